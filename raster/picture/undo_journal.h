@@ -3,15 +3,32 @@
 
 #include "raster/picture/tpicture.h"
 
+// Creates the journal and starts recording; 1 when the picture is protected afterwards. An
+// already protected picture is left as it is.
 int UndoProtectTPicture(TPicture* picture);
+// Starts recording; 0 when the picture has no journal.
 int UndoEnableTPicture(TPicture* picture);
+// Gives up the recorded changes and stops recording, keeping the journal; 0 when unprotected.
 int UndoDisableTPicture(TPicture* picture);
+// Gives up the recorded changes and frees the journal.
 void UndoAbandonTPicture(TPicture* picture);
+// Accepts the current content as the new starting point.
 void UndoResetTPicture(TPicture* picture);
+// Swaps every recorded slot with its saved value: undo, and on the next call redo.
 void UndoToggleTPicture(TPicture* picture);
+// Writes into target, for every recorded tile, the XOR of its saved and current content. The
+// target must have the picture's tile grid and be white. 0 when a tile cannot be had.
 int UndoInquireTPicture(TPicture* picture, TPicture* target);
 
-// For journalling writers: while the picture records and the slot has no entry yet, appends
-// {slot, current value} and sets the mark. Answers 1 when it appended an entry (the slot's old
-// tile now belongs to the journal and must not be changed or freed), else 0.
+// For journalling writers: true when changing a slot that holds this value would be its first
+// recorded change. Its current tile then passes to the journal with the change, so the new
+// content must be built in a fresh tile and the old one neither changed nor freed.
+inline bool FirstRecordedChange(const TPicture* picture, TileSlot slot) {
+  return TPictureRecords(picture) && (slot & kJournalMark) == 0;
+}
+
+// For journalling writers, called once the slot's new value is in hand (so that a writer that
+// runs out of memory leaves slot and journal as they were): while the picture records and the
+// slot has no entry yet, appends {slot, current value} and sets the mark. Answers 1 when it
+// appended an entry (the slot's old tile now belongs to the journal), else 0.
 int JournalSlot(TPicture* picture, TileSlot* slot);

@@ -1,0 +1,164 @@
+#include "raster/picture/mirror.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "raster/picture/mask_tables.h"
+#include "raster/picture/tile_kernels.h"
+#include "raster/rastedit/rast_error.h"
+
+namespace {
+
+bool Refused(TPicture* picture, const char* name) {
+  if (!TPictureRecords(picture)) return false;
+  RastFail(3, name);
+  return true;
+}
+
+void RebuildDirectory(TPicture* picture) {
+  for (std::uint32_t r = 1; r < picture->tileRows; ++r)
+    picture->rowDirectory[r] = picture->rowDirectory[r - 1] + picture->tileColumns;
+}
+
+void SwapShape(TPicture* picture) {
+  std::swap(picture->tileColumns, picture->tileRows);
+  std::swap(picture->rows, picture->columns);
+  std::swap(picture->columnDpi, picture->rowDpi);
+}
+
+}  // namespace
+
+int MirrorHorizontalTPicture(TPicture* picture) {
+  if (Refused(picture, "MirrorHorizontalTPicture")) return 0;
+  return MirrorTPicture(picture, MirrorHorizontalDirectory, ReverseTileRows);
+}
+
+int MirrorVerticalTPicture(TPicture* picture) {
+  if (Refused(picture, "MirrorVerticalTPicture")) return 0;
+  return MirrorTPicture(picture, MirrorVerticalDirectory, ReverseTileColumns);
+}
+
+int MirrorDiagonalTPicture(TPicture* picture) {
+  if (Refused(picture, "MirrorDiagonalTPicture")) return 0;
+  return MirrorTPicture(picture, MirrorDiagonalDirectory, TransposeTile);
+}
+
+int MirrorTPicture(TPicture* picture, MirrorDirectoryOperation directory, MirrorTileKernel kernel) {
+  if (Refused(picture, "MirrorTPicture")) return 0;
+  if (directory(picture) == 0) return 0;
+
+  // Each tile is mirrored into a spare, which takes its place in the slot; the old tile becomes
+  // the next spare. The first spare is a local buffer, which the last spare (a pool tile) then
+  // replaces, so no tile is taken from or returned to the pool.
+  Tile local;
+  Tile* spare = &local;
+  FillTile(spare, 0);
+  TileSlot* slots = TPictureSlots(picture);
+  TileSlot* firstTileSlot = nullptr;
+  for (std::uint32_t i = 0; i < picture->tileCount; ++i) {
+    if (!SlotIsTile(slots[i])) continue;
+    if (firstTileSlot == nullptr) firstTileSlot = &slots[i];
+    Tile* tile = SlotTile(slots[i]);
+    kernel(tile, spare);
+    slots[i] = TileAsSlot(spare);
+    spare = tile;
+    FillTile(spare, 0);
+  }
+  if (firstTileSlot != nullptr) {
+    CopyTileWords(&local, spare);
+    *firstTileSlot = TileAsSlot(spare);
+  }
+
+  if (kernel == ReverseTileRows) picture->rows = 32 * picture->tileRows;
+  if (kernel == ReverseTileColumns) picture->columns = 32 * picture->tileColumns;
+  return 1;
+}
+
+int MirrorHorizontalDirectory(TPicture* picture) {
+  if (Refused(picture, "MirrorHorizontalDirectory")) return 0;
+  std::uint32_t tr = picture->tileRows, tc = picture->tileColumns;
+  for (std::uint32_t i = 0; i < tr / 2; ++i)
+    std::swap_ranges(picture->rowDirectory[i], picture->rowDirectory[i] + tc,
+                     picture->rowDirectory[tr - 1 - i]);
+  return 1;
+}
+
+int MirrorVerticalDirectory(TPicture* picture) {
+  if (Refused(picture, "MirrorVerticalDirectory")) return 0;
+  for (std::uint32_t i = 0; i < picture->tileRows; ++i)
+    std::reverse(picture->rowDirectory[i], picture->rowDirectory[i] + picture->tileColumns);
+  return 1;
+}
+
+TPicture* AllocTransposeTemporary(const TPicture* picture) {
+  return AllocTPicture(picture->columns, picture->rows);
+}
+
+void TransposeTPictureWith(TPicture* picture, TPicture* temporary) {
+  temporary->columnDpi = picture->rowDpi;
+  temporary->rowDpi = picture->columnDpi;
+  for (std::uint32_t i = 0; i < picture->tileRows; ++i) {
+    for (std::uint32_t j = 0; j < picture->tileColumns; ++j) {
+      temporary->rowDirectory[j][i] = picture->rowDirectory[i][j];
+      picture->rowDirectory[i][j] = kWhiteSlot;
+    }
+  }
+  picture->magic = temporary->magic;
+  picture->rows = temporary->rows;
+  picture->columns = temporary->columns;
+  picture->tileColumns = temporary->tileColumns;
+  picture->tileRows = temporary->tileRows;
+  picture->tileCount = temporary->tileCount;
+  picture->columnDpi = temporary->columnDpi;
+  picture->rowDpi = temporary->rowDpi;
+  std::memcpy(TPictureSlots(picture), TPictureSlots(temporary),
+              std::size_t(picture->tileCount) * sizeof(TileSlot));
+  RebuildDirectory(picture);
+  // Only slot values moved: every tile stays in the picture's own pool.
+  FreeTPicture(temporary);
+}
+
+int MirrorDiagonalDirectory(TPicture* picture) {
+  if (Refused(picture, "MirrorDiagonalDirectory")) return 0;
+  TPicture* temporary = AllocTransposeTemporary(picture);
+  if (temporary == nullptr) return 0;
+  TransposeTPictureWith(picture, temporary);
+  return 1;
+}
+
+void ReverseTileRows(const Tile* source, Tile* target) {
+  for (int i = 0; i < 32; ++i) target->words[i] = source->words[31 - i];
+}
+
+void ReverseTileColumns(const Tile* source, Tile* target) {
+  for (int i = 0; i < 32; ++i) {
+    const auto* from = reinterpret_cast<const std::uint8_t*>(&source->words[i]);
+    auto* to = reinterpret_cast<std::uint8_t*>(&target->words[i]);
+    for (int k = 0; k < 4; ++k) to[3 - k] = BitReverseTable[from[k]];
+  }
+}
+
+void TransposeTile(const Tile* source, Tile* target) {
+  for (int i = 31; i >= 0; --i) {
+    std::uint32_t word = source->words[i];
+    if (word == 0) continue;
+    std::uint32_t column = PixelMaskTable[i];
+    if (word == 0xFFFFFFFFu) {
+      for (auto& row : target->words) row |= column;
+      continue;
+    }
+    // In register order bit 31 - x is pixel x: walk the set bits from the highest.
+    std::uint32_t bits = SwapBytes32(word);
+    while (bits != 0) {
+      int x = __builtin_clz(bits);
+      target->words[x] |= column;
+      bits &= ~(0x80000000u >> x);
+    }
+  }
+}
+
+void MirrorDiagonaTPicturePanic(TPicture* picture) {
+  if (Refused(picture, "MirrorDiagonaTPicturePanic")) return;
+  SwapShape(picture);
+  RebuildDirectory(picture);
+}

@@ -7,7 +7,8 @@
 #include "raster/picture/tpicture.h"
 
 // Byte offsets 4 x k of the words of a word buffer that may be non-white, ascending, ended by -1.
-using ByteOffsetList = std::int16_t;
+// 32-bit entries: rows of the widest pictures have more words than 16-bit offsets can reach.
+using ByteOffsetList = std::int32_t;
 
 int PutSlineTPicture(TPicture* picture, std::uint32_t row, const std::int32_t* runs,
                      std::int32_t colour);

@@ -56,9 +56,10 @@ void ReadShiftedRow(TPicture* picture, std::uint32_t row, std::uint32_t first, s
                     ByteOffsetList* list, std::uint32_t* words, std::int64_t shift) {
   const TileSlot* slots = RowSlots(picture, row);
   if (slots == nullptr || !ClipSpanToGrid(picture, first, last)) return EndList(list);
-  // Pixels moved before column 0 are lost (a left shift requires shift <= first).
+  // Pixels moved before column 0 are lost (a left shift requires shift <= first), and so are
+  // pixels moved beyond the last column a coordinate can name.
   if (std::int64_t(first) + shift < 0) first = std::uint32_t(-shift);
-  if (first > last) return EndList(list);
+  if (first > last || std::int64_t(last) + shift > std::int64_t(UINT32_MAX)) return EndList(list);
   const std::uint32_t shiftedFirst = std::uint32_t(std::int64_t(first) + shift);
   const std::uint32_t shiftedLast = std::uint32_t(std::int64_t(last) + shift);
   const std::uint32_t position = shiftedFirst / kTileSide;

@@ -201,17 +201,17 @@ std::uint32_t PixelsWord(std::uint32_t first, std::uint32_t last) {
   return word;
 }
 
-std::vector<std::int16_t> NonZeroOffsets(const Words& words) {
-  std::vector<std::int16_t> list;
+std::vector<ByteOffsetList> NonZeroOffsets(const Words& words) {
+  std::vector<ByteOffsetList> list;
   for (std::size_t k = 0; k < words.size(); ++k)
-    if (words[k] != 0) list.push_back(std::int16_t(4 * k));
+    if (words[k] != 0) list.push_back(ByteOffsetList(4 * k));
   list.push_back(-1);
   return list;
 }
 
-std::vector<std::int16_t> ReadList(const std::vector<std::int16_t>& buffer) {
-  std::vector<std::int16_t> list;
-  for (std::int16_t offset : buffer) {
+std::vector<ByteOffsetList> ReadList(const std::vector<ByteOffsetList>& buffer) {
+  std::vector<ByteOffsetList> list;
+  for (ByteOffsetList offset : buffer) {
     list.push_back(offset);
     if (offset == -1) break;
   }
@@ -419,14 +419,14 @@ TEST(RowAccess, WordReadersMatchTheModel) {
 
       // One row: words masked to the span; the list names every non-white slot.
       Words words(n + 2, 0);
-      std::vector<std::int16_t> list(n + 2, 99);
+      std::vector<ByteOffsetList> list(n + 2, 99);
       GetRowWordsTPicture(picture.get(), y, a, b, list.data(), words.data());
       Words expected = ModelShiftedWords(model, y, a, b, 0);
       expected.resize(n + 2, 0);
       ASSERT_EQ(words, expected) << "row " << y << " span " << a << ".." << b;
-      std::vector<std::int16_t> slotList;
+      std::vector<ByteOffsetList> slotList;
       for (std::uint32_t k = 0; k < n; ++k)
-        if (!SlotIsWhite(picture.get()->rowDirectory[y / 32][a / 32 + k])) slotList.push_back(std::int16_t(4 * k));
+        if (!SlotIsWhite(picture.get()->rowDirectory[y / 32][a / 32 + k])) slotList.push_back(ByteOffsetList(4 * k));
       slotList.push_back(-1);
       ASSERT_EQ(ReadList(list), slotList);
 
@@ -442,9 +442,9 @@ TEST(RowAccess, WordReadersMatchTheModel) {
       if (y / 32 != y2 / 32) {
         ASSERT_EQ(ReadList(list), NonZeroOffsets(band));
       } else {
-        std::vector<std::int16_t> bandSlots;
+        std::vector<ByteOffsetList> bandSlots;
         for (std::uint32_t k = 0; k < n; ++k)
-          if (!SlotIsWhite(picture.get()->rowDirectory[y / 32][a / 32 + k])) bandSlots.push_back(std::int16_t(4 * k));
+          if (!SlotIsWhite(picture.get()->rowDirectory[y / 32][a / 32 + k])) bandSlots.push_back(ByteOffsetList(4 * k));
         bandSlots.push_back(-1);
         ASSERT_EQ(ReadList(list), bandSlots);
       }
@@ -475,7 +475,7 @@ TEST(RowAccess, WordReaderEdgeCases) {
   for (std::uint32_t x = 0; x < 32; ++x) model.set(x, 0, 1);
   PictureGuard picture(MakePicture(model));
   std::uint32_t words[2] = {0, 0};
-  std::int16_t list[3] = {99, 99, 99};
+  ByteOffsetList list[3] = {99, 99, 99};
   GetRowWordsTPicture(picture.get(), 0, 10, 40, list, words);
   EXPECT_EQ(words[0], PixelsWord(10, 31));
   EXPECT_EQ(words[1], 0u);
@@ -516,9 +516,9 @@ TEST(RowAccess, WordReaderEdgeCases) {
   EXPECT_EQ(left[3], 7u);
 
   const std::uint32_t some[] = {0, 5, 0, kOnes};
-  std::int16_t nonZero[5];
+  ByteOffsetList nonZero[5];
   ListNonZeroWords(some, nonZero, 4);
-  EXPECT_EQ(ReadList({nonZero, nonZero + 5}), (std::vector<std::int16_t>{4, 12, -1}));
+  EXPECT_EQ(ReadList({nonZero, nonZero + 5}), (std::vector<ByteOffsetList>{4, 12, -1}));
 }
 
 namespace {

@@ -52,7 +52,8 @@ constexpr OutcomeTable kAnd = {
 constexpr OutcomeTable kXor = {
     /* white */ {kKeep, kToBlack, kCopyOfSource},
     /* black */ {kKeep, kToWhite, {Outcome::kSourceCopy, InvertDestination}},
-    /* tile  */ {kKeep, {Outcome::kDestination, InvertDestination}, {Outcome::kDestination, XorTile}}};
+    /* tile  */ {kKeep, {Outcome::kDestination, InvertDestination},
+                 {Outcome::kDestination, XorTile}}};
 constexpr OutcomeTable kAndNot = {
     /* white */ {kKeep, kKeep, kKeep},
     /* black */ {kKeep, kToWhite, {Outcome::kBlackTile, AndNotTile}},

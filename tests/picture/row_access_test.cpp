@@ -586,3 +586,16 @@ TEST(RowAccess, RowsAndSpansOutsideTheTileGridTouchNothing) {
   EXPECT_EQ(ReadRuns(picture.get(), 100, 0, 39), RunList({}));
   EXPECT_EQ(ReadRuns(picture.get(), 3, 0, 1000), RunList({32, 64})) << "read up to the grid's edge";
 }
+
+TEST(RowAccess, OffsetListsOfTheWidestRowsDoNotWrap) {
+  PictureGuard picture(AllocTPicture(1, 300000));
+  ASSERT_NE(picture.get(), nullptr);
+  ASSERT_EQ(PutSliceTPicture(picture.get(), 0, 9000 * 32 + 3, 9000 * 32 + 3, 1), 1);
+  std::vector<std::uint32_t> words(picture.get()->tileColumns, 0);
+  std::vector<ByteOffsetList> list(words.size() + 1, 99);
+  GetRowWordsTPicture(picture.get(), 0, 0, 299999, list.data(), words.data());
+  EXPECT_EQ(ReadList(list), (std::vector<ByteOffsetList>{4 * 9000, -1}));
+  EXPECT_EQ(words[9000], PixelsWord(3, 3));
+  ListNonZeroWords(words.data(), list.data(), std::int32_t(words.size()));
+  EXPECT_EQ(ReadList(list), (std::vector<ByteOffsetList>{4 * 9000, -1}));
+}

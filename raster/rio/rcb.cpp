@@ -17,8 +17,13 @@ int SetStatusOut(int* status, int code) {
   return code;
 }
 
-// Frees the control block and answers null with the code in status out.
+// Frees the control block and answers null with the code in status out. An extension block a
+// reader made was never handed out, so it goes too.
 RCB* FailOpen(RCB* rcb, int* status, int code) {
+  if (rcb->readOpen != 0 && rcb->writeOpen == 0) {
+    std::free(rcb->extension);
+    rcb->extension = nullptr;
+  }
   rioFreeRCB(rcb);
   SetStatusOut(status, code);
   return nullptr;

@@ -26,6 +26,33 @@ void SwapShape(TPicture* picture) {
   std::swap(picture->columnDpi, picture->rowDpi);
 }
 
+// Mirrors the content of every tile with the kernel. Each tile is mirrored into a spare, which
+// takes its place in the slot; the old tile becomes the next spare. The first spare is a local
+// buffer, which the last spare (a pool tile) then replaces, so no tile is taken from or returned
+// to the pool.
+void MirrorTiles(TPicture* picture, MirrorTileKernel kernel) {
+  Tile local;
+  Tile* spare = &local;
+  FillTile(spare, 0);
+  TileSlot* slots = TPictureSlots(picture);
+  TileSlot* firstTileSlot = nullptr;
+  for (std::uint32_t i = 0; i < picture->tileCount; ++i) {
+    if (!SlotIsTile(slots[i])) continue;
+    if (firstTileSlot == nullptr) firstTileSlot = &slots[i];
+    Tile* tile = SlotTile(slots[i]);
+    kernel(tile, spare);
+    slots[i] = TileAsSlot(spare);
+    spare = tile;
+    FillTile(spare, 0);
+  }
+  if (firstTileSlot != nullptr) {
+    CopyTileWords(&local, spare);
+    *firstTileSlot = TileAsSlot(spare);
+  }
+  if (kernel == ReverseTileRows) picture->rows = 32 * picture->tileRows;
+  if (kernel == ReverseTileColumns) picture->columns = 32 * picture->tileColumns;
+}
+
 }  // namespace
 
 int MirrorHorizontalTPicture(TPicture* picture) {
@@ -46,31 +73,7 @@ int MirrorDiagonalTPicture(TPicture* picture) {
 int MirrorTPicture(TPicture* picture, MirrorDirectoryOperation directory, MirrorTileKernel kernel) {
   if (Refused(picture, "MirrorTPicture")) return 0;
   if (directory(picture) == 0) return 0;
-
-  // Each tile is mirrored into a spare, which takes its place in the slot; the old tile becomes
-  // the next spare. The first spare is a local buffer, which the last spare (a pool tile) then
-  // replaces, so no tile is taken from or returned to the pool.
-  Tile local;
-  Tile* spare = &local;
-  FillTile(spare, 0);
-  TileSlot* slots = TPictureSlots(picture);
-  TileSlot* firstTileSlot = nullptr;
-  for (std::uint32_t i = 0; i < picture->tileCount; ++i) {
-    if (!SlotIsTile(slots[i])) continue;
-    if (firstTileSlot == nullptr) firstTileSlot = &slots[i];
-    Tile* tile = SlotTile(slots[i]);
-    kernel(tile, spare);
-    slots[i] = TileAsSlot(spare);
-    spare = tile;
-    FillTile(spare, 0);
-  }
-  if (firstTileSlot != nullptr) {
-    CopyTileWords(&local, spare);
-    *firstTileSlot = TileAsSlot(spare);
-  }
-
-  if (kernel == ReverseTileRows) picture->rows = 32 * picture->tileRows;
-  if (kernel == ReverseTileColumns) picture->columns = 32 * picture->tileColumns;
+  MirrorTiles(picture, kernel);
   return 1;
 }
 
@@ -94,7 +97,10 @@ TPicture* AllocTransposeTemporary(const TPicture* picture) {
   return AllocTPicture(picture->columns, picture->rows);
 }
 
-void TransposeTPictureWith(TPicture* picture, TPicture* temporary) {
+namespace {
+
+// The transposed slot array and header, made in the temporary and copied over the picture's.
+void TransposeDirectoryWith(TPicture* picture, TPicture* temporary) {
   temporary->columnDpi = picture->rowDpi;
   temporary->rowDpi = picture->columnDpi;
   for (std::uint32_t i = 0; i < picture->tileRows; ++i) {
@@ -118,11 +124,18 @@ void TransposeTPictureWith(TPicture* picture, TPicture* temporary) {
   FreeTPicture(temporary);
 }
 
+}  // namespace
+
+void TransposeTPictureWith(TPicture* picture, TPicture* temporary) {
+  TransposeDirectoryWith(picture, temporary);
+  MirrorTiles(picture, TransposeTile);
+}
+
 int MirrorDiagonalDirectory(TPicture* picture) {
   if (Refused(picture, "MirrorDiagonalDirectory")) return 0;
   TPicture* temporary = AllocTransposeTemporary(picture);
   if (temporary == nullptr) return 0;
-  TransposeTPictureWith(picture, temporary);
+  TransposeDirectoryWith(picture, temporary);
   return 1;
 }
 

@@ -1,0 +1,145 @@
+#include "raster/picture/shear.h"
+
+#include <cmath>
+
+#include "raster/picture/bitmap_string.h"
+#include "raster/picture/mirror.h"
+#include "raster/picture/row_access.h"
+#include "raster/rastedit/rast_error.h"
+
+namespace {
+
+// v + 0.5 truncated towards zero.
+std::int32_t Rnd(double v) { return std::int32_t(v + 0.5); }
+
+// Each row's move is computed on its own rather than accumulated, so that no row moves further
+// than the width set aside for the largest move, and the point mapping lands exactly where the
+// pass puts a pixel.
+std::uint32_t RowMove(std::uint32_t k, double factor) { return std::uint32_t(Rnd(double(k) * factor)); }
+
+TPicture* ShearPass(TPicture* picture, double factor, int keep, bool fromBottom, const char* name) {
+  if (!(factor >= 0.0 && factor <= 1.0)) {
+    RastFail(9, name);
+    return nullptr;
+  }
+  const std::uint32_t rows = picture->rows, columns = picture->columns;
+  const std::uint32_t extra = rows == 0 ? 0 : RowMove(rows - 1, factor);
+  TPicture* result = AllocTPicture(rows, columns + extra + 32);
+  if (result == nullptr) return nullptr;
+  result->columnDpi = picture->columnDpi;
+  result->rowDpi = picture->rowDpi;
+  const std::int32_t words = BitmapStringWords(std::int32_t(columns)) + 1;
+  std::uint32_t* string = AllocBitmapString(std::uint32_t(words));
+  if (string == nullptr) {
+    FreeTPicture(result);
+    return nullptr;
+  }
+  for (std::uint32_t k = 0; k < rows; ++k) {
+    std::uint32_t y = fromBottom ? rows - 1 - k : k;
+    std::uint32_t move = RowMove(k, factor);
+    FillBitmapString(string, words, 0);
+    if (columns > 0)
+      GetShiftedRowWordsTPicture(picture, y, 0, columns - 1, nullptr, string,
+                                 std::int32_t(move % 32));
+    if (!PutRowWordsTPicture(result, y, move / 32, string, words)) {
+      FreeBitmapString(string);
+      FreeTPicture(result);
+      return nullptr;
+    }
+  }
+  FreeBitmapString(string);
+  if (!keep) FreeTPicture(picture);
+  return result;
+}
+
+bool NothingMoves(std::uint32_t rows, std::uint32_t columns, double t, double s) {
+  if (rows == 0 || columns == 0) return true;
+  return double(rows - 1) * t + 0.5 < 1 && double(columns - 1) * s + 0.5 < 1;
+}
+
+}  // namespace
+
+bool ShearRotationMoves(std::uint32_t rows, std::uint32_t columns, double residual) {
+  return !NothingMoves(rows, columns, std::tan(residual / 2), std::sin(residual));
+}
+
+namespace {
+
+// shear(t), transpose, shear(s), transpose, shear(t); the outer passes shear from the bottom in
+// the positive sense and from the top in the negative one, the middle pass the other way.
+TPicture* ShearRotate(TPicture* picture, double residual, int keep, bool positive) {
+  const double t = std::tan(residual / 2), s = std::sin(residual);
+  if (NothingMoves(picture->rows, picture->columns, t, s)) return picture;
+  auto outer = positive ? ShearBackwardTPicture : ShearForwardTPicture;
+  auto middle = positive ? ShearForwardTPicture : ShearBackwardTPicture;
+  TPicture* first = outer(picture, t, 1);
+  if (first == nullptr) return nullptr;
+  if (!MirrorDiagonalTPicture(first)) {
+    FreeTPicture(first);
+    return nullptr;
+  }
+  TPicture* second = middle(first, s, 0);
+  if (second == nullptr) {
+    FreeTPicture(first);
+    return nullptr;
+  }
+  if (!MirrorDiagonalTPicture(second)) {
+    FreeTPicture(second);
+    return nullptr;
+  }
+  TPicture* third = outer(second, t, 0);
+  if (third == nullptr) {
+    FreeTPicture(second);
+    return nullptr;
+  }
+  // The caller's picture is given up only once the whole rotation stands.
+  if (!keep) FreeTPicture(picture);
+  return third;
+}
+
+}  // namespace
+
+TPicture* ShearForwardTPicture(TPicture* picture, double factor, int keep) {
+  return ShearPass(picture, factor, keep, false, "ShearForwardTPicture");
+}
+
+TPicture* ShearBackwardTPicture(TPicture* picture, double factor, int keep) {
+  return ShearPass(picture, factor, keep, true, "ShearBackwardTPicture");
+}
+
+TPicture* ShearRotatePositiveTPicture(TPicture* picture, double residual, int keep) {
+  return ShearRotate(picture, residual, keep, true);
+}
+
+TPicture* ShearRotateNegativeTPicture(TPicture* picture, double residual, int keep) {
+  return ShearRotate(picture, residual, keep, false);
+}
+
+void ShearRotatePositivePoint(std::int32_t* column, std::int32_t* row, std::uint32_t rows,
+                              std::uint32_t columns, double residual) {
+  const double t = std::tan(residual / 2), s = std::sin(residual);
+  if (NothingMoves(rows, columns, t, s)) return;
+  const std::int32_t r = std::int32_t(rows), c = std::int32_t(columns);
+  std::int32_t x = *column, y = *row;
+  x = x + Rnd(double(r - y - 1) * t);
+  const std::int32_t c1 = c + Rnd(double(r - 1) * t + 32);
+  y = y + Rnd(double(x) * s);
+  const std::int32_t r2 = r + Rnd(double(c1 - 1) * s + 32);
+  x = x + Rnd(double(r2 - y - 1) * t);
+  *column = x;
+  *row = y;
+}
+
+void ShearRotateNegativePoint(std::int32_t* column, std::int32_t* row, std::uint32_t rows,
+                              std::uint32_t columns, double residual) {
+  const double t = std::tan(residual / 2), s = std::sin(residual);
+  if (NothingMoves(rows, columns, t, s)) return;
+  const std::int32_t r = std::int32_t(rows), c = std::int32_t(columns);
+  std::int32_t x = *column, y = *row;
+  x = x + Rnd(double(y) * t);
+  const std::int32_t c1 = c + Rnd(double(r - 1) * t + 32);
+  y = y + Rnd(double(c1 - x - 1) * s);
+  x = x + Rnd(double(y) * t);
+  *column = x;
+  *row = y;
+}

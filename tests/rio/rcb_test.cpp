@@ -15,6 +15,12 @@
 
 namespace {
 
+// A reading block hands its extension block to the caller, who frees it.
+void CloseReading(RCB* rcb) {
+  std::free(rioGetExtension(rcb));
+  rioCloseRaster(rcb);
+}
+
 // A Stream over a temporary file holding the bytes (read) or empty (write).
 class TestStream {
  public:
@@ -121,7 +127,7 @@ TEST(Rcb, EndOfPageBeforeAnnouncedRowsIsTooFewRows) {
   EXPECT_NE(rioReadRasterSline(rcb), nullptr);
   EXPECT_EQ(rioReadRasterSline(rcb), nullptr);
   EXPECT_EQ(rioGetStatus(rcb), kRioBadRows);  // although the driver stored -1
-  rioCloseRaster(rcb);
+  CloseReading(rcb);
 }
 
 TEST(Rcb, CompletePageEndsWithEndOfPage) {
@@ -136,7 +142,7 @@ TEST(Rcb, CompletePageEndsWithEndOfPage) {
   EXPECT_EQ(rioReadRasterSline(rcb), nullptr);
   EXPECT_EQ(rioGetStatus(rcb), kRioEndOfPage);
   EXPECT_EQ(rcb->rowsRead, 2);
-  rioCloseRaster(rcb);
+  CloseReading(rcb);
 }
 
 TEST(Rcb, RowsBeyondTheHeaderAreRefused) {
@@ -149,7 +155,7 @@ TEST(Rcb, RowsBeyondTheHeaderAreRefused) {
   EXPECT_EQ(rioReadRasterSline(rcb), nullptr);
   EXPECT_EQ(rioGetStatus(rcb), kRioBadRows);
   EXPECT_EQ(rcb->rowsRead, 1);
-  rioCloseRaster(rcb);
+  CloseReading(rcb);
 }
 
 TEST(Rcb, WrongDirectionAndNullBlocks) {
@@ -167,7 +173,7 @@ TEST(Rcb, WrongDirectionAndNullBlocks) {
   sline* row = rcb->row;
   EXPECT_EQ(rioSwapRasterSline(rcb), 0);
   EXPECT_EQ(rcb->row, row);
-  rioCloseRaster(rcb);
+  CloseReading(rcb);
 
   EXPECT_EQ(rioCloseRaster(nullptr), kRioNotOpen);
   EXPECT_EQ(rioSwapRasterSline(nullptr), kRioNotOpen);

@@ -87,7 +87,8 @@ TEST(RunListRecords, IllegalRowsAreClippedToThePage) {
   }
   // More records than a row can hold: read to the row's end record, extras dropped.
   Bytes flood;
-  for (int i = 0; i < 40000; ++i) flood = Join({flood, Record(1, 2)});
+  const Bytes one = Record(1, 2);
+  for (int i = 0; i < 40000; ++i) flood.insert(flood.end(), one.begin(), one.end());
   RasterPageRead read = ReadRasterBytes(Join({flood, kEndRecord, Record(3, 4), kEndRecord}), 1);
   ASSERT_EQ(read.picture.rows, 2u);
   EXPECT_EQ(read.picture.at(1, 0), 1);

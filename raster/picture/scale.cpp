@@ -1,0 +1,163 @@
+#include "raster/picture/scale.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "raster/picture/bitmap_scale_tables.h"
+#include "raster/picture/bitmap_string.h"
+#include "raster/picture/row_access.h"
+#include "raster/picture/scale_buffers.h"
+#include "raster/picture/sline.h"
+#include "raster/rastedit/rast_error.h"
+
+namespace {
+
+// v x factor / 32768 rounded down, in 64 bits: large enlargements must not wrap.
+void ScaleRuns(std::int32_t* runs, std::uint64_t factor) {
+  for (; runs[0] != kSlineEnd; runs += 2) {
+    runs[0] = std::int32_t((std::uint64_t(runs[0]) * factor) >> 15);
+    runs[1] = std::int32_t((std::uint64_t(runs[1]) * factor) >> 15);
+  }
+}
+
+// The rows r0 .. r1 of the source as one output row in the form the column factor needs: scaled
+// runs (above 1), the words (exactly 1, in the source row) or the reduced words (below 1, in the
+// output row).
+struct RowBuilder {
+  TPicture* picture;
+  double columnFactor;
+  std::uint64_t scaleFactor;  // the column factor in 1/32768
+  std::uint32_t* sourceRow;
+  std::int32_t sourceWords;
+  ByteOffsetList* sourceList;
+  std::uint32_t* outputRow;
+  std::int32_t outputWords;
+  std::int32_t* runs;
+
+  void Build(std::uint32_t r0, std::uint32_t r1) const {
+    const std::uint32_t last = picture->columns - 1;
+    if (columnFactor > 1) {
+      if (r0 == r1) {
+        GetSlineTPicture(picture, r0, runs, 0, last, nullptr);
+      } else {
+        FillBitmapString(sourceRow, sourceWords, 0);
+        GetBandWordsTPicture(picture, r0, r1, 0, last, nullptr, sourceRow);
+        BitmapStringToSline(sourceRow, runs, 0, last);
+      }
+      ScaleRuns(runs, scaleFactor);
+      return;
+    }
+    FillBitmapString(sourceRow, sourceWords, 0);
+    ByteOffsetList* list = columnFactor < 1 ? sourceList : nullptr;
+    if (r0 == r1) GetRowWordsTPicture(picture, r0, 0, last, list, sourceRow);
+    else GetBandWordsTPicture(picture, r0, r1, 0, last, list, sourceRow);
+    if (columnFactor < 1) {
+      FillBitmapString(outputRow, outputWords, 0);
+      ScaleDownBitmapString(sourceRow, sourceList, outputRow);
+    }
+  }
+};
+
+bool ValidFactor(double factor) { return std::isfinite(factor) && factor > 0; }
+
+// trunc(n / (1 / factor) + 1), or 0 when that is not a size a picture can have.
+std::uint32_t ScaledSize(std::uint32_t n, double factor) {
+  double size = std::trunc(double(n) / (1 / factor) + 1);
+  return size >= 1 && size <= double(kMaxPictureSide) ? std::uint32_t(size) : 0;
+}
+
+// Every failure releases the buffers and the new picture; the source stays with the caller.
+TPicture* Fail(TPicture* result) {
+  FreeScaleBuffers();
+  if (result != nullptr) FreeTPicture(result);
+  return nullptr;
+}
+
+}  // namespace
+
+TPicture* ScaleTPicture(TPicture* picture, double rowFactor, double columnFactor, std::int32_t keep) {
+  const std::uint32_t rows = picture->rows, columns = picture->columns;
+  const std::uint32_t outRows = ValidFactor(rowFactor) ? ScaledSize(rows, rowFactor) : 0;
+  const std::uint32_t outColumns = ValidFactor(columnFactor) ? ScaledSize(columns, columnFactor) : 0;
+  if (outRows == 0 || outColumns == 0) {
+    RastFail(9, "ScaleTPicture");
+    return nullptr;
+  }
+  TPicture* result = AllocTPicture(outRows, outColumns);
+  if (result == nullptr) return nullptr;
+  result->columnDpi = picture->columnDpi;
+  result->rowDpi = picture->rowDpi;
+  if (rows == 0 || columns == 0) {
+    if (!keep) FreeTPicture(picture);
+    return result;
+  }
+
+  const std::int32_t sourceWords = BitmapStringWords(std::int32_t(columns));
+  const std::int32_t outputWords = BitmapStringWords(std::int32_t(outColumns));
+  RowBuilder row{picture, columnFactor, 0, nullptr, sourceWords, nullptr, nullptr, outputWords + 2,
+                 nullptr};
+  row.sourceRow = ScaleSourceRow(sourceWords);
+  if (row.sourceRow == nullptr) return Fail(result);
+  row.sourceList = ScaleSourceList(sourceWords + 1);
+  if (row.sourceList == nullptr) {
+    RastFail(1, "ScaleTPicture");
+    return Fail(result);
+  }
+  row.outputRow = ScaleOutputRow(outputWords + 2);
+  row.runs = row.outputRow != nullptr ? ScaleRunList(0, columns) : nullptr;
+  if (row.runs == nullptr) return Fail(result);
+  if (columnFactor < 1 &&
+      !BuildBitmapScaleTables(0, std::int32_t(columns - 1), 0,
+                              std::int32_t(std::trunc(double(columns - 1) / (1 / columnFactor)))))
+    return Fail(result);
+  row.scaleFactor = std::uint64_t(std::trunc(32768 * columnFactor));
+
+  // A row written into the new picture. Without memory the scaling reports its own code in
+  // place of the allocator's, unless the caller keeps the source.
+  const std::uint32_t* written = columnFactor == 1 ? row.sourceRow : row.outputRow;
+  const std::int32_t writtenWords = columnFactor == 1 ? sourceWords : outputWords;
+  auto put = [&](std::uint32_t j) {
+    if (columnFactor > 1 && rowFactor < 1) return PutSlineTPicture(result, j, row.runs, 1) != 0;
+    return PutRowWordsTPicture(result, j, 0, written, writtenWords) != 0;
+  };
+  auto drawRuns = [&] {
+    if (columnFactor <= 1) return;
+    FillBitmapString(row.outputRow, row.outputWords, 0);
+    SlineToBitmapString(row.outputRow, row.runs, 1);
+  };
+  auto writeFailed = [&] {
+    if (!keep) {
+      rastClearLastError();
+      RastFail(19, "ScaleTPicture");
+    }
+    return Fail(result);
+  };
+
+  std::uint32_t j = 0;
+  if (rowFactor >= 1) {
+    double s = 0.0;
+    for (std::uint32_t k = 0; k < rows; ++k) {
+      row.Build(k, k);
+      drawRuns();
+      if (rowFactor > 1) {
+        for (; s < 1 && j < outRows; ++j, s += 1 / rowFactor)
+          if (!put(j)) return writeFailed();
+        s -= 1;
+      } else {
+        if (!put(j)) return writeFailed();
+        ++j;
+      }
+    }
+  } else {
+    // Each output row ORs the source rows its step covers, the row at a step boundary included.
+    for (double y = 0.0; y < rows && j < outRows; y += 1 / rowFactor, ++j) {
+      std::uint32_t r0 = std::uint32_t(y);
+      std::uint32_t r1 = std::min(std::uint32_t(std::min(y + 1 / rowFactor, double(rows))), rows - 1);
+      row.Build(r0, r1);
+      if (!put(j)) return writeFailed();
+    }
+  }
+  if (!keep) FreeTPicture(picture);
+  FreeScaleBuffers();
+  return result;
+}

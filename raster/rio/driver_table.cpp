@@ -1,5 +1,7 @@
 #include "raster/rio/driver_table.h"
 
+#include "raster/rio/driver_g3.h"
+#include "raster/rio/driver_g4.h"
 #include "raster/rio/driver_native.h"
 #include "raster/rio/driver_runlist.h"
 #include "raster/rio/status.h"
@@ -13,8 +15,8 @@ const RasterFormatDriver* const kDrivers[kRioLastFormat + 1] = {
     &rioRunListDriver,          // 1
     &rioPlaceholderDriver,      // 2
     &rioNativeRunLengthDriver,  // 3
-    &rioPlaceholderDriver,      // 4
-    &rioPlaceholderDriver,      // 5
+    &rioNativeG3Driver,         // 4
+    &rioNativeG4Driver,         // 5
     &rioPlaceholderDriver,      // 6
     &rioPlaceholderDriver,      // 7
     &rioPlaceholderDriver,      // 8

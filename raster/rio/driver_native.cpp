@@ -23,7 +23,8 @@ std::uint32_t EmptyRowEnd(const RCB* rcb) { return Record(std::uint32_t(rcb->col
 int WriteRecord(RCB* rcb, std::uint32_t record) {
   std::uint8_t bytes[4];
   StoreBigEndian32(bytes, record);
-  if (rioStreamWrite(bytes, 4, rcb->outputStream) != 4) return rioRecordStatus(rcb, kRioStreamError);
+  if (rioStreamWrite(bytes, 4, rcb->outputStream) != 4)
+    return rioRecordStatus(rcb, kRioStreamError);
   return 0;
 }
 
@@ -164,7 +165,15 @@ int Free(RCB* rcb) {
 }  // namespace
 
 const RasterFormatDriver rioNativeRunLengthDriver = {
-    rioInitNativeHeader, rioReadNativeHeader, rioWriteNativeHeader, rioAllocRowBuffer, ReadRow,
-    WriteRow,            rioNotImplemented,   rioNotImplemented,    rioNothingToDo,    Finish,
+    rioInitNativeHeader,
+    rioReadNativeHeader,
+    rioWriteNativeHeader,
+    rioAllocRowBuffer,
+    ReadRow,
+    WriteRow,
+    rioNotImplemented,
+    rioNotImplemented,
+    rioNothingToDo,
+    Finish,
     Free,
 };

@@ -89,8 +89,9 @@ int WriteRow(RCB* rcb) {
 }  // namespace
 
 const RasterFormatDriver rioRunListDriver = {
-    rioNothingToDo, ReadHeader,        rioNothingToDo,    rioAllocRowBuffer, ReadRow, WriteRow,
-    rioNotImplemented, rioNotImplemented, rioNothingToDo, rioNothingToDo,   rioNothingToDo,
+    rioNothingToDo, ReadHeader,     rioNothingToDo,    rioAllocRowBuffer,
+    ReadRow,        WriteRow,       rioNotImplemented, rioNotImplemented,
+    rioNothingToDo, rioNothingToDo, rioNothingToDo,
 };
 
 const RasterFormatDriver rioPlaceholderDriver = {

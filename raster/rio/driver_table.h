@@ -11,7 +11,7 @@ struct RasterFormatDriver {
   RasterFormatOperation readHeader;   // consume the look-ahead, read the header
   RasterFormatOperation writeHeader;  // called with the first row written
   RasterFormatOperation allocateRows;
-  RasterFormatOperation readRow;      // 0 a row, -1 the end of the page, else an error
+  RasterFormatOperation readRow;  // 0 a row, -1 the end of the page, else an error
   RasterFormatOperation writeRow;
   RasterFormatOperation spare6;
   RasterFormatOperation spare7;

@@ -51,12 +51,12 @@ struct WordId {
 };
 
 constexpr WordId kKeywords[] = {
-    {"rnl", 3},    {"g3", 4},     {"g4", 5},      {"cg4", 6},    {"calsg4", 6}, {"cal", 6},
-    {"rlc", 7},    {"rtl", 8},    {"ps", 9},      {"tif", 10},   {"tiff", 10},  {"jdl", 11},
-    {"crf", 12},   {"ccrf", 12},  {"pcl", 14},    {"opt", 15},   {"opti", 15},  {"vbf", 16},
-    {"aims", 17},  {"hpaims", 17}, {"nvj", 19},   {"pcx", 20},   {"rle", 21},   {"nkk", 21},
-    {"tiu", 22},   {"tiffu", 22}, {"tiff3", 23},  {"ti3", 23},   {"tiff6", 27}, {"ti6", 27},
-    {"jd4", 28},   {"c4", 32},    {"b4", 33},
+    {"rnl", 3},   {"g3", 4},      {"g4", 5},     {"cg4", 6},  {"calsg4", 6}, {"cal", 6},
+    {"rlc", 7},   {"rtl", 8},     {"ps", 9},     {"tif", 10}, {"tiff", 10},  {"jdl", 11},
+    {"crf", 12},  {"ccrf", 12},   {"pcl", 14},   {"opt", 15}, {"opti", 15},  {"vbf", 16},
+    {"aims", 17}, {"hpaims", 17}, {"nvj", 19},   {"pcx", 20}, {"rle", 21},   {"nkk", 21},
+    {"tiu", 22},  {"tiffu", 22},  {"tiff3", 23}, {"ti3", 23}, {"tiff6", 27}, {"ti6", 27},
+    {"jd4", 28},  {"c4", 32},     {"b4", 33},
 };
 
 constexpr WordId kExtensions[] = {

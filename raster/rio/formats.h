@@ -14,7 +14,7 @@ struct RioFormatInfo {
   const char* name;  // null for ids without a display name
   bool readable;
   bool writable;
-  bool detected;     // rioDetectFormat can answer the id
+  bool detected;  // rioDetectFormat can answer the id
 };
 
 // Null outside 1 to 35.

@@ -107,9 +107,7 @@ int rioSetOutputBitReversal(RCB* rcb) {
 }
 
 int rioGetRorientPelPath(RCB* rcb) { return rcb == nullptr ? 0 : rcb->rorientPelPath; }
-int rioSetRorientPelPath(RCB* rcb, int angle) {
-  return SetValue(rcb, &RCB::rorientPelPath, angle);
-}
+int rioSetRorientPelPath(RCB* rcb, int angle) { return SetValue(rcb, &RCB::rorientPelPath, angle); }
 int rioGetRorientLineProgression(RCB* rcb) {
   return rcb == nullptr ? 0 : rcb->rorientLineProgression;
 }

@@ -28,7 +28,8 @@ void FreeRowBuffer(sline* row) {
 
 int rioAllocRowBuffer(RCB* rcb) {
   if (rcb->rowBufferCount >= 1) return 0;
-  if (rcb->columns < 0 || rcb->columns > kRioMaxPageSide) return rioRecordStatus(rcb, kRioBadColumns);
+  if (rcb->columns < 0 || rcb->columns > kRioMaxPageSide)
+    return rioRecordStatus(rcb, kRioBadColumns);
   std::uint64_t bytes = (std::uint64_t(rcb->columns) * 4 + 16 + 7) / 8 * 8;
   sline* row = NewRowBuffer(bytes);
   if (row == nullptr) return rioRecordStatus(rcb, kRioNoMemory);

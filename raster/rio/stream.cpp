@@ -236,7 +236,8 @@ int rioStreamMakeSeekable(Stream* stream) {
   std::int32_t consumed = std::int32_t(stream->next - stream->buffer);
   bool copied = std::fwrite(stream->buffer, 1, held, stream->tempFile) == held;
   while (copied) {
-    std::size_t count = std::fread(stream->buffer, 1, std::size_t(stream->bufferSize), stream->file);
+    std::size_t count =
+        std::fread(stream->buffer, 1, std::size_t(stream->bufferSize), stream->file);
     if (count == 0) break;
     copied = std::fwrite(stream->buffer, 1, count, stream->tempFile) == count;
   }

@@ -87,7 +87,8 @@ std::int32_t* ReadRuns(const Growth& growth, std::uint32_t row, std::int32_t fir
     return runs[0] == kSlineEnd ? runs : lastEnd + 1;
   }
   // The black runs are read one word in, and the white runs between them written over them.
-  GetSlineTPicture(growth.source, row, runs + 1, std::uint32_t(first), std::uint32_t(last), nullptr);
+  GetSlineTPicture(growth.source, row, runs + 1, std::uint32_t(first), std::uint32_t(last),
+                   nullptr);
   const std::int32_t* black = runs + 1;
   std::int32_t* write = runs;
   std::int32_t position = first;
@@ -169,8 +170,10 @@ bool GrowFromSeed(Growth& growth, const SeedPoint& seed) {
 
 // Puts every taken pixel back into the source and leaves the taken picture white.
 void RestoreSource(TPicture* source, TPicture* taken, std::int32_t colour) {
-  if (colour != 0) TPictureOrTPicture(source, taken, 1);
-  else TPictureAndNotTPicture(source, taken, 1);
+  if (colour != 0)
+    TPictureOrTPicture(source, taken, 1);
+  else
+    TPictureAndNotTPicture(source, taken, 1);
 }
 
 PixelWindow ClipToPicture(PixelWindow window, const TPicture* picture) {
@@ -192,7 +195,8 @@ int Grow(Growth& growth, const SeedList* seeds) {
   InitPool(&growth.pool, sizeof(RowInterval));
   growth.pending = nullptr;
   bool grown = true;
-  for (std::int32_t i = 0; grown && i < seeds->count; ++i) grown = GrowFromSeed(growth, seeds->points[i]);
+  for (std::int32_t i = 0; grown && i < seeds->count; ++i)
+    grown = GrowFromSeed(growth, seeds->points[i]);
   ResetPool(&growth.pool);
   free_sline(growth.runs);
   return grown ? 1 : 0;
@@ -203,7 +207,8 @@ int Grow(Growth& growth, const SeedList* seeds) {
 int SelectObjectTPicture(TPicture* source, TPicture* target, PixelWindow window,
                          std::int32_t colour, const SeedList* seeds) {
   window = ClipToPicture(window, source);
-  if (IsEmpty(window) || seeds == nullptr || seeds->count <= 0 || seeds->points == nullptr) return 1;
+  if (IsEmpty(window) || seeds == nullptr || seeds->count <= 0 || seeds->points == nullptr)
+    return 1;
   colour = colour != 0 ? 1 : 0;
   // The source is restored from what the growth took; pixels the target held before must not
   // count, so a target that is not white gets the object through a picture of its own.
@@ -291,10 +296,11 @@ int SelectObjectPolyLinesTPicture(TPicture* source, TPicture* target, PixelWindo
   window = ClipToPicture(window, source);
   // The target becomes the window's mask, and the scratch keeps the polyline inside it; the
   // target is left white either way.
-  bool masked = !IsEmpty(window) &&
-                FillRectangleTPicture(target, std::uint32_t(window.left), std::uint32_t(window.top),
-                                      std::uint32_t(window.right), std::uint32_t(window.bottom), 1) != 0 &&
-                TPictureAndTPicture(scratch, target, 1) != 0;
+  bool masked =
+      !IsEmpty(window) &&
+      FillRectangleTPicture(target, std::uint32_t(window.left), std::uint32_t(window.top),
+                            std::uint32_t(window.right), std::uint32_t(window.bottom), 1) != 0 &&
+      TPictureAndTPicture(scratch, target, 1) != 0;
   if (!masked) {
     ClearTPicture(target);
     FreeTPicture(scratch);

@@ -89,7 +89,7 @@ TEST(Detect, RecognisesEachDetectedIdFromItsFirstBytes) {
 
 TEST(Detect, RefusesTheNegativeCases) {
   const std::vector<std::uint8_t> refused[] = {
-      Text("JOV ", {7}),             // native magic, unknown kind: no further test is tried
+      Text("JOV ", {7}),  // native magic, unknown kind: no further test is tried
       Text("JOV", {0, 3}),
       Bytes({8, 5, 0, 0, 0}),
       Bytes({0x9B, 0x5B, 1, 1, 1}),  // below the control-sequence range
@@ -138,13 +138,15 @@ TEST(FormatTable, NamesKeywordsAndExtensions) {
   for (int id = 1; id <= 35; ++id) detected += rioFormatInfo(id)->detected ? 1 : 0;
   EXPECT_EQ(detected, 14);
   const std::pair<const char*, int> keywords[] = {
-      {"rnl", 3}, {"RNL", 3}, {"calsg4", 6}, {"CAL", 6}, {"tiff", 10}, {"hpaims", 17},
-      {"tiffu", 22}, {"TI6", 27}, {"b4", 33}, {"Tif", 0}, {"ops", 0}, {"oce", 0}, {"", 0}};
+      {"rnl", 3},     {"RNL", 3},    {"calsg4", 6}, {"CAL", 6}, {"tiff", 10},
+      {"hpaims", 17}, {"tiffu", 22}, {"TI6", 27},   {"b4", 33}, {"Tif", 0},
+      {"ops", 0},     {"oce", 0},    {"", 0}};
   for (auto [word, id] : keywords) EXPECT_EQ(rioFormatForKeyword(word), id) << word;
-  const std::pair<const char*, int> extensions[] = {
-      {"ops", 15}, {"OPS", 15}, {"opt", 0}, {"cal", 6}, {"nkk", 21}, {"tif", 10},
-      {"tiff", 0}, {"bmp", 0}, {"c4", 32}};
-  for (auto [extension, id] : extensions) EXPECT_EQ(rioFormatForExtension(extension), id) << extension;
+  const std::pair<const char*, int> extensions[] = {{"ops", 15}, {"OPS", 15}, {"opt", 0},
+                                                    {"cal", 6},  {"nkk", 21}, {"tif", 10},
+                                                    {"tiff", 0}, {"bmp", 0},  {"c4", 32}};
+  for (auto [extension, id] : extensions)
+    EXPECT_EQ(rioFormatForExtension(extension), id) << extension;
 }
 
 }  // namespace

@@ -50,18 +50,22 @@ Bytes Header(const HeaderFields& fields) {
   return bytes;
 }
 
-Bytes Prefix(const Bytes& bytes, std::size_t count) { return Bytes(bytes.begin(), bytes.begin() + count); }
+Bytes Prefix(const Bytes& bytes, std::size_t count) {
+  return Bytes(bytes.begin(), bytes.begin() + count);
+}
 
 Bytes Concat(Bytes head, const Bytes& tail) {
   head.insert(head.end(), tail.begin(), tail.end());
   return head;
 }
 
-BitPicture ModelFromRows(std::uint32_t columns, const std::vector<std::vector<std::int32_t>>& rows) {
+BitPicture ModelFromRows(std::uint32_t columns,
+                         const std::vector<std::vector<std::int32_t>>& rows) {
   BitPicture picture(std::uint32_t(rows.size()), columns);
   for (std::uint32_t y = 0; y < rows.size(); ++y) {
     for (std::size_t i = 0; i + 1 < rows[y].size(); i += 2) {
-      for (std::int32_t x = rows[y][i]; x < rows[y][i + 1]; ++x) picture.set(std::uint32_t(x), y, 1);
+      for (std::int32_t x = rows[y][i]; x < rows[y][i + 1]; ++x)
+        picture.set(std::uint32_t(x), y, 1);
     }
   }
   return picture;
@@ -77,8 +81,8 @@ TEST(NativeRunLength, WritesThePartLayoutByteForByte) {
   fields.resolutionA = 1500;  // the vertical resolution comes first
   fields.resolutionB = 3000;
   fields.rows = 2;
-  Bytes expected = Concat(Header(fields), {0x00, 0x04, 0x00, 0x03, 0x00, 0x09, 0x80, 0x00,
-                                           0x80, 0x09, 0x80, 0x00});
+  Bytes expected = Concat(Header(fields),
+                          {0x00, 0x04, 0x00, 0x03, 0x00, 0x09, 0x80, 0x00, 0x80, 0x09, 0x80, 0x00});
   EXPECT_EQ(written.bytes, expected);
 }
 
@@ -116,7 +120,8 @@ TEST(NativeRunLength, ResolutionsSurviveARoundTrip) {
 
 TEST(NativeRunLength, RandomPagesRoundTrip) {
   std::mt19937 random(11);
-  const std::pair<std::uint32_t, std::uint32_t> sizes[] = {{1, 1}, {7, 33}, {64, 100}, {40, 257}, {3, 32767}};
+  const std::pair<std::uint32_t, std::uint32_t> sizes[] = {
+      {1, 1}, {7, 33}, {64, 100}, {40, 257}, {3, 32767}};
   for (auto [rows, columns] : sizes) {
     BitPicture page = RandomBlockPicture(rows, columns, random);
     if (columns == 32767) {

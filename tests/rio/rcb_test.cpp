@@ -105,14 +105,15 @@ TEST(Rcb, OpenOutputRefusals) {
     int columns, rows, format;
     int status;
   } cases[] = {
-      {output.get(), -1, 5, 3, kRioBadColumns}, {output.get(), 5, -1, 3, kRioBadRows},
-      {output.get(), 5, 5, 0, kRioUnknownFormat}, {output.get(), 5, 5, 36, kRioUnknownFormat},
-      {input.get(), 5, 5, 3, kRioStreamNotOpen},  {output.get(), 5, 5, 2, kRioNotImplemented},
+      {output.get(), -1, 5, 3, kRioBadColumns},    {output.get(), 5, -1, 3, kRioBadRows},
+      {output.get(), 5, 5, 0, kRioUnknownFormat},  {output.get(), 5, 5, 36, kRioUnknownFormat},
+      {input.get(), 5, 5, 3, kRioStreamNotOpen},   {output.get(), 5, 5, 2, kRioNotImplemented},
       {output.get(), 32768, 5, 3, kRioBadColumns},
   };
   for (const Case& c : cases) {
     int status = 0;
-    EXPECT_EQ(rioOpenRasterOutput(c.stream, c.columns, c.rows, c.format, &status, nullptr), nullptr);
+    EXPECT_EQ(rioOpenRasterOutput(c.stream, c.columns, c.rows, c.format, &status, nullptr),
+              nullptr);
     EXPECT_EQ(status, c.status) << c.columns << " " << c.rows << " " << c.format;
   }
 }

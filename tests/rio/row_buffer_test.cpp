@@ -27,7 +27,8 @@ RCB* RcbWithColumns(std::int32_t columns) {
 
 TEST(RowBuffer, SizedForTheWidestRow) {
   RastScratchScope scope;
-  const std::pair<std::int32_t, std::uint64_t> sizes[] = {{3, 32}, {0, 16}, {1, 24}, {32767, 131088}};
+  const std::pair<std::int32_t, std::uint64_t> sizes[] = {
+      {3, 32}, {0, 16}, {1, 24}, {32767, 131088}};
   for (auto [columns, bytes] : sizes) {
     RCB* rcb = RcbWithColumns(columns);
     ASSERT_EQ(rioAllocRowBuffer(rcb), 0);

@@ -13,8 +13,9 @@ using Bytes = std::vector<std::uint8_t>;
 const Bytes kEndRecord = {0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00};
 
 Bytes Record(std::uint32_t first, std::uint32_t end) {
-  return {std::uint8_t(first >> 8), std::uint8_t(first), std::uint8_t(first >> 16), std::uint8_t(first >> 24),
-          std::uint8_t(end >> 8),   std::uint8_t(end),   std::uint8_t(end >> 16),   std::uint8_t(end >> 24)};
+  return {std::uint8_t(first >> 8),  std::uint8_t(first),    std::uint8_t(first >> 16),
+          std::uint8_t(first >> 24), std::uint8_t(end >> 8), std::uint8_t(end),
+          std::uint8_t(end >> 16),   std::uint8_t(end >> 24)};
 }
 
 Bytes Join(std::initializer_list<Bytes> parts) {
@@ -30,8 +31,10 @@ TEST(RunListRecords, WritesTheRecordLayout) {
   RasterPageWrite written = WriteRasterBytes(page, 1, 0, 0);
   ASSERT_EQ(written.openStatus, 0);
   EXPECT_EQ(written.streamOk, 1);
-  EXPECT_EQ(written.bytes, Join({{0x01, 0x2C, 0x00, 0x00, 0x01, 0x2E, 0x00, 0x00}, kEndRecord,
-                                 {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00}, kEndRecord}));
+  EXPECT_EQ(written.bytes, Join({{0x01, 0x2C, 0x00, 0x00, 0x01, 0x2E, 0x00, 0x00},
+                                 kEndRecord,
+                                 {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00},
+                                 kEndRecord}));
   // An empty row is the end record alone.
   EXPECT_EQ(WriteRasterBytes(BitPicture(1, 10), 1, 0, 0).bytes, kEndRecord);
 }

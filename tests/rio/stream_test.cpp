@@ -114,7 +114,8 @@ TEST(Stream, SeekInsideBufferTakesBufferedBytes) {
   // Change the file behind the Stream: a seek inside the buffer must not look at it.
   WriteFileBytes(input.temp.path(), std::vector<std::uint8_t>(1000, 0xEE));
   ASSERT_EQ(rioStreamSeek(stream, 100), 0);
-  EXPECT_EQ(ReadExactly(stream, 5), std::vector<std::uint8_t>(bytes.begin() + 100, bytes.begin() + 105));
+  EXPECT_EQ(ReadExactly(stream, 5),
+            std::vector<std::uint8_t>(bytes.begin() + 100, bytes.begin() + 105));
   rioCloseStream(stream);
 }
 
@@ -127,10 +128,12 @@ TEST(Stream, SeekOutsideBufferNeverReturnsStaleBytes) {
   ReadExactly(stream, 10);  // buffer holds offsets 0 .. 16383
   ASSERT_EQ(rioStreamSeek(stream, 50000), 0);
   ASSERT_EQ(rioStreamSeek(stream, 49990), 0);  // before a refill: nothing buffered is valid
-  EXPECT_EQ(ReadExactly(stream, 20), std::vector<std::uint8_t>(bytes.begin() + 49990, bytes.begin() + 50010));
+  EXPECT_EQ(ReadExactly(stream, 20),
+            std::vector<std::uint8_t>(bytes.begin() + 49990, bytes.begin() + 50010));
   EXPECT_EQ(rioStreamTell(stream), 50010);
   ASSERT_EQ(rioStreamSeek(stream, 3), 0);
-  EXPECT_EQ(ReadExactly(stream, 2), std::vector<std::uint8_t>(bytes.begin() + 3, bytes.begin() + 5));
+  EXPECT_EQ(ReadExactly(stream, 2),
+            std::vector<std::uint8_t>(bytes.begin() + 3, bytes.begin() + 5));
   rioCloseStream(stream);
 }
 
@@ -146,7 +149,8 @@ TEST(Stream, PipeBecomesSeekableThroughRemovedTempFile) {
   std::string tempName = stream->tempName;
   EXPECT_EQ(ReadFileBytes(tempName), bytes);
   // Reading goes on where it was, and a seek to 0 starts over.
-  EXPECT_EQ(ReadExactly(stream, 2), std::vector<std::uint8_t>(bytes.begin() + 5, bytes.begin() + 7));
+  EXPECT_EQ(ReadExactly(stream, 2),
+            std::vector<std::uint8_t>(bytes.begin() + 5, bytes.begin() + 7));
   ASSERT_EQ(rioStreamSeek(stream, 0), 0);
   EXPECT_EQ(ReadExactly(stream, 1000), bytes);
   EXPECT_EQ(rioCloseStream(stream), 1);
@@ -187,7 +191,8 @@ TEST(Stream, WritePipeGoesThroughTempFileAndKeepsSeeks) {
   std::thread reader([&] {
     std::uint8_t block[4096];
     ssize_t count;
-    while ((count = read(ends[0], block, sizeof block)) > 0) received.insert(received.end(), block, block + count);
+    while ((count = read(ends[0], block, sizeof block)) > 0)
+      received.insert(received.end(), block, block + count);
     close(ends[0]);
   });
   std::FILE* out = fdopen(ends[1], "wb");
@@ -229,7 +234,8 @@ TEST(Stream, CopyAllEndsWithSourceEnded) {
     rioCloseStream(source);
     std::fclose(out);
     std::vector<std::uint8_t> copied = ReadFileBytes(output.path());
-    EXPECT_EQ(copied, std::vector<std::uint8_t>(bytes.begin() + c.skip, bytes.begin() + c.skip + std::ptrdiff_t(c.copied)));
+    EXPECT_EQ(copied, std::vector<std::uint8_t>(bytes.begin() + c.skip,
+                                                bytes.begin() + c.skip + std::ptrdiff_t(c.copied)));
   }
 }
 
@@ -240,7 +246,8 @@ TEST(Stream, BitReversalAllOrLimited) {
   ASSERT_EQ(rioStreamFill(stream), 6);
   rioStreamLimitBitReversal(stream, 3);
   rioStreamReverseBits(stream);
-  EXPECT_EQ(ReadExactly(stream, 6), (std::vector<std::uint8_t>{0x80, 0xC0, 0x01, 0xF0, 0x55, 0x12}));
+  EXPECT_EQ(ReadExactly(stream, 6),
+            (std::vector<std::uint8_t>{0x80, 0xC0, 0x01, 0xF0, 0x55, 0x12}));
   EXPECT_EQ(stream->reverseLeft, 0);
   ASSERT_EQ(rioStreamMakeSeekable(stream), 0);
   ASSERT_EQ(rioStreamSeek(stream, 1), 0);
@@ -290,7 +297,9 @@ TEST(Stream, ChannelsReadInterleavedFromTheirOwnOffsets) {
     }
   }
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(seen[i], std::vector<std::uint8_t>(bytes.begin() + starts[i], bytes.begin() + starts[i] + 40 * 1777)) << i;
+    EXPECT_EQ(seen[i], std::vector<std::uint8_t>(bytes.begin() + starts[i],
+                                                 bytes.begin() + starts[i] + 40 * 1777))
+        << i;
   }
   rioCloseStream(stream);
 }

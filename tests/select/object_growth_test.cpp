@@ -51,7 +51,9 @@ BitPicture FloodModel(const BitPicture& picture, Window window, int colour,
 }
 
 // The source after the selection: the selected pixels in the other colour.
-BitPicture Flipped(const BitPicture& source, const BitPicture& selected) { return Xor(source, selected); }
+BitPicture Flipped(const BitPicture& source, const BitPicture& selected) {
+  return Xor(source, selected);
+}
 
 struct Outcome {
   int answer;
@@ -62,11 +64,12 @@ Outcome RunSelect(const BitPicture& model, Window window, int colour, std::vecto
                   const BitPicture* targetBefore = nullptr) {
   RastScratchScope scope;
   TPicture* source = MakePicture(model);
-  TPicture* target = MakePicture(targetBefore ? *targetBefore : BitPicture(model.rows, model.columns));
+  TPicture* target =
+      MakePicture(targetBefore ? *targetBefore : BitPicture(model.rows, model.columns));
   SeedList list{std::int32_t(seeds.size()), seeds.data()};
   PixelWindow pixelWindow{window.left, window.top, window.right, window.bottom};
-  Outcome outcome{SelectObjectTPicture(source, target, pixelWindow, colour, &list), ReadPixels(source),
-                  ReadPixels(target)};
+  Outcome outcome{SelectObjectTPicture(source, target, pixelWindow, colour, &list),
+                  ReadPixels(source), ReadPixels(target)};
   FreeTPicture(source);
   FreeTPicture(target);
   return outcome;
@@ -108,8 +111,8 @@ TEST(ObjectGrowth, EdgeCasesOfTheGrowth) {
   };
   for (const Case& c : cases) {
     Outcome outcome = RunSelect(shapes, c.window, c.colour, c.seeds);
-    Window clipped{std::max(c.window.left, 0), std::max(c.window.top, 0), std::min(c.window.right, 17),
-                   std::min(c.window.bottom, 6)};
+    Window clipped{std::max(c.window.left, 0), std::max(c.window.top, 0),
+                   std::min(c.window.right, 17), std::min(c.window.bottom, 6)};
     BitPicture expected = FloodModel(shapes, clipped, c.colour, c.seeds);
     EXPECT_EQ(outcome.answer, 1) << c.name;
     EXPECT_EQ(outcome.target.blackCount(), c.selectedCount) << c.name;
@@ -193,11 +196,13 @@ TEST(ObjectGrowth, RunningOutOfMemoryLeavesTheSource) {
 
 // Polyline selection ---------------------------------------------------------------------------
 
-BitPicture PolylinePixels(std::uint32_t rows, std::uint32_t columns, const std::vector<SeedPoint>& points) {
+BitPicture PolylinePixels(std::uint32_t rows, std::uint32_t columns,
+                          const std::vector<SeedPoint>& points) {
   RastScratchScope scope;
   TPicture* picture = AllocTPicture(rows, columns);
   for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-    DrawThinLineTPicture(picture, points[i].column, points[i].row, points[i + 1].column, points[i + 1].row, 1);
+    DrawThinLineTPicture(picture, points[i].column, points[i].row, points[i + 1].column,
+                         points[i + 1].row, 1);
   }
   BitPicture pixels = ReadPixels(picture);
   FreeTPicture(picture);
@@ -205,7 +210,8 @@ BitPicture PolylinePixels(std::uint32_t rows, std::uint32_t columns, const std::
 }
 
 // What the polyline form selects, built from the flood model.
-BitPicture PolylineModel(const BitPicture& source, Window window, int colour, const std::vector<SeedPoint>& points) {
+BitPicture PolylineModel(const BitPicture& source, Window window, int colour,
+                         const std::vector<SeedPoint>& points) {
   BitPicture line = PolylinePixels(source.rows, source.columns, points);
   BitPicture inWindow(source.rows, source.columns);
   std::vector<SeedPoint> seed;
@@ -229,7 +235,8 @@ struct PolylineOutcome {
   BitPicture source, target;
 };
 
-PolylineOutcome RunPolyline(const BitPicture& model, Window window, int colour, std::vector<SeedPoint> points) {
+PolylineOutcome RunPolyline(const BitPicture& model, Window window, int colour,
+                            std::vector<SeedPoint> points) {
   RastScratchScope scope;
   TPicture* source = MakePicture(model);
   BitPicture dirty(model.rows, model.columns);
@@ -237,7 +244,8 @@ PolylineOutcome RunPolyline(const BitPicture& model, Window window, int colour, 
   TPicture* target = MakePicture(dirty);
   SeedList list{std::int32_t(points.size()), points.data()};
   PolylineOutcome outcome{
-      SelectObjectPolyLinesTPicture(source, target, {window.left, window.top, window.right, window.bottom}, colour, &list),
+      SelectObjectPolyLinesTPicture(
+          source, target, {window.left, window.top, window.right, window.bottom}, colour, &list),
       ReadPixels(source), ReadPixels(target)};
   EXPECT_EQ(list.count, std::int32_t(points.size()));
   FreeTPicture(source);
@@ -274,8 +282,8 @@ TEST(ObjectPolylines, EdgeCases) {
   };
   for (const Case& c : cases) {
     PolylineOutcome outcome = RunPolyline(page, c.window, c.colour, c.points);
-    Window clipped{std::max(c.window.left, 0), std::max(c.window.top, 0), std::min(c.window.right, 23),
-                   std::min(c.window.bottom, 7)};
+    Window clipped{std::max(c.window.left, 0), std::max(c.window.top, 0),
+                   std::min(c.window.right, 23), std::min(c.window.bottom, 7)};
     BitPicture expected = PolylineModel(page, clipped, c.colour, c.points);
     EXPECT_EQ(outcome.answer, c.answer) << c.name;
     EXPECT_EQ(outcome.target, expected) << c.name;
@@ -307,7 +315,8 @@ TEST(ObjectPolylines, MatchesTheModelOnRandomPictures) {
                   std::int32_t(rows) - 1 - std::int32_t(random() % rows) + 4};
     std::vector<SeedPoint> points;
     for (int i = 0; i < 4; ++i) {
-      points.push_back({std::int32_t(random() % (columns + 10)) - 5, std::int32_t(random() % (rows + 10)) - 5});
+      points.push_back(
+          {std::int32_t(random() % (columns + 10)) - 5, std::int32_t(random() % (rows + 10)) - 5});
     }
     int colour = int(random() % 2);
     PolylineOutcome outcome = RunPolyline(model, window, colour, points);

@@ -38,7 +38,8 @@ std::optional<std::uint32_t> ReadNumber(const std::string& bytes, std::size_t& a
 }  // namespace
 
 std::string EncodePbm(const BitPicture& picture) {
-  std::string out = "P4\n" + std::to_string(picture.columns) + " " + std::to_string(picture.rows) + "\n";
+  std::string out =
+      "P4\n" + std::to_string(picture.columns) + " " + std::to_string(picture.rows) + "\n";
   std::size_t rowBytes = (picture.columns + 7) / 8;
   for (std::uint32_t y = 0; y < picture.rows; ++y) {
     std::string row(rowBytes, '\0');

@@ -10,7 +10,8 @@
 
 TempFile::TempFile(const std::string& suffix) {
   const char* folder = std::getenv("TMPDIR");
-  std::string pattern = std::string(folder && *folder ? folder : "/tmp") + "/jovtest-XXXXXX" + suffix;
+  std::string pattern =
+      std::string(folder && *folder ? folder : "/tmp") + "/jovtest-XXXXXX" + suffix;
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   int descriptor = mkstemps(name.data(), int(suffix.size()));

@@ -1,9 +1,9 @@
 // A fresh file for one test (mkstemp), removed when the object goes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
-#include <cstdint>
 
 class TempFile {
  public:

@@ -20,7 +20,7 @@ struct RasterPageRead {
   int rows = 0;  // as announced after the header
   std::vector<std::uint8_t> extension;
   bool hasExtension = false;
-  BitPicture picture;  // the rows delivered, at the page's width
+  BitPicture picture;      // the rows delivered, at the page's width
   bool wellFormed = true;  // every delivered row ascending, inside the page
 };
 

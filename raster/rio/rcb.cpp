@@ -168,6 +168,7 @@ sline* rioReadRasterSline(RCB* rcb) {
     return nullptr;
   }
   int result = rioFormatDriver(rcb->inputFormat).readRow(rcb);
+  if (result == 0 && rcb->row == nullptr) result = kRioInternalError;
   if (result == 0) {
     // A page never delivers more rows than its header announced.
     if (rcb->rowsRead >= rcb->rows) {

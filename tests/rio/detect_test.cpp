@@ -20,7 +20,7 @@ struct Detection {
 Detection Detect(const std::vector<std::uint8_t>& bytes) {
   RastScratchScope scope;
   std::FILE* file = std::tmpfile();
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);
   std::rewind(file);
   Stream* stream = rioOpenStream(file, "r");
   RCB* rcb = rioAllocRCB(nullptr);

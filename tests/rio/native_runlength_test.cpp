@@ -262,7 +262,7 @@ TEST(NativeRunLength, OpenWithoutMemoryFailsCleanly) {
   BitPicture page = ModelFromRows(10, {{2, 5}});
   Bytes bytes = WriteRasterBytes(page, 3, 200, 200).bytes;
   std::FILE* file = std::tmpfile();
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);
   Stream* stream = rioOpenStream(file, "r");
   ASSERT_EQ(rioStreamMakeSeekable(stream), 0);
   std::uint64_t blocks = heapfault::LiveBlocks();

@@ -26,7 +26,7 @@ class TestStream {
  public:
   explicit TestStream(const char* mode, const std::vector<std::uint8_t>& bytes = {})
       : file_(std::tmpfile()) {
-    std::fwrite(bytes.data(), 1, bytes.size(), file_);
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file_);
     std::rewind(file_);
     stream_ = rioOpenStream(file_, mode);
   }
@@ -233,6 +233,59 @@ TEST(Rcb, AccessorsReadAndWriteTheirFields) {
   EXPECT_EQ(std::string(rioGetExtension(rcb), sizeof text), std::string(text, sizeof text));
   std::free(rioGetExtension(rcb));
   rioFreeRCB(rcb);
+}
+
+}  // namespace
+
+namespace {
+
+std::size_t RefuseEveryWrite(const void*, std::size_t, std::size_t, void*) { return 0; }
+
+TEST(Rcb, FinishFailureReachesTheCaller) {
+  RastScratchScope scope;
+  TestStream output("w");
+  ASSERT_EQ(rioStreamSetWriteFunction(output.get(), RefuseEveryWrite, nullptr), 1);
+  int status = 0;
+  // No row written: the finish writes the header and 20000 padding rows, far past the buffer.
+  RCB* rcb = rioOpenRasterOutput(output.get(), 100, 20000, 3, &status, nullptr);
+  ASSERT_NE(rcb, nullptr);
+  EXPECT_EQ(rioCloseRaster(rcb), kRioStreamError);
+}
+
+TEST(Rcb, ConvertMovesRowsBetweenFormats) {
+  RastScratchScope scope;
+  std::vector<std::uint8_t> page = NativePage(3, 3);
+  // Row 2 gets a run 2-5 (exclusive end 5): last column 4, length 3.
+  page.insert(page.begin() + 128 + 4, {0, 4, 0, 3});
+  TestStream input("r", page);
+  std::FILE* file = std::tmpfile();
+  Stream* output = rioOpenStream(file, "w");
+  int status = 0;
+  RCB* rcb = rioOpenRasterConvert(input.get(), 0, output, 1, &status);
+  ASSERT_NE(rcb, nullptr) << status;
+  EXPECT_EQ(rioGetInputFormat(rcb), 3);
+  ASSERT_NE(rcb->extension, nullptr);  // the native header's 38 bytes; the conversion frees them
+  int rows = 0;
+  while (rioReadRasterSline(rcb) != nullptr) {
+    EXPECT_EQ(rioWriteRasterSline(rcb), 0);
+    ++rows;
+  }
+  EXPECT_EQ(rows, 3);
+  EXPECT_EQ(rioGetStatus(rcb), kRioEndOfPage);
+  EXPECT_EQ(rioCloseRaster(rcb), 0);
+  EXPECT_EQ(rioCloseStream(output), 1);
+  std::rewind(file);
+  std::vector<std::uint8_t> written(64);
+  written.resize(std::fread(written.data(), 1, written.size(), file));
+  std::fclose(file);
+  const std::vector<std::uint8_t> end = {0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0, 0};
+  std::vector<std::uint8_t> expected = end;
+  expected.insert(expected.end(), {0, 2, 0, 0, 0, 5, 0, 0});
+  expected.insert(expected.end(), end.begin(), end.end());
+  expected.insert(expected.end(), end.begin(), end.end());
+  EXPECT_EQ(written, expected);
+  EXPECT_EQ(rioOpenRasterConvert(input.get(), 0, input.get(), 1, &status), nullptr);
+  EXPECT_EQ(status, kRioStreamNotOpen);
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ RasterPageRead ReadRasterBytes(const std::vector<std::uint8_t>& bytes, int forma
     result.openStatus = -8;
     return result;
   }
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);
   std::rewind(file);
   Stream* stream = rioOpenStream(file, "r");
   RCB* rcb = rioOpenRasterInput(stream, format, &result.openStatus, nullptr);

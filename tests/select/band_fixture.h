@@ -113,12 +113,10 @@ inline int DrawRing(TPicture* picture, int cx, int cy, int radius, int width) {
          (inner < 0 || DrawFilledCircleTPicture(picture, cx, cy, inner, 0));
 }
 
-// What a front end hands an engine: the picture's pixels inside the band polygon, read from the
-// box (clipped to the picture) into a run-list picture of the box's size, relative to its origin.
-inline PPicture* CutBand(TPicture* picture, const std::int32_t* polygon, std::uint32_t count,
-                         const BandBox& box) {
-  TPicture* mask = AllocRegisterTPicture(picture);
-  EXPECT_EQ(FillPolygonTPicture(mask, polygon, count, 1), 1);
+// What a front end hands an engine: the picture's pixels inside the band (black in mask, which
+// is consumed), read from the box (clipped to the picture) into a run-list picture of the box's
+// size, relative to its origin.
+inline PPicture* CutMaskedBand(TPicture* picture, TPicture* mask, const BandBox& box) {
   EXPECT_EQ(TPictureAndTPicture(mask, picture, 0), 1);
   PPicture* band = AllocPPicture(std::int16_t(box.lastRow - box.firstRow + 1),
                                  std::int16_t(box.lastColumn - box.firstColumn + 1));
@@ -137,4 +135,24 @@ inline PPicture* CutBand(TPicture* picture, const std::int32_t* polygon, std::ui
   free_sline(runs);
   FreeTPicture(mask);
   return band;
+}
+
+// The band inside a polygon of (row, column) pairs.
+inline PPicture* CutBand(TPicture* picture, const std::int32_t* polygon, std::uint32_t count,
+                         const BandBox& box) {
+  TPicture* mask = AllocRegisterTPicture(picture);
+  EXPECT_EQ(FillPolygonTPicture(mask, polygon, count, 1), 1);
+  return CutMaskedBand(picture, mask, box);
+}
+
+// The band of a whole circle: the ring margin either side of the radius (a disc for small
+// radii) in the square around it.
+inline PPicture* CutRingBand(TPicture* picture, int cx, int cy, int r, int margin) {
+  TPicture* mask = AllocRegisterTPicture(picture);
+  EXPECT_EQ(DrawFilledCircleTPicture(mask, cx, cy, r + margin, 1), 1);
+  if (r - margin >= 1) {
+    EXPECT_EQ(DrawFilledCircleTPicture(mask, cx, cy, r - margin, 0), 1);
+  }
+  const BandBox box{cx - r - margin, cy - r - margin, cx + r + margin, cy + r + margin};
+  return CutMaskedBand(picture, mask, box);
 }

@@ -14,14 +14,14 @@ struct Heap {
   BlockHeader* first;
 };
 
-// 32 bytes keep the block that follows 16-byte aligned behind malloc's own 16-byte alignment.
-struct alignas(16) BlockHeader {
+struct BlockHeader {
   BlockHeader* prev;
   BlockHeader* next;
   Heap* owner;
   std::uint64_t magic;
 };
 static_assert(sizeof(BlockHeader) == 32);
+static_assert(alignof(std::max_align_t) >= 16);
 
 std::uint64_t attempts = 0;
 std::uint64_t failAt = 0;
@@ -58,7 +58,8 @@ void* HeapAlloc(HANDLE handle, DWORD, SIZE_T bytes) {
   if (heap == nullptr) return nullptr;
   if (bytes > SIZE_T(-1) - sizeof(BlockHeader)) return nullptr;
   if (InjectedFailure()) return nullptr;
-  void* raw = std::aligned_alloc(16, (sizeof(BlockHeader) + bytes + 15) & ~SIZE_T(15));
+  // malloc aligns to 16 on the platforms we build for; the 32-byte header keeps that alignment.
+  void* raw = std::malloc(sizeof(BlockHeader) + bytes);
   if (raw == nullptr) return nullptr;
   BlockHeader* block = static_cast<BlockHeader*>(raw);
   block->prev = nullptr;

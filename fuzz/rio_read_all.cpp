@@ -20,7 +20,9 @@ bool RowIsWellFormed(const sline* row, std::int32_t columns) {
 
 }  // namespace
 
-int RioReadAll(const std::uint8_t* data, std::size_t size) {
+int RioReadAll(const std::uint8_t* data, std::size_t size) { return RioReadAllAs(data, size, 0); }
+
+int RioReadAllAs(const std::uint8_t* data, std::size_t size, int format) {
   if (size == 0) return 0;
   RastScratchScope scope;
   std::vector<std::uint8_t> bytes(data, data + size);
@@ -29,7 +31,7 @@ int RioReadAll(const std::uint8_t* data, std::size_t size) {
   int result = 0;
   Stream* stream = rioOpenStream(file, "r");
   int status = 0;
-  RCB* rcb = rioOpenRasterInput(stream, 0, &status, nullptr);
+  RCB* rcb = rioOpenRasterInput(stream, format, &status, nullptr);
   if (rcb != nullptr) {
     while (const sline* row = rioReadRasterSline(rcb)) {
       if (!RowIsWellFormed(row, rioGetColumns(rcb))) result = 1;

@@ -7,3 +7,5 @@
 
 // 0 when every delivered row was well formed (ascending runs inside the page), else 1.
 int RioReadAll(const std::uint8_t* data, std::size_t size);
+// The same with the format named (0 detects), for readers that detection never picks.
+int RioReadAllAs(const std::uint8_t* data, std::size_t size, int format);

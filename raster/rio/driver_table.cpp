@@ -1,9 +1,18 @@
 #include "raster/rio/driver_table.h"
 
+#include "raster/rio/driver_calcomp.h"
 #include "raster/rio/driver_g3.h"
 #include "raster/rio/driver_g4.h"
+#include "raster/rio/driver_hp_raster.h"
+#include "raster/rio/driver_hpgl2.h"
+#include "raster/rio/driver_jdl.h"
 #include "raster/rio/driver_native.h"
+#include "raster/rio/driver_pcx.h"
+#include "raster/rio/driver_plotter_runs.h"
+#include "raster/rio/driver_postscript.h"
+#include "raster/rio/driver_rg_rle.h"
 #include "raster/rio/driver_runlist.h"
+#include "raster/rio/driver_versatec.h"
 #include "raster/rio/status.h"
 
 namespace {
@@ -18,29 +27,29 @@ const RasterFormatDriver* const kDrivers[kRioLastFormat + 1] = {
     &rioNativeG3Driver,         // 4
     &rioNativeG4Driver,         // 5
     &rioPlaceholderDriver,      // 6
-    &rioPlaceholderDriver,      // 7
-    &rioPlaceholderDriver,      // 8
-    &rioPlaceholderDriver,      // 9
+    &rioPlotterRunsDriver,      // 7
+    &rioRtlDriver,              // 8
+    &rioPostScriptDriver,       // 9
     &rioPlaceholderDriver,      // 10
-    &rioPlaceholderDriver,      // 11
-    &rioPlaceholderDriver,      // 12
+    &rioJdlExpressDriver,       // 11
+    &rioCalCompDriver,          // 12
     &rioPlaceholderDriver,      // 13
-    &rioPlaceholderDriver,      // 14
+    &rioPclDriver,              // 14
     &rioPlaceholderDriver,      // 15
-    &rioPlaceholderDriver,      // 16
+    &rioVersatecDriver,         // 16
     &rioPlaceholderDriver,      // 17
-    &rioPlaceholderDriver,      // 18
-    &rioPlaceholderDriver,      // 19
-    &rioPlaceholderDriver,      // 20
-    &rioPlaceholderDriver,      // 21
+    &rioPlotterRunsDriver,      // 18
+    &rioRtlDriver,              // 19
+    &rioPcxDriver,              // 20
+    &rioRasterGraphicsRleDriver,  // 21
     &rioPlaceholderDriver,      // 22
     &rioPlaceholderDriver,      // 23
-    &rioPlaceholderDriver,      // 24
+    &rioPlotterRunsDriver,      // 24
     &rioPlaceholderDriver,      // 25
     &rioPlaceholderDriver,      // 26
     &rioPlaceholderDriver,      // 27
-    &rioPlaceholderDriver,      // 28
-    &rioPlaceholderDriver,      // 29
+    &rioJdl4000Driver,          // 28
+    &rioHpgl2Driver,            // 29
     &rioPlaceholderDriver,      // 30
     &rioPlaceholderDriver,      // 31
     &rioPlaceholderDriver,      // 32

@@ -1,6 +1,8 @@
 #include "raster/rio/ccitt_page.h"
 
+#include "raster/rio/ccitt_bits.h"
 #include "raster/rio/driver_table.h"
+#include "raster/rio/scratch_block.h"
 #include "raster/rio/status.h"
 
 int rioCheckOutputStream(RCB* rcb) {
@@ -23,4 +25,19 @@ int rioEnsureHeaderWritten(RCB* rcb) {
   int result = rioFormatDriver(rcb->outputFormat).writeHeader(rcb);
   if (result != 0) rioRecordStatus(rcb, result);
   return result;
+}
+
+int rioTakeCodedPageCoders(RCB* rcb, int format) {
+  auto take = [](CoderState** coder) {
+    if (*coder == nullptr) *coder = static_cast<CoderState*>(rioTakeZeroed(sizeof(CoderState)));
+    return *coder != nullptr;
+  };
+  if (rcb->readOpen != 0 && rcb->inputFormat == format && !take(&rcb->inputCoder)) {
+    return kRioNoMemory;
+  }
+  if (rcb->writeOpen != 0 && rcb->outputFormat == format) {
+    if (!take(&rcb->outputCoder)) return kRioNoMemory;
+    ccittRestartWriter(rcb->outputCoder);
+  }
+  return 0;
 }

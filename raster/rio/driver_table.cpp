@@ -1,6 +1,11 @@
 #include "raster/rio/driver_table.h"
 
+#include "raster/rio/driver_block256.h"
 #include "raster/rio/driver_calcomp.h"
+#include "raster/rio/driver_cals.h"
+#include "raster/rio/driver_control_sequence.h"
+#include "raster/rio/driver_di.h"
+#include "raster/rio/driver_fixed_page.h"
 #include "raster/rio/driver_g3.h"
 #include "raster/rio/driver_g4.h"
 #include "raster/rio/driver_hp_raster.h"
@@ -26,14 +31,14 @@ const RasterFormatDriver* const kDrivers[kRioLastFormat + 1] = {
     &rioNativeRunLengthDriver,  // 3
     &rioNativeG3Driver,         // 4
     &rioNativeG4Driver,         // 5
-    &rioPlaceholderDriver,      // 6
+    &rioCalsDriver,             // 6
     &rioPlotterRunsDriver,      // 7
     &rioRtlDriver,              // 8
     &rioPostScriptDriver,       // 9
     &rioPlaceholderDriver,      // 10
     &rioJdlExpressDriver,       // 11
     &rioCalCompDriver,          // 12
-    &rioPlaceholderDriver,      // 13
+    &rioDiDriver,               // 13
     &rioPclDriver,              // 14
     &rioPlaceholderDriver,      // 15
     &rioVersatecDriver,         // 16
@@ -50,11 +55,11 @@ const RasterFormatDriver* const kDrivers[kRioLastFormat + 1] = {
     &rioPlaceholderDriver,      // 27
     &rioJdl4000Driver,          // 28
     &rioHpgl2Driver,            // 29
-    &rioPlaceholderDriver,      // 30
-    &rioPlaceholderDriver,      // 31
+    &rioFixedPageDriver,        // 30
+    &rioBlockHeaderDriver,      // 31
     &rioPlaceholderDriver,      // 32
     &rioPlaceholderDriver,      // 33
-    &rioPlaceholderDriver,      // 34
+    &rioControlSequenceDriver,  // 34
     &rioPlaceholderDriver,      // 35
 };
 

@@ -97,7 +97,7 @@ inline Decoded Decode(Code code, const std::vector<std::uint8_t>& bytes, std::in
   RastScratchScope scope;
   Decoded result;
   std::FILE* file = std::tmpfile();
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);
   std::rewind(file);
   Stream* stream = rioOpenStream(file, "r");
   CoderState coder{};

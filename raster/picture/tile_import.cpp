@@ -161,8 +161,10 @@ TPicture* ImportScaleTPicture(std::FILE* file, int format, TileProgressCallback 
     outputColumns = roundUp(columns * sx);
     outputRows = roundUp(rows * sy);
     columnFactor = std::trunc(kFixedOne * sx);
+    // Only an enlargement repeats rows by this step, and then it stays below 1.0; a page that
+    // keeps its rows does not use it, so a tiny factor is only kept within range.
     if (outputRows < rows) plan.step = std::int32_t(std::trunc(kFixedOne * sy));
-    else plan.step = std::int32_t(std::trunc(kFixedOne / sy));
+    else plan.step = std::int32_t(std::fmin(std::trunc(kFixedOne / sy), double(INT32_MAX)));
   }
   // The column factor is applied in 32 bits: an enlargement beyond it is a size out of range.
   if (columnFactor > double(UINT32_MAX)) {

@@ -357,6 +357,18 @@ TEST_F(TileIoTest, ScaledImportWithoutResolutionKeepsTheSize) {
   EXPECT_EQ(back.picture->columnDpi, 120.0f);
 }
 
+TEST_F(TileIoTest, ScaledImportOfASingleRowAtAHighResolution) {
+  // Shrinking one row still leaves one row: the factor that is then not used stays in range.
+  BitPicture page = RandomPage(1, 64, 27);
+  RasterPageWrite written = WriteRasterBytes(page, kRioFormatNativeRunLength, 200, 60000);
+  RasterPageRead read = ReadRasterBytes(written.bytes, kRioFormatNativeRunLength);
+  ASSERT_EQ(read.yResolution, 60000.0);
+  Imported back;
+  ImportScaledBytes(written.bytes, 0.01, 200, back);
+  ASSERT_NE(back.picture, nullptr);
+  EXPECT_EQ(ReadPixels(back.picture), page);
+}
+
 TEST_F(TileIoTest, ScaledImportRefusals) {
   RasterPageWrite written = WriteRasterBytes(RandomPage(20, 20, 3), kRioFormatNativeRunLength, 100, 100);
   ErrorCapture capture;

@@ -7,14 +7,7 @@
 #include <cstdint>
 
 #include "raster/picture/tpicture.h"
-
-// Columns and rows of the source, every bound inclusive.
-struct PixelWindow {
-  std::int32_t left;
-  std::int32_t top;
-  std::int32_t right;
-  std::int32_t bottom;
-};
+#include "raster/select/pixel_window.h"
 
 struct SeedPoint {
   std::int32_t column;

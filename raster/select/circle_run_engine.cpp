@@ -55,8 +55,9 @@ bool InRange(RowRange range, std::int32_t row) { return range.first <= row && ro
 bool DrawnPointsOnCircle(const std::int16_t xs[3], const std::int16_t ys[3],
                          std::int32_t bandMargin) {
   for (int i = 0; i < 3; ++i) {
-    const std::int64_t d = RoundedSquareRootWide(Squared(std::int64_t(xs[i]) - FigureFit.centreColumn) +
-                                                 Squared(std::int64_t(ys[i]) - FigureFit.centreRow));
+    const std::int64_t d =
+        RoundedSquareRootWide(Squared(std::int64_t(xs[i]) - FigureFit.centreColumn) +
+                              Squared(std::int64_t(ys[i]) - FigureFit.centreRow));
     if (std::llabs(d - FigureFit.radius) > bandMargin) return false;
   }
   return true;
@@ -64,9 +65,8 @@ bool DrawnPointsOnCircle(const std::int16_t xs[3], const std::int16_t ys[3],
 
 int RepairCrossings(Half& half, std::int32_t limit) {
   bool outOfMemory = false;
-  IntersectionRecord* list = locate_intersects(half.source, half.s, half.k,
-                                               std::int16_t(half.first), std::int16_t(half.last),
-                                               &outOfMemory);
+  IntersectionRecord* list = locate_intersects(
+      half.source, half.s, half.k, std::int16_t(half.first), std::int16_t(half.last), &outOfMemory);
   if (outOfMemory) return 0;
   int done = AbsorbMergedBlocks(half.s, half.k, list);
   if (done) {
@@ -91,28 +91,36 @@ void TrimArcEnds(const Half halves[4], std::int16_t sx, std::int16_t sy, std::in
   const auto besideRow = [&](std::int32_t y) { return cy - span < y && y < cy + span; };
   const auto besideColumn = [&](std::int32_t x) { return cx - span < x && x < cx + span; };
   if (sx < cx0 && besideRow(sy)) {
-    TrimArcEndStub(left.k, std::max<std::int32_t>(sy, left.first), std::min(left.last, cy + span), limit);
+    TrimArcEndStub(left.k, std::max<std::int32_t>(sy, left.first), std::min(left.last, cy + span),
+                   limit);
   }
   if (ex < cx0 && besideRow(ey)) {
-    TrimArcEndStub(left.k, std::min<std::int32_t>(left.last, ey), std::max(cy - span, left.first), limit);
+    TrimArcEndStub(left.k, std::min<std::int32_t>(left.last, ey), std::max(cy - span, left.first),
+                   limit);
   }
   if (cx0 < sx && besideRow(sy)) {
-    TrimArcEndStub(right.k, std::min<std::int32_t>(right.last, sy), std::max(cy - span, right.first), limit);
+    TrimArcEndStub(right.k, std::min<std::int32_t>(right.last, sy),
+                   std::max(cy - span, right.first), limit);
   }
   if (cx0 < ex && besideRow(ey)) {
-    TrimArcEndStub(right.k, std::max<std::int32_t>(ey, right.first), std::min(right.last, cy + span), limit);
+    TrimArcEndStub(right.k, std::max<std::int32_t>(ey, right.first),
+                   std::min(right.last, cy + span), limit);
   }
   if (sy < cy0 && besideColumn(sx)) {
-    TrimArcEndStub(upper.k, std::min<std::int32_t>(upper.last, sx), std::max(cx - span, upper.first), limit);
+    TrimArcEndStub(upper.k, std::min<std::int32_t>(upper.last, sx),
+                   std::max(cx - span, upper.first), limit);
   }
   if (ey < cy0 && besideColumn(ex)) {
-    TrimArcEndStub(upper.k, std::max<std::int32_t>(ex, upper.first), std::min(upper.last, cx + span), limit);
+    TrimArcEndStub(upper.k, std::max<std::int32_t>(ex, upper.first),
+                   std::min(upper.last, cx + span), limit);
   }
   if (cy0 < sy && besideColumn(sx)) {
-    TrimArcEndStub(lower.k, std::max<std::int32_t>(sx, lower.first), std::min(lower.last, cx + span), limit);
+    TrimArcEndStub(lower.k, std::max<std::int32_t>(sx, lower.first),
+                   std::min(lower.last, cx + span), limit);
   }
   if (cy0 < ey && besideColumn(ex)) {
-    TrimArcEndStub(lower.k, std::min<std::int32_t>(lower.last, ex), std::max(cx - span, lower.first), limit);
+    TrimArcEndStub(lower.k, std::min<std::int32_t>(lower.last, ex),
+                   std::max(cx - span, lower.first), limit);
   }
 }
 
@@ -282,19 +290,18 @@ void FindArcEndPoints(std::int16_t sx, std::int16_t sy, std::int16_t ex, std::in
   SearchArcEnd(ex, ey, kept, halves, kEndAscending, kEndOrder, endQuadrant, outEndX, outEndY);
 }
 
-std::int32_t SelectCurveRuns(PPicture* p, PPicture* pt, PPicture* sl, PPicture* sr,
-                             PPicture* st, PPicture* sb, PPicture* kl, PPicture* kr,
-                             PPicture* kt, PPicture* kb, std::int16_t sx, std::int16_t sy,
-                             std::int16_t mx, std::int16_t my, std::int16_t ex, std::int16_t ey,
-                             std::int32_t cx0, std::int32_t cy0, std::int16_t wholeCircle,
-                             std::int16_t bandMargin, std::int16_t widthTolerance,
-                             SelectionEndType endType, std::int16_t closing,
-                             std::int16_t* outStartX, std::int16_t* outStartY,
-                             std::int16_t* outEndX, std::int16_t* outEndY,
-                             std::int32_t* outCentreX, std::int32_t* outCentreY,
-                             std::int16_t* outRadius, std::int16_t* outWidth) {
-  const std::int64_t drawnRadius = RoundedSquareRootWide(Squared(std::int64_t(sx) - cx0) +
-                                                         Squared(std::int64_t(sy) - cy0));
+std::int32_t SelectCurveRuns(PPicture* p, PPicture* pt, PPicture* sl, PPicture* sr, PPicture* st,
+                             PPicture* sb, PPicture* kl, PPicture* kr, PPicture* kt, PPicture* kb,
+                             std::int16_t sx, std::int16_t sy, std::int16_t mx, std::int16_t my,
+                             std::int16_t ex, std::int16_t ey, std::int32_t cx0, std::int32_t cy0,
+                             std::int16_t wholeCircle, std::int16_t bandMargin,
+                             std::int16_t widthTolerance, SelectionEndType endType,
+                             std::int16_t closing, std::int16_t* outStartX, std::int16_t* outStartY,
+                             std::int16_t* outEndX, std::int16_t* outEndY, std::int32_t* outCentreX,
+                             std::int32_t* outCentreY, std::int16_t* outRadius,
+                             std::int16_t* outWidth) {
+  const std::int64_t drawnRadius =
+      RoundedSquareRootWide(Squared(std::int64_t(sx) - cx0) + Squared(std::int64_t(sy) - cy0));
   // Radii are 16-bit throughout; a larger circle cannot be fitted in any case.
   if (drawnRadius == 0 || drawnRadius > std::numeric_limits<std::int16_t>::max()) return 0;
   const auto r0 = std::int16_t(drawnRadius);
@@ -315,8 +322,8 @@ std::int32_t SelectCurveRuns(PPicture* p, PPicture* pt, PPicture* sl, PPicture* 
   } else {
     ArcRowRanges(sx, sy, ex, ey, cx0, cy0, &halves[kLeft].a, &halves[kLeft].b, &halves[kRight].a,
                  &halves[kRight].b, r0);
-    ArcRowRanges(ey, ex, sy, sx, cy0, cx0, &halves[kUpper].a, &halves[kUpper].b,
-                 &halves[kLower].a, &halves[kLower].b, r0);
+    ArcRowRanges(ey, ex, sy, sx, cy0, cx0, &halves[kUpper].a, &halves[kUpper].b, &halves[kLower].a,
+                 &halves[kLower].b, r0);
   }
 
   if (closing != 0) {
@@ -393,10 +400,12 @@ std::int32_t SelectCurveRuns(PPicture* p, PPicture* pt, PPicture* sl, PPicture* 
   span = SplitSpan(r);
   FigureFit.radiusSquared = Squared(r);
   SetRing(r - h - 3, r + h + 3);
-  if (!ForEachHalf(halves, [&](Half& half) {
-        return RecheckRunsAgainstFigure(half.source, half.s, half.k, FigureFit.centreRow - span,
-                                        FigureFit.centreRow + span, limit1, RingRunTest);
-      }) ||
+  if (!ForEachHalf(halves,
+                   [&](Half& half) {
+                     return RecheckRunsAgainstFigure(
+                         half.source, half.s, half.k, FigureFit.centreRow - span,
+                         FigureFit.centreRow + span, limit1, RingRunTest);
+                   }) ||
       !ForEachHalf(halves, [&](Half& half) {
         return ReassignShortBlocks(half.source, half.s, half.k, half.first, half.last, w1, limit1);
       })) {

@@ -21,17 +21,16 @@
 // any three points of it. On 1 the kept pictures hold the selection (KL and KR in band rows, KT
 // and KB in transposed rows) and the fitted centre, radius and width are written; the fitted
 // arc ends are written only for an arc of end type 0 or 1, each only when found.
-std::int32_t SelectCurveRuns(PPicture* p, PPicture* pt, PPicture* sl, PPicture* sr,
-                             PPicture* st, PPicture* sb, PPicture* kl, PPicture* kr,
-                             PPicture* kt, PPicture* kb, std::int16_t sx, std::int16_t sy,
-                             std::int16_t mx, std::int16_t my, std::int16_t ex, std::int16_t ey,
-                             std::int32_t cx0, std::int32_t cy0, std::int16_t wholeCircle,
-                             std::int16_t bandMargin, std::int16_t widthTolerance,
-                             SelectionEndType endType, std::int16_t closing,
-                             std::int16_t* outStartX, std::int16_t* outStartY,
-                             std::int16_t* outEndX, std::int16_t* outEndY,
-                             std::int32_t* outCentreX, std::int32_t* outCentreY,
-                             std::int16_t* outRadius, std::int16_t* outWidth);
+std::int32_t SelectCurveRuns(PPicture* p, PPicture* pt, PPicture* sl, PPicture* sr, PPicture* st,
+                             PPicture* sb, PPicture* kl, PPicture* kr, PPicture* kt, PPicture* kb,
+                             std::int16_t sx, std::int16_t sy, std::int16_t mx, std::int16_t my,
+                             std::int16_t ex, std::int16_t ey, std::int32_t cx0, std::int32_t cy0,
+                             std::int16_t wholeCircle, std::int16_t bandMargin,
+                             std::int16_t widthTolerance, SelectionEndType endType,
+                             std::int16_t closing, std::int16_t* outStartX, std::int16_t* outStartY,
+                             std::int16_t* outEndX, std::int16_t* outEndY, std::int32_t* outCentreX,
+                             std::int32_t* outCentreY, std::int16_t* outRadius,
+                             std::int16_t* outWidth);
 
 // The passes only the curve engine uses. The ring bounds of the fit state select the runs.
 int CollectCurveCandidates(PPicture* source, PPicture* firstHalf, PPicture* secondHalf,

@@ -152,8 +152,8 @@ int FillAlongEdge(PPicture* s, PPicture* k, const RegionSide& side, bool leftEdg
   const std::int64_t offset = std::int64_t(keptEdge) - column(j);
   // Follow the visible edge into the region for at most 3 x limit + 1 rows.
   const std::int64_t reach = std::int64_t(side.nearRow) + side.step * 3 * std::int64_t(widthLimit);
-  const std::int64_t bound =
-      side.step > 0 ? std::min<std::int64_t>(reach, side.farRow) : std::max<std::int64_t>(reach, side.farRow);
+  const std::int64_t bound = side.step > 0 ? std::min<std::int64_t>(reach, side.farRow)
+                                           : std::max<std::int64_t>(reach, side.farRow);
   std::int32_t lastEdge = edge;
   std::int32_t last = j;
   for (std::int32_t m = side.nearRow; side.step * (std::int64_t(m) - bound) <= 0; m += side.step) {
@@ -280,7 +280,8 @@ IntersectionRecord* locate_intersects(PPicture* source, PPicture* s, PPicture* k
     if (i == first) continue;
     // The blob just above reaches this kept run: the region ends at i - 1.
     PSlice* candidate = FirstOverlappingRun(s, i - 1, kept->first, kept->last);
-    PSlice* sourceRun = candidate != nullptr ? FirstRunReaching(source, i, candidate->first) : nullptr;
+    PSlice* sourceRun =
+        candidate != nullptr ? FirstRunReaching(source, i, candidate->first) : nullptr;
     if (sourceRun == nullptr) continue;
     if (open == nullptr) {
       open = NewRecord(&list, kUnsetFirstRow, kUnsetLastRow);
@@ -333,14 +334,22 @@ int RebuildCrossingPixels(PPicture* s, PPicture* k, std::int32_t widthLimit, Fig
     const bool entersAbove = q->upperSourceRun != nullptr && keptAbove != nullptr;
     const bool leavesBelow = q->lowerSourceRun != nullptr && keptBelow != nullptr;
     if (entersAbove) {
-      const RegionSide side{q->firstRow - 1, keptAbove, q->upperSourceRun, q->firstRow,
-                            q->lastRow, +1,
+      const RegionSide side{q->firstRow - 1,
+                            keptAbove,
+                            q->upperSourceRun,
+                            q->firstRow,
+                            q->lastRow,
+                            +1,
                             leavesBelow ? FirstRunOfRow(s, q->lastRow) : nullptr};
       if (!RebuildSide(s, k, side, widthLimit, column)) return 0;
     }
     if (leavesBelow) {
-      const RegionSide side{q->lastRow + 1, keptBelow, q->lowerSourceRun, q->lastRow,
-                            q->firstRow, -1,
+      const RegionSide side{q->lastRow + 1,
+                            keptBelow,
+                            q->lowerSourceRun,
+                            q->lastRow,
+                            q->firstRow,
+                            -1,
                             entersAbove ? FirstRunOfRow(s, q->firstRow) : nullptr};
       if (!RebuildSide(s, k, side, widthLimit, column)) return 0;
     }

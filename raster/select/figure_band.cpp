@@ -28,10 +28,14 @@ bool IsLeft(Quadrant q) { return q == kUpperLeft || q == kLowerLeft; }
 bool StaysInQuadrant(Quadrant q, std::int64_t x1, std::int64_t y1, std::int64_t x2,
                      std::int64_t y2) {
   switch (q) {
-    case kUpperLeft: return x1 >= x2 && y1 <= y2;
-    case kLowerLeft: return x1 <= x2 && y1 <= y2;
-    case kUpperRight: return x1 >= x2 && y1 >= y2;
-    case kLowerRight: return x1 <= x2 && y1 >= y2;
+    case kUpperLeft:
+      return x1 >= x2 && y1 <= y2;
+    case kLowerLeft:
+      return x1 <= x2 && y1 <= y2;
+    case kUpperRight:
+      return x1 >= x2 && y1 >= y2;
+    case kLowerRight:
+      return x1 <= x2 && y1 >= y2;
   }
   return false;
 }
@@ -62,10 +66,11 @@ void PutVertex(std::int32_t vertices[], std::int32_t index, std::int64_t x, std:
 
 BandBox ClipToPicture(const TPicture* picture, std::int64_t firstColumn, std::int64_t firstRow,
                       std::int64_t lastColumn, std::int64_t lastRow) {
-  return BandBox{std::int32_t(std::max<std::int64_t>(firstColumn, 0)),
-                 std::int32_t(std::max<std::int64_t>(firstRow, 0)),
-                 std::int32_t(std::min<std::int64_t>(lastColumn, std::int64_t(picture->columns) - 1)),
-                 std::int32_t(std::min<std::int64_t>(lastRow, std::int64_t(picture->rows) - 1))};
+  return BandBox{
+      std::int32_t(std::max<std::int64_t>(firstColumn, 0)),
+      std::int32_t(std::max<std::int64_t>(firstRow, 0)),
+      std::int32_t(std::min<std::int64_t>(lastColumn, std::int64_t(picture->columns) - 1)),
+      std::int32_t(std::min<std::int64_t>(lastRow, std::int64_t(picture->rows) - 1))};
 }
 
 // The corner chain of the arc band: from the outer end point Eo clockwise around the square
@@ -103,8 +108,7 @@ constexpr CornerChain kLongChains[4][4] = {
 };
 
 // Arcs that stay in one quadrant: one corner between the two end points.
-constexpr ChainValue kShortChains[4][2] = {
-    {kEoX, kSoY}, {kSoX, kEoY}, {kSoX, kEoY}, {kEoX, kSoY}};
+constexpr ChainValue kShortChains[4][2] = {{kEoX, kSoY}, {kSoX, kEoY}, {kSoX, kEoY}, {kEoX, kSoY}};
 
 }  // namespace
 
@@ -159,7 +163,8 @@ int ExtendArcEnds(std::int32_t cx, std::int32_t cy, std::int32_t sx, std::int32_
   const float startAngle = AngleOf(sx, sy, cx, cy);
   const float endAngle = AngleOf(ex, ey, cx, cy);
   const float g = float(margin) / float(r);
-  const float sweep = startAngle > endAngle ? startAngle - endAngle : startAngle - endAngle + kTwoPi;
+  const float sweep =
+      startAngle > endAngle ? startAngle - endAngle : startAngle - endAngle + kTwoPi;
   if (sweep + 2 * g >= kTwoPi) return 0;
   const double widenedStart = startAngle + g;
   const double widenedEnd = endAngle - g;

@@ -179,12 +179,11 @@ int ResolveLineEnds(PPicture* s, std::int32_t ymin, std::int32_t ymax, std::int3
   return 0;
 }
 
-std::int32_t SelectLineRuns(PPicture* p, PPicture* s, PPicture* k, std::int16_t x1,
-                            std::int16_t y1, std::int16_t x2, std::int16_t y2,
-                            std::int16_t bandMargin, std::int16_t widthTolerance,
-                            SelectionEndType endType, std::int16_t closing, std::int16_t* outX1,
-                            std::int16_t* outY1, std::int16_t* outX2, std::int16_t* outY2,
-                            std::int16_t* outWidth) {
+std::int32_t SelectLineRuns(PPicture* p, PPicture* s, PPicture* k, std::int16_t x1, std::int16_t y1,
+                            std::int16_t x2, std::int16_t y2, std::int16_t bandMargin,
+                            std::int16_t widthTolerance, SelectionEndType endType,
+                            std::int16_t closing, std::int16_t* outX1, std::int16_t* outY1,
+                            std::int16_t* outX2, std::int16_t* outY2, std::int16_t* outWidth) {
   // No circle: run widths are plain lengths.
   FigureFit.centreColumn = 0;
   FigureFit.centreRow = 0;

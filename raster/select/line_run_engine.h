@@ -16,12 +16,11 @@ using SelectionEndType = std::int16_t;
 // P and S are empty, and the out end points lie on the fitted centre line, the one with the
 // smaller row first; out width is the stroke's width across the line. On 0 the pictures are in
 // any state and the outputs may be partly written.
-std::int32_t SelectLineRuns(PPicture* p, PPicture* s, PPicture* k, std::int16_t x1,
-                            std::int16_t y1, std::int16_t x2, std::int16_t y2,
-                            std::int16_t bandMargin, std::int16_t widthTolerance,
-                            SelectionEndType endType, std::int16_t closing, std::int16_t* outX1,
-                            std::int16_t* outY1, std::int16_t* outX2, std::int16_t* outY2,
-                            std::int16_t* outWidth);
+std::int32_t SelectLineRuns(PPicture* p, PPicture* s, PPicture* k, std::int16_t x1, std::int16_t y1,
+                            std::int16_t x2, std::int16_t y2, std::int16_t bandMargin,
+                            std::int16_t widthTolerance, SelectionEndType endType,
+                            std::int16_t closing, std::int16_t* outX1, std::int16_t* outY1,
+                            std::int16_t* outX2, std::int16_t* outY2, std::int16_t* outWidth);
 
 // An end row not found yet.
 constexpr std::int32_t kUnsetEndRow = 32767;

@@ -20,8 +20,10 @@ bool ClipRows(const PPicture* picture, std::int32_t* first, std::int32_t* last) 
 std::int32_t RunWidth(const PSlice* run) { return FigureRunWidth(run->first, RunLength(run)); }
 
 void AddCentre(std::int32_t middle, std::int32_t row, bool swapped) {
-  if (swapped) AddMomentPoint(std::int16_t(row), std::int16_t(middle));
-  else AddMomentPoint(std::int16_t(middle), std::int16_t(row));
+  if (swapped)
+    AddMomentPoint(std::int16_t(row), std::int16_t(middle));
+  else
+    AddMomentPoint(std::int16_t(middle), std::int16_t(row));
 }
 
 // Moves every run of the row from one picture to the other.
@@ -40,7 +42,8 @@ int MoveRows(PPicture* from, PPicture* to, std::int32_t firstRow, std::int32_t l
 }
 
 int AddSpanTo(PPicture* a, PPicture* b, std::int32_t first, std::int32_t last, std::int32_t row) {
-  return BlackPSlice(a, first, row, last - first + 1) && BlackPSlice(b, first, row, last - first + 1);
+  return BlackPSlice(a, first, row, last - first + 1) &&
+         BlackPSlice(b, first, row, last - first + 1);
 }
 
 // The blocks of a picture inside the range: maximal stretches of rows holding runs. A block is
@@ -304,17 +307,19 @@ int ReassignShortBlocks(PPicture* source, PPicture* s, PPicture* k, std::int32_t
                         std::int32_t lastRow, std::int32_t strokeWidth, std::int32_t widthLimit) {
   if (s == nullptr || k == nullptr || !ClipRows(k, &firstRow, &lastRow)) return 1;
   // Kept pieces no longer than the stroke is wide.
-  const int keptDone = ForEachClosedBlock(k, firstRow, lastRow, [&](std::int32_t b0,
-                                                                    std::int32_t b1) {
-    const std::int64_t rows = b1 - b0 + 1;
-    const std::int64_t drift = RunMiddle(FirstRunOfRow(k, b1)) - RunMiddle(FirstRunOfRow(k, b0));
-    const std::int64_t length = drift == 0 ? rows : RoundedSquareRootWide(rows * rows + drift * drift);
-    if (length <= 2) return MoveRows(k, s, b0, b1);
-    if (length <= strokeWidth && b0 != 0 && RowHasRuns(s, b0 - 1) && RowHasRuns(s, b1 + 1)) {
-      return MoveRows(k, s, b0, b1);
-    }
-    return 1;
-  });
+  const int keptDone =
+      ForEachClosedBlock(k, firstRow, lastRow, [&](std::int32_t b0, std::int32_t b1) {
+        const std::int64_t rows = b1 - b0 + 1;
+        const std::int64_t drift =
+            RunMiddle(FirstRunOfRow(k, b1)) - RunMiddle(FirstRunOfRow(k, b0));
+        const std::int64_t length =
+            drift == 0 ? rows : RoundedSquareRootWide(rows * rows + drift * drift);
+        if (length <= 2) return MoveRows(k, s, b0, b1);
+        if (length <= strokeWidth && b0 != 0 && RowHasRuns(s, b0 - 1) && RowHasRuns(s, b1 + 1)) {
+          return MoveRows(k, s, b0, b1);
+        }
+        return 1;
+      });
   if (!keptDone) return 0;
   // Short candidate pieces next to the stroke and not on a fork.
   return ForEachClosedBlock(s, firstRow, lastRow, [&](std::int32_t c0, std::int32_t c1) {
@@ -442,9 +447,9 @@ void CleanKeptBlocks(PPicture* source, PPicture* s, PPicture* k, std::int32_t fi
       const PSlice* above = FirstRunOfRow(k, row - 1);
       if (above == nullptr) continue;
       const PSlice previous = *above;
-      bottom = FirstOverlappingRun(s, row, previous.first, previous.last) == nullptr &&
-               SourceRowMatchesRun(source, row, previous.first, previous.last,
-                                   kContinuationTolerance);
+      bottom =
+          FirstOverlappingRun(s, row, previous.first, previous.last) == nullptr &&
+          SourceRowMatchesRun(source, row, previous.first, previous.last, kContinuationTolerance);
       finishPart(RunMiddle(&previous), row - 1);
     }
   }
@@ -453,7 +458,8 @@ void CleanKeptBlocks(PPicture* source, PPicture* s, PPicture* k, std::int32_t fi
 int SourceRowMatchesRun(PPicture* source, std::int32_t row, std::int32_t runFirst,
                         std::int32_t runLast, std::int32_t tolerance) {
   for (const PSlice* run = FirstRunOfRow(source, row); run != nullptr; run = run->next) {
-    if (std::abs(run->first - runFirst) <= tolerance && std::abs(run->last - runLast) <= tolerance) {
+    if (std::abs(run->first - runFirst) <= tolerance &&
+        std::abs(run->last - runLast) <= tolerance) {
       return 1;
     }
   }

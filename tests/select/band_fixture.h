@@ -59,8 +59,10 @@ inline BitPicture PixelsOf(const PPicture* picture, bool transposed = false) {
   for (int row = 0; row < picture->rows; ++row) {
     for (const PSlice* run = picture->rowHeads[row]; run != nullptr; run = run->next) {
       for (int x = run->first; x <= run->last; ++x) {
-        if (transposed) out.set(std::uint32_t(row), std::uint32_t(x), 1);
-        else out.set(std::uint32_t(x), std::uint32_t(row), 1);
+        if (transposed)
+          out.set(std::uint32_t(row), std::uint32_t(x), 1);
+        else
+          out.set(std::uint32_t(x), std::uint32_t(row), 1);
       }
     }
   }
@@ -88,14 +90,15 @@ inline int RunCount(const PPicture* picture) {
 // is a thin line.
 inline int DrawStroke(TPicture* picture, double x1, double y1, double x2, double y2, int width) {
   if (width <= 1) {
-    return DrawThinLineTPicture(picture, std::int32_t(std::lround(x1)), std::int32_t(std::lround(y1)),
-                                std::int32_t(std::lround(x2)), std::int32_t(std::lround(y2)), 1);
+    return DrawThinLineTPicture(picture, std::int32_t(std::lround(x1)),
+                                std::int32_t(std::lround(y1)), std::int32_t(std::lround(x2)),
+                                std::int32_t(std::lround(y2)), 1);
   }
   const double length = std::hypot(x2 - x1, y2 - y1);
   const double nx = -(y2 - y1) / length * (width - 1) / 2;
   const double ny = (x2 - x1) / length * (width - 1) / 2;
-  const double corners[4][2] = {{x1 + nx, y1 + ny}, {x2 + nx, y2 + ny}, {x2 - nx, y2 - ny},
-                                {x1 - nx, y1 - ny}};
+  const double corners[4][2] = {
+      {x1 + nx, y1 + ny}, {x2 + nx, y2 + ny}, {x2 - nx, y2 - ny}, {x1 - nx, y1 - ny}};
   double points[2 * 5];
   for (int i = 0; i < 4; ++i) {
     points[2 * i] = corners[i][1];

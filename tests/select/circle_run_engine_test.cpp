@@ -30,8 +30,8 @@ struct DrawnPoints {
 // The three points a circle front end passes for a circle of radius r whose band square has
 // its origin r + margin up and left of the centre: rightmost, leftmost, lowest.
 DrawnPoints CirclePoints(int r, int margin = 30) {
-  return {2 * r + margin, r + margin, margin, r + margin, r + margin, 2 * r + margin,
-          r + margin, r + margin};
+  return {2 * r + margin, r + margin,     margin,     r + margin,
+          r + margin,     2 * r + margin, r + margin, r + margin};
 }
 
 class CurveEngineTest : public BandTest {
@@ -68,12 +68,11 @@ class CurveEngineTest : public BandTest {
   CurveResult Run(const DrawnPoints& d, bool wholeCircle, SelectionEndType endType = 0,
                   std::int16_t closing = 0, std::int16_t margin = 30) {
     CurveResult r;
-    r.answer = SelectCurveRuns(p_, pt_, s_[0], s_[1], s_[2], s_[3], k_[0], k_[1], k_[2], k_[3],
-                               std::int16_t(d.sx), std::int16_t(d.sy), std::int16_t(d.mx),
-                               std::int16_t(d.my), std::int16_t(d.ex), std::int16_t(d.ey), d.cx,
-                               d.cy, wholeCircle ? 1 : 0, margin, 7, endType, closing,
-                               &r.startX, &r.startY, &r.endX, &r.endY, &r.centreX, &r.centreY,
-                               &r.radius, &r.width);
+    r.answer = SelectCurveRuns(
+        p_, pt_, s_[0], s_[1], s_[2], s_[3], k_[0], k_[1], k_[2], k_[3], std::int16_t(d.sx),
+        std::int16_t(d.sy), std::int16_t(d.mx), std::int16_t(d.my), std::int16_t(d.ex),
+        std::int16_t(d.ey), d.cx, d.cy, wholeCircle ? 1 : 0, margin, 7, endType, closing, &r.startX,
+        &r.startY, &r.endX, &r.endY, &r.centreX, &r.centreY, &r.radius, &r.width);
     return r;
   }
   // Everything the four kept pictures hold, in band coordinates.
@@ -187,8 +186,7 @@ struct RingCase {
   bool crossed;
 };
 
-class CircleFitProperty : public CurveEngineTest,
-                          public ::testing::WithParamInterface<RingCase> {};
+class CircleFitProperty : public CurveEngineTest, public ::testing::WithParamInterface<RingCase> {};
 
 TEST_P(CircleFitProperty, FitsTheRingBack) {
   const RingCase c = GetParam();
@@ -197,7 +195,8 @@ TEST_P(CircleFitProperty, FitsTheRingBack) {
   TPicture* picture = AllocTPicture(std::uint32_t(side + 14), std::uint32_t(side + 14));
   ASSERT_EQ(DrawRing(picture, centre, centre, c.radius, c.width), 1);
   if (c.crossed) {
-    ASSERT_EQ(DrawStroke(picture, 0, centre - c.radius * 0.3, side + 14, centre + c.radius * 0.6, 3), 1);
+    ASSERT_EQ(
+        DrawStroke(picture, 0, centre - c.radius * 0.3, side + 14, centre + c.radius * 0.6, 3), 1);
   }
   UseBand(CutRingBand(picture, centre, centre, c.radius, 30));
   const CurveResult r = Run(CirclePoints(c.radius), true);

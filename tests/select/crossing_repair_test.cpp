@@ -41,8 +41,8 @@ class CrossingTest : public BandTest {
   }
   void Locate(int first, int last) {
     bool outOfMemory = true;
-    list_ = locate_intersects(source_, s_, k_, std::int16_t(first), std::int16_t(last),
-                              &outOfMemory);
+    list_ =
+        locate_intersects(source_, s_, k_, std::int16_t(first), std::int16_t(last), &outOfMemory);
     EXPECT_FALSE(outOfMemory);
   }
   int Records() const {
@@ -60,8 +60,10 @@ class CrossingTest : public BandTest {
 // A vertical stroke at columns 48..52 crossed by a wide blob in rows 40..47.
 TEST_F(CrossingTest, ABlobAcrossTheStrokeGivesOneLinkedRegion) {
   for (int row = 20; row <= 70; ++row) {
-    if (row >= 40 && row <= 47) Candidate(row, 30, 70);
-    else Kept(row, 48, 52);
+    if (row >= 40 && row <= 47)
+      Candidate(row, 30, 70);
+    else
+      Kept(row, 48, 52);
   }
   Locate(20, 70);
   ASSERT_EQ(Records(), 1);
@@ -80,8 +82,10 @@ TEST_F(CrossingTest, ABlobAcrossTheStrokeGivesOneLinkedRegion) {
 
 TEST_F(CrossingTest, RegionsAreListedFromTheLowestUpward) {
   for (int row = 10; row <= 80; ++row) {
-    if ((row >= 20 && row <= 24) || (row >= 50 && row <= 53)) Candidate(row, 40, 60);
-    else Kept(row, 48, 52);
+    if ((row >= 20 && row <= 24) || (row >= 50 && row <= 53))
+      Candidate(row, 40, 60);
+    else
+      Kept(row, 48, 52);
   }
   Locate(10, 80);
   ASSERT_EQ(Records(), 2);
@@ -180,7 +184,9 @@ TEST_F(CrossingTest, TheRightEdgeIsFollowedLikewiseAndMatchingEdgesAddNothing) {
 class AbsorbTest : public CrossingTest, public ::testing::WithParamInterface<bool> {
  protected:
   // The crossing stroke, as kept rows 30..39 on the line from (30, 17) to (47, 60).
-  static int CrossingColumn(int row) { return ((30 - 47) * 60 + (60 - 17) * (47 - row)) / (30 - 47); }
+  static int CrossingColumn(int row) {
+    return ((30 - 47) * 60 + (60 - 17) * (47 - row)) / (30 - 47);
+  }
   void Build() {
     mirrored_ = GetParam();
     for (int row = 30; row <= 39; ++row) Kept(row, CrossingColumn(row), CrossingColumn(row) + 6);
@@ -194,8 +200,10 @@ class AbsorbTest : public CrossingTest, public ::testing::WithParamInterface<boo
 
 TEST_P(AbsorbTest, TheCrossingStrokeBlockIsAbsorbed) {
   Build();
-  if (mirrored_) Locate(Row(60), Row(30));
-  else Locate(30, 60);
+  if (mirrored_)
+    Locate(Row(60), Row(30));
+  else
+    Locate(30, 60);
   ASSERT_EQ(Records(), 1);
   ASSERT_EQ(AbsorbMergedBlocks(s_, k_, list_), 1);
   for (int row = 30; row <= 39; ++row) {
@@ -221,8 +229,10 @@ TEST_P(AbsorbTest, ABlockOffTheCrossingStrokesCourseStays) {
   for (int row = 41; row <= 46; ++row) Candidate(row, 25, 62);
   Candidate(47, 51, 60);
   for (int row = 48; row <= 60; ++row) Kept(row, 50, 54);
-  if (mirrored_) Locate(Row(60), Row(30));
-  else Locate(30, 60);
+  if (mirrored_)
+    Locate(Row(60), Row(30));
+  else
+    Locate(30, 60);
   ASSERT_EQ(AbsorbMergedBlocks(s_, k_, list_), 1);
   EXPECT_EQ(RunCount(k_), 23);
 }
@@ -231,8 +241,10 @@ INSTANTIATE_TEST_SUITE_P(BothDirections, AbsorbTest, ::testing::Bool());
 
 TEST_F(CrossingTest, NoMemoryForARecordIsReportedAndLeavesNoList) {
   for (int row = 20; row <= 70; ++row) {
-    if (row >= 40 && row <= 47) Candidate(row, 30, 70);
-    else Kept(row, 48, 52);
+    if (row >= 40 && row <= 47)
+      Candidate(row, 30, 70);
+    else
+      Kept(row, 48, 52);
   }
   ErrorCapture capture;
   rastClearLastError();

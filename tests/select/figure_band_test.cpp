@@ -88,13 +88,15 @@ TEST(LineBandPolygonTest, TheFilledBandSurroundsTheSegment) {
         const double across = std::fabs((x - x1) * dy - (y - y1) * dx) / length;
         const bool inside = band.at(std::uint32_t(x), std::uint32_t(y)) != 0;
         if (along >= 0 && along <= length && across <= 28) {
-          ASSERT_TRUE(inside) << x << "," << y << " band " << x1 << "," << y1 << "-" << x2 << "," << y2;
+          ASSERT_TRUE(inside) << x << "," << y << " band " << x1 << "," << y1 << "-" << x2 << ","
+                              << y2;
         }
         // The band's ends are axis-parallel, margin beyond the ends' rows or columns.
         const bool beyondEnds = shallow ? (x < std::min(x1, x2) - 31 || x > std::max(x1, x2) + 31)
                                         : (y < std::min(y1, y2) - 31 || y > std::max(y1, y2) + 31);
         if (across > 32 || beyondEnds) {
-          ASSERT_FALSE(inside) << x << "," << y << " band " << x1 << "," << y1 << "-" << x2 << "," << y2;
+          ASSERT_FALSE(inside) << x << "," << y << " band " << x1 << "," << y1 << "-" << x2 << ","
+                               << y2;
         }
         if (inside) {
           ASSERT_GE(x, box.firstColumn);
@@ -161,7 +163,8 @@ class ArcPolygonTest : public BandTest {
   int Build(double a, double b, int r) {
     const double ar = a * M_PI / 180, br = b * M_PI / 180;
     ArcBandPolygon(picture_, 200, 200, int(std::lround(200 + r * std::cos(ar))),
-                   int(std::lround(200 - r * std::sin(ar))), int(std::lround(200 + r * std::cos(br))),
+                   int(std::lround(200 - r * std::sin(ar))),
+                   int(std::lround(200 + r * std::cos(br))),
                    int(std::lround(200 - r * std::sin(br))), &box_, &count_, 30, r, vertices_);
     return count_;
   }
@@ -272,8 +275,10 @@ TEST(ArcRowRangesTest, CoverTheRowsTheArcPassesInEachHalf) {
   const int cx = 300, cy = 300, r = 120;
   for (int trial = 0; trial < 400; ++trial) {
     const double t1 = angle(random), t2 = angle(random);
-    const int x1 = cx + int(std::lround(r * std::cos(t1))), y1 = cy - int(std::lround(r * std::sin(t1)));
-    const int x2 = cx + int(std::lround(r * std::cos(t2))), y2 = cy - int(std::lround(r * std::sin(t2)));
+    const int x1 = cx + int(std::lround(r * std::cos(t1))),
+              y1 = cy - int(std::lround(r * std::sin(t1)));
+    const int x2 = cx + int(std::lround(r * std::cos(t2))),
+              y2 = cy - int(std::lround(r * std::sin(t2)));
     if (x1 == x2 && y1 == y2) continue;
     RowRange ranges[4];
     ArcRowRanges(std::int16_t(x1), std::int16_t(y1), std::int16_t(x2), std::int16_t(y2), cx, cy,

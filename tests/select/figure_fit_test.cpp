@@ -104,7 +104,8 @@ TEST(LineFitTest, RecoversSteepLines) {
     }
   }
   ResetMoments(kMomentsToSecondOrder);
-  for (int row = 0; row < 200; ++row) AddMomentPoint(std::int16_t(50 + (row % 2 ? 3 : -3)), std::int16_t(row));
+  for (int row = 0; row < 200; ++row)
+    AddMomentPoint(std::int16_t(50 + (row % 2 ? 3 : -3)), std::int16_t(row));
   EXPECT_EQ(FitLineToMoments(true), 3);
 }
 

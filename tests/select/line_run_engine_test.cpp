@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -94,8 +94,10 @@ TEST_F(LineEngineTest, ACrossingAtRightAnglesLeavesItsGap) {
   EXPECT_EQ(r.y1, 43);
   EXPECT_EQ(r.y2, 137);
   for (int row = 40; row <= 140; ++row) {
-    if (row >= 90 && row <= 94) EXPECT_TRUE(RunsOfRow(k_, row).empty()) << row;
-    else EXPECT_EQ(RunsOfRow(k_, row), (Runs{{48, 52}})) << row;
+    if (row >= 90 && row <= 94)
+      EXPECT_TRUE(RunsOfRow(k_, row).empty()) << row;
+    else
+      EXPECT_EQ(RunsOfRow(k_, row), (Runs{{48, 52}})) << row;
   }
 }
 
@@ -132,7 +134,8 @@ TEST_F(LineEngineTest, ClosingFillsPinholesOfTheBandFirst) {
   ASSERT_EQ(FillRectangleTPicture(picture_, 48, 40, 52, 140, 1), 1);
   TPicture* whole = CopyTPicture(picture_);
   for (int row = 42; row <= 138; row += 7) {
-    ASSERT_EQ(FillRectangleTPicture(picture_, 50, std::uint32_t(row), 50, std::uint32_t(row), 0), 1);
+    ASSERT_EQ(FillRectangleTPicture(picture_, 50, std::uint32_t(row), 50, std::uint32_t(row), 0),
+              1);
   }
   UseBand(BandFromPicture(picture_));
   ASSERT_EQ(ClosePPicture(p_, s_), 1);
@@ -222,8 +225,7 @@ struct StrokeCase {
   bool crossed;
 };
 
-class LineFitProperty : public LineEngineTest,
-                        public ::testing::WithParamInterface<StrokeCase> {};
+class LineFitProperty : public LineEngineTest, public ::testing::WithParamInterface<StrokeCase> {};
 
 TEST_P(LineFitProperty, FitsTheStrokeBack) {
   const StrokeCase c = GetParam();
@@ -247,8 +249,8 @@ TEST_P(LineFitProperty, FitsTheStrokeBack) {
   ASSERT_EQ(LineBandPolygon(x1, y1, x2, y2, 30, &box, &count, polygon, &shallow), 1);
   ASSERT_EQ(shallow, 0);
   UseBand(CutBand(picture_, polygon, std::uint32_t(count), box));
-  const LineResult r = Run(x1 - box.firstColumn, y1 - box.firstRow, x2 - box.firstColumn,
-                           y2 - box.firstRow);
+  const LineResult r =
+      Run(x1 - box.firstColumn, y1 - box.firstRow, x2 - box.firstColumn, y2 - box.firstRow);
   ASSERT_EQ(r.answer, 1);
   EXPECT_LE(std::abs(r.width - (c.width + 1)), 1) << r.width;
   // Both ends on the stroke's centre line, inside the drawn ends by about half the width.
@@ -275,8 +277,10 @@ TEST_P(LineFitProperty, FitsTheStrokeBack) {
   for (int y = 0; y < 400; ++y) {
     for (int x = 1; x + 1 < 400; ++x) {
       if (stroke.at(std::uint32_t(x), std::uint32_t(y)) &&
-          ((all.at(std::uint32_t(x - 1), std::uint32_t(y)) && !stroke.at(std::uint32_t(x - 1), std::uint32_t(y))) ||
-           (all.at(std::uint32_t(x + 1), std::uint32_t(y)) && !stroke.at(std::uint32_t(x + 1), std::uint32_t(y))))) {
+          ((all.at(std::uint32_t(x - 1), std::uint32_t(y)) &&
+            !stroke.at(std::uint32_t(x - 1), std::uint32_t(y))) ||
+           (all.at(std::uint32_t(x + 1), std::uint32_t(y)) &&
+            !stroke.at(std::uint32_t(x + 1), std::uint32_t(y))))) {
         const int margin = 3 + c.width / 2;
         for (int near = std::max(0, y - margin); near <= std::min(399, y + margin); ++near) {
           touched[near] = true;
@@ -288,8 +292,8 @@ TEST_P(LineFitProperty, FitsTheStrokeBack) {
   for (int y = y1; y <= y2; ++y) {
     for (int x = 0; x < 400; ++x) {
       const bool inBox = x >= box.firstColumn && x <= box.lastColumn;
-      const bool isKept = inBox && kept.at(std::uint32_t(x - box.firstColumn),
-                                           std::uint32_t(y - box.firstRow));
+      const bool isKept =
+          inBox && kept.at(std::uint32_t(x - box.firstColumn), std::uint32_t(y - box.firstRow));
       if (!stroke.at(std::uint32_t(x), std::uint32_t(y))) {
         if (isKept) ++foreign;
       } else if (!touched[y]) {

@@ -160,9 +160,9 @@ TEST_F(PassTest, NeighbourRowIsCleanSpotsForks) {
 }
 
 TEST_F(PassTest, RecheckMovesRejectedAndForkedRuns) {
-  AddRuns(k_, 10, {{30, 34}});   // off the figure
-  AddRuns(s_, 11, {{18, 22}});   // a candidate on it
-  AddRuns(s_, 12, {{10, 30}});   // on it but too wide
+  AddRuns(k_, 10, {{30, 34}});  // off the figure
+  AddRuns(s_, 11, {{18, 22}});  // a candidate on it
+  AddRuns(s_, 12, {{10, 30}});  // on it but too wide
   for (int row = 20; row <= 22; ++row) AddRuns(k_, row, {{18, 22}});
   AddRuns(source_, 23, {{17, 19}, {21, 23}});
   AddRuns(k_, 23, {{17, 19}});

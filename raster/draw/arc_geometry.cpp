@@ -47,8 +47,10 @@ int CircleFromThreePoints(std::int32_t x1, std::int32_t y1, std::int32_t x2, std
                           std::int32_t x3, std::int32_t y3, std::int32_t* cx, std::int32_t* cy,
                           std::int32_t* radius) {
   *cx = *cy = *radius = 0;
-  const std::int64_t ux = std::int64_t(x1) - x3, uy = std::int64_t(y1) - y3;
-  const std::int64_t vx = std::int64_t(x2) - x3, vy = std::int64_t(y2) - y3;
+  // Differences of i32 values need 33 bits, their products 66: the integer parts are exact in
+  // 128 bits before they are rounded to single precision.
+  const __int128 ux = std::int64_t(x1) - x3, uy = std::int64_t(y1) - y3;
+  const __int128 vx = std::int64_t(x2) - x3, vy = std::int64_t(y2) - y3;
   const float d = float(vx * uy - ux * vy) * 2.0f;
   if (d == 0.0f) return 0;
   const float p = float(ux * ux + uy * uy);

@@ -48,7 +48,8 @@ const std::vector<std::vector<std::int32_t>>& Polygons() {
     std::vector<std::vector<std::int32_t>> out;
     std::mt19937 random(43);
     for (int i = 0; i < 120; ++i) {
-      const int cx = 900 + int(random() % (kWidth - 1800)), cy = 900 + int(random() % (kHeight - 1800));
+      const int cx = 900 + int(random() % (kWidth - 1800)),
+                cy = 900 + int(random() % (kHeight - 1800));
       const int n = 5 + int(random() % 8);
       std::vector<std::int32_t> points;
       for (int k = 0; k < n; ++k) {
@@ -110,7 +111,8 @@ void Polygons_leptonica(benchmark::State& state) {
   std::vector<PTA*> outlines;
   for (const auto& points : Polygons()) {
     PTA* pta = ptaCreate(0);
-    for (std::size_t k = 0; k < points.size(); k += 2) ptaAddPt(pta, float(points[k + 1]), float(points[k]));
+    for (std::size_t k = 0; k < points.size(); k += 2)
+      ptaAddPt(pta, float(points[k + 1]), float(points[k]));
     outlines.push_back(pta);
   }
   for (auto _ : state) {
@@ -121,7 +123,8 @@ void Polygons_leptonica(benchmark::State& state) {
       l_int32 xmin = 0, ymin = 0;
       PIX* outline = pixRenderPolygon(pta, 1, &xmin, &ymin);
       PIX* filled = pixFillPolygon(outline, pta, xmin, ymin);
-      pixRasterop(pix, xmin, ymin, pixGetWidth(filled), pixGetHeight(filled), PIX_PAINT, filled, 0, 0);
+      pixRasterop(pix, xmin, ymin, pixGetWidth(filled), pixGetHeight(filled), PIX_PAINT, filled, 0,
+                  0);
       pixDestroy(&filled);
       pixDestroy(&outline);
     }

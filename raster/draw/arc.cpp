@@ -22,9 +22,9 @@ enum OctantType {
   kUnused = 0,
   kFromStart = 1,  // starts in the octant and runs to its end
   kWhole = 2,
-  kToEnd = 3,      // enters at the octant's start and ends inside it
-  kInside = 4,     // both ends inside, the piece between them
-  kAround = 5,     // both ends inside, the arc running round the rest of the circle
+  kToEnd = 3,   // enters at the octant's start and ends inside it
+  kInside = 4,  // both ends inside, the piece between them
+  kAround = 5,  // both ends inside, the arc running round the rest of the circle
 };
 
 // A walk along one radial end edge of the arc, answering the column at which the edge enters
@@ -73,8 +73,14 @@ class ArcDrawer {
  public:
   ArcDrawer(TPicture* picture, std::int32_t colour, std::int64_t cx, std::int64_t cy,
             std::int64_t ri, std::int64_t ro)
-      : picture_(picture), colour_(colour), cx_(cx), cy_(cy), ri_(ri), ro_(ro),
-        inner_(MakeCircleWalker(ri)), outer_(MakeCircleWalker(ro)) {}
+      : picture_(picture),
+        colour_(colour),
+        cx_(cx),
+        cy_(cy),
+        ri_(ri),
+        ro_(ro),
+        inner_(MakeCircleWalker(ri)),
+        outer_(MakeCircleWalker(ro)) {}
 
   int Octant(int octant, int type, Point innerA, Point outerA, Point innerB, Point outerB);
 
@@ -102,15 +108,15 @@ int ArcDrawer::Octant(int octant, int type, Point innerA, Point outerA, Point in
   mirrorY_ = octant >= 4;
   // Octants 2, 3, 6 and 7 are walked mirrored once, which turns their ends round.
   const bool exchanged = octant == 2 || octant == 3 || octant == 6 || octant == 7;
-  auto frame = [&](Point p) {
-    return Point{mirrorX_ ? -p.x : p.x, mirrorY_ ? -p.y : p.y};
-  };
+  auto frame = [&](Point p) { return Point{mirrorX_ ? -p.x : p.x, mirrorY_ ? -p.y : p.y}; };
   Point iA = frame(innerA), oA = frame(outerA), iB = frame(innerB), oB = frame(outerB);
   if (exchanged) {
     std::swap(iA, iB);
     std::swap(oA, oB);
-    if (type == kFromStart) type = kToEnd;
-    else if (type == kToEnd) type = kFromStart;
+    if (type == kFromStart)
+      type = kToEnd;
+    else if (type == kToEnd)
+      type = kFromStart;
   }
   const bool shallow = octant == 0 || octant == 3 || octant == 4 || octant == 7;
   return shallow ? Shallow(type, iA, oA, iB, oB) : Steep(type, iA, oA, iB, oB);
@@ -118,7 +124,8 @@ int ArcDrawer::Octant(int octant, int type, Point innerA, Point outerA, Point in
 
 // An octant between the x axis and the diagonal, walked by rows upwards from the x axis.
 int ArcDrawer::Shallow(int type, Point iA, Point oA, Point iB, Point oB) {
-  if (type == kAround) return Shallow(kToEnd, iA, oA, iB, oB) && Shallow(kFromStart, iA, oA, iB, oB);
+  if (type == kAround)
+    return Shallow(kToEnd, iA, oA, iB, oB) && Shallow(kFromStart, iA, oA, iB, oB);
   const Point innerDiagonal{inner_.diagonal, inner_.diagonal};
   const Point outerDiagonal{outer_.diagonal, outer_.diagonal};
   if (type == kFromStart || type == kWhole) {
@@ -256,10 +263,10 @@ int DrawArcTPicture(TPicture* picture, std::int32_t cx, std::int32_t cy, std::in
   const std::int64_t x = cx, y = cy;
   // Each octant's box: columns x0 .. x1, rows y0 .. y1.
   const std::int64_t boxes[8][4] = {
-      {x + ri45, y, x + ro, y + ro45},      {x, y + ri45, x + ro45, y + ro},
-      {x - ro45, y + ri45, x, y + ro},      {x - ro, y, x + ri45, y + ro45},
-      {x - ro, y - ro45, x + ri45, y},      {x - ro45, y - ro, x, y + ri45},
-      {x, y - ro, x + ro45, y + ri45},      {x + ri45, y - ro45, x + ro, y},
+      {x + ri45, y, x + ro, y + ro45}, {x, y + ri45, x + ro45, y + ro},
+      {x - ro45, y + ri45, x, y + ro}, {x - ro, y, x + ri45, y + ro45},
+      {x - ro, y - ro45, x + ri45, y}, {x - ro45, y - ro, x, y + ri45},
+      {x, y - ro, x + ro45, y + ri45}, {x + ri45, y - ro45, x + ro, y},
   };
   ArcDrawer drawer(picture, colour, cx, cy, ri, ro);
   for (int k = 0; k < 8; ++k) {

@@ -85,11 +85,13 @@ void ArcBoundingBox(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int3
     *minY = *maxY = y1;
   } else {
     // Quadrants: 0 upper left, 1 lower left, 2 upper right, 3 lower right.
-    auto quadrant = [&](std::int32_t x, std::int32_t y) { return (x < cx ? 0 : 2) + (y < cy ? 0 : 1); };
+    auto quadrant = [&](std::int32_t x, std::int32_t y) {
+      return (x < cx ? 0 : 2) + (y < cy ? 0 : 1);
+    };
     const int s = quadrant(x1, y1), e = quadrant(x2, y2);
     // Within one quadrant the arc goes all round when its end comes before its start.
-    const bool around[4] = {x1 < x2 || y1 > y2, x1 > x2 || y1 > y2, x1 < x2 || y1 < y2,
-                            x1 > x2 || y1 < y2};
+    const bool around[4] = {x1 < x2 || y1 > y2, x1 > x2 || y1 > y2,
+                            x1 < x2 || y1<y2, x1> x2 || y1 < y2};
     static const unsigned table[4][4] = {
         {0, kLeft, kLeft | kBottom | kRight, kLeft | kBottom},
         {kBottom | kRight | kTop, 0, kBottom | kRight, kBottom},

@@ -65,8 +65,8 @@ int DrawCircleOutlineTPicture(TPicture* picture, std::int32_t cx32, std::int32_t
   return four(y, x) ? 1 : 0;
 }
 
-int DrawCircleTPicture(TPicture* picture, std::int32_t cx32, std::int32_t cy32,
-                       std::int32_t radius, std::int32_t width, std::int32_t colour) {
+int DrawCircleTPicture(TPicture* picture, std::int32_t cx32, std::int32_t cy32, std::int32_t radius,
+                       std::int32_t width, std::int32_t colour) {
   if (TPictureRecords(picture)) return RastFail(3, "DrawCircleTPicture");
   const std::int64_t cx = cx32, cy = cy32;
   if (radius < 0 || width < 1) return 1;

@@ -87,7 +87,8 @@ int FillPiece(TPicture* picture, FillBand* band, std::int32_t colour, Piece piec
   std::int64_t left = band->left, right = band->right;
   std::int64_t leftError = band->leftError, rightError = band->rightError;
   const std::int64_t firstVisible = std::max<std::int64_t>(band->firstRow, 0);
-  const std::int64_t lastVisible = std::min<std::int64_t>(band->lastRow, std::int64_t(picture->rows) - 1);
+  const std::int64_t lastVisible =
+      std::min<std::int64_t>(band->lastRow, std::int64_t(picture->rows) - 1);
   const std::int64_t lastColumn = std::int64_t(picture->columns) - 1;
   const TilePainter painter = MakeTilePainter(picture, colour);
   std::int64_t row = band->firstRow;
@@ -212,9 +213,10 @@ FatLineCorners FatLineGeometry(std::int32_t x1, std::int32_t y1, std::int32_t x2
       r2 = leftMiddle.x + w;
     }
   }
-  return FatLineCorners{ToPixel(top.x),    ToPixel(top.y), ToPixel(bottom.x), ToPixel(bottom.y),
-                        ToPixel(m1),       ToPixel(l1),    ToPixel(r1),       ToPixel(m2),
-                        ToPixel(l2),       ToPixel(r2),    bandDx,            bandDy};
+  return FatLineCorners{ToPixel(top.x),    ToPixel(top.y), ToPixel(bottom.x),
+                        ToPixel(bottom.y), ToPixel(m1),    ToPixel(l1),
+                        ToPixel(r1),       ToPixel(m2),    ToPixel(l2),
+                        ToPixel(r2),       bandDx,         bandDy};
 }
 
 int DrawFatLineTPicture(TPicture* picture, std::int32_t x1, std::int32_t y1, std::int32_t x2,

@@ -12,9 +12,9 @@
 // a fill writes back the ends as stepped to the row after the piece, firstRow = lastRow + 1 and
 // both errors, so that the next piece can continue an edge where this one stopped.
 struct FillBand {
-  std::int64_t left, right;         // the ends on the first row
-  std::int64_t firstRow, lastRow;   // inclusive
-  std::int64_t leftDx, leftDy;      // left edge direction, leftDy > 0
+  std::int64_t left, right;        // the ends on the first row
+  std::int64_t firstRow, lastRow;  // inclusive
+  std::int64_t leftDx, leftDy;     // left edge direction, leftDy > 0
   std::int64_t leftStep, leftRemainder, leftError;
   std::int64_t rightDx, rightDy;
   std::int64_t rightStep, rightRemainder, rightError;

@@ -56,8 +56,7 @@ double ColumnFromTop(const Edge& edge, double row) {
 
 template <typename Edge>
 double ColumnFromBottom(const Edge& edge, double row) {
-  return double(edge.bottomX) + (row - double(edge.bottomRow)) *
-                                    double(edge.topX - edge.bottomX) /
+  return double(edge.bottomX) + (row - double(edge.bottomRow)) * double(edge.topX - edge.bottomX) /
                                     double(edge.topRow - edge.bottomRow);
 }
 
@@ -220,8 +219,10 @@ int NextSpan(Table* table, Value* rowOut, Value* leftOut, Value* rightOut) {
       // A vertex: the next edge either closes the pair here or continues the boundary.
       std::int32_t second = -kind;
       if (!StepEdge(table, &table->spanRight, &second)) break;
-      if (second == kind) complete = true;
-      else table->spanLeft = std::min(table->spanLeft, table->spanRight);
+      if (second == kind)
+        complete = true;
+      else
+        table->spanLeft = std::min(table->spanLeft, table->spanRight);
     }
     bool exhausted = false;
     while (!complete) {

@@ -20,8 +20,8 @@ struct PolygonEdgeTable {
   std::int32_t pointCount;
   std::int32_t edgeCount;
   std::int64_t firstRow, lastRow;
-  std::int32_t cursor;  // edge visited last, -1 before the first step
-  std::int64_t row;     // row being scanned
+  std::int32_t cursor;               // edge visited last, -1 before the first step
+  std::int64_t row;                  // row being scanned
   std::int64_t spanLeft, spanRight;  // the pending span
   PolygonEdge* edges;
 };

@@ -10,9 +10,9 @@ namespace {
 
 // What filling with one colour means for a slot.
 struct RectangleColour {
-  TileSlot marker;          // the marker that already has the colour
-  TileSlot otherMarker;     // the marker a partial fill must materialise
-  std::int32_t newTileWord; // the word that materialised tile starts with
+  TileSlot marker;           // the marker that already has the colour
+  TileSlot otherMarker;      // the marker a partial fill must materialise
+  std::int32_t newTileWord;  // the word that materialised tile starts with
   void (*rowKernel)(Tile*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t);
 };
 
@@ -53,9 +53,9 @@ int FillRectangleTPicture(TPicture* picture, std::uint32_t c1, std::uint32_t r1,
   c2 = std::min(c2, picture->columns - 1);
   r2 = std::min(r2, picture->rows - 1);
 
-  const RectangleColour setup =
-      colour != 0 ? RectangleColour{kBlackSlot, kWhiteSlot, 0, SetTileRows}
-                  : RectangleColour{kWhiteSlot, kBlackSlot, -1, ClearTileRows};
+  const RectangleColour setup = colour != 0
+                                    ? RectangleColour{kBlackSlot, kWhiteSlot, 0, SetTileRows}
+                                    : RectangleColour{kWhiteSlot, kBlackSlot, -1, ClearTileRows};
 
   const std::uint32_t tc1 = c1 / kTileSide, tc2 = c2 / kTileSide;
   const std::uint32_t tr1 = r1 / kTileSide, tr2 = r2 / kTileSide;

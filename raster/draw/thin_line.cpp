@@ -82,11 +82,10 @@ int DrawThinLineTPicture(TPicture* picture, std::int32_t x1, std::int32_t y1, st
     return ClipAndDrawThinLineTPicture(picture, x1, y1, x2, y2, colour);
   }
   const TilePainter painter = MakeTilePainter(picture, colour);
-  return WalkThinLine(x1, y1, x2, y2, y1, y2,
-                      [&](std::int64_t row, std::int64_t first, std::int64_t last) {
-                        return PaintSpan(painter, std::uint32_t(row), std::uint32_t(first),
-                                         std::uint32_t(last));
-                      });
+  return WalkThinLine(
+      x1, y1, x2, y2, y1, y2, [&](std::int64_t row, std::int64_t first, std::int64_t last) {
+        return PaintSpan(painter, std::uint32_t(row), std::uint32_t(first), std::uint32_t(last));
+      });
 }
 
 int ClipAndDrawThinLineTPicture(TPicture* picture, std::int32_t x1, std::int32_t y1,

@@ -42,7 +42,8 @@ bool Reserve(std::int64_t entries) {
   if (width != nullptr) tables.width = width;
   auto* shift = static_cast<std::uint8_t*>(std::realloc(tables.shift, n));
   if (shift != nullptr) tables.shift = shift;
-  auto* index = static_cast<std::int32_t*>(std::realloc(tables.byteIndex, n * sizeof(std::int32_t)));
+  auto* index =
+      static_cast<std::int32_t*>(std::realloc(tables.byteIndex, n * sizeof(std::int32_t)));
   if (index != nullptr) tables.byteIndex = index;
   if (width == nullptr || shift == nullptr || index == nullptr) return false;
   tables.capacity = entries;
@@ -61,7 +62,9 @@ int BuildBitmapScaleTables(std::int32_t firstSource, std::int32_t lastSource,
   // Entries for every byte of every source word the row can have, so that a reduction never
   // reads an entry of an earlier, wider mapping.
   const std::int64_t entries =
-      4 * std::int64_t(BitmapStringWords(std::int32_t(std::max<std::int64_t>(sourcePixels + lead, 0)))) + 8;
+      4 * std::int64_t(
+              BitmapStringWords(std::int32_t(std::max<std::int64_t>(sourcePixels + lead, 0)))) +
+      8;
   if (!Reserve(entries)) return RastFail(1, "BuildBitmapScaleTables");
   std::fill(tables.width, tables.width + entries, std::uint8_t(0));
   if (sourcePixels < 1 || outputPixels < 1) return 1;

@@ -38,8 +38,10 @@ void OrBitmapString(std::uint32_t* destination, const std::uint32_t* source, std
 }
 
 void ShiftBitmapString(std::uint32_t* string, std::int32_t n, std::int16_t k) {
-  if (k < 0) ShiftLeftBitmapString(string, n, -k);
-  else if (k > 0) ShiftRightBitmapString(string, n, k);
+  if (k < 0)
+    ShiftLeftBitmapString(string, n, -k);
+  else if (k > 0)
+    ShiftRightBitmapString(string, n, k);
 }
 
 // Both shifts work on the byte-reversed words, in which pixel order and bit significance agree.
@@ -66,8 +68,10 @@ void ShiftRightBitmapString(std::uint32_t* string, std::int32_t n, std::int32_t 
 void SlineToBitmapString(std::uint32_t* string, const std::int32_t* runs, std::int32_t colour) {
   const bool black = colour == 1;
   auto apply = [&](std::uint32_t& word, std::uint32_t mask) {
-    if (black) word |= mask;
-    else word &= ~mask;
+    if (black)
+      word |= mask;
+    else
+      word &= ~mask;
   };
   for (; runs[0] >= 0; runs += 2) {
     const std::int32_t first = runs[0];

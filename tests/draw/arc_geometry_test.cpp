@@ -1,9 +1,9 @@
+#include "raster/draw/arc_geometry.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
-
-#include "raster/draw/arc_geometry.h"
 
 TEST(ArcEndAndMidPoints, WorkedExamples) {
   std::int32_t sx, sy, mx, my, ex, ey;
@@ -68,8 +68,12 @@ TEST(ArcBoundingBox, WorkedExamplesAndSampledArcs) {
   std::mt19937 random(8);
   for (int i = 0; i < 3000; ++i) {
     const int r = 50;
-    const double s = 2 * M_PI * double(random() % 997) / 997.0, e = 2 * M_PI * double(random() % 991) / 991.0;
-    auto at = [&](double a) { return std::pair(int(std::lround(100 + r * std::cos(a))), int(std::lround(100 - r * std::sin(a)))); };
+    const double s = 2 * M_PI * double(random() % 997) / 997.0,
+                 e = 2 * M_PI * double(random() % 991) / 991.0;
+    auto at = [&](double a) {
+      return std::pair(int(std::lround(100 + r * std::cos(a))),
+                       int(std::lround(100 - r * std::sin(a))));
+    };
     auto [ax, ay] = at(s);
     auto [bx, by] = at(e);
     if (ax == bx && ay == by) continue;

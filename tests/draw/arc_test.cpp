@@ -1,9 +1,10 @@
+#include "raster/draw/arc.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
 
-#include "raster/draw/arc.h"
 #include "raster/draw/circles.h"
 #include "tests/draw/draw_fixture.h"
 
@@ -13,13 +14,13 @@ constexpr int kSide = 200, kCentre = 100;
 
 BitPicture Arc(int r, int w, double start, double end, int side = kSide, int cx = kCentre,
                int cy = kCentre) {
-  return DrawnOnWhite(side, side, [&](TPicture* p) {
-    return DrawArcTPicture(p, cx, cy, r, w, start, end, 1);
-  });
+  return DrawnOnWhite(side, side,
+                      [&](TPicture* p) { return DrawArcTPicture(p, cx, cy, r, w, start, end, 1); });
 }
 
 BitPicture Ring(int r, int w) {
-  return DrawnOnWhite(kSide, kSide, [&](TPicture* p) { return DrawCircleTPicture(p, kCentre, kCentre, r, w, 1); });
+  return DrawnOnWhite(
+      kSide, kSide, [&](TPicture* p) { return DrawCircleTPicture(p, kCentre, kCentre, r, w, 1); });
 }
 
 // The ring's pixels that pass a test on (u, v) relative to the centre, v downwards.
@@ -49,7 +50,8 @@ double InsideSweep(double a, double s, double e) {
 }  // namespace
 
 TEST(Arc, QuartersAndHalvesAreThoseOfTheRing) {
-  EXPECT_EQ(Arc(10, 3, 0, M_PI / 2), RingWhere(10, 3, [](int u, int v) { return u >= 0 && v <= 0; }));
+  EXPECT_EQ(Arc(10, 3, 0, M_PI / 2),
+            RingWhere(10, 3, [](int u, int v) { return u >= 0 && v <= 0; }));
   EXPECT_EQ(Arc(10, 3, 0, M_PI), RingWhere(10, 3, [](int, int v) { return v <= 0; }));
   EXPECT_EQ(Arc(10, 3, M_PI, 0), RingWhere(10, 3, [](int, int v) { return v >= 0; }));
 }
@@ -102,12 +104,15 @@ TEST(Arc, ArcsCoverTheirPartOfTheRing) {
         const double slack = 2.0 / std::hypot(u, v);
         if (arc.at(x, y)) {
           const double d = std::hypot(u, v);
-          ASSERT_TRUE(ring.at(x, y) || nearEnd(u, v) || (d >= ri - 1.0 && d <= ro + 1.0)) << i
-              << " r " << r << " w " << w << " s " << s << " e " << e << " at " << u << "," << v;
+          ASSERT_TRUE(ring.at(x, y) || nearEnd(u, v) || (d >= ri - 1.0 && d <= ro + 1.0))
+              << i << " r " << r << " w " << w << " s " << s << " e " << e << " at " << u << ","
+              << v;
           ASSERT_TRUE(inside >= -slack || nearEnd(u, v))
-              << i << " r " << r << " w " << w << " s " << s << " e " << e << " at " << u << "," << v;
+              << i << " r " << r << " w " << w << " s " << s << " e " << e << " at " << u << ","
+              << v;
         } else if (ring.at(x, y) && inside > slack) {
-          ASSERT_TRUE(nearEnd(u, v)) << i << " r " << r << " w " << w << " s " << s << " e " << e << " at " << u << "," << v;
+          ASSERT_TRUE(nearEnd(u, v)) << i << " r " << r << " w " << w << " s " << s << " e " << e
+                                     << " at " << u << "," << v;
         }
       }
     }
@@ -120,13 +125,15 @@ TEST(Arc, ArcsCrossingTheEdgeAreCut) {
   for (int i = 0; i < 100; ++i) {
     const int cx = int(random() % 120) - 30, cy = int(random() % 120) - 30;
     const int r = 2 + int(random() % 50), w = 1 + int(random() % 6);
-    const double s = 6.28 * double(random() % 1000) / 1000.0, e = 6.28 * double(random() % 1000) / 1000.0;
+    const double s = 6.28 * double(random() % 1000) / 1000.0,
+                 e = 6.28 * double(random() % 1000) / 1000.0;
     BitPicture small = Arc(r, w, s, e, 60, cx, cy);
     BitPicture large = Arc(r, w, s, e, 60 + 2 * pad, cx + pad, cy + pad);
     BitPicture window(60, 60);
     for (int y = 0; y < 60; ++y)
       for (int x = 0; x < 60; ++x) window.set(x, y, large.at(x + pad, y + pad));
-    ASSERT_EQ(small, window) << cx << "," << cy << " r " << r << " w " << w << " s " << s << " e " << e;
+    ASSERT_EQ(small, window) << cx << "," << cy << " r " << r << " w " << w << " s " << s << " e "
+                             << e;
   }
   EXPECT_EQ(Arc(10, 3, 0, 3, 40, -20, 20).blackCount(), 0u);
 }
@@ -139,6 +146,7 @@ TEST(Arc, AnglesOutsideTheTurnAreFoldedAndBadSizesDrawNothing) {
 }
 
 TEST(Arc, RefusedWhileRecording) {
-  ExpectRefusedWhileRecording("DrawFilledCircleTPicture",
-                              [](TPicture* p) { return DrawArcTPicture(p, 40, 40, 20, 3, 0.5, 2.0, 1); });
+  ExpectRefusedWhileRecording("DrawFilledCircleTPicture", [](TPicture* p) {
+    return DrawArcTPicture(p, 40, 40, 20, 3, 0.5, 2.0, 1);
+  });
 }

@@ -1,9 +1,10 @@
+#include "raster/draw/circles.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
 
-#include "raster/draw/circles.h"
 #include "tests/draw/draw_fixture.h"
 
 namespace {
@@ -11,13 +12,16 @@ namespace {
 constexpr int kSide = 160, kCentre = 80;
 
 BitPicture Filled(int r, int side = kSide, int cx = kCentre, int cy = kCentre) {
-  return DrawnOnWhite(side, side, [&](TPicture* p) { return DrawFilledCircleTPicture(p, cx, cy, r, 1); });
+  return DrawnOnWhite(side, side,
+                      [&](TPicture* p) { return DrawFilledCircleTPicture(p, cx, cy, r, 1); });
 }
 BitPicture Outline(int r, int side = kSide, int cx = kCentre, int cy = kCentre) {
-  return DrawnOnWhite(side, side, [&](TPicture* p) { return DrawCircleOutlineTPicture(p, cx, cy, r, 1); });
+  return DrawnOnWhite(side, side,
+                      [&](TPicture* p) { return DrawCircleOutlineTPicture(p, cx, cy, r, 1); });
 }
 BitPicture Ring(int r, int w, int side = kSide, int cx = kCentre, int cy = kCentre) {
-  return DrawnOnWhite(side, side, [&](TPicture* p) { return DrawCircleTPicture(p, cx, cy, r, w, 1); });
+  return DrawnOnWhite(side, side,
+                      [&](TPicture* p) { return DrawCircleTPicture(p, cx, cy, r, w, 1); });
 }
 
 // The pixels of a filled picture that have a 4-neighbour outside it.
@@ -57,8 +61,10 @@ TEST(Circles, SmallRadiiGiveTheirPixelCounts) {
   }
   EXPECT_EQ(BlackPixels(Filled(0)), (PixelSet{{kCentre, kCentre}}));
   EXPECT_EQ(BlackPixels(Outline(0)), (PixelSet{{kCentre, kCentre}}));
-  const PixelSet neighbours = {{kCentre - 1, kCentre}, {kCentre + 1, kCentre},
-                               {kCentre, kCentre - 1}, {kCentre, kCentre + 1}};
+  const PixelSet neighbours = {{kCentre - 1, kCentre},
+                               {kCentre + 1, kCentre},
+                               {kCentre, kCentre - 1},
+                               {kCentre, kCentre + 1}};
   EXPECT_EQ(BlackPixels(Outline(1)), neighbours);
   PixelSet plus = neighbours;
   plus.insert({kCentre, kCentre});
@@ -118,7 +124,8 @@ TEST(Circles, RingsFollowTheirClosedForm) {
         for (int x = 0; x < kSide; ++x) {
           const int u = x - kCentre, v = y - kCentre;
           const bool expected = WithinWalkedCircle(u, v, ro) && !WithinWalkedCircle(u, v, ri);
-          ASSERT_EQ(ring.at(x, y), expected ? 1 : 0) << "r " << r << " w " << w << " at " << u << "," << v;
+          ASSERT_EQ(ring.at(x, y), expected ? 1 : 0)
+              << "r " << r << " w " << w << " at " << u << "," << v;
         }
       }
     }
@@ -145,7 +152,8 @@ TEST(Circles, FiguresCrossingTheEdgeAreCutAndOnesOutsideDrawNothing) {
       return DrawCircleTPicture(p, cx + ox, cy + oy, r, w, 1);
     };
     BitPicture small = DrawnOnWhite(60, 60, [&](TPicture* p) { return draw(p, 0, 0); });
-    BitPicture large = DrawnOnWhite(60 + 2 * pad, 60 + 2 * pad, [&](TPicture* p) { return draw(p, pad, pad); });
+    BitPicture large =
+        DrawnOnWhite(60 + 2 * pad, 60 + 2 * pad, [&](TPicture* p) { return draw(p, pad, pad); });
     BitPicture window(60, 60);
     for (int y = 0; y < 60; ++y)
       for (int x = 0; x < 60; ++x) window.set(x, y, large.at(x + pad, y + pad));
@@ -172,10 +180,12 @@ TEST(Circles, WhiteUndoesBlackAndNegativeSizesDrawNothing) {
 }
 
 TEST(Circles, RefusedWhileRecording) {
-  ExpectRefusedWhileRecording("DrawFilledCircleTPicture",
-                              [](TPicture* p) { return DrawFilledCircleTPicture(p, 40, 40, 20, 1); });
-  ExpectRefusedWhileRecording("DrawFilledCircleTPicture",
-                              [](TPicture* p) { return DrawCircleOutlineTPicture(p, 40, 40, 20, 0); });
+  ExpectRefusedWhileRecording("DrawFilledCircleTPicture", [](TPicture* p) {
+    return DrawFilledCircleTPicture(p, 40, 40, 20, 1);
+  });
+  ExpectRefusedWhileRecording("DrawFilledCircleTPicture", [](TPicture* p) {
+    return DrawCircleOutlineTPicture(p, 40, 40, 20, 0);
+  });
   ExpectRefusedWhileRecording("DrawCircleTPicture",
                               [](TPicture* p) { return DrawCircleTPicture(p, 40, 40, 20, 4, 1); });
 }

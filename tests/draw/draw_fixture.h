@@ -43,8 +43,10 @@ inline std::vector<std::pair<int, int>> RowRuns(const BitPicture& picture, std::
   std::vector<std::pair<int, int>> runs;
   for (std::uint32_t x = 0; x < picture.columns; ++x) {
     if (!picture.at(x, y)) continue;
-    if (!runs.empty() && runs.back().second == int(x) - 1) runs.back().second = int(x);
-    else runs.push_back({int(x), int(x)});
+    if (!runs.empty() && runs.back().second == int(x) - 1)
+      runs.back().second = int(x);
+    else
+      runs.push_back({int(x), int(x)});
   }
   return runs;
 }

@@ -1,19 +1,19 @@
+#include "raster/draw/fat_line.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 #include <random>
 
-#include "raster/draw/fat_line.h"
 #include "tests/draw/draw_fixture.h"
 
 namespace {
 
 BitPicture FatLine(std::uint32_t rows, std::uint32_t columns, int x1, int y1, int x2, int y2,
                    int width) {
-  return DrawnOnWhite(rows, columns, [&](TPicture* p) {
-    return DrawFatLineTPicture(p, x1, y1, x2, y2, width, 1);
-  });
+  return DrawnOnWhite(
+      rows, columns, [&](TPicture* p) { return DrawFatLineTPicture(p, x1, y1, x2, y2, width, 1); });
 }
 
 PixelSet Box(int c1, int r1, int c2, int r2) {
@@ -25,7 +25,8 @@ PixelSet Box(int c1, int r1, int c2, int r2) {
 
 // Signed distance from (px, py) to the ideal body: the rectangle of the given width centred on
 // the segment, with square ends at the end points (negative inside).
-double BodyDistance(double px, double py, double x1, double y1, double x2, double y2, double width) {
+double BodyDistance(double px, double py, double x1, double y1, double x2, double y2,
+                    double width) {
   const double len = std::hypot(x2 - x1, y2 - y1);
   const double ux = (x2 - x1) / len, uy = (y2 - y1) / len;
   const double along = (px - x1) * ux + (py - y1) * uy;
@@ -49,7 +50,8 @@ TEST(FatLine, AxisParallelLinesAreRectangles) {
 
 TEST(FatLine, DiagonalWorkedExample) {
   FatLineCorners c = FatLineGeometry(10, 10, 30, 30, 4);
-  EXPECT_EQ(std::tuple(c.topColumn, c.topRow, c.bottomColumn, c.bottomRow), std::tuple(11, 9, 29, 31));
+  EXPECT_EQ(std::tuple(c.topColumn, c.topRow, c.bottomColumn, c.bottomRow),
+            std::tuple(11, 9, 29, 31));
   EXPECT_EQ(std::tuple(c.m1, c.l1, c.r1), std::tuple(11, 9, 14));
   EXPECT_EQ(std::tuple(c.m2, c.l2, c.r2), std::tuple(29, 26, 31));
   EXPECT_EQ(c.bandDx, 20);
@@ -69,9 +71,11 @@ void ExpectCoversIdealBody(const BitPicture& drawn, int x1, int y1, int x2, int 
     for (int x = 0; x < int(drawn.columns); ++x) {
       const double d = BodyDistance(x, y, x1, y1, x2, y2, width);
       if (drawn.at(x, y)) {
-        ASSERT_LE(d, tolerance) << x1 << "," << y1 << " " << x2 << "," << y2 << " w " << width << " at " << x << "," << y;
+        ASSERT_LE(d, tolerance) << x1 << "," << y1 << " " << x2 << "," << y2 << " w " << width
+                                << " at " << x << "," << y;
       } else {
-        ASSERT_GT(d, -tolerance) << x1 << "," << y1 << " " << x2 << "," << y2 << " w " << width << " at " << x << "," << y;
+        ASSERT_GT(d, -tolerance) << x1 << "," << y1 << " " << x2 << "," << y2 << " w " << width
+                                 << " at " << x << "," << y;
       }
     }
   }
@@ -107,13 +111,15 @@ TEST(FatLine, LinesCrossingTheEdgeKeepTheirPixels) {
     const int width = 2 + int(random() % 10);
     if (x1 == x2 || y1 == y2 || std::hypot(x2 - x1, y2 - y1) < std::max(8, width)) continue;
     BitPicture small = FatLine(60, 60, x1, y1, x2, y2, width);
-    BitPicture large = FatLine(60 + 2 * pad, 60 + 2 * pad, x1 + pad, y1 + pad, x2 + pad, y2 + pad, width);
+    BitPicture large =
+        FatLine(60 + 2 * pad, 60 + 2 * pad, x1 + pad, y1 + pad, x2 + pad, y2 + pad, width);
     BitPicture window(60, 60);
     for (int y = 0; y < 60; ++y)
       for (int x = 0; x < 60; ++x) window.set(x, y, large.at(x + pad, y + pad));
-    const FatLineCorners c = y1 < y2 ? FatLineGeometry(x1, y1, x2, y2, width)
-                                     : FatLineGeometry(x2, y2, x1, y1, width);
-    const bool topInside = c.topRow >= c.m1 || (c.l1 >= 0 && c.r1 <= 59 && c.topRow >= 0 && c.m1 - 1 <= 59);
+    const FatLineCorners c =
+        y1 < y2 ? FatLineGeometry(x1, y1, x2, y2, width) : FatLineGeometry(x2, y2, x1, y1, width);
+    const bool topInside =
+        c.topRow >= c.m1 || (c.l1 >= 0 && c.r1 <= 59 && c.topRow >= 0 && c.m1 - 1 <= 59);
     const bool positive = std::min(x1, x2) > width && std::min(y1, y2) > width;
     if (topInside && positive) {
       ++compared;
@@ -164,10 +170,11 @@ TEST(FatLine, HugeCoordinatesStayExactAndQuick) {
 }
 
 TEST(FatLine, RefusedWhileRecording) {
-  ExpectRefusedWhileRecording("DrawFatLineTPicture",
-                              [](TPicture* p) { return DrawFatLineTPicture(p, 3, 4, 80, 60, 5, 1); });
-  ExpectRefusedWhileRecording("DrawFatLineTPicture",
-                              [](TPicture* p) { return DrawFatLineTPicture(p, 3, 4, 3, 60, 5, 1); });
+  ExpectRefusedWhileRecording("DrawFatLineTPicture", [](TPicture* p) {
+    return DrawFatLineTPicture(p, 3, 4, 80, 60, 5, 1);
+  });
+  ExpectRefusedWhileRecording(
+      "DrawFatLineTPicture", [](TPicture* p) { return DrawFatLineTPicture(p, 3, 4, 3, 60, 5, 1); });
   FillBand band{10, 12, 5, 20, 1, 2, 0, 1, 1, 1, 2, 0, 1, 1};
   const std::pair<const char*, int (*)(TPicture*, FillBand*, std::int32_t)> pieces[] = {
       {"FillRhombusTPicture", FillRhombusTPicture},
@@ -202,14 +209,18 @@ TEST(FatLine, FastAndClippingPiecesAgree) {
     const bool parallel = i % 2;
     FillBand fastBand = band, clipBand = band;
     BitPicture fast = DrawnOnWhite(200, 200, [&](TPicture* p) {
-      return parallel ? FillParallelogramTPicture(p, &fastBand, 1) : FillRhombusTPicture(p, &fastBand, 1);
+      return parallel ? FillParallelogramTPicture(p, &fastBand, 1)
+                      : FillRhombusTPicture(p, &fastBand, 1);
     });
     BitPicture clipped = DrawnOnWhite(200, 200, [&](TPicture* p) {
-      return parallel ? ClipAndFillParallelogramTPicture(p, &clipBand, 1) : ClipAndFillRhombusTPicture(p, &clipBand, 1);
+      return parallel ? ClipAndFillParallelogramTPicture(p, &clipBand, 1)
+                      : ClipAndFillRhombusTPicture(p, &clipBand, 1);
     });
     ASSERT_EQ(fast, clipped) << i;
-    ASSERT_EQ(std::tuple(fastBand.left, fastBand.right, fastBand.firstRow, fastBand.leftError, fastBand.rightError),
-              std::tuple(clipBand.left, clipBand.right, clipBand.firstRow, clipBand.leftError, clipBand.rightError));
+    ASSERT_EQ(std::tuple(fastBand.left, fastBand.right, fastBand.firstRow, fastBand.leftError,
+                         fastBand.rightError),
+              std::tuple(clipBand.left, clipBand.right, clipBand.firstRow, clipBand.leftError,
+                         clipBand.rightError));
     EXPECT_EQ(clipBand.firstRow, band.lastRow + 1);
   }
 }

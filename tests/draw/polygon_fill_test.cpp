@@ -1,3 +1,5 @@
+#include "raster/draw/polygon_fill.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -6,7 +8,6 @@
 #include <tuple>
 
 #include "platform/heap/win32_heap.h"
-#include "raster/draw/polygon_fill.h"
 #include "raster/draw/polygon_scan_table.h"
 #include "raster/draw/rectangle_fill.h"
 #include "raster/rastedit/scratch_heap.h"
@@ -44,7 +45,8 @@ Ideal Locate(const std::vector<double>& pts, double px, double py) {
   std::size_t n = pts.size() / 2;
   for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
     double yi = pts[2 * i], xi = pts[2 * i + 1], yj = pts[2 * j], xj = pts[2 * j + 1];
-    if ((yi > py) != (yj > py) && px < (xj - xi) * (py - yi) / (yj - yi) + xi) out.inside = !out.inside;
+    if ((yi > py) != (yj > py) && px < (xj - xi) * (py - yi) / (yj - yi) + xi)
+      out.inside = !out.inside;
     double vx = xj - xi, vy = yj - yi, len2 = vx * vx + vy * vy;
     double t = len2 == 0 ? 0 : std::clamp(((px - xi) * vx + (py - yi) * vy) / len2, 0.0, 1.0);
     out.distance = std::min(out.distance, std::hypot(px - (xi + t * vx), py - (yi + t * vy)));
@@ -148,9 +150,8 @@ TEST_F(PolygonTest, FillsAreRefusedWithError12AndDrawNothing) {
 
 TEST_F(PolygonTest, RectanglePolygonFillsLikeTheRectangleFill) {
   BitPicture polygon = FillOnWhite(20, 20, {2, 3, 2, 10, 6, 10, 6, 3});
-  BitPicture rectangle = DrawnOnWhite(20, 20, [](TPicture* p) {
-    return FillRectangleTPicture(p, 3, 2, 10, 6, 1);
-  });
+  BitPicture rectangle =
+      DrawnOnWhite(20, 20, [](TPicture* p) { return FillRectangleTPicture(p, 3, 2, 10, 6, 1); });
   EXPECT_EQ(polygon, rectangle);
   EXPECT_EQ(polygon.blackCount(), 8u * 5u);
 }
@@ -170,9 +171,8 @@ TEST_F(PolygonTest, SpansOutsideThePictureAreCut) {
 
 TEST_F(PolygonTest, DoubleFillTruncatesAndWidensSingleColumnSpans) {
   const double sliver[] = {2, 3.2, 2, 3.9, 6, 3.9, 6, 3.2};
-  BitPicture drawn = DrawnOnWhite(10, 10, [&](TPicture* p) {
-    return dblFillPolygonTPicture(p, sliver, 4, 1);
-  });
+  BitPicture drawn =
+      DrawnOnWhite(10, 10, [&](TPicture* p) { return dblFillPolygonTPicture(p, sliver, 4, 1); });
   PixelSet expected;
   for (int y = 2; y <= 6; ++y) expected.insert({{3, y}, {4, y}});
   EXPECT_EQ(BlackPixels(drawn), expected);

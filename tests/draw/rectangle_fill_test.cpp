@@ -1,9 +1,10 @@
+#include "raster/draw/rectangle_fill.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "platform/heap/win32_heap.h"
-#include "raster/draw/rectangle_fill.h"
 #include "tests/draw/draw_fixture.h"
 
 namespace {
@@ -67,7 +68,8 @@ TEST(FillRectangle, MatchesTheModelForAnyCornersAndColours) {
     const std::uint32_t rows = 1 + random() % 150, columns = 1 + random() % 150;
     BitPicture model = RandomBlockPicture(rows, columns, random);
     TPicture* picture = MakePicture(model, i % 2 ? UniformTiles::AsTiles : UniformTiles::AsMarkers);
-    std::uint32_t c1 = random() % 200, c2 = random() % 200, r1 = random() % 200, r2 = random() % 200;
+    std::uint32_t c1 = random() % 200, c2 = random() % 200, r1 = random() % 200,
+                  r2 = random() % 200;
     if (i % 17 == 0) c2 = 0xFFFFFFFFu;
     const int colours[] = {0, 1, 2, -1};
     const int colour = colours[random() % 4];
@@ -110,6 +112,7 @@ TEST(FillRectangle, NoTileLeavesWhatWasDoneAndReportsError1) {
 }
 
 TEST(FillRectangle, RefusedWhileRecording) {
-  ExpectRefusedWhileRecording("FillRectangleTPicture",
-                              [](TPicture* p) { return FillRectangleTPicture(p, 0, 0, 90, 90, 1); });
+  ExpectRefusedWhileRecording("FillRectangleTPicture", [](TPicture* p) {
+    return FillRectangleTPicture(p, 0, 0, 90, 90, 1);
+  });
 }

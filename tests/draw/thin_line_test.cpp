@@ -1,9 +1,10 @@
+#include "raster/draw/thin_line.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
 
-#include "raster/draw/thin_line.h"
 #include "tests/draw/draw_fixture.h"
 
 namespace {
@@ -16,9 +17,8 @@ struct LineCase {
 
 BitPicture DrawLine(std::uint32_t rows, std::uint32_t columns, int x1, int y1, int x2, int y2,
                     int colour = 1) {
-  return DrawnOnWhite(rows, columns, [&](TPicture* p) {
-    return DrawThinLineTPicture(p, x1, y1, x2, y2, colour);
-  });
+  return DrawnOnWhite(rows, columns,
+                      [&](TPicture* p) { return DrawThinLineTPicture(p, x1, y1, x2, y2, colour); });
 }
 
 // The pixel rule written out per row with floor divisions, independent of the stepping.
@@ -32,7 +32,8 @@ PixelSet RulePixels(long long x1, long long y1, long long x2, long long y2) {
   if (dy == 0) {
     for (long long x = std::min(x1, x2); x <= std::max(x1, x2); ++x) out.insert({int(x), int(y1)});
   } else if (adx <= dy) {
-    for (long long k = 0; k <= dy; ++k) out.insert({int(x1 + s * ((k * adx + dy / 2) / dy)), int(y1 + k)});
+    for (long long k = 0; k <= dy; ++k)
+      out.insert({int(x1 + s * ((k * adx + dy / 2) / dy)), int(y1 + k)});
   } else {
     long long m = dy + 1, n = adx + 1;
     auto S = [&](long long k) { return (k * n + m / 2) / m; };
@@ -176,6 +177,7 @@ TEST(ThinLine, WhiteOverBlackUndoesTheLineAndUniformSlotsAreRespected) {
 TEST(ThinLine, RefusedWhileRecording) {
   ExpectRefusedWhileRecording("DrawThinLineTPicture",
                               [](TPicture* p) { return DrawThinLineTPicture(p, 1, 2, 80, 90, 1); });
-  ExpectRefusedWhileRecording("DrawThinLineTPicture",
-                              [](TPicture* p) { return DrawThinLineTPicture(p, -5, 2, 200, 2, 0); });
+  ExpectRefusedWhileRecording("DrawThinLineTPicture", [](TPicture* p) {
+    return DrawThinLineTPicture(p, -5, 2, 200, 2, 0);
+  });
 }

@@ -1,3 +1,5 @@
+#include "raster/picture/bitmap_string.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "raster/picture/bitmap_scale_tables.h"
-#include "raster/picture/bitmap_string.h"
 #include "raster/picture/rounded_square_root.h"
 #include "raster/rastedit/rast_error.h"
 #include "raster/rastedit/scratch_heap.h"
@@ -57,7 +58,8 @@ Row RandomRow(std::mt19937& random, std::size_t n) {
   const int style = int(random() % 3);
   std::uint8_t v = 0;
   for (auto& p : row) {
-    if (style == 0) p = std::uint8_t(random() % 2);
+    if (style == 0)
+      p = std::uint8_t(random() % 2);
     else {
       if (random() % (style == 1 ? 4 : 40) == 0) v ^= 1;  // runs of varied lengths
       p = v;
@@ -69,8 +71,8 @@ Row RandomRow(std::mt19937& random, std::size_t n) {
 }  // namespace
 
 TEST(RoundedSquareRoot, GivesTheNearestInteger) {
-  const std::pair<int, int> cases[] = {{-9, 3}, {0, 0}, {1, 1}, {2, 1}, {3, 2},  {6, 2},
-                                       {7, 3},  {12, 3}, {13, 4}, {-1, 1}};
+  const std::pair<int, int> cases[] = {{-9, 3}, {0, 0}, {1, 1},  {2, 1},  {3, 2},
+                                       {6, 2},  {7, 3}, {12, 3}, {13, 4}, {-1, 1}};
   for (auto [n, root] : cases) EXPECT_EQ(RoundedSquareRoot(n), root) << n;
   std::mt19937 random(1);
   for (int i = 0; i < 100000; ++i) {
@@ -132,7 +134,8 @@ TEST(BitmapString, ConversionsRoundTripOnRandomRows) {
     Row row = RandomRow(random, n);
     std::vector<std::uint32_t> packed = Pack(row, words);
     const std::uint32_t first = random() % 3 == 0 ? std::uint32_t(random() % n) : 0;
-    const std::uint32_t last = random() % 3 == 0 ? std::uint32_t(first + random() % (n - first)) : std::uint32_t(n - 1);
+    const std::uint32_t last =
+        random() % 3 == 0 ? std::uint32_t(first + random() % (n - first)) : std::uint32_t(n - 1);
     std::vector<std::int32_t> runs = Runs(packed, first, last);
     ASSERT_EQ(runs, ModelRuns(row, first, last)) << i;
     // Back into a cleared row: the same pixels within the span, white elsewhere.
@@ -144,7 +147,8 @@ TEST(BitmapString, ConversionsRoundTripOnRandomRows) {
     std::vector<std::uint32_t> cleared(words, 0xFFFFFFFFu);
     SlineToBitmapString(cleared.data(), runs.data(), 0);
     for (std::size_t x = 0; x < 32 * words; ++x)
-      ASSERT_EQ(PixelOf(cleared, x), (x >= first && x <= last && row[x]) ? 0 : 1) << i << " at " << x;
+      ASSERT_EQ(PixelOf(cleared, x), (x >= first && x <= last && row[x]) ? 0 : 1)
+          << i << " at " << x;
   }
 }
 
@@ -249,14 +253,16 @@ TEST(ScaleDownBitmapString, MatchesTheDefinitionOnRandomRows) {
     std::vector<std::uint32_t> source = Pack(row, words);
     std::vector<ByteOffsetList> list;
     for (std::size_t k = 0; k < words; ++k)
-      if (source[k] != 0 || k % 3 == 0) list.push_back(ByteOffsetList(4 * k));  // listed zero words too
+      if (source[k] != 0 || k % 3 == 0)
+        list.push_back(ByteOffsetList(4 * k));  // listed zero words too
     list.push_back(-1);
     ASSERT_EQ(BuildBitmapScaleTables(0, std::int32_t(n - 1), 0, std::int32_t(e - 1)), 1);
     std::vector<std::uint32_t> output(std::size_t(BitmapStringWords(std::int32_t(e))) + 2, 0);
     ScaleDownBitmapString(source.data(), list.data(), output.data());
     std::vector<std::uint8_t> model = ModelShrink(row, n, e);
     for (std::size_t x = 0; x < 32 * output.size(); ++x)
-      ASSERT_EQ(PixelOf(output, x), x < model.size() ? model[x] : 0) << i << ": n " << n << " e " << e << " at " << x;
+      ASSERT_EQ(PixelOf(output, x), x < model.size() ? model[x] : 0)
+          << i << ": n " << n << " e " << e << " at " << x;
   }
 }
 

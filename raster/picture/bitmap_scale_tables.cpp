@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "raster/picture/bitmap_string.h"
 #include "raster/rastedit/rast_error.h"
 
 namespace {
@@ -61,10 +60,7 @@ int BuildBitmapScaleTables(std::int32_t firstSource, std::int32_t lastSource,
   const std::int64_t lead = firstSource >= 0 ? firstSource % 32 : 0;
   // Entries for every byte of every source word the row can have, so that a reduction never
   // reads an entry of an earlier, wider mapping.
-  const std::int64_t entries =
-      4 * std::int64_t(
-              BitmapStringWords(std::int32_t(std::max<std::int64_t>(sourcePixels + lead, 0)))) +
-      8;
+  const std::int64_t entries = 4 * ((std::max<std::int64_t>(sourcePixels + lead, 0) + 31) / 32) + 8;
   if (!Reserve(entries)) return RastFail(1, "BuildBitmapScaleTables");
   std::fill(tables.width, tables.width + entries, std::uint8_t(0));
   if (sourcePixels < 1 || outputPixels < 1) return 1;

@@ -17,6 +17,7 @@
 #include "raster/rio/driver_postscript.h"
 #include "raster/rio/driver_rg_rle.h"
 #include "raster/rio/driver_runlist.h"
+#include "raster/rio/driver_tiff.h"
 #include "raster/rio/driver_versatec.h"
 #include "raster/rio/status.h"
 
@@ -35,24 +36,24 @@ const RasterFormatDriver* const kDrivers[kRioLastFormat + 1] = {
     &rioPlotterRunsDriver,      // 7
     &rioRtlDriver,              // 8
     &rioPostScriptDriver,       // 9
-    &rioPlaceholderDriver,      // 10
+    &rioTiffDriver,             // 10
     &rioJdlExpressDriver,       // 11
     &rioCalCompDriver,          // 12
     &rioDiDriver,               // 13
     &rioPclDriver,              // 14
-    &rioPlaceholderDriver,      // 15
+    &rioTiffDriver,             // 15
     &rioVersatecDriver,         // 16
-    &rioPlaceholderDriver,      // 17
+    &rioTiffDriver,             // 17
     &rioPlotterRunsDriver,      // 18
     &rioRtlDriver,              // 19
     &rioPcxDriver,              // 20
     &rioRasterGraphicsRleDriver,  // 21
-    &rioPlaceholderDriver,      // 22
-    &rioPlaceholderDriver,      // 23
+    &rioTiffDriver,             // 22
+    &rioTiffDriver,             // 23
     &rioPlotterRunsDriver,      // 24
     &rioPlaceholderDriver,      // 25
     &rioPlaceholderDriver,      // 26
-    &rioPlaceholderDriver,      // 27
+    &rioTiffDriver,             // 27
     &rioJdl4000Driver,          // 28
     &rioHpgl2Driver,            // 29
     &rioFixedPageDriver,        // 30

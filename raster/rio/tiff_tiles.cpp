@@ -20,7 +20,8 @@ constexpr std::int32_t kWrittenTileSide = 512;
 constexpr std::int32_t kChannelSlice = 512;
 // A Stream channel that cannot be opened, positioned or selected.
 constexpr int kChannelFailed = 8;
-// TIFF tiles are a multiple of 16 pixels wide; narrower ones would cost a channel per 16 columns.
+// TIFF tiles are a multiple of 16 pixels wide and long; narrower ones would cost a channel per
+// few columns when read.
 constexpr std::int32_t kTileWidthStep = 16;
 
 sline* NewTileRow() {
@@ -96,13 +97,16 @@ int TiffStartBand(RCB* rcb, TiffState* state) {
 int TiffSetUpTiledWrite(RCB* rcb, TiffState* state) {
   state->rowsPerStrip = kWrittenTileSide;
   state->tileWidth = kWrittenTileSide;
-  state->tileLength = std::min(kWrittenTileSide, rcb->rows);
+  // TIFF tiles are a multiple of 16 rows long: a short page gets the next such length, the rows
+  // below it white.
+  std::int64_t roundedRows = (std::int64_t(rcb->rows) + kTileWidthStep - 1) / kTileWidthStep;
+  state->tileLength = std::int32_t(std::min<std::int64_t>(kWrittenTileSide, roundedRows * kTileWidthStep));
   state->tilesAcross = (std::int64_t(rcb->columns) + kWrittenTileSide - 1) / kWrittenTileSide;
   state->tilesDown = (std::int64_t(rcb->rows) + state->tileLength - 1) / state->tileLength;
   std::int64_t tiles = state->tilesAcross * state->tilesDown;
   if (tiles > INT32_MAX / std::int64_t(sizeof(std::uint32_t))) return rioRecordStatus(rcb, kRioBadRows);
   state->tileCount = std::int32_t(tiles);
-  state->bandRows = state->tileLength;
+  state->bandRows = std::min(state->tileLength, rcb->rows);
   std::size_t bytes = std::size_t(tiles) * sizeof(std::uint32_t);
   state->tileOffsets = static_cast<std::uint32_t*>(rioTakeZeroed(bytes));
   state->tileByteCounts = static_cast<std::uint32_t*>(rioTakeZeroed(bytes));

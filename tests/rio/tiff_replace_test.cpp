@@ -112,6 +112,16 @@ Replaced ReplacePage(const std::string& existing, int page, const BitPicture& pi
 
 bool Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
+// tiffcmp prints the differences it finds (its exit status does not always tell).
+bool SameTiff(const std::string& a, const std::string& b) {
+  std::FILE* pipe = popen(("tiffcmp '" + a + "' '" + b + "' 2>&1").c_str(), "r");
+  std::string said;
+  char block[256];
+  std::size_t count;
+  while ((count = std::fread(block, 1, sizeof block, pipe)) > 0) said.append(block, count);
+  return pclose(pipe) == 0 && said.empty();
+}
+
 // Splits a multi-page file with tiffsplit; answers the page files.
 std::vector<std::string> Split(const Bytes& bytes, const std::string& folder) {
   WriteFileBytes(folder + "/multi.tif", bytes);
@@ -157,7 +167,8 @@ TEST_F(TiffReplace, MiddlePageOfThree) {
     Shell("mkdir -p '" + sub + "'");
     std::vector<std::string> parts = Split(multi, sub);
     ASSERT_EQ(parts.size(), 3u);
-    for (int k = 0; k < 3; ++k) EXPECT_TRUE(Shell("tiffcmp '" + Single(k) + "' '" + parts[k] + "'"));
+    for (int k = 0; k < 3; ++k) EXPECT_TRUE(SameTiff(Single(k), parts[k]));
+    EXPECT_FALSE(SameTiff(Single(0), parts[1]));
   }
   std::mt19937 random(4);
   BitPicture fresh = RandomBlockPicture(120, 333, random);
@@ -173,8 +184,8 @@ TEST_F(TiffReplace, MiddlePageOfThree) {
   Shell("mkdir -p '" + sub + "'");
   std::vector<std::string> parts = Split(replaced.bytes, sub);
   ASSERT_EQ(parts.size(), 3u);
-  EXPECT_TRUE(Shell("tiffcmp '" + Single(0) + "' '" + parts[0] + "'"));
-  EXPECT_TRUE(Shell("tiffcmp '" + Single(2) + "' '" + parts[2] + "'"));
+  EXPECT_TRUE(SameTiff(Single(0), parts[0]));
+  EXPECT_TRUE(SameTiff(Single(2), parts[2]));
   std::optional<BitPicture> middle = PbmFromCommand("tifftopnm '" + parts[1] + "' 2>/dev/null");
   ASSERT_TRUE(middle.has_value());
   EXPECT_TRUE(*middle == fresh);

@@ -244,6 +244,7 @@ std::int32_t ScaleTPictureWindow(TPicture* picture, void* context, std::int32_t*
                                  std::int32_t canvasColumns, double firstRow, double firstColumn,
                                  double lastRow, double lastColumn) {
   if (canvasRows < 1 || canvasColumns < 1 ||
+      std::int64_t(canvasXOffset) + canvasColumns > INT32_MAX ||
       !ViewportInside(picture, firstRow, firstColumn, lastRow, lastColumn))
     return RastFail(9, kName);
   if (runCallback == nullptr && bitmapCallback == nullptr) return RastFail(10, kName);

@@ -1,5 +1,7 @@
 #include "raster/picture/rotate.h"
 
+#include <algorithm>
+
 
 #include "raster/picture/quarter_turn.h"
 #include "raster/picture/shear.h"
@@ -124,9 +126,9 @@ void RotateTPicturePoint(TPicture* picture, std::int32_t* column, std::int32_t* 
   if (!ValidAngle(angle) || picture->rows == 0 || picture->columns == 0) return;
   if (angle < 0) angle += kTwoPi;
   AngleSplit split = SplitAngle(angle);
-  const std::int32_t rt = std::int32_t(WholeTiles(picture->rows));
-  const std::int32_t ct = std::int32_t(WholeTiles(picture->columns));
-  std::int32_t x = *column, y = *row;
+  // Counted in 64 bits so that a point far outside the picture cannot overflow.
+  const std::int64_t rt = WholeTiles(picture->rows), ct = WholeTiles(picture->columns);
+  std::int64_t x = *column, y = *row;
   switch (split.quarters) {
     case 1:
       x = rt - 1 - *row;
@@ -141,10 +143,12 @@ void RotateTPicturePoint(TPicture* picture, std::int32_t* column, std::int32_t* 
       y = ct - 1 - *column;
       break;
   }
+  std::int32_t turnedX = std::int32_t(std::clamp<std::int64_t>(x, INT32_MIN, INT32_MAX));
+  std::int32_t turnedY = std::int32_t(std::clamp<std::int64_t>(y, INT32_MIN, INT32_MAX));
   std::uint32_t rows = 0, columns = 0;
   TurnedSize(picture->rows, picture->columns, split.quarters, &rows, &columns);
-  if (split.positive) ShearRotatePositivePoint(&x, &y, rows, columns, split.residual);
-  else ShearRotateNegativePoint(&x, &y, rows, columns, split.residual);
-  *column = x;
-  *row = y;
+  if (split.positive) ShearRotatePositivePoint(&turnedX, &turnedY, rows, columns, split.residual);
+  else ShearRotateNegativePoint(&turnedX, &turnedY, rows, columns, split.residual);
+  *column = turnedX;
+  *row = turnedY;
 }

@@ -1,5 +1,6 @@
 #include "raster/picture/shear.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "raster/picture/bitmap_string.h"
@@ -115,31 +116,43 @@ TPicture* ShearRotateNegativeTPicture(TPicture* picture, double residual, int ke
   return ShearRotate(picture, residual, keep, false);
 }
 
+namespace {
+
+// The point mappings take any point, inside the picture or not: they count in 64 bits and
+// saturate the result to the 32-bit coordinates.
+std::int64_t RndWide(double v) { return std::int64_t(v + 0.5); }
+
+std::int32_t Saturated(std::int64_t v) {
+  return std::int32_t(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
 void ShearRotatePositivePoint(std::int32_t* column, std::int32_t* row, std::uint32_t rows,
                               std::uint32_t columns, double residual) {
   const double t = std::tan(residual / 2), s = std::sin(residual);
   if (NothingMoves(rows, columns, t, s)) return;
-  const std::int32_t r = std::int32_t(rows), c = std::int32_t(columns);
-  std::int32_t x = *column, y = *row;
-  x = x + Rnd(double(r - y - 1) * t);
-  const std::int32_t c1 = c + Rnd(double(r - 1) * t + 32);
-  y = y + Rnd(double(x) * s);
-  const std::int32_t r2 = r + Rnd(double(c1 - 1) * s + 32);
-  x = x + Rnd(double(r2 - y - 1) * t);
-  *column = x;
-  *row = y;
+  const std::int64_t r = rows, c = columns;
+  std::int64_t x = *column, y = *row;
+  x = x + RndWide(double(r - y - 1) * t);
+  const std::int64_t c1 = c + RndWide(double(r - 1) * t + 32);
+  y = y + RndWide(double(x) * s);
+  const std::int64_t r2 = r + RndWide(double(c1 - 1) * s + 32);
+  x = x + RndWide(double(r2 - y - 1) * t);
+  *column = Saturated(x);
+  *row = Saturated(y);
 }
 
 void ShearRotateNegativePoint(std::int32_t* column, std::int32_t* row, std::uint32_t rows,
                               std::uint32_t columns, double residual) {
   const double t = std::tan(residual / 2), s = std::sin(residual);
   if (NothingMoves(rows, columns, t, s)) return;
-  const std::int32_t r = std::int32_t(rows), c = std::int32_t(columns);
-  std::int32_t x = *column, y = *row;
-  x = x + Rnd(double(y) * t);
-  const std::int32_t c1 = c + Rnd(double(r - 1) * t + 32);
-  y = y + Rnd(double(c1 - x - 1) * s);
-  x = x + Rnd(double(y) * t);
-  *column = x;
-  *row = y;
+  const std::int64_t r = rows, c = columns;
+  std::int64_t x = *column, y = *row;
+  x = x + RndWide(double(y) * t);
+  const std::int64_t c1 = c + RndWide(double(r - 1) * t + 32);
+  y = y + RndWide(double(c1 - x - 1) * s);
+  x = x + RndWide(double(y) * t);
+  *column = Saturated(x);
+  *row = Saturated(y);
 }

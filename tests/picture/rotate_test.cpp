@@ -355,6 +355,19 @@ TEST_F(RotateTest, FailedRotationLeavesThePictureAsItWas) {
   }
 }
 
+// Callers map centres that may lie anywhere; far points saturate instead of overflowing.
+TEST_F(RotateTest, PointMappingTakesPointsFarOutside) {
+  TPicture* picture = AllocTPicture(100, 200);
+  for (double angle : {0.3, 1.2, 2.9, 4.5, 6.0}) {
+    std::int32_t x = INT32_MIN, y = INT32_MAX;
+    RotateTPicturePoint(picture, &x, &y, angle);
+    std::int32_t inside = 150, row = -20;
+    RotateTPicturePoint(picture, &inside, &row, angle);
+    EXPECT_LT(std::abs(inside), 1000);
+  }
+  FreeTPicture(picture);
+}
+
 // With accumulated offsets a row can move one pixel beyond the width set aside for it; a column
 // count of 1 mod 32 then wrote a word past the picture.
 TEST_F(RotateTest, ShearPassNeverMovesARowBeyondItsWidth) {

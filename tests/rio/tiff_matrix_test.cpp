@@ -1,0 +1,121 @@
+// TIFF files made by independent writers (libtiff's tiffcp, netpbm's pamtotiff, Pillow,
+// ImageMagick) in every compression, strips and tiles, both photometric senses and several pages
+// read to exactly the picture they were made from.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "raster/rio/status.h"
+#include "tests/rio/tiff_test_pages.h"
+#include "tests/support/pbm_bridge.h"
+#include "tests/support/temp_file.h"
+
+namespace {
+
+using namespace tiff_test;
+
+struct WriterCase {
+  const char* tool;     // the program that must be installed
+  std::string command;  // makes out.tif from src.pbm or src.tif (both in the working folder)
+  int page;             // the page holding the source picture (0: the only one)
+  int refusal;          // the open's answer when the reader refuses the coding, else 0
+};
+
+class TiffMatrix : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/jovmatrix-XXXXXX";
+    folder_ = mkdtemp(pattern);
+    std::mt19937 random(21);
+    source_ = RandomBlockPicture(150, 301, random);
+    other_ = RandomBlockPicture(40, 77, random);
+    WritePbmFile(folder_ + "/src.pbm", source_);
+    WritePbmFile(folder_ + "/other.pbm", other_);
+    if (ToolAvailable("pamtotiff")) {
+      Shell("pamtotiff -none src.pbm > src.tif");
+      Shell("pamtotiff -none other.pbm > other.tif");
+    }
+  }
+  void TearDown() override { Shell("cd / && rm -rf '" + folder_ + "'"); }
+  bool Shell(const std::string& command) const {
+    return std::system(("cd '" + folder_ + "' && (" + command + ") >/dev/null 2>&1").c_str()) == 0;
+  }
+
+  std::string folder_;
+  BitPicture source_;
+  BitPicture other_;
+};
+
+std::string Pillow(const std::string& options) {
+  return "/usr/bin/python3 -c \"from PIL import Image; Image.open('src.pbm').save('out.tif'" +
+         options + ")\"";
+}
+
+TEST_F(TiffMatrix, IndependentWritersReadPixelEqual) {
+  const WriterCase cases[] = {
+      {"tiffcp", "tiffcp -c none src.tif out.tif", 0, 0},
+      {"tiffcp", "tiffcp -c packbits -r 7 src.tif out.tif", 0, 0},
+      {"tiffcp", "tiffcp -c g3 src.tif out.tif", 0, 0},
+      {"tiffcp", "tiffcp -c g3:1d:fill -r 16 src.tif out.tif", 0, 0},
+      {"tiffcp", "tiffcp -c g3:2d src.tif out.tif", 0, kRioNotImplemented},
+      {"tiffcp", "tiffcp -c g4 src.tif out.tif", 0, 0},
+      {"tiffcp", "tiffcp -c g4 -r 32 -f lsb2msb src.tif out.tif", 0, 0},
+      {"tiffcp", "tiffcp -c g3 -f lsb2msb src.tif out.tif", 0, 0},
+      {"tiffcp", "tiffcp -c lzw src.tif out.tif", 0, kRioNotImplemented},
+      {"tiffcp", "tiffcp -c g4 -t -w 64 -l 48 src.tif out.tif", 0, 0},
+      {"tiffcp", "tiffcp -c none -t -w 32 -l 16 src.tif out.tif", 0, 0},
+      {"tiffcp", "tiffcp -c packbits -t -w 128 -l 64 src.tif out.tif", 0, 0},
+      {"tiffcp", "tiffcp -c g3 -t -w 96 -l 32 src.tif out.tif", 0, 0},
+      {"tiffcp", "tiffcp -B -c g4 src.tif out.tif", 0, 0},
+      {"tiffcp", "tiffcp -c g4 other.tif src.tif out.tif", 2, 0},
+      {"tiffcp", "tiffcp -c packbits src.tif other.tif out.tif", 1, 0},
+      {"pamtotiff", "pamtotiff -none src.pbm > out.tif", 0, 0},
+      {"pamtotiff", "pamtotiff -packbits -rowsperstrip 9 src.pbm > out.tif", 0, 0},
+      {"pamtotiff", "pamtotiff -g3 src.pbm > out.tif", 0, 0},
+      {"pamtotiff", "pamtotiff -g3 -rowsperstrip 20 src.pbm > out.tif", 0, 0},
+      {"pamtotiff", "pamtotiff -g4 src.pbm > out.tif", 0, 0},
+      {"pamtotiff", "pamtotiff -g4 -minisblack -rowsperstrip 8 src.pbm > out.tif", 0, 0},
+      {"pamtotiff", "pamtotiff -none -minisblack src.pbm > out.tif", 0, 0},
+      {"python3", Pillow(", compression='group4'"), 0, 0},
+      {"python3", Pillow(", compression='group3'"), 0, 0},
+      {"python3", Pillow(", compression='tiff_ccitt'"), 0, 0},
+      {"python3", Pillow(", compression='packbits'"), 0, 0},
+      {"python3", Pillow(""), 0, 0},
+      {"python3",
+       "/usr/bin/python3 -c \"from PIL import Image; a = Image.open('other.pbm'); "
+       "a.save('out.tif', compression='group4', save_all=True, "
+       "append_images=[Image.open('src.pbm')])\"",
+       2, 0},
+      {"convert", "convert src.pbm -compress Group4 out.tif", 0, 0},
+      {"convert", "convert src.pbm -compress None out.tif", 0, 0},
+  };
+  int checked = 0;
+  for (const WriterCase& c : cases) {
+    SCOPED_TRACE(c.command);
+    if (!ToolAvailable(c.tool) || !ToolAvailable("pamtotiff")) continue;
+    if (std::string(c.tool) == "python3" &&
+        std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") != 0) {
+      continue;
+    }
+    std::remove((folder_ + "/out.tif").c_str());
+    ASSERT_TRUE(Shell(c.command));
+    std::vector<std::uint8_t> bytes = ReadFileBytes(folder_ + "/out.tif");
+    RasterPageRead read = ReadTiffPage(bytes, c.page);
+    if (c.refusal != 0) {
+      EXPECT_EQ(read.openStatus, c.refusal);
+      continue;
+    }
+    ASSERT_EQ(read.openStatus, 0);
+    EXPECT_TRUE(read.status == 0 || read.status == kRioEndOfPage) << read.status;
+    EXPECT_TRUE(read.picture == source_);
+    // The other page of a two-page file reads as well.
+    if (c.page != 0) {
+      EXPECT_TRUE(ReadTiffPage(bytes, 3 - c.page, 0, true).picture == other_);
+    }
+    ++checked;
+  }
+  if (checked == 0) GTEST_SKIP() << "no independent TIFF writer installed";
+}
+
+}  // namespace

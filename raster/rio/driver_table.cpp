@@ -1,10 +1,14 @@
 #include "raster/rio/driver_table.h"
 
+#include "raster/rio/driver_b4.h"
 #include "raster/rio/driver_block256.h"
+#include "raster/rio/driver_c4.h"
 #include "raster/rio/driver_calcomp.h"
 #include "raster/rio/driver_cals.h"
+#include "raster/rio/driver_chunked_tiles.h"
 #include "raster/rio/driver_control_sequence.h"
 #include "raster/rio/driver_di.h"
+#include "raster/rio/driver_filenet.h"
 #include "raster/rio/driver_fixed_page.h"
 #include "raster/rio/driver_g3.h"
 #include "raster/rio/driver_g4.h"
@@ -51,17 +55,17 @@ const RasterFormatDriver* const kDrivers[kRioLastFormat + 1] = {
     &rioTiffDriver,             // 22
     &rioTiffDriver,             // 23
     &rioPlotterRunsDriver,      // 24
-    &rioPlaceholderDriver,      // 25
-    &rioPlaceholderDriver,      // 26
+    &rioFilenetDriver,          // 25
+    &rioFilenetDriver,          // 26
     &rioTiffDriver,             // 27
     &rioJdl4000Driver,          // 28
     &rioHpgl2Driver,            // 29
     &rioFixedPageDriver,        // 30
     &rioBlockHeaderDriver,      // 31
-    &rioPlaceholderDriver,      // 32
-    &rioPlaceholderDriver,      // 33
+    &rioC4Driver,               // 32
+    &rioB4Driver,               // 33
     &rioControlSequenceDriver,  // 34
-    &rioPlaceholderDriver,      // 35
+    &rioChunkedTilesDriver,     // 35
 };
 
 }  // namespace

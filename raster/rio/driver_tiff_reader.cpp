@@ -187,7 +187,7 @@ int StartStrip(RCB* rcb, TiffState* state) {
                                   : rioStreamSeek(rcb->inputStream, std::int32_t(offset));
   if (result != 0) return result;
   std::int32_t rows = std::min(state->rowsPerStrip, rcb->rows - rcb->rowsRead);
-  TiffStartSegment(state, &state->columnReaders[0], rows);
+  TiffStartSegment(state, &state->columnReaders[0], rows, state->stripByteCounts[state->stripIndex]);
   state->rowInStrip = 0;
   ++state->stripIndex;
   return 0;

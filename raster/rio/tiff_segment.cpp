@@ -23,8 +23,12 @@ sline* NewColumnRow(std::int32_t width) {
   return row;
 }
 
-// Bytes of a raw segment; with FillOrder 2 each is mirrored once, as it arrives.
-bool ReadDataBytes(const TiffState* state, Stream* stream, std::uint8_t* out, std::int32_t count) {
+// Bytes of a raw segment, never past its end; with FillOrder 2 each is mirrored once, as it
+// arrives.
+bool ReadDataBytes(const TiffState* state, TiffSegment* segment, Stream* stream, std::uint8_t* out,
+                   std::int32_t count) {
+  if (count > segment->bytesLeft) return false;
+  segment->bytesLeft -= count;
   if (rioStreamRead(out, count, stream) != count) return false;
   if (state->fillOrderReversed != 0) {
     for (std::int32_t i = 0; i < count; ++i) out[i] = BitReverseTable[out[i]];
@@ -41,7 +45,7 @@ int UnpackBitsRow(const TiffState* state, TiffSegment* segment, Stream* stream, 
     std::int32_t room = bytes - produced;
     if (segment->literalLeft > 0) {
       std::int32_t take = std::min(segment->literalLeft, room);
-      if (!ReadDataBytes(state, stream, out + produced, take)) return kRioUnexpectedEof;
+      if (!ReadDataBytes(state, segment, stream, out + produced, take)) return kRioUnexpectedEof;
       segment->literalLeft -= take;
       produced += take;
       continue;
@@ -54,11 +58,11 @@ int UnpackBitsRow(const TiffState* state, TiffSegment* segment, Stream* stream, 
       continue;
     }
     std::uint8_t control;
-    if (!ReadDataBytes(state, stream, &control, 1)) return kRioUnexpectedEof;
+    if (!ReadDataBytes(state, segment, stream, &control, 1)) return kRioUnexpectedEof;
     if (control < 128) {
       segment->literalLeft = control + 1;
     } else if (control > 128) {
-      if (!ReadDataBytes(state, stream, &segment->repeatByte, 1)) return kRioUnexpectedEof;
+      if (!ReadDataBytes(state, segment, stream, &segment->repeatByte, 1)) return kRioUnexpectedEof;
       segment->repeatLeft = 257 - control;
     }
   }
@@ -70,7 +74,7 @@ int ReadRawRow(TiffState* state, TiffColumnReader* column, Stream* stream, std::
   FillBitmapString(state->rowBits, BitmapStringWords(width), 0);
   std::uint8_t* out = reinterpret_cast<std::uint8_t*>(state->rowBits);
   if (state->compression == kTiffNoCompression) {
-    if (!ReadDataBytes(state, stream, out, bytes)) return kRioUnexpectedEof;
+    if (!ReadDataBytes(state, &column->segment, stream, out, bytes)) return kRioUnexpectedEof;
   } else {
     int result = UnpackBitsRow(state, &column->segment, stream, out, bytes);
     if (result != 0) return result;
@@ -130,10 +134,12 @@ void TiffFreeColumnReaders(TiffState* state) {
   state->columnCount = 0;
 }
 
-void TiffStartSegment(const TiffState* state, TiffColumnReader* column, std::int32_t rows) {
+void TiffStartSegment(const TiffState* state, TiffColumnReader* column, std::int32_t rows,
+                      std::uint32_t bytes) {
   TiffSegment& segment = column->segment;
   segment = TiffSegment{};
   segment.segmentRows = rows;
+  segment.bytesLeft = bytes;
   CoderState& coder = segment.coder;
   coder.kValue = 1;
   coder.noEol = state->compression == kTiffModifiedHuffman ? 1 : 0;

@@ -12,9 +12,10 @@
 int TiffMakeColumnReaders(TiffState* state, std::int32_t count, std::int32_t width);
 void TiffFreeColumnReaders(TiffState* state);
 
-// Restarts the column's decoder for a segment of `rows` rows that starts at the Stream's next
-// byte (the caller has positioned it).
-void TiffStartSegment(const TiffState* state, TiffColumnReader* column, std::int32_t rows);
+// Restarts the column's decoder for a segment of `rows` rows and `bytes` bytes that starts at the
+// Stream's next byte (the caller has positioned it).
+void TiffStartSegment(const TiffState* state, TiffColumnReader* column, std::int32_t rows,
+                      std::uint32_t bytes);
 
 // Decodes the column's next row into its `row`, against its `reference` (an empty row at the
 // segment's first row). Answers 0, -1 at an end-of-page code, or the decoder's failure.

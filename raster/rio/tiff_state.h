@@ -25,6 +25,7 @@ struct TiffSegment {
   CoderState coder;
   std::int32_t rowInSegment;  // rows decoded since the segment started
   std::int32_t segmentRows;   // rows the segment holds
+  std::int64_t bytesLeft;     // raw data: bytes of the segment not yet read
   std::int32_t literalLeft;   // PackBits: bytes still to copy as they stand
   std::int32_t repeatLeft;    // PackBits: times repeatByte is still due
   std::uint8_t repeatByte;

@@ -84,12 +84,13 @@ int TiffStartBand(RCB* rcb, TiffState* state) {
   state->band = rcb->rowsRead / state->tileLength;
   std::int32_t rows = std::min(state->tileLength, rcb->rows - rcb->rowsRead);
   for (std::int32_t i = 0; i < state->columnCount; ++i) {
-    std::uint32_t offset = state->tileOffsets[std::int64_t(state->band) * state->tilesAcross + i];
+    std::int64_t tile = std::int64_t(state->band) * state->tilesAcross + i;
+    std::uint32_t offset = state->tileOffsets[tile];
     if (offset > INT32_MAX ||
         rioStreamSetChannelPosition(rcb->inputStream, i, std::int32_t(offset)) == 0) {
       return kChannelFailed;
     }
-    TiffStartSegment(state, &state->columnReaders[i], rows);
+    TiffStartSegment(state, &state->columnReaders[i], rows, state->tileByteCounts[tile]);
   }
   return 0;
 }

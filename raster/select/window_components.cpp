@@ -392,8 +392,6 @@ int SelectComponents(TPicture* source, TPicture* target, PixelWindow window, std
   grown.bottom = std::int32_t(std::min<std::int64_t>(std::int64_t(window.bottom) + g, lastRow));
   // A window wholly outside the picture, or inverted, holds nothing.
   if (grown.left > grown.right || grown.top > grown.bottom) return 0;
-  if (grown.left > lastColumn || grown.top > lastRow || grown.right < 0 || grown.bottom < 0)
-    return 0;
   ComponentSet* set = BuildComponentSet(source, grown, colour);
   if (set == nullptr) return 0;
   // The position window deliberately stops 5 short of the right and bottom edges.

@@ -88,6 +88,33 @@ TEST_F(FigureSelectionTest, LinesComeBackOrderedByRowWhenSteepAndByColumnWhenSha
   }
 }
 
+TEST_F(FigureSelectionTest, BandsCutByThePictureEdgeAndItsLastRow) {
+  // A stroke running off the picture at the left and at the bottom: the band is clipped, and the
+  // band's last row (here the picture's last row) is never read.
+  ASSERT_EQ(DrawFatLineTPicture(source_, -60, 100, 300, 130, 5, 1), 1);
+  ASSERT_EQ(DrawFatLineTPicture(source_, 400, 250, 410, 460, 5, 1), 1);
+  std::int32_t x1, y1, x2, y2;
+  std::int16_t width;
+  ASSERT_EQ(SelectLineTPicture(source_, target_, -60, 100, 300, 130, 0, 0, 0, &x1, &y1, &x2, &y2,
+                               &width),
+            1);
+  ExpectInsideSource();
+  EXPECT_LE(x1, x2);
+  ClearTPicture(target_);
+  ASSERT_EQ(SelectLineTPicture(source_, target_, 400, 250, 410, 460, 0, 0, 0, &x1, &y1, &x2, &y2,
+                               &width),
+            1);
+  ExpectInsideSource();
+  BitPicture got = ReadPixels(target_);
+  std::size_t lastRow = 0, rowBefore = 0;
+  for (std::uint32_t x = 0; x < 500; ++x) {
+    lastRow += std::size_t(got.at(x, 399));
+    rowBefore += std::size_t(got.at(x, 398));
+  }
+  EXPECT_EQ(lastRow, 0u);
+  EXPECT_GT(rowBefore, 0u);
+}
+
 TEST_F(FigureSelectionTest, CirclesUpToRadiusThirtyAndLarger) {
   for (int r : {6, 12, 20, 30, 31, 80}) {
     SCOPED_TRACE(r);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/heap/win32_heap.h"
 #include "raster/draw/arc.h"
 #include "raster/draw/circles.h"
 #include "raster/draw/fat_line.h"
@@ -213,6 +214,62 @@ TEST_F(FigureSelectionTest, TheWidthToleranceMapping) {
   for (int t : {-5, -1, 1, 2, 3}) EXPECT_EQ(FigureWidthTolerance(t), 3);
   EXPECT_EQ(FigureWidthTolerance(4), 4);
   EXPECT_EQ(FigureWidthTolerance(12), 12);
+}
+
+}  // namespace
+
+namespace {
+
+// Runs the selection with the n-th allocation failing, for every n the selection makes: each
+// run either gives the full result or fails with a white target of the original size, and
+// nothing is left allocated.
+template <typename Selection>
+void EveryAllocationFailing(TPicture* target, Selection select) {
+  const int full = select();
+  ASSERT_EQ(full, 1);
+  const BitPicture expected = ReadPixels(target);
+  ClearTPicture(target);
+  const std::uint64_t blocks = heapfault::LiveBlocks();
+  const std::uint64_t heaps = heapfault::LiveHeaps();
+  for (std::uint64_t n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    heapfault::FailNthAllocation(n);
+    const int answer = select();
+    const std::uint64_t attempted = heapfault::AttemptedAllocations();
+    heapfault::FailNthAllocation(0);
+    if (answer == 1) {
+      EXPECT_EQ(ReadPixels(target), expected);
+    } else {
+      EXPECT_EQ(target->rows, expected.rows);
+      EXPECT_EQ(target->columns, expected.columns);
+      EXPECT_TRUE(IsAllWhiteTPicture(target));
+    }
+    EXPECT_EQ(heapfault::LiveBlocks(), blocks);
+    EXPECT_EQ(heapfault::LiveHeaps(), heaps);
+    ClearTPicture(target);
+    if (attempted < n) {
+      EXPECT_GT(n, 10u);  // the selection did allocate: the loop reached its paths
+      break;
+    }
+  }
+}
+
+TEST_F(FigureSelectionTest, RunningOutOfMemoryAnywhereLeavesTheTargetWhite) {
+  ASSERT_EQ(DrawFatLineTPicture(source_, 40, 100, 400, 140, 5, 1), 1);
+  ASSERT_EQ(DrawCircleTPicture(source_, 250, 250, 60, 3, 1), 1);
+  std::int32_t a, b, c, d, e, f;
+  std::int16_t width, radius;
+  EveryAllocationFailing(target_, [&] {
+    return SelectLineTPicture(source_, target_, 40, 100, 400, 140, 0, 0, 0, &a, &b, &c, &d,
+                              &width);
+  });
+  EveryAllocationFailing(target_, [&] {
+    return SelectCircleTPicture(source_, target_, 250, 250, 60, 0, 0, &a, &b, &radius, &width);
+  });
+  EveryAllocationFailing(target_, [&] {
+    return SelectArcTPicture(source_, target_, 310, 250, 250, 190, 190, 250, 0, 0, 0, &a, &b, &c,
+                             &d, &e, &f, &width);
+  });
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Segment selection over drawn strokes: bends followed, junctions and swellings stopped at.
 #include <gtest/gtest.h>
 
+#include "platform/heap/win32_heap.h"
 #include "raster/draw/circles.h"
 #include "raster/draw/fat_line.h"
 #include "raster/draw/rectangle_fill.h"
@@ -148,6 +149,40 @@ TEST_F(SegmentSelectionTest, APictureWithoutResolutionIsWalkedAt200Dpi) {
   Bar(50, 100, 350, 104);
   ASSERT_EQ(Select(200, 102), 1);
   EXPECT_EQ(SelectedIn(50, 100, 350, 104), 301u * 5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SegmentSelectionTest, RunningOutOfMemoryAnywhereFailsCleanly) {
+  Bar(100, 50, 104, 300);
+  Bar(100, 296, 350, 300);
+  Bar(200, 150, 204, 296);  // a T on the horizontal leg
+  ASSERT_EQ(Select(102, 150), 1);
+  const BitPicture expected = ReadPixels(target_);
+  const std::uint64_t blocks = heapfault::LiveBlocks();
+  const std::uint64_t heaps = heapfault::LiveHeaps();
+  for (std::uint64_t n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    ClearTPicture(target_);
+    heapfault::FailNthAllocation(n);
+    const int answer = SelectSegmentTPicture(source_, target_, PixelWindow{0, 0, 399, 399}, 102,
+                                             150);
+    const std::uint64_t attempted = heapfault::AttemptedAllocations();
+    heapfault::FailNthAllocation(0);
+    // Runs written before the failure stay; a success is the whole selection.
+    if (answer == 1) {
+      EXPECT_EQ(ReadPixels(target_), expected);
+    }
+    EXPECT_EQ(AndNot(ReadPixels(target_), ReadPixels(source_)).blackCount(), 0u);
+    EXPECT_EQ(heapfault::LiveBlocks(), blocks);
+    EXPECT_EQ(heapfault::LiveHeaps(), heaps);
+    if (attempted < n) {
+      EXPECT_GT(n, 10u);
+      break;
+    }
+  }
 }
 
 }  // namespace

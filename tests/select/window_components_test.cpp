@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/heap/win32_heap.h"
 #include "raster/picture/tpicture.h"
 #include "raster/picture/uniformity.h"
 #include "raster/rastedit/scratch_heap.h"
@@ -218,6 +219,43 @@ TEST_F(WindowComponentsTest, WindowsOutsideThePictureAreClipped) {
   EXPECT_TRUE(IsAllWhiteTPicture(target));
   ASSERT_EQ(SelectSpecklesTPicture(source, target, PixelWindow{-100, -100, 1000, 1000}, 1, 3), 1);
   EXPECT_EQ(ReadPixels(target).blackCount(), 2u);
+  FreeTPicture(target);
+  FreeTPicture(source);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowComponentsTest, RunningOutOfMemoryAnywhereLeavesTheTargetWhite) {
+  std::mt19937 random(3);
+  BitPicture page = RandomSpeckles(120, 150, 0.3, random);
+  TPicture* source = MakePicture(page);
+  TPicture* target = AllocRegisterTPicture(source);
+  const PixelWindow window{10, 10, 130, 100};
+  ASSERT_EQ(SelectSpecklesTPicture(source, target, window, 1, 3), 1);
+  const BitPicture expected = ReadPixels(target);
+  const std::uint64_t blocks = heapfault::LiveBlocks();
+  const std::uint64_t heaps = heapfault::LiveHeaps();
+  for (std::uint64_t n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    ClearTPicture(target);
+    heapfault::FailNthAllocation(n);
+    const int answer = SelectSpecklesTPicture(source, target, window, 1, 3);
+    const std::uint64_t attempted = heapfault::AttemptedAllocations();
+    heapfault::FailNthAllocation(0);
+    if (answer == 1) {
+      EXPECT_EQ(ReadPixels(target), expected);
+    } else {
+      EXPECT_TRUE(IsAllWhiteTPicture(target));
+    }
+    EXPECT_EQ(heapfault::LiveBlocks(), blocks);
+    EXPECT_EQ(heapfault::LiveHeaps(), heaps);
+    if (attempted < n) {
+      EXPECT_GT(n, 3u);
+      break;
+    }
+  }
   FreeTPicture(target);
   FreeTPicture(source);
 }

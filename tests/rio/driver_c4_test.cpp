@@ -211,6 +211,9 @@ TEST(C4Format, Refusals) {
   EXPECT_LT(read.picture.rows, page.rows);
   EXPECT_EQ(ReadRasterBytes(Bytes(good.begin(), good.begin() + 100), kC4).openStatus,
             kRioStreamError);
+  // Pages the 16-bit header fields cannot describe are refused before anything is written.
+  EXPECT_EQ(WriteRasterBytes(BitPicture(32768, 8), kC4, 0, 0).openStatus, kRioBadRows);
+  EXPECT_EQ(WriteRasterBytes(BitPicture(1, 8 * 32767 + 8), kC4, 0, 0).openStatus, kRioBadColumns);
 }
 
 TEST(C4Format, ShortPageKeepsItsRowsAndFails) {

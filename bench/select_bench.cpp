@@ -28,8 +28,8 @@ struct Page {
 };
 
 // Strokes of the given widths and lengths, and dots of 1 to 4 pixels scattered over the page.
-TPicture* DrawPage(std::uint32_t rows, std::uint32_t columns, int strokes, int maxLength,
-                   int dots, unsigned seed) {
+TPicture* DrawPage(std::uint32_t rows, std::uint32_t columns, int strokes, int maxLength, int dots,
+                   unsigned seed) {
   TPicture* picture = AllocTPicture(rows, columns);
   std::mt19937 random(seed);
   for (int i = 0; i < strokes; ++i) {
@@ -104,7 +104,9 @@ void Speckles_leptonica(benchmark::State& state, const Page& (*make)()) {
   }
 }
 
-BENCHMARK_CAPTURE(Speckles_ours, _letter300, LetterPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Speckles_ours, _letter300, LetterPage)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(Speckles_leptonica, _letter300, LetterPage)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -96,8 +96,8 @@ bool ClipBand(const BandBox& box, const TPicture* picture, Band* band) {
 }
 
 Band TransposedBand(const Band& band) {
-  return Band{band.originRow,  band.originColumn, band.height,  band.width,
-              band.firstRow,   band.firstColumn,  band.lastRow, band.lastColumn};
+  return Band{band.originRow, band.originColumn, band.height,  band.width,
+              band.firstRow,  band.firstColumn,  band.lastRow, band.lastColumn};
 }
 
 // Reads the target's black runs inside the clipped box (its last row left out) into a new band
@@ -111,8 +111,8 @@ PPicture* ReadBand(FigureWork& work, const Band& band) {
     GetSlineTPicture(work.target, std::uint32_t(row), work.runs, std::uint32_t(band.firstColumn),
                      std::uint32_t(band.lastColumn), nullptr);
     for (const std::int32_t* run = work.runs; run[0] != kSlineEnd; run += 2) {
-      if (BlackPSlice(picture, run[0] - band.originColumn, row - band.originRow,
-                      run[1] - run[0]) == 0) {
+      if (BlackPSlice(picture, run[0] - band.originColumn, row - band.originRow, run[1] - run[0]) ==
+          0) {
         return nullptr;
       }
     }
@@ -228,8 +228,8 @@ int SelectCircleTPicture(TPicture* source, TPicture* target, std::int32_t cx, st
   const std::int64_t reach = std::int64_t(r) + kFigureBandMargin;
   // A square too large for a run-list picture fails before anything is drawn.
   if (r < 0 || 2 * reach + 1 > kPackedLimit) return Fail(work);
-  const BandBox box{std::int32_t(cx - reach), std::int32_t(cy - reach),
-                    std::int32_t(cx + reach), std::int32_t(cy + reach)};
+  const BandBox box{std::int32_t(cx - reach), std::int32_t(cy - reach), std::int32_t(cx + reach),
+                    std::int32_t(cy + reach)};
   Band band;
   if (!ClipBand(box, target, &band)) return Fail(work);
   if (!DrawRing(target, cx, cy, r)) return Fail(work);
@@ -314,11 +314,14 @@ int SelectArcTPicture(TPicture* source, TPicture* target, std::int32_t sx, std::
   const bool top = box.firstRow < cy - half;
   const bool bottom = cy + half < box.lastRow;
   // The engine takes the given points relative to the band in 16 bits.
-  const std::int64_t rsx = std::int64_t(sx) - band.originColumn, rsy = std::int64_t(sy) - band.originRow;
-  const std::int64_t rmx = std::int64_t(mx) - band.originColumn, rmy = std::int64_t(my) - band.originRow;
-  const std::int64_t rex = std::int64_t(ex) - band.originColumn, rey = std::int64_t(ey) - band.originRow;
-  if (!FitsInt16(rsx) || !FitsInt16(rsy) || !FitsInt16(rmx) || !FitsInt16(rmy) ||
-      !FitsInt16(rex) || !FitsInt16(rey)) {
+  const std::int64_t rsx = std::int64_t(sx) - band.originColumn,
+                     rsy = std::int64_t(sy) - band.originRow;
+  const std::int64_t rmx = std::int64_t(mx) - band.originColumn,
+                     rmy = std::int64_t(my) - band.originRow;
+  const std::int64_t rex = std::int64_t(ex) - band.originColumn,
+                     rey = std::int64_t(ey) - band.originRow;
+  if (!FitsInt16(rsx) || !FitsInt16(rsy) || !FitsInt16(rmx) || !FitsInt16(rmy) || !FitsInt16(rex) ||
+      !FitsInt16(rey)) {
     return Fail(work);
   }
   PPicture* p = ReadBand(work, band);
@@ -346,8 +349,8 @@ int SelectArcTPicture(TPicture* source, TPicture* target, std::int32_t sx, std::
   std::int32_t fcx, fcy;
   if (SelectCurveRuns(p, pt, sl, sr, st, sb, kl, kr, kt, kb, fsx, fsy, std::int16_t(rmx),
                       std::int16_t(rmy), fex, fey, cx - band.originColumn, cy - band.originRow, 0,
-                      kFigureBandMargin, widthTolerance, endType, std::int16_t(closing), &fsx,
-                      &fsy, &fex, &fey, &fcx, &fcy, &radius, &width) == 0) {
+                      kFigureBandMargin, widthTolerance, endType, std::int16_t(closing), &fsx, &fsy,
+                      &fex, &fey, &fcx, &fcy, &radius, &width) == 0) {
     return Fail(work);
   }
   std::int32_t fmx, fmy;

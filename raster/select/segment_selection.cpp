@@ -44,8 +44,8 @@ bool FindSegmentStart(Segment& segment, SegmentTracer* tracer, std::int32_t x, s
   std::int32_t bestColumn = -1, bestRow = -1;
   std::int32_t* runs = tracer->current;
   for (std::int32_t row = firstRow; row < firstRow + rows; ++row) {
-    GetSlineTPicture(call.source, std::uint32_t(row), runs, std::uint32_t(from),
-                     std::uint32_t(to), nullptr);
+    GetSlineTPicture(call.source, std::uint32_t(row), runs, std::uint32_t(from), std::uint32_t(to),
+                     nullptr);
     for (const std::int32_t* run = runs; run[0] != kSlineEnd; run += 2) {
       const std::int32_t column = run[1] - 1 <= x ? run[1] - 1 : std::max(run[0], x);
       const std::int32_t distance = std::abs(y - row) + std::abs(x - column);
@@ -225,9 +225,9 @@ std::int32_t ExploreSegmentBranches(Segment& segment, SegmentTracer* tracer, std
       std::int32_t* list = branch->current;
       std::int32_t write = 0;
       for (std::int32_t read = 0;; read += 2) {
-        const bool sibling = list[read] != kSlineEnd && list[read] != branch->first &&
-                             RunsTouch(list[read], list[read + 1], branch->previousFirst,
-                                       branch->previousEnd);
+        const bool sibling =
+            list[read] != kSlineEnd && list[read] != branch->first &&
+            RunsTouch(list[read], list[read + 1], branch->previousFirst, branch->previousEnd);
         if (!sibling) {
           list[write] = list[read];
           list[write + 1] = list[read + 1];
@@ -253,8 +253,8 @@ std::int32_t ExploreSegmentBranches(Segment& segment, SegmentTracer* tracer, std
 // Walks from the tracer's row on in its step direction. Main mode answers 0, or the limit when
 // the walk ends at a junction; exploration mode answers the length explored. -1 when a run
 // cannot be written. The tracer may be replaced by one of the other orientation.
-std::int32_t TraceSegmentDirection(Segment& segment, SegmentTracer** tracerSlot,
-                                   std::int32_t limit, Mode mode) {
+std::int32_t TraceSegmentDirection(Segment& segment, SegmentTracer** tracerSlot, std::int32_t limit,
+                                   Mode mode) {
   SegmentTracer* tracer = *tracerSlot;
   const std::int32_t b0 = tracer->first, e0 = tracer->end;
   std::int32_t f = b0, g = e0, leastF = f, greatestG = g, rows = 0, length = 0;
@@ -379,8 +379,10 @@ int TraceSegment(Segment& segment, SegmentTracer* chosen) {
 PixelWindow ClipToPicture(PixelWindow window, const TPicture* picture) {
   window.left = std::max(window.left, 0);
   window.top = std::max(window.top, 0);
-  window.right = std::int32_t(std::min<std::int64_t>(window.right, std::int64_t(picture->columns) - 1));
-  window.bottom = std::int32_t(std::min<std::int64_t>(window.bottom, std::int64_t(picture->rows) - 1));
+  window.right =
+      std::int32_t(std::min<std::int64_t>(window.right, std::int64_t(picture->columns) - 1));
+  window.bottom =
+      std::int32_t(std::min<std::int64_t>(window.bottom, std::int64_t(picture->rows) - 1));
   return window;
 }
 
@@ -427,8 +429,7 @@ int SelectSegmentTPicture(TPicture* source, TPicture* target, PixelWindow window
   }
   const std::int32_t dpi =
       source->rowDpi >= 1.0f ? std::int32_t(std::min(source->rowDpi, 1.0e6f)) : kSegmentDefaultDpi;
-  const std::int32_t span =
-      std::min({dpi, window.right - window.left, window.bottom - window.top});
+  const std::int32_t span = std::min({dpi, window.right - window.left, window.bottom - window.top});
   if (span / 4 == 0) return 0;
   Segment segment{};
   segment.branchLength = dpi / 10 > span / 2 ? span / 2 : dpi / 10;

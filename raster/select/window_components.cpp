@@ -143,8 +143,7 @@ void FreeComponentSet(ComponentSet* set) {
   FreeScratchBlock(set);
 }
 
-Component* NewComponent(ComponentSet* set, std::int32_t row, std::int32_t first,
-                        std::int32_t end) {
+Component* NewComponent(ComponentSet* set, std::int32_t row, std::int32_t first, std::int32_t end) {
   auto* component = static_cast<Component*>(GetPoolElement(&set->pool));
   if (component == nullptr) return nullptr;
   *component = Component{0, 0, first, end - 1, row, row, nullptr, set->firstComponent};
@@ -421,7 +420,8 @@ int SelectSpecklesTPicture(TPicture* source, TPicture* target, PixelWindow windo
 int SelectWindowObjectsTPicture(TPicture* source, TPicture* target, PixelWindow window,
                                 std::int32_t colour, std::int32_t minimum, std::int32_t maximum,
                                 std::int32_t outsideFlag) {
-  return SelectComponents(source, target, window, colour, maximum,
-                          {minimum, maximum, outsideFlag != 0 ? kKeepOutsideRange : kKeepInsideRange,
-                           WindowObjectFilter});
+  return SelectComponents(
+      source, target, window, colour, maximum,
+      {minimum, maximum, outsideFlag != 0 ? kKeepOutsideRange : kKeepInsideRange,
+       WindowObjectFilter});
 }

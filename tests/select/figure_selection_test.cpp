@@ -1,5 +1,7 @@
 // Line, circle and arc selection over drawn strokes: what is selected, the fitted figure, the
 // order of the returned points, and the white target every failure leaves.
+#include "raster/select/figure_selection.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,7 +15,6 @@
 #include "raster/picture/uniformity.h"
 #include "raster/rastedit/rast_error.h"
 #include "raster/rastedit/scratch_heap.h"
-#include "raster/select/figure_selection.h"
 #include "tests/support/picture_model.h"
 
 namespace {
@@ -62,15 +63,15 @@ TEST_F(FigureSelectionTest, LinesComeBackOrderedByRowWhenSteepAndByColumnWhenSha
       {{250, 50, 260, 350}, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.line.x1 << "," << c.line.y1 << " " << c.line.x2 << ","
-                                    << c.line.y2);
+    SCOPED_TRACE(testing::Message()
+                 << c.line.x1 << "," << c.line.y1 << " " << c.line.x2 << "," << c.line.y2);
     ClearTPicture(source_);
     ClearTPicture(target_);
     ASSERT_EQ(DrawFatLineTPicture(source_, c.line.x1, c.line.y1, c.line.x2, c.line.y2, 5, 1), 1);
     std::int32_t x1, y1, x2, y2;
     std::int16_t width;
-    ASSERT_EQ(SelectLineTPicture(source_, target_, c.line.x1, c.line.y1, c.line.x2, c.line.y2, 0,
-                                 0, 0, &x1, &y1, &x2, &y2, &width),
+    ASSERT_EQ(SelectLineTPicture(source_, target_, c.line.x1, c.line.y1, c.line.x2, c.line.y2, 0, 0,
+                                 0, &x1, &y1, &x2, &y2, &width),
               1);
     if (c.byRow)
       EXPECT_LE(y1, y2);
@@ -96,15 +97,15 @@ TEST_F(FigureSelectionTest, BandsCutByThePictureEdgeAndItsLastRow) {
   ASSERT_EQ(DrawFatLineTPicture(source_, 400, 250, 410, 460, 5, 1), 1);
   std::int32_t x1, y1, x2, y2;
   std::int16_t width;
-  ASSERT_EQ(SelectLineTPicture(source_, target_, -60, 100, 300, 130, 0, 0, 0, &x1, &y1, &x2, &y2,
-                               &width),
-            1);
+  ASSERT_EQ(
+      SelectLineTPicture(source_, target_, -60, 100, 300, 130, 0, 0, 0, &x1, &y1, &x2, &y2, &width),
+      1);
   ExpectInsideSource();
   EXPECT_LE(x1, x2);
   ClearTPicture(target_);
-  ASSERT_EQ(SelectLineTPicture(source_, target_, 400, 250, 410, 460, 0, 0, 0, &x1, &y1, &x2, &y2,
-                               &width),
-            1);
+  ASSERT_EQ(
+      SelectLineTPicture(source_, target_, 400, 250, 410, 460, 0, 0, 0, &x1, &y1, &x2, &y2, &width),
+      1);
   ExpectInsideSource();
   BitPicture got = ReadPixels(target_);
   std::size_t lastRow = 0, rowBefore = 0;
@@ -124,9 +125,9 @@ TEST_F(FigureSelectionTest, CirclesUpToRadiusThirtyAndLarger) {
     ASSERT_EQ(DrawCircleTPicture(source_, 250, 200, r, 3, 1), 1);
     std::int32_t cx, cy;
     std::int16_t radius, width;
-    ASSERT_EQ(SelectCircleTPicture(source_, target_, 252, 199, r + 2, 0, 0, &cx, &cy, &radius,
-                                   &width),
-              1);
+    ASSERT_EQ(
+        SelectCircleTPicture(source_, target_, 252, 199, r + 2, 0, 0, &cx, &cy, &radius, &width),
+        1);
     EXPECT_LE(std::abs(cx - 250) + std::abs(cy - 200), 2);
     EXPECT_LE(std::abs(radius - r), 2);
     ExpectInsideSource();
@@ -171,16 +172,13 @@ TEST_F(FigureSelectionTest, EveryFailureLeavesTheTargetWhiteAtItsSize) {
   ASSERT_EQ(DrawFatLineTPicture(source_, 20, 200, 480, 210, 5, 1), 1);
   // Band wholly outside, touching in one column, and a shallow line with nothing under it (the
   // engine fails while the target is transposed).
-  EXPECT_EQ(SelectLineTPicture(source_, target_, 700, 10, 900, 300, 0, 0, 0, &a, &b, &c, &d,
-                               &width),
-            0);
+  EXPECT_EQ(
+      SelectLineTPicture(source_, target_, 700, 10, 900, 300, 0, 0, 0, &a, &b, &c, &d, &width), 0);
   ExpectWhiteAtOriginalSize();
-  EXPECT_EQ(SelectLineTPicture(source_, target_, -30, 10, -30, 300, 0, 0, 0, &a, &b, &c, &d,
-                               &width),
-            0);
+  EXPECT_EQ(
+      SelectLineTPicture(source_, target_, -30, 10, -30, 300, 0, 0, 0, &a, &b, &c, &d, &width), 0);
   ExpectWhiteAtOriginalSize();
-  EXPECT_EQ(SelectLineTPicture(source_, target_, 20, 50, 480, 60, 0, 0, 0, &a, &b, &c, &d,
-                               &width),
+  EXPECT_EQ(SelectLineTPicture(source_, target_, 20, 50, 480, 60, 0, 0, 0, &a, &b, &c, &d, &width),
             0);
   ExpectWhiteAtOriginalSize();
   EXPECT_EQ(SelectLineTPicture(source_, target_, 20, 50, 20, 50, 0, 0, 0, &a, &b, &c, &d, &width),
@@ -190,14 +188,13 @@ TEST_F(FigureSelectionTest, EveryFailureLeavesTheTargetWhiteAtItsSize) {
   EXPECT_EQ(SelectCircleTPicture(source_, target_, 250, 200, 20000, 0, 0, &a, &b, &radius, &width),
             0);
   ExpectWhiteAtOriginalSize();
-  EXPECT_EQ(SelectCircleTPicture(source_, target_, 100, 100, 40, 0, 0, &a, &b, &radius, &width),
-            0);
+  EXPECT_EQ(SelectCircleTPicture(source_, target_, 100, 100, 40, 0, 0, &a, &b, &radius, &width), 0);
   ExpectWhiteAtOriginalSize();
   // Collinear arc points: error 2 under the front end's name.
   ErrorCapture errors;
   rastClearLastError();
-  EXPECT_EQ(SelectArcTPicture(source_, target_, 10, 10, 20, 20, 30, 30, 0, 0, 0, &a, &b, &c, &d,
-                              &e, &f, &width),
+  EXPECT_EQ(SelectArcTPicture(source_, target_, 10, 10, 20, 20, 30, 30, 0, 0, 0, &a, &b, &c, &d, &e,
+                              &f, &width),
             0);
   EXPECT_EQ(rastGetLastError(), 2);
   EXPECT_TRUE(errors.reported(2, "SelectArcTPicture"));
@@ -260,8 +257,7 @@ TEST_F(FigureSelectionTest, RunningOutOfMemoryAnywhereLeavesTheTargetWhite) {
   std::int32_t a, b, c, d, e, f;
   std::int16_t width, radius;
   EveryAllocationFailing(target_, [&] {
-    return SelectLineTPicture(source_, target_, 40, 100, 400, 140, 0, 0, 0, &a, &b, &c, &d,
-                              &width);
+    return SelectLineTPicture(source_, target_, 40, 100, 400, 140, 0, 0, 0, &a, &b, &c, &d, &width);
   });
   EveryAllocationFailing(target_, [&] {
     return SelectCircleTPicture(source_, target_, 250, 250, 60, 0, 0, &a, &b, &radius, &width);

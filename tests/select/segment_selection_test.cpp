@@ -1,4 +1,6 @@
 // Segment selection over drawn strokes: bends followed, junctions and swellings stopped at.
+#include "raster/select/segment_selection.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/heap/win32_heap.h"
@@ -8,7 +10,6 @@
 #include "raster/picture/tpicture.h"
 #include "raster/picture/uniformity.h"
 #include "raster/rastedit/scratch_heap.h"
-#include "raster/select/segment_selection.h"
 #include "tests/support/picture_model.h"
 
 namespace {
@@ -134,7 +135,7 @@ TEST_F(SegmentSelectionTest, SeedsWindowsAndClipping) {
   EXPECT_EQ(Select(300, 102, PixelWindow{0, 0, 300, 399}), 0);
   EXPECT_EQ(Select(200, 102, PixelWindow{0, 0, 100, 399}), 0);
   EXPECT_EQ(Select(200, 102, PixelWindow{198, 100, 201, 104}), 0);  // 4 wide
-  EXPECT_EQ(Select(200, 300), 0);  // nothing near
+  EXPECT_EQ(Select(200, 300), 0);                                   // nothing near
   EXPECT_TRUE(IsAllWhiteTPicture(target_));
   // A window reaching far outside the picture is clipped; the stroke is cut at its edge.
   ASSERT_EQ(Select(200, 102, PixelWindow{-1000, -1000, 5000, 5000}), 1);
@@ -167,8 +168,8 @@ TEST_F(SegmentSelectionTest, RunningOutOfMemoryAnywhereFailsCleanly) {
     SCOPED_TRACE(n);
     ClearTPicture(target_);
     heapfault::FailNthAllocation(n);
-    const int answer = SelectSegmentTPicture(source_, target_, PixelWindow{0, 0, 399, 399}, 102,
-                                             150);
+    const int answer =
+        SelectSegmentTPicture(source_, target_, PixelWindow{0, 0, 399, 399}, 102, 150);
     const std::uint64_t attempted = heapfault::AttemptedAllocations();
     heapfault::FailNthAllocation(0);
     // Runs written before the failure stay; a success is the whole selection.

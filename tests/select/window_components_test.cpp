@@ -1,4 +1,6 @@
 // Speckles and window objects, checked against a plain flood-fill labelling of the same pixels.
+#include "raster/select/window_components.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include "raster/picture/tpicture.h"
 #include "raster/picture/uniformity.h"
 #include "raster/rastedit/scratch_heap.h"
-#include "raster/select/window_components.h"
 #include "tests/support/picture_model.h"
 
 namespace {
@@ -61,8 +62,7 @@ std::vector<Box> Label(const BitPicture& picture, PixelWindow w, int colour) {
 
 // What either selection should write, from the flood-fill labelling.
 BitPicture Expected(const BitPicture& picture, PixelWindow window, int colour, int grow,
-                    bool (*keep)(const Box&, int, int, int), int minimum, int maximum,
-                    int flag) {
+                    bool (*keep)(const Box&, int, int, int), int minimum, int maximum, int flag) {
   const int columns = int(picture.columns), rows = int(picture.rows);
   PixelWindow grown{std::max(window.left - grow, 0), std::max(window.top - grow, 0),
                     std::min(window.right + grow, columns - 1),
@@ -121,11 +121,11 @@ TEST_F(WindowComponentsTest, AgreeWithFloodFillOnRandomPages) {
     ClearTPicture(target);
     const int minimum = int(random() % 4), maximum = minimum + int(random() % 8);
     const int outside = int(random() % 2);
-    expected = Expected(page, window, colour, maximum, WindowObjectKeeps, minimum, maximum,
-                        outside);
-    EXPECT_EQ(SelectWindowObjectsTPicture(source, target, window, colour, minimum, maximum,
-                                          outside),
-              expected.blackCount() > 0 ? 1 : 0);
+    expected =
+        Expected(page, window, colour, maximum, WindowObjectKeeps, minimum, maximum, outside);
+    EXPECT_EQ(
+        SelectWindowObjectsTPicture(source, target, window, colour, minimum, maximum, outside),
+        expected.blackCount() > 0 ? 1 : 0);
     EXPECT_EQ(ReadPixels(target), expected);
     FreeTPicture(target);
     FreeTPicture(source);
@@ -134,12 +134,12 @@ TEST_F(WindowComponentsTest, AgreeWithFloodFillOnRandomPages) {
 
 TEST_F(WindowComponentsTest, SpeckleSizesCornersAndTheEdgeRule) {
   BitPicture page(60, 60);
-  page.set(10, 10, 1);                                   // single pixel
+  page.set(10, 10, 1);                                      // single pixel
   for (int i = 0; i < 3; ++i) page.set(20 + i, 10 + i, 1);  // diagonal, 3 x 3 box, corners only
-  for (int x = 30; x < 34; ++x) page.set(x, 10, 1);      // 4 wide: width extent 3
-  page.set(56, 30, 1);                                   // within the last 4 columns
-  page.set(30, 56, 1);                                   // within the last 4 rows
-  page.set(55, 40, 1);                                   // exactly columns - 5: found
+  for (int x = 30; x < 34; ++x) page.set(x, 10, 1);         // 4 wide: width extent 3
+  page.set(56, 30, 1);                                      // within the last 4 columns
+  page.set(30, 56, 1);                                      // within the last 4 rows
+  page.set(55, 40, 1);                                      // exactly columns - 5: found
   TPicture* source = MakePicture(page);
   TPicture* target = AllocRegisterTPicture(source);
   ASSERT_EQ(SelectSpecklesTPicture(source, target, PixelWindow{0, 0, 59, 59}, 1, 2), 1);
@@ -174,9 +174,9 @@ TEST_F(WindowComponentsTest, ObjectCrossingTheWindowBorderIsNotASpeckle) {
 
 TEST_F(WindowComponentsTest, WindowObjectsOutsideTheRangeAndHoles) {
   BitPicture page(80, 80);
-  page.set(5, 5, 1);                                         // side 0
-  for (int x = 10; x < 16; ++x) page.set(x, 5, 1);           // side 5
-  for (int y = 10; y < 40; ++y) page.set(40, y, 1);          // side 29
+  page.set(5, 5, 1);                                 // side 0
+  for (int x = 10; x < 16; ++x) page.set(x, 5, 1);   // side 5
+  for (int y = 10; y < 40; ++y) page.set(40, y, 1);  // side 29
   // A ring with a 3 x 3 hole.
   for (int y = 50; y < 55; ++y)
     for (int x = 50; x < 55; ++x) page.set(x, y, (x == 50 || x == 54 || y == 50 || y == 54));

@@ -152,7 +152,8 @@ TEST_F(TileIoTest, RoundTripsThroughEveryReadableAndWritableFormat) {
     Imported back;
     ImportBytes(bytes, info->detected ? 0 : format, back);
     ASSERT_NE(back.picture, nullptr);
-    EXPECT_EQ(back.format, format);
+    // Id 25 files are written with the tagged header, which detection names 26.
+    EXPECT_EQ(back.format, format == 25 && info->detected ? 26 : format);
     EXPECT_EQ(PictureCorner(back.picture, 70, 100), page);
     EXPECT_EQ(RastLastError, 0);
     if (read.xResolution != 0) {

@@ -30,6 +30,8 @@ class ReferenceElements {
     while (cursor_ < count_ && elements_[cursor_] <= a0) cursor_ += 2;
     b1 = cursor_ < count_ ? std::min(elements_[cursor_], columns_) : columns_;
     b2 = cursor_ + 1 < count_ ? std::min(elements_[cursor_ + 1], columns_) : columns_;
+    // A reference row out of order must not send a0 backwards: b2 never lies left of b1.
+    b2 = std::max(b2, b1);
   }
 
  private:
@@ -108,8 +110,7 @@ int ccittG4DecodeRow(CoderState* coder, Stream* stream, const sline* reference, 
     switch (entry.mode) {
       case CcittMode::Pass:
         references.Find(a0, colour, b1, b2);
-        // Never backwards, whatever the reference row holds, so changes only ascend.
-        a0 = std::max(a0, b2);
+        a0 = b2;
         break;
       case CcittMode::Horizontal: {
         std::int32_t first = ReadRun(bits, runTables[colour], columns);

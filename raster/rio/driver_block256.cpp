@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "raster/picture/sline.h"
 #include "raster/rio/byte_order.h"
 #include "raster/rio/ccitt_g4.h"
 #include "raster/rio/ccitt_page.h"
@@ -94,12 +95,14 @@ int ReadRow(RCB* rcb) {
   PackedPageReader* reader = rioPackedPageReader(rcb);
   if (reader->compression == kGroup4) return rioG4DecodeRow(rcb);
   if (reader->compression == kUnsupported) return rioRecordStatus(rcb, kRioNotImplemented);
-  rioClearPackedRow(reader);
-  // Any other coding is not known: its rows read as white.
-  if (reader->compression == kByteRuns) {
-    int result = ReadByteRuns(rcb, reader);
-    if (result != 0) return result;
+  if (reader->compression != kByteRuns) {
+    // Any other coding is not known: its rows read as white.
+    rcb->row[0] = rcb->row[1] = kSlineEnd;
+    return 0;
   }
+  rioClearPackedRow(reader);
+  int result = ReadByteRuns(rcb, reader);
+  if (result != 0) return result;
   return rioDeliverPackedRow(rcb);
 }
 

@@ -187,10 +187,17 @@ TEST(Cals, ImageMagickBothWays) {
   ASSERT_TRUE(WritePbmFile(pbm.path(), page));
   std::string command = "convert '" + pbm.path() + "' 'cals:" + theirs.path() + "' 2>/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
-  RasterPageRead read = ReadRasterBytes(ReadFileBytes(theirs.path()), 0);
+  std::vector<std::uint8_t> theirBytes = ReadFileBytes(theirs.path());
+  RasterPageRead read = ReadRasterBytes(theirBytes, 0);
   ASSERT_EQ(read.openStatus, 0);
   EXPECT_EQ(read.status, kRioEndOfPage);
   EXPECT_EQ(read.picture, page);
+  // Saved again by us, their header texts come back record for record.
+  std::vector<char> block(read.extension.begin(), read.extension.end());
+  std::vector<std::uint8_t> again = WriteCals(page, &block);
+  for (int number : {1, 2, 3, 4, 5, 6, 11}) {
+    EXPECT_EQ(Record(again, number), Record(theirBytes, number)) << "record " << number;
+  }
 
   TempFile ours(".cal");
   ASSERT_TRUE(WriteFileBytes(ours.path(), WriteCals(page, nullptr)));

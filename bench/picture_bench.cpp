@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "raster/picture/booleans.h"
 #include "raster/picture/row_access.h"
 #include "raster/picture/sline.h"
@@ -271,43 +272,6 @@ BENCHMARK(GetRows_leptonica)->Apply(Pages);
 BENCHMARK(PutRows_ours)->Apply(Pages);
 BENCHMARK(PutRows_leptonica)->Apply(Pages);
 
-// The console table, then one line per operation and page: our time over Leptonica's.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-      times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    const char* pages[] = {"E400", "Text300"};
-    for (const auto& [name, ours] : times_) {
-      std::size_t at = name.find("_ours/");
-      if (at == std::string::npos) continue;
-      std::string theirs = name.substr(0, at) + "_leptonica/" + name.substr(at + 6);
-      auto found = times_.find(theirs);
-      if (found == times_.end() || found->second <= 0) continue;
-      bool text = name.find("page:1") != std::string::npos;
-      std::printf("%-8s %-8s ours / leptonica = %.3f\n", name.substr(0, at).c_str(),
-                  pages[text ? 1 : 0], ours / found->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksWithRatios(argc, argv); }

@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 
+#include "bench/ratio_reporter.h"
 #include "raster/picture/display_scaler.h"
 #include "raster/picture/mirror.h"
 #include "raster/picture/quarter_turn.h"
@@ -271,44 +272,9 @@ BENCHMARK(DisplayRuns_ours)->Apply(Timed);
 BENCHMARK(DisplayBitmap_ours)->Apply(Timed);
 BENCHMARK(DisplayBitmap_leptonica)->Apply(Timed);
 
-// After the usual table, every operation that has both forms: ours over Leptonica's.
-class PairReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    // Names come as "Operation_ours/real_time": keep the part before the slash.
-    for (const Run& run : runs)
-      if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-        seconds_[run.benchmark_name().substr(0, run.benchmark_name().find('/'))] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\n%-16s %12s %12s %8s\n", "operation", "ours", "leptonica", "ratio");
-    for (const auto& [name, ours] : seconds_) {
-      const std::string suffix = "_ours";
-      if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
-        continue;
-      const std::string operation = name.substr(0, name.size() - suffix.size());
-      const auto theirs = seconds_.find(operation + "_leptonica");
-      if (theirs == seconds_.end()) continue;
-      std::printf("%-16s %10.1fms %10.1fms %8.2f\n", operation.c_str(), ours, theirs->second,
-                  ours / theirs->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> seconds_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   page();  // drawn and converted before anything is timed
-  PairReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarksWithRatios(argc, argv);
 }

@@ -3,13 +3,13 @@
 // run. The file is written once by our own writer (format id 10, one strip) to a temporary file.
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "raster/picture/bitmap_string.h"

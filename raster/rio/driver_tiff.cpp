@@ -25,9 +25,17 @@ int Free(RCB* rcb) {
 }  // namespace
 
 const RasterFormatDriver rioTiffDriver = {
-    Init,           rioTiffReadHeader, rioTiffWriteHeader, rioTiffAllocRows,
-    rioTiffReadRow, rioTiffWriteRow,   rioNotImplemented,  rioNotImplemented,
-    rioNothingToDo, rioTiffFinish,     Free,
+    Init,
+    rioTiffReadHeader,
+    rioTiffWriteHeader,
+    rioTiffAllocRows,
+    rioTiffReadRow,
+    rioTiffWriteRow,
+    rioNotImplemented,
+    rioNotImplemented,
+    rioNothingToDo,
+    rioTiffFinish,
+    Free,
 };
 
 bool rioIsTiffFormat(int format) {

@@ -98,8 +98,7 @@ int CheckStrips(RCB* rcb, TiffState* state) {
     return 0;
   }
   if (state->rowsPerStrip == 0) return kRioBadHeader;
-  std::int64_t strips =
-      (std::int64_t(rcb->rows) + state->rowsPerStrip - 1) / state->rowsPerStrip;
+  std::int64_t strips = (std::int64_t(rcb->rows) + state->rowsPerStrip - 1) / state->rowsPerStrip;
   return strips == state->stripCount ? 0 : kRioBadHeader;
 }
 
@@ -187,7 +186,8 @@ int StartStrip(RCB* rcb, TiffState* state) {
                                   : rioStreamSeek(rcb->inputStream, std::int32_t(offset));
   if (result != 0) return result;
   std::int32_t rows = std::min(state->rowsPerStrip, rcb->rows - rcb->rowsRead);
-  TiffStartSegment(state, &state->columnReaders[0], rows, state->stripByteCounts[state->stripIndex]);
+  TiffStartSegment(state, &state->columnReaders[0], rows,
+                   state->stripByteCounts[state->stripIndex]);
   state->rowInStrip = 0;
   ++state->stripIndex;
   return 0;

@@ -39,9 +39,12 @@ std::int32_t RowsPerStrip(const RCB* rcb) {
 
 std::int32_t CompressionOf(int format) {
   switch (format) {
-    case 22: return kTiffNoCompression;
-    case 23: return kTiffGroup3;
-    default: return kTiffGroup4;
+    case 22:
+      return kTiffNoCompression;
+    case 23:
+      return kTiffGroup3;
+    default:
+      return kTiffGroup4;
   }
 }
 
@@ -149,12 +152,15 @@ int FillHeaderValues(RCB* rcb, TiffState* state, const HeaderEntries& at) {
   if (rcb->xResolution == 0) rcb->xResolution = 200.0;
   if (rcb->yResolution == 0) rcb->yResolution = 200.0;
   const double zero = 0.0;
-  int result = TiffFillDeferredEntry(rcb, state, at.xResolution, kTiffRational, 1, &rcb->xResolution);
+  int result =
+      TiffFillDeferredEntry(rcb, state, at.xResolution, kTiffRational, 1, &rcb->xResolution);
   if (result == 0) {
     result = TiffFillDeferredEntry(rcb, state, at.yResolution, kTiffRational, 1, &rcb->yResolution);
   }
-  if (result == 0) result = TiffFillDeferredEntry(rcb, state, at.xPosition, kTiffRational, 1, &zero);
-  if (result == 0) result = TiffFillDeferredEntry(rcb, state, at.yPosition, kTiffRational, 1, &zero);
+  if (result == 0)
+    result = TiffFillDeferredEntry(rcb, state, at.xPosition, kTiffRational, 1, &zero);
+  if (result == 0)
+    result = TiffFillDeferredEntry(rcb, state, at.yPosition, kTiffRational, 1, &zero);
   if (result == 0 && state->documentName != nullptr) {
     result = FillText(rcb, state, at.documentName, state->documentName);
   }
@@ -220,8 +226,8 @@ int FinishStrips(RCB* rcb, TiffState* state) {
     state->stripByteCounts[state->stripIndex] =
         std::uint32_t(rioStreamTell(out)) - state->stripOffsets[state->stripIndex];
   }
-  std::uint32_t strips =
-      std::uint32_t((std::int64_t(rcb->rowsWritten) + state->rowsPerStrip - 1) / state->rowsPerStrip);
+  std::uint32_t strips = std::uint32_t((std::int64_t(rcb->rowsWritten) + state->rowsPerStrip - 1) /
+                                       state->rowsPerStrip);
   int first = 0;
   auto keep = [&](int result) {
     if (first == 0) first = result;
@@ -246,7 +252,8 @@ int FinishStrips(RCB* rcb, TiffState* state) {
 }  // namespace
 
 int rioTiffInitWrite(RCB* rcb) {
-  if (rcb->columns < 1 || rcb->columns > kRioMaxPageSide) return rioRecordStatus(rcb, kRioBadColumns);
+  if (rcb->columns < 1 || rcb->columns > kRioMaxPageSide)
+    return rioRecordStatus(rcb, kRioBadColumns);
   if (rcb->rows < 1) return rioRecordStatus(rcb, kRioBadRows);
   auto* state = static_cast<TiffState*>(rcb->tiffWriteState);
   if (state == nullptr) {
@@ -364,7 +371,12 @@ int rioTiffFinish(RCB* rcb) {
   if (state == nullptr) return rioRecordStatus(rcb, kRioInternalError);
   // A page closed before its first row still gets its header and directory.
   int result = rioEnsureHeaderWritten(rcb);
-  if (result != 0 || state->directoryWritten == 0) return rioRecordStatus(rcb, rcb->status);
+  if (state->directoryWritten == 0) {
+    // The directory never went out: there is nothing to complete, and the page is lost.
+    return rioRecordStatus(rcb, result != 0        ? result
+                                : rcb->status != 0 ? rcb->status
+                                                   : kRioStreamError);
+  }
   result = state->tileCount > 0 ? TiffFinishTiles(rcb, state) : FinishStrips(rcb, state);
   const std::uint32_t rows = std::uint32_t(rcb->rowsWritten);
   int length = TiffFillDeferredEntry(rcb, state, state->imageLengthEntry, kTiffLong, 1, &rows);

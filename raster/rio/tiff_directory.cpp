@@ -111,7 +111,8 @@ int ReadTable(const TiffState* state, Stream* stream, const Entry& entry, std::u
   *table = values;
   if (bytes <= 4) {
     for (std::uint32_t i = 0; i < entry.count; ++i) {
-      values[i] = size == 2 ? TiffLoad16(state, entry.field + 2 * i) : TiffLoad32(state, entry.field);
+      values[i] =
+          size == 2 ? TiffLoad16(state, entry.field + 2 * i) : TiffLoad32(state, entry.field);
     }
     return 0;
   }
@@ -269,7 +270,8 @@ int ReadEntry(RCB* rcb, TiffState* state, Stream* stream, const Entry& entry) {
       if (entry.count < 1 || !IsShortOrLong(entry.type)) return kRioBadHeader;
       state->stripCount = 0;
       result = ReadTable(state, stream, entry, &state->stripOffsets);
-      if (result == 0) state->stripCount = std::int32_t(std::min<std::uint32_t>(entry.count, INT_MAX));
+      if (result == 0)
+        state->stripCount = std::int32_t(std::min<std::uint32_t>(entry.count, INT_MAX));
       return result;
     case kStripByteCounts:
       state->seenStripByteCounts = 1;
@@ -337,7 +339,8 @@ int ReadEntry(RCB* rcb, TiffState* state, Stream* stream, const Entry& entry) {
       state->seenTileOffsets = 1;
       state->tileCount = 0;
       result = ReadTable(state, stream, entry, &state->tileOffsets);
-      if (result == 0) state->tileCount = std::int32_t(std::min<std::uint32_t>(entry.count, INT_MAX));
+      if (result == 0)
+        state->tileCount = std::int32_t(std::min<std::uint32_t>(entry.count, INT_MAX));
       return result;
     case kTileByteCounts:
       // TIFF 6.0 lets the byte counts be SHORT as well, and writers use that.
@@ -358,11 +361,16 @@ int ReadEntry(RCB* rcb, TiffState* state, Stream* stream, const Entry& entry) {
 std::int64_t TiffTypeSize(std::uint32_t type) {
   switch (type) {
     case kTiffByte:
-    case kTiffAscii: return 1;
-    case kTiffShort: return 2;
-    case kTiffLong: return 4;
-    case kTiffRational: return 8;
-    default: return 0;
+    case kTiffAscii:
+      return 1;
+    case kTiffShort:
+      return 2;
+    case kTiffLong:
+      return 4;
+    case kTiffRational:
+      return 8;
+    default:
+      return 0;
   }
 }
 

@@ -73,8 +73,8 @@ int TiffWriteEntry(RCB* rcb, const TiffState* state, std::uint32_t tag, std::uin
   return result != 0 ? result : TiffWriteShort(rcb, state, count == 2 ? second : 0);
 }
 
-int TiffWriteDeferredEntry(RCB* rcb, const TiffState* state, std::uint32_t tag,
-                           std::uint32_t type, std::uint32_t* position) {
+int TiffWriteDeferredEntry(RCB* rcb, const TiffState* state, std::uint32_t tag, std::uint32_t type,
+                           std::uint32_t* position) {
   int result = TiffWriteShort(rcb, state, tag);
   if (result == 0) result = TiffWriteShort(rcb, state, type);
   if (result != 0) return result;

@@ -19,8 +19,8 @@ int TiffSeekOutput(RCB* rcb, std::uint32_t position);
 int TiffWriteEntry(RCB* rcb, const TiffState* state, std::uint32_t tag, std::uint32_t type,
                    std::uint32_t count, std::uint32_t value, std::uint32_t second = 0);
 // Tag and type now, count and value later; position out is that of the count field.
-int TiffWriteDeferredEntry(RCB* rcb, const TiffState* state, std::uint32_t tag,
-                           std::uint32_t type, std::uint32_t* position);
+int TiffWriteDeferredEntry(RCB* rcb, const TiffState* state, std::uint32_t tag, std::uint32_t type,
+                           std::uint32_t* position);
 // Completes a deferred entry: values that fit 4 bytes go into the entry, others to the end of
 // the output, where the writing goes on. `values` holds bytes (ASCII), 32-bit numbers (SHORT,
 // LONG) or doubles (RATIONAL).

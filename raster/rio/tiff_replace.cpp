@@ -141,7 +141,8 @@ int CheckPage(const TiffState* state, Stream* in, const PageSpan& span, std::int
   }
   for (int pair = 0; pair < 4 && result == 0; pair += 2) {
     if (tables[pair] == nullptr && tables[pair + 1] == nullptr) continue;
-    if (tables[pair] == nullptr || tables[pair + 1] == nullptr || counts[pair] != counts[pair + 1]) {
+    if (tables[pair] == nullptr || tables[pair + 1] == nullptr ||
+        counts[pair] != counts[pair + 1]) {
       result = kRioBadHeader;
       continue;
     }
@@ -347,8 +348,8 @@ int rioTiffCopyFollowingPages(RCB* rcb, TiffState* state) {
     if (result == 0) result = TiffSeekOutput(rcb, std::uint32_t(end));
     std::int64_t delta = end - std::int64_t(state->pageDirectories[page]);
     for (std::int32_t k = page; k < state->pageCount && result == 0; ++k) {
-      std::int64_t pageEnd =
-          k + 1 < state->pageCount ? std::int64_t(state->pageDirectories[k + 1]) : state->existingSize;
+      std::int64_t pageEnd = k + 1 < state->pageCount ? std::int64_t(state->pageDirectories[k + 1])
+                                                      : state->existingSize;
       result = CopyPageMoved(rcb, reader, state->pageDirectories[k], pageEnd, delta);
     }
     if (result == kStreamSourceEnded) result = kRioEndOfPage;

@@ -109,8 +109,8 @@ int ReadGroup3Row(TiffColumnReader* column, Stream* stream, std::int32_t width, 
 
 int TiffMakeColumnReaders(TiffState* state, std::int32_t count, std::int32_t width) {
   TiffFreeColumnReaders(state);
-  state->columnReaders = static_cast<TiffColumnReader*>(
-      rioTakeZeroed(std::size_t(count) * sizeof(TiffColumnReader)));
+  state->columnReaders =
+      static_cast<TiffColumnReader*>(rioTakeZeroed(std::size_t(count) * sizeof(TiffColumnReader)));
   if (state->columnReaders == nullptr) return kRioNoMemory;
   state->columnCount = count;
   state->columnWidth = width;
@@ -159,7 +159,8 @@ int TiffDecodeColumnRow(TiffState* state, TiffColumnReader* column, Stream* stre
       break;
     case kTiffModifiedHuffman:
     case kTiffGroup3:
-      result = ReadGroup3Row(column, stream, width, segment.rowInSegment + 1 >= segment.segmentRows);
+      result =
+          ReadGroup3Row(column, stream, width, segment.rowInSegment + 1 >= segment.segmentRows);
       break;
     case kTiffGroup4: {
       const sline* reference = segment.rowInSegment == 0 ? kEmptyRow : column->reference;

@@ -44,10 +44,10 @@ struct TiffState {
   std::int32_t compression;
   std::uint32_t byteOrder;  // kTiffBigEndian, or anything else for little-endian
   std::uint32_t fillOrderReversed;
-  std::int32_t photometric;     // 0 WhiteIsZero, 1 BlackIsZero
-  std::uint32_t palette;        // reading: PhotometricInterpretation 3, a colour map
+  std::int32_t photometric;        // 0 WhiteIsZero, 1 BlackIsZero
+  std::uint32_t palette;           // reading: PhotometricInterpretation 3, a colour map
   std::uint32_t paletteDarkFirst;  // reading: the colour map's entry 0 is the darker one
-  std::int32_t resolutionUnit;  // 2 inch, 3 centimetre
+  std::int32_t resolutionUnit;     // 2 inch, 3 centimetre
 
   std::int32_t stripCount;
   std::int32_t stripCapacity;  // writer: entries the two strip tables hold
@@ -92,9 +92,9 @@ struct TiffState {
   std::int32_t band;
   std::uint32_t* tileOffsets;
   std::uint32_t* tileByteCounts;
-  std::int32_t bandRows;        // writing: rows the current band must receive
-  TPicture* bandPicture;        // writing: the band being collected
-  sline* tileRow;               // writing: one tile row and its reference, 512 columns wide
+  std::int32_t bandRows;  // writing: rows the current band must receive
+  TPicture* bandPicture;  // writing: the band being collected
+  sline* tileRow;         // writing: one tile row and its reference, 512 columns wide
   sline* tileReference;
 
   char* documentName;

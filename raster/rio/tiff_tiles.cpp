@@ -73,7 +73,8 @@ int TiffSetUpTiledRead(RCB* rcb, TiffState* state) {
   state->bytesPerRow = (state->tileWidth + 7) / 8;
   state->rowBits = AllocBitmapString(std::uint32_t(state->wordsPerRow));
   if (state->rowBits == nullptr) return kRioNoMemory;
-  if (rioStreamOpenChannels(rcb->inputStream, std::int32_t(state->tilesAcross), kChannelSlice) == 0) {
+  if (rioStreamOpenChannels(rcb->inputStream, std::int32_t(state->tilesAcross), kChannelSlice) ==
+      0) {
     return kChannelFailed;
   }
   state->rowsPerStrip = state->tileLength;
@@ -101,11 +102,13 @@ int TiffSetUpTiledWrite(RCB* rcb, TiffState* state) {
   // TIFF tiles are a multiple of 16 rows long: a short page gets the next such length, the rows
   // below it white.
   std::int64_t roundedRows = (std::int64_t(rcb->rows) + kTileWidthStep - 1) / kTileWidthStep;
-  state->tileLength = std::int32_t(std::min<std::int64_t>(kWrittenTileSide, roundedRows * kTileWidthStep));
+  state->tileLength =
+      std::int32_t(std::min<std::int64_t>(kWrittenTileSide, roundedRows * kTileWidthStep));
   state->tilesAcross = (std::int64_t(rcb->columns) + kWrittenTileSide - 1) / kWrittenTileSide;
   state->tilesDown = (std::int64_t(rcb->rows) + state->tileLength - 1) / state->tileLength;
   std::int64_t tiles = state->tilesAcross * state->tilesDown;
-  if (tiles > INT32_MAX / std::int64_t(sizeof(std::uint32_t))) return rioRecordStatus(rcb, kRioBadRows);
+  if (tiles > INT32_MAX / std::int64_t(sizeof(std::uint32_t)))
+    return rioRecordStatus(rcb, kRioBadRows);
   state->tileCount = std::int32_t(tiles);
   state->bandRows = std::min(state->tileLength, rcb->rows);
   std::size_t bytes = std::size_t(tiles) * sizeof(std::uint32_t);

@@ -154,7 +154,11 @@ TEST(TiffReader, ByteOrdersReadAlike) {
   RasterPageRead reads[2];
   for (int big = 0; big < 2; ++big) {
     TiffBuilder tiff(big == 1);
-    tiff.Page(30, 12, 1).Rational(282, 300, 1).Rational(283, 150, 1).Ascii(269, "Plan").Short(297, {3, 9});
+    tiff.Page(30, 12, 1)
+        .Rational(282, 300, 1)
+        .Rational(283, 150, 1)
+        .Ascii(269, "Plan")
+        .Short(297, {3, 9});
     tiff.Segments({RawRows(page, 0, 12)});
     reads[big] = ReadTiffPage(tiff.Build(), 0);
     ASSERT_EQ(reads[big].openStatus, 0);
@@ -164,13 +168,16 @@ TEST(TiffReader, ByteOrdersReadAlike) {
   EXPECT_DOUBLE_EQ(reads[1].yResolution, 150.0);
   EXPECT_EQ(reads[0].extension, reads[1].extension);
   EXPECT_EQ(std::string(reads[1].extension.begin(), reads[1].extension.end()),
-            std::string("Tiff\0Plan\0\0" "3\0" "9\0", 15));
+            std::string("Tiff\0Plan\0\0"
+                        "3\0"
+                        "9\0",
+                        15));
 }
 
 TEST(TiffReader, StripTablesAgainstRowsPerStrip) {
   BitPicture page = Pattern(450, 16);
   struct Case {
-    std::vector<std::uint32_t> rowsPerStrip;  // empty: no tag
+    std::vector<std::uint32_t> rowsPerStrip;                      // empty: no tag
     std::vector<std::pair<std::uint32_t, std::uint32_t>> strips;  // first row, rows
     int open;
   };
@@ -203,9 +210,9 @@ TEST(TiffReader, ResolutionsInDotsPerInch) {
     int open;
   };
   const Case cases[] = {
-      {145, 2, 2, false, 72.5, 0},   {120, 1, 3, false, 304.8, 0}, {120, 1, 3, true, 304.8, 0},
-      {300, 1, 1, false, 300.0, 0},  {300, 0, 2, false, 0, kRioBadHeader},
-      {300, 1, 4, false, 0, kRioBadHeader},
+      {145, 2, 2, false, 72.5, 0},          {120, 1, 3, false, 304.8, 0},
+      {120, 1, 3, true, 304.8, 0},          {300, 1, 1, false, 300.0, 0},
+      {300, 0, 2, false, 0, kRioBadHeader}, {300, 1, 4, false, 0, kRioBadHeader},
   };
   BitPicture page = Pattern(2, 8);
   for (const Case& c : cases) {
@@ -247,8 +254,10 @@ TEST(TiffReader, HeaderTexts) {
   RasterPageRead read = ReadTiffPage(named.Build(), 0);
   ASSERT_TRUE(read.hasExtension);
   EXPECT_EQ(read.extension.size(), 15u);
-  EXPECT_EQ(std::string(read.extension.begin(), read.extension.end()),
-            std::string("Tiff\0Plan\0\0" "0\0" "0\0", 15));
+  EXPECT_EQ(std::string(read.extension.begin(), read.extension.end()), std::string("Tiff\0Plan\0\0"
+                                                                                   "0\0"
+                                                                                   "0\0",
+                                                                                   15));
   TiffBuilder unnamed;
   unnamed.Page(8, 2, 1).Segments({RawRows(page, 0, 2)}).Ascii(285, "Sheet").Short(297, {1, 2});
   EXPECT_FALSE(ReadTiffPage(unnamed.Build(), 0).hasExtension);
@@ -295,12 +304,18 @@ TEST(TiffReader, RefusedTagsAndValues) {
     int open;
   };
   const Case cases[] = {
-      {264, 3, 1, kRioNotImplemented},  {291, 3, 1, kRioNotImplemented},
-      {262, 3, 2, kRioNotImplemented},  {259, 3, 5, kRioNotImplemented},
-      {259, 3, 7, kRioBadHeader},       {258, 3, 8, kRioBadHeader},
-      {277, 3, 3, kRioBadHeader},       {284, 3, 2, kRioBadHeader},
-      {258, 4, 1, kRioBadHeader},       {255, 3, 4, kRioBadHeader},
-      {262, 3, 5, 0},                   {274, 3, 3, 0},
+      {264, 3, 1, kRioNotImplemented},
+      {291, 3, 1, kRioNotImplemented},
+      {262, 3, 2, kRioNotImplemented},
+      {259, 3, 5, kRioNotImplemented},
+      {259, 3, 7, kRioBadHeader},
+      {258, 3, 8, kRioBadHeader},
+      {277, 3, 3, kRioBadHeader},
+      {284, 3, 2, kRioBadHeader},
+      {258, 4, 1, kRioBadHeader},
+      {255, 3, 4, kRioBadHeader},
+      {262, 3, 5, 0},
+      {274, 3, 3, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.tag) + " = " + std::to_string(c.value));

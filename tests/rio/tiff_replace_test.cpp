@@ -18,8 +18,12 @@ namespace {
 using namespace tiff_test;
 using Bytes = std::vector<std::uint8_t>;
 
-std::uint32_t Get16(const Bytes& b, std::size_t at) { return b[at] | std::uint32_t(b[at + 1]) << 8; }
-std::uint32_t Get32(const Bytes& b, std::size_t at) { return Get16(b, at) | Get16(b, at + 2) << 16; }
+std::uint32_t Get16(const Bytes& b, std::size_t at) {
+  return b[at] | std::uint32_t(b[at + 1]) << 8;
+}
+std::uint32_t Get32(const Bytes& b, std::size_t at) {
+  return Get16(b, at) | Get16(b, at + 2) << 16;
+}
 void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = std::uint8_t(v >> (8 * i));
 }
@@ -110,7 +114,9 @@ Replaced ReplacePage(const std::string& existing, int page, const BitPicture& pi
   return result;
 }
 
-bool Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+bool Shell(const std::string& command) {
+  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 // tiffcmp prints the differences it finds (its exit status does not always tell).
 bool SameTiff(const std::string& a, const std::string& b) {
@@ -136,7 +142,8 @@ std::vector<std::string> Split(const Bytes& bytes, const std::string& folder) {
 class TiffReplace : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!ToolAvailable("tiffsplit") || !ToolAvailable("tiffcmp")) GTEST_SKIP() << "no libtiff tools";
+    if (!ToolAvailable("tiffsplit") || !ToolAvailable("tiffcmp"))
+      GTEST_SKIP() << "no libtiff tools";
     char pattern[] = "/tmp/jovtiff-XXXXXX";
     folder_ = mkdtemp(pattern);
     std::mt19937 random(9);
@@ -217,7 +224,8 @@ TEST_F(TiffReplace, OnlyAndMissingPages) {
 TEST_F(TiffReplace, ForeignLayoutIsRefused) {
   // libtiff puts each page's data before its directory.
   std::string foreign = folder_ + "/foreign.tif";
-  ASSERT_TRUE(Shell("tiffcp '" + Single(0) + "' '" + Single(1) + "' '" + Single(2) + "' '" + foreign + "'"));
+  ASSERT_TRUE(Shell("tiffcp '" + Single(0) + "' '" + Single(1) + "' '" + Single(2) + "' '" +
+                    foreign + "'"));
   std::mt19937 random(2);
   BitPicture fresh = RandomBlockPicture(32, 32, random);
   Replaced replaced = ReplacePage(foreign, 2, fresh);

@@ -33,8 +33,8 @@ inline int AnswerPage(std::uint32_t count) {
 inline int CountingCallback(std::uint32_t count) { return count == 0 ? 0 : ChosenPage(); }
 
 // Reads one page of the bytes as TIFF (format 0 detects); page 0 reads without a callback.
-inline RasterPageRead ReadTiffPage(const std::vector<std::uint8_t>& bytes, int page,
-                                   int format = 0, bool countFirst = false) {
+inline RasterPageRead ReadTiffPage(const std::vector<std::uint8_t>& bytes, int page, int format = 0,
+                                   bool countFirst = false) {
   RastScratchScope scope;
   RasterPageRead result;
   std::FILE* file = std::tmpfile();

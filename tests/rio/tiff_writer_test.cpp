@@ -68,7 +68,8 @@ ToolCheck CheckWithLibtiff(const std::vector<std::uint8_t>& bytes) {
   std::FILE* pipe = popen(("tiffinfo -D '" + file.path() + "' 2>&1 >/dev/null").c_str(), "r");
   char block[4096];
   std::size_t count;
-  while ((count = std::fread(block, 1, sizeof block, pipe)) > 0) check.tiffinfo.append(block, count);
+  while ((count = std::fread(block, 1, sizeof block, pipe)) > 0)
+    check.tiffinfo.append(block, count);
   pclose(pipe);
   check.decoded = PbmFromCommand("tifftopnm '" + file.path() + "' 2>/dev/null");
   return check;
@@ -87,8 +88,8 @@ TEST(TiffWriter, EveryIdPassesLibtiffAndDecodesExactly) {
   if (!HaveLibtiffTools()) GTEST_SKIP() << "libtiff tools not installed";
   ScopedStrips strips(nullptr);
   const FormatCase cases[] = {
-      {10, 450, 1000, 4}, {15, 450, 1000, 4}, {17, 450, 1000, 4},   {22, 450, 1001, 1},
-      {23, 450, 1000, 3}, {27, 700, 1000, 4}, {27, 200, 300, 4},    {27, 300, 1200, 4},
+      {10, 450, 1000, 4}, {15, 450, 1000, 4}, {17, 450, 1000, 4}, {22, 450, 1001, 1},
+      {23, 450, 1000, 3}, {27, 700, 1000, 4}, {27, 200, 300, 4},  {27, 300, 1200, 4},
   };
   std::mt19937 random(12);
   for (const FormatCase& c : cases) {
@@ -126,7 +127,8 @@ TEST(TiffWriter, StripsFollowTheEnvironment) {
   };
   std::mt19937 random(3);
   for (const StripCase& c : cases) {
-    SCOPED_TRACE(std::string(c.variable ? c.variable : "unset") + " id " + std::to_string(c.format));
+    SCOPED_TRACE(std::string(c.variable ? c.variable : "unset") + " id " +
+                 std::to_string(c.format));
     ScopedStrips strips(c.variable);
     BitPicture page = RandomBlockPicture(c.rows, 70, random);
     RasterPageWrite written = WriteRasterBytes(page, c.format, 200, 200);
@@ -196,8 +198,8 @@ std::vector<std::uint8_t> WriteWithBlock(const BitPicture& page, int format,
   std::FILE* file = std::tmpfile();
   Stream* stream = rioOpenStream(file, "w");
   int status = 0;
-  RCB* rcb = rioOpenRasterOutput(stream, int(page.columns), int(page.rows), format, &status,
-                                 nullptr);
+  RCB* rcb =
+      rioOpenRasterOutput(stream, int(page.columns), int(page.rows), format, &status, nullptr);
   std::vector<char> copy(block.begin(), block.end());
   rioSetExtension(rcb, copy.data());
   rioSetExtensionSize(rcb, copy.size());
@@ -218,7 +220,11 @@ std::vector<std::uint8_t> WriteWithBlock(const BitPicture& page, int format,
 TEST(TiffWriter, HeaderTextsSurviveALoadAndASave) {
   BitPicture page(3, 16);
   page.set(1, 1, 1);
-  std::string block("Tiff\0Plan\0Level 2\0" "2\0" "5\0", 22);
+  std::string block(
+      "Tiff\0Plan\0Level 2\0"
+      "2\0"
+      "5\0",
+      22);
   std::vector<std::uint8_t> bytes = WriteWithBlock(page, 10, block);
   // Texts go out with their terminating zero: 5 bytes of "Plan" land behind the directory.
   EXPECT_EQ(FindEntry(bytes, 269).count, 5u);
@@ -232,7 +238,11 @@ TEST(TiffWriter, HeaderTextsSurviveALoadAndASave) {
   if (HaveLibtiffTools()) EXPECT_EQ(CheckWithLibtiff(bytes).tiffinfo, "");
 
   // An empty page name is left out; another kind of block is ignored.
-  std::vector<std::uint8_t> unnamed = WriteWithBlock(page, 10, std::string("Tiff\0Plan\0\0" "0\0" "0\0", 15));
+  std::vector<std::uint8_t> unnamed = WriteWithBlock(page, 10,
+                                                     std::string("Tiff\0Plan\0\0"
+                                                                 "0\0"
+                                                                 "0\0",
+                                                                 15));
   EXPECT_FALSE(FindEntry(unnamed, 285).found);
   EXPECT_FALSE(FindEntry(unnamed, 297).found);
   std::vector<std::uint8_t> cals = WriteWithBlock(page, 10, std::string("Cals\0a\0b\0", 9));

@@ -1,32 +1,8 @@
 // The seeds and kept inputs of the run-length plotter and PCX fuzz targets still read cleanly.
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <vector>
-
 #include "fuzz/rio_named_inputs.h"
-#include "tests/support/temp_file.h"
-
-namespace {
-
-using Entry = int (*)(const std::uint8_t*, std::size_t);
-
-void ReplayFolder(const char* name, Entry entry) {
-  std::filesystem::path folder = std::filesystem::path(JOV_FUZZ_CORPUS_DIR) / name;
-  ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
-  int replayed = 0;
-  for (const auto& file : std::filesystem::directory_iterator(folder)) {
-    if (!file.is_regular_file()) continue;
-    std::vector<std::uint8_t> bytes = ReadFileBytes(file.path().string());
-    EXPECT_EQ(entry(bytes.data(), bytes.size()), 0) << file.path();
-    ++replayed;
-  }
-  EXPECT_GT(replayed, 0);
-}
+#include "tests/support/fuzz_corpus.h"
 
 TEST(PlotterAndPcxFuzzCorpus, ReplaysEveryInput) {
-  ReplayFolder("rio_plotter_runs", RioReadPlotterRunsInput);
-  ReplayFolder("rio_pcx", RioReadPcxInput);
+  ReplayFuzzCorpus("rio_plotter_runs", RioReadPlotterRunsInput);
+  ReplayFuzzCorpus("rio_pcx", RioReadPcxInput);
 }
-
-}  // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <vector>
 
@@ -38,8 +39,9 @@ inline bool RowIsWellFormed(const std::vector<std::int32_t>& row, std::int32_t c
 // A Stream over a copy of the bytes (read) or over a growing memory file (write).
 class MemoryStream {
  public:
-  MemoryStream(const std::uint8_t* data, std::size_t size) : bytes_(data, data + size) {
-    if (bytes_.empty()) bytes_.push_back(0);
+  // At least one byte, so an empty input still has a buffer to open.
+  MemoryStream(const std::uint8_t* data, std::size_t size) : bytes_(size > 0 ? size : 1, 0) {
+    if (size > 0) std::memcpy(bytes_.data(), data, size);
     file_ = fmemopen(bytes_.data(), size, "rb");
     stream_ = file_ != nullptr ? rioOpenStream(file_, "r") : nullptr;
   }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <random>
 
 #include "raster/rio/status.h"
@@ -68,13 +70,13 @@ TEST(BlockHeader, RefusesPagesItsFieldsCannotHold) {
 
 // A first block for a page of byte-run rows (coding 9) of the given size, data from byte 256.
 Bytes ByteRunPage(int columns, int rows, std::uint8_t coding, const Bytes& data) {
-  Bytes bytes(256, 0);
+  Bytes bytes(256 + data.size(), 0);
   bytes[0] = 0x08;
   bytes[2] = 126;  // data at 256
   bytes[4] = coding;
   bytes[184] = std::uint8_t(columns);
   bytes[188] = std::uint8_t(rows);
-  bytes.insert(bytes.end(), data.begin(), data.end());
+  std::copy(data.begin(), data.end(), bytes.begin() + 256);
   return bytes;
 }
 

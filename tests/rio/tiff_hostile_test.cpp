@@ -6,6 +6,7 @@
 
 #include "fuzz/rio_tiff_input.h"
 #include "tests/rio/tiff_test_pages.h"
+#include "tests/support/fuzz_corpus.h"
 
 namespace {
 
@@ -27,17 +28,7 @@ TEST(TiffHostileFiles, EndInAnErrorOrAWellFormedPage) {
   EXPECT_GT(files, 100);
 }
 
-TEST(TiffFuzzCorpus, ReplaysEveryInput) {
-  fs::path folder = fs::path(JOV_FUZZ_CORPUS_DIR) / "rio_tiff";
-  ASSERT_TRUE(fs::is_directory(folder)) << folder;
-  int replayed = 0;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    if (!entry.is_regular_file() || entry.path().extension() == ".md") continue;
-    std::vector<std::uint8_t> bytes = ReadFileBytes(entry.path().string());
-    EXPECT_EQ(RioReadTiffInput(bytes.data(), bytes.size()), 0) << entry.path();
-    ++replayed;
-  }
-  EXPECT_GT(replayed, 0);
-}
+// Its README, read as an input too, is one more file that is no TIFF.
+TEST(TiffFuzzCorpus, ReplaysEveryInput) { ReplayFuzzCorpus("rio_tiff", RioReadTiffInput); }
 
 }  // namespace

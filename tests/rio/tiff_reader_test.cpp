@@ -198,7 +198,9 @@ TEST(TiffReader, StripTablesAgainstRowsPerStrip) {
     tiff.Segments(strips);
     RasterPageRead read = ReadTiffPage(tiff.Build(), 0);
     EXPECT_EQ(read.openStatus, c.open);
-    if (c.open == 0) EXPECT_TRUE(read.picture == page);
+    if (c.open == 0) {
+      EXPECT_TRUE(read.picture == page);
+    }
   }
 }
 

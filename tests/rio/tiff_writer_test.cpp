@@ -235,7 +235,9 @@ TEST(TiffWriter, HeaderTextsSurviveALoadAndASave) {
   RasterPageRead read = ReadTiffPage(bytes, 0);
   ASSERT_TRUE(read.hasExtension);
   EXPECT_EQ(std::string(read.extension.begin(), read.extension.end()), block);
-  if (HaveLibtiffTools()) EXPECT_EQ(CheckWithLibtiff(bytes).tiffinfo, "");
+  if (HaveLibtiffTools()) {
+    EXPECT_EQ(CheckWithLibtiff(bytes).tiffinfo, "");
+  }
 
   // An empty page name is left out; another kind of block is ignored.
   std::vector<std::uint8_t> unnamed = WriteWithBlock(page, 10,

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "raster/rastedit/scratch_heap.h"
-#include "raster/rio/rcb.h"
 
 namespace {
 
@@ -22,7 +21,8 @@ bool RowIsWellFormed(const sline* row, std::int32_t columns) {
 
 int RioReadAll(const std::uint8_t* data, std::size_t size) { return RioReadAllAs(data, size, 0); }
 
-int RioReadAllAs(const std::uint8_t* data, std::size_t size, int format) {
+int RioReadAllAs(const std::uint8_t* data, std::size_t size, int format,
+                 RioInputPageCallback pageCallback) {
   if (size == 0) return 0;
   RastScratchScope scope;
   std::vector<std::uint8_t> bytes(data, data + size);
@@ -31,7 +31,7 @@ int RioReadAllAs(const std::uint8_t* data, std::size_t size, int format) {
   int result = 0;
   Stream* stream = rioOpenStream(file, "r");
   int status = 0;
-  RCB* rcb = rioOpenRasterInput(stream, format, &status, nullptr);
+  RCB* rcb = rioOpenRasterInput(stream, format, &status, pageCallback);
   if (rcb != nullptr) {
     while (const sline* row = rioReadRasterSline(rcb)) {
       if (!RowIsWellFormed(row, rioGetColumns(rcb))) result = 1;

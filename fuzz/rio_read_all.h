@@ -7,5 +7,9 @@
 
 // 0 when every delivered row was well formed (ascending runs inside the page), else 1.
 int RioReadAll(const std::uint8_t* data, std::size_t size);
-// The same with the format named (0 detects), for readers that detection never picks.
-int RioReadAllAs(const std::uint8_t* data, std::size_t size, int format);
+#include "raster/rio/rcb.h"
+
+// The same with the format named (0 detects), for readers that detection never picks, and the
+// page callback the reader is given (null for none).
+int RioReadAllAs(const std::uint8_t* data, std::size_t size, int format,
+                 RioInputPageCallback pageCallback = nullptr);

@@ -6,12 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <vector>
 
-#include "raster/rastedit/scratch_heap.h"
-#include "raster/rio/rcb.h"
+#include "fuzz/rio_read_all.h"
 
 namespace rio_tiff_fuzz {
 
@@ -24,38 +20,10 @@ inline int& PageAnswer() {
 // page) is taken.
 inline int ChoosePage(std::uint32_t count) { return count == 0 ? PageAnswer() : int(count); }
 
-inline bool RowIsWellFormed(const std::int32_t* row, std::int32_t columns) {
-  std::int64_t previousEnd = 0;
-  for (; row[0] != -1; row += 2) {
-    if (row[0] < previousEnd || row[1] <= row[0] || row[1] > columns) return false;
-    previousEnd = row[1];
-  }
-  return row[1] == -1;
-}
-
 // Reads every row of the chosen page; 0 when each delivered row was well formed, else 1.
 inline int ReadTiffPage(const std::uint8_t* data, std::size_t size, int mode, int page) {
-  RastScratchScope scope;
-  std::vector<std::uint8_t> bytes(data, data + size);
-  if (bytes.empty()) return 0;
-  std::FILE* file = fmemopen(bytes.data(), bytes.size(), "rb");
-  if (file == nullptr) return 0;
-  int result = 0;
-  Stream* stream = rioOpenStream(file, "r");
   PageAnswer() = mode == 1 ? 1 : mode == 2 ? 0 : page;
-  int status = 0;
-  RCB* rcb = rioOpenRasterInput(stream, 10, &status, mode == 0 ? nullptr : ChoosePage);
-  if (rcb != nullptr) {
-    while (const std::int32_t* row = rioReadRasterSline(rcb)) {
-      if (!RowIsWellFormed(row, rioGetColumns(rcb))) result = 1;
-      rioSwapRasterSline(rcb);
-    }
-    std::free(rioGetExtension(rcb));
-    rioCloseRaster(rcb);
-  }
-  rioCloseStream(stream);
-  std::fclose(file);
-  return result;
+  return RioReadAllAs(data, size, 10, mode == 0 ? nullptr : ChoosePage);
 }
 
 }  // namespace rio_tiff_fuzz

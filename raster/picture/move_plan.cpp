@@ -138,7 +138,7 @@ int FillTileReserve(TPicture* picture, TileReserve* reserve, std::uint64_t count
       RastFail(1, "AllocTPictureTile");
       return 0;
     }
-    std::memcpy(tile, &reserve->head, sizeof(Tile*));
+    std::memcpy(tile->words, &reserve->head, sizeof(Tile*));
     reserve->head = tile;
   }
   return 1;
@@ -146,7 +146,7 @@ int FillTileReserve(TPicture* picture, TileReserve* reserve, std::uint64_t count
 
 Tile* TakeReservedTile(TileReserve* reserve, std::int32_t word) {
   Tile* tile = reserve->head;
-  std::memcpy(&reserve->head, tile, sizeof(Tile*));
+  std::memcpy(&reserve->head, tile->words, sizeof(Tile*));
   FillTile(tile, word);
   return tile;
 }
@@ -154,7 +154,7 @@ Tile* TakeReservedTile(TileReserve* reserve, std::int32_t word) {
 void ReleaseTileReserve(TPicture* picture, TileReserve* reserve) {
   while (reserve->head != nullptr) {
     Tile* tile = reserve->head;
-    std::memcpy(&reserve->head, tile, sizeof(Tile*));
+    std::memcpy(&reserve->head, tile->words, sizeof(Tile*));
     FreeTPictureTile(picture, tile);
   }
 }

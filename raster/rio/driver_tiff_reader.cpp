@@ -17,7 +17,6 @@
 namespace {
 
 constexpr std::uint32_t kTiffVersion = 42;
-constexpr std::int32_t kFirstDirectoryPosition = 4;
 
 // The page to read: 1 without a callback; otherwise the callback's first answer, or, when that is
 // 0, its answer to the number of pages.

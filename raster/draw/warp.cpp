@@ -49,7 +49,7 @@ bool NearestPixel(double v, double size, std::uint32_t& pixel) {
   return true;
 }
 
-using Vertices = reditPoint* const*;
+using Vertices = geoPoint* const*;
 
 WarpTriangle* FindTriangle(const double point[2], WarpTriangle* list, bool destination) {
   WarpTriangle* fallback = nullptr;
@@ -65,8 +65,8 @@ WarpTriangle* FindTriangle(const double point[2], WarpTriangle* list, bool desti
     fallback = t;
     int sides[3];
     for (int k = 0; k < 3; ++k) {
-      const reditPoint* a = v[k];
-      const reditPoint* b = v[(k + 1) % 3];
+      const geoPoint* a = v[k];
+      const geoPoint* b = v[(k + 1) % 3];
       const double edge[4] = {a->x, a->y, b->x, b->y};
       sides[k] = EdgeSide(edge, point);
     }
@@ -211,8 +211,8 @@ bool HandOver(TPicture* work, TPicture* selection, TPicture* fresh) {
 }  // namespace
 
 void ComputeWarpAffine(WarpTriangle* t) {
-  const reditPoint &p = *t->source[0], &q = *t->source[1], &r = *t->source[2];
-  const reditPoint &sp = *t->destination[0], &sq = *t->destination[1], &sr = *t->destination[2];
+  const geoPoint &p = *t->source[0], &q = *t->source[1], &r = *t->source[2];
+  const geoPoint &sp = *t->destination[0], &sq = *t->destination[1], &sr = *t->destination[2];
   double det = p.x * (q.y - r.y) - p.y * (q.x - r.x) + (q.x * r.y - r.x * q.y);
   t->sourceDeterminant = det;
   double inverse = 1.0 / det;

@@ -23,7 +23,7 @@ static_assert(sizeof(WarpEdgeCheck) == 32);
 
 // The corners (0, 0), (1, 0), (1, 1) and (0, 1) of the triangulation being built: each is both
 // the source and the destination vertex of its corner.
-reditPoint* corners = nullptr;
+geoPoint* corners = nullptr;
 
 int Next(int k) { return (k + 1) % 3; }
 
@@ -33,7 +33,7 @@ void FreeScratch(void* block) {
 
 // Twice the signed area of the triangle a, b, c. Every triangle of a triangulation is negative
 // or, without area, 0: the fan starts so, and splits and flips keep it.
-double Orientation(const reditPoint* a, const reditPoint* b, const reditPoint* c) {
+double Orientation(const geoPoint* a, const geoPoint* b, const geoPoint* c) {
   return (b->x - a->x) * (c->y - a->y) - (b->y - a->y) * (c->x - a->x);
 }
 
@@ -41,12 +41,12 @@ double SourceOrientation(const WarpTriangle* t) {
   return Orientation(t->source[0], t->source[1], t->source[2]);
 }
 
-bool InUnitSquare(const reditPoint* p) {
+bool InUnitSquare(const geoPoint* p) {
   return p->x >= 0.0 && p->x <= 1.0 && p->y >= 0.0 && p->y <= 1.0;
 }
 
-WarpTriangle* NewTriangle(reditPoint* s0, reditPoint* s1, reditPoint* s2, reditPoint* d0,
-                          reditPoint* d1, reditPoint* d2) {
+WarpTriangle* NewTriangle(geoPoint* s0, geoPoint* s1, geoPoint* s2, geoPoint* d0,
+                          geoPoint* d1, geoPoint* d2) {
   auto* t = static_cast<WarpTriangle*>(ScratchAlloc(sizeof(WarpTriangle)));
   if (t == nullptr) return nullptr;
   *t = WarpTriangle{};
@@ -82,17 +82,17 @@ void RemoveAndFree(WarpTriangle* t, WarpTriangle** list) {
 }
 
 // The edge of t from vertex a to vertex b or from b to a, or -1.
-int EdgeWith(const WarpTriangle* t, const reditPoint* a, const reditPoint* b) {
+int EdgeWith(const WarpTriangle* t, const geoPoint* a, const geoPoint* b) {
   for (int k = 0; k < 3; ++k) {
-    const reditPoint* u = t->source[k];
-    const reditPoint* v = t->source[Next(k)];
+    const geoPoint* u = t->source[k];
+    const geoPoint* v = t->source[Next(k)];
     if ((u == a && v == b) || (u == b && v == a)) return k;
   }
   return -1;
 }
 
 // Points the neighbour's link across the edge a-b at replacement.
-void Relink(WarpTriangle* neighbour, const reditPoint* a, const reditPoint* b,
+void Relink(WarpTriangle* neighbour, const geoPoint* a, const geoPoint* b,
             WarpTriangle* replacement) {
   if (neighbour == nullptr) return;
   int k = EdgeWith(neighbour, a, b);
@@ -148,7 +148,7 @@ int OppositeVertex(const WarpTriangle* x, int e, const WarpTriangle* y) {
 // vertices. A triangle x whose vertices lie on one line (a point inserted on an edge, within the
 // tolerance of the circle construction) has no circle; its edge is replaced whenever that gives
 // two proper triangles, which splits the neighbour at the point.
-bool EdgeFailsCircleTest(const WarpTriangle* x, const reditPoint* far) {
+bool EdgeFailsCircleTest(const WarpTriangle* x, const geoPoint* far) {
   geoPoint p[3];
   for (int k = 0; k < 3; ++k) p[k] = {x->source[k]->x, x->source[k]->y};
   geoCircle circle;
@@ -173,7 +173,7 @@ enum FlipResult { kFlipped, kNotFlipped, kFlipNoMemory };
 // edge fails the circle test and the quadrilateral is convex (both new triangles have area and
 // the orientation every triangle of the list has); then queues the new triangles' edges opposite
 // the inserted point.
-FlipResult Flip(const WarpEdgeCheck& check, const reditPoint* inserted, WarpTriangle** list,
+FlipResult Flip(const WarpEdgeCheck& check, const geoPoint* inserted, WarpTriangle** list,
                 WarpEdgeCheck** stack) {
   WarpTriangle* x = check.triangle;
   WarpTriangle* y = check.neighbour;
@@ -182,10 +182,10 @@ FlipResult Flip(const WarpEdgeCheck& check, const reditPoint* inserted, WarpTria
   int o = OppositeVertex(x, e, y);
   if (o < 0 || !EdgeFailsCircleTest(x, y->source[o])) return kNotFlipped;
 
-  reditPoint* xe = x->source[e];
-  reditPoint* xe1 = x->source[Next(e)];
-  reditPoint* xm = x->source[m];
-  reditPoint* yo = y->source[o];
+  geoPoint* xe = x->source[e];
+  geoPoint* xe1 = x->source[Next(e)];
+  geoPoint* xm = x->source[m];
+  geoPoint* yo = y->source[o];
   if (!(Orientation(xe, yo, xm) < 0.0 && Orientation(xe1, xm, yo) < 0.0)) return kNotFlipped;
 
   WarpTriangle* nf = NewTriangle(xe, yo, xm, x->destination[e], y->destination[o],
@@ -228,7 +228,7 @@ int CountTriangles(const WarpTriangle* list) {
 
 // Inserts P (with its destination) into the triangle that holds it and restores the
 // empty-circle property around it. 0 when memory runs out.
-int InsertPoint(reditPoint* p, reditPoint* pd, WarpTriangle** list) {
+int InsertPoint(geoPoint* p, geoPoint* pd, WarpTriangle** list) {
   WarpTriangle* t = FindWarpTriangle(p, *list);
   if (t == nullptr) return 1;  // outside the image: left out
 
@@ -272,13 +272,13 @@ int InsertPoint(reditPoint* p, reditPoint* pd, WarpTriangle** list) {
 }
 
 // The fan of four triangles around the first point, each corner its own destination.
-int StartFan(reditPoint* p, reditPoint* pd, WarpTriangle** list) {
-  corners = static_cast<reditPoint*>(ScratchAlloc(4 * sizeof(reditPoint)));
+int StartFan(geoPoint* p, geoPoint* pd, WarpTriangle** list) {
+  corners = static_cast<geoPoint*>(ScratchAlloc(4 * sizeof(geoPoint)));
   if (corners == nullptr) return 0;
-  reditPoint* c00 = &corners[0];
-  reditPoint* c10 = &corners[1];
-  reditPoint* c11 = &corners[2];
-  reditPoint* c01 = &corners[3];
+  geoPoint* c00 = &corners[0];
+  geoPoint* c10 = &corners[1];
+  geoPoint* c11 = &corners[2];
+  geoPoint* c01 = &corners[3];
   *c00 = {0.0, 0.0}, *c10 = {1.0, 0.0}, *c11 = {1.0, 1.0}, *c01 = {0.0, 1.0};
   WarpTriangle* t[4] = {NewTriangle(c00, c01, p, c00, c01, pd), NewTriangle(c00, p, c10, c00, pd, c10),
                         NewTriangle(c10, p, c11, c10, pd, c11), NewTriangle(c11, p, c01, c11, pd, c01)};
@@ -299,13 +299,13 @@ int StartFan(reditPoint* p, reditPoint* pd, WarpTriangle** list) {
 
 }  // namespace
 
-WarpTriangle* FindWarpTriangle(const reditPoint* point, WarpTriangle* list) {
+WarpTriangle* FindWarpTriangle(const geoPoint* point, WarpTriangle* list) {
   for (WarpTriangle* t = list; t != nullptr; t = t->next) {
     if (SourceOrientation(t) == 0.0) continue;
     bool inside = true;
     for (int k = 0; k < 3 && inside; ++k) {
-      const reditPoint* r = t->source[k];
-      const reditPoint* q = t->source[Next(k)];
+      const geoPoint* r = t->source[k];
+      const geoPoint* q = t->source[Next(k)];
       inside = (point->y - r->y) * (q->x - point->x) <= (point->x - r->x) * (q->y - point->y);
     }
     if (inside) return t;
@@ -322,8 +322,8 @@ int TriangulateWarpPoints(reditWarp* record, WarpTriangle** list) {
   if (RastWorkingImage == nullptr) return 0;
   if (!(height > 0.0 && width > 0.0)) return RastFail(9, "TriangulateWarpPoints");
   int count = record->numberOfPoints;
-  reditPoint* source = record->sourcePoints;
-  reditPoint* dest = record->destPoints;
+  geoPoint* source = record->sourcePoints;
+  geoPoint* dest = record->destPoints;
   for (int i = 0; i < count; ++i) {
     source[i].x /= width, source[i].y /= height;
     dest[i].x /= width, dest[i].y /= height;

@@ -13,8 +13,8 @@ struct WarpTriangle {
   double coefficients[6];
   double sourceDeterminant;
   double inverseDeterminant;
-  reditPoint* source[3];
-  reditPoint* destination[3];
+  geoPoint* source[3];
+  geoPoint* destination[3];
   // neighbour[k] shares the edge from vertex k to vertex k + 1; null on a side of the square.
   WarpTriangle* neighbour[3];
   WarpTriangle* next;
@@ -32,4 +32,4 @@ int TriangulateWarpPoints(reditWarp* record, WarpTriangle** list);
 void FreeWarpTriangles(WarpTriangle** list);
 // The first triangle from the list's head whose source vertices hold the point, edges and
 // vertices included; triangles without area are passed over. Null when none does.
-WarpTriangle* FindWarpTriangle(const reditPoint* point, WarpTriangle* list);
+WarpTriangle* FindWarpTriangle(const geoPoint* point, WarpTriangle* list);

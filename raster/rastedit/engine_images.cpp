@@ -1,4 +1,6 @@
 #include "raster/rastedit/engine_images.h"
 
-TPicture* RastWorkingImage = nullptr;
-TPicture* RastSelectionImage = nullptr;
+#include "raster/rastedit/redit_state.h"
+
+constinit TPicture*& RastWorkingImage = RasterEditEngine.workImage;
+constinit TPicture*& RastSelectionImage = RasterEditEngine.selectImage;

@@ -19,7 +19,7 @@
 namespace {
 
 struct ControlPoints {
-  std::vector<reditPoint> source, dest;
+  std::vector<geoPoint> source, dest;
   void add(double sx, double sy, double dx, double dy) {
     source.push_back({sx, sy});
     dest.push_back({dx, dy});
@@ -62,8 +62,8 @@ class WarpTest : public ::testing::Test {
 // corners (0, 0), (1, 0), (1, 1), (0, 1) as count + 0 .. count + 3.
 using Triple = std::array<int, 3>;
 
-int VertexIndex(const reditPoint* v, const ControlPoints& points) {
-  const reditPoint* base = points.source.data();
+int VertexIndex(const geoPoint* v, const ControlPoints& points) {
+  const geoPoint* base = points.source.data();
   if (v >= base && v < base + points.source.size()) return int(v - base);
   int n = int(points.source.size());
   if (v->x == 0 && v->y == 0) return n;
@@ -72,11 +72,11 @@ int VertexIndex(const reditPoint* v, const ControlPoints& points) {
   return n + 3;
 }
 
-double Orientation(const reditPoint& a, const reditPoint& b, const reditPoint& c) {
+double Orientation(const geoPoint& a, const geoPoint& b, const geoPoint& c) {
   return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
 }
 
-bool OnSquareSide(const reditPoint* a, const reditPoint* b) {
+bool OnSquareSide(const geoPoint* a, const geoPoint* b) {
   return (a->x == 0 && b->x == 0) || (a->x == 1 && b->x == 1) || (a->y == 0 && b->y == 0) ||
          (a->y == 1 && b->y == 1);
 }
@@ -90,8 +90,8 @@ void ExpectValidTriangulation(WarpTriangle* list) {
     area += std::fabs(o) / 2;
     positive += o > 0, negative += o < 0;
     for (int k = 0; k < 3; ++k) {
-      const reditPoint* a = t->source[k];
-      const reditPoint* b = t->source[(k + 1) % 3];
+      const geoPoint* a = t->source[k];
+      const geoPoint* b = t->source[(k + 1) % 3];
       WarpTriangle* n = t->neighbour[k];
       if (n == nullptr) {
         EXPECT_TRUE(OnSquareSide(a, b)) << "open edge inside the square";
@@ -99,8 +99,8 @@ void ExpectValidTriangulation(WarpTriangle* list) {
       }
       int back = 0;
       for (int j = 0; j < 3; ++j) {
-        const reditPoint* u = n->source[j];
-        const reditPoint* v = n->source[(j + 1) % 3];
+        const geoPoint* u = n->source[j];
+        const geoPoint* v = n->source[(j + 1) % 3];
         if (((u == a && v == b) || (u == b && v == a)) && n->neighbour[j] == t) ++back;
       }
       EXPECT_EQ(back, 1) << "neighbour does not link back";
@@ -123,7 +123,7 @@ std::set<Triple> Triples(WarpTriangle* list, const ControlPoints& points) {
 
 // Every triangle of the point set whose circumcircle holds no other point: the Delaunay
 // triangulation, for points with no four on one circle.
-std::set<Triple> BruteForceDelaunay(const std::vector<reditPoint>& p) {
+std::set<Triple> BruteForceDelaunay(const std::vector<geoPoint>& p) {
   std::set<Triple> out;
   int n = int(p.size());
   for (int i = 0; i < n; ++i)
@@ -214,8 +214,8 @@ TEST_F(WarpTest, TriangulationIsDelaunay) {
     WarpTriangle* list = nullptr;
     ASSERT_EQ(TriangulateWarpPoints(&record, &list), 1);
     ExpectValidTriangulation(list);
-    std::vector<reditPoint> all = points.source;
-    for (reditPoint corner : {reditPoint{0, 0}, reditPoint{1, 0}, reditPoint{1, 1}, reditPoint{0, 1}})
+    std::vector<geoPoint> all = points.source;
+    for (geoPoint corner : {geoPoint{0, 0}, geoPoint{1, 0}, geoPoint{1, 1}, geoPoint{0, 1}})
       all.push_back(corner);
     EXPECT_EQ(Triples(list, points), BruteForceDelaunay(all)) << "seed " << seed;
     FreeWarpTriangles(&list);

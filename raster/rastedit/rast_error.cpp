@@ -23,4 +23,9 @@ int RastFail(int code, const char* name) {
   return 0;
 }
 
+std::nullptr_t RastFailNull(int code, const char* name) {
+  RastFail(code, name);
+  return nullptr;
+}
+
 void rastSetErrorObserver(RastErrorObserver observer) { errorObserver = observer; }

@@ -16,6 +16,8 @@
 #include "raster/rio/ccitt_bits.h"
 #include "raster/rio/ccitt_g3.h"
 #include "raster/rio/ccitt_g4.h"
+#include "raster/rio/ccitt_row_builder.h"
+#include "raster/rio/row_buffer.h"
 
 namespace ccitt_fuzz {
 
@@ -24,6 +26,19 @@ constexpr int kMaxRows = 2000;
 // Values a row buffer of the library holds for `columns` after its prefix.
 inline std::size_t RowCapacity(std::int32_t columns) {
   return (std::size_t(columns) * 4 + 16 + 7) / 8 * 8 / 4 - 2;
+}
+
+// One row decoded into `row`; a Group 4 row is decoded as coded into `coded`, which then becomes
+// the next reference, and handed out into `row` without its empty runs.
+inline int DecodeOneRow(bool group4, CoderState* coder, Stream* stream,
+                        std::vector<std::int32_t>& reference, std::vector<std::int32_t>& coded,
+                        std::vector<std::int32_t>& row, std::int32_t columns, bool first) {
+  if (!group4) return ccittG3DecodeRow(coder, stream, row.data(), columns, first);
+  int status = ccittG4DecodeRow(coder, stream, reference.data(), coded.data(), columns);
+  if (status != 0) return status;
+  rioCopyClippedSline(row.data(), coded.data(), columns);
+  std::swap(reference, coded);
+  return 0;
 }
 
 inline bool RowIsWellFormed(const std::vector<std::int32_t>& row, std::int32_t columns) {
@@ -88,15 +103,13 @@ inline int DecodeInput(bool group4, const std::uint8_t* data, std::size_t size) 
   coder.noEol = data[2] >> 1 & 1;
   coder.byteAligned = data[2] >> 2 & 1;
   ccittRestartReader(&coder);
-  std::vector<std::int32_t> reference(RowCapacity(columns), -1);
+  std::vector<std::int32_t> reference(std::size_t(ccittCodedRowValues(columns)), -1);
+  std::vector<std::int32_t> coded(reference.size(), -1);
   std::vector<std::int32_t> row(RowCapacity(columns), -1);
   for (int y = 0; y < kMaxRows; ++y) {
-    int status = group4
-                     ? ccittG4DecodeRow(&coder, input.get(), reference.data(), row.data(), columns)
-                     : ccittG3DecodeRow(&coder, input.get(), row.data(), columns, y == 0);
+    int status = DecodeOneRow(group4, &coder, input.get(), reference, coded, row, columns, y == 0);
     if (status != 0) return 0;
     if (!RowIsWellFormed(row, columns)) return 1;
-    std::swap(reference, row);
   }
   return 0;
 }
@@ -156,12 +169,12 @@ inline int RoundTripInput(const std::uint8_t* data, std::size_t size) {
     CoderState decoder{};
     decoder.reverseBits = coder.reverseBits;
     ccittRestartReader(&decoder);
-    std::vector<std::int32_t> previous(RowCapacity(columns), -1);
+    std::vector<std::int32_t> previous(std::size_t(ccittCodedRowValues(columns)), -1);
+    std::vector<std::int32_t> next(previous.size(), -1);
     std::vector<std::int32_t> current(RowCapacity(columns), -1);
     for (std::size_t y = 0; y < rows.size(); ++y) {
-      int status = group4 ? ccittG4DecodeRow(&decoder, input.get(), previous.data(),
-                                             current.data(), columns)
-                          : ccittG3DecodeRow(&decoder, input.get(), current.data(), columns, y == 0);
+      int status = DecodeOneRow(group4, &decoder, input.get(), previous, next, current, columns,
+                                y == 0);
       // Rows out of order are coded against themselves as the next reference, which the
       // decoder never sees: the page may then end early, but never in a malformed row.
       if (status != 0) {
@@ -173,7 +186,6 @@ inline int RoundTripInput(const std::uint8_t* data, std::size_t size) {
                    current[rows[y].size()] != -1)) {
         return 1;
       }
-      std::swap(previous, current);
     }
   }
   return 0;

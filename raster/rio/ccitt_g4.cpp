@@ -1,12 +1,14 @@
 #include "raster/rio/ccitt_g4.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "raster/rio/ccitt_bits.h"
 #include "raster/rio/ccitt_codes.h"
 #include "raster/rio/ccitt_page.h"
 #include "raster/rio/ccitt_row_builder.h"
 #include "raster/rio/row_buffer.h"
+#include "raster/rio/scratch_block.h"
 #include "raster/rio/status.h"
 
 namespace {
@@ -95,7 +97,7 @@ int ccittG4DecodeRow(CoderState* coder, Stream* stream, const sline* reference, 
                      std::int32_t columns) {
   CcittBitReader bits(coder, stream);
   ReferenceElements references(reference, columns);
-  CcittRowBuilder out(row, columns);
+  CcittCodedRowBuilder out(row, columns);
   const CcittModeEntry* modes = ccittModeTable();
   const CcittRunEntry* runTables[2] = {ccittRunTable(0), ccittRunTable(1)};
   std::int32_t a0 = -1;  // before the first column
@@ -119,8 +121,7 @@ int ccittG4DecodeRow(CoderState* coder, Stream* stream, const sline* reference, 
         if (second < 0) return second;
         std::int32_t a1 = std::min(std::max(a0, 0) + first, columns);
         std::int32_t a2 = std::min(a1 + second, columns);
-        out.Change(a1);
-        out.Change(a2);
+        if (!out.Change(a1) || !out.Change(a2)) return kRioBadData;
         a0 = a2;
         break;
       }
@@ -135,7 +136,7 @@ int ccittG4DecodeRow(CoderState* coder, Stream* stream, const sline* reference, 
         std::int32_t a1 = std::min(b1 + VerticalOffset(entry.mode), columns);
         // A change left of the current position cannot be coded by a sound encoder.
         if (a1 < std::max(a0, 0)) return kRioBadData;
-        out.Change(a1);
+        if (!out.Change(a1)) return kRioBadData;
         a0 = a1;
         colour ^= 1;
         break;
@@ -199,11 +200,27 @@ void ccittG4EndPage(CoderState* coder, Stream* stream) {
 int rioG4AllocRows(RCB* rcb) { return rioAllocRowBufferPair(rcb); }
 
 int rioG4DecodeRow(RCB* rcb) {
-  if (rcb->rowsRead == 0) ccittRestartReader(rcb->inputCoder);
-  int result = ccittG4DecodeRow(rcb->inputCoder, rcb->inputStream, rcb->referenceRow, rcb->row,
+  CoderState* coder = rcb->inputCoder;
+  if (rcb->rowsRead == 0) {
+    if (coder->codedRow == nullptr) {
+      std::size_t bytes = std::size_t(ccittCodedRowValues(rcb->columns)) * sizeof(sline);
+      coder->codedRow = static_cast<sline*>(rioTake(bytes));
+      coder->codedReference = static_cast<sline*>(rioTake(bytes));
+      if (coder->codedRow == nullptr || coder->codedReference == nullptr) {
+        return rioRecordStatus(rcb, kRioNoMemory);
+      }
+    }
+    coder->codedReference[0] = coder->codedReference[1] = kSlineEnd;
+    ccittRestartReader(coder);
+  }
+  int result = ccittG4DecodeRow(coder, rcb->inputStream, coder->codedReference, coder->codedRow,
                                 rcb->columns);
-  if (result != 0) rioRecordStatus(rcb, result);
-  return result;
+  if (result != 0) return rioRecordStatus(rcb, result);
+  // The caller's row, which the caller may change or clip, is a copy without the empty runs; the
+  // decoder keeps the row as coded for the next one.
+  rioCopyClippedSline(rcb->row, coder->codedRow, rcb->columns);
+  std::swap(coder->codedRow, coder->codedReference);
+  return 0;
 }
 
 int rioG4EncodeRow(RCB* rcb) {

@@ -16,13 +16,16 @@
 #include "raster/rio/rcb.h"
 #include "raster/rio/stream.h"
 
-// Decodes the next row into `row` (room for columns + 2 values) against `reference`. Call
+// Decodes the next row into `row` against `reference`, both as coded: room for
+// ccittCodedRowValues(columns) values (ccitt_row_builder.h), elements ascending but runs of length
+// 0 kept, since the next row's codes count them; drop those (rioClipRasterSline or an assembled
+// row) before a row is handed out, and keep `row` unchanged as the next reference. Call
 // ccittRestartReader (ccitt_bits.h) at the start of every coded segment, with the Stream at its
-// first byte and an empty reference row. Answers 0 with a well-formed row; -1 at an end-of-line
-// code (the end-of-facsimile block); -10 when the data ends inside a row; -12 for an extension
-// code other than uncompressed mode or a change that steps back left of the current position;
-// -13 for the entry to uncompressed mode. After a failure the row and the reader state are
-// undefined.
+// first byte and an empty reference row. Answers 0; -1 at an end-of-line code (the
+// end-of-facsimile block); -10 when the data ends inside a row; -12 for an extension code other
+// than uncompressed mode, a change that steps back left of the current position or more
+// elements than a row may hold; -13 for the entry to uncompressed mode. After a failure the row
+// and the reader state are undefined.
 int ccittG4DecodeRow(CoderState* coder, Stream* stream, const sline* reference, sline* row,
                      std::int32_t columns);
 
@@ -36,8 +39,11 @@ void ccittG4EncodeRow(CoderState* coder, Stream* stream, const sline* reference,
 // empty afterwards, ready for a further segment.
 void ccittG4EndPage(CoderState* coder, Stream* stream);
 
-// Row operations of a control block: `row` against `referenceRow` with the input or output
-// coder, the reader restarting at the page's first row. Failures are recorded in `status`.
+// Row operations of a control block. The writer codes `row` against `referenceRow` with the
+// output coder. The reader restarts at the page's first row and decodes against the coded rows
+// its coder keeps, then hands `row` out as ascending, separate runs, so the caller's swap and any
+// change the caller makes to the row never alter the next row's reference. Failures are recorded
+// in `status`.
 int rioG4AllocRows(RCB* rcb);
 int rioG4DecodeRow(RCB* rcb);
 int rioG4EncodeRow(RCB* rcb);

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "raster/picture/sline.h"
+
 struct CoderState {
   // Run-length writer: the last record of a row is held back so the finish can mark the page end.
   std::int32_t pendingRecordSet;
@@ -20,4 +22,9 @@ struct CoderState {
   std::uint32_t runWindow;     // coded bits, next bit in bit 31
   std::int32_t runWindowUsed;  // bits at the low end of runWindow that hold no data
   std::uint32_t noEol;         // rows carry no end-of-line codes
+  // Group 4 reading through a control block: the row just decoded and the reference row exactly
+  // as coded (scratch heap), apart from the rows handed to the caller, which lose their empty
+  // runs. Null until the first row.
+  sline* codedRow;
+  sline* codedReference;
 };

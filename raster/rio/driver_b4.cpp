@@ -56,7 +56,7 @@ int ReadHeader(RCB* rcb) {
   rioGive(table);
   if (result != 0) {
     rioGiveTileGridReader(reader);
-    rcb->tiffReadState = nullptr;
+    rcb->inputState = nullptr;
     return rioRecordStatus(rcb, result);
   }
   result = rioFinishTileGridPage(rcb);

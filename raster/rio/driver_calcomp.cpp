@@ -15,7 +15,7 @@ constexpr char kPreamble[] = "&&&&CALCOMP DEVICE CONTROL\nCCRF()\n^^^^END OF FIL
 constexpr std::int32_t kLongestGroup = 127;
 constexpr std::int64_t kLargest16 = 65535;
 
-PackedRowState* StateOf(RCB* rcb) { return static_cast<PackedRowState*>(rcb->calcompState); }
+PackedRowState* StateOf(RCB* rcb) { return static_cast<PackedRowState*>(rcb->outputState); }
 
 int Init(RCB* rcb) {
   int result = rioStartDeviceOutput(rcb);
@@ -23,7 +23,7 @@ int Init(RCB* rcb) {
   // The parameter block gives the words per row in 16 bits.
   std::int32_t words = BitmapStringWords(rcb->columns);
   if (words > kLargest16) return rioRecordStatus(rcb, kRioBadColumns);
-  return rioTakePackedRowState(rcb, &rcb->calcompState, words, (rcb->columns + 7) / 8);
+  return rioTakePackedRowState(rcb, &rcb->outputState, words, (rcb->columns + 7) / 8);
 }
 
 int WriteHeader(RCB* rcb) {
@@ -72,7 +72,7 @@ int FinishWrite(RCB* rcb) {
 }
 
 int Free(RCB* rcb) {
-  rioFreePackedRowState(&rcb->calcompState);
+  rioFreePackedRowState(&rcb->outputState);
   return 0;
 }
 

@@ -37,7 +37,7 @@ struct ChunkedReader {
   std::int32_t nextTile;
 };
 
-ChunkedReader* ReaderOf(RCB* rcb) { return static_cast<ChunkedReader*>(rcb->tiffReadState); }
+ChunkedReader* ReaderOf(RCB* rcb) { return static_cast<ChunkedReader*>(rcb->inputState); }
 
 void GiveReader(ChunkedReader* reader) {
   if (reader == nullptr) return;
@@ -218,7 +218,7 @@ int ReadHeader(RCB* rcb) {
     GiveReader(reader);
     return rioRecordStatus(rcb, result);
   }
-  rcb->tiffReadState = reader;
+  rcb->inputState = reader;
   return 0;
 }
 
@@ -270,7 +270,7 @@ int Free(RCB* rcb) {
   int result = rioG4Free(rcb);
   if (rcb->inputFormat == kChunkedFormat) {
     GiveReader(ReaderOf(rcb));
-    rcb->tiffReadState = nullptr;
+    rcb->inputState = nullptr;
   }
   return result;
 }

@@ -73,7 +73,7 @@ struct FilenetReader {
   std::int32_t tileRow;
 };
 
-FilenetReader* ReaderOf(RCB* rcb) { return static_cast<FilenetReader*>(rcb->filenetState); }
+FilenetReader* ReaderOf(RCB* rcb) { return static_cast<FilenetReader*>(rcb->inputState); }
 
 void GiveReader(FilenetReader* reader) {
   if (reader == nullptr) return;
@@ -270,7 +270,7 @@ int ReadHeader(RCB* rcb) {
     return rioRecordStatus(rcb, result);
   }
   reader->bandHeight = 0;
-  rcb->filenetState = reader;
+  rcb->inputState = reader;
   return 0;
 }
 
@@ -372,7 +372,7 @@ struct FilenetWriter {
   std::int32_t nextTile;  // where the next tile starts
 };
 
-FilenetWriter* WriterOf(RCB* rcb) { return static_cast<FilenetWriter*>(rcb->filenetState2); }
+FilenetWriter* WriterOf(RCB* rcb) { return static_cast<FilenetWriter*>(rcb->outputState); }
 
 void GiveWriter(FilenetWriter* writer) {
   if (writer == nullptr) return;
@@ -412,7 +412,7 @@ int TakeWriter(RCB* rcb) {
   if (writer->tileCount > 0) {
     writer->band = AllocTPicture(std::uint32_t(writer->tileHeight), std::uint32_t(rcb->columns));
   }
-  rcb->filenetState2 = writer;
+  rcb->outputState = writer;
   if (writer->tileStart == nullptr || writer->tileLength == nullptr || writer->pieces == nullptr ||
       writer->row == nullptr || writer->reference == nullptr || writer->packed == nullptr ||
       writer->stage == nullptr || (writer->tileCount > 0 && writer->band == nullptr)) {
@@ -424,7 +424,7 @@ int TakeWriter(RCB* rcb) {
 // Reading needs no state before the header: every tile column decodes with a coder of its own.
 int Init(RCB* rcb) {
   if (rcb->writeOpen == 0 || (rcb->outputFormat != 25 && rcb->outputFormat != 26) ||
-      rcb->filenetState2 != nullptr) {
+      rcb->outputState != nullptr) {
     return 0;
   }
   int result = rioTakeCodedPageCoders(rcb, rcb->outputFormat);
@@ -433,7 +433,7 @@ int Init(RCB* rcb) {
   if (result == 0) result = rioAllocRowBufferPair(rcb);
   if (result != 0) {
     GiveWriter(WriterOf(rcb));
-    rcb->filenetState2 = nullptr;
+    rcb->outputState = nullptr;
     return rioRecordStatus(rcb, result);
   }
   return 0;
@@ -600,9 +600,9 @@ int Finish(RCB* rcb) {
 int Free(RCB* rcb) {
   int result = rioG4Free(rcb);
   GiveReader(ReaderOf(rcb));
-  rcb->filenetState = nullptr;
+  rcb->inputState = nullptr;
   GiveWriter(WriterOf(rcb));
-  rcb->filenetState2 = nullptr;
+  rcb->outputState = nullptr;
   return result;
 }
 

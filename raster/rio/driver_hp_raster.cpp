@@ -23,13 +23,13 @@ std::int32_t BytesPerRow(const RCB* rcb) { return (rcb->columns + 7) / 8; }
 // ---------------------------------------------------------------------------------------------
 // RTL and NovaJET
 
-// The record and its encoding buffer are one block: the control block frees `rtlState` itself.
+// The record and its encoding buffer are one block.
 struct RtlState {
   std::uint8_t* start;
   std::uint8_t* at;
 };
 
-RtlState* RtlOf(RCB* rcb) { return static_cast<RtlState*>(rcb->rtlState); }
+RtlState* RtlOf(RCB* rcb) { return static_cast<RtlState*>(rcb->outputState); }
 
 int RtlInit(RCB* rcb) {
   int result = rioStartDeviceOutput(rcb);
@@ -40,7 +40,7 @@ int RtlInit(RCB* rcb) {
   if (state == nullptr) return rioRecordStatus(rcb, kRioNoMemory);
   state->start = reinterpret_cast<std::uint8_t*>(state + 1);
   state->at = state->start;
-  rcb->rtlState = state;
+  rcb->outputState = state;
   return 0;
 }
 
@@ -175,25 +175,25 @@ int RtlFinishWrite(RCB* rcb) {
 }
 
 int RtlFree(RCB* rcb) {
-  rioGive(rcb->rtlState);
-  rcb->rtlState = nullptr;
+  rioGive(rcb->outputState);
+  rcb->outputState = nullptr;
   return 0;
 }
 
 // ---------------------------------------------------------------------------------------------
 // PCL
 
-PackedRowState* PclOf(RCB* rcb) { return static_cast<PackedRowState*>(rcb->pclState); }
+PackedRowState* PclOf(RCB* rcb) { return static_cast<PackedRowState*>(rcb->outputState); }
 
 int PclInit(RCB* rcb) {
   int result = rioStartDeviceOutput(rcb);
   if (result != 0) return result;
-  return rioTakePackedRowState(rcb, &rcb->pclState, BitmapStringWords(rcb->columns),
+  return rioTakePackedRowState(rcb, &rcb->outputState, BitmapStringWords(rcb->columns),
                                BytesPerRow(rcb));
 }
 
 int PclFree(RCB* rcb) {
-  rioFreePackedRowState(&rcb->pclState);
+  rioFreePackedRowState(&rcb->outputState);
   return 0;
 }
 

@@ -34,7 +34,7 @@ int ExpressInit(RCB* rcb) {
   if (result != 0) return result;
   // Each raster command gives its byte count in 16 bits.
   if (BytesPerRow(rcb) > kLargest16) return rioRecordStatus(rcb, kRioBadColumns);
-  return TakeState(rcb, &rcb->jdlState);
+  return TakeState(rcb, &rcb->outputState);
 }
 
 int ExpressWriteHeader(RCB* rcb) {
@@ -43,7 +43,7 @@ int ExpressWriteHeader(RCB* rcb) {
 }
 
 int ExpressWriteRow(RCB* rcb) {
-  PackedRowState* state = StateOf(rcb->jdlState);
+  PackedRowState* state = StateOf(rcb->outputState);
   const std::uint8_t* bytes = PackRow(rcb, state);
   const std::uint8_t command[] = {0x1B, 0x67, 0x49, 0x01, std::uint8_t(state->bytes & 0xFF),
                                   std::uint8_t(state->bytes >> 8)};
@@ -60,7 +60,7 @@ int ExpressFinishWrite(RCB* rcb) {
 }
 
 int ExpressFree(RCB* rcb) {
-  rioFreePackedRowState(&rcb->jdlState);
+  rioFreePackedRowState(&rcb->outputState);
   return 0;
 }
 
@@ -73,7 +73,7 @@ int Jdl4000Init(RCB* rcb) {
   // The raster width in dots and the rows are 16-bit numbers.
   if (std::int64_t(BytesPerRow(rcb)) * 8 > kLargest16) return rioRecordStatus(rcb, kRioBadColumns);
   if (rcb->rows > kLargest16) return rioRecordStatus(rcb, kRioBadRows);
-  return TakeState(rcb, &rcb->jdl4000State);
+  return TakeState(rcb, &rcb->outputState);
 }
 
 // Tenths of an inch, with a little allowance, never below the smallest page.
@@ -103,7 +103,7 @@ int Jdl4000WriteHeader(RCB* rcb) {
 
 // Pairs {extra, byte}: the byte stands for extra + 1 equal bytes.
 int Jdl4000WriteRow(RCB* rcb) {
-  PackedRowState* state = StateOf(rcb->jdl4000State);
+  PackedRowState* state = StateOf(rcb->outputState);
   const std::uint8_t* bytes = PackRow(rcb, state);
   std::uint8_t out[512];
   std::int32_t used = 0;
@@ -130,7 +130,7 @@ int Jdl4000FinishWrite(RCB* rcb) {
 }
 
 int Jdl4000Free(RCB* rcb) {
-  rioFreePackedRowState(&rcb->jdl4000State);
+  rioFreePackedRowState(&rcb->outputState);
   return 0;
 }
 

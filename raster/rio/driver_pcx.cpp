@@ -28,7 +28,9 @@ struct PcxState {
   std::int32_t bytesPerLine;
 };
 
-PcxState* StateOf(RCB* rcb) { return static_cast<PcxState*>(rcb->pcxState); }
+// The reader's record while reading, the writer's while writing; a copy from PCX to PCX has both.
+PcxState* ReaderOf(RCB* rcb) { return static_cast<PcxState*>(rcb->inputState); }
+PcxState* WriterOf(RCB* rcb) { return static_cast<PcxState*>(rcb->outputState); }
 
 std::uint8_t* LineBytes(PcxState* state) { return reinterpret_cast<std::uint8_t*>(state->packed); }
 
@@ -39,18 +41,15 @@ bool TakeLine(PcxState* state, std::int32_t bytesPerLine) {
   return state->packed != nullptr;
 }
 
-void FreeState(RCB* rcb) {
-  if (PcxState* state = StateOf(rcb)) {
+void FreeState(void** slot) {
+  if (auto* state = static_cast<PcxState*>(*slot)) {
     if (state->packed != nullptr) FreeBitmapString(state->packed);
     rioGive(state);
   }
-  rcb->pcxState = nullptr;
+  *slot = nullptr;
 }
 
 int Init(RCB* rcb) {
-  // One record serves one direction: a page copied from PCX to PCX in one block has no room.
-  if (rcb->pcxState != nullptr) return rioRecordStatus(rcb, kRioWrongMode);
-  rcb->extension = nullptr;
   const bool output = rioInitForOutput(rcb);
   if (output) {
     int result = rioCheckOutputPage(rcb);
@@ -58,19 +57,21 @@ int Init(RCB* rcb) {
     if (rcb->columns > kLargestSide) return rioRecordStatus(rcb, kRioBadColumns);
     if (rcb->rows > kLargestSide) return rioRecordStatus(rcb, kRioBadRows);
   }
+  void** slot = output ? &rcb->outputState : &rcb->inputState;
+  if (*slot != nullptr) return rioRecordStatus(rcb, kRioWrongMode);
   auto* state = static_cast<PcxState*>(rioTakeZeroed(sizeof(PcxState)));
   if (state == nullptr) return rioRecordStatus(rcb, kRioNoMemory);
-  rcb->pcxState = state;
+  *slot = state;
   // Lines of whole 16-bit words, as PCX readers expect.
   if (output && !TakeLine(state, (rcb->columns + 15) / 16 * 2)) {
-    FreeState(rcb);
+    FreeState(slot);
     return rioRecordStatus(rcb, kRioNoMemory);
   }
   return 0;
 }
 
 int TakeHeader(RCB* rcb) {
-  PcxState* state = StateOf(rcb);
+  PcxState* state = ReaderOf(rcb);
   std::uint8_t header[kHeaderBytes];
   // Detection may already have taken the first bytes.
   std::int32_t taken = std::int32_t(std::min<std::uint64_t>(rcb->lookAheadCount, kHeaderBytes));
@@ -103,7 +104,7 @@ int TakeHeader(RCB* rcb) {
 // A page that cannot be opened gives its record back at once.
 int ReadHeader(RCB* rcb) {
   int result = TakeHeader(rcb);
-  if (result != 0) FreeState(rcb);
+  if (result != 0) FreeState(&rcb->inputState);
   return result;
 }
 
@@ -115,7 +116,7 @@ int NextByte(Stream* stream) {
 
 int ReadRow(RCB* rcb) {
   if (rcb->rowsRead >= rcb->rows) return rioRecordStatus(rcb, kRioEndOfPage);
-  PcxState* state = StateOf(rcb);
+  PcxState* state = ReaderOf(rcb);
   FillBitmapString(state->packed, state->words, 0);
   std::uint8_t* line = LineBytes(state);
   for (std::int32_t i = 0; i < state->bytesPerLine;) {
@@ -141,7 +142,7 @@ void PutLittleEndian16(std::uint8_t* at, std::int64_t value) {
 }
 
 int WriteHeader(RCB* rcb) {
-  PcxState* state = StateOf(rcb);
+  PcxState* state = WriterOf(rcb);
   std::uint8_t header[kHeaderBytes] = {};
   header[0] = kManufacturer;
   header[2] = 1;  // run-length coded
@@ -157,7 +158,7 @@ int WriteHeader(RCB* rcb) {
 }
 
 int WriteRow(RCB* rcb) {
-  PcxState* state = StateOf(rcb);
+  PcxState* state = WriterOf(rcb);
   FillBitmapString(state->packed, state->words, 0);
   SlineToBitmapString(state->packed, rioOutputRow(rcb), 1);
   const std::uint8_t* line = LineBytes(state);
@@ -182,7 +183,8 @@ int WriteRow(RCB* rcb) {
 }
 
 int Free(RCB* rcb) {
-  FreeState(rcb);
+  FreeState(&rcb->inputState);
+  FreeState(&rcb->outputState);
   return 0;
 }
 

@@ -17,7 +17,7 @@ constexpr std::int32_t kShortestRepeat = 3;
 // From this horizontal resolution on, the device is switched to its fine mode.
 constexpr double kFineResolution = 400;
 
-PackedRowState* StateOf(RCB* rcb) { return static_cast<PackedRowState*>(rcb->rleState); }
+PackedRowState* StateOf(RCB* rcb) { return static_cast<PackedRowState*>(rcb->outputState); }
 
 int Init(RCB* rcb) {
   rcb->extension = nullptr;
@@ -27,7 +27,7 @@ int Init(RCB* rcb) {
   // A line always carries one byte more than the whole bytes of its columns.
   std::int32_t lineBytes = rcb->columns / 8 + 1;
   std::int32_t words = std::max(BitmapStringWords(rcb->columns), (lineBytes + 3) / 4);
-  return rioTakePackedRowState(rcb, &rcb->rleState, words, lineBytes);
+  return rioTakePackedRowState(rcb, &rcb->outputState, words, lineBytes);
 }
 
 void PutLittleEndian32(std::uint8_t* at, std::uint32_t value) {
@@ -111,7 +111,7 @@ int WriteRow(RCB* rcb) {
 }
 
 int Free(RCB* rcb) {
-  rioFreePackedRowState(&rcb->rleState);
+  rioFreePackedRowState(&rcb->outputState);
   return 0;
 }
 

@@ -12,7 +12,7 @@ int Init(RCB* rcb) {
     int result = rioTiffInitWrite(rcb);
     if (result != 0) return result;
   }
-  if (rcb->readOpen != 0) return rioTiffInitRead(rcb);
+  if (rcb->readOpen != 0 && rioIsTiffFormat(rcb->inputFormat)) return rioTiffInitRead(rcb);
   return 0;
 }
 
@@ -44,11 +44,11 @@ bool rioIsTiffFormat(int format) {
 }
 
 void rioTiffFreeStates(RCB* rcb) {
-  if (auto* writer = static_cast<TiffState*>(rcb->tiffWriteState)) {
+  if (auto* writer = static_cast<TiffState*>(rcb->outputState)) {
     rioTiffCloseExisting(rcb, writer);
     rioTiffFreeWriteState(writer);
   }
-  rioTiffFreeReadState(static_cast<TiffState*>(rcb->tiffReadState));
-  rcb->tiffWriteState = nullptr;
-  rcb->tiffReadState = nullptr;
+  rioTiffFreeReadState(static_cast<TiffState*>(rcb->inputState));
+  rcb->outputState = nullptr;
+  rcb->inputState = nullptr;
 }

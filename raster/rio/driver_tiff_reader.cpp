@@ -134,28 +134,6 @@ int ReadPage(RCB* rcb, TiffState* state) {
   return state->rowBits == nullptr ? kRioNoMemory : 0;
 }
 
-// Appends a column's runs, moved right by offset and cut at the page's right edge; a run that
-// touches the last one of the page row joins it. `last` points at the page row's last end
-// column, or at its first word while it is empty.
-sline* AppendClipped(sline* last, const sline* source, std::int32_t offset, std::int32_t columns) {
-  sline* write = *last == kSlineEnd ? last : last + 1;
-  for (; source[0] != kSlineEnd; source += 2) {
-    std::int32_t start = source[0] + offset;
-    std::int32_t end = std::min(source[1] + offset, columns);
-    if (start >= end) break;
-    if (write != last && write[-1] >= start) {
-      write[-1] = std::max(write[-1], end);
-    } else {
-      write[0] = start;
-      write[1] = end;
-      write += 2;
-    }
-  }
-  write[0] = kSlineEnd;
-  write[1] = kSlineEnd;
-  return write == last ? last : write - 1;
-}
-
 // The row's complement inside 0 .. columns, in place: white becomes black.
 void InvertRow(sline* row, std::int32_t columns) {
   std::int32_t count = 0;
@@ -195,13 +173,13 @@ int StartStrip(RCB* rcb, TiffState* state) {
 }  // namespace
 
 int rioTiffInitRead(RCB* rcb) {
-  if (rcb->tiffReadState == nullptr) {
+  if (rcb->inputState == nullptr) {
     auto* state = static_cast<TiffState*>(rioTakeZeroed(sizeof(TiffState)));
     if (state == nullptr) return rioRecordStatus(rcb, kRioNoMemory);
     state->byteOrder = kTiffBigEndian;
     state->rowsPerStrip = -1;
     state->resolutionUnit = 2;
-    rcb->tiffReadState = state;
+    rcb->inputState = state;
   }
   if (rcb->inputCoder == nullptr) {
     rcb->inputCoder = static_cast<CoderState*>(rioTakeZeroed(sizeof(CoderState)));
@@ -211,7 +189,7 @@ int rioTiffInitRead(RCB* rcb) {
 }
 
 int rioTiffReadHeader(RCB* rcb) {
-  auto* state = static_cast<TiffState*>(rcb->tiffReadState);
+  auto* state = static_cast<TiffState*>(rcb->inputState);
   if (state == nullptr) return rioRecordStatus(rcb, kRioInternalError);
   Stream* stream = rcb->inputStream;
   if (rioStreamMakeSeekable(stream) != 0 || rioStreamSeek(stream, 0) != 0) {
@@ -230,9 +208,9 @@ int rioTiffReadHeader(RCB* rcb) {
 int rioTiffAllocRows(RCB* rcb) {
   const TiffState* state = nullptr;
   if (rcb->writeOpen != 0 && rioIsTiffFormat(rcb->outputFormat)) {
-    state = static_cast<const TiffState*>(rcb->tiffWriteState);
+    state = static_cast<const TiffState*>(rcb->outputState);
   } else if (rcb->readOpen != 0 && rioIsTiffFormat(rcb->inputFormat)) {
-    state = static_cast<const TiffState*>(rcb->tiffReadState);
+    state = static_cast<const TiffState*>(rcb->inputState);
   }
   if (state == nullptr) return 0;
   switch (state->compression) {
@@ -249,7 +227,7 @@ int rioTiffAllocRows(RCB* rcb) {
 }
 
 int rioTiffReadRow(RCB* rcb) {
-  auto* state = static_cast<TiffState*>(rcb->tiffReadState);
+  auto* state = static_cast<TiffState*>(rcb->inputState);
   if (state == nullptr) return rioRecordStatus(rcb, kRioInternalError);
   if (rcb->rowsRead >= rcb->rows) return kRioEndOfPage;
   Stream* stream = rcb->inputStream;
@@ -261,16 +239,19 @@ int rioTiffReadRow(RCB* rcb) {
     result = StartStrip(rcb, state);
   }
   if (result != 0) return rioRecordStatus(rcb, result);
-  sline* last = rcb->row;
-  last[0] = last[1] = kSlineEnd;
+  AssembledRow page;
+  rioStartAssembledRow(&page, rcb->row, rcb->columns);
   for (std::int32_t i = 0; i < state->columnCount; ++i) {
     TiffColumnReader* column = &state->columnReaders[i];
     if (tiled && rioStreamSelectChannel(stream, i) == 0) return rioRecordStatus(rcb, 8);
     result = TiffDecodeColumnRow(state, column, stream);
     if (result != 0) return rioRecordStatus(rcb, result);
-    last = AppendClipped(last, column->row, i * state->columnWidth, rcb->columns);
+    // The column's row stays as decoded, empty runs included, for the column's next row.
+    std::int64_t x0 = std::int64_t(i) * state->columnWidth;
+    rioAppendAssembledRuns(&page, column->row, std::int32_t(x0), x0 + state->columnWidth);
     TiffSwapColumnRows(column);
   }
+  rioFinishAssembledRow(&page);
   ++state->rowInStrip;
   if (state->photometric == 1) InvertRow(rcb->row, rcb->columns);
   return 0;

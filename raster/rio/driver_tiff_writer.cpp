@@ -255,11 +255,11 @@ int rioTiffInitWrite(RCB* rcb) {
   if (rcb->columns < 1 || rcb->columns > kRioMaxPageSide)
     return rioRecordStatus(rcb, kRioBadColumns);
   if (rcb->rows < 1) return rioRecordStatus(rcb, kRioBadRows);
-  auto* state = static_cast<TiffState*>(rcb->tiffWriteState);
+  auto* state = static_cast<TiffState*>(rcb->outputState);
   if (state == nullptr) {
     state = static_cast<TiffState*>(rioTakeZeroed(sizeof(TiffState)));
     if (state == nullptr) return rioRecordStatus(rcb, kRioNoMemory);
-    rcb->tiffWriteState = state;
+    rcb->outputState = state;
   }
   if (rcb->outputCoder == nullptr) {
     rcb->outputCoder = static_cast<CoderState*>(rioTakeZeroed(sizeof(CoderState)));
@@ -281,7 +281,7 @@ int rioTiffInitWrite(RCB* rcb) {
 }
 
 int rioTiffWriteHeader(RCB* rcb) {
-  auto* state = static_cast<TiffState*>(rcb->tiffWriteState);
+  auto* state = static_cast<TiffState*>(rcb->outputState);
   if (state == nullptr) return rioRecordStatus(rcb, kRioInternalError);
   int result = TakeNames(rcb, state);
   if (result != 0) return rioRecordStatus(rcb, result);
@@ -329,7 +329,7 @@ int TiffWriteCodedRow(RCB* rcb, TiffState* state, sline* row, const sline* refer
 }
 
 int rioTiffWriteRow(RCB* rcb) {
-  auto* state = static_cast<TiffState*>(rcb->tiffWriteState);
+  auto* state = static_cast<TiffState*>(rcb->outputState);
   if (state == nullptr) return rioRecordStatus(rcb, kRioInternalError);
   if (rcb->rowsWritten >= rcb->rows) return rioRecordStatus(rcb, kRioBadRows);
   if (state->tileCount > 0) return TiffWriteTiledRow(rcb, state);
@@ -367,7 +367,7 @@ int rioTiffWriteRow(RCB* rcb) {
 }
 
 int rioTiffFinish(RCB* rcb) {
-  auto* state = static_cast<TiffState*>(rcb->tiffWriteState);
+  auto* state = static_cast<TiffState*>(rcb->outputState);
   if (state == nullptr) return rioRecordStatus(rcb, kRioInternalError);
   // A page closed before its first row still gets its header and directory.
   int result = rioEnsureHeaderWritten(rcb);

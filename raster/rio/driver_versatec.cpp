@@ -42,7 +42,7 @@ std::int32_t LineBytesOfModel(const char* name) {
   return 0;
 }
 
-PackedRowState* StateOf(RCB* rcb) { return static_cast<PackedRowState*>(rcb->versatecState); }
+PackedRowState* StateOf(RCB* rcb) { return static_cast<PackedRowState*>(rcb->outputState); }
 
 // Record words, most significant byte first.
 std::uint8_t* PutWords(std::uint8_t* at, std::initializer_list<std::uint32_t> words) {
@@ -61,7 +61,7 @@ int Init(RCB* rcb) {
   if (lineBytes == 0) return rioRecordStatus(rcb, kRioNotImplemented);
   // The packed row holds the whole picture row and at least one plotter line.
   std::int32_t words = std::max(BitmapStringWords(rcb->columns), BitmapStringWords(lineBytes * 8));
-  return rioTakePackedRowState(rcb, &rcb->versatecState, words, lineBytes);
+  return rioTakePackedRowState(rcb, &rcb->outputState, words, lineBytes);
 }
 
 int WriteHeader(RCB* rcb) {
@@ -91,7 +91,7 @@ int FinishWrite(RCB* rcb) {
 }
 
 int Free(RCB* rcb) {
-  rioFreePackedRowState(&rcb->versatecState);
+  rioFreePackedRowState(&rcb->outputState);
   return 0;
 }
 

@@ -16,12 +16,12 @@ int rioStartPackedPageReader(RCB* rcb, std::int32_t compression) {
     rioGive(reader);
     return rioRecordStatus(rcb, kRioNoMemory);
   }
-  rcb->tiffReadState = reader;
+  rcb->inputState = reader;
   return 0;
 }
 
 PackedPageReader* rioPackedPageReader(RCB* rcb) {
-  return static_cast<PackedPageReader*>(rcb->tiffReadState);
+  return static_cast<PackedPageReader*>(rcb->inputState);
 }
 
 void rioClearPackedRow(PackedPageReader* reader) { FillBitmapString(reader->row, reader->words, 0); }
@@ -39,7 +39,7 @@ int rioFreePackedPageReader(RCB* rcb) {
   if (PackedPageReader* reader = rioPackedPageReader(rcb)) {
     if (reader->row != nullptr) FreeBitmapString(reader->row);
     rioGive(reader);
-    rcb->tiffReadState = nullptr;
+    rcb->inputState = nullptr;
   }
   return 0;
 }

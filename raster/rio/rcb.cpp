@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "raster/rio/driver_table.h"
 #include "raster/rio/formats.h"
@@ -17,9 +18,29 @@ int SetStatusOut(int* status, int code) {
   return code;
 }
 
+// Runs the free operation of the driver of one side with only that side's record in view, so
+// that no driver ever frees the other side's record. A control block without a driver on the
+// other side keeps that record in view: a writer may use the idle input side for itself.
+int FreeSide(RCB* rcb, bool input) {
+  const bool otherDriven = input ? rcb->outputFormat != 0 : rcb->inputFormat != 0;
+  void** other = input ? &rcb->outputState : &rcb->inputState;
+  void* hidden = otherDriven ? *other : nullptr;
+  if (otherDriven) *other = nullptr;
+  int result = rioFormatDriver(input ? rcb->inputFormat : rcb->outputFormat).free(rcb);
+  if (otherDriven) *other = hidden;
+  return result;
+}
+
+// Frees what the drivers of an open that failed had made already.
+void FreeStartedDrivers(RCB* rcb) {
+  if (rcb->outputState != nullptr && rcb->outputFormat != 0) FreeSide(rcb, false);
+  if (rcb->inputState != nullptr && rcb->inputFormat != 0) FreeSide(rcb, true);
+}
+
 // Frees the control block and answers null with the code in status out. An extension block a
 // reader made was never handed out, so it goes too.
 RCB* FailOpen(RCB* rcb, int* status, int code) {
+  FreeStartedDrivers(rcb);
   if (rcb->readOpen != 0 && rcb->writeOpen == 0) {
     std::free(rcb->extension);
     rcb->extension = nullptr;
@@ -86,9 +107,12 @@ RCB* rioAllocRCB(int* status) {
 void rioFreeRCB(RCB* rcb) {
   if (rcb == nullptr) return;
   rioFreeRowBuffers(rcb);
-  rioGive(rcb->inputCoder);
-  rioGive(rcb->outputCoder);
-  rioGive(rcb->rtlState);
+  for (CoderState* coder : {rcb->inputCoder, rcb->outputCoder}) {
+    if (coder == nullptr) continue;
+    rioGive(coder->codedRow);
+    rioGive(coder->codedReference);
+    rioGive(coder);
+  }
   rioGive(rcb->lookAhead);
   // Only a conversion owns its extension block: a reader hands it over, a writer borrows it.
   if (rcb->readOpen != 0 && rcb->writeOpen != 0) std::free(rcb->extension);
@@ -224,14 +248,14 @@ int rioCloseRaster(RCB* rcb) {
   if (rcb == nullptr) return kRioNotOpen;
   int result = 0;
   if (rcb->writeOpen != 0 && rcb->outputFormat != 0) {
-    const RasterFormatDriver& driver = rioFormatDriver(rcb->outputFormat);
-    int finished = driver.finishWrite(rcb);
-    result = driver.free(rcb);
+    int finished = rioFormatDriver(rcb->outputFormat).finishWrite(rcb);
+    result = FreeSide(rcb, false);
     // A page whose trailer could not be written is a failed write, whatever the free says.
     if (result == 0) result = finished;
   }
-  if (rcb->readOpen != 0 && rcb->inputFormat != 0 && rcb->inputFormat != rcb->outputFormat) {
-    result = rioFormatDriver(rcb->inputFormat).free(rcb);
+  if (rcb->readOpen != 0 && rcb->inputFormat != 0) {
+    int freed = FreeSide(rcb, true);
+    if (result == 0) result = freed;
   }
   rioFreeRCB(rcb);
   return result;

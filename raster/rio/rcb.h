@@ -43,19 +43,11 @@ struct RCB {
   std::uint64_t lookAheadCount;
   CoderState* inputCoder;
   CoderState* outputCoder;
-  // Private state of one driver family each; allocated by its init, freed by its free.
-  void* rtlState;
-  void* tiffReadState;
-  void* tiffWriteState;
-  void* jdlState;
-  void* calcompState;
-  void* pclState;
-  void* versatecState;
-  void* pcxState;
-  void* rleState;
-  void* filenetState;
-  void* filenetState2;
-  void* jdl4000State;
+  // Private records of the driver reading the page and of the driver writing it: each is made
+  // and freed only by the driver of its side, so a page converted from one format into another
+  // never hands one driver's record to the other.
+  void* inputState;
+  void* outputState;
   char magic[4];
   double xResolution;  // dots per inch across; 0 = not given
   double yResolution;  // dots per inch down

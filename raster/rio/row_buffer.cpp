@@ -72,7 +72,12 @@ std::int32_t rioRowBufferValues(const RCB* rcb) {
 }
 
 void rioClipRasterSline(sline* list, std::int32_t columns) {
-  sline* write = list;
+  rioCopyClippedSline(list, list, columns);
+}
+
+void rioCopyClippedSline(sline* out, const sline* list, std::int32_t columns) {
+  // The write position never passes the read position, so the list may be rewritten in place.
+  sline* write = out;
   std::int32_t previousEnd = -2;
   for (const sline* read = list; read[0] != kSlineEnd; read += 2) {
     std::int32_t start = std::max(read[0], 0);
@@ -92,6 +97,35 @@ void rioClipRasterSline(sline* list, std::int32_t columns) {
   }
   write[0] = kSlineEnd;
   write[1] = kSlineEnd;
+}
+
+void rioStartAssembledRow(AssembledRow* row, sline* values, std::int32_t columns) {
+  row->values = values;
+  row->used = 0;
+  row->columns = columns;
+}
+
+void rioAppendAssembledRuns(AssembledRow* row, const sline* source, std::int32_t offset,
+                            std::int64_t limit) {
+  limit = std::min<std::int64_t>(limit, row->columns);
+  for (const sline* run = source; run[0] != kSlineEnd; run += 2) {
+    std::int64_t start = std::int64_t(std::max(run[0], 0)) + offset;
+    if (start >= limit) break;
+    std::int64_t end = std::min(std::int64_t(run[1]) + offset, limit);
+    // A run of length 0 ends nothing: the runs after it still belong to the row.
+    if (end <= start) continue;
+    if (row->used > 0 && row->values[row->used - 1] >= start) {
+      row->values[row->used - 1] = std::max<std::int32_t>(row->values[row->used - 1], end);
+    } else {
+      row->values[row->used++] = std::int32_t(start);
+      row->values[row->used++] = std::int32_t(end);
+    }
+  }
+}
+
+void rioFinishAssembledRow(AssembledRow* row) {
+  row->values[row->used] = kSlineEnd;
+  row->values[row->used + 1] = kSlineEnd;
 }
 
 sline* rioAppendShiftedSline(sline* last, const sline* source, std::int32_t offset) {

@@ -281,7 +281,7 @@ int OpenExisting(RCB* rcb, TiffState* writer, const char* path) {
   int result = rioTiffInitRead(rcb);
   rcb->writeOpen = 1;
   if (result != 0) return kRioNoMemory;
-  auto* reader = static_cast<TiffState*>(rcb->tiffReadState);
+  auto* reader = static_cast<TiffState*>(rcb->inputState);
   if (path == nullptr || path[0] == '\0') return kRioStreamNotOpen;
   writer->existingFile = std::fopen(path, "rb");
   if (writer->existingFile == nullptr) return kRioStreamNotOpen;
@@ -333,7 +333,7 @@ int rioTiffPrepareOutput(RCB* rcb, TiffState* state) {
 
 int rioTiffCopyFollowingPages(RCB* rcb, TiffState* state) {
   if (state->replacedPage == 0) return 0;
-  auto* reader = static_cast<const TiffState*>(rcb->tiffReadState);
+  auto* reader = static_cast<const TiffState*>(rcb->inputState);
   int result = 0;
   std::int32_t page = state->replacedPage;
   if (reader != nullptr && rcb->inputStream != nullptr && page < state->pageCount) {

@@ -8,6 +8,7 @@
 #include "raster/rio/ccitt_bits.h"
 #include "raster/rio/ccitt_g3.h"
 #include "raster/rio/ccitt_g4.h"
+#include "raster/rio/ccitt_row_builder.h"
 #include "raster/rio/scratch_block.h"
 #include "raster/rio/status.h"
 
@@ -16,9 +17,9 @@ namespace {
 // The reference row before the first row of every coded segment: all white.
 const sline kEmptyRow[2] = {kSlineEnd, kSlineEnd};
 
-// A run list of `width` pixels at most: its pairs and end pair, with room to spare.
+// Room for a Group 4 row as coded, which is also enough for every other row of `width` pixels.
 sline* NewColumnRow(std::int32_t width) {
-  sline* row = static_cast<sline*>(rioTake((std::size_t(width) + 4) * sizeof(sline)));
+  sline* row = static_cast<sline*>(rioTake(std::size_t(ccittCodedRowValues(width)) * sizeof(sline)));
   if (row != nullptr) row[0] = row[1] = kSlineEnd;
   return row;
 }

@@ -6,14 +6,15 @@
 #include "raster/picture/bitmap_string.h"
 #include "raster/rio/ccitt_bits.h"
 #include "raster/rio/ccitt_g4.h"
+#include "raster/rio/ccitt_row_builder.h"
 #include "raster/rio/scratch_block.h"
 #include "raster/rio/status.h"
 
 namespace {
 
-// A decoded row of w columns holds at most w + 1 change values and the end pair.
+// Room for a Group 4 row as coded, which is also enough for every other row of w columns.
 sline* TakeRow(std::int32_t width) {
-  sline* row = static_cast<sline*>(rioTake((std::size_t(width) + 4) * sizeof(sline)));
+  sline* row = static_cast<sline*>(rioTake(std::size_t(ccittCodedRowValues(width)) * sizeof(sline)));
   if (row != nullptr) row[0] = row[1] = kSlineEnd;
   return row;
 }
@@ -88,30 +89,7 @@ std::int64_t rioInputByteCount(Stream* stream) {
   return low + 1;
 }
 
-void rioStartAssembledRow(AssembledRow* row, sline* values, std::int32_t columns) {
-  row->values = values;
-  row->used = 0;
-  row->columns = columns;
-}
-
 void rioAppendTileColumnRow(AssembledRow* row, const TileColumn* column) {
   // Pixels past the image's right edge, decoded or not, never reach the image row.
-  const std::int32_t limit = std::min<std::int64_t>(row->columns, std::int64_t(column->x0) + column->width);
-  for (const sline* run = column->row; run[0] != kSlineEnd; run += 2) {
-    std::int32_t start = std::max(run[0], 0) + column->x0;
-    if (start >= limit) break;
-    std::int32_t end = std::min<std::int64_t>(std::int64_t(run[1]) + column->x0, limit);
-    if (end <= start) continue;
-    if (row->used > 0 && row->values[row->used - 1] >= start) {
-      row->values[row->used - 1] = std::max(row->values[row->used - 1], end);
-    } else {
-      row->values[row->used++] = start;
-      row->values[row->used++] = end;
-    }
-  }
-}
-
-void rioFinishAssembledRow(AssembledRow* row) {
-  row->values[row->used] = kSlineEnd;
-  row->values[row->used + 1] = kSlineEnd;
+  rioAppendAssembledRuns(row, column->row, column->x0, std::int64_t(column->x0) + column->width);
 }

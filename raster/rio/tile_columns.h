@@ -8,10 +8,11 @@
 
 #include "raster/picture/sline.h"
 #include "raster/rio/coder_state.h"
+#include "raster/rio/row_buffer.h"
 #include "raster/rio/stream.h"
 
 struct TileColumn {
-  sline* row;        // the row just decoded
+  sline* row;        // the row just decoded, as coded (empty runs kept)
   sline* reference;  // the row before it in the same tile
   CoderState coder;
   std::int32_t x0;     // image column of the tile's first pixel
@@ -44,13 +45,5 @@ void rioSwapTileColumnRows(TileColumn* column);
 // and piece lists whose counts come from the file. The Stream must be positioned again after.
 std::int64_t rioInputByteCount(Stream* stream);
 
-// Builds an image row from the tile columns' rows, left to right: runs are shifted to the tile's
-// place, cut at the image's width and joined across tile edges.
-struct AssembledRow {
-  sline* values;
-  std::int32_t used;  // values written, the end pair not counted
-  std::int32_t columns;
-};
-void rioStartAssembledRow(AssembledRow* row, sline* values, std::int32_t columns);
+// Appends the tile column's row at its place, cut at the tile's right edge and the image's.
 void rioAppendTileColumnRow(AssembledRow* row, const TileColumn* column);
-void rioFinishAssembledRow(AssembledRow* row);

@@ -230,27 +230,27 @@ void rioGiveTileGridWriter(TileGridWriter* writer) {
 }
 
 TileGridReader* rioTileGridReaderOf(RCB* rcb) {
-  return static_cast<TileGridReader*>(rcb->tiffReadState);
+  return static_cast<TileGridReader*>(rcb->inputState);
 }
 
 TileGridWriter* rioTileGridWriterOf(RCB* rcb) {
-  return static_cast<TileGridWriter*>(rcb->tiffWriteState);
+  return static_cast<TileGridWriter*>(rcb->outputState);
 }
 
 int rioInitTileGrid(RCB* rcb, int format, std::uint32_t largestCoded) {
   if (rioTakeCodedPageCoders(rcb, format) != 0) return rioRecordStatus(rcb, kRioNoMemory);
-  if (rcb->writeOpen == 0 || rcb->outputFormat != format || rcb->tiffWriteState != nullptr) {
+  if (rcb->writeOpen == 0 || rcb->outputFormat != format || rcb->outputState != nullptr) {
     return 0;
   }
   TileGridWriter* writer = nullptr;
   int result = rioTakeTileGridWriter(rcb, largestCoded, &writer);
   if (result != 0) return result;
-  rcb->tiffWriteState = writer;
+  rcb->outputState = writer;
   // The open fails without a free when the rows cannot be had: nothing may stay behind.
   result = rioAllocRowBufferPair(rcb);
   if (result != 0) {
     rioGiveTileGridWriter(writer);
-    rcb->tiffWriteState = nullptr;
+    rcb->outputState = nullptr;
   }
   return result;
 }
@@ -271,11 +271,11 @@ int rioFreeTileGrid(RCB* rcb, int format) {
   int result = rioG4Free(rcb);
   if (rcb->inputFormat == format) {
     rioGiveTileGridReader(rioTileGridReaderOf(rcb));
-    rcb->tiffReadState = nullptr;
+    rcb->inputState = nullptr;
   }
   if (rcb->outputFormat == format) {
     rioGiveTileGridWriter(rioTileGridWriterOf(rcb));
-    rcb->tiffWriteState = nullptr;
+    rcb->outputState = nullptr;
   }
   return result;
 }
@@ -332,7 +332,7 @@ int rioStartTileGridPage(RCB* rcb, std::int32_t columns, std::int32_t rows,
   }
   rcb->columns = columns;
   rcb->rows = rows;
-  rcb->tiffReadState = reader;
+  rcb->inputState = reader;
   *entries = table;
   return 0;
 }
@@ -342,7 +342,7 @@ int rioFinishTileGridPage(RCB* rcb) {
   int result = rioStartTileGridReader(rcb, reader);
   if (result != 0) {
     rioGiveTileGridReader(reader);
-    rcb->tiffReadState = nullptr;
+    rcb->inputState = nullptr;
   }
   return result;
 }

@@ -182,9 +182,10 @@ TEST(FatLine, RefusedWhileRecording) {
       {"ClipAndFillRhombusTPicture", ClipAndFillRhombusTPicture},
       {"ClipAndFillParallelogramTPicture", ClipAndFillParallelogramTPicture},
   };
-  for (auto [name, fill] : pieces) {
+  for (const auto& piece : pieces) {
     FillBand copy = band;
-    ExpectRefusedWhileRecording(name, [&](TPicture* p) { return fill(p, &copy, 1); });
+    auto fill = piece.second;
+    ExpectRefusedWhileRecording(piece.first, [&](TPicture* p) { return fill(p, &copy, 1); });
   }
 }
 

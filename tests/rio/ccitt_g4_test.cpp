@@ -194,7 +194,7 @@ TEST(CcittG4, RestartedSegmentsDecodeAgainstWhite) {
   Stream* stream = rioOpenStream(file, "r");
   ASSERT_EQ(rioStreamMakeSeekable(stream), 0);
   CoderState coder{};
-  std::vector<std::int32_t> reference = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  std::vector<std::int32_t> reference(std::size_t(ccittCodedRowValues(8)), -1);
   std::vector<std::int32_t> row = reference;
   ccittRestartReader(&coder);
   ASSERT_EQ(ccittG4DecodeRow(&coder, stream, reference.data(), row.data(), 8), 0);

@@ -12,7 +12,9 @@
 #include "raster/rio/ccitt_bits.h"
 #include "raster/rio/ccitt_g3.h"
 #include "raster/rio/ccitt_g4.h"
+#include "raster/rio/ccitt_row_builder.h"
 #include "raster/rio/coder_state.h"
+#include "raster/rio/row_buffer.h"
 #include "raster/rio/stream.h"
 #include "tests/support/picture_model.h"
 
@@ -90,8 +92,22 @@ inline bool WellFormed(const std::int32_t* row, std::int32_t columns, std::size_
   return false;
 }
 
+// Whether a Group 4 row as coded keeps its elements in order inside the row, in pairs, with its
+// end pair within `capacity` values.
+inline bool CodedInOrder(const std::int32_t* row, std::int32_t columns, std::size_t capacity) {
+  std::int32_t previous = 0;
+  for (std::size_t i = 0; i + 1 < capacity; i += 2) {
+    if (row[i] == -1) return row[i + 1] == -1;
+    if (row[i] < previous || row[i + 1] < row[i] || row[i + 1] > columns) return false;
+    previous = row[i + 1];
+  }
+  return false;
+}
+
 // Decodes up to maxRows rows; every delivered row is checked to be ascending, separate runs
-// inside the row with its end pair within the row buffer's capacity (columns + 2 values).
+// inside the row with its end pair within the row buffer's capacity (columns + 2 values). Group 4
+// rows are decoded as coded, kept as the next reference, and delivered without empty runs, as
+// every reader of the library does.
 inline Decoded Decode(Code code, const std::vector<std::uint8_t>& bytes, std::int32_t columns,
                       int maxRows, CoderFlags flags = {}) {
   RastScratchScope scope;
@@ -107,12 +123,22 @@ inline Decoded Decode(Code code, const std::vector<std::uint8_t>& bytes, std::in
   ccittRestartReader(&coder);
   // Room exactly as a row buffer has it, so an overrun shows under the address sanitizer.
   std::size_t capacity = (std::size_t(columns) * 4 + 16 + 7) / 8 * 8 / 4 - 2;
-  std::vector<std::int32_t> reference(capacity, -1);
+  std::size_t codedCapacity = std::size_t(ccittCodedRowValues(columns));
+  std::vector<std::int32_t> reference(codedCapacity, -1);
+  std::vector<std::int32_t> coded(codedCapacity, -1);
   std::vector<std::int32_t> current(capacity, -1);
   for (int i = 0; i < maxRows; ++i) {
-    int status = code == Code::G4
-                     ? ccittG4DecodeRow(&coder, stream, reference.data(), current.data(), columns)
-                     : ccittG3DecodeRow(&coder, stream, current.data(), columns, i == 0);
+    int status = 0;
+    if (code == Code::G4) {
+      status = ccittG4DecodeRow(&coder, stream, reference.data(), coded.data(), columns);
+      if (status == 0 && !CodedInOrder(coded.data(), columns, codedCapacity)) {
+        result.wellFormed = false;
+        break;
+      }
+      if (status == 0) rioCopyClippedSline(current.data(), coded.data(), columns);
+    } else {
+      status = ccittG3DecodeRow(&coder, stream, current.data(), columns, i == 0);
+    }
     if (status != 0) {
       result.status = status;
       break;
@@ -123,7 +149,7 @@ inline Decoded Decode(Code code, const std::vector<std::uint8_t>& bytes, std::in
       break;
     }
     result.rows.push_back(runs);
-    std::swap(reference, current);
+    std::swap(reference, coded);
   }
   rioCloseStream(stream);
   std::fclose(file);

@@ -140,7 +140,7 @@ TEST(NativeRunLength, RandomPagesRoundTrip) {
 
 TEST(NativeRunLength, TextFromAnIndependentToolRoundTrips) {
   if (!ToolAvailable("pbmtext")) GTEST_SKIP() << "netpbm (pbmtext) is not installed";
-  auto text = PbmFromCommand("pbmtext 'Raster 4.105 edge case: |||'");
+  auto text = PbmFromCommand("pbmtext 'Raster run edge case: |||'");
   ASSERT_TRUE(text.has_value());
   RasterPageRead read = ReadRasterBytes(WriteRasterBytes(*text, 3, 300, 300).bytes, 0);
   EXPECT_EQ(read.picture, *text);

@@ -90,12 +90,17 @@ TEST_F(TiffMatrix, IndependentWritersReadPixelEqual) {
       {"convert", "convert src.pbm -compress Group4 out.tif", 0, 0},
       {"convert", "convert src.pbm -compress None out.tif", 0, 0},
   };
-  int checked = 0;
+  std::string missing;
   for (const WriterCase& c : cases) {
     SCOPED_TRACE(c.command);
-    if (!ToolAvailable(c.tool) || !ToolAvailable("pamtotiff")) continue;
-    if (std::string(c.tool) == "python3" &&
-        std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") != 0) {
+    const bool pillow = std::string(c.tool) == "python3";
+    const char* need = !ToolAvailable("pamtotiff") ? "pamtotiff"
+                       : !ToolAvailable(c.tool)    ? c.tool
+                       : pillow && std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") != 0
+                           ? "Pillow (python3-pil)"
+                           : nullptr;
+    if (need != nullptr) {
+      if (missing.find(need) == std::string::npos) missing += std::string(" ") + need;
       continue;
     }
     std::remove((folder_ + "/out.tif").c_str());
@@ -113,9 +118,10 @@ TEST_F(TiffMatrix, IndependentWritersReadPixelEqual) {
     if (c.page != 0) {
       EXPECT_TRUE(ReadTiffPage(bytes, 3 - c.page, 0, true).picture == other_);
     }
-    ++checked;
   }
-  if (checked == 0) GTEST_SKIP() << "no independent TIFF writer installed";
+  // The writers that ran were checked above; the cases of a missing writer are reported, never
+  // passed over in silence.
+  if (!missing.empty()) GTEST_SKIP() << "writers not installed, their cases not run:" << missing;
 }
 
 }  // namespace

@@ -1,0 +1,55 @@
+#include "platform/host/editor/host_commands.h"
+
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "platform/host/editor/command_line.h"
+#include "platform/host/editor/script_session.h"
+
+namespace {
+std::wstring Number(double value) {
+  wchar_t text[64];
+  std::swprintf(text, 64, L"%.17g", value);
+  return text;
+}
+
+// The arguments as the lines a user would type; false for a buffer type no command takes.
+bool AsTypedLines(const resbuf* list, std::vector<std::wstring>& lines) {
+  for (const resbuf* rb = list; rb != nullptr; rb = rb->rbnext) {
+    switch (rb->restype) {
+      case RTSTR: lines.push_back(rb->resval.rstring != nullptr ? rb->resval.rstring : L""); break;
+      case RTPOINT:
+        lines.push_back(Number(rb->resval.rpoint[0]) + L"," + Number(rb->resval.rpoint[1]));
+        break;
+      case RT3DPOINT:
+        lines.push_back(Number(rb->resval.rpoint[0]) + L"," + Number(rb->resval.rpoint[1]) + L"," +
+                        Number(rb->resval.rpoint[2]));
+        break;
+      case RTREAL:
+      case RTANG:
+      case RTORINT: lines.push_back(Number(rb->resval.rreal)); break;
+      case RTSHORT: lines.push_back(std::to_wstring(rb->resval.rint)); break;
+      case RTLONG: lines.push_back(std::to_wstring(rb->resval.rlong)); break;
+      case RTNONE: lines.push_back(L""); break;
+      default: return false;
+    }
+  }
+  return true;
+}
+}  // namespace
+
+int zcedCommandS(const resbuf* arguments) {
+  if (arguments == nullptr || arguments->restype != RTSTR || arguments->resval.rstring == nullptr)
+    return RTERROR;
+  std::vector<std::wstring> lines;
+  if (!AsTypedLines(arguments->rbnext, lines)) return RTERROR;
+  std::wstring name = arguments->resval.rstring;
+  std::wstring shown = name;
+  for (const std::wstring& line : lines) shown += L" " + (line.empty() ? std::wstring(L"<Enter>") : line);
+  jovhost::TranscriptWrite(L"\n[host command: " + shown + L"]\n");
+  jovhost::ScopedAnswers answers(std::move(lines));
+  return jovhost::RunCommand(name, false);
+}
+
+int zcedCmdS(const resbuf* arguments) { return zcedCommandS(arguments); }

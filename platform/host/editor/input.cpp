@@ -1,0 +1,408 @@
+#include "platform/host/editor/input.h"
+
+#include <cmath>
+#include <cwchar>
+#include <cwctype>
+#include <string>
+#include <vector>
+
+#include "platform/host/editor/command_line.h"
+#include "platform/host/editor/script_session.h"
+#include "platform/host/editor/sysvars.h"
+#include "platform/host/runtime/doc_manager.h"
+#include "platform/host/runtime/input_point.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct Keyword {
+  std::wstring local;
+  std::wstring global;
+};
+
+struct InputRules {
+  int flags = 0;
+  std::vector<Keyword> keywords;
+};
+
+InputRules pendingRules;
+std::wstring lastKeywordInput;
+
+std::wstring Lower(std::wstring text) {
+  for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(c));
+  return text;
+}
+
+std::vector<std::wstring> Words(const ZCHAR* text) {
+  std::vector<std::wstring> words;
+  std::wstring word;
+  for (const ZCHAR* p = text; p != nullptr && *p != 0; ++p) {
+    if (std::iswspace(*p) || *p == L',') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word += *p;
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  return words;
+}
+
+// "Local1 Local2 _Global1 Global2": the locals, then an underscore, then as many globals.
+std::vector<Keyword> ParseKeywords(const ZCHAR* list) {
+  std::vector<std::wstring> words = Words(list);
+  std::vector<Keyword> keywords;
+  std::size_t split = words.size();
+  for (std::size_t i = 0; i < words.size(); ++i)
+    if (words[i][0] == L'_') {
+      split = i;
+      break;
+    }
+  for (std::size_t i = 0; i < split; ++i) keywords.push_back(Keyword{words[i], L""});
+  for (std::size_t i = split; i < words.size(); ++i) {
+    std::wstring global = i == split ? words[i].substr(1) : words[i];
+    std::size_t index = i - split;
+    if (index < keywords.size()) keywords[index].global = global;
+    else keywords.push_back(Keyword{global, global});
+  }
+  return keywords;
+}
+
+// The capitals of a keyword are its shortest form; a keyword without capitals is typed whole.
+bool Abbreviates(const std::wstring& typed, const std::wstring& keyword) {
+  if (typed.empty() || keyword.empty()) return false;
+  std::wstring capitals;
+  std::size_t leading = 0;
+  for (std::size_t i = 0; i < keyword.size(); ++i) {
+    if (std::iswupper(keyword[i])) {
+      capitals += keyword[i];
+      if (leading == i) leading = i + 1;
+    }
+  }
+  std::wstring lowTyped = Lower(typed);
+  std::wstring lowKeyword = Lower(keyword);
+  if (lowTyped == lowKeyword) return true;
+  if (!capitals.empty() && lowTyped == Lower(capitals)) return true;
+  if (leading == 0) return false;
+  return lowTyped.size() >= leading && lowTyped.size() <= lowKeyword.size() &&
+         lowKeyword.compare(0, lowTyped.size(), lowTyped) == 0;
+}
+
+// The keyword typed, as the caller listed it (its global name when it has one); empty if none.
+std::wstring MatchKeyword(const InputRules& rules, const std::wstring& typed) {
+  bool global = !typed.empty() && typed[0] == L'_';
+  std::wstring text = global ? typed.substr(1) : typed;
+  for (const Keyword& keyword : rules.keywords) {
+    const std::wstring& candidate = global && !keyword.global.empty() ? keyword.global : keyword.local;
+    if (Abbreviates(text, candidate)) return keyword.global.empty() ? keyword.local : keyword.global;
+  }
+  return {};
+}
+
+bool ParseNumber(const std::wstring& text, double& value) {
+  if (text.empty() || std::iswspace(text[0])) return false;
+  wchar_t* end = nullptr;
+  value = std::wcstod(text.c_str(), &end);
+  while (end != nullptr && *end != 0 && std::iswspace(*end)) ++end;
+  return end != nullptr && *end == 0 && std::isfinite(value);
+}
+
+bool SplitNumbers(const std::wstring& text, wchar_t separator, std::vector<double>& values) {
+  values.clear();
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t next = text.find(separator, start);
+    double value = 0;
+    if (!ParseNumber(text.substr(start, next - start), value)) return false;
+    values.push_back(value);
+    if (next == std::wstring::npos) return true;
+    start = next + 1;
+  }
+}
+
+// "x,y[,z]", "@dx,dy[,dz]" from the last point, "@distance<degrees".
+bool ParsePoint(const std::wstring& text, zds_point point) {
+  double origin[3] = {0, 0, 0};
+  std::wstring body = text;
+  if (!body.empty() && body[0] == L'@') {
+    jovhost::SysVarPoint(L"LASTPOINT", origin);
+    body.erase(0, 1);
+    if (body.empty()) {
+      for (int i = 0; i < 3; ++i) point[i] = origin[i];
+      return true;
+    }
+    std::vector<double> polar;
+    if (body.find(L'<') != std::wstring::npos) {
+      if (!SplitNumbers(body, L'<', polar) || polar.size() != 2) return false;
+      double angle = polar[1] * kPi / 180.0;
+      point[0] = origin[0] + polar[0] * std::cos(angle);
+      point[1] = origin[1] + polar[0] * std::sin(angle);
+      point[2] = origin[2];
+      return true;
+    }
+  }
+  std::vector<double> values;
+  if (!SplitNumbers(body, L',', values) || values.size() < 2 || values.size() > 3) return false;
+  for (int i = 0; i < 3; ++i) point[i] = origin[i] + (i < static_cast<int>(values.size()) ? values[i] : 0.0);
+  return true;
+}
+
+void FilterPoint(zds_point point) {
+  ZcApDocument* document = zcDocManagerPtr()->curDocument();
+  if (document == nullptr) return;
+  ZcEdInputPointFilter* filter = document->inputPointManager()->currentPointFilter();
+  if (filter == nullptr) return;
+  ZcEdInputPointFilterResult result;
+  if (filter->processInputPoint(ZcEdInputPoint(point), result) == Zcad::eOk && result.changed())
+    for (int i = 0; i < 3; ++i) point[i] = result.newPoint()[i];
+}
+
+enum class Want { kPoint, kCorner, kDistance, kAngle, kReal, kInteger, kKeyword };
+
+struct Reply {
+  int status = RTNORM;
+  double number = 0;
+  zds_point point = {0, 0, 0};
+  std::wstring text;
+};
+
+void Refuse(const wchar_t* why) { jovhost::TranscriptWrite(std::wstring(L"\n") + why + L"\n"); }
+
+// One answer from the script for a prompt; RTCAN after Escape or the end of the input.
+int ReadLine(const ZCHAR* prompt, std::wstring& text) {
+  for (;;) {
+    if (prompt != nullptr) jovhost::TranscriptWrite(prompt);
+    jovhost::Answer answer = jovhost::NextAnswer();
+    if (answer.kind != jovhost::Answer::kText) {
+      jovhost::TranscriptEcho(L"*Cancel*");
+      jovhost::NoteInputCancelled();
+      return RTCAN;
+    }
+    jovhost::TranscriptEcho(answer.text);
+    if (jovhost::TryTransparentCommand(answer.text)) continue;
+    text = answer.text;
+    return RTNORM;
+  }
+}
+
+bool CheckSign(const InputRules& rules, double value) {
+  if ((rules.flags & RSG_NOZERO) && value == 0) {
+    Refuse(L"Value must not be zero.");
+    return false;
+  }
+  if ((rules.flags & RSG_NONEG) && value < 0) {
+    Refuse(L"Value must be positive.");
+    return false;
+  }
+  return true;
+}
+
+double PlanarDistance(const InputRules& rules, const zds_point a, const zds_point b) {
+  double dx = b[0] - a[0], dy = b[1] - a[1], dz = (rules.flags & RSG_2D) ? 0 : b[2] - a[2];
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+Reply Ask(Want want, const double* base, const ZCHAR* prompt) {
+  InputRules rules = pendingRules;
+  pendingRules = InputRules{};
+  Reply reply;
+  for (;;) {
+    std::wstring text;
+    if (ReadLine(prompt, text) == RTCAN) {
+      reply.status = RTCAN;
+      return reply;
+    }
+    if (text.empty()) {
+      if (rules.flags & RSG_NONULL) {
+        Refuse(L"A value is required.");
+        continue;
+      }
+      reply.status = RTNONE;
+      return reply;
+    }
+    switch (want) {
+      case Want::kPoint:
+      case Want::kCorner:
+        if (ParsePoint(text, reply.point)) {
+          FilterPoint(reply.point);
+          jovhost::SetSysVarPoint(L"LASTPOINT", reply.point);
+          return reply;
+        }
+        break;
+      case Want::kDistance:
+      case Want::kAngle: {
+        if (ParseNumber(text, reply.number)) {
+          if (want == Want::kAngle) {
+            reply.number = std::fmod(reply.number, 360.0) * kPi / 180.0;
+            if (reply.number < 0) reply.number += 2 * kPi;
+            return reply;
+          }
+          if (!CheckSign(rules, reply.number)) continue;
+          return reply;
+        }
+        zds_point first;
+        if (!ParsePoint(text, first)) break;
+        zds_point from = {0, 0, 0};
+        zds_point to = {first[0], first[1], first[2]};
+        if (base != nullptr) {
+          for (int i = 0; i < 3; ++i) from[i] = base[i];
+        } else {
+          for (int i = 0; i < 3; ++i) from[i] = first[i];
+          std::wstring second;
+          if (ReadLine(L"\nSecond point: ", second) == RTCAN) {
+            reply.status = RTCAN;
+            return reply;
+          }
+          if (!ParsePoint(second, to)) {
+            Refuse(L"Invalid point.");
+            continue;
+          }
+        }
+        reply.number = want == Want::kAngle ? zcutAngle(from, to) : PlanarDistance(rules, from, to);
+        if (want == Want::kDistance && !CheckSign(rules, reply.number)) continue;
+        return reply;
+      }
+      case Want::kReal:
+        if (ParseNumber(text, reply.number)) {
+          if (!CheckSign(rules, reply.number)) continue;
+          return reply;
+        }
+        break;
+      case Want::kInteger: {
+        double value = 0;
+        if (ParseNumber(text, value) && value == std::floor(value)) {
+          if (value < -32768 || value > 32767) {
+            Refuse(L"Requires an integer between -32768 and 32767.");
+            continue;
+          }
+          if (!CheckSign(rules, value)) continue;
+          reply.number = value;
+          return reply;
+        }
+        break;
+      }
+      case Want::kKeyword:
+        break;
+    }
+    std::wstring keyword = MatchKeyword(rules, text);
+    if (!keyword.empty() || (rules.flags & RSG_OTHER)) {
+      lastKeywordInput = keyword.empty() ? text : keyword;
+      reply.text = lastKeywordInput;
+      reply.status = RTKWORD;
+      return reply;
+    }
+    switch (want) {
+      case Want::kPoint:
+      case Want::kCorner: Refuse(L"Invalid point."); break;
+      case Want::kDistance: Refuse(L"Requires a distance or a second point."); break;
+      case Want::kAngle: Refuse(L"Requires an angle or a second point."); break;
+      case Want::kReal: Refuse(L"Requires a number."); break;
+      case Want::kInteger: Refuse(L"Requires an integer."); break;
+      case Want::kKeyword: Refuse(L"Invalid option keyword."); break;
+    }
+  }
+}
+
+int CopyOut(const std::wstring& text, ZCHAR* result, std::size_t bufferLength) {
+  if (result == nullptr || bufferLength == 0) return RTERROR;
+  if (text.size() + 1 > bufferLength) {
+    std::wmemcpy(result, text.c_str(), bufferLength - 1);
+    result[bufferLength - 1] = 0;
+    return RTINPUTTRUNCATED;
+  }
+  std::wmemcpy(result, text.c_str(), text.size() + 1);
+  return RTNORM;
+}
+
+}  // namespace
+
+int zcedInitGet(int flags, const ZCHAR* keywordList) {
+  pendingRules.flags = flags;
+  pendingRules.keywords = ParseKeywords(keywordList);
+  return RTNORM;
+}
+
+int zcedGetPoint(const zds_point base, const ZCHAR* prompt, zds_point result) {
+  Reply reply = Ask(Want::kPoint, base, prompt);
+  if (reply.status == RTNORM && result != nullptr)
+    for (int i = 0; i < 3; ++i) result[i] = reply.point[i];
+  return reply.status;
+}
+
+int zcedGetCorner(const zds_point base, const ZCHAR* prompt, zds_point result) {
+  Reply reply = Ask(Want::kCorner, base, prompt);
+  if (reply.status == RTNORM && result != nullptr)
+    for (int i = 0; i < 3; ++i) result[i] = reply.point[i];
+  return reply.status;
+}
+
+int zcedGetDist(const zds_point base, const ZCHAR* prompt, double* result) {
+  Reply reply = Ask(Want::kDistance, base, prompt);
+  if (reply.status == RTNORM && result != nullptr) *result = reply.number;
+  return reply.status;
+}
+
+int zcedGetAngle(const zds_point base, const ZCHAR* prompt, double* result) {
+  Reply reply = Ask(Want::kAngle, base, prompt);
+  if (reply.status == RTNORM && result != nullptr) *result = reply.number;
+  return reply.status;
+}
+
+int zcedGetOrient(const zds_point base, const ZCHAR* prompt, double* result) {
+  return zcedGetAngle(base, prompt, result);
+}
+
+int zcedGetReal(const ZCHAR* prompt, double* result) {
+  Reply reply = Ask(Want::kReal, nullptr, prompt);
+  if (reply.status == RTNORM && result != nullptr) *result = reply.number;
+  return reply.status;
+}
+
+int zcedGetInt(const ZCHAR* prompt, int* result) {
+  Reply reply = Ask(Want::kInteger, nullptr, prompt);
+  if (reply.status == RTNORM && result != nullptr) *result = static_cast<int>(reply.number);
+  return reply.status;
+}
+
+int zcedGetString(int cronly, const ZCHAR* prompt, ZCHAR* result, std::size_t bufferLength) {
+  pendingRules = InputRules{};
+  std::wstring text;
+  if (ReadLine(prompt, text) == RTCAN) return RTCAN;
+  if (!cronly) {
+    std::size_t blank = text.find(L' ');
+    if (blank != std::wstring::npos) {
+      jovhost::UnreadAnswer(text.substr(blank + 1));
+      text.erase(blank);
+    }
+  }
+  return CopyOut(text, result, bufferLength);
+}
+
+int zcedGetKword(const ZCHAR* prompt, ZCHAR* result, std::size_t bufferLength) {
+  Reply reply = Ask(Want::kKeyword, nullptr, prompt);
+  if (reply.status == RTKWORD) return CopyOut(reply.text, result, bufferLength);
+  if (reply.status == RTNONE && result != nullptr && bufferLength > 0) result[0] = 0;
+  return reply.status;
+}
+
+int zcedGetInput(ZCHAR* result, std::size_t bufferLength) {
+  return CopyOut(lastKeywordInput, result, bufferLength);
+}
+
+double zcutAngle(const zds_point from, const zds_point to) {
+  double angle = std::atan2(to[1] - from[1], to[0] - from[0]);
+  if (angle < 0) angle += 2 * kPi;
+  return angle >= 2 * kPi ? 0.0 : angle;
+}
+
+double zcutDistance(const zds_point from, const zds_point to) {
+  double dx = to[0] - from[0], dy = to[1] - from[1], dz = to[2] - from[2];
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+void zcutPolar(const zds_point from, double angle, double distance, zds_point result) {
+  result[0] = from[0] + distance * std::cos(angle);
+  result[1] = from[1] + distance * std::sin(angle);
+  result[2] = from[2];
+}

@@ -1,0 +1,54 @@
+#include "platform/host/editor/script_answers.h"
+
+#include <deque>
+#include <map>
+
+namespace jovhost {
+namespace {
+std::deque<std::pair<std::string, std::wstring>>& Queue() {
+  static std::deque<std::pair<std::string, std::wstring>> queue;
+  return queue;
+}
+std::map<std::string, DirectiveInfo>& Directives() {
+  static std::map<std::string, DirectiveInfo> directives;
+  return directives;
+}
+}  // namespace
+
+void QueueAnswer(const std::string& kind, const std::wstring& answer) {
+  Queue().emplace_back(kind, answer);
+}
+
+std::optional<std::wstring> TakeAnswer(const std::string& kind) {
+  auto& queue = Queue();
+  for (auto it = queue.begin(); it != queue.end(); ++it) {
+    if (it->first != kind) continue;
+    std::wstring answer = it->second;
+    queue.erase(it);
+    return answer;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::pair<std::string, std::wstring>> PendingAnswers() {
+  return {Queue().begin(), Queue().end()};
+}
+
+void ClearAnswers() { Queue().clear(); }
+
+void RegisterScriptDirective(const std::string& name, DirectiveInfo info) {
+  Directives()[name] = std::move(info);
+}
+
+const DirectiveInfo* FindScriptDirective(const std::string& name) {
+  auto found = Directives().find(name);
+  return found == Directives().end() ? nullptr : &found->second;
+}
+
+std::vector<std::string> ScriptDirectiveNames() {
+  std::vector<std::string> names;
+  for (const auto& [name, info] : Directives()) names.push_back(name);
+  return names;
+}
+
+}  // namespace jovhost

@@ -1,0 +1,42 @@
+// Answers a person would give outside the command line (message boxes, file dialogs, dialogs),
+// queued by the script's directives and taken by the stand-ins that need them, and the table of
+// script directives, to which any stand-in may add its own.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace jovhost {
+
+// Queues an answer of a kind ("msgbox", "filedialog", "dialog", ...).
+void QueueAnswer(const std::string& kind, const std::wstring& answer);
+// The oldest queued answer of the kind, taken off the queue; nothing when none is queued.
+std::optional<std::wstring> TakeAnswer(const std::string& kind);
+// Answers still queued (any kind): the host reports them at the end as unused.
+std::vector<std::pair<std::string, std::wstring>> PendingAnswers();
+void ClearAnswers();
+
+// A directive's words after its name (quoted words keep their blanks; \" and \\ inside quotes).
+// A handler answers false with a reason in `error` for arguments it cannot use; the host then
+// stops with the script's file and line.
+using DirectiveHandler =
+    std::function<bool(const std::vector<std::wstring>& arguments, std::string& error)>;
+struct DirectiveInfo {
+  DirectiveHandler handler;
+  // Only between commands (drawing opens, saves, closes), never while a command asks input.
+  bool betweenCommandsOnly = false;
+  std::string usage;
+};
+// Adds or replaces the directive "@name".
+void RegisterScriptDirective(const std::string& name, DirectiveInfo info);
+const DirectiveInfo* FindScriptDirective(const std::string& name);
+std::vector<std::string> ScriptDirectiveNames();
+
+// "@dump WHAT ...": stand-ins add what they can show.
+using DumpHandler =
+    std::function<bool(const std::vector<std::wstring>& arguments, std::string& error)>;
+void RegisterDumpTopic(const std::string& topic, DumpHandler handler);
+
+}  // namespace jovhost

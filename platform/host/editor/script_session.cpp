@@ -1,0 +1,208 @@
+#include "platform/host/editor/script_session.h"
+
+#include <cwctype>
+#include <map>
+
+#include "platform/host/editor/command_line.h"
+#include "platform/host/editor/script_answers.h"
+#include "platform/host/runtime/command_stack.h"
+#include "platform/host/runtime/editor_reactor.h"
+
+namespace jovhost {
+namespace {
+
+struct CommandFrame {
+  bool cancelled = false;
+};
+
+struct SessionState {
+  std::vector<AnswerSource*> sources;  // innermost last
+  const Script* script = nullptr;
+  std::size_t position = 0;
+  int line = 0;
+  bool failed = false;
+  ScriptError failure;
+  std::vector<CommandFrame> frames;
+  std::map<std::wstring, HostCommandFunction> hostCommands;
+  std::vector<std::wstring> unread;  // answers handed back, next one last
+};
+
+SessionState& State() {
+  static SessionState state;
+  return state;
+}
+
+std::wstring Upper(std::wstring text) {
+  for (wchar_t& c : text) c = static_cast<wchar_t>(std::towupper(c));
+  return text;
+}
+
+// Runs one directive line; false when it failed (the script stops).
+bool RunDirective(const std::wstring& text) {
+  std::string name;
+  std::vector<std::wstring> arguments;
+  std::string error;
+  if (!SplitDirective(text, name, arguments, error)) {
+    FailScript("@" + name + ": " + error);
+    return false;
+  }
+  const DirectiveInfo* info = FindScriptDirective(name);
+  if (info == nullptr) {
+    FailScript("unknown directive @" + name);
+    return false;
+  }
+  if (info->betweenCommandsOnly && CommandDepth() > 0) {
+    FailScript("@" + name + " cannot be used while a command asks for input");
+    return false;
+  }
+  if (!info->handler(arguments, error)) {
+    FailScript("@" + name + ": " + error);
+    return false;
+  }
+  return true;
+}
+
+// The next script line that is not a directive; null at the end or after a failure.
+const ScriptLine* NextScriptLine() {
+  SessionState& s = State();
+  while (!s.failed && s.script != nullptr && s.position < s.script->lines.size()) {
+    const ScriptLine& line = s.script->lines[s.position++];
+    s.line = line.number;
+    if (!IsDirectiveLine(line.text)) return &line;
+    RunDirective(line.text);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+ScopedAnswers::ScopedAnswers(std::vector<std::wstring> answers) : answers_(std::move(answers)) {
+  State().sources.push_back(this);
+}
+
+ScopedAnswers::~ScopedAnswers() { std::erase(State().sources, this); }
+
+Answer ScopedAnswers::next() {
+  if (position_ >= answers_.size()) return Answer{Answer::kEnd, {}};
+  const std::wstring& text = answers_[position_++];
+  if (text == L"^C") return Answer{Answer::kCancel, {}};
+  return Answer{Answer::kText, text};
+}
+
+void UnreadAnswer(const std::wstring& text) { State().unread.push_back(text); }
+
+Answer NextAnswer() {
+  SessionState& s = State();
+  if (!s.unread.empty()) {
+    Answer answer{Answer::kText, s.unread.back()};
+    s.unread.pop_back();
+    return answer;
+  }
+  for (auto it = s.sources.rbegin(); it != s.sources.rend(); ++it) {
+    Answer answer = (*it)->next();
+    if (answer.kind != Answer::kEnd) return answer;
+  }
+  const ScriptLine* line = NextScriptLine();
+  if (line == nullptr) return Answer{Answer::kEnd, {}};
+  if (line->text == L"^C") return Answer{Answer::kCancel, {}};
+  return Answer{Answer::kText, line->text};
+}
+
+void RegisterHostCommand(const std::wstring& name, HostCommandFunction function) {
+  State().hostCommands[Upper(name)] = std::move(function);
+}
+
+int CommandDepth() { return static_cast<int>(State().frames.size()); }
+
+void NoteInputCancelled() {
+  if (!State().frames.empty()) State().frames.back().cancelled = true;
+}
+
+int RunCommand(const std::wstring& typed, bool echo) {
+  SessionState& s = State();
+  if (echo) {
+    TranscriptWrite(L"\nCommand: ");
+    TranscriptEcho(typed);
+  }
+  std::wstring name = typed;
+  // "_" asks for the global name, "." for the host's own command; both may come together.
+  std::wstring bare = name;
+  while (!bare.empty() && (bare[0] == L'_' || bare[0] == L'.')) bare.erase(0, 1);
+  bool hostOnly = !name.empty() && name[0] == L'.';
+  ZcEdCommand* command = hostOnly ? nullptr : zcedRegCmds()->lookupCmd(name.c_str());
+  auto host = command != nullptr ? s.hostCommands.end() : s.hostCommands.find(Upper(bare));
+  if (command == nullptr && host == s.hostCommands.end()) {
+    TranscriptWrite(L"\nUnknown command \"" + typed + L"\".\n");
+    return RTERROR;
+  }
+  std::wstring global = command != nullptr ? std::wstring(command->globalName()) : Upper(bare);
+  s.frames.push_back(CommandFrame{});
+  zcedEditor()->notifyCommandWillStart(global.c_str());
+  int result = RTNORM;
+  if (command != nullptr) {
+    command->functionAddr()();
+  } else {
+    result = host->second();
+  }
+  bool cancelled = s.frames.back().cancelled;
+  s.frames.pop_back();
+  if (result == RTERROR) {
+    zcedEditor()->notifyCommandFailed(global.c_str());
+    return RTERROR;
+  }
+  if (cancelled || result == RTCAN) {
+    zcedEditor()->notifyCommandCancelled(global.c_str());
+    return RTCAN;
+  }
+  zcedEditor()->notifyCommandEnded(global.c_str());
+  return RTNORM;
+}
+
+bool TryTransparentCommand(const std::wstring& text) {
+  if (text.size() < 2 || text[0] != L'\'') return false;
+  std::wstring name = text.substr(1);
+  std::wstring bare = name;
+  while (!bare.empty() && (bare[0] == L'_' || bare[0] == L'.')) bare.erase(0, 1);
+  ZcEdCommand* command = zcedRegCmds()->lookupCmd(name.c_str());
+  bool hostCommand = command == nullptr && State().hostCommands.count(Upper(bare)) != 0;
+  if (command == nullptr && !hostCommand) {
+    TranscriptWrite(L"\nUnknown command \"" + name + L"\".\n");
+    return true;
+  }
+  if (command != nullptr && (command->commandFlags() & ZcEdCommand::kTransparent) == 0) {
+    TranscriptWrite(L"\n** That command may not be invoked transparently **\n");
+    return true;
+  }
+  RunCommand(name, false);
+  TranscriptWrite(L"\nResuming command.\n");
+  return true;
+}
+
+void FailScript(const std::string& message) {
+  SessionState& s = State();
+  if (s.failed) return;
+  s.failed = true;
+  s.failure = ScriptError{s.script != nullptr ? s.script->name : std::string("script"), s.line, message};
+}
+
+int CurrentScriptLine() { return State().line; }
+
+bool RunScript(const Script& script, ScriptError& error) {
+  SessionState& s = State();
+  s.script = &script;
+  s.position = 0;
+  s.line = 0;
+  s.failed = false;
+  while (const ScriptLine* line = NextScriptLine()) {
+    if (line->text.empty() || line->text == L"^C") continue;
+    RunCommand(line->text, true);
+  }
+  s.script = nullptr;
+  if (s.failed) {
+    error = s.failure;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace jovhost

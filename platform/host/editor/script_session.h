@@ -1,0 +1,75 @@
+// Running a script: the command loop, the answers the input functions take, the commands of the
+// host itself, and the nesting of transparent commands and of host commands typed by modules.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/host/editor/script.h"
+
+namespace jovhost {
+
+// What an input function gets: a line of text, Escape, or the end of the input.
+struct Answer {
+  enum Kind { kText, kCancel, kEnd } kind = kEnd;
+  std::wstring text;
+};
+
+// Source of answers for the input functions, innermost first.
+class AnswerSource {
+ public:
+  virtual ~AnswerSource() = default;
+  virtual Answer next() = 0;
+};
+
+// Installs answers for the input functions while it lives (tests, and host commands typed with
+// their arguments). Text "^C" answers Escape; after the last one the source answers end.
+class ScopedAnswers : public AnswerSource {
+ public:
+  explicit ScopedAnswers(std::vector<std::wstring> answers);
+  ~ScopedAnswers() override;
+  Answer next() override;
+  std::size_t remaining() const { return answers_.size() - position_; }
+
+ private:
+  std::vector<std::wstring> answers_;
+  std::size_t position_ = 0;
+};
+
+// The next answer for a prompt. Directives met on the way run; an unhandled end or a failure
+// answers kEnd (the input function then answers RTCAN).
+Answer NextAnswer();
+
+// A command of the host itself (QSAVE, CLOSE, ZOOM ...). Its function asks its arguments with the
+// input functions and answers RTNORM, RTCAN or RTERROR.
+using HostCommandFunction = std::function<int()>;
+void RegisterHostCommand(const std::wstring& name, HostCommandFunction function);
+
+// Runs a typed command (registered module command or host command) the way the command line
+// does: announces it to the editor reactors, calls it, reports its end. `echo` prints the
+// "Command:" line. Answers RTNORM, RTCAN when it was cancelled, RTERROR when unknown.
+int RunCommand(const std::wstring& typed, bool echo);
+// The depth of running commands (0 at the command prompt).
+int CommandDepth();
+
+// Runs the whole script. Answers false with `error` set when a directive or the script failed.
+bool RunScript(const Script& script, ScriptError& error);
+// Stops the running script with a failure at the current line (a directive's handler or the
+// host may call this; the script ends after the current command).
+void FailScript(const std::string& message);
+// The current script line number (0 outside a script).
+int CurrentScriptLine();
+
+}  // namespace jovhost
+
+namespace jovhost {
+// Input functions tell the running command that the user cancelled.
+void NoteInputCancelled();
+// Hands text back: the next NextAnswer answers it first.
+void UnreadAnswer(const std::wstring& text);
+// Handles "'NAME" typed at a prompt: runs the transparent command and answers true, or prints why
+// it cannot run and answers true; false when the text is no transparent call.
+bool TryTransparentCommand(const std::wstring& text);
+}  // namespace jovhost

@@ -1,0 +1,313 @@
+#include "platform/host/editor/sysvars.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cwchar>
+#include <cwctype>
+#include <map>
+#include <vector>
+
+namespace jovhost {
+namespace {
+
+struct SysVar {
+  SysVarType type = SysVarType::kString;
+  bool readOnly = false;
+  std::wstring start;
+  long integer = 0;
+  double real = 0;
+  double point[3] = {0, 0, 0};
+  std::wstring text;
+};
+
+std::wstring Upper(std::wstring text) {
+  for (wchar_t& c : text) c = static_cast<wchar_t>(std::towupper(c));
+  return text;
+}
+
+bool ParseNumber(const std::wstring& text, double& value) {
+  if (text.empty()) return false;
+  wchar_t* end = nullptr;
+  value = std::wcstod(text.c_str(), &end);
+  return end != nullptr && *end == 0 && std::isfinite(value);
+}
+
+bool ParseInteger(const std::wstring& text, long& value) {
+  if (text.empty()) return false;
+  wchar_t* end = nullptr;
+  errno = 0;
+  value = std::wcstol(text.c_str(), &end, 10);
+  return end != nullptr && *end == 0 && errno == 0;
+}
+
+bool ParsePoint(const std::wstring& text, double point[3]) {
+  std::vector<std::wstring> parts;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t comma = text.find(L',', start);
+    parts.push_back(text.substr(start, comma - start));
+    if (comma == std::wstring::npos) break;
+    start = comma + 1;
+  }
+  if (parts.size() < 2 || parts.size() > 3) return false;
+  point[2] = 0;
+  for (std::size_t i = 0; i < parts.size(); ++i)
+    if (!ParseNumber(parts[i], point[i])) return false;
+  return true;
+}
+
+bool Assign(SysVar& var, const std::wstring& text, std::string& error) {
+  switch (var.type) {
+    case SysVarType::kShort:
+    case SysVarType::kLong: {
+      long value = 0;
+      if (!ParseInteger(text, value) ||
+          (var.type == SysVarType::kShort && (value < -32768 || value > 32767)) ||
+          value < INT32_MIN || value > INT32_MAX) {
+        error = "needs an integer" + std::string(var.type == SysVarType::kShort ? " from -32768 to 32767" : "");
+        return false;
+      }
+      var.integer = value;
+      return true;
+    }
+    case SysVarType::kReal:
+      if (!ParseNumber(text, var.real)) {
+        error = "needs a number";
+        return false;
+      }
+      return true;
+    case SysVarType::kPoint:
+      if (!ParsePoint(text, var.point)) {
+        error = "needs a point x,y or x,y,z";
+        return false;
+      }
+      return true;
+    case SysVarType::kString:
+      var.text = text;
+      return true;
+  }
+  return false;
+}
+
+std::wstring Format(const SysVar& var) {
+  wchar_t buffer[128];
+  switch (var.type) {
+    case SysVarType::kShort:
+    case SysVarType::kLong:
+      return std::to_wstring(var.integer);
+    case SysVarType::kReal:
+      std::swprintf(buffer, 128, L"%.10g", var.real);
+      return buffer;
+    case SysVarType::kPoint:
+      std::swprintf(buffer, 128, L"%.10g,%.10g,%.10g", var.point[0], var.point[1], var.point[2]);
+      return buffer;
+    case SysVarType::kString:
+      return var.text;
+  }
+  return {};
+}
+
+std::map<std::wstring, SysVar>& Table();
+
+void Define(std::map<std::wstring, SysVar>& table, const std::wstring& name, SysVarType type,
+            const std::wstring& start, bool readOnly) {
+  SysVar var;
+  var.type = type;
+  var.readOnly = readOnly;
+  var.start = start;
+  std::string ignored;
+  Assign(var, start, ignored);
+  table[Upper(name)] = var;
+}
+
+std::map<std::wstring, SysVar>& Table() {
+  static std::map<std::wstring, SysVar> table = [] {
+    std::map<std::wstring, SysVar> made;
+    using T = SysVarType;
+    // The host's own variables that modules read; the drawing's name and folder follow the
+    // current document.
+    Define(made, L"VERNUM", T::kString, L"25.0.0 headless", true);
+    Define(made, L"DWGNAME", T::kString, L"Drawing1.dwg", true);
+    Define(made, L"DWGPREFIX", T::kString, L"", true);
+    Define(made, L"WRITESTAT", T::kShort, L"1", true);
+    Define(made, L"CLAYER", T::kString, L"0", false);
+    Define(made, L"EXTMIN", T::kPoint, L"0,0,0", true);
+    Define(made, L"EXTMAX", T::kPoint, L"0,0,0", true);
+    Define(made, L"LASTPOINT", T::kPoint, L"0,0,0", false);
+    Define(made, L"UCSORG", T::kPoint, L"0,0,0", false);
+    Define(made, L"UCSXDIR", T::kPoint, L"1,0,0", false);
+    Define(made, L"UCSYDIR", T::kPoint, L"0,1,0", false);
+    Define(made, L"VIEWCTR", T::kPoint, L"0,0,0", false);
+    Define(made, L"VIEWSIZE", T::kReal, L"10", false);
+    Define(made, L"CMDECHO", T::kShort, L"1", false);
+    Define(made, L"CMDDIA", T::kShort, L"1", false);
+    Define(made, L"FILEDIA", T::kShort, L"1", false);
+    Define(made, L"TEXTSIZE", T::kReal, L"0.2", false);
+    Define(made, L"TEXTSTYLE", T::kString, L"Standard", false);
+    Define(made, L"SORTENTS", T::kShort, L"127", false);
+    Define(made, L"TILEMODE", T::kShort, L"1", false);
+    Define(made, L"CVPORT", T::kShort, L"2", false);
+    Define(made, L"FILLMODE", T::kShort, L"1", false);
+    Define(made, L"INSUNITS", T::kShort, L"1", false);
+    return made;
+  }();
+  return table;
+}
+
+SysVar* Find(const std::wstring& name) {
+  auto found = Table().find(Upper(name));
+  return found == Table().end() ? nullptr : &found->second;
+}
+
+ZCHAR* CopyText(const std::wstring& text) {
+  auto* copy = static_cast<ZCHAR*>(std::malloc((text.size() + 1) * sizeof(ZCHAR)));
+  if (copy != nullptr) std::wmemcpy(copy, text.c_str(), text.size() + 1);
+  return copy;
+}
+
+}  // namespace
+
+bool SetSysVarFromText(const std::wstring& name, const std::wstring& text, std::string& error) {
+  if (name.empty()) {
+    error = "needs a variable name";
+    return false;
+  }
+  SysVar* var = Find(name);
+  if (var == nullptr) {
+    double point[3];
+    long integer = 0;
+    double real = 0;
+    SysVarType type = ParseInteger(text, integer) && integer >= -32768 && integer <= 32767
+                          ? SysVarType::kShort
+                      : ParseNumber(text, real) ? SysVarType::kReal
+                      : ParsePoint(text, point) ? SysVarType::kPoint
+                                                : SysVarType::kString;
+    Define(Table(), name, type, text, false);
+    return true;
+  }
+  if (var->readOnly) {
+    error = "variable is read-only";
+    return false;
+  }
+  SysVar changed = *var;
+  if (!Assign(changed, text, error)) return false;
+  *var = changed;
+  return true;
+}
+
+std::wstring SysVarAsText(const std::wstring& name, bool* found) {
+  const SysVar* var = Find(name);
+  if (found != nullptr) *found = var != nullptr;
+  return var != nullptr ? Format(*var) : std::wstring();
+}
+
+void SetHostString(const std::wstring& name, const std::wstring& value) {
+  SysVar* var = Find(name);
+  if (var == nullptr) {
+    Define(Table(), name, SysVarType::kString, value, true);
+    return;
+  }
+  std::string ignored;
+  Assign(*var, value, ignored);
+}
+
+void DefineSysVar(const std::wstring& name, SysVarType type, const std::wstring& startValue,
+                  bool readOnly) {
+  Define(Table(), name, type, startValue, readOnly);
+}
+
+void ResetSysVars() {
+  for (auto& [name, var] : Table()) {
+    std::string ignored;
+    Assign(var, var.start, ignored);
+  }
+}
+
+bool SysVarPoint(const std::wstring& name, double point[3]) {
+  const SysVar* var = Find(name);
+  if (var == nullptr || var->type != SysVarType::kPoint) return false;
+  for (int i = 0; i < 3; ++i) point[i] = var->point[i];
+  return true;
+}
+
+void SetSysVarPoint(const std::wstring& name, const double point[3]) {
+  SysVar* var = Find(name);
+  if (var == nullptr || var->type != SysVarType::kPoint) return;
+  for (int i = 0; i < 3; ++i) var->point[i] = point[i];
+}
+
+}  // namespace jovhost
+
+int zcedGetVar(const ZCHAR* name, resbuf* result) {
+  using jovhost::SysVarType;
+  if (name == nullptr || result == nullptr) return RTERROR;
+  const jovhost::SysVar* var = jovhost::Find(name);
+  if (var == nullptr) return RTERROR;
+  result->rbnext = nullptr;
+  switch (var->type) {
+    case SysVarType::kShort:
+      result->restype = RTSHORT;
+      result->resval.rint = static_cast<short>(var->integer);
+      break;
+    case SysVarType::kLong:
+      result->restype = RTLONG;
+      result->resval.rlong = static_cast<std::int32_t>(var->integer);
+      break;
+    case SysVarType::kReal:
+      result->restype = RTREAL;
+      result->resval.rreal = var->real;
+      break;
+    case SysVarType::kPoint:
+      result->restype = RT3DPOINT;
+      for (int i = 0; i < 3; ++i) result->resval.rpoint[i] = var->point[i];
+      break;
+    case SysVarType::kString:
+      result->restype = RTSTR;
+      result->resval.rstring = jovhost::CopyText(var->text);
+      if (result->resval.rstring == nullptr) return RTERROR;
+      break;
+  }
+  return RTNORM;
+}
+
+int zcedSetVar(const ZCHAR* name, const resbuf* value) {
+  using jovhost::SysVarType;
+  if (name == nullptr || value == nullptr) return RTERROR;
+  jovhost::SysVar* var = jovhost::Find(name);
+  if (var == nullptr || var->readOnly) return RTERROR;
+  switch (var->type) {
+    case SysVarType::kShort:
+    case SysVarType::kLong:
+      if (value->restype == RTSHORT) {
+        var->integer = value->resval.rint;
+      } else if (value->restype == RTLONG && var->type == SysVarType::kLong) {
+        var->integer = value->resval.rlong;
+      } else {
+        return RTERROR;
+      }
+      return RTNORM;
+    case SysVarType::kReal:
+      if (value->restype == RTREAL || value->restype == RTANG || value->restype == RTORINT) {
+        var->real = value->resval.rreal;
+      } else if (value->restype == RTSHORT) {
+        var->real = value->resval.rint;
+      } else {
+        return RTERROR;
+      }
+      return RTNORM;
+    case SysVarType::kPoint:
+      if (value->restype != RTPOINT && value->restype != RT3DPOINT) return RTERROR;
+      var->point[0] = value->resval.rpoint[0];
+      var->point[1] = value->resval.rpoint[1];
+      var->point[2] = value->restype == RT3DPOINT ? value->resval.rpoint[2] : 0.0;
+      return RTNORM;
+    case SysVarType::kString:
+      if (value->restype != RTSTR || value->resval.rstring == nullptr) return RTERROR;
+      var->text = value->resval.rstring;
+      return RTNORM;
+  }
+  return RTERROR;
+}

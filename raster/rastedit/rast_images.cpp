@@ -93,3 +93,20 @@ double rastGetImageWidth(TPicture* image) {
   if (image == nullptr) return RastFail(7, "rastGetImageWidth");
   return double(image->columns);
 }
+
+double rastGetImageRowDPI(TPicture* image) {
+  if (image == nullptr) return RastFail(7, "rastGetImageRowDPI");
+  return double(image->rowDpi);
+}
+
+double rastGetImageColumnDPI(TPicture* image) {
+  if (image == nullptr) return RastFail(7, "rastGetImageColumnDPI");
+  return double(image->columnDpi);
+}
+
+int rastSetImageDPI(TPicture* image, double rowDpi, double columnDpi) {
+  if (image == nullptr) return RastFail(7, "rastSetImageDPI");
+  image->rowDpi = float(rowDpi);
+  image->columnDpi = float(columnDpi);
+  return 1;
+}

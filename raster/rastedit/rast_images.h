@@ -32,6 +32,10 @@ int rastPackBlackImage(TPicture* image);
 // Packs first; 1 when every pixel is white (black), else 0; 0 with error 7 for a null image.
 int rastImageIsAllWhite(TPicture* image);
 int rastImageIsAllBlack(TPicture* image);
-// The image's rows and columns as doubles; 0 for a null image (error 7).
+// The image's rows, columns and resolutions as doubles; 0 for a null image (error 7).
 double rastGetImageHeight(TPicture* image);
 double rastGetImageWidth(TPicture* image);
+double rastGetImageRowDPI(TPicture* image);
+double rastGetImageColumnDPI(TPicture* image);
+// Stores both resolutions (second argument the row resolution, third the column one); 1.
+int rastSetImageDPI(TPicture* image, double rowDpi, double columnDpi);

@@ -9,23 +9,6 @@
 #include "raster/rio/rcb.h"
 #include "raster/rio/stream.h"
 
-double rastGetImageRowDPI(TPicture* image) {
-  if (image == nullptr) return RastFail(7, "rastGetImageRowDPI");
-  return double(image->rowDpi);
-}
-
-double rastGetImageColumnDPI(TPicture* image) {
-  if (image == nullptr) return RastFail(7, "rastGetImageColumnDPI");
-  return double(image->columnDpi);
-}
-
-int rastSetImageDPI(TPicture* image, double rowDpi, double columnDpi) {
-  if (image == nullptr) return RastFail(7, "rastSetImageDPI");
-  image->rowDpi = float(rowDpi);
-  image->columnDpi = float(columnDpi);
-  return 1;
-}
-
 int rastGetImageBounds(TPicture* image, double* xmin, double* ymin, double* xmax, double* ymax) {
   if (image == nullptr) return RastFail(7, "rastGetImageBounds");
   std::uint32_t firstColumn = 0, firstRow = 0, lastColumn = 0, lastRow = 0;

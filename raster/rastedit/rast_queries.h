@@ -1,4 +1,4 @@
-// The rast API's queries of an image: resolutions, the box of its content, single pixels,
+// The rast API's queries of an image: the box of its content, single pixels,
 // and the header of a raster file. Queries of a number answer 0 on failure (error 7 for a null
 // image).
 #pragma once
@@ -8,11 +8,6 @@
 
 #include "raster/picture/geometry/geo_records.h"
 #include "raster/picture/tpicture.h"
-
-double rastGetImageRowDPI(TPicture* image);
-double rastGetImageColumnDPI(TPicture* image);
-// Stores both resolutions (second argument the row resolution, third the column one); 1.
-int rastSetImageDPI(TPicture* image, double rowDpi, double columnDpi);
 
 // The box of the tiles that hold anything but the white marker, in whole tiles (a materialised
 // tile counts even when white), its far sides clipped to the last column and row. Four zeros when

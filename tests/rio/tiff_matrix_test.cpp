@@ -124,4 +124,34 @@ TEST_F(TiffMatrix, IndependentWritersReadPixelEqual) {
   if (!missing.empty()) GTEST_SKIP() << "writers not installed, their cases not run:" << missing;
 }
 
+// Drawing sheets at their real sizes: A4 at 300 dpi and E size at 200 dpi, coded in Group 4 by
+// netpbm and ImageMagick, read back pixel for pixel.
+TEST(TiffLargeSheets, IndependentGroup4WritersReadExactly) {
+  const bool pamtotiff = ToolAvailable("pamtotiff");
+  const bool convert = ToolAvailable("convert");
+  if (!pamtotiff && !convert) GTEST_SKIP() << "neither pamtotiff nor ImageMagick is installed";
+  std::mt19937 random(43);
+  const std::pair<std::uint32_t, std::uint32_t> sheets[] = {{2480, 3508}, {6800, 8800}};
+  for (auto [columns, rows] : sheets) {
+    SCOPED_TRACE(std::to_string(columns) + " x " + std::to_string(rows));
+    BitPicture sheet = RandomBlockPicture(rows, columns, random);
+    TempFile source(".pbm");
+    TempFile tiff(".tif");
+    ASSERT_TRUE(WritePbmFile(source.path(), sheet));
+    const std::string commands[] = {
+        "pamtotiff -g4 '" + source.path() + "' > '" + tiff.path() + "'",
+        "convert '" + source.path() + "' -compress Group4 '" + tiff.path() + "'",
+    };
+    for (int i = 0; i < 2; ++i) {
+      if (!(i == 0 ? pamtotiff : convert)) continue;
+      ASSERT_EQ(std::system((commands[i] + " 2>/dev/null").c_str()), 0) << commands[i];
+      RasterPageRead read = ReadTiffPage(ReadFileBytes(tiff.path()), 0);
+      ASSERT_EQ(read.openStatus, 0);
+      EXPECT_TRUE(read.status == 0 || read.status == kRioEndOfPage) << read.status;
+      EXPECT_TRUE(read.picture == sheet) << commands[i];
+    }
+  }
+  if (!pamtotiff || !convert) GTEST_SKIP() << "only one of pamtotiff and ImageMagick is installed";
+}
+
 }  // namespace

@@ -18,6 +18,7 @@ struct FilenetFixture {
   std::uint32_t pieceRows = 64;
   std::int32_t resolution = 300;  // kind 3: dots per inch; kind 2: the index
   bool typeOneRecord = true;
+  Bytes (*g4)(const BitPicture&) = G4Of;  // the coder of Group 4 pieces
 };
 
 struct BuiltFile {
@@ -56,7 +57,7 @@ inline Bytes FilenetTile(const BitPicture& tile, const FilenetFixture& fixture, 
     } else if (coding == 2 || coding == 5) {
       coded = G3Of(piece);
     } else if (coding == 6) {
-      coded = G4Of(piece);
+      coded = fixture.g4(piece);
     } else {
       coded = PackedOf(piece);
     }
@@ -132,6 +133,7 @@ struct ChunkedFixture {
   std::set<std::size_t> absent;  // tiles whose entry has length 0
   bool secondBlock = true;       // the raster is named in the directory's second block
   bool loop = false;             // the first block names itself as the next one
+  Bytes (*g4)(const BitPicture&) = G4Of;  // the coder of the tiles
 };
 
 inline void AppendDouble(Bytes& bytes, double value) {
@@ -192,7 +194,7 @@ inline BuiltFile BuildChunked(const BitPicture& page, const ChunkedFixture& fixt
       }
       continue;
     }
-    Bytes tile = G4Of(Region(page, x0, y0, fixture.tileWidth, fixture.tileHeight));
+    Bytes tile = fixture.g4(Region(page, x0, y0, fixture.tileWidth, fixture.tileHeight));
     PutBig(bytes, tableAt + 12 * t, std::uint32_t(bytes.size()), 4);
     PutBig(bytes, tableAt + 12 * t + 4, std::uint32_t(tile.size()), 4);
     Append(bytes, tile);

@@ -6,6 +6,7 @@
 #include "raster/rastedit/redit_dispatch.h"
 #include "raster/rastedit/redit_engine_steps.h"
 #include "raster/rastedit/redit_state.h"
+#include "raster/rastedit/redit_trace.h"
 #include "raster/rastedit/scratch_heap.h"
 
 bool ReditIsImmediate(std::int32_t code) {
@@ -82,6 +83,7 @@ std::int32_t RunCounted(std::int32_t code, void* handle) {
 
 std::int32_t RasterEdit(std::int32_t code, void* handle) {
   rastClearLastError();
+  WriteRasterEditTrace(code, handle);
   std::int32_t status = ReditIsImmediate(code) ? RunHandler(code, handle) : RunCounted(code, handle);
   // Handlers replace the working image freely; the current layer always follows it.
   RasterEditState& e = Engine();

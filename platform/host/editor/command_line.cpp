@@ -23,7 +23,8 @@ StdoutSink& DefaultSink() {
 }
 
 TranscriptSink* currentSink = nullptr;
-bool lineOpen = false;  // an echoed answer waits for its line end
+bool lineOpen = false;     // an echoed answer waits for its line end
+bool atLineStart = true;   // the last character written ended a line
 
 TranscriptSink& Sink() { return currentSink != nullptr ? *currentSink : DefaultSink(); }
 
@@ -143,6 +144,7 @@ std::wstring Utf8ToWide(const std::string& text) {
 void SetTranscriptSink(TranscriptSink* sink) {
   currentSink = sink;
   lineOpen = false;
+  atLineStart = true;
 }
 
 void TranscriptWrite(const std::wstring& text) {
@@ -150,16 +152,19 @@ void TranscriptWrite(const std::wstring& text) {
   if (lineOpen && text[0] != L'\n') Sink().write("\n");
   lineOpen = false;
   Sink().write(WideToUtf8(text));
+  atLineStart = text.back() == L'\n';
 }
 
 void TranscriptEcho(const std::wstring& text) {
   Sink().write(WideToUtf8(text));
   lineOpen = true;
+  atLineStart = false;
 }
 
 void TranscriptFinish() {
-  if (lineOpen) Sink().write("\n");
+  if (!atLineStart) Sink().write("\n");
   lineOpen = false;
+  atLineStart = true;
 }
 
 }  // namespace jovhost

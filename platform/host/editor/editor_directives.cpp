@@ -219,7 +219,7 @@ void RegisterEditorDirectives() {
                                      std::wstring result;
                                      bool defined = CallLisp(name, arguments, result);
                                      zcutRelRb(arguments);
-                                     TranscriptWrite(L"\n(" + Join(words, 0) + L") -> " +
+                                     TranscriptWrite(L"\n" + Join(words, 0) + L" -> " +
                                                      (defined ? result : std::wstring(L"; error: no function definition: ") + name));
                                      return true;
                                    },

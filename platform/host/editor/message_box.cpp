@@ -47,7 +47,7 @@ int MessageBoxW(HWND, const ZCHAR* text, const ZCHAR* caption, unsigned int styl
           answer = button.id;
     }
   }
-  zcutPrintf(L"\n[message box %s] %s -> %s\n", caption != nullptr ? caption : L"",
+  zcutPrintf(L"\n[message box %s] %s -> %s", caption != nullptr ? caption : L"",
              text != nullptr ? text : L"", NameOf(answer));
   return answer;
 }

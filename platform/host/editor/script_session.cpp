@@ -132,7 +132,7 @@ int RunCommand(const std::wstring& typed, bool echo) {
   ZcEdCommand* command = hostOnly ? nullptr : zcedRegCmds()->lookupCmd(name.c_str());
   auto host = command != nullptr ? s.hostCommands.end() : s.hostCommands.find(Upper(bare));
   if (command == nullptr && host == s.hostCommands.end()) {
-    TranscriptWrite(L"\nUnknown command \"" + typed + L"\".\n");
+    TranscriptWrite(L"\nUnknown command \"" + typed + L"\".");
     return RTERROR;
   }
   std::wstring global = command != nullptr ? std::wstring(command->globalName()) : Upper(bare);
@@ -166,15 +166,15 @@ bool TryTransparentCommand(const std::wstring& text) {
   ZcEdCommand* command = zcedRegCmds()->lookupCmd(name.c_str());
   bool hostCommand = command == nullptr && State().hostCommands.count(Upper(bare)) != 0;
   if (command == nullptr && !hostCommand) {
-    TranscriptWrite(L"\nUnknown command \"" + name + L"\".\n");
+    TranscriptWrite(L"\nUnknown command \"" + name + L"\".");
     return true;
   }
   if (command != nullptr && (command->commandFlags() & ZcEdCommand::kTransparent) == 0) {
-    TranscriptWrite(L"\n** That command may not be invoked transparently **\n");
+    TranscriptWrite(L"\n** That command may not be invoked transparently **");
     return true;
   }
   RunCommand(name, false);
-  TranscriptWrite(L"\nResuming command.\n");
+  TranscriptWrite(L"\nResuming command.");
   return true;
 }
 
@@ -183,6 +183,11 @@ void FailScript(const std::string& message) {
   if (s.failed) return;
   s.failed = true;
   s.failure = ScriptError{s.script != nullptr ? s.script->name : std::string("script"), s.line, message};
+}
+
+void StopScript() {
+  SessionState& s = State();
+  if (s.script != nullptr) s.position = s.script->lines.size();
 }
 
 int CurrentScriptLine() { return State().line; }

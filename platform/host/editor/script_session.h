@@ -59,6 +59,8 @@ bool RunScript(const Script& script, ScriptError& error);
 // Stops the running script with a failure at the current line (a directive's handler or the
 // host may call this; the script ends after the current command).
 void FailScript(const std::string& message);
+// Ends the script after the current command (the host's QUIT).
+void StopScript();
 // The current script line number (0 outside a script).
 int CurrentScriptLine();
 

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "platform/host/editor/command_line.h"
@@ -28,7 +29,7 @@ ZcRxLoadedModule* ZcRxDynamicLinker::loadApplication(const std::string& path, st
   namespace fs = std::filesystem;
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) {
-    error = "module not found: " + path;
+    error = path + ": module not found";
     return nullptr;
   }
   // dlopen searches the library path for names without a slash; the module named is a file.
@@ -36,24 +37,24 @@ ZcRxLoadedModule* ZcRxDynamicLinker::loadApplication(const std::string& path, st
   void* handle = dlopen(openName.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* why = dlerror();
-    error = "cannot load module " + path + ": " + (why != nullptr ? why : "unknown reason");
+    error = path + ": cannot load the module: " + (why != nullptr ? why : "unknown reason");
     return nullptr;
   }
   auto version = reinterpret_cast<ZcrxApiVersionFunction>(dlsym(handle, ZCRX_API_VERSION_NAME));
   auto entry = reinterpret_cast<ZcrxEntryPointFunction>(dlsym(handle, ZCRX_ENTRY_POINT_NAME));
   if (version == nullptr || entry == nullptr) {
     dlclose(handle);
-    error = "module " + path + " does not export " +
-            (version == nullptr ? ZCRX_API_VERSION_NAME : ZCRX_ENTRY_POINT_NAME);
+    error = path + ": the module does not export " +
+            std::string(version == nullptr ? ZCRX_API_VERSION_NAME : ZCRX_ENTRY_POINT_NAME);
     return nullptr;
   }
   int got = version();
   if (got != kZcrxApiVersion) {
     dlclose(handle);
     char text[96];
-    std::snprintf(text, sizeof text, "wrong API version 0x%x (this host needs 0x%x)",
+    std::snprintf(text, sizeof text, ": wrong API version 0x%x (this host needs 0x%x)",
                   static_cast<unsigned>(got), static_cast<unsigned>(kZcrxApiVersion));
-    error = "module " + path + " has a " + text;
+    error = path + text;
     return nullptr;
   }
   auto module = std::make_unique<ZcRxLoadedModule>();

@@ -1,0 +1,198 @@
+#include "host/documents.h"
+
+#include <filesystem>
+
+#include "platform/host/editor/command_line.h"
+#include "platform/host/editor/input.h"
+#include "platform/host/editor/script_answers.h"
+#include "platform/host/editor/script_session.h"
+#include "platform/host/editor/sysvars.h"
+#include "platform/host/runtime/doc_manager.h"
+#include "platform/host/runtime/dynamic_linker.h"
+#include "platform/host/runtime/editor_reactor.h"
+
+namespace jovhost {
+namespace {
+
+namespace fs = std::filesystem;
+using Words = std::vector<std::wstring>;
+
+// DWGNAME and DWGPREFIX follow the current document.
+void ShowCurrentDrawing() {
+  ZcApDocument* current = zcDocManagerPtr()->curDocument();
+  std::string path = current != nullptr ? WideToUtf8(current->fileName()) : std::string();
+  fs::path name(path);
+  std::string folder = name.has_parent_path() ? fs::absolute(name.parent_path()).string() + "/" : "";
+  SetHostString(L"DWGNAME", Utf8ToWide(name.filename().string()));
+  SetHostString(L"DWGPREFIX", Utf8ToWide(folder));
+}
+
+ZcApDocument* FindDocument(const std::wstring& name) {
+  for (const auto& document : zcDocManagerPtr()->documents())
+    if (name == document->fileName() || name == document->docTitle()) return document.get();
+  return nullptr;
+}
+
+int SaveCurrent(bool askName) {
+  ZcApDocument* document = zcDocManagerPtr()->curDocument();
+  if (document == nullptr) return RTERROR;
+  std::wstring target = document->fileName();
+  if (askName) {
+    ZCHAR name[1024];
+    int status = zcedGetString(1, (L"\nSave drawing as <" + target + L">: ").c_str(), name, 1024);
+    if (status != RTNORM) return status == RTCAN ? RTCAN : RTERROR;
+    if (name[0] != 0) target = name;
+  }
+  std::string error;
+  if (!SaveDocument(document, WideToUtf8(target), error)) {
+    TranscriptWrite(L"\n" + Utf8ToWide(error));
+    return RTERROR;
+  }
+  return RTNORM;
+}
+
+}  // namespace
+
+ZcApDocument* OpenDocument(const std::string& path) {
+  ZcApDocument* document = zcDocManagerPtr()->createDocument(Utf8ToWide(path), nullptr);
+  ShowCurrentDrawing();
+  zcrxDynamicLinker()->broadcast(ZcRx::kLoadDwgMsg);
+  return document;
+}
+
+bool SaveDocument(ZcApDocument* document, const std::string& path, std::string& error) {
+  if (document == nullptr) {
+    error = "no drawing is open";
+    return false;
+  }
+  std::wstring name = Utf8ToWide(path);
+  zcrxDynamicLinker()->broadcast(ZcRx::kSaveMsg);
+  zcedEditor()->notifyBeginSave(document->database(), name.c_str());
+  zcedEditor()->notifySaveComplete(document->database(), name.c_str());
+  document->setFileName(name);
+  ShowCurrentDrawing();
+  TranscriptWrite(L"\n[drawing saved: " + Utf8ToWide(fs::path(path).filename().string()) + L"]");
+  return true;
+}
+
+void CloseDocument(ZcApDocument* document) {
+  ZcApDocManager* manager = zcDocManagerPtr();
+  zcedEditor()->notifyBeginClose(document->database());
+  manager->notifyToBeDestroyed(document);
+  // The closing document still counts while the modules hear of it.
+  ZcApDocument* current = manager->curDocument();
+  if (current != document) manager->activateDocument(document);
+  zcrxDynamicLinker()->broadcast(ZcRx::kUnloadDwgMsg);
+  manager->destroyDocument(document);
+  ShowCurrentDrawing();
+}
+
+void QuitHost() {
+  zcedEditor()->notifyBeginQuit();
+  zcrxDynamicLinker()->broadcast(ZcRx::kPreQuitMsg);
+  ZcApDocManager* manager = zcDocManagerPtr();
+  while (manager->documentCount() > 0) CloseDocument(manager->documents().back().get());
+  zcrxDynamicLinker()->unloadAll();
+}
+
+void RegisterDocumentCommands() {
+  RegisterScriptDirective("new", {[](const Words& words, std::string& error) {
+                                    if (words.size() > 1) {
+                                      error = "usage: @new [NAME]";
+                                      return false;
+                                    }
+                                    int number = zcDocManagerPtr()->documentCount() + 1;
+                                    OpenDocument(words.empty() ? "Drawing" + std::to_string(number) + ".dwg"
+                                                               : WideToUtf8(words[0]));
+                                    return true;
+                                  },
+                                  true, "@new [NAME]"});
+  RegisterScriptDirective("open", {[](const Words& words, std::string& error) {
+                                     if (words.size() != 1) {
+                                       error = "usage: @open PATH";
+                                       return false;
+                                     }
+                                     std::string path = WideToUtf8(words[0]);
+                                     std::error_code ec;
+                                     if (!fs::is_regular_file(path, ec)) {
+                                       error = "cannot open drawing " + path + ": no such file";
+                                       return false;
+                                     }
+                                     OpenDocument(path);
+                                     return true;
+                                   },
+                                   true, "@open PATH"});
+  RegisterScriptDirective("save", {[](const Words& words, std::string& error) {
+                                     if (words.size() > 1) {
+                                       error = "usage: @save [PATH]";
+                                       return false;
+                                     }
+                                     ZcApDocument* current = zcDocManagerPtr()->curDocument();
+                                     std::string path = words.empty() && current != nullptr
+                                                            ? WideToUtf8(current->fileName())
+                                                            : words.empty() ? "" : WideToUtf8(words[0]);
+                                     return SaveDocument(current, path, error);
+                                   },
+                                   true, "@save [PATH]"});
+  RegisterScriptDirective("close", {[](const Words& words, std::string& error) {
+                                      if (!words.empty()) {
+                                        error = "usage: @close";
+                                        return false;
+                                      }
+                                      ZcApDocument* current = zcDocManagerPtr()->curDocument();
+                                      if (current == nullptr) {
+                                        error = "no drawing is open";
+                                        return false;
+                                      }
+                                      CloseDocument(current);
+                                      return true;
+                                    },
+                                    true, "@close"});
+  RegisterScriptDirective("activate", {[](const Words& words, std::string& error) {
+                                         if (words.size() != 1) {
+                                           error = "usage: @activate NAME";
+                                           return false;
+                                         }
+                                         ZcApDocument* document = FindDocument(words[0]);
+                                         if (document == nullptr) {
+                                           error = "no open drawing " + WideToUtf8(words[0]);
+                                           return false;
+                                         }
+                                         if (!zcDocManagerPtr()->activateDocument(document))
+                                           TranscriptWrite(L"\n[document activation is off]");
+                                         ShowCurrentDrawing();
+                                         return true;
+                                       },
+                                       true, "@activate NAME"});
+  RegisterScriptDirective("saveformat", {[](const Words& words, std::string& error) {
+                                           ZcApDocument* current = zcDocManagerPtr()->curDocument();
+                                           wchar_t* end = nullptr;
+                                           long code = words.size() == 1 ? std::wcstol(words[0].c_str(), &end, 10) : 0;
+                                           if (current == nullptr || words.size() != 1 || *end != 0 || code < 0 || code > 1000) {
+                                             error = "usage: @saveformat CODE (with a drawing open)";
+                                             return false;
+                                           }
+                                           current->setFormatForSave(static_cast<int>(code));
+                                           return true;
+                                         },
+                                         true, "@saveformat CODE"});
+
+  RegisterHostCommand(L"QSAVE", [] { return SaveCurrent(false); });
+  RegisterHostCommand(L"SAVE", [] { return SaveCurrent(true); });
+  RegisterHostCommand(L"SAVEAS", [] { return SaveCurrent(true); });
+  RegisterHostCommand(L"CLOSE", [] {
+    ZcApDocument* current = zcDocManagerPtr()->curDocument();
+    if (current == nullptr) return RTERROR;
+    CloseDocument(current);
+    return RTNORM;
+  });
+  for (const wchar_t* name : {L"QUIT", L"EXIT"})
+    RegisterHostCommand(name, [] {
+      StopScript();
+      return RTNORM;
+    });
+  for (const wchar_t* name : {L"ZOOM", L"REGEN", L"REGENALL", L"REDRAW"})
+    RegisterHostCommand(name, [] { return RTNORM; });
+}
+
+}  // namespace jovhost

@@ -1,0 +1,92 @@
+// jovhost: the headless host. Loads a plug-in module, opens a drawing, runs a script of commands
+// and answers, and prints the command-line transcript.
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/documents.h"
+#include "platform/host/editor/command_line.h"
+#include "platform/host/editor/editor_directives.h"
+#include "platform/host/editor/file_search.h"
+#include "platform/host/editor/progress_meter.h"
+#include "platform/host/editor/script.h"
+#include "platform/host/editor/script_answers.h"
+#include "platform/host/editor/script_session.h"
+#include "platform/host/runtime/command_stack.h"
+#include "platform/host/runtime/dynamic_linker.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path ExecutableFolder(const char* argv0) {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) self = fs::absolute(argv0, ec);
+  return self.parent_path();
+}
+
+int Fail(const std::string& message, int code) {
+  jovhost::TranscriptFinish();
+  std::fprintf(stderr, "jovhost: %s\n", message.c_str());
+  return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  fs::path folder = ExecutableFolder(argv[0]);
+  CLI::App app{"Headless host: loads the plug-in module, runs a script of commands and answers, "
+               "and prints the command-line transcript."};
+  std::string scriptPath;
+  std::string modulePath = (folder.parent_path() / "plugin" / "jovrx.so").lexically_normal().string();
+  std::vector<std::string> supportFolders;
+  std::string drawing;
+  std::vector<std::string> refused;
+  std::string progress = "auto";
+  app.add_option("script", scriptPath, "Script to run (UTF-8 lines: commands, answers, @directives)")
+      ->required();
+  app.add_option("-m,--module", modulePath, "Plug-in module to load")->capture_default_str();
+  app.add_option("-s,--support", supportFolders,
+                 "Folder searched for support files, before the built support folder (repeatable)");
+  app.add_option("-d,--drawing", drawing, "Drawing to open at start instead of a new one");
+  app.add_option("--refuse-command", refused,
+                 "Refuse the first registration of this command name (repeatable)");
+  app.add_option("--progress", progress, "Progress bar on standard error: auto, always or never")
+      ->check(CLI::IsMember({"auto", "always", "never"}))
+      ->capture_default_str();
+  CLI11_PARSE(app, argc, argv);
+
+  jovhost::RegisterEditorDirectives();
+  jovhost::RegisterDocumentCommands();
+
+  jovhost::Script script;
+  jovhost::ScriptError scriptError;
+  if (!jovhost::ReadScriptFile(scriptPath, script, scriptError)) return Fail(scriptError.text(), 2);
+
+  std::error_code ec;
+  if (!drawing.empty() && !fs::is_regular_file(drawing, ec))
+    return Fail(drawing + ": cannot open drawing: no such file", 2);
+
+  supportFolders.push_back((folder.parent_path() / "support").lexically_normal().string());
+  jovhost::SetSupportPath(supportFolders);
+  if (progress != "auto") jovhost::SetProgressBarOutput(progress == "always");
+  for (const std::string& name : refused) zcedRegCmds()->refuseNextAdd(jovhost::Utf8ToWide(name));
+
+  std::string error;
+  if (zcrxDynamicLinker()->loadApplication(modulePath, error) == nullptr) return Fail(error, 2);
+  jovhost::OpenDocument(drawing.empty() ? "Drawing1.dwg" : drawing);
+
+  bool ran = jovhost::RunScript(script, scriptError);
+  jovhost::QuitHost();
+  jovhost::TranscriptFinish();
+  for (const auto& [kind, answer] : jovhost::PendingAnswers())
+    std::fprintf(stderr, "jovhost: note: unused @%s answer \"%s\"\n", kind.c_str(),
+                 jovhost::WideToUtf8(answer).c_str());
+  if (!ran) return Fail(scriptError.text(), 1);
+  return 0;
+}

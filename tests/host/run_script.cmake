@@ -1,0 +1,17 @@
+# Runs jovhost on one script and compares standard output, standard error and the exit code with
+# the expected transcript. ARGS holds the options before the script, separated by "|". Paths of the build tree read "<build>" in the comparison.
+string(REPLACE "|" ";" arguments "${ARGS}")
+execute_process(
+  COMMAND ${JOVHOST} ${arguments} ${SCRIPT}
+  WORKING_DIRECTORY ${WORKDIR}
+  OUTPUT_VARIABLE out
+  ERROR_VARIABLE err
+  RESULT_VARIABLE rc)
+set(actual "${out}--- stderr\n${err}--- exit ${rc}\n")
+string(REPLACE "${BUILD_DIR}" "<build>" actual "${actual}")
+file(READ ${EXPECTED} expected)
+if(NOT actual STREQUAL expected)
+  file(WRITE ${ACTUAL} "${actual}")
+  execute_process(COMMAND diff -u ${EXPECTED} ${ACTUAL} OUTPUT_VARIABLE difference)
+  message(FATAL_ERROR "transcript differs from ${EXPECTED}:\n${difference}")
+endif()

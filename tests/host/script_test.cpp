@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fuzz/host_script_input.h"
+#include "platform/host/editor/editor_directives.h"
+#include "platform/host/editor/script.h"
+#include "tests/support/fuzz_corpus.h"
+
+namespace {
+
+struct Refusal {
+  const char* bytes;
+  int line;
+  const char* message;
+};
+
+TEST(HostScript, RefusalsNameTheirLine) {
+  jovhost::RegisterEditorDirectives();
+  const Refusal cases[] = {
+      {"ASK\n@frobnicate x\n", 2, "unknown directive @frobnicate"},
+      {"; note\n\nA\xff\n", 3, "line is not UTF-8 text"},
+      {"A\nB\0C\n", 2, "NUL byte in a text line"},
+      {"@echo \"open\n", 1, "@echo: unterminated quoted argument"},
+      {"@echo \"a\"b\n", 1, "@echo: text after a closing quote"},
+  };
+  for (const Refusal& c : cases) {
+    std::string bytes(c.bytes, std::char_traits<char>::length(c.bytes));
+    if (std::string(c.message).find("NUL") != std::string::npos) bytes = std::string("A\nB\0C\n", 6);
+    jovhost::Script script;
+    jovhost::ScriptError error;
+    EXPECT_FALSE(jovhost::ParseScript("s.jvs", bytes, script, error)) << c.message;
+    EXPECT_EQ(error.text(), "s.jvs:" + std::to_string(c.line) + ": " + c.message);
+  }
+}
+
+TEST(HostScript, LinesCommentsAndDirectives) {
+  jovhost::RegisterEditorDirectives();
+  jovhost::Script script;
+  jovhost::ScriptError error;
+  std::string bytes = "\xEF\xBB\xBFTASK\r\n; comment\n@1,2\n\n@echo \"a \\\"b\\\" c\" d\n";
+  ASSERT_TRUE(jovhost::ParseScript("s.jvs", bytes, script, error)) << error.text();
+  ASSERT_EQ(script.lines.size(), 4u);
+  EXPECT_EQ(script.lines[0].text, L"TASK");
+  EXPECT_EQ(script.lines[1].number, 3);
+  EXPECT_FALSE(jovhost::IsDirectiveLine(script.lines[1].text));  // a relative point
+  EXPECT_EQ(script.lines[2].text, L"");
+  std::string name;
+  std::vector<std::wstring> words;
+  std::string why;
+  ASSERT_TRUE(jovhost::SplitDirective(script.lines[3].text, name, words, why));
+  EXPECT_EQ(name, "echo");
+  EXPECT_EQ(words, (std::vector<std::wstring>{L"a \"b\" c", L"d"}));
+  std::string longLine(jovhost::kMaxScriptLine + 1, 'x');
+  EXPECT_FALSE(jovhost::ParseScript("s.jvs", longLine, script, error));
+}
+
+TEST(HostScript, FuzzCorpusReplays) { ReplayFuzzCorpus("host_script", ReadHostScript); }
+
+}  // namespace

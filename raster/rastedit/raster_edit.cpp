@@ -84,7 +84,8 @@ std::int32_t RunCounted(std::int32_t code, void* handle) {
 std::int32_t RasterEdit(std::int32_t code, void* handle) {
   rastClearLastError();
   WriteRasterEditTrace(code, handle);
-  std::int32_t status = ReditIsImmediate(code) ? RunHandler(code, handle) : RunCounted(code, handle);
+  std::int32_t status =
+      ReditIsImmediate(code) ? RunHandler(code, handle) : RunCounted(code, handle);
   // Handlers replace the working image freely; the current layer always follows it.
   RasterEditState& e = Engine();
   if (e.currentLayer != nullptr) e.currentLayer->image = e.workImage;

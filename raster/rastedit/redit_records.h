@@ -18,8 +18,8 @@
 #include "raster/rio/rcb.h"
 
 // Defines accessor NAME of RECORD's MEMBER for mutable and const records.
-#define REDIT_ACCESSOR(NAME, RECORD, MEMBER)                            \
-  inline auto& NAME(RECORD* record) { return record->MEMBER; }           \
+#define REDIT_ACCESSOR(NAME, RECORD, MEMBER)                   \
+  inline auto& NAME(RECORD* record) { return record->MEMBER; } \
   inline const auto& NAME(const RECORD* record) { return record->MEMBER; }
 
 // Geometry sub-records: a point is a geoPoint, extents a geoBox (the engine orders the corners
@@ -68,9 +68,9 @@ using ReditTextCallback = void (*)();
 // 2 REDIT_LOAD
 struct reditLoad {
   char FN[kReditFileNameSize];
-  double ANGLE;  // rotation applied after loading, 0 none
+  double ANGLE;      // rotation applied after loading, 0 none
   std::int32_t FMT;  // format id, 0 detect
-  double ROW_DPI;  // with COLUMN_DPI non-zero too: the file is read scaled to them
+  double ROW_DPI;    // with COLUMN_DPI non-zero too: the file is read scaled to them
   double COLUMN_DPI;
   RioInputPageCallback CALLBACK;  // page choice of multi-page files, or null
 };
@@ -109,8 +109,8 @@ REDIT_ACCESSOR(REDIT_POLYGON_POLY, reditPolygon, POLY)
 
 // 7 REDIT_MOVE
 struct reditMove {
-  geoPoint POINT1;  // from
-  geoPoint POINT2;  // to
+  geoPoint POINT1;        // from
+  geoPoint POINT2;        // to
   std::int32_t PRESERVE;  // 1 leaves the source pixels in place
 };
 REDIT_ACCESSOR(REDIT_MOVE_POINT1, reditMove, POINT1)
@@ -137,7 +137,7 @@ REDIT_ACCESSOR(REDIT_PASTE_COLUMN_DPI, reditPaste, COLUMN_DPI)
 // 9 REDIT_LINE
 struct reditLine {
   geoLine SOURCE;
-  geoLine RESULT;  // out: the fitted line in selection mode
+  geoLine RESULT;      // out: the fitted line in selection mode
   std::int32_t WIDTH;  // in: drawing WIDTH; out: measured width in selection mode
 };
 REDIT_ACCESSOR(REDIT_LINE_SOURCE, reditLine, SOURCE)
@@ -165,7 +165,7 @@ REDIT_ACCESSOR(REDIT_CUT_FMT, reditCut, FMT)
 // 12 REDIT_ARC
 struct reditArc {
   geoArc SOURCE;
-  geoArc RESULT;  // out
+  geoArc RESULT;       // out
   std::int32_t WIDTH;  // in/out as for the line
 };
 REDIT_ACCESSOR(REDIT_ARC_SOURCE, reditArc, SOURCE)
@@ -185,7 +185,7 @@ REDIT_ACCESSOR(REDIT_ROTATE_PRESERVE, reditRotate, PRESERVE)
 // 14 REDIT_CIRCLE
 struct reditCircle {
   geoCircle SOURCE;
-  geoCircle RESULT;  // out
+  geoCircle RESULT;    // out
   std::int32_t WIDTH;  // in/out as for the line
 };
 REDIT_ACCESSOR(REDIT_CIRCLE_SOURCE, reditCircle, SOURCE)
@@ -215,7 +215,7 @@ REDIT_ACCESSOR(REDIT_CENTER_POINT, reditPoint, SOURCE)
 // 21 REDIT_SCALE
 struct reditScale {
   double SCANLINE;  // vertical factor, across the scan lines
-  double PIXEL;  // horizontal factor, along a scan line
+  double PIXEL;     // horizontal factor, along a scan line
   geoPoint POINT;
   std::int32_t PRESERVE;
 };
@@ -246,7 +246,7 @@ REDIT_ACCESSOR(REDIT_CANVAS_HEIGHT, reditCanvas, HEIGHT)
 
 // 29 REDIT_STATUS, all out; all zero without a working image.
 struct reditStatus {
-  double WIDTH;  // columns
+  double WIDTH;   // columns
   double HEIGHT;  // rows
   double ROW_DPI;
   double COLUMN_DPI;
@@ -265,9 +265,9 @@ struct reditFunction {
   ReditDisplayEnd TERM_ADDRESS;
   SlineRowCallback SLINE_ADDRESS;
   BitmapRowCallback BITMAP_ADDRESS;
-  std::int32_t* SLINE_BUFFER;  // required with SLINE_ADDRESS
+  std::int32_t* SLINE_BUFFER;    // required with SLINE_ADDRESS
   std::uint32_t* BITMAP_BUFFER;  // required with BITMAP_ADDRESS
-  void* CONTEXT;  // handed to the start, end and row callbacks
+  void* CONTEXT;                 // handed to the start, end and row callbacks
 };
 REDIT_ACCESSOR(REDIT_FUNCTION_ADDRESS, reditFunction, ADDRESS)
 REDIT_ACCESSOR(REDIT_FUNCTION_INIT_ADDRESS, reditFunction, INIT_ADDRESS)
@@ -314,7 +314,7 @@ REDIT_ACCESSOR(REDIT_PLINE_WIDTH, reditPLine, WIDTH)
 
 // 41 REDIT_CREATE
 struct reditCreate {
-  double WIDTH;  // columns
+  double WIDTH;   // columns
   double HEIGHT;  // rows
   double ROW_DPI;
   double COL_DPI;
@@ -326,7 +326,7 @@ REDIT_ACCESSOR(REDIT_CREATE_COL_DPI, reditCreate, COL_DPI)
 
 // 46 REDIT_DESKEW
 struct reditDeskew {
-  double ANGLE;  // the measured skew
+  double ANGLE;    // the measured skew
   geoPoint POINT;  // centre
 };
 REDIT_ACCESSOR(REDIT_DESKEW_ANGLE, reditDeskew, ANGLE)
@@ -344,7 +344,7 @@ REDIT_ACCESSOR(REDIT_SAVE_SELECTION_FMT, reditSaveSelection, FMT)
 struct reditScaleSelection {
   geoBox WINDOW;
   double SCANLINE;  // vertical factor
-  double PIXEL;  // horizontal factor
+  double PIXEL;     // horizontal factor
   double ROWDPI;
   double COLDPI;
   std::int32_t NROWS;
@@ -413,7 +413,7 @@ REDIT_ACCESSOR(REDIT_LAYER_COLOR_LAYER, reditLayerColor, COLOR_LAYER)
 // 59 REDIT_SET_INSERT_BY_LAYER
 struct reditLayerInsert {
   std::int32_t INSERT_LAYER;
-  double INSERT_UNITS;  // inches per user unit
+  double INSERT_UNITS;     // inches per user unit
   geoPoint INSERT_ORIGIN;  // world insertion point
 };
 REDIT_ACCESSOR(REDIT_LAYER_INSERT_LAYER, reditLayerInsert, INSERT_LAYER)
@@ -460,8 +460,8 @@ REDIT_ACCESSOR(REDIT_CONVERT_RECTIFY_INFO, reditConvert, RECTIFY_INFO)
 
 // 63 REDIT_RESIZE
 struct reditResize {
-  double WIDTH;  // new columns
-  double HEIGHT;  // new rows
+  double WIDTH;     // new columns
+  double HEIGHT;    // new rows
   geoPoint ORIGIN;  // shift of the contents
 };
 REDIT_ACCESSOR(REDIT_RESIZE_WIDTH, reditResize, WIDTH)
@@ -476,7 +476,7 @@ REDIT_ACCESSOR(REDIT_TURN_ANGLE, reditTurn, ANGLE)
 
 // 66 REDIT_MIRROR
 struct reditMirror {
-  double ANGLE;  // direction of the mirror line
+  double ANGLE;    // direction of the mirror line
   geoPoint POINT;  // a point on it
   std::int32_t PRESERVE;
 };
@@ -488,9 +488,9 @@ REDIT_ACCESSOR(REDIT_MIRROR_PRESERVE, reditMirror, PRESERVE)
 struct reditSnap {
   geoPoint SOURCE;
   std::int32_t MODE;  // bits 1 line ends, 2 junctions, 4 nearest on lines and arcs, 8 black pixel
-  double APERTURE;  // pixels
+  double APERTURE;    // pixels
   double TOLERANCE;
-  geoPoint RESULT;  // out: offset from source to the snap point
+  geoPoint RESULT;    // out: offset from source to the snap point
   std::int32_t TYPE;  // out: the kind found, 1, 2, 4 or 8
 };
 REDIT_ACCESSOR(REDIT_SNAP_SOURCE, reditSnap, SOURCE)
@@ -502,7 +502,7 @@ REDIT_ACCESSOR(REDIT_SNAP_TYPE, reditSnap, TYPE)
 
 // 72 REDIT_BOUNDS, all out.
 struct reditBounds {
-  geoBox FIRST;  // bounds of the unselected pixels
+  geoBox FIRST;   // bounds of the unselected pixels
   geoBox SECOND;  // bounds of the selected pixels
 };
 REDIT_ACCESSOR(REDIT_BOUNDS_FIRST, reditBounds, FIRST)
@@ -525,7 +525,7 @@ struct reditPolarArray {
   std::int32_t NITEMS;
   geoPoint BASE_POINT;  // centre
   geoPoint DATA_POINT;  // reference point of the selection
-  double ANGLE;  // step between items
+  double ANGLE;         // step between items
   std::int32_t ROTATE;  // 1 rotates the items
 };
 REDIT_ACCESSOR(REDIT_POLAR_ARRAY_NITEMS, reditPolarArray, NITEMS)
@@ -612,7 +612,7 @@ REDIT_ACCESSOR(REDIT_CONTOUR_UNITS, reditContour, UNITS)
 // 86 REDIT_EDGE
 struct reditEdge {
   std::int32_t MODE;  // 1 edges only, 2 then a CAD conversion, 3 then a map conversion
-  void* CONVERSION;  // the reditConvert (mode 2) or reditContour (mode 3) record
+  void* CONVERSION;   // the reditConvert (mode 2) or reditContour (mode 3) record
 };
 REDIT_ACCESSOR(REDIT_EDGE_MODE, reditEdge, MODE)
 REDIT_ACCESSOR(REDIT_EDGE_CONVERSION, reditEdge, CONVERSION)
@@ -672,8 +672,8 @@ struct reditICRInit {
 struct reditICROpen {
   std::int32_t loadAnyFile;
   char* fileName;
-  std::int32_t fileID;  // out
-  std::int32_t numOfChars;  // out
+  std::int32_t fileID;       // out
+  std::int32_t numOfChars;   // out
   std::int32_t errorDetail;  // out: 16, 32 or 64
 };
 
@@ -700,8 +700,8 @@ struct reditTextWordInit {
   std::int32_t dictCount;
   char** dictNameList;
   std::int32_t* errorFlagList;  // out: 1 for a dictionary that cannot be opened
-  std::int32_t trainIndex;  // -1 none
-  char* simFileName;  // or null
+  std::int32_t trainIndex;      // -1 none
+  char* simFileName;            // or null
 };
 
 // 99 REDIT_TEXT_WORD_SAVE

@@ -36,33 +36,33 @@ struct DisplayFunctions {
 // One raster layer; its number is the application's slot index. Allocated zero-filled when a
 // layer number is first used and owned by the layer table.
 struct RasterLayer {
-  TPicture* image;  // for the current layer the working image after every RasterEdit call
+  TPicture* image;          // for the current layer the working image after every RasterEdit call
   GraphicsContext context;  // the engine's drawing context, saved while the layer is not current
   double rowDpi;
   double columnDpi;
   std::int32_t color;  // colour number of the layer's black pixels
   std::int32_t hiliteColor;
-  std::int32_t visible;  // 0 hidden
+  std::int32_t visible;   // 0 hidden
   geoPoint insertOrigin;  // world insertion point of the image
-  double inchesPerUnit;  // inches per user unit
+  double inchesPerUnit;   // inches per user unit
   std::int32_t canvasOffsetX;
   std::int32_t canvasOffsetY;
   std::int32_t canvasRows;
   std::int32_t canvasColumns;
-  geoBox viewport;  // the layer's zoom window
+  geoBox viewport;   // the layer's zoom window
   char* annotation;  // the annotation text read with the layer's file
 };
 
 struct RasterEditState {
   // Invariant: selectImage, scratchImageA and scratchImageB exist exactly when workImage does,
   // with its size and resolution. The image's pixels are the union of workImage and selectImage.
-  TPicture* workImage = nullptr;  // undo-protected; recording switched by the handlers
+  TPicture* workImage = nullptr;    // undo-protected; recording switched by the handlers
   TPicture* selectImage = nullptr;  // the selected pixels, moved out of the working image
   // Between commands: A the pixels the last selection command moved (for REDIT_UNPICK), B the
   // pixels it newly selected.
   TPicture* scratchImageA = nullptr;
   TPicture* scratchImageB = nullptr;
-  TPicture* pasteImage = nullptr;  // the paste buffer
+  TPicture* pasteImage = nullptr;   // the paste buffer
   double pasteInchesPerUnit = 1.0;  // of the layer the paste buffer was cut from
 
   std::int32_t shutDown = 0;  // set by code 53, never cleared
@@ -86,8 +86,8 @@ struct RasterEditState {
   std::int32_t canvasOffsetY = 0;
   geoBox searchWindow = {0, 0, 0, 0};  // the viewport as a selection command found it
 
-  std::int32_t selecting = 0;  // geometric codes select instead of drawing
-  std::int32_t selectMode = 0;  // kSelectAdd, kSelectRemove or kSelectNone
+  std::int32_t selecting = 0;    // geometric codes select instead of drawing
+  std::int32_t selectMode = 0;   // kSelectAdd, kSelectRemove or kSelectNone
   std::int32_t selectCount = 0;  // selection commands since the last pick code
   std::int32_t lastSelectCode = 0;
   std::int32_t lastSelectMode = 0;
@@ -110,10 +110,10 @@ struct RasterEditState {
   double scaledAngle = 0;
 
   TPicture* drawTarget = nullptr;  // what the drawing codes draw into
-  TPicture* lastShown = nullptr;  // the image displayed after the last selection command
+  TPicture* lastShown = nullptr;   // the image displayed after the last selection command
 
   char* fileAnnotation = nullptr;  // read with the current file, handed to every write
-  std::int32_t fileFormat = 0;  // format id of the file last loaded
+  std::int32_t fileFormat = 0;     // format id of the file last loaded
 
   RasterLayer** layerTable = nullptr;
   std::int32_t layerCount = 0;

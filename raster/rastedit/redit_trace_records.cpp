@@ -1,8 +1,9 @@
+#include "raster/rastedit/redit_trace_records.h"
+
 #include <string>
 
 #include "raster/rastedit/redit_codes.h"
 #include "raster/rastedit/redit_records.h"
-#include "raster/rastedit/redit_trace_records.h"
 
 namespace {
 
@@ -561,8 +562,8 @@ const char* WriteFields(TraceWriter& w, int code, const void* h) {
       return "aHandleLayerStatus";
     case REDIT_LAYER_ZOOM: {
       const reditLayerZoom& r = As<reditLayerZoom>(h);
-      Zoom(w, r.VIEWPORT, "REDIT_LAYER_ZOOM", "aHandleLayerZoom", "_CANVAS_NCOLS",
-           r.CANVAS_NCOLS, "_CANVAS_NROWS", r.CANVAS_NROWS, r.CANVAS_OFFSX, r.CANVAS_OFFSY);
+      Zoom(w, r.VIEWPORT, "REDIT_LAYER_ZOOM", "aHandleLayerZoom", "_CANVAS_NCOLS", r.CANVAS_NCOLS,
+           "_CANVAS_NROWS", r.CANVAS_NROWS, r.CANVAS_OFFSX, r.CANVAS_OFFSY);
       w.Int(Field("REDIT_LAYER_ZOOM_LAYERNUM", "aHandleLayerZoom"), r.LAYERNUM);
       return "aHandleLayerZoom";
     }

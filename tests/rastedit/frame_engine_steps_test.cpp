@@ -14,7 +14,9 @@
 namespace {
 
 std::vector<std::pair<int, int>> colorCalls;
-void RecordColors(std::int32_t first, std::int32_t second) { colorCalls.push_back({first, second}); }
+void RecordColors(std::int32_t first, std::int32_t second) {
+  colorCalls.push_back({first, second});
+}
 
 void FreeIfSet(TPicture*& image) {
   if (image != nullptr) FreeTPicture(image);
@@ -32,8 +34,8 @@ class EngineSteps : public ::testing::Test {
   void TearDown() override {
     heapfault::FailNthAllocation(0);
     RasterEditState& e = Engine();
-    for (TPicture** image : {&e.workImage, &e.selectImage, &e.scratchImageA, &e.scratchImageB,
-                             &e.pasteImage})
+    for (TPicture** image :
+         {&e.workImage, &e.selectImage, &e.scratchImageA, &e.scratchImageB, &e.pasteImage})
       FreeIfSet(*image);
     std::free(e.fileAnnotation);
     e = RasterEditState{};
@@ -165,9 +167,9 @@ TEST_F(EngineSteps, ModeColorsReachTheCallbackOnlyWhileTheDisplayIsOn) {
   struct Case {
     int mode, speckleMode, speckleColor, first;
   };
-  for (Case c : {Case{kSelectAdd, 0, 0, 3}, Case{kSelectRemove, 1, 0, 2},
-                 Case{kSelectRemove, 1, 1, 1}, Case{kSelectRemove, 0, 0, 1},
-                 Case{kSelectNone, 1, 0, 1}}) {
+  for (Case c :
+       {Case{kSelectAdd, 0, 0, 3}, Case{kSelectRemove, 1, 0, 2}, Case{kSelectRemove, 1, 1, 1},
+        Case{kSelectRemove, 0, 0, 1}, Case{kSelectNone, 1, 0, 1}}) {
     e.selectMode = c.mode;
     e.speckleMode = c.speckleMode;
     e.speckleColor = c.speckleColor;

@@ -50,8 +50,8 @@ class Frame : public ::testing::Test {
     for (auto& [code, handler] : swapped_) ReditSwapHandler(code, handler);
     heapfault::FailNthAllocation(0);
     RasterEditState& e = Engine();
-    for (TPicture** image : {&e.workImage, &e.selectImage, &e.scratchImageA, &e.scratchImageB,
-                             &e.pasteImage})
+    for (TPicture** image :
+         {&e.workImage, &e.selectImage, &e.scratchImageA, &e.scratchImageB, &e.pasteImage})
       FreeIfSet(*image);
     e = RasterEditState{};
     seen.clear();
@@ -77,8 +77,8 @@ class Frame : public ::testing::Test {
   std::vector<std::pair<int, ReditHandler>> swapped_;
 };
 
-const std::vector<int> kImmediateCodes = {15, 25, 29, 30, 31, 33, 36, 37, 54, 55, 56,
-                                          57, 58, 59, 67, 68, 87, 101, 102, 113};
+const std::vector<int> kImmediateCodes = {15, 25, 29, 30, 31, 33, 36, 37,  54,  55,
+                                          56, 57, 58, 59, 67, 68, 87, 101, 102, 113};
 const std::vector<int> kRestrictedCodes = {5, 27, 35, 47, 72, 88};
 
 TEST_F(Frame, HolesAndUnknownCodesAnswerZeroAndChangeNothing) {

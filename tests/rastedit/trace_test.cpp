@@ -113,7 +113,7 @@ std::vector<GoldenCase> GoldenCases() {
   static reditCreate create{2500, 1700, 200, 300};
   static reditDeskew deskew{0.0174532925199433, {1200, 900}};
   static reditSaveSelection saveSelection{"x\\sel.tif", 10};
-  static reditScaleSelection scaleSelection{{5, 6, 700, 800}, 2, 3, 400, 300, 1000, 2000, 1,
+  static reditScaleSelection scaleSelection{{5, 6, 700, 800},  2, 3, 400, 300, 1000, 2000, 1,
                                             1.5707963267948966};
   static reditZoomSelection zoomSelection{150, 100, nullptr};
   static reditDefaults defaults{240, 260};
@@ -138,10 +138,10 @@ std::vector<GoldenCase> GoldenCases() {
   static char first[] = "O0";
   static char second[] = "l\\1";
   static char* ambiguous[] = {first, second};
-  static reditTextConvert textConvert{60.5, 1.25, 75, ambiguous, 2, AnyCallback, 1, 1, 3, 6, 120,
-                                      AnyCallback, 0, 40, 90, AnyCallback, 1};
-  static reditTextConvert textConvertPlain{0, 0, 0, nullptr, 0, nullptr, 0, 0, 0, 0, 0,
-                                           nullptr, 1, 0, 0, nullptr, 0};
+  static reditTextConvert textConvert{60.5, 1.25,        75, ambiguous, 2,  AnyCallback, 1, 1, 3, 6,
+                                      120,  AnyCallback, 0,  40,        90, AnyCallback, 1};
+  static reditTextConvert textConvertPlain{0, 0, 0,       nullptr, 0, nullptr, 0,       0, 0,
+                                           0, 0, nullptr, 1,       0, 0,       nullptr, 0};
   static double widths[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   static reditContour contour{12.5, widths, 3, 2.5, 1, 0, 1, nullptr, 1, 'm'};
   static reditEdge edge{2, &convert};
@@ -173,8 +173,8 @@ std::vector<GoldenCase> GoldenCases() {
   static reditResetDPI resetDpi{300, 150};
 
   std::vector<Call> noRecord;
-  for (int code : {4, 16, 17, 19, 25, 26, 27, 28, 31, 32, 34, 36, 37, 39, 42, 44, 45, 47, 51,
-                   52, 62, 67, 68, 69, 79, 104, 105, 111, 112})
+  for (int code : {4,  16, 17, 19, 25, 26, 27, 28, 31, 32, 34,  36,  37,  39, 42,
+                   44, 45, 47, 51, 52, 62, 67, 68, 69, 79, 104, 105, 111, 112})
     noRecord.push_back({code, &point});  // a record given to these is not read
   return {
       {"load", {{REDIT_LOAD, &load}, {REDIT_LOAD, &loadPlain}}},
@@ -228,7 +228,8 @@ std::vector<GoldenCase> GoldenCases() {
       {"polygon_crossing_inside", {{REDIT_PCROSSING, &pcrossing}, {REDIT_PINSIDE, &pcrossing}}},
       {"text_line", {{REDIT_TEXTLINE, &textLine}}},
       {"text_window", {{REDIT_TEXTWINDOW, &textWindow}}},
-      {"convert_text", {{REDIT_CONVERT_TEXT, &textConvert}, {REDIT_CONVERT_TEXT, &textConvertPlain}}},
+      {"convert_text",
+       {{REDIT_CONVERT_TEXT, &textConvert}, {REDIT_CONVERT_TEXT, &textConvertPlain}}},
       {"contour", {{REDIT_CONTOUR, &contour}}},
       {"edge", {{REDIT_EDGE, &edge}}},
       {"layer_status", {{REDIT_LAYER_STATUS, &layerStatus}}},
@@ -245,8 +246,8 @@ std::vector<GoldenCase> GoldenCases() {
       {"touch_init", {{REDIT_TEXT_TOUCH_INIT, &touchInit}}},
       {"rows", {{kReditReadRowWords, &row}, {kReditWriteRowWords, &row}}},
       {"warp", {{REDIT_WARP, &warp}}},
-      {"automatic", {{REDIT_AUTODESKEW, nullptr}, {REDIT_AUTOCLEAN, &clean},
-                     {REDIT_AUTOCLEANIOP, &clean}}},
+      {"automatic",
+       {{REDIT_AUTODESKEW, nullptr}, {REDIT_AUTOCLEAN, &clean}, {REDIT_AUTOCLEANIOP, &clean}}},
       {"center", {{REDIT_CENTER, &point}}},
       {"reset_dpi", {{REDIT_RESET_DPI, &resetDpi}}},
       {"unknown", {{0, &point}, {1, nullptr}, {18, nullptr}, {53, nullptr}, {200, nullptr}}},
@@ -335,9 +336,9 @@ TEST(Trace, EscapingDoublesEveryBackslashOfNamesOfAnyLength) {
     WriteRasterEditTrace(REDIT_LOAD, &load);
   });
   std::string text = AfterHeader(ReadText(trace.path()));
-  EXPECT_NE(text.find("    strcpy(REDIT_LOAD_FN(&aHandleLoad), \"" + std::string(510, '\\') +
-                      "\");\n"),
-            std::string::npos);
+  EXPECT_NE(
+      text.find("    strcpy(REDIT_LOAD_FN(&aHandleLoad), \"" + std::string(510, '\\') + "\");\n"),
+      std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,28 @@
+// Narrow texts of the system's ANSI code page (Windows-1252 on this port) and their wide forms.
+// Prompt files and configuration files hold narrow text; everything shown to the user is wide.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// What the prompt reader needs to know of a code page: how many bytes a character may take and
+// which bytes start a two-byte character (pairs of first and last byte, ended by a 0, 0 pair).
+struct CodePageInfo {
+  int maxCharSize = 1;
+  unsigned char leadByteRanges[12] = {};
+};
+
+// The system's ANSI code page: single-byte Windows-1252.
+const CodePageInfo& ActiveCodePageInfo();
+
+// 1 when the byte lies in one of the first five lead-byte ranges of the code page, else 0.
+int IsLeadByteOf(const CodePageInfo& codePage, int byte);
+
+// With the active code page: 1 for every byte when it is a single-byte page, otherwise whether
+// the byte starts a two-byte character.
+int IsMbcsLeadByte(int byte);
+
+// Windows-1252 to wide text and back. Bytes without a character in the code page keep their
+// value, as the system's own conversion does; wide characters without a byte become '?'.
+std::wstring AnsiToWide(std::string_view text);
+std::string WideToAnsi(std::wstring_view text);

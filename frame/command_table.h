@@ -1,0 +1,39 @@
+// The 95 commands of the plug-in: their names, host flags and command functions, registered with
+// the host in the group "JOV_".
+#pragma once
+
+#include <cstdint>
+
+typedef int (*CommandFunction)();
+
+struct CommandTableRow {
+  const wchar_t* groupName;
+  const wchar_t* globalName;
+  const wchar_t* localText;  // a main prompt: a two-character prefix ("C:") and the local name
+  CommandFunction function;
+  std::int32_t flags;         // 0 modal, 1 transparent, 2 takes the pick-first set
+  std::int16_t availability;  // 1 available, 2 made unavailable by the configuration
+};
+
+inline constexpr int kCommandCount = 95;
+
+extern CommandTableRow CommandTable[kCommandCount];
+extern int CommandsRegistered;
+// Set by JSAVE's command function: its save goes through the host image.
+extern int SaveThroughHostImage;
+
+// Names every row (local texts from the main prompt table); answers the row count.
+int FillCommandTable();
+// Adds the rows to the host's command stack; 1 when all were added. A refused row ends the
+// registration and takes the rows added before it out again, so that a later one can complete.
+int RegisterCommands(CommandTableRow* table, int count);
+void RemoveCommandGroup();
+// Gives the value to the first row whose local text equals the text; 0 when none does.
+int SetCommandState(const wchar_t* localText, int value);
+int SetAllCommandStates(int value);
+// Rows made unavailable answer with PrintCommandUnavailable.
+void ReplaceUnavailableCommands();
+int PrintCommandUnavailable();
+// The host's invoke-function message: runs the row whose index is the function code.
+int InvokeFunction();
+int RunUnembedAllAsFunction();

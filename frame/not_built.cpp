@@ -1,0 +1,123 @@
+// Handlers, steps and hooks of the parts of the plug-in that are not built yet. Each definition
+// here goes when its own part lands (the linker then names any one left behind).
+#include "frame/not_built.h"
+
+#include "frame/neighbour_services.h"
+#include "platform/host/editor/command_line.h"
+
+int commandNotBuilt(const wchar_t* command) {
+  zcutPrintf(L"%s is not available in this build yet.\n", command);
+  return 0;
+}
+
+int CmdJTRACE() { return commandNotBuilt(L"JTRACE"); }
+int CmdJPASTE() { return commandNotBuilt(L"JPASTE"); }
+int CmdJSAVE() { return commandNotBuilt(L"JSAVE"); }
+int CmdJCUT() { return commandNotBuilt(L"JCUT"); }
+int CmdJCROP() { return commandNotBuilt(L"JCROP"); }
+int CmdJERASE() { return commandNotBuilt(L"JERASE"); }
+int CmdJSPECKL() { return commandNotBuilt(L"JSPECKL"); }
+int CmdJCOPY() { return commandNotBuilt(L"JCOPY"); }
+int CmdJMOVE() { return commandNotBuilt(L"JMOVE"); }
+int CmdJSCALE() { return commandNotBuilt(L"JSCALE"); }
+int CmdJROTATE() { return commandNotBuilt(L"JROTATE"); }
+int CmdJMIRROR() { return commandNotBuilt(L"JMIRROR"); }
+int CmdJDESKEW() { return commandNotBuilt(L"JDESKEW"); }
+int CmdJVECTOR() { return commandNotBuilt(L"JVECTOR"); }
+int CmdJINFO() { return commandNotBuilt(L"JINFO"); }
+int CmdJCHANGE() { return commandNotBuilt(L"JCHANGE"); }
+int CmdJCREATE() { return commandNotBuilt(L"JCREATE"); }
+int CmdJSMOOTH() { return commandNotBuilt(L"JSMOOTH"); }
+int CmdJINVERT() { return commandNotBuilt(L"JINVERT"); }
+int CmdJRESIZE() { return commandNotBuilt(L"JRESIZE"); }
+int CmdJTURN() { return commandNotBuilt(L"JTURN"); }
+int CmdJARRAY() { return commandNotBuilt(L"JARRAY"); }
+int OpenHelpFile() { return commandNotBuilt(L"JHELP"); }
+int CmdJREFLCT() { return commandNotBuilt(L"JREFLCT"); }
+int CmdJCONVRT() { return commandNotBuilt(L"JCONVRT"); }
+int CmdJRUB() { return commandNotBuilt(L"JRUB"); }
+int CmdJOSNAP() { return commandNotBuilt(L"JOSNAP"); }
+int CmdJEDGE() { return commandNotBuilt(L"JEDGE"); }
+int CmdJECONVRT() { return commandNotBuilt(L"JECONVRT"); }
+int CmdJARC() { return commandNotBuilt(L"JARC"); }
+int CmdJCIRCLE() { return commandNotBuilt(L"JCIRCLE"); }
+int CmdJLINE() { return commandNotBuilt(L"JLINE"); }
+int CmdJOFFSET() { return commandNotBuilt(L"JOFFSET"); }
+int CmdJADESKEW() { return commandNotBuilt(L"JADESKEW"); }
+int CmdJKEZ() { return commandNotBuilt(L"JKEZ"); }
+int CmdJBURN() { return commandNotBuilt(L"JBURN"); }
+int RunRasterSnap(int) { return commandNotBuilt(L"Raster snap"); }
+int CmdJWARP() { return commandNotBuilt(L"JWARP"); }
+int CmdJVSCAN() { return commandNotBuilt(L"JVSCAN"); }
+int CmdJSCAN() { return commandNotBuilt(L"JSCAN"); }
+int CmdJCELEV() { return commandNotBuilt(L"JCELEV"); }
+int CmdJRAHEAD() { return commandNotBuilt(L"JRAHEAD"); }
+int CmdJRELIMIT() { return commandNotBuilt(L"JRELIMIT"); }
+int CmdJJOIN() { return commandNotBuilt(L"JJOIN"); }
+int CmdJVSKEW() { return commandNotBuilt(L"JVSKEW"); }
+int CmdJCONCEN() { return commandNotBuilt(L"JCONCEN"); }
+int CmdJCALIKE() { return commandNotBuilt(L"JCALIKE"); }
+int CmdJAUTOSNAP() { return commandNotBuilt(L"JAUTOSNAP"); }
+int CmdJACLEAN() { return commandNotBuilt(L"JACLEAN"); }
+int CmdJCLEANIOP() { return commandNotBuilt(L"JCLEANIOP"); }
+int CmdJSLICE() { return commandNotBuilt(L"JSLICE"); }
+int CmdJRECTANGLE() { return commandNotBuilt(L"JRECTANGLE"); }
+int CmdJLINE2() { return commandNotBuilt(L"JLINE2"); }
+int CmdJCLINE() { return commandNotBuilt(L"JCLINE"); }
+int CmdJCARC() { return commandNotBuilt(L"JCARC"); }
+int CmdJCCIRCLE() { return commandNotBuilt(L"JCCIRCLE"); }
+int CmdJCCIRCLE2P() { return commandNotBuilt(L"JCCIRCLE2P"); }
+int CmdJHYBRIDMODE() { return commandNotBuilt(L"JHYBRIDMODE"); }
+int CmdJROTRECTANGLE() { return commandNotBuilt(L"JROTRECTANGLE"); }
+int CmdJMCOPY() { return commandNotBuilt(L"JMCOPY"); }
+int CmdJCOORDS() { return commandNotBuilt(L"JCOORDS"); }
+int CmdJUNDO() { return commandNotBuilt(L"JUNDO"); }
+int Rasterization() { return commandNotBuilt(L"JRASTER"); }
+int CmdTESTPLOT() { return commandNotBuilt(L"TESTPLOT"); }
+int CmdJTEXT() { return commandNotBuilt(L"JTEXT"); }
+int CmdJCTEXT() { return commandNotBuilt(L"JCTEXT"); }
+int CmdJHTEXT() { return commandNotBuilt(L"JHTEXT"); }
+int CmdJTCONVRT() { return commandNotBuilt(L"JTCONVRT"); }
+int CmdJTCONFIG() { return commandNotBuilt(L"JTCONFIG"); }
+int CmdJTRAIN() { return commandNotBuilt(L"JTRAIN"); }
+int CmdJACTIVE() { return commandNotBuilt(L"JACTIVE"); }
+int CmdJATTACH() { return commandNotBuilt(L"JATTACH"); }
+int CmdJFILTER() { return commandNotBuilt(L"JFILTER"); }
+int CmdJSEPARATE() { return commandNotBuilt(L"JSEPARATE"); }
+int CmdJREDUCE() { return commandNotBuilt(L"JREDUCE"); }
+int CmdJBITONAL() { return commandNotBuilt(L"JBITONAL"); }
+int CmdJDETACH() { return commandNotBuilt(L"JDETACH"); }
+int CmdJUNEMBED() { return commandNotBuilt(L"JUNEMBED"); }
+int CmdJUNEMBEDALL() { return commandNotBuilt(L"JUNEMBEDALL"); }
+int CmdJPDFATTACH() { return commandNotBuilt(L"JPDFATTACH"); }
+int CmdJPDFSAVE() { return commandNotBuilt(L"JPDFSAVE"); }
+int CmdJIMPORT() { return commandNotBuilt(L"JIMPORT"); }
+int CmdJREFERENCE() { return commandNotBuilt(L"JREFERENCE"); }
+int CmdJEXPORT() { return commandNotBuilt(L"JEXPORT"); }
+
+// Steps of the start, load, save and release sequences: with no images, no save watching of
+// images and no recognition data yet, each has nothing to do and answers success.
+int ReleaseAllImages() { return 1; }
+int InitDrawingRasterState(int) { return 1; }
+int IsmSetImageQuality(int) { return 1; }
+int IsmCheckMissingImageFiles() { return 1; }
+int IsmConvertImagesToTiff() { return 1; }
+void IsmFreeDrawBuffer() {}
+int SaveTextRecognitionData(int) { return 1; }
+int StoreSaverObject() { return 0; }
+int EraseSaverObject() { return 0; }
+void RegisterSaverClass() {}
+void UnregisterSaverClass() {}
+void SaveImagesOnDrawingSave() {}
+int IsmSaveImagesOnClose(int) { return 1; }
+int UseMessageBoxes() { return 0; }
+void RecordLastEntity() {}
+void ReleaseIfPendingAtCommandEnd() {}
+void ClearReleaseAtCommandEnd() {}
+void IsmConvertAfterCommand() {}
+
+// Recognition settings from the configuration: kept by the recognition commands once they exist.
+int AddTextAmbiguous(const wchar_t*) { return 1; }
+int AddTextFontFile(const wchar_t*) { return 1; }
+const wchar_t* AddTextDictionary(const wchar_t* path) { return path; }
+void SetTextConfigNames(wchar_t**) {}

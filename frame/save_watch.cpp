@@ -1,0 +1,108 @@
+#include "frame/save_watch.h"
+
+#include <cwchar>
+#include <cwctype>
+#include <string>
+
+#include "frame/command_prologue.h"
+#include "frame/image_record.h"
+#include "frame/neighbour_services.h"
+#include "frame/prompt_tables.h"
+#include "platform/host/editor/lisp.h"
+#include "platform/host/runtime/rx_dictionary.h"
+
+SaveWatch* SaveWatchInstance = nullptr;
+
+namespace {
+
+int quitInProgress = 0;
+
+bool IsOneOf(const ZCHAR* name, std::initializer_list<const wchar_t*> names) {
+  for (const wchar_t* candidate : names) {
+    if (name != nullptr && std::wcscmp(name, candidate) == 0) return true;
+  }
+  return false;
+}
+
+// The host's automatic save writes files ending in ".zs$".
+bool IsImageSavingTarget(const ZCHAR* name) {
+  if (name == nullptr) return false;
+  const std::wstring text(name);
+  const std::size_t dot = text.rfind(L'.');
+  if (dot == std::wstring::npos) return false;
+  std::wstring extension = text.substr(dot);
+  for (wchar_t& character : extension) character = static_cast<wchar_t>(std::towlower(character));
+  return extension != L".zs$";
+}
+
+ZcEditor* Editor() { return ZcEditor::cast(zcrxSysRegistry()->at(ZCRX_EDITOR)); }
+
+}  // namespace
+
+SaveWatch::~SaveWatch() { EraseSaverObject(); }
+
+void SaveWatch::beginSave(ZcDbDatabase*, const ZCHAR* intendedName) {
+  if (IsImageSavingTarget(intendedName) && saveCommand == 0 &&
+      CurrentImageRecord->noImageSave == 0) {
+    SaveImagesOnDrawingSave();
+  }
+  StoreSaverObject();
+}
+
+void SaveWatch::saveComplete(ZcDbDatabase*, const ZCHAR*) { EraseSaverObject(); }
+
+void SaveWatch::commandWillStart(const ZCHAR* commandName) {
+  HostCommandWillStart();
+  saveCommand = IsOneOf(commandName, {L"QSAVE", L"SAVE", L"SAVEAS"}) ? 1 : 0;
+  RecordLastEntity();
+}
+
+void SaveWatch::commandEnded(const ZCHAR* commandName) {
+  if (!IsOneOf(commandName, {L"QUIT", L"CLOSE", L"EXIT"})) {
+    quitInProgress = 0;
+  } else if (UseMessageBoxes() == 0) {
+    quitInProgress = 1;
+  }
+  if (saveCommand == 1) {
+    if (CurrentImageRecord->noImageSave == 0) SaveImagesOnDrawingSave();
+  } else if (IsOneOf(commandName, {PromptText(849), PromptText(850), PromptText(851)})) {
+    ReleaseIfPendingAtCommandEnd();
+  }
+  if (HostCommandEnds()) CommandEpilogue();
+  ClearReleaseAtCommandEnd();
+  IsmConvertAfterCommand();
+}
+
+void SaveWatch::commandCancelled(const ZCHAR*) {
+  if (HostCommandEnds()) CommandEpilogue();
+  ClearReleaseAtCommandEnd();
+}
+
+void SaveWatch::commandFailed(const ZCHAR*) {
+  if (HostCommandEnds()) CommandEpilogue();
+  ClearReleaseAtCommandEnd();
+}
+
+void InstallSaveWatch() {
+  if (SaveWatchInstance != nullptr) {
+    EraseSaverObject();
+  } else {
+    SaveWatchInstance = new SaveWatch();
+    EraseSaverObject();
+    if (ZcEditor* editor = Editor()) editor->addReactor(SaveWatchInstance);
+  }
+  zcedDefun(L"lastsave", 0);
+  zcedRegFunc(LastSaveFunction, 0);
+}
+
+int LastSaveFunction() {
+  if (SaveWatchInstance == nullptr) return 0;
+  if (SaveWatchInstance->savedVersion > 32766) {
+    zcedRetNil();
+  } else {
+    zcedRetInt(SaveWatchInstance->savedVersion);
+  }
+  return 0;
+}
+
+int IsQuitInProgress() { return quitInProgress; }

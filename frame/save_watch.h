@@ -1,0 +1,30 @@
+// Watching the host's editor: the end of every command (which ends the plug-in's own commands)
+// and the drawing saves, whose file version "lastsave" tells LISP.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/host/runtime/editor_reactor.h"
+
+class SaveWatch : public ZcEditorReactor {
+ public:
+  ~SaveWatch() override;
+  void beginSave(ZcDbDatabase* database, const ZCHAR* intendedName) override;
+  void saveComplete(ZcDbDatabase* database, const ZCHAR* actualName) override;
+  void commandWillStart(const ZCHAR* commandName) override;
+  void commandEnded(const ZCHAR* commandName) override;
+  void commandCancelled(const ZCHAR* commandName) override;
+  void commandFailed(const ZCHAR* commandName) override;
+
+  std::int32_t savedVersion = 0;   // drawing-file version of the last save
+  std::int32_t saveCommand = 0;    // 1 while QSAVE, SAVE or SAVEAS runs
+};
+
+extern SaveWatch* SaveWatchInstance;
+
+// Creates and adds the watch once, and defines the LISP function "lastsave".
+void InstallSaveWatch();
+// "lastsave": the version the last save wrote, nil above 32766.
+int LastSaveFunction();
+// 1 after QUIT, CLOSE or EXIT ended while message boxes were not in use.
+int IsQuitInProgress();

@@ -1,0 +1,14 @@
+// Setting the host's integer variable that is switched off around typed host commands.
+#include "frame/neighbour_services.h"
+#include "frame/prompt_tables.h"
+#include "platform/host/editor/sysvars.h"
+
+int ExchangeSysVar(int value) {
+  resbuf current{};
+  if (zcedGetVar(PromptText(262), &current) != RTNORM) return 0;
+  resbuf next{};
+  next.restype = RTSHORT;
+  next.resval.rint = static_cast<short>(value);
+  zcedSetVar(PromptText(262), &next);
+  return current.restype == RTSHORT ? static_cast<short>(current.resval.rint) : 0;
+}

@@ -117,8 +117,15 @@ TEST_F(BlockPoolTest, ResetOfAPoolWithAHeapDestroysIt) {
 }
 
 TEST_F(BlockPoolTest, NullIsAcceptedWhereNothingIsToBeReleased) {
+  ErrorCapture capture;
+  std::uint64_t heaps = heapfault::LiveHeaps();
+  std::uint64_t blocks = heapfault::LiveBlocks();
   FreePool(nullptr);
   DestroyNamedHeap(nullptr);
+  EXPECT_EQ(heapfault::LiveHeaps(), heaps);
+  EXPECT_EQ(heapfault::LiveBlocks(), blocks);
+  EXPECT_EQ(RastLastError, 0);
+  EXPECT_TRUE(capture.reports().empty());
 }
 
 TEST_F(BlockPoolTest, HeapCreationFailureIsReportedUnderTheCallersName) {

@@ -3,7 +3,9 @@
 // ownership with and without the copy flag, and every allocation failure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <random>
 
 #include "platform/heap/win32_heap.h"
@@ -355,15 +357,31 @@ TEST_F(RotateTest, FailedRotationLeavesThePictureAsItWas) {
   }
 }
 
-// Callers map centres that may lie anywhere; far points saturate instead of overflowing.
+// Callers map centres that may lie anywhere. Seen from a point near the picture, a far point
+// moves by the rotation of its offset (within the shears' rounding) as long as its image fits 32
+// bits; beyond that its coordinates saturate instead of wrapping round.
 TEST_F(RotateTest, PointMappingTakesPointsFarOutside) {
   TPicture* picture = AllocTPicture(100, 200);
+  const std::int32_t nearX = 150, nearY = -20;
+  struct Offset {
+    double dx, dy, tolerance;
+  } offsets[] = {{1.4e9, 0, 3},
+                 {0, -1.4e9, 3},
+                 {-1.0e9, 1.0e9, 3},
+                 {double(INT32_MIN) - nearX, double(INT32_MAX) - nearY, 1000}};
   for (double angle : {0.3, 1.2, 2.9, 4.5, 6.0}) {
-    std::int32_t x = INT32_MIN, y = INT32_MAX;
-    RotateTPicturePoint(picture, &x, &y, angle);
-    std::int32_t inside = 150, row = -20;
-    RotateTPicturePoint(picture, &inside, &row, angle);
-    EXPECT_LT(std::abs(inside), 1000);
+    SCOPED_TRACE("angle " + std::to_string(angle));
+    std::int32_t mappedX = nearX, mappedY = nearY;
+    RotateTPicturePoint(picture, &mappedX, &mappedY, angle);
+    EXPECT_LT(std::abs(mappedX), 1000);
+    for (const Offset& o : offsets) {
+      std::int32_t x = std::int32_t(nearX + o.dx), y = std::int32_t(nearY + o.dy);
+      RotateTPicturePoint(picture, &x, &y, angle);
+      const double expectedX = mappedX + o.dx * std::cos(angle) - o.dy * std::sin(angle);
+      const double expectedY = mappedY + o.dx * std::sin(angle) + o.dy * std::cos(angle);
+      EXPECT_NEAR(x, std::clamp<double>(expectedX, INT32_MIN, INT32_MAX), o.tolerance) << o.dx;
+      EXPECT_NEAR(y, std::clamp<double>(expectedY, INT32_MIN, INT32_MAX), o.tolerance) << o.dy;
+    }
   }
   FreeTPicture(picture);
 }

@@ -143,8 +143,7 @@ TEST_F(TileIoTest, RoundTripsThroughEveryReadableAndWritableFormat) {
     rastClearLastError();
     int answer = 0;
     std::vector<std::uint8_t> bytes = ExportBytes(picture, format, answer);
-    if (answer == 0 && RastLastError == 10) continue;  // its driver has not landed yet
-    ASSERT_EQ(answer, 1);
+    ASSERT_EQ(answer, 1) << "error " << RastLastError;
     tried.push_back(format);
     // The file as the library reads it, without the picture's own row code.
     RasterPageRead read = ReadRasterBytes(bytes, format);
@@ -193,29 +192,27 @@ TEST_F(TileIoTest, TiffExportsDecodeWithLibtiff) {
                  {22, "tifftopnm", "tifftopnm -quiet %s"},
                  {23, "tifftopnm", "tifftopnm -quiet %s"},
                  {27, "tifftopnm", "tifftopnm -quiet %s"}};
+  for (const Oracle& oracle : oracles) {
+    if (!ToolAvailable(oracle.tool)) GTEST_SKIP() << oracle.tool << " is not installed";
+  }
   BitPicture page = RandomPage(64, 90, 5);
   TPicture* picture = MakePicture(page);
   picture->columnDpi = picture->rowDpi = 200.0f;
-  int tried = 0;
   for (const Oracle& oracle : oracles) {
-    if (!ToolAvailable(oracle.tool)) continue;
     SCOPED_TRACE("format " + std::to_string(oracle.format));
     TempFile temp;
     std::FILE* file = std::fopen(temp.path().c_str(), "wb");
     rastClearLastError();
     int answer = ExportTPicture(file, picture, oracle.format, nullptr, nullptr, nullptr);
     std::fclose(file);
-    if (answer == 0 && RastLastError == 10) continue;  // its driver has not landed yet
-    ASSERT_EQ(answer, 1);
+    ASSERT_EQ(answer, 1) << "error " << RastLastError;
     std::string command = oracle.command;
     command.replace(command.find("%s"), 2, "'" + temp.path() + "'");
     std::optional<BitPicture> decoded = PbmFromCommand(command);
     ASSERT_TRUE(decoded.has_value()) << command;
     EXPECT_EQ(*decoded, page);
-    ++tried;
   }
   FreeTPicture(picture);
-  if (tried == 0) GTEST_SKIP() << "no TIFF writer has landed, or tifftopnm is not installed";
 }
 
 TEST_F(TileIoTest, DetectionAnswersTheFormatRead) {

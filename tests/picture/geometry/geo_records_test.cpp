@@ -1,8 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 
 #include "raster/picture/geometry/geo_records.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define GEO_TEST_COUNTS_BYTES 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GEO_TEST_COUNTS_BYTES 1
+#endif
+#endif
+
+#ifdef GEO_TEST_COUNTS_BYTES
+// The sanitizer runtime's count of the bytes the program holds; not every compiler ships its
+// header.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 TEST(GeoEntity, RefusesCodesOutsideTheTable) {
   for (std::int32_t code : {0, 3, 5, 4096, -1}) EXPECT_EQ(geoNewEntity(code), nullptr) << code;
@@ -36,11 +51,21 @@ TEST(GeoEntity, ArcRecordHoldsAWholeEllipticalArc) {
 }
 
 TEST(GeoEntity, FreesAWholeListAndIgnoresNull) {
+#ifdef GEO_TEST_COUNTS_BYTES
+  const std::size_t before = __sanitizer_get_current_allocated_bytes();
   geoFreeEntityList(nullptr);
   geoEntity* first = geoNewEntity(8);
   first->next = geoNewEntity(1);
   first->next->next = geoNewEntity(128);
-  geoFreeEntityList(first);  // LeakSanitizer checks that three nodes and records went back
+  const std::size_t held = __sanitizer_get_current_allocated_bytes();
+  geoFreeEntityList(first);
+  const std::size_t after = __sanitizer_get_current_allocated_bytes();
+  EXPECT_GT(held, before);
+  EXPECT_EQ(after, before) << "every node and record of the list goes back";
+#else
+  GTEST_SKIP() << "counting the C heap's bytes needs the sanitizer build: the plain heap keeps "
+                  "freed blocks in its per-thread cache";
+#endif
 }
 
 TEST(GeoTolerance, WordsFollowTheAbsoluteTolerance) {

@@ -1,5 +1,6 @@
 #include "raster/picture/ogmm.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -18,6 +19,20 @@ static_assert(sizeof(OgmmChunk) == 16);
 constexpr std::uint64_t kBlockAlignment = 16;
 constexpr int kTagSlots = 10;
 
+// The reuse modes: by 16-byte size class below kClassLimit bytes, or by exact size for up to
+// kExactSizes different sizes.
+constexpr int kReuseLists = 200;
+constexpr std::uint32_t kClassLimit = 3200;
+constexpr int kExactSizes = 199;
+
+// In the reuse modes every block follows this header, which tells a freed block its list. Its 16
+// bytes keep the block aligned.
+struct ReuseHeader {
+  std::uint64_t size;  // the size asked for
+  ReuseHeader* next;   // the next free block of its list
+};
+static_assert(sizeof(ReuseHeader) == 16);
+
 struct TagSlot {
   std::int32_t tag;
   OgmmChunk* chunks;
@@ -30,6 +45,12 @@ struct OgmmState {
   char* limit = nullptr;
   OgmmChunk* chunks = nullptr;
   TagSlot tags[kTagSlots] = {};
+  std::int32_t mode = kOgmmBumpMode;
+  ReuseHeader* freeLists[kReuseLists] = {};
+  std::uint32_t exactSizes[kReuseLists] = {};  // the size each list holds, in the exact mode
+  int exactSizesUsed = 0;
+  // Chunks were forgotten without being freed: their blocks may still come back.
+  bool chunksForgotten = false;
 };
 
 OgmmState pool;
@@ -50,6 +71,28 @@ void FreeChunkList(OgmmChunk* chunk) {
 
 void ForgetTags() {
   for (TagSlot& slot : pool.tags) slot = TagSlot{0, nullptr};
+}
+
+// Freed blocks are forgotten whenever chunks are freed or forgotten, so that no list keeps a
+// block of a chunk that went back to the heap.
+void ForgetFreeBlocks() {
+  for (ReuseHeader*& head : pool.freeLists) head = nullptr;
+  pool.exactSizesUsed = 0;
+}
+
+// The list that serves blocks of size bytes in the pool's reuse mode, -1 when such blocks are
+// not reused. In the exact mode a size without a list gets one when claim is set and one is left.
+int ReuseList(std::uint32_t size, bool claim) {
+  if (pool.mode == kOgmmSizeClassMode) {
+    if (size >= kClassLimit) return -1;
+    return int((std::max<std::uint32_t>(size, 1) + kBlockAlignment - 1) / kBlockAlignment) - 1;
+  }
+  for (int i = 0; i < pool.exactSizesUsed; ++i) {
+    if (pool.exactSizes[i] == size) return i;
+  }
+  if (!claim || pool.exactSizesUsed == kExactSizes) return -1;
+  pool.exactSizes[pool.exactSizesUsed] = size;
+  return pool.exactSizesUsed++;
 }
 
 OgmmChunk* NewChunk(std::uint64_t bytes) {
@@ -123,9 +166,22 @@ void JOV_destroyOGMMPool() {
 }
 
 void JOV_clearOGMMState() {
+  if (pool.chunks != nullptr) pool.chunksForgotten = true;
   pool.chunks = nullptr;
   pool.current = nullptr;
   pool.limit = nullptr;
+  ForgetFreeBlocks();
+}
+
+int JOV_setOGMMMode(std::int32_t mode) {
+  if (pool.heap == nullptr || mode < kOgmmBumpMode || mode > kOgmmExactSizeMode) return 0;
+  if (pool.chunks != nullptr || pool.chunksForgotten) return 0;
+  for (const TagSlot& slot : pool.tags) {
+    if (slot.chunks != nullptr) return 0;
+  }
+  pool.mode = mode;
+  ForgetFreeBlocks();
+  return 1;
 }
 
 void JOV_resetOGMMPool() {
@@ -133,16 +189,45 @@ void JOV_resetOGMMPool() {
   ForgetTags();
 }
 
-void* JOV_allocOGMMBlock(std::uint32_t size) {
-  if (pool.heap == nullptr) return nullptr;
-  std::uint64_t n = AlignedSize(size);
-  if (n == 0) return pool.current;
+namespace {
+
+// n bytes (a multiple of the alignment, not 0) cut from the current chunk or a new one.
+void* CutBlock(std::uint64_t n) {
   if (pool.current != nullptr && n <= std::uint64_t(pool.limit - pool.current)) {
     void* block = pool.current;
     pool.current += n;
     return block;
   }
   return NewChunkBlock(n);
+}
+
+// A block of the reuse modes: a freed one of its list when there is one, else a new one behind
+// its header. Every block has room for at least one alignment step, so that a list of the size
+// classes can hand it to any request of its class.
+void* ReusableBlock(std::uint32_t size) {
+  int list = ReuseList(size, false);
+  if (list >= 0 && pool.freeLists[list] != nullptr) {
+    ReuseHeader* header = pool.freeLists[list];
+    pool.freeLists[list] = header->next;
+    header->size = size;
+    header->next = nullptr;
+    return header + 1;
+  }
+  auto* header = static_cast<ReuseHeader*>(
+      CutBlock(sizeof(ReuseHeader) + AlignedSize(std::max<std::uint32_t>(size, 1))));
+  if (header == nullptr) return nullptr;
+  *header = ReuseHeader{size, nullptr};
+  return header + 1;
+}
+
+}  // namespace
+
+void* JOV_allocOGMMBlock(std::uint32_t size) {
+  if (pool.heap == nullptr) return nullptr;
+  if (pool.mode != kOgmmBumpMode) return ReusableBlock(size);
+  std::uint64_t n = AlignedSize(size);
+  if (n == 0) return pool.current;
+  return CutBlock(n);
 }
 
 void* JOV_callocOGMMBlock(std::uint32_t n, std::uint32_t size) {
@@ -154,11 +239,20 @@ void* JOV_callocOGMMBlock(std::uint32_t n, std::uint32_t size) {
   return block;
 }
 
-int JOV_freeOGMMBlock(void*) { return 1; }
+int JOV_freeOGMMBlock(void* block) {
+  if (pool.mode == kOgmmBumpMode || pool.heap == nullptr || block == nullptr) return 1;
+  ReuseHeader* header = static_cast<ReuseHeader*>(block) - 1;
+  int list = ReuseList(std::uint32_t(header->size), true);
+  if (list < 0) return 1;
+  header->next = pool.freeLists[list];
+  pool.freeLists[list] = header;
+  return 1;
+}
 
 int JOV_freeOGMMTag(std::int32_t tag) {
   if (tag == 0) {
     if (pool.heap != nullptr) FreeChunkList(pool.chunks);
+    pool.chunks = nullptr;
     JOV_clearOGMMState();
     return 1;
   }
@@ -168,6 +262,7 @@ int JOV_freeOGMMTag(std::int32_t tag) {
     slot = TagSlot{0, nullptr};
     if (chunks == nullptr) return 0;
     FreeChunkList(chunks);
+    ForgetFreeBlocks();
     return 1;
   }
   return 0;
@@ -177,6 +272,7 @@ void JOV_tagOGMMChunks(std::int32_t tag) {
   for (TagSlot& slot : pool.tags) {
     if (slot.chunks != nullptr) continue;
     slot = TagSlot{tag, pool.chunks};
+    pool.chunks = nullptr;
     JOV_clearOGMMState();
     return;
   }
@@ -186,6 +282,7 @@ int JOV_trimOGMMPool() {
   OgmmChunk* newest = pool.chunks;
   if (newest == nullptr) return 1;
   FreeChunkList(newest->link);
+  ForgetFreeBlocks();
   newest->link = nullptr;
   pool.current = ChunkStart(newest);
   pool.limit = reinterpret_cast<char*>(newest) + newest->size;

@@ -209,6 +209,95 @@ TEST_F(OgmmTest, NestedCreateAndDestroyKeepThePool) {
   EXPECT_NE(JOV_callocOGMM(1, 8), nullptr);
 }
 
+TEST_F(OgmmTest, SizeClassModeReusesFreedBlocksOfTheirClass) {
+  ASSERT_EQ(JOV_setOGMMMode(kOgmmSizeClassMode), 1);
+  char* a = static_cast<char*>(JOV_allocOGMMBlock(40));
+  char* b = static_cast<char*>(JOV_allocOGMMBlock(40));
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(Address(a) % 16, 0u);
+  EXPECT_EQ(b - a, 48 + 16) << "each block follows its 16-byte header";
+  EXPECT_EQ(JOV_freeOGMMBlock(a), 1);
+  EXPECT_EQ(JOV_freeOGMMBlock(b), 1);
+  // The last freed of a class comes back first, for any size of the class (33 .. 48).
+  EXPECT_EQ(JOV_allocOGMMBlock(33), b);
+  EXPECT_EQ(JOV_allocOGMMBlock(48), a);
+  EXPECT_NE(JOV_allocOGMMBlock(40), a);
+  // Other classes and blocks of 3200 bytes or more are not served from that list.
+  char* c = static_cast<char*>(JOV_allocOGMMBlock(40));
+  JOV_freeOGMMBlock(c);
+  EXPECT_NE(JOV_allocOGMMBlock(49), c);
+  EXPECT_EQ(JOV_allocOGMMBlock(32 + 1), c);
+  void* large = JOV_allocOGMMBlock(3200);
+  JOV_freeOGMMBlock(large);
+  EXPECT_NE(JOV_allocOGMMBlock(3200), large);
+  void* below = JOV_allocOGMMBlock(3199);
+  JOV_freeOGMMBlock(below);
+  EXPECT_EQ(JOV_allocOGMMBlock(3190), below);
+  // A zeroed block taken from a list is zeroed again.
+  auto* used = static_cast<unsigned char*>(JOV_allocOGMMBlock(24));
+  std::memset(used, 0xEE, 24);
+  JOV_freeOGMMBlock(used);
+  EXPECT_EQ(JOV_callocOGMMBlock(3, 8), used);
+  for (int i = 0; i < 24; ++i) ASSERT_EQ(used[i], 0) << i;
+}
+
+TEST_F(OgmmTest, ExactSizeModeReusesOnlyTheSameSize) {
+  ASSERT_EQ(JOV_setOGMMMode(kOgmmExactSizeMode), 1);
+  void* forty = JOV_allocOGMMBlock(40);
+  JOV_freeOGMMBlock(forty);
+  EXPECT_NE(JOV_allocOGMMBlock(33), forty);
+  EXPECT_EQ(JOV_allocOGMMBlock(40), forty);
+  // Sizes get their lists as blocks of them are freed, up to 199 different sizes.
+  for (std::uint32_t size = 1; size <= 198; ++size) JOV_freeOGMMBlock(JOV_allocOGMMBlock(size));
+  void* lastListed = JOV_allocOGMMBlock(5000);
+  JOV_freeOGMMBlock(lastListed);
+  void* unlisted = JOV_allocOGMMBlock(6000);
+  JOV_freeOGMMBlock(unlisted);
+  EXPECT_EQ(JOV_allocOGMMBlock(5000), lastListed);
+  EXPECT_NE(JOV_allocOGMMBlock(6000), unlisted);
+  // Freeing chunks forgets the lists: nothing freed comes back from a chunk that went away.
+  void* kept = JOV_allocOGMMBlock(40);
+  JOV_freeOGMMBlock(kept);
+  EXPECT_EQ(JOV_freeOGMMTag(0), 1);
+  EXPECT_EQ(HeldBlocks(), 0u);
+  void* fresh = JOV_allocOGMMBlock(40);
+  ASSERT_NE(fresh, nullptr);
+  std::memset(fresh, 1, 40);
+  EXPECT_EQ(HeldBlocks(), 1u);
+}
+
+TEST_F(OgmmTest, ModeChangesOnlyWhileNoBlockCanBeOut) {
+  EXPECT_EQ(JOV_setOGMMMode(3), 0);
+  EXPECT_EQ(JOV_setOGMMMode(-1), 0);
+  void* bumped = JOV_allocOGMMBlock(40);
+  EXPECT_EQ(JOV_setOGMMMode(kOgmmSizeClassMode), 0) << "a block is out";
+  JOV_tagOGMMChunks(2);
+  EXPECT_EQ(JOV_setOGMMMode(kOgmmSizeClassMode), 0) << "set aside, still out";
+  EXPECT_EQ(JOV_freeOGMMTag(2), 1);
+  ASSERT_EQ(JOV_setOGMMMode(kOgmmSizeClassMode), 1);
+  // Reuse lists die with the chunks they point into, also for a group set aside.
+  void* early = JOV_allocOGMMBlock(40);
+  JOV_tagOGMMChunks(3);
+  JOV_freeOGMMBlock(early);
+  EXPECT_EQ(JOV_freeOGMMTag(3), 1);
+  EXPECT_EQ(HeldBlocks(), 0u);
+  void* later = JOV_allocOGMMBlock(40);
+  ASSERT_NE(later, nullptr);
+  EXPECT_EQ(HeldBlocks(), 1u) << "a fresh chunk, not the freed block";
+  std::memset(later, 2, 40);
+  // Forgotten chunks may still hand blocks back, so the mode stays.
+  JOV_resetOGMMPool();
+  EXPECT_EQ(JOV_setOGMMMode(kOgmmBumpMode), 0);
+  EXPECT_NE(bumped, nullptr);
+  JOV_destroyOGMMPool();
+  EXPECT_EQ(JOV_setOGMMMode(kOgmmBumpMode), 0) << "no pool";
+  ASSERT_EQ(JOV_initOGMMPool(), 1);
+  // A new pool starts in the bump mode: freed blocks are not reused.
+  void* first = JOV_allocOGMMBlock(40);
+  JOV_freeOGMMBlock(first);
+  EXPECT_NE(JOV_allocOGMMBlock(40), first);
+}
+
 TEST(Ogmm, AllocationsAnswerNullWithoutAPool) {
   EXPECT_EQ(JOV_allocOGMMBlock(8), nullptr);
   EXPECT_EQ(JOV_callocOGMMBlock(2, 8), nullptr);

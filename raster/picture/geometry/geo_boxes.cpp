@@ -25,6 +25,8 @@ void geoPolylineBox(const geoPolyline* polyline, geoBox* out) {
   geoPointsBox(polyline->vertices, std::uint32_t(polyline->count), out);
 }
 
+void geoPolylineBoxTo(const geoPolyline* polyline, geoBox* out) { geoPolylineBox(polyline, out); }
+
 void geoLineBox(const geoLine* s, geoBox* out) {
   if (geoClearlyAbove(s->x2, s->x1)) out->xmin = s->x1, out->xmax = s->x2;
   else out->xmin = s->x2, out->xmax = s->x1;

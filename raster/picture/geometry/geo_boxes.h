@@ -11,6 +11,8 @@ void geoExtendBox(const geoPoint* p, geoBox* box);
 void geoPointsBox(const geoPoint* points, std::uint32_t count, geoBox* box);
 // The box of the polyline's vertices; the polyline itself may be the out box.
 void geoPolylineBox(const geoPolyline* polyline, geoBox* out);
+// The same box, for callers that keep it apart from the polyline.
+void geoPolylineBoxTo(const geoPolyline* polyline, geoBox* out);
 void geoLineBox(const geoLine* s, geoBox* out);
 void geoCircleBox(const geoCircle* circle, geoBox* out);
 // Leaves the box untouched for an arc whose angles are equal within tolerance.

@@ -218,6 +218,23 @@ TEST(GeoBoxes, RecordBoxes) {
   ExpectBox(box, -2, -1, 4, 5);
 }
 
+TEST(GeoBoxes, PolylineBoxToStartsAfreshAndLeavesThePolyline) {
+  geoPoint vertices[] = {{3, 1}, {-2, 4}, {5, -1}};
+  geoPolyline line{};
+  static_cast<geoBox&>(line) = {7, 7, 8, 8};
+  line.count = 3;
+  line.vertices = vertices;
+  geoBox box{-100, -100, 100, 100};
+  geoPolylineBoxTo(&line, &box);
+  ExpectBox(box, -2, -1, 5, 4);
+  ExpectBox(line, 7, 7, 8, 8);
+  line.count = 0;
+  geoPolylineBoxTo(&line, &box);
+  geoBox empty;
+  geoEmptyBox(&empty);
+  ExpectBox(box, empty.xmin, empty.ymin, empty.xmax, empty.ymax);
+}
+
 TEST(GeoBoxes, EllipticalArcBoxHoldsItsPoints) {
   geoEllipseArc arc{{2, -1, 5, 2, 0.4, {}}, 0.3, 2.8, {}, {}};
   ASSERT_EQ(geoEllipseArcRayEndPoints(&arc, &arc.startPoint, &arc.endPoint), 1);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 
 #include "raster/draw/rectangle_fill.h"
 #include "raster/draw/thin_line.h"
@@ -30,6 +31,7 @@ struct Growth {
   std::int32_t* runs;  // one row's runs, reused
   BlockPool pool;
   RowInterval* pending;
+  const RunRecorder* recorder;  // null when nothing is recorded
 };
 
 // A tile row word in register order: bit 31 is the word's first pixel.
@@ -113,6 +115,18 @@ std::int32_t* ReadRuns(const Growth& growth, std::uint32_t row, std::int32_t fir
   return write;
 }
 
+bool RecordRuns(const Growth& growth, std::uint32_t row, const std::int32_t* runsEnd) {
+  const RunRecorder* recorder = growth.recorder;
+  if (recorder == nullptr) return true;
+  const std::int64_t recordedRow = std::int64_t(row) - recorder->rowOffset;
+  if (recordedRow < INT32_MIN || recordedRow > INT32_MAX) return false;
+  for (const std::int32_t* run = growth.runs; run < runsEnd; run += 2) {
+    if (recorder->addRun(recorder->raster, run[0], std::int32_t(recordedRow), run[1] - run[0]) == 0)
+      return false;
+  }
+  return true;
+}
+
 bool Push(Growth& growth, std::int32_t first, std::int32_t end, std::int32_t row) {
   auto* interval = static_cast<RowInterval*>(GetPoolElement(&growth.pool));
   if (interval == nullptr) return false;
@@ -132,6 +146,7 @@ bool TakeRuns(Growth& growth, std::uint32_t row, std::int32_t* runsEnd) {
   runsEnd[-1] = ExtendRight(growth, row, runsEnd[-1], growth.window.right);
   if (PutSlineTPicture(growth.source, row, runs, 1 - growth.colour) == 0) return false;
   if (PutSlineTPicture(growth.taken, row, runs, 1) == 0) return false;
+  if (!RecordRuns(growth, row, runsEnd)) return false;
   for (const std::int32_t* run = runs; run < runsEnd; run += 2) {
     if (!Push(growth, run[0], run[1], std::int32_t(row))) return false;
   }
@@ -204,8 +219,9 @@ int Grow(Growth& growth, const SeedList* seeds) {
 
 }  // namespace
 
-int SelectObjectTPicture(TPicture* source, TPicture* target, PixelWindow window,
-                         std::int32_t colour, const SeedList* seeds) {
+int SelectObjectRecordingRuns(TPicture* source, TPicture* target, PixelWindow window,
+                              std::int32_t colour, const SeedList* seeds,
+                              const RunRecorder* recorder) {
   window = ClipToPicture(window, source);
   if (IsEmpty(window) || seeds == nullptr || seeds->count <= 0 || seeds->points == nullptr)
     return 1;
@@ -217,13 +233,20 @@ int SelectObjectTPicture(TPicture* source, TPicture* target, PixelWindow window,
     taken = AllocRegisterTPicture(source);
     if (taken == nullptr) return 0;
   }
-  Growth growth{source, taken, window, colour, nullptr, {}, nullptr};
+  Growth growth{source, taken, window, colour, nullptr, {}, nullptr, recorder};
   int result = Grow(growth, seeds);
+  if (result != 0 && recorder != nullptr)
+    result = recorder->writeBack(source, recorder->raster, recorder->rowOffset) != 0 ? 1 : 0;
   // Copied, not moved: should the copy fail, the whole object is still there to restore.
   if (result != 0 && taken != target) result = TPictureOrTPicture(target, taken, 0);
   if (result == 0) RestoreSource(source, taken, colour);
   if (taken != target) FreeTPicture(taken);
   return result;
+}
+
+int SelectObjectTPicture(TPicture* source, TPicture* target, PixelWindow window,
+                         std::int32_t colour, const SeedList* seeds) {
+  return SelectObjectRecordingRuns(source, target, window, colour, seeds, nullptr);
 }
 
 namespace {

@@ -26,6 +26,27 @@ struct SeedList {
 int SelectObjectTPicture(TPicture* source, TPicture* target, PixelWindow window,
                          std::int32_t colour, const SeedList* seeds);
 
+// A run raster of the raster-to-vector code that a growth fills besides its target, reached
+// through the raster's own operations. A run taken in row r is recorded in row r - rowOffset;
+// writing back puts every recorded run black into the picture at its row + rowOffset.
+struct RunRecorder {
+  void* raster;
+  std::int32_t rowOffset;
+  // Sets columns column .. column + length - 1 of the row; 0 when the raster refuses the run.
+  int (*addRun)(void* raster, std::int32_t column, std::int32_t row, std::int32_t length);
+  // 0 when a row of the picture refused the runs.
+  int (*writeBack)(TPicture* picture, void* raster, std::int32_t rowOffset);
+};
+
+// SelectObjectTPicture that also records every run it takes in the recorder's raster and, once
+// every seed was handled, writes the raster back into the source, so that with colour 1 the
+// source ends as it began while the target holds the object. A null recorder records nothing.
+// A refused run or write back fails the growth like running out of memory: the answer is 0, the
+// source is restored and the raster is not written back (it holds what was recorded).
+int SelectObjectRecordingRuns(TPicture* source, TPicture* target, PixelWindow window,
+                              std::int32_t colour, const SeedList* seeds,
+                              const RunRecorder* recorder);
+
 // Selects every object of the colour that the polyline (its vertices in order) crosses inside
 // the window; the pixels under the polyline that do not have the colour are not selected. The
 // target's previous content is discarded. Answers 1 when the target then holds a black pixel.

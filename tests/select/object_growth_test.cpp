@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "platform/heap/win32_heap.h"
 #include "raster/draw/thin_line.h"
+#include "raster/picture/row_access.h"
+#include "raster/picture/sline.h"
 #include "raster/rastedit/scratch_heap.h"
 #include "tests/support/picture_model.h"
 
@@ -83,8 +87,9 @@ BitPicture FromText(const std::vector<const char*>& rows) {
   return picture;
 }
 
-TEST(ObjectGrowth, EdgeCasesOfTheGrowth) {
-  BitPicture shapes = FromText({
+// Objects that touch at a corner, a loop, and white areas between them.
+BitPicture Shapes() {
+  return FromText({
       "##......#.........",
       "##.......#........",
       "..#.......######..",
@@ -93,6 +98,10 @@ TEST(ObjectGrowth, EdgeCasesOfTheGrowth) {
       "..#.......#....#..",
       "..#########....##.",
   });
+}
+
+TEST(ObjectGrowth, EdgeCasesOfTheGrowth) {
+  BitPicture shapes = Shapes();
   struct Case {
     const char* name;
     Window window;
@@ -191,6 +200,91 @@ TEST(ObjectGrowth, RunningOutOfMemoryLeavesTheSource) {
       FreeTPicture(target);
     }
     EXPECT_GT(failures, 0);
+  }
+}
+
+// A stand-in for the run raster: it keeps the runs it is given and paints them back on request.
+struct RecordedRuns {
+  struct Run {
+    std::int32_t column, row, length;
+  };
+  std::vector<Run> runs;
+  std::size_t refuseRun = SIZE_MAX;  // the index of the first run refused
+  bool refuseWriteBack = false;
+
+  static int Add(void* raster, std::int32_t column, std::int32_t row, std::int32_t length) {
+    auto* self = static_cast<RecordedRuns*>(raster);
+    if (self->runs.size() >= self->refuseRun) return 0;
+    self->runs.push_back({column, row, length});
+    return 1;
+  }
+  static int WriteBack(TPicture* picture, void* raster, std::int32_t rowOffset) {
+    auto* self = static_cast<RecordedRuns*>(raster);
+    if (self->refuseWriteBack) return 0;
+    for (const Run& run : self->runs) {
+      std::int32_t sline[] = {run.column, run.column + run.length, kSlineEnd, kSlineEnd};
+      if (PutSlineTPicture(picture, std::uint32_t(run.row + rowOffset), sline, 1) == 0) return 0;
+    }
+    return 1;
+  }
+  // The recorded pixels, rows shifted back by the offset; each pixel is to be recorded once.
+  BitPicture Pixels(std::uint32_t rows, std::uint32_t columns, std::int32_t rowOffset) const {
+    BitPicture pixels(rows, columns);
+    for (const Run& run : runs) {
+      for (std::int32_t x = run.column; x < run.column + run.length; ++x) {
+        const std::uint32_t y = std::uint32_t(run.row + rowOffset);
+        EXPECT_EQ(pixels.at(std::uint32_t(x), y), 0) << "recorded twice: " << x << ", " << y;
+        pixels.set(std::uint32_t(x), y, 1);
+      }
+    }
+    return pixels;
+  }
+};
+
+Outcome RunRecording(const BitPicture& model, int colour, SeedPoint seed, RecordedRuns& raster,
+                     std::int32_t rowOffset) {
+  RastScratchScope scope;
+  TPicture* source = MakePicture(model);
+  TPicture* target = AllocRegisterTPicture(source);
+  SeedList list{1, &seed};
+  RunRecorder recorder{&raster, rowOffset, RecordedRuns::Add, RecordedRuns::WriteBack};
+  PixelWindow window{0, 0, std::int32_t(model.columns) - 1, std::int32_t(model.rows) - 1};
+  Outcome outcome{SelectObjectRecordingRuns(source, target, window, colour, &list, &recorder),
+                  ReadPixels(source), ReadPixels(target)};
+  FreeTPicture(source);
+  FreeTPicture(target);
+  return outcome;
+}
+
+TEST(ObjectGrowth, RecordsTheTakenRunsAndWritesThemBack) {
+  const BitPicture shapes = Shapes();
+  const Window whole{0, 0, 17, 6};
+  for (int colour : {1, 0}) {
+    SCOPED_TRACE("colour " + std::to_string(colour));
+    const SeedPoint seed = colour != 0 ? SeedPoint{8, 0} : SeedPoint{12, 3};
+    const BitPicture object = FloodModel(shapes, whole, colour, {seed});
+    RecordedRuns raster;
+    Outcome outcome = RunRecording(shapes, colour, seed, raster, 3);
+    EXPECT_EQ(outcome.answer, 1);
+    EXPECT_EQ(outcome.target, object);
+    EXPECT_EQ(raster.Pixels(shapes.rows, shapes.columns, 3), object);
+    // Written back black: a black object is in the source again, a white one stays black.
+    EXPECT_EQ(outcome.source, colour != 0 ? shapes : Or(shapes, object));
+    for (const RecordedRuns::Run& run : raster.runs) EXPECT_LT(run.row, 4) << "rows shifted by 3";
+  }
+}
+
+TEST(ObjectGrowth, RefusedRecordingFailsTheGrowthAndRestoresTheSource) {
+  const BitPicture shapes = FromText({"#..#", "####", "#..#", "####"});
+  for (bool refuseWriteBack : {false, true}) {
+    SCOPED_TRACE(refuseWriteBack ? "write back refused" : "third run refused");
+    RecordedRuns raster;
+    raster.refuseRun = refuseWriteBack ? SIZE_MAX : 2;
+    raster.refuseWriteBack = refuseWriteBack;
+    Outcome outcome = RunRecording(shapes, 1, {0, 0}, raster, 0);
+    EXPECT_EQ(outcome.answer, 0);
+    EXPECT_EQ(outcome.source, shapes);
+    EXPECT_EQ(outcome.target, BitPicture(4, 4));
   }
 }
 

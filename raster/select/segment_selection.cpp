@@ -29,6 +29,35 @@ constexpr int kProbeRows = 5;
 std::int32_t TraceSegmentDirection(Segment& segment, SegmentTracer** tracer, std::int32_t limit,
                                    Mode mode);
 
+// The search is skipped for a black seed whose row's first run touching it starts at the
+// picture's left edge: the seed is the start, as the search would find. A white seed beside such
+// a run is left to the search, which starts on the run's nearest pixel; taken as the start, the
+// white seed would meet no run across the stroke and select nothing.
+bool QuickStart(SegmentTracer* tracer, std::int32_t x, std::int32_t y) {
+  tracer->first = x;
+  tracer->end = x + 1;
+  tracer->row = y;
+  tracer->previousEnd = 0;
+  bool quick = false;
+  if (ReadTracerRow(tracer) != 0) {
+    const std::int32_t* run = tracer->current + tracer->cursor;
+    quick = run[0] != kSlineEnd && run[0] <= tracer->previousEnd && run[1] > x;
+    std::swap(tracer->current, tracer->previous);
+  }
+  tracer->current[0] = tracer->current[1] = kSlineEnd;
+  tracer->previous[0] = tracer->previous[1] = kSlineEnd;
+  tracer->cursor = 0;
+  return quick;
+}
+
+// The tracer's current and previous run become the one-pixel run at the start pixel.
+void StandOnStart(SegmentTracer* tracer, std::int32_t column, std::int32_t row) {
+  tracer->first = tracer->previousFirst = column;
+  tracer->end = tracer->previousEnd = column + 1;
+  tracer->width = tracer->previousWidth = 1;
+  tracer->row = row;
+}
+
 // Upright start tracer on the seed: the nearest black pixel of the search square becomes the
 // tracer's one-pixel run.
 bool FindSegmentStart(Segment& segment, SegmentTracer* tracer, std::int32_t x, std::int32_t y) {
@@ -58,10 +87,7 @@ bool FindSegmentStart(Segment& segment, SegmentTracer* tracer, std::int32_t x, s
   }
   runs[0] = runs[1] = kSlineEnd;
   if (bestColumn < 0) return false;
-  tracer->first = tracer->previousFirst = bestColumn;
-  tracer->end = tracer->previousEnd = bestColumn + 1;
-  tracer->width = tracer->previousWidth = 1;
-  tracer->row = bestRow;
+  StandOnStart(tracer, bestColumn, bestRow);
   return true;
 }
 
@@ -404,7 +430,10 @@ int Select(Segment& segment, std::int32_t x, std::int32_t y) {
   transposed->step = 1;
   segment.upright = upright;
   segment.transposed = transposed;
-  if (!FindSegmentStart(segment, upright, x, y)) return 0;
+  if (QuickStart(upright, x, y))
+    StandOnStart(upright, x, y);
+  else if (!FindSegmentStart(segment, upright, x, y))
+    return 0;
   SegmentTracer* across = SwitchTracerOrientation(segment, upright, 0);
   if (across == nullptr) return 0;
   across->restrictionFirstRow = across->restrictionLastRow = -1;

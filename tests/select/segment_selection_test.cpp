@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/heap/win32_heap.h"
 #include "raster/draw/circles.h"
 #include "raster/draw/fat_line.h"
@@ -64,6 +66,25 @@ TEST_F(SegmentSelectionTest, StraightStrokesEitherWayAndAWhiteSeedBesideThem) {
   ASSERT_EQ(Select(206, 200), 1);
   EXPECT_EQ(SelectedIn(200, 20, 204, 380), 361u * 5);
   ExpectInsideSource();
+}
+
+// A seed on a stroke along the picture's left edge starts the walk without a search; a white
+// seed beside such a stroke still finds it.
+TEST_F(SegmentSelectionTest, StrokesAlongTheLeftEdge) {
+  Bar(0, 20, 4, 380);
+  for (int x : {2, 0, 4, 5}) {
+    SCOPED_TRACE("seed column " + std::to_string(x));
+    ASSERT_EQ(Select(x, 200), 1);
+    EXPECT_EQ(SelectedIn(0, 20, 4, 380), 361u * 5);
+    ExpectInsideSource();
+  }
+  ClearTPicture(source_);
+  Bar(0, 100, 300, 104);
+  ASSERT_EQ(Select(3, 102), 1);
+  EXPECT_EQ(SelectedIn(0, 100, 300, 104), 301u * 5);
+  BitPicture quick = ReadPixels(target_);
+  ASSERT_EQ(Select(150, 102), 1);
+  EXPECT_EQ(ReadPixels(target_), quick);
 }
 
 TEST_F(SegmentSelectionTest, AnLFollowsTheBend) {

@@ -58,11 +58,31 @@ inline bool TPictureRecords(const TPicture* picture) {
   return picture->undoJournal != nullptr && picture->undoRecording == 1;
 }
 
+// Every picture lives in a private heap of its own that holds the record, the slots, the tiles
+// and the undo journal; FreeTPicture gives all of it back at once. None of these functions
+// accepts a null picture.
+
+// A white picture of rows x columns pixels with resolution 0, not recording undo; 0 rows or
+// columns make a picture without tiles. Null with error 9 when a side exceeds kMaxPictureSide,
+// with error 1 when memory runs out (nothing is left allocated). The caller owns the picture.
 TPicture* AllocTPicture(std::uint32_t rows, std::uint32_t columns);
+// A white picture of the model's size and resolutions; errors as AllocTPicture. The model is
+// only read.
 TPicture* AllocRegisterTPicture(TPicture* model);
+// A tile of the picture's pool with every word set to word (0 white, -1 black), not yet in any
+// slot. Null with error 1 when the pool cannot grow.
 Tile* AllocTPictureTile(TPicture* picture, std::int32_t word);
+// Makes every slot white and gives its tiles back to the pool. While the picture records undo,
+// each slot's first change goes to the journal instead (its tile is kept for the undo).
 void ClearTPicture(TPicture* picture);
+// Destroys the picture's heap and with it the picture, its tiles and its journal; every pointer
+// into the picture is invalid afterwards.
 void FreeTPicture(TPicture* picture);
+// A tile of the picture's pool with undefined contents; null when the pool cannot grow (nothing
+// reported: callers report under their own name).
 Tile* GetTPictureTile(TPicture* picture);
+// Gives a tile taken from this picture's pool back to it; the tile must be in no slot.
 void FreeTPictureTile(TPicture* picture, Tile* tile);
+// A new picture with the same size, resolutions and pixels, not recording undo, whose slots
+// carry no journal marks. Null with error 1 when memory runs out; the original is only read.
 TPicture* CopyTPicture(TPicture* picture);

@@ -23,7 +23,8 @@ ResbufValueKind ResbufKindOf(int t) {
     default: break;
   }
   if (t >= 0 && t <= 9) return K::kString;
-  if (t >= 10 && t <= 39) return K::kPoint;
+  if (t == 38 || t == 39) return K::kReal;
+  if (t >= 10 && t <= 37) return K::kPoint;
   if (t >= 40 && t <= 59) return K::kReal;
   if (t >= 60 && t <= 79) return K::kShort;
   if (t >= 90 && t <= 99) return K::kLong;

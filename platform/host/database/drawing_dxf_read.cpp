@@ -1,0 +1,511 @@
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include <dxflib/dl_creationadapter.h>
+#include <dxflib/dl_dxf.h>
+
+#include "platform/host/database/database.h"
+#include "platform/host/database/dictionary.h"
+#include "platform/host/database/drawing_file.h"
+#include "platform/host/database/dxf_text.h"
+#include "platform/host/database/entities.h"
+#include "platform/host/database/raster_image.h"
+#include "platform/host/database/symbol_tables.h"
+
+namespace {
+
+const double kDegrees = 3.14159265358979323846 / 180.0;
+
+struct DxfReadError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Image definitions as the file gives them: the raw groups of the IMAGEDEF object.
+struct ImageDefinitionGroups {
+  std::string file;
+  double width = 0, height = 0;
+  double pixelX = 0, pixelY = 0;
+  int units = 0;
+};
+
+class DrawingBuilder : public DL_CreationAdapter {
+ public:
+  explicit DrawingBuilder(ZcDbDatabase& db) : db_(db), space_(db.modelSpaceId()) {}
+
+  void processCodeValuePair(unsigned int code, const std::string& value) override {
+    if (code == 0) {
+      kind_ = value;
+      objectHandle_.clear();
+      if (kind_ == "IMAGEDEF") definitionGroups_ = ImageDefinitionGroups();
+      return;
+    }
+    if (kind_ != "IMAGEDEF") return;
+    double number = std::strtod(value.c_str(), nullptr);
+    switch (code) {
+      case 5:
+        objectHandle_ = value;
+        break;
+      case 1: definitionGroups_.file = value; break;
+      case 10: definitionGroups_.width = number; break;
+      case 20: definitionGroups_.height = number; break;
+      case 11: definitionGroups_.pixelX = number; break;
+      case 21: definitionGroups_.pixelY = number; break;
+      case 281: definitionGroups_.units = int(number); break;
+      default: break;
+    }
+    if (!objectHandle_.empty()) definitions_[objectHandle_] = definitionGroups_;
+  }
+
+  void setVariableInt(const std::string& key, int value, int) override {
+    if (key == "$INSUNITS") db_.setInsunits(value);
+  }
+
+  void addLayer(const DL_LayerData& data) override {
+    flush();
+    std::wstring name = UnescapeDxfText(data.name);
+    DL_Attributes attributes = getAttributes();
+    ZcDbLayerTable* table = nullptr;
+    Open(db_.getLayerTable(table, ZcDb::kForWrite), "the layer table");
+    ZcDbLayerTableRecord* record = nullptr;
+    ZcDbObjectId existing;
+    bool fresh = table->getAt(name.c_str(), existing) != Zcad::eOk;
+    if (!fresh && zcdbOpenObject(record, existing, ZcDb::kForWrite) != Zcad::eOk) {
+      table->close();
+      throw DxfReadError("the layer \"" + data.name + "\" is given twice");
+    }
+    if (fresh) {
+      record = new ZcDbLayerTableRecord;
+      if (record->setName(name.c_str()) != Zcad::eOk || table->add(record) != Zcad::eOk) {
+        delete record;
+        table->close();
+        throw DxfReadError("the layer name \"" + data.name + "\" is not valid");
+      }
+    }
+    table->close();
+    ZcCmColor color;
+    int index = std::abs(attributes.getColor());
+    color.setColorIndex(std::uint16_t(index >= 1 && index <= 255 ? index : 7));
+    record->setColor(color);
+    record->setIsOff(data.off || attributes.getColor() < 0);
+    record->setIsFrozen((data.flags & 1) != 0);
+    record->setVPDFLT((data.flags & 2) != 0);
+    record->setIsLocked((data.flags & 4) != 0);
+    ZcDbObjectId linetype = linetypeNamed(attributes.getLinetype());
+    record->setLinetypeObjectId(linetype.isNull() ? db_.continuousLinetype() : linetype);
+    record->close();
+  }
+
+  void addLinetype(const DL_LinetypeData& data) override {
+    flush();
+    std::wstring name = UnescapeDxfText(data.name);
+    dashes_.clear();
+    linetype_ = ZcDbObjectId();
+    ZcDbLinetypeTable* table = nullptr;
+    Open(db_.getLinetypeTable(table, ZcDb::kForWrite), "the line type table");
+    ZcDbObjectId existing;
+    if (table->getAt(name.c_str(), existing) == Zcad::eOk) {
+      table->close();
+      return;
+    }
+    auto* record = new ZcDbLinetypeTableRecord;
+    if (record->setName(name.c_str()) != Zcad::eOk || table->add(linetype_, record) != Zcad::eOk) {
+      delete record;
+      table->close();
+      throw DxfReadError("the line type name \"" + data.name + "\" is not valid");
+    }
+    record->setComments(UnescapeDxfText(data.description).c_str());
+    record->close();
+    table->close();
+  }
+
+  void addLinetypeDash(double length) override {
+    if (linetype_.isNull()) return;
+    dashes_.push_back(length);
+    ZcDbLinetypeTableRecord* record = nullptr;
+    if (zcdbOpenObject(record, linetype_, ZcDb::kForWrite) == Zcad::eOk) {
+      record->setDashes(dashes_);
+      record->close();
+    }
+  }
+
+  void addTextStyle(const DL_StyleData& data) override {
+    flush();
+    std::wstring name = UnescapeDxfText(data.name);
+    if (name.empty()) return;  // shape files appear as styles without names
+    ZcDbTextStyleTable* table = nullptr;
+    Open(db_.getTextStyleTable(table, ZcDb::kForWrite), "the text style table");
+    ZcDbTextStyleTableRecord* record = nullptr;
+    if (table->getAt(name.c_str(), record, ZcDb::kForWrite) != Zcad::eOk) {
+      record = new ZcDbTextStyleTableRecord;
+      if (record->setName(name.c_str()) != Zcad::eOk || table->add(record) != Zcad::eOk) {
+        delete record;
+        table->close();
+        throw DxfReadError("the text style name \"" + data.name + "\" is not valid");
+      }
+    }
+    table->close();
+    record->setFileName(UnescapeDxfText(data.primaryFontFile).c_str());
+    record->setBigFontFileName(UnescapeDxfText(data.bigFontFile).c_str());
+    record->setTextSize(data.fixedTextHeight);
+    record->setXScale(data.widthFactor > 0 ? data.widthFactor : 1.0);
+    record->setObliquingAngle(data.obliqueAngle * kDegrees);
+    record->setFlagBits(data.textGenerationFlags & 6);
+    record->close();
+  }
+
+  void addBlock(const DL_BlockData& data) override {
+    flush();
+    std::wstring name = UnescapeDxfText(data.name);
+    ZcDbBlockTable* table = nullptr;
+    Open(db_.getBlockTable(table, ZcDb::kForWrite), "the block table");
+    ZcDbObjectId id;
+    if (table->getAt(name.c_str(), id) != Zcad::eOk) {
+      auto* record = new ZcDbBlockTableRecord;
+      if (record->setName(name.c_str()) != Zcad::eOk || table->add(id, record) != Zcad::eOk) {
+        delete record;
+        table->close();
+        throw DxfReadError("the block name \"" + data.name + "\" is not valid");
+      }
+      record->setOrigin({data.bpx, data.bpy, data.bpz});
+      record->close();
+    }
+    table->close();
+    space_ = id;
+  }
+
+  void endBlock() override {
+    flush();
+    space_ = db_.modelSpaceId();
+  }
+
+  void addLine(const DL_LineData& d) override {
+    auto* line = new ZcDbLine({d.x1, d.y1, d.z1}, {d.x2, d.y2, d.z2});
+    append(line, "LINE");
+  }
+
+  void addArc(const DL_ArcData& d) override {
+    auto* arc = new ZcDbArc;
+    arc->setCenter({d.cx, d.cy, d.cz});
+    Check(arc->setRadius(d.radius), "ARC", "radius", arc);
+    arc->setStartAngle(d.angle1 * kDegrees);
+    arc->setEndAngle(d.angle2 * kDegrees);
+    append(arc, "ARC");
+  }
+
+  void addCircle(const DL_CircleData& d) override {
+    auto* circle = new ZcDbCircle;
+    circle->setCenter({d.cx, d.cy, d.cz});
+    Check(circle->setRadius(d.radius), "CIRCLE", "radius", circle);
+    append(circle, "CIRCLE");
+  }
+
+  void addSolid(const DL_SolidData& d) override {
+    auto* solid = new ZcDbSolid;
+    for (int i = 0; i < 4; ++i) solid->setPointAt(i, {d.x[i], d.y[i], d.z[i]});
+    append(solid, "SOLID");
+  }
+
+  void addText(const DL_TextData& d) override {
+    auto* text = new ZcDbText;
+    text->setPosition({d.ipx, d.ipy, d.ipz});
+    text->setAlignmentPoint({d.apx, d.apy, d.apz});
+    Check(text->setHeight(d.height), "TEXT", "height", text);
+    text->setWidthFactor(d.xScaleFactor > 0 ? d.xScaleFactor : 1.0);
+    text->setRotation(d.angle);
+    text->setTextString(UnescapeDxfText(d.text).c_str());
+    text->setHorizontalMode(d.hJustification >= 0 && d.hJustification <= 5 ? d.hJustification : 0);
+    text->setVerticalMode(d.vJustification >= 0 && d.vJustification <= 3 ? d.vJustification : 0);
+    text->setGenerationFlags(d.textGenerationFlags & 6);
+    ZcDbObjectId style = symbolNamed(db_.textStyleTableId(), d.style);
+    text->setTextStyle(style.isNull() ? db_.textstyle() : style);
+    append(text, "TEXT");
+  }
+
+  // The reader reports light and old-style 2D polylines alike: both become light polylines.
+  void addPolyline(const DL_PolylineData& d) override {
+    flush();
+    auto* polyline = new ZcDbPolyline;
+    polyline->setClosed((d.flags & 1) != 0);
+    polyline->setElevation(d.elevation);
+    pending_.reset(polyline);
+    pendingKind_ = "POLYLINE";
+    pendingAttributes_ = getAttributes();
+  }
+
+  void addVertex(const DL_VertexData& d) override {
+    if (auto* light = dynamic_cast<ZcDbPolyline*>(pending_.get()))
+      light->addVertexAt(light->numVerts(), {d.x, d.y}, d.bulge);
+    else if (auto* old = dynamic_cast<ZcDb2dPolyline*>(pending_.get()))
+      old->appendVertex(ZcDbPolylineVertex{{d.x, d.y}, d.bulge, 0, 0});
+  }
+
+  void endSequence() override { flush(); }
+
+  void addSpline(const DL_SplineData& d) override {
+    flush();
+    pending_ = std::make_unique<ZcDbSpline>();
+    pendingKind_ = "SPLINE";
+    pendingAttributes_ = getAttributes();
+    splineDegree_ = int(d.degree);
+    splineFlags_ = int(d.flags);
+    knots_.clear();
+    control_.clear();
+    weights_.clear();
+    fit_.clear();
+  }
+  void addControlPoint(const DL_ControlPointData& d) override {
+    control_.push_back({d.x, d.y, d.z});
+    weights_.push_back(d.w);
+  }
+  void addKnot(const DL_KnotData& d) override { knots_.push_back(d.k); }
+  void addFitPoint(const DL_FitPointData& d) override { fit_.push_back({d.x, d.y, d.z}); }
+
+  void addInsert(const DL_InsertData& d) override {
+    ZcDbObjectId block = symbolNamed(db_.blockTableId(), d.name);
+    if (block.isNull()) throw DxfReadError("an INSERT names the block \"" + d.name + "\", which the file does not define");
+    auto* insert = new ZcDbBlockReference;
+    insert->setBlockTableRecord(block);
+    insert->setPosition({d.ipx, d.ipy, d.ipz});
+    Check(insert->setScaleFactors({d.sx, d.sy, d.sz}), "INSERT", "scale", insert);
+    insert->setRotation(d.angle * kDegrees);
+    Check(insert->setArray(std::max(1, d.cols), std::max(1, d.rows), d.colSp, d.rowSp), "INSERT",
+          "array", insert);
+    append(insert, "INSERT");
+  }
+
+  void addImage(const DL_ImageData& d) override {
+    auto* image = new ZcDbRasterImage;
+    ZcGeVector3d u{d.ux * d.width, d.uy * d.width, d.uz * d.width};
+    ZcGeVector3d v{d.vx * d.height, d.vy * d.height, d.vz * d.height};
+    image->setClipBoundary({});
+    images_.push_back(PlacedImage{d.ref, ZcGeVector2d(d.width, d.height), {}, {}, {}, {}});
+    if (d.width <= 0 || d.height <= 0) {
+      delete image;
+      throw DxfReadError("an IMAGE has no size in pixels");
+    }
+    Check(image->setOrientation({d.ipx, d.ipy, d.ipz}, u, v), "IMAGE", "orientation", image);
+    image->setBrightness(std::clamp(d.brightness, 0, 100));
+    image->setContrast(std::clamp(d.contrast, 0, 100));
+    image->setFade(std::clamp(d.fade, 0, 100));
+    images_.back().orientationOrigin = {d.ipx, d.ipy, d.ipz};
+    images_.back().u = u;
+    images_.back().v = v;
+    images_.back().id = append(image, "IMAGE");
+  }
+
+  void linkImage(const DL_ImageDefData& d) override { links_[d.ref] = d.file; }
+
+  void endEntity() override {}
+
+  // Everything the callbacks left pending, then the image definitions and their links.
+  void finish(const std::string& path) {
+    flush();
+    db_.setFileName(path);
+    std::map<std::string, ZcDbObjectId> definitions;
+    for (auto& image : images_) {
+      auto definition = definitions.find(image.ref);
+      if (definition == definitions.end())
+        definition = definitions.emplace(image.ref, makeDefinition(image.ref, image.size)).first;
+      linkImageEntity(image, definition->second);
+    }
+  }
+
+ private:
+  struct PlacedImage {
+    std::string ref;
+    ZcGeVector2d size;
+    ZcGePoint3d orientationOrigin;
+    ZcGeVector3d u, v;
+    ZcDbObjectId id;
+  };
+
+  static void Open(Zcad::ErrorStatus status, const char* what) {
+    if (status != Zcad::eOk) throw DxfReadError(std::string("cannot open ") + what);
+  }
+
+  static void Check(Zcad::ErrorStatus status, const char* kind, const char* what, ZcDbEntity* entity) {
+    if (status == Zcad::eOk) return;
+    delete entity;
+    throw DxfReadError(std::string("a ") + kind + " has an invalid " + what);
+  }
+
+  ZcDbObjectId symbolNamed(ZcDbObjectId table, const std::string& name) {
+    return LookUpSymbol(&db_, table, UnescapeDxfText(name));
+  }
+
+  ZcDbObjectId linetypeNamed(const std::string& name) {
+    return name.empty() ? ZcDbObjectId() : symbolNamed(db_.linetypeTableId(), name);
+  }
+
+  // Layer (made when missing), colour and line type of the entity being read.
+  void applyAttributes(ZcDbEntity* entity, const DL_Attributes& attributes) {
+    std::wstring layer = UnescapeDxfText(attributes.getLayer());
+    if (layer.empty()) layer = L"0";
+    if (entity->setLayer(layer.c_str(), true, true) != Zcad::eOk) {
+      ZcDbLayerTable* table = nullptr;
+      Open(db_.getLayerTable(table, ZcDb::kForWrite), "the layer table");
+      auto* record = new ZcDbLayerTableRecord;
+      ZcDbObjectId id;
+      if (record->setName(layer.c_str()) != Zcad::eOk || table->add(id, record) != Zcad::eOk) {
+        delete record;
+        table->close();
+        throw DxfReadError("the layer name \"" + attributes.getLayer() + "\" is not valid");
+      }
+      record->setLinetypeObjectId(db_.continuousLinetype());
+      record->close();
+      table->close();
+      entity->setLayer(id, true, true);
+    }
+    int color = attributes.getColor();
+    entity->setColorIndex(std::uint16_t(color >= 0 && color <= 256 ? color : 256));
+    ZcDbObjectId linetype = linetypeNamed(attributes.getLinetype());
+    entity->setLinetype(linetype.isNull() ? db_.byLayerLinetype() : linetype);
+    if (attributes.getLinetypeScale() > 0) entity->setLinetypeScale(attributes.getLinetypeScale());
+  }
+
+  ZcDbObjectId append(ZcDbEntity* entity, const char* kind) {
+    return appendWith(entity, kind, getAttributes(), true);
+  }
+
+  ZcDbObjectId appendWith(ZcDbEntity* entity, const char* kind, const DL_Attributes& attributes,
+                          bool flushFirst) {
+    if (flushFirst) flush();
+    std::unique_ptr<ZcDbEntity> owned(entity);
+    ZcDbBlockTableRecord* block = nullptr;
+    Open(zcdbOpenObject(block, space_, ZcDb::kForWrite), "a block");
+    ZcDbObjectId id;
+    Zcad::ErrorStatus status = block->appendZcDbEntity(id, entity);
+    block->close();
+    if (status != Zcad::eOk) throw DxfReadError(std::string("cannot add a ") + kind);
+    owned.release();
+    // Names resolve in the entity's own drawing, which it now belongs to.
+    applyAttributes(entity, attributes);
+    entity->close();
+    return id;
+  }
+
+  void flush() {
+    if (!pending_) return;
+    std::unique_ptr<ZcDbEntity> entity = std::move(pending_);
+    if (auto* spline = dynamic_cast<ZcDbSpline*>(entity.get())) {
+      bool rational = (splineFlags_ & 4) != 0;
+      Zcad::ErrorStatus status = Zcad::eOk;
+      if (!control_.empty())
+        status = spline->setNurbsData(splineDegree_, rational, (splineFlags_ & 1) != 0,
+                                      (splineFlags_ & 2) != 0, control_, knots_, weights_);
+      if (status == Zcad::eOk && !fit_.empty()) status = spline->setFitData(fit_, splineDegree_, 0.0);
+      if (status != Zcad::eOk || (control_.empty() && fit_.empty()))
+        throw DxfReadError("a SPLINE has inconsistent control points, knots or fit points");
+    }
+    appendWith(entity.release(), pendingKind_.c_str(), pendingAttributes_, false);
+  }
+
+  ZcDbObjectId makeDefinition(const std::string& ref, ZcGeVector2d size) {
+    auto link = links_.find(ref);
+    auto raw = definitions_.find(ref);
+    std::string file = link != links_.end() ? link->second : raw != definitions_.end() ? raw->second.file : "";
+    if (file.empty()) throw DxfReadError("an IMAGE refers to an image definition the file does not hold");
+    ZcDbObjectId dictionaryId;
+    Open(ZcDbRasterImageDef::createImageDictionary(&db_, dictionaryId), "the image dictionary");
+    auto* definition = new ZcDbRasterImageDef;
+    std::wstring source = UnescapeDxfText(file);
+    definition->setSourceFileName(source.c_str());
+    if (raw != definitions_.end() && raw->second.width > 0 && raw->second.height > 0)
+      size = ZcGeVector2d(raw->second.width, raw->second.height);
+    definition->setImageProperties(size, 0, 0, L"", false);
+    if (raw != definitions_.end()) {
+      int units = raw->second.units >= 0 && raw->second.units <= 8 ? raw->second.units : 0;
+      definition->setResolutionUnits(ZcDbRasterImageDef::Units(units));
+      double perUnit = MillimetersPerImageUnit(units);
+      if (raw->second.pixelX > 0 && raw->second.pixelY > 0)
+        definition->setResolutionMMPerPixel({raw->second.pixelX * (perUnit > 0 ? perUnit : 1.0),
+                                             raw->second.pixelY * (perUnit > 0 ? perUnit : 1.0)});
+    }
+    ZcDbDictionary* dictionary = nullptr;
+    Open(zcdbOpenObject(dictionary, dictionaryId, ZcDb::kForWrite), "the image dictionary");
+    // The key is the file's name without folder and extension, made unique.
+    std::string stem = std::filesystem::path(file).stem().string();
+    std::wstring key = UnescapeDxfText(stem.empty() ? std::string("image") : stem);
+    std::wstring unique = key;
+    for (int n = 1; dictionary->has(unique.c_str()); ++n) unique = key + L"_" + std::to_wstring(n);
+    ZcDbObjectId id;
+    Zcad::ErrorStatus status = dictionary->setAt(unique.c_str(), definition, id);
+    dictionary->close();
+    if (status != Zcad::eOk) {
+      delete definition;
+      throw DxfReadError("cannot store an image definition");
+    }
+    Zcad::ErrorStatus found = definition->searchForActivePath();
+    definition->close();
+    if (found != Zcad::eOk)
+      throw DxfReadError("the image file \"" + file + "\" of an IMAGE is missing");
+    return id;
+  }
+
+  // The entity shows the definition; a definition reactor owned by the entity ties them.
+  void linkImageEntity(const PlacedImage& placed, ZcDbObjectId definitionId) {
+    ZcDbRasterImage* image = nullptr;
+    Open(zcdbOpenObject(image, placed.id, ZcDb::kForWrite), "an IMAGE");
+    image->setImageDefId(definitionId);
+    image->setOrientation(placed.orientationOrigin, placed.u, placed.v);
+    auto* reactor = new ZcDbRasterImageDefReactor;
+    ZcDbObjectId reactorId;
+    db_.addZcDbObject(reactorId, reactor);
+    reactor->setOwnerId(placed.id);
+    reactor->close();
+    image->setReactorId(reactorId);
+    image->close();
+    ZcDbRasterImageDef* definition = nullptr;
+    Open(zcdbOpenObject(definition, definitionId, ZcDb::kForWrite), "an image definition");
+    definition->addPersistentReactor(reactorId);
+    definition->close();
+  }
+
+  ZcDbDatabase& db_;
+  ZcDbObjectId space_;
+  std::string kind_, objectHandle_;
+  ImageDefinitionGroups definitionGroups_;
+  std::map<std::string, ImageDefinitionGroups> definitions_;
+  std::map<std::string, std::string> links_;
+  std::vector<PlacedImage> images_;
+  std::unique_ptr<ZcDbEntity> pending_;
+  std::string pendingKind_;
+  DL_Attributes pendingAttributes_;
+  ZcDbObjectId linetype_;
+  std::vector<double> dashes_;
+  int splineDegree_ = 3, splineFlags_ = 0;
+  std::vector<double> knots_, weights_;
+  std::vector<ZcGePoint3d> control_, fit_;
+};
+
+}  // namespace
+
+std::unique_ptr<ZcDbDatabase> ReadDxfDrawing(std::istream& in, const std::string& path,
+                                             std::string& error) {
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string reason;
+  if (!CheckDxfGroups(text, reason)) {
+    error = path + ": not a readable DXF drawing: " + reason;
+    return nullptr;
+  }
+  auto db = std::make_unique<ZcDbDatabase>(true);
+  try {
+    DrawingBuilder builder(*db);
+    DL_Dxf dxf;
+    if (!dxf.in(text, &builder)) {
+      error = path + ": not a readable DXF drawing";
+      return nullptr;
+    }
+    builder.finish(path);
+  } catch (const DxfReadError& e) {
+    error = path + ": " + e.what();
+    return nullptr;
+  } catch (const std::exception& e) {
+    error = path + ": not a readable DXF drawing: " + e.what();
+    return nullptr;
+  }
+  return db;
+}

@@ -1,0 +1,247 @@
+#include <cmath>
+#include <memory>
+
+#include <dxflib/dl_dxf.h>
+#include <dxflib/dl_writer_ascii.h>
+
+#include "platform/host/database/database.h"
+#include "platform/host/database/dictionary.h"
+#include "platform/host/database/drawing_file.h"
+#include "platform/host/database/dxf_text.h"
+#include "platform/host/database/entities.h"
+#include "platform/host/database/raster_image.h"
+#include "platform/host/database/symbol_tables.h"
+
+namespace {
+
+const double kToDegrees = 180.0 / 3.14159265358979323846;
+
+template <class T>
+T* Object(ZcDbObjectId id) {
+  return id.isValid() ? dynamic_cast<T*>(id.stub()->object.get()) : nullptr;
+}
+
+std::string Name(ZcDbObjectId record) { return EscapeDxfText(SymbolName(record)); }
+
+DL_Attributes AttributesOf(const ZcDbEntity& entity) {
+  std::string linetype = Name(entity.linetypeId());
+  return DL_Attributes(Name(entity.layerId()), entity.colorIndex(), -1,
+                       linetype.empty() ? "BYLAYER" : linetype, entity.linetypeScale());
+}
+
+class DrawingWriter {
+ public:
+  DrawingWriter(ZcDbDatabase& db, DL_Dxf& dxf, DL_WriterA& dw) : db_(db), dxf_(dxf), dw_(dw) {}
+
+  void write() {
+    dxf_.writeHeader(dw_);
+    dw_.dxfString(9, "$INSUNITS");
+    dw_.dxfInt(70, db_.insunits());
+    dw_.sectionEnd();
+    dw_.sectionTables();
+    dxf_.writeVPort(dw_);
+    writeLinetypes();
+    writeLayers();
+    writeStyles();
+    dxf_.writeView(dw_);
+    dxf_.writeUcs(dw_);
+    dw_.tableAppid(1);
+    dxf_.writeAppid(dw_, "ACAD");
+    dw_.tableEnd();
+    dxf_.writeDimStyle(dw_, 1, 1, 1, 1, 1);
+    auto* blocks = Object<ZcDbBlockTable>(db_.blockTableId());
+    dxf_.writeBlockRecord(dw_);
+    for (ZcDbObjectId id : blocks->recordIds()) {
+      auto* block = Object<ZcDbBlockTableRecord>(id);
+      if (block && !block->isErased() && !block->isLayout()) dxf_.writeBlockRecord(dw_, Name(id));
+    }
+    dw_.tableEnd();
+    dw_.sectionEnd();
+    dw_.sectionBlocks();
+    for (const ZCHAR* layout : {ZCDB_MODEL_SPACE, ZCDB_PAPER_SPACE}) {
+      std::string name = EscapeDxfText(layout);
+      dxf_.writeBlock(dw_, DL_BlockData(name, 0, 0, 0, 0));
+      dxf_.writeEndBlock(dw_, name);
+    }
+    for (ZcDbObjectId id : blocks->recordIds()) {
+      auto* block = Object<ZcDbBlockTableRecord>(id);
+      if (!block || block->isErased() || block->isLayout()) continue;
+      ZcGePoint3d origin = block->origin();
+      dxf_.writeBlock(dw_, DL_BlockData(Name(id), 0, origin.x, origin.y, origin.z));
+      writeEntities(*block);
+      dxf_.writeEndBlock(dw_, Name(id));
+    }
+    dw_.sectionEnd();
+    dw_.sectionEntities();
+    if (auto* model = Object<ZcDbBlockTableRecord>(db_.modelSpaceId())) writeEntities(*model);
+    dw_.sectionEnd();
+    dxf_.writeObjects(dw_);
+    for (const auto& written : images_) {
+      auto* definition = Object<ZcDbRasterImageDef>(written.second);
+      ZcGeVector2d size = definition->size();
+      // The definition carries the file name in the reference field of the image data.
+      dxf_.writeImageDef(dw_, int(written.first),
+                         DL_ImageData(EscapeDxfText(definition->sourceFileName()), 0, 0, 0, 0, 0, 0, 0,
+                                      0, 0, int(size.x), int(size.y), 50, 50, 0));
+    }
+    dxf_.writeObjectsEnd(dw_);
+    dw_.dxfEOF();
+  }
+
+ private:
+  void writeLinetypes() {
+    auto* table = Object<ZcDbLinetypeTable>(db_.linetypeTableId());
+    std::vector<ZcDbLinetypeTableRecord*> records;
+    for (ZcDbObjectId id : table->recordIds())
+      if (auto* record = Object<ZcDbLinetypeTableRecord>(id); record && !record->isErased())
+        records.push_back(record);
+    dw_.tableLinetypes(int(records.size()));
+    for (auto* record : records) {
+      std::vector<double> dashes;
+      for (int i = 0; i < record->numDashes(); ++i) dashes.push_back(record->dashLengthAt(i));
+      dxf_.writeLinetype(dw_, DL_LinetypeData(EscapeDxfText(record->name()),
+                                              EscapeDxfText(record->comments()), 0,
+                                              record->numDashes(), record->patternLength(),
+                                              dashes.empty() ? nullptr : dashes.data()));
+    }
+    dw_.tableEnd();
+  }
+
+  void writeLayers() {
+    auto* table = Object<ZcDbLayerTable>(db_.layerTableId());
+    std::vector<ZcDbLayerTableRecord*> records;
+    for (ZcDbObjectId id : table->recordIds())
+      if (auto* record = Object<ZcDbLayerTableRecord>(id); record && !record->isErased())
+        records.push_back(record);
+    dw_.tableLayers(int(records.size()));
+    for (auto* record : records) {
+      int flags = (record->isFrozen() ? 1 : 0) | (record->VPDFLT() ? 2 : 0) | (record->isLocked() ? 4 : 0);
+      int color = record->color().colorIndex();
+      std::string linetype = Name(record->linetypeObjectId());
+      dxf_.writeLayer(dw_, DL_LayerData(EscapeDxfText(record->name()), flags, record->isOff()),
+                      DL_Attributes("", record->isOff() ? -color : color, -1,
+                                    linetype.empty() ? "CONTINUOUS" : linetype, 1.0));
+    }
+    dw_.tableEnd();
+  }
+
+  void writeStyles() {
+    auto* table = Object<ZcDbTextStyleTable>(db_.textStyleTableId());
+    std::vector<ZcDbTextStyleTableRecord*> records;
+    for (ZcDbObjectId id : table->recordIds())
+      if (auto* record = Object<ZcDbTextStyleTableRecord>(id); record && !record->isErased())
+        records.push_back(record);
+    dw_.tableStyle(int(records.size()));
+    for (auto* record : records)
+      dxf_.writeStyle(dw_, DL_StyleData(EscapeDxfText(record->name()), 0, record->textSize(),
+                                        record->xScale(), record->obliquingAngle() * kToDegrees,
+                                        record->flagBits(), record->textSize(),
+                                        EscapeDxfText(record->fileName()),
+                                        EscapeDxfText(record->bigFontFileName())));
+    dw_.tableEnd();
+  }
+
+  void writeEntities(const ZcDbBlockTableRecord& block) {
+    for (ZcDbObjectId id : block.entityIds()) {
+      auto* entity = Object<ZcDbEntity>(id);
+      if (!entity || entity->isErased()) continue;
+      writeEntity(*entity);
+    }
+  }
+
+  void writeEntity(const ZcDbEntity& e) {
+    DL_Attributes a = AttributesOf(e);
+    if (auto* line = dynamic_cast<const ZcDbLine*>(&e)) {
+      ZcGePoint3d s = line->startPoint(), t = line->endPoint();
+      dxf_.writeLine(dw_, DL_LineData(s.x, s.y, s.z, t.x, t.y, t.z), a);
+    } else if (auto* arc = dynamic_cast<const ZcDbArc*>(&e)) {
+      ZcGePoint3d c = arc->center();
+      dxf_.writeArc(dw_, DL_ArcData(c.x, c.y, c.z, arc->radius(), arc->startAngle() * kToDegrees,
+                                    arc->endAngle() * kToDegrees), a);
+    } else if (auto* circle = dynamic_cast<const ZcDbCircle*>(&e)) {
+      ZcGePoint3d c = circle->center();
+      dxf_.writeCircle(dw_, DL_CircleData(c.x, c.y, c.z, circle->radius()), a);
+    } else if (auto* solid = dynamic_cast<const ZcDbSolid*>(&e)) {
+      ZcGePoint3d p[4] = {solid->pointAt(0), solid->pointAt(1), solid->pointAt(2), solid->pointAt(3)};
+      dxf_.writeSolid(dw_, DL_SolidData(p[0].x, p[0].y, p[0].z, p[1].x, p[1].y, p[1].z, p[2].x, p[2].y,
+                                        p[2].z, p[3].x, p[3].y, p[3].z, 0.0), a);
+    } else if (auto* text = dynamic_cast<const ZcDbText*>(&e)) {
+      ZcGePoint3d p = text->position(), q = text->alignmentPoint();
+      std::string style = Name(text->textStyle());
+      dxf_.writeText(dw_, DL_TextData(p.x, p.y, p.z, q.x, q.y, q.z, text->height(), text->widthFactor(),
+                                      text->generationFlags(), text->horizontalMode(),
+                                      text->verticalMode(), EscapeDxfText(text->textStringConst()),
+                                      style.empty() ? "Standard" : style, text->rotation()), a);
+    } else if (auto* light = dynamic_cast<const ZcDbPolyline*>(&e)) {
+      dxf_.writePolyline(dw_, DL_PolylineData(int(light->numVerts()), 0, 0, light->isClosed() ? 1 : 0,
+                                              light->elevation()), a);
+      for (const auto& v : light->vertices())
+        dxf_.writeVertex(dw_, DL_VertexData(v.point.x, v.point.y, light->elevation(), v.bulge));
+      dxf_.writePolylineEnd(dw_);
+    } else if (auto* old = dynamic_cast<const ZcDb2dPolyline*>(&e)) {
+      // This DXF version keeps 2D polylines as light polylines.
+      dxf_.writePolyline(dw_, DL_PolylineData(int(old->vertices().size()), 0, 0, old->isClosed() ? 1 : 0,
+                                              old->elevation()), a);
+      for (const auto& v : old->vertices())
+        dxf_.writeVertex(dw_, DL_VertexData(v.point.x, v.point.y, old->elevation(), v.bulge));
+      dxf_.writePolylineEnd(dw_);
+    } else if (auto* spline = dynamic_cast<const ZcDbSpline*>(&e)) {
+      writeSpline(*spline, a);
+    } else if (auto* insert = dynamic_cast<const ZcDbBlockReference*>(&e)) {
+      ZcGePoint3d p = insert->position();
+      ZcGeVector3d s = insert->scaleFactors();
+      dxf_.writeInsert(dw_, DL_InsertData(Name(insert->blockTableRecord()), p.x, p.y, p.z, s.x, s.y, s.z,
+                                          insert->rotation() * kToDegrees, insert->columnCount(),
+                                          insert->rowCount(), insert->columnSpacing(),
+                                          insert->rowSpacing()), a);
+    } else if (auto* image = dynamic_cast<const ZcDbRasterImage*>(&e)) {
+      writeImage(*image, a);
+    }
+  }
+
+  void writeSpline(const ZcDbSpline& spline, const DL_Attributes& a) {
+    DL_SplineData data(spline.degree(), int(spline.knots().size()), spline.numControlPoints(),
+                       spline.numFitPoints(), spline.flags());
+    dxf_.writeSpline(dw_, data, a);
+    const auto& weights = spline.weights();
+    for (double k : spline.knots()) dxf_.writeKnot(dw_, DL_KnotData(k));
+    for (std::size_t i = 0; i < spline.controlPoints().size(); ++i) {
+      const ZcGePoint3d& p = spline.controlPoints()[i];
+      dxf_.writeControlPoint(dw_, DL_ControlPointData(p.x, p.y, p.z, i < weights.size() ? weights[i] : 1.0));
+    }
+    for (const ZcGePoint3d& p : spline.fitPoints()) dxf_.writeFitPoint(dw_, DL_FitPointData(p.x, p.y, p.z));
+  }
+
+  void writeImage(const ZcDbRasterImage& image, const DL_Attributes& a) {
+    if (!Object<ZcDbRasterImageDef>(image.imageDefId())) return;
+    ZcGePoint3d origin;
+    ZcGeVector3d u, v;
+    image.getOrientation(origin, u, v);
+    ZcGeVector2d size = image.imageSize();
+    double w = size.x > 0 ? size.x : 1, h = size.y > 0 ? size.y : 1;
+    unsigned long handle = dxf_.writeImage(
+        dw_, DL_ImageData("", origin.x, origin.y, origin.z, u.x / w, u.y / w, u.z / w, v.x / h, v.y / h,
+                          v.z / h, int(w), int(h), image.brightness(), image.contrast(), image.fade()),
+        a);
+    images_.emplace_back(handle, image.imageDefId());
+  }
+
+  ZcDbDatabase& db_;
+  DL_Dxf& dxf_;
+  DL_WriterA& dw_;
+  std::vector<std::pair<unsigned long, ZcDbObjectId>> images_;
+};
+
+}  // namespace
+
+bool WriteDxfDrawing(ZcDbDatabase& database, const std::string& path, std::string& error) {
+  DL_Dxf dxf;
+  std::unique_ptr<DL_WriterA> dw(dxf.out(path.c_str(), DL_Codes::AC1015));
+  if (!dw) {
+    error = "cannot write the DXF file";
+    return false;
+  }
+  DrawingWriter(database, dxf, *dw).write();
+  dw->close();
+  return true;
+}

@@ -1,0 +1,110 @@
+#include "platform/host/database/drawing_file.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "platform/host/database/database.h"
+
+namespace {
+
+std::string LowerExtension(const std::string& path) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return extension;
+}
+
+// A fresh file beside the target, so that the final rename stays on one file system.
+std::string MakeTemporaryBeside(const std::string& target, std::string& error) {
+  std::filesystem::path folder = std::filesystem::path(target).parent_path();
+  std::string pattern = (folder.empty() ? std::string(".") : folder.string()) + "/.drawing-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  int descriptor = mkstemp(name.data());
+  if (descriptor < 0) {
+    error = target + ": cannot write a file in its folder: " + std::strerror(errno);
+    return std::string();
+  }
+  close(descriptor);
+  return name.data();
+}
+
+bool ReplaceWith(const std::string& temporary, const std::string& target, std::string& error) {
+  if (std::rename(temporary.c_str(), target.c_str()) != 0) {
+    error = target + ": cannot replace the file: " + std::strerror(errno);
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<ZcDbDatabase> OpenDrawingFile(const std::string& path, std::string& error) {
+  std::string extension = LowerExtension(path);
+  if (extension != ".json" && extension != ".dxf") {
+    error = path + ": not a drawing file (the name must end in .json or .dxf)";
+    return nullptr;
+  }
+  std::error_code code;
+  if (std::filesystem::is_directory(path, code)) {
+    error = path + ": is a folder, not a drawing file";
+    return nullptr;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = path + ": cannot open the file: " + std::strerror(errno);
+    return nullptr;
+  }
+  std::unique_ptr<ZcDbDatabase> database;
+  if (extension == ".json") {
+    std::stringstream text;
+    text << in.rdbuf();
+    if (in.bad()) {
+      error = path + ": cannot read the file";
+      return nullptr;
+    }
+    database = ReadJsonDrawing(text.str(), path, error);
+  } else {
+    database = ReadDxfDrawing(in, path, error);
+  }
+  if (database) database->setFileName(path);
+  return database;
+}
+
+bool SaveDrawingFile(ZcDbDatabase& database, const std::string& path, std::string& error) {
+  std::string extension = LowerExtension(path);
+  if (extension != ".json" && extension != ".dxf") {
+    error = path + ": cannot save a drawing under this name (it must end in .json or .dxf)";
+    return false;
+  }
+  std::string temporary = MakeTemporaryBeside(path, error);
+  if (temporary.empty()) return false;
+  if (extension == ".json") {
+    std::string text = WriteJsonDrawing(database);
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) {
+      error = path + ": cannot write the drawing (disk full?)";
+      std::remove(temporary.c_str());
+      return false;
+    }
+  } else {
+    std::string dxfError;
+    if (!WriteDxfDrawing(database, temporary, dxfError)) {
+      error = path + ": " + dxfError;
+      std::remove(temporary.c_str());
+      return false;
+    }
+  }
+  if (!ReplaceWith(temporary, path, error)) return false;
+  database.setFileName(path);
+  return true;
+}

@@ -1,0 +1,337 @@
+#include <cmath>
+#include <map>
+#include <set>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/host/database/database.h"
+#include "platform/host/database/dictionary.h"
+#include "platform/host/database/drawing_file.h"
+#include "platform/host/database/entity.h"
+#include "platform/host/database/object_access.h"
+#include "platform/host/database/object_factory.h"
+#include "platform/host/database/symbol_tables.h"
+
+using nlohmann::json;
+
+namespace {
+
+const char* const kFormatName = "jovrast drawing";
+const int kFormatVersion = 1;
+
+// Writing
+
+json GroupValue(const DxfGroup& g) {
+  switch (g.kind()) {
+    case ResbufValueKind::kString: return WideToUtf8(g.text);
+    case ResbufValueKind::kPoint: return json::array({g.point[0], g.point[1], g.point[2]});
+    case ResbufValueKind::kReal: return g.real;
+    case ResbufValueKind::kShort:
+    case ResbufValueKind::kLong:
+    case ResbufValueKind::kInt64: return g.integer;
+    case ResbufValueKind::kName: return g.id.handle();
+    case ResbufValueKind::kBinary: {
+      static const char* digits = "0123456789ABCDEF";
+      std::string hex;
+      for (unsigned char b : g.bytes) {
+        hex += digits[b >> 4];
+        hex += digits[b & 15];
+      }
+      return hex;
+    }
+    case ResbufValueKind::kNone: return nullptr;
+  }
+  return nullptr;
+}
+
+// Groups as [code, value] pairs; references to objects that are not written (kinds this
+// database cannot read back) are left out, with the dictionary key that names them.
+json GroupsJson(const DxfGroupList& groups, const std::set<std::uint64_t>& written) {
+  json out = json::array();
+  for (const DxfGroup& g : groups) {
+    if (g.kind() == ResbufValueKind::kName && !g.id.isNull() && !written.count(g.id.handle())) {
+      if (!out.empty() && out.back()[0] == 3) out.erase(out.size() - 1);
+      continue;
+    }
+    out.push_back(json::array({g.code, GroupValue(g)}));
+  }
+  return out;
+}
+
+// Reading
+
+struct ShapeError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+const json& Member(const json& object, const char* key, const std::string& where) {
+  auto it = object.find(key);
+  if (it == object.end()) throw ShapeError(where + " has no \"" + key + "\"");
+  return *it;
+}
+
+std::int64_t Integer(const json& value, const std::string& where) {
+  if (!value.is_number_integer()) throw ShapeError(where + " is not an integer");
+  return value.get<std::int64_t>();
+}
+
+double Real(const json& value, const std::string& where) {
+  if (!value.is_number()) throw ShapeError(where + " is not a number");
+  double v = value.get<double>();
+  if (!std::isfinite(v)) throw ShapeError(where + " is not a finite number");
+  return v;
+}
+
+ZcDbObjectId Reference(ZcDbDatabase& db, const json& value, const std::string& where) {
+  if (!value.is_number_unsigned() && !(value.is_number_integer() && value.get<std::int64_t>() >= 0))
+    throw ShapeError(where + " is not a handle");
+  std::uint64_t handle = value.get<std::uint64_t>();
+  if (handle == 0) return ZcDbObjectId();
+  ZcDbObjectId id = db.idFromHandle(handle);
+  if (id.isNull()) throw ShapeError(where + " names handle " + std::to_string(handle) + ", which no object has");
+  return id;
+}
+
+DxfGroupList ReadGroups(ZcDbDatabase& db, const json& list, const std::string& where) {
+  if (!list.is_array()) throw ShapeError(where + " is not a list");
+  DxfGroupList groups;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    std::string at = where + "[" + std::to_string(i) + "]";
+    const json& pair = list[i];
+    if (!pair.is_array() || pair.size() != 2) throw ShapeError(at + " is not a [code, value] pair");
+    std::int64_t code = Integer(pair[0], at + " code");
+    if (code < -5 || code > 1071) throw ShapeError(at + " has the unknown code " + std::to_string(code));
+    DxfGroup g;
+    g.code = int(code);
+    const json& value = pair[1];
+    switch (g.kind()) {
+      case ResbufValueKind::kString:
+        if (!value.is_string()) throw ShapeError(at + " is not a text");
+        g.text = Utf8ToWide(value.get<std::string>());
+        break;
+      case ResbufValueKind::kPoint:
+        if (!value.is_array() || value.size() != 3) throw ShapeError(at + " is not a point");
+        for (int k = 0; k < 3; ++k) g.point[k] = Real(value[std::size_t(k)], at);
+        break;
+      case ResbufValueKind::kReal: g.real = Real(value, at); break;
+      case ResbufValueKind::kShort: {
+        std::int64_t v = Integer(value, at);
+        if (v < -32768 || v > 32767) throw ShapeError(at + " does not fit 16 bits");
+        g.integer = v;
+        break;
+      }
+      case ResbufValueKind::kLong: {
+        std::int64_t v = Integer(value, at);
+        if (v < INT32_MIN || v > INT32_MAX) throw ShapeError(at + " does not fit 32 bits");
+        g.integer = v;
+        break;
+      }
+      case ResbufValueKind::kInt64: g.integer = Integer(value, at); break;
+      case ResbufValueKind::kName: g.id = Reference(db, value, at); break;
+      case ResbufValueKind::kBinary: {
+        if (!value.is_string() || value.get<std::string>().size() % 2) throw ShapeError(at + " is not hex bytes");
+        const std::string hex = value.get<std::string>();
+        for (std::size_t k = 0; k < hex.size(); k += 2) {
+          unsigned int byte = 0;
+          for (std::size_t d = k; d < k + 2; ++d) {
+            char c = hex[d];
+            int nibble = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            if (nibble < 0) throw ShapeError(at + " is not hex bytes");
+            byte = byte * 16 + unsigned(nibble);
+          }
+          g.bytes.push_back(static_cast<unsigned char>(byte));
+        }
+        break;
+      }
+      case ResbufValueKind::kNone:
+        if (!value.is_null()) throw ShapeError(at + " has a value its code does not take");
+        break;
+    }
+    groups.push_back(std::move(g));
+  }
+  return groups;
+}
+
+template <class T>
+ZcDbObjectId Root(ZcDbDatabase& db, const json& roots, const char* key) {
+  std::string where = std::string("roots.") + key;
+  ZcDbObjectId id = Reference(db, Member(roots, key, "roots"), where);
+  if (!id.isValid() || !dynamic_cast<T*>(id.stub()->object.get()))
+    throw ShapeError(where + " does not name an object of the right kind");
+  return id;
+}
+
+// The order definitions are taken in: names are looked up in tables read before them.
+int Pass(const ZcDbObject* object) {
+  if (dynamic_cast<const ZcDbEntity*>(object)) return 2;
+  if (dynamic_cast<const ZcDbLayerTableRecord*>(object)) return 1;
+  return 0;
+}
+
+std::unique_ptr<ZcDbDatabase> Load(const json& doc) {
+  if (!doc.is_object()) throw ShapeError("the top level is not an object");
+  const json& format = Member(doc, "format", "the top level");
+  if (!format.is_string() || format.get<std::string>() != kFormatName)
+    throw ShapeError("\"format\" is not \"" + std::string(kFormatName) + "\"");
+  if (Integer(Member(doc, "version", "the top level"), "\"version\"") != kFormatVersion)
+    throw ShapeError("\"version\" is not " + std::to_string(kFormatVersion));
+  const json& objects = Member(doc, "objects", "the top level");
+  if (!objects.is_array()) throw ShapeError("\"objects\" is not a list");
+
+  auto db = std::make_unique<ZcDbDatabase>(false);
+  std::vector<ZcDbObject*> made;
+  auto where = [](std::size_t i) { return "objects[" + std::to_string(i) + "]"; };
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    const json& entry = objects[i];
+    if (!entry.is_object()) throw ShapeError(where(i) + " is not an object");
+    std::int64_t handle = Integer(Member(entry, "handle", where(i)), where(i) + ".handle");
+    if (handle <= 0) throw ShapeError(where(i) + ".handle is not positive");
+    const json& kind = Member(entry, "kind", where(i));
+    if (!kind.is_string()) throw ShapeError(where(i) + ".kind is not a text");
+    std::unique_ptr<ZcDbObject> object = NewObjectOfKind(Utf8ToWide(kind.get<std::string>()));
+    if (!object) throw ShapeError(where(i) + " is of the unknown kind \"" + kind.get<std::string>() + "\"");
+    ZcDbObjectId id;
+    if (db->addObjectWithHandle(id, object.get(), std::uint64_t(handle)) != Zcad::eOk)
+      throw ShapeError(where(i) + ".handle " + std::to_string(handle) + " is used twice");
+    made.push_back(object.release());
+  }
+  const json& roots = Member(doc, "roots", "the top level");
+  if (!roots.is_object()) throw ShapeError("\"roots\" is not an object");
+  db->setRoots(Root<ZcDbBlockTable>(*db, roots, "blockTable"), Root<ZcDbLayerTable>(*db, roots, "layerTable"),
+               Root<ZcDbLinetypeTable>(*db, roots, "linetypeTable"),
+               Root<ZcDbTextStyleTable>(*db, roots, "textStyleTable"),
+               Root<ZcDbDictionary>(*db, roots, "namedObjects"));
+
+  std::vector<DxfGroupList> definitions(made.size());
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    const json& entry = objects[i];
+    ZcDbObject* object = made[i];
+    if (auto it = entry.find("owner"); it != entry.end())
+      ZcDbObjectAccess::setOwner(object, Reference(*db, *it, where(i) + ".owner"));
+    if (auto it = entry.find("erased"); it != entry.end()) {
+      if (!it->is_boolean()) throw ShapeError(where(i) + ".erased is not true or false");
+      ZcDbObjectAccess::setErased(object, it->get<bool>());
+    }
+    if (auto it = entry.find("extensionDictionary"); it != entry.end()) {
+      ZcDbObjectId dictionary = Reference(*db, *it, where(i) + ".extensionDictionary");
+      if (!dictionary.isNull() && !dynamic_cast<ZcDbDictionary*>(dictionary.stub()->object.get()))
+        throw ShapeError(where(i) + ".extensionDictionary is not a dictionary");
+      ZcDbObjectAccess::setExtensionDictionary(object, dictionary);
+    }
+    if (auto it = entry.find("reactors"); it != entry.end()) {
+      if (!it->is_array()) throw ShapeError(where(i) + ".reactors is not a list");
+      for (std::size_t k = 0; k < it->size(); ++k) {
+        ZcDbObjectId reactor = Reference(*db, (*it)[k], where(i) + ".reactors[" + std::to_string(k) + "]");
+        if (reactor.isNull() || object->hasPersistentReactor(reactor))
+          throw ShapeError(where(i) + ".reactors[" + std::to_string(k) + "] is null or repeated");
+        ZcDbObjectAccess::addPersistentReactor(object, reactor);
+      }
+    }
+    if (auto it = entry.find("xdata"); it != entry.end()) {
+      DxfGroupList xdata = ReadGroups(*db, *it, where(i) + ".xdata");
+      for (const DxfGroup& g : xdata)
+        if (g.code < 1000) throw ShapeError(where(i) + ".xdata holds a group that is not extended data");
+      if (!xdata.empty() && xdata.front().code != 1001)
+        throw ShapeError(where(i) + ".xdata does not start with an application name");
+      ZcDbObjectAccess::xdata(object) = std::move(xdata);
+    }
+    definitions[i] = ReadGroups(*db, Member(entry, "groups", where(i)), where(i) + ".groups");
+  }
+  for (int pass = 0; pass < 3; ++pass) {
+    for (std::size_t i = 0; i < made.size(); ++i) {
+      if (Pass(made[i]) != pass) continue;
+      Zcad::ErrorStatus status = made[i]->dxfInFields(definitions[i]);
+      if (status != Zcad::eOk)
+        throw ShapeError(where(i) + " (" + WideToUtf8(made[i]->dxfName()) + ") has a bad definition: " +
+                         WideToUtf8(zcadErrorStatusText(status)));
+    }
+  }
+  if (db->modelSpaceId().isNull() || db->layerZero().isNull())
+    throw ShapeError("the drawing has no model space or no layer \"0\"");
+
+  if (auto header = doc.find("header"); header != doc.end()) {
+    if (!header->is_object()) throw ShapeError("\"header\" is not an object");
+    if (auto it = header->find("insunits"); it != header->end())
+      if (db->setInsunits(int(Integer(*it, "header.insunits"))) != Zcad::eOk)
+        throw ShapeError("header.insunits is not a unit code");
+    if (auto it = header->find("clayer"); it != header->end())
+      if (db->setClayer(Reference(*db, *it, "header.clayer")) != Zcad::eOk)
+        throw ShapeError("header.clayer is not a layer");
+    if (auto it = header->find("textstyle"); it != header->end())
+      if (db->setTextstyle(Reference(*db, *it, "header.textstyle")) != Zcad::eOk)
+        throw ShapeError("header.textstyle is not a text style");
+  }
+  if (db->clayer().isNull()) db->setClayer(db->layerZero());
+  for (ZcDbObject* object : made)
+    while (ZcDbObjectAccess::isOpen(object)) object->close();
+  if (auto it = doc.find("nextHandle"); it != doc.end())
+    db->setNextHandle(std::uint64_t(std::max<std::int64_t>(0, Integer(*it, "nextHandle"))));
+  return db;
+}
+
+}  // namespace
+
+std::string WriteJsonDrawing(const ZcDbDatabase& database) {
+  std::vector<ZcDbObjectId> ids = database.allObjectIds();
+  std::set<std::uint64_t> written;
+  for (const ZcDbObjectId& id : ids)
+    if (NewObjectOfKind(id.stub()->object->dxfName())) written.insert(id.handle());
+  json objects = json::array();
+  for (const ZcDbObjectId& id : ids) {
+    if (!written.count(id.handle())) continue;
+    const ZcDbObject* object = id.stub()->object.get();
+    json entry;
+    entry["handle"] = id.handle();
+    entry["kind"] = WideToUtf8(object->dxfName());
+    entry["owner"] = written.count(object->ownerId().handle()) ? object->ownerId().handle() : 0;
+    if (object->isErased()) entry["erased"] = true;
+    if (written.count(object->extensionDictionary().handle()))
+      entry["extensionDictionary"] = object->extensionDictionary().handle();
+    json reactors = json::array();
+    for (const ZcDbObjectId& reactor : ZcDbObjectAccess::persistentReactors(object))
+      if (written.count(reactor.handle())) reactors.push_back(reactor.handle());
+    if (!reactors.empty()) entry["reactors"] = reactors;
+    const DxfGroupList& xdata = ZcDbObjectAccess::xdata(object);
+    if (!xdata.empty()) entry["xdata"] = GroupsJson(xdata, written);
+    DxfGroupList groups;
+    object->dxfOutFields(groups);
+    entry["groups"] = GroupsJson(groups, written);
+    objects.push_back(std::move(entry));
+  }
+  json doc;
+  doc["format"] = kFormatName;
+  doc["version"] = kFormatVersion;
+  doc["nextHandle"] = database.nextHandle();
+  doc["header"] = {{"insunits", database.insunits()},
+                   {"clayer", database.clayer().handle()},
+                   {"textstyle", database.textstyle().handle()}};
+  doc["roots"] = {{"blockTable", database.blockTableId().handle()},
+                  {"layerTable", database.layerTableId().handle()},
+                  {"linetypeTable", database.linetypeTableId().handle()},
+                  {"textStyleTable", database.textStyleTableId().handle()},
+                  {"namedObjects", database.namedObjectsDictionaryId().handle()}};
+  doc["objects"] = std::move(objects);
+  return doc.dump(1) + "\n";
+}
+
+std::unique_ptr<ZcDbDatabase> ReadJsonDrawing(const std::string& text, const std::string& name,
+                                              std::string& error) {
+  json doc;
+  try {
+    doc = json::parse(text);
+  } catch (const json::parse_error& e) {
+    error = name + ": not a JSON drawing: " + (text.empty() ? std::string("the file is empty") : e.what());
+    return nullptr;
+  }
+  try {
+    std::unique_ptr<ZcDbDatabase> db = Load(doc);
+    db->setFileName(name);
+    return db;
+  } catch (const ShapeError& e) {
+    error = name + ": not a drawing of this system: " + e.what();
+  } catch (const json::exception& e) {
+    error = name + ": not a drawing of this system: " + e.what();
+  }
+  return nullptr;
+}

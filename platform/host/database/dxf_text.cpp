@@ -1,0 +1,126 @@
+#include "platform/host/database/dxf_text.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/host/database/dxf_group.h"
+
+namespace {
+
+std::string Trim(const std::string& line) {
+  std::size_t first = line.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return std::string();
+  std::size_t last = line.find_last_not_of(" \t\r");
+  return line.substr(first, last - first + 1);
+}
+
+bool ParseInteger(const std::string& text, long long& value) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  value = std::strtoll(text.c_str(), &end, 10);
+  return errno == 0 && end && *end == '\0';
+}
+
+bool ParseReal(const std::string& text) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  double value = std::strtod(text.c_str(), &end);
+  return errno == 0 && end && *end == '\0' && std::isfinite(value);
+}
+
+}  // namespace
+
+bool CheckDxfGroups(std::istream& in, std::string& reason) {
+  std::string codeLine, valueLine;
+  long long lineNumber = 0;
+  bool sawEof = false;
+  while (std::getline(in, codeLine)) {
+    ++lineNumber;
+    std::string codeText = Trim(codeLine);
+    long long code = 0;
+    if (codeText.empty() && in.peek() == EOF && sawEof) break;
+    if (!ParseInteger(codeText, code) || code < -5 || code > 1071) {
+      reason = "broken DXF group at line " + std::to_string(lineNumber) + ": \"" +
+               codeText.substr(0, 40) + "\" is not a group code";
+      return false;
+    }
+    if (!std::getline(in, valueLine)) {
+      reason = "broken DXF group at line " + std::to_string(lineNumber) + ": the value of group " +
+               std::to_string(code) + " is missing (the file is cut short)";
+      return false;
+    }
+    ++lineNumber;
+    std::string value = Trim(valueLine);
+    ResbufValueKind kind = ResbufKindOf(int(code));
+    bool ok = true;
+    if (kind == ResbufValueKind::kPoint || kind == ResbufValueKind::kReal) ok = ParseReal(value);
+    if (kind == ResbufValueKind::kShort || kind == ResbufValueKind::kLong ||
+        kind == ResbufValueKind::kInt64) {
+      long long integer = 0;
+      ok = ParseInteger(value, integer);
+    }
+    if (!ok) {
+      reason = "broken DXF group at line " + std::to_string(lineNumber) + ": \"" +
+               value.substr(0, 40) + "\" is not a number, which group " + std::to_string(code) +
+               " holds";
+      return false;
+    }
+    if (code == 0 && value == "EOF") sawEof = true;
+    else if (sawEof) {
+      reason = "broken DXF group at line " + std::to_string(lineNumber) + ": groups after EOF";
+      return false;
+    }
+  }
+  in.clear();
+  in.seekg(0);
+  if (!sawEof) {
+    reason = "the file ends without \"0 EOF\" (it is cut short)";
+    return false;
+  }
+  return true;
+}
+
+std::string EscapeDxfText(const std::wstring& text) {
+  std::string out;
+  for (wchar_t c : text) {
+    if (unsigned(c) > 0xFFFF) {
+      out += '?';
+    } else if (c >= 32 && c < 127) {
+      out += char(c);
+    } else {
+      char escape[16];
+      std::snprintf(escape, sizeof escape, "\\U+%04X", unsigned(c));
+      out += escape;
+    }
+  }
+  return out;
+}
+
+std::wstring UnescapeDxfText(const std::string& text) {
+  std::wstring wide = Utf8ToWide(text);
+  std::wstring out;
+  for (std::size_t i = 0; i < wide.size(); ++i) {
+    if (wide[i] == L'\\' && i + 7 <= wide.size() && wide[i + 1] == L'U' && wide[i + 2] == L'+') {
+      unsigned value = 0;
+      bool ok = true;
+      for (std::size_t k = i + 3; k < i + 7; ++k) {
+        wchar_t c = wide[k];
+        int digit = c >= L'0' && c <= L'9' ? c - L'0' : c >= L'A' && c <= L'F' ? c - L'A' + 10
+                  : c >= L'a' && c <= L'f' ? c - L'a' + 10 : -1;
+        if (digit < 0) ok = false;
+        value = value * 16 + unsigned(digit < 0 ? 0 : digit);
+      }
+      if (ok) {
+        out += wchar_t(value);
+        i += 6;
+        continue;
+      }
+    }
+    out += wide[i];
+  }
+  return out;
+}

@@ -1,0 +1,14 @@
+// DXF text values: the group-pair structure check that runs before a file is read, and the
+// \U+XXXX escapes that carry characters outside ASCII in DXF files of this version.
+#pragma once
+
+#include <istream>
+#include <string>
+
+// Checks that the stream holds well-formed DXF groups (a code line holding an integer code,
+// then a value line; numbers where the code takes numbers) ending with "0 EOF". On failure
+// answers false with the reason and the line. The stream is rewound.
+bool CheckDxfGroups(std::istream& in, std::string& reason);
+
+std::string EscapeDxfText(const std::wstring& text);
+std::wstring UnescapeDxfText(const std::string& text);

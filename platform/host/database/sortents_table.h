@@ -1,0 +1,28 @@
+// The draw order of one block's entities ("ACAD_SORTENTS" in the block's extension
+// dictionary): entities it does not list are drawn after the listed ones, in block order.
+#pragma once
+
+#include "platform/host/database/object.h"
+
+class ZcDbSortentsTable : public ZcDbObject {
+ public:
+  const ZCHAR* dxfName() const override { return L"SORTENTSTABLE"; }
+  ZcDbObjectId blockId() const { return block_; }
+  Zcad::ErrorStatus setBlockId(ZcDbObjectId block);
+  // Every live entity of the block, first drawn first.
+  Zcad::ErrorStatus getFullDrawOrder(ZcDbObjectIdArray& ids) const;
+  Zcad::ErrorStatus moveToTop(const ZcDbObjectIdArray& ids);
+  Zcad::ErrorStatus moveToBottom(const ZcDbObjectIdArray& ids);
+  // The given entities take the places they held among themselves, in the given order.
+  Zcad::ErrorStatus setRelativeDrawOrder(const ZcDbObjectIdArray& ids);
+  bool firstEntityIsDrawnBeforeSecond(ZcDbObjectId first, ZcDbObjectId second) const;
+
+  void dxfOutFields(DxfGroupList& groups) const override;
+  Zcad::ErrorStatus dxfInFields(const DxfGroupList& groups) override;
+
+ private:
+  // eInvalidInput when an id is not a live entity of the block or appears twice.
+  Zcad::ErrorStatus checkMembers(const ZcDbObjectIdArray& ids, const ZcDbObjectIdArray& order) const;
+  ZcDbObjectId block_;
+  ZcDbObjectIdArray order_;
+};

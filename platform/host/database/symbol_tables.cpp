@@ -1,0 +1,407 @@
+#include "platform/host/database/symbol_tables.h"
+
+#include <cmath>
+
+#include "platform/host/database/database.h"
+#include "platform/host/database/dictionary.h"
+#include "platform/host/database/entity.h"
+#include "platform/host/database/object_access.h"
+#include "platform/host/database/sortents_table.h"
+
+const ZCHAR* const ZCDB_MODEL_SPACE = L"*Model_Space";
+const ZCHAR* const ZCDB_PAPER_SPACE = L"*Paper_Space";
+
+namespace {
+
+template <class Field, class Value>
+Zcad::ErrorStatus SetField(ZcDbObject* object, Field& field, const Value& value) {
+  if (Zcad::ErrorStatus status = object->assertWriteEnabled(); status != Zcad::eOk) return status;
+  field = value;
+  return Zcad::eOk;
+}
+
+bool ValidSymbolName(const std::wstring& name) {
+  if (name.empty() || name.size() > 255) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    wchar_t c = name[i];
+    if (c < 32 || std::wstring(L"<>/\\\":;?|,=`").find(c) != std::wstring::npos) return false;
+    if (c == L'*' && i != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// Records
+
+Zcad::ErrorStatus ZcDbSymbolTableRecord::getName(const ZCHAR*& name) const {
+  name = name_.c_str();
+  return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbSymbolTableRecord::setName(const ZCHAR* name) {
+  if (!name || !ValidSymbolName(name)) return Zcad::eInvalidInput;
+  if (!ownerId().isNull() && ownerId().isValid()) {
+    auto* table = dynamic_cast<ZcDbSymbolTable*>(ownerId().stub()->object.get());
+    ZcDbObjectId other;
+    if (table && table->getAt(name, other) == Zcad::eOk && other != objectId())
+      return Zcad::eDuplicateKey;
+  }
+  return SetField(this, name_, std::wstring(name));
+}
+
+void ZcDbSymbolTableRecord::dxfOutFields(DxfGroupList& groups) const {
+  groups.push_back(DxfText(2, name_));
+}
+
+Zcad::ErrorStatus ZcDbSymbolTableRecord::dxfInFields(const DxfGroupList& groups) {
+  const DxfGroup* name = FindDxfGroup(groups, 2);
+  if (!name || !ValidSymbolName(name->text)) return Zcad::eInvalidInput;
+  return SetField(this, name_, name->text);
+}
+
+// Tables
+
+Zcad::ErrorStatus ZcDbSymbolTable::getAt(const ZCHAR* name, ZcDbObjectId& id, bool getErased) const {
+  id = ZcDbObjectId();
+  if (!name) return Zcad::eInvalidInput;
+  for (const ZcDbObjectId& record : records_) {
+    if (!record.isValid() || (record.isErased() && !getErased)) continue;
+    auto* symbol = dynamic_cast<ZcDbSymbolTableRecord*>(record.stub()->object.get());
+    if (symbol && SameName(symbol->name(), name)) {
+      id = record;
+      return Zcad::eOk;
+    }
+  }
+  return Zcad::eKeyNotFound;
+}
+
+bool ZcDbSymbolTable::has(const ZCHAR* name) const {
+  ZcDbObjectId id;
+  return getAt(name, id) == Zcad::eOk;
+}
+
+bool ZcDbSymbolTable::has(ZcDbObjectId id) const {
+  return records_.contains(id) && !id.isErased();
+}
+
+Zcad::ErrorStatus ZcDbSymbolTable::add(ZcDbSymbolTableRecord* record) {
+  ZcDbObjectId id;
+  return add(id, record);
+}
+
+Zcad::ErrorStatus ZcDbSymbolTable::add(ZcDbObjectId& id, ZcDbSymbolTableRecord* record) {
+  id = ZcDbObjectId();
+  if (!record) return Zcad::eNullObjectPointer;
+  if (!acceptsRecord(record) || record->name().empty()) return Zcad::eInvalidInput;
+  if (!record->objectId().isNull()) return Zcad::eAlreadyInDb;
+  if (has(record->name().c_str())) return Zcad::eDuplicateKey;
+  ZcDbDatabase* db = database();
+  if (!db) return Zcad::eNotInDatabase;
+  if (Zcad::ErrorStatus status = assertWriteEnabled(); status != Zcad::eOk) return status;
+  if (Zcad::ErrorStatus status = db->addZcDbObject(id, record); status != Zcad::eOk) return status;
+  ZcDbObjectAccess::setOwner(record, objectId());
+  records_.append(id);
+  return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbSymbolTable::newIterator(ZcDbSymbolTableIterator*& iterator,
+                                               bool atBeginning, bool skipDeleted) const {
+  ZcDbObjectIdArray ids;
+  for (const ZcDbObjectId& id : records_)
+    if (!skipDeleted || !id.isErased()) ids.append(id);
+  iterator = new ZcDbSymbolTableIterator(std::move(ids), atBeginning);
+  return Zcad::eOk;
+}
+
+void ZcDbSymbolTable::dxfOutFields(DxfGroupList& groups) const {
+  for (const ZcDbObjectId& id : records_) groups.push_back(DxfId(350, id));
+}
+
+Zcad::ErrorStatus ZcDbSymbolTable::dxfInFields(const DxfGroupList& groups) {
+  ZcDbObjectIdArray records;
+  for (const DxfGroup& g : groups) {
+    if (g.code != 350) continue;
+    if (!g.id.isValid() || records.contains(g.id)) return Zcad::eBadDxfSequence;
+    auto* record = dynamic_cast<ZcDbSymbolTableRecord*>(g.id.stub()->object.get());
+    if (!record || !acceptsRecord(record)) return Zcad::eWrongObjectType;
+    records.append(g.id);
+  }
+  return SetField(this, records_, records);
+}
+
+Zcad::ErrorStatus ZcDbSymbolTableIterator::getRecordId(ZcDbObjectId& id) const {
+  if (done()) return Zcad::eInvalidInput;
+  id = ids_[index_];
+  return Zcad::eOk;
+}
+
+// Blocks
+
+Zcad::ErrorStatus ZcDbBlockTableRecord::appendZcDbEntity(ZcDbEntity* entity) {
+  ZcDbObjectId id;
+  return appendZcDbEntity(id, entity);
+}
+
+Zcad::ErrorStatus ZcDbBlockTableRecord::appendZcDbEntity(ZcDbObjectId& id, ZcDbEntity* entity) {
+  id = ZcDbObjectId();
+  if (!entity) return Zcad::eNullObjectPointer;
+  if (!entity->objectId().isNull()) return Zcad::eAlreadyInDb;
+  ZcDbDatabase* db = database();
+  if (!db) return Zcad::eNotInDatabase;
+  if (Zcad::ErrorStatus status = assertWriteEnabled(); status != Zcad::eOk) return status;
+  if (Zcad::ErrorStatus status = db->addZcDbObject(id, entity); status != Zcad::eOk) return status;
+  entity->setDatabaseDefaults(db);
+  ZcDbObjectAccess::setOwner(entity, objectId());
+  entities_.append(id);
+  return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbBlockTableRecord::newIterator(ZcDbBlockTableRecordIterator*& iterator,
+                                                    bool atBeginning, bool skipErased) const {
+  ZcDbObjectIdArray ids;
+  for (const ZcDbObjectId& id : entities_)
+    if (!skipErased || !id.isErased()) ids.append(id);
+  iterator = new ZcDbBlockTableRecordIterator(std::move(ids), atBeginning);
+  return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbBlockTableRecord::getSortentsTable(ZcDbSortentsTable*& table,
+                                                         ZcDb::OpenMode mode,
+                                                         bool createIfNecessary) {
+  table = nullptr;
+  if (!database()) return Zcad::eNotInDatabase;
+  if (extensionDictionary().isNull() || extensionDictionary().isErased()) {
+    if (!createIfNecessary) return Zcad::eKeyNotFound;
+    bool upgraded = !isWriteEnabled();
+    if (upgraded && upgradeOpen() != Zcad::eOk) return Zcad::eNotOpenForWrite;
+    Zcad::ErrorStatus status = createExtensionDictionary();
+    if (upgraded) downgradeOpen();
+    if (status != Zcad::eOk) return status;
+  }
+  ZcDbDictionary* dictionary = nullptr;
+  Zcad::ErrorStatus status = zcdbOpenObject(dictionary, extensionDictionary(), ZcDb::kForRead);
+  if (status != Zcad::eOk) return status;
+  ZcDbObjectId tableId;
+  if (dictionary->getAt(L"ACAD_SORTENTS", tableId) == Zcad::eOk) {
+    dictionary->close();
+    return zcdbOpenObject(table, tableId, mode);
+  }
+  if (!createIfNecessary) {
+    dictionary->close();
+    return Zcad::eKeyNotFound;
+  }
+  if ((status = dictionary->upgradeOpen()) != Zcad::eOk) {
+    dictionary->close();
+    return status;
+  }
+  auto* created = new ZcDbSortentsTable;
+  status = dictionary->setAt(L"ACAD_SORTENTS", created, tableId);
+  dictionary->close();
+  if (status != Zcad::eOk) {
+    delete created;
+    return status;
+  }
+  created->setBlockId(objectId());
+  created->close();
+  return zcdbOpenObject(table, tableId, mode);
+}
+
+Zcad::ErrorStatus ZcDbBlockTableRecord::setOrigin(const ZcGePoint3d& origin) {
+  return SetField(this, origin_, origin);
+}
+
+bool ZcDbBlockTableRecord::isLayout() const {
+  return SameName(name(), ZCDB_MODEL_SPACE) || SameName(name(), ZCDB_PAPER_SPACE);
+}
+
+void ZcDbBlockTableRecord::dxfOutFields(DxfGroupList& groups) const {
+  ZcDbSymbolTableRecord::dxfOutFields(groups);
+  groups.push_back(DxfPoint(10, origin_.x, origin_.y, origin_.z));
+  for (const ZcDbObjectId& id : entities_) groups.push_back(DxfId(331, id));
+}
+
+Zcad::ErrorStatus ZcDbBlockTableRecord::dxfInFields(const DxfGroupList& groups) {
+  ZcDbObjectIdArray entities;
+  ZcGePoint3d origin;
+  for (const DxfGroup& g : groups) {
+    if (g.code == 10) {
+      if (!std::isfinite(g.point[0]) || !std::isfinite(g.point[1]) || !std::isfinite(g.point[2]))
+        return Zcad::eInvalidInput;
+      origin = {g.point[0], g.point[1], g.point[2]};
+    }
+    if (g.code != 331) continue;
+    if (!g.id.isValid() || entities.contains(g.id) ||
+        !dynamic_cast<ZcDbEntity*>(g.id.stub()->object.get()))
+      return Zcad::eBadDxfSequence;
+    entities.append(g.id);
+  }
+  if (Zcad::ErrorStatus status = ZcDbSymbolTableRecord::dxfInFields(groups); status != Zcad::eOk)
+    return status;
+  entities_ = entities;
+  origin_ = origin;
+  return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbBlockTableRecordIterator::getEntityId(ZcDbObjectId& id) const {
+  if (done()) return Zcad::eInvalidInput;
+  id = ids_[index_];
+  return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbBlockTableRecordIterator::getEntity(ZcDbEntity*& entity, ZcDb::OpenMode mode,
+                                                          bool openErased) const {
+  entity = nullptr;
+  if (done()) return Zcad::eInvalidInput;
+  return zcdbOpenObject(entity, ids_[index_], mode, openErased);
+}
+
+// Layers
+
+Zcad::ErrorStatus ZcDbLayerTableRecord::setColor(const ZcCmColor& color) { return SetField(this, color_, color); }
+Zcad::ErrorStatus ZcDbLayerTableRecord::setLinetypeObjectId(ZcDbObjectId id) {
+  if (!id.isValid() || !dynamic_cast<ZcDbLinetypeTableRecord*>(id.stub()->object.get()))
+    return Zcad::eWrongObjectType;
+  return SetField(this, linetype_, id);
+}
+Zcad::ErrorStatus ZcDbLayerTableRecord::setIsFrozen(bool value) { return SetField(this, frozen_, value); }
+Zcad::ErrorStatus ZcDbLayerTableRecord::setIsOff(bool value) { return SetField(this, off_, value); }
+Zcad::ErrorStatus ZcDbLayerTableRecord::setIsLocked(bool value) { return SetField(this, locked_, value); }
+Zcad::ErrorStatus ZcDbLayerTableRecord::setIsHidden(bool value) { return SetField(this, hidden_, value); }
+Zcad::ErrorStatus ZcDbLayerTableRecord::setVPDFLT(bool value) {
+  return SetField(this, frozenInNewViewports_, value);
+}
+
+void ZcDbLayerTableRecord::dxfOutFields(DxfGroupList& groups) const {
+  ZcDbSymbolTableRecord::dxfOutFields(groups);
+  groups.push_back(DxfInt(70, (frozen_ ? 1 : 0) | (frozenInNewViewports_ ? 2 : 0) | (locked_ ? 4 : 0)));
+  groups.push_back(DxfInt(62, off_ ? -int(color_.colorIndex()) : int(color_.colorIndex())));
+  groups.push_back(DxfText(6, SymbolName(linetype_)));
+  groups.push_back(DxfInt(290, hidden_ ? 0 : 1));
+}
+
+Zcad::ErrorStatus ZcDbLayerTableRecord::dxfInFields(const DxfGroupList& groups) {
+  const DxfGroup* flags = FindDxfGroup(groups, 70);
+  const DxfGroup* color = FindDxfGroup(groups, 62);
+  const DxfGroup* linetype = FindDxfGroup(groups, 6);
+  const DxfGroup* plotted = FindDxfGroup(groups, 290);
+  std::int64_t index = color ? color->integer : 7;
+  if (index == 0 || index < -255 || index > 255) return Zcad::eInvalidInput;
+  ZcDbDatabase* db = database();
+  ZcDbObjectId linetypeId =
+      LookUpSymbol(db, db ? db->linetypeTableId() : ZcDbObjectId(),
+                   linetype ? linetype->text : std::wstring(L"CONTINUOUS"));
+  if (linetypeId.isNull()) return Zcad::eKeyNotFound;
+  if (Zcad::ErrorStatus status = ZcDbSymbolTableRecord::dxfInFields(groups); status != Zcad::eOk)
+    return status;
+  std::int64_t bits = flags ? flags->integer : 0;
+  frozen_ = (bits & 1) != 0;
+  frozenInNewViewports_ = (bits & 2) != 0;
+  locked_ = (bits & 4) != 0;
+  off_ = index < 0;
+  color_.setColorIndex(std::uint16_t(index < 0 ? -index : index));
+  linetype_ = linetypeId;
+  hidden_ = plotted && plotted->integer == 0;
+  return Zcad::eOk;
+}
+
+// Line types
+
+Zcad::ErrorStatus ZcDbLinetypeTableRecord::setComments(const ZCHAR* text) {
+  return SetField(this, comments_, std::wstring(text ? text : L""));
+}
+
+Zcad::ErrorStatus ZcDbLinetypeTableRecord::setDashes(const std::vector<double>& dashes) {
+  for (double d : dashes)
+    if (!std::isfinite(d)) return Zcad::eInvalidInput;
+  return SetField(this, dashes_, dashes);
+}
+
+double ZcDbLinetypeTableRecord::patternLength() const {
+  double total = 0;
+  for (double d : dashes_) total += std::fabs(d);
+  return total;
+}
+
+void ZcDbLinetypeTableRecord::dxfOutFields(DxfGroupList& groups) const {
+  ZcDbSymbolTableRecord::dxfOutFields(groups);
+  groups.push_back(DxfText(3, comments_));
+  groups.push_back(DxfInt(72, 'A'));
+  groups.push_back(DxfInt(73, std::int64_t(dashes_.size())));
+  groups.push_back(DxfReal(40, patternLength()));
+  for (double d : dashes_) groups.push_back(DxfReal(49, d));
+}
+
+Zcad::ErrorStatus ZcDbLinetypeTableRecord::dxfInFields(const DxfGroupList& groups) {
+  std::vector<double> dashes;
+  for (const DxfGroup& g : groups) {
+    if (g.code != 49) continue;
+    if (!std::isfinite(g.real)) return Zcad::eInvalidInput;
+    dashes.push_back(g.real);
+  }
+  if (Zcad::ErrorStatus status = ZcDbSymbolTableRecord::dxfInFields(groups); status != Zcad::eOk)
+    return status;
+  const DxfGroup* comments = FindDxfGroup(groups, 3);
+  comments_ = comments ? comments->text : std::wstring();
+  dashes_ = std::move(dashes);
+  return Zcad::eOk;
+}
+
+// Text styles
+
+Zcad::ErrorStatus ZcDbTextStyleTableRecord::setFileName(const ZCHAR* name) {
+  return SetField(this, fileName_, std::wstring(name ? name : L""));
+}
+Zcad::ErrorStatus ZcDbTextStyleTableRecord::setBigFontFileName(const ZCHAR* name) {
+  return SetField(this, bigFontFileName_, std::wstring(name ? name : L""));
+}
+Zcad::ErrorStatus ZcDbTextStyleTableRecord::setTextSize(double size) {
+  if (!(size >= 0) || !std::isfinite(size)) return Zcad::eInvalidInput;
+  return SetField(this, textSize_, size);
+}
+Zcad::ErrorStatus ZcDbTextStyleTableRecord::setXScale(double scale) {
+  if (!(scale > 0) || !std::isfinite(scale)) return Zcad::eInvalidInput;
+  return SetField(this, xScale_, scale);
+}
+Zcad::ErrorStatus ZcDbTextStyleTableRecord::setObliquingAngle(double angle) {
+  if (!std::isfinite(angle)) return Zcad::eInvalidInput;
+  return SetField(this, obliquingAngle_, angle);
+}
+Zcad::ErrorStatus ZcDbTextStyleTableRecord::setFlagBits(int bits) {
+  if (bits & ~6) return Zcad::eInvalidInput;
+  return SetField(this, flagBits_, bits);
+}
+
+void ZcDbTextStyleTableRecord::dxfOutFields(DxfGroupList& groups) const {
+  ZcDbSymbolTableRecord::dxfOutFields(groups);
+  groups.push_back(DxfText(3, fileName_));
+  groups.push_back(DxfText(4, bigFontFileName_));
+  groups.push_back(DxfReal(40, textSize_));
+  groups.push_back(DxfReal(41, xScale_));
+  groups.push_back(DxfReal(50, obliquingAngle_));
+  groups.push_back(DxfInt(71, flagBits_));
+}
+
+Zcad::ErrorStatus ZcDbTextStyleTableRecord::dxfInFields(const DxfGroupList& groups) {
+  auto real = [&](int code, double fallback) {
+    const DxfGroup* g = FindDxfGroup(groups, code);
+    return g ? g->real : fallback;
+  };
+  double size = real(40, 0), scale = real(41, 1), oblique = real(50, 0);
+  const DxfGroup* flags = FindDxfGroup(groups, 71);
+  std::int64_t bits = flags ? flags->integer : 0;
+  if (!(size >= 0) || !std::isfinite(size) || !(scale > 0) || !std::isfinite(scale) ||
+      !std::isfinite(oblique) || (bits & ~6))
+    return Zcad::eInvalidInput;
+  if (Zcad::ErrorStatus status = ZcDbSymbolTableRecord::dxfInFields(groups); status != Zcad::eOk)
+    return status;
+  const DxfGroup* file = FindDxfGroup(groups, 3);
+  const DxfGroup* bigFont = FindDxfGroup(groups, 4);
+  fileName_ = file ? file->text : std::wstring();
+  bigFontFileName_ = bigFont ? bigFont->text : std::wstring();
+  textSize_ = size;
+  xScale_ = scale;
+  obliquingAngle_ = oblique;
+  flagBits_ = int(bits);
+  return Zcad::eOk;
+}

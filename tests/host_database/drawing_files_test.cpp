@@ -1,0 +1,255 @@
+// Drawing files: the JSON form reloads exactly; DXF travels to and from ezdxf; bad files end in
+// an error naming the file, and the drawing open before is untouched.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/host/database/database.h"
+#include "platform/host/database/dictionary.h"
+#include "platform/host/database/drawing_file.h"
+#include "platform/host/database/entities.h"
+#include "platform/host/database/raster_image.h"
+#include "platform/host/database/sortents_table.h"
+#include "platform/host/database/symbol_tables.h"
+#include "tests/host_database/sample_drawing.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "jovdb-XXXXXX").string();
+    path_ = mkdtemp(pattern.data()) ? pattern : std::string();
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  std::string file(const std::string& name) const { return (fs::path(path_) / name).string(); }
+
+ private:
+  std::string path_;
+};
+
+void WriteText(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+const char* kPython = "/usr/bin/python3";
+
+bool HaveEzdxf() {
+  std::string command = std::string(kPython) + " -c 'import ezdxf' 2>/dev/null";
+  return std::system(command.c_str()) == 0;
+}
+
+// Runs a Python script with ezdxf; its standard output.
+std::string RunPython(const TempFolder& folder, const std::string& script) {
+  std::string scriptPath = folder.file("script.py"), outputPath = folder.file("script.out");
+  WriteText(scriptPath, script);
+  std::string command = std::string(kPython) + " " + scriptPath + " > " + outputPath + " 2>&1";
+  int status = std::system(command.c_str());
+  std::string output = ReadText(outputPath);
+  EXPECT_EQ(status, 0) << output;
+  return output;
+}
+
+ZcDbObjectId OnlyImageDefinition(ZcDbDatabase* db) {
+  ZcDbObjectId dictionaryId = ZcDbRasterImageDef::imageDictionary(db);
+  if (dictionaryId.isNull()) return ZcDbObjectId();
+  ZcDbDictionary* dictionary = nullptr;
+  if (zcdbOpenObject(dictionary, dictionaryId, ZcDb::kForRead) != Zcad::eOk) return ZcDbObjectId();
+  ZcDbObjectId id = dictionary->numEntries() == 1 ? dictionary->entries().front().second : ZcDbObjectId();
+  dictionary->close();
+  return id;
+}
+
+}  // namespace
+
+TEST(DrawingFiles, JsonReloadsEveryObjectExactly) {
+  TempFolder folder;
+  WriteText(folder.file("scan.tif"), "II*\0");
+  std::unique_ptr<ZcDbDatabase> db = MakeSampleDrawing(folder.file("scan.tif"));
+  std::string error, path = folder.file("drawing.json");
+  ASSERT_TRUE(SaveDrawingFile(*db, path, error)) << error;
+  std::unique_ptr<ZcDbDatabase> reloaded = OpenDrawingFile(path, error);
+  ASSERT_TRUE(reloaded) << error;
+  // Writing the reloaded drawing gives the same text: every object, group, owner, reactor,
+  // extended data and the draw order came back.
+  std::string again = WriteJsonDrawing(*reloaded), original = WriteJsonDrawing(*db);
+  EXPECT_EQ(again, original);
+
+  ZcDbObjectId definition = OnlyImageDefinition(reloaded.get());
+  ZcDbRasterImageDef* def = nullptr;
+  ASSERT_EQ(zcdbOpenObject(def, definition, ZcDb::kForRead), Zcad::eOk);
+  bool locked = false;
+  EXPECT_EQ(def->entityCount(&locked), 1);
+  EXPECT_TRUE(locked);
+  EXPECT_EQ(def->resolutionMMPerPixel(), ZcGeVector2d(0.127, 0.127));
+  def->close();
+
+  ZcDbBlockTableRecord* model = nullptr;
+  ASSERT_EQ(zcdbOpenObject(model, reloaded->modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
+  ZcDbSortentsTable* order = nullptr;
+  ASSERT_EQ(model->getSortentsTable(order, ZcDb::kForRead), Zcad::eOk);
+  ZcDbObjectIdArray drawn;
+  order->getFullDrawOrder(drawn);
+  order->close();
+  model->close();
+  ZcDbEntity* first = nullptr;
+  ASSERT_EQ(zcdbOpenObject(first, drawn.front(), ZcDb::kForRead), Zcad::eOk);
+  EXPECT_STREQ(first->dxfName(), L"IMAGE");
+  first->close();
+}
+
+TEST(DrawingFiles, DxfOpensInEzdxfWithTheSameContents) {
+  if (!HaveEzdxf()) GTEST_SKIP() << "python3-ezdxf is not installed";
+  TempFolder folder;
+  WriteText(folder.file("scan.tif"), "II*\0");
+  std::unique_ptr<ZcDbDatabase> db = MakeSampleDrawing(folder.file("scan.tif"));
+  std::string error, path = folder.file("drawing.dxf");
+  ASSERT_TRUE(SaveDrawingFile(*db, path, error)) << error;
+  std::string output = RunPython(folder, R"(
+import ezdxf, collections
+doc = ezdxf.readfile(r')" + path + R"(')
+msp = doc.modelspace()
+kinds = collections.Counter(e.dxftype() for e in msp)
+print(sorted(kinds.items()))
+print(sorted(layer.dxf.name for layer in doc.layers))
+print([d.dxf.filename for d in doc.objects.query('IMAGEDEF')])
+image = msp.query('IMAGE')[0]
+print(image.dxf.layer, image.dxf.image_size, image.image_def.dxf.filename)
+print([e.dxf.name for e in msp.query('INSERT')], [e.dxftype() for e in doc.blocks.get('MARK')])
+print([e.dxf.text for e in msp.query('TEXT')], msp.query('LINE')[0].dxf.end)
+)");
+  EXPECT_NE(output.find("[('ARC', 1), ('CIRCLE', 1), ('IMAGE', 1), ('INSERT', 1), ('LINE', 1), "
+                        "('LWPOLYLINE', 2), ('SOLID', 1), ('SPLINE', 2), ('TEXT', 1)]"),
+            std::string::npos)
+      << output;
+  EXPECT_NE(output.find("'Images', 'Lines'"), std::string::npos) << output;
+  EXPECT_NE(output.find("['" + folder.file("scan.tif") + "']"), std::string::npos) << output;
+  EXPECT_NE(output.find("Images (64.0, 32.0, 0.0)"), std::string::npos) << output;
+  EXPECT_NE(output.find("['MARK'] ['CIRCLE']"), std::string::npos) << output;
+  // Characters outside ASCII travel as the \\U+ escapes of this DXF version.
+  EXPECT_NE(output.find(R"(['Gr\\U+00FC\\U+00DFe 42'] (100.0, 3.25)"), std::string::npos) << output;
+}
+
+TEST(DrawingFiles, DxfFromEzdxfImportsWithItsImageDefinition) {
+  if (!HaveEzdxf()) GTEST_SKIP() << "python3-ezdxf is not installed";
+  TempFolder folder;
+  WriteText(folder.file("plan.png"), "\x89PNG");
+  std::string path = folder.file("from-ezdxf.dxf");
+  RunPython(folder, R"(
+import ezdxf
+doc = ezdxf.new('R2010')
+doc.layers.add('Walls', color=3)
+block = doc.blocks.new('DOOR')
+block.add_line((0, 0), (1, 0))
+msp = doc.modelspace()
+msp.add_line((0, 0), (10, 5), dxfattribs={'layer': 'Walls'})
+msp.add_arc((1, 1), 2, 0, 90)
+msp.add_lwpolyline([(0, 0), (3, 0), (3, 3)], close=True)
+msp.add_text('Hello', dxfattribs={'height': 2.5, 'insert': (4, 4)})
+msp.add_blockref('DOOR', (7, 7))
+definition = doc.add_image_def(filename='plan.png', size_in_pixel=(640, 480))
+msp.add_image(definition, insert=(0, 0), size_in_units=(6.4, 4.8))
+doc.saveas(r')" + path + R"(')
+)");
+  std::string error;
+  std::unique_ptr<ZcDbDatabase> db = OpenDrawingFile(path, error);
+  ASSERT_TRUE(db) << error;
+  ZcDbBlockTableRecord* model = nullptr;
+  ASSERT_EQ(zcdbOpenObject(model, db->modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
+  std::wstring kinds;
+  ZcDbObjectId imageId;
+  for (ZcDbObjectId id : model->entityIds()) {
+    kinds += id.stub()->object->dxfName() + std::wstring(L" ");
+    if (dynamic_cast<ZcDbRasterImage*>(id.stub()->object.get())) imageId = id;
+  }
+  model->close();
+  EXPECT_EQ(kinds, L"LINE ARC LWPOLYLINE TEXT INSERT IMAGE ");
+
+  ZcDbRasterImage* image = nullptr;
+  ASSERT_EQ(zcdbOpenObject(image, imageId, ZcDb::kForRead), Zcad::eOk);
+  ZcGePoint3d origin;
+  ZcGeVector3d u, v;
+  image->getOrientation(origin, u, v);
+  EXPECT_NEAR(u.x, 6.4, 1e-9);
+  EXPECT_NEAR(v.y, 4.8, 1e-9);
+  ZcDbObjectId definitionId = image->imageDefId();
+  image->close();
+  EXPECT_EQ(definitionId, OnlyImageDefinition(db.get()));
+  ZcDbRasterImageDef* definition = nullptr;
+  ASSERT_EQ(zcdbOpenObject(definition, definitionId, ZcDb::kForRead), Zcad::eOk);
+  EXPECT_STREQ(definition->sourceFileName(), L"plan.png");
+  EXPECT_EQ(fs::path(definition->activeFileName()), fs::path(folder.file("plan.png")));
+  EXPECT_EQ(definition->size(), ZcGeVector2d(640, 480));
+  EXPECT_EQ(definition->entityCount(), 1);
+  definition->close();
+  ZcDbLayerTableRecord* walls = nullptr;
+  ZcDbLayerTable* layers = nullptr;
+  db->getLayerTable(layers, ZcDb::kForRead);
+  ASSERT_EQ(layers->getAt(L"Walls", walls, ZcDb::kForRead), Zcad::eOk);
+  EXPECT_EQ(walls->color().colorIndex(), 3);
+  walls->close();
+  layers->close();
+}
+
+TEST(DrawingFiles, BadFilesNameTheFileAndLeaveTheOpenDrawing) {
+  TempFolder folder;
+  WriteText(folder.file("scan.tif"), "II*\0");
+  std::unique_ptr<ZcDbDatabase> current = MakeSampleDrawing(folder.file("scan.tif"));
+  zcdbHostApplicationServices()->setWorkingDatabase(current.get());
+  std::string good = WriteJsonDrawing(*current);
+  std::string dxf;
+  {
+    std::string error;
+    ASSERT_TRUE(SaveDrawingFile(*current, folder.file("good.dxf"), error)) << error;
+    dxf = ReadText(folder.file("good.dxf"));
+  }
+  std::string missingImage = dxf;
+  std::string scan = folder.file("scan.tif");
+  missingImage.replace(missingImage.find(scan), scan.size(), folder.file("gone.tif"));
+  std::string brokenGroups = dxf;
+  brokenGroups.replace(brokenGroups.find("\n 10\n"), 5, "\n1x0\n");
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* expected;
+  } cases[] = {
+      {"truncated.json", good.substr(0, good.size() / 2), "not a JSON drawing"},
+      {"empty.json", "", "the file is empty"},
+      {"shape.json", R"({"format": "jovrast drawing", "version": 1, "objects": {}})", "\"objects\" is not a list"},
+      {"handle.json", R"({"format": "jovrast drawing", "version": 1, "objects": [{"handle": 1, "kind": "LINE", "groups": [[8, "0"], [10, [0,0,0]], [11, [1,1,0]]]}], "roots": {"blockTable": 7, "layerTable": 7, "linetypeTable": 7, "textStyleTable": 7, "namedObjects": 7}})",
+       "names handle 7, which no object has"},
+      {"missing-image.dxf", missingImage, "gone.tif\" of an IMAGE is missing"},
+      {"broken.dxf", brokenGroups, "broken DXF group at line"},
+      {"cut.dxf", dxf.substr(0, dxf.size() / 3), "cut short"},
+      {"drawing.txt", good, "must end in .json or .dxf"},
+  };
+  for (const Case& c : cases) {
+    std::string path = folder.file(c.name), error;
+    WriteText(path, c.text);
+    EXPECT_EQ(OpenDrawingFile(path, error), nullptr) << c.name;
+    EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
+    EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+  }
+  std::string error;
+  EXPECT_EQ(OpenDrawingFile(folder.file("absent.json"), error), nullptr);
+  EXPECT_NE(error.find("absent.json: cannot open the file"), std::string::npos) << error;
+  EXPECT_EQ(zcdbHostApplicationServices()->workingDatabase(), current.get());
+  EXPECT_EQ(WriteJsonDrawing(*current), good);
+  current.reset();
+}

@@ -3,7 +3,17 @@
 #include <array>
 
 #include "raster/rastedit/redit_codes.h"
+#include "raster/rastedit/redit_cut_paste.h"
+#include "raster/rastedit/redit_display.h"
+#include "raster/rastedit/redit_drawing.h"
 #include "raster/rastedit/redit_engine_steps.h"
+#include "raster/rastedit/redit_geometric_codes.h"
+#include "raster/rastedit/redit_layers.h"
+#include "raster/rastedit/redit_recognition_calls.h"
+#include "raster/rastedit/redit_rows.h"
+#include "raster/rastedit/redit_selection.h"
+#include "raster/rastedit/redit_snaps.h"
+#include "raster/rastedit/redit_transforms.h"
 
 int reditHandlerNotBuilt(void*) { return 10; }
 
@@ -20,120 +30,120 @@ using HandlerTable = std::array<ReditHandler, kReditLastCode + 1>;
 HandlerTable MakeHandlerTable() {
   HandlerTable table{};
   // Raster layers and files.
-  table[REDIT_LOAD] = reditHandlerNotBuilt;
-  table[REDIT_SAVE] = reditHandlerNotBuilt;
-  table[REDIT_STATUS] = reditHandlerNotBuilt;
-  table[REDIT_CREATE] = reditHandlerNotBuilt;
-  table[REDIT_CLOSE] = reditHandlerNotBuilt;
-  table[REDIT_GET_DEFAULTS] = reditHandlerNotBuilt;
-  table[REDIT_SET_DEFAULTS] = reditHandlerNotBuilt;
-  table[REDIT_SET_CUR_RAST_LAYER] = reditHandlerNotBuilt;
-  table[REDIT_SET_LAYER_VISIBLE] = reditHandlerNotBuilt;
-  table[REDIT_SET_COLOR_BY_LAYER] = reditHandlerNotBuilt;
-  table[REDIT_SET_INSERT_BY_LAYER] = reditHandlerNotBuilt;
-  table[REDIT_LAYER_STATUS] = reditHandlerNotBuilt;
-  table[REDIT_RESET_DPI] = reditHandlerNotBuilt;
+  table[REDIT_LOAD] = ReditLoad;
+  table[REDIT_SAVE] = ReditSave;
+  table[REDIT_STATUS] = ReditStatus;
+  table[REDIT_CREATE] = ReditCreate;
+  table[REDIT_CLOSE] = ReditClose;
+  table[REDIT_GET_DEFAULTS] = ReditGetDefaults;
+  table[REDIT_SET_DEFAULTS] = ReditSetDefaults;
+  table[REDIT_SET_CUR_RAST_LAYER] = ReditSetCurrentLayer;
+  table[REDIT_SET_LAYER_VISIBLE] = ReditSetLayerVisible;
+  table[REDIT_SET_COLOR_BY_LAYER] = ReditSetLayerColor;
+  table[REDIT_SET_INSERT_BY_LAYER] = ReditSetLayerInsert;
+  table[REDIT_LAYER_STATUS] = ReditLayerStatus;
+  table[REDIT_RESET_DPI] = ReditResetDpi;
 
   // Selection: pick codes, modes, selection commands, speckles, unpick, previous, all, bounds. The
   // geometric codes 6, 9, 12, 14, 38, 70 and 97 draw instead outside selection mode.
-  table[REDIT_PICK_SELECT] = reditHandlerNotBuilt;
-  table[REDIT_PICK_CUT] = reditHandlerNotBuilt;
-  table[REDIT_PICK_ENT] = reditHandlerNotBuilt;
-  table[REDIT_PICK_SHOW_ENT] = reditHandlerNotBuilt;
-  table[REDIT_ADD] = reditHandlerNotBuilt;
-  table[REDIT_REMOVE] = reditHandlerNotBuilt;
-  table[REDIT_WINDOW] = reditHandlerNotBuilt;
-  table[REDIT_POLYGON] = reditHandlerNotBuilt;
-  table[REDIT_LINE] = reditHandlerNotBuilt;
-  table[REDIT_ARC] = reditHandlerNotBuilt;
-  table[REDIT_CIRCLE] = reditHandlerNotBuilt;
-  table[REDIT_OBJECT] = reditHandlerNotBuilt;
-  table[REDIT_PLINE] = reditHandlerNotBuilt;
-  table[REDIT_VIEW] = reditHandlerNotBuilt;
-  table[REDIT_POINT] = reditHandlerNotBuilt;
-  table[REDIT_CROSSING] = reditHandlerNotBuilt;
-  table[REDIT_PCROSSING] = reditHandlerNotBuilt;
-  table[REDIT_INSIDE] = reditHandlerNotBuilt;
-  table[REDIT_PINSIDE] = reditHandlerNotBuilt;
-  table[REDIT_CONTOURIOP] = reditHandlerNotBuilt;
-  table[REDIT_FONT] = reditHandlerNotBuilt;
-  table[REDIT_OUTSIDE_WINDOW] = reditHandlerNotBuilt;
-  table[REDIT_SPECKLE] = reditHandlerNotBuilt;
-  table[REDIT_SPECK_END] = reditHandlerNotBuilt;
-  table[REDIT_PREVIOUS] = reditHandlerNotBuilt;
-  table[REDIT_ALL] = reditHandlerNotBuilt;
-  table[REDIT_UNPICK] = reditHandlerNotBuilt;
-  table[REDIT_CLEAR] = reditHandlerNotBuilt;
-  table[REDIT_CANCEL] = reditHandlerNotBuilt;
-  table[REDIT_APPLY] = reditHandlerNotBuilt;
-  table[REDIT_MERGE] = reditHandlerNotBuilt;
-  table[REDIT_BOUNDS] = reditHandlerNotBuilt;
+  table[REDIT_PICK_SELECT] = ReditPickSelect;
+  table[REDIT_PICK_CUT] = ReditPickCut;
+  table[REDIT_PICK_ENT] = ReditPickEntity;
+  table[REDIT_PICK_SHOW_ENT] = ReditPickShowEntity;
+  table[REDIT_ADD] = ReditAdd;
+  table[REDIT_REMOVE] = ReditRemove;
+  table[REDIT_WINDOW] = ReditWindowCode;
+  table[REDIT_POLYGON] = ReditPolygonCode;
+  table[REDIT_LINE] = ReditLineCode;
+  table[REDIT_ARC] = ReditArcCode;
+  table[REDIT_CIRCLE] = ReditCircleCode;
+  table[REDIT_OBJECT] = ReditObjectCode;
+  table[REDIT_PLINE] = ReditPlineCode;
+  table[REDIT_VIEW] = ReditViewCode;
+  table[REDIT_POINT] = ReditPointCode;
+  table[REDIT_CROSSING] = ReditCrossingCode;
+  table[REDIT_PCROSSING] = ReditPCrossingCode;
+  table[REDIT_INSIDE] = ReditInsideCode;
+  table[REDIT_PINSIDE] = ReditPInsideCode;
+  table[REDIT_CONTOURIOP] = ReditContourIopCode;
+  table[REDIT_FONT] = ReditFontCode;
+  table[REDIT_OUTSIDE_WINDOW] = ReditOutsideWindowCode;
+  table[REDIT_SPECKLE] = ReditSpeckle;
+  table[REDIT_SPECK_END] = ReditSpeckEnd;
+  table[REDIT_PREVIOUS] = ReditPrevious;
+  table[REDIT_ALL] = ReditAll;
+  table[REDIT_UNPICK] = ReditUnpick;
+  table[REDIT_CLEAR] = ReditClear;
+  table[REDIT_CANCEL] = ReditCancel;
+  table[REDIT_APPLY] = ReditApply;
+  table[REDIT_MERGE] = ReditMerge;
+  table[REDIT_BOUNDS] = ReditBounds;
 
   // Cut, copy, paste and transforms.
-  table[REDIT_ERASE] = reditHandlerNotBuilt;
-  table[REDIT_MOVE] = reditHandlerNotBuilt;
-  table[REDIT_PASTE] = reditHandlerNotBuilt;
-  table[REDIT_COPY] = reditHandlerNotBuilt;
-  table[REDIT_CUT] = reditHandlerNotBuilt;
-  table[REDIT_ROTATE] = reditHandlerNotBuilt;
-  table[REDIT_SCALE] = reditHandlerNotBuilt;
-  table[REDIT_CROP] = reditHandlerNotBuilt;
-  table[REDIT_FLIP] = reditHandlerNotBuilt;
-  table[REDIT_UNDO] = reditHandlerNotBuilt;
-  table[REDIT_DESKEW] = reditHandlerNotBuilt;
-  table[REDIT_INVERT] = reditHandlerNotBuilt;
-  table[REDIT_RESIZE] = reditHandlerNotBuilt;
-  table[REDIT_TURN] = reditHandlerNotBuilt;
-  table[REDIT_MIRROR] = reditHandlerNotBuilt;
-  table[REDIT_RECT_ARRAY] = reditHandlerNotBuilt;
-  table[REDIT_POLAR_ARRAY] = reditHandlerNotBuilt;
-  table[REDIT_CENTER] = reditHandlerNotBuilt;
+  table[REDIT_ERASE] = ReditErase;
+  table[REDIT_MOVE] = ReditMove;
+  table[REDIT_PASTE] = ReditPaste;
+  table[REDIT_COPY] = ReditCopy;
+  table[REDIT_CUT] = ReditCut;
+  table[REDIT_ROTATE] = ReditRotate;
+  table[REDIT_SCALE] = ReditScale;
+  table[REDIT_CROP] = ReditCrop;
+  table[REDIT_FLIP] = ReditFlip;
+  table[REDIT_UNDO] = ReditUndo;
+  table[REDIT_DESKEW] = ReditDeskew;
+  table[REDIT_INVERT] = ReditInvert;
+  table[REDIT_RESIZE] = ReditResize;
+  table[REDIT_TURN] = ReditTurn;
+  table[REDIT_MIRROR] = ReditMirror;
+  table[REDIT_RECT_ARRAY] = ReditRectArray;
+  table[REDIT_POLAR_ARRAY] = ReditPolarArray;
+  table[REDIT_CENTER] = ReditCenter;
 
   // Display, zoom and callbacks.
-  table[REDIT_REDRAW] = reditHandlerNotBuilt;
-  table[REDIT_FUNCTION] = reditHandlerNotBuilt;
-  table[REDIT_COLOR] = reditHandlerNotBuilt;
-  table[REDIT_ZOOM] = reditHandlerNotBuilt;
-  table[REDIT_ZOOM_SELECTION] = reditHandlerNotBuilt;
-  table[REDIT_LAYER] = reditHandlerNotBuilt;
-  table[REDIT_LAYER_ZOOM] = reditHandlerNotBuilt;
-  table[REDIT_HIGHLIGHT_REDRAW] = reditHandlerNotBuilt;
-  table[REDIT_FOREGROUND_REDRAW] = reditHandlerNotBuilt;
+  table[REDIT_REDRAW] = ReditRedraw;
+  table[REDIT_FUNCTION] = ReditFunction;
+  table[REDIT_COLOR] = ReditColor;
+  table[REDIT_ZOOM] = ReditZoom;
+  table[REDIT_ZOOM_SELECTION] = ReditZoomSelection;
+  table[REDIT_LAYER] = ReditLayer;
+  table[REDIT_LAYER_ZOOM] = ReditLayerZoom;
+  table[REDIT_HIGHLIGHT_REDRAW] = ReditHighlightRedraw;
+  table[REDIT_FOREGROUND_REDRAW] = ReditForegroundRedraw;
 
   // Drawing into the working image, rows and measuring.
-  table[REDIT_BEGIN_RASTERIZE] = reditHandlerNotBuilt;
-  table[REDIT_END_RASTERIZE] = reditHandlerNotBuilt;
-  table[REDIT_SAVE_SELECTION] = reditHandlerNotBuilt;
-  table[REDIT_SCALE_SELECTION] = reditHandlerNotBuilt;
-  table[kReditReadRowWords] = reditHandlerNotBuilt;
-  table[kReditWriteRowWords] = reditHandlerNotBuilt;
-  table[REDIT_WARP] = reditHandlerNotBuilt;
-  table[REDIT_WIDTH] = reditHandlerNotBuilt;
-  table[REDIT_SPECKLE_SIZE] = reditHandlerNotBuilt;
+  table[REDIT_BEGIN_RASTERIZE] = ReditBeginRasterize;
+  table[REDIT_END_RASTERIZE] = ReditEndRasterize;
+  table[REDIT_SAVE_SELECTION] = ReditSaveSelection;
+  table[REDIT_SCALE_SELECTION] = ReditScaleSelection;
+  table[kReditReadRowWords] = ReditReadRowWords;
+  table[kReditWriteRowWords] = ReditWriteRowWords;
+  table[REDIT_WARP] = ReditWarp;
+  table[REDIT_WIDTH] = ReditWidth;
+  table[REDIT_SPECKLE_SIZE] = ReditSpeckleSize;
 
   // Codes whose work is done by the cleaning (106-108), conversion (61, 84, 86), snapping (71) and
   // text recognition (80-82, 89-94, 98-100, 111, 112) code.
-  table[REDIT_AUTODESKEW] = reditHandlerNotBuilt;
-  table[REDIT_AUTOCLEAN] = reditHandlerNotBuilt;
-  table[REDIT_AUTOCLEANIOP] = reditHandlerNotBuilt;
-  table[REDIT_CONVERT] = reditHandlerNotBuilt;
-  table[REDIT_CONTOUR] = reditHandlerNotBuilt;
-  table[REDIT_EDGE] = reditHandlerNotBuilt;
-  table[REDIT_SNAP] = reditHandlerNotBuilt;
-  table[REDIT_TEXTLINE] = reditHandlerNotBuilt;
-  table[REDIT_TEXTWINDOW] = reditHandlerNotBuilt;
-  table[REDIT_CONVERT_TEXT] = reditHandlerNotBuilt;
-  table[REDIT_TRAIN_TEXT] = reditHandlerNotBuilt;
-  table[REDIT_TEXT_ICR_INIT] = reditHandlerNotBuilt;
-  table[REDIT_TEXT_ICR_OPEN] = reditHandlerNotBuilt;
-  table[REDIT_TEXT_ICR_TRAIN] = reditHandlerNotBuilt;
-  table[REDIT_TEXT_ICR_SAVE] = reditHandlerNotBuilt;
-  table[REDIT_TEXT_ICR_CLOSE] = reditHandlerNotBuilt;
-  table[REDIT_TEXT_WORD_INIT] = reditHandlerNotBuilt;
-  table[REDIT_TEXT_WORD_SAVE] = reditHandlerNotBuilt;
-  table[REDIT_TEXT_TOUCH_INIT] = reditHandlerNotBuilt;
-  table[REDIT_TEXTIOP] = reditHandlerNotBuilt;
-  table[REDIT_TEXT_EXTRACT] = reditHandlerNotBuilt;
+  table[REDIT_AUTODESKEW] = ReditAutoDeskew;
+  table[REDIT_AUTOCLEAN] = ReditAutoClean;
+  table[REDIT_AUTOCLEANIOP] = ReditAutoCleanIop;
+  table[REDIT_CONVERT] = ReditConvert;
+  table[REDIT_CONTOUR] = ReditContour;
+  table[REDIT_EDGE] = ReditEdge;
+  table[REDIT_SNAP] = ReditSnap;
+  table[REDIT_TEXTLINE] = ReditTextLineCode;
+  table[REDIT_TEXTWINDOW] = ReditTextWindowCode;
+  table[REDIT_CONVERT_TEXT] = ReditConvertText;
+  table[REDIT_TRAIN_TEXT] = ReditTrainText;
+  table[REDIT_TEXT_ICR_INIT] = ReditIcrInit;
+  table[REDIT_TEXT_ICR_OPEN] = ReditIcrOpen;
+  table[REDIT_TEXT_ICR_TRAIN] = ReditIcrTrain;
+  table[REDIT_TEXT_ICR_SAVE] = ReditIcrSave;
+  table[REDIT_TEXT_ICR_CLOSE] = ReditIcrClose;
+  table[REDIT_TEXT_WORD_INIT] = ReditWordInit;
+  table[REDIT_TEXT_WORD_SAVE] = ReditWordSave;
+  table[REDIT_TEXT_TOUCH_INIT] = ReditTouchInit;
+  table[REDIT_TEXTIOP] = ReditTextIopCode;
+  table[REDIT_TEXT_EXTRACT] = ReditTextExtract;
 
   // The engine's own shut-down.
   table[kReditShutDown] = ReditShutDown;

@@ -1,0 +1,44 @@
+#include "raster/rastedit/redit_handler_steps.h"
+
+#include <utility>
+
+
+namespace {
+
+bool RemakeScratchImage(TPicture*& image) {
+  RasterEditState& e = Engine();
+  TPicture* made = rastAllocRegisterImage(e.workImage);
+  if (made == nullptr) return false;
+  if (image != nullptr) rastFreeImage(image);
+  image = made;
+  return true;
+}
+
+}  // namespace
+
+void ExchangeWorkAndSelection() {
+  RasterEditState& e = Engine();
+  std::swap(e.workImage, e.selectImage);
+}
+
+bool BeginSelectionEdit() {
+  RasterEditState& e = Engine();
+  e.selecting = 0;
+  if (e.selectCount <= 0 || e.workImage == nullptr) return false;
+  MaterialiseAllSelection();
+  if (e.selectMode == kSelectRemove) {
+    ExchangeWorkAndSelection();
+    e.selectMode = kSelectNone;
+  }
+  return true;
+}
+
+bool RemakeScratchImageA() { return RemakeScratchImage(Engine().scratchImageA); }
+
+bool RemakeScratchImageB() { return RemakeScratchImage(Engine().scratchImageB); }
+
+TPicture* CopyImageWindow(TPicture* image, const geoBox& window) {
+  const geoBox exclusive{window.xmin, window.ymin, window.xmax + 1.0, window.ymax + 1.0};
+  return rastScaleImageWindow(image, window.xmax - window.xmin + 1.0,
+                              window.ymax - window.ymin + 1.0, &exclusive);
+}

@@ -1,0 +1,32 @@
+// Small steps the command handlers share around the selection: exchanging the working and
+// selection images, the opening of every selection edit, and re-making a scratch image.
+#pragma once
+
+#include "raster/rastedit/rast_booleans.h"
+#include "raster/rastedit/rast_display.h"
+#include "raster/rastedit/rast_drawing.h"
+#include "raster/rastedit/rast_error.h"
+#include "raster/rastedit/rast_file_transfer.h"
+#include "raster/rastedit/rast_graphics_context.h"
+#include "raster/rastedit/rast_images.h"
+#include "raster/rastedit/rast_queries.h"
+#include "raster/rastedit/rast_selection.h"
+#include "raster/rastedit/rast_transforms.h"
+#include "raster/rastedit/rast_undo.h"
+#include "raster/rastedit/raster_edit.h"
+#include "raster/rastedit/redit_engine_steps.h"
+#include "raster/rastedit/redit_state.h"
+
+// Exchanges the references of the working and selection images.
+void ExchangeWorkAndSelection();
+// The opening of the selection edits: selection mode ends; without a selection nothing is to be
+// done (false). Otherwise a lazy select-all is resolved and, in remove mode, the working and
+// selection images are exchanged back (the select mode then is none).
+bool BeginSelectionEdit();
+// Replaces scratch image A (or B) by a new empty image like the working image; false when it
+// cannot be made.
+bool RemakeScratchImageA();
+bool RemakeScratchImageB();
+// A new image holding columns xmin .. xmax and rows ymin .. ymax (inclusive, inside the image)
+// pixel for pixel. The scaler reads a window's far edges as exclusive, hence the one added.
+TPicture* CopyImageWindow(TPicture* image, const geoBox& window);

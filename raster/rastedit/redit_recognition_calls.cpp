@@ -1,0 +1,390 @@
+#include "raster/rastedit/redit_recognition_calls.h"
+
+#include <initializer_list>
+
+#include "raster/draw/edge_image.h"
+#include "raster/rastedit/redit_backends.h"
+#include "raster/rastedit/redit_dispatch.h"
+#include "raster/rastedit/redit_display.h"
+#include "raster/rastedit/redit_handler_steps.h"
+#include "raster/rastedit/redit_raster_files.h"
+#include "raster/rastedit/redit_transforms.h"
+
+namespace {
+
+constexpr int kCalsGroup4Format = 6;
+
+enum AutomaticStep { kDeskewStep = 0, kCleanAndSelectStep = 1, kCleanStep = 2, kTextStep = 4 };
+
+const char* const kBeforeLabels[] = {"Before AutoDeskew", "Before AutoCleanIOP",
+                                     "Before AutoDespeckle", "", "Before TextExtract"};
+const char* const kAfterLabels[] = {"After AutoDeskew", "After AutoCleanIOP",
+                                    "After AutoDespeckle", "", "After TextExtract"};
+
+// The page of an automatic step replaces the working image; the old one goes unless the step
+// cleaned it in place.
+void ReplaceWorkImage(TPicture* page) {
+  RasterEditState& e = Engine();
+  if (page != e.workImage) {
+    rastUndoAbandonImage(e.workImage);
+    rastFreeImage(e.workImage);
+    e.workImage = page;
+  }
+}
+
+bool FitToSelectionSize(TPicture*& page) {
+  RasterEditState& e = Engine();
+  TPicture* s = e.selectImage;
+  if (page->rows == s->rows && page->columns == s->columns) return true;
+  for (TPicture** image : {&page, &e.scratchImageA, &e.scratchImageB}) {
+    TPicture* resized = rastResizeImage(*image, double(s->rows), double(s->columns));
+    if (resized == nullptr) return false;
+    *image = resized;
+  }
+  return true;
+}
+
+int RunAutomaticStep(int mode, AutomaticStep kind) {
+  RasterEditState& e = Engine();
+  if (e.workImage == nullptr) return 0;
+  rastClearImage(e.scratchImageA);
+  rastClearImage(e.scratchImageB);
+  TraceCheckpoint(kBeforeLabels[kind], 2);
+  TPicture* page;
+  if (kind == kDeskewStep) {
+    double angle = 0.0;
+    page = ReditBackends().deskew(e.workImage, &angle);
+  } else {
+    page = ReditBackends().despeckle(e.workImage, e.selectImage, kind == kTextStep ? 16 : mode);
+  }
+  bool ok = page != nullptr && FitToSelectionSize(page);
+  if (ok) {
+    ReplaceWorkImage(page);
+    ok = rastUndoProtectImage(e.workImage) != 0 && rastUndoDisableImage(e.workImage) != 0 &&
+         rastAndNotImage(e.selectImage, e.workImage, 0) != 0;
+  } else if (page != nullptr && page != e.workImage) {
+    rastFreeImage(page);
+  }
+  TraceCheckpoint(kAfterLabels[kind], 2);
+  if (!ok) {
+    // What the step had put aside goes back, so that the page loses nothing.
+    rastOrImage(e.workImage, e.selectImage, 0);
+    rastClearImage(e.selectImage);
+    return 27;
+  }
+  e.cutMode = 1;
+  e.selectMode = kSelectAdd;
+  e.lastShown = e.selectImage;
+  e.selectCount = 1;
+  e.speckleMode = 0;
+  rastPackWhiteImage(e.workImage);
+  ShowWith(e.workImage, e.fgColor, e.fgColor);
+  if (kind == kCleanAndSelectStep || kind == kTextStep) {
+    ShowWith(e.selectImage, e.hlColor, e.fgColor);
+  } else {
+    rastClearImage(e.selectImage);
+  }
+  return 0;
+}
+
+int CleanMode(void* handle) {
+  const auto* record = static_cast<const reditClean*>(handle);
+  return record != nullptr ? record->MODE : 0;
+}
+
+// The selection ends as the record asks: erased from the picture, or put back into it.
+int FinishConversion(int erase) {
+  RasterEditState& e = Engine();
+  if (erase == 1) {
+    EraseSelection();
+    SetDisplayColors(e.fgColor, e.fgColor);
+    return 0;
+  }
+  ShowWith(e.selectImage, e.fgColor, e.fgColor);
+  return CommitSelection();
+}
+
+}  // namespace
+
+int ReditAutoDeskew(void* handle) {
+  if (ReditBackends().deskew == nullptr) return reditHandlerNotBuilt(handle);
+  return RunAutomaticStep(0, kDeskewStep);
+}
+
+int ReditAutoClean(void* handle) {
+  if (ReditBackends().despeckle == nullptr) return reditHandlerNotBuilt(handle);
+  return RunAutomaticStep(CleanMode(handle), kCleanStep);
+}
+
+int ReditAutoCleanIop(void* handle) {
+  if (ReditBackends().despeckle == nullptr) return reditHandlerNotBuilt(handle);
+  return RunAutomaticStep(CleanMode(handle), kCleanAndSelectStep);
+}
+
+int ReditTextExtract(void* handle) {
+  if (ReditBackends().despeckle == nullptr) return reditHandlerNotBuilt(handle);
+  return RunAutomaticStep(16, kTextStep);
+}
+
+int ReditConvert(void* handle) {
+  RasterEditState& e = Engine();
+  const auto* record = static_cast<const reditConvert*>(handle);
+  if (ReditBackends().cadConversion == nullptr) return reditHandlerNotBuilt(handle);
+  if (record == nullptr || !BeginSelectionEdit()) return 0;
+  const std::int32_t limit = record->PROMOTE_ALIGNMENTS != 0 ? record->PROMOTE_LIMIT : 0;
+  ShowWith(e.selectImage, e.fgColor, e.fgColor);
+  const int converted = ReditBackends().cadConversion(e.selectImage, record, limit);
+  if (converted != 0) {
+    CommitSelection();
+    return converted;
+  }
+  return FinishConversion(record->ERASE);
+}
+
+int ReditContour(void* handle) {
+  RasterEditState& e = Engine();
+  const auto* record = static_cast<const reditContour*>(handle);
+  if (ReditBackends().mapConversion == nullptr) return reditHandlerNotBuilt(handle);
+  if (record == nullptr || !BeginSelectionEdit()) return 0;
+  const int converted = ReditBackends().mapConversion(e.selectImage, record);
+  if (converted != 0) {
+    ShowWith(e.selectImage, e.fgColor, e.fgColor);
+    CommitSelection();
+    return converted;
+  }
+  return FinishConversion(record->ERASE);
+}
+
+namespace {
+
+int ConvertEdges(const reditEdge& record) {
+  RasterEditState& e = Engine();
+  if (record.MODE == 2) {
+    reditConvert convert = *static_cast<const reditConvert*>(record.CONVERSION);
+    convert.POST_PASS = 0;
+    convert.PROMOTE_OPTION = 0;
+    convert.SNAP_OPTION = 0;
+    convert.PROMOTE_LIMIT = 0;
+    const int converted = ReditBackends().cadConversion(e.selectImage, &convert, 0);
+    return converted != 0 ? converted : (convert.ERASE == 0 ? -1 : 0);
+  }
+  const auto* contour = static_cast<const reditContour*>(record.CONVERSION);
+  const int converted = ReditBackends().mapConversion(e.selectImage, contour);
+  return converted != 0 ? converted : (contour->ERASE == 0 ? -1 : 0);
+}
+
+}  // namespace
+
+int ReditEdge(void* handle) {
+  RasterEditState& e = Engine();
+  const auto* record = static_cast<const reditEdge*>(handle);
+  if (record == nullptr) return 0;
+  const bool converts = record->MODE == 2 || record->MODE == 3;
+  if (converts && record->CONVERSION == nullptr) return 0;
+  if ((record->MODE == 2 && ReditBackends().cadConversion == nullptr) ||
+      (record->MODE == 3 && ReditBackends().mapConversion == nullptr)) {
+    return reditHandlerNotBuilt(handle);
+  }
+  if (!BeginSelectionEdit()) return 0;
+  TPicture*& w = e.workImage;
+  if (EdgeTPicture(w, e.selectImage, e.scratchImageB) == 0) {
+    rastOrImage(w, e.selectImage, 1);
+    rastClearImage(e.selectImage);
+    rastClearImage(e.scratchImageB);
+    return 24;
+  }
+  ShowWith(e.selectImage, e.bgColor, e.fgColor);
+  rastUndoResetImage(w);
+  rastUndoEnableImage(w);
+  if (rastOrImage(w, e.selectImage, 0) == 0) {
+    rastUndoDisableImage(w);
+    rastOrImage(w, e.selectImage, 1);
+    rastUndoResetImage(w);
+    ShowWith(e.selectImage, e.fgColor, e.fgColor);
+    return 27;
+  }
+  rastUndoToggleImage(w);
+  rastUndoResetImage(e.selectImage);
+  rastUndoEnableImage(e.selectImage);
+  int status = 0;
+  if (!converts) {
+    rastOrImage(w, e.scratchImageB, 0);
+    rastClearImage(e.selectImage);
+    rastClearImage(e.scratchImageB);
+    rastClearImage(e.scratchImageA);
+  } else {
+    rastClearImage(e.selectImage);
+    rastOrImage(e.selectImage, e.scratchImageB, 0);
+    const int converted = ConvertEdges(*record);
+    if (converted == -1) {
+      // The edges stay in the picture.
+      rastUndoToggleImage(e.selectImage);
+      rastUndoResetImage(e.selectImage);
+      rastOrImage(w, e.selectImage, 0);
+    } else {
+      status = converted;
+    }
+  }
+  ShowWith(w, e.fgColor, e.fgColor);
+  return status;
+}
+
+int SelectTextNearFigure(int code, void* handle) {
+  RasterEditState& e = Engine();
+  if (handle == nullptr) return 0;
+  if (code == REDIT_TEXTLINE) {
+    if (ReditBackends().textSelectLine == nullptr) return reditHandlerNotBuilt(handle);
+    return ReditBackends().textSelectLine(static_cast<const reditTextLine*>(handle),
+                                          &e.engineContext, e.workImage, e.scratchImageA,
+                                          e.scratchImageB, e.selectImage);
+  }
+  if (ReditBackends().textSelectWindow == nullptr) return reditHandlerNotBuilt(handle);
+  return ReditBackends().textSelectWindow(static_cast<const reditTextWindow*>(handle),
+                                          &e.engineContext, e.workImage, e.scratchImageA,
+                                          e.scratchImageB, e.selectImage);
+}
+
+int SelectTextOfImage() {
+  RasterEditState& e = Engine();
+  if (e.workImage == nullptr) return 0;
+  if (ReditBackends().despeckle == nullptr) return reditHandlerNotBuilt(nullptr);
+  TPicture* a = e.scratchImageA;
+  rastClearImage(a);
+  rastClearImage(e.scratchImageB);
+  TPicture* page = ReditBackends().despeckle(e.workImage, a, 8);
+  if (page == nullptr) {
+    RastFail(19, "SelectText");
+    rastOrImage(e.workImage, a, 1);
+    rastClearImage(a);
+    return 27;
+  }
+  ReplaceWorkImage(page);
+  rastUndoProtectImage(e.workImage);
+  rastUndoDisableImage(e.workImage);
+  if (rastAndNotImage(a, e.workImage, 0) == 0) {
+    rastOrImage(e.workImage, a, 1);
+    return 27;
+  }
+  if (e.entityPick == 1) {
+    if (e.entityShow == 1) ShowWith(a, e.hlColor, e.fgColor);
+    return 0;
+  }
+  if (rastOrImage(e.scratchImageB, a, 0) == 0 || rastOrImage(e.selectImage, a, 0) == 0) {
+    rastAndNotImage(e.selectImage, a, 0);
+    rastOrImage(e.workImage, a, 1);
+    return 27;
+  }
+  return 0;
+}
+
+int ReditConvertText(void* handle) {
+  RasterEditState& e = Engine();
+  const auto* record = static_cast<const reditTextConvert*>(handle);
+  if (ReditBackends().textConvert == nullptr) return reditHandlerNotBuilt(handle);
+  if (record == nullptr || !BeginSelectionEdit()) return 0;
+  TPicture* copy = rastCopyImage(e.selectImage);
+  const int recognised = copy != nullptr ? ReditBackends().textConvert(copy, record) : 0;
+  if (copy != nullptr) rastFreeImage(copy);
+  const int failure = rastGetLastError();
+  if (recognised == 1 && record->delraster == 1) {
+    EraseSelection();
+    SetDisplayColors(e.fgColor, e.fgColor);
+    return 0;
+  }
+  ShowWith(e.selectImage, e.fgColor, e.fgColor);
+  if (recognised == 1) {
+    CommitSelection();
+  } else {
+    rastOrImage(e.workImage, e.selectImage, 0);
+  }
+  if (failure == 0) return 0;
+  return failure == 1 || failure == 19 ? 27 : 24;
+}
+
+int ReditTrainText(void* handle) {
+  const auto* record = static_cast<const reditTextTrain*>(handle);
+  if (ReditBackends().textTrain == nullptr) return reditHandlerNotBuilt(handle);
+  if (record == nullptr) return 0;
+  ReditBackends().textTrain(record);
+  return 0;
+}
+
+int ReditIcrInit(void* handle) {
+  const auto* record = static_cast<const reditICRInit*>(handle);
+  if (ReditBackends().icrInit == nullptr) return reditHandlerNotBuilt(handle);
+  if (record == nullptr) return 24;
+  return ReditBackends().icrInit(record) != 0 ? 0 : 24;
+}
+
+int ReditIcrOpen(void* handle) {
+  auto* record = static_cast<reditICROpen*>(handle);
+  if (ReditBackends().icrOpen == nullptr) return reditHandlerNotBuilt(handle);
+  if (record == nullptr) return 19;
+  return ReditBackends().icrOpen(record);
+}
+
+int ReditIcrTrain(void* handle) {
+  const auto* record = static_cast<const reditICRTrain*>(handle);
+  if (ReditBackends().icrTrain == nullptr) return reditHandlerNotBuilt(handle);
+  if (record == nullptr) return 24;
+  return ReditBackends().icrTrain(record) != 0 ? 0 : 24;
+}
+
+int ReditIcrSave(void* handle) {
+  auto* record = static_cast<reditICRSave*>(handle);
+  if (ReditBackends().icrSave == nullptr) return reditHandlerNotBuilt(handle);
+  if (record == nullptr) return 19;
+  return ReditBackends().icrSave(record);
+}
+
+int ReditIcrClose(void* handle) {
+  auto* record = static_cast<reditICRClose*>(handle);
+  if (ReditBackends().icrClose == nullptr) return reditHandlerNotBuilt(handle);
+  if (record == nullptr) return 24;
+  return ReditBackends().icrClose(record) != 0 ? 0 : 24;
+}
+
+int ReditWordInit(void* handle) {
+  auto* record = static_cast<reditTextWordInit*>(handle);
+  if (ReditBackends().wordInit == nullptr) return reditHandlerNotBuilt(handle);
+  if (record == nullptr) return 19;
+  switch (ReditBackends().wordInit(record)) {
+    case 0:
+      return 0;
+    case 1:
+      return 19;
+    default:
+      return 1;
+  }
+}
+
+int ReditWordSave(void* handle) {
+  auto* record = static_cast<reditTextWordSave*>(handle);
+  if (ReditBackends().wordSave == nullptr) return reditHandlerNotBuilt(handle);
+  if (record == nullptr) return 6;
+  return ReditBackends().wordSave(record) != 0 ? 6 : 0;
+}
+
+int ReditTouchInit(void* handle) {
+  const auto* record = static_cast<const reditTextTouchInit*>(handle);
+  if (ReditBackends().touchInit == nullptr) return reditHandlerNotBuilt(handle);
+  if (record == nullptr) return 19;
+  switch (ReditBackends().touchInit(record)) {
+    case 0:
+      return 0;
+    case 1:
+      return 19;
+    default:
+      return 1;
+  }
+}
+
+int ExportImageToFile(TPicture* image, const char* name) {
+  PendingRasterFile output;
+  if (image == nullptr || OpenPendingRasterFile(name, &output) == 0) return 0;
+  if (rastExportImage(output.file, image, kCalsGroup4Format, nullptr, nullptr, nullptr) == 0) {
+    DiscardPendingRasterFile(&output);
+    return 0;
+  }
+  return CommitPendingRasterFile(&output);
+}

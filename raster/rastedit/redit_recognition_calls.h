@@ -1,0 +1,34 @@
+// The engine side of the cleaning, conversion and text-recognition commands: which picture each
+// hands over, how the selection and undo state are kept around the work, and what the command
+// answers. The work itself is done by the entries installed in redit_backends.h; a command
+// whose entry is missing answers 10 and changes nothing.
+#pragma once
+
+#include "raster/picture/tpicture.h"
+
+int ReditAutoDeskew(void* handle);
+int ReditAutoClean(void* handle);
+int ReditAutoCleanIop(void* handle);
+int ReditTextExtract(void* handle);
+int ReditConvert(void* handle);
+int ReditContour(void* handle);
+int ReditEdge(void* handle);
+int ReditConvertText(void* handle);
+int ReditTrainText(void* handle);
+int ReditIcrInit(void* handle);
+int ReditIcrOpen(void* handle);
+int ReditIcrTrain(void* handle);
+int ReditIcrSave(void* handle);
+int ReditIcrClose(void* handle);
+int ReditWordInit(void* handle);
+int ReditWordSave(void* handle);
+int ReditTouchInit(void* handle);
+
+// The text selections of selection mode: near a line or in a window (code 80 or 81), and the
+// text of the whole image. Engine statuses 0, 7, 27.
+int SelectTextNearFigure(int code, void* handle);
+int SelectTextOfImage();
+
+// Writes the image to the named file as CALS Group 4, replacing the file only when the write is
+// complete; 1 on success, 0 for no image, an empty name or a failed write.
+int ExportImageToFile(TPicture* image, const char* name);

@@ -1,6 +1,7 @@
 #include "raster/rastedit/rast_queries.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "raster/picture/queries.h"
 #include "raster/picture/resize.h"
@@ -79,6 +80,8 @@ int rastReadHeaderFromImageFile(std::FILE* file, int format, int* formatOut, dou
   *rows = double(rioGetRows(rcb));
   *columns = double(rioGetColumns(rcb));
   if (formatOut != nullptr) *formatOut = rioGetInputFormat(rcb);
+  // The header's extension block belongs to whoever opened the raster; nobody here wants it.
+  std::free(rioGetExtension(rcb));
   rioCloseRaster(rcb);
   rioCloseStream(stream);
   return 1;

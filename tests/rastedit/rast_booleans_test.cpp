@@ -93,3 +93,27 @@ TEST_F(RastBooleans, AndIntoADestinationReplacesWhatItHeld) {
   rastFreeImage(pa);
   rastFreeImage(pb);
 }
+
+TEST_F(RastBooleans, InversionThatRunsOutOfMemoryLeavesTheImage) {
+  // Large enough that the journal's tile copies need more of the picture's heap.
+  std::mt19937 random(13);
+  const BitPicture model = RandomBlockPicture(320, 320, random);
+  int failures = 0;
+  for (std::uint64_t n = 1;; ++n) {
+    TPicture* image = MakePicture(model);
+    ASSERT_EQ(rastUndoProtectImage(image), 1);
+    int answer = 1;
+    bool injected = RunWithNthAllocationFailing(n, [&] { answer = rastNotImage(image); });
+    if (answer == 0) {
+      ++failures;
+      EXPECT_EQ(RastLastError, 19);
+      EXPECT_EQ(ReadPixels(image), model) << "allocation " << n;
+    } else {
+      EXPECT_EQ(ReadPixels(image), Not(model));
+    }
+    rastFreeImage(image);
+    rastClearLastError();
+    if (!injected) break;
+  }
+  EXPECT_GT(failures, 0);
+}

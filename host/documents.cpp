@@ -45,7 +45,7 @@ int SaveCurrent(bool askName) {
   }
   std::string error;
   if (!SaveDocument(document, WideToUtf8(target), error)) {
-    TranscriptWrite(L"\n" + Utf8ToWide(error));
+    TranscriptNote(L"\n" + Utf8ToWide(error));
     return RTERROR;
   }
   return RTNORM;
@@ -71,7 +71,7 @@ bool SaveDocument(ZcApDocument* document, const std::string& path, std::string& 
   zcedEditor()->notifySaveComplete(document->database(), name.c_str());
   document->setFileName(name);
   ShowCurrentDrawing();
-  TranscriptWrite(L"\n[drawing saved: " + Utf8ToWide(fs::path(path).filename().string()) + L"]");
+  TranscriptNote(L"\n[drawing saved: " + Utf8ToWide(fs::path(path).filename().string()) + L"]");
   return true;
 }
 
@@ -159,7 +159,7 @@ void RegisterDocumentCommands() {
                                            return false;
                                          }
                                          if (!zcDocManagerPtr()->activateDocument(document))
-                                           TranscriptWrite(L"\n[document activation is off]");
+                                           TranscriptNote(L"\n[document activation is off]");
                                          ShowCurrentDrawing();
                                          return true;
                                        },

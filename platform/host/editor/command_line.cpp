@@ -155,6 +155,11 @@ void TranscriptWrite(const std::wstring& text) {
   atLineStart = text.back() == L'\n';
 }
 
+void TranscriptNote(const std::wstring& text) {
+  TranscriptWrite(text);
+  lineOpen = true;
+}
+
 void TranscriptEcho(const std::wstring& text) {
   Sink().write(WideToUtf8(text));
   lineOpen = true;

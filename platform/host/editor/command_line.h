@@ -40,6 +40,9 @@ void SetTranscriptSink(TranscriptSink* sink);
 // Writes to the transcript. An echoed answer leaves the line open; the next text that does not
 // start a new line itself starts one first, so answers and prompts read as they were typed.
 void TranscriptWrite(const std::wstring& text);
+// Writes a line of the host's own (it starts with a line end and leaves the line open, so the
+// next text starts a new line whether or not it begins with one).
+void TranscriptNote(const std::wstring& text);
 // Echoes typed input after its prompt (the line stays open, see TranscriptWrite).
 void TranscriptEcho(const std::wstring& text);
 // Ends an open line; called before the host exits.

@@ -26,7 +26,7 @@ std::map<std::string, DumpHandler>& DumpTopics() {
   return topics;
 }
 
-void Line(const std::wstring& text) { TranscriptWrite(L"\n= " + text); }
+void Line(const std::wstring& text) { TranscriptNote(L"\n= " + text); }
 
 bool Count(const Words& words, std::size_t least, std::size_t most, const char* usage,
            std::string& error) {
@@ -208,7 +208,7 @@ void RegisterEditorDirectives() {
                                      },
                                      false, "@setvar NAME VALUE"});
   RegisterScriptDirective("echo", {[](const Words& words, std::string&) {
-                                     TranscriptWrite(L"\n# " + Join(words, 0));
+                                     TranscriptNote(L"\n# " + Join(words, 0));
                                      return true;
                                    },
                                    false, "@echo TEXT"});
@@ -219,7 +219,7 @@ void RegisterEditorDirectives() {
                                      std::wstring result;
                                      bool defined = CallLisp(name, arguments, result);
                                      zcutRelRb(arguments);
-                                     TranscriptWrite(L"\n" + Join(words, 0) + L" -> " +
+                                     TranscriptNote(L"\n" + Join(words, 0) + L" -> " +
                                                      (defined ? result : std::wstring(L"; error: no function definition: ") + name));
                                      return true;
                                    },

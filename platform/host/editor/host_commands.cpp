@@ -47,7 +47,7 @@ int zcedCommandS(const resbuf* arguments) {
   std::wstring name = arguments->resval.rstring;
   std::wstring shown = name;
   for (const std::wstring& line : lines) shown += L" " + (line.empty() ? std::wstring(L"<Enter>") : line);
-  jovhost::TranscriptWrite(L"\n[host command: " + shown + L"]");
+  jovhost::TranscriptNote(L"\n[host command: " + shown + L"]");
   jovhost::ScopedAnswers answers(std::move(lines));
   return jovhost::RunCommand(name, false);
 }

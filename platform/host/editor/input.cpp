@@ -167,7 +167,7 @@ struct Reply {
   std::wstring text;
 };
 
-void Refuse(const wchar_t* why) { jovhost::TranscriptWrite(std::wstring(L"\n") + why); }
+void Refuse(const wchar_t* why) { jovhost::TranscriptNote(std::wstring(L"\n") + why); }
 
 // One answer from the script for a prompt; RTCAN after Escape or the end of the input.
 int ReadLine(const ZCHAR* prompt, std::wstring& text) {

@@ -47,8 +47,8 @@ int MessageBoxW(HWND, const ZCHAR* text, const ZCHAR* caption, unsigned int styl
           answer = button.id;
     }
   }
-  zcutPrintf(L"\n[message box %s] %s -> %s", caption != nullptr ? caption : L"",
-             text != nullptr ? text : L"", NameOf(answer));
+  jovhost::TranscriptNote(L"\n[message box " + std::wstring(caption != nullptr ? caption : L"") + L"] " +
+                         (text != nullptr ? text : L"") + L" -> " + NameOf(answer));
   return answer;
 }
 

@@ -132,7 +132,7 @@ int RunCommand(const std::wstring& typed, bool echo) {
   ZcEdCommand* command = hostOnly ? nullptr : zcedRegCmds()->lookupCmd(name.c_str());
   auto host = command != nullptr ? s.hostCommands.end() : s.hostCommands.find(Upper(bare));
   if (command == nullptr && host == s.hostCommands.end()) {
-    TranscriptWrite(L"\nUnknown command \"" + typed + L"\".");
+    TranscriptNote(L"\nUnknown command \"" + typed + L"\".");
     return RTERROR;
   }
   std::wstring global = command != nullptr ? std::wstring(command->globalName()) : Upper(bare);
@@ -166,15 +166,15 @@ bool TryTransparentCommand(const std::wstring& text) {
   ZcEdCommand* command = zcedRegCmds()->lookupCmd(name.c_str());
   bool hostCommand = command == nullptr && State().hostCommands.count(Upper(bare)) != 0;
   if (command == nullptr && !hostCommand) {
-    TranscriptWrite(L"\nUnknown command \"" + name + L"\".");
+    TranscriptNote(L"\nUnknown command \"" + name + L"\".");
     return true;
   }
   if (command != nullptr && (command->commandFlags() & ZcEdCommand::kTransparent) == 0) {
-    TranscriptWrite(L"\n** That command may not be invoked transparently **");
+    TranscriptNote(L"\n** That command may not be invoked transparently **");
     return true;
   }
   RunCommand(name, false);
-  TranscriptWrite(L"\nResuming command.");
+  TranscriptNote(L"\nResuming command.");
   return true;
 }
 

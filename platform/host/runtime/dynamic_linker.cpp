@@ -119,13 +119,13 @@ bool ZcRxDynamicLinker::loadModule(const ZCHAR* fileName, bool printit, bool asC
     std::string error;
     ZcRxLoadedModule* module = loadApplication(candidate.string(), error);
     if (module == nullptr) {
-      if (printit) zcutPrintf(L"\n%hs\n", error.c_str());
+      if (printit) jovhost::TranscriptNote(L"\n" + jovhost::Utf8ToWide(error));
       return false;
     }
     if (zcDocManagerPtr()->documentCount() > 0) send(module, ZcRx::kLoadDwgMsg);
     return true;
   }
-  if (printit) zcutPrintf(L"\nUnable to load %s: file not found.\n", fileName);
+  if (printit) jovhost::TranscriptNote(L"\nUnable to load " + std::wstring(fileName) + L": file not found.");
   return false;
 }
 
@@ -137,7 +137,7 @@ bool ZcRxDynamicLinker::unloadModule(const ZCHAR* fileName, bool printit, bool a
     std::filesystem::path path((*it)->path);
     if (path.string() != name && path.filename().string() != name) continue;
     if ((*it)->locked) {
-      if (printit) zcutPrintf(L"\nModule %s is locked and cannot be unloaded.\n", fileName);
+      if (printit) jovhost::TranscriptNote(L"\nModule " + std::wstring(fileName) + L" is locked and cannot be unloaded.");
       return false;
     }
     send(it->get(), ZcRx::kUnloadAppMsg);
@@ -145,7 +145,7 @@ bool ZcRxDynamicLinker::unloadModule(const ZCHAR* fileName, bool printit, bool a
     modules_.erase(it);
     return true;
   }
-  if (printit) zcutPrintf(L"\nModule %s is not loaded.\n", fileName);
+  if (printit) jovhost::TranscriptNote(L"\nModule " + std::wstring(fileName) + L" is not loaded.");
   return false;
 }
 

@@ -105,7 +105,7 @@ bool zcrxBuildClassHierarchy() {
   for (const auto& [name, object] : zcrxClassDictionary()->entries()) {
     auto* cls = static_cast<ZcRxClass*>(object);
     if (name != L"ZcRxObject" && cls->myParent() == nullptr) {
-      zcutPrintf(L"\nClass %s has no registered parent.\n", name.c_str());
+      jovhost::TranscriptNote(L"\nClass " + name + L" has no registered parent.");
       complete = false;
     }
   }

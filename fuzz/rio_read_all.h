@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // 0 when every delivered row was well formed (ascending runs inside the page), else 1.
 int RioReadAll(const std::uint8_t* data, std::size_t size);
@@ -13,3 +14,12 @@ int RioReadAll(const std::uint8_t* data, std::size_t size);
 // page callback the reader is given (null for none).
 int RioReadAllAs(const std::uint8_t* data, std::size_t size, int format,
                  RioInputPageCallback pageCallback = nullptr);
+
+// Converts the page (format 0 detects) into `outputFormat` through one control block, every row
+// read and written in turn; the bytes written go to `written` when it is not null. Answers 0 when
+// every row was well formed, else 1; `closeResult` gets the close's answer (-9 when the
+// conversion did not open).
+int RioConvertAll(const std::uint8_t* data, std::size_t size, int inputFormat, int outputFormat,
+                  std::vector<std::uint8_t>* written = nullptr, int* closeResult = nullptr);
+// The conversion fuzz entry: byte 0 picks the output format, the rest is any input, detected.
+int RioConvertInput(const std::uint8_t* data, std::size_t size);

@@ -51,7 +51,8 @@ int ReadHeader(RCB* rcb) {
     }
     reader->raw[tile] = size <= 0 ? 1 : 0;
     reader->offset[tile] = std::int32_t(running);
-    running += size <= 0 ? kTileGridRawBytes : size;
+    reader->size[tile] = size <= 0 ? kTileGridRawBytes : size;
+    running += reader->size[tile];
   }
   rioGive(table);
   if (result != 0) {

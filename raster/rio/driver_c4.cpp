@@ -67,7 +67,13 @@ int ReadHeader(RCB* rcb) {
     }
     reader->raw[tile] = (entry & kRawFlag) != 0 || size == 0 ? 1 : 0;
     if (size == 0) size = kTileGridRawBytes;
+    // A raw tile shorter than its rows would have every row read past its end.
+    if (reader->raw[tile] != 0 && size < std::uint32_t(kTileGridRawBytes)) {
+      result = kRioBadHeader;
+      break;
+    }
     reader->offset[tile] = std::int32_t(running);
+    reader->size[tile] = std::int32_t(size);
     running += size;
   }
   rioGive(table);

@@ -31,8 +31,12 @@ struct ChunkedReader {
   std::int32_t tilesAcross;
   std::int32_t tileCount;
   std::int32_t* offset;  // per tile; 0 for an absent tile
+  std::int32_t* length;  // per tile: its bytes, no read passes them
   TileColumn* columns;
-  std::int32_t* columnOffset;  // per tile column: its tile's offset in the current tile row
+  // The tile columns whose tile in the current tile row is present, left to right: only those
+  // cost work per row, an absent tile is white without a look at it.
+  std::int32_t* present;
+  std::int32_t presentCount;
   std::int32_t rowInTile;
   std::int32_t nextTile;
 };
@@ -42,8 +46,9 @@ ChunkedReader* ReaderOf(RCB* rcb) { return static_cast<ChunkedReader*>(rcb->inpu
 void GiveReader(ChunkedReader* reader) {
   if (reader == nullptr) return;
   rioGive(reader->offset);
+  rioGive(reader->length);
   rioGiveTileColumns(reader->columns, reader->tilesAcross);
-  rioGive(reader->columnOffset);
+  rioGive(reader->present);
   rioGive(reader);
 }
 
@@ -189,7 +194,8 @@ int Open(RCB* rcb, ChunkedReader* reader) {
   if (count * kTileEntryBytes > rioInputByteCount(stream) - tableAt) return kRioBadHeader;
   reader->tileCount = std::int32_t(count);
   reader->offset = static_cast<std::int32_t*>(rioTake(sizeof(std::int32_t) * std::size_t(count)));
-  if (reader->offset == nullptr) return kRioNoMemory;
+  reader->length = static_cast<std::int32_t*>(rioTake(sizeof(std::int32_t) * std::size_t(count)));
+  if (reader->offset == nullptr || reader->length == nullptr) return kRioNoMemory;
   if (!Seek(stream, tableAt)) return kRioBadHeader;
   for (std::int64_t t = 0; t < count; ++t) {
     std::uint8_t entry[kTileEntryBytes];
@@ -199,14 +205,15 @@ int Open(RCB* rcb, ChunkedReader* reader) {
     // An offset the Stream cannot reach reads as an absent tile would not: refuse it.
     if (length > 0 && offset > std::uint32_t(INT32_MAX)) return kRioBadHeader;
     reader->offset[t] = length > 0 ? std::int32_t(offset) : 0;
+    reader->length[t] = std::max(length, 0);
   }
   if (rioStreamOpenChannels(stream, reader->tilesAcross, kTileChannelBytes) == 0) {
     return kRioStreamError;
   }
   reader->columns = rioTakeTileColumns(reader->tilesAcross, reader->tileWidth);
-  reader->columnOffset =
-      static_cast<std::int32_t*>(rioTakeZeroed(sizeof(std::int32_t) * std::size_t(reader->tilesAcross)));
-  if (reader->columns == nullptr || reader->columnOffset == nullptr) return kRioNoMemory;
+  reader->present =
+      static_cast<std::int32_t*>(rioTake(sizeof(std::int32_t) * std::size_t(reader->tilesAcross)));
+  if (reader->columns == nullptr || reader->present == nullptr) return kRioNoMemory;
   return rioAllocRowBuffer(rcb);
 }
 
@@ -236,28 +243,28 @@ int ReadRow(RCB* rcb) {
   Stream* stream = rcb->inputStream;
   if (rcb->rowsRead == 0 || reader->rowInTile >= reader->tileHeight) {
     reader->rowInTile = 0;
+    reader->presentCount = 0;
+    if (reader->tileCount - reader->nextTile < reader->tilesAcross) {
+      return rioRecordStatus(rcb, kRioBadHeader);
+    }
     for (std::int32_t c = 0; c < reader->tilesAcross; ++c) {
-      if (reader->nextTile >= reader->tileCount) return rioRecordStatus(rcb, kRioBadHeader);
-      const std::int32_t offset = reader->offset[reader->nextTile++];
-      TileColumn* column = &reader->columns[c];
-      reader->columnOffset[c] = offset;
-      if (rioStreamSetChannelPosition(stream, c, offset) == 0) {
+      const std::int32_t tile = reader->nextTile++;
+      if (reader->offset[tile] == 0) continue;
+      if (rioStreamSetChannelRange(stream, c, reader->offset[tile], reader->length[tile]) == 0) {
         return rioRecordStatus(rcb, kRioStreamError);
       }
-      rioRestartTileColumn(column);
+      rioRestartTileColumn(&reader->columns[c]);
+      reader->present[reader->presentCount++] = c;
     }
   }
   AssembledRow image;
   rioStartAssembledRow(&image, rcb->row, rcb->columns);
-  for (std::int32_t c = 0; c < reader->tilesAcross; ++c) {
+  for (std::int32_t i = 0; i < reader->presentCount; ++i) {
+    const std::int32_t c = reader->present[i];
     TileColumn* column = &reader->columns[c];
     if (rioStreamSelectChannel(stream, c) == 0) return rioRecordStatus(rcb, kRioStreamError);
-    if (reader->columnOffset[c] == 0) {
-      rioClearTileColumnRow(column);
-    } else {
-      int result = rioDecodeTileColumnG4(column, stream);
-      if (result != 0) return rioRecordStatus(rcb, result);
-    }
+    int result = rioDecodeTileColumnG4(column, stream);
+    if (result != 0) return rioRecordStatus(rcb, result);
     rioAppendTileColumnRow(&image, column);
     rioSwapTileColumnRows(column);
   }

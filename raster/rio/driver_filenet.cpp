@@ -41,9 +41,18 @@ std::int32_t Ceil(std::int64_t value, std::int64_t by) { return std::int32_t((va
 
 struct Piece {
   std::int32_t offset;
+  std::int32_t length;  // no read passes it
   std::uint8_t coding;
   std::uint8_t rows;
 };
+
+// The fewest bytes a piece of `rows` rows of `width` pixels can hold its rows in: every packed
+// row whole, at least one bit per coded row.
+std::int64_t SmallestPiece(std::uint8_t coding, std::int32_t rows, std::int32_t width) {
+  if (coding == kBlank) return 0;
+  if (IsPacked(coding)) return std::int64_t(rows) * Ceil(width, 8);
+  return Ceil(rows, 8);
+}
 
 struct TilePieces {
   std::int32_t count;
@@ -106,10 +115,11 @@ std::int32_t ResolutionOfIndex(std::int32_t index) {
   return kDotsPerInch[index & 7];
 }
 
-// The pieces of one tile from its descriptors at `at`; pieces of no rows are passed over, since
-// they hold no row. `budget` is what is left of the file's bytes for descriptors.
-int ReadPieces(Stream* stream, std::int64_t at, std::uint32_t count, std::int64_t* budget,
-               TilePieces* tile) {
+// The pieces of one tile of `width` pixels from its descriptors at `at`; pieces of no rows are
+// passed over, since they hold no row, and a piece too short for its rows is refused. `budget` is
+// what is left of the file's bytes for descriptors.
+int ReadPieces(Stream* stream, std::int64_t at, std::uint32_t count, std::int32_t width,
+               std::int64_t* budget, TilePieces* tile) {
   if (std::int64_t(count) * 4 > *budget) return kRioBadHeader;
   *budget -= std::int64_t(count) * 4;
   if (!Seek(stream, at)) return kRioStreamError;
@@ -121,7 +131,10 @@ int ReadPieces(Stream* stream, std::int64_t at, std::uint32_t count, std::int64_
     if (!ReadBytes(stream, field, 4)) return kRioStreamError;
     const std::int32_t length = std::int16_t(LoadBigEndian16(field + 2));
     if (length < 0 || offset > INT32_MAX) return kRioBadHeader;
-    if (field[1] != 0) tile->pieces[tile->count++] = {std::int32_t(offset), field[0], field[1]};
+    if (field[1] != 0) {
+      if (length < SmallestPiece(field[0], field[1], width)) return kRioBadHeader;
+      tile->pieces[tile->count++] = {std::int32_t(offset), length, field[0], field[1]};
+    }
     offset += length;
   }
   return 0;
@@ -224,7 +237,10 @@ int ReadTiles(RCB* rcb, FilenetReader* reader, std::int64_t firstPieces,
   reader->tiles =
       static_cast<TilePieces*>(rioTakeZeroed(sizeof(TilePieces) * std::size_t(std::max(count, 1))));
   if (reader->tiles == nullptr) return kRioNoMemory;
-  if (descriptorAt < 0) return ReadPieces(stream, firstPieces, shortPieceCount, &budget, reader->tiles);
+  if (descriptorAt < 0) {
+    return ReadPieces(stream, firstPieces, shortPieceCount, reader->columns[0].width, &budget,
+                      reader->tiles);
+  }
   auto* table = static_cast<std::uint8_t*>(rioTake(std::size_t(std::max(count, 1)) * 8));
   if (table == nullptr) return kRioNoMemory;
   int result = 0;
@@ -241,7 +257,8 @@ int ReadTiles(RCB* rcb, FilenetReader* reader, std::int64_t firstPieces,
     } else if (!ReadWord(stream, &pieces)) {
       result = kRioStreamError;
     } else {
-      result = ReadPieces(stream, at + 8, pieces, &budget, &reader->tiles[t]);
+      const std::int32_t width = reader->columns[t % reader->tileColumns].width;
+      result = ReadPieces(stream, at + 8, pieces, width, &budget, &reader->tiles[t]);
     }
   }
   rioGive(table);
@@ -288,7 +305,9 @@ int NextPiece(RCB* rcb, const TilePieces& tile, ColumnCursor* cursor, std::int32
   if (piece.coding > kGroup4) return kRioInternalError;
   cursor->rowsDone = 0;
   cursor->pieceStart = true;
-  if (rioStreamSetChannelPosition(rcb->inputStream, c, piece.offset) == 0) return kRioStreamError;
+  if (rioStreamSetChannelRange(rcb->inputStream, c, piece.offset, piece.length) == 0) {
+    return kRioStreamError;
+  }
   rioRestartTileColumn(column);
   return 0;
 }

@@ -50,6 +50,8 @@ void FreeState(void** slot) {
 }
 
 int Init(RCB* rcb) {
+  // A conversion's control block owns the reader's block and frees it at close: it stays.
+  if (rcb->readOpen == 0 || rcb->writeOpen == 0) rcb->extension = nullptr;
   const bool output = rioInitForOutput(rcb);
   if (output) {
     int result = rioCheckOutputPage(rcb);

@@ -20,7 +20,8 @@ constexpr double kFineResolution = 400;
 PackedRowState* StateOf(RCB* rcb) { return static_cast<PackedRowState*>(rcb->outputState); }
 
 int Init(RCB* rcb) {
-  rcb->extension = nullptr;
+  // A conversion's control block owns the reader's block and frees it at close: it stays.
+  if (rcb->readOpen == 0 || rcb->writeOpen == 0) rcb->extension = nullptr;
   if (!rioInitForOutput(rcb)) return 0;
   int result = rioCheckOutputPage(rcb);
   if (result != 0) return result;

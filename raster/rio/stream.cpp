@@ -133,7 +133,16 @@ std::int32_t rioStreamFill(Stream* stream) {
       return 0;
     }
   }
-  std::size_t count = std::fread(stream->buffer, 1, std::size_t(stream->bufferSize), file);
+  std::size_t wanted = std::size_t(stream->bufferSize);
+  if (stream->bounded != 0) {
+    // A bounded channel ends where its tile or piece ends, whatever lies behind it in the file.
+    if (stream->position >= stream->limit) {
+      EmptyBuffer(stream);
+      return 0;
+    }
+    wanted = std::min(wanted, std::size_t(stream->limit - stream->position));
+  }
+  std::size_t count = std::fread(stream->buffer, 1, wanted, file);
   count = std::min(count, std::size_t(INT32_MAX - stream->position));
   stream->next = stream->buffer;
   stream->end = stream->buffer + count;
@@ -373,9 +382,24 @@ int rioStreamSetChannelPosition(Stream* stream, std::int32_t index, std::int32_t
   StreamChannel& channel = stream->channels[index];
   channel.position = std::uint32_t(offset);
   channel.next = channel.end = channel.buffer;
+  channel.bounded = 0;
   if (index == stream->channel) {
     EmptyBuffer(stream);
     stream->position = offset;
+    stream->bounded = 0;
+  }
+  return 1;
+}
+
+int rioStreamSetChannelRange(Stream* stream, std::int32_t index, std::int32_t offset,
+                             std::int64_t bytes) {
+  if (bytes < 0 || offset < 0 || rioStreamSetChannelPosition(stream, index, offset) == 0) return 0;
+  StreamChannel& channel = stream->channels[index];
+  channel.bounded = 1;
+  channel.limit = std::int32_t(std::min<std::int64_t>(std::int64_t(offset) + bytes, INT32_MAX));
+  if (index == stream->channel) {
+    stream->bounded = 1;
+    stream->limit = channel.limit;
   }
   return 1;
 }
@@ -386,11 +410,15 @@ int rioStreamSelectChannel(Stream* stream, std::int32_t index) {
   current.next = stream->next;
   current.end = stream->end;
   current.position = std::uint32_t(stream->position);
+  current.bounded = stream->bounded;
+  current.limit = stream->limit;
   StreamChannel& chosen = stream->channels[index];
   stream->buffer = chosen.buffer;
   stream->next = chosen.next;
   stream->end = chosen.end;
   stream->position = std::int32_t(chosen.position);
+  stream->bounded = chosen.bounded;
+  stream->limit = chosen.limit;
   stream->channel = index;
   return 1;
 }

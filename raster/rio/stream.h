@@ -18,6 +18,8 @@ struct StreamChannel {
   std::uint8_t* buffer;
   std::uint8_t* next;
   std::uint8_t* end;
+  std::uint32_t bounded;  // reads of the channel stop at `limit`
+  std::int32_t limit;
 };
 
 struct Stream {
@@ -44,6 +46,9 @@ struct Stream {
   std::int32_t bufferSize;
   StreamChannel* channels;
   std::uint32_t fillPosition;
+  // The selected channel's end: no byte at or past `limit` is read while `bounded` is 1.
+  std::uint32_t bounded;
+  std::int32_t limit;
 };
 
 constexpr std::int32_t kStreamBufferBytes = 16384;
@@ -79,6 +84,8 @@ int rioStreamCopy(Stream* source, Stream* destination, std::int32_t count);
 
 int rioStreamOpenChannels(Stream* stream, std::int32_t count, std::int32_t minimumSlice);
 int rioStreamSetChannelPosition(Stream* stream, std::int32_t index, std::int32_t offset);
+int rioStreamSetChannelRange(Stream* stream, std::int32_t index, std::int32_t offset,
+                             std::int64_t bytes);
 int rioStreamSelectChannel(Stream* stream, std::int32_t index);
 
 Stream* rioStreamLimitBitReversal(Stream* stream, std::int32_t count);

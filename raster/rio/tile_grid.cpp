@@ -105,7 +105,8 @@ TileGridReader* rioTakeTileGridReader(std::int32_t columns, std::int32_t rows) {
   const std::size_t count = std::size_t(std::max(reader->tileCount, 1));
   reader->raw = static_cast<std::uint8_t*>(rioTakeZeroed(count));
   reader->offset = static_cast<std::int32_t*>(rioTakeZeroed(count * sizeof(std::int32_t)));
-  if (reader->raw == nullptr || reader->offset == nullptr) {
+  reader->size = static_cast<std::int32_t*>(rioTakeZeroed(count * sizeof(std::int32_t)));
+  if (reader->raw == nullptr || reader->offset == nullptr || reader->size == nullptr) {
     rioGiveTileGridReader(reader);
     return nullptr;
   }
@@ -135,7 +136,8 @@ int rioReadTileGridRow(RCB* rcb, TileGridReader* reader) {
   const std::int32_t firstTile = reader->tileRow * reader->tileColumns;
   if (reader->bandRowsDone == 0) {
     for (std::int32_t c = 0; c < reader->tileColumns; ++c) {
-      if (rioStreamSetChannelPosition(stream, c, reader->offset[firstTile + c]) == 0) {
+      const std::int32_t tile = firstTile + c;
+      if (rioStreamSetChannelRange(stream, c, reader->offset[tile], reader->size[tile]) == 0) {
         return rioRecordStatus(rcb, kRioStreamError);
       }
       rioRestartTileColumn(&reader->columns[c]);
@@ -164,6 +166,7 @@ void rioGiveTileGridReader(TileGridReader* reader) {
   if (reader->packed != nullptr) FreeBitmapString(reader->packed);
   rioGive(reader->raw);
   rioGive(reader->offset);
+  rioGive(reader->size);
   rioGive(reader);
 }
 

@@ -22,6 +22,7 @@ struct TileGridReader {
   std::int32_t tileCount;
   std::uint8_t* raw;       // per tile: 1 when stored as packed rows
   std::int32_t* offset;    // per tile: where its data begin
+  std::int32_t* size;      // per tile: its bytes; no read passes them
   TileColumn* columns;     // per tile column
   std::uint32_t* packed;   // one packed tile row
   std::int32_t bandRowsDone;

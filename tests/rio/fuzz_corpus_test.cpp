@@ -1,4 +1,5 @@
-// Every seed and every kept input of the detecting and the run-list fuzz targets reads cleanly.
+// Every seed and every kept input of the detecting, run-list and conversion fuzz targets reads
+// cleanly.
 #include "fuzz/rio_read_all.h"
 #include "fuzz/rio_runlist_input.h"
 #include "tests/support/fuzz_corpus.h"
@@ -6,4 +7,5 @@
 TEST(RioFuzzCorpus, ReplaysEveryInput) {
   ReplayFuzzCorpus("rio", RioReadAll);
   ReplayFuzzCorpus("rio_runlist", RioReadRunListInput);
+  ReplayFuzzCorpus("rio_convert", RioConvertInput);
 }

@@ -202,4 +202,20 @@ inline BuiltFile BuildChunked(const BitPicture& page, const ChunkedFixture& fixt
   return built;
 }
 
+// A chunked tiled page of `columns` x `rows` whose `across` x `down` tiles are all absent: the
+// file holds little more than its table, whatever the page's size.
+inline Bytes ChunkedAbsentPage(std::uint32_t columns, std::uint32_t rows, std::uint32_t across,
+                               std::uint32_t down) {
+  ChunkedFixture fixture;
+  fixture.tileWidth = (columns + across - 1) / across;
+  fixture.tileHeight = (rows + down - 1) / down;
+  fixture.absent = {0};
+  Bytes bytes = BuildChunked(BitPicture(1, 1), fixture).bytes;
+  const std::size_t tableAt = bytes.size() - 12;
+  PutBig(bytes, tableAt - 28, columns, 4);
+  PutBig(bytes, tableAt - 24, rows, 4);
+  bytes.resize(tableAt + 12 * std::size_t(across) * down, 0);
+  return bytes;
+}
+
 }  // namespace tiled_test

@@ -1,6 +1,7 @@
 #include "raster/rastedit/rast_drawing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "raster/draw/arc.h"
@@ -32,6 +33,16 @@ std::int32_t CapRadius(const GraphicsContext* context) {
 }
 
 std::int32_t Colour(const GraphicsContext* context) { return std::int32_t(context->color); }
+
+// A radius beyond which a disc about (x, y) covers the whole picture: the distance to its
+// farthest corner and a margin. Caps are not held to the image like widths are, and the circle
+// walk's cost grows with the radius, so a cap of a huge width is drawn with this radius instead:
+// the same pixels.
+std::int32_t CoveringRadius(TPicture* image, std::int32_t x, std::int32_t y) {
+  double dx = std::max(std::fabs(double(x)), std::fabs(double(x) - double(image->columns)));
+  double dy = std::max(std::fabs(double(y)), std::fabs(double(y) - double(image->rows)));
+  return RastTruncate(std::ceil(std::sqrt(dx * dx + dy * dy)) + 2);
+}
 
 struct IntPoint {
   std::int32_t x, y;
@@ -72,7 +83,8 @@ int DrawRoundEnds(TPicture* image, std::int32_t x, std::int32_t y, const Graphic
   if (context == nullptr) return RastFail(5, "DrawRoundEnds");
   std::int32_t radius = CapRadius(context);
   if (radius < 2) return 1;
-  return DrawFilledCircleTPicture(image, x, y, radius, Colour(context));
+  return DrawFilledCircleTPicture(image, x, y, std::min(radius, CoveringRadius(image, x, y)),
+                                  Colour(context));
 }
 
 int rastPoint(TPicture* image, const geoPoint* point, const GraphicsContext* context) {

@@ -123,6 +123,8 @@ TPicture* rastRotateImage(TPicture* image, double angle, geoPoint* origin, int c
   // In place the picture layer refuses a recording image; the rotation below always works on a
   // copy so that the input survives a failure of the later steps.
   if (copy == 0 && TPictureRecords(image)) return RastFailNull(3, kName);
+  // Without rows or columns there are no corners to place; the picture turns into itself.
+  if (image->rows == 0 || image->columns == 0) return copy != 0 ? CopyTPicture(image) : image;
   const std::int32_t lastColumn = std::int32_t(image->columns) - 1;
   const std::int32_t lastRow = std::int32_t(image->rows) - 1;
   const std::int32_t corners[4][2] = {

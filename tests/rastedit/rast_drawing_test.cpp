@@ -54,6 +54,16 @@ TEST_F(RastDrawing, EndCapsFollowTheContextWidth) {
 }
 
 TEST_F(RastDrawing, WidthIsHeldToTheImageButCapsAreNot) {
+  // A negative width is a very large unsigned one: the body is as wide as the image, and the caps
+  // as large as the width says, so the whole image goes black.
+  {
+    TPicture* image = rastAllocImage(64, 200);
+    GraphicsContext pen = Pen(0xffffffffu);
+    geoLine line{40, 30, 160, 30};
+    ASSERT_EQ(rastLine(image, &line, &pen), 1);
+    EXPECT_EQ(ReadPixels(image), Not(BitPicture(64, 200)));
+    rastFreeImage(image);
+  }
   // Width 30 in an image of 12 rows is drawn 12 wide; the caps keep radius 14.
   TPicture* image = rastAllocImage(12, 200);
   GraphicsContext pen = Pen(30);

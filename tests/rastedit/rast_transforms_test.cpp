@@ -107,7 +107,10 @@ TEST_F(RastTransforms, WholeImageRotationSizesAndOrigin) {
                {-3 * kPi / 2, 20, 10, 3, 17, 0, 19},
                {kPi, 10, 20, 17, 6, 19, 9},
                {-kPi / 2, 20, 10, 6, 2, 9, 0},
-               {0, 10, 20, 2, 3, 0, 0}};
+               {0, 10, 20, 2, 3, 0, 0},
+               {2 * kPi, 10, 20, 2, 3, 0, 0},
+               {-2 * kPi, 10, 20, 2, 3, 0, 0},
+               {9 * kPi, 10, 20, 17, 6, 19, 9}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "angle " << c.angle);
     for (int copy : {0, 1}) {

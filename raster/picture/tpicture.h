@@ -47,13 +47,19 @@ struct TPicture {
   TileSlot* rowDirectory[];
 };
 
+// A slot without its journal mark.
 inline TileSlot SlotValue(TileSlot slot) { return slot & ~kJournalMark; }
+// The kind of a slot, its journal mark ignored.
 inline bool SlotIsWhite(TileSlot slot) { return SlotValue(slot) == kWhiteSlot; }
 inline bool SlotIsBlack(TileSlot slot) { return SlotValue(slot) == kBlackSlot; }
 inline bool SlotIsTile(TileSlot slot) { return !SlotIsWhite(slot) && !SlotIsBlack(slot); }
+// The tile a tile slot points at; meaningless for a marker. The picture's pool owns the tile.
 inline Tile* SlotTile(TileSlot slot) { return reinterpret_cast<Tile*>(SlotValue(slot)); }
+// The unmarked slot value that points at the tile.
 inline TileSlot TileAsSlot(const Tile* tile) { return reinterpret_cast<TileSlot>(tile); }
+// All tileCount slots, tile row after tile row.
 inline TileSlot* TPictureSlots(TPicture* picture) { return picture->rowDirectory[0]; }
+// Whether changes go to the undo journal now: a journal exists and recording is on.
 inline bool TPictureRecords(const TPicture* picture) {
   return picture->undoJournal != nullptr && picture->undoRecording == 1;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "raster/draw/circles.h"
@@ -252,8 +253,10 @@ TEST_F(RastDrawing, CirclesAndArcs) {
   EXPECT_GT(quarter.blackCount(), 30u);
   for (std::uint32_t y = 0; y < 100; ++y)
     for (std::uint32_t x = 0; x < 100; ++x)
-      if (quarter.at(x, y)) ASSERT_TRUE(x >= 49 && y <= 51) << x << "," << y;
-  arc.endAngle = 1.0 / 0.0;
+      if (quarter.at(x, y)) {
+        ASSERT_TRUE(x >= 49 && y <= 51) << x << "," << y;
+      }
+  arc.endAngle = std::numeric_limits<double>::infinity();
   EXPECT_EQ(rastDrawArc(image, &arc, &thin), 0);
   EXPECT_EQ(RastLastError, 8);
   rastFreeImage(image);

@@ -25,7 +25,10 @@ std::int32_t Colour(const GraphicsContext* context) { return std::int32_t(contex
 // The vertices truncated into the shared points buffer as (x, y) pairs, ended by (-1, -1); the
 // count of seeds, or -1 after a failure was reported under name.
 std::int32_t SeedsFromVertices(const geoPolyline* points, const char* name) {
-  if (points->count > 0 && points->vertices == nullptr) return RastFail(6, name) - 1;
+  if (points->count > 0 && points->vertices == nullptr) {
+    RastFail(6, name);
+    return -1;
+  }
   std::int32_t n = std::max(points->count, 0);
   if (!getRastPointsBuffer(n)) return -1;
   for (std::int32_t i = 0; i < n; ++i) {
@@ -35,6 +38,9 @@ std::int32_t SeedsFromVertices(const geoPolyline* points, const char* name) {
   RastPointsBuffer[2 * n] = RastPointsBuffer[2 * n + 1] = -1;
   return n;
 }
+
+// The seed list reads the buffer's pairs as seed points.
+static_assert(sizeof(SeedPoint) == 2 * sizeof(std::int32_t));
 
 using SeedSelection = int (*)(TPicture* source, TPicture* target, PixelWindow window,
                               std::int32_t colour, const SeedList* seeds);

@@ -161,6 +161,7 @@ msp = doc.modelspace()
 msp.add_line((0, 0), (10, 5), dxfattribs={'layer': 'Walls'})
 msp.add_arc((1, 1), 2, 0, 90)
 msp.add_lwpolyline([(0, 0), (3, 0), (3, 3)], close=True)
+msp.add_polyline2d([(0, 0), (2, 2)])
 msp.add_text('Hello', dxfattribs={'height': 2.5, 'insert': (4, 4)})
 msp.add_blockref('DOOR', (7, 7))
 definition = doc.add_image_def(filename='plan.png', size_in_pixel=(640, 480))
@@ -179,7 +180,7 @@ doc.saveas(r')" + path + R"(')
     if (dynamic_cast<ZcDbRasterImage*>(id.stub()->object.get())) imageId = id;
   }
   model->close();
-  EXPECT_EQ(kinds, L"LINE ARC LWPOLYLINE TEXT INSERT IMAGE ");
+  EXPECT_EQ(kinds, L"LINE ARC LWPOLYLINE POLYLINE TEXT INSERT IMAGE ");
 
   ZcDbRasterImage* image = nullptr;
   ASSERT_EQ(zcdbOpenObject(image, imageId, ZcDb::kForRead), Zcad::eOk);

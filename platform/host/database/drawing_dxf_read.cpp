@@ -22,41 +22,9 @@ struct DxfReadError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Image definitions as the file gives them: the raw groups of the IMAGEDEF object.
-struct ImageDefinitionGroups {
-  std::string file;
-  double width = 0, height = 0;
-  double pixelX = 0, pixelY = 0;
-  int units = 0;
-};
-
 class DrawingBuilder : public DL_CreationAdapter {
  public:
   explicit DrawingBuilder(ZcDbDatabase& db) : db_(db), space_(db.modelSpaceId()) {}
-
-  void processCodeValuePair(unsigned int code, const std::string& value) override {
-    if (code == 0) {
-      kind_ = value;
-      objectHandle_.clear();
-      if (kind_ == "IMAGEDEF") definitionGroups_ = ImageDefinitionGroups();
-      return;
-    }
-    if (kind_ != "IMAGEDEF") return;
-    double number = std::strtod(value.c_str(), nullptr);
-    switch (code) {
-      case 5:
-        objectHandle_ = value;
-        break;
-      case 1: definitionGroups_.file = value; break;
-      case 10: definitionGroups_.width = number; break;
-      case 20: definitionGroups_.height = number; break;
-      case 11: definitionGroups_.pixelX = number; break;
-      case 21: definitionGroups_.pixelY = number; break;
-      case 281: definitionGroups_.units = int(number); break;
-      default: break;
-    }
-    if (!objectHandle_.empty()) definitions_[objectHandle_] = definitionGroups_;
-  }
 
   void setVariableInt(const std::string& key, int value, int) override {
     if (key == "$INSUNITS") db_.setInsunits(value);
@@ -223,7 +191,8 @@ class DrawingBuilder : public DL_CreationAdapter {
     append(text, "TEXT");
   }
 
-  // The reader reports light and old-style 2D polylines alike: both become light polylines.
+  // The reader reports light and old-style polylines alike; only an old-style one ends with a
+  // sequence end, which turns the vertices read so far into an old-style polyline.
   void addPolyline(const DL_PolylineData& d) override {
     flush();
     auto* polyline = new ZcDbPolyline;
@@ -241,7 +210,17 @@ class DrawingBuilder : public DL_CreationAdapter {
       old->appendVertex(ZcDbPolylineVertex{{d.x, d.y}, d.bulge, 0, 0});
   }
 
-  void endSequence() override { flush(); }
+  void endSequence() override {
+    auto* light = dynamic_cast<ZcDbPolyline*>(pending_.get());
+    if (light) {
+      auto old = std::make_unique<ZcDb2dPolyline>();
+      for (const ZcDbPolylineVertex& v : light->vertices()) old->appendVertex(v);
+      old->setClosed(light->isClosed());
+      old->setElevation(light->elevation());
+      pending_ = std::move(old);
+    }
+    flush();
+  }
 
   void addSpline(const DL_SplineData& d) override {
     flush();
@@ -404,25 +383,14 @@ class DrawingBuilder : public DL_CreationAdapter {
 
   ZcDbObjectId makeDefinition(const std::string& ref, ZcGeVector2d size) {
     auto link = links_.find(ref);
-    auto raw = definitions_.find(ref);
-    std::string file = link != links_.end() ? link->second : raw != definitions_.end() ? raw->second.file : "";
-    if (file.empty()) throw DxfReadError("an IMAGE refers to an image definition the file does not hold");
+    if (link == links_.end() || link->second.empty())
+      throw DxfReadError("an IMAGE refers to an image definition the file does not hold");
+    const std::string& file = link->second;
     ZcDbObjectId dictionaryId;
     Open(ZcDbRasterImageDef::createImageDictionary(&db_, dictionaryId), "the image dictionary");
     auto* definition = new ZcDbRasterImageDef;
-    std::wstring source = UnescapeDxfText(file);
-    definition->setSourceFileName(source.c_str());
-    if (raw != definitions_.end() && raw->second.width > 0 && raw->second.height > 0)
-      size = ZcGeVector2d(raw->second.width, raw->second.height);
+    definition->setSourceFileName(UnescapeDxfText(file).c_str());
     definition->setImageProperties(size, 0, 0, L"", false);
-    if (raw != definitions_.end()) {
-      int units = raw->second.units >= 0 && raw->second.units <= 8 ? raw->second.units : 0;
-      definition->setResolutionUnits(ZcDbRasterImageDef::Units(units));
-      double perUnit = MillimetersPerImageUnit(units);
-      if (raw->second.pixelX > 0 && raw->second.pixelY > 0)
-        definition->setResolutionMMPerPixel({raw->second.pixelX * (perUnit > 0 ? perUnit : 1.0),
-                                             raw->second.pixelY * (perUnit > 0 ? perUnit : 1.0)});
-    }
     ZcDbDictionary* dictionary = nullptr;
     Open(zcdbOpenObject(dictionary, dictionaryId, ZcDb::kForWrite), "the image dictionary");
     // The key is the file's name without folder and extension, made unique.
@@ -465,9 +433,6 @@ class DrawingBuilder : public DL_CreationAdapter {
 
   ZcDbDatabase& db_;
   ZcDbObjectId space_;
-  std::string kind_, objectHandle_;
-  ImageDefinitionGroups definitionGroups_;
-  std::map<std::string, ImageDefinitionGroups> definitions_;
   std::map<std::string, std::string> links_;
   std::vector<PlacedImage> images_;
   std::unique_ptr<ZcDbEntity> pending_;

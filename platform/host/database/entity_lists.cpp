@@ -179,7 +179,7 @@ resbuf* zcdbEntGet(const zds_name entity) {
   ZcDbObjectId id;
   if (zcdbGetObjectId(id, entity) != Zcad::eOk) return nullptr;
   ZcDbEntity* object = EntityOf(id);
-  if (!object) return nullptr;
+  if (!object || object->isErased()) return nullptr;
   DxfGroupList groups;
   groups.push_back(DxfId(-1, id));
   groups.push_back(DxfText(0, object->dxfName()));

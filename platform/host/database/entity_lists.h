@@ -14,7 +14,7 @@ int zcdbEntLast(zds_name result);
 // The entity after the given one (the first of the drawing for a null name); RTERROR at the end.
 int zcdbEntNext(const zds_name entity, zds_name result);
 // The entity's list: -1 name, 0 kind, 330 owner, 5 handle, then its groups. Null when the
-// name names no entity. The caller releases the list.
+// name names no entity or an erased one. The caller releases the list.
 resbuf* zcdbEntGet(const zds_name entity);
 // The same with the extended data of the named applications ("*" for all) after a -3 item.
 resbuf* zcdbEntGetX(const zds_name entity, const resbuf* applications);

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/host/editor/command_line.h"
+#include "platform/host/editor/file_search.h"
+#include "platform/host/editor/message_box.h"
+#include "platform/host/editor/script_answers.h"
+#include "platform/host/editor/sysvars.h"
+#include "tests/host/transcript_capture.h"
+
+namespace {
+
+std::wstring Format(const ZCHAR* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::wstring text = jovhost::FormatWide(format, args);
+  va_end(args);
+  return text;
+}
+
+TEST(HostCommandLine, WideFormatsTakeWideAndNarrowText) {
+  EXPECT_EQ(Format(L"%s|%hs|%S|%c|%C", L"wide", "narrow", "also", L'w', 'n'), L"wide|narrow|also|w|n");
+  EXPECT_EQ(Format(L"%5.2f|%-3d|%I64d|%%|%x", 3.14159, 7, 1234567890123LL, 255), L" 3.14|7  |1234567890123|%|ff");
+  std::wstring longText(5000, L'x');
+  EXPECT_EQ(Format(L"<%s>", longText.c_str()).size(), 5002u);
+}
+
+TEST(HostCommandLine, Utf8BothWays) {
+  std::wstring text = L"Zeichen \u00e4\u20ac\U0001F600";
+  EXPECT_EQ(jovhost::Utf8ToWide(jovhost::WideToUtf8(text)), text);
+  EXPECT_EQ(jovhost::Utf8ToWide("a\xC3"), L"a\uFFFD");        // cut short
+  EXPECT_EQ(jovhost::Utf8ToWide("\xC0\xAF"), L"\uFFFD\uFFFD");  // overlong
+  EXPECT_EQ(jovhost::Utf8ToWide("\xED\xA0\x80"), L"\uFFFD\uFFFD\uFFFD");  // a surrogate
+}
+
+TEST(HostCommandLine, AnswersAndHostLinesStartTheirOwnLines) {
+  TranscriptCapture transcript;
+  zcedPrompt(L"\nPoint: ");
+  jovhost::TranscriptEcho(L"1,2");
+  zcutPrintf(L"text without a line end");
+  jovhost::TranscriptNote(L"\n= note");
+  zcutPrintf(L"more");
+  jovhost::TranscriptFinish();
+  EXPECT_EQ(transcript.text, "\nPoint: 1,2\ntext without a line end\n= note\nmore\n");
+}
+
+TEST(HostSysVars, TypesReadOnlyAndUnknownNames) {
+  resbuf value{};
+  ASSERT_EQ(zcedGetVar(L"vernum", &value), RTNORM);
+  ASSERT_EQ(value.restype, RTSTR);
+  EXPECT_EQ(std::wstring(value.resval.rstring).substr(0, 2), L"25");
+  std::free(value.resval.rstring);
+  EXPECT_EQ(zcedGetVar(L"NOSUCHVAR", &value), RTERROR);
+
+  resbuf set{nullptr, RTSHORT, {}};
+  set.resval.rint = 0;
+  EXPECT_EQ(zcedSetVar(L"CMDDIA", &set), RTNORM);
+  EXPECT_EQ(zcedSetVar(L"DWGNAME", &set), RTERROR);   // read-only
+  EXPECT_EQ(zcedSetVar(L"TEXTSTYLE", &set), RTERROR); // wrong type
+  ASSERT_EQ(zcedGetVar(L"CMDDIA", &value), RTNORM);
+  EXPECT_EQ(value.restype, RTSHORT);
+  EXPECT_EQ(value.resval.rint, 0);
+
+  std::string error;
+  EXPECT_FALSE(jovhost::SetSysVarFromText(L"CMDDIA", L"40000", error));
+  EXPECT_FALSE(jovhost::SetSysVarFromText(L"EXTMAX", L"1,2", error));  // read-only
+  EXPECT_FALSE(jovhost::SetSysVarFromText(L"LASTPOINT", L"1", error));
+  EXPECT_TRUE(jovhost::SetSysVarFromText(L"TESTNEWVAR", L"2.5", error));
+  ASSERT_EQ(zcedGetVar(L"TESTNEWVAR", &value), RTNORM);
+  EXPECT_EQ(value.restype, RTREAL);
+  EXPECT_EQ(value.resval.rreal, 2.5);
+  jovhost::ResetSysVars();
+  EXPECT_EQ(jovhost::SysVarAsText(L"CMDDIA"), L"1");
+}
+
+TEST(HostFileSearch, SearchPathInOrderOnly) {
+  namespace fs = std::filesystem;
+  fs::path root = fs::temp_directory_path() / ("jovhost_search_" + std::to_string(::getpid()));
+  fs::create_directories(root / "one");
+  fs::create_directories(root / "two");
+  std::ofstream(root / "two" / "mova.pmt") << "x";
+  std::ofstream(root / "one" / "jovrast.cfg") << "x";
+  std::ofstream(root / "two" / "jovrast.cfg") << "x";
+  jovhost::SetSupportPath({(root / "one").string(), (root / "two").string()});
+  ZCHAR found[1024];
+  ASSERT_EQ(zcedFindFile(L"jovrast.cfg", found, 1024), RTNORM);
+  EXPECT_EQ(jovhost::WideToUtf8(found), (root / "one" / "jovrast.cfg").string());
+  ASSERT_EQ(zcedFindFile(L"mova.pmt", found, 1024), RTNORM);
+  EXPECT_EQ(zcedFindFile(L"mova.pmt", found, 8), RTERROR);  // the path does not fit
+  EXPECT_EQ(zcedFindFile(L"missing.dcl", found, 1024), RTERROR);
+  std::wstring absolute = jovhost::Utf8ToWide((root / "two" / "mova.pmt").string());
+  EXPECT_EQ(zcedFindFile(absolute.c_str(), found, 1024), RTNORM);
+  jovhost::SetSupportPath({});
+  EXPECT_EQ(zcedFindFile(L"mova.pmt", found, 1024), RTERROR);
+  fs::remove_all(root);
+}
+
+TEST(HostMessageBox, ScriptedAnswersAndClosedBoxes) {
+  TranscriptCapture transcript;
+  struct Case {
+    const wchar_t* queued;
+    unsigned int style;
+    int answer;
+  } cases[] = {
+      {nullptr, MB_OK, IDOK},          {nullptr, MB_OKCANCEL, IDCANCEL}, {nullptr, MB_YESNO, IDNO},
+      {nullptr, MB_YESNOCANCEL, IDCANCEL}, {L"yes", MB_YESNOCANCEL | MB_ICONQUESTION, IDYES},
+      {L"No", MB_YESNO, IDNO},        {L"yes", MB_OKCANCEL, IDCANCEL},  // not offered: closed
+      {L"close", MB_YESNOCANCEL, IDCANCEL}, {L"retry", MB_RETRYCANCEL, IDRETRY},
+  };
+  for (const Case& c : cases) {
+    if (c.queued != nullptr) jovhost::QueueAnswer("msgbox", c.queued);
+    EXPECT_EQ(MessageBoxW(GetActiveWindow(), L"Text", L"Caption", c.style), c.answer)
+        << (c.queued ? jovhost::WideToUtf8(c.queued) : "none") << " " << c.style;
+  }
+  EXPECT_TRUE(jovhost::PendingAnswers().empty());
+  EXPECT_NE(transcript.text.find("[message box Caption] Text -> retry"), std::string::npos);
+}
+
+}  // namespace

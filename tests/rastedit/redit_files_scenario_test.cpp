@@ -1,0 +1,109 @@
+// Layers and files against independent tools: third-party pages loaded into a layer match the
+// pixels other decoders give, a saved TIFF reads back through libtiff's tifftopnm with the same
+// pixels, and every hostile sample file is refused or read without harm to the layers.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/rastedit/redit_scenario_support.h"
+
+namespace {
+
+using namespace scenario;
+
+const std::string kSamples = std::string(JOV_SHARED_DIR) + "/testdata/raster";
+
+// The first P4 image of a command's output (for example a decompressor or a converter).
+bool ReadPbmFromCommand(const std::string& command, BitPicture& picture) {
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  if (!pipe) return false;
+  unsigned columns = 0, rows = 0;
+  if (std::fscanf(pipe.get(), "P4 %u %u", &columns, &rows) != 2 || std::fgetc(pipe.get()) == EOF)
+    return false;
+  picture = BitPicture(rows, columns);
+  const std::size_t rowBytes = (columns + 7) / 8;
+  std::vector<unsigned char> row(rowBytes);
+  for (unsigned y = 0; y < rows; ++y) {
+    if (std::fread(row.data(), 1, rowBytes, pipe.get()) != rowBytes) return false;
+    for (unsigned x = 0; x < columns; ++x) picture.set(x, y, (row[x / 8] >> (7 - x % 8)) & 1);
+  }
+  return true;
+}
+
+std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
+int Load(const std::string& name) {
+  reditLoad load{};
+  std::snprintf(load.FN, sizeof load.FN, "%s", name.c_str());
+  return RasterEdit(REDIT_LOAD, &load);
+}
+
+using FileScenario = EngineScenario;
+
+TEST_F(FileScenario, ThirdPartyPagesLoadIntoALayerAsOtherDecodersReadThem) {
+  const std::string derived = kSamples + "/derived";
+  if (!std::filesystem::exists(derived)) GTEST_SKIP() << "no sample files in " << derived;
+  BitPicture expected;
+  ASSERT_TRUE(ReadPbmFromCommand("gzip -dc " + Quoted(derived + "/drawing400.pbm.gz"), expected));
+  for (const char* name : {"drawing400.g4.tif", "drawing400.g3-1d.tif", "drawing400.packbits.tif",
+                           "drawing400.g4-tiled.tif", "drawing400.g4-minisblack.tif",
+                           "drawing400.pcx", "drawing400.gm.cal"}) {
+    ResetEngine();
+    reditCurRastLayer layer{0};
+    RasterEdit(REDIT_SET_CUR_RAST_LAYER, &layer);
+    ASSERT_EQ(Load(derived + "/" + name), 0) << name;
+    EXPECT_TRUE(Same(ReadPixels(Engine().workImage), expected)) << name;
+  }
+}
+
+TEST_F(FileScenario, ASavedTiffReadsBackThroughLibtiffWithTheSamePixels) {
+  if (std::system("command -v tifftopnm > /dev/null") != 0) GTEST_SKIP() << "no tifftopnm";
+  char folder[] = "/tmp/redit_files_XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  std::mt19937 random(17);
+  const BitPicture original = RandomBlockPicture(150, 230, random);
+  OpenLayer(0, original);
+  ASSERT_EQ(SelectWindow(20, 20, 120, 90), 0) << "a pending selection is written too";
+  const std::string name = std::string(folder) + "/saved.tif";
+  reditSave save{};
+  std::snprintf(save.FN, sizeof save.FN, "%s", name.c_str());
+  save.FMT = 10;
+  ASSERT_EQ(RasterEdit(REDIT_SAVE, &save), 0);
+  BitPicture read;
+  ASSERT_TRUE(ReadPbmFromCommand("tifftopnm -quiet " + Quoted(name), read));
+  EXPECT_TRUE(Same(read, original));
+  std::filesystem::remove_all(folder);
+}
+
+TEST_F(FileScenario, HostileFilesNeverHarmTheLayers) {
+  const std::string hostile = kSamples + "/hostile";
+  if (!std::filesystem::exists(hostile)) GTEST_SKIP() << "no sample files in " << hostile;
+  BitPicture original(40, 60);
+  FillBox(original, 5, 5, 30, 20);
+  OpenLayer(0, original);
+  TPicture* before = Engine().workImage;
+  int refused = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(hostile)) {
+    const int answer = Load(entry.path().string());
+    ASSERT_TRUE(answer == 0 || answer == 25 || answer == 26 || answer == 27)
+        << entry.path() << " answered " << answer;
+    if (answer == 25 || answer == 27) {
+      ++refused;
+      EXPECT_EQ(Engine().workImage, before) << entry.path();
+      EXPECT_TRUE(Same(ReadPixels(Engine().workImage), original)) << entry.path();
+    } else {
+      // A file read (perhaps in part) replaced the image; the next one is judged against it.
+      ResetEngine();
+      OpenLayer(0, original);
+      before = Engine().workImage;
+    }
+  }
+  EXPECT_GT(refused, 0);
+}
+
+}  // namespace

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "raster/picture/bitmap_string.h"
 #include "raster/picture/sline.h"
 #include "raster/rio/byte_order.h"
 #include "raster/rio/ccitt_g4.h"
 #include "raster/rio/ccitt_page.h"
+#include "raster/rio/device_output.h"
 #include "raster/rio/packed_page.h"
 #include "raster/rio/scratch_block.h"
 #include "raster/rio/status.h"
@@ -26,15 +28,44 @@ constexpr std::int32_t kByteRuns = 9;
 constexpr std::int32_t kUnsupported = 65;
 constexpr std::int32_t kLargestField = 0xFFFF;
 
+// The writing side's record: the coding of the rows and one packed row for the byte-run coder.
+struct BlockWriter {
+  std::int32_t compression;
+  std::int32_t words;
+  std::uint32_t* packed;
+};
+
+BlockWriter* WriterOf(RCB* rcb) { return static_cast<BlockWriter*>(rcb->outputState); }
+
+void GiveWriter(RCB* rcb) {
+  if (BlockWriter* writer = WriterOf(rcb)) {
+    if (writer->packed != nullptr) FreeBitmapString(writer->packed);
+    rioGive(writer);
+  }
+  rcb->outputState = nullptr;
+}
+
 int Init(RCB* rcb) {
+  const bool writing = rcb->writeOpen != 0 && rcb->outputFormat == kBlockFormat;
   // The header holds the page size in 16 bits: a larger page cannot be written.
-  if (rcb->writeOpen != 0 && rcb->outputFormat == kBlockFormat) {
+  if (writing) {
     if (rcb->columns > kLargestField) return rioRecordStatus(rcb, kRioBadColumns);
     if (rcb->rows > kLargestField) return rioRecordStatus(rcb, kRioBadRows);
   }
   int result = rioTakeCodedPageCoders(rcb, kBlockFormat);
   if (result != 0) return rioRecordStatus(rcb, result);
-  if (rcb->writeOpen != 0 && rcb->outputFormat == kBlockFormat) rcb->outputCoder->reverseBits = 1;
+  if (!writing || rcb->outputState != nullptr) return 0;
+  rcb->outputCoder->reverseBits = 1;
+  auto* writer = static_cast<BlockWriter*>(rioTakeZeroed(sizeof(BlockWriter)));
+  if (writer == nullptr) return rioRecordStatus(rcb, kRioNoMemory);
+  rcb->outputState = writer;
+  writer->compression = kGroup4;
+  writer->words = BitmapStringWords(rcb->columns);
+  writer->packed = AllocBitmapString(std::uint32_t(std::max(writer->words, 1)));
+  if (writer->packed == nullptr) {
+    GiveWriter(rcb);
+    return rioRecordStatus(rcb, kRioNoMemory);
+  }
   return 0;
 }
 
@@ -125,15 +156,59 @@ int WriteHeader(RCB* rcb) {
   return 0;
 }
 
+// Group 4 rows, the only coding the writer selects; rows of any other coding are not written.
+int WriteRow(RCB* rcb) {
+  BlockWriter* writer = WriterOf(rcb);
+  if (writer == nullptr) return rioRecordStatus(rcb, kRioInternalError);
+  if (writer->compression == kGroup4) return rioG4EncodeRow(rcb);
+  if (writer->compression != kByteRuns) return 0;
+  FillBitmapString(writer->packed, writer->words, 0);
+  SlineToBitmapString(writer->packed, rioOutputRow(rcb), 1);
+  rioPackBitsRow(rcb->outputStream, reinterpret_cast<const std::uint8_t*>(writer->packed),
+                 (rcb->columns + 7) / 8);
+  return rioCheckOutputStream(rcb);
+}
+
 int Free(RCB* rcb) {
   if (rcb->readOpen != 0 && rcb->inputFormat == kBlockFormat) rioFreePackedPageReader(rcb);
+  if (rcb->writeOpen != 0 && rcb->outputFormat == kBlockFormat) GiveWriter(rcb);
   return rioCheckCodedRowCount(rcb);
 }
 
 }  // namespace
 
+void rioPackBitsLiterals(Stream* stream, const std::uint8_t* bytes, std::int32_t count) {
+  while (count > 0) {
+    const std::int32_t group = std::min(count, 128);
+    const std::uint8_t header = std::uint8_t(group - 1);
+    rioStreamWrite(&header, 1, stream);
+    rioStreamWrite(bytes, group, stream);
+    bytes += group;
+    count -= group;
+  }
+}
+
+void rioPackBitsRow(Stream* stream, const std::uint8_t* bytes, std::int32_t count) {
+  std::int32_t literalStart = 0;
+  std::int32_t at = 0;
+  while (at < count) {
+    std::int32_t repeat = 1;
+    while (at + repeat < count && repeat < 128 && bytes[at + repeat] == bytes[at]) ++repeat;
+    if (repeat < 3) {
+      at += repeat;
+      continue;
+    }
+    rioPackBitsLiterals(stream, bytes + literalStart, at - literalStart);
+    const std::uint8_t run[2] = {std::uint8_t(1 - repeat), bytes[at]};
+    rioStreamWrite(run, 2, stream);
+    at += repeat;
+    literalStart = at;
+  }
+  rioPackBitsLiterals(stream, bytes + literalStart, count - literalStart);
+}
+
 const RasterFormatDriver rioBlockHeaderDriver = {
-    Init,              ReadHeader,     WriteHeader,       rioG4AllocRows,
-    ReadRow,           rioG4EncodeRow, rioNotImplemented, rioNotImplemented,
-    rioNotImplemented, rioG4EndPage,   Free,
+    Init,              ReadHeader,   WriteHeader,       rioG4AllocRows,
+    ReadRow,           WriteRow,     rioNotImplemented, rioNotImplemented,
+    rioNotImplemented, rioG4EndPage, Free,
 };

@@ -191,10 +191,13 @@ int Free(RCB* rcb) {
   return 0;
 }
 
+// The two spare operations: not there, and said so without a mark on the control block.
+int SpareNotImplemented(RCB*) { return kRioNotImplemented; }
+
 }  // namespace
 
 const RasterFormatDriver rioPlotterRunsDriver = {
-    Init,    ReadHeader,        WriteHeader,       rioAllocRowBuffer, ReadRow,
-    WriteRow, rioNotImplemented, rioNotImplemented, rioNothingToDo,    FinishWrite,
+    Init,     ReadHeader,          WriteHeader,         rioAllocRowBuffer, ReadRow,
+    WriteRow, SpareNotImplemented, SpareNotImplemented, rioNothingToDo,    FinishWrite,
     Free,
 };

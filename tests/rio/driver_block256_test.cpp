@@ -8,6 +8,9 @@
 
 #include "raster/rio/status.h"
 #include "tests/rio/ccitt_test_rows.h"
+#include "tests/rio/tiff_builder.h"
+#include "tests/support/pbm_bridge.h"
+#include "tests/support/temp_file.h"
 #include "tests/support/rio/raster_page.h"
 
 namespace {
@@ -108,6 +111,51 @@ TEST(BlockHeader, ByteRunRows) {
   RasterPageRead unknown = ReadRasterBytes(ByteRunPage(16, 2, 3, {}), 0);
   EXPECT_EQ(unknown.status, kRioEndOfPage);
   EXPECT_EQ(unknown.picture, BitPicture(2, 16));
+}
+
+// The byte-run coder the writer holds for coding 9 writes PackBits: libtiff decodes its rows.
+TEST(BlockHeader, ByteRunCoderWritesPackBits) {
+  auto coded = [](const Bytes& row) {
+    RastScratchScope scope;
+    std::FILE* file = std::tmpfile();
+    Stream* stream = rioOpenStream(file, "w");
+    rioPackBitsRow(stream, row.data(), std::int32_t(row.size()));
+    EXPECT_EQ(rioCloseStream(stream), 1);
+    Bytes bytes = FileBytes(file);
+    std::fclose(file);
+    return bytes;
+  };
+  EXPECT_EQ(coded({0xAA, 0xAA, 0xAA, 0x12, 0x34}), (Bytes{0xFE, 0xAA, 0x01, 0x12, 0x34}));
+  EXPECT_EQ(coded({1, 2, 2, 3}), (Bytes{0x03, 1, 2, 2, 3}));
+  Bytes long_run(300, 0xFF);
+  EXPECT_EQ(coded(long_run), (Bytes{0x81, 0xFF, 0x81, 0xFF, 0xD5, 0xFF}));
+
+  if (!ToolAvailable("tifftopnm")) GTEST_SKIP() << "libtiff-tools (tifftopnm) not installed";
+  // Rows of long runs, short runs and literals longer than one group.
+  std::mt19937 random(9);
+  BitPicture page(40, 1600);
+  for (std::uint32_t y = 0; y < page.rows; ++y) {
+    for (std::uint32_t x = 0; x < page.columns; ++x) {
+      const bool noise = (x / 8) % 300 < 160;
+      page.set(x, y, noise ? int(random() % 2) : int((x / 640 + y) % 2));
+    }
+  }
+  Bytes strip;
+  for (std::uint32_t y = 0; y < page.rows; ++y) {
+    Bytes packed((page.columns + 7) / 8, 0);
+    for (std::uint32_t x = 0; x < page.columns; ++x) {
+      if (page.at(x, y)) packed[x / 8] |= std::uint8_t(0x80 >> (x % 8));
+    }
+    Bytes row = coded(packed);
+    strip.insert(strip.end(), row.begin(), row.end());
+  }
+  tiff_test::TiffBuilder tiff;
+  tiff.Page(page.columns, page.rows, 32773).Short(262, {0}).Long(278, {page.rows});
+  TempFile file(".tif");
+  ASSERT_TRUE(WriteFileBytes(file.path(), tiff.Segments({strip}).Build()));
+  std::optional<BitPicture> theirs = PbmFromCommand("tifftopnm '" + file.path() + "' 2>/dev/null");
+  ASSERT_TRUE(theirs.has_value());
+  EXPECT_EQ(*theirs, page);
 }
 
 }  // namespace

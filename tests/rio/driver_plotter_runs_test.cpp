@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "raster/rio/driver_table.h"
+#include "raster/rio/rcb.h"
 #include "raster/rio/status.h"
 #include "tests/support/rio/device_rows.h"
 #include "tests/support/rio/raster_page.h"
@@ -190,6 +192,17 @@ TEST(PlotterRuns, PagesBeyondTheFormatAreRefusedNotCut) {
   RasterPageWrite written = WriteRasterBytes(wide, kRlc, 0, 0);
   ASSERT_EQ(written.openStatus, 0);
   EXPECT_EQ(ReadRasterBytes(written.bytes, kRlc).picture, wide);
+}
+
+TEST(PlotterRuns, SpareOperationsAnswerWithoutMarkingTheBlock) {
+  for (int format : {7, 18, 24}) {
+    const RasterFormatDriver& driver = rioFormatDriver(format);
+    RCB rcb{};
+    EXPECT_EQ(driver.spare6(&rcb), kRioNotImplemented);
+    EXPECT_EQ(driver.spare7(&rcb), kRioNotImplemented);
+    EXPECT_EQ(driver.spare8(&rcb), 0);
+    EXPECT_EQ(rcb.status, 0);
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "raster/rio/ccitt_codes.h"
 #include "raster/rio/status.h"
+#include "tests/rio/tiff_builder.h"
 #include "tests/rio/tiled_fixtures.h"
 #include "tests/support/pbm_bridge.h"
 #include "tests/support/rio/raster_page.h"
@@ -86,17 +87,6 @@ BitPicture Sample(std::uint32_t columns, std::uint32_t rows, unsigned seed) {
   return page;
 }
 
-// A little-endian TIFF entry of one value (types SHORT 3, LONG 4).
-void Entry(Bytes& ifd, std::uint32_t tag, std::uint32_t type, std::uint32_t count,
-           std::uint32_t value) {
-  std::size_t at = ifd.size();
-  ifd.resize(at + 12, 0);
-  PutLittle(ifd, at, tag, 2);
-  PutLittle(ifd, at + 2, type, 2);
-  PutLittle(ifd, at + 4, count, 4);
-  PutLittle(ifd, at + 8, value, type == 3 && count == 1 ? 2 : 4);
-}
-
 // A one-page Group 4 TIFF, in one strip or in tiles of tileSide x tileSide.
 Bytes TiffOf(const BitPicture& page, std::uint32_t tileSide) {
   std::vector<Bytes> segments;
@@ -109,51 +99,14 @@ Bytes TiffOf(const BitPicture& page, std::uint32_t tileSide) {
       }
     }
   }
-  const std::uint32_t count = std::uint32_t(segments.size());
-  const std::uint32_t entries = tileSide == 0 ? 8 : 10;
-  const std::uint32_t ifdBytes = 2 + 12 * entries + 4;
-  const std::uint32_t tablesAt = 8 + ifdBytes;
-  std::uint32_t dataAt = tablesAt + (count > 1 ? 8 * count : 0);
-  Bytes offsets;
-  Bytes sizes;
-  Bytes data;
-  for (const Bytes& segment : segments) {
-    AppendBig(offsets, 0);
-    PutLittle(offsets, offsets.size() - 4, dataAt + std::uint32_t(data.size()), 4);
-    AppendBig(sizes, 0);
-    PutLittle(sizes, sizes.size() - 4, std::uint32_t(segment.size()), 4);
-    Append(data, segment);
-  }
-  Bytes ifd(2, 0);
-  PutLittle(ifd, 0, entries, 2);
-  auto table = [&](const Bytes& values, std::uint32_t at) {
-    return count > 1 ? at : GetLittle(values, 0, 4);
-  };
-  Entry(ifd, 256, 4, 1, page.columns);
-  Entry(ifd, 257, 4, 1, page.rows);
-  Entry(ifd, 258, 3, 1, 1);
-  Entry(ifd, 259, 3, 1, 4);
-  Entry(ifd, 262, 3, 1, 0);
+  tiff_test::TiffBuilder tiff;
+  tiff.Page(page.columns, page.rows, 4).Short(262, {0}).Segments(segments, tileSide != 0);
   if (tileSide == 0) {
-    Entry(ifd, 273, 4, 1, table(offsets, tablesAt));
-    Entry(ifd, 278, 4, 1, page.rows);
-    Entry(ifd, 279, 4, 1, table(sizes, tablesAt + 4 * count));
+    tiff.Long(278, {page.rows});
   } else {
-    Entry(ifd, 277, 3, 1, 1);
-    Entry(ifd, 322, 4, 1, tileSide);
-    Entry(ifd, 323, 4, 1, tileSide);
-    Entry(ifd, 324, 4, count, table(offsets, tablesAt));
-    Entry(ifd, 325, 4, count, table(sizes, tablesAt + 4 * count));
+    tiff.Long(322, {tileSide}).Long(323, {tileSide});
   }
-  ifd.resize(ifdBytes, 0);
-  Bytes bytes = {'I', 'I', 42, 0, 8, 0, 0, 0};
-  Append(bytes, ifd);
-  if (count > 1) {
-    Append(bytes, offsets);
-    Append(bytes, sizes);
-  }
-  Append(bytes, data);
-  return bytes;
+  return tiff.Build();
 }
 
 // A page of 512 x 512 tiles with an indexed tile table: C4 (32) or B4 (33).

@@ -1,0 +1,187 @@
+// The selection commands beside the window: objects, polygons, crossing and inside shapes, lines,
+// speckles, previous and apply; then the transforms of a selection and deskew's rotation.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "raster/rastedit/redit_transforms.h"
+#include "tests/rastedit/redit_scenario_support.h"
+
+namespace {
+
+using namespace scenario;
+
+// Three separate objects: a box, a bar and a small square.
+BitPicture ThreeObjects() {
+  BitPicture picture(64, 96);
+  FillBox(picture, 5, 5, 14, 14);
+  FillBox(picture, 30, 30, 70, 33);
+  FillBox(picture, 80, 50, 82, 52);
+  return picture;
+}
+
+BitPicture Only(std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1) {
+  BitPicture picture(64, 96);
+  FillBox(picture, x0, y0, x1, y1);
+  return picture;
+}
+
+void StartAdding() {
+  RasterEdit(REDIT_PICK_SELECT, nullptr);
+  RasterEdit(REDIT_ADD, nullptr);
+}
+
+using SelectionModes = EngineScenario;
+
+TEST_F(SelectionModes, ObjectAtASeedPoint) {
+  OpenLayer(0, ThreeObjects());
+  ShowOnCanvas(64, 96);
+  StartAdding();
+  reditPoint seed{{40, 31}, 0};
+  ASSERT_EQ(RasterEdit(REDIT_OBJECT, &seed), 0);
+  EXPECT_TRUE(Same(Selected(), Only(30, 30, 70, 33)));
+  EXPECT_TRUE(Same(EnginePicture(), ThreeObjects()));
+  reditPoint nothing{{50, 10}, 0};
+  EXPECT_EQ(RasterEdit(REDIT_OBJECT, &nothing), 7) << "no object at the seed";
+  EXPECT_EQ(Engine().selectCount, 1) << "a failed command leaves the counters";
+}
+
+TEST_F(SelectionModes, PolygonSelectsInsideAndOutsideWindowTheRest) {
+  OpenLayer(0, ThreeObjects());
+  StartAdding();
+  std::vector<geoPoint> points = {{0, 0}, {20, 0}, {20, 20}, {0, 20}, {0, 0}};
+  reditPolygon polygon{};
+  polygon.POLY.count = std::int32_t(points.size());
+  polygon.POLY.flags = 1;
+  polygon.POLY.vertices = points.data();
+  ASSERT_EQ(RasterEdit(REDIT_POLYGON, &polygon), 0);
+  EXPECT_TRUE(Same(Selected(), Only(5, 5, 14, 14)));
+  EXPECT_EQ(points[1].x, 20.0) << "the caller's points stay as they were";
+
+  ResetEngine();
+  OpenLayer(0, ThreeObjects());
+  StartAdding();
+  reditWindow window{{0, 0, 20, 20}};
+  ASSERT_EQ(RasterEdit(REDIT_OUTSIDE_WINDOW, &window), 0);
+  EXPECT_TRUE(Same(Selected(), AndNot(ThreeObjects(), Only(5, 5, 14, 14))));
+}
+
+TEST_F(SelectionModes, CrossingTakesWholeObjectsAndInsideOnlyThoseWhollyInside) {
+  OpenLayer(0, ThreeObjects());
+  ShowOnCanvas(64, 96);
+  StartAdding();
+  reditCrossing crossing{{0, 0, 40, 40}};
+  ASSERT_EQ(RasterEdit(REDIT_CROSSING, &crossing), 0);
+  EXPECT_TRUE(Same(Selected(), Or(Only(5, 5, 14, 14), Only(30, 30, 70, 33))))
+      << "the bar crosses the border and comes whole";
+  EXPECT_TRUE(Same(EnginePicture(), ThreeObjects()));
+
+  ResetEngine();
+  OpenLayer(0, ThreeObjects());
+  ShowOnCanvas(64, 96);
+  StartAdding();
+  reditInside inside{{0, 0, 40, 40}};
+  ASSERT_EQ(RasterEdit(REDIT_INSIDE, &inside), 0);
+  EXPECT_TRUE(Same(Selected(), Only(5, 5, 14, 14)));
+  EXPECT_TRUE(Same(EnginePicture(), ThreeObjects()));
+}
+
+TEST_F(SelectionModes, LineSelectionFollowsTheDrawnLine) {
+  OpenLayer(0, ThreeObjects());
+  ShowOnCanvas(64, 96);
+  StartAdding();
+  reditLine line{{32, 31.5, 68, 31.5}, {}, 0};
+  ASSERT_EQ(RasterEdit(REDIT_LINE, &line), 0);
+  EXPECT_NEAR(line.WIDTH, 4, 1) << "about the bar's width, as the line follower measures it";
+  EXPECT_GT(Selected().blackCount(), 100u);
+  EXPECT_TRUE(Same(EnginePicture(), ThreeObjects()));
+}
+
+TEST_F(SelectionModes, SpecklesAreTakenOutAndTheirRemovalIsUndone) {
+  BitPicture picture = ThreeObjects();
+  picture.set(50, 10, 1);
+  picture.set(60, 55, 1);
+  OpenLayer(0, picture);
+  ShowOnCanvas(64, 96);
+  reditSpeckle speckle{3, 3, 1};
+  ASSERT_EQ(RasterEdit(REDIT_SPECKLE, &speckle), 0);
+  reditWindow window{{0, 0, 95, 63}};
+  ASSERT_EQ(RasterEdit(REDIT_WINDOW, &window), 0);
+  BitPicture dots(64, 96);
+  dots.set(50, 10, 1);
+  dots.set(60, 55, 1);
+  FillBox(dots, 80, 50, 82, 52);
+  EXPECT_TRUE(Same(Selected(), dots));
+  ASSERT_EQ(RasterEdit(REDIT_SPECK_END, nullptr), 0);
+  EXPECT_TRUE(Same(EnginePicture(), AndNot(picture, dots)));
+  ASSERT_EQ(RasterEdit(REDIT_UNDO, nullptr), 0);
+  EXPECT_TRUE(Same(EnginePicture(), picture)) << "undo brings the speckles back";
+}
+
+TEST_F(SelectionModes, PreviousSelectsTheEditedPixelsAgain) {
+  OpenLayer(0, ThreeObjects());
+  StartAdding();
+  reditWindow window{{0, 0, 20, 20}};
+  ASSERT_EQ(RasterEdit(REDIT_WINDOW, &window), 0);
+  reditMove move{{0, 0}, {0, 30}, 0};
+  ASSERT_EQ(RasterEdit(REDIT_MOVE, &move), 0);
+  const BitPicture moved = EnginePicture();
+  StartAdding();
+  ASSERT_EQ(RasterEdit(REDIT_PREVIOUS, nullptr), 0);
+  EXPECT_TRUE(Same(Selected(), Only(5, 35, 14, 44)));
+  EXPECT_TRUE(Same(EnginePicture(), moved));
+  reditMove back{{0, 30}, {0, 0}, 0};
+  ASSERT_EQ(RasterEdit(REDIT_MOVE, &back), 0);
+  EXPECT_TRUE(Same(EnginePicture(), ThreeObjects()));
+}
+
+TEST_F(SelectionModes, ApplyKeepsTheSelectionInThePicture) {
+  OpenLayer(0, ThreeObjects());
+  StartAdding();
+  reditWindow window{{0, 0, 20, 20}};
+  ASSERT_EQ(RasterEdit(REDIT_WINDOW, &window), 0);
+  ASSERT_EQ(RasterEdit(REDIT_APPLY, nullptr), 0);
+  EXPECT_TRUE(Same(ReadPixels(Engine().workImage), ThreeObjects()));
+  EXPECT_TRUE(Same(ReadPixels(Engine().selectImage), Only(5, 5, 14, 14)));
+}
+
+TEST_F(SelectionModes, RotateScaleMirrorAndCopyOfASelection) {
+  OpenLayer(0, ThreeObjects());
+  StartAdding();
+  reditWindow window{{0, 0, 20, 20}};
+  ASSERT_EQ(RasterEdit(REDIT_WINDOW, &window), 0);
+  reditCopy copy{{0, 0}, {40, 0}};
+  ASSERT_EQ(RasterEdit(REDIT_COPY, &copy), 0);
+  EXPECT_TRUE(Same(EnginePicture(), Or(ThreeObjects(), Only(45, 5, 54, 14))));
+  ASSERT_EQ(RasterEdit(REDIT_UNDO, nullptr), 0);
+  EXPECT_TRUE(Same(EnginePicture(), ThreeObjects()));
+
+  StartAdding();
+  ASSERT_EQ(RasterEdit(REDIT_WINDOW, &window), 0);
+  reditScale scale{2, 2, {5, 5}, 0};
+  ASSERT_EQ(RasterEdit(REDIT_SCALE, &scale), 0);
+  EXPECT_TRUE(Same(Selected(), Only(5, 5, 24, 24)));
+
+  StartAdding();
+  reditWindow scaled{{0, 0, 26, 26}};
+  ASSERT_EQ(RasterEdit(REDIT_WINDOW, &scaled), 0);
+  reditMirror mirror{0, {0, 30}, 0};
+  ASSERT_EQ(RasterEdit(REDIT_MIRROR, &mirror), 0);
+  EXPECT_TRUE(Same(Selected(), Only(5, 36, 24, 55))) << "mirrored about row 30";
+
+  StartAdding();
+  reditWindow lower{{0, 34, 26, 60}};
+  ASSERT_EQ(RasterEdit(REDIT_WINDOW, &lower), 0);
+  reditRotate rotate{0, {10, 40}, 0};
+  ASSERT_EQ(RasterEdit(REDIT_ROTATE, &rotate), 0);
+  EXPECT_TRUE(Same(Selected(), Only(5, 36, 24, 55))) << "a rotation by 0 changes nothing";
+}
+
+TEST(DeskewRotation, TheSmallestTurnToHorizontalOrVertical) {
+  EXPECT_DOUBLE_EQ(DeskewRotation(0.1), -0.1);
+  EXPECT_DOUBLE_EQ(DeskewRotation(1.6), M_PI / 2 - 1.6);
+  EXPECT_DOUBLE_EQ(DeskewRotation(3.1), M_PI - 3.1);
+}
+
+}  // namespace

@@ -58,7 +58,8 @@ void InitialiseApplication(void* appId) {
     }
   }
   InitApplication(0);
-  if (mdiAware && DocReactorInstance == nullptr) {
+  // Without its prompt tables the plug-in stays inert: no reactor acts on document switches.
+  if (mdiAware && PromptFileFailed == 0 && DocReactorInstance == nullptr) {
     DocReactorInstance = new JCDocReactor();
     if (ZcApDocManager* manager = zcDocManagerPtr()) manager->addReactor(DocReactorInstance);
   }

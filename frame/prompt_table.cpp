@@ -32,7 +32,7 @@ EntryResult ReadPromptEntry(std::FILE* file, const CodePageInfo& codePage, std::
       const std::size_t needed = lead ? 2 : 1;
       if (entry.size() > static_cast<std::size_t>(kPromptEntryMaxBytes) ||
           (lead && entry.size() + needed > kPromptEntryMaxBytes + 1u)) {
-        std::fputs("Prompt error, prompt too many characters\n", stdout);
+        std::fputs("Prompt error, prompt too many characters\n", stderr);
         return EntryResult::kEnd;
       }
       if (lead) {

@@ -22,8 +22,9 @@ const wchar_t* PromptTableText(const PromptTable* table, int n);
 // Reads a prompt file opened for binary reading. The file stores every byte complemented; inside
 // entries a stored 0xE5 stands for itself. The first decoded byte is '$', '$' lines form a
 // header, and entries are the texts between pairs of '|'. Null when the file is not in that
-// format. An entry longer than kPromptEntryMaxBytes ends the reading (reported on standard
-// output); the table then holds the entries before it.
+// format. An entry longer than kPromptEntryMaxBytes ends the reading (reported on the console,
+// standard error, as the command line is the host's standard output); the table then holds the
+// entries before it.
 std::unique_ptr<PromptTable> ReadPromptTable(std::FILE* file, const CodePageInfo& codePage);
 std::unique_ptr<PromptTable> ReadPromptTableFile(std::FILE* file);
 

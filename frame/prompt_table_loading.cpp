@@ -25,14 +25,13 @@ int LoadPromptTable(PromptFile kind, const char* fileName) {
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"), &std::fclose);
   if (!file) {
     zcutPrintf(L"ERROR: Unable to open prompts file %hs.\n", fileName);
-    std::fflush(stdout);
     return 0;
   }
   std::unique_ptr<PromptTable> table = ReadPromptTableFile(file.get());
   if (!table) {
-    std::printf("ERROR: %s: Initialization of prompt table failed.\n", fileName);
+    // Also on the console: the command line is the host's standard output.
+    std::fprintf(stderr, "ERROR: %s: Initialization of prompt table failed.\n", fileName);
     zcutPrintf(L"ERROR: %hs: Initialization of prompt table failed.\n", fileName);
-    std::fflush(stdout);
     return 0;
   }
   file.reset();

@@ -338,3 +338,22 @@ TEST_F(ConfigFileTest, LengthsInInches) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ConfigFileTest, ShippedConfigurationReadsCleanly) {
+  std::FILE* file = std::fopen(JOV_SUPPORT_DIR "/jovrast.cfg", "rb");
+  ASSERT_NE(file, nullptr);
+  FreeFileSuffixes(record_.fileSuffixes);
+  record_ = ImageRecord{};
+  ASSERT_EQ(SetConfigDefaults(&record_, FormatExtensionKeywords), 1);
+  TranscriptCapture capture;
+  EXPECT_EQ(ReadConfigLines(&record_, file), 1);
+  std::fclose(file);
+  EXPECT_EQ(capture.take(), "");
+  EXPECT_EQ(record_.imageColor, 1);
+  EXPECT_EQ(record_.highlightColor, 3);
+  EXPECT_STREQ(record_.inputExtension, L".tif");
+}
+
+}  // namespace

@@ -76,13 +76,13 @@ TEST(PromptFile, StoredE5StandsForItselfOnlyInsideEntries) {
 
 TEST(PromptFile, EntryOf1024BytesIsTheLimit) {
   const std::string longest(1024, 'a');
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   EXPECT_EQ(Texts(Read(Stored("$\n|" + longest + "|"))), std::vector<std::wstring>({std::wstring(1024, L'a')}));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   const std::unique_ptr<PromptTable> table = Read(Stored("$\n|first|\n|" + longest + "b|\n|after|"));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Prompt error, prompt too many characters\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Prompt error, prompt too many characters\n");
   EXPECT_EQ(Texts(table), std::vector<std::wstring>({L"first"})) << "reading ends at the long entry";
   EXPECT_STREQ(PromptTableText(table.get(), 1), L"Prompt out of range of table!");
 }

@@ -14,6 +14,10 @@ inline std::uint32_t LoadBigEndian32(const std::uint8_t* bytes) {
 inline std::uint32_t LoadLittleEndian16(const std::uint8_t* bytes) {
   return std::uint32_t(bytes[1]) << 8 | bytes[0];
 }
+inline std::uint32_t LoadLittleEndian32(const std::uint8_t* bytes) {
+  return std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16 |
+         std::uint32_t(bytes[3]) << 24;
+}
 inline void StoreBigEndian16(std::uint8_t* bytes, std::uint32_t value) {
   bytes[0] = std::uint8_t(value >> 8);
   bytes[1] = std::uint8_t(value);
@@ -27,4 +31,8 @@ inline void StoreBigEndian32(std::uint8_t* bytes, std::uint32_t value) {
 inline void StoreLittleEndian16(std::uint8_t* bytes, std::uint32_t value) {
   bytes[0] = std::uint8_t(value);
   bytes[1] = std::uint8_t(value >> 8);
+}
+inline void StoreLittleEndian32(std::uint8_t* bytes, std::uint32_t value) {
+  StoreLittleEndian16(bytes, value & 0xFFFF);
+  StoreLittleEndian16(bytes + 2, value >> 16);
 }

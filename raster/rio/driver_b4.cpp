@@ -33,7 +33,7 @@ int ReadHeader(RCB* rcb) {
   result = rioTakeTileGridExtension(rcb, "B4", header + kTileGridTextAt);
   if (result != 0) return result;
 
-  std::int64_t tableOffset = rioLoadLittle32(header);
+  std::int64_t tableOffset = LoadLittleEndian32(header);
   if (tableOffset == 0) tableOffset = kTableAt;
   std::uint8_t* table = nullptr;
   result = rioStartTileGridPage(rcb, rowBytes * 8, rows, tableOffset, &table);

@@ -32,7 +32,7 @@ int ReadHeader(RCB* rcb) {
   std::uint8_t header[kTileGridHeaderBytes];
   int result = rioReadTileGridHeader(rcb, header);
   if (result != 0) return result;
-  const std::uint32_t tableOffset = rioLoadLittle32(header);
+  const std::uint32_t tableOffset = LoadLittleEndian32(header);
   if (tableOffset != 0 && tableOffset != std::uint32_t(kTableAt)) {
     return rioRecordStatus(rcb, kRioBadHeader);
   }

@@ -25,16 +25,6 @@ constexpr int kColumnsAt = 134;
 constexpr int kRowsAt = 138;
 constexpr std::uint32_t kGroup4Coding = 4;
 
-std::uint32_t LoadLittleEndian32(const std::uint8_t* bytes) {
-  return std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16 |
-         std::uint32_t(bytes[3]) << 24;
-}
-
-void StoreLittleEndian32(std::uint8_t* bytes, std::uint32_t value) {
-  StoreLittleEndian16(bytes, value & 0xFFFF);
-  StoreLittleEndian16(bytes + 2, value >> 16);
-}
-
 int Init(RCB* rcb) { return rioTakeCodedPageCoders(rcb, kDiFormat); }
 
 int ReadHeader(RCB* rcb) {

@@ -18,6 +18,7 @@
 #include "raster/rio/scratch_block.h"
 #include "raster/rio/status.h"
 #include "raster/rio/tile_columns.h"
+#include "raster/rio/tile_grid.h"
 
 namespace {
 
@@ -406,12 +407,6 @@ void GiveWriter(FilenetWriter* writer) {
   rioGive(writer);
 }
 
-sline* TakeCodingRow() {
-  auto* row = static_cast<sline*>(rioTake((std::size_t(kWrittenTileSide) + 4) * sizeof(sline)));
-  if (row != nullptr) row[0] = row[1] = kSlineEnd;
-  return row;
-}
-
 int TakeWriter(RCB* rcb) {
   auto* writer = static_cast<FilenetWriter*>(rioTakeZeroed(sizeof(FilenetWriter)));
   if (writer == nullptr) return kRioNoMemory;
@@ -424,8 +419,8 @@ int TakeWriter(RCB* rcb) {
   writer->tileStart = static_cast<std::uint32_t*>(rioTakeZeroed(count * 4));
   writer->tileLength = static_cast<std::uint32_t*>(rioTakeZeroed(count * 4));
   writer->pieces = static_cast<std::uint8_t*>(rioTakeZeroed(4 * std::size_t(kWrittenTileSide / kPieceRows)));
-  writer->row = TakeCodingRow();
-  writer->reference = TakeCodingRow();
+  writer->row = rioTakeTileCodingRow(kWrittenTileSide);
+  writer->reference = rioTakeTileCodingRow(kWrittenTileSide);
   writer->packed = AllocBitmapString(kWrittenTileSide / 32);
   writer->stage = rioOpenCodedStage(rcb->outputStream->file);
   if (writer->tileCount > 0) {
@@ -498,41 +493,24 @@ int WriteHeader(RCB* rcb) {
   return rioCheckOutputStream(rcb);
 }
 
-// Row j of the band between x0 and x1, in the tile's own columns.
-void BandRow(FilenetWriter* writer, std::int32_t j, std::int32_t x0, std::int32_t x1, sline* runs) {
-  GetSlineTPicture(writer->band, std::uint32_t(j), runs, std::uint32_t(x0), std::uint32_t(x1),
-                   nullptr);
-  translate_sline(runs, -x0);
-}
-
 // Codes rows first .. first + rows - 1 as one Group 4 piece, in memory first: a piece too long
 // for its descriptor goes out as packed rows instead. Fills the descriptor.
 int WritePiece(RCB* rcb, FilenetWriter* writer, std::int32_t x0, std::int32_t x1,
                std::int32_t first, std::int32_t rows, std::uint8_t* descriptor) {
   Stream* out = rcb->outputStream;
-  CoderState* coder = rcb->outputCoder;
   CodedStage* stage = writer->stage;
   const std::int32_t width = x1 - x0 + 1;
-  rioResetCodedStage(stage);
-  ccittRestartWriter(coder);
-  writer->reference[0] = writer->reference[1] = kSlineEnd;
-  for (std::int32_t j = first; j < first + rows; ++j) {
-    BandRow(writer, j, x0, x1, writer->row);
-    ccittG4EncodeRow(coder, stage->stream, writer->reference, writer->row, width);
-    std::swap(writer->row, writer->reference);
+  if (!rioStageTileG4(rcb->outputCoder, stage, writer->band, &writer->row, &writer->reference, x0,
+                      x1, first, rows, width)) {
+    return kRioNoMemory;
   }
-  ccittG4EndPage(coder, stage->stream);
-  if (!rioSettleCodedStage(stage)) return kRioNoMemory;
   std::int32_t length = std::int32_t(stage->size);
   std::uint8_t coding = kGroup4;
   if (length > kLargestPiece) {
     const std::int32_t bytes = Ceil(width, 8);
-    for (std::int32_t j = first; j < first + rows; ++j) {
-      BandRow(writer, j, x0, x1, writer->row);
-      FillBitmapString(writer->packed, kWrittenTileSide / 32, 0);
-      SlineToBitmapString(writer->packed, writer->row, 1);
-      if (rioStreamWrite(writer->packed, bytes, out) != bytes) return kRioStreamError;
-    }
+    int result = rioWriteTilePacked(out, writer->band, writer->row, writer->packed,
+                                    kWrittenTileSide / 32, x0, x1, first, rows, bytes);
+    if (result != 0) return result;
     coding = kPacked;
     length = bytes * rows;
   } else if (rioStreamWrite(stage->bytes, length, out) != length) {

@@ -25,57 +25,24 @@ std::int32_t TilesFor(std::int64_t pixels) {
   return std::int32_t((pixels + kTileGridSide - 1) / kTileGridSide);
 }
 
-sline* TakeCodingRow() {
-  auto* row = static_cast<sline*>(rioTake((std::size_t(kTileGridSide) + 4) * sizeof(sline)));
-  if (row != nullptr) row[0] = row[1] = kSlineEnd;
-  return row;
-}
-
-// Row j of tile column c of the band, in the tile's own columns.
-void TileRow(RCB* rcb, TileGridWriter* writer, std::int32_t j, std::int32_t c, sline* runs) {
-  const std::int32_t x0 = c * kTileGridSide;
-  const std::int32_t x1 = std::min(x0 + kTileGridSide - 1, rcb->columns - 1);
-  GetSlineTPicture(writer->band, std::uint32_t(j), runs, std::uint32_t(x0), std::uint32_t(x1),
-                   nullptr);
-  translate_sline(runs, -x0);
-}
-
-// The tile as 512 packed rows.
-int WriteTileRaw(RCB* rcb, TileGridWriter* writer, std::int32_t c) {
-  Stream* out = rcb->outputStream;
-  for (std::int32_t j = 0; j < kTileGridSide; ++j) {
-    TileRow(rcb, writer, j, c, writer->row);
-    FillBitmapString(writer->packed, kPackedWords, 0);
-    SlineToBitmapString(writer->packed, writer->row, 1);
-    if (rioStreamWrite(writer->packed, kTileGridRowBytes, out) != kTileGridRowBytes) {
-      return kRioStreamError;
-    }
-  }
-  return 0;
-}
-
 // Codes every tile of the band as a Group 4 page of 512 rows (the rows below a short band are
 // white). Each tile is coded in memory first: one too long for its table entry goes out as
 // packed rows instead.
 int CodeBand(RCB* rcb, TileGridWriter* writer) {
   Stream* out = rcb->outputStream;
-  CoderState* coder = rcb->outputCoder;
   CodedStage* stage = writer->stage;
   for (std::int32_t c = 0; c < writer->tileColumns; ++c) {
     const std::int32_t tile = writer->tileRow * writer->tileColumns + c;
-    rioResetCodedStage(stage);
-    ccittRestartWriter(coder);
-    writer->reference[0] = writer->reference[1] = kSlineEnd;
-    for (std::int32_t j = 0; j < kTileGridSide; ++j) {
-      TileRow(rcb, writer, j, c, writer->row);
-      ccittG4EncodeRow(coder, stage->stream, writer->reference, writer->row, kTileGridSide);
-      std::swap(writer->row, writer->reference);
+    const std::int32_t x0 = c * kTileGridSide;
+    const std::int32_t x1 = std::min(x0 + kTileGridSide - 1, rcb->columns - 1);
+    if (!rioStageTileG4(rcb->outputCoder, stage, writer->band, &writer->row, &writer->reference,
+                        x0, x1, 0, kTileGridSide, kTileGridSide)) {
+      return kRioNoMemory;
     }
-    ccittG4EndPage(coder, stage->stream);
-    if (!rioSettleCodedStage(stage)) return kRioNoMemory;
     std::uint32_t size = std::uint32_t(stage->size);
     if (size > writer->largestCoded) {
-      int result = WriteTileRaw(rcb, writer, c);
+      int result = rioWriteTilePacked(out, writer->band, writer->row, writer->packed, kPackedWords,
+                                      x0, x1, 0, kTileGridSide, kTileGridRowBytes);
       if (result != 0) return result;
       writer->raw[tile] = 1;
       size = kTileGridRawBytes;
@@ -95,6 +62,50 @@ int CodeBand(RCB* rcb, TileGridWriter* writer) {
 }
 
 }  // namespace
+
+sline* rioTakeTileCodingRow(std::int32_t width) {
+  auto* row = static_cast<sline*>(rioTake((std::size_t(width) + 4) * sizeof(sline)));
+  if (row != nullptr) row[0] = row[1] = kSlineEnd;
+  return row;
+}
+
+namespace {
+
+// Row j of the band between x0 and x1, in the tile's own columns.
+void TileRow(TPicture* band, std::int32_t j, std::int32_t x0, std::int32_t x1, sline* runs) {
+  GetSlineTPicture(band, std::uint32_t(j), runs, std::uint32_t(x0),
+                   std::uint32_t(x1), nullptr);
+  translate_sline(runs, -x0);
+}
+
+}  // namespace
+
+bool rioStageTileG4(CoderState* coder, CodedStage* stage, TPicture* band, sline** row,
+                    sline** reference, std::int32_t x0, std::int32_t x1, std::int32_t first,
+                    std::int32_t count, std::int32_t width) {
+  rioResetCodedStage(stage);
+  ccittRestartWriter(coder);
+  (*reference)[0] = (*reference)[1] = kSlineEnd;
+  for (std::int32_t j = first; j < first + count; ++j) {
+    TileRow(band, j, x0, x1, *row);
+    ccittG4EncodeRow(coder, stage->stream, *reference, *row, width);
+    std::swap(*row, *reference);
+  }
+  ccittG4EndPage(coder, stage->stream);
+  return rioSettleCodedStage(stage);
+}
+
+int rioWriteTilePacked(Stream* out, TPicture* band, sline* row, std::uint32_t* packed,
+                       std::int32_t words, std::int32_t x0, std::int32_t x1, std::int32_t first,
+                       std::int32_t count, std::int32_t bytes) {
+  for (std::int32_t j = first; j < first + count; ++j) {
+    TileRow(band, j, x0, x1, row);
+    FillBitmapString(packed, words, 0);
+    SlineToBitmapString(packed, row, 1);
+    if (rioStreamWrite(packed, bytes, out) != bytes) return kRioStreamError;
+  }
+  return 0;
+}
 
 TileGridReader* rioTakeTileGridReader(std::int32_t columns, std::int32_t rows) {
   auto* reader = static_cast<TileGridReader*>(rioTakeZeroed(sizeof(TileGridReader)));
@@ -186,8 +197,8 @@ int rioTakeTileGridWriter(RCB* rcb, std::uint32_t largestCoded, TileGridWriter**
   const std::size_t count = std::size_t(std::max(writer->tileCount, 1));
   writer->size = static_cast<std::uint32_t*>(rioTakeZeroed(count * sizeof(std::uint32_t)));
   writer->raw = static_cast<std::uint8_t*>(rioTakeZeroed(count));
-  writer->row = TakeCodingRow();
-  writer->reference = TakeCodingRow();
+  writer->row = rioTakeTileCodingRow(kTileGridSide);
+  writer->reference = rioTakeTileCodingRow(kTileGridSide);
   writer->packed = AllocBitmapString(kPackedWords);
   writer->stage = rioOpenCodedStage(rcb->outputStream->file);
   if (writer->tileCount > 0) {

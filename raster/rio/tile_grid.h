@@ -65,6 +65,23 @@ int rioWriteTileGridRow(RCB* rcb, TileGridWriter* writer);
 int rioFlushTileGridBand(RCB* rcb, TileGridWriter* writer);
 void rioGiveTileGridWriter(TileGridWriter* writer);
 
+// The band coding the tiled writers share: the band picture's rows cut to one tile, coded as a
+// Group 4 page or written as packed rows.
+// A coding row for tiles of up to `width` columns, empty; null when memory runs out.
+sline* rioTakeTileCodingRow(std::int32_t width);
+// Rows first .. first + count - 1 of the band between columns x0 and x1 (inclusive), each moved
+// to the tile's own columns, coded as one Group 4 page of `width` columns into the emptied
+// stage, with the output coder restarted. `row` and `reference` are the writer's coding rows,
+// swapped as they are used. False when memory ran out while staging.
+bool rioStageTileG4(CoderState* coder, CodedStage* stage, TPicture* band, sline** row,
+                    sline** reference, std::int32_t x0, std::int32_t x1, std::int32_t first,
+                    std::int32_t count, std::int32_t width);
+// The same rows written as `bytes` packed bytes each (leftmost pixel in the top bit, 1 black)
+// through `packed`, a row of `words` words. 0 or -8.
+int rioWriteTilePacked(Stream* out, TPicture* band, sline* row, std::uint32_t* packed,
+                       std::int32_t words, std::int32_t x0, std::int32_t x1, std::int32_t first,
+                       std::int32_t count, std::int32_t bytes);
+
 // Driver operations the formats on this grid share. The reader lives in the input side's driver
 // slot and the writer in the output side's, so any number of pages can be open at once.
 TileGridReader* rioTileGridReaderOf(RCB* rcb);
@@ -102,8 +119,3 @@ using TileGridEntryFormat = void (*)(std::uint8_t* entry, std::int32_t k, std::i
 // The finish: a page closed early still gets its header and its last band; then the table of
 // entries in `format` goes in from offset 128. 0 or a recorded code.
 int rioFinishTileGrid(RCB* rcb, TileGridEntryFormat format);
-
-inline std::uint32_t rioLoadLittle32(const std::uint8_t* bytes) {
-  return std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16 |
-         std::uint32_t(bytes[3]) << 24;
-}

@@ -1,7 +1,11 @@
 #include "host/documents.h"
 
 #include <filesystem>
+#include <map>
+#include <memory>
 
+#include "platform/host/database/database.h"
+#include "platform/host/database/drawing_file.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/input.h"
 #include "platform/host/editor/script_answers.h"
@@ -17,9 +21,16 @@ namespace {
 namespace fs = std::filesystem;
 using Words = std::vector<std::wstring>;
 
-// DWGNAME and DWGPREFIX follow the current document.
+// The drawings of the open documents; the host owns them.
+std::map<ZcApDocument*, std::unique_ptr<ZcDbDatabase>>& Drawings() {
+  static std::map<ZcApDocument*, std::unique_ptr<ZcDbDatabase>> drawings;
+  return drawings;
+}
+
+// The working database, DWGNAME and DWGPREFIX follow the current document.
 void ShowCurrentDrawing() {
   ZcApDocument* current = zcDocManagerPtr()->curDocument();
+  zcdbHostApplicationServices()->setWorkingDatabase(current != nullptr ? current->database() : nullptr);
   std::string path = current != nullptr ? WideToUtf8(current->fileName()) : std::string();
   fs::path name(path);
   std::string folder = name.has_parent_path() ? fs::absolute(name.parent_path()).string() + "/" : "";
@@ -53,11 +64,27 @@ int SaveCurrent(bool askName) {
 
 }  // namespace
 
-ZcApDocument* OpenDocument(const std::string& path) {
-  ZcApDocument* document = zcDocManagerPtr()->createDocument(Utf8ToWide(path), nullptr);
+ZcApDocument* AddDocument(const std::string& path, std::unique_ptr<ZcDbDatabase> database) {
+  ZcDbDatabase* drawing = database.get();
+  // The drawing must be the working one before any reactor hears of the new document.
+  zcdbHostApplicationServices()->setWorkingDatabase(drawing);
+  ZcApDocument* document = zcDocManagerPtr()->createDocument(Utf8ToWide(path), drawing);
+  Drawings()[document] = std::move(database);
   ShowCurrentDrawing();
   zcrxDynamicLinker()->broadcast(ZcRx::kLoadDwgMsg);
   return document;
+}
+
+ZcApDocument* NewDocument(const std::string& name) {
+  auto database = std::make_unique<ZcDbDatabase>(true);
+  database->setFileName(name);
+  return AddDocument(name, std::move(database));
+}
+
+ZcApDocument* OpenDocument(const std::string& path, std::string& error) {
+  std::unique_ptr<ZcDbDatabase> database = OpenDrawingFile(path, error);
+  if (database == nullptr) return nullptr;
+  return AddDocument(path, std::move(database));
 }
 
 bool SaveDocument(ZcApDocument* document, const std::string& path, std::string& error) {
@@ -65,10 +92,20 @@ bool SaveDocument(ZcApDocument* document, const std::string& path, std::string& 
     error = "no drawing is open";
     return false;
   }
+  ZcDbDatabase* database = document->database();
+  if (database == nullptr) {
+    error = "the drawing has no database";
+    return false;
+  }
   std::wstring name = Utf8ToWide(path);
   zcrxDynamicLinker()->broadcast(ZcRx::kSaveMsg);
-  zcedEditor()->notifyBeginSave(document->database(), name.c_str());
-  zcedEditor()->notifySaveComplete(document->database(), name.c_str());
+  zcedEditor()->notifyBeginSave(database, name.c_str());
+  if (!SaveDrawingFile(*database, path, error)) {
+    zcedEditor()->notifyAbortSave(database);
+    return false;
+  }
+  database->setFileName(path);
+  zcedEditor()->notifySaveComplete(database, name.c_str());
   document->setFileName(name);
   ShowCurrentDrawing();
   TranscriptNote(L"\n[drawing saved: " + Utf8ToWide(fs::path(path).filename().string()) + L"]");
@@ -83,6 +120,8 @@ void CloseDocument(ZcApDocument* document) {
   ZcApDocument* current = manager->curDocument();
   if (current != document) manager->activateDocument(document);
   zcrxDynamicLinker()->broadcast(ZcRx::kUnloadDwgMsg);
+  std::unique_ptr<ZcDbDatabase> drawing = std::move(Drawings()[document]);
+  Drawings().erase(document);
   manager->destroyDocument(document);
   ShowCurrentDrawing();
 }
@@ -102,8 +141,8 @@ void RegisterDocumentCommands() {
                                       return false;
                                     }
                                     int number = zcDocManagerPtr()->documentCount() + 1;
-                                    OpenDocument(words.empty() ? "Drawing" + std::to_string(number) + ".dwg"
-                                                               : WideToUtf8(words[0]));
+                                    NewDocument(words.empty() ? "Drawing" + std::to_string(number) + ".dwg"
+                                                              : WideToUtf8(words[0]));
                                     return true;
                                   },
                                   true, "@new [NAME]"});
@@ -112,14 +151,7 @@ void RegisterDocumentCommands() {
                                        error = "usage: @open PATH";
                                        return false;
                                      }
-                                     std::string path = WideToUtf8(words[0]);
-                                     std::error_code ec;
-                                     if (!fs::is_regular_file(path, ec)) {
-                                       error = "cannot open drawing " + path + ": no such file";
-                                       return false;
-                                     }
-                                     OpenDocument(path);
-                                     return true;
+                                     return OpenDocument(WideToUtf8(words[0]), error) != nullptr;
                                    },
                                    true, "@open PATH"});
   RegisterScriptDirective("save", {[](const Words& words, std::string& error) {

@@ -5,10 +5,13 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/documents.h"
+#include "platform/host/database/database.h"
+#include "platform/host/database/drawing_file.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/editor_directives.h"
 #include "platform/host/editor/file_search.h"
@@ -53,7 +56,7 @@ int main(int argc, char** argv) {
   app.add_option("-m,--module", modulePath, "Plug-in module to load")->capture_default_str();
   app.add_option("-s,--support", supportFolders,
                  "Folder searched for support files, before the built support folder (repeatable)");
-  app.add_option("-d,--drawing", drawing, "Drawing to open at start instead of a new one");
+  app.add_option("-d,--drawing", drawing, "Drawing (.json or .dxf) to open at start instead of a new one");
   app.add_option("--refuse-command", refused,
                  "Refuse the first registration of this command name (repeatable)");
   app.add_option("--progress", progress, "Progress bar on standard error: auto, always or never")
@@ -68,18 +71,22 @@ int main(int argc, char** argv) {
   jovhost::ScriptError scriptError;
   if (!jovhost::ReadScriptFile(scriptPath, script, scriptError)) return Fail(scriptError.text(), 2);
 
-  std::error_code ec;
-  if (!drawing.empty() && !fs::is_regular_file(drawing, ec))
-    return Fail(drawing + ": cannot open drawing: no such file", 2);
-
   supportFolders.push_back((folder.parent_path() / "support").lexically_normal().string());
   jovhost::SetSupportPath(supportFolders);
   if (progress != "auto") jovhost::SetProgressBarOutput(progress == "always");
   for (const std::string& name : refused) zcedRegCmds()->refuseNextAdd(jovhost::Utf8ToWide(name));
 
+  // A drawing that cannot be read stops the host before any module hears of it.
   std::string error;
+  std::unique_ptr<ZcDbDatabase> startDrawing;
+  if (!drawing.empty() && (startDrawing = OpenDrawingFile(drawing, error)) == nullptr) return Fail(error, 2);
+
   if (zcrxDynamicLinker()->loadApplication(modulePath, error) == nullptr) return Fail(error, 2);
-  jovhost::OpenDocument(drawing.empty() ? "Drawing1.dwg" : drawing);
+  if (startDrawing != nullptr) {
+    jovhost::AddDocument(drawing, std::move(startDrawing));
+  } else {
+    jovhost::NewDocument("Drawing1.dwg");
+  }
 
   bool ran = jovhost::RunScript(script, scriptError);
   jovhost::QuitHost();

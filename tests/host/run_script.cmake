@@ -1,6 +1,10 @@
 # Runs jovhost on one script and compares standard output, standard error and the exit code with
-# the expected transcript. ARGS holds the options before the script, separated by "|". Paths of the build tree read "<build>" in the comparison.
+# the expected transcript. ARGS holds the options before the script, separated by "|". A script
+# named without a folder is taken from SOURCE_DIR, and that folder reads "<source>". Paths of the build tree read "<build>" in the comparison.
 string(REPLACE "|" ";" arguments "${ARGS}")
+if(EXISTS ${SOURCE_DIR}/${SCRIPT})
+  set(SCRIPT ${SOURCE_DIR}/${SCRIPT})
+endif()
 execute_process(
   COMMAND ${JOVHOST} ${arguments} ${SCRIPT}
   WORKING_DIRECTORY ${WORKDIR}
@@ -9,6 +13,7 @@ execute_process(
   RESULT_VARIABLE rc)
 set(actual "${out}--- stderr\n${err}--- exit ${rc}\n")
 string(REPLACE "${BUILD_DIR}" "<build>" actual "${actual}")
+string(REPLACE "${SOURCE_DIR}" "<source>" actual "${actual}")
 file(READ ${EXPECTED} expected)
 if(NOT actual STREQUAL expected)
   file(WRITE ${ACTUAL} "${actual}")

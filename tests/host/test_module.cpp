@@ -29,6 +29,8 @@ class Watcher : public ZcEditorReactor {
   void commandWillStart(const ZCHAR* name) override { zcutPrintf(L"\n[will start %s]", name); }
   void commandEnded(const ZCHAR* name) override { zcutPrintf(L"\n[ended %s]", name); }
   void commandCancelled(const ZCHAR* name) override { zcutPrintf(L"\n[cancelled %s]", name); }
+  void commandFailed(const ZCHAR* name) override { zcutPrintf(L"\n[failed %s]", name); }
+  void abortSave(ZcDbDatabase*) override { zcutPrintf(L"\n[save aborted]"); }
   void beginSave(ZcDbDatabase*, const ZCHAR* name) override { zcutPrintf(L"\n[begin save %s]", name); }
   void saveComplete(ZcDbDatabase*, const ZCHAR* name) override { zcutPrintf(L"\n[save complete %s]", name); }
 };

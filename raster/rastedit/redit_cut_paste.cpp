@@ -50,8 +50,8 @@ int CutToPasteBuffer(const geoBox& window) {
 int ReditCut(void* handle) {
   RasterEditState& e = Engine();
   const auto* record = static_cast<const reditCut*>(handle);
-  if (record == nullptr || !BeginSelectionEdit()) return 0;
   if (e.workImage == nullptr) return 20;
+  if (record == nullptr || !BeginSelectionEdit()) return 0;
   geoBox window = record->WINDOW;
   window.xmin = std::floor(window.xmin + 0.5);
   window.ymin = std::floor(window.ymin + 0.5);

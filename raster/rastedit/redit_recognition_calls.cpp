@@ -1,7 +1,5 @@
 #include "raster/rastedit/redit_recognition_calls.h"
 
-#include <initializer_list>
-
 #include "raster/draw/edge_image.h"
 #include "raster/rastedit/redit_backends.h"
 #include "raster/rastedit/redit_dispatch.h"
@@ -32,15 +30,16 @@ void ReplaceWorkImage(TPicture* page) {
   }
 }
 
+// A page that came back at another size is given the selection image's size again.
 bool FitToSelectionSize(TPicture*& page) {
   RasterEditState& e = Engine();
-  TPicture* s = e.selectImage;
+  const TPicture* s = e.selectImage;
   if (page->rows == s->rows && page->columns == s->columns) return true;
-  for (TPicture** image : {&page, &e.scratchImageA, &e.scratchImageB}) {
-    TPicture* resized = rastResizeImage(*image, double(s->rows), double(s->columns));
-    if (resized == nullptr) return false;
-    *image = resized;
-  }
+  TPicture* resized = rastResizeImage(page, double(s->rows), double(s->columns));
+  if (resized == nullptr) return false;
+  // A page cleaned in place is the working image, which the resizing has just replaced.
+  if (page == e.workImage) e.workImage = resized;
+  page = resized;
   return true;
 }
 

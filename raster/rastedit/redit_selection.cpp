@@ -224,7 +224,11 @@ int ReditPrevious(void*) {
   rastUndoResetImage(w);
   rastUndoEnableImage(s);
   rastUndoEnableImage(w);
-  if (rastImageIsAllWhite(s) == 1) return 14;
+  if (rastImageIsAllWhite(s) == 1) {
+    rastUndoDisableImage(s);
+    rastUndoDisableImage(w);
+    return 14;
+  }
   bool ok = rastAndNotImage(w, s, 0) && rastOrImage(w, e.scratchImageA, 1);
   if (ok) {
     rastPackWhiteImage(w);
@@ -340,8 +344,7 @@ int ReditApply(void*) {
   e.imagesExchanged = 0;
   rastClearImage(e.scratchImageA);
   rastClearImage(e.scratchImageB);
-  if (rastAndImage(e.scratchImageA, e.selectImage, 0) == 0 ||
-      rastAndImage(e.scratchImageA, e.workImage, 0) == 0 ||
+  if (rastImageAndImage(e.scratchImageA, e.selectImage, e.workImage) == 0 ||
       rastOrImage(e.workImage, e.selectImage, 0) == 0) {
     rastOrImage(e.workImage, e.selectImage, 1);
     rastClearImage(e.scratchImageA);

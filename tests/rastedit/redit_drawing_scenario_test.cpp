@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "raster/picture/row_access.h"
+#include "raster/rastedit/rast_images.h"
 #include "raster/rastedit/rast_queries.h"
 #include "raster/rastedit/redit_backends.h"
 #include "tests/rastedit/redit_scenario_support.h"
@@ -244,6 +245,24 @@ TEST_F(DrawingScenario, AutomaticCleaningLeavesTheRemovedNoiseSelected) {
   OpenLayer(0, picture);
   ReditBackends().despeckle = RemoveTopRow;
   ASSERT_EQ(RasterEdit(REDIT_AUTOCLEAN, &clean), 0);
+  EXPECT_EQ(ReadPixels(Engine().selectImage).blackCount(), 0u);
+}
+
+// Stand-in for the deskew: a copy of the page, taller than the page was.
+TPicture* TallerCopy(TPicture* page, double* angle) {
+  *angle = 0.01;
+  TPicture* copy = rastCopyImage(page);
+  return copy != nullptr ? rastResizeImage(copy, page->rows + 10.0, page->columns) : nullptr;
+}
+
+TEST_F(DrawingScenario, AutomaticDeskewKeepsThePictureSize) {
+  BitPicture picture(64, 64);
+  FillBox(picture, 10, 10, 20, 20);
+  OpenLayer(0, picture);
+  ReditBackends().deskew = TallerCopy;
+  ASSERT_EQ(RasterEdit(REDIT_AUTODESKEW, nullptr), 0);
+  EXPECT_TRUE(Same(EnginePicture(), picture));
+  EXPECT_EQ(Engine().workImage->rows, 64u);
   EXPECT_EQ(ReadPixels(Engine().selectImage).blackCount(), 0u);
 }
 

@@ -127,7 +127,9 @@ TEST(MemoryScenario, ResizeAndTurnKeepTheWorkingPictureWhenTheyFail) {
     heapfault::FailNthAllocation(0);
     if (answer == 1) continue;
     ASSERT_TRUE(answer == 0 || answer == 27) << n << " answered " << answer;
-    if (answer == 27) EXPECT_TRUE(Same(EnginePicture(), Boxes())) << "failing allocation " << n;
+    if (answer == 27) {
+      EXPECT_TRUE(Same(EnginePicture(), Boxes())) << "failing allocation " << n;
+    }
     if (!injected) break;
   }
   ResetEngine();

@@ -117,6 +117,11 @@ TEST(HostClasses, HierarchyLookupAndCasts) {
   EXPECT_TRUE(zcrxBuildClassHierarchy());
 }
 
+TEST(HostClassesDeathTest, FatalErrorEndsTheHostWithItsText) {
+  EXPECT_EXIT(zcrx_abort(L"Class %s", L"mismatch"), testing::ExitedWithCode(3),
+              "fatal error: Class mismatch");
+}
+
 TEST(HostServices, RegisterRemoveHandsTheObjectBack) {
   ZcRxObject* service = zcrxRegisterService(L"TESTSERVICE");
   ASSERT_NE(service, nullptr);

@@ -135,6 +135,15 @@ int CmdVars() {
   return 1;
 }
 
+// Asks the dynamic linker for another module by the name typed.
+int CmdLoad() {
+  ZCHAR name[256];
+  if (zcedGetString(1, L"\nModule: ", name, 256) != RTNORM) return 1;
+  bool loaded = zcrxDynamicLinker()->loadModule(name, true);
+  zcutPrintf(L"\nloadModule: %d", loaded);
+  return 1;
+}
+
 int Twice() {
   resbuf* args = zcedGetArgs();
   if (args == nullptr || args->restype != RTSHORT) return zcedRetNil();
@@ -149,7 +158,8 @@ void Register() {
     ZcRxFunctionPtr function;
   } rows[] = {{L"TASK", ZcEdCommand::kModal, CmdAsk},       {L"TNUMBERS", ZcEdCommand::kModal, CmdNumbers},
               {L"TBOX", ZcEdCommand::kModal, CmdBox},       {L"TMETER", ZcEdCommand::kModal, CmdMeter},
-              {L"TSNAP", ZcEdCommand::kTransparent, CmdSnap}, {L"TVARS", ZcEdCommand::kUsePickSet, CmdVars}};
+              {L"TSNAP", ZcEdCommand::kTransparent, CmdSnap}, {L"TVARS", ZcEdCommand::kUsePickSet, CmdVars},
+              {L"TLOAD", ZcEdCommand::kModal, CmdLoad}};
   for (const Row& row : rows) {
     Zcad::ErrorStatus status = stack->addCommand(L"TEST_", row.name, row.name + 1, row.flags, row.function);
     if (status != Zcad::eOk) {

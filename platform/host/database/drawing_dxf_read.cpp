@@ -178,7 +178,9 @@ class DrawingBuilder : public DL_CreationAdapter {
   void addText(const DL_TextData& d) override {
     auto* text = new ZcDbText;
     text->setPosition({d.ipx, d.ipy, d.ipz});
-    text->setAlignmentPoint({d.apx, d.apy, d.apz});
+    // Left-aligned texts carry no alignment point: it is the position then.
+    if (text->setAlignmentPoint({d.apx, d.apy, d.apz}) != Zcad::eOk)
+      text->setAlignmentPoint({d.ipx, d.ipy, d.ipz});
     Check(text->setHeight(d.height), "TEXT", "height", text);
     text->setWidthFactor(d.xScaleFactor > 0 ? d.xScaleFactor : 1.0);
     text->setRotation(d.angle);

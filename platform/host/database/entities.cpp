@@ -14,6 +14,20 @@ Zcad::ErrorStatus SetField(ZcDbObject* object, Field& field, const Value& value)
   return Zcad::eOk;
 }
 
+bool Finite(double v);
+bool Finite(const ZcGePoint3d& p);
+
+// Coordinates and angles must be numbers.
+Zcad::ErrorStatus SetField(ZcDbObject* object, ZcGePoint3d& field, const ZcGePoint3d& value) {
+  if (!Finite(value)) return Zcad::eInvalidInput;
+  return SetField<ZcGePoint3d, ZcGePoint3d>(object, field, value);
+}
+
+Zcad::ErrorStatus SetField(ZcDbObject* object, double& field, const double& value) {
+  if (!Finite(value)) return Zcad::eInvalidInput;
+  return SetField<double, double>(object, field, value);
+}
+
 ZcGePoint3d PointOf(const DxfGroup& g) { return {g.point[0], g.point[1], g.point[2]}; }
 DxfGroup PointGroup(int code, const ZcGePoint3d& p) { return DxfPoint(code, p.x, p.y, p.z); }
 bool Finite(double v) { return std::isfinite(v); }

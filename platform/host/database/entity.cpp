@@ -145,21 +145,23 @@ Zcad::ErrorStatus ZcDbEntity::dxfInFields(const DxfGroupList& groups) {
     }
   }
   if (Zcad::ErrorStatus status = assertWriteEnabled(); status != Zcad::eOk) return status;
-  if (Zcad::ErrorStatus status = entityFieldsIn(groups); status != Zcad::eOk) return status;
   if (!newLayer.empty()) {
-    // A layer named by the definition but missing from the drawing is made, as the host does.
+    // A layer named by the definition but missing from the drawing is made, as the host does;
+    // when the layer table cannot take it, the definition is refused.
     ZcDbLayerTable* table = nullptr;
-    if (db->getLayerTable(table, ZcDb::kForWrite) == Zcad::eOk) {
-      auto* record = new ZcDbLayerTableRecord;
-      if (record->setName(newLayer.c_str()) == Zcad::eOk && table->add(layer, record) == Zcad::eOk) {
-        record->setLinetypeObjectId(db->continuousLinetype());
-        record->close();
-      } else {
-        delete record;
-      }
-      table->close();
+    if (db->getLayerTable(table, ZcDb::kForWrite) != Zcad::eOk) return Zcad::eKeyNotFound;
+    auto* record = new ZcDbLayerTableRecord;
+    Zcad::ErrorStatus status = record->setName(newLayer.c_str());
+    if (status == Zcad::eOk) status = table->add(layer, record);
+    table->close();
+    if (status != Zcad::eOk) {
+      delete record;
+      return status;
     }
+    record->setLinetypeObjectId(db->continuousLinetype());
+    record->close();
   }
+  if (Zcad::ErrorStatus status = entityFieldsIn(groups); status != Zcad::eOk) return status;
   layer_ = layer;
   linetype_ = linetype;
   color_ = color;

@@ -208,6 +208,57 @@ doc.saveas(r')" + path + R"(')
   layers->close();
 }
 
+// The kinds of model space's entities, in order.
+std::wstring ModelSpaceKinds(ZcDbDatabase& db) {
+  ZcDbBlockTableRecord* model = nullptr;
+  if (zcdbOpenObject(model, db.modelSpaceId(), ZcDb::kForRead) != Zcad::eOk) return L"";
+  std::wstring kinds;
+  for (ZcDbObjectId id : model->entityIds()) kinds += id.stub()->object->dxfName() + std::wstring(L" ");
+  model->close();
+  return kinds;
+}
+
+TEST(DrawingFiles, FixtureFromEzdxfTravelsThroughBothForms) {
+  std::string error, fixture = std::string(JOV_TEST_DATA_DIR) + "/drawings/ezdxf-plan.dxf";
+  std::unique_ptr<ZcDbDatabase> db = OpenDrawingFile(fixture, error);
+  ASSERT_TRUE(db) << error;
+  EXPECT_EQ(ModelSpaceKinds(*db), L"LINE CIRCLE LWPOLYLINE TEXT INSERT IMAGE ");
+  ZcDbBlockTableRecord* model = nullptr;
+  ASSERT_EQ(zcdbOpenObject(model, db->modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
+  ZcDbObjectIdArray ids = model->entityIds();
+  model->close();
+  ZcDbText* text = nullptr;
+  ASSERT_EQ(zcdbOpenObject(text, ids[3], ZcDb::kForRead), Zcad::eOk);
+  EXPECT_NEAR(text->rotation(), 1.5707963267948966, 1e-12);
+  EXPECT_STREQ(text->textStringConst(), L"Plan");
+  text->close();
+  ZcDbBlockReference* door = nullptr;
+  ASSERT_EQ(zcdbOpenObject(door, ids[4], ZcDb::kForRead), Zcad::eOk);
+  EXPECT_NEAR(door->rotation(), 0.7853981633974483, 1e-12);
+  auto* block = dynamic_cast<ZcDbBlockTableRecord*>(door->blockTableRecord().stub()->object.get());
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(block->name(), L"DOOR");
+  ASSERT_EQ(block->entityIds().size(), 1u);
+  EXPECT_STREQ(block->entityIds()[0].stub()->object->dxfName(), L"ARC");
+  door->close();
+
+  TempFolder folder;
+  WriteText(folder.file("plan.png"), ReadText(std::string(JOV_TEST_DATA_DIR) + "/drawings/plan.png"));
+  ASSERT_TRUE(SaveDrawingFile(*db, folder.file("plan.json"), error)) << error;
+  std::unique_ptr<ZcDbDatabase> fromJson = OpenDrawingFile(folder.file("plan.json"), error);
+  ASSERT_TRUE(fromJson) << error;
+  EXPECT_EQ(WriteJsonDrawing(*fromJson), WriteJsonDrawing(*db));
+  ASSERT_TRUE(SaveDrawingFile(*db, folder.file("plan.dxf"), error)) << error;
+  std::unique_ptr<ZcDbDatabase> fromDxf = OpenDrawingFile(folder.file("plan.dxf"), error);
+  ASSERT_TRUE(fromDxf) << error;
+  EXPECT_EQ(ModelSpaceKinds(*fromDxf), ModelSpaceKinds(*db));
+  ZcDbRasterImageDef* definition = nullptr;
+  ASSERT_EQ(zcdbOpenObject(definition, OnlyImageDefinition(fromDxf.get()), ZcDb::kForRead), Zcad::eOk);
+  EXPECT_EQ(definition->size(), ZcGeVector2d(8, 6));
+  EXPECT_EQ(definition->entityCount(), 1);
+  definition->close();
+}
+
 TEST(DrawingFiles, BadFilesNameTheFileAndLeaveTheOpenDrawing) {
   TempFolder folder;
   WriteText(folder.file("scan.tif"), "II*\0");
@@ -250,6 +301,9 @@ TEST(DrawingFiles, BadFilesNameTheFileAndLeaveTheOpenDrawing) {
   std::string error;
   EXPECT_EQ(OpenDrawingFile(folder.file("absent.json"), error), nullptr);
   EXPECT_NE(error.find("absent.json: cannot open the file"), std::string::npos) << error;
+  EXPECT_FALSE(SaveDrawingFile(*current, folder.file("no-such-folder/drawing.json"), error));
+  EXPECT_NE(error.find("no-such-folder/drawing.json: cannot write a file in its folder"), std::string::npos)
+      << error;
   EXPECT_EQ(zcdbHostApplicationServices()->workingDatabase(), current.get());
   EXPECT_EQ(WriteJsonDrawing(*current), good);
   current.reset();

@@ -209,6 +209,8 @@ int ReditSetDefaults(void* handle) {
 
 int MakeLayerCurrent(int number) {
   RasterEditState& e = Engine();
+  // The layer keeps a pending selection as part of its picture: its images go now.
+  if (e.workImage != nullptr && e.selectImage != nullptr) CommitPendingSelection();
   if (e.currentLayer != nullptr) {
     e.currentLayer->image = e.workImage;
     e.currentLayer->context = e.engineContext;

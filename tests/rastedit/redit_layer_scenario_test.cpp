@@ -177,6 +177,38 @@ TEST_F(LayerScenario, MissingOrHostileFilesAreRefusedAndTheLayersStayAsTheyWere)
   EXPECT_EQ(RasterEdit(REDIT_LAYER_STATUS, &status), 2);
 }
 
+TEST_F(LayerScenario, SwitchingLayersKeepsAPendingSelectionInThePicture) {
+  const BitPicture original = Sample(64, 96, 19);
+  OpenLayer(0, original);
+  ASSERT_EQ(SelectWindow(0, 0, 50, 40), 0);
+  reditCurRastLayer other{1};
+  ASSERT_EQ(RasterEdit(REDIT_SET_CUR_RAST_LAYER, &other), 0);
+  reditCurRastLayer back{0};
+  ASSERT_EQ(RasterEdit(REDIT_SET_CUR_RAST_LAYER, &back), 0);
+  EXPECT_TRUE(Same(EnginePicture(), original));
+}
+
+TEST_F(LayerScenario, ALoadWithResolutionsIsScaledToThem) {
+  TemporaryFolder folder;
+  BitPicture original(80, 120);
+  FillBox(original, 10, 20, 49, 59);
+  OpenLayer(0, original, 200.0);
+  const std::string name = folder.file("scaled.tif");
+  ASSERT_EQ(Save(name, kTiff), 0);
+  reditCurRastLayer other{1};
+  RasterEdit(REDIT_SET_CUR_RAST_LAYER, &other);
+  reditLoad load{};
+  std::snprintf(load.FN, sizeof load.FN, "%s", name.c_str());
+  load.ROW_DPI = 100.0;
+  load.COLUMN_DPI = 100.0;
+  ASSERT_EQ(RasterEdit(REDIT_LOAD, &load), 0);
+  EXPECT_EQ(Engine().workImage->rows, 40u);
+  EXPECT_EQ(Engine().workImage->columns, 60u);
+  reditStatus status{};
+  RasterEdit(REDIT_STATUS, &status);
+  EXPECT_EQ(status.ROW_DPI, 100.0);
+}
+
 TEST_F(LayerScenario, ARunLengthNameInCapitalsIsReadAsFormatSeven) {
   TemporaryFolder folder;
   const BitPicture original = Sample(32, 64, 13);

@@ -39,6 +39,18 @@ int Fail(const std::string& message, int code) {
   return code;
 }
 
+// The script language in brief, with every directive's usage.
+std::string ScriptHelp() {
+  std::string help =
+      "Script: one UTF-8 line each. At the command prompt a line names a command (\"_NAME\" its\n"
+      "global name); inside a command each line answers the next prompt: x,y[,z] or @dx,dy or\n"
+      "@dist<angle points, numbers, keywords, an empty line for Enter, ^C for Escape, 'NAME for a\n"
+      "transparent command. Lines starting with ';' are comments. Directives:\n";
+  for (const std::string& name : jovhost::ScriptDirectiveNames())
+    help += "  " + jovhost::FindScriptDirective(name)->usage + "\n";
+  return help;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,10 +74,10 @@ int main(int argc, char** argv) {
   app.add_option("--progress", progress, "Progress bar on standard error: auto, always or never")
       ->check(CLI::IsMember({"auto", "always", "never"}))
       ->capture_default_str();
-  CLI11_PARSE(app, argc, argv);
-
   jovhost::RegisterEditorDirectives();
   jovhost::RegisterDocumentCommands();
+  app.footer(ScriptHelp());
+  CLI11_PARSE(app, argc, argv);
 
   jovhost::Script script;
   jovhost::ScriptError scriptError;

@@ -7,6 +7,8 @@
 #include "platform/host/editor/input.h"
 #include "platform/host/editor/script_session.h"
 #include "platform/host/editor/sysvars.h"
+#include "platform/host/runtime/doc_manager.h"
+#include "platform/host/runtime/input_point.h"
 #include "tests/host/transcript_capture.h"
 
 namespace {
@@ -95,6 +97,41 @@ TEST(HostInput, PointsDistancesAndAngles) {
   EXPECT_NEAR(value, M_PI / 4, 1e-12);
   zds_point down = {0, -1, 0};
   EXPECT_NEAR(zcutAngle(origin, down), 3 * M_PI / 2, 1e-12);
+}
+
+class RoundingFilter : public ZcEdInputPointFilter, public ZcEdInputContextReactor {
+ public:
+  Zcad::ErrorStatus processInputPoint(const ZcEdInputPoint& input, ZcEdInputPointFilterResult& output) override {
+    zds_point rounded = {std::round(input.rawPoint()[0]), std::round(input.rawPoint()[1]), 0};
+    output.setNewPoint(rounded);
+    return Zcad::eOk;
+  }
+  void beginGetPoint(const zds_point, const ZCHAR*) override { ++begun; }
+  void endGetPoint(int status, const zds_point) override { last = status; }
+  int begun = 0;
+  int last = 0;
+};
+
+TEST(HostInput, PointFilterAndInputContextOfTheCurrentDocument) {
+  TranscriptCapture transcript;
+  ZcApDocument* document = zcDocManagerPtr()->createDocument(L"Filtered.dwg", nullptr);
+  RoundingFilter filter;
+  ZcEdInputPointManager* manager = document->inputPointManager();
+  ASSERT_EQ(manager->registerPointFilter(&filter), Zcad::eOk);
+  ASSERT_EQ(manager->addInputContextReactor(&filter), Zcad::eOk);
+  RoundingFilter other;
+  EXPECT_EQ(manager->registerPointFilter(&other), Zcad::eNotApplicable);  // one at a time
+  jovhost::ScopedAnswers answers({L"1.4,2.6", L"^C"});
+  zds_point point;
+  ASSERT_EQ(zcedGetPoint(nullptr, L"\nP: ", point), RTNORM);
+  EXPECT_EQ(point[0], 1);
+  EXPECT_EQ(point[1], 3);
+  EXPECT_EQ(zcedGetCorner(point, L"\nC: ", point), RTCAN);
+  EXPECT_EQ(filter.begun, 2);
+  EXPECT_EQ(filter.last, RTCAN);
+  EXPECT_EQ(manager->revokePointFilter(&filter), Zcad::eOk);
+  EXPECT_EQ(manager->removeInputContextReactor(&filter), Zcad::eOk);
+  zcDocManagerPtr()->destroyDocument(document);
 }
 
 TEST(HostInput, StringsSplitAtBlanksAndReportTruncation) {

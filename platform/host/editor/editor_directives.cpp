@@ -248,7 +248,7 @@ void RegisterEditorDirectives() {
                                      }
                                      return found->second(Words(words.begin() + 1, words.end()), error);
                                    },
-                                   false, "@dump TOPIC ..."});
+                                   false, "@dump TOPIC ... (sysvar NAME..., commands [GROUP], documents, reactors, progress, modules, services, class NAME)"});
 }
 
 }  // namespace jovhost

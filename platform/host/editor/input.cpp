@@ -158,6 +158,15 @@ void FilterPoint(zds_point point) {
     for (int i = 0; i < 3; ++i) point[i] = result.newPoint()[i];
 }
 
+// Input-context reactors of the current document hear of every point input.
+template <typename Call>
+void TellInputContext(Call call) {
+  ZcApDocument* document = zcDocManagerPtr()->curDocument();
+  if (document == nullptr) return;
+  std::vector<ZcEdInputContextReactor*> reactors = document->inputPointManager()->inputContextReactors();
+  for (ZcEdInputContextReactor* reactor : reactors) call(reactor);
+}
+
 enum class Want { kPoint, kCorner, kDistance, kAngle, kReal, kInteger, kKeyword };
 
 struct Reply {
@@ -323,18 +332,24 @@ int zcedInitGet(int flags, const ZCHAR* keywordList) {
   return RTNORM;
 }
 
-int zcedGetPoint(const zds_point base, const ZCHAR* prompt, zds_point result) {
-  Reply reply = Ask(Want::kPoint, base, prompt);
+namespace {
+int AskPoint(bool corner, const zds_point base, const ZCHAR* prompt, zds_point result) {
+  static const zds_point kNoBase = {0, 0, 0};
+  TellInputContext([&](ZcEdInputContextReactor* r) { r->beginGetPoint(base != nullptr ? base : kNoBase, prompt); });
+  Reply reply = Ask(corner ? Want::kCorner : Want::kPoint, base, prompt);
   if (reply.status == RTNORM && result != nullptr)
     for (int i = 0; i < 3; ++i) result[i] = reply.point[i];
+  TellInputContext([&](ZcEdInputContextReactor* r) { r->endGetPoint(reply.status, reply.point); });
   return reply.status;
+}
+}  // namespace
+
+int zcedGetPoint(const zds_point base, const ZCHAR* prompt, zds_point result) {
+  return AskPoint(false, base, prompt, result);
 }
 
 int zcedGetCorner(const zds_point base, const ZCHAR* prompt, zds_point result) {
-  Reply reply = Ask(Want::kCorner, base, prompt);
-  if (reply.status == RTNORM && result != nullptr)
-    for (int i = 0; i < 3; ++i) result[i] = reply.point[i];
-  return reply.status;
+  return AskPoint(true, base, prompt, result);
 }
 
 int zcedGetDist(const zds_point base, const ZCHAR* prompt, double* result) {

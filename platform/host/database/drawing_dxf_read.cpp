@@ -352,8 +352,8 @@ class DrawingBuilder : public DL_CreationAdapter {
 
   ZcDbObjectId appendWith(ZcDbEntity* entity, const char* kind, const DL_Attributes& attributes,
                           bool flushFirst) {
-    if (flushFirst) flush();
     std::unique_ptr<ZcDbEntity> owned(entity);
+    if (flushFirst) flush();
     ZcDbBlockTableRecord* block = nullptr;
     Open(zcdbOpenObject(block, space_, ZcDb::kForWrite), "a block");
     ZcDbObjectId id;

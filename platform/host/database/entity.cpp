@@ -167,5 +167,7 @@ Zcad::ErrorStatus ZcDbEntity::dxfInFields(const DxfGroupList& groups) {
   color_ = color;
   linetypeScale_ = scale;
   visibility_ = visibility;
+  // Without a layer or line type group the entity takes the drawing's defaults.
+  ZcDbEntity::setDatabaseDefaults(db);
   return Zcad::eOk;
 }

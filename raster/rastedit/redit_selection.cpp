@@ -193,7 +193,12 @@ int RunSelectionCommand(int code, void* handle) {
   MaterialiseAllSelection();
 
   const int status = RunSelectionBackend(code, handle);
-  if (e.entityPick == 1) return status;
+  if (e.entityPick == 1) {
+    // A picked entity counts as a selection, so that the erase or cancel that follows the pick
+    // takes it out of the picture or puts it back.
+    if (status == 0) CountSelectionCommand(code);
+    return status;
+  }
 
   const bool showsMoved = (e.cutMode == 1 && e.selectMode == kSelectAdd) ||
                           (e.cutMode == 0 && e.selectMode == kSelectRemove);

@@ -178,6 +178,46 @@ TEST_F(SelectionModes, RotateScaleMirrorAndCopyOfASelection) {
   EXPECT_TRUE(Same(Selected(), Only(5, 36, 24, 55))) << "a rotation by 0 changes nothing";
 }
 
+TEST_F(SelectionModes, AnEntityPickedAlongALineIsErasedAndUndoneAsOne) {
+  OpenLayer(0, ThreeObjects());
+  RasterEdit(REDIT_PICK_ENT, nullptr);
+  RasterEdit(REDIT_ADD, nullptr);
+  reditLine line{{32, 31.5, 68, 31.5}, {}, 0};
+  ASSERT_EQ(RasterEdit(REDIT_LINE, &line), 0);
+  const BitPicture entity = ReadPixels(Engine().scratchImageA);
+  ASSERT_GT(entity.blackCount(), 100u);
+  EXPECT_EQ(Selected().blackCount(), 0u) << "an entity pick goes to A, not to the selection";
+  ASSERT_EQ(RasterEdit(REDIT_ERASE, nullptr), 0);
+  EXPECT_TRUE(Same(EnginePicture(), AndNot(ThreeObjects(), entity)));
+  EXPECT_EQ(Engine().entityPick, 0);
+  ASSERT_EQ(RasterEdit(REDIT_UNDO, nullptr), 0);
+  EXPECT_TRUE(Same(EnginePicture(), ThreeObjects()));
+
+  // The tracing commands cancel instead: the entity goes back into the picture.
+  RasterEdit(REDIT_PICK_ENT, nullptr);
+  RasterEdit(REDIT_ADD, nullptr);
+  ASSERT_EQ(RasterEdit(REDIT_LINE, &line), 0);
+  ASSERT_EQ(RasterEdit(REDIT_CANCEL, nullptr), 0);
+  EXPECT_TRUE(Same(EnginePicture(), ThreeObjects()));
+}
+
+TEST_F(SelectionModes, UnpickAfterTheModeChangedPutsThePixelsBack) {
+  OpenLayer(0, ThreeObjects());
+  StartAdding();
+  reditWindow all{{0, 0, 95, 63}};
+  ASSERT_EQ(RasterEdit(REDIT_WINDOW, &all), 0);
+  ASSERT_EQ(RasterEdit(REDIT_REMOVE, nullptr), 0);
+  reditWindow box{{0, 0, 20, 20}};
+  ASSERT_EQ(RasterEdit(REDIT_WINDOW, &box), 0);
+  const BitPicture afterRemove = Selected();
+  ASSERT_EQ(RasterEdit(REDIT_ADD, nullptr), 0);
+  ASSERT_EQ(RasterEdit(REDIT_UNPICK, nullptr), 0);
+  EXPECT_TRUE(Same(Selected(), ThreeObjects())) << "the removed box is selected again";
+  ASSERT_EQ(RasterEdit(REDIT_UNPICK, nullptr), 0);
+  EXPECT_TRUE(Same(Selected(), afterRemove));
+  EXPECT_TRUE(Same(EnginePicture(), ThreeObjects()));
+}
+
 TEST(DeskewRotation, TheSmallestTurnToHorizontalOrVertical) {
   EXPECT_DOUBLE_EQ(DeskewRotation(0.1), -0.1);
   EXPECT_DOUBLE_EQ(DeskewRotation(1.6), M_PI / 2 - 1.6);

@@ -1,5 +1,7 @@
 #include "raster/rastedit/redit_geometric_codes.h"
 
+#include "raster/rastedit/redit_backends.h"
+#include "raster/rastedit/redit_dispatch.h"
 #include "raster/rastedit/redit_drawing.h"
 #include "raster/rastedit/redit_handler_steps.h"
 #include "raster/rastedit/redit_selection.h"
@@ -33,9 +35,24 @@ int ReditCrossingCode(void* handle) { return SelectOnly(REDIT_CROSSING, handle);
 int ReditPCrossingCode(void* handle) { return SelectOnly(REDIT_PCROSSING, handle); }
 int ReditInsideCode(void* handle) { return SelectOnly(REDIT_INSIDE, handle); }
 int ReditPInsideCode(void* handle) { return SelectOnly(REDIT_PINSIDE, handle); }
-int ReditTextLineCode(void* handle) { return SelectOnly(REDIT_TEXTLINE, handle); }
-int ReditTextWindowCode(void* handle) { return SelectOnly(REDIT_TEXTWINDOW, handle); }
+int ReditTextLineCode(void* handle) {
+  if (Engine().selecting == 1 && ReditBackends().textSelectLine == nullptr) {
+    return reditHandlerNotBuilt(handle);
+  }
+  return SelectOnly(REDIT_TEXTLINE, handle);
+}
+int ReditTextWindowCode(void* handle) {
+  if (Engine().selecting == 1 && ReditBackends().textSelectWindow == nullptr) {
+    return reditHandlerNotBuilt(handle);
+  }
+  return SelectOnly(REDIT_TEXTWINDOW, handle);
+}
 int ReditContourIopCode(void* handle) { return SelectOnly(REDIT_CONTOURIOP, handle); }
 int ReditFontCode(void* handle) { return SelectOrDraw(REDIT_FONT, handle); }
 int ReditOutsideWindowCode(void* handle) { return SelectOnly(REDIT_OUTSIDE_WINDOW, handle); }
-int ReditTextIopCode(void* handle) { return SelectOnly(REDIT_TEXTIOP, handle); }
+int ReditTextIopCode(void* handle) {
+  if (Engine().selecting == 1 && ReditBackends().despeckle == nullptr) {
+    return reditHandlerNotBuilt(handle);
+  }
+  return SelectOnly(REDIT_TEXTIOP, handle);
+}

@@ -232,12 +232,10 @@ int SelectTextNearFigure(int code, void* handle) {
   RasterEditState& e = Engine();
   if (handle == nullptr) return 0;
   if (code == REDIT_TEXTLINE) {
-    if (ReditBackends().textSelectLine == nullptr) return reditHandlerNotBuilt(handle);
     return ReditBackends().textSelectLine(static_cast<const reditTextLine*>(handle),
                                           &e.engineContext, e.workImage, e.scratchImageA,
                                           e.scratchImageB, e.selectImage);
   }
-  if (ReditBackends().textSelectWindow == nullptr) return reditHandlerNotBuilt(handle);
   return ReditBackends().textSelectWindow(static_cast<const reditTextWindow*>(handle),
                                           &e.engineContext, e.workImage, e.scratchImageA,
                                           e.scratchImageB, e.selectImage);
@@ -246,7 +244,6 @@ int SelectTextNearFigure(int code, void* handle) {
 int SelectTextOfImage() {
   RasterEditState& e = Engine();
   if (e.workImage == nullptr) return 0;
-  if (ReditBackends().despeckle == nullptr) return reditHandlerNotBuilt(nullptr);
   TPicture* a = e.scratchImageA;
   rastClearImage(a);
   rastClearImage(e.scratchImageB);

@@ -25,7 +25,8 @@ int ReditWordSave(void* handle);
 int ReditTouchInit(void* handle);
 
 // The text selections of selection mode: near a line or in a window (code 80 or 81), and the
-// text of the whole image. Engine statuses 0, 7, 27.
+// text of the whole image. Engine statuses 0, 7, 27. Their callers make sure the entries they
+// need are installed.
 int SelectTextNearFigure(int code, void* handle);
 int SelectTextOfImage();
 

@@ -266,6 +266,19 @@ TEST_F(DrawingScenario, AutomaticDeskewKeepsThePictureSize) {
   EXPECT_EQ(ReadPixels(Engine().selectImage).blackCount(), 0u);
 }
 
+TEST_F(DrawingScenario, TextSelectionWithoutRecognitionAnswersNotSupportedAndKeepsTheSelection) {
+  BitPicture picture(64, 64);
+  FillBox(picture, 10, 10, 20, 20);
+  OpenLayer(0, picture);
+  ASSERT_EQ(SelectWindow(0, 0, 30, 30), 0);
+  const BitPicture selected = Selected();
+  reditTextWindow window{{0, 0, 63, 63}, 2, 40};
+  EXPECT_EQ(RasterEdit(REDIT_TEXTWINDOW, &window), 10);
+  EXPECT_EQ(RasterEdit(REDIT_TEXTIOP, nullptr), 10);
+  EXPECT_TRUE(Same(Selected(), selected));
+  EXPECT_EQ(Engine().selectCount, 1);
+}
+
 int FatalWords(reditTextWordInit*) { return 2; }
 int MissingDictionary(reditTextWordInit*) { return 1; }
 

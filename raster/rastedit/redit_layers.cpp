@@ -117,6 +117,7 @@ namespace {
 // A pending selection joins the picture before it is written.
 void CommitPendingSelection() {
   RasterEditState& e = Engine();
+  if (e.workImage == nullptr || e.selectImage == nullptr) return;
   MaterialiseAllSelection();
   if (e.selectMode == kSelectRemove) {
     ExchangeWorkAndSelection();
@@ -135,10 +136,12 @@ int ReditSave(void* handle) {
   if (e.workImage == nullptr) return 20;
   if (record == nullptr) return 19;
   CommitPendingSelection();
-  rastClearImage(e.scratchImageA);
-  rastClearImage(e.scratchImageB);
-  rastClearImage(e.selectImage);
-  rastUndoResetImage(e.selectImage);
+  if (e.selectImage != nullptr) {
+    rastClearImage(e.scratchImageA);
+    rastClearImage(e.scratchImageB);
+    rastClearImage(e.selectImage);
+    rastUndoResetImage(e.selectImage);
+  }
 
   PendingRasterFile output;
   if (OpenPendingRasterFile(record->FN, &output) == 0) return 19;
@@ -210,7 +213,7 @@ int ReditSetDefaults(void* handle) {
 int MakeLayerCurrent(int number) {
   RasterEditState& e = Engine();
   // The layer keeps a pending selection as part of its picture: its images go now.
-  if (e.workImage != nullptr && e.selectImage != nullptr) CommitPendingSelection();
+  CommitPendingSelection();
   if (e.currentLayer != nullptr) {
     e.currentLayer->image = e.workImage;
     e.currentLayer->context = e.engineContext;

@@ -209,6 +209,24 @@ TEST_F(LayerScenario, ALoadWithResolutionsIsScaledToThem) {
   EXPECT_EQ(status.ROW_DPI, 100.0);
 }
 
+TEST_F(LayerScenario, AfterTheShutDownThePictureCanStillBeSaved) {
+  TemporaryFolder folder;
+  const BitPicture original = Sample(64, 96, 23);
+  OpenLayer(0, original);
+  ASSERT_EQ(RasterEdit(kReditShutDown, nullptr), 1);
+  const std::string name = folder.file("rescued.tif");
+  ASSERT_EQ(Save(name, kTiff), 0);
+  ASSERT_EQ(RasterEdit(REDIT_REDRAW, nullptr), 0);
+  reditBounds bounds{};
+  ASSERT_EQ(RasterEdit(REDIT_BOUNDS, &bounds), 0);
+  ASSERT_EQ(RasterEdit(REDIT_CLOSE, nullptr), 0);
+  Engine().shutDown = 0;
+  reditCurRastLayer layer{0};
+  RasterEdit(REDIT_SET_CUR_RAST_LAYER, &layer);
+  ASSERT_EQ(Load(name, 0), 0);
+  EXPECT_TRUE(Same(ReadPixels(Engine().workImage), original));
+}
+
 TEST_F(LayerScenario, ARunLengthNameInCapitalsIsReadAsFormatSeven) {
   TemporaryFolder folder;
   const BitPicture original = Sample(32, 64, 13);

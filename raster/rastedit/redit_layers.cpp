@@ -212,6 +212,9 @@ int ReditSetDefaults(void* handle) {
 
 int MakeLayerCurrent(int number) {
   RasterEditState& e = Engine();
+  // A layer that cannot be had (a negative number, no memory) leaves everything as it was.
+  RasterLayer* record = GetLayerRecord(number);
+  if (record == nullptr) return 0;
   // The layer keeps a pending selection as part of its picture: its images go now.
   CommitPendingSelection();
   if (e.currentLayer != nullptr) {
@@ -221,8 +224,6 @@ int MakeLayerCurrent(int number) {
     e.currentLayer->columnDpi = e.defaultColumnDpi;
   }
   FreeScratchImages();
-  RasterLayer* record = GetLayerRecord(number);
-  if (record == nullptr) return 0;
   e.currentLayer = record;
   e.currentLayerIndex = number;
   e.engineContext = record->context;

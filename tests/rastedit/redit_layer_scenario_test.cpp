@@ -274,6 +274,11 @@ TEST_F(LayerScenario, LayerStatusSwitchingAndMerge) {
   EXPECT_EQ(RasterEdit(REDIT_LAYER_STATUS, &status), 2) << "beyond the table: the current layer";
   EXPECT_EQ(status.LAYERNUM, 1);
 
+  reditCurRastLayer negative{-1};
+  EXPECT_EQ(RasterEdit(REDIT_SET_CUR_RAST_LAYER, &negative), 0);
+  EXPECT_EQ(Engine().currentLayerIndex, 1) << "no layer -1: nothing changes";
+  EXPECT_NE(Engine().selectImage, nullptr);
+
   EXPECT_EQ(MergeRasterLayers(0, 1), 0);
   EXPECT_TRUE(Same(ReadPixels(Engine().layerTable[0]->image), Or(first, second)));
   EXPECT_TRUE(Same(ReadPixels(Engine().workImage), second)) << "the second layer is unchanged";

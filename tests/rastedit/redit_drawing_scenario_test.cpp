@@ -110,6 +110,17 @@ TEST_F(DrawingScenario, WidthOfASevenPixelStroke) {
   ASSERT_EQ(RasterEdit(REDIT_WIDTH, &across), 0);
   EXPECT_EQ(across.WIDTH, 7);
 
+  // A 45-degree band whose rows are 10 pixels long is 7 pixels wide across: the drift of the
+  // runs corrects the row length.
+  BitPicture diagonal(100, 100);
+  for (std::uint32_t y = 20; y < 80; ++y) FillBox(diagonal, y, y, y + 9, y);
+  ResetEngine();
+  OpenLayer(0, diagonal);
+  ShowOnCanvas(100, 100);
+  reditPoint slanted{{45, 50}, 0};
+  ASSERT_EQ(RasterEdit(REDIT_WIDTH, &slanted), 0);
+  EXPECT_EQ(slanted.WIDTH, 7);
+
   ResetEngine();
   OpenLayer(0, BitPicture(100, 100));
   reditPoint none{{35, 30}, 0};

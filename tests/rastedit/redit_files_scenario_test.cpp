@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "raster/rastedit/redit_recognition_calls.h"
+#include "raster/rastedit/scratch_heap.h"
 #include "tests/rastedit/redit_scenario_support.h"
 
 namespace {
@@ -77,6 +79,30 @@ TEST_F(FileScenario, ASavedTiffReadsBackThroughLibtiffWithTheSamePixels) {
   BitPicture read;
   ASSERT_TRUE(ReadPbmFromCommand("tifftopnm -quiet " + Quoted(name), read));
   EXPECT_TRUE(Same(read, original));
+  std::filesystem::remove_all(folder);
+}
+
+TEST_F(FileScenario, DiagnosticPicturesAreWrittenAsCalsGroup4) {
+  char folder[] = "/tmp/redit_export_XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  std::mt19937 random(29);
+  const BitPicture original = RandomBlockPicture(64, 80, random);
+  OpenLayer(0, original);
+  const std::string name = std::string(folder) + "/diagnostic.cal";
+  {
+    // The cleaning code calls it inside an engine command, with the command's scratch memory.
+    RastScratchScope scratch;
+    ASSERT_EQ(ExportImageToFile(Engine().workImage, name.c_str()), 1);
+    EXPECT_EQ(ExportImageToFile(Engine().workImage, ""), 0);
+    EXPECT_EQ(ExportImageToFile(nullptr, name.c_str()), 0);
+  }
+  reditCurRastLayer other{1};
+  RasterEdit(REDIT_SET_CUR_RAST_LAYER, &other);
+  ASSERT_EQ(Load(name), 0);
+  reditStatus status{};
+  RasterEdit(REDIT_STATUS, &status);
+  EXPECT_EQ(status.FORMAT, 6);
+  EXPECT_TRUE(Same(ReadPixels(Engine().workImage), original));
   std::filesystem::remove_all(folder);
 }
 

@@ -93,9 +93,9 @@ int CmdNumbers() {
   PrintStatus(L"angle", status);
   if (status == RTNORM) zcutPrintf(L" %.6f", value);
   ZCHAR text[8];
-  status = zcedGetString(0, L"\nWord: ", text, 8);
-  zcutPrintf(L"\nstring: %d [%s]", status, text);
   status = zcedGetString(1, L"\nLine: ", text, 8);
+  zcutPrintf(L"\nstring: %d [%s]", status, text);
+  status = zcedGetString(0, L"\nWord: ", text, 8);
   zcutPrintf(L"\nstring: %d [%s]", status, text);
   return 1;
 }

@@ -25,6 +25,7 @@ StdoutSink& DefaultSink() {
 TranscriptSink* currentSink = nullptr;
 bool lineOpen = false;     // an echoed answer waits for its line end
 bool atLineStart = true;   // the last character written ended a line
+unsigned long writeCount = 0;
 
 TranscriptSink& Sink() { return currentSink != nullptr ? *currentSink : DefaultSink(); }
 
@@ -153,6 +154,7 @@ void TranscriptWrite(const std::wstring& text) {
   lineOpen = false;
   Sink().write(WideToUtf8(text));
   atLineStart = text.back() == L'\n';
+  ++writeCount;
 }
 
 void TranscriptNote(const std::wstring& text) {
@@ -165,6 +167,8 @@ void TranscriptEcho(const std::wstring& text) {
   lineOpen = true;
   atLineStart = false;
 }
+
+unsigned long TranscriptWriteCount() { return writeCount; }
 
 void TranscriptFinish() {
   if (!atLineStart) Sink().write("\n");

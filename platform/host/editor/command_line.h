@@ -45,6 +45,9 @@ void TranscriptWrite(const std::wstring& text);
 void TranscriptNote(const std::wstring& text);
 // Echoes typed input after its prompt (the line stays open, see TranscriptWrite).
 void TranscriptEcho(const std::wstring& text);
+// How many pieces have been written so far (a prompt that sees others written after it asks
+// again before its answer is echoed).
+unsigned long TranscriptWriteCount();
 // Ends an open line; called before the host exits.
 void TranscriptFinish();
 }  // namespace jovhost

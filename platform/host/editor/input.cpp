@@ -182,7 +182,10 @@ void Refuse(const wchar_t* why) { jovhost::TranscriptNote(std::wstring(L"\n") + 
 int ReadLine(const ZCHAR* prompt, std::wstring& text) {
   for (;;) {
     if (prompt != nullptr) jovhost::TranscriptWrite(prompt);
+    unsigned long written = jovhost::TranscriptWriteCount();
     jovhost::Answer answer = jovhost::NextAnswer();
+    // Directives on the way printed lines of their own: show the prompt again for the answer.
+    if (prompt != nullptr && jovhost::TranscriptWriteCount() != written) jovhost::TranscriptWrite(prompt);
     if (answer.kind != jovhost::Answer::kText) {
       jovhost::TranscriptEcho(L"*Cancel*");
       jovhost::NoteInputCancelled();

@@ -198,9 +198,19 @@ bool RunScript(const Script& script, ScriptError& error) {
   s.position = 0;
   s.line = 0;
   s.failed = false;
-  while (const ScriptLine* line = NextScriptLine()) {
-    if (line->text.empty() || line->text == L"^C") continue;
-    RunCommand(line->text, true);
+  for (;;) {
+    // Text a command left after a blank (a blank ends a word) is typed at the command prompt.
+    std::wstring typed;
+    if (!s.unread.empty()) {
+      typed = s.unread.back();
+      s.unread.pop_back();
+    } else if (const ScriptLine* line = NextScriptLine()) {
+      typed = line->text;
+    } else {
+      break;
+    }
+    if (typed.empty() || typed == L"^C") continue;
+    RunCommand(typed, true);
   }
   s.script = nullptr;
   if (s.failed) {

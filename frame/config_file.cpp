@@ -609,7 +609,7 @@ bool ConfigReader::Apply(int key, const std::wstring& value) {
   }
 }
 
-// One line of at most `limit` characters; longer lines are read whole. False at the end.
+// The next line, whatever its length, without its newline. False at the end of the file.
 bool ReadTextLine(std::FILE* file, std::string& line) {
   line.clear();
   int byte;

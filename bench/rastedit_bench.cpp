@@ -81,8 +81,9 @@ bool WriteTiffG4(const std::string& path, const Page& page) {
   TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 400.0);
   TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 400.0);
   TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-  const bool written = TIFFWriteEncodedStrip(tiff, 0, const_cast<unsigned char*>(page.packed.data()),
-                                             tmsize_t(page.packed.size())) >= 0;
+  const bool written =
+      TIFFWriteEncodedStrip(tiff, 0, const_cast<unsigned char*>(page.packed.data()),
+                            tmsize_t(page.packed.size())) >= 0;
   TIFFClose(tiff);
   return written;
 }
@@ -134,8 +135,8 @@ std::int32_t* CountRuns(void*) {
 
 enum Step { kLoad, kSelect, kMove, kUndo, kSave, kDisplay, kSteps };
 const char* const kStepNames[kSteps] = {"load G4 TIFF into a layer", "select a quarter by window",
-                                        "move the quarter", "undo the move",
-                                        "save as G4 TIFF", "display into 1920 x 1080"};
+                                        "move the quarter",          "undo the move",
+                                        "save as G4 TIFF",           "display into 1920 x 1080"};
 
 // One round of the engine's scenario; answers each step's time.
 std::vector<double> EngineRound(const std::string& input, const std::string& output, int columns,
@@ -201,9 +202,9 @@ std::vector<double> EngineScenarioInChild(const std::string& input, const std::s
   int status = 0;
   rusage usage{};
   wait4(child, &status, 0, &usage);
-  Check(got == ssize_t(best.size() * sizeof(double)) && WIFEXITED(status) &&
-            WEXITSTATUS(status) == 0,
-        "the engine's scenario");
+  Check(
+      got == ssize_t(best.size() * sizeof(double)) && WIFEXITED(status) && WEXITSTATUS(status) == 0,
+      "the engine's scenario");
   *peakKb = usage.ru_maxrss;
   return best;
 }
@@ -229,31 +230,28 @@ int main() {
   }
 
   long peakKb = 0;
-  const std::vector<double> best =
-      EngineScenarioInChild(input, ours, columns, rows, &peakKb);
+  const std::vector<double> best = EngineScenarioInChild(input, ours, columns, rows, &peakKb);
 
   double libtiffRead = 1e30;
   double libtiffWrite = 1e30;
   for (int round = 0; round < kRounds; ++round) {
     Page read;
-    libtiffRead = std::min(libtiffRead, Milliseconds([&] {
-                             Check(ReadTiff(input, read), "libtiff read");
-                           }));
-    libtiffWrite = std::min(libtiffWrite, Milliseconds([&] {
-                              Check(WriteTiffG4(theirs, read), "libtiff write");
-                            }));
+    libtiffRead =
+        std::min(libtiffRead, Milliseconds([&] { Check(ReadTiff(input, read), "libtiff read"); }));
+    libtiffWrite = std::min(
+        libtiffWrite, Milliseconds([&] { Check(WriteTiffG4(theirs, read), "libtiff write"); }));
   }
   Page page;
   Page saved;
   Check(ReadTiff(input, page), "reading the input with libtiff");
   Check(ReadTiff(ours, saved), "reading our file with libtiff");
-  const bool same = saved.columns == page.columns && saved.rows == page.rows &&
-                    saved.packed == page.packed;
+  const bool same =
+      saved.columns == page.columns && saved.rows == page.rows && saved.packed == page.packed;
 
   std::printf("E-size page %d x %d, best of %d rounds\n", columns, rows, kRounds);
   for (int s = 0; s < kSteps; ++s) std::printf("  %-32s %9.1f ms\n", kStepNames[s], best[s]);
-  std::printf("  %-32s %9.1f ms   ours / libtiff = %.2f (goal 1.2)\n", "libtiff read",
-              libtiffRead, best[kLoad] / libtiffRead);
+  std::printf("  %-32s %9.1f ms   ours / libtiff = %.2f (goal 1.2)\n", "libtiff read", libtiffRead,
+              best[kLoad] / libtiffRead);
   std::printf("  %-32s %9.1f ms   ours / libtiff = %.2f (goal 1.2)\n", "libtiff write",
               libtiffWrite, best[kSave] / libtiffWrite);
   std::printf("  peak memory of the scenario %.1f MB (goal below 30 MB, a dense page)\n",

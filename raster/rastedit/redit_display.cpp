@@ -45,8 +45,8 @@ void ShowLayerImage(int layer, TPicture* image, int first, int second) {
   geoBox window = e.viewport;
   const DisplayFunctions& f = e.displayFunctions;
   if (f.lineDraw != nullptr) {
-    rastDisplayImageAsLineDraw(image, f.lineDraw, e.canvasOffsetX, e.canvasOffsetY,
-                               e.canvasColumns, e.canvasRows, &window);
+    rastDisplayImageAsLineDraw(image, f.lineDraw, e.canvasOffsetX, e.canvasOffsetY, e.canvasColumns,
+                               e.canvasRows, &window);
     return;
   }
   rastDisplayImage(image, f.context, f.init, f.term, f.slineBuffer, f.sline, f.bitmapBuffer,
@@ -187,16 +187,16 @@ void SetEngineView(const geoBox& viewport, int rows, int columns, int offsetX, i
 int ReditZoom(void* handle) {
   const auto* record = static_cast<const reditZoom*>(handle);
   if (record == nullptr) return 0;
-  SetEngineView(record->VIEWPORT, record->CANVAS_NROWS, record->CANVAS_NCOLS,
-                record->CANVAS_OFFSX, record->CANVAS_OFFSY);
+  SetEngineView(record->VIEWPORT, record->CANVAS_NROWS, record->CANVAS_NCOLS, record->CANVAS_OFFSX,
+                record->CANVAS_OFFSY);
   return 0;
 }
 
 int ReditLayerZoom(void* handle) {
   const auto* record = static_cast<const reditLayerZoom*>(handle);
   if (record == nullptr) return 0;
-  SetEngineView(record->VIEWPORT, record->CANVAS_NROWS, record->CANVAS_NCOLS,
-                record->CANVAS_OFFSX, record->CANVAS_OFFSY);
+  SetEngineView(record->VIEWPORT, record->CANVAS_NROWS, record->CANVAS_NCOLS, record->CANVAS_OFFSX,
+                record->CANVAS_OFFSY);
   RasterLayer* layer = FindLayer(record->LAYERNUM);
   if (layer != nullptr) {
     layer->viewport = record->VIEWPORT;

@@ -60,8 +60,8 @@ std::vector<std::vector<geoPoint>> SplitContours(const geoPolyline& outline) {
                       std::max(first.x, outline.vertices[next + 1].x),
                       std::max(first.y, outline.vertices[next + 1].y)};
     auto near = [&](const geoPoint& p) {
-      const bool inArea = p.x >= area.xmin && p.x <= area.xmax && p.y >= area.ymin &&
-                          p.y <= area.ymax;
+      const bool inArea =
+          p.x >= area.xmin && p.x <= area.xmax && p.y >= area.ymin && p.y <= area.ymax;
       return inArea || (std::fabs(p.x - first.x) < 1.0 && std::fabs(p.y - first.y) < 1.0);
     };
     bool departed = false;
@@ -329,13 +329,17 @@ int ReditSaveSelection(void* handle) {
   TPicture* written = e.scratchImageA;
   if (e.scaledAngle != 0.0) {
     TPicture* rotated = rastRotateImage(written, e.scaledAngle, nullptr, 0);
-    if (rotated == nullptr) status = 27;
-    else written = rotated;
+    if (rotated == nullptr)
+      status = 27;
+    else
+      written = rotated;
   }
   if (status == 0 && e.scaledSwap == 1) {
     TPicture* swapped = rastResizeImage(written, e.scaledColumns, e.scaledRows);
-    if (swapped == nullptr) status = 27;
-    else written = swapped;
+    if (swapped == nullptr)
+      status = 27;
+    else
+      written = swapped;
   }
   e.scratchImageA = written;
   if (status == 0) {

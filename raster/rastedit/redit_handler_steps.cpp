@@ -2,7 +2,6 @@
 
 #include <utility>
 
-
 namespace {
 
 bool RemakeScratchImage(TPicture*& image) {

@@ -157,9 +157,8 @@ int ReditSave(void* handle) {
       status = 28;
     }
   }
-  const int exported =
-      rastExportImage(output.file, written, record->FMT, e.fileAnnotation, nullptr,
-                      record->CALLBACK);
+  const int exported = rastExportImage(output.file, written, record->FMT, e.fileAnnotation, nullptr,
+                                       record->CALLBACK);
   if (rotated != nullptr) rastFreeImage(rotated);
   if (exported == 0) {
     DiscardPendingRasterFile(&output);

@@ -16,8 +16,8 @@ enum AutomaticStep { kDeskewStep = 0, kCleanAndSelectStep = 1, kCleanStep = 2, k
 
 const char* const kBeforeLabels[] = {"Before AutoDeskew", "Before AutoCleanIOP",
                                      "Before AutoDespeckle", "", "Before TextExtract"};
-const char* const kAfterLabels[] = {"After AutoDeskew", "After AutoCleanIOP",
-                                    "After AutoDespeckle", "", "After TextExtract"};
+const char* const kAfterLabels[] = {"After AutoDeskew", "After AutoCleanIOP", "After AutoDespeckle",
+                                    "", "After TextExtract"};
 
 // The page of an automatic step replaces the working image; the old one goes unless the step
 // cleaned it in place.

@@ -7,8 +7,8 @@
 
 #include "raster/draw/warp.h"
 #include "raster/picture/mirror.h"
-#include "raster/picture/row_access.h"
 #include "raster/picture/rounded_square_root.h"
+#include "raster/picture/row_access.h"
 #include "raster/picture/sline.h"
 #include "raster/rastedit/redit_handler_steps.h"
 
@@ -137,8 +137,8 @@ std::int32_t MeasureStroke(TPicture* p, std::int32_t lx, std::int32_t ly, std::i
   const std::int32_t s = largestStart - smallestStart;
   if (s != 0) {
     const std::int32_t r = largestRow - smallestRow;
-    std::int32_t scaled = std::int32_t(std::int64_t(width) * 10 * r /
-                                       std::max(RoundedSquareRoot(r * r + s * s), 1));
+    std::int32_t scaled =
+        std::int32_t(std::int64_t(width) * 10 * r / std::max(RoundedSquareRoot(r * r + s * s), 1));
     if (scaled % 10 > 4) scaled += 10;
     width = scaled / 10;
   }
@@ -165,8 +165,8 @@ int ReditWidth(void* handle) {
   const std::int32_t x0 = Nearest(std::max(e.viewport.xmin, p.x - half + 1));
   const std::int32_t y0 = Nearest(std::max(e.viewport.ymin, p.y - half + 1));
   // The window stays inside the picture whatever the viewport says.
-  const std::int32_t x1 = std::min(Nearest(std::min(e.viewport.xmax, double(x0 + d))),
-                                   std::int32_t(w->columns) - 1);
+  const std::int32_t x1 =
+      std::min(Nearest(std::min(e.viewport.xmax, double(x0 + d))), std::int32_t(w->columns) - 1);
   const std::int32_t y1 =
       std::min(Nearest(std::min(e.viewport.ymax, double(y0 + d))), std::int32_t(w->rows) - 1);
   if (x1 < x0 || y1 < y0) return 0;
@@ -177,8 +177,8 @@ int ReditWidth(void* handle) {
   std::int32_t* list = alloc_sline(std::max(piece->columns, piece->rows) + 3);
   int status = 27;
   if (list != nullptr) {
-    const std::int32_t width = MeasureStroke(piece, std::int32_t(p.x) - x0,
-                                             std::int32_t(p.y) - y0, list);
+    const std::int32_t width =
+        MeasureStroke(piece, std::int32_t(p.x) - x0, std::int32_t(p.y) - y0, list);
     if (width > 0) record->WIDTH = width;
     free_sline(list);
     status = 0;

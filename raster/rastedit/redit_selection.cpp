@@ -34,8 +34,22 @@ void CountSelectionCommand(int code) {
 
 bool IsGeometricSelectCode(int code) {
   switch (code) {
-    case 3: case 6: case 9: case 12: case 14: case 19: case 38: case 69: case 70:
-    case 75: case 76: case 77: case 78: case 80: case 81: case 97:
+    case 3:
+    case 6:
+    case 9:
+    case 12:
+    case 14:
+    case 19:
+    case 38:
+    case 69:
+    case 70:
+    case 75:
+    case 76:
+    case 77:
+    case 78:
+    case 80:
+    case 81:
+    case 97:
       return true;
     default:
       return false;
@@ -46,8 +60,8 @@ bool IsGeometricSelectCode(int code) {
 // selection, the highlight when they entered it.
 void ShowUnpicked(bool redo, int erasedColour) {
   RasterEditState& e = Engine();
-  const bool leavesSelection = (e.lastSelectMode == kSelectRemove && redo) ||
-                               (e.lastSelectMode == kSelectAdd && !redo);
+  const bool leavesSelection =
+      (e.lastSelectMode == kSelectRemove && redo) || (e.lastSelectMode == kSelectAdd && !redo);
   ShowWith(e.lastShown, leavesSelection ? erasedColour : e.hlColor, e.fgColor);
 }
 
@@ -423,7 +437,7 @@ geoBox UnionOfBounds(const geoBox& first, const geoBox& second) {
   if (BoundsEmpty(first)) return second;
   if (BoundsEmpty(second)) return first;
   return geoBox{std::min(first.xmin, second.xmin), std::min(first.ymin, second.ymin),
-                   std::max(first.xmax, second.xmax), std::max(first.ymax, second.ymax)};
+                std::max(first.xmax, second.xmax), std::max(first.ymax, second.ymax)};
 }
 
 }  // namespace

@@ -196,8 +196,8 @@ int SelectPolyline(void* handle) {
   geoPolyline line = record->SOURCE;
   const geoBox window = e.searchWindow;
   rastSetGCColor(&e.engineContext, 1);
-  if (rastSelectObjectPolyLines(e.workImage, e.scratchImageA, &line, &window,
-                                &e.engineContext) == 0 &&
+  if (rastSelectObjectPolyLines(e.workImage, e.scratchImageA, &line, &window, &e.engineContext) ==
+          0 &&
       OutOfMemory()) {
     rastOrImage(e.workImage, e.scratchImageA, 1);
     return 27;
@@ -297,10 +297,10 @@ int SelectAlongFigure(int code, void* handle) {
   if (code == REDIT_LINE) {
     line = static_cast<reditLine*>(handle);
     if (line == nullptr) return 0;
-    const double length = std::hypot(line->SOURCE.x2 - line->SOURCE.x1,
-                                     line->SOURCE.y2 - line->SOURCE.y1);
-    found = rastSelectLine(w, a, &line->SOURCE, 0, 0, FigureTolerance(length), &line->RESULT,
-                           &width);
+    const double length =
+        std::hypot(line->SOURCE.x2 - line->SOURCE.x1, line->SOURCE.y2 - line->SOURCE.y1);
+    found =
+        rastSelectLine(w, a, &line->SOURCE, 0, 0, FigureTolerance(length), &line->RESULT, &width);
   } else if (code == REDIT_CIRCLE) {
     circle = static_cast<reditCircle*>(handle);
     if (circle == nullptr) return 0;

@@ -23,10 +23,9 @@ void AddLayerAroundPoint(int number, TPicture* image, TPicture* q, const reditSn
   const std::int64_t x = std::int64_t((record.SOURCE.x - layer->canvasOffsetX) *
                                           (view.xmax - view.xmin) / layer->canvasColumns +
                                       view.xmin);
-  const std::int64_t y =
-      std::int64_t((record.SOURCE.y - record.TOLERANCE - layer->canvasOffsetY) *
-                       (view.ymax - view.ymin) / layer->canvasRows +
-                   view.ymin);
+  const std::int64_t y = std::int64_t((record.SOURCE.y - record.TOLERANCE - layer->canvasOffsetY) *
+                                          (view.ymax - view.ymin) / layer->canvasRows +
+                                      view.ymin);
   const std::int64_t h = std::int64_t(d);
   if (h == 0) return;
   const std::int64_t columns = image->columns;

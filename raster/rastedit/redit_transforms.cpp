@@ -91,8 +91,7 @@ int TransformSelection(const ContentTransform& transform, int preserve) {
   } else {
     rastUndoResetImage(w);
     rastUndoEnableImage(w);
-    if (rastOrImage(w, e.selectImage, 0) == 0 ||
-        rastUndoInquireImage(w, e.scratchImageA) == 0) {
+    if (rastOrImage(w, e.selectImage, 0) == 0 || rastUndoInquireImage(w, e.scratchImageA) == 0) {
       return AbandonSelectionEdit(false);
     }
     ShowWith(e.scratchImageA, e.bgColor, e.fgColor);
@@ -168,8 +167,8 @@ int ReditMove(void* handle) {
   if (record == nullptr) return 0;
   const double dx = std::trunc(record->POINT2.x) - std::trunc(record->POINT1.x);
   const double dy = std::trunc(record->POINT2.y) - std::trunc(record->POINT1.y);
-  return TransformSelection(
-      [dx, dy](TPicture* a) { return rastTranslateImageData(a, dx, dy, 0); }, record->PRESERVE);
+  return TransformSelection([dx, dy](TPicture* a) { return rastTranslateImageData(a, dx, dy, 0); },
+                            record->PRESERVE);
 }
 
 int ReditRotate(void* handle) {

@@ -139,8 +139,8 @@ TEST_F(DrawingScenario, SpeckleSizeMeasuresTheSegment) {
 
 // A stand-in for the object snap: the black pixel nearest to the centre, as mode 8 asks.
 geoPoint lastCentre;
-int NearestBlackPixel(TPicture* picture, const geoPoint* centre, double, int mode,
-                      geoPoint* point, std::int32_t* kind) {
+int NearestBlackPixel(TPicture* picture, const geoPoint* centre, double, int mode, geoPoint* point,
+                      std::int32_t* kind) {
   lastCentre = *centre;
   if ((mode & 8) == 0) return 0;
   if (rastFindClosestBlackPixel(picture, centre, point) == 0) return 0;
@@ -231,7 +231,8 @@ TEST_F(DrawingScenario, EdgeModeOneReplacesAFilledShapeByItsOutline) {
 // place, the page as it was copied into the second picture.
 TPicture* RemoveTopRow(TPicture* page, TPicture* before, int) {
   if (before != nullptr) rastOrImage(before, page, 0);
-  for (std::uint32_t x = 0; x < page->columns; ++x) PutSliceTPicture(page, 0, x, std::int32_t(x), 0);
+  for (std::uint32_t x = 0; x < page->columns; ++x)
+    PutSliceTPicture(page, 0, x, std::int32_t(x), 0);
   return page;
 }
 

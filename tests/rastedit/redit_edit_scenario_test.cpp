@@ -202,7 +202,8 @@ TEST_F(SelectionScenario, CutOfAWindowToThePasteBufferAndItsPaste) {
   ASSERT_EQ(RasterEdit(REDIT_PASTE, &paste), 0);
   BitPicture pasted(64, 96);
   FillBox(pasted, 40, 49, 50, 59);
-  EXPECT_TRUE(Same(EnginePicture(), pasted)) << "lower left corner at column 40, on the row above 60";
+  EXPECT_TRUE(Same(EnginePicture(), pasted))
+      << "lower left corner at column 40, on the row above 60";
   EXPECT_TRUE(Same(Selected(), pasted));
   EXPECT_TRUE(Same(canvas.inColour(kForeground), pasted));
 

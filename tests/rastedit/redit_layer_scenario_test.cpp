@@ -100,7 +100,8 @@ TEST_F(LayerScenario, SaveWithAPendingSelectionKeepsTheSelectedPixels) {
   reditCurRastLayer other{1};
   RasterEdit(REDIT_SET_CUR_RAST_LAYER, &other);
   ASSERT_EQ(Load(name, 0), 0);
-  EXPECT_TRUE(Same(ReadPixels(Engine().workImage), original)) << "the file has the selected pixels too";
+  EXPECT_TRUE(Same(ReadPixels(Engine().workImage), original))
+      << "the file has the selected pixels too";
 }
 
 TEST_F(LayerScenario, SaveRotatedWritesTheTurnedPictureAndKeepsTheWorkingImage) {
@@ -160,11 +161,11 @@ TEST_F(LayerScenario, MissingOrHostileFilesAreRefusedAndTheLayersStayAsTheyWere)
   const std::string huge = folder.file("huge.tif");
   {
     const unsigned char bytes[] = {
-        'I', 'I', 42, 0, 8, 0, 0, 0, 3, 0,
-        0x00, 0x01, 4, 0, 1, 0, 0, 0, 0xff, 0xff, 0xff, 0x7f,  // width
-        0x01, 0x01, 4, 0, 1, 0, 0, 0, 0xff, 0xff, 0xff, 0x7f,  // length
-        0x03, 0x01, 3, 0, 1, 0, 0, 0, 4, 0, 0, 0,              // G4
-        0, 0, 0, 0};
+        'I',  'I',  42, 0, 8, 0, 0,    0,    3,    0,    0x00, 0x01,
+        4,    0,    1,  0, 0, 0, 0xff, 0xff, 0xff, 0x7f,              // width
+        0x01, 0x01, 4,  0, 1, 0, 0,    0,    0xff, 0xff, 0xff, 0x7f,  // length
+        0x03, 0x01, 3,  0, 1, 0, 0,    0,    4,    0,    0,    0,     // G4
+        0,    0,    0,  0};
     std::ofstream(huge, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
   }
   const int hugeAnswer = Load(huge, 0);

@@ -31,9 +31,9 @@ BitPicture Shifted(const BitPicture& picture, int dx, int dy) {
 
 struct Case {
   std::string name;
-  std::function<void()> prepare;   // runs without failures
-  std::function<int()> command;    // runs with the n-th allocation failing
-  BitPicture done;                 // the picture after success
+  std::function<void()> prepare;  // runs without failures
+  std::function<int()> command;   // runs with the n-th allocation failing
+  BitPicture done;                // the picture after success
 };
 
 // Runs the command with the n-th allocation failing for every n until it passes untouched.
@@ -80,7 +80,8 @@ TEST(MemoryScenario, EditsThatRunOutOfMemoryLoseNoPixel) {
        },
        Or(Boxes(), Shifted(leftBox, 5, 30))},
       {"erase", SelectLeftBox, [] { return RasterEdit(REDIT_ERASE, nullptr); }, right},
-      {"paste", [] {
+      {"paste",
+       [] {
          SelectLeftBox();
          reditCut cut{};
          std::snprintf(cut.FN, sizeof cut.FN, "%s", kReditPasteBufferName);

@@ -92,8 +92,12 @@ inline void ShowOnCanvas(std::uint32_t rows, std::uint32_t columns) {
   RasterEdit(REDIT_COLOR, &colours);
   // The current layer's own view is loaded at every display: the lasting zoom is the layer's.
   const int current = Engine().currentLayerIndex;
-  reditLayerZoom zoom{{0.0, 0.0, double(columns), double(rows)}, std::int32_t(rows),
-                      std::int32_t(columns), 0, 0, current};
+  reditLayerZoom zoom{{0.0, 0.0, double(columns), double(rows)},
+                      std::int32_t(rows),
+                      std::int32_t(columns),
+                      0,
+                      0,
+                      current};
   RasterEdit(REDIT_LAYER_ZOOM, &zoom);
   reditLayerVisible visible{1, current};
   RasterEdit(REDIT_SET_LAYER_VISIBLE, &visible);
@@ -179,12 +183,12 @@ inline std::string Describe(const BitPicture& picture) {
 inline ::testing::AssertionResult Same(const BitPicture& actual, const BitPicture& expected) {
   if (actual == expected) return ::testing::AssertionSuccess();
   if (actual.rows != expected.rows || actual.columns != expected.columns) {
-    return ::testing::AssertionFailure() << "got " << Describe(actual) << ", expected "
-                                         << Describe(expected);
+    return ::testing::AssertionFailure()
+           << "got " << Describe(actual) << ", expected " << Describe(expected);
   }
-  return ::testing::AssertionFailure() << "got " << Describe(actual) << ", expected "
-                                       << Describe(expected) << ", differing in "
-                                       << Xor(actual, expected).blackCount() << " pixels";
+  return ::testing::AssertionFailure()
+         << "got " << Describe(actual) << ", expected " << Describe(expected) << ", differing in "
+         << Xor(actual, expected).blackCount() << " pixels";
 }
 
 class EngineScenario : public ::testing::Test {

@@ -1,20 +1,20 @@
-// Whole-picture booleans and row transfer on realistic pages, each next to Leptonica's
-// equivalent on the same pixels. Pages:
-//   E400: a 400-dpi E-size drawing, 13,600 x 17,600, about 3 percent black in long lines;
-//   Text300: a 300-dpi letter-size text page, 2,550 x 3,300, dense small glyph-like blobs.
-// After the usual table a summary gives our time over Leptonica's for every pair.
+// Whole-picture booleans and row transfer on the shared pages (the E-size drawing and the letter
+// text page), each next to Leptonica's equivalent on the same pixels, and the memory the E-size
+// page takes held as a picture next to Leptonica's page. After the usual table a summary gives
+// ours over Leptonica's for every pair.
 #include <benchmark/benchmark.h>
 #include <leptonica/allheaders.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "bench/ratio_reporter.h"
+#include "bench/shared_pages.h"
 #include "raster/picture/booleans.h"
 #include "raster/picture/row_access.h"
 #include "raster/picture/sline.h"
@@ -26,94 +26,8 @@ namespace {
 
 // ---- Pages ----
 
-// Long horizontal and vertical lines of a few pixels' width, some diagonals.
-PIX* DrawingPage(std::uint32_t seed) {
-  const int width = 13600, height = 17600;
-  PIX* pix = pixCreate(width, height, 1);
-  std::mt19937 random(seed);
-  auto uniform = [&](int low, int high) { return low + int(random() % unsigned(high - low + 1)); };
-  for (int i = 0; i < 480; ++i) {
-    int kind = uniform(0, 9);
-    int x = uniform(0, width - 1), y = uniform(0, height - 1);
-    int length = uniform(300, 9000), lineWidth = uniform(2, 7);
-    int x2 = x, y2 = y;
-    if (kind < 9) {
-      (kind < 5 ? x2 : y2) += length;
-    } else {
-      x2 += length / 2;
-      y2 += length / 3;
-    }
-    x2 = std::min(width - 1, x2);
-    y2 = std::min(height - 1, y2);
-    pixRenderLine(pix, x, y, x2, y2, lineWidth, L_SET_PIXELS);
-  }
-  return pix;
-}
-
-// Rows of glyph-sized boxes, each holding a few strokes.
-PIX* TextPage(std::uint32_t seed) {
-  const int width = 2550, height = 3300, margin = 150, pitch = 50, glyphHeight = 28;
-  PIX* pix = pixCreate(width, height, 1);
-  std::mt19937 random(seed);
-  auto uniform = [&](int low, int high) { return low + int(random() % unsigned(high - low + 1)); };
-  for (int top = margin; top + glyphHeight < height - margin; top += pitch) {
-    int x = margin;
-    while (x < width - margin - 30) {
-      int glyphWidth = uniform(14, 24);
-      for (int stroke = uniform(2, 4); stroke > 0; --stroke) {
-        switch (uniform(0, 2)) {
-          case 0: {  // stem
-            int sx = x + uniform(0, glyphWidth - 4);
-            pixRasterop(pix, sx, top, uniform(3, 4), glyphHeight, PIX_SET, nullptr, 0, 0);
-            break;
-          }
-          case 1: {  // bar
-            int sy = top + uniform(0, glyphHeight - 3);
-            pixRasterop(pix, x, sy, glyphWidth, 3, PIX_SET, nullptr, 0, 0);
-            break;
-          }
-          default:  // diagonal
-            pixRenderLine(pix, x, top + glyphHeight - 1, x + glyphWidth - 1, top, 3, L_SET_PIXELS);
-        }
-      }
-      x += glyphWidth + 4 + (uniform(0, 5) == 0 ? 14 : 0);
-    }
-  }
-  return pix;
-}
-
-// The same pixels as a tiled picture; uniform blocks become markers.
-TPicture* TPictureFromPix(PIX* pix) {
-  std::uint32_t width = pixGetWidth(pix), height = pixGetHeight(pix);
-  TPicture* picture = AllocTPicture(height, width);
-  const l_uint32* data = pixGetData(pix);
-  int wpl = pixGetWpl(pix);
-  for (std::uint32_t tr = 0; tr < picture->tileRows; ++tr) {
-    for (std::uint32_t tc = 0; tc < picture->tileColumns; ++tc) {
-      Tile tile;
-      std::uint32_t any = 0, all = 0xFFFFFFFFu;
-      for (std::uint32_t k = 0; k < 32; ++k) {
-        std::uint32_t y = tr * 32 + k;
-        // Leptonica keeps pixel 0 in the word's top bit: our register order.
-        tile.words[k] = y < height ? SwapBytes32(data[std::size_t(y) * wpl + tc]) : 0;
-        any |= tile.words[k];
-        all &= tile.words[k];
-      }
-      TileSlot& slot = picture->rowDirectory[tr][tc];
-      if (any == 0) {
-        slot = kWhiteSlot;
-      } else if (all == 0xFFFFFFFFu) {
-        slot = kBlackSlot;
-      } else {
-        Tile* own = GetTPictureTile(picture);
-        *own = tile;
-        slot = TileAsSlot(own);
-      }
-    }
-  }
-  return picture;
-}
-
+// A shared page and, as the other operand of the booleans, the same page upside down: a second
+// drawing of the same kind and size.
 struct Page {
   PIX* pix;    // destination content
   PIX* other;  // source content
@@ -123,12 +37,12 @@ struct Page {
   double blackPercent;
 };
 
-Page MakePage(PIX* (*draw)(std::uint32_t)) {
+Page MakePage(const shared_pages::Page& shared) {
   Page page;
-  page.pix = draw(1);
-  page.other = draw(2);
-  page.picture = TPictureFromPix(page.pix);
-  page.otherPicture = TPictureFromPix(page.other);
+  page.pix = shared.pix;
+  page.other = pixFlipTB(nullptr, shared.pix);
+  page.picture = shared.picture;
+  page.otherPicture = shared_pages::PictureOf(page.other);
   int width = pixGetWidth(page.pix), height = pixGetHeight(page.pix);
   std::vector<l_int32> starts(width / 2 + 2), ends(width / 2 + 2);
   for (int y = 0; y < height; ++y) {
@@ -138,19 +52,17 @@ Page MakePage(PIX* (*draw)(std::uint32_t)) {
     for (int i = 0; i < n; ++i) runs.insert(runs.end(), {starts[i], ends[i] + 1});
     runs.insert(runs.end(), {-1, -1});
   }
-  l_int32 black = 0;
-  pixCountPixels(page.pix, &black, nullptr);
-  page.blackPercent = 100.0 * black / (double(width) * height);
+  page.blackPercent = shared.blackPercent;
   return page;
 }
 
 const Page& E400() {
-  static const Page page = MakePage(DrawingPage);
+  static const Page page = MakePage(shared_pages::Esize());
   return page;
 }
 
 const Page& Text300() {
-  static const Page page = MakePage(TextPage);
+  static const Page page = MakePage(shared_pages::Letter());
   return page;
 }
 
@@ -259,6 +171,42 @@ void PutRows_leptonica(benchmark::State& state) {
   Describe(state, page);
 }
 
+// ---- Memory: the E-size page held as a picture, next to Leptonica's page ----
+
+// Bytes the allocator hands out, small blocks and mapped ones.
+double BytesInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return double(info.uordblks + info.hblkhd);
+}
+
+// Measured once from main, after the pages were read and before any picture heap was given
+// back (so that no memory freed earlier can hide in the count), reported for every repetition.
+double oursHeldBytes = 0, leptonicaHeldBytes = 0;
+
+void MeasureHeldPages() {
+  double before = BytesInUse();
+  TPicture* picture = shared_pages::PictureOf(shared_pages::Esize().pix);
+  oursHeldBytes = BytesInUse() - before;
+  before = BytesInUse();
+  PIX* pix = pixCopy(nullptr, shared_pages::Esize().pix);
+  leptonicaHeldBytes = BytesInUse() - before;
+  pixDestroy(&pix);
+  FreeTPicture(picture);
+}
+
+void HeldPage_ours(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(oursHeldBytes);
+  state.counters["bytes"] = oursHeldBytes;
+}
+
+void HeldPage_leptonica(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(leptonicaHeldBytes);
+  state.counters["bytes"] = leptonicaHeldBytes;
+}
+
+BENCHMARK(HeldPage_ours)->Iterations(1);
+BENCHMARK(HeldPage_leptonica)->Iterations(1);
+
 void Pages(benchmark::internal::Benchmark* b) {
   b->ArgName("page")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
@@ -274,4 +222,9 @@ BENCHMARK(PutRows_leptonica)->Apply(Pages);
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunBenchmarksWithRatios(argc, argv); }
+int main(int argc, char** argv) {
+  shared_pages::Esize();
+  shared_pages::Letter();
+  MeasureHeldPages();
+  return RunBenchmarksWithRatios(argc, argv);
+}

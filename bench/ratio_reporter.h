@@ -1,46 +1,62 @@
-// The console table of a benchmark run, followed by one line for every pair of benchmarks
-// named X_ours... and X_leptonica... (same suffix): our time over Leptonica's.
+// The console table of a benchmark run, followed by one line for every pair of benchmarks named
+// X_ours... and X_<peer>... (same suffix; the peer is Leptonica or libtiff): the minimum over the
+// repetitions of ours and of the peer, and our minimum over the peer's. Machines shared with
+// other work make single rounds noisy: run with --benchmark_repetitions=5 (or more) and read the
+// minima. A benchmark that reports a "bytes" counter is compared by that counter instead of time.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
-class OursOverLeptonicaReporter : public benchmark::ConsoleReporter {
+class OursOverPeerReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-      times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      const auto bytes = run.counters.find("bytes");
+      const double value = bytes != run.counters.end() ? double(bytes->second)
+                                                       : run.GetAdjustedRealTime();
+      const auto [at, inserted] = minima_.emplace(run.benchmark_name(), value);
+      if (!inserted) at->second = std::min(at->second, value);
+      if (bytes != run.counters.end()) inBytes_[run.benchmark_name()] = true;
     }
     ConsoleReporter::ReportRuns(runs);
   }
 
   void Finalize() override {
     ConsoleReporter::Finalize();
-    for (const auto& [name, ours] : times_) {
+    std::printf("\n%-44s %12s %12s %8s\n", "minimum over repetitions", "ours", "peer", "ratio");
+    for (const auto& [name, ours] : minima_) {
       const std::size_t at = name.find("_ours");
       if (at == std::string::npos) continue;
-      const std::string rest = name.substr(at + 5);
-      const auto found = times_.find(name.substr(0, at) + "_leptonica" + rest);
-      if (found == times_.end() || found->second <= 0) continue;
-      std::printf("%-40s ours / leptonica = %.4f\n", (name.substr(0, at) + rest).c_str(),
-                  ours / found->second);
+      for (const char* peer : {"_leptonica", "_libtiff"}) {
+        const auto found = minima_.find(name.substr(0, at) + peer + name.substr(at + 5));
+        if (found == minima_.end() || found->second <= 0) continue;
+        const bool bytes = inBytes_.count(name) != 0;
+        const double scale = bytes ? 1.0 / (1 << 20) : 1.0;
+        std::printf("%-44s %10.2f%s %10.2f%s %8.3f  (ours / %s)\n",
+                    (name.substr(0, at) + name.substr(at + 5)).c_str(), ours * scale,
+                    bytes ? "MB" : "  ", found->second * scale, bytes ? "MB" : "  ",
+                    ours / found->second, peer + 1);
+      }
     }
   }
 
  private:
-  std::map<std::string, double> times_;
+  std::map<std::string, double> minima_;
+  std::map<std::string, bool> inBytes_;
 };
 
 // A benchmark program's main: runs what the command line selects with the reporter above.
 inline int RunBenchmarksWithRatios(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  OursOverLeptonicaReporter reporter;
+  OursOverPeerReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

@@ -1,80 +1,73 @@
-// Speckle selection (components of at most 4 x 4 pixels) over a 300-dpi letter page with text-like
-// strokes and scanner noise, and over an E-size drawing (400 dpi, 13,600 x 17,600) with lines and
-// dirt, each next to Leptonica's labelling and size selection of the same page (pixSelectBySize,
-// which labels with pixConnComp and keeps the components of the size). After the usual table a
-// summary gives our time over Leptonica's for every pair.
+// Selection on the shared pages (the letter text page and the E-size drawing), each next to
+// Leptonica on the same page: speckles of at most 3 x 3 pixels, the usual despeckle size, next to
+// its labelling and size selection (pixSelectBySize, which labels with pixConnComp and keeps the
+// components of the size); the growth of the page's largest object from one of its pixels next
+// to pixSeedfillBinary from the same pixel. After the usual table a summary gives our time over
+// Leptonica's for every pair.
 #include <benchmark/benchmark.h>
 #include <leptonica/allheaders.h>
 
-#include <cmath>
-#include <random>
 
 #include "bench/ratio_reporter.h"
-#include "raster/draw/fat_line.h"
-#include "raster/draw/rectangle_fill.h"
-#include "raster/picture/row_access.h"
-#include "raster/picture/sline.h"
+#include "bench/shared_pages.h"
 #include "raster/picture/tpicture.h"
 #include "raster/rastedit/scratch_heap.h"
+#include "raster/select/object_growth.h"
 #include "raster/select/window_components.h"
 
 namespace {
 
-constexpr int kSpeckleSize = 3;
+// Width and height at most 3 pixels: the extents (last - first) at most 2.
+constexpr int kSpeckleSize = 2;
 
 struct Page {
   TPicture* picture;
   PIX* pix;
+  SeedPoint largest;  // a pixel of the page's largest 8-connected object
 };
 
-// Strokes of the given widths and lengths, and dots of 1 to 4 pixels scattered over the page.
-TPicture* DrawPage(std::uint32_t rows, std::uint32_t columns, int strokes, int maxLength, int dots,
-                   unsigned seed) {
-  TPicture* picture = AllocTPicture(rows, columns);
-  std::mt19937 random(seed);
-  for (int i = 0; i < strokes; ++i) {
-    const int x = int(random() % columns), y = int(random() % rows);
-    const double angle = double(random() % 360) * M_PI / 180.0;
-    const double length = 10 + double(random() % unsigned(maxLength));
-    DrawFatLineTPicture(picture, x, y, int(x + length * std::cos(angle)),
-                        int(y + length * std::sin(angle)), 2 + int(random() % 5), 1);
+// A black pixel of the component with the most pixels.
+SeedPoint LargestObjectPixel(PIX* pix) {
+  BOXA* boxes = nullptr;
+  PIXA* components = nullptr;
+  boxes = pixConnComp(pix, &components, 8);
+  l_int32 best = -1, most = 0;
+  for (l_int32 i = 0; i < pixaGetCount(components); ++i) {
+    PIX* component = pixaGetPix(components, i, L_CLONE);
+    l_int32 count = 0;
+    pixCountPixels(component, &count, nullptr);
+    if (count > most) most = count, best = i;
+    pixDestroy(&component);
   }
-  for (int i = 0; i < dots; ++i) {
-    const std::uint32_t x = random() % (columns - 4), y = random() % (rows - 4);
-    const std::uint32_t side = random() % 4;
-    FillRectangleTPicture(picture, x, y, x + side, y + side, 1);
+  PIX* component = pixaGetPix(components, best, L_CLONE);
+  l_int32 x0 = 0, y0 = 0;
+  boxaGetBoxGeometry(boxes, best, &x0, &y0, nullptr, nullptr);
+  SeedPoint seed{-1, -1};
+  for (l_int32 y = 0; y < pixGetHeight(component) && seed.row < 0; ++y) {
+    for (l_int32 x = 0; x < pixGetWidth(component); ++x) {
+      l_uint32 value = 0;
+      pixGetPixel(component, x, y, &value);
+      if (value != 0) {
+        seed = SeedPoint{x0 + x, y0 + y};
+        break;
+      }
+    }
   }
-  return picture;
-}
-
-PIX* PixFromPicture(TPicture* picture) {
-  PIX* pix = pixCreate(int(picture->columns), int(picture->rows), 1);
-  std::int32_t* runs = alloc_sline(picture->columns);
-  for (std::uint32_t row = 0; row < picture->rows; ++row) {
-    GetSlineTPicture(picture, row, runs, 0, picture->columns - 1, nullptr);
-    l_uint32* line = pixGetData(pix) + std::size_t(row) * pixGetWpl(pix);
-    for (const std::int32_t* run = runs; run[0] != kSlineEnd; run += 2)
-      for (std::int32_t x = run[0]; x < run[1]; ++x) SET_DATA_BIT(line, x);
-  }
-  free_sline(runs);
-  return pix;
+  pixDestroy(&component);
+  pixaDestroy(&components);
+  boxaDestroy(&boxes);
+  return seed;
 }
 
 const Page& LetterPage() {
-  static const Page page = [] {
-    RastScratchScope scratch;
-    TPicture* picture = DrawPage(3300, 2550, 6000, 60, 40000, 51);
-    return Page{picture, PixFromPicture(picture)};
-  }();
+  static const Page page{shared_pages::Letter().picture, shared_pages::Letter().pix,
+                         LargestObjectPixel(shared_pages::Letter().pix)};
   return page;
 }
 
 const Page& DrawingPage() {
-  static const Page page = [] {
-    RastScratchScope scratch;
-    TPicture* picture = DrawPage(17600, 13600, 3000, 4000, 200000, 53);
-    return Page{picture, PixFromPicture(picture)};
-  }();
+  static const Page page{shared_pages::Esize().picture, shared_pages::Esize().pix,
+                         LargestObjectPixel(shared_pages::Esize().pix)};
   return page;
 }
 
@@ -104,6 +97,51 @@ void Speckles_leptonica(benchmark::State& state, const Page& (*make)()) {
   }
 }
 
+// The object grows out of a fresh copy of the page (growth paints it in the source).
+void SeedFill_ours(benchmark::State& state, const Page& (*make)()) {
+  const Page& page = make();
+  TPicture* target = AllocRegisterTPicture(page.picture);
+  const PixelWindow all{0, 0, std::int32_t(page.picture->columns) - 1,
+                        std::int32_t(page.picture->rows) - 1};
+  SeedPoint seed = page.largest;
+  const SeedList seeds{1, &seed};
+  for (auto _ : state) {
+    state.PauseTiming();
+    TPicture* source = CopyTPicture(page.picture);
+    ClearTPicture(target);
+    state.ResumeTiming();
+    {
+      RastScratchScope scratch;
+      benchmark::DoNotOptimize(SelectObjectTPicture(source, target, all, 1, &seeds));
+    }
+    state.PauseTiming();
+    FreeTPicture(source);
+    state.ResumeTiming();
+  }
+  FreeTPicture(target);
+}
+
+void SeedFill_leptonica(benchmark::State& state, const Page& (*make)()) {
+  const Page& page = make();
+  PIX* seed = pixCreateTemplate(page.pix);
+  pixSetPixel(seed, page.largest.column, page.largest.row, 1);
+  for (auto _ : state) {
+    PIX* filled = pixSeedfillBinary(nullptr, seed, page.pix, 8);
+    state.PauseTiming();
+    pixDestroy(&filled);
+    state.ResumeTiming();
+  }
+  pixDestroy(&seed);
+}
+
+BENCHMARK_CAPTURE(SeedFill_ours, _letter300, LetterPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(SeedFill_leptonica, _letter300, LetterPage)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(SeedFill_ours, _esize, DrawingPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(SeedFill_leptonica, _esize, DrawingPage)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(Speckles_ours, _letter300, LetterPage)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -117,4 +155,8 @@ BENCHMARK_CAPTURE(Speckles_leptonica, _esize, DrawingPage)
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunBenchmarksWithRatios(argc, argv); }
+int main(int argc, char** argv) {
+  LetterPage();  // read, converted and searched before anything is timed
+  DrawingPage();
+  return RunBenchmarksWithRatios(argc, argv);
+}

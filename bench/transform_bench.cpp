@@ -1,100 +1,33 @@
-// Whole-picture transforms of a 400-dpi E-size drawing (13,600 x 17,600), each next to the
-// Leptonica operation that does the same job on the same pixels: rotation by 0.7 and by 30
-// degrees, a quarter turn, the transpose, 2x shrink and 2x enlargement; and the display scaler
-// delivering the whole page into a 1920 x 1080 window. A closing table gives our time over
-// Leptonica's for every pair.
+// Whole-picture transforms of the shared pages (the E-size drawing and the letter page), each
+// next to the Leptonica operation that does the same job on the same pixels: rotation by 0.7
+// degrees (Leptonica's 2-shear rotation) and by 28 degrees (its 3-shear rotation of the page
+// embedded for the turn), a quarter turn, the transpose, 2x shrink and 2x enlargement; and the
+// display scaler delivering the whole E-size page into a 1920 x 1080 window. A closing table
+// gives our time over Leptonica's for every pair.
 #include <benchmark/benchmark.h>
 #include <leptonica/allheaders.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <map>
-#include <random>
-#include <string>
 
 #include "bench/ratio_reporter.h"
+#include "bench/shared_pages.h"
 #include "raster/picture/display_scaler.h"
 #include "raster/picture/mirror.h"
 #include "raster/picture/quarter_turn.h"
 #include "raster/picture/rotate.h"
 #include "raster/picture/scale.h"
-#include "raster/picture/tile_kernels.h"
 #include "raster/picture/tpicture.h"
 #include "raster/rastedit/scratch_heap.h"
 
 namespace {
 
-constexpr int kWidth = 13600, kHeight = 17600;
+using shared_pages::Page;
 
-// A drawing: a frame, long thick lines in both directions, some slanted ones and a title block
-// of dense small marks; about 3 percent black.
-PIX* DrawingPage() {
-  PIX* pix = pixCreate(kWidth, kHeight, 1);
-  std::mt19937 random(7);
-  auto pick = [&](int low, int high) { return low + int(random() % unsigned(high - low + 1)); };
-  BOX* frame = boxCreate(100, 100, kWidth - 200, kHeight - 200);
-  pixRenderBox(pix, frame, 12, L_SET_PIXELS);
-  boxDestroy(&frame);
-  for (int i = 0; i < 500; ++i) {
-    int x = pick(200, kWidth - 200), y = pick(200, kHeight - 200), length = pick(400, 8000);
-    int x2 = x, y2 = y;
-    switch (i % 7) {
-      case 0: x2 += length / 2, y2 += length / 5; break;
-      case 1: case 2: case 3: x2 += length; break;
-      default: y2 += length;
-    }
-    pixRenderLine(pix, x, y, std::min(x2, kWidth - 150), std::min(y2, kHeight - 150), pick(2, 7),
-                  L_SET_PIXELS);
-  }
-  for (int y = kHeight - 1900; y < kHeight - 300; y += 40)
-    for (int x = kWidth - 5200; x < kWidth - 300; x += pick(16, 26))
-      pixRasterop(pix, x, y, pick(3, 12), pick(6, 24), PIX_SET, nullptr, 0, 0);
-  return pix;
-}
+const Page& PageOf(const benchmark::State& state) { return shared_pages::ByIndex(state.range(0)); }
 
-// The same pixels as a tiled picture; uniform blocks become markers.
-TPicture* PictureOf(PIX* pix) {
-  TPicture* picture = AllocTPicture(pixGetHeight(pix), pixGetWidth(pix));
-  const l_uint32* data = pixGetData(pix);
-  const int wpl = pixGetWpl(pix);
-  for (std::uint32_t i = 0; i < picture->tileRows; ++i) {
-    for (std::uint32_t j = 0; j < picture->tileColumns; ++j) {
-      Tile block;
-      std::uint32_t any = 0, all = ~0u;
-      for (std::uint32_t k = 0; k < 32; ++k) {
-        std::uint32_t y = i * 32 + k;
-        // Leptonica's pixel 0 is the word's top bit, which is register order here.
-        block.words[k] = y < picture->rows ? SwapBytes32(data[std::size_t(y) * wpl + j]) : 0;
-        any |= block.words[k];
-        all &= block.words[k];
-      }
-      TileSlot slot = any == 0 ? kWhiteSlot : all == ~0u ? kBlackSlot : 0;
-      if (slot == 0 && any != 0) {
-        Tile* tile = GetTPictureTile(picture);
-        *tile = block;
-        slot = TileAsSlot(tile);
-      }
-      picture->rowDirectory[i][j] = slot;
-    }
-  }
-  return picture;
-}
-
-struct Page {
-  PIX* pix = DrawingPage();
-  TPicture* picture = PictureOf(pix);
-};
-
-const Page& page() {
-  static const Page instance;
-  return instance;
-}
-
-void Describe(benchmark::State& state) {
-  l_int32 black = 0;
-  pixCountPixels(page().pix, &black, nullptr);
-  state.counters["black%"] = 100.0 * black / (double(kWidth) * kHeight);
-}
+void Describe(benchmark::State& state) { state.counters["black%"] = PageOf(state).blackPercent; }
 
 constexpr double kDegree = 3.141592653589793 / 180;
 
@@ -103,7 +36,7 @@ constexpr double kDegree = 3.141592653589793 / 180;
 void Rotate_ours(benchmark::State& state, double degrees) {
   RastScratchScope scratch;
   for (auto _ : state) {
-    TPicture* rotated = RotateTPicture(page().picture, degrees * kDegree, 1);
+    TPicture* rotated = RotateTPicture(PageOf(state).picture, degrees * kDegree, 1);
     state.PauseTiming();
     FreeTPicture(rotated);
     state.ResumeTiming();
@@ -111,10 +44,14 @@ void Rotate_ours(benchmark::State& state, double degrees) {
   Describe(state);
 }
 
-void Rotate_leptonica(benchmark::State& state, double degrees) {
+// Leptonica's 2-shear rotation (what its shear rotation chooses for small angles), the page
+// first embedded in a white frame large enough for the turned page, as pixRotate does.
+void Rotate07_leptonica(benchmark::State& state) {
+  const Page& page = PageOf(state);
+  const float angle = float(0.7 * kDegree);
   for (auto _ : state) {
-    PIX* rotated = pixRotate(page().pix, float(degrees * kDegree), L_ROTATE_SHEAR, L_BRING_IN_WHITE,
-                             kWidth, kHeight);
+    PIX* rotated = pixRotate(page.pix, angle, L_ROTATE_SHEAR, L_BRING_IN_WHITE,
+                             pixGetWidth(page.pix), pixGetHeight(page.pix));
     state.PauseTiming();
     pixDestroy(&rotated);
     state.ResumeTiming();
@@ -122,17 +59,32 @@ void Rotate_leptonica(benchmark::State& state, double degrees) {
   Describe(state);
 }
 
+// Leptonica's 3-shear rotation about the centre of the page embedded for the turn.
+void Rotate28_leptonica(benchmark::State& state) {
+  const Page& page = PageOf(state);
+  const float angle = float(28 * kDegree);
+  for (auto _ : state) {
+    PIX* embedded = pixEmbedForRotation(page.pix, angle, L_BRING_IN_WHITE,
+                                        pixGetWidth(page.pix), pixGetHeight(page.pix));
+    PIX* rotated = pixRotate3Shear(embedded, pixGetWidth(embedded) / 2, pixGetHeight(embedded) / 2,
+                                   angle, L_BRING_IN_WHITE);
+    state.PauseTiming();
+    pixDestroy(&rotated);
+    pixDestroy(&embedded);
+    state.ResumeTiming();
+  }
+  Describe(state);
+}
+
 void Rotate07_ours(benchmark::State& state) { Rotate_ours(state, 0.7); }
-void Rotate07_leptonica(benchmark::State& state) { Rotate_leptonica(state, 0.7); }
-void Rotate30_ours(benchmark::State& state) { Rotate_ours(state, 30); }
-void Rotate30_leptonica(benchmark::State& state) { Rotate_leptonica(state, 30); }
+void Rotate28_ours(benchmark::State& state) { Rotate_ours(state, 28); }
 
 // ---- Quarter turn and transpose, in place on a fresh copy ----
 
 void InPlace(benchmark::State& state, int (*operation)(TPicture*)) {
   for (auto _ : state) {
     state.PauseTiming();
-    TPicture* copy = CopyTPicture(page().picture);
+    TPicture* copy = CopyTPicture(PageOf(state).picture);
     state.ResumeTiming();
     benchmark::DoNotOptimize(operation(copy));
     state.PauseTiming();
@@ -147,7 +99,7 @@ void Transpose_ours(benchmark::State& state) { InPlace(state, MirrorDiagonalTPic
 
 void QuarterTurn_leptonica(benchmark::State& state) {
   for (auto _ : state) {
-    PIX* turned = pixRotate90(page().pix, 1);
+    PIX* turned = pixRotate90(PageOf(state).pix, 1);
     state.PauseTiming();
     pixDestroy(&turned);
     state.ResumeTiming();
@@ -158,7 +110,7 @@ void QuarterTurn_leptonica(benchmark::State& state) {
 // Leptonica has no transpose: a quarter turn and a left-right flip.
 void Transpose_leptonica(benchmark::State& state) {
   for (auto _ : state) {
-    PIX* turned = pixRotate90(page().pix, 1);
+    PIX* turned = pixRotate90(PageOf(state).pix, 1);
     pixFlipLR(turned, turned);
     state.PauseTiming();
     pixDestroy(&turned);
@@ -172,7 +124,7 @@ void Transpose_leptonica(benchmark::State& state) {
 void Scale_ours(benchmark::State& state, double factor) {
   RastScratchScope scratch;
   for (auto _ : state) {
-    TPicture* scaled = ScaleTPicture(page().picture, factor, factor, 1);
+    TPicture* scaled = ScaleTPicture(PageOf(state).picture, factor, factor, 1);
     state.PauseTiming();
     FreeTPicture(scaled);
     state.ResumeTiming();
@@ -185,7 +137,7 @@ void Enlarge2_ours(benchmark::State& state) { Scale_ours(state, 2); }
 
 void Shrink2_leptonica(benchmark::State& state) {
   for (auto _ : state) {
-    PIX* reduced = pixReduceRankBinary2(page().pix, 1, nullptr);
+    PIX* reduced = pixReduceRankBinary2(PageOf(state).pix, 1, nullptr);
     state.PauseTiming();
     pixDestroy(&reduced);
     state.ResumeTiming();
@@ -195,7 +147,7 @@ void Shrink2_leptonica(benchmark::State& state) {
 
 void Enlarge2_leptonica(benchmark::State& state) {
   for (auto _ : state) {
-    PIX* expanded = pixExpandBinaryReplicate(page().pix, 2, 2);
+    PIX* expanded = pixExpandBinaryReplicate(PageOf(state).pix, 2, 2);
     state.PauseTiming();
     pixDestroy(&expanded);
     state.ResumeTiming();
@@ -206,6 +158,7 @@ void Enlarge2_leptonica(benchmark::State& state) {
 // ---- The display: the whole page fitted into a 1920 x 1080 window ----
 
 constexpr int kCanvasRows = 1080;
+constexpr int kWidth = 13600, kHeight = 17600;  // the E-size page
 constexpr int kCanvasColumns = 1080 * kWidth / kHeight;  // 834
 constexpr int kWindowOffset = (1920 - kCanvasColumns) / 2;
 
@@ -225,7 +178,7 @@ void DisplayRuns_ours(benchmark::State& state) {
   RastScratchScope scratch;
   Screen screen{};
   for (auto _ : state)
-    benchmark::DoNotOptimize(ScaleTPictureWindow(page().picture, &screen, screen.runs, NextRunRow,
+    benchmark::DoNotOptimize(ScaleTPictureWindow(PageOf(state).picture, &screen, screen.runs, NextRunRow,
                                                  nullptr, nullptr, 0, kWindowOffset, kCanvasRows,
                                                  kCanvasColumns, 0, 0, kHeight, kWidth));
   Describe(state);
@@ -235,7 +188,7 @@ void DisplayBitmap_ours(benchmark::State& state) {
   RastScratchScope scratch;
   Screen screen{};
   for (auto _ : state)
-    benchmark::DoNotOptimize(ScaleTPictureWindow(page().picture, &screen, nullptr, nullptr,
+    benchmark::DoNotOptimize(ScaleTPictureWindow(PageOf(state).picture, &screen, nullptr, nullptr,
                                                  screen.bits, NextBitmapRow, 0, 0, kCanvasRows,
                                                  kCanvasColumns, 0, 0, kHeight, kWidth));
   Describe(state);
@@ -246,7 +199,7 @@ void DisplayBitmap_ours(benchmark::State& state) {
 void DisplayBitmap_leptonica(benchmark::State& state) {
   const float scale = float(kCanvasRows) / kHeight;
   for (auto _ : state) {
-    PIX* scaled = pixScaleBinary(page().pix, scale, scale);
+    PIX* scaled = pixScaleBinary(PageOf(state).pix, scale, scale);
     state.PauseTiming();
     pixDestroy(&scaled);
     state.ResumeTiming();
@@ -254,27 +207,33 @@ void DisplayBitmap_leptonica(benchmark::State& state) {
   Describe(state);
 }
 
-void Timed(benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->UseRealTime(); }
+void Pages(benchmark::internal::Benchmark* b) {
+  b->ArgName("page")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+void Esize(benchmark::internal::Benchmark* b) {
+  b->ArgName("page")->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
 
-BENCHMARK(Rotate07_ours)->Apply(Timed);
-BENCHMARK(Rotate07_leptonica)->Apply(Timed);
-BENCHMARK(Rotate30_ours)->Apply(Timed);
-BENCHMARK(Rotate30_leptonica)->Apply(Timed);
-BENCHMARK(QuarterTurn_ours)->Apply(Timed);
-BENCHMARK(QuarterTurn_leptonica)->Apply(Timed);
-BENCHMARK(Transpose_ours)->Apply(Timed);
-BENCHMARK(Transpose_leptonica)->Apply(Timed);
-BENCHMARK(Shrink2_ours)->Apply(Timed);
-BENCHMARK(Shrink2_leptonica)->Apply(Timed);
-BENCHMARK(Enlarge2_ours)->Apply(Timed);
-BENCHMARK(Enlarge2_leptonica)->Apply(Timed);
-BENCHMARK(DisplayRuns_ours)->Apply(Timed);
-BENCHMARK(DisplayBitmap_ours)->Apply(Timed);
-BENCHMARK(DisplayBitmap_leptonica)->Apply(Timed);
+BENCHMARK(Rotate07_ours)->Apply(Pages);
+BENCHMARK(Rotate07_leptonica)->Apply(Pages);
+BENCHMARK(Rotate28_ours)->Apply(Pages);
+BENCHMARK(Rotate28_leptonica)->Apply(Pages);
+BENCHMARK(QuarterTurn_ours)->Apply(Pages);
+BENCHMARK(QuarterTurn_leptonica)->Apply(Pages);
+BENCHMARK(Transpose_ours)->Apply(Pages);
+BENCHMARK(Transpose_leptonica)->Apply(Pages);
+BENCHMARK(Shrink2_ours)->Apply(Pages);
+BENCHMARK(Shrink2_leptonica)->Apply(Pages);
+BENCHMARK(Enlarge2_ours)->Apply(Pages);
+BENCHMARK(Enlarge2_leptonica)->Apply(Pages);
+BENCHMARK(DisplayRuns_ours)->Apply(Esize);
+BENCHMARK(DisplayBitmap_ours)->Apply(Esize);
+BENCHMARK(DisplayBitmap_leptonica)->Apply(Esize);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  page();  // drawn and converted before anything is timed
+  shared_pages::Esize();  // read and converted before anything is timed
+  shared_pages::Letter();
   return RunBenchmarksWithRatios(argc, argv);
 }

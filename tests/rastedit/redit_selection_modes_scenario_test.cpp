@@ -2,6 +2,7 @@
 // speckles, previous and apply; then the transforms of a selection and deskew's rotation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -216,6 +217,46 @@ TEST_F(SelectionModes, UnpickAfterTheModeChangedPutsThePixelsBack) {
   ASSERT_EQ(RasterEdit(REDIT_UNPICK, nullptr), 0);
   EXPECT_TRUE(Same(Selected(), afterRemove));
   EXPECT_TRUE(Same(EnginePicture(), ThreeObjects()));
+}
+
+TEST_F(SelectionModes, WhiteSpecklesAreFilledAtTheEnd) {
+  BitPicture picture(64, 96);
+  FillBox(picture, 10, 10, 50, 40);
+  picture.set(20, 20, 0);
+  picture.set(30, 25, 0);
+  picture.set(31, 25, 0);
+  OpenLayer(0, picture);
+  ShowOnCanvas(64, 96);
+  reditSpeckle speckle{3, 3, 0};
+  ASSERT_EQ(RasterEdit(REDIT_SPECKLE, &speckle), 0);
+  reditWindow window{{0, 0, 95, 63}};
+  ASSERT_EQ(RasterEdit(REDIT_WINDOW, &window), 0);
+  EXPECT_EQ(Selected().blackCount(), 3u) << "the holes, as black pixels";
+  EXPECT_EQ(canvas.inColour(kHighlight).blackCount(), 3u);
+  ASSERT_EQ(RasterEdit(REDIT_SPECK_END, nullptr), 0);
+  EXPECT_TRUE(Same(EnginePicture(), Only(10, 10, 50, 40)));
+}
+
+TEST_F(SelectionModes, DeskewTurnsTheSelectionLevel) {
+  BitPicture picture(96, 128);
+  for (std::uint32_t x = 10; x < 110; ++x) FillBox(picture, x, 60 - x / 10, x, 61 - x / 10);
+  FillBox(picture, 5, 85, 15, 90);
+  OpenLayer(0, picture);
+  StartAdding();
+  reditWindow window{{0, 40, 127, 70}};
+  ASSERT_EQ(RasterEdit(REDIT_WINDOW, &window), 0);
+  const double skew = std::atan2(10.0, 100.0);  // the line rises 10 rows over 100 columns
+  reditDeskew deskew{skew, {60, 55}};
+  ASSERT_EQ(RasterEdit(REDIT_DESKEW, &deskew), 0);
+  StartAdding();
+  ASSERT_EQ(RasterEdit(REDIT_PREVIOUS, nullptr), 0);
+  const BitPicture level = Selected();
+  std::uint32_t top = level.rows, bottom = 0;
+  for (std::uint32_t y = 0; y < level.rows; ++y)
+    for (std::uint32_t x = 0; x < level.columns; ++x)
+      if (level.at(x, y)) top = std::min(top, y), bottom = std::max(bottom, y);
+  EXPECT_LE(bottom - top, 4u) << "the line lies level after the turn";
+  EXPECT_EQ(ReadPixels(Engine().workImage).at(10, 87), 1) << "the rest stays where it was";
 }
 
 TEST(DeskewRotation, TheSmallestTurnToHorizontalOrVertical) {

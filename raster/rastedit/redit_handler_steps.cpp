@@ -32,6 +32,19 @@ bool BeginSelectionEdit() {
   return true;
 }
 
+void MergePendingSelection() {
+  RasterEditState& e = Engine();
+  if (e.workImage == nullptr || e.selectImage == nullptr) return;
+  MaterialiseAllSelection();
+  if (e.selectMode == kSelectRemove) {
+    ExchangeWorkAndSelection();
+    e.selectMode = kSelectNone;
+  }
+  rastUndoDisableImage(e.workImage);
+  rastUndoDisableImage(e.selectImage);
+  if (rastOrImage(e.workImage, e.selectImage, 1) == 0) rastOrImage(e.workImage, e.selectImage, 0);
+}
+
 bool RemakeScratchImageA() { return RemakeScratchImage(Engine().scratchImageA); }
 
 bool RemakeScratchImageB() { return RemakeScratchImage(Engine().scratchImageB); }

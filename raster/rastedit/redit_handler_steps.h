@@ -23,6 +23,10 @@ void ExchangeWorkAndSelection();
 // done (false). Otherwise a lazy select-all is resolved and, in remove mode, the working and
 // selection images are exchanged back (the select mode then is none).
 bool BeginSelectionEdit();
+// A pending selection becomes part of the working image, for the steps that are about to let
+// the selection image go or reuse it: after it the true working image holds every pixel and the
+// selection image is empty; remove mode has ended.
+void MergePendingSelection();
 // Replaces scratch image A (or B) by a new empty image like the working image; false when it
 // cannot be made.
 bool RemakeScratchImageA();

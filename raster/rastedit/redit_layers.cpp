@@ -112,30 +112,12 @@ int ReditCreate(void* handle) {
   return InstallWorkImage(image, nullptr, 0);
 }
 
-namespace {
-
-// A pending selection joins the picture before it is written.
-void CommitPendingSelection() {
-  RasterEditState& e = Engine();
-  if (e.workImage == nullptr || e.selectImage == nullptr) return;
-  MaterialiseAllSelection();
-  if (e.selectMode == kSelectRemove) {
-    ExchangeWorkAndSelection();
-    e.selectMode = kSelectNone;
-  }
-  rastUndoDisableImage(e.workImage);
-  rastUndoDisableImage(e.selectImage);
-  rastOrImage(e.workImage, e.selectImage, 0);
-}
-
-}  // namespace
-
 int ReditSave(void* handle) {
   RasterEditState& e = Engine();
   const auto* record = static_cast<const reditSave*>(handle);
   if (e.workImage == nullptr) return 20;
   if (record == nullptr) return 19;
-  CommitPendingSelection();
+  MergePendingSelection();
   if (e.selectImage != nullptr) {
     rastClearImage(e.scratchImageA);
     rastClearImage(e.scratchImageB);
@@ -215,7 +197,7 @@ int MakeLayerCurrent(int number) {
   RasterLayer* record = GetLayerRecord(number);
   if (record == nullptr) return 0;
   // The layer keeps a pending selection as part of its picture: its images go now.
-  CommitPendingSelection();
+  MergePendingSelection();
   if (e.currentLayer != nullptr) {
     e.currentLayer->image = e.workImage;
     e.currentLayer->context = e.engineContext;

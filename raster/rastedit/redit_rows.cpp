@@ -54,8 +54,13 @@ int ReditWriteRowWords(void* handle) {
 
 int ReditWarp(void* handle) {
   auto* record = static_cast<reditWarp*>(handle);
-  if (record == nullptr || record->numberOfPoints == 0 || Engine().workImage == nullptr) return 0;
-  return WarpTPicture(record);
+  RasterEditState& e = Engine();
+  if (record == nullptr || record->numberOfPoints == 0 || e.workImage == nullptr) return 0;
+  // The warp reuses the selection image for the picture it replaces: a pending selection joins
+  // the working image first, so that no selected pixel is lost.
+  MergePendingSelection();
+  const int status = WarpTPicture(record);
+  return status;
 }
 
 namespace {

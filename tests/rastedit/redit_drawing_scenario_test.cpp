@@ -43,6 +43,21 @@ TEST_F(DrawingScenario, RowsWrittenAsWordsReadBackIdentically) {
   EXPECT_EQ(RasterEdit(101, &back), 20) << "no working image";
 }
 
+TEST_F(DrawingScenario, AnIdentityWarpWithAPendingSelectionChangesNoPixel) {
+  BitPicture picture(64, 64);
+  FillBox(picture, 10, 10, 20, 20);
+  FillBox(picture, 40, 40, 50, 50);
+  OpenLayer(0, picture);
+  ASSERT_EQ(SelectWindow(0, 0, 30, 30), 0);
+  ASSERT_EQ(RasterEdit(REDIT_REMOVE, nullptr), 0);
+  std::vector<geoPoint> from = {{32, 32}};
+  std::vector<geoPoint> to = {{32, 32}};
+  reditWarp warp{1, 1, from.data(), to.data()};
+  ASSERT_EQ(RasterEdit(REDIT_WARP, &warp), 0);
+  EXPECT_TRUE(Same(EnginePicture(), picture)) << "the selected pixels joined the picture first";
+  EXPECT_TRUE(Same(ReadPixels(Engine().workImage), picture));
+}
+
 TEST_F(DrawingScenario, FiguresBurntInAPassAreMergedAndUndoneTogether) {
   BitPicture empty(64, 64);
   OpenLayer(0, empty);

@@ -1,5 +1,7 @@
 #include "platform/host/editor/sysvars.h"
 
+#include "platform/host/editor/drawing_variables.h"
+
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -21,6 +23,8 @@ struct SysVar {
   double real = 0;
   double point[3] = {0, 0, 0};
   std::wstring text;
+  SysVarGetter get;  // set for a variable that follows the working drawing
+  SysVarSetter set;
 };
 
 std::wstring Upper(std::wstring text) {
@@ -92,18 +96,25 @@ bool Assign(SysVar& var, const std::wstring& text, std::string& error) {
   return false;
 }
 
+// The shortest text that reads back as the same double.
+std::wstring Shortest(double value) {
+  wchar_t buffer[64];
+  for (int digits = 15; digits <= 17; ++digits) {
+    std::swprintf(buffer, 64, L"%.*g", digits, value);
+    if (std::wcstod(buffer, nullptr) == value) break;
+  }
+  return buffer;
+}
+
 std::wstring Format(const SysVar& var) {
-  wchar_t buffer[128];
   switch (var.type) {
     case SysVarType::kShort:
     case SysVarType::kLong:
       return std::to_wstring(var.integer);
     case SysVarType::kReal:
-      std::swprintf(buffer, 128, L"%.10g", var.real);
-      return buffer;
+      return Shortest(var.real);
     case SysVarType::kPoint:
-      std::swprintf(buffer, 128, L"%.10g,%.10g,%.10g", var.point[0], var.point[1], var.point[2]);
-      return buffer;
+      return Shortest(var.point[0]) + L"," + Shortest(var.point[1]) + L"," + Shortest(var.point[2]);
     case SysVarType::kString:
       return var.text;
   }
@@ -158,8 +169,39 @@ std::map<std::wstring, SysVar>& Table() {
 }
 
 SysVar* Find(const std::wstring& name) {
+  // The drawing's variables are linked once, on the first look-up (linking looks them up too).
+  static bool linking = false;
+  if (!linking) {
+    linking = true;
+    LinkDrawingSysVars();
+  }
   auto found = Table().find(Upper(name));
   return found == Table().end() ? nullptr : &found->second;
+}
+
+// The variable with its current value (a linked one asks where its value lives).
+SysVar Resolved(const SysVar& var) {
+  SysVar now = var;
+  if (var.get) {
+    if (std::optional<std::wstring> text = var.get()) {
+      std::string ignored;
+      Assign(now, *text, ignored);
+    }
+  }
+  return now;
+}
+
+// Stores a checked value: a linked variable hands it on, others keep it.
+bool Store(SysVar& var, const SysVar& changed, std::string& error) {
+  if (var.get) {
+    if (!var.set) {
+      error = "variable is read-only";
+      return false;
+    }
+    return var.set(Format(changed), error);
+  }
+  var = changed;
+  return true;
 }
 
 ZCHAR* CopyText(const std::wstring& text) {
@@ -194,14 +236,13 @@ bool SetSysVarFromText(const std::wstring& name, const std::wstring& text, std::
   }
   SysVar changed = *var;
   if (!Assign(changed, text, error)) return false;
-  *var = changed;
-  return true;
+  return Store(*var, changed, error);
 }
 
 std::wstring SysVarAsText(const std::wstring& name, bool* found) {
   const SysVar* var = Find(name);
   if (found != nullptr) *found = var != nullptr;
-  return var != nullptr ? Format(*var) : std::wstring();
+  return var != nullptr ? Format(Resolved(*var)) : std::wstring();
 }
 
 void SetHostString(const std::wstring& name, const std::wstring& value) {
@@ -229,8 +270,17 @@ void ResetSysVars() {
 bool SysVarPoint(const std::wstring& name, double point[3]) {
   const SysVar* var = Find(name);
   if (var == nullptr || var->type != SysVarType::kPoint) return false;
-  for (int i = 0; i < 3; ++i) point[i] = var->point[i];
+  SysVar now = Resolved(*var);
+  for (int i = 0; i < 3; ++i) point[i] = now.point[i];
   return true;
+}
+
+void LinkSysVar(const std::wstring& name, SysVarGetter get, SysVarSetter set) {
+  SysVar* var = Find(name);
+  if (var == nullptr) return;
+  var->readOnly = !set;
+  var->get = std::move(get);
+  var->set = std::move(set);
 }
 
 void SetSysVarPoint(const std::wstring& name, const double point[3]) {
@@ -244,8 +294,10 @@ void SetSysVarPoint(const std::wstring& name, const double point[3]) {
 int zcedGetVar(const ZCHAR* name, resbuf* result) {
   using jovhost::SysVarType;
   if (name == nullptr || result == nullptr) return RTERROR;
-  const jovhost::SysVar* var = jovhost::Find(name);
-  if (var == nullptr) return RTERROR;
+  const jovhost::SysVar* found = jovhost::Find(name);
+  if (found == nullptr) return RTERROR;
+  const jovhost::SysVar now = jovhost::Resolved(*found);
+  const jovhost::SysVar* var = &now;
   result->rbnext = nullptr;
   switch (var->type) {
     case SysVarType::kShort:
@@ -276,8 +328,10 @@ int zcedGetVar(const ZCHAR* name, resbuf* result) {
 int zcedSetVar(const ZCHAR* name, const resbuf* value) {
   using jovhost::SysVarType;
   if (name == nullptr || value == nullptr) return RTERROR;
-  jovhost::SysVar* var = jovhost::Find(name);
-  if (var == nullptr || var->readOnly) return RTERROR;
+  jovhost::SysVar* stored = jovhost::Find(name);
+  if (stored == nullptr || stored->readOnly) return RTERROR;
+  jovhost::SysVar changed = *stored;
+  jovhost::SysVar* var = &changed;
   switch (var->type) {
     case SysVarType::kShort:
     case SysVarType::kLong:
@@ -288,7 +342,7 @@ int zcedSetVar(const ZCHAR* name, const resbuf* value) {
       } else {
         return RTERROR;
       }
-      return RTNORM;
+      break;
     case SysVarType::kReal:
       if (value->restype == RTREAL || value->restype == RTANG || value->restype == RTORINT) {
         var->real = value->resval.rreal;
@@ -297,17 +351,18 @@ int zcedSetVar(const ZCHAR* name, const resbuf* value) {
       } else {
         return RTERROR;
       }
-      return RTNORM;
+      break;
     case SysVarType::kPoint:
       if (value->restype != RTPOINT && value->restype != RT3DPOINT) return RTERROR;
       var->point[0] = value->resval.rpoint[0];
       var->point[1] = value->resval.rpoint[1];
       var->point[2] = value->restype == RT3DPOINT ? value->resval.rpoint[2] : 0.0;
-      return RTNORM;
+      break;
     case SysVarType::kString:
       if (value->restype != RTSTR || value->resval.rstring == nullptr) return RTERROR;
       var->text = value->resval.rstring;
-      return RTNORM;
+      break;
   }
-  return RTERROR;
+  std::string error;
+  return jovhost::Store(*stored, changed, error) ? RTNORM : RTERROR;
 }

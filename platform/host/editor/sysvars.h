@@ -2,6 +2,8 @@
 // without regard to case). The script sets them with "@setvar NAME VALUE".
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,13 @@ enum class SysVarType { kShort, kLong, kReal, kPoint, kString };
 // read-only for modules and the script.
 void DefineSysVar(const std::wstring& name, SysVarType type, const std::wstring& startValue,
                   bool readOnly = false);
+// CLAYER, TEXTSTYLE, INSUNITS, EXTMIN and EXTMAX follow the working drawing (when there is one).
+// Makes a declared variable follow a value kept elsewhere (the working drawing): `get` answers its
+// text form, or nothing when there is no such value now (the stored value serves); `set` takes
+// the text form and answers false with a reason; without `set` the variable is read-only.
+using SysVarGetter = std::function<std::optional<std::wstring>()>;
+using SysVarSetter = std::function<bool(const std::wstring& text, std::string& error)>;
+void LinkSysVar(const std::wstring& name, SysVarGetter get, SysVarSetter set);
 // A point variable's value; false for an unknown or non-point name.
 bool SysVarPoint(const std::wstring& name, double point[3]);
 void SetSysVarPoint(const std::wstring& name, const double point[3]);

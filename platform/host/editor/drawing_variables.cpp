@@ -1,0 +1,119 @@
+// System variables that belong to the working drawing: its current layer and text style, its
+// units and the extents of its model space.
+#include <cwchar>
+#include <string>
+
+#include "platform/host/database/database.h"
+#include "platform/host/database/entity.h"
+#include "platform/host/database/symbol_tables.h"
+#include "platform/host/editor/drawing_variables.h"
+#include "platform/host/editor/sysvars.h"
+
+namespace jovhost {
+namespace {
+
+ZcDbDatabase* Working() { return zcdbHostApplicationServices()->workingDatabase(); }
+
+std::optional<std::wstring> RecordName(ZcDbObjectId id) {
+  ZcDbSymbolTableRecord* record = nullptr;
+  if (zcdbOpenObject(record, id, ZcDb::kForRead) != Zcad::eOk) return std::nullopt;
+  std::wstring name = record->name();
+  record->close();
+  return name;
+}
+
+// The id of the named record of a table of the working drawing; null when there is none.
+template <class Table>
+ZcDbObjectId RecordId(ZcDbDatabase* db, const std::wstring& name) {
+  Table* table = nullptr;
+  ZcDbObjectId id;
+  if (db->getSymbolTable(table, ZcDb::kForRead) != Zcad::eOk) return id;
+  if (table->getAt(name.c_str(), id) != Zcad::eOk) id = ZcDbObjectId();
+  table->close();
+  return id;
+}
+
+// The model space's extents; nothing for a drawing without measurable entities.
+std::optional<ZcDbExtents> ModelExtents() {
+  ZcDbDatabase* db = Working();
+  if (db == nullptr) return std::nullopt;
+  ZcDbBlockTableRecord* model = nullptr;
+  if (zcdbOpenObject(model, db->modelSpaceId(), ZcDb::kForRead) != Zcad::eOk) return std::nullopt;
+  ZcDbObjectIdArray ids = model->entityIds();
+  model->close();
+  ZcDbExtents all;
+  for (const ZcDbObjectId& id : ids) {
+    ZcDbEntity* entity = nullptr;
+    if (zcdbOpenObject(entity, id, ZcDb::kForRead) != Zcad::eOk) continue;
+    ZcDbExtents one;
+    if (entity->getGeomExtents(one) == Zcad::eOk && !one.isEmpty()) {
+      all.addPoint(one.minPoint);
+      all.addPoint(one.maxPoint);
+    }
+    entity->close();
+  }
+  if (all.isEmpty()) return std::nullopt;
+  return all;
+}
+
+std::wstring PointText(const ZcGePoint3d& p) {
+  wchar_t text[128];
+  std::swprintf(text, 128, L"%.17g,%.17g,%.17g", p.x, p.y, p.z);
+  return text;
+}
+
+}  // namespace
+
+void LinkDrawingSysVars() {
+  LinkSysVar(
+      L"CLAYER",
+      []() -> std::optional<std::wstring> {
+        return Working() != nullptr ? RecordName(Working()->clayer()) : std::nullopt;
+      },
+      [](const std::wstring& text, std::string& error) {
+        ZcDbDatabase* db = Working();
+        ZcDbObjectId id = db != nullptr ? RecordId<ZcDbLayerTable>(db, text) : ZcDbObjectId();
+        if (id.isNull() || db->setClayer(id) != Zcad::eOk) {
+          error = "no such layer in the drawing";
+          return false;
+        }
+        return true;
+      });
+  LinkSysVar(
+      L"TEXTSTYLE",
+      []() -> std::optional<std::wstring> {
+        return Working() != nullptr ? RecordName(Working()->textstyle()) : std::nullopt;
+      },
+      [](const std::wstring& text, std::string& error) {
+        ZcDbDatabase* db = Working();
+        ZcDbObjectId id = db != nullptr ? RecordId<ZcDbTextStyleTable>(db, text) : ZcDbObjectId();
+        if (id.isNull() || db->setTextstyle(id) != Zcad::eOk) {
+          error = "no such text style in the drawing";
+          return false;
+        }
+        return true;
+      });
+  LinkSysVar(
+      L"INSUNITS",
+      []() -> std::optional<std::wstring> {
+        return Working() != nullptr ? std::optional(std::to_wstring(Working()->insunits())) : std::nullopt;
+      },
+      [](const std::wstring& text, std::string& error) {
+        ZcDbDatabase* db = Working();
+        if (db == nullptr || db->setInsunits(std::stoi(text)) != Zcad::eOk) {
+          error = "not a unit code of the drawing";
+          return false;
+        }
+        return true;
+      });
+  LinkSysVar(L"EXTMIN", []() -> std::optional<std::wstring> {
+    std::optional<ZcDbExtents> extents = ModelExtents();
+    return extents ? std::optional(PointText(extents->minPoint)) : std::nullopt;
+  }, nullptr);
+  LinkSysVar(L"EXTMAX", []() -> std::optional<std::wstring> {
+    std::optional<ZcDbExtents> extents = ModelExtents();
+    return extents ? std::optional(PointText(extents->maxPoint)) : std::nullopt;
+  }, nullptr);
+}
+
+}  // namespace jovhost

@@ -441,6 +441,9 @@ int Init(RCB* rcb) {
       rcb->outputState != nullptr) {
     return 0;
   }
+  // A page without pixels has no tile for its rows to go to.
+  if (rcb->columns < 1) return rioRecordStatus(rcb, kRioBadColumns);
+  if (rcb->rows < 1) return rioRecordStatus(rcb, kRioBadRows);
   int result = rioTakeCodedPageCoders(rcb, rcb->outputFormat);
   if (result == 0) result = TakeWriter(rcb);
   // The open fails without a free when the rows cannot be had: nothing may stay behind.

@@ -183,10 +183,11 @@ void rioGiveTileGridReader(TileGridReader* reader) {
 
 int rioTakeTileGridWriter(RCB* rcb, std::uint32_t largestCoded, TileGridWriter** result) {
   *result = nullptr;
-  if (std::int64_t(rcb->columns) > std::int64_t(kLargestSide) * 8) {
+  // A page without pixels has no tile for its rows to go to.
+  if (rcb->columns < 1 || std::int64_t(rcb->columns) > std::int64_t(kLargestSide) * 8) {
     return rioRecordStatus(rcb, kRioBadColumns);
   }
-  if (rcb->rows > kLargestSide) return rioRecordStatus(rcb, kRioBadRows);
+  if (rcb->rows < 1 || rcb->rows > kLargestSide) return rioRecordStatus(rcb, kRioBadRows);
   auto* writer = static_cast<TileGridWriter*>(rioTakeZeroed(sizeof(TileGridWriter)));
   if (writer == nullptr) return rioRecordStatus(rcb, kRioNoMemory);
   writer->tileColumns = TilesFor(rcb->columns);

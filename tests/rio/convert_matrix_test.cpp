@@ -94,4 +94,14 @@ TEST(ConvertMatrix, EveryReadableFormatIntoEveryWritableOne) {
   }
 }
 
+// A page with no column or no row has no tile to hold it: the tiled writers refuse it at the
+// open, before a row could be written into a band that does not exist.
+TEST(ConvertMatrix, TiledWritersRefusePagesWithoutPixels) {
+  for (int format : {25, 32, 33}) {
+    SCOPED_TRACE(format);
+    EXPECT_EQ(WriteRasterBytes(BitPicture(3, 0), format, 200, 200).openStatus, kRioBadColumns);
+    EXPECT_EQ(WriteRasterBytes(BitPicture(0, 8), format, 200, 200).openStatus, kRioBadRows);
+  }
+}
+
 }  // namespace

@@ -56,6 +56,26 @@ std::optional<ZcDbExtents> ModelExtents() {
   return all;
 }
 
+// A variable naming the drawing's current record of a table (layer, text style).
+template <class Table>
+void LinkRecordName(const wchar_t* variable, ZcDbObjectId (ZcDbDatabase::*current)() const,
+                    Zcad::ErrorStatus (ZcDbDatabase::*makeCurrent)(ZcDbObjectId), const char* missing) {
+  LinkSysVar(
+      variable,
+      [current]() -> std::optional<std::wstring> {
+        return Working() != nullptr ? RecordName((Working()->*current)()) : std::nullopt;
+      },
+      [makeCurrent, missing](const std::wstring& text, std::string& error) {
+        ZcDbDatabase* db = Working();
+        ZcDbObjectId id = db != nullptr ? RecordId<Table>(db, text) : ZcDbObjectId();
+        if (id.isNull() || (db->*makeCurrent)(id) != Zcad::eOk) {
+          error = missing;
+          return false;
+        }
+        return true;
+      });
+}
+
 std::wstring PointText(const ZcGePoint3d& p) {
   wchar_t text[128];
   std::swprintf(text, 128, L"%.17g,%.17g,%.17g", p.x, p.y, p.z);
@@ -65,34 +85,10 @@ std::wstring PointText(const ZcGePoint3d& p) {
 }  // namespace
 
 void LinkDrawingSysVars() {
-  LinkSysVar(
-      L"CLAYER",
-      []() -> std::optional<std::wstring> {
-        return Working() != nullptr ? RecordName(Working()->clayer()) : std::nullopt;
-      },
-      [](const std::wstring& text, std::string& error) {
-        ZcDbDatabase* db = Working();
-        ZcDbObjectId id = db != nullptr ? RecordId<ZcDbLayerTable>(db, text) : ZcDbObjectId();
-        if (id.isNull() || db->setClayer(id) != Zcad::eOk) {
-          error = "no such layer in the drawing";
-          return false;
-        }
-        return true;
-      });
-  LinkSysVar(
-      L"TEXTSTYLE",
-      []() -> std::optional<std::wstring> {
-        return Working() != nullptr ? RecordName(Working()->textstyle()) : std::nullopt;
-      },
-      [](const std::wstring& text, std::string& error) {
-        ZcDbDatabase* db = Working();
-        ZcDbObjectId id = db != nullptr ? RecordId<ZcDbTextStyleTable>(db, text) : ZcDbObjectId();
-        if (id.isNull() || db->setTextstyle(id) != Zcad::eOk) {
-          error = "no such text style in the drawing";
-          return false;
-        }
-        return true;
-      });
+  LinkRecordName<ZcDbLayerTable>(L"CLAYER", &ZcDbDatabase::clayer, &ZcDbDatabase::setClayer,
+                                 "no such layer in the drawing");
+  LinkRecordName<ZcDbTextStyleTable>(L"TEXTSTYLE", &ZcDbDatabase::textstyle,
+                                     &ZcDbDatabase::setTextstyle, "no such text style in the drawing");
   LinkSysVar(
       L"INSUNITS",
       []() -> std::optional<std::wstring> {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,34 @@ TEST_F(SupportPathTest, PromptFileInAnotherFormatIsReported) {
             "ERROR: movadlg.pmt: Initialization of prompt table failed.\n");
   EXPECT_EQ(capture.take(), "ERROR: movadlg.pmt: Initialization of prompt table failed.\n");
   EXPECT_NE(DialogPromptTable(), nullptr) << "the table loaded before stays";
+}
+
+// A main prompt file whose text 740 has other conversions than its caller passes: the load
+// reports it, and without a configuration file the defaults are kept with a note.
+TEST_F(SupportPathTest, MainTableWithAMismatchedFormatAndNoConfiguration) {
+  std::unique_ptr<PromptTable> shipped = ReadShippedPromptFile("mova.pmt");
+  ASSERT_NE(shipped, nullptr);
+  std::string decoded = "$ test\n";
+  for (std::size_t n = 0; n < shipped->texts.size(); ++n) {
+    decoded += "|" + (n == 740 ? std::string("%d %s") : jovhost::WideToUtf8(shipped->texts[n])) + "|";
+  }
+  std::FILE* file = std::fopen((folder_ + "/mova.pmt").c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  for (char character : decoded) std::fputc(255 - static_cast<unsigned char>(character), file);
+  std::fclose(file);
+
+  TranscriptCapture capture;
+  EXPECT_EQ(LoadMainPromptTable(), 1);
+  EXPECT_EQ(capture.take(),
+            "Prompt 740 of mova.pmt does not carry the values its caller passes; it is shown as it "
+            "stands.\nConfiguration file jovrast.cfg not found, using default values.\n");
+  EXPECT_EQ(FormatPrompt(740, {L"KEY", L"value"}), L"%d %s");
+
+  std::unique_ptr<PromptTable> restored = ReadShippedPromptFile("mova.pmt");
+  ASSERT_NE(restored, nullptr);
+  EXPECT_TRUE(InstallPromptTable(PromptFile::kMain, std::move(restored)).empty());
+  FillKeywordTables();
+  FillCommandTable();
 }
 
 TEST(LifeCycle, AfterAPromptFileFailureEveryMessageOnlyReports) {

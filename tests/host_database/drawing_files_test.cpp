@@ -208,6 +208,44 @@ doc.saveas(r')" + path + R"(')
   layers->close();
 }
 
+// An object of a class the drawing files do not know, as the plug-in registers its own.
+class VersionWatcher : public ZcDbObject {
+ public:
+  explicit VersionWatcher(int* seen) : seen_(seen) {}
+  const ZCHAR* dxfName() const override { return L"VERSIONWATCHER"; }
+  Zcad::ErrorStatus dwgOutFields(ZcDbDwgFiler* filer) const override {
+    *seen_ = filer->dwgVersion();
+    return Zcad::eOk;
+  }
+
+ private:
+  int* seen_;
+};
+
+TEST(DrawingFiles, ObjectsOfOtherClassesLearnTheVersionAndAreLeftOut) {
+  TempFolder folder;
+  ZcDbDatabase db;
+  int seen = 0;
+  ZcDbDictionary* named = nullptr;
+  ASSERT_EQ(db.getNamedObjectsDictionary(named, ZcDb::kForWrite), Zcad::eOk);
+  auto* watcher = new VersionWatcher(&seen);
+  ZcDbObjectId id;
+  ASSERT_EQ(named->setAt(L"SAVER", watcher, id), Zcad::eOk);
+  watcher->close();
+  named->close();
+  std::string error;
+  for (const char* name : {"watched.json", "watched.dxf"}) {
+    seen = 0;
+    ASSERT_TRUE(SaveDrawingFile(db, folder.file(name), error)) << error;
+    EXPECT_EQ(seen, ZcDb::kCurrentDrawingVersion) << name;
+  }
+  std::unique_ptr<ZcDbDatabase> reloaded = OpenDrawingFile(folder.file("watched.json"), error);
+  ASSERT_TRUE(reloaded) << error;
+  ASSERT_EQ(reloaded->getNamedObjectsDictionary(named, ZcDb::kForRead), Zcad::eOk);
+  EXPECT_FALSE(named->has(L"SAVER"));
+  named->close();
+}
+
 // The kinds of model space's entities, in order.
 std::wstring ModelSpaceKinds(ZcDbDatabase& db) {
   ZcDbBlockTableRecord* model = nullptr;

@@ -21,6 +21,16 @@ T* Object(ZcDbObjectId id) {
   return id.isValid() ? dynamic_cast<T*>(id.stub()->object.get()) : nullptr;
 }
 
+// The records of a table that are not erased, in table order.
+template <class Record>
+std::vector<Record*> LiveRecords(ZcDbObjectId tableId) {
+  std::vector<Record*> records;
+  auto* table = Object<ZcDbSymbolTable>(tableId);
+  for (ZcDbObjectId id : table->recordIds())
+    if (auto* record = Object<Record>(id); record && !record->isErased()) records.push_back(record);
+  return records;
+}
+
 std::string Name(ZcDbObjectId record) { return EscapeDxfText(SymbolName(record)); }
 
 DL_Attributes AttributesOf(const ZcDbEntity& entity) {
@@ -90,11 +100,7 @@ class DrawingWriter {
 
  private:
   void writeLinetypes() {
-    auto* table = Object<ZcDbLinetypeTable>(db_.linetypeTableId());
-    std::vector<ZcDbLinetypeTableRecord*> records;
-    for (ZcDbObjectId id : table->recordIds())
-      if (auto* record = Object<ZcDbLinetypeTableRecord>(id); record && !record->isErased())
-        records.push_back(record);
+    std::vector<ZcDbLinetypeTableRecord*> records = LiveRecords<ZcDbLinetypeTableRecord>(db_.linetypeTableId());
     dw_.tableLinetypes(int(records.size()));
     for (auto* record : records) {
       std::vector<double> dashes;
@@ -108,11 +114,7 @@ class DrawingWriter {
   }
 
   void writeLayers() {
-    auto* table = Object<ZcDbLayerTable>(db_.layerTableId());
-    std::vector<ZcDbLayerTableRecord*> records;
-    for (ZcDbObjectId id : table->recordIds())
-      if (auto* record = Object<ZcDbLayerTableRecord>(id); record && !record->isErased())
-        records.push_back(record);
+    std::vector<ZcDbLayerTableRecord*> records = LiveRecords<ZcDbLayerTableRecord>(db_.layerTableId());
     dw_.tableLayers(int(records.size()));
     for (auto* record : records) {
       int flags = (record->isFrozen() ? 1 : 0) | (record->VPDFLT() ? 2 : 0) | (record->isLocked() ? 4 : 0);
@@ -126,11 +128,7 @@ class DrawingWriter {
   }
 
   void writeStyles() {
-    auto* table = Object<ZcDbTextStyleTable>(db_.textStyleTableId());
-    std::vector<ZcDbTextStyleTableRecord*> records;
-    for (ZcDbObjectId id : table->recordIds())
-      if (auto* record = Object<ZcDbTextStyleTableRecord>(id); record && !record->isErased())
-        records.push_back(record);
+    std::vector<ZcDbTextStyleTableRecord*> records = LiveRecords<ZcDbTextStyleTableRecord>(db_.textStyleTableId());
     dw_.tableStyle(int(records.size()));
     for (auto* record : records)
       dxf_.writeStyle(dw_, DL_StyleData(EscapeDxfText(record->name()), 0, record->textSize(),

@@ -35,6 +35,27 @@ std::string MakeTemporaryBeside(const std::string& target, std::string& error) {
   return name.data();
 }
 
+// Every object writes itself to the save's filer, so that objects of the plug-in's own classes
+// learn which version a save writes.
+class SaveFiler : public ZcDbDwgFiler {
+ public:
+  int dwgVersion() const override { return ZcDb::kCurrentDrawingVersion; }
+};
+
+bool FileObjects(const ZcDbDatabase& database, const std::string& path, std::string& error) {
+  SaveFiler filer;
+  for (const ZcDbObjectId& id : database.allObjectIds()) {
+    const ZcDbObject* object = id.stub()->object.get();
+    if (object->isErased()) continue;
+    if (Zcad::ErrorStatus status = object->dwgOutFields(&filer); status != Zcad::eOk) {
+      error = path + ": an object of kind " + WideToUtf8(object->dxfName()) + " could not be written (" +
+              WideToUtf8(zcadErrorStatusText(status)) + ")";
+      return false;
+    }
+  }
+  return true;
+}
+
 bool ReplaceWith(const std::string& temporary, const std::string& target, std::string& error) {
   if (std::rename(temporary.c_str(), target.c_str()) != 0) {
     error = target + ": cannot replace the file: " + std::strerror(errno);
@@ -84,6 +105,7 @@ bool SaveDrawingFile(ZcDbDatabase& database, const std::string& path, std::strin
     error = path + ": cannot save a drawing under this name (it must end in .json or .dxf)";
     return false;
   }
+  if (!FileObjects(database, path, error)) return false;
   std::string temporary = MakeTemporaryBeside(path, error);
   if (temporary.empty()) return false;
   if (extension == ".json") {

@@ -67,6 +67,21 @@ const DxfGroup* FindDxfGroup(const DxfGroupList& groups, int code) {
   return nullptr;
 }
 
+double DxfRealOr(const DxfGroupList& groups, int code, double fallback) {
+  const DxfGroup* g = FindDxfGroup(groups, code);
+  return g ? g->real : fallback;
+}
+
+std::int64_t DxfIntOr(const DxfGroupList& groups, int code, std::int64_t fallback) {
+  const DxfGroup* g = FindDxfGroup(groups, code);
+  return g ? g->integer : fallback;
+}
+
+std::wstring DxfTextOr(const DxfGroupList& groups, int code, const std::wstring& fallback) {
+  const DxfGroup* g = FindDxfGroup(groups, code);
+  return g ? g->text : fallback;
+}
+
 resbuf* DxfGroupsToResbufs(const DxfGroupList& groups) {
   resbuf* head = nullptr;
   resbuf** tail = &head;

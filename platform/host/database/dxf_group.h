@@ -32,6 +32,10 @@ DxfGroup DxfId(int code, ZcDbObjectId id);
 
 // The first group of the code, or null.
 const DxfGroup* FindDxfGroup(const DxfGroupList& groups, int code);
+// The value of the first group of the code, or the fallback when there is none.
+double DxfRealOr(const DxfGroupList& groups, int code, double fallback);
+std::int64_t DxfIntOr(const DxfGroupList& groups, int code, std::int64_t fallback);
+std::wstring DxfTextOr(const DxfGroupList& groups, int code, const std::wstring& fallback);
 
 // A result-buffer list of the groups; object references become entity names. Null when
 // memory runs out.

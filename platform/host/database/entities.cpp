@@ -3,30 +3,10 @@
 #include <cmath>
 
 #include "platform/host/database/database.h"
+#include "platform/host/database/object_fields.h"
 #include "platform/host/database/symbol_tables.h"
 
 namespace {
-
-template <class Field, class Value>
-Zcad::ErrorStatus SetField(ZcDbObject* object, Field& field, const Value& value) {
-  if (Zcad::ErrorStatus status = object->assertWriteEnabled(); status != Zcad::eOk) return status;
-  field = value;
-  return Zcad::eOk;
-}
-
-bool Finite(double v);
-bool Finite(const ZcGePoint3d& p);
-
-// Coordinates and angles must be numbers.
-Zcad::ErrorStatus SetField(ZcDbObject* object, ZcGePoint3d& field, const ZcGePoint3d& value) {
-  if (!Finite(value)) return Zcad::eInvalidInput;
-  return SetField<ZcGePoint3d, ZcGePoint3d>(object, field, value);
-}
-
-Zcad::ErrorStatus SetField(ZcDbObject* object, double& field, const double& value) {
-  if (!Finite(value)) return Zcad::eInvalidInput;
-  return SetField<double, double>(object, field, value);
-}
 
 ZcGePoint3d PointOf(const DxfGroup& g) { return {g.point[0], g.point[1], g.point[2]}; }
 DxfGroup PointGroup(int code, const ZcGePoint3d& p) { return DxfPoint(code, p.x, p.y, p.z); }
@@ -261,17 +241,9 @@ Zcad::ErrorStatus ZcDbText::entityFieldsIn(const DxfGroupList& groups) {
     style = db->textstyle().isNull() ? LookUpSymbol(db, db->textStyleTableId(), L"Standard")
                                      : db->textstyle();
   }
-  auto real = [&](int code, double fallback) {
-    const DxfGroup* g = FindDxfGroup(groups, code);
-    return g ? g->real : fallback;
-  };
-  auto integer = [&](int code) {
-    const DxfGroup* g = FindDxfGroup(groups, code);
-    return g ? g->integer : 0;
-  };
   double h = height ? height->real : height_;
-  double width = real(41, 1.0);
-  std::int64_t horizontal = integer(72), vertical = integer(73), generation = integer(71);
+  double width = DxfRealOr(groups, 41, 1.0);
+  std::int64_t horizontal = DxfIntOr(groups, 72, 0), vertical = DxfIntOr(groups, 73, 0), generation = DxfIntOr(groups, 71, 0);
   if (!(h > 0) || !(width > 0) || horizontal < 0 || horizontal > 5 || vertical < 0 ||
       vertical > 3 || (generation & ~6))
     return Zcad::eInvalidInput;
@@ -280,9 +252,9 @@ Zcad::ErrorStatus ZcDbText::entityFieldsIn(const DxfGroupList& groups) {
   alignment_ = alignment ? PointOf(*alignment) : position_;
   height_ = h;
   text_ = text->text;
-  rotation_ = real(50, 0);
+  rotation_ = DxfRealOr(groups, 50, 0);
   widthFactor_ = width;
-  oblique_ = real(51, 0);
+  oblique_ = DxfRealOr(groups, 51, 0);
   style_ = style;
   horizontalMode_ = int(horizontal);
   verticalMode_ = int(vertical);
@@ -602,26 +574,18 @@ Zcad::ErrorStatus ZcDbBlockReference::entityFieldsIn(const DxfGroupList& groups)
   ZcDbDatabase* db = namesDatabase();
   ZcDbObjectId block = LookUpSymbol(db, db ? db->blockTableId() : ZcDbObjectId(), name->text);
   if (block.isNull()) return Zcad::eKeyNotFound;
-  auto real = [&](int code, double fallback) {
-    const DxfGroup* g = FindDxfGroup(groups, code);
-    return g ? g->real : fallback;
-  };
-  auto integer = [&](int code) {
-    const DxfGroup* g = FindDxfGroup(groups, code);
-    return g ? g->integer : 1;
-  };
-  ZcGeVector3d scale{real(41, 1), real(42, 1), real(43, 1)};
-  std::int64_t columns = integer(70), rows = integer(71);
+  ZcGeVector3d scale{DxfRealOr(groups, 41, 1), DxfRealOr(groups, 42, 1), DxfRealOr(groups, 43, 1)};
+  std::int64_t columns = DxfIntOr(groups, 70, 1), rows = DxfIntOr(groups, 71, 1);
   if (scale.x == 0 || scale.y == 0 || scale.z == 0 || columns < 1 || rows < 1 ||
       columns > 32767 || rows > 32767)
     return Zcad::eInvalidInput;
   block_ = block;
   position_ = PointOf(*position);
   scale_ = scale;
-  rotation_ = real(50, 0);
+  rotation_ = DxfRealOr(groups, 50, 0);
   columns_ = int(columns);
   rows_ = int(rows);
-  columnSpacing_ = real(44, 0);
-  rowSpacing_ = real(45, 0);
+  columnSpacing_ = DxfRealOr(groups, 44, 0);
+  rowSpacing_ = DxfRealOr(groups, 45, 0);
   return Zcad::eOk;
 }

@@ -67,18 +67,6 @@ Zcad::ErrorStatus AppendToModelSpace(ZcDbDatabase* db, ZcDbEntity* entity) {
   return status;
 }
 
-// The main entities of the drawing in order: model space, then paper space.
-ZcDbObjectIdArray MainEntities(ZcDbDatabase* db) {
-  ZcDbObjectIdArray ids;
-  for (ZcDbObjectId spaceId : {db->modelSpaceId(), db->paperSpaceId()}) {
-    if (!spaceId.isValid()) continue;
-    auto* space = dynamic_cast<ZcDbBlockTableRecord*>(spaceId.stub()->object.get());
-    for (const ZcDbObjectId& id : space->entityIds())
-      if (!id.isErased()) ids.append(id);
-  }
-  return ids;
-}
-
 ZcDbEntity* EntityOf(ZcDbObjectId id) {
   return id.isValid() ? dynamic_cast<ZcDbEntity*>(id.stub()->object.get()) : nullptr;
 }
@@ -103,6 +91,17 @@ int FinishPolyline(ZcDbDatabase* db) {
 }
 
 }  // namespace
+
+ZcDbObjectIdArray MainEntityIds(ZcDbDatabase* db) {
+  ZcDbObjectIdArray ids;
+  for (ZcDbObjectId spaceId : {db->modelSpaceId(), db->paperSpaceId()}) {
+    if (!spaceId.isValid()) continue;
+    auto* space = dynamic_cast<ZcDbBlockTableRecord*>(spaceId.stub()->object.get());
+    for (const ZcDbObjectId& id : space->entityIds())
+      if (!id.isErased()) ids.append(id);
+  }
+  return ids;
+}
 
 int zcdbEntMake(const resbuf* list) {
   ZcDbDatabase* db = Working();
@@ -137,7 +136,7 @@ int zcdbEntLast(zds_name result) {
   SetName(result, ZcDbObjectId());
   ZcDbDatabase* db = Working();
   if (!db) return RTERROR;
-  ZcDbObjectIdArray ids = MainEntities(db);
+  ZcDbObjectIdArray ids = MainEntityIds(db);
   if (ids.empty()) return RTERROR;
   ZcDbObjectId last = ids.front();
   for (const ZcDbObjectId& id : ids)
@@ -151,7 +150,7 @@ int zcdbEntNext(const zds_name entity, zds_name result) {
   ZcDbDatabase* db = Working();
   if (!db) return RTERROR;
   if (!entity || (entity[0] == 0 && entity[1] == 0)) {
-    ZcDbObjectIdArray ids = MainEntities(db);
+    ZcDbObjectIdArray ids = MainEntityIds(db);
     if (ids.empty()) return RTERROR;
     SetName(result, ids.front());
     return RTNORM;
@@ -164,7 +163,7 @@ int zcdbEntNext(const zds_name entity, zds_name result) {
   if (!owner) return RTERROR;
   ZcDbObjectIdArray ids;
   if (owner->objectId() == db->modelSpaceId() || owner->objectId() == db->paperSpaceId()) {
-    ids = MainEntities(db);
+    ids = MainEntityIds(db);
   } else {
     for (const ZcDbObjectId& member : owner->entityIds())
       if (!member.isErased()) ids.append(member);

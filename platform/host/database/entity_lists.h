@@ -25,5 +25,8 @@ int zcdbEntDel(const zds_name entity);
 // Lets the entity's watchers know its graphics changed.
 int zcdbEntUpd(const zds_name entity);
 
+// The entities of model space, then paper space, that are not erased.
+ZcDbObjectIdArray MainEntityIds(ZcDbDatabase* database);
+
 Zcad::ErrorStatus zcdbGetObjectId(ZcDbObjectId& id, const zds_name entity);
 Zcad::ErrorStatus zcdbGetZdsName(zds_name entity, ZcDbObjectId id);

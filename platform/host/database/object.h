@@ -48,7 +48,13 @@ class ZcDbEntityReactor : public ZcDbObjectReactor {
   virtual void dragCloneToBeDeleted(const ZcDbEntity*, const ZcDbEntity*) {}
 };
 
-// Answers of the drawing-file version question asked while a drawing is written.
+namespace ZcDb {
+// The drawing-file version this database writes.
+enum { kCurrentDrawingVersion = 33 };
+}  // namespace ZcDb
+
+// The filer that objects write themselves to when a drawing is saved: it answers which
+// drawing-file version is written.
 class ZcDbDwgFiler {
  public:
   virtual ~ZcDbDwgFiler() = default;

@@ -7,18 +7,13 @@
 
 #include "platform/host/database/database.h"
 #include "platform/host/database/dictionary.h"
+#include "platform/host/database/object_fields.h"
 #include "platform/host/database/symbol_tables.h"
 
 namespace {
 
 bool g_definitionReactorsEnabled = true;
 
-template <class Field, class Value>
-Zcad::ErrorStatus SetField(ZcDbObject* object, Field& field, const Value& value) {
-  if (Zcad::ErrorStatus status = object->assertWriteEnabled(); status != Zcad::eOk) return status;
-  field = value;
-  return Zcad::eOk;
-}
 
 bool IsRegularFile(const std::string& path) {
   struct stat info;
@@ -196,24 +191,16 @@ Zcad::ErrorStatus ZcDbRasterImageDef::dxfInFields(const DxfGroupList& groups) {
       unitCode > kMile)
     return Zcad::eInvalidInput;
   if (Zcad::ErrorStatus status = assertWriteEnabled(); status != Zcad::eOk) return status;
-  auto text = [&](int code) {
-    const DxfGroup* g = FindDxfGroup(groups, code);
-    return g ? g->text : std::wstring();
-  };
-  auto integer = [&](int code) {
-    const DxfGroup* g = FindDxfGroup(groups, code);
-    return g ? g->integer : 0;
-  };
   source_ = source->text;
   size_ = pixels;
   mmPerPixel_ = mm;
   units_ = Units(unitCode);
-  loaded_ = integer(280) != 0;
-  active_ = text(3);
-  fileType_ = text(4);
-  colorDepth_ = int(integer(91));
-  organization_ = int(integer(92));
-  modified_ = integer(290) != 0;
+  loaded_ = DxfIntOr(groups, 280, 0) != 0;
+  active_ = DxfTextOr(groups, 3, std::wstring());
+  fileType_ = DxfTextOr(groups, 4, std::wstring());
+  colorDepth_ = int(DxfIntOr(groups, 91, 0));
+  organization_ = int(DxfIntOr(groups, 92, 0));
+  modified_ = DxfIntOr(groups, 290, 0) != 0;
   return Zcad::eOk;
 }
 
@@ -357,12 +344,8 @@ Zcad::ErrorStatus ZcDbRasterImage::entityFieldsIn(const DxfGroupList& groups) {
   for (const DxfGroup& g : groups)
     if (g.code == 14) boundary.emplace_back(g.point[0], g.point[1]);
   if (boundary.size() == 1) return Zcad::eInvalidInput;
-  auto integer = [&](int code, std::int64_t fallback) {
-    const DxfGroup* g = FindDxfGroup(groups, code);
-    return g ? g->integer : fallback;
-  };
-  std::int64_t display = integer(70, kShow | kShowUnAligned);
-  std::int64_t brightness = integer(281, 50), contrast = integer(282, 50), fade = integer(283, 0);
+  std::int64_t display = DxfIntOr(groups, 70, kShow | kShowUnAligned);
+  std::int64_t brightness = DxfIntOr(groups, 281, 50), contrast = DxfIntOr(groups, 282, 50), fade = DxfIntOr(groups, 283, 0);
   if ((display & ~15) || brightness < 0 || brightness > 100 || contrast < 0 || contrast > 100 ||
       fade < 0 || fade > 100)
     return Zcad::eInvalidInput;
@@ -373,7 +356,7 @@ Zcad::ErrorStatus ZcDbRasterImage::entityFieldsIn(const DxfGroupList& groups) {
   if (definition) definition_ = definition->id;
   if (reactor) reactor_ = reactor->id;
   display_ = int(display);
-  clipped_ = integer(280, 0) != 0 && !boundary.empty();
+  clipped_ = DxfIntOr(groups, 280, 0) != 0 && !boundary.empty();
   boundary_ = std::move(boundary);
   brightness_ = int(brightness);
   contrast_ = int(contrast);
@@ -435,12 +418,8 @@ void ZcDbRasterVariables::dxfOutFields(DxfGroupList& groups) const {
 }
 
 Zcad::ErrorStatus ZcDbRasterVariables::dxfInFields(const DxfGroupList& groups) {
-  auto integer = [&](int code, std::int64_t fallback) {
-    const DxfGroup* g = FindDxfGroup(groups, code);
-    return g ? g->integer : fallback;
-  };
-  std::int64_t frame = integer(70, kImageFrameAbove), quality = integer(71, kImageQualityHigh),
-               scale = integer(72, 0);
+  std::int64_t frame = DxfIntOr(groups, 70, kImageFrameAbove), quality = DxfIntOr(groups, 71, kImageQualityHigh),
+               scale = DxfIntOr(groups, 72, 0);
   if (frame < 0 || frame > 2 || (quality != 0 && quality != 1) || scale < 0 ||
       scale > ZcDbRasterImageDef::kMile)
     return Zcad::eInvalidInput;

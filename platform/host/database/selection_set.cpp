@@ -229,16 +229,6 @@ ZcDbObjectIdArray Filtered(const ZcDbObjectIdArray& ids, const resbuf* filter) {
   return chosen;
 }
 
-ZcDbObjectIdArray AllEntities(ZcDbDatabase* db) {
-  ZcDbObjectIdArray ids;
-  for (ZcDbObjectId spaceId : {db->modelSpaceId(), db->paperSpaceId()}) {
-    if (!spaceId.isValid()) continue;
-    auto* space = dynamic_cast<ZcDbBlockTableRecord*>(spaceId.stub()->object.get());
-    for (const ZcDbObjectId& id : space->entityIds()) ids.append(id);
-  }
-  return ids;
-}
-
 }  // namespace
 
 bool EntityMatchesFilter(const resbuf* entityList, const resbuf* filter) {
@@ -261,7 +251,7 @@ int zcedSSGet(const ZCHAR* mode, const void* point1, const void* point2, const r
   if (!m.empty() && m[0] == L'_') m.erase(0, 1);
   ZcDbObjectIdArray candidates;
   if (m == L"X") {
-    candidates = AllEntities(db);
+    candidates = MainEntityIds(db);
   } else if (m == L"I") {
     auto it = Sets().sets.find(Sets().pickFirst);
     if (it == Sets().sets.end()) return RTERROR;

@@ -34,33 +34,23 @@ Zcad::ErrorStatus ZcDbSortentsTable::checkMembers(const ZcDbObjectIdArray& ids,
   return Zcad::eOk;
 }
 
-Zcad::ErrorStatus ZcDbSortentsTable::moveToTop(const ZcDbObjectIdArray& ids) {
+Zcad::ErrorStatus ZcDbSortentsTable::moveToEnd(const ZcDbObjectIdArray& ids, bool top) {
   ZcDbObjectIdArray order;
   if (Zcad::ErrorStatus status = getFullDrawOrder(order); status != Zcad::eOk) return status;
   if (Zcad::ErrorStatus status = checkMembers(ids, order); status != Zcad::eOk) return status;
   if (Zcad::ErrorStatus status = assertWriteEnabled(); status != Zcad::eOk) return status;
+  // The moved entities keep their order among themselves.
   ZcDbObjectIdArray result;
-  for (const ZcDbObjectId& id : order)
-    if (!ids.contains(id)) result.append(id);
-  for (const ZcDbObjectId& id : order)
-    if (ids.contains(id)) result.append(id);
+  for (bool moved : {!top, top})
+    for (const ZcDbObjectId& id : order)
+      if (ids.contains(id) == moved) result.append(id);
   order_ = result;
   return Zcad::eOk;
 }
 
-Zcad::ErrorStatus ZcDbSortentsTable::moveToBottom(const ZcDbObjectIdArray& ids) {
-  ZcDbObjectIdArray order;
-  if (Zcad::ErrorStatus status = getFullDrawOrder(order); status != Zcad::eOk) return status;
-  if (Zcad::ErrorStatus status = checkMembers(ids, order); status != Zcad::eOk) return status;
-  if (Zcad::ErrorStatus status = assertWriteEnabled(); status != Zcad::eOk) return status;
-  ZcDbObjectIdArray result;
-  for (const ZcDbObjectId& id : order)
-    if (ids.contains(id)) result.append(id);
-  for (const ZcDbObjectId& id : order)
-    if (!ids.contains(id)) result.append(id);
-  order_ = result;
-  return Zcad::eOk;
-}
+Zcad::ErrorStatus ZcDbSortentsTable::moveToTop(const ZcDbObjectIdArray& ids) { return moveToEnd(ids, true); }
+
+Zcad::ErrorStatus ZcDbSortentsTable::moveToBottom(const ZcDbObjectIdArray& ids) { return moveToEnd(ids, false); }
 
 Zcad::ErrorStatus ZcDbSortentsTable::setRelativeDrawOrder(const ZcDbObjectIdArray& ids) {
   ZcDbObjectIdArray order;

@@ -23,6 +23,8 @@ class ZcDbSortentsTable : public ZcDbObject {
  private:
   // eInvalidInput when an id is not a live entity of the block or appears twice.
   Zcad::ErrorStatus checkMembers(const ZcDbObjectIdArray& ids, const ZcDbObjectIdArray& order) const;
+  // The entities drawn last (top) or first, the others after or before them.
+  Zcad::ErrorStatus moveToEnd(const ZcDbObjectIdArray& ids, bool top);
   ZcDbObjectId block_;
   ZcDbObjectIdArray order_;
 };

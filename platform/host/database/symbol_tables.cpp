@@ -4,6 +4,7 @@
 
 #include "platform/host/database/database.h"
 #include "platform/host/database/dictionary.h"
+#include "platform/host/database/object_fields.h"
 #include "platform/host/database/entity.h"
 #include "platform/host/database/object_access.h"
 #include "platform/host/database/sortents_table.h"
@@ -13,12 +14,6 @@ const ZCHAR* const ZCDB_PAPER_SPACE = L"*Paper_Space";
 
 namespace {
 
-template <class Field, class Value>
-Zcad::ErrorStatus SetField(ZcDbObject* object, Field& field, const Value& value) {
-  if (Zcad::ErrorStatus status = object->assertWriteEnabled(); status != Zcad::eOk) return status;
-  field = value;
-  return Zcad::eOk;
-}
 
 bool ValidSymbolName(const std::wstring& name) {
   if (name.empty() || name.size() > 255) return false;
@@ -130,12 +125,6 @@ Zcad::ErrorStatus ZcDbSymbolTable::dxfInFields(const DxfGroupList& groups) {
   return SetField(this, records_, records);
 }
 
-Zcad::ErrorStatus ZcDbSymbolTableIterator::getRecordId(ZcDbObjectId& id) const {
-  if (done()) return Zcad::eInvalidInput;
-  id = ids_[index_];
-  return Zcad::eOk;
-}
-
 // Blocks
 
 Zcad::ErrorStatus ZcDbBlockTableRecord::appendZcDbEntity(ZcDbEntity* entity) {
@@ -243,17 +232,12 @@ Zcad::ErrorStatus ZcDbBlockTableRecord::dxfInFields(const DxfGroupList& groups) 
   return Zcad::eOk;
 }
 
-Zcad::ErrorStatus ZcDbBlockTableRecordIterator::getEntityId(ZcDbObjectId& id) const {
-  if (done()) return Zcad::eInvalidInput;
-  id = ids_[index_];
-  return Zcad::eOk;
-}
-
 Zcad::ErrorStatus ZcDbBlockTableRecordIterator::getEntity(ZcDbEntity*& entity, ZcDb::OpenMode mode,
                                                           bool openErased) const {
   entity = nullptr;
-  if (done()) return Zcad::eInvalidInput;
-  return zcdbOpenObject(entity, ids_[index_], mode, openErased);
+  ZcDbObjectId id;
+  if (Zcad::ErrorStatus status = getEntityId(id); status != Zcad::eOk) return status;
+  return zcdbOpenObject(entity, id, mode, openErased);
 }
 
 // Layers
@@ -383,11 +367,7 @@ void ZcDbTextStyleTableRecord::dxfOutFields(DxfGroupList& groups) const {
 }
 
 Zcad::ErrorStatus ZcDbTextStyleTableRecord::dxfInFields(const DxfGroupList& groups) {
-  auto real = [&](int code, double fallback) {
-    const DxfGroup* g = FindDxfGroup(groups, code);
-    return g ? g->real : fallback;
-  };
-  double size = real(40, 0), scale = real(41, 1), oblique = real(50, 0);
+  double size = DxfRealOr(groups, 40, 0), scale = DxfRealOr(groups, 41, 1), oblique = DxfRealOr(groups, 50, 0);
   const DxfGroup* flags = FindDxfGroup(groups, 71);
   std::int64_t bits = flags ? flags->integer : 0;
   if (!(size >= 0) || !std::isfinite(size) || !(scale > 0) || !std::isfinite(scale) ||

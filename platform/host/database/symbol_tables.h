@@ -78,9 +78,10 @@ class ZcDbSymbolTable : public ZcDbObject {
   ZcDbObjectIdArray records_;
 };
 
-class ZcDbSymbolTableIterator {
+// Walks a snapshot of ids taken when the iterator was made.
+class ZcDbIdListIterator {
  public:
-  ZcDbSymbolTableIterator(ZcDbObjectIdArray ids, bool atBeginning)
+  ZcDbIdListIterator(ZcDbObjectIdArray ids, bool atBeginning)
       : ids_(std::move(ids)), index_(atBeginning ? 0 : ids_.size()) {}
   void start(bool atBeginning = true) { index_ = atBeginning ? 0 : ids_.size(); }
   bool done() const { return index_ >= ids_.size(); }
@@ -88,7 +89,23 @@ class ZcDbSymbolTableIterator {
     if (forward) ++index_;
     else index_ = index_ == 0 ? ids_.size() : index_ - 1;
   }
-  Zcad::ErrorStatus getRecordId(ZcDbObjectId& id) const;
+
+ protected:
+  Zcad::ErrorStatus currentId(ZcDbObjectId& id) const {
+    if (done()) return Zcad::eInvalidInput;
+    id = ids_[index_];
+    return Zcad::eOk;
+  }
+
+ private:
+  ZcDbObjectIdArray ids_;
+  std::size_t index_;
+};
+
+class ZcDbSymbolTableIterator : public ZcDbIdListIterator {
+ public:
+  using ZcDbIdListIterator::ZcDbIdListIterator;
+  Zcad::ErrorStatus getRecordId(ZcDbObjectId& id) const { return currentId(id); }
   template <class T>
   Zcad::ErrorStatus getRecord(T*& record, ZcDb::OpenMode mode, bool openErased = false) const {
     record = nullptr;
@@ -96,10 +113,6 @@ class ZcDbSymbolTableIterator {
     if (Zcad::ErrorStatus status = getRecordId(id); status != Zcad::eOk) return status;
     return zcdbOpenObject(record, id, mode, openErased);
   }
-
- private:
-  ZcDbObjectIdArray ids_;
-  std::size_t index_;
 };
 
 class ZcDbBlockTableRecord : public ZcDbSymbolTableRecord {
@@ -128,23 +141,11 @@ class ZcDbBlockTableRecord : public ZcDbSymbolTableRecord {
   ZcGePoint3d origin_;
 };
 
-class ZcDbBlockTableRecordIterator {
+class ZcDbBlockTableRecordIterator : public ZcDbIdListIterator {
  public:
-  ZcDbBlockTableRecordIterator(ZcDbObjectIdArray ids, bool atBeginning)
-      : ids_(std::move(ids)), index_(atBeginning ? 0 : ids_.size()) {}
-  void start(bool atBeginning = true) { index_ = atBeginning ? 0 : ids_.size(); }
-  bool done() const { return index_ >= ids_.size(); }
-  void step(bool forward = true) {
-    if (forward) ++index_;
-    else index_ = index_ == 0 ? ids_.size() : index_ - 1;
-  }
-  Zcad::ErrorStatus getEntityId(ZcDbObjectId& id) const;
-  Zcad::ErrorStatus getEntity(ZcDbEntity*& entity, ZcDb::OpenMode mode,
-                              bool openErased = false) const;
-
- private:
-  ZcDbObjectIdArray ids_;
-  std::size_t index_;
+  using ZcDbIdListIterator::ZcDbIdListIterator;
+  Zcad::ErrorStatus getEntityId(ZcDbObjectId& id) const { return currentId(id); }
+  Zcad::ErrorStatus getEntity(ZcDbEntity*& entity, ZcDb::OpenMode mode, bool openErased = false) const;
 };
 
 class ZcDbLayerTableRecord : public ZcDbSymbolTableRecord {
@@ -221,42 +222,31 @@ class ZcDbTextStyleTableRecord : public ZcDbSymbolTableRecord {
   int flagBits_ = 0;
 };
 
-class ZcDbBlockTable : public ZcDbSymbolTable {
+// A table that holds records of one kind.
+template <class Record>
+class ZcDbSymbolTableOf : public ZcDbSymbolTable {
+ protected:
+  bool acceptsRecord(const ZcDbSymbolTableRecord* record) const override {
+    return dynamic_cast<const Record*>(record) != nullptr;
+  }
+};
+
+class ZcDbBlockTable : public ZcDbSymbolTableOf<ZcDbBlockTableRecord> {
  public:
   const ZCHAR* dxfName() const override { return L"BLOCK_TABLE"; }
-
- protected:
-  bool acceptsRecord(const ZcDbSymbolTableRecord* r) const override {
-    return dynamic_cast<const ZcDbBlockTableRecord*>(r) != nullptr;
-  }
 };
 
-class ZcDbLayerTable : public ZcDbSymbolTable {
+class ZcDbLayerTable : public ZcDbSymbolTableOf<ZcDbLayerTableRecord> {
  public:
   const ZCHAR* dxfName() const override { return L"LAYER_TABLE"; }
-
- protected:
-  bool acceptsRecord(const ZcDbSymbolTableRecord* r) const override {
-    return dynamic_cast<const ZcDbLayerTableRecord*>(r) != nullptr;
-  }
 };
 
-class ZcDbLinetypeTable : public ZcDbSymbolTable {
+class ZcDbLinetypeTable : public ZcDbSymbolTableOf<ZcDbLinetypeTableRecord> {
  public:
   const ZCHAR* dxfName() const override { return L"LTYPE_TABLE"; }
-
- protected:
-  bool acceptsRecord(const ZcDbSymbolTableRecord* r) const override {
-    return dynamic_cast<const ZcDbLinetypeTableRecord*>(r) != nullptr;
-  }
 };
 
-class ZcDbTextStyleTable : public ZcDbSymbolTable {
+class ZcDbTextStyleTable : public ZcDbSymbolTableOf<ZcDbTextStyleTableRecord> {
  public:
   const ZCHAR* dxfName() const override { return L"STYLE_TABLE"; }
-
- protected:
-  bool acceptsRecord(const ZcDbSymbolTableRecord* r) const override {
-    return dynamic_cast<const ZcDbTextStyleTableRecord*>(r) != nullptr;
-  }
 };

@@ -92,6 +92,9 @@ int CmdJIMPORT();
 int CmdJREFERENCE();
 int CmdJEXPORT();
 
+// 1 when the active image's host definition has its image loaded.
+int IsmImageDefIsLoaded();
+
 // Start, load and release steps.
 int InitDrawingRasterState(int runFlag);
 int IsmSetImageQuality(int quality);

@@ -104,6 +104,8 @@ int IsmCheckMissingImageFiles() { return 1; }
 int IsmConvertImagesToTiff() { return 1; }
 void IsmFreeDrawBuffer() {}
 int SaveTextRecognitionData(int) { return 1; }
+// Without image activation there is no active image definition.
+int IsmImageDefIsLoaded() { return 0; }
 int StoreSaverObject() { return 0; }
 int EraseSaverObject() { return 0; }
 void RegisterSaverClass() {}

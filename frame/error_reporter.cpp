@@ -1,0 +1,32 @@
+#include "frame/error_reporter.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "frame/command_output.h"
+#include "frame/image_record.h"
+#include "frame/prompt_tables.h"
+#include "platform/host/editor/command_line.h"
+
+namespace {
+
+constexpr std::size_t kSystemTextMax = 1023;
+
+}  // namespace
+
+void PrintSystemError(int error) {
+  if (error == 0) return;
+  std::string text = std::strerror(error);
+  if (text.size() > kSystemTextMax) text.resize(kSystemTextMax);
+  zcutPrintf(L"%s\n", jovhost::Utf8ToWide(text).c_str());
+}
+
+void PrintLastSystemError() { PrintSystemError(errno); }
+
+void ReportEditError(int code) {
+  const int systemError = errno;
+  ShowMessage(PromptText(code));
+  if (code == 1 || code == 21) CurrentImageRecord->errorLock = 1;
+  PrintSystemError(systemError);
+}

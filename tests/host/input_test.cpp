@@ -136,7 +136,7 @@ TEST(HostInput, PointFilterAndInputContextOfTheCurrentDocument) {
 
 TEST(HostInput, StringsSplitAtBlanksAndReportTruncation) {
   TranscriptCapture transcript;
-  jovhost::ScopedAnswers answers({L"one two", L"a long line"});
+  jovhost::ScopedAnswers answers({L"one two", L"a long line", L"'quoted"});
   ZCHAR text[8];
   EXPECT_EQ(zcedGetString(0, L"\nWord: ", text, 8), RTNORM);
   EXPECT_STREQ(text, L"one");
@@ -144,6 +144,8 @@ TEST(HostInput, StringsSplitAtBlanksAndReportTruncation) {
   EXPECT_STREQ(text, L"two");
   EXPECT_EQ(zcedGetString(1, L"\nLine: ", text, 8), RTINPUTTRUNCATED);
   EXPECT_STREQ(text, L"a long ");
+  EXPECT_EQ(zcedGetString(1, L"\nLine: ", text, 8), RTNORM);  // text, not a transparent command
+  EXPECT_STREQ(text, L"'quoted");
 }
 
 TEST(HostInput, TransBetweenWorldAndARotatedUserSystem) {

@@ -178,8 +178,9 @@ struct Reply {
 
 void Refuse(const wchar_t* why) { jovhost::TranscriptNote(std::wstring(L"\n") + why); }
 
-// One answer from the script for a prompt; RTCAN after Escape or the end of the input.
-int ReadLine(const ZCHAR* prompt, std::wstring& text) {
+// One answer from the script for a prompt; RTCAN after Escape or the end of the input. Where
+// text is asked, a leading apostrophe is text too, never a transparent command.
+int ReadLine(const ZCHAR* prompt, std::wstring& text, bool transparentCommands = true) {
   for (;;) {
     if (prompt != nullptr) jovhost::TranscriptWrite(prompt);
     unsigned long written = jovhost::TranscriptWriteCount();
@@ -192,7 +193,7 @@ int ReadLine(const ZCHAR* prompt, std::wstring& text) {
       return RTCAN;
     }
     jovhost::TranscriptEcho(answer.text);
-    if (jovhost::TryTransparentCommand(answer.text)) continue;
+    if (transparentCommands && jovhost::TryTransparentCommand(answer.text)) continue;
     text = answer.text;
     return RTNORM;
   }
@@ -386,7 +387,7 @@ int zcedGetInt(const ZCHAR* prompt, int* result) {
 int zcedGetString(int cronly, const ZCHAR* prompt, ZCHAR* result, std::size_t bufferLength) {
   pendingRules = InputRules{};
   std::wstring text;
-  if (ReadLine(prompt, text) == RTCAN) return RTCAN;
+  if (ReadLine(prompt, text, false) == RTCAN) return RTCAN;
   if (!cronly) {
     std::size_t blank = text.find(L' ');
     if (blank != std::wstring::npos) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
 
 #include "tests/rastedit/redit_scenario_support.h"
 
@@ -217,6 +220,35 @@ TEST_F(SelectionScenario, CutOfAWindowToThePasteBufferAndItsPaste) {
   reditPaste missing{};
   std::snprintf(missing.FN, sizeof missing.FN, "%s", "/nonexistent/file.tif");
   EXPECT_EQ(RasterEdit(REDIT_PASTE, &missing), 19);
+}
+
+TEST_F(SelectionScenario, CutToAFileAndPasteFromIt) {
+  char folder[] = "/tmp/redit_cut_XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string name = std::string(folder) + "/cut.tif";
+  const BitPicture original = TwoBoxes();
+  OpenLayer(0, original);
+  ASSERT_EQ(SelectWindow(5, 5, 25, 25), 0);
+  reditCut cut{};
+  std::snprintf(cut.FN, sizeof cut.FN, "%s", name.c_str());
+  cut.WINDOW = {5, 5, 24, 24};
+  cut.FMT = 10;
+  ASSERT_EQ(RasterEdit(REDIT_CUT, &cut), 0);
+  EXPECT_TRUE(Same(EnginePicture(), original)) << "a cut in select mode keeps the pixels";
+
+  reditPaste paste{};
+  std::snprintf(paste.FN, sizeof paste.FN, "%s", name.c_str());
+  paste.INSERT = {60, 60};
+  ASSERT_EQ(RasterEdit(REDIT_PASTE, &paste), 0);
+  BitPicture box(64, 96);
+  FillBox(box, 65, 45, 74, 54);
+  EXPECT_TRUE(Same(Selected(), box)) << "the 20 x 20 window with the box 5 pixels in";
+  EXPECT_TRUE(Same(EnginePicture(), Or(original, box)));
+
+  std::snprintf(cut.FN, sizeof cut.FN, "%s/no/such/folder.tif", folder);
+  ASSERT_EQ(SelectWindow(5, 5, 25, 25), 0);
+  EXPECT_EQ(RasterEdit(REDIT_CUT, &cut), 19);
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(SelectionScenario, PasteWithoutABufferAnswersNothingToWorkOn) {

@@ -152,22 +152,20 @@ void ReverseTileColumns(const Tile* source, Tile* target) {
 }
 
 void TransposeTile(const Tile* source, Tile* target) {
-  for (int i = 31; i >= 0; --i) {
-    std::uint32_t word = source->words[i];
-    if (word == 0) continue;
-    std::uint32_t column = PixelMaskTable[i];
-    if (word == 0xFFFFFFFFu) {
-      for (auto& row : target->words) row |= column;
-      continue;
-    }
-    // In register order bit 31 - x is pixel x: walk the set bits from the highest.
-    std::uint32_t bits = SwapBytes32(word);
-    while (bits != 0) {
-      int x = __builtin_clz(bits);
-      target->words[x] |= column;
-      bits &= ~(0x80000000u >> x);
+  // In register order bit 31 - x is pixel x, so the rows form a 32 x 32 bit matrix with column
+  // 0 in the top bit. Five rounds swap ever smaller blocks across the diagonal: 16 x 16 blocks,
+  // then 8 x 8 within them, down to single bits.
+  std::uint32_t a[32];
+  for (int i = 0; i < 32; ++i) a[i] = SwapBytes32(source->words[i]);
+  std::uint32_t mask = 0x0000FFFFu;
+  for (int j = 16; j != 0; j >>= 1, mask ^= mask << j) {
+    for (int k = 0; k < 32; k = (k + j + 1) & ~j) {
+      const std::uint32_t t = (a[k] ^ (a[k + j] >> j)) & mask;
+      a[k] ^= t;
+      a[k + j] ^= t << j;
     }
   }
+  for (int i = 0; i < 32; ++i) target->words[i] |= SwapBytes32(a[i]);
 }
 
 void MirrorDiagonaTPicturePanic(TPicture* picture) {

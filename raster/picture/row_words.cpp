@@ -34,21 +34,6 @@ void EndList(ByteOffsetList* list) {
   if (list != nullptr) *list = kListEnd;
 }
 
-// Pixels of source columns start .. start + 31 of one row in register order (bit 31 first),
-// taking only tile columns firstTile .. lastTile into account; columns outside count as white.
-std::uint32_t SourcePixelsAt(const TileSlot* slots, std::uint32_t wordInTile, std::int64_t start,
-                             std::int64_t firstTile, std::int64_t lastTile) {
-  auto tileWord = [&](std::int64_t tile) -> std::uint32_t {
-    if (tile < firstTile || tile > lastTile) return 0;
-    return SwapBytes32(SlotRowWord(slots[tile], wordInTile));
-  };
-  std::int64_t tile = start >= 0 ? start / kTileSide : -((-start + kTileSide - 1) / kTileSide);
-  std::uint32_t bit = std::uint32_t(start - tile * kTileSide);
-  std::uint32_t pixels = tileWord(tile) << bit;
-  if (bit != 0) pixels |= tileWord(tile + 1) >> (kTileSide - bit);
-  return pixels;
-}
-
 // Reads columns first .. last of one row as they stand after moving the row by `shift` pixels
 // (positive away from column 0, negative towards it); the output starts at the tile word that
 // holds shifted column first + shift.
@@ -65,10 +50,24 @@ void ReadShiftedRow(TPicture* picture, std::uint32_t row, std::uint32_t first, s
   const std::uint32_t position = shiftedFirst / kTileSide;
   const std::uint32_t count = shiftedLast / kTileSide - position + 1;
   const std::uint32_t wordInTile = row % kTileSide;
-  for (std::uint32_t k = 0; k < count; ++k) {
-    std::int64_t start = std::int64_t(position + k) * kTileSide - shift;
-    words[k] = SwapBytes32(SourcePixelsAt(slots, wordInTile, start, first / kTileSide, last / kTileSide));
+  // Each tile column of the span lands in two output words (one when the shift is whole words);
+  // white slots add nothing, so they are skipped, and words are ORed in register order.
+  std::fill(words, words + count, 0u);
+  const std::int64_t firstTile = first / kTileSide, lastTile = last / kTileSide;
+  for (std::int64_t tile = firstTile; tile <= lastTile; ++tile) {
+    const TileSlot value = SlotValue(slots[tile]);
+    if (value == kWhiteSlot) continue;
+    const std::uint32_t pixels =
+        value == kBlackSlot ? kAllOnes : SwapBytes32(SlotTile(value)->words[wordInTile]);
+    const std::int64_t to = tile * kTileSide + shift;  // where the tile's first pixel lands
+    const std::int64_t wordAt = (to >= 0 ? to / kTileSide : -((-to + kTileSide - 1) / kTileSide)) -
+                                std::int64_t(position);
+    const std::uint32_t bit = std::uint32_t(to - (wordAt + std::int64_t(position)) * kTileSide);
+    if (wordAt >= 0 && wordAt < std::int64_t(count)) words[wordAt] |= pixels >> bit;
+    if (bit != 0 && wordAt + 1 >= 0 && wordAt + 1 < std::int64_t(count))
+      words[wordAt + 1] |= pixels << (kTileSide - bit);
   }
+  for (std::uint32_t k = 0; k < count; ++k) words[k] = SwapBytes32(words[k]);
   MaskSpanEnds(words, count, shiftedFirst, shiftedLast);
   if (list != nullptr) ListNonZeroWords(words, list, std::int32_t(count));
 }

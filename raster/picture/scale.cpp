@@ -8,6 +8,7 @@
 #include "raster/picture/row_access.h"
 #include "raster/picture/scale_buffers.h"
 #include "raster/picture/sline.h"
+#include "raster/picture/tile_kernels.h"
 #include "raster/rastedit/rast_error.h"
 
 namespace {
@@ -20,6 +21,40 @@ void ScaleRuns(std::int32_t* runs, std::uint64_t factor) {
   }
 }
 
+// The listed source words (tile-word order) of a row halved: output pixel i is source pixels 2i
+// and 2i + 1 ORed, which is what the byte tables give for a mapping of exactly one half.
+void HalveWords(const std::uint32_t* source, const ByteOffsetList* list, std::uint32_t* output) {
+  for (; *list >= 0; ++list) {
+    const std::int32_t k = *list / 4;
+    std::uint32_t x = SwapBytes32(source[k]);
+    if (x == 0) continue;
+    // Each pair ORed into its even bit, then the even bits gathered into the low half in order.
+    x = ((x | (x << 1)) >> 1) & 0x55555555u;
+    x = (x | (x >> 1)) & 0x33333333u;
+    x = (x | (x >> 2)) & 0x0F0F0F0Fu;
+    x = (x | (x >> 4)) & 0x00FF00FFu;
+    x = (x | (x >> 8)) & 0x0000FFFFu;
+    output[k / 2] |= SwapBytes32(k % 2 == 0 ? x << 16 : x);
+  }
+}
+
+// Source words (tile-word order) doubled: output pixel X is source pixel X / 2, as the scaled
+// runs of a factor of exactly 2 give. The output has room for 2 x count words.
+void DoubleWords(const std::uint32_t* source, std::int32_t count, std::uint32_t* output) {
+  auto spread = [](std::uint32_t x) {  // 16 bits to 32, each bit twice
+    x = (x | (x << 8)) & 0x00FF00FFu;
+    x = (x | (x << 4)) & 0x0F0F0F0Fu;
+    x = (x | (x << 2)) & 0x33333333u;
+    x = (x | (x << 1)) & 0x55555555u;
+    return x | (x << 1);
+  };
+  for (std::int32_t k = 0; k < count; ++k) {
+    const std::uint32_t x = SwapBytes32(source[k]);
+    output[2 * k] = x == 0 ? 0 : SwapBytes32(spread(x >> 16));
+    output[2 * k + 1] = x == 0 ? 0 : SwapBytes32(spread(x & 0xFFFFu));
+  }
+}
+
 // The rows r0 .. r1 of the source as one output row in the form the column factor needs: scaled
 // runs (above 1), the words (exactly 1, in the source row) or the reduced words (below 1, in the
 // output row).
@@ -27,6 +62,8 @@ struct RowBuilder {
   TPicture* picture;
   double columnFactor;
   std::uint64_t scaleFactor;  // the column factor in 1/32768
+  bool halving;   // the column mapping is exactly one half: pairs of pixels ORed
+  bool doubling;  // the column factor is exactly 2 and rows are built one by one
   std::uint32_t* sourceRow;
   std::int32_t sourceWords;
   ByteOffsetList* sourceList;
@@ -36,6 +73,13 @@ struct RowBuilder {
 
   void Build(std::uint32_t r0, std::uint32_t r1) const {
     const std::uint32_t last = picture->columns - 1;
+    if (doubling) {
+      FillBitmapString(sourceRow, sourceWords, 0);
+      GetRowWordsTPicture(picture, r0, 0, last, nullptr, sourceRow);
+      FillBitmapString(outputRow, outputWords, 0);
+      DoubleWords(sourceRow, sourceWords, outputRow);
+      return;
+    }
     if (columnFactor > 1) {
       if (r0 == r1) {
         GetSlineTPicture(picture, r0, runs, 0, last, nullptr);
@@ -53,7 +97,8 @@ struct RowBuilder {
     else GetBandWordsTPicture(picture, r0, r1, 0, last, list, sourceRow);
     if (columnFactor < 1) {
       FillBitmapString(outputRow, outputWords, 0);
-      ScaleDownBitmapString(sourceRow, sourceList, outputRow);
+      if (halving) HalveWords(sourceRow, sourceList, outputRow);
+      else ScaleDownBitmapString(sourceRow, sourceList, outputRow);
     }
   }
 };
@@ -94,8 +139,14 @@ TPicture* ScaleTPicture(TPicture* picture, double rowFactor, double columnFactor
 
   const std::int32_t sourceWords = BitmapStringWords(std::int32_t(columns));
   const std::int32_t outputWords = BitmapStringWords(std::int32_t(outColumns));
-  RowBuilder row{picture, columnFactor, 0, nullptr, sourceWords, nullptr, nullptr, outputWords + 2,
-                 nullptr};
+  // Halving an even width maps every byte onto exactly four output pixels; the general tables
+  // give the same pixels, more slowly.
+  const std::uint32_t lastOutput =
+      columnFactor < 1 ? std::uint32_t(std::trunc(double(columns - 1) / (1 / columnFactor))) : 0;
+  const bool halving = columnFactor == 0.5 && 2 * (std::uint64_t(lastOutput) + 1) == columns;
+  const bool doubling = columnFactor == 2 && rowFactor >= 1;
+  RowBuilder row{picture, columnFactor, 0, halving, doubling, nullptr, sourceWords, nullptr,
+                 nullptr, outputWords + 2, nullptr};
   row.sourceRow = ScaleSourceRow(sourceWords);
   if (row.sourceRow == nullptr) return Fail(result);
   row.sourceList = ScaleSourceList(sourceWords + 1);
@@ -106,9 +157,8 @@ TPicture* ScaleTPicture(TPicture* picture, double rowFactor, double columnFactor
   row.outputRow = ScaleOutputRow(outputWords + 2);
   row.runs = row.outputRow != nullptr ? ScaleRunList(0, columns) : nullptr;
   if (row.runs == nullptr) return Fail(result);
-  if (columnFactor < 1 &&
-      !BuildBitmapScaleTables(0, std::int32_t(columns - 1), 0,
-                              std::int32_t(std::trunc(double(columns - 1) / (1 / columnFactor)))))
+  if (columnFactor < 1 && !halving &&
+      !BuildBitmapScaleTables(0, std::int32_t(columns - 1), 0, std::int32_t(lastOutput)))
     return Fail(result);
   row.scaleFactor = std::uint64_t(std::trunc(32768 * columnFactor));
 
@@ -121,7 +171,7 @@ TPicture* ScaleTPicture(TPicture* picture, double rowFactor, double columnFactor
     return PutRowWordsTPicture(result, j, 0, written, writtenWords) != 0;
   };
   auto drawRuns = [&] {
-    if (columnFactor <= 1) return;
+    if (columnFactor <= 1 || doubling) return;
     FillBitmapString(row.outputRow, row.outputWords, 0);
     SlineToBitmapString(row.outputRow, row.runs, 1);
   };

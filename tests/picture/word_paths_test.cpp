@@ -1,0 +1,277 @@
+// The word-parallel paths (tile transpose, shifted row reads of the shear passes, halving and
+// doubling in the scaler) against plain models and against the general paths, bit for bit, on
+// random pictures and on the two shared benchmark pages.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "raster/picture/bitmap_scale_tables.h"
+#include "raster/picture/mirror.h"
+#include "raster/picture/row_access.h"
+#include "raster/picture/scale.h"
+#include "raster/picture/sline.h"
+#include "raster/picture/tile_kernels.h"
+#include "raster/rastedit/scratch_heap.h"
+#include "tests/support/picture_model.h"
+
+namespace {
+
+// ---- Plain models ----
+
+int WordPixel(const std::uint32_t* words, std::int64_t x) {
+  return (SwapBytes32(words[x / 32]) >> (31 - x % 32)) & 1;
+}
+
+std::vector<std::uint32_t> RowWords(TPicture* picture, std::uint32_t row, std::uint32_t words) {
+  std::vector<std::uint32_t> out(words, 0);
+  GetRowWordsTPicture(picture, row, 0, picture->columns - 1, nullptr, out.data());
+  return out;
+}
+
+BitPicture Transposed(const BitPicture& p) {
+  BitPicture t(p.columns, p.rows);
+  for (std::uint32_t y = 0; y < p.rows; ++y)
+    for (std::uint32_t x = 0; x < p.columns; ++x) t.set(y, x, p.at(x, y));
+  return t;
+}
+
+// Output pixel (x, y) ORs source rows 2y .. 2y + 2 (the row at the step boundary included) and
+// columns 2x, 2x + 1 (even widths); one white row and column more.
+BitPicture Halved(const BitPicture& p) {
+  BitPicture h(p.rows / 2 + 1, p.columns / 2 + 1);
+  for (std::uint32_t y = 0; 2 * y < p.rows; ++y)
+    for (std::uint32_t r = 2 * y; r <= 2 * y + 2 && r < p.rows; ++r)
+      for (std::uint32_t x = 0; x < p.columns; ++x)
+        if (p.at(x, r)) h.set(x / 2, y, 1);
+  return h;
+}
+
+BitPicture Doubled(const BitPicture& p) {
+  BitPicture d(2 * p.rows + 1, 2 * p.columns + 1);
+  for (std::uint32_t y = 0; y < 2 * p.rows; ++y)
+    for (std::uint32_t x = 0; x < 2 * p.columns; ++x) d.set(x, y, p.at(x / 2, y / 2));
+  return d;
+}
+
+// The row read moved by shift pixels, from its unshifted words, as the shifted read promises:
+// word 0 holds shifted column max(0, shift) .. and every word of the span is written.
+void ExpectShiftedReadMatches(TPicture* picture, std::uint32_t row, std::int32_t shift) {
+  const std::uint32_t last = picture->columns - 1;
+  const std::uint32_t sourceWords = (picture->columns + 31) / 32;
+  const std::vector<std::uint32_t> source = RowWords(picture, row, sourceWords);
+  const std::uint32_t first = shift < 0 ? std::uint32_t(-shift) : 0;
+  if (first > last) return;
+  const std::uint32_t shiftedFirst = first + shift, shiftedLast = last + shift;
+  const std::uint32_t position = shiftedFirst / 32;
+  const std::uint32_t count = shiftedLast / 32 - position + 1;
+  std::vector<std::uint32_t> expected(count, 0), got(count + 1, 0xA5A5A5A5u);
+  for (std::uint32_t x = first; x <= last; ++x) {
+    if (!WordPixel(source.data(), x)) continue;
+    const std::uint32_t to = x + shift - position * 32;
+    expected[to / 32] |= SwapBytes32(0x80000000u >> (to % 32));
+  }
+  std::vector<ByteOffsetList> list(count + 1);
+  GetShiftedRowWordsTPicture(picture, row, 0, last, list.data(), got.data(), shift);
+  ASSERT_EQ(std::vector<std::uint32_t>(got.begin(), got.begin() + count), expected)
+      << "row " << row << " shift " << shift;
+  EXPECT_EQ(got[count], 0xA5A5A5A5u) << "written past the span";
+  std::size_t n = 0;
+  for (std::uint32_t k = 0; k < count; ++k)
+    if (expected[k] != 0) {
+      ASSERT_EQ(list[n++], ByteOffsetList(4 * k));
+    }
+  EXPECT_EQ(list[n], -1);
+}
+
+// ---- Random pictures against the models ----
+
+TEST(WordPathsTest, TileTransposeMatchesBitByBitTranspose) {
+  std::mt19937 random(15);
+  for (int round = 0; round < 2000; ++round) {
+    Tile source, got, expected;
+    const int density = round % 5;  // white, sparse .. black
+    for (auto& w : source.words) {
+      w = density == 0 ? 0 : density == 4 ? ~0u : std::uint32_t(random());
+      if (density == 1) w &= std::uint32_t(random()) & std::uint32_t(random());
+    }
+    for (int k = 0; k < 32; ++k) {
+      expected.words[k] = std::uint32_t(random());
+      got.words[k] = expected.words[k];  // the transpose is ORed into what the target holds
+    }
+    for (std::uint32_t y = 0; y < 32; ++y)
+      for (std::uint32_t x = 0; x < 32; ++x)
+        if (TileWordPixel(source.words[y], x))
+          expected.words[x] = TileWordWithPixel(expected.words[x], y, 1);
+    TransposeTile(&source, &got);
+    ASSERT_EQ(std::memcmp(&got, &expected, sizeof(Tile)), 0) << "round " << round;
+  }
+}
+
+TEST(WordPathsTest, RandomPicturesTransposeShiftAndScaleAsTheModels) {
+  std::mt19937 random(1515);
+  RastScratchScope scratch;
+  for (const auto& [rows, columns] : {std::pair{1u, 1u}, {31u, 33u}, {64u, 64u}, {70u, 130u},
+                                      {97u, 250u}, {128u, 31u}, {45u, 96u}}) {
+    const BitPicture model = RandomBlockPicture(rows, columns, random);
+    TPicture* picture = MakePicture(model);
+
+    TPicture* turned = CopyTPicture(picture);
+    ASSERT_EQ(MirrorDiagonalTPicture(turned), 1);
+    EXPECT_EQ(ReadPixels(turned), Transposed(model)) << rows << " x " << columns;
+    FreeTPicture(turned);
+
+    for (std::uint32_t row = 0; row < rows; ++row)
+      for (std::int32_t shift : {-70, -33, -32, -5, -1, 1, 7, 31, 32, 45, 64, 100})
+        ExpectShiftedReadMatches(picture, row, shift);
+
+    if (columns % 2 == 0) {
+      TPicture* halved = ScaleTPicture(picture, 0.5, 0.5, 1);
+      ASSERT_NE(halved, nullptr);
+      EXPECT_EQ(ReadPixels(halved), Halved(model)) << rows << " x " << columns;
+      FreeTPicture(halved);
+    }
+    TPicture* doubled = ScaleTPicture(picture, 2, 2, 1);
+    ASSERT_NE(doubled, nullptr);
+    EXPECT_EQ(ReadPixels(doubled), Doubled(model)) << rows << " x " << columns;
+    FreeTPicture(doubled);
+    FreeTPicture(picture);
+  }
+}
+
+// ---- The shared pages against the general paths ----
+
+// The folder holding esize.pbm and letter.pbm: JOV_PAGES_DIR, the benchmarks' folder, or one
+// made here by building and running the shared page generator; empty when none can be had.
+std::string PagesFolder() {
+  auto holds = [](const std::string& folder) {
+    return access((folder + "/esize.pbm").c_str(), R_OK) == 0 &&
+           access((folder + "/letter.pbm").c_str(), R_OK) == 0;
+  };
+  if (const char* given = std::getenv("JOV_PAGES_DIR")) return holds(given) ? given : "";
+  for (const std::string folder : {"/tmp/jov-bench-pages", "/tmp/jov-test-pages"})
+    if (holds(folder)) return folder;
+  const std::string folder = "/tmp/jov-test-pages";
+  const std::string source = std::string(JOV_SHARED_DIR) + "/pages/gen_pages.c";
+  const std::string build = "mkdir -p " + folder + " && cc -O2 -ffp-contract=off -o " + folder +
+                            "/gen_pages " + source + " -lm 2>/dev/null && " + folder +
+                            "/gen_pages " + folder + " > /dev/null";
+  return std::system(build.c_str()) == 0 && holds(folder) ? folder : "";
+}
+
+// A raw PBM page straight into tiles: a PBM row's bytes are tile-word bytes already.
+TPicture* ReadPage(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  std::uint32_t columns = 0, rows = 0;
+  in >> magic >> columns >> rows;
+  in.get();
+  if (magic != "P4" || columns == 0 || rows == 0) return nullptr;
+  const std::size_t rowBytes = (columns + 7) / 8;
+  std::vector<std::uint8_t> bytes(rowBytes * rows);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()))) return nullptr;
+  TPicture* picture = AllocTPicture(rows, columns);
+  for (std::uint32_t i = 0; i < picture->tileRows; ++i) {
+    for (std::uint32_t j = 0; j < picture->tileColumns; ++j) {
+      Tile block{};
+      std::uint32_t any = 0, all = ~0u;
+      for (std::uint32_t k = 0; k < 32; ++k) {
+        const std::uint32_t y = i * 32 + k;
+        if (y < rows) {
+          const std::size_t at = std::size_t(j) * 4;
+          std::memcpy(&block.words[k], &bytes[y * rowBytes + at], std::min<std::size_t>(4, rowBytes - at));
+        }
+        any |= block.words[k];
+        all &= block.words[k];
+      }
+      TileSlot slot = any == 0 ? kWhiteSlot : all == ~0u ? kBlackSlot : 0;
+      if (slot == 0) {
+        Tile* tile = GetTPictureTile(picture);
+        *tile = block;
+        slot = TileAsSlot(tile);
+      }
+      picture->rowDirectory[i][j] = slot;
+    }
+  }
+  return picture;
+}
+
+class SharedPagesTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SharedPagesTest, WordPathsMatchTheGeneralPaths) {
+  const std::string folder = PagesFolder();
+  if (folder.empty()) GTEST_SKIP() << "the shared pages cannot be made (no C compiler or no "
+                                   << JOV_SHARED_DIR << "/pages/gen_pages.c)";
+  RastScratchScope scratch;
+  TPicture* page = ReadPage(folder + "/" + GetParam() + ".pbm");
+  ASSERT_NE(page, nullptr);
+  const std::uint32_t rows = page->rows, columns = page->columns;
+  const std::uint32_t step = rows > 4000 ? 97 : 13;  // rows sampled on the large page
+
+  // Transpose: every tile against the bit-by-bit model.
+  const TileSlot* slots = TPictureSlots(page);
+  for (std::uint32_t i = 0; i < page->tileCount; ++i) {
+    if (!SlotIsTile(slots[i])) continue;
+    const Tile* source = SlotTile(slots[i]);
+    Tile got{}, expected{};
+    for (std::uint32_t y = 0; y < 32; ++y)
+      for (std::uint32_t x = 0; x < 32; ++x)
+        if (TileWordPixel(source->words[y], x))
+          expected.words[x] = TileWordWithPixel(expected.words[x], y, 1);
+    TransposeTile(source, &got);
+    ASSERT_EQ(std::memcmp(&got, &expected, sizeof(Tile)), 0) << "tile " << i;
+  }
+
+  // Shifted reads of the shear passes.
+  for (std::uint32_t row = 0; row < rows; row += step)
+    for (std::int32_t shift : {-45, -1, 1, 13, 32, 211})
+      ExpectShiftedReadMatches(page, row, shift);
+
+  // Halving against the byte-table reducer of the same band words.
+  const std::uint32_t sourceWords = (columns + 31) / 32;
+  TPicture* halved = ScaleTPicture(page, 0.5, 0.5, 1);
+  ASSERT_NE(halved, nullptr);
+  ASSERT_EQ(BuildBitmapScaleTables(0, std::int32_t(columns - 1), 0, std::int32_t(columns / 2 - 1)), 1);
+  for (std::uint32_t y = 0; 2 * y < rows; y += step / 2 + 1) {
+    std::vector<std::uint32_t> band(sourceWords, 0), expected(halved->tileColumns + 2, 0);
+    std::vector<ByteOffsetList> list(sourceWords + 1);
+    GetBandWordsTPicture(page, 2 * y, std::min(2 * y + 2, rows - 1), 0, columns - 1, list.data(),
+                         band.data());
+    ScaleDownBitmapString(band.data(), list.data(), expected.data());
+    expected.resize(halved->tileColumns);
+    ASSERT_EQ(RowWords(halved, y, halved->tileColumns), expected) << "halved row " << y;
+  }
+  FreeTPicture(halved);
+
+  // Doubling against the scaled run lists.
+  TPicture* doubled = ScaleTPicture(page, 2, 2, 1);
+  ASSERT_NE(doubled, nullptr);
+  std::int32_t* runs = alloc_sline(columns);
+  std::int32_t* got = alloc_sline(doubled->columns);
+  for (std::uint32_t y = 0; y < rows; y += step) {
+    GetSlineTPicture(page, y, runs, 0, columns - 1, nullptr);
+    for (std::int32_t* run = runs; run[0] != kSlineEnd; ++run) *run *= 2;
+    for (std::uint32_t copy : {2 * y, 2 * y + 1}) {
+      GetSlineTPicture(doubled, copy, got, 0, doubled->columns - 1, nullptr);
+      std::int32_t n = 0;
+      while (runs[n] != kSlineEnd) {
+        ASSERT_EQ(got[n], runs[n]) << "doubled row " << copy;
+        ++n;
+      }
+      ASSERT_EQ(got[n], kSlineEnd) << "doubled row " << copy;
+    }
+  }
+  free_sline(got);
+  free_sline(runs);
+  FreeTPicture(doubled);
+  FreeTPicture(page);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, SharedPagesTest, ::testing::Values("letter", "esize"));
+
+}  // namespace

@@ -255,14 +255,20 @@ std::unique_ptr<ZcDbDatabase> Load(const json& doc) {
     if (auto it = header->find("insunits"); it != header->end())
       if (db->setInsunits(int(Integer(*it, "header.insunits"))) != Zcad::eOk)
         throw ShapeError("header.insunits is not a unit code");
+    // A null handle leaves the setting to its default.
     if (auto it = header->find("clayer"); it != header->end())
-      if (db->setClayer(Reference(*db, *it, "header.clayer")) != Zcad::eOk)
+      if (ZcDbObjectId id = Reference(*db, *it, "header.clayer"); !id.isNull() && db->setClayer(id) != Zcad::eOk)
         throw ShapeError("header.clayer is not a layer");
     if (auto it = header->find("textstyle"); it != header->end())
-      if (db->setTextstyle(Reference(*db, *it, "header.textstyle")) != Zcad::eOk)
+      if (ZcDbObjectId id = Reference(*db, *it, "header.textstyle");
+          !id.isNull() && db->setTextstyle(id) != Zcad::eOk)
         throw ShapeError("header.textstyle is not a text style");
   }
   if (db->clayer().isNull()) db->setClayer(db->layerZero());
+  if (db->textstyle().isNull()) {
+    ZcDbObjectId standard = LookUpSymbol(db.get(), db->textStyleTableId(), L"Standard");
+    if (!standard.isNull()) db->setTextstyle(standard);
+  }
   for (ZcDbObject* object : made)
     while (ZcDbObjectAccess::isOpen(object)) object->close();
   if (auto it = doc.find("nextHandle"); it != doc.end())

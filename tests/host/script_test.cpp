@@ -20,6 +20,7 @@ TEST(HostScript, RefusalsNameTheirLine) {
   const Refusal cases[] = {
       {"ASK\n@frobnicate x\n", 2, "unknown directive @frobnicate"},
       {"; note\n\nA\xff\n", 3, "line is not UTF-8 text"},
+      {"\xEF\xBF\xBD ok\n\xEF\xBF\xBD\xC3\n", 2, "line is not UTF-8 text"},
       {"A\nB\0C\n", 2, "NUL byte in a text line"},
       {"@echo \"open\n", 1, "@echo: unterminated quoted argument"},
       {"@echo \"a\"b\n", 1, "@echo: text after a closing quote"},

@@ -82,7 +82,8 @@ bool ParseScript(const std::string& name, const std::string& bytes, Script& scri
       return false;
     }
     std::wstring text = Utf8ToWide(raw);
-    if (text.find(L'\uFFFD') != std::wstring::npos && raw.find("\xEF\xBF\xBD") == std::string::npos) {
+    // Bytes that are not UTF-8 decode to U+FFFD, so they do not survive the way back.
+    if (WideToUtf8(text) != raw) {
       error.message = "line is not UTF-8 text";
       return false;
     }

@@ -88,6 +88,22 @@ TEST_F(DrawingScenario, FiguresBurntInAPassAreMergedAndUndoneTogether) {
   EXPECT_TRUE(Same(ReadPixels(Engine().workImage), erased)) << "a white pass erases its figures";
 }
 
+TEST_F(DrawingScenario, AFigureBurntIntoAPictureIsUndoneAlone) {
+  BitPicture picture(64, 64);
+  FillBox(picture, 30, 30, 40, 40);
+  OpenLayer(0, picture);
+  reditRasterizeColor black{1};
+  ASSERT_EQ(RasterEdit(REDIT_BEGIN_RASTERIZE, &black), 0);
+  reditLine line{{5, 50, 60, 50}, {}, 3};
+  ASSERT_EQ(RasterEdit(REDIT_LINE, &line), 0);
+  ASSERT_EQ(RasterEdit(REDIT_END_RASTERIZE, nullptr), 0);
+  BitPicture drawn = picture;
+  FillBox(drawn, 5, 49, 60, 51);
+  EXPECT_TRUE(Same(EnginePicture(), drawn)) << "a line three pixels wide";
+  ASSERT_EQ(RasterEdit(REDIT_UNDO, nullptr), 0);
+  EXPECT_TRUE(Same(EnginePicture(), picture));
+}
+
 TEST_F(DrawingScenario, AGlyphWithACounterFillsTheRingOnly) {
   BitPicture empty(64, 64);
   OpenLayer(0, empty);

@@ -4,8 +4,7 @@
 // a few rounds; the scenario runs in a child process so that its peak memory is its own. Loading
 // and saving are set next to libtiff reading and writing the same file in the same run.
 //
-// The page comes from the shared page generator (../shared/pages/gen_pages.c), built and run
-// once into a temporary folder; JOV_PAGES_DIR names a folder that already holds esize.pbm.
+// The page is the shared E-size page (shared_pages.h).
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <tiffio.h>
@@ -21,13 +20,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/shared_pages.h"
 #include "raster/rastedit/raster_edit.h"
 #include "raster/rastedit/redit_records.h"
 #include "raster/rastedit/redit_state.h"
 
 namespace {
 
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 constexpr int kTiffFormat = 10;  // written with Group 4 compression
 constexpr int kCanvasColumns = 1920;
 constexpr int kCanvasRows = 1080;
@@ -37,20 +37,6 @@ struct Page {
   int rows = 0;
   std::vector<unsigned char> packed;  // rows of (columns + 7) / 8 bytes, 1 black, first pixel high
 };
-
-std::string PagesFolder() {
-  if (const char* given = std::getenv("JOV_PAGES_DIR")) return given;
-  const std::string folder = "/tmp/jov-bench-pages";
-  if (access((folder + "/esize.pbm").c_str(), R_OK) == 0) return folder;
-  const std::string source = std::string(JOV_SHARED_DIR) + "/pages/gen_pages.c";
-  const std::string build = "mkdir -p " + folder + " && cc -O2 -ffp-contract=off -o " + folder +
-                            "/gen_pages " + source + " -lm && " + folder + "/gen_pages " + folder;
-  if (std::system(build.c_str()) != 0) {
-    std::fprintf(stderr, "cannot build the shared pages from %s\n", source.c_str());
-    std::exit(1);
-  }
-  return folder;
-}
 
 // A raw PBM (P4) page.
 Page ReadPbm(const std::string& path) {
@@ -213,7 +199,7 @@ std::vector<double> EngineScenarioInChild(const std::string& input, const std::s
 
 int main() {
   TIFFSetWarningHandler(nullptr);
-  const std::string folder = PagesFolder();
+  const std::string folder = shared_pages::Folder();
   char scratch[] = "/tmp/jov-rastedit-bench-XXXXXX";
   Check(mkdtemp(scratch) != nullptr, "temporary folder");
   const std::string input = std::string(scratch) + "/esize-g4.tif";

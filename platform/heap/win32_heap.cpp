@@ -16,7 +16,8 @@
 // class; destroying a heap hands its arenas to a process-wide cache, so the next heap reuses
 // memory whose pages are already mapped instead of faulting fresh ones. Large blocks come from
 // malloc one by one. Under AddressSanitizer every byte that is not part of a live block (headers,
-// free blocks, the unused rest of an arena) is poisoned, so overruns are still caught.
+// free blocks, the unused rest of an arena) is poisoned, so overruns are still caught; only the
+// arenas' own records stay readable.
 
 namespace {
 
@@ -105,9 +106,10 @@ struct ArenaCache {
   std::size_t bytes = 0;
 };
 
+// Never destroyed: heaps may still be destroyed while the process exits.
 ArenaCache& Cache() {
-  static ArenaCache cache;
-  return cache;
+  static ArenaCache* cache = new ArenaCache;
+  return *cache;
 }
 
 // An arena of at least `bytes`: a cached one if one is large enough, else a new one.
@@ -117,13 +119,11 @@ Arena* TakeArena(std::size_t bytes) {
     std::lock_guard<std::mutex> guard(cache.lock);
     for (Arena** link = &cache.arenas; *link != nullptr; link = &(*link)->next) {
       Arena* arena = *link;
-      JOV_UNPOISON(arena, sizeof(Arena));
       if (arena->bytes >= bytes && arena->bytes <= 4 * bytes) {
         *link = arena->next;
         cache.bytes -= arena->bytes;
         return arena;
       }
-      JOV_POISON(arena, sizeof(Arena));
     }
   }
   Arena* arena = static_cast<Arena*>(std::malloc(bytes));
@@ -142,8 +142,8 @@ void GiveArena(Arena* arena) {
   arena->next = cache.arenas;
   cache.arenas = arena;
   cache.bytes += arena->bytes;
+  // The record stays readable: the cache's chain runs through it.
   JOV_POISON(arena + 1, arena->bytes - sizeof(Arena));
-  JOV_POISON(arena, sizeof(Arena));
 }
 
 // A fresh stretch of `bytes` (header included) from the newest arena, a new one when it is full.
@@ -154,7 +154,6 @@ char* Carve(Heap* heap, std::size_t bytes) {
     while (size < bytes + sizeof(Arena)) size *= 2;
     Arena* arena = TakeArena(size);
     if (arena == nullptr) return nullptr;
-    JOV_UNPOISON(arena, sizeof(Arena));
     arena->next = heap->arenas;
     heap->arenas = arena;
     heap->carve = reinterpret_cast<char*>(arena + 1);
@@ -240,11 +239,12 @@ BOOL HeapFree(HANDLE handle, DWORD, void* memory) {
     if (link->next != nullptr) link->next->prev = link->prev;
     std::free(link);
   } else {
-    JOV_POISON(header, sizeof(BlockHeader) + ClassBytes(int(header->sizeClass)));
+    const std::uint32_t sizeClass = header->sizeClass;
+    JOV_POISON(header, sizeof(BlockHeader) + ClassBytes(int(sizeClass)));
     JOV_UNPOISON(memory, sizeof(void*));
-    *static_cast<void**>(memory) = heap->freeLists[header->sizeClass];
+    *static_cast<void**>(memory) = heap->freeLists[sizeClass];
     JOV_POISON(memory, sizeof(void*));
-    heap->freeLists[header->sizeClass] = memory;
+    heap->freeLists[sizeClass] = memory;
   }
   --heap->blocks;
   --liveBlocks;
@@ -260,7 +260,6 @@ BOOL HeapDestroy(HANDLE handle) {
     link = next;
   }
   for (Arena* arena = heap->arenas; arena != nullptr;) {
-    JOV_UNPOISON(arena, sizeof(Arena));
     Arena* next = arena->next;
     GiveArena(arena);
     arena = next;

@@ -30,6 +30,8 @@ void NoteStart(bool modal) {
 
 void HostCommandWillStart() { ++hostCommandDepth; }
 
+int InsideHostCommand() { return hostCommandDepth > 0 ? 1 : 0; }
+
 bool HostCommandEnds() {
   const bool started = !startedDepths.empty() && startedDepths.back() == hostCommandDepth;
   if (started) startedDepths.pop_back();

@@ -19,3 +19,6 @@ int IsCommandRunning();
 // typed. HostCommandEnds answers whether the ending command is such a one.
 void HostCommandWillStart();
 bool HostCommandEnds();
+// 1 while a host command runs: a command function called outside one (through the
+// invoke-function message) gets no end notification and ends itself when it returns.
+int InsideHostCommand();

@@ -22,37 +22,37 @@ constexpr int kModal = 0;
 constexpr int kTransparent = 1;
 constexpr int kPickSet = 2;
 
-// Every command function: no LISP value, the prologue or the guard, then the handler.
+// Every command function: no LISP value, the prologue or the guard, then the handler. The host's
+// end notification runs the epilogue; a command called outside a host command has none and
+// ends when its function returns.
 template <int (*Handler)()>
 int ModalCommand() {
   zcedRetVoid();
+  const int hosted = InsideHostCommand();
   CommandPrologue();
   Handler();
+  if (!hosted) CommandEpilogue();
   return 1;
 }
 
 template <int (*Handler)()>
 int GuardedCommand() {
   zcedRetVoid();
-  if (TransparentCommandGuard() == 0) return 1;
-  Handler();
+  const int hosted = InsideHostCommand();
+  const int started = TransparentCommandGuard();
+  if (started) Handler();
+  if (!hosted) CommandEpilogue();
   return 1;
 }
 
 template <int Mode>
-int RasterSnapCommand() {
-  zcedRetVoid();
-  if (TransparentCommandGuard() == 0) return 1;
-  RunRasterSnap(Mode);
-  return 1;
+int RunRasterSnapMode() {
+  return RunRasterSnap(Mode);
 }
 
 int SaveCommand() {
-  zcedRetVoid();
   SaveThroughHostImage = 1;
-  CommandPrologue();
-  CmdJSAVE();
-  return 1;
+  return ModalCommand<CmdJSAVE>();
 }
 
 // The main prompt of each row's local text; TESTPLOT's local text is its global name.
@@ -122,17 +122,17 @@ CommandTableRow CommandTable[kCommandCount] = {
     Row(L"JBURN", ModalCommand<CmdJBURN>, kModal),
     Row(L"JACTIVE", ModalCommand<CmdJACTIVE>, kModal),
     Row(L"JATTACH", ModalCommand<CmdJATTACH>, kModal),
-    Row(L"RNONE", RasterSnapCommand<0>, kTransparent),
-    Row(L"REND", RasterSnapCommand<1>, kTransparent),
-    Row(L"RINT", RasterSnapCommand<2>, kTransparent),
-    Row(L"RNEA", RasterSnapCommand<4>, kTransparent),
-    Row(L"REDGE", RasterSnapCommand<8>, kTransparent),
-    Row(L"RMID", RasterSnapCommand<16>, kTransparent),
-    Row(L"RPER", RasterSnapCommand<32>, kTransparent),
-    Row(L"RCEN", RasterSnapCommand<64>, kTransparent),
-    Row(L"RPERA", RasterSnapCommand<128>, kTransparent),
-    Row(L"RTAN", RasterSnapCommand<256>, kTransparent),
-    Row(L"RMIDA", RasterSnapCommand<512>, kTransparent),
+    Row(L"RNONE", GuardedCommand<RunRasterSnapMode<0>>, kTransparent),
+    Row(L"REND", GuardedCommand<RunRasterSnapMode<1>>, kTransparent),
+    Row(L"RINT", GuardedCommand<RunRasterSnapMode<2>>, kTransparent),
+    Row(L"RNEA", GuardedCommand<RunRasterSnapMode<4>>, kTransparent),
+    Row(L"REDGE", GuardedCommand<RunRasterSnapMode<8>>, kTransparent),
+    Row(L"RMID", GuardedCommand<RunRasterSnapMode<16>>, kTransparent),
+    Row(L"RPER", GuardedCommand<RunRasterSnapMode<32>>, kTransparent),
+    Row(L"RCEN", GuardedCommand<RunRasterSnapMode<64>>, kTransparent),
+    Row(L"RPERA", GuardedCommand<RunRasterSnapMode<128>>, kTransparent),
+    Row(L"RTAN", GuardedCommand<RunRasterSnapMode<256>>, kTransparent),
+    Row(L"RMIDA", GuardedCommand<RunRasterSnapMode<512>>, kTransparent),
     Row(L"JWARP", ModalCommand<CmdJWARP>, kModal),
     Row(L"JVSCAN", GuardedCommand<CmdJVSCAN>, kModal),
     Row(L"JSCAN", GuardedCommand<CmdJSCAN>, kModal),

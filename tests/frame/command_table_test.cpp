@@ -153,6 +153,24 @@ TEST_F(CommandTableTest, HostCommandsTypedInsideACommandDoNotEndIt) {
   EXPECT_TRUE(zcDocManagerPtr()->isDocumentActivationEnabled());
 }
 
+// Through the invoke-function message a command function runs outside any host command: no end
+// notification follows, so it ends when it returns and leaves no lock behind.
+TEST_F(CommandTableTest, CommandCalledOutsideAHostCommandEndsItself) {
+  TranscriptCapture capture;
+  for (int row : {15, 44, 56}) {  // JINFO (modal), RNONE (transparent), JVSCAN (guarded)
+    CommandTable[row].function();
+    EXPECT_EQ(IsCommandRunning(), 0) << row;
+    EXPECT_EQ(TransparentCommandRunning, 0) << row;
+    EXPECT_TRUE(zcDocManagerPtr()->isDocumentActivationEnabled()) << row;
+  }
+  InstallSaveWatch();
+  zcedEditor()->notifyCommandWillStart(L"JINFO");
+  CommandTable[15].function();
+  EXPECT_EQ(IsCommandRunning(), 1) << "inside a host command its end notification ends it";
+  zcedEditor()->notifyCommandEnded(L"JINFO");
+  EXPECT_EQ(IsCommandRunning(), 0);
+}
+
 TEST(DocumentActivation, LockTakenWhileActivationWasOff) {
   ZcApDocManager* manager = zcDocManagerPtr();
   manager->enableDocumentActivation();

@@ -103,6 +103,8 @@ int AllocImageRecord() {
 int CloseAllImages() {
   if (SlotCount == 0) return 0;
   DefaultImageRecord = *CurrentImageRecord;
+  // The lock belongs to the images being closed: the next ones start unlocked.
+  DefaultImageRecord.errorLock = 0;
   for (int slot = 0; slot < SlotCount; ++slot) {
     ImageRecord* record = ImageSlots[slot];
     if (record == nullptr) continue;

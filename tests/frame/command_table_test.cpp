@@ -14,6 +14,7 @@
 #include "frame/life_cycle.h"
 #include "frame/prompt_tables.h"
 #include "frame/save_watch.h"
+#include "platform/host/editor/lisp.h"
 #include "platform/host/editor/lisp_call.h"
 #include "platform/host/editor/script_session.h"
 #include "platform/host/runtime/command_stack.h"
@@ -200,7 +201,34 @@ TEST(DocumentActivation, ActivationSwitchedOnMeanwhile) {
   EXPECT_TRUE(manager->isDocumentActivationEnabled());
 }
 
-TEST(InvokeFunction, OutsideAFunctionCall) { EXPECT_EQ(InvokeFunction(), -5001); }
+// The host hands the function code of a LISP call over; the row of that index runs.
+int invokeAnswer = 0;
+int CallInvokeFunction() {
+  invokeAnswer = InvokeFunction();
+  return RTNORM;
+}
+
+TEST(InvokeFunction, RunsTheRowOfTheFunctionCode) {
+  InstallShippedPrompts();
+  EXPECT_EQ(InvokeFunction(), -5001) << "outside a function call";
+  for (int code : {94, 95, -1}) {
+    const std::wstring name = L"invoke" + std::to_wstring(code);
+    ASSERT_EQ(zcedDefun(name.c_str(), code), RTNORM);
+    ASSERT_EQ(zcedRegFunc(CallInvokeFunction, code), RTNORM);
+    TranscriptCapture capture;
+    std::wstring result;
+    ASSERT_TRUE(jovhost::CallLisp(name, nullptr, result));
+    if (code == 94) {
+      EXPECT_EQ(capture.take(), "JUNDO is not available in this build yet.\n");
+      EXPECT_EQ(invokeAnswer, 3) << "the command function answers 1, not RTNORM";
+    } else {
+      EXPECT_EQ(capture.take(), "");
+      EXPECT_EQ(invokeAnswer, -5001) << code;
+    }
+    zcedUndef(name.c_str(), code);
+  }
+  EXPECT_EQ(IsCommandRunning(), 0);
+}
 
 TEST(LastSave, VersionOfTheLastSave) {
   InstallSaveWatch();

@@ -4,12 +4,16 @@
 // variables ("ACAD_IMAGE_VARS"). The pixels themselves belong to the imaging library.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/host/database/entity.h"
 
 class ZcDbDatabase;
+namespace Ztil {
+class Image;
+}
 
 class ZcDbRasterImageDef : public ZcDbObject {
  public:
@@ -48,6 +52,20 @@ class ZcDbRasterImageDef : public ZcDbObject {
   Zcad::ErrorStatus setImageProperties(const ZcGeVector2d& size, int colorDepth, int organization,
                                        const ZCHAR* fileType, bool loaded);
 
+  // The image, held through the imaging library (defined in platform/imaging/definition_image.cpp).
+  // load reads the active (else the source) file and takes its size, colour depth, organisation,
+  // file type and, when the file gives one, its resolution; unload lets the image go. Both, and
+  // setImage, are refused (eNotApplicable) while the image is open.
+  virtual Zcad::ErrorStatus load(bool modifyDatabase = true);
+  virtual Zcad::ErrorStatus unload(bool modifyDatabase = true);
+  // Needs the definition open for write; an image not in memory is loaded first.
+  Zcad::ErrorStatus openImage(Ztil::Image*& image);
+  Zcad::ErrorStatus closeImage();
+  // A copy of the image that the caller deletes; null when there is none or no memory for it.
+  Ztil::Image* imageCopy(bool forceLoad = true);
+  // Takes over a valid image as the definition's picture (no file is read for it).
+  Zcad::ErrorStatus setImage(Ztil::Image* image, void* fileDescriptor, bool modifyDatabase = true);
+
   // Entities that show this definition: live entities whose definition reactor is on it. With
   // locked given, it is set when one of them lies on a locked layer.
   int entityCount(bool* locked = nullptr) const;
@@ -59,6 +77,10 @@ class ZcDbRasterImageDef : public ZcDbObject {
 
  private:
   std::vector<ZcDbObjectId> entities(bool* locked) const;
+  Zcad::ErrorStatus loadFromFile();
+  void takeImageProperties();
+  std::shared_ptr<Ztil::Image> image_;
+  int imageOpens_ = 0;
   std::wstring source_, active_, fileType_;
   ZcGeVector2d size_, mmPerPixel_{1.0, 1.0};
   Units units_ = kNone;

@@ -1,0 +1,178 @@
+#include "platform/imaging/format_codec.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/imaging/codecs.h"
+
+namespace Ztil {
+namespace {
+
+// In the order of ZtilFormatCodecLibrary::AvailableFormats.
+const FormatCodec* const* Codecs() {
+  static const FormatCodec* const codecs[] = {&JpegCodec(), &PngCodec(), &TiffCodec()};
+  return codecs;
+}
+constexpr int kCodecCount = 3;
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += char(c);
+  } else if (c < 0x800) {
+    out += char(0xC0 | (c >> 6));
+    out += char(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += char(0xE0 | (c >> 12));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  } else {
+    out += char(0xF0 | (c >> 18));
+    out += char(0x80 | ((c >> 12) & 0x3F));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  }
+}
+
+// The permissions a new file of the user would get, or those of the file it replaces.
+mode_t ModeFor(const std::string& target) {
+  struct stat info;
+  if (stat(target.c_str(), &info) == 0) return info.st_mode & 07777;
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+std::string WideToUtf8Path(const std::wstring& text) {
+  std::string out;
+  for (wchar_t c : text) AppendUtf8(out, char32_t(c));
+  return out;
+}
+
+int ZtilFormatCodecLibrary::numberOfCodecs() { return kCodecCount; }
+
+const FormatCodec* ZtilFormatCodecLibrary::getFormatCodec(int index) {
+  if (index < 0 || index >= numberOfCodecs()) return nullptr;
+  return Codecs()[index];
+}
+
+StringBuffer::StringBuffer(std::size_t byteLength, const void* data, int charType) {
+  if (!data) return;
+  if (charType == kUtf8) {
+    const char* text = static_cast<const char*>(data);
+    text_.assign(text, strnlen(text, byteLength));
+  } else if (charType == kWide) {
+    const wchar_t* text = static_cast<const wchar_t*>(data);
+    std::size_t count = byteLength / sizeof(wchar_t);
+    std::size_t length = 0;
+    while (length < count && text[length] != 0) ++length;
+    text_ = WideToUtf8Path(std::wstring(text, length));
+  }
+}
+
+FileReadDescriptor::FileReadDescriptor(const FileSpecifier& file) : path_(file.path()) {
+  std::FILE* stream = path_.empty() ? nullptr : std::fopen(path_.c_str(), "rb");
+  if (!stream) throw ZTILException("cannot open \"" + path_ + "\": " + std::strerror(errno));
+  std::uint8_t head[16] = {};
+  std::size_t length = std::fread(head, 1, sizeof head, stream);
+  std::fclose(stream);
+  for (int i = 0; i < ZtilFormatCodecLibrary::numberOfCodecs(); ++i) {
+    const FormatCodec* codec = ZtilFormatCodecLibrary::getFormatCodec(i);
+    if (codec->identify(head, length)) {
+      codec_ = codec;
+      codecIndex_ = i;
+      return;
+    }
+  }
+  throw ZTILException("\"" + path_ + "\" is not an image file of a known format");
+}
+
+std::unique_ptr<FormatCodecPropertyInterface> FileReadDescriptor::getProperty(int id) const {
+  const FormatCodecPropertyInterface* property = properties_.find(id);
+  return property ? property->clone() : nullptr;
+}
+
+std::unique_ptr<Image> FileReadDescriptor::readImage() {
+  PropertySet found;
+  std::unique_ptr<Image> image = codec_->readFile(path_, found);
+  properties_ = std::move(found);
+  image->setFileReadDescriptor(std::make_shared<FileReadDescriptor>(*this));
+  return image;
+}
+
+bool FileWriteDescriptor::isCompatibleFormatCodec(const FormatCodec* codec, const DataModel* model,
+                                                  const Size& size) {
+  return codec && model && (codec->capabilityFlags() & FormatCodec::kCanWrite) &&
+         codec->canWrite(*model, size);
+}
+
+bool FileWriteDescriptor::setFileSpecifier(const FileSpecifier& file) {
+  if (file.path().empty()) return false;
+  path_ = file.path();
+  return true;
+}
+
+void FileWriteDescriptor::createImageFrame(const DataModel& model, const Size& size) {
+  if (!isCompatibleFormatCodec(codec_, &model, size))
+    throw ZTILException("the codec cannot write an image of this kind and size");
+  model_ = model.clone();
+  size_ = size;
+  properties_ = codec_->writeProperties(model);
+}
+
+std::unique_ptr<FormatCodecPropertyInterface> FileWriteDescriptor::getProperty(int id) const {
+  const FormatCodecPropertyInterface* property = properties_.find(id);
+  return property ? property->clone() : nullptr;
+}
+
+bool FileWriteDescriptor::setProperty(const FormatCodecPropertyInterface& property) {
+  // A choice is taken only among those the frame offers.
+  if (auto* choice = dynamic_cast<const CompressionChoice*>(&property)) {
+    auto* offered = properties_.get<CompressionChoice>(property.propertyId());
+    if (!offered) return false;
+    const auto& choices = offered->choices();
+    if (std::find(choices.begin(), choices.end(), choice->getCompressionType()) == choices.end())
+      return false;
+  }
+  return properties_.replace(property);
+}
+
+std::unique_ptr<PropertySetIterator> FileWriteDescriptor::newPropertySetIterator() const {
+  return std::make_unique<PropertySetIterator>(properties_);
+}
+
+void FileWriteDescriptor::writeImageFrame(RowProviderInterface& rows) {
+  if (!model_ || path_.empty()) throw ZTILException("no image frame or file to write");
+  if (!rows.isValid() || !(rows.size() == size_) ||
+      rows.dataModel().bitsPerPixel() != model_->bitsPerPixel())
+    throw ZTILException("the rows do not match the image frame");
+  std::string folder = ".";
+  std::string::size_type slash = path_.rfind('/');
+  if (slash != std::string::npos) folder = slash == 0 ? "/" : path_.substr(0, slash);
+  std::string temporary = folder + "/.ztil-XXXXXX";
+  int fd = mkstemp(temporary.data());
+  if (fd < 0)
+    throw ZTILException("cannot make a temporary file in \"" + folder + "\": " + std::strerror(errno));
+  fchmod(fd, ModeFor(path_));
+  close(fd);
+  try {
+    codec_->writeFile(temporary, rows, properties_);
+  } catch (...) {
+    unlink(temporary.c_str());
+    throw;
+  }
+  if (std::rename(temporary.c_str(), path_.c_str()) != 0) {
+    int error = errno;
+    unlink(temporary.c_str());
+    throw ZTILException("cannot replace \"" + path_ + "\": " + std::strerror(error));
+  }
+}
+
+}  // namespace Ztil

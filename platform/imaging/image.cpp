@@ -1,0 +1,168 @@
+#include "platform/imaging/image.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace Ztil {
+namespace {
+
+// Rows of a rectangle of an image, read as they are when each is asked for.
+class ImageRowReader : public RowProviderInterface {
+ public:
+  ImageRowReader(const Image& image, const Size& size, const Offset& offset)
+      : image_(image), size_(size), offset_(offset), model_(image.dataModel()->clone()),
+        bytesPerRow_(std::int32_t(RowBytes(model_->bitsPerPixel(), size.width))) {}
+
+  void getNextRow(DataBuffer& row) override {
+    if (next_ >= size_.height) throw ZTILException("image read past its last row");
+    row.ensureSize(std::size_t(bytesPerRow_));
+    const int bits = model_->bitsPerPixel();
+    const std::uint8_t* source = image_.row(offset_.y + next_);
+    if (offset_.x == 0 && size_.width == image_.size().width) {
+      std::memcpy(row.dataPtr(), source, std::size_t(bytesPerRow_));
+    } else {
+      std::memset(row.dataPtr(), 0, std::size_t(bytesPerRow_));
+      CopyBits(source, std::int64_t(offset_.x) * bits, row.dataPtr(), 0,
+               std::int64_t(size_.width) * bits);
+    }
+    ++next_;
+  }
+  std::int32_t rowsRemaining() const override { return size_.height - next_; }
+  Size size() const override { return size_; }
+  const DataModel& dataModel() const override { return *model_; }
+  std::int32_t bytesPerRow() const override { return bytesPerRow_; }
+  bool isValid() const override { return image_.isValid(); }
+
+ private:
+  const Image& image_;
+  Size size_;
+  Offset offset_;
+  std::unique_ptr<DataModel> model_;
+  std::int32_t bytesPerRow_;
+  std::int32_t next_ = 0;
+};
+
+bool SizeIsAllowed(const Size& size, int bitsPerPixel) {
+  if (size.width <= 0 || size.height <= 0 || size.width > kMaxImageSide ||
+      size.height > kMaxImageSide)
+    return false;
+  return RowBytes(bitsPerPixel, size.width) * size.height <= kMaxImageBytes;
+}
+
+}  // namespace
+
+void CopyBits(const std::uint8_t* source, std::int64_t from, std::uint8_t* target, std::int64_t to,
+              std::int64_t count) {
+  if (count <= 0) return;
+  if (from % 8 == 0 && to % 8 == 0) {
+    std::int64_t whole = count / 8;
+    std::memcpy(target + to / 8, source + from / 8, std::size_t(whole));
+    from += whole * 8;
+    to += whole * 8;
+    count -= whole * 8;
+  }
+  for (std::int64_t i = 0; i < count; ++i) {
+    std::int64_t s = from + i, t = to + i;
+    std::uint8_t mask = std::uint8_t(0x80 >> (t % 8));
+    if (source[s / 8] & (0x80 >> (s % 8)))
+      target[t / 8] |= mask;
+    else
+      target[t / 8] &= std::uint8_t(~mask);
+  }
+}
+
+void Image::FreeBytes::operator()(std::uint8_t* bytes) const { std::free(bytes); }
+
+Image::Image(const Size& size, const DataModel& model, const ImagePixel& clearPixel, int)
+    : size_(size), model_(model.clone()), clearPixel_(clearPixel) {
+  allocate();
+  if (clearPixel_.value() != 0) clear();
+}
+
+Image::Image(const Image& other)
+    : size_(other.size_), model_(other.model_->clone()), clearPixel_(other.clearPixel_),
+      readDescriptor_(other.readDescriptor_) {
+  if (!other.isValid()) return;
+  allocate();
+  if (pixels_)
+    std::memcpy(pixels_.get(), other.pixels_.get(), std::size_t(bytesPerRow_) * size_.height);
+}
+
+Image& Image::operator=(const Image& other) {
+  if (this == &other) return *this;
+  Image copy(other);
+  if (other.isValid() && !copy.isValid()) throw ZTILException("out of memory copying an image");
+  size_ = copy.size_;
+  model_ = std::move(copy.model_);
+  clearPixel_ = copy.clearPixel_;
+  bytesPerRow_ = copy.bytesPerRow_;
+  pixels_ = std::move(copy.pixels_);
+  readDescriptor_ = std::move(copy.readDescriptor_);
+  return *this;
+}
+
+Image::~Image() = default;
+
+void Image::allocate() {
+  const int bits = model_->bitsPerPixel();
+  if (!SizeIsAllowed(size_, bits)) return;
+  bytesPerRow_ = std::int32_t(RowBytes(bits, size_.width));
+  // calloc: pages of a large image cost nothing until its rows are written.
+  auto* bytes = static_cast<std::uint8_t*>(std::calloc(std::size_t(size_.height), std::size_t(bytesPerRow_)));
+  pixels_.reset(bytes);
+  if (!bytes) bytesPerRow_ = 0;
+}
+
+void Image::setDataModel(const DataModel& model) {
+  if (model.bitsPerPixel() != model_->bitsPerPixel())
+    throw ZTILException("a data model of another pixel depth cannot replace the image's");
+  model_ = model.clone();
+}
+
+void Image::clear() {
+  if (!pixels_) return;
+  const std::uint32_t value = clearPixel_.value();
+  const int bits = model_->bitsPerPixel();
+  std::uint8_t* first = row(0);
+  if (bits == 1) {
+    std::memset(first, (value & 1) ? 0xFF : 0x00, std::size_t(bytesPerRow_));
+  } else if (bits == 8) {
+    std::memset(first, int(value & 0xFF), std::size_t(bytesPerRow_));
+  } else {
+    for (std::int32_t x = 0; x < size_.width; ++x) std::memcpy(first + 4 * x, &value, 4);
+  }
+  for (std::int32_t y = 1; y < size_.height; ++y) std::memcpy(row(y), first, std::size_t(bytesPerRow_));
+}
+
+RowProviderInterface* Image::read(const Size& size, const Offset& offset) const {
+  if (!isValid() || size.width <= 0 || size.height <= 0 || offset.x < 0 || offset.y < 0 ||
+      std::int64_t(offset.x) + size.width > size_.width ||
+      std::int64_t(offset.y) + size.height > size_.height)
+    return nullptr;
+  return new (std::nothrow) ImageRowReader(*this, size, offset);
+}
+
+void Image::paste(RowProviderInterface& provider, const Offset& offset) {
+  if (!isValid()) throw ZTILException("paste into an image that is not valid");
+  if (!provider.isValid()) throw ZTILException("paste of a row provider that is not valid");
+  const int bits = model_->bitsPerPixel();
+  if (provider.dataModel().bitsPerPixel() != bits)
+    throw ZTILException("paste of rows of another pixel depth");
+  const Size from = provider.size();
+  // Columns of the provider's rows that land inside the image.
+  const std::int64_t firstColumn = std::max<std::int64_t>(0, -std::int64_t(offset.x));
+  const std::int64_t endColumn =
+      std::min<std::int64_t>(from.width, std::int64_t(size_.width) - offset.x);
+  DataBuffer buffer(std::size_t(provider.bytesPerRow()));
+  for (std::int32_t r = 0; r < from.height; ++r) {
+    provider.getNextRow(buffer);
+    const std::int64_t y = std::int64_t(offset.y) + r;
+    if (y < 0 || y >= size_.height || endColumn <= firstColumn) continue;
+    CopyBits(buffer.dataPtr(), firstColumn * bits, row(std::int32_t(y)),
+             (offset.x + firstColumn) * bits, (endColumn - firstColumn) * bits);
+  }
+}
+
+}  // namespace Ztil

@@ -13,7 +13,6 @@ namespace {
 using namespace ccitt_test;
 
 constexpr int kSequence = 34;
-constexpr std::size_t kHeader = 46;
 
 using Bytes = std::vector<std::uint8_t>;
 

@@ -114,7 +114,9 @@ TEST(Objects, DictionariesKeepKeysWithoutCaseAndReplaceEntries) {
   EXPECT_EQ(inner->setName(L"JcImage_KEY", L"JcImage_KEY.bak"), Zcad::eOk);
   EXPECT_EQ(inner->remove(secondId), Zcad::eOk);
   EXPECT_EQ(inner->getAt(L"JcImage_KEY.bak", found), Zcad::eKeyNotFound);
-  EXPECT_EQ(inner->setAt(L"", new ZcDbDictionary, found), Zcad::eInvalidKey);
+  // A refused object stays the caller's.
+  auto refused = std::make_unique<ZcDbDictionary>();
+  EXPECT_EQ(inner->setAt(L"", refused.get(), found), Zcad::eInvalidKey);
   inner->close();
   named->close();
 }

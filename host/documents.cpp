@@ -224,7 +224,7 @@ void RegisterDocumentCommands() {
       return RTNORM;
     });
   for (const wchar_t* name : {L"ZOOM", L"REGEN", L"REGENALL", L"REDRAW"})
-    RegisterHostCommand(name, [] { return RTNORM; });
+    RegisterHostCommand(name, [] { return RTNORM; }, true);
 }
 
 }  // namespace jovhost

@@ -1,8 +1,9 @@
 # Runs jovhost on one script and compares standard output, standard error and the exit code with
 # the expected transcript. ARGS holds the options before the script, separated by "|". A script
-# named without a folder is taken from SOURCE_DIR, and that folder reads "<source>". Paths of the build tree read "<build>" in the comparison.
+# named without a folder is taken from SOURCE_DIR when given. Paths of the build tree read
+# "<build>" and those of SOURCE_DIR "<source>" in the comparison.
 string(REPLACE "|" ";" arguments "${ARGS}")
-if(EXISTS ${SOURCE_DIR}/${SCRIPT})
+if(SOURCE_DIR AND EXISTS ${SOURCE_DIR}/${SCRIPT})
   set(SCRIPT ${SOURCE_DIR}/${SCRIPT})
 endif()
 execute_process(
@@ -13,7 +14,9 @@ execute_process(
   RESULT_VARIABLE rc)
 set(actual "${out}--- stderr\n${err}--- exit ${rc}\n")
 string(REPLACE "${BUILD_DIR}" "<build>" actual "${actual}")
-string(REPLACE "${SOURCE_DIR}" "<source>" actual "${actual}")
+if(SOURCE_DIR)
+  string(REPLACE "${SOURCE_DIR}" "<source>" actual "${actual}")
+endif()
 file(READ ${EXPECTED} expected)
 if(NOT actual STREQUAL expected)
   file(WRITE ${ACTUAL} "${actual}")

@@ -15,6 +15,11 @@ struct CommandFrame {
   bool cancelled = false;
 };
 
+struct HostCommand {
+  HostCommandFunction function;
+  bool transparent = false;
+};
+
 struct SessionState {
   std::vector<AnswerSource*> sources;  // innermost last
   const Script* script = nullptr;
@@ -23,7 +28,7 @@ struct SessionState {
   bool failed = false;
   ScriptError failure;
   std::vector<CommandFrame> frames;
-  std::map<std::wstring, HostCommandFunction> hostCommands;
+  std::map<std::wstring, HostCommand> hostCommands;
   std::vector<std::wstring> unread;  // answers handed back, next one last
 };
 
@@ -35,6 +40,12 @@ SessionState& State() {
 std::wstring Upper(std::wstring text) {
   for (wchar_t& c : text) c = static_cast<wchar_t>(std::towupper(c));
   return text;
+}
+
+// A typed name without its "_" (global name) and "." (the host's own command) marks, upper-case.
+std::wstring BareName(const std::wstring& typed) {
+  std::size_t start = typed.find_first_not_of(L"_.");
+  return Upper(start == std::wstring::npos ? std::wstring() : typed.substr(start));
 }
 
 // Runs one directive line; false when it failed (the script stops).
@@ -108,8 +119,8 @@ Answer NextAnswer() {
   return Answer{Answer::kText, line->text};
 }
 
-void RegisterHostCommand(const std::wstring& name, HostCommandFunction function) {
-  State().hostCommands[Upper(name)] = std::move(function);
+void RegisterHostCommand(const std::wstring& name, HostCommandFunction function, bool transparent) {
+  State().hostCommands[Upper(name)] = HostCommand{std::move(function), transparent};
 }
 
 int CommandDepth() { return static_cast<int>(State().frames.size()); }
@@ -124,25 +135,25 @@ int RunCommand(const std::wstring& typed, bool echo) {
     TranscriptWrite(L"\nCommand: ");
     TranscriptEcho(typed);
   }
-  std::wstring name = typed;
-  // "_" asks for the global name, "." for the host's own command; both may come together.
-  std::wstring bare = name;
-  while (!bare.empty() && (bare[0] == L'_' || bare[0] == L'.')) bare.erase(0, 1);
-  bool hostOnly = !name.empty() && name[0] == L'.';
-  ZcEdCommand* command = hostOnly ? nullptr : zcedRegCmds()->lookupCmd(name.c_str());
-  auto host = command != nullptr ? s.hostCommands.end() : s.hostCommands.find(Upper(bare));
+  bool hostOnly = !typed.empty() && typed[0] == L'.';
+  ZcEdCommand* command = hostOnly ? nullptr : zcedRegCmds()->lookupCmd(typed.c_str());
+  auto host = command != nullptr ? s.hostCommands.end() : s.hostCommands.find(BareName(typed));
   if (command == nullptr && host == s.hostCommands.end()) {
     TranscriptNote(L"\nUnknown command \"" + typed + L"\".");
     return RTERROR;
   }
-  std::wstring global = command != nullptr ? std::wstring(command->globalName()) : Upper(bare);
+  if (CommandDepth() >= kMaxCommandDepth) {
+    TranscriptNote(L"\n** Too many nested commands **");
+    return RTERROR;
+  }
+  std::wstring global = command != nullptr ? std::wstring(command->globalName()) : host->first;
   s.frames.push_back(CommandFrame{});
   zcedEditor()->notifyCommandWillStart(global.c_str());
   int result = RTNORM;
   if (command != nullptr) {
     command->functionAddr()();
   } else {
-    result = host->second();
+    result = host->second.function();
   }
   bool cancelled = s.frames.back().cancelled;
   s.frames.pop_back();
@@ -161,15 +172,17 @@ int RunCommand(const std::wstring& typed, bool echo) {
 bool TryTransparentCommand(const std::wstring& text) {
   if (text.size() < 2 || text[0] != L'\'') return false;
   std::wstring name = text.substr(1);
-  std::wstring bare = name;
-  while (!bare.empty() && (bare[0] == L'_' || bare[0] == L'.')) bare.erase(0, 1);
-  ZcEdCommand* command = zcedRegCmds()->lookupCmd(name.c_str());
-  bool hostCommand = command == nullptr && State().hostCommands.count(Upper(bare)) != 0;
-  if (command == nullptr && !hostCommand) {
+  bool hostOnly = name[0] == L'.';
+  ZcEdCommand* command = hostOnly ? nullptr : zcedRegCmds()->lookupCmd(name.c_str());
+  auto& hostCommands = State().hostCommands;
+  auto host = command != nullptr ? hostCommands.end() : hostCommands.find(BareName(name));
+  if (command == nullptr && host == hostCommands.end()) {
     TranscriptNote(L"\nUnknown command \"" + name + L"\".");
     return true;
   }
-  if (command != nullptr && (command->commandFlags() & ZcEdCommand::kTransparent) == 0) {
+  bool transparent = command != nullptr ? (command->commandFlags() & ZcEdCommand::kTransparent) != 0
+                                        : host->second.transparent;
+  if (!transparent) {
     TranscriptNote(L"\n** That command may not be invoked transparently **");
     return true;
   }

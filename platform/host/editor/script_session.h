@@ -44,12 +44,16 @@ Answer NextAnswer();
 
 // A command of the host itself (QSAVE, CLOSE, ZOOM ...). Its function asks its arguments with the
 // input functions and answers RTNORM, RTCAN or RTERROR.
+// Only a transparent one may run while another command asks for input ("'NAME").
 using HostCommandFunction = std::function<int()>;
-void RegisterHostCommand(const std::wstring& name, HostCommandFunction function);
+void RegisterHostCommand(const std::wstring& name, HostCommandFunction function,
+                         bool transparent = false);
 
 // Runs a typed command (registered module command or host command) the way the command line
 // does: announces it to the editor reactors, calls it, reports its end. `echo` prints the
-// "Command:" line. Answers RTNORM, RTCAN when it was cancelled, RTERROR when unknown.
+// "Command:" line. Answers RTNORM, RTCAN when it was cancelled, RTERROR when unknown or when
+// commands are already nested kMaxCommandDepth deep.
+constexpr int kMaxCommandDepth = 16;
 int RunCommand(const std::wstring& typed, bool echo);
 // The depth of running commands (0 at the command prompt).
 int CommandDepth();

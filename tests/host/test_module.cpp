@@ -114,6 +114,13 @@ int CmdMeter() {
   return 1;
 }
 
+// A transparent command that asks a point: typed at its own prompt it nests.
+int CmdDeep() {
+  zds_point point;
+  PrintStatus(L"deep point", zcedGetPoint(nullptr, L"\nDeep point: ", point));
+  return 1;
+}
+
 int CmdSnap() {
   zcutPrintf(L"\nsnap mode set");
   return 1;
@@ -159,7 +166,7 @@ void Register() {
   } rows[] = {{L"TASK", ZcEdCommand::kModal, CmdAsk},       {L"TNUMBERS", ZcEdCommand::kModal, CmdNumbers},
               {L"TBOX", ZcEdCommand::kModal, CmdBox},       {L"TMETER", ZcEdCommand::kModal, CmdMeter},
               {L"TSNAP", ZcEdCommand::kTransparent, CmdSnap}, {L"TVARS", ZcEdCommand::kUsePickSet, CmdVars},
-              {L"TLOAD", ZcEdCommand::kModal, CmdLoad}};
+              {L"TLOAD", ZcEdCommand::kModal, CmdLoad},   {L"TDEEP", ZcEdCommand::kTransparent, CmdDeep}};
   for (const Row& row : rows) {
     Zcad::ErrorStatus status = stack->addCommand(L"TEST_", row.name, row.name + 1, row.flags, row.function);
     if (status != Zcad::eOk) {

@@ -297,82 +297,65 @@ int ReditConvertText(void* handle) {
   return failure == 1 || failure == 19 ? 27 : 24;
 }
 
+namespace {
+
+// How the recognition files' answers become engine statuses.
+int AnswerAsIs(int answer) { return answer; }
+int TrainedAnswersDone(int) { return 0; }
+int ZeroFails(int answer) { return answer != 0 ? 0 : 24; }
+int NonZeroFailsToWrite(int answer) { return answer != 0 ? 6 : 0; }
+// 0 done, 1 a file not opened (19), anything else fatal (1).
+int FileOrFatal(int answer) { return answer == 0 ? 0 : answer == 1 ? 19 : 1; }
+
+// Hands the record to the installed entry and maps its answer; a missing entry answers 10, a
+// missing record the given status.
+template <typename Record, typename Entry>
+int CallRecognition(void* handle, Entry entry, int withoutRecord, int (*status)(int)) {
+  if (entry == nullptr) return reditHandlerNotBuilt(handle);
+  auto* record = static_cast<Record*>(handle);
+  if (record == nullptr) return withoutRecord;
+  return status(entry(record));
+}
+
+}  // namespace
+
 int ReditTrainText(void* handle) {
-  const auto* record = static_cast<const reditTextTrain*>(handle);
-  if (ReditBackends().textTrain == nullptr) return reditHandlerNotBuilt(handle);
-  if (record == nullptr) return 0;
-  ReditBackends().textTrain(record);
-  return 0;
+  return CallRecognition<const reditTextTrain>(handle, ReditBackends().textTrain, 0,
+                                               TrainedAnswersDone);
 }
 
 int ReditIcrInit(void* handle) {
-  const auto* record = static_cast<const reditICRInit*>(handle);
-  if (ReditBackends().icrInit == nullptr) return reditHandlerNotBuilt(handle);
-  if (record == nullptr) return 24;
-  return ReditBackends().icrInit(record) != 0 ? 0 : 24;
+  return CallRecognition<const reditICRInit>(handle, ReditBackends().icrInit, 24, ZeroFails);
 }
 
 int ReditIcrOpen(void* handle) {
-  auto* record = static_cast<reditICROpen*>(handle);
-  if (ReditBackends().icrOpen == nullptr) return reditHandlerNotBuilt(handle);
-  if (record == nullptr) return 19;
-  return ReditBackends().icrOpen(record);
+  return CallRecognition<reditICROpen>(handle, ReditBackends().icrOpen, 19, AnswerAsIs);
 }
 
 int ReditIcrTrain(void* handle) {
-  const auto* record = static_cast<const reditICRTrain*>(handle);
-  if (ReditBackends().icrTrain == nullptr) return reditHandlerNotBuilt(handle);
-  if (record == nullptr) return 24;
-  return ReditBackends().icrTrain(record) != 0 ? 0 : 24;
+  return CallRecognition<const reditICRTrain>(handle, ReditBackends().icrTrain, 24, ZeroFails);
 }
 
 int ReditIcrSave(void* handle) {
-  auto* record = static_cast<reditICRSave*>(handle);
-  if (ReditBackends().icrSave == nullptr) return reditHandlerNotBuilt(handle);
-  if (record == nullptr) return 19;
-  return ReditBackends().icrSave(record);
+  return CallRecognition<reditICRSave>(handle, ReditBackends().icrSave, 19, AnswerAsIs);
 }
 
 int ReditIcrClose(void* handle) {
-  auto* record = static_cast<reditICRClose*>(handle);
-  if (ReditBackends().icrClose == nullptr) return reditHandlerNotBuilt(handle);
-  if (record == nullptr) return 24;
-  return ReditBackends().icrClose(record) != 0 ? 0 : 24;
+  return CallRecognition<reditICRClose>(handle, ReditBackends().icrClose, 24, ZeroFails);
 }
 
 int ReditWordInit(void* handle) {
-  auto* record = static_cast<reditTextWordInit*>(handle);
-  if (ReditBackends().wordInit == nullptr) return reditHandlerNotBuilt(handle);
-  if (record == nullptr) return 19;
-  switch (ReditBackends().wordInit(record)) {
-    case 0:
-      return 0;
-    case 1:
-      return 19;
-    default:
-      return 1;
-  }
+  return CallRecognition<reditTextWordInit>(handle, ReditBackends().wordInit, 19, FileOrFatal);
 }
 
 int ReditWordSave(void* handle) {
-  auto* record = static_cast<reditTextWordSave*>(handle);
-  if (ReditBackends().wordSave == nullptr) return reditHandlerNotBuilt(handle);
-  if (record == nullptr) return 6;
-  return ReditBackends().wordSave(record) != 0 ? 6 : 0;
+  return CallRecognition<reditTextWordSave>(handle, ReditBackends().wordSave, 6,
+                                            NonZeroFailsToWrite);
 }
 
 int ReditTouchInit(void* handle) {
-  const auto* record = static_cast<const reditTextTouchInit*>(handle);
-  if (ReditBackends().touchInit == nullptr) return reditHandlerNotBuilt(handle);
-  if (record == nullptr) return 19;
-  switch (ReditBackends().touchInit(record)) {
-    case 0:
-      return 0;
-    case 1:
-      return 19;
-    default:
-      return 1;
-  }
+  return CallRecognition<const reditTextTouchInit>(handle, ReditBackends().touchInit, 19,
+                                                   FileOrFatal);
 }
 
 int ExportImageToFile(TPicture* image, const char* name) {

@@ -164,6 +164,7 @@ msp.add_lwpolyline([(0, 0), (3, 0), (3, 3)], close=True)
 msp.add_polyline2d([(0, 0), (2, 2)])
 msp.add_text('Hello', dxfattribs={'height': 2.5, 'insert': (4, 4)})
 msp.add_blockref('DOOR', (7, 7))
+doc.layout('Layout1').add_circle((1, 1), 0.5)
 definition = doc.add_image_def(filename='plan.png', size_in_pixel=(640, 480))
 msp.add_image(definition, insert=(0, 0), size_in_units=(6.4, 4.8))
 doc.saveas(r')" + path + R"(')
@@ -181,6 +182,11 @@ doc.saveas(r')" + path + R"(')
   }
   model->close();
   EXPECT_EQ(kinds, L"LINE ARC LWPOLYLINE POLYLINE TEXT INSERT IMAGE ");
+  ZcDbBlockTableRecord* paper = nullptr;
+  ASSERT_EQ(zcdbOpenObject(paper, db->paperSpaceId(), ZcDb::kForRead), Zcad::eOk);
+  ASSERT_EQ(paper->entityIds().size(), 1u);
+  EXPECT_STREQ(paper->entityIds()[0].stub()->object->dxfName(), L"CIRCLE");
+  paper->close();
 
   ZcDbRasterImage* image = nullptr;
   ASSERT_EQ(zcdbOpenObject(image, imageId, ZcDb::kForRead), Zcad::eOk);

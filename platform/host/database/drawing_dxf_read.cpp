@@ -355,7 +355,10 @@ class DrawingBuilder : public DL_CreationAdapter {
     std::unique_ptr<ZcDbEntity> owned(entity);
     if (flushFirst) flush();
     ZcDbBlockTableRecord* block = nullptr;
-    Open(zcdbOpenObject(block, space_, ZcDb::kForWrite), "a block");
+    // Entities of the drawing itself lie in model space unless marked as paper-space ones.
+    ZcDbObjectId space = space_;
+    if (space == db_.modelSpaceId() && attributes.isInPaperSpace()) space = db_.paperSpaceId();
+    Open(zcdbOpenObject(block, space, ZcDb::kForWrite), "a block");
     ZcDbObjectId id;
     Zcad::ErrorStatus status = block->appendZcDbEntity(id, entity);
     block->close();

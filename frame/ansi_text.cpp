@@ -60,3 +60,23 @@ std::string WideToAnsi(std::wstring_view text) {
   for (wchar_t character : text) narrow.push_back(WideToByte(character));
   return narrow;
 }
+
+wchar_t* AnsiToWide(const char* text, wchar_t* buffer, std::size_t capacity) {
+  if (text == nullptr || buffer == nullptr) return nullptr;
+  const std::wstring wide = AnsiToWide(std::string_view(text));
+  if (wide.size() >= capacity) return nullptr;
+  wide.copy(buffer, wide.size());
+  buffer[wide.size()] = 0;
+  return buffer;
+}
+
+char* WideToAnsi(const wchar_t* text, char* buffer, std::size_t capacity) {
+  if (buffer == nullptr || capacity == 0) return nullptr;
+  buffer[0] = 0;
+  if (text == nullptr) return nullptr;
+  const std::string narrow = WideToAnsi(std::wstring_view(text));
+  if (narrow.size() >= capacity) return nullptr;
+  narrow.copy(buffer, narrow.size());
+  buffer[narrow.size()] = 0;
+  return buffer;
+}

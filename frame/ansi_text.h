@@ -2,6 +2,7 @@
 // Prompt files and configuration files hold narrow text; everything shown to the user is wide.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -26,3 +27,9 @@ int IsMbcsLeadByte(int byte);
 // value, as the system's own conversion does; wide characters without a byte become '?'.
 std::wstring AnsiToWide(std::string_view text);
 std::string WideToAnsi(std::wstring_view text);
+
+// The same conversions into a caller's buffer of `capacity` characters (bytes), terminator
+// included. They answer the buffer, or null when the text does not fit; the narrow form then
+// leaves the buffer empty.
+wchar_t* AnsiToWide(const char* text, wchar_t* buffer, std::size_t capacity);
+char* WideToAnsi(const wchar_t* text, char* buffer, std::size_t capacity);

@@ -30,3 +30,13 @@ void ReportEditError(int code) {
   if (code == 1 || code == 21) CurrentImageRecord->errorLock = 1;
   PrintSystemError(systemError);
 }
+
+void ReportConversionError(const wchar_t* text) {
+  zcutPrintf(L"%s", FormatPrompt(1130, {text}).c_str());
+  PrintLastSystemError();
+}
+
+void ReportNamedConversionError(const wchar_t* name) {
+  zcutPrintf(L"%s", FormatPrompt(1131, {name}).c_str());
+  PrintLastSystemError();
+}

@@ -10,3 +10,8 @@ void ReportEditError(int code);
 void PrintSystemError(int error);
 // PrintSystemError of the last failed system call (errno).
 void PrintLastSystemError();
+
+// A text that could not be converted between narrow and wide characters: main prompt 1130 (a
+// text) or 1131 (a name) filled with it, then the system's error.
+void ReportConversionError(const wchar_t* text);
+void ReportNamedConversionError(const wchar_t* name);

@@ -11,6 +11,8 @@ const std::vector<PromptFormatUse>& PromptFormatUses() {
       {PromptFile::kMain, 86, "f"},    // the reference angle in degrees
       {PromptFile::kMain, 88, "ff"},   // the x and y scale factors
       {PromptFile::kMain, 1125, "s"},  // a file name the engine cannot take
+      {PromptFile::kMain, 1130, "s"},  // a text that cannot be converted
+      {PromptFile::kMain, 1131, "s"},  // a name that cannot be converted
       {PromptFile::kMain, 1171, "f"},  // the text height
       {PromptFile::kMain, 1172, "f"},  // the text rotation in degrees
   };

@@ -14,3 +14,7 @@ int jov_FindFile(const char* name, std::string& path) {
   if (status == RTNORM) path = FileSystemPath(found);
   return status;
 }
+
+int FindSupportFile(const wchar_t* name, wchar_t* buffer, std::size_t size) {
+  return zcedFindFile(name, buffer, size);
+}

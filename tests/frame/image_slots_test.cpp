@@ -9,12 +9,17 @@
 #include <filesystem>
 #include <string>
 
+#include "frame/burn_prompt.h"
 #include "frame/dialog_mode.h"
 #include "frame/error_reporter.h"
 #include "frame/image_slots.h"
 #include "frame/input_status.h"
 #include "frame/life_cycle.h"
+#include "frame/polyline_chunks.h"
 #include "frame/prompt_tables.h"
+#include "platform/host/database/database.h"
+#include "platform/host/database/entities.h"
+#include "platform/host/database/symbol_tables.h"
 #include "platform/host/editor/script_answers.h"
 #include "platform/host/editor/script_session.h"
 #include "platform/host/editor/sysvars.h"
@@ -313,6 +318,73 @@ TEST_F(ImageSlotsTest, ExtentsScaleAndGeometry) {
   EXPECT_EQ(RasterPolarAngle(centre, {5, 5}), half);
   EXPECT_NEAR(RasterPolarAngle(centre, {6, 6}), 7 * half / 2, 1e-15);
   EXPECT_EQ(RasterPolarAngle(centre, {4, 5}), 2 * half);
+}
+
+// What the entity writer received, call by call.
+std::vector<std::vector<geoPoint>> WriterCalls;
+int RecordingWriter(int kind, void* data) {
+  EXPECT_EQ(kind, 4);
+  const auto* elements = static_cast<const geoPoint*>(data);
+  WriterCalls.emplace_back(elements + 1, elements + 1 + static_cast<int>(elements[0].y));
+  return 0;
+}
+
+TEST(PolylineChunks, PiecesOfAtMost127PointsJoinedAtTheirEnds) {
+  struct Case {
+    int elements;
+    std::vector<int> pointsPerCall;
+  };
+  for (const Case& c : {Case{300, {126, 127, 48}}, Case{127, {126}}, Case{128, {126, 2}},
+                        Case{5, {4}}, Case{253, {126, 127}}}) {
+    std::vector<geoPoint> source(static_cast<std::size_t>(c.elements));
+    source[0] = geoPoint{0, double(c.elements - 1)};
+    for (int i = 1; i < c.elements; ++i) source[std::size_t(i)] = geoPoint{double(i), -double(i)};
+    geoPoint buffer[128];
+    WriterCalls.clear();
+    ASSERT_EQ(EmitPolylineInChunks(source.data(), c.elements, 4, buffer, RecordingWriter), 1);
+    ASSERT_EQ(WriterCalls.size(), c.pointsPerCall.size()) << c.elements;
+    std::vector<geoPoint> joined;
+    for (std::size_t call = 0; call < WriterCalls.size(); ++call) {
+      EXPECT_EQ(int(WriterCalls[call].size()), c.pointsPerCall[call]) << c.elements;
+      // Every piece after the first repeats the previous piece's last point.
+      const std::size_t skip = call == 0 ? 0 : 1;
+      if (call > 0) {
+        EXPECT_EQ(WriterCalls[call][0].x, joined.back().x);
+      }
+      joined.insert(joined.end(), WriterCalls[call].begin() + long(skip), WriterCalls[call].end());
+    }
+    ASSERT_EQ(int(joined.size()), c.elements - 1);
+    for (int i = 1; i < c.elements; ++i) EXPECT_EQ(joined[std::size_t(i - 1)].x, i);
+  }
+}
+
+TEST(BurnPrompt, AskedOnlyWhenTheDrawingHoldsEntities) {
+  InstallShippedPrompts();
+  TranscriptCapture transcript;
+  jovhost::ClearAnswers();
+  ZcDbDatabase db;
+  zcdbHostApplicationServices()->setWorkingDatabase(&db);
+  EXPECT_EQ(BurnPickedEntitiesPrompt(), 0);
+  EXPECT_EQ(transcript.take().find("[message box"), std::string::npos) << "nothing to ask";
+
+  ZcDbBlockTable* blocks = nullptr;
+  ASSERT_EQ(db.getBlockTable(blocks, ZcDb::kForRead), Zcad::eOk);
+  ZcDbBlockTableRecord* modelSpace = nullptr;
+  ASSERT_EQ(blocks->getAt(ZCDB_MODEL_SPACE, modelSpace, ZcDb::kForWrite), Zcad::eOk);
+  blocks->close();
+  auto* line = new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(1, 1, 0));
+  ASSERT_EQ(modelSpace->appendZcDbEntity(line), Zcad::eOk);
+  line->close();
+  modelSpace->close();
+
+  jovhost::QueueAnswer("msgbox", L"no");
+  EXPECT_EQ(BurnPickedEntitiesPrompt(), 0);
+  jovhost::QueueAnswer("msgbox", L"yes");
+  BurnPickedEntitiesPrompt();
+  const std::string text = transcript.take();
+  EXPECT_NE(text.find(jovhost::WideToUtf8(PromptText(597)) + " -> no"), std::string::npos) << text;
+  EXPECT_NE(text.find("JBURN"), std::string::npos) << "yes runs the burn command: " << text;
+  zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
 }
 
 }  // namespace

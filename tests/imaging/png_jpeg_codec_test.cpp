@@ -11,11 +11,6 @@ namespace {
 using namespace imaging_test;
 using Library = Ztil::ZtilFormatCodecLibrary;
 
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 void RunShell(const std::string& command) { ASSERT_EQ(std::system((command + " 2>/dev/null").c_str()), 0) << command; }
 
 TEST(PngCodec, OurFilesReadInLibpngsTool) {

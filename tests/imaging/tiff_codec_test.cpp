@@ -219,9 +219,7 @@ TEST(TiffCodec, ReadsTheSharedSamplePagesAsNetpbmDoes) {
     if (!std::filesystem::exists(tif)) continue;
     Pnm expected;
     if (page[1]) {
-      std::ifstream in(dir + "/" + page[1], std::ios::binary);
-      std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      ASSERT_TRUE(ParsePnm(bytes, expected));
+      ASSERT_TRUE(ParsePnm(ReadBytes(dir + "/" + page[1]), expected));
     } else {
       if (!HaveTool("tifftopnm")) continue;
       expected = ToolPnm("tifftopnm " + Quote(tif));
@@ -237,8 +235,7 @@ TEST(TiffCodec, TruncatedPagesEndInTheCodecsError) {
   auto page = BitonalPattern(120, 90);
   for (int compression : {Type::kNone, Type::kGroup4, Type::kLzw}) {
     WriteImage(*page, Ztil::ZtilFormatCodecLibrary::kTiff, folder.file("whole.tif"), compression);
-    std::ifstream in(folder.file("whole.tif"), std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = ReadBytes(folder.file("whole.tif"));
     for (std::size_t length : {std::size_t(5), std::size_t(8), bytes.size() / 3, bytes.size() / 2, bytes.size() - 20}) {
       SCOPED_TRACE(std::to_string(compression) + " cut at " + std::to_string(length));
       std::ofstream(folder.file("cut.tif"), std::ios::binary) << bytes.substr(0, length);

@@ -45,7 +45,9 @@ std::string ScriptHelp() {
       "Script: one UTF-8 line each. At the command prompt a line names a command (\"_NAME\" its\n"
       "global name); inside a command each line answers the next prompt: x,y[,z] or @dx,dy or\n"
       "@dist<angle points, numbers, keywords, an empty line for Enter, ^C for Escape, 'NAME for a\n"
-      "transparent command. Lines starting with ';' are comments. Directives:\n";
+      "transparent command; an entity is picked by a point or by its handle #HEX, a selection takes\n"
+      "picks and windows \"W x,y x,y\" (inside) or \"C x,y x,y\" (crossing) until an empty line.\n"
+      "Lines starting with ';' are comments. Directives:\n";
   for (const std::string& name : jovhost::ScriptDirectiveNames())
     help += "  " + jovhost::FindScriptDirective(name)->usage + "\n";
   return help;

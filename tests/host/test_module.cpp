@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <cwchar>
 
+#include "platform/host/database/entity_lists.h"
+#include "platform/host/database/selection_set.h"
 #include "platform/host/editor/command_line.h"
+#include "platform/host/editor/entity_picking.h"
 #include "platform/host/editor/host_commands.h"
 #include "platform/host/editor/input.h"
 #include "platform/host/editor/lisp.h"
@@ -50,7 +53,8 @@ DocWatcher* docWatcher = nullptr;
 
 void PrintStatus(const wchar_t* what, int status) {
   const wchar_t* name = status == RTNORM ? L"RTNORM" : status == RTNONE ? L"RTNONE"
-                        : status == RTCAN ? L"RTCAN" : status == RTKWORD ? L"RTKWORD" : L"other";
+                        : status == RTCAN ? L"RTCAN" : status == RTKWORD ? L"RTKWORD"
+                        : status == RTERROR ? L"RTERROR" : L"other";
   zcutPrintf(L"\n%s: %s", what, name);
 }
 
@@ -151,6 +155,44 @@ int CmdLoad() {
   return 1;
 }
 
+// The kind and handle of a named entity.
+void PrintEntity(const zds_name name) {
+  resbuf* list = zcdbEntGet(name);
+  const wchar_t* kind = L"?";
+  const wchar_t* handle = L"?";
+  for (resbuf* rb = list; rb != nullptr; rb = rb->rbnext) {
+    if (rb->restype == 0 || rb->restype == RTDXF0) kind = rb->resval.rstring;
+    if (rb->restype == 5) handle = rb->resval.rstring;
+  }
+  zcutPrintf(L" %s #%s", kind, handle);
+  zcutRelRb(list);
+}
+
+// Picks entities until Escape: by point or handle; a miss asks again.
+int CmdPick() {
+  for (;;) {
+    zds_name entity;
+    zds_point point;
+    int status = zcedEntSel(L"\nPick: ", entity, point);
+    PrintStatus(L"pick", status);
+    if (status == RTCAN) return 1;
+    if (status == RTNORM) PrintEntity(entity);
+  }
+}
+
+// A selection set chosen on the command line.
+int CmdSelect() {
+  zds_name set;
+  int status = zcedSSGet(nullptr, nullptr, nullptr, nullptr, set);
+  PrintStatus(L"selection", status);
+  if (status != RTNORM) return 1;
+  std::int32_t length = 0;
+  zcedSSLength(set, &length);
+  zcutPrintf(L" %d entities", length);
+  zcedSSFree(set);
+  return 1;
+}
+
 int Twice() {
   resbuf* args = zcedGetArgs();
   if (args == nullptr || args->restype != RTSHORT) return zcedRetNil();
@@ -166,7 +208,8 @@ void Register() {
   } rows[] = {{L"TASK", ZcEdCommand::kModal, CmdAsk},       {L"TNUMBERS", ZcEdCommand::kModal, CmdNumbers},
               {L"TBOX", ZcEdCommand::kModal, CmdBox},       {L"TMETER", ZcEdCommand::kModal, CmdMeter},
               {L"TSNAP", ZcEdCommand::kTransparent, CmdSnap}, {L"TVARS", ZcEdCommand::kUsePickSet, CmdVars},
-              {L"TLOAD", ZcEdCommand::kModal, CmdLoad},   {L"TDEEP", ZcEdCommand::kTransparent, CmdDeep}};
+              {L"TLOAD", ZcEdCommand::kModal, CmdLoad},   {L"TDEEP", ZcEdCommand::kTransparent, CmdDeep},
+              {L"TPICK", ZcEdCommand::kModal, CmdPick},   {L"TSELECT", ZcEdCommand::kModal, CmdSelect}};
   for (const Row& row : rows) {
     Zcad::ErrorStatus status = stack->addCommand(L"TEST_", row.name, row.name + 1, row.flags, row.function);
     if (status != Zcad::eOk) {

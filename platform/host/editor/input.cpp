@@ -167,7 +167,7 @@ void TellInputContext(Call call) {
   for (ZcEdInputContextReactor* reactor : reactors) call(reactor);
 }
 
-enum class Want { kPoint, kCorner, kDistance, kAngle, kReal, kInteger, kKeyword };
+enum class Want { kPoint, kCorner, kPick, kDistance, kAngle, kReal, kInteger, kKeyword };
 
 struct Reply {
   int status = RTNORM;
@@ -235,6 +235,12 @@ Reply Ask(Want want, const double* base, const ZCHAR* prompt) {
       return reply;
     }
     switch (want) {
+      case Want::kPick:
+        if (text.size() > 1 && text[0] == L'#') {
+          reply.text = text;
+          return reply;
+        }
+        [[fallthrough]];
       case Want::kPoint:
       case Want::kCorner:
         if (ParsePoint(text, reply.point)) {
@@ -308,6 +314,7 @@ Reply Ask(Want want, const double* base, const ZCHAR* prompt) {
     switch (want) {
       case Want::kPoint:
       case Want::kCorner: Refuse(L"Invalid point."); break;
+      case Want::kPick: Refuse(L"Requires a point or an entity handle #HEX."); break;
       case Want::kDistance: Refuse(L"Requires a distance or a second point."); break;
       case Want::kAngle: Refuse(L"Requires an angle or a second point."); break;
       case Want::kReal: Refuse(L"Requires a number."); break;
@@ -425,3 +432,19 @@ void zcutPolar(const zds_point from, double angle, double distance, zds_point re
   result[1] = from[1] + distance * std::sin(angle);
   result[2] = from[2];
 }
+
+namespace jovhost {
+
+int AskPick(const ZCHAR* prompt, std::wstring& handle, zds_point point) {
+  Reply reply = Ask(Want::kPick, nullptr, prompt);
+  handle.clear();
+  if (reply.status == RTNORM) {
+    if (!reply.text.empty()) handle = reply.text;
+    for (int i = 0; i < 3; ++i) point[i] = reply.point[i];
+  }
+  return reply.status;
+}
+
+bool ParseScriptPoint(const std::wstring& text, zds_point point) { return ParsePoint(text, point); }
+
+}  // namespace jovhost

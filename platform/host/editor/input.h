@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "platform/host/database/resbuf.h"
 
@@ -52,3 +53,11 @@ void zcutPolar(const zds_point from, double angle, double distance, zds_point re
 // RTSHORT buffers: 0 world, 1 user (UCSORG, UCSXDIR, UCSYDIR), 2 display (= user here).
 int zcedTrans(const zds_point point, const resbuf* from, const resbuf* to, int disp,
               zds_point result);
+
+namespace jovhost {
+// A pick for the entity picking functions: a point (RTNORM, `handle` empty) or an entity handle
+// "#HEX" (RTNORM, `handle` holds it); otherwise as zcedGetPoint (RTNONE, RTCAN, RTKWORD).
+int AskPick(const ZCHAR* prompt, std::wstring& handle, zds_point point);
+// A point typed as in the script ("x,y[,z]", "@dx,dy[,dz]", "@distance<degrees").
+bool ParseScriptPoint(const std::wstring& text, zds_point point);
+}  // namespace jovhost

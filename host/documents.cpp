@@ -33,7 +33,9 @@ void ShowCurrentDrawing() {
   zcdbHostApplicationServices()->setWorkingDatabase(current != nullptr ? current->database() : nullptr);
   std::string path = current != nullptr ? WideToUtf8(current->fileName()) : std::string();
   fs::path name(path);
-  std::string folder = name.has_parent_path() ? fs::absolute(name.parent_path()).string() + "/" : "";
+  // A drawing named without a folder lives in the current one, as a new drawing does.
+  std::error_code ec;
+  std::string folder = path.empty() ? "" : fs::absolute(name, ec).parent_path().string() + "/";
   SetHostString(L"DWGNAME", Utf8ToWide(name.filename().string()));
   SetHostString(L"DWGPREFIX", Utf8ToWide(folder));
 }

@@ -326,7 +326,7 @@ std::unique_ptr<ZcDbDatabase> ReadJsonDrawing(const std::string& text, const std
   json doc;
   try {
     doc = json::parse(text);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {  // syntax errors, numbers out of range
     error = name + ": not a JSON drawing: " + (text.empty() ? std::string("the file is empty") : e.what());
     return nullptr;
   }

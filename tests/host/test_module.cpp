@@ -3,6 +3,7 @@
 // LISP functions, and reports the editor notifications it gets.
 #include <cstdlib>
 #include <cwchar>
+#include <stdexcept>
 
 #include "platform/host/database/entity_lists.h"
 #include "platform/host/database/selection_set.h"
@@ -125,6 +126,8 @@ int CmdDeep() {
   return 1;
 }
 
+int CmdThrow() { throw std::runtime_error("out of luck"); }
+
 int CmdSnap() {
   zcutPrintf(L"\nsnap mode set");
   return 1;
@@ -209,7 +212,8 @@ void Register() {
               {L"TBOX", ZcEdCommand::kModal, CmdBox},       {L"TMETER", ZcEdCommand::kModal, CmdMeter},
               {L"TSNAP", ZcEdCommand::kTransparent, CmdSnap}, {L"TVARS", ZcEdCommand::kUsePickSet, CmdVars},
               {L"TLOAD", ZcEdCommand::kModal, CmdLoad},   {L"TDEEP", ZcEdCommand::kTransparent, CmdDeep},
-              {L"TPICK", ZcEdCommand::kModal, CmdPick},   {L"TSELECT", ZcEdCommand::kModal, CmdSelect}};
+              {L"TPICK", ZcEdCommand::kModal, CmdPick},   {L"TSELECT", ZcEdCommand::kModal, CmdSelect},
+              {L"TTHROW", ZcEdCommand::kModal, CmdThrow}};
   for (const Row& row : rows) {
     Zcad::ErrorStatus status = stack->addCommand(L"TEST_", row.name, row.name + 1, row.flags, row.function);
     if (status != Zcad::eOk) {

@@ -1,6 +1,7 @@
 #include "platform/host/editor/script_session.h"
 
 #include <cwctype>
+#include <exception>
 #include <map>
 
 #include "platform/host/editor/command_line.h"
@@ -150,10 +151,19 @@ int RunCommand(const std::wstring& typed, bool echo) {
   s.frames.push_back(CommandFrame{});
   zcedEditor()->notifyCommandWillStart(global.c_str());
   int result = RTNORM;
-  if (command != nullptr) {
-    command->functionAddr()();
-  } else {
-    result = host->second.function();
+  // A command that throws fails on its own; the host and the script go on.
+  try {
+    if (command != nullptr) {
+      command->functionAddr()();
+    } else {
+      result = host->second.function();
+    }
+  } catch (const std::exception& failure) {
+    TranscriptNote(L"\n** " + global + L" failed: " + Utf8ToWide(failure.what()) + L" **");
+    result = RTERROR;
+  } catch (...) {
+    TranscriptNote(L"\n** " + global + L" failed **");
+    result = RTERROR;
   }
   bool cancelled = s.frames.back().cancelled;
   s.frames.pop_back();

@@ -1,27 +1,71 @@
 #include "platform/heap/win32_heap.h"
 
 #include <cstdlib>
+#include <mutex>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define JOV_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
+#define JOV_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
+#else
+#define JOV_POISON(address, size) ((void)(address), (void)(size))
+#define JOV_UNPOISON(address, size) ((void)(address), (void)(size))
+#endif
+
+// Small blocks are carved from large arenas and, once freed, kept on per-heap lists by size
+// class; destroying a heap hands its arenas to a process-wide cache, so the next heap reuses
+// memory whose pages are already mapped instead of faulting fresh ones. Large blocks come from
+// malloc one by one. Under AddressSanitizer every byte that is not part of a live block (headers,
+// free blocks, the unused rest of an arena) is poisoned, so overruns are still caught; only the
+// arenas' own records stay readable.
 
 namespace {
 
 constexpr std::uint64_t kHeapMagic = 0x48454150'4a4f5631ull;
-constexpr std::uint64_t kBlockMagic = 0x424c4f43'4a4f5631ull;
+constexpr std::uint32_t kBlockMagic = 0x4a4f5642u;
+constexpr std::size_t kGranule = 16;
+constexpr std::size_t kFirstArena = std::size_t(64) << 10;
+constexpr std::size_t kLargestArena = std::size_t(4) << 20;
+// Larger blocks get their own malloc block.
+constexpr std::size_t kLargestSmall = kLargestArena / 2;
+constexpr std::size_t kCachedBytesLimit = std::size_t(64) << 20;
+constexpr std::uint32_t kLargeClass = 0xFFFFFFFFu;
 
-struct BlockHeader;
+// Classes: multiples of 16 up to 256 bytes, then four classes per doubling up to kLargestSmall.
+constexpr int kClassCount = 16 + 4 * 14;
+
+struct Heap;
+
+// The 16 bytes before every block.
+struct BlockHeader {
+  Heap* owner;
+  std::uint32_t sizeClass;
+  std::uint32_t magic;
+};
+static_assert(sizeof(BlockHeader) == kGranule);
+
+// Large blocks are also linked into their heap, for HeapDestroy.
+struct LargeLink {
+  LargeLink* prev;
+  LargeLink* next;
+};
+static_assert(sizeof(LargeLink) == kGranule);
+
+struct Arena {
+  Arena* next;
+  std::size_t bytes;  // including this record, padded to 16
+};
+static_assert(sizeof(Arena) == kGranule);
 
 struct Heap {
   std::uint64_t magic;
-  BlockHeader* first;
+  Arena* arenas;   // the newest first; carving happens at the end of the newest
+  char* carve;     // next free byte of the newest arena
+  char* carveEnd;
+  LargeLink* large;
+  std::uint64_t blocks;
+  void* freeLists[kClassCount];
 };
-
-struct BlockHeader {
-  BlockHeader* prev;
-  BlockHeader* next;
-  Heap* owner;
-  std::uint64_t magic;
-};
-static_assert(sizeof(BlockHeader) == 32);
-static_assert(alignof(std::max_align_t) >= 16);
 
 std::uint64_t attempts = 0;
 std::uint64_t failAt = 0;
@@ -41,14 +85,127 @@ Heap* AsHeap(HANDLE handle) {
   return heap;
 }
 
+int ClassOf(std::size_t bytes) {
+  if (bytes <= 256) return bytes == 0 ? 0 : int((bytes - 1) / 16);
+  const int top = 63 - __builtin_clzll(bytes - 1);  // 2^top < bytes <= 2^(top + 1)
+  const std::size_t quarter = std::size_t(1) << (top - 2);
+  const std::size_t step = (bytes - 1 - (std::size_t(1) << top)) / quarter;
+  return 16 + (top - 8) * 4 + int(step);
+}
+
+std::size_t ClassBytes(int sizeClass) {
+  if (sizeClass < 16) return std::size_t(sizeClass + 1) * 16;
+  const int top = (sizeClass - 16) / 4 + 8;
+  return (std::size_t(1) << top) + std::size_t((sizeClass - 16) % 4 + 1) * (std::size_t(1) << (top - 2));
+}
+
+// Freed arenas of every size, for reuse by any heap; bounded in total.
+struct ArenaCache {
+  std::mutex lock;
+  Arena* arenas = nullptr;
+  std::size_t bytes = 0;
+};
+
+// Never destroyed: heaps may still be destroyed while the process exits.
+ArenaCache& Cache() {
+  static ArenaCache* cache = new ArenaCache;
+  return *cache;
+}
+
+// An arena of at least `bytes`: a cached one if one is large enough, else a new one.
+Arena* TakeArena(std::size_t bytes) {
+  ArenaCache& cache = Cache();
+  {
+    std::lock_guard<std::mutex> guard(cache.lock);
+    for (Arena** link = &cache.arenas; *link != nullptr; link = &(*link)->next) {
+      Arena* arena = *link;
+      if (arena->bytes >= bytes && arena->bytes <= 4 * bytes) {
+        *link = arena->next;
+        cache.bytes -= arena->bytes;
+        return arena;
+      }
+    }
+  }
+  Arena* arena = static_cast<Arena*>(std::malloc(bytes));
+  if (arena == nullptr) return nullptr;
+  arena->bytes = bytes;
+  return arena;
+}
+
+void GiveArena(Arena* arena) {
+  ArenaCache& cache = Cache();
+  std::lock_guard<std::mutex> guard(cache.lock);
+  if (cache.bytes + arena->bytes > kCachedBytesLimit) {
+    std::free(arena);
+    return;
+  }
+  arena->next = cache.arenas;
+  cache.arenas = arena;
+  cache.bytes += arena->bytes;
+  // The record stays readable: the cache's chain runs through it.
+  JOV_POISON(arena + 1, arena->bytes - sizeof(Arena));
+}
+
+// A fresh stretch of `bytes` (header included) from the newest arena, a new one when it is full.
+char* Carve(Heap* heap, std::size_t bytes) {
+  if (std::size_t(heap->carveEnd - heap->carve) < bytes) {
+    std::size_t size = heap->arenas == nullptr ? kFirstArena : 2 * heap->arenas->bytes;
+    if (size > kLargestArena) size = kLargestArena;
+    while (size < bytes + sizeof(Arena)) size *= 2;
+    Arena* arena = TakeArena(size);
+    if (arena == nullptr) return nullptr;
+    arena->next = heap->arenas;
+    heap->arenas = arena;
+    heap->carve = reinterpret_cast<char*>(arena + 1);
+    heap->carveEnd = reinterpret_cast<char*>(arena) + arena->bytes;
+    JOV_POISON(heap->carve, arena->bytes - sizeof(Arena));
+  }
+  char* at = heap->carve;
+  heap->carve += bytes;
+  return at;
+}
+
+void* AllocSmall(Heap* heap, std::size_t bytes) {
+  const int sizeClass = ClassOf(bytes);
+  BlockHeader* header;
+  if (void* free = heap->freeLists[sizeClass]) {
+    JOV_UNPOISON(free, sizeof(void*));
+    heap->freeLists[sizeClass] = *static_cast<void**>(free);
+    header = static_cast<BlockHeader*>(free) - 1;
+  } else {
+    header = reinterpret_cast<BlockHeader*>(Carve(heap, sizeof(BlockHeader) + ClassBytes(sizeClass)));
+    if (header == nullptr) return nullptr;
+  }
+  JOV_UNPOISON(header, sizeof(BlockHeader) + bytes);
+  header->owner = heap;
+  header->sizeClass = std::uint32_t(sizeClass);
+  header->magic = kBlockMagic;
+  JOV_POISON(header, sizeof(BlockHeader));
+  return header + 1;
+}
+
+void* AllocLarge(Heap* heap, std::size_t bytes) {
+  if (bytes > SIZE_T(-1) - sizeof(LargeLink) - sizeof(BlockHeader)) return nullptr;
+  auto* link = static_cast<LargeLink*>(std::malloc(sizeof(LargeLink) + sizeof(BlockHeader) + bytes));
+  if (link == nullptr) return nullptr;
+  link->prev = nullptr;
+  link->next = heap->large;
+  if (heap->large != nullptr) heap->large->prev = link;
+  heap->large = link;
+  auto* header = reinterpret_cast<BlockHeader*>(link + 1);
+  header->owner = heap;
+  header->sizeClass = kLargeClass;
+  header->magic = kBlockMagic;
+  return header + 1;
+}
+
 }  // namespace
 
 HANDLE HeapCreate(DWORD, SIZE_T, SIZE_T) {
   if (InjectedFailure()) return nullptr;
-  Heap* heap = static_cast<Heap*>(std::malloc(sizeof(Heap)));
+  Heap* heap = static_cast<Heap*>(std::calloc(1, sizeof(Heap)));
   if (heap == nullptr) return nullptr;
   heap->magic = kHeapMagic;
-  heap->first = nullptr;
   ++liveHeaps;
   return heap;
 }
@@ -56,32 +213,40 @@ HANDLE HeapCreate(DWORD, SIZE_T, SIZE_T) {
 void* HeapAlloc(HANDLE handle, DWORD, SIZE_T bytes) {
   Heap* heap = AsHeap(handle);
   if (heap == nullptr) return nullptr;
-  if (bytes > SIZE_T(-1) - sizeof(BlockHeader)) return nullptr;
   if (InjectedFailure()) return nullptr;
-  // malloc aligns to 16 on the platforms we build for; the 32-byte header keeps that alignment.
-  void* raw = std::malloc(sizeof(BlockHeader) + bytes);
-  if (raw == nullptr) return nullptr;
-  BlockHeader* block = static_cast<BlockHeader*>(raw);
-  block->prev = nullptr;
-  block->next = heap->first;
-  block->owner = heap;
-  block->magic = kBlockMagic;
-  if (heap->first != nullptr) heap->first->prev = block;
-  heap->first = block;
-  ++liveBlocks;
-  return block + 1;
+  void* block = bytes <= kLargestSmall ? AllocSmall(heap, bytes) : AllocLarge(heap, bytes);
+  if (block != nullptr) {
+    ++heap->blocks;
+    ++liveBlocks;
+  }
+  return block;
 }
 
 BOOL HeapFree(HANDLE handle, DWORD, void* memory) {
   Heap* heap = AsHeap(handle);
   if (heap == nullptr || memory == nullptr) return 0;
-  BlockHeader* block = static_cast<BlockHeader*>(memory) - 1;
-  if (block->magic != kBlockMagic || block->owner != heap) return 0;
-  if (block->prev != nullptr) block->prev->next = block->next;
-  else heap->first = block->next;
-  if (block->next != nullptr) block->next->prev = block->prev;
-  block->magic = 0;
-  std::free(block);
+  BlockHeader* header = static_cast<BlockHeader*>(memory) - 1;
+  JOV_UNPOISON(header, sizeof(BlockHeader));
+  if (header->magic != kBlockMagic || header->owner != heap) {
+    JOV_POISON(header, sizeof(BlockHeader));
+    return 0;
+  }
+  header->magic = 0;
+  if (header->sizeClass == kLargeClass) {
+    LargeLink* link = reinterpret_cast<LargeLink*>(header) - 1;
+    if (link->prev != nullptr) link->prev->next = link->next;
+    else heap->large = link->next;
+    if (link->next != nullptr) link->next->prev = link->prev;
+    std::free(link);
+  } else {
+    const std::uint32_t sizeClass = header->sizeClass;
+    JOV_POISON(header, sizeof(BlockHeader) + ClassBytes(int(sizeClass)));
+    JOV_UNPOISON(memory, sizeof(void*));
+    *static_cast<void**>(memory) = heap->freeLists[sizeClass];
+    JOV_POISON(memory, sizeof(void*));
+    heap->freeLists[sizeClass] = memory;
+  }
+  --heap->blocks;
   --liveBlocks;
   return 1;
 }
@@ -89,14 +254,17 @@ BOOL HeapFree(HANDLE handle, DWORD, void* memory) {
 BOOL HeapDestroy(HANDLE handle) {
   Heap* heap = AsHeap(handle);
   if (heap == nullptr) return 0;
-  BlockHeader* block = heap->first;
-  while (block != nullptr) {
-    BlockHeader* next = block->next;
-    block->magic = 0;
-    std::free(block);
-    --liveBlocks;
-    block = next;
+  for (LargeLink* link = heap->large; link != nullptr;) {
+    LargeLink* next = link->next;
+    std::free(link);
+    link = next;
   }
+  for (Arena* arena = heap->arenas; arena != nullptr;) {
+    Arena* next = arena->next;
+    GiveArena(arena);
+    arena = next;
+  }
+  liveBlocks -= heap->blocks;
   heap->magic = 0;
   std::free(heap);
   --liveHeaps;

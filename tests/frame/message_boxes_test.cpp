@@ -8,6 +8,7 @@
 #include "frame/dialog_mode.h"
 #include "frame/life_cycle.h"
 #include "frame/prompt_tables.h"
+#include "platform/host/database/error_status.h"
 #include "platform/host/editor/script_answers.h"
 #include "platform/host/editor/sysvars.h"
 #include "tests/frame/frame_fixtures.h"
@@ -96,6 +97,18 @@ TEST_F(MessageBoxes, WarningsUseABoxOnlyWithAStoredSwitchOnANewHost) {
     EXPECT_NE(text.find("Careful."), std::string::npos);
     EXPECT_NE(text.find("Note."), std::string::npos);
   }
+}
+
+TEST_F(MessageBoxes, HostErrorStatusesAndOperationErrors) {
+  EXPECT_EQ(PrintErrorStatus(0, L"open"), 0);
+  EXPECT_EQ(transcript_.take(), "");
+  EXPECT_EQ(PrintErrorStatus(Zcad::eKeyNotFound, L"open"), Zcad::eKeyNotFound);
+  EXPECT_EQ(transcript_.take(), " open: eKeyNotFound \n");
+  EXPECT_EQ(PrintErrorStatus(Zcad::eWasErased, nullptr), Zcad::eWasErased);
+  EXPECT_EQ(transcript_.take(), " Error: eWasErased \n");
+  ReportError(L"LINE", L"Cannot make the entity.");
+  EXPECT_EQ(transcript_.take(),
+            jovhost::WideToUtf8(FormatPrompt(32, {L"LINE"})) + "\nCannot make the entity.");
 }
 
 }  // namespace

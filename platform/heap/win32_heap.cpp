@@ -132,18 +132,22 @@ Arena* TakeArena(std::size_t bytes) {
   return arena;
 }
 
+// The newest arena is always kept; the oldest ones make room for it.
 void GiveArena(Arena* arena) {
   ArenaCache& cache = Cache();
   std::lock_guard<std::mutex> guard(cache.lock);
-  if (cache.bytes + arena->bytes > kCachedBytesLimit) {
-    std::free(arena);
-    return;
-  }
   arena->next = cache.arenas;
   cache.arenas = arena;
   cache.bytes += arena->bytes;
   // The record stays readable: the cache's chain runs through it.
   JOV_POISON(arena + 1, arena->bytes - sizeof(Arena));
+  while (cache.bytes > kCachedBytesLimit && cache.arenas->next != nullptr) {
+    Arena** link = &cache.arenas;
+    while ((*link)->next != nullptr) link = &(*link)->next;
+    cache.bytes -= (*link)->bytes;
+    std::free(*link);
+    *link = nullptr;
+  }
 }
 
 // A fresh stretch of `bytes` (header included) from the newest arena, a new one when it is full.

@@ -1,5 +1,6 @@
-// The private heap stand-in: whole-heap release, single frees, alignment, null on failure and
-// the fault injection the other tests rely on.
+// The private heap stand-in: whole-heap release, single frees, alignment, null on failure, the
+// fault injection the other tests rely on, and blocks that keep their contents while memory is
+// reused.
 #include "platform/heap/win32_heap.h"
 
 #include <gtest/gtest.h>
@@ -96,3 +97,71 @@ TEST_F(Win32HeapTest, FailFromNthAllocationFailsUntilSwitchedOff) {
 }
 
 }  // namespace
+
+// Blocks of every size class and beyond, allocated and freed in random order across several
+// heaps, each filled with its own pattern: no block may overlap another or lose its contents,
+// and the counters follow every step.
+TEST_F(Win32HeapTest, MixedSizesKeepTheirContentsThroughFreesAndReuse) {
+  struct Held {
+    HANDLE heap;
+    unsigned char* block;
+    std::size_t bytes;
+    unsigned char pattern;
+  };
+  std::uint64_t seed = 15;
+  auto next = [&seed] { return (seed = seed * 6364136223846793005ull + 1442695040888963407ull) >> 33; };
+  const std::uint64_t blocks = heapfault::LiveBlocks(), heaps = heapfault::LiveHeaps();
+  std::vector<HANDLE> handles;
+  std::vector<Held> held;
+  for (int round = 0; round < 3; ++round) {
+    for (int h = 0; h < 3; ++h) handles.push_back(HeapCreate(0, 0, 0));
+    for (int i = 0; i < 3000; ++i) {
+      if (!held.empty() && next() % 3 == 0) {
+        const std::size_t at = next() % held.size();
+        const Held victim = held[at];
+        for (std::size_t k = 0; k < victim.bytes; ++k)
+          ASSERT_EQ(victim.block[k], victim.pattern) << "a block of " << victim.bytes << " bytes";
+        ASSERT_EQ(HeapFree(victim.heap, 0, victim.block), 1);
+        held[at] = held.back();
+        held.pop_back();
+        continue;
+      }
+      const std::uint64_t kind = next() % 100;
+      const std::size_t bytes = kind < 70 ? next() % 300 : kind < 97 ? next() % 70000
+                                                                     : 2'000'000 + next() % 3'000'000;
+      HANDLE heap = handles[handles.size() - 1 - next() % 3];
+      auto* block = static_cast<unsigned char*>(HeapAlloc(heap, 0, bytes));
+      ASSERT_NE(block, nullptr);
+      const auto pattern = static_cast<unsigned char>(next());
+      std::memset(block, pattern, bytes);
+      held.push_back({heap, block, bytes, pattern});
+    }
+    EXPECT_EQ(heapfault::LiveBlocks(), blocks + held.size());
+    // The oldest heaps go with their blocks; the memory comes back for the next round's heaps.
+    for (int h = 0; h < 3; ++h) {
+      HANDLE gone = handles.front();
+      handles.erase(handles.begin());
+      std::erase_if(held, [gone](const Held& b) { return b.heap == gone; });
+      HeapDestroy(gone);
+    }
+    EXPECT_EQ(heapfault::LiveBlocks(), blocks + held.size());
+  }
+  for (const Held& b : held)
+    for (std::size_t k = 0; k < b.bytes; ++k) ASSERT_EQ(b.block[k], b.pattern);
+  for (HANDLE heap : handles) HeapDestroy(heap);
+  EXPECT_EQ(heapfault::LiveBlocks(), blocks);
+  EXPECT_EQ(heapfault::LiveHeaps(), heaps);
+}
+
+// A freed block is handed out again for the next block of its size, and a destroyed heap's
+// memory goes to the next heap, instead of fresh memory each time.
+TEST_F(Win32HeapTest, FreedMemoryIsReused) {
+  HANDLE heap = HeapCreate(0, 0, 0);
+  void* first = HeapAlloc(heap, 0, 4096);
+  ASSERT_EQ(HeapFree(heap, 0, first), 1);
+  EXPECT_EQ(HeapAlloc(heap, 0, 4096), first);
+  HeapDestroy(heap);
+  HANDLE again = HeapCreate(0, 0, 0);
+  EXPECT_EQ(HeapAlloc(again, 0, 4096), first) << "the arena of the destroyed heap";
+  HeapDestroy(again);
+}

@@ -31,16 +31,6 @@ bool ZcDbObjectIdArray::remove(const ZcDbObjectId& id) {
   return true;
 }
 
-namespace {
-
-// Persistent reactors sit in the reactor list as their stub's address with the low bit set;
-// stubs are allocated with at least 8-byte alignment, so transient reactors never have it.
-void* TagPersistent(ZcDbObjectId id) {
-  return reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(id.stub()) | 1u);
-}
-
-}  // namespace
-
 bool zcdbIsPersistentReactor(void* reactor) {
   return (reinterpret_cast<std::uintptr_t>(reactor) & 1u) != 0;
 }
@@ -155,13 +145,13 @@ void ZcDbObject::removeReactor(ZcDbObjectReactor* reactor) {
 Zcad::ErrorStatus ZcDbObject::addPersistentReactor(ZcDbObjectId reactor) {
   if (reactor.isNull()) return Zcad::eNullObjectId;
   if (Zcad::ErrorStatus status = assertWriteEnabled(); status != Zcad::eOk) return status;
-  if (!hasPersistentReactor(reactor)) reactors_.push_back(TagPersistent(reactor));
+  if (!hasPersistentReactor(reactor)) reactors_.push_back(PersistentReactorEntry(reactor));
   return Zcad::eOk;
 }
 
 Zcad::ErrorStatus ZcDbObject::removePersistentReactor(ZcDbObjectId reactor) {
   if (Zcad::ErrorStatus status = assertWriteEnabled(); status != Zcad::eOk) return status;
-  auto it = std::find(reactors_.begin(), reactors_.end(), TagPersistent(reactor));
+  auto it = std::find(reactors_.begin(), reactors_.end(), PersistentReactorEntry(reactor));
   if (it == reactors_.end()) return Zcad::eKeyNotFound;
   reactors_.erase(it);
   return Zcad::eOk;
@@ -169,7 +159,7 @@ Zcad::ErrorStatus ZcDbObject::removePersistentReactor(ZcDbObjectId reactor) {
 
 bool ZcDbObject::hasPersistentReactor(ZcDbObjectId reactor) const {
   return !reactor.isNull() &&
-         std::find(reactors_.begin(), reactors_.end(), TagPersistent(reactor)) != reactors_.end();
+         std::find(reactors_.begin(), reactors_.end(), PersistentReactorEntry(reactor)) != reactors_.end();
 }
 
 Zcad::ErrorStatus ZcDbObject::createExtensionDictionary() {

@@ -8,6 +8,12 @@
 #include "platform/host/database/database.h"
 #include "platform/host/database/object.h"
 
+// Persistent reactors sit in an object's reactor list as their stub's address with the low bit
+// set; stubs are allocated with at least 8-byte alignment, so transient reactors never have it.
+inline void* PersistentReactorEntry(ZcDbObjectId id) {
+  return reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(id.stub()) | 1u);
+}
+
 struct ZcDbObjectAccess {
   static Zcad::ErrorStatus open(ZcDbObject* target, ZcDb::OpenMode mode, bool openErased,
                                 ZcDbObject*& object) {
@@ -50,8 +56,7 @@ struct ZcDbObjectAccess {
     return ids;
   }
   static void addPersistentReactor(ZcDbObject* object, ZcDbObjectId id) {
-    object->reactors_.push_back(
-        reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(id.stub()) | 1u));
+    object->reactors_.push_back(PersistentReactorEntry(id));
   }
   static DxfGroupList& xdata(ZcDbObject* object) { return object->xdata_; }
   static const DxfGroupList& xdata(const ZcDbObject* object) { return object->xdata_; }

@@ -1,6 +1,7 @@
 // Drawing files: the JSON form reloads exactly; DXF travels to and from ezdxf; bad files end in
 // an error naming the file, and the drawing open before is untouched.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -84,6 +85,10 @@ TEST(DrawingFiles, JsonReloadsEveryObjectExactly) {
   std::unique_ptr<ZcDbDatabase> db = MakeSampleDrawing(folder.file("scan.tif"));
   std::string error, path = folder.file("drawing.json");
   ASSERT_TRUE(SaveDrawingFile(*db, path, error)) << error;
+  // Saved through a private temporary file, the drawing still has ordinary permissions.
+  mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(fs::status(path).permissions(), fs::perms(0666 & ~mask));
   std::unique_ptr<ZcDbDatabase> reloaded = OpenDrawingFile(path, error);
   ASSERT_TRUE(reloaded) << error;
   // Writing the reloaded drawing gives the same text: every object, group, owner, reactor,

@@ -1,5 +1,6 @@
 #include "platform/host/database/drawing_file.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -57,6 +58,18 @@ bool FileObjects(const ZcDbDatabase& database, const std::string& path, std::str
 }
 
 bool ReplaceWith(const std::string& temporary, const std::string& target, std::string& error) {
+  // The temporary file was made private; the drawing gets the old file's permissions, or those
+  // a new file would have.
+  struct stat old;
+  mode_t mode;
+  if (stat(target.c_str(), &old) == 0) {
+    mode = old.st_mode & 07777;
+  } else {
+    mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  chmod(temporary.c_str(), mode);
   if (std::rename(temporary.c_str(), target.c_str()) != 0) {
     error = target + ": cannot replace the file: " + std::strerror(errno);
     std::remove(temporary.c_str());

@@ -200,6 +200,34 @@ TEST_F(DrawingScenario, SnappingOnASmallFigure) {
 
   reditSnap lines{{25, 27}, 1, 10, 0, {}, 0};
   EXPECT_EQ(RasterEdit(REDIT_SNAP, &lines), 7) << "nothing of the kinds asked for";
+
+  // Near the corner the square is cut by the image: what is left lands where it lies.
+  BitPicture corner(64, 96);
+  corner.set(3, 4, 1);
+  ResetEngine();
+  OpenLayer(0, corner);
+  RasterEdit(REDIT_SET_LAYER_VISIBLE, &visible);
+  RasterEdit(REDIT_LAYER_ZOOM, &zoom);
+  ReditBackends().objectSnap = NearestBlackPixel;
+  reditSnap nearCorner{{1, 1}, 8, 10, 0, {}, 0};
+  ASSERT_EQ(RasterEdit(REDIT_SNAP, &nearCorner), 0);
+  EXPECT_EQ(nearCorner.RESULT.x, 2.0);
+  EXPECT_EQ(nearCorner.RESULT.y, 3.0);
+
+  // Another visible layer takes part too.
+  BitPicture other(64, 96);
+  other.set(60, 40, 1);
+  OpenLayer(1, other);
+  reditLayerVisible second{1, 1};
+  RasterEdit(REDIT_SET_LAYER_VISIBLE, &second);
+  reditLayerZoom secondZoom{{0, 0, 96, 64}, 64, 96, 0, 0, 1};
+  RasterEdit(REDIT_LAYER_ZOOM, &secondZoom);
+  reditCurRastLayer back{0};
+  RasterEdit(REDIT_SET_CUR_RAST_LAYER, &back);
+  reditSnap nearOther{{58, 41}, 8, 10, 0, {}, 0};
+  ASSERT_EQ(RasterEdit(REDIT_SNAP, &nearOther), 0);
+  EXPECT_EQ(nearOther.RESULT.x, 2.0);
+  EXPECT_EQ(nearOther.RESULT.y, -1.0);
 }
 
 // Stand-ins for the conversions, recording what they were handed.

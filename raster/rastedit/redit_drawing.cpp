@@ -186,6 +186,8 @@ int DrawFigure(int code, void* handle) {
 int ReditBeginRasterize(void* handle) {
   RasterEditState& e = Engine();
   const auto* record = static_cast<const reditRasterizeColor*>(handle);
+  // The pass draws into the selection image: a pending selection goes back into the picture.
+  ReturnSelectedPixels();
   e.selecting = 0;
   e.scaledFactor = 1.0;
   rastUndoResetImage(e.workImage);

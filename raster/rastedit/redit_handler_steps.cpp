@@ -45,6 +45,17 @@ void MergePendingSelection() {
   if (rastOrImage(e.workImage, e.selectImage, 1) == 0) rastOrImage(e.workImage, e.selectImage, 0);
 }
 
+void ReturnSelectedPixels() {
+  RasterEditState& e = Engine();
+  if (e.workImage == nullptr || e.selectImage == nullptr) return;
+  if (e.selectMode == kSelectRemove) {
+    ExchangeWorkAndSelection();
+    e.selectMode = kSelectNone;
+  }
+  rastOrImage(e.workImage, e.selectImage, 0);
+  if (e.entityPick == 1) rastOrImage(e.workImage, e.scratchImageA, 0);
+}
+
 bool RemakeScratchImageA() { return RemakeScratchImage(Engine().scratchImageA); }
 
 bool RemakeScratchImageB() { return RemakeScratchImage(Engine().scratchImageB); }

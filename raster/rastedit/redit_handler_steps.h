@@ -27,6 +27,11 @@ bool BeginSelectionEdit();
 // the selection image go or reuse it: after it the true working image holds every pixel and the
 // selection image is empty; remove mode has ended.
 void MergePendingSelection();
+// Pixels that a selection or an entity pick took out of the working image, and that no edit or
+// cancel has put back, return to it before the selection image (or A) is cleared; the selection
+// image keeps its pixels until then. After an edit or a cancel they are there already and
+// nothing changes; undo recording is left as it is. Remove mode ends.
+void ReturnSelectedPixels();
 // Replaces scratch image A (or B) by a new empty image like the working image; false when it
 // cannot be made.
 bool RemakeScratchImageA();

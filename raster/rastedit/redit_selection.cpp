@@ -11,21 +11,11 @@ namespace {
 
 bool SelectionExists() { return Engine().selectCount > 0; }
 
-// A new selection starts from the whole picture: pixels that a selection or an entity pick took
-// out of the working image, and that no edit or cancel has put back, return to it first (after
-// an edit or a cancel they are there already, and nothing changes).
-void KeepPendingPixels() {
-  RasterEditState& e = Engine();
-  if (e.workImage == nullptr || e.selectImage == nullptr) return;
-  if (e.selectMode == kSelectRemove) ExchangeWorkAndSelection();
-  rastOrImage(e.workImage, e.selectImage, 0);
-  if (e.entityPick == 1) rastOrImage(e.workImage, e.scratchImageA, 0);
-}
-
 // The selection state every pick code starts from.
 void ResetSelectionState(int cutMode, int entityPick) {
   RasterEditState& e = Engine();
-  KeepPendingPixels();
+  // A new selection starts from the whole picture.
+  ReturnSelectedPixels();
   e.selectCount = 0;
   e.selectMode = kSelectNone;
   e.lastSelectMode = kSelectNone;
@@ -390,6 +380,7 @@ int ReditApply(void*) {
 int ReditClear(void*) {
   RasterEditState& e = Engine();
   if (e.workImage == nullptr) return 0;
+  ReturnSelectedPixels();
   rastClearImage(e.scratchImageA);
   rastClearImage(e.scratchImageB);
   rastClearImage(e.selectImage);

@@ -19,7 +19,8 @@ int ReadHostScript(const std::uint8_t* data, std::size_t size) {
     std::string name;
     std::vector<std::wstring> arguments;
     std::string why;
-    if (jovhost::IsDirectiveLine(line.text) && !jovhost::SplitDirective(line.text, name, arguments, why))
+    if (jovhost::IsDirectiveLine(line.text) &&
+        !jovhost::SplitDirective(line.text, name, arguments, why))
       std::abort();  // the reader let through a line it cannot split
   }
   return 0;

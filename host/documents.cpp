@@ -30,7 +30,8 @@ std::map<ZcApDocument*, std::unique_ptr<ZcDbDatabase>>& Drawings() {
 // The working database, DWGNAME and DWGPREFIX follow the current document.
 void ShowCurrentDrawing() {
   ZcApDocument* current = zcDocManagerPtr()->curDocument();
-  zcdbHostApplicationServices()->setWorkingDatabase(current != nullptr ? current->database() : nullptr);
+  zcdbHostApplicationServices()->setWorkingDatabase(current != nullptr ? current->database()
+                                                                       : nullptr);
   std::string path = current != nullptr ? WideToUtf8(current->fileName()) : std::string();
   fs::path name(path);
   // A drawing named without a folder lives in the current one, as a new drawing does.
@@ -136,97 +137,96 @@ void QuitHost() {
   zcrxDynamicLinker()->unloadAll();
 }
 
+namespace {
+
+bool NewDirective(const Words& words, std::string& error) {
+  if (!CheckArgumentCount(words, 0, 1, "@new [NAME]", error)) return false;
+  int number = zcDocManagerPtr()->documentCount() + 1;
+  NewDocument(words.empty() ? "Drawing" + std::to_string(number) + ".dwg" : WideToUtf8(words[0]));
+  return true;
+}
+
+bool OpenDirective(const Words& words, std::string& error) {
+  if (!CheckArgumentCount(words, 1, 1, "@open PATH", error)) return false;
+  return OpenDocument(WideToUtf8(words[0]), error) != nullptr;
+}
+
+bool SaveDirective(const Words& words, std::string& error) {
+  if (!CheckArgumentCount(words, 0, 1, "@save [PATH]", error)) return false;
+  ZcApDocument* current = zcDocManagerPtr()->curDocument();
+  std::string path;
+  if (!words.empty())
+    path = WideToUtf8(words[0]);
+  else if (current != nullptr)
+    path = WideToUtf8(current->fileName());
+  return SaveDocument(current, path, error);
+}
+
+bool CloseDirective(const Words& words, std::string& error) {
+  if (!CheckArgumentCount(words, 0, 0, "@close", error)) return false;
+  ZcApDocument* current = zcDocManagerPtr()->curDocument();
+  if (current == nullptr) {
+    error = "no drawing is open";
+    return false;
+  }
+  CloseDocument(current);
+  return true;
+}
+
+bool ActivateDirective(const Words& words, std::string& error) {
+  if (!CheckArgumentCount(words, 1, 1, "@activate NAME", error)) return false;
+  ZcApDocument* document = FindDocument(words[0]);
+  if (document == nullptr) {
+    error = "no open drawing " + WideToUtf8(words[0]);
+    return false;
+  }
+  if (!zcDocManagerPtr()->activateDocument(document))
+    TranscriptNote(L"\n[document activation is off]");
+  ShowCurrentDrawing();
+  return true;
+}
+
+bool SaveFormatDirective(const Words& words, std::string& error) {
+  ZcApDocument* current = zcDocManagerPtr()->curDocument();
+  wchar_t* end = nullptr;
+  long code = words.size() == 1 ? std::wcstol(words[0].c_str(), &end, 10) : -1;
+  if (current == nullptr || words.size() != 1 || *end != 0 || code < 0 || code > 1000) {
+    error = "usage: @saveformat CODE (0 to 1000, with a drawing open)";
+    return false;
+  }
+  current->setFormatForSave(static_cast<int>(code));
+  return true;
+}
+
+int CloseCommand() {
+  ZcApDocument* current = zcDocManagerPtr()->curDocument();
+  if (current == nullptr) return RTERROR;
+  CloseDocument(current);
+  return RTNORM;
+}
+
+}  // namespace
+
 void RegisterDocumentCommands() {
-  RegisterScriptDirective("new", {[](const Words& words, std::string& error) {
-                                    if (words.size() > 1) {
-                                      error = "usage: @new [NAME]";
-                                      return false;
-                                    }
-                                    int number = zcDocManagerPtr()->documentCount() + 1;
-                                    NewDocument(words.empty() ? "Drawing" + std::to_string(number) + ".dwg"
-                                                              : WideToUtf8(words[0]));
-                                    return true;
-                                  },
-                                  true, "@new [NAME]"});
-  RegisterScriptDirective("open", {[](const Words& words, std::string& error) {
-                                     if (words.size() != 1) {
-                                       error = "usage: @open PATH";
-                                       return false;
-                                     }
-                                     return OpenDocument(WideToUtf8(words[0]), error) != nullptr;
-                                   },
-                                   true, "@open PATH"});
-  RegisterScriptDirective("save", {[](const Words& words, std::string& error) {
-                                     if (words.size() > 1) {
-                                       error = "usage: @save [PATH]";
-                                       return false;
-                                     }
-                                     ZcApDocument* current = zcDocManagerPtr()->curDocument();
-                                     std::string path = words.empty() && current != nullptr
-                                                            ? WideToUtf8(current->fileName())
-                                                            : words.empty() ? "" : WideToUtf8(words[0]);
-                                     return SaveDocument(current, path, error);
-                                   },
-                                   true, "@save [PATH]"});
-  RegisterScriptDirective("close", {[](const Words& words, std::string& error) {
-                                      if (!words.empty()) {
-                                        error = "usage: @close";
-                                        return false;
-                                      }
-                                      ZcApDocument* current = zcDocManagerPtr()->curDocument();
-                                      if (current == nullptr) {
-                                        error = "no drawing is open";
-                                        return false;
-                                      }
-                                      CloseDocument(current);
-                                      return true;
-                                    },
-                                    true, "@close"});
-  RegisterScriptDirective("activate", {[](const Words& words, std::string& error) {
-                                         if (words.size() != 1) {
-                                           error = "usage: @activate NAME";
-                                           return false;
-                                         }
-                                         ZcApDocument* document = FindDocument(words[0]);
-                                         if (document == nullptr) {
-                                           error = "no open drawing " + WideToUtf8(words[0]);
-                                           return false;
-                                         }
-                                         if (!zcDocManagerPtr()->activateDocument(document))
-                                           TranscriptNote(L"\n[document activation is off]");
-                                         ShowCurrentDrawing();
-                                         return true;
-                                       },
-                                       true, "@activate NAME"});
-  RegisterScriptDirective("saveformat", {[](const Words& words, std::string& error) {
-                                           ZcApDocument* current = zcDocManagerPtr()->curDocument();
-                                           wchar_t* end = nullptr;
-                                           long code = words.size() == 1 ? std::wcstol(words[0].c_str(), &end, 10) : 0;
-                                           if (current == nullptr || words.size() != 1 || *end != 0 || code < 0 || code > 1000) {
-                                             error = "usage: @saveformat CODE (with a drawing open)";
-                                             return false;
-                                           }
-                                           current->setFormatForSave(static_cast<int>(code));
-                                           return true;
-                                         },
-                                         true, "@saveformat CODE"});
+  RegisterScriptDirective("new", {NewDirective, true, "@new [NAME]"});
+  RegisterScriptDirective("open", {OpenDirective, true, "@open PATH"});
+  RegisterScriptDirective("save", {SaveDirective, true, "@save [PATH]"});
+  RegisterScriptDirective("close", {CloseDirective, true, "@close"});
+  RegisterScriptDirective("activate", {ActivateDirective, true, "@activate NAME"});
+  RegisterScriptDirective("saveformat", {SaveFormatDirective, true, "@saveformat CODE"});
 
   RegisterHostCommand(L"QSAVE", [] { return SaveCurrent(false); });
   RegisterHostCommand(L"SAVE", [] { return SaveCurrent(true); });
   RegisterHostCommand(L"SAVEAS", [] { return SaveCurrent(true); });
-  RegisterHostCommand(L"CLOSE", [] {
-    ZcApDocument* current = zcDocManagerPtr()->curDocument();
-    if (current == nullptr) return RTERROR;
-    CloseDocument(current);
-    return RTNORM;
-  });
+  RegisterHostCommand(L"CLOSE", CloseCommand);
   for (const wchar_t* name : {L"QUIT", L"EXIT"})
     RegisterHostCommand(name, [] {
       StopScript();
       return RTNORM;
     });
   for (const wchar_t* name : {L"ZOOM", L"REGEN", L"REGENALL", L"REDRAW"})
-    RegisterHostCommand(name, [] { return RTNORM; }, true);
+    RegisterHostCommand(
+        name, [] { return RTNORM; }, true);
 }
 
 }  // namespace jovhost

@@ -45,7 +45,8 @@ std::string ScriptHelp() {
       "Script: one UTF-8 line each. At the command prompt a line names a command (\"_NAME\" its\n"
       "global name); inside a command each line answers the next prompt: x,y[,z] or @dx,dy or\n"
       "@dist<angle points, numbers, keywords, an empty line for Enter, ^C for Escape, 'NAME for a\n"
-      "transparent command; an entity is picked by a point or by its handle #HEX, a selection takes\n"
+      "transparent command; an entity is picked by a point or by its handle #HEX, a selection "
+      "takes\n"
       "picks and windows \"W x,y x,y\" (inside) or \"C x,y x,y\" (crossing) until an empty line.\n"
       "Lines starting with ';' are comments. Directives:\n";
   for (const std::string& name : jovhost::ScriptDirectiveNames())
@@ -57,20 +58,24 @@ std::string ScriptHelp() {
 
 int main(int argc, char** argv) {
   fs::path folder = ExecutableFolder(argv[0]);
-  CLI::App app{"Headless host: loads the plug-in module, runs a script of commands and answers, "
-               "and prints the command-line transcript."};
+  CLI::App app{
+      "Headless host: loads the plug-in module, runs a script of commands and answers, "
+      "and prints the command-line transcript."};
   std::string scriptPath;
-  std::string modulePath = (folder.parent_path() / "plugin" / "jovrx.so").lexically_normal().string();
+  std::string modulePath =
+      (folder.parent_path() / "plugin" / "jovrx.so").lexically_normal().string();
   std::vector<std::string> supportFolders;
   std::string drawing;
   std::vector<std::string> refused;
   std::string progress = "auto";
-  app.add_option("script", scriptPath, "Script to run (UTF-8 lines: commands, answers, @directives)")
+  app.add_option("script", scriptPath,
+                 "Script to run (UTF-8 lines: commands, answers, @directives)")
       ->required();
   app.add_option("-m,--module", modulePath, "Plug-in module to load")->capture_default_str();
   app.add_option("-s,--support", supportFolders,
                  "Folder searched for support files, before the built support folder (repeatable)");
-  app.add_option("-d,--drawing", drawing, "Drawing (.json or .dxf) to open at start instead of a new one");
+  app.add_option("-d,--drawing", drawing,
+                 "Drawing (.json or .dxf) to open at start instead of a new one");
   app.add_option("--refuse-command", refused,
                  "Refuse the first registration of this command name (repeatable)");
   app.add_option("--progress", progress, "Progress bar on standard error: auto, always or never")
@@ -93,7 +98,8 @@ int main(int argc, char** argv) {
   // A drawing that cannot be read stops the host before any module hears of it.
   std::string error;
   std::unique_ptr<ZcDbDatabase> startDrawing;
-  if (!drawing.empty() && (startDrawing = OpenDrawingFile(drawing, error)) == nullptr) return Fail(error, 2);
+  if (!drawing.empty() && (startDrawing = OpenDrawingFile(drawing, error)) == nullptr)
+    return Fail(error, 2);
 
   if (zcrxDynamicLinker()->loadApplication(modulePath, error) == nullptr) return Fail(error, 2);
   if (startDrawing != nullptr) {

@@ -23,8 +23,10 @@ std::wstring Format(const ZCHAR* format, ...) {
 }
 
 TEST(HostCommandLine, WideFormatsTakeWideAndNarrowText) {
-  EXPECT_EQ(Format(L"%s|%hs|%S|%c|%C", L"wide", "narrow", "also", L'w', 'n'), L"wide|narrow|also|w|n");
-  EXPECT_EQ(Format(L"%5.2f|%-3d|%I64d|%%|%x", 3.14159, 7, 1234567890123LL, 255), L" 3.14|7  |1234567890123|%|ff");
+  EXPECT_EQ(Format(L"%s|%hs|%S|%c|%C", L"wide", "narrow", "also", L'w', 'n'),
+            L"wide|narrow|also|w|n");
+  EXPECT_EQ(Format(L"%5.2f|%-3d|%I64d|%%|%x", 3.14159, 7, 1234567890123LL, 255),
+            L" 3.14|7  |1234567890123|%|ff");
   std::wstring longText(5000, L'x');
   EXPECT_EQ(Format(L"<%s>", longText.c_str()).size(), 5002u);
 }
@@ -32,8 +34,8 @@ TEST(HostCommandLine, WideFormatsTakeWideAndNarrowText) {
 TEST(HostCommandLine, Utf8BothWays) {
   std::wstring text = L"Zeichen \u00e4\u20ac\U0001F600";
   EXPECT_EQ(jovhost::Utf8ToWide(jovhost::WideToUtf8(text)), text);
-  EXPECT_EQ(jovhost::Utf8ToWide("a\xC3"), L"a\uFFFD");        // cut short
-  EXPECT_EQ(jovhost::Utf8ToWide("\xC0\xAF"), L"\uFFFD\uFFFD");  // overlong
+  EXPECT_EQ(jovhost::Utf8ToWide("a\xC3"), L"a\uFFFD");                    // cut short
+  EXPECT_EQ(jovhost::Utf8ToWide("\xC0\xAF"), L"\uFFFD\uFFFD");            // overlong
   EXPECT_EQ(jovhost::Utf8ToWide("\xED\xA0\x80"), L"\uFFFD\uFFFD\uFFFD");  // a surrogate
 }
 
@@ -59,8 +61,8 @@ TEST(HostSysVars, TypesReadOnlyAndUnknownNames) {
   resbuf set{nullptr, RTSHORT, {}};
   set.resval.rint = 0;
   EXPECT_EQ(zcedSetVar(L"CMDDIA", &set), RTNORM);
-  EXPECT_EQ(zcedSetVar(L"DWGNAME", &set), RTERROR);   // read-only
-  EXPECT_EQ(zcedSetVar(L"TEXTSTYLE", &set), RTERROR); // wrong type
+  EXPECT_EQ(zcedSetVar(L"DWGNAME", &set), RTERROR);    // read-only
+  EXPECT_EQ(zcedSetVar(L"TEXTSTYLE", &set), RTERROR);  // wrong type
   ASSERT_EQ(zcedGetVar(L"CMDDIA", &value), RTNORM);
   EXPECT_EQ(value.restype, RTSHORT);
   EXPECT_EQ(value.resval.rint, 0);
@@ -106,10 +108,15 @@ TEST(HostMessageBox, ScriptedAnswersAndClosedBoxes) {
     unsigned int style;
     int answer;
   } cases[] = {
-      {nullptr, MB_OK, IDOK},          {nullptr, MB_OKCANCEL, IDCANCEL}, {nullptr, MB_YESNO, IDNO},
-      {nullptr, MB_YESNOCANCEL, IDCANCEL}, {L"yes", MB_YESNOCANCEL | MB_ICONQUESTION, IDYES},
-      {L"No", MB_YESNO, IDNO},        {L"yes", MB_OKCANCEL, IDCANCEL},  // not offered: closed
-      {L"close", MB_YESNOCANCEL, IDCANCEL}, {L"retry", MB_RETRYCANCEL, IDRETRY},
+      {nullptr, MB_OK, IDOK},
+      {nullptr, MB_OKCANCEL, IDCANCEL},
+      {nullptr, MB_YESNO, IDNO},
+      {nullptr, MB_YESNOCANCEL, IDCANCEL},
+      {L"yes", MB_YESNOCANCEL | MB_ICONQUESTION, IDYES},
+      {L"No", MB_YESNO, IDNO},
+      {L"yes", MB_OKCANCEL, IDCANCEL},  // not offered: closed
+      {L"close", MB_YESNOCANCEL, IDCANCEL},
+      {L"retry", MB_RETRYCANCEL, IDRETRY},
   };
   for (const Case& c : cases) {
     if (c.queued != nullptr) jovhost::QueueAnswer("msgbox", c.queued);

@@ -1,10 +1,11 @@
+#include "platform/host/editor/input.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "platform/host/editor/input.h"
 #include "platform/host/editor/script_session.h"
 #include "platform/host/editor/sysvars.h"
 #include "platform/host/runtime/doc_manager.h"
@@ -70,8 +71,8 @@ TEST(HostInput, InitGetRulesHoldForOneCallOnly) {
 
 TEST(HostInput, PointsDistancesAndAngles) {
   TranscriptCapture transcript;
-  jovhost::ScopedAnswers answers({L"1,2", L"@3,4", L"@2<90", L"10,20,30", L"3", L"4,5",
-                                  L"0,0", L"0,-1", L"180", L"1,1"});
+  jovhost::ScopedAnswers answers(
+      {L"1,2", L"@3,4", L"@2<90", L"10,20,30", L"3", L"4,5", L"0,0", L"0,-1", L"180", L"1,1"});
   zds_point point;
   ASSERT_EQ(zcedGetPoint(nullptr, L"\nP: ", point), RTNORM);
   ASSERT_EQ(zcedGetPoint(nullptr, L"\nP: ", point), RTNORM);
@@ -101,7 +102,8 @@ TEST(HostInput, PointsDistancesAndAngles) {
 
 class RoundingFilter : public ZcEdInputPointFilter, public ZcEdInputContextReactor {
  public:
-  Zcad::ErrorStatus processInputPoint(const ZcEdInputPoint& input, ZcEdInputPointFilterResult& output) override {
+  Zcad::ErrorStatus processInputPoint(const ZcEdInputPoint& input,
+                                      ZcEdInputPointFilterResult& output) override {
     zds_point rounded = {std::round(input.rawPoint()[0]), std::round(input.rawPoint()[1]), 0};
     output.setNewPoint(rounded);
     return Zcad::eOk;

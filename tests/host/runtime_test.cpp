@@ -18,7 +18,8 @@ TEST(HostCommandStack, GroupsNamesAndRefusals) {
   EXPECT_EQ(stack->addCommand(L"G1_", L"ALPHA", L"ALFA", ZcEdCommand::kModal, Nothing), Zcad::eOk);
   EXPECT_EQ(stack->addCommand(L"G1_", L"alpha", L"OTHER", 0, Nothing), Zcad::eDuplicateKey);
   EXPECT_EQ(stack->addCommand(L"G1_", L"BETA", L"alfa", 0, Nothing), Zcad::eDuplicateKey);
-  EXPECT_EQ(stack->addCommand(L"G2_", L"ALPHA", L"ALFA", ZcEdCommand::kTransparent, Nothing), Zcad::eOk);
+  EXPECT_EQ(stack->addCommand(L"G2_", L"ALPHA", L"ALFA", ZcEdCommand::kTransparent, Nothing),
+            Zcad::eOk);
   EXPECT_EQ(stack->addCommand(L"G1_", L"GAMMA", nullptr, 0, nullptr), Zcad::eInvalidInput);
   stack->refuseNextAdd(L"delta");
   EXPECT_EQ(stack->addCommand(L"G1_", L"DELTA", L"DELTA", 0, Nothing), Zcad::eDuplicateKey);
@@ -26,7 +27,7 @@ TEST(HostCommandStack, GroupsNamesAndRefusals) {
 
   ASSERT_NE(stack->lookupCmd(L"alfa"), nullptr);
   EXPECT_STREQ(stack->lookupCmd(L"alfa")->groupName(), L"G1_");  // the first group wins
-  EXPECT_EQ(stack->lookupCmd(L"_ALFA"), nullptr);  // "_" asks for a global name
+  EXPECT_EQ(stack->lookupCmd(L"_ALFA"), nullptr);                // "_" asks for a global name
   EXPECT_NE(stack->lookupCmd(L"_alpha"), nullptr);
   EXPECT_EQ(stack->removeGroup(L"g1_"), Zcad::eOk);
   EXPECT_EQ(stack->removeGroup(L"G1_"), Zcad::eKeyNotFound);
@@ -94,7 +95,8 @@ ZcRxObject* MakeService() { return new ZcRxService; }
 TEST(HostClasses, HierarchyLookupAndCasts) {
   TranscriptCapture transcript;
   ZcRxClass* base = newZcRxClass(L"TestBase", L"ZcRxObject");
-  ZcRxClass* made = newZcRxClass(L"TestMade", L"TestBase", 1, 1, 1024, MakeService, L"TESTMADE", L"\"\"");
+  ZcRxClass* made =
+      newZcRxClass(L"TestMade", L"TestBase", 1, 1, 1024, MakeService, L"TESTMADE", L"\"\"");
   EXPECT_EQ(newZcRxClass(L"TestMade", L"ZcRxObject"), made);  // an existing class is answered
   EXPECT_EQ(zcrxFindZcRxClass(L"TestMade"), made);
   EXPECT_TRUE(made->isDerivedFrom(base));

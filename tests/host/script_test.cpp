@@ -1,10 +1,11 @@
+#include "platform/host/editor/script.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "fuzz/host_script_input.h"
 #include "platform/host/editor/editor_directives.h"
-#include "platform/host/editor/script.h"
 #include "tests/support/fuzz_corpus.h"
 
 namespace {
@@ -27,7 +28,8 @@ TEST(HostScript, RefusalsNameTheirLine) {
   };
   for (const Refusal& c : cases) {
     std::string bytes(c.bytes, std::char_traits<char>::length(c.bytes));
-    if (std::string(c.message).find("NUL") != std::string::npos) bytes = std::string("A\nB\0C\n", 6);
+    if (std::string(c.message).find("NUL") != std::string::npos)
+      bytes = std::string("A\nB\0C\n", 6);
     jovhost::Script script;
     jovhost::ScriptError error;
     EXPECT_FALSE(jovhost::ParseScript("s.jvs", bytes, script, error)) << c.message;

@@ -35,8 +35,12 @@ class Watcher : public ZcEditorReactor {
   void commandCancelled(const ZCHAR* name) override { zcutPrintf(L"\n[cancelled %s]", name); }
   void commandFailed(const ZCHAR* name) override { zcutPrintf(L"\n[failed %s]", name); }
   void abortSave(ZcDbDatabase*) override { zcutPrintf(L"\n[save aborted]"); }
-  void beginSave(ZcDbDatabase*, const ZCHAR* name) override { zcutPrintf(L"\n[begin save %s]", name); }
-  void saveComplete(ZcDbDatabase*, const ZCHAR* name) override { zcutPrintf(L"\n[save complete %s]", name); }
+  void beginSave(ZcDbDatabase*, const ZCHAR* name) override {
+    zcutPrintf(L"\n[begin save %s]", name);
+  }
+  void saveComplete(ZcDbDatabase*, const ZCHAR* name) override {
+    zcutPrintf(L"\n[save complete %s]", name);
+  }
 };
 
 class DocWatcher : public ZcApDocManagerReactor {
@@ -53,9 +57,12 @@ Watcher* watcher = nullptr;
 DocWatcher* docWatcher = nullptr;
 
 void PrintStatus(const wchar_t* what, int status) {
-  const wchar_t* name = status == RTNORM ? L"RTNORM" : status == RTNONE ? L"RTNONE"
-                        : status == RTCAN ? L"RTCAN" : status == RTKWORD ? L"RTKWORD"
-                        : status == RTERROR ? L"RTERROR" : L"other";
+  const wchar_t* name = status == RTNORM    ? L"RTNORM"
+                        : status == RTNONE  ? L"RTNONE"
+                        : status == RTCAN   ? L"RTCAN"
+                        : status == RTKWORD ? L"RTKWORD"
+                        : status == RTERROR ? L"RTERROR"
+                                            : L"other";
   zcutPrintf(L"\n%s: %s", what, name);
 }
 
@@ -208,14 +215,20 @@ void Register() {
     const wchar_t* name;
     int flags;
     ZcRxFunctionPtr function;
-  } rows[] = {{L"TASK", ZcEdCommand::kModal, CmdAsk},       {L"TNUMBERS", ZcEdCommand::kModal, CmdNumbers},
-              {L"TBOX", ZcEdCommand::kModal, CmdBox},       {L"TMETER", ZcEdCommand::kModal, CmdMeter},
-              {L"TSNAP", ZcEdCommand::kTransparent, CmdSnap}, {L"TVARS", ZcEdCommand::kUsePickSet, CmdVars},
-              {L"TLOAD", ZcEdCommand::kModal, CmdLoad},   {L"TDEEP", ZcEdCommand::kTransparent, CmdDeep},
-              {L"TPICK", ZcEdCommand::kModal, CmdPick},   {L"TSELECT", ZcEdCommand::kModal, CmdSelect},
+  } rows[] = {{L"TASK", ZcEdCommand::kModal, CmdAsk},
+              {L"TNUMBERS", ZcEdCommand::kModal, CmdNumbers},
+              {L"TBOX", ZcEdCommand::kModal, CmdBox},
+              {L"TMETER", ZcEdCommand::kModal, CmdMeter},
+              {L"TSNAP", ZcEdCommand::kTransparent, CmdSnap},
+              {L"TVARS", ZcEdCommand::kUsePickSet, CmdVars},
+              {L"TLOAD", ZcEdCommand::kModal, CmdLoad},
+              {L"TDEEP", ZcEdCommand::kTransparent, CmdDeep},
+              {L"TPICK", ZcEdCommand::kModal, CmdPick},
+              {L"TSELECT", ZcEdCommand::kModal, CmdSelect},
               {L"TTHROW", ZcEdCommand::kModal, CmdThrow}};
   for (const Row& row : rows) {
-    Zcad::ErrorStatus status = stack->addCommand(L"TEST_", row.name, row.name + 1, row.flags, row.function);
+    Zcad::ErrorStatus status =
+        stack->addCommand(L"TEST_", row.name, row.name + 1, row.flags, row.function);
     if (status != Zcad::eOk) {
       zcutPrintf(L"\nregistration of %s refused: %s", row.name, zcadErrorStatusText(status));
       stack->removeGroup(L"TEST_");

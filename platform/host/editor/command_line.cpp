@@ -23,8 +23,8 @@ StdoutSink& DefaultSink() {
 }
 
 TranscriptSink* currentSink = nullptr;
-bool lineOpen = false;     // an echoed answer waits for its line end
-bool atLineStart = true;   // the last character written ended a line
+bool lineOpen = false;    // an echoed answer waits for its line end
+bool atLineStart = true;  // the last character written ended a line
 unsigned long writeCount = 0;
 
 TranscriptSink& Sink() { return currentSink != nullptr ? *currentSink : DefaultSink(); }

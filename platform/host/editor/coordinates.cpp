@@ -28,7 +28,8 @@ int SystemOf(const resbuf* rb) {
 
 }  // namespace
 
-int zcedTrans(const zds_point point, const resbuf* from, const resbuf* to, int disp, zds_point result) {
+int zcedTrans(const zds_point point, const resbuf* from, const resbuf* to, int disp,
+              zds_point result) {
   int source = SystemOf(from), target = SystemOf(to);
   if (point == nullptr || result == nullptr || source < 0 || target < 0) return RTERROR;
   double origin[3], x[3], y[3], z[3];

@@ -1,12 +1,13 @@
 // System variables that belong to the working drawing: its current layer and text style, its
 // units and the extents of its model space.
+#include "platform/host/editor/drawing_variables.h"
+
 #include <cwchar>
 #include <string>
 
 #include "platform/host/database/database.h"
 #include "platform/host/database/entity.h"
 #include "platform/host/database/symbol_tables.h"
-#include "platform/host/editor/drawing_variables.h"
 #include "platform/host/editor/sysvars.h"
 
 namespace jovhost {
@@ -59,7 +60,8 @@ std::optional<ZcDbExtents> ModelExtents() {
 // A variable naming the drawing's current record of a table (layer, text style).
 template <class Table>
 void LinkRecordName(const wchar_t* variable, ZcDbObjectId (ZcDbDatabase::*current)() const,
-                    Zcad::ErrorStatus (ZcDbDatabase::*makeCurrent)(ZcDbObjectId), const char* missing) {
+                    Zcad::ErrorStatus (ZcDbDatabase::*makeCurrent)(ZcDbObjectId),
+                    const char* missing) {
   LinkSysVar(
       variable,
       [current]() -> std::optional<std::wstring> {
@@ -88,11 +90,13 @@ void LinkDrawingSysVars() {
   LinkRecordName<ZcDbLayerTable>(L"CLAYER", &ZcDbDatabase::clayer, &ZcDbDatabase::setClayer,
                                  "no such layer in the drawing");
   LinkRecordName<ZcDbTextStyleTable>(L"TEXTSTYLE", &ZcDbDatabase::textstyle,
-                                     &ZcDbDatabase::setTextstyle, "no such text style in the drawing");
+                                     &ZcDbDatabase::setTextstyle,
+                                     "no such text style in the drawing");
   LinkSysVar(
       L"INSUNITS",
       []() -> std::optional<std::wstring> {
-        return Working() != nullptr ? std::optional(std::to_wstring(Working()->insunits())) : std::nullopt;
+        return Working() != nullptr ? std::optional(std::to_wstring(Working()->insunits()))
+                                    : std::nullopt;
       },
       [](const std::wstring& text, std::string& error) {
         ZcDbDatabase* db = Working();
@@ -102,14 +106,20 @@ void LinkDrawingSysVars() {
         }
         return true;
       });
-  LinkSysVar(L"EXTMIN", []() -> std::optional<std::wstring> {
-    std::optional<ZcDbExtents> extents = ModelExtents();
-    return extents ? std::optional(PointText(extents->minPoint)) : std::nullopt;
-  }, nullptr);
-  LinkSysVar(L"EXTMAX", []() -> std::optional<std::wstring> {
-    std::optional<ZcDbExtents> extents = ModelExtents();
-    return extents ? std::optional(PointText(extents->maxPoint)) : std::nullopt;
-  }, nullptr);
+  LinkSysVar(
+      L"EXTMIN",
+      []() -> std::optional<std::wstring> {
+        std::optional<ZcDbExtents> extents = ModelExtents();
+        return extents ? std::optional(PointText(extents->minPoint)) : std::nullopt;
+      },
+      nullptr);
+  LinkSysVar(
+      L"EXTMAX",
+      []() -> std::optional<std::wstring> {
+        std::optional<ZcDbExtents> extents = ModelExtents();
+        return extents ? std::optional(PointText(extents->maxPoint)) : std::nullopt;
+      },
+      nullptr);
 }
 
 }  // namespace jovhost

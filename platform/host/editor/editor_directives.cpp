@@ -28,13 +28,6 @@ std::map<std::string, DumpHandler>& DumpTopics() {
 
 void Line(const std::wstring& text) { TranscriptNote(L"\n= " + text); }
 
-bool Count(const Words& words, std::size_t least, std::size_t most, const char* usage,
-           std::string& error) {
-  if (words.size() >= least && words.size() <= most) return true;
-  error = std::string("usage: ") + usage;
-  return false;
-}
-
 std::wstring Join(const Words& words, std::size_t from) {
   std::wstring text;
   for (std::size_t i = from; i < words.size(); ++i) text += (i > from ? L" " : L"") + words[i];
@@ -82,7 +75,8 @@ bool ParseLispCall(const Words& words, std::wstring& name, resbuf*& arguments, s
     if (value.size() >= 2 && value.front() == L'"') {
       std::wstring inner = value.substr(1, value.size() - 2);
       rb = zcutBuildList(RTSTR, inner.c_str(), 0);
-    } else if (long integer = std::wcstol(value.c_str(), &end, 10); *end == 0 && integer >= -32768 && integer <= 32767) {
+    } else if (long integer = std::wcstol(value.c_str(), &end, 10);
+               *end == 0 && integer >= -32768 && integer <= 32767) {
       rb = zcutBuildList(RTSHORT, static_cast<int>(integer), 0);
     } else if (double real = std::wcstod(value.c_str(), &end); *end == 0) {
       rb = zcutBuildList(RTREAL, real, 0);
@@ -108,7 +102,7 @@ std::wstring FlagsText(int flags) {
 
 void RegisterDumps() {
   RegisterDumpTopic("sysvar", [](const Words& words, std::string& error) {
-    if (!Count(words, 1, 64, "@dump sysvar NAME...", error)) return false;
+    if (!CheckArgumentCount(words, 1, 64, "@dump sysvar NAME...", error)) return false;
     for (const std::wstring& name : words) {
       bool found = false;
       std::wstring value = SysVarAsText(name, &found);
@@ -117,7 +111,7 @@ void RegisterDumps() {
     return true;
   });
   RegisterDumpTopic("commands", [](const Words& words, std::string& error) {
-    if (!Count(words, 0, 1, "@dump commands [GROUP]", error)) return false;
+    if (!CheckArgumentCount(words, 0, 1, "@dump commands [GROUP]", error)) return false;
     auto commands = zcedRegCmds()->commands(words.empty() ? nullptr : words[0].c_str());
     Line(L"commands " + (words.empty() ? std::wstring(L"*") : words[0]) + L" " +
          std::to_wstring(commands.size()));
@@ -127,23 +121,24 @@ void RegisterDumps() {
     return true;
   });
   RegisterDumpTopic("documents", [](const Words& words, std::string& error) {
-    if (!Count(words, 0, 0, "@dump documents", error)) return false;
+    if (!CheckArgumentCount(words, 0, 0, "@dump documents", error)) return false;
     ZcApDocManager* manager = zcDocManagerPtr();
     Line(L"documents " + std::to_wstring(manager->documentCount()) + L" activation " +
          (manager->isDocumentActivationEnabled() ? L"on" : L"off") + L" locks " +
          std::to_wstring(manager->totalLockCount()));
     for (const auto& document : manager->documents())
-      Line(std::wstring(document.get() == manager->curDocument() ? L"* " : L"  ") + document->docTitle());
+      Line(std::wstring(document.get() == manager->curDocument() ? L"* " : L"  ") +
+           document->docTitle());
     return true;
   });
   RegisterDumpTopic("reactors", [](const Words& words, std::string& error) {
-    if (!Count(words, 0, 0, "@dump reactors", error)) return false;
+    if (!CheckArgumentCount(words, 0, 0, "@dump reactors", error)) return false;
     Line(L"reactors editor " + std::to_wstring(zcedEditor()->reactorCount()) + L" documents " +
          std::to_wstring(zcDocManagerPtr()->reactorCount()));
     return true;
   });
   RegisterDumpTopic("progress", [](const Words& words, std::string& error) {
-    if (!Count(words, 0, 0, "@dump progress", error)) return false;
+    if (!CheckArgumentCount(words, 0, 0, "@dump progress", error)) return false;
     const ProgressMeterState& meter = ProgressMeter();
     Line(L"progress " + std::wstring(meter.shown ? L"shown" : L"hidden") + L" " +
          std::to_wstring(meter.minimum) + L".." + std::to_wstring(meter.maximum) + L" at " +
@@ -151,7 +146,7 @@ void RegisterDumps() {
     return true;
   });
   RegisterDumpTopic("modules", [](const Words& words, std::string& error) {
-    if (!Count(words, 0, 0, "@dump modules", error)) return false;
+    if (!CheckArgumentCount(words, 0, 0, "@dump modules", error)) return false;
     for (const auto& module : zcrxDynamicLinker()->modules())
       Line(L"module " + Utf8ToWide(std::filesystem::path(module->path).filename().string()) +
            (module->locked ? L" locked" : L" unlocked") +
@@ -159,12 +154,12 @@ void RegisterDumps() {
     return true;
   });
   RegisterDumpTopic("services", [](const Words& words, std::string& error) {
-    if (!Count(words, 0, 0, "@dump services", error)) return false;
+    if (!CheckArgumentCount(words, 0, 0, "@dump services", error)) return false;
     for (const auto& [name, object] : zcrxServiceDictionary()->entries()) Line(L"service " + name);
     return true;
   });
   RegisterDumpTopic("class", [](const Words& words, std::string& error) {
-    if (!Count(words, 1, 1, "@dump class NAME", error)) return false;
+    if (!CheckArgumentCount(words, 1, 1, "@dump class NAME", error)) return false;
     ZcRxClass* cls = zcrxFindZcRxClass(words[0].c_str());
     if (cls == nullptr) {
       Line(L"class " + words[0] + L" <none>");
@@ -177,6 +172,63 @@ void RegisterDumps() {
          L" proxy " + std::to_wstring(cls->proxyFlags()));
     return true;
   });
+}
+
+// Directives that only queue an answer for the stand-in that asks for it.
+bool QueueDirective(const std::string& kind, const Words& words, std::string& error) {
+  if (words.empty()) {
+    error = "needs an answer";
+    return false;
+  }
+  QueueAnswer(kind, Join(words, 0));
+  return true;
+}
+
+bool SetVarDirective(const Words& words, std::string& error) {
+  if (!CheckArgumentCount(words, 2, 2, "@setvar NAME VALUE", error)) return false;
+  return SetSysVarFromText(words[0], words[1], error);
+}
+
+bool EchoDirective(const Words& words, std::string&) {
+  TranscriptNote(L"\n# " + Join(words, 0));
+  return true;
+}
+
+bool LispDirective(const Words& words, std::string& error) {
+  std::wstring name;
+  resbuf* arguments = nullptr;
+  if (!ParseLispCall(words, name, arguments, error)) return false;
+  std::wstring result;
+  bool defined = CallLisp(name, arguments, result);
+  zcutRelRb(arguments);
+  if (!defined) result = L"; error: no function definition: " + name;
+  TranscriptNote(L"\n" + Join(words, 0) + L" -> " + result);
+  return true;
+}
+
+bool RefuseCommandDirective(const Words& words, std::string& error) {
+  if (!CheckArgumentCount(words, 1, 1, "@refuse-command NAME", error)) return false;
+  zcedRegCmds()->refuseNextAdd(words[0]);
+  return true;
+}
+
+bool SearchDirective(const Words& words, std::string& error) {
+  if (!CheckArgumentCount(words, 1, 1, "@search FOLDER", error)) return false;
+  AddSupportFolder(WideToUtf8(words[0]));
+  return true;
+}
+
+bool DumpDirective(const Words& words, std::string& error) {
+  if (words.empty()) {
+    error = "needs a topic";
+    return false;
+  }
+  auto found = DumpTopics().find(WideToUtf8(words[0]));
+  if (found == DumpTopics().end()) {
+    error = "unknown topic " + WideToUtf8(words[0]);
+    return false;
+  }
+  return found->second(Words(words.begin() + 1, words.end()), error);
 }
 
 }  // namespace
@@ -192,63 +244,20 @@ void RegisterEditorDirectives() {
   RegisterDumps();
   for (const char* kind : {"msgbox", "filedialog", "dialog"}) {
     std::string name = kind;
-    RegisterScriptDirective(name, {[name](const Words& words, std::string& error) {
-                                     if (words.empty()) {
-                                       error = "needs an answer";
-                                       return false;
-                                     }
-                                     QueueAnswer(name, Join(words, 0));
-                                     return true;
-                                   },
-                                   false, "@" + name + " ANSWER"});
+    auto handler = [name](const Words& words, std::string& error) {
+      return QueueDirective(name, words, error);
+    };
+    RegisterScriptDirective(name, {handler, false, "@" + name + " ANSWER"});
   }
-  RegisterScriptDirective("setvar", {[](const Words& words, std::string& error) {
-                                       if (!Count(words, 2, 2, "@setvar NAME VALUE", error)) return false;
-                                       return SetSysVarFromText(words[0], words[1], error);
-                                     },
-                                     false, "@setvar NAME VALUE"});
-  RegisterScriptDirective("echo", {[](const Words& words, std::string&) {
-                                     TranscriptNote(L"\n# " + Join(words, 0));
-                                     return true;
-                                   },
-                                   false, "@echo TEXT"});
-  RegisterScriptDirective("lisp", {[](const Words& words, std::string& error) {
-                                     std::wstring name;
-                                     resbuf* arguments = nullptr;
-                                     if (!ParseLispCall(words, name, arguments, error)) return false;
-                                     std::wstring result;
-                                     bool defined = CallLisp(name, arguments, result);
-                                     zcutRelRb(arguments);
-                                     TranscriptNote(L"\n" + Join(words, 0) + L" -> " +
-                                                     (defined ? result : std::wstring(L"; error: no function definition: ") + name));
-                                     return true;
-                                   },
-                                   false, "@lisp (NAME ARG...)"});
-  RegisterScriptDirective("refuse-command", {[](const Words& words, std::string& error) {
-                                               if (!Count(words, 1, 1, "@refuse-command NAME", error)) return false;
-                                               zcedRegCmds()->refuseNextAdd(words[0]);
-                                               return true;
-                                             },
-                                             false, "@refuse-command NAME"});
-  RegisterScriptDirective("search", {[](const Words& words, std::string& error) {
-                                       if (!Count(words, 1, 1, "@search FOLDER", error)) return false;
-                                       AddSupportFolder(WideToUtf8(words[0]));
-                                       return true;
-                                     },
-                                     false, "@search FOLDER"});
-  RegisterScriptDirective("dump", {[](const Words& words, std::string& error) {
-                                     if (words.empty()) {
-                                       error = "needs a topic";
-                                       return false;
-                                     }
-                                     auto found = DumpTopics().find(WideToUtf8(words[0]));
-                                     if (found == DumpTopics().end()) {
-                                       error = "unknown topic " + WideToUtf8(words[0]);
-                                       return false;
-                                     }
-                                     return found->second(Words(words.begin() + 1, words.end()), error);
-                                   },
-                                   false, "@dump TOPIC ... (sysvar NAME..., commands [GROUP], documents, reactors, progress, modules, services, class NAME)"});
+  RegisterScriptDirective("setvar", {SetVarDirective, false, "@setvar NAME VALUE"});
+  RegisterScriptDirective("echo", {EchoDirective, false, "@echo TEXT"});
+  RegisterScriptDirective("lisp", {LispDirective, false, "@lisp (NAME ARG...)"});
+  RegisterScriptDirective("refuse-command",
+                          {RefuseCommandDirective, false, "@refuse-command NAME"});
+  RegisterScriptDirective("search", {SearchDirective, false, "@search FOLDER"});
+  RegisterScriptDirective("dump", {DumpDirective, false,
+                                   "@dump TOPIC ... (sysvar NAME..., commands [GROUP], documents, "
+                                   "reactors, progress, modules, services, class NAME)"});
 }
 
 }  // namespace jovhost

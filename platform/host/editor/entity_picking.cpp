@@ -69,8 +69,10 @@ ZcDbObjectIdArray InBox(const double* c1, const double* c2, bool crossing) {
   for (const ZcDbObjectId& id : MainEntityIds(db)) {
     ZcDbExtents e;
     if (!Extents(id, e)) continue;
-    bool inside = e.minPoint.x >= x0 && e.maxPoint.x <= x1 && e.minPoint.y >= y0 && e.maxPoint.y <= y1;
-    bool touching = e.maxPoint.x >= x0 && e.minPoint.x <= x1 && e.maxPoint.y >= y0 && e.minPoint.y <= y1;
+    bool inside =
+        e.minPoint.x >= x0 && e.maxPoint.x <= x1 && e.minPoint.y >= y0 && e.maxPoint.y <= y1;
+    bool touching =
+        e.maxPoint.x >= x0 && e.minPoint.x <= x1 && e.maxPoint.y >= y0 && e.minPoint.y <= y1;
     if (crossing ? touching : inside) found.push_back(id);
   }
   return found;
@@ -96,7 +98,8 @@ void AddChosen(ZcDbObjectIdArray& chosen, const ZcDbObjectIdArray& more) {
 
 // "W x,y x,y" or "C x,y x,y": true with the entities of the box; false for other text.
 bool ByWindow(const std::wstring& text, ZcDbObjectIdArray& found) {
-  if (text.size() < 3 || text[1] != L' ' || (text[0] != L'W' && text[0] != L'w' && text[0] != L'C' && text[0] != L'c'))
+  if (text.size() < 3 || text[1] != L' ' ||
+      (text[0] != L'W' && text[0] != L'w' && text[0] != L'C' && text[0] != L'c'))
     return false;
   std::wstring rest = text.substr(2);
   std::size_t blank = rest.find(L' ');
@@ -110,13 +113,15 @@ bool ByWindow(const std::wstring& text, ZcDbObjectIdArray& found) {
 
 // The selection the editor owns for zcedSSGet: modes "" and ":S" ask; "W" and "C" take the
 // corners handed in.
-int SelectFromScript(const ZCHAR* mode, const void* point1, const void* point2, ZcDbObjectIdArray& chosen) {
+int SelectFromScript(const ZCHAR* mode, const void* point1, const void* point2,
+                     ZcDbObjectIdArray& chosen) {
   std::wstring m = mode != nullptr ? mode : L"";
   if (!m.empty() && m[0] == L'_') m.erase(0, 1);
   for (wchar_t& c : m) c = static_cast<wchar_t>(std::towupper(c));
   if (m == L"W" || m == L"C") {
     if (point1 == nullptr || point2 == nullptr) return RTERROR;
-    chosen = InBox(static_cast<const double*>(point1), static_cast<const double*>(point2), m == L"C");
+    chosen =
+        InBox(static_cast<const double*>(point1), static_cast<const double*>(point2), m == L"C");
     return RTNORM;
   }
   bool single = m == L":S";
@@ -135,8 +140,10 @@ int SelectFromScript(const ZCHAR* mode, const void* point1, const void* point2, 
     zds_point point;
     if (!ByWindow(line.text, found)) {
       ZcDbObjectId id;
-      if (line.text[0] == L'#') id = ByHandle(line.text);
-      else if (jovhost::ParseScriptPoint(line.text, point)) id = PickAt(point);
+      if (line.text[0] == L'#')
+        id = ByHandle(line.text);
+      else if (jovhost::ParseScriptPoint(line.text, point))
+        id = PickAt(point);
       if (!id.isNull()) found.push_back(id);
     }
     std::size_t before = chosen.size();

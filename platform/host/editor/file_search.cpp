@@ -26,12 +26,14 @@ int zcedFindFile(const ZCHAR* name, ZCHAR* result, std::size_t bufferLength) {
   if (wanted.has_parent_path()) {
     candidates.push_back(wanted);
   } else {
-    for (const std::string& folder : jovhost::SupportPath()) candidates.push_back(fs::path(folder) / wanted);
+    for (const std::string& folder : jovhost::SupportPath())
+      candidates.push_back(fs::path(folder) / wanted);
   }
   std::error_code ec;
   for (const fs::path& candidate : candidates) {
     if (!fs::is_regular_file(candidate, ec)) continue;
-    std::wstring found = jovhost::Utf8ToWide(fs::absolute(candidate, ec).lexically_normal().string());
+    std::wstring found =
+        jovhost::Utf8ToWide(fs::absolute(candidate, ec).lexically_normal().string());
     if (found.size() + 1 > bufferLength) return RTERROR;
     std::wmemcpy(result, found.c_str(), found.size() + 1);
     return RTNORM;

@@ -18,7 +18,9 @@ std::wstring Number(double value) {
 bool AsTypedLines(const resbuf* list, std::vector<std::wstring>& lines) {
   for (const resbuf* rb = list; rb != nullptr; rb = rb->rbnext) {
     switch (rb->restype) {
-      case RTSTR: lines.push_back(rb->resval.rstring != nullptr ? rb->resval.rstring : L""); break;
+      case RTSTR:
+        lines.push_back(rb->resval.rstring != nullptr ? rb->resval.rstring : L"");
+        break;
       case RTPOINT:
         lines.push_back(Number(rb->resval.rpoint[0]) + L"," + Number(rb->resval.rpoint[1]));
         break;
@@ -28,11 +30,20 @@ bool AsTypedLines(const resbuf* list, std::vector<std::wstring>& lines) {
         break;
       case RTREAL:
       case RTANG:
-      case RTORINT: lines.push_back(Number(rb->resval.rreal)); break;
-      case RTSHORT: lines.push_back(std::to_wstring(rb->resval.rint)); break;
-      case RTLONG: lines.push_back(std::to_wstring(rb->resval.rlong)); break;
-      case RTNONE: lines.push_back(L""); break;
-      default: return false;
+      case RTORINT:
+        lines.push_back(Number(rb->resval.rreal));
+        break;
+      case RTSHORT:
+        lines.push_back(std::to_wstring(rb->resval.rint));
+        break;
+      case RTLONG:
+        lines.push_back(std::to_wstring(rb->resval.rlong));
+        break;
+      case RTNONE:
+        lines.push_back(L"");
+        break;
+      default:
+        return false;
     }
   }
   return true;
@@ -46,7 +57,8 @@ int zcedCommandS(const resbuf* arguments) {
   if (!AsTypedLines(arguments->rbnext, lines)) return RTERROR;
   std::wstring name = arguments->resval.rstring;
   std::wstring shown = name;
-  for (const std::wstring& line : lines) shown += L" " + (line.empty() ? std::wstring(L"<Enter>") : line);
+  for (const std::wstring& line : lines)
+    shown += L" " + (line.empty() ? std::wstring(L"<Enter>") : line);
   jovhost::TranscriptNote(L"\n[host command: " + shown + L"]");
   jovhost::ScopedAnswers answers(std::move(lines));
   return jovhost::RunCommand(name, false);

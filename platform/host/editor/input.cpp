@@ -63,8 +63,10 @@ std::vector<Keyword> ParseKeywords(const ZCHAR* list) {
   for (std::size_t i = split; i < words.size(); ++i) {
     std::wstring global = i == split ? words[i].substr(1) : words[i];
     std::size_t index = i - split;
-    if (index < keywords.size()) keywords[index].global = global;
-    else keywords.push_back(Keyword{global, global});
+    if (index < keywords.size())
+      keywords[index].global = global;
+    else
+      keywords.push_back(Keyword{global, global});
   }
   return keywords;
 }
@@ -94,8 +96,10 @@ std::wstring MatchKeyword(const InputRules& rules, const std::wstring& typed) {
   bool global = !typed.empty() && typed[0] == L'_';
   std::wstring text = global ? typed.substr(1) : typed;
   for (const Keyword& keyword : rules.keywords) {
-    const std::wstring& candidate = global && !keyword.global.empty() ? keyword.global : keyword.local;
-    if (Abbreviates(text, candidate)) return keyword.global.empty() ? keyword.local : keyword.global;
+    const std::wstring& candidate =
+        global && !keyword.global.empty() ? keyword.global : keyword.local;
+    if (Abbreviates(text, candidate))
+      return keyword.global.empty() ? keyword.local : keyword.global;
   }
   return {};
 }
@@ -144,7 +148,8 @@ bool ParsePoint(const std::wstring& text, zds_point point) {
   }
   std::vector<double> values;
   if (!SplitNumbers(body, L',', values) || values.size() < 2 || values.size() > 3) return false;
-  for (int i = 0; i < 3; ++i) point[i] = origin[i] + (i < static_cast<int>(values.size()) ? values[i] : 0.0);
+  for (int i = 0; i < 3; ++i)
+    point[i] = origin[i] + (i < static_cast<int>(values.size()) ? values[i] : 0.0);
   return true;
 }
 
@@ -163,7 +168,8 @@ template <typename Call>
 void TellInputContext(Call call) {
   ZcApDocument* document = zcDocManagerPtr()->curDocument();
   if (document == nullptr) return;
-  std::vector<ZcEdInputContextReactor*> reactors = document->inputPointManager()->inputContextReactors();
+  std::vector<ZcEdInputContextReactor*> reactors =
+      document->inputPointManager()->inputContextReactors();
   for (ZcEdInputContextReactor* reactor : reactors) call(reactor);
 }
 
@@ -186,7 +192,8 @@ int ReadLine(const ZCHAR* prompt, std::wstring& text, bool transparentCommands =
     unsigned long written = jovhost::TranscriptWriteCount();
     jovhost::Answer answer = jovhost::NextAnswer();
     // Directives on the way printed lines of their own: show the prompt again for the answer.
-    if (prompt != nullptr && jovhost::TranscriptWriteCount() != written) jovhost::TranscriptWrite(prompt);
+    if (prompt != nullptr && jovhost::TranscriptWriteCount() != written)
+      jovhost::TranscriptWrite(prompt);
     if (answer.kind != jovhost::Answer::kText) {
       jovhost::TranscriptEcho(L"*Cancel*");
       jovhost::NoteInputCancelled();
@@ -313,13 +320,27 @@ Reply Ask(Want want, const double* base, const ZCHAR* prompt) {
     }
     switch (want) {
       case Want::kPoint:
-      case Want::kCorner: Refuse(L"Invalid point."); break;
-      case Want::kPick: Refuse(L"Requires a point or an entity handle #HEX."); break;
-      case Want::kDistance: Refuse(L"Requires a distance or a second point."); break;
-      case Want::kAngle: Refuse(L"Requires an angle or a second point."); break;
-      case Want::kReal: Refuse(L"Requires a number."); break;
-      case Want::kInteger: Refuse(L"Requires an integer."); break;
-      case Want::kKeyword: Refuse(L"Invalid option keyword."); break;
+      case Want::kCorner:
+        Refuse(L"Invalid point.");
+        break;
+      case Want::kPick:
+        Refuse(L"Requires a point or an entity handle #HEX.");
+        break;
+      case Want::kDistance:
+        Refuse(L"Requires a distance or a second point.");
+        break;
+      case Want::kAngle:
+        Refuse(L"Requires an angle or a second point.");
+        break;
+      case Want::kReal:
+        Refuse(L"Requires a number.");
+        break;
+      case Want::kInteger:
+        Refuse(L"Requires an integer.");
+        break;
+      case Want::kKeyword:
+        Refuse(L"Invalid option keyword.");
+        break;
     }
   }
 }
@@ -346,7 +367,9 @@ int zcedInitGet(int flags, const ZCHAR* keywordList) {
 namespace {
 int AskPoint(bool corner, const zds_point base, const ZCHAR* prompt, zds_point result) {
   static const zds_point kNoBase = {0, 0, 0};
-  TellInputContext([&](ZcEdInputContextReactor* r) { r->beginGetPoint(base != nullptr ? base : kNoBase, prompt); });
+  TellInputContext([&](ZcEdInputContextReactor* r) {
+    r->beginGetPoint(base != nullptr ? base : kNoBase, prompt);
+  });
   Reply reply = Ask(corner ? Want::kCorner : Want::kPoint, base, prompt);
   if (reply.status == RTNORM && result != nullptr)
     for (int i = 0; i < 3; ++i) result[i] = reply.point[i];

@@ -11,9 +11,9 @@ struct ButtonName {
   const wchar_t* name;
   int id;
 };
-constexpr ButtonName kButtons[] = {{L"ok", IDOK},         {L"cancel", IDCANCEL}, {L"abort", IDABORT},
-                                   {L"retry", IDRETRY},   {L"ignore", IDIGNORE}, {L"yes", IDYES},
-                                   {L"no", IDNO},         {L"close", 0}};
+constexpr ButtonName kButtons[] = {{L"ok", IDOK},       {L"cancel", IDCANCEL}, {L"abort", IDABORT},
+                                   {L"retry", IDRETRY}, {L"ignore", IDIGNORE}, {L"yes", IDYES},
+                                   {L"no", IDNO},       {L"close", 0}};
 
 const wchar_t* NameOf(int id) {
   for (const auto& button : kButtons)
@@ -24,12 +24,24 @@ const wchar_t* NameOf(int id) {
 // The buttons a style offers, and the answer of closing the box.
 std::wstring ButtonsOf(unsigned int style, int* closeAnswer) {
   switch (style & 0xF) {
-    case MB_OKCANCEL: *closeAnswer = IDCANCEL; return L"ok cancel";
-    case MB_ABORTRETRYIGNORE: *closeAnswer = IDABORT; return L"abort retry ignore";
-    case MB_YESNOCANCEL: *closeAnswer = IDCANCEL; return L"yes no cancel";
-    case MB_YESNO: *closeAnswer = IDNO; return L"yes no";
-    case MB_RETRYCANCEL: *closeAnswer = IDCANCEL; return L"retry cancel";
-    default: *closeAnswer = IDOK; return L"ok";
+    case MB_OKCANCEL:
+      *closeAnswer = IDCANCEL;
+      return L"ok cancel";
+    case MB_ABORTRETRYIGNORE:
+      *closeAnswer = IDABORT;
+      return L"abort retry ignore";
+    case MB_YESNOCANCEL:
+      *closeAnswer = IDCANCEL;
+      return L"yes no cancel";
+    case MB_YESNO:
+      *closeAnswer = IDNO;
+      return L"yes no";
+    case MB_RETRYCANCEL:
+      *closeAnswer = IDCANCEL;
+      return L"retry cancel";
+    default:
+      *closeAnswer = IDOK;
+      return L"ok";
   }
 }
 }  // namespace
@@ -47,8 +59,8 @@ int MessageBoxW(HWND, const ZCHAR* text, const ZCHAR* caption, unsigned int styl
           answer = button.id;
     }
   }
-  jovhost::TranscriptNote(L"\n[message box " + std::wstring(caption != nullptr ? caption : L"") + L"] " +
-                         (text != nullptr ? text : L"") + L" -> " + NameOf(answer));
+  jovhost::TranscriptNote(L"\n[message box " + std::wstring(caption != nullptr ? caption : L"") +
+                          L"] " + (text != nullptr ? text : L"") + L" -> " + NameOf(answer));
   return answer;
 }
 

@@ -110,8 +110,9 @@ bool ParseScript(const std::string& name, const std::string& bytes, Script& scri
 bool ReadScriptFile(const std::string& path, Script& script, ScriptError& error) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
-    error = ScriptError{path, 0, std::filesystem::exists(path, ec) ? "cannot read the script: not a file"
-                                                                  : "cannot read the script: no such file"};
+    error = ScriptError{path, 0,
+                        std::filesystem::exists(path, ec) ? "cannot read the script: not a file"
+                                                          : "cannot read the script: no such file"};
     return false;
   }
   std::ifstream in(path, std::ios::binary);

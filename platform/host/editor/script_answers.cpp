@@ -36,6 +36,13 @@ std::vector<std::pair<std::string, std::wstring>> PendingAnswers() {
 
 void ClearAnswers() { Queue().clear(); }
 
+bool CheckArgumentCount(const std::vector<std::wstring>& arguments, std::size_t least,
+                        std::size_t most, const char* usage, std::string& error) {
+  if (arguments.size() >= least && arguments.size() <= most) return true;
+  error = std::string("usage: ") + usage;
+  return false;
+}
+
 void RegisterScriptDirective(const std::string& name, DirectiveInfo info) {
   Directives()[name] = std::move(info);
 }

@@ -29,6 +29,9 @@ struct DirectiveInfo {
   bool betweenCommandsOnly = false;
   std::string usage;
 };
+// For handlers: true when there are least..most words, else false with "usage: USAGE".
+bool CheckArgumentCount(const std::vector<std::wstring>& arguments, std::size_t least,
+                        std::size_t most, const char* usage, std::string& error);
 // Adds or replaces the directive "@name".
 void RegisterScriptDirective(const std::string& name, DirectiveInfo info);
 const DirectiveInfo* FindScriptDirective(const std::string& name);

@@ -205,7 +205,8 @@ void FailScript(const std::string& message) {
   SessionState& s = State();
   if (s.failed) return;
   s.failed = true;
-  s.failure = ScriptError{s.script != nullptr ? s.script->name : std::string("script"), s.line, message};
+  s.failure =
+      ScriptError{s.script != nullptr ? s.script->name : std::string("script"), s.line, message};
 }
 
 void StopScript() {

@@ -1,7 +1,5 @@
 #include "platform/host/editor/sysvars.h"
 
-#include "platform/host/editor/drawing_variables.h"
-
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -11,6 +9,8 @@
 #include <cwctype>
 #include <map>
 #include <vector>
+
+#include "platform/host/editor/drawing_variables.h"
 
 namespace jovhost {
 namespace {
@@ -71,7 +71,8 @@ bool Assign(SysVar& var, const std::wstring& text, std::string& error) {
       if (!ParseInteger(text, value) ||
           (var.type == SysVarType::kShort && (value < -32768 || value > 32767)) ||
           value < INT32_MIN || value > INT32_MAX) {
-        error = "needs an integer" + std::string(var.type == SysVarType::kShort ? " from -32768 to 32767" : "");
+        error = "needs an integer" +
+                std::string(var.type == SysVarType::kShort ? " from -32768 to 32767" : "");
         return false;
       }
       var.integer = value;

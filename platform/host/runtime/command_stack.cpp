@@ -24,9 +24,9 @@ ZcEdCommandStack::~ZcEdCommandStack() = default;
 
 Zcad::ErrorStatus ZcEdCommandStack::addCommand(const ZCHAR* groupName, const ZCHAR* globalName,
                                                const ZCHAR* localName, int commandFlags,
-                                               ZcRxFunctionPtr function,
-                                               ZcEdUIContext* uiContext, int functionCode,
-                                               void* resourceHandle, ZcEdCommand** commandOut) {
+                                               ZcRxFunctionPtr function, ZcEdUIContext* uiContext,
+                                               int functionCode, void* resourceHandle,
+                                               ZcEdCommand** commandOut) {
   (void)resourceHandle;
   if (groupName == nullptr || *groupName == 0 || globalName == nullptr || *globalName == 0 ||
       function == nullptr)
@@ -84,7 +84,8 @@ Zcad::ErrorStatus ZcEdCommandStack::removeCmd(const ZCHAR* groupName, const ZCHA
 
 Zcad::ErrorStatus ZcEdCommandStack::removeGroup(const ZCHAR* groupName) {
   std::size_t before = commands_.size();
-  std::erase_if(commands_, [&](const auto& command) { return SameName(command->group_, groupName); });
+  std::erase_if(commands_,
+                [&](const auto& command) { return SameName(command->group_, groupName); });
   return commands_.size() == before ? Zcad::eKeyNotFound : Zcad::eOk;
 }
 

@@ -58,10 +58,9 @@ class ZcEdCommandStack : public ZcRxObject {
   // Adds a command to the group (created when new). Refused with eDuplicateKey when the group
   // already holds the global or the local name, eInvalidInput without a name or function.
   Zcad::ErrorStatus addCommand(const ZCHAR* groupName, const ZCHAR* globalName,
-                               const ZCHAR* localName, int commandFlags,
-                               ZcRxFunctionPtr function, ZcEdUIContext* uiContext = nullptr,
-                               int functionCode = -1, void* resourceHandle = nullptr,
-                               ZcEdCommand** commandOut = nullptr);
+                               const ZCHAR* localName, int commandFlags, ZcRxFunctionPtr function,
+                               ZcEdUIContext* uiContext = nullptr, int functionCode = -1,
+                               void* resourceHandle = nullptr, ZcEdCommand** commandOut = nullptr);
   // Names compare without regard to case; the group added first wins.
   ZcEdCommand* lookupGlobalCmd(const ZCHAR* globalName) const;
   ZcEdCommand* lookupLocalCmd(const ZCHAR* localName) const;

@@ -92,11 +92,14 @@ Zcad::ErrorStatus ZcApDocManager::enableDocumentActivation() {
 }
 
 void ZcApDocManager::addReactor(ZcApDocManagerReactor* reactor) {
-  if (reactor != nullptr && std::find(reactors_.begin(), reactors_.end(), reactor) == reactors_.end())
+  if (reactor != nullptr &&
+      std::find(reactors_.begin(), reactors_.end(), reactor) == reactors_.end())
     reactors_.push_back(reactor);
 }
 
-void ZcApDocManager::removeReactor(ZcApDocManagerReactor* reactor) { std::erase(reactors_, reactor); }
+void ZcApDocManager::removeReactor(ZcApDocManagerReactor* reactor) {
+  std::erase(reactors_, reactor);
+}
 
 void ZcApDocManager::switchCurrent(ZcApDocument* document) {
   if (current_ == document) return;

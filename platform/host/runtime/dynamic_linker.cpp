@@ -107,7 +107,8 @@ bool ZcRxDynamicLinker::loadModule(const ZCHAR* fileName, bool printit, bool asC
     candidates.push_back(name);
   } else {
     // Companion modules come only from the folders of modules already loaded.
-    for (const auto& module : modules_) candidates.push_back(fs::path(module->path).parent_path() / name);
+    for (const auto& module : modules_)
+      candidates.push_back(fs::path(module->path).parent_path() / name);
   }
   for (const auto& module : modules_) {
     for (const auto& candidate : candidates)
@@ -125,7 +126,8 @@ bool ZcRxDynamicLinker::loadModule(const ZCHAR* fileName, bool printit, bool asC
     if (zcDocManagerPtr()->documentCount() > 0) send(module, ZcRx::kLoadDwgMsg);
     return true;
   }
-  if (printit) jovhost::TranscriptNote(L"\nUnable to load " + std::wstring(fileName) + L": file not found.");
+  if (printit)
+    jovhost::TranscriptNote(L"\nUnable to load " + std::wstring(fileName) + L": file not found.");
   return false;
 }
 
@@ -137,7 +139,9 @@ bool ZcRxDynamicLinker::unloadModule(const ZCHAR* fileName, bool printit, bool a
     std::filesystem::path path((*it)->path);
     if (path.string() != name && path.filename().string() != name) continue;
     if ((*it)->locked) {
-      if (printit) jovhost::TranscriptNote(L"\nModule " + std::wstring(fileName) + L" is locked and cannot be unloaded.");
+      if (printit)
+        jovhost::TranscriptNote(L"\nModule " + std::wstring(fileName) +
+                                L" is locked and cannot be unloaded.");
       return false;
     }
     send(it->get(), ZcRx::kUnloadAppMsg);

@@ -23,7 +23,8 @@ ZcEditor* zcedEditor() {
 }
 
 void ZcEditor::addReactor(ZcEditorReactor* reactor) {
-  if (reactor != nullptr && std::find(reactors_.begin(), reactors_.end(), reactor) == reactors_.end())
+  if (reactor != nullptr &&
+      std::find(reactors_.begin(), reactors_.end(), reactor) == reactors_.end())
     reactors_.push_back(reactor);
 }
 

@@ -29,9 +29,13 @@ ZcRxObject* ZcRxDictionary::remove(const ZCHAR* key) {
   return object;
 }
 
-bool ZcRxDictionary::has(const ZCHAR* key) const { return key != nullptr && entries_.count(key) != 0; }
+bool ZcRxDictionary::has(const ZCHAR* key) const {
+  return key != nullptr && entries_.count(key) != 0;
+}
 
-unsigned int ZcRxDictionary::numEntries() const { return static_cast<unsigned int>(entries_.size()); }
+unsigned int ZcRxDictionary::numEntries() const {
+  return static_cast<unsigned int>(entries_.size());
+}
 
 ZcRxDictionary* zcrxClassDictionary() {
   // Not kept in the system registry until that exists: the registry's own classes need it first.

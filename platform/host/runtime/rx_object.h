@@ -20,20 +20,20 @@ class ZcRxObject {
 
 // Declares desc(), isA() and cast() of a class derived from ZcRxObject; ZCRX_DEFINE_MEMBERS
 // defines them, creating the run-time class at its first use.
-#define ZCRX_DECLARE_MEMBERS(CLASS)                   \
-  static ZcRxClass* desc();                           \
-  ZcRxClass* isA() const override;                    \
-  static CLASS* cast(const ZcRxObject* object) {      \
-    return object != nullptr && object->isKindOf(CLASS::desc()) \
+#define ZCRX_DECLARE_MEMBERS(CLASS)                                   \
+  static ZcRxClass* desc();                                           \
+  ZcRxClass* isA() const override;                                    \
+  static CLASS* cast(const ZcRxObject* object) {                      \
+    return object != nullptr && object->isKindOf(CLASS::desc())       \
                ? static_cast<CLASS*>(const_cast<ZcRxObject*>(object)) \
-               : nullptr;                             \
+               : nullptr;                                             \
   }
 
-#define ZCRX_DEFINE_MEMBERS(CLASS, PARENT)                                   \
-  ZcRxClass* CLASS::desc() {                                                 \
-    static ZcRxClass* cls = zcrxHostClass(L## #CLASS, PARENT::desc());       \
-    return cls;                                                              \
-  }                                                                          \
+#define ZCRX_DEFINE_MEMBERS(CLASS, PARENT)                             \
+  ZcRxClass* CLASS::desc() {                                           \
+    static ZcRxClass* cls = zcrxHostClass(L## #CLASS, PARENT::desc()); \
+    return cls;                                                        \
+  }                                                                    \
   ZcRxClass* CLASS::isA() const { return CLASS::desc(); }
 
 class ZcRxClass : public ZcRxObject {
@@ -73,9 +73,8 @@ class ZcRxClass : public ZcRxObject {
 // registered is answered as it is (callers compare it with the one they made before).
 ZcRxClass* newZcRxClass(const ZCHAR* className, const ZCHAR* parentClassName, int dwgVersion = 0,
                         int maintenanceVersion = 0, int proxyFlags = 0,
-                        ZcRxPseudoConstructor constructor = nullptr,
-                        const ZCHAR* dxfName = nullptr, const ZCHAR* appName = nullptr,
-                        void* userData = nullptr);
+                        ZcRxPseudoConstructor constructor = nullptr, const ZCHAR* dxfName = nullptr,
+                        const ZCHAR* appName = nullptr, void* userData = nullptr);
 // Removes the class from the class dictionary and deletes it.
 void deleteZcRxClass(ZcRxClass* cls);
 ZcRxClass* zcrxFindZcRxClass(const ZCHAR* className);

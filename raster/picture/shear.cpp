@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "raster/picture/bitmap_string.h"
 #include "raster/picture/mirror.h"
-#include "raster/picture/row_access.h"
+#include "raster/picture/row_slots.h"
+#include "raster/picture/tile_kernels.h"
 #include "raster/rastedit/rast_error.h"
 
 namespace {
@@ -18,6 +18,10 @@ std::int32_t Rnd(double v) { return std::int32_t(v + 0.5); }
 // pass puts a pixel.
 std::uint32_t RowMove(std::uint32_t k, double factor) { return std::uint32_t(Rnd(double(k) * factor)); }
 
+// Row y of the source lands moved right by its row's move. The pass goes tile by tile: white
+// tiles cost nothing, and each word of a tile is ORed into the one or two tiles of the new
+// picture it lands in, which are made on first use (a tile whose words all stay white is never
+// made).
 TPicture* ShearPass(TPicture* picture, double factor, int keep, bool fromBottom, const char* name) {
   if (!(factor >= 0.0 && factor <= 1.0)) {
     RastFail(9, name);
@@ -29,26 +33,38 @@ TPicture* ShearPass(TPicture* picture, double factor, int keep, bool fromBottom,
   if (result == nullptr) return nullptr;
   result->columnDpi = picture->columnDpi;
   result->rowDpi = picture->rowDpi;
-  const std::int32_t words = BitmapStringWords(std::int32_t(columns)) + 1;
-  std::uint32_t* string = AllocBitmapString(std::uint32_t(words));
-  if (string == nullptr) {
-    FreeTPicture(result);
-    return nullptr;
-  }
-  for (std::uint32_t k = 0; k < rows; ++k) {
-    std::uint32_t y = fromBottom ? rows - 1 - k : k;
-    std::uint32_t move = RowMove(k, factor);
-    FillBitmapString(string, words, 0);
-    if (columns > 0)
-      GetShiftedRowWordsTPicture(picture, y, 0, columns - 1, nullptr, string,
-                                 std::int32_t(move % 32));
-    if (!PutRowWordsTPicture(result, y, move / 32, string, words)) {
-      FreeBitmapString(string);
-      FreeTPicture(result);
-      return nullptr;
+  // Pixels beyond the last column are padding: the last tile column is cut there.
+  const std::uint32_t lastTile = columns == 0 ? 0 : (columns - 1) / kTileSide;
+  const std::uint32_t lastMask = columns % kTileSide == 0 ? 0xFFFFFFFFu
+                                                          : ~(0xFFFFFFFFu >> (columns % kTileSide));
+  for (std::uint32_t tileRow = 0; columns > 0 && tileRow < picture->tileRows; ++tileRow) {
+    const TileSlot* slots = picture->rowDirectory[tileRow];
+    TileSlot* targets = result->rowDirectory[tileRow];
+    const std::uint32_t top = tileRow * kTileSide;
+    const std::uint32_t height = std::min(kTileSide, rows - top);
+    std::uint32_t moves[kTileSide];
+    for (std::uint32_t k = 0; k < height; ++k)
+      moves[k] = RowMove(fromBottom ? rows - 1 - (top + k) : top + k, factor);
+    for (std::uint32_t column = 0; column <= lastTile; ++column) {
+      const TileSlot value = SlotValue(slots[column]);
+      if (value == kWhiteSlot) continue;
+      const Tile* tile = value == kBlackSlot ? nullptr : SlotTile(value);
+      const std::uint32_t mask = column == lastTile ? lastMask : 0xFFFFFFFFu;
+      for (std::uint32_t k = 0; k < height; ++k) {
+        const std::uint32_t pixels = (tile == nullptr ? 0xFFFFFFFFu : SwapBytes32(tile->words[k])) & mask;
+        if (pixels == 0) continue;
+        const std::uint32_t to = column * kTileSide + moves[k];
+        const std::uint32_t bit = to % kTileSide;
+        const std::uint32_t high = pixels >> bit;
+        const std::uint32_t low = bit == 0 ? 0 : pixels << (kTileSide - bit);
+        if ((high != 0 && !ChangeSlotWord(result, &targets[to / kTileSide], k, SwapBytes32(high), true)) ||
+            (low != 0 && !ChangeSlotWord(result, &targets[to / kTileSide + 1], k, SwapBytes32(low), true))) {
+          FreeTPicture(result);
+          return nullptr;
+        }
+      }
     }
   }
-  FreeBitmapString(string);
   if (!keep) FreeTPicture(picture);
   return result;
 }

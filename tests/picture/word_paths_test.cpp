@@ -15,6 +15,7 @@
 #include "raster/picture/mirror.h"
 #include "raster/picture/row_access.h"
 #include "raster/picture/scale.h"
+#include "raster/picture/shear.h"
 #include "raster/picture/sline.h"
 #include "raster/picture/tile_kernels.h"
 #include "raster/rastedit/scratch_heap.h"
@@ -89,6 +90,55 @@ void ExpectShiftedReadMatches(TPicture* picture, std::uint32_t row, std::int32_t
   EXPECT_EQ(list[n], -1);
 }
 
+// The shear pass row by row through the row access functions: each row read moved by its move
+// modulo 32 and written from tile column move / 32.
+TPicture* RowWiseShear(TPicture* picture, double factor, bool fromBottom) {
+  const std::uint32_t rows = picture->rows, columns = picture->columns;
+  auto move = [factor](std::uint32_t k) { return std::uint32_t(std::int32_t(double(k) * factor + 0.5)); };
+  TPicture* result = AllocTPicture(rows, columns + (rows == 0 ? 0 : move(rows - 1)) + 32);
+  const std::int32_t words = std::int32_t((columns + 31) / 32) + 1;
+  std::vector<std::uint32_t> string(std::size_t(words) + 1);
+  for (std::uint32_t k = 0; k < rows; ++k) {
+    const std::uint32_t y = fromBottom ? rows - 1 - k : k;
+    std::fill(string.begin(), string.end(), 0u);
+    GetShiftedRowWordsTPicture(picture, y, 0, columns - 1, nullptr, string.data(),
+                               std::int32_t(move(k) % 32));
+    PutRowWordsTPicture(result, y, move(k) / 32, string.data(), words);
+  }
+  return result;
+}
+
+// Same size, same kind of slot everywhere and the same words in every tile.
+void ExpectSameSlotsAndWords(TPicture* got, TPicture* expected, const std::string& what) {
+  ASSERT_EQ(got->rows, expected->rows) << what;
+  ASSERT_EQ(got->columns, expected->columns) << what;
+  const TileSlot* a = TPictureSlots(got);
+  const TileSlot* b = TPictureSlots(expected);
+  for (std::uint32_t i = 0; i < got->tileCount; ++i) {
+    ASSERT_EQ(SlotIsTile(a[i]), SlotIsTile(b[i])) << what << ", slot " << i;
+    if (SlotIsTile(a[i])) {
+      ASSERT_EQ(std::memcmp(SlotTile(a[i]), SlotTile(b[i]), sizeof(Tile)), 0) << what << ", slot " << i;
+    } else {
+      ASSERT_EQ(SlotValue(a[i]), SlotValue(b[i])) << what << ", slot " << i;
+    }
+  }
+}
+
+void ExpectShearPassesMatchRowWise(TPicture* picture, const std::string& what) {
+  for (const double factor : {0.0, 0.0122, 0.2493, 0.4695, 1.0}) {
+    for (const bool fromBottom : {false, true}) {
+      TPicture* got = fromBottom ? ShearBackwardTPicture(picture, factor, 1)
+                                 : ShearForwardTPicture(picture, factor, 1);
+      ASSERT_NE(got, nullptr);
+      TPicture* expected = RowWiseShear(picture, factor, fromBottom);
+      ExpectSameSlotsAndWords(got, expected,
+                              what + " factor " + std::to_string(factor) + (fromBottom ? " up" : " down"));
+      FreeTPicture(expected);
+      FreeTPicture(got);
+    }
+  }
+}
+
 // ---- Random pictures against the models ----
 
 TEST(WordPathsTest, TileTransposeMatchesBitByBitTranspose) {
@@ -129,6 +179,7 @@ TEST(WordPathsTest, RandomPicturesTransposeShiftAndScaleAsTheModels) {
     for (std::uint32_t row = 0; row < rows; ++row)
       for (std::int32_t shift : {-70, -33, -32, -5, -1, 1, 7, 31, 32, 45, 64, 100})
         ExpectShiftedReadMatches(picture, row, shift);
+    ExpectShearPassesMatchRowWise(picture, std::to_string(rows) + " x " + std::to_string(columns));
 
     if (columns % 2 == 0) {
       TPicture* halved = ScaleTPicture(picture, 0.5, 0.5, 1);
@@ -231,6 +282,8 @@ TEST_P(SharedPagesTest, WordPathsMatchTheGeneralPaths) {
   for (std::uint32_t row = 0; row < rows; row += step)
     for (std::int32_t shift : {-45, -1, 1, 13, 32, 211})
       ExpectShiftedReadMatches(page, row, shift);
+
+  ExpectShearPassesMatchRowWise(page, GetParam());
 
   // Halving against the byte-table reducer of the same band words.
   const std::uint32_t sourceWords = (columns + 31) / 32;

@@ -84,6 +84,17 @@ std::wstring PointText(const ZcGePoint3d& p) {
   return text;
 }
 
+// A read-only corner of the model space's extents.
+void LinkExtent(const wchar_t* variable, ZcGePoint3d ZcDbExtents::*corner) {
+  LinkSysVar(
+      variable,
+      [corner]() -> std::optional<std::wstring> {
+        std::optional<ZcDbExtents> extents = ModelExtents();
+        return extents ? std::optional(PointText((*extents).*corner)) : std::nullopt;
+      },
+      nullptr);
+}
+
 }  // namespace
 
 void LinkDrawingSysVars() {
@@ -106,20 +117,8 @@ void LinkDrawingSysVars() {
         }
         return true;
       });
-  LinkSysVar(
-      L"EXTMIN",
-      []() -> std::optional<std::wstring> {
-        std::optional<ZcDbExtents> extents = ModelExtents();
-        return extents ? std::optional(PointText(extents->minPoint)) : std::nullopt;
-      },
-      nullptr);
-  LinkSysVar(
-      L"EXTMAX",
-      []() -> std::optional<std::wstring> {
-        std::optional<ZcDbExtents> extents = ModelExtents();
-        return extents ? std::optional(PointText(extents->maxPoint)) : std::nullopt;
-      },
-      nullptr);
+  LinkExtent(L"EXTMIN", &ZcDbExtents::minPoint);
+  LinkExtent(L"EXTMAX", &ZcDbExtents::maxPoint);
 }
 
 }  // namespace jovhost

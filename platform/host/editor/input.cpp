@@ -175,6 +175,18 @@ void TellInputContext(Call call) {
 
 enum class Want { kPoint, kCorner, kPick, kDistance, kAngle, kReal, kInteger, kKeyword };
 
+// What the host says when a typed answer is not what the prompt wants, in the order of Want.
+constexpr const wchar_t* kRefusals[] = {
+    L"Invalid point.",
+    L"Invalid point.",
+    L"Requires a point or an entity handle #HEX.",
+    L"Requires a distance or a second point.",
+    L"Requires an angle or a second point.",
+    L"Requires a number.",
+    L"Requires an integer.",
+    L"Invalid option keyword.",
+};
+
 struct Reply {
   int status = RTNORM;
   double number = 0;
@@ -318,30 +330,7 @@ Reply Ask(Want want, const double* base, const ZCHAR* prompt) {
       reply.status = RTKWORD;
       return reply;
     }
-    switch (want) {
-      case Want::kPoint:
-      case Want::kCorner:
-        Refuse(L"Invalid point.");
-        break;
-      case Want::kPick:
-        Refuse(L"Requires a point or an entity handle #HEX.");
-        break;
-      case Want::kDistance:
-        Refuse(L"Requires a distance or a second point.");
-        break;
-      case Want::kAngle:
-        Refuse(L"Requires an angle or a second point.");
-        break;
-      case Want::kReal:
-        Refuse(L"Requires a number.");
-        break;
-      case Want::kInteger:
-        Refuse(L"Requires an integer.");
-        break;
-      case Want::kKeyword:
-        Refuse(L"Invalid option keyword.");
-        break;
-    }
+    Refuse(kRefusals[static_cast<int>(want)]);
   }
 }
 
@@ -386,16 +375,20 @@ int zcedGetCorner(const zds_point base, const ZCHAR* prompt, zds_point result) {
   return AskPoint(true, base, prompt, result);
 }
 
-int zcedGetDist(const zds_point base, const ZCHAR* prompt, double* result) {
-  Reply reply = Ask(Want::kDistance, base, prompt);
+namespace {
+int AskNumber(Want want, const zds_point base, const ZCHAR* prompt, double* result) {
+  Reply reply = Ask(want, base, prompt);
   if (reply.status == RTNORM && result != nullptr) *result = reply.number;
   return reply.status;
 }
+}  // namespace
+
+int zcedGetDist(const zds_point base, const ZCHAR* prompt, double* result) {
+  return AskNumber(Want::kDistance, base, prompt, result);
+}
 
 int zcedGetAngle(const zds_point base, const ZCHAR* prompt, double* result) {
-  Reply reply = Ask(Want::kAngle, base, prompt);
-  if (reply.status == RTNORM && result != nullptr) *result = reply.number;
-  return reply.status;
+  return AskNumber(Want::kAngle, base, prompt, result);
 }
 
 int zcedGetOrient(const zds_point base, const ZCHAR* prompt, double* result) {
@@ -403,9 +396,7 @@ int zcedGetOrient(const zds_point base, const ZCHAR* prompt, double* result) {
 }
 
 int zcedGetReal(const ZCHAR* prompt, double* result) {
-  Reply reply = Ask(Want::kReal, nullptr, prompt);
-  if (reply.status == RTNORM && result != nullptr) *result = reply.number;
-  return reply.status;
+  return AskNumber(Want::kReal, nullptr, prompt, result);
 }
 
 int zcedGetInt(const ZCHAR* prompt, int* result) {

@@ -222,6 +222,7 @@ bool RunScript(const Script& script, ScriptError& error) {
   s.position = 0;
   s.line = 0;
   s.failed = false;
+  s.unread.clear();
   for (;;) {
     // Text a command left after a blank (a blank ends a word) is typed at the command prompt.
     std::wstring typed;

@@ -6,6 +6,7 @@
 #include "raster/picture/bitmap_scale_tables.h"
 #include "raster/picture/bitmap_string.h"
 #include "raster/picture/row_access.h"
+#include "raster/picture/row_slots.h"
 #include "raster/picture/scale_buffers.h"
 #include "raster/picture/sline.h"
 #include "raster/picture/tile_kernels.h"
@@ -21,37 +22,132 @@ void ScaleRuns(std::int32_t* runs, std::uint64_t factor) {
   }
 }
 
+// ---- Whole tiles at a time, for halving and doubling both ways ----
+
+// The source word of a row in register order, white beyond the rows and the columns.
+struct SourceWords {
+  TPicture* picture;
+  std::uint32_t lastTile;  // the tile column holding the last column
+  std::uint32_t lastMask;  // the real columns of that tile column
+
+  std::uint32_t At(std::uint32_t row, std::uint32_t tileColumn) const {
+    if (row >= picture->rows || tileColumn > lastTile) return 0;
+    const std::uint32_t word =
+        SwapBytes32(SlotRowWord(picture->rowDirectory[row / kTileSide][tileColumn], row % kTileSide));
+    return tileColumn == lastTile ? word & lastMask : word;
+  }
+  bool White(std::uint32_t tileRow, std::uint32_t tileColumn) const {
+    return tileRow >= picture->tileRows || tileColumn > lastTile ||
+           SlotIsWhite(picture->rowDirectory[tileRow][tileColumn]);
+  }
+};
+
+SourceWords SourceWordsOf(TPicture* picture) {
+  const std::uint32_t columns = picture->columns;
+  return {picture, (columns - 1) / kTileSide,
+          columns % kTileSide == 0 ? 0xFFFFFFFFu : ~(0xFFFFFFFFu >> (columns % kTileSide))};
+}
+
+// Puts 32 words (register order) into a slot of the new picture: a tile when any is black, as
+// the row writers make one for the first black word.
+bool PutTileWords(TPicture* result, TileSlot* slot, const std::uint32_t* words) {
+  std::uint32_t any = 0;
+  for (std::uint32_t k = 0; k < kTileSide; ++k) any |= words[k];
+  if (any == 0) return true;
+  Tile* tile = AllocTPictureTile(result, 0);
+  if (tile == nullptr) return false;
+  for (std::uint32_t k = 0; k < kTileSide; ++k) tile->words[k] = SwapBytes32(words[k]);
+  *slot = TileAsSlot(tile);
+  return true;
+}
+
+// The even bits of a word gathered into its low half, in order.
+std::uint32_t GatherEvenBits(std::uint32_t x) {
+  x &= 0x55555555u;
+  x = (x | (x >> 1)) & 0x33333333u;
+  x = (x | (x >> 2)) & 0x0F0F0F0Fu;
+  x = (x | (x >> 4)) & 0x00FF00FFu;
+  return (x | (x >> 8)) & 0x0000FFFFu;
+}
+
+// Register-order pairs of pixels ORed: pixel i of the low half is pixels 2i and 2i + 1.
+std::uint32_t HalvePairs(std::uint32_t x) { return GatherEvenBits((x | (x << 1)) >> 1); }
+
+// 16 pixels each doubled into 32.
+std::uint32_t Spread(std::uint32_t x) {
+  x = (x | (x << 8)) & 0x00FF00FFu;
+  x = (x | (x << 4)) & 0x0F0F0F0Fu;
+  x = (x | (x << 2)) & 0x33333333u;
+  x = (x | (x << 1)) & 0x55555555u;
+  return x | (x << 1);
+}
+
+// Output row y ORs source rows 2y .. 2y + 2 and output pixel x source columns 2x, 2x + 1: what
+// the row path gives for factors of exactly one half on an even width. False when a tile could
+// not be had.
+bool HalveByTiles(TPicture* picture, TPicture* result) {
+  const SourceWords source = SourceWordsOf(picture);
+  for (std::uint32_t i = 0; i < result->tileRows && 64 * i < picture->rows; ++i) {
+    for (std::uint32_t j = 0; j < result->tileColumns && 2 * j <= source.lastTile; ++j) {
+      bool white = true;
+      for (std::uint32_t r = 2 * i; r <= 2 * i + 2; ++r)
+        white = white && source.White(r, 2 * j) && source.White(r, 2 * j + 1);
+      if (white) continue;
+      std::uint32_t left[2 * kTileSide + 1], right[2 * kTileSide + 1];
+      for (std::uint32_t r = 0; r <= 2 * kTileSide; ++r) {
+        left[r] = source.At(64 * i + r, 2 * j);
+        right[r] = source.At(64 * i + r, 2 * j + 1);
+      }
+      std::uint32_t words[kTileSide];
+      for (std::uint32_t k = 0; k < kTileSide; ++k) {
+        const std::uint32_t l = left[2 * k] | left[2 * k + 1] | left[2 * k + 2];
+        const std::uint32_t r = right[2 * k] | right[2 * k + 1] | right[2 * k + 2];
+        words[k] = (HalvePairs(l) << 16) | HalvePairs(r);
+      }
+      if (!PutTileWords(result, &result->rowDirectory[i][j], words)) return false;
+    }
+  }
+  return true;
+}
+
+// Output pixel (x, y) is source pixel (x / 2, y / 2): what the row path gives for factors of
+// exactly 2. False when a tile could not be had.
+bool DoubleByTiles(TPicture* picture, TPicture* result) {
+  const SourceWords source = SourceWordsOf(picture);
+  for (std::uint32_t i = 0; i < result->tileRows && i / 2 < picture->tileRows; ++i) {
+    for (std::uint32_t j = 0; j < result->tileColumns && j / 2 <= source.lastTile; ++j) {
+      if (source.White(i / 2, j / 2)) continue;
+      std::uint32_t words[kTileSide];
+      const std::uint32_t top = (i / 2) * kTileSide + (i % 2) * 16;
+      for (std::uint32_t k = 0; k < kTileSide; k += 2) {
+        const std::uint32_t pixels = source.At(top + k / 2, j / 2);
+        words[k] = words[k + 1] = Spread(j % 2 == 0 ? pixels >> 16 : pixels & 0xFFFFu);
+      }
+      if (!PutTileWords(result, &result->rowDirectory[i][j], words)) return false;
+    }
+  }
+  return true;
+}
+
 // The listed source words (tile-word order) of a row halved: output pixel i is source pixels 2i
 // and 2i + 1 ORed, which is what the byte tables give for a mapping of exactly one half.
 void HalveWords(const std::uint32_t* source, const ByteOffsetList* list, std::uint32_t* output) {
   for (; *list >= 0; ++list) {
     const std::int32_t k = *list / 4;
-    std::uint32_t x = SwapBytes32(source[k]);
+    const std::uint32_t x = SwapBytes32(source[k]);
     if (x == 0) continue;
-    // Each pair ORed into its even bit, then the even bits gathered into the low half in order.
-    x = ((x | (x << 1)) >> 1) & 0x55555555u;
-    x = (x | (x >> 1)) & 0x33333333u;
-    x = (x | (x >> 2)) & 0x0F0F0F0Fu;
-    x = (x | (x >> 4)) & 0x00FF00FFu;
-    x = (x | (x >> 8)) & 0x0000FFFFu;
-    output[k / 2] |= SwapBytes32(k % 2 == 0 ? x << 16 : x);
+    const std::uint32_t half = HalvePairs(x);
+    output[k / 2] |= SwapBytes32(k % 2 == 0 ? half << 16 : half);
   }
 }
 
 // Source words (tile-word order) doubled: output pixel X is source pixel X / 2, as the scaled
 // runs of a factor of exactly 2 give. The output has room for 2 x count words.
 void DoubleWords(const std::uint32_t* source, std::int32_t count, std::uint32_t* output) {
-  auto spread = [](std::uint32_t x) {  // 16 bits to 32, each bit twice
-    x = (x | (x << 8)) & 0x00FF00FFu;
-    x = (x | (x << 4)) & 0x0F0F0F0Fu;
-    x = (x | (x << 2)) & 0x33333333u;
-    x = (x | (x << 1)) & 0x55555555u;
-    return x | (x << 1);
-  };
   for (std::int32_t k = 0; k < count; ++k) {
     const std::uint32_t x = SwapBytes32(source[k]);
-    output[2 * k] = x == 0 ? 0 : SwapBytes32(spread(x >> 16));
-    output[2 * k + 1] = x == 0 ? 0 : SwapBytes32(spread(x & 0xFFFFu));
+    output[2 * k] = x == 0 ? 0 : SwapBytes32(Spread(x >> 16));
+    output[2 * k + 1] = x == 0 ? 0 : SwapBytes32(Spread(x & 0xFFFFu));
   }
 }
 
@@ -137,14 +233,28 @@ TPicture* ScaleTPicture(TPicture* picture, double rowFactor, double columnFactor
     return result;
   }
 
-  const std::int32_t sourceWords = BitmapStringWords(std::int32_t(columns));
-  const std::int32_t outputWords = BitmapStringWords(std::int32_t(outColumns));
   // Halving an even width maps every byte onto exactly four output pixels; the general tables
   // give the same pixels, more slowly.
   const std::uint32_t lastOutput =
       columnFactor < 1 ? std::uint32_t(std::trunc(double(columns - 1) / (1 / columnFactor))) : 0;
   const bool halving = columnFactor == 0.5 && 2 * (std::uint64_t(lastOutput) + 1) == columns;
   const bool doubling = columnFactor == 2 && rowFactor >= 1;
+  auto writeFailed = [&] {
+    if (!keep) {
+      rastClearLastError();
+      RastFail(19, "ScaleTPicture");
+    }
+    return Fail(result);
+  };
+  if ((halving && rowFactor == 0.5) || (doubling && rowFactor == 2)) {
+    if (!(halving ? HalveByTiles(picture, result) : DoubleByTiles(picture, result)))
+      return writeFailed();
+    if (!keep) FreeTPicture(picture);
+    return result;
+  }
+
+  const std::int32_t sourceWords = BitmapStringWords(std::int32_t(columns));
+  const std::int32_t outputWords = BitmapStringWords(std::int32_t(outColumns));
   RowBuilder row{picture, columnFactor, 0, halving, doubling, nullptr, sourceWords, nullptr,
                  nullptr, outputWords + 2, nullptr};
   row.sourceRow = ScaleSourceRow(sourceWords);
@@ -174,13 +284,6 @@ TPicture* ScaleTPicture(TPicture* picture, double rowFactor, double columnFactor
     if (columnFactor <= 1 || doubling) return;
     FillBitmapString(row.outputRow, row.outputWords, 0);
     SlineToBitmapString(row.outputRow, row.runs, 1);
-  };
-  auto writeFailed = [&] {
-    if (!keep) {
-      rastClearLastError();
-      RastFail(19, "ScaleTPicture");
-    }
-    return Fail(result);
   };
 
   std::uint32_t j = 0;

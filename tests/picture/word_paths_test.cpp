@@ -42,21 +42,22 @@ BitPicture Transposed(const BitPicture& p) {
   return t;
 }
 
-// Output pixel (x, y) ORs source rows 2y .. 2y + 2 (the row at the step boundary included) and
-// columns 2x, 2x + 1 (even widths); one white row and column more.
-BitPicture Halved(const BitPicture& p) {
-  BitPicture h(p.rows / 2 + 1, p.columns / 2 + 1);
-  for (std::uint32_t y = 0; 2 * y < p.rows; ++y)
-    for (std::uint32_t r = 2 * y; r <= 2 * y + 2 && r < p.rows; ++r)
+// Row factor 1 / n: output pixel (x, y) ORs source rows n y .. n y + n (the row at the step
+// boundary included) and columns 2x, 2x + 1 (even widths); one white row and column more.
+BitPicture Halved(const BitPicture& p, std::uint32_t n) {
+  BitPicture h(std::uint32_t(double(p.rows) / n + 1), p.columns / 2 + 1);
+  for (std::uint32_t y = 0; n * y < p.rows; ++y)
+    for (std::uint32_t r = n * y; r <= n * y + n && r < p.rows; ++r)
       for (std::uint32_t x = 0; x < p.columns; ++x)
         if (p.at(x, r)) h.set(x / 2, y, 1);
   return h;
 }
 
-BitPicture Doubled(const BitPicture& p) {
-  BitPicture d(2 * p.rows + 1, 2 * p.columns + 1);
-  for (std::uint32_t y = 0; y < 2 * p.rows; ++y)
-    for (std::uint32_t x = 0; x < 2 * p.columns; ++x) d.set(x, y, p.at(x / 2, y / 2));
+// Row factor m (1 or 2), column factor 2.
+BitPicture Doubled(const BitPicture& p, std::uint32_t m) {
+  BitPicture d(m * p.rows + 1, 2 * p.columns + 1);
+  for (std::uint32_t y = 0; y < m * p.rows; ++y)
+    for (std::uint32_t x = 0; x < 2 * p.columns; ++x) d.set(x, y, p.at(x / 2, y / m));
   return d;
 }
 
@@ -177,20 +178,25 @@ TEST(WordPathsTest, RandomPicturesTransposeShiftAndScaleAsTheModels) {
     FreeTPicture(turned);
 
     for (std::uint32_t row = 0; row < rows; ++row)
-      for (std::int32_t shift : {-70, -33, -32, -5, -1, 1, 7, 31, 32, 45, 64, 100})
+      for (std::int32_t shift : {-70, -33, -32, -5, -1, 1, 7, 31, 32, 45, 64, 100}) {
         ExpectShiftedReadMatches(picture, row, shift);
+      }
     ExpectShearPassesMatchRowWise(picture, std::to_string(rows) + " x " + std::to_string(columns));
 
-    if (columns % 2 == 0) {
-      TPicture* halved = ScaleTPicture(picture, 0.5, 0.5, 1);
+    // Both ways by tiles (row factors 1/2 and 2), by rows (1/4 and 1).
+    for (std::uint32_t n : {2u, 4u}) {
+      if (columns % 2 != 0) break;
+      TPicture* halved = ScaleTPicture(picture, 1.0 / n, 0.5, 1);
       ASSERT_NE(halved, nullptr);
-      EXPECT_EQ(ReadPixels(halved), Halved(model)) << rows << " x " << columns;
+      EXPECT_EQ(ReadPixels(halved), Halved(model, n)) << rows << " x " << columns << " / " << n;
       FreeTPicture(halved);
     }
-    TPicture* doubled = ScaleTPicture(picture, 2, 2, 1);
-    ASSERT_NE(doubled, nullptr);
-    EXPECT_EQ(ReadPixels(doubled), Doubled(model)) << rows << " x " << columns;
-    FreeTPicture(doubled);
+    for (std::uint32_t m : {1u, 2u}) {
+      TPicture* doubled = ScaleTPicture(picture, m, 2, 1);
+      ASSERT_NE(doubled, nullptr);
+      EXPECT_EQ(ReadPixels(doubled), Doubled(model, m)) << rows << " x " << columns << " x " << m;
+      FreeTPicture(doubled);
+    }
     FreeTPicture(picture);
   }
 }

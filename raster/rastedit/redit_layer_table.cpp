@@ -7,6 +7,9 @@
 namespace {
 
 constexpr int kLayerTableStep = 8;
+// Far more layers than an application opens (one per image, one per colour of a separation); a
+// number beyond it would only grow the table without end.
+constexpr int kMostLayers = 65536;
 
 }  // namespace
 
@@ -31,7 +34,7 @@ RasterLayer* FindLayer(int number) {
 
 RasterLayer* GetLayerRecord(int number) {
   RasterEditState& e = Engine();
-  if (number < 0) return nullptr;
+  if (number < 0 || number >= kMostLayers) return nullptr;
   while (number >= e.layerCount) {
     if (GrowLayerTable() == 0) return nullptr;
   }

@@ -10,7 +10,7 @@ int GrowLayerTable();
 // empty slot.
 RasterLayer* FindLayer(int number);
 // The record of the layer, appending slots and allocating a zero-filled record as needed; null
-// for a negative number or when memory runs out.
+// for a negative number, a number of 65536 or more, or when memory runs out.
 RasterLayer* GetLayerRecord(int number);
 // Closes the working image, frees the current layer's record and empties its slot, then drops
 // empty slots from the end of the table.

@@ -134,12 +134,14 @@ int UnpickPrevious(bool redo) {
 int ClipExtentsToImage(geoBox* extents, TPicture* image) {
   if (extents->xmin > extents->xmax) std::swap(extents->xmin, extents->xmax);
   if (extents->ymin > extents->ymax) std::swap(extents->ymin, extents->ymax);
-  const double lastColumn = double(image->columns) - 1.0;
-  const double lastRow = double(image->rows) - 1.0;
-  extents->xmin = std::clamp(extents->xmin, 0.0, std::max(lastColumn, 0.0));
-  extents->xmax = std::clamp(extents->xmax, 0.0, std::max(lastColumn, 0.0));
-  extents->ymin = std::clamp(extents->ymin, 0.0, std::max(lastRow, 0.0));
-  extents->ymax = std::clamp(extents->ymax, 0.0, std::max(lastRow, 0.0));
+  const double lastColumn = std::max(double(image->columns) - 1.0, 0.0);
+  const double lastRow = std::max(double(image->rows) - 1.0, 0.0);
+  // Written so that a value that is not a number lands on 0 too.
+  auto clamp = [](double v, double last) { return v >= 0.0 ? std::min(v, last) : 0.0; };
+  extents->xmin = clamp(extents->xmin, lastColumn);
+  extents->xmax = clamp(extents->xmax, lastColumn);
+  extents->ymin = clamp(extents->ymin, lastRow);
+  extents->ymax = clamp(extents->ymax, lastRow);
   return 1;
 }
 

@@ -2,6 +2,10 @@
 // crash, and the picture keeps its pixels.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+#include <vector>
+
 #include "tests/rastedit/redit_scenario_support.h"
 
 namespace {
@@ -35,6 +39,95 @@ TEST(RobustnessScenario, EveryCodeWithoutARecordLeavesThePictureWhole) {
     if (code != REDIT_CLOSE && code != REDIT_INVERT && code != REDIT_ERASE) {
       EXPECT_TRUE(Same(EnginePicture(), Content())) << "selecting, code " << code;
     }
+  }
+  ResetEngine();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace scenario;
+
+constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+constexpr double kHuge = 1e300;
+
+// Each command with values no caller should send: answers, never a crash or a lost pixel.
+TEST(RobustnessScenario, OutlandishValuesAreAnsweredWithoutHarm) {
+  const std::vector<std::function<int()>> commands = {
+      [] {
+        reditWindow window{{kNan, -kHuge, kHuge, kNan}};
+        return RasterEdit(REDIT_WINDOW, &window);
+      },
+      [] {
+        reditMove move{{0, 0}, {kHuge, -kHuge}, 0};
+        return RasterEdit(REDIT_MOVE, &move);
+      },
+      [] {
+        reditRotate rotate{kNan, {kHuge, 3}, 0};
+        return RasterEdit(REDIT_ROTATE, &rotate);
+      },
+      [] {
+        reditScale scale{1e9, 0, {5, 5}, 0};
+        return RasterEdit(REDIT_SCALE, &scale);
+      },
+      [] {
+        reditResize resize{1e12, kNan, {0, 0}};
+        return RasterEdit(REDIT_RESIZE, &resize);
+      },
+      [] {
+        reditPoint centre{{-1e9, kHuge}, 0};
+        return RasterEdit(REDIT_CENTER, &centre);
+      },
+      [] {
+        reditCut cut{};
+        std::snprintf(cut.FN, sizeof cut.FN, "%s", kReditPasteBufferName);
+        cut.WINDOW = {kNan, kNan, kHuge, -kHuge};
+        return RasterEdit(REDIT_CUT, &cut);
+      },
+      [] {
+        reditSnap snap{{kNan, 3}, 15, 1e9, kHuge, {}, 0};
+        return RasterEdit(REDIT_SNAP, &snap);
+      },
+      [] {
+        reditPoint probe{{kNan, -kHuge}, 0};
+        return RasterEdit(REDIT_WIDTH, &probe);
+      },
+      [] {
+        reditRowWords row{2147483647, nullptr};
+        return RasterEdit(102, &row);
+      },
+      [] {
+        reditLayerZoom zoom{{kNan, 0, kHuge, -5}, -3, 1 << 30, -7, 9, 2147483647};
+        RasterEdit(REDIT_LAYER_ZOOM, &zoom);
+        return RasterEdit(REDIT_REDRAW, nullptr);
+      },
+      [] {
+        reditCurRastLayer layer{2147483647};
+        return RasterEdit(REDIT_SET_CUR_RAST_LAYER, &layer);
+      },
+      [] {
+        reditLayerStatus status{};
+        status.LAYERNUM = 2147483647;
+        return RasterEdit(REDIT_LAYER_STATUS, &status);
+      },
+      [] {
+        reditCrop crop{{kHuge, kNan, -kHuge, 3}};
+        return RasterEdit(REDIT_CROP, &crop);
+      },
+      [] {
+        reditPolarArray array{1000, {kNan, 0}, {0, kHuge}, kNan, 0};
+        return RasterEdit(REDIT_POLAR_ARRAY, &array);
+      },
+  };
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    ResetEngine();
+    OpenLayer(0, Content());
+    ShowOnCanvas(48, 80);
+    ASSERT_EQ(SelectWindow(0, 0, 40, 25), 0);
+    commands[i]();
+    EXPECT_NE(Engine().workImage, nullptr) << "command " << i;
+    EXPECT_EQ(Engine().currentLayerIndex, 0) << "command " << i;
   }
   ResetEngine();
 }

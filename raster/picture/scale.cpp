@@ -24,25 +24,33 @@ void ScaleRuns(std::int32_t* runs, std::uint64_t factor) {
 
 // ---- Whole tiles at a time, for halving and doubling both ways ----
 
-// The source word of a row in register order, white beyond the rows and the columns.
-struct SourceWords {
+// Whole source tiles in register order, white beyond the rows and the columns.
+struct SourceTiles {
   TPicture* picture;
   std::uint32_t lastTile;  // the tile column holding the last column
   std::uint32_t lastMask;  // the real columns of that tile column
 
-  std::uint32_t At(std::uint32_t row, std::uint32_t tileColumn) const {
-    if (row >= picture->rows || tileColumn > lastTile) return 0;
-    const std::uint32_t word =
-        SwapBytes32(SlotRowWord(picture->rowDirectory[row / kTileSide][tileColumn], row % kTileSide));
-    return tileColumn == lastTile ? word & lastMask : word;
-  }
   bool White(std::uint32_t tileRow, std::uint32_t tileColumn) const {
     return tileRow >= picture->tileRows || tileColumn > lastTile ||
            SlotIsWhite(picture->rowDirectory[tileRow][tileColumn]);
   }
+  // The first `count` rows of the tile into words.
+  void Read(std::uint32_t tileRow, std::uint32_t tileColumn, std::uint32_t count,
+            std::uint32_t* words) const {
+    if (White(tileRow, tileColumn)) {
+      std::fill(words, words + count, 0u);
+      return;
+    }
+    const TileSlot value = SlotValue(picture->rowDirectory[tileRow][tileColumn]);
+    const std::uint32_t mask = tileColumn == lastTile ? lastMask : 0xFFFFFFFFu;
+    const std::uint32_t inPicture = std::min(count, picture->rows - tileRow * kTileSide);
+    for (std::uint32_t k = 0; k < inPicture; ++k)
+      words[k] = (value == kBlackSlot ? 0xFFFFFFFFu : SwapBytes32(SlotTile(value)->words[k])) & mask;
+    std::fill(words + inPicture, words + count, 0u);
+  }
 };
 
-SourceWords SourceWordsOf(TPicture* picture) {
+SourceTiles SourceTilesOf(TPicture* picture) {
   const std::uint32_t columns = picture->columns;
   return {picture, (columns - 1) / kTileSide,
           columns % kTileSide == 0 ? 0xFFFFFFFFu : ~(0xFFFFFFFFu >> (columns % kTileSide))};
@@ -86,18 +94,21 @@ std::uint32_t Spread(std::uint32_t x) {
 // the row path gives for factors of exactly one half on an even width. False when a tile could
 // not be had.
 bool HalveByTiles(TPicture* picture, TPicture* result) {
-  const SourceWords source = SourceWordsOf(picture);
-  for (std::uint32_t i = 0; i < result->tileRows && 64 * i < picture->rows; ++i) {
+  const SourceTiles source = SourceTilesOf(picture);
+  for (std::uint32_t i = 0; i < result->tileRows && 2 * i < picture->tileRows; ++i) {
     for (std::uint32_t j = 0; j < result->tileColumns && 2 * j <= source.lastTile; ++j) {
       bool white = true;
       for (std::uint32_t r = 2 * i; r <= 2 * i + 2; ++r)
         white = white && source.White(r, 2 * j) && source.White(r, 2 * j + 1);
       if (white) continue;
+      // Two tile rows and the first row of the third, for the left and the right tile column.
       std::uint32_t left[2 * kTileSide + 1], right[2 * kTileSide + 1];
-      for (std::uint32_t r = 0; r <= 2 * kTileSide; ++r) {
-        left[r] = source.At(64 * i + r, 2 * j);
-        right[r] = source.At(64 * i + r, 2 * j + 1);
-      }
+      source.Read(2 * i, 2 * j, kTileSide, left);
+      source.Read(2 * i + 1, 2 * j, kTileSide, left + kTileSide);
+      source.Read(2 * i + 2, 2 * j, 1, left + 2 * kTileSide);
+      source.Read(2 * i, 2 * j + 1, kTileSide, right);
+      source.Read(2 * i + 1, 2 * j + 1, kTileSide, right + kTileSide);
+      source.Read(2 * i + 2, 2 * j + 1, 1, right + 2 * kTileSide);
       std::uint32_t words[kTileSide];
       for (std::uint32_t k = 0; k < kTileSide; ++k) {
         const std::uint32_t l = left[2 * k] | left[2 * k + 1] | left[2 * k + 2];
@@ -111,19 +122,29 @@ bool HalveByTiles(TPicture* picture, TPicture* result) {
 }
 
 // Output pixel (x, y) is source pixel (x / 2, y / 2): what the row path gives for factors of
-// exactly 2. False when a tile could not be had.
+// exactly 2. Each source tile makes the four output tiles it covers. False when a tile could not
+// be had.
 bool DoubleByTiles(TPicture* picture, TPicture* result) {
-  const SourceWords source = SourceWordsOf(picture);
-  for (std::uint32_t i = 0; i < result->tileRows && i / 2 < picture->tileRows; ++i) {
-    for (std::uint32_t j = 0; j < result->tileColumns && j / 2 <= source.lastTile; ++j) {
-      if (source.White(i / 2, j / 2)) continue;
-      std::uint32_t words[kTileSide];
-      const std::uint32_t top = (i / 2) * kTileSide + (i % 2) * 16;
-      for (std::uint32_t k = 0; k < kTileSide; k += 2) {
-        const std::uint32_t pixels = source.At(top + k / 2, j / 2);
-        words[k] = words[k + 1] = Spread(j % 2 == 0 ? pixels >> 16 : pixels & 0xFFFFu);
+  const SourceTiles source = SourceTilesOf(picture);
+  for (std::uint32_t i = 0; i < picture->tileRows; ++i) {
+    for (std::uint32_t j = 0; j <= source.lastTile; ++j) {
+      if (source.White(i, j)) continue;
+      std::uint32_t pixels[kTileSide];
+      source.Read(i, j, kTileSide, pixels);
+      std::uint32_t left[2 * kTileSide], right[2 * kTileSide];
+      for (std::uint32_t k = 0; k < kTileSide; ++k) {
+        left[2 * k] = left[2 * k + 1] = Spread(pixels[k] >> 16);
+        right[2 * k] = right[2 * k + 1] = Spread(pixels[k] & 0xFFFFu);
       }
-      if (!PutTileWords(result, &result->rowDirectory[i][j], words)) return false;
+      for (std::uint32_t half = 0; half < 2; ++half) {
+        const std::uint32_t row = 2 * i + half;
+        if (row >= result->tileRows) break;
+        TileSlot* slots = result->rowDirectory[row];
+        if (!PutTileWords(result, &slots[2 * j], left + half * kTileSide)) return false;
+        if (2 * j + 1 < result->tileColumns &&
+            !PutTileWords(result, &slots[2 * j + 1], right + half * kTileSide))
+          return false;
+      }
     }
   }
   return true;

@@ -154,18 +154,29 @@ void ReverseTileColumns(const Tile* source, Tile* target) {
 void TransposeTile(const Tile* source, Tile* target) {
   // In register order bit 31 - x is pixel x, so the rows form a 32 x 32 bit matrix with column
   // 0 in the top bit. Five rounds swap ever smaller blocks across the diagonal: 16 x 16 blocks,
-  // then 8 x 8 within them, down to single bits.
-  std::uint32_t a[32];
-  for (int i = 0; i < 32; ++i) a[i] = SwapBytes32(source->words[i]);
-  std::uint32_t mask = 0x0000FFFFu;
-  for (int j = 16; j != 0; j >>= 1, mask ^= mask << j) {
-    for (int k = 0; k < 32; k = (k + j + 1) & ~j) {
-      const std::uint32_t t = (a[k] ^ (a[k + j] >> j)) & mask;
+  // then 8 x 8 within them, down to single bits. Rows k and k + 16 share a 64-bit word (k in the
+  // high half), so the first round works inside words and the others on both halves at once:
+  // bits that a shift moves across the halves fall outside the round's mask.
+  std::uint64_t a[16];
+  for (int k = 0; k < 16; ++k)
+    a[k] = std::uint64_t(SwapBytes32(source->words[k])) << 32 | SwapBytes32(source->words[k + 16]);
+  for (auto& x : a) {
+    const std::uint64_t t = ((x >> 32) ^ (x >> 16)) & 0x0000FFFFull;
+    x ^= t << 32 | t << 16;
+  }
+  std::uint64_t mask = 0x00FF00FF00FF00FFull;
+  for (int j = 8; j != 0; j >>= 1) {
+    for (int k = 0; k < 16; k = (k + j + 1) & ~j) {
+      const std::uint64_t t = (a[k] ^ (a[k + j] >> j)) & mask;
       a[k] ^= t;
       a[k + j] ^= t << j;
     }
+    mask ^= mask << (j / 2);
   }
-  for (int i = 0; i < 32; ++i) target->words[i] |= SwapBytes32(a[i]);
+  for (int k = 0; k < 16; ++k) {
+    target->words[k] |= SwapBytes32(std::uint32_t(a[k] >> 32));
+    target->words[k + 16] |= SwapBytes32(std::uint32_t(a[k]));
+  }
 }
 
 void MirrorDiagonaTPicturePanic(TPicture* picture) {

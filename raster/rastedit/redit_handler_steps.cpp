@@ -56,6 +56,11 @@ void ReturnSelectedPixels() {
   if (e.entityPick == 1) rastOrImage(e.workImage, e.scratchImageA, 0);
 }
 
+bool PointWithinReach(const geoPoint& point) {
+  constexpr double kReach = 1e9;
+  return point.x >= -kReach && point.x <= kReach && point.y >= -kReach && point.y <= kReach;
+}
+
 bool RemakeScratchImageA() { return RemakeScratchImage(Engine().scratchImageA); }
 
 bool RemakeScratchImageB() { return RemakeScratchImage(Engine().scratchImageB); }

@@ -32,6 +32,9 @@ void MergePendingSelection();
 // image keeps its pixels until then. After an edit or a cancel they are there already and
 // nothing changes; undo recording is left as it is. Remove mode ends.
 void ReturnSelectedPixels();
+// A point the raster core can take: finite and within a billion pixels of the origin. Points
+// beyond are no pixel of any picture and find nothing.
+bool PointWithinReach(const geoPoint& point);
 // Replaces scratch image A (or B) by a new empty image like the working image; false when it
 // cannot be made.
 bool RemakeScratchImageA();

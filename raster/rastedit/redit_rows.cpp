@@ -157,6 +157,7 @@ int ReditWidth(void* handle) {
   auto* record = static_cast<reditPoint*>(handle);
   if (record == nullptr || e.workImage == nullptr) return 20;
   TPicture* w = e.workImage;
+  if (!PointWithinReach(record->SOURCE)) return 20;
   geoPoint p{};
   if (rastFindClosestBlackPixel(w, &record->SOURCE, &p) == 0) {
     if (rastTestLastError(1) == 1) {
@@ -196,6 +197,7 @@ int ReditSpeckleSize(void* handle) {
   RasterEditState& e = Engine();
   auto* record = static_cast<reditPoint*>(handle);
   if (record == nullptr || e.workImage == nullptr) return 7;
+  if (!PointWithinReach(record->SOURCE)) return 7;
   TPicture* a = e.scratchImageA;
   rastClearImage(a);
   geoBox window = e.viewport;

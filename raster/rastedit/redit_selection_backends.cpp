@@ -169,6 +169,7 @@ int SelectObjectOrSegment(int code, void* handle) {
   const auto* record = static_cast<const reditPoint*>(handle);
   if (record == nullptr) return 0;
   geoPoint seed = record->SOURCE;
+  if (!PointWithinReach(seed)) return 7;
   const geoBox window = e.searchWindow;
   int found;
   if (code == REDIT_OBJECT) {

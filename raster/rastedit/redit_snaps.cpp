@@ -20,12 +20,16 @@ void AddLayerAroundPoint(int number, TPicture* image, TPicture* q, const reditSn
   if (image == nullptr) image = layer->image;
   if (image == nullptr || layer->canvasColumns == 0 || layer->canvasRows == 0) return;
   const geoBox& view = layer->viewport;
-  const std::int64_t x = std::int64_t((record.SOURCE.x - layer->canvasOffsetX) *
-                                          (view.xmax - view.xmin) / layer->canvasColumns +
-                                      view.xmin);
-  const std::int64_t y = std::int64_t((record.SOURCE.y - record.TOLERANCE - layer->canvasOffsetY) *
-                                          (view.ymax - view.ymin) / layer->canvasRows +
-                                      view.ymin);
+  const double mappedX =
+      (record.SOURCE.x - layer->canvasOffsetX) * (view.xmax - view.xmin) / layer->canvasColumns +
+      view.xmin;
+  const double mappedY = (record.SOURCE.y - record.TOLERANCE - layer->canvasOffsetY) *
+                             (view.ymax - view.ymin) / layer->canvasRows +
+                         view.ymin;
+  // A view that maps the point nowhere near any picture adds nothing.
+  if (!PointWithinReach(geoPoint{mappedX, mappedY})) return;
+  const std::int64_t x = std::int64_t(mappedX);
+  const std::int64_t y = std::int64_t(mappedY);
   const std::int64_t h = std::int64_t(d);
   if (h == 0) return;
   const std::int64_t columns = image->columns;
@@ -60,6 +64,10 @@ int ReditSnap(void* handle) {
   if (record == nullptr || e.workImage == nullptr) return 7;
   const ReditObjectSnap search = ReditBackends().objectSnap;
   if (search == nullptr) return reditHandlerNotBuilt(handle);
+  if (!PointWithinReach(record->SOURCE) || !(record->APERTURE >= 0.0 && record->APERTURE < 1e6) ||
+      !(std::fabs(record->TOLERANCE) < 1e9)) {
+    return 7;
+  }
   const double d = record->APERTURE + 20.0;
   TPicture* q = rastAllocImage(2.0 * d, 2.0 * d);
   if (q == nullptr) return 7;

@@ -112,6 +112,14 @@ TEST(RobustnessScenario, OutlandishValuesAreAnsweredWithoutHarm) {
         return RasterEdit(REDIT_LAYER_STATUS, &status);
       },
       [] {
+        ReditBackends().objectSnap = [](TPicture*, const geoPoint*, double, int, geoPoint*,
+                                        std::int32_t*) { return 0; };
+        reditLayerZoom zoom{{kNan, -kHuge, kHuge, 1}, 48, 80, 0, 0, 0};
+        RasterEdit(REDIT_LAYER_ZOOM, &zoom);
+        reditSnap snap{{10, 10}, 8, 10, 0, {}, 0};
+        return RasterEdit(REDIT_SNAP, &snap);
+      },
+      [] {
         reditCrop crop{{kHuge, kNan, -kHuge, 3}};
         return RasterEdit(REDIT_CROP, &crop);
       },

@@ -194,10 +194,8 @@ int zcedPrompt(const ZCHAR* text) {
 
 int zcedGraphScr() { return RTNORM; }
 int zcedTextPage() { return RTNORM; }
-int zcedTextScr() { return RTNORM; }
 int zcedRedraw(const zds_name, int) { return RTNORM; }
 int zcedGrDraw(const zds_point, const zds_point, int, int) { return RTNORM; }
-int zcedGrText(int, const ZCHAR*, int) { return RTNORM; }
 
 int zcedHelp(const ZCHAR* file, const ZCHAR* topic, int) {
   zcutPrintf(L"\n[help: %s%s%s]\n", file != nullptr ? file : L"", topic != nullptr ? L" " : L"",

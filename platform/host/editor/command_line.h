@@ -16,10 +16,8 @@ int zcedPrompt(const ZCHAR* text);
 // Cosmetic screen calls of a graphical host; headless they change nothing and answer RTNORM.
 int zcedGraphScr();
 int zcedTextPage();
-int zcedTextScr();
 int zcedRedraw(const zds_name entity, int mode);
 int zcedGrDraw(const zds_point from, const zds_point to, int colour, int highlight);
-int zcedGrText(int box, const ZCHAR* text, int highlight);
 // Opens a help file: recorded on the command line as "[help: FILE TOPIC]", never shown.
 int zcedHelp(const ZCHAR* file, const ZCHAR* topic, int command);
 

@@ -391,10 +391,6 @@ int zcedGetAngle(const zds_point base, const ZCHAR* prompt, double* result) {
   return AskNumber(Want::kAngle, base, prompt, result);
 }
 
-int zcedGetOrient(const zds_point base, const ZCHAR* prompt, double* result) {
-  return zcedGetAngle(base, prompt, result);
-}
-
 int zcedGetReal(const ZCHAR* prompt, double* result) {
   return AskNumber(Want::kReal, nullptr, prompt, result);
 }

@@ -34,7 +34,6 @@ int zcedGetDist(const zds_point base, const ZCHAR* prompt, double* result);
 // An angle typed in degrees (answered in radians, counter-clockwise from the x axis), or a point
 // whose direction from the base point is answered.
 int zcedGetAngle(const zds_point base, const ZCHAR* prompt, double* result);
-int zcedGetOrient(const zds_point base, const ZCHAR* prompt, double* result);
 int zcedGetReal(const ZCHAR* prompt, double* result);
 int zcedGetInt(const ZCHAR* prompt, int* result);
 // Text into a buffer of bufferLength characters (with its terminator); with cronly 0 a blank

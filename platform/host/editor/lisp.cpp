@@ -100,22 +100,9 @@ resbuf* zcedGetArgs() { return jovhost::State().calling ? jovhost::State().argum
 
 int zcedRetInt(int value) { return jovhost::SetResult(std::to_wstring(value)); }
 
-int zcedRetReal(double value) {
-  wchar_t text[64];
-  std::swprintf(text, 64, L"%.16g", value);
-  return jovhost::SetResult(text);
-}
-
 int zcedRetStr(const ZCHAR* value) {
   return jovhost::SetResult(L"\"" + std::wstring(value != nullptr ? value : L"") + L"\"");
 }
 
-int zcedRetPoint(const zds_point value) {
-  wchar_t text[128];
-  std::swprintf(text, 128, L"(%.16g %.16g %.16g)", value[0], value[1], value[2]);
-  return jovhost::SetResult(text);
-}
-
 int zcedRetNil() { return jovhost::SetResult(L"nil"); }
-int zcedRetT() { return jovhost::SetResult(L"T"); }
 int zcedRetVoid() { return jovhost::SetResult(L""); }

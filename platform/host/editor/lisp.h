@@ -16,9 +16,6 @@ int zcedGetFunCode();
 // The arguments of the call (the list belongs to the host), null without arguments.
 resbuf* zcedGetArgs();
 int zcedRetInt(int value);
-int zcedRetReal(double value);
 int zcedRetStr(const ZCHAR* value);
-int zcedRetPoint(const zds_point value);
 int zcedRetNil();
-int zcedRetT();
 int zcedRetVoid();

@@ -214,8 +214,6 @@ void StopScript() {
   if (s.script != nullptr) s.position = s.script->lines.size();
 }
 
-int CurrentScriptLine() { return State().line; }
-
 bool RunScript(const Script& script, ScriptError& error) {
   SessionState& s = State();
   s.script = &script;

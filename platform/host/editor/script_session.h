@@ -65,8 +65,6 @@ bool RunScript(const Script& script, ScriptError& error);
 void FailScript(const std::string& message);
 // Ends the script after the current command (the host's QUIT).
 void StopScript();
-// The current script line number (0 outside a script).
-int CurrentScriptLine();
 
 }  // namespace jovhost
 

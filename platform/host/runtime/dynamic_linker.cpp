@@ -131,35 +131,6 @@ bool ZcRxDynamicLinker::loadModule(const ZCHAR* fileName, bool printit, bool asC
   return false;
 }
 
-bool ZcRxDynamicLinker::unloadModule(const ZCHAR* fileName, bool printit, bool asCmd) {
-  (void)asCmd;
-  if (fileName == nullptr) return false;
-  std::string name = jovhost::WideToUtf8(fileName);
-  for (auto it = modules_.begin(); it != modules_.end(); ++it) {
-    std::filesystem::path path((*it)->path);
-    if (path.string() != name && path.filename().string() != name) continue;
-    if ((*it)->locked) {
-      if (printit)
-        jovhost::TranscriptNote(L"\nModule " + std::wstring(fileName) +
-                                L" is locked and cannot be unloaded.");
-      return false;
-    }
-    send(it->get(), ZcRx::kUnloadAppMsg);
-    keptHandles_.push_back((*it)->handle);
-    modules_.erase(it);
-    return true;
-  }
-  if (printit) jovhost::TranscriptNote(L"\nModule " + std::wstring(fileName) + L" is not loaded.");
-  return false;
-}
-
-bool ZcRxDynamicLinker::lockApplication(void* appId) const {
-  ZcRxLoadedModule* module = FindById(modules_, appId);
-  if (module == nullptr) return false;
-  module->locked = true;
-  return true;
-}
-
 bool ZcRxDynamicLinker::unlockApplication(void* appId) const {
   ZcRxLoadedModule* module = FindById(modules_, appId);
   if (module == nullptr) return false;
@@ -167,18 +138,9 @@ bool ZcRxDynamicLinker::unlockApplication(void* appId) const {
   return true;
 }
 
-bool ZcRxDynamicLinker::isApplicationLocked(const ZCHAR* fileName) const {
-  if (fileName == nullptr) return false;
-  std::string name = jovhost::WideToUtf8(fileName);
-  return std::any_of(modules_.begin(), modules_.end(), [&](const auto& module) {
-    std::filesystem::path path(module->path);
-    return (path.string() == name || path.filename().string() == name) && module->locked;
-  });
-}
-
 bool ZcRxDynamicLinker::registerAppMDIAware(void* appId) const {
   ZcRxLoadedModule* module = FindById(modules_, appId);
-  if (module == nullptr || refuseMdiAware_) return false;
+  if (module == nullptr) return false;
   module->mdiAware = true;
   module->registered = true;
   return true;

@@ -27,11 +27,7 @@ class ZcRxDynamicLinker : public ZcRxObject {
   // open) the load-drawing message. A name without a folder is looked up only in the folders of
   // modules already loaded. Failures are printed on the command line when printit is set.
   bool loadModule(const ZCHAR* fileName, bool printit, bool asCmd = false);
-  // Sends the unload-application message and unloads the module; refused while it is locked.
-  bool unloadModule(const ZCHAR* fileName, bool printit, bool asCmd = false);
-  bool lockApplication(void* appId) const;
   bool unlockApplication(void* appId) const;
-  bool isApplicationLocked(const ZCHAR* fileName) const;
   bool registerAppMDIAware(void* appId) const;
   bool registerAppNotMDIAware(void* appId) const;
 
@@ -47,14 +43,11 @@ class ZcRxDynamicLinker : public ZcRxObject {
   const std::vector<std::unique_ptr<ZcRxLoadedModule>>& modules() const { return modules_; }
   // The module whose entry point is running, else the module loaded last; null without any.
   ZcRxLoadedModule* currentModule() const;
-  // The next registerAppMDIAware answers false (a host that refuses multi-document apps).
-  void setRefuseMdiAware(bool refuse) { refuseMdiAware_ = refuse; }
 
  private:
   std::vector<std::unique_ptr<ZcRxLoadedModule>> modules_;
   std::vector<void*> keptHandles_;
   ZcRxLoadedModule* running_ = nullptr;
-  bool refuseMdiAware_ = false;
 };
 
 ZcRxDynamicLinker* zcrxDynamicLinker();

@@ -26,28 +26,27 @@ void SwapShape(TPicture* picture) {
   std::swap(picture->columnDpi, picture->rowDpi);
 }
 
-// Mirrors the content of every tile with the kernel. Each tile is mirrored into a spare, which
-// takes its place in the slot; the old tile becomes the next spare. The first spare is a local
-// buffer, which the last spare (a pool tile) then replaces, so no tile is taken from or returned
-// to the pool.
+// Mirrors the content of every tile with the kernel, in place. Tiles usually lie in memory in
+// the order their slots had before the directory was mirrored: after a transpose that order is
+// column by column of the new directory (from the last column when the rows were reversed
+// first), so the tiles are visited that way rather than jumping a tile row's length each time.
 void MirrorTiles(TPicture* picture, MirrorTileKernel kernel) {
-  Tile local;
-  Tile* spare = &local;
-  FillTile(spare, 0);
-  TileSlot* slots = TPictureSlots(picture);
-  TileSlot* firstTileSlot = nullptr;
-  for (std::uint32_t i = 0; i < picture->tileCount; ++i) {
-    if (!SlotIsTile(slots[i])) continue;
-    if (firstTileSlot == nullptr) firstTileSlot = &slots[i];
-    Tile* tile = SlotTile(slots[i]);
-    kernel(tile, spare);
-    slots[i] = TileAsSlot(spare);
-    spare = tile;
-    FillTile(spare, 0);
-  }
-  if (firstTileSlot != nullptr) {
-    CopyTileWords(&local, spare);
-    *firstTileSlot = TileAsSlot(spare);
+  auto mirror = [kernel](TileSlot slot) {
+    if (!SlotIsTile(slot)) return;
+    Tile mirrored{};
+    kernel(SlotTile(slot), &mirrored);
+    CopyTileWords(&mirrored, SlotTile(slot));
+  };
+  const std::uint32_t tileRows = picture->tileRows, tileColumns = picture->tileColumns;
+  if (kernel == TransposeTile || kernel == TransposeAndReverseRowsTile) {
+    for (std::uint32_t j = 0; j < tileColumns; ++j)
+      for (std::uint32_t i = 0; i < tileRows; ++i) mirror(picture->rowDirectory[i][j]);
+  } else if (kernel == ReverseRowsAndTransposeTile) {
+    for (std::uint32_t j = tileColumns; j-- > 0;)
+      for (std::uint32_t i = 0; i < tileRows; ++i) mirror(picture->rowDirectory[i][j]);
+  } else {
+    const TileSlot* slots = TPictureSlots(picture);
+    for (std::uint32_t i = 0; i < picture->tileCount; ++i) mirror(slots[i]);
   }
   if (kernel == ReverseTileRows) picture->rows = 32 * picture->tileRows;
   if (kernel == ReverseTileColumns) picture->columns = 32 * picture->tileColumns;
@@ -151,15 +150,21 @@ void ReverseTileColumns(const Tile* source, Tile* target) {
   }
 }
 
-void TransposeTile(const Tile* source, Tile* target) {
-  // In register order bit 31 - x is pixel x, so the rows form a 32 x 32 bit matrix with column
-  // 0 in the top bit. Five rounds swap ever smaller blocks across the diagonal: 16 x 16 blocks,
-  // then 8 x 8 within them, down to single bits. Rows k and k + 16 share a 64-bit word (k in the
-  // high half), so the first round works inside words and the others on both halves at once:
-  // bits that a shift moves across the halves fall outside the round's mask.
+namespace {
+
+// Transposes 32 rows in register order (bit 31 - x is pixel x), so that row x takes column x,
+// reading source row k from words[k] or, reversed, from words[31 - k], and ORs the result into
+// the target (its rows reversed when reversedTarget). The flags are template arguments, so each
+// kernel compiles to straight code. Five rounds swap ever smaller blocks across
+// the diagonal: 16 x 16 blocks, then 8 x 8 within them, down to single bits. Rows k and k + 16
+// share a 64-bit word (k in the high half), so the first round works inside words and the
+// others on both halves at once: bits that a shift moves across the halves fall outside the
+// round's mask.
+template <bool reversedSource, bool reversedTarget>
+void TransposeInto(const Tile* source, Tile* target) {
+  auto row = [&](int k) { return SwapBytes32(source->words[reversedSource ? 31 - k : k]); };
   std::uint64_t a[16];
-  for (int k = 0; k < 16; ++k)
-    a[k] = std::uint64_t(SwapBytes32(source->words[k])) << 32 | SwapBytes32(source->words[k + 16]);
+  for (int k = 0; k < 16; ++k) a[k] = std::uint64_t(row(k)) << 32 | row(k + 16);
   for (auto& x : a) {
     const std::uint64_t t = ((x >> 32) ^ (x >> 16)) & 0x0000FFFFull;
     x ^= t << 32 | t << 16;
@@ -173,10 +178,23 @@ void TransposeTile(const Tile* source, Tile* target) {
     }
     mask ^= mask << (j / 2);
   }
+  std::uint32_t* out = target->words;
   for (int k = 0; k < 16; ++k) {
-    target->words[k] |= SwapBytes32(std::uint32_t(a[k] >> 32));
-    target->words[k + 16] |= SwapBytes32(std::uint32_t(a[k]));
+    out[reversedTarget ? 31 - k : k] |= SwapBytes32(std::uint32_t(a[k] >> 32));
+    out[reversedTarget ? 15 - k : k + 16] |= SwapBytes32(std::uint32_t(a[k]));
   }
+}
+
+}  // namespace
+
+void TransposeTile(const Tile* source, Tile* target) { TransposeInto<false, false>(source, target); }
+
+void ReverseRowsAndTransposeTile(const Tile* source, Tile* target) {
+  TransposeInto<true, false>(source, target);
+}
+
+void TransposeAndReverseRowsTile(const Tile* source, Tile* target) {
+  TransposeInto<false, true>(source, target);
 }
 
 void MirrorDiagonaTPicturePanic(TPicture* picture) {

@@ -25,6 +25,10 @@ void ReverseTileRows(const Tile* source, Tile* target);
 void ReverseTileColumns(const Tile* source, Tile* target);
 // ORs the transpose of the source into the target, which the caller has cleared.
 void TransposeTile(const Tile* source, Tile* target);
+// The same with the source's rows reversed first (a quarter turn), or with the transpose's rows
+// reversed (three quarters): one pass where the two kernels would take two.
+void ReverseRowsAndTransposeTile(const Tile* source, Tile* target);
+void TransposeAndReverseRowsTile(const Tile* source, Tile* target);
 
 // Transposes the header alone (sizes, resolutions, directory), moving no slot: the transpose of a
 // picture whose slots are all alike, and one that needs no memory.

@@ -15,10 +15,13 @@ int FailTurn(const char* name) {
 
 int Rotate90TPicture(TPicture* picture) {
   if (TPictureRecords(picture)) return RastFail(3, "Rotate90TPicture");
+  // The row mirror, then the transpose; the tiles change in one pass once both directories
+  // stand. The mirrored picture has whole tile rows, as the row mirror leaves it.
   std::uint32_t rows = picture->rows;
-  MirrorHorizontalTPicture(picture);
-  if (!MirrorDiagonalTPicture(picture)) {
-    MirrorHorizontalTPicture(picture);
+  MirrorHorizontalDirectory(picture);
+  picture->rows = 32 * picture->tileRows;
+  if (!MirrorTPicture(picture, MirrorDiagonalDirectory, ReverseRowsAndTransposeTile)) {
+    MirrorHorizontalDirectory(picture);
     picture->rows = rows;
     return FailTurn("Rotate90TPicture");
   }
@@ -34,8 +37,11 @@ int Rotate180TPicture(TPicture* picture) {
 
 int Rotate270TPicture(TPicture* picture) {
   if (TPictureRecords(picture)) return RastFail(3, "Rotate270TPicture");
-  if (!MirrorDiagonalTPicture(picture)) return FailTurn("Rotate270TPicture");
-  MirrorHorizontalTPicture(picture);
+  // The transpose, then the row mirror, the tiles changed in one pass.
+  if (!MirrorTPicture(picture, MirrorDiagonalDirectory, TransposeAndReverseRowsTile))
+    return FailTurn("Rotate270TPicture");
+  MirrorHorizontalDirectory(picture);
+  picture->rows = 32 * picture->tileRows;
   return 1;
 }
 

@@ -13,6 +13,7 @@
 
 #include "raster/picture/bitmap_scale_tables.h"
 #include "raster/picture/mirror.h"
+#include "raster/picture/quarter_turn.h"
 #include "raster/picture/row_access.h"
 #include "raster/picture/scale.h"
 #include "raster/picture/shear.h"
@@ -142,25 +143,38 @@ void ExpectShearPassesMatchRowWise(TPicture* picture, const std::string& what) {
 
 // ---- Random pictures against the models ----
 
-TEST(WordPathsTest, TileTransposeMatchesBitByBitTranspose) {
+// The three transposing kernels against the bit-by-bit transpose of the source (its rows
+// reversed first, or the result's rows reversed after).
+TEST(WordPathsTest, TileTransposesMatchBitByBitTransposes) {
+  struct Kernel {
+    void (*run)(const Tile*, Tile*);
+    bool reverseSource, reverseTarget;
+  };
   std::mt19937 random(15);
-  for (int round = 0; round < 2000; ++round) {
-    Tile source, got, expected;
-    const int density = round % 5;  // white, sparse .. black
-    for (auto& w : source.words) {
-      w = density == 0 ? 0 : density == 4 ? ~0u : std::uint32_t(random());
-      if (density == 1) w &= std::uint32_t(random()) & std::uint32_t(random());
+  for (const Kernel kernel : {Kernel{TransposeTile, false, false},
+                              Kernel{ReverseRowsAndTransposeTile, true, false},
+                              Kernel{TransposeAndReverseRowsTile, false, true}}) {
+    for (int round = 0; round < 1000; ++round) {
+      Tile source, got, expected;
+      const int density = round % 5;  // white, sparse .. black
+      for (auto& w : source.words) {
+        w = density == 0 ? 0 : density == 4 ? ~0u : std::uint32_t(random());
+        if (density == 1) w &= std::uint32_t(random()) & std::uint32_t(random());
+      }
+      for (int k = 0; k < 32; ++k) {
+        expected.words[k] = std::uint32_t(random());
+        got.words[k] = expected.words[k];  // the transpose is ORed into what the target holds
+      }
+      for (std::uint32_t y = 0; y < 32; ++y)
+        for (std::uint32_t x = 0; x < 32; ++x) {
+          const std::uint32_t from = kernel.reverseSource ? 31 - y : y;
+          const std::uint32_t to = kernel.reverseTarget ? 31 - x : x;
+          if (TileWordPixel(source.words[from], x))
+            expected.words[to] = TileWordWithPixel(expected.words[to], y, 1);
+        }
+      kernel.run(&source, &got);
+      ASSERT_EQ(std::memcmp(&got, &expected, sizeof(Tile)), 0) << "round " << round;
     }
-    for (int k = 0; k < 32; ++k) {
-      expected.words[k] = std::uint32_t(random());
-      got.words[k] = expected.words[k];  // the transpose is ORed into what the target holds
-    }
-    for (std::uint32_t y = 0; y < 32; ++y)
-      for (std::uint32_t x = 0; x < 32; ++x)
-        if (TileWordPixel(source.words[y], x))
-          expected.words[x] = TileWordWithPixel(expected.words[x], y, 1);
-    TransposeTile(&source, &got);
-    ASSERT_EQ(std::memcmp(&got, &expected, sizeof(Tile)), 0) << "round " << round;
   }
 }
 
@@ -290,6 +304,23 @@ TEST_P(SharedPagesTest, WordPathsMatchTheGeneralPaths) {
       ExpectShiftedReadMatches(page, row, shift);
 
   ExpectShearPassesMatchRowWise(page, GetParam());
+
+  // Quarter turns against the row mirror and the transpose done one after the other.
+  for (const bool quarter : {true, false}) {
+    TPicture* got = CopyTPicture(page);
+    TPicture* expected = CopyTPicture(page);
+    ASSERT_EQ((quarter ? Rotate90TPicture : Rotate270TPicture)(got), 1);
+    if (quarter) {
+      ASSERT_EQ(MirrorHorizontalTPicture(expected), 1);
+    }
+    ASSERT_EQ(MirrorDiagonalTPicture(expected), 1);
+    if (!quarter) {
+      ASSERT_EQ(MirrorHorizontalTPicture(expected), 1);
+    }
+    ExpectSameSlotsAndWords(got, expected, quarter ? "quarter turn" : "three quarters");
+    FreeTPicture(expected);
+    FreeTPicture(got);
+  }
 
   // Halving against the byte-table reducer of the same band words.
   const std::uint32_t sourceWords = (columns + 31) / 32;

@@ -1,5 +1,6 @@
 #include "raster/rastedit/redit_handler_steps.h"
 
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -54,6 +55,13 @@ void ReturnSelectedPixels() {
   }
   rastOrImage(e.workImage, e.selectImage, 0);
   if (e.entityPick == 1) rastOrImage(e.workImage, e.scratchImageA, 0);
+}
+
+bool Finite(std::initializer_list<double> values) {
+  for (const double value : values) {
+    if (!std::isfinite(value)) return false;
+  }
+  return true;
 }
 
 bool PointWithinReach(const geoPoint& point) {

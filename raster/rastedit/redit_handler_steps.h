@@ -2,6 +2,8 @@
 // selection images, the opening of every selection edit, and re-making a scratch image.
 #pragma once
 
+#include <initializer_list>
+
 #include "raster/rastedit/rast_booleans.h"
 #include "raster/rastedit/rast_display.h"
 #include "raster/rastedit/rast_drawing.h"
@@ -32,6 +34,8 @@ void MergePendingSelection();
 // image keeps its pixels until then. After an edit or a cancel they are there already and
 // nothing changes; undo recording is left as it is. Remove mode ends.
 void ReturnSelectedPixels();
+// True when every value is a number and not infinite: what the transforms can work with.
+bool Finite(std::initializer_list<double> values);
 // A point the raster core can take: finite and within a billion pixels of the origin. Points
 // beyond are no pixel of any picture and find nothing.
 bool PointWithinReach(const geoPoint& point);

@@ -165,6 +165,7 @@ void EraseSelection() {
 int ReditMove(void* handle) {
   const auto* record = static_cast<const reditMove*>(handle);
   if (record == nullptr) return 0;
+  if (!Finite({record->POINT1.x, record->POINT1.y, record->POINT2.x, record->POINT2.y})) return 27;
   const double dx = std::trunc(record->POINT2.x) - std::trunc(record->POINT1.x);
   const double dy = std::trunc(record->POINT2.y) - std::trunc(record->POINT1.y);
   return TransformSelection([dx, dy](TPicture* a) { return rastTranslateImageData(a, dx, dy, 0); },
@@ -174,6 +175,7 @@ int ReditMove(void* handle) {
 int ReditRotate(void* handle) {
   const auto* record = static_cast<const reditRotate*>(handle);
   if (record == nullptr) return 0;
+  if (!Finite({record->ANGLE, record->POINT.x, record->POINT.y})) return 27;
   const geoPoint centre = record->POINT;
   const double angle = record->ANGLE;
   return TransformSelection(
@@ -184,6 +186,7 @@ int ReditRotate(void* handle) {
 int ReditScale(void* handle) {
   const auto* record = static_cast<const reditScale*>(handle);
   if (record == nullptr) return 0;
+  if (!Finite({record->SCANLINE, record->PIXEL, record->POINT.x, record->POINT.y})) return 27;
   const geoPoint centre = record->POINT;
   const double rows = record->SCANLINE;
   const double columns = record->PIXEL;
@@ -197,6 +200,7 @@ int ReditScale(void* handle) {
 int ReditMirror(void* handle) {
   const auto* record = static_cast<const reditMirror*>(handle);
   if (record == nullptr) return 0;
+  if (!Finite({record->ANGLE, record->POINT.x, record->POINT.y})) return 27;
   const geoPoint point = record->POINT;
   const double angle = record->ANGLE;
   return TransformSelection(
@@ -207,7 +211,9 @@ int ReditMirror(void* handle) {
 int ReditCopy(void* handle) {
   RasterEditState& e = Engine();
   const auto* record = static_cast<const reditCopy*>(handle);
-  if (record == nullptr || !BeginSelectionEdit()) return 0;
+  if (record == nullptr) return 0;
+  if (!Finite({record->POINT1.x, record->POINT1.y, record->POINT2.x, record->POINT2.y})) return 27;
+  if (!BeginSelectionEdit()) return 0;
   TPicture*& w = e.workImage;
   rastClearImage(e.scratchImageA);
   rastClearImage(e.scratchImageB);
@@ -328,13 +334,20 @@ int RunArray(const reditRectArray* rect, const reditPolarArray* polar) {
 
 int ReditRectArray(void* handle) {
   const auto* record = static_cast<const reditRectArray*>(handle);
-  if (record == nullptr || !BeginSelectionEdit()) return 0;
+  if (record == nullptr) return 0;
+  if (!Finite({record->XTRAN, record->YTRAN})) return 27;
+  if (!BeginSelectionEdit()) return 0;
   return RunArray(record, nullptr);
 }
 
 int ReditPolarArray(void* handle) {
   const auto* record = static_cast<const reditPolarArray*>(handle);
-  if (record == nullptr || !BeginSelectionEdit()) return 0;
+  if (record == nullptr) return 0;
+  if (!Finite({record->ANGLE, record->BASE_POINT.x, record->BASE_POINT.y, record->DATA_POINT.x,
+               record->DATA_POINT.y})) {
+    return 27;
+  }
+  if (!BeginSelectionEdit()) return 0;
   return RunArray(nullptr, record);
 }
 
@@ -349,7 +362,9 @@ double DeskewRotation(double angle) {
 int ReditDeskew(void* handle) {
   RasterEditState& e = Engine();
   const auto* record = static_cast<const reditDeskew*>(handle);
-  if (record == nullptr || !BeginSelectionEdit()) return 0;
+  if (record == nullptr) return 0;
+  if (!Finite({record->ANGLE, record->POINT.x, record->POINT.y})) return 27;
+  if (!BeginSelectionEdit()) return 0;
   const double r = DeskewRotation(record->ANGLE);
   TPicture* x = e.selectImage;
   TPicture* y = e.workImage;
@@ -454,6 +469,7 @@ int ReditTurn(void* handle) {
   RasterEditState& e = Engine();
   const auto* record = static_cast<const reditTurn*>(handle);
   if (record == nullptr || e.workImage == nullptr || record->ANGLE == 0.0) return 0;
+  if (!Finite({record->ANGLE})) return 27;
   ClearSelectionForWholeImage();
   rastUndoAbandonImage(e.workImage);
   rastUndoAbandonImage(e.selectImage);
@@ -557,7 +573,8 @@ int ReditResize(void* handle) {
   RasterEditState& e = Engine();
   const auto* record = static_cast<const reditResize*>(handle);
   if (record == nullptr || e.workImage == nullptr) return 0;
-  if (record->WIDTH <= 0.0 || record->HEIGHT <= 0.0) return 23;
+  if (!(record->WIDTH > 0.0) || !(record->HEIGHT > 0.0)) return 23;
+  if (!Finite({record->ORIGIN.x, record->ORIGIN.y})) return 27;
   e.imagesExchanged = 1;
   return ReshapeWorkImage(record->HEIGHT, record->WIDTH, record->ORIGIN.x, record->ORIGIN.y);
 }
@@ -566,6 +583,7 @@ int ReditCenter(void* handle) {
   RasterEditState& e = Engine();
   const auto* record = static_cast<const reditPoint*>(handle);
   if (record == nullptr || e.workImage == nullptr) return 0;
+  if (!PointWithinReach(record->SOURCE)) return 27;
   const double rows = double(e.workImage->rows);
   const double columns = double(e.workImage->columns);
   const geoPoint p = record->SOURCE;

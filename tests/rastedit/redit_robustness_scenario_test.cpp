@@ -137,6 +137,19 @@ TEST(RobustnessScenario, OutlandishValuesAreAnsweredWithoutHarm) {
     EXPECT_NE(Engine().workImage, nullptr) << "command " << i;
     EXPECT_EQ(Engine().currentLayerIndex, 0) << "command " << i;
   }
+
+  // A transform with values that are not numbers is refused before anything changes.
+  ResetEngine();
+  OpenLayer(0, Content());
+  ASSERT_EQ(SelectWindow(0, 0, 40, 25), 0);
+  const BitPicture selected = Selected();
+  reditRotate rotate{kNan, {10, 10}, 0};
+  EXPECT_EQ(RasterEdit(REDIT_ROTATE, &rotate), 27);
+  reditResize resize{kNan, 20, {0, 0}};
+  EXPECT_EQ(RasterEdit(REDIT_RESIZE, &resize), 23);
+  EXPECT_TRUE(Same(Selected(), selected));
+  EXPECT_TRUE(Same(EnginePicture(), Content()));
+  EXPECT_EQ(Engine().selecting, 1);
   ResetEngine();
 }
 

@@ -18,6 +18,11 @@ std::int32_t Rnd(double v) { return std::int32_t(v + 0.5); }
 // pass puts a pixel.
 std::uint32_t RowMove(std::uint32_t k, double factor) { return std::uint32_t(Rnd(double(k) * factor)); }
 
+TPicture* Failed(TPicture* result) {
+  FreeTPicture(result);
+  return nullptr;
+}
+
 // Row y of the source lands moved right by its row's move. The pass goes tile by tile: white
 // tiles cost nothing, and each word of a tile is ORed into the one or two tiles of the new
 // picture it lands in, which are made on first use (a tile whose words all stay white is never
@@ -43,13 +48,28 @@ TPicture* ShearPass(TPicture* picture, double factor, int keep, bool fromBottom,
     const std::uint32_t top = tileRow * kTileSide;
     const std::uint32_t height = std::min(kTileSide, rows - top);
     std::uint32_t moves[kTileSide];
-    for (std::uint32_t k = 0; k < height; ++k)
+    std::uint32_t leastMove = UINT32_MAX;
+    for (std::uint32_t k = 0; k < height; ++k) {
       moves[k] = RowMove(fromBottom ? rows - 1 - (top + k) : top + k, factor);
+      leastMove = std::min(leastMove, moves[k]);
+    }
     for (std::uint32_t column = 0; column <= lastTile; ++column) {
       const TileSlot value = SlotValue(slots[column]);
       if (value == kWhiteSlot) continue;
       const Tile* tile = value == kBlackSlot ? nullptr : SlotTile(value);
       const std::uint32_t mask = column == lastTile ? lastMask : 0xFFFFFFFFu;
+      // The moves of a tile row differ by at most 32 x factor + 1 <= 33 pixels, so its words
+      // land in at most four tile columns from `first` on; each is looked up once.
+      const std::uint32_t first = (column * kTileSide + leastMove) / kTileSide;
+      Tile* landing[4] = {};
+      auto target = [&](std::uint32_t index) -> Tile* {
+        Tile*& cached = landing[index - first];
+        if (cached == nullptr) {
+          TileSlot* slot = &targets[index];
+          cached = SlotIsTile(*slot) ? SlotTile(*slot) : MaterialiseSlot(result, slot);
+        }
+        return cached;
+      };
       for (std::uint32_t k = 0; k < height; ++k) {
         const std::uint32_t pixels = (tile == nullptr ? 0xFFFFFFFFu : SwapBytes32(tile->words[k])) & mask;
         if (pixels == 0) continue;
@@ -57,10 +77,14 @@ TPicture* ShearPass(TPicture* picture, double factor, int keep, bool fromBottom,
         const std::uint32_t bit = to % kTileSide;
         const std::uint32_t high = pixels >> bit;
         const std::uint32_t low = bit == 0 ? 0 : pixels << (kTileSide - bit);
-        if ((high != 0 && !ChangeSlotWord(result, &targets[to / kTileSide], k, SwapBytes32(high), true)) ||
-            (low != 0 && !ChangeSlotWord(result, &targets[to / kTileSide + 1], k, SwapBytes32(low), true))) {
-          FreeTPicture(result);
-          return nullptr;
+        Tile* into;
+        if (high != 0) {
+          if ((into = target(to / kTileSide)) == nullptr) return Failed(result);
+          into->words[k] |= SwapBytes32(high);
+        }
+        if (low != 0) {
+          if ((into = target(to / kTileSide + 1)) == nullptr) return Failed(result);
+          into->words[k] |= SwapBytes32(low);
         }
       }
     }

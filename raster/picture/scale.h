@@ -1,6 +1,7 @@
 // A new tiled picture scaled by a row factor and a column factor. Shrinking ORs source pixels
-// (black wins), whole words at a time; enlarging maps run lists. The result always has one row
-// and one column more than the scaled size, which stay white.
+// (black wins), whole words at a time; enlarging maps run lists. Factors of exactly one half
+// (on an even width) and exactly 2 take word and tile paths that give the same pixels. The
+// result always has one row and one column more than the scaled size, which stay white.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Rotation by a residual angle of at most 45 degrees as three shear passes (shear, transpose,
-// shear, transpose, shear), each pass a new picture built row by row from packed rows, and the
-// same geometry for single points.
+// shear, transpose, shear), each pass a new picture built tile by tile from the source's
+// non-white tiles, and the same geometry for single points.
 #pragma once
 
 #include <cstdint>

@@ -56,7 +56,8 @@ const FormatCodecPropertyInterface* PropertySet::find(int id) const {
 bool PropertySet::replace(const FormatCodecPropertyInterface& property) {
   for (auto& existing : properties_) {
     if (existing->propertyId() != property.propertyId()) continue;
-    if (typeid(*existing) != typeid(property)) return false;
+    const FormatCodecPropertyInterface& current = *existing;
+    if (typeid(current) != typeid(property)) return false;
     existing = property.clone();
     return true;
   }

@@ -44,14 +44,19 @@ class ImageRowReader : public RowProviderInterface {
   std::int32_t next_ = 0;
 };
 
+std::int64_t g_maxImageBytes = std::int64_t(1) << 30;
+
 bool SizeIsAllowed(const Size& size, int bitsPerPixel) {
   if (size.width <= 0 || size.height <= 0 || size.width > kMaxImageSide ||
       size.height > kMaxImageSide)
     return false;
-  return RowBytes(bitsPerPixel, size.width) * size.height <= kMaxImageBytes;
+  return RowBytes(bitsPerPixel, size.width) * size.height <= g_maxImageBytes;
 }
 
 }  // namespace
+
+std::int64_t MaxImageBytes() { return g_maxImageBytes; }
+void SetMaxImageBytes(std::int64_t bytes) { g_maxImageBytes = bytes; }
 
 void CopyBits(const std::uint8_t* source, std::int64_t from, std::uint8_t* target, std::int64_t to,
               std::int64_t count) {

@@ -214,7 +214,7 @@ std::unique_ptr<Image> ReadThroughRgba(const TiffFile& file, const Size& size) {
   char message[1024] = "";
   if (!TIFFRGBAImageOK(tif, message)) file.fail(message);
   TIFFRGBAImage reader;
-  if (!TIFFRGBAImageBegin(&reader, tif, 0, message)) file.fail(message);
+  if (!TIFFRGBAImageBegin(&reader, tif, 1, message)) file.fail(message);
   reader.req_orientation = ORIENTATION_TOPLEFT;
   std::unique_ptr<Image> image;
   try {

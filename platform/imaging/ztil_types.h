@@ -80,10 +80,12 @@ class ZTILException : public std::runtime_error {
   const char* getMessage() const { return what(); }
 };
 
-// Pictures larger than this on a side, or than kMaxImageBytes in all, are refused before any
+// Pictures larger than this on a side, or than MaxImageBytes() in all, are refused before any
 // memory is taken for them: sizes come from file headers.
 inline constexpr std::int64_t kMaxImageSide = 1048576;
-inline constexpr std::int64_t kMaxImageBytes = std::int64_t(1) << 30;
+// 1 GiB unless set otherwise (a fuzzer sets less, so that a small file cannot keep it busy).
+std::int64_t MaxImageBytes();
+void SetMaxImageBytes(std::int64_t bytes);
 
 // Bytes of one row of width pixels of the given depth; rows are padded to whole 32-bit words.
 inline std::int64_t RowBytes(int bitsPerPixel, std::int64_t width) {

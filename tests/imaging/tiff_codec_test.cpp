@@ -244,6 +244,20 @@ TEST(TiffCodec, TruncatedPagesEndInTheCodecsError) {
   }
 }
 
+TEST(TiffCodec, PagesAboveTheByteBoundAreRefused) {
+  ScratchFolder folder;
+  auto page = RgbPattern(100, 100);  // 40,000 bytes in memory
+  for (int compression : {Type::kNone, Type::kDeflate}) {
+    WriteImage(*page, Ztil::ZtilFormatCodecLibrary::kTiff, folder.file("big.tif"), compression);
+    const std::int64_t bound = Ztil::MaxImageBytes();
+    Ztil::SetMaxImageBytes(39999);
+    EXPECT_THROW(ReadImage(folder.file("big.tif")), Ztil::ZTILException);
+    Ztil::SetMaxImageBytes(40000);
+    EXPECT_NO_THROW(ReadImage(folder.file("big.tif")));
+    Ztil::SetMaxImageBytes(bound);
+  }
+}
+
 TEST(TiffCodec, HostileSamplesAreRefusedOrReadBounded) {
   const std::string dir = SharedRasterDir() + "/hostile";
   if (!std::filesystem::exists(dir)) GTEST_SKIP() << dir << " is not present";

@@ -138,6 +138,8 @@ image = msp.query('IMAGE')[0]
 print(image.dxf.layer, image.dxf.image_size, image.image_def.dxf.filename)
 print([e.dxf.name for e in msp.query('INSERT')], [e.dxftype() for e in doc.blocks.get('MARK')])
 print([e.dxf.text for e in msp.query('TEXT')], msp.query('LINE')[0].dxf.end)
+definition = doc.rootdict['ACAD_IMAGE_DICT']['scan']
+print('definition', definition.dxf.filename, round(definition.dxf.pixel_size[0], 12), definition.dxf.resolution_units)
 )");
   EXPECT_NE(output.find("[('ARC', 1), ('CIRCLE', 1), ('IMAGE', 1), ('INSERT', 1), ('LINE', 1), "
                         "('LWPOLYLINE', 2), ('SOLID', 1), ('SPLINE', 2), ('TEXT', 1)]"),
@@ -147,6 +149,8 @@ print([e.dxf.text for e in msp.query('TEXT')], msp.query('LINE')[0].dxf.end)
   EXPECT_NE(output.find("['" + folder.file("scan.tif") + "']"), std::string::npos) << output;
   EXPECT_NE(output.find("Images (64.0, 32.0, 0.0)"), std::string::npos) << output;
   EXPECT_NE(output.find("['MARK'] ['CIRCLE']"), std::string::npos) << output;
+  // Kept under its key in the image dictionary, with its pixel size in inches.
+  EXPECT_NE(output.find("definition " + folder.file("scan.tif") + " 0.005 5"), std::string::npos) << output;
   // Characters outside ASCII travel as the \\U+ escapes of this DXF version.
   EXPECT_NE(output.find(R"(['Gr\\U+00FC\\U+00DFe 42'] (100.0, 3.25)"), std::string::npos) << output;
 }

@@ -1,5 +1,7 @@
 #include <cmath>
+#include <filesystem>
 #include <memory>
+#include <set>
 
 #include <dxflib/dl_dxf.h>
 #include <dxflib/dl_writer_ascii.h>
@@ -85,20 +87,55 @@ class DrawingWriter {
     dw_.sectionEntities();
     if (auto* model = Object<ZcDbBlockTableRecord>(db_.modelSpaceId())) writeEntities(*model);
     dw_.sectionEnd();
-    dxf_.writeObjects(dw_);
-    for (const auto& written : images_) {
-      auto* definition = Object<ZcDbRasterImageDef>(written.second);
-      ZcGeVector2d size = definition->size();
-      // The definition carries the file name in the reference field of the image data.
-      dxf_.writeImageDef(dw_, int(written.first),
-                         DL_ImageData(EscapeDxfText(definition->sourceFileName()), 0, 0, 0, 0, 0, 0, 0,
-                                      0, 0, int(size.x), int(size.y), 50, 50, 0));
+    // The image dictionary of the root dictionary names every image definition written.
+    dxf_.writeObjects(dw_, images_.empty() ? "" : "ACAD_IMAGE_DICT");
+    if (!images_.empty()) {
+      dxf_.writeAppDictionary(dw_);
+      std::set<std::wstring> keys;
+      for (const auto& written : images_) {
+        std::wstring key = DefinitionKey(written.second);
+        std::wstring unique = key;
+        for (int n = 2; !keys.insert(unique).second; ++n) unique = key + L"_" + std::to_wstring(n);
+        dw_.dxfString(3, EscapeDxfText(unique));
+        dw_.dxfHex(350, int(written.first));
+      }
+      for (const auto& written : images_) writeDefinition(written.first, *Object<ZcDbRasterImageDef>(written.second));
     }
     dxf_.writeObjectsEnd(dw_);
     dw_.dxfEOF();
   }
 
  private:
+  // The definition's key in the drawing's image dictionary, else its file's name.
+  std::wstring DefinitionKey(ZcDbObjectId definition) const {
+    if (auto* dictionary = Object<ZcDbDictionary>(ZcDbRasterImageDef::imageDictionary(&db_)))
+      for (const auto& entry : dictionary->entries())
+        if (entry.second == definition) return entry.first;
+    return std::filesystem::path(Object<ZcDbRasterImageDef>(definition)->sourceFileName()).stem().wstring();
+  }
+
+  // An image definition with its size and the size of a pixel in the units DXF knows
+  // (centimetres or inches; none keeps the value as it is).
+  void writeDefinition(unsigned long handle, const ZcDbRasterImageDef& definition) {
+    ZcGeVector2d size = definition.size(), mm = definition.resolutionMMPerPixel();
+    int units = definition.resolutionUnits();
+    int dxfUnits = units == ZcDbRasterImageDef::kNone ? 0
+                   : units >= ZcDbRasterImageDef::kInch ? ZcDbRasterImageDef::kInch
+                                                         : ZcDbRasterImageDef::kCentimeter;
+    double perUnit = dxfUnits == 0 ? 1.0 : MillimetersPerImageUnit(dxfUnits);
+    dw_.dxfString(0, "IMAGEDEF");
+    dw_.dxfHex(5, int(handle));
+    dw_.dxfString(100, "AcDbRasterImageDef");
+    dw_.dxfInt(90, 0);
+    dw_.dxfString(1, EscapeDxfText(definition.sourceFileName()));
+    dw_.dxfReal(10, size.x);
+    dw_.dxfReal(20, size.y);
+    dw_.dxfReal(11, mm.x / perUnit);
+    dw_.dxfReal(21, mm.y / perUnit);
+    dw_.dxfInt(280, 1);
+    dw_.dxfInt(281, dxfUnits);
+  }
+
   void writeLinetypes() {
     std::vector<ZcDbLinetypeTableRecord*> records = LiveRecords<ZcDbLinetypeTableRecord>(db_.linetypeTableId());
     dw_.tableLinetypes(int(records.size()));

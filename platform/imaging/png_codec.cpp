@@ -37,7 +37,7 @@ struct ReadState {
 
 // The libpng calls between two points where it may jump back; only plain data lives here.
 bool ReadHeader(ReadState& state, png_uint_32& width, png_uint_32& height, PngKind& kind,
-                std::vector<RgbColor>& palette, PropertySet* density) {
+                std::vector<RgbColor>& palette, png_size_t& rowBytes, PropertySet* density) {
   if (setjmp(png_jmpbuf(state.png))) return false;
   png_init_io(state.png, state.file);
   png_set_user_limits(state.png, png_uint_32(kMaxImageSide), png_uint_32(kMaxImageSide));
@@ -75,6 +75,7 @@ bool ReadHeader(ReadState& state, png_uint_32& width, png_uint_32& height, PngKi
   }
   png_set_interlace_handling(state.png);
   png_read_update_info(state.png, state.info);
+  rowBytes = png_get_rowbytes(state.png, state.info);
   png_uint_32 x = 0, y = 0;
   int unit = 0;
   if (density && png_get_pHYs(state.png, state.info, &x, &y, &unit) && unit == PNG_RESOLUTION_METER) {
@@ -125,9 +126,10 @@ class Png : public FormatCodec {
     png_uint_32 width = 0, height = 0;
     PngKind kind = PngKind::kColour;
     std::vector<RgbColor> palette;
+    png_size_t rowBytes = 0;
     if (!state.info) {
       failure = "out of memory";
-    } else if (!ReadHeader(state, width, height, kind, palette, &properties)) {
+    } else if (!ReadHeader(state, width, height, kind, palette, rowBytes, &properties)) {
       failure = state.messages.text;
     } else {
       std::unique_ptr<DataModel> model;
@@ -139,6 +141,8 @@ class Png : public FormatCodec {
                                       ImagePixel(model->pixelType()));
       if (!image->isValid()) {
         failure = "the image is too large";
+      } else if (rowBytes > std::size_t(image->bytesPerRow())) {
+        failure = "unexpected row size";
       } else {
         std::vector<png_bytep> rows(height);
         for (png_uint_32 y = 0; y < height; ++y) rows[y] = image->row(int32_t(y));

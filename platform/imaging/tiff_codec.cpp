@@ -219,7 +219,8 @@ std::unique_ptr<Image> ReadThroughRgba(const TiffFile& file, const Size& size) {
   std::unique_ptr<Image> image;
   try {
     image = NewImage(file, size, RgbModel());
-    constexpr uint32_t kBand = 64;
+    // Bands of up to 64 rows and 16 MiB.
+    const uint32_t kBand = uint32_t(std::clamp<int64_t>((int64_t(16) << 20) / (4 * int64_t(size.width)), 1, 64));
     std::vector<uint32_t> band(std::size_t(size.width) * kBand);
     for (uint32_t top = 0; top < uint32_t(size.height); top += kBand) {
       const uint32_t rows = std::min<uint32_t>(kBand, uint32_t(size.height) - top);

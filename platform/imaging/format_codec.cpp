@@ -69,8 +69,10 @@ StringBuffer::StringBuffer(std::size_t byteLength, const void* data, int charTyp
     const char* text = static_cast<const char*>(data);
     text_.assign(text, strnlen(text, byteLength));
   } else if (charType == kWide) {
+    // Lengths count two bytes per character, as the host's wide characters have; the text
+    // ends at its zero either way.
     const wchar_t* text = static_cast<const wchar_t*>(data);
-    std::size_t count = byteLength / sizeof(wchar_t);
+    std::size_t count = byteLength / 2;
     std::size_t length = 0;
     while (length < count && text[length] != 0) ++length;
     text_ = WideToUtf8Path(std::wstring(text, length));

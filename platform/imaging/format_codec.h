@@ -40,7 +40,9 @@ class ZtilFormatCodecLibrary {
   static const FormatCodec* getFormatCodec(int index);
 };
 
-// A text in the caller's characters: char type 1 is UTF-8, 2 wide characters.
+// A text in the caller's characters: char type 1 is UTF-8 (the length in bytes), 2 wide
+// characters (the length counts 2 bytes per character, as the host's callers give it: 2 x
+// (characters + 1)). Either ends at its first zero character within the length.
 class StringBuffer {
  public:
   enum CharType { kUtf8 = 1, kWide = 2 };

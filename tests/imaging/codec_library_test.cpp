@@ -68,8 +68,9 @@ TEST(CodecLibrary, WideFileNamesReachTheFileSystem) {
   std::wstring wide;
   for (char c : folder.path()) wide += wchar_t(c);
   wide += L"/" + name;
-  // Length in bytes of the text with its terminating zero, as the host's callers give it.
-  Ztil::StringBuffer buffer(sizeof(wchar_t) * (wide.size() + 1), wide.c_str(), Ztil::StringBuffer::kWide);
+  // The length as the host's callers give it: 2 x (characters + 1).
+  Ztil::StringBuffer buffer(2 * (wide.size() + 1), wide.c_str(), Ztil::StringBuffer::kWide);
+  EXPECT_EQ(Ztil::StringBuffer(2 * 3, L"abcdef", Ztil::StringBuffer::kWide).utf8(), "abc");
   Ztil::FileWriteDescriptor writer(Library::getFormatCodec(Library::kPng));
   ASSERT_TRUE(writer.setFileSpecifier(Ztil::FileSpecifier(buffer)));
   auto page = BitonalPattern(9, 9);

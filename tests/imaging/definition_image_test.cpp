@@ -7,6 +7,7 @@
 
 #include "platform/host/database/database.h"
 #include "platform/host/database/dictionary.h"
+#include "platform/host/database/drawing_file.h"
 #include "platform/host/database/raster_image.h"
 #include "tests/imaging/imaging_oracles.h"
 
@@ -131,6 +132,34 @@ TEST_F(DefinitionImage, MissingAndUnreadableFilesAreRefused) {
     EXPECT_FALSE(definition->isLoaded());
     definition->close();
   }
+}
+
+// A saved drawing keeps the definition's file; opened again, the image is read from it.
+TEST_F(DefinitionImage, AReopenedDrawingReadsTheImageFromItsFile) {
+  auto page = BitonalPattern(64, 20);
+  WriteImage(*page, Library::kTiff, folder_.file("page.tif"), Ztil::TiffCompressionType::kGroup4, -1, 300);
+  ZcDbObjectId id = addDefinition(folder_.file("page.tif"));
+  ZcDbRasterImageDef* definition = open(id, ZcDb::kForWrite);
+  ASSERT_EQ(definition->load(), Zcad::eOk);
+  definition->close();
+  std::string error;
+  ASSERT_TRUE(SaveDrawingFile(db_, folder_.file("drawing.json"), error)) << error;
+  std::unique_ptr<ZcDbDatabase> reopened = OpenDrawingFile(folder_.file("drawing.json"), error);
+  ASSERT_NE(reopened, nullptr) << error;
+  ZcDbDictionary* dictionary = nullptr;
+  ASSERT_EQ(zcdbOpenObject(dictionary, ZcDbRasterImageDef::imageDictionary(reopened.get()), ZcDb::kForRead),
+            Zcad::eOk);
+  ZcDbObjectId reopenedId;
+  ASSERT_EQ(dictionary->getAt(L"def1", reopenedId), Zcad::eOk);
+  dictionary->close();
+  definition = open(reopenedId, ZcDb::kForWrite);
+  EXPECT_TRUE(definition->isLoaded());
+  EXPECT_EQ(definition->size(), ZcGeVector2d(64, 20));
+  Ztil::Image* image = nullptr;
+  ASSERT_EQ(definition->openImage(image), Zcad::eOk);
+  EXPECT_TRUE(SamePixels(AsPnm(*image), AsPnm(*page)));
+  definition->closeImage();
+  definition->close();
 }
 
 // A definition without a file, such as the pick image's, holds the picture it was given.

@@ -1,6 +1,28 @@
 #include "raster/rastedit/redit_backends.h"
 
+#include "raster/textrec/textrec_entries.h"
+
+namespace {
+
+// The entries of the parts of the core that are built.
+ReditBackendTable BuiltEntries() {
+  ReditBackendTable table{};
+  table.textConvert = textrecConvert;
+  table.textTrain = textrecTrain;
+  table.icrInit = textrecIcrInit;
+  table.icrOpen = textrecIcrOpen;
+  table.icrTrain = textrecIcrTrain;
+  table.icrSave = textrecIcrSave;
+  table.icrClose = textrecIcrClose;
+  table.wordInit = textrecWordInit;
+  table.wordSave = textrecWordSave;
+  table.touchInit = textrecTouchInit;
+  return table;
+}
+
+}  // namespace
+
 ReditBackendTable& ReditBackends() {
-  static ReditBackendTable table{};
+  static ReditBackendTable table = BuiltEntries();
   return table;
 }

@@ -1,0 +1,207 @@
+#include "raster/textrec/icr_classifier.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "raster/textrec/textrec_memory.h"
+
+namespace {
+
+int weights[6][6];
+bool tablesMade = false;
+IcrOrientation* orientationList = nullptr;
+
+void MakeTables() {
+  if (tablesMade) return;
+  for (int j = 0; j < 6; ++j) {
+    for (int k = 0; k < 6; ++k) {
+      weights[j][k] = int(255.0f / std::exp(float(j * j + k * k) / 5.0f));
+    }
+  }
+  tablesMade = true;
+}
+
+void FreeOrientations(IcrOrientation* list) {
+  while (list != nullptr) {
+    IcrOrientation* next = list->next;
+    TextFree(list);
+    list = next;
+  }
+}
+
+void BuildSources(IcrOrientation& o) {
+  const float theta = float(o.angle / 180.0 * 3.141592654);
+  const float c = std::cos(theta), s = std::sin(theta);
+  for (int j = 0; j < kIcrSide; ++j) {
+    for (int k = 0; k < kIcrSide; ++k) {
+      const float dj = float(j) - 9.5f, dk = float(k) - 9.5f;
+      const int first = int(dj * c + dk * s + 10.0f);
+      const int second = int(dk * c - dj * s + 10.0f);
+      const bool inside = first >= 0 && first <= 19 && second >= 0 && second <= 19;
+      o.source[j][k][0] = std::int8_t(inside ? first : -1);
+      o.source[j][k][1] = std::int8_t(inside ? second : -1);
+    }
+  }
+}
+
+void Smooth(IcrPattern& p) {
+  IcrPattern original = p;
+  for (int i = 0; i < kIcrSide; ++i) {
+    for (int j = 0; j < kIcrSide; ++j) {
+      if (original.cells[i][j] == 255) continue;
+      int sum = 0, count = 0;
+      for (int l = -5; l <= 5; ++l) {
+        for (int m = -5; m <= 5; ++m) {
+          const int a = i + l, b = j + m;
+          if (a < 0 || a >= kIcrSide || b < 0 || b >= kIcrSide) continue;
+          if (original.cells[a][b] != 255) continue;
+          sum += weights[std::abs(l)][std::abs(m)];
+          ++count;
+        }
+      }
+      p.cells[i][j] = std::uint8_t(count == 0 ? 0 : sum / count);
+    }
+  }
+  p.sumsqrs = icrSumOfSquares(p);
+}
+
+// Normalised correlation 0..255 of the sums; 0 when either pattern is blank.
+int Correlation(std::int64_t cross, std::int64_t unknownSquares, std::int64_t trainedSquares) {
+  if (unknownSquares < 1 || trainedSquares < 1) return 0;
+  const int score =
+      int(double(cross * 255) / std::sqrt(double(unknownSquares) * double(trainedSquares)));
+  return std::min(score, 255);
+}
+
+// The unknown's cell compared with trained cell (j, k), or -1 when it has no source.
+inline int UnknownCell(const IcrPattern& u, const IcrOrientation* o, int j, int k) {
+  if (o == nullptr) return u.cells[j][k];
+  const std::int8_t first = o->source[j][k][0];
+  if (first < 0) return -1;
+  return u.cells[first][o->source[j][k][1]];
+}
+
+int CoarseScore(const IcrPattern& u, const IcrPattern& t, const IcrOrientation* o) {
+  std::int64_t s1 = 0, s2 = 0, s3 = 0;
+  for (int j = 0; j < kIcrSide; j += 4) {
+    for (int k = 0; k < kIcrSide; k += 4) {
+      const int uc = UnknownCell(u, o, j, k);
+      if (uc < 0) continue;
+      const int tc = t.cells[j][k];
+      s1 += uc * tc;
+      s2 += uc * uc;
+      s3 += tc * tc;
+    }
+  }
+  return Correlation(s1 / 25, s2 / 25, s3 / 25);
+}
+
+int FullScore(const IcrPattern& u, const IcrPattern& t, const IcrOrientation* o) {
+  std::int64_t s = 0;
+  for (int j = 0; j < kIcrSide; ++j) {
+    for (int k = 0; k < kIcrSide; ++k) {
+      const int uc = UnknownCell(u, o, j, k);
+      if (uc >= 0) s += uc * t.cells[j][k];
+    }
+  }
+  return Correlation(s / 400, u.sumsqrs, t.sumsqrs);
+}
+
+int NormalisedAngle(int angle) {
+  if (angle < 0) return angle + 360;
+  if (angle > 360) return angle - 360;
+  return angle;
+}
+
+}  // namespace
+
+std::int32_t icrSumOfSquares(const IcrPattern& pattern) {
+  std::int64_t sum = 0;
+  for (const auto& group : pattern.cells) {
+    for (std::uint8_t cell : group) sum += cell * cell;
+  }
+  return std::int32_t(sum / 400);
+}
+
+int icrExtractPattern(const TextChar& character, int minSize, int maxSize, IcrPattern** pattern,
+                      TextBox* box, std::int32_t* centreX, std::int32_t* centreY) {
+  MakeTables();
+  *pattern = nullptr;
+  *box = textCharacterBox(character);
+  *centreX = (box->xmax - box->xmin) / 2 + box->xmin;
+  *centreY = (box->ymax - box->ymin) / 2 + box->ymin;
+  int d = std::max(box->xmax - box->xmin, box->ymax - box->ymin);
+  if (d < minSize || d > maxSize) return -1;
+  if (d == 0) d = 1;
+  auto* p = static_cast<IcrPattern*>(TextAlloc(1, sizeof(IcrPattern)));
+  if (p == nullptr) return 0;
+  p->gsize = std::int16_t(std::min(d, 32767));
+  p->id[0] = '?';
+  const int n = 15 / d, h = n / 2;
+  for (std::uint32_t r = 0; r < character.runCount; ++r) {
+    const TextRun& run = character.runs[r];
+    const int v = int(double(run.row - *centreY) * 15.0 / d) + 10;
+    for (std::int32_t x = run.first; x <= run.last; ++x) {
+      const int u = int(double(x - *centreX) * 15.0 / d) + 10;
+      for (int a = 0; a <= n; ++a) {
+        for (int b = 0; b <= n; ++b) {
+          const int i = u + a - h, j = v + b - h;
+          if (i >= 0 && i < kIcrSide && j >= 0 && j < kIcrSide) p->cells[i][j] = 255;
+        }
+      }
+    }
+  }
+  Smooth(*p);
+  *pattern = p;
+  return 1;
+}
+
+IcrResult icrClassify(const IcrFontSet* sets, const IcrPattern& unknown,
+                      const IcrOrientation* orientations) {
+  IcrResult result{};
+  result.size = unknown.gsize;
+  int best = -32000;
+  for (const IcrFontSet* set = sets; set != nullptr; set = set->next) {
+    for (IcrPattern* t = set->patterns; t != nullptr; t = t->next) {
+      for (const IcrOrientation* o = orientations; o != nullptr; o = o->next) {
+        if (t->orient != 0 && o->angle != t->orient) continue;
+        const IcrOrientation* mapping = t->orient != 0 ? nullptr : o;
+        if (CoarseScore(unknown, *t, mapping) <= best) continue;
+        const int score = FullScore(unknown, *t, mapping);
+        if (score <= best) continue;
+        if (t->gsize < 1 && t->size < 1) continue;
+        if (t->gsize < 1) t->gsize = t->size;
+        if (t->size < 1) t->size = t->gsize;
+        best = score;
+        std::memcpy(result.id, t->id, kIcrIdSize);
+        result.orientation = NormalisedAngle(o->angle);
+        result.size = std::max(1, int(unknown.gsize) * t->size / t->gsize);
+      }
+    }
+  }
+  result.confidence = std::max(0, best * 100 / 255);
+  return result;
+}
+
+int icrInit(const std::int16_t* angles, int count) {
+  MakeTables();
+  IcrOrientation* list = nullptr;
+  IcrOrientation** tail = &list;
+  for (int i = 0; i < count; ++i) {
+    auto* o = static_cast<IcrOrientation*>(TextAlloc(1, sizeof(IcrOrientation)));
+    if (o == nullptr) {
+      FreeOrientations(list);
+      return 0;
+    }
+    o->angle = angles[i];
+    BuildSources(*o);
+    *tail = o;
+    tail = &o->next;
+  }
+  FreeOrientations(orientationList);
+  orientationList = list;
+  return 1;
+}
+
+const IcrOrientation* icrOrientations() { return orientationList; }

@@ -1,0 +1,187 @@
+#include "raster/textrec/text_convert.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "raster/rastedit/rast_error.h"
+#include "raster/textrec/icr_classifier.h"
+#include "raster/textrec/icr_font_sets.h"
+#include "raster/textrec/text_characters.h"
+#include "raster/textrec/text_draw_state.h"
+#include "raster/textrec/text_strings.h"
+#include "raster/textrec/textrec_memory.h"
+#include "raster/textrec/touch_split.h"
+
+namespace {
+
+bool Ambiguous(const char* id, const reditTextConvert& r) {
+  for (int i = 0; i < r.numAmbiguous && r.ambiguous != nullptr; ++i) {
+    const char* entry = r.ambiguous[i];
+    if (entry == nullptr || *entry == '\0') break;
+    if (std::strncmp(id, entry, 8) == 0) return true;
+  }
+  return false;
+}
+
+int HeightFor(int orientation, const TextBox& box, int size) {
+  int h = size;
+  if (orientation == 0 || orientation == 180) h = box.ymax - box.ymin;
+  if (orientation == 90 || orientation == 270) h = box.xmax - box.xmin;
+  return std::max(h, 1);
+}
+
+enum class Step { kDone, kCancelled, kFailed };
+
+// Classifies one character and offers it to the verifier when it is doubtful.
+Step Recognise(TextItem& item, const reditTextConvert& r) {
+  TextCharResult& result = item.result;
+  IcrPattern* pattern = nullptr;
+  TextBox box;
+  std::int32_t cx, cy;
+  const int extracted =
+      icrExtractPattern(*item.character, r.minCharSize, r.maxCharSize, &pattern, &box, &cx, &cy);
+  if (extracted == -1) return Step::kDone;
+  if (extracted == 0) {
+    RastFail(18, "ERROR: Failure in Character Recognition");
+    return Step::kFailed;
+  }
+  const IcrResult found = icrClassify(icrFontSets(), *pattern, icrOrientations());
+  std::memcpy(result.id, found.id, 8);
+  result.confidence = found.confidence;
+  result.orientation = found.orientation;
+  result.size = found.size;
+  result.height = HeightFor(result.orientation, box, result.size);
+  const auto verify = reinterpret_cast<TextVerifyFunction>(r.ptrVerifyFunction);
+  const bool offered = verify != nullptr && r.wordflag == 0 &&
+                       (result.confidence <= int(r.recogthresh) || Ambiguous(result.id, r));
+  int train = 0;
+  if (offered) {
+    if (!textSetDrawState(cx, cy, result.size, item.character->runs,
+                          item.character->runCount)) {
+      TextFree(pattern);
+      RastFail(19, "ERROR: Out of memory in Character Recognition");
+      return Step::kFailed;
+    }
+    char id[8];
+    std::memcpy(id, result.id, 8);
+    double height = result.height, orientation = result.orientation;
+    const int answer = verify(icrTrainingSet() != nullptr ? 1 : 3, id, 8, &height, &orientation,
+                              result.confidence, textDrawContext, textDrawCharacter, &train);
+    textClearDrawState();
+    if (answer == 0) {
+      TextFree(pattern);
+      return Step::kCancelled;
+    }
+    if (answer < 0) {
+      std::memset(id, 0, 8);
+      train = 0;
+      height = 0;
+    }
+    std::memcpy(result.id, id, 8);
+    if (int(orientation) != result.orientation) {
+      result.orientation = int(orientation);
+      if (height != result.height) {
+        result.size = result.height = std::max(1, int(height));
+      } else {
+        result.height = HeightFor(result.orientation, box, result.size);
+      }
+    } else if (height != result.height) {
+      result.size = result.height = std::max(1, int(height));
+    }
+  } else if ((verify == nullptr || r.wordflag != 0) && result.id[0] == '\0') {
+    result.id[0] = '?';
+  }
+  if (train != 0) {
+    icrAddTrainedPattern(pattern, result.id, result.size, result.orientation);
+  } else {
+    TextFree(pattern);
+  }
+  return Step::kDone;
+}
+
+// The corner of a string that begins with this character: the bottom-left of its box in its
+// upright frame, carried back into the picture.
+void PlaceCorner(TextItem& item) {
+  TextChar& ch = *item.character;
+  const TextBox box = textCharacterBox(ch);
+  const double cx = (box.xmin + box.xmax) / 2, cy = (box.ymin + box.ymax) / 2;
+  ch.centreX = std::uint32_t(cx);
+  ch.centreY = std::uint32_t(cy);
+  if (item.result.orientation == 0) {
+    item.result.corner = geoPoint{double(box.xmin), double(box.ymax)};
+    return;
+  }
+  const float theta = float(item.result.orientation / 360.0 * 6.283185307);
+  const double c = std::cos(theta), s = std::sin(theta);
+  double minX = cx, maxY = cy;
+  for (std::uint32_t k = 0; k < ch.runCount; ++k) {
+    const double y = ch.runs[k].row;
+    for (const double x : {double(ch.runs[k].first), double(ch.runs[k].last)}) {
+      minX = std::min(minX, cx + (x - cx) * c - (y - cy) * s);
+      maxY = std::max(maxY, cy + (y - cy) * c + (x - cx) * s);
+    }
+  }
+  item.result.corner =
+      geoPoint{cx + (minX - cx) * c + (maxY - cy) * s, cy + (maxY - cy) * c - (minX - cx) * s};
+}
+
+int RunPasses(TextItem* items, std::uint32_t count, const reditTextConvert& r) {
+  const auto callback = reinterpret_cast<TextStringsCallback>(r.callback);
+  const TextStringSettings settings{
+      r.char_alignment < 0 ? 0.0 : double(int(r.char_alignment)),
+      r.spacesize <= 0 ? 1.0 : r.spacesize,
+      r.maxSpaces,
+      r.wordflag,
+      r.wordlowsim,
+      r.wordhighsim,
+      reinterpret_cast<TextWordVerifyFunction>(r.ptrWordVerifyFunction)};
+  int first = 1;
+  for (const IcrOrientation* o = icrOrientations(); o != nullptr; o = o->next) {
+    TextStrings strings;
+    if (textBuildStrings(items, count, o->angle, settings, &strings) == 0) return 0;
+    if (callback == nullptr) {
+      textFreeStrings(&strings);
+      return 0;
+    }
+    callback(strings.count, strings.strings, strings.heights, strings.corners, o->angle, first);
+    first = 0;
+    textFreeStrings(&strings);
+  }
+  return 1;
+}
+
+}  // namespace
+
+int textConvert(TPicture* picture, const reditTextConvert* record) {
+  if (record == nullptr) return 0;
+  const reditTextConvert& r = *record;
+  TextChar* list = nullptr;
+  if (textFindCharacters(picture, &list) == 0 || list == nullptr) return 0;
+  if (r.touchflag != 0 && touchSplittingOn() &&
+      textSplitTouching(&list, r.maxCharSize, r.minCharSize) == 0) {
+    textFreeCharacters(list);
+    return 0;
+  }
+  std::uint32_t count = 0;
+  for (TextChar* c = list; c != nullptr; c = c->next) ++count;
+  auto* items = static_cast<TextItem*>(TextAlloc(count, sizeof(TextItem)));
+  if (items == nullptr) {
+    textFreeCharacters(list);
+    return RastFail(19, "ERROR: Out of memory in Character Recognition");
+  }
+  std::uint32_t n = 0;
+  for (TextChar* c = list; c != nullptr; c = c->next) items[n++].character = c;
+  int answer = 1;
+  for (std::uint32_t i = 0; i < count && answer == 1; ++i) {
+    const Step step = Recognise(items[i], r);
+    if (step != Step::kDone) answer = 0;
+  }
+  if (answer == 1) {
+    for (std::uint32_t i = 0; i < count; ++i) PlaceCorner(items[i]);
+    answer = RunPasses(items, count, r);
+  }
+  TextFree(items);
+  textFreeCharacters(list);
+  return answer;
+}

@@ -1,0 +1,303 @@
+#include "raster/textrec/text_strings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "raster/rastedit/rast_error.h"
+#include "raster/textrec/text_draw_state.h"
+#include "raster/textrec/textrec_memory.h"
+#include "raster/textrec/word_dictionary.h"
+
+namespace {
+
+struct CharBox {
+  double x1, x2, y1, y2;
+};
+
+struct BuiltString {
+  geoPoint corner;
+  std::string text;
+  std::vector<CharBox> boxes;  // one per character of text; spaces carry a null box
+  long heightSum = 0;
+  double height = 0;
+};
+
+bool HasId(const TextCharResult& r) { return r.id[0] != '\0'; }
+double Height(const TextCharResult& r) { return r.maxY - r.minY; }
+bool Overlap(const TextCharResult& a, const TextCharResult& b) {
+  return a.maxY > b.minY && b.maxY > a.minY;
+}
+
+// Boxes of the rotated pixels, shifted so that none is negative; the shifts are given back.
+void RotateBoxes(TextItem* items, std::uint32_t count, float theta, double* shiftXOut,
+                 double* shiftYOut) {
+  const double c = std::cos(theta), s = std::sin(theta);
+  double offX = 0, offY = 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    TextCharResult& r = items[i].result;
+    r.minX = r.minY = 1e300;
+    r.maxX = r.maxY = -1e300;
+    const TextChar& ch = *items[i].character;
+    for (std::uint32_t k = 0; k < ch.runCount; ++k) {
+      for (std::int32_t x : {ch.runs[k].first, ch.runs[k].last}) {
+        const double y = ch.runs[k].row;
+        const double rx = x * c - y * s, ry = x * s + y * c;
+        r.minX = std::min(r.minX, rx);
+        r.maxX = std::max(r.maxX, rx);
+        r.minY = std::min(r.minY, ry);
+        r.maxY = std::max(r.maxY, ry);
+      }
+    }
+    offX = std::min(offX, r.minX);
+    offY = std::min(offY, r.minY);
+  }
+  const double shiftX = offX < 0 ? double(int(1 - offX)) : 0;
+  const double shiftY = offY < 0 ? double(int(1 - offY)) : 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    TextCharResult& r = items[i].result;
+    r.minX += shiftX;
+    r.maxX += shiftX;
+    r.minY += shiftY;
+    r.maxY += shiftY;
+  }
+  *shiftXOut = shiftX;
+  *shiftYOut = shiftY;
+}
+
+void OrderLines(TextItem* items, std::uint32_t count) {
+  for (std::uint32_t pass = 0; pass < count; ++pass) {
+    bool swapped = false;
+    for (std::uint32_t i = 0; i + 1 < count; ++i) {
+      if (items[i].result.minY > items[i + 1].result.maxY) {
+        std::swap(items[i], items[i + 1]);
+        swapped = true;
+      }
+    }
+    if (!swapped) return;
+  }
+}
+
+void OrderReading(TextItem* items, std::uint32_t count) {
+  for (std::uint32_t pass = 0; pass < count; ++pass) {
+    bool swapped = false;
+    for (std::uint32_t i = 0; i + 1 < count; ++i) {
+      const TextCharResult& n = items[i + 1].result;
+      for (std::uint32_t k = 0; k <= i; ++k) {
+        const TextCharResult& c = items[k].result;
+        if (Overlap(c, n) && c.minX > n.minX && c.maxX > n.maxX) {
+          std::swap(items[i], items[i + 1]);
+          swapped = true;
+          break;
+        }
+      }
+    }
+    if (!swapped) return;
+  }
+}
+
+bool Narrow(const TextCharResult& r) { return 0.3 * (r.maxY - r.minY) > r.maxX - r.minX; }
+
+// Whether c continues the string: it is aligned with every earlier character of the pass that
+// overlaps it, and overlaps at least one.
+bool Aligned(const TextItem* items, std::uint32_t index, int angle, double alignment) {
+  const TextCharResult& c = items[index].result;
+  bool any = false;
+  for (std::uint32_t k = 0; k < index; ++k) {
+    const TextCharResult& j = items[k].result;
+    if (j.orientation != angle || !HasId(j) || !Overlap(j, c)) continue;
+    any = true;
+    const double hj = Height(j), hc = Height(c);
+    if (hj > 0 && hc > 0) {
+      const double overlap = std::min(j.maxY, c.maxY) - std::max(j.minY, c.minY);
+      if (overlap / hj < alignment / 100 || overlap / hc < alignment / 100) return false;
+    }
+  }
+  return any;
+}
+
+std::vector<BuiltString> Assemble(const TextItem* items, std::uint32_t count, int angle,
+                                  const TextStringSettings& s, float theta, double offX,
+                                  double offY) {
+  std::vector<BuiltString> strings;
+  const TextCharResult* previous = nullptr;
+  double lastRatio = -100, estimate = -100;
+  int spaces = 0;
+  const double c = std::cos(theta), sn = std::sin(theta);
+  auto back = [&](double x, double y) {
+    x -= offX;
+    y -= offY;
+    return geoPoint{x * c + y * sn, y * c - x * sn};
+  };
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const TextCharResult& r = items[i].result;
+    if (r.orientation != angle || !HasId(r)) continue;
+    bool starts = previous == nullptr;
+    double unit = s.spaceSize, m = 1;
+    if (previous != nullptr) {
+      const double gap = r.minX - previous->maxX;
+      unit = estimate > 0 ? (2 * s.spaceSize + estimate) / 3 : s.spaceSize;
+      if (Narrow(r) || Narrow(*previous)) unit *= 1.9;
+      m = std::max(std::max(r.size, previous->size), 1);
+      if (int(std::fabs(gap) / (m * unit)) > s.maxSpaces) {
+        starts = true;
+      } else {
+        lastRatio = std::fabs(gap) / m;
+        starts = !Aligned(items, i, angle, s.charAlignment);
+      }
+    }
+    if (starts) {
+      strings.push_back(BuiltString{r.corner, {}, {}, 0, 0});
+    } else {
+      spaces = int((r.minX - previous->maxX) / (m * unit));
+      if (spaces < 0) spaces = 1;
+      for (int k = 0; k < spaces; ++k) {
+        strings.back().text += ' ';
+        strings.back().boxes.push_back(CharBox{0, 0, 0, 0});
+        strings.back().heightSum += r.height;
+      }
+      estimate = spaces == 0 ? lastRatio : -100;
+    }
+    const geoPoint a = back(r.minX, r.minY), b = back(r.maxX, r.maxY);
+    for (int k = 0; k < 8 && r.id[k] != '\0'; ++k) {
+      strings.back().text += r.id[k];
+      strings.back().boxes.push_back(CharBox{a.x, b.x, a.y, b.y});
+      strings.back().heightSum += r.height;
+    }
+    previous = &r;
+  }
+  for (BuiltString& b : strings) {
+    b.height = b.text.empty() ? 0 : double(b.heightSum / long(b.text.size()));
+  }
+  return strings;
+}
+
+// 0 when the verifier cancelled, else 1.
+int AskWord(const BuiltString& s, std::size_t first, std::size_t last, std::string& word,
+            int angle, const TextStringSettings& settings) {
+  std::string best;
+  const int similarity = wordBestMatch(word, best);
+  const std::string candidate = similarity < settings.wordLowSim ? word : best;
+  if (similarity > settings.wordHighSim || settings.verifyWord == nullptr) {
+    word = candidate;
+    return 1;
+  }
+  const std::size_t length = last - first + 1;
+  const int size = length <= 10 ? int(s.height * 1.2) : int(s.height * double(length) / 9.0);
+  const CharBox& a = s.boxes[first];
+  const CharBox& b = s.boxes[last];
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  for (std::size_t k = first; k <= last; ++k) {
+    const CharBox& q = s.boxes[k];
+    x0 = std::min({x0, q.x1, q.x2});
+    x1 = std::max({x1, q.x1, q.x2});
+    y0 = std::min({y0, q.y1, q.y2});
+    y1 = std::max({y1, q.y1, q.y2});
+  }
+  if (!textSetDrawFrame(int(a.x1 + b.x2) / 2, int(a.y1 + b.y2) / 2, size, int(x0 - 8),
+                        int(y0 - 8), int(x1 + 8), int(y1 + 8))) {
+    RastFail(19, "ERROR: Out of memory in Character Recognition");
+    return 0;
+  }
+  char result[80] = {};
+  std::strncpy(result, candidate.c_str(), sizeof result - 1);
+  double orientation = angle;
+  int train = wordTrainingName().empty() ? 0 : 1;
+  const int answer = settings.verifyWord(word.c_str(), best.c_str(), candidate.c_str(), result,
+                                         80, &orientation, similarity, textDrawContext,
+                                         textDrawCharacter, &train);
+  textClearDrawState();
+  if (answer == 0) return 0;
+  if (answer < 0) {
+    word.clear();
+    return 1;
+  }
+  result[79] = '\0';
+  if (train != 0 && candidate.compare(0, 80, result) != 0) {
+    wordAddTraining(result, wordTrainingName());
+  }
+  word = result;
+  return 1;
+}
+
+// Checks the words of every string; a cancel empties this string and all after it.
+void VerifyWords(std::vector<BuiltString>& strings, int angle, const TextStringSettings& s) {
+  for (std::size_t n = 0; n < strings.size(); ++n) {
+    BuiltString& b = strings[n];
+    if (b.text.size() < 2 && b.text != "?") continue;
+    std::string rebuilt;
+    std::size_t i = 0;
+    while (i < b.text.size()) {
+      if (b.text[i] == ' ') {
+        rebuilt += ' ';
+        ++i;
+        continue;
+      }
+      const std::size_t end = std::min(b.text.find(' ', i), b.text.size());
+      std::string word = b.text.substr(i, end - i);
+      if (word.size() <= kLongestWord && AskWord(b, i, end - 1, word, angle, s) == 0) {
+        for (std::size_t k = n; k < strings.size(); ++k) strings[k].text.clear();
+        return;
+      }
+      rebuilt += word;
+      i = end;
+    }
+    b.text = rebuilt;
+  }
+}
+
+}  // namespace
+
+int textNormalisedAngle(int angle) {
+  if (angle < 0) return angle + 360;
+  if (angle > 360) return angle - 360;
+  return angle;
+}
+
+void textFreeStrings(TextStrings* strings) {
+  for (int i = 0; i < strings->count && strings->strings != nullptr; ++i) {
+    TextFree(strings->strings[i]);
+  }
+  TextFree(strings->strings);
+  TextFree(strings->heights);
+  TextFree(strings->corners);
+  *strings = TextStrings{};
+}
+
+int textBuildStrings(TextItem* items, std::uint32_t count, int angle,
+                     const TextStringSettings& settings, TextStrings* out) {
+  *out = TextStrings{};
+  if (count == 0) return 1;
+  const int passAngle = textNormalisedAngle(angle);
+  const float theta = float(angle / 360.0 * 6.283185307);
+  double offX = 0, offY = 0;
+  RotateBoxes(items, count, theta, &offX, &offY);
+  OrderLines(items, count);
+  OrderReading(items, count);
+  std::vector<BuiltString> strings =
+      Assemble(items, count, passAngle, settings, theta, offX, offY);
+  if (settings.wordflag != 0) VerifyWords(strings, passAngle, settings);
+  if (strings.empty()) return 1;
+  const std::size_t n = strings.size();
+  out->strings = static_cast<char**>(TextAlloc(n, sizeof(char*)));
+  out->heights = static_cast<double*>(TextAlloc(n, sizeof(double)));
+  out->corners = static_cast<geoPoint*>(TextAlloc(n, sizeof(geoPoint)));
+  bool ok = out->strings != nullptr && out->heights != nullptr && out->corners != nullptr;
+  out->count = ok ? int(n) : 0;
+  for (std::size_t i = 0; i < n && ok; ++i) {
+    out->strings[i] = static_cast<char*>(TextAlloc(strings[i].text.size() + 1, 1));
+    ok = out->strings[i] != nullptr;
+    if (!ok) break;
+    std::memcpy(out->strings[i], strings[i].text.c_str(), strings[i].text.size() + 1);
+    out->heights[i] = strings[i].height;
+    out->corners[i] = strings[i].corner;
+  }
+  if (!ok) {
+    RastFail(19, "ERROR: Memory allocation error\n");
+    textFreeStrings(out);
+    return 0;
+  }
+  return 1;
+}

@@ -1,0 +1,376 @@
+#include "raster/textrec/touch_split.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "raster/rastedit/rast_error.h"
+#include "raster/textrec/textrec_memory.h"
+
+namespace {
+
+constexpr int kMaxReferences = 50;
+constexpr int kMaxDrawingRows = 80;
+constexpr int kMaxCuts = 98;
+
+std::vector<TouchReference> references;
+bool splittingOn = false;
+double levelPenalty = 0.4;
+double moveWeight = 1.4;
+
+int RoundHalfAway(double v) { return int(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5)); }
+
+float Distance(const TouchFrame& a, const TouchFrame& b) {
+  const double d[6] = {a.min - b.min, a.max - b.max, a.rho - b.rho,
+                       a.ls - b.ls,   a.us - b.us,   a.md - b.md};
+  float sum = 0;
+  for (double v : d) sum += float(v * v);
+  return sum;
+}
+
+double Slope(int previous, int here, int next, bool hasPrevious, bool hasNext, int rows) {
+  const double g = !hasPrevious ? 0 : here > previous ? 0.25 : here < previous ? -0.25 : 0;
+  const double h = !hasNext ? 0 : here < next ? 0.25 : here > next ? -0.25 : 0;
+  double slope = g + h + 0.5;
+  if (hasPrevious && hasNext) {
+    const double q = rows * 0.25;
+    if (next - previous > q) slope = 1;
+    if (previous - next > q) slope = 0;
+  }
+  return slope;
+}
+
+void ReadConfig(const char* name) {
+  if (name == nullptr || *name == '\0') return;
+  std::ifstream in(name);
+  std::string first, second;
+  if (!std::getline(in, first) || !std::getline(in, second)) return;
+  double p, w;
+  if (std::sscanf(first.substr(0, 1023).c_str(), "%lf", &p) != 1 ||
+      std::sscanf(second.substr(0, 1023).c_str(), "%lf", &w) != 1) {
+    return;
+  }
+  levelPenalty = p;
+  moveWeight = w;
+}
+
+// Moves the drawing to its black cells' top-left corner; false when it has none.
+bool NormaliseDrawing(TouchBitmap& d) {
+  int left = kTouchColumns, right = -1, top = kTouchRows, bottom = -1;
+  for (int x = 0; x < kTouchColumns; ++x) {
+    for (int y = 0; y < kTouchRows; ++y) {
+      if (d.cells[x][y] == 0) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  if (right < 0) return false;
+  TouchBitmap moved{};
+  std::memcpy(moved.name, d.name, sizeof d.name);
+  for (int x = left; x <= right; ++x) {
+    for (int y = top; y <= bottom; ++y) moved.cells[x - left][y - top] = d.cells[x][y];
+  }
+  moved.cols = right - left + 1;
+  moved.rows = bottom - top + 1;
+  d = moved;
+  return true;
+}
+
+// Reads the entries after the dash lines; false when memory runs out.
+bool ReadReferences(std::ifstream& in, std::vector<TouchReference>& set) {
+  std::string line;
+  bool pending = false;  // a dash line was read and not used yet
+  auto next = [&](std::string& l) {
+    if (!std::getline(in, l)) return false;
+    if (l.size() > 1023) l.resize(1023);
+    return true;
+  };
+  while (pending || next(line)) {
+    pending = false;
+    if (line.empty() || line[0] != '-') continue;
+    auto drawing = std::make_unique<TouchBitmap>();
+    std::string nameLine, orientLine;
+    if (!next(nameLine) || !next(orientLine)) break;
+    const std::size_t q1 = nameLine.find('\'');
+    const std::size_t q2 = q1 == std::string::npos ? q1 : nameLine.find('\'', q1 + 1);
+    if (q2 != std::string::npos) {
+      const std::string name = nameLine.substr(q1 + 1, std::min<std::size_t>(q2 - q1 - 1, 15));
+      std::memcpy(drawing->name, name.c_str(), name.size());
+    }
+    bool more = next(line);
+    while (more && (line.empty() || line[0] != '|')) more = next(line);
+    int row = 0;
+    while (more && !line.empty() && line[0] == '|') {
+      if (row < kMaxDrawingRows) {
+        for (std::size_t p = 1; p < line.size() && p < kTouchColumns; ++p) {
+          if (line[p] == '*' && row < kTouchRows) drawing->cells[p][row] = 1;
+        }
+      }
+      ++row;
+      more = next(line);
+    }
+    // The line after the rows ends the entry and is consumed.
+    if (!NormaliseDrawing(*drawing) || int(set.size()) >= kMaxReferences) continue;
+    TouchReference reference{};
+    touchFeatures(*drawing, &reference);
+    set.push_back(reference);
+  }
+  return true;
+}
+
+// Cut list through dynamic matching of the unknown's frames against the references.
+int Match(const TouchReference& u, int* cuts, int capacity) {
+  const std::size_t K = references.size();
+  const int N = u.count;
+  std::vector<std::vector<float>> cost(K), previousCost(K);
+  std::vector<std::vector<int>> back(K), previousBack(K);
+  for (std::size_t k = 0; k < K; ++k) {
+    cost[k].assign(std::size_t(references[k].count), 0);
+    back[k].assign(std::size_t(references[k].count), -1);
+  }
+  std::vector<int> frameBack(std::size_t(N), -1);
+  auto bestEnding = [&](float* value) {
+    std::size_t best = 0;
+    for (std::size_t k = 1; k < K; ++k) {
+      if (cost[k].back() < cost[best].back()) best = k;
+    }
+    *value = cost[best].back();
+    return best;
+  };
+  for (int t = 0; t < N; ++t) {
+    if (t == 0) {
+      for (std::size_t k = 0; k < K; ++k) {
+        float sum = 0;
+        for (int m = 0; m < references[k].count; ++m) {
+          sum += Distance(u.frames[0], references[k].frames[m]);
+          cost[k][std::size_t(m)] = sum;
+        }
+      }
+    } else {
+      previousCost.swap(cost);
+      previousBack.swap(back);
+      float entry = previousCost[0].back();
+      for (std::size_t k = 1; k < K; ++k) entry = std::min(entry, previousCost[k].back());
+      entry += float(levelPenalty);
+      for (std::size_t k = 0; k < K; ++k) {
+        const TouchReference& ref = references[k];
+        const float d0 = Distance(u.frames[t], ref.frames[0]);
+        if (entry < previousCost[k][0]) {
+          cost[k][0] = d0 + entry;
+          back[k][0] = t - 1;
+        } else {
+          cost[k][0] = d0 + previousCost[k][0];
+          back[k][0] = previousBack[k][0];
+        }
+        for (std::size_t m = 1; m < std::size_t(ref.count); ++m) {
+          const float f = Distance(u.frames[t], ref.frames[m]);
+          float c = std::min(previousCost[k][m - 1] + f, 1e20f);
+          int b = previousBack[k][m - 1];
+          const float horizontal = float(moveWeight) * f + previousCost[k][m];
+          if (horizontal < c) {
+            c = horizontal;
+            b = previousBack[k][m];
+          }
+          const float vertical = float(moveWeight) * f + cost[k][m - 1];
+          if (vertical < c) {
+            c = vertical;
+            b = back[k][m - 1];
+          }
+          cost[k][m] = c;
+          back[k][m] = b;
+        }
+      }
+    }
+    float value;
+    const std::size_t best = bestEnding(&value);
+    frameBack[std::size_t(t)] = back[best].back();
+  }
+  std::vector<int> positions;
+  for (int c = N - 1; c >= 0; c = frameBack[std::size_t(c)]) {
+    const int p = RoundHalfAway(u.stepsize * c + u.stepsize / 2);
+    if (int(positions.size()) < kMaxCuts - 1) {
+      positions.push_back(p);
+    } else {
+      positions.back() = p;
+    }
+  }
+  positions.push_back(0);
+  std::sort(positions.begin(), positions.end());
+  const int n = std::min<int>(int(positions.size()), capacity);
+  std::copy(positions.begin(), positions.begin() + n, cuts);
+  return n;
+}
+
+// The pieces of one character between the cuts; false after reporting when memory runs out.
+bool SplitCharacter(TextChar* character, const TextBox& box, const int* cuts, int count,
+                    TextChar** first, TextChar** last) {
+  *first = *last = nullptr;
+  auto* runs = static_cast<TextRun*>(TextAlloc(character->runCount, sizeof(TextRun)));
+  if (runs == nullptr) {
+    RastFail(19, "ERROR: Can't allocate new point list");
+    return false;
+  }
+  std::int32_t from = box.xmin;
+  for (int j = 1; j < count; ++j) {
+    const std::int32_t to = j == count - 1 ? box.xmax : box.xmin + cuts[j];
+    std::uint32_t n = 0;
+    for (std::uint32_t k = 0; k < character->runCount; ++k) {
+      const TextRun& r = character->runs[k];
+      const std::int32_t a = std::max(r.first, from), b = std::min(r.last, to);
+      if (a <= b) runs[n++] = TextRun{r.row, a, b};
+    }
+    from = std::max(from, to + 1);
+    if (n == 0) continue;
+    TextChar* piece = textMakeCharacter(runs, n);
+    if (piece == nullptr) {
+      TextFree(runs);
+      textFreeCharacters(*first);
+      *first = *last = nullptr;
+      return false;
+    }
+    const TextBox pb = textCharacterBox(*piece);
+    piece->scale = character->scale;
+    piece->centreX = std::uint32_t((pb.xmax - pb.xmin) / 2 + pb.xmin);
+    piece->centreY = std::uint32_t((pb.ymax - pb.ymin) / 2 + pb.ymin);
+    if (*last == nullptr) {
+      *first = piece;
+    } else {
+      (*last)->next = piece;
+    }
+    *last = piece;
+  }
+  TextFree(runs);
+  return true;
+}
+
+}  // namespace
+
+void touchFeatures(const TouchBitmap& d, TouchReference* f) {
+  f->count = std::min(kTouchFrames, RoundHalfAway(double(d.cols) / d.rows * 16 + 2));
+  f->stepsize = double(d.cols) / f->count;
+  std::memcpy(f->name, d.name, sizeof f->name);
+  int bottom[kTouchFrames], top[kTouchFrames], cells[kTouchFrames], column[kTouchFrames];
+  int lowest = 0;
+  for (int i = 0; i < f->count; ++i) {
+    const int c = std::min(RoundHalfAway(i * f->stepsize), kTouchColumns - 1);
+    column[i] = c;
+    bottom[i] = top[i] = cells[i] = 0;
+    bool any = false;
+    for (int y = 0; y < kTouchRows; ++y) {
+      if (d.cells[c][y] == 0) continue;
+      if (!any) top[i] = y;
+      bottom[i] = y;
+      any = true;
+      ++cells[i];
+    }
+    lowest = std::max(lowest, bottom[i]);
+  }
+  for (int i = 0; i < f->count; ++i) {
+    TouchFrame& fr = f->frames[i];
+    const bool hasPrevious = i > 0, hasNext = i + 1 < f->count;
+    const int p = hasPrevious ? i - 1 : i, n = hasNext ? i + 1 : i;
+    fr.ls = Slope(bottom[p], bottom[i], bottom[n], hasPrevious, hasNext, d.rows);
+    fr.us = Slope(top[p], top[i], top[n], hasPrevious, hasNext, d.rows);
+    const int centre = RoundHalfAway((bottom[i] + top[i]) / 2.0);
+    int nearest = kTouchRows;
+    for (int y = 0; y < kTouchRows; ++y) {
+      if (d.cells[column[i]][y] != 0) nearest = std::min(nearest, std::abs(y - centre));
+    }
+    const double span = std::abs(top[i] - bottom[i]);
+    fr.md = span > 0.5 ? 2.0 * nearest / span : 0.5;
+    fr.max = 1 - double(top[i]) / (lowest + 1);
+    fr.min = 1 - double(bottom[i] + 1) / (lowest + 1);
+    if (fr.max - fr.min < 0.0001 || cells[i] < 0.0001) {
+      fr.rho = 0;
+      fr.max = 0;
+      fr.min = 1;
+      fr.md = 0.5;
+    } else {
+      fr.rho = cells[i] / ((fr.max - fr.min) * (lowest + 1));
+    }
+  }
+}
+
+int touchCuts(const TouchReference& unknown, int* cuts, int capacity) {
+  if (references.empty() || unknown.count < 1) return 0;
+  return Match(unknown, cuts, capacity);
+}
+
+int textTouchInit(const char* cfgFileName, const char* refFileName) {
+  if (refFileName == nullptr || *refFileName == '\0') {
+    references.clear();
+    splittingOn = false;
+    return 1;
+  }
+  ReadConfig(cfgFileName);
+  splittingOn = false;
+  std::ifstream in(refFileName);
+  if (!in) return 1;
+  std::vector<TouchReference> set;
+  if (!ReadReferences(in, set)) return 2;
+  references.swap(set);
+  if (references.empty()) return 1;
+  splittingOn = true;
+  return 0;
+}
+
+bool touchSplittingOn() { return splittingOn && !references.empty(); }
+double touchLevelPenalty() { return levelPenalty; }
+double touchMoveWeight() { return moveWeight; }
+
+int textSplitTouching(TextChar** list, int maxCharSize, int minCharSize) {
+  auto* drawing = static_cast<TouchBitmap*>(TextAlloc(1, sizeof(TouchBitmap)));
+  if (drawing == nullptr) return RastFail(19, "ERROR: Can't allocate new character node");
+  TextChar** link = list;
+  while (*link != nullptr) {
+    TextChar* character = *link;
+    const TextBox box = textCharacterBox(*character);
+    const int width = box.xmax - box.xmin, height = box.ymax - box.ymin;
+    const int size = std::max(width, height);
+    if (size < minCharSize || size > maxCharSize || width >= 200 || height >= 70 || size <= 4) {
+      link = &character->next;
+      continue;
+    }
+    std::memset(drawing, 0, sizeof *drawing);
+    for (std::uint32_t k = 0; k < character->runCount; ++k) {
+      const TextRun& r = character->runs[k];
+      for (std::int32_t x = r.first; x <= r.last; ++x) {
+        drawing->cells[x - box.xmin][r.row - box.ymin] = 1;
+      }
+    }
+    drawing->cols = width + 1;
+    drawing->rows = height + 1;
+    drawing->name[0] = '?';
+    TouchReference unknown{};
+    touchFeatures(*drawing, &unknown);
+    int cuts[kMaxCuts];
+    const int count = touchCuts(unknown, cuts, kMaxCuts);
+    if (count <= 2) {
+      link = &character->next;
+      continue;
+    }
+    TextChar *first, *last;
+    if (!SplitCharacter(character, box, cuts, count, &first, &last)) {
+      TextFree(drawing);
+      return 0;
+    }
+    if (first == nullptr) {
+      link = &character->next;
+      continue;
+    }
+    last->next = character->next;
+    *link = first;
+    character->next = nullptr;
+    textFreeCharacters(character);
+    link = &last->next;
+  }
+  TextFree(drawing);
+  return 1;
+}

@@ -1,0 +1,112 @@
+#include "tests/textrec/glyph_raster.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cstdio>
+
+std::string FontPath(const char* family) {
+  static const struct {
+    const char* family;
+    const char* file;
+  } fonts[] = {
+      {"DejaVu Sans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+      {"DejaVu Serif", "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"},
+      {"DejaVu Sans Mono", "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"},
+      {"Liberation Sans", "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"},
+      {"Liberation Serif", "/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf"},
+  };
+  for (const auto& f : fonts) {
+    if (std::string(f.family) != family) continue;
+    if (std::FILE* file = std::fopen(f.file, "rb")) {
+      std::fclose(file);
+      return f.file;
+    }
+  }
+  return {};
+}
+
+Drawing RenderText(const std::string& fontPath, int pixelSize, const std::string& text,
+                   int tracking, int margin) {
+  Drawing d;
+  FT_Library library;
+  if (FT_Init_FreeType(&library) != 0) return d;
+  FT_Face face;
+  if (FT_New_Face(library, fontPath.c_str(), 0, &face) != 0) {
+    FT_Done_FreeType(library);
+    return d;
+  }
+  FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixelSize));
+  const int ascent = int(face->size->metrics.ascender >> 6);
+  const int descent = int(-face->size->metrics.descender >> 6);
+  int width = 0;
+  for (char c : text) {
+    FT_Load_Char(face, FT_ULong(static_cast<unsigned char>(c)), FT_LOAD_DEFAULT);
+    width += int(face->glyph->advance.x >> 6) + tracking;
+  }
+  d.width = width + 2 * margin + pixelSize;
+  d.height = ascent + descent + 2 * margin;
+  d.cells.assign(std::size_t(d.width) * std::size_t(d.height), 0);
+  int penX = margin;
+  const int baseline = margin + ascent;
+  for (char c : text) {
+    FT_Load_Char(face, FT_ULong(static_cast<unsigned char>(c)),
+                 FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME);
+    const FT_GlyphSlot g = face->glyph;
+    GlyphBox box{c, 1 << 30, -1, 1 << 30, -1};
+    for (unsigned r = 0; r < g->bitmap.rows; ++r) {
+      for (unsigned col = 0; col < g->bitmap.width; ++col) {
+        const unsigned char byte = g->bitmap.buffer[r * unsigned(g->bitmap.pitch) + col / 8];
+        if (((byte >> (7 - col % 8)) & 1) == 0) continue;
+        const int x = penX + g->bitmap_left + int(col);
+        const int y = baseline - g->bitmap_top + int(r);
+        if (x < 0 || y < 0 || x >= d.width || y >= d.height) continue;
+        d.at(x, y) = 1;
+        box.xmin = std::min(box.xmin, x);
+        box.xmax = std::max(box.xmax, x);
+        box.ymin = std::min(box.ymin, y);
+        box.ymax = std::max(box.ymax, y);
+      }
+    }
+    if (box.xmax >= 0) d.boxes.push_back(box);
+    penX += int(g->advance.x >> 6) + tracking;
+  }
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
+  return d;
+}
+
+Drawing TurnClockwise(const Drawing& d, int turns) {
+  Drawing out = d;
+  for (int t = 0; t < ((turns % 4) + 4) % 4; ++t) {
+    Drawing in = out;
+    out.width = in.height;
+    out.height = in.width;
+    out.cells.assign(in.cells.size(), 0);
+    // (x, y) goes to (height - 1 - y, x).
+    for (int y = 0; y < in.height; ++y) {
+      for (int x = 0; x < in.width; ++x) {
+        if (in.at(x, y)) out.at(in.height - 1 - y, x) = 1;
+      }
+    }
+    for (GlyphBox& b : out.boxes) {
+      b = GlyphBox{b.ch, in.height - 1 - b.ymax, in.height - 1 - b.ymin, b.xmin, b.xmax};
+    }
+  }
+  return out;
+}
+
+TPicture* ToPicture(const Drawing& d) {
+  TPicture* picture = AllocTPicture(std::uint32_t(d.height), std::uint32_t(d.width));
+  for (int y = 0; y < d.height; ++y) {
+    for (int x = 0; x < d.width; ++x) {
+      if (!d.cells[std::size_t(y) * std::size_t(d.width) + std::size_t(x)]) continue;
+      TileSlot& slot = picture->rowDirectory[y / 32][x / 32];
+      if (SlotIsWhite(slot)) slot = TileAsSlot(AllocTPictureTile(picture, 0));
+      auto* bytes = reinterpret_cast<unsigned char*>(&SlotTile(slot)->words[y % 32]);
+      bytes[(x % 32) / 8] |= static_cast<unsigned char>(1u << (7 - x % 8));
+    }
+  }
+  return picture;
+}

@@ -1,0 +1,35 @@
+// Text rendered with FreeType into bilevel pictures, with the box of every character drawn.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "raster/picture/tpicture.h"
+
+struct GlyphBox {
+  char ch;
+  int xmin, xmax, ymin, ymax;
+};
+
+// A bilevel drawing: rows of 0/1 cells.
+struct Drawing {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> cells;
+  std::vector<GlyphBox> boxes;
+  unsigned char& at(int x, int y) { return cells[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+};
+
+// The path of a font file installed on this machine, or empty.
+std::string FontPath(const char* family);
+
+// The text in the font at the pixel size, each glyph advanced by its advance plus tracking pixels,
+// inside a margin. Empty drawing when the font cannot be used.
+Drawing RenderText(const std::string& fontPath, int pixelSize, const std::string& text,
+                   int tracking = 0, int margin = 12);
+
+// The drawing turned clockwise by a quarter turn `turns` times (boxes turned with it).
+Drawing TurnClockwise(const Drawing& d, int turns);
+
+// The drawing as a picture (the caller frees it).
+TPicture* ToPicture(const Drawing& d);

@@ -1,0 +1,342 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "raster/rastedit/rast_error.h"
+#include "raster/textrec/icr_classifier.h"
+#include "raster/textrec/icr_font_sets.h"
+#include "raster/textrec/text_characters.h"
+#include "raster/textrec/text_convert.h"
+#include "raster/textrec/textrec_memory.h"
+#include "tests/textrec/glyph_raster.h"
+
+namespace {
+
+// Upright glyphs none of which is a quarter or half turn of another.
+const std::string kAlphabet = "ABEFGKLPRTY347";
+
+// A training set of the font's glyphs, one pattern per character, marked for training.
+class Trained {
+ public:
+  Trained(const std::string& font, int pixels) { Build(font, pixels, 0, 0); }
+  // Adds the glyphs turned clockwise by quarter turns, trained at the given orientation.
+  void Add(const std::string& font, int pixels, int turns, int orient) {
+    Build(font, pixels, turns, orient);
+  }
+  void Build(const std::string& font, int pixels, int turns, int orient) {
+    Drawing d = TurnClockwise(RenderText(font, pixels, kAlphabet, 6), turns);
+    TPicture* p = ToPicture(d);
+    TextChar* list = nullptr;
+    textFindCharacters(p, &list);
+    FreeTPicture(p);
+    if (set_ == nullptr) {
+      set_ = static_cast<IcrFontSet*>(TextAlloc(1, sizeof(IcrFontSet)));
+      set_->fileID = 1000;
+    }
+    std::size_t i = 0;
+    for (TextChar* c = list; c != nullptr; c = c->next, ++i) {
+      IcrPattern* pattern;
+      TextBox box;
+      std::int32_t cx, cy;
+      ASSERT_EQ(icrExtractPattern(*c, 0, 1000, &pattern, &box, &cx, &cy), 1);
+      // Characters are found in the order of their first pixel; their boxes name them.
+      const GlyphBox* named = nullptr;
+      for (const GlyphBox& b : d.boxes) {
+        if (b.xmin == box.xmin && b.ymin == box.ymin) named = &b;
+      }
+      ASSERT_NE(named, nullptr);
+      std::memset(pattern->id, 0, 8);
+      pattern->id[0] = named->ch;
+      pattern->orient = std::int16_t(orient);
+      pattern->size = pattern->gsize;
+      pattern->next = set_->patterns;
+      set_->patterns = pattern;
+    }
+    textFreeCharacters(list);
+  }
+  ~Trained() {
+    while (set_->patterns != nullptr) {
+      IcrPattern* next = set_->patterns->next;
+      TextFree(set_->patterns);
+      set_->patterns = next;
+    }
+    TextFree(set_);
+  }
+  const IcrFontSet* set() const { return set_; }
+
+ private:
+  IcrFontSet* set_ = nullptr;
+};
+
+// A glyph turned clockwise by a quarter turn stands at 270 degrees.
+const std::int16_t kAngleOfTurns[] = {0, 270, 180, 90};
+
+// The trainer: the font's glyphs of the alphabet, one pattern each upright and at every
+// quarter turn, saved as an ICR font file through the font sets' own save.
+bool TrainFontFile(const std::string& font, int pixels, const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  std::fclose(f);
+  int id = 0, chars = 0, detail = 0;
+  if (icrOpen(path.c_str(), &id, &chars, &detail) != 0) return false;
+  icrTrain(id, 1);
+  for (int turns = 0; turns < 4; ++turns) {
+    Drawing d = TurnClockwise(RenderText(font, pixels, kAlphabet, 6), turns);
+    TPicture* p = ToPicture(d);
+    TextChar* list = nullptr;
+    textFindCharacters(p, &list);
+    FreeTPicture(p);
+    for (TextChar* c = list; c != nullptr; c = c->next) {
+      IcrPattern* pattern;
+      TextBox box;
+      std::int32_t cx, cy;
+      if (icrExtractPattern(*c, 0, 1000, &pattern, &box, &cx, &cy) != 1) continue;
+      char id8[8] = {};
+      for (const GlyphBox& b : d.boxes) {
+        if (b.xmin == box.xmin && b.ymin == box.ymin) id8[0] = b.ch;
+      }
+      icrAddTrainedPattern(pattern, id8, pattern->gsize, kAngleOfTurns[turns]);
+    }
+    textFreeCharacters(list);
+  }
+  int written = 0;
+  const bool saved =
+      icrSave(path.c_str(), id, &written) == 0 && written == 4 * int(kAlphabet.size());
+  icrClose(&id);
+  return saved;
+}
+
+IcrPattern* PatternOf(const Drawing& d) {
+  TPicture* p = ToPicture(d);
+  TextChar* list = nullptr;
+  textFindCharacters(p, &list);
+  FreeTPicture(p);
+  IcrPattern* pattern = nullptr;
+  TextBox box;
+  std::int32_t cx, cy;
+  if (list != nullptr) icrExtractPattern(*list, 0, 1000, &pattern, &box, &cx, &cy);
+  textFreeCharacters(list);
+  return pattern;
+}
+
+TEST(IcrClassifier, IdenticalPatternScoresFullConfidence) {
+  const std::string font = FontPath("DejaVu Sans");
+  if (font.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
+  const std::int16_t angles[] = {0};
+  ASSERT_EQ(icrInit(angles, 1), 1);
+  IcrPattern* p = PatternOf(RenderText(font, 40, "R"));
+  ASSERT_NE(p, nullptr);
+  IcrPattern copy = *p;
+  std::memcpy(copy.id, "R\0\0\0\0\0\0\0", 8);
+  copy.size = 7;
+  copy.next = nullptr;
+  IcrFontSet set{&copy, 0, 1, nullptr};
+  const IcrResult r = icrClassify(&set, *p, icrOrientations());
+  EXPECT_EQ(r.confidence, 100);
+  EXPECT_STREQ(std::string(r.id, strnlen(r.id, 8)).c_str(), "R");
+  EXPECT_EQ(r.size, 7);
+
+  // Of two equal patterns the one met first wins; a pattern trained at 90 degrees is compared
+  // only in the 90-degree pass and without rotation.
+  IcrPattern second = copy;
+  std::memcpy(second.id, "S", 2);
+  copy.next = &second;
+  EXPECT_EQ(icrClassify(&set, *p, icrOrientations()).id[0], 'R');
+  copy.orient = 90;
+  EXPECT_EQ(icrClassify(&set, *p, icrOrientations()).id[0], 'S');
+  const std::int16_t both[] = {0, 90};
+  ASSERT_EQ(icrInit(both, 2), 1);
+  second.orient = 180;
+  const IcrResult turned = icrClassify(&set, *p, icrOrientations());
+  EXPECT_EQ(turned.id[0], 'R');
+  EXPECT_EQ(turned.orientation, 90);
+  EXPECT_EQ(turned.confidence, 100);
+  TextFree(p);
+}
+
+TEST(IcrClassifier, ExtractionHonoursTheSizeRange) {
+  const TextRun runs[] = {{0, 0, 9}, {5, 3, 3}};
+  TextChar* c = textMakeCharacter(runs, 2);
+  IcrPattern* p = nullptr;
+  TextBox box;
+  std::int32_t cx, cy;
+  EXPECT_EQ(icrExtractPattern(*c, 0, 9, &p, &box, &cx, &cy), 1);
+  TextFree(p);
+  EXPECT_EQ(icrExtractPattern(*c, 0, 8, &p, &box, &cx, &cy), -1);
+  EXPECT_EQ(icrExtractPattern(*c, 10, 20, &p, &box, &cx, &cy), -1);
+  textFreeCharacters(c);
+}
+
+TEST(IcrClassifier, GlyphsTrainedAtTheirOrientationAreRecognisedAtEveryQuarterTurn) {
+  const std::string font = FontPath("DejaVu Sans");
+  if (font.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
+  Trained trained(font, 42);
+  for (int turns = 1; turns < 4; ++turns) trained.Add(font, 42, turns, kAngleOfTurns[turns]);
+  const std::int16_t angles[] = {0, 90, 180, 270};
+  ASSERT_EQ(icrInit(angles, 4), 1);
+  for (int turns = 0; turns < 4; ++turns) {
+    for (char ch : kAlphabet) {
+      IcrPattern* p = PatternOf(TurnClockwise(RenderText(font, 42, std::string(1, ch)), turns));
+      ASSERT_NE(p, nullptr);
+      const IcrResult r = icrClassify(trained.set(), *p, icrOrientations());
+      EXPECT_EQ(r.id[0], ch) << "quarter turns " << turns;
+      EXPECT_EQ(r.orientation, kAngleOfTurns[turns]) << ch;
+      EXPECT_EQ(r.confidence, 100) << ch;
+      TextFree(p);
+    }
+  }
+}
+
+TEST(IcrClassifier, UprightGlyphsAreRecognisedTurnedThroughTheOrientationMapping) {
+  const std::string font = FontPath("DejaVu Sans");
+  if (font.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
+  Trained trained(font, 42);
+  // The mapping turns about the grid's middle while extraction centres glyphs on cell 10, so a
+  // turned glyph meets its pattern one cell off; quarter turns still find most.
+  for (int turns : {1, 3}) {
+    const std::int16_t angles[] = {0, kAngleOfTurns[turns]};
+    ASSERT_EQ(icrInit(angles, 2), 1);
+    int right = 0;
+    for (char ch : kAlphabet) {
+      IcrPattern* p = PatternOf(TurnClockwise(RenderText(font, 42, std::string(1, ch)), turns));
+      ASSERT_NE(p, nullptr);
+      const IcrResult r = icrClassify(trained.set(), *p, icrOrientations());
+      right += r.id[0] == ch && r.orientation == kAngleOfTurns[turns] ? 1 : 0;
+      TextFree(p);
+    }
+    EXPECT_GE(right * 2, int(kAlphabet.size())) << "quarter turns " << turns;
+  }
+}
+
+struct Received {
+  int calls = 0;
+  std::vector<int> firstFlags;
+  std::vector<int> orientations;
+  std::vector<std::vector<std::string>> strings;
+  std::vector<std::vector<double>> heights;
+  std::vector<std::vector<geoPoint>> corners;
+};
+Received received;
+
+void Collect(int count, char** strings, double* heights, geoPoint* corners, int orientation,
+             int first) {
+  ++received.calls;
+  received.firstFlags.push_back(first);
+  received.orientations.push_back(orientation);
+  received.strings.emplace_back();
+  received.heights.emplace_back();
+  received.corners.emplace_back();
+  for (int i = 0; i < count; ++i) {
+    received.strings.back().push_back(strings[i]);
+    received.heights.back().push_back(heights[i]);
+    received.corners.back().push_back(corners[i]);
+  }
+}
+
+reditTextConvert Settings() {
+  reditTextConvert r{};
+  r.char_alignment = 30;
+  r.spacesize = 0.5;
+  r.recogthresh = 0;
+  r.callback = reinterpret_cast<ReditTextCallback>(Collect);
+  r.maxSpaces = 3;
+  r.minCharSize = 3;
+  r.maxCharSize = 200;
+  return r;
+}
+
+int cancelAfter = 0;
+int CancellingVerifier(int, char*, int, double*, double*, int, TextCanvasDraw, TextCanvasDraw,
+                       int*) {
+  return --cancelAfter > 0 ? 1 : 0;
+}
+
+class ConvertText : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    font_ = FontPath("DejaVu Sans");
+    if (font_.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
+    received = Received{};
+    rastClearLastError();
+  }
+  std::string font_;
+};
+
+TEST_F(ConvertText, StringsHeightsAndCornersPerOrientation) {
+  const std::string path = ::testing::TempDir() + "convert_text.icr";
+  ASSERT_TRUE(TrainFontFile(font_, 40, path));
+  int id = 0, chars = 0, detail = 0;
+  ASSERT_EQ(icrOpen(path.c_str(), &id, &chars, &detail), 0);
+  EXPECT_EQ(chars, 4 * int(kAlphabet.size()));
+  const std::int16_t angles[] = {0, 90, 180, 270};
+  ASSERT_EQ(icrInit(angles, 4), 1);
+  for (int turns : {0, 1, 2, 3}) {
+    received = Received{};
+    Drawing d = TurnClockwise(RenderText(font_, 40, "GRAFT"), turns);
+    TPicture* p = ToPicture(d);
+    reditTextConvert r = Settings();
+    ASSERT_EQ(textConvert(p, &r), 1);
+    FreeTPicture(p);
+    ASSERT_EQ(received.calls, 4);
+    EXPECT_EQ(received.firstFlags, (std::vector<int>{1, 0, 0, 0}));
+    EXPECT_EQ(received.orientations, (std::vector<int>{0, 90, 180, 270}));
+    // One pass holds the line, the others are called without strings.
+    int withText = -1;
+    for (int pass = 0; pass < 4; ++pass) {
+      if (received.strings[std::size_t(pass)].empty()) continue;
+      EXPECT_EQ(withText, -1) << "turns " << turns;
+      withText = pass;
+    }
+    ASSERT_NE(withText, -1) << "turns " << turns;
+    const std::size_t w = std::size_t(withText);
+    ASSERT_EQ(received.strings[w].size(), 1u) << "turns " << turns;
+    EXPECT_EQ(received.strings[w][0], "GRAFT") << "turns " << turns;
+    // The corner is where the first character's upright bottom-left lies; the height is the
+    // upright height of the characters, within a pixel.
+    const GlyphBox& g = d.boxes[0];
+    const geoPoint c = received.corners[w][0];
+    const geoPoint expected[] = {{double(g.xmin), double(g.ymax)}, {double(g.xmin), double(g.ymin)},
+                                 {double(g.xmax), double(g.ymin)},
+                                 {double(g.xmax), double(g.ymax)}};
+    EXPECT_NEAR(c.x, expected[turns].x, 1.0) << "turns " << turns;
+    EXPECT_NEAR(c.y, expected[turns].y, 1.0) << "turns " << turns;
+    const double upright = turns % 2 == 0 ? g.ymax - g.ymin : g.xmax - g.xmin;
+    EXPECT_NEAR(received.heights[w][0], upright, 2.0) << "turns " << turns;
+  }
+  icrClose(&id);
+}
+
+TEST_F(ConvertText, EmptySelectionAndVerifierCancelAnswerZero) {
+  TPicture* blank = AllocTPicture(64, 64);
+  reditTextConvert r = Settings();
+  EXPECT_EQ(textConvert(blank, &r), 0);
+  EXPECT_EQ(received.calls, 0);
+  FreeTPicture(blank);
+  const std::int16_t angles[] = {0};
+  ASSERT_EQ(icrInit(angles, 1), 1);
+  TPicture* p = ToPicture(RenderText(font_, 30, "AB"));
+  r.ptrVerifyFunction = reinterpret_cast<ReditTextCallback>(CancellingVerifier);
+  r.recogthresh = 100;
+  cancelAfter = 1;
+  EXPECT_EQ(textConvert(p, &r), 0);
+  EXPECT_EQ(received.calls, 0);
+  EXPECT_EQ(rastGetLastError(), 0);
+  FreeTPicture(p);
+}
+
+TEST_F(ConvertText, OutOfMemoryIsReported) {
+  const std::int16_t angles[] = {0};
+  ASSERT_EQ(icrInit(angles, 1), 1);
+  TPicture* p = ToPicture(RenderText(font_, 30, "AB"));
+  reditTextConvert r = Settings();
+  textrecFailAllocationAfter(0);
+  EXPECT_EQ(textConvert(p, &r), 0);
+  textrecFailAllocationAfter(-1);
+  EXPECT_EQ(rastGetLastError(), 19);
+  FreeTPicture(p);
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
-// Reading a Group 4 TIFF of a 400-dpi E-size drawing (13,600 x 17,600) to run lists, ours next
-// to libtiff's (TIFFReadEncodedStrip, then the packed rows turned into run lists) in the same
-// run. The file is written once by our own writer (format id 10, one strip) to a temporary file.
+// Reading a Group 4 TIFF of each shared page (the E-size drawing and the letter page) to run
+// lists, ours next to libtiff's (TIFFReadEncodedStrip, then the packed rows turned into run lists)
+// in the same run. Each file is written once by our own writer (format id 10, one strip) to a
+// temporary file.
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
 #include <unistd.h>
@@ -8,80 +9,73 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
+#include "bench/shared_pages.h"
 #include "raster/picture/bitmap_string.h"
 #include "raster/rastedit/scratch_heap.h"
 #include "raster/rio/rcb.h"
 
 namespace {
 
-constexpr std::int32_t kColumns = 13600;
-constexpr std::int32_t kRows = 17600;
-
-// Packed rows of the drawing: a border, a grid of thin lines, random boxes and a text block.
-std::vector<std::uint32_t> DrawingBits(std::int32_t words) {
-  std::vector<std::uint32_t> bits(std::size_t(words) * kRows);
-  auto fill = [&](std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
-    for (std::int32_t y = std::max(y0, 0); y < std::min(y1, kRows); ++y) {
-      auto* row = reinterpret_cast<std::uint8_t*>(&bits[std::size_t(y) * words]);
-      for (std::int32_t x = std::max(x0, 0); x < std::min(x1, kColumns); ++x) {
-        row[x / 8] |= std::uint8_t(0x80 >> (x % 8));
-      }
-    }
-  };
-  fill(100, 100, 13500, 112), fill(100, 17488, 13500, 17500);
-  fill(100, 100, 112, 17500), fill(13488, 100, 13500, 17500);
-  for (int x = 700; x < 13400; x += 800) fill(x, 300, x + 3, 17300);
-  for (int y = 700; y < 17300; y += 900) fill(300, y, 13300, y + 3);
-  std::mt19937 random(61);
-  for (int i = 0; i < 400; ++i) {
-    int x = int(random() % 13000), y = int(random() % 17000);
-    int w = 40 + int(random() % 500), h = 40 + int(random() % 500), t = 2 + int(random() % 5);
-    fill(x, y, x + w, y + t), fill(x, y + h - t, x + w, y + h);
-    fill(x, y, x + t, y + h), fill(x + w - t, y, x + w, y + h);
-  }
-  for (int y = 16000; y < 17300; y += 50) {
-    for (int x = 9000; x < 13300; x += 30) {
-      if (random() % 4 != 0) fill(x, y, x + 20, y + 32);
-    }
-  }
+// A shared page's rows in tile-word order (pixel x in byte x / 8, bit 7 - x mod 8).
+std::vector<std::uint32_t> PageBits(const shared_pages::Page& page) {
+  const l_uint32* data = pixGetData(page.pix);
+  std::vector<std::uint32_t> bits(std::size_t(pixGetWpl(page.pix)) * pixGetHeight(page.pix));
+  for (std::size_t i = 0; i < bits.size(); ++i) bits[i] = __builtin_bswap32(data[i]);
   return bits;
 }
 
-// The drawing written as a Group 4 TIFF by our writer; answers the file's name.
-const std::string& DrawingFile() {
-  static const std::string path = [] {
-    RastScratchScope scope;
-    char name[] = "/tmp/jovbench-XXXXXX";
-    int descriptor = mkstemp(name);
-    std::FILE* file = fdopen(descriptor, "w+b");
-    Stream* stream = rioOpenStream(file, "w");
-    int status = 0;
-    RCB* rcb = rioOpenRasterOutput(stream, kColumns, kRows, 10, &status, nullptr);
-    rioSetXResolution(rcb, 400);
-    rioSetYResolution(rcb, 400);
-    std::int32_t words = BitmapStringWords(kColumns);
-    std::vector<std::uint32_t> bits = DrawingBits(words);
-    for (std::int32_t y = 0; y < kRows; ++y) {
-      BitmapStringToSline(&bits[std::size_t(y) * words], rioGetRasterSline(rcb), 0,
-                          std::uint32_t(kColumns - 1));
-      rioWriteRasterSline(rcb);
-      rioSwapRasterSline(rcb);
-    }
-    rioCloseRaster(rcb);
-    rioCloseStream(stream);
-    std::fclose(file);
-    std::atexit([] { std::remove(DrawingFile().c_str()); });
-    return std::string(name);
-  }();
-  return path;
+// The page written as a Group 4 TIFF by our writer (format id 10, one strip) to a temporary
+// file; answers the file's name.
+std::string WriteTiff(const shared_pages::Page& page) {
+  RastScratchScope scope;
+  const std::int32_t columns = pixGetWidth(page.pix), rows = pixGetHeight(page.pix);
+  char name[] = "/tmp/jovbench-XXXXXX";
+  int descriptor = mkstemp(name);
+  std::FILE* file = fdopen(descriptor, "w+b");
+  Stream* stream = rioOpenStream(file, "w");
+  int status = 0;
+  RCB* rcb = rioOpenRasterOutput(stream, columns, rows, 10, &status, nullptr);
+  rioSetXResolution(rcb, 400);
+  rioSetYResolution(rcb, 400);
+  const std::int32_t words = pixGetWpl(page.pix);
+  const std::vector<std::uint32_t> bits = PageBits(page);
+  for (std::int32_t y = 0; y < rows; ++y) {
+    BitmapStringToSline(&bits[std::size_t(y) * words], rioGetRasterSline(rcb), 0,
+                        std::uint32_t(columns - 1));
+    rioWriteRasterSline(rcb);
+    rioSwapRasterSline(rcb);
+  }
+  rioCloseRaster(rcb);
+  rioCloseStream(stream);
+  std::fclose(file);
+  return name;
 }
 
-void OursReadG4Tiff(benchmark::State& state) {
-  const std::string& path = DrawingFile();
+struct TiffPage {
+  std::int32_t columns, rows;
+  std::string path;
+};
+
+const TiffPage& PageOf(const benchmark::State& state) {
+  static const TiffPage pages[2] = {
+      {13600, 17600, WriteTiff(shared_pages::Esize())},
+      {2550, 3300, WriteTiff(shared_pages::Letter())}};
+  static const bool removing = [] {
+    std::atexit([] {
+      for (const TiffPage& page : pages) std::remove(page.path.c_str());
+    });
+    return true;
+  }();
+  (void)removing;
+  return pages[state.range(0)];
+}
+
+void ReadG4Tiff_ours(benchmark::State& state) {
+  const std::string& path = PageOf(state).path;
   for (auto _ : state) {
     RastScratchScope scope;
     std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -100,23 +94,24 @@ void OursReadG4Tiff(benchmark::State& state) {
   }
 }
 
-void LibtiffReadG4Tiff(benchmark::State& state) {
-  const std::string& path = DrawingFile();
+void ReadG4Tiff_libtiff(benchmark::State& state) {
+  const std::int32_t columns = PageOf(state).columns, rows = PageOf(state).rows;
+  const std::string& path = PageOf(state).path;
   TIFFSetWarningHandler(nullptr);
   for (auto _ : state) {
     RastScratchScope scope;
     TIFF* tiff = TIFFOpen(path.c_str(), "r");
-    std::int32_t rowBytes = (kColumns + 7) / 8;
-    std::int32_t words = BitmapStringWords(kColumns);
-    std::vector<std::uint8_t> strip(std::size_t(rowBytes) * kRows);
+    std::int32_t rowBytes = (columns + 7) / 8;
+    std::int32_t words = BitmapStringWords(columns);
+    std::vector<std::uint8_t> strip(std::size_t(rowBytes) * rows);
     TIFFReadEncodedStrip(tiff, 0, strip.data(), tmsize_t(strip.size()));
     std::vector<std::uint32_t> row(static_cast<std::size_t>(words));
-    std::vector<std::int32_t> runs(std::size_t(kColumns) + 4);
+    std::vector<std::int32_t> runs(std::size_t(columns) + 4);
     std::int64_t rowsWithRuns = 0;
-    for (std::int32_t y = 0; y < kRows; ++y) {
+    for (std::int32_t y = 0; y < rows; ++y) {
       std::copy_n(&strip[std::size_t(y) * rowBytes], rowBytes,
                   reinterpret_cast<std::uint8_t*>(row.data()));
-      BitmapStringToSline(row.data(), runs.data(), 0, std::uint32_t(kColumns - 1));
+      BitmapStringToSline(row.data(), runs.data(), 0, std::uint32_t(columns - 1));
       rowsWithRuns += runs[0] != -1;
     }
     benchmark::DoNotOptimize(rowsWithRuns);
@@ -124,9 +119,9 @@ void LibtiffReadG4Tiff(benchmark::State& state) {
   }
 }
 
-BENCHMARK(OursReadG4Tiff)->Unit(benchmark::kMillisecond);
-BENCHMARK(LibtiffReadG4Tiff)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadG4Tiff_ours)->ArgName("page")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadG4Tiff_libtiff)->ArgName("page")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return RunBenchmarksWithRatios(argc, argv); }

@@ -134,6 +134,8 @@ int Match(const TouchReference& u, int* cuts, int capacity) {
   for (std::size_t k = 0; k < K; ++k) {
     cost[k].assign(std::size_t(references[k].count), 0);
     back[k].assign(std::size_t(references[k].count), -1);
+    previousCost[k] = cost[k];
+    previousBack[k] = back[k];
   }
   std::vector<int> frameBack(std::size_t(N), -1);
   auto bestEnding = [&](float* value) {
@@ -322,6 +324,7 @@ int textTouchInit(const char* cfgFileName, const char* refFileName) {
 }
 
 bool touchSplittingOn() { return splittingOn && !references.empty(); }
+int touchReferenceCount() { return int(references.size()); }
 double touchLevelPenalty() { return levelPenalty; }
 double touchMoveWeight() { return moveWeight; }
 

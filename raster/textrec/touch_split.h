@@ -40,6 +40,8 @@ bool touchSplittingOn();
 // Splits every candidate of the list into its pieces: 1, or 0 after reporting when memory runs
 // out.
 int textSplitTouching(TextChar** list, int maxCharSize, int minCharSize);
+// The number of references loaded.
+int touchReferenceCount();
 // The tuning numbers now in use.
 double touchLevelPenalty();
 double touchMoveWeight();

@@ -1,0 +1,145 @@
+#include "raster/textrec/touch_split.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "raster/textrec/textrec_memory.h"
+#include "tests/textrec/glyph_raster.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One "jovtext.srf" entry in the usual layout for the drawing's black cells.
+std::string SrfEntry(const Drawing& d, const std::string& name) {
+  std::string text(60, '-');
+  text += "\n id: '" + name + "'\n orient:  0,  size:  0, cols=" + std::to_string(d.width) +
+          ", rows=" + std::to_string(d.height) + "\n gorient: 0,  gsize: 0\n sumsqrs: 0\n";
+  text += "  0123456789\n  0123456789\n";
+  for (int y = 0; y < d.height; ++y) {
+    std::string row = "|";
+    for (int x = 0; x < d.width; ++x) row += d.cells[std::size_t(y * d.width + x)] ? '*' : ' ';
+    text += row + "\n";
+  }
+  return text + "\n";
+}
+
+class TouchSplit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("touch_" + std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    textTouchInit(nullptr, nullptr);
+    fs::remove_all(dir_);
+  }
+  std::string Write(const char* name, const std::string& text) {
+    std::ofstream((dir_ / name).string()) << text;
+    return (dir_ / name).string();
+  }
+  fs::path dir_;
+};
+
+TEST_F(TouchSplit, FeaturesOfAComponentThirtyWideAndTwentyHigh) {
+  auto d = std::make_unique<TouchBitmap>();
+  d->cols = 30;
+  d->rows = 20;
+  for (int x = 0; x < 30; ++x) {
+    if (x == 10) continue;  // an empty column
+    for (int y = 5; y < 20; ++y) d->cells[x][y] = 1;
+  }
+  TouchReference f{};
+  touchFeatures(*d, &f);
+  EXPECT_EQ(f.count, 26);
+  EXPECT_DOUBLE_EQ(f.stepsize, 30.0 / 26);
+  // Frame 9 looks at column round(9 x 30 / 26) = 10, the empty one.
+  const TouchFrame& empty = f.frames[9];
+  EXPECT_EQ(empty.rho, 0);
+  EXPECT_EQ(empty.max, 0);
+  EXPECT_EQ(empty.min, 1);
+  EXPECT_EQ(empty.md, 0.5);
+  const TouchFrame& full = f.frames[0];
+  EXPECT_DOUBLE_EQ(full.max, 1 - 5.0 / 20);
+  EXPECT_DOUBLE_EQ(full.min, 0);
+  EXPECT_DOUBLE_EQ(full.rho, 15 / (0.75 * 20));
+}
+
+TEST_F(TouchSplit, ReferenceAndConfigurationFiles) {
+  EXPECT_EQ(textTouchInit(nullptr, Write("empty.srf", "").c_str()), 1);
+  EXPECT_FALSE(touchSplittingOn());
+  EXPECT_EQ(textTouchInit(nullptr, Write("nodash.srf", " id: 'a'\n|**\n\n").c_str()), 1);
+  EXPECT_EQ(textTouchInit(nullptr, (dir_ / "missing.srf").c_str()), 1);
+
+  Drawing bar;
+  bar.width = 3;
+  bar.height = 6;
+  bar.cells.assign(18, 1);
+  Drawing blank = bar;
+  blank.cells.assign(18, 0);
+  // The second entry's dash line directly follows the first entry's rows: it is not read; an
+  // entry without black cells is skipped.
+  std::string first = SrfEntry(bar, "l");
+  first.pop_back();
+  const std::string srf = Write("refs.srf", first + SrfEntry(bar, "i") + SrfEntry(blank, "x") +
+                                                SrfEntry(bar, "averyveryverylongname"));
+  const std::string cfg = Write("jovtext.cfg", "0.25\n2.5\n");
+  EXPECT_EQ(textTouchInit(cfg.c_str(), srf.c_str()), 0);
+  EXPECT_TRUE(touchSplittingOn());
+  EXPECT_EQ(touchReferenceCount(), 2);
+  EXPECT_EQ(touchLevelPenalty(), 0.25);
+  EXPECT_EQ(touchMoveWeight(), 2.5);
+  // A second line that is not a number leaves both values.
+  const std::string bad = Write("bad.cfg", "0.7\nnot a number\n");
+  EXPECT_EQ(textTouchInit(bad.c_str(), srf.c_str()), 0);
+  EXPECT_EQ(touchLevelPenalty(), 0.25);
+  EXPECT_EQ(touchMoveWeight(), 2.5);
+  EXPECT_EQ(textTouchInit(cfg.c_str(), ""), 1);
+  EXPECT_FALSE(touchSplittingOn());
+}
+
+TEST_F(TouchSplit, RenderedRnSplitsIntoItsLetters) {
+  const std::string font = FontPath("DejaVu Serif");
+  if (font.empty()) GTEST_SKIP() << "DejaVu Serif is not installed";
+  const Drawing r = RenderText(font, 40, "r", 0, 0);
+  const Drawing n = RenderText(font, 40, "n", 0, 0);
+  const Drawing m = RenderText(font, 40, "m", 0, 0);
+  const std::string srf =
+      Write("jovtext.srf", SrfEntry(r, "r") + SrfEntry(n, "n") + SrfEntry(m, "m"));
+  ASSERT_EQ(textTouchInit(nullptr, srf.c_str()), 0);
+  // Tracked tightly until the two letters touch.
+  Drawing rn;
+  TextChar* list = nullptr;
+  for (int tracking = 0; tracking > -12; --tracking) {
+    rn = RenderText(font, 40, "rn", tracking);
+    TPicture* p = ToPicture(rn);
+    textFreeCharacters(list);
+    list = nullptr;
+    ASSERT_EQ(textFindCharacters(p, &list), 1);
+    FreeTPicture(p);
+    if (list != nullptr && list->next == nullptr) break;
+  }
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->next, nullptr) << "the letters never touched";
+  ASSERT_EQ(textSplitTouching(&list, 200, 0), 1);
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(list->next, nullptr);
+  EXPECT_EQ(list->next->next, nullptr);
+  // The cut lies where the r ends and the n begins, within a few columns.
+  const TextBox left = textCharacterBox(*list), right = textCharacterBox(*list->next);
+  EXPECT_NEAR(left.xmax, rn.boxes[0].xmax, 3);
+  EXPECT_NEAR(right.xmin, rn.boxes[1].xmin, 3);
+  EXPECT_EQ(right.xmax, rn.boxes[1].xmax);
+  // Small and tall candidates are left whole.
+  ASSERT_EQ(textSplitTouching(&list, 4, 0), 1);
+  textFreeCharacters(list);
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+#include "raster/textrec/text_strings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "raster/textrec/word_dictionary.h"
+
+namespace {
+
+// Characters as filled boxes with their recognised ids.
+class Line {
+ public:
+  ~Line() { textFreeCharacters(head_); }
+  Line& Add(const char* id, int x0, int y0, int x1, int y1, int orientation = 0) {
+    std::vector<TextRun> runs;
+    for (int y = y0; y <= y1; ++y) runs.push_back(TextRun{y, x0, x1});
+    TextChar* c = textMakeCharacter(runs.data(), std::uint32_t(runs.size()));
+    *tail_ = c;
+    tail_ = &c->next;
+    TextItem item{c, {}};
+    std::strncpy(item.result.id, id, 8);
+    item.result.orientation = orientation;
+    item.result.size = std::max(x1 - x0, y1 - y0);
+    item.result.height = y1 - y0;
+    item.result.corner = geoPoint{double(x0), double(y1)};
+    items_.push_back(item);
+    return *this;
+  }
+  std::vector<std::string> Build(const TextStringSettings& s, int angle = 0,
+                                 std::vector<geoPoint>* corners = nullptr) {
+    TextStrings out;
+    EXPECT_EQ(textBuildStrings(items_.data(), std::uint32_t(items_.size()), angle, s, &out), 1);
+    std::vector<std::string> result;
+    for (int i = 0; i < out.count; ++i) {
+      result.emplace_back(out.strings[i]);
+      if (corners != nullptr) corners->push_back(out.corners[i]);
+    }
+    textFreeStrings(&out);
+    return result;
+  }
+
+ private:
+  TextChar* head_ = nullptr;
+  TextChar** tail_ = &head_;
+  std::vector<TextItem> items_;
+};
+
+TextStringSettings Settings() { return TextStringSettings{50, 1.0, 3, 0, 40, 90, nullptr}; }
+
+TEST(TextStrings, SpacesGapsAndAlignment) {
+  struct Case {
+    const char* name;
+    int secondX;  // where the second character (10 wide, 10 high) begins; the first ends at 9
+    int secondY;
+    const char* secondId;
+    int secondWidth;
+    std::vector<std::string> strings;
+  } cases[] = {
+      {"gap of exactly maxSpaces units", 39, 0, "B", 10, {"A   B"}},
+      {"wider gap", 50, 0, "B", 10, {"A", "B"}},
+      {"narrow bar raises the unit", 39, 0, "|", 1, {"A |"}},
+      {"lower by more than its height", 12, 12, "B", 10, {"A", "B"}},
+      {"touching", 10, 0, "B", 10, {"AB"}},
+  };
+  for (const Case& c : cases) {
+    Line line;
+    line.Add("A", 0, 0, 9, 10).Add(c.secondId, c.secondX, c.secondY, c.secondX + c.secondWidth - 1,
+                                   c.secondY + 10);
+    EXPECT_EQ(line.Build(Settings()), c.strings) << c.name;
+  }
+}
+
+TEST(TextStrings, ReadingOrderCornersAndOrientations) {
+  Line line;
+  line.Add("D", 30, 40, 39, 50).Add("C", 0, 40, 9, 50).Add("B", 15, 0, 24, 10).Add("A", 0, 0, 9, 10);
+  line.Add("Z", 60, 0, 69, 10, 90);
+  std::vector<geoPoint> corners;
+  EXPECT_EQ(line.Build(Settings(), 0, &corners), (std::vector<std::string>{"AB", "C  D"}));
+  ASSERT_EQ(corners.size(), 2u);
+  EXPECT_EQ(corners[0].x, 0);
+  EXPECT_EQ(corners[0].y, 10);
+  EXPECT_EQ(corners[1].y, 50);
+  // The 90-degree character stands only in its own pass, also when the list says -270.
+  EXPECT_EQ(line.Build(Settings(), 90), std::vector<std::string>{"Z"});
+  EXPECT_EQ(line.Build(Settings(), -270), std::vector<std::string>{"Z"});
+}
+
+std::vector<std::string> asked;
+int answerOnCall = 0;
+int answerGiven = 1;
+int Verify(const char* word, const char*, const char* candidate, char* result, int, double*,
+           int, TextCanvasDrawFn context, TextCanvasDrawFn frame, int*) {
+  asked.emplace_back(word);
+  context(50, 50, [](int, int, int) {});
+  frame(50, 50, [](int, int, int) {});
+  std::strcpy(result, candidate);
+  return int(asked.size()) == answerOnCall ? answerGiven : 1;
+}
+
+TEST(TextStrings, WordVerification) {
+  const auto path = std::filesystem::temp_directory_path() / "text_strings_words.txt";
+  std::ofstream(path) << "HELLO\nWORLD\n";
+  std::string name = path.string();
+  char* names[] = {name.data()};
+  int flags[1];
+  ASSERT_EQ(textWordInit(1, names, flags, -1, nullptr), 0);
+  TextStringSettings s = Settings();
+  s.wordflag = 1;
+  s.verifyWord = Verify;
+  s.wordHighSim = 90;
+  s.wordLowSim = 40;
+  // HELL0 is replaced without a question (similarity 100), W0RLX is asked about; X alone is
+  // not checked.
+  auto Words = [](Line& line, const char* a, const char* b, int y) {
+    int x = 0;
+    for (const char* w : {a, b}) {
+      for (const char* p = w; *p != '\0'; ++p, x += 11) line.Add(std::string(1, *p).c_str(), x, y, x + 9, y + 10);
+      x += 20;
+    }
+  };
+  {
+    Line line;
+    Words(line, "HELL0", "W0RLX", 0);
+    line.Add("X", 0, 40, 9, 50);
+    asked.clear();
+    answerOnCall = 0;
+    EXPECT_EQ(line.Build(s), (std::vector<std::string>{"HELLO  WORLD", "X"}));
+    EXPECT_EQ(asked, std::vector<std::string>{"W0RLX"});
+  }
+  {
+    // An ignored word is dropped alone; the text before and after it stays.
+    Line line;
+    Words(line, "W0RLX", "HELL0", 0);
+    asked.clear();
+    answerOnCall = 1;
+    answerGiven = -1;
+    EXPECT_EQ(line.Build(s), std::vector<std::string>{"  HELLO"});
+  }
+  {
+    // A cancel on the second string empties it and every later one.
+    Line line;
+    Words(line, "W0RLX", "AB", 0);
+    Words(line, "W0RLX", "AB", 40);
+    Words(line, "W0RLX", "AB", 80);
+    asked.clear();
+    answerOnCall = 3;
+    answerGiven = 0;
+    EXPECT_EQ(line.Build(s), (std::vector<std::string>{"WORLD  AB", "", ""}));
+  }
+  textWordInit(0, nullptr, nullptr, -1, nullptr);
+  std::filesystem::remove(path);
+}
+
+}  // namespace

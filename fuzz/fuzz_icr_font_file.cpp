@@ -1,0 +1,6 @@
+#include "fuzz/textrec_fuzz_entries.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzIcrFontFile(data, size);
+  return 0;
+}

@@ -94,6 +94,10 @@ int CmdJEXPORT();
 
 // 1 when the active image's host definition has its image loaded.
 int IsmImageDefIsLoaded();
+// Refreshes the cached pixel-to-drawing transform of the active image entity; 1/0.
+int IsmUpdateTransform();
+// The active image's extent in drawing coordinates, for the information command.
+void PrintImageExtents();
 
 // Start, load and release steps.
 int InitDrawingRasterState(int runFlag);

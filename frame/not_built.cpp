@@ -2,7 +2,10 @@
 // here goes when its own part lands (the linker then names any one left behind).
 #include "frame/not_built.h"
 
+#include "frame/image_slots.h"
 #include "frame/neighbour_services.h"
+#include "image/image_reactor.h"
+#include "image/ism_state.h"
 #include "platform/host/editor/command_line.h"
 
 int commandNotBuilt(const wchar_t* command) {
@@ -95,17 +98,33 @@ int CmdJIMPORT() { return commandNotBuilt(L"JIMPORT"); }
 int CmdJREFERENCE() { return commandNotBuilt(L"JREFERENCE"); }
 int CmdJEXPORT() { return commandNotBuilt(L"JEXPORT"); }
 
+// Releasing the images: so far only the active image state and the image slots exist to be let
+// go; the display callbacks and the raster snap join when their parts land.
+int ReleaseAllImages() {
+  CloseAllImages();
+  IsmReleaseImageState();
+  return 1;
+}
+
+// A new drawing starts with no active image: the ids of the last drawing's image mean nothing
+// in it.
+int InitDrawingRasterState(int) {
+  SetImageReactorFlag(0);
+  IsmForgetImageState();
+  return 1;
+}
+
+// Pixel and drawing transforms are not cached yet, so there is nothing to refresh.
+int IsmUpdateTransform() { return 0; }
+// The engine's extent line of the information command comes with the pixel transforms.
+void PrintImageExtents() {}
+
 // Steps of the start, load, save and release sequences: with no images, no save watching of
 // images and no recognition data yet, each has nothing to do and answers success.
-int ReleaseAllImages() { return 1; }
-int InitDrawingRasterState(int) { return 1; }
-int IsmSetImageQuality(int) { return 1; }
 int IsmCheckMissingImageFiles() { return 1; }
 int IsmConvertImagesToTiff() { return 1; }
 void IsmFreeDrawBuffer() {}
 int SaveTextRecognitionData(int) { return 1; }
-// Without image activation there is no active image definition.
-int IsmImageDefIsLoaded() { return 0; }
 int StoreSaverObject() { return 0; }
 int EraseSaverObject() { return 0; }
 void RegisterSaverClass() {}
@@ -114,8 +133,6 @@ void SaveImagesOnDrawingSave() {}
 int IsmSaveImagesOnClose(int) { return 1; }
 int UseMessageBoxes() { return 0; }
 void RecordLastEntity() {}
-void ReleaseIfPendingAtCommandEnd() {}
-void ClearReleaseAtCommandEnd() {}
 void IsmConvertAfterCommand() {}
 
 // Recognition settings from the configuration: kept by the recognition commands once they exist.

@@ -15,6 +15,18 @@ const std::vector<PromptFormatUse>& PromptFormatUses() {
       {PromptFile::kMain, 1131, "s"},  // a name that cannot be converted
       {PromptFile::kMain, 1171, "f"},  // the text height
       {PromptFile::kMain, 1172, "f"},  // the text rotation in degrees
+      {PromptFile::kMain, 73, "d"},     // image listing: resolution in dpi
+      {PromptFile::kMain, 74, "ffff"},  // image listing: the entity's extents
+      {PromptFile::kMain, 874, "s"},    // image listing: source file
+      {PromptFile::kMain, 875, "s"},    // image listing: active file
+      {PromptFile::kMain, 876, "s"},    // image listing: file type
+      {PromptFile::kMain, 877, "sf"},   // image listing: unit name and scale
+      {PromptFile::kMain, 878, "s"},    // image listing: dictionary name
+      {PromptFile::kMain, 879, "f"},    // image listing: rotation in degrees
+      {PromptFile::kMain, 881, "s"},    // image listing: modified yes or no
+      {PromptFile::kMain, 882, "dd"},   // image listing: width and height in pixels
+      {PromptFile::kMain, 1080, "d"},   // image listing: colour depth
+      {PromptFile::kMain, 1081, "s"},   // image listing: organization
   };
   return uses;
 }

@@ -125,7 +125,11 @@ Zcad::ErrorStatus ZcDbObject::downgradeOpen() {
 Zcad::ErrorStatus ZcDbObject::erase(bool erasing) {
   if (!id_.isValid()) return Zcad::eNotInDatabase;
   if (erased_ == erasing) return erasing ? Zcad::eAlreadyErased : Zcad::eWasNotErased;
+  // Erasing changes no data or graphics: reactors hear "erased" and, at the close, only
+  // "objectClosed", so that the last notification tells them the object went.
+  const bool modified = modified_;
   if (Zcad::ErrorStatus status = assertWriteEnabled(); status != Zcad::eOk) return status;
+  modified_ = modified;
   erased_ = erasing;
   notifyTransient([this, erasing](ZcDbObjectReactor* r) { r->erased(this, erasing); });
   return Zcad::eOk;

@@ -1,0 +1,106 @@
+#include "image/image_listing.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "frame/database_utilities.h"
+#include "frame/neighbour_services.h"
+#include "frame/prompt_tables.h"
+#include "image/definition_entities.h"
+#include "image/definition_services.h"
+#include "image/image_dictionary.h"
+#include "image/ism_state.h"
+#include "platform/host/database/raster_image.h"
+#include "platform/host/editor/command_line.h"
+#include "raster/picture/geometry/geo_lines.h"
+
+namespace {
+void PrintLine(const std::wstring& text) { zcutPrintf(L"%s\n", text.c_str()); }
+
+int OrganizationPrompt(int organization) {
+  switch (organization) {
+    case 0: return 1082;
+    case 1: return 1083;
+    case 2: return 1086;
+    case 7:
+    case 8: return 1084;
+    default: return 1085;
+  }
+}
+
+// Rotation of the entity's u vector, 0 to 2 pi.
+double RotationDegrees(const ZcGeVector3d& u) {
+  const geoPoint origin{0, 0}, direction{u.x, u.y};
+  return geoDirectionAngle(&origin, &direction) * 180 / std::numbers::pi;
+}
+
+void ListEntity(const ZcDbRasterImageDef* definition, ZcDbObjectId entityId) {
+  ZcDbRasterImage* entity = nullptr;
+  if (zcdbOpenObject(entity, entityId, ZcDb::kForRead) != Zcad::eOk) return;
+  if (definition->resolutionUnits() != ZcDbRasterImageDef::kNone) {
+    const ZcDbDatabase* database = WorkingDatabase();
+    PrintLine(FormatPrompt(877, {UnitName(database != nullptr ? database->insunits() : 0),
+                                 entity->scale().x}));
+  } else {
+    PrintLine(FormatPrompt(877, {L"Unitless", definition->size().x}));
+  }
+  ZcGePoint3d origin;
+  ZcGeVector3d u, v;
+  entity->getOrientation(origin, u, v);
+  PrintLine(FormatPrompt(879, {RotationDegrees(u)}));
+  PrintLine(FormatPrompt(882, {int(definition->size().x), int(definition->size().y)}));
+  PrintImageExtents();
+  ZcDbExtents extents;
+  entity->getGeomExtents(extents);
+  entity->close();
+  PrintLine(FormatPrompt(74, {extents.minPoint.x, extents.minPoint.y, extents.maxPoint.x,
+                              extents.maxPoint.y}));
+}
+
+void ListDefinition(const ZcDbRasterImageDef* definition, const wchar_t* key) {
+  zcutPrintf(L"------------------------------------------------------\n");
+  if (definition->activeFileName()[0] != 0)
+    PrintLine(FormatPrompt(875, {definition->activeFileName()}));
+  PrintLine(FormatPrompt(874, {definition->sourceFileName()}));
+  if (!definition->isLoaded()) return;
+  if (definition->entityCount() == 0) {
+    zcutPrintf(L"\n");
+    return;
+  }
+  zcutPrintf(L"%s", FormatPrompt(878, {key}).c_str());
+  if (definition->objectId() == GetIsmState().imageDefId()) zcutPrintf(L"%s", PromptText(1087));
+  zcutPrintf(L"\n");
+  PrintLine(FormatPrompt(876, {definition->fileType()}));
+  PrintLine(FormatPrompt(881, {PromptText(definition->imageModified() ? 901 : 902)}));
+  PrintLine(FormatPrompt(1080, {definition->colorDepth()}));
+  PrintLine(FormatPrompt(1081, {PromptText(OrganizationPrompt(definition->organization()))}));
+  zcutPrintf(L"\n");
+  const int dpi = definition->resolutionUnits() != ZcDbRasterImageDef::kNone
+                      ? int(std::trunc(25.4 / definition->resolutionMMPerPixel().x))
+                      : 0;
+  PrintLine(FormatPrompt(73, {dpi}));
+  ZcDbObjectId last;
+  if (IsmCountUsableEntities(definition, last) == 0 || last.isNull()) return;
+  ListEntity(definition, last);
+}
+}  // namespace
+
+int IsmListImageDefs() {
+  zcutPrintf(L"\n\n");
+  Zcad::ErrorStatus status;
+  ZcDbDictionary* dictionary = OpenImageDictionary(ZcDb::kForRead, status);
+  if (dictionary == nullptr) {
+    if (status == Zcad::eKeyNotFound) return 0;
+    zcutPrintf(L"%s\n", PromptText(872));
+    return 0;
+  }
+  const int entries = dictionary->numEntries();
+  dictionary->close();
+  if (entries == 0) {
+    zcutPrintf(L"%s\n", PromptText(873));
+    return 0;
+  }
+  ForEachImageDefinition(false, ListDefinition);
+  zcutPrintf(L"\n");
+  return 1;
+}

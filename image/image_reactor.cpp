@@ -1,0 +1,143 @@
+#include "image/image_reactor.h"
+
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "frame/command_prologue.h"
+#include "frame/image_record.h"
+#include "frame/neighbour_services.h"
+#include "platform/host/database/entity.h"
+
+namespace {
+JcImageReactor* g_reactor = nullptr;
+// A reactor let go while it was delivering a notification: it is deleted only after that
+// notification returned, when the module next touches its reactor.
+std::unique_ptr<JcImageReactor> g_retired;
+// Reactors let go of when a new drawing starts. Their entities may belong to a drawing that is
+// gone, so they are never touched again; they are kept (not deleted) because a drawing still
+// open may yet notify them.
+std::vector<std::unique_ptr<JcImageReactor>>& Forgotten() {
+  static std::vector<std::unique_ptr<JcImageReactor>> reactors;
+  return reactors;
+}
+int g_releaseAtCommandEnd = 0;
+int g_imageReactorFlag = 0;
+
+void DeleteRetired() {
+  if (g_retired && !g_retired->inNotification()) g_retired.reset();
+}
+
+// Counts the notification in progress so that the reactor is not deleted under it.
+class Delivering {
+ public:
+  explicit Delivering(int& depth) : depth_(depth) { ++depth_; }
+  ~Delivering() { --depth_; }
+
+ private:
+  int& depth_;
+};
+}  // namespace
+
+JcImageReactor::~JcImageReactor() { unwatch(); }
+
+void JcImageReactor::cancelled(const ZcDbObject*) { state_ = kNothing; }
+
+void JcImageReactor::erased(const ZcDbObject* object, bool erasing) {
+  if (object != nullptr) state_ = erasing ? kErased : kUnerased;
+}
+
+void JcImageReactor::modifiedGraphics(const ZcDbEntity* entity) {
+  if (entity != nullptr) state_ = kModified;
+}
+
+void JcImageReactor::objectClosed(const ZcDbObjectId) {
+  // The state is cleared before acting: the release below lets go of this reactor, which must
+  // then not be written any more.
+  Delivering delivering(notifying_);
+  const int pending = state_;
+  state_ = kNothing;
+  if (pending == kModified) {
+    IsmImageModified();
+  } else if (pending == kErased) {
+    IsmImageErased();
+  }
+}
+
+void JcImageReactor::watch(ZcDbObjectId entity) {
+  if (entity.isNull()) return;
+  watched_ = entity;
+  ZcDbObject* object = nullptr;
+  if (zcdbOpenObject(object, entity, ZcDb::kForRead, true) != Zcad::eOk) return;
+  object->addReactor(this);
+  object->close();
+}
+
+void JcImageReactor::unwatch() {
+  if (watched_.isNull()) return;
+  ZcDbObject* object = nullptr;
+  if (zcdbOpenObject(object, watched_, ZcDb::kForRead, true) == Zcad::eOk) {
+    object->removeReactor(this);
+    object->close();
+  }
+  watched_ = ZcDbObjectId();
+}
+
+JcImageReactor* ImageReactor() { return g_reactor; }
+
+int AttachImageReactor(ZcDbObjectId entity) {
+  DeleteRetired();
+  if (g_reactor == nullptr) {
+    g_reactor = new (std::nothrow) JcImageReactor();
+    if (g_reactor == nullptr) return 0;
+  } else {
+    g_reactor->unwatch();
+  }
+  g_reactor->watch(entity);
+  return 1;
+}
+
+int RemoveImageReactor() {
+  if (g_reactor != nullptr) {
+    g_reactor->unwatch();
+    if (g_reactor->inNotification()) {
+      g_retired.reset(g_reactor);
+    } else {
+      delete g_reactor;
+    }
+    g_reactor = nullptr;
+  }
+  DeleteRetired();
+  return 1;
+}
+
+int ForgetImageReactor() {
+  if (g_reactor != nullptr) {
+    g_reactor->forgetWatched();
+    Forgotten().emplace_back(g_reactor);
+    g_reactor = nullptr;
+  }
+  return 1;
+}
+
+void SetImageReactorFlag(int value) { g_imageReactorFlag = value; }
+
+void IsmImageErased() { ReleaseAllImages(); }
+
+void IsmImageModified() {
+  if (CurrentImageRecord->releaseOnImageEdit == 1 && !IsCommandRunning()) {
+    ReleaseAllImages();
+    return;
+  }
+  IsmUpdateTransform();
+  g_releaseAtCommandEnd = 1;
+}
+
+void ReleaseIfPendingAtCommandEnd() {
+  if (g_releaseAtCommandEnd) ReleaseAllImages();
+  g_releaseAtCommandEnd = 0;
+}
+
+void ClearReleaseAtCommandEnd() { g_releaseAtCommandEnd = 0; }
+
+int ReleasePendingAtCommandEnd() { return g_releaseAtCommandEnd; }

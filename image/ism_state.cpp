@@ -1,0 +1,82 @@
+#include "image/ism_state.h"
+
+#include "frame/command_output.h"
+#include "frame/prompt_tables.h"
+#include "image/def_dictionary.h"
+#include "image/image_reactor.h"
+#include "platform/host/database/raster_image.h"
+#include "platform/host/editor/command_line.h"
+
+void CIsmState::reset() {
+  image_ = imageDef_ = imageCopy_ = pickImage_ = pickDef_ = pickImageCopy_ = drawTarget_ =
+      saveDef_ = ZcDbObjectId();
+  targetKind_ = 1;
+}
+
+void CIsmState::setImageId(ZcDbObjectId id) {
+  image_ = id;
+  imageCopy_ = id;
+}
+
+void CIsmState::setPickImageId(ZcDbObjectId id) {
+  pickImage_ = id;
+  pickImageCopy_ = id;
+}
+
+CIsmState& GetIsmState() {
+  static CIsmState state;
+  return state;
+}
+
+int IsmSetActiveImage(ZcDbObjectId entity) {
+  if (entity.isNull()) return 0;
+  // The entity and its definition go together: an entity that cannot be read is not made
+  // active beside the definition of an earlier one.
+  ZcDbRasterImage* image = nullptr;
+  if (zcdbOpenObject(image, entity, ZcDb::kForRead) != Zcad::eOk) {
+    zcutPrintf(L" Can't open image\n");
+    return 0;
+  }
+  ZcDbObjectId definition = image->imageDefId();
+  image->close();
+  CIsmState& state = GetIsmState();
+  state.setImageId(entity);
+  state.setImageDefId(definition);
+  state.setDrawTargetId(entity);
+  return 1;
+}
+
+void IsmResetState() { GetIsmState().reset(); }
+
+int IsmCheckActive() {
+  const CIsmState& state = GetIsmState();
+  if (!state.imageDefId().isNull() && !state.imageId().isNull()) return 1;
+  PromptLine(PromptText(858));
+  return 0;
+}
+
+int IsmImageDefIsLoaded() {
+  ZcDbObjectId definitionId = GetIsmState().imageDefId();
+  if (definitionId.isNull()) return 0;
+  ZcDbRasterImageDef* definition = nullptr;
+  if (zcdbOpenObject(definition, definitionId, ZcDb::kForRead) != Zcad::eOk) {
+    zcutPrintf(L" Can't open image def\n");
+    return 0;
+  }
+  const bool loaded = definition->isLoaded();
+  definition->close();
+  return loaded ? 1 : 0;
+}
+
+int IsmReleaseImageState() {
+  RemoveImageReactor();
+  GetIsmState().reset();
+  JcDefDictionary().removeImageKey();
+  return 1;
+}
+
+int IsmForgetImageState() {
+  ForgetImageReactor();
+  GetIsmState().reset();
+  return 1;
+}

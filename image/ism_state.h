@@ -1,0 +1,55 @@
+// The one active image of the process: its entity and definition, the pick image laid over it
+// with the pick definition, and which of the two receives the engine's drawing.
+#pragma once
+
+#include "platform/host/database/object_id.h"
+
+class CIsmState {
+ public:
+  CIsmState() { reset(); }
+  virtual ~CIsmState() = default;
+
+  // Every id null, the image entity the drawing target.
+  void reset();
+
+  ZcDbObjectId imageId() const { return image_; }
+  // Also writes the copy of the id; the definition is not read here (IsmSetActiveImage does).
+  void setImageId(ZcDbObjectId id);
+  ZcDbObjectId imageCopyId() const { return imageCopy_; }
+  ZcDbObjectId imageDefId() const { return imageDef_; }
+  void setImageDefId(ZcDbObjectId id) { imageDef_ = id; }
+  ZcDbObjectId pickImageId() const { return pickImage_; }
+  // Also writes the copy of the id.
+  void setPickImageId(ZcDbObjectId id);
+  ZcDbObjectId pickImageCopyId() const { return pickImageCopy_; }
+  ZcDbObjectId pickDefId() const { return pickDef_; }
+  void setPickDefId(ZcDbObjectId id) { pickDef_ = id; }
+  ZcDbObjectId drawTargetId() const { return drawTarget_; }
+  void setDrawTargetId(ZcDbObjectId id) { drawTarget_ = id; }
+  ZcDbObjectId saveDefId() const { return saveDef_; }
+  void setSaveDefId(ZcDbObjectId id) { saveDef_ = id; }
+  // 1 while the image entity is the drawing target, 2 while the pick image is.
+  int targetKind() const { return targetKind_; }
+  void setTargetKind(int kind) { targetKind_ = kind; }
+
+ private:
+  ZcDbObjectId image_, imageDef_, imageCopy_, pickImage_, pickDef_, pickImageCopy_, drawTarget_,
+      saveDef_;
+  int targetKind_ = 1;
+};
+
+CIsmState& GetIsmState();
+
+// Makes the entity the active image and its definition the active definition; 0 for a null id,
+// and 0 with the state unchanged when the entity cannot be opened.
+int IsmSetActiveImage(ZcDbObjectId entity);
+// Resets the state after a failed activation.
+void IsmResetState();
+// 1 when an image and its definition are active; else main prompt 858 and 0.
+int IsmCheckActive();
+// 1 when the active definition has its image loaded.
+int IsmImageDefIsLoaded();
+// Drops the reactor, the state and the pick definition of the drawing; 1.
+int IsmReleaseImageState();
+// Forgets the reactor (without touching it) and resets the state, as a new drawing starts; 1.
+int IsmForgetImageState();

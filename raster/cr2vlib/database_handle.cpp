@@ -19,13 +19,9 @@ void FreeHandle(VrDatabaseHandle* handle, const int (&kinds)[N]) {
   for (VrObject* object = handle->first_object; object;) {
     VrObject* next = object->next;
     for (int kind : kinds) {
-      VrRecord* record = object->object.chains[kind];
+      VrRecord* chain = object->object.chains[kind];
       object->object.chains[kind] = nullptr;
-      while (record) {
-        VrRecord* following = record->next;
-        V_Free_record(record);
-        record = following;
-      }
+      VrFreeChain(chain);
     }
     V_Free_record(object);
     object = next;

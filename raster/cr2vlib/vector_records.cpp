@@ -89,13 +89,17 @@ void V_Free_record(VrRecord* record) {
 void V_Free_records_of_type(int kind) {
   if (kind < 0 || kind >= kVrChainCount) return;
   for (VrObject* object = V_Get_scan_state()->next; object; object = object->next) {
-    VrRecord* record = object->object.chains[kind];
+    VrRecord* chain = object->object.chains[kind];
     object->object.chains[kind] = nullptr;
-    while (record) {
-      VrRecord* next = record->next;
-      V_Free_record(record);
-      record = next;
-    }
+    VrFreeChain(chain);
+  }
+}
+
+void VrFreeChain(VrRecord* first) {
+  while (first) {
+    VrRecord* next = first->next;
+    V_Free_record(first);
+    first = next;
   }
 }
 

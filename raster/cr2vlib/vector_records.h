@@ -187,6 +187,8 @@ void V_Free_listlink(VrListlink* listlink);
 // and point blocks of a curve; the accumulator of line kinds).
 void V_Free_record(VrRecord* record);
 void V_Free_records_of_type(int kind);
+// Frees every record of a chain from its first record on, as V_Free_record does.
+void VrFreeChain(VrRecord* first);
 
 // 1 for kinds 1, 2, 5, 7; 6 for 3, 6, 8, 10; 9 for 4, 9, 13, 14; other kinds are internal error
 // 58 and answer 0.

@@ -4,6 +4,8 @@
 
 #include "frame/image_slots.h"
 #include "frame/neighbour_services.h"
+#include "image/activation_neighbours.h"
+#include "image/engine_wrappers.h"
 #include "image/image_reactor.h"
 #include "image/ism_state.h"
 #include "platform/host/editor/command_line.h"
@@ -83,7 +85,6 @@ int CmdJHTEXT() { return commandNotBuilt(L"JHTEXT"); }
 int CmdJTCONVRT() { return commandNotBuilt(L"JTCONVRT"); }
 int CmdJTCONFIG() { return commandNotBuilt(L"JTCONFIG"); }
 int CmdJTRAIN() { return commandNotBuilt(L"JTRAIN"); }
-int CmdJACTIVE() { return commandNotBuilt(L"JACTIVE"); }
 int CmdJATTACH() { return commandNotBuilt(L"JATTACH"); }
 int CmdJFILTER() { return commandNotBuilt(L"JFILTER"); }
 int CmdJSEPARATE() { return commandNotBuilt(L"JSEPARATE"); }
@@ -98,9 +99,10 @@ int CmdJIMPORT() { return commandNotBuilt(L"JIMPORT"); }
 int CmdJREFERENCE() { return commandNotBuilt(L"JREFERENCE"); }
 int CmdJEXPORT() { return commandNotBuilt(L"JEXPORT"); }
 
-// Releasing the images: so far only the active image state and the image slots exist to be let
-// go; the display callbacks and the raster snap join when their parts land.
+// Releasing the images: the engine's display callbacks, the image slots and the active image
+// state; the raster snap joins when its part lands.
 int ReleaseAllImages() {
+  ReditResetFunctions();
   CloseAllImages();
   IsmReleaseImageState();
   return 1;
@@ -114,8 +116,6 @@ int InitDrawingRasterState(int) {
   return 1;
 }
 
-// Pixel and drawing transforms are not cached yet, so there is nothing to refresh.
-int IsmUpdateTransform() { return 0; }
 // The engine's extent line of the information command comes with the pixel transforms.
 void PrintImageExtents() {}
 
@@ -123,7 +123,6 @@ void PrintImageExtents() {}
 // images and no recognition data yet, each has nothing to do and answers success.
 int IsmCheckMissingImageFiles() { return 1; }
 int IsmConvertImagesToTiff() { return 1; }
-void IsmFreeDrawBuffer() {}
 int SaveTextRecognitionData(int) { return 1; }
 int StoreSaverObject() { return 0; }
 int EraseSaverObject() { return 0; }
@@ -140,3 +139,12 @@ int AddTextAmbiguous(const wchar_t*) { return 1; }
 int AddTextFontFile(const wchar_t*) { return 1; }
 const wchar_t* AddTextDictionary(const wchar_t* path) { return path; }
 void SetTextConfigNames(wchar_t**) {}
+
+// Steps of image activation that belong to commands still to come: the raster snap starts with
+// the snap commands, colour images convert with the colour commands, embedded images are
+// written out by the unembedding command. Until then activation goes on without a snap and
+// refuses colour and embedded images.
+int AddRasterSnapReactor() { return 1; }
+int IsmConvertEntityToBitonal(ZcDbObjectId) { return 0; }
+int IsmOfferColorWorkflow(int, ZcDbObjectId) { return 0; }
+int IsmUnembedImage(ZcDbObjectId, int) { return commandNotBuilt(L"JUNEMBED"); }

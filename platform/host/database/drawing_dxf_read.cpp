@@ -411,6 +411,8 @@ class DrawingBuilder : public DL_CreationAdapter {
       throw DxfReadError("cannot store an image definition");
     }
     Zcad::ErrorStatus found = definition->searchForActivePath();
+    // The host loads the images of a drawing it opens, as it shows them.
+    if (found == Zcad::eOk) definition->load();
     definition->close();
     if (found != Zcad::eOk)
       throw DxfReadError("the image file \"" + file + "\" of an IMAGE is missing");

@@ -1,0 +1,14 @@
+// Steps of other command families that activation calls: the raster snap, the colour workflow
+// and unembedding. Each lands with its own commands.
+#pragma once
+
+#include "platform/host/database/object_id.h"
+
+// Starts the raster snap on the active image; 0 when it cannot.
+int AddRasterSnapReactor();
+// Converts the colour image entity to a bitonal one; 1 when it is bitonal afterwards.
+int IsmConvertEntityToBitonal(ZcDbObjectId entity);
+// Offers the colour operations for the entity; 1 when it is bitonal afterwards.
+int IsmOfferColorWorkflow(int dialog, ZcDbObjectId entity);
+// Writes the embedded image of the entity to a file of its own and activates it.
+int IsmUnembedImage(ZcDbObjectId entity, int activate);

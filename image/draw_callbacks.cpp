@@ -1,0 +1,276 @@
+#include "image/draw_callbacks.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "frame/draw_order.h"
+#include "frame/error_reporter.h"
+#include "image/engine_wrappers.h"
+#include "image/ism_state.h"
+#include "platform/host/database/raster_image.h"
+#include "platform/host/editor/command_line.h"
+#include "platform/imaging/ztil.h"
+#include "raster/rastedit/raster_edit.h"
+#include "raster/rastedit/redit_codes.h"
+
+namespace {
+
+constexpr std::int32_t kSmallestDrawBuffer = 8192;
+
+std::unique_ptr<std::int32_t[]> drawBuffer;
+std::int32_t drawCapacity = 0;
+IsmDisplayContext displayContext;
+std::int32_t pending = 0;
+std::int32_t penMark = 1;
+
+// The runs of one pass, one private copy per row that has runs.
+struct RunRows {
+  std::vector<std::unique_ptr<std::int32_t[]>> rows;
+  bool outOfMemory = false;
+
+  void clearRows() {
+    for (auto& row : rows) row.reset();
+  }
+  void store(std::int32_t row, const std::int32_t* runs) {
+    if (row < 0 || std::size_t(row) >= rows.size()) return;
+    std::int32_t pairs = 0;
+    while (runs[2 * pairs] != -1 && runs[2 * pairs + 1] != -1) ++pairs;
+    if (pairs == 0) return;
+    const std::int32_t length = 2 * pairs + 2;
+    std::unique_ptr<std::int32_t[]> copy(new (std::nothrow) std::int32_t[length]);
+    if (!copy) {
+      outOfMemory = true;
+      return;
+    }
+    std::copy(runs, runs + length, copy.get());
+    rows[std::size_t(row)] = std::move(copy);
+  }
+};
+
+std::unique_ptr<RunRows> runRows;
+
+// Sets or clears the collected runs in each row that passes through.
+class CDrawAtil : public Ztil::ImageFilter {
+ public:
+  explicit CDrawAtil(Ztil::RowProviderInterface* input) {
+    connectInput(input);
+    init(input->size());
+    width_ = input->size().width;
+    height_ = input->size().height;
+    remaining_ = height_;
+  }
+  void getNextRow(Ztil::DataBuffer& row) override {
+    input()->getNextRow(row);
+    if (remaining_ > 0) {
+      IsmApplyRowRuns(height_ - remaining_, row.dataPtr(), width_);
+      --remaining_;
+    }
+  }
+  std::int32_t rowsRemaining() const override { return remaining_; }
+
+ private:
+  std::int32_t width_ = 0;
+  std::int32_t height_ = 0;
+  std::int32_t remaining_ = 0;
+};
+
+// The host definition of the entity's image; null id after a message.
+ZcDbObjectId DefinitionOf(ZcDbObjectId target) {
+  ZcDbRasterImage* image = nullptr;
+  if (zcdbOpenObject(image, target, ZcDb::kForRead) != Zcad::eOk) {
+    zcutPrintf(L" Can't open image\n");
+    return ZcDbObjectId();
+  }
+  const ZcDbObjectId definition = image->imageDefId();
+  image->close();
+  return definition;
+}
+
+// Pastes the stored runs into the open image; 0 after a message.
+int PasteRuns(Ztil::Image& image) {
+  std::unique_ptr<Ztil::RowProviderInterface> provider(
+      image.read(image.size(), Ztil::Offset(0, 0)));
+  if (!provider) {
+    zcutPrintf(L"\n IsmDraw - Failed to create pipe\n");
+    return 0;
+  }
+  if (!provider->isValid()) {
+    zcutPrintf(L"\n IsmDraw - Pipe is not valid\n");
+    return 0;
+  }
+  CDrawAtil filter(provider.get());
+  if (!filter.isValid()) return 1;
+  try {
+    image.paste(filter, Ztil::Offset(0, 0));
+  } catch (const Ztil::ZTILException&) {
+    zcutPrintf(L"\n IsmDraw - Pipe is not valid\n");
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+std::int32_t IsmPenMark() { return penMark; }
+std::int32_t IsmDrawBufferCapacity() { return drawCapacity; }
+
+int IsmPrepareDrawBuffer(double width, double height) {
+  std::int32_t c = std::int32_t(std::max(width, height));
+  if (c < kSmallestDrawBuffer + 1) c = kSmallestDrawBuffer;
+  if (drawCapacity < c) {
+    drawBuffer.reset();
+    drawCapacity = 0;
+    drawBuffer.reset(new (std::nothrow) std::int32_t[std::size_t(c) + 2]);
+    if (!drawBuffer) {
+      ReportEditError(1);
+      return 0;
+    }
+    drawCapacity = c;
+  }
+  displayContext = {0, drawBuffer.get()};
+  IsmInstallDrawCallbacks();
+  return 1;
+}
+
+int IsmInstallDrawCallbacks() {
+  return ReditInstallDisplay(0, drawBuffer.get(), &displayContext, IsmDrawPen, DrawingInitializer,
+                             IsmDrawRowDone, IsmDrawFinish);
+}
+
+int IsmResetEngineCallbacks() { return ReditResetFunctions(); }
+
+int IsmResetDrawing() {
+  IsmResetEngineCallbacks();
+  RasterEdit(REDIT_CANCEL, nullptr);
+  return IsmInstallDrawCallbacks();
+}
+
+void IsmFreeDrawBuffer() {
+  drawBuffer.reset();
+  drawCapacity = 0;
+}
+
+void IsmDrawPen(std::int32_t color, std::int32_t) {
+  penMark = color == 2 ? 0 : 1;
+  // The pick image shows only the selected (highlighted) pixels.
+  if (GetIsmState().targetKind() == 2 && color == 0) penMark = 0;
+}
+
+int DrawingInitializer(void* context, int rowOffset, int, int, int) {
+  if (context == nullptr) {
+    zcutPrintf(L" DrawingInitializer() Context is NULL\n");
+    return 0;
+  }
+  static_cast<IsmDisplayContext*>(context)->currentRow = rowOffset;
+  return IsmSetupRunRows(GetIsmState().drawTargetId());
+}
+
+int IsmSetupRunRows(ZcDbObjectId target) {
+  const ZcDbObjectId definitionId = DefinitionOf(target);
+  if (definitionId.isNull()) return 0;
+  if (!runRows) {
+    runRows.reset(new (std::nothrow) RunRows);
+    if (!runRows) {
+      zcutPrintf(L" Out of memory\n");
+      return 0;
+    }
+  }
+  ZcDbRasterImageDef* definition = nullptr;
+  if (zcdbOpenObject(definition, definitionId, ZcDb::kForRead) != Zcad::eOk) {
+    zcutPrintf(L" Can't open image def\n");
+    return 0;
+  }
+  const double height = definition->size().y;
+  definition->close();
+  const std::size_t rows = height >= 1 && height <= double(Ztil::kMaxImageSide)
+                               ? std::size_t(height)
+                               : 0;
+  runRows->clearRows();
+  // A mark left by an earlier pass would drop every later one.
+  runRows->outOfMemory = false;
+  if (runRows->rows.size() < rows) {
+    try {
+      runRows->rows.clear();
+      runRows->rows.resize(rows);
+    } catch (const std::bad_alloc&) {
+      runRows->rows.clear();
+      return 0;
+    }
+  }
+  pending = 1;
+  return 1;
+}
+
+std::int32_t* IsmDrawRowDone(void* context) {
+  auto* display = static_cast<IsmDisplayContext*>(context);
+  if (runRows) runRows->store(display->currentRow, display->runs);
+  ++display->currentRow;
+  return display->runs;
+}
+
+int IsmDrawFinish(void* context) {
+  static_cast<IsmDisplayContext*>(context)->currentRow = 0;
+  CIsmState& state = GetIsmState();
+  if (!state.pickImageId().isNull()) MoveEntityToTop(state.pickImageId());
+  IsmDraw(state.drawTargetId());
+  return 1;
+}
+
+void IsmApplyRowRuns(std::int32_t row, std::uint8_t* bytes, std::int32_t width) {
+  if (!runRows || row < 0 || std::size_t(row) >= runRows->rows.size()) return;
+  const std::int32_t* runs = runRows->rows[std::size_t(row)].get();
+  if (runs == nullptr) return;
+  for (; runs[0] != -1 && runs[1] != -1; runs += 2) {
+    const std::int32_t first = std::max(runs[0], 0);
+    const std::int32_t end = std::min(runs[1], width);
+    for (std::int32_t c = first; c < end; ++c) {
+      const std::uint8_t mask = std::uint8_t(0x80u >> (c % 8));
+      if (penMark != 0) {
+        bytes[c / 8] |= mask;
+      } else {
+        bytes[c / 8] &= std::uint8_t(~mask);
+      }
+    }
+  }
+}
+
+int IsmDraw(ZcDbObjectId target) {
+  if (pending == 0) return 0;
+  pending = 0;
+  if (runRows && runRows->outOfMemory) {
+    zcutPrintf(L"\n  Error: Out of memory\n");
+    runRows->clearRows();
+    return 0;
+  }
+  const ZcDbObjectId definitionId = DefinitionOf(target);
+  if (definitionId.isNull()) return 0;
+  ZcDbRasterImageDef* definition = nullptr;
+  Zcad::ErrorStatus status = zcdbOpenObject(definition, definitionId, ZcDb::kForWrite);
+  if (status != Zcad::eOk) {
+    zcutPrintf(L"%s Can't open image def for write\n", zcadErrorStatusText(status));
+    return 0;
+  }
+  const ZcGeVector2d resolution = definition->resolutionMMPerPixel();
+  Ztil::Image* image = nullptr;
+  status = definition->openImage(image);
+  if (status != Zcad::eOk || image == nullptr) {
+    zcutPrintf(L"%s", zcadErrorStatusText(status));
+    definition->close();
+    zcutPrintf(L" Can't open image (IeImg)\n");
+    return 0;
+  }
+  int result = 0;
+  if (!image->isValid()) {
+    zcutPrintf(L"\n pImage not valid\n");
+  } else {
+    result = PasteRuns(*image);
+  }
+  definition->closeImage();
+  if (definition->resolutionMMPerPixel().x != resolution.x)
+    definition->setResolutionMMPerPixel(resolution);
+  definition->close();
+  if (result != 0 && runRows) runRows->clearRows();
+  return result;
+}

@@ -1,0 +1,76 @@
+#include "image/host_image_copy.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "frame/error_reporter.h"
+#include "image/engine_wrappers.h"
+#include "platform/host/database/raster_image.h"
+#include "platform/host/editor/command_line.h"
+#include "platform/imaging/ztil.h"
+
+namespace {
+
+// Rows of the provider into the engine, each in a buffer of whole 32-bit words; 0 or the first
+// engine status that is not 0.
+int WriteRows(Ztil::RowProviderInterface& provider, std::int32_t width, std::int32_t height) {
+  const std::size_t words = (std::size_t(width) + 31) / 32;
+  std::vector<std::uint32_t> rowWords(words);
+  Ztil::DataBuffer buffer(std::size_t(provider.bytesPerRow()));
+  const std::size_t bytes = std::min(words * 4, std::size_t(provider.bytesPerRow()));
+  for (std::int32_t r = 0; r < height; ++r) {
+    provider.getNextRow(buffer);
+    std::fill(rowWords.begin(), rowWords.end(), 0u);
+    std::memcpy(rowWords.data(), buffer.dataPtr(), bytes);
+    const int status = ReditWriteRow(r, rowWords.data());
+    if (status != 0) return status;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int CopyFromIeImage(ZcDbObjectId definitionId) {
+  ZcDbRasterImageDef* definition = nullptr;
+  Zcad::ErrorStatus status = zcdbOpenObject(definition, definitionId, ZcDb::kForWrite);
+  if (status != Zcad::eOk) {
+    zcutPrintf(L" Can't open image def for write: %s \n", zcadErrorStatusText(status));
+    return 0;
+  }
+  const ZcGeVector2d resolution = definition->resolutionMMPerPixel();
+  Ztil::Image* image = nullptr;
+  status = definition->openImage(image);
+  if (status != Zcad::eOk || image == nullptr) {
+    definition->close();
+    zcutPrintf(L" Can't open image (IeImg): %s \n", zcadErrorStatusText(status));
+    return 0;
+  }
+  int result = 0;
+  int engineStatus = 0;
+  if (!image->isValid()) {
+    zcutPrintf(L"\n pImage not valid\n");
+  } else {
+    const Ztil::Size size = image->size();
+    std::unique_ptr<Ztil::RowProviderInterface> provider(image->read(size, Ztil::Offset(0, 0)));
+    if (!provider) {
+      zcutPrintf(L"\n Failed to create pipe\n");
+    } else if (!provider->isValid()) {
+      zcutPrintf(L"\n Pipe is not valid\n");
+    } else {
+      try {
+        engineStatus = WriteRows(*provider, size.width, size.height);
+        result = engineStatus == 0 ? 1 : 0;
+      } catch (const Ztil::ZTILException&) {
+        zcutPrintf(L"\n Pipe is not valid\n");
+      }
+    }
+  }
+  definition->closeImage();
+  if (definition->resolutionMMPerPixel().x != resolution.x)
+    definition->setResolutionMMPerPixel(resolution);
+  definition->close();
+  if (engineStatus != 0) ReportEditError(engineStatus);
+  return result;
+}

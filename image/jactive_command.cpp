@@ -1,0 +1,114 @@
+#include "image/jactive_command.h"
+
+#include "frame/command_output.h"
+#include "frame/dialog_mode.h"
+#include "frame/neighbour_services.h"
+#include "frame/prompt_tables.h"
+#include "image/activation_neighbours.h"
+#include "image/activation_steps.h"
+#include "image/definition_entities.h"
+#include "image/definition_services.h"
+#include "image/image_activation.h"
+#include "image/image_choice.h"
+#include "image/ism_state.h"
+#include "image/object_class.h"
+#include "platform/host/database/raster_image.h"
+#include "platform/host/editor/command_line.h"
+
+int IsmChooseImageEntity(int dialog, ZcDbObjectId& entity) {
+  int bitonalCount = 0, otherCount = 0;
+  if (IsmCountImagesByKind(entity, 1, bitonalCount, otherCount) == 0) {
+    PromptLine(PromptText(783));
+    return 0;
+  }
+  if (bitonalCount == 1) return 1;
+  if (bitonalCount > 1) {
+    entity = ZcDbObjectId();
+    if (dialog != 0) {
+      if (IsmChooseFromList(entity, 1, 1) == 0) return 0;
+      if (!entity.isNull()) return 1;
+    }
+    zcutPrintf(L"\n");
+    if (PickEntityOfClass(entity, PromptText(846), IsObjectOf<ZcDbRasterImage>) == 0) return 0;
+    int bitonal = 0;
+    if (IsmImageIsBitonal(bitonal, entity) != 0 && bitonal != 0) return 1;
+  }
+  if (entity.isNull() && otherCount > 1) {
+    PromptLine(PromptText(1097));
+    zcutPrintf(L"\n");
+    return 0;
+  }
+  if (entity.isNull()) return 0;
+  IsmOfferColorWorkflow(dialog, entity);
+  int bitonal = 0;
+  return IsmImageIsBitonal(bitonal, entity) != 0 && bitonal != 0 ? 1 : 0;
+}
+
+int IsmChooseColorImageEntity(int dialog, ZcDbObjectId& entity, int& colorCount) {
+  int bitonalCount = 0;
+  colorCount = 0;
+  if (IsmCountImagesByKind(entity, 0, bitonalCount, colorCount) == 0 || colorCount == 0) {
+    PromptLine(PromptText(1098));
+    return 0;
+  }
+  if (colorCount == 1) return 1;
+  if (dialog != 0) return IsmChooseFromList(entity, 2, 0);
+  zcutPrintf(L"\n");
+  return PickImageEntityOfKind(entity, PromptText(1093), 0);
+}
+
+int IsmChooseSaveImage(int dialog, ZcDbObjectId& entity) {
+  ZcDbObjectId bitonalEntity, otherEntity;
+  int bitonalCount = 0, otherCount = 0;
+  if (IsmCountImageDefs(bitonalEntity, otherEntity, bitonalCount, otherCount) == 0) {
+    PromptLine(PromptText(1102));
+    return 0;
+  }
+  if (bitonalCount + otherCount == 1) {
+    entity = bitonalCount == 1 ? bitonalEntity : otherEntity;
+    return 1;
+  }
+  if (dialog != 0) return IsmChooseFromList(entity, 3, 1);
+  zcutPrintf(L"\n");
+  return PickEntityOfClass(entity, PromptText(883), IsObjectOf<ZcDbRasterImage>);
+}
+
+int CmdJACTIVE() {
+  const int dialog = IsmDialogFlag();
+  ReleaseAllImages();
+  if (IsmDrawingIsOpen() == 0) {
+    if (dialog != 0) {
+      WarningBox(PromptText(782));
+    } else {
+      PromptLine(PromptText(782));
+    }
+    return 0;
+  }
+  int usable = 0;
+  IsmCountAllUsableEntities(usable);
+  if (usable == 0) {
+    PromptLine(PromptText(80));
+    return CmdJCREATE();
+  }
+  ZcDbObjectId entity;
+  if (IsmChooseImageEntity(dialog, entity) == 0) return 0;
+  if (entity.isNull()) {
+    PromptLine(PromptText(916));
+    return 0;
+  }
+  ZcDbObjectId definition;
+  bool embedded = false;
+  if (IsmDefOfImageEntity(entity, definition) != 0 &&
+      IsmDefIdIsEmbedded(definition, embedded) != 0 && embedded) {
+    int yes = 0;
+    if (AskYesNoCancel(PromptText(1244), &yes) == 0 || yes == 0) return 0;
+    return IsmUnembedImage(entity, 1);
+  }
+  if (IsmSetActiveImage(entity) == 0) {
+    IsmResetState();
+    return 0;
+  }
+  if (IsmActivateImage(dialog) == 0) return 0;
+  IsmUpdateImageEntity();
+  return 1;
+}

@@ -1,0 +1,66 @@
+// Pixel and drawing coordinates of the active image. The engine counts columns to the right and
+// rows downwards from the first pixel; the drawing uses drawing units. The cache holds the
+// active image entity's pixel-to-drawing transform and its inverse; every conversion is one
+// product with them, with half a pixel between the two systems (the host's transform places
+// pixel centres, the engine pixel corners).
+#pragma once
+
+#include "platform/host/database/geometry_types.h"
+#include "platform/host/database/object_id.h"
+#include "raster/picture/geometry/geo_records.h"
+
+struct IsmTransformCache {
+  ZcGeMatrix3d pixelToModel;
+  ZcGeMatrix3d modelToPixel;
+  double rotation = 0;  // direction of the entity's u vector, radians in [0, 2 pi)
+  ZcGeVector2d hostScale{1, 1};
+};
+
+const IsmTransformCache& IsmTransforms();
+
+// Reads the entity's transform into the cache; 0 for a null id, an entity that cannot be opened
+// or a transform the host refuses.
+int IsmReadImageTransform(ZcDbObjectId entity);
+// The cache for the active image entity, then the pixel scale of the current image record; 0
+// without an active image entity or when the read fails.
+int IsmUpdateTransform();
+
+double IsmImageRotation();
+double IsmImageRotationDegrees();
+int IsmImageIsRotated();
+double IsmImageScaleX();
+// Pixels per drawing unit.
+double IsmPixelScale();
+
+// The placement the slots and transforms record (scale 1 and origin (0, 0) at start).
+void SetRasterPlacement(double scale, const double origin[2]);
+void GetRasterPlacement(double* scale, double origin[2]);
+
+// Points in place. PixelToUcs ends in the user coordinate system, PixelToWcs in the world
+// system; UcsToPixel takes a point of the user coordinate system, WcsToPixel one of the world.
+void PixelToUcs(double point[2]);
+void PixelToWcs(double point[2]);
+double* UcsToPixel(double point[2]);
+void WcsToPixel(double point[2]);
+void PixelPointToUcs(geoPoint& point);
+void UcsPointToPixel(geoPoint& point);
+
+// Boxes: both corners. The SwapY forms then exchange the y values, so that a box whose first
+// corner is the top-left pixel becomes one whose first corner is the lower-left, and back.
+void PixelBoxToUcs(geoBox& box);
+void UcsBoxToPixel(geoBox& box);
+void PixelBoxToUcsSwapY(geoBox& box);
+void UcsBoxToPixelSwapY(geoBox& box);
+void PixelCircleToUcs(geoCircle& circle);
+void UcsCircleToPixel(geoCircle& circle);
+// Arcs also turn their angles by the image's rotation.
+void PixelArcToUcs(geoArc& arc);
+void UcsArcToPixel(geoArc& arc);
+// Every vertex of the polygon (its box is left as it is).
+void PixelVerticesToUcs(geoPolyline& polygon);
+void UcsVerticesToPixel(geoPolyline& polygon);
+
+double PixelLengthToDrawing(double length);
+double DrawingLengthToPixel(double length);
+inline double PixelLengthToUcs(double length) { return PixelLengthToDrawing(length); }
+inline double UcsLengthToPixel(double length) { return DrawingLengthToPixel(length); }

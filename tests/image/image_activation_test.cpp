@@ -1,0 +1,158 @@
+#include <cstring>
+#include <vector>
+
+#include "frame/image_record.h"
+#include "frame/image_slots.h"
+#include "image/activation_steps.h"
+#include "image/draw_callbacks.h"
+#include "image/jactive_command.h"
+#include "image/pixel_coordinates.h"
+#include "platform/host/editor/script_session.h"
+#include "raster/rastedit/raster_edit.h"
+#include "raster/rastedit/redit_codes.h"
+#include "raster/rastedit/redit_records.h"
+#include "tests/image/image_fixtures.h"
+
+namespace {
+
+// Pixel c of a packed row (bit 7 of byte 0 the first pixel).
+bool Bit(const std::uint8_t* row, int c) { return (row[c / 8] >> (7 - c % 8)) & 1; }
+
+class ImageActivationTest : public ImageDrawingTest {
+ protected:
+  void SetUp() override {
+    ImageDrawingTest::SetUp();
+    definition = AttachDefinition(L"plan_a", ImageFixturePath("plan_a.tif"));
+    entity = PlaceEntity(definition, 10, 20);
+  }
+
+  // Every pixel of the engine's working picture against the host image: the number of pixels
+  // that differ.
+  int DifferingPixels() {
+    ZcDbRasterImageDef* def = nullptr;
+    EXPECT_EQ(zcdbOpenObject(def, definition, ZcDb::kForWrite), Zcad::eOk);
+    Ztil::Image* image = nullptr;
+    EXPECT_EQ(def->openImage(image), Zcad::eOk);
+    const Ztil::Size size = image->size();
+    std::vector<std::uint32_t> words((size.width + 31) / 32);
+    int differing = 0;
+    for (int r = 0; r < size.height; ++r) {
+      reditRowWords row{r, words.data()};
+      EXPECT_EQ(RasterEdit(kReditReadRowWords, &row), 0);
+      const auto* engine = reinterpret_cast<const std::uint8_t*>(words.data());
+      for (int c = 0; c < size.width; ++c) differing += Bit(engine, c) != Bit(image->row(r), c);
+    }
+    def->closeImage();
+    def->close();
+    return differing;
+  }
+
+  int BlackHostPixels(const geoBox& box) {
+    ZcDbRasterImageDef* def = nullptr;
+    EXPECT_EQ(zcdbOpenObject(def, definition, ZcDb::kForWrite), Zcad::eOk);
+    Ztil::Image* image = nullptr;
+    EXPECT_EQ(def->openImage(image), Zcad::eOk);
+    int black = 0;
+    for (int r = int(box.ymin); r < int(box.ymax); ++r)
+      for (int c = int(box.xmin); c < int(box.xmax); ++c) black += Bit(image->row(r), c);
+    def->closeImage();
+    def->close();
+    return black;
+  }
+
+  ZcDbObjectId definition, entity;
+};
+
+TEST_F(ImageActivationTest, JactiveCopiesTheHostImageAndEditsFlowBack) {
+  ASSERT_EQ(CmdJACTIVE(), 1) << transcript.take();
+  EXPECT_EQ(GetIsmState().imageId(), entity);
+  EXPECT_EQ(SaveThroughHostImage, 1);
+  const geoBox all{0, 0, 40, 30};
+  ASSERT_GT(BlackHostPixels(all), 0) << "the fixture has black pixels";
+  EXPECT_EQ(DifferingPixels(), 0);
+  // The engine raster keeps the image's resolution as both of its resolutions.
+  reditStatus status{};
+  ASSERT_EQ(RasterEdit(REDIT_STATUS, &status), 0);
+  EXPECT_EQ(status.WIDTH, 40);
+  EXPECT_EQ(status.HEIGHT, 30);
+  EXPECT_EQ(status.ROW_DPI, status.COLUMN_DPI);
+
+  // An erase through the engine reaches the host rows, and only them.
+  const int blackBefore = BlackHostPixels(all);
+  const geoBox erased{0, 0, 20, 15};
+  ASSERT_GT(BlackHostPixels(erased), 0);
+  reditWindow window{erased};
+  ASSERT_EQ(RasterEdit(REDIT_PICK_CUT, nullptr), 0);
+  ASSERT_EQ(RasterEdit(REDIT_ADD, nullptr), 0);
+  ASSERT_EQ(RasterEdit(REDIT_WINDOW, &window), 0);
+  ASSERT_EQ(RasterEdit(REDIT_ERASE, nullptr), 0);
+  RasterEdit(REDIT_CLEAR, nullptr);
+  EXPECT_EQ(BlackHostPixels(erased), 0);
+  EXPECT_LT(BlackHostPixels(all), blackBefore);
+  EXPECT_EQ(DifferingPixels(), 0);
+}
+
+TEST_F(ImageActivationTest, ClippedImageIsWarnedBeforeTheCopy) {
+  ZcDbRasterImage* image = nullptr;
+  ASSERT_EQ(zcdbOpenObject(image, entity, ZcDb::kForWrite), Zcad::eOk);
+  ASSERT_EQ(image->setClipBoundary({ZcGePoint2d(0, 0), ZcGePoint2d(10, 10)}), Zcad::eOk);
+  ASSERT_EQ(image->setShowClipped(true), Zcad::eOk);
+  image->close();
+  jovhost::ScopedAnswers answers({L""});
+  ASSERT_EQ(CmdJACTIVE(), 1);
+  const std::string text = transcript.take();
+  for (int prompt : {866, 867, 868, 77}) {
+    const std::wstring wide = PromptText(prompt);
+    EXPECT_NE(text.find(std::string(wide.begin(), wide.end())), std::string::npos) << prompt;
+  }
+  EXPECT_EQ(answers.remaining(), 0u);
+  EXPECT_EQ(DifferingPixels(), 0);
+}
+
+TEST_F(ImageActivationTest, PickImageReceivesOnlyTheHighlightColour) {
+  // Colours: 0 foreground, 1 highlight, 2 background.
+  struct Case {
+    int targetKind, color, pen;
+  } cases[] = {{1, 0, 1}, {1, 1, 1}, {1, 2, 0}, {2, 0, 0}, {2, 1, 1}, {2, 2, 0}};
+  for (const Case& c : cases) {
+    GetIsmState().setTargetKind(c.targetKind);
+    IsmDrawPen(c.color, 0);
+    EXPECT_EQ(IsmPenMark(), c.pen) << "target " << c.targetKind << " colour " << c.color;
+  }
+  GetIsmState().setTargetKind(1);
+}
+
+TEST_F(ImageActivationTest, EngineRasterSizeLimit) {
+  const double origin[2] = {0, 0};
+  CurrentImageRecord->pixelLimit = 0;
+  EXPECT_EQ(IsmCreateEngineRaster(300, 300, 131056, 4, origin), 0);
+  const std::wstring refused = PromptText(756);
+  EXPECT_NE(transcript.take().find(std::string(refused.begin(), refused.end())),
+            std::string::npos);
+  EXPECT_EQ(IsmCreateEngineRaster(300, 300, 131055, 4, origin), 1);
+}
+
+TEST_F(ImageActivationTest, DrawBufferGrowsAndIsKept) {
+  ASSERT_EQ(IsmPrepareDrawBuffer(9000, 100), 1);
+  EXPECT_EQ(IsmDrawBufferCapacity(), 9000);
+  ASSERT_EQ(IsmPrepareDrawBuffer(500, 500), 1);
+  EXPECT_EQ(IsmDrawBufferCapacity(), 9000);
+}
+
+TEST_F(ImageActivationTest, ErrorKindsShowTheirPrompts) {
+  struct Case {
+    int kind, prompt;
+  } cases[] = {{1, 783}, {3, 783}, {4, 784}, {5, 785}, {9, 785}, {6, 0}, {10, 0}};
+  for (const Case& c : cases) {
+    IsmReportError(c.kind, "test", 0);
+    const std::string text = transcript.take();
+    if (c.prompt == 0) {
+      EXPECT_EQ(text, "") << c.kind;
+    } else {
+      const std::wstring wide = PromptText(c.prompt);
+      EXPECT_NE(text.find(std::string(wide.begin(), wide.end())), std::string::npos) << c.kind;
+    }
+  }
+}
+
+}  // namespace

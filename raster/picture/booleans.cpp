@@ -1,6 +1,7 @@
 #include "raster/picture/booleans.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "raster/picture/tile_kernels.h"
 #include "raster/picture/undo_journal.h"
@@ -104,12 +105,20 @@ bool Apply(TPicture* picture, TileSlot* slot, const Outcome& outcome, const Tile
   return true;
 }
 
+struct AndNotWord {
+  std::uint32_t operator()(std::uint32_t word, std::uint32_t with) const { return word & ~with; }
+};
+
 // A consumed source slot gives its tile back to the source's own pool and becomes white.
 void EmptySourceSlot(TPicture* source, TileSlot* slot) {
   if (SlotIsTile(*slot)) FreeTPictureTile(source, SlotTile(*slot));
   *slot = kWhiteSlot | (*slot & kJournalMark);
 }
 
+// Tile with tile, outside a first recorded change, is what the table's tile-with-tile entry does
+// (its kernel on the destination tile); WordOp is that kernel word by word, so that the common
+// case runs inline.
+template <typename WordOp>
 int Combine(TPicture* destination, TPicture* source, int consume, const OutcomeTable& table,
             const char* name) {
   if (consume != 0 && TPictureRecords(source)) return RastFail(4, name);
@@ -119,6 +128,13 @@ int Combine(TPicture* destination, TPicture* source, int consume, const OutcomeT
     for (std::uint32_t c = 0; c < tileColumns; ++c) {
       TileSlot* to = &destination->rowDirectory[r][c];
       TileSlot* from = &source->rowDirectory[r][c];
+      if (SlotIsTile(*to) && SlotIsTile(*from) && !FirstRecordedChange(destination, *to)) {
+        std::uint32_t* words = SlotTile(*to)->words;
+        const std::uint32_t* with = SlotTile(*from)->words;
+        for (std::uint32_t k = 0; k < kTileSide; ++k) words[k] = WordOp{}(words[k], with[k]);
+        if (consume != 0) EmptySourceSlot(source, from);
+        continue;
+      }
       const Outcome& outcome = table[KindOf(*to)][KindOf(*from)];
       const Tile* sourceTile = SlotIsTile(*from) ? SlotTile(*from) : nullptr;
       if (!Apply(destination, to, outcome, sourceTile)) return 0;
@@ -183,19 +199,22 @@ void Pack(TPicture* picture, int (*isUniform)(const Tile*), TileSlot marker) {
 }  // namespace
 
 int TPictureOrTPicture(TPicture* destination, TPicture* source, int consume) {
-  return Combine(destination, source, consume, kOr, "TPictureOrTPicture");
+  return Combine<std::bit_or<std::uint32_t>>(destination, source, consume, kOr,
+                                    "TPictureOrTPicture");
 }
 
 int TPictureAndTPicture(TPicture* destination, TPicture* source, int consume) {
-  return Combine(destination, source, consume, kAnd, "TPictureAndTPicture");
+  return Combine<std::bit_and<std::uint32_t>>(destination, source, consume, kAnd,
+                                    "TPictureAndTPicture");
 }
 
 int TPictureXorTPicture(TPicture* destination, TPicture* source, int consume) {
-  return Combine(destination, source, consume, kXor, "TPictureXorTPicture");
+  return Combine<std::bit_xor<std::uint32_t>>(destination, source, consume, kXor,
+                                    "TPictureXorTPicture");
 }
 
 int TPictureAndNotTPicture(TPicture* destination, TPicture* source, int consume) {
-  return Combine(destination, source, consume, kAndNot, "TPictureAndNotTPicture");
+  return Combine<AndNotWord>(destination, source, consume, kAndNot, "TPictureAndNotTPicture");
 }
 
 int TPictureEqualsTPictureAndTPicture(TPicture* destination, TPicture* first, TPicture* second) {

@@ -1,6 +1,6 @@
-// The word-parallel paths (tile transpose, shifted row reads of the shear passes, halving and
-// doubling in the scaler) against plain models and against the general paths, bit for bit, on
-// random pictures and on the two shared benchmark pages.
+// The fast paths (tile transposes and quarter turns, shifted row reads and shear passes, halving
+// and doubling in the scaler, booleans of tile with tile) against plain models and against the
+// general paths, bit for bit, on random pictures and on the two shared benchmark pages.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "raster/picture/bitmap_scale_tables.h"
+#include "raster/picture/booleans.h"
 #include "raster/picture/mirror.h"
 #include "raster/picture/quarter_turn.h"
 #include "raster/picture/row_access.h"
+#include "raster/picture/row_slots.h"
 #include "raster/picture/scale.h"
 #include "raster/picture/shear.h"
 #include "raster/picture/sline.h"
@@ -304,6 +306,32 @@ TEST_P(SharedPagesTest, WordPathsMatchTheGeneralPaths) {
       ExpectShiftedReadMatches(page, row, shift);
 
   ExpectShearPassesMatchRowWise(page, GetParam());
+
+  // Booleans with a second page (the page sheared a little: the same kind of content, moved)
+  // against the word-by-word model, over every row word of every slot.
+  TPicture* other = ShearForwardTPicture(page, 0.0122, 1);
+  ASSERT_NE(other, nullptr);
+  struct Boolean {
+    int (*run)(TPicture*, TPicture*, int);
+    std::uint32_t (*word)(std::uint32_t, std::uint32_t);
+  };
+  for (const Boolean boolean :
+       {Boolean{TPictureOrTPicture, [](std::uint32_t a, std::uint32_t b) { return a | b; }},
+        Boolean{TPictureAndTPicture, [](std::uint32_t a, std::uint32_t b) { return a & b; }},
+        Boolean{TPictureXorTPicture, [](std::uint32_t a, std::uint32_t b) { return a ^ b; }},
+        Boolean{TPictureAndNotTPicture, [](std::uint32_t a, std::uint32_t b) { return a & ~b; }}}) {
+    TPicture* combined = CopyTPicture(page);
+    ASSERT_EQ(boolean.run(combined, other, 0), 1);
+    for (std::uint32_t i = 0; i < page->tileRows; ++i)
+      for (std::uint32_t j = 0; j < page->tileColumns; ++j)
+        for (std::uint32_t k = 0; k < 32; ++k)
+          ASSERT_EQ(SlotRowWord(combined->rowDirectory[i][j], k),
+                    boolean.word(SlotRowWord(page->rowDirectory[i][j], k),
+                                 SlotRowWord(other->rowDirectory[i][j], k)))
+              << "tile " << i << ", " << j << " row " << k;
+    FreeTPicture(combined);
+  }
+  FreeTPicture(other);
 
   // Quarter turns against the row mirror and the transpose done one after the other.
   for (const bool quarter : {true, false}) {

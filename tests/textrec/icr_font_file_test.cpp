@@ -233,4 +233,43 @@ TEST_F(IcrFontFileTest, FailedSavesLeaveTheTargetAndNoTemporaryFile) {
   EXPECT_EQ(icrSave((dir_ / "none.icr").c_str(), id, &written), 19);
 }
 
+int reviewed = 0;
+int Review(int mode, char* id, int, double* size, double* orient, int confidence, TextCanvasDraw,
+           TextCanvasDraw pattern, int*) {
+  ++reviewed;
+  EXPECT_EQ(mode, 3);
+  EXPECT_EQ(confidence, 100);
+  int runs = 0;
+  static int* counter = nullptr;
+  counter = &runs;
+  pattern(200, 200, [](int, int, int) { ++*counter; });
+  EXPECT_GT(runs, 0);
+  if (id[0] == 'B') return -1;
+  if (id[0] == 'C') return 0;
+  id[0] = 'a';
+  *size = 33.9;
+  *orient = 90;
+  return 1;
+}
+
+TEST_F(IcrFontFileTest, ReviewRenamesDeletesAndStopsAsTheVerifierAnswers) {
+  const fs::path path = dir_ / "review.icr";
+  WriteFile(path, FontFile({{"C", 10}, {"B", 11}, {"A", 12}, {"D", 13}}));
+  const int id = Open(path);
+  icrTrain(id, 1);
+  // Only the listed ids are shown; the list ends at its first empty entry.
+  char a[] = "A", b[] = "B", c[] = "C", empty[] = "", d[] = "D";
+  char* only[] = {a, b, c, empty, d};
+  reviewed = 0;
+  EXPECT_EQ(textTrainFonts(0, nullptr, 5, only, Review), 1);
+  EXPECT_EQ(reviewed, 3);  // D (not listed) passed over, A renamed, B deleted, C cancels
+  int written = 0;
+  ASSERT_EQ(icrSave(path.c_str(), id, &written), 0);
+  EXPECT_EQ(IdsInFile(path), (std::vector<std::string>{"D", "a", "C"}));
+  std::ifstream in(path, std::ios::binary);
+  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(bytes[20 + 416 + 9], 90);   // orient of the renamed pattern
+  EXPECT_EQ(bytes[20 + 416 + 11], 33);  // its size, truncated
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include "raster/textrec/text_convert.h"
 #include "raster/textrec/textrec_memory.h"
 #include "tests/textrec/glyph_raster.h"
+#include "tests/textrec/icr_trainer.h"
 
 namespace {
 
@@ -73,41 +74,6 @@ class Trained {
 
 // A glyph turned clockwise by a quarter turn stands at 270 degrees.
 const std::int16_t kAngleOfTurns[] = {0, 270, 180, 90};
-
-// The trainer: the font's glyphs of the alphabet, one pattern each upright and at every
-// quarter turn, saved as an ICR font file through the font sets' own save.
-bool TrainFontFile(const std::string& font, int pixels, const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  std::fclose(f);
-  int id = 0, chars = 0, detail = 0;
-  if (icrOpen(path.c_str(), &id, &chars, &detail) != 0) return false;
-  icrTrain(id, 1);
-  for (int turns = 0; turns < 4; ++turns) {
-    Drawing d = TurnClockwise(RenderText(font, pixels, kAlphabet, 6), turns);
-    TPicture* p = ToPicture(d);
-    TextChar* list = nullptr;
-    textFindCharacters(p, &list);
-    FreeTPicture(p);
-    for (TextChar* c = list; c != nullptr; c = c->next) {
-      IcrPattern* pattern;
-      TextBox box;
-      std::int32_t cx, cy;
-      if (icrExtractPattern(*c, 0, 1000, &pattern, &box, &cx, &cy) != 1) continue;
-      char id8[8] = {};
-      for (const GlyphBox& b : d.boxes) {
-        if (b.xmin == box.xmin && b.ymin == box.ymin) id8[0] = b.ch;
-      }
-      icrAddTrainedPattern(pattern, id8, pattern->gsize, kAngleOfTurns[turns]);
-    }
-    textFreeCharacters(list);
-  }
-  int written = 0;
-  const bool saved =
-      icrSave(path.c_str(), id, &written) == 0 && written == 4 * int(kAlphabet.size());
-  icrClose(&id);
-  return saved;
-}
 
 IcrPattern* PatternOf(const Drawing& d) {
   TPicture* p = ToPicture(d);
@@ -267,7 +233,7 @@ class ConvertText : public ::testing::Test {
 
 TEST_F(ConvertText, StringsHeightsAndCornersPerOrientation) {
   const std::string path = ::testing::TempDir() + "convert_text.icr";
-  ASSERT_TRUE(TrainFontFile(font_, 40, path));
+  ASSERT_TRUE(TrainIcrFontFile(font_, 40, kAlphabet, true, path));
   int id = 0, chars = 0, detail = 0;
   ASSERT_EQ(icrOpen(path.c_str(), &id, &chars, &detail), 0);
   EXPECT_EQ(chars, 4 * int(kAlphabet.size()));

@@ -1,0 +1,430 @@
+// Text recognition next to Tesseract 5 on the same images.
+//
+//   textrec_bench                       the page benchmark: a 300-dpi page of about 3,000
+//                                       characters through the text conversion
+//   textrec_bench --make-corpus DIR     writes the corpus: lines of words in five fonts, sizes
+//                                       and resolutions, clean, turned, tightly tracked, noisy and
+//                                       skewed, each as DIR/<name>.pbm with DIR/<name>.txt
+//   textrec_bench --corpus DIR          character error rate and time of both on the corpus
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "raster/textrec/icr_classifier.h"
+#include "raster/textrec/icr_font_sets.h"
+#include "raster/textrec/text_convert.h"
+#include "raster/textrec/word_dictionary.h"
+#include "tests/textrec/glyph_raster.h"
+#include "tests/textrec/icr_trainer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kWords[] = {
+    "the", "of", "and", "to", "in", "is", "that", "for", "it", "as", "was", "with", "be", "by",
+    "on", "not", "he", "this", "are", "or", "his", "from", "at", "which", "but", "have", "an",
+    "they", "you", "were", "their", "one", "all", "we", "can", "her", "has", "there", "been",
+    "if", "more", "when", "will", "would", "who", "so", "no", "drawing", "scale", "north",
+    "valve", "pump", "water", "main", "street", "section", "detail", "plan", "elevation",
+    "level", "floor", "door", "window", "steel", "concrete", "beam", "column", "wall", "roof",
+    "sheet", "revision", "date", "checked", "approved", "project", "number", "Title", "Drawn",
+    "Scale", "Sheet", "Note", "Road", "River", "Bridge", "Station", "Tank", "Line", "Pipe",
+    "cable", "road", "survey", "boundary", "contour", "height", "width", "length", "area",
+    "volume", "flow", "pressure", "gauge", "meter", "outlet", "inlet", "junction", "manhole"};
+constexpr int kWordCount = int(sizeof kWords / sizeof kWords[0]);
+
+struct FontInfo {
+  const char* name;
+  const char* family;
+};
+const FontInfo kFonts[] = {{"dejavusans", "DejaVu Sans"},
+                           {"dejavuserif", "DejaVu Serif"},
+                           {"dejavumono", "DejaVu Sans Mono"},
+                           {"liberationsans", "Liberation Sans"},
+                           {"liberationserif", "Liberation Serif"}};
+
+const std::string kAlphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+std::string WordLine(std::mt19937& random, int words) {
+  std::string line;
+  for (int i = 0; i < words; ++i) {
+    if (i > 0) line += ' ';
+    line += kWords[random() % kWordCount];
+  }
+  return line;
+}
+
+Drawing Skewed(const Drawing& d, double degrees) {
+  const double a = degrees * M_PI / 180, c = std::cos(a), s = std::sin(a);
+  Drawing out = d;
+  const int extra = int(std::ceil(std::abs(s) * d.width)) + 2;
+  out.height = d.height + extra;
+  out.cells.assign(std::size_t(out.width) * std::size_t(out.height), 0);
+  const double cx = d.width / 2.0, cy = d.height / 2.0 + extra / 2.0;
+  for (int y = 0; y < out.height; ++y) {
+    for (int x = 0; x < out.width; ++x) {
+      const double sx = cx + (x - cx) * c + (y - cy) * s;
+      const double sy = d.height / 2.0 - (x - cx) * s + (y - cy) * c;
+      const int ix = int(std::lround(sx)), iy = int(std::lround(sy));
+      if (ix >= 0 && iy >= 0 && ix < d.width && iy < d.height &&
+          d.cells[std::size_t(iy) * std::size_t(d.width) + std::size_t(ix)]) {
+        out.at(x, y) = 1;
+      }
+    }
+  }
+  return out;
+}
+
+void SaltAndPepper(Drawing& d, std::mt19937& random, double share) {
+  std::uniform_real_distribution<double> u(0, 1);
+  for (auto& cell : d.cells) {
+    if (u(random) < share) cell = cell ? 0 : 1;
+  }
+}
+
+void WritePbm(const Drawing& d, const fs::path& path) {
+  std::ofstream out(path, std::ios::binary);
+  out << "P4\n" << d.width << " " << d.height << "\n";
+  const int bytes = (d.width + 7) / 8;
+  std::vector<unsigned char> row(static_cast<std::size_t>(bytes));
+  for (int y = 0; y < d.height; ++y) {
+    std::fill(row.begin(), row.end(), 0);
+    for (int x = 0; x < d.width; ++x) {
+      if (d.cells[std::size_t(y) * std::size_t(d.width) + std::size_t(x)]) {
+        row[std::size_t(x / 8)] |= static_cast<unsigned char>(0x80 >> (x % 8));
+      }
+    }
+    out.write(reinterpret_cast<const char*>(row.data()), bytes);
+  }
+}
+
+Drawing ReadPbm(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  Drawing d;
+  in >> magic >> d.width >> d.height;
+  in.get();
+  d.cells.assign(std::size_t(d.width) * std::size_t(d.height), 0);
+  const int bytes = (d.width + 7) / 8;
+  std::vector<unsigned char> row(static_cast<std::size_t>(bytes));
+  for (int y = 0; y < d.height; ++y) {
+    in.read(reinterpret_cast<char*>(row.data()), bytes);
+    for (int x = 0; x < d.width; ++x) {
+      d.at(x, y) = (row[std::size_t(x / 8)] >> (7 - x % 8)) & 1;
+    }
+  }
+  return d;
+}
+
+int MakeCorpus(const fs::path& dir) {
+  fs::create_directories(dir);
+  std::mt19937 random(20261214);
+  int images = 0;
+  for (const FontInfo& font : kFonts) {
+    const std::string path = FontPath(font.family);
+    if (path.empty()) {
+      std::fprintf(stderr, "%s is not installed; left out\n", font.family);
+      continue;
+    }
+    for (int pt : {8, 10, 12, 14}) {
+      for (int dpi : {200, 300, 400}) {
+        const int pixels = pt * dpi / 72;
+        for (const char* variant : {"clean", "rot90", "rot180", "rot270", "tight", "noise", "skew"}) {
+          for (int n = 0; n < 2; ++n) {
+            const std::string text = WordLine(random, 5);
+            const std::string v = variant;
+            Drawing d = RenderText(path, pixels, text, v == "tight" ? -std::max(1, pixels / 12) : 0);
+            if (v == "rot90") d = TurnClockwise(d, 1);
+            if (v == "rot180") d = TurnClockwise(d, 2);
+            if (v == "rot270") d = TurnClockwise(d, 3);
+            if (v == "noise") SaltAndPepper(d, random, 0.005);
+            if (v == "skew") d = Skewed(d, 1.0);
+            const std::string name = std::string(font.name) + "_" + std::to_string(pt) + "pt_" +
+                                     std::to_string(dpi) + "_" + v + "_" + std::to_string(n);
+            WritePbm(d, dir / (name + ".pbm"));
+            std::ofstream(dir / (name + ".txt")) << text << "\n";
+            ++images;
+          }
+        }
+      }
+    }
+  }
+  std::printf("%d images in %s\n", images, dir.c_str());
+  return 0;
+}
+
+std::string recognised;
+void Collect(int count, char** strings, double*, geoPoint*, int, int) {
+  for (int i = 0; i < count; ++i) {
+    if (!recognised.empty()) recognised += ' ';
+    recognised += strings[i];
+  }
+}
+int Accept(int, char*, int, double*, double*, int, TextCanvasDraw, TextCanvasDraw, int*) {
+  return 1;
+}
+
+reditTextConvert Settings() {
+  reditTextConvert r{};
+  r.char_alignment = 20;
+  r.spacesize = 0.35;
+  r.recogthresh = 100;
+  r.callback = reinterpret_cast<ReditTextCallback>(Collect);
+  r.maxSpaces = 3;
+  r.minCharSize = 2;
+  r.maxCharSize = 400;
+  r.ptrVerifyFunction = reinterpret_cast<ReditTextCallback>(Accept);
+  return r;
+}
+
+std::string Recognise(const Drawing& d) {
+  recognised.clear();
+  TPicture* p = ToPicture(d);
+  reditTextConvert r = Settings();
+  textConvert(p, &r);
+  FreeTPicture(p);
+  return recognised;
+}
+
+std::string Normalised(const std::string& s) {
+  std::string out;
+  bool space = false;
+  for (char c : s) {
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      space = !out.empty();
+      continue;
+    }
+    if (space) out += ' ';
+    space = false;
+    out += c;
+  }
+  return out;
+}
+
+std::size_t Distance(const std::string& a, const std::string& b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t up = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = up;
+    }
+  }
+  return row[b.size()];
+}
+
+std::string Tesseract(const fs::path& image, int dpi) {
+  // One thread: its thread pool only slows single lines down on a busy machine.
+  const std::string command = "OMP_THREAD_LIMIT=1 tesseract '" + image.string() + "' stdout --psm 7 -l eng --dpi " +
+                              std::to_string(dpi) + " 2>/dev/null";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return {};
+  std::string out;
+  char buffer[4096];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+  pclose(pipe);
+  return out;
+}
+
+struct Tally {
+  std::size_t chars = 0, ourErrors = 0, theirErrors = 0;
+  double ourSeconds = 0, theirSeconds = 0;
+  int images = 0;
+};
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+int EvaluateCorpus(const fs::path& dir, const char* crossTrainFamily) {
+  const std::int16_t angles[] = {0, 90, 180, 270};
+  std::map<std::string, Tally> table;
+  const fs::path work = fs::temp_directory_path() / "textrec_corpus_fonts";
+  fs::create_directories(work);
+  std::vector<fs::path> images;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    if (e.path().extension() == ".pbm") images.push_back(e.path());
+  }
+  std::sort(images.begin(), images.end());
+  const bool withTesseract = std::system("tesseract --version >/dev/null 2>&1") == 0;
+  for (const FontInfo& font : kFonts) {
+    const std::string trainFamily = crossTrainFamily != nullptr ? crossTrainFamily : font.family;
+    const std::string fontFile = (work / (std::string(font.name) + ".icr")).string();
+    if (FontPath(trainFamily.c_str()).empty() ||
+        !TrainIcrFontFile(FontPath(trainFamily.c_str()), 50, kAlphabet, false, fontFile)) {
+      continue;
+    }
+    int id = 0, chars = 0, detail = 0;
+    icrOpen(fontFile.c_str(), &id, &chars, &detail);
+    for (const fs::path& image : images) {
+      const std::string stem = image.stem().string();
+      if (stem.rfind(std::string(font.name) + "_", 0) != 0) continue;
+      std::istringstream parts(stem);
+      std::string fontName, pt, dpi, variant;
+      std::getline(parts, fontName, '_');
+      std::getline(parts, pt, '_');
+      std::getline(parts, dpi, '_');
+      std::getline(parts, variant, '_');
+      icrInit(angles, variant.rfind("rot", 0) == 0 ? 4 : 1);
+      std::ifstream truthFile(fs::path(image).replace_extension(".txt"));
+      std::string truth;
+      std::getline(truthFile, truth);
+      truth = Normalised(truth);
+      const Drawing d = ReadPbm(image);
+      auto start = std::chrono::steady_clock::now();
+      const std::string ours = Normalised(Recognise(d));
+      const double ourTime = Seconds(start);
+      std::string theirs;
+      double theirTime = 0;
+      if (withTesseract) {
+        start = std::chrono::steady_clock::now();
+        theirs = Normalised(Tesseract(image, std::stoi(dpi)));
+        theirTime = Seconds(start);
+      }
+      const bool cleanGoal = variant == "clean" && dpi == "300" && (pt == "10pt" || pt == "12pt");
+      for (const std::string& key :
+           {variant + " " + dpi + "dpi", std::string("all ") + variant,
+            cleanGoal ? std::string("GOAL clean 10-12pt 300dpi") : std::string()}) {
+        if (key.empty()) continue;
+        Tally& t = table[key];
+        t.chars += truth.size();
+        t.ourErrors += Distance(truth, ours);
+        t.theirErrors += Distance(truth, theirs);
+        t.ourSeconds += ourTime;
+        t.theirSeconds += theirTime;
+        ++t.images;
+      }
+    }
+    icrClose(&id);
+  }
+  std::printf("%-30s %7s %7s %10s %10s %10s\n", "variant", "images", "chars", "our CER",
+              "tess CER", "ms/img us/tess");
+  for (const auto& [key, t] : table) {
+    std::printf("%-30s %7d %7zu %9.2f%% %9.2f%% %8.1f / %.1f\n", key.c_str(), t.images, t.chars,
+                100.0 * double(t.ourErrors) / double(std::max<std::size_t>(t.chars, 1)),
+                withTesseract ? 100.0 * double(t.theirErrors) / double(std::max<std::size_t>(t.chars, 1)) : -1.0,
+                1000 * t.ourSeconds / std::max(t.images, 1), 1000 * t.theirSeconds / std::max(t.images, 1));
+  }
+  return 0;
+}
+
+// The page: 60 lines of words in DejaVu Sans at 10 pt and 300 dpi, about 3,000 characters.
+struct Page {
+  Drawing drawing;
+  std::size_t characters = 0;
+  fs::path pbm;
+};
+
+const Page& ThePage() {
+  static Page page = [] {
+    Page p;
+    const std::string font = FontPath("DejaVu Sans");
+    std::mt19937 random(7);
+    const int pixels = 10 * 300 / 72;
+    std::vector<Drawing> lines;
+    int width = 0;
+    for (int i = 0; i < 60; ++i) {
+      const std::string text = WordLine(random, 9);
+      for (char c : text) p.characters += c != ' ' ? 1 : 0;
+      lines.push_back(RenderText(font, pixels, text, 0, 4));
+      width = std::max(width, lines.back().width);
+    }
+    p.drawing.width = width;
+    for (const Drawing& l : lines) p.drawing.height += l.height;
+    p.drawing.cells.assign(std::size_t(p.drawing.width) * std::size_t(p.drawing.height), 0);
+    int top = 0;
+    for (const Drawing& l : lines) {
+      for (int y = 0; y < l.height; ++y) {
+        for (int x = 0; x < l.width; ++x) {
+          p.drawing.at(x, top + y) = l.cells[std::size_t(y) * std::size_t(l.width) + std::size_t(x)];
+        }
+      }
+      top += l.height;
+    }
+    p.pbm = fs::temp_directory_path() / "textrec_bench_page.pbm";
+    WritePbm(p.drawing, p.pbm);
+    const std::string file = (fs::temp_directory_path() / "textrec_bench.icr").string();
+    TrainIcrFontFile(font, 50, kAlphabet, false, file);
+    int id = 0, chars = 0, detail = 0;
+    icrOpen(file.c_str(), &id, &chars, &detail);
+    const std::int16_t angles[] = {0};
+    icrInit(angles, 1);
+    return p;
+  }();
+  return page;
+}
+
+void BM_ConvertPage(benchmark::State& state) {
+  const Page& page = ThePage();
+  const std::string dictionary = (fs::temp_directory_path() / "textrec_bench_words.txt").string();
+  {
+    std::ofstream out(dictionary);
+    for (const char* w : kWords) out << w << "\n";
+  }
+  std::string name = dictionary;
+  char* names[] = {name.data()};
+  int flags[1];
+  textWordInit(state.range(0) != 0 ? 1 : 0, names, flags, -1, nullptr);
+  reditTextConvert r = Settings();
+  r.wordflag = state.range(0) != 0 ? 1 : 0;
+  r.wordlowsim = 40;
+  r.wordhighsim = 60;
+  for (auto _ : state) {
+    recognised.clear();
+    TPicture* p = ToPicture(page.drawing);
+    textConvert(p, &r);
+    FreeTPicture(p);
+  }
+  state.counters["ms_per_1000_chars"] = benchmark::Counter(
+      1000.0 * 1000.0 / double(page.characters), benchmark::Counter::kIsIterationInvariantRate |
+                                                      benchmark::Counter::kInvert);
+  struct rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_rss_MiB"] = double(usage.ru_maxrss) / 1024.0;
+  textWordInit(0, nullptr, nullptr, -1, nullptr);
+}
+BENCHMARK(BM_ConvertPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_TesseractPage(benchmark::State& state) {
+  const Page& page = ThePage();
+  if (std::system("tesseract --version >/dev/null 2>&1") != 0) {
+    state.SkipWithError("tesseract is not installed");
+    return;
+  }
+  const std::string command =
+      "OMP_THREAD_LIMIT=1 tesseract '" + page.pbm.string() + "' stdout --psm 6 -l eng --dpi 300 >/dev/null 2>&1";
+  for (auto _ : state) benchmark::DoNotOptimize(std::system(command.c_str()));
+  state.counters["ms_per_1000_chars"] = benchmark::Counter(
+      1000.0 * 1000.0 / double(page.characters), benchmark::Counter::kIsIterationInvariantRate |
+                                                      benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TesseractPage)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 3 && std::strcmp(argv[1], "--make-corpus") == 0) return MakeCorpus(argv[2]);
+  if (argc >= 3 && std::strcmp(argv[1], "--corpus") == 0) {
+    return EvaluateCorpus(argv[2], argc >= 5 && std::strcmp(argv[3], "--train") == 0 ? argv[4] : nullptr);
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,115 @@
+// Row lists of the frame stages: the runs of one frame row as {first, last, values} entries in
+// ascending order, ended by an entry whose columns are 0xFFFF, and cursors that look up the value
+// at a column while a pass walks the row in one direction.
+#pragma once
+
+#include <cstdint>
+
+#include "raster/cr2vlib/frames.h"
+
+struct FrameRowRun {
+  std::uint16_t first;
+  std::uint16_t last;  // inclusive
+  std::int16_t* values;
+};
+
+constexpr std::uint16_t kFrameRowListEnd = 0xFFFF;
+// Entries a static row list holds, the end entry included.
+constexpr int kStaticRowListEntries = 64;
+
+// Lists the runs of the record with a non-zero length (and, when withValues is set, a value
+// array) into out and ends it; answers the number of runs listed. A null record lists nothing.
+inline int ListFrameRow(FrameRecd* record, FrameRowRun* out, bool withValues) {
+  int count = 0;
+  if (record != nullptr) {
+    ForEachFrameSlot(record, [&](FrameRunSlot& slot) {
+      if (slot.length == 0 || (withValues && slot.values == nullptr)) return;
+      out[count++] = FrameRowRun{slot.first, std::uint16_t(slot.first + slot.length - 1),
+                                 slot.values};
+    });
+  }
+  out[count] = FrameRowRun{kFrameRowListEnd, kFrameRowListEnd, nullptr};
+  return count;
+}
+
+// The runs of a record with a non-zero length.
+inline int CountFrameRuns(FrameRecd* record) {
+  int count = 0;
+  if (record != nullptr) {
+    ForEachFrameSlot(record, [&](FrameRunSlot& slot) { count += slot.length != 0; });
+  }
+  return count;
+}
+
+// Looks up columns that never decrease between calls.
+class ForwardRowCursor {
+ public:
+  explicit ForwardRowCursor(const FrameRowRun* list) : at_(list) {}
+  // The value's address at the column, or null when no run of the list covers it.
+  std::int16_t* Find(int column) {
+    while (at_->first != kFrameRowListEnd && at_->last < column) ++at_;
+    if (at_->first == kFrameRowListEnd || at_->first > column) return nullptr;
+    return at_->values + (column - at_->first);
+  }
+
+ private:
+  const FrameRowRun* at_;
+};
+
+// Looks up columns that never increase between calls.
+class BackwardRowCursor {
+ public:
+  explicit BackwardRowCursor(const FrameRowRun* list) : begin_(list), at_(list) {
+    while (at_->first != kFrameRowListEnd) ++at_;
+  }
+  std::int16_t* Find(int column) {
+    while (at_ != begin_ && (at_->first == kFrameRowListEnd || at_->first > column)) --at_;
+    if (at_->first == kFrameRowListEnd || at_->first > column || at_->last < column) {
+      return nullptr;
+    }
+    return at_->values + (column - at_->first);
+  }
+
+ private:
+  const FrameRowRun* begin_;
+  const FrameRowRun* at_;
+};
+
+// The value at an address from a cursor, 0 for a white pixel.
+inline int ValueAt(const std::int16_t* value) { return value != nullptr ? *value : 0; }
+
+// The value's address at the column in a list of count runs (binary search), or null.
+inline std::int16_t* FindInRowList(const FrameRowRun* list, int count, int column) {
+  int lo = 0, hi = count;
+  while (lo < hi) {
+    int mid = (lo + hi) / 2;
+    if (list[mid].last < column) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  if (lo == count || list[lo].first > column) return nullptr;
+  return list[lo].values + (column - list[lo].first);
+}
+
+// Three row lists (above, current, below) with room for a frame's widest row: static storage
+// while width + 1 entries fit kStaticRowListEntries, pooled blocks otherwise.
+class FrameRowBuffers {
+ public:
+  // storage: three static lists of kStaticRowListEntries entries, owned by the stage.
+  FrameRowBuffers(FrameRowRun (*storage)[kStaticRowListEntries], const VrFrame* frame);
+  ~FrameRowBuffers();
+  FrameRowBuffers(const FrameRowBuffers&) = delete;
+  FrameRowBuffers& operator=(const FrameRowBuffers&) = delete;
+  // False when a pooled list could not be had.
+  bool ok() const { return lists_[0] != nullptr && lists_[1] != nullptr && lists_[2] != nullptr; }
+  bool pooled() const { return pooled_; }
+  FrameRowRun* list(int k) const { return lists_[k]; }
+  // Gives the pooled lists back now (the destructor does it otherwise).
+  void Release();
+
+ private:
+  FrameRowRun* lists_[3] = {nullptr, nullptr, nullptr};
+  bool pooled_ = false;
+};

@@ -1,0 +1,236 @@
+#include "raster/cr2vlib/ridge_marking.h"
+
+#include <algorithm>
+
+#include "raster/cr2vlib/error_log.h"
+#include "raster/cr2vlib/frame_row_lists.h"
+#include "raster/cr2vlib/ridge_pattern_table.h"
+#include "raster/picture/ogmm.h"
+
+namespace {
+
+constexpr const char* kSource = "cr2vlib\\source\\vrcentre";
+constexpr int kValueMask = 0x7FFF;
+
+// Shared by both operations; neither is re-entrant.
+FrameRowRun staticLists[3][kStaticRowListEntries];
+
+VrFrame* Fail(VrFrame* frame, int line, const char* message) {
+  VrFreeFrame(frame);
+  Err_Log(kSource, line, kErrFatal, kErrCodeNoMemory, message, nullptr, 0);
+  return nullptr;
+}
+
+bool Marked(const std::int16_t* value) { return value != nullptr && (*value & kCentreMark) != 0; }
+void Mark(std::int16_t* value) { *value = std::int16_t(*value | kCentreMark); }
+
+// The three rows around one row record, listed afresh for each row.
+struct RowWindow {
+  FrameRowRun* above;
+  FrameRowRun* current;
+  FrameRowRun* below;
+  int aboveCount = 0, currentCount = 0, belowCount = 0;
+
+  RowWindow(const FrameRowBuffers& buffers, FrameRecd* record)
+      : above(buffers.list(0)), current(buffers.list(1)), below(buffers.list(2)) {
+    aboveCount = ListFrameRow(record->previous, above, true);
+    currentCount = ListFrameRow(record, current, true);
+    belowCount = ListFrameRow(record->next, below, true);
+  }
+  std::int16_t* Above(int x) const { return FindInRowList(above, aboveCount, x); }
+  std::int16_t* Below(int x) const { return FindInRowList(below, belowCount, x); }
+};
+
+// The neighbours of pixel k of a run, counter-clockwise from the east; W and E only inside the
+// run.
+struct Neighbours {
+  std::int16_t* at[8];  // E, NE, N, NW, W, SW, S, SE
+};
+
+Neighbours Gather(const RowWindow& rows, const FrameRowRun& run, int k) {
+  int x = run.first + k;
+  int length = run.last - run.first + 1;
+  Neighbours n;
+  n.at[0] = k + 1 < length ? run.values + k + 1 : nullptr;
+  n.at[1] = rows.Above(x + 1);
+  n.at[2] = rows.Above(x);
+  n.at[3] = rows.Above(x - 1);
+  n.at[4] = k > 0 ? run.values + k - 1 : nullptr;
+  n.at[5] = rows.Below(x - 1);
+  n.at[6] = rows.Below(x);
+  n.at[7] = rows.Below(x + 1);
+  return n;
+}
+
+enum { kEast = 0, kNorthEast, kNorth, kNorthWest, kWest, kSouthWest, kSouth, kSouthEast };
+
+// The largest neighbour value without its mark, and how many neighbours carry the mark.
+int Highest(const Neighbours& n, int* marked) {
+  int highest = 0;
+  *marked = 0;
+  for (std::int16_t* value : n.at) {
+    if (value == nullptr) continue;
+    highest = std::max(highest, *value & kValueMask);
+    *marked += (*value & kCentreMark) != 0;
+  }
+  return highest;
+}
+
+bool EqualsUnmarked(const std::int16_t* value, int d) {
+  return value != nullptr && (*value & kValueMask) == d;
+}
+bool EqualsRaw(const std::int16_t* value, int d) { return value != nullptr && *value == d; }
+
+// One climbing step from a marked pixel of value d towards its highest neighbours. The forward
+// pass looks back to W, across to S and ahead to E, with SW and SE as the diagonals; the backward
+// pass mirrors it (E, N, W; NE and NW). Answers true when the pixel behind was marked now and
+// the pass must step back to treat it first.
+bool Climb(const Neighbours& n, int d, bool forward) {
+  int marked = 0;
+  int highest = Highest(n, &marked);
+  if (d >= highest) return false;
+  std::int16_t* back = n.at[forward ? kWest : kEast];
+  std::int16_t* across = n.at[forward ? kSouth : kNorth];
+  std::int16_t* ahead = n.at[forward ? kEast : kWest];
+  bool connected = false;
+  if (EqualsUnmarked(back, highest)) {
+    if (!Marked(back)) {
+      Mark(back);
+      return true;
+    }
+    connected = true;
+  }
+  if (EqualsUnmarked(across, highest)) {
+    Mark(across);
+    connected = true;
+  }
+  if (EqualsUnmarked(ahead, highest)) {
+    Mark(ahead);
+  } else if (!connected) {
+    std::int16_t* first = n.at[forward ? kSouthWest : kNorthEast];
+    std::int16_t* second = n.at[forward ? kSouthEast : kNorthWest];
+    if (EqualsRaw(first, highest)) Mark(first);
+    if (EqualsRaw(second, highest)) Mark(second);
+  }
+  return false;
+}
+
+void ForwardPass(VrFrame* frame, const FrameRowBuffers& buffers) {
+  for (FrameRecd* record = frame->firstRecord; record != nullptr; record = record->next) {
+    RowWindow rows(buffers, record);
+    for (int r = 0; r < rows.currentCount; ++r) {
+      const FrameRowRun& run = rows.current[r];
+      int length = run.last - run.first + 1;
+      for (int k = 0; k < length;) {
+        std::int16_t* pixel = run.values + k;
+        if (!Marked(pixel)) {
+          ++k;
+          continue;
+        }
+        Neighbours n = Gather(rows, run, k);
+        int marked = 0;
+        Highest(n, &marked);
+        int d = *pixel & kValueMask;
+        if (marked == 0 && d == 10) {
+          *pixel = std::int16_t(d);
+        } else if (Climb(n, d, true)) {
+          --k;
+          continue;
+        }
+        ++k;
+      }
+    }
+  }
+}
+
+void BackwardPass(VrFrame* frame, const FrameRowBuffers& buffers) {
+  for (FrameRecd* record = frame->lastRecord; record != nullptr; record = record->previous) {
+    RowWindow rows(buffers, record);
+    for (int r = rows.currentCount - 1; r >= 0; --r) {
+      const FrameRowRun& run = rows.current[r];
+      for (int k = run.last - run.first; k >= 0;) {
+        std::int16_t* pixel = run.values + k;
+        if (Marked(pixel) && Climb(Gather(rows, run, k), *pixel & kValueMask, false)) {
+          ++k;
+          continue;
+        }
+        --k;
+      }
+    }
+  }
+}
+
+void KeepMarkedDistances(VrFrame* frame) {
+  for (FrameRecd* record = frame->firstRecord; record != nullptr; record = record->next) {
+    ForEachFrameSlot(record, [](FrameRunSlot& slot) {
+      if (slot.length == 0 || slot.values == nullptr) return;
+      bool any = false;
+      for (int k = 0; k < slot.length; ++k) {
+        if (slot.values[k] & kCentreMark) {
+          slot.values[k] = std::int16_t(slot.values[k] & kValueMask);
+          any = true;
+        } else {
+          slot.values[k] = 0;
+        }
+      }
+      if (!any) {
+        JOV_freeOGMMBlock(slot.values);
+        slot.values = nullptr;
+      }
+    });
+  }
+}
+
+}  // namespace
+
+VrFrame* VrCenterLocate(VrFrame* frame) {
+  auto* table = static_cast<std::uint16_t*>(
+      JOV_allocOGMMBlock(kRidgePatternBytes * sizeof(std::uint16_t)));
+  if (table == nullptr) return Fail(frame, __LINE__, "VrCenterLocate - Insufficient memory");
+  VrCenterLocateTable(table);
+  FrameRowBuffers buffers(staticLists, frame);
+  if (!buffers.ok()) {
+    buffers.Release();
+    JOV_freeOGMMBlock(table);
+    return Fail(frame, __LINE__, "vrCenterLocate - Insufficient memory");
+  }
+  for (FrameRecd* record = frame->firstRecord; record != nullptr; record = record->next) {
+    RowWindow rows(buffers, record);
+    for (int r = 0; r < rows.currentCount; ++r) {
+      const FrameRowRun& run = rows.current[r];
+      for (int k = 0; k <= run.last - run.first; ++k) {
+        Neighbours n = Gather(rows, run, k);
+        int e = run.values[k];
+        int code = 0;
+        for (int position = 7; position >= 0; --position) {
+          const std::int16_t* value = n.at[position];
+          int digit = 0;
+          if (value != nullptr) {
+            // Rows above and the west neighbour may already carry their mark.
+            bool maybeMarked = position >= kNorthEast && position <= kWest;
+            int v = maybeMarked ? (*value & kValueMask) : *value;
+            digit = v < e ? 0 : v == e ? 1 : 2;
+          }
+          code = code * 3 + digit;
+        }
+        if (RidgePatternMarks(table, code)) Mark(run.values + k);
+      }
+    }
+  }
+  buffers.Release();
+  JOV_freeOGMMBlock(table);
+  return frame;
+}
+
+VrFrame* vrConnect(VrFrame* frame) {
+  FrameRowBuffers buffers(staticLists, frame);
+  if (!buffers.ok()) {
+    buffers.Release();
+    return Fail(frame, __LINE__, "vrConnect - Insufficient memory");
+  }
+  ForwardPass(frame, buffers);
+  BackwardPass(frame, buffers);
+  buffers.Release();
+  KeepMarkedDistances(frame);
+  return frame;
+}

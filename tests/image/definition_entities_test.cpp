@@ -1,5 +1,10 @@
 #include "image/definition_entities.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/host/database/drawing_file.h"
 #include "tests/image/image_fixtures.h"
 
 namespace {
@@ -104,6 +109,41 @@ TEST_F(DefinitionEntitiesTest, DefinitionWithoutUsableEntityKeepsTheRememberedOn
   ASSERT_EQ(IsmCountImageDefs(bitonal, other, bitonalCount, otherCount), 1);
   EXPECT_EQ(bitonalCount, 1);
   EXPECT_EQ(bitonal, entityA);
+}
+
+}  // namespace
+
+namespace {
+
+// The links from definitions to their entities are drawing objects: a drawing saved and opened
+// again counts the same, the frozen layer included.
+TEST_F(DefinitionEntitiesTest, DrawingSavedAndOpenedAgainCountsTheSame) {
+  AttachThreeImages();
+  const ZcDbObjectId frozen = PlaceEntity(planA, 50, 0, L"Frozen");
+  SetLayerState(L"Frozen", true, false);
+  char folder[] = "/tmp/jov-image-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  for (const char* extension : {".json", ".dxf"}) {
+    SCOPED_TRACE(extension);
+    const std::string path = std::string(folder) + "/three" + extension;
+    std::string error;
+    ASSERT_TRUE(SaveDrawingFile(*database(), path, error)) << error;
+    std::unique_ptr<ZcDbDatabase> reopened = OpenDrawingFile(path, error);
+    ASSERT_NE(reopened, nullptr) << error;
+    ZcDbDatabase* previous = zcdbHostApplicationServices()->workingDatabase();
+    zcdbHostApplicationServices()->setWorkingDatabase(reopened.get());
+    ZcDbObjectId bitonal, other;
+    int bitonalCount = 0, otherCount = 0;
+    EXPECT_EQ(IsmCountImageDefs(bitonal, other, bitonalCount, otherCount), 1);
+    EXPECT_EQ(bitonalCount, 3);
+    EXPECT_EQ(otherCount, 1);
+    // The drawing's own form keeps every handle; DXF is free to number objects anew.
+    if (std::string(extension) == ".json") EXPECT_EQ(bitonal.handle(), entityB.handle());
+    zcdbHostApplicationServices()->setWorkingDatabase(previous);
+    std::remove(path.c_str());
+  }
+  EXPECT_FALSE(frozen.isNull());
+  rmdir(folder);
 }
 
 }  // namespace

@@ -138,7 +138,9 @@ TEST_F(DefinitionEntitiesTest, DrawingSavedAndOpenedAgainCountsTheSame) {
     EXPECT_EQ(bitonalCount, 3);
     EXPECT_EQ(otherCount, 1);
     // The drawing's own form keeps every handle; DXF is free to number objects anew.
-    if (std::string(extension) == ".json") EXPECT_EQ(bitonal.handle(), entityB.handle());
+    if (std::string(extension) == ".json") {
+      EXPECT_EQ(bitonal.handle(), entityB.handle());
+    }
     zcdbHostApplicationServices()->setWorkingDatabase(previous);
     std::remove(path.c_str());
   }

@@ -2,6 +2,7 @@
 // here goes when its own part lands (the linker then names any one left behind).
 #include "frame/not_built.h"
 
+#include "frame/database_utilities.h"
 #include "frame/image_slots.h"
 #include "frame/neighbour_services.h"
 #include "image/activation_neighbours.h"
@@ -104,7 +105,13 @@ int CmdJEXPORT() { return commandNotBuilt(L"JEXPORT"); }
 int ReleaseAllImages() {
   ReditResetFunctions();
   CloseAllImages();
-  IsmReleaseImageState();
+  // Once the last drawing has closed (the host quitting), the active image's ids point into a
+  // drawing that is gone: they are forgotten, never opened.
+  if (WorkingDatabase() == nullptr) {
+    IsmForgetImageState();
+  } else {
+    IsmReleaseImageState();
+  }
   return 1;
 }
 

@@ -1,0 +1,123 @@
+#include "raster/cr2vlib/thinning.h"
+
+#include <initializer_list>
+
+#include "raster/cr2vlib/error_log.h"
+#include "raster/cr2vlib/frame_row_lists.h"
+#include "raster/picture/ogmm.h"
+
+namespace {
+
+constexpr const char* kSource = "cr2vlib\\source\\vrthin";
+
+FrameRowRun staticLists[3][kStaticRowListEntries];
+
+// Makes the row's removals final: marked pixels become 0, and a run left without a skeleton pixel
+// loses its array. Answers whether a pixel was removed.
+bool ThinFinishRow(FrameRecd* record) {
+  bool changed = false;
+  ForEachFrameSlot(record, [&](FrameRunSlot& slot) {
+    if (slot.length == 0 || slot.values == nullptr) return;
+    bool kept = false;
+    for (int k = 0; k < slot.length; ++k) {
+      if (slot.values[k] < 0) {
+        slot.values[k] = 0;
+        changed = true;
+      }
+      kept = kept || slot.values[k] > 0;
+    }
+    if (!kept) {
+      JOV_freeOGMMBlock(slot.values);
+      slot.values = nullptr;
+    }
+  });
+  return changed;
+}
+
+// Whether the pixel with these neighbours (values, negative while marked for removal) must go.
+bool Removable(const int n[8]) {
+  bool present[8];
+  int count = 0;
+  bool anyPositive = false;
+  for (int k = 0; k < 8; ++k) {
+    present[k] = n[k] != 0;
+    count += present[k];
+    anyPositive = anyPositive || n[k] > 0;
+  }
+  if (present[0] && present[2] && present[4] && present[6]) return false;  // inside the band
+  if (count < 2) return false;   // an end point or an isolated pixel
+  if (!anyPositive) return false;  // the last pixel of its piece
+  if (ThinConnectivity(present) != 1) return false;
+  // North and west were examined earlier in this pass: their removal must not split the piece.
+  for (int k : {2, 4}) {
+    if (n[k] > 0) continue;
+    bool without[8];
+    for (int j = 0; j < 8; ++j) without[j] = present[j];
+    without[k] = false;
+    if (ThinConnectivity(without) != 1) return false;
+  }
+  return true;
+}
+
+// One pass over the frame; answers whether it removed a pixel.
+bool ThinPass(VrFrame* frame, const FrameRowBuffers& buffers) {
+  bool changed = false;
+  FrameRowRun* above = buffers.list(0);
+  FrameRowRun* current = buffers.list(1);
+  FrameRowRun* below = buffers.list(2);
+  for (FrameRecd* record = frame->firstRecord; record != nullptr; record = record->next) {
+    int currentCount = ListFrameRow(record, current, true);
+    if (currentCount > 0) {
+      int aboveCount = ListFrameRow(record->previous, above, true);
+      int belowCount = ListFrameRow(record->next, below, true);
+      for (int r = 0; r < currentCount; ++r) {
+        const FrameRowRun& run = current[r];
+        int length = run.last - run.first + 1;
+        for (int k = 0; k < length; ++k) {
+          if (run.values[k] == 0) continue;
+          int x = run.first + k;
+          int n[8] = {
+              k + 1 < length ? run.values[k + 1] : 0,
+              ValueAt(FindInRowList(above, aboveCount, x + 1)),
+              ValueAt(FindInRowList(above, aboveCount, x)),
+              ValueAt(FindInRowList(above, aboveCount, x - 1)),
+              k > 0 ? run.values[k - 1] : 0,
+              ValueAt(FindInRowList(below, belowCount, x - 1)),
+              ValueAt(FindInRowList(below, belowCount, x)),
+              ValueAt(FindInRowList(below, belowCount, x + 1)),
+          };
+          if (Removable(n)) run.values[k] = std::int16_t(-run.values[k]);
+        }
+      }
+    }
+    // The row above is final for this pass once this row is done, examined or not.
+    if (record->previous != nullptr && ThinFinishRow(record->previous)) changed = true;
+  }
+  if (frame->lastRecord != nullptr && ThinFinishRow(frame->lastRecord)) changed = true;
+  return changed;
+}
+
+}  // namespace
+
+int ThinConnectivity(const bool present[8]) {
+  int c = 0;
+  for (int k = 0; k < 8; k += 2) {
+    if (!present[k] && (present[k + 1] || present[(k + 2) % 8])) ++c;
+  }
+  return c;
+}
+
+VrFrame* VrThinning(VrFrame* frame) {
+  FrameRowBuffers buffers(staticLists, frame);
+  if (!buffers.ok()) {
+    buffers.Release();
+    VrFreeFrame(frame);
+    Err_Log(kSource, __LINE__, kErrFatal, kErrCodeNoMemory, "VrThinning - Insufficient memory",
+            nullptr, 0);
+    return nullptr;
+  }
+  while (ThinPass(frame, buffers)) {
+  }
+  buffers.Release();
+  return frame;
+}

@@ -1,9 +1,12 @@
 #include "frame/image_placement.h"
 
+#include "frame/command_output.h"
 #include "frame/entity_makers.h"
 #include "frame/image_record.h"
 #include "frame/image_slots.h"
+#include "frame/prompt_tables.h"
 #include "image/pixel_coordinates.h"
+#include "platform/host/editor/command_line.h"
 #include "raster/rastedit/raster_edit.h"
 #include "raster/rastedit/redit_codes.h"
 #include "raster/rastedit/redit_records.h"
@@ -41,4 +44,17 @@ void ZoomToAllImages() {
   double unitsPerPixel = 0;
   if (AllImagesExtents(box, &resolution, &unitsPerPixel) >= 1)
     ZoomToIncludeBox(box[0], box[1], box[2], box[3]);
+}
+
+void PrintImageExtents() {
+  reditStatus status{};
+  RasterEdit(REDIT_STATUS, &status);
+  reditBounds bounds{};
+  RasterEdit(REDIT_BOUNDS, &bounds);
+  geoBox box = bounds.FIRST;
+  if (CurrentImageRecord->resolution == 0 || (box.xmin == box.xmax && box.ymin == box.ymax))
+    return;
+  PixelBoxToUcsSwapY(box);
+  PromptLine(FormatPrompt(75, {box.xmin, box.ymin, box.xmax, box.ymax}).c_str());
+  zcutPrintf(L"\n");
 }

@@ -8,3 +8,6 @@ int PlaceImage(double x, double y);
 int PlaceImageAndZoom(double x, double y);
 // Zooms the view to hold every open image.
 void ZoomToAllImages();
+// The engine's extent of the current image's black pixels in drawing coordinates, on one line
+// (nothing without a resolution or black pixels).
+void PrintImageExtents();

@@ -123,9 +123,6 @@ int InitDrawingRasterState(int) {
   return 1;
 }
 
-// The engine's extent line of the information command comes with the pixel transforms.
-void PrintImageExtents() {}
-
 // Steps of the start, load, save and release sequences: with no images, no save watching of
 // images and no recognition data yet, each has nothing to do and answers success.
 int IsmCheckMissingImageFiles() { return 1; }

@@ -27,6 +27,7 @@ const std::vector<PromptFormatUse>& PromptFormatUses() {
       {PromptFile::kMain, 882, "dd"},   // image listing: width and height in pixels
       {PromptFile::kMain, 1080, "d"},   // image listing: colour depth
       {PromptFile::kMain, 1081, "s"},   // image listing: organization
+      {PromptFile::kMain, 75, "ffff"},  // image extents: lower-left and upper-right corners
   };
   return uses;
 }

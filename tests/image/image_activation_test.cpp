@@ -3,6 +3,7 @@
 
 #include "frame/image_record.h"
 #include "frame/image_slots.h"
+#include "frame/image_placement.h"
 #include "image/activation_steps.h"
 #include "image/draw_callbacks.h"
 #include "image/jactive_command.h"
@@ -76,6 +77,9 @@ TEST_F(ImageActivationTest, JactiveCopiesTheHostImageAndEditsFlowBack) {
   EXPECT_EQ(status.WIDTH, 40);
   EXPECT_EQ(status.HEIGHT, 30);
   EXPECT_EQ(status.ROW_DPI, status.COLUMN_DPI);
+  transcript.take();
+  PrintImageExtents();
+  EXPECT_NE(transcript.take().find("lie between"), std::string::npos);
 
   // An erase through the engine reaches the host rows, and only them.
   const int blackBefore = BlackHostPixels(all);

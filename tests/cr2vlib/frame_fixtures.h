@@ -55,7 +55,8 @@ inline VrFrame* FrameFromGrid(const ValueGrid& grid, bool withValues, int origin
     }
   }
   VrFrame* frame = VrFrameFromRaster(raster, count, originX, originX + grid.columns - 1, originY,
-                                     originY + grid.rows - 1, "test frame", 0);
+                                     originY + grid.rows - 1,
+                                     "VrFrameCreator - Insufficient memory", 62);
   VrRasterFree(raster);
   if (frame == nullptr || !withValues) return frame;
   int y = 0;

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+
+#include "platform/heap/win32_heap.h"
+#include "raster/cr2vlib/distance_transform.h"
+#include "raster/cr2vlib/ridge_marking.h"
+#include "raster/cr2vlib/thinning.h"
+#include "raster/cr2vlib/tracer.h"
+#include "tests/cr2vlib/cr2vlib_fixture.h"
+#include "tests/cr2vlib/frame_fixtures.h"
+
+namespace {
+
+class StageFailuresTest : public Cr2vTest {};
+
+// Runs a stage with the pool refusing every new chunk once `room` bytes of the current one are
+// used up, for growing rooms until the stage gets through: each of its requests fails in turn.
+// Every failure must be the stage's level-6 report, and nothing may crash or leak past the pool.
+void SweepFailures(const std::string& name, const std::function<void*()>& prepare,
+                   const std::function<void*(void*)>& stage) {
+  bool done = false;
+  int failures = 0;
+  for (std::uint32_t room = 0; room < 64000 && !done; room += 16) {
+    void* input = prepare();
+    ASSERT_NE(input, nullptr) << name;
+    ReportedErrors().clear();
+    JOV_clearOGMMState();
+    ASSERT_NE(JOV_allocOGMMBlock(kOgmmChunkSize - 16 - room), nullptr);
+    heapfault::FailFromNthAllocation(1);
+    void* output = stage(input);
+    heapfault::FailFromNthAllocation(0);
+    if (output != nullptr) {
+      done = true;
+      EXPECT_TRUE(ReportedErrors().empty()) << name;
+      break;
+    }
+    ++failures;
+    ASSERT_FALSE(ReportedErrors().empty()) << name << " room " << room;
+    EXPECT_EQ(ReportedErrors().back().level, 6) << name;
+    const std::string& message = ReportedErrors().back().message;
+    EXPECT_NE(message.find(" - Insufficient memory"), std::string::npos) << name << ": [" << message << "]";
+  }
+  EXPECT_TRUE(done) << name;
+  EXPECT_GT(failures, 0) << name;
+}
+
+TEST_F(StageFailuresTest, EveryStageReportsAShortageAndStops) {
+  std::mt19937 random(6);
+  ValueGrid blob = RandomBlob(random, 24, 80);
+  auto frame = [&] { return static_cast<void*>(FrameFromGrid(blob, false)); };
+  auto distances = [&] { return static_cast<void*>(VrDistTransform(FrameFromGrid(blob, false))); };
+  auto located = [&] { return static_cast<void*>(VrCenterLocate(VrDistTransform(FrameFromGrid(blob, false)))); };
+  auto connected = [&] { return static_cast<void*>(vrConnect(static_cast<VrFrame*>(located()))); };
+  auto thinned = [&] { return static_cast<void*>(VrThinning(static_cast<VrFrame*>(connected()))); };
+  auto asFrame = [](void* p) { return static_cast<VrFrame*>(p); };
+
+  SweepFailures("raster", [] { return reinterpret_cast<void*>(1); }, [&](void*) -> void* {
+    VrRaster* raster = VrRasterCreate(30, 90);
+    if (raster == nullptr) return nullptr;
+    for (int k = 0; k < 400; ++k) {
+      if (VrRasterAddRun(raster, (k * 7) % 85, k % 30, 3) < 0) return nullptr;
+    }
+    return raster;
+  });
+  SweepFailures("frame", [] { return reinterpret_cast<void*>(1); },
+                [&](void*) { return static_cast<void*>(FrameFromGrid(blob, false)); });
+  SweepFailures("distance transform", frame, [&](void* f) { return static_cast<void*>(VrDistTransform(asFrame(f))); });
+  SweepFailures("centre location", distances, [&](void* f) { return static_cast<void*>(VrCenterLocate(asFrame(f))); });
+  SweepFailures("connection", located, [&](void* f) { return static_cast<void*>(vrConnect(asFrame(f))); });
+  SweepFailures("thinning", connected, [&](void* f) { return static_cast<void*>(VrThinning(asFrame(f))); });
+  SweepFailures("tracer", thinned, [&](void* f) { return static_cast<void*>(VrTracer(asFrame(f))); });
+}
+
+}  // namespace

@@ -1,0 +1,354 @@
+#include "raster/cleantool/deskew.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "raster/cleantool/skew_clusters.h"
+#include "raster/cr2vlib/error_log.h"
+#include "raster/cr2vlib/resolution_guard.h"
+#include "raster/picture/block_pool.h"
+#include "raster/picture/booleans.h"
+#include "raster/picture/row_access.h"
+#include "raster/rastedit/rast_images.h"
+#include "raster/rastedit/rast_transforms.h"
+#include "raster/rastedit/rast_undo.h"
+#include "raster/rastedit/redit_engine_steps.h"
+
+namespace {
+
+constexpr double kRowMaximumAngle = 0.3490658503988659;  // 20 degrees
+constexpr double kSmallestAngle = 0.0005;
+constexpr double kSampleTolerance = 0.005;
+constexpr std::int32_t kHistogramBins = 512;
+constexpr std::int32_t kLargePageInches = 14;
+// The in-place rotation holds the whole page unpacked; beyond this the engine rotates it.
+constexpr std::uint64_t kRotationBufferLimit = std::uint64_t(256) << 20;
+
+std::uint64_t RotationBufferBytes(const TPicture* picture) {
+  return (std::uint64_t(picture->rows) + 1) * ((std::uint64_t(picture->columns) + 31) / 32) * 4;
+}
+
+// The bit of pixel x inside its packed tile word.
+inline std::uint32_t PixelBit(std::uint32_t x) {
+  return 1u << ((x & 24u) + 7u - (x & 7u));
+}
+
+void SwapObjectAxes(scObjectSet* set, int orientation) {
+  for (std::int32_t i = 0; i < set->count; ++i) {
+    scObject* o = set->array[i];
+    if (o->orientation == orientation) continue;
+    std::swap(o->xmin, o->ymin);
+    std::swap(o->xmax, o->ymax);
+    std::swap(o->width, o->height);
+    o->orientation = std::uint8_t(orientation);
+  }
+}
+
+void RelinkInGrabOrder(scObjectSet* set) {
+  scObject* previous = nullptr;
+  set->objects = set->count > 0 ? set->array[0] : nullptr;
+  for (std::int32_t i = 0; i < set->count; ++i) {
+    scObject* o = set->array[i];
+    o->prev = previous;
+    o->next = i + 1 < set->count ? set->array[i + 1] : nullptr;
+    previous = o;
+  }
+}
+
+bool InBand(std::int32_t value, std::int32_t low, std::int32_t high) {
+  return value >= low && value <= high;
+}
+
+// Marks the row's objects of the band: counts the upright ones in upright and the members in
+// members, and finds the first and last member.
+std::int32_t MarkBand(scObject* row, std::int32_t low, std::int32_t high, std::int32_t* upright,
+                      scObject** first, scObject** last) {
+  std::int32_t members = 0;
+  *upright = 0;
+  *first = *last = nullptr;
+  for (scObject* o = row; o != nullptr; o = o->next) {
+    if (o->height <= o->width / 2) continue;
+    ++*upright;
+    o->mark = 0;
+    if (!InBand(o->height, low, high)) continue;
+    o->mark = 1;
+    ++members;
+    if (*first == nullptr) *first = o; else *last = o;
+  }
+  if (*last == nullptr) *last = *first;
+  return members;
+}
+
+void EvaluateRow(scObject* row, std::int32_t a, std::int32_t b, std::int32_t delta,
+                 std::int32_t halfInch, int orientation) {
+  std::int32_t upright = 0;
+  scObject *first = nullptr, *last = nullptr;
+  std::int32_t members = MarkBand(row, a - delta, a + delta, &upright, &first, &last);
+  if (members < 6) {
+    if (upright - members < 6) return;
+    members = MarkBand(row, b - delta, b + delta, &upright, &first, &last);
+    if (members < 6) return;
+  }
+  const std::int32_t x0 = (first->xmin + first->xmax) / 2, y0 = (first->ymin + first->ymax) / 2;
+  const std::int32_t dx = (last->xmin + last->xmax) / 2 - x0;
+  const std::int32_t dy = (last->ymin + last->ymax) / 2 - y0;
+  if (dx < halfInch) return;
+  const double slope = double(dy) / double(dx);
+  std::int32_t count = 0;
+  for (scObject* o = first; o != last; o = o->next) {
+    if (o->mark != 1) continue;
+    const std::int32_t xc = (o->xmin + o->xmax) / 2, yc = (o->ymin + o->ymax) / 2;
+    const std::int64_t offset = std::int64_t(yc) - std::int64_t(double(xc - x0) * slope) - y0;
+    if (std::llabs(offset) <= delta) ++count;
+  }
+  if (count >= 6) AddSkewSample(orientation == 1 ? -slope : slope, kSampleTolerance, count);
+}
+
+// The object of the cell with a height in the band and the smallest xmin, the first of equals.
+scObject* TakeSeed(CellList* cell, std::int32_t low, std::int32_t high) {
+  scObject* seed = nullptr;
+  for (scObject* o = cell->head; o != nullptr; o = o->next) {
+    if (InBand(o->height, low, high) && (seed == nullptr || o->xmin < seed->xmin)) seed = o;
+  }
+  if (seed != nullptr) UnlinkCellObject(seed);
+  return seed;
+}
+
+// Rotated rows go into a new picture; only when all are there do they replace the content, so a
+// failure leaves the page as it was.
+TPicture* RotatedCopy(TPicture* picture, double angle, const std::uint32_t* source,
+                      std::uint32_t* output, std::uint64_t wordsPerRow) {
+  TPicture* rotated = AllocRegisterTPicture(picture);
+  if (rotated == nullptr) return nullptr;
+  const std::int64_t w = picture->columns, h = picture->rows;
+  const std::int64_t s = std::int64_t(std::sin(angle) * 32768 + 0.5);
+  const std::int64_t c = std::int64_t(std::cos(angle) * 32768 + 0.5);
+  const std::int64_t cx = w / 2, cy = h / 2;
+  for (std::int64_t y = 0; y < h; ++y) {
+    std::fill(output, output + wordsPerRow, 0u);
+    std::int64_t sx = (cx << 15) - cx * c - (y - cy) * s;
+    std::int64_t sy = (cy << 15) - cx * s + (y - cy) * c;
+    for (std::int64_t x = 0; x < w; ++x, sx += c, sy += s) {
+      const std::int64_t col = sx >> 15, row = sy >> 15;
+      if (col < 0 || col >= w || row < 0 || row >= h) continue;
+      const std::uint32_t word = source[std::uint64_t(row) * wordsPerRow + std::uint64_t(col) / 32];
+      if (word & PixelBit(std::uint32_t(col))) output[x / 32] |= PixelBit(std::uint32_t(x));
+    }
+    if (PutRowWordsTPicture(rotated, std::uint32_t(y), 0, output, std::int32_t(wordsPerRow)) == 0) {
+      FreeTPicture(rotated);
+      return nullptr;
+    }
+  }
+  return rotated;
+}
+
+std::uint64_t CountTiles(TPicture* picture) {
+  std::uint64_t tiles = 0;
+  for (std::uint32_t i = 0; i < picture->tileCount; ++i) {
+    if (SlotIsTile(TPictureSlots(picture)[i])) ++tiles;
+  }
+  return tiles;
+}
+
+// Makes sure the picture's pool holds at least extra spare tiles, so that moving the rotated
+// content in cannot run out of memory half-way.
+bool ReserveTiles(TPicture* picture, std::uint64_t extra) {
+  std::vector<Tile*> taken;
+  bool ok = true;
+  for (std::uint64_t i = 0; i < extra; ++i) {
+    Tile* tile = GetTPictureTile(picture);
+    if (tile == nullptr) {
+      ok = false;
+      break;
+    }
+    taken.push_back(tile);
+  }
+  for (Tile* tile : taken) FreeTPictureTile(picture, tile);
+  return ok;
+}
+
+}  // namespace
+
+int RotateImage(TPicture* picture, double angle) {
+  if (picture == nullptr || TPictureRecords(picture)) return 0;
+  if (RotationBufferBytes(picture) > kRotationBufferLimit) return 0;
+  HANDLE heap = CreateNamedHeap(0, "RotateImage");
+  if (heap == nullptr) return 0;
+  const std::uint64_t wordsPerRow = (std::uint64_t(picture->columns) + 31) / 32;
+  auto* buffer = static_cast<std::uint32_t*>(HeapAlloc(heap, 0, RotationBufferBytes(picture)));
+  int done = 0;
+  if (buffer != nullptr) {
+    std::fill(buffer, buffer + (std::uint64_t(picture->rows) + 1) * wordsPerRow, 0u);
+    std::uint32_t* source = buffer + wordsPerRow;
+    for (std::uint32_t row = 0; row < picture->rows && picture->columns > 0; ++row) {
+      GetRowWordsTPicture(picture, row, 0, picture->columns - 1, nullptr,
+                          source + std::uint64_t(row) * wordsPerRow);
+    }
+    TPicture* rotated = RotatedCopy(picture, angle, source, buffer, wordsPerRow);
+    if (rotated != nullptr) {
+      const std::uint64_t needed = CountTiles(rotated), held = CountTiles(picture);
+      if (needed <= held || ReserveTiles(picture, needed - held)) {
+        ClearTPicture(picture);
+        done = TPictureOrTPicture(picture, rotated, 1);
+      }
+      FreeTPicture(rotated);
+    }
+  }
+  TraceCheckpoint("After Rotate, before freeing RPool", 2);
+  HeapDestroy(heap);
+  return done;
+}
+
+std::int32_t ChainRowObjects(scObject* seed, CellGrid* grid, std::int32_t a) {
+  std::int32_t count = 1;
+  scObject* current = seed;
+  current->next = nullptr;
+  for (;;) {
+    const std::int32_t h = current->height;
+    std::int64_t reach = std::int64_t(current->xmax) + 2 * std::int64_t(h);
+    const std::int64_t firstColumn = std::max<std::int64_t>((current->xmin + 1) / grid->cellWidth, 0);
+    const std::int64_t lastColumn = std::min<std::int64_t>(reach / grid->cellWidth, grid->columns - 1);
+    const std::int64_t firstRow =
+        std::max<std::int64_t>((std::int64_t(current->ymin) - 4 * std::int64_t(a)) / grid->cellHeight, 0);
+    const std::int64_t lastRow = std::min<std::int64_t>(current->ymax / grid->cellHeight, grid->rows - 1);
+    scObject* best = nullptr;
+    for (std::int64_t cy = firstRow; cy <= lastRow; ++cy) {
+      for (std::int64_t cx = firstColumn; cx <= lastColumn; ++cx) {
+        for (scObject* o = grid->lists[cy * grid->columns + cx].head; o != nullptr; o = o->next) {
+          if (o->xmin <= current->xmin || o->xmin >= reach) continue;
+          if (o->ymin > current->ymax || o->ymax < current->ymin) continue;
+          if (std::min(o->ymax, current->ymax) - std::max(o->ymin, current->ymin) < h / 3) continue;
+          best = o;
+          reach = o->xmin;
+        }
+      }
+    }
+    if (best == nullptr) return count;
+    UnlinkCellObject(best);
+    current->next = best;
+    best->prev = current;
+    best->next = nullptr;
+    current = best;
+    ++count;
+  }
+}
+
+int MeasureRowSkew(scObjectSet* set, CellGrid* grid, std::int32_t a, std::int32_t b,
+                   int orientation) {
+  ResetSkewClusters(kRowMaximumAngle, 0, std::int32_t(set->picture->columns),
+                    std::int32_t(set->picture->rows));
+  const std::int32_t delta = a >= 30 ? a / 10 : 2;
+  const std::int32_t halfInch = std::int32_t(SetResolution(set)) / 2;
+  for (std::int32_t cx = 0; cx < grid->columns; ++cx) {
+    for (std::int32_t cy = 0; cy < grid->rows; ++cy) {
+      CellList* cell = &grid->lists[std::int64_t(cy) * grid->columns + cx];
+      while (scObject* seed = TakeSeed(cell, a - delta, b + delta)) {
+        if (ChainRowObjects(seed, grid, a) > 1) EvaluateRow(seed, a, b, delta, halfInch, orientation);
+      }
+    }
+  }
+  return 1;
+}
+
+TPicture* Deskew(TPicture* picture, double* angle) {
+  *angle = 0.0;
+  if (picture == nullptr) return nullptr;
+  const double dpi = GuardedResolution(double(picture->columnDpi));
+  const std::int32_t wholeDpi = std::max(std::int32_t(dpi), 1);
+  const std::int64_t inches = std::int64_t(std::max(picture->rows, picture->columns)) / wholeDpi;
+
+  HANDLE heap = CreateNamedHeap(0, "Deskew");
+  if (heap == nullptr) return nullptr;
+  const std::int32_t g = std::max(std::int32_t(float(dpi) / 101.0f), 2);
+  const std::size_t bins = std::size_t(2 * g + 522);
+  auto* histogram = static_cast<std::int32_t*>(HeapAlloc(heap, 0, bins * sizeof(std::int32_t)));
+  auto* smoothing = histogram != nullptr
+                        ? static_cast<std::int32_t*>(HeapAlloc(heap, 0, bins * sizeof(std::int32_t)))
+                        : nullptr;
+  if (smoothing == nullptr) {
+    Err_Log("deskew", histogram == nullptr ? 696 : 698, 6, 6, "vrobjsch - Insufficient memory",
+            nullptr, 0);
+    HeapDestroy(heap);
+    return nullptr;
+  }
+  scObjectSet* set = NewObjectSet(picture, 2);
+  // A level whose grab ran out of memory would change what is measured: no answer is better.
+  if (set == nullptr || FindObjectSetLevel(set, 2)->grab == nullptr) {
+    FreeObjectSets(set);
+    HeapDestroy(heap);
+    return nullptr;
+  }
+  const int k = ObjectSetOrientation(set, 2);
+  int o = set->verticalText;
+  double measured = 0.0;
+  double passAngle[2] = {0.0, 0.0};
+  std::int32_t passCount[2] = {0, 0};
+  bool final = false;
+  bool outOfMemory = false;
+  CellGrid grid{};
+  for (int pass = 0; pass < 2 && !final; ++pass) {
+    std::fill(histogram, histogram + bins, 0);
+    std::fill(smoothing, smoothing + bins, 0);
+    if (pass == 1) RelinkInGrabOrder(set);
+    SwapObjectAxes(set, o);
+    const std::int32_t minimumHeight = dpi < 180 ? 5 : wholeDpi / 30;
+    if (BuildCellGrid(set, o, minimumHeight, wholeDpi, &grid) == 0) {
+      outOfMemory = true;
+      break;
+    }
+    for (std::int32_t i = 0; i < grid.cellCount; ++i) {
+      for (const scObject* obj = grid.lists[i].head; obj != nullptr; obj = obj->next) {
+        const std::int64_t h = obj->height, w = obj->width;
+        if (h < kHistogramBins && h < 8 * w && w < 8 * h) histogram[h] += 1;
+      }
+    }
+    SmoothHistogramPeaks(histogram, smoothing, kHistogramBins, g);
+    std::int32_t value = 0;
+    const std::int32_t p0 = TakeHistogramPeak(histogram, kHistogramBins, &value);
+    const std::int32_t p1 = TakeHistogramPeak(histogram, kHistogramBins, &value);
+    const std::int32_t a = k == 2 ? std::max(p0, p1) : std::min(p0, p1);
+    const std::int32_t b = std::max(p0, p1);
+    MeasureRowSkew(set, &grid, a, b, o);
+    double found = 0.0;
+    passCount[pass] = BestSkewCluster(1, &found);
+    if (passCount[pass] >= 3) {
+      measured = found;
+      final = true;
+    } else if (passCount[pass] >= 1) {
+      passAngle[pass] = found;
+    }
+    if (pass == 0) {
+      FreeCellGrid(&grid);
+      o = 1 - o;
+    }
+  }
+  if (!final) {
+    const int better = passCount[1] > passCount[0] ? 1 : 0;
+    if (passCount[better] >= 1) measured = passAngle[better];
+  }
+  FreeObjectSets(set);
+  FreeCellGrid(&grid);
+  if (std::fabs(measured) < kSmallestAngle) measured = 0.0;
+  TraceCheckpoint("Deskew, before freeing", 2);
+  HeapDestroy(heap);
+  if (outOfMemory) return nullptr;
+
+  if (measured == 0.0) return picture;
+  rastUndoAbandonImage(picture);
+  rastPackWhiteImage(picture);
+  rastPackBlackImage(picture);
+  TPicture* answer = picture;
+  if (inches < kLargePageInches && RotationBufferBytes(picture) <= kRotationBufferLimit) {
+    if (RotateImage(picture, measured) == 0) return nullptr;
+  } else {
+    // A distinct picture: the caller frees the one it handed in.
+    const geoPoint centre{double(picture->columns / 2), double(picture->rows / 2)};
+    answer = rastRotateImageData(picture, &centre, measured, 1);
+    if (answer == nullptr) return nullptr;
+  }
+  *angle = measured;
+  return answer;
+}

@@ -1,0 +1,27 @@
+// Deskew of a scanned page: the skew is measured from the slopes of its text rows, found by
+// chaining character-sized objects on a cell grid in both orientations, and the page is turned
+// straight.
+#pragma once
+
+#include <cstdint>
+
+#include "raster/cleantool/object_sets.h"
+#include "raster/picture/tpicture.h"
+
+// The straightened page and the applied angle (radians, 0 when nothing was rotated). Pages below
+// 14 inches are rotated in place and answered themselves; larger ones (or ones whose rotation
+// buffer would exceed 256 MiB) are answered as a new picture and the caller frees the old one.
+// Null with angle 0 when the page is null or memory runs out; the page is then unchanged.
+TPicture* Deskew(TPicture* picture, double* angle);
+
+// Rotates the content about the centre by nearest neighbour (a row of slope tan(angle) becomes
+// horizontal); 1, or 0 with the picture unchanged.
+int RotateImage(TPicture* picture, double angle);
+
+// Adds the slopes of the straight rows of the grid's objects to freshly reset skew clusters. a
+// and b are the two main character heights; orientation 1 means the objects are transposed.
+int MeasureRowSkew(scObjectSet* set, CellGrid* grid, std::int32_t a, std::int32_t b,
+                   int orientation);
+// Chains the nearest overlapping objects to the right of the seed into a row through the next
+// links, taking them out of their cells; answers the number of objects in the row.
+std::int32_t ChainRowObjects(scObject* seed, CellGrid* grid, std::int32_t a);

@@ -1,0 +1,374 @@
+#include "raster/cleantool/deskew.h"
+
+#include <gtest/gtest.h>
+#include <leptonica/allheaders.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/heap/win32_heap.h"
+#include "raster/cleantool/object_sets.h"
+#include "raster/cleantool/skew_clusters.h"
+#include "raster/picture/tpicture.h"
+#include "raster/rastedit/scratch_heap.h"
+#include "tests/support/picture_model.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+double Radians(double degrees) { return degrees * kPi / 180.0; }
+double Degrees(double radians) { return radians * 180.0 / kPi; }
+
+struct PageSpec {
+  int dpi = 300;
+  double degrees = 0;
+  int textColumns = 1;
+  int narrowestGap = 4;
+  int widestGap = 24;
+  int rows = 0;  // 0: as many as fit
+  bool vertical = false;
+  double noise = 0;
+  unsigned seed = 1;
+};
+
+// Fills the convex quadrilateral: every pixel whose centre lies inside all four edges.
+void FillQuad(BitPicture& page, const double (&x)[4], const double (&y)[4]) {
+  const double left = std::min({x[0], x[1], x[2], x[3]}), right = std::max({x[0], x[1], x[2], x[3]});
+  const double top = std::min({y[0], y[1], y[2], y[3]}), bottom = std::max({y[0], y[1], y[2], y[3]});
+  for (int py = std::max(0, int(top)); py <= std::min(int(page.rows) - 1, int(bottom) + 1); ++py) {
+    for (int px = std::max(0, int(left)); px <= std::min(int(page.columns) - 1, int(right) + 1); ++px) {
+      const double cx = px + 0.5, cy = py + 0.5;
+      bool inside = true;
+      for (int i = 0; i < 4 && inside; ++i) {
+        const int j = (i + 1) % 4;
+        inside = (x[j] - x[i]) * (cy - y[i]) - (y[j] - y[i]) * (cx - x[i]) >= 0;
+      }
+      if (inside) page.set(std::uint32_t(px), std::uint32_t(py), 1);
+    }
+  }
+}
+
+// A letter page of box characters in rows, turned by the angle about the centre so that the rows
+// fall to the right for a positive angle (y grows downwards).
+BitPicture LetterPage(const PageSpec& spec) {
+  const double scale = spec.dpi / 300.0;
+  BitPicture page(std::uint32_t(11 * spec.dpi), std::uint32_t(8.5 * spec.dpi));
+  const double cx = page.columns / 2.0, cy = page.rows / 2.0;
+  const double c = std::cos(Radians(spec.degrees)), s = std::sin(Radians(spec.degrees));
+  std::mt19937 random(spec.seed);
+  const double margin = 1.0 * spec.dpi;
+  const double columnWidth = (page.columns - 2 * margin - (spec.textColumns - 1) * 0.5 * spec.dpi) / spec.textColumns;
+  const int rowCount = spec.rows > 0 ? spec.rows : int((page.rows - 2 * margin) / (50 * scale));
+  for (int column = 0; column < spec.textColumns; ++column) {
+    const double start = margin + column * (columnWidth + 0.5 * spec.dpi);
+    for (int row = 0; row < rowCount; ++row) {
+      const double baseline = margin + 40 * scale + row * (spec.rows > 0 ? 8 : 1) * 50 * scale;
+      for (double u = start; u < start + columnWidth;) {
+        const double w = (10 + random() % 16) * scale, h = (random() % 4 == 0 ? 40 : 30) * scale;
+        const double us[4] = {u, u + w, u + w, u}, vs[4] = {baseline - h, baseline - h, baseline, baseline};
+        double x[4], y[4];
+        for (int k = 0; k < 4; ++k) {
+          x[k] = cx + (us[k] - cx) * c - (vs[k] - cy) * s;
+          y[k] = cy + (us[k] - cx) * s + (vs[k] - cy) * c;
+        }
+        FillQuad(page, x, y);
+        u += w + (spec.narrowestGap + random() % unsigned(spec.widestGap - spec.narrowestGap + 1)) * scale;
+      }
+    }
+  }
+  if (spec.noise > 0) {
+    std::bernoulli_distribution speck(spec.noise);
+    for (auto& pixel : page.pixels) pixel = std::uint8_t(pixel | speck(random));
+  }
+  if (!spec.vertical) return page;
+  BitPicture turned(page.columns, page.rows);
+  for (std::uint32_t y = 0; y < page.rows; ++y)
+    for (std::uint32_t x = 0; x < page.columns; ++x) turned.set(y, x, page.at(x, y));
+  return turned;
+}
+
+TPicture* PagePicture(const BitPicture& model, int dpi, UniformTiles uniform = UniformTiles::AsMarkers) {
+  TPicture* picture = MakePicture(model, uniform);
+  picture->columnDpi = picture->rowDpi = float(dpi);
+  return picture;
+}
+
+// The skew that the reference library finds, in degrees.
+double ReferenceSkewDegrees(const BitPicture& model) {
+  PIX* pix = pixCreate(int(model.columns), int(model.rows), 1);
+  for (std::uint32_t y = 0; y < model.rows; ++y)
+    for (std::uint32_t x = 0; x < model.columns; ++x)
+      if (model.at(x, y)) pixSetPixel(pix, int(x), int(y), 1);
+  l_float32 angle = 0, confidence = 0;
+  pixFindSkew(pix, &angle, &confidence);
+  pixDestroy(&pix);
+  return angle;
+}
+
+struct Measured {
+  double degrees;
+  bool samePicture;
+};
+
+Measured MeasurePage(const BitPicture& model, int dpi) {
+  RastScratchScope scope;
+  TPicture* picture = PagePicture(model, dpi);
+  double angle = -1;
+  TPicture* answer = Deskew(picture, &angle);
+  EXPECT_NE(answer, nullptr);
+  Measured measured{Degrees(angle), answer == picture};
+  if (answer != nullptr && answer != picture) FreeTPicture(answer);
+  FreeTPicture(picture);
+  return measured;
+}
+
+TEST(Deskew, MeasuresLetterPagesAgainstTruthAndTheReference) {
+  // The page rotation truth, and what the straightened rows must come back to.
+  const double angles[] = {0, 0.02, -0.02, 0.3, -0.3, 1, -1, 3.5, -5};
+  for (double degrees : angles) {
+    PageSpec spec;
+    spec.degrees = degrees;
+    spec.seed = unsigned(100 + degrees * 10);
+    const BitPicture page = LetterPage(spec);
+    const Measured ours = MeasurePage(page, spec.dpi);
+    const double reference = ReferenceSkewDegrees(page);
+    const double truth = std::fabs(Radians(degrees)) < 0.0005 ? 0.0 : degrees;
+    EXPECT_NEAR(ours.degrees, truth, 0.05) << degrees;
+    // The reference library counts the angle the other way round.
+    EXPECT_LE(std::fabs(ours.degrees - degrees), std::fabs(-reference - degrees) + 0.05)
+        << degrees << " reference " << reference;
+    if (std::fabs(degrees) >= 0.3) {
+      EXPECT_LT(reference * degrees, 0) << degrees;
+    }
+    EXPECT_TRUE(ours.samePicture);
+  }
+}
+
+TEST(Deskew, PageVariants) {
+  struct Variant {
+    const char* name;
+    PageSpec spec;
+    double truth;
+  };
+  std::vector<Variant> variants;
+  for (int dpi : {200, 400, 600}) {
+    PageSpec spec;
+    spec.dpi = dpi;
+    spec.degrees = 1.5;
+    variants.push_back({"resolution", spec, 1.5});
+  }
+  PageSpec vertical;
+  vertical.degrees = 2;
+  vertical.vertical = true;
+  variants.push_back({"vertical text", vertical, -2});
+  PageSpec twoColumns;
+  twoColumns.degrees = -0.7;
+  twoColumns.textColumns = 2;
+  variants.push_back({"two columns", twoColumns, -0.7});
+  PageSpec sparse;
+  sparse.degrees = 2.5;
+  sparse.rows = 3;
+  variants.push_back({"three sparse rows", sparse, 2.5});
+  PageSpec noisy;
+  noisy.degrees = -1.2;
+  noisy.noise = 0.003;
+  variants.push_back({"noise", noisy, -1.2});
+  for (const Variant& v : variants) {
+    const BitPicture page = LetterPage(v.spec);
+    const Measured ours = MeasurePage(page, v.spec.dpi);
+    EXPECT_NEAR(ours.degrees, v.truth, 0.05) << v.name << " at " << v.spec.dpi;
+  }
+}
+
+TEST(Deskew, TenDegreesIsReported) {
+  PageSpec spec;
+  spec.degrees = 10;
+  const BitPicture page = LetterPage(spec);
+  const Measured ours = MeasurePage(page, spec.dpi);
+  RecordProperty("measured_degrees", std::to_string(ours.degrees));
+  std::printf("10 degree page: measured %.4f, reference %.4f\n", ours.degrees, ReferenceSkewDegrees(page));
+}
+
+TEST(Deskew, UnskewedPageIsLeftUntouched) {
+  RastScratchScope scope;
+  PageSpec spec;
+  spec.degrees = 0.02;  // below the smallest angle worth rotating
+  TPicture* picture = PagePicture(LetterPage(spec), 300, UniformTiles::AsTiles);
+  const BitPicture before = ReadTileGrid(picture);
+  const SlotCensus census = CountSlots(picture);
+  double angle = -1;
+  EXPECT_EQ(Deskew(picture, &angle), picture);
+  EXPECT_EQ(angle, 0.0);
+  EXPECT_EQ(ReadTileGrid(picture), before);
+  const SlotCensus after = CountSlots(picture);
+  EXPECT_EQ(std::memcmp(&after, &census, sizeof census), 0);
+  FreeTPicture(picture);
+}
+
+TEST(Deskew, DeskewedPageMeasuresStraight) {
+  RastScratchScope scope;
+  PageSpec spec;
+  spec.degrees = 2.2;
+  TPicture* picture = PagePicture(LetterPage(spec), 300);
+  double angle = 0;
+  ASSERT_EQ(Deskew(picture, &angle), picture);
+  EXPECT_NEAR(Degrees(angle), 2.2, 0.05);
+  double again = -1;
+  ASSERT_EQ(Deskew(picture, &again), picture);
+  EXPECT_LT(std::fabs(Degrees(again)), 0.05);
+  FreeTPicture(picture);
+}
+
+TEST(Deskew, EmptyAndNullPages) {
+  RastScratchScope scope;
+  double angle = -1;
+  EXPECT_EQ(Deskew(nullptr, &angle), nullptr);
+  EXPECT_EQ(angle, 0.0);
+  TPicture* white = AllocTPicture(500, 400);
+  white->columnDpi = 300;
+  angle = -1;
+  EXPECT_EQ(Deskew(white, &angle), white);
+  EXPECT_EQ(angle, 0.0);
+  FreeTPicture(white);
+}
+
+TEST(Deskew, AnyResolutionIsSafe) {
+  RastScratchScope scope;
+  PageSpec spec;
+  spec.degrees = 1;
+  const BitPicture page = LetterPage(spec);
+  for (float dpi : {0.0f, std::nanf(""), 1.0f, 9600.0f, 100000.0f, -300.0f}) {
+    TPicture* picture = PagePicture(page, 300);
+    picture->columnDpi = picture->rowDpi = dpi;
+    double angle = 0;
+    TPicture* answer = Deskew(picture, &angle);
+    ASSERT_NE(answer, nullptr) << dpi;
+    EXPECT_EQ(answer->rows, picture->rows);
+    if (answer != picture) FreeTPicture(answer);
+    FreeTPicture(picture);
+  }
+}
+
+TEST(Deskew, AllocationFailuresLeaveThePageWholeOrFullyRotated) {
+  RastScratchScope scope;
+  PageSpec spec;
+  spec.degrees = 1;
+  spec.dpi = 150;
+  const BitPicture page = LetterPage(spec);
+  // The rotation that a run without failures gives.
+  TPicture* reference = PagePicture(page, spec.dpi);
+  double truth = 0;
+  ASSERT_EQ(Deskew(reference, &truth), reference);
+  const BitPicture rotated = ReadPixels(reference);
+  FreeTPicture(reference);
+  ASSERT_NE(truth, 0.0);
+  for (std::uint64_t n = 1;; ++n) {
+    TPicture* picture = PagePicture(page, spec.dpi);
+    heapfault::FailNthAllocation(n);
+    const std::uint64_t before = heapfault::AttemptedAllocations();
+    double angle = -1;
+    TPicture* answer = Deskew(picture, &angle);
+    const std::uint64_t attempted = heapfault::AttemptedAllocations() - before;
+    heapfault::FailNthAllocation(0);
+    if (answer == nullptr) {
+      EXPECT_EQ(angle, 0.0) << n;
+      EXPECT_EQ(ReadPixels(picture), page) << n;
+    } else {
+      ASSERT_EQ(answer, picture) << n;
+      EXPECT_EQ(angle, truth) << n;
+      EXPECT_EQ(ReadPixels(picture), rotated) << n;
+    }
+    FreeTPicture(picture);
+    if (attempted < n) break;
+  }
+}
+
+TEST(ObjectSets, LevelTwoOfATextPageIsRowBlobs) {
+  RastScratchScope scope;
+  PageSpec spec;
+  spec.narrowestGap = 1;  // letters of words
+  spec.widestGap = 3;
+  TPicture* picture = PagePicture(LetterPage(spec), 300);
+  scObjectSet* set = NewObjectSet(picture, 2);
+  ASSERT_NE(set, nullptr);
+  scObjectSet* level2 = FindObjectSetLevel(set, 2);
+  ASSERT_EQ(level2->level, 2);
+  // About 50 rows of one blob each (words merge at a fourth of the size).
+  EXPECT_GT(level2->count, 20);
+  EXPECT_LT(level2->count, set->count / 20);
+  for (std::int32_t i = 0; i < level2->count; ++i) {
+    EXPECT_EQ(level2->array[i]->xmin % 4, 0);
+    EXPECT_EQ(level2->array[i]->width % 4, 0);
+  }
+  EXPECT_EQ(ObjectSetOrientation(set, 2), 1);
+  EXPECT_EQ(set->verticalText, 0);
+  FreeObjectSets(set);
+  FreeTPicture(picture);
+}
+
+TEST(ObjectSets, SquareBlobsTurnTheOrientation) {
+  RastScratchScope scope;
+  // Scattered square marks of character size: level 2 gets square blobs only.
+  BitPicture page(3300, 2550);
+  std::mt19937 random(7);
+  for (int k = 0; k < 300; ++k) {
+    const std::uint32_t x = 100 + random() % 2300, y = 100 + random() % 3000;
+    for (std::uint32_t dy = 0; dy < 40; ++dy)
+      for (std::uint32_t dx = 0; dx < 40; ++dx) page.set(x + dx, y + dy, (dx % 3) != 1 || dy < 3);
+  }
+  TPicture* picture = PagePicture(page, 300);
+  scObjectSet* set = NewObjectSet(picture, 2);
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(ObjectSetOrientation(set, 2), 2);
+  FreeObjectSets(set);
+  FreeTPicture(picture);
+}
+
+TEST(ObjectSets, WhitePageSetHasNoObjects) {
+  RastScratchScope scope;
+  TPicture* picture = AllocTPicture(300, 300);
+  picture->columnDpi = 300;
+  scObjectSet* set = NewObjectSet(picture, 1);
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(set->count, 0);
+  EXPECT_EQ(set->array, nullptr);
+  FreeObjectSets(set);
+  FreeTPicture(picture);
+}
+
+TEST(HistogramPeaks, PlateauKeepsItsCentre) {
+  std::int32_t histogram[40] = {}, buffer[40];
+  for (int i = 10; i < 14; ++i) histogram[i] = 7;
+  SmoothHistogramPeaks(histogram, buffer, 40, 0);
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(histogram[i], i == 12 ? 7 : 0) << i;
+  std::int32_t value = 0;
+  EXPECT_EQ(TakeHistogramPeak(histogram, 40, &value), 12);
+  EXPECT_EQ(value, 7);
+  EXPECT_EQ(TakeHistogramPeak(histogram, 40, &value), 0);
+  EXPECT_EQ(value, 0);
+}
+
+TEST(SkewClusters, SamplesAgreeEvictAndWeigh) {
+  ResetSkewClusters(0.3, 0, 100, 100);
+  double angle = 9;
+  EXPECT_EQ(BestSkewCluster(1, &angle), 0);
+  EXPECT_EQ(angle, 9);
+  AddSkewSample(0.010, 0.005, 7);
+  AddSkewSample(0.013, 0.005, 8);
+  EXPECT_EQ(BestSkewCluster(1, &angle), 4);
+  EXPECT_NEAR(angle, (2 * 0.010 + 0.013) / 3, 1e-12);
+  for (int k = 1; k < 20; ++k) AddSkewSample(0.1 + 0.02 * k, 0.005, 100 + k);
+  // A 21st distinct angle takes the lightest slot: the first one.
+  AddSkewSample(-0.2, 0.005, 1);
+  EXPECT_EQ(SkewClusterSlots()[0].mean, -0.2);
+  EXPECT_EQ(SkewClusterSlots()[0].weight, 1);
+  EXPECT_EQ(BestSkewCluster(1, &angle), 2);
+  EXPECT_NEAR(angle, 0.1 + 0.02 * 19, 1e-12);
+}
+
+}  // namespace

@@ -65,7 +65,7 @@ int IsmEntityDefResolution(ZcDbObjectId entity, DefinitionResolution& resolution
 int IsmTouchTurnedImageDef(ZcDbObjectId definitionId, double angle) {
   // Whole quarter turns are counted generously (from 75 degrees on), so that an angle a little
   // short of 90 degrees still counts as one.
-  const int turns = int(angle / 1.3089969389957472);
+  const double turns = std::trunc(angle / 1.3089969389957472);
   if (angle == 0 || turns == 0 || turns > 3) return 1;
   ZcDbRasterImageDef* definition = nullptr;
   if (zcdbOpenObject(definition, definitionId, ZcDb::kForWrite) != Zcad::eOk) return 0;

@@ -10,6 +10,7 @@
 #include "image/definition_services.h"
 #include "image/image_dictionary.h"
 #include "image/ism_state.h"
+#include "image/pixel_size.h"
 #include "platform/host/database/raster_image.h"
 #include "platform/host/editor/command_line.h"
 #include "raster/picture/geometry/geo_lines.h"
@@ -48,7 +49,8 @@ void ListEntity(const ZcDbRasterImageDef* definition, ZcDbObjectId entityId) {
   ZcGeVector3d u, v;
   entity->getOrientation(origin, u, v);
   PrintLine(FormatPrompt(879, {RotationDegrees(u)}));
-  PrintLine(FormatPrompt(882, {int(definition->size().x), int(definition->size().y)}));
+  const ZcGeVector2d size = definition->size();
+  PrintLine(FormatPrompt(882, {PixelSide(size.x), PixelSide(size.y)}));
   PrintImageExtents();
   ZcDbExtents extents;
   entity->getGeomExtents(extents);
@@ -75,8 +77,11 @@ void ListDefinition(const ZcDbRasterImageDef* definition, const wchar_t* key) {
   PrintLine(FormatPrompt(1080, {definition->colorDepth()}));
   PrintLine(FormatPrompt(1081, {PromptText(OrganizationPrompt(definition->organization()))}));
   zcutPrintf(L"\n");
-  const int dpi = definition->resolutionUnits() != ZcDbRasterImageDef::kNone
-                      ? int(std::trunc(25.4 / definition->resolutionMMPerPixel().x))
+  // A resolution the drawing file gave as 0 or less shows as 0 dpi.
+  const double millimeters = definition->resolutionMMPerPixel().x;
+  const int dpi = definition->resolutionUnits() != ZcDbRasterImageDef::kNone && millimeters > 0 &&
+                          25.4 / millimeters < 2147483647.0
+                      ? int(25.4 / millimeters)
                       : 0;
   PrintLine(FormatPrompt(73, {dpi}));
   ZcDbObjectId last;

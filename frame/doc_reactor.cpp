@@ -4,10 +4,13 @@
 #include "frame/life_cycle.h"
 #include "frame/neighbour_services.h"
 #include "frame/save_watch.h"
+#include "image/modified_image_save.h"
 
+// Image edits are never dropped unasked: when a quit runs without message boxes, the question
+// comes on the command line instead of the box.
 void JCDocReactor::documentToBeDestroyed(ZcApDocument*) {
-  if (CurrentImageRecord->noImageSave == 0 && IsQuitInProgress() != 1) {
-    IsmSaveImagesOnClose(UseMessageBoxes());
+  if (CurrentImageRecord->noImageSave == 0) {
+    IsmSaveImagesOnClose(IsQuitInProgress() == 1 ? 0 : UseMessageBoxes());
   }
   ReleaseAllImages();
 }

@@ -2,10 +2,16 @@
 // here goes when its own part lands (the linker then names any one left behind).
 #include "frame/not_built.h"
 
+#include <cwchar>
+#include <iterator>
+#include <string>
+
 #include "frame/database_utilities.h"
 #include "frame/image_slots.h"
 #include "frame/neighbour_services.h"
+#include "frame/image_record.h"
 #include "image/activation_neighbours.h"
+#include "image/image_attachment.h"
 #include "image/engine_wrappers.h"
 #include "image/image_reactor.h"
 #include "image/ism_state.h"
@@ -18,7 +24,6 @@ int commandNotBuilt(const wchar_t* command) {
 
 int CmdJTRACE() { return commandNotBuilt(L"JTRACE"); }
 int CmdJPASTE() { return commandNotBuilt(L"JPASTE"); }
-int CmdJSAVE() { return commandNotBuilt(L"JSAVE"); }
 int CmdJCUT() { return commandNotBuilt(L"JCUT"); }
 int CmdJCROP() { return commandNotBuilt(L"JCROP"); }
 int CmdJERASE() { return commandNotBuilt(L"JERASE"); }
@@ -86,7 +91,6 @@ int CmdJHTEXT() { return commandNotBuilt(L"JHTEXT"); }
 int CmdJTCONVRT() { return commandNotBuilt(L"JTCONVRT"); }
 int CmdJTCONFIG() { return commandNotBuilt(L"JTCONFIG"); }
 int CmdJTRAIN() { return commandNotBuilt(L"JTRAIN"); }
-int CmdJATTACH() { return commandNotBuilt(L"JATTACH"); }
 int CmdJFILTER() { return commandNotBuilt(L"JFILTER"); }
 int CmdJSEPARATE() { return commandNotBuilt(L"JSEPARATE"); }
 int CmdJREDUCE() { return commandNotBuilt(L"JREDUCE"); }
@@ -120,21 +124,23 @@ int ReleaseAllImages() {
 int InitDrawingRasterState(int) {
   SetImageReactorFlag(0);
   IsmForgetImageState();
+  if (DefaultImageRecord.attachDrawingFolderImages == 1) {
+    std::wstring name, extension = DefaultImageRecord.inputExtension;
+    IsmAttachFromDrawingFolder(name, extension, DefaultImageRecord.fileSuffixes);
+    std::swprintf(DefaultImageRecord.fileName, std::size(DefaultImageRecord.fileName), L"%ls", name.c_str());
+    std::swprintf(DefaultImageRecord.inputExtension, std::size(DefaultImageRecord.inputExtension), L"%ls",
+                  extension.c_str());
+  }
   return 1;
 }
 
+// Until the command's own steps come, JSAVE writes the active image under a chosen name.
+int CmdJSAVE() { return IsmSaveActiveImageAs(); }
+
 // Steps of the start, load, save and release sequences: with no images, no save watching of
 // images and no recognition data yet, each has nothing to do and answers success.
-int IsmCheckMissingImageFiles() { return 1; }
 int IsmConvertImagesToTiff() { return 1; }
 int SaveTextRecognitionData(int) { return 1; }
-int StoreSaverObject() { return 0; }
-int EraseSaverObject() { return 0; }
-void RegisterSaverClass() {}
-void UnregisterSaverClass() {}
-void SaveImagesOnDrawingSave() {}
-int IsmSaveImagesOnClose(int) { return 1; }
-int UseMessageBoxes() { return 0; }
 void RecordLastEntity() {}
 void IsmConvertAfterCommand() {}
 

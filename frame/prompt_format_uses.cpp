@@ -28,6 +28,19 @@ const std::vector<PromptFormatUse>& PromptFormatUses() {
       {PromptFile::kMain, 1080, "d"},   // image listing: colour depth
       {PromptFile::kMain, 1081, "s"},   // image listing: organization
       {PromptFile::kMain, 75, "ffff"},  // image extents: lower-left and upper-right corners
+      {PromptFile::kMain, 55, "s"},     // file dialogs: a path whose folder does not exist
+      {PromptFile::kMain, 57, "s"},     // file dialogs: an input file not found
+      {PromptFile::kMain, 79, "s"},     // file dialogs: the image file asked, current name
+      {PromptFile::kMain, 664, "s"},    // file dialogs: overwrite an existing file
+      {PromptFile::kMain, 1166, "s"},   // file dialogs: a file that cannot be written
+      {PromptFile::kMain, 887, "s"},    // an image that could not be saved: the file name
+      {PromptFile::kMain, 889, "s"},    // an image saved: the file name
+      {PromptFile::kMain, 890, "s"},    // an image not modified: the file name
+      {PromptFile::kMain, 891, "d"},    // a colour image not saved: its entity count
+      {PromptFile::kMain, 913, "s"},    // save an image as its document closes: the file name
+      {PromptFile::kMain, 1003, "s"},   // the same question in a message box
+      {PromptFile::kMain, 788, "s"},    // a file that cannot be attached
+      {PromptFile::kMain, 789, "ss"},   // an image attached: a prefix and its dictionary name
   };
   return uses;
 }

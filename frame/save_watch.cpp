@@ -5,10 +5,15 @@
 #include <string>
 
 #include "frame/command_prologue.h"
+#include "frame/dialog_mode.h"
+#include "frame/life_cycle.h"
 #include "frame/image_record.h"
 #include "frame/neighbour_services.h"
 #include "frame/prompt_tables.h"
+#include "image/modified_image_save.h"
+#include "platform/host/editor/command_line.h"
 #include "platform/host/editor/lisp.h"
+#include "platform/host/runtime/doc_manager.h"
 #include "platform/host/runtime/rx_dictionary.h"
 
 SaveWatch* SaveWatchInstance = nullptr;
@@ -106,3 +111,36 @@ int LastSaveFunction() {
 }
 
 int IsQuitInProgress() { return quitInProgress; }
+
+namespace {
+
+// The line that names the drawing-file format a save writes, by the host's save-format code.
+int SaveFormatPrompt(int code) {
+  switch (code) {
+    case 1: return 897;
+    case 4: return 896;
+    case 8: case 9: return 895;
+    case 12: case 13: return 1026;
+    case 24: case 25: return 1135;
+    case 36: case 37: return 1136;
+    case 48: case 49: return 1150;
+    case 64: case 65: return 1219;
+    default: return 1195;
+  }
+}
+
+}  // namespace
+
+void SaveImagesOnDrawingSave() {
+  int code = 60;
+  if (ZcApDocManager* manager = zcDocManagerPtr()) {
+    if (ZcApDocument* document = manager->curDocument()) code = document->formatForSave();
+  }
+  zcutPrintf(L"%s", PromptText(SaveFormatPrompt(code)));
+  IsmSaveModifiedImages();
+}
+
+int UseMessageBoxes() {
+  DialogSwitches = DialogModeFlags();
+  return HostVersion > 11 && (DialogSwitches & 1) != 0 ? 1 : 0;
+}

@@ -8,5 +8,6 @@ namespace Ztil {
 const FormatCodec& JpegCodec();
 const FormatCodec& PngCodec();
 const FormatCodec& TiffCodec();
+const FormatCodec& BmpCodec();
 
 }  // namespace Ztil

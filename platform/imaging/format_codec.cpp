@@ -16,10 +16,10 @@ namespace {
 
 // In the order of ZtilFormatCodecLibrary::AvailableFormats.
 const FormatCodec* const* Codecs() {
-  static const FormatCodec* const codecs[] = {&JpegCodec(), &PngCodec(), &TiffCodec()};
+  static const FormatCodec* const codecs[] = {&JpegCodec(), &PngCodec(), &TiffCodec(), &BmpCodec()};
   return codecs;
 }
-constexpr int kCodecCount = 3;
+constexpr int kCodecCount = 4;
 
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {

@@ -34,7 +34,7 @@ class FormatCodec {
 
 class ZtilFormatCodecLibrary {
  public:
-  enum AvailableFormats { kJpeg = 0, kPng = 1, kTiff = 2 };
+  enum AvailableFormats { kJpeg = 0, kPng = 1, kTiff = 2, kBmp = 3 };
   static int numberOfCodecs();
   // The codec of the number; null for a number outside the list.
   static const FormatCodec* getFormatCodec(int index);

@@ -29,14 +29,15 @@ class FailingRows : public Ztil::ImageFilter {
   int delivered_ = 0;
 };
 
-TEST(CodecLibrary, ListsJpegPngAndTiffInItsOrder) {
-  ASSERT_EQ(Library::numberOfCodecs(), 3);
+TEST(CodecLibrary, ListsJpegPngTiffAndBmpInItsOrder) {
+  ASSERT_EQ(Library::numberOfCodecs(), 4);
   EXPECT_STREQ(Library::getFormatCodec(Library::kJpeg)->name(), L"JPEG");
   EXPECT_STREQ(Library::getFormatCodec(Library::kPng)->name(), L"PNG");
   EXPECT_STREQ(Library::getFormatCodec(Library::kTiff)->name(), L"TIFF");
-  for (int i = 0; i < 3; ++i) EXPECT_TRUE(Library::getFormatCodec(i)->capabilityFlags() & Ztil::FormatCodec::kCanWrite);
+  EXPECT_STREQ(Library::getFormatCodec(Library::kBmp)->name(), L"BMP");
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(Library::getFormatCodec(i)->capabilityFlags() & Ztil::FormatCodec::kCanWrite);
   EXPECT_EQ(Library::getFormatCodec(-1), nullptr);
-  EXPECT_EQ(Library::getFormatCodec(3), nullptr);
+  EXPECT_EQ(Library::getFormatCodec(4), nullptr);
   EXPECT_FALSE(Ztil::FileWriteDescriptor::isCompatibleFormatCodec(nullptr, nullptr, Ztil::Size(1, 1)));
 }
 

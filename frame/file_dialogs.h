@@ -1,0 +1,43 @@
+// Choosing the image file a command reads or writes: a common file dialog when the host's
+// file-dialog switch is on, else the path asked on the command line. Both remember the folder
+// between calls, complete a missing extension and check the folder; saves ask before they
+// overwrite, and a backup copy of the file about to be replaced can be made first.
+#pragma once
+
+#include <string>
+
+#include "platform/host/editor/file_dialog.h"
+
+class CFileTypeTable;
+
+// Asks for an existing input file. The prompt (a main prompt number) is filled with the current
+// name. 1 with the full path and its extension (which also becomes the default extension for
+// the next call); 0 when the user cancels. A name typed without extension is looked for with
+// the default extension, then each of the list's (null-terminated) in turn.
+int ChooseInputFile(void* owner, int promptNumber, std::wstring& path, std::wstring& defaultExtension,
+                    const wchar_t* const* extensionList, std::wstring& extension, int bilevel);
+// Asks for an output file. The format class chooses the dialog: 1 the bilevel save types, any
+// other non-zero class the uncompressed ones, 0 those that suit the image being saved. 1 with
+// the path, its extension and the writer code chosen; 0 when the user cancels or the image
+// being saved cannot be examined.
+int ChooseOutputFile(void* owner, int promptNumber, std::wstring& path,
+                     const std::wstring& defaultFolder, const std::wstring& defaultExtension,
+                     int backup, std::wstring& extension, int formatClass, int& formatCode);
+
+// 1 when every part asked for (folder, name, extension) is non-empty in both paths and equal
+// without regard to case.
+int PathsMatch(const wchar_t* a, const wchar_t* b, int folder, int name, int extension);
+// Copies the file over the target (an existing target is replaced); 1 when done.
+int CopyFileOver(const wchar_t* source, const wchar_t* target);
+// The 0-based index of the first entry equal to the text, -1 when none or no list.
+int StringIndexInList(const wchar_t* text, const wchar_t* const* list);
+
+// The save dialogs' hook: it puts the extension of a newly chosen file type on the name, and
+// gives a name without extension the current type's.
+UINT_PTR FileDialogHook(HWND dialog, unsigned int message, WPARAM wParam, LPARAM lParam);
+void SetHookFileTypes(const CFileTypeTable* table);
+// Appends "." and the extension of the filter index (nothing when the table has none).
+void AppendFilterExtension(int filterIndex, std::wstring& name);
+
+// The folder of the last path chosen in any of these dialogs.
+extern std::wstring RememberedFolder;

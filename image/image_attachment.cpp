@@ -1,0 +1,301 @@
+#include "image/image_attachment.h"
+
+#include <unistd.h>
+
+#include <cwctype>
+#include <exception>
+#include <memory>
+#include <vector>
+
+#include "frame/command_output.h"
+#include "frame/database_utilities.h"
+#include "frame/dialog_mode.h"
+#include "frame/error_reporter.h"
+#include "frame/file_dialogs.h"
+#include "frame/image_record.h"
+#include "frame/output_folder.h"
+#include "frame/prompt_tables.h"
+#include "image/activation_steps.h"
+#include "image/definition_services.h"
+#include "image/image_activation.h"
+#include "image/modified_image_save.h"
+#include "image/pick_image.h"
+#include "platform/host/database/database.h"
+#include "platform/host/database/dictionary.h"
+#include "platform/host/database/raster_image.h"
+#include "platform/host/editor/command_line.h"
+#include "platform/host/editor/file_search.h"
+#include "platform/host/editor/sysvars.h"
+
+namespace {
+
+constexpr std::size_t kNameCharacters = 18;
+constexpr int kNameSuffixes = 98;
+constexpr std::size_t kPathCapacity = 1024;
+
+// What the image dictionary holds for a new definition.
+struct StoredDefinition {
+  ZcDbObjectId id;
+  double width = 0, height = 0;
+  int units = 0;
+  double millimetersPerPixel = 0;
+};
+
+// Scale in drawing units per inch, or per millimetre in a metric drawing.
+struct AttachScale {
+  double perUnit;
+  int inchUnits;  // 0 in a metric drawing
+};
+
+AttachScale CurrentAttachScale() {
+  const bool metric = CurrentImageRecord->units == 2;
+  const double perInch = CurrentImageRecord->baseUnitsPerInch;
+  return {metric ? perInch / 25.4 : perInch, metric ? 0 : 1};
+}
+
+Zcad::ErrorStatus CreateStoredDefinition(const wchar_t* fileName, std::wstring& name,
+                                         StoredDefinition& stored) {
+  std::unique_ptr<ZcDbRasterImageDef> definition(new (std::nothrow) ZcDbRasterImageDef());
+  if (!definition) return Zcad::eOutOfMemory;
+  Zcad::ErrorStatus status = definition->setSourceFileName(fileName);
+  if (status != Zcad::eOk) {
+    PromptLine(PromptText(892));
+    zcutPrintf(L"\n");
+    return status;
+  }
+  try {
+    status = definition->searchForActivePath() == Zcad::eOk
+                 ? definition->setActiveFileName(definition->activeFileName())
+                 : Zcad::eFileNotFound;
+    if (status == Zcad::eOk) status = definition->load(true);
+    if (status == Zcad::eOk) IsmEnsureResolutionUnits(definition.get());
+  } catch (const std::exception&) {
+    status = Zcad::eFileNotFound;
+  }
+  if (status != Zcad::eOk) {
+    PromptLine(PromptText(892));
+    zcutPrintf(L"\n");
+    return status;
+  }
+  ZcDbDatabase* database = WorkingDatabase();
+  if (database == nullptr) return Zcad::eNoDatabase;
+  ZcDbObjectId dictionaryId = ZcDbRasterImageDef::imageDictionary(database);
+  if (dictionaryId.isNull()) {
+    status = ZcDbRasterImageDef::createImageDictionary(database, dictionaryId);
+    if (status != Zcad::eOk) return status;
+  }
+  ZcDbDictionary* dictionary = nullptr;
+  status = zcdbOpenObject(dictionary, dictionaryId, ZcDb::kForWrite);
+  if (status != Zcad::eOk || dictionary == nullptr) return status != Zcad::eOk ? status : Zcad::eNullObjectPointer;
+  IsmFilterDefName(fileName, name);
+  const std::wstring base = name;
+  for (int suffix = 0; dictionary->has(name.c_str()); ++suffix) {
+    if (suffix == kNameSuffixes) {
+      dictionary->close();
+      return Zcad::eDuplicateKey;
+    }
+    name = base + L"_" + std::to_wstring(suffix + 1);
+  }
+  ZcDbRasterImageDef* raw = definition.release();
+  status = dictionary->setAt(name.c_str(), raw, stored.id);
+  if (status != Zcad::eOk) {
+    delete raw;
+    dictionary->close();
+    return status;
+  }
+  stored.width = raw->size().x;
+  stored.height = raw->size().y;
+  stored.units = int(raw->resolutionUnits());
+  stored.millimetersPerPixel = raw->resolutionMMPerPixel().x;
+  raw->close();
+  dictionary->close();
+  return Zcad::eOk;
+}
+
+void SetRasterUserScale(int units, int inchUnits) {
+  ZcDbRasterVariables* variables = ZcDbRasterVariables::openRasterVariables(ZcDb::kForWrite, WorkingDatabase());
+  if (variables == nullptr) {
+    zcutPrintf(L"pRasterVariables is NULL\n");
+    return;
+  }
+  const int scale = units == 0 ? 0 : inchUnits ? ZcDbRasterImageDef::kInch : ZcDbRasterImageDef::kMillimeter;
+  if (variables->userScale() != scale) variables->setUserScale(scale);
+  variables->close();
+}
+
+Zcad::ErrorStatus PlaceEntity(const StoredDefinition& stored, double x, double y, const AttachScale& scale,
+                              const wchar_t* layerName, ZcDbObjectId& entityId) {
+  auto* entity = new (std::nothrow) ZcDbRasterImage();
+  if (entity == nullptr) return Zcad::ErrorStatus(20);
+  entity->setImageDefId(stored.id);
+  if (const int status = IsmAppendEntity(entity, 0); status != 0) {
+    delete entity;
+    return Zcad::ErrorStatus(status);
+  }
+  entityId = entity->objectId();
+  double perInch = IsmResolutionPerUnit(stored.units, stored.millimetersPerPixel);
+  // Resolutions are dots per inch whatever the file's unit: in millimetres for a metric drawing.
+  if (scale.inchUnits == 0) perInch /= 25.4;
+  const ZcGeVector3d u(stored.width / perInch * scale.perUnit, 0, 0);
+  const ZcGeVector3d v(0, stored.height / perInch * scale.perUnit, 0);
+  if (entity->setOrientation(ZcGePoint3d(x, y, 0), u, v) != Zcad::eOk) {
+    PromptLine(PromptText(894));
+    zcutPrintf(L"\n");
+  }
+  entity->setDisplayOpt(ZcDbRasterImage::kTransparent, true);
+  entity->setShowClipped(false);
+  if (layerName != nullptr && *layerName != 0) entity->setLayer(layerName, true, false);
+  entity->close();
+  return Zcad::eOk;
+}
+
+int CreateDefAndEntity(std::wstring& name, const wchar_t* fileName, double x, double y,
+                       const AttachScale& scale, ZcDbObjectId& entity, const wchar_t* layerName) {
+  StoredDefinition stored;
+  if (CreateStoredDefinition(fileName, name, stored) != Zcad::eOk) return 0;
+  SetRasterUserScale(stored.units, scale.inchUnits);
+  if (PlaceEntity(stored, x, y, scale, layerName, entity) != Zcad::eOk) {
+    zcutPrintf(L"Image attached but no entity created\n");
+    return 0;
+  }
+  ZcDbObjectId reactor;
+  return IsmCreateDefReactor(reactor, stored.id, entity) == 0 ? 1 : 0;
+}
+
+std::wstring HostVariableText(const wchar_t* name) {
+  resbuf value{};
+  std::wstring text;
+  if (name != nullptr && zcedGetVar(name, &value) == RTNORM && value.restype == RTSTR &&
+      value.resval.rstring != nullptr) {
+    text = value.resval.rstring;
+    std::free(value.resval.rstring);
+  }
+  return text;
+}
+
+bool EqualNoCase(const std::wstring& a, const std::wstring& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::towlower(a[i]) != std::towlower(b[i])) return false;
+  return true;
+}
+
+// Whether a definition of the drawing already has a file of the candidate's name and extension.
+int AlreadyAttached(const std::wstring& candidate, bool& attached) {
+  attached = false;
+  const ZcDbObjectId dictionaryId = ZcDbRasterImageDef::imageDictionary(WorkingDatabase());
+  if (dictionaryId.isNull()) return 1;
+  ZcDbDictionary* dictionary = nullptr;
+  if (zcdbOpenObject(dictionary, dictionaryId, ZcDb::kForRead) != Zcad::eOk || dictionary == nullptr) return 0;
+  std::unique_ptr<ZcDbDictionaryIterator> entry(dictionary->newIterator());
+  for (; !attached && !entry->done(); entry->next()) {
+    ZcDbObject* object = nullptr;
+    if (entry->getObject(object, ZcDb::kForRead) != Zcad::eOk || object == nullptr) continue;
+    if (auto* definition = ZcDbCast<ZcDbRasterImageDef>(object); definition != nullptr && !definition->isProxy())
+      attached = PathsMatch(definition->sourceFileName(), candidate.c_str(), 0, 1, 1) != 0;
+    object->close();
+  }
+  entry.reset();
+  dictionary->close();
+  return 1;
+}
+
+}  // namespace
+
+void IsmFilterDefName(const wchar_t* fileName, std::wstring& name) {
+  std::wstring base = fileName != nullptr ? fileName : L"";
+  std::size_t cut = base.rfind(L'\\');
+  if (cut == std::wstring::npos) cut = base.rfind(L'/');
+  if (cut != std::wstring::npos) base = base.substr(cut + 1);
+  if (base.empty()) return;
+  base = base.substr(0, kNameCharacters);
+  if (const std::size_t dot = base.rfind(L'.'); dot != std::wstring::npos) base.resize(dot);
+  if (base.empty()) return;
+  for (wchar_t& c : base)
+    if (!((c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9'))) c = L'_';
+  name = base;
+}
+
+int IsmAttachImageFile(const wchar_t* fileName, int dialog, ZcDbObjectId& entity, double x, double y,
+                       const wchar_t* layerName, int layerColor) {
+  const AttachScale scale = CurrentAttachScale();
+  MakeLayer(layerName, layerColor);
+  std::wstring name = L"image";
+  if (CreateDefAndEntity(name, fileName, x, y, scale, entity, layerName)) {
+    zcedPrompt(FormatPrompt(789, {L"", name}).c_str());
+    zcutPrintf(L"\n%s\n", fileName);
+    return 1;
+  }
+  zcutPrintf(L"%s\n", FormatPrompt(788, {fileName}).c_str());
+  if (dialog == 1) WarningBox(PromptText(787));
+  return 0;
+}
+
+int IsmAttachFromDrawingFolder(std::wstring& name, std::wstring& extension,
+                               const wchar_t* const* suffixes) {
+  name = HostVariableText(PromptText(177));
+  const std::wstring folder = HostVariableText(L"DWGPREFIX");
+  if (EqualNoCase(name, PromptText(803))) return 0;
+  if (const std::size_t dot = name.rfind(L'.'); dot != std::wstring::npos) name.resize(dot);
+  std::wstring found, suffix;
+  for (int i = 0; suffixes != nullptr && suffixes[i] != nullptr && found.empty(); ++i) {
+    std::vector<wchar_t> buffer(kPathCapacity, 0);
+    if (zcedFindFile((folder + name + suffixes[i]).c_str(), buffer.data(), buffer.size()) == RTNORM) {
+      found = buffer.data();
+      suffix = suffixes[i];
+    }
+  }
+  if (found.empty()) return 1;
+  bool attached = false;
+  if (!AlreadyAttached(found, attached)) return 0;
+  if (attached) return 1;
+  extension = suffix;
+  ZcDbObjectId entity;
+  IsmAttachImageFile(found.c_str(), 0, entity, 0, 0, CurrentImageRecord->imageLayerName,
+                     CurrentImageRecord->imageColor);
+  if (CurrentImageRecord->activateAfterAttach == 1 && !entity.isNull()) IsmActivateAttachedImage(0, entity, 1);
+  return 1;
+}
+
+int CmdJATTACH() {
+  const int dialog = IsmDialogFlag();
+  try {
+    if (WorkingDatabase() == nullptr || DocumentCount() == 0) {
+      if (dialog) WarningBox(PromptText(782));
+      else PromptLine(PromptText(782));
+      return 0;
+    }
+    std::wstring path = std::wstring(CurrentImageRecord->outputFolder) + CurrentImageRecord->inputExtension;
+    std::wstring defaultExtension = CurrentImageRecord->inputExtension;
+    std::wstring extension;
+    if (!ChooseInputFile(nullptr, 79, path, defaultExtension, CurrentImageRecord->fileSuffixes, extension, 0))
+      return 0;
+    ZcDbObjectId entity;
+    if (!IsmAttachImageFile(path.c_str(), dialog, entity, 0, 0, CurrentImageRecord->imageLayerName,
+                            CurrentImageRecord->imageColor))
+      return 0;
+    int bitonal = 0;
+    if (CurrentImageRecord->activateAfterAttach == 0 || !IsmImageIsBitonal(bitonal, entity) || !bitonal)
+      return 1;
+    if (IsmActivateAttachedImage(dialog, entity, 1)) return 1;
+    PromptLine(PromptText(916));
+    return 0;
+  } catch (const std::exception&) {
+    PrintLastSystemError();
+    PromptLine(PromptText(1073));
+    return 0;
+  }
+}
+
+int IsmSaveActiveImageAs() {
+  std::optional<std::wstring> target = IsmChooseSaveTarget(IsmDialogFlag());
+  if (!target) return 0;
+  std::wstring path = *target, extension;
+  int writerCode = 0;
+  if (!ChooseOutputFile(nullptr, 79, path, CurrentImageRecord->outputFolder, CurrentImageRecord->outputExtension,
+                        CurrentImageRecord->backupFiles, extension, 0, writerCode))
+    return 0;
+  if (IsmWriteSavingDef(1, path.c_str(), writerCode)) return 1;
+  PromptLine(FormatPrompt(887, {path}).c_str());
+  return 0;
+}

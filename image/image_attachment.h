@@ -1,0 +1,27 @@
+// Image files become part of the drawing: a definition in the image dictionary under a name made
+// from the file's, and an image entity in model space sized from the file's resolution and the
+// configured drawing units per inch. JATTACH, the images found beside a drawing as it loads, and
+// JSAVE's writing of the active image under a chosen name.
+#pragma once
+
+#include <string>
+
+#include "platform/host/database/object_id.h"
+
+// Attaches the file at the point on the layer (made with the colour when missing). 1 with the
+// new entity; 0 after a message (a warning box too when the dialog flag is 1).
+int IsmAttachImageFile(const wchar_t* fileName, int dialog, ZcDbObjectId& entity, double x, double y,
+                       const wchar_t* layerName, int layerColor);
+// The definition's dictionary name: the file's base name, at most 18 characters, cut at its last
+// '.', every character other than an ASCII letter or digit made '_'. A name that comes out empty
+// leaves the given one (the caller's default) as it was.
+void IsmFilterDefName(const wchar_t* fileName, std::wstring& name);
+// Attaches the first file beside the drawing named after it with one of the suffixes, unless an
+// image of that name and extension is attached already. 1 also when none is found; 0 when the
+// drawing is the host's unnamed default or the image dictionary cannot be read.
+int IsmAttachFromDrawingFolder(std::wstring& name, std::wstring& extension,
+                               const wchar_t* const* suffixes);
+// The command JATTACH.
+int CmdJATTACH();
+// JSAVE for the active image: the image chosen, the file asked, the image written. 1/0.
+int IsmSaveActiveImageAs();

@@ -1,0 +1,317 @@
+#include "image/image_files.h"
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "frame/error_reporter.h"
+#include "frame/output_folder.h"
+#include "frame/paths.h"
+#include "frame/prompt_tables.h"
+#include "image/definition_services.h"
+#include "image/image_activation.h"
+#include "image/writer_codes.h"
+#include "platform/host/database/raster_image.h"
+#include "platform/host/editor/command_line.h"
+#include "platform/imaging/ztil.h"
+
+namespace {
+
+constexpr int kCodecJpeg = 0;
+constexpr int kCodecPng = 1;
+constexpr int kCodecTiff = 2;
+
+// Dots per inch written into files: outside 30..800 the definition's value is not trusted.
+double FileDotsPerInch(const ZcDbRasterImageDef* definition) {
+  const double dpi = IsmResolutionPerUnit(int(definition->resolutionUnits()),
+                                          definition->resolutionMMPerPixel().x);
+  return dpi < 30 || dpi > 800 ? 300 : dpi;
+}
+
+void PrintPromptLine(int n) { zcutPrintf(L"\n%s\n", PromptText(n)); }
+
+}  // namespace
+
+bool IsmSetCompressionProperties(Ztil::FileWriteDescriptor& writer, int codecIndex, int writerCode) {
+  if (auto property = writer.getProperty(Ztil::kPropertyCompression)) {
+    if (codecIndex == kCodecJpeg) {
+      if (auto* quality = dynamic_cast<Ztil::FormatCodecIntProperty*>(property.get())) {
+        int minimum = 0, maximum = 0;
+        quality->getPropertyLimits(minimum, maximum);
+        quality->setValue(int(maximum * 0.9));
+        writer.setProperty(*quality);
+      }
+    } else if (codecIndex == kCodecPng) {
+      if (auto* png = dynamic_cast<Ztil::PngCompression*>(property.get())) {
+        png->selectCompression(Ztil::PngCompression::kDefault);
+        writer.setProperty(*png);
+      }
+    } else if (codecIndex == kCodecTiff) {
+      if (auto* tiff = dynamic_cast<Ztil::TiffCompression*>(property.get())) {
+        // A compression the frame cannot take (a CCITT coding of a colour image) falls back to
+        // none.
+        if (!tiff->selectCompression(TiffCompressionFromWriterCode(writerCode)))
+          tiff->selectCompression(Ztil::TiffCompressionType::kNone);
+        if (!writer.setProperty(*tiff)) {
+          tiff->selectCompression(Ztil::TiffCompressionType::kNone);
+          writer.setProperty(*tiff);
+        }
+      }
+    }
+  }
+  if (codecIndex != kCodecTiff || (writerCode >= 8 && writerCode <= 11)) return false;
+  auto property = writer.getProperty(Ztil::kPropertyDataOrganization);
+  auto* organization = dynamic_cast<Ztil::FormatCodecDataOrganization*>(property.get());
+  if (organization == nullptr) {
+    zcutPrintf(L"\t  FileReadDescriptor has no DataOrganization property\n");
+    return false;
+  }
+  const int wanted = writerCode == 6 || writerCode == 7 ? TiffOrganizationFromWriterCode(writerCode)
+                                                        : Ztil::FormatCodecDataOrganization::kStrips;
+  if (!organization->setOrganization(wanted)) {
+    zcutPrintf(L"\t setOrganization failed \n");
+    return false;
+  }
+  if (!writer.setProperty(*organization)) {
+    zcutPrintf(L"\t fileWriter.setProperty(Org) failed \n");
+    return false;
+  }
+  return true;
+}
+
+void IsmSetWriterProperties(Ztil::FileWriteDescriptor& writer, double dotsPerInch, int densityUnit,
+                            bool organizationSet) {
+  std::unique_ptr<Ztil::PropertySetIterator> properties = writer.newPropertySetIterator();
+  std::vector<std::unique_ptr<Ztil::FormatCodecPropertyInterface>> defaults;
+  for (; !properties->done(); properties->step()) {
+    const Ztil::FormatCodecPropertyInterface& property = properties->property();
+    const int id = property.propertyId();
+    if (id == Ztil::kPropertyDensity) {
+      auto density = property.clone();
+      auto* d = dynamic_cast<Ztil::FormatCodecDensity*>(density.get());
+      // The value is dots per inch; a file measured in centimetres gets dots per centimetre.
+      const double value =
+          densityUnit == Ztil::FormatCodecDensity::kCentimeter ? dotsPerInch / 2.54 : dotsPerInch;
+      if (d != nullptr && d->setDensity(value, value, densityUnit)) defaults.push_back(std::move(density));
+    } else if (id == Ztil::kPropertyCompression ||
+               (id == Ztil::kPropertyDataOrganization && organizationSet)) {
+      continue;
+    } else if (property.isRequired()) {
+      defaults.push_back(property.clone());
+    }
+  }
+  // Set after the walk: setting replaces entries of the set being walked.
+  properties.reset();
+  for (const auto& property : defaults) writer.setProperty(*property);
+}
+
+int IsmWriteImageFile(ZcDbRasterImageDef* definition, const Ztil::Image* image,
+                      const wchar_t* fileName, int writerCode) {
+  const int codecIndex = CodecIndexFromWriterCode(writerCode);
+  const double dotsPerInch = FileDotsPerInch(definition);
+  const int densityUnit = definition->resolutionUnits() == ZcDbRasterImageDef::kCentimeter
+                              ? Ztil::FormatCodecDensity::kCentimeter
+                              : Ztil::FormatCodecDensity::kInch;
+  const Ztil::FormatCodec* codec = Ztil::ZtilFormatCodecLibrary::getFormatCodec(codecIndex);
+  if (codec == nullptr) {
+    zcutPrintf(L"\n Failed to getFormatCodec\n");
+    return 0;
+  }
+  std::unique_ptr<Ztil::RowProviderInterface> rows(image->read(image->size(), Ztil::Offset(0, 0)));
+  if (!rows) {
+    zcutPrintf(L"\n Image error: Failed to create pipe\n");
+    return 0;
+  }
+  if (!rows->isValid()) {
+    zcutPrintf(L"\n Image error: Pipe is not valid\n");
+    return 0;
+  }
+  if (!Ztil::FileWriteDescriptor::isCompatibleFormatCodec(codec, &rows->dataModel(), rows->size())) {
+    PrintPromptLine(1070);
+    return 0;
+  }
+  Ztil::FileWriteDescriptor writer(codec);
+  const std::wstring name(fileName);
+  Ztil::StringBuffer buffer(2 * (name.size() + 1), name.c_str(), Ztil::StringBuffer::kWide);
+  if (!writer.setFileSpecifier(Ztil::FileSpecifier(buffer, 0))) {
+    zcutPrintf(L"\n Cannot set file specifics\n");
+    return 0;
+  }
+  try {
+    writer.createImageFrame(rows->dataModel(), rows->size());
+    const bool organizationSet = IsmSetCompressionProperties(writer, codecIndex, writerCode);
+    IsmSetWriterProperties(writer, dotsPerInch, densityUnit, organizationSet);
+    // A frame the library could not write is a failed write: the caller keeps the old file.
+    writer.writeImageFrame(*rows);
+  } catch (const Ztil::ZTILException& error) {
+    zcutPrintf(L"\n Image error: %hs\n", error.what());
+    return 0;
+  }
+  return 1;
+}
+
+int IsmIdentifyWriterCode(const Ztil::Image* image, int& capabilityFlags) {
+  const Ztil::FileReadDescriptor* reader = image ? image->fileReadDescriptor() : nullptr;
+  const Ztil::FormatCodec* codec = reader ? reader->formatCodec() : nullptr;
+  if (codec == nullptr) return 0;
+  const std::wstring name = codec->name();
+  for (int i = 0; i < Ztil::ZtilFormatCodecLibrary::numberOfCodecs(); ++i) {
+    const Ztil::FormatCodec* candidate = Ztil::ZtilFormatCodecLibrary::getFormatCodec(i);
+    if (candidate == nullptr || name != candidate->name()) continue;
+    capabilityFlags = candidate->capabilityFlags();
+    int code = WriterCodeFromCodecIndex(i);
+    if (i == kCodecTiff) {
+      auto property = reader->getProperty(Ztil::kPropertyCompression);
+      auto* compression = dynamic_cast<Ztil::TiffCompression*>(property.get());
+      static constexpr int kByCompression[] = {1, 2, 3, 4, 5, 8, 9, 10, 11};
+      const int type = compression ? compression->getCompressionType() : 0;
+      code = type >= 1 && type <= 8 ? kByCompression[type] : 1;
+      if (type == Ztil::TiffCompressionType::kGroup4) {
+        auto organizationProperty = reader->getProperty(Ztil::kPropertyDataOrganization);
+        if (auto* organization =
+                dynamic_cast<Ztil::FormatCodecDataOrganization*>(organizationProperty.get())) {
+          static constexpr int kByOrganization[] = {6, 7, 5};
+          const int value = organization->getOrganization();
+          if (value >= 0 && value <= 2) code = kByOrganization[value];
+        }
+      }
+    }
+    return code;
+  }
+  return 0;
+}
+
+namespace {
+
+// What one write of a definition's image needs to undo when it fails.
+struct OutputName {
+  std::wstring path;
+  bool temporary = false;
+};
+
+// The target itself when no file has its name, else a fresh "jovN.tif" beside it (created
+// empty, so that the name stays ours). False when no name is free.
+bool ChooseOutputName(const std::wstring& target, OutputName& output) {
+  if (!FileExists(target)) {
+    output.path = target;
+    return true;
+  }
+  std::wstring name = TruncateToFolder(target);
+  if (!MakeUniqueTifName(name)) return false;
+  output.path = name;
+  output.temporary = true;
+  return true;
+}
+
+int WriteCopy(ZcDbRasterImageDef* definition, const OutputName& output, int writerCode) {
+  const ZcGeVector2d resolution = definition->resolutionMMPerPixel();
+  std::unique_ptr<Ztil::Image> copy(definition->imageCopy(true));
+  int written = 0;
+  if (!copy) {
+    zcutPrintf(L"\n pImage is NULL - can't copy image - Out of memory\n");
+  } else if (!copy->isValid()) {
+    zcutPrintf(L"\n pImage not valid\n");
+  } else {
+    if (writerCode == 0) {
+      int flags = 0;
+      writerCode = IsmIdentifyWriterCode(copy.get(), flags);
+      if (writerCode == 0 || (flags & Ztil::FormatCodec::kCanWrite) == 0) writerCode = 1;
+    }
+    try {
+      written = IsmWriteImageFile(definition, copy.get(), output.path.c_str(), writerCode);
+    } catch (const std::exception&) {
+      written = 0;
+    }
+  }
+  copy.reset();
+  if (!(definition->resolutionMMPerPixel() == resolution))
+    definition->setResolutionMMPerPixel(resolution);
+  return written;
+}
+
+// The file-backed definition takes the written file as its own: a temporary file first takes
+// the target's place (the old file goes only then). Answers the name in use.
+std::wstring TakeOverFile(ZcDbRasterImageDef* definition, const std::wstring& target,
+                          const OutputName& output) {
+  std::wstring inUse = target;
+  bool clean = true;
+  if (output.temporary) {
+    definition->setImageModified(false);
+    definition->unload(true);
+    // rename() puts the new file in the old one's place in one step, so there is never a
+    // moment without the image file.
+    if (std::rename(FileSystemPath(output.path).c_str(), FileSystemPath(target).c_str()) != 0) {
+      PrintLastSystemError();
+      inUse = output.path;
+      clean = false;
+    }
+  }
+  definition->setSourceFileName(inUse.c_str());
+  definition->setActiveFileName(inUse.c_str());
+  definition->load(true);
+  IsmEnsureResolutionUnits(definition);
+  if (!clean) zcutPrintf(L"\n \n%s", PromptText(1127));
+  zcutPrintf(L"%s", FormatPrompt(889, {inUse}).c_str());
+  return inUse;
+}
+
+}  // namespace
+
+int IsmWriteImageDefFile(ZcDbObjectId definitionId, const wchar_t* target, int writerCode) {
+  if (target == nullptr || *target == 0) return 0;
+  const std::wstring targetName(target);
+  OutputName output;
+  if (!ChooseOutputName(targetName, output)) return 0;
+  ZcDbRasterImageDef* definition = nullptr;
+  if (zcdbOpenObject(definition, definitionId, ZcDb::kForWrite) != Zcad::eOk || definition == nullptr) {
+    if (output.temporary) RemoveFileIfExists(output.path);
+    return 0;
+  }
+  if (!WriteCopy(definition, output, writerCode)) {
+    definition->close();
+    // The library leaves nothing of a failed write; the reserved temporary name goes too.
+    if (output.temporary) RemoveFileIfExists(output.path);
+    return 0;
+  }
+  if (IsmDefIsEmbedded(definition)) {
+    // An embedded image has no file of its own to repoint: a temporary file that cannot take
+    // the target's place counts as a failed write.
+    int answer = 1;
+    if (output.temporary &&
+        std::rename(FileSystemPath(output.path).c_str(), FileSystemPath(targetName).c_str()) != 0) {
+      PrintLastSystemError();
+      RemoveFileIfExists(output.path);
+      answer = 0;
+    }
+    definition->close();
+    return answer;
+  }
+  try {
+    TakeOverFile(definition, targetName, output);
+  } catch (const std::exception&) {
+    definition->close();
+    return 0;
+  }
+  definition->setImageModified(false);
+  definition->close();
+  return 1;
+}
+
+int IsmCreateBitonalImage(Ztil::Image*& image, int width, int height) {
+  Ztil::ImagePixel clear(Ztil::kPixelBit1);
+  clear.setToZero();
+  image = nullptr;
+  try {
+    auto created = std::make_unique<Ztil::Image>(Ztil::Size(width, height), Ztil::BitonalModel(), clear, 5);
+    if (created->isValid()) {
+      created->clear();
+      image = created.release();
+      return 1;
+    }
+  } catch (const std::bad_alloc&) {
+  }
+  ReportEditError(1);
+  return 0;
+}

@@ -1,0 +1,32 @@
+// Image files written through the host imaging library: one image to one file with the codec a
+// writer code chooses, a definition's image written back to its file (an existing file is
+// replaced only once the new one is complete), the writer code of the file an image was read
+// from, and new empty bitonal images.
+#pragma once
+
+#include "platform/host/database/object_id.h"
+
+class ZcDbRasterImageDef;
+namespace Ztil {
+class Image;
+class FileWriteDescriptor;
+}  // namespace Ztil
+
+// Writes the image to the file with the codec of the writer code; the definition (open for
+// write) gives the resolution. 1 written, 0 after a message on the command line.
+int IsmWriteImageFile(ZcDbRasterImageDef* definition, const Ztil::Image* image,
+                      const wchar_t* fileName, int writerCode);
+// Writes a copy of the definition's image to the target and, unless the definition is embedded,
+// makes the target the definition's file. 1 written; 0 with any existing target as it was.
+int IsmWriteImageDefFile(ZcDbObjectId definition, const wchar_t* target, int writerCode);
+// The writer code of the file the image was read from, 0 when it cannot be told; the codec's
+// capability flags go to the out value.
+int IsmIdentifyWriterCode(const Ztil::Image* image, int& capabilityFlags);
+// The two steps of property setting before a frame is written. The first answers whether the
+// data organisation was set.
+bool IsmSetCompressionProperties(Ztil::FileWriteDescriptor& writer, int codecIndex, int writerCode);
+void IsmSetWriterProperties(Ztil::FileWriteDescriptor& writer, double dotsPerInch, int densityUnit,
+                            bool organizationSet);
+// A new cleared bitonal image of the size; 1, or 0 with a null image after reporting a lack of
+// memory.
+int IsmCreateBitonalImage(Ztil::Image*& image, int width, int height);

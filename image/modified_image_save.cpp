@@ -1,0 +1,252 @@
+#include "image/modified_image_save.h"
+
+#include <memory>
+
+#include "frame/command_input.h"
+#include "frame/command_output.h"
+#include "frame/database_utilities.h"
+#include "frame/dialog_mode.h"
+#include "frame/image_record.h"
+#include "frame/input_status.h"
+#include "frame/keyword_table.h"
+#include "frame/output_folder.h"
+#include "frame/prompt_tables.h"
+#include "image/definition_services.h"
+#include "image/image_files.h"
+#include "image/ism_state.h"
+#include "image/jactive_command.h"
+#include "image/writer_codes.h"
+#include "platform/host/database/dictionary.h"
+#include "platform/host/database/raster_image.h"
+#include "platform/host/editor/command_line.h"
+
+namespace {
+
+// The image dictionary of the working drawing, open for read, with an iterator over it.
+class ImageDictionary {
+ public:
+  // Status eOk with the dictionary open; the id is null when the drawing has none.
+  Zcad::ErrorStatus open() {
+    id_ = ZcDbRasterImageDef::imageDictionary(WorkingDatabase());
+    if (id_.isNull()) return Zcad::eOk;
+    return zcdbOpenObject(dictionary_, id_, ZcDb::kForRead);
+  }
+  ~ImageDictionary() { close(); }
+  void close() {
+    iterator_.reset();
+    if (dictionary_ != nullptr) dictionary_->close();
+    dictionary_ = nullptr;
+  }
+  bool exists() const { return !id_.isNull(); }
+  ZcDbDictionary* get() const { return dictionary_; }
+  ZcDbDictionaryIterator& iterator() {
+    if (!iterator_) iterator_.reset(dictionary_->newIterator());
+    return *iterator_;
+  }
+
+ private:
+  ZcDbObjectId id_;
+  ZcDbDictionary* dictionary_ = nullptr;
+  std::unique_ptr<ZcDbDictionaryIterator> iterator_;
+};
+
+// Opens a dictionary entry for read: the definition, or null (the object closed again) when
+// it is something else. Status of the open.
+Zcad::ErrorStatus OpenDefinition(ZcDbObjectId id, ZcDbRasterImageDef*& definition) {
+  definition = nullptr;
+  ZcDbObject* object = nullptr;
+  const Zcad::ErrorStatus status = zcdbOpenObject(object, id, ZcDb::kForRead);
+  if (status != Zcad::eOk) return status;
+  definition = ZcDbCast<ZcDbRasterImageDef>(object);
+  if (definition == nullptr) object->close();
+  return Zcad::eOk;
+}
+
+void Print(const std::wstring& text) { zcutPrintf(L"%s", text.c_str()); }
+
+// Writes one definition as the definition being saved; reports a failure with the file name.
+int SaveDefinition(ZcDbObjectId id, const std::wstring& fileName, int writerCode) {
+  GetIsmState().setSaveDefId(id);
+  if (IsmWriteSavingDef(1, fileName.c_str(), writerCode)) return 1;
+  Print(FormatPrompt(887, {fileName}));
+  return 0;
+}
+
+// The question of a document close: 1 save, 0 skip, -1 stop. In a message box when boxes are in
+// use; else on the command line, where Enter saves and Escape stops.
+int AskSaveOnClose(int ask, const std::wstring& fileName) {
+  if (ask) {
+    const std::wstring text = FormatPrompt(1003, {fileName}) + L"\n\t" + PromptText(1004);
+    int answer = 0;
+    if (!AskYesNoCancel(text.c_str(), &answer)) return -1;
+    return answer;
+  }
+  int answer = 1;
+  const std::wstring question = FormatPrompt(913, {fileName});
+  if (InputKeyword(YesNoKeywords, PromptText(134), question.c_str(), &answer)) return answer == 1 ? 1 : 0;
+  return InputStatus == kInputEmpty ? 1 : -1;
+}
+
+}  // namespace
+
+int IsmWriteSavingDef(int, const wchar_t* fileName, int writerCode) {
+  const ZcDbObjectId id = GetIsmState().saveDefId();
+  if (id.isNull()) return 0;
+  return IsmWriteImageDefFile(id, fileName, writerCode);
+}
+
+int IsmSaveModifiedImages() {
+  GetIsmState().setSaveDefId(ZcDbObjectId());
+  zcutPrintf(L"\n");
+  ImageDictionary dictionary;
+  const Zcad::ErrorStatus status = dictionary.open();
+  if (!dictionary.exists()) return 0;
+  if (status != Zcad::eOk) {
+    PromptLine(PromptText(872));
+    return 0;
+  }
+  if (dictionary.get()->numEntries() == 0) {
+    Print(PromptText(873));
+    return 0;
+  }
+  int failures = 0;
+  bool embeddedModified = false;
+  for (ZcDbDictionaryIterator& entry = dictionary.iterator(); !entry.done(); entry.next()) {
+    GetIsmState().setSaveDefId(ZcDbObjectId());
+    ZcDbRasterImageDef* definition = nullptr;
+    if (OpenDefinition(entry.objectId(), definition) != Zcad::eOk || definition == nullptr) continue;
+    if (!definition->isLoaded()) {
+      Print(PromptText(888));
+      definition->close();
+      continue;
+    }
+    if (IsmDefIsEmbedded(definition)) {
+      embeddedModified = embeddedModified || definition->imageModified();
+      Print(PromptText(1190));
+      definition->close();
+      continue;
+    }
+    zcutPrintf(L"\n");
+    const int entities = definition->entityCount();
+    if (entities == 0) {
+      definition->close();
+      continue;
+    }
+    const std::wstring fileName = definition->activeFileName();
+    if (definition->organization() != 0) {
+      Print(FormatPrompt(891, {entities}));
+      definition->close();
+      continue;
+    }
+    if (!definition->imageModified()) {
+      Print(FormatPrompt(890, {fileName}));
+      zcutPrintf(L"\n");
+      definition->close();
+      continue;
+    }
+    const int writerCode = WriterCodeForSaveExtension(fileName.c_str(), CurrentImageRecord->tiffCompression);
+    definition->close();
+    if (!SaveDefinition(entry.objectId(), fileName, writerCode)) ++failures;
+  }
+  dictionary.close();
+  if (embeddedModified) Print(PromptText(1190));
+  return failures == 0 ? 1 : 0;
+}
+
+int IsmSaveImagesOnClose(int ask) {
+  GetIsmState().setSaveDefId(ZcDbObjectId());
+  try {
+    ImageDictionary dictionary;
+    if (dictionary.open() != Zcad::eOk || dictionary.get() == nullptr) return 0;
+    if (dictionary.get()->numEntries() == 0) return 0;
+    // A drawing without images closes without a word.
+    zcutPrintf(L"\n");
+    for (ZcDbDictionaryIterator& entry = dictionary.iterator(); !entry.done(); entry.next()) {
+      GetIsmState().setSaveDefId(ZcDbObjectId());
+      ZcDbRasterImageDef* definition = nullptr;
+      if (Zcad::ErrorStatus status = OpenDefinition(entry.objectId(), definition); status != Zcad::eOk) {
+        zcutPrintf(L"%s", zcadErrorStatusText(status));
+        continue;
+      }
+      if (definition == nullptr) continue;
+      if (!definition->isLoaded()) Print(PromptText(888));
+      if (definition->isProxy() || IsmDefIsEmbedded(definition) || *definition->activeFileName() == 0) {
+        definition->close();
+        continue;
+      }
+      zcutPrintf(L"\n");
+      const std::wstring fileName = definition->activeFileName();
+      if (definition->organization() != 0 || !definition->imageModified()) {
+        definition->close();
+        continue;
+      }
+      const int answer = AskSaveOnClose(ask, fileName);
+      definition->close();
+      if (answer < 0) return 1;
+      if (answer == 0) continue;
+      const int writerCode = WriterCodeForCloseExtension(fileName.c_str(), CurrentImageRecord->tiffCompression);
+      if (!SaveDefinition(entry.objectId(), fileName, writerCode)) return 0;
+    }
+  } catch (const std::exception&) {
+    return 1;
+  }
+  return 1;
+}
+
+int IsmCheckMissingImageFiles() {
+  if (!IsDrawingWritable()) return 1;
+  ImageDictionary dictionary;
+  if (dictionary.open() != Zcad::eOk || dictionary.get() == nullptr) return 1;
+  bool missing = false;
+  for (ZcDbDictionaryIterator& entry = dictionary.iterator(); !entry.done(); entry.next()) {
+    ZcDbRasterImageDef* definition = nullptr;
+    if (OpenDefinition(entry.objectId(), definition) != Zcad::eOk || definition == nullptr) continue;
+    if (!definition->isProxy() && !IsmDefIsEmbedded(definition) &&
+        !IsFileReadWrite(definition->activeFileName()))
+      missing = true;
+    definition->close();
+  }
+  dictionary.close();
+  if (missing) Print(PromptText(1165));
+  return 1;
+}
+
+std::optional<std::wstring> IsmChooseSaveTarget(int dialog) {
+  GetIsmState().setSaveDefId(ZcDbObjectId());
+  ZcDbObjectId entityId;
+  if (!IsmChooseSaveImage(dialog, entityId) || entityId.isNull()) return std::nullopt;
+  ZcDbRasterImage* entity = nullptr;
+  if (zcdbOpenObject(entity, entityId, ZcDb::kForRead) != Zcad::eOk || entity == nullptr) {
+    PromptLine(PromptText(884));
+    return std::nullopt;
+  }
+  const ZcDbObjectId definitionId = entity->imageDefId();
+  entity->close();
+  ZcDbRasterImageDef* definition = nullptr;
+  if (zcdbOpenObject(definition, definitionId, ZcDb::kForRead) != Zcad::eOk || definition == nullptr)
+    return std::nullopt;
+  std::optional<std::wstring> name;
+  if (IsmDefIsEmbedded(definition) || *definition->activeFileName() == 0)
+    name = IsmDefDictionaryName(definitionId);
+  if (!name) name = std::wstring(definition->activeFileName());
+  definition->close();
+  GetIsmState().setSaveDefId(definitionId);
+  return name;
+}
+
+int IsmSavingDefOrganization(int& bitonal, int& other) {
+  bitonal = 0;
+  other = 0;
+  const ZcDbObjectId id = GetIsmState().saveDefId();
+  if (id.isNull()) return 0;
+  ZcDbRasterImageDef* definition = nullptr;
+  if (zcdbOpenObject(definition, id, ZcDb::kForRead) != Zcad::eOk || definition == nullptr) {
+    Print(PromptText(884));
+    zcutPrintf(L" Can't open image def\n");
+    return 0;
+  }
+  if (definition->organization() == 0) bitonal = 1;
+  if (definition->organization() == 1) other = 1;
+  definition->close();
+  return 1;
+}

@@ -1,0 +1,26 @@
+// Writing modified images back to their files: every modified bitonal image of the drawing at a
+// drawing save, each one the user agrees to when its document closes, and the image that JSAVE
+// writes under a chosen name. At drawing load, image files that cannot be read and written are
+// reported.
+#pragma once
+
+#include <optional>
+#include <string>
+
+// 1 when every save tried succeeded (also when nothing was modified); 0 without an image
+// dictionary, with an empty one, or after a failed save (the walk goes on).
+int IsmSaveModifiedImages();
+// Asks about each modified image (a message box with ask 1, else the command line) and writes
+// those the user agrees to. 1 when the walk ended or the user cancelled; 0 after a failed save,
+// which ends the walk.
+int IsmSaveImagesOnClose(int ask);
+// Main prompt 1165 once when an image file of a writable drawing cannot be read and written.
+int IsmCheckMissingImageFiles();
+// The image JSAVE writes: chosen by the user; its definition becomes the definition being saved.
+// Answers the name to offer (the file's, or the dictionary key of an image without a file).
+std::optional<std::wstring> IsmChooseSaveTarget(int dialog);
+// Whether the definition being saved is bitonal (organisation 0) or a palette image (1). 0 when
+// none is being saved or it cannot be opened.
+int IsmSavingDefOrganization(int& bitonal, int& other);
+// Writes the definition being saved to the file with the writer code; 0 when none is set.
+int IsmWriteSavingDef(int unused, const wchar_t* fileName, int writerCode);

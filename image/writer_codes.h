@@ -1,0 +1,24 @@
+// Writer codes: the integer that chooses the host codec (and, for TIFF, the compression and how
+// the rows are organised in the file) when an image is written through the host imaging library.
+// Code 0 means the format of the file the image was read from.
+#pragma once
+
+// The host codec number of a writer code: 2 (TIFF) for an unknown code.
+int CodecIndexFromWriterCode(int writerCode);
+// The writer code of a host codec number 0..12; 0 for any other number.
+int WriterCodeFromCodecIndex(int codecIndex);
+// The TIFF compression number of writer codes 1..11 (0 for the others).
+int TiffCompressionFromWriterCode(int writerCode);
+// The TIFF data organisation that writer codes 1..7 set; -1 where the codec's own is kept.
+int TiffOrganizationFromWriterCode(int writerCode);
+
+// A format id of the bitonal save table: 6 -> 12, 10 -> 5, 23 -> 4, any other -> 1.
+int WriterCodeFromSaveFormat(int formatCode);
+// The configured TIFF compression: 1 -> 4, 2 -> 5, 4 -> 6, 5 -> 7, any other -> 1.
+int TiffWriterCodeFromConfig(int tiffCompression);
+
+// The writer code that saving a modified image uses for its file's extension (the text after
+// the name's last '.', compared without regard to case) at a drawing save, and the narrower
+// rule of a document close (tif by the configuration, everything else 0).
+int WriterCodeForSaveExtension(const wchar_t* fileName, int tiffCompression);
+int WriterCodeForCloseExtension(const wchar_t* fileName, int tiffCompression);

@@ -1,5 +1,6 @@
 #include "raster/rastedit/redit_backends.h"
 
+#include "raster/cleantool/deskew.h"
 #include "raster/textrec/textrec_entries.h"
 
 namespace {
@@ -7,6 +8,7 @@ namespace {
 // The entries of the parts of the core that are built.
 ReditBackendTable BuiltEntries() {
   ReditBackendTable table{};
+  table.deskew = Deskew;
   table.textConvert = textrecConvert;
   table.textTrain = textrecTrain;
   table.icrInit = textrecIcrInit;

@@ -1,0 +1,84 @@
+// Synthetic scanned pages for the deskew tests: rows of box characters drawn as polygons turned
+// by a known angle, filled by pixel centres independently of the library's drawing code.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+
+#include "tests/support/picture_model.h"
+
+constexpr double kPi = 3.14159265358979323846;
+inline double Radians(double degrees) { return degrees * kPi / 180.0; }
+inline double Degrees(double radians) { return radians * 180.0 / kPi; }
+
+struct PageSpec {
+  int dpi = 300;
+  double heightInches = 11;
+  double degrees = 0;
+  int textColumns = 1;
+  int narrowestGap = 4;
+  int widestGap = 24;
+  int rows = 0;  // 0: as many as fit
+  bool vertical = false;
+  double noise = 0;
+  unsigned seed = 1;
+};
+
+// Fills the convex quadrilateral: every pixel whose centre lies inside all four edges.
+inline void FillQuad(BitPicture& page, const double (&x)[4], const double (&y)[4]) {
+  const double left = std::min({x[0], x[1], x[2], x[3]}), right = std::max({x[0], x[1], x[2], x[3]});
+  const double top = std::min({y[0], y[1], y[2], y[3]}), bottom = std::max({y[0], y[1], y[2], y[3]});
+  for (int py = std::max(0, int(top)); py <= std::min(int(page.rows) - 1, int(bottom) + 1); ++py) {
+    for (int px = std::max(0, int(left)); px <= std::min(int(page.columns) - 1, int(right) + 1); ++px) {
+      const double cx = px + 0.5, cy = py + 0.5;
+      bool inside = true;
+      for (int i = 0; i < 4 && inside; ++i) {
+        const int j = (i + 1) % 4;
+        inside = (x[j] - x[i]) * (cy - y[i]) - (y[j] - y[i]) * (cx - x[i]) >= 0;
+      }
+      if (inside) page.set(std::uint32_t(px), std::uint32_t(py), 1);
+    }
+  }
+}
+
+// A letter page of box characters in rows, turned by the angle about the centre so that the rows
+// fall to the right for a positive angle (y grows downwards).
+inline BitPicture LetterPage(const PageSpec& spec) {
+  const double scale = spec.dpi / 300.0;
+  BitPicture page(std::uint32_t(spec.heightInches * spec.dpi), std::uint32_t(8.5 * spec.dpi));
+  const double cx = page.columns / 2.0, cy = page.rows / 2.0;
+  const double c = std::cos(Radians(spec.degrees)), s = std::sin(Radians(spec.degrees));
+  std::mt19937 random(spec.seed);
+  const double margin = 1.0 * spec.dpi;
+  const double columnWidth = (page.columns - 2 * margin - (spec.textColumns - 1) * 0.5 * spec.dpi) / spec.textColumns;
+  const int rowCount = spec.rows > 0 ? spec.rows : int((page.rows - 2 * margin) / (50 * scale));
+  for (int column = 0; column < spec.textColumns; ++column) {
+    const double start = margin + column * (columnWidth + 0.5 * spec.dpi);
+    for (int row = 0; row < rowCount; ++row) {
+      const double baseline = margin + 40 * scale + row * (spec.rows > 0 ? 8 : 1) * 50 * scale;
+      for (double u = start; u < start + columnWidth;) {
+        const double w = (10 + random() % 16) * scale, h = (random() % 4 == 0 ? 40 : 30) * scale;
+        const double us[4] = {u, u + w, u + w, u}, vs[4] = {baseline - h, baseline - h, baseline, baseline};
+        double x[4], y[4];
+        for (int k = 0; k < 4; ++k) {
+          x[k] = cx + (us[k] - cx) * c - (vs[k] - cy) * s;
+          y[k] = cy + (us[k] - cx) * s + (vs[k] - cy) * c;
+        }
+        FillQuad(page, x, y);
+        u += w + (spec.narrowestGap + random() % unsigned(spec.widestGap - spec.narrowestGap + 1)) * scale;
+      }
+    }
+  }
+  if (spec.noise > 0) {
+    std::bernoulli_distribution speck(spec.noise);
+    for (auto& pixel : page.pixels) pixel = std::uint8_t(pixel | speck(random));
+  }
+  if (!spec.vertical) return page;
+  BitPicture turned(page.columns, page.rows);
+  for (std::uint32_t y = 0; y < page.rows; ++y)
+    for (std::uint32_t x = 0; x < page.columns; ++x) turned.set(y, x, page.at(x, y));
+  return turned;
+}
+

@@ -254,6 +254,7 @@ void VrRasterResetRuns(VrRaster* raster) {
 }
 
 int VrRasterToTPicture(TPicture* picture, VrRaster* raster, int rowOffset) {
+  if (raster == nullptr) return 0;
   if (raster->empty) return 1;
   for (int row = 0; row < raster->rows; ++row) {
     std::int64_t pictureRow = std::int64_t(rowOffset) + row;

@@ -44,7 +44,7 @@ VrRasterRun* VrRasterNextRun(VrRaster* raster, int* x, int* row, int* length);
 void VrRasterResetRuns(VrRaster* raster);
 
 // Writes every run as black into the picture's row (rowOffset + row). Answers 1 (at once for a
-// raster that never had a run); 0 at the first slice the picture refuses.
+// raster that never had a run); 0 for a null raster and at the first slice the picture refuses.
 int VrRasterToTPicture(TPicture* picture, VrRaster* raster, int rowOffset);
 
 // Drawing: a non-zero mode sets pixels, zero clears them. Pieces that fall outside the raster are

@@ -166,6 +166,15 @@ int MakeCorpus(const fs::path& dir) {
   return 0;
 }
 
+// The pixel sizes of the corpus: 8 to 14 pt at 200, 300 and 400 dpi.
+std::vector<int> TrainingSizes() {
+  std::vector<int> sizes;
+  for (int pt : {8, 10, 12, 14}) {
+    for (int dpi : {200, 300, 400}) sizes.push_back(pt * dpi / 72);
+  }
+  return sizes;
+}
+
 std::string recognised;
 void Collect(int count, char** strings, double*, geoPoint*, int, int) {
   for (int i = 0; i < count; ++i) {
@@ -180,7 +189,7 @@ int Accept(int, char*, int, double*, double*, int, TextCanvasDraw, TextCanvasDra
 reditTextConvert Settings() {
   reditTextConvert r{};
   r.char_alignment = 20;
-  r.spacesize = 0.35;
+  r.spacesize = 0.5;
   r.recogthresh = 100;
   r.callback = reinterpret_cast<ReditTextCallback>(Collect);
   r.maxSpaces = 3;
@@ -267,7 +276,7 @@ int EvaluateCorpus(const fs::path& dir, const char* crossTrainFamily) {
     const std::string trainFamily = crossTrainFamily != nullptr ? crossTrainFamily : font.family;
     const std::string fontFile = (work / (std::string(font.name) + ".icr")).string();
     if (FontPath(trainFamily.c_str()).empty() ||
-        !TrainIcrFontFile(FontPath(trainFamily.c_str()), 50, kAlphabet, false, fontFile)) {
+        !TrainIcrFontFile(FontPath(trainFamily.c_str()), TrainingSizes(), kAlphabet, false, fontFile)) {
       continue;
     }
     int id = 0, chars = 0, detail = 0;
@@ -296,6 +305,10 @@ int EvaluateCorpus(const fs::path& dir, const char* crossTrainFamily) {
         start = std::chrono::steady_clock::now();
         theirs = Normalised(Tesseract(image, std::stoi(dpi)));
         theirTime = Seconds(start);
+      }
+      if (std::getenv("TEXTREC_SHOW") != nullptr && variant == std::getenv("TEXTREC_SHOW")) {
+        std::printf("%s\n  truth: %s\n  ours:  %s\n  tess:  %s\n", stem.c_str(), truth.c_str(),
+                    ours.c_str(), theirs.c_str());
       }
       const bool cleanGoal = variant == "clean" && dpi == "300" && (pt == "10pt" || pt == "12pt");
       for (const std::string& key :
@@ -360,7 +373,7 @@ const Page& ThePage() {
     p.pbm = fs::temp_directory_path() / "textrec_bench_page.pbm";
     WritePbm(p.drawing, p.pbm);
     const std::string file = (fs::temp_directory_path() / "textrec_bench.icr").string();
-    TrainIcrFontFile(font, 50, kAlphabet, false, file);
+    TrainIcrFontFile(font, {10 * 300 / 72}, kAlphabet, false, file);
     int id = 0, chars = 0, detail = 0;
     icrOpen(file.c_str(), &id, &chars, &detail);
     const std::int16_t angles[] = {0};

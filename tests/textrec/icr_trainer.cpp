@@ -7,7 +7,8 @@
 #include "raster/textrec/icr_font_sets.h"
 #include "tests/textrec/glyph_raster.h"
 
-bool TrainIcrFontFile(const std::string& fontPath, int pixels, const std::string& alphabet,
+bool TrainIcrFontFile(const std::string& fontPath, const std::vector<int>& pixelSizes,
+                      const std::string& alphabet,
                       bool allQuarterTurns, const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return false;
@@ -17,7 +18,9 @@ bool TrainIcrFontFile(const std::string& fontPath, int pixels, const std::string
   icrTrain(id, 1);
   const int angleOfTurns[] = {0, 270, 180, 90};
   for (int turns = 0; turns < (allQuarterTurns ? 4 : 1); ++turns) {
-    for (char ch : alphabet) {
+    for (std::size_t n = 0; n < pixelSizes.size() * alphabet.size(); ++n) {
+      const int pixels = pixelSizes[n / alphabet.size()];
+      const char ch = alphabet[n % alphabet.size()];
       TPicture* p = ToPicture(TurnClockwise(RenderText(fontPath, pixels, std::string(1, ch)), turns));
       TextChar* list = nullptr;
       textFindCharacters(p, &list);

@@ -233,7 +233,7 @@ class ConvertText : public ::testing::Test {
 
 TEST_F(ConvertText, StringsHeightsAndCornersPerOrientation) {
   const std::string path = ::testing::TempDir() + "convert_text.icr";
-  ASSERT_TRUE(TrainIcrFontFile(font_, 40, kAlphabet, true, path));
+  ASSERT_TRUE(TrainIcrFontFile(font_, {40}, kAlphabet, true, path));
   int id = 0, chars = 0, detail = 0;
   ASSERT_EQ(icrOpen(path.c_str(), &id, &chars, &detail), 0);
   EXPECT_EQ(chars, 4 * int(kAlphabet.size()));

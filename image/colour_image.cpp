@@ -39,10 +39,10 @@ struct DeleteProvider {
 using ProviderPtr = std::unique_ptr<Ztil::RowProviderInterface, DeleteProvider>;
 
 // A provider of the whole image, or null with the caller's message when it cannot be made or is
-// not valid. Rows narrower than pixels of the accessor's depth would be read beyond their end:
-// such a provider counts as not valid.
-ProviderPtr ReadWholeImage(const Ztil::Image& image, const RowPixelAccessor& accessor,
-                           const wchar_t* caller) {
+// not valid. Rows narrower than pixels of the accessor's depth, or an image no longer of the size
+// Init read, would be read beyond their end: such a provider counts as not valid.
+ProviderPtr ReadWholeImage(const Ztil::Image& image, const Ztil::Size& expected,
+                           const RowPixelAccessor& accessor, const wchar_t* caller) {
   ProviderPtr provider(image.read(image.size(), Ztil::Offset(0, 0)));
   if (!provider) {
     zcutPrintf(L"\n %s - Failed to create pipe\n", caller);
@@ -51,7 +51,7 @@ ProviderPtr ReadWholeImage(const Ztil::Image& image, const RowPixelAccessor& acc
   const int bits = accessor.bitsPerPixel() == 1 || accessor.bitsPerPixel() == 8
                        ? accessor.bitsPerPixel()
                        : 32;
-  if (!provider->isValid() ||
+  if (!provider->isValid() || !(provider->size() == expected) ||
       Ztil::RowBytes(bits, provider->size().width) > provider->bytesPerRow()) {
     zcutPrintf(L"\n %s - Pipe is not valid\n", caller);
     return nullptr;
@@ -201,7 +201,7 @@ int CIsmColorImage::CountImageColors() {
 
 int CIsmColorImage::CountPaletteImageColors() {
   const RowPixelAccessor accessor(colourDepth_, organization_ == 1);
-  ProviderPtr provider = ReadWholeImage(*image_, accessor, L"CountPaletteImageColors");
+  ProviderPtr provider = ReadWholeImage(*image_, {width_, height_}, accessor, L"CountPaletteImageColors");
   if (!provider) return 0;
   Ztil::DataBuffer row(std::size_t(provider->bytesPerRow()));
   for (std::int32_t y = 0; y < height_; ++y) {
@@ -227,7 +227,7 @@ int CIsmColorImage::CountPaletteImageColors() {
 
 int CIsmColorImage::CountColors() {
   const RowPixelAccessor accessor(*image_->dataModel());
-  ProviderPtr provider = ReadWholeImage(*image_, accessor, L"CountColors");
+  ProviderPtr provider = ReadWholeImage(*image_, {width_, height_}, accessor, L"CountColors");
   if (!provider) return 0;
   Ztil::DataBuffer row(std::size_t(provider->bytesPerRow()));
   int found = 0;
@@ -276,7 +276,8 @@ int drawColorImageToToolBoxLayers(CIsmColorImage& image) {
     int status = SelectImageSlot(c);
     ProviderPtr provider;
     if (status == 0) {
-      provider = ReadWholeImage(*image.image_, accessor, L"drawColorImageToToolBoxLayers");
+      provider = ReadWholeImage(*image.image_, {image.width_, image.height_}, accessor,
+                                L"drawColorImageToToolBoxLayers");
       if (!provider) result = 0;
     }
     const std::uint32_t value = palette ? std::uint32_t(image.paletteIndex_[std::size_t(c)])

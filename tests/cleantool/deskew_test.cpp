@@ -16,7 +16,9 @@
 #include "raster/cleantool/skew_clusters.h"
 #include "raster/picture/tpicture.h"
 #include "raster/rastedit/scratch_heap.h"
+#include "fuzz/cleantool_deskew_input.h"
 #include "tests/cleantool/letter_page.h"
+#include "tests/support/fuzz_corpus.h"
 #include "tests/support/picture_model.h"
 
 namespace {
@@ -299,5 +301,7 @@ TEST(SkewClusters, SamplesAgreeEvictAndWeigh) {
   EXPECT_EQ(BestSkewCluster(1, &angle), 2);
   EXPECT_NEAR(angle, 0.1 + 0.02 * 19, 1e-12);
 }
+
+TEST(Deskew, FuzzCorpusReplays) { ReplayFuzzCorpus("cleantool_deskew", DeskewPictureInput); }
 
 }  // namespace

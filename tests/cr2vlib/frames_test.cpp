@@ -91,9 +91,10 @@ TEST_F(FramesTest, ValuesEqualANaiveChamferTransform) {
 
 TEST_F(FramesTest, WideSolidRegionsSaturateInsteadOfWrapping) {
   const int side = 6620;  // the centre lies 3310 steps from white: 33100 does not fit
-  ValueGrid bits(side, side);
-  std::fill(bits.values.begin(), bits.values.end(), 1);
-  VrFrame* frame = FrameFromGrid(bits, false);
+  VrRaster* raster = VrRasterCreate(side, side);
+  for (int row = 0; row < side; ++row) ASSERT_EQ(VrRasterAddRun(raster, 0, row, side), 1);
+  VrFrame* frame = VrFrameFromRaster(raster, side * side, 0, side - 1, 0, side - 1, "", 0);
+  VrRasterFree(raster);
   ASSERT_NE(frame, nullptr);
   ASSERT_EQ(VrDistTransform(frame), frame);
   int highest = 0, lowest = 1 << 20;

@@ -1,0 +1,107 @@
+// Image activation (JACTIVE) of the shared E-size drawing as a 400-dpi Group 4 TIFF attached to a
+// drawing of the host stand-in: from the command to the engine picture ready (the host image
+// copied into the engine, the first display pass pasted back), next to libtiff decoding the same
+// file. The host loads the image when the drawing opens, as it does, so that decode is not part
+// of the command. The peak resident memory of the run is reported as a counter.
+#include <sys/resource.h>
+#include <tiffio.h>
+
+#include <string>
+#include <vector>
+
+#include "bench/ratio_reporter.h"
+#include "bench/shared_pages.h"
+#include "frame/neighbour_services.h"
+#include "image/jactive_command.h"
+#include "image/pick_image.h"
+#include "platform/host/database/database.h"
+#include "platform/host/database/dictionary.h"
+#include "platform/host/database/raster_image.h"
+#include "raster/rastedit/raster_edit.h"
+#include "raster/rastedit/redit_codes.h"
+#include "raster/rastedit/redit_records.h"
+
+namespace {
+
+const std::string& EsizeG4Path() {
+  static const std::string path = [] {
+    const std::string file = shared_pages::Folder() + "/esize_g4.tif";
+    if (pixWrite(file.c_str(), shared_pages::Esize().pix, IFF_TIFF_G4) != 0) {
+      std::fprintf(stderr, "cannot write %s\n", file.c_str());
+      std::exit(1);
+    }
+    return file;
+  }();
+  return path;
+}
+
+// A drawing with the TIFF attached, loaded and shown by one entity; the working drawing.
+ZcDbDatabase& DrawingWithImage() {
+  static ZcDbDatabase* database = [] {
+    auto* db = new ZcDbDatabase(true);
+    zcdbHostApplicationServices()->setWorkingDatabase(db);
+    ZcDbObjectId dictionaryId;
+    ZcDbRasterImageDef::createImageDictionary(db, dictionaryId);
+    ZcDbDictionary* dictionary = nullptr;
+    zcdbOpenObject(dictionary, dictionaryId, ZcDb::kForWrite);
+    auto* definition = new ZcDbRasterImageDef();
+    const std::string& path = EsizeG4Path();
+    definition->setSourceFileName(std::wstring(path.begin(), path.end()).c_str());
+    ZcDbObjectId definitionId;
+    dictionary->setAt(L"esize", definition, definitionId);
+    dictionary->close();
+    if (definition->searchForActivePath() != Zcad::eOk || definition->load() != Zcad::eOk) {
+      std::fprintf(stderr, "the host cannot load %s\n", path.c_str());
+      std::exit(1);
+    }
+    definition->close();
+    ZcDbObjectId entity, reactor;
+    IsmCreateImageEntityOn(entity, definitionId);
+    IsmCreateDefReactor(reactor, definitionId, entity);
+    return db;
+  }();
+  return *database;
+}
+
+void ReportPeakMemory(benchmark::State& state) {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_MiB"] = double(usage.ru_maxrss) / 1024.0;
+}
+
+void Jactive_ours(benchmark::State& state) {
+  DrawingWithImage();
+  for (auto _ : state) {
+    state.PauseTiming();
+    ReleaseAllImages();
+    state.ResumeTiming();
+    if (CmdJACTIVE() != 1) state.SkipWithError("JACTIVE failed");
+  }
+  reditStatus status{};
+  RasterEdit(REDIT_STATUS, &status);
+  state.counters["rows"] = status.HEIGHT;
+  ReportPeakMemory(state);
+  ReleaseAllImages();
+}
+
+void Jactive_libtiff(benchmark::State& state) {
+  const std::string& path = EsizeG4Path();
+  TIFFSetWarningHandler(nullptr);
+  for (auto _ : state) {
+    TIFF* tiff = TIFFOpen(path.c_str(), "r");
+    std::uint32_t rows = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &rows);
+    std::vector<unsigned char> row(std::size_t(TIFFScanlineSize(tiff)));
+    for (std::uint32_t r = 0; r < rows; ++r) TIFFReadScanline(tiff, row.data(), r);
+    TIFFClose(tiff);
+    benchmark::DoNotOptimize(row.data());
+  }
+  ReportPeakMemory(state);
+}
+
+BENCHMARK(Jactive_ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(Jactive_libtiff)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunBenchmarksWithRatios(argc, argv); }

@@ -122,8 +122,9 @@ int CommandLineStep(Step step, int promptNumber, DialogState& state) {
       if (!IsSaveStep(step) && EqualNoCase(extension, L".dwg")) extension = CurrentImageRecord->inputExtension;
       path = JoinPath(state.parts.drive, state.parts.folder, state.parts.name, extension);
     }
-    if (SplitPath(path).extension.empty() && path.find(L'.', path.find_last_of(L"/\\") + 1) == std::wstring::npos)
-      path += state.defaultExtension;
+    // A name typed without extension: a save takes the default one; an open leaves the search
+    // through the default and the caller's extensions to ChooseInputFile.
+    if (IsSaveStep(step) && SplitPath(path).extension.empty()) path += state.defaultExtension;
     PathParts typed = SplitPath(path);
     if (!typed.folder.empty()) RememberedFolder = typed.folder;
     else typed.folder = RememberedFolder;

@@ -99,13 +99,15 @@ int RunDialog(OPENFILENAMEW* request, bool save) {
       type = unsigned(std::wcstoul(text.c_str() + 5, nullptr, 10));
       text = blank == std::wstring::npos ? std::wstring() : text.substr(blank + 1);
     }
-    DialogSession session{request, text};
+    // The user picks the type first (the hook may rename what the box holds), then types the name.
+    DialogSession session{request, request->lpstrFile != nullptr ? request->lpstrFile : L""};
     if (request->lpfnHook != nullptr && (request->Flags & OFN_ENABLEHOOK) != 0)
       request->lpfnHook(&session, WM_INITDIALOG, 0, 0);
     if (type != request->nFilterIndex && type >= 1 && type <= filters.size()) {
       request->nFilterIndex = type;
       Notify(session, CDN_TYPECHANGE);
     }
+    if (!text.empty()) session.nameBox = text;
     Notify(session, CDN_FILEOK);
     std::wstring chosen = session.nameBox;
     if (save && request->lpstrDefExt != nullptr && request->nFilterIndex >= 1 &&

@@ -1,0 +1,186 @@
+// Choosing image files: the command-line steps (defaults, remembered folder, overwrite question),
+// the common dialogs answered from the script (filters, type changes, CALS names, the formats
+// handed back) and the backup of a file about to be replaced.
+#include <gtest/gtest.h>
+
+#include "frame/file_dialogs.h"
+#include "frame/image_record.h"
+#include "image/ism_state.h"
+#include "platform/host/editor/script_answers.h"
+#include "platform/host/editor/script_session.h"
+#include "platform/host/editor/sysvars.h"
+#include "tests/image/saved_image_fixtures.h"
+
+namespace {
+
+class FileDialogsTest : public SavedImageTest {
+ protected:
+  void SetUp() override {
+    SavedImageTest::SetUp();
+    jovhost::ClearAnswers();
+    RememberedFolder.clear();
+    saved_ = *CurrentImageRecord;
+    CurrentImageRecord->tiffCompression = 2;
+    definition = AttachDefinition(L"plan_a", WidePath("plan_a.tif"));
+    GetIsmState().setSaveDefId(definition);
+    UseFileDialogs(false);
+  }
+  void TearDown() override {
+    *CurrentImageRecord = saved_;
+    RememberedFolder.clear();
+    jovhost::ClearAnswers();
+    UseFileDialogs(true);
+    SavedImageTest::TearDown();
+  }
+  static void UseFileDialogs(bool on) {
+    std::string error;
+    ASSERT_TRUE(jovhost::SetSysVarFromText(L"FILEDIA", on ? L"1" : L"0", error)) << error;
+  }
+  std::wstring Folder() const { return std::wstring(folder.begin(), folder.end()) + L"/"; }
+
+  ZcDbObjectId definition;
+
+ private:
+  ImageRecord saved_;
+};
+
+TEST_F(FileDialogsTest, CommandLineSaveCompletesTheNameAndRemembersTheFolder) {
+  std::wstring path = WidePath("plan_a.tif"), extension;
+  int format = -1;
+  {
+    // A name without extension in another folder gets the default one; the uncompressed step
+    // hands back the configured TIFF coding.
+    jovhost::ScopedAnswers answers({Folder() + L"a"});
+    ASSERT_EQ(ChooseOutputFile(nullptr, 79, path, L"", L".tif", 0, extension, 0, format), 1);
+  }
+  EXPECT_EQ(path, Folder() + L"a.tif");
+  EXPECT_EQ(extension, L".tif");
+  EXPECT_EQ(format, 5);
+  EXPECT_EQ(RememberedFolder, Folder());
+  {
+    // A bare name lands in the remembered folder; .bmp gives the bitmap writer.
+    jovhost::ScopedAnswers answers({L"b.bmp"});
+    ASSERT_EQ(ChooseOutputFile(nullptr, 79, path, L"", L".tif", 0, extension, 0, format), 1);
+  }
+  EXPECT_EQ(path, Folder() + L"b.bmp");
+  EXPECT_EQ(format, 15);
+}
+
+TEST_F(FileDialogsTest, CommandLineOverwriteQuestionEnterAcceptsNoAsksAgain) {
+  std::wstring path = WidePath("plan_a.tif"), extension;
+  int format = 0;
+  {
+    jovhost::ScopedAnswers answers({WidePath("plan_b.tif"), L""});
+    ASSERT_EQ(ChooseOutputFile(nullptr, 79, path, L"", L".tif", 0, extension, 0, format), 1);
+  }
+  EXPECT_EQ(path, WidePath("plan_b.tif"));
+  {
+    jovhost::ScopedAnswers answers({WidePath("plan_b.tif"), L"No", WidePath("c.tif")});
+    ASSERT_EQ(ChooseOutputFile(nullptr, 79, path, L"", L".tif", 0, extension, 0, format), 1);
+  }
+  EXPECT_EQ(path, WidePath("c.tif"));
+  {
+    // A folder that does not exist is refused and asked again; Escape cancels.
+    jovhost::ScopedAnswers answers({Folder() + L"nowhere/x.tif", L"^C"});
+    EXPECT_EQ(ChooseOutputFile(nullptr, 79, path, L"", L".tif", 0, extension, 0, format), 0);
+  }
+  EXPECT_NE(transcript.take().find("does not exist"), std::string::npos);
+}
+
+TEST_F(FileDialogsTest, CommandLineOpenTriesTheDefaultThenTheListAndRefusesMissingFiles) {
+  const wchar_t* list[] = {L".png", L".tif", nullptr};
+  std::wstring path, defaultExtension = L".bmp", extension;
+  {
+    jovhost::ScopedAnswers answers({Folder() + L"photo"});
+    ASSERT_EQ(ChooseInputFile(nullptr, 79, path, defaultExtension, list, extension, 0), 1);
+  }
+  EXPECT_EQ(path, WidePath("photo.png"));
+  EXPECT_EQ(extension, L".png");
+  {
+    jovhost::ScopedAnswers answers({Folder() + L"none.tif", Folder() + L"plan_b.tif"});
+    ASSERT_EQ(ChooseInputFile(nullptr, 79, path, defaultExtension, list, extension, 0), 1);
+  }
+  EXPECT_EQ(path, WidePath("plan_b.tif"));
+  EXPECT_EQ(defaultExtension, L".tif") << "the extension found becomes the default";
+  EXPECT_NE(transcript.take().find("cannot be found"), std::string::npos);
+}
+
+TEST_F(FileDialogsTest, DialogsTakeTheirAnswersFiltersAndTypes) {
+  UseFileDialogs(true);
+  std::wstring path = WidePath("plan_a.tif"), extension;
+  int format = 0;
+  struct Case {
+    const wchar_t* answer;
+    int formatClass;
+    const wchar_t* chosen;
+    int format, outputFormat;
+  };
+  const Case cases[] = {
+      // The bilevel types: the CALS type keeps the user's own CALS extension.
+      {L"type=4 map.cal", 1, L"map.cal", 12, 6},
+      // A name typed without extension gets the chosen type's; G3's format id is writer code 4.
+      {L"type=3 sheet", 1, L"sheet.tif", 4, 23},
+      // The uncompressed types: TIFF stores the library's uncompressed format, never CALS.
+      {L"type=1 plain", 2, L"plain.tif", 1, 22},
+      {L"type=2 plain", 2, L"plain.bmp", 15, -1},
+  };
+  for (const Case& c : cases) {
+    jovhost::QueueAnswer("filedialog", c.answer);
+    CurrentImageRecord->outputFormat = -1;
+    ASSERT_EQ(ChooseOutputFile(nullptr, 79, path, L"", L".tif", 0, extension, c.formatClass, format), 1)
+        << c.chosen;
+    EXPECT_EQ(path, Folder() + c.chosen);
+    EXPECT_EQ(format, c.format) << c.chosen;
+    EXPECT_EQ(CurrentImageRecord->outputFormat, c.outputFormat) << c.chosen;
+  }
+  // A colour image offers the colour types.
+  const ZcDbObjectId photo = AttachDefinition(L"photo", WidePath("photo.png"));
+  GetIsmState().setSaveDefId(photo);
+  jovhost::QueueAnswer("filedialog", L"type=3 colour");
+  ASSERT_EQ(ChooseOutputFile(nullptr, 79, path, L"", L".tif", 0, extension, 0, format), 1);
+  EXPECT_EQ(path, Folder() + L"colour.png");
+  EXPECT_EQ(format, 14);
+  const std::string text = transcript.take();
+  EXPECT_NE(text.find("Portable Network Graphics(*.PNG) | JFIF JPEG(*.JPG)"), std::string::npos) << text;
+  // Cancel, or no answer at all.
+  jovhost::QueueAnswer("filedialog", L"cancel");
+  EXPECT_EQ(ChooseOutputFile(nullptr, 79, path, L"", L".tif", 0, extension, 1, format), 0);
+  EXPECT_EQ(ChooseOutputFile(nullptr, 79, path, L"", L".tif", 0, extension, 1, format), 0);
+}
+
+TEST_F(FileDialogsTest, DialogOverwriteIsAskedAndAnUnwritableFileRefused) {
+  UseFileDialogs(true);
+  std::wstring path = WidePath("plan_a.tif"), extension;
+  int format = 0;
+  jovhost::QueueAnswer("filedialog", L"plan_b.tif");
+  jovhost::QueueAnswer("msgbox", L"cancel");
+  jovhost::QueueAnswer("filedialog", L"plan_b.tif");
+  jovhost::QueueAnswer("msgbox", L"ok");
+  ASSERT_EQ(ChooseOutputFile(nullptr, 79, path, L"", L".tif", 0, extension, 1, format), 1);
+  EXPECT_EQ(path, WidePath("plan_b.tif"));
+  EXPECT_TRUE(jovhost::PendingAnswers().empty());
+}
+
+TEST_F(FileDialogsTest, ABackupOfTheFileIsMadeBeforeItIsReplaced) {
+  const std::string original = FileBytes(Path("plan_a.tif"));
+  std::ofstream(Path("plan_a.JOV")) << "an older backup";
+  std::wcscpy(CurrentImageRecord->backupExtension, L".JOV");
+  std::wstring path = WidePath("plan_a.tif"), extension;
+  int format = 0;
+  jovhost::ScopedAnswers answers({WidePath("plan_a.tif"), L"Yes"});
+  ASSERT_EQ(ChooseOutputFile(nullptr, 79, path, L"", L".tif", 1, extension, 0, format), 1);
+  EXPECT_EQ(FileBytes(Path("plan_a.JOV")), original);
+}
+
+TEST(FileDialogHelpers, PathsMatchAndListIndex) {
+  EXPECT_EQ(PathsMatch(L"/A/b.TIF", L"/a/B.tif", 1, 1, 1), 1);
+  EXPECT_EQ(PathsMatch(L"/A/b.TIF", L"/c/B.tif", 0, 1, 1), 1);
+  EXPECT_EQ(PathsMatch(L"/A/b.TIF", L"/c/B.tif", 1, 1, 1), 0);
+  EXPECT_EQ(PathsMatch(L"/A/.tif", L"/A/b.tif", 0, 1, 0), 0) << "an empty name never matches";
+  const wchar_t* list[] = {L".tif", L".bmp", L".png", nullptr};
+  EXPECT_EQ(StringIndexInList(L".png", list), 2);
+  EXPECT_EQ(StringIndexInList(L".PNG", list), -1);
+  EXPECT_EQ(StringIndexInList(L".png", nullptr), -1);
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+// Attaching image files: dictionary names, placement by resolution and drawing units, the
+// images found beside a drawing as it loads, and JATTACH on the command line.
+#include <gtest/gtest.h>
+
+#include "frame/image_record.h"
+#include "image/definition_services.h"
+#include "image/image_attachment.h"
+#include "platform/host/editor/script_session.h"
+#include "platform/host/editor/sysvars.h"
+#include "tests/image/saved_image_fixtures.h"
+
+namespace {
+
+TEST(DefinitionNames, AreMadeFromTheFilesBaseName) {
+  struct Case {
+    const wchar_t* file;
+    const wchar_t* name;
+  };
+  for (const Case& c : {Case{L"C:\\maps\\Plan-1 (copy).tif", L"Plan_1__copy_"},
+                        Case{L"/maps/Plan-1 (copy).tif", L"Plan_1__copy_"},
+                        Case{L"/maps/.tif", L"image"}, Case{L"/maps/", L"image"},
+                        Case{L"abcdefghijklmnopqrstuvwxy.tif", L"abcdefghijklmnopqr"},
+                        Case{L"a.b.c", L"a_b"}, Case{L"\u00e4rger.tif", L"_rger"}}) {
+    std::wstring name = L"image";
+    IsmFilterDefName(c.file, name);
+    EXPECT_EQ(name, c.name) << c.file;
+  }
+}
+
+class AttachmentTest : public SavedImageTest {
+ protected:
+  void SetUp() override {
+    SavedImageTest::SetUp();
+    saved_ = *CurrentImageRecord;
+    CurrentImageRecord->units = 1;
+    CurrentImageRecord->baseUnitsPerInch = 1;
+    CurrentImageRecord->imageLayerName[0] = 0;
+    transcript.take();
+  }
+  void TearDown() override {
+    *CurrentImageRecord = saved_;
+    SavedImageTest::TearDown();
+  }
+  ZcGeVector3d UVector(ZcDbObjectId entity) {
+    ZcDbRasterImage* image = nullptr;
+    EXPECT_EQ(zcdbOpenObject(image, entity, ZcDb::kForRead), Zcad::eOk);
+    ZcGePoint3d origin;
+    ZcGeVector3d u, v;
+    image->getOrientation(origin, u, v);
+    image->close();
+    return u;
+  }
+  std::wstring KeyOf(ZcDbObjectId entity) {
+    ZcDbObjectId definition;
+    IsmDefOfImageEntity(entity, definition);
+    return IsmDefDictionaryName(definition).value_or(L"");
+  }
+
+ private:
+  ImageRecord saved_;
+};
+
+TEST_F(AttachmentTest, TheSameFileTwiceGetsNumberedNamesAndIsPlacedByItsResolution) {
+  ZcDbObjectId first, second;
+  ASSERT_EQ(IsmAttachImageFile(WidePath("plan_a.tif").c_str(), 0, first, 0, 0, L"", 7), 1);
+  ASSERT_EQ(IsmAttachImageFile(WidePath("plan_a.tif").c_str(), 0, second, 5, 5, L"Scans", 3), 1);
+  EXPECT_EQ(KeyOf(first), L"plan_a");
+  EXPECT_EQ(KeyOf(second), L"plan_a_1");
+  // 40 pixels at 200 dpi, one drawing unit per inch.
+  EXPECT_DOUBLE_EQ(UVector(first).x, 40.0 / 200);
+  // A metric drawing with 25.4 units per inch: millimetres.
+  CurrentImageRecord->units = 2;
+  CurrentImageRecord->baseUnitsPerInch = 25.4;
+  ZcDbObjectId metric;
+  ASSERT_EQ(IsmAttachImageFile(WidePath("plan_a.tif").c_str(), 0, metric, 0, 0, L"", 7), 1);
+  EXPECT_NEAR(UVector(metric).x, 40.0 / (200 / 25.4) * (25.4 / 25.4), 1e-9);
+  EXPECT_NE(transcript.take().find("Image attached as plan_a_1"), std::string::npos);
+  ZcDbEntity* entity = nullptr;
+  ASSERT_EQ(zcdbOpenObject(entity, second, ZcDb::kForRead), Zcad::eOk);
+  const ZcDbObjectId layer = entity->layerId();
+  entity->close();
+  ZcDbEntity* other = nullptr;
+  ASSERT_EQ(zcdbOpenObject(other, first, ZcDb::kForRead), Zcad::eOk);
+  EXPECT_NE(other->layerId(), layer) << "the second image is on its own layer";
+  other->close();
+}
+
+TEST_F(AttachmentTest, AFileThatCannotBeReadIsReportedAndNothingPlaced) {
+  std::ofstream(Path("broken.tif")) << "not a picture";
+  ZcDbObjectId entity;
+  EXPECT_EQ(IsmAttachImageFile(WidePath("broken.tif").c_str(), 0, entity, 0, 0, L"", 7), 0);
+  EXPECT_EQ(IsmAttachImageFile(WidePath("missing.tif").c_str(), 0, entity, 0, 0, L"", 7), 0);
+  EXPECT_NE(transcript.take().find("Cannot attach the image file " + Path("missing.tif")), std::string::npos);
+  EXPECT_TRUE(ZcDbRasterImageDef::imageDictionary(database()).isNull() ||
+              [&] {
+                ZcDbDictionary* d = nullptr;
+                zcdbOpenObject(d, ZcDbRasterImageDef::imageDictionary(database()), ZcDb::kForRead);
+                const int n = d->numEntries();
+                d->close();
+                return n == 0;
+              }());
+}
+
+TEST_F(AttachmentTest, TheDrawingsOwnImageIsAttachedOnceAsItLoads) {
+  jovhost::SetHostString(L"DWGPREFIX", std::wstring(folder.begin(), folder.end()) + L"/");
+  jovhost::SetHostString(L"DWGNAME", L"plan_b.dwg");
+  const wchar_t* suffixes[] = {L".cg4", L".tif", nullptr};
+  std::wstring name, extension;
+  EXPECT_EQ(IsmAttachFromDrawingFolder(name, extension, suffixes), 1);
+  EXPECT_EQ(name, L"plan_b");
+  EXPECT_EQ(extension, L".tif");
+  extension.clear();
+  EXPECT_EQ(IsmAttachFromDrawingFolder(name, extension, suffixes), 1);
+  EXPECT_EQ(extension, L"") << "an image of that name is attached already";
+  ZcDbDictionary* dictionary = nullptr;
+  ASSERT_EQ(zcdbOpenObject(dictionary, ZcDbRasterImageDef::imageDictionary(database()), ZcDb::kForRead), Zcad::eOk);
+  EXPECT_EQ(dictionary->numEntries(), 1);
+  dictionary->close();
+  jovhost::SetHostString(L"DWGNAME", L"Drawing1.dwg");
+  EXPECT_EQ(IsmAttachFromDrawingFolder(name, extension, suffixes), 0) << "the unnamed drawing";
+  jovhost::SetHostString(L"DWGNAME", L"");
+  jovhost::SetHostString(L"DWGPREFIX", L"");
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+// Arithmetic of the exact moment accumulators (`regres`) behind line, arc and circle records, and
+// the line and circle fits read from them. Sums are integer-exact and wrap only at their field's
+// width; the fits work in doubles.
+#pragma once
+
+#include <cstdint>
+
+#include "raster/cr2vlib/regres.h"
+
+// Flags of the fits: bit 0 asks for the spread as the answer, bit 1 for results in 1/1024 pixel.
+constexpr int kRegresWantSpread = 1;
+constexpr int kRegresExtendedUnits = 2;
+// Answer of a fit that failed.
+constexpr int kRegresFitFailed = -32767;
+// Accumulators with more points than this are refused by the fits.
+constexpr std::uint32_t kRegresMaxPoints = 65535;
+
+struct VrLineFit {
+  std::int32_t center_x, center_y;
+  std::int16_t dir_x, dir_y;  // major axis, Q15 unit vector
+};
+
+struct VrCircleFit {
+  std::int32_t center_x, center_y, radius;
+};
+
+void V_Clear_regres(regres* accumulator);
+// Adds one point of weight 1.
+void V_Add_point_regres(regres* accumulator, std::uint16_t x, std::uint16_t y);
+// Overwrites the accumulator with the single point (x, y) of weight w.
+void V_Accumulate_regres(std::uint16_t x, std::uint16_t y, std::uint16_t w, regres* accumulator);
+// out = a + b and out = a - b, field by field; out may be a or b.
+void V_Add_regres(const regres* a, const regres* b, regres* out);
+void V_Subtract_regres(const regres* a, const regres* b, regres* out);
+
+// Principal-axis line fit: mean point and major direction. Answers kRegresFitFailed (out
+// untouched for too many points, centre and direction zeroed for a degenerate set), else the
+// spread code when asked for, else 0.
+int V_Fit_line_regres(const regres* accumulator, int flags, VrLineFit* out);
+// Algebraic circle fit; the spread is that of the points' distances from the circle.
+int V_Fit_circle_regres(const regres* accumulator, int flags, VrCircleFit* out);
+
+// The 16-bit spread code of a variance in square pixels, sign-extended: the deviation in 1/256
+// pixel below a variance of 16384, else minus the deviation in whole pixels.
+int VrSpreadCode(double variance);

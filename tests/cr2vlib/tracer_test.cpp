@@ -188,6 +188,22 @@ TEST_F(TracerTest, SpursAtOrBelowTheLimitArePrunedAndTheRestJoined) {
   }
 }
 
+TEST_F(TracerTest, PruningGoesOneLevelDeep) {
+  // Two short spurs on one junction: the second still goes after the first, and the bar that is
+  // left is joined into one trace.
+  Traced cross = TraceGrid(Skeleton({"....#....", "#########", "....#...."}, 30));
+  auto traces = Traces(cross.set);
+  ASSERT_EQ(traces.size(), 1u);
+  EXPECT_EQ(traces[0]->stepCount, 8);
+  EXPECT_EQ(Vertices(cross.set).size(), 2u);
+  // Both arms of a short bar go; the stem whose junction became a free end only by pruning stays.
+  Traced t = TraceGrid(Skeleton({"###", ".#."}, 30));
+  traces = Traces(t.set);
+  ASSERT_EQ(traces.size(), 1u);
+  EXPECT_EQ(Codes(traces[0]), (std::vector<int>{-1, 2}));
+  EXPECT_EQ(traces[0]->start->flags & 1, 1);
+}
+
 TEST_F(TracerTest, ArmsOfAVAreJoinedAndCopiedBackWithTheirValues) {
   // Long arms: both reach the bottom vertex and are joined, the second arm copied backwards.
   ValueGrid v = Skeleton({"#.......#", ".#.....#.", "..#...#..", "...#.#...", "....#...."});

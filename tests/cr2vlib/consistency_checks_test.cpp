@@ -456,20 +456,16 @@ TEST_F(ConsistencyChecks, NarrowLineIsReportedTwice) {
   const std::string line = "DBG: record " + Hex(db_.L2) + " has invalid width 0x9\n";
   const auto [answer, text] = Check();
   EXPECT_EQ(answer, 0);
-  // Once as a member of its kind, once as an end-point record; each of the walks that check the
-  // line's fields (the references of N1 and N2, and its own chain) does it twice.
+  // A plain line's width is checked with its owners and again with its end points.
   EXPECT_EQ(text.find(line + line), 0u) << text;
 }
 
 TEST_F(ConsistencyChecks, LoopLineHeldTwicePassesThreeTimesOnlyWhenLoose) {
   VrRecord* loop = Wide(NewLink(kVrLine, db_.B, db_.B));
-  V_Add_topo_ref(db_.B, loop);
+  V_Add_topo_ref(db_.B, loop);  // held twice, once for each end
   EXPECT_EQ(Check(350), std::make_pair(1, std::string()));
   EXPECT_EQ(Check(214), std::make_pair(1, std::string()));
   V_Add_topo_ref(db_.B, loop);
-  V_Add_topo_ref(db_.B, loop);  // four times: still even, so the back links stay quiet
-  V_Remove_topo_references(db_.B, loop);
-  for (int i = 0; i < 3; ++i) V_Add_topo_ref(db_.B, loop);
   EXPECT_EQ(Check(215), std::make_pair(1, std::string()));
   EXPECT_EQ(Check(214), std::make_pair(0, "DBG: junction " + Hex(db_.B) + " points to link " +
                                               Hex(loop) + " too many times\n"));

@@ -1,6 +1,7 @@
 #include "image/draw_callbacks.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -50,6 +51,25 @@ struct RunRows {
 };
 
 std::unique_ptr<RunRows> runRows;
+
+// Columns first .. end - 1 of the packed row set or cleared: partial bytes at the ends, whole
+// bytes between.
+void SetOrClearRun(std::uint8_t* bytes, std::int32_t first, std::int32_t end, bool set) {
+  auto apply = [&](std::int32_t index, std::uint8_t mask) {
+    bytes[index] = set ? std::uint8_t(bytes[index] | mask) : std::uint8_t(bytes[index] & ~mask);
+  };
+  const std::int32_t firstByte = first / 8, lastByte = (end - 1) / 8;
+  const std::uint8_t head = std::uint8_t(0xFFu >> (first % 8));
+  const std::uint8_t tail = std::uint8_t(0xFFu << (7 - (end - 1) % 8));
+  if (firstByte == lastByte) {
+    apply(firstByte, std::uint8_t(head & tail));
+    return;
+  }
+  apply(firstByte, head);
+  if (lastByte - firstByte > 1)
+    std::memset(bytes + firstByte + 1, set ? 0xFF : 0x00, std::size_t(lastByte - firstByte - 1));
+  apply(lastByte, tail);
+}
 
 // Sets or clears the collected runs in each row that passes through.
 class CDrawAtil : public Ztil::ImageFilter {
@@ -225,14 +245,7 @@ void IsmApplyRowRuns(std::int32_t row, std::uint8_t* bytes, std::int32_t width) 
   for (; runs[0] != -1 && runs[1] != -1; runs += 2) {
     const std::int32_t first = std::max(runs[0], 0);
     const std::int32_t end = std::min(runs[1], width);
-    for (std::int32_t c = first; c < end; ++c) {
-      const std::uint8_t mask = std::uint8_t(0x80u >> (c % 8));
-      if (penMark != 0) {
-        bytes[c / 8] |= mask;
-      } else {
-        bytes[c / 8] &= std::uint8_t(~mask);
-      }
-    }
+    if (first < end) SetOrClearRun(bytes, first, end, penMark != 0);
   }
 }
 

@@ -159,4 +159,28 @@ TEST_F(ImageActivationTest, ErrorKindsShowTheirPrompts) {
   }
 }
 
+TEST_F(ImageActivationTest, RunsAreSetOrClearedWithinTheRow) {
+  GetIsmState().setTargetKind(1);
+  ASSERT_EQ(IsmSetupRunRows(entity), 1);
+  std::int32_t runs[] = {0, 3, 9, 17, 38, 45, -1, -1};
+  IsmDisplayContext context{3, runs};
+  IsmDrawRowDone(&context);
+  EXPECT_EQ(context.currentRow, 4);
+  IsmDrawPen(0, 0);
+  std::uint8_t row[6] = {0, 0, 0, 0, 0, 0};
+  IsmApplyRowRuns(3, row, 40);
+  const std::uint8_t set[6] = {0xE0, 0x7F, 0x80, 0, 0x03, 0};
+  EXPECT_EQ(std::memcmp(row, set, 6), 0) << "the run to column 45 stops at the row's end";
+  IsmDrawPen(2, 0);
+  std::uint8_t full[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  IsmApplyRowRuns(3, full, 40);
+  const std::uint8_t cleared[6] = {0x1F, 0x80, 0x7F, 0xFF, 0xFC, 0xFF};
+  EXPECT_EQ(std::memcmp(full, cleared, 6), 0);
+  std::uint8_t other[6] = {};
+  IsmApplyRowRuns(2, other, 40);
+  IsmApplyRowRuns(500, other, 40);
+  EXPECT_EQ(other[0], 0) << "rows without runs and rows outside the image stay";
+  IsmDrawPen(0, 0);
+}
+
 }  // namespace

@@ -211,6 +211,7 @@ TEST_F(ImageFilesTest, AFullDiskLeavesTheOriginalByteForByte) {
   setrlimit(RLIMIT_FSIZE, &old);
   signal(SIGXFSZ, SIG_DFL);
   EXPECT_EQ(written, 0);
+  EXPECT_NE(transcript.take().find("Image error: "), std::string::npos) << "the user sees why";
   EXPECT_EQ(FileBytes(Path("plan_a.tif")), before);
   EXPECT_TRUE(StrayFiles({"plan_a.tif", "plan_b.tif", "photo.png"}).empty());
   ZcDbRasterImageDef* def = nullptr;

@@ -307,7 +307,9 @@ TEST(RegressionAccumulators, CircleFitsAgreeWithLongDoubleKasaFit) {
   std::uniform_real_distribution<double> unit(0, 1);
   for (int round = 0; round < 300; ++round) {
     const double radius = 5 + unit(random) * 2000, noise = unit(random) * 2;
-    const double cx = radius + 10 + unit(random) * 20000, cy = radius + 10 + unit(random) * 20000;
+    // Half the circles lie near the origin, where the spread is compared tightly.
+    const double reach = round % 2 ? 20000 : 200;
+    const double cx = radius + 10 + unit(random) * reach, cy = radius + 10 + unit(random) * reach;
     std::vector<std::pair<int, int>> points;
     // Enough points for the radius: sparser sets are refused as far too large.
     const int count = 20 + static_cast<int>(radius / 10 + unit(random) * 300);

@@ -105,7 +105,9 @@ TEST_F(FramesTest, WideSolidRegionsSaturateInsteadOfWrapping) {
       highest = std::max<int>(highest, slot.values[k]);
       lowest = std::min<int>(lowest, slot.values[k]);
     }
-    if (y == side / 2) EXPECT_EQ(slot.values[side / 2], 32767);
+    if (y == side / 2) {
+      EXPECT_EQ(slot.values[side / 2], 32767);
+    }
   }
   EXPECT_EQ(highest, 32767);
   EXPECT_EQ(lowest, 10);

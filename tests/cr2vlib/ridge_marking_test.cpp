@@ -148,7 +148,9 @@ TEST_F(RidgeMarkingTest, ConnectKeepsOnlyMarkedDistances) {
     // Every kept pixel keeps its distance.
     ValueGrid connected = GridFromFrame(frame);
     for (std::size_t k = 0; k < connected.values.size(); ++k) {
-      if (connected.values[k] != 0) EXPECT_EQ(connected.values[k], distances.values[k] & 0x7FFF);
+      if (connected.values[k] != 0) {
+        EXPECT_EQ(connected.values[k], distances.values[k] & 0x7FFF);
+      }
     }
   }
 }

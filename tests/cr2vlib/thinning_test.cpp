@@ -73,7 +73,9 @@ TEST_F(ThinningTest, SkeletonsOfRandomBlobsAreThinAndConnected) {
     ValueGrid skeleton = GridFromFrame(frame);
     for (std::size_t k = 0; k < skeleton.values.size(); ++k) {
       ASSERT_GE(skeleton.values[k], 0);
-      if (skeleton.values[k] != 0) ASSERT_EQ(skeleton.values[k], centre.values[k]);
+      if (skeleton.values[k] != 0) {
+        ASSERT_EQ(skeleton.values[k], centre.values[k]);
+      }
     }
     EXPECT_FALSE(HasFullBlock(skeleton)) << round;
     EXPECT_EQ(CountPieces(skeleton), CountPieces(centre)) << round;

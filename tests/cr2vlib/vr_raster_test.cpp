@@ -32,7 +32,9 @@ std::vector<std::vector<int>> Bits(const VrRaster* raster) {
       EXPECT_EQ(run->previous, previous);
       EXPECT_LE(run->first, run->last);
       EXPECT_LT(run->last, raster->width);
-      if (previous != nullptr) EXPECT_GT(run->first, previous->last + 1);
+      if (previous != nullptr) {
+        EXPECT_GT(run->first, previous->last + 1);
+      }
       for (int x = run->first; x <= run->last; ++x) bits[row][x] = 1;
       previous = run;
     }

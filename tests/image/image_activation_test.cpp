@@ -7,6 +7,7 @@
 #include "image/activation_steps.h"
 #include "image/draw_callbacks.h"
 #include "image/jactive_command.h"
+#include "image/pick_image.h"
 #include "image/pixel_coordinates.h"
 #include "platform/host/editor/script_session.h"
 #include "raster/rastedit/raster_edit.h"
@@ -48,9 +49,10 @@ class ImageActivationTest : public ImageDrawingTest {
     return differing;
   }
 
-  int BlackHostPixels(const geoBox& box) {
+  int BlackHostPixels(const geoBox& box) { return BlackPixelsOf(definition, box); }
+  int BlackPixelsOf(ZcDbObjectId id, const geoBox& box) {
     ZcDbRasterImageDef* def = nullptr;
-    EXPECT_EQ(zcdbOpenObject(def, definition, ZcDb::kForWrite), Zcad::eOk);
+    EXPECT_EQ(zcdbOpenObject(def, id, ZcDb::kForWrite), Zcad::eOk);
     Ztil::Image* image = nullptr;
     EXPECT_EQ(def->openImage(image), Zcad::eOk);
     int black = 0;
@@ -181,6 +183,29 @@ TEST_F(ImageActivationTest, RunsAreSetOrClearedWithinTheRow) {
   IsmApplyRowRuns(500, other, 40);
   EXPECT_EQ(other[0], 0) << "rows without runs and rows outside the image stay";
   IsmDrawPen(0, 0);
+}
+
+TEST_F(ImageActivationTest, PickImageShowsOnlyTheSelection) {
+  ASSERT_EQ(CmdJACTIVE(), 1) << transcript.take();
+  const geoBox all{0, 0, 40, 30};
+  // The engine's window holds its far column and row.
+  const geoBox picked{0, 0, 20, 15};
+  const geoBox pickedPixels{0, 0, 21, 16};
+  const int selectedBlack = BlackHostPixels(pickedPixels);
+  const int allBlack = BlackHostPixels(all);
+  ASSERT_GT(selectedBlack, 0);
+  ASSERT_LT(selectedBlack, allBlack);
+  ASSERT_EQ(IsmCreatePickImage(3), 1);
+  reditWindow window{picked};
+  ASSERT_EQ(RasterEdit(REDIT_PICK_CUT, nullptr), 0);
+  ASSERT_EQ(RasterEdit(REDIT_ADD, nullptr), 0);
+  ASSERT_EQ(RasterEdit(REDIT_WINDOW, &window), 0);
+  const ZcDbObjectId pickDefinition = GetIsmState().pickDefId();
+  EXPECT_EQ(BlackPixelsOf(pickDefinition, pickedPixels), selectedBlack);
+  EXPECT_EQ(BlackPixelsOf(pickDefinition, all), selectedBlack) << "nothing but the selection";
+  EXPECT_EQ(BlackHostPixels(all), allBlack) << "the image itself keeps its pixels";
+  RasterEdit(REDIT_CLEAR, nullptr);
+  IsmRemovePickImage();
 }
 
 }  // namespace

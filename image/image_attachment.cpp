@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cwctype>
 #include <exception>
 #include <memory>
@@ -20,7 +21,12 @@
 #include "image/image_activation.h"
 #include "image/modified_image_save.h"
 #include "image/pick_image.h"
+#include "image/ism_state.h"
 #include "platform/host/database/database.h"
+#include "raster/rastedit/raster_edit.h"
+#include "raster/rastedit/redit_codes.h"
+#include "raster/rastedit/redit_records.h"
+#include "image/engine_wrappers.h"
 #include "platform/host/database/dictionary.h"
 #include "platform/host/database/raster_image.h"
 #include "platform/host/editor/command_line.h"
@@ -32,6 +38,8 @@ namespace {
 constexpr std::size_t kNameCharacters = 18;
 constexpr int kNameSuffixes = 98;
 constexpr std::size_t kPathCapacity = 1024;
+// A side of this many pixels or more is refused for a new image.
+constexpr double kBlankSideLimit = 131056;
 
 // What the image dictionary holds for a new definition.
 struct StoredDefinition {
@@ -257,10 +265,74 @@ int IsmAttachFromDrawingFolder(std::wstring& name, std::wstring& extension,
   return 1;
 }
 
+namespace {
+
+// The attach of a new image or of an unembedded one: without a drawing main prompt 782.
+int AttachAtPoint(int dialog, const wchar_t* fileName, const double point[2], ZcDbObjectId& entity) {
+  if (WorkingDatabase() == nullptr) {
+    if (dialog) WarningBox(PromptText(782));
+    else PromptLine(PromptText(782));
+    return 0;
+  }
+  entity = ZcDbObjectId();
+  if (!IsmAttachImageFile(fileName, dialog, entity, point[0], point[1], CurrentImageRecord->imageLayerName,
+                          CurrentImageRecord->imageColor) ||
+      entity.isNull())
+    return 0;
+  CurrentImageRecord->insertionPoint[0] = point[0];
+  CurrentImageRecord->insertionPoint[1] = point[1];
+  return 1;
+}
+
+}  // namespace
+
+int IsmAttachNewImage(const wchar_t* fileName, const double point[2]) {
+  const int dialog = IsmDialogFlag();
+  ZcDbObjectId entity;
+  if (!AttachAtPoint(dialog, fileName, point, entity)) return 0;
+  if (IsmSetActiveImage(entity) && IsmActivateImage(dialog)) return 1;
+  IsmResetState();
+  return 0;
+}
+
+int IsmAttachFileAt(const wchar_t* fileName, const double point[2], ZcDbObjectId& entity) {
+  return AttachAtPoint(IsmDialogFlag(), fileName, point, entity);
+}
+
+int IsmCreateBlankImageFile(const wchar_t* fileName, int format, double angle, double columnDpi,
+                            double rowDpi, double width, double height) {
+  reditCreate create{};
+  create.WIDTH = width;
+  create.HEIGHT = height;
+  create.ROW_DPI = std::trunc(rowDpi);
+  create.COL_DPI = std::trunc(columnDpi);
+  const double limit = CurrentImageRecord->pixelLimit;
+  if ((limit != 0 && width * height > limit) || width >= kBlankSideLimit || height >= kBlankSideLimit) {
+    WarningBox(PromptText(756));
+    return 0;
+  }
+  if (const int code = RasterEdit(REDIT_CREATE, &create); code != 0) {
+    ReportEditError(code);
+    return 0;
+  }
+  // The engine's name field is fixed: a longer name is refused, never cut.
+  const std::string name = FileSystemPath(fileName != nullptr ? fileName : L"");
+  if (name.empty() || name.size() >= std::size_t(kReditFileNameSize)) {
+    PrintLastSystemError();
+    zcutPrintf(L"%s", FormatPrompt(1125, {fileName}).c_str());
+    return 0;
+  }
+  if (const int code = ReditSaveImage(name.c_str(), format, angle); code != 0) {
+    ReportEditError(code);
+    return 0;
+  }
+  return 1;
+}
+
 int CmdJATTACH() {
   const int dialog = IsmDialogFlag();
   try {
-    if (WorkingDatabase() == nullptr || DocumentCount() == 0) {
+    if (WorkingDatabase() == nullptr) {
       if (dialog) WarningBox(PromptText(782));
       else PromptLine(PromptText(782));
       return 0;

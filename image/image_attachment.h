@@ -21,6 +21,15 @@ void IsmFilterDefName(const wchar_t* fileName, std::wstring& name);
 // drawing is the host's unnamed default or the image dictionary cannot be read.
 int IsmAttachFromDrawingFolder(std::wstring& name, std::wstring& extension,
                                const wchar_t* const* suffixes);
+// Attaches the file at the point on the configured layer and makes it the active image; 1/0.
+int IsmAttachNewImage(const wchar_t* fileName, const double point[2]);
+// Attaches the file at the point on the configured layer without activating it; 1 with the entity.
+int IsmAttachFileAt(const wchar_t* fileName, const double point[2], ZcDbObjectId& entity);
+// Writes a blank bitonal image of the size and resolutions (truncated to whole dots per inch)
+// through the engine in the format, turned by the angle. Sizes with a side of 131056 pixels or
+// more, or beyond the configured pixel limit, are refused before the engine is asked. 1/0.
+int IsmCreateBlankImageFile(const wchar_t* fileName, int format, double angle, double columnDpi,
+                            double rowDpi, double width, double height);
 // The command JATTACH.
 int CmdJATTACH();
 // JSAVE for the active image: the image chosen, the file asked, the image written. 1/0.

@@ -123,3 +123,38 @@ TEST_F(AttachmentTest, TheDrawingsOwnImageIsAttachedOnceAsItLoads) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AttachmentTest, ABlankImageFileIsWrittenThroughTheEngineWithinItsLimits) {
+  EXPECT_EQ(IsmCreateBlankImageFile(WidePath("wide.tif").c_str(), 10, 0, 200, 200, 131056, 10), 0);
+  EXPECT_FALSE(std::filesystem::exists(Path("wide.tif")));
+  CurrentImageRecord->pixelLimit = 1000;
+  EXPECT_EQ(IsmCreateBlankImageFile(WidePath("many.tif").c_str(), 10, 0, 200, 200, 40, 30), 0);
+  CurrentImageRecord->pixelLimit = 0;
+  EXPECT_NE(transcript.take().find("The image is too large to edit."), std::string::npos);
+  ASSERT_EQ(IsmCreateBlankImageFile(WidePath("blank.tif").c_str(), 10, 0, 200.7, 150.2, 40, 30), 1);
+  if (HaveTool("tiffinfo")) {
+    const std::string info = CommandOutput("tiffinfo '" + Path("blank.tif") + "' 2>/dev/null");
+    EXPECT_NE(info.find("Image Width: 40 Image Length: 30"), std::string::npos) << info;
+  }
+  // A name longer than the engine takes is refused whole.
+  const std::wstring longName = WidePath(std::string(300, 'n') + ".tif");
+  EXPECT_EQ(IsmCreateBlankImageFile(longName.c_str(), 10, 0, 200, 200, 40, 30), 0);
+}
+
+TEST_F(AttachmentTest, AnImageAttachedAtAPointIsPlacedThere) {
+  ZcDbObjectId entity;
+  const double point[2] = {5, 7};
+  ASSERT_EQ(IsmAttachFileAt(WidePath("plan_b.tif").c_str(), point, entity), 1);
+  ZcDbRasterImage* image = nullptr;
+  ASSERT_EQ(zcdbOpenObject(image, entity, ZcDb::kForRead), Zcad::eOk);
+  ZcGePoint3d origin;
+  ZcGeVector3d u, v;
+  image->getOrientation(origin, u, v);
+  image->close();
+  EXPECT_EQ(origin, ZcGePoint3d(5, 7, 0));
+  EXPECT_EQ(CurrentImageRecord->insertionPoint[1], 7);
+}
+
+}  // namespace

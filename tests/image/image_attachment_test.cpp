@@ -41,15 +41,19 @@ class AttachmentTest : public SavedImageTest {
     *CurrentImageRecord = saved_;
     SavedImageTest::TearDown();
   }
-  ZcGeVector3d UVector(ZcDbObjectId entity) {
+  // The entity's corner and u vector.
+  std::pair<ZcGePoint3d, ZcGeVector3d> Placement(ZcDbObjectId entity) {
     ZcDbRasterImage* image = nullptr;
     EXPECT_EQ(zcdbOpenObject(image, entity, ZcDb::kForRead), Zcad::eOk);
     ZcGePoint3d origin;
     ZcGeVector3d u, v;
-    image->getOrientation(origin, u, v);
-    image->close();
-    return u;
+    if (image != nullptr) {
+      image->getOrientation(origin, u, v);
+      image->close();
+    }
+    return {origin, u};
   }
+  ZcGeVector3d UVector(ZcDbObjectId entity) { return Placement(entity).second; }
   std::wstring KeyOf(ZcDbObjectId entity) {
     ZcDbObjectId definition;
     IsmDefOfImageEntity(entity, definition);
@@ -147,13 +151,7 @@ TEST_F(AttachmentTest, AnImageAttachedAtAPointIsPlacedThere) {
   ZcDbObjectId entity;
   const double point[2] = {5, 7};
   ASSERT_EQ(IsmAttachFileAt(WidePath("plan_b.tif").c_str(), point, entity), 1);
-  ZcDbRasterImage* image = nullptr;
-  ASSERT_EQ(zcdbOpenObject(image, entity, ZcDb::kForRead), Zcad::eOk);
-  ZcGePoint3d origin;
-  ZcGeVector3d u, v;
-  image->getOrientation(origin, u, v);
-  image->close();
-  EXPECT_EQ(origin, ZcGePoint3d(5, 7, 0));
+  EXPECT_EQ(Placement(entity).first, ZcGePoint3d(5, 7, 0));
   EXPECT_EQ(CurrentImageRecord->insertionPoint[1], 7);
 }
 

@@ -49,6 +49,11 @@ TEST_F(ThinningTest, RunsWithoutArraysAreBackground) {
   frame->lastRecord->slots[0].values = nullptr;
   ASSERT_EQ(VrThinning(frame), frame);
   EXPECT_EQ(GridFromFrame(frame), Scaled({"#####", "....."}));
+  // A row left without arrays still lets the row above it finish its pass.
+  frame = FrameFromGrid(Scaled({"##", "##", "##"}), true);
+  frame->lastRecord->slots[0].values = nullptr;
+  ASSERT_EQ(VrThinning(frame), frame);
+  EXPECT_EQ(GridFromFrame(frame), Scaled({"..", ".#", ".."}));
 }
 
 bool HasFullBlock(const ValueGrid& grid) {

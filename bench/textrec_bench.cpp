@@ -33,16 +33,20 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kWords[] = {
-    "the", "of", "and", "to", "in", "is", "that", "for", "it", "as", "was", "with", "be", "by",
-    "on", "not", "he", "this", "are", "or", "his", "from", "at", "which", "but", "have", "an",
-    "they", "you", "were", "their", "one", "all", "we", "can", "her", "has", "there", "been",
-    "if", "more", "when", "will", "would", "who", "so", "no", "drawing", "scale", "north",
-    "valve", "pump", "water", "main", "street", "section", "detail", "plan", "elevation",
-    "level", "floor", "door", "window", "steel", "concrete", "beam", "column", "wall", "roof",
-    "sheet", "revision", "date", "checked", "approved", "project", "number", "Title", "Drawn",
-    "Scale", "Sheet", "Note", "Road", "River", "Bridge", "Station", "Tank", "Line", "Pipe",
-    "cable", "road", "survey", "boundary", "contour", "height", "width", "length", "area",
-    "volume", "flow", "pressure", "gauge", "meter", "outlet", "inlet", "junction", "manhole"};
+    "the",      "of",       "and",       "to",       "in",      "is",     "that",     "for",
+    "it",       "as",       "was",       "with",     "be",      "by",     "on",       "not",
+    "he",       "this",     "are",       "or",       "his",     "from",   "at",       "which",
+    "but",      "have",     "an",        "they",     "you",     "were",   "their",    "one",
+    "all",      "we",       "can",       "her",      "has",     "there",  "been",     "if",
+    "more",     "when",     "will",      "would",    "who",     "so",     "no",       "drawing",
+    "scale",    "north",    "valve",     "pump",     "water",   "main",   "street",   "section",
+    "detail",   "plan",     "elevation", "level",    "floor",   "door",   "window",   "steel",
+    "concrete", "beam",     "column",    "wall",     "roof",    "sheet",  "revision", "date",
+    "checked",  "approved", "project",   "number",   "Title",   "Drawn",  "Scale",    "Sheet",
+    "Note",     "Road",     "River",     "Bridge",   "Station", "Tank",   "Line",     "Pipe",
+    "cable",    "road",     "survey",    "boundary", "contour", "height", "width",    "length",
+    "area",     "volume",   "flow",      "pressure", "gauge",   "meter",  "outlet",   "inlet",
+    "junction", "manhole"};
 constexpr int kWordCount = int(sizeof kWords / sizeof kWords[0]);
 
 struct FontInfo {
@@ -55,8 +59,7 @@ const FontInfo kFonts[] = {{"dejavusans", "DejaVu Sans"},
                            {"liberationsans", "Liberation Sans"},
                            {"liberationserif", "Liberation Serif"}};
 
-const std::string kAlphabet =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+const std::string kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 std::string WordLine(std::mt19937& random, int words) {
   std::string line;
@@ -142,11 +145,13 @@ int MakeCorpus(const fs::path& dir) {
     for (int pt : {8, 10, 12, 14}) {
       for (int dpi : {200, 300, 400}) {
         const int pixels = pt * dpi / 72;
-        for (const char* variant : {"clean", "rot90", "rot180", "rot270", "tight", "noise", "skew"}) {
+        for (const char* variant :
+             {"clean", "rot90", "rot180", "rot270", "tight", "noise", "skew"}) {
           for (int n = 0; n < 2; ++n) {
             const std::string text = WordLine(random, 5);
             const std::string v = variant;
-            Drawing d = RenderText(path, pixels, text, v == "tight" ? -std::max(1, pixels / 12) : 0);
+            Drawing d =
+                RenderText(path, pixels, text, v == "tight" ? -std::max(1, pixels / 12) : 0);
             if (v == "rot90") d = TurnClockwise(d, 1);
             if (v == "rot180") d = TurnClockwise(d, 2);
             if (v == "rot270") d = TurnClockwise(d, 3);
@@ -240,8 +245,9 @@ std::size_t Distance(const std::string& a, const std::string& b) {
 
 std::string Tesseract(const fs::path& image, int dpi) {
   // One thread: its thread pool only slows single lines down on a busy machine.
-  const std::string command = "OMP_THREAD_LIMIT=1 tesseract '" + image.string() + "' stdout --psm 7 -l eng --dpi " +
-                              std::to_string(dpi) + " 2>/dev/null";
+  const std::string command = "OMP_THREAD_LIMIT=1 tesseract '" + image.string() +
+                              "' stdout --psm 7 -l eng --dpi " + std::to_string(dpi) +
+                              " 2>/dev/null";
   std::FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return {};
   std::string out;
@@ -274,65 +280,73 @@ int EvaluateCorpus(const fs::path& dir, const char* crossTrainFamily) {
   const bool withTesseract = std::system("tesseract --version >/dev/null 2>&1") == 0;
   for (const FontInfo& font : kFonts) {
     const std::string trainFamily = crossTrainFamily != nullptr ? crossTrainFamily : font.family;
-    const std::string fontFile = (work / (std::string(font.name) + ".icr")).string();
-    if (FontPath(trainFamily.c_str()).empty() ||
-        !TrainIcrFontFile(FontPath(trainFamily.c_str()), TrainingSizes(), kAlphabet, false, fontFile)) {
-      continue;
+    // Turned lines are read with the glyphs also trained at every quarter turn.
+    for (const bool turned : {false, true}) {
+      const std::string fontFile =
+          (work / (std::string(font.name) + (turned ? "_turned" : "") + ".icr")).string();
+      if (FontPath(trainFamily.c_str()).empty() ||
+          !TrainIcrFontFile(FontPath(trainFamily.c_str()), TrainingSizes(), kAlphabet, turned,
+                            fontFile)) {
+        continue;
+      }
+      int id = 0, chars = 0, detail = 0;
+      icrOpen(fontFile.c_str(), &id, &chars, &detail);
+      for (const fs::path& image : images) {
+        const std::string stem = image.stem().string();
+        if (stem.rfind(std::string(font.name) + "_", 0) != 0) continue;
+        std::istringstream parts(stem);
+        std::string fontName, pt, dpi, variant;
+        std::getline(parts, fontName, '_');
+        std::getline(parts, pt, '_');
+        std::getline(parts, dpi, '_');
+        std::getline(parts, variant, '_');
+        if ((variant.rfind("rot", 0) == 0) != turned) continue;
+        icrInit(angles, variant.rfind("rot", 0) == 0 ? 4 : 1);
+        std::ifstream truthFile(fs::path(image).replace_extension(".txt"));
+        std::string truth;
+        std::getline(truthFile, truth);
+        truth = Normalised(truth);
+        const Drawing d = ReadPbm(image);
+        auto start = std::chrono::steady_clock::now();
+        const std::string ours = Normalised(Recognise(d));
+        const double ourTime = Seconds(start);
+        std::string theirs;
+        double theirTime = 0;
+        if (withTesseract) {
+          start = std::chrono::steady_clock::now();
+          theirs = Normalised(Tesseract(image, std::stoi(dpi)));
+          theirTime = Seconds(start);
+        }
+        if (std::getenv("TEXTREC_SHOW") != nullptr && variant == std::getenv("TEXTREC_SHOW")) {
+          std::printf("%s\n  truth: %s\n  ours:  %s\n  tess:  %s\n", stem.c_str(), truth.c_str(),
+                      ours.c_str(), theirs.c_str());
+        }
+        const bool cleanGoal = variant == "clean" && dpi == "300" && (pt == "10pt" || pt == "12pt");
+        for (const std::string& key :
+             {variant + " " + dpi + "dpi", std::string("all ") + variant,
+              cleanGoal ? std::string("GOAL clean 10-12pt 300dpi") : std::string()}) {
+          if (key.empty()) continue;
+          Tally& t = table[key];
+          t.chars += truth.size();
+          t.ourErrors += Distance(truth, ours);
+          t.theirErrors += Distance(truth, theirs);
+          t.ourSeconds += ourTime;
+          t.theirSeconds += theirTime;
+          ++t.images;
+        }
+      }
+      icrClose(&id);
     }
-    int id = 0, chars = 0, detail = 0;
-    icrOpen(fontFile.c_str(), &id, &chars, &detail);
-    for (const fs::path& image : images) {
-      const std::string stem = image.stem().string();
-      if (stem.rfind(std::string(font.name) + "_", 0) != 0) continue;
-      std::istringstream parts(stem);
-      std::string fontName, pt, dpi, variant;
-      std::getline(parts, fontName, '_');
-      std::getline(parts, pt, '_');
-      std::getline(parts, dpi, '_');
-      std::getline(parts, variant, '_');
-      icrInit(angles, variant.rfind("rot", 0) == 0 ? 4 : 1);
-      std::ifstream truthFile(fs::path(image).replace_extension(".txt"));
-      std::string truth;
-      std::getline(truthFile, truth);
-      truth = Normalised(truth);
-      const Drawing d = ReadPbm(image);
-      auto start = std::chrono::steady_clock::now();
-      const std::string ours = Normalised(Recognise(d));
-      const double ourTime = Seconds(start);
-      std::string theirs;
-      double theirTime = 0;
-      if (withTesseract) {
-        start = std::chrono::steady_clock::now();
-        theirs = Normalised(Tesseract(image, std::stoi(dpi)));
-        theirTime = Seconds(start);
-      }
-      if (std::getenv("TEXTREC_SHOW") != nullptr && variant == std::getenv("TEXTREC_SHOW")) {
-        std::printf("%s\n  truth: %s\n  ours:  %s\n  tess:  %s\n", stem.c_str(), truth.c_str(),
-                    ours.c_str(), theirs.c_str());
-      }
-      const bool cleanGoal = variant == "clean" && dpi == "300" && (pt == "10pt" || pt == "12pt");
-      for (const std::string& key :
-           {variant + " " + dpi + "dpi", std::string("all ") + variant,
-            cleanGoal ? std::string("GOAL clean 10-12pt 300dpi") : std::string()}) {
-        if (key.empty()) continue;
-        Tally& t = table[key];
-        t.chars += truth.size();
-        t.ourErrors += Distance(truth, ours);
-        t.theirErrors += Distance(truth, theirs);
-        t.ourSeconds += ourTime;
-        t.theirSeconds += theirTime;
-        ++t.images;
-      }
-    }
-    icrClose(&id);
   }
-  std::printf("%-30s %7s %7s %10s %10s %10s\n", "variant", "images", "chars", "our CER",
-              "tess CER", "ms/img us/tess");
+  std::printf("%-30s %7s %7s %10s %10s %10s\n", "variant", "images", "chars", "our CER", "tess CER",
+              "ms/img us/tess");
   for (const auto& [key, t] : table) {
-    std::printf("%-30s %7d %7zu %9.2f%% %9.2f%% %8.1f / %.1f\n", key.c_str(), t.images, t.chars,
-                100.0 * double(t.ourErrors) / double(std::max<std::size_t>(t.chars, 1)),
-                withTesseract ? 100.0 * double(t.theirErrors) / double(std::max<std::size_t>(t.chars, 1)) : -1.0,
-                1000 * t.ourSeconds / std::max(t.images, 1), 1000 * t.theirSeconds / std::max(t.images, 1));
+    std::printf(
+        "%-30s %7d %7zu %9.2f%% %9.2f%% %8.1f / %.1f\n", key.c_str(), t.images, t.chars,
+        100.0 * double(t.ourErrors) / double(std::max<std::size_t>(t.chars, 1)),
+        withTesseract ? 100.0 * double(t.theirErrors) / double(std::max<std::size_t>(t.chars, 1))
+                      : -1.0,
+        1000 * t.ourSeconds / std::max(t.images, 1), 1000 * t.theirSeconds / std::max(t.images, 1));
   }
   return 0;
 }
@@ -365,7 +379,8 @@ const Page& ThePage() {
     for (const Drawing& l : lines) {
       for (int y = 0; y < l.height; ++y) {
         for (int x = 0; x < l.width; ++x) {
-          p.drawing.at(x, top + y) = l.cells[std::size_t(y) * std::size_t(l.width) + std::size_t(x)];
+          p.drawing.at(x, top + y) =
+              l.cells[std::size_t(y) * std::size_t(l.width) + std::size_t(x)];
         }
       }
       top += l.height;
@@ -405,8 +420,8 @@ void BM_ConvertPage(benchmark::State& state) {
     FreeTPicture(p);
   }
   state.counters["ms_per_1000_chars"] = benchmark::Counter(
-      1000.0 * 1000.0 / double(page.characters), benchmark::Counter::kIsIterationInvariantRate |
-                                                      benchmark::Counter::kInvert);
+      1000.0 * 1000.0 / double(page.characters),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   struct rusage usage;
   getrusage(RUSAGE_SELF, &usage);
   state.counters["peak_rss_MiB"] = double(usage.ru_maxrss) / 1024.0;
@@ -420,12 +435,12 @@ void BM_TesseractPage(benchmark::State& state) {
     state.SkipWithError("tesseract is not installed");
     return;
   }
-  const std::string command =
-      "OMP_THREAD_LIMIT=1 tesseract '" + page.pbm.string() + "' stdout --psm 6 -l eng --dpi 300 >/dev/null 2>&1";
+  const std::string command = "OMP_THREAD_LIMIT=1 tesseract '" + page.pbm.string() +
+                              "' stdout --psm 6 -l eng --dpi 300 >/dev/null 2>&1";
   for (auto _ : state) benchmark::DoNotOptimize(std::system(command.c_str()));
   state.counters["ms_per_1000_chars"] = benchmark::Counter(
-      1000.0 * 1000.0 / double(page.characters), benchmark::Counter::kIsIterationInvariantRate |
-                                                      benchmark::Counter::kInvert);
+      1000.0 * 1000.0 / double(page.characters),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_TesseractPage)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -434,7 +449,8 @@ BENCHMARK(BM_TesseractPage)->Unit(benchmark::kMillisecond)->Iterations(3);
 int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "--make-corpus") == 0) return MakeCorpus(argv[2]);
   if (argc >= 3 && std::strcmp(argv[1], "--corpus") == 0) {
-    return EvaluateCorpus(argv[2], argc >= 5 && std::strcmp(argv[3], "--train") == 0 ? argv[4] : nullptr);
+    return EvaluateCorpus(argv[2],
+                          argc >= 5 && std::strcmp(argv[3], "--train") == 0 ? argv[4] : nullptr);
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

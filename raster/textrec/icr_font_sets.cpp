@@ -64,11 +64,10 @@ bool ReviewSet(IcrFontSet& set, int numOrients, const std::int16_t* orientations
   IcrPattern** link = &set.patterns;
   while (*link != nullptr) {
     IcrPattern* p = *link;
-    const bool skip =
-        (numOrients > 0 && orientations != nullptr &&
-         !OrientationListed(p->orient, numOrients, orientations)) ||
-        (numChars > 0 && chars != nullptr && chars[0] != nullptr &&
-         !IdListed(p->id, numChars, chars));
+    const bool skip = (numOrients > 0 && orientations != nullptr &&
+                       !OrientationListed(p->orient, numOrients, orientations)) ||
+                      (numChars > 0 && chars != nullptr && chars[0] != nullptr &&
+                       !IdListed(p->id, numChars, chars));
     if (skip) {
       link = &p->next;
       continue;
@@ -78,8 +77,8 @@ bool ReviewSet(IcrFontSet& set, int numOrients, const std::int16_t* orientations
     double size = p->size, orient = p->orient;
     int train = 0;
     patternUnderReview = p;
-    const int answer = verify(3, id, kIcrIdSize, &size, &orient, 100, DrawNothing,
-                              textDrawPattern, &train);
+    const int answer =
+        verify(3, id, kIcrIdSize, &size, &orient, 100, DrawNothing, textDrawPattern, &train);
     patternUnderReview = nullptr;
     if (answer == 0) return false;
     if (answer < 0) {

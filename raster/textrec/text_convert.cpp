@@ -57,8 +57,7 @@ Step Recognise(TextItem& item, const reditTextConvert& r) {
                        (result.confidence <= int(r.recogthresh) || Ambiguous(result.id, r));
   int train = 0;
   if (offered) {
-    if (!textSetDrawState(cx, cy, result.size, item.character->runs,
-                          item.character->runCount)) {
+    if (!textSetDrawState(cx, cy, result.size, item.character->runs, item.character->runCount)) {
       TextFree(pattern);
       RastFail(19, "ERROR: Out of memory in Character Recognition");
       return Step::kFailed;

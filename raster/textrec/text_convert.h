@@ -8,8 +8,8 @@
 
 // Receives the strings of one orientation: (count, strings, heights, corners, orientation,
 // first call of the run). With count 0 the arrays are null; they are valid during the call only.
-using TextStringsCallback = void (*)(int count, char** strings, double* heights,
-                                     geoPoint* corners, int orientation, int first);
+using TextStringsCallback = void (*)(int count, char** strings, double* heights, geoPoint* corners,
+                                     int orientation, int first);
 
 // Consumes the picture's black pixels. 1 done; 0 failed (the error stored) or cancelled.
 int textConvert(TPicture* picture, const reditTextConvert* record);

@@ -175,8 +175,8 @@ std::vector<BuiltString> Assemble(const TextItem* items, std::uint32_t count, in
 }
 
 // 0 when the verifier cancelled, else 1.
-int AskWord(const BuiltString& s, std::size_t first, std::size_t last, std::string& word,
-            int angle, const TextStringSettings& settings) {
+int AskWord(const BuiltString& s, std::size_t first, std::size_t last, std::string& word, int angle,
+            const TextStringSettings& settings) {
   std::string best;
   const int similarity = wordBestMatch(word, best);
   const std::string candidate = similarity < settings.wordLowSim ? word : best;
@@ -196,8 +196,8 @@ int AskWord(const BuiltString& s, std::size_t first, std::size_t last, std::stri
     y0 = std::min({y0, q.y1, q.y2});
     y1 = std::max({y1, q.y1, q.y2});
   }
-  if (!textSetDrawFrame(int(a.x1 + b.x2) / 2, int(a.y1 + b.y2) / 2, size, int(x0 - 8),
-                        int(y0 - 8), int(x1 + 8), int(y1 + 8))) {
+  if (!textSetDrawFrame(int(a.x1 + b.x2) / 2, int(a.y1 + b.y2) / 2, size, int(x0 - 8), int(y0 - 8),
+                        int(x1 + 8), int(y1 + 8))) {
     RastFail(19, "ERROR: Out of memory in Character Recognition");
     return 0;
   }
@@ -205,9 +205,9 @@ int AskWord(const BuiltString& s, std::size_t first, std::size_t last, std::stri
   std::strncpy(result, candidate.c_str(), sizeof result - 1);
   double orientation = angle;
   int train = wordTrainingName().empty() ? 0 : 1;
-  const int answer = settings.verifyWord(word.c_str(), best.c_str(), candidate.c_str(), result,
-                                         80, &orientation, similarity, textDrawContext,
-                                         textDrawCharacter, &train);
+  const int answer =
+      settings.verifyWord(word.c_str(), best.c_str(), candidate.c_str(), result, 80, &orientation,
+                          similarity, textDrawContext, textDrawCharacter, &train);
   textClearDrawState();
   if (answer == 0) return 0;
   if (answer < 0) {
@@ -276,8 +276,7 @@ int textBuildStrings(TextItem* items, std::uint32_t count, int angle,
   RotateBoxes(items, count, theta, &offX, &offY);
   OrderLines(items, count);
   OrderReading(items, count);
-  std::vector<BuiltString> strings =
-      Assemble(items, count, passAngle, settings, theta, offX, offY);
+  std::vector<BuiltString> strings = Assemble(items, count, passAngle, settings, theta, offX, offY);
   if (settings.wordflag != 0) VerifyWords(strings, passAngle, settings);
   if (strings.empty()) return 1;
   const std::size_t n = strings.size();

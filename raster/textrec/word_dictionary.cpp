@@ -231,8 +231,7 @@ float MatchPunctuated(const std::string& r, const std::string& d, float cutoff,
   float cost = wordEditDistance(r, d, cutoff, matched);
   if (!r.empty() && IsPunctuation(r.back())) {
     std::string shorter;
-    const float other =
-        wordEditDistance(r.substr(0, r.size() - 1), d, cutoff, &shorter) + 0.1f;
+    const float other = wordEditDistance(r.substr(0, r.size() - 1), d, cutoff, &shorter) + 0.1f;
     if (other < cost) {
       cost = other;
       *matched = shorter + r.back();
@@ -459,8 +458,10 @@ int textWordSave(int* numOfWords) {
   for (const std::string& w : d->words) {
     std::string line;
     for (char c : w) {
-      line += c == kLetterClass ? "\\a" : c == kDigitClass ? "\\d" : c == kAnyClass ? "\\c"
-                                                                                      : std::string(1, c);
+      line += c == kLetterClass  ? "\\a"
+              : c == kDigitClass ? "\\d"
+              : c == kAnyClass   ? "\\c"
+                                 : std::string(1, c);
     }
     line += '\n';
     ok = ok && std::fputs(line.c_str(), file) >= 0;

@@ -30,5 +30,5 @@ const std::string& wordTrainingName();
 
 // The weighted edit distance of a recognised and a dictionary word (32767 when it reaches the
 // cutoff on a whole row), and the dictionary word as matched.
-float wordEditDistance(const std::string& recognised, const std::string& dictionary,
-                       float cutoff, std::string* matched);
+float wordEditDistance(const std::string& recognised, const std::string& dictionary, float cutoff,
+                       std::string* matched);

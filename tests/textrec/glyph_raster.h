@@ -17,7 +17,9 @@ struct Drawing {
   int height = 0;
   std::vector<unsigned char> cells;
   std::vector<GlyphBox> boxes;
-  unsigned char& at(int x, int y) { return cells[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+  unsigned char& at(int x, int y) {
+    return cells[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+  }
 };
 
 // The path of a font file installed on this machine, or empty.

@@ -21,8 +21,26 @@ struct Record {
 };
 
 std::vector<unsigned char> Header(std::uint16_t magic = 0x4000) {
-  return {std::uint8_t(magic >> 8), std::uint8_t(magic), 0, 2, 0, 0, 0, 1, 0, 20, 0, 20,
-          1, 2, 3, 4, 5, 6, 7, 8};
+  return {std::uint8_t(magic >> 8),
+          std::uint8_t(magic),
+          0,
+          2,
+          0,
+          0,
+          0,
+          1,
+          0,
+          20,
+          0,
+          20,
+          1,
+          2,
+          3,
+          4,
+          5,
+          6,
+          7,
+          8};
 }
 
 std::vector<unsigned char> RecordBytes(const Record& r) {
@@ -35,8 +53,8 @@ std::vector<unsigned char> RecordBytes(const Record& r) {
 }
 
 void WriteFile(const fs::path& path, const std::vector<unsigned char>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              std::streamsize(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 std::vector<unsigned char> FontFile(const std::vector<Record>& records) {
@@ -61,8 +79,9 @@ std::vector<std::string> IdsInFile(const fs::path& path) {
 class IcrFontFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("icr_font_" + std::to_string(getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() /
+           ("icr_font_" + std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -105,7 +124,8 @@ TEST_F(IcrFontFileTest, ReadAndSaveReverseTheOrderAndTwiceRestoreIt) {
   EXPECT_EQ(IdsInFile(third), (std::vector<std::string>{"A", "B", "C"}));
   // Everything but the filler words comes back byte for byte.
   std::ifstream a(first, std::ios::binary), c(third, std::ios::binary);
-  std::vector<char> ba((std::istreambuf_iterator<char>(a)), {}), bc((std::istreambuf_iterator<char>(c)), {});
+  std::vector<char> ba((std::istreambuf_iterator<char>(a)), {}),
+      bc((std::istreambuf_iterator<char>(c)), {});
   ASSERT_EQ(ba.size(), bc.size());
   EXPECT_TRUE(std::equal(ba.begin() + 20, ba.end(), bc.begin() + 20));
   EXPECT_TRUE(std::equal(ba.begin(), ba.begin() + 12, bc.begin()));
@@ -139,10 +159,11 @@ TEST_F(IcrFontFileTest, BadFilesAnswerTheirDetailAndLeaveNoSet) {
     const char* name;
     std::vector<unsigned char> bytes;
     int detail;
-  } cases[] = {{"little-endian magic", FontFile({{"A", 10}}), 64},
-               {"last record 100 bytes short", shortRecord, 32},
-               {"header cut short", std::vector<unsigned char>(header.begin(), header.begin() + 7), 64},
-               {"wrong version", badVersion, 64}};
+  } cases[] = {
+      {"little-endian magic", FontFile({{"A", 10}}), 64},
+      {"last record 100 bytes short", shortRecord, 32},
+      {"header cut short", std::vector<unsigned char>(header.begin(), header.begin() + 7), 64},
+      {"wrong version", badVersion, 64}};
   cases[0].bytes[0] = 0x00;
   cases[0].bytes[1] = 0x40;
   for (const Case& c : cases) {

@@ -8,8 +8,7 @@
 #include "tests/textrec/glyph_raster.h"
 
 bool TrainIcrFontFile(const std::string& fontPath, const std::vector<int>& pixelSizes,
-                      const std::string& alphabet,
-                      bool allQuarterTurns, const std::string& path) {
+                      const std::string& alphabet, bool allQuarterTurns, const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return false;
   std::fclose(f);
@@ -21,7 +20,8 @@ bool TrainIcrFontFile(const std::string& fontPath, const std::vector<int>& pixel
     for (std::size_t n = 0; n < pixelSizes.size() * alphabet.size(); ++n) {
       const int pixels = pixelSizes[n / alphabet.size()];
       const char ch = alphabet[n % alphabet.size()];
-      TPicture* p = ToPicture(TurnClockwise(RenderText(fontPath, pixels, std::string(1, ch)), turns));
+      TPicture* p =
+          ToPicture(TurnClockwise(RenderText(fontPath, pixels, std::string(1, ch)), turns));
       TextChar* list = nullptr;
       textFindCharacters(p, &list);
       FreeTPicture(p);

@@ -10,5 +10,4 @@
 // 180 and 90 degrees). A glyph of several components (i, j) gives its id to the component with
 // the largest box side; the others are trained without text. False when a step fails.
 bool TrainIcrFontFile(const std::string& fontPath, const std::vector<int>& pixelSizes,
-                      const std::string& alphabet,
-                      bool allQuarterTurns, const std::string& path);
+                      const std::string& alphabet, bool allQuarterTurns, const std::string& path);

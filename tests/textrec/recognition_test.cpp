@@ -264,7 +264,8 @@ TEST_F(ConvertText, StringsHeightsAndCornersPerOrientation) {
     // upright height of the characters, within a pixel.
     const GlyphBox& g = d.boxes[0];
     const geoPoint c = received.corners[w][0];
-    const geoPoint expected[] = {{double(g.xmin), double(g.ymax)}, {double(g.xmin), double(g.ymin)},
+    const geoPoint expected[] = {{double(g.xmin), double(g.ymax)},
+                                 {double(g.xmin), double(g.ymin)},
                                  {double(g.xmax), double(g.ymin)},
                                  {double(g.xmax), double(g.ymax)}};
     EXPECT_NEAR(c.x, expected[turns].x, 1.0) << "turns " << turns;

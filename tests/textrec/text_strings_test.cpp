@@ -69,15 +69,18 @@ TEST(TextStrings, SpacesGapsAndAlignment) {
   };
   for (const Case& c : cases) {
     Line line;
-    line.Add("A", 0, 0, 9, 10).Add(c.secondId, c.secondX, c.secondY, c.secondX + c.secondWidth - 1,
-                                   c.secondY + 10);
+    line.Add("A", 0, 0, 9, 10)
+        .Add(c.secondId, c.secondX, c.secondY, c.secondX + c.secondWidth - 1, c.secondY + 10);
     EXPECT_EQ(line.Build(Settings()), c.strings) << c.name;
   }
 }
 
 TEST(TextStrings, ReadingOrderCornersAndOrientations) {
   Line line;
-  line.Add("D", 30, 40, 39, 50).Add("C", 0, 40, 9, 50).Add("B", 15, 0, 24, 10).Add("A", 0, 0, 9, 10);
+  line.Add("D", 30, 40, 39, 50)
+      .Add("C", 0, 40, 9, 50)
+      .Add("B", 15, 0, 24, 10)
+      .Add("A", 0, 0, 9, 10);
   line.Add("Z", 60, 0, 69, 10, 90);
   std::vector<geoPoint> corners;
   EXPECT_EQ(line.Build(Settings(), 0, &corners), (std::vector<std::string>{"AB", "C  D"}));
@@ -93,8 +96,8 @@ TEST(TextStrings, ReadingOrderCornersAndOrientations) {
 std::vector<std::string> asked;
 int answerOnCall = 0;
 int answerGiven = 1;
-int Verify(const char* word, const char*, const char* candidate, char* result, int, double*,
-           int, TextCanvasDrawFn context, TextCanvasDrawFn frame, int*) {
+int Verify(const char* word, const char*, const char* candidate, char* result, int, double*, int,
+           TextCanvasDrawFn context, TextCanvasDrawFn frame, int*) {
   asked.emplace_back(word);
   context(50, 50, [](int, int, int) {});
   frame(50, 50, [](int, int, int) {});
@@ -119,7 +122,8 @@ TEST(TextStrings, WordVerification) {
   auto Words = [](Line& line, const char* a, const char* b, int y) {
     int x = 0;
     for (const char* w : {a, b}) {
-      for (const char* p = w; *p != '\0'; ++p, x += 11) line.Add(std::string(1, *p).c_str(), x, y, x + 9, y + 10);
+      for (const char* p = w; *p != '\0'; ++p, x += 11)
+        line.Add(std::string(1, *p).c_str(), x, y, x + 9, y + 10);
       x += 20;
     }
   };

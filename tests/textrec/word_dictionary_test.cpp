@@ -52,11 +52,10 @@ TEST_F(WordDictionary, ConfusedCharactersAndPunctuation) {
     int similarity;
     const char* best;
   } cases[] = {
-      {"0CEAN", 100, "OCEAN"},  // digit zero against letter O costs nothing
-      {"HELL0.", 100, "HELLO."},
-      {"123", 100, "123"},      // three digit classes
-      {"OCEAN", 100, "OCEAN"},  // exact
-      {"R1VER", 98, "RIVER"},   // 10 over five letters
+      {"0CEAN", 100, "OCEAN"},                         // digit zero against letter O costs nothing
+      {"HELL0.", 100, "HELLO."}, {"123", 100, "123"},  // three digit classes
+      {"OCEAN", 100, "OCEAN"},                         // exact
+      {"R1VER", 98, "RIVER"},                          // 10 over five letters
   };
   for (const Case& c : cases) {
     std::string best;

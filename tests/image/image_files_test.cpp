@@ -108,8 +108,12 @@ TEST_F(ImageFilesTest, EveryBilevelCodingReadsBackInTheFormatsOwnTools) {
       const std::string info = CommandOutput("tiffinfo '" + Path(c.name) + "' 2>/dev/null");
       EXPECT_NE(info.find(std::string("Compression Scheme: ") + c.compression + "\n"), std::string::npos)
           << c.name << "\n" << info;
-      if (c.writerCode == 6) EXPECT_NE(info.find("Tile Width"), std::string::npos) << info;
-      if (c.writerCode == 7) EXPECT_NE(info.find("Rows/Strip: 30"), std::string::npos) << info;
+      if (c.writerCode == 6) {
+        EXPECT_NE(info.find("Tile Width"), std::string::npos) << info;
+      }
+      if (c.writerCode == 7) {
+        EXPECT_NE(info.find("Rows/Strip: 30"), std::string::npos) << info;
+      }
     }
   }
   // JPEG holds no bitonal images: refused before anything is written.
@@ -179,15 +183,18 @@ TEST_F(ImageFilesTest, AnExistingFileIsReplacedOnlyByACompleteNewOne) {
   const std::string edited = BitsOfDefinition(definition);
   ASSERT_EQ(IsmWriteImageDefFile(definition, WidePath("plan_a.tif").c_str(), 0), 1);
   EXPECT_TRUE(StrayFiles({"plan_a.tif", "plan_b.tif", "photo.png"}).empty()) << "no jovN.tif left";
-  if (HaveTool("tifftopnm")) EXPECT_EQ(BitsOfFile("tifftopnm", Path("plan_a.tif")), edited);
+  if (HaveTool("tifftopnm")) {
+    EXPECT_EQ(BitsOfFile("tifftopnm", Path("plan_a.tif")), edited);
+  }
   ZcDbRasterImageDef* def = nullptr;
   ASSERT_EQ(zcdbOpenObject(def, definition, ZcDb::kForRead), Zcad::eOk);
   EXPECT_FALSE(def->imageModified());
   EXPECT_EQ(std::wstring(def->activeFileName()), WidePath("plan_a.tif"));
   def->close();
   // Writer code 0 kept the file's own coding.
-  if (HaveTool("tiffinfo"))
+  if (HaveTool("tiffinfo")) {
     EXPECT_NE(CommandOutput("tiffinfo '" + Path("plan_a.tif") + "'").find("CCITT Group 4"), std::string::npos);
+  }
   // A target that does not exist is written directly and becomes the definition's file.
   ASSERT_EQ(IsmWriteImageDefFile(definition, WidePath("new.bmp").c_str(), 15), 1);
   ASSERT_EQ(zcdbOpenObject(def, definition, ZcDb::kForRead), Zcad::eOk);

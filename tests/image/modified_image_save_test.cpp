@@ -51,7 +51,9 @@ TEST_F(ModifiedImageSaveTest, ADrawingSaveWritesEveryModifiedBitonalImageAndOnly
   const std::string text = transcript.take();
   EXPECT_EQ(FileBytes(Path("plan_a.tif")), beforeA);
   EXPECT_NE(FileBytes(Path("plan_b.tif")), beforeB);
-  if (HaveTool("tifftopnm")) EXPECT_EQ(BitsOfFile("tifftopnm", Path("plan_b.tif")), editedB);
+  if (HaveTool("tifftopnm")) {
+    EXPECT_EQ(BitsOfFile("tifftopnm", Path("plan_b.tif")), editedB);
+  }
   EXPECT_FALSE(Modified(planB));
   EXPECT_TRUE(Modified(photo)) << "colour images are not saved here";
   EXPECT_TRUE(Modified(unused)) << "a definition without entities is passed over";
@@ -60,8 +62,9 @@ TEST_F(ModifiedImageSaveTest, ADrawingSaveWritesEveryModifiedBitonalImageAndOnly
   EXPECT_NE(text.find("Image saved to " + Path("plan_b.tif")), std::string::npos) << text;
   EXPECT_EQ(text.find("unused"), std::string::npos) << text;
   // The configured TIFF compression 2 writes G4 strips.
-  if (HaveTool("tiffinfo"))
+  if (HaveTool("tiffinfo")) {
     EXPECT_NE(CommandOutput("tiffinfo '" + Path("plan_b.tif") + "'").find("CCITT Group 4"), std::string::npos);
+  }
 }
 
 TEST_F(ModifiedImageSaveTest, AFailedSaveIsReportedTheWalkGoesOnAndTheFileStays) {

@@ -184,6 +184,17 @@ TEST_F(ShapeInput, DraggedShapes) {
     EXPECT_NEAR(arc.endAngle, std::numbers::pi, 1e-12);
   }
   {
+    // A pick in line with the first two points changes nothing: the arc of the last cursor
+    // position stays.
+    jovhost::QueueAnswer("drag", L"0,-1");
+    jovhost::ScopedAnswers answers({L"1,0", L"0,1", L"2,-1"});
+    geoArc arc{};
+    ASSERT_EQ(InputArc(L"1: ", L"2: ", L"3: ", arc), 1);
+    EXPECT_NEAR(arc.cx, 0, 1e-12);
+    EXPECT_NEAR(arc.cy, 0, 1e-12);
+    EXPECT_NEAR(arc.radius, 1, 1e-12);
+  }
+  {
     jovhost::ScopedAnswers answers({L"0,0", L"10,0", L"^C"});
     geoPoint corners[4] = {};
     EXPECT_EQ(InputRotatedRectangle(L"1: ", L"2: ", L"Width: ", corners), 0);

@@ -24,6 +24,7 @@
 #include "raster/textrec/icr_classifier.h"
 #include "raster/textrec/icr_font_sets.h"
 #include "raster/textrec/text_convert.h"
+#include "raster/textrec/text_strings.h"
 #include "raster/textrec/word_dictionary.h"
 #include "tests/textrec/glyph_raster.h"
 #include "tests/textrec/icr_trainer.h"
@@ -428,6 +429,36 @@ void BM_ConvertPage(benchmark::State& state) {
   textWordInit(0, nullptr, nullptr, -1, nullptr);
 }
 BENCHMARK(BM_ConvertPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The string building of the page alone (ordering passes and assembly), on the characters the
+// finder gives, each recognised as "x" at its own size: its share of the whole run.
+void BM_PageStringBuilding(benchmark::State& state) {
+  const Page& page = ThePage();
+  TPicture* p = ToPicture(page.drawing);
+  TextChar* list = nullptr;
+  textFindCharacters(p, &list);
+  FreeTPicture(p);
+  std::vector<TextItem> items;
+  for (TextChar* c = list; c != nullptr; c = c->next) {
+    const TextBox b = textCharacterBox(*c);
+    TextItem item{c, {}};
+    item.result.id[0] = 'x';
+    item.result.size = std::max(1, std::max(b.xmax - b.xmin, b.ymax - b.ymin));
+    item.result.height = std::max(1, b.ymax - b.ymin);
+    items.push_back(item);
+  }
+  const TextStringSettings settings{20, 0.5, 3, 0, 0, 0, nullptr};
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<TextItem> work = items;  // every run starts from the finder's order
+    state.ResumeTiming();
+    TextStrings strings;
+    textBuildStrings(work.data(), std::uint32_t(work.size()), 0, settings, &strings);
+    textFreeStrings(&strings);
+  }
+  textFreeCharacters(list);
+}
+BENCHMARK(BM_PageStringBuilding)->Unit(benchmark::kMillisecond);
 
 void BM_TesseractPage(benchmark::State& state) {
   const Page& page = ThePage();

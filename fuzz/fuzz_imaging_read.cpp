@@ -1,4 +1,4 @@
-// Any byte string read by the imaging library's TIFF, PNG and JPEG readers: refused with the
+// Any byte string read by the imaging library's TIFF, PNG, JPEG and BMP readers: refused with the
 // library's exception or read into a valid, bounded image.
 #include <cstdlib>
 

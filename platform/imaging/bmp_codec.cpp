@@ -41,6 +41,14 @@ class File {
   void read(void* data, std::size_t bytes) {
     if (std::fread(data, 1, bytes, file_) != bytes) throw ZTILException("BMP: the file is truncated");
   }
+  // The file's length in bytes.
+  long size() {
+    const long here = std::ftell(file_);
+    if (std::fseek(file_, 0, SEEK_END) != 0) throw ZTILException("BMP: cannot read the file");
+    const long end = std::ftell(file_);
+    std::fseek(file_, here, SEEK_SET);
+    return end;
+  }
   void seek(long offset) {
     if (std::fseek(file_, offset, SEEK_SET) != 0) throw ZTILException("BMP: the file is truncated");
   }
@@ -118,6 +126,11 @@ class Bmp : public FormatCodec {
         properties.add(std::move(density));
     }
 
+    // Rows the file cannot hold are refused before any memory is taken for them.
+    const std::int64_t fileRowBytes = (width * bits + 31) / 32 * 4;
+    if (std::int64_t(dataOffset) + fileRowBytes * height > file.size())
+      throw ZTILException("BMP: the file is truncated");
+
     const bool bitonal = bits == 1;
     std::unique_ptr<DataModel> model;
     if (bitonal) model = std::make_unique<BitonalModel>();
@@ -129,8 +142,7 @@ class Bmp : public FormatCodec {
     // A 1-bit file whose entry 1 is the lighter one has its black pixels as 0 bits.
     const bool invert = bitonal && palette.size() == 2 && Luminance(palette[1]) > Luminance(palette[0]);
 
-    const std::size_t fileRowBytes = std::size_t((width * bits + 31) / 32 * 4);
-    std::vector<std::uint8_t> row(fileRowBytes);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(fileRowBytes));
     file.seek(long(dataOffset));
     for (std::int64_t i = 0; i < height; ++i) {
       file.read(row.data(), row.size());

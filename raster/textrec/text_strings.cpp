@@ -67,7 +67,9 @@ void RotateBoxes(TextItem* items, std::uint32_t count, float theta, double* shif
   *shiftYOut = shiftY;
 }
 
-void OrderLines(TextItem* items, std::uint32_t count) {
+}  // namespace
+
+void textOrderLines(TextItem* items, std::uint32_t count) {
   for (std::uint32_t pass = 0; pass < count; ++pass) {
     bool swapped = false;
     for (std::uint32_t i = 0; i + 1 < count; ++i) {
@@ -80,48 +82,92 @@ void OrderLines(TextItem* items, std::uint32_t count) {
   }
 }
 
-void OrderReading(TextItem* items, std::uint32_t count) {
+// Boxes in bands of rows by their top, to find those that overlap a box vertically without a
+// scan of all: an overlapping box starts above n's bottom and at most the tallest height above
+// n's top. Tops are never negative (the pass shifts its boxes).
+class BoxesByTop {
+ public:
+  BoxesByTop(double tallest, double lowest)
+      : band_(std::max(tallest, 1.0)), bands_(std::size_t(lowest / band_) + 2) {}
+  void Add(const TextCharResult& r) { bands_[Band(r.minY)].push_back(r); }
+  void Clear() {
+    for (auto& b : bands_) b.clear();
+  }
+  // Calls visit for every box that overlaps n vertically until it answers false; false then.
+  template <typename Visit>
+  bool EachOverlapping(const TextCharResult& n, Visit visit) const {
+    const std::size_t first = Band(std::max(0.0, n.minY - band_));
+    const std::size_t last = Band(n.maxY);
+    for (std::size_t b = first; b <= last; ++b) {
+      for (const TextCharResult& c : bands_[b]) {
+        if (Overlap(c, n) && !visit(c)) return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  std::size_t Band(double y) const {
+    return std::min(bands_.size() - 1, std::size_t(std::max(0.0, y) / band_));
+  }
+  double band_;
+  std::vector<std::vector<TextCharResult>> bands_;
+};
+
+BoxesByTop BoxesFor(const TextItem* items, std::uint32_t count) {
+  double tallest = 0, lowest = 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    tallest = std::max(tallest, items[i].result.maxY - items[i].result.minY);
+    lowest = std::max(lowest, items[i].result.maxY);
+  }
+  return BoxesByTop(tallest, lowest);
+}
+
+// Swapping neighbours never changes which characters stand before the pair being compared, only
+// their order, so the characters seen in a pass just grow by each compared one.
+void textOrderReading(TextItem* items, std::uint32_t count) {
+  BoxesByTop seen = BoxesFor(items, count);
   for (std::uint32_t pass = 0; pass < count; ++pass) {
     bool swapped = false;
+    seen.Clear();
+    if (count > 0) seen.Add(items[0].result);
     for (std::uint32_t i = 0; i + 1 < count; ++i) {
-      const TextCharResult& n = items[i + 1].result;
-      for (std::uint32_t k = 0; k <= i; ++k) {
-        const TextCharResult& c = items[k].result;
-        if (Overlap(c, n) && c.minX > n.minX && c.maxX > n.maxX) {
-          std::swap(items[i], items[i + 1]);
-          swapped = true;
-          break;
-        }
+      const TextCharResult n = items[i + 1].result;
+      const bool rightOfN = !seen.EachOverlapping(
+          n, [&](const TextCharResult& c) { return !(c.minX > n.minX && c.maxX > n.maxX); });
+      if (rightOfN) {
+        std::swap(items[i], items[i + 1]);
+        swapped = true;
       }
+      seen.Add(n);
     }
     if (!swapped) return;
   }
 }
 
+namespace {
+
 bool Narrow(const TextCharResult& r) { return 0.3 * (r.maxY - r.minY) > r.maxX - r.minX; }
 
 // Whether c continues the string: it is aligned with every earlier character of the pass that
 // overlaps it, and overlaps at least one.
-bool Aligned(const TextItem* items, std::uint32_t index, int angle, double alignment) {
-  const TextCharResult& c = items[index].result;
+bool Aligned(const BoxesByTop& earlier, const TextCharResult& c, double alignment) {
   bool any = false;
-  for (std::uint32_t k = 0; k < index; ++k) {
-    const TextCharResult& j = items[k].result;
-    if (j.orientation != angle || !HasId(j) || !Overlap(j, c)) continue;
+  const bool allAligned = earlier.EachOverlapping(c, [&](const TextCharResult& j) {
     any = true;
     const double hj = Height(j), hc = Height(c);
-    if (hj > 0 && hc > 0) {
-      const double overlap = std::min(j.maxY, c.maxY) - std::max(j.minY, c.minY);
-      if (overlap / hj < alignment / 100 || overlap / hc < alignment / 100) return false;
-    }
-  }
-  return any;
+    if (hj <= 0 || hc <= 0) return true;
+    const double overlap = std::min(j.maxY, c.maxY) - std::max(j.minY, c.minY);
+    return overlap / hj >= alignment / 100 && overlap / hc >= alignment / 100;
+  });
+  return allAligned && any;
 }
 
 std::vector<BuiltString> Assemble(const TextItem* items, std::uint32_t count, int angle,
                                   const TextStringSettings& s, float theta, double offX,
                                   double offY) {
   std::vector<BuiltString> strings;
+  BoxesByTop taken = BoxesFor(items, count);
   const TextCharResult* previous = nullptr;
   double lastRatio = -100, estimate = -100;
   int spaces = 0;
@@ -145,7 +191,7 @@ std::vector<BuiltString> Assemble(const TextItem* items, std::uint32_t count, in
         starts = true;
       } else {
         lastRatio = std::fabs(gap) / m;
-        starts = !Aligned(items, i, angle, s.charAlignment);
+        starts = !Aligned(taken, r, s.charAlignment);
       }
     }
     if (starts) {
@@ -167,6 +213,7 @@ std::vector<BuiltString> Assemble(const TextItem* items, std::uint32_t count, in
       strings.back().heightSum += r.height;
     }
     previous = &r;
+    taken.Add(r);
   }
   for (BuiltString& b : strings) {
     b.height = b.text.empty() ? 0 : double(b.heightSum / long(b.text.size()));
@@ -274,8 +321,8 @@ int textBuildStrings(TextItem* items, std::uint32_t count, int angle,
   const float theta = float(angle / 360.0 * 6.283185307);
   double offX = 0, offY = 0;
   RotateBoxes(items, count, theta, &offX, &offY);
-  OrderLines(items, count);
-  OrderReading(items, count);
+  textOrderLines(items, count);
+  textOrderReading(items, count);
   std::vector<BuiltString> strings = Assemble(items, count, passAngle, settings, theta, offX, offY);
   if (settings.wordflag != 0) VerifyWords(strings, passAngle, settings);
   if (strings.empty()) return 1;

@@ -52,5 +52,9 @@ struct TextStrings {
 int textBuildStrings(TextItem* items, std::uint32_t count, int angle,
                      const TextStringSettings& settings, TextStrings* out);
 void textFreeStrings(TextStrings* strings);
+// The two ordering steps of a pass on the items' boxes: lines from the top, then reading order
+// within a line; each stops after as many passes as there are items.
+void textOrderLines(TextItem* items, std::uint32_t count);
+void textOrderReading(TextItem* items, std::uint32_t count);
 // An angle brought into 0..360 as classification reports orientations.
 int textNormalisedAngle(int angle);

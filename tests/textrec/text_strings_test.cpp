@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,48 @@ TEST(TextStrings, WordVerification) {
   }
   textWordInit(0, nullptr, nullptr, -1, nullptr);
   std::filesystem::remove(path);
+}
+
+// The reading order as the straightforward scan does it: a neighbour moves before the character
+// in front of it when any character from the head up to that one overlaps it and lies right.
+void ReadingOrderByScan(std::vector<TextItem>& items) {
+  for (std::size_t pass = 0; pass < items.size(); ++pass) {
+    bool swapped = false;
+    for (std::size_t i = 0; i + 1 < items.size(); ++i) {
+      const TextCharResult& n = items[i + 1].result;
+      for (std::size_t k = 0; k <= i; ++k) {
+        const TextCharResult& c = items[k].result;
+        if (c.maxY > n.minY && n.maxY > c.minY && c.minX > n.minX && c.maxX > n.maxX) {
+          std::swap(items[i], items[i + 1]);
+          swapped = true;
+          break;
+        }
+      }
+    }
+    if (!swapped) return;
+  }
+}
+
+TEST(TextStrings, ReadingOrderMatchesTheFullScan) {
+  std::mt19937 random(5);
+  for (int trial = 0; trial < 200; ++trial) {
+    std::vector<TextItem> items(std::size_t(5 + random() % 60));
+    std::uniform_real_distribution<double> x(0, 300), y(0, 120), size(1, 25);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      TextCharResult& r = items[i].result;
+      r.minX = x(random);
+      r.maxX = r.minX + size(random);
+      r.minY = y(random);
+      r.maxY = r.minY + size(random);
+      items[i].character = reinterpret_cast<TextChar*>(i + 1);  // identifies the item
+    }
+    std::vector<TextItem> expected = items;
+    ReadingOrderByScan(expected);
+    textOrderReading(items.data(), std::uint32_t(items.size()));
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      ASSERT_EQ(items[i].character, expected[i].character) << "trial " << trial << " item " << i;
+    }
+  }
 }
 
 }  // namespace

@@ -420,9 +420,8 @@ void BM_ConvertPage(benchmark::State& state) {
     textConvert(p, &r);
     FreeTPicture(p);
   }
-  state.counters["ms_per_1000_chars"] = benchmark::Counter(
-      1000.0 * 1000.0 / double(page.characters),
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  // Time per 1,000 characters: the time per iteration divided by characters / 1,000.
+  state.counters["characters"] = double(page.characters);
   struct rusage usage;
   getrusage(RUSAGE_SELF, &usage);
   state.counters["peak_rss_MiB"] = double(usage.ru_maxrss) / 1024.0;
@@ -469,9 +468,8 @@ void BM_TesseractPage(benchmark::State& state) {
   const std::string command = "OMP_THREAD_LIMIT=1 tesseract '" + page.pbm.string() +
                               "' stdout --psm 6 -l eng --dpi 300 >/dev/null 2>&1";
   for (auto _ : state) benchmark::DoNotOptimize(std::system(command.c_str()));
-  state.counters["ms_per_1000_chars"] = benchmark::Counter(
-      1000.0 * 1000.0 / double(page.characters),
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  // Time per 1,000 characters: the time per iteration divided by characters / 1,000.
+  state.counters["characters"] = double(page.characters);
 }
 BENCHMARK(BM_TesseractPage)->Unit(benchmark::kMillisecond)->Iterations(3);
 

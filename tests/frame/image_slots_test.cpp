@@ -160,8 +160,10 @@ TEST_F(ImageSlotsTest, ErrorLockAfterStatus21RefusesImageCommands) {
   text = transcript_.take();
   EXPECT_TRUE(Shows(text, 786)) << text;
 
-  // Closing every image lifts the lock.
-  ASSERT_EQ(CloseAllImages(), 1);
+  // Closing every image lifts the lock. The activation it sent the user to has closed them
+  // already, so closing again finds nothing left.
+  EXPECT_EQ(CloseAllImages(), 0);
+  EXPECT_EQ(AnyImageErrorLocked(), 0);
   OpenLoadedSlot();
   EXPECT_EQ(IsImageUsable(CurrentImageRecord), 1);
 }

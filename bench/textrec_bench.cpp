@@ -25,9 +25,11 @@
 #include "raster/textrec/icr_font_sets.h"
 #include "raster/textrec/text_convert.h"
 #include "raster/textrec/text_strings.h"
+#include "raster/textrec/touch_split.h"
 #include "raster/textrec/word_dictionary.h"
 #include "tests/textrec/glyph_raster.h"
 #include "tests/textrec/icr_trainer.h"
+#include "tests/textrec/touch_fixtures.h"
 
 namespace fs = std::filesystem;
 
@@ -59,6 +61,9 @@ const FontInfo kFonts[] = {{"dejavusans", "DejaVu Sans"},
                            {"dejavumono", "DejaVu Sans Mono"},
                            {"liberationsans", "Liberation Sans"},
                            {"liberationserif", "Liberation Serif"}};
+
+// The references of touching characters: the letters of the corpus's words (at most 50).
+const std::string kTouchGlyphs = "abcdefghijklmnopqrstuvwxyzBDLNPRST";
 
 const std::string kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
@@ -182,6 +187,7 @@ std::vector<int> TrainingSizes() {
 }
 
 std::string recognised;
+int touchFlag = 0;
 void Collect(int count, char** strings, double*, geoPoint*, int, int) {
   for (int i = 0; i < count; ++i) {
     if (!recognised.empty()) recognised += ' ';
@@ -202,6 +208,7 @@ reditTextConvert Settings() {
   r.minCharSize = 2;
   r.maxCharSize = 400;
   r.ptrVerifyFunction = reinterpret_cast<ReditTextCallback>(Accept);
+  r.touchflag = touchFlag;
   return r;
 }
 
@@ -321,6 +328,35 @@ int EvaluateCorpus(const fs::path& dir, const char* crossTrainFamily) {
         if (std::getenv("TEXTREC_SHOW") != nullptr && variant == std::getenv("TEXTREC_SHOW")) {
           std::printf("%s\n  truth: %s\n  ours:  %s\n  tess:  %s\n", stem.c_str(), truth.c_str(),
                       ours.c_str(), theirs.c_str());
+        }
+        // Tightly tracked lines are read again with touching characters split against
+        // references drawn from the same font at the same size.
+        std::string split;
+        double splitTime = 0;
+        if (variant == "tight") {
+          const std::string srf = (work / "jovtext.srf").string();
+          const int pixels = std::stoi(pt) * std::stoi(dpi) / 72;
+          if (WriteSrfFile(FontPath(font.family), pixels, kTouchGlyphs, srf) &&
+              textTouchInit(nullptr, srf.c_str()) == 0) {
+            touchFlag = 1;
+            const auto splitStart = std::chrono::steady_clock::now();
+            split = Normalised(Recognise(d));
+            splitTime = Seconds(splitStart);
+            touchFlag = 0;
+            textTouchInit(nullptr, nullptr);
+          }
+        }
+        if (!split.empty()) {
+          for (const std::string& key :
+               {"tight+touch " + dpi + "dpi", std::string("all tight+touch")}) {
+            Tally& t = table[key];
+            t.chars += truth.size();
+            t.ourErrors += Distance(truth, split);
+            t.ourSeconds += splitTime;
+            t.theirErrors += Distance(truth, theirs);
+            t.theirSeconds += theirTime;
+            ++t.images;
+          }
         }
         const bool cleanGoal = variant == "clean" && dpi == "300" && (pt == "10pt" || pt == "12pt");
         for (const std::string& key :

@@ -10,24 +10,11 @@
 
 #include "raster/textrec/textrec_memory.h"
 #include "tests/textrec/glyph_raster.h"
+#include "tests/textrec/touch_fixtures.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// One "jovtext.srf" entry in the usual layout for the drawing's black cells.
-std::string SrfEntry(const Drawing& d, const std::string& name) {
-  std::string text(60, '-');
-  text += "\n id: '" + name + "'\n orient:  0,  size:  0, cols=" + std::to_string(d.width) +
-          ", rows=" + std::to_string(d.height) + "\n gorient: 0,  gsize: 0\n sumsqrs: 0\n";
-  text += "  0123456789\n  0123456789\n";
-  for (int y = 0; y < d.height; ++y) {
-    std::string row = "|";
-    for (int x = 0; x < d.width; ++x) row += d.cells[std::size_t(y * d.width + x)] ? '*' : ' ';
-    text += row + "\n";
-  }
-  return text + "\n";
-}
 
 class TouchSplit : public ::testing::Test {
  protected:

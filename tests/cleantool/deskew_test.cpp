@@ -304,4 +304,53 @@ TEST(SkewClusters, SamplesAgreeEvictAndWeigh) {
 
 TEST(Deskew, FuzzCorpusReplays) { ReplayFuzzCorpus("cleantool_deskew", DeskewPictureInput); }
 
+// Boxes of 24 x 30 pixels, 34 apart, each one pixel lower than the one before; or, for a column,
+// of 30 x 24 pixels, 40 apart, each one pixel further right. Near-square boxes keep the page's
+// orientation estimate horizontal.
+void StairRow(BitPicture& page, std::uint32_t x, std::uint32_t y, int boxes, bool column) {
+  for (int k = 0; k < boxes; ++k) {
+    const std::uint32_t bx = column ? x + std::uint32_t(k) : x + 34 * std::uint32_t(k);
+    const std::uint32_t by = column ? y + 40 * std::uint32_t(k) : y + std::uint32_t(k);
+    for (std::uint32_t dy = 0; dy < (column ? 24u : 30u); ++dy)
+      for (std::uint32_t dx = 0; dx < (column ? 30u : 24u); ++dx) page.set(bx + dx, by + dy, 1);
+  }
+}
+
+double DeskewDegrees(const BitPicture& page) {
+  RastScratchScope scope;
+  TPicture* picture = PagePicture(page, 300);
+  double angle = -1;
+  TPicture* answer = Deskew(picture, &angle);
+  EXPECT_EQ(answer, picture);
+  FreeTPicture(picture);
+  return Degrees(angle);
+}
+
+TEST(Deskew, RowNeedsSevenMembersAndHalfAnInch) {
+  const double slope = std::atan(1.0 / 34.0) * 180 / kPi;
+  struct Case {
+    int boxes;
+    double degrees;
+  };
+  for (const Case& c : {Case{7, slope}, Case{6, 0.0}, Case{12, slope}}) {
+    BitPicture page(600, 800);
+    StairRow(page, 50, 100, c.boxes, false);
+    EXPECT_NEAR(DeskewDegrees(page), c.degrees, 0.02) << c.boxes;
+  }
+}
+
+TEST(Deskew, EqualSingleRowCountsTakeTheFirstOrientation) {
+  // One row falling to the right and one column leaning to the right: each orientation finds
+  // one row (count 2), so the page's own orientation decides.
+  BitPicture page(900, 900);
+  StairRow(page, 50, 50, 9, false);
+  StairRow(page, 600, 300, 9, true);
+  EXPECT_NEAR(DeskewDegrees(page), std::atan(1.0 / 34.0) * 180 / kPi, 0.02);
+  // The column alone is measured, transposed and with its sign reversed.
+  BitPicture column(900, 900);
+  StairRow(column, 600, 300, 9, true);
+  EXPECT_NEAR(DeskewDegrees(column), -std::atan(1.0 / 40.0) * 180 / kPi, 0.02);
+}
+
 }  // namespace
+

@@ -1,5 +1,11 @@
 #include "raster/rastedit/redit_recognition_calls.h"
 
+#include <cstdio>
+#include <cstring>
+
+#include "raster/picture/ppicture.h"
+#include "raster/picture/row_access.h"
+
 #include "raster/draw/edge_image.h"
 #include "raster/rastedit/redit_backends.h"
 #include "raster/rastedit/redit_dispatch.h"
@@ -366,4 +372,32 @@ int ExportImageToFile(TPicture* image, const char* name) {
     return 0;
   }
   return CommitPendingRasterFile(&output);
+}
+
+int DumpRunPicture(PPicture* picture, const char* name) {
+  if (picture == nullptr || name == nullptr) return 0;
+  std::int16_t first = 0, row = 0, length = 0;
+  const char* dot = std::strrchr(name, '.');
+  if (dot != nullptr && std::strcmp(dot + 1, "vf") == 0) {
+    PendingRasterFile output;
+    if (OpenPendingRasterFile(name, &output) == 0) return 0;
+    std::fprintf(output.file, "W 0 0 %d %d\n", picture->columns, picture->rows);
+    RewindPPicture(picture);
+    while (NextPSlice(picture, &first, &row, &length) != nullptr)
+      std::fprintf(output.file, "1 %d %d %d %d\n", first, row, first + length - 1, row);
+    if (std::ferror(output.file)) {
+      DiscardPendingRasterFile(&output);
+      return 0;
+    }
+    return CommitPendingRasterFile(&output);
+  }
+  TPicture* image = AllocTPicture(std::uint32_t(picture->rows), std::uint32_t(picture->columns));
+  if (image == nullptr) return 0;
+  RewindPPicture(picture);
+  int result = 1;
+  while (result != 0 && NextPSlice(picture, &first, &row, &length) != nullptr)
+    result = PutSliceTPicture(image, std::uint32_t(row), std::uint32_t(first), first + length - 1, 1);
+  if (result != 0) result = ExportImageToFile(image, name);
+  FreeTPicture(image);
+  return result;
 }

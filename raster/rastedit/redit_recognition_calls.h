@@ -6,6 +6,8 @@
 
 #include "raster/picture/tpicture.h"
 
+struct PPicture;
+
 int ReditAutoDeskew(void* handle);
 int ReditAutoClean(void* handle);
 int ReditAutoCleanIop(void* handle);
@@ -33,3 +35,7 @@ int SelectTextOfImage();
 // Writes the image to the named file as CALS Group 4, replacing the file only when the write is
 // complete; 1 on success, 0 for no image, an empty name or a failed write.
 int ExportImageToFile(TPicture* image, const char* name);
+// Writes a run-list picture for inspection: a name ending in ".vf" gets a text file with the
+// size ("W 0 0 columns rows") and one line "1 first row last row" per run; any other name the
+// runs as a CALS Group 4 image. 1, or 0 when the file or picture cannot be made.
+int DumpRunPicture(PPicture* picture, const char* name);

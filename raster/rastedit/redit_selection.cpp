@@ -475,3 +475,21 @@ int ReditBounds(void* handle) {
   }
   return 0;
 }
+
+void ClearSpeckleAndCutModes() {
+  RasterEditState& e = Engine();
+  e.speckleMode = 0;
+  e.cutMode = 0;
+}
+
+void EndSelectionQuietly() {
+  RasterEditState& e = Engine();
+  SetDisplayColors(e.fgColor, e.fgColor);
+  MaterialiseAllSelection();
+  if (e.selectMode == kSelectRemove) ExchangeWorkAndSelection();
+  e.selecting = 0;
+  e.selectMode = kSelectNone;
+  e.entityPick = 0;
+}
+
+int NoSelectionCommandGiven() { return SelectionExists() ? 0 : 1; }

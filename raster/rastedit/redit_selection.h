@@ -27,3 +27,10 @@ int ReditClear(void* handle);
 int ReditMerge(void* handle);
 int ReditSpeckEnd(void* handle);
 int ReditBounds(void* handle);
+
+// Selection state set directly, without a command: speckle and cut mode off; selection mode
+// ended without display (colours back to the foreground, a lazy select-all resolved, the images
+// exchanged back in remove mode); and whether no selection command was given since the pick.
+void ClearSpeckleAndCutModes();
+void EndSelectionQuietly();
+int NoSelectionCommandGiven();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "raster/rastedit/redit_selection.h"
 #include "raster/rastedit/redit_transforms.h"
 #include "tests/rastedit/redit_scenario_support.h"
 
@@ -217,6 +218,35 @@ TEST_F(SelectionModes, UnpickAfterTheModeChangedPutsThePixelsBack) {
   ASSERT_EQ(RasterEdit(REDIT_UNPICK, nullptr), 0);
   EXPECT_TRUE(Same(Selected(), afterRemove));
   EXPECT_TRUE(Same(EnginePicture(), ThreeObjects()));
+}
+
+TEST_F(SelectionModes, StateSetWithoutACommand) {
+  OpenLayer(0, ThreeObjects());
+  StartAdding();
+  EXPECT_EQ(NoSelectionCommandGiven(), 1);
+  reditWindow box{{0, 0, 20, 20}};
+  ASSERT_EQ(RasterEdit(REDIT_WINDOW, &box), 0);
+  EXPECT_EQ(NoSelectionCommandGiven(), 0);
+  ASSERT_EQ(RasterEdit(REDIT_REMOVE, nullptr), 0);
+  ASSERT_EQ(Engine().selectMode, kSelectRemove);
+
+  // Ending quietly in remove mode gives the images back their roles: the selection stays selected.
+  Engine().entityPick = 1;
+  EndSelectionQuietly();
+  const RasterEditState& e = Engine();
+  EXPECT_EQ(e.selecting, 0);
+  EXPECT_EQ(e.selectMode, kSelectNone);
+  EXPECT_EQ(e.entityPick, 0);
+  EXPECT_EQ(e.colorPair[0], e.fgColor);
+  EXPECT_EQ(e.colorPair[1], e.fgColor);
+  EXPECT_TRUE(Same(ReadPixels(e.selectImage), Only(5, 5, 14, 14)));
+  EXPECT_TRUE(Same(EnginePicture(), ThreeObjects()));
+
+  Engine().speckleMode = 1;
+  Engine().cutMode = 1;
+  ClearSpeckleAndCutModes();
+  EXPECT_EQ(e.speckleMode, 0);
+  EXPECT_EQ(e.cutMode, 0);
 }
 
 TEST_F(SelectionModes, WhiteSpecklesAreFilledAtTheEnd) {

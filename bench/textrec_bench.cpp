@@ -376,7 +376,7 @@ int EvaluateCorpus(const fs::path& dir, const char* crossTrainFamily) {
     }
   }
   std::printf("%-30s %7s %7s %10s %10s %10s\n", "variant", "images", "chars", "our CER", "tess CER",
-              "ms/img us/tess");
+              "ms/image ours / tess");
   for (const auto& [key, t] : table) {
     std::printf(
         "%-30s %7d %7zu %9.2f%% %9.2f%% %8.1f / %.1f\n", key.c_str(), t.images, t.chars,

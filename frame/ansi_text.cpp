@@ -26,6 +26,8 @@ char WideToByte(wchar_t character) {
 
 }  // namespace
 
+int ActiveCodePage() { return 1252; }
+
 const CodePageInfo& ActiveCodePageInfo() {
   static const CodePageInfo windows1252{};
   return windows1252;

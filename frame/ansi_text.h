@@ -13,6 +13,9 @@ struct CodePageInfo {
   unsigned char leadByteRanges[12] = {};
 };
 
+// The number of the code page every conversion uses: 1252.
+int ActiveCodePage();
+
 // The system's ANSI code page: single-byte Windows-1252.
 const CodePageInfo& ActiveCodePageInfo();
 

@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <cstdarg>
+#include <string>
+
 #include "frame/dialog_mode.h"
 #include "frame/life_cycle.h"
 #include "frame/prompt_tables.h"
@@ -64,3 +67,11 @@ int PrintErrorStatus(int status, const wchar_t* operation) {
 int ShowGraphicsScreen() { return zcedGraphScr() == RTNORM ? 1 : 0; }
 
 int ShowTextScreen() { return zcedTextPage() == RTNORM ? 1 : 0; }
+
+void PrintFormatted(const wchar_t* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const std::wstring text = jovhost::FormatWide(format, args);
+  va_end(args);
+  zcutPrintf(L"%s", text.c_str());
+}

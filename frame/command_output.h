@@ -16,5 +16,7 @@ int PrintErrorStatus(int status, const wchar_t* operation);
 // Switch the host to its graphics or text screen; 1 when the host did.
 int ShowGraphicsScreen();
 int ShowTextScreen();
+// Formats with the host's wide-text convention (%s takes wide text) and prints the result.
+void PrintFormatted(const wchar_t* format, ...);
 // Rings the user's bell (on a terminal only, so that transcripts stay plain text).
 void RingBell();

@@ -3,6 +3,7 @@
 #include "frame/database_utilities.h"
 #include "platform/host/database/sortents_table.h"
 #include "platform/host/editor/command_line.h"
+#include "platform/host/editor/sysvars.h"
 #include "platform/host/runtime/doc_manager.h"
 
 namespace {
@@ -57,6 +58,29 @@ class ModelSpaceDrawOrder {
   ZcDbSortentsTable* table_ = nullptr;
 };
 
+// The host sorts objects by the draw order only for the operations whose bits of SORTENTS are set;
+// the low seven are all of them.
+void EnsureSortentsFlags() {
+  constexpr int kAllSortingBits = 127;
+  resbuf value{};
+  if (zcedGetVar(L"SORTENTS", &value) != RTNORM || value.restype != RTSHORT) return;
+  if ((value.resval.rint & kAllSortingBits) == kAllSortingBits) return;
+  value.resval.rint = static_cast<short>(value.resval.rint | kAllSortingBits);
+  zcedSetVar(L"SORTENTS", &value);
+}
+
+// The draw-order table of the block that owns the entity, open for write; null when there is none
+// and none can be made.
+ZcDbSortentsTable* OwnerDrawOrderTable(const ZcDbEntity& entity) {
+  if (entity.ownerId().isNull()) return nullptr;
+  ZcDbBlockTableRecord* owner = nullptr;
+  if (zcdbOpenObject(owner, entity.ownerId(), ZcDb::kForRead) != Zcad::eOk) return nullptr;
+  ZcDbSortentsTable* table = nullptr;
+  if (owner->getSortentsTable(table, ZcDb::kForWrite, true) != Zcad::eOk) table = nullptr;
+  owner->close();
+  return table;
+}
+
 }  // namespace
 
 void SetRelativeDrawOrder(ZcDbObjectId first, ZcDbObjectId second) {
@@ -80,4 +104,18 @@ void MoveEntityToTop(ZcDbObjectId id) {
   if (status != Zcad::eOk) {
     zcutPrintf(L" Cannot move entity to top of draw order: %s\n", zcadErrorStatusText(status));
   }
+}
+
+int MoveEntityToBottom(ZcDbObjectId id) {
+  EnsureSortentsFlags();
+  ZcDbEntity* entity = nullptr;
+  if (zcdbOpenObject(entity, id, ZcDb::kForWrite) != Zcad::eOk) return 0;
+  ZcDbSortentsTable* table = OwnerDrawOrderTable(*entity);
+  entity->close();
+  if (table == nullptr) return 0;
+  ZcDbObjectIdArray ids;
+  ids.append(id);
+  table->moveToBottom(ids);
+  table->close();
+  return 1;
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cwchar>
 #include <memory>
 
 #include "frame/command_output.h"
@@ -15,6 +16,7 @@
 #include "platform/host/database/resbuf.h"
 #include "platform/host/database/symbol_tables.h"
 #include "platform/host/editor/command_line.h"
+#include "platform/host/editor/file_search.h"
 #include "platform/host/editor/host_commands.h"
 #include "platform/host/editor/lisp.h"
 #include "platform/host/editor/sysvars.h"
@@ -25,6 +27,7 @@ constexpr int kCurrentLayerVariable = 169;
 constexpr int kMakingEntity = 170;
 constexpr int kRefused = 42;
 constexpr int kNotBuilt = 43;
+constexpr std::size_t kFindBuffer = 1024;  // wide characters of a found path
 
 // The drawing's current layer name, read at each call; freed with the object.
 class CurrentLayer {
@@ -271,6 +274,24 @@ int ZoomToIncludeBox(double x1, double y1, double x2, double y2) {
   return ExchangeSysVar(echo);
 }
 
+void GetCornerVariables(double box[4]) {
+  ReadPoint(578, box);
+  ReadPoint(577, box + 2);
+}
+
+void ZoomToScaledExtents(double factor) {
+  const int echo = ExchangeSysVar(0);
+  double lower[2] = {0, 0};
+  double upper[2] = {0, 0};
+  ReadPoint(172, lower);
+  ReadPoint(171, upper);
+  const double from[3] = {lower[0] * factor, lower[1] * factor, 0};
+  const double to[3] = {upper[0] * factor, upper[1] * factor, 0};
+  const List command(zcutBuildList(RTSTR, PromptText(166), RTPOINT, from, RTPOINT, to, 0));
+  if (command) zcedCommandS(command.get());
+  ExchangeSysVar(echo);
+}
+
 int RunZoomCommand() {
   const int echo = ExchangeSysVar(0);
   zcedRetVoid();
@@ -279,4 +300,37 @@ int RunZoomCommand() {
   if (command) zcedCommandS(command.get());
   ExchangeSysVar(echo);
   return 1;
+}
+
+int FindFileNamedByVariable(std::wstring& name, std::wstring& extension,
+                            const wchar_t* const* suffixes) {
+  resbuf value{};
+  if (zcedGetVar(PromptText(177), &value) == RTNORM && value.restype == RTSTR) {
+    name = value.resval.rstring != nullptr ? value.resval.rstring : L"";
+    std::free(value.resval.rstring);
+  }
+  if (wcscasecmp(name.c_str(), PromptText(803)) == 0) return 0;
+  wchar_t found[kFindBuffer] = {};
+  const std::size_t folderEnd = name.find_last_of(L"\\/");
+  const std::size_t dot = name.rfind(L'.');
+  if (folderEnd != std::wstring::npos && dot != std::wstring::npos && dot > folderEnd) {
+    if (zcedFindFile(name.c_str(), found, kFindBuffer) == RTNORM) {
+      extension = name.substr(dot);
+      name = found;
+      return 1;
+    }
+  } else {
+    for (const wchar_t* const* suffix = suffixes; suffix != nullptr && *suffix != nullptr;
+         ++suffix) {
+      name += *suffix;
+      if (zcedFindFile(name.c_str(), found, kFindBuffer) == RTNORM) {
+        extension = name.substr(name.rfind(L'.'));
+        name = found;
+        return 1;
+      }
+      name.erase(name.rfind(L'.'));
+    }
+  }
+  PromptLine(FormatPrompt(57, {name.substr(0, kFindBuffer - 1)}).c_str());
+  return 0;
 }

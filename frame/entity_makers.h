@@ -7,6 +7,8 @@
 // argument is accepted for the callers and not written.
 #pragma once
 
+#include <string>
+
 #include "raster/picture/geometry/geo_records.h"
 
 // Each answers 1, also when the host refused the entity (that is reported).
@@ -35,5 +37,15 @@ void GetDrawingExtents(double box[4]);
 // Zooms to the drawing's extents grown to hold the box, only when the box reaches outside them;
 // switches to the graphics screen either way.
 int ZoomToIncludeBox(double x1, double y1, double x2, double y2);
+// Lower-left x, y and upper-right x, y from the two corner variables of the prompt table.
+void GetCornerVariables(double box[4]);
+// Zooms to the drawing's extents with both corners multiplied by the factor.
+void ZoomToScaledExtents(double factor);
 // The host's zoom command of the prompt table; 1.
 int RunZoomCommand();
+// Looks for the file named by the drawing-name variable on the host's search path: as it stands
+// when it has a folder and an extension, else with each suffix (".dwg", ...; the list ends with a
+// null) in turn. 1 with the full path in `name` and its extension (dot included) in `extension`;
+// 0 for the name of a new unsaved drawing, and 0 with a message when nothing is found.
+int FindFileNamedByVariable(std::wstring& name, std::wstring& extension,
+                            const wchar_t* const* suffixes);

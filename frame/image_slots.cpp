@@ -18,6 +18,7 @@
 #include "frame/output_folder.h"
 #include "frame/prompt_tables.h"
 #include "platform/host/editor/command_line.h"
+#include "platform/host/editor/main_window.h"
 #include "raster/rastedit/raster_edit.h"
 #include "raster/rastedit/redit_codes.h"
 #include "raster/rastedit/redit_records.h"
@@ -361,4 +362,24 @@ double RasterPolarAngle(const geoPoint& centre, const geoPoint& point) {
     return angle < 0 ? angle + kTwoPi : angle;
   }
   return dy >= 0 ? kHalfPi : 3 * kHalfPi;
+}
+
+namespace {
+
+LRESULT SendToCommandLine(const wchar_t* text) {
+  COPYDATASTRUCT data{};
+  data.dwData = 1;
+  data.cbData = static_cast<unsigned long>((std::wcslen(text) + 1) * sizeof(wchar_t));
+  data.lpData = const_cast<wchar_t*>(text);
+  HWND frame = zcedGetMainWindow();
+  return SendMainWindowMessage(frame, WM_COPYDATA, reinterpret_cast<WPARAM>(frame),
+                      reinterpret_cast<LPARAM>(&data));
+}
+
+}  // namespace
+
+long SendTextToCommandLine(const wchar_t* text) {
+  if (text == nullptr) return 0;
+  SendToCommandLine(text);
+  return static_cast<long>(SendToCommandLine(L" "));
 }

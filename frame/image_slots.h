@@ -83,3 +83,7 @@ void RectangleToPolygon(double x1, double y1, double x2, double y2, geoPolyline&
                         geoPoint vertices[5]);
 // The angle from the centre to the point in raster terms (rows grow downwards), in [0, 2 pi).
 double RasterPolarAngle(const geoPoint& centre, const geoPoint& point);
+
+// Types the text into the host's command line and ends it with Enter (a host command and its
+// arguments, or an answer to the prompt); the host's answer to the Enter, 0 when it took nothing.
+long SendTextToCommandLine(const wchar_t* text);

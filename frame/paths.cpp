@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cwchar>
 
 #include "frame/output_folder.h"
 #include "platform/host/editor/command_line.h"
@@ -93,4 +95,27 @@ void MakeUniqueNumberedPath(std::wstring& path, const std::wstring& extension) {
     path = stem + std::to_wstring(n) + L"." + extension;
     if (!FileExists(path)) return;
   }
+}
+
+int ParsePositivePair(double& first, double& second, const wchar_t* text,
+                      const wchar_t* separators) {
+  if (text == nullptr || separators == nullptr) return 0;
+  const wchar_t* separator = std::wcspbrk(text, separators);
+  if (separator == nullptr) return 0;
+  const double a = std::wcstod(text, nullptr);
+  const double b = std::wcstod(separator + 1, nullptr);
+  if (!std::isfinite(a) || !std::isfinite(b) || !(a > 0) || !(b > 0)) return 0;
+  first = a;
+  second = b;
+  return 1;
+}
+
+int DebugLog(const wchar_t* a, const wchar_t* b) {
+  std::FILE* file = OpenStateFile("debugJovARX.txt", "a");
+  if (file == nullptr) return 0;
+  const std::string line = jovhost::WideToUtf8(a != nullptr ? a : L"") + " : " +
+                           jovhost::WideToUtf8(b != nullptr ? b : L"") + "\n";
+  std::fputs(line.c_str(), file);
+  std::fclose(file);
+  return 1;
 }

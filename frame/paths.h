@@ -27,3 +27,13 @@ int MakeUniqueTifName(std::wstring& prefix);
 // When the path exists, the text from its name's last '.' (or its end) becomes "N.extension" for
 // the first N of 1..9998 whose path does not exist (9998 when all do). Otherwise unchanged.
 void MakeUniqueNumberedPath(std::wstring& path, const std::wstring& extension);
+
+// Two numbers above 0 on either side of the first of the separator characters ("300x200" with
+// "xX"): 1 with both written; 0, writing nothing, when there is no separator or either number is
+// missing, not finite or not above 0.
+int ParsePositivePair(double& first, double& second, const wchar_t* text,
+                      const wchar_t* separators);
+
+// Appends "A : B" as a line to the diagnostic file debugJovARX.txt of the per-user state folder
+// (UTF-8). 1 when written, 0 when the file cannot be opened.
+int DebugLog(const wchar_t* a, const wchar_t* b);

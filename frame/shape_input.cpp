@@ -316,6 +316,12 @@ int InputFence(const KeywordEntry* table, const wchar_t* keywords, const wchar_t
   return InputOutline(table, keywords, firstPrompt, nextPrompt, polygon, false);
 }
 
+void CircleThrough2Points(const geoPoint& p1, const geoPoint& p2, geoPoint& centre,
+                          double& radius) {
+  centre = {(p1.x + p2.x) / 2, (p1.y + p2.y) / 2};
+  radius = std::hypot(p2.x - p1.x, p2.y - p1.y) / 2;
+}
+
 int CircleThrough3Points(const geoPoint& p1, const geoPoint& p2, const geoPoint& p3,
                          geoPoint& centre, double& radius) {
   const geoPoint u{p1.x - p3.x, p1.y - p3.y};

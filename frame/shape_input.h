@@ -57,6 +57,9 @@ int InputFence(const KeywordEntry* table, const wchar_t* keywords, const wchar_t
 // 0 with centre (0, 0) and radius 0 for collinear points.
 int CircleThrough3Points(const geoPoint& p1, const geoPoint& p2, const geoPoint& p3,
                          geoPoint& centre, double& radius);
+// Centre midway between the points, radius half their distance.
+void CircleThrough2Points(const geoPoint& p1, const geoPoint& p2, geoPoint& centre,
+                          double& radius);
 // The arc's points at its start, middle and end angles.
 int ArcPoints(const geoArc& arc, geoPoint& start, geoPoint& middle, geoPoint& end);
 

@@ -3,6 +3,7 @@
 #include "frame/ansi_text.h"
 #include "frame/output_folder.h"
 #include "platform/host/editor/file_search.h"
+#include "platform/host/editor/shell_execute.h"
 
 namespace {
 constexpr std::size_t kPathCapacity = 1025;
@@ -17,4 +18,12 @@ int jov_FindFile(const char* name, std::string& path) {
 
 int FindSupportFile(const wchar_t* name, wchar_t* buffer, std::size_t size) {
   return zcedFindFile(name, buffer, size);
+}
+
+int ShellOpenFile(const wchar_t* path) {
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof(info);
+  info.lpFile = path;
+  info.nShow = SW_HIDE;
+  return ShellExecuteExW(&info);
 }

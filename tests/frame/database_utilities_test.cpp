@@ -147,6 +147,32 @@ TEST_F(DatabaseUtilities, DrawOrderChangesUnderAPairedLock) {
   ExpectNothingOpen();
 }
 
+TEST_F(DatabaseUtilities, BottomOfItsOwnBlockMakesTheTableAndSetsSorting) {
+  const ZcDbObjectId a = AddLine(0), b = AddLine(1), c = AddLine(2);
+  ZcDbBlockTableRecord* modelSpace = OpenModelSpace(ZcDb::kForRead);
+  ASSERT_NE(modelSpace, nullptr);
+  EXPECT_TRUE(modelSpace->extensionDictionary().isNull()) << "a fresh drawing has no table yet";
+  modelSpace->close();
+  resbuf sorting{};
+  sorting.restype = RTSHORT;
+  sorting.resval.rint = 0x80 | 3;
+  ASSERT_EQ(zcedSetVar(L"SORTENTS", &sorting), RTNORM);
+
+  EXPECT_EQ(MoveEntityToBottom(c), 1);
+  EXPECT_EQ(DrawOrder(), (std::vector<ZcDbObjectId>{c, a, b}));
+  ASSERT_EQ(zcedGetVar(L"SORTENTS", &sorting), RTNORM);
+  EXPECT_EQ(sorting.resval.rint, 0x80 | 127) << "the other bits stay";
+  EXPECT_EQ(MoveEntityToBottom(b), 1);
+  EXPECT_EQ(DrawOrder(), (std::vector<ZcDbObjectId>{b, c, a}));
+
+  EraseObject(a);
+  EXPECT_EQ(MoveEntityToBottom(a), 0) << "an erased entity does not open";
+  EXPECT_EQ(MoveEntityToBottom(ZcDbObjectId()), 0);
+  EXPECT_EQ(DrawOrder(), (std::vector<ZcDbObjectId>{b, c}));
+  EXPECT_EQ(transcript_.take(), "") << "nothing is printed";
+  ExpectNothingOpen();
+}
+
 TEST_F(DatabaseUtilities, IsolationShowsOneEntityAndRestoresTheOthers) {
   const ZcDbObjectId a = AddLine(0), b = AddLine(1), c = AddLine(2), hidden = AddLine(3);
   SetVisible(hidden, false);

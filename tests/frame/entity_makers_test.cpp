@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "frame/entity_makers.h"
@@ -18,6 +19,7 @@
 #include "platform/host/database/drawing_file.h"
 #include "platform/host/database/entities.h"
 #include "platform/host/database/entity_lists.h"
+#include "platform/host/editor/file_search.h"
 #include "platform/host/editor/sysvars.h"
 #include "platform/host/runtime/doc_manager.h"
 #include "tests/frame/frame_fixtures.h"
@@ -178,6 +180,50 @@ TEST_F(EntityMakers, ZoomOnlyWhenTheBoxReachesOut) {
   transcript.take();
   ZoomToIncludeBox(10, 10, 20, 20);
   EXPECT_EQ(transcript.take().find("host command"), std::string::npos);
+}
+
+TEST_F(EntityMakers, ZoomToScaledExtentsSendsTheScaledCorners) {
+  MakeLineEntity({-10, 5, 100, 40}, 0, -1, nullptr);
+  transcript.take();
+  ZoomToScaledExtents(2);
+  const std::string text = transcript.take();
+  EXPECT_NE(text.find("[host command: ZOOM -20,10 200,80]"), std::string::npos) << text;
+}
+
+TEST_F(EntityMakers, FileNamedByTheDrawingNameVariable) {
+  char pattern[] = "/tmp/jov_named_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string folder = pattern;
+  std::ofstream(folder + "/plan.tif") << "x";
+  const std::vector<std::string> searchPath = jovhost::SupportPath();
+  jovhost::SetSupportPath({folder});
+  const std::wstring found = jovhost::Utf8ToWide(folder + "/plan.tif");
+  const wchar_t* const suffixes[] = {L".dwg", L".tif", nullptr};
+  struct Case {
+    std::wstring drawingName;
+    int answer;
+    std::wstring name, extension;
+    bool message;
+  } cases[] = {
+      {L"plan", 1, found, L".tif", false},
+      {found, 1, found, L".tif", false},
+      {L"DRAWING1.DWG", 0, L"DRAWING1.DWG", L"", false},
+      {L"missing", 0, L"missing", L"", true},
+      {jovhost::Utf8ToWide(folder + "/plan.dwg"), 0, jovhost::Utf8ToWide(folder + "/plan.dwg"),
+       L"", true},
+  };
+  for (const Case& c : cases) {
+    jovhost::SetHostString(L"DWGNAME", c.drawingName);
+    std::wstring name, extension;
+    EXPECT_EQ(FindFileNamedByVariable(name, extension, suffixes), c.answer);
+    EXPECT_EQ(name, c.name);
+    EXPECT_EQ(extension, c.extension);
+    const std::string text = transcript.take();
+    EXPECT_EQ(text.find("cannot be found") != std::string::npos, c.message) << text;
+  }
+  jovhost::SetSupportPath(searchPath);
+  std::remove((folder + "/plan.tif").c_str());
+  rmdir(folder.c_str());
 }
 
 TEST_F(EntityMakers, DrawingAndItsDxfExportHoldTheEntities) {

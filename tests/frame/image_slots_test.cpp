@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <numbers>
 #include <string>
 
 #include "frame/burn_prompt.h"
 #include "frame/dialog_mode.h"
 #include "frame/error_reporter.h"
+#include "frame/image_placement.h"
 #include "frame/image_slots.h"
 #include "frame/input_status.h"
 #include "frame/life_cycle.h"
@@ -20,6 +22,7 @@
 #include "platform/host/database/database.h"
 #include "platform/host/database/entities.h"
 #include "platform/host/database/symbol_tables.h"
+#include "platform/host/editor/main_window.h"
 #include "platform/host/editor/script_answers.h"
 #include "platform/host/editor/script_session.h"
 #include "platform/host/editor/sysvars.h"
@@ -319,6 +322,53 @@ TEST_F(ImageSlotsTest, ExtentsScaleAndGeometry) {
   EXPECT_EQ(RasterPolarAngle(centre, {5, 5}), half);
   EXPECT_NEAR(RasterPolarAngle(centre, {6, 6}), 7 * half / 2, 1e-15);
   EXPECT_EQ(RasterPolarAngle(centre, {4, 5}), 2 * half);
+}
+
+TEST_F(ImageSlotsTest, TurnedImageIsPlacedAgainAtItsInsertionPoint) {
+  OpenLoadedSlot(64, 32);
+  CurrentImageRecord->unitsPerInch = 1;
+  CurrentImageRecord->insertionPoint[0] = 3;
+  CurrentImageRecord->insertionPoint[1] = 4;
+  // Without an active image entity in the drawing the new size reaches no entity: 0.
+  EXPECT_EQ(TurnImage(std::numbers::pi / 2), 0);
+  EXPECT_EQ(CurrentImageRecord->pixelWidth, 32);
+  EXPECT_EQ(CurrentImageRecord->pixelHeight, 64);
+  EXPECT_EQ(CurrentImageRecord->imageRect[0], 3);
+  EXPECT_EQ(CurrentImageRecord->imageRect[1], 4);
+  EXPECT_EQ(CurrentImageRecord->imageRect[3], 4 + 64.0 / 200);
+
+  transcript_.take();
+  EXPECT_EQ(TurnImage(std::nan("")), 0);
+  EXPECT_TRUE(Shows(transcript_.take(), 27)) << "the engine's refusal is reported";
+  EXPECT_EQ(CurrentImageRecord->pixelWidth, 32);
+}
+
+TEST_F(ImageSlotsTest, TextTypedIntoTheCommandLineIsReadInOrder) {
+  EXPECT_EQ(SendTextToCommandLine(L"_.NEW"), 1);
+  EXPECT_EQ(SendTextToCommandLine(L"3,4"), 1);
+  EXPECT_EQ(SendTextToCommandLine(nullptr), 0);
+  const std::string text = transcript_.take();
+  EXPECT_NE(text.find("[typed: _.NEW]"), std::string::npos) << text;
+  EXPECT_LT(text.find("[typed: _.NEW]"), text.find("[typed: 3,4]"));
+  jovhost::Answer first = jovhost::NextAnswer();
+  jovhost::Answer second = jovhost::NextAnswer();
+  EXPECT_EQ(first.text, L"_.NEW");
+  EXPECT_EQ(second.text, L"3,4");
+  EXPECT_EQ(jovhost::NextAnswer().kind, jovhost::Answer::kEnd) << "nothing else was typed";
+
+  // A window other than the host's main one, another kind of data, or text without its
+  // terminator inside the given size is not taken.
+  wchar_t unterminated[2] = {L'a', L'b'};
+  COPYDATASTRUCT data{1, sizeof(unterminated), unterminated};
+  const auto send = [&data](HWND window) {
+    return SendMainWindowMessage(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+  };
+  EXPECT_EQ(send(zcedGetMainWindow()), 0);
+  unterminated[1] = 0;
+  EXPECT_EQ(send(nullptr), 0);
+  data.dwData = 2;
+  EXPECT_EQ(send(zcedGetMainWindow()), 0);
+  EXPECT_EQ(jovhost::NextAnswer().kind, jovhost::Answer::kEnd);
 }
 
 // What the entity writer received, call by call.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "frame/image_record.h"
@@ -169,3 +170,37 @@ TEST_F(Paths, ProbeNeverTakesAnExistingFile) {
 }
 
 }  // namespace
+
+TEST_F(Paths, PositivePairs) {
+  struct Case {
+    const wchar_t* text;
+    int answer;
+    double first, second;
+  } cases[] = {
+      {L"300x200", 1, 300, 200}, {L"8.5X11", 1, 8.5, 11}, {L"300x0", 0, 0, 0},
+      {L"300", 0, 0, 0},         {L"-3x4", 0, 0, 0},      {L"x200", 0, 0, 0},
+      {L"1e999x2", 0, 0, 0},     {L"nanx2", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    double first = -1, second = -1;
+    EXPECT_EQ(ParsePositivePair(first, second, c.text, L"xX"), c.answer) << c.text;
+    EXPECT_EQ(first, c.answer ? c.first : -1) << c.text << ": written only on success";
+    EXPECT_EQ(second, c.answer ? c.second : -1) << c.text;
+  }
+}
+
+TEST_F(Paths, DebugLogAppendsLinesToTheStateFolder) {
+  const fs::path state = folder_ / "state";
+  const char* previous = std::getenv("JOV_STATE_DIR");
+  const std::string kept = previous != nullptr ? previous : "";
+  setenv("JOV_STATE_DIR", state.c_str(), 1);
+  const int first = DebugLog(L"entry", L"caf\u00E9");
+  const int second = DebugLog(L"exit", L"2");
+  if (previous != nullptr) setenv("JOV_STATE_DIR", kept.c_str(), 1);
+  else unsetenv("JOV_STATE_DIR");
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(second, 1);
+  std::ifstream log(state / "debugJovARX.txt");
+  const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "entry : caf\xC3\xA9\nexit : 2\n");
+}

@@ -135,6 +135,12 @@ TEST_F(ShapeInput, ArcsAndCirclesThroughThreePoints) {
   geoCircle circle{};
   EXPECT_EQ(InputCircleBy3Points(nullptr, nullptr, L"1: ", L"2: ", L"3: ", circle), 0);
   EXPECT_TRUE(Shown(8));
+  geoPoint centre{};
+  double radius = 0;
+  CircleThrough2Points({1, 6}, {-5, -2}, centre, radius);
+  EXPECT_EQ(centre.x, -2);
+  EXPECT_EQ(centre.y, 2);
+  EXPECT_EQ(radius, 5);
 }
 
 TEST_F(ShapeInput, WindowIsOrdered) {

@@ -7,9 +7,11 @@
 #include <string>
 
 #include "frame/ansi_text.h"
+#include "frame/ansi_text_alloc.h"
 #include "frame/error_reporter.h"
 #include "frame/prompt_tables.h"
 #include "frame/support_file.h"
+#include "platform/host/editor/command_line.h"
 #include "platform/host/editor/file_search.h"
 #include "tests/frame/frame_fixtures.h"
 
@@ -30,6 +32,22 @@ TEST(TextConversion, BuffersTakeTheTextWithItsTerminatorOrNothing) {
   EXPECT_EQ(WideToAnsi(L"euros", narrow, 5), nullptr);
   EXPECT_STREQ(narrow, "") << "a failed conversion leaves the buffer empty";
   EXPECT_EQ(WideToAnsi(L"", narrow, 0), nullptr);
+}
+
+TEST(TextConversion, BlocksOfTheirOwnSize) {
+  EXPECT_EQ(ActiveCodePage(), 1252);
+  const std::string longText(3000, 'a');
+  const std::unique_ptr<wchar_t[]> wide = AnsiToWideAlloc((longText + "\xE9\x80").c_str());
+  ASSERT_TRUE(wide);
+  EXPECT_EQ(std::wstring(wide.get()), std::wstring(3000, L'a') + L"\u00E9\u20AC");
+  const std::unique_ptr<char[]> narrow = WideToAnsiAlloc(L"\u20ACuro\u4E2D");
+  ASSERT_TRUE(narrow);
+  EXPECT_STREQ(narrow.get(), "\x80uro?");
+  const std::unique_ptr<char[]> empty = WideToAnsiAlloc(L"");
+  ASSERT_TRUE(empty);
+  EXPECT_STREQ(empty.get(), "");
+  EXPECT_FALSE(AnsiToWideAlloc(nullptr));
+  EXPECT_FALSE(WideToAnsiAlloc(nullptr));
 }
 
 TEST(TextConversion, FailuresAreReportedWithTheSystemError) {
@@ -55,6 +73,21 @@ TEST(TextConversion, SupportFilesOnTheSearchPath) {
   ASSERT_EQ(jov_FindFile("jovrast.cfg", path), RTNORM);
   EXPECT_EQ(path, std::string(JOV_SUPPORT_DIR) + "/jovrast.cfg");
   jovhost::SetSupportPath({});
+}
+
+TEST(TextConversion, ShellStartsAreRecordedNeverRun) {
+  TranscriptCapture transcript;
+  const std::wstring program =
+      jovhost::Utf8ToWide(std::string(JOV_SUPPORT_DIR) + "/jovrast.cfg");
+  EXPECT_EQ(ShellOpenFile(program.c_str()), 1);
+  EXPECT_EQ(transcript.take(), "\n[start: " + jovhost::WideToUtf8(program) + "]");
+  errno = 0;
+  EXPECT_EQ(ShellOpenFile(L"/no/such/JovImageDoc.exe"), 0);
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(ShellOpenFile(nullptr), 0);
+  EXPECT_EQ(ShellOpenFile(L""), 0);
+  EXPECT_EQ(errno, EINVAL);
+  EXPECT_EQ(transcript.take(), "") << "a start that fails is not recorded";
 }
 
 }  // namespace

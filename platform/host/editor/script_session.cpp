@@ -103,6 +103,11 @@ Answer ScopedAnswers::next() {
 
 void UnreadAnswer(const std::wstring& text) { State().unread.push_back(text); }
 
+void TypeAhead(const std::wstring& text) {
+  std::vector<std::wstring>& unread = State().unread;
+  unread.insert(unread.begin(), text);
+}
+
 Answer NextAnswer() {
   SessionState& s = State();
   if (!s.unread.empty()) {

@@ -73,6 +73,9 @@ namespace jovhost {
 void NoteInputCancelled();
 // Hands text back: the next NextAnswer answers it first.
 void UnreadAnswer(const std::wstring& text);
+// Text typed into the command line: read after everything handed back and typed before it,
+// ahead of the script's next line.
+void TypeAhead(const std::wstring& text);
 // Handles "'NAME" typed at a prompt: runs the transparent command and answers true, or prints why
 // it cannot run and answers true; false when the text is no transparent call.
 bool TryTransparentCommand(const std::wstring& text);

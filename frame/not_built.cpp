@@ -95,9 +95,6 @@ int CmdJFILTER() { return commandNotBuilt(L"JFILTER"); }
 int CmdJSEPARATE() { return commandNotBuilt(L"JSEPARATE"); }
 int CmdJREDUCE() { return commandNotBuilt(L"JREDUCE"); }
 int CmdJBITONAL() { return commandNotBuilt(L"JBITONAL"); }
-int CmdJDETACH() { return commandNotBuilt(L"JDETACH"); }
-int CmdJUNEMBED() { return commandNotBuilt(L"JUNEMBED"); }
-int CmdJUNEMBEDALL() { return commandNotBuilt(L"JUNEMBEDALL"); }
 int CmdJPDFATTACH() { return commandNotBuilt(L"JPDFATTACH"); }
 int CmdJPDFSAVE() { return commandNotBuilt(L"JPDFSAVE"); }
 int CmdJIMPORT() { return commandNotBuilt(L"JIMPORT"); }
@@ -139,10 +136,7 @@ int CmdJSAVE() { return IsmSaveActiveImageAs(); }
 
 // Steps of the start, load, save and release sequences: with no images, no save watching of
 // images and no recognition data yet, each has nothing to do and answers success.
-int IsmConvertImagesToTiff() { return 1; }
 int SaveTextRecognitionData(int) { return 1; }
-void RecordLastEntity() {}
-void IsmConvertAfterCommand() {}
 
 // Recognition settings from the configuration: kept by the recognition commands once they exist.
 int AddTextAmbiguous(const wchar_t*) { return 1; }
@@ -151,10 +145,8 @@ const wchar_t* AddTextDictionary(const wchar_t* path) { return path; }
 void SetTextConfigNames(wchar_t**) {}
 
 // Steps of image activation that belong to commands still to come: the raster snap starts with
-// the snap commands, colour images convert with the colour commands, embedded images are
-// written out by the unembedding command. Until then activation goes on without a snap and
-// refuses colour and embedded images.
+// the snap commands, colour images convert with the colour commands. Until then activation goes
+// on without a snap and refuses colour images.
 int AddRasterSnapReactor() { return 1; }
 int IsmConvertEntityToBitonal(ZcDbObjectId) { return 0; }
 int IsmOfferColorWorkflow(int, ZcDbObjectId) { return 0; }
-int IsmUnembedImage(ZcDbObjectId, int) { return commandNotBuilt(L"JUNEMBED"); }

@@ -1,0 +1,91 @@
+#include "image/detach_image.h"
+
+#include <string>
+
+#include "frame/database_utilities.h"
+#include "frame/dialog_mode.h"
+#include "frame/neighbour_services.h"
+#include "frame/prompt_tables.h"
+#include "frame/command_output.h"
+#include "image/activation_steps.h"
+#include "image/definition_services.h"
+#include "image/image_choice.h"
+#include "image/ism_state.h"
+#include "image/unembed_image.h"
+#include "platform/host/database/dictionary.h"
+#include "platform/host/database/raster_image.h"
+#include "platform/host/editor/command_line.h"
+#include "platform/host/editor/message_box.h"
+
+namespace {
+
+bool Reported(Zcad::ErrorStatus status) {
+  if (status == Zcad::eOk) return false;
+  zcutPrintf(L"%s\n", zcadErrorStatusText(status));
+  return true;
+}
+
+bool OpenImageDictionary(ZcDbDictionary*& dictionary) {
+  ZcDbDatabase* database = WorkingDatabase();
+  if (database == nullptr) return false;
+  const ZcDbObjectId id = ZcDbRasterImageDef::imageDictionary(database);
+  if (id.isNull()) {
+    Reported(Zcad::eKeyNotFound);
+    return false;
+  }
+  return !Reported(zcdbOpenObject(dictionary, id, ZcDb::kForWrite));
+}
+
+// Erases the definition once the dictionary no longer holds it.
+int EraseDefinition(ZcDbObjectId id) {
+  ZcDbRasterImageDef* definition = nullptr;
+  if (Reported(zcdbOpenObject(definition, id, ZcDb::kForWrite))) return 0;
+  const bool erased = !Reported(definition->erase(true));
+  definition->close();
+  return erased ? 1 : 0;
+}
+
+}  // namespace
+
+int IsmDetachImageDef(ZcDbObjectId definition) {
+  ZcDbDictionary* dictionary = nullptr;
+  if (!OpenImageDictionary(dictionary)) return 0;
+  const bool removed = !Reported(dictionary->remove(definition));
+  dictionary->close();
+  return removed ? EraseDefinition(definition) : 0;
+}
+
+int IsmRemoveImageDefByName(const wchar_t* key) {
+  ZcDbDictionary* dictionary = nullptr;
+  if (!OpenImageDictionary(dictionary)) return 0;
+  ZcDbObjectId definition;
+  bool removed = !Reported(dictionary->getAt(key, definition));
+  if (removed) removed = !Reported(dictionary->remove(key));
+  dictionary->close();
+  return removed ? EraseDefinition(definition) : 0;
+}
+
+int CmdJDETACH() {
+  if (!IsmDrawingIsOpen()) {
+    if (UseMessageBoxes()) {
+      WarningBox(PromptText(782));
+    } else {
+      PromptLine(PromptText(782));
+    }
+    return 0;
+  }
+  CIsmSelectObject select;
+  select.mode = CIsmSelectObject::kEither;
+  if (!IsmSelectImage(select)) return 0;
+  ZcDbObjectId definition;
+  if (!IsmDefOfImageEntity(select.chosen, definition)) return 0;
+  int modified = 0;
+  if (IsmDefIsModified(definition, modified) && modified &&
+      AppMessageBox(nullptr, PromptText(1004), MB_YESNO | MB_ICONINFORMATION) == IDYES) {
+    GetIsmState().setSaveDefId(definition);
+    const std::wstring name = IsmImageDefFileName(definition).value_or(L"");
+    if (!IsmWriteEmbeddedImage(name.c_str(), definition, 1)) return 0;
+  }
+  if (definition == GetIsmState().imageDefId()) ReleaseAllImages();
+  return IsmDetachImageDef(definition);
+}

@@ -1,5 +1,7 @@
 #include "image/colour_validity.h"
 
+#include <ctime>
+
 #include "platform/host/editor/command_line.h"
 #include "platform/imaging/ztil.h"
 
@@ -13,4 +15,26 @@ int IsmCheckRowProvider(const Ztil::RowProviderInterface* provider, const wchar_
     return 0;
   }
   return 1;
+}
+
+int IsmCheckImagePipe(const Ztil::Image* image, const wchar_t* caller) {
+  if (image == nullptr) {
+    zcutPrintf(L"\n %s - Failed to create image pipe\n", caller);
+    return 0;
+  }
+  if (!image->isValid()) {
+    zcutPrintf(L"\n %s - Image pipe is not valid\n", caller);
+    return 0;
+  }
+  return 1;
+}
+
+void PrintTimeOfDay() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  // Weekday, month, day, time and year in fixed widths, ended by a newline.
+  char text[64];
+  std::strftime(text, sizeof text, "%a %b %e %H:%M:%S %Y\n", &local);
+  zcutPrintf(L" Time:  %hs\n", text);
 }

@@ -65,6 +65,12 @@ int IsmSetEntityTransparent(ZcDbObjectId entity);
 int IsmSetEntityDisplay(ZcDbObjectId entity, int keepColor, int colorIndex, const wchar_t* layer);
 int IsmSetEntityColorIndex(ZcDbObjectId entity, int colorIndex);
 
+// Diagnostics printed on the command line.
+void IsmPrintDefEntityCount(ZcDbObjectId definition);
+// Moves the entity by its origin less the base point, then scales it about the drawing origin
+// (z kept), printing the scale and origin before and the scale after.
+int IsmScaleImageEntity(ZcDbObjectId entity, double factor, const ZcGePoint3d& basePoint);
+
 // The definition's picture.
 // Marks a definition whose image was turned by whole quarter turns as modified.
 int IsmTouchTurnedImageDef(ZcDbObjectId definition, double angle);

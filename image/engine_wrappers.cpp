@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/host/editor/command_line.h"
 #include "raster/rastedit/merge_raster_layers.h"
 #include "raster/rastedit/raster_edit.h"
 #include "raster/rastedit/redit_codes.h"
@@ -123,6 +124,8 @@ int ReditSaveAs(const char* fileName, std::int32_t format, double angle) {
 
 int ReditSaveFormat10(const char* fileName) { return ReditSaveImage(fileName, 10, 0); }
 
+int ReditSaveFormat6(const char* fileName) { return Save(fileName, 6, 0); }
+
 int ReditCloseLayer() { return RasterEdit(REDIT_CLOSE, nullptr); }
 
 int ReditFixLowResolution() {
@@ -172,6 +175,42 @@ int ReditZoomLayerWindow(std::int32_t layer, double xmin, double ymin, double xm
   return LayerZoom(layer, window, canvasRows, canvasColumns, 0, 0);
 }
 
+int ReditZoomWindowForeground(std::int32_t layer, double xmin, double ymin, double xmax,
+                              double ymax, std::int32_t canvasRows, std::int32_t canvasColumns) {
+  const int result = ReditZoomLayerWindow(layer, xmin, ymin, xmax, ymax, canvasRows, canvasColumns);
+  return result != 0 ? result : RasterEdit(REDIT_FOREGROUND_REDRAW, nullptr);
+}
+
+int ReditZoomWindowHighlight(std::int32_t layer, double xmin, double ymin, double xmax,
+                             double ymax, std::int32_t canvasRows, std::int32_t canvasColumns) {
+  const int result = ReditZoomLayerWindow(layer, xmin, ymin, xmax, ymax, canvasRows, canvasColumns);
+  return result != 0 ? result : RasterEdit(REDIT_HIGHLIGHT_REDRAW, nullptr);
+}
+
+int ReditZoomWindowRedraw(std::int32_t layer, double xmin, double ymin, double xmax, double ymax,
+                          std::int32_t canvasRows, std::int32_t canvasColumns) {
+  const int result = ReditZoomLayerWindow(layer, xmin, ymin, xmax, ymax, canvasRows, canvasColumns);
+  return result != 0 ? result : RasterEdit(REDIT_REDRAW, nullptr);
+}
+
+int ReditZoomWindowForeground(std::int32_t layer, const geoPoint& first, const geoPoint& second,
+                              std::int32_t canvasRows, std::int32_t canvasColumns) {
+  return ReditZoomWindowForeground(layer, first.x, first.y, second.x, second.y, canvasRows,
+                                   canvasColumns);
+}
+
+int ReditZoomWindowHighlight(std::int32_t layer, const geoPoint& first, const geoPoint& second,
+                             std::int32_t canvasRows, std::int32_t canvasColumns) {
+  return ReditZoomWindowHighlight(layer, first.x, first.y, second.x, second.y, canvasRows,
+                                  canvasColumns);
+}
+
+int ReditZoomWindowRedraw(std::int32_t layer, const geoPoint& first, const geoPoint& second,
+                          std::int32_t canvasRows, std::int32_t canvasColumns) {
+  return ReditZoomWindowRedraw(layer, first.x, first.y, second.x, second.y, canvasRows,
+                               canvasColumns);
+}
+
 int ReditInstallDisplay(std::int32_t layer, std::int32_t* rowBuffer, void* context,
                         ReditColorCallback color, ReditDisplayStart start,
                         SlineRowCallback rowDone, ReditDisplayEnd end) {
@@ -194,6 +233,14 @@ int ReditInstallLineDraw(std::int32_t layer) {
 int ReditInstallLineDrawAndZoom(std::int32_t layer) {
   const int result = ReditInstallLineDraw(layer);
   return result != 0 ? result : ReditZoom(layer);
+}
+
+int ReditInstallLineDrawAndZoomWindow(std::int32_t layer, const geoBox& window,
+                                      std::int32_t canvasRows, std::int32_t canvasColumns) {
+  const int result = ReditInstallLineDraw(layer);
+  return result != 0 ? result
+                     : ReditZoomWindowRedraw(layer, window.xmin, window.ymin, window.xmax,
+                                             window.ymax, canvasRows, canvasColumns);
 }
 
 int ReditResetFunctions() {
@@ -235,6 +282,39 @@ int ReditDrawRun(std::int32_t row, std::int32_t first, std::int32_t last, std::i
 
 int ReditDrawRunThin(std::int32_t row, std::int32_t first, std::int32_t last) {
   return ReditDrawRun(row, first, last, 1);
+}
+
+int ReditDrawRunTraced(std::int32_t row, std::int32_t first, std::int32_t last) {
+  static int calls = 0;
+  if (calls < 500) {
+    ++calls;
+    zcutPrintf(L"Row: %d,  %d - %d  \n", row, first, last);
+  }
+  return ReditDrawRunThin(row, first, last);
+}
+
+int ReditDrawBitRow(std::int32_t row, std::int32_t bits, const std::uint8_t* bytes) {
+  const std::int32_t byteCount = bits > 0 ? (bits + 7) / 8 : 0;
+  std::int32_t runStart = -1;
+  for (std::int32_t b = 0; b < byteCount; ++b) {
+    const std::uint8_t value = bytes[b];
+    if (value == 0) {
+      if (runStart >= 0) ReditDrawRunThin(row, runStart, b * 8 - 1);
+      runStart = -1;
+      continue;
+    }
+    for (int bit = 0; bit < 8; ++bit) {
+      const std::int32_t column = b * 8 + bit;
+      const bool set = (value >> (7 - bit)) & 1;
+      if (set && runStart < 0) runStart = column;
+      if (!set && runStart >= 0) {
+        ReditDrawRunThin(row, runStart, column - 1);
+        runStart = -1;
+      }
+    }
+  }
+  if (runStart >= 0) ReditDrawRunThin(row, runStart, byteCount * 8 - 1);
+  return 1;
 }
 
 int ReditWriteRow(std::int32_t row, std::uint32_t* words) {

@@ -18,6 +18,8 @@ int ReditSaveImage(const char* fileName, std::int32_t format, double angle);
 int ReditSaveAs(const char* fileName, std::int32_t format, double angle);
 // TIFF (format 10), unrotated.
 int ReditSaveFormat10(const char* fileName);
+// CALS CCITT Group 4 (format 6), unrotated.
+int ReditSaveFormat6(const char* fileName);
 int ReditCloseLayer();
 // An image of 10 dpi or less gets 300 dpi; 0 or the resolution reset's status.
 int ReditFixLowResolution();
@@ -31,11 +33,27 @@ int ReditZoomAllAndRedraw(std::int32_t layer);
 // The window (clipped to the image) on the canvas.
 int ReditZoomLayerWindow(std::int32_t layer, double xmin, double ymin, double xmax, double ymax,
                          std::int32_t canvasRows, std::int32_t canvasColumns);
+// The window zoom, then a foreground, highlight or full redraw.
+int ReditZoomWindowForeground(std::int32_t layer, double xmin, double ymin, double xmax,
+                              double ymax, std::int32_t canvasRows, std::int32_t canvasColumns);
+int ReditZoomWindowHighlight(std::int32_t layer, double xmin, double ymin, double xmax,
+                             double ymax, std::int32_t canvasRows, std::int32_t canvasColumns);
+int ReditZoomWindowRedraw(std::int32_t layer, double xmin, double ymin, double xmax, double ymax,
+                          std::int32_t canvasRows, std::int32_t canvasColumns);
+// The same with the window given by two corners.
+int ReditZoomWindowForeground(std::int32_t layer, const geoPoint& first, const geoPoint& second,
+                              std::int32_t canvasRows, std::int32_t canvasColumns);
+int ReditZoomWindowHighlight(std::int32_t layer, const geoPoint& first, const geoPoint& second,
+                             std::int32_t canvasRows, std::int32_t canvasColumns);
+int ReditZoomWindowRedraw(std::int32_t layer, const geoPoint& first, const geoPoint& second,
+                          std::int32_t canvasRows, std::int32_t canvasColumns);
 int ReditInstallDisplay(std::int32_t layer, std::int32_t* rowBuffer, void* context,
                         ReditColorCallback color, ReditDisplayStart start,
                         SlineRowCallback rowDone, ReditDisplayEnd end);
 int ReditInstallLineDraw(std::int32_t layer);
 int ReditInstallLineDrawAndZoom(std::int32_t layer);
+int ReditInstallLineDrawAndZoomWindow(std::int32_t layer, const geoBox& window,
+                                      std::int32_t canvasRows, std::int32_t canvasColumns);
 // Every display callback and buffer of the engine null.
 int ReditResetFunctions();
 // Where ForwardColor and ForwardLineDraw send the engine's calls; null targets drop them.
@@ -48,6 +66,10 @@ int ReditDrawLine(double x1, double y1, double x2, double y2, std::int32_t width
 // Runs of a row drawn as horizontal lines; answer 1.
 int ReditDrawRun(std::int32_t row, std::int32_t first, std::int32_t last, std::int32_t width);
 int ReditDrawRunThin(std::int32_t row, std::int32_t first, std::int32_t last);
+// ReditDrawRunThin that also prints the run on the command line for the first 500 calls.
+int ReditDrawRunTraced(std::int32_t row, std::int32_t first, std::int32_t last);
+// Draws every run of set bits of a packed row (bit 7 of byte 0 the first pixel); answer 1.
+int ReditDrawBitRow(std::int32_t row, std::int32_t bits, const std::uint8_t* bytes);
 // One row of the working picture as packed words (bit 7 of byte 0 the first pixel).
 int ReditWriteRow(std::int32_t row, std::uint32_t* words);
 int ReditCutAllToPasteBuffer();

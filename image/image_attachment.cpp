@@ -19,6 +19,7 @@
 #include "image/activation_steps.h"
 #include "image/definition_services.h"
 #include "image/image_activation.h"
+#include "image/image_dictionary.h"
 #include "image/modified_image_save.h"
 #include "image/pick_image.h"
 #include "image/ism_state.h"
@@ -370,4 +371,89 @@ int IsmSaveActiveImageAs() {
   if (IsmWriteSavingDef(1, path.c_str(), writerCode)) return 1;
   PromptLine(FormatPrompt(887, {path}).c_str());
   return 0;
+}
+
+int IsmCreateImageWithReactor(ZcDbObjectId& entity, ZcDbObjectId definition) {
+  const int created = IsmCreateImageEntityOn(entity, definition);
+  if (created != Zcad::eOk) return created;
+  ZcDbObjectId reactor;
+  const int status = IsmCreateDefReactor(reactor, definition, entity);
+  if (status == Zcad::eOk) return status;
+  // An entity that no reactor ties to its definition would not follow it: take it out again.
+  ZcDbObject* object = nullptr;
+  if (zcdbOpenObject(object, entity, ZcDb::kForWrite) == Zcad::eOk) {
+    if (ZcDbCast<ZcDbRasterImage>(object) != nullptr && !object->isErased()) object->erase();
+    object->close();
+  }
+  return status;
+}
+
+int IsmCopyImageEntitySettings(ZcDbObjectId source, ZcDbObjectId target) {
+  if (source.isNull()) return Zcad::eNotInDatabase;
+  ZcDbRasterImage* from = nullptr;
+  if (Zcad::ErrorStatus status = zcdbOpenObject(from, source, ZcDb::kForRead); status != Zcad::eOk) {
+    zcutPrintf(L"%s\n", zcadErrorStatusText(status));
+    return status;
+  }
+  ZcDbRasterImage* to = nullptr;
+  if (Zcad::ErrorStatus status = zcdbOpenObject(to, target, ZcDb::kForWrite); status != Zcad::eOk) {
+    from->close();
+    zcutPrintf(L"%s\n", zcadErrorStatusText(status));
+    return status;
+  }
+  to->setColorIndex(from->colorIndex());
+  to->setLayer(from->layerId());
+  to->setLinetype(from->linetypeId());
+  to->setLinetypeScale(from->linetypeScale());
+  to->setVisibility(from->visibility());
+  to->setDisplayOpt(ZcDbRasterImage::kTransparent, true);
+  to->setShowClipped(false);
+  ZcGePoint3d origin;
+  ZcGeVector3d u, v;
+  from->getOrientation(origin, u, v);
+  to->setOrientation(origin, u, v);
+  to->close();
+  from->close();
+  return Zcad::eOk;
+}
+
+int IsmEnsureImageDictionary() {
+  ZcDbDatabase* database = WorkingDatabase();
+  if (database == nullptr) {
+    zcutPrintf(L"%s", PromptText(893));
+    return 0;
+  }
+  if (!ZcDbRasterImageDef::imageDictionary(database).isNull()) return 1;
+  ZcDbObjectId id;
+  const Zcad::ErrorStatus status = ZcDbRasterImageDef::createImageDictionary(database, id);
+  if (status != Zcad::eOk) {
+    zcutPrintf(L"%s\n", zcadErrorStatusText(status));
+    return 0;
+  }
+  return 1;
+}
+
+int IsmEraseAllImageDefs() {
+  Zcad::ErrorStatus status;
+  ZcDbDictionary* dictionary = OpenImageDictionary(ZcDb::kForWrite, status);
+  if (dictionary == nullptr) {
+    if (status != Zcad::eKeyNotFound) zcutPrintf(L"%s\n", zcadErrorStatusText(status));
+    return 0;
+  }
+  std::unique_ptr<ZcDbDictionaryIterator> entries(dictionary->newIterator());
+  for (; !entries->done(); entries->next()) {
+    ZcDbObject* object = nullptr;
+    status = entries->getObject(object, ZcDb::kForWrite);
+    if (status != Zcad::eOk) {
+      zcutPrintf(L"%s\n", zcadErrorStatusText(status));
+      continue;
+    }
+    if (ZcDbCast<ZcDbRasterImageDef>(object) != nullptr && !object->isProxy()) {
+      status = object->erase();
+      if (status != Zcad::eOk) zcutPrintf(L"%s\n", zcadErrorStatusText(status));
+    }
+    object->close();
+  }
+  dictionary->close();
+  return 1;
 }

@@ -34,3 +34,16 @@ int IsmCreateBlankImageFile(const wchar_t* fileName, int format, double angle, d
 int CmdJATTACH();
 // JSAVE for the active image: the image chosen, the file asked, the image written. 1/0.
 int IsmSaveActiveImageAs();
+
+// Image entities made when an embedded image becomes a file.
+// A new model-space entity on the definition with its definition reactor; the host's status
+// (the entity is erased again when the reactor cannot be made).
+int IsmCreateImageWithReactor(ZcDbObjectId& entity, ZcDbObjectId definition);
+// Gives the target the source's colour, layer, line type and its scale, visibility and
+// orientation, transparent and without clipping frame; the host's status.
+int IsmCopyImageEntitySettings(ZcDbObjectId source, ZcDbObjectId target);
+
+// The drawing's image dictionary made when missing; 1/0.
+int IsmEnsureImageDictionary();
+// Erases every image definition of the drawing; 1, or 0 without an image dictionary.
+int IsmEraseAllImageDefs();

@@ -1,6 +1,7 @@
 #include "image/image_files.h"
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <new>
@@ -314,4 +315,29 @@ int IsmCreateBitonalImage(Ztil::Image*& image, int width, int height) {
   }
   ReportEditError(1);
   return 0;
+}
+
+int WriteTextFile(const wchar_t* path, const char* text) {
+  if (path == nullptr || text == nullptr || *text == '\0') return 0;
+  std::FILE* file = std::fopen(FileSystemPath(path).c_str(), "wb");
+  if (file == nullptr) return 0;
+  const std::size_t length = std::strlen(text);
+  const bool written = std::fwrite(text, 1, length, file) == length;
+  return std::fclose(file) == 0 && written ? 1 : 0;
+}
+
+int ReactorCount(const ZcDbObject* object) {
+  const ZcDbVoidPtrArray* reactors = object != nullptr ? object->reactors() : nullptr;
+  if (reactors == nullptr) return 0;
+  int count = 0;
+  for (void* reactor : *reactors)
+    if (zcdbIsPersistentReactor(reactor)) ++count;
+  return count;
+}
+
+void ReplaceNameAndExtension(const wchar_t* path, const wchar_t* name, const wchar_t* extension,
+                             std::wstring& result) {
+  const PathParts parts = SplitPath(path != nullptr ? path : L"");
+  result = JoinPath(parts.drive, parts.folder, name != nullptr ? name : parts.name,
+                    extension != nullptr ? extension : parts.extension);
 }

@@ -6,6 +6,9 @@
 
 #include "platform/host/database/object_id.h"
 
+#include <string>
+
+class ZcDbObject;
 class ZcDbRasterImageDef;
 namespace Ztil {
 class Image;
@@ -30,3 +33,13 @@ void IsmSetWriterProperties(Ztil::FileWriteDescriptor& writer, double dotsPerInc
 // A new cleared bitonal image of the size; 1, or 0 with a null image after reporting a lack of
 // memory.
 int IsmCreateBitonalImage(Ztil::Image*& image, int width, int height);
+
+// Small file helpers.
+// Writes the text to the file (bytes as they stand); 1, or 0 for an empty or missing text or a
+// file that cannot be written.
+int WriteTextFile(const wchar_t* path, const char* text);
+// The number of persistent reactors of the object.
+int ReactorCount(const ZcDbObject* object);
+// The path with its name and/or extension (with its dot) replaced; a null one keeps the path's.
+void ReplaceNameAndExtension(const wchar_t* path, const wchar_t* name, const wchar_t* extension,
+                             std::wstring& result);

@@ -250,3 +250,34 @@ int IsmSavingDefOrganization(int& bitonal, int& other) {
   definition->close();
   return 1;
 }
+
+int IsmSaveSavingDefAs(int message, const wchar_t* fileName, const wchar_t* /*extension*/) {
+  if (IsmWriteSavingDef(1, fileName, 0)) return 1;
+  const std::wstring text = FormatPrompt(887, {fileName != nullptr ? fileName : L""});
+  if (message) {
+    PromptLine(text.c_str());
+  } else {
+    zcutPrintf(L"%s\n", text.c_str());
+  }
+  return 0;
+}
+
+int IsmSaveAsCals(ZcDbObjectId entity) {
+  ZcDbObjectId definitionId;
+  if (!IsmDefOfImageEntity(entity, definitionId)) return 0;
+  ZcDbRasterImageDef* definition = nullptr;
+  if (zcdbOpenObject(definition, definitionId, ZcDb::kForRead) != Zcad::eOk) return 0;
+  std::wstring name = definition->activeFileName();
+  definition->close();
+  const std::size_t dot = name.rfind(L'.');
+  if (dot != std::wstring::npos) {
+    name.replace(dot, std::wstring::npos, L".cg4");
+  } else if (CurrentImageRecord != nullptr) {
+    name += CurrentImageRecord->outputExtension;
+  }
+  if (IsmWriteImageDefFile(definitionId, name.c_str(), 0)) return 1;
+  PromptLine(FormatPrompt(887, {name}).c_str());
+  return 0;
+}
+
+void IsmAppInitHook() {}

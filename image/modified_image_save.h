@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/host/database/object_id.h"
+
 // 1 when every save tried succeeded (also when nothing was modified); 0 without an image
 // dictionary, with an empty one, or after a failed save (the walk goes on).
 int IsmSaveModifiedImages();
@@ -24,3 +26,11 @@ std::optional<std::wstring> IsmChooseSaveTarget(int dialog);
 int IsmSavingDefOrganization(int& bitonal, int& other);
 // Writes the definition being saved to the file with the writer code; 0 when none is set.
 int IsmWriteSavingDef(int unused, const wchar_t* fileName, int writerCode);
+// Writes the definition being saved to the file in the format it was read from; 1/0 after
+// reporting the failure (in a prompt line with the message flag, else on the command line).
+int IsmSaveSavingDefAs(int message, const wchar_t* fileName, const wchar_t* extension);
+// Writes the entity's definition next to its file as ".cg4" (a name without extension gets the
+// configured output extension) in the format it was read from; 1/0.
+int IsmSaveAsCals(ZcDbObjectId entity);
+// The image module's start-up hook: there is nothing to prepare.
+void IsmAppInitHook();

@@ -152,6 +152,34 @@ int IsmRemoveDefReactor(ZcDbObjectId definitionId, ZcDbObjectId reactor) {
   return 1;
 }
 
+int IsmProbePickDef() {
+  ZcDbRasterImageDef* definition = nullptr;
+  if (zcdbOpenObject(definition, GetIsmState().pickDefId(), ZcDb::kForWrite) != Zcad::eOk) {
+    zcutPrintf(L" Can't open pick image def\n");
+    return 0;
+  }
+  Ztil::Image* image = nullptr;
+  if (definition->openImage(image) != Zcad::eOk) {
+    definition->close();
+    zcutPrintf(L" Can't open image (IeImg)\n");
+    return 0;
+  }
+  definition->closeImage();
+  definition->close();
+  return 1;
+}
+
+int IsmRemoveEntityReactor(ZcDbObjectId entity, ZcDbObjectId reactor) {
+  ZcDbRasterImage* image = nullptr;
+  if (zcdbOpenObject(image, entity, ZcDb::kForWrite) != Zcad::eOk) {
+    zcutPrintf(L" Can't open image to remove reactor\n");
+    return 0;
+  }
+  const Zcad::ErrorStatus status = image->removePersistentReactor(reactor);
+  image->close();
+  return status == Zcad::eOk ? 1 : 0;
+}
+
 int IsmRemovePickDef() {
   CIsmState& state = GetIsmState();
   const ZcDbObjectId definition = state.pickDefId();

@@ -19,6 +19,10 @@ int IsmSetPickImageAttributes(ZcDbObjectId pickImage, ZcDbObjectId imageEntity, 
 void IsmRemovePickImage();
 // Removes the reactor from the definition's persistent reactors; 1/0.
 int IsmRemoveDefReactor(ZcDbObjectId definition, ZcDbObjectId reactor);
+// Opens the pick definition and its picture and closes them again; 1 when both open.
+int IsmProbePickDef();
+// Removes the persistent reactor from the image entity; 1/0.
+int IsmRemoveEntityReactor(ZcDbObjectId entity, ZcDbObjectId reactor);
 // Removes the pick definition from its dictionary and erases it; 1/0.
 int IsmRemovePickDef();
 // A new image entity in model space showing the definition; the host's status (0 success).

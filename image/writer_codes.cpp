@@ -90,6 +90,16 @@ int WriterCodeForSaveExtension(const wchar_t* fileName, int tiffCompression) {
   return 0;
 }
 
+int TiffConfigFromWriterCode(int writerCode) {
+  switch (writerCode) {
+    case 4: return 1;
+    case 5: return 2;
+    case 6: return 4;
+    case 7: return 5;
+    default: return 3;
+  }
+}
+
 int WriterCodeForCloseExtension(const wchar_t* fileName, int tiffCompression) {
   return LowerExtension(fileName) == L"tif" ? TiffWriterCodeFromConfig(tiffCompression) : 0;
 }

@@ -16,6 +16,8 @@ int TiffOrganizationFromWriterCode(int writerCode);
 int WriterCodeFromSaveFormat(int formatCode);
 // The configured TIFF compression: 1 -> 4, 2 -> 5, 4 -> 6, 5 -> 7, any other -> 1.
 int TiffWriterCodeFromConfig(int tiffCompression);
+// The reverse: 4 -> 1, 5 -> 2, 6 -> 4, 7 -> 5, any other -> 3.
+int TiffConfigFromWriterCode(int writerCode);
 
 // The writer code that saving a modified image uses for its file's extension (the text after
 // the name's last '.', compared without regard to case) at a drawing save, and the narrower

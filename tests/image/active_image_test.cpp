@@ -5,6 +5,7 @@
 #include "frame/save_watch.h"
 #include "image/def_dictionary.h"
 #include "image/image_reactor.h"
+#include "image/pick_image.h"
 #include "platform/host/editor/script_session.h"
 #include "tests/image/image_fixtures.h"
 
@@ -119,6 +120,27 @@ TEST_F(ActiveImageTest, PickDefinitionIsCreatedAndReplaced) {
   ASSERT_EQ(zcdbOpenObject(pick, third, ZcDb::kForRead), Zcad::eOk);
   EXPECT_EQ(pick->size().x, 64);
   pick->close();
+}
+
+TEST_F(ActiveImageTest, PickDefinitionProbeAndEntityReactorRemoval) {
+  TranscriptCapture transcript;
+  EXPECT_EQ(IsmProbePickDef(), 0) << "no pick definition yet";
+  EXPECT_NE(transcript.take().find(" Can't open pick image def\n"), std::string::npos);
+  Activate(entityA);
+  EXPECT_EQ(IsmProbePickDef(), 1);
+
+  ZcDbRasterImage* image = nullptr;
+  ASSERT_EQ(zcdbOpenObject(image, entityB, ZcDb::kForWrite), Zcad::eOk);
+  image->addPersistentReactor(planA);
+  image->close();
+  EXPECT_EQ(IsmRemoveEntityReactor(entityB, planA), 1);
+  ASSERT_EQ(zcdbOpenObject(image, entityB, ZcDb::kForRead), Zcad::eOk);
+  EXPECT_FALSE(image->hasPersistentReactor(planA));
+  image->close();
+  EXPECT_EQ(IsmRemoveEntityReactor(entityB, planA), 0) << "no longer there";
+  transcript.take();
+  EXPECT_EQ(IsmRemoveEntityReactor(ZcDbObjectId(), planA), 0);
+  EXPECT_NE(transcript.take().find(" Can't open image to remove reactor\n"), std::string::npos);
 }
 
 TEST_F(ActiveImageTest, PickImageLiesOverTheImageAndGoesAgain) {

@@ -175,6 +175,42 @@ TEST_F(DefinitionServicesTest, OrientationAndDisplay) {
   EXPECT_EQ(IsmSetEntityColorIndex(ZcDbObjectId(), 5), 0);
 }
 
+TEST_F(DefinitionServicesTest, DiagnosticPrintersReportAndScale) {
+  AttachThreeImages();
+  TranscriptCapture transcript;
+  IsmPrintDefEntityCount(planA);
+  EXPECT_NE(transcript.take().find("------ Print Image ENTITY info: ------\n imageEnityCount:  1\n"),
+            std::string::npos);
+
+  ZcDbRasterImage* image = nullptr;
+  ZcGePoint3d origin;
+  ZcGeVector3d u, v;
+  ASSERT_EQ(zcdbOpenObject(image, entityB, ZcDb::kForRead), Zcad::eOk);
+  image->getOrientation(origin, u, v);
+  image->close();
+  const double width = u.x, height = v.y;
+  // Moved by origin less base point (100 - 40), then doubled about the drawing origin.
+  ASSERT_EQ(IsmScaleImageEntity(entityB, 2, ZcGePoint3d(40, 0, 5)), 1);
+  ASSERT_EQ(zcdbOpenObject(image, entityB, ZcDb::kForRead), Zcad::eOk);
+  image->getOrientation(origin, u, v);
+  image->close();
+  EXPECT_EQ(origin.x, 320);
+  EXPECT_EQ(origin.y, 0);
+  EXPECT_EQ(origin.z, -5) << "z is moved but not scaled";
+  EXPECT_EQ(u.x, 2 * width);
+  EXPECT_EQ(v.y, 2 * height);
+  const std::string text = transcript.take();
+  for (const char* line : {" Old Origin: 100.000000, 0.000000, 0.000000\n",
+                           " Base Point: 40.000000, 0.000000, 5.000000\n",
+                           " vector: 60.000000, 0.000000, -5.000000\n", " new Scale: "})
+    EXPECT_NE(text.find(line), std::string::npos) << line << " in " << text;
+
+  EXPECT_EQ(IsmScaleImageEntity(entityB, 0, ZcGePoint3d()), 0) << "a zero size is refused";
+  EXPECT_NE(transcript.take().find(" Can't transform image: "), std::string::npos);
+  EXPECT_EQ(IsmScaleImageEntity(ZcDbObjectId(), 2, ZcGePoint3d()), 0);
+  EXPECT_NE(transcript.take().find(" Can't open image to change attributes\n"), std::string::npos);
+}
+
 TEST_F(DefinitionServicesTest, DictionaryKeysAndPurge) {
   AttachThreeImages();
   const ZcDbObjectId unused = AttachDefinition(L"unused", ImageFixturePath("plan_a.tif"));

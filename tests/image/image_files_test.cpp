@@ -33,6 +33,8 @@ TEST(WriterCodes, TranslationsOfSaveFormatsAndConfiguration) {
   EXPECT_EQ(WriterCodeFromSaveFormat(22), 1);
   const int fromConfig[][2] = {{1, 4}, {2, 5}, {3, 1}, {4, 6}, {5, 7}, {0, 1}, {9, 1}};
   for (const auto& pair : fromConfig) EXPECT_EQ(TiffWriterCodeFromConfig(pair[0]), pair[1]) << pair[0];
+  const int toConfig[][2] = {{4, 1}, {5, 2}, {6, 4}, {7, 5}, {1, 3}, {0, 3}, {8, 3}};
+  for (const auto& pair : toConfig) EXPECT_EQ(TiffConfigFromWriterCode(pair[0]), pair[1]) << pair[0];
 }
 
 TEST(WriterCodes, ByExtensionAtSaveAndAtClose) {
@@ -260,4 +262,55 @@ TEST(BitonalImages, ANewOneIsClearedAndATooLargeOneIsRefused) {
   delete image;
   EXPECT_EQ(IsmCreateBitonalImage(image, 2000000, 10), 0);
   EXPECT_EQ(image, nullptr);
+}
+
+TEST(SmallFileHelpers, TextFileIsWrittenOnlyForAText) {
+  char folder[] = "/tmp/textfileXXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string path = std::string(folder) + "/note.txt";
+  const std::wstring widePath(path.begin(), path.end());
+  EXPECT_EQ(WriteTextFile(widePath.c_str(), ""), 0);
+  EXPECT_EQ(WriteTextFile(widePath.c_str(), nullptr), 0);
+  EXPECT_NE(access(path.c_str(), F_OK), 0) << "nothing written for no text";
+  ASSERT_EQ(WriteTextFile(widePath.c_str(), "a\nb\r\n"), 1);
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  char read[16] = {};
+  EXPECT_EQ(std::fread(read, 1, sizeof read, file), 5u);
+  std::fclose(file);
+  EXPECT_STREQ(read, "a\nb\r\n");
+  EXPECT_EQ(WriteTextFile((widePath + L"/missing/x.txt").c_str(), "a"), 0);
+  std::remove(path.c_str());
+  rmdir(folder);
+}
+
+TEST(SmallFileHelpers, NameAndExtensionReplaced) {
+  struct Case {
+    const wchar_t *path, *name, *extension, *expected;
+  } cases[] = {
+      {L"/data/scans/plan.g4", L"copy", L".tif", L"/data/scans/copy.tif"},
+      {L"/data/scans/plan.g4", nullptr, L".tif", L"/data/scans/plan.tif"},
+      {L"/data/scans/plan.g4", L"copy", nullptr, L"/data/scans/copy.g4"},
+      {L"plan", nullptr, L".cg4", L"plan.cg4"},
+      {L"/a.b/plan", L"x", nullptr, L"/a.b/x"},
+  };
+  for (const Case& c : cases) {
+    std::wstring result;
+    ReplaceNameAndExtension(c.path, c.name, c.extension, result);
+    EXPECT_EQ(result, c.expected) << c.path;
+  }
+}
+
+using ReactorCountTest = ImageDrawingTest;
+
+TEST_F(ReactorCountTest, CountsThePersistentReactors) {
+  AttachThreeImages();
+  PlaceEntity(planA, 300, 0);
+  ZcDbRasterImageDef* definition = nullptr;
+  ASSERT_EQ(zcdbOpenObject(definition, planA, ZcDb::kForRead), Zcad::eOk);
+  EXPECT_EQ(ReactorCount(definition), 2) << "one definition reactor per entity";
+  definition->close();
+  ZcDbRasterImageDef fresh;
+  EXPECT_EQ(ReactorCount(&fresh), 0);
+  EXPECT_EQ(ReactorCount(nullptr), 0);
 }

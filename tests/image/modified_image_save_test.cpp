@@ -181,4 +181,21 @@ TEST_F(ModifiedImageSaveTest, TheSavingDefinitionsOrganisationChoosesTheDialog) 
   EXPECT_EQ(bitonal + other, 0) << "a colour image is neither";
 }
 
+TEST_F(ModifiedImageSaveTest, SaveVariantsWriteTheDefinitionUnderTheGivenOrCalsName) {
+  const std::wstring target = WidePath("copy.tif");
+  EXPECT_EQ(IsmSaveSavingDefAs(0, target.c_str(), L".ignored"), 0) << "no definition being saved";
+  EXPECT_NE(transcript.take().find("copy.tif"), std::string::npos) << "the failure names the file";
+  GetIsmState().setSaveDefId(planB);
+  ASSERT_EQ(IsmSaveSavingDefAs(1, target.c_str(), L".ignored"), 1);
+  EXPECT_EQ(FileBytes(Path("plan_b.tif")), beforeB) << "the original file is not touched";
+  EXPECT_FALSE(FileBytes(Path("copy.tif")).empty());
+
+  ASSERT_EQ(IsmSaveAsCals(entityA), 1);
+  EXPECT_FALSE(FileBytes(Path("plan_a.cg4")).empty());
+  std::wstring fileName;
+  ASSERT_EQ(IsmEntityFileName(entityA, fileName), 1);
+  EXPECT_EQ(fileName, WidePath("plan_a.cg4")) << "the definition now names the written file";
+  EXPECT_EQ(IsmSaveAsCals(ZcDbObjectId()), 0);
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include "frame/neighbour_services.h"
 #include "frame/output_folder.h"
 #include "frame/prompt_tables.h"
+#include "image/detach_image.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/main_window.h"
 #include "raster/rastedit/raster_edit.h"
@@ -382,4 +383,11 @@ long SendTextToCommandLine(const wchar_t* text) {
   if (text == nullptr) return 0;
   SendToCommandLine(text);
   return static_cast<long>(SendToCommandLine(L" "));
+}
+
+std::wstring LastAttachedImageDefKey;
+
+int RemoveLastAttachedImageDef() {
+  if (LastAttachedImageDefKey.empty()) return 0;
+  return IsmRemoveImageDefByName(LastAttachedImageDefKey.c_str());
 }

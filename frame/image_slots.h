@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "frame/image_record.h"
 #include "raster/picture/geometry/geo_records.h"
@@ -87,3 +88,10 @@ double RasterPolarAngle(const geoPoint& centre, const geoPoint& point);
 // Types the text into the host's command line and ends it with Enter (a host command and its
 // arguments, or an answer to the prompt); the host's answer to the Enter, 0 when it took nothing.
 long SendTextToCommandLine(const wchar_t* text);
+
+// The dictionary key of the image definition the last successful attach stored, for undoing an
+// image creation that failed after its attach.
+extern std::wstring LastAttachedImageDefKey;
+// Removes that definition from the image dictionary and erases it; 1 when done, 0 when nothing
+// was attached or the removal failed (reported).
+int RemoveLastAttachedImageDef();

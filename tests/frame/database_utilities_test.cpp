@@ -4,13 +4,17 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame/database_utilities.h"
 #include "frame/draw_order.h"
 #include "frame/entity_isolation.h"
+#include "frame/image_slots.h"
 #include "frame/prompt_tables.h"
+#include "platform/host/database/dictionary.h"
 #include "platform/host/database/entities.h"
+#include "platform/host/database/raster_image.h"
 #include "platform/host/database/sortents_table.h"
 #include "platform/host/editor/sysvars.h"
 #include "platform/host/runtime/doc_manager.h"
@@ -170,6 +174,38 @@ TEST_F(DatabaseUtilities, BottomOfItsOwnBlockMakesTheTableAndSetsSorting) {
   EXPECT_EQ(MoveEntityToBottom(ZcDbObjectId()), 0);
   EXPECT_EQ(DrawOrder(), (std::vector<ZcDbObjectId>{b, c}));
   EXPECT_EQ(transcript_.take(), "") << "nothing is printed";
+  ExpectNothingOpen();
+}
+
+TEST_F(DatabaseUtilities, LastAttachedImageDefinitionIsRemovedAndErased) {
+  LastAttachedImageDefKey.clear();
+  EXPECT_EQ(RemoveLastAttachedImageDef(), 0) << "nothing attached yet";
+  EXPECT_EQ(transcript_.take(), "");
+
+  ZcDbObjectId dictionaryId;
+  ASSERT_EQ(ZcDbRasterImageDef::createImageDictionary(&db_, dictionaryId), Zcad::eOk);
+  ZcDbDictionary* dictionary = nullptr;
+  ASSERT_EQ(zcdbOpenObject(dictionary, dictionaryId, ZcDb::kForWrite), Zcad::eOk);
+  ZcDbObjectId kept, attached;
+  for (const auto& [key, id] : {std::pair{L"kept", &kept}, std::pair{L"plan", &attached}}) {
+    auto* definition = new ZcDbRasterImageDef();
+    ASSERT_EQ(dictionary->setAt(key, definition, *id), Zcad::eOk);
+    definition->close();
+  }
+  dictionary->close();
+
+  LastAttachedImageDefKey = L"plan";
+  EXPECT_EQ(RemoveLastAttachedImageDef(), 1);
+  EXPECT_TRUE(attached.isErased());
+  EXPECT_FALSE(kept.isErased());
+  ASSERT_EQ(zcdbOpenObject(dictionary, dictionaryId, ZcDb::kForRead), Zcad::eOk);
+  ZcDbObjectId found;
+  EXPECT_NE(dictionary->getAt(L"plan", found), Zcad::eOk);
+  EXPECT_EQ(dictionary->getAt(L"kept", found), Zcad::eOk);
+  dictionary->close();
+  EXPECT_EQ(RemoveLastAttachedImageDef(), 0) << "already gone";
+  EXPECT_NE(transcript_.take(), "") << "the host's refusal is printed";
+  LastAttachedImageDefKey.clear();
   ExpectNothingOpen();
 }
 

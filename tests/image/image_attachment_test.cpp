@@ -156,3 +156,50 @@ TEST_F(AttachmentTest, AnImageAttachedAtAPointIsPlacedThere) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AttachmentTest, AnotherEntityOfADefinitionTakesTheSettingsOfTheFirst) {
+  const ZcDbObjectId definition = AttachDefinition(L"plan_a", WidePath("plan_a.tif"));
+  const ZcDbObjectId first = PlaceEntity(definition, 12, 34, L"Scans");
+  ZcDbRasterImage* image = nullptr;
+  ASSERT_EQ(zcdbOpenObject(image, first, ZcDb::kForWrite), Zcad::eOk);
+  image->setColorIndex(5);
+  image->setLinetypeScale(2.5);
+  image->close();
+
+  ZcDbObjectId second;
+  ASSERT_EQ(IsmCreateImageWithReactor(second, definition), Zcad::eOk);
+  ZcDbObjectId shown;
+  ASSERT_EQ(IsmDefOfImageEntity(second, shown), 1);
+  EXPECT_EQ(shown, definition);
+  ASSERT_EQ(IsmCopyImageEntitySettings(first, second), Zcad::eOk);
+  ASSERT_EQ(zcdbOpenObject(image, second, ZcDb::kForRead), Zcad::eOk);
+  EXPECT_EQ(image->colorIndex(), 5);
+  EXPECT_EQ(image->linetypeScale(), 2.5);
+  EXPECT_TRUE(image->isSetDisplayOpt(ZcDbRasterImage::kTransparent));
+  ZcDbObjectId layer = image->layerId();
+  image->close();
+  ASSERT_EQ(zcdbOpenObject(image, first, ZcDb::kForRead), Zcad::eOk);
+  EXPECT_EQ(layer, image->layerId());
+  image->close();
+  EXPECT_EQ(Placement(second).first, ZcGePoint3d(12, 34, 0));
+  EXPECT_EQ(UVector(second), UVector(first));
+
+  EXPECT_EQ(IsmCopyImageEntitySettings(ZcDbObjectId(), second), Zcad::eNotInDatabase);
+  EXPECT_NE(IsmCopyImageEntitySettings(first, definition), Zcad::eOk) << "not an image entity";
+}
+
+TEST_F(AttachmentTest, ImageDictionaryMadeWhenMissingAndEmptiedOfDefinitions) {
+  EXPECT_EQ(IsmEraseAllImageDefs(), 0) << "no dictionary yet";
+  ASSERT_EQ(IsmEnsureImageDictionary(), 1);
+  EXPECT_FALSE(ZcDbRasterImageDef::imageDictionary(database()).isNull());
+  ASSERT_EQ(IsmEnsureImageDictionary(), 1) << "an existing one is kept";
+  const ZcDbObjectId a = AttachDefinition(L"plan_a", WidePath("plan_a.tif"));
+  const ZcDbObjectId b = AttachDefinition(L"plan_b", WidePath("plan_b.tif"));
+  ASSERT_EQ(IsmEraseAllImageDefs(), 1);
+  EXPECT_TRUE(a.isErased());
+  EXPECT_TRUE(b.isErased());
+}
+
+}  // namespace

@@ -97,12 +97,14 @@ int IsmUnembedImage(const ZcDbObjectIdArray& entities, ZcDbObjectId definition, 
 int IsmUnembedDefEntities(ZcDbObjectId definition, int ask) {
   ZcDbObjectIdArray entities(0, 8);
   int outside = 0;
-  if (!IsmCollectDefEntities(definition, entities, outside)) {
-    PromptLine(PromptText(1246));
-    return 0;
-  }
+  // The count leaves out entities outside model space: those are told apart first.
+  const int collected = IsmCollectDefEntities(definition, entities, outside);
   if (outside != 0) {
     PrintLine(1169);
+    return 0;
+  }
+  if (collected == 0) {
+    PromptLine(PromptText(1246));
     return 0;
   }
   return IsmUnembedImage(entities, definition, ask);
@@ -160,12 +162,13 @@ int CmdJUNEMBEDALL() {
     const ZcDbObjectId definition = definitions[i];
     ZcDbObjectIdArray entities(0, 8);
     int outside = 0;
-    if (!IsmCollectDefEntities(definition, entities, outside)) {
-      PrintLine(1246);
-      continue;
-    }
+    const int collected = IsmCollectDefEntities(definition, entities, outside);
     if (outside != 0) {
       PrintLine(1169);
+      continue;
+    }
+    if (collected == 0) {
+      PrintLine(1246);
       continue;
     }
     GetIsmState().setSaveDefId(definition);

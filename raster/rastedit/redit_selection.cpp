@@ -6,6 +6,7 @@
 #include "raster/rastedit/redit_display.h"
 #include "raster/rastedit/redit_handler_steps.h"
 #include "raster/rastedit/redit_selection_backends.h"
+#include "raster/rastedit/scratch_heap.h"
 
 namespace {
 
@@ -483,6 +484,9 @@ void ClearSpeckleAndCutModes() {
 }
 
 void EndSelectionQuietly() {
+  // Called outside RasterEdit: the scratch heap of a counted call is opened here, and the
+  // current layer is made to follow the working image as RasterEdit does after each command.
+  RastScratchScope scope;
   RasterEditState& e = Engine();
   SetDisplayColors(e.fgColor, e.fgColor);
   MaterialiseAllSelection();
@@ -490,6 +494,7 @@ void EndSelectionQuietly() {
   e.selecting = 0;
   e.selectMode = kSelectNone;
   e.entityPick = 0;
+  if (e.currentLayer != nullptr) e.currentLayer->image = e.workImage;
 }
 
 int NoSelectionCommandGiven() { return SelectionExists() ? 0 : 1; }

@@ -233,6 +233,7 @@ TEST_F(SelectionModes, StateSetWithoutACommand) {
   // Ending quietly in remove mode gives the images back their roles: the selection stays selected.
   Engine().entityPick = 1;
   EndSelectionQuietly();
+  EXPECT_EQ(Engine().currentLayer->image, Engine().workImage) << "the layer follows the picture";
   const RasterEditState& e = Engine();
   EXPECT_EQ(e.selecting, 0);
   EXPECT_EQ(e.selectMode, kSelectNone);

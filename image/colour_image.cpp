@@ -1,6 +1,7 @@
 #include "image/colour_image.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <new>
 
@@ -8,9 +9,11 @@
 #include "frame/error_reporter.h"
 #include "frame/image_record.h"
 #include "frame/image_slots.h"
+#include "frame/output_folder.h"
 #include "frame/prompt_tables.h"
 #include "image/colour_reduction.h"
 #include "image/colour_row_pixels.h"
+#include "image/colour_separation.h"
 #include "image/definition_services.h"
 #include "image/engine_wrappers.h"
 #include "image/file_type_tables.h"
@@ -349,6 +352,90 @@ int CIsmColorImage::AttachSeparatedImage(const wchar_t* fileName, const wchar_t*
                           CurrentImageRecord->imageColor))
     return 0;
   return IsmCloneImageAttributes(attached, entity_) ? 1 : 0;
+}
+
+namespace {
+
+// The layer's name for an output image of the separation by the layer mode; empty for the
+// configured image layer.
+std::wstring SeparatedLayerName(const CColorSepData& data, std::int32_t image, std::int32_t layerMode) {
+  std::wstring name;
+  if (layerMode == 2) {
+    name = data.ImageName(image);
+  } else if (layerMode == 3 && data.ImageLayerName(image, name) == 0) {
+    name.clear();
+  }
+  return name;
+}
+
+}  // namespace
+
+int CIsmColorImage::WriteSeparatedImages(const CColorSepData& data, std::int32_t format,
+                                         std::int32_t layerMode) {
+  for (std::int32_t i = 0; i < data.imageCount(); ++i) {
+    if (data.ColourCountOfImage(i) == 0) continue;
+    std::int32_t outputLayer = -1;
+    for (std::int32_t c = 0; c < data.colourCount(); ++c) {
+      if (data.ImageOfColour(c) != i) continue;
+      if (outputLayer < 0) {
+        outputLayer = c;
+      } else if (const int status = ReditMergeLayers(outputLayer, c); status != 0) {
+        ReportEditError(status);
+        return 0;
+      }
+    }
+    const std::wstring name = data.ImageName(i);
+    const std::wstring file = SeparatedImagePath(folder_, name, outputBaseName_, outputExtension_);
+    if (const int status = SelectImageSlot(outputLayer); status != 0) {
+      ReportEditError(status);
+      return 0;
+    }
+    // The engine's name field is fixed, and a name must not lead out of the folder.
+    const std::string path = FileSystemPath(file);
+    if (IsValidImageName(name) == 0 || path.empty() || path.size() >= std::size_t(kReditFileNameSize)) {
+      errno = IsValidImageName(name) == 0 ? EINVAL : ENAMETOOLONG;
+      PrintLastSystemError();
+      zcutPrintf(L"%s", FormatPrompt(1125, {file.c_str()}).c_str());
+      return 0;
+    }
+    if (const int status = ReditSaveAs(path.c_str(), format, 0); status != 0) {
+      ReportEditError(status);
+      return 0;
+    }
+    std::wstring layer = SeparatedLayerName(data, i, layerMode);
+    if (layer.empty()) layer = CurrentImageRecord->imageLayerName;
+    const int attached = AttachSeparatedImage(file.c_str(), layer.c_str());
+    zcutPrintf(L"\n");
+    if (attached == 0) return 0;
+  }
+  return 1;
+}
+
+int FillSeparationColors(const CIsmColorImage& image, CColorSepData& data) {
+  ClrSepPalette* palette = data.palette();
+  if (palette == nullptr) return 0;
+  const std::size_t count =
+      std::min({std::size_t(std::max(image.colourCount(), 0)), palette->entries.size(),
+                image.colours().size()});
+  for (std::size_t i = 0; i < count; ++i) {
+    const Ztil::RgbColor colour = ColourOfWord(image.colours()[i]);
+    ClrSepPaletteEntry& entry = palette->entries[i];
+    if (image.organization() == 2) {
+      entry = {colour.red, colour.red, colour.red, 0};
+    } else {
+      entry = {colour.red, colour.green, colour.blue, 0};
+    }
+  }
+  return 1;
+}
+
+int MakeSeparationLayers(const CColorSepData& data) {
+  int made = 1;
+  for (std::int32_t i = 0; i < data.imageCount(); ++i) {
+    if (data.ColourCountOfImage(i) == 0) continue;
+    if (MakeLayer(data.ImageName(i), CurrentImageRecord->imageColor) == 0) made = 0;
+  }
+  return made;
 }
 
 int CIsmColorImage::ReduceColors(std::int32_t target) {

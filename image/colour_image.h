@@ -13,6 +13,7 @@
 #include "platform/host/database/object_id.h"
 #include "platform/host/database/resbuf.h"
 
+class CColorSepData;
 class ZcDbRasterImageDef;
 namespace Ztil {
 class Image;
@@ -50,6 +51,12 @@ class CIsmColorImage {
   // The names of separated images: the file name without its extension, and the extension of
   // the bitonal file-type table's row of the format (none: "tif" with the format set to 22).
   int SetOutputNames(std::int32_t& format);
+  // Writes each output image that holds colours, its colours' layers merged into the first
+  // one's, as the file folder + name + "_" + base name + "." + extension in the format, and
+  // attaches it on a drawing layer: layer mode 2 the image's name, 3 the drawing layer chosen for
+  // it, any other (or no name) the configured image layer. 1 when every image is written and
+  // attached; 0 at the first failure, after its message.
+  int WriteSeparatedImages(const CColorSepData& data, std::int32_t format, std::int32_t layerMode);
   // Attaches the file as a new image on the layer at the origin, with the colour image's
   // orientation, shown transparent and unclipped. 1 when attached and so shown.
   int AttachSeparatedImage(const wchar_t* fileName, const wchar_t* layerName);
@@ -107,6 +114,13 @@ class CIsmColorImage {
 // Draws each used colour's pixels into the engine raster layer of the colour's number; the
 // layers must exist with the image's size. 1 when every colour is drawn.
 int drawColorImageToToolBoxLayers(CIsmColorImage& image);
+
+// The separation palette: red, green and blue of each colour (a grey image's first byte for all
+// three), flags 0.
+int FillSeparationColors(const CIsmColorImage& image, CColorSepData& data);
+// A drawing layer of the current record's image colour, named after each output image that holds
+// colours. 1 when every layer exists.
+int MakeSeparationLayers(const CColorSepData& data);
 
 // Bytes of the packed output row of a colour layer: (width + 31) / 8.
 std::int32_t PackedColourRowBytes(std::int32_t width);

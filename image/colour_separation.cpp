@@ -136,6 +136,10 @@ int CColorSepData::ImageLayerName(std::int32_t image, std::wstring& text) const 
   return 1;
 }
 
+int IsValidImageName(const std::wstring& name) {
+  return name.find_first_of(L"\\/:*?<>\"|") == std::wstring::npos ? 1 : 0;
+}
+
 std::wstring SeparatedImagePath(const std::wstring& folder, const std::wstring& imageName,
                                 const std::wstring& baseName, const std::wstring& extension) {
   return folder + SeparatedImageLabel(imageName, baseName, extension);

@@ -127,6 +127,10 @@ struct CDrawRasterImage {
   ClrSepRect rect;
 };
 
+// 1 when the name holds none of the characters \ / : * ? < > " |, so that it stays one file
+// name inside the separated files' folder.
+int IsValidImageName(const std::wstring& name);
+
 // The separated file of an output image: folder (with its trailing separator), image name, "_",
 // base name, ".", extension.
 std::wstring SeparatedImagePath(const std::wstring& folder, const std::wstring& imageName,

@@ -5,10 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "frame/database_utilities.h"
 #include "frame/image_slots.h"
+#include "image/colour_row_pixels.h"
 #include "image/engine_wrappers.h"
 #include "tests/image/colour_test_drawing.h"
 
@@ -214,7 +224,7 @@ class ColourPreviewTest : public ColourDrawingTest {
   void SetUp() override {
     ColourDrawingTest::SetUp();
     const ZcDbObjectId entity = AddImage(PaletteImage(
-        kWidth, kHeight, {{255, 255, 255}, {200, 0, 0}, {0, 0, 200}, {0, 150, 0}}, ColourAt));
+        kWidth, kHeight, {{255, 255, 255}, {200, 0, 0}, {0, 0, 200}, {0, 150, 0}}, ColourAt), mapFile_.c_str());
     ASSERT_EQ(image_.Init(entity), 1);
     ASSERT_EQ(image_.CountImageColors(), 4);
     ASSERT_EQ(image_.CreateColorLayers(), 1);
@@ -245,6 +255,7 @@ class ColourPreviewTest : public ColourDrawingTest {
     ASSERT_GT(compared, kWidth * kHeight / 3);
   }
 
+  std::wstring mapFile_ = L"C:\\maps\\plan.png";
   CIsmColorImage image_;
   CColorSepData model_;
   const CDrawRasterImage area_{{5, 3, 5 + kWidth, 3 + kHeight}};
@@ -333,6 +344,121 @@ TEST_F(ColourPreviewTest, RefusedPreviewsDrawNothing) {
   transcript.take();
   EXPECT_EQ(ClrSepDrawingInitializer(nullptr, 0, 0, 1, 1), 0);
   EXPECT_EQ(transcript.take(), "Error: DrawingInitializer() Context is NULL\n");
+}
+
+// A bilevel TIFF as netpbm's converter (on libtiff) reads it: size and rows of bits, 1 black.
+struct Bilevel {
+  int width = 0, height = 0;
+  std::string bits;
+  bool Black(int x, int y) const {
+    const int rowBytes = (width + 7) / 8;
+    return (std::uint8_t(bits[std::size_t(y * rowBytes + x / 8)]) & (0x80 >> (x % 8))) != 0;
+  }
+};
+
+bool ReadBilevelTiff(const std::string& path, Bilevel& out) {
+  FILE* pipe = popen(("tifftopnm '" + path + "' 2>/dev/null").c_str(), "r");
+  if (pipe == nullptr) return false;
+  std::string text;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+  pclose(pipe);
+  int consumed = 0;
+  if (std::sscanf(text.c_str(), "P4 %d %d%n", &out.width, &out.height, &consumed) != 2) return false;
+  out.bits = text.substr(std::size_t(consumed) + 1);
+  return out.bits.size() == std::size_t((out.width + 7) / 8 * out.height);
+}
+
+// The four-colour map of the preview tests, its file in a folder of its own.
+class SeparatedFilesTest : public ColourPreviewTest {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "separation-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    mapFile_ = std::wstring(folder_.begin(), folder_.end()) + L"/plan.png";
+    ColourPreviewTest::SetUp();
+    ASSERT_EQ(image_.folder() + L"plan.png", mapFile_);
+    std::int32_t format = 10;
+    ASSERT_EQ(image_.SetOutputNames(format), 1);
+    ASSERT_EQ(image_.outputExtension(), L"tif");
+  }
+  void TearDown() override {
+    ColourPreviewTest::TearDown();
+    std::filesystem::remove_all(folder_);
+  }
+  std::string folder_;
+};
+
+TEST_F(SeparatedFilesTest, EachOutputImageHoldsThePixelsOfItsColours) {
+  if (std::system("command -v tifftopnm >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "netpbm's tifftopnm is not installed";
+  ASSERT_EQ(FillSeparationColors(image_, model_), 1);
+  for (int c = 0; c < 4; ++c) {
+    const Ztil::RgbColor colour = ColourOfWord(image_.colours()[std::size_t(c)]);
+    const ClrSepPaletteEntry& entry = model_.palette()->entries[std::size_t(c)];
+    EXPECT_EQ((std::vector<int>{entry.red, entry.green, entry.blue, entry.flags}),
+              (std::vector<int>{colour.red, colour.green, colour.blue, 0}));
+  }
+
+  // Red takes one colour, Blue two; the first colour goes nowhere.
+  ASSERT_EQ(model_.SetImageName(0, L"Red"), 1);
+  ASSERT_EQ(model_.SetImageName(1, L"Blue"), 1);
+  ASSERT_EQ(model_.SetImageOfColour(1, 0), 1);
+  ASSERT_EQ(model_.SetImageOfColour(2, 1), 1);
+  ASSERT_EQ(model_.SetImageOfColour(3, 1), 1);
+  ASSERT_EQ(MakeSeparationLayers(model_), 1);
+  ZcDbLayerTable* table = nullptr;
+  ASSERT_EQ(zcdbHostApplicationServices()->workingDatabase()->getLayerTable(table, ZcDb::kForRead), Zcad::eOk);
+  EXPECT_TRUE(table->has(L"Red"));
+  EXPECT_TRUE(table->has(L"Blue"));
+  table->close();
+
+  ASSERT_EQ(image_.WriteSeparatedImages(model_, 10, 2), 1);
+  const struct {
+    const char* file;
+    std::vector<int> layers;
+  } outputs[] = {{"/Red_plan.tif", {1}}, {"/Blue_plan.tif", {2, 3}}};
+  for (const auto& output : outputs) {
+    SCOPED_TRACE(output.file);
+    Bilevel written;
+    ASSERT_TRUE(ReadBilevelTiff(folder_ + output.file, written));
+    ASSERT_EQ(written.width, kWidth);
+    ASSERT_EQ(written.height, kHeight);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        bool expected = false;
+        for (int layer : output.layers) expected |= ColourAt(x, y) == PaletteIndexOfLayer(layer);
+        ASSERT_EQ(written.Black(x, y), expected) << "at " << x << "," << y;
+      }
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder_ + "/1_plan.tif"));
+
+  // The last one attached: Blue's file on its layer.
+  ZcDbObjectId last;
+  ASSERT_EQ(GetLastEntityId(last), 0);
+  ZcDbRasterImage* attached = nullptr;
+  ASSERT_EQ(zcdbOpenObject(attached, last, ZcDb::kForRead), Zcad::eOk);
+  const ZcDbObjectId layerId = attached->layerId(), definitionId = attached->imageDefId();
+  attached->close();
+  ZcDbLayerTableRecord* layer = nullptr;
+  ASSERT_EQ(zcdbOpenObject(layer, layerId, ZcDb::kForRead), Zcad::eOk);
+  EXPECT_EQ(layer->name(), L"Blue");
+  layer->close();
+  ZcDbRasterImageDef* definition = nullptr;
+  ASSERT_EQ(zcdbOpenObject(definition, definitionId, ZcDb::kForRead), Zcad::eOk);
+  const std::string blue = folder_ + "/Blue_plan.tif";
+  EXPECT_EQ(std::wstring(definition->activeFileName()), std::wstring(blue.begin(), blue.end()));
+  definition->close();
+}
+
+TEST_F(SeparatedFilesTest, ANameLeadingOutOfTheFolderIsNotWritten) {
+  ASSERT_EQ(model_.SetImageName(0, L"../escaped"), 1);
+  ASSERT_EQ(model_.SetImageOfColour(1, 0), 1);
+  transcript.take();
+  EXPECT_EQ(image_.WriteSeparatedImages(model_, 10, 2), 0);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(folder_).parent_path() / "escaped_plan.tif"));
+  EXPECT_NE(transcript.take().find("escaped_plan.tif"), std::string::npos) << "the user is told which file";
 }
 
 }  // namespace

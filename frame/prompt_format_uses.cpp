@@ -5,6 +5,14 @@
 const std::vector<PromptFormatUse>& PromptFormatUses() {
   static const std::vector<PromptFormatUse> uses = {
       {PromptFile::kMain, 740, "ss"},  // a bad configuration line: key, value
+      {PromptFile::kDialog, 23, "df"},  // pen-size row of pen 1: row, width
+      {PromptFile::kDialog, 24, "df"},  // pen-size row of pen 2: row, width
+      {PromptFile::kDialog, 25, "df"},  // pen-size row of pen 3: row, width
+      {PromptFile::kDialog, 26, "df"},  // pen-size row of pen 4: row, width
+      {PromptFile::kDialog, 27, "df"},  // pen-size row of pen 5: row, width
+      {PromptFile::kDialog, 28, "df"},  // pen-size row of pen 6: row, width
+      {PromptFile::kDialog, 29, "df"},  // pen-size row of pen 7: row, width
+      {PromptFile::kDialog, 54, "ddf"},  // pen-size row of other pens: row, pen, width
       {PromptFile::kMain, 32, "s"},    // an error of an operation: its name
       {PromptFile::kMain, 78, "s"},    // an image saved: the file name
       {PromptFile::kMain, 85, "f"},    // the rotation in degrees

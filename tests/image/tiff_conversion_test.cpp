@@ -99,6 +99,7 @@ TEST_F(TiffConversionTest, ResolutionsOfTenDpiOrLessBecome300) {
   for (const Case& c : cases) {
     const std::string name = "low" + std::to_string(c.dpi) + ".cg4";
     ASSERT_EQ(IsmCreateBlankImageFile(WidePath(name).c_str(), 6, 0, c.dpi, c.dpi, 40, 30), 1);
+    ReditCloseLayer();  // the blank image's layer stays open after its writing
     std::wstring tifName;
     ASSERT_EQ(ConvertFileToTiff(WidePath(name), tifName), 1);
     const std::string info = CommandOutput("tiffinfo '" + Path(name + ".TIF") + "' 2>/dev/null");

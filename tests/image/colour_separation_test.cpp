@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -17,6 +17,7 @@
 #include <filesystem>
 
 #include "frame/database_utilities.h"
+#include "frame/image_record.h"
 #include "frame/image_slots.h"
 #include "image/colour_row_pixels.h"
 #include "image/engine_wrappers.h"
@@ -459,6 +460,36 @@ TEST_F(SeparatedFilesTest, ANameLeadingOutOfTheFolderIsNotWritten) {
   EXPECT_EQ(image_.WriteSeparatedImages(model_, 10, 2), 0);
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(folder_).parent_path() / "escaped_plan.tif"));
   EXPECT_NE(transcript.take().find("escaped_plan.tif"), std::string::npos) << "the user is told which file";
+}
+
+TEST_F(SeparatedFilesTest, TheLayerModeChoosesTheAttachedImagesLayer) {
+  ASSERT_NE(CurrentImageRecord, nullptr);
+  const std::wstring configured = CurrentImageRecord->imageLayerName;
+  std::wcscpy(CurrentImageRecord->imageLayerName, L"scans");
+  model_.layerNames() = {L"0", L"roads"};
+  ASSERT_EQ(model_.SetupImageLayers(), 1);
+  model_.imageLayers()[0] = 1;
+  ASSERT_EQ(model_.SetImageName(0, L"Red"), 1);
+  ASSERT_EQ(model_.SetImageOfColour(1, 0), 1);
+  const struct {
+    std::int32_t mode;
+    const wchar_t* layer;
+  } cases[] = {{2, L"Red"}, {3, L"roads"}, {1, L"scans"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    ASSERT_EQ(image_.WriteSeparatedImages(model_, 10, c.mode), 1);
+    ZcDbObjectId last;
+    ASSERT_EQ(GetLastEntityId(last), 0);
+    ZcDbEntity* attached = nullptr;
+    ASSERT_EQ(zcdbOpenObject(attached, last, ZcDb::kForRead), Zcad::eOk);
+    const ZcDbObjectId layerId = attached->layerId();
+    attached->close();
+    ZcDbLayerTableRecord* layer = nullptr;
+    ASSERT_EQ(zcdbOpenObject(layer, layerId, ZcDb::kForRead), Zcad::eOk);
+    EXPECT_EQ(layer->name(), c.layer);
+    layer->close();
+  }
+  std::wcscpy(CurrentImageRecord->imageLayerName, configured.c_str());
 }
 
 }  // namespace

@@ -38,11 +38,11 @@ bool EqualNoCase(const wchar_t* a, const wchar_t* b) {
   return *a == *b;
 }
 
-// Names the engine cannot take.
+// Names the engine cannot take: its name field would cut them, and a cut name is another file.
 constexpr std::size_t kMaxEngineName = 256;
 
 bool NameTooLong(const std::wstring& name, int message) {
-  if (name.size() < kMaxEngineName) return false;
+  if (name.size() < kMaxEngineName && FileSystemPath(name).size() < kMaxEngineName) return false;
   if (message) zcutPrintf(L"Filename too long (%d): %s", int(name.size()), name.c_str());
   return true;
 }

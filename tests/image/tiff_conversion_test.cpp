@@ -117,6 +117,10 @@ TEST_F(TiffConversionTest, AFileThatIsNotARasterEndsInAnErrorAndNoTiff) {
   const std::wstring longName = WidePath(std::string(300, 'n') + ".g4");
   EXPECT_EQ(ConvertFileToTiff(longName, tifName), 0);
   EXPECT_NE(transcript.take().find("Filename too long (3"), std::string::npos);
+  // Short in characters, too long in the bytes the engine takes: refused, never cut.
+  const std::wstring wideName = WidePath("") + std::wstring(120, L'\u00e9') + L".g4";
+  EXPECT_EQ(ConvertFileToTiff(wideName, tifName), 0);
+  EXPECT_NE(transcript.take().find("Filename too long"), std::string::npos);
 }
 
 TEST_F(TiffConversionTest, AnExistingTiffIsReplacedOnlyUnderANameTheUserChooses) {

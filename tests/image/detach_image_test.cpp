@@ -4,7 +4,7 @@
 #include "frame/image_slots.h"
 #include "image/detach_image.h"
 #include "platform/host/editor/script_answers.h"
-#include "tests/image/image_fixtures.h"
+#include "tests/image/saved_image_fixtures.h"
 
 namespace {
 
@@ -75,6 +75,35 @@ TEST_F(DetachTest, CancellingTheChoiceDetachesNothing) {
   jovhost::QueueAnswer("dialog", L"cancel");
   EXPECT_EQ(CmdJDETACH(), 0);
   EXPECT_TRUE(InDictionary(L"plan_a") && InDictionary(L"plan_b") && InDictionary(L"photo"));
+}
+
+}  // namespace
+
+namespace {
+
+class DetachModifiedTest : public SavedImageTest {};
+
+TEST_F(DetachModifiedTest, AModifiedImageIsWrittenFirstWhenTheUserSaysSo) {
+  const ZcDbObjectId plan = AttachDefinition(L"plan_a", WidePath("plan_a.tif"));
+  PlaceEntity(plan);
+  Edit(plan);
+  const std::string edited = BitsOfDefinition(plan);
+  // Yes, then the file dialog cancelled: nothing is written and the image stays.
+  jovhost::QueueAnswer("msgbox", L"yes");
+  jovhost::QueueAnswer("filedialog", L"cancel");
+  EXPECT_EQ(CmdJDETACH(), 0);
+  ZcDbObject* still = nullptr;
+  ASSERT_EQ(zcdbOpenObject(still, plan, ZcDb::kForRead), Zcad::eOk);
+  still->close();
+  // Yes with a file: the edited picture is in it, and the definition is gone.
+  jovhost::QueueAnswer("msgbox", L"yes");
+  jovhost::QueueAnswer("filedialog", WidePath("kept.tif"));
+  EXPECT_EQ(CmdJDETACH(), 1);
+  if (HaveTool("tifftopnm")) {
+    EXPECT_EQ(BitsOfFile("tifftopnm", Path("kept.tif")), edited);
+  }
+  EXPECT_NE(zcdbOpenObject(still, plan, ZcDb::kForRead), Zcad::eOk);
+  jovhost::ClearAnswers();
 }
 
 }  // namespace

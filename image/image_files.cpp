@@ -1,5 +1,9 @@
 #include "image/image_files.h"
 
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -319,11 +323,28 @@ int IsmCreateBitonalImage(Ztil::Image*& image, int width, int height) {
 
 int WriteTextFile(const wchar_t* path, const char* text) {
   if (path == nullptr || text == nullptr || *text == '\0') return 0;
-  std::FILE* file = std::fopen(FileSystemPath(path).c_str(), "wb");
-  if (file == nullptr) return 0;
+  // The text goes to a new file beside the target first, so a failed write keeps the old file.
+  const std::string target = FileSystemPath(path);
+  std::string temporary = target + ".XXXXXX";
+  const int descriptor = mkstemp(temporary.data());
+  if (descriptor < 0) return 0;
+  // A new file gets the permissions an ordinary create would give it.
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(descriptor, 0666 & ~mask);
+  std::FILE* file = fdopen(descriptor, "wb");
+  if (file == nullptr) {
+    close(descriptor);
+    std::remove(temporary.c_str());
+    return 0;
+  }
   const std::size_t length = std::strlen(text);
   const bool written = std::fwrite(text, 1, length, file) == length;
-  return std::fclose(file) == 0 && written ? 1 : 0;
+  if (std::fclose(file) != 0 || !written || std::rename(temporary.c_str(), target.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    return 0;
+  }
+  return 1;
 }
 
 int ReactorCount(const ZcDbObject* object) {

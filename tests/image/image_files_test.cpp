@@ -279,7 +279,17 @@ TEST(SmallFileHelpers, TextFileIsWrittenOnlyForAText) {
   EXPECT_EQ(std::fread(read, 1, sizeof read, file), 5u);
   std::fclose(file);
   EXPECT_STREQ(read, "a\nb\r\n");
+  EXPECT_EQ(WriteTextFile(widePath.c_str(), "new"), 1) << "an existing file is replaced";
+  file = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  char again[16] = {};
+  EXPECT_EQ(std::fread(again, 1, sizeof again, file), 3u);
+  std::fclose(file);
   EXPECT_EQ(WriteTextFile((widePath + L"/missing/x.txt").c_str(), "a"), 0);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                          std::filesystem::directory_iterator()),
+            1)
+      << "no temporary file is left beside it";
   std::remove(path.c_str());
   rmdir(folder);
 }

@@ -14,6 +14,7 @@
 #include "frame/error_reporter.h"
 #include "frame/file_dialogs.h"
 #include "frame/image_record.h"
+#include "frame/image_slots.h"
 #include "frame/output_folder.h"
 #include "frame/prompt_tables.h"
 #include "image/activation_steps.h"
@@ -233,6 +234,8 @@ int IsmAttachImageFile(const wchar_t* fileName, int dialog, ZcDbObjectId& entity
   if (CreateDefAndEntity(name, fileName, x, y, scale, entity, layerName)) {
     zcedPrompt(FormatPrompt(789, {L"", name}).c_str());
     zcutPrintf(L"\n%s\n", fileName);
+    // A new image whose creation fails after this point is taken back under this key.
+    LastAttachedImageDefKey = name;
     return 1;
   }
   zcutPrintf(L"%s\n", FormatPrompt(788, {fileName}).c_str());

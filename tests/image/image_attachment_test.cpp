@@ -5,6 +5,7 @@
 #include "frame/image_record.h"
 #include "image/definition_services.h"
 #include "image/image_attachment.h"
+#include "frame/image_slots.h"
 #include "platform/host/editor/script_session.h"
 #include "platform/host/editor/sysvars.h"
 #include "tests/image/saved_image_fixtures.h"
@@ -87,6 +88,16 @@ TEST_F(AttachmentTest, TheSameFileTwiceGetsNumberedNamesAndIsPlacedByItsResoluti
   ASSERT_EQ(zcdbOpenObject(other, first, ZcDb::kForRead), Zcad::eOk);
   EXPECT_NE(other->layerId(), layer) << "the second image is on its own layer";
   other->close();
+}
+
+TEST_F(AttachmentTest, AFailedCreationTakesBackOnlyTheLastAttachedDefinition) {
+  ZcDbObjectId first, second;
+  ASSERT_EQ(IsmAttachImageFile(WidePath("plan_a.tif").c_str(), 0, first, 0, 0, L"", 7), 1);
+  ASSERT_EQ(IsmAttachImageFile(WidePath("plan_a.tif").c_str(), 0, second, 5, 5, L"", 7), 1);
+  EXPECT_EQ(LastAttachedImageDefKey, L"plan_a_1");
+  EXPECT_EQ(RemoveLastAttachedImageDef(), 1);
+  EXPECT_EQ(KeyOf(first), L"plan_a") << "the earlier definition stays";
+  EXPECT_EQ(RemoveLastAttachedImageDef(), 0) << "nothing left under the remembered key";
 }
 
 TEST_F(AttachmentTest, AFileThatCannotBeReadIsReportedAndNothingPlaced) {

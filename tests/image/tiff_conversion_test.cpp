@@ -39,6 +39,12 @@ TEST(ForeignFiles, TheDefinitionsFileTypeWinsOverItsName) {
 
 class TiffConversionTest : public SavedImageTest {
  protected:
+  // An engine layer an earlier test left open would be dropped, not freed, by a new one.
+  void SetUp() override {
+    SavedImageTest::SetUp();
+    ReditCloseLayer();
+  }
+
   // A drawn picture written by the engine as a CALS file, and as a TIFF to compare with.
   void WriteForeignPlan(const std::string& name) {
     ASSERT_EQ(ReditCreateLayer(0, 64, 48, 300, 300), 0);

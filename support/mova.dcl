@@ -78,7 +78,6 @@ rastersmooth : dialog {
   }
   : boxed_column { key = "advanced"; label = "Advanced";
     : toggle { key = "line_widths"; label = "Line widths"; }
-    : button { key = "size_table"; label = "Pen sizes..."; }
   }
   : boxed_column { key = "contour_settings"; label = "Contour";
     : edit_box { key = "elevation"; label = "Elevation:"; edit_width = 12; }
@@ -92,6 +91,8 @@ rastersmooth : dialog {
     : radio_button { key = "table"; label = "Pen table"; }
     : radio_button { key = "average"; label = "Average"; }
   }
+  // Outside "advanced": the pen table is also chosen in contour mode.
+  : button { key = "size_table"; label = "Pen sizes..."; }
   : row {
     : column { key = "user_option";
       : edit_box { key = "fwidth"; label = "Width:"; edit_width = 10; }

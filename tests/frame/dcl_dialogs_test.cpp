@@ -9,10 +9,12 @@
 #include <string>
 
 #include "frame/image_record.h"
+#include "fuzz/dcl_file_input.h"
 #include "frame_fixtures.h"
 #include "platform/host/editor/dcl_file.h"
 #include "platform/host/editor/file_search.h"
 #include "platform/host/editor/script_answers.h"
+#include "tests/support/fuzz_corpus.h"
 
 namespace {
 
@@ -127,6 +129,8 @@ TEST(DclReader, MalformedTextIsRefusedWithItsLine) {
   EXPECT_FALSE(jovhost::ParseDcl(deep, file, error));
   EXPECT_TRUE(Contains(error, "nested")) << error;
 }
+
+TEST(DclReader, ReplaysTheFuzzCorpus) { ReplayFuzzCorpus("dcl_file", ReadDclInput); }
 
 TEST_F(DclDialogs, MissingFileOrDialogIsReportedAndAnswersZero) {
   const int loadedId = DclFileId;
@@ -297,6 +301,7 @@ TEST_F(DclDialogs, MeasuringButtonEndsTheDialogAndTheReopeningKeepsWorkingValues
   const std::string text = transcript_.take();
   EXPECT_TRUE(Contains(text, "table = \"1\"")) << text;
   EXPECT_TRUE(Contains(text, "fixed = \"1\"")) << text;
+  EXPECT_TRUE(Contains(text, "size_table = \"\"\n")) << "the pen table is open in contour mode";
   EXPECT_TRUE(Contains(text, "fwidth = \"0.750\""));
   EXPECT_EQ(ConversionSettings.widthMode, 0);
   EXPECT_EQ(ConversionSettings.elevation, 9) << "kept across the measurement";

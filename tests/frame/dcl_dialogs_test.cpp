@@ -15,6 +15,7 @@
 #include "platform/host/editor/file_search.h"
 #include "platform/host/editor/script_answers.h"
 #include "tests/support/fuzz_corpus.h"
+#include "tests/support/temp_file.h"
 
 namespace {
 
@@ -376,6 +377,60 @@ TEST_F(DclDialogs, RasterizeWritesSwitchesOnOkAndAlwaysHandsBackTheWidth) {
   Answer(L"rasterize ?fixed !0");
   EXPECT_EQ(RunRasterizeDialog(&width), 0);
   EXPECT_TRUE(Contains(transcript_.take(), "fixed = \"1\"")) << "a measurement opens with fixed";
+}
+
+// The host's side: how scripted actions reach the tiles, and answers that do not fit.
+TEST_F(DclDialogs, HostRunsScriptedActionsAsAUserWould) {
+  TempFile dcl(".dcl");
+  {
+    std::ofstream out(dcl.path());
+    out << "t : dialog { : column { key = \"group\"; : radio_button { key = \"a\"; value = \"1\"; }"
+           " : radio_button { key = \"b\"; } } : toggle { key = \"flag\"; }"
+           " : image { key = \"huge\"; width = 1e300; height = -5; } ok_cancel; }";
+  }
+  const std::wstring path(dcl.path().begin(), dcl.path().end());
+  int id = 0;
+  ASSERT_EQ(zds_load_dialog(path.c_str(), &id), RTNORM);
+  const auto run = [id](const wchar_t* answer) {
+    if (answer != nullptr) jovhost::QueueAnswer("dialog", answer);
+    zds_hdlg dialog = nullptr;
+    EXPECT_EQ(zds_new_dialog(L"t", id, nullptr, &dialog), RTNORM);
+    short width = 0, height = 0;
+    EXPECT_EQ(zds_dimensions_tile(dialog, L"huge", &width, &height), RTNORM);
+    EXPECT_EQ(width, 1024);
+    EXPECT_EQ(height, 1);
+    int status = -1;
+    EXPECT_EQ(zds_start_dialog(dialog, &status), RTNORM);
+    return status;
+  };
+  EXPECT_EQ(run(L"t b ?a ?b flag ?flag flag ?flag ok"), 1);
+  std::string text = transcript_.take();
+  EXPECT_TRUE(Contains(text, "a = \"0\"")) << text;
+  EXPECT_TRUE(Contains(text, "b = \"1\""));
+  EXPECT_TRUE(Contains(text, "flag = \"1\""));
+  EXPECT_TRUE(Contains(text, "flag = \"0\""));
+  EXPECT_TRUE(Contains(text, "-> 1"));
+
+  const struct {
+    const wchar_t* answer;
+    int status;
+    const char* note;
+  } cases[] = {
+      {nullptr, 0, "no answer: cancel"},
+      {L"other ok", 0, "the answer is for \"other\": cancel"},
+      {L"t flag", 0, "left open: cancel"},
+      {L"t !48 flag", 48, "ended before: flag"},
+      {L"t nothing cancel", 0, "no tile \"nothing\""},
+      {L"t huge@x ok", 1, "a click needs X,Y"},
+  };
+  for (const auto& item : cases) {
+    EXPECT_EQ(run(item.answer), item.status);
+    text = transcript_.take();
+    EXPECT_TRUE(Contains(text, item.note)) << text;
+  }
+  EXPECT_EQ(zds_unload_dialog(id), RTNORM);
+  zds_hdlg dialog = nullptr;
+  EXPECT_EQ(zds_new_dialog(L"t", id, nullptr, &dialog), RTERROR);
 }
 
 }  // namespace

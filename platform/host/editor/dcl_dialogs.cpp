@@ -83,7 +83,9 @@ bool IsDisabled(const ZdsDialog& dialog, int tile) {
 int AttributeNumber(const DclTile& tile, const wchar_t* name, int fallback) {
   auto found = tile.attributes.find(name);
   if (found == tile.attributes.end()) return fallback;
-  return static_cast<int>(std::wcstod(found->second.c_str(), nullptr));
+  // Sizes far beyond any tile are cut before they become an int.
+  const double value = std::wcstod(found->second.c_str(), nullptr);
+  return std::isfinite(value) ? static_cast<int>(std::clamp(value, -1e6, 1e6)) : fallback;
 }
 
 void Note(const ZdsDialog& dialog, const std::wstring& text) {

@@ -11,6 +11,7 @@
 #include "frame/command_output.h"
 #include "frame/dialog_mode.h"
 #include "frame/error_reporter.h"
+#include "frame/image_slots.h"
 #include "frame/database_utilities.h"
 #include "frame/neighbour_services.h"
 #include "frame/output_folder.h"
@@ -175,6 +176,9 @@ int IsmConvertDefToTiff(ZcDbObjectId definitionId, int ask) {
       return 0;
     }
   }
+  // The conversion loads into the engine's layer 0: an image slot's layer there would be dropped
+  // under it, so the images are released first, as the other engine loads do.
+  if (SlotCount != 0) ReleaseAllImages();
   std::wstring tifName;
   if (ConvertFileToTiff(fileName, tifName) == 0) {
     definition->close();

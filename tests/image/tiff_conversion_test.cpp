@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include "frame/image_slots.h"
+#include "image/activation_steps.h"
 #include "image/engine_wrappers.h"
 #include "image/image_attachment.h"
 #include "image/tiff_conversion.h"
@@ -13,6 +15,8 @@
 #include "tests/image/saved_image_fixtures.h"
 
 namespace {
+
+constexpr double kOrigin[2] = {0, 0};
 
 TEST(ForeignFiles, TypesAndNamesAreMatchedWithoutCase) {
   struct Case {
@@ -175,6 +179,9 @@ TEST_F(TiffConversionTest, AtLoadEachForeignDefinitionIsConvertedWhenTheUserAgre
 TEST_F(TiffConversionTest, OnlyANewForeignImageAfterACommandIsConverted) {
   WriteForeignPlan("plan.cg4");
   AttachThreeImages();
+  // An image being edited gives up the engine's layer before the conversion takes it.
+  ASSERT_EQ(IsmCreateEngineRaster(300, 300, 64, 48, kOrigin), 1);
+  ASSERT_EQ(SlotCount, 1);
   RecordLastEntity();
   IsmConvertAfterCommand();  // nothing new: no question asked
   EXPECT_EQ(transcript.take().find("TIFF"), std::string::npos);
@@ -182,6 +189,7 @@ TEST_F(TiffConversionTest, OnlyANewForeignImageAfterACommandIsConverted) {
   jovhost::QueueAnswer("msgbox", L"yes");
   IsmConvertAfterCommand();
   EXPECT_EQ(ActiveFile(foreign), WidePath("plan.cg4.TIF"));
+  EXPECT_EQ(SlotCount, 0);
 }
 
 }  // namespace

@@ -10,7 +10,8 @@ std::uint32_t ColourWord(const Ztil::RgbColor& colour) {
 
 Ztil::RgbColor ColourOfWord(std::uint32_t word) {
   Ztil::RgbColor colour;
-  std::memcpy(&colour, &word, sizeof word);
+  // The colour is four bytes R, G, B, A in memory order, as the row holds them.
+  std::memcpy(static_cast<void*>(&colour), &word, sizeof word);
   return colour;
 }
 

@@ -53,8 +53,9 @@ TEST(BmpCodec, ReadsWhatImageMagickWrites) {
     ASSERT_EQ(std::system(("convert " + Quote(source) + " " + c.options + Quote(path)).c_str()), 0);
     auto read = ReadImage(path);
     EXPECT_EQ(read->dataModel()->dataModelType(), c.model) << c.options;
-    if (std::string(c.options).find("-flip") == std::string::npos)
+    if (std::string(c.options).find("-flip") == std::string::npos) {
       EXPECT_TRUE(SamePixels(AsPnm(*read), expected)) << c.options;
+    }
   }
   // A 1-bit file whose first palette entry is white: its 0 bits are the white pixels.
   const std::string bits = folder.file("bits.bmp");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -24,7 +25,7 @@ class Line {
     *tail_ = c;
     tail_ = &c->next;
     TextItem item{c, {}};
-    std::strncpy(item.result.id, id, 8);
+    std::memcpy(item.result.id, id, std::min(std::strlen(id), sizeof item.result.id));
     item.result.orientation = orientation;
     item.result.size = std::max(x1 - x0, y1 - y0);
     item.result.height = y1 - y0;

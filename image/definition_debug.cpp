@@ -1,6 +1,7 @@
 // Diagnostic printers for image definitions and entities.
 #include "image/definition_entities.h"
 #include "image/definition_services.h"
+#include "image/image_dictionary.h"
 #include "platform/host/database/raster_image.h"
 #include "platform/host/editor/command_line.h"
 
@@ -39,4 +40,14 @@ int IsmScaleImageEntity(ZcDbObjectId entity, double factor, const ZcGePoint3d& b
   }
   image->close();
   return status == Zcad::eOk ? 1 : 0;
+}
+
+int IsmReadAllDefFileNames() {
+  int read = 0;
+  ForEachImageDefinition(false, [&read](const ZcDbRasterImageDef* definition, const ZCHAR*) {
+    [[maybe_unused]] const std::wstring source = definition->sourceFileName();
+    [[maybe_unused]] const std::wstring active = definition->activeFileName();
+    ++read;
+  });
+  return read;
 }

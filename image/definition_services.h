@@ -70,6 +70,9 @@ void IsmPrintDefEntityCount(ZcDbObjectId definition);
 // Moves the entity by its origin less the base point, then scales it about the drawing origin
 // (z kept), printing the scale and origin before and the scale after.
 int IsmScaleImageEntity(ZcDbObjectId entity, double factor, const ZcGePoint3d& basePoint);
+// Opens every image definition of the drawing and reads its file names, printing nothing;
+// the number of definitions read.
+int IsmReadAllDefFileNames();
 
 // The definition's picture.
 // Marks a definition whose image was turned by whole quarter turns as modified.

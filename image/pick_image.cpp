@@ -13,7 +13,10 @@
 #include "platform/host/database/database.h"
 #include "platform/host/database/raster_image.h"
 #include "platform/host/database/symbol_tables.h"
+#include "platform/host/database/entity_lists.h"
+#include "platform/host/database/selection_set.h"
 #include "platform/host/editor/command_line.h"
+#include "platform/host/editor/drag_gen.h"
 #include "platform/imaging/ztil.h"
 
 namespace {
@@ -178,6 +181,22 @@ int IsmRemoveEntityReactor(ZcDbObjectId entity, ZcDbObjectId reactor) {
   const Zcad::ErrorStatus status = image->removePersistentReactor(reactor);
   image->close();
   return status == Zcad::eOk ? 1 : 0;
+}
+
+int IsmDragPickImage() {
+  zds_name entity;
+  if (zcdbGetZdsName(entity, GetIsmState().pickImageId()) != Zcad::eOk) return RTERROR;
+  zds_name set;
+  if (zcedSSAdd(entity, nullptr, set) != RTNORM) return RTERROR;
+  // The dragged point is the offset itself.
+  const auto translation = [](zds_point point, ZcGeMatrix3d& transform) {
+    transform.setToTranslation(ZcGeVector3d(point[0], point[1], point[2]));
+    return int(RTNORM);
+  };
+  zds_point picked = {0, 0, 0};
+  const int status = zcedDragGen(set, L"Test drag: ", 0, translation, picked);
+  zcedSSFree(set);
+  return status;
 }
 
 int IsmRemovePickDef() {

@@ -23,6 +23,9 @@ int IsmRemoveDefReactor(ZcDbObjectId definition, ZcDbObjectId reactor);
 int IsmProbePickDef();
 // Removes the persistent reactor from the image entity; 1/0.
 int IsmRemoveEntityReactor(ZcDbObjectId entity, ZcDbObjectId reactor);
+// Lets the user drag the pick image ("Test drag: "): it moves by the picked point taken as an
+// offset. The drag's status: RTNORM, RTNONE, RTCAN; RTERROR without a pick image.
+int IsmDragPickImage();
 // Removes the pick definition from its dictionary and erases it; 1/0.
 int IsmRemovePickDef();
 // A new image entity in model space showing the definition; the host's status (0 success).

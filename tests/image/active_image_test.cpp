@@ -6,6 +6,7 @@
 #include "image/def_dictionary.h"
 #include "image/image_reactor.h"
 #include "image/pick_image.h"
+#include "platform/host/editor/script_answers.h"
 #include "platform/host/editor/script_session.h"
 #include "tests/image/image_fixtures.h"
 
@@ -141,6 +142,47 @@ TEST_F(ActiveImageTest, PickDefinitionProbeAndEntityReactorRemoval) {
   transcript.take();
   EXPECT_EQ(IsmRemoveEntityReactor(ZcDbObjectId(), planA), 0);
   EXPECT_NE(transcript.take().find(" Can't open image to remove reactor\n"), std::string::npos);
+}
+
+TEST_F(ActiveImageTest, DraggingThePickImageMovesItByThePickedOffset) {
+  TranscriptCapture transcript;
+  EXPECT_EQ(IsmDragPickImage(), RTERROR) << "no pick image yet";
+  Activate(entityA);
+  ASSERT_EQ(IsmCreatePickImage(1), 1);
+  const ZcDbObjectId pick = GetIsmState().pickImageId();
+  const auto originOf = [](ZcDbObjectId entity) {
+    ZcDbRasterImage* image = nullptr;
+    EXPECT_EQ(zcdbOpenObject(image, entity, ZcDb::kForRead), Zcad::eOk);
+    ZcGePoint3d origin;
+    ZcGeVector3d u, v;
+    image->getOrientation(origin, u, v);
+    image->close();
+    return origin;
+  };
+  const ZcGePoint3d start = originOf(pick);
+  {
+    // Escape and Enter leave the pick image where it was, whatever the cursor went through.
+    jovhost::ScopedAnswers answers({L"^C", L""});
+    jovhost::QueueAnswer("drag", L"50,50");
+    EXPECT_EQ(IsmDragPickImage(), RTCAN);
+    EXPECT_EQ(IsmDragPickImage(), RTNONE);
+    EXPECT_EQ(originOf(pick).x, start.x);
+    EXPECT_EQ(originOf(pick).y, start.y);
+  }
+  transcript.take();
+  {
+    jovhost::ScopedAnswers answers({L"7,-3"});
+    jovhost::QueueAnswer("drag", L"1,1");
+    jovhost::QueueAnswer("drag", L"2,2");
+    EXPECT_EQ(IsmDragPickImage(), RTNORM);
+    EXPECT_TRUE(jovhost::PendingAnswers().empty()) << "every cursor position was taken";
+  }
+  EXPECT_NE(transcript.take().find("Test drag: "), std::string::npos);
+  EXPECT_EQ(originOf(pick).x, start.x + 7);
+  EXPECT_EQ(originOf(pick).y, start.y - 3);
+  const ZcGePoint3d main = originOf(entityA);
+  EXPECT_EQ(main.x, start.x) << "the image under the pick image stays";
+  EXPECT_EQ(main.y, start.y);
 }
 
 TEST_F(ActiveImageTest, PickImageLiesOverTheImageAndGoesAgain) {

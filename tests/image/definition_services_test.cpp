@@ -211,6 +211,18 @@ TEST_F(DefinitionServicesTest, DiagnosticPrintersReportAndScale) {
   EXPECT_NE(transcript.take().find(" Can't open image to change attributes\n"), std::string::npos);
 }
 
+TEST_F(DefinitionServicesTest, FileNameWalkerReadsEveryDefinitionSilently) {
+  EXPECT_EQ(IsmReadAllDefFileNames(), 0) << "no image dictionary yet";
+  AttachThreeImages();
+  ZcDbRasterImageDef* definition = nullptr;
+  ASSERT_EQ(zcdbOpenObject(definition, planB, ZcDb::kForWrite), Zcad::eOk);
+  definition->unload();
+  definition->close();
+  transcript.take();
+  EXPECT_EQ(IsmReadAllDefFileNames(), 3) << "unloaded definitions are read too";
+  EXPECT_EQ(transcript.take(), "");
+}
+
 TEST_F(DefinitionServicesTest, DictionaryKeysAndPurge) {
   AttachThreeImages();
   const ZcDbObjectId unused = AttachDefinition(L"unused", ImageFixturePath("plan_a.tif"));

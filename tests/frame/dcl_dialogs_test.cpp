@@ -217,7 +217,7 @@ TEST_F(DclDialogs, ColorPickerRefusesOtherTextAndShowsTheColour) {
   EXPECT_EQ(RunColorDialog(5, &chosen, &result, 0), 1);
   EXPECT_EQ(chosen, 18);
   const std::string text = transcript_.take();
-  EXPECT_TRUE(Contains(text, "color_edit = \"Magenta\" (focus, selected)")) << text;
+  EXPECT_TRUE(Contains(text, "color_edit = \"Blue\" (focus, selected)")) << text;
   EXPECT_TRUE(Contains(text, "color_image image 32x16, colour at 16,8: 5")) << text;
   EXPECT_EQ(Count(text, "Give a colour number from 0 to 255"), 2);
   EXPECT_TRUE(Contains(text, "color_edit = \"18\"")) << text;

@@ -20,11 +20,11 @@ struct LetterPages {
 
 const LetterPages& Pages() {
   static const LetterPages pages = [] {
-    PageSpec spec;
-    spec.degrees = 1;
-    const BitPicture model = LetterPage(spec);
+    PageLayout layout;
+    layout.degrees = 1;
+    const BitPicture model = LetterPage(layout);
     TPicture* picture = AllocTPicture(model.rows, model.columns);
-    picture->columnDpi = picture->rowDpi = float(spec.dpi);
+    picture->columnDpi = picture->rowDpi = float(layout.dpi);
     PIX* pix = pixCreate(int(model.columns), int(model.rows), 1);
     for (std::uint32_t y = 0; y < model.rows; ++y) {
       for (std::uint32_t x = 0; x < model.columns; ++x) {

@@ -66,13 +66,13 @@ bool ParseConversion(std::wstring_view format, std::size_t& at, Conversion& conv
   return conversion.kind != 0;
 }
 
-std::wstring Spec(const Conversion& conversion, const wchar_t* length, wchar_t letter) {
-  std::wstring spec = L"%" + conversion.flags;
-  if (conversion.width >= 0) spec += std::to_wstring(conversion.width);
-  if (conversion.precision >= 0) spec += L"." + std::to_wstring(conversion.precision);
-  spec += length;
-  spec.push_back(letter);
-  return spec;
+std::wstring ConversionText(const Conversion& conversion, const wchar_t* length, wchar_t letter) {
+  std::wstring text = L"%" + conversion.flags;
+  if (conversion.width >= 0) text += std::to_wstring(conversion.width);
+  if (conversion.precision >= 0) text += L"." + std::to_wstring(conversion.precision);
+  text += length;
+  text.push_back(letter);
+  return text;
 }
 
 std::wstring FormatOne(const Conversion& conversion, const PromptArg& arg) {
@@ -81,20 +81,20 @@ std::wstring FormatOne(const Conversion& conversion, const PromptArg& arg) {
   switch (conversion.kind) {
     case 'd':
       if (conversion.letter == L'c') {
-        written = std::swprintf(buffer.data(), buffer.size(), Spec(conversion, L"l", L'c').c_str(),
+        written = std::swprintf(buffer.data(), buffer.size(), ConversionText(conversion, L"l", L'c').c_str(),
                                 static_cast<wint_t>(arg.integer()));
       } else if (conversion.letter == L'd' || conversion.letter == L'i') {
         written = std::swprintf(buffer.data(), buffer.size(),
-                                Spec(conversion, L"ll", conversion.letter).c_str(), arg.integer());
+                                ConversionText(conversion, L"ll", conversion.letter).c_str(), arg.integer());
       } else {
         written = std::swprintf(buffer.data(), buffer.size(),
-                                Spec(conversion, L"ll", conversion.letter).c_str(),
+                                ConversionText(conversion, L"ll", conversion.letter).c_str(),
                                 static_cast<unsigned long long>(arg.integer()));
       }
       break;
     case 'f':
       written = std::swprintf(buffer.data(), buffer.size(),
-                              Spec(conversion, L"", conversion.letter).c_str(), arg.real());
+                              ConversionText(conversion, L"", conversion.letter).c_str(), arg.real());
       break;
     default: {
       // Texts may be longer than any buffer: pad or cut them here instead.

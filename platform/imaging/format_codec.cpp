@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/host/database/utf8_text.h"
 #include "platform/imaging/codecs.h"
 
 namespace Ztil {
@@ -21,24 +22,6 @@ const FormatCodec* const* Codecs() {
 }
 constexpr int kCodecCount = 4;
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | (c >> 18));
-    out += char(0x80 | ((c >> 12) & 0x3F));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
-
 // The permissions a new file of the user would get, or those of the file it replaces.
 mode_t ModeFor(const std::string& target) {
   struct stat info;
@@ -50,11 +33,7 @@ mode_t ModeFor(const std::string& target) {
 
 }  // namespace
 
-std::string WideToUtf8Path(const std::wstring& text) {
-  std::string out;
-  for (wchar_t c : text) AppendUtf8(out, char32_t(c));
-  return out;
-}
+std::string WideToUtf8Path(const std::wstring& text) { return WideToUtf8(text); }
 
 int ZtilFormatCodecLibrary::numberOfCodecs() { return kCodecCount; }
 

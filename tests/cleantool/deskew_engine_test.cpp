@@ -21,12 +21,12 @@ TEST(DeskewThroughTheEngine, ShortPagesInPlaceLongPagesAsANewPicture) {
     bool samePicture;
   };
   for (const Case& c : {Case{13, true}, Case{15, false}}) {
-    PageSpec spec;
-    spec.dpi = 200;
-    spec.heightInches = c.inches;
-    spec.degrees = 1.5;
-    const BitPicture page = LetterPage(spec);
-    OpenLayer(0, page, spec.dpi);
+    PageLayout layout;
+    layout.dpi = 200;
+    layout.heightInches = c.inches;
+    layout.degrees = 1.5;
+    const BitPicture page = LetterPage(layout);
+    OpenLayer(0, page, layout.dpi);
     ReditBackends().deskew = Deskew;
     const TPicture* before = Engine().workImage;
     ASSERT_EQ(RasterEdit(REDIT_AUTODESKEW, nullptr), 0) << c.inches;
@@ -36,7 +36,7 @@ TEST(DeskewThroughTheEngine, ShortPagesInPlaceLongPagesAsANewPicture) {
     // What the engine now holds measures straight.
     RastScratchScope scope;
     TPicture* check = MakePicture(EnginePicture());
-    check->columnDpi = check->rowDpi = float(spec.dpi);
+    check->columnDpi = check->rowDpi = float(layout.dpi);
     double angle = -1;
     TPicture* again = Deskew(check, &angle);
     EXPECT_LT(std::fabs(Degrees(angle)), 0.05) << c.inches;

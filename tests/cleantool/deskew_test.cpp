@@ -62,11 +62,11 @@ TEST(Deskew, MeasuresLetterPagesAgainstTruthAndTheReference) {
   // The page rotation truth, and what the straightened rows must come back to.
   const double angles[] = {0, 0.02, -0.02, 0.3, -0.3, 1, -1, 3.5, -5};
   for (double degrees : angles) {
-    PageSpec spec;
-    spec.degrees = degrees;
-    spec.seed = unsigned(100 + degrees * 10);
-    const BitPicture page = LetterPage(spec);
-    const Measured ours = MeasurePage(page, spec.dpi);
+    PageLayout layout;
+    layout.degrees = degrees;
+    layout.seed = unsigned(100 + degrees * 10);
+    const BitPicture page = LetterPage(layout);
+    const Measured ours = MeasurePage(page, layout.dpi);
     const double reference = ReferenceSkewDegrees(page);
     const double truth = std::fabs(Radians(degrees)) < 0.0005 ? 0.0 : degrees;
     EXPECT_NEAR(ours.degrees, truth, 0.05) << degrees;
@@ -83,53 +83,53 @@ TEST(Deskew, MeasuresLetterPagesAgainstTruthAndTheReference) {
 TEST(Deskew, PageVariants) {
   struct Variant {
     const char* name;
-    PageSpec spec;
+    PageLayout layout;
     double truth;
   };
   std::vector<Variant> variants;
   for (int dpi : {200, 400, 600}) {
-    PageSpec spec;
-    spec.dpi = dpi;
-    spec.degrees = 1.5;
-    variants.push_back({"resolution", spec, 1.5});
+    PageLayout layout;
+    layout.dpi = dpi;
+    layout.degrees = 1.5;
+    variants.push_back({"resolution", layout, 1.5});
   }
-  PageSpec vertical;
+  PageLayout vertical;
   vertical.degrees = 2;
   vertical.vertical = true;
   variants.push_back({"vertical text", vertical, -2});
-  PageSpec twoColumns;
+  PageLayout twoColumns;
   twoColumns.degrees = -0.7;
   twoColumns.textColumns = 2;
   variants.push_back({"two columns", twoColumns, -0.7});
-  PageSpec sparse;
+  PageLayout sparse;
   sparse.degrees = 2.5;
   sparse.rows = 3;
   variants.push_back({"three sparse rows", sparse, 2.5});
-  PageSpec noisy;
+  PageLayout noisy;
   noisy.degrees = -1.2;
   noisy.noise = 0.003;
   variants.push_back({"noise", noisy, -1.2});
   for (const Variant& v : variants) {
-    const BitPicture page = LetterPage(v.spec);
-    const Measured ours = MeasurePage(page, v.spec.dpi);
-    EXPECT_NEAR(ours.degrees, v.truth, 0.05) << v.name << " at " << v.spec.dpi;
+    const BitPicture page = LetterPage(v.layout);
+    const Measured ours = MeasurePage(page, v.layout.dpi);
+    EXPECT_NEAR(ours.degrees, v.truth, 0.05) << v.name << " at " << v.layout.dpi;
   }
 }
 
 TEST(Deskew, TenDegreesIsReported) {
-  PageSpec spec;
-  spec.degrees = 10;
-  const BitPicture page = LetterPage(spec);
-  const Measured ours = MeasurePage(page, spec.dpi);
+  PageLayout layout;
+  layout.degrees = 10;
+  const BitPicture page = LetterPage(layout);
+  const Measured ours = MeasurePage(page, layout.dpi);
   RecordProperty("measured_degrees", std::to_string(ours.degrees));
   std::printf("10 degree page: measured %.4f, reference %.4f\n", ours.degrees, ReferenceSkewDegrees(page));
 }
 
 TEST(Deskew, UnskewedPageIsLeftUntouched) {
   RastScratchScope scope;
-  PageSpec spec;
-  spec.degrees = 0.02;  // below the smallest angle worth rotating
-  TPicture* picture = PagePicture(LetterPage(spec), 300, UniformTiles::AsTiles);
+  PageLayout layout;
+  layout.degrees = 0.02;  // below the smallest angle worth rotating
+  TPicture* picture = PagePicture(LetterPage(layout), 300, UniformTiles::AsTiles);
   const BitPicture before = ReadTileGrid(picture);
   const SlotCensus census = CountSlots(picture);
   double angle = -1;
@@ -143,9 +143,9 @@ TEST(Deskew, UnskewedPageIsLeftUntouched) {
 
 TEST(Deskew, DeskewedPageMeasuresStraight) {
   RastScratchScope scope;
-  PageSpec spec;
-  spec.degrees = 2.2;
-  TPicture* picture = PagePicture(LetterPage(spec), 300);
+  PageLayout layout;
+  layout.degrees = 2.2;
+  TPicture* picture = PagePicture(LetterPage(layout), 300);
   double angle = 0;
   ASSERT_EQ(Deskew(picture, &angle), picture);
   EXPECT_NEAR(Degrees(angle), 2.2, 0.05);
@@ -170,9 +170,9 @@ TEST(Deskew, EmptyAndNullPages) {
 
 TEST(Deskew, AnyResolutionIsSafe) {
   RastScratchScope scope;
-  PageSpec spec;
-  spec.degrees = 1;
-  const BitPicture page = LetterPage(spec);
+  PageLayout layout;
+  layout.degrees = 1;
+  const BitPicture page = LetterPage(layout);
   for (float dpi : {0.0f, std::nanf(""), 1.0f, 9600.0f, 100000.0f, -300.0f}) {
     TPicture* picture = PagePicture(page, 300);
     picture->columnDpi = picture->rowDpi = dpi;
@@ -187,19 +187,19 @@ TEST(Deskew, AnyResolutionIsSafe) {
 
 TEST(Deskew, AllocationFailuresLeaveThePageWholeOrFullyRotated) {
   RastScratchScope scope;
-  PageSpec spec;
-  spec.degrees = 1;
-  spec.dpi = 150;
-  const BitPicture page = LetterPage(spec);
+  PageLayout layout;
+  layout.degrees = 1;
+  layout.dpi = 150;
+  const BitPicture page = LetterPage(layout);
   // The rotation that a run without failures gives.
-  TPicture* reference = PagePicture(page, spec.dpi);
+  TPicture* reference = PagePicture(page, layout.dpi);
   double truth = 0;
   ASSERT_EQ(Deskew(reference, &truth), reference);
   const BitPicture rotated = ReadPixels(reference);
   FreeTPicture(reference);
   ASSERT_NE(truth, 0.0);
   for (std::uint64_t n = 1;; ++n) {
-    TPicture* picture = PagePicture(page, spec.dpi);
+    TPicture* picture = PagePicture(page, layout.dpi);
     heapfault::FailNthAllocation(n);
     const std::uint64_t before = heapfault::AttemptedAllocations();
     double angle = -1;
@@ -221,10 +221,10 @@ TEST(Deskew, AllocationFailuresLeaveThePageWholeOrFullyRotated) {
 
 TEST(ObjectSets, LevelTwoOfATextPageIsRowBlobs) {
   RastScratchScope scope;
-  PageSpec spec;
-  spec.narrowestGap = 1;  // letters of words
-  spec.widestGap = 3;
-  TPicture* picture = PagePicture(LetterPage(spec), 300);
+  PageLayout layout;
+  layout.narrowestGap = 1;  // letters of words
+  layout.widestGap = 3;
+  TPicture* picture = PagePicture(LetterPage(layout), 300);
   scObjectSet* set = NewObjectSet(picture, 2);
   ASSERT_NE(set, nullptr);
   scObjectSet* level2 = FindObjectSetLevel(set, 2);

@@ -13,7 +13,7 @@ constexpr double kPi = 3.14159265358979323846;
 inline double Radians(double degrees) { return degrees * kPi / 180.0; }
 inline double Degrees(double radians) { return radians * 180.0 / kPi; }
 
-struct PageSpec {
+struct PageLayout {
   int dpi = 300;
   double heightInches = 11;
   double degrees = 0;
@@ -45,19 +45,19 @@ inline void FillQuad(BitPicture& page, const double (&x)[4], const double (&y)[4
 
 // A letter page of box characters in rows, turned by the angle about the centre so that the rows
 // fall to the right for a positive angle (y grows downwards).
-inline BitPicture LetterPage(const PageSpec& spec) {
-  const double scale = spec.dpi / 300.0;
-  BitPicture page(std::uint32_t(spec.heightInches * spec.dpi), std::uint32_t(8.5 * spec.dpi));
+inline BitPicture LetterPage(const PageLayout& layout) {
+  const double scale = layout.dpi / 300.0;
+  BitPicture page(std::uint32_t(layout.heightInches * layout.dpi), std::uint32_t(8.5 * layout.dpi));
   const double cx = page.columns / 2.0, cy = page.rows / 2.0;
-  const double c = std::cos(Radians(spec.degrees)), s = std::sin(Radians(spec.degrees));
-  std::mt19937 random(spec.seed);
-  const double margin = 1.0 * spec.dpi;
-  const double columnWidth = (page.columns - 2 * margin - (spec.textColumns - 1) * 0.5 * spec.dpi) / spec.textColumns;
-  const int rowCount = spec.rows > 0 ? spec.rows : int((page.rows - 2 * margin) / (50 * scale));
-  for (int column = 0; column < spec.textColumns; ++column) {
-    const double start = margin + column * (columnWidth + 0.5 * spec.dpi);
+  const double c = std::cos(Radians(layout.degrees)), s = std::sin(Radians(layout.degrees));
+  std::mt19937 random(layout.seed);
+  const double margin = 1.0 * layout.dpi;
+  const double columnWidth = (page.columns - 2 * margin - (layout.textColumns - 1) * 0.5 * layout.dpi) / layout.textColumns;
+  const int rowCount = layout.rows > 0 ? layout.rows : int((page.rows - 2 * margin) / (50 * scale));
+  for (int column = 0; column < layout.textColumns; ++column) {
+    const double start = margin + column * (columnWidth + 0.5 * layout.dpi);
     for (int row = 0; row < rowCount; ++row) {
-      const double baseline = margin + 40 * scale + row * (spec.rows > 0 ? 8 : 1) * 50 * scale;
+      const double baseline = margin + 40 * scale + row * (layout.rows > 0 ? 8 : 1) * 50 * scale;
       for (double u = start; u < start + columnWidth;) {
         const double w = (10 + random() % 16) * scale, h = (random() % 4 == 0 ? 40 : 30) * scale;
         const double us[4] = {u, u + w, u + w, u}, vs[4] = {baseline - h, baseline - h, baseline, baseline};
@@ -67,15 +67,15 @@ inline BitPicture LetterPage(const PageSpec& spec) {
           y[k] = cy + (us[k] - cx) * s + (vs[k] - cy) * c;
         }
         FillQuad(page, x, y);
-        u += w + (spec.narrowestGap + random() % unsigned(spec.widestGap - spec.narrowestGap + 1)) * scale;
+        u += w + (layout.narrowestGap + random() % unsigned(layout.widestGap - layout.narrowestGap + 1)) * scale;
       }
     }
   }
-  if (spec.noise > 0) {
-    std::bernoulli_distribution speck(spec.noise);
+  if (layout.noise > 0) {
+    std::bernoulli_distribution speck(layout.noise);
     for (auto& pixel : page.pixels) pixel = std::uint8_t(pixel | speck(random));
   }
-  if (!spec.vertical) return page;
+  if (!layout.vertical) return page;
   BitPicture turned(page.columns, page.rows);
   for (std::uint32_t y = 0; y < page.rows; ++y)
     for (std::uint32_t x = 0; x < page.columns; ++x) turned.set(y, x, page.at(x, y));

@@ -8,6 +8,7 @@
 
 #include "platform/host/database/object_id.h"
 #include "platform/host/database/resbuf.h"
+#include "platform/host/database/utf8_text.h"
 
 struct DxfGroup {
   int code = 0;
@@ -44,7 +45,3 @@ resbuf* DxfGroupsToResbufs(const DxfGroupList& groups);
 // another drawing or an unknown handle fails). False, with the reason, on failure.
 bool ResbufsToDxfGroups(const resbuf* list, ZcDbDatabase* database, DxfGroupList& groups,
                         std::wstring* reason);
-
-// Wide text to UTF-8 and back (invalid sequences become U+FFFD).
-std::string WideToUtf8(const std::wstring& text);
-std::wstring Utf8ToWide(const std::string& text);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/host/database/resbuf.h"
+#include "platform/host/database/utf8_text.h"
 
 // Prints a formatted text. Formats follow the host's wide-text convention: %s and %c take wide
 // text, %hs / %S and %hc / %C narrow text; everything else as in printf. Answers RTNORM.
@@ -24,9 +25,8 @@ int zcedHelp(const ZCHAR* file, const ZCHAR* topic, int command);
 namespace jovhost {
 // Formats with the host's wide-text convention (see zcutPrintf) into a string of any length.
 std::wstring FormatWide(const ZCHAR* format, va_list args);
-std::string WideToUtf8(const std::wstring& text);
-// Invalid sequences become U+FFFD.
-std::wstring Utf8ToWide(const std::string& text);
+using ::Utf8ToWide;
+using ::WideToUtf8;
 
 // Where the transcript goes. The default sink writes to standard output.
 class TranscriptSink {

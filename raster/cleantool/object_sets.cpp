@@ -155,51 +155,68 @@ scObjectSet* FindObjectSetLevel(scObjectSet* set, std::int32_t level) {
   return set;
 }
 
+void FreeObjectSetLevel(scObjectSet* set) {
+  if (set == nullptr) return;
+  if (set->prev != nullptr) set->prev->next = set->next;
+  if (set->next != nullptr) set->next->prev = set->prev;
+  FreeOneSet(set);
+}
+
 void FreeObjectSets(scObjectSet* set) {
   if (set == nullptr) return;
   set = LowestLevel(set);
   while (set != nullptr) {
     scObjectSet* next = set->next;
-    FreeOneSet(set);
+    FreeObjectSetLevel(set);
     set = next;
   }
 }
 
-int ObjectSetOrientation(scObjectSet* set, std::int32_t level) {
+void ObjectSetStatistics(scObjectSet* set, std::int32_t level, int includeLarge,
+                         ObjectSetCounters* counters) {
+  *counters = ObjectSetCounters{};
   const double dpi = SetResolution(set);
   const std::int32_t h = std::max(std::int32_t(dpi / 20), 1);
   const std::int32_t f = 2 * h;
   const std::int32_t g = std::int32_t(dpi) / 2;
-  set->orientation = 1;
-  set->verticalText = 0;
-  scObjectSet* source = FindObjectSetLevel(set, level);
-  std::int64_t smallMass = 0, largeMass = 0;
-  std::int32_t wide = 0, tall = 0, square = 0;
-  if (source->level == level) {
-    for (std::int32_t i = 0; i < source->count; ++i) {
-      const scObject* o = source->array[i];
-      if (o->mark != 0 && o->mark != 16) continue;
-      if (o->width < g && o->height < g) {
-        if (o->width < h || o->height < h) continue;
-        smallMass += o->mass;
-        if (o->width > o->height + h) {
-          ++wide;
-        } else if (o->height > o->width + h) {
-          ++tall;
-        } else if (o->width >= f || o->height >= f) {
-          ++square;
-        }
-      } else {
-        const std::int32_t longer = std::max(o->width, o->height);
-        const std::int32_t shorter = std::max(std::min(o->width, o->height), 1);
-        if (longer / shorter > 8 || o->mass < std::int64_t(o->width) * o->height / 2) {
-          largeMass += o->mass;
-        }
+  const scObjectSet* source = FindObjectSetLevel(set, level);
+  if (source->level != level) return;
+  for (std::int32_t i = 0; i < source->count; ++i) {
+    const scObject* o = source->array[i];
+    if (o->mark != 0 && o->mark != 16) continue;
+    if (o->width < g && o->height < g) {
+      if (o->width < h || o->height < h) continue;
+      counters->smallMass += o->mass;
+      int shape = -1;
+      if (o->width > o->height + h) {
+        shape = 0;
+      } else if (o->height > o->width + h) {
+        shape = 1;
+      } else if (o->width >= f || o->height >= f) {
+        shape = 2;
+      }
+      if (shape < 0) continue;
+      ++counters->count[shape];
+      counters->mass[shape] += o->mass;
+      counters->outline[shape] += o->boundaryLength;
+    } else if (includeLarge) {
+      const std::int32_t longer = std::max(o->width, o->height);
+      const std::int32_t shorter = std::max(std::min(o->width, o->height), 1);
+      if (longer / shorter > 8 || o->mass < std::int64_t(o->width) * o->height / 2) {
+        counters->largeMass += o->mass;
       }
     }
   }
-  set->graphics = largeMass > smallMass / 2 ? 1 : 0;
+}
+
+int ObjectSetOrientation(scObjectSet* set, std::int32_t level) {
+  set->orientation = 1;
+  set->verticalText = 0;
+  ObjectSetCounters counters;
+  ObjectSetStatistics(set, level, 1, &counters);
+  set->graphics = counters.largeMass > counters.smallMass / 2 ? 1 : 0;
   if (level != 2) return set->orientation;
+  const std::int64_t wide = counters.count[0], tall = counters.count[1], square = counters.count[2];
   if (square > tall && square > wide) set->orientation = 2;
   if (tall > wide) set->verticalText = 1;
   return set->orientation;

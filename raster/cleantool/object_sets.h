@@ -43,7 +43,22 @@ scObjectSet* AddObjectSetLevel(scObjectSet* set, std::int32_t level);
 int GrabObjectSetLevel(scObjectSet* set);
 scObjectSet* FindObjectSetLevel(scObjectSet* set, std::int32_t level);
 void FreeObjectSets(scObjectSet* set);
+// Frees one level of a chain and joins the levels on either side of it.
+void FreeObjectSetLevel(scObjectSet* set);
 int ObjectSetOrientation(scObjectSet* set, std::int32_t level);
+
+// What the orientation estimate weighs: the small objects of one level by shape (wide, tall and
+// square, in that order) with their masses and outlines, the mass of every small object counted,
+// and, when asked, the mass of the large objects that are sparse or elongated.
+struct ObjectSetCounters {
+  std::int64_t count[3];
+  std::int64_t mass[3];
+  std::int64_t outline[3];
+  std::int64_t smallMass;
+  std::int64_t largeMass;
+};
+void ObjectSetStatistics(scObjectSet* set, std::int32_t level, int includeLarge,
+                         ObjectSetCounters* counters);
 
 int BuildCellGrid(scObjectSet* set, int transposed, std::int32_t minimumHeight,
                   std::int32_t maximumSize, CellGrid* grid);

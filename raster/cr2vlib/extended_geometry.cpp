@@ -2,11 +2,28 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
 int tolerance = 1;
 constexpr int kQ15Diagonal = 23169;
+
+// Half away from zero; values beyond the int range stay at its ends (they are out of range
+// either way).
+int RoundAway(double v) {
+  double r = v >= 0.0 ? std::floor(v + 0.5) : std::ceil(v - 0.5);
+  if (r >= static_cast<double>(std::numeric_limits<int>::max()))
+    return std::numeric_limits<int>::max();
+  if (r <= static_cast<double>(std::numeric_limits<int>::min()))
+    return std::numeric_limits<int>::min();
+  return static_cast<int>(r);
+}
+
+bool InRange(int x, int y) {
+  return static_cast<std::uint32_t>(x) <= kGeomRangeLimit &&
+         static_cast<std::uint32_t>(y) <= kGeomRangeLimit;
+}
 
 }  // namespace
 
@@ -46,4 +63,22 @@ void q15_direction(int dx, int dy, std::int16_t* ux, std::int16_t* uy) {
   };
   *ux = static_cast<std::int16_t>(static_cast<std::int32_t>(low16(e * 32767.0) / g));
   *uy = static_cast<std::int16_t>(static_cast<std::int32_t>(low16(f * 32767.0) / g));
+}
+
+int point_at_distance_towards(int tx, int ty, int bx, int by, int d, int* x, int* y) {
+  double dx = static_cast<double>(tx) - bx;
+  double dy = static_cast<double>(ty) - by;
+  double g = std::sqrt(dx * dx + dy * dy);
+  if (g == 0.0) return 0;
+  double ux = dx / g, uy = dy / g;
+  int plusX = RoundAway(bx + d * ux), plusY = RoundAway(by + d * uy);
+  int minusX = RoundAway(bx - d * ux), minusY = RoundAway(by - d * uy);
+  auto dist2 = [&](int px, int py) {
+    double ex = static_cast<double>(px) - tx, ey = static_cast<double>(py) - ty;
+    return ex * ex + ey * ey;
+  };
+  bool plus = dist2(plusX, plusY) < dist2(minusX, minusY);
+  *x = plus ? plusX : minusX;
+  *y = plus ? plusY : minusY;
+  return InRange(*x, *y) ? 1 : 2;
 }

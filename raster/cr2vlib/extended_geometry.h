@@ -1,5 +1,5 @@
 // Integer geometry shared by the passes after recognition: the process-wide geometry tolerance,
-// the side test and Q15 unit directions.
+// the side test, Q15 unit directions and the point at a distance along a direction.
 #pragma once
 
 #include <cstdint>
@@ -15,3 +15,13 @@ int point_right_of_line(int px, int py, int x1, int y1, int x2, int y2);
 // The Q15 unit vector of (dx, dy): (1, 0) gives (32767, 0), (0, 0) gives (0, 0), a diagonal
 // 23169 per axis.
 void q15_direction(int dx, int dy, std::int16_t* ux, std::int16_t* uy);
+
+// Coordinates from 0 to this value (compared as unsigned, so negative ones are outside) are in
+// range: the extended-integer image of every 16-bit pixel coordinate.
+constexpr std::uint32_t kGeomRangeLimit = 0x3fffc00;
+
+// The point at distance |d| from b on the line through b and t, on t's side (of the two points
+// at that distance the one nearer t; on a tie the one away from t), each coordinate rounded half
+// away from zero. Answers 0 when t and b coincide (x and y untouched), else 1 when the point is in
+// range and 2 when it is not.
+int point_at_distance_towards(int tx, int ty, int bx, int by, int d, int* x, int* y);

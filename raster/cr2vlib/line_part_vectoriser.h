@@ -84,6 +84,9 @@ struct VrVectorizerWork {
   std::int32_t pixelCount;
   int width;               // the part's mean distance value
   bool failed;
+
+  // The corner indices the split kept, ended by -1.
+  std::int16_t breaks[kVrCornerCapacity + 1];
 };
 
 // The slots of a vertex hold its traces and, once the vectorisers link them, its records; a
@@ -111,7 +114,7 @@ VrObject* VrVectorizeTraces(VrTraceSet* traces, const VrVectorizerHooks* hooks, 
                             bool small);
 
 // Douglas-Peucker split of count points at the tolerance, without recursion: writes the indices
-// of the kept points (0 first, count - 1 last), ended by -1, into out (room for count + 1). 0
+// of the kept points (0 first, count - 1 last), ended by -1, into out (room for count + 2). 0
 // after a level-6 report under the source name when the stack cannot be had, else 1.
 int PRTITION(std::int16_t* out, const std::uint16_t* x, const std::uint16_t* y, int count,
              std::int16_t tolerance, const char* source = kCadVectorizerSource);
@@ -136,5 +139,11 @@ bool VrEndRecordAtJunction(VrVectorizerWork* work, VrRecord* record, bool covers
 // the `covered - 1` empty slots after it: the record with its fit and a copy of its sums, linked
 // at both ends, oriented (circle kinds) and chained by kind. False after a report.
 bool VrWriteSegmentRecord(VrVectorizerWork* work, int index, int covered);
+// A record's start or end junction that names `from` names `to` instead; for a curve, also the
+// end junction of the end line at that end.
+void VrRenameJunction(VrRecord* record, VrRecord* from, VrRecord* to);
+// The blob gains the record as a reference, and the record's junction that named the vertex
+// names the blob. False when the reference could not be stored (after a report).
+bool VrBlobTakesRecord(VrVectorizerWork* work, VrRecord* blob, VrRecord* record, VrVertex* vertex);
 // The writer of the CAD vectoriser: VrWriteSegmentRecord for every non-empty segment record.
 bool VrWriteLinePartRecords(VrVectorizerWork* work);

@@ -1,0 +1,93 @@
+#include "raster/cr2vlib/segment_merge.h"
+
+#include "raster/cr2vlib/regression_accumulators.h"
+#include "raster/picture/ogmm.h"
+
+namespace {
+
+constexpr int kLargestArcError = 127;
+constexpr int kStraightSpread = 256;
+
+int NextRecord(const VrVectorizerWork* work, VrSegmentRecord** records, int from) {
+  int k = from + 1;
+  while (k < work->segmentCount && records[k] == nullptr) ++k;
+  return k;
+}
+
+bool StraightWithin(const regres* sum, int limit) {
+  VrLineFit fit{};
+  int spread = V_Fit_line_regres(sum, kRegresWantSpread, &fit);
+  return spread >= 0 && spread < limit;
+}
+
+void Absorb(VrSegment* segments, VrSegmentRecord** records, int into, int from, const regres& sum) {
+  records[into]->accumulator = sum;
+  segments[into].x2 = segments[from].x2;
+  segments[into].y2 = segments[from].y2;
+  JOV_freeOGMM(records[from]);
+  records[from] = nullptr;
+}
+
+void FinishArc(VrSegmentRecord* record) {
+  if (record->kind == kVrSegmentArc && StraightWithin(&record->accumulator, kStraightSpread)) {
+    record->kind = kVrSegmentStroke;
+  }
+}
+
+}  // namespace
+
+void MergeSegments(VrVectorizerWork* work, VrSegment* segments, VrSegmentRecord** records) {
+  int r = NextRecord(work, records, -1);
+  while (r < work->segmentCount) {
+    int s = NextRecord(work, records, r);
+    if (s >= work->segmentCount) break;
+    regres sum;
+    V_Add_regres(&records[r]->accumulator, &records[s]->accumulator, &sum);
+    VrCircleFit circle{};
+    int error = V_Fit_circle_regres(&sum, kRegresWantSpread, &circle);
+    if (error >= 1 && error <= kLargestArcError) {
+      records[r]->kind = kVrSegmentArc;
+      records[r]->centerX = circle.center_x;
+      records[r]->centerY = circle.center_y;
+      records[r]->radius = circle.radius;
+      Absorb(segments, records, r, s, sum);
+      continue;
+    }
+    FinishArc(records[r]);
+    r = s;
+  }
+  if (r < work->segmentCount) FinishArc(records[r]);
+  VrJoinLineSegments(work, segments, records);
+}
+
+void VrJoinLineSegments(VrVectorizerWork* work, VrSegment* segments, VrSegmentRecord** records) {
+  for (int k = 0; k < work->segmentCount; ++k) {
+    VrSegmentRecord* record = records[k];
+    if (record == nullptr || record->kind != kVrSegmentLine) continue;
+    VrLineFit fit{};
+    V_Fit_line_regres(&record->accumulator, 0, &fit);
+    record->centerX = fit.center_x;
+    record->centerY = fit.center_y;
+    record->dirX = fit.dir_x;
+    record->dirY = fit.dir_y;
+  }
+  for (int p = NextRecord(work, records, -1); p < work->segmentCount;
+       p = NextRecord(work, records, p)) {
+    if (records[p]->kind == kVrSegmentArc) continue;
+    for (int q = NextRecord(work, records, p); q < work->segmentCount;
+         q = NextRecord(work, records, q)) {
+      if (records[q]->kind == kVrSegmentArc) break;
+      regres sum;
+      V_Add_regres(&records[p]->accumulator, &records[q]->accumulator, &sum);
+      VrLineFit fit{};
+      int spread = V_Fit_line_regres(&sum, kRegresWantSpread, &fit);
+      if (spread < 0 || spread >= kStraightSpread) break;
+      records[p]->kind = kVrSegmentLine;
+      records[p]->centerX = fit.center_x;
+      records[p]->centerY = fit.center_y;
+      records[p]->dirX = fit.dir_x;
+      records[p]->dirY = fit.dir_y;
+      Absorb(segments, records, p, q, sum);
+    }
+  }
+}

@@ -115,6 +115,8 @@ VrFrame* VrFrameCreator(const VrGrabObject* object) {
     std::int32_t row = strand->first_row;
     for (const VrRunBlock* block = strand->first_block; block != nullptr; block = block->next) {
       for (const VrRun& run : block->runs) {
+        // The strand's last block may be partly used and its free slots are not cleared.
+        if (row > strand->last_row) break;
         if (run.length == 0) continue;
         int added = VrRasterAddRun(raster, run.first, row - object->first_row, run.length);
         if (added <= 0) {

@@ -1,5 +1,6 @@
 #include "platform/companions/companion_dialogs.h"
 
+#include "platform/companions/colour_dialogs.h"
 #include "platform/companions/image_list_dialog.h"
 
 int CompanionListView::insertItem(int index, const std::wstring& text) {
@@ -35,6 +36,9 @@ std::intptr_t CompanionListView::itemData(int row) const {
 JovColorEntry JovColor28Ordinal(int ordinal) {
   switch (ordinal) {
     case 2: return JovColorChooseImage;
+    case 3: return JovColorReductionSettings;
+    case 4: return JovColorChooseOperation;
+    case 8: return JovColorNewImageSettings;
     default: return nullptr;
   }
 }

@@ -42,6 +42,31 @@ class MapVectoriserTest : public Cr2vTest {
     ReportedErrors().clear();
     return handle;
   }
+  // The figure's rows from its first to its last black one, as a frame needs them.
+  static ValueGrid FigureGrid(const MapFigure& figure) {
+    int top = figure.picture.rows, bottom = 0;
+    for (int y = 0; y < figure.picture.rows; ++y) {
+      for (int x = 0; x < figure.picture.columns; ++x) {
+        if (figure.picture.black(x, y)) {
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+      }
+    }
+    ValueGrid bits(bottom - top + 1, figure.picture.columns);
+    for (int y = 0; y < bits.rows; ++y) {
+      for (int x = 0; x < bits.columns; ++x) bits.at(x, y) = figure.picture.black(x, y + top);
+    }
+    return bits;
+  }
+  // The analysed traces of a figure of one piece, without the object search.
+  VrTraceSet* AnalysedTraces(const MapFigure& figure) {
+    VrFrame* frame = FrameFromGrid(FigureGrid(figure), false);
+    if (frame == nullptr) return nullptr;
+    frame = VrThinning(vrConnect(VrCenterLocate(VrDistTransform(frame))));
+    VrTraceSet* traces = frame ? VrTracer(frame) : nullptr;
+    return traces ? VrAnalyzer(traces, param_) : nullptr;
+  }
   vrRecogParam* param_ = nullptr;
 };
 
@@ -170,6 +195,50 @@ TEST_F(MapVectoriserTest, SmallObjectsGetLinesOnly) {
   }
 }
 
+// A closed contour (concentric rings of 2 to 4 pixels) is one curve that starts and ends at the
+// same junction, within the split tolerance plus one pixel of its circle.
+TEST_F(MapVectoriserTest, RingIsOneClosedCurve) {
+  for (double radius : {30.0, 45.0}) {
+    double width = radius / 15 + 1;
+    std::string what = Named("ring", radius, width);
+    std::vector<FigurePoint> truth;
+    for (int k = 0; k <= 720; ++k) {
+      double a = k * std::numbers::pi / 360;
+      truth.push_back({60 + radius * std::cos(a), 60 + radius * std::sin(a)});
+    }
+    MapFigure figure = BlankFigure(120, 120);
+    AddStroke(figure, truth, width);
+    VrDatabaseHandle* handle = Vectorize(figure);
+    ASSERT_NE(handle, nullptr) << what;
+    std::vector<VrRecord*> curves = RecordsOfKind(handle, kVrCurve);
+    ASSERT_EQ(curves.size(), 1u) << what;
+    EXPECT_TRUE(RecordsOfKind(handle, kVrLine).empty()) << what;
+    EXPECT_EQ(curves[0]->link.start_junction, curves[0]->link.end_junction) << what;
+    std::vector<FigurePoint> points = RecordPolyline(curves[0]);
+    EXPECT_LE(DirectedHausdorff(points, truth), param_->mapTolerance + 1.0) << what;
+    EXPECT_LE(DirectedHausdorff(truth, points), param_->mapTolerance + 1.0) << what;
+    ExpectMapKindsOnly(handle, figure, what);
+    ExpectConsistent(handle, what);
+  }
+}
+
+// The small-object span of the parameters applies when both spans are below it: a wide wavy
+// road stays a curve under a span it exceeds in one direction only, and becomes lines under a
+// span it fits into.
+TEST_F(MapVectoriserTest, SmallSpanOfTheParameters) {
+  auto wave = [](double x) { return 40 + 15 * std::sin(2 * std::numbers::pi * x / 90); };
+  MapFigure figure = BlankFigure(200, 80);
+  AddStroke(figure, SampledCurve(10, 190, wave), 3);
+  for (int smallSpan : {0, 100, 200}) {
+    param_->smallSpan = static_cast<std::int16_t>(smallSpan);
+    VrObject* object = vrMapVectorizer(AnalysedTraces(figure), param_);
+    ASSERT_NE(object, nullptr) << smallSpan;
+    bool small = smallSpan == 200;
+    EXPECT_EQ(object->object.chains[kVrCurve] == nullptr, small) << smallSpan;
+    EXPECT_EQ(object->object.chains[kVrLine] != nullptr, small) << smallSpan;
+  }
+}
+
 // Road-like networks: crossings, forks, width changes and bends. Every record lies on a road,
 // every stretch of road away from the junctions is covered by a record, and the database is
 // consistent.
@@ -246,6 +315,30 @@ TEST_F(MapVectoriserTest, RoadNetworksFollowTheirCentreLines) {
     }
     ExpectMapKindsOnly(handle, figure, network.name);
     ExpectConsistent(handle, network.name);
+
+    // The CAD vectoriser on the same roads: every end point on a road, a consistent database.
+    vrRecogParam* cad = vrCreateVrRecogParam(kRecogCad);
+    ASSERT_NE(cad, nullptr);
+    cad->smallSpan = 0;
+    cad->maxLineWidth = 64;
+    VrDatabaseHandle* cadHandle = VectorizeBitPicture(figure.picture, cad);
+    ASSERT_NE(cadHandle, nullptr) << network.name;
+    EXPECT_TRUE(ReportedErrors().empty()) << network.name;
+    for (int kind : {kVrLine, kVrStroke, kVrArc, kVrCircle}) {
+      for (VrRecord* link : RecordsOfKind(cadHandle, kind)) {
+        for (FigurePoint p : RecordPolyline(link)) {
+          double best = 1e9;
+          for (const FigureStroke& stroke : figure.strokes) {
+            best = std::min(best, PolylineDistance(p, stroke.points) - stroke.width / 2);
+          }
+          EXPECT_LE(best, 1.5) << network.name << " CAD kind " << kind;
+        }
+      }
+    }
+    EXPECT_FALSE(RecordsOfKind(cadHandle, kVrLine).empty()) << network.name;
+    EXPECT_EQ(CountRecordsOutside(cadHandle, figure.picture.columns, figure.picture.rows), 0)
+        << network.name;
+    ExpectConsistent(cadHandle, std::string(network.name) + " CAD");
   }
 }
 
@@ -280,28 +373,8 @@ TEST_F(MapVectoriserTest, EveryShortageIsReportedAndStops) {
   AddStroke(figure, {{150, wave(150)}, {190, 10}}, 3);
   AddStroke(figure, {{150, wave(150)}, {190, 80}}, 2);
   FillPolygon(figure.picture, {{60, 5}, {110, 5}, {110, 30}, {60, 30}});
-  // The frame covers the figure's box: rows from its first to its last black one.
-  int top = figure.picture.rows, bottom = 0;
-  for (int y = 0; y < figure.picture.rows; ++y) {
-    for (int x = 0; x < figure.picture.columns; ++x) {
-      if (figure.picture.black(x, y)) {
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-      }
-    }
-  }
-  ValueGrid bits(bottom - top + 1, figure.picture.columns);
-  for (int y = 0; y < bits.rows; ++y) {
-    for (int x = 0; x < bits.columns; ++x) bits.at(x, y) = figure.picture.black(x, y + top);
-  }
-  ASSERT_EQ(CountPieces(bits), 1);
-  auto analysed = [&]() -> VrTraceSet* {
-    VrFrame* frame = FrameFromGrid(bits, false);
-    if (frame == nullptr) return nullptr;
-    frame = VrThinning(vrConnect(VrCenterLocate(VrDistTransform(frame))));
-    VrTraceSet* traces = frame ? VrTracer(frame) : nullptr;
-    return traces ? VrAnalyzer(traces, param_) : nullptr;
-  };
+  ASSERT_EQ(CountPieces(FigureGrid(figure)), 1);
+  auto analysed = [&] { return AnalysedTraces(figure); };
   const std::vector<std::string> shortages = {
       "vrMapVectorizer - Insufficient memory", "vrCadVectorizer - Insufficient memory",
       "PRTITION - Insufficient memory", "PRTITION2 - Insufficient memory",

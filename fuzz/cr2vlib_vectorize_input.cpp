@@ -87,6 +87,16 @@ int ShapesOutside(const VrShape* shape, int columns, int rows) {
   return outside;
 }
 
+// Strokes, arcs and circles, which only CAD runs make.
+bool MakesCircleKinds(const VrDatabaseHandle* handle) {
+  for (const VrObject* object = handle->first_object; object; object = object->next) {
+    for (int kind : {kVrStroke, kVrArc, kVrCircle}) {
+      if (object->object.chains[kind] != nullptr) return true;
+    }
+  }
+  return false;
+}
+
 // The error handler of the fuzz runs ends the vectorising as a run's handler does.
 struct StageReport {};
 void EndOnReport(int, const char*, const void*, int) { throw StageReport{}; }
@@ -210,6 +220,7 @@ int VectorizePictureInput(const std::uint8_t* data, std::size_t size) {
         V_Set_work_object(nullptr);
         if (VrDatabaseHandle* handle = VectorizeBitPicture(picture, param)) {
           if (CountRecordsOutside(handle, picture.columns, picture.rows) != 0) result = 1;
+          if (kind == kRecogMap && MakesCircleKinds(handle)) result = 1;
           VrSetErrorSite(1, handle->first_object);
           if (DBG_vr_data_consistent_level(handle, 350) != 1) result = 1;
           VrClearErrorSite();

@@ -46,6 +46,6 @@ VrDatabaseHandle* VectorizeBitPicture(const BitPicture& picture, const vrRecogPa
 int CountRecordsOutside(const VrDatabaseHandle* handle, int columns, int rows);
 
 // 0 when both vectorisers ran on the decoded picture without a report, every record lies in the
-// picture, the checker (with the error-site record set) finds nothing and the error handlers are
+// picture, the map database holds no stroke, arc or circle, the checker (with the error-site record set) finds nothing and the error handlers are
 // the ones found at entry; else 1.
 int VectorizePictureInput(const std::uint8_t* data, std::size_t size);

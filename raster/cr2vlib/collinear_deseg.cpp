@@ -1,0 +1,405 @@
+#include "raster/cr2vlib/collinear_deseg.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "raster/cr2vlib/current_database.h"
+#include "raster/cr2vlib/extended_geometry.h"
+#include "raster/cr2vlib/isqrt.h"
+#include "raster/cr2vlib/locational_read.h"
+#include "raster/cr2vlib/record_combination.h"
+#include "raster/cr2vlib/search_polygons.h"
+#include "raster/cr2vlib/topology_references.h"
+
+namespace {
+
+constexpr int kMaxSeedReferences = 50;
+constexpr double kMaxCandidateDist2 = 2500.0;
+constexpr int kRescueSpreadLimit = 800;
+constexpr int kRescueSpreadWithBest = 255;
+constexpr std::uint32_t kLargeLength2 = 0x800000;
+constexpr std::uint16_t kWorkSeenInMap = 0x20;
+
+std::int16_t errorLimit = 0;
+
+struct Point {
+  int x, y;
+};
+
+bool SamePoint(Point a, Point b) { return a.x == b.x && a.y == b.y; }
+Point StartOf(const VrRecord* r) { return {r->link.start_x, r->link.start_y}; }
+Point EndOf(const VrRecord* r) { return {r->link.end_x, r->link.end_y}; }
+
+std::int64_t Dist2(Point a, Point b) {
+  const std::int64_t dx = a.x - b.x, dy = a.y - b.y;
+  return dx * dx + dy * dy;
+}
+
+bool IsJunction(const VrRecord* r) { return r && VrIsJunction(r); }
+
+// The junction at the end of a member that lies towards the chain's end side.
+VrRecord* DownstreamJunction(const DesegChain* chain, int i) {
+  return chain->end_flags[i] ? chain->members[i]->link.end_junction
+                             : chain->members[i]->link.start_junction;
+}
+
+unsigned MeanWidth(const DesegChain* chain) {
+  return weighted_mean_width(chain->members, chain->count);
+}
+
+// A link record standing for the chain: its ends and its fitted direction.
+VrRecord ChainAsLink(const DesegChain* chain) {
+  VrRecord link{};
+  link.flags = static_cast<std::uint16_t>(kVrJoinedLine << kVrKindShift);
+  link.link.start_x = chain->start_x;
+  link.link.start_y = chain->start_y;
+  link.link.end_x = chain->end_x;
+  link.link.end_y = chain->end_y;
+  link.link.mid_x = chain->mid_x;
+  link.link.mid_y = chain->mid_y;
+  link.link.dir_x = chain->dir_x;
+  link.link.dir_y = chain->dir_y;
+  return link;
+}
+
+bool IsMember(const DesegChain* chain, const VrRecord* record) {
+  return std::find(chain->members, chain->members + chain->count, record) !=
+         chain->members + chain->count;
+}
+
+void SetFit(DesegChain* chain, const VrLineFit& fit) {
+  chain->mid_x = fit.center_x;
+  chain->mid_y = fit.center_y;
+  chain->dir_x = fit.dir_x;
+  chain->dir_y = fit.dir_y;
+}
+
+unsigned LengthRatio(unsigned length, unsigned width) { return length * 5 / std::max(width, 1u); }
+
+bool QualifiesAsSeed(const VrRecord* seed, unsigned minimum_seed_ratio) {
+  for (VrRecord* junction : {seed->link.start_junction, seed->link.end_junction}) {
+    if (!IsJunction(junction)) return false;
+    if (VrKind(junction) == kVrBlob && junction->junction.topo_count >= kMaxSeedReferences)
+      return false;
+  }
+  if (LengthRatio(seed->weight, seed->width) < minimum_seed_ratio) return false;
+  return (seed->flags & kWorkSeenInMap) == 0;
+}
+
+bool AllJunctionsPassThrough(const DesegChain* chain) {
+  auto twoWay = [](const VrRecord* j) { return IsJunction(j) && VrReferenceCount(j) == 2; };
+  if (!twoWay(chain->members[0]->link.start_junction)) return false;
+  for (int i = 0; i < chain->count; ++i)
+    if (!twoWay(DownstreamJunction(chain, i))) return false;
+  return true;
+}
+
+// A candidate and what it would make of the chain.
+struct Continuation {
+  VrRecord* link = nullptr;
+  std::int64_t near_d2 = 0, far_d2 = 0;
+  Point near{};
+  regres combined{};
+  VrLineFit fit{};
+  std::uint32_t score = 0;
+};
+
+bool ChainEndsNearLine(const DesegChain* chain, const VrLineFit& fit, int distance) {
+  const VrRecord asLink = ChainAsLink(chain);
+  return Ends_near_fitted_line(fit, distance, &asLink) != 0;
+}
+
+void JoinChain(DesegChain* chain, std::uint16_t tolerance) {
+  reverse_chain(chain->members, chain->end_flags, chain->first_count);
+  if (tolerance != 0) {
+    Combine_chain_neighbours(chain);
+    if (chain->count < 2) return;
+  }
+  VrRecord* line = V_Create_record(kVrJoinedLine);
+  if (!line) return;
+  line->link.regression = V_Create_regres();
+  if (!line->link.regression) {
+    V_Free_record(line);
+    return;
+  }
+  *line->link.regression = chain->accumulator;
+  V_Link_record(line);
+  line->width = static_cast<std::uint16_t>(MeanWidth(chain));
+  line->weight = static_cast<std::uint16_t>(std::min<std::uint32_t>(chain->accumulator.n, 0x7fff));
+  line->link.start_x = chain->start_x;
+  line->link.start_y = chain->start_y;
+  line->link.end_x = chain->end_x;
+  line->link.end_y = chain->end_y;
+  line->link.start_junction = chain->start_junction;
+  line->link.end_junction = chain->end_junction;
+  line->link.mid_x = chain->mid_x;
+  line->link.mid_y = chain->mid_y;
+  line->link.dir_x = chain->dir_x;
+  line->link.dir_y = chain->dir_y;
+  for (int i = 0; i < chain->count; ++i) {
+    VrRecord** owners = chain->members[i]->link.owners;
+    VrRecord** free = std::find(owners, owners + kVrOwnerSlots, nullptr);
+    if (free != owners + kVrOwnerSlots) *free = line;
+  }
+  for (int i = 0; i < chain->count; ++i) {
+    mark_absorbed_line_piece(chain->members[i]);
+    chain->members[i]->flags |= kVrMarkMember;
+  }
+}
+
+}  // namespace
+
+void Set_regres_error_limit(std::int16_t limit) { errorLimit = limit; }
+std::int16_t Regres_error_limit() { return errorLimit; }
+
+int Directions_agree(int ax, int ay, int bx, int by, unsigned extrapolation) {
+  if (ax >= 0x7fff || ay >= 0x7fff || bx >= 0x7fff || by >= 0x7fff) return 1;
+  if (extrapolation <= 10) return 1;
+  const std::int64_t x1 = ax, y1 = ay, x2 = bx, y2 = by;
+  const float dot = std::fabs(static_cast<float>(x1 * x2 + y1 * y2));
+  const float lengths = std::sqrt(static_cast<float>(x1 * x1 + y1 * y1)) *
+                        std::sqrt(static_cast<float>(x2 * x2 + y2 * y2));
+  const float r = dot / lengths;
+  float threshold;
+  if (extrapolation <= 20)
+    threshold = 0.999847f;
+  else if (extrapolation <= 40)
+    threshold = 0.999986f;
+  else if (extrapolation <= 100)
+    threshold = 0.9999999f;
+  else
+    threshold = 0.999999999f;
+  return r >= threshold ? 1 : 0;
+}
+
+int Ends_near_fitted_line(const VrLineFit& fit, int distance, const VrRecord* record) {
+  const std::int64_t limit = static_cast<std::int64_t>(distance) * distance;
+  for (Point p : {StartOf(record), EndOf(record)}) {
+    const auto d2 = static_cast<std::int64_t>(
+        dist2_to_line(p.x, p.y, fit.center_x, fit.center_y, fit.dir_x, fit.dir_y));
+    if (d2 > limit) return 0;
+  }
+  return 1;
+}
+
+int Far_end_off_line(const DesegChain* chain, unsigned extrapolation, int x, int y, int width) {
+  if (extrapolation <= 10) return 0;
+  const double d2 = dist2_to_line(x, y, chain->mid_x, chain->mid_y, chain->dir_x, chain->dir_y);
+  const auto truncated = static_cast<std::uint32_t>(std::min(d2, 4294967295.0));
+  return static_cast<int>(V_Isqrt(truncated)) > width / 5 ? 1 : 0;
+}
+
+VrRecord* Find_collinear_continuation(DesegChain* chain, int side, std::uint16_t tolerance,
+                                      const VrRecord* last_member, int* junction_x,
+                                      int* junction_y, regres* combined, VrLineFit* fit) {
+  const Point current = side ? Point{chain->start_x, chain->start_y}
+                             : Point{chain->end_x, chain->end_y};
+  VrRecord* junction = side ? chain->start_junction : chain->end_junction;
+  const Point farEnd = side ? Point{chain->end_x, chain->end_y}
+                            : Point{chain->start_x, chain->start_y};
+  if (SamePoint(current, farEnd)) return nullptr;
+  const bool dominantX = std::abs(farEnd.x - current.x) > std::abs(farEnd.y - current.y);
+  const int limit = errorLimit;
+
+  if (tolerance == 0) {
+    Open_locational_read(junction, nullptr, 0, 1, 1, nullptr);
+  } else {
+    const VrRecord asLink = ChainAsLink(chain);
+    SearchPoint polygon[4];
+    int count = 0;
+    Line_end_search_polygon(&asLink, side, polygon, &count, tolerance);
+    Open_locational_read(nullptr, polygon, static_cast<std::int16_t>(count), 1, 1, nullptr);
+  }
+
+  Continuation best;
+  bool haveBest = false;
+  while (VrRecord* candidate = Next_locational_record()) {
+    if (IsMember(chain, candidate)) continue;
+    const Point start = StartOf(candidate), end = EndOf(candidate);
+    const bool nearIsStart = Dist2(start, current) <= Dist2(end, current);
+    const Point nearPoint = nearIsStart ? start : end;
+    const Point farPoint = nearIsStart ? end : start;
+    const std::int64_t d = Dist2(nearPoint, current), e = Dist2(farPoint, current);
+
+    std::uint16_t px = 0, py = 0;
+    foot_on_chord_line(farPoint.x, farPoint.y, current.x, current.y, farEnd.x, farEnd.y, &px, &py);
+    const int projected = dominantX ? px : py;
+    const int here = dominantX ? current.x : current.y;
+    const int away = dominantX ? farEnd.x : farEnd.y;
+    if (away > here ? projected >= here : projected <= here) continue;
+    if (dist2_to_line_through_points(farPoint.x, farPoint.y, current.x, current.y, farEnd.x,
+                                     farEnd.y) >= kMaxCandidateDist2)
+      continue;
+    if (tolerance == 0 && !link_attached_at(0, junction, candidate, nearPoint.x, nearPoint.y))
+      continue;
+    if (haveBest && d >= best.far_d2) continue;
+
+    Continuation trial;
+    trial.link = candidate;
+    trial.near_d2 = d;
+    trial.far_d2 = e;
+    trial.near = nearPoint;
+    if (candidate->link.regression)
+      V_Add_regres(&chain->accumulator, candidate->link.regression, &trial.combined);
+    else
+      trial.combined = chain->accumulator;
+    int spread = V_Fit_line_regres(&trial.combined, kRegresWantSpread, &trial.fit);
+
+    if (spread > limit && spread < kRescueSpreadLimit) {
+      VrLineFit own{};
+      V_Fit_line_regres(&chain->accumulator, 0, &own);
+      const int w = std::max(static_cast<int>(MeanWidth(chain) / 5), 1);
+      if (chain->accumulator.n / static_cast<unsigned>(w) > 20 &&
+          Ends_near_fitted_line(own, w, candidate) &&
+          Ends_near_fitted_line(trial.fit, w, candidate) &&
+          ChainEndsNearLine(chain, trial.fit, w))
+        spread = haveBest ? kRescueSpreadWithBest : limit;
+    }
+    const std::uint32_t manhattan = static_cast<std::uint32_t>(
+        std::abs(nearPoint.x - farPoint.x) + std::abs(nearPoint.y - farPoint.y));
+    if (manhattan == 0 || spread < 0) continue;
+    if (haveBest ? spread >= limit : spread > limit) continue;
+    const std::uint32_t extrapolation =
+        static_cast<std::uint32_t>(std::abs(farEnd.x - farPoint.x) +
+                                   std::abs(farEnd.y - farPoint.y)) /
+        manhattan;
+    if (!Directions_agree(chain->dir_x, chain->dir_y, trial.fit.dir_x, trial.fit.dir_y,
+                          extrapolation))
+      continue;
+    if (Far_end_off_line(chain, extrapolation, farPoint.x, farPoint.y, last_member->width))
+      continue;
+    const std::uint64_t length2 = static_cast<std::uint64_t>(Dist2(start, end));
+    const std::uint64_t divisor = static_cast<std::uint64_t>(std::max(spread, 64));
+    const std::uint64_t score = length2 > kLargeLength2
+                                    ? length2 / divisor * static_cast<std::uint64_t>(limit)
+                                    : length2 * static_cast<std::uint64_t>(limit) / divisor;
+    trial.score = static_cast<std::uint32_t>(score);
+
+    if (!haveBest || best.score < trial.score || e <= best.near_d2) {
+      best = trial;
+      haveBest = true;
+    }
+  }
+  Close_locational_read();
+
+  if (!haveBest || best.link->link.owners[2]) return nullptr;
+  for (VrRecord* owner : best.link->link.owners) {
+    if (owner && (SamePoint(StartOf(owner), best.near) || SamePoint(EndOf(owner), best.near)))
+      return nullptr;
+  }
+  *junction_x = best.near.x;
+  *junction_y = best.near.y;
+  *combined = best.combined;
+  *fit = best.fit;
+  return best.link;
+}
+
+void Build_collinear_chain(VrRecord* seed, DesegChain* chain, std::uint16_t tolerance) {
+  chain->kind = static_cast<std::uint16_t>(kVrJoinedLine << kVrKindShift);
+  chain->width = seed->width;
+  chain->start_junction = seed->link.start_junction;
+  chain->end_junction = seed->link.end_junction;
+  chain->start_x = static_cast<std::uint16_t>(seed->link.start_x);
+  chain->start_y = static_cast<std::uint16_t>(seed->link.start_y);
+  chain->end_x = static_cast<std::uint16_t>(seed->link.end_x);
+  chain->end_y = static_cast<std::uint16_t>(seed->link.end_y);
+  chain->accumulator = seed->link.regression ? *seed->link.regression : regres{};
+  if (VrKind(seed) == kVrLine || VrKind(seed) == kVrJoinedLine) {
+    chain->mid_x = seed->link.mid_x;
+    chain->mid_y = seed->link.mid_y;
+    chain->dir_x = seed->link.dir_x;
+    chain->dir_y = seed->link.dir_y;
+  } else {
+    VrLineFit fit{};
+    V_Fit_line_regres(&chain->accumulator, 0, &fit);
+    SetFit(chain, fit);
+  }
+  chain->count = 1;
+  chain->first_count = 1;
+  chain->members[0] = seed;
+  chain->end_flags[0] = 1;
+
+  for (int side = 1; side >= 0; --side) {
+    const VrRecord* last = seed;
+    while (chain->count < kDesegChainMembers) {
+      int jx = 0, jy = 0;
+      regres combined{};
+      VrLineFit fit{};
+      VrRecord* link =
+          Find_collinear_continuation(chain, side, tolerance, last, &jx, &jy, &combined, &fit);
+      if (!link) break;
+      chain->accumulator = combined;
+      SetFit(chain, fit);
+      const bool startsHere = link->link.start_x == jx && link->link.start_y == jy;
+      // The link's far end becomes the chain's end on this side.
+      const bool useEnd = startsHere;
+      const int fx = useEnd ? link->link.end_x : link->link.start_x;
+      const int fy = useEnd ? link->link.end_y : link->link.start_y;
+      VrRecord* fj = useEnd ? link->link.end_junction : link->link.start_junction;
+      if (side) {
+        chain->start_x = static_cast<std::uint16_t>(fx);
+        chain->start_y = static_cast<std::uint16_t>(fy);
+        chain->start_junction = fj;
+        chain->end_flags[chain->count] = startsHere ? 0 : 1;
+      } else {
+        chain->end_x = static_cast<std::uint16_t>(fx);
+        chain->end_y = static_cast<std::uint16_t>(fy);
+        chain->end_junction = fj;
+        chain->end_flags[chain->count] = startsHere ? 1 : 0;
+      }
+      chain->members[chain->count++] = link;
+      last = link;
+    }
+    if (side) chain->first_count = chain->count;
+  }
+}
+
+void Combine_chain_neighbours(DesegChain* chain) {
+  int i = 1;
+  while (i < chain->count) {
+    VrRecord* junction = nullptr;
+    VrRecord* previous = chain->members[i - 1];
+    VrRecord* current = chain->members[i];
+    if (links_meet(previous, chain->end_flags[i - 1], current, chain->end_flags[i], &junction) &&
+        Combine_recs(previous, current, junction, kCombineStraight, nullptr)) {
+      std::copy(chain->members + i + 1, chain->members + chain->count, chain->members + i);
+      std::copy(chain->end_flags + i + 1, chain->end_flags + chain->count, chain->end_flags + i);
+      --chain->count;
+    } else {
+      ++i;
+    }
+  }
+  if (chain->count < 2) return;
+  const VrRecord* first = chain->members[0];
+  const bool firstForwards = chain->end_flags[0] != 0;
+  chain->start_junction = firstForwards ? first->link.start_junction : first->link.end_junction;
+  chain->start_x = static_cast<std::uint16_t>(firstForwards ? first->link.start_x : first->link.end_x);
+  chain->start_y = static_cast<std::uint16_t>(firstForwards ? first->link.start_y : first->link.end_y);
+  const VrRecord* last = chain->members[chain->count - 1];
+  const bool lastForwards = chain->end_flags[chain->count - 1] != 0;
+  chain->end_junction = lastForwards ? last->link.end_junction : last->link.start_junction;
+  chain->end_x = static_cast<std::uint16_t>(lastForwards ? last->link.end_x : last->link.start_x);
+  chain->end_y = static_cast<std::uint16_t>(lastForwards ? last->link.end_y : last->link.start_y);
+}
+
+void Deseg_collinear_links(int seed_kind, std::uint16_t candidate_kinds, std::uint16_t tolerance,
+                           unsigned minimum_chain_ratio, unsigned minimum_seed_ratio,
+                           int map_flag) {
+  Set_locational_kinds(static_cast<std::int16_t>(candidate_kinds));
+  static DesegChain chain;
+  V_Start_scan(static_cast<std::uint16_t>(1u << seed_kind), 1);
+  while (VrRecord* seed = V_Next_scan_record()) {
+    if (!QualifiesAsSeed(seed, minimum_seed_ratio)) continue;
+    Build_collinear_chain(seed, &chain, tolerance);
+    if (chain.count <= 2 || chain.start_junction == chain.end_junction) continue;
+    if (LengthRatio(chain.accumulator.n, MeanWidth(&chain)) < minimum_chain_ratio) continue;
+    if (map_flag && tolerance == 0 && AllJunctionsPassThrough(&chain)) {
+      for (int i = 0; i < chain.count; ++i) chain.members[i]->flags |= kWorkSeenInMap;
+      continue;
+    }
+    JoinChain(&chain, tolerance);
+  }
+  V_End_scan();
+  if (tolerance != 0) delete_combined_records(candidate_kinds);
+}

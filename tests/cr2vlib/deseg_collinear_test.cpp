@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "raster/cr2vlib/collinear_deseg.h"
+#include "raster/cr2vlib/link_quadtree.h"
+#include "raster/cr2vlib/locational_read.h"
+#include "raster/cr2vlib/record_combination.h"
+#include "raster/cr2vlib/topology_references.h"
+#include "tests/cr2vlib/cr2vlib_fixture.h"
+#include "tests/cr2vlib/deseg_fixture.h"
+
+namespace {
+
+constexpr std::uint16_t kLines = 1 << kVrLine;
+
+class DesegCollinearTest : public Cr2vTest {
+ protected:
+  void SetUp() override {
+    Cr2vTest::SetUp();
+    Reset_locational_reads();
+    Set_regres_error_limit(256);
+    Set_locational_kinds(kLines);  // as the pass sets it for its chains
+  }
+  void TearDown() override {
+    Reset_locational_reads();
+    Cr2vTest::TearDown();
+  }
+};
+
+std::vector<VrRecord*> ChainOf(VrObject* object, int kind) {
+  std::vector<VrRecord*> records;
+  for (VrRecord* r = object->object.chains[kind]; r; r = r->next) records.push_back(r);
+  return records;
+}
+
+// A straight stroke along y = 100 from x = 20, broken into pieces of `step` pixels at junctions
+// whose y jitters by up to a pixel; blobs at the two ends and between pieces when `gap` leaves
+// room between them.
+std::vector<VrRecord*> BrokenLine(DesegDatabase& db, int pieces, int step, int gap,
+                                  std::mt19937& random) {
+  std::vector<VrRecord*> links;
+  VrRecord* previous = db.Blob(20, 100);
+  for (int i = 0; i < pieces; ++i) {
+    const int x = 20 + (i + 1) * step;
+    const int y = 100 + static_cast<int>(random() % 2);
+    const bool last = i == pieces - 1;
+    VrRecord* next = (last || gap) ? db.Blob(x, y) : db.Node(x, y);
+    links.push_back(db.Line(previous, next));
+    previous = gap ? db.Blob(x + gap, y) : next;
+  }
+  return links;
+}
+
+TEST_F(DesegCollinearTest, ABrokenStraightLineBecomesOneJoinedLineInBothModes) {
+  std::mt19937 random(11);
+  for (int spatial = 0; spatial < 2; ++spatial) {
+    for (int pieces = 3; pieces <= 10; ++pieces) {
+      DesegDatabase db;
+      const std::vector<VrRecord*> links = BrokenLine(db, pieces, 23, spatial ? 6 : 0, random);
+      VrQuadTree* tree = spatial ? Build_link_quadtree(0, 0, 1000, 1000) : nullptr;
+      Set_locational_quadtree(tree);
+      Deseg_collinear_links(kVrLine, kLines, spatial ? 30 : 0, 0, 0, 0);
+      const std::vector<VrRecord*> joined = ChainOf(db.object(), kVrJoinedLine);
+      ASSERT_EQ(joined.size(), 1u) << pieces << " spatial " << spatial << "\n" << DumpDatabase();
+      VrRecord* line = joined[0];
+      for (VrRecord* piece : links) {
+        EXPECT_EQ(piece->link.owners[0], line);
+        EXPECT_EQ(piece->flags & 0x0FFF, 0x401);
+      }
+      // The joined line runs from the first piece's start to the last piece's end.
+      EXPECT_EQ(line->link.start_junction, links.front()->link.start_junction);
+      EXPECT_EQ(line->link.end_junction, links.back()->link.end_junction);
+      EXPECT_EQ(line->link.start_x, 20);
+      EXPECT_EQ(line->link.end_x, links.back()->link.end_x);
+      EXPECT_NEAR(line->link.mid_y, 100, 1);
+      EXPECT_GE(std::abs(line->link.dir_x), 32700);
+      unsigned points = 0;
+      for (VrRecord* piece : links) points += piece->link.regression->n;
+      EXPECT_EQ(line->link.regression->n, points);
+      EXPECT_EQ(line->weight, points);
+      EXPECT_EQ(line->width, 10);
+      EXPECT_EQ(DatabaseProblems(), "") << DumpDatabase();
+      Set_locational_quadtree(nullptr);
+      Quadtree_free(tree);
+    }
+  }
+}
+
+TEST_F(DesegCollinearTest, TheChainListsItsMembersFromStartToEnd) {
+  std::mt19937 random(5);
+  DesegDatabase db;
+  const std::vector<VrRecord*> links = BrokenLine(db, 7, 20, 0, random);
+  static DesegChain chain;
+  Build_collinear_chain(links[3], &chain, 0);
+  ASSERT_EQ(chain.count, 7);
+  EXPECT_EQ(chain.first_count, 4);
+  reverse_chain(chain.members, chain.end_flags, chain.first_count);
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_EQ(chain.members[i], links[i]) << i;
+    EXPECT_EQ(chain.end_flags[i], 1) << i;
+  }
+  EXPECT_EQ(chain.start_x, 20);
+  EXPECT_EQ(chain.end_x, 160);
+}
+
+TEST_F(DesegCollinearTest, TwoMembersOrAClosedChainAreNotJoined) {
+  std::mt19937 random(3);
+  DesegDatabase db;
+  BrokenLine(db, 2, 40, 0, random);
+  Deseg_collinear_links(kVrLine, kLines, 0, 0, 0, 0);
+  EXPECT_TRUE(ChainOf(db.object(), kVrJoinedLine).empty());
+
+  DesegDatabase closed;
+  VrRecord* loop = closed.Blob(0, 300);
+  VrRecord* a = closed.Node(50, 300);
+  VrRecord* b = closed.Node(100, 300);
+  closed.Line(loop, a);
+  closed.Line(a, b);
+  closed.LineAt(b, loop, {100, 300}, {150, 300});
+  Deseg_collinear_links(kVrLine, kLines, 0, 0, 0, 0);
+  EXPECT_TRUE(ChainOf(closed.object(), kVrJoinedLine).empty());
+}
+
+TEST_F(DesegCollinearTest, ACandidateFiftyPixelsOffTheLineIsRefused) {
+  Set_regres_error_limit(32767);
+  for (int far_y : {150, 149}) {
+    DesegDatabase db;
+    VrRecord* seed = db.Line(db.Blob(100, 100), db.Blob(200, 100));
+    VrRecord* candidate = db.Line(seed->link.end_junction, db.Blob(240, far_y));
+    static DesegChain chain;
+    Build_collinear_chain(seed, &chain, 0);
+    if (far_y == 150) {
+      EXPECT_EQ(chain.count, 1);  // squared distance exactly 2500
+    } else {
+      ASSERT_EQ(chain.count, 2);
+      EXPECT_EQ(chain.members[1], candidate);
+    }
+  }
+}
+
+TEST_F(DesegCollinearTest, ASpreadAtTheLimitPassesOnlyWhileThereIsNoBest) {
+  // Rounds: the long candidate alone; after a short best; after a short best with a limit one
+  // above its spread, where the long candidate's better score takes over.
+  for (int round = 0; round < 3; ++round) {
+    const bool withBest = round > 0;
+    DesegDatabase db;
+    VrRecord* seed = db.Line(db.Blob(100, 100), db.Blob(200, 100));
+    VrRecord* junction = seed->link.end_junction;
+    VrRecord* shortOne = withBest ? db.Line(junction, db.Blob(210, 100)) : nullptr;
+    VrRecord* longOne = db.LineAt(junction, db.Blob(270, 103), {200, 100}, {270, 103});
+    // The long candidate's spread with the seed becomes the limit.
+    regres combined{};
+    V_Add_regres(seed->link.regression, longOne->link.regression, &combined);
+    VrLineFit fit{};
+    const int spread = V_Fit_line_regres(&combined, kRegresWantSpread, &fit);
+    ASSERT_GT(spread, 0);
+    if (shortOne) {
+      V_Add_regres(seed->link.regression, shortOne->link.regression, &combined);
+      ASSERT_LE(V_Fit_line_regres(&combined, kRegresWantSpread, &fit), spread);
+    }
+    Set_regres_error_limit(static_cast<std::int16_t>(spread + (round == 2 ? 1 : 0)));
+    static DesegChain chain;
+    Build_collinear_chain(seed, &chain, 0);
+    ASSERT_GE(chain.count, 2) << DumpDatabase();
+    EXPECT_EQ(chain.members[1], round == 1 ? shortOne : longOne) << round;
+  }
+}
+
+TEST_F(DesegCollinearTest, ALinkWithThreeOwnersIsNeverAContinuation) {
+  DesegDatabase db;
+  VrRecord* seed = db.Line(db.Blob(100, 100), db.Blob(200, 100));
+  VrRecord* candidate = db.Line(seed->link.end_junction, db.Blob(300, 100));
+  VrRecord* elsewhere = db.Line(db.Blob(500, 500), db.Blob(600, 500));
+  for (int slot = 0; slot < 3; ++slot)
+    candidate->link.owners[slot] = db.Compound(kVrJoinedLine, {elsewhere});
+  static DesegChain chain;
+  Build_collinear_chain(seed, &chain, 0);
+  EXPECT_EQ(chain.count, 1);
+  candidate->link.owners[2] = nullptr;
+  Build_collinear_chain(seed, &chain, 0);
+  EXPECT_EQ(chain.count, 2);
+}
+
+TEST_F(DesegCollinearTest, AGeometricTouchIsEnoughOnlyInSpatialMode) {
+  for (int spatial = 0; spatial < 2; ++spatial) {
+    DesegDatabase db;
+    VrRecord* seed = db.Line(db.Blob(100, 100), db.Blob(200, 100));
+    VrRecord* junction = seed->link.end_junction;
+    // The candidate starts where the seed ends, but on a blob of its own; the seed's junction
+    // lists it all the same.
+    VrRecord* candidate = db.Line(db.Blob(200, 100), db.Blob(300, 100));
+    V_Add_topo_ref(junction, candidate);
+    VrQuadTree* tree = spatial ? Build_link_quadtree(0, 0, 1000, 1000) : nullptr;
+    Set_locational_quadtree(tree);
+    static DesegChain chain;
+    Build_collinear_chain(seed, &chain, spatial ? 30 : 0);
+    EXPECT_EQ(chain.count, spatial ? 2 : 1) << spatial;
+    Set_locational_quadtree(nullptr);
+    Quadtree_free(tree);
+  }
+}
+
+TEST_F(DesegCollinearTest, A101LinkRunMakesACompoundOfTheFirstHundredFound) {
+  std::mt19937 random(101);
+  DesegDatabase db;
+  const std::vector<VrRecord*> links = BrokenLine(db, 101, 10, 0, random);
+  Deseg_collinear_links(kVrLine, kLines, 0, 0, 0, 0);
+  const std::vector<VrRecord*> joined = ChainOf(db.object(), kVrJoinedLine);
+  ASSERT_FALSE(joined.empty());
+  // The first seed is the newest piece; its run reaches back over the 99 pieces before it.
+  VrRecord* first = joined.back();
+  int owned = 0;
+  for (VrRecord* piece : links)
+    for (VrRecord* owner : piece->link.owners) owned += owner == first;
+  EXPECT_EQ(owned, 100);
+  EXPECT_NE(links[0]->link.owners[0], first);
+  EXPECT_EQ(first->link.start_x, links[1]->link.start_x);
+  EXPECT_EQ(first->link.end_x, links[100]->link.end_x);
+}
+
+TEST_F(DesegCollinearTest, DirectionsAgreeMoreStrictlyTheFartherTheExtrapolation) {
+  EXPECT_EQ(Directions_agree(32767, 0, 0, 32767, 50), 1);  // a full component passes at once
+  EXPECT_EQ(Directions_agree(30000, 0, 0, 30000, 10), 1);
+  EXPECT_EQ(Directions_agree(30000, 0, 0, 30000, 11), 0);
+  // Under a degree apart: cosine 0.99989.
+  EXPECT_EQ(Directions_agree(30000, 0, 29997, 450, 15), 1);
+  EXPECT_EQ(Directions_agree(30000, 0, 29997, 450, 25), 0);
+  EXPECT_EQ(Directions_agree(30000, 0, -30000, 0, 200), 1);  // orientation is ignored
+}
+
+}  // namespace

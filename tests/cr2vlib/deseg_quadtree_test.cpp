@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "platform/heap/win32_heap.h"
@@ -137,9 +139,10 @@ TEST_F(DesegQuadtreeTest, RemovalEmptiesANodeAndBlocksAreReused) {
 
 TEST_F(DesegQuadtreeTest, AllocationFailuresEndTheRunAsOutOfMemory) {
   DesegDatabase db;
-  db.Line(db.Node(10, 10), db.Node(900, 900));
+  db.Line(db.Blob(10, 10), db.Blob(900, 900));  // a blob records each area read's polygon
   Err_Set_handler(EndRunOnError);
   int failures = 0;
+  std::set<std::string> messages;
   for (std::uint64_t nth = 1; nth <= 64; ++nth) {
     ReportedErrors().clear();
     heapfault::FailFromNthAllocation(nth);
@@ -164,8 +167,13 @@ TEST_F(DesegQuadtreeTest, AllocationFailuresEndTheRunAsOutOfMemory) {
     EXPECT_EQ(ReportedErrors()[0].level, 6);
     EXPECT_NE(ReportedErrors()[0].message.find("out of memory"), std::string::npos);
     EXPECT_EQ(Err_Last_code(), kErrCodeNoMemory);
+    messages.insert(ReportedErrors()[0].message);
   }
   EXPECT_GE(failures, 4);
+  EXPECT_EQ(messages, (std::set<std::string>{"Open_locational_read() - out of memory",
+                                             "Quadtree_create() - out of memory",
+                                             "Quadtree_insert() - out of memory",
+                                             "Quadtree_query_box() - out of memory"}));
   // Without a run the same failures leave a partial tree that still answers queries.
   Err_Set_handler(RecordError);
   heapfault::FailFromNthAllocation(3);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <random>
 
 #include "platform/heap/win32_heap.h"
 #include "tests/cr2vlib/cr2vlib_fixture.h"
@@ -308,6 +309,39 @@ TEST_F(CadVectoriserTest, RaggedAreasStayBelow255PointsPerPolygon) {
     EXPECT_LE(s->point_count, 254);
     EXPECT_GE(s->point_count, 4);
     EXPECT_EQ(s->values[2 * s->point_count], kVrListEnd);
+  }
+}
+
+// Random blobs of overlapping bars and discs: every object is consistent and everything in it
+// lies inside the object's box.
+TEST_F(CadVectoriserTest, RandomBlobsGiveConsistentObjectsInsideTheirBox) {
+  std::mt19937 random(28);
+  for (int round = 0; round < 400; ++round) {
+    int rows = 6 + int(random() % 120), columns = 6 + int(random() % 120);
+    ValueGrid blob = RandomBlob(random, rows, columns);
+    VrObject* object = Vectorise(blob);
+    ASSERT_NE(object, nullptr) << "round " << round;
+    const VrObjectBody& box = object->object;
+    auto inside = [&](int x, int y) {
+      return x >= box.first_column && x <= box.last_column && y >= box.first_row && y <= box.last_row;
+    };
+    for (int kind : {kVrLine, kVrStroke, kVrArc, kVrCircle}) {
+      for (VrRecord* r : Chain(object, kind)) {
+        EXPECT_TRUE(inside(r->link.start_x, r->link.start_y)) << "round " << round;
+        EXPECT_TRUE(inside(r->link.end_x, r->link.end_y)) << "round " << round;
+        EXPECT_GE(r->width, 10);
+      }
+    }
+    for (VrRecord* b : Chain(object, kVrBlob)) {
+      EXPECT_TRUE(inside(b->junction.center_x, b->junction.center_y)) << "round " << round;
+      for (VrShape* s : Shapes(b)) {
+        int points = s->kind == kVrShapeDiscA || s->kind == kVrShapeDiscB ? 1 : s->point_count;
+        EXPECT_LE(s->point_count, 254);
+        for (int k = 0; k < points; ++k) {
+          EXPECT_TRUE(inside(s->values[2 * k], s->values[2 * k + 1])) << "round " << round;
+        }
+      }
+    }
   }
 }
 

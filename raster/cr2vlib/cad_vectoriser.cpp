@@ -23,6 +23,7 @@ constexpr VrVectorizerHooks kCadHooks{kCadVectorizerSource, kCadVectorizerNoMemo
 }  // namespace
 
 VrObject* vrCadVectorizer(VrTraceSet* traces, const vrRecogParam* param) {
+  if (traces == nullptr) return nullptr;
   int span = param->smallSpan != 0 ? param->smallSpan : kDefaultSmallSpan;
   bool small = traces->lastColumn - traces->firstColumn + 1 < span &&
                traces->lastRow - traces->firstRow + 1 < span;

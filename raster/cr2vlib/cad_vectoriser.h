@@ -7,5 +7,5 @@
 #include "raster/cr2vlib/vector_records.h"
 
 // Answers the new object (type 15 with the set's bounds, not linked into a database), or null
-// after a level-6 report. The trace set is consumed either way.
+// after a level-6 report (null for no trace set). The trace set is consumed either way.
 VrObject* vrCadVectorizer(VrTraceSet* traces, const vrRecogParam* param);

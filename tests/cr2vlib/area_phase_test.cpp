@@ -228,6 +228,69 @@ TEST_F(AreaPhaseTest, PiecesBecomeJunctionsOrAreasByTheWidthsAround) {
   }
 }
 
+TEST_F(AreaPhaseTest, FlaggedValuesCountForNothing) {
+  vrRecogParam* param = vrCreateVrRecogParam(kRecogCad);
+  Piece piece = BuildPiece(31, {20}, false);
+  ChainStep& step = piece.set->firstTrace->firstBlock->steps[3];
+  step.value = static_cast<std::int16_t>(0x8000 | 900);
+  VrObject* object = vrCadVectorizer(piece.set, param);
+  ASSERT_NE(object, nullptr);
+  VrRecord* blob = object->object.chains[kVrBlob];
+  ASSERT_NE(blob, nullptr);
+  EXPECT_EQ(blob->width, 31);
+  ASSERT_NE(blob->junction.segments, nullptr);
+  // Discs of radius 2 along a row of seven pixels: 5 rows, nothing of radius 89.
+  EXPECT_LT(blob->weight, 11 * 5);
+}
+
+// A trace that starts and ends outside its width run: area, line, area, cut at its two marks.
+TEST_F(AreaPhaseTest, MarkedTracesAlternateAreaAndLineParts) {
+  vrRecogParam* param = vrCreateVrRecogParam(kRecogCad);
+  param->smallSpan = 0;
+  Piece piece = BuildPiece(200, {}, false);
+  VrTrace* trace = piece.set->firstTrace;
+  // Sixty steps east from (150, 150): wide for ten, 100 wide up to step 50, wide again.
+  for (ChainBlock* b = trace->firstBlock->next; b != nullptr;) {
+    ChainBlock* next = b->next;
+    JOV_freeOGMMBlock(b);
+    b = next;
+  }
+  trace->firstBlock->next = nullptr;
+  ChainBlock* block = trace->firstBlock;
+  for (int k = 1; k <= 60; ++k) {
+    if (k % kChainStepsPerBlock == 0) {
+      auto* next = static_cast<ChainBlock*>(JOV_callocOGMMBlock(1, sizeof(ChainBlock)));
+      block->next = next;
+      next->previous = block;
+      block = next;
+    }
+    int value = k < 10 || k > 50 ? 200 : 100;
+    std::uint16_t code = k == 10 || k == 50 ? 0x8000 : 0;
+    block->steps[k % kChainStepsPerBlock] = {static_cast<std::int16_t>(code), static_cast<std::int16_t>(value)};
+  }
+  trace->lastBlock = block;
+  trace->stepCount = trace->evenCount = 60;
+  trace->end->x = 210;
+  trace->flags = 1 << 12;
+  VrObject* object = vrCadVectorizer(piece.set, param);
+  ASSERT_NE(object, nullptr);
+  VrRecord* line = object->object.chains[kVrLine];
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->next, nullptr);
+  EXPECT_EQ(line->link.start_x, 160);
+  EXPECT_EQ(line->link.end_x, 200);
+  EXPECT_EQ(line->width, 100);
+  int blobs = 0;
+  for (VrRecord* blob = object->object.chains[kVrBlob]; blob != nullptr; blob = blob->next) {
+    ++blobs;
+    EXPECT_EQ(blob->junction.topo_count, 1);
+    EXPECT_NE(blob->junction.segments, nullptr) << "200 is more than 100 + 10: an area";
+    EXPECT_TRUE(line->link.start_junction == blob || line->link.end_junction == blob);
+  }
+  EXPECT_EQ(blobs, 2);
+  EXPECT_EQ(object->object.chains[kVrNode], nullptr);
+}
+
 TEST_F(AreaPhaseTest, IntervalsMergeWhenTheyTouchAndStacksFollowOverlaps) {
   VrAreaRuns runs{10, 12, static_cast<VrAreaInterval**>(JOV_callocOGMMBlock(3, sizeof(VrAreaInterval*)))};
   auto row = [&](int r) {

@@ -176,6 +176,27 @@ TEST_F(CadVectoriserTest, TinyObjectsGetOnlyLines) {
   EXPECT_EQ(CountKinds(object, {kVrStroke, kVrArc, kVrCircle}), 0);
 }
 
+// A lone vertex becomes a blob; a disc when its rounded width is 2 or more.
+TEST_F(CadVectoriserTest, LoneVerticesAreBlobsWithADiscWhenWideEnough) {
+  // Rounded widths (14 + 5) / 10 = 1 and (15 + 5) / 10 = 2.
+  auto* set = static_cast<VrTraceSet*>(JOV_callocOGMMBlock(1, sizeof(VrTraceSet)));
+  auto* thin = static_cast<VrVertex*>(JOV_callocOGMMBlock(1, sizeof(VrVertex)));
+  auto* wide = static_cast<VrVertex*>(JOV_callocOGMMBlock(1, sizeof(VrVertex)));
+  *thin = {nullptr, wide, 0, 3, 4, 14, 0, {}};
+  *wide = {thin, nullptr, 0, 7, 8, 15, 0, {}};
+  set->firstVertex = thin;
+  set->lastColumn = set->lastRow = 10;
+  VrObject* object = vrCadVectorizer(set, param_);
+  ASSERT_NE(object, nullptr);
+  auto blobs = Chain(object, kVrBlob);
+  ASSERT_EQ(blobs.size(), 2u);
+  EXPECT_EQ(blobs[0]->junction.segments, nullptr);
+  ASSERT_NE(blobs[1]->junction.segments, nullptr);
+  EXPECT_EQ(blobs[1]->junction.segments->values[2], 2);
+  EXPECT_EQ(blobs[1]->junction.center_x, 7);
+  EXPECT_EQ(blobs[1]->width, 15);
+}
+
 // A one-pixel line of slope 1/2 turns at every step: past 998 corner points the walk goes on in
 // a second record, joined by a node; the later record's width is the running mean.
 TEST_F(CadVectoriserTest, PartsOfMoreThan998CornersAreSplitByNodes) {

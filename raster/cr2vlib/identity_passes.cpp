@@ -5,3 +5,14 @@
 void Fill_holes() {}
 void keep_largest_owner() {}
 void process_junction_records() {}
+VrDatabaseHandle* VrCadTopoDeseg(VrDatabaseHandle* handle, const vrRecogParam*) { return handle; }
+VrDatabaseHandle* VrCadSpatialDeseg(VrDatabaseHandle* handle, const vrRecogParam*) { return handle; }
+VrDatabaseHandle* VrMapTopoDeseg(VrDatabaseHandle* handle, const vrRecogParam*) { return handle; }
+VrDatabaseHandle* VrMapDesegPolyline(VrDatabaseHandle* handle, const vrRecogParam*) { return handle; }
+VrDatabaseHandle* VrMapSpatialDeseg(VrDatabaseHandle* handle, const vrRecogParam*) { return handle; }
+void Retype_right_angle_links() {}
+void Fit_junction_triangles() {}
+void r2vPromoteAlignments(int) {}
+void r2vSnapDirections(double, int, double, int, const geoPolyline*, int) {}
+void r2vRebuildArcRegres() {}
+void r2vFinishSnap(int) {}

@@ -9,3 +9,24 @@ void Fill_holes();
 void keep_largest_owner();
 // Junction points and crossovers of an extended-integer database.
 void process_junction_records();
+
+// The de-segmentation drivers and CAD post-passes of the conversion runs, and the snapping steps
+// that end the CAD run: each answers the handle (or works on the current database) unchanged.
+struct VrDatabaseHandle;
+struct vrRecogParam;
+struct geoPolyline;
+VrDatabaseHandle* VrCadTopoDeseg(VrDatabaseHandle* handle, const vrRecogParam* param);
+VrDatabaseHandle* VrCadSpatialDeseg(VrDatabaseHandle* handle, const vrRecogParam* param);
+VrDatabaseHandle* VrMapTopoDeseg(VrDatabaseHandle* handle, const vrRecogParam* param);
+VrDatabaseHandle* VrMapDesegPolyline(VrDatabaseHandle* handle, const vrRecogParam* param);
+VrDatabaseHandle* VrMapSpatialDeseg(VrDatabaseHandle* handle, const vrRecogParam* param);
+// Right-angle links and the junction clean-up, on the current database.
+void Retype_right_angle_links();
+void Fit_junction_triangles();
+// Alignment promotion (with line-style analysis when the switch is set), direction snapping to
+// the rectify list and grid, the arcs' sums rebuilt, and the composed records resolved.
+void r2vPromoteAlignments(int lineStyles);
+void r2vSnapDirections(double orthoTolerance, int orthoUseWidth, double gridTolerance,
+                       int gridUseWidth, const geoPolyline* rectify, int gridFlag);
+void r2vRebuildArcRegres();
+void r2vFinishSnap(int composedSegments);

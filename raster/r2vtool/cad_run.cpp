@@ -1,0 +1,101 @@
+// The CAD runs: recognition, the post-passes with their progress, and the output scan.
+#include <cstdint>
+
+#include "raster/cr2vlib/current_database.h"
+#include "raster/cr2vlib/extended_geometry.h"
+#include "raster/cr2vlib/identity_passes.h"
+#include "raster/cr2vlib/pass_drivers.h"
+#include "raster/cr2vlib/resolution_guard.h"
+#include "raster/r2vtool/r2v_progress.h"
+#include "raster/r2vtool/r2v_runs.h"
+#include "raster/r2vtool/run_guard.h"
+#include "raster/rastedit/rast_images.h"
+
+namespace {
+
+struct CadOptions {
+  double orthoTolerance;
+  int orthoUseWidth;
+  double gridTolerance;
+  int gridUseWidth;
+  int composedSegments;
+  int promoteAlignments;
+  R2vEntityCallback callback;
+  const geoPolyline* rectify;
+  int junctionCleanup;
+  int gridFlag;
+  int lineStyles;
+  int gapLimit;
+};
+
+// The post-passes after recognition, each followed by its progress value.
+int PostPassesAndOutput(VrDatabaseHandle* main, vrRecogParam* param, const CadOptions& o) {
+  vrFillHoles(main);
+  R2vReportProgress(91);
+  VrCadTopoDeseg(main, param);
+  R2vReportProgress(93);
+  vrCadRightAnglePass(main, param);
+  R2vReportProgress(94);
+  vrCadJunctionCleanup(main, param);
+  R2vReportProgress(95);
+  VrCadSpatialDeseg(main, param);
+  R2vReportProgress(97);
+  r2vSnapPass(main, o.orthoTolerance, o.orthoUseWidth, o.gridTolerance, o.gridUseWidth,
+              o.composedSegments, o.promoteAlignments, 1, o.rectify, o.gridFlag, o.lineStyles);
+  R2vReportProgress(99);
+  const int handedOut = R2vCadOutputScan(main, o.callback);
+  R2vReportProgress(100);
+  return handedOut;
+}
+
+// list is null for a picture run.
+int RunCad(TPicture* picture, VrGrabList* list, int resolution, const CadOptions& o) {
+  return GuardedRun(kRecogCad, [&](vrRecogParam* param) {
+    param->resolution = static_cast<std::int16_t>(
+        GuardedResolution(picture != nullptr ? rastGetImageRowDPI(picture) : resolution));
+    param->minObjectSpan = 0;
+    param->noiseSpan = 4;
+    param->junctionCleanup = o.junctionCleanup;
+    param->smallMinSpan = 0;
+    param->smallSpan = 0;
+    param->spare2 = 0;
+    param->maxLineWidth = 64;
+    param->gapLimit = static_cast<std::int16_t>(o.gapLimit);
+    set_geom_tolerance(1);
+    VrR2vResult* result = picture != nullptr
+                              ? vrCadR2vTPicture(picture, param, R2vCadProgressRelay)
+                              : vrCadR2vObjects(list, param, R2vCadProgressRelay);
+    int answer = kR2vNothing;
+    if (result != nullptr && result->main != nullptr && result->main->first_object != nullptr) {
+      // Nothing handed out counts as nothing recognised, so an erasing caller erases nothing.
+      if (PostPassesAndOutput(result->main, param, o) > 0) answer = kR2vDone;
+    }
+    R2vRunCleanup = {nullptr, nullptr, nullptr};
+    vrFreeR2vResult(result);
+    return answer;
+  });
+}
+
+}  // namespace
+
+int rastCadR2v(TPicture* picture, double orthoTolerance, int orthoUseWidth, double gridTolerance,
+               int gridUseWidth, int composedSegments, int promoteAlignments,
+               R2vEntityCallback callback, const geoPolyline* rectify, int junctionCleanup,
+               int gridFlag, int lineStyles, int gapLimit) {
+  if (picture == nullptr) return kR2vNothing;
+  const CadOptions o{orthoTolerance, orthoUseWidth,   gridTolerance, gridUseWidth,
+                     composedSegments, promoteAlignments, callback,   rectify,
+                     junctionCleanup, gridFlag,       lineStyles,    gapLimit};
+  return RunCad(picture, nullptr, 0, o);
+}
+
+int rastCadR2vObjects(VrGrabList* list, double orthoTolerance, int orthoUseWidth,
+                      double gridTolerance, int gridUseWidth, int composedSegments,
+                      int promoteAlignments, R2vEntityCallback callback,
+                      const geoPolyline* rectify, int junctionCleanup, int gridFlag,
+                      int lineStyles, int gapLimit, int resolution) {
+  const CadOptions o{orthoTolerance, orthoUseWidth,   gridTolerance, gridUseWidth,
+                     composedSegments, promoteAlignments, callback,   rectify,
+                     junctionCleanup, gridFlag,       lineStyles,    gapLimit};
+  return RunCad(nullptr, list, resolution, o);
+}

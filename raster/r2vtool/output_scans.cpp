@@ -1,0 +1,196 @@
+// The output scans of the runs: every primitive of a finished database to the entity callback.
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "raster/cr2vlib/error_log.h"
+#include "raster/picture/ogmm.h"
+#include "raster/r2vtool/r2v_progress.h"
+#include "raster/r2vtool/r2v_runs.h"
+
+namespace {
+
+constexpr const char* kSource = "r2vtool\\source\\rastmap";
+constexpr std::int32_t kLineStyleHidden = 255;
+
+std::int32_t WidthOf(const VrRecord* record) { return record->width * 1024 / 5; }
+
+int StyleFlags(const VrRecord* record) { return record->style_mark != 0 ? 16 : 0; }
+
+void HandOutTriangles(const VrRecord* blob, R2vEntityCallback callback, int& handedOut) {
+  for (const VrShape* shape = blob->junction.segments; shape != nullptr; shape = shape->next) {
+    if (shape->kind != kVrShapePolygonA || shape->point_count != 3) continue;
+    std::int32_t data[6];
+    for (int i = 0; i < 6; ++i) data[i] = static_cast<std::int32_t>(shape->values[i]) << 10;
+    if (callback != nullptr) callback(4, data);
+    ++handedOut;
+  }
+}
+
+// The used points of a curve in order: blocks of 18 packed pairs, a pair (0, 0) ending the used
+// part of a block, at most the curve's point count.
+std::vector<geoPoint> CurvePoints(const VrRecord* curve) {
+  std::vector<geoPoint> points;
+  const std::int32_t count = curve->link.point_count;
+  for (const VrPointBlock* b = curve->link.point_blocks;
+       b != nullptr && static_cast<std::int32_t>(points.size()) < count; b = b->next) {
+    for (int i = 0; i < kVrBlockPoints && static_cast<std::int32_t>(points.size()) < count; ++i) {
+      const std::uint32_t packed = b->points[i];
+      if (packed == 0) break;
+      points.push_back(geoPoint{static_cast<double>(packed & 0xffff),
+                                static_cast<double>(packed >> 16)});
+    }
+  }
+  return points;
+}
+
+double* AllocatePoints(std::size_t items, int line, int code) {
+  auto* array = static_cast<double*>(
+      JOV_callocOGMM(static_cast<std::uint32_t>(items), 2 * sizeof(double)));
+  if (array == nullptr) Err_Log(kSource, line, kErrFatal, code, "Not enough memory", nullptr, 0);
+  return array;
+}
+
+void EmitCurve(const VrRecord* curve, R2vEntityCallback callback) {
+  const std::vector<geoPoint> points = CurvePoints(curve);
+  if (points.empty()) return;
+  double* array = AllocatePoints(points.size() + 1, __LINE__, kErrCodeNoMemory);
+  if (array == nullptr) return;
+  array[0] = WidthOf(curve);
+  array[1] = static_cast<double>(points.size());
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    array[2 + 2 * i] = points[i].x;
+    array[3 + 2 * i] = points[i].y;
+  }
+  if (callback != nullptr) callback(5, array);
+  JOV_freeOGMM(array);
+}
+
+}  // namespace
+
+int R2vCadOutputScan(VrDatabaseHandle* handle, R2vEntityCallback callback) {
+  int handedOut = 0;
+  constexpr std::uint16_t kMask = (1u << kVrBlob) | (1u << kVrLine) | (1u << kVrArc) |
+                                  (1u << kVrJoinedLine) | (1u << kVrCircle) |
+                                  (1u << kVrJoinedArc) | (1u << kVrJoinedCircle);
+  vrStartRecordScan(handle, kMask);
+  while (VrRecord* r = vrNextRecord()) {
+    const VrLinkBody& l = r->link;
+    switch (VrKind(r)) {
+      case kVrLine:
+      case kVrJoinedLine: {
+        if (r->style_mark == kLineStyleHidden) break;
+        std::int32_t data[5] = {l.start_x, l.start_y, l.end_x, l.end_y, WidthOf(r)};
+        if (callback != nullptr) callback(1 + StyleFlags(r) + (r->hatch_mark != 0 ? 256 : 0), data);
+        ++handedOut;
+        break;
+      }
+      case kVrArc:
+      case kVrJoinedArc: {
+        if (r->style_mark == kLineStyleHidden) break;
+        std::int32_t data[8] = {l.center_x, l.center_y, l.radius, l.start_x,
+                                l.start_y,  l.end_x,    l.end_y,  WidthOf(r)};
+        if (callback != nullptr) callback(2 + StyleFlags(r), data);
+        ++handedOut;
+        break;
+      }
+      case kVrCircle:
+      case kVrJoinedCircle: {
+        if (r->style_mark == kLineStyleHidden) break;
+        std::int32_t data[4] = {l.center_x, l.center_y, l.radius, WidthOf(r)};
+        if (callback != nullptr) callback(3 + StyleFlags(r), data);
+        ++handedOut;
+        break;
+      }
+      case kVrBlob:
+        HandOutTriangles(r, callback, handedOut);
+        break;
+      default:
+        break;
+    }
+  }
+  vrEndRecordScan();
+  return handedOut;
+}
+
+void EmitMapPolyline(VrRecord* polyline, R2vEntityCallback callback) {
+  struct Member {
+    VrListlink* link;
+    VrRecord* record;
+  };
+  std::vector<Member> members;
+  VrListlink* first = polyline->link.first_link;
+  for (VrListlink* link = first; link != nullptr; link = link->next) {
+    members.push_back({link, link->member});
+    if (link->next == first) break;
+  }
+  long long m = 0;
+  for (const Member& member : members) {
+    if (member.record == nullptr) continue;
+    m += VrKind(member.record) == kVrCurve ? member.record->link.point_count : 2;
+  }
+  m -= static_cast<long long>(members.size());
+  if (m < 0) m = 0;
+  double* array = AllocatePoints(static_cast<std::size_t>(m + 2), 250, kErrCodeInternal);
+  if (array == nullptr) return;
+  array[0] = WidthOf(polyline);
+  array[1] = static_cast<double>(m + 1);
+  array[2] = static_cast<double>(polyline->link.start_x / 1024);
+  array[3] = static_cast<double>(polyline->link.start_y / 1024);
+  long long written = 1;
+  auto add = [&](double x, double y) {
+    if (written >= m + 1) return;
+    array[2 + 2 * written] = x;
+    array[3 + 2 * written] = y;
+    ++written;
+  };
+  VrRecord* junction = polyline->link.start_junction;
+  for (const Member& member : members) {
+    VrRecord* r = member.record;
+    if (r == nullptr || written >= m + 1) continue;
+    const bool forwards = r->link.start_junction == junction;
+    member.link->flags = forwards ? (member.link->flags | 1u) : (member.link->flags & ~1u);
+    junction = forwards ? r->link.end_junction : r->link.start_junction;
+    if (VrKind(r) == kVrCurve) {
+      std::vector<geoPoint> points = CurvePoints(r);
+      if (!forwards) std::reverse(points.begin(), points.end());
+      for (std::size_t i = 1; i < points.size(); ++i) add(points[i].x, points[i].y);
+    } else {
+      const double x = forwards ? r->link.end_x : r->link.start_x;
+      const double y = forwards ? r->link.end_y : r->link.start_y;
+      add(x / 1024.0, y / 1024.0);
+    }
+  }
+  if (callback != nullptr) callback(5, array);
+  for (const Member& member : members) {
+    if (member.record != nullptr && VrKind(member.record) == kVrConnector) {
+      V_Free_record(member.record);
+    }
+    V_Free_listlink(member.link);
+  }
+  polyline->link.first_link = nullptr;
+  JOV_freeOGMM(array);
+}
+
+void R2vMapOutput(VrDatabaseHandle* main, R2vEntityCallback callback) {
+  vrStartRecordScan(main, (1u << kVrLine) | (1u << kVrJoinedLine));
+  while (VrRecord* r = vrNextRecord()) {
+    const VrLinkBody& l = r->link;
+    std::int32_t data[5] = {l.start_x, l.start_y, l.end_x, l.end_y, r->width * 1024 / 5};
+    if (callback != nullptr) callback(1, data);
+  }
+  vrEndRecordScan();
+  R2vReportProgress(98);
+  vrStartRecordScan(main, 1u << kVrCurve);
+  while (VrRecord* r = vrNextRecord()) {
+    if (r->link.point_count >= 1) EmitCurve(r, callback);
+  }
+  vrEndRecordScan();
+  R2vReportProgress(99);
+  std::vector<VrRecord*> polylines;
+  vrStartRecordScan(main, 1u << kVrPolyline);
+  while (VrRecord* r = vrNextRecord()) polylines.push_back(r);
+  vrEndRecordScan();
+  for (VrRecord* polyline : polylines) EmitMapPolyline(polyline, callback);
+  R2vReportProgress(100);
+}

@@ -1,0 +1,65 @@
+// The raster-to-vector runs: a bilevel picture (or a list of grabbed objects) is recognised, the
+// post-passes run in a fixed order with progress between them, and every finished primitive is
+// handed to the caller's entity callback. Each run guards the recognition: an error logged by the
+// library ends the run, frees its work and restores the error handlers it found.
+//
+// Answers: 0 done, 20 nothing recognised (a CAD run that handed nothing out answers 20 too),
+// 24 internal error, 27 out of memory.
+#pragma once
+
+#include <cstdint>
+
+#include "raster/cr2vlib/database_handle.h"
+#include "raster/cr2vlib/object_grab.h"
+#include "raster/picture/geometry/geo_records.h"
+#include "raster/picture/tpicture.h"
+#include "raster/r2vtool/r2v_callbacks.h"
+
+// The answers of a run.
+inline constexpr int kR2vDone = 0;
+inline constexpr int kR2vNothing = 20;
+inline constexpr int kR2vError = 24;
+inline constexpr int kR2vNoMemory = 27;
+
+// CAD conversion of a picture. The rectify record holds pairs of items {origin}, {angle,
+// spacing}. The last four values are the junction clean-up switch, the grid flag, the line-style
+// switch and the gap limit (pixels).
+int rastCadR2v(TPicture* picture, double orthoTolerance, int orthoUseWidth, double gridTolerance,
+               int gridUseWidth, int composedSegments, int promoteAlignments,
+               R2vEntityCallback callback, const geoPolyline* rectify, int junctionCleanup,
+               int gridFlag, int lineStyles, int gapLimit);
+// The same over a list of grabbed objects the caller prepared, at the given resolution (dpi).
+int rastCadR2vObjects(VrGrabList* list, double orthoTolerance, int orthoUseWidth,
+                      double gridTolerance, int gridUseWidth, int composedSegments,
+                      int promoteAlignments, R2vEntityCallback callback,
+                      const geoPolyline* rectify, int junctionCleanup, int gridFlag,
+                      int lineStyles, int gapLimit, int resolution);
+// Map (contour) conversion: lengths in inches, a table of at least 8 pen widths in inches.
+int rastMapR2v(TPicture* picture, double maxLineWidth, const double* widthTable, double smoothing,
+               int composeSegments, int layerFill, int textString, double textOption,
+               char units, R2vEntityCallback callback);
+
+// The snapping step that ends the CAD run: alignment promotion (or owner reduction), extended
+// integers, direction and grid snapping, junctions and the composed records.
+VrDatabaseHandle* r2vSnapPass(VrDatabaseHandle* handle, double orthoTolerance, int orthoUseWidth,
+                              double gridTolerance, int gridUseWidth, int composedSegments,
+                              int promoteAlignments, int junctionFlag, const geoPolyline* rectify,
+                              int gridFlag, int lineStyles);
+
+// The map run's width classes in place: distinct ascending, then -1.
+void SortMapLineWidths(std::int32_t widths[8]);
+// The width classes of a map run from the eight pen widths in pixels: each raised to 2, sorted.
+void MapWidthClassesFromPixels(const int pixels[8], std::int32_t classes[8]);
+
+// Hands a map polyline record (kind 9) to the callback as one kind-5 primitive, its members
+// walked from the polyline's start junction; the member links are freed afterwards.
+void EmitMapPolyline(VrRecord* polyline, R2vEntityCallback callback);
+
+// The output scans: every primitive of the database to the callback; answers how many were
+// handed out.
+int R2vCadOutputScan(VrDatabaseHandle* handle, R2vEntityCallback callback);
+// Lines (then progress 98), curves (99) and polylines (100) of a map database.
+void R2vMapOutput(VrDatabaseHandle* handle, R2vEntityCallback callback);
+
+// Puts the CAD and map runs into the engine's backend table.
+void r2vInstallEngineBackends();

@@ -1,0 +1,168 @@
+// The output scans on described databases: kinds with their line-style and hatch flags, widths in
+// 1/1024 pixel, records kept back, blob triangles, and a map polyline walked from its start; and
+// the width-class sorters.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include "raster/cr2vlib/database_handle.h"
+#include "raster/r2vtool/r2v_runs.h"
+#include "raster/r2vtool/recognition_drivers.h"
+#include "tests/cr2vlib/cr2vlib_fixture.h"
+#include "tests/cr2vlib/deseg_fixture.h"
+
+namespace {
+
+struct Handout {
+  int kind;
+  std::vector<double> values;
+};
+std::vector<Handout>& Handed() {
+  static std::vector<Handout> handed;
+  return handed;
+}
+std::vector<std::uint32_t>& LinkFlags() {
+  static std::vector<std::uint32_t> flags;
+  return flags;
+}
+VrRecord* watchedPolyline = nullptr;
+
+int Collect(int kind, void* data) {
+  Handout h{kind, {}};
+  if ((kind & 15) == 5) {
+    const auto* d = static_cast<const double*>(data);
+    h.values.assign(d, d + 2 + 2 * static_cast<int>(d[1]));
+    if (watchedPolyline != nullptr) {
+      VrListlink* first = watchedPolyline->link.first_link;
+      for (VrListlink* l = first; l != nullptr; l = l->next == first ? nullptr : l->next)
+        LinkFlags().push_back(l->flags);
+    }
+  } else {
+    static constexpr int kWords[] = {0, 5, 8, 4, 6};
+    const auto* w = static_cast<const std::int32_t*>(data);
+    h.values.assign(w, w + kWords[kind & 15]);
+  }
+  Handed().push_back(h);
+  return 1;
+}
+
+class OutputScansTest : public Cr2vTest {
+ protected:
+  void SetUp() override {
+    Cr2vTest::SetUp();
+    Handed().clear();
+    LinkFlags().clear();
+    watchedPolyline = nullptr;
+  }
+  VrDatabaseHandle* Handle(VrObject* object) {
+    VrDatabaseHandle* handle = vrCreateVrDatabaseHandle();
+    handle->first_object = object;
+    return handle;
+  }
+};
+
+VrShape* Shape(std::uint16_t kind, std::vector<std::uint16_t> values, int points) {
+  auto* shape = static_cast<VrShape*>(
+      JOV_callocOGMM(1, static_cast<std::uint32_t>(sizeof(VrShape) + values.size() * 2)));
+  shape->kind = kind;
+  shape->point_count = static_cast<std::int16_t>(points);
+  for (std::size_t i = 0; i < values.size(); ++i) shape->values[i] = values[i];
+  return shape;
+}
+
+TEST_F(OutputScansTest, CadScanFlagsKindsAndKeepsHiddenStylesBack) {
+  DesegDatabase db;
+  VrRecord* a = db.Blob(10, 10);
+  VrRecord* b = db.Blob(60, 10);
+  VrRecord* c = db.Blob(60, 50);
+  VrRecord* plain = db.Line(a, b, {7, 0});
+  VrRecord* styled = db.Line(b, c, {10, 0});
+  styled->style_mark = 3;
+  styled->hatch_mark = 1;
+  VrRecord* hidden = db.Line(a, c, {10, 0});
+  hidden->style_mark = 255;
+  VrRecord* arc = db.Arc(a, c, 40, 40, 30, {10, 0});
+  arc->style_mark = 1;
+  VrRecord* blob = db.Blob(100, 100);
+  // Only a polygon of the first family with three points is a triangle.
+  VrShape* triangle = Shape(kVrShapePolygonA, {100, 100, 110, 100, 105, 108}, 3);
+  triangle->next = Shape(kVrShapePolygonA, {1, 1, 5, 1, 5, 5, 1, 5}, 4);
+  triangle->next->next = Shape(kVrShapeDiscA, {100, 100, 4}, 0);
+  blob->junction.segments = triangle;
+
+  EXPECT_EQ(R2vCadOutputScan(Handle(db.object()), Collect), 4);
+  std::multiset<int> kinds;
+  for (const Handout& h : Handed()) kinds.insert(h.kind);
+  EXPECT_EQ(kinds, (std::multiset<int>{1, 4, 18, 273}));
+  for (const Handout& h : Handed()) {
+    if (h.kind == 1) {
+      // Record widths are fifths of a pixel: 7 gives 7 x 1024 / 5 truncated.
+      EXPECT_EQ(h.values[4], 1433);
+      EXPECT_EQ(h.values[0], plain->link.start_x);
+    }
+    if (h.kind == 4) {
+      EXPECT_EQ(h.values, (std::vector<double>{100 << 10, 100 << 10, 110 << 10, 100 << 10,
+                                               105 << 10, 108 << 10}));
+    }
+  }
+  // The hidden line (style 255) is the only record not handed out.
+  EXPECT_NE(hidden, nullptr);
+}
+
+TEST_F(OutputScansTest, MapPolylineWalksItsMembersFromTheStartJunction) {
+  DesegDatabase db;
+  VrRecord* j0 = db.Node(10, 10);
+  VrRecord* j1 = db.Node(20, 10);
+  VrRecord* j2 = db.Node(40, 30);
+  // The line is stored from j1 to j0, so it is walked backwards.
+  VrRecord* line = V_Create_record(kVrLine);
+  line->link.start_junction = j1;
+  line->link.end_junction = j0;
+  line->link.start_x = 20 * 1024 + 512;
+  line->link.start_y = 10 * 1024;
+  line->link.end_x = 10 * 1024;
+  line->link.end_y = 10 * 1024;
+  line->width = 10;
+  V_Link_record(line);
+  VrRecord* curve = db.Curve(j1, j2, {{20, 10}, {25, 12}, {30, 20}, {40, 30}});
+  VrRecord* polyline = db.Polyline({{line, false}, {curve, true}});
+  polyline->link.start_junction = j0;
+  polyline->link.start_x = 10 * 1024 + 700;
+  polyline->link.start_y = 10 * 1024;
+  polyline->width = 10;
+  watchedPolyline = polyline;
+  EmitMapPolyline(polyline, Collect);
+  ASSERT_EQ(Handed().size(), 1u);
+  EXPECT_EQ(Handed()[0].kind, 5);
+  EXPECT_EQ(Handed()[0].values,
+            (std::vector<double>{2048, 5, 10, 10, 20.5, 10, 25, 12, 30, 20, 40, 30}));
+  // Walked forwards sets bit 0 of the member's link.
+  EXPECT_EQ(LinkFlags(), (std::vector<std::uint32_t>{0, 1}));
+  EXPECT_EQ(polyline->link.first_link, nullptr);
+}
+
+TEST_F(OutputScansTest, WidthSortersWriteDistinctWidthsAscending) {
+  // The map run raises every class to 2 pixels before sorting.
+  const int pixels[8] = {8, 4, 4, 12, 16, 2, 1, 0};
+  std::int32_t classes[8];
+  MapWidthClassesFromPixels(pixels, classes);
+  EXPECT_EQ(std::vector<std::int32_t>(classes, classes + 8),
+            (std::vector<std::int32_t>{2, 4, 8, 12, 16, -1, -1, -1}));
+  std::int32_t full[8] = {9, 3, 7, 5, 11, 13, 15, 1};
+  SortCadLineWidths(full);
+  EXPECT_EQ(std::vector<std::int32_t>(full, full + 8),
+            (std::vector<std::int32_t>{1, 3, 5, 7, 9, 11, 13, 15}));
+  ReportedErrors().clear();
+  std::int32_t negative[8] = {4, -3, 2, 2, 2, 2, 2, 2};
+  vrSortMapLineWidths(negative);
+  ASSERT_EQ(ReportedErrors().size(), 1u);
+  EXPECT_EQ(ReportedErrors()[0].message, "vrMapR2v - Invalid Line Width");
+  EXPECT_EQ(ReportedErrors()[0].level, kErrFatal);
+  EXPECT_EQ(negative[0], 2);
+  EXPECT_EQ(negative[1], 4);
+  EXPECT_EQ(negative[2], -1);
+}
+
+}  // namespace

@@ -151,7 +151,6 @@ void JoinChain(DesegChain* chain, std::uint16_t tolerance) {
 }  // namespace
 
 void Set_regres_error_limit(std::int16_t limit) { errorLimit = limit; }
-std::int16_t Regres_error_limit() { return errorLimit; }
 
 int Directions_agree(int ax, int ay, int bx, int by, unsigned extrapolation) {
   if (ax >= 0x7fff || ay >= 0x7fff || bx >= 0x7fff || by >= 0x7fff) return 1;

@@ -31,7 +31,6 @@ struct DesegChain {
 
 // The largest line-fit spread (1/256 pixel) a continuation may bring.
 void Set_regres_error_limit(std::int16_t limit);
-std::int16_t Regres_error_limit();
 
 void Deseg_collinear_links(int seed_kind, std::uint16_t candidate_kinds, std::uint16_t tolerance,
                            unsigned minimum_chain_ratio, unsigned minimum_seed_ratio,

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <set>
 #include <sstream>
 
 #include "raster/cr2vlib/consistency_checks.h"
 #include "raster/cr2vlib/current_database.h"
+#include "raster/cr2vlib/record_names.h"
 #include "raster/cr2vlib/regression_accumulators.h"
 #include "raster/cr2vlib/topology_references.h"
 #include "raster/picture/ogmm.h"
@@ -78,30 +78,6 @@ const char* KindName(int kind) {
   return names[kind & 15];
 }
 
-// Records reachable from the current database: chain records, and the private records hanging
-// on curves and crossovers.
-std::vector<VrRecord*> LiveRecords() {
-  std::vector<VrRecord*> records;
-  for (VrObject* object = V_Get_scan_state()->next; object; object = object->next) {
-    records.push_back(object);
-    for (int kind = 0; kind < kVrChainCount; ++kind) {
-      for (VrRecord* r = object->object.chains[kind]; r; r = r->next) {
-        records.push_back(r);
-        if (kind == kVrCurve) {
-          if (r->link.line1) records.push_back(r->link.line1);
-          if (r->link.line2) records.push_back(r->link.line2);
-        } else if (kind == kVrCrossover && r->crossover.intvec) {
-          VrRecord* intvec = r->crossover.intvec;
-          records.push_back(intvec);
-          if (intvec->link.start_junction) records.push_back(intvec->link.start_junction);
-          if (intvec->link.end_junction) records.push_back(intvec->link.end_junction);
-        }
-      }
-    }
-  }
-  return records;
-}
-
 struct Labels {
   std::map<const VrRecord*, std::string> names;
   std::string operator()(const VrRecord* record) const {
@@ -120,46 +96,6 @@ Labels LabelsOf(const std::vector<VrRecord*>& records) {
   for (VrRecord* record : records)
     if (!labels.names.count(record)) labels.names[record] = "R" + std::to_string(next++);
   return labels;
-}
-
-// Every record a record names, with the field's name.
-std::vector<std::pair<const char*, VrRecord*>> NamedRecords(VrRecord* record) {
-  std::vector<std::pair<const char*, VrRecord*>> named;
-  const int kind = VrKind(record);
-  if (kind == kVrObject) return named;
-  if (kind == kVrBlob || kind == kVrNode) {
-    for (int i = 0; i < VrReferenceCount(record); ++i)
-      named.push_back({"ref", V_Get_topo_ref(record, i)});
-    return named;
-  }
-  if (kind == kVrCrossover) {
-    named.push_back({"link1", record->crossover.link1});
-    named.push_back({"intvec", record->crossover.intvec});
-    named.push_back({"link2", record->crossover.link2});
-    named.push_back({"blob", record->crossover.blob});
-    return named;
-  }
-  const VrLinkBody& body = record->link;
-  named.push_back({"start_junction", body.start_junction});
-  named.push_back({"end_junction", body.end_junction});
-  for (int slot = 0; slot < VrOwnerSlotCount(record); ++slot)
-    named.push_back({"owner", body.owners[slot]});
-  named.push_back({"line1", body.line1});
-  named.push_back({"line2", body.line2});
-  named.push_back({"polyline_owner", body.polyline_owner});
-  named.push_back({"linestyle_owner", body.linestyle_owner});
-  named.push_back({"partner_link", body.partner_link});
-  named.push_back({"start_continuation", body.start_continuation});
-  if (kind == kVrPolyline || kind == kVrLinestyle) {
-    VrListlink* first = body.first_link;
-    VrListlink* link = first;
-    for (int guard = 0; link && guard < 100000; ++guard) {
-      named.push_back({"member", link->member});
-      link = link->next;
-      if (link == first) break;
-    }
-  }
-  return named;
 }
 
 }  // namespace
@@ -410,7 +346,7 @@ VrRecord* DesegDatabase::Compound(int kind, const std::vector<VrRecord*>& pieces
 }
 
 std::string DumpDatabase() {
-  const std::vector<VrRecord*> records = LiveRecords();
+  const std::vector<VrRecord*> records = VrLiveRecords();
   const Labels label = LabelsOf(records);
   std::ostringstream out;
   for (VrRecord* record : records) {
@@ -441,25 +377,19 @@ std::string DumpDatabase() {
             << ")";
       if (b.regression) out << " n=" << b.regression->n;
     }
-    for (const auto& [field, named] : NamedRecords(record))
-      if (named) out << " " << field << "=" << label(named);
+    for (const VrNamedRecord& named : VrNamedRecords(record))
+      out << " " << named.field << "=" << label(named.record);
     out << "\n";
   }
   return out.str();
 }
 
 std::string DatabaseProblems(int strictness) {
-  const std::vector<VrRecord*> records = LiveRecords();
-  const std::set<const VrRecord*> live(records.begin(), records.end());
-  const Labels label = LabelsOf(records);
+  const Labels label = LabelsOf(VrLiveRecords());
   std::string problems;
-  for (VrRecord* record : records) {
-    for (const auto& [field, named] : NamedRecords(record)) {
-      if (named && !live.count(named))
-        problems += label(record) + " (" + KindName(VrKind(record)) + ") names a record not in "
-                    "the database as " + field + "\n";
-    }
-  }
+  for (const VrDanglingName& name : VrDanglingNames())
+    problems += label(name.record) + " (" + KindName(VrKind(name.record)) +
+                ") names a record not in the database as " + name.field + "\n";
   // The walk follows every name, so it runs only on a database without dangling ones.
   if (!problems.empty()) return problems;
   const ErrorSiteRecord saved = VrErrorSite();

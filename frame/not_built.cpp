@@ -95,11 +95,6 @@ int CmdJFILTER() { return commandNotBuilt(L"JFILTER"); }
 int CmdJSEPARATE() { return commandNotBuilt(L"JSEPARATE"); }
 int CmdJREDUCE() { return commandNotBuilt(L"JREDUCE"); }
 int CmdJBITONAL() { return commandNotBuilt(L"JBITONAL"); }
-int CmdJPDFATTACH() { return commandNotBuilt(L"JPDFATTACH"); }
-int CmdJPDFSAVE() { return commandNotBuilt(L"JPDFSAVE"); }
-int CmdJIMPORT() { return commandNotBuilt(L"JIMPORT"); }
-int CmdJREFERENCE() { return commandNotBuilt(L"JREFERENCE"); }
-int CmdJEXPORT() { return commandNotBuilt(L"JEXPORT"); }
 
 // Releasing the images: the engine's display callbacks, the image slots and the active image
 // state; the raster snap joins when its part lands.

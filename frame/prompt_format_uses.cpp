@@ -43,6 +43,7 @@ const std::vector<PromptFormatUse>& PromptFormatUses() {
       {PromptFile::kMain, 1166, "s"},   // file dialogs: a file that cannot be written
       {PromptFile::kMain, 887, "s"},    // an image that could not be saved: the file name
       {PromptFile::kMain, 889, "s"},    // an image saved: the file name
+      {PromptFile::kMain, 1214, "d"},   // TIFF copies for the PDF builder that failed
       {PromptFile::kMain, 890, "s"},    // an image not modified: the file name
       {PromptFile::kMain, 891, "d"},    // a colour image not saved: its entity count
       {PromptFile::kMain, 913, "s"},    // save an image as its document closes: the file name

@@ -39,15 +39,6 @@ bool EqualNoCase(const wchar_t* a, const wchar_t* b) {
   return *a == *b;
 }
 
-// Names the engine cannot take: its name field would cut them, and a cut name is another file.
-constexpr std::size_t kMaxEngineName = 256;
-
-bool NameTooLong(const std::wstring& name, int message) {
-  if (name.size() < kMaxEngineName && FileSystemPath(name).size() < kMaxEngineName) return false;
-  if (message) zcutPrintf(L"Filename too long (%d): %s", int(name.size()), name.c_str());
-  return true;
-}
-
 void ReportRasterFileError(const std::wstring& name, int message) {
   if (message) WarningBox(PromptText(1226));
   zcutPrintf(L"%s: %s\n", PromptText(1226), name.c_str());
@@ -75,6 +66,14 @@ std::wstring AskTifSaveName(const std::wstring& proposal) {
 }
 
 }  // namespace
+
+// Names the engine cannot take: its name field would cut them, and a cut name is another file.
+bool EngineNameTooLong(const std::wstring& name, int message) {
+  constexpr std::size_t kMaxEngineName = 256;
+  if (name.size() < kMaxEngineName && FileSystemPath(name).size() < kMaxEngineName) return false;
+  if (message) zcutPrintf(L"Filename too long (%d): %s", int(name.size()), name.c_str());
+  return true;
+}
 
 int IsForeignFileType(const wchar_t* type) {
   if (type == nullptr) return 0;
@@ -126,7 +125,7 @@ int IsmListForeignImageDefs(ZcDbObjectIdArray* definitions) {
 }
 
 int LoadFileAsRasterLayer(const std::wstring& fileName, int message) {
-  if (NameTooLong(fileName, message)) return 0;
+  if (EngineNameTooLong(fileName, message)) return 0;
   ReditInstallLineDraw(0);
   const int result = ReditLoadLayerZero(FileSystemPath(fileName).c_str());
   if (result == 0 || result == 26) return 1;
@@ -135,14 +134,13 @@ int LoadFileAsRasterLayer(const std::wstring& fileName, int message) {
   return 0;
 }
 
-int SaveRasterLayerAsTiff(const std::wstring& requested, int message) {
-  std::wstring name = requested;
+int SaveRasterLayerAsTiff(std::wstring& name, int message) {
   if (FileExists(name) && IsFileReadWrite(name.c_str())) {
     WarningBox(PromptText(58));
     name = AskTifSaveName(name);
     if (name.empty()) return 0;
   }
-  if (NameTooLong(name, message)) return 0;
+  if (EngineNameTooLong(name, message)) return 0;
   const int result = ReditSaveFormat10(FileSystemPath(name).c_str());
   if (result == 0) return 1;
   ReportRasterFileError(name, message);

@@ -17,11 +17,14 @@ int IsmDefIsForeignType(const ZcDbRasterImageDef* definition);
 // The number of foreign definitions of the working drawing, appended to the list when given.
 int IsmListForeignImageDefs(ZcDbObjectIdArray* definitions);
 
+// Names of 256 characters or bytes and more are refused: the engine's name field would cut them.
+// true after "Filename too long" (printed with the message flag).
+bool EngineNameTooLong(const std::wstring& name, int message);
 // Loads the file into the engine's raster layer 0; 1/0 (reported with the message flag).
 int LoadFileAsRasterLayer(const std::wstring& fileName, int message);
-// Saves the engine's current raster layer as TIFF under the name (another chosen by the user
-// when that file exists); 1/0.
-int SaveRasterLayerAsTiff(const std::wstring& tifName, int message);
+// Saves the engine's current raster layer as TIFF under the name; when that file exists the user
+// chooses another, which replaces the name. 1/0.
+int SaveRasterLayerAsTiff(std::wstring& tifName, int message);
 // Writes "<file name>.TIF" from the file through the engine; 1 with its name, 0 not.
 int ConvertFileToTiff(const std::wstring& fileName, std::wstring& tifName);
 // Points the definition at a TIFF conversion of its file (asking first with ask); 1 converted.

@@ -146,6 +146,8 @@ TEST_F(TiffConversionTest, AnExistingTiffIsReplacedOnlyUnderANameTheUserChooses)
   EXPECT_EQ(ConvertFileToTiff(WidePath("plan.cg4"), tifName), 1);
   EXPECT_EQ(FileBytes(Path("plan.cg4.TIF")), "the user's own file");
   EXPECT_TRUE(std::filesystem::exists(Path("other.tif")));
+  // The name chosen is the one the definition is pointed at.
+  EXPECT_EQ(tifName, WidePath("other.tif"));
 }
 
 TEST_F(TiffConversionTest, AtLoadEachForeignDefinitionIsConvertedWhenTheUserAgrees) {

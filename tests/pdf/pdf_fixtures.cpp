@@ -81,7 +81,7 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 }
 
 int RunShell(const std::string& command) {
-  const int status = std::system((command + " 2>/dev/null").c_str());
+  const int status = std::system(("(" + command + ") 2>/dev/null").c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -27,7 +27,9 @@ class CadVectoriserTest : public Cr2vTest {
     EXPECT_NE(traces, nullptr);
     VrObject* object = traces ? vrCadVectorizer(traces, param_) : nullptr;
     EXPECT_NE(object, nullptr);
-    if (object != nullptr) EXPECT_EQ(CheckObject(object), 1) << "the object is inconsistent";
+    if (object != nullptr) {
+      EXPECT_EQ(CheckObject(object), 1) << "the object is inconsistent";
+    }
     return object;
   }
   vrRecogParam* param_ = nullptr;
@@ -122,7 +124,9 @@ TEST_F(CadVectoriserTest, ArcsJoinIntoOneArcAndARingIntoOneCircle) {
     EXPECT_NEAR(arc->link.radius, c.radius, 1.0);
     ASSERT_NE(arc->link.regression, nullptr);
     EXPECT_EQ(arc->weight, arc->link.regression->n);
-    if (c.kind == kVrCircle) EXPECT_EQ(arc->link.start_junction, arc->link.end_junction);
+    if (c.kind == kVrCircle) {
+      EXPECT_EQ(arc->link.start_junction, arc->link.end_junction);
+    }
   }
 }
 

@@ -61,6 +61,12 @@ bool InArea(int x, int y) {
 }
 
 void SetArea(const SearchPoint* points, int count) {
+  if (!points || count <= 0) {
+    state.area.clear();
+    state.xmin = state.ymin = 1;
+    state.xmax = state.ymax = 0;
+    return;
+  }
   std::int32_t xmin = points[0].x, xmax = points[0].x, ymin = points[0].y, ymax = points[0].y;
   for (int i = 1; i < count; ++i) {
     xmin = std::min(xmin, points[i].x);
@@ -170,7 +176,7 @@ int Open_locational_read(VrRecord* junction, const SearchPoint* points, std::int
   } else {
     state.mode = kAreaRead;
     state.clip = {0, 0, kImageLimit, kImageLimit};
-    SetArea(points, count < 0 ? 0 : count);
+    SetArea(points, count);
     RecordAreaPiece();
     state.box = box ? box : Link_end_box;
     if (!state.area.empty())

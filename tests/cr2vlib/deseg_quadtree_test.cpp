@@ -266,6 +266,10 @@ TEST_F(DesegQuadtreeTest, SearchPolygonsReachingOutsideTheImageAreClipped) {
   // A polygon around the whole image searches the whole database.
   const std::vector<SearchPoint> huge{{-10, -10}, {-10, 70000}, {70000, 70000}, {70000, -10}};
   EXPECT_EQ(ReadAll(nullptr, huge, 1).size(), 3u);
+  // A negative point count is an empty area.
+  Open_locational_read(nullptr, huge.data(), -4, 0, 1, nullptr);
+  EXPECT_EQ(Next_locational_record(), nullptr);
+  Close_locational_read();
   // One wholly outside finds nothing.
   const std::vector<SearchPoint> away{{-90, 10}, {-90, 90}, {-10, 90}, {-10, 10}};
   EXPECT_TRUE(ReadAll(nullptr, away, 1).empty());

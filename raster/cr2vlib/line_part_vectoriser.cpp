@@ -606,6 +606,18 @@ void VrRenameJunction(VrRecord* record, VrRecord* from, VrRecord* to) {
 
 bool VrBlobTakesRecord(VrVectorizerWork* work, VrRecord* blob, VrRecord* record, VrVertex* vertex) {
   int before = blob->junction.topo_count;
+  // A full blob gets its next reference block here, so a shortage is reported as the
+  // vectoriser's own.
+  if (before >= kVrBlobInlineRefs + kVrContinuationRefs * VrContinuationCount(blob)) {
+    auto* more = static_cast<VrContinuation*>(JOV_callocOGMM(1, sizeof(VrContinuation)));
+    if (more == nullptr) {
+      Report(work, __LINE__, work->hooks->noMemory);
+      return false;
+    }
+    VrContinuation** tail = &blob->junction.continuation;
+    while (*tail != nullptr) tail = &(*tail)->next;
+    *tail = more;
+  }
   V_Add_topo_ref(blob, record);
   if (blob->junction.topo_count == before) {
     work->failed = true;

@@ -8,6 +8,7 @@
 #include "raster/cr2vlib/recog_param.h"
 #include "raster/cr2vlib/regression_accumulators.h"
 #include "raster/cr2vlib/segment_merge.h"
+#include "raster/cr2vlib/topology_references.h"
 #include "raster/picture/ogmm.h"
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 
@@ -201,6 +202,7 @@ TEST_F(AreaPhaseTest, PiecesBecomeJunctionsOrAreasByTheWidthsAround) {
       {"two bent lines: 72 percent of 44 is 31", 44, {20, 20}, true, true, kVrShapePolygonA},
       {"three lines: twice the widest reached", 40, {20, 20, 20}, false, false, 0},
       {"three lines: twice the widest passed", 41, {20, 20, 20}, false, true, kVrShapePolygonA},
+      {"more than eight lines count as none: 15 or more is an area", 15, std::vector<int>(13, 20), false, true, kVrShapePolygonA},
       {"no line: below 15", 14, {}, false, false, 0},
       {"no line: 15", 15, {}, false, true, kVrShapePolygonA},
   };
@@ -215,6 +217,10 @@ TEST_F(AreaPhaseTest, PiecesBecomeJunctionsOrAreasByTheWidthsAround) {
     EXPECT_EQ(blob->width, c.value);
     EXPECT_EQ(blob->junction.blob_counter, 1);
     EXPECT_EQ(blob->junction.topo_count, int(c.widths.size()));
+    for (std::size_t k = 0; k < c.widths.size(); ++k) {
+      EXPECT_TRUE(V_Junction_references_record(blob, piece.records[k]));
+    }
+    EXPECT_EQ(VrContinuationCount(blob), c.widths.size() > 11 ? 1 : 0);
     for (VrRecord* record : piece.records) EXPECT_EQ(record->link.end_junction, blob);
     EXPECT_EQ(blob->junction.center_y, 150);
     if (!c.area) {

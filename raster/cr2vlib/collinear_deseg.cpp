@@ -1,6 +1,7 @@
 #include "raster/cr2vlib/collinear_deseg.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdlib>
 
@@ -9,6 +10,7 @@
 #include "raster/cr2vlib/isqrt.h"
 #include "raster/cr2vlib/locational_read.h"
 #include "raster/cr2vlib/record_combination.h"
+#include "raster/cr2vlib/record_names.h"
 #include "raster/cr2vlib/search_polygons.h"
 #include "raster/cr2vlib/topology_references.h"
 
@@ -401,4 +403,5 @@ void Deseg_collinear_links(int seed_kind, std::uint16_t candidate_kinds, std::ui
   }
   V_End_scan();
   if (tolerance != 0) delete_combined_records(candidate_kinds);
+  assert(VrDanglingNames().empty() && "a joined record or a junction names a deleted record");
 }

@@ -370,6 +370,30 @@ TEST_F(CadVectoriserTest, RandomBlobsGiveConsistentObjectsInsideTheirBox) {
   }
 }
 
+// A ring through a knob: the knob is an area part, the rest of the ring one arc from the knob's
+// blob back to it, which then closes into a circle.
+TEST_F(CadVectoriserTest, ArcsClosingOnOneBlobBecomeCircles) {
+  for (double angle : {2.6, 3.9}) {
+    SCOPED_TRACE(angle);
+    Canvas canvas(140, 140);
+    canvas.ring(70, 70, 45, 3);
+    canvas.disc(70 + 45 * std::cos(angle), 70 + 45 * std::sin(angle), 9);
+    VrObject* object = Vectorise(canvas.grid);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(CountKinds(object, {kVrLine, kVrStroke, kVrArc, kVrNode}), 0);
+    ASSERT_EQ(Chain(object, kVrCircle).size(), 1u);
+    ASSERT_EQ(Chain(object, kVrBlob).size(), 1u);
+    VrRecord* circle = Chain(object, kVrCircle)[0];
+    VrRecord* knob = Chain(object, kVrBlob)[0];
+    EXPECT_EQ(circle->link.start_junction, knob);
+    EXPECT_EQ(circle->link.end_junction, knob);
+    EXPECT_NE(knob->junction.segments, nullptr);
+    EXPECT_NEAR(circle->link.center_x, 70, 1.5);
+    EXPECT_NEAR(circle->link.center_y, 70, 1.5);
+    EXPECT_NEAR(circle->link.radius, 45, 1.0);
+  }
+}
+
 // The heap refuses every request from the n-th on, for growing n: the analyser and the
 // vectoriser end each time in their level-6 report and answer null, and nothing crashes.
 TEST_F(CadVectoriserTest, ShortagesEndInAReport) {

@@ -130,6 +130,24 @@ TEST_F(CadVectoriserTest, ArcsJoinIntoOneArcAndARingIntoOneCircle) {
   }
 }
 
+// However the tracer walks it, an arc runs so that its centre lies on the same side of the chord
+// from start to end: quarter arcs in all four quadrants.
+TEST_F(CadVectoriserTest, ArcsRunTheSameWayRound) {
+  for (int quadrant = 0; quadrant < 4; ++quadrant) {
+    SCOPED_TRACE(quadrant);
+    Canvas canvas(140, 140);
+    double a0 = quadrant * std::numbers::pi / 2;
+    canvas.arc(70, 70, 55, a0 + 0.1, a0 + std::numbers::pi / 2 - 0.1, 3);
+    VrObject* object = Vectorise(canvas.grid);
+    ASSERT_NE(object, nullptr);
+    ASSERT_EQ(Chain(object, kVrArc).size(), 1u);
+    const VrLinkBody& arc = Chain(object, kVrArc)[0]->link;
+    std::int64_t side = std::int64_t{arc.end_x - arc.start_x} * (arc.center_y - arc.start_y) -
+                        std::int64_t{arc.end_y - arc.start_y} * (arc.center_x - arc.start_x);
+    EXPECT_LT(side, 0);
+  }
+}
+
 TEST_F(CadVectoriserTest, JunctionsOfLTAndXFigures) {
   struct Case {
     const char* name;

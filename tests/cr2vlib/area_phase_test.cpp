@@ -123,6 +123,39 @@ TEST_F(AreaPhaseTest, SegmentsJoinIntoArcsOnlyAtCircleErrorsOf1To127) {
             (std::vector<int>{kVrSegmentLine, 0}));
 }
 
+// An end point on the fitted centre itself has no direction to project along: it stands for its
+// own projection, and the orientation test goes on with it.
+TEST_F(AreaPhaseTest, AnEndOnTheFittedCentreStandsForItself) {
+  static const VrVectorizerHooks hooks{kCadVectorizerSource, kCadVectorizerNoMemory, nullptr,
+                                       nullptr, true};
+  auto* work = static_cast<VrVectorizerWork*>(JOV_callocOGMMBlock(1, sizeof(VrVectorizerWork)));
+  work->hooks = &hooks;
+  work->object = static_cast<VrObject*>(JOV_callocOGMM(1, sizeof(VrRecord)));
+  auto* start = static_cast<VrVertex*>(JOV_callocOGMMBlock(1, sizeof(VrVertex)));
+  auto* end = static_cast<VrVertex*>(JOV_callocOGMMBlock(1, sizeof(VrVertex)));
+  work->jVertex = start;
+  work->endVertex = end;
+  work->width = 20;
+  VrSegment segments[] = {{10, 10, 10, 20}, {20, 10, 10, 20}, {kVrListEnd, 0, 0, 0}};
+  VrSegmentRecord* records[2] = {
+      static_cast<VrSegmentRecord*>(JOV_callocOGMM(1, sizeof(VrSegmentRecord))), nullptr};
+  *records[0] = {kVrSegmentArc, 10, 10, 10, 0, 0, {}, 0};
+  work->segments = segments;
+  work->records = records;
+  work->segmentCount = 2;
+  ASSERT_TRUE(VrWriteSegmentRecord(work, 0, 2));
+  VrRecord* arc = work->object->object.chains[kVrArc];
+  ASSERT_NE(arc, nullptr);
+  // From (10, 10) itself to (10, 20) through (20, 10) turns the other way: swapped.
+  EXPECT_EQ(arc->link.start_x, 10);
+  EXPECT_EQ(arc->link.start_y, 20);
+  EXPECT_EQ(arc->link.end_y, 10);
+  EXPECT_EQ(arc->link.start_junction, VrVertexAsJunction(end));
+  EXPECT_EQ(arc->link.end_junction, VrVertexAsJunction(start));
+  EXPECT_EQ(VrSlotRecord(start->traces[0]), arc);
+  EXPECT_EQ(VrSlotRecord(end->traces[0]), arc);
+}
+
 // One plain trace between two vertices, each holding line records of the given widths; the
 // records' sums lie along the directions given.
 struct Piece {

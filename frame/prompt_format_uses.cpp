@@ -18,6 +18,8 @@ const std::vector<PromptFormatUse>& PromptFormatUses() {
       {PromptFile::kMain, 85, "f"},    // the rotation in degrees
       {PromptFile::kMain, 86, "f"},    // the reference angle in degrees
       {PromptFile::kMain, 88, "ff"},   // the x and y scale factors
+      {PromptFile::kMain, 112, "s"},   // selecting: the mode's keyword
+      {PromptFile::kMain, 113, "s"},   // removing from the selection: the mode's keyword
       {PromptFile::kMain, 1125, "s"},  // a file name the engine cannot take
       {PromptFile::kMain, 1130, "s"},  // a text that cannot be converted
       {PromptFile::kMain, 1131, "s"},  // a name that cannot be converted

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/database/geometry_types.h"
 #include "platform/host/database/object.h"
 
 class ZcDbBlockTable;
@@ -73,6 +74,24 @@ class ZcDbDatabase {
   Zcad::ErrorStatus setClayer(ZcDbObjectId layer);
   ZcDbObjectId textstyle() const { return textstyle_; }
   Zcad::ErrorStatus setTextstyle(ZcDbObjectId style);
+  // The current user coordinate system's axes (world directions) and line type scale.
+  ZcGeVector3d ucsxdir() const { return ucsxdir_; }
+  ZcGeVector3d ucsydir() const { return ucsydir_; }
+  // Refused (eInvalidInput) for a null axis or two axes that are not at right angles.
+  Zcad::ErrorStatus setUcsAxes(const ZcGeVector3d& xAxis, const ZcGeVector3d& yAxis) {
+    const double lx = xAxis.length(), ly = yAxis.length();
+    if (!(lx > 0) || !(ly > 0) || std::fabs(xAxis.dotProduct(yAxis)) > 1e-9 * lx * ly)
+      return Zcad::eInvalidInput;
+    ucsxdir_ = xAxis.normal();
+    ucsydir_ = yAxis.normal();
+    return Zcad::eOk;
+  }
+  double celtscale() const { return celtscale_; }
+  Zcad::ErrorStatus setCeltscale(double scale) {
+    if (!(scale > 0)) return Zcad::eInvalidInput;
+    celtscale_ = scale;
+    return Zcad::eOk;
+  }
 
   // The file the drawing was read from or last written to (image paths are found beside it).
   const std::string& fileName() const { return fileName_; }
@@ -108,6 +127,8 @@ class ZcDbDatabase {
   ZcDbObjectId blockTable_, layerTable_, linetypeTable_, textStyleTable_, namedObjects_;
   ZcDbObjectId clayer_, textstyle_;
   int insunits_ = 0;
+  ZcGeVector3d ucsxdir_{1, 0, 0}, ucsydir_{0, 1, 0};
+  double celtscale_ = 1.0;
   std::string fileName_;
   std::unique_ptr<ZcDbEntity> pendingComplex_;
   std::vector<std::unique_ptr<ZcDbEntity>> pendingSubentities_;

@@ -63,6 +63,27 @@ Zcad::ErrorStatus ZcDbLine::entityFieldsIn(const DxfGroupList& groups) {
   return Zcad::eOk;
 }
 
+// Point
+
+Zcad::ErrorStatus ZcDbPoint::setPosition(const ZcGePoint3d& p) { return SetField(this, position_, p); }
+
+Zcad::ErrorStatus ZcDbPoint::getGeomExtents(ZcDbExtents& extents) const {
+  extents = ZcDbExtents();
+  extents.addPoint(position_);
+  return Zcad::eOk;
+}
+
+void ZcDbPoint::entityFieldsOut(DxfGroupList& groups) const {
+  groups.push_back(PointGroup(10, position_));
+}
+
+Zcad::ErrorStatus ZcDbPoint::entityFieldsIn(const DxfGroupList& groups) {
+  const DxfGroup* position = FindDxfGroup(groups, 10);
+  if (!position || !AllFinite(groups)) return Zcad::eInvalidInput;
+  position_ = PointOf(*position);
+  return Zcad::eOk;
+}
+
 // Circle
 
 Zcad::ErrorStatus ZcDbCircle::setCenter(const ZcGePoint3d& p) { return SetField(this, center_, p); }

@@ -26,6 +26,24 @@ class ZcDbLine : public ZcDbEntity {
   ZcGePoint3d start_, end_;
 };
 
+// A point (POINT): shown in the style of the drawing's PDMODE and PDSIZE.
+class ZcDbPoint : public ZcDbEntity {
+ public:
+  ZcDbPoint() = default;
+  explicit ZcDbPoint(const ZcGePoint3d& position) : position_(position) {}
+  const ZCHAR* dxfName() const override { return L"POINT"; }
+  ZcGePoint3d position() const { return position_; }
+  Zcad::ErrorStatus setPosition(const ZcGePoint3d& p);
+  Zcad::ErrorStatus getGeomExtents(ZcDbExtents& extents) const override;
+
+ protected:
+  void entityFieldsOut(DxfGroupList& groups) const override;
+  Zcad::ErrorStatus entityFieldsIn(const DxfGroupList& groups) override;
+
+ private:
+  ZcGePoint3d position_;
+};
+
 class ZcDbCircle : public ZcDbEntity {
  public:
   const ZCHAR* dxfName() const override { return L"CIRCLE"; }
@@ -144,6 +162,25 @@ class ZcDbPolyline : public ZcDbEntity {
   Zcad::ErrorStatus setElevation(double z);
   double constantWidth() const { return constantWidth_; }
   Zcad::ErrorStatus setConstantWidth(double w);
+  double thickness() const { return thickness_; }
+  Zcad::ErrorStatus setThickness(double thickness) {
+    if (Zcad::ErrorStatus status = assertWriteEnabled(); status != Zcad::eOk) return status;
+    thickness_ = thickness;
+    return Zcad::eOk;
+  }
+  // The direction the polyline's plane faces; (0, 0, 1) unless set.
+  ZcGeVector3d normal() const { return normal_; }
+  Zcad::ErrorStatus setNormal(const ZcGeVector3d& normal) {
+    if (Zcad::ErrorStatus status = assertWriteEnabled(); status != Zcad::eOk) return status;
+    normal_ = normal;
+    return Zcad::eOk;
+  }
+  Zcad::ErrorStatus setPointAt(unsigned index, const ZcGePoint2d& p) {
+    if (index >= vertices_.size()) return Zcad::eInvalidInput;
+    if (Zcad::ErrorStatus status = assertWriteEnabled(); status != Zcad::eOk) return status;
+    vertices_[index].point = p;
+    return Zcad::eOk;
+  }
   const std::vector<ZcDbPolylineVertex>& vertices() const { return vertices_; }
   Zcad::ErrorStatus getGeomExtents(ZcDbExtents& extents) const override;
 
@@ -154,7 +191,8 @@ class ZcDbPolyline : public ZcDbEntity {
  private:
   std::vector<ZcDbPolylineVertex> vertices_;
   bool closed_ = false;
-  double elevation_ = 0, constantWidth_ = 0;
+  double elevation_ = 0, constantWidth_ = 0, thickness_ = 0;
+  ZcGeVector3d normal_{0, 0, 1};
 };
 
 // The old-style 2D polyline (POLYLINE with VERTEX entities and SEQEND in entity lists and

@@ -12,6 +12,8 @@ struct ZcGeTol {
   double equalVector = 1e-12;
 };
 
+struct ZcGeMatrix3d;
+
 struct ZcGeContext {
   static inline ZcGeTol gTol;
 };
@@ -27,6 +29,16 @@ struct ZcGeVector3d {
     return {y * v.z - z * v.y, z * v.x - x * v.z, x * v.y - y * v.x};
   }
   double dotProduct(const ZcGeVector3d& v) const { return x * v.x + y * v.y + z * v.z; }
+  // A vector at right angles to this one: the z axis crossed with it, or for a vector along z
+  // the x axis crossed with it.
+  ZcGeVector3d perpVector() const {
+    if (std::fabs(x) > 1e-12 || std::fabs(y) > 1e-12) return {-y, x, 0};
+    return ZcGeVector3d(1, 0, 0).crossProduct(*this);
+  }
+  ZcGeVector3d normal() const {
+    const double l = length();
+    return l > 0 ? ZcGeVector3d(x / l, y / l, z / l) : *this;
+  }
   bool operator==(const ZcGeVector3d&) const = default;
 };
 
@@ -40,6 +52,14 @@ struct ZcGePoint3d {
   bool isEqualTo(const ZcGePoint3d& p, const ZcGeTol& tol = ZcGeContext::gTol) const {
     return distanceTo(p) <= tol.equalPoint;
   }
+  // Scales the point's offset from the base point by the factor.
+  ZcGePoint3d& scaleBy(double factor, const ZcGePoint3d& base) {
+    x = base.x + (x - base.x) * factor;
+    y = base.y + (y - base.y) * factor;
+    z = base.z + (z - base.z) * factor;
+    return *this;
+  }
+  ZcGePoint3d& transformBy(const ZcGeMatrix3d& matrix);
   bool operator==(const ZcGePoint3d&) const = default;
 };
 
@@ -50,11 +70,70 @@ struct ZcGeVector2d {
   bool operator==(const ZcGeVector2d&) const = default;
 };
 
+struct ZcGeLine2d;
+
 struct ZcGePoint2d {
   double x = 0, y = 0;
   ZcGePoint2d() = default;
   ZcGePoint2d(double x_, double y_) : x(x_), y(y_) {}
+  // Mirrors the point about the line.
+  ZcGePoint2d& mirror(const ZcGeLine2d& line);
   bool operator==(const ZcGePoint2d&) const = default;
+};
+
+// The infinite line through a point along a direction.
+struct ZcGeLine2d {
+  ZcGePoint2d origin;
+  ZcGeVector2d direction{1, 0};
+  ZcGeLine2d() = default;
+  ZcGeLine2d(const ZcGePoint2d& a, const ZcGePoint2d& b)
+      : origin(a), direction(b.x - a.x, b.y - a.y) {}
+};
+
+inline ZcGePoint2d& ZcGePoint2d::mirror(const ZcGeLine2d& line) {
+  const double dx = line.direction.x, dy = line.direction.y;
+  const double squared = dx * dx + dy * dy;
+  if (squared == 0) return *this;
+  const double t = ((x - line.origin.x) * dx + (y - line.origin.y) * dy) / squared;
+  const double fx = line.origin.x + t * dx, fy = line.origin.y + t * dy;
+  x = 2 * fx - x;
+  y = 2 * fy - y;
+  return *this;
+}
+
+// The infinite line through a point along a direction, in space.
+class ZcGeLine3d {
+ public:
+  ZcGeLine3d() = default;
+  ZcGeLine3d(const ZcGePoint3d& point, const ZcGeVector3d& direction) { set(point, direction); }
+  ZcGeLine3d& set(const ZcGePoint3d& point, const ZcGeVector3d& direction) {
+    origin_ = point;
+    direction_ = direction;
+    return *this;
+  }
+  ZcGeVector3d direction() const { return direction_.normal(); }
+  ZcGePoint3d pointOnLine() const { return origin_; }
+  // The point both lines pass through; false (and the point unchanged) for parallel lines or
+  // lines that miss each other by more than the tolerance.
+  bool intersectWith(const ZcGeLine3d& other, ZcGePoint3d& point,
+                     const ZcGeTol& tol = ZcGeContext::gTol) const {
+    const ZcGeVector3d d1 = direction_, d2 = other.direction_;
+    const ZcGeVector3d w = origin_ - other.origin_;
+    const double a = d1.dotProduct(d1), b = d1.dotProduct(d2), c = d2.dotProduct(d2);
+    const double d = d1.dotProduct(w), e = d2.dotProduct(w);
+    const double denominator = a * c - b * b;
+    if (a == 0 || c == 0 || std::fabs(denominator) <= tol.equalVector * a * c) return false;
+    const double s = (b * e - c * d) / denominator, t = (a * e - b * d) / denominator;
+    const ZcGePoint3d on1 = origin_ + d1 * s, on2 = other.origin_ + d2 * t;
+    if (!on1.isEqualTo(on2, ZcGeTol{std::fmax(tol.equalPoint, 1e-9), tol.equalVector}))
+      return false;
+    point = on1;
+    return true;
+  }
+
+ private:
+  ZcGePoint3d origin_;
+  ZcGeVector3d direction_{1, 0, 0};
 };
 
 // Row-major affine transform of homogeneous 3D points.
@@ -111,6 +190,11 @@ struct ZcGeMatrix3d {
   }
 };
 
+
+inline ZcGePoint3d& ZcGePoint3d::transformBy(const ZcGeMatrix3d& matrix) {
+  *this = matrix.transform(*this);
+  return *this;
+}
 
 // A growable array of points; the grow step of the host's arrays only tunes allocation.
 class ZcGePoint3dArray : public std::vector<ZcGePoint3d> {

@@ -8,6 +8,7 @@
 
 std::unique_ptr<ZcDbObject> NewObjectOfKind(const std::wstring& name) {
   if (name == L"LINE") return std::make_unique<ZcDbLine>();
+  if (name == L"POINT") return std::make_unique<ZcDbPoint>();
   if (name == L"CIRCLE") return std::make_unique<ZcDbCircle>();
   if (name == L"ARC") return std::make_unique<ZcDbArc>();
   if (name == L"SOLID") return std::make_unique<ZcDbSolid>();

@@ -95,6 +95,40 @@ void LinkExtent(const wchar_t* variable, ZcGePoint3d ZcDbExtents::*corner) {
       nullptr);
 }
 
+// One axis of the drawing's user coordinate system; setting it turns the other axis with it.
+void LinkUcsAxis(const wchar_t* variable, bool xAxis) {
+  LinkSysVar(
+      variable,
+      [xAxis]() -> std::optional<std::wstring> {
+        if (Working() == nullptr) return std::nullopt;
+        const ZcGeVector3d axis = xAxis ? Working()->ucsxdir() : Working()->ucsydir();
+        return PointText(ZcGePoint3d(axis.x, axis.y, axis.z));
+      },
+      [variable, xAxis](const std::wstring& text, std::string& error) {
+        ZcDbDatabase* db = Working();
+        double v[3] = {0, 0, 0};
+        if (std::swscanf(text.c_str(), L"%lf,%lf,%lf", &v[0], &v[1], &v[2]) < 2) {
+          error = "not a direction";
+          return false;
+        }
+        // Without a drawing the host keeps the value itself.
+        if (db == nullptr) {
+          SetSysVarPoint(variable, v);
+          return true;
+        }
+        // The other axis turns with this one about the system's z axis.
+        const ZcGeVector3d axis(v[0], v[1], v[2]);
+        const ZcGeVector3d z = db->ucsxdir().crossProduct(db->ucsydir());
+        const ZcGeVector3d x = xAxis ? axis : axis.crossProduct(z);
+        const ZcGeVector3d y = xAxis ? z.crossProduct(axis) : axis;
+        if (db->setUcsAxes(x, y) != Zcad::eOk) {
+          error = "not a direction in the plane of the user system";
+          return false;
+        }
+        return true;
+      });
+}
+
 }  // namespace
 
 void LinkDrawingSysVars() {
@@ -119,6 +153,22 @@ void LinkDrawingSysVars() {
       });
   LinkExtent(L"EXTMIN", &ZcDbExtents::minPoint);
   LinkExtent(L"EXTMAX", &ZcDbExtents::maxPoint);
+  LinkUcsAxis(L"UCSXDIR", true);
+  LinkUcsAxis(L"UCSYDIR", false);
+  LinkSysVar(
+      L"CELTSCALE",
+      []() -> std::optional<std::wstring> {
+        return Working() != nullptr ? std::optional(std::to_wstring(Working()->celtscale()))
+                                    : std::nullopt;
+      },
+      [](const std::wstring& text, std::string& error) {
+        ZcDbDatabase* db = Working();
+        if (db == nullptr || db->setCeltscale(std::wcstod(text.c_str(), nullptr)) != Zcad::eOk) {
+          error = "the line type scale must be above 0";
+          return false;
+        }
+        return true;
+      });
 }
 
 }  // namespace jovhost

@@ -154,6 +154,7 @@ std::map<std::wstring, SysVar>& Table() {
     Define(made, L"UCSYDIR", T::kPoint, L"0,1,0", false);
     Define(made, L"VIEWCTR", T::kPoint, L"0,0,0", false);
     Define(made, L"VIEWSIZE", T::kReal, L"10", false);
+    Define(made, L"CELTSCALE", T::kReal, L"1", false);
     Define(made, L"PICKBOX", T::kShort, L"3", false);
     Define(made, L"CMDECHO", T::kShort, L"1", false);
     Define(made, L"CMDDIA", T::kShort, L"1", false);

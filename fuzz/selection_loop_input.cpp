@@ -1,0 +1,159 @@
+#include "fuzz/selection_loop_input.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "commands/raster_selection.h"
+#include "frame/keyword_table.h"
+#include "frame/prompt_table.h"
+#include "frame/prompt_tables.h"
+#include "image/engine_wrappers.h"
+#include "platform/host/database/database.h"
+#include "platform/host/editor/command_line.h"
+#include "platform/host/editor/script_answers.h"
+#include "platform/host/editor/script_session.h"
+#include "platform/host/runtime/doc_manager.h"
+#include "raster/rastedit/raster_edit.h"
+#include "raster/rastedit/redit_codes.h"
+
+namespace {
+
+// Prompts a run may ask once its answers are used up: each of them cancels, and the loop ends
+// after at most a cancelled second point and a cancelled first point.
+constexpr std::size_t kPromptsAfterTheAnswers = 4;
+constexpr std::size_t kMostAnswers = 256;
+
+class NullSink : public jovhost::TranscriptSink {
+ public:
+  void write(const std::string&) override {}
+};
+
+// The answers, counted: a loop that keeps asking after the last one is a loop that never ends.
+class CountedAnswers : public jovhost::ScopedAnswers {
+ public:
+  explicit CountedAnswers(std::vector<std::wstring> answers)
+      : ScopedAnswers(answers), limit_(answers.size() + kPromptsAfterTheAnswers) {}
+  jovhost::Answer next() override {
+    if (++asked_ > limit_) std::abort();
+    return ScopedAnswers::next();
+  }
+
+ private:
+  std::size_t limit_;
+  std::size_t asked_ = 0;
+};
+
+std::unique_ptr<PromptTable> ReadTable(const char* path) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) return nullptr;
+  std::unique_ptr<PromptTable> table = ReadPromptTableFile(file);
+  std::fclose(file);
+  return table;
+}
+
+// The shipped prompts, a drawing with a document and an engine picture to select in, once.
+bool Prepare() {
+  static const bool ready = [] {
+    static NullSink sink;
+    jovhost::SetTranscriptSink(&sink);
+    std::unique_ptr<PromptTable> main = ReadTable(JOV_SUPPORT_DIR "/mova.pmt");
+    std::unique_ptr<PromptTable> dialog = ReadTable(JOV_SUPPORT_DIR "/movadlg.pmt");
+    if (!main || !dialog) return false;
+    InstallPromptTable(PromptFile::kMain, std::move(main));
+    InstallPromptTable(PromptFile::kDialog, std::move(dialog));
+    FillKeywordTables();
+    // Kept to the end of the process, as the host keeps its drawings.
+    auto* database = new ZcDbDatabase(true);
+    zcdbHostApplicationServices()->setWorkingDatabase(database);
+    zcDocManagerPtr()->createDocument(L"Selection.dwg", database);
+    return ReditCreateLayer(0, 200, 150, 100, 100) == 0;
+  }();
+  return ready;
+}
+
+// Reads bytes one at a time; 0 past the end.
+class Bytes {
+ public:
+  Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  bool more() const { return position_ < size_; }
+  std::uint8_t next() { return position_ < size_ ? data_[position_++] : 0; }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t position_ = 0;
+};
+
+std::wstring Point(int x, int y) { return std::to_wstring(x) + L"," + std::to_wstring(y); }
+
+// Answers of every kind the loop meets: the table's keywords, a keyword outside the table,
+// points in and around the picture, three points on one line, Enter, Escape, a distance and a
+// cursor sample for a drag.
+std::vector<std::wstring> Decode(Bytes& bytes) {
+  std::vector<std::wstring> answers;
+  while (bytes.more() && answers.size() < kMostAnswers) {
+    const std::uint8_t kind = bytes.next();
+    switch (kind % 8) {
+      case 0: {
+        const wchar_t* text = SelectionModeKeywords[bytes.next() % 31].text;
+        answers.push_back(text != nullptr ? text : L"W");
+        break;
+      }
+      case 1:
+        answers.push_back(L"ZZ");
+        break;
+      case 2: {
+        const int x = bytes.next() - 20, y = bytes.next() - 40;
+        answers.push_back(Point(x, y));
+        break;
+      }
+      case 3: {
+        const int at = bytes.next() % 150;
+        for (int i = 0; i < 3; ++i) answers.push_back(Point(at + i * 10, at + i * 5));
+        break;
+      }
+      case 4:
+        answers.push_back(L"");
+        break;
+      case 5:
+        answers.push_back(L"^C");
+        break;
+      case 6:
+        answers.push_back(std::to_wstring(bytes.next() % 50));
+        break;
+      default: {
+        const int x = bytes.next(), y = bytes.next();
+        jovhost::QueueAnswer("drag", Point(x, y));
+        break;
+      }
+    }
+  }
+  return answers;
+}
+
+}  // namespace
+
+int RunSelectionLoopInput(const std::uint8_t* data, std::size_t size) {
+  if (!Prepare()) std::abort();
+  Bytes bytes(data, size);
+  std::int32_t store = bytes.next();
+  const int pickCut = bytes.next() % 2;
+  // The callers' list and one word that no table row has.
+  const std::wstring keywords = std::wstring(PromptText(kSelectionKeywordsPrompt)) + L" ZZ";
+  int result = 0;
+  {
+    CountedAnswers answers(Decode(bytes));
+    result = RunRasterSelection(pickCut, &store, keywords.c_str(), 1);
+  }
+  jovhost::ClearAnswers();
+  // The command's clean-up after a cancelled selection puts every pixel back.
+  if (result == 0) {
+    RasterEdit(REDIT_CANCEL, nullptr);
+    if (ReditBoundsNonEmpty() != 0) std::abort();
+  }
+  RasterEdit(REDIT_CANCEL, nullptr);
+  return 0;
+}

@@ -41,6 +41,11 @@ if(script_name STREQUAL "raster_import.jvs")
   if(NOT differs EQUAL 0)
     message(FATAL_ERROR "exported.tif does not hold the imported picture")
   endif()
+  # The CALS export starts with its type I header.
+  file(READ ${WORKDIR}/exported.cg4 header LIMIT 9)
+  if(NOT header MATCHES "^srcdocid:")
+    message(FATAL_ERROR "exported.cg4 is not a CALS file: ${header}")
+  endif()
 else()
   file(REMOVE ${BUILD_DIR}/plugin/JovImageDoc.exe)
   # The page images equal the pages; the builder's list names TIFF copies of every image.

@@ -46,7 +46,8 @@ bool AddLine(VrRecord* a, VrRecord* b) {
   body.start_y = a->junction.center_y;
   body.end_x = b->junction.center_x;
   body.end_y = b->junction.center_y;
-  const int steps = std::max(std::abs(body.end_x - body.start_x), std::abs(body.end_y - body.start_y));
+  const int steps =
+      std::max(std::abs(body.end_x - body.start_x), std::abs(body.end_y - body.start_y));
   for (int i = 0; i <= steps; ++i) {
     const int x = steps ? body.start_x + (body.end_x - body.start_x) * i / steps : body.start_x;
     const int y = steps ? body.start_y + (body.end_y - body.start_y) * i / steps : body.start_y;

@@ -375,8 +375,9 @@ void Combine_chain_neighbours(DesegChain* chain) {
   const VrRecord* first = chain->members[0];
   const bool firstForwards = chain->end_flags[0] != 0;
   chain->start_junction = firstForwards ? first->link.start_junction : first->link.end_junction;
-  chain->start_x = static_cast<std::uint16_t>(firstForwards ? first->link.start_x : first->link.end_x);
-  chain->start_y = static_cast<std::uint16_t>(firstForwards ? first->link.start_y : first->link.end_y);
+  const VrLinkBody& head = first->link;
+  chain->start_x = static_cast<std::uint16_t>(firstForwards ? head.start_x : head.end_x);
+  chain->start_y = static_cast<std::uint16_t>(firstForwards ? head.start_y : head.end_y);
   const VrRecord* last = chain->members[chain->count - 1];
   const bool lastForwards = chain->end_flags[chain->count - 1] != 0;
   chain->end_junction = lastForwards ? last->link.end_junction : last->link.start_junction;

@@ -328,12 +328,14 @@ int line_arc_junction_point(int x, int y, std::int16_t ux, std::int16_t uy, int 
   point_at_distance_towards(fx, fy, cx, cy, radius, &qx, &qy);
   int mx = Midpoint(qx, fx), my = Midpoint(qy, fy);
   const int limit = static_cast<int>(kGeomRangeLimit);
-  const int ex = Truncate(static_cast<double>(mx) + ux), ey = Truncate(static_cast<double>(my) + uy);
+  const int ex = Truncate(static_cast<double>(mx) + ux);
+  const int ey = Truncate(static_cast<double>(my) + uy);
   if (mx < 0 || mx > limit) {
     const int border = mx < 0 ? 0 : limit;
     intersect_lines_points(mx, my, ex, ey, border, 0, border, limit, &mx, &my);
   }
-  const int sx = Truncate(static_cast<double>(mx) + ux), sy = Truncate(static_cast<double>(my) + uy);
+  const int sx = Truncate(static_cast<double>(mx) + ux);
+  const int sy = Truncate(static_cast<double>(my) + uy);
   if (my < 0 || my > limit) {
     const int border = my < 0 ? 0 : limit;
     intersect_lines_points(mx, my, sx, sy, 0, border, limit, border, &mx, &my);
@@ -379,7 +381,8 @@ int circle_through_points(int x1, int y1, int x2, int y2, int x3, int y3, int* c
   const std::int64_t centerY = y3 + (c * l - a * h) / g;
   *cx = RoundAway(static_cast<float>(centerX));
   *cy = RoundAway(static_cast<float>(centerY));
-  const std::int64_t ex = static_cast<std::int64_t>(x3) - *cx, ey = static_cast<std::int64_t>(y3) - *cy;
+  const std::int64_t ex = static_cast<std::int64_t>(x3) - *cx;
+  const std::int64_t ey = static_cast<std::int64_t>(y3) - *cy;
   const std::uint64_t d2 = static_cast<std::uint64_t>(ex * ex + ey * ey);
   *radius = d2 <= UINT32_MAX ? static_cast<int>(V_Isqrt(static_cast<std::uint32_t>(d2)))
                              : RoundAway(std::sqrt(static_cast<double>(d2)));

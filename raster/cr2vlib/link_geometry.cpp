@@ -164,8 +164,10 @@ double dist2_to_link(int x, int y, const VrRecord* link) {
 
 int foot_on_link(int x, int y, const VrRecord* link, int* fx, int* fy) {
   const VrLinkBody& b = link->link;
-  if (VrIsStraightKind(link)) return foot_on_line(x, y, b.mid_x, b.mid_y, b.dir_x, b.dir_y, fx, fy);
-  if (VrIsArcKind(link)) return point_at_distance_towards(x, y, b.center_x, b.center_y, b.radius, fx, fy);
+  if (VrIsStraightKind(link))
+    return foot_on_line(x, y, b.mid_x, b.mid_y, b.dir_x, b.dir_y, fx, fy);
+  if (VrIsArcKind(link))
+    return point_at_distance_towards(x, y, b.center_x, b.center_y, b.radius, fx, fy);
   return 0;
 }
 

@@ -132,7 +132,8 @@ void DirectionVector(int flag, VrRecord* record, bool shortForm, std::uint16_t* 
   if (!shortForm) {
     const std::int64_t dx = px - sx, dy = py - sy;
     const std::int64_t w = std::max(record->width / 5, 1);
-    if ((dx * dx + dy * dy) / (w * w) <= 5) UnpackPoint(V_Get_curve_point(record, 2, flag), &px, &py);
+    if ((dx * dx + dy * dy) / (w * w) <= 5)
+      UnpackPoint(V_Get_curve_point(record, 2, flag), &px, &py);
   }
   *fx = sx;
   *fy = sy;

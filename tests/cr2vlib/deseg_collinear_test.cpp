@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "raster/cr2vlib/collinear_deseg.h"
+#include "raster/cr2vlib/current_database.h"
 #include "raster/cr2vlib/link_quadtree.h"
 #include "raster/cr2vlib/locational_read.h"
 #include "raster/cr2vlib/record_combination.h"
@@ -218,6 +219,47 @@ TEST_F(DesegCollinearTest, A101LinkRunMakesACompoundOfTheFirstHundredFound) {
   EXPECT_NE(links[0]->link.owners[0], first);
   EXPECT_EQ(first->link.start_x, links[1]->link.start_x);
   EXPECT_EQ(first->link.end_x, links[100]->link.end_x);
+}
+
+TEST_F(DesegCollinearTest, MapRunsThroughTwoWayJunctionsAndShortChainsStayApart) {
+  std::mt19937 random(8);
+  {
+    // Every junction on the run has two references: the map pass marks the pieces instead.
+    DesegDatabase db;
+    std::vector<VrRecord*> links;
+    VrRecord* previous = db.Node(20, 100);
+    for (int i = 1; i <= 5; ++i) {
+      VrRecord* next = db.Node(20 + 20 * i, 100);
+      links.push_back(db.Line(previous, next));
+      previous = next;
+    }
+    // The two open ends' second references.
+    db.Line(links.front()->link.start_junction, db.Blob(20, 300));
+    db.Line(links.back()->link.end_junction, db.Blob(120, 300));
+    Deseg_collinear_links(kVrLine, kLines, 0, 0, 0, 1);
+    EXPECT_TRUE(ChainOf(db.object(), kVrJoinedLine).empty());
+    for (VrRecord* piece : links) EXPECT_EQ(piece->flags & 0x0FFF, 0x20);
+    // Pieces marked 0x20 are no seeds; once the work bits are cleared the run is joined
+    // without the map flag.
+    Deseg_collinear_links(kVrLine, kLines, 0, 0, 0, 0);
+    EXPECT_TRUE(ChainOf(db.object(), kVrJoinedLine).empty());
+    V_Clear_work_flags(kLines);
+    Deseg_collinear_links(kVrLine, kLines, 0, 0, 0, 0);
+    ASSERT_EQ(ChainOf(db.object(), kVrJoinedLine).size(), 1u) << DumpDatabase();
+    VrRecord* joined = db.object()->object.chains[kVrJoinedLine];
+    for (VrRecord* piece : links) EXPECT_EQ(piece->link.owners[0], joined);
+  }
+  {
+    // Length over width: 3 pieces of 20 pixels, 2 pixels wide, give a ratio near 30.
+    DesegDatabase db;
+    BrokenLine(db, 3, 20, 0, random);
+    Deseg_collinear_links(kVrLine, kLines, 0, 40, 0, 0);
+    EXPECT_TRUE(ChainOf(db.object(), kVrJoinedLine).empty());
+    Deseg_collinear_links(kVrLine, kLines, 0, 0, 11, 0);  // no seed is that long
+    EXPECT_TRUE(ChainOf(db.object(), kVrJoinedLine).empty());
+    Deseg_collinear_links(kVrLine, kLines, 0, 30, 10, 0);
+    EXPECT_EQ(ChainOf(db.object(), kVrJoinedLine).size(), 1u);
+  }
 }
 
 TEST_F(DesegCollinearTest, DirectionsAgreeMoreStrictlyTheFartherTheExtrapolation) {

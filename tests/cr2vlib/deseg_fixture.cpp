@@ -133,7 +133,8 @@ std::vector<DesegPoint> ArcPixels(int cx, int cy, int radius, DesegPoint from, D
 regres* RegresOf(const std::vector<DesegPoint>& pixels) {
   regres* accumulator = V_Create_regres();
   for (const DesegPoint& p : pixels)
-    V_Add_point_regres(accumulator, static_cast<std::uint16_t>(p.x), static_cast<std::uint16_t>(p.y));
+    V_Add_point_regres(accumulator, static_cast<std::uint16_t>(p.x),
+                       static_cast<std::uint16_t>(p.y));
   return accumulator;
 }
 

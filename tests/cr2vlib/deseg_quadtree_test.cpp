@@ -332,7 +332,8 @@ bool InsideOrOn(int x, int y, const std::vector<SearchPoint>& polygon) {
   for (std::size_t i = 0; i < n; ++i) {
     const SearchPoint a = polygon[i], b = polygon[(i + 1) % n];
     const long long cross =
-        static_cast<long long>(b.x - a.x) * (y - a.y) - static_cast<long long>(b.y - a.y) * (x - a.x);
+        static_cast<long long>(b.x - a.x) * (y - a.y) -
+        static_cast<long long>(b.y - a.y) * (x - a.x);
     if (cross == 0 && x >= std::min(a.x, b.x) && x <= std::max(a.x, b.x) &&
         y >= std::min(a.y, b.y) && y <= std::max(a.y, b.y))
       return true;

@@ -91,10 +91,6 @@ int CmdJHTEXT() { return commandNotBuilt(L"JHTEXT"); }
 int CmdJTCONVRT() { return commandNotBuilt(L"JTCONVRT"); }
 int CmdJTCONFIG() { return commandNotBuilt(L"JTCONFIG"); }
 int CmdJTRAIN() { return commandNotBuilt(L"JTRAIN"); }
-int CmdJFILTER() { return commandNotBuilt(L"JFILTER"); }
-int CmdJSEPARATE() { return commandNotBuilt(L"JSEPARATE"); }
-int CmdJREDUCE() { return commandNotBuilt(L"JREDUCE"); }
-int CmdJBITONAL() { return commandNotBuilt(L"JBITONAL"); }
 
 // Releasing the images: the engine's display callbacks, the image slots and the active image
 // state; the raster snap joins when its part lands.
@@ -139,9 +135,6 @@ int AddTextFontFile(const wchar_t*) { return 1; }
 const wchar_t* AddTextDictionary(const wchar_t* path) { return path; }
 void SetTextConfigNames(wchar_t**) {}
 
-// Steps of image activation that belong to commands still to come: the raster snap starts with
-// the snap commands, colour images convert with the colour commands. Until then activation goes
-// on without a snap and refuses colour images.
+// A step of image activation that belongs to commands still to come: the raster snap starts with
+// the snap commands. Until then activation goes on without a snap.
 int AddRasterSnapReactor() { return 1; }
-int IsmConvertEntityToBitonal(ZcDbObjectId) { return 0; }
-int IsmOfferColorWorkflow(int, ZcDbObjectId) { return 0; }

@@ -52,6 +52,11 @@ const std::vector<PromptFormatUse>& PromptFormatUses() {
       {PromptFile::kMain, 1003, "s"},   // the same question in a message box
       {PromptFile::kMain, 788, "s"},    // a file that cannot be attached
       {PromptFile::kMain, 789, "ss"},   // an image attached: a prefix and its dictionary name
+      {PromptFile::kMain, 1089, "d"},    // too few colours to reduce: the count
+      {PromptFile::kMain, 1090, "dd"},   // the reduction's count: smallest and largest
+      {PromptFile::kMain, 1091, "dd"},   // a reduction count out of range: smallest and largest
+      {PromptFile::kMain, 1092, "d"},    // the reduction's default count
+      {PromptFile::kDialog, 244, "s"},   // a separated file that exists: its path
   };
   return uses;
 }

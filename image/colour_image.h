@@ -63,6 +63,10 @@ class CIsmColorImage {
   // Reduces the image's colours to the target in place (at most 2: a bitonal image); the
   // definition is then marked modified. 1 on success.
   int ReduceColors(std::int32_t target);
+  // Reduces the image to two colours (the darker one black) and saves the bitonal result under
+  // a name the user chooses, never the colour original's; cancelled, the original is read back.
+  // 1 when saved.
+  int ConvertToBitonal();
 
   std::int32_t colourCount() const { return colourCount_; }
   std::int32_t paletteSize() const { return paletteSize_; }
@@ -85,6 +89,9 @@ class CIsmColorImage {
   const std::array<std::int32_t, kTableSize>& paletteIndices() const { return paletteIndex_; }
 
  private:
+  int SaveConvertedImage();
+  void RestoreOriginal();
+  void ReloadDefinition();
   int CountPaletteImageColors();
   int CountColors();
   friend int drawColorImageToToolBoxLayers(CIsmColorImage& image);

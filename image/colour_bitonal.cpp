@@ -1,0 +1,110 @@
+// A colour image made bitonal: its colours reduced to two in place, the darker one black, and the
+// result saved under a new name that the user chooses. The colour original is never written:
+// when the user cancels, the definition reads its original file back.
+#include <filesystem>
+#include <new>
+#include <string>
+
+#include "frame/error_reporter.h"
+#include "frame/file_dialogs.h"
+#include "frame/image_record.h"
+#include "frame/image_slots.h"
+#include "frame/output_folder.h"
+#include "frame/prompt_tables.h"
+#include "image/colour_image.h"
+#include "image/image_files.h"
+#include "image/ism_state.h"
+#include "image/octree_quantizer.h"
+#include "platform/host/database/database.h"
+#include "platform/host/database/raster_image.h"
+#include "platform/host/editor/command_line.h"
+#include "platform/host/editor/host_commands.h"
+
+namespace {
+
+constexpr int kReducingPrompt = 1094;
+constexpr int kSaveAsPrompt = 79;
+constexpr int kUnusableNamePrompt = 1125;
+constexpr int kOutOfMemory = 27;
+
+void RegenerateDrawing() {
+  resbuf* command = zcutBuildList(RTSTR, L"_REGENALL", 0);
+  if (command == nullptr) return;
+  zcedCommandS(command);
+  zcutRelRb(command);
+}
+
+// Whether the chosen path is the file of the colour original (by the files, not the texts).
+bool NamesOriginal(const std::wstring& chosen, const std::wstring& original) {
+  if (original.empty()) return false;
+  std::error_code error;
+  const std::filesystem::path a = FileSystemPath(chosen), b = FileSystemPath(original);
+  if (std::filesystem::exists(a, error) && std::filesystem::exists(b, error))
+    return std::filesystem::equivalent(a, b, error);
+  return std::filesystem::weakly_canonical(a, error) == std::filesystem::weakly_canonical(b, error);
+}
+
+}  // namespace
+
+int CIsmColorImage::ConvertToBitonal() {
+  try {
+    zcutPrintf(L"%s", PromptText(kReducingPrompt));
+    if (ReduceColors(2) == 0) return 0;
+    zcutPrintf(L"\n");
+    RegenerateDrawing();
+    return SaveConvertedImage();
+  } catch (const QuantizerOutOfMemory&) {
+  } catch (const std::exception&) {
+  }
+  ReportEditError(kOutOfMemory);
+  RestoreOriginal();
+  return 0;
+}
+
+int CIsmColorImage::SaveConvertedImage() {
+  // The file step offers the file types that suit the image being saved.
+  struct SavingDefinition {
+    explicit SavingDefinition(ZcDbObjectId id) { GetIsmState().setSaveDefId(id); }
+    ~SavingDefinition() { GetIsmState().setSaveDefId(ZcDbObjectId()); }
+  } saving(definition_);
+  const std::wstring original = folder_ + fileName_;
+  for (;;) {
+    std::wstring path = fileName_, extension;
+    int writerCode = 0;
+    if (!ChooseOutputFile(nullptr, kSaveAsPrompt, path, CurrentImageRecord->outputFolder,
+                          CurrentImageRecord->outputExtension, CurrentImageRecord->backupFiles,
+                          extension, 0, writerCode)) {
+      RestoreOriginal();
+      return 0;
+    }
+    if (NamesOriginal(path, original) || NamesOriginal(path, sourceFileName_)) {
+      zcutPrintf(L"\n%s\n", FormatPrompt(kUnusableNamePrompt, {path}).c_str());
+      continue;
+    }
+    if (IsmWriteImageDefFile(definition_, path.c_str(), writerCode)) {
+      ReloadDefinition();
+      return 1;
+    }
+    zcutPrintf(L"%s", FormatPrompt(887, {path}).c_str());
+    RestoreOriginal();
+    return 0;
+  }
+}
+
+void CIsmColorImage::RestoreOriginal() {
+  CloseImage();
+  std::error_code error;
+  // Unloading drops the reduced pixels; loading reads the colour file again.
+  if (std::filesystem::exists(FileSystemPath(folder_ + fileName_), error)) ReloadDefinition();
+}
+
+void CIsmColorImage::ReloadDefinition() {
+  ZcDbRasterImageDef* definition = nullptr;
+  if (zcdbOpenObject(definition, definition_, ZcDb::kForWrite) != Zcad::eOk || definition == nullptr)
+    return;
+  // Read from its file, the definition tells the organisation and depth of what it now shows.
+  definition->setImageModified(false);
+  definition->unload(true);
+  definition->load(true);
+  definition->close();
+}

@@ -1,0 +1,6 @@
+# Runs a colour script in a fresh folder of the build tree holding a copy of the four-colour map,
+# then compares the transcript as run_script.cmake does.
+file(REMOVE_RECURSE ${WORKDIR})
+file(MAKE_DIRECTORY ${WORKDIR})
+file(COPY_FILE ${DATA_DIR}/image/map4.png ${WORKDIR}/map4.png)
+include(${CMAKE_CURRENT_LIST_DIR}/run_script.cmake)

@@ -25,6 +25,18 @@ TEST_F(DesegConversionTest, AnEmptyDatabaseStillSetsTheTolerance) {
   EXPECT_EQ(geom_tolerance(), 1024);
 }
 
+TEST_F(DesegConversionTest, ARadiusBeyondTheExtendedRangeIsAnInternalError) {
+  DesegDatabase db;
+  VrRecord* arc = db.Arc(db.Blob(10, 10), db.Blob(20, 20), 15, 15, 7);
+  arc->link.radius = 1 << 21;
+  convert_to_extended_integer();
+  ASSERT_FALSE(ReportedErrors().empty());
+  EXPECT_EQ(ReportedErrors().back().message,
+            "convert_to_extended_integer(): value out of range : Internal Error 58");
+  EXPECT_EQ(arc->link.radius, 1 << 21);  // never wrapped
+  EXPECT_EQ(arc->link.center_x, 15 << 10);
+}
+
 TEST_F(DesegConversionTest, EveryRecordKindIsConvertedOnce) {
   DesegDatabase db;
   VrRecord* blob = db.Blob(65535, 100);

@@ -29,15 +29,18 @@ void Report(const std::wstring& message) {
   AppMessageBox(nullptr, message.c_str(), MB_OK);
 }
 
-// The first number from n on whose page-image name is free under every extension.
+// The first number from n on whose page-image name is free under every extension (past the
+// last number tried, the library's own refusal to replace a file reports it).
 int NextFreeNumber(const std::wstring& base, int n) {
-  for (;; ++n) {
+  constexpr int kLastNumber = 99999;
+  for (; n < kLastNumber; ++n) {
     const std::wstring name = base + L"_" + std::to_wstring(n);
     bool taken = false;
     for (int type : PageImageTypes)
       taken = taken || FileExists(name + Widen(pdfimages::ImageTypeExtension(type)));
     if (!taken) return n;
   }
+  return n;
 }
 
 }  // namespace

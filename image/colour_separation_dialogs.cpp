@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "frame/dialog_mode.h"
-#include "frame/error_reporter.h"
 #include "frame/neighbour_services.h"
 #include "frame/output_folder.h"
 #include "frame/prompt_tables.h"
@@ -117,7 +116,6 @@ constexpr int kNoMoreImagesPrompt = 225;
 constexpr int kFileExistsPrompt = 244;
 constexpr int kOverwritePrompt = 245;
 constexpr int kInvalidNamePrompt = 1103;
-constexpr int kPreviewMemoryError = 1;
 
 }  // namespace
 
@@ -242,8 +240,9 @@ bool CClrSepColorDlg::OnInitDialog() {
   const int widest = std::max(Shrunk(kColourPreviewFrame).width(), Shrunk(kImagePreviewFrame).width());
   colourPreview_.rect = ToSep(FittedPreviewArea(1039));
   imagePreview_.rect = ToSep(FittedPreviewArea(1046));
-  // Without its run buffer the dialog goes on; the previews then stay empty.
-  if (!InstallPreview(widest) && widest > 0) ReportEditError(kPreviewMemoryError);
+  // Without its run buffer (reported by InstallPreview) the dialog goes on; the previews then
+  // stay empty.
+  InstallPreview(widest);
 
   previewShown_ = 1;
   previewColour_ = -1;

@@ -149,6 +149,23 @@ TEST_F(ColourWorkflowTest, TheOperationChoiceRunsTheChosenOperation) {
   EXPECT_NE(shown.find("[colour operation] reduce, separate, bitonal\n  -> reduce"), std::string::npos) << shown;
 }
 
+TEST_F(ColourWorkflowTest, TheSeparationRefusesImagesTooWideOrOfTooManyColours) {
+  const struct {
+    int width, height;
+    Ztil::RgbColor (*pixel)(int, int);
+    int prompt;
+  } cases[] = {{131056, 1, [](int x, int) { return Ztil::RgbColor(std::uint8_t(x % 3 * 100), 0, 0); }, 756},
+               {40, 25, Thousand, 1099}};
+  for (const auto& c : cases) {
+    ColourDrawingTest::TearDown();
+    ColourDrawingTest::SetUp();
+    const ZcDbObjectId entity = AddImage(RgbImage(c.width, c.height, c.pixel));
+    // The drawing's only colour image: no other one is offered.
+    EXPECT_EQ(IsmColorSeparation(entity), 0);
+    EXPECT_TRUE(Shows(transcript.take(), PromptText(c.prompt))) << c.prompt;
+  }
+}
+
 // A colour file beside which the bitonal image is saved: yellow left, dark blue right.
 class BitonalConversionTest : public ColourWorkflowTest {
  protected:

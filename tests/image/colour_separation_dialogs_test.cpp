@@ -166,6 +166,22 @@ TEST_F(ColourDialogTest, NewAndRenameRefuseNamesThatCannotBeUsed) {
   EXPECT_NE(shown.find("1023 combo \"Green\" [1 | 2 | 3 | Red | *Blue]"), std::string::npos) << shown;
 }
 
+TEST_F(ColourDialogTest, EachImageChoosesItsLayerWhenSeveralAreOffered) {
+  ASSERT_NO_FATAL_FAILURE(Prepare(4, 2));
+  model_.layerNames() = {L"0", L"roads", L"rivers"};
+  ASSERT_EQ(model_.SetupImageLayers(), 1);
+  Act({L"select 1024 rivers", L"select 1023 2", L"show", L"select 1024 2", L"select 1023 1", L"show"});
+  ColourDialogUnderTest dialog(nullptr, &model_, &names_);
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_EQ(model_.imageLayers(), (std::vector<std::int32_t>{2, 1}));
+  const std::string shown = transcript.take();
+  // The second image starts on the first layer; going back shows the first image's choice.
+  const std::size_t first = shown.find("1024 list [*0 | roads | rivers]");
+  EXPECT_NE(first, std::string::npos) << shown;
+  EXPECT_NE(shown.find("1024 list [0 | roads | *rivers]", first), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("1045 static"), std::string::npos) << "the single layer's name is hidden";
+}
+
 TEST_F(ColourDialogTest, AsManyImagesAsColoursLeaveNoNewOne) {
   ASSERT_NO_FATAL_FAILURE(Prepare(4, 4));
   Act({L"show"});

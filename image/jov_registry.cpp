@@ -7,8 +7,9 @@ namespace {
 
 // The longest text the builder's reader takes, in characters.
 constexpr std::size_t kMaxValueText = 1039;
-// The reader's buffer, in bytes.
-constexpr DWORD kReadBuffer = 780;
+// The reader's buffer: 780 bytes of two-byte characters where the hand-off comes from, that is
+// 389 characters and the terminator.
+constexpr std::size_t kReadCharacters = 780 / 2;
 
 std::wstring ImageValueName(int n) { return L"Image" + std::to_wstring(n); }
 
@@ -39,8 +40,8 @@ int CJovRegistryKey::open() {
 int CJovRegistryKey::readValue(const wchar_t* name, std::wstring& text) {
   if (!open()) return 0;
   try {
-    wchar_t buffer[kReadBuffer / sizeof(wchar_t)] = {};
-    DWORD type = 0, size = kReadBuffer;
+    wchar_t buffer[kReadCharacters] = {};
+    DWORD type = 0, size = sizeof buffer;
     if (RegQueryValueExW(key_, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) !=
         ERROR_SUCCESS) {
       return 0;

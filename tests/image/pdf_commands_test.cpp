@@ -195,6 +195,25 @@ TEST_F(PdfCommandsTest, ViewerImagesAreAttachedInOrderAndTakenOut) {
   EXPECT_EQ(IsmAttachViewerImages(), 0);
 }
 
+TEST_F(PdfCommandsTest, AViewerValueBeyondTheReadBufferIsRefusedAndStillTakenOut) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kViewerKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const std::wstring fits(389, L'f'), tooLong(390, L'x');
+  for (const auto& [name, value] : {std::pair{L"Image1", fits}, std::pair{L"Image2", tooLong}}) {
+    ASSERT_EQ(RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                             static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+  }
+  RegCloseKey(key);
+  CJovRegistryFileViewer viewer;
+  std::wstring text;
+  EXPECT_EQ(viewer.takeImage(1, text), 1);
+  EXPECT_EQ(text, fits);
+  EXPECT_EQ(viewer.takeImage(2, text), 0);
+  EXPECT_EQ(Value(kViewerKey, L"Image2"), L"(none)");
+}
+
 TEST_F(PdfCommandsTest, TiffCopiesOfEveryDefinitionGoToTheStateFolder) {
   AttachThreeImages();
   int count = 0;

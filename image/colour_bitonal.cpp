@@ -2,7 +2,6 @@
 // result saved under a new name that the user chooses. The colour original is never written:
 // when the user cancels, the definition reads its original file back.
 #include <filesystem>
-#include <new>
 #include <string>
 
 #include "frame/error_reporter.h"
@@ -14,7 +13,6 @@
 #include "image/colour_image.h"
 #include "image/image_files.h"
 #include "image/ism_state.h"
-#include "image/octree_quantizer.h"
 #include "platform/host/database/database.h"
 #include "platform/host/database/raster_image.h"
 #include "platform/host/editor/command_line.h"
@@ -53,8 +51,8 @@ int CIsmColorImage::ConvertToBitonal() {
     zcutPrintf(L"\n");
     RegenerateDrawing();
     return SaveConvertedImage();
-  } catch (const QuantizerOutOfMemory&) {
   } catch (const std::exception&) {
+    // The quantizer's out-of-memory signal among them.
   }
   ReportEditError(kOutOfMemory);
   RestoreOriginal();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <new>
 #include <thread>
 
 #include "frame/command_input.h"
@@ -22,7 +21,6 @@
 #include "image/colour_separation_dialogs.h"
 #include "image/definition_entities.h"
 #include "image/jactive_command.h"
-#include "image/octree_quantizer.h"
 #include "platform/companions/colour_dialogs.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/main_window.h"
@@ -104,15 +102,6 @@ int AskReductionCount(std::int32_t smallest, std::int32_t largest, std::int32_t&
   }
 }
 
-int ConvertImageToBitonal(CIsmColorImage& image) {
-  try {
-    return image.ConvertToBitonal();
-  } catch (const std::exception&) {
-    ReportEditError(kOutOfMemory);
-    return 0;
-  }
-}
-
 int PointToTheImageChoice(int answer) {
   WarningBox(PromptText(1235));
   return answer;
@@ -123,7 +112,7 @@ int PointToTheImageChoice(int answer) {
 int IsmConvertEntityToBitonal(ZcDbObjectId entity) {
   CIsmColorImage image;
   if (!image.Init(entity)) return 0;
-  return ConvertImageToBitonal(image);
+  return image.ConvertToBitonal();
 }
 
 int IsmOfferColorWorkflow(int, ZcDbObjectId entity) {
@@ -175,7 +164,7 @@ int IsmReduceColorImage(ZcDbObjectId entity) {
     RememberedReductionCount = std::min(RememberedReductionCount, count);
     ColorReductionParams params{RememberedReductionCount, count, largest, kSmallestCount, 0};
     if (!CallColourLibrary(3, &params)) return 0;
-    if (params.reduce == 0) return ConvertImageToBitonal(image);
+    if (params.reduce == 0) return image.ConvertToBitonal();
     RememberedReductionCount = params.count;
     target = params.count;
   }

@@ -23,8 +23,8 @@ enum ObjectClass : std::uint8_t {
 
 // Records of the later passes, held here by pointer only.
 struct TextRow;
-struct PageRegion;
-struct PageColumn;
+struct TextRegion;
+struct TextColumn;
 struct CreaseRecord;
 struct ObjectArray;
 
@@ -46,9 +46,9 @@ struct PageContext {
   TextRow* rows;
   TextRow** rowArray;
   std::int32_t rowCount;
-  PageRegion* regions;
+  TextRegion* regions;
   std::int32_t regionCount;
-  PageColumn* columns;
+  TextColumn* columns;
   std::int32_t columnCount;
   std::int32_t* workA;  // 2 x dpi entries each
   std::int32_t* workB;

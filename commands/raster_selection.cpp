@@ -259,7 +259,7 @@ class SelectionLoop {
         if (!InputFence(table, keywords_, first(kFenceFirst), PromptText(kNextVertex), polygon))
           return false;
         last_ = current_;
-        SelectPolygon(polygon, REDIT_PLINE);
+        selectFence(polygon);
         return true;
       case kSelectLine:
       case kSelectTextLine: {
@@ -345,6 +345,12 @@ class SelectionLoop {
         Report(RasterEdit(REDIT_TEXTWINDOW, &record));
       }
     }
+  }
+
+  static void selectFence(geoPolyline fence) {
+    UcsVerticesToPixel(fence);
+    reditPLine record{fence, 0};
+    Report(RasterEdit(REDIT_PLINE, &record));
   }
 
   void selectLine(const geoLine& line) {

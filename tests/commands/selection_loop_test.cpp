@@ -14,6 +14,8 @@
 #include "image/engine_wrappers.h"
 #include "image/jactive_command.h"
 #include "platform/host/editor/script_session.h"
+#include "raster/rastedit/raster_edit.h"
+#include "raster/rastedit/redit_codes.h"
 #include "tests/image/image_fixtures.h"
 #include "tests/support/fuzz_corpus.h"
 
@@ -150,6 +152,59 @@ TEST_F(SelectionLoopTest, DrawingEntitiesEndTheSelectionWhileTheyCannotBeRasteri
 TEST_F(SelectionLoopTest, EnterFinishesAndTheSelectionStaysForTheCommand) {
   std::int32_t store = kSelectWindow;
   EXPECT_EQ(Select({L"ALL", L""}, store), 1);
+  EXPECT_EQ(ReditBoundsNonEmpty(), 1);
+}
+
+// plan_a.tif is 40 x 30 pixels, one drawing unit each, black in columns and rows 5 to 20.
+TEST_F(SelectionLoopTest, TextBoxIsAskedAgainUntilItHoldsBlackPixels) {
+  std::int32_t store = kSelectWindow;
+  geoPoint corners[4] = {};
+  {
+    jovhost::ScopedAnswers answers(
+        {L"25,2", L"38,2", L"38,8", L"4,9", L"22,9", L"22,26", L""});
+    EXPECT_EQ(SelectRasterTextBox(1, &store, PromptText(kSelectionKeywordsPrompt), corners), 1);
+  }
+  EXPECT_NE(transcript.take().find(Prompt(7)), std::string::npos);
+  const geoPoint expected[4] = {{4, 9}, {22, 9}, {22, 26}, {4, 26}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(corners[i].x, expected[i].x, 1e-9) << i;
+    EXPECT_NEAR(corners[i].y, expected[i].y, 1e-9) << i;
+  }
+  EXPECT_EQ(ReditBoundsNonEmpty(), 1);
+}
+
+TEST_F(SelectionLoopTest, CancelledTextBoxLeavesNothingSelected) {
+  std::int32_t store = kSelectLine;
+  geoPoint corners[4] = {};
+  jovhost::ScopedAnswers answers({L"4,9", L"22,9", L"^C"});
+  EXPECT_EQ(SelectRasterTextBox(1, &store, PromptText(kSelectionKeywordsPrompt), corners), 0);
+  EXPECT_EQ(ReditBoundsNonEmpty(), 0);
+  EXPECT_EQ(store, kSelectLine);
+}
+
+TEST_F(SelectionLoopTest, TextWindowStartsFromTheCallersBoxInPixels) {
+  std::int32_t store = kSelectWindow;
+  geoPoint vertices[5] = {{0, 0}, {40, 0}, {40, 30}, {0, 30}, {0, 0}};
+  geoPolyline box{};
+  box.count = 5;
+  box.flags = 1;
+  box.vertices = vertices;
+  {
+    jovhost::ScopedAnswers answers({L""});
+    EXPECT_EQ(SelectRasterTextWindow(0, &store, PromptText(kSelectionKeywordsPrompt), box), 1);
+  }
+  EXPECT_EQ(ReditBoundsNonEmpty(), 1);
+}
+
+TEST_F(SelectionLoopTest, ContinuedSelectionKeepsWhatTheCallerSelected) {
+  std::int32_t store = kSelectWindow;
+  RasterEdit(REDIT_PICK_CUT, nullptr);
+  RasterEdit(REDIT_ADD, nullptr);
+  ASSERT_EQ(RasterEdit(REDIT_ALL, nullptr), 0);
+  {
+    jovhost::ScopedAnswers answers({L""});
+    EXPECT_EQ(ContinueRasterSelection(1, &store, PromptText(kSelectionKeywordsPrompt), 1), 1);
+  }
   EXPECT_EQ(ReditBoundsNonEmpty(), 1);
 }
 

@@ -23,16 +23,8 @@ int commandNotBuilt(const wchar_t* command) {
 }
 
 int CmdJTRACE() { return commandNotBuilt(L"JTRACE"); }
-int CmdJPASTE() { return commandNotBuilt(L"JPASTE"); }
-int CmdJCUT() { return commandNotBuilt(L"JCUT"); }
 int CmdJCROP() { return commandNotBuilt(L"JCROP"); }
-int CmdJERASE() { return commandNotBuilt(L"JERASE"); }
 int CmdJSPECKL() { return commandNotBuilt(L"JSPECKL"); }
-int CmdJCOPY() { return commandNotBuilt(L"JCOPY"); }
-int CmdJMOVE() { return commandNotBuilt(L"JMOVE"); }
-int CmdJSCALE() { return commandNotBuilt(L"JSCALE"); }
-int CmdJROTATE() { return commandNotBuilt(L"JROTATE"); }
-int CmdJMIRROR() { return commandNotBuilt(L"JMIRROR"); }
 int CmdJDESKEW() { return commandNotBuilt(L"JDESKEW"); }
 int CmdJVECTOR() { return commandNotBuilt(L"JVECTOR"); }
 int CmdJINFO() { return commandNotBuilt(L"JINFO"); }
@@ -46,7 +38,6 @@ int CmdJARRAY() { return commandNotBuilt(L"JARRAY"); }
 int OpenHelpFile() { return commandNotBuilt(L"JHELP"); }
 int CmdJREFLCT() { return commandNotBuilt(L"JREFLCT"); }
 int CmdJCONVRT() { return commandNotBuilt(L"JCONVRT"); }
-int CmdJRUB() { return commandNotBuilt(L"JRUB"); }
 int CmdJOSNAP() { return commandNotBuilt(L"JOSNAP"); }
 int CmdJEDGE() { return commandNotBuilt(L"JEDGE"); }
 int CmdJECONVRT() { return commandNotBuilt(L"JECONVRT"); }
@@ -71,7 +62,6 @@ int CmdJCALIKE() { return commandNotBuilt(L"JCALIKE"); }
 int CmdJAUTOSNAP() { return commandNotBuilt(L"JAUTOSNAP"); }
 int CmdJACLEAN() { return commandNotBuilt(L"JACLEAN"); }
 int CmdJCLEANIOP() { return commandNotBuilt(L"JCLEANIOP"); }
-int CmdJSLICE() { return commandNotBuilt(L"JSLICE"); }
 int CmdJRECTANGLE() { return commandNotBuilt(L"JRECTANGLE"); }
 int CmdJLINE2() { return commandNotBuilt(L"JLINE2"); }
 int CmdJCLINE() { return commandNotBuilt(L"JCLINE"); }
@@ -80,7 +70,6 @@ int CmdJCCIRCLE() { return commandNotBuilt(L"JCCIRCLE"); }
 int CmdJCCIRCLE2P() { return commandNotBuilt(L"JCCIRCLE2P"); }
 int CmdJHYBRIDMODE() { return commandNotBuilt(L"JHYBRIDMODE"); }
 int CmdJROTRECTANGLE() { return commandNotBuilt(L"JROTRECTANGLE"); }
-int CmdJMCOPY() { return commandNotBuilt(L"JMCOPY"); }
 int CmdJCOORDS() { return commandNotBuilt(L"JCOORDS"); }
 int CmdJUNDO() { return commandNotBuilt(L"JUNDO"); }
 int Rasterization() { return commandNotBuilt(L"JRASTER"); }

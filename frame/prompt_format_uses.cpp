@@ -57,6 +57,8 @@ const std::vector<PromptFormatUse>& PromptFormatUses() {
       {PromptFile::kMain, 1091, "dd"},   // a reduction count out of range: smallest and largest
       {PromptFile::kMain, 1092, "d"},    // the reduction's default count
       {PromptFile::kDialog, 244, "s"},   // a separated file that exists: its path
+      {PromptFile::kMain, 81, "s"},    // a piece pasted: the file name
+      {PromptFile::kMain, 131, "ff"},  // the insertion point: x and y
   };
   return uses;
 }

@@ -1,0 +1,296 @@
+#include "commands/cut_paste.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "commands/raster_selection.h"
+#include "frame/command_input.h"
+#include "frame/command_output.h"
+#include "frame/compound_input.h"
+#include "frame/dialog_mode.h"
+#include "frame/error_reporter.h"
+#include "frame/file_dialogs.h"
+#include "frame/image_record.h"
+#include "frame/image_slots.h"
+#include "frame/input_status.h"
+#include "frame/keyword_table.h"
+#include "frame/neighbour_services.h"
+#include "frame/output_folder.h"
+#include "frame/prompt_tables.h"
+#include "frame/shape_input.h"
+#include "image/draw_callbacks.h"
+#include "image/engine_wrappers.h"
+#include "image/pick_image.h"
+#include "image/pixel_coordinates.h"
+#include "platform/host/editor/command_line.h"
+#include "platform/host/editor/message_box.h"
+#include "raster/rastedit/raster_edit.h"
+#include "raster/rastedit/redit_codes.h"
+#include "raster/rastedit/redit_records.h"
+
+double PasteRotationAngle = 0.0;
+
+namespace {
+
+// The paste buffer's name as the user sees it.
+constexpr wchar_t kPasteBufferName[] = L"PasteBuffer";
+// The engine's format code of a raster piece kept in its paste buffer.
+constexpr std::int32_t kPasteBufferFormat = 10;
+// The engine status of a paste that succeeded with a warning of the raster reader.
+constexpr int kPastedWithWarning = 26;
+// The engine status of a file that cannot be written.
+constexpr int kFileNotWritable = 19;
+
+// Puts the name into the engine's name field as this system's file functions take it; on
+// failure shows the system error and main prompt 1125 and answers 0.
+int FillEngineName(const std::wstring& name, char (&field)[kReditFileNameSize]) {
+  const std::string bytes = FileSystemPath(name);
+  if (bytes.size() >= sizeof(field)) {
+    errno = ENAMETOOLONG;
+    PrintLastSystemError();
+    zcutPrintf(L"%s", FormatPrompt(1125, {name.c_str()}).c_str());
+    return 0;
+  }
+  std::memcpy(field, bytes.c_str(), bytes.size() + 1);
+  return 1;
+}
+
+geoPoint ToPixel(const double point[2]) {
+  double p[2] = {point[0], point[1]};
+  UcsToPixel(p);
+  return {p[0], p[1]};
+}
+
+int CancelCut() {
+  IsmRemovePickImage();
+  RasterEdit(REDIT_CANCEL, nullptr);
+  return 0;
+}
+
+bool IsFlat(const geoBox& box) { return box.xmin == box.xmax || box.ymin == box.ymax; }
+
+// The window to cut: the box covering the user's window and the selection, inside the image.
+geoBox CutWindow(const geoBox& window, const geoBox& selection, double width, double height) {
+  const double x0 = std::min({window.xmin, window.xmax, selection.xmin});
+  const double y0 = std::min({window.ymin, window.ymax, selection.ymin});
+  const double x1 = std::max({window.xmin, window.xmax, selection.xmax});
+  const double y1 = std::max({window.ymin, window.ymax, selection.ymax});
+  return {std::max(x0, 0.0), std::max(y0, 0.0), std::min(x1, width), std::min(y1, height)};
+}
+
+// One adjustment of the pasted piece: it becomes the selection again and is moved, turned or
+// scaled. 1 when done; 0 when the input was cancelled or the engine failed (the piece stays where
+// it was).
+int AdjustPastedPiece(int step) {
+  RasterEdit(REDIT_PICK_CUT, nullptr);
+  RasterEdit(REDIT_ADD, nullptr);
+  RasterEdit(REDIT_PREVIOUS, nullptr);
+  int status = 0;
+  double angle = PasteRotationAngle;
+  if (step == 0) {
+    double base[2] = {0, 0};
+    double second[2] = {0, 0};
+    if (InputDisplacement(base, second) == 0) return CancelCut();
+    reditMove move{ToPixel(base), ToPixel(second), 0};
+    status = RasterEdit(REDIT_MOVE, &move);
+  } else if (step == 1) {
+    double centre[2] = {0, 0};
+    if (InputPointAndRotation(&angle, centre, true) == 0) return CancelCut();
+    reditRotate rotate{angle, ToPixel(centre), 0};
+    status = RasterEdit(REDIT_ROTATE, &rotate);
+  } else {
+    double base[2] = {0, 0};
+    double x = 1.0;
+    double y = 1.0;
+    if (InputBasePointAndScale(base, &x, &y) == 0) return CancelCut();
+    reditScale scale{y, x, ToPixel(base), 0};
+    status = RasterEdit(REDIT_SCALE, &scale);
+  }
+  if (status != 0) {
+    ReportEditError(status);
+    // The piece was taken out of the picture for the step: it goes back.
+    RasterEdit(REDIT_CANCEL, nullptr);
+    return 0;
+  }
+  if (step == 1) PasteRotationAngle = angle;
+  return 1;
+}
+
+}  // namespace
+
+int CmdJCUT() {
+  ImageRecord* record = CurrentImageRecord;
+  if (EnsureActiveImage(record) == 0) return 0;
+  std::wstring name = kPasteBufferName;
+  int cutMode = record->cutState;
+  if (InputKeyword(CutTargetKeywords, PromptText(144), PromptText(record->cutState != 0 ? 127 : 128),
+                   &cutMode) == 0 &&
+      InputStatus != kInputEmpty) {
+    return 0;
+  }
+  if (SelectRasterObjects(cutMode, &record->selectionState, PromptText(kSelectionKeywordsPrompt),
+                          0) == 0) {
+    return CancelCut();
+  }
+  geoBox window{};
+  if (InputWindow(nullptr, nullptr, PromptText(92), PromptText(94), nullptr, window) == 0) {
+    return CancelCut();
+  }
+  reditStatus status{};
+  RasterEdit(REDIT_STATUS, &status);
+  reditBounds bounds{};
+  RasterEdit(REDIT_BOUNDS, &bounds);
+  UcsBoxToPixelSwapY(window);
+  if (IsFlat(bounds.SECOND) || IsFlat(window)) {
+    AppMessageBox(nullptr, PromptText(1032), MB_OK);
+    return CancelCut();
+  }
+  reditCut cut{};
+  cut.WINDOW = CutWindow(window, bounds.SECOND, status.WIDTH, status.HEIGHT);
+
+  int toFile = 0;
+  if (InputKeyword(PasteSourceKeywords, PromptText(618), PromptText(619), &toFile) == 0) {
+    if (InputStatus != kInputEmpty) return CancelCut();
+    toFile = 0;
+  }
+  std::wstring extension;
+  if (toFile == 1) {
+    name = record->pasteFileName;
+    int writerCode = 0;
+    if (ChooseOutputFile(nullptr, 79, name, record->outputFolder, record->outputExtension,
+                         record->backupFiles, extension, 1, writerCode) == 0) {
+      return CancelCut();
+    }
+  }
+  IsmRemovePickImage();
+  if (FillEngineName(name, cut.FN) == 0) {
+    RasterEdit(REDIT_CANCEL, nullptr);
+    return 0;
+  }
+  cut.FMT = record->outputFormat;
+  ShowGraphicsScreen();
+  const int answer = RasterEdit(REDIT_CUT, &cut);
+  if (answer != 0) {
+    if (answer == kFileNotWritable) ShowGraphicsScreen();
+    ReportEditError(answer);
+    RasterEdit(REDIT_CANCEL, nullptr);
+    return 0;
+  }
+  PromptLine(FormatPrompt(78, {name.c_str()}).c_str());
+  if (toFile == 1) {
+    CopyField(record->pasteFileName, name.c_str());
+    CopyField(record->outputExtension, extension.c_str());
+  }
+  record->cutState = cutMode;
+  return 1;
+}
+
+int CmdJPASTE() {
+  if (AnyImageErrorLocked() != 0 || CurrentImageRecord->hasImageDef == 0 ||
+      CurrentImageRecord->externalInactive != 0) {
+    return 0;
+  }
+  int fromFile = 1;
+  if (InputKeyword(PasteSourceKeywords, PromptText(618), PromptText(620), &fromFile) == 0) {
+    if (InputStatus != kInputEmpty) return 0;
+    fromFile = 0;
+  }
+  std::wstring name = kPasteBufferName;
+  std::wstring extension;
+  if (fromFile == 1) {
+    name = CurrentImageRecord->pasteFileName;
+    std::wstring defaultExtension = CurrentImageRecord->inputExtension;
+    if (ChooseInputFile(nullptr, 79, name, defaultExtension, CurrentImageRecord->fileSuffixes,
+                        extension, 1) == 0) {
+      return 0;
+    }
+  }
+  if (SlotCount == 0) {
+    CurrentImageRecord->loaded = 0;
+    if (AllocImageRecord() == 0) return 0;
+  }
+  ImageRecord* record = CurrentImageRecord;
+  if (record->loaded == 0 && EnsureActiveImage(record) != 1) return 0;
+
+  double insert[2] = {record->insertionPoint[0], record->insertionPoint[1]};
+  if (InputPointWithDefault(PromptText(131), insert) == 0) return 0;
+  PromptLine(FormatPrompt(81, {name.c_str()}).c_str());
+  reditPaste paste{};
+  if (FillEngineName(name, paste.FN) == 0) return 0;
+  paste.INSERT = ToPixel(insert);
+  const std::wstring bare = extension.empty() || extension[0] != L'.' ? extension : extension.substr(1);
+  paste.FMT = PasteModeKeyword(FormatNameKeywords, bare.c_str());
+  paste.ROW_DPI = record->resolution;
+  paste.COLUMN_DPI = record->resolution;
+  ShowGraphicsScreen();
+  const int answer = RasterEdit(REDIT_PASTE, &paste);
+  if (answer != 0) {
+    ReportEditError(answer);
+    if (answer != kPastedWithWarning) return 0;
+  }
+  record->loaded = 1;
+
+  for (;;) {
+    int step = -1;
+    if (InputKeyword(PasteKeywords, PromptText(143), PromptText(126), &step) == 0) {
+      if (fromFile == 1) {
+        CopyField(record->pasteFileName, name.c_str());
+        CopyField(record->outputExtension, extension.c_str());
+      }
+      return 1;
+    }
+    if (step < 0 || step > 2) continue;
+    if (AdjustPastedPiece(step) == 0) return 0;
+  }
+}
+
+int CmdJMCOPY() {
+  ImageRecord* record = CurrentImageRecord;
+  if (EnsureActiveImage(record) == 0) return 0;
+  RasterEdit(REDIT_PICK_SELECT, nullptr);
+  RasterEdit(REDIT_ADD, nullptr);
+  if (SelectRasterObjects(0, &record->selectionState, PromptText(kSelectionKeywordsPrompt), 0) ==
+      0) {
+    IsmRemovePickImage();
+    IsmResetDrawing();
+    return 0;
+  }
+  double base[2] = {0, 0};
+  const int haveBase = InputBasePoint(base);
+  IsmRemovePickImage();
+  if (haveBase == 0) {
+    IsmResetDrawing();
+    return 0;
+  }
+  // Under the pick-select of the selection nothing leaves the picture: the buffer gets a copy of
+  // the selected pixels, in place.
+  const int cutStatus = ReditCutAllToPasteBuffer();
+  bool failed = cutStatus != 0;
+  if (failed) {
+    ReportEditError(cutStatus);
+  } else {
+    reditStatus status{};
+    RasterEdit(REDIT_STATUS, &status);
+    reditPaste paste{};
+    std::strcpy(paste.FN, kReditPasteBufferName);
+    paste.FMT = kPasteBufferFormat;
+    paste.ROW_DPI = record->resolution;
+    paste.COLUMN_DPI = record->resolution;
+    const geoPoint from = ToPixel(base);
+    double next[2] = {0, 0};
+    while (InputSecondPoint(base, next) != 0) {
+      const geoPoint to = ToPixel(next);
+      paste.INSERT = {to.x - from.x, status.HEIGHT - (from.y - to.y)};
+      const int answer = RasterEdit(REDIT_PASTE, &paste);
+      if (answer != 0) {
+        ReportEditError(answer);
+        failed = true;
+        break;
+      }
+    }
+  }
+  IsmResetDrawing();
+  return failed ? 0 : 1;
+}

@@ -203,6 +203,10 @@ int MakeLayerCurrent(int number) {
     e.currentLayer->context = e.engineContext;
     e.currentLayer->rowDpi = e.defaultRowDpi;
     e.currentLayer->columnDpi = e.defaultColumnDpi;
+  } else {
+    // An image loaded or created while no layer was current belongs to none: nothing could
+    // reach it after the switch, so it goes now instead of being dropped unfreed.
+    CloseWorkImage();
   }
   FreeScratchImages();
   e.currentLayer = record;

@@ -299,6 +299,19 @@ TEST_F(LayerScenario, LayerStatusSwitchingAndMerge) {
   EXPECT_EQ(Engine().layerCount, 3) << "the table shrinks only from its end";
 }
 
+TEST_F(LayerScenario, AnImageMadeWithNoCurrentLayerIsFreedWhenALayerBecomesCurrent) {
+  OpenLayer(0, Sample(40, 60, 3));
+  ASSERT_EQ(RasterEdit(REDIT_CLOSE, nullptr), 0);
+  Engine().shutDown = 0;
+  reditCreate blank{120, 90, 300, 300};
+  ASSERT_EQ(RasterEdit(REDIT_CREATE, &blank), 0);
+  ASSERT_NE(Engine().workImage, nullptr);
+  // The sanitizer build's leak check is the oracle for the orphaned picture.
+  reditCurRastLayer layer{0};
+  ASSERT_EQ(RasterEdit(REDIT_SET_CUR_RAST_LAYER, &layer), 0);
+  EXPECT_EQ(Engine().workImage, nullptr);
+}
+
 TEST_F(LayerScenario, OtherVisibleLayersAreShownBeneathTheCurrentOne) {
   BitPicture first(64, 96);
   FillBox(first, 1, 1, 10, 10);

@@ -133,18 +133,18 @@ int IsmSaveModifiedImages() {
       continue;
     }
     const std::wstring fileName = definition->activeFileName();
-    if (definition->organization() != 0) {
-      Print(FormatPrompt(891, {entities}));
-      definition->close();
-      continue;
-    }
     if (!definition->imageModified()) {
       Print(FormatPrompt(890, {fileName}));
       zcutPrintf(L"\n");
       definition->close();
       continue;
     }
-    const int writerCode = WriterCodeForSaveExtension(fileName.c_str(), CurrentImageRecord->tiffCompression);
+    // A changed colour image (a colour reduction) is written too, else the change would be lost;
+    // its writer is the one that reads its own format, since the bilevel codecs that the file
+    // name or the configured compression may choose cannot hold colour.
+    const int writerCode = definition->organization() != 0
+                               ? 0
+                               : WriterCodeForSaveExtension(fileName.c_str(), CurrentImageRecord->tiffCompression);
     definition->close();
     if (!SaveDefinition(entry.objectId(), fileName, writerCode)) ++failures;
   }
@@ -176,15 +176,17 @@ int IsmSaveImagesOnClose(int ask) {
       }
       zcutPrintf(L"\n");
       const std::wstring fileName = definition->activeFileName();
-      if (definition->organization() != 0 || !definition->imageModified()) {
+      if (!definition->imageModified()) {
         definition->close();
         continue;
       }
+      const bool colour = definition->organization() != 0;
       const int answer = AskSaveOnClose(ask, fileName);
       definition->close();
       if (answer < 0) return 1;
       if (answer == 0) continue;
-      const int writerCode = WriterCodeForCloseExtension(fileName.c_str(), CurrentImageRecord->tiffCompression);
+      const int writerCode =
+          colour ? 0 : WriterCodeForCloseExtension(fileName.c_str(), CurrentImageRecord->tiffCompression);
       if (!SaveDefinition(entry.objectId(), fileName, writerCode)) return 0;
     }
   } catch (const std::exception&) {

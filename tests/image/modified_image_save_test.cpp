@@ -36,7 +36,7 @@ class ModifiedImageSaveTest : public SavedImageTest {
   std::string beforeA, beforeB;
 };
 
-TEST_F(ModifiedImageSaveTest, ADrawingSaveWritesEveryModifiedBitonalImageAndOnlyThose) {
+TEST_F(ModifiedImageSaveTest, ADrawingSaveWritesEveryModifiedImageInUse) {
   const ZcDbObjectId photo = AttachDefinition(L"photo", WidePath("photo.png"));
   PlaceEntity(photo, 200, 0);
   const ZcDbObjectId unused = AttachDefinition(L"unused", WidePath("plan_b.tif"));
@@ -44,6 +44,7 @@ TEST_F(ModifiedImageSaveTest, ADrawingSaveWritesEveryModifiedBitonalImageAndOnly
   Edit(photo);
   Edit(unused);
   const std::string editedB = BitsOfDefinition(planB);
+  const std::string photoBefore = FileBytes(Path("photo.png"));
   const int configured = CurrentImageRecord->tiffCompression;
   CurrentImageRecord->tiffCompression = 2;
   EXPECT_EQ(IsmSaveModifiedImages(), 1);
@@ -55,10 +56,14 @@ TEST_F(ModifiedImageSaveTest, ADrawingSaveWritesEveryModifiedBitonalImageAndOnly
     EXPECT_EQ(BitsOfFile("tifftopnm", Path("plan_b.tif")), editedB);
   }
   EXPECT_FALSE(Modified(planB));
-  EXPECT_TRUE(Modified(photo)) << "colour images are not saved here";
+  EXPECT_FALSE(Modified(photo)) << "a changed colour image is written in its own format";
+  EXPECT_NE(FileBytes(Path("photo.png")), photoBefore);
+  if (HaveTool("pngtopnm")) {
+    EXPECT_EQ(CommandOutput("pngtopnm '" + Path("photo.png") + "' 2>/dev/null | head -c 2"), "P6");
+  }
   EXPECT_TRUE(Modified(unused)) << "a definition without entities is passed over";
   EXPECT_NE(text.find("Image " + Path("plan_a.tif") + " is not modified."), std::string::npos) << text;
-  EXPECT_NE(text.find("A colour image (used by 1 entities) is not saved."), std::string::npos) << text;
+  EXPECT_NE(text.find("Image saved to " + Path("photo.png")), std::string::npos) << text;
   EXPECT_NE(text.find("Image saved to " + Path("plan_b.tif")), std::string::npos) << text;
   EXPECT_EQ(text.find("unused"), std::string::npos) << text;
   // The configured TIFF compression 2 writes G4 strips.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/heap/win32_heap.h"
 #include "raster/picture/tpicture.h"
 
 struct PageContext;
@@ -76,3 +77,6 @@ std::int32_t ClassifyCandidateStrips(PageContext* context);
 std::int32_t PruneStripLines(PageContext* context);
 // The thickness limit set by the last ClassifyStrip.
 std::int32_t StripThickLimit();
+// The heap that strips, samples and links come from (the page heap of the analysis); null
+// between analyses.
+void UseCreaseHeap(HANDLE heap);

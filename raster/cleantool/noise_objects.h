@@ -15,3 +15,6 @@ void NoiseScan(PageContext* context);
 std::int32_t BorderObjects(PageContext* context);
 // Whether a row reaching out of the page box continues a row inside it.
 std::int32_t RowJoinsNeighbour(PageContext* context, const TextRow* row);
+
+// Objects whose larger side is below this count as specks in the cells' speck counters.
+std::int32_t SpeckSize(std::int32_t dpi);

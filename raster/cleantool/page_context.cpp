@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "raster/cleantool/active_area.h"
 #include "raster/cleantool/object_lifting.h"
 #include "raster/cr2vlib/resolution_guard.h"
 #include "raster/picture/block_pool.h"
@@ -107,6 +108,7 @@ PageContext* NewPageContext(TPicture* picture, int mode) {
 
 void FreePageContext(PageContext* context) {
   if (context == nullptr) return;
+  FreeCreaseCandidates(context);
   FreeObjectSets(context->sets);
   FreeObjectSets(context->rowMaskSets);
   FreeCellGrid(&context->grid);

@@ -42,4 +42,6 @@ std::int32_t BuildColumns(PageContext* context);
 // Narrows the page box to the text columns of a full-size page; 1.
 std::int32_t SetPageMargins(PageContext* context);
 void TransposeObject(scObject* object);
+// Whether the object lies in the page box up to a quarter of its size on each side.
+bool NearPageBox(const PageContext* context, const scObject* object);
 void TransposeRow(TextRow* row);

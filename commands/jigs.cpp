@@ -1,4 +1,4 @@
-#include "frame/jigs.h"
+#include "commands/jigs.h"
 
 #include <cmath>
 #include <memory>

@@ -239,6 +239,42 @@ TEST_F(MapVectoriserTest, SmallSpanOfTheParameters) {
   }
 }
 
+// A contour with more than 998 corner points is written in several walks: curves (and a line
+// where a walk's rest is straight) joined end to start through nodes that hold both, every
+// record near the true line.
+TEST_F(MapVectoriserTest, LongContourContinuesThroughNodes) {
+  // Slopes around one half change the chain's direction at almost every step.
+  auto wave = [](double x) { return 60 + 40 * std::sin(x / 60); };
+  std::vector<FigurePoint> truth = SampledCurve(10, 2390, wave);
+  MapFigure figure = BlankFigure(2400, 120);
+  AddStroke(figure, truth, 3);
+  VrDatabaseHandle* handle = Vectorize(figure);
+  ASSERT_NE(handle, nullptr);
+  std::vector<VrRecord*> curves = RecordsOfKind(handle, kVrCurve);
+  std::vector<VrRecord*> nodes = RecordsOfKind(handle, kVrNode);
+  std::vector<VrRecord*> links = LinkRecords(handle);
+  ASSERT_GE(curves.size(), 2u);
+  ASSERT_GE(nodes.size(), 1u);
+  EXPECT_EQ(links.size(), nodes.size() + 1);
+  for (VrRecord* node : nodes) {
+    EXPECT_EQ(node->weight, 2);
+    VrRecord* before = node->junction.refs[0];
+    VrRecord* after = node->junction.refs[1];
+    ASSERT_NE(before, nullptr);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(before->link.end_junction, node);
+    EXPECT_EQ(after->link.start_junction, node);
+    EXPECT_EQ(before->link.end_x, after->link.start_x);
+    EXPECT_EQ(before->link.end_y, after->link.start_y);
+    EXPECT_EQ(node->junction.center_x, after->link.start_x);
+  }
+  for (VrRecord* link : links) {
+    EXPECT_LE(DirectedHausdorff(RecordPolyline(link), truth), param_->mapTolerance + 1.0);
+  }
+  ExpectMapKindsOnly(handle, figure, "long contour");
+  ExpectConsistent(handle, "long contour");
+}
+
 // Road-like networks: crossings, forks, width changes and bends. Every record lies on a road,
 // every stretch of road away from the junctions is covered by a record, and the database is
 // consistent.

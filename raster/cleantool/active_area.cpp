@@ -122,6 +122,11 @@ std::int32_t ObjectSetBounds(const scObjectSet* set, std::int32_t xstart, std::i
   return used;
 }
 
+bool ActiveAreaApplies(std::int32_t sizeClass, std::uint32_t rows, std::uint32_t columns, double dpi) {
+  if (sizeClass > 2) return false;
+  return sizeClass != 1 || float(std::max(rows, columns)) / float(dpi) < 13.0f;
+}
+
 std::int32_t FindActiveArea(PageContext* context) {
   PageContext* c = context;
   if (c->sets == nullptr || c->sets->picture == nullptr) return 0;

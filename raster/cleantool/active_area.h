@@ -44,6 +44,9 @@ struct CreaseRecord {
   std::int32_t splitKind;
 };
 
+// Whether a deskewed page is small enough for the analysis: size class at most 2 and, for class
+// 1, a longer side under 13 inches.
+bool ActiveAreaApplies(std::int32_t sizeClass, std::uint32_t rows, std::uint32_t columns, double dpi);
 // Measures the content box and runs the crease analysis; 0 when the content box is missing or
 // under an inch either way (nothing else done), 1 otherwise.
 std::int32_t FindActiveArea(PageContext* context);

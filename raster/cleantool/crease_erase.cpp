@@ -225,19 +225,14 @@ struct Eraser {
     }
   }
 
+  // The mask is always the object's pixels inside the line bands, also when every strip is a
+  // line: small things attached to a border (a character touching it) form no strip of their
+  // own and would otherwise go with it.
   bool BuildMask() {
-    bool allLines = true;
-    for (CreaseStrip* s = candidate->strips; s != nullptr; s = s->next) {
-      s->visited = 0;
-      allLines = allLines && IsLineCandidate(s);
-    }
+    for (CreaseStrip* s = candidate->strips; s != nullptr; s = s->next) s->visited = 0;
     rastSetGCColor(context->drawing, 1);
-    if (allLines) {
-      if (rastOrImage(mask, candidate->picture, 0) == 0) return false;
-    } else {
-      DrawBands();
-      if (failed || rastAndImage(mask, candidate->picture, 0) == 0) return false;
-    }
+    DrawBands();
+    if (failed || rastAndImage(mask, candidate->picture, 0) == 0) return false;
     rastSetGCColor(context->drawing, 0);
     std::int32_t j = 0;
     for (CreaseStrip* s = candidate->strips; s != nullptr; s = s->next, ++j) {

@@ -20,6 +20,7 @@
 #include "platform/host/runtime/rx_dictionary.h"
 #include "platform/host/runtime/zcrx_entry.h"
 #include "platform/state/state_folder.h"
+#include "vectorize/raster_to_vector_start.h"
 
 int PromptFileFailed = 0;
 int HostVersion = 0;
@@ -137,6 +138,7 @@ int HandleHostMessage(int message, void* appId) {
 
 int InitApplication(int) {
   RegisterSaverClass();
+  InstallRasterToVectorRuns();
   if (!LoadDialogPromptTable() || !LoadMainPromptTable()) {
     PromptFileFailed = 1;
     return 0;

@@ -22,25 +22,20 @@ int commandNotBuilt(const wchar_t* command) {
   return 0;
 }
 
-int CmdJTRACE() { return commandNotBuilt(L"JTRACE"); }
 int CmdJCROP() { return commandNotBuilt(L"JCROP"); }
 int CmdJSPECKL() { return commandNotBuilt(L"JSPECKL"); }
 int CmdJDESKEW() { return commandNotBuilt(L"JDESKEW"); }
-int CmdJVECTOR() { return commandNotBuilt(L"JVECTOR"); }
 int CmdJINFO() { return commandNotBuilt(L"JINFO"); }
 int CmdJCHANGE() { return commandNotBuilt(L"JCHANGE"); }
 int CmdJCREATE() { return commandNotBuilt(L"JCREATE"); }
-int CmdJSMOOTH() { return commandNotBuilt(L"JSMOOTH"); }
 int CmdJINVERT() { return commandNotBuilt(L"JINVERT"); }
 int CmdJRESIZE() { return commandNotBuilt(L"JRESIZE"); }
 int CmdJTURN() { return commandNotBuilt(L"JTURN"); }
 int CmdJARRAY() { return commandNotBuilt(L"JARRAY"); }
 int OpenHelpFile() { return commandNotBuilt(L"JHELP"); }
 int CmdJREFLCT() { return commandNotBuilt(L"JREFLCT"); }
-int CmdJCONVRT() { return commandNotBuilt(L"JCONVRT"); }
 int CmdJOSNAP() { return commandNotBuilt(L"JOSNAP"); }
 int CmdJEDGE() { return commandNotBuilt(L"JEDGE"); }
-int CmdJECONVRT() { return commandNotBuilt(L"JECONVRT"); }
 int CmdJARC() { return commandNotBuilt(L"JARC"); }
 int CmdJCIRCLE() { return commandNotBuilt(L"JCIRCLE"); }
 int CmdJLINE() { return commandNotBuilt(L"JLINE"); }
@@ -80,6 +75,10 @@ int CmdJHTEXT() { return commandNotBuilt(L"JHTEXT"); }
 int CmdJTCONVRT() { return commandNotBuilt(L"JTCONVRT"); }
 int CmdJTCONFIG() { return commandNotBuilt(L"JTCONFIG"); }
 int CmdJTRAIN() { return commandNotBuilt(L"JTRAIN"); }
+
+// Measuring a raster line's width comes with the raster drawing commands.
+int CurrentMeasuredWidth = 0;
+int MeasureRasterWidth() { return commandNotBuilt(L"Measuring a raster width"); }
 
 // Releasing the images: the engine's display callbacks, the image slots and the active image
 // state; the raster snap joins when its part lands.

@@ -4,6 +4,21 @@
 
 const std::vector<PromptFormatUse>& PromptFormatUses() {
   static const std::vector<PromptFormatUse> uses = {
+      {PromptFile::kMain, 300, "f"},  // conversion and pen-width prompts
+      {PromptFile::kMain, 301, "f"},  // conversion and pen-width prompts
+      {PromptFile::kMain, 302, "f"},  // conversion and pen-width prompts
+      {PromptFile::kMain, 303, "f"},  // conversion and pen-width prompts
+      {PromptFile::kMain, 304, "f"},  // conversion and pen-width prompts
+      {PromptFile::kMain, 305, "f"},  // conversion and pen-width prompts
+      {PromptFile::kMain, 306, "f"},  // conversion and pen-width prompts
+      {PromptFile::kMain, 538, "f"},  // conversion and pen-width prompts
+      {PromptFile::kMain, 539, "f"},  // conversion and pen-width prompts
+      {PromptFile::kMain, 540, "f"},  // conversion and pen-width prompts
+      {PromptFile::kMain, 548, "f"},  // conversion and pen-width prompts
+      {PromptFile::kMain, 652, "d"},  // conversion and pen-width prompts
+      {PromptFile::kMain, 737, "f"},  // conversion and pen-width prompts
+      {PromptFile::kMain, 929, "f"},  // conversion and pen-width prompts
+      {PromptFile::kMain, 999, "d"},  // conversion and pen-width prompts
       {PromptFile::kMain, 740, "ss"},  // a bad configuration line: key, value
       {PromptFile::kDialog, 23, "df"},  // pen-size row of pen 1: row, width
       {PromptFile::kDialog, 24, "df"},  // pen-size row of pen 2: row, width

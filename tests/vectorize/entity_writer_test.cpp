@@ -1,0 +1,199 @@
+// The entity writer and the smoothing collector on a drawing of the host stand-in: layers by kind,
+// pen colours by width, stroke widths of a replay, the same answers in inch and metric drawings,
+// arc angles in pixel coordinates, and a long collected polyline replayed in pieces.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "frame/dcl_dialogs.h"
+#include "frame/image_record.h"
+#include "frame/image_slots.h"
+#include "frame/neighbour_services.h"
+#include "platform/host/database/database.h"
+#include "platform/host/database/entities.h"
+#include "platform/host/database/entity_lists.h"
+#include "platform/host/editor/sysvars.h"
+#include "platform/host/runtime/doc_manager.h"
+#include "tests/frame/frame_fixtures.h"
+#include "vectorize/vector_collector.h"
+#include "vectorize/vector_entity_writer.h"
+#include "vectorize/vector_run_state.h"
+
+namespace {
+
+struct DrawnEntity {
+  std::wstring type;
+  std::wstring layer;
+  int color = -1;
+  int vertices = 0;
+  std::vector<double> firstPoint;
+};
+
+class EntityWriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallShippedPrompts();
+    zcdbHostApplicationServices()->setWorkingDatabase(&db_);
+    document_ = zcDocManagerPtr()->createDocument(L"Writer.dwg", &db_);
+    saved_ = *CurrentImageRecord;
+    settings_ = ConversionSettings;
+    VectorRun = VectorRunState{};
+    ImageRecord& r = *CurrentImageRecord;
+    r.resolution = 300;
+    r.units = 1;
+    r.unitsPerInch = 1;
+    for (int i = 0; i < kPenTableSize; ++i) {
+      r.penTable[i].pen = i + 1;
+      r.penTable[i].width = 0.01 * (i + 1);  // 3, 6, 9 ... pixels at 300 dpi
+    }
+  }
+  void TearDown() override {
+    ReplayCollectedVectors(0);
+    *CurrentImageRecord = saved_;
+    ConversionSettings = settings_;
+    VectorRun = VectorRunState{};
+    zcDocManagerPtr()->destroyDocument(document_);
+    zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
+    jovhost::ResetSysVars();
+  }
+  // The drawing's entities in order, vertices counted into their polyline.
+  std::vector<DrawnEntity> Entities() {
+    std::vector<DrawnEntity> entities;
+    zds_name at;
+    zds_name next;
+    for (int found = zcdbEntNext(nullptr, at); found == RTNORM;
+         found = zcdbEntNext(at, next), at[0] = next[0], at[1] = next[1]) {
+      resbuf* list = zcdbEntGet(at);
+      DrawnEntity e;
+      for (resbuf* item = list; item != nullptr; item = item->rbnext) {
+        if (item->restype == RTDXF0) e.type = item->resval.rstring;
+        if (item->restype == 8) e.layer = item->resval.rstring;
+        if (item->restype == 62) e.color = item->resval.rint;
+        if (item->restype == 10 && e.firstPoint.empty())
+          e.firstPoint = {item->resval.rpoint[0], item->resval.rpoint[1]};
+      }
+      zcutRelRb(list);
+      ZcDbObjectId id;
+      ZcDb2dPolyline* polyline = nullptr;
+      if (e.type == L"POLYLINE" && zcdbGetObjectId(id, at) == Zcad::eOk &&
+          zcdbOpenObject(polyline, id, ZcDb::kForRead) == Zcad::eOk) {
+        e.vertices = static_cast<int>(polyline->vertices().size());
+        e.firstPoint = {polyline->vertices().front().point.x, polyline->vertices().front().point.y};
+        polyline->close();
+      }
+      entities.push_back(e);
+    }
+    return entities;
+  }
+
+  ZcDbDatabase db_{true};
+  ZcApDocument* document_ = nullptr;
+  ImageRecord saved_{};
+  ConversionSettingsRecord settings_{};
+};
+
+TEST_F(EntityWriterTest, PensAndStrokeWidthsAreTheSameInInchAndMetricDrawings) {
+  struct Units {
+    std::int32_t units;
+    double unitsPerInch;
+    double lineWidth;  // 0.02 inch in the drawing's units
+  };
+  for (const Units u : {Units{1, 1.0, 0.02}, Units{2, 25.4, 0.508}}) {
+    ImageRecord& r = *CurrentImageRecord;
+    r.units = u.units;
+    r.unitsPerInch = u.unitsPerInch;
+    r.lineWidth = u.lineWidth;
+    EXPECT_EQ(NearestPenIndex(9 * 1024), 2) << u.units;
+    EXPECT_EQ(NearestPenIndex(10 * 1024), 2) << u.units;
+    ConversionSettings.widthMode = 1;
+    EXPECT_EQ(ReplayStrokeWidth(10 * 1024), 9) << u.units;
+    ConversionSettings.widthMode = 3;
+    EXPECT_EQ(ReplayStrokeWidth(10 * 1024), 6) << u.units;
+  }
+  // Its own width, rounded half away from zero.
+  ConversionSettings.widthMode = 2;
+  EXPECT_EQ(ReplayStrokeWidth(1536), 2);
+  EXPECT_EQ(ReplayStrokeWidth(1535), 1);
+}
+
+TEST_F(EntityWriterTest, EquallyNearPensGoToTheLowerOne) {
+  CurrentImageRecord->penTable[0].width = 0.01;  // 3 pixels
+  CurrentImageRecord->penTable[1].width = 0.03;  // 9 pixels
+  EXPECT_EQ(NearestPenIndex(6 * 1024), 0);
+}
+
+TEST_F(EntityWriterTest, ArcAnglesCountUpwardsFromPixelRows) {
+  const double pi = std::numbers::pi;
+  EXPECT_DOUBLE_EQ(PixelDirectionAngle(50, 50, 50, 20), pi / 2);
+  EXPECT_DOUBLE_EQ(PixelDirectionAngle(50, 50, 50, 80), 3 * pi / 2);
+  EXPECT_DOUBLE_EQ(PixelDirectionAngle(50, 50, 80, 50), 0);
+  EXPECT_DOUBLE_EQ(PixelDirectionAngle(50, 50, 20, 50), pi);
+}
+
+TEST_F(EntityWriterTest, LayersAndColoursByKind) {
+  std::wcscpy(LineStyleLayerName, L"Styles");
+  EXPECT_EQ(VectorEntityLayer(1), nullptr);
+  EXPECT_EQ(VectorEntityLayer(16), nullptr);
+  for (int kind : {17, 18, 19}) EXPECT_STREQ(VectorEntityLayer(kind), L"Styles");
+  for (int kind : {257, 273}) EXPECT_STREQ(VectorEntityLayer(kind), L"JovHatches");
+  std::wcscpy(LineStyleLayerName, L"JovLinestyles");
+
+  ConversionSettings.colorByWidth = 1;
+  std::int32_t line[5] = {0, 0, 100 << 10, 0, 9 * 1024};
+  std::int32_t styled[5] = {0, 10 << 10, 100 << 10, 10 << 10, 3 * 1024};
+  std::int32_t triangle[6] = {0, 0, 10 << 10, 0, 5 << 10, 8 << 10};
+  EXPECT_EQ(WriteVectorEntity(1, line), 1);
+  EXPECT_EQ(WriteVectorEntity(273, styled), 1);
+  EXPECT_EQ(WriteVectorEntity(4, triangle), 1);
+  ConversionSettings.colorByWidth = 0;
+  EXPECT_EQ(WriteVectorEntity(1, line), 1);
+  const std::vector<DrawnEntity> e = Entities();
+  ASSERT_EQ(e.size(), 4u);
+  EXPECT_EQ(e[0].type, L"LINE");
+  EXPECT_EQ(e[0].color, 3);  // pen row 2 (9 pixels) has pen number 3
+  EXPECT_EQ(e[1].layer, L"JovHatches");
+  EXPECT_EQ(e[1].color, 1);
+  EXPECT_EQ(e[2].type, L"SOLID");
+  EXPECT_EQ(e[2].color, -1) << "solids never take a pen colour";
+  EXPECT_EQ(e[3].color, -1) << "no colour without colouring by width";
+  EXPECT_EQ(VectorRun.counters[0], 3);
+  EXPECT_EQ(VectorRun.counters[3], 1);
+}
+
+TEST_F(EntityWriterTest, LongCollectedPolylineIsReplayedInPieces) {
+  std::vector<double> data = {1024, 300};
+  for (int i = 0; i < 300; ++i) {
+    data.push_back(i);
+    data.push_back(2 * i);
+  }
+  ASSERT_EQ(CollectVectorPrimitive(5, data.data()), 1);
+  std::int32_t line[5] = {0, 0, 10 << 10, 0, 1024};
+  ASSERT_EQ(CollectVectorPrimitive(1, line), 1);
+  EXPECT_EQ(ReplayCollectedVectors(1), 1);
+  const std::vector<DrawnEntity> e = Entities();
+  ASSERT_EQ(e.size(), 4u);
+  EXPECT_EQ(e[0].type, L"LINE") << "plain primitives are replayed first";
+  EXPECT_EQ(e[1].vertices, 126);
+  EXPECT_EQ(e[2].vertices, 127);
+  EXPECT_EQ(e[3].vertices, 49);
+  // Each later piece starts where the one before ended, at points 125 and 251 (in drawing units
+  // half a pixel from the pixel's corner).
+  EXPECT_EQ(e[2].firstPoint, (std::vector<double>{124.5, 249.5}));
+  EXPECT_EQ(e[3].firstPoint, (std::vector<double>{250.5, 501.5}));
+  // The lists are gone: a second replay writes nothing.
+  ReplayCollectedVectors(1);
+  EXPECT_EQ(Entities().size(), 4u);
+}
+
+TEST_F(EntityWriterTest, NothingIsWrittenOnceTheReplayFailed) {
+  VectorRun.replayAborted = 1;
+  std::int32_t line[5] = {0, 0, 10 << 10, 0, 1024};
+  EXPECT_EQ(WriteVectorEntity(1, line), 0);
+  EXPECT_TRUE(Entities().empty());
+}
+
+}  // namespace

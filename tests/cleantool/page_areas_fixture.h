@@ -26,7 +26,7 @@ class OpenPage {
   OpenPage(const BitPicture& model, int dpi, int mode = 0) {
     picture_ = MakePicture(model);
     picture_->columnDpi = picture_->rowDpi = float(dpi);
-    context_ = NewPageContext(picture_, mode);
+    context_ = PreparePage(picture_, mode);
   }
   ~OpenPage() {
     if (context_ != nullptr) FreePageContext(context_);
@@ -41,13 +41,15 @@ class OpenPage {
   bool BuildGrid() {
     return BuildCellGrid(context_->sets, 0, 0, 0x7fffffff, &context_->grid) != 0;
   }
-  // The level-0 object whose box holds the point; null when none does.
+  // The smallest level-0 object whose box holds the point; null when none does.
   scObject* ObjectAt(int x, int y) const {
+    scObject* found = nullptr;
     for (std::int32_t i = 0; i < context_->objectCount; ++i) {
       scObject* o = context_->objectArray[i];
-      if (x >= o->xmin && x <= o->xmax && y >= o->ymin && y <= o->ymax) return o;
+      if (x < o->xmin || x > o->xmax || y < o->ymin || y > o->ymax) continue;
+      if (found == nullptr || std::int64_t(o->width) * o->height < std::int64_t(found->width) * found->height) found = o;
     }
-    return nullptr;
+    return found;
   }
   int Mark(int x, int y) const {
     const scObject* o = ObjectAt(x, y);

@@ -104,40 +104,6 @@ void SaltAndPepper(Drawing& d, std::mt19937& random, double share) {
   }
 }
 
-void WritePbm(const Drawing& d, const fs::path& path) {
-  std::ofstream out(path, std::ios::binary);
-  out << "P4\n" << d.width << " " << d.height << "\n";
-  const int bytes = (d.width + 7) / 8;
-  std::vector<unsigned char> row(static_cast<std::size_t>(bytes));
-  for (int y = 0; y < d.height; ++y) {
-    std::fill(row.begin(), row.end(), 0);
-    for (int x = 0; x < d.width; ++x) {
-      if (d.cells[std::size_t(y) * std::size_t(d.width) + std::size_t(x)]) {
-        row[std::size_t(x / 8)] |= static_cast<unsigned char>(0x80 >> (x % 8));
-      }
-    }
-    out.write(reinterpret_cast<const char*>(row.data()), bytes);
-  }
-}
-
-Drawing ReadPbm(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string magic;
-  Drawing d;
-  in >> magic >> d.width >> d.height;
-  in.get();
-  d.cells.assign(std::size_t(d.width) * std::size_t(d.height), 0);
-  const int bytes = (d.width + 7) / 8;
-  std::vector<unsigned char> row(static_cast<std::size_t>(bytes));
-  for (int y = 0; y < d.height; ++y) {
-    in.read(reinterpret_cast<char*>(row.data()), bytes);
-    for (int x = 0; x < d.width; ++x) {
-      d.at(x, y) = (row[std::size_t(x / 8)] >> (7 - x % 8)) & 1;
-    }
-  }
-  return d;
-}
-
 int MakeCorpus(const fs::path& dir) {
   fs::create_directories(dir);
   std::mt19937 random(20261214);
@@ -165,7 +131,7 @@ int MakeCorpus(const fs::path& dir) {
             if (v == "skew") d = Skewed(d, 1.0);
             const std::string name = std::string(font.name) + "_" + std::to_string(pt) + "pt_" +
                                      std::to_string(dpi) + "_" + v + "_" + std::to_string(n);
-            WritePbm(d, dir / (name + ".pbm"));
+            WritePbm(d, (dir / (name + ".pbm")).string());
             std::ofstream(dir / (name + ".txt")) << text << "\n";
             ++images;
           }
@@ -314,7 +280,7 @@ int EvaluateCorpus(const fs::path& dir, const char* crossTrainFamily) {
         std::string truth;
         std::getline(truthFile, truth);
         truth = Normalised(truth);
-        const Drawing d = ReadPbm(image);
+        const Drawing d = ReadPbm(image.string());
         auto start = std::chrono::steady_clock::now();
         const std::string ours = Normalised(Recognise(d));
         const double ourTime = Seconds(start);
@@ -423,7 +389,7 @@ const Page& ThePage() {
       top += l.height;
     }
     p.pbm = fs::temp_directory_path() / "textrec_bench_page.pbm";
-    WritePbm(p.drawing, p.pbm);
+    WritePbm(p.drawing, p.pbm.string());
     const std::string file = (fs::temp_directory_path() / "textrec_bench.icr").string();
     TrainIcrFontFile(font, {10 * 300 / 72}, kAlphabet, false, file);
     int id = 0, chars = 0, detail = 0;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 
 std::string FontPath(const char* family) {
   static const struct {
@@ -109,4 +110,44 @@ TPicture* ToPicture(const Drawing& d) {
     }
   }
   return picture;
+}
+
+bool WritePbm(const Drawing& d, const std::string& path) {
+  std::ofstream out(path, std::ios::binary);
+  out << "P4\n" << d.width << " " << d.height << "\n";
+  const int bytes = (d.width + 7) / 8;
+  std::vector<unsigned char> row(static_cast<std::size_t>(bytes));
+  for (int y = 0; y < d.height; ++y) {
+    std::fill(row.begin(), row.end(), 0);
+    for (int x = 0; x < d.width; ++x) {
+      if (d.cells[std::size_t(y) * std::size_t(d.width) + std::size_t(x)]) {
+        row[std::size_t(x / 8)] |= static_cast<unsigned char>(0x80 >> (x % 8));
+      }
+    }
+    out.write(reinterpret_cast<const char*>(row.data()), bytes);
+  }
+  out.close();
+  return bool(out);
+}
+
+Drawing ReadPbm(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  Drawing d;
+  in >> magic >> d.width >> d.height;
+  in.get();
+  if (!in || magic != "P4" || d.width <= 0 || d.height <= 0 || d.width > 100000 ||
+      d.height > 100000) {
+    return {};
+  }
+  d.cells.assign(std::size_t(d.width) * std::size_t(d.height), 0);
+  const int bytes = (d.width + 7) / 8;
+  std::vector<unsigned char> row(static_cast<std::size_t>(bytes));
+  for (int y = 0; y < d.height; ++y) {
+    if (!in.read(reinterpret_cast<char*>(row.data()), bytes)) return {};
+    for (int x = 0; x < d.width; ++x) {
+      d.at(x, y) = (row[std::size_t(x / 8)] >> (7 - x % 8)) & 1;
+    }
+  }
+  return d;
 }

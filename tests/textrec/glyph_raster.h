@@ -35,3 +35,8 @@ Drawing TurnClockwise(const Drawing& d, int turns);
 
 // The drawing as a picture (the caller frees it).
 TPicture* ToPicture(const Drawing& d);
+
+// The drawing as a binary portable bitmap (1 black); false when it cannot be written.
+bool WritePbm(const Drawing& d, const std::string& path);
+// A binary portable bitmap as a drawing without boxes; an empty drawing when it cannot be read.
+Drawing ReadPbm(const std::string& path);

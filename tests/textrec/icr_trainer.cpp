@@ -7,6 +7,17 @@
 #include "raster/textrec/icr_font_sets.h"
 #include "tests/textrec/glyph_raster.h"
 
+namespace {
+
+// The text size of the font at the pixel size: the height of its capitals (max - min, as the
+// classifier measures boxes), which a text entity's height means.
+int CapitalHeight(const std::string& fontPath, int pixels) {
+  const Drawing h = RenderText(fontPath, pixels, "H");
+  return h.boxes.empty() ? pixels : std::max(1, h.boxes[0].ymax - h.boxes[0].ymin);
+}
+
+}  // namespace
+
 bool TrainIcrFontFile(const std::string& fontPath, const std::vector<int>& pixelSizes,
                       const std::string& alphabet, bool allQuarterTurns, const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -20,6 +31,7 @@ bool TrainIcrFontFile(const std::string& fontPath, const std::vector<int>& pixel
     for (std::size_t n = 0; n < pixelSizes.size() * alphabet.size(); ++n) {
       const int pixels = pixelSizes[n / alphabet.size()];
       const char ch = alphabet[n % alphabet.size()];
+      const int textSize = CapitalHeight(fontPath, pixels);
       TPicture* p =
           ToPicture(TurnClockwise(RenderText(fontPath, pixels, std::string(1, ch)), turns));
       TextChar* list = nullptr;
@@ -37,7 +49,8 @@ bool TrainIcrFontFile(const std::string& fontPath, const std::vector<int>& pixel
         if (icrExtractPattern(*c, 0, 100000, &pattern, &box, &cx, &cy) != 1) continue;
         char id8[8] = {};
         if (std::max(box.xmax - box.xmin, box.ymax - box.ymin) == largest) id8[0] = ch;
-        icrAddTrainedPattern(pattern, id8, pattern->gsize, angleOfTurns[turns]);
+        // A match then reports the text size of the line, whatever the letter's own extent.
+        icrAddTrainedPattern(pattern, id8, textSize, angleOfTurns[turns]);
       }
       textFreeCharacters(list);
     }

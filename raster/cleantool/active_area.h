@@ -31,7 +31,8 @@ struct PageQuads {
   geoPoint points[2][4];
 };
 
-enum SplitKind : std::int32_t {
+// Values of CreaseRecord::splitKind.
+enum : std::int32_t {
   kSplitNone = 0,        // quad 0 is the active area
   kSplitHorizontal = 1,  // upper page, lower page
   kSplitVertical = 2,    // left page, right page

@@ -4,6 +4,8 @@
 
 #include <random>
 
+#include "platform/heap/win32_heap.h"
+
 #include "raster/cleantool/text_row.h"
 #include "tests/cleantool/page_areas_fixture.h"
 
@@ -57,6 +59,34 @@ TEST(NoiseObjects, NoisyAreasGrowFromThirtySpecks) {
     }
     EXPECT_EQ(flagNoisyGrids(context), expected) << c.name;
     for (int i = 0; i < 25; ++i) EXPECT_EQ(context->grid.lists[i].flag, c.flagged[i]) << c.name << " " << i;
+  }
+}
+
+// Without memory for its work pool the flood flags nothing; a shortage while it grows leaves
+// only whole cells flagged, never a cell of too few specks.
+TEST(NoiseObjects, NoMemoryForTheFlood) {
+  for (std::uint64_t n = 1;; ++n) {
+    RastScratchScope scope;
+    OpenPage page(BitPicture(600, 600), 300);
+    ASSERT_TRUE(page.BuildGrid());
+    PageContext* context = page.context();
+    for (std::int32_t i = 0; i < context->grid.cellCount; ++i) context->grid.lists[i].counter = std::int16_t(10 + i % 40);
+    heapfault::FailNthAllocation(n);
+    const std::uint64_t before = heapfault::AttemptedAllocations();
+    const std::int32_t flagged = flagNoisyGrids(context);
+    const std::uint64_t attempted = heapfault::AttemptedAllocations() - before;
+    heapfault::FailNthAllocation(0);
+    std::int32_t set = 0;
+    for (std::int32_t i = 0; i < context->grid.cellCount; ++i) {
+      set += context->grid.lists[i].flag;
+      if (context->grid.lists[i].flag) EXPECT_GE(context->grid.lists[i].counter, 15) << n;
+    }
+    EXPECT_EQ(set, flagged) << n;
+    if (n == 1) EXPECT_EQ(flagged, 0);
+    if (attempted < n) {
+      EXPECT_GT(flagged, 0);
+      break;
+    }
   }
 }
 

@@ -197,6 +197,18 @@ TEST_F(RegionPage, ColumnsGatherRegionsOfOneWidth) {
   EXPECT_EQ(wide->width, 1210 - 300 - 1);
 }
 
+TEST_F(RegionPage, NoMemoryForAColumn) {
+  std::deque<TextRegion> store;
+  AddRegion(context_, store, 300, 300, 1200, 700, 10);
+  AddRegion(context_, store, 1500, 300, 1700, 900, 15);
+  heapfault::FailNthAllocation(2);
+  const std::int32_t answer = BuildColumns(context_);
+  heapfault::FailNthAllocation(0);
+  EXPECT_EQ(answer, 0);
+  EXPECT_EQ(context_->columnCount, 1);
+  EXPECT_EQ(context_->regionCount, 1);  // the region without a column stays listed
+}
+
 TEST_F(RegionPage, GraphicsPagesGetNoColumnsNorMargins) {
   std::deque<TextRegion> store;
   AddRegion(context_, store, 300, 300, 1200, 700, 10);

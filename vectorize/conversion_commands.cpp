@@ -13,9 +13,10 @@
 namespace {
 
 // A smoothing whose replay could not complete keeps nothing it drew and gives the converted
-// pixels back, as the undo command does.
+// pixels back. What the replay drew lies in the engine's selection picture, which a cancel would
+// leave behind: it is applied first, so that the undo takes back the drawings with the erase.
 void TakeBackSmoothing(int code) {
-  RasterEdit(REDIT_CANCEL, nullptr);
+  RasterEdit(REDIT_APPLY, nullptr);
   RasterEdit(REDIT_UNDO, nullptr);
   IsmRefreshAndRedraw();
   ReportEditError(code);

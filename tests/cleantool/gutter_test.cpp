@@ -44,8 +44,8 @@ struct Spread {
 };
 
 // An open book scanned at dpi: two pages of text side by side (vertical crease) or above each
-// other (horizontal crease).
-Spread BookSpread(int dpi, bool sideBySide) {
+// other (horizontal crease), with a ragged lid band along the left side when asked.
+Spread BookSpread(int dpi, bool sideBySide, bool lid = false) {
   const int longer = 17 * dpi, shorter = 11 * dpi;
   Spread s{sideBySide ? BitPicture(std::uint32_t(shorter), std::uint32_t(longer))
                       : BitPicture(std::uint32_t(longer), std::uint32_t(shorter)),
@@ -60,14 +60,15 @@ Spread BookSpread(int dpi, bool sideBySide) {
     DrawText(s.page, dpi, m, half + m, shorter - m, longer - m, 2);
     DrawCrease(s.page, false, half, dpi / 3, shorter - dpi / 3, dpi / 7, 3);
   }
+  if (lid) DrawCrease(s.page, true, dpi / 10, 0, int(s.page.rows) - 1, dpi / 5, 4, dpi / 15);
   return s;
 }
 
 TEST(Gutter, SplitKindsAndGutterPosition) {
-  for (int dpi : {200, 300}) {
-    for (bool sideBySide : {true, false}) {
+  for (int dpi : {200, 300, 400}) {
+    for (auto [sideBySide, lid] : {std::pair{true, false}, {false, false}, {true, true}, {false, true}}) {
       RastScratchScope scope;
-      Spread spread = BookSpread(dpi, sideBySide);
+      Spread spread = BookSpread(dpi, sideBySide, lid);
       OpenPage page(spread.page, dpi);
       PageContext* context = page.context();
       ASSERT_NE(context, nullptr);
@@ -89,8 +90,10 @@ TEST(Gutter, SplitKindsAndGutterPosition) {
         EXPECT_NEAR(q.points[0][2].y, spread.gutter, 4) << dpi;
         EXPECT_EQ(q.points[1][0].y, q.points[0][3].y);
       }
-      std::printf("%d dpi %s: gutter at %.1f, truth %.1f\n", dpi, sideBySide ? "side by side" : "above each other",
+      std::printf("%d dpi %s%s: gutter at %.1f, truth %.1f\n", dpi, sideBySide ? "side by side" : "above each other",
+                  lid ? ", lid band" : "",
                   sideBySide ? q.points[0][1].x : q.points[0][3].y, spread.gutter);
+      if (lid) EXPECT_GE(q.points[0][0].x, dpi / 5.0) << dpi << " the left page starts right of the lid band";
       EXPECT_EQ(q.quad[0].vertices, q.points[0]);
       EXPECT_EQ(q.quad[0].count, 4);
       // The text of both pages is still in the picture.

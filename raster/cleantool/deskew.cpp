@@ -145,6 +145,9 @@ TPicture* RotatedCopy(TPicture* picture, double angle, const std::uint32_t* sour
   return rotated;
 }
 
+
+}  // namespace
+
 std::uint64_t CountTiles(TPicture* picture) {
   std::uint64_t tiles = 0;
   for (std::uint32_t i = 0; i < picture->tileCount; ++i) {
@@ -153,8 +156,6 @@ std::uint64_t CountTiles(TPicture* picture) {
   return tiles;
 }
 
-// Makes sure the picture's pool holds at least extra spare tiles, so that moving the rotated
-// content in cannot run out of memory half-way.
 bool ReserveTiles(TPicture* picture, std::uint64_t extra) {
   std::vector<Tile*> taken;
   bool ok = true;
@@ -169,8 +170,6 @@ bool ReserveTiles(TPicture* picture, std::uint64_t extra) {
   for (Tile* tile : taken) FreeTPictureTile(picture, tile);
   return ok;
 }
-
-}  // namespace
 
 int RotateImage(TPicture* picture, double angle) {
   if (picture == nullptr || TPictureRecords(picture)) return 0;

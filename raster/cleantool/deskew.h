@@ -18,6 +18,12 @@ TPicture* Deskew(TPicture* picture, double* angle);
 // horizontal); 1, or 0 with the picture unchanged.
 int RotateImage(TPicture* picture, double angle);
 
+// Materialised tiles of the picture.
+std::uint64_t CountTiles(TPicture* picture);
+// Makes sure the picture's pool holds at least extra spare tiles, so that moving new content in
+// cannot run out of memory half-way.
+bool ReserveTiles(TPicture* picture, std::uint64_t extra);
+
 // Adds the slopes of the straight rows of the grid's objects to freshly reset skew clusters. a
 // and b are the two main character heights; orientation 1 means the objects are transposed.
 int MeasureRowSkew(scObjectSet* set, CellGrid* grid, std::int32_t a, std::int32_t b,

@@ -1,6 +1,7 @@
 #include "raster/rastedit/redit_backends.h"
 
 #include "raster/cleantool/deskew.h"
+#include "raster/cleantool/despeckle.h"
 #include "raster/textrec/textrec_entries.h"
 
 namespace {
@@ -9,6 +10,7 @@ namespace {
 ReditBackendTable BuiltEntries() {
   ReditBackendTable table{};
   table.deskew = Deskew;
+  table.despeckle = Despeckle;
   table.textConvert = textrecConvert;
   table.textTrain = textrecTrain;
   table.icrInit = textrecIcrInit;

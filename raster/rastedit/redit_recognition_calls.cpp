@@ -60,8 +60,12 @@ int RunAutomaticStep(int mode, AutomaticStep kind) {
     double angle = 0.0;
     page = ReditBackends().deskew(e.workImage, &angle);
   } else {
+    // The cleaner answers its page also when it skipped a step for want of memory; it says so
+    // only through the last error.
+    rastClearLastError();
     page = ReditBackends().despeckle(e.workImage, e.selectImage, kind == kTextStep ? 16 : mode);
   }
+  const bool skipped = kind != kDeskewStep && page != nullptr && rastGetLastError() == 1;
   bool ok = page != nullptr && FitToSelectionSize(page);
   if (ok) {
     ReplaceWorkImage(page);
@@ -89,7 +93,7 @@ int RunAutomaticStep(int mode, AutomaticStep kind) {
   } else {
     rastClearImage(e.selectImage);
   }
-  return 0;
+  return skipped ? 27 : 0;
 }
 
 int CleanMode(void* handle) {
@@ -253,7 +257,9 @@ int SelectTextOfImage() {
   TPicture* a = e.scratchImageA;
   rastClearImage(a);
   rastClearImage(e.scratchImageB);
+  rastClearLastError();
   TPicture* page = ReditBackends().despeckle(e.workImage, a, 8);
+  const bool skipped = page != nullptr && rastGetLastError() == 1;
   if (page == nullptr) {
     RastFail(19, "SelectText");
     rastOrImage(e.workImage, a, 1);
@@ -263,7 +269,7 @@ int SelectTextOfImage() {
   ReplaceWorkImage(page);
   rastUndoProtectImage(e.workImage);
   rastUndoDisableImage(e.workImage);
-  if (rastAndNotImage(a, e.workImage, 0) == 0) {
+  if (rastAndNotImage(a, e.workImage, 0) == 0 || skipped) {
     rastOrImage(e.workImage, a, 1);
     return 27;
   }

@@ -40,6 +40,7 @@ struct SyntheticPage {
   BitPicture page;        // what the scanner gave
   BitPicture content;     // what must survive
   BitPicture dirt;        // lid bands, the far frame rule
+  BitPicture leaders;     // the dots of the dotted leaders (part of the content)
   std::vector<TruthBox> lines;
   std::vector<Speck> specks;
   TruthBox text{};        // the box of the text area
@@ -79,7 +80,7 @@ inline SyntheticPage MakeSyntheticPage(const SyntheticPageOptions& o) {
   const double k = o.dpi / 300.0;
   auto px = [&](double v) { return std::max(1, int(std::lround(v * k))); };
   const int columns = int(o.widthInches * o.dpi), rows = int(o.heightInches * o.dpi);
-  BitPicture c(rows, columns);
+  BitPicture c(rows, columns), leaders(rows, columns);
   std::mt19937 random(o.seed);
   auto uniform = [&](int lo, int hi) { return lo + int(random() % unsigned(hi - lo + 1)); };
   const int left = o.dpi + o.dpi / 4, right = columns - o.dpi - o.dpi / 4;
@@ -150,7 +151,7 @@ inline SyntheticPage MakeSyntheticPage(const SyntheticPageOptions& o) {
       if (leaderLine && x > left + (right - left) / 3) {
         // Dotted leader: 3 x 3 dots every 20 pixels, then a page number. Leaders are no text: the
         // words before them and the number are rows of their own.
-        for (; x < right - px(110); x += 20) Fill(c, x, baseline - 2, x + 2, baseline);
+        for (; x < right - px(110); x += 20) Fill(c, x, baseline - 2, x + 2, baseline), Fill(leaders, x, baseline - 2, x + 2, baseline);
         const int w = px(18), first = x + px(10);
         for (int digit = 0; digit < 3; ++digit) {
           const int d0 = first + digit * (w + px(6));
@@ -210,6 +211,7 @@ inline SyntheticPage MakeSyntheticPage(const SyntheticPageOptions& o) {
   s.page = page;
   s.content = c;
   s.dirt = dirt;
+  s.leaders = leaders;
   return s;
 }
 

@@ -258,4 +258,48 @@ TEST(NoiseObjects, RowsLeavingThePageBox) {
   }
 }
 
+// A row reaching beyond the right side of the page box stays when it continues a row of similar
+// height inside the box within 9 character heights; otherwise its thin members go.
+TEST(NoiseObjects, RowJoiningItsNeighbourStays) {
+  struct Case {
+    int gap;
+    int height;
+    std::int32_t joins;
+  };
+  for (const Case& c : {Case{40, 30, 1}, Case{270, 30, 1}, Case{271, 30, 0}, Case{40, 60, 0}}) {
+    RastScratchScope scope;
+    BitPicture sheet(3300, 2550);
+    const int inner = 1950, outer = inner + c.gap;  // the inner row ends at x = inner
+    for (int x = outer; x < outer + 200; x += 40) FillBox(sheet, x, 1000, x + 2, 1000 + c.height - 1);
+    OpenPage page(sheet, 300);
+    ASSERT_TRUE(page.BuildGrid());
+    PageContext* context = page.context();
+    context->boxXmin = 300, context->boxYmin = 300, context->boxXmax = 2000, context->boxYmax = 3000;
+    context->rowStatistics[kCharHeight] = 30;
+    context->rowStatistics[kCharLow] = 24;
+    TextRow inside{}, outside{};
+    inside.xmin = 300, inside.xmax = inner, inside.ymin = 1000, inside.ymax = 1029;
+    inside.width = inside.xmax - inside.xmin + 1, inside.height = 30, inside.horizontal = 1;
+    outside.xmin = outer, outside.xmax = outer + 162, outside.ymin = 1000, outside.ymax = 1000 + c.height - 1;
+    outside.width = outside.xmax - outside.xmin + 1, outside.height = c.height, outside.horizontal = 1, outside.nbig = 5;
+    scObject* previous = nullptr;
+    for (int x = outer; x < outer + 200; x += 40) {
+      scObject* o = page.ObjectAt(x, 1000);
+      ASSERT_NE(o, nullptr);
+      o->mark = kClassKept;
+      o->next = nullptr;
+      o->prev = previous;
+      if (previous != nullptr) previous->next = o;
+      else outside.members = o;
+      previous = o;
+    }
+    TextRow* array[2] = {&inside, &outside};
+    context->rowArray = array;
+    context->rowCount = 2;
+    EXPECT_EQ(RowJoinsNeighbour(context, &outside), c.joins) << c.gap << " " << c.height;
+    EXPECT_EQ(BorderObjects(context), 1);
+    EXPECT_EQ(page.Mark(outer, 1000), c.joins ? kClassKept : kClassRejected) << c.gap << " " << c.height;
+  }
+}
+
 }  // namespace

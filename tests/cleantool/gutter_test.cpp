@@ -93,7 +93,9 @@ TEST(Gutter, SplitKindsAndGutterPosition) {
       std::printf("%d dpi %s%s: gutter at %.1f, truth %.1f\n", dpi, sideBySide ? "side by side" : "above each other",
                   lid ? ", lid band" : "",
                   sideBySide ? q.points[0][1].x : q.points[0][3].y, spread.gutter);
-      if (lid) EXPECT_GE(q.points[0][0].x, dpi / 5.0) << dpi << " the left page starts right of the lid band";
+      if (lid) {
+        EXPECT_GE(q.points[0][0].x, dpi / 5.0) << dpi << " the left page starts right of the lid band";
+      }
       EXPECT_EQ(q.quad[0].vertices, q.points[0]);
       EXPECT_EQ(q.quad[0].count, 4);
       // The text of both pages is still in the picture.
@@ -196,8 +198,12 @@ TEST(Gutter, LidBandsBoundTheActiveArea) {
     const geoPoint* q = record->quads.points[0];
     // 3 pixels inside the band's edge where the line was first cut.
     EXPECT_NEAR(q[0].x, band + 3 + 8, 9);
-    if (c.top) EXPECT_NEAR(q[0].y, band + 3 + 8, 9);
-    if (c.right) EXPECT_NEAR(q[1].x, 2549 - band - 3 - 8, 9);
+    if (c.top) {
+      EXPECT_NEAR(q[0].y, band + 3 + 8, 9);
+    }
+    if (c.right) {
+      EXPECT_NEAR(q[1].x, 2549 - band - 3 - 8, 9);
+    }
     const BitPicture after = ReadPixels(page.picture());
     int bandLeft = 0;
     for (int y = 100; y < 3200; y += 10) bandLeft += after.at(10, std::uint32_t(y));

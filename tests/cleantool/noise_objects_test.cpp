@@ -79,10 +79,14 @@ TEST(NoiseObjects, NoMemoryForTheFlood) {
     std::int32_t set = 0;
     for (std::int32_t i = 0; i < context->grid.cellCount; ++i) {
       set += context->grid.lists[i].flag;
-      if (context->grid.lists[i].flag) EXPECT_GE(context->grid.lists[i].counter, 15) << n;
+      if (context->grid.lists[i].flag) {
+        EXPECT_GE(context->grid.lists[i].counter, 15) << n;
+      }
     }
     EXPECT_EQ(set, flagged) << n;
-    if (n == 1) EXPECT_EQ(flagged, 0);
+    if (n == 1) {
+      EXPECT_EQ(flagged, 0);
+    }
     if (attempted < n) {
       EXPECT_GT(flagged, 0);
       break;
@@ -131,8 +135,11 @@ TEST(NoiseObjects, ClusteredSpecksGoAndContentStays) {
     for (const Speck& s : scattered) scatteredGone += page.Mark(s.x, s.y) == kClassNoise ? 1 : 0;
     // At 200 dpi a 2 x 2 speck sits exactly at the light solid limit (50) and is too small for
     // the shape test that such objects get; from 300 dpi the limit is 75.
-    if (dpi >= 300) EXPECT_GE(gone[1] + gone[2], (95 * (total[1] + total[2])) / 100) << dpi;
-    else EXPECT_GE(gone[1], (95 * total[1]) / 100) << dpi;
+    if (dpi >= 300) {
+      EXPECT_GE(gone[1] + gone[2], (95 * (total[1] + total[2])) / 100) << dpi;
+    } else {
+      EXPECT_GE(gone[1], (95 * total[1]) / 100) << dpi;
+    }
     EXPECT_EQ(page.Mark(blot + 1, blot + 1), kClassNone) << dpi;
     EXPECT_EQ(page.Mark(dpi + 1, dpi / 2 + 1), kClassNone) << dpi;
     std::printf("noise scan at %d dpi: 1x1 %d/%d, 2x2 %d/%d, 3x3 %d/%d clustered marked; scattered %d/%zu\n", dpi,

@@ -25,28 +25,18 @@ int commandNotBuilt(const wchar_t* command) {
 int CmdJCROP() { return commandNotBuilt(L"JCROP"); }
 int CmdJSPECKL() { return commandNotBuilt(L"JSPECKL"); }
 int CmdJDESKEW() { return commandNotBuilt(L"JDESKEW"); }
-int CmdJINFO() { return commandNotBuilt(L"JINFO"); }
 int CmdJCHANGE() { return commandNotBuilt(L"JCHANGE"); }
 int CmdJCREATE() { return commandNotBuilt(L"JCREATE"); }
 int CmdJINVERT() { return commandNotBuilt(L"JINVERT"); }
 int CmdJRESIZE() { return commandNotBuilt(L"JRESIZE"); }
 int CmdJTURN() { return commandNotBuilt(L"JTURN"); }
 int CmdJARRAY() { return commandNotBuilt(L"JARRAY"); }
-int OpenHelpFile() { return commandNotBuilt(L"JHELP"); }
 int CmdJREFLCT() { return commandNotBuilt(L"JREFLCT"); }
-int CmdJOSNAP() { return commandNotBuilt(L"JOSNAP"); }
 int CmdJEDGE() { return commandNotBuilt(L"JEDGE"); }
-int CmdJARC() { return commandNotBuilt(L"JARC"); }
-int CmdJCIRCLE() { return commandNotBuilt(L"JCIRCLE"); }
-int CmdJLINE() { return commandNotBuilt(L"JLINE"); }
 int CmdJOFFSET() { return commandNotBuilt(L"JOFFSET"); }
 int CmdJADESKEW() { return commandNotBuilt(L"JADESKEW"); }
-int CmdJKEZ() { return commandNotBuilt(L"JKEZ"); }
-int CmdJBURN() { return commandNotBuilt(L"JBURN"); }
 int RunRasterSnap(int) { return commandNotBuilt(L"Raster snap"); }
 int CmdJWARP() { return commandNotBuilt(L"JWARP"); }
-int CmdJVSCAN() { return commandNotBuilt(L"JVSCAN"); }
-int CmdJSCAN() { return commandNotBuilt(L"JSCAN"); }
 int CmdJCELEV() { return commandNotBuilt(L"JCELEV"); }
 int CmdJRAHEAD() { return commandNotBuilt(L"JRAHEAD"); }
 int CmdJRELIMIT() { return commandNotBuilt(L"JRELIMIT"); }
@@ -57,17 +47,12 @@ int CmdJCALIKE() { return commandNotBuilt(L"JCALIKE"); }
 int CmdJAUTOSNAP() { return commandNotBuilt(L"JAUTOSNAP"); }
 int CmdJACLEAN() { return commandNotBuilt(L"JACLEAN"); }
 int CmdJCLEANIOP() { return commandNotBuilt(L"JCLEANIOP"); }
-int CmdJRECTANGLE() { return commandNotBuilt(L"JRECTANGLE"); }
-int CmdJLINE2() { return commandNotBuilt(L"JLINE2"); }
 int CmdJCLINE() { return commandNotBuilt(L"JCLINE"); }
 int CmdJCARC() { return commandNotBuilt(L"JCARC"); }
 int CmdJCCIRCLE() { return commandNotBuilt(L"JCCIRCLE"); }
 int CmdJCCIRCLE2P() { return commandNotBuilt(L"JCCIRCLE2P"); }
-int CmdJHYBRIDMODE() { return commandNotBuilt(L"JHYBRIDMODE"); }
-int CmdJROTRECTANGLE() { return commandNotBuilt(L"JROTRECTANGLE"); }
 int CmdJCOORDS() { return commandNotBuilt(L"JCOORDS"); }
 int CmdJUNDO() { return commandNotBuilt(L"JUNDO"); }
-int Rasterization() { return commandNotBuilt(L"JRASTER"); }
 int CmdTESTPLOT() { return commandNotBuilt(L"TESTPLOT"); }
 int CmdJTEXT() { return commandNotBuilt(L"JTEXT"); }
 int CmdJCTEXT() { return commandNotBuilt(L"JCTEXT"); }
@@ -75,40 +60,6 @@ int CmdJHTEXT() { return commandNotBuilt(L"JHTEXT"); }
 int CmdJTCONVRT() { return commandNotBuilt(L"JTCONVRT"); }
 int CmdJTCONFIG() { return commandNotBuilt(L"JTCONFIG"); }
 int CmdJTRAIN() { return commandNotBuilt(L"JTRAIN"); }
-
-// Measuring a raster line's width comes with the raster drawing commands.
-int CurrentMeasuredWidth = 0;
-int MeasureRasterWidth() { return commandNotBuilt(L"Measuring a raster width"); }
-
-// Releasing the images: the engine's display callbacks, the image slots and the active image
-// state; the raster snap joins when its part lands.
-int ReleaseAllImages() {
-  ReditResetFunctions();
-  CloseAllImages();
-  // Once the last drawing has closed (the host quitting), the active image's ids point into a
-  // drawing that is gone: they are forgotten, never opened.
-  if (WorkingDatabase() == nullptr) {
-    IsmForgetImageState();
-  } else {
-    IsmReleaseImageState();
-  }
-  return 1;
-}
-
-// A new drawing starts with no active image: the ids of the last drawing's image mean nothing
-// in it.
-int InitDrawingRasterState(int) {
-  SetImageReactorFlag(0);
-  IsmForgetImageState();
-  if (DefaultImageRecord.attachDrawingFolderImages == 1) {
-    std::wstring name, extension = DefaultImageRecord.inputExtension;
-    IsmAttachFromDrawingFolder(name, extension, DefaultImageRecord.fileSuffixes);
-    std::swprintf(DefaultImageRecord.fileName, std::size(DefaultImageRecord.fileName), L"%ls", name.c_str());
-    std::swprintf(DefaultImageRecord.inputExtension, std::size(DefaultImageRecord.inputExtension), L"%ls",
-                  extension.c_str());
-  }
-  return 1;
-}
 
 // Until the command's own steps come, JSAVE writes the active image under a chosen name.
 int CmdJSAVE() { return IsmSaveActiveImageAs(); }
@@ -126,3 +77,4 @@ void SetTextConfigNames(wchar_t**) {}
 // A step of image activation that belongs to commands still to come: the raster snap starts with
 // the snap commands. Until then activation goes on without a snap.
 int AddRasterSnapReactor() { return 1; }
+int RemoveRasterSnapReactor() { return 1; }

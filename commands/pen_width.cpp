@@ -1,0 +1,96 @@
+#include "commands/pen_width.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "frame/command_input.h"
+#include "frame/command_output.h"
+#include "frame/compound_input.h"
+#include "frame/error_reporter.h"
+#include "frame/image_record.h"
+#include "frame/image_slots.h"
+#include "frame/input_status.h"
+#include "frame/prompt_tables.h"
+#include "image/pixel_coordinates.h"
+#include "raster/rastedit/raster_edit.h"
+#include "raster/rastedit/redit_codes.h"
+#include "raster/rastedit/redit_records.h"
+
+double LastPenWidth = 0;
+int CurrentMeasuredWidth = 0;
+
+namespace {
+
+constexpr double kWidestPen = 100;  // pixels
+constexpr int kMeasureByBox = 0;
+constexpr int kMeasureRasterLine = 4;
+
+// Pixels per drawing unit of the current image.
+double PixelsPerUnit() { return CurrentImageRecord->resolution / CurrentImageRecord->unitsPerInch; }
+
+}  // namespace
+
+const KeywordEntry* PenWidthKeywords() {
+  // The texts are the main table's, which can be loaded again: they are looked up at each use.
+  static KeywordEntry table[3];
+  table[0] = {PromptText(397), kMeasureByBox};
+  table[1] = {PromptText(731), kMeasureRasterLine};
+  table[2] = {nullptr, -1};
+  return table;
+}
+
+int AskPenWidth(double* width) {
+  if (EnsureActiveImage(CurrentImageRecord) == 0) return 0;
+  for (;;) {
+    double offered = LastPenWidth != 0 ? LastPenWidth : CurrentImageRecord->lineWidth;
+    const std::wstring prompt = FormatPrompt(735, {offered});
+    // The image's larger side, in drawing units like the length typed.
+    const double limit =
+        std::max(CurrentImageRecord->pixelWidth, CurrentImageRecord->pixelHeight) / PixelsPerUnit();
+    double length = offered;
+    double pixels = 0;
+    if (InputLengthOrMeasure(PenWidthKeywords(), PromptText(732), prompt.c_str(), true, limit, &length) != 0) {
+      pixels = length * PixelsPerUnit();
+    } else if (InputStatus == kInputEmpty) {
+      pixels = offered * PixelsPerUnit();
+    } else if (InputStatus == kMeasureRasterLine) {
+      // A measurement the user gave up ends the command rather than drawing with a stale width.
+      if (MeasureRasterWidth() == 0) return 0;
+      pixels = CurrentMeasuredWidth;
+    } else {
+      return 0;
+    }
+    if (pixels <= kWidestPen) {
+      *width = pixels;
+      return 1;
+    }
+    PromptLine(PromptText(743));
+  }
+}
+
+double RememberPenWidth(double width) {
+  LastPenWidth = width / PixelsPerUnit();
+  return LastPenWidth;
+}
+
+int MeasureRasterWidth() {
+  double point[2] = {0, 0};
+  if (InputRasterPoint(SelectionModeKeywords, nullptr, PromptText(734), point) == 0) {
+    RasterEdit(REDIT_CANCEL, nullptr);
+    return 0;
+  }
+  UcsToPixel(point);
+  reditPoint record{};
+  record.SOURCE = {point[0], point[1]};
+  record.WIDTH = 0;
+  const int status = RasterEdit(REDIT_WIDTH, &record);
+  if (status != 0) ReportEditError(status);
+  CurrentMeasuredWidth = record.WIDTH;
+  if (record.WIDTH == 0 || status == 20 || status == 1) {
+    const double lineWidth = CurrentImageRecord->lineWidth;
+    CurrentMeasuredWidth = static_cast<int>(lineWidth * PixelsPerUnit());
+    // Shown in millimetres whatever the drawing's units.
+    PromptLine(FormatPrompt(739, {lineWidth / CurrentImageRecord->unitsPerInch * 25.4}).c_str());
+  }
+  return 1;
+}

@@ -1,0 +1,18 @@
+// Releasing every open image, and the raster side's start for each drawing that is loaded.
+#pragma once
+
+// 1 once the once-per-process part of the drawing start has run.
+extern int RasterStartupDone;
+
+// Detaches the raster snap's reactor from the host; the raster snaps own it. 1.
+int RemoveRasterSnapReactor();
+
+// Closes every image slot in the engine, gives the engine its default display callbacks back,
+// detaches the raster snap and releases the active image state; 1. Afterwards no image is active.
+int ReleaseAllImages();
+// Once per process: the start-up units remembered, the raster defaults reset and the dialog file
+// loaded. For every drawing: every image closed and the active image forgotten, then the images a
+// sibling viewer handed over attached, or else the drawing's own image from its folder when the
+// configuration asks for it. 0 only when that folder attachment failed. The run flag of the
+// callers is not needed.
+int InitDrawingRasterState(int runFlag);

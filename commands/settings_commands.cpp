@@ -1,0 +1,169 @@
+#include "commands/settings_commands.h"
+
+#include <cstddef>
+#include <cwchar>
+#include <filesystem>
+#include <string>
+#include <dlfcn.h>
+
+#include "frame/command_input.h"
+#include "frame/command_output.h"
+#include "frame/entity_makers.h"
+#include "frame/image_record.h"
+#include "frame/image_slots.h"
+#include "frame/neighbour_services.h"
+#include "frame/prompt_tables.h"
+#include "image/image_listing.h"
+#include "platform/host/editor/command_line.h"
+#include "platform/host/editor/file_search.h"
+#include "raster/rastedit/raster_edit.h"
+#include "raster/rastedit/redit_codes.h"
+#include "raster/rastedit/redit_records.h"
+
+std::int32_t RasterOsnapMode = 0;
+int BurnAllEntities = 0;
+
+namespace {
+
+constexpr std::size_t kSnapItemLimit = 8;
+constexpr int kMessageOnly = 1060;
+
+// The name of the format the working picture was loaded from; 0 for formats not named.
+int FormatNamePrompt(std::int32_t format) {
+  switch (format) {
+    case 3: return 68;
+    case 4: return 494;
+    case 5: return 69;
+    case 6: return 70;
+    case 7: return 71;
+    case 10: return 492;
+    case 13: return 493;
+    case 20: return 573;
+    case 32: return 665;
+    default: return 0;
+  }
+}
+
+// The folder this plug-in was loaded from: its help file is looked for there only.
+std::wstring PluginFolder() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&OpenHelpFile), &info) == 0 || info.dli_fname == nullptr) return {};
+  const std::string folder = std::filesystem::path(info.dli_fname).parent_path().string();
+  return std::wstring(folder.begin(), folder.end());
+}
+
+enum class SnapList { kSet, kCleared, kBad };
+
+// Reads the comma-separated names into flags; a name of value 0 clears the mode at once.
+SnapList ParseSnapList(const std::wstring& text, std::int32_t& flags) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t comma = text.find(L',', start);
+    if (comma == std::wstring::npos) comma = text.size();
+    const std::wstring item = text.substr(start, comma - start);
+    if (item.size() > kSnapItemLimit) return SnapList::kBad;
+    const std::int32_t value = KeywordValueNoCase(ObjectSnapKeywords(), item.c_str());
+    if (item.empty() || value == -1) return SnapList::kBad;
+    if (value == 0) return SnapList::kCleared;
+    flags |= value;
+    start = comma + 1;
+  }
+  return SnapList::kSet;
+}
+
+}  // namespace
+
+const KeywordEntry* ObjectSnapKeywords() {
+  // The texts are the main table's, which can be loaded again: they are looked up at each use.
+  static constexpr struct {
+    int prompt;
+    std::int32_t value;
+  } kRows[] = {{556, 0},   {557, 1},    {558, 512}, {559, 32},  {505, 2048},
+               {560, 0},   {561, 1},    {562, 512}, {563, 32},  {506, 2048}};
+  static KeywordEntry table[std::size(kRows) + 1];
+  for (std::size_t i = 0; i < std::size(kRows); ++i) table[i] = {PromptText(kRows[i].prompt), kRows[i].value};
+  table[std::size(kRows)] = {nullptr, -1};
+  return table;
+}
+
+int CmdJINFO() {
+  ShowTextScreen();
+  reditStatus status{};
+  RasterEdit(REDIT_STATUS, &status);
+  zcutPrintf(L"\n");
+  zcutPrintf(L"%s", PromptText(65));
+  zcutPrintf(L"\n%s: %s \n", PromptText(1243), PromptText(CurrentImageRecord->units == 1 ? 229 : 231));
+  if (CurrentImageRecord->saved != 0) {
+    if (const int name = FormatNamePrompt(status.FORMAT); name != 0) zcutPrintf(L"%s", PromptText(name));
+  }
+  IsmListImageDefs();
+  double box[4] = {0, 0, 0, 0};
+  GetDrawingExtents(box);
+  zcutPrintf(L"%s", FormatPrompt(76, {box[0], box[1], box[2], box[3]}).c_str());
+  zcutPrintf(L"\n------------------------------------------------------");
+  zcutPrintf(L"\n\n");
+  PauseForInput(PromptText(77));
+  ShowGraphicsScreen();
+  return 1;
+}
+
+int OpenHelpFile() {
+  const std::wstring name = PluginFolder() + L"/vudured.chm";
+  wchar_t found[1024] = {};
+  if (zcedFindFile(name.c_str(), found, std::size(found)) == RTNORM) zcedHelp(found, nullptr, 0);
+  return 1;
+}
+
+int CmdJHYBRIDMODE() {
+  int value = -1;
+  wchar_t prompt[1024];
+  std::swprintf(prompt, std::size(prompt),
+                CurrentImageRecord->hybridMode != 0 ? L" %ls: 0,<1> : " : L" %ls: <0>,1 : ", PromptText(1175));
+  if (InputInteger(4, prompt, &value) != 1 || value == -1) return 1;
+  if (value != 0 && value != 1) {
+    zcutPrintf(L"%s: %d", PromptText(44), value);
+    return 1;
+  }
+  CurrentImageRecord->hybridMode = value;
+  return 1;
+}
+
+int CmdJOSNAP() {
+  for (;;) {
+    wchar_t answer[1024] = {};
+    if (InputString(0, PromptText(507), answer, static_cast<int>(std::size(answer))) == 0) return 0;
+    std::int32_t flags = 0;
+    switch (ParseSnapList(answer, flags)) {
+      case SnapList::kCleared:
+        RasterOsnapMode = 0;
+        return 1;
+      case SnapList::kBad:
+        zcutPrintf(L"%s", PromptText(508));
+        continue;
+      case SnapList::kSet:
+        if (flags == 0) return 0;
+        RasterOsnapMode = flags;
+        return 1;
+    }
+  }
+}
+
+int CmdJBURN() {
+  if (EnsureActiveImage(CurrentImageRecord) == 0) return 0;
+  BurnAllEntities = 1;
+  Rasterization();
+  return 1;
+}
+
+int CmdJKEZ() {
+  zcutPrintf(L"%s", PromptText(kMessageOnly));
+  return 1;
+}
+
+int CmdJSCAN() {
+  PromptLine(PromptText(kMessageOnly));
+  zcutPrintf(L"\n");
+  return 1;
+}
+
+int CmdJVSCAN() { return CmdJSCAN(); }

@@ -1,0 +1,86 @@
+#include "rasterize/raster_strokes.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "frame/command_output.h"
+#include "frame/prompt_tables.h"
+#include "image/pixel_coordinates.h"
+#include "raster/rastedit/raster_edit.h"
+#include "raster/rastedit/redit_codes.h"
+#include "raster/rastedit/redit_records.h"
+#include "rasterize/image_window_clip.h"
+
+namespace {
+
+// The engine's pen: the width rounded half up, held inside the record's int32.
+std::int32_t EnginePenWidth(double width) {
+  const double rounded = std::trunc(width + 0.5);
+  if (!(rounded < static_cast<double>(std::numeric_limits<std::int32_t>::max()))) {
+    return std::numeric_limits<std::int32_t>::max();
+  }
+  return rounded > 0 ? static_cast<std::int32_t>(rounded) : 0;
+}
+
+// Nothing selected (7) counts as done: the figure missed every pixel.
+int EngineResult(int status) {
+  if (status == 0 || status == 7) return 0;
+  ShowMessage(PromptText(status));
+  return 2;
+}
+
+}  // namespace
+
+int DrawRasterLine(const geoPoint& p1, const geoPoint& p2, double width) {
+  const double figure[4] = {p1.x, p1.y, p2.x, p2.y};
+  if (ClipToImageWindow(figure, kClipSegment, width) == kClipOutside) return 0;
+  reditLine record{};
+  record.SOURCE = {p1.x, p1.y, p2.x, p2.y};
+  record.WIDTH = EnginePenWidth(width);
+  return EngineResult(RasterEdit(REDIT_LINE, &record));
+}
+
+int DrawRasterArc(const ArcRecord& arc, double width) {
+  double centre[2] = {arc.centreX, arc.centreY};
+  WcsToPixel(centre);
+  reditArc record{};
+  record.SOURCE.cx = centre[0];
+  record.SOURCE.cy = centre[1];
+  record.SOURCE.radius = UcsLengthToPixel(arc.radiusX);
+  record.SOURCE.startAngle = arc.startAngle - IsmImageRotation();
+  record.SOURCE.endAngle = arc.endAngle - IsmImageRotation();
+  record.WIDTH = EnginePenWidth(width);
+  const double figure[5] = {record.SOURCE.cx, record.SOURCE.cy, record.SOURCE.radius,
+                            record.SOURCE.startAngle, record.SOURCE.endAngle};
+  if (ClipToImageWindow(figure, kClipArc, width) == kClipOutside) return 0;
+  return EngineResult(RasterEdit(REDIT_ARC, &record));
+}
+
+int DrawRasterCircle(ArcRecord& circle, double width) {
+  double centre[2] = {circle.centreX, circle.centreY};
+  WcsToPixel(centre);
+  circle.centreX = centre[0];
+  circle.centreY = centre[1];
+  reditCircle record{};
+  record.SOURCE = {circle.centreX, circle.centreY, UcsLengthToPixel(circle.radiusX)};
+  record.WIDTH = EnginePenWidth(width);
+  const double figure[3] = {record.SOURCE.cx, record.SOURCE.cy, record.SOURCE.radius};
+  if (ClipToImageWindow(figure, kClipCircle, width) == kClipOutside) return 0;
+  return EngineResult(RasterEdit(REDIT_CIRCLE, &record));
+}
+
+int DrawRasterSegment(const geoPoint& p1, const geoPoint& p2, double width, const TransformChain* chain,
+                      int alreadyPixels) {
+  double a[2] = {p1.x, p1.y};
+  double b[2] = {p2.x, p2.y};
+  if (chain != nullptr) {
+    TransformChainMapPoint(a, chain);
+    TransformChainMapPoint(b, chain);
+  }
+  if (alreadyPixels == 0) {
+    WcsToPixel(a);
+    WcsToPixel(b);
+  }
+  return DrawRasterLine(geoPoint{a[0], a[1]}, geoPoint{b[0], b[1]}, width);
+}

@@ -1,0 +1,21 @@
+// The stroke primitives that burn lines, arcs and circles into the active image with a pen width
+// in pixels. Each must run between REDIT_BEGIN_RASTERIZE and REDIT_END_RASTERIZE, which the
+// callers send. A figure wholly outside the image grown by the pen width is not sent to the
+// engine. Answers: 0 done (also when nothing had to be drawn), 2 failed after the engine's answer
+// was shown as the main prompt of that number.
+#pragma once
+
+#include "raster/picture/geometry/geo_records.h"
+#include "rasterize/transform_chain.h"
+
+// Both ends in pixels.
+int DrawRasterLine(const geoPoint& p1, const geoPoint& p2, double width);
+// The arc's centre, radius and angles in drawing (world) coordinates; the record stays as given.
+int DrawRasterArc(const ArcRecord& arc, double width);
+// The circle's centre and radius in drawing (world) coordinates; the centre is converted to
+// pixels in the caller's record itself.
+int DrawRasterCircle(ArcRecord& circle, double width);
+// The segment between the two points, mapped through the chain when one is given, then converted
+// from drawing (world) coordinates to pixels unless alreadyPixels is non-zero.
+int DrawRasterSegment(const geoPoint& p1, const geoPoint& p2, double width, const TransformChain* chain,
+                      int alreadyPixels);

@@ -1,0 +1,217 @@
+// The raster drawing commands on the fixture image (one drawing unit per pixel): the strokes they
+// burn are compared with the ideal figures, measured independently in the test: every new black
+// pixel lies within half the pen and one pixel of the figure, every point of the figure has a
+// black pixel within one pixel, and the pen's core is solid.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <vector>
+
+#include "commands/drawing_commands.h"
+#include "commands/pen_width.h"
+#include "frame/life_cycle.h"
+#include "platform/host/database/entity.h"
+#include "platform/host/editor/script_session.h"
+#include "tests/commands/edit_fixture.h"
+
+namespace {
+
+using jovhost::ScopedAnswers;
+
+struct GridPoint {
+  double x, y;  // pixel grid: x to the right, y down from the image's top edge
+};
+
+double SegmentDistance(GridPoint p, GridPoint a, GridPoint b) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double length2 = dx * dx + dy * dy;
+  double t = length2 == 0 ? 0 : ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+// An ideal figure: its distance function and points along it.
+struct Figure {
+  std::function<double(GridPoint)> distance;
+  std::vector<GridPoint> samples;
+};
+
+Figure Segments(const std::vector<std::pair<GridPoint, GridPoint>>& segments) {
+  Figure figure;
+  figure.distance = [segments](GridPoint p) {
+    double best = 1e9;
+    for (const auto& [a, b] : segments) best = std::min(best, SegmentDistance(p, a, b));
+    return best;
+  };
+  for (const auto& [a, b] : segments) {
+    const int steps = static_cast<int>(std::hypot(b.x - a.x, b.y - a.y) * 4) + 1;
+    for (int i = 0; i <= steps; ++i) {
+      const double t = double(i) / steps;
+      figure.samples.push_back({a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)});
+    }
+  }
+  return figure;
+}
+
+// The arc of the grid centred at c from angle a0 to a1, counter-clockwise as the drawing shows it
+// (y upwards), so clockwise on the grid.
+Figure Arc(GridPoint c, double r, double a0, double a1) {
+  while (a1 <= a0) a1 += 2 * std::numbers::pi;
+  auto at = [c, r](double a) { return GridPoint{c.x + r * std::cos(a), c.y - r * std::sin(a)}; };
+  Figure figure;
+  figure.distance = [=](GridPoint p) {
+    double a = std::atan2(c.y - p.y, p.x - c.x);
+    while (a < a0) a += 2 * std::numbers::pi;
+    if (a <= a1) return std::fabs(std::hypot(p.x - c.x, p.y - c.y) - r);
+    const GridPoint s = at(a0), e = at(a1);
+    return std::min(std::hypot(p.x - s.x, p.y - s.y), std::hypot(p.x - e.x, p.y - e.y));
+  };
+  const int steps = static_cast<int>(r * (a1 - a0) * 4) + 1;
+  for (int i = 0; i <= steps; ++i) figure.samples.push_back(at(a0 + (a1 - a0) * i / steps));
+  return figure;
+}
+
+class DrawingCommandsTest : public EditCommandTest {
+ protected:
+  void SetUp() override {
+    EditCommandTest::SetUp();
+    if (IsSkipped()) return;
+    HostVersion = 0;
+    LastPenWidth = 0;
+    // One pixel per drawing unit and per inch: a typed width is a width in pixels.
+    CurrentImageRecord->resolution = 1;
+    CurrentImageRecord->unitsPerInch = 1;
+    CurrentImageRecord->hybridMode = 0;
+  }
+
+  static std::wstring At(GridPoint p) { return EditCommandTest::At(p.x, p.y); }
+
+  // The strokes (the pixels black now and white before) against the figure drawn with the pen.
+  ::testing::AssertionResult Covers(const Figure& figure, double pen) {
+    const BitPicture now = EnginePixels();
+    int stray = 0, missed = 0, hollow = 0;
+    for (int r = 0; r < kHeight; ++r) {
+      for (int c = 0; c < kWidth; ++c) {
+        const double d = figure.distance(GridPoint{c + 0.5, r + 0.5});
+        const bool drawn = now.at(c, r) && !original.at(c, r);
+        // The engine's pen is square: its corners reach half the width times the root of two.
+        if (drawn && d > pen / 2 * std::numbers::sqrt2 + 1) ++stray;
+        if (!now.at(c, r) && d <= pen / 2 - 1) ++hollow;
+      }
+    }
+    for (const GridPoint& p : figure.samples) {
+      bool near = false;
+      for (int dy = -1; dy <= 1 && !near; ++dy) {
+        for (int dx = -1; dx <= 1 && !near; ++dx) {
+          const int c = static_cast<int>(std::floor(p.x)) + dx, r = static_cast<int>(std::floor(p.y)) + dy;
+          near = c >= 0 && r >= 0 && c < kWidth && r < kHeight && now.at(c, r);
+        }
+      }
+      if (!near) ++missed;
+    }
+    if (stray == 0 && missed == 0 && hollow == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << stray << " pixels beyond the pen, " << missed
+                                         << " figure points without a pixel, " << hollow << " holes in the pen";
+  }
+
+  // True when the pixel holding the grid point and its neighbours are all white.
+  static bool WhiteAround(const BitPicture& picture, GridPoint p) {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (picture.at(static_cast<int>(p.x) + dx, static_cast<int>(p.y) + dy)) return false;
+    return true;
+  }
+
+  // Four clicks in the white part of the image; the closing side (D to A) is never drawn.
+  const GridPoint a{80, 60}, b{170, 65}, c{160, 105}, d{90, 100};
+};
+
+TEST_F(DrawingCommandsTest, LineJoinsFourPointsIntoThreeSegments) {
+  for (double pen : {1.0, 3.0, 6.0}) {
+    SCOPED_TRACE(pen);
+    Reactivate();
+    CurrentImageRecord->resolution = 1;
+    {
+      ScopedAnswers answers({std::to_wstring(pen), At(a), At(b), At(c), At(d), L""});
+      EXPECT_EQ(CmdJLINE(), 1) << transcript.take();
+    }
+    EXPECT_TRUE(Covers(Segments({{a, b}, {b, c}, {c, d}}), pen));
+    EXPECT_TRUE(WhiteAround(EnginePixels(), GridPoint{(a.x + d.x) / 2, (a.y + d.y) / 2}));
+    EXPECT_DOUBLE_EQ(LastPenWidth, pen);
+  }
+}
+
+TEST_F(DrawingCommandsTest, LineTwoDrawsSeparateSegments) {
+  {
+    ScopedAnswers answers({L"3", At(a), At(b), At(c), At(d), L""});
+    EXPECT_EQ(CmdJLINE2(), 1) << transcript.take();
+  }
+  EXPECT_TRUE(Covers(Segments({{a, b}, {c, d}}), 3));
+  EXPECT_TRUE(WhiteAround(EnginePixels(), GridPoint{(b.x + c.x) / 2, (b.y + c.y) / 2}));
+}
+
+TEST_F(DrawingCommandsTest, EnterOrEscapeAtTheFirstPointDrawsNothing) {
+  for (const wchar_t* answer : {L"", L"^C"}) {
+    ScopedAnswers answers({L"3", answer});
+    EXPECT_EQ(CmdJLINE(), 0) << transcript.take();
+  }
+  EXPECT_TRUE(SamePixels(EnginePixels(), original));
+}
+
+TEST_F(DrawingCommandsTest, ArcThroughThreePointsAndCircleByItsRadius) {
+  // The arc from the right end over the top to the left end of a circle of radius 30 at (130, 85)
+  // in the grid: counter-clockwise as the drawing shows it.
+  const GridPoint centre{130, 85};
+  {
+    ScopedAnswers answers({L"3", At({160, 85}), At({130, 55}), At({100, 85})});
+    EXPECT_EQ(CmdJARC(), 1) << transcript.take();
+  }
+  EXPECT_TRUE(Covers(Arc(centre, 30, 0, std::numbers::pi), 3));
+  // The lower half stays white.
+  EXPECT_TRUE(WhiteAround(EnginePixels(), GridPoint{130, 115}));
+  Reactivate();
+  CurrentImageRecord->resolution = 1;
+  {
+    ScopedAnswers answers({L"5", At(centre), At({130 + 25, 85})});
+    EXPECT_EQ(CmdJCIRCLE(), 1) << transcript.take();
+  }
+  EXPECT_TRUE(Covers(Arc(centre, 25, 0, 2 * std::numbers::pi), 5));
+}
+
+TEST_F(DrawingCommandsTest, RectanglesFollowTheirSides) {
+  {
+    ScopedAnswers answers({L"3", At({90, 70}), At({170, 110})});
+    EXPECT_EQ(CmdJRECTANGLE(), 1) << transcript.take();
+  }
+  const GridPoint p{90, 70}, q{170, 70}, s{170, 110}, t{90, 110};
+  EXPECT_TRUE(Covers(Segments({{p, q}, {q, s}, {s, t}, {t, p}}), 3));
+  Reactivate();
+  CurrentImageRecord->resolution = 1;
+  // A base line from (100, 70) to (160, 90) and a width of 20 to the side of smaller y on the grid.
+  {
+    ScopedAnswers answers({L"2", At({100, 90}), At({160, 70}), At({155, 55})});
+    EXPECT_EQ(CmdJROTRECTANGLE(), 1) << transcript.take();
+  }
+  // The rectangle on the base line reaching to the picked point's distance across it.
+  const GridPoint p0{100, 90}, p1{160, 70}, picked{155, 55};
+  const double length = std::hypot(p1.x - p0.x, p1.y - p0.y);
+  const double nx = -(p1.y - p0.y) / length, ny = (p1.x - p0.x) / length;
+  const double across = (picked.x - p0.x) * nx + (picked.y - p0.y) * ny;
+  const GridPoint p2{p1.x + across * nx, p1.y + across * ny}, p3{p0.x + across * nx, p0.y + across * ny};
+  EXPECT_TRUE(Covers(Segments({{p0, p1}, {p1, p2}, {p2, p3}, {p3, p0}}), 2));
+}
+
+TEST_F(DrawingCommandsTest, FiguresOutsideTheImageDrawNothingAndAnswerDone) {
+  {
+    ScopedAnswers answers({L"3", At({-50, 40}), At({-20, 90}), L""});
+    EXPECT_EQ(CmdJLINE(), 1) << transcript.take();
+  }
+  {
+    ScopedAnswers answers({L"3", At({400, 80}), At({400 + 30, 80})});
+    EXPECT_EQ(CmdJCIRCLE(), 1) << transcript.take();
+  }
+  EXPECT_TRUE(SamePixels(EnginePixels(), original));
+}
+
+}  // namespace

@@ -183,4 +183,26 @@ TEST(GutterStrips, CleanSolidLineIsPutBack) {
   }
 }
 
+// A lid band along the top whose lower edge bulges (a dark picture touching it, wide enough to
+// stay in the band's strip): a bulge of more than half an inch goes back, a shallower one goes
+// with the band.
+TEST(GutterStrips, EdgeBulgeIsPutBack) {
+  for (int bottom : {300, 170}) {
+    RastScratchScope scope;
+    BitPicture sheet(3300, 2550);
+    for (int x = 0; x < 2550; ++x) FillBox(sheet, x, 0, x, 50 + (x * 7919) % 13);
+    FillBox(sheet, 1000, 40, 1500, bottom);
+    for (int y = 400; y < 2900; y += 60)
+      for (int x = 400; x < 2200; x += 40) FillBox(sheet, x, y, x + 20, y + 30);
+    OpenPage page(sheet, 300);
+    ASSERT_EQ(FindActiveArea(page.context()), 1);
+    ASSERT_NE(page.context()->crease, nullptr);
+    EXPECT_EQ(ApplyCreases(page.context()), 1);
+    const BitPicture after = ReadPixels(page.picture());
+    EXPECT_EQ(after.at(500, 20), 0) << bottom;
+    EXPECT_EQ(after.at(1250, 150), bottom == 300 ? 1 : 0) << bottom;
+    EXPECT_EQ(after.at(1000, 400), 1);
+  }
+}
+
 }  // namespace

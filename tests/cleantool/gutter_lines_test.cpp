@@ -205,4 +205,27 @@ TEST(GutterStrips, EdgeBulgeIsPutBack) {
   }
 }
 
+// A rule running into a ragged lid band: the band goes, the rule stays up to the band's edge.
+TEST(GutterStrips, RuleTouchingABandIsKept) {
+  RastScratchScope scope;
+  BitPicture sheet(3300, 2550);
+  for (int y = 0; y < 3300; ++y) FillBox(sheet, 0, y, 40 + (y * 7919) % 16, y);
+  FillBox(sheet, 0, 1500, 1500, 1502);
+  for (int y = 400; y < 2900; y += 60)
+    for (int x = 400; x < 2200; x += 40) FillBox(sheet, x, y, x + 20, y + 30);
+  OpenPage page(sheet, 300);
+  ASSERT_EQ(FindActiveArea(page.context()), 1);
+  ASSERT_NE(page.context()->crease, nullptr);
+  const CreaseCandidate* candidate = page.context()->crease->candidates;
+  EXPECT_EQ(candidate->horizontalStrips, 1);
+  EXPECT_EQ(candidate->verticalStrips, 1);
+  EXPECT_EQ(candidate->linkCount, 1);
+  EXPECT_EQ(ApplyCreases(page.context()), 1);
+  EXPECT_EQ(candidate->object->mark, kClassKept);
+  const BitPicture after = ReadPixels(page.picture());
+  EXPECT_EQ(after.at(20, 500), 0);
+  EXPECT_EQ(after.at(58, 1501), 1);
+  EXPECT_EQ(after.at(1400, 1501), 1);
+}
+
 }  // namespace

@@ -154,34 +154,22 @@ void KeepActiveArea(PageContext* context) {
   }
 }
 
-// Where the corner of page k's window went when the page was turned by angle inside a picture of
-// columns x rows.
-void CorrectCorner(int splitKind, int k, double angle, std::uint32_t columns, std::uint32_t rows,
-                   geoBox* window) {
-  if (angle == 0.0) return;
-  const double w = columns, h = rows;
-  const double hx = w - std::floor(w / 2), hy = h - std::floor(h / 2);
-  const double r = std::sqrt(hx * hx + hy * hy);
-  const double theta = std::asin(hy / r) - angle;
-  const double dx = std::fabs(hx - r * std::cos(theta)), dy = std::fabs(hy - r * std::sin(theta));
-  if (splitKind == kSplitHorizontal) {
-    const bool right = k == 0 ? angle < 0 : angle > 0;
-    window->xmin += right ? dx : -dx;
-    window->ymin += k == 0 ? -dy : dy;
-  } else {
-    const bool down = k == 0 ? angle < 0 : angle > 0;
-    window->ymin += down ? dy : -dy;
-    window->xmin += k == 0 ? -dx : dx;
-  }
+// Where the corner of a page's window goes when its deskew answered a picture of another size:
+// the content was turned about its centre, so the centres stay together. A page turned in place
+// keeps its window.
+void CorrectCorner(std::uint32_t columns, std::uint32_t rows, const TPicture* straight, geoBox* window) {
+  window->xmin -= std::floor((double(straight->columns) - columns) / 2);
+  window->ymin -= std::floor((double(straight->rows) - rows) / 2);
 }
 
-// The picture pasted whole into a new picture of the model's size with its corner at the window's.
+// The piece pasted whole into the target, its corner at the window's. With consume the piece is
+// used up whatever happens.
 bool PasteInto(TPicture* target, TPicture* piece, const geoBox& window, bool consume) {
   TPicture* copy = consume ? piece : rastCopyImage(piece);
   if (copy == nullptr) return false;
   TPicture* sized = rastResizeImage(copy, double(target->rows), double(target->columns));
   if (sized == nullptr) {
-    if (!consume) rastFreeImage(copy);
+    rastFreeImage(copy);
     return false;
   }
   TPicture* moved = rastTranslateImageData(sized, window.xmin, window.ymin, 0);
@@ -189,17 +177,17 @@ bool PasteInto(TPicture* target, TPicture* piece, const geoBox& window, bool con
     rastFreeImage(sized);
     return false;
   }
-  return rastOrImage(target, moved, 1) != 0;
+  const int done = rastOrImage(target, moved, 1);
+  rastFreeImage(moved);
+  return done != 0;
 }
 
 // The two pages of an open book, cut at the gutter, deskewed and cleaned apart and put back at
 // their corrected places. The page changes only when both pages went back; 1 done, 0 not.
 int CleanSpread(PageContext* context, TPicture* page, TPicture* before, int mode) {
-  const int splitKind = context->crease->splitKind;
   const int transposed = context->transposed;
   geoBox windows[2];
   TPicture* pages[2] = {nullptr, nullptr};
-  double angles[2] = {0.0, 0.0};
   for (int k = 0; k < 2; ++k) {
     windows[k] = QuadBox(context->crease->quads, k);
     pages[k] = rastScaleImageWindow(page, windows[k].xmax - windows[k].xmin + 1,
@@ -212,16 +200,17 @@ int CleanSpread(PageContext* context, TPicture* page, TPicture* before, int mode
   int ok = pages[0] != nullptr && pages[1] != nullptr;
   for (int k = 0; k < 2 && ok; ++k) {
     ok = RenewScratch();
-    TPicture* straight = ok ? Deskew(pages[k], &angles[k]) : nullptr;
+    double angle = 0.0;
+    TPicture* straight = ok ? Deskew(pages[k], &angle) : nullptr;
     if (straight == nullptr) {
       ok = 0;
       break;
     }
     if (straight != pages[k]) {
+      CorrectCorner(pages[k]->columns, pages[k]->rows, straight, &windows[k]);
       rastFreeImage(pages[k]);
       pages[k] = straight;
     }
-    CorrectCorner(splitKind, k, angles[k], pages[k]->columns, pages[k]->rows, &windows[k]);
   }
   if (ok && before != nullptr) {
     // The deskewed pages as they were, in the page's own orientation.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "fuzz/cleantool_despeckle_input.h"
 #include "platform/heap/win32_heap.h"
 #include "raster/rastedit/rast_error.h"
 #include "raster/rastedit/rast_images.h"
@@ -12,6 +13,7 @@
 #include "raster/rastedit/scratch_heap.h"
 #include "tests/cleantool/despeckle_pages.h"
 #include "tests/rastedit/redit_scenario_support.h"
+#include "tests/support/fuzz_corpus.h"
 
 namespace {
 
@@ -246,5 +248,7 @@ TEST(Despeckle, EngineAnswersTheShortageOfASkippedCleaning) {
   EXPECT_GT(answered27, 0);
   EXPECT_GT(answered0, 0);
 }
+
+TEST(Despeckle, FuzzCorpusReplays) { ReplayFuzzCorpus("cleantool_despeckle", DespecklePictureInput); }
 
 }  // namespace

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+
+#include "raster/cleantool/despeckle.h"
+#include "raster/cleantool/deskew.h"
+#include "raster/rastedit/rast_error.h"
+#include "platform/heap/win32_heap.h"
+#include "raster/rastedit/scratch_heap.h"
+#include "tests/cleantool/despeckle_pages.h"
+#include "tests/cleantool/letter_page.h"
+
+namespace {
+
+// Rows of character boxes inside [x0, x1] x [y0, y1], turned by the angle about (cx, cy).
+void DrawTurnedText(BitPicture& page, int dpi, int x0, int y0, int x1, int y1, double degrees,
+                    unsigned seed) {
+  std::mt19937 rng{seed};
+  const double cx = (x0 + x1) / 2.0, cy = (y0 + y1) / 2.0;
+  const double c = std::cos(Radians(degrees)), s = std::sin(Radians(degrees));
+  const int pitch = dpi / 6, height = dpi / 10;
+  for (int y = y0; y + height <= y1; y += pitch) {
+    for (int x = x0; x < x1;) {
+      const int w = dpi / 30 + int(rng() % unsigned(dpi / 20));
+      const double top = y + (rng() % 3 == 0 ? 0 : height / 4);
+      const double us[4] = {double(x), double(std::min(x + w, x1)), double(std::min(x + w, x1)), double(x)};
+      const double vs[4] = {top, top, double(y + height), double(y + height)};
+      double px[4], py[4];
+      for (int k = 0; k < 4; ++k) {
+        px[k] = cx + (us[k] - cx) * c - (vs[k] - cy) * s;
+        py[k] = cy + (us[k] - cx) * s + (vs[k] - cy) * c;
+      }
+      FillQuad(page, px, py);
+      x += w + dpi / 50 + int(rng() % unsigned(dpi / 15));
+    }
+  }
+}
+
+// An open book side by side: two pages of text turned by their own angles and a dark crease
+// between them.
+BitPicture BookSpread(int dpi, double leftDegrees, double rightDegrees) {
+  const int longer = 17 * dpi, shorter = 11 * dpi, half = longer / 2;
+  BitPicture page{std::uint32_t(shorter), std::uint32_t(longer)};
+  DrawTurnedText(page, dpi, dpi, dpi, half - dpi, shorter - dpi, leftDegrees, 1);
+  DrawTurnedText(page, dpi, half + dpi, dpi, longer - dpi, shorter - dpi, rightDegrees, 2);
+  synthetic::Fill(page, half - dpi / 14, dpi / 3, half + dpi / 14, shorter - dpi / 3);
+  return page;
+}
+
+// Box of the black pixels of the columns [x0, x1).
+TruthBox InkBox(const BitPicture& p, int x0, int x1) {
+  TruthBox b{x1, int(p.rows), -1, -1};
+  for (int y = 0; y < int(p.rows); ++y)
+    for (int x = x0; x < x1; ++x)
+      if (p.at(x, y)) synthetic::Grow(b, x, y, x, y);
+  return b;
+}
+
+// The spread is first deskewed whole, about its centre, then each page about its own window's
+// centre: the pages come back straight and undistorted, moved only as far as the whole-page turn
+// moves their centres.
+TEST(DespeckleSpread, PagesTurnedApartAreStraightenedAndPutBack) {
+  RastScratchScope scope;
+  const int dpi = 200;
+  const BitPicture straight = BookSpread(dpi, 0, 0);
+  const BitPicture turned = BookSpread(dpi, 1.2, -0.8);
+  TPicture* picture = MakePicture(turned);
+  picture->columnDpi = picture->rowDpi = float(dpi);
+  rastClearLastError();
+  // A page of 14 inches or more comes back deskewed as a new picture.
+  TPicture* cleaned = Despeckle(picture, nullptr, 1);
+  ASSERT_NE(cleaned, nullptr);
+  if (cleaned != picture) FreeTPicture(picture);
+  picture = cleaned;
+  EXPECT_EQ(rastGetLastError(), 0);
+  const BitPicture result = ReadPixels(picture);
+  const int half = 17 * dpi / 2, margin = dpi / 2;
+  // How far the whole-page turn (the mean of the two angles at most) moves a page's centre.
+  const double wholeTurnShift = (half / 2.0) * std::sin(Radians(1.2));
+  for (int k = 0; k < 2; ++k) {
+    const int x0 = k == 0 ? 0 : half + margin, x1 = k == 0 ? half - margin : int(result.columns);
+    const TruthBox want = InkBox(straight, x0, x1), got = InkBox(result, x0, x1);
+    BitPicture page(result.rows, std::uint32_t(x1 - x0));
+    for (std::uint32_t y = 0; y < result.rows; ++y)
+      for (int x = x0; x < x1; ++x) page.set(std::uint32_t(x - x0), y, result.at(std::uint32_t(x), y));
+    TPicture* check = MakePicture(page);
+    check->columnDpi = check->rowDpi = float(dpi);
+    double angle = -1;
+    TPicture* again = Deskew(check, &angle);
+    if (again != nullptr && again != check) FreeTPicture(again);
+    FreeTPicture(check);
+    const double shiftX = (got.xmin + got.xmax - want.xmin - want.xmax) / 2.0;
+    const double shiftY = (got.ymin + got.ymax - want.ymin - want.ymax) / 2.0;
+    std::printf("[spread page %d] straight box %d %d %d %d, cleaned %d %d %d %d; residual angle %.3f deg; "
+                "centre moved %.1f %.1f px\n", k + 1, want.xmin, want.ymin, want.xmax, want.ymax, got.xmin,
+                got.ymin, got.xmax, got.ymax, Degrees(angle), shiftX, shiftY);
+    EXPECT_LT(std::fabs(Degrees(angle)), 0.05) << k;
+    EXPECT_NEAR(got.xmax - got.xmin, want.xmax - want.xmin, 3) << k;
+    EXPECT_NEAR(got.ymax - got.ymin, want.ymax - want.ymin, 3) << k;
+    EXPECT_LE(std::fabs(shiftX), 2.0) << k;
+    EXPECT_LE(std::fabs(shiftY), wholeTurnShift + 2.0) << k;
+  }
+  FreeTPicture(picture);
+}
+
+// Whatever allocation fails on the way through a spread, neither page is left out: the page
+// answered holds both halves, cleaned or as they were.
+TEST(DespeckleSpread, MemoryShortageNeverLosesAPage) {
+  const int dpi = 200;
+  const BitPicture turned = BookSpread(dpi, 1.2, -0.8);
+  const int half = 17 * dpi / 2;
+  std::size_t inkLeft = 0, inkRight = 0;
+  for (std::uint32_t y = 0; y < turned.rows; ++y)
+    for (std::uint32_t x = 0; x < turned.columns; ++x) (int(x) < half - dpi / 2 ? inkLeft : inkRight) += turned.at(x, y);
+  int reported = 0;
+  for (std::uint64_t n = 1;; n += 1 + n / 6) {
+    RastScratchScope scope;
+    const std::uint64_t heaps = heapfault::LiveHeaps();
+    TPicture* picture = MakePicture(turned);
+    picture->columnDpi = picture->rowDpi = float(dpi);
+    rastClearLastError();
+    heapfault::FailNthAllocation(n);
+    TPicture* cleaned = Despeckle(picture, nullptr, 1);
+    const bool hit = heapfault::AttemptedAllocations() >= n;
+    heapfault::FailNthAllocation(0);
+    TPicture* result = cleaned != nullptr ? cleaned : picture;
+    const BitPicture pixels = ReadPixels(result);
+    std::size_t left = 0, right = 0;
+    for (std::uint32_t y = 0; y < pixels.rows; ++y)
+      for (std::uint32_t x = 0; x < pixels.columns; ++x) (int(x) < half - dpi / 2 ? left : right) += pixels.at(x, y);
+    EXPECT_GT(left, inkLeft * 9 / 10) << n;
+    EXPECT_GT(right, inkRight * 8 / 10) << n;
+    reported += rastGetLastError() == 1;
+    if (cleaned != nullptr && cleaned != picture) FreeTPicture(cleaned);
+    FreeTPicture(picture);
+    EXPECT_EQ(heapfault::LiveHeaps(), heaps) << n;
+    if (!hit) break;
+  }
+  EXPECT_GT(reported, 0);
+}
+
+}  // namespace

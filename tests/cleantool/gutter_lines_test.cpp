@@ -228,4 +228,25 @@ TEST(GutterStrips, RuleTouchingABandIsKept) {
   EXPECT_EQ(after.at(1400, 1501), 1);
 }
 
+// A long thin rule near the top is a candidate without a line: it goes back whole as a large
+// object and the active area stays the page box.
+TEST(GutterStrips, CandidateWithoutLinesLeavesThePageBox) {
+  RastScratchScope scope;
+  BitPicture sheet(3300, 2550);
+  FillBox(sheet, 200, 150, 2300, 151);
+  for (int y = 400; y < 2900; y += 60)
+    for (int x = 400; x < 2200; x += 40) FillBox(sheet, x, y, x + 20, y + 30);
+  OpenPage page(sheet, 300);
+  ASSERT_EQ(FindActiveArea(page.context()), 1);
+  ASSERT_NE(page.context()->crease, nullptr);
+  EXPECT_EQ(ApplyCreases(page.context()), 1);
+  const CreaseRecord* record = page.context()->crease;
+  EXPECT_EQ(record->candidates->object->mark, kClassLarge);
+  EXPECT_EQ(record->splitKind, kSplitNone);
+  EXPECT_EQ(record->quads.points[0][0].x, 0);
+  EXPECT_EQ(record->quads.points[0][2].x, 2549);
+  EXPECT_EQ(record->quads.points[0][2].y, 3299);
+  EXPECT_EQ(ReadPixels(page.picture()), sheet);
+}
+
 }  // namespace

@@ -92,11 +92,6 @@ int CmdJIMPORT();
 int CmdJREFERENCE();
 int CmdJEXPORT();
 
-// Measures the stroke width of a raster line the user points at into CurrentMeasuredWidth
-// (pixels); 1/0. Answers 0 with a message until the raster drawing commands land.
-int MeasureRasterWidth();
-extern int CurrentMeasuredWidth;
-
 // 1 when the active image's host definition has its image loaded.
 int IsmImageDefIsLoaded();
 // Refreshes the cached pixel-to-drawing transform of the active image entity; 1/0.

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <string>
 
+#include "commands/pen_width.h"
 #include "frame/command_input.h"
 #include "frame/command_output.h"
 #include "frame/compound_input.h"
@@ -14,7 +15,6 @@
 #include "frame/image_slots.h"
 #include "frame/input_status.h"
 #include "frame/keyword_table.h"
-#include "frame/neighbour_services.h"
 #include "frame/prompt_tables.h"
 #include "frame/shape_input.h"
 #include "frame/shared_buffers.h"

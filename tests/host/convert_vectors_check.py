@@ -1,6 +1,7 @@
 """Reads a drawing saved by a conversion script with ezdxf and checks what the conversion wrote.
 
-Usage: convert_vectors_check.py DRAWING.dxf cad|modes. Exits 77 when ezdxf is not installed."""
+Usage: convert_vectors_check.py DRAWING.dxf cad|modes|options. Exits 77 when ezdxf is not
+installed."""
 import sys
 
 try:
@@ -40,22 +41,24 @@ def main():
     problems = []
     # The sheet's strokes: top y = 1.75 from x 0.25 to 2.75; left x = 0.25 from y 0.25 to 1.5
     # (traced between the points picked on it, 0.3 and 1.4, in the modes script).
-    if len(horizontal(lines, 1.75, 0.25, 2.75)) != 1:
-        problems.append("the top stroke is not exactly one LINE")
-    left = (0.25, 1.5) if case == "cad" else (0.3, 1.4)
-    if len(vertical(lines, 0.25, *left)) != 1:
-        problems.append("the left stroke is not exactly one LINE")
+    # The options script converts the sheet twice, keeping the raster.
+    runs = 2 if case == "options" else 1
+    if len(horizontal(lines, 1.75, 0.25, 2.75)) != runs:
+        problems.append("the top stroke is not %d LINE" % runs)
+    left = (0.3, 1.4) if case == "modes" else (0.25, 1.5)
+    if len(vertical(lines, 0.25, *left)) != runs:
+        problems.append("the left stroke is not %d LINE" % runs)
     for e in msp:
         if e.dxftype() != "IMAGE" and e.dxf.layer != "0":
             problems.append("%s on layer %s, not the current layer" % (e.dxftype(), e.dxf.layer))
         if e.dxftype() != "IMAGE" and e.dxf.hasattr("color") and e.dxf.color != 256:
             problems.append("%s has colour %d without colouring by width" % (e.dxftype(), e.dxf.color))
-    if case == "cad":
+    if case in ("cad", "options"):
         circles = [c for c in kinds.get("CIRCLE", [])
                    if near(c.dxf.center.x, 1.5, PIXEL) and near(c.dxf.center.y, 0.9, PIXEL)
                    and near(c.dxf.radius, 0.3, PIXEL)]
-        if len(circles) != 1:
-            problems.append("the ring is not one CIRCLE of centre (1.5, 0.9) and radius 0.3")
+        if len(circles) != runs:
+            problems.append("the ring is not %d CIRCLE of centre (1.5, 0.9), radius 0.3" % runs)
         if set(kinds) - {"LINE", "CIRCLE", "IMAGE"}:
             problems.append("unexpected kinds %s" % sorted(kinds))
     if case == "modes":

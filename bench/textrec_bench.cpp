@@ -5,9 +5,17 @@
 //   textrec_bench --make-corpus DIR     writes the corpus: lines of words in five fonts, sizes
 //                                       and resolutions, clean, turned, tightly tracked, noisy and
 //                                       skewed, each as DIR/<name>.pbm with DIR/<name>.txt
-//   textrec_bench --corpus DIR          character error rate and time of both on the corpus
+//   textrec_bench --corpus DIR [--train FAMILY] [--words FILE] [--similarity FILE]
+//                 [--space-size X] [--least-size-share X] [--split] [--no-tesseract]
+//                                       character error rate and time of both on the corpus:
+//                                       the ICR font trained on FAMILY (else each image's own
+//                                       font), words checked against the dictionary FILE with
+//                                       the similarity file, the least character size in parts
+//                                       of the text size, touching characters split in every
+//                                       upright line (else only in the tightly tracked ones)
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -152,8 +160,26 @@ std::vector<int> TrainingSizes() {
   return sizes;
 }
 
+// How the corpus is read: the font trained (each image's own when null), the word check's
+// dictionary and similarity file (no check without a dictionary), the space size, and whether
+// touching characters are split in every upright line or only in the tightly tracked ones.
+struct ReadingOptions {
+  const char* trainFamily = nullptr;
+  std::string words;
+  std::string similarity;
+  double spaceSize = 0.5;
+  bool splitEveryLine = false;
+  bool withTesseract = true;
+  // The smallest character read, in parts of the text's pixel size (at least 2 pixels): as a
+  // user sets the least text height, so that the dots of i and j and specks of noise are left
+  // out.
+  double leastSizeShare = 0.25;
+};
+ReadingOptions options;
+
 std::string recognised;
 int touchFlag = 0;
+int minimumSize = 2;
 void Collect(int count, char** strings, double*, geoPoint*, int, int) {
   for (int i = 0; i < count; ++i) {
     if (!recognised.empty()) recognised += ' ';
@@ -167,14 +193,18 @@ int Accept(int, char*, int, double*, double*, int, TextCanvasDraw, TextCanvasDra
 reditTextConvert Settings() {
   reditTextConvert r{};
   r.char_alignment = 20;
-  r.spacesize = 0.5;
+  r.spacesize = options.spaceSize;
   r.recogthresh = 100;
   r.callback = reinterpret_cast<ReditTextCallback>(Collect);
   r.maxSpaces = 3;
-  r.minCharSize = 2;
+  r.minCharSize = minimumSize;
   r.maxCharSize = 400;
   r.ptrVerifyFunction = reinterpret_cast<ReditTextCallback>(Accept);
   r.touchflag = touchFlag;
+  // Only words the similarity file makes (nearly) free to reach are corrected.
+  r.wordflag = options.words.empty() ? 0 : 1;
+  r.wordlowsim = 95;
+  r.wordhighsim = 95;
   return r;
 }
 
@@ -202,7 +232,9 @@ std::string Normalised(const std::string& s) {
   return out;
 }
 
-std::size_t Distance(const std::string& a, const std::string& b) {
+// The edit distance of two sequences (of characters or of words).
+template <typename Sequence>
+std::size_t Distance(const Sequence& a, const Sequence& b) {
   std::vector<std::size_t> row(b.size() + 1);
   for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
   for (std::size_t i = 1; i <= a.size(); ++i) {
@@ -217,22 +249,42 @@ std::size_t Distance(const std::string& a, const std::string& b) {
   return row[b.size()];
 }
 
-std::string Tesseract(const fs::path& image, int dpi) {
+std::vector<std::string> Words(const std::string& s) {
+  std::istringstream in(s);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+// Tesseract's reading of the image and its time, kept beside the image (as .tesseract) so that
+// further runs over the corpus reuse them.
+std::string Tesseract(const fs::path& image, int dpi, double* seconds) {
+  const fs::path kept = fs::path(image).replace_extension(".tesseract");
+  if (std::ifstream in{kept}; in >> *seconds) {
+    in.get();
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  }
+  // The name goes to the shell between single quotes, so a name holding one is not read.
+  if (image.string().find('\'') != std::string::npos) return {};
   // One thread: its thread pool only slows single lines down on a busy machine.
   const std::string command = "OMP_THREAD_LIMIT=1 tesseract '" + image.string() +
                               "' stdout --psm 7 -l eng --dpi " + std::to_string(dpi) +
                               " 2>/dev/null";
+  const auto start = std::chrono::steady_clock::now();
   std::FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return {};
   std::string out;
   char buffer[4096];
   while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
   pclose(pipe);
+  *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::ofstream(kept) << *seconds << "\n" << out;
   return out;
 }
 
 struct Tally {
   std::size_t chars = 0, ourErrors = 0, theirErrors = 0;
+  std::size_t words = 0, ourWordErrors = 0, theirWordErrors = 0;
   double ourSeconds = 0, theirSeconds = 0;
   int images = 0;
 };
@@ -241,19 +293,33 @@ double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-int EvaluateCorpus(const fs::path& dir, const char* crossTrainFamily) {
+int EvaluateCorpus(const fs::path& dir) {
   const std::int16_t angles[] = {0, 90, 180, 270};
   std::map<std::string, Tally> table;
-  const fs::path work = fs::temp_directory_path() / "textrec_corpus_fonts";
+  // Fonts and references of this run alone: runs side by side must not share them.
+  const fs::path work =
+      fs::temp_directory_path() / ("textrec_corpus_fonts_" + std::to_string(getpid()));
   fs::create_directories(work);
   std::vector<fs::path> images;
   for (const auto& e : fs::directory_iterator(dir)) {
     if (e.path().extension() == ".pbm") images.push_back(e.path());
   }
   std::sort(images.begin(), images.end());
-  const bool withTesseract = std::system("tesseract --version >/dev/null 2>&1") == 0;
+  const bool withTesseract =
+      options.withTesseract && std::system("tesseract --version >/dev/null 2>&1") == 0;
+  if (!options.words.empty()) {
+    std::string name = options.words;
+    char* names[] = {name.data()};
+    int flags[1] = {0};
+    if (textWordInit(1, names, flags, -1,
+                     options.similarity.empty() ? nullptr : options.similarity.c_str()) != 0) {
+      std::fprintf(stderr, "%s cannot be read\n", name.c_str());
+      return 1;
+    }
+  }
   for (const FontInfo& font : kFonts) {
-    const std::string trainFamily = crossTrainFamily != nullptr ? crossTrainFamily : font.family;
+    const std::string trainFamily =
+        options.trainFamily != nullptr ? options.trainFamily : font.family;
     // Turned lines are read with the glyphs also trained at every quarter turn.
     for (const bool turned : {false, true}) {
       const std::string fontFile =
@@ -281,16 +347,22 @@ int EvaluateCorpus(const fs::path& dir, const char* crossTrainFamily) {
         std::getline(truthFile, truth);
         truth = Normalised(truth);
         const Drawing d = ReadPbm(image.string());
+        const std::string srf = (work / "jovtext.srf").string();
+        const int pixels = std::stoi(pt) * std::stoi(dpi) / 72;
+        minimumSize = std::max(2, int(pixels * options.leastSizeShare));
+        // References of touching characters drawn from the image's font at its size.
+        const bool references =
+            (variant == "tight" || (options.splitEveryLine && variant.rfind("rot", 0) != 0)) &&
+            WriteSrfFile(FontPath(font.family), pixels, kTouchGlyphs, srf) &&
+            textTouchInit(nullptr, srf.c_str()) == 0;
+        // The references are upright and cut between columns: turned lines are not split.
+        touchFlag = references && options.splitEveryLine && variant.rfind("rot", 0) != 0 ? 1 : 0;
         auto start = std::chrono::steady_clock::now();
         const std::string ours = Normalised(Recognise(d));
         const double ourTime = Seconds(start);
         std::string theirs;
         double theirTime = 0;
-        if (withTesseract) {
-          start = std::chrono::steady_clock::now();
-          theirs = Normalised(Tesseract(image, std::stoi(dpi)));
-          theirTime = Seconds(start);
-        }
+        if (withTesseract) theirs = Normalised(Tesseract(image, std::stoi(dpi), &theirTime));
         if (std::getenv("TEXTREC_SHOW") != nullptr && variant == std::getenv("TEXTREC_SHOW")) {
           std::printf("%s\n  truth: %s\n  ours:  %s\n  tess:  %s\n", stem.c_str(), truth.c_str(),
                       ours.c_str(), theirs.c_str());
@@ -299,58 +371,54 @@ int EvaluateCorpus(const fs::path& dir, const char* crossTrainFamily) {
         // references drawn from the same font at the same size.
         std::string split;
         double splitTime = 0;
-        if (variant == "tight") {
-          const std::string srf = (work / "jovtext.srf").string();
-          const int pixels = std::stoi(pt) * std::stoi(dpi) / 72;
-          if (WriteSrfFile(FontPath(font.family), pixels, kTouchGlyphs, srf) &&
-              textTouchInit(nullptr, srf.c_str()) == 0) {
-            touchFlag = 1;
-            const auto splitStart = std::chrono::steady_clock::now();
-            split = Normalised(Recognise(d));
-            splitTime = Seconds(splitStart);
-            touchFlag = 0;
-            textTouchInit(nullptr, nullptr);
-          }
+        if (variant == "tight" && references && !options.splitEveryLine) {
+          touchFlag = 1;
+          const auto splitStart = std::chrono::steady_clock::now();
+          split = Normalised(Recognise(d));
+          splitTime = Seconds(splitStart);
         }
-        if (!split.empty()) {
-          for (const std::string& key :
-               {"tight+touch " + dpi + "dpi", std::string("all tight+touch")}) {
-            Tally& t = table[key];
-            t.chars += truth.size();
-            t.ourErrors += Distance(truth, split);
-            t.ourSeconds += splitTime;
-            t.theirErrors += Distance(truth, theirs);
-            t.theirSeconds += theirTime;
-            ++t.images;
-          }
-        }
-        const bool cleanGoal = variant == "clean" && dpi == "300" && (pt == "10pt" || pt == "12pt");
-        for (const std::string& key :
-             {variant + " " + dpi + "dpi", std::string("all ") + variant,
-              cleanGoal ? std::string("GOAL clean 10-12pt 300dpi") : std::string()}) {
-          if (key.empty()) continue;
+        touchFlag = 0;
+        textTouchInit(nullptr, nullptr);
+        const auto count = [&](const std::string& key, const std::string& read, double seconds) {
           Tally& t = table[key];
           t.chars += truth.size();
-          t.ourErrors += Distance(truth, ours);
+          t.ourErrors += Distance(truth, read);
           t.theirErrors += Distance(truth, theirs);
-          t.ourSeconds += ourTime;
+          t.words += Words(truth).size();
+          t.ourWordErrors += Distance(Words(truth), Words(read));
+          t.theirWordErrors += Distance(Words(truth), Words(theirs));
+          t.ourSeconds += seconds;
           t.theirSeconds += theirTime;
           ++t.images;
+        };
+        if (!split.empty()) {
+          count("tight+touch " + dpi + "dpi", split, splitTime);
+          count("all tight+touch", split, splitTime);
+        }
+        count(variant + " " + dpi + "dpi", ours, ourTime);
+        count("all " + variant, ours, ourTime);
+        if (variant == "clean" && dpi == "300" && (pt == "10pt" || pt == "12pt")) {
+          count("GOAL clean 10-12pt 300dpi", ours, ourTime);
         }
       }
       icrClose(&id);
     }
   }
-  std::printf("%-30s %7s %7s %10s %10s %10s\n", "variant", "images", "chars", "our CER", "tess CER",
-              "ms/image ours / tess");
+  std::printf("%-28s %6s %6s %9s %9s %9s %9s  %s\n", "variant", "images", "chars", "our CER",
+              "tess CER", "our WER", "tess WER", "ms/image ours / tess");
+  const auto rate = [](std::size_t errors, std::size_t of) {
+    return 100.0 * double(errors) / double(std::max<std::size_t>(of, 1));
+  };
   for (const auto& [key, t] : table) {
-    std::printf(
-        "%-30s %7d %7zu %9.2f%% %9.2f%% %8.1f / %.1f\n", key.c_str(), t.images, t.chars,
-        100.0 * double(t.ourErrors) / double(std::max<std::size_t>(t.chars, 1)),
-        withTesseract ? 100.0 * double(t.theirErrors) / double(std::max<std::size_t>(t.chars, 1))
-                      : -1.0,
-        1000 * t.ourSeconds / std::max(t.images, 1), 1000 * t.theirSeconds / std::max(t.images, 1));
+    std::printf("%-28s %6d %6zu %8.2f%% %8.2f%% %8.2f%% %8.2f%%  %.1f / %.1f\n", key.c_str(),
+                t.images, t.chars, rate(t.ourErrors, t.chars),
+                withTesseract ? rate(t.theirErrors, t.chars) : -1.0,
+                rate(t.ourWordErrors, t.words),
+                withTesseract ? rate(t.theirWordErrors, t.words) : -1.0,
+                1000 * t.ourSeconds / std::max(t.images, 1),
+                1000 * t.theirSeconds / std::max(t.images, 1));
   }
+  fs::remove_all(work);
   return 0;
 }
 
@@ -480,8 +548,29 @@ BENCHMARK(BM_TesseractPage)->Unit(benchmark::kMillisecond)->Iterations(3);
 int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "--make-corpus") == 0) return MakeCorpus(argv[2]);
   if (argc >= 3 && std::strcmp(argv[1], "--corpus") == 0) {
-    return EvaluateCorpus(argv[2],
-                          argc >= 5 && std::strcmp(argv[3], "--train") == 0 ? argv[4] : nullptr);
+    for (int i = 3; i < argc; ++i) {
+      const std::string a = argv[i];
+      const bool valued = i + 1 < argc;
+      if (a == "--train" && valued) {
+        options.trainFamily = argv[++i];
+      } else if (a == "--words" && valued) {
+        options.words = argv[++i];
+      } else if (a == "--similarity" && valued) {
+        options.similarity = argv[++i];
+      } else if (a == "--space-size" && valued) {
+        options.spaceSize = std::atof(argv[++i]);
+      } else if (a == "--least-size-share" && valued) {
+        options.leastSizeShare = std::atof(argv[++i]);
+      } else if (a == "--split") {
+        options.splitEveryLine = true;
+      } else if (a == "--no-tesseract") {
+        options.withTesseract = false;
+      } else {
+        std::fprintf(stderr, "unknown option %s\n", a.c_str());
+        return 2;
+      }
+    }
+    return EvaluateCorpus(argv[2]);
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

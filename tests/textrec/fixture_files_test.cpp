@@ -36,12 +36,11 @@ const char* const kPoolWords =
     "OCEAN\nHELLO\nRIVER\n  \\d\\d\\d  rest of the line\n \t \nsteel\nscale\nlevel\n"
     "outlet\nrevision\nNorth\nRoad\nSheet\nTitle\nwould\ntheir\n";
 const char* const kTrainingWords = "Main\nN\\d\n";
-// Characters whose size-normalised patterns are alike: the bars, and letters whose capital is
-// the small letter drawn larger. The blanks are dropped when read; 150 counts as 100.
+// The bars, whose size-normalised patterns are alike: l, I, the stem of i and the vertical bar;
+// the blanks are dropped when read, 150 counts as 100 and other kinds are ignored.
 const char* const kConfusions =
-    "S(l,I)=100\nS(i,l)=100\nS(i,I)=100\nS ( l , | ) = 100\nS(I,1)=95\n"
-    "S(c,C)=100\nS(o,O)=100\nS(s,S)=100\nS(u,U)=100\nS(v,V)=100\nS(w,W)=100\n"
-    "S(x,X)=100\nS(z,Z)=100\nS(0,o)=150\nREM other kinds are ignored\n";
+    "S(l,I)=100\nS(i,l)=100\nS(i,I)=100\nS ( l , | ) = 100\nS(i,|)=100\nS(I,1)=95\n"
+    "S(0,o)=150\nREM other kinds are ignored\n";
 const char* const kTouchTuning = "0.5\n1.2\n";
 
 // The touching pairs and the letters of their references, in DejaVu Serif at 40 pixels.
@@ -176,8 +175,10 @@ TEST_F(CommittedFixtures, DictionariesAndSimilarityFile) {
       {"steeI", false, 82, "steel"},    // a capital I for l costs 90 by default
       {"steeI", true, 100, "steel"},    // and nothing with the similarity file
       {"revIsIon", true, 100, "revision"},
-      {"sheet", true, 100, "Sheet"},    // a case pair the file names
-      {"ROAD", true, 55, "Road"},       // A for a and D for d cost 90 each: 100 - 180 / 4
+      {"scaIe", true, 100, "scale"},
+      // Against the digit-class word, R is dropped (100) and O, A and D become their nearest
+      // digits 0, 4 and 0 (0, 50 and 30): 100 - 180 / 4.
+      {"ROAD", true, 55, "040"},
   };
   for (bool withSimilarity : {false, true}) {
     textWordInit(0, nullptr, nullptr, -1, nullptr);
@@ -240,6 +241,15 @@ TEST_F(CommittedFixtures, TheIcrFontReadsTheRenderedLine) {
   EXPECT_EQ(detail, 0);
   // One pattern per character, and the dots of i and j without text.
   EXPECT_EQ(chars, int(kIcrAlphabet.size()) + 2);
+  // Every pattern reports the text size of the line: the height of the capital H.
+  const IcrPattern* h = nullptr;
+  for (const IcrPattern* t = icrFontSets()->patterns; t != nullptr; t = t->next) {
+    if (t->id[0] == 'H') h = t;
+  }
+  ASSERT_NE(h, nullptr);
+  for (const IcrPattern* t = icrFontSets()->patterns; t != nullptr; t = t->next) {
+    EXPECT_EQ(t->size, h->gsize) << t->id[0];
+  }
   const std::int16_t upright[] = {0};
   ASSERT_EQ(icrInit(upright, 1), 1);
   const Drawing d = ReadPbm((kCommitted / "line.pbm").string());

@@ -78,4 +78,3 @@ void SetTextConfigNames(wchar_t**) {}
 // the snap commands. Until then activation goes on without a snap.
 int AddRasterSnapReactor() { return 1; }
 int RemoveRasterSnapReactor() { return 1; }
-int RemoveRasterSnapReactor() { return 1; }

@@ -22,9 +22,6 @@ const std::vector<PromptFormatUse>& PromptFormatUses() {
       {PromptFile::kMain, 735, "f"},   // the pen width offered
       {PromptFile::kMain, 739, "f"},   // the configured line width used, in millimetres
       {PromptFile::kMain, 76, "ffff"},  // the drawing extents: two corners
-      {PromptFile::kMain, 735, "f"},   // the pen width offered
-      {PromptFile::kMain, 739, "f"},   // the configured line width used, in millimetres
-      {PromptFile::kMain, 76, "ffff"},  // the drawing extents: two corners
       {PromptFile::kMain, 740, "ss"},  // a bad configuration line: key, value
       {PromptFile::kDialog, 23, "df"},  // pen-size row of pen 1: row, width
       {PromptFile::kDialog, 24, "df"},  // pen-size row of pen 2: row, width

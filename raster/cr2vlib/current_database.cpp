@@ -75,7 +75,12 @@ VrRecord* V_Next_scan_record() {
   }
 }
 
-void V_End_scan() { scanActive = 0; }
+void V_End_scan() {
+  // An ended scan names nothing: its object may be freed with its database before the next one.
+  scanActive = 0;
+  scanObject = nullptr;
+  scanRecord = nullptr;
+}
 
 void V_Clear_work_flags(std::uint16_t mask) {
   if (mask != 0) V_Start_scan(mask, 0);
@@ -127,7 +132,7 @@ void V_Unlink_record(VrRecord* record) {
     if (root.next == record) root.next = next;
     return;
   }
-  if (scanObject && *ChainHead(scanObject, kind) == record) {
+  if (scanActive && scanObject && *ChainHead(scanObject, kind) == record) {
     *ChainHead(scanObject, kind) = next;
     return;
   }

@@ -193,3 +193,20 @@ TEST_F(RecordScanTest, RandomEditsDuringAScanMatchAPlainListModel) {
 }
 
 }  // namespace
+
+namespace {
+
+// A finished run frees its database; the scan that walked it must not be followed afterwards.
+TEST_F(RecordScanTest, AnEndedScanNamesNoObject) {
+  Build({kVrLine});
+  V_Start_scan(0x0002, 0);
+  ASSERT_NE(V_Next_scan_record(), nullptr);
+  V_End_scan();
+  EXPECT_EQ(V_Get_scan_object(), nullptr);
+  VrRecord* first = Chain(objects_[1], kVrLine).front();
+  V_Unlink_record(first);
+  const std::vector<VrRecord*> left = Chain(objects_[1], kVrLine);
+  EXPECT_EQ(std::count(left.begin(), left.end(), first), 0);
+}
+
+}  // namespace

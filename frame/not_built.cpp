@@ -36,7 +36,6 @@ int CmdJEDGE() { return commandNotBuilt(L"JEDGE"); }
 int CmdJOFFSET() { return commandNotBuilt(L"JOFFSET"); }
 int CmdJADESKEW() { return commandNotBuilt(L"JADESKEW"); }
 int RunRasterSnap(int) { return commandNotBuilt(L"Raster snap"); }
-int CmdJWARP() { return commandNotBuilt(L"JWARP"); }
 int CmdJCELEV() { return commandNotBuilt(L"JCELEV"); }
 int CmdJRAHEAD() { return commandNotBuilt(L"JRAHEAD"); }
 int CmdJRELIMIT() { return commandNotBuilt(L"JRELIMIT"); }

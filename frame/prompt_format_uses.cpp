@@ -32,6 +32,9 @@ const std::vector<PromptFormatUse>& PromptFormatUses() {
       {PromptFile::kDialog, 29, "df"},  // pen-size row of pen 7: row, width
       {PromptFile::kDialog, 54, "ddf"},  // pen-size row of other pens: row, pen, width
       {PromptFile::kMain, 32, "s"},    // an error of an operation: its name
+      {PromptFile::kMain, 1006, "d"},   // a control point's source: the pair number
+      {PromptFile::kMain, 1007, "ff"},  // a control point's destination: the source's x, y
+      {PromptFile::kMain, 1009, "ff"},  // a control point's new source: the old one's x, y
       {PromptFile::kMain, 78, "s"},    // an image saved: the file name
       {PromptFile::kMain, 85, "f"},    // the rotation in degrees
       {PromptFile::kMain, 86, "f"},    // the reference angle in degrees

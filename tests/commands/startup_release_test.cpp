@@ -58,6 +58,8 @@ TEST_F(StartupReleaseTest, ReleaseLeavesNoImageActiveAndTheEngineEmpty) {
 TEST_F(StartupReleaseTest, TheFirstPartRunsOncePerProcess) {
   jovhost::SetSupportPath({JOV_SUPPORT_DIR});
   DefaultImageRecord.attachDrawingFolderImages = 0;
+  // The process's first drawing finds no image open.
+  ReleaseAllImages();
   RasterStartupDone = 0;
   DclFileId = -1;
   const double units = DefaultImageRecord.unitsPerInch;

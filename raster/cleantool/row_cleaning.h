@@ -17,6 +17,12 @@ extern std::int32_t isUpsidedown;
 // Deletes the light small members of the rows of speckled surroundings, region by region: they
 // get class 2 and leave their row's member list.
 void clean_rows(PageContext* context);
+// Deletes the small marks beyond the two ends of the rows of speckled surroundings unless they
+// look like punctuation or text.
+void clean_rowends(PageContext* context);
+// Deletes the small light marks of short speckled rows unless a character or a mark of its kind
+// stands over or beside them.
+void scrub_rows(PageContext* context);
 // Decides isEnglish and isUpsidedown from the rows when isEnglish is -1.
 void set_isEnglish(PageContext* context);
 // Tiny unclassified objects per 100000 square pixels around the row, cached in the row; the

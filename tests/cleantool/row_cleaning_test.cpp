@@ -14,15 +14,15 @@
 
 namespace {
 
-// One line of a hundred hollow letters 30 pixels high at 300 dpi, every third with an ascender
+// One line of ninety hollow letters 30 pixels high at 300 dpi, every third with an ascender
 // and every third with a descender, with a mark between two letters and, above the line, a band
 // of single-pixel specks out of the line's reach.
 struct OneRowPage {
-  BitPicture model{700, 3000};
+  BitPicture model{700, 2600};  // below 9 inches: never transposed
   int markX = 0, markY = 0;
   OneRowPage(int markWidth, int markHeight) {
     int x = 100;
-    for (int letter = 0; letter < 100; ++letter, x += 27) {
+    for (int letter = 0; letter < 90; ++letter, x += 27) {
       const int top = letter % 3 == 1 ? 290 : 300, bottom = letter % 3 == 2 ? 339 : 329;
       synthetic::Fill(model, x, 300, x + 19, 302);
       synthetic::Fill(model, x, 327, x + 19, 329);
@@ -171,6 +171,47 @@ TEST(RowCleaning, FewCrossingMembersLeaveBothDecisionsAtZero) {
   set_isEnglish(f.context);
   EXPECT_EQ(isEnglish, 0);
   EXPECT_EQ(isUpsidedown, 0);
+}
+
+// The alternative cleaners, each on one speckled row: clean_rowends keeps punctuation beyond the
+// row's ends and takes other small marks there; scrub_rows takes light marks of short rows unless
+// a character stands over them.
+TEST(RowCleaning, RowEndsAndScrubbingKeepPunctuationOnly) {
+  struct Mark {
+    int x, y, w, h;
+  };
+  struct Case {
+    const char* what;
+    int letters;
+    void (*cleaner)(PageContext*);
+    Mark mark;
+    bool deleted;
+  };
+  // Letters run from x 100, 27 apart, rows 300..329 (ascenders from 290, descenders to 339).
+  const Case cases[] = {
+      {"period after the last letter stays", 90, clean_rowends, {2530, 326, 4, 4}, false},
+      {"speck before the first letter goes", 90, clean_rowends, {92, 300, 2, 2}, true},
+      {"light speck in a short row goes", 6, scrub_rows, {122, 312, 2, 2}, true},
+      {"speck under a letter stays", 6, scrub_rows, {213, 333, 2, 2}, false},
+  };
+  for (const Case& c : cases) {
+    RastScratchScope scope;
+    OneRowPage page(1, 1);
+    // Only the wanted letters.
+    BitPicture model(page.model.rows, page.model.columns);
+    for (int y = 280; y < 345; ++y)
+      for (int x = 100; x < 100 + 27 * c.letters - 7; ++x) model.set(x, y, page.model.at(x, y));
+    for (int k = 0; k < 120; ++k) synthetic::Fill(model, 110 + 4 * (k % 40), 262 - 4 * (k / 40), 110 + 4 * (k % 40), 262 - 4 * (k / 40));
+    synthetic::Fill(model, c.mark.x, c.mark.y, c.mark.x + c.mark.w - 1, c.mark.y + c.mark.h - 1);
+    RowFixture f(model);
+    ASSERT_NE(f.row, nullptr) << c.what;
+    const scObject* mark = f.At(c.mark.x, c.mark.y);
+    ASSERT_NE(mark, nullptr) << c.what;
+    ASSERT_TRUE(f.InRow(mark)) << c.what;
+    c.cleaner(f.context);
+    EXPECT_EQ(mark->mark == kClassRejected, c.deleted) << c.what;
+    EXPECT_EQ(f.InRow(mark), !c.deleted) << c.what;
+  }
 }
 
 }  // namespace

@@ -204,8 +204,10 @@ std::vector<BuiltString> Assemble(const TextItem* items, std::uint32_t count, in
         strings.back().boxes.push_back(CharBox{0, 0, 0, 0});
         strings.back().heightSum += r.height;
       }
-      estimate = spaces == 0 ? lastRatio : -100;
     }
+    // Also after a character that starts a string: a gap measured for it (or earlier) still
+    // teaches the unit of the next one.
+    estimate = spaces == 0 ? lastRatio : -100;
     const geoPoint a = back(r.minX, r.minY), b = back(r.maxX, r.maxY);
     for (int k = 0; k < 8 && r.id[k] != '\0'; ++k) {
       strings.back().text += r.id[k];

@@ -77,6 +77,15 @@ TEST(TextStrings, SpacesGapsAndAlignment) {
   }
 }
 
+TEST(TextStrings, AGapMeasuredForAStringsFirstCharacterSetsTheNextSpaceUnit) {
+  // B lies below A, 3 pixels right of it: it overlaps no character, so it starts a string, but
+  // its gap ratio 0.3 becomes the running estimate. The unit for C is then (2 + 0.3) / 3 of the
+  // size, so C's gap of 8 pixels holds one space, where the plain unit (10) would give none.
+  Line line;
+  line.Add("A", 0, 0, 9, 10).Add("B", 12, 12, 21, 22).Add("C", 30, 12, 39, 22);
+  EXPECT_EQ(line.Build(Settings()), (std::vector<std::string>{"A", "B C"}));
+}
+
 TEST(TextStrings, ReadingOrderCornersAndOrientations) {
   Line line;
   line.Add("D", 30, 40, 39, 50)
@@ -85,7 +94,8 @@ TEST(TextStrings, ReadingOrderCornersAndOrientations) {
       .Add("A", 0, 0, 9, 10);
   line.Add("Z", 60, 0, 69, 10, 90);
   std::vector<geoPoint> corners;
-  EXPECT_EQ(line.Build(Settings(), 0, &corners), (std::vector<std::string>{"AB", "C  D"}));
+  // C's gap back to B (2.4 sizes) becomes the estimate, so the 21 pixels to D hold one space.
+  EXPECT_EQ(line.Build(Settings(), 0, &corners), (std::vector<std::string>{"AB", "C D"}));
   ASSERT_EQ(corners.size(), 2u);
   EXPECT_EQ(corners[0].x, 0);
   EXPECT_EQ(corners[0].y, 10);

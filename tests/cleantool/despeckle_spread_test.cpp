@@ -40,8 +40,9 @@ void DrawTurnedText(BitPicture& page, int dpi, int x0, int y0, int x1, int y1, d
 
 // An open book side by side: two pages of text turned by their own angles and a dark crease
 // between them.
-BitPicture BookSpread(int dpi, double leftDegrees, double rightDegrees) {
-  const int longer = 17 * dpi, shorter = 11 * dpi, half = longer / 2;
+BitPicture BookSpread(int dpi, double leftDegrees, double rightDegrees, double longerInches = 17,
+                      double shorterInches = 11) {
+  const int longer = int(longerInches * dpi), shorter = int(shorterInches * dpi), half = longer / 2;
   BitPicture page{std::uint32_t(shorter), std::uint32_t(longer)};
   DrawTurnedText(page, dpi, dpi, dpi, half - dpi, shorter - dpi, leftDegrees, 1);
   DrawTurnedText(page, dpi, half + dpi, dpi, longer - dpi, shorter - dpi, rightDegrees, 2);
@@ -61,6 +62,54 @@ TruthBox InkBox(const BitPicture& p, int x0, int x1) {
 // The spread is first deskewed whole, about its centre, then each page about its own window's
 // centre: the pages come back straight and undistorted, moved only as far as the whole-page turn
 // moves their centres.
+// The skew left in the columns [x0, x1) of the page, in degrees.
+double ResidualDegrees(const BitPicture& result, int x0, int x1, int dpi) {
+  BitPicture page(result.rows, std::uint32_t(x1 - x0));
+  for (std::uint32_t y = 0; y < result.rows; ++y)
+    for (int x = x0; x < x1; ++x) page.set(std::uint32_t(x - x0), y, result.at(std::uint32_t(x), y));
+  TPicture* check = MakePicture(page);
+  check->columnDpi = check->rowDpi = float(dpi);
+  double angle = 0;
+  TPicture* again = Deskew(check, &angle);
+  if (again != nullptr && again != check) FreeTPicture(again);
+  FreeTPicture(check);
+  return Degrees(angle);
+}
+
+// The page cleaned in mode 1, as the picture now holding it.
+BitPicture Cleaned(const BitPicture& page, int dpi) {
+  TPicture* picture = MakePicture(page);
+  picture->columnDpi = picture->rowDpi = float(dpi);
+  TPicture* cleaned = Despeckle(picture, nullptr, 1);
+  if (cleaned != nullptr && cleaned != picture) FreeTPicture(picture);
+  TPicture* result = cleaned != nullptr ? cleaned : picture;
+  BitPicture pixels = ReadPixels(result);
+  FreeTPicture(result);
+  return pixels;
+}
+
+// Only spreads of size class 2 and below, and of class 1 below 13 inches, are split at the gutter;
+// the others are deskewed whole, so one page keeps part of its skew.
+TEST(DespeckleSpread, OnlyModerateSizesAreSplit) {
+  struct Case {
+    double longer, shorter;
+    bool split;
+  };
+  const int dpi = 150;
+  for (const Case c : {Case{17, 11, true}, Case{12.9, 8.5, true}, Case{13.2, 8.5, false}, Case{21, 13, false}}) {
+    RastScratchScope scope;
+    const BitPicture result = Cleaned(BookSpread(dpi, 1.2, -0.8, c.longer, c.shorter), dpi);
+    const int half = int(c.longer * dpi) / 2, margin = dpi / 2;
+    const double left = ResidualDegrees(result, 0, half - margin, dpi);
+    const double right = ResidualDegrees(result, half + margin, int(result.columns), dpi);
+    std::printf("[spread %.1f x %.1f in] residual skew %.2f and %.2f degrees\n", c.longer, c.shorter, left, right);
+    // Pages turned apart come back within a fraction of a degree; a whole-page turn leaves one page
+    // about two degrees off.
+    const bool straight = std::fabs(left) < 0.5 && std::fabs(right) < 0.5;
+    EXPECT_EQ(straight, c.split) << c.longer;
+  }
+}
+
 TEST(DespeckleSpread, PagesTurnedApartAreStraightenedAndPutBack) {
   RastScratchScope scope;
   const int dpi = 200;
@@ -82,21 +131,13 @@ TEST(DespeckleSpread, PagesTurnedApartAreStraightenedAndPutBack) {
   for (int k = 0; k < 2; ++k) {
     const int x0 = k == 0 ? 0 : half + margin, x1 = k == 0 ? half - margin : int(result.columns);
     const TruthBox want = InkBox(straight, x0, x1), got = InkBox(result, x0, x1);
-    BitPicture page(result.rows, std::uint32_t(x1 - x0));
-    for (std::uint32_t y = 0; y < result.rows; ++y)
-      for (int x = x0; x < x1; ++x) page.set(std::uint32_t(x - x0), y, result.at(std::uint32_t(x), y));
-    TPicture* check = MakePicture(page);
-    check->columnDpi = check->rowDpi = float(dpi);
-    double angle = -1;
-    TPicture* again = Deskew(check, &angle);
-    if (again != nullptr && again != check) FreeTPicture(again);
-    FreeTPicture(check);
+    const double residual = ResidualDegrees(result, x0, x1, dpi);
     const double shiftX = (got.xmin + got.xmax - want.xmin - want.xmax) / 2.0;
     const double shiftY = (got.ymin + got.ymax - want.ymin - want.ymax) / 2.0;
     std::printf("[spread page %d] straight box %d %d %d %d, cleaned %d %d %d %d; residual angle %.3f deg; "
                 "centre moved %.1f %.1f px\n", k + 1, want.xmin, want.ymin, want.xmax, want.ymax, got.xmin,
-                got.ymin, got.xmax, got.ymax, Degrees(angle), shiftX, shiftY);
-    EXPECT_LT(std::fabs(Degrees(angle)), 0.05) << k;
+                got.ymin, got.xmax, got.ymax, residual, shiftX, shiftY);
+    EXPECT_LT(std::fabs(residual), 0.05) << k;
     EXPECT_NEAR(got.xmax - got.xmin, want.xmax - want.xmin, 3) << k;
     EXPECT_NEAR(got.ymax - got.ymin, want.ymax - want.ymin, 3) << k;
     EXPECT_LE(std::fabs(shiftX), 2.0) << k;

@@ -26,8 +26,10 @@ void CopyInto(wchar_t (&field)[N], const std::wstring& text) {
 }  // namespace
 
 int ReleaseAllImages() {
-  CloseAllImages();
+  // The display callbacks go first, so that no layer's close draws into a host image that is
+  // being released.
   ReditResetFunctions();
+  CloseAllImages();
   RemoveRasterSnapReactor();
   // Once the last drawing has closed (the host quitting), the active image's ids point into a
   // drawing that is gone: they are forgotten, never opened.

@@ -214,4 +214,36 @@ TEST_F(DrawingCommandsTest, FiguresOutsideTheImageDrawNothingAndAnswerDone) {
   EXPECT_TRUE(SamePixels(EnginePixels(), original));
 }
 
+// The user system turned a quarter turn (a world point (X, Y) is (Y, -X) in it): the same figures
+// given in user coordinates land on the same pixels.
+TEST_F(DrawingCommandsTest, FiguresInATurnedUserSystemLandWhereTheWorldPutsThem) {
+  auto user = [](GridPoint p) {
+    const double x = p.x, y = kHeight - p.y;  // the world point of the grid point
+    return std::to_wstring(y) + L"," + std::to_wstring(-x);
+  };
+  const GridPoint arcPoints[3] = {{160, 85}, {130, 55}, {100, 85}};
+  auto draw = [&](auto at) {
+    {
+      ScopedAnswers answers({L"3", at(arcPoints[0]), at(arcPoints[1]), at(arcPoints[2])});
+      EXPECT_EQ(CmdJARC(), 1) << transcript.take();
+    }
+    {
+      ScopedAnswers answers({L"2", at(a), at(b), at(c), L""});
+      EXPECT_EQ(CmdJLINE(), 1) << transcript.take();
+    }
+    {
+      ScopedAnswers answers({L"2", at(GridPoint{40, 100}), at(GridPoint{40, 110})});
+      EXPECT_EQ(CmdJCIRCLE(), 1) << transcript.take();
+    }
+    return EnginePixels();
+  };
+  const BitPicture world = draw([](GridPoint p) { return At(p); });
+  Reactivate();
+  CurrentImageRecord->resolution = 1;
+  ASSERT_EQ(database()->setUcsAxes(ZcGeVector3d(0, 1, 0), ZcGeVector3d(-1, 0, 0)), Zcad::eOk);
+  const BitPicture turned = draw(user);
+  ASSERT_EQ(database()->setUcsAxes(ZcGeVector3d(1, 0, 0), ZcGeVector3d(0, 1, 0)), Zcad::eOk);
+  EXPECT_TRUE(SamePixels(turned, world));
+}
+
 }  // namespace

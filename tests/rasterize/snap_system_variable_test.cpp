@@ -1,0 +1,28 @@
+// The host's object snap bits as the raster snap reads them: the integer variable named by the
+// prompt file, 0 while the host does not know it.
+#include <gtest/gtest.h>
+
+#include "frame/prompt_tables.h"
+#include "platform/host/editor/sysvars.h"
+#include "rasterize/snap_system_variable.h"
+#include "tests/frame/frame_fixtures.h"
+
+namespace {
+
+TEST(SnapSystemVariableTest, ReadsTheNamedVariable) {
+  InstallShippedPrompts();
+  resbuf value{};
+  if (zcedGetVar(PromptText(668), &value) != RTNORM) {
+    EXPECT_EQ(GetSnapSysVar(), 0);
+    jovhost::DefineSysVar(PromptText(668), jovhost::SysVarType::kShort, L"0");
+  }
+  for (short bits : {33, 0, 16383}) {
+    resbuf set{};
+    set.restype = RTSHORT;
+    set.resval.rint = bits;
+    ASSERT_EQ(zcedSetVar(PromptText(668), &set), RTNORM);
+    EXPECT_EQ(GetSnapSysVar(), bits);
+  }
+}
+
+}  // namespace

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "tests/support/picture_model.h"
@@ -254,4 +256,37 @@ inline RowMatch MatchRows(const std::vector<TruthBox>& found, const std::vector<
   m.f1 = p + r > 0 ? 2 * p * r / (p + r) : 0;
   m.meanIou = m.matched ? sum / m.matched : 0;
   return m;
+}
+
+// Binary portable bitmaps, for the programs the cleaning is compared with.
+inline bool WritePbmFile(const BitPicture& p, const std::string& path) {
+  std::ofstream out(path, std::ios::binary);
+  out << "P4\n" << p.columns << " " << p.rows << "\n";
+  std::vector<char> row((p.columns + 7) / 8);
+  for (std::uint32_t y = 0; y < p.rows; ++y) {
+    std::fill(row.begin(), row.end(), 0);
+    for (std::uint32_t x = 0; x < p.columns; ++x)
+      if (p.at(x, y)) row[x / 8] = char(row[x / 8] | (0x80 >> (x % 8)));
+    out.write(row.data(), std::streamsize(row.size()));
+  }
+  return bool(out);
+}
+
+// A P4 file's pixels; an empty picture when it cannot be read.
+inline BitPicture ReadPbmFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  std::uint32_t columns = 0, rows = 0;
+  in >> magic;
+  while (in >> std::ws && in.peek() == '#') in.ignore(1 << 20, '\n');
+  in >> columns >> rows;
+  in.get();
+  if (magic != "P4" || !in || columns == 0 || rows == 0) return BitPicture();
+  BitPicture p(rows, columns);
+  std::vector<char> row((columns + 7) / 8);
+  for (std::uint32_t y = 0; y < rows; ++y) {
+    if (!in.read(row.data(), std::streamsize(row.size()))) return BitPicture();
+    for (std::uint32_t x = 0; x < columns; ++x) p.set(x, y, (row[x / 8] >> (7 - x % 8)) & 1);
+  }
+  return p;
 }

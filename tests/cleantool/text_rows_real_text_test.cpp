@@ -55,19 +55,6 @@ bool Render(RealTextPage* r) {
   return true;
 }
 
-bool WritePbmFile(const BitPicture& p, const std::string& path) {
-  std::ofstream out(path, std::ios::binary);
-  out << "P4\n" << p.columns << " " << p.rows << "\n";
-  std::vector<char> row((p.columns + 7) / 8);
-  for (std::uint32_t y = 0; y < p.rows; ++y) {
-    std::fill(row.begin(), row.end(), 0);
-    for (std::uint32_t x = 0; x < p.columns; ++x)
-      if (p.at(x, y)) row[x / 8] = char(row[x / 8] | (0x80 >> (x % 8)));
-    out.write(row.data(), std::streamsize(row.size()));
-  }
-  return bool(out);
-}
-
 // Tesseract's text lines (TSV level 4) of the page, or none when it cannot run.
 std::vector<TruthBox> TesseractLines(const BitPicture& page) {
   std::vector<TruthBox> lines;

@@ -1,6 +1,6 @@
 """Reads a drawing saved by a conversion script with ezdxf and checks what the conversion wrote.
 
-Usage: convert_vectors_check.py DRAWING.dxf cad|modes|options. Exits 77 when ezdxf is not
+Usage: convert_vectors_check.py DRAWING.dxf cad|modes|options|pens. Exits 77 when ezdxf is not
 installed."""
 import sys
 
@@ -51,9 +51,10 @@ def main():
     for e in msp:
         if e.dxftype() != "IMAGE" and e.dxf.layer != "0":
             problems.append("%s on layer %s, not the current layer" % (e.dxftype(), e.dxf.layer))
-        if e.dxftype() != "IMAGE" and e.dxf.hasattr("color") and e.dxf.color != 256:
-            problems.append("%s has colour %d without colouring by width" % (e.dxftype(), e.dxf.color))
-    if case in ("cad", "options"):
+        coloured = e.dxf.hasattr("color") and e.dxf.color != 256
+        if e.dxftype() != "IMAGE" and coloured != (case == "pens"):
+            problems.append("%s coloured %s" % (e.dxftype(), e.dxf.color if coloured else "by layer"))
+    if case in ("cad", "options", "pens"):
         circles = [c for c in kinds.get("CIRCLE", [])
                    if near(c.dxf.center.x, 1.5, PIXEL) and near(c.dxf.center.y, 0.9, PIXEL)
                    and near(c.dxf.radius, 0.3, PIXEL)]

@@ -10,6 +10,7 @@
 #include "frame/image_record.h"
 #include "frame/image_slots.h"
 #include "frame/input_status.h"
+#include "frame/keyword_table.h"
 #include "frame/prompt_tables.h"
 #include "image/pixel_coordinates.h"
 #include "raster/rastedit/raster_edit.h"
@@ -22,22 +23,12 @@ int CurrentMeasuredWidth = 0;
 namespace {
 
 constexpr double kWidestPen = 100;  // pixels
-constexpr int kMeasureByBox = 0;
-constexpr int kMeasureRasterLine = 4;
+constexpr int kMeasureRasterLine = 4;  // the pen keyword that measures a raster line
 
 // Pixels per drawing unit of the current image.
 double PixelsPerUnit() { return CurrentImageRecord->resolution / CurrentImageRecord->unitsPerInch; }
 
 }  // namespace
-
-const KeywordEntry* PenWidthKeywords() {
-  // The texts are the main table's, which can be loaded again: they are looked up at each use.
-  static KeywordEntry table[3];
-  table[0] = {PromptText(397), kMeasureByBox};
-  table[1] = {PromptText(731), kMeasureRasterLine};
-  table[2] = {nullptr, -1};
-  return table;
-}
 
 int AskPenWidth(double* width) {
   if (EnsureActiveImage(CurrentImageRecord) == 0) return 0;
@@ -49,7 +40,7 @@ int AskPenWidth(double* width) {
         std::max(CurrentImageRecord->pixelWidth, CurrentImageRecord->pixelHeight) / PixelsPerUnit();
     double length = offered;
     double pixels = 0;
-    if (InputLengthOrMeasure(PenWidthKeywords(), PromptText(732), prompt.c_str(), true, limit, &length) != 0) {
+    if (InputLengthOrMeasure(PenKeywords, PromptText(732), prompt.c_str(), true, limit, &length) != 0) {
       pixels = length * PixelsPerUnit();
     } else if (InputStatus == kInputEmpty) {
       pixels = offered * PixelsPerUnit();

@@ -2,15 +2,10 @@
 // side of a box, or measured on a raster line of the image; handed to the drawers in pixels.
 #pragma once
 
-#include "frame/keyword_table.h"
-
 // The width offered at the next question, in drawing units; 0 offers the record's line width.
 extern double LastPenWidth;
 // The stroke width in pixels of the raster line measured last; also read by the rasterizer.
 extern int CurrentMeasuredWidth;
-
-// "Points" (0: measure as the larger side of a box) and "measure" (4: a raster line's width).
-const KeywordEntry* PenWidthKeywords();
 
 // The pen width in pixels, at most 100; 1 with the width, 0 without an active image or when the
 // user gave none.

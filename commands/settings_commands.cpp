@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cwchar>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <dlfcn.h>
 
@@ -11,6 +12,7 @@
 #include "frame/entity_makers.h"
 #include "frame/image_record.h"
 #include "frame/image_slots.h"
+#include "frame/keyword_table.h"
 #include "frame/neighbour_services.h"
 #include "frame/prompt_tables.h"
 #include "image/image_listing.h"
@@ -54,7 +56,8 @@ std::wstring PluginFolder() {
 
 enum class SnapList { kSet, kCleared, kBad };
 
-// Reads the comma-separated names into flags; a name of value 0 clears the mode at once.
+// Reads the comma-separated names into flags; a name of value 0 clears the mode at once. The
+// names are the object-snap keywords with their host bit values.
 SnapList ParseSnapList(const std::wstring& text, std::int32_t& flags) {
   std::size_t start = 0;
   while (start < text.size()) {
@@ -62,7 +65,7 @@ SnapList ParseSnapList(const std::wstring& text, std::int32_t& flags) {
     if (comma == std::wstring::npos) comma = text.size();
     const std::wstring item = text.substr(start, comma - start);
     if (item.size() > kSnapItemLimit) return SnapList::kBad;
-    const std::int32_t value = KeywordValueNoCase(ObjectSnapKeywords(), item.c_str());
+    const std::int32_t value = KeywordValueNoCase(SnapModeKeywords, item.c_str());
     if (item.empty() || value == -1) return SnapList::kBad;
     if (value == 0) return SnapList::kCleared;
     flags |= value;
@@ -72,19 +75,6 @@ SnapList ParseSnapList(const std::wstring& text, std::int32_t& flags) {
 }
 
 }  // namespace
-
-const KeywordEntry* ObjectSnapKeywords() {
-  // The texts are the main table's, which can be loaded again: they are looked up at each use.
-  static constexpr struct {
-    int prompt;
-    std::int32_t value;
-  } kRows[] = {{556, 0},   {557, 1},    {558, 512}, {559, 32},  {505, 2048},
-               {560, 0},   {561, 1},    {562, 512}, {563, 32},  {506, 2048}};
-  static KeywordEntry table[std::size(kRows) + 1];
-  for (std::size_t i = 0; i < std::size(kRows); ++i) table[i] = {PromptText(kRows[i].prompt), kRows[i].value};
-  table[std::size(kRows)] = {nullptr, -1};
-  return table;
-}
 
 int CmdJINFO() {
   ShowTextScreen();

@@ -4,16 +4,11 @@
 
 #include <cstdint>
 
-#include "frame/keyword_table.h"
-
 // The raster object-snap mode word that JOSNAP sets: an OR of host object-snap bit values.
 extern std::int32_t RasterOsnapMode;
 // 1 asks the next rasterization to take every entity of the drawing without asking; the
 // rasterization clears it.
 extern int BurnAllEntities;
-
-// The object-snap names JOSNAP accepts, with their host bit values (0 clears the mode).
-const KeywordEntry* ObjectSnapKeywords();
 
 int CmdJINFO();
 int OpenHelpFile();

@@ -36,7 +36,7 @@ TEST_F(SettingsCommandsTest, SnapListsSetClearOrAreAskedAgain) {
     std::int32_t after;
     bool refused;
   };
-  // The short names: END 1, MIDA 512, PER 32, NO 2048; OFF clears.
+  // The short names: END 1, MIDA 512, PER 32, NO 2048; OFF and NONE clear.
   const Case cases[] = {
       {0, {L"END,PER"}, 1, 33, false},
       {0, {L"end,per,"}, 1, 33, false},
@@ -44,6 +44,7 @@ TEST_F(SettingsCommandsTest, SnapListsSetClearOrAreAskedAgain) {
       {0, {L"END,,PER", L"NO"}, 1, 2048, true},        // an empty item
       {0, {L"END,BOGUS", L"^C"}, 0, 0, true},
       {33, {L"END,OFF,PER"}, 1, 0, false},
+      {33, {L"NONE"}, 1, 0, false},
       {33, {L""}, 0, 33, false},
       {33, {L"^C"}, 0, 33, false},
   };

@@ -178,6 +178,69 @@ TEST(TextRows, WordsFartherApartThanTheReachStaySeparate) {
   }
 }
 
+// Single marks beside rows: a lone letter still makes a row (the trace across finds only itself,
+// so the row keeps the record of that trace and the orientation along x); a bracket taller than
+// 3.5 letters next to a row is marked too large and never joins it.
+TEST(TextRows, LoneLettersAndTallBrackets) {
+  RastScratchScope scope;
+  BitPicture model(900, 1500);
+  synthetic::Fill(model, 700, 200, 729, 223);  // the lone letter, wider than high: seeded along x
+  for (int letter = 0, x = 200; letter < 12; ++letter, x += 26) synthetic::Fill(model, x, 500, x + 19, 529);
+  synthetic::Fill(model, 514, 440, 517, 600);  // a bracket 161 high, 2 pixels after the last letter
+  TPicture* picture = Picture(model, 300);
+  PageContext* context = PageReadyForRows(picture);
+  ASSERT_NE(context, nullptr);
+  ASSERT_EQ(BuildTextRows(context), 1);
+  ASSERT_EQ(context->rowCount, 2);
+  const TextRow* lone = nullptr;
+  const TextRow* line = nullptr;
+  for (std::int32_t i = 0; i < 2; ++i) (context->rowArray[i]->xmin == 700 ? lone : line) = context->rowArray[i];
+  ASSERT_NE(lone, nullptr);
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(lone->horizontal, 1u);
+  EXPECT_EQ(lone->nmembers, 1);
+  EXPECT_EQ(lone->swapped, 0);
+  EXPECT_EQ(lone->ymax, 223);
+  EXPECT_EQ(line->nmembers, 12);
+  EXPECT_LT(line->xmax, 514);
+  for (std::int32_t i = 0; i < context->objectCount; ++i) {
+    const scObject* o = context->objectArray[i];
+    if (o->xmin == 514) EXPECT_EQ(o->mark, kClassLarge);
+  }
+  FreePageContext(context);
+  FreeTPicture(picture);
+}
+
+// Completing a row: a positive target stretches or shrinks it evenly about its middle, clamped to
+// the page box (its x range for a transposed row); objects overlapping the new box join it.
+TEST(TextRows, CompletingARowFitsItToTheTarget) {
+  struct Case {
+    bool vertical;
+    std::int32_t target;
+    std::int32_t ymin, ymax;  // row coordinates after completion
+  };
+  // The letters span 500..529 across the row, 30 high; the page is 900 x 1500 (transposed rows
+  // clamp to the page's columns, 0..899 along their y).
+  for (const Case c : {Case{false, 20, 505, 524}, Case{false, 50, 490, 539}, Case{true, 1200, 0, 899}}) {
+    RastScratchScope scope;
+    BitPicture model(900, 1500);
+    for (int letter = 0, x = 200; letter < 12; ++letter, x += 26) synthetic::Fill(model, x, 500, x + 19, 529);
+    TPicture* picture = Picture(c.vertical ? Transposed(model) : model, 300);
+    PageContext* context = PageReadyForRows(picture);
+    ASSERT_NE(context, nullptr);
+    ASSERT_EQ(BuildTextRows(context), 1);
+    ASSERT_EQ(context->rowCount, 1);
+    TextRow* row = context->rowArray[0];
+    ASSERT_EQ(row->swapped, c.vertical ? 1 : 0);
+    ASSERT_EQ(CompleteRow(context, row, c.target), 1);
+    EXPECT_EQ(row->fitcode, 3);
+    EXPECT_EQ(row->ymin, c.ymin) << c.target;
+    EXPECT_EQ(row->ymax, c.ymax) << c.target;
+    FreePageContext(context);
+    FreeTPicture(picture);
+  }
+}
+
 TEST(TextRows, MemoryShortageAnswersZeroAndLeavesNothingBehind) {
   SyntheticPageOptions options;
   options.lines = 3;

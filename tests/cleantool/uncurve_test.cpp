@@ -37,12 +37,15 @@ int CurvedRow(int flat, int j) {
 
 bool InWord(int j) { return j >= 20 && j < 580 && (j - 20) % 40 < 30; }
 
-BitPicture CurvedPage(bool borders) {
+// The page with its border bands over the first borderColumns columns, each band at most
+// bandLimit rows deep.
+BitPicture CurvedPage(bool borders, int borderColumns = kColumns, int bandLimit = kRows) {
   BitPicture page(kRows, kColumns);
   for (int j = 0; j < kColumns; ++j) {
-    if (borders) {
-      for (int y = 0; y < BandDepth(j); ++y) page.set(j, y, 1);
-      for (int y = kRows - BandDepth(j); y < kRows; ++y) page.set(j, y, 1);
+    if (borders && j < borderColumns) {
+      const int depth = std::min(BandDepth(j), bandLimit);
+      for (int y = 0; y < depth; ++y) page.set(j, y, 1);
+      for (int y = kRows - depth; y < kRows; ++y) page.set(j, y, 1);
     }
     if (!InWord(j)) continue;
     for (int flat : kFlatRows) {
@@ -157,6 +160,31 @@ TEST_F(Uncurve, BordersFlattenTheRowsAndTheTextVariantThenStaysOut) {
   EXPECT_EQ(UncurveImage(&context, picture, 2, 0, 1), 1);
   EXPECT_EQ(ReadPixels(picture), flattened);
   FreeTPicture(picture);
+}
+
+TEST_F(Uncurve, BordersMustBeDeepEnoughAndSpanAThirdOfTheColumns) {
+  struct Case {
+    int borderColumns, bandLimit;
+    bool flattened;
+  } cases[] = {
+      {kColumns, 39, false},       // bands thinner than 40 rows are no border
+      {450, kRows, true},          // the rest of the columns take the smallest depth
+      {kColumns / 3, kRows, false},  // two thirds without a border
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.borderColumns) + " columns, bands up to " + std::to_string(c.bandLimit));
+    const BitPicture page = CurvedPage(true, c.borderColumns, c.bandLimit);
+    TPicture* picture = MakePicture(page);
+    PageContext context = ContextOf(picture);
+    EXPECT_EQ(uncurveImageUsingBorders(&context), c.flattened ? 1 : 0);
+    const BitPicture result = ReadPixels(picture);
+    if (c.flattened) {
+      EXPECT_LE(BaselineDeviation(result) * 2, BaselineDeviation(page));
+    } else {
+      EXPECT_EQ(result, page);
+    }
+    FreeTPicture(picture);
+  }
 }
 
 TEST_F(Uncurve, WithoutBordersTheTextVariantRuns) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -58,9 +59,23 @@ std::vector<VrShape*> AllShapes(VrObject* object) {
 // A stroke of steady width between two free ends, at every angle and width, is one line. Its
 // width is within a pixel of the figure's own: the mean distance value in fifths of a pixel
 // counts the centre pixel in full on both sides, half a pixel too much on average. Its ends lie
-// on the stroke's axis, somewhere between the segment's end and the tip of the round cap.
+// within a pixel and a half of the stroke's axis, between the segment's end and the tip of the
+// round cap.
+//
+// Three caps fall on the grid so that the skeleton ends in a diagonal hook, and the line's end
+// (the trace's first pixel, or the start of its width run) sits on the hook, up to 2.3 pixels
+// off the axis. In each the distance map has a ridge into one corner of the cap's flat front
+// row; the pixels of that ridge are centre candidates, while the cap's true tip, a lone
+// candidate of distance 10 with no candidate beside it, is dropped when the candidates are
+// connected. Width 6 at 90 degrees: the pen's left edge falls exactly on the pixel centres of
+// column 12, which round out, so the body is columns 13 to 18 under a cap of columns 13 to 17;
+// the tip (15,17) goes, the ridge (13,18) (14,19) stays and the line starts at (13,18).
 TEST_F(CadVectoriserTest, SteadyStrokeIsOneLineAtEveryAngleAndWidth) {
-  int offAxis = 0;
+  struct Hook {
+    int width;
+    double angle;
+  };
+  const std::vector<Hook> hooks = {{6, 82.5}, {6, 90.0}, {7, 67.5}};
   for (int width = 1; width <= 10; ++width) {
     for (int step = 0; step <= 12; ++step) {
       double a = step * 7.5 * std::numbers::pi / 180;
@@ -86,16 +101,45 @@ TEST_F(CadVectoriserTest, SteadyStrokeIsOneLineAtEveryAngleAndWidth) {
         worst = std::max(worst, DistanceToSegment(x, y, x1 - ux * cap, y1 - uy * cap,
                                                   x2 + ux * cap, y2 + uy * cap));
       }
-      EXPECT_LE(worst, 2.5);
-      if (worst > 1.5) ++offAxis;
+      bool hooked = std::any_of(hooks.begin(), hooks.end(), [&](const Hook& h) {
+        return h.width == width && h.angle == step * 7.5;
+      });
+      EXPECT_LE(worst, hooked ? 2.5 : 1.5);
       // Its end junctions are the blobs of its two free ends.
       ASSERT_EQ(Chain(object, kVrBlob).size(), 2u);
       EXPECT_NE(line->link.start_junction, line->link.end_junction);
       for (VrRecord* blob : Chain(object, kVrBlob)) EXPECT_EQ(blob->junction.topo_count, 1);
     }
   }
-  // Where a round cap falls unevenly on the pixel grid the skeleton may end in a corner hook.
-  EXPECT_LE(offAxis, 3);
+}
+
+// The hook of the width 6 stroke at 90 degrees, stage by stage: the cap's tip is dropped as a
+// lone centre candidate, the ridge into the cap's left corner stays, and the thinned skeleton
+// runs from that corner diagonally onto the axis.
+TEST_F(CadVectoriserTest, SkeletonHooksIntoTheCornerOfAnUnevenCap) {
+  Canvas canvas(140, 140);
+  canvas.segment(15, 120, 15 + 100 * std::cos(std::numbers::pi / 2), 20, 6);
+  Cropped c = Crop(canvas.grid);
+  ASSERT_EQ(c.originY, 17);
+  VrFrame* frame = FrameFromGrid(c.grid, false, c.originX, c.originY);
+  ASSERT_NE(frame, nullptr);
+  frame = VrThinning(vrConnect(VrCenterLocate(VrDistTransform(frame))));
+  ASSERT_NE(frame, nullptr);
+  ValueGrid skeleton = GridFromFrame(frame);
+  std::vector<std::pair<int, int>> top;
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < skeleton.columns; ++x) {
+      if (skeleton.get(x, y) != 0) top.emplace_back(x + c.originX, y + 17);
+    }
+  }
+  EXPECT_EQ(top, (std::vector<std::pair<int, int>>{{13, 18}, {14, 19}, {15, 20}}));
+  EXPECT_EQ(skeleton.get(13 - c.originX, 1), 10);
+  EXPECT_EQ(skeleton.get(14 - c.originX, 2), 20);
+  VrTraceSet* traces = VrTracer(frame);
+  ASSERT_NE(traces, nullptr);
+  ASSERT_NE(traces->firstTrace, nullptr);
+  EXPECT_EQ(traces->firstTrace->start->x, 13);
+  EXPECT_EQ(traces->firstTrace->start->y, 18);
 }
 
 TEST_F(CadVectoriserTest, ArcsJoinIntoOneArcAndARingIntoOneCircle) {

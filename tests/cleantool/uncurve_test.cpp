@@ -80,12 +80,14 @@ struct HandMadeRows {
   std::vector<scObject> members[2];
   TextRow rows[2]{};
 
-  explicit HandMadeRows(const BitPicture& page) {
+  // With mirrored, the page is the curved page mirrored left to right (its spine on the right).
+  explicit HandMadeRows(const BitPicture& page, bool mirrored = false) {
     const int flats[2] = {kFlatRows[0], kFlatRows[3]};
     for (int r = 0; r < 2; ++r) {
       for (int start = 20; start < 580; start += 40) {
         scObject o{};
-        o.xmin = start, o.xmax = start + 29, o.ymin = kRows, o.ymax = -1;
+        o.xmin = mirrored ? kColumns - 30 - start : start, o.xmax = o.xmin + 29;
+        o.ymin = kRows, o.ymax = -1;
         for (int j = o.xmin; j <= o.xmax; ++j) {
           for (int y = flats[r] - 45; y <= flats[r] + 45; ++y) {
             if (page.at(j, y)) o.ymin = std::min(o.ymin, y), o.ymax = std::max(o.ymax, y);
@@ -98,7 +100,7 @@ struct HandMadeRows {
       TextRow& row = rows[r];
       row.members = members[r].data();
       row.nmembers = int(members[r].size());
-      row.xmin = 20, row.xmax = 569;
+      row.xmin = mirrored ? kColumns - 570 : 20, row.xmax = row.xmin + 549;
       row.ymin = kRows, row.ymax = -1;
       for (const scObject& o : members[r]) row.ymin = std::min(row.ymin, o.ymin), row.ymax = std::max(row.ymax, o.ymax);
     }
@@ -187,18 +189,31 @@ TEST_F(Uncurve, BordersMustBeDeepEnoughAndSpanAThirdOfTheColumns) {
   }
 }
 
-TEST_F(Uncurve, WithoutBordersTheTextVariantRuns) {
-  const BitPicture page = CurvedPage(false);
-  const int before = BaselineDeviation(page);
-  TPicture* picture = MakePicture(page);
-  HandMadeRows rows(page);
-  PageContext context = ContextOf(picture, &rows.rows[0]);
-  EXPECT_EQ(uncurveImageUsingBorders(&context), 0);
-  EXPECT_EQ(UncurveImage(&context, picture, 1, 2, 1), 1);
-  EXPECT_EQ(ReadPixels(picture), page);
-  EXPECT_EQ(UncurveImage(&context, picture, 2, 0, 1), 1);
-  EXPECT_LE(BaselineDeviation(ReadPixels(picture)) * 2, before);
-  FreeTPicture(picture);
+BitPicture Mirrored(const BitPicture& page) {
+  BitPicture mirrored(page.rows, page.columns);
+  for (std::uint32_t y = 0; y < page.rows; ++y) {
+    for (std::uint32_t x = 0; x < page.columns; ++x) mirrored.set(page.columns - 1 - x, y, page.at(x, y));
+  }
+  return mirrored;
+}
+
+TEST_F(Uncurve, WithoutBordersTheTextVariantRunsOnEitherSide) {
+  const BitPicture curved = CurvedPage(false);
+  const int before = BaselineDeviation(curved);
+  for (int side : {1, 2}) {
+    SCOPED_TRACE(side == 1 ? "east half, spine on the left" : "west half, spine on the right");
+    const BitPicture page = side == 1 ? curved : Mirrored(curved);
+    TPicture* picture = MakePicture(page);
+    HandMadeRows rows(page, side == 2);
+    PageContext context = ContextOf(picture, &rows.rows[0]);
+    EXPECT_EQ(uncurveImageUsingBorders(&context), 0);
+    EXPECT_EQ(UncurveImage(&context, picture, 1, 2, side), 1);
+    EXPECT_EQ(ReadPixels(picture), page);
+    EXPECT_EQ(UncurveImage(&context, picture, 2, 0, side), 1);
+    const BitPicture result = side == 1 ? ReadPixels(picture) : Mirrored(ReadPixels(picture));
+    EXPECT_LE(BaselineDeviation(result) * 2, before);
+    FreeTPicture(picture);
+  }
 }
 
 BitPicture Transposed(const BitPicture& page) {

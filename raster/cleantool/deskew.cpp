@@ -6,11 +6,14 @@
 #include <utility>
 #include <vector>
 
+#include "raster/cleantool/line_skew.h"
+#include "raster/cleantool/object_lifting.h"
 #include "raster/cleantool/skew_clusters.h"
 #include "raster/cr2vlib/error_log.h"
 #include "raster/cr2vlib/resolution_guard.h"
 #include "raster/picture/block_pool.h"
 #include "raster/picture/booleans.h"
+#include "raster/picture/ogmm.h"
 #include "raster/picture/row_access.h"
 #include "raster/rastedit/rast_images.h"
 #include "raster/rastedit/rast_transforms.h"
@@ -36,15 +39,27 @@ inline std::uint32_t PixelBit(std::uint32_t x) {
   return 1u << ((x & 24u) + 7u - (x & 7u));
 }
 
+void SwapAxes(scObject* o, int orientation) {
+  if (o->orientation == orientation) return;
+  std::swap(o->xmin, o->ymin);
+  std::swap(o->xmax, o->ymax);
+  std::swap(o->width, o->height);
+  o->orientation = std::uint8_t(orientation);
+}
+
 void SwapObjectAxes(scObjectSet* set, int orientation) {
-  for (std::int32_t i = 0; i < set->count; ++i) {
-    scObject* o = set->array[i];
-    if (o->orientation == orientation) continue;
-    std::swap(o->xmin, o->ymin);
-    std::swap(o->xmax, o->ymax);
-    std::swap(o->width, o->height);
-    o->orientation = std::uint8_t(orientation);
-  }
+  for (std::int32_t i = 0; i < set->count; ++i) SwapAxes(set->array[i], orientation);
+}
+
+// The line method after the row passes: 1 with the angle, 0 when the lines give none,
+// kLineSkewNoMemory.
+int MeasureLines(scObjectSet* set, double* angle) {
+  // The lines are measured in the page's own axes.
+  for (scObject* o = set->largeObjects; o != nullptr; o = o->next) SwapAxes(o, 0);
+  if (JOV_initOGMMPool() == 0) return kLineSkewNoMemory;
+  const int lines = MeasureLineSkew(set, angle);
+  JOV_destroyOGMMPool();
+  return lines;
 }
 
 void RelinkInGrabOrder(scObjectSet* set) {
@@ -324,12 +339,18 @@ TPicture* Deskew(TPicture* picture, double* angle) {
       o = 1 - o;
     }
   }
-  if (!final) {
-    const int better = passCount[1] > passCount[0] ? 1 : 0;
-    if (passCount[better] >= 1) measured = passAngle[better];
+  if (!final && !outOfMemory) {
+    const int lines = MeasureLines(set, &measured);
+    if (lines == kLineSkewNoMemory) {
+      outOfMemory = true;
+    } else if (lines == 0) {
+      const int better = passCount[1] > passCount[0] ? 1 : 0;
+      measured = passCount[better] >= 1 ? passAngle[better] : 0.0;
+    }
   }
   FreeObjectSets(set);
   FreeCellGrid(&grid);
+  FreePickPool();
   if (std::fabs(measured) < kSmallestAngle) measured = 0.0;
   TraceCheckpoint("Deskew, before freeing", 2);
   HeapDestroy(heap);

@@ -1,6 +1,6 @@
 // Deskew of a scanned page: the skew is measured from the slopes of its text rows, found by
-// chaining character-sized objects on a cell grid in both orientations, and the page is turned
-// straight.
+// chaining character-sized objects on a cell grid in both orientations, or, when the rows do not
+// settle it, from the long lines of a drawing; then the page is turned straight.
 #pragma once
 
 #include <cstdint>

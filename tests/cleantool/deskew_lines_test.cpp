@@ -1,0 +1,226 @@
+// Deskew of drawings that hold lines and no text: the row passes find nothing and the long lines,
+// vectorised one by one, give the angle.
+#include <gtest/gtest.h>
+#include <leptonica/allheaders.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdint>
+#include <vector>
+
+#include "platform/heap/win32_heap.h"
+#include "raster/cleantool/deskew.h"
+#include "raster/cleantool/line_skew.h"
+#include "raster/cleantool/skew_clusters.h"
+#include "raster/picture/ogmm.h"
+#include "raster/picture/tpicture.h"
+#include "raster/rastedit/scratch_heap.h"
+#include "tests/cleantool/letter_page.h"
+#include "tests/support/picture_model.h"
+
+namespace {
+
+// A straight stroke from (x0, y0) to (x1, y1) of the given width, in page coordinates before the
+// page is turned.
+struct Stroke {
+  double x0, y0, x1, y1, width;
+};
+
+// Draws the strokes turned by the angle about the page centre (a positive angle makes horizontal
+// strokes fall to the right), and the border strokes unturned, as a scanner's edges would be.
+BitPicture Drawing(std::uint32_t rows, std::uint32_t columns, double degrees,
+                   const std::vector<Stroke>& strokes, const std::vector<Stroke>& border = {}) {
+  BitPicture page(rows, columns);
+  const double cx = columns / 2.0, cy = rows / 2.0;
+  const double c = std::cos(Radians(degrees)), s = std::sin(Radians(degrees));
+  auto draw = [&](const Stroke& k, bool turned) {
+    const double length = std::hypot(k.x1 - k.x0, k.y1 - k.y0);
+    const double nx = -(k.y1 - k.y0) / length * k.width / 2, ny = (k.x1 - k.x0) / length * k.width / 2;
+    const double us[4] = {k.x0 + nx, k.x1 + nx, k.x1 - nx, k.x0 - nx};
+    const double vs[4] = {k.y0 + ny, k.y1 + ny, k.y1 - ny, k.y0 - ny};
+    double x[4], y[4];
+    for (int i = 0; i < 4; ++i) {
+      x[i] = turned ? cx + (us[i] - cx) * c - (vs[i] - cy) * s : us[i];
+      y[i] = turned ? cy + (us[i] - cx) * s + (vs[i] - cy) * c : vs[i];
+    }
+    // The fill wants the corners counter-clockwise on screen; flip the order when they are not.
+    const double area = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
+    if (area < 0) {
+      std::swap(x[1], x[3]);
+      std::swap(y[1], y[3]);
+    }
+    FillQuad(page, x, y);
+  };
+  for (const Stroke& k : strokes) draw(k, true);
+  for (const Stroke& k : border) draw(k, false);
+  return page;
+}
+
+// Separate long strokes of a letter-size plan at 300 dpi: five horizontal ones on the left and
+// three vertical ones on the right, none touching another.
+std::vector<Stroke> PlanStrokes() {
+  std::vector<Stroke> strokes;
+  for (int k = 0; k < 5; ++k) strokes.push_back({250, 600 + 500.0 * k, 1350, 600 + 500.0 * k, 4});
+  for (int k = 0; k < 3; ++k) strokes.push_back({1650 + 250.0 * k, 500, 1650 + 250.0 * k, 2800, 3});
+  return strokes;
+}
+
+TPicture* PagePicture(const BitPicture& model, int dpi) {
+  TPicture* picture = MakePicture(model);
+  picture->columnDpi = picture->rowDpi = float(dpi);
+  return picture;
+}
+
+// The skew that the reference library finds, in degrees, counted the other way round.
+double ReferenceDegrees(const BitPicture& model) {
+  PIX* pix = pixCreate(int(model.columns), int(model.rows), 1);
+  for (std::uint32_t y = 0; y < model.rows; ++y)
+    for (std::uint32_t x = 0; x < model.columns; ++x)
+      if (model.at(x, y)) pixSetPixel(pix, int(x), int(y), 1);
+  l_float32 angle = 0, confidence = 0;
+  const bool found = pixFindSkew(pix, &angle, &confidence) == 0 && confidence > 0;
+  pixDestroy(&pix);
+  return found ? -angle : 0.0;
+}
+
+double DeskewDegrees(const BitPicture& page, int dpi = 300) {
+  RastScratchScope scope;
+  TPicture* picture = PagePicture(page, dpi);
+  double angle = -1;
+  TPicture* answer = Deskew(picture, &angle);
+  EXPECT_EQ(answer, picture);
+  FreeTPicture(picture);
+  return Degrees(angle);
+}
+
+TEST(DeskewLines, LineDrawingsAgainstTruthAndTheReference) {
+  for (double degrees : {0.5, 1.0, 2.0, -3.0, -0.3}) {
+    const BitPicture page = Drawing(3300, 2550, degrees, PlanStrokes());
+    const double ours = DeskewDegrees(page);
+    const double reference = ReferenceDegrees(page);
+    std::printf("line drawing at %.2f degrees: measured %.4f, reference %.4f\n", degrees, ours,
+                reference);
+    EXPECT_NEAR(ours, degrees, 0.05) << degrees;
+    EXPECT_LE(std::fabs(ours - degrees), std::fabs(reference - degrees) + 0.05)
+        << degrees << " reference " << reference;
+  }
+}
+
+TEST(DeskewLines, TheLongestLinesWin) {
+  // Three long strokes at the page's angle against four shorter ones a degree apart: the
+  // lengths, not the numbers, decide.
+  std::vector<Stroke> strokes;
+  for (int k = 0; k < 3; ++k) strokes.push_back({300, 600 + 400.0 * k, 2250, 600 + 400.0 * k, 4});
+  BitPicture page = Drawing(3300, 2550, 1.5, strokes);
+  std::vector<Stroke> shorter;
+  for (int k = 0; k < 4; ++k) shorter.push_back({800, 2000 + 250.0 * k, 1700, 2000 + 250.0 * k, 4});
+  page = Or(page, Drawing(3300, 2550, 2.5, shorter));
+  EXPECT_NEAR(DeskewDegrees(page), 1.5, 0.05);
+}
+
+TEST(DeskewLines, LinesAlongTheBorderAreIgnored) {
+  struct Case {
+    const char* name;
+    std::vector<Stroke> border;
+    double truth;
+  };
+  // Heavier than the drawing's own lines: were they counted, the page would measure straight.
+  const std::vector<Case> cases = {
+      {"top and bottom edges", {{0, 3, 2550, 3, 5}, {0, 3296, 2550, 3296, 5}}, 1.0},
+      {"left and right edges", {{3, 0, 3, 3300, 5}, {2546, 0, 2546, 3300, 5}}, 1.0},
+      // Just inside the margin of five pixels and half the width: a drawing line, counted.
+      {"a rule inside the margin", {{0, 12, 2550, 12, 5}, {0, 3287, 2550, 3287, 5}, {0, 1650, 2550, 1650, 5}}, 0.0},
+  };
+  std::vector<Stroke> strokes;
+  for (int k = 0; k < 2; ++k) strokes.push_back({400, 800 + 900.0 * k, 2100, 800 + 900.0 * k, 4});
+  for (const Case& c : cases) {
+    const BitPicture page = Drawing(3300, 2550, 1.0, strokes, c.border);
+    EXPECT_NEAR(DeskewDegrees(page), c.truth, 0.05) << c.name;
+  }
+}
+
+TEST(DeskewLines, ThickStrokedFrameIsMeasuredAlone) {
+  // A closed frame of thick strokes is too stout to count as one line; it is measured on its own
+  // once no thin line gave an angle.
+  const std::vector<Stroke> frame = {{600, 800, 2000, 800, 7},
+                                     {2000, 800, 2000, 2200, 7},
+                                     {2000, 2200, 600, 2200, 7},
+                                     {600, 2200, 600, 800, 7}};
+  const BitPicture page = Drawing(3300, 2550, -1.2, frame);
+  EXPECT_NEAR(DeskewDegrees(page), -1.2, 0.05);
+}
+
+// Boxes of 24 x 30 pixels, 34 apart, each one pixel lower than the one before; or, for a column,
+// of 30 x 24 pixels, 40 apart, each one pixel further right.
+void StairRow(BitPicture& page, std::uint32_t x, std::uint32_t y, int boxes, bool column) {
+  for (int k = 0; k < boxes; ++k) {
+    const std::uint32_t bx = column ? x + std::uint32_t(k) : x + 34 * std::uint32_t(k);
+    const std::uint32_t by = column ? y + 40 * std::uint32_t(k) : y + std::uint32_t(k);
+    for (std::uint32_t dy = 0; dy < (column ? 24u : 30u); ++dy)
+      for (std::uint32_t dx = 0; dx < (column ? 30u : 24u); ++dx) page.set(bx + dx, by + dy, 1);
+  }
+}
+
+TEST(DeskewLines, NothingVectorisedLeavesTheRowPassesToDecide) {
+  // One row and one column, a single row each way (equal counts: the first orientation wins),
+  // beside a solid bar too stout for the line method: the line method vectorises nothing and
+  // does not answer with the clusters the second row pass left.
+  BitPicture page(1500, 1500);
+  StairRow(page, 50, 50, 9, false);
+  StairRow(page, 900, 300, 9, true);
+  for (std::uint32_t y = 1100; y < 1140; ++y)
+    for (std::uint32_t x = 100; x < 900; ++x) page.set(x, y, 1);
+  EXPECT_NEAR(DeskewDegrees(page), std::atan(1.0 / 34.0) * 180 / kPi, 0.02);
+
+  RastScratchScope scope;
+  TPicture* picture = PagePicture(page, 300);
+  scObjectSet* set = NewObjectSet(picture, 0);
+  ASSERT_NE(set, nullptr);
+  CellGrid grid{};
+  ASSERT_EQ(BuildCellGrid(set, 0, 10, 300, &grid), 1);
+  ASSERT_NE(set->largeObjects, nullptr);
+  ResetSkewClusters(0.3, 0, 1500, 1500);
+  AddSkewSample(0.02, 0.005, 9);
+  ASSERT_EQ(JOV_initOGMMPool(), 1);
+  double angle = 7;
+  EXPECT_EQ(MeasureLineSkew(set, &angle), 0);
+  EXPECT_EQ(angle, 7);
+  JOV_destroyOGMMPool();
+  FreeCellGrid(&grid);
+  FreeObjectSets(set);
+  FreeTPicture(picture);
+}
+
+TEST(DeskewLines, AllocationFailuresLeaveThePageWholeOrFullyRotated) {
+  RastScratchScope scope;
+  std::vector<Stroke> strokes;
+  for (int k = 0; k < 3; ++k) strokes.push_back({100, 200 + 250.0 * k, 1100, 200 + 250.0 * k, 3});
+  const BitPicture page = Drawing(900, 1200, 1.0, strokes);
+  TPicture* reference = PagePicture(page, 150);
+  double truth = 0;
+  ASSERT_EQ(Deskew(reference, &truth), reference);
+  const BitPicture rotated = ReadPixels(reference);
+  FreeTPicture(reference);
+  ASSERT_NEAR(Degrees(truth), 1.0, 0.05);
+  for (std::uint64_t n = 1;; ++n) {
+    TPicture* picture = PagePicture(page, 150);
+    heapfault::FailNthAllocation(n);
+    const std::uint64_t before = heapfault::AttemptedAllocations();
+    double angle = -1;
+    TPicture* answer = Deskew(picture, &angle);
+    const std::uint64_t attempted = heapfault::AttemptedAllocations() - before;
+    heapfault::FailNthAllocation(0);
+    if (answer == nullptr) {
+      EXPECT_EQ(angle, 0.0) << n;
+      EXPECT_EQ(ReadPixels(picture), page) << n;
+    } else {
+      ASSERT_EQ(answer, picture) << n;
+      EXPECT_EQ(angle, truth) << n;
+      EXPECT_EQ(ReadPixels(picture), rotated) << n;
+    }
+    FreeTPicture(picture);
+    if (attempted < n) break;
+  }
+}
+
+}  // namespace

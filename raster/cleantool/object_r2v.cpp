@@ -9,6 +9,13 @@
 #include "raster/picture/ogmm.h"
 #include "raster/r2vtool/r2v_runs.h"
 
+namespace {
+
+// Frames and vector records hold 16-bit coordinates.
+constexpr std::int32_t kLastFrameCoordinate = 0xFFFE;
+
+}  // namespace
+
 int ObjectR2v(TPicture* picture, const scObject* object, int contextValue,
               R2vEntityCallback callback) {
   std::int32_t x0 = object->xmin, y0 = object->ymin, x1 = object->xmax, y1 = object->ymax;
@@ -16,6 +23,8 @@ int ObjectR2v(TPicture* picture, const scObject* object, int contextValue,
     std::swap(x0, y0);
     std::swap(x1, y1);
   }
+  // Beyond them the object cannot be vectorised, which is no shortage of memory.
+  if (x1 > kLastFrameCoordinate || y1 > kLastFrameCoordinate) return kR2vNothing;
   auto* request =
       static_cast<ObjectR2vRequest*>(JOV_callocOGMMBlock(1, sizeof(ObjectR2vRequest)));
   if (request == nullptr) {

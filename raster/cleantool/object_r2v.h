@@ -12,7 +12,8 @@
 using ObjectR2vRequest = VrGrabList;
 
 // The run's answer (0 done, 20 nothing recognised, 24, 27 out of memory); 0 without vectorising
-// when the object's frame cannot be made (the shortage is then the error log's last code). The
-// context value is the run's gap limit. Uses the pooled heap, which must exist.
+// when the object's frame cannot be made (the shortage is then the error log's last code), 20
+// when the object reaches beyond column or row 65534. The context value is the run's gap limit.
+// Uses the pooled heap, which must exist.
 int ObjectR2v(TPicture* picture, const scObject* object, int contextValue,
               R2vEntityCallback callback);

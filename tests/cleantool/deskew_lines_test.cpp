@@ -223,4 +223,39 @@ TEST(DeskewLines, AllocationFailuresLeaveThePageWholeOrFullyRotated) {
   }
 }
 
+TEST(DeskewLines, OuterPooledBlocksSurviveTheMeasurement) {
+  // A caller that holds pooled blocks when it deskews keeps them intact.
+  RastScratchScope scope;
+  ASSERT_EQ(JOV_initOGMMPool(), 1);
+  auto* held = static_cast<std::uint8_t*>(JOV_allocOGMMBlock(4096));
+  ASSERT_NE(held, nullptr);
+  for (int i = 0; i < 4096; ++i) held[i] = std::uint8_t(i * 7);
+  TPicture* picture = PagePicture(Drawing(3300, 2550, 0.8, PlanStrokes()), 300);
+  double angle = 0;
+  EXPECT_EQ(Deskew(picture, &angle), picture);
+  EXPECT_NEAR(Degrees(angle), 0.8, 0.05);
+  for (int i = 0; i < 4096; ++i) ASSERT_EQ(held[i], std::uint8_t(i * 7)) << i;
+  FreeTPicture(picture);
+  JOV_destroyOGMMPool();
+}
+
+TEST(DeskewLines, LinesBeyondSixteenBitCoordinatesAreNotAShortage) {
+  // The only line lies past column 65535: it cannot be vectorised, the page measures nothing and
+  // comes back unchanged instead of failing.
+  BitPicture page(600, 70000);
+  const double c = std::cos(Radians(1.0)), s = std::sin(Radians(1.0));
+  for (double u = 0; u < 3500; u += 0.25) {
+    for (int w = -1; w <= 1; ++w) {
+      page.set(std::uint32_t(66000 + u * c), std::uint32_t(300 + u * s + w), 1);
+    }
+  }
+  RastScratchScope scope;
+  TPicture* picture = PagePicture(page, 300);
+  double angle = -1;
+  EXPECT_EQ(Deskew(picture, &angle), picture);
+  EXPECT_EQ(angle, 0.0);
+  EXPECT_EQ(ReadPixels(picture), page);
+  FreeTPicture(picture);
+}
+
 }  // namespace

@@ -22,19 +22,9 @@ int commandNotBuilt(const wchar_t* command) {
   return 0;
 }
 
-int CmdJCROP() { return commandNotBuilt(L"JCROP"); }
-int CmdJSPECKL() { return commandNotBuilt(L"JSPECKL"); }
-int CmdJDESKEW() { return commandNotBuilt(L"JDESKEW"); }
 int CmdJCHANGE() { return commandNotBuilt(L"JCHANGE"); }
-int CmdJCREATE() { return commandNotBuilt(L"JCREATE"); }
-int CmdJINVERT() { return commandNotBuilt(L"JINVERT"); }
-int CmdJRESIZE() { return commandNotBuilt(L"JRESIZE"); }
-int CmdJTURN() { return commandNotBuilt(L"JTURN"); }
 int CmdJARRAY() { return commandNotBuilt(L"JARRAY"); }
-int CmdJREFLCT() { return commandNotBuilt(L"JREFLCT"); }
-int CmdJEDGE() { return commandNotBuilt(L"JEDGE"); }
 int CmdJOFFSET() { return commandNotBuilt(L"JOFFSET"); }
-int CmdJADESKEW() { return commandNotBuilt(L"JADESKEW"); }
 int RunRasterSnap(int) { return commandNotBuilt(L"Raster snap"); }
 int CmdJCELEV() { return commandNotBuilt(L"JCELEV"); }
 int CmdJRAHEAD() { return commandNotBuilt(L"JRAHEAD"); }
@@ -44,14 +34,10 @@ int CmdJVSKEW() { return commandNotBuilt(L"JVSKEW"); }
 int CmdJCONCEN() { return commandNotBuilt(L"JCONCEN"); }
 int CmdJCALIKE() { return commandNotBuilt(L"JCALIKE"); }
 int CmdJAUTOSNAP() { return commandNotBuilt(L"JAUTOSNAP"); }
-int CmdJACLEAN() { return commandNotBuilt(L"JACLEAN"); }
-int CmdJCLEANIOP() { return commandNotBuilt(L"JCLEANIOP"); }
 int CmdJCLINE() { return commandNotBuilt(L"JCLINE"); }
 int CmdJCARC() { return commandNotBuilt(L"JCARC"); }
 int CmdJCCIRCLE() { return commandNotBuilt(L"JCCIRCLE"); }
 int CmdJCCIRCLE2P() { return commandNotBuilt(L"JCCIRCLE2P"); }
-int CmdJCOORDS() { return commandNotBuilt(L"JCOORDS"); }
-int CmdJUNDO() { return commandNotBuilt(L"JUNDO"); }
 int CmdTESTPLOT() { return commandNotBuilt(L"TESTPLOT"); }
 int CmdJTEXT() { return commandNotBuilt(L"JTEXT"); }
 int CmdJCTEXT() { return commandNotBuilt(L"JCTEXT"); }
@@ -59,9 +45,6 @@ int CmdJHTEXT() { return commandNotBuilt(L"JHTEXT"); }
 int CmdJTCONVRT() { return commandNotBuilt(L"JTCONVRT"); }
 int CmdJTCONFIG() { return commandNotBuilt(L"JTCONFIG"); }
 int CmdJTRAIN() { return commandNotBuilt(L"JTRAIN"); }
-
-// Until the command's own steps come, JSAVE writes the active image under a chosen name.
-int CmdJSAVE() { return IsmSaveActiveImageAs(); }
 
 // Steps of the start, load, save and release sequences: with no images, no save watching of
 // images and no recognition data yet, each has nothing to do and answers success.

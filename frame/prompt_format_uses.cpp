@@ -32,6 +32,13 @@ const std::vector<PromptFormatUse>& PromptFormatUses() {
       {PromptFile::kDialog, 29, "df"},  // pen-size row of pen 7: row, width
       {PromptFile::kDialog, 54, "ddf"},  // pen-size row of other pens: row, pen, width
       {PromptFile::kMain, 32, "s"},    // an error of an operation: its name
+      {PromptFile::kMain, 93, "ff"},   // a window's first corner: x, y
+      {PromptFile::kMain, 98, "d"},    // a new image's resolution
+      {PromptFile::kMain, 114, "f"},   // a skew angle in degrees
+      {PromptFile::kMain, 115, "f"},   // the largest speckle size
+      {PromptFile::kMain, 116, "f"},   // a measured distance
+      {PromptFile::kMain, 117, "f"},   // a true distance
+      {PromptFile::kMain, 1198, "ff"},  // a base point: x, y
       {PromptFile::kMain, 1006, "d"},   // a control point's source: the pair number
       {PromptFile::kMain, 1007, "ff"},  // a control point's destination: the source's x, y
       {PromptFile::kMain, 1009, "ff"},  // a control point's new source: the old one's x, y

@@ -74,6 +74,9 @@ Zcad::ErrorStatus ZcDbRasterImageDef::openImage(Ztil::Image*& image) {
 
 Zcad::ErrorStatus ZcDbRasterImageDef::closeImage() {
   if (imageOpens_ > 0) --imageOpens_;
+  // The definition reports its image's size, also after a caller replaced the open image by one
+  // of another size.
+  if (image_) size_ = ZcGeVector2d(image_->size().width, image_->size().height);
   return Zcad::eOk;
 }
 

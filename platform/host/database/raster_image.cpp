@@ -157,7 +157,7 @@ Zcad::ErrorStatus ZcDbRasterImageDef::updateEntities() const {
   for (ZcDbObjectId id : entities(nullptr)) {
     ZcDbRasterImage* image = nullptr;
     if (zcdbOpenObject(image, id, ZcDb::kForWrite) != Zcad::eOk) continue;
-    image->assertWriteEnabled();
+    image->followDefinitionSize(size_);
     image->close();
   }
   return Zcad::eOk;
@@ -243,6 +243,12 @@ Zcad::ErrorStatus ZcDbRasterImage::setOrientation(const ZcGePoint3d& origin, con
   origin_ = origin;
   uPixel_ = u * (1.0 / (size_.x > 0 ? size_.x : 1.0));
   vPixel_ = v * (1.0 / (size_.y > 0 ? size_.y : 1.0));
+  return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbRasterImage::followDefinitionSize(const ZcGeVector2d& size) {
+  if (Zcad::ErrorStatus status = assertWriteEnabled(); status != Zcad::eOk) return status;
+  if (size.x > 0 && size.y > 0) size_ = size;
   return Zcad::eOk;
 }
 

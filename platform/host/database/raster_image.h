@@ -104,6 +104,8 @@ class ZcDbRasterImage : public ZcDbEntity {
                                    const ZcGeVector3d& v);
   // Drawing units per pixel along u and v.
   ZcGeVector2d scale() const;
+  // Shows the definition's new size: the pixels keep their vectors, so the extents follow.
+  Zcad::ErrorStatus followDefinitionSize(const ZcGeVector2d& size);
   // The size in pixels the entity shows (taken from its definition when it was placed).
   ZcGeVector2d imageSize() const { return size_; }
   // Pixel coordinates (column right, row down, (0, 0) the centre of the first pixel) to

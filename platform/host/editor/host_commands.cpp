@@ -42,6 +42,13 @@ bool AsTypedLines(const resbuf* list, std::vector<std::wstring>& lines) {
       case RTNONE:
         lines.push_back(L"");
         break;
+      case RTENAME: {
+        // An entity answers an object prompt by its handle, as a picked one would.
+        wchar_t handle[32];
+        std::swprintf(handle, 32, L"#%llX", static_cast<unsigned long long>(rb->resval.rlname[0]));
+        lines.push_back(handle);
+        break;
+      }
       default:
         return false;
     }

@@ -1,0 +1,272 @@
+#include "commands/image_commands.h"
+
+#include <cmath>
+#include <cwchar>
+#include <exception>
+#include <new>
+
+#include "commands/raster_selection.h"
+#include "frame/command_input.h"
+#include "frame/command_output.h"
+#include "frame/compound_input.h"
+#include "frame/error_reporter.h"
+#include "frame/image_placement.h"
+#include "frame/image_record.h"
+#include "frame/image_slots.h"
+#include "frame/input_status.h"
+#include "frame/neighbour_services.h"
+#include "frame/prompt_format.h"
+#include "frame/prompt_tables.h"
+#include "frame/shape_input.h"
+#include "frame/shared_buffers.h"
+#include "image/activation_steps.h"
+#include "image/draw_callbacks.h"
+#include "image/pick_image.h"
+#include "image/pixel_coordinates.h"
+#include "platform/host/editor/command_line.h"
+#include "raster/rastedit/raster_edit.h"
+#include "raster/rastedit/redit_codes.h"
+#include "raster/rastedit/redit_records.h"
+
+const KeywordEntry TurnKeywords[] = {{L"90", 1}, {L"180", 2}, {L"270", 3}, {nullptr, -1}};
+SpeckleSettings LastSpeckle;
+
+namespace {
+
+constexpr double kQuarterTurn = 1.5707963267948966;
+constexpr double kDegreesPerRadian = 57.29577951308232;
+
+// The line the automatic steps show while they work.
+void AnnounceWork() {
+  PromptLine(PromptText(501));
+  zcutPrintf(L"\n");
+}
+
+void FormatIntoSharedBuffer(int prompt, std::initializer_list<PromptArg> args) {
+  std::swprintf(SharedPromptBuffer, kSharedPromptCapacity, L"%ls", FormatPrompt(prompt, args).c_str());
+}
+
+// An engine command that ends the handler: 1 when it succeeded, else the failure reported.
+int RunOrReport(std::int32_t code, void* record) {
+  const int status = RasterEdit(code, record);
+  if (status == 0) return 1;
+  ReportEditError(status);
+  return 0;
+}
+
+// A keyword answer where Enter stands for the value 1; 0 for Escape or a failed input.
+int KeywordOrFirst(const KeywordEntry* table, int keywordList, int prompt, int& value) {
+  if (InputKeyword(table, PromptText(keywordList), PromptText(prompt), &value) == 1) return 1;
+  if (InputStatus != kInputEmpty) return 0;
+  value = 1;
+  return 1;
+}
+
+// The way out of a command that began a selection and did not finish its edit.
+int AbandonSelection() {
+  IsmRemovePickImage();
+  IsmResetDrawing();
+  return 0;
+}
+
+geoPoint DrawingPointToPixel(double x, double y) {
+  double point[2] = {x, y};
+  UcsToPixel(point);
+  return {point[0], point[1]};
+}
+
+// The speckle size: typed, measured as a box side, kept on Enter, or measured on a speckle the
+// user points at. 0 when the user gave up or the measuring failed.
+int AskSpeckleSize(double& size) {
+  FormatIntoSharedBuffer(115, {LastSpeckle.size});
+  const ImageRecord* record = CurrentImageRecord;
+  const double limit = std::fmax(record->pixelWidth, record->pixelHeight);
+  double length = LastSpeckle.size;
+  if (InputLengthOrMeasure(PenKeywords, PromptText(732), SharedPromptBuffer, false, limit, &length) == 1) {
+    size = length;
+    return 1;
+  }
+  if (InputStatus == kInputEmpty) {
+    size = LastSpeckle.size;
+    return 1;
+  }
+  if (InputStatus != 4) return 0;
+  double point[2] = {0, 0};
+  if (InputRasterPoint(SelectionModeKeywords, nullptr, PromptText(733), point) == 0) return 0;
+  UcsToPixel(point);
+  reditPoint measure{};
+  measure.SOURCE = {point[0], point[1]};
+  if (RunOrReport(REDIT_SPECKLE_SIZE, &measure) == 0) return 0;
+  size = PixelLengthToUcs(measure.WIDTH);
+  return 1;
+}
+
+}  // namespace
+
+int CmdJCROP() {
+  if (EnsureActiveImage(CurrentImageRecord) == 0) return 0;
+  geoBox window{};
+  if (InputWindow(nullptr, nullptr, PromptText(107), PromptText(108), nullptr, window) == 0) return 1;
+  UcsBoxToPixelSwapY(window);
+  reditCrop crop{window};
+  return RunOrReport(REDIT_CROP, &crop);
+}
+
+int CmdJREFLCT() {
+  if (EnsureActiveImage(CurrentImageRecord) == 0) return 0;
+  int type = 1;
+  if (KeywordOrFirst(FlipKeywords, 154, 111, type) == 0) return 0;
+  reditFlip flip{type};
+  if (RunOrReport(REDIT_FLIP, &flip) == 0) return 0;
+  const ImageRecord* record = CurrentImageRecord;
+  PlaceImage(record->insertionPoint[0], record->insertionPoint[1]);
+  if (IsmImageChangedSize(record->pixelHeight, record->pixelWidth) != 1) return 0;
+  IsmRefreshAndRedraw();
+  return 1;
+}
+
+int CmdJTURN() {
+  if (EnsureActiveImage(CurrentImageRecord) == 0) return 0;
+  int quarters = 1;
+  if (KeywordOrFirst(TurnKeywords, 460, 461, quarters) == 0) return 0;
+  return TurnImage(quarters * kQuarterTurn);
+}
+
+int CmdJINVERT() {
+  if (EnsureActiveImage(CurrentImageRecord) == 0) return 0;
+  return RunOrReport(REDIT_INVERT, nullptr);
+}
+
+int CmdJUNDO() {
+  if (EnsureActiveImage(CurrentImageRecord) == 0) return 0;
+  RasterEdit(REDIT_CANCEL, nullptr);
+  if (RunOrReport(REDIT_UNDO, nullptr) == 0) return 0;
+  IsmRefreshAndRedraw();
+  return 1;
+}
+
+int CmdJDESKEW() {
+  if (EnsureActiveImage(CurrentImageRecord) == 0) return 0;
+  if (SelectRasterObjects(1, &CurrentImageRecord->selectionState, PromptText(kSelectionKeywordsPrompt), 0) == 0)
+    return AbandonSelection();
+  reditBounds bounds{};
+  RasterEdit(REDIT_BOUNDS, &bounds);
+  geoBox box = bounds.SECOND;
+  PixelBoxToUcsSwapY(box);
+  double angle = 0.0;
+  if (InputSkewAngle(&angle) == 0) return AbandonSelection();
+  FormatIntoSharedBuffer(114, {std::fabs(angle) * kDegreesPerRadian});
+  PromptLine(SharedPromptBuffer);
+  reditDeskew deskew{};
+  deskew.ANGLE = angle;
+  deskew.POINT = DrawingPointToPixel(box.xmin + (box.xmax - box.xmin) / 2, box.ymin + (box.ymax - box.ymin) / 2);
+  IsmRemovePickImage();
+  int status = RasterEdit(REDIT_DESKEW, &deskew);
+  if (status != 0) {
+    ReportEditError(status);
+    return AbandonSelection();
+  }
+  // The turned pixels are still selected: selecting them again and moving them by nothing puts
+  // them down in the picture.
+  IsmCreatePickImage(CurrentImageRecord->highlightColor);
+  RasterEdit(REDIT_ADD, nullptr);
+  RasterEdit(REDIT_PREVIOUS, nullptr);
+  IsmRemovePickImage();
+  reditMove putDown{};
+  putDown.POINT1 = DrawingPointToPixel(0, 0);
+  putDown.POINT2 = putDown.POINT1;
+  putDown.PRESERVE = 0;
+  status = RasterEdit(REDIT_MOVE, &putDown);
+  if (status != 0) {
+    ReportEditError(status);
+    return AbandonSelection();
+  }
+  PlaceImageAndZoom(CurrentImageRecord->insertionPoint[0], CurrentImageRecord->insertionPoint[1]);
+  return 1;
+}
+
+int CmdJADESKEW() {
+  if (EnsureActiveImage(CurrentImageRecord) == 0) return 0;
+  AnnounceWork();
+  IsmRefreshActiveImageDef();
+  const int status = AutoDeskewSequence();
+  if (status == 0) return 1;
+  ReportEditError(status);
+  return 0;
+}
+
+int CmdJACLEAN() {
+  if (EnsureActiveImage(CurrentImageRecord) == 0) return 0;
+  AnnounceWork();
+  // The cleaning allocates far more than any other command; whatever escapes it is reported as
+  // the shortage it nearly always is.
+  try {
+    IsmRefreshActiveImageDef();
+    reditClean clean{1};
+    return RunOrReport(REDIT_AUTOCLEAN, &clean);
+  } catch (const std::exception&) {
+    ReportEditError(27);
+    return 0;
+  }
+}
+
+int CmdJCLEANIOP() {
+  if (EnsureActiveImage(CurrentImageRecord) == 0) return 0;
+  AnnounceWork();
+  IsmRefreshActiveImageDef();
+  reditSpeckle single{1.0, 1.0, 1};
+  if (RunOrReport(REDIT_SPECKLE, &single) == 0) return 0;
+  // The automatic step must not draw into the host image: the noise it finds is shown afterwards
+  // in the highlight colour.
+  IsmResetEngineCallbacks();
+  RasterEdit(REDIT_PICK_CUT, nullptr);
+  RasterEdit(REDIT_ADD, nullptr);
+  reditClean clean{1};
+  const int status = RasterEdit(REDIT_AUTOCLEANIOP, &clean);
+  IsmInstallDrawCallbacks();
+  if (status != 0) {
+    ReportEditError(status);
+    IsmResetDrawing();
+    return 0;
+  }
+  RasterEdit(REDIT_FOREGROUND_REDRAW, nullptr);
+  RasterEdit(REDIT_HIGHLIGHT_REDRAW, nullptr);
+  if (ContinueRasterSelection(1, &CurrentImageRecord->selectionState, PromptText(kSelectionKeywordsPrompt), 1) == 0)
+    return AbandonSelection();
+  if (RunOrReport(REDIT_ERASE, nullptr) == 1) return 1;
+  IsmResetDrawing();
+  return 0;
+}
+
+int CmdJEDGE() {
+  if (EnsureActiveImage(CurrentImageRecord) == 0) return 0;
+  if (SelectRasterObjects(1, &CurrentImageRecord->selectionState, PromptText(kSelectionKeywordsPrompt), 1) == 0)
+    return AbandonSelection();
+  AnnounceWork();
+  reditEdge edge{1, nullptr};
+  if (RunOrReport(REDIT_EDGE, &edge) == 1) return 1;
+  IsmResetDrawing();
+  return 0;
+}
+
+int CmdJSPECKL() {
+  if (EnsureActiveImage(CurrentImageRecord) == 0) return 0;
+  double size = LastSpeckle.size;
+  if (AskSpeckleSize(size) == 0) return 0;
+  const double pixels = UcsLengthToPixel(size);
+  int mode = LastSpeckle.mode;
+  if (InputKeyword(SpeckleKeywords, PromptText(149), PromptText(LastSpeckle.mode != 0 ? 129 : 130), &mode) == 0) {
+    if (InputStatus != kInputEmpty) return 0;
+    mode = LastSpeckle.mode;
+  }
+  reditSpeckle speckle{pixels, pixels, mode};
+  if (RunOrReport(REDIT_SPECKLE, &speckle) == 0) return 0;
+  LastSpeckle.mode = mode;
+  LastSpeckle.size = size;
+  if (SelectRasterObjects(1, &SpeckleSelectionState, PromptText(kSpeckleSelectionKeywordsPrompt), 1) == 0) {
+    RasterEdit(REDIT_CANCEL, nullptr);
+    return 0;
+  }
+  RasterEdit(REDIT_SPECK_END, nullptr);
+  return 1;
+}

@@ -14,8 +14,10 @@
 #include "raster/cleantool/skew_clusters.h"
 #include "raster/picture/ogmm.h"
 #include "raster/picture/tpicture.h"
+#include "raster/rastedit/redit_backends.h"
 #include "raster/rastedit/scratch_heap.h"
 #include "tests/cleantool/letter_page.h"
+#include "tests/rastedit/redit_scenario_support.h"
 #include "tests/support/picture_model.h"
 
 namespace {
@@ -103,7 +105,32 @@ TEST(DeskewLines, LineDrawingsAgainstTruthAndTheReference) {
     EXPECT_NEAR(ours, degrees, 0.05) << degrees;
     EXPECT_LE(std::fabs(ours - degrees), std::fabs(reference - degrees) + 0.05)
         << degrees << " reference " << reference;
+    EXPECT_GT(reference * degrees, 0) << degrees;
   }
+}
+
+TEST(DeskewLines, LongDrawingThroughTheEngineComesBackStraight) {
+  // 15 inches at 200 dpi: the engine's automatic deskew answers a new, straight working picture.
+  using namespace scenario;
+  std::vector<Stroke> strokes;
+  for (int k = 0; k < 5; ++k) strokes.push_back({150, 400 + 500.0 * k, 900, 400 + 500.0 * k, 3});
+  for (int k = 0; k < 3; ++k) strokes.push_back({1100 + 200.0 * k, 300, 1100 + 200.0 * k, 2700, 3});
+  const BitPicture page = Drawing(3000, 1700, 1.5, strokes);
+  OpenLayer(0, page, 200);
+  ReditBackends().deskew = Deskew;
+  const TPicture* before = Engine().workImage;
+  ASSERT_EQ(RasterEdit(REDIT_AUTODESKEW, nullptr), 0);
+  EXPECT_NE(Engine().workImage, before);
+  EXPECT_EQ(Engine().workImage->rows, page.rows);
+  RastScratchScope scope;
+  TPicture* check = MakePicture(EnginePicture());
+  check->columnDpi = check->rowDpi = 200;
+  double angle = -1;
+  TPicture* again = Deskew(check, &angle);
+  EXPECT_LT(std::fabs(Degrees(angle)), 0.05);
+  if (again != nullptr && again != check) FreeTPicture(again);
+  FreeTPicture(check);
+  ResetEngine();
 }
 
 TEST(DeskewLines, TheLongestLinesWin) {

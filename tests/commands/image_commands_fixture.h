@@ -80,15 +80,16 @@ class ImageCommandTest : public ImageDrawingTest {
     transcript.take();
   }
 
-  // The engine's working picture.
-  BitPicture EnginePixels() const {
-    BitPicture picture(rows_, columns_);
-    std::vector<std::uint32_t> words((columns_ + 31) / 32);
-    for (std::uint32_t r = 0; r < rows_; ++r) {
+  // The engine's working picture, of the activated picture's size or the one given.
+  BitPicture EnginePixels() const { return EnginePixels(rows_, columns_); }
+  static BitPicture EnginePixels(std::uint32_t rows, std::uint32_t columns) {
+    BitPicture picture(rows, columns);
+    std::vector<std::uint32_t> words((columns + 31) / 32);
+    for (std::uint32_t r = 0; r < rows; ++r) {
       reditRowWords row{std::int32_t(r), words.data()};
       EXPECT_EQ(RasterEdit(kReditReadRowWords, &row), 0);
       const auto* bytes = reinterpret_cast<const std::uint8_t*>(words.data());
-      for (std::uint32_t c = 0; c < columns_; ++c) picture.set(c, r, (bytes[c / 8] >> (7 - c % 8)) & 1);
+      for (std::uint32_t c = 0; c < columns; ++c) picture.set(c, r, (bytes[c / 8] >> (7 - c % 8)) & 1);
     }
     return picture;
   }

@@ -107,13 +107,18 @@ TEST_F(ImageCommandsTest, InvertThenUndoGivesThePictureBack) {
   EXPECT_TRUE(SamePixels(EnginePixels(), sheet));
 }
 
-TEST_F(ImageCommandsTest, FlipsUpsideDownOnEnterAndSidewaysOnVertical) {
-  // Whole tiles: the engine's mirror reflects the whole tile grid, so other sides come back
-  // shifted by their padding.
+// The small sheet on whole tiles: the engine's mirrors and quarter turns work on the whole tile
+// grid, so other sides come back shifted by their padding.
+BitPicture TileSheet() {
   const BitPicture small = SmallSheet();
   BitPicture sheet(96, 128);
   for (std::uint32_t y = 0; y < small.rows; ++y)
     for (std::uint32_t x = 0; x < small.columns; ++x) sheet.set(x, y, small.at(x, y));
+  return sheet;
+}
+
+TEST_F(ImageCommandsTest, FlipsUpsideDownOnEnterAndSidewaysOnVertical) {
+  const BitPicture sheet = TileSheet();
   struct Case {
     const wchar_t* answer;
     bool upsideDown;
@@ -130,6 +135,31 @@ TEST_F(ImageCommandsTest, FlipsUpsideDownOnEnterAndSidewaysOnVertical) {
     EXPECT_EQ(CurrentImageRecord->insertionPoint[0], 0);
     EXPECT_EQ(CurrentImageRecord->insertionPoint[1], 0);
   }
+}
+
+// 270 turns three quarters counter-clockwise as the drawing shows it (rows grow downwards): the
+// pixel (x, y) goes to (rows - 1 - y, x). The images are released; the next command activates the
+// turned image again.
+TEST_F(ImageCommandsTest, TurnBy270) {
+  const BitPicture sheet = TileSheet();
+  Activate(sheet, 100);
+  EXPECT_EQ(Run(CmdJTURN, {L"270"}), 1) << transcript.take();
+  EXPECT_EQ(CmdJINVERT(), 1) << transcript.take();
+  BitPicture expected(sheet.columns, sheet.rows);
+  for (std::uint32_t y = 0; y < sheet.rows; ++y)
+    for (std::uint32_t x = 0; x < sheet.columns; ++x) expected.set(sheet.rows - 1 - y, x, !sheet.at(x, y));
+  EXPECT_TRUE(SamePixels(EnginePixels(sheet.columns, sheet.rows), expected));
+}
+
+// Enter at the size and at the mode: the last size (0 at first) and the last mode (black
+// speckles at first) are used, and stay remembered.
+TEST_F(ImageCommandsTest, SpeckleRemovalWithEnterKeepsSizeAndMode) {
+  Activate(SmallSheet(), 100);
+  EXPECT_EQ(Run(CmdJSPECKL, {L"", L"", At(1, 1), At(99, 69), L""}), 1);
+  const std::string shown = transcript.take();
+  EXPECT_NE(shown.find("Speckles to [Remove/Show] <Remove>: "), std::string::npos) << shown;
+  EXPECT_EQ(LastSpeckle.mode, 1);
+  EXPECT_EQ(LastSpeckle.size, 0.0);
 }
 
 TEST_F(ImageCommandsTest, CropCancelledAtTheFirstCornerChangesNothing) {
@@ -176,9 +206,9 @@ TEST_F(ImageCommandsTest, AutomaticDeskewStraightensAPageAndUndoKeepsIt) {
   EXPECT_TRUE(SamePixels(EnginePixels(), straight));
 }
 
-TEST_F(ImageCommandsTest, AutomaticCleaningRemovesClusteredNoiseAndKeepsTheText) {
-  const BitPicture text = TextPage(0);
-  // Patches of single-pixel specks in the margins, dense enough to count as noise.
+// Patches of single-pixel specks in the margins of the page, dense enough to count as noise;
+// the first patch lies in columns 20..119, rows 20..99.
+BitPicture NoisePatches(const BitPicture& text) {
   BitPicture noise(text.rows, text.columns);
   std::mt19937 random(11);
   for (const auto& [x0, y0] : {std::pair{20, 20}, std::pair{1000, 40}, std::pair{30, 1050}, std::pair{1100, 1080}}) {
@@ -187,6 +217,12 @@ TEST_F(ImageCommandsTest, AutomaticCleaningRemovesClusteredNoiseAndKeepsTheText)
       if (!text.at(x, y)) noise.set(x, y, 1);
     }
   }
+  return noise;
+}
+
+TEST_F(ImageCommandsTest, AutomaticCleaningRemovesClusteredNoiseAndKeepsTheText) {
+  const BitPicture text = TextPage(0);
+  const BitPicture noise = NoisePatches(text);
   Activate(Or(text, noise), kPageDpi);
   ASSERT_EQ(CmdJACLEAN(), 1) << transcript.take();
   const BitPicture cleaned = EnginePixels();
@@ -194,6 +230,20 @@ TEST_F(ImageCommandsTest, AutomaticCleaningRemovesClusteredNoiseAndKeepsTheText)
   EXPECT_GT(And(cleaned, text).blackCount(), text.blackCount() * 99 / 100);
   CmdJUNDO();
   EXPECT_TRUE(SamePixels(EnginePixels(), cleaned));
+}
+
+// The noise found is offered as a selection: the user takes the first patch out of it, and only
+// the rest is erased.
+TEST_F(ImageCommandsTest, ReviewedCleaningErasesOnlyTheNoiseLeftSelected) {
+  const BitPicture text = TextPage(0);
+  const BitPicture noise = NoisePatches(text);
+  const BitPicture kept = Window(noise, 10, 10, 130, 110);
+  Activate(Or(text, noise), kPageDpi);
+  ASSERT_EQ(Run(CmdJCLEANIOP, {L"R", At(10, 10), At(130, 110), L""}), 1) << transcript.take();
+  const BitPicture cleaned = EnginePixels();
+  EXPECT_EQ(And(cleaned, kept), kept);
+  EXPECT_LT(And(cleaned, AndNot(noise, kept)).blackCount(), AndNot(noise, kept).blackCount() / 10);
+  EXPECT_GT(And(cleaned, text).blackCount(), text.blackCount() * 99 / 100);
 }
 
 // Whatever allocation fails inside the automatic steps, the command reports the shortage (27) or

@@ -26,13 +26,6 @@ int CmdJCHANGE() { return commandNotBuilt(L"JCHANGE"); }
 int CmdJARRAY() { return commandNotBuilt(L"JARRAY"); }
 int CmdJOFFSET() { return commandNotBuilt(L"JOFFSET"); }
 int RunRasterSnap(int) { return commandNotBuilt(L"Raster snap"); }
-int CmdJCELEV() { return commandNotBuilt(L"JCELEV"); }
-int CmdJRAHEAD() { return commandNotBuilt(L"JRAHEAD"); }
-int CmdJRELIMIT() { return commandNotBuilt(L"JRELIMIT"); }
-int CmdJJOIN() { return commandNotBuilt(L"JJOIN"); }
-int CmdJVSKEW() { return commandNotBuilt(L"JVSKEW"); }
-int CmdJCONCEN() { return commandNotBuilt(L"JCONCEN"); }
-int CmdJCALIKE() { return commandNotBuilt(L"JCALIKE"); }
 int CmdJAUTOSNAP() { return commandNotBuilt(L"JAUTOSNAP"); }
 int CmdJCLINE() { return commandNotBuilt(L"JCLINE"); }
 int CmdJCARC() { return commandNotBuilt(L"JCARC"); }

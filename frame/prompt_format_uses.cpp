@@ -35,6 +35,10 @@ const std::vector<PromptFormatUse>& PromptFormatUses() {
       {PromptFile::kMain, 93, "ff"},   // a window's first corner: x, y
       {PromptFile::kMain, 98, "d"},    // a new image's resolution
       {PromptFile::kMain, 114, "f"},   // a skew angle in degrees
+      {PromptFile::kMain, 949, "f"},   // a contour's elevation
+      {PromptFile::kMain, 960, "f"},   // the squaring tolerance in degrees
+      {PromptFile::kMain, 964, "f"},   // a new radius offered
+      {PromptFile::kMain, 965, "f"},   // a new diameter offered
       {PromptFile::kMain, 115, "f"},   // the largest speckle size
       {PromptFile::kMain, 116, "f"},   // a measured distance
       {PromptFile::kMain, 117, "f"},   // a true distance

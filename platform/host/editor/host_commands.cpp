@@ -1,10 +1,13 @@
 #include "platform/host/editor/host_commands.h"
 
+#include <cstdint>
 #include <cwchar>
 #include <string>
 #include <vector>
 
+#include "platform/host/database/selection_set.h"
 #include "platform/host/editor/command_line.h"
+#include "platform/host/editor/host_command_journal.h"
 #include "platform/host/editor/script_session.h"
 
 namespace {
@@ -12,6 +15,12 @@ std::wstring Number(double value) {
   wchar_t text[64];
   std::swprintf(text, 64, L"%.17g", value);
   return text;
+}
+
+std::wstring Handle(const zds_name entity) {
+  wchar_t handle[32];
+  std::swprintf(handle, 32, L"#%llX", static_cast<unsigned long long>(entity[0]));
+  return handle;
 }
 
 // The arguments as the lines a user would type; false for a buffer type no command takes.
@@ -42,11 +51,29 @@ bool AsTypedLines(const resbuf* list, std::vector<std::wstring>& lines) {
       case RTNONE:
         lines.push_back(L"");
         break;
-      case RTENAME: {
+      case RTENAME:
         // An entity answers an object prompt by its handle, as a picked one would.
-        wchar_t handle[32];
-        std::swprintf(handle, 32, L"#%llX", static_cast<unsigned long long>(rb->resval.rlname[0]));
-        lines.push_back(handle);
+        lines.push_back(Handle(rb->resval.rlname));
+        break;
+      case RTPICKS: {
+        // A selection set answers "Select objects" with its members, one handle a line.
+        std::int32_t length = 0;
+        if (zcedSSLength(rb->resval.rlname, &length) != RTNORM) return false;
+        for (std::int32_t i = 0; i < length; ++i) {
+          zds_name member = {0, 0};
+          if (zcedSSName(rb->resval.rlname, i, member) == RTNORM) lines.push_back(Handle(member));
+        }
+        break;
+      }
+      case RTLB: {
+        // A pick (entity, point) is typed as its point: the command picks there, as a user would.
+        const resbuf* entity = rb->rbnext;
+        const resbuf* point = entity != nullptr ? entity->rbnext : nullptr;
+        if (point == nullptr || point->rbnext == nullptr || point->rbnext->restype != RTLE ||
+            (point->restype != RTPOINT && point->restype != RT3DPOINT))
+          return false;
+        lines.push_back(Number(point->resval.rpoint[0]) + L"," + Number(point->resval.rpoint[1]));
+        rb = point->rbnext;
         break;
       }
       default:
@@ -67,6 +94,7 @@ int zcedCommandS(const resbuf* arguments) {
   for (const std::wstring& line : lines)
     shown += L" " + (line.empty() ? std::wstring(L"<Enter>") : line);
   jovhost::TranscriptNote(L"\n[host command: " + shown + L"]");
+  jovhost::JournalHostCommand(name, lines);
   jovhost::ScopedAnswers answers(std::move(lines));
   return jovhost::RunCommand(name, false);
 }

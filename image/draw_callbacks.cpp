@@ -281,6 +281,9 @@ int IsmDraw(ZcDbObjectId target) {
     result = PasteRuns(*image);
   }
   definition->closeImage();
+  // Pixels drawn into the active image are a change to save, also after an earlier save
+  // cleared the flag; the pick image's overlay is not.
+  if (result != 0 && definitionId == GetIsmState().imageDefId()) definition->setImageModified(true);
   if (definition->resolutionMMPerPixel().x != resolution.x)
     definition->setResolutionMMPerPixel(resolution);
   definition->close();

@@ -330,4 +330,36 @@ TEST_F(VectorCleanupTest, RelimitCornersTrimsOrExtendsAndRestoresTheVariables) {
   }
 }
 
+TEST_F(VectorCleanupTest, ConcentricTakesAPickedCentreOrAPointAskedUntilGiven) {
+  const Entity a = Circle(0, 0, 1);
+  const Entity b = Circle(10, 0, 2);
+  const double c[3] = {20, 5, 0};
+  const Entity arc = Made(zcutBuildList(RTDXF0, L"ARC", 10, c, 40, 3.0, 50, 0.0, 51, 1.5, 0));
+  {
+    ScopedAnswers given({a.handle, b.handle, L"", arc.handle});
+    EXPECT_EQ(CmdJCONCEN(), 1);
+  }
+  for (const Entity* e : {&a, &b}) EXPECT_EQ((std::vector<double>{Group(*e, 10, 0), Group(*e, 10, 1)}), (std::vector<double>{20, 5}));
+  {
+    // An empty answer at the centre point asks again.
+    ScopedAnswers given({a.handle, arc.handle, L"", L"Measure", L"", L"7,8"});
+    EXPECT_EQ(CmdJCONCEN(), 1);
+  }
+  for (const Entity* e : {&a, &arc}) EXPECT_EQ((std::vector<double>{Group(*e, 10, 0), Group(*e, 10, 1)}), (std::vector<double>{7, 8}));
+  EXPECT_EQ((std::vector<double>{Group(b, 10, 0), Group(b, 10, 1)}), (std::vector<double>{20, 5}));
+  ScopedAnswers given({a.handle, L"", L"^C"});
+  EXPECT_EQ(CmdJCONCEN(), 0);
+}
+
+TEST_F(VectorCleanupTest, RelimitToACircleExtendsWhenTheTrimChangesNothing) {
+  const Entity line = Line(0, 0, 4, 0);
+  const Entity circle = Circle(10, 0, 2);
+  ScopedAnswers given({L"3,0", L"10,1", L"^C"});
+  EXPECT_EQ(CmdJRELIMIT(), 0);
+  EXPECT_EQ(Typed(L"_trim"), std::vector<std::wstring>{L"_trim " + circle.handle + L"  3,0 "});
+  EXPECT_EQ(Typed(L"_extend"), std::vector<std::wstring>{L"_extend " + circle.handle + L"  3,0 "});
+  EXPECT_EQ(Ends(line), (std::vector<double>{0, 0, 4, 0})) << "only lines bound lines in the host here";
+  EXPECT_EQ(jovhost::SysVarAsText(L"OSMODE"), L"4133");
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/host/database/entity_lists.h"
 #include "platform/host/editor/file_search.h"
 #include "platform/host/editor/host_command_journal.h"
+#include "platform/host/editor/host_commands.h"
 #include "platform/host/editor/input.h"
 #include "platform/host/editor/script_answers.h"
 #include "platform/host/editor/script_session.h"
@@ -360,6 +361,39 @@ TEST_F(VectorCleanupTest, RelimitToACircleExtendsWhenTheTrimChangesNothing) {
   EXPECT_EQ(Typed(L"_extend"), std::vector<std::wstring>{L"_extend " + circle.handle + L"  3,0 "});
   EXPECT_EQ(Ends(line), (std::vector<double>{0, 0, 4, 0})) << "only lines bound lines in the host here";
   EXPECT_EQ(jovhost::SysVarAsText(L"OSMODE"), L"4133");
+}
+
+TEST_F(VectorCleanupTest, ContourElevationOfAnOldStylePolylineIsItsOwnPoint) {
+  jovhost::AddSupportFolder(JOV_SUPPORT_DIR);
+  if (DclFileId < 0 && LoadDclFile() != 1) GTEST_SKIP() << "the dialog file mova.dcl is not on the support path";
+  const double origin[3] = {0, 0, 0}, v1[3] = {0, 0, 0}, v2[3] = {10, 0, 0};
+  for (resbuf* list : {zcutBuildList(RTDXF0, L"POLYLINE", 66, 1, 10, origin, 0), zcutBuildList(RTDXF0, L"VERTEX", 10, v1, 0),
+                       zcutBuildList(RTDXF0, L"VERTEX", 10, v2, 0), zcutBuildList(RTDXF0, L"SEQEND", 0)}) {
+    EXPECT_EQ(zcdbEntMake(list), RTNORM);
+    zcutRelRb(list);
+  }
+  Entity polyline;
+  ASSERT_EQ(zcdbEntLast(polyline.name), RTNORM);
+  ASSERT_EQ(TextGroup(polyline, RTDXF0), L"POLYLINE");
+  jovhost::QueueAnswer("dialog", L"cinfo b_elev=7 c_int=0 ok");
+  ScopedAnswers given({L"5,0", L"^C"});
+  EXPECT_EQ(CmdJCELEV(), 0);
+  EXPECT_EQ(Group(polyline, 10, 2), 7);
+  EXPECT_EQ(JournalSize(), 0u);
+  EXPECT_EQ(ContourElevationSettings.contourInterval, 5) << "an interval of 0 counts as 5";
+}
+
+TEST_F(VectorCleanupTest, TypedCircleIsDrawnAtItsCentre) {
+  const double centre[3] = {4, 5, 0};
+  resbuf* command = zcutBuildList(RTSTR, L"_circle", RTPOINT, centre, RTREAL, 1.5, 0);
+  EXPECT_EQ(zcedCommandS(command), RTNORM);
+  zcutRelRb(command);
+  Entity circle;
+  ASSERT_EQ(zcdbEntLast(circle.name), RTNORM);
+  EXPECT_EQ(TextGroup(circle, RTDXF0), L"CIRCLE");
+  EXPECT_EQ((std::vector<double>{Group(circle, 10, 0), Group(circle, 10, 1), Group(circle, 40)}),
+            (std::vector<double>{4, 5, 1.5}));
+  EXPECT_EQ(Typed(L"_circle"), std::vector<std::wstring>{L"_circle 4,5 1.5"});
 }
 
 }  // namespace

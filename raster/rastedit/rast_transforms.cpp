@@ -164,12 +164,30 @@ TPicture* rastRotateImage(TPicture* image, double angle, geoPoint* origin, int c
 
 namespace {
 
-// The mirror on the image itself or on a copy. A mirror that cannot be done answers null: in
-// place the image is then as it was.
+// The mirror on the image itself or on a copy. The picture's mirrors reflect the whole tile
+// grid, which would move the content by the grid's padding and grow the image to whole tiles:
+// the content is moved back and the image keeps its size, so a flip is a flip about the image's
+// own middle. A mirror that cannot be done answers null: in place the image is then as it was.
 TPicture* MirrorImage(TPicture* image, int copy, int (*mirror)(TPicture*)) {
   TPicture* work = copy != 0 ? CopyTPicture(image) : image;
   if (work == nullptr) return nullptr;
-  if (mirror(work)) return work;
+  const std::uint32_t rows = work->rows;
+  const std::uint32_t columns = work->columns;
+  if (mirror == MirrorDiagonalTPicture) {
+    if (mirror(work)) return work;
+  } else if (mirror(work)) {
+    const std::int32_t dy = -std::int32_t(work->rows - rows);
+    const std::int32_t dx = -std::int32_t(work->columns - columns);
+    if ((dx == 0 && dy == 0) || TranslateTPicture(work, dx, dy)) {
+      work->rows = rows;
+      work->columns = columns;
+      return work;
+    }
+    // Mirroring again gives the content back at its own places.
+    mirror(work);
+    work->rows = rows;
+    work->columns = columns;
+  }
   if (copy != 0) FreeTPicture(work);
   return nullptr;
 }

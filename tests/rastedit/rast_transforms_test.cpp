@@ -278,6 +278,23 @@ TEST_F(RastTransforms, ShearThatMovesNothingAnswersTheImage) {
   rastFreeImage(image);
 }
 
+// Sides that are not whole tiles: the flip is about the image's own middle and keeps its size.
+TEST_F(RastTransforms, MirrorsOfUnalignedImagesKeepTheirSize) {
+  const BitPicture model = Dots(45, 70, {{0, 0}, {69, 3}, {10, 44}});
+  TPicture* image = MakePicture(model);
+  TPicture* flipped = rastVerticalMirrorImage(image, nullptr, 1);
+  ASSERT_NE(flipped, nullptr);
+  EXPECT_EQ(flipped->rows, 45u);
+  EXPECT_EQ(flipped->columns, 70u);
+  EXPECT_EQ(ReadPixels(flipped), Dots(45, 70, {{69, 0}, {0, 3}, {59, 44}}));
+  rastFreeImage(flipped);
+  EXPECT_EQ(rastHorizontalMirrorImage(image, nullptr, 0), image);
+  EXPECT_EQ(image->rows, 45u);
+  EXPECT_EQ(image->columns, 70u);
+  EXPECT_EQ(ReadPixels(image), Dots(45, 70, {{0, 44}, {69, 41}, {10, 0}}));
+  rastFreeImage(image);
+}
+
 TEST_F(RastTransforms, MirrorsAndNotOfferedCalls) {
   const BitPicture model = Dots(32, 64, {{1, 2}, {60, 30}});
   TPicture* image = MakePicture(model);

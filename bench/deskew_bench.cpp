@@ -1,9 +1,15 @@
 // Deskew of a synthetic letter page (2550 x 3300 at 300 dpi, rows of box characters turned by
 // 1 degree): ours measures and rotates; next to it Leptonica's pixDeskew (measure and rotate) and
 // pixFindSkew (measure only) on the same page. After the usual table a summary gives our time
-// over Leptonica's.
+// over Leptonica's. Then a 400-dpi E-size drawing of long lines only (13,600 x 17,600), turned by
+// 1 degree: measured by its lines and, being longer than 14 inches, rotated into a new picture;
+// its time and the peak memory of the process during the run.
 #include <benchmark/benchmark.h>
 #include <leptonica/allheaders.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 
 #include "bench/ratio_reporter.h"
 #include "raster/cleantool/deskew.h"
@@ -65,9 +71,76 @@ void FindSkew_leptonica(benchmark::State& state) {
   state.counters["degrees"] = angle;
 }
 
+// Long strokes 5 pixels wide, turned by 1 degree about the page centre (horizontal ones falling to
+// the right), drawn row by row: horizontal ones on the left half, vertical ones on the right, none
+// touching another.
+TPicture* ESizeLineDrawing() {
+  constexpr std::uint32_t kRows = 17600, kColumns = 13600;
+  constexpr double kHalfWidth = 2.5;
+  TPicture* picture = AllocTPicture(kRows, kColumns);
+  if (picture == nullptr) return nullptr;
+  picture->columnDpi = picture->rowDpi = 400;
+  const double slope = std::tan(3.14159265358979 / 180), cx = kColumns / 2.0, cy = kRows / 2.0;
+  for (std::uint32_t y = 0; y < kRows; ++y) {
+    for (int k = 0; k < 20; ++k) {
+      // The stroke's centre row at x is yk + (x - cx) * slope; this row holds the columns whose
+      // centre lies within half a width.
+      const double yk = 1000 + 800.0 * k;
+      const double from = std::max(600.0, cx + (y - yk - kHalfWidth) / slope);
+      const double to = std::min(6600.0, cx + (y - yk + kHalfWidth) / slope);
+      if (from <= to) PutSliceTPicture(picture, y, std::uint32_t(from), std::int32_t(to), 1);
+    }
+    if (y < 800 || y > 16800) continue;
+    for (int k = 0; k < 7; ++k) {
+      const double x = 7400 + 800.0 * k - (y - cy) * slope;
+      PutSliceTPicture(picture, y, std::uint32_t(x - kHalfWidth), std::int32_t(x + kHalfWidth), 1);
+    }
+  }
+  return picture;
+}
+
+long StatusKilobytes(const char* field) {
+  std::FILE* file = std::fopen("/proc/self/status", "r");
+  if (file == nullptr) return 0;
+  char line[256];
+  long value = 0;
+  const std::size_t n = std::strlen(field);
+  while (std::fgets(line, sizeof line, file) != nullptr)
+    if (std::strncmp(line, field, n) == 0) value = std::atol(line + n);
+  std::fclose(file);
+  return value;
+}
+
+void Deskew_ours_esize_lines(benchmark::State& state) {
+  static TPicture* const drawing = ESizeLineDrawing();
+  double angle = 0;
+  bool newPicture = false;
+  // The kernel's peak-memory mark is reset before the run, so the peak is this run's.
+  if (std::FILE* reset = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", reset);
+    std::fclose(reset);
+  }
+  const long startRss = StatusKilobytes("VmRSS:");
+  for (auto _ : state) {
+    state.PauseTiming();
+    TPicture* page = CopyTPicture(drawing);
+    state.ResumeTiming();
+    RastScratchScope scratch;
+    TPicture* answer = Deskew(page, &angle);
+    newPicture = answer != nullptr && answer != page;
+    if (newPicture) FreeTPicture(answer);
+    FreeTPicture(page);
+  }
+  state.counters["degrees"] = angle * 180 / 3.14159265358979;
+  state.counters["new_picture"] = newPicture ? 1 : 0;
+  state.counters["peak_MB"] = StatusKilobytes("VmHWM:") / 1024.0;
+  state.counters["peak_over_start_MB"] = (StatusKilobytes("VmHWM:") - startRss) / 1024.0;
+}
+
 BENCHMARK(Deskew_ours)->Name("Deskew_ours_letter")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Deskew_leptonica)->Name("Deskew_leptonica_letter")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(FindSkew_leptonica)->Name("FindSkew_leptonica_letter")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Deskew_ours_esize_lines)->Name("Deskew_ours_esize_lines_400dpi")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 }  // namespace
 

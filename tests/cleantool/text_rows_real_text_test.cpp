@@ -42,7 +42,7 @@ bool Render(RealTextPage* r) {
   for (const char* text : kLines) {
     const Drawing d = RenderText(font, 42, text);
     if (d.width == 0) return false;
-    TruthBox box{r->page.columns, r->page.rows, -1, -1};
+    TruthBox box{int(r->page.columns), int(r->page.rows), -1, -1};
     for (int yy = 0; yy < d.height; ++yy)
       for (int xx = 0; xx < d.width; ++xx)
         if (d.cells[std::size_t(yy) * d.width + xx] && 300 + xx < int(r->page.columns)) {

@@ -205,7 +205,9 @@ TEST(TextRows, LoneLettersAndTallBrackets) {
   EXPECT_LT(line->xmax, 514);
   for (std::int32_t i = 0; i < context->objectCount; ++i) {
     const scObject* o = context->objectArray[i];
-    if (o->xmin == 514) EXPECT_EQ(o->mark, kClassLarge);
+    if (o->xmin == 514) {
+      EXPECT_EQ(o->mark, kClassLarge);
+    }
   }
   FreePageContext(context);
   FreeTPicture(picture);

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "fuzz/fuzz_page_bits.h"
 #include "raster/cleantool/deskew.h"
-#include "raster/picture/row_access.h"
 #include "raster/picture/tpicture.h"
 #include "raster/rastedit/scratch_heap.h"
 
@@ -15,15 +15,8 @@ int DeskewPictureInput(const std::uint8_t* data, std::size_t size) {
   const std::uint8_t* bits = data + 6;
   const std::size_t bitCount = (size - 6) * 8;
   RastScratchScope scope;
-  TPicture* picture = AllocTPicture(rows, columns);
+  TPicture* picture = PageFromBits(bits, bitCount, rows, columns, dpi);
   if (picture == nullptr) return 0;
-  picture->columnDpi = picture->rowDpi = dpi;
-  for (std::uint32_t y = 0; y < rows; ++y) {
-    for (std::uint32_t x = 0; x < columns; ++x) {
-      const std::size_t i = std::size_t(y) * columns + x;
-      if (i < bitCount && (bits[i / 8] >> (7 - i % 8)) & 1) PutSliceTPicture(picture, y, x, std::int32_t(x), 1);
-    }
-  }
   double angle = -1;
   TPicture* answer = Deskew(picture, &angle);
   int result = 0;

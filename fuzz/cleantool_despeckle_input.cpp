@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "fuzz/fuzz_page_bits.h"
 #include "raster/cleantool/despeckle.h"
 #include "raster/picture/booleans.h"
-#include "raster/picture/row_access.h"
 #include "raster/picture/tpicture.h"
 #include "raster/rastedit/rast_images.h"
 #include "raster/rastedit/scratch_heap.h"
@@ -18,15 +18,8 @@ int DespecklePictureInput(const std::uint8_t* data, std::size_t size) {
   const std::uint8_t* bits = data + 7;
   const std::size_t bitCount = (size - 7) * 8;
   RastScratchScope scope;
-  TPicture* picture = AllocTPicture(rows, columns);
+  TPicture* picture = PageFromBits(bits, bitCount, rows, columns, dpi);
   if (picture == nullptr) return 0;
-  picture->columnDpi = picture->rowDpi = dpi;
-  for (std::uint32_t y = 0; y < rows; ++y) {
-    for (std::uint32_t x = 0; x < columns; ++x) {
-      const std::size_t i = std::size_t(y) * columns + x;
-      if (i < bitCount && (bits[i / 8] >> (7 - i % 8)) & 1) PutSliceTPicture(picture, y, x, std::int32_t(x), 1);
-    }
-  }
   TPicture* original = rastCopyImage(picture);
   TPicture* before = rastAllocRegisterImage(picture);
   int result = 0;

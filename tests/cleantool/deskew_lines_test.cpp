@@ -16,6 +16,7 @@
 #include "raster/picture/tpicture.h"
 #include "raster/rastedit/redit_backends.h"
 #include "raster/rastedit/scratch_heap.h"
+#include "tests/cleantool/deskew_fixtures.h"
 #include "tests/cleantool/letter_page.h"
 #include "tests/rastedit/redit_scenario_support.h"
 #include "tests/support/picture_model.h"
@@ -65,12 +66,6 @@ std::vector<Stroke> PlanStrokes() {
   for (int k = 0; k < 5; ++k) strokes.push_back({250, 600 + 500.0 * k, 1350, 600 + 500.0 * k, 4});
   for (int k = 0; k < 3; ++k) strokes.push_back({1650 + 250.0 * k, 500, 1650 + 250.0 * k, 2800, 3});
   return strokes;
-}
-
-TPicture* PagePicture(const BitPicture& model, int dpi) {
-  TPicture* picture = MakePicture(model);
-  picture->columnDpi = picture->rowDpi = float(dpi);
-  return picture;
 }
 
 // The skew that the reference library finds, in degrees, counted the other way round.
@@ -177,17 +172,6 @@ TEST(DeskewLines, ThickStrokedFrameIsMeasuredAlone) {
   EXPECT_NEAR(DeskewDegrees(page), -1.2, 0.05);
 }
 
-// Boxes of 24 x 30 pixels, 34 apart, each one pixel lower than the one before; or, for a column,
-// of 30 x 24 pixels, 40 apart, each one pixel further right.
-void StairRow(BitPicture& page, std::uint32_t x, std::uint32_t y, int boxes, bool column) {
-  for (int k = 0; k < boxes; ++k) {
-    const std::uint32_t bx = column ? x + std::uint32_t(k) : x + 34 * std::uint32_t(k);
-    const std::uint32_t by = column ? y + 40 * std::uint32_t(k) : y + std::uint32_t(k);
-    for (std::uint32_t dy = 0; dy < (column ? 24u : 30u); ++dy)
-      for (std::uint32_t dx = 0; dx < (column ? 30u : 24u); ++dx) page.set(bx + dx, by + dy, 1);
-  }
-}
-
 TEST(DeskewLines, NothingVectorisedLeavesTheRowPassesToDecide) {
   // One row and one column, a single row each way (equal counts: the first orientation wins),
   // beside a solid bar too stout for the line method: the line method vectorises nothing and
@@ -223,31 +207,7 @@ TEST(DeskewLines, AllocationFailuresLeaveThePageWholeOrFullyRotated) {
   std::vector<Stroke> strokes;
   for (int k = 0; k < 3; ++k) strokes.push_back({100, 200 + 250.0 * k, 1100, 200 + 250.0 * k, 3});
   const BitPicture page = Drawing(900, 1200, 1.0, strokes);
-  TPicture* reference = PagePicture(page, 150);
-  double truth = 0;
-  ASSERT_EQ(Deskew(reference, &truth), reference);
-  const BitPicture rotated = ReadPixels(reference);
-  FreeTPicture(reference);
-  ASSERT_NEAR(Degrees(truth), 1.0, 0.05);
-  for (std::uint64_t n = 1;; ++n) {
-    TPicture* picture = PagePicture(page, 150);
-    heapfault::FailNthAllocation(n);
-    const std::uint64_t before = heapfault::AttemptedAllocations();
-    double angle = -1;
-    TPicture* answer = Deskew(picture, &angle);
-    const std::uint64_t attempted = heapfault::AttemptedAllocations() - before;
-    heapfault::FailNthAllocation(0);
-    if (answer == nullptr) {
-      EXPECT_EQ(angle, 0.0) << n;
-      EXPECT_EQ(ReadPixels(picture), page) << n;
-    } else {
-      ASSERT_EQ(answer, picture) << n;
-      EXPECT_EQ(angle, truth) << n;
-      EXPECT_EQ(ReadPixels(picture), rotated) << n;
-    }
-    FreeTPicture(picture);
-    if (attempted < n) break;
-  }
+  EXPECT_NEAR(Degrees(ExpectWholeOrFullyRotated(page, 150)), 1.0, 0.05);
 }
 
 TEST(DeskewLines, OuterPooledBlocksSurviveTheMeasurement) {

@@ -17,17 +17,12 @@
 #include "raster/picture/tpicture.h"
 #include "raster/rastedit/scratch_heap.h"
 #include "fuzz/cleantool_deskew_input.h"
+#include "tests/cleantool/deskew_fixtures.h"
 #include "tests/cleantool/letter_page.h"
 #include "tests/support/fuzz_corpus.h"
 #include "tests/support/picture_model.h"
 
 namespace {
-
-TPicture* PagePicture(const BitPicture& model, int dpi, UniformTiles uniform = UniformTiles::AsMarkers) {
-  TPicture* picture = MakePicture(model, uniform);
-  picture->columnDpi = picture->rowDpi = float(dpi);
-  return picture;
-}
 
 // The skew that the reference library finds, in degrees.
 double ReferenceSkewDegrees(const BitPicture& model) {
@@ -191,32 +186,7 @@ TEST(Deskew, AllocationFailuresLeaveThePageWholeOrFullyRotated) {
   layout.degrees = 1;
   layout.dpi = 150;
   const BitPicture page = LetterPage(layout);
-  // The rotation that a run without failures gives.
-  TPicture* reference = PagePicture(page, layout.dpi);
-  double truth = 0;
-  ASSERT_EQ(Deskew(reference, &truth), reference);
-  const BitPicture rotated = ReadPixels(reference);
-  FreeTPicture(reference);
-  ASSERT_NE(truth, 0.0);
-  for (std::uint64_t n = 1;; ++n) {
-    TPicture* picture = PagePicture(page, layout.dpi);
-    heapfault::FailNthAllocation(n);
-    const std::uint64_t before = heapfault::AttemptedAllocations();
-    double angle = -1;
-    TPicture* answer = Deskew(picture, &angle);
-    const std::uint64_t attempted = heapfault::AttemptedAllocations() - before;
-    heapfault::FailNthAllocation(0);
-    if (answer == nullptr) {
-      EXPECT_EQ(angle, 0.0) << n;
-      EXPECT_EQ(ReadPixels(picture), page) << n;
-    } else {
-      ASSERT_EQ(answer, picture) << n;
-      EXPECT_EQ(angle, truth) << n;
-      EXPECT_EQ(ReadPixels(picture), rotated) << n;
-    }
-    FreeTPicture(picture);
-    if (attempted < n) break;
-  }
+  EXPECT_NE(ExpectWholeOrFullyRotated(page, layout.dpi), 0.0);
 }
 
 TEST(ObjectSets, LevelTwoOfATextPageIsRowBlobs) {
@@ -303,18 +273,6 @@ TEST(SkewClusters, SamplesAgreeEvictAndWeigh) {
 }
 
 TEST(Deskew, FuzzCorpusReplays) { ReplayFuzzCorpus("cleantool_deskew", DeskewPictureInput); }
-
-// Boxes of 24 x 30 pixels, 34 apart, each one pixel lower than the one before; or, for a column,
-// of 30 x 24 pixels, 40 apart, each one pixel further right. Near-square boxes keep the page's
-// orientation estimate horizontal.
-void StairRow(BitPicture& page, std::uint32_t x, std::uint32_t y, int boxes, bool column) {
-  for (int k = 0; k < boxes; ++k) {
-    const std::uint32_t bx = column ? x + std::uint32_t(k) : x + 34 * std::uint32_t(k);
-    const std::uint32_t by = column ? y + 40 * std::uint32_t(k) : y + std::uint32_t(k);
-    for (std::uint32_t dy = 0; dy < (column ? 24u : 30u); ++dy)
-      for (std::uint32_t dx = 0; dx < (column ? 30u : 24u); ++dx) page.set(bx + dx, by + dy, 1);
-  }
-}
 
 double DeskewDegrees(const BitPicture& page) {
   RastScratchScope scope;

@@ -14,7 +14,7 @@ class AnalyserTest : public Cr2vTest {};
 
 // One trace between two vertices, written step by step: the opening step carries the first
 // value, every further step the code and the value of the pixel it reaches.
-struct TraceSpec {
+struct TraceShape {
   int span;                 // column and row span of the set
   int startTraces, endTraces;  // traces at each end (1: a free end, 3: a junction)
   int code;                 // direction code of every step
@@ -29,17 +29,17 @@ VrVertex* NewVertex(int value, int traces, VrTrace* trace) {
   return v;
 }
 
-VrTraceSet* BuildSet(const TraceSpec& spec) {
+VrTraceSet* BuildSet(const TraceShape& shape) {
   auto* set = static_cast<VrTraceSet*>(JOV_callocOGMMBlock(1, sizeof(VrTraceSet)));
   auto* trace = static_cast<VrTrace*>(JOV_callocOGMMBlock(1, sizeof(VrTrace)));
   set->firstTrace = trace;
-  set->lastColumn = set->lastRow = static_cast<std::uint16_t>(spec.span);
-  trace->start = NewVertex(spec.values.front(), spec.startTraces, trace);
-  trace->end = NewVertex(spec.values.back(), spec.endTraces, trace);
+  set->lastColumn = set->lastRow = static_cast<std::uint16_t>(shape.span);
+  trace->start = NewVertex(shape.values.front(), shape.startTraces, trace);
+  trace->end = NewVertex(shape.values.back(), shape.endTraces, trace);
   set->firstVertex = trace->start;
   trace->start->next = trace->end;
   ChainBlock* block = nullptr;
-  for (std::size_t k = 0; k < spec.values.size(); ++k) {
+  for (std::size_t k = 0; k < shape.values.size(); ++k) {
     if (k % kChainStepsPerBlock == 0) {
       auto* next = static_cast<ChainBlock*>(JOV_callocOGMMBlock(1, sizeof(ChainBlock)));
       if (block != nullptr) {
@@ -51,9 +51,9 @@ VrTraceSet* BuildSet(const TraceSpec& spec) {
       block = next;
       trace->lastBlock = block;
     }
-    int code = k == 0 ? -1 : spec.code;
+    int code = k == 0 ? -1 : shape.code;
     block->steps[k % kChainStepsPerBlock] = {static_cast<std::int16_t>(code),
-                                             static_cast<std::int16_t>(spec.values[k])};
+                                             static_cast<std::int16_t>(shape.values[k])};
     if (k > 0) {
       ++trace->stepCount;
       if (code % 2 == 0) ++trace->evenCount;
@@ -72,8 +72,8 @@ struct Outcome {
   std::set<int> marks, flags;  // step indices
 };
 
-Outcome Analyse(const TraceSpec& spec, int smallSpan = 0) {
-  VrTraceSet* set = BuildSet(spec);
+Outcome Analyse(const TraceShape& shape, int smallSpan = 0) {
+  VrTraceSet* set = BuildSet(shape);
   vrRecogParam* param = vrCreateVrRecogParam(kRecogCad);
   param->smallSpan = static_cast<std::int16_t>(smallSpan);
   param->maxLineWidth = 64;  // as the CAD runs set it
@@ -83,7 +83,7 @@ Outcome Analyse(const TraceSpec& spec, int smallSpan = 0) {
   for (ChainPosition at = ChainStart(set->firstTrace); at.valid(); at = ChainNext(at), ++index) {
     if (StepMarked(at.step())) out.marks.insert(index);
     if (StepFlagged(at.step())) out.flags.insert(index);
-    EXPECT_EQ(StepDistance(at.step()), spec.values[index]) << "values keep their width";
+    EXPECT_EQ(StepDistance(at.step()), shape.values[index]) << "values keep their width";
   }
   return out;
 }
@@ -92,7 +92,7 @@ TEST_F(AnalyserTest, ClassesMarksAndZones) {
   const int n = 40;
   struct Case {
     const char* name;
-    TraceSpec spec;
+    TraceShape shape;
     int smallSpan;
     Outcome expected;
   };
@@ -133,7 +133,7 @@ TEST_F(AnalyserTest, ClassesMarksAndZones) {
        {kTraceLine, {2, 5}, {2}}},
   };
   for (const Case& c : cases) {
-    Outcome got = Analyse(c.spec, c.smallSpan);
+    Outcome got = Analyse(c.shape, c.smallSpan);
     EXPECT_EQ(got.traceClass, c.expected.traceClass) << c.name;
     EXPECT_EQ(got.marks, c.expected.marks) << c.name;
     EXPECT_EQ(got.flags, c.expected.flags) << c.name;

@@ -164,44 +164,46 @@ TPicture* rastRotateImage(TPicture* image, double angle, geoPoint* origin, int c
 
 namespace {
 
-// The mirror on the image itself or on a copy. The picture's mirrors reflect the whole tile
-// grid, which would move the content by the grid's padding and grow the image to whole tiles:
-// the content is moved back and the image keeps its size, so a flip is a flip about the image's
-// own middle. A mirror that cannot be done answers null: in place the image is then as it was.
+// The mirror on the image itself or on a copy. A mirror that cannot be done answers null: in
+// place the image is then as it was.
 TPicture* MirrorImage(TPicture* image, int copy, int (*mirror)(TPicture*)) {
   TPicture* work = copy != 0 ? CopyTPicture(image) : image;
   if (work == nullptr) return nullptr;
-  const std::uint32_t rows = work->rows;
-  const std::uint32_t columns = work->columns;
-  if (mirror == MirrorDiagonalTPicture) {
-    if (mirror(work)) return work;
-  } else if (mirror(work)) {
-    const std::int32_t dy = -std::int32_t(work->rows - rows);
-    const std::int32_t dx = -std::int32_t(work->columns - columns);
-    if ((dx == 0 && dy == 0) || TranslateTPicture(work, dx, dy)) {
-      work->rows = rows;
-      work->columns = columns;
-      return work;
-    }
-    // Mirroring again gives the content back at its own places.
-    mirror(work);
-    work->rows = rows;
-    work->columns = columns;
-  }
+  if (mirror(work)) return work;
   if (copy != 0) FreeTPicture(work);
   return nullptr;
 }
+
+// A flip about the image's own middle. The picture's flips reflect the whole tile grid, which
+// moves the content by the grid's padding and grows the image to whole tiles: the content is
+// moved back and the image keeps its size.
+int FlipInPlace(TPicture* picture, int (*flip)(TPicture*)) {
+  const std::uint32_t rows = picture->rows;
+  const std::uint32_t columns = picture->columns;
+  if (!flip(picture)) return 0;
+  const std::int32_t dy = -std::int32_t(picture->rows - rows);
+  const std::int32_t dx = -std::int32_t(picture->columns - columns);
+  const bool moved = (dx == 0 && dy == 0) || TranslateTPicture(picture, dx, dy);
+  // A shift that cannot be had is undone by flipping again: the content is back at its places.
+  if (!moved) flip(picture);
+  picture->rows = rows;
+  picture->columns = columns;
+  return moved ? 1 : 0;
+}
+
+int FlipRows(TPicture* picture) { return FlipInPlace(picture, MirrorHorizontalTPicture); }
+int FlipColumns(TPicture* picture) { return FlipInPlace(picture, MirrorVerticalTPicture); }
 
 }  // namespace
 
 TPicture* rastHorizontalMirrorImage(TPicture* image, const void*, int copy) {
   if (image == nullptr) return RastFailNull(7, "rastHorizontalMirrorImage");
-  return MirrorImage(image, copy, MirrorHorizontalTPicture);
+  return MirrorImage(image, copy, FlipRows);
 }
 
 TPicture* rastVerticalMirrorImage(TPicture* image, const void*, int copy) {
   if (image == nullptr) return RastFailNull(7, "rastVerticalMirrorImage");
-  return MirrorImage(image, copy, MirrorVerticalTPicture);
+  return MirrorImage(image, copy, FlipColumns);
 }
 
 TPicture* rastDiagonalMirrorImage(TPicture* image, const void* second, int copy) {

@@ -3,7 +3,6 @@
 // Identities until the passes arrive: a run that calls them hands out the database as the
 // vectorisers made it.
 void Fill_holes() {}
-void keep_largest_owner() {}
 void process_junction_records() {}
 VrDatabaseHandle* VrCadTopoDeseg(VrDatabaseHandle* handle, const vrRecogParam*) { return handle; }
 VrDatabaseHandle* VrCadSpatialDeseg(VrDatabaseHandle* handle, const vrRecogParam*) { return handle; }

@@ -3,12 +3,10 @@
 // its place, leaves the database exactly as it finds it.
 #pragma once
 
+#include "raster/cr2vlib/junction_processing.h"
+
 // Hole filling of the current database's first object.
 void Fill_holes();
-// Reduces every marked record to its one largest owner.
-void keep_largest_owner();
-// Junction points and crossovers of an extended-integer database.
-void process_junction_records();
 
 // The de-segmentation drivers and CAD post-passes of the conversion runs, and the snapping steps
 // that end the CAD run: each answers the handle (or works on the current database) unchanged.

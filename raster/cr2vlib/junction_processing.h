@@ -24,3 +24,16 @@ void StraightenLink(VrRecord* link);
 // Straight fix of lines, strokes and their joined kinds, arc fix of arcs and joined arcs, the
 // straight fix of both end lines of every curve.
 void FixPendingEnds();
+
+// The geometry pass up to the plain junctions, step by step in the order the pass runs them:
+// strokes take straight geometry from their sums; crossover links get fixed, pending ends at the
+// crossing; junctions whose links all belong to compounds ending there get the compounds'
+// junction point; pieces take their compound's geometry and the compounds are freed; junctions
+// without crossovers or loops get their junction point.
+void StraightenStrokes();
+void FixCrossoverEnds();
+void OwnerJunctionPoints();
+void TakeOwnerGeometryOfPieces();
+void PlainJunctionPoints();
+// Arcs and joined arcs whose ends lie within one pixel of each other on both axes become lines.
+void StraightenSmallArcs();

@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "raster/cr2vlib/extended_geometry.h"
+#include "raster/cr2vlib/extended_integer_conversion.h"
+#include "raster/cr2vlib/junction_processing.h"
+#include "raster/cr2vlib/junction_work_area.h"
+#include "raster/cr2vlib/regression_accumulators.h"
+#include "raster/cr2vlib/topology_references.h"
+#include "tests/cr2vlib/cr2vlib_fixture.h"
+#include "tests/cr2vlib/deseg_fixture.h"
+
+namespace {
+
+class JunctionProcessingTest : public Cr2vTest {
+ protected:
+  void SetUp() override {
+    Cr2vTest::SetUp();
+    set_geom_tolerance(1);
+  }
+  void TearDown() override {
+    set_geom_tolerance(1);
+    Cr2vTest::TearDown();
+  }
+};
+
+// A compound owner with a regression of the given point count.
+VrRecord* OwnerWithCount(DesegDatabase& db, int count) {
+  VrRecord* a = db.Blob(10, 10 + count);
+  VrRecord* b = db.Blob(60, 10 + count);
+  VrRecord* compound = db.Compound(kVrJoinedLine, {db.Line(a, b)});
+  compound->link.regression->n = static_cast<std::uint32_t>(count);
+  return compound;
+}
+
+TEST_F(JunctionProcessingTest, AMarkedLineKeepsItsLargestOwnerTheFirstOfEqualCounts) {
+  struct Case {
+    std::vector<int> counts;
+    int kept;
+  };
+  const Case cases[] = {{{40, 90, 90}, 1}, {{0, 0, 0}, 0}, {{5, 3}, 0}, {{1, 2, 3, 4}, 3}};
+  for (const Case& c : cases) {
+    DesegDatabase db;
+    std::vector<VrRecord*> owners;
+    for (int count : c.counts) owners.push_back(OwnerWithCount(db, count));
+    VrRecord* piece = db.Line(db.Blob(200, 200), db.Blob(220, 200));
+    piece->flags |= kVrMarkMember;
+    for (std::size_t i = 0; i < owners.size(); ++i) piece->link.owners[i] = owners[i];
+    keep_largest_owner();
+    EXPECT_EQ(piece->link.owners[0], owners[c.kept]);
+    for (int slot = 1; slot < kVrOwnerSlots; ++slot) EXPECT_EQ(piece->link.owners[slot], nullptr);
+  }
+}
+
+TEST_F(JunctionProcessingTest, AnArcWithEndsWithinOnePixelOnBothAxesBecomesALine) {
+  struct Case {
+    int dx, dy;
+    int kind;
+  };
+  const Case cases[] = {{1024, 1024, kVrLine}, {1025, 0, kVrArc}, {0, 1025, kVrArc},
+                        {-1024, 1024, kVrLine}, {1024, -1025, kVrArc}};
+  for (const Case& c : cases) {
+    DesegDatabase db;
+    VrRecord* arc = db.Arc(db.Blob(100, 80), db.Blob(80, 100), 80, 80, 20);
+    convert_to_extended_integer();
+    arc->link.end_x = arc->link.start_x + c.dx;
+    arc->link.end_y = arc->link.start_y + c.dy;
+    StraightenSmallArcs();
+    EXPECT_EQ(VrKind(arc), c.kind) << c.dx << "," << c.dy;
+    if (c.kind == kVrLine) {
+      EXPECT_EQ(arc->link.mid_x, arc->link.start_x + c.dx / 2);
+      EXPECT_EQ(arc->link.mid_y, arc->link.start_y + c.dy / 2);
+    }
+    EXPECT_EQ(DatabaseProblems(), "");
+  }
+}
+
+TEST_F(JunctionProcessingTest, AnArcPieceTakesItsJoinedArcsCircleUnlessItIsTooSmall) {
+  // Owner radius 60 px: a piece of radius 5 px (below 6) keeps its own circle, 7 px takes 60.
+  for (int radius : {5, 7}) {
+    DesegDatabase db;
+    VrRecord* a = db.Blob(100 + radius, 100);
+    VrRecord* b = db.Blob(100, 100 + radius);
+    VrRecord* piece = db.Arc(a, b, 100, 100, radius);
+    VrRecord* other = db.Arc(db.Blob(300, 200), db.Blob(240, 260), 240, 200, 60);
+    VrRecord* owner = db.Compound(kVrJoinedArc, {other});
+    other->link.owners[0] = nullptr;  // the piece under test is the compound's only member
+    other->flags &= static_cast<std::uint16_t>(~kVrMarks);
+    piece->link.owners[0] = owner;
+    piece->flags |= kVrMarkMember;
+    owner->link.center_x = 240;
+    owner->link.center_y = 200;
+    owner->link.radius = 60;
+    convert_to_extended_integer();
+    TakeOwnerGeometryOfPieces();
+    EXPECT_EQ(piece->link.owners[0], nullptr);
+    EXPECT_FALSE(VrIsMarked(piece));
+    if (radius == 5) {
+      EXPECT_EQ(piece->link.radius, 5 << 10);
+      EXPECT_EQ(piece->flags & kJunctionRefitted, 0);
+    } else {
+      EXPECT_EQ(piece->link.radius, 60 << 10);
+      EXPECT_EQ(piece->link.center_x, 240 << 10);
+      EXPECT_NE(piece->flags & kJunctionRefitted, 0);
+    }
+    EXPECT_EQ(DatabaseProblems(), "");
+  }
+}
+
+TEST_F(JunctionProcessingTest, PiecesOfAJoinedLineBecomeRefittedLinesOnItsLine) {
+  DesegDatabase db;
+  VrRecord* a = db.Blob(10, 10);
+  VrRecord* m = db.Blob(40, 12);
+  VrRecord* b = db.Blob(70, 10);
+  VrRecord* first = db.Line(a, m);
+  VrRecord* second = db.Line(m, b, {}, kVrStroke);
+  VrRecord* owner = db.Compound(kVrJoinedLine, {first, second});
+  convert_to_extended_integer();
+  const int midX = owner->link.mid_x, midY = owner->link.mid_y;
+  TakeOwnerGeometryOfPieces();
+  for (VrRecord* piece : {first, second}) {
+    EXPECT_EQ(VrKind(piece), kVrLine);
+    EXPECT_EQ(piece->link.mid_x, midX);
+    EXPECT_EQ(piece->link.mid_y, midY);
+    EXPECT_NE(piece->flags & kJunctionRefitted, 0);
+    ASSERT_NE(piece->link.regression, nullptr);
+    EXPECT_EQ(piece->link.regression->n, first->link.regression->n);
+  }
+  EXPECT_EQ(DatabaseProblems(), "");
+}
+
+TEST_F(JunctionProcessingTest, AJunctionOfThirtyThreeLinksIsLeftAlone) {
+  DesegDatabase db;
+  VrRecord* hub = db.Blob(500, 500);
+  std::vector<VrRecord*> links;
+  for (int i = 0; i < 33; ++i) links.push_back(db.Line(hub, db.Blob(400 + 6 * i, 300)));
+  convert_to_extended_integer();
+  PlainJunctionPoints();
+  for (VrRecord* link : links) {
+    EXPECT_EQ(link->link.start_x, 500 << 10);
+    EXPECT_EQ(link->link.start_y, 500 << 10);
+    EXPECT_EQ(link->flags & (kJunctionStartFixed | kJunctionStartPending), 0);
+  }
+}
+
+TEST_F(JunctionProcessingTest, AStraightLinkWithAPendingEndGoesOntoItsLineThroughBothEnds) {
+  DesegDatabase db;
+  VrRecord* line = db.Line(db.Blob(10, 10), db.Blob(50, 10));
+  convert_to_extended_integer();
+  line->link.start_x = 12 << 10;
+  line->link.start_y = 15 << 10;  // set off the line by the junction
+  line->link.end_y = 13 << 10;    // free end drifted: goes back to its foot
+  line->flags |= kJunctionStartFixed | kJunctionStartPending;
+  StraightFix(line);
+  EXPECT_EQ(line->flags & 0xf, kJunctionStartFixed);
+  EXPECT_EQ(line->link.end_x, 50 << 10);
+  EXPECT_EQ(line->link.end_y, 10 << 10);
+  EXPECT_EQ(line->link.mid_x, 31 << 10);
+  EXPECT_EQ(line->link.mid_y, (25 << 10) / 2);
+  std::int16_t ux = 0, uy = 0;
+  q15_direction(line->link.start_x - line->link.end_x, line->link.start_y - line->link.end_y, &ux,
+                &uy);
+  EXPECT_EQ(line->link.dir_x, ux);
+  EXPECT_EQ(line->link.dir_y, uy);
+}
+
+TEST_F(JunctionProcessingTest, AnArcWithAMovedEndIsRefittedThroughBothEnds) {
+  DesegDatabase db;
+  VrRecord* arc = db.Arc(db.Blob(140, 100), db.Blob(100, 140), 100, 100, 40);
+  convert_to_extended_integer();
+  arc->link.start_x = 141 << 10;  // the junction point moved one pixel outwards
+  arc->flags |= kJunctionStartFixed | kJunctionStartPending;
+  ArcFix(arc);
+  ASSERT_EQ(VrKind(arc), kVrArc);
+  EXPECT_EQ(arc->flags & 0xf, kJunctionStartFixed);
+  // Both ends lie on the refitted circle, whose centre stays near the drawn one.
+  const double r = arc->link.radius;
+  for (auto [x, y] : {std::pair{arc->link.start_x, arc->link.start_y},
+                      std::pair{arc->link.end_x, arc->link.end_y}})
+    EXPECT_NEAR(std::sqrt(dist2_points(x, y, arc->link.center_x, arc->link.center_y)), r, 2.0);
+  EXPECT_NEAR(arc->link.center_x, 100 << 10, 2048);
+  EXPECT_NEAR(arc->link.center_y, 100 << 10, 2048);
+  EXPECT_NEAR(r, 40 << 10, 2048);
+}
+
+TEST_F(JunctionProcessingTest, AnArcThatNoLongerFitsACircleBecomesALine) {
+  DesegDatabase db;
+  VrRecord* arc = db.Arc(db.Blob(140, 100), db.Blob(100, 140), 100, 100, 40);
+  convert_to_extended_integer();
+  // Only the two ends are left to fit: no circle.
+  V_Clear_regres(arc->link.regression);
+  arc->link.start_x = 141 << 10;
+  arc->flags |= kJunctionStartFixed | kJunctionStartPending;
+  ArcFix(arc);
+  EXPECT_EQ(VrKind(arc), kVrLine);
+  EXPECT_EQ(arc->link.mid_x, (141 + 100) << 9);
+  EXPECT_EQ(arc->link.mid_y, (100 + 140) << 9);
+  EXPECT_EQ(DatabaseProblems(), "");
+}
+
+TEST_F(JunctionProcessingTest, AnArcWhoseCentreMovesByItsRadiusBecomesALine) {
+  DesegDatabase db;
+  VrRecord* arc = db.Arc(db.Blob(140, 100), db.Blob(100, 140), 100, 100, 40);
+  convert_to_extended_integer();
+  // Ends far apart on a shallow curve: the new circle's centre is nowhere near the old one.
+  V_Clear_regres(arc->link.regression);
+  for (int x = 0; x <= 400; x += 10) V_Add_point_regres(arc->link.regression, x, 400 + x * x / 400);
+  arc->link.start_x = 0;
+  arc->link.start_y = 400 << 10;
+  arc->link.end_x = 400 << 10;
+  arc->link.end_y = 800 << 10;
+  arc->flags |= kJunctionStartFixed | kJunctionEndFixed | kJunctionStartPending;
+  ArcFix(arc);
+  EXPECT_EQ(VrKind(arc), kVrLine);
+  EXPECT_EQ(DatabaseProblems(), "");
+}
+
+TEST_F(JunctionProcessingTest, CrossoverLinksGetFixedPendingEndsAtTheirPrivateNodes) {
+  DesegDatabase db;
+  VrRecord* hub = db.Blob(50, 50);
+  VrRecord* west = db.Line(db.Blob(10, 50), hub);
+  VrRecord* east = db.Line(hub, db.Blob(90, 50));
+  VrRecord* crossover = db.Crossover(hub, west, east);
+  convert_to_extended_integer();
+  FixCrossoverEnds();
+  EXPECT_EQ(crossover->crossover.intvec->flags & 0xf, kJunctionStartFixed | kJunctionEndFixed);
+  EXPECT_EQ(west->flags & 0xf, kJunctionEndFixed | kJunctionEndPending);
+  EXPECT_EQ(east->flags & 0xf, kJunctionStartFixed | kJunctionStartPending);
+}
+
+}  // namespace

@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "raster/cr2vlib/arc_deseg.h"
+#include "raster/cr2vlib/current_database.h"
+#include "raster/cr2vlib/link_quadtree.h"
+#include "raster/cr2vlib/locational_read.h"
+#include "raster/cr2vlib/record_combination.h"
+#include "raster/picture/ogmm.h"
+#include "tests/cr2vlib/cr2vlib_fixture.h"
+#include "tests/cr2vlib/deseg_fixture.h"
+
+namespace {
+
+constexpr std::uint16_t kCandidates = 1u << kVrStroke | 1u << kVrLine | 1u << kVrArc;
+
+class ArcDesegTest : public Cr2vTest {
+ protected:
+  void SetUp() override {
+    Cr2vTest::SetUp();
+    Reset_locational_reads();
+  }
+  void TearDown() override {
+    Close_locational_read();
+    Reset_locational_reads();
+    Cr2vTest::TearDown();
+  }
+};
+
+std::vector<VrRecord*> ChainOf(VrObject* object, int kind) {
+  std::vector<VrRecord*> records;
+  for (VrRecord* r = object->object.chains[kind]; r; r = r->next) records.push_back(r);
+  return records;
+}
+
+DesegPoint OnCircle(int cx, int cy, int r, double degrees) {
+  const double a = degrees * M_PI / 180.0;
+  return {static_cast<int>(std::lround(cx + r * std::cos(a))),
+          static_cast<int>(std::lround(cy + r * std::sin(a)))};
+}
+
+// Arcs of one circle between the angles given (decreasing, as the fixture draws arcs), with nodes
+// between them and blobs at the two free ends; a closing list repeats its first angle.
+std::vector<VrRecord*> BrokenArc(DesegDatabase& db, int cx, int cy, int r,
+                                 const std::vector<double>& degrees, DesegLinkLook look = {}) {
+  const bool closed = degrees.front() - degrees.back() >= 360.0 - 1e-9;
+  std::vector<VrRecord*> junctions;
+  for (std::size_t i = 0; i < degrees.size(); ++i) {
+    if (closed && i + 1 == degrees.size()) {
+      junctions.push_back(junctions.front());
+      break;
+    }
+    const DesegPoint p = OnCircle(cx, cy, r, degrees[i]);
+    const bool free = !closed && (i == 0 || i + 1 == degrees.size());
+    junctions.push_back(free ? db.Blob(p.x, p.y) : db.Node(p.x, p.y));
+  }
+  std::vector<VrRecord*> arcs;
+  for (std::size_t i = 0; i + 1 < junctions.size(); ++i)
+    arcs.push_back(db.Arc(junctions[i], junctions[i + 1], cx, cy, r, look));
+  return arcs;
+}
+
+// A straight link between two junctions whose pixels are those of the circle's arc between its
+// ends, so that only the tests on its geometry decide whether it may join.
+VrRecord* ChordOnCircle(DesegDatabase& db, VrRecord* a, VrRecord* b, int cx, int cy, int r,
+                        DesegLinkLook look = {}, int kind = kVrLine) {
+  VrRecord* line = db.Line(a, b, look, kind);
+  const DesegPoint start{line->link.start_x, line->link.start_y};
+  const DesegPoint end{line->link.end_x, line->link.end_y};
+  JOV_freeOGMM(line->link.regression);
+  line->link.regression = RegresOf(ArcPixels(cx, cy, r, start, end, false));
+  return line;
+}
+
+VrRecord* JoinedArcOver(VrObject* object, const std::vector<VrRecord*>& pieces) {
+  for (int kind : {kVrJoinedArc, kVrJoinedCircle, kVrJoinedStroke}) {
+    for (VrRecord* compound : ChainOf(object, kind)) {
+      bool all = true;
+      for (VrRecord* piece : pieces) {
+        bool owned = false;
+        for (VrRecord* owner : piece->link.owners) owned = owned || owner == compound;
+        all = all && owned;
+      }
+      if (all) return compound;
+    }
+  }
+  return nullptr;
+}
+
+std::size_t CompoundCount(VrObject* object) {
+  return ChainOf(object, kVrJoinedArc).size() + ChainOf(object, kVrJoinedCircle).size() +
+         ChainOf(object, kVrJoinedStroke).size();
+}
+
+TEST_F(ArcDesegTest, AClosedRingOfArcsBecomesOneJoinedCircleOwningEveryPiece) {
+  DesegDatabase db;
+  const std::vector<VrRecord*> arcs = BrokenArc(db, 200, 200, 50, {0, -90, -180, -270, -360});
+  Deseg_arc_links(kVrArc, kCandidates, 0, 2, 1);
+  const std::vector<VrRecord*> circles = ChainOf(db.object(), kVrJoinedCircle);
+  ASSERT_EQ(circles.size(), 1u) << DumpDatabase();
+  VrRecord* circle = circles[0];
+  EXPECT_EQ(circle->link.start_junction, circle->link.end_junction);
+  EXPECT_NEAR(circle->link.center_x, 200, 1);
+  EXPECT_NEAR(circle->link.center_y, 200, 1);
+  EXPECT_NEAR(circle->link.radius, 50, 1);
+  std::uint32_t points = 0;
+  for (VrRecord* arc : arcs) {
+    EXPECT_EQ(arc->link.owners[0], circle);
+    EXPECT_EQ(arc->flags & 0x0FFF, 0x404);
+    points += arc->link.regression->n;
+  }
+  EXPECT_EQ(circle->link.regression->n, points);
+  EXPECT_EQ(ChainOf(db.object(), kVrJoinedArc).size(), 0u);
+  EXPECT_EQ(DatabaseProblems(), "");
+}
+
+TEST_F(ArcDesegTest, ASeedNeedsARadiusOfSixteen) {
+  for (const auto& [radius, joined] : {std::pair{15, false}, {16, true}, {40, true}}) {
+    DesegDatabase db;
+    const std::vector<VrRecord*> arcs = BrokenArc(db, 200, 200, radius, {90, 30, -30, -90});
+    Deseg_arc_links(kVrArc, kCandidates, 0, 2, 1);
+    EXPECT_EQ(JoinedArcOver(db.object(), arcs) != nullptr, joined) << radius << "\n"
+                                                                   << DumpDatabase();
+    EXPECT_EQ(CompoundCount(db.object()), joined ? 1u : 0u) << radius;
+    EXPECT_EQ(DatabaseProblems(), "") << radius;
+  }
+}
+
+TEST_F(ArcDesegTest, AStraightPieceJoinsUpToASquaredLengthOf64RMinus256) {
+  // Radius 629: 64 r - 256 = 40000 = 200^2. The chord from (721, 800) runs 200 pixels up to a
+  // point on the circle; one pixel to the left its squared length is 40001.
+  for (const auto& [farX, joined] : {std::pair{721, true}, {720, false}}) {
+    DesegDatabase db;
+    const int cx = 100, cy = 700, r = 629;
+    const DesegPoint seedStart = OnCircle(cx, cy, r, 24.15);
+    VrRecord* start = db.Blob(seedStart.x, seedStart.y);
+    VrRecord* corner = db.Node(721, 800);
+    VrRecord* seed = db.Arc(start, corner, cx, cy, r);
+    VrRecord* chord = ChordOnCircle(db, corner, db.Blob(farX, 600), cx, cy, r);
+    Deseg_arc_links(kVrArc, kCandidates, 0, 2, 1);
+    EXPECT_EQ(JoinedArcOver(db.object(), {seed, chord}) != nullptr, joined)
+        << farX << "\n" << DumpDatabase();
+    EXPECT_EQ(DatabaseProblems(), "");
+  }
+}
+
+TEST_F(ArcDesegTest, ACandidateEndExactlyAHundredPixelsOutsideTheCirclePassesTheBand) {
+  // Radius 1000 about (100, 100): (1156, 408) lies exactly 1100 pixels from the centre,
+  // (1157, 408) just beyond.
+  for (const auto& [farX, joined] : {std::pair{1156, true}, {1157, false}}) {
+    DesegDatabase db;
+    const int cx = 100, cy = 100, r = 1000;
+    const DesegPoint seedStart = OnCircle(cx, cy, r, 34.26);
+    VrRecord* corner = db.Node(1012, 511);
+    VrRecord* seed = db.Arc(db.Blob(seedStart.x, seedStart.y), corner, cx, cy, r);
+    VrRecord* line = ChordOnCircle(db, corner, db.Blob(farX, 408), cx, cy, r);
+    Deseg_arc_links(kVrArc, kCandidates, 0, 2, 1);
+    EXPECT_EQ(JoinedArcOver(db.object(), {seed, line}) != nullptr, joined)
+        << farX << "\n" << DumpDatabase();
+    EXPECT_EQ(DatabaseProblems(), "");
+  }
+}
+
+TEST_F(ArcDesegTest, AStartPieceThatFoldsTheSweepBackStopsTheChainBeforeItsEndSide) {
+  // A seed sweeping 300 degrees; at its start a piece of 30 degrees extends it, one of 90 degrees
+  // would wrap past its end and shrink the sweep to 30 degrees. The wide short pieces are never
+  // seeds themselves.
+  const DesegLinkLook wide{100, 0};
+  struct Case {
+    int startPiece;  // degrees, 0 for none
+    int members;     // of the joined arc, 0 for none
+  };
+  for (const Case& c : {Case{0, 2}, Case{30, 3}, Case{90, 0}}) {
+    DesegDatabase db;
+    const int cx = 300, cy = 300, r = 100;
+    auto junction = [&](double degrees, bool node) {
+      const DesegPoint p = OnCircle(cx, cy, r, degrees);
+      return node ? db.Node(p.x, p.y) : db.Blob(p.x, p.y);
+    };
+    VrRecord* seedStart = junction(150, c.startPiece != 0);
+    VrRecord* seedEnd = junction(-150, true);
+    VrRecord* seed = db.Arc(seedStart, seedEnd, cx, cy, r);
+    VrRecord* endPiece = db.Arc(seedEnd, junction(-165, false), cx, cy, r, wide);
+    VrRecord* startPiece = nullptr;
+    if (c.startPiece)
+      startPiece = db.Arc(junction(150 + c.startPiece, false), seedStart, cx, cy, r, wide);
+    Deseg_arc_links(kVrArc, kCandidates, 0, 2, 3);
+    EXPECT_EQ(CompoundCount(db.object()), c.members ? 1u : 0u) << c.startPiece << "\n"
+                                                               << DumpDatabase();
+    if (c.members) {
+      std::vector<VrRecord*> pieces{seed, endPiece};
+      if (startPiece) pieces.push_back(startPiece);
+      VrRecord* joined = JoinedArcOver(db.object(), pieces);
+      ASSERT_NE(joined, nullptr) << c.startPiece;
+      EXPECT_EQ(joined->link.end_junction, endPiece->link.end_junction);
+    } else {
+      EXPECT_EQ(endPiece->link.owners[0], nullptr);
+    }
+    EXPECT_EQ(DatabaseProblems(), "");
+  }
+}
+
+TEST_F(ArcDesegTest, AChainWhoseCentreDriftsFurtherThanTheSeedRadiusFallsBackToTheSeed) {
+  // The pixels lie on the circle of radius 30 about (235, 200); the seed's own circle is moved
+  // left by the offset. The chain's fit lands on the true centre.
+  const DesegLinkLook wide{100, 0};
+  for (const auto& [offset, joined] : {std::pair{0, true}, {25, true}, {35, false}}) {
+    DesegDatabase db;
+    VrRecord* corner = db.Node(265, 200);
+    VrRecord* seed = db.Arc(db.Blob(235, 230), corner, 235, 200, 30, wide);
+    seed->link.center_x = 235 - offset;
+    VrRecord* line = ChordOnCircle(db, corner, db.Blob(250, 174), 235, 200, 30, wide);
+    Deseg_arc_links(kVrArc, kCandidates, 0, 2, 1);
+    EXPECT_EQ(JoinedArcOver(db.object(), {seed, line}) != nullptr, joined)
+        << offset << "\n" << DumpDatabase();
+    EXPECT_EQ(CompoundCount(db.object()), joined ? 1u : 0u);
+    EXPECT_EQ(DatabaseProblems(), "");
+  }
+}
+
+TEST_F(ArcDesegTest, BentLinesOnAnAlmostStraightCircleBecomeAJoinedBentLine) {
+  // Three bent lines of 157 pixels together on circles below them: radius 2000 bends them by
+  // about a pixel and a half (a line fits within a pixel), radius 300 by ten.
+  for (const auto& [radius, kind] : {std::pair{2000, kVrJoinedStroke}, {300, kVrJoinedArc}}) {
+    DesegDatabase db;
+    const int cx = 400, cy = 100 + radius;
+    const double step = 52.0 / radius * 180.0 / M_PI;
+    std::vector<VrRecord*> junctions;
+    for (int i = 0; i < 4; ++i) {
+      const DesegPoint p = OnCircle(cx, cy, radius, -90 + 1.5 * step - i * step);
+      junctions.push_back(i == 0 || i == 3 ? db.Blob(p.x, p.y) : db.Node(p.x, p.y));
+    }
+    std::vector<VrRecord*> pieces;
+    for (int i = 0; i < 3; ++i) {
+      VrRecord* piece = ChordOnCircle(db, junctions[i], junctions[i + 1], cx, cy, radius, {},
+                                      kVrStroke);
+      piece->link.center_x = cx;
+      piece->link.center_y = cy;
+      piece->link.radius = radius;
+      pieces.push_back(piece);
+    }
+    Deseg_arc_links(kVrStroke, kCandidates, 0, 2, 1);
+    VrRecord* joined = JoinedArcOver(db.object(), pieces);
+    ASSERT_NE(joined, nullptr) << radius << "\n" << DumpDatabase();
+    EXPECT_EQ(VrKind(joined), kind) << radius;
+    EXPECT_EQ(CompoundCount(db.object()), 1u);
+    EXPECT_EQ(DatabaseProblems(), "");
+  }
+}
+
+}  // namespace

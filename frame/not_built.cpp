@@ -31,7 +31,6 @@ int CmdJCLINE() { return commandNotBuilt(L"JCLINE"); }
 int CmdJCARC() { return commandNotBuilt(L"JCARC"); }
 int CmdJCCIRCLE() { return commandNotBuilt(L"JCCIRCLE"); }
 int CmdJCCIRCLE2P() { return commandNotBuilt(L"JCCIRCLE2P"); }
-int CmdTESTPLOT() { return commandNotBuilt(L"TESTPLOT"); }
 int CmdJTEXT() { return commandNotBuilt(L"JTEXT"); }
 int CmdJCTEXT() { return commandNotBuilt(L"JCTEXT"); }
 int CmdJHTEXT() { return commandNotBuilt(L"JHTEXT"); }

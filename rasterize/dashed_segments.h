@@ -15,6 +15,10 @@ struct LinetypePattern {
   bool hasShapesOrText = false;
 };
 
+// Whether the pattern lays visible dashes: it has elements and a length of one pixel or more.
+// Every other pattern draws solid.
+bool PatternDrawsAsDashes(const LinetypePattern* pattern);
+
 // Lays the pattern (or none) along P-Q, mapped through the chain, with the pen width w in pixels.
 // The leftover of the whole patterns is split between the first element and a solid final piece;
 // a segment shorter than one pattern, or a pattern shorter than one pixel, is drawn solid.

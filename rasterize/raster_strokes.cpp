@@ -11,6 +11,7 @@
 #include "raster/rastedit/redit_codes.h"
 #include "raster/rastedit/redit_records.h"
 #include "rasterize/image_window_clip.h"
+#include "rasterize/segment_collector.h"
 
 namespace {
 
@@ -23,14 +24,14 @@ std::int32_t EnginePenWidth(double width) {
   return rounded > 0 ? static_cast<std::int32_t>(rounded) : 0;
 }
 
-// Nothing selected (7) counts as done: the figure missed every pixel.
-int EngineResult(int status) {
+}  // namespace
+
+int RasterEditResult(int status) {
+  // Nothing selected (7) counts as done: the figure missed every pixel.
   if (status == 0 || status == 7) return 0;
   ShowMessage(PromptText(status));
   return 2;
 }
-
-}  // namespace
 
 int DrawRasterLine(const geoPoint& p1, const geoPoint& p2, double width) {
   const double figure[4] = {p1.x, p1.y, p2.x, p2.y};
@@ -38,7 +39,7 @@ int DrawRasterLine(const geoPoint& p1, const geoPoint& p2, double width) {
   reditLine record{};
   record.SOURCE = {p1.x, p1.y, p2.x, p2.y};
   record.WIDTH = EnginePenWidth(width);
-  return EngineResult(RasterEdit(REDIT_LINE, &record));
+  return RasterEditResult(RasterEdit(REDIT_LINE, &record));
 }
 
 int DrawRasterArc(const ArcRecord& arc, double width) {
@@ -54,7 +55,7 @@ int DrawRasterArc(const ArcRecord& arc, double width) {
   const double figure[5] = {record.SOURCE.cx, record.SOURCE.cy, record.SOURCE.radius,
                             record.SOURCE.startAngle, record.SOURCE.endAngle};
   if (ClipToImageWindow(figure, kClipArc, width) == kClipOutside) return 0;
-  return EngineResult(RasterEdit(REDIT_ARC, &record));
+  return RasterEditResult(RasterEdit(REDIT_ARC, &record));
 }
 
 int DrawRasterCircle(ArcRecord& circle, double width) {
@@ -67,7 +68,7 @@ int DrawRasterCircle(ArcRecord& circle, double width) {
   record.WIDTH = EnginePenWidth(width);
   const double figure[3] = {record.SOURCE.cx, record.SOURCE.cy, record.SOURCE.radius};
   if (ClipToImageWindow(figure, kClipCircle, width) == kClipOutside) return 0;
-  return EngineResult(RasterEdit(REDIT_CIRCLE, &record));
+  return RasterEditResult(RasterEdit(REDIT_CIRCLE, &record));
 }
 
 int DrawRasterSegment(const geoPoint& p1, const geoPoint& p2, double width, const TransformChain* chain,
@@ -82,5 +83,27 @@ int DrawRasterSegment(const geoPoint& p1, const geoPoint& p2, double width, cons
     WcsToPixel(a);
     WcsToPixel(b);
   }
+  if (TextSegmentCollector.mode == 1) {
+    if (AppendSegmentPair(geoPoint{a[0], a[1]}, geoPoint{b[0], b[1]}, TextSegmentCollector) == 0) return 0;
+    // A text missing some of its strokes is not drawn.
+    ShowMessage(PromptText(22));
+    return 2;
+  }
   return DrawRasterLine(geoPoint{a[0], a[1]}, geoPoint{b[0], b[1]}, width);
+}
+
+int DrawRasterPolygon(geoPoint* points, std::int32_t count, int filled, std::int32_t width) {
+  if (filled != 0) {
+    reditPolygon record{};
+    record.POLY.count = count;
+    record.POLY.flags = 1;
+    record.POLY.vertices = points;
+    return RasterEditResult(RasterEdit(REDIT_POLYGON, &record));
+  }
+  reditPLine record{};
+  record.SOURCE.count = count;
+  record.SOURCE.flags = 1;
+  record.SOURCE.vertices = points;
+  record.WIDTH = width;
+  return RasterEditResult(RasterEdit(REDIT_PLINE, &record));
 }

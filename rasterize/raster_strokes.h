@@ -5,6 +5,8 @@
 // was shown as the main prompt of that number.
 #pragma once
 
+#include <cstdint>
+
 #include "raster/picture/geometry/geo_records.h"
 #include "rasterize/transform_chain.h"
 
@@ -16,6 +18,14 @@ int DrawRasterArc(const ArcRecord& arc, double width);
 // pixels in the caller's record itself.
 int DrawRasterCircle(ArcRecord& circle, double width);
 // The segment between the two points, mapped through the chain when one is given, then converted
-// from drawing (world) coordinates to pixels unless alreadyPixels is non-zero.
+// from drawing (world) coordinates to pixels unless alreadyPixels is non-zero. While the text
+// segment collector gathers, the segment is added to it instead of being drawn.
 int DrawRasterSegment(const geoPoint& p1, const geoPoint& p2, double width, const TransformChain* chain,
                       int alreadyPixels);
+// The polygon through the points in pixels (the caller closes it by repeating the first point):
+// filled when `filled` is non-zero, else its outline with the pen width. No window test.
+int DrawRasterPolygon(geoPoint* points, std::int32_t count, int filled, std::int32_t width);
+
+// The engine's answer in the drawers' terms: 0 and 7 (nothing selected) are done; any other
+// answer is shown as the main prompt of that number and gives 2.
+int RasterEditResult(int status);

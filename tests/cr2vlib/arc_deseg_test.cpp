@@ -8,6 +8,8 @@
 #include "raster/cr2vlib/link_quadtree.h"
 #include "raster/cr2vlib/locational_read.h"
 #include "raster/cr2vlib/record_combination.h"
+#include "platform/heap/win32_heap.h"
+#include "raster/cr2vlib/junction_edits.h"
 #include "raster/picture/ogmm.h"
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/cr2vlib/deseg_fixture.h"
@@ -246,6 +248,176 @@ TEST_F(ArcDesegTest, BentLinesOnAnAlmostStraightCircleBecomeAJoinedBentLine) {
     ASSERT_NE(joined, nullptr) << radius << "\n" << DumpDatabase();
     EXPECT_EQ(VrKind(joined), kind) << radius;
     EXPECT_EQ(CompoundCount(db.object()), 1u);
+    EXPECT_EQ(DatabaseProblems(), "");
+  }
+}
+
+// Arcs of one circle with a gap of `gap` degrees between neighbours, each between blobs of its
+// own.
+std::vector<VrRecord*> GappedArc(DesegDatabase& db, int cx, int cy, int r, double from, int pieces,
+                                 double sweep, double gap, DesegLinkLook look = {}) {
+  std::vector<VrRecord*> arcs;
+  for (int i = 0; i < pieces; ++i) {
+    const double start = from - i * (sweep + gap);
+    const DesegPoint a = OnCircle(cx, cy, r, start), b = OnCircle(cx, cy, r, start - sweep);
+    arcs.push_back(db.Arc(db.Blob(a.x, a.y), db.Blob(b.x, b.y), cx, cy, r, look));
+  }
+  return arcs;
+}
+
+class SpatialArcDesegTest : public ArcDesegTest {
+ protected:
+  void Index() {
+    tree_ = Build_link_quadtree(0, 0, 1000, 1000);
+    Set_locational_quadtree(tree_);
+  }
+  void TearDown() override {
+    heapfault::FailFromNthAllocation(0);
+    V_End_scan();
+    Close_locational_read();
+    Quadtree_free(tree_);
+    Set_locational_quadtree(nullptr);
+    ArcDesegTest::TearDown();
+  }
+  VrQuadTree* tree_ = nullptr;
+};
+
+TEST_F(SpatialArcDesegTest, ArcsAcrossGapsJoinOnlyInSpatialMode) {
+  for (const auto& [tolerance, joined] : {std::pair{0, false}, {30, true}}) {
+    DesegDatabase db;
+    const std::vector<VrRecord*> arcs = GappedArc(db, 300, 300, 100, 90, 3, 40, 5);
+    Index();
+    Deseg_arc_links(kVrArc, kCandidates, static_cast<std::uint16_t>(tolerance), 2, 1);
+    VrRecord* compound = JoinedArcOver(db.object(), arcs);
+    EXPECT_EQ(compound != nullptr, joined) << tolerance << "\n" << DumpDatabase();
+    if (compound) {
+      // From the free end of the first piece to that of the last.
+      EXPECT_EQ(compound->link.start_junction, arcs.front()->link.start_junction);
+      EXPECT_EQ(compound->link.end_junction, arcs.back()->link.end_junction);
+      EXPECT_NEAR(compound->link.radius, 100, 1);
+    }
+    EXPECT_EQ(DatabaseProblems(), "");
+    Quadtree_free(tree_);
+    tree_ = nullptr;
+  }
+}
+
+TEST_F(SpatialArcDesegTest, ATouchingRingCombinesIntoOneCircleRecord) {
+  DesegDatabase db;
+  BrokenArc(db, 300, 300, 80, {45, -45, -135, -225, -315});
+  Index();
+  Deseg_arc_links(kVrArc, kCandidates, 30, 2, 1);
+  EXPECT_EQ(CompoundCount(db.object()), 0u) << DumpDatabase();
+  EXPECT_EQ(ChainOf(db.object(), kVrArc).size(), 0u);
+  const std::vector<VrRecord*> circles = ChainOf(db.object(), kVrCircle);
+  ASSERT_EQ(circles.size(), 1u) << DumpDatabase();
+  EXPECT_EQ(circles[0]->link.start_junction, circles[0]->link.end_junction);
+  EXPECT_NEAR(circles[0]->link.radius, 80, 1);
+  EXPECT_EQ(DatabaseProblems(), "");
+}
+
+TEST_F(SpatialArcDesegTest, ThreeShortBentLinesOnOneCircleAreAssembledIntoAnArc) {
+  // Bent lines of about 20 pixels (a length ratio of 7 to 25) 21 degrees apart on radius 60,
+  // with gaps of 3 degrees; a fourth one off the circle stays alone.
+  DesegDatabase db;
+  const int cx = 300, cy = 300, r = 60;
+  std::vector<VrRecord*> pieces;
+  for (int i = 0; i < 3; ++i) {
+    const double start = 100 - i * 24.0;
+    const DesegPoint a = OnCircle(cx, cy, r, start), b = OnCircle(cx, cy, r, start - 20);
+    VrRecord* piece = db.LineAt(db.Blob(a.x, a.y), db.Blob(b.x, b.y), a, b, {}, kVrStroke);
+    // A bent line's middle point, on the stroke.
+    const DesegPoint middle = OnCircle(cx, cy, r, start - 10);
+    piece->link.center_x = middle.x;
+    piece->link.center_y = middle.y;
+    pieces.push_back(piece);
+  }
+  VrRecord* stray = db.LineAt(db.Blob(600, 600), db.Blob(620, 600), {600, 600}, {620, 600}, {},
+                              kVrStroke);
+  Index();
+  Assemble_short_bent_lines(30);
+  VrRecord* joined = JoinedArcOver(db.object(), pieces);
+  ASSERT_NE(joined, nullptr) << DumpDatabase();
+  EXPECT_EQ(VrKind(joined), kVrJoinedArc);
+  EXPECT_NEAR(joined->link.radius, r, 2);
+  EXPECT_EQ(stray->link.owners[0], nullptr);
+  EXPECT_EQ(CompoundCount(db.object()), 1u);
+  EXPECT_EQ(DatabaseProblems(), "");
+}
+
+TEST_F(SpatialArcDesegTest, OutOfMemoryEndsThePassAsARunEndsAndNothingDangles) {
+  for (const bool endRun : {true, false}) {
+    int failures = 0;
+    for (std::uint64_t nth = 1; nth <= 200; ++nth) {
+      DesegDatabase db;
+      const std::vector<VrRecord*> arcs = GappedArc(db, 300, 300, 100, 90, 3, 40, 5);
+      Index();
+      ReportedErrors().clear();
+      Err_Clear_last_code();
+      Err_Set_handler(endRun ? EndRunOnError : RecordError);
+      heapfault::FailFromNthAllocation(nth);
+      bool ended = false;
+      try {
+        Deseg_arc_links(kVrArc, kCandidates, 30, 2, 1);
+      } catch (const RunEnded&) {
+        ended = true;
+      }
+      heapfault::FailFromNthAllocation(0);
+      Err_Set_handler(RecordError);
+      V_End_scan();
+      Close_locational_read();
+      Quadtree_free(tree_);
+      tree_ = nullptr;
+      if (ReportedErrors().empty()) {
+        EXPECT_FALSE(ended);
+        EXPECT_NE(JoinedArcOver(db.object(), arcs), nullptr) << nth;
+        break;
+      }
+      ++failures;
+      EXPECT_EQ(ended, endRun) << nth;
+      EXPECT_EQ(ReportedErrors()[0].level, kErrFatal) << nth;
+      EXPECT_NE(ReportedErrors()[0].message.find("out of memory"), std::string::npos)
+          << ReportedErrors()[0].message;
+      EXPECT_EQ(Err_Last_code(), kErrCodeNoMemory);
+      // A handler that comes back leaves a database the checks accept.
+      if (!endRun) {
+        EXPECT_EQ(DatabaseProblems(), "") << nth;
+      }
+    }
+    EXPECT_GE(failures, 3) << endRun;
+  }
+}
+
+TEST_F(ArcDesegTest, ACandidateOfAKindWithoutEndsIsAnInternalError) {
+  // A curve let through by the kind mask cannot be placed against the chain's sweep.
+  for (const bool endRun : {true, false}) {
+    DesegDatabase db;
+    const std::vector<VrRecord*> arcs = BrokenArc(db, 200, 200, 50, {90, 0, -90});
+    VrRecord* blob = db.Blob(150, 200);
+    VrRecord* middle = arcs[0]->link.end_junction;
+    V_Node_to_blob(middle);
+    db.Curve(middle, blob, {{250, 200}, {220, 210}, {200, 220}, {150, 200}});
+    ReportedErrors().clear();
+    Err_Clear_last_code();
+    Err_Set_handler(endRun ? EndRunOnError : RecordError);
+    bool ended = false;
+    try {
+      Deseg_arc_links(kVrArc, kCandidates | 1u << kVrCurve, 0, 2, 1);
+    } catch (const RunEnded& e) {
+      ended = true;
+      EXPECT_EQ(e.message, "Get_near_and_far_points() : Internal Error 62");
+    }
+    Err_Set_handler(RecordError);
+    V_End_scan();
+    Close_locational_read();
+    EXPECT_EQ(ended, endRun);
+    ASSERT_FALSE(ReportedErrors().empty());
+    EXPECT_EQ(ReportedErrors()[0].level, kErrFatal);
+    EXPECT_EQ(Err_Last_code(), kErrCodeInternal);
+    // Passed over, the curve leaves the arcs to join.
+    if (!endRun) {
+      EXPECT_NE(JoinedArcOver(db.object(), arcs), nullptr) << DumpDatabase();
+    }
     EXPECT_EQ(DatabaseProblems(), "");
   }
 }

@@ -2,14 +2,12 @@
 
 // Identities until the passes arrive: a run that calls them hands out the database as the
 // vectorisers made it.
-void Fill_holes() {}
 void process_junction_records() {}
 VrDatabaseHandle* VrCadTopoDeseg(VrDatabaseHandle* handle, const vrRecogParam*) { return handle; }
 VrDatabaseHandle* VrCadSpatialDeseg(VrDatabaseHandle* handle, const vrRecogParam*) { return handle; }
 VrDatabaseHandle* VrMapTopoDeseg(VrDatabaseHandle* handle, const vrRecogParam*) { return handle; }
 VrDatabaseHandle* VrMapDesegPolyline(VrDatabaseHandle* handle, const vrRecogParam*) { return handle; }
 VrDatabaseHandle* VrMapSpatialDeseg(VrDatabaseHandle* handle, const vrRecogParam*) { return handle; }
-void Retype_right_angle_links() {}
 void Fit_junction_triangles() {}
 void r2vPromoteAlignments(int) {}
 void r2vSnapDirections(double, int, double, int, const geoPolyline*, int) {}

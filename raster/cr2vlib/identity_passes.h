@@ -3,10 +3,9 @@
 // its place, leaves the database exactly as it finds it.
 #pragma once
 
+#include "raster/cr2vlib/cad_post_passes.h"
+#include "raster/cr2vlib/hole_filling.h"
 #include "raster/cr2vlib/junction_processing.h"
-
-// Hole filling of the current database's first object.
-void Fill_holes();
 
 // The de-segmentation drivers and CAD post-passes of the conversion runs, and the snapping steps
 // that end the CAD run: each answers the handle (or works on the current database) unchanged.
@@ -18,8 +17,7 @@ VrDatabaseHandle* VrCadSpatialDeseg(VrDatabaseHandle* handle, const vrRecogParam
 VrDatabaseHandle* VrMapTopoDeseg(VrDatabaseHandle* handle, const vrRecogParam* param);
 VrDatabaseHandle* VrMapDesegPolyline(VrDatabaseHandle* handle, const vrRecogParam* param);
 VrDatabaseHandle* VrMapSpatialDeseg(VrDatabaseHandle* handle, const vrRecogParam* param);
-// Right-angle links and the junction clean-up, on the current database.
-void Retype_right_angle_links();
+// The junction clean-up, on the current database.
 void Fit_junction_triangles();
 // Alignment promotion (with line-style analysis when the switch is set), direction snapping to
 // the rectify list and grid, the arcs' sums rebuilt, and the composed records resolved.

@@ -25,8 +25,6 @@ int commandNotBuilt(const wchar_t* command) {
 int CmdJCHANGE() { return commandNotBuilt(L"JCHANGE"); }
 int CmdJARRAY() { return commandNotBuilt(L"JARRAY"); }
 int CmdJOFFSET() { return commandNotBuilt(L"JOFFSET"); }
-int RunRasterSnap(int) { return commandNotBuilt(L"Raster snap"); }
-int CmdJAUTOSNAP() { return commandNotBuilt(L"JAUTOSNAP"); }
 int CmdJCLINE() { return commandNotBuilt(L"JCLINE"); }
 int CmdJCARC() { return commandNotBuilt(L"JCARC"); }
 int CmdJCCIRCLE() { return commandNotBuilt(L"JCCIRCLE"); }
@@ -47,8 +45,3 @@ int AddTextAmbiguous(const wchar_t*) { return 1; }
 int AddTextFontFile(const wchar_t*) { return 1; }
 const wchar_t* AddTextDictionary(const wchar_t* path) { return path; }
 void SetTextConfigNames(wchar_t**) {}
-
-// A step of image activation that belongs to commands still to come: the raster snap starts with
-// the snap commands. Until then activation goes on without a snap.
-int AddRasterSnapReactor() { return 1; }
-int RemoveRasterSnapReactor() { return 1; }

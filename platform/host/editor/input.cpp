@@ -1,8 +1,10 @@
 #include "platform/host/editor/input.h"
 
+#include <clocale>
 #include <cmath>
 #include <cwchar>
 #include <cwctype>
+#include <locale.h>
 #include <string>
 #include <vector>
 
@@ -104,10 +106,12 @@ std::wstring MatchKeyword(const InputRules& rules, const std::wstring& typed) {
   return {};
 }
 
+// Numbers on the command line always have a decimal point, whatever the process's locale.
 bool ParseNumber(const std::wstring& text, double& value) {
   if (text.empty() || std::iswspace(text[0])) return false;
+  static const locale_t kClassic = newlocale(LC_ALL_MASK, "C", nullptr);
   wchar_t* end = nullptr;
-  value = std::wcstod(text.c_str(), &end);
+  value = wcstod_l(text.c_str(), &end, kClassic);
   while (end != nullptr && *end != 0 && std::iswspace(*end)) ++end;
   return end != nullptr && *end == 0 && std::isfinite(value);
 }
@@ -153,13 +157,21 @@ bool ParsePoint(const std::wstring& text, zds_point point) {
   return true;
 }
 
+// A picked point goes through the registered point filter of the current document; the point
+// before it is the last point. A glyph the filter asks for shows as its tooltip on the command
+// line. Text typed into the command line is keyboard input, which no filter sees.
 void FilterPoint(zds_point point) {
+  if (jovhost::AnswerWasTyped()) return;
   ZcApDocument* document = zcDocManagerPtr()->curDocument();
   if (document == nullptr) return;
   ZcEdInputPointFilter* filter = document->inputPointManager()->currentPointFilter();
   if (filter == nullptr) return;
+  zds_point last = {0, 0, 0};
+  jovhost::SysVarPoint(L"LASTPOINT", last);
   ZcEdInputPointFilterResult result;
-  if (filter->processInputPoint(ZcEdInputPoint(point), result) == Zcad::eOk && result.changed())
+  if (filter->processInputPoint(ZcEdInputPoint(point, last, true), result) != Zcad::eOk) return;
+  if (result.displayOsnapGlyph()) jovhost::TranscriptNote(L"\n[snap: " + result.tooltip() + L"]");
+  if (result.changed())
     for (int i = 0; i < 3; ++i) point[i] = result.newPoint()[i];
 }
 

@@ -30,7 +30,13 @@ struct SessionState {
   ScriptError failure;
   std::vector<CommandFrame> frames;
   std::map<std::wstring, HostCommand> hostCommands;
-  std::vector<std::wstring> unread;  // answers handed back, next one last
+  // Answers handed back or typed into the command line, next one last.
+  struct Pending {
+    std::wstring text;
+    bool typed = false;
+  };
+  std::vector<Pending> unread;
+  bool lastAnswerTyped = false;
 };
 
 SessionState& State() {
@@ -101,17 +107,21 @@ Answer ScopedAnswers::next() {
   return Answer{Answer::kText, text};
 }
 
-void UnreadAnswer(const std::wstring& text) { State().unread.push_back(text); }
+void UnreadAnswer(const std::wstring& text) { State().unread.push_back({text, false}); }
 
 void TypeAhead(const std::wstring& text) {
-  std::vector<std::wstring>& unread = State().unread;
-  unread.insert(unread.begin(), text);
+  std::vector<SessionState::Pending>& unread = State().unread;
+  unread.insert(unread.begin(), {text, true});
 }
+
+bool AnswerWasTyped() { return State().lastAnswerTyped; }
 
 Answer NextAnswer() {
   SessionState& s = State();
+  s.lastAnswerTyped = false;
   if (!s.unread.empty()) {
-    Answer answer{Answer::kText, s.unread.back()};
+    Answer answer{Answer::kText, s.unread.back().text};
+    s.lastAnswerTyped = s.unread.back().typed;
     s.unread.pop_back();
     return answer;
   }
@@ -230,7 +240,7 @@ bool RunScript(const Script& script, ScriptError& error) {
     // Text a command left after a blank (a blank ends a word) is typed at the command prompt.
     std::wstring typed;
     if (!s.unread.empty()) {
-      typed = s.unread.back();
+      typed = s.unread.back().text;
       s.unread.pop_back();
     } else if (const ScriptLine* line = NextScriptLine()) {
       typed = line->text;

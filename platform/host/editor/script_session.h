@@ -76,6 +76,9 @@ void UnreadAnswer(const std::wstring& text);
 // Text typed into the command line: read after everything handed back and typed before it,
 // ahead of the script's next line.
 void TypeAhead(const std::wstring& text);
+// Whether the last answer taken was text typed into the command line (keyboard input, which the
+// point filter does not see) rather than a line of the script (a pick).
+bool AnswerWasTyped();
 // Handles "'NAME" typed at a prompt: runs the transparent command and answers true, or prints why
 // it cannot run and answers true; false when the text is no transparent call.
 bool TryTransparentCommand(const std::wstring& text);

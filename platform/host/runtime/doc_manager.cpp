@@ -91,6 +91,12 @@ Zcad::ErrorStatus ZcApDocManager::enableDocumentActivation() {
   return Zcad::eOk;
 }
 
+ZcApDocumentIterator* ZcApDocManager::newZcApDocumentIterator() const {
+  std::vector<ZcApDocument*> open;
+  for (const auto& document : documents_) open.push_back(document.get());
+  return new ZcApDocumentIterator(std::move(open));
+}
+
 void ZcApDocManager::addReactor(ZcApDocManagerReactor* reactor) {
   if (reactor != nullptr &&
       std::find(reactors_.begin(), reactors_.end(), reactor) == reactors_.end())

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/host/database/error_status.h"
@@ -70,6 +71,20 @@ class ZcApDocManagerReactor : public ZcRxObject {
   virtual void documentActivated(ZcApDocument* document);
 };
 
+// Walks the open documents in the order they were opened; the caller deletes it.
+class ZcApDocumentIterator {
+ public:
+  explicit ZcApDocumentIterator(std::vector<ZcApDocument*> documents)
+      : documents_(std::move(documents)) {}
+  bool done() const { return position_ >= documents_.size(); }
+  void step() { ++position_; }
+  ZcApDocument* document() const { return done() ? nullptr : documents_[position_]; }
+
+ private:
+  std::vector<ZcApDocument*> documents_;
+  std::size_t position_ = 0;
+};
+
 class ZcApDocManager : public ZcRxObject {
  public:
   ZCRX_DECLARE_MEMBERS(ZcApDocManager)
@@ -91,6 +106,7 @@ class ZcApDocManager : public ZcRxObject {
   bool isDocumentActivationEnabled() const { return activationEnabled_; }
   Zcad::ErrorStatus disableDocumentActivation();
   Zcad::ErrorStatus enableDocumentActivation();
+  ZcApDocumentIterator* newZcApDocumentIterator() const;
   void addReactor(ZcApDocManagerReactor* reactor);
   void removeReactor(ZcApDocManagerReactor* reactor);
 

@@ -69,45 +69,36 @@ void MoveCompoundEnd(VrRecord* compound, bool atStart, VrRecord* node, Point p) 
   }
 }
 
-// A twin of the piece with its own accumulator, linked into the work object.
-VrRecord* CopyPiece(const VrRecord* piece) {
-  VrRecord* copy = V_Create_record(VrKind(piece));
-  if (!copy) return nullptr;
+// A twin of the piece with its own accumulator and a node at p joining the two, both linked
+// into the work object. Everything is allocated before anything is linked, so a failure (or a
+// handler that ends the run) leaves the database as it was.
+bool SplitPiece(VrRecord* piece, Point p, VrRecord** copy, VrRecord** node) {
+  VrRecord* twin = V_Create_record(VrKind(piece));
+  if (!twin) return false;
   regres* accumulator = V_Create_regres();
   if (!accumulator) {
-    V_Free_record(copy);
-    return nullptr;
+    V_Free_record(twin);
+    return false;
   }
-  *copy = *piece;
-  copy->previous = copy->next = nullptr;
-  copy->link.regression = accumulator;
+  *twin = *piece;
+  twin->previous = twin->next = nullptr;
+  twin->link.regression = accumulator;
   if (piece->link.regression) *accumulator = *piece->link.regression;
-  V_Link_record(copy);
-  return copy;
-}
-
-// A node at p joining the piece and its copy.
-VrRecord* NodeBetween(VrRecord* piece, VrRecord* copy, Point p) {
-  VrRecord* node = V_Create_record(kVrNode);
-  if (!node) return nullptr;
-  node->width = piece->width;
-  node->junction.center_x = p.x;
-  node->junction.center_y = p.y;
-  node->junction.refs[0] = piece;
-  node->junction.refs[1] = copy;
-  V_Link_record(node);
-  return node;
-}
-
-// A copy of the piece and a node at p between them, or nothing when memory ran out (the copy
-// is taken out again then, so the database stays as it was).
-bool SplitPiece(VrRecord* piece, Point p, VrRecord** copy, VrRecord** node) {
-  *copy = CopyPiece(piece);
-  if (!*copy) return false;
-  *node = NodeBetween(piece, *copy, p);
-  if (*node) return true;
-  V_Delete_record(*copy);
-  return false;
+  VrRecord* junction = V_Create_record(kVrNode);
+  if (!junction) {
+    V_Free_record(twin);
+    return false;
+  }
+  junction->width = piece->width;
+  junction->junction.center_x = p.x;
+  junction->junction.center_y = p.y;
+  junction->junction.refs[0] = piece;
+  junction->junction.refs[1] = twin;
+  V_Link_record(twin);
+  V_Link_record(junction);
+  *copy = twin;
+  *node = junction;
+  return true;
 }
 
 // Walks from `from` along links owned by both compounds: at each junction the first such link

@@ -180,7 +180,7 @@ void ConsensusPoint(VrRecord* junction, int guide) {
 void MoveToOwnFoot(VrRecord* link, VrRecord* junction) {
   int ex = 0, ey = 0, x = 0, y = 0;
   LinkEndAt(link, junction, &ex, &ey);
-  const int code = foot_on_link(ex, ey, link, &x, &y);
+  const int code = LinkFoot(ex, ey, link, &x, &y);
   if (code == 0) return;
   if (code == 1) {
     SetLinkEnd(link, junction, x, y, false);
@@ -207,7 +207,7 @@ int IntersectionAtJunction(VrRecord* junction, VrRecord* a, VrRecord* b, int* x,
     if (aRefitted && bRefitted) return 0;
     if (aRefitted || bRefitted) {
       int fx = 0, fy = 0;
-      if (foot_on_link(px, py, aRefitted ? a : b, &fx, &fy) != 1) return 0;
+      if (LinkFoot(px, py, aRefitted ? a : b, &fx, &fy) != 1) return 0;
       px = fx;
       py = fy;
     }
@@ -227,8 +227,8 @@ int IntersectionAtJunction(VrRecord* junction, VrRecord* a, VrRecord* b, int* x,
 int FeetMeetingPoint(VrRecord* a, VrRecord* b, int qx, int qy, int* x, int* y) {
   const bool aRefitted = LinkRefitted(a), bRefitted = LinkRefitted(b);
   int ax = 0, ay = 0, bx = 0, by = 0;
-  const int aCode = foot_on_link(qx, qy, a, &ax, &ay);
-  const int bCode = foot_on_link(qx, qy, b, &bx, &by);
+  const int aCode = LinkFoot(qx, qy, a, &ax, &ay);
+  const int bCode = LinkFoot(qx, qy, b, &bx, &by);
   bool candidate = false;
   int cx = 0, cy = 0;
   if (aRefitted && !bRefitted) {

@@ -62,6 +62,7 @@ void MoveFreeEnd(VrRecord* link, int (*place)(const VrRecord*, int, int, int*, i
 }
 
 int FootOnOwnLine(const VrRecord* link, int px, int py, int* x, int* y) {
+  if (link->link.dir_x == 0 && link->link.dir_y == 0) return 0;  // no line to stand on
   return foot_on_line(px, py, link->link.mid_x, link->link.mid_y, link->link.dir_x,
                       link->link.dir_y, x, y);
 }
@@ -276,15 +277,18 @@ void StraightenStrokes() {
   V_Start_scan(static_cast<std::uint16_t>(1u << kVrStroke | 1u << kVrJoinedStroke), 0);
   while (VrRecord* record = V_Next_scan_record()) {
     VrLineFit fit{};
+    record->link.radius = 0;
     if (!record->link.regression ||
         V_Fit_line_regres(record->link.regression, kRegresExtendedUnits, &fit) ==
-            kRegresFitFailed)
+            kRegresFitFailed) {
+      // No line in the sums: the one through the ends still reads as a straight link.
+      StraightGeometryFromEnds(record);
       continue;
+    }
     record->link.mid_x = fit.center_x;
     record->link.mid_y = fit.center_y;
     record->link.dir_x = fit.dir_x;
     record->link.dir_y = fit.dir_y;
-    record->link.radius = 0;
   }
   V_End_scan();
 }

@@ -267,3 +267,9 @@ VrRecord* MakeTwoLinkJunction(VrRecord* a, VrRecord* b, int x, int y) {
 VrRecord* MakeFourWayJunction(VrRecord* first, VrRecord* second, int x, int y) {
   return NewJunction(x, y, {first, first, second, second});
 }
+
+int LinkFoot(int x, int y, const VrRecord* link, int* fx, int* fy) {
+  if (V_Get_basic_line_type(link) == 1 && link->link.dir_x == 0 && link->link.dir_y == 0)
+    return 0;
+  return foot_on_link(x, y, link, fx, fy);
+}

@@ -85,3 +85,7 @@ VrRecord* MakeTwoLinkJunction(VrRecord* a, VrRecord* b, int x, int y);
 VrRecord* MakeFourWayJunction(VrRecord* first, VrRecord* second, int x, int y);
 // A blob of the extended form with the work bit new, centred at the point, in no list.
 VrRecord* MakeNewBlob(int x, int y);
+
+// The nearest point of the link's own line or circle (foot_on_link); 0 also for a straight link
+// without a direction, which has no line to stand on.
+int LinkFoot(int x, int y, const VrRecord* link, int* fx, int* fy);

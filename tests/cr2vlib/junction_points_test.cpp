@@ -139,6 +139,13 @@ TEST_F(JunctionPointsTest, AnOwnFootOutsideTheRangeIsClampedAndPending) {
   MoveToOwnFoot(line, hub);
   EXPECT_EQ(line->link.start_x, 3000);
   EXPECT_EQ(line->flags & 0xf, kJunctionStartFixed);
+
+  // A straight link without a direction has no line: its end stays.
+  line->flags &= static_cast<std::uint16_t>(~0xf);
+  line->link.dir_x = line->link.dir_y = 0;
+  MoveToOwnFoot(line, hub);
+  EXPECT_EQ(line->link.start_x, 3000);
+  EXPECT_EQ(line->flags & 0xf, 0);
 }
 
 TEST_F(JunctionPointsTest, TwoLinksAtARightAngleMeetAtTheirCrossingFixedNotPending) {

@@ -22,13 +22,6 @@ int commandNotBuilt(const wchar_t* command) {
   return 0;
 }
 
-int CmdJCHANGE() { return commandNotBuilt(L"JCHANGE"); }
-int CmdJARRAY() { return commandNotBuilt(L"JARRAY"); }
-int CmdJOFFSET() { return commandNotBuilt(L"JOFFSET"); }
-int CmdJCLINE() { return commandNotBuilt(L"JCLINE"); }
-int CmdJCARC() { return commandNotBuilt(L"JCARC"); }
-int CmdJCCIRCLE() { return commandNotBuilt(L"JCCIRCLE"); }
-int CmdJCCIRCLE2P() { return commandNotBuilt(L"JCCIRCLE2P"); }
 int CmdJTEXT() { return commandNotBuilt(L"JTEXT"); }
 int CmdJCTEXT() { return commandNotBuilt(L"JCTEXT"); }
 int CmdJHTEXT() { return commandNotBuilt(L"JHTEXT"); }

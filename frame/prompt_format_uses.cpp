@@ -91,6 +91,11 @@ const std::vector<PromptFormatUse>& PromptFormatUses() {
       {PromptFile::kDialog, 244, "s"},   // a separated file that exists: its path
       {PromptFile::kMain, 81, "s"},    // a piece pasted: the file name
       {PromptFile::kMain, 131, "ff"},  // the insertion point: x and y
+      {PromptFile::kMain, 517, "s"},   // the array kind offered
+      {PromptFile::kMain, 522, "ff"},  // the array centre: x and y
+      {PromptFile::kMain, 528, "ff"},  // the array items' reference point: x and y
+      {PromptFile::kMain, 673, "f"},   // the offset distance offered
+      {PromptFile::kMain, 462, "f"},   // the radius of a circle found on the raster
   };
   return uses;
 }

@@ -1,5 +1,6 @@
 #include "platform/companions/companion_dialogs.h"
 
+#include "platform/companions/array_dialog.h"
 #include "platform/companions/colour_dialogs.h"
 #include "platform/companions/image_list_dialog.h"
 
@@ -38,6 +39,7 @@ JovColorEntry JovColor28Ordinal(int ordinal) {
     case 2: return JovColorChooseImage;
     case 3: return JovColorReductionSettings;
     case 4: return JovColorChooseOperation;
+    case 7: return JovColorArrayDialog;
     case 8: return JovColorNewImageSettings;
     default: return nullptr;
   }

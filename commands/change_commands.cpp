@@ -1,0 +1,193 @@
+#include "commands/change_commands.h"
+
+#include <string>
+
+#include "commands/raster_selection.h"
+#include "frame/command_input.h"
+#include "frame/error_reporter.h"
+#include "frame/image_record.h"
+#include "frame/image_slots.h"
+#include "frame/input_status.h"
+#include "frame/neighbour_services.h"
+#include "frame/prompt_tables.h"
+#include "frame/shape_input.h"
+#include "image/pick_image.h"
+#include "image/pixel_coordinates.h"
+#include "platform/host/editor/command_line.h"
+#include "raster/rastedit/raster_edit.h"
+#include "raster/rastedit/redit_codes.h"
+#include "raster/rastedit/redit_records.h"
+
+std::int32_t LastChangeMode = kSelectLine;
+
+namespace {
+
+// Main prompts of the new geometry.
+enum : int {
+  kNewRadius = 133,
+  kFoundRadius = 462,
+  kArcSecondPoint = 479,
+  kOtherEnd = 480,
+};
+
+double SquaredDistance(const geoPoint& a, const double b[2]) {
+  const double dx = a.x - b[0], dy = a.y - b[1];
+  return dx * dx + dy * dy;
+}
+
+geoPoint PixelToUcsPoint(double x, double y) {
+  double point[2] = {x, y};
+  PixelToUcs(point);
+  return {point[0], point[1]};
+}
+
+geoLine UcsLineToPixel(const geoLine& line) {
+  double a[2] = {line.x1, line.y1}, b[2] = {line.x2, line.y2};
+  UcsToPixel(a);
+  UcsToPixel(b);
+  return {a[0], a[1], b[0], b[1]};
+}
+
+// The engine record of one figure: the user's shape in pixels on the way in, the found object
+// and its stroke width on the way out, the new figure in pixels for the drawing.
+class FigureRecord {
+ public:
+  explicit FigureRecord(const PickShape& shape) : mode_(shape.mode) {
+    if (mode_ == kSelectLine) {
+      line_.SOURCE = UcsLineToPixel(shape.line);
+    } else if (mode_ == kSelectArc) {
+      arc_.SOURCE = shape.arc;
+      UcsArcToPixel(arc_.SOURCE);
+    } else {
+      circle_.SOURCE = shape.circle;
+      UcsCircleToPixel(circle_.SOURCE);
+    }
+  }
+
+  std::int32_t send() {
+    if (mode_ == kSelectLine) return RasterEdit(REDIT_LINE, &line_);
+    if (mode_ == kSelectArc) return RasterEdit(REDIT_ARC, &arc_);
+    return RasterEdit(REDIT_CIRCLE, &circle_);
+  }
+
+  // Asks the new geometry while the found object is shown; false when the user gave none.
+  bool askNewGeometry(const PickShape& shape) {
+    if (mode_ == kSelectLine) return askLine(shape);
+    if (mode_ == kSelectArc) return askArc(shape);
+    return askCircle();
+  }
+
+ private:
+  // The found end nearer to the first picked point stays; the other is asked.
+  bool askLine(const PickShape& shape) {
+    const geoLine& found = line_.RESULT;
+    const geoPoint a = PixelToUcsPoint(found.x1, found.y1);
+    const geoPoint b = PixelToUcsPoint(found.x2, found.y2);
+    const double picked[2] = {shape.line.x1, shape.line.y1};
+    const geoPoint fixed = SquaredDistance(b, picked) < SquaredDistance(a, picked) ? b : a;
+    const double from[2] = {fixed.x, fixed.y};
+    geoLine line{};
+    if (InputLineWithKeywords(nullptr, nullptr, nullptr, PromptText(kOtherEnd), from, line) == 0)
+      return false;
+    line_.SOURCE = UcsLineToPixel(line);
+    return true;
+  }
+
+  // The found arc's end nearer to the first picked point stays; two more points give the arc.
+  bool askArc(const PickShape& shape) {
+    geoArc found = arc_.RESULT;
+    PixelArcToUcs(found);
+    geoPoint start, middle, end;
+    ArcPoints(found, start, middle, end);
+    const geoPoint fixed = SquaredDistance(end, shape.first) < SquaredDistance(start, shape.first) ? end : start;
+    const double from[2] = {fixed.x, fixed.y};
+    geoArc arc{};
+    if (InputArcBy3Points(nullptr, nullptr, nullptr, PromptText(kArcSecondPoint), PromptText(kOtherEnd),
+                          from, arc, nullptr) == 0) {
+      return false;
+    }
+    UcsArcToPixel(arc);
+    arc_.SOURCE = arc;
+    return true;
+  }
+
+  // The found circle keeps its centre; the radius is asked, Enter keeping the found one.
+  bool askCircle() {
+    geoCircle found = circle_.RESULT;
+    PixelCircleToUcs(found);
+    zcutPrintf(L"\n");
+    zcutPrintf(L"%s", FormatPrompt(kFoundRadius, {found.radius}).c_str());
+    const double centre[2] = {found.cx, found.cy};
+    double radius = found.radius;
+    if (InputDistance(PromptText(kNewRadius), centre, &radius) == 0) return false;
+    found.radius = radius;
+    UcsCircleToPixel(found);
+    circle_.SOURCE = found;
+    return true;
+  }
+
+  std::int32_t mode_;
+  reditLine line_{};
+  reditArc arc_{};
+  reditCircle circle_{};
+};
+
+// The single-kind commands: shapes of one mode without keywords until the input fails.
+int RepeatChanges(std::int32_t mode, int firstPrompt) {
+  if (EnsureActiveImage(CurrentImageRecord) == 0) return 0;
+  for (;;) {
+    PickShape shape;
+    if (AskPickShape(mode, nullptr, nullptr, PromptText(firstPrompt), shape) == 0) return 1;
+    if (ChangeRasterObject(shape) == ShapeOutcome::kAnswer0) return 0;
+  }
+}
+
+}  // namespace
+
+ShapeOutcome ChangeRasterObject(const PickShape& shape) {
+  RasterEdit(REDIT_PICK_SHOW_ENT, nullptr);
+  RasterEdit(REDIT_ADD, nullptr);
+  if (IsmCreatePickImage(CurrentImageRecord->highlightColor) != 1) return ShapeOutcome::kAnswer0;
+  FigureRecord record(shape);
+  if (const std::int32_t status = record.send(); status != 0) {
+    IsmRemovePickImage();
+    ReportEditError(status);
+    RasterEdit(REDIT_CANCEL, nullptr);
+    return ShapeOutcome::kAskAgain;
+  }
+  const bool given = record.askNewGeometry(shape);
+  IsmRemovePickImage();
+  if (!given) {
+    RasterEdit(REDIT_CANCEL, nullptr);
+    return ShapeOutcome::kAskAgain;
+  }
+  if (const std::int32_t status = RasterEdit(REDIT_ERASE, nullptr); status != 0) {
+    ReportEditError(status);
+    RasterEdit(REDIT_CANCEL, nullptr);
+    return ShapeOutcome::kAskAgain;
+  }
+  // The same record, now holding the new geometry and the found width, draws the figure; when
+  // the figure cannot be drawn or made part of the picture, the erase is undone.
+  std::int32_t status = record.send();
+  if (status == 0) status = RasterEdit(REDIT_APPLY, nullptr);
+  if (status != 0) {
+    ReportEditError(status);
+    RasterEdit(REDIT_UNDO, nullptr);
+  }
+  return ShapeOutcome::kAskAgain;
+}
+
+int CmdJCHANGE() {
+  if (EnsureActiveImage(CurrentImageRecord) == 0) return 0;
+  return RunPickShapeModes(LastChangeMode, 1, [](const PickShape& shape) {
+    if (ChangeRasterObject(shape) == ShapeOutcome::kAnswer0) return ShapeOutcome::kAnswer0;
+    // One object per run: the status ends the command with 1.
+    SetInputStatus(kInputEmpty);
+    return ShapeOutcome::kEndPass;
+  });
+}
+
+int CmdJCLINE() { return RepeatChanges(kSelectLine, 99); }
+int CmdJCARC() { return RepeatChanges(kSelectArc, 101); }
+int CmdJCCIRCLE() { return RepeatChanges(kSelectCircle, 104); }
+int CmdJCCIRCLE2P() { return RepeatChanges(kSelectCircleByCentre, 104); }

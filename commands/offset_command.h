@@ -1,0 +1,27 @@
+// JOFFSET: parallel copies of raster lines, arcs and circles of the active image, at a distance
+// towards a picked side or through a picked point (CmdJOFFSET is declared with the other command
+// handlers in frame/neighbour_services.h). A line's pixels are copied with the displacement; an
+// arc or circle is drawn anew with the changed radius and the found stroke width.
+#pragma once
+
+#include <cstdint>
+
+#include "raster/picture/geometry/geo_records.h"
+
+// Kept for the process as the next run's defaults: the distance in drawing units (-1 for the
+// through mode, as at start) and the shape mode of the last offset (a line at start).
+extern double LastOffsetDistance;
+extern std::int32_t LastOffsetMode;
+
+// The copy of a line: from `POINT1` to `POINT2` in pixels. The line and the offset point are
+// given in pixels (x to the right, y down) and in drawing units (for the side test).
+struct LineOffset {
+  geoPoint from;
+  geoPoint to;
+};
+// At the distance dp (pixels) towards the side of the point.
+LineOffset LineOffsetByDistance(const geoLine& pixels, const geoPoint& point, const geoLine& drawing,
+                                const geoPoint& drawingPoint, double dp);
+// Through the point.
+LineOffset LineOffsetThroughPoint(const geoLine& pixels, const geoPoint& point, const geoLine& drawing,
+                                  const geoPoint& drawingPoint);

@@ -1,0 +1,336 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "raster/cr2vlib/consistency_checks.h"
+#include "raster/cr2vlib/extended_geometry.h"
+#include "raster/cr2vlib/extended_integer_conversion.h"
+#include "raster/cr2vlib/junction_work_area.h"
+#include "raster/cr2vlib/record_names.h"
+#include "raster/cr2vlib/split_lines.h"
+#include "raster/cr2vlib/topology_references.h"
+#include "tests/cr2vlib/cr2vlib_fixture.h"
+#include "tests/cr2vlib/deseg_fixture.h"
+
+namespace {
+
+int E(int pixels) { return pixels << 10; }
+
+class SplitLinesTest : public Cr2vTest {
+ protected:
+  void SetUp() override {
+    Cr2vTest::SetUp();
+    set_geom_tolerance(1);
+    ResetSplitState();
+    ClearWork();
+  }
+  void TearDown() override {
+    ResetSplitState();
+    ClearWork();
+    VrClearErrorSite();
+    set_geom_tolerance(1);
+    Cr2vTest::TearDown();
+  }
+  static void ClearWork() {
+    ClearJunctionLists();
+    JunctionWork().link_count = 0;
+    JunctionWork().other_count = 0;
+  }
+  // The stem's end at junction j is set on the target's body at (x, y) and j is replaced.
+  static void TJunction(VrRecord* j, VrRecord* stem, VrRecord* target, int x, int y) {
+    ClearWork();
+    SetLinkEnd(stem, j, E(x), E(y), false, target);
+    MakeTJunctionsAndReplace(j);
+  }
+};
+
+bool Alive(const VrRecord* record) {
+  const std::vector<VrRecord*> live = VrLiveRecords();
+  return std::find(live.begin(), live.end(), record) != live.end();
+}
+
+int References(VrRecord* junction, const VrRecord* record) {
+  int n = 0;
+  for (int i = 0; i < VrReferenceCount(junction); ++i) n += V_Get_topo_ref(junction, i) == record;
+  return n;
+}
+
+// The records of a chain of the only object whose first owner is the given record.
+std::vector<VrRecord*> OwnedPieces(VrObject* object, int kind, const VrRecord* owner) {
+  std::vector<VrRecord*> pieces;
+  for (VrRecord* r = object->object.chains[kind]; r; r = r->next)
+    if (r->link.owners[0] == owner) pieces.push_back(r);
+  return pieces;
+}
+
+// The ring's members in ring order with their direction bits.
+std::vector<std::pair<VrRecord*, bool>> RingOf(const VrRecord* ring) {
+  std::vector<std::pair<VrRecord*, bool>> members;
+  VrListlink* first = ring->link.first_link;
+  VrListlink* at = first;
+  do {
+    members.push_back({at->member, (at->flags & 1) != 0});
+    at = at->next;
+  } while (at != first);
+  return members;
+}
+
+TEST_F(SplitLinesTest, ALineSplitAtTwoTJunctionsBecomesAJoinedLineOfThreeOrderedPieces) {
+  DesegDatabase db;
+  VrRecord* a = db.Blob(10, 50);
+  VrRecord* b = db.Blob(210, 50);
+  VrRecord* line = db.Line(a, b);
+  VrRecord* far = db.Blob(130, 52);
+  VrRecord* near = db.Blob(70, 52);
+  VrRecord* stem_far = db.Line(db.Blob(130, 10), far);
+  VrRecord* stem_near = db.Line(db.Blob(70, 10), near);
+  convert_to_extended_integer();
+
+  // The farther T-junction first: the pieces come out ordered all the same.
+  TJunction(far, stem_far, line, 130, 50);
+  EXPECT_FALSE(Alive(far));
+  TJunction(near, stem_near, line, 70, 50);
+  EXPECT_FALSE(Alive(near));
+  FinishSplitLines();
+
+  EXPECT_EQ(VrKind(line), kVrJoinedLine);
+  const std::vector<VrRecord*> pieces = OwnedPieces(db.object(), kVrLine, line);
+  ASSERT_EQ(pieces.size(), 3u) << DumpDatabase();
+  // Walk from the line's start through the pieces' junctions.
+  VrRecord* at = a;
+  const int xs[] = {10, 70, 130, 210};
+  for (int i = 0; i < 3; ++i) {
+    auto piece = std::find_if(pieces.begin(), pieces.end(),
+                              [&](VrRecord* p) { return p->link.start_junction == at; });
+    ASSERT_NE(piece, pieces.end()) << "piece " << i << "\n" << DumpDatabase();
+    VrRecord* p = *piece;
+    EXPECT_EQ(p->link.start_x, E(xs[i]));
+    EXPECT_EQ(p->link.end_x, E(xs[i + 1]));
+    EXPECT_EQ(p->flags & (kVrMarks | kVrExtended), kVrMarkMember | kVrExtended);
+    EXPECT_EQ(References(p->link.start_junction, p), 1);
+    EXPECT_EQ(References(p->link.end_junction, p), 1);
+    EXPECT_EQ(References(p->link.end_junction, line), 0);
+    at = p->link.end_junction;
+  }
+  EXPECT_EQ(at, b);
+  EXPECT_EQ(References(a, line), 0);
+  EXPECT_EQ(stem_near->link.end_y, E(50));
+  EXPECT_EQ(References(stem_near->link.end_junction, stem_near), 1);
+  EXPECT_EQ(stem_near->link.end_junction->junction.center_x, E(70));
+  EXPECT_EQ(SplitKind(line), 0);
+  EXPECT_EQ(DatabaseProblems(), "");
+}
+
+TEST_F(SplitLinesTest, ACircleTouchedOnceIsNotSplitButStartsAndEndsAtTheJunction) {
+  DesegDatabase db;
+  VrRecord* top = db.Blob(100, 40);
+  VrRecord* circle = db.Arc(top, top, 100, 80, 40, {}, kVrCircle);
+  VrRecord* stem = db.Line(db.Blob(100, 0), top);
+  convert_to_extended_integer();
+
+  TJunction(top, stem, circle, 100, 40);
+  FinishSplitLines();
+
+  EXPECT_EQ(VrKind(circle), kVrCircle);
+  VrRecord* junction = stem->link.end_junction;
+  EXPECT_NE(junction, top);
+  EXPECT_EQ(circle->link.start_junction, junction);
+  EXPECT_EQ(circle->link.end_junction, junction);
+  EXPECT_EQ(circle->link.start_x, E(100));
+  EXPECT_EQ(circle->link.end_y, E(40));
+  EXPECT_EQ(References(junction, circle), 2);
+  EXPECT_TRUE(OwnedPieces(db.object(), kVrArc, circle).empty());
+  EXPECT_EQ(DatabaseProblems(), "");
+}
+
+TEST_F(SplitLinesTest, APolylineMemberSplitOnceGrowsTheRingByOneAndIsDeleted) {
+  for (const bool forwards : {true, false}) {
+    SCOPED_TRACE(forwards ? "member runs forwards" : "member runs backwards");
+    ResetSplitState();
+    DesegDatabase db;
+    VrRecord* a = db.Blob(10, 50);
+    VrRecord* m = db.Blob(110, 50);
+    VrRecord* c = db.Blob(110, 150);
+    VrRecord* first = forwards ? db.Line(a, m) : db.Line(m, a);
+    VrRecord* second = db.Line(m, c);
+    VrRecord* ring = db.Polyline({{first, forwards}, {second, true}});
+    VrRecord* j = db.Blob(60, 52);
+    VrRecord* stem = db.Line(db.Blob(60, 10), j);
+    convert_to_extended_integer();
+
+    TJunction(j, stem, first, 60, 50);
+    FinishSplitLines();
+
+    // The member gave way to its two pieces: the stem, the second member and two pieces.
+    int lines = 0;
+    for (VrRecord* r = db.object()->object.chains[kVrLine]; r; r = r->next) ++lines;
+    EXPECT_EQ(lines, 4);
+    EXPECT_EQ(ring->link.member_count, 3);
+    const auto members = RingOf(ring);
+    ASSERT_EQ(members.size(), 3u);
+    EXPECT_EQ(members[2].first, second);
+    // Walking the ring, each member starts where the one before it ended.
+    int x = E(10), y = E(50);
+    for (const auto& [member, ahead] : members) {
+      EXPECT_EQ(ahead ? member->link.start_x : member->link.end_x, x);
+      EXPECT_EQ(ahead ? member->link.start_y : member->link.end_y, y);
+      x = ahead ? member->link.end_x : member->link.start_x;
+      y = ahead ? member->link.end_y : member->link.start_y;
+      if (member == second) continue;
+      EXPECT_EQ(member->link.polyline_owner, ring);
+      EXPECT_EQ(member->link.owners[0], nullptr);
+      EXPECT_EQ(member->flags & kVrMarks, kVrMarkMember);
+      EXPECT_EQ(VrKind(member), kVrLine);
+    }
+    EXPECT_EQ(ring->link.start_junction, a);
+    EXPECT_EQ(ring->link.end_junction, c);
+    EXPECT_EQ(DatabaseProblems(), "");
+  }
+}
+
+TEST_F(SplitLinesTest, AZeroLengthPieceMergesItsJunctionsAtTheMeanOfTheEndsThere) {
+  DesegDatabase db;
+  VrRecord* line = db.Line(db.Blob(10, 50), db.Blob(210, 50));
+  VrRecord* upper = db.Blob(110, 48);
+  VrRecord* lower = db.Blob(110, 52);
+  VrRecord* stem_up = db.Line(db.Blob(110, 10), upper);
+  VrRecord* stem_down = db.Line(db.Blob(110, 90), lower);
+  convert_to_extended_integer();
+
+  TJunction(upper, stem_up, line, 110, 50);
+  TJunction(lower, stem_down, line, 110, 50);
+  // One stem ends two units of 1/1024 pixel off the crossing point.
+  stem_down->link.end_y = E(50) + 2048;
+  FinishSplitLines();
+
+  VrRecord* merged = stem_up->link.end_junction;
+  EXPECT_EQ(stem_down->link.end_junction, merged);
+  // Six ends meet there: the two pieces', the two stems', and the zero piece's two.
+  const int mean_y = E(50) + 2048 / 6;
+  EXPECT_EQ(merged->junction.center_x, E(110));
+  EXPECT_EQ(merged->junction.center_y, mean_y);
+  EXPECT_EQ(stem_down->link.end_y, mean_y);
+  EXPECT_EQ(stem_up->link.end_y, mean_y);
+  const std::vector<VrRecord*> pieces = OwnedPieces(db.object(), kVrLine, line);
+  ASSERT_EQ(pieces.size(), 2u) << DumpDatabase();
+  for (VrRecord* piece : pieces) {
+    EXPECT_EQ(References(merged, piece), 1);
+    EXPECT_EQ(piece->link.start_junction == merged ? piece->link.start_y : piece->link.end_y,
+              mean_y);
+  }
+  EXPECT_EQ(VrReferenceCount(merged), 4);
+  EXPECT_EQ(DatabaseProblems(), "");
+}
+
+TEST_F(SplitLinesTest, AJunctionWithoutNewJunctionsIsDeletedUnlessSomethingKeepsIt) {
+  enum Keep { kNothing, kShape, kLinkEndsThere };
+  for (const Keep keep : {kNothing, kShape, kLinkEndsThere}) {
+    SCOPED_TRACE(keep);
+    DesegDatabase db;
+    VrRecord* j = db.Blob(50, 50);
+    // A link passing through j: j references it, it ends elsewhere.
+    VrRecord* through = db.Line(db.Blob(10, 10), db.Blob(90, 90));
+    V_Add_topo_ref(j, through);
+    VrRecord* ending = nullptr;
+    if (keep == kLinkEndsThere) ending = db.Line(db.Blob(50, 0), j);
+    if (keep == kShape) {
+      auto* shape = static_cast<VrShape*>(JOV_callocOGMM(1, sizeof(VrShape)));
+      shape->kind = kVrShapeDiscA;
+      j->junction.segments = shape;
+    }
+    convert_to_extended_integer();
+    ClearWork();
+    JunctionWork().others[0] = through;
+    JunctionWork().other_count = 1;
+    replace_junction(j);
+    if (keep == kNothing) {
+      EXPECT_FALSE(Alive(j));
+      continue;
+    }
+    ASSERT_TRUE(Alive(j));
+    EXPECT_EQ(References(j, through), 0);
+    if (ending) {
+      EXPECT_EQ(References(j, ending), 1);
+    }
+  }
+}
+
+TEST_F(SplitLinesTest, InconsistentTopologyIsInternalError59WithTheErrorSiteSet) {
+  {
+    DesegDatabase db;
+    VrRecord* j = db.Blob(50, 50);
+    VrRecord* loop = db.Line(j, j);
+    convert_to_extended_integer();
+    ClearWork();
+    // A new junction that references the loop twice leaves it ending at j.
+    VrRecord* created = MakeFourWayJunction(loop, loop, E(50), E(50));
+    ASSERT_NE(created, nullptr);
+    replace_junction(j);
+    ASSERT_FALSE(ReportedErrors().empty());
+    EXPECT_EQ(ReportedErrors().back().message, "juncproc in replace_junction : Internal Error 59");
+    EXPECT_EQ(VrErrorSite().site, 1);
+    EXPECT_EQ(VrErrorSite().record, j);
+    VrClearErrorSite();
+    ClearWork();
+  }
+  ReportedErrors().clear();
+  {
+    ResetSplitState();
+    DesegDatabase db;
+    VrRecord* b = db.Blob(90, 50);
+    VrRecord* line = db.Line(db.Blob(10, 50), b);
+    convert_to_extended_integer();
+    V_Remove_topo_references(b, line);
+    VrRecord* n = MakeNewBlob(E(50), E(50));
+    V_Add_topo_ref(n, line);
+    V_Add_topo_ref(n, line);
+    V_Link_record(n);
+    SplitLinkAt(line, n);
+    re_order_split_line(line);
+    ASSERT_FALSE(ReportedErrors().empty());
+    EXPECT_EQ(ReportedErrors().back().message,
+              "counter overflow in re_order_split_line : Internal Error 59");
+    EXPECT_EQ(VrErrorSite().site, 2);
+    EXPECT_EQ(VrErrorSite().record, line);
+  }
+}
+
+TEST_F(SplitLinesTest, ListSortOrdersBySignedKeysThroughTheFixedAndThePooledBuffer) {
+  std::mt19937 random(37);
+  std::vector<std::vector<int>> cases = {{}, {5}, {7, 3}, {3, 7}, {4, 4}, {5, -1, 3},
+                                         {0, -2147483647 - 1, 2147483647}};
+  for (int size : {128, 129, 400}) {
+    std::vector<int> keys(static_cast<std::size_t>(size));
+    for (int& key : keys) key = static_cast<int>(random()) - 1000000;
+    cases.push_back(keys);
+  }
+  auto key_of = [](const VrRecord* r, const void*) { return r->link.start_x; };
+  for (const std::vector<int>& keys : cases) {
+    SCOPED_TRACE(keys.size());
+    std::vector<VrRecord*> records;
+    VrRecord* head = nullptr;
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
+      VrRecord* r = V_Create_record(kVrLine);
+      r->link.start_x = *it;
+      r->next = head;
+      if (head) head->previous = r;
+      head = r;
+      records.push_back(r);
+    }
+    head = SortRecordList(head, key_of, nullptr);
+    std::vector<int> sorted = keys;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<int> got;
+    VrRecord* previous = nullptr;
+    for (VrRecord* r = head; r; previous = r, r = r->next) {
+      EXPECT_EQ(r->previous, previous);
+      got.push_back(r->link.start_x);
+    }
+    EXPECT_EQ(got, sorted);
+    for (VrRecord* r : records) V_Free_record(r);
+  }
+}
+
+}  // namespace

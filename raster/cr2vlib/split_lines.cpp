@@ -456,7 +456,22 @@ void replace_junction(VrRecord* junction) {
   }
   V_Link_record_chain(created.front(), created.back());
   created.clear();
-  V_Delete_record(junction);
+  if (!JunctionStillNamed(junction)) {
+    V_Delete_record(junction);
+    return;
+  }
+  // A link that no new junction took over still ends here: the junction stays for it and only
+  // stops referencing what moved away.
+  if (VrKind(junction) == kVrNode) V_Node_to_blob(junction);
+  for (int i = 0; i < VrReferenceCount(junction);) {
+    VrRecord* record = V_Get_topo_ref(junction, i);
+    if (record && !NamesJunction(record, junction)) {
+      V_Remove_topo_references(junction, record);
+      i = 0;
+    } else {
+      ++i;
+    }
+  }
 }
 
 void re_order_split_line(VrRecord* link) {

@@ -257,6 +257,23 @@ TEST_F(SplitLinesTest, AJunctionWithoutNewJunctionsIsDeletedUnlessSomethingKeeps
   }
 }
 
+TEST_F(SplitLinesTest, AJunctionThatALinkStillEndsAtOutlivesItsReplacement) {
+  DesegDatabase db;
+  VrRecord* j = db.Blob(50, 50);
+  VrRecord* moved = db.Line(db.Blob(10, 50), j);
+  VrRecord* staying = db.Line(j, db.Blob(90, 50));
+  convert_to_extended_integer();
+  ClearWork();
+  VrRecord* created = MakeEndJunction(moved, j);
+  replace_junction(j);
+  EXPECT_EQ(moved->link.end_junction, created);
+  ASSERT_TRUE(Alive(j));
+  EXPECT_EQ(References(j, moved), 0);
+  EXPECT_EQ(References(j, staying), 1);
+  EXPECT_EQ(staying->link.start_junction, j);
+  EXPECT_EQ(DatabaseProblems(), "");
+}
+
 TEST_F(SplitLinesTest, InconsistentTopologyIsInternalError59WithTheErrorSiteSet) {
   {
     DesegDatabase db;

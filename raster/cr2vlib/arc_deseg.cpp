@@ -122,8 +122,7 @@ bool RightOf(Point p, Point from, Point to) {
 // A point lies beyond the chain's end at that side when the centre is not strictly right of the
 // line from the end to it (start side) or from it to the end (end side).
 bool BeyondSide(const DesegArcChain* c, int side, Point end, Point p) {
-  return side == kArcSideStart ? !RightOf(Centre(c), end, p)
-                               : !RightOf(Centre(c), p, end);
+  return side == kArcSideStart ? !RightOf(Centre(c), end, p) : !RightOf(Centre(c), p, end);
 }
 
 bool StraightCandidate(int kind) {
@@ -189,8 +188,8 @@ int Arc_fit_plausible(const ArcContext& ctx, const regres* chain_accumulator,
   if (g == 1) return 1;
   const std::int64_t c = chain_accumulator->n;
   if (ctx.r != 0 && c != 0) {
-    const float grown = static_cast<float>(static_cast<std::int64_t>(combined->n) - c) /
-                        static_cast<float>(c);
+    const float grown =
+        static_cast<float>(static_cast<std::int64_t>(combined->n) - c) / static_cast<float>(c);
     if (grown * 0.4 >= g / ctx.r) return 1;
   }
   return 0;
@@ -228,7 +227,8 @@ int Arc_error_allowance(int side, std::uint32_t far_point, const DesegArcChain* 
   const float d = static_cast<float>(circle.radius) * a;
   if (d >= 720) return 512;
   if (d <= 32) return 256;
-  const int f = a <= std::numbers::pi ? 256 : static_cast<int>((a - std::numbers::pi) * 50.92958 + 256);
+  const int f =
+      a <= std::numbers::pi ? 256 : static_cast<int>((a - std::numbers::pi) * 50.92958 + 256);
   return f + static_cast<int>((d - 32) / 688 * (512 - f));
 }
 
@@ -248,14 +248,17 @@ int Points_beyond_end(const DesegArcChain* chain, int side, const VrRecord* cand
 int arc_intersect_points_line(const VrRecord* arc, int x1, int y1, int x2, int y2,
                               std::uint32_t points[2]) {
   int px[2] = {}, py[2] = {};
-  const int code = intersect_circle_line_points(arc->link.center_x, arc->link.center_y,
-                                                arc->link.radius, x1, y1, x2, y2, &px[0], &py[0],
-                                                &px[1], &py[1]);
+  const int code =
+      intersect_circle_line_points(arc->link.center_x, arc->link.center_y, arc->link.radius, x1, y1,
+                                   x2, y2, &px[0], &py[0], &px[1], &py[1]);
   int found = 0;
   switch (code) {
-    case 0: case 2: case 5:
+    case 0:
+    case 2:
+    case 5:
       return 0;
-    case 1: case 4:
+    case 1:
+    case 4:
       if (point_in_arc_span(px[0], py[0], arc)) points[found++] = ArcPackPoint(px[0], py[0]);
       return found;
     case 3:
@@ -302,8 +305,7 @@ int Case_of_one_point_in_sector(const DesegArcChain* chain, const VrRecord* cand
     case 0:  // o = 0, l = 0
       return answer(inside, outside, insideNearerC ? 1 : 0);
     case 1: {  // o = 0, l = 1
-      const bool right = side == kArcSideStart ? RightOf(y, centre, c)
-                                               : RightOf(y, c, centre);
+      const bool right = side == kArcSideStart ? RightOf(y, centre, c) : RightOf(y, c, centre);
       return answer(inside, outside, right ? 0 : 1);
     }
     case 2:  // o = 0, l = 2
@@ -401,8 +403,8 @@ FitOutcome FitCandidate(const DesegArcChain* chain, int side, const VrRecord* la
     const float q = static_cast<float>(own) / static_cast<float>(chain->accumulator.n);
     if (q < 0.5f) {
       const Point far = Unpack(trial->far_point);
-      const int q2 = std::abs(context.r - static_cast<int>(IsqrtWide(
-                                              Dist2(far, Point{context.cx, context.cy}))));
+      const int q2 = std::abs(
+          context.r - static_cast<int>(IsqrtWide(Dist2(far, Point{context.cx, context.cy}))));
       const int limit = q < 0.1f ? last_member->width / 5 : last_member->width;
       if (q2 > limit) return FitOutcome::kRejected;
     }
@@ -433,8 +435,7 @@ bool JoinsOwnArcOwner(const VrRecord* best, Point near) {
 
 VrRecord* Find_arc_continuation(DesegArcChain* chain, int side, std::uint16_t tolerance,
                                 const VrRecord* last_member, std::uint32_t* near_point,
-                                std::uint32_t* far_point, regres* combined,
-                                VrCircleFit* circle) {
+                                std::uint32_t* far_point, regres* combined, VrCircleFit* circle) {
   const Point current = SideEnd(chain, side);
   VrRecord* junction = side == kArcSideStart ? chain->start_junction : chain->end_junction;
   if (tolerance == 0) {
@@ -478,11 +479,10 @@ VrRecord* Find_arc_continuation(DesegArcChain* chain, int side, std::uint16_t to
 
     if (haveBest && ordering) {
       const Point bestFar = Unpack(best.far_point);
-      const bool outside = side == kArcSideStart
-                               ? RightOf(centre, bestFar, current) &&
-                                     !RightOf(centre, bestFar, nearP)
-                               : RightOf(centre, current, bestFar) &&
-                                     !RightOf(centre, nearP, bestFar);
+      const bool outside =
+          side == kArcSideStart
+              ? RightOf(centre, bestFar, current) && !RightOf(centre, bestFar, nearP)
+              : RightOf(centre, current, bestFar) && !RightOf(centre, nearP, bestFar);
       if (outside) continue;
     }
     const FitOutcome outcome = FitCandidate(chain, side, last_member, &trial);
@@ -498,11 +498,10 @@ VrRecord* Find_arc_continuation(DesegArcChain* chain, int side, std::uint16_t to
     }
     if (ordering) {
       const Point bestNear = Unpack(best.near_point);
-      const bool reachesFarther = side == kArcSideStart
-                                      ? RightOf(centre, farP, current) &&
-                                            !RightOf(centre, farP, bestNear)
-                                      : RightOf(centre, current, farP) &&
-                                            !RightOf(centre, bestNear, farP);
+      const bool reachesFarther =
+          side == kArcSideStart
+              ? RightOf(centre, farP, current) && !RightOf(centre, farP, bestNear)
+              : RightOf(centre, current, farP) && !RightOf(centre, bestNear, farP);
       if (reachesFarther) {
         best = trial;
         continue;
@@ -565,12 +564,11 @@ SideEndReason ExtendSide(DesegArcChain* chain, int side, VrRecord* seed, std::ui
                                             &combined, &circle);
     if (!piece) return SideEndReason::kNothingFound;
     const Point far = Unpack(farPacked);
-    const float sweep =
-        side == kArcSideStart
-            ? angle_between_directions(context.cx, context.cy, far.x, far.y, chain->end_x,
-                                       chain->end_y)
-            : angle_between_directions(context.cx, context.cy, chain->start_x, chain->start_y,
-                                       far.x, far.y);
+    const float sweep = side == kArcSideStart
+                            ? angle_between_directions(context.cx, context.cy, far.x, far.y,
+                                                       chain->end_x, chain->end_y)
+                            : angle_between_directions(context.cx, context.cy, chain->start_x,
+                                                       chain->start_y, far.x, far.y);
     if (sweep <= kSweepShrinkLimit * sweepAngle) return SideEndReason::kSweepStop;
     sweepAngle = sweep;
     chain->accumulator = combined;
@@ -608,8 +606,8 @@ void FinishSide(DesegArcChain* chain, int side, VrRecord* seed, const ArcContext
   else if (chain->count == chain->first_count)
     return;
   if (chain->count < 2) return;
-  const std::int64_t moved = Dist2(Point{context.cx, context.cy},
-                                   Point{seedContext.cx, seedContext.cy});
+  const std::int64_t moved =
+      Dist2(Point{context.cx, context.cy}, Point{seedContext.cx, seedContext.cy});
   const bool stays = chain->doubtful ? Rest_fit_plausible(chain) != 0 : moved <= seedContext.r_sq;
   if (stays) return;
   context = seedContext;
@@ -853,14 +851,15 @@ VrRecord* NearestShortPiece(VrRecord* seed, int side, VrRecord* const* taken, in
 // The end of an outer piece farther from the seed end it faces.
 Point OuterEnd(const VrRecord* piece, Point facing) {
   return Dist2(StartOf(piece), facing) >= Dist2(EndOf(piece), facing) ? StartOf(piece)
-                                                                        : EndOf(piece);
+                                                                      : EndOf(piece);
 }
 VrRecord* OuterJunction(const VrRecord* piece, Point outer) {
   return SamePoint(StartOf(piece), outer) ? piece->link.start_junction : piece->link.end_junction;
 }
 
 bool PieceOnCircle(const VrRecord* piece, int cx, int cy, int r, std::int64_t slack2) {
-  for (Point p : {StartOf(piece), Point{piece->link.center_x, piece->link.center_y}, EndOf(piece)}) {
+  for (Point p :
+       {StartOf(piece), Point{piece->link.center_x, piece->link.center_y}, EndOf(piece)}) {
     const auto d2 = static_cast<std::int64_t>(dist2_to_circle(p.x, p.y, cx, cy, r));
     if (d2 > slack2) return false;
   }

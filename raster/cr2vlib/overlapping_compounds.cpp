@@ -16,6 +16,7 @@
 namespace {
 
 constexpr int kMaxRun = 20;
+constexpr int kMaxRounds = 64;
 constexpr std::int64_t kNoCandidate = 0x3fffffff;
 constexpr std::uint16_t kPieceKinds = 1u << kVrLine | 1u << kVrStroke | 1u << kVrArc;
 
@@ -133,8 +134,7 @@ bool Branches(VrRecord* junction, const VrRecord* in, const VrRecord* out, const
   return false;
 }
 
-bool WalkShared(VrRecord* from, const VrRecord* a, const VrRecord* b, bool stopOnBranch,
-                Run* run) {
+bool WalkShared(VrRecord* from, const VrRecord* a, const VrRecord* b, bool stopOnBranch, Run* run) {
   VrRecord* junction = from;
   const VrRecord* cameFrom = nullptr;
   while (junction) {
@@ -182,8 +182,8 @@ void Orient_piece_to_compound(VrRecord* piece, const VrRecord* compound, int x, 
   }
   const bool alongX = std::abs(c.end_y - c.start_y) < std::abs(c.end_x - c.start_x);
   const int compoundStep = alongX ? c.end_x - c.start_x : c.end_y - c.start_y;
-  const int pieceStep = alongX ? piece->link.end_x - piece->link.start_x
-                               : piece->link.end_y - piece->link.start_y;
+  const int pieceStep =
+      alongX ? piece->link.end_x - piece->link.start_x : piece->link.end_y - piece->link.start_y;
   if ((pieceStep < 0 && compoundStep > 0) || (pieceStep > 0 && compoundStep < 0)) Reverse(piece);
 }
 
@@ -289,10 +289,10 @@ int Cut_overlapping_compounds(VrRecord* piece, VrRecord* a, VrRecord* b) {
   }
 
   // Inside a link: the middle of the overlap, on A's geometry.
-  const Point aEnd = aInnerIsStart ? Point{a->link.start_x, a->link.start_y}
-                                   : Point{a->link.end_x, a->link.end_y};
-  const Point bEnd = bInnerIsStart ? Point{b->link.start_x, b->link.start_y}
-                                   : Point{b->link.end_x, b->link.end_y};
+  const Point aEnd =
+      aInnerIsStart ? Point{a->link.start_x, a->link.start_y} : Point{a->link.end_x, a->link.end_y};
+  const Point bEnd =
+      bInnerIsStart ? Point{b->link.start_x, b->link.start_y} : Point{b->link.end_x, b->link.end_y};
   int mx = (aEnd.x + bEnd.x) / 2, my = (aEnd.y + bEnd.y) / 2;
   foot_on_link(mx, my, a, &mx, &my);
   const Point m{ClampCoordinate(mx), ClampCoordinate(my)};
@@ -343,14 +343,18 @@ void Resolve_shared_pieces() {
   V_Start_scan(kPieceKinds, 0);
   while (VrRecord* piece = V_Next_scan_record()) {
     for (int i = 0; i < 3; ++i) {
+      // A change re-examines slot i, whose owners have moved. Every change takes an owner off a
+      // piece or deletes a compound, so a few rounds suffice; the bound only keeps two compounds
+      // that share pieces in separate places from holding the pass.
       bool changed = true;
-      while (changed) {
+      for (int round = 0; changed && round < kMaxRounds; ++round) {
         changed = false;
         for (int k = i + 1; k < kVrOwnerSlots && !changed; ++k) {
           VrRecord* a = piece->link.owners[i];
           VrRecord* b = piece->link.owners[k];
           if (!a || !b) break;
-          changed = Split_shared_end_piece(piece, a, b) || Dissolve_contained_compound(piece, a, b) ||
+          changed = Split_shared_end_piece(piece, a, b) ||
+                    Dissolve_contained_compound(piece, a, b) ||
                     Cut_overlapping_compounds(piece, a, b);
         }
       }

@@ -1,15 +1,16 @@
+#include "raster/cr2vlib/arc_deseg.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "raster/cr2vlib/arc_deseg.h"
+#include "platform/heap/win32_heap.h"
 #include "raster/cr2vlib/current_database.h"
+#include "raster/cr2vlib/junction_edits.h"
 #include "raster/cr2vlib/link_quadtree.h"
 #include "raster/cr2vlib/locational_read.h"
 #include "raster/cr2vlib/record_combination.h"
-#include "platform/heap/win32_heap.h"
-#include "raster/cr2vlib/junction_edits.h"
 #include "raster/picture/ogmm.h"
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/cr2vlib/deseg_fixture.h"
@@ -142,8 +143,8 @@ TEST_F(ArcDesegTest, AStraightPieceJoinsUpToASquaredLengthOf64RMinus256) {
     VrRecord* seed = db.Arc(start, corner, cx, cy, r);
     VrRecord* chord = ChordOnCircle(db, corner, db.Blob(farX, 600), cx, cy, r);
     Deseg_arc_links(kVrArc, kCandidates, 0, 2, 1);
-    EXPECT_EQ(JoinedArcOver(db.object(), {seed, chord}) != nullptr, joined)
-        << farX << "\n" << DumpDatabase();
+    EXPECT_EQ(JoinedArcOver(db.object(), {seed, chord}) != nullptr, joined) << farX << "\n"
+                                                                            << DumpDatabase();
     EXPECT_EQ(DatabaseProblems(), "");
   }
 }
@@ -159,8 +160,8 @@ TEST_F(ArcDesegTest, ACandidateEndExactlyAHundredPixelsOutsideTheCirclePassesThe
     VrRecord* seed = db.Arc(db.Blob(seedStart.x, seedStart.y), corner, cx, cy, r);
     VrRecord* line = ChordOnCircle(db, corner, db.Blob(farX, 408), cx, cy, r);
     Deseg_arc_links(kVrArc, kCandidates, 0, 2, 1);
-    EXPECT_EQ(JoinedArcOver(db.object(), {seed, line}) != nullptr, joined)
-        << farX << "\n" << DumpDatabase();
+    EXPECT_EQ(JoinedArcOver(db.object(), {seed, line}) != nullptr, joined) << farX << "\n"
+                                                                           << DumpDatabase();
     EXPECT_EQ(DatabaseProblems(), "");
   }
 }
@@ -215,8 +216,8 @@ TEST_F(ArcDesegTest, AChainWhoseCentreDriftsFurtherThanTheSeedRadiusFallsBackToT
     seed->link.center_x = 235 - offset;
     VrRecord* line = ChordOnCircle(db, corner, db.Blob(250, 174), 235, 200, 30, wide);
     Deseg_arc_links(kVrArc, kCandidates, 0, 2, 1);
-    EXPECT_EQ(JoinedArcOver(db.object(), {seed, line}) != nullptr, joined)
-        << offset << "\n" << DumpDatabase();
+    EXPECT_EQ(JoinedArcOver(db.object(), {seed, line}) != nullptr, joined) << offset << "\n"
+                                                                           << DumpDatabase();
     EXPECT_EQ(CompoundCount(db.object()), joined ? 1u : 0u);
     EXPECT_EQ(DatabaseProblems(), "");
   }
@@ -236,8 +237,8 @@ TEST_F(ArcDesegTest, BentLinesOnAnAlmostStraightCircleBecomeAJoinedBentLine) {
     }
     std::vector<VrRecord*> pieces;
     for (int i = 0; i < 3; ++i) {
-      VrRecord* piece = ChordOnCircle(db, junctions[i], junctions[i + 1], cx, cy, radius, {},
-                                      kVrStroke);
+      VrRecord* piece =
+          ChordOnCircle(db, junctions[i], junctions[i + 1], cx, cy, radius, {}, kVrStroke);
       piece->link.center_x = cx;
       piece->link.center_y = cy;
       piece->link.radius = radius;
@@ -332,8 +333,8 @@ TEST_F(SpatialArcDesegTest, ThreeShortBentLinesOnOneCircleAreAssembledIntoAnArc)
     piece->link.center_y = middle.y;
     pieces.push_back(piece);
   }
-  VrRecord* stray = db.LineAt(db.Blob(600, 600), db.Blob(620, 600), {600, 600}, {620, 600}, {},
-                              kVrStroke);
+  VrRecord* stray =
+      db.LineAt(db.Blob(600, 600), db.Blob(620, 600), {600, 600}, {620, 600}, {}, kVrStroke);
   Index();
   Assemble_short_bent_lines(30);
   VrRecord* joined = JoinedArcOver(db.object(), pieces);

@@ -1,3 +1,5 @@
+#include "raster/cr2vlib/overlapping_compounds.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -5,7 +7,6 @@
 
 #include "platform/heap/win32_heap.h"
 #include "raster/cr2vlib/current_database.h"
-#include "raster/cr2vlib/overlapping_compounds.h"
 #include "raster/cr2vlib/topology_references.h"
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/cr2vlib/deseg_fixture.h"
@@ -55,7 +56,8 @@ struct LineRun {
   std::vector<VrRecord*> junctions;
   std::vector<VrRecord*> lines;
 };
-LineRun StraightRun(DesegDatabase& db, const std::vector<int>& xs, const std::set<int>& blobs = {}) {
+LineRun StraightRun(DesegDatabase& db, const std::vector<int>& xs,
+                    const std::set<int>& blobs = {}) {
   LineRun run;
   for (std::size_t i = 0; i < xs.size(); ++i) {
     const bool blob = i == 0 || i + 1 == xs.size() || blobs.count(static_cast<int>(i));
@@ -67,7 +69,8 @@ LineRun StraightRun(DesegDatabase& db, const std::vector<int>& xs, const std::se
 }
 
 std::vector<VrRecord*> Slice(const std::vector<VrRecord*>& v, std::size_t from, std::size_t to) {
-  return {v.begin() + static_cast<std::ptrdiff_t>(from), v.begin() + static_cast<std::ptrdiff_t>(to)};
+  return {v.begin() + static_cast<std::ptrdiff_t>(from),
+          v.begin() + static_cast<std::ptrdiff_t>(to)};
 }
 
 TEST_F(OverlappingCompoundsTest, ALoopPieceStaysOnlyWhenACompoundStartsAtItsJunction) {
@@ -133,8 +136,7 @@ TEST_F(OverlappingCompoundsTest, ACompoundMadeOnlyOfPiecesOfALongerOneIsDeleted)
   VrRecord* longer = db.Compound(kVrJoinedLine, run.lines);
   db.Compound(kVrJoinedLine, {run.lines[1], run.lines[2]});
   Resolve_shared_pieces();
-  EXPECT_EQ(ChainOf(db.object(), kVrJoinedLine), std::vector<VrRecord*>{longer})
-      << DumpDatabase();
+  EXPECT_EQ(ChainOf(db.object(), kVrJoinedLine), std::vector<VrRecord*>{longer}) << DumpDatabase();
   for (VrRecord* line : run.lines) EXPECT_EQ(OwnersOf(line), std::vector<VrRecord*>{longer});
   EXPECT_EQ(DatabaseProblems(), "");
 }

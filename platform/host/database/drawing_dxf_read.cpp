@@ -1,6 +1,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <sstream>
 
 #include <dxflib/dl_creationadapter.h>
@@ -9,8 +10,10 @@
 #include "platform/host/database/database.h"
 #include "platform/host/database/dictionary.h"
 #include "platform/host/database/drawing_file.h"
+#include "platform/host/database/dxf_set_aside.h"
 #include "platform/host/database/dxf_text.h"
 #include "platform/host/database/entities.h"
+#include "platform/host/database/group_entity.h"
 #include "platform/host/database/raster_image.h"
 #include "platform/host/database/symbol_tables.h"
 
@@ -24,7 +27,8 @@ struct DxfReadError : std::runtime_error {
 
 class DrawingBuilder : public DL_CreationAdapter {
  public:
-  explicit DrawingBuilder(ZcDbDatabase& db) : db_(db), space_(db.modelSpaceId()) {}
+  DrawingBuilder(ZcDbDatabase& db, const std::string& marker, std::vector<SetAsideEntity>& aside)
+      : db_(db), space_(db.modelSpaceId()), marker_(marker), aside_(aside) {}
 
   void setVariableInt(const std::string& key, int value, int) override {
     if (key == "$INSUNITS") db_.setInsunits(value);
@@ -138,6 +142,13 @@ class DrawingBuilder : public DL_CreationAdapter {
       }
       record->setOrigin({data.bpx, data.bpy, data.bpz});
       record->close();
+    } else if (forwardBlocks_.erase(id.handle()) > 0) {
+      // A block an earlier INSERT named: it gets its base point now.
+      ZcDbBlockTableRecord* record = nullptr;
+      if (zcdbOpenObject(record, id, ZcDb::kForWrite) == Zcad::eOk) {
+        record->setOrigin({data.bpx, data.bpy, data.bpz});
+        record->close();
+      }
     }
     table->close();
     space_ = id;
@@ -146,6 +157,16 @@ class DrawingBuilder : public DL_CreationAdapter {
   void endBlock() override {
     flush();
     space_ = db_.modelSpaceId();
+  }
+
+  // A point, or the placeholder of an entity set aside before the library read the file.
+  void addPoint(const DL_PointData& d) override {
+    const std::string& layer = getAttributes().getLayer();
+    if (layer.compare(0, marker_.size(), marker_) == 0) {
+      addSetAside(std::strtoul(layer.c_str() + marker_.size(), nullptr, 10));
+      return;
+    }
+    append(new ZcDbPoint({d.x, d.y, d.z}), "POINT");
   }
 
   void addLine(const DL_LineData& d) override {
@@ -245,7 +266,7 @@ class DrawingBuilder : public DL_CreationAdapter {
 
   void addInsert(const DL_InsertData& d) override {
     ZcDbObjectId block = symbolNamed(db_.blockTableId(), d.name);
-    if (block.isNull()) throw DxfReadError("an INSERT names the block \"" + d.name + "\", which the file does not define");
+    if (block.isNull()) block = forwardBlock(d.name);
     auto* insert = new ZcDbBlockReference;
     insert->setBlockTableRecord(block);
     insert->setPosition({d.ipx, d.ipy, d.ipz});
@@ -253,7 +274,8 @@ class DrawingBuilder : public DL_CreationAdapter {
     insert->setRotation(d.angle * kDegrees);
     Check(insert->setArray(std::max(1, d.cols), std::max(1, d.rows), d.colSp, d.rowSp), "INSERT",
           "array", insert);
-    append(insert, "INSERT");
+    ZcDbObjectId id = append(insert, "INSERT");
+    lastInsert_ = id;
   }
 
   void addImage(const DL_ImageData& d) override {
@@ -283,6 +305,8 @@ class DrawingBuilder : public DL_CreationAdapter {
   // Everything the callbacks left pending, then the image definitions and their links.
   void finish(const std::string& path) {
     flush();
+    if (!forwardBlocks_.empty())
+      throw DxfReadError("an INSERT names the block \"" + forwardBlocks_.begin()->second + "\", which the file does not define");
     db_.setFileName(path);
     std::map<std::string, ZcDbObjectId> definitions;
     for (auto& image : images_) {
@@ -316,6 +340,23 @@ class DrawingBuilder : public DL_CreationAdapter {
     return LookUpSymbol(&db_, table, UnescapeDxfText(name));
   }
 
+  // A block named by an INSERT before its definition: made empty now, defined later in the file.
+  ZcDbObjectId forwardBlock(const std::string& name) {
+    ZcDbBlockTable* table = nullptr;
+    Open(db_.getBlockTable(table, ZcDb::kForWrite), "the block table");
+    auto* record = new ZcDbBlockTableRecord;
+    ZcDbObjectId id;
+    if (record->setName(UnescapeDxfText(name).c_str()) != Zcad::eOk || table->add(id, record) != Zcad::eOk) {
+      delete record;
+      table->close();
+      throw DxfReadError("an INSERT names the block \"" + name + "\", which is not a valid name");
+    }
+    record->close();
+    table->close();
+    forwardBlocks_[id.handle()] = name;
+    return id;
+  }
+
   ZcDbObjectId linetypeNamed(const std::string& name) {
     return name.empty() ? ZcDbObjectId() : symbolNamed(db_.linetypeTableId(), name);
   }
@@ -347,7 +388,44 @@ class DrawingBuilder : public DL_CreationAdapter {
   }
 
   ZcDbObjectId append(ZcDbEntity* entity, const char* kind) {
+    lastInsert_ = ZcDbObjectId();
     return appendWith(entity, kind, getAttributes(), true);
+  }
+
+  void addSetAside(unsigned long index) {
+    if (index >= aside_.size()) throw DxfReadError("a POINT lies on a layer whose name the reader keeps for itself");
+    const SetAsideEntity& kept = aside_[index];
+    auto* entity = new ZcDbGroupEntity(kept.kind);
+    if (entity->setGroups(kept.groups) != Zcad::eOk) {
+      delete entity;
+      throw DxfReadError("a " + WideToUtf8(kept.kind) + " has an invalid value");
+    }
+    if (kept.invisible) entity->setVisibility(ZcDb::kInvisible);
+    if (!kept.xdata.empty()) {
+      resbuf* list = DxfGroupsToResbufs(kept.xdata);
+      const Zcad::ErrorStatus status = entity->setXData(list);
+      zcutRelRb(list);
+      if (status != Zcad::eOk) {
+        delete entity;
+        throw DxfReadError("a " + WideToUtf8(kept.kind) + " has invalid extended data");
+      }
+    }
+    DL_Attributes attributes(EscapeDxfText(kept.layer), kept.color, -1,
+                             kept.linetype.empty() ? std::string() : EscapeDxfText(kept.linetype),
+                             kept.linetypeScale);
+    attributes.setInPaperSpace(kept.paperSpace);
+    const bool attribute = IsSubentityKind(kept.kind);
+    // Attributes follow their block reference; the reference says so.
+    if (attribute && kept.kind == L"ATTRIB" && !lastInsert_.isNull()) {
+      ZcDbBlockReference* insert = nullptr;
+      if (zcdbOpenObject(insert, lastInsert_, ZcDb::kForWrite) == Zcad::eOk) {
+        insert->setAttributesFollow(true);
+        insert->close();
+      }
+    }
+    ZcDbObjectId insert = lastInsert_;
+    appendWith(entity, "set-aside entity", attributes, true);
+    lastInsert_ = attribute ? insert : ZcDbObjectId();
   }
 
   ZcDbObjectId appendWith(ZcDbEntity* entity, const char* kind, const DL_Attributes& attributes,
@@ -447,6 +525,10 @@ class DrawingBuilder : public DL_CreationAdapter {
   DL_Attributes pendingAttributes_;
   ZcDbObjectId linetype_;
   std::vector<double> dashes_;
+  std::string marker_;
+  std::vector<SetAsideEntity>& aside_;
+  ZcDbObjectId lastInsert_;
+  std::map<std::uint64_t, std::string> forwardBlocks_;
   int splineDegree_ = 3, splineFlags_ = 0;
   std::vector<double> knots_, weights_;
   std::vector<ZcGePoint3d> control_, fit_;
@@ -465,9 +547,14 @@ std::unique_ptr<ZcDbDatabase> ReadDxfDrawing(std::istream& in, const std::string
   }
   auto db = std::make_unique<ZcDbDatabase>(true);
   try {
-    DrawingBuilder builder(*db);
+    // A layer name no file can foresee marks the placeholders.
+    std::random_device random;
+    const std::string marker = "*JOV_SET_ASIDE_" + std::to_string(random()) + "_";
+    std::vector<SetAsideEntity> aside;
+    std::stringstream rest(SetAsideEntities(text.str(), marker, aside));
+    DrawingBuilder builder(*db, marker, aside);
     DL_Dxf dxf;
-    if (!dxf.in(text, &builder)) {
+    if (!dxf.in(rest, &builder)) {
       error = path + ": not a readable DXF drawing";
       return nullptr;
     }

@@ -11,6 +11,7 @@
 #include "platform/host/database/drawing_file.h"
 #include "platform/host/database/dxf_text.h"
 #include "platform/host/database/entities.h"
+#include "platform/host/database/group_entity.h"
 #include "platform/host/database/raster_image.h"
 #include "platform/host/database/symbol_tables.h"
 
@@ -229,8 +230,45 @@ class DrawingWriter {
                                           insert->rotation() * kToDegrees, insert->columnCount(),
                                           insert->rowCount(), insert->columnSpacing(),
                                           insert->rowSpacing()), a);
+      // Attributes and their sequence end follow as the next entities.
+      if (insert->attributesFollow()) dw_.dxfInt(66, 1);
     } else if (auto* image = dynamic_cast<const ZcDbRasterImage*>(&e)) {
       writeImage(*image, a);
+    } else if (auto* point = dynamic_cast<const ZcDbPoint*>(&e)) {
+      ZcGePoint3d p = point->position();
+      dxf_.writePoint(dw_, DL_PointData(p.x, p.y, p.z), a);
+    } else if (auto* kept = dynamic_cast<const ZcDbGroupEntity*>(&e)) {
+      writeGroupEntity(*kept, a);
+    }
+  }
+
+  // The entity's own groups as they were read or made; angles back in degrees.
+  void writeGroupEntity(const ZcDbGroupEntity& entity, const DL_Attributes& a) {
+    dw_.entity(EscapeDxfText(entity.dxfName()).c_str());
+    dw_.dxfString(100, "AcDbEntity");
+    dw_.entityAttributes(a);
+    if (entity.visibility() == ZcDb::kInvisible) dw_.dxfInt(60, 1);
+    for (const DxfGroup& g : entity.groups()) {
+      switch (g.kind()) {
+        case ResbufValueKind::kString:
+          dw_.dxfString(g.code, EscapeDxfText(g.text));
+          break;
+        case ResbufValueKind::kReal:
+          dw_.dxfReal(g.code, g.code >= 50 && g.code <= 58 ? g.real * kToDegrees : g.real);
+          break;
+        case ResbufValueKind::kShort:
+        case ResbufValueKind::kLong:
+        case ResbufValueKind::kInt64:
+          dw_.dxfInt(g.code, int(g.integer));
+          break;
+        case ResbufValueKind::kPoint:
+          dw_.dxfReal(g.code, g.point[0]);
+          dw_.dxfReal(g.code + 10, g.point[1]);
+          dw_.dxfReal(g.code + 20, g.point[2]);
+          break;
+        default:
+          break;
+      }
     }
   }
 

@@ -568,6 +568,10 @@ Zcad::ErrorStatus ZcDbBlockReference::setArray(int columns, int rows, double col
   return Zcad::eOk;
 }
 
+Zcad::ErrorStatus ZcDbBlockReference::setAttributesFollow(bool follow) {
+  return SetField(this, attributesFollow_, follow);
+}
+
 Zcad::ErrorStatus ZcDbBlockReference::getGeomExtents(ZcDbExtents& extents) const {
   // Only the insertion point: the block's contents are measured by whoever walks them.
   extents = ZcDbExtents();
@@ -586,6 +590,7 @@ void ZcDbBlockReference::entityFieldsOut(DxfGroupList& groups) const {
   groups.push_back(DxfInt(71, rows_));
   groups.push_back(DxfReal(44, columnSpacing_));
   groups.push_back(DxfReal(45, rowSpacing_));
+  if (attributesFollow_) groups.push_back(DxfInt(66, 1));
 }
 
 Zcad::ErrorStatus ZcDbBlockReference::entityFieldsIn(const DxfGroupList& groups) {
@@ -608,5 +613,6 @@ Zcad::ErrorStatus ZcDbBlockReference::entityFieldsIn(const DxfGroupList& groups)
   rows_ = int(rows);
   columnSpacing_ = DxfRealOr(groups, 44, 0);
   rowSpacing_ = DxfRealOr(groups, 45, 0);
+  attributesFollow_ = DxfIntOr(groups, 66, 0) == 1;
   return Zcad::eOk;
 }

@@ -278,6 +278,9 @@ class ZcDbBlockReference : public ZcDbEntity {
   double columnSpacing() const { return columnSpacing_; }
   double rowSpacing() const { return rowSpacing_; }
   Zcad::ErrorStatus setArray(int columns, int rows, double columnSpacing, double rowSpacing);
+  // Whether attributes (ended by a sequence end) follow the reference in the drawing's order.
+  bool attributesFollow() const { return attributesFollow_; }
+  Zcad::ErrorStatus setAttributesFollow(bool follow);
   Zcad::ErrorStatus getGeomExtents(ZcDbExtents& extents) const override;
 
  protected:
@@ -291,4 +294,5 @@ class ZcDbBlockReference : public ZcDbEntity {
   double rotation_ = 0;
   int columns_ = 1, rows_ = 1;
   double columnSpacing_ = 0, rowSpacing_ = 0;
+  bool attributesFollow_ = false;
 };

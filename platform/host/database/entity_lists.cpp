@@ -161,17 +161,25 @@ int zcdbEntNext(const zds_name entity, zds_name result) {
   if (!current || !current->ownerId().isValid()) return RTERROR;
   auto* owner = dynamic_cast<ZcDbBlockTableRecord*>(current->ownerId().stub()->object.get());
   if (!owner) return RTERROR;
+  // The walk goes on from an erased entity too (one the caller has just exploded or erased).
   ZcDbObjectIdArray ids;
   if (owner->objectId() == db->modelSpaceId() || owner->objectId() == db->paperSpaceId()) {
-    ids = MainEntityIds(db);
+    for (ZcDbObjectId spaceId : {db->modelSpaceId(), db->paperSpaceId()})
+      if (spaceId.isValid())
+        for (const ZcDbObjectId& member :
+             dynamic_cast<ZcDbBlockTableRecord*>(spaceId.stub()->object.get())->entityIds())
+          ids.append(member);
   } else {
-    for (const ZcDbObjectId& member : owner->entityIds())
-      if (!member.isErased()) ids.append(member);
+    ids = owner->entityIds();
   }
   int index = 0;
-  if (!ids.find(id, index) || index + 1 >= ids.length()) return RTERROR;
-  SetName(result, ids.at(index + 1));
-  return RTNORM;
+  if (!ids.find(id, index)) return RTERROR;
+  for (int next = index + 1; next < ids.length(); ++next) {
+    if (ids.at(next).isErased()) continue;
+    SetName(result, ids.at(next));
+    return RTNORM;
+  }
+  return RTERROR;
 }
 
 resbuf* zcdbEntGet(const zds_name entity) {

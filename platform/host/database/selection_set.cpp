@@ -7,6 +7,7 @@
 #include "platform/host/database/database.h"
 #include "platform/host/database/entity.h"
 #include "platform/host/database/entity_lists.h"
+#include "platform/host/database/group_entity.h"
 #include "platform/host/database/symbol_tables.h"
 
 namespace {
@@ -251,7 +252,9 @@ int zcedSSGet(const ZCHAR* mode, const void* point1, const void* point2, const r
   if (!m.empty() && m[0] == L'_') m.erase(0, 1);
   ZcDbObjectIdArray candidates;
   if (m == L"X") {
-    candidates = MainEntityIds(db);
+    // Attributes and sequence ends come with their block reference, never on their own.
+    for (const ZcDbObjectId& id : MainEntityIds(db))
+      if (!IsSubentityKind(id.stub()->object->dxfName())) candidates.append(id);
   } else if (m == L"I") {
     auto it = Sets().sets.find(Sets().pickFirst);
     if (it == Sets().sets.end()) return RTERROR;

@@ -1,6 +1,6 @@
 // The host's editing commands as modules type them: ERASE, CIRCLE, LINE, CHANGE (elevation),
-// ROTATE (also by reference), FILLET, TRIM and EXTEND. They ask their arguments like the other
-// host commands and change the working drawing. Rotate, fillet, trim and extend change lines (cut
+// ROTATE (also by reference), FILLET, TRIM, EXTEND and EXPLODE. They ask their arguments like the
+// other host commands and change the working drawing. Rotate, fillet, trim and extend change lines (cut
 // or bounded by lines); other kinds of entity are left as they are. OSMODE and FILLETRAD are the
 // host variables modules set around them.
 #include <cmath>
@@ -10,9 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/database/database.h"
 #include "platform/host/database/entities.h"
+#include "platform/host/database/entity_copy.h"
 #include "platform/host/database/entity_lists.h"
+#include "platform/host/database/group_entity.h"
 #include "platform/host/database/selection_set.h"
+#include "platform/host/database/symbol_tables.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/entity_picking.h"
 #include "platform/host/editor/input.h"
@@ -342,6 +346,64 @@ int RotateCommand() {
   return RTNORM;
 }
 
+// ---- EXPLODE: a dimension becomes the entities of its block, copied into the space that held
+// it, and the dimension is erased. Other kinds are refused: they stay as they were and the
+// command answers the host's failure status. ----
+
+// The block a dimension shows; null when it names none the drawing holds.
+ZcDbBlockTableRecord* DimensionBlock(const ZcDbGroupEntity& dimension) {
+  const DxfGroup* name = FindDxfGroup(dimension.groups(), 2);
+  ZcDbDatabase* db = dimension.database();
+  if (!name || !db) return nullptr;
+  ZcDbObjectId block = LookUpSymbol(db, db->blockTableId(), name->text);
+  return block.isValid() ? dynamic_cast<ZcDbBlockTableRecord*>(block.stub()->object.get()) : nullptr;
+}
+
+// The block's entities copied into the dimension's space, then the dimension erased.
+bool ExplodeDimension(ZcDbObjectId id) {
+  ZcDbGroupEntity* dimension = nullptr;
+  if (zcdbOpenObject(dimension, id, ZcDb::kForRead) != Zcad::eOk) return false;
+  ZcDbBlockTableRecord* block = DimensionBlock(*dimension);
+  const ZcDbObjectId spaceId = dimension->ownerId();
+  dimension->close();
+  if (!block) return false;
+  std::vector<std::unique_ptr<ZcDbEntity>> parts;
+  for (const ZcDbObjectId& member : block->entityIds()) {
+    if (member.isErased()) continue;
+    auto* entity = dynamic_cast<ZcDbEntity*>(member.stub()->object.get());
+    std::unique_ptr<ZcDbEntity> copy = entity ? CopyOfEntity(*entity) : nullptr;
+    if (!copy) return false;
+    parts.push_back(std::move(copy));
+  }
+  ZcDbBlockTableRecord* space = nullptr;
+  if (zcdbOpenObject(space, spaceId, ZcDb::kForWrite) != Zcad::eOk) return false;
+  for (std::unique_ptr<ZcDbEntity>& part : parts) {
+    if (space->appendZcDbEntity(part.get()) != Zcad::eOk) continue;
+    part.release()->close();
+  }
+  space->close();
+  if (zcdbOpenObject(dimension, id, ZcDb::kForWrite) != Zcad::eOk) return false;
+  dimension->erase();
+  dimension->close();
+  return true;
+}
+
+int ExplodeCommand() {
+  std::optional<std::vector<ZcDbObjectId>> ids = SelectObjects();
+  if (!ids) return RTCAN;
+  int refused = 0;
+  for (const ZcDbObjectId& id : *ids) {
+    const std::wstring kind = id.stub()->object->dxfName();
+    if (kind == L"DIMENSION" && ExplodeDimension(id)) continue;
+    ++refused;
+  }
+  if (refused > 0) {
+    jovhost::TranscriptNote(L"\n" + std::to_wstring(refused) + L" could not be exploded.");
+    return RTERROR;
+  }
+  return RTNORM;
+}
+
 const bool registered = [] {
   jovhost::RegisterHostCommand(L"ERASE", EraseCommand);
   jovhost::RegisterHostCommand(L"CIRCLE", CircleCommand);
@@ -351,6 +413,7 @@ const bool registered = [] {
   jovhost::RegisterHostCommand(L"TRIM", [] { return EdgeCommand(true); });
   jovhost::RegisterHostCommand(L"EXTEND", [] { return EdgeCommand(false); });
   jovhost::RegisterHostCommand(L"ROTATE", RotateCommand);
+  jovhost::RegisterHostCommand(L"EXPLODE", ExplodeCommand);
   // Object snap modes (bit 0 end points, bit 9 nearest) and the fillet radius.
   jovhost::DefineSysVar(L"OSMODE", jovhost::SysVarType::kShort, L"4133");
   jovhost::DefineSysVar(L"FILLETRAD", jovhost::SysVarType::kReal, L"0.5");

@@ -1,0 +1,139 @@
+#include "platform/host/database/dxf_set_aside.h"
+
+#include <cstdlib>
+#include <sstream>
+
+#include "platform/host/database/dxf_text.h"
+
+namespace {
+
+const double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
+
+std::string Trim(const std::string& line) {
+  std::size_t first = line.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return std::string();
+  std::size_t last = line.find_last_not_of(" \t\r");
+  return line.substr(first, last - first + 1);
+}
+
+// The kinds the DXF library reads into our objects (and the markers of blocks and sections).
+bool ReadByLibrary(const std::string& kind) {
+  for (const char* known : {"LINE", "ARC", "CIRCLE", "SOLID", "TEXT", "POLYLINE", "VERTEX", "SEQEND",
+                            "LWPOLYLINE", "SPLINE", "INSERT", "IMAGE", "POINT", "BLOCK", "ENDBLK",
+                            "ENDSEC", "SECTION", "EOF"})
+    if (kind == known) return true;
+  return false;
+}
+
+struct RawGroup {
+  int code;
+  std::string value;
+};
+
+// Y and z of a point come as the groups 10 and 20 above its x.
+bool IsPointX(int code) {
+  return ResbufKindOf(code) == ResbufValueKind::kPoint && !(code >= 20 && code <= 37) &&
+         !(code >= 1020 && code <= 1033);
+}
+
+SetAsideEntity Convert(const std::string& kind, const std::vector<RawGroup>& raw) {
+  SetAsideEntity entity;
+  entity.kind = UnescapeDxfText(kind);
+  bool inXData = false;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const int code = raw[i].code;
+    const std::string& value = raw[i].value;
+    if (code == 1001) inXData = true;
+    DxfGroupList& target = inXData ? entity.xdata : entity.groups;
+    switch (code) {
+      case 8: entity.layer = UnescapeDxfText(value); continue;
+      case 6: entity.linetype = UnescapeDxfText(value); continue;
+      case 62: entity.color = std::atoi(value.c_str()); continue;
+      case 48: entity.linetypeScale = std::strtod(value.c_str(), nullptr); continue;
+      case 67: entity.paperSpace = std::atoi(value.c_str()) == 1; continue;
+      case 60: entity.invisible = std::atoi(value.c_str()) == 1; continue;
+      case 5: continue;
+      default: break;
+    }
+    if (code == 100 && value == "AcDbEntity") continue;
+    switch (ResbufKindOf(code)) {
+      case ResbufValueKind::kString:
+        target.push_back(DxfText(code, UnescapeDxfText(value)));
+        break;
+      case ResbufValueKind::kReal: {
+        double real = std::strtod(value.c_str(), nullptr);
+        if (code >= 50 && code <= 58) real *= kRadiansPerDegree;
+        target.push_back(DxfReal(code, real));
+        break;
+      }
+      case ResbufValueKind::kShort:
+      case ResbufValueKind::kLong:
+      case ResbufValueKind::kInt64:
+        target.push_back(DxfInt(code, std::strtoll(value.c_str(), nullptr, 10)));
+        break;
+      case ResbufValueKind::kPoint: {
+        if (!IsPointX(code)) break;  // a y or z without its x
+        double p[3] = {std::strtod(value.c_str(), nullptr), 0, 0};
+        for (int axis = 1; axis <= 2 && i + 1 < raw.size() && raw[i + 1].code == code + 10 * axis; ++axis)
+          p[axis] = std::strtod(raw[++i].value.c_str(), nullptr);
+        target.push_back(DxfPoint(code, p[0], p[1], p[2]));
+        break;
+      }
+      default:
+        break;  // object references and binary chunks do not survive the file
+    }
+  }
+  return entity;
+}
+
+}  // namespace
+
+std::string SetAsideEntities(const std::string& text, const std::string& marker,
+                             std::vector<SetAsideEntity>& aside) {
+  std::istringstream in(text);
+  std::ostringstream out;
+  std::string codeLine, valueLine;
+  std::string section;
+  bool expectSectionName = false;
+  bool collecting = false;
+  bool afterAttribute = false;
+  std::string kind;
+  std::vector<RawGroup> raw;
+  auto finish = [&]() {
+    if (!collecting) return;
+    aside.push_back(Convert(kind, raw));
+    out << "0\nPOINT\n8\n" << marker << aside.size() - 1 << "\n10\n0\n20\n0\n30\n0\n";
+    if (aside.back().paperSpace) out << "67\n1\n";
+    collecting = false;
+    raw.clear();
+  };
+  while (std::getline(in, codeLine)) {
+    if (!std::getline(in, valueLine)) break;
+    const std::string codeText = Trim(codeLine), value = Trim(valueLine);
+    const int code = std::atoi(codeText.c_str());
+    if (code == 0) {
+      finish();
+      if (expectSectionName) expectSectionName = false;
+      if (value == "SECTION") expectSectionName = true;
+      if (value == "ENDSEC") section.clear();
+      const bool inEntities = section == "ENTITIES" || section == "BLOCKS";
+      const bool isAttribute = value == "ATTRIB";
+      if (inEntities && (!ReadByLibrary(value) || (value == "SEQEND" && afterAttribute))) {
+        collecting = true;
+        kind = value;
+        afterAttribute = isAttribute;
+        continue;
+      }
+      afterAttribute = false;
+    } else if (code == 2 && expectSectionName) {
+      section = value;
+      expectSectionName = false;
+    } else if (collecting) {
+      raw.push_back({code, value});
+      continue;
+    }
+    out << codeText << '\n' << valueLine << '\n';
+  }
+  finish();
+  return out.str();
+}

@@ -1,0 +1,29 @@
+// The entities of a DXF file that the DXF library does not turn into our objects (ellipses,
+// rays, dimensions, hatches, attributes, unknown kinds ...). Before the library reads the file,
+// each is taken out with all its groups and a placeholder point on a marker layer stands in its
+// place, so that the reader puts the entity back in its place in the drawing's order.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/host/database/dxf_group.h"
+
+struct SetAsideEntity {
+  std::wstring kind;
+  // Its groups in file order without the common ones; angles (50 to 58) in radians, points
+  // joined, object references and binary chunks left out.
+  DxfGroupList groups;
+  DxfGroupList xdata;  // from the first 1001 on
+  std::wstring layer = L"0";
+  std::wstring linetype;
+  int color = 256;
+  double linetypeScale = 1.0;
+  bool paperSpace = false;
+  bool invisible = false;
+};
+
+// The text with placeholders "0 POINT / 8 <marker><index>" for every set-aside entity of the
+// ENTITIES and BLOCKS sections. The text must have passed CheckDxfGroups.
+std::string SetAsideEntities(const std::string& text, const std::string& marker,
+                             std::vector<SetAsideEntity>& aside);

@@ -1,0 +1,324 @@
+// The drawing stand-in as the entity walk reads it: DXF drawings written by ezdxf come in with
+// every kind in the drawing's order (the kinds the DXF library does not read kept as their
+// groups), definition and table lists carry the groups the walk reads, the host's explode turns
+// a dimension into its block's entities and refuses other kinds, and the drawing saved as DXF
+// lists the same entities again.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/host/database/database.h"
+#include "platform/host/database/dictionary.h"
+#include "platform/host/database/drawing_file.h"
+#include "platform/host/database/entity_lists.h"
+#include "platform/host/database/selection_set.h"
+#include "platform/host/database/table_lists.h"
+#include "platform/host/editor/host_commands.h"
+#include "tests/support/temp_file.h"
+
+namespace {
+
+std::string Fixture(const char* name) { return std::string(JOV_TEST_DATA_DIR) + "/dxf_fixtures/" + name; }
+
+class DrawingStandInTest : public ::testing::Test {
+ protected:
+  void TearDown() override { zcdbHostApplicationServices()->setWorkingDatabase(previous_); }
+
+  void Open(const char* name) {
+    std::string error;
+    database_ = OpenDrawingFile(Fixture(name), error);
+    ASSERT_TRUE(database_) << error;
+    zcdbHostApplicationServices()->setWorkingDatabase(database_.get());
+  }
+
+  // The kinds of the drawing's entities in order, as the entity walk meets them.
+  static std::vector<std::wstring> Kinds() {
+    std::vector<std::wstring> kinds;
+    zds_name current = {0, 0}, next = {0, 0};
+    for (int status = zcdbEntNext(nullptr, next); status == RTNORM; status = zcdbEntNext(current, next)) {
+      current[0] = next[0];
+      current[1] = next[1];
+      resbuf* list = zcdbEntGet(current);
+      for (const resbuf* rb = list; rb; rb = rb->rbnext)
+        if (rb->restype == RTDXF0) kinds.push_back(rb->resval.rstring);
+      zcutRelRb(list);
+    }
+    return kinds;
+  }
+
+  // The first entity of the kind, and the groups of its list.
+  static bool FindKind(const std::wstring& kind, zds_name found, int skip = 0) {
+    zds_name current = {0, 0}, next = {0, 0};
+    for (int status = zcdbEntNext(nullptr, next); status == RTNORM; status = zcdbEntNext(current, next)) {
+      current[0] = next[0];
+      current[1] = next[1];
+      resbuf* list = zcdbEntGet(current);
+      const bool match = list && list->rbnext && list->rbnext->restype == RTDXF0 && kind == list->rbnext->resval.rstring;
+      zcutRelRb(list);
+      if (match && skip-- == 0) {
+        found[0] = current[0];
+        found[1] = current[1];
+        return true;
+      }
+    }
+    return false;
+  }
+
+  static const resbuf* Group(const resbuf* list, int code) {
+    for (; list; list = list->rbnext)
+      if (list->restype == code) return list;
+    return nullptr;
+  }
+
+  ZcDbDatabase* previous_ = zcdbHostApplicationServices()->workingDatabase();
+  std::unique_ptr<ZcDbDatabase> database_;
+};
+
+TEST_F(DrawingStandInTest, GeometryDrawingKeepsEveryKindInItsOrder) {
+  Open("walk_geometry.dxf");
+  const std::vector<std::wstring> expected = {
+      L"LINE",  L"LINE",  L"ARC",   L"CIRCLE", L"POINT",      L"ELLIPSE",    L"ELLIPSE",  L"RAY",
+      L"XLINE", L"SOLID", L"SOLID", L"SOLID",  L"TRACE",      L"LWPOLYLINE", L"LWPOLYLINE", L"POLYLINE"};
+  EXPECT_EQ(Kinds(), expected);
+  // The second ellipse keeps its parameters as written; the walk brings them into a turn.
+  zds_name ellipse = {0, 0};
+  ASSERT_TRUE(FindKind(L"ELLIPSE", ellipse, 1));
+  resbuf* list = zcdbEntGet(ellipse);
+  ASSERT_NE(Group(list, 41), nullptr);
+  EXPECT_NEAR(Group(list, 41)->resval.rreal, 6.35, 1e-9);
+  EXPECT_NEAR(Group(list, 40)->resval.rreal, 0.6, 1e-9);
+  EXPECT_NEAR(Group(list, 11)->resval.rpoint[0], 0.8, 1e-9);
+  EXPECT_NEAR(Group(list, 10)->resval.rpoint[0], 4.0, 1e-9);
+  zcutRelRb(list);
+  zds_name dashed = {0, 0};
+  ASSERT_TRUE(FindKind(L"LINE", dashed, 1));
+  list = zcdbEntGet(dashed);
+  ASSERT_NE(Group(list, 6), nullptr);
+  EXPECT_STREQ(Group(list, 6)->resval.rstring, L"DASHED");
+  EXPECT_EQ(Group(list, 62)->resval.rint, 1);
+  zcutRelRb(list);
+}
+
+TEST_F(DrawingStandInTest, TablesListTheGroupsTheWalkReads) {
+  Open("walk_blocks.dxf");
+  resbuf* dashed = zcdbTblSearch(L"LTYPE", L"dashed", 0);
+  ASSERT_NE(dashed, nullptr);
+  EXPECT_EQ(Group(dashed, 73)->resval.rint, 2);
+  EXPECT_GT(Group(dashed, 40)->resval.rreal, 0);
+  std::vector<double> dashes;
+  for (const resbuf* rb = dashed; rb; rb = rb->rbnext)
+    if (rb->restype == 49) dashes.push_back(rb->resval.rreal);
+  ASSERT_EQ(dashes.size(), 2u);
+  EXPECT_GT(dashes[0], 0);
+  EXPECT_LT(dashes[1], 0);
+  EXPECT_NEAR(dashes[0] - dashes[1], Group(dashed, 40)->resval.rreal, 1e-9);
+  zcutRelRb(dashed);
+
+  resbuf* layer = zcdbTblSearch(L"LAYER", L"0", 0);
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(Group(layer, 62)->resval.rint, 7);
+  EXPECT_TRUE(SameName(Group(layer, 6)->resval.rstring, L"Continuous"));
+  zcutRelRb(layer);
+
+  resbuf* outer = zcdbTblSearch(L"BLOCK", L"OUTER", 0);
+  ASSERT_NE(outer, nullptr);
+  EXPECT_DOUBLE_EQ(Group(outer, 10)->resval.rpoint[0], 1.0);
+  ASSERT_NE(Group(outer, -2), nullptr);
+  resbuf* first = zcdbEntGet(Group(outer, -2)->resval.rlname);
+  ASSERT_NE(first, nullptr);
+  EXPECT_STREQ(Group(first, RTDXF0)->resval.rstring, L"INSERT");
+  EXPECT_STREQ(Group(first, 2)->resval.rstring, L"INNER");
+  zds_name second = {0, 0}, after = {0, 0};
+  ASSERT_EQ(zcdbEntNext(Group(outer, -2)->resval.rlname, second), RTNORM);
+  EXPECT_EQ(zcdbEntNext(second, after), RTERROR) << "the block's contents end after its two members";
+  zcutRelRb(first);
+  zcutRelRb(outer);
+  EXPECT_EQ(zcdbTblSearch(L"BLOCK", L"NOSUCH", 0), nullptr);
+  EXPECT_EQ(zcdbTblSearch(L"NOTABLE", L"0", 0), nullptr);
+
+  // A walk of the blocks meets the user blocks (a dimension's anonymous one too), never model or
+  // paper space.
+  std::vector<std::wstring> names;
+  for (resbuf* rb = zcdbTblNext(L"BLOCK", 1); rb; rb = zcdbTblNext(L"BLOCK", 0)) {
+    names.push_back(Group(rb, 2)->resval.rstring);
+    zcutRelRb(rb);
+  }
+  for (const wchar_t* name : {L"CELL", L"INNER", L"OUTER", L"TAGGED"})
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+  for (const std::wstring& name : names) {
+    EXPECT_FALSE(SameName(name, L"*Model_Space"));
+    EXPECT_FALSE(SameName(name, L"*Paper_Space"));
+  }
+}
+
+TEST_F(DrawingStandInTest, AttributesFollowTheirReferenceButAreNotChosenAlone) {
+  Open("walk_blocks.dxf");
+  zds_name tagged = {0, 0};
+  ASSERT_TRUE(FindKind(L"INSERT", tagged, 2));
+  resbuf* list = zcdbEntGet(tagged);
+  EXPECT_STREQ(Group(list, 2)->resval.rstring, L"TAGGED");
+  ASSERT_NE(Group(list, 66), nullptr);
+  EXPECT_EQ(Group(list, 66)->resval.rint, 1);
+  zcutRelRb(list);
+  zds_name attribute = {0, 0}, end = {0, 0};
+  ASSERT_EQ(zcdbEntNext(tagged, attribute), RTNORM);
+  list = zcdbEntGet(attribute);
+  EXPECT_STREQ(Group(list, RTDXF0)->resval.rstring, L"ATTRIB");
+  EXPECT_STREQ(Group(list, 1)->resval.rstring, L"42");
+  zcutRelRb(list);
+  ASSERT_EQ(zcdbEntNext(attribute, end), RTNORM);
+  list = zcdbEntGet(end);
+  EXPECT_STREQ(Group(list, RTDXF0)->resval.rstring, L"SEQEND");
+  zcutRelRb(list);
+
+  zds_name all = {0, 0};
+  ASSERT_EQ(zcedSSGet(L"X", nullptr, nullptr, nullptr, all), RTNORM);
+  EXPECT_EQ(zcedSSMemb(tagged, all), RTNORM);
+  EXPECT_NE(zcedSSMemb(attribute, all), RTNORM);
+  EXPECT_NE(zcedSSMemb(end, all), RTNORM);
+  zcedSSFree(all);
+}
+
+TEST_F(DrawingStandInTest, EraseTogglesAndTheWalkGoesOnFromAnErasedEntity) {
+  Open("walk_geometry.dxf");
+  zds_name first = {0, 0}, second = {0, 0}, next = {0, 0};
+  ASSERT_EQ(zcdbEntNext(nullptr, first), RTNORM);
+  ASSERT_EQ(zcdbEntNext(first, second), RTNORM);
+  ASSERT_EQ(zcdbEntDel(first), RTNORM);
+  EXPECT_EQ(zcdbEntGet(first), nullptr);
+  ASSERT_EQ(zcdbEntNext(first, next), RTNORM);
+  EXPECT_EQ(next[0], second[0]);
+  ASSERT_EQ(zcdbEntDel(first), RTNORM) << "a second call brings it back";
+  resbuf* list = zcdbEntGet(first);
+  EXPECT_NE(list, nullptr);
+  zcutRelRb(list);
+  // The last entity's successor is none, erased or not.
+  zds_name last = {0, 0};
+  ASSERT_EQ(zcdbEntLast(last), RTNORM);
+  ASSERT_EQ(zcdbEntDel(last), RTNORM);
+  EXPECT_EQ(zcdbEntNext(last, next), RTERROR);
+}
+
+TEST_F(DrawingStandInTest, MadeGroupEntitiesKeepTheirGroupsAndExtendedData) {
+  database_ = std::make_unique<ZcDbDatabase>(true);
+  zcdbHostApplicationServices()->setWorkingDatabase(database_.get());
+  const double centre[3] = {1, 2, 0}, axis[3] = {3, 0, 0};
+  resbuf* make = zcutBuildList(RTDXF0, L"ELLIPSE", 10, centre, 11, axis, 40, 0.5, 41, 0.0, 42, 3.0,
+                               62, 5, -3, 1001, L"JOVTEST", 1000, L"marker", 1070, 140, 0);
+  ASSERT_NE(make, nullptr);
+  ASSERT_EQ(zcdbEntMake(make), RTNORM);
+  zcutRelRb(make);
+  zds_name last = {0, 0};
+  ASSERT_EQ(zcdbEntLast(last), RTNORM);
+  resbuf* apps = zcutBuildList(RTSTR, L"*", 0);
+  resbuf* list = zcdbEntGetX(last, apps);
+  zcutRelRb(apps);
+  ASSERT_NE(list, nullptr);
+  EXPECT_STREQ(Group(list, RTDXF0)->resval.rstring, L"ELLIPSE");
+  EXPECT_EQ(Group(list, 62)->resval.rint, 5);
+  EXPECT_DOUBLE_EQ(Group(list, 11)->resval.rpoint[0], 3.0);
+  EXPECT_DOUBLE_EQ(Group(list, 42)->resval.rreal, 3.0);
+  ASSERT_NE(Group(list, -3), nullptr);
+  EXPECT_STREQ(Group(list, 1000)->resval.rstring, L"marker");
+  EXPECT_EQ(Group(list, 1070)->resval.rint, 140);
+  // The copy the walk makes of a block member is the same list made again.
+  ASSERT_EQ(zcdbEntMake(list), RTNORM);
+  zcutRelRb(list);
+  zds_name copy = {0, 0};
+  ASSERT_EQ(zcdbEntLast(copy), RTNORM);
+  EXPECT_NE(copy[0], last[0]);
+  // A kind the host does not know is refused.
+  resbuf* unknown = zcutBuildList(RTDXF0, L"JOV_GADGET", 10, centre, 0);
+  EXPECT_EQ(zcdbEntMake(unknown), RTREJ);
+  zcutRelRb(unknown);
+}
+
+TEST_F(DrawingStandInTest, ExplodeMakesADimensionItsBlockAndRefusesOtherKinds) {
+  Open("walk_blocks.dxf");
+  zds_name dimension = {0, 0}, mtext = {0, 0}, last = {0, 0};
+  ASSERT_TRUE(FindKind(L"DIMENSION", dimension));
+  ASSERT_TRUE(FindKind(L"MTEXT", mtext));
+  resbuf* list = zcdbEntGet(dimension);
+  const std::wstring blockName = Group(list, 2)->resval.rstring;
+  zcutRelRb(list);
+  resbuf* block = zcdbTblSearch(L"BLOCK", blockName.c_str(), 0);
+  ASSERT_NE(block, nullptr);
+  int members = 0;
+  zds_name member = {Group(block, -2)->resval.rlname[0], Group(block, -2)->resval.rlname[1]}, next = {0, 0};
+  for (bool more = true; more; more = zcdbEntNext(member, next) == RTNORM && (member[0] = next[0], true)) ++members;
+  zcutRelRb(block);
+  ASSERT_GT(members, 2);
+  ASSERT_EQ(zcdbEntLast(last), RTNORM);
+
+  resbuf* command = zcutBuildList(RTSTR, L"_EXPLODE", RTENAME, dimension, RTSTR, L"", 0);
+  EXPECT_EQ(zcedCommandS(command), RTNORM);
+  zcutRelRb(command);
+  ZcDbObjectId id;
+  ASSERT_EQ(zcdbGetObjectId(id, dimension), Zcad::eOk);
+  EXPECT_TRUE(id.isErased());
+  int parts = 0;
+  for (zds_name at = {last[0], last[1]}; zcdbEntNext(at, next) == RTNORM; at[0] = next[0]) ++parts;
+  EXPECT_EQ(parts, members);
+
+  ASSERT_EQ(zcdbEntLast(last), RTNORM);
+  command = zcutBuildList(RTSTR, L"_EXPLODE", RTENAME, mtext, RTSTR, L"", 0);
+  EXPECT_NE(zcedCommandS(command), RTNORM);
+  zcutRelRb(command);
+  ASSERT_EQ(zcdbGetObjectId(id, mtext), Zcad::eOk);
+  EXPECT_FALSE(id.isErased());
+  EXPECT_EQ(zcdbEntNext(last, next), RTERROR) << "a refused explode adds nothing";
+}
+
+TEST_F(DrawingStandInTest, BadDrawingReadsWithItsUnknownKindAndSelfReference) {
+  Open("walk_bad.dxf");
+  const std::vector<std::wstring> expected = {L"LINE", L"INSERT", L"CIRCLE", L"JOV_GADGET"};
+  EXPECT_EQ(Kinds(), expected);
+  resbuf* loop = zcdbTblSearch(L"BLOCK", L"LOOP", 0);
+  ASSERT_NE(loop, nullptr);
+  zds_name member = {Group(loop, -2)->resval.rlname[0], Group(loop, -2)->resval.rlname[1]}, next = {0, 0};
+  ASSERT_EQ(zcdbEntNext(member, next), RTNORM);
+  resbuf* inner = zcdbEntGet(next);
+  EXPECT_STREQ(Group(inner, 2)->resval.rstring, L"LOOP");
+  zcutRelRb(inner);
+  zcutRelRb(loop);
+}
+
+// The saved drawing lists the same entities with the same groups; ezdxf reads it too.
+TEST_F(DrawingStandInTest, SavedDrawingListsTheSameEntities) {
+  Open("walk_blocks.dxf");
+  const std::vector<std::wstring> before = Kinds();
+  TempFile saved(".dxf");
+  std::string error;
+  ASSERT_TRUE(SaveDrawingFile(*database_, saved.path(), error)) << error;
+  std::unique_ptr<ZcDbDatabase> again = OpenDrawingFile(saved.path(), error);
+  ASSERT_TRUE(again) << error;
+  zcdbHostApplicationServices()->setWorkingDatabase(again.get());
+  EXPECT_EQ(Kinds(), before);
+  zcdbHostApplicationServices()->setWorkingDatabase(database_.get());
+
+  std::ifstream python("/usr/bin/python3");
+  if (!python || std::system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") != 0)
+    GTEST_SKIP() << "ezdxf (python3-ezdxf) reads the saved drawing as an independent check";
+  TempFile listing(".txt");
+  const std::string command = "/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); "
+                              "print(' '.join(e.dxftype() for e in d.modelspace()))\" '" +
+                              saved.path() + "' > '" + listing.path() + "' 2>/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::ifstream in(listing.path());
+  std::string line;
+  std::getline(in, line);
+  std::string expected;
+  for (const std::wstring& kind : before) {
+    if (kind == L"ATTRIB" || kind == L"SEQEND") continue;  // ezdxf keeps them inside the INSERT
+    if (!expected.empty()) expected += ' ';
+    expected += std::string(kind.begin(), kind.end());
+  }
+  EXPECT_EQ(line, expected);
+}
+
+}  // namespace

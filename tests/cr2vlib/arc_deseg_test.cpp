@@ -253,6 +253,26 @@ TEST_F(ArcDesegTest, BentLinesOnAnAlmostStraightCircleBecomeAJoinedBentLine) {
   }
 }
 
+TEST_F(ArcDesegTest, APieceAlreadyInAnArcOnTheSameCircleFromTheJoinPointIsNoContinuation) {
+  // The piece after the seed already belongs to a joined arc that starts where the two meet.
+  // That owner's circle counts as the same when both centre coordinates lie within the smaller
+  // radius, on either side.
+  const DesegLinkLook wide{100, 0};  // the piece is never a seed itself
+  for (const auto& [shift, joined] :
+       {std::pair{0, false}, {20, false}, {1000, true}, {-1000, true}}) {
+    DesegDatabase db;
+    VrRecord* corner = db.Node(230, 200);
+    VrRecord* seed = db.Arc(db.Blob(200, 230), corner, 200, 200, 30);
+    VrRecord* piece = db.Arc(corner, db.Blob(200, 170), 200, 200, 30, wide);
+    VrRecord* owner = db.Compound(kVrJoinedArc, {piece});
+    owner->link.center_x += shift;
+    Deseg_arc_links(kVrArc, kCandidates, 0, 2, 3);
+    EXPECT_EQ(JoinedArcOver(db.object(), {seed, piece}) != nullptr, joined) << shift << "\n"
+                                                                            << DumpDatabase();
+    EXPECT_EQ(DatabaseProblems(), "");
+  }
+}
+
 // Arcs of one circle with a gap of `gap` degrees between neighbours, each between blobs of its
 // own.
 std::vector<VrRecord*> GappedArc(DesegDatabase& db, int cx, int cy, int r, double from, int pieces,

@@ -301,7 +301,8 @@ TEST_F(DefinitionServicesTest, ListingTheImageDefinitions) {
       "Organization: bitonal\n"
       "\n"
       "Resolution: 200 dpi\n"
-      "Units: Inch, scale 1.000000\n"
+      // One inch per pixel shows the 200-dpi image at 200 times its natural size.
+      "Units: Inch, scale 200.000000\n"
       "Rotation: 0.00 degrees\n"
       "Size: 40 x 30 pixels\n"
       "Extents: 0.0000,0.0000 to 40.0000,30.0000\n";

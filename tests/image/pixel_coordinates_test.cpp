@@ -51,7 +51,8 @@ TEST_F(PixelCoordinatesTest, PointsRoundTripOnATurnedScaledImage) {
   const ZcGePoint3d origin(10, 20, 0);
   Orient(origin, 2, std::numbers::pi / 6);
   EXPECT_NEAR(IsmImageRotationDegrees(), 30, 1e-9);
-  EXPECT_DOUBLE_EQ(IsmImageScaleX(), 2);
+  // Two inches per pixel of a 200-dpi image: 400 times its natural size.
+  EXPECT_DOUBLE_EQ(IsmImageScaleX(), 400);
   EXPECT_NEAR(IsmPixelScale(), 0.5, kTolerance);
   EXPECT_NEAR(PixelLengthToDrawing(10), 20, kTolerance);
 

@@ -9,6 +9,7 @@
 #include "platform/host/database/dictionary.h"
 #include "platform/host/database/object_fields.h"
 #include "platform/host/database/symbol_tables.h"
+#include "platform/host/database/units.h"
 
 namespace {
 
@@ -252,7 +253,23 @@ Zcad::ErrorStatus ZcDbRasterImage::followDefinitionSize(const ZcGeVector2d& size
   return Zcad::eOk;
 }
 
-ZcGeVector2d ZcDbRasterImage::scale() const { return {uPixel_.length(), vPixel_.length()}; }
+ZcGeVector2d ZcDbRasterImage::scale() const {
+  ZcGeVector2d result{uPixel_.length(), vPixel_.length()};
+  const auto* def = definition_.isValid()
+                        ? dynamic_cast<const ZcDbRasterImageDef*>(definition_.stub()->object.get())
+                        : nullptr;
+  if (!def) return result;
+  const double mmPerUnit = MillimetersPerImageUnit(def->resolutionUnits());
+  if (mmPerUnit <= 0) return result;
+  // A unitless drawing measures in the image's own resolution unit.
+  const ZcDbDatabase* database = this->database();
+  double mmPerDrawingUnit = database ? MillimetersPerDrawingUnit(database->insunits()) : 0.0;
+  if (mmPerDrawingUnit <= 0) mmPerDrawingUnit = mmPerUnit;
+  const ZcGeVector2d mmPerPixel = def->resolutionMMPerPixel();
+  if (mmPerPixel.x > 0) result.x /= mmPerPixel.x / mmPerDrawingUnit;
+  if (mmPerPixel.y > 0) result.y /= mmPerPixel.y / mmPerDrawingUnit;
+  return result;
+}
 
 Zcad::ErrorStatus ZcDbRasterImage::getPixelToModelTransform(ZcGeMatrix3d& matrix) const {
   double h = size_.y > 0 ? size_.y : 1.0;

@@ -102,7 +102,8 @@ class ZcDbRasterImage : public ZcDbEntity {
   // Refused (eInvalidInput) when u or v is zero or they are parallel.
   Zcad::ErrorStatus setOrientation(const ZcGePoint3d& origin, const ZcGeVector3d& u,
                                    const ZcGeVector3d& v);
-  // Drawing units per pixel along u and v.
+  // The shown size against the natural size its definition's resolution gives in the drawing's
+  // units (1 at natural size); drawing units per pixel when the definition has no resolution.
   ZcGeVector2d scale() const;
   // Shows the definition's new size: the pixels keep their vectors, so the extents follow.
   Zcad::ErrorStatus followDefinitionSize(const ZcGeVector2d& size);

@@ -36,3 +36,9 @@ int zcutCvUnit(double value, const ZCHAR* oldUnit, const ZCHAR* newUnit, double*
   *result = from == to ? value : value * from->millimeters / to->millimeters;
   return RTNORM;
 }
+
+double MillimetersPerDrawingUnit(int insunits) {
+  // The list above follows the order of the drawing unit codes.
+  constexpr int count = int(sizeof(kUnits) / sizeof(kUnits[0]));
+  return insunits >= 1 && insunits <= count ? kUnits[insunits - 1].millimeters : 0.0;
+}

@@ -6,3 +6,7 @@
 // value in oldUnit as newUnit (names compared without regard to case). RTNORM, or RTERROR
 // (result untouched) when a name is not a known unit.
 int zcutCvUnit(double value, const ZCHAR* oldUnit, const ZCHAR* newUnit, double* result);
+
+// Millimetres in one drawing unit of the given INSUNITS code (1 inch ... 20 parsec); 0 for
+// unitless drawings and codes beyond the list.
+double MillimetersPerDrawingUnit(int insunits);

@@ -273,6 +273,57 @@ TEST_F(ArcDesegTest, APieceAlreadyInAnArcOnTheSameCircleFromTheJoinPointIsNoCont
   }
 }
 
+TEST_F(ArcDesegTest, NearAndFarPointsOfCandidatesAtAChainEnd) {
+  // The chain sweeps from 90 degrees down to 0 on radius 100 about (500, 500); its end side
+  // continues below the radius through its end. Arcs are given by their two angles, lines by
+  // their far point from the chain's end.
+  DesegDatabase db;
+  DesegArcChain chain{};
+  chain.center_x = chain.center_y = 500;
+  chain.radius = 100;
+  chain.start_x = 500;
+  chain.start_y = 600;
+  chain.end_x = 600;
+  chain.end_y = 500;
+  const DesegPoint end{600, 500};
+  auto arc = [&](double from, double to) {
+    const DesegPoint a = OnCircle(500, 500, 100, from), b = OnCircle(500, 500, 100, to);
+    return db.Arc(db.Blob(a.x, a.y), db.Blob(b.x, b.y), 500, 500, 100);
+  };
+  auto line = [&](DesegPoint far) {
+    return db.LineAt(db.Blob(600, 500), db.Blob(far.x, far.y), end, far);
+  };
+  struct Case {
+    const char* what;
+    VrRecord* candidate;
+    int answer;
+    DesegPoint nearPoint, farPoint;
+  };
+  const Case cases[] = {
+      {"line going on", line({570, 420}), 1, end, {570, 420}},
+      {"line turning back over the chain", line({560, 590}), 0, end, {560, 590}},
+      {"arc inside the sweep", arc(70, 20), 1, OnCircle(500, 500, 100, 20),
+       OnCircle(500, 500, 100, 70)},
+      {"arc beyond the end", arc(-10, -60), 1, OnCircle(500, 500, 100, -10),
+       OnCircle(500, 500, 100, -60)},
+      {"arc behind the start", arc(170, 130), 0, {}, {}},
+      {"arc from the sweep near the end", arc(30, 120), 1, OnCircle(500, 500, 100, 30),
+       OnCircle(500, 500, 100, 120)},
+      {"arc from the sweep near the start", arc(60, 120), 0, OnCircle(500, 500, 100, 60),
+       OnCircle(500, 500, 100, 120)},
+  };
+  for (const Case& c : cases) {
+    std::uint32_t nearPoint = 0, farPoint = 0;
+    EXPECT_EQ(Get_near_and_far_points(&chain, c.candidate, kArcSideEnd, &nearPoint, &farPoint),
+              c.answer)
+        << c.what;
+    if (c.nearPoint.x == 0) continue;
+    EXPECT_EQ(nearPoint, ArcPackPoint(c.nearPoint.x, c.nearPoint.y)) << c.what;
+    EXPECT_EQ(farPoint, ArcPackPoint(c.farPoint.x, c.farPoint.y)) << c.what;
+  }
+  EXPECT_TRUE(ReportedErrors().empty());
+}
+
 // Arcs of one circle with a gap of `gap` degrees between neighbours, each between blobs of its
 // own.
 std::vector<VrRecord*> GappedArc(DesegDatabase& db, int cx, int cy, int r, double from, int pieces,

@@ -20,6 +20,9 @@ const std::vector<PromptFormatUse>& PromptFormatUses() {
       {PromptFile::kMain, 929, "f"},  // conversion and pen-width prompts
       {PromptFile::kMain, 999, "d"},  // conversion and pen-width prompts
       {PromptFile::kMain, 735, "f"},   // the pen width offered
+      {PromptFile::kMain, 310, "f"},   // the rasterizing pen width offered
+      {PromptFile::kMain, 311, "f"},   // the same with the pen table in use
+      {PromptFile::kMain, 454, "s"},   // no memory for a named thing
       {PromptFile::kMain, 739, "f"},   // the configured line width used, in millimetres
       {PromptFile::kMain, 76, "ffff"},  // the drawing extents: two corners
       {PromptFile::kMain, 740, "ss"},  // a bad configuration line: key, value

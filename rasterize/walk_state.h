@@ -1,0 +1,24 @@
+// What the entity walk keeps while one rasterizing command runs.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/host/database/resbuf.h"
+
+struct RasterizeWalkState {
+  std::int64_t total = 1;      // entities the progress meter counts
+  std::int64_t remaining = 1;
+  int lastPercent = -1;
+  int depth = 0;               // block nesting, 0 at top level
+  bool nestingExceeded = false;  // a block reference nested too deep: its enclosing walk stops
+  zds_name selection = {0, 0};  // the command's selection set
+};
+
+// Reset by each command.
+extern RasterizeWalkState WalkState;
+
+// The pen width in pixels of the mode's line width (drawing units), 1 to 32767.
+int LineWidthPixels(int imageMode);
+
+// Block nesting deeper than this is taken for a block that contains itself.
+inline constexpr int kMaxBlockNesting = 64;

@@ -92,11 +92,12 @@ class BurnTest : public EditCommandTest {
   }
 
   // The burnt pixels against the figure drawn with the pen (the engine's pen is square: its
-  // corners reach half the width times the root of two).
-  ::testing::AssertionResult Covers(const StrokeFigure& figure, double pen) const {
+  // corners reach half the width times the root of two). Curves drawn as chords may also lie
+  // `chordDeparture` pixels inside the figure, which is what their chord count allows.
+  ::testing::AssertionResult Covers(const StrokeFigure& figure, double pen, double chordDeparture = 0) const {
     const BitPicture burnt = Burnt();
     int stray = 0, missed = 0;
-    const double reach = pen / 2 * std::numbers::sqrt2 + 1;
+    const double reach = pen / 2 * std::numbers::sqrt2 + 1 + chordDeparture;
     for (int r = 0; r < kHeight; ++r)
       for (int c = 0; c < kWidth; ++c)
         if (burnt.at(c, r) && figure.Distance(GridPoint{c + 0.5, r + 0.5}) > reach) ++stray;

@@ -1,0 +1,127 @@
+#include "rasterize/entity_geometry_curves.h"
+
+#include <cmath>
+#include <cstdint>
+#include <new>
+#include <numbers>
+#include <vector>
+
+#include "frame/error_reporter.h"
+#include "image/pixel_coordinates.h"
+#include "raster/picture/geometry/geo_tessellation.h"
+#include "rasterize/entity_walk.h"
+#include "rasterize/raster_strokes.h"
+
+namespace {
+
+constexpr double kTwoPi = 2 * std::numbers::pi;
+
+// Laying a dash pattern along a curve is not built yet; a curve whose pattern would show draws
+// through the walk's answer for what cannot be burnt yet.
+bool DashedCurve(const LinetypePattern* pattern) { return PatternDrawsAsDashes(pattern); }
+
+// The number of chords over the sweep for a radius of R pixels, such that no chord departs more
+// than a pixel from the curve; `fewest` when R is too small for that to mean anything.
+std::int32_t ChordCount(double radiusPixels, double sweep, std::int32_t fewest) {
+  const double s = radiusPixels >= 0 ? 1 : -1;
+  const double step = 2 * std::acos((radiusPixels - s) / radiusPixels);
+  if (!std::isfinite(step) || step <= 0) return fewest;
+  const double count = std::trunc(1 + sweep / step);
+  return count < fewest ? fewest : static_cast<std::int32_t>(count);
+}
+
+double Sweep(double start, double end) {
+  double sweep = end - start;
+  if (sweep <= 0) sweep += kTwoPi;
+  return sweep;
+}
+
+// Draws the tessellation that `tessellate` writes into `count` + 1 vertices, chord by chord
+// through the chain, stopping at the first chord that fails.
+template <typename Tessellate>
+int DrawChords(std::int32_t count, Tessellate tessellate, double w, const TransformChain* chain) {
+  std::vector<geoPoint> vertices;
+  try {
+    vertices.resize(static_cast<std::size_t>(count) + 1);
+  } catch (const std::bad_alloc&) {
+    ReportEditError(1);
+    return 2;
+  }
+  geoPolyline polyline{};
+  polyline.vertices = vertices.data();
+  if (tessellate(count, &polyline) == 0) return 2;
+  for (std::int32_t i = 1; i < polyline.count; ++i) {
+    if (DrawDashedSegmentCopy(nullptr, vertices[i - 1], vertices[i], w, chain) == 2) return 2;
+  }
+  return 0;
+}
+
+// The larger of the chain's scale products, times the radius, in pixels.
+double ScaledRadiusPixels(double radius, const TransformChain* chain) {
+  double sx = 1, sy = 1;
+  TransformChainFactors(sx, sy, chain);
+  return (sx > sy ? sx : sy) * UcsLengthToPixel(radius);
+}
+
+}  // namespace
+
+int DrawPatternArc(ArcRecord& arc, const LinetypePattern* pattern, double w, const TransformChain* chain) {
+  if (DashedCurve(pattern)) return NotYetRasterized(L"arcs with a dashed line type");
+  const ArcRecord original = arc;
+  if (TransformChainMapArc(arc, chain) == kMappedCircular) return DrawRasterArc(arc, w);
+  const std::int32_t count = ChordCount(ScaledRadiusPixels(original.radiusX, chain),
+                                        Sweep(original.startAngle, original.endAngle), 2);
+  return DrawChords(count, [&](std::int32_t n, geoPolyline* polyline) {
+    geoArc unmapped{};
+    unmapped.cx = original.centreX;
+    unmapped.cy = original.centreY;
+    unmapped.radius = original.radiusX;
+    unmapped.startAngle = original.startAngle;
+    unmapped.endAngle = original.startAngle + Sweep(original.startAngle, original.endAngle);
+    return geoArcToPolyline(&unmapped, n, polyline);
+  }, w, chain);
+}
+
+int DrawPatternCircle(ArcRecord& circle, const LinetypePattern* pattern, double w, const TransformChain* chain) {
+  if (DashedCurve(pattern)) return NotYetRasterized(L"circles with a dashed line type");
+  const ArcRecord original = circle;
+  if (TransformChainMapCircle(circle, chain) == kMappedCircular) return DrawRasterCircle(circle, w);
+  const std::int32_t count = ChordCount(ScaledRadiusPixels(original.radiusX, chain), kTwoPi, 2);
+  return DrawChords(count, [&](std::int32_t n, geoPolyline* polyline) {
+    const geoCircle unmapped{original.centreX, original.centreY, original.radiusX};
+    return geoCircleToPolyline(&unmapped, n, polyline);
+  }, w, chain);
+}
+
+int DrawPatternEllipse(ArcRecord& ellipse, const LinetypePattern* pattern, double w, const TransformChain* chain) {
+  if (DashedCurve(pattern)) return NotYetRasterized(L"ellipses with a dashed line type");
+  const std::int32_t count = ChordCount(UcsLengthToPixel(ellipse.radiusX), kTwoPi, 7);
+  return DrawChords(count, [&](std::int32_t n, geoPolyline* polyline) {
+    geoEllipse whole{};
+    whole.cx = ellipse.centreX;
+    whole.cy = ellipse.centreY;
+    whole.axisA = ellipse.radiusX;
+    whole.axisB = ellipse.radiusY;
+    whole.rotation = ellipse.rotation;
+    return geoEllipseToPolyline(&whole, n, polyline);
+  }, w, chain);
+}
+
+int DrawPatternEllipseArc(const ArcRecord& ellipse, const LinetypePattern* pattern, double w,
+                          const TransformChain* chain) {
+  if (DashedCurve(pattern)) return NotYetRasterized(L"ellipses with a dashed line type");
+  const double sweep = Sweep(ellipse.startAngle, ellipse.endAngle);
+  const std::int32_t count =
+      ChordCount(UcsLengthToPixel((ellipse.radiusX + ellipse.radiusY) / 2), sweep, 2);
+  return DrawChords(count, [&](std::int32_t n, geoPolyline* polyline) {
+    geoEllipseArc arc{};
+    arc.cx = ellipse.centreX;
+    arc.cy = ellipse.centreY;
+    arc.axisA = ellipse.radiusX;
+    arc.axisB = ellipse.radiusY;
+    arc.rotation = ellipse.rotation;
+    arc.startAngle = ellipse.startAngle;
+    arc.endAngle = ellipse.startAngle + sweep;
+    return geoEllipseArcToPolyline(&arc, n, polyline);
+  }, w, chain);
+}

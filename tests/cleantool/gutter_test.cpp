@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
+#include <string>
 
 #include "platform/heap/win32_heap.h"
 #include "raster/cleantool/active_area.h"
+#include "tests/cleantool/despeckle_pages.h"
 #include "tests/cleantool/page_areas_fixture.h"
 
 namespace {
@@ -44,13 +50,15 @@ struct Spread {
 };
 
 // An open book scanned at dpi: two pages of text side by side (vertical crease) or above each
-// other (horizontal crease), with a ragged lid band along the left side when asked.
-Spread BookSpread(int dpi, bool sideBySide, bool lid = false) {
+// other (horizontal crease), with a ragged lid band along the left side when asked. The crease
+// lies at `gutterShare` of the longer side (the middle unless the book lay off centre).
+Spread BookSpread(int dpi, bool sideBySide, bool lid = false, double gutterShare = 0.5) {
   const int longer = 17 * dpi, shorter = 11 * dpi;
+  const int half = int(std::lround(longer * gutterShare));
   Spread s{sideBySide ? BitPicture(std::uint32_t(shorter), std::uint32_t(longer))
                       : BitPicture(std::uint32_t(longer), std::uint32_t(shorter)),
-           longer / 2.0};
-  const int m = dpi, half = longer / 2;
+           double(half)};
+  const int m = dpi;
   if (sideBySide) {
     DrawText(s.page, dpi, m, m, half - m, shorter - m, 1);
     DrawText(s.page, dpi, half + m, m, longer - m, shorter - m, 2);
@@ -104,6 +112,50 @@ TEST(Gutter, SplitKindsAndGutterPosition) {
       EXPECT_EQ(after.at(std::uint32_t(probe), std::uint32_t(probe)), spread.page.at(std::uint32_t(probe), std::uint32_t(probe)));
     }
   }
+}
+
+// Where unpaper's two-page layout cuts the same sheet: the width of its first output page.
+int UnpaperSplitColumn(const BitPicture& sheet) {
+  char folder[] = "/tmp/unpaperXXXXXX";
+  if (mkdtemp(folder) == nullptr) return -1;
+  const std::string in = std::string(folder) + "/in.pbm";
+  const std::string pattern = std::string(folder) + "/out%d.pbm";
+  const std::string first = std::string(folder) + "/out1.pbm", second = std::string(folder) + "/out2.pbm";
+  int column = -1;
+  if (WritePbmFile(sheet, in)) {
+    const std::string command = "unpaper --overwrite --layout double --output-pages 2 --no-deskew '" + in +
+                                "' '" + pattern + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) == 0) {
+      const BitPicture left = ReadPbmFile(first);
+      if (left.rows == sheet.rows) column = int(left.columns);
+    }
+  }
+  for (const std::string& path : {in, first, second}) std::remove(path.c_str());
+  rmdir(folder);
+  return column;
+}
+
+// The gutter we find next to unpaper's cut, for a book in the middle of the sheet and one lying
+// off centre; only our own position is asserted.
+TEST(Gutter, PositionBesideUnpaper) {
+  const bool haveUnpaper = std::system("command -v unpaper >/dev/null 2>&1") == 0;
+  std::printf("%-6s %-8s %8s %8s %10s\n", "dpi", "share", "truth", "ours", "unpaper");
+  for (int dpi : {200}) {
+    for (double share : {0.5, 0.44}) {
+      RastScratchScope scope;
+      const Spread spread = BookSpread(dpi, true, false, share);
+      OpenPage page(spread.page, dpi);
+      ASSERT_NE(page.context(), nullptr);
+      ASSERT_EQ(FindActiveArea(page.context()), 1);
+      ASSERT_NE(page.context()->crease, nullptr) << dpi << " " << share;
+      const double ours = page.context()->crease->quads.points[0][1].x;
+      EXPECT_NEAR(ours, spread.gutter, 4) << dpi << " " << share;
+      const int theirs = haveUnpaper ? UnpaperSplitColumn(spread.page) : -1;
+      std::printf("%-6d %-8.2f %8.1f %8.1f %10s\n", dpi, share, spread.gutter, ours,
+                  theirs < 0 ? "-" : std::to_string(theirs).c_str());
+    }
+  }
+  if (!haveUnpaper) std::printf("unpaper is not installed: its column is left empty\n");
 }
 
 TEST(Gutter, SizeConditionOfTheAnalysis) {

@@ -315,7 +315,7 @@ void mark_absorbed_arc_piece(VrRecord* record) {
 }
 
 void delete_combined_records(std::uint16_t mask) {
-  V_Start_scan(1u << kVrBlob, 0);
+  V_Start_scan(1u << kVrBlob | 1u << kVrNode, 0);
   while (VrRecord* blob = V_Next_scan_record()) {
     for (int i = 0; i < VrReferenceCount(blob); ++i) {
       VrRecord* ref = V_Get_topo_ref(blob, i);

@@ -58,6 +58,6 @@ void reverse_chain(VrRecord** records, int* flags, int count);
 unsigned weighted_mean_width(VrRecord* const* records, int count);
 void mark_absorbed_line_piece(VrRecord* record);
 void mark_absorbed_arc_piece(VrRecord* record);
-// Blobs that reference a record absorbed by Combine_recs reference its surviving owner instead;
+// Junctions that reference a record absorbed by Combine_recs reference its surviving owner instead;
 // then the absorbed records of the kinds in the mask are deleted.
 void delete_combined_records(std::uint16_t mask);

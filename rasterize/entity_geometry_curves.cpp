@@ -63,6 +63,18 @@ double ScaledRadiusPixels(double radius, const TransformChain* chain) {
   return (sx > sy ? sx : sy) * UcsLengthToPixel(radius);
 }
 
+// The ellipse of the record: radius x along its rotation, radius y across.
+template <typename Ellipse>
+Ellipse EllipseOf(const ArcRecord& record) {
+  Ellipse ellipse{};
+  ellipse.cx = record.centreX;
+  ellipse.cy = record.centreY;
+  ellipse.axisA = record.radiusX;
+  ellipse.axisB = record.radiusY;
+  ellipse.rotation = record.rotation;
+  return ellipse;
+}
+
 }  // namespace
 
 int DrawPatternArc(ArcRecord& arc, const LinetypePattern* pattern, double w, const TransformChain* chain) {
@@ -97,12 +109,7 @@ int DrawPatternEllipse(ArcRecord& ellipse, const LinetypePattern* pattern, doubl
   if (DashedCurve(pattern)) return NotYetRasterized(L"ellipses with a dashed line type");
   const std::int32_t count = ChordCount(UcsLengthToPixel(ellipse.radiusX), kTwoPi, 7);
   return DrawChords(count, [&](std::int32_t n, geoPolyline* polyline) {
-    geoEllipse whole{};
-    whole.cx = ellipse.centreX;
-    whole.cy = ellipse.centreY;
-    whole.axisA = ellipse.radiusX;
-    whole.axisB = ellipse.radiusY;
-    whole.rotation = ellipse.rotation;
+    const geoEllipse whole = EllipseOf<geoEllipse>(ellipse);
     return geoEllipseToPolyline(&whole, n, polyline);
   }, w, chain);
 }
@@ -114,12 +121,7 @@ int DrawPatternEllipseArc(const ArcRecord& ellipse, const LinetypePattern* patte
   const std::int32_t count =
       ChordCount(UcsLengthToPixel((ellipse.radiusX + ellipse.radiusY) / 2), sweep, 2);
   return DrawChords(count, [&](std::int32_t n, geoPolyline* polyline) {
-    geoEllipseArc arc{};
-    arc.cx = ellipse.centreX;
-    arc.cy = ellipse.centreY;
-    arc.axisA = ellipse.radiusX;
-    arc.axisB = ellipse.radiusY;
-    arc.rotation = ellipse.rotation;
+    geoEllipseArc arc = EllipseOf<geoEllipseArc>(ellipse);
     arc.startAngle = ellipse.startAngle;
     arc.endAngle = ellipse.startAngle + sweep;
     return geoEllipseArcToPolyline(&arc, n, polyline);

@@ -79,19 +79,36 @@ class EntityGeometryTest : public BurnTest {
   }
 };
 
-TEST_F(EntityGeometryTest, LinesDirectAndPlaced) {
+TEST_F(EntityGeometryTest, LineAsGiven) {
   const Point3 a = At({20, 10}), b = At({170, 25});
   const List line(zcutBuildList(RTDXF0, L"LINE", 10, a.v, 11, b.v, 0));
   ASSERT_EQ(Draw(DrawLineEntity, line, 3), 0);
   EXPECT_TRUE(Covers(StrokeFigure{}.Segment({20, 10}, {170, 25}), 3));
-  // A block line from (0, 0) to (30, 0) scaled by two and turned a quarter, inserted at the
-  // drawing point of grid (100, 100): it runs up the grid to (100, 40).
-  Restart();
-  const TransformChain node{2, 2, kPi / 2, 100, kHeight - 100, 0, 0, nullptr};
-  const double origin[3] = {0, 0, 0}, end[3] = {30, 0, 0};
-  const List local(zcutBuildList(RTDXF0, L"LINE", 10, origin, 11, end, 0));
-  ASSERT_EQ(Draw(DrawLineEntity, local, 3, &node), 0);
-  EXPECT_TRUE(Covers(StrokeFigure{}.Segment({100, 100}, {100, 40}), 3));
+}
+
+TEST_F(EntityGeometryTest, PlacedLinesAndRays) {
+  struct Case {
+    const char* what;
+    const wchar_t* type;
+    TransformChain node;
+    GridPoint from, to;
+  };
+  const Case cases[] = {
+      // A block line from (0, 0) to (30, 0) scaled by two and turned a quarter, inserted at the
+      // drawing point of grid (100, 100): it runs up the grid to (100, 40).
+      {"line", L"LINE", {2, 2, kPi / 2, 100, kHeight - 100, 0, 0, nullptr}, {100, 100}, {100, 40}},
+      // A ray of a block scaled by a quarter and turned upwards: its far end is found on the image
+      // rectangle after placing, not 192 block units (48 drawing units) along it.
+      {"ray", L"RAY", {0.25, 0.25, kPi / 2, 150, kHeight - 100, 0, 0, nullptr}, {150, 100}, {150, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    const double origin[3] = {0, 0, 0}, along[3] = {30, 0, 0};
+    const List list(zcutBuildList(RTDXF0, c.type, 10, origin, 11, along, 0));
+    ASSERT_EQ(Draw(c.type[0] == L'L' ? DrawLineEntity : DrawRayEntity, list, 3, &c.node), 0);
+    EXPECT_TRUE(Covers(StrokeFigure{}.Segment(c.from, c.to), 3));
+  }
 }
 
 TEST_F(EntityGeometryTest, RaysAndConstructionLinesEndOnTheImageRectangle) {
@@ -121,16 +138,6 @@ TEST_F(EntityGeometryTest, RaysAndConstructionLinesEndOnTheImageRectangle) {
     ASSERT_EQ(Draw(c.type[0] == L'R' ? DrawRayEntity : DrawConstructionLineEntity, list, 1), 0);
     EXPECT_TRUE(Covers(StrokeFigure{}.Segment(c.from, c.to), 1));
   }
-}
-
-TEST_F(EntityGeometryTest, PlacedRayStillReachesTheImageSide) {
-  // A ray of a block scaled by a quarter and turned upwards: its far end is found on the image
-  // rectangle after placing, not 192 block units (48 drawing units) along it.
-  const TransformChain node{0.25, 0.25, kPi / 2, 150, kHeight - 100, 0, 0, nullptr};
-  const double origin[3] = {0, 0, 0}, direction[3] = {1, 0, 0};
-  const List ray(zcutBuildList(RTDXF0, L"RAY", 10, origin, 11, direction, 0));
-  ASSERT_EQ(Draw(DrawRayEntity, ray, 1, &node), 0);
-  EXPECT_TRUE(Covers(StrokeFigure{}.Segment({150, 100}, {150, 0}), 1));
 }
 
 TEST_F(EntityGeometryTest, PointIsADotAsWideAsThePen) {

@@ -3,8 +3,6 @@
 // Identities until the passes arrive: a run that calls them hands out the database as the
 // vectorisers made it.
 void process_junction_records() {}
-VrDatabaseHandle* VrCadTopoDeseg(VrDatabaseHandle* handle, const vrRecogParam*) { return handle; }
-VrDatabaseHandle* VrCadSpatialDeseg(VrDatabaseHandle* handle, const vrRecogParam*) { return handle; }
 VrDatabaseHandle* VrMapTopoDeseg(VrDatabaseHandle* handle, const vrRecogParam*) { return handle; }
 VrDatabaseHandle* VrMapDesegPolyline(VrDatabaseHandle* handle, const vrRecogParam*) { return handle; }
 VrDatabaseHandle* VrMapSpatialDeseg(VrDatabaseHandle* handle, const vrRecogParam*) { return handle; }

@@ -5,6 +5,9 @@
 
 #include "raster/cr2vlib/cad_post_passes.h"
 #include "raster/cr2vlib/hole_filling.h"
+#include "raster/cr2vlib/cad_deseg_drivers.h"
+#include "raster/cr2vlib/cad_post_passes.h"
+#include "raster/cr2vlib/hole_filling.h"
 #include "raster/cr2vlib/junction_processing.h"
 
 // The de-segmentation drivers and CAD post-passes of the conversion runs, and the snapping steps
@@ -12,8 +15,6 @@
 struct VrDatabaseHandle;
 struct vrRecogParam;
 struct geoPolyline;
-VrDatabaseHandle* VrCadTopoDeseg(VrDatabaseHandle* handle, const vrRecogParam* param);
-VrDatabaseHandle* VrCadSpatialDeseg(VrDatabaseHandle* handle, const vrRecogParam* param);
 VrDatabaseHandle* VrMapTopoDeseg(VrDatabaseHandle* handle, const vrRecogParam* param);
 VrDatabaseHandle* VrMapDesegPolyline(VrDatabaseHandle* handle, const vrRecogParam* param);
 VrDatabaseHandle* VrMapSpatialDeseg(VrDatabaseHandle* handle, const vrRecogParam* param);

@@ -6,16 +6,27 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "commands/change_commands.h"
+#include "commands/offset_command.h"
 #include "commands/raster_selection.h"
 #include "frame/keyword_table.h"
+#include "frame/neighbour_services.h"
 #include "frame/prompt_table.h"
 #include "frame/prompt_tables.h"
 #include "image/engine_wrappers.h"
+#include "image/ism_state.h"
+#include "image/jactive_command.h"
+#include "image/pick_image.h"
 #include "platform/host/database/database.h"
+#include "platform/host/database/dictionary.h"
+#include "platform/host/database/raster_image.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/script_answers.h"
 #include "platform/host/editor/script_session.h"
 #include "platform/host/runtime/doc_manager.h"
+#include "platform/imaging/ztil.h"
 #include "raster/rastedit/raster_edit.h"
 #include "raster/rastedit/redit_codes.h"
 
@@ -89,6 +100,72 @@ class Bytes {
 
 std::wstring Point(int x, int y) { return std::to_wstring(x) + L"," + std::to_wstring(y); }
 
+void DrawFigures() {
+  reditRasterizeColor black{};
+  black.COLOR = 1;
+  RasterEdit(REDIT_BEGIN_RASTERIZE, &black);
+  reditLine line{};
+  line.SOURCE = {20, 40, 150, 40};
+  line.WIDTH = 3;
+  RasterEdit(REDIT_LINE, &line);
+  reditCircle circle{};
+  circle.SOURCE = {140, 100, 25};
+  circle.WIDTH = 3;
+  RasterEdit(REDIT_CIRCLE, &circle);
+  reditArc arc{};
+  arc.SOURCE = {50, 110, 20, 0, 3};
+  arc.WIDTH = 3;
+  RasterEdit(REDIT_ARC, &arc);
+  RasterEdit(REDIT_END_RASTERIZE, nullptr);
+}
+
+// The engine's picture with a line, a circle and an arc, written to a file and attached as the
+// active image once, for the commands that show what they pick; each run then starts from the
+// same figures.
+bool PrepareActiveImage() {
+  static char path[] = "/tmp/fuzz_figures_XXXXXX.tif";
+  static const bool ready = [] {
+    const int descriptor = mkstemps(path, 4);
+    if (descriptor < 0) return false;
+    close(descriptor);
+    std::atexit([] { std::remove(path); });
+    DrawFigures();
+    reditSave save{};
+    std::snprintf(save.FN, sizeof save.FN, "%s", path);
+    save.FMT = 10;  // Group 4 TIFF
+    if (RasterEdit(REDIT_SAVE, &save) != 0) return false;
+    ZcDbDatabase* database = zcdbHostApplicationServices()->workingDatabase();
+    ZcDbObjectId dictionaryId, definitionId, entityId, reactorId;
+    if (ZcDbRasterImageDef::createImageDictionary(database, dictionaryId) != Zcad::eOk) return false;
+    ZcDbDictionary* dictionary = nullptr;
+    if (zcdbOpenObject(dictionary, dictionaryId, ZcDb::kForWrite) != Zcad::eOk) return false;
+    auto* definition = new ZcDbRasterImageDef();
+    const std::string name(path);
+    definition->setSourceFileName(std::wstring(name.begin(), name.end()).c_str());
+    const bool added = dictionary->setAt(L"figures", definition, definitionId) == Zcad::eOk;
+    dictionary->close();
+    if (!added) return false;
+    const bool loaded = definition->searchForActivePath() == Zcad::eOk && definition->load() == Zcad::eOk;
+    definition->close();
+    if (!loaded || IsmCreateImageEntityOn(entityId, definitionId) != Zcad::eOk ||
+        IsmCreateDefReactor(reactorId, definitionId, entityId) != Zcad::eOk) {
+      return false;
+    }
+    ZcDbRasterImage* image = nullptr;
+    if (zcdbOpenObject(image, entityId, ZcDb::kForWrite) != Zcad::eOk) return false;
+    image->setOrientation(ZcGePoint3d(0, 0, 0), ZcGeVector3d(200, 0, 0), ZcGeVector3d(0, 150, 0));
+    image->close();
+    return CmdJACTIVE() == 1;
+  }();
+  if (!ready) return false;
+  RasterEdit(REDIT_PICK_SELECT, nullptr);
+  RasterEdit(REDIT_ADD, nullptr);
+  RasterEdit(REDIT_ALL, nullptr);
+  RasterEdit(REDIT_ERASE, nullptr);
+  DrawFigures();
+  return true;
+}
+
 // Answers of every kind the loop meets: the table's keywords, a keyword outside the table,
 // points in and around the picture, three points on one line, Enter, Escape, a distance and a
 // cursor sample for a drag.
@@ -140,7 +217,28 @@ int RunSelectionLoopInput(const std::uint8_t* data, std::size_t size) {
   if (!Prepare()) std::abort();
   Bytes bytes(data, size);
   std::int32_t store = bytes.next();
-  const int pickCut = bytes.next() % 2;
+  const std::uint8_t second = bytes.next();
+  const int pickCut = second % 2;
+  // A first byte of 128 or more runs JOFFSET (below 192) or JCHANGE on the active image instead,
+  // starting in the mode of the second byte (and for JOFFSET in the through mode when the first
+  // is odd). Each ends, shows no pick image afterwards and leaves nothing selected.
+  if (store >= 128) {
+    if (!PrepareActiveImage()) std::abort();
+    const bool offset = store < 192;
+    if (store % 2 == 1) LastOffsetDistance = -1;
+    LastOffsetMode = LastChangeMode = second;
+    {
+      CountedAnswers answers(Decode(bytes));
+      if (offset) {
+        CmdJOFFSET();
+      } else {
+        CmdJCHANGE();
+      }
+    }
+    jovhost::ClearAnswers();
+    if (!GetIsmState().pickImageId().isNull() || ReditBoundsNonEmpty() != 0) std::abort();
+    return 0;
+  }
   // The callers' list and one word that no table row has.
   const std::wstring keywords = std::wstring(PromptText(kSelectionKeywordsPrompt)) + L" ZZ";
   int result = 0;

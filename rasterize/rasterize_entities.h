@@ -1,8 +1,8 @@
-// Burning drawing entities into the active image. Until the rasterizing commands are built, this
-// is the one place that answers for them.
+// The vector-to-raster command's core: the user's entities (or, once after JBURN, every entity
+// of the drawing) burnt into the active image, or in selection mode the raster pixels under
+// their strokes selected.
 #pragma once
 
-// Lets the user choose drawing entities and burns them into the image, or with mode 2 into the
-// engine's selection; non-zero when it ran. This build cannot rasterize entities: it says so on
-// the command line and answers 0.
+// Mode 0 image mode, 2 selection mode (the caller has put the engine into cut selection).
+// Answers 1 when the walk ran (also when some entities failed), 0 when refused or cancelled.
 int RasterizeEntities(int mode);

@@ -1,0 +1,476 @@
+#include "rasterize/entity_walk.h"
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "frame/database_utilities.h"
+#include "frame/image_record.h"
+#include "frame/keyword_table.h"
+#include "frame/life_cycle.h"
+#include "frame/neighbour_services.h"
+#include "frame/prompt_tables.h"
+#include "image/engine_wrappers.h"
+#include "platform/host/database/entity_lists.h"
+#include "platform/host/database/error_status.h"
+#include "platform/host/database/selection_set.h"
+#include "platform/host/database/table_lists.h"
+#include "platform/host/editor/command_line.h"
+#include "platform/host/editor/host_commands.h"
+#include "rasterize/entity_geometry.h"
+#include "rasterize/walk_state.h"
+
+RasterizeWalkState WalkState;
+
+namespace {
+
+// Entity kinds: the index of the type name in the entity-type keyword table.
+enum Kind : int {
+  kOldPolyline = 0, kArc = 1, kCircle = 2, kLine = 3, kBlockReference = 4, kBlockEnd = 5,
+  kShape = 6, kText = 7, kDimension = 8, kPoint = 9, kSolid = 10, kTrace = 11,
+  kAttributeDefinition = 12, kAttribute = 13, kSequenceEnd = 14, kMultilineText = 15,
+  kEllipse = 17, kRay = 19, kConstructionLine = 20, kSpline = 21, kTolerance = 22,
+  kLightPolyline = 23, kHatch = 24, kUncounted = 29,
+};
+
+// A definition list, released with its owner.
+class EntityList {
+ public:
+  explicit EntityList(resbuf* list) : list_(list) {}
+  ~EntityList() { zcutRelRb(list_); }
+  EntityList(const EntityList&) = delete;
+  EntityList& operator=(const EntityList&) = delete;
+  const resbuf* get() const { return list_; }
+  // Group 0, the entity's kind, comes as RTDXF0.
+  const resbuf* find(int code) const {
+    const int type = code == 0 ? RTDXF0 : code;
+    for (const resbuf* rb = list_; rb; rb = rb->rbnext)
+      if (rb->restype == type) return rb;
+    return nullptr;
+  }
+  std::wstring text(int code) const {
+    const resbuf* rb = find(code);
+    return rb && rb->resval.rstring ? rb->resval.rstring : L"";
+  }
+  double real(int code, double fallback) const {
+    const resbuf* rb = find(code);
+    return rb ? rb->resval.rreal : fallback;
+  }
+  int integer(int code, int fallback) const {
+    const resbuf* rb = find(code);
+    return rb ? rb->resval.rint : fallback;
+  }
+
+ private:
+  resbuf* list_;
+};
+
+// The kind of a type name: -1 unknown.
+int KindOf(const std::wstring& type) {
+  if (type.empty()) return -1;
+  return KeywordValue(EntityTypeKeywords, type.c_str());
+}
+
+bool IsErased(const zds_name entity) {
+  ZcDbObjectId id;
+  return zcdbGetObjectId(id, entity) == Zcad::eOk && id.isErased();
+}
+
+// Sets the entity's erased state; the host's call toggles it, so it is read first.
+void SetErased(const zds_name entity, bool erased) {
+  if (IsErased(entity) != erased) zcdbEntDel(entity);
+}
+
+bool InSelection(const zds_name entity) {
+  return zcedSSMemb(entity, WalkState.selection) == RTNORM;
+}
+
+// The block's base point and first member from the block table; false (with the message) when
+// the block or its contents cannot be had.
+bool FindBlock(const std::wstring& name, double base[2], zds_name first, bool newLine) {
+  resbuf* record = zcdbTblSearch(PromptText(348), name.c_str(), 0);
+  bool found = false;
+  for (const resbuf* rb = record; rb; rb = rb->rbnext) {
+    if (rb->restype == 10) {
+      base[0] = rb->resval.rpoint[0];
+      base[1] = rb->resval.rpoint[1];
+    }
+    if (rb->restype == -2) {
+      first[0] = rb->resval.rlname[0];
+      first[1] = rb->resval.rlname[1];
+      found = true;
+    }
+  }
+  zcutRelRb(record);
+  if (!found) zcutPrintf(newLine ? L"%s%s\n" : L"%s%s", PromptText(322), name.c_str());
+  return found;
+}
+
+void ShowProgress(const zds_name entity) {
+  if (!InSelection(entity) || WalkState.total <= 0) return;
+  int percent = int((WalkState.total - WalkState.remaining) * 100 / WalkState.total);
+  if (percent == WalkState.lastPercent) return;
+  if (percent > 100) percent = 100;
+  WalkState.lastPercent = percent;
+  ProgressMeterPos(percent);
+}
+
+// What a handler gets: the entity and what the walk settled for it.
+struct Settled {
+  int penWidth;
+  int penTableMode;
+  int color;
+  std::wstring layerLinetype;
+};
+
+int DrawBlockReference(const zds_name entity, const EntityList& list, const TransformChain* chain,
+                       int imageMode, const Settled& settled);
+int Explode(const zds_name entity, const TransformChain* chain, int imageMode, int inheritedColor,
+            const std::wstring& inheritedLinetype);
+
+int Dispatch(int kind, const zds_name entity, const EntityList& list, const TransformChain* chain,
+             int imageMode, int inheritedColor, const std::wstring& inheritedLinetype,
+             const Settled& settled) {
+  EntityDrawInput input;
+  input.entity = entity;
+  input.definition = list.get();
+  input.chain = chain;
+  input.penWidth = settled.penWidth;
+  input.penTableMode = settled.penTableMode;
+  input.imageMode = imageMode;
+  input.inheritedLinetype = inheritedLinetype;
+  input.layerLinetype = settled.layerLinetype;
+  switch (kind) {
+    case kOldPolyline:
+    case kLightPolyline: return DrawPolylineEntity(input);
+    case kArc: return DrawArcEntity(input);
+    case kCircle: return DrawCircleEntity(input);
+    case kLine: return DrawLineEntity(input);
+    case kBlockReference: return DrawBlockReference(entity, list, chain, imageMode, settled);
+    case kBlockEnd: return kWalkBlockEnd;
+    case kShape: return DrawShapeEntity(input);
+    case kPoint: return DrawPointEntity(input);
+    case kSolid:
+    case kTrace: return DrawSolidEntity(input);
+    case kEllipse: return DrawEllipseEntity(input);
+    case kRay: return DrawRayEntity(input);
+    case kConstructionLine: return DrawConstructionLineEntity(input);
+    case kText: return NotYetRasterized(L"Single-line text");
+    case kAttributeDefinition: return NotYetRasterized(L"An attribute definition");
+    case kSpline: return NotYetRasterized(L"A spline");
+    case kTolerance: return NotYetRasterized(L"A tolerance frame");
+    case kAttribute:
+    case kSequenceEnd:
+    case kUncounted: return kWalkDrawn;
+    case kDimension:
+      // A dimension without its block has nothing to draw.
+      if (list.text(2).empty()) return kWalkSkipped;
+      return Explode(entity, chain, imageMode, inheritedColor, inheritedLinetype);
+    case kHatch:
+      // Solid fills are not burnt.
+      if (list.integer(70, 0) != 0) return kWalkSkipped;
+      return Explode(entity, chain, imageMode, inheritedColor, inheritedLinetype);
+    default:
+      // Multi-line texts and the other compound kinds.
+      return Explode(entity, chain, imageMode, inheritedColor, inheritedLinetype);
+  }
+}
+
+// Whether the kind's handled entity counts down the progress meter.
+bool CountsDown(int kind, int topLevel) {
+  if ((kind == kLine || kind == kText) && topLevel == 0) return false;
+  return kind != kBlockReference && kind != kBlockEnd && kind != kAttribute &&
+         kind != kSequenceEnd && kind != kUncounted;
+}
+
+// The entities after `last` in the drawing's order.
+std::vector<std::array<std::int64_t, 2>> EntitiesAfter(const zds_name last) {
+  std::vector<std::array<std::int64_t, 2>> after;
+  zds_name current = {last[0], last[1]}, next = {0, 0};
+  while (zcdbEntNext(current, next) == RTNORM) {
+    after.push_back({next[0], next[1]});
+    current[0] = next[0];
+    current[1] = next[1];
+  }
+  return after;
+}
+
+// The host explodes the entity; its parts are drawn and erased. A refused explode, or a part
+// that could not be drawn, leaves the entity as it was (result 2), so that nothing of the user's
+// drawing is lost for a burn that did not happen.
+int Explode(const zds_name entity, const TransformChain* chain, int imageMode, int inheritedColor,
+            const std::wstring& inheritedLinetype) {
+  const int echo = ExchangeSysVar(0);
+  const int highlight = ExchangeRasterizeSysVar(0);
+  zds_name last = {0, 0};
+  const bool hadLast = zcdbEntLast(last) == RTNORM;
+  resbuf* command = zcutBuildList(RTSTR, L"_EXPLODE", RTENAME, entity, RTSTR, L"", 0);
+  const int status = command ? zcedCommandS(command) : RTERROR;
+  zcutRelRb(command);
+  const bool exploded = status == RTNORM && IsErased(entity);
+  std::vector<std::array<std::int64_t, 2>> parts;
+  if (hadLast) parts = EntitiesAfter(last);
+  int result = exploded ? kWalkExploded : kWalkFailed;
+  for (const auto& part : parts) {
+    zds_name name = {part[0], part[1]};
+    if (exploded && result != kWalkFailed &&
+        DrawEntityToRaster(name, WalkState.depth > 0 ? chain : nullptr, imageMode, inheritedColor,
+                           inheritedLinetype, 0) == kWalkFailed)
+      result = kWalkFailed;
+    SetErased(name, true);
+  }
+  if (result == kWalkFailed) SetErased(entity, false);
+  ExchangeSysVar(echo);
+  ExchangeRasterizeSysVar(highlight);
+  return result;
+}
+
+int DrawBlockReference(const zds_name entity, const EntityList& list, const TransformChain* chain,
+                       int imageMode, const Settled& settled) {
+  const std::wstring blockName = list.text(2);
+  const std::wstring blockLinetype = list.text(6);
+  const int ownColor = list.integer(62, 0);
+  const int blockColor = ownColor != 0 ? ownColor : settled.color;
+  if (WalkState.depth == 0) WalkState.nestingExceeded = false;
+  int attributesFailed = 0;
+  // Attributes lie where they are shown; the sequence end closes them.
+  if (list.integer(66, 0) == 1) {
+    zds_name current = {entity[0], entity[1]}, next = {0, 0};
+    while (zcdbEntNext(current, next) == RTNORM) {
+      EntityList attribute(zcdbEntGet(next));
+      if (KindOf(attribute.text(0)) != kAttribute) break;
+      attributesFailed = 1;
+      current[0] = next[0];
+      current[1] = next[1];
+    }
+    if (attributesFailed) NotYetRasterized(L"A block attribute");
+  }
+  double base[2] = {0, 0};
+  zds_name first = {0, 0};
+  if (!FindBlock(blockName, base, first, true)) return attributesFailed ? kWalkFailed : kWalkDrawn;
+  if (WalkState.depth >= kMaxBlockNesting) {
+    // A block that contains itself: nothing more of the enclosing contents is walked.
+    WalkState.nestingExceeded = true;
+    return kWalkFailed;
+  }
+  int failed = 0;
+  const double insertion[2] = {list.find(10) ? list.find(10)->resval.rpoint[0] : 0,
+                               list.find(10) ? list.find(10)->resval.rpoint[1] : 0};
+  const double rotation = list.real(50, 0);
+  int columns = list.integer(70, 1), rows = list.integer(71, 1);
+  if (columns <= 0) columns = 1;
+  if (rows <= 0) rows = 1;
+  const double columnSpacing = list.real(44, 0), rowSpacing = list.real(45, 0);
+  TransformChain node{list.real(41, 1), list.real(42, 1), rotation, 0, 0, base[0], base[1], chain};
+  ++WalkState.depth;
+  for (int row = rows - 1; row >= 0 && !failed; --row) {
+    for (int column = columns - 1; column >= 0 && !failed; --column) {
+      double dx = column * columnSpacing, dy = row * rowSpacing;
+      if (std::fabs(rotation) >= 1e-8) {
+        const double c = std::cos(rotation), s = std::sin(rotation);
+        const double x = dx * c - dy * s;
+        dy = dx * s + dy * c;
+        dx = x;
+      }
+      node.translateX = insertion[0] + dx;
+      node.translateY = insertion[1] + dy;
+      int cellFailed = 0;
+      zds_name member = {first[0], first[1]};
+      for (bool more = !WalkState.nestingExceeded; more; more = more && !WalkState.nestingExceeded) {
+        int result = kWalkDrawn;
+        switch (ClassifyBlockEntity(member)) {
+          case 0:
+            result = DrawEntityToRaster(member, &node, imageMode, blockColor, blockLinetype, 1);
+            break;
+          case 5: {
+            zds_name copy = {0, 0};
+            if (CopyEntityWithXData(member) != 1 || zcdbEntLast(copy) != RTNORM) {
+              result = kWalkFailed;
+              break;
+            }
+            result = DrawEntityToRaster(copy, &node, imageMode, blockColor, blockLinetype, 0);
+            // The copy never outlives its drawing, whatever its own walk did with it.
+            SetErased(copy, true);
+            break;
+          }
+          case 2: result = kWalkFailed; break;
+          default: break;
+        }
+        if (result == kWalkBlockEnd) break;
+        if (result == kWalkFailed) cellFailed = 1;
+        zds_name next = {0, 0};
+        more = zcdbEntNext(member, next) == RTNORM;
+        member[0] = next[0];
+        member[1] = next[1];
+      }
+      if (cellFailed) failed = 1;
+    }
+  }
+  --WalkState.depth;
+  return failed || attributesFailed ? kWalkFailed : kWalkDrawn;
+}
+
+// The entity's colour, layer and pen width as step by step the walk settles them.
+Settled SettleEntity(const EntityList& list, int imageMode, int inheritedColor) {
+  const ImageRecord& record = *CurrentImageRecord;
+  Settled settled{record.penWidthPixels, 0, 0, L""};
+  settled.penTableMode = imageMode ? record.lineWidthIsDefault : record.secondWidthIsDefault;
+  const bool penTable = settled.penTableMode != 0;
+  int entityColor = 0, layerColor = 0;
+  bool layerSeen = false, colorSeen = false;
+  const resbuf* rb = list.find(0);
+  for (rb = rb ? rb->rbnext : nullptr; rb && !(layerSeen && (!penTable || colorSeen)); rb = rb->rbnext) {
+    if (rb->restype == 62 && penTable) {
+      entityColor = rb->resval.rint == 0 ? inheritedColor : rb->resval.rint;
+      colorSeen = true;
+    } else if (rb->restype == 8 && rb->resval.rstring) {
+      layerSeen = true;
+      resbuf* layer = zcdbTblSearch(PromptText(344), rb->resval.rstring, 0);
+      for (const resbuf* l = layer; l; l = l->rbnext) {
+        if (l->restype == 62 && penTable) layerColor = std::abs(int(l->resval.rint));
+        if (l->restype == 6 && l->resval.rstring) settled.layerLinetype = l->resval.rstring;
+      }
+      zcutRelRb(layer);
+    }
+  }
+  settled.color = penTable ? (entityColor != 0 ? entityColor : layerColor) : 0;
+  bool matched = false;
+  for (const PenTableEntry& entry : record.penTable) {
+    if (entry.pen != settled.color) continue;
+    matched = true;
+    if (penTable) settled.penWidth = PenWidthForColor(settled.color, imageMode);
+    break;
+  }
+  if (!matched) settled.penWidth = LineWidthPixels(imageMode);
+  return settled;
+}
+
+// Counts the block's contents into `count`; 2 when it fails.
+int CountBlock(const std::wstring& name, bool newLine, std::int64_t& count, bool& found);
+
+int CountInto(const zds_name entity, std::int64_t& count) {
+  EntityList list(zcdbEntGet(entity));
+  const int kind = KindOf(list.text(0));
+  if (!list.get() || list.text(0).empty()) {
+    ++count;  // an entity that cannot be read counts as one
+    return 0;
+  }
+  switch (kind) {
+    case kBlockEnd: return 1;
+    case kAttribute:
+    case kSequenceEnd:
+    case kRay:
+    case kConstructionLine: return 0;
+    case kBlockReference: {
+      std::int64_t inside = 0;
+      bool found = false;
+      if (CountBlock(list.text(2), true, inside, found) == 2) return 2;
+      const int columns = list.integer(70, 1) > 0 ? list.integer(70, 1) : 1;
+      const int rows = list.integer(71, 1) > 0 ? list.integer(71, 1) : 1;
+      count += inside * columns * rows;
+      return 0;
+    }
+    case kDimension: {
+      const std::wstring block = list.text(2);
+      if (block.empty()) return 0;
+      std::int64_t inside = 0;
+      bool found = false;
+      if (CountBlock(block, false, inside, found) == 2) return 2;
+      if (found) count += inside + 1;
+      return 0;
+    }
+    default:
+      if (kind >= 0) ++count;
+      return 0;
+  }
+}
+
+int CountBlock(const std::wstring& name, bool newLine, std::int64_t& count, bool& found) {
+  double base[2] = {0, 0};
+  zds_name member = {0, 0};
+  found = FindBlock(name, base, member, newLine);
+  if (!found) return 0;
+  if (WalkState.depth >= kMaxBlockNesting) return 2;
+  ++WalkState.depth;
+  int result = 0;
+  for (bool more = true; more;) {
+    const int answer = CountInto(member, count);
+    if (answer == 1) break;
+    if (answer == 2) {
+      result = 2;
+      break;
+    }
+    zds_name next = {0, 0};
+    more = zcdbEntNext(member, next) == RTNORM;
+    member[0] = next[0];
+    member[1] = next[1];
+  }
+  --WalkState.depth;
+  return result;
+}
+
+}  // namespace
+
+int DrawEntityToRaster(const zds_name entity, const TransformChain* chain, int imageMode,
+                       int inheritedColor, const std::wstring& inheritedLinetype, int topLevel) {
+  EntityList list(zcdbEntGet(entity));
+  if (!list.get() || !list.find(0)) return kWalkFailed;
+  const std::wstring type = list.text(0);
+  const Settled settled = SettleEntity(list, imageMode, inheritedColor);
+  if (type == PromptText(724) || type == PromptText(852)) return kWalkSkipped;
+  const int kind = KindOf(type);
+  if (kind < 0) return type == PromptText(725) ? kWalkDrawn : kWalkFailed;
+  const int result =
+      Dispatch(kind, entity, list, chain, imageMode, inheritedColor, inheritedLinetype, settled);
+  if (result == kWalkFailed) return result;
+  if (CountsDown(kind, topLevel)) --WalkState.remaining;
+  ShowProgress(entity);
+  return result;
+}
+
+int CountRasterizeEntities(const zds_name entity) {
+  std::int64_t count = 0;
+  const int result = CountInto(entity, count);
+  WalkState.total += count;
+  return result;
+}
+
+int ClassifyBlockEntity(const zds_name entity) {
+  EntityList list(zcdbEntGet(entity));
+  if (!list.get() || !list.find(0)) return 2;
+  switch (KindOf(list.text(0))) {
+    case kText:
+    case kDimension:
+    case kMultilineText:
+    case 16:
+    case 18:
+    case 25: case 26: case 27: case 28:
+    case 30: case 31: case 32: return 5;
+    case kHatch: return list.integer(70, 0) != 0 ? 4 : 5;
+    case kUncounted: return 4;
+    default: return 0;
+  }
+}
+
+int CopyEntityWithXData(const zds_name entity) {
+  resbuf* applications = zcutBuildList(RTSTR, L"*", 0);
+  resbuf* list = applications ? zcdbEntGetX(entity, applications) : nullptr;
+  zcutRelRb(applications);
+  if (!list) return 0;
+  const int made = zcdbEntMake(list) == RTNORM ? 1 : 0;
+  zcutRelRb(list);
+  return made;
+}
+
+int RasterizeObjectId(ZcDbObjectId id, int bracket) {
+  zds_name entity = {0, 0};
+  if (Zcad::ErrorStatus status = zcdbGetZdsName(entity, id); status != Zcad::eOk) {
+    zcutPrintf(L"\nError invalid objectId: %s", zcadErrorStatusText(status));
+    return 0;
+  }
+  if (bracket) ReditBeginRasterize();
+  DrawEntityToRaster(entity, nullptr, 1, 0, L"", 1);
+  if (bracket) ReditEndRasterize();
+  return 1;
+}

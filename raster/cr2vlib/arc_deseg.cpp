@@ -930,5 +930,8 @@ void Assemble_short_bent_lines(std::uint16_t tolerance) {
     AssembleFromSeed(seed, tolerance);
   }
   V_End_scan();
+  // Pieces combined into their neighbours leave the database here too, as after the arc pass,
+  // so that no junction-less record stays behind.
+  delete_combined_records(static_cast<std::uint16_t>(1u << kVrStroke | 1u << kVrArc));
   assert(VrDanglingNames().empty() && "an arc compound or a junction names a deleted record");
 }

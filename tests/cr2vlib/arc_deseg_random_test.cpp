@@ -63,10 +63,10 @@ void RandomDrawing(DesegDatabase& db, std::mt19937& random) {
         start = db.Blob(a.x, a.y);
         if (!first) first = start;
       }
-      VrRecord* end = (closed && last && gap == 0) ? first
-                      : (!last && gap == 0)        ? db.Node(b.x, b.y)
-                                                   : db.Blob(b.x, b.y);
-      if (a.x == b.x && a.y == b.y) end = db.Blob(b.x, b.y);
+      const bool apart = gap != 0 || (a.x == b.x && a.y == b.y);
+      VrRecord* end = (closed && last && !apart) ? first
+                      : (!last && !apart)        ? db.Node(b.x, b.y)
+                                                 : db.Blob(b.x, b.y);
       const DesegLinkLook look{width + uniform(-2, 2) < 1 ? 1 : width + uniform(-2, 2), 0};
       switch (uniform(0, 5)) {
         case 0:
@@ -93,7 +93,7 @@ void RandomDrawing(DesegDatabase& db, std::mt19937& random) {
 
 TEST_F(ArcDesegRandomTest, PassesOnRandomDrawingsLeaveAConsistentDatabase) {
   std::mt19937 random(38);
-  for (int round = 0; round < 300; ++round) {
+  for (int round = 0; round < 1000; ++round) {
     const bool spatial = round % 2 == 1;
     DesegDatabase db;
     RandomDrawing(db, random);

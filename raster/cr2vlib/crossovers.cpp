@@ -56,21 +56,58 @@ void MakeJunctionAtPoint(VrRecord* link, int x, int y) {
   JunctionWork().new_junctions.push_back(blob);
 }
 
-// A loop circle takes a junction of its own on its circle, next to its start point, at once.
+// A loop circle takes a junction of its own on its circle, next to its start point, at once; the
+// circle then starts and ends there, so nothing names the junction being replaced, and a later
+// junction on it splits it.
 void GiveLoopCircleJunction(VrRecord* circle) {
-  VrLinkBody& body = circle->link;
+  const VrLinkBody& body = circle->link;
   int x = body.start_x, y = body.start_y;
   point_at_distance_towards(body.start_x, body.start_y, body.center_x, body.center_y,
                             body.radius, &x, &y);
   VrRecord* node = MakeNewBlob(x, y);
   if (!node) return;
+  node->width = 10;
   V_Add_topo_ref(node, circle);
   V_Add_topo_ref(node, circle);
   V_Link_record(node);
-  // The circle now starts and ends there, so nothing names the junction being replaced.
-  body.start_junction = body.end_junction = node;
-  body.start_x = body.end_x = x;
-  body.start_y = body.end_y = y;
+  SplitLinkAt(circle, node);
+}
+
+// The nearest point, within the bound and the link's reach of its end at J, where the link meets
+// a record of the other list: on a crossover's line or links, or on another link's body. With
+// stand_in, a point off the other link is replaced by that link's nearest end when it lies
+// within the moving link's width of it, and the move is pending.
+struct OtherPoint {
+  int x = 0, y = 0;
+  VrRecord* hit = nullptr;
+  bool pending = false;
+};
+
+OtherPoint NearestOtherPoint(VrRecord* junction, VrRecord* link, double bound, bool stand_in) {
+  const JunctionWorkArea& work = JunctionWork();
+  OtherPoint best;
+  double best_d = kNoDistance;
+  for (int k = 0; k < work.other_count; ++k) {
+    VrRecord* other = work.others[k];
+    OtherPoint candidate;
+    if (!PointTowardsOther(junction, link, other, &candidate.x, &candidate.y, &candidate.hit) ||
+        !candidate.hit || !UsableAt(junction, link, candidate.x, candidate.y))
+      continue;
+    if (!IsCrossover(other) && !point_on_link(candidate.x, candidate.y, other)) {
+      if (!stand_in) continue;
+      int ex = 0, ey = 0;
+      nearer_end_point(candidate.x, candidate.y, other, &ex, &ey);
+      if (dist2_to_link(ex, ey, link) > Width2(link)) continue;
+      candidate.x = ex;
+      candidate.y = ey;
+      candidate.pending = true;
+    }
+    const double d = end_dist2_at_junction(candidate.x, candidate.y, link, junction);
+    if (d > bound || d > Reach2(link, other) || d >= best_d) continue;
+    best_d = d;
+    best = candidate;
+  }
+  return best;
 }
 
 void ApplyOutcome(VrRecord* junction, VrRecord* a, VrRecord* b, int x, int y,
@@ -176,24 +213,8 @@ void RefittedLinksTowardsCrossovers(VrRecord* junction) {
   for (int i = 0; i < work.link_count; ++i) {
     VrRecord* link = work.links[i];
     if (!LinkRefitted(link) || LinkEndFixed(link, junction)) continue;
-    double best = kNoDistance;
-    int best_x = 0, best_y = 0;
-    VrRecord* best_hit = nullptr;
-    for (int k = 0; k < work.other_count; ++k) {
-      VrRecord* other = work.others[k];
-      VrRecord* hit = nullptr;
-      int x = 0, y = 0;
-      if (!PointTowardsOther(junction, link, other, &x, &y, &hit) || !hit) continue;
-      if (!IsCrossover(other) && !point_on_link(x, y, other)) continue;
-      if (!UsableAt(junction, link, x, y)) continue;
-      const double d = end_dist2_at_junction(x, y, link, junction);
-      if (d > HalfWidthReach2(link) || d > Reach2(link, other) || d >= best) continue;
-      best = d;
-      best_x = x;
-      best_y = y;
-      best_hit = hit;
-    }
-    if (best_hit) SetLinkEnd(link, junction, best_x, best_y, false, best_hit);
+    const OtherPoint best = NearestOtherPoint(junction, link, HalfWidthReach2(link), false);
+    if (best.hit) SetLinkEnd(link, junction, best.x, best.y, false, best.hit);
   }
 }
 
@@ -227,38 +248,9 @@ void LinksTowardsCrossovers(VrRecord* junction) {
   for (int i = 0; i < work.link_count; ++i) {
     VrRecord* link = work.links[i];
     if (LinkEndFixed(link, junction)) continue;
-    const double width2 = Width2(link);
-    double best = kNoDistance;
-    int best_x = 0, best_y = 0;
-    bool best_pending = false;
-    VrRecord* best_hit = nullptr;
-    for (int k = 0; k < work.other_count; ++k) {
-      VrRecord* other = work.others[k];
-      VrRecord* hit = nullptr;
-      int x = 0, y = 0;
-      if (!PointTowardsOther(junction, link, other, &x, &y, &hit) || !hit) continue;
-      if (!UsableAt(junction, link, x, y)) continue;
-      bool pending = false;
-      if (!IsCrossover(other) && !point_on_link(x, y, other)) {
-        // Off the other link's body: its nearest end stands in when the moving link passes
-        // within its own width of it.
-        if (LinkRefitted(link)) continue;
-        int ex = 0, ey = 0;
-        nearer_end_point(x, y, other, &ex, &ey);
-        if (dist2_to_link(ex, ey, link) > width2) continue;
-        x = ex;
-        y = ey;
-        pending = true;
-      }
-      const double d = end_dist2_at_junction(x, y, link, junction);
-      if (d > width2 * 400 || d > Reach2(link, other) || d >= best) continue;
-      best = d;
-      best_x = x;
-      best_y = y;
-      best_pending = pending;
-      best_hit = hit;
-    }
-    if (best_hit) SetLinkEnd(link, junction, best_x, best_y, best_pending, best_hit);
+    const OtherPoint best =
+        NearestOtherPoint(junction, link, Width2(link) * 400, !LinkRefitted(link));
+    if (best.hit) SetLinkEnd(link, junction, best.x, best.y, best.pending, best.hit);
   }
 }
 
@@ -419,17 +411,9 @@ void CrossoverJunctionStep(VrRecord* junction) {
 }
 
 void SingleLinkStep(VrRecord* junction) {
-  JunctionWorkArea& work = JunctionWork();
-  VrRecord* link = work.links[0];
-  VrRecord* other = work.others[0];
-  VrRecord* hit = nullptr;
-  int x = 0, y = 0;
-  if (PointTowardsOther(junction, link, other, &x, &y, &hit) && hit &&
-      (IsCrossover(other) || point_on_link(x, y, other)) && UsableAt(junction, link, x, y)) {
-    const double d = end_dist2_at_junction(x, y, link, junction);
-    if (d <= HalfWidthReach2(link) && d <= Reach2(link, other))
-      SetLinkEnd(link, junction, x, y, false, hit);
-  }
+  VrRecord* link = JunctionWork().links[0];
+  const OtherPoint best = NearestOtherPoint(junction, link, HalfWidthReach2(link), false);
+  if (best.hit) SetLinkEnd(link, junction, best.x, best.y, false, best.hit);
   if (!LinkEndFixed(link, junction)) EndOnItsOwn(link, junction);
 }
 
@@ -492,6 +476,7 @@ void GatherRemainingLinks(VrRecord* junction) {
 }
 
 void TreatRemainingJunction(VrRecord* junction) {
+  ClearJunctionLists();
   if (!CollectJunctionLinks(junction)) {
     for (int i = 0; i < VrReferenceCount(junction);) {
       VrRecord* record = V_Get_topo_ref(junction, i);

@@ -280,31 +280,23 @@ void DissolveCrossover(VrRecord* crossover) {
   V_Delete_record(crossover);
 }
 
+// The polyline's start and end become those of its first member's leading end and its last
+// member's trailing end, by the members' directions in the ring.
 void FinishPolylineEnds(VrRecord* polyline) {
   VrListlink* first = polyline->link.first_link;
   if (!first) return;
   VrListlink* last = first->previous ? first->previous : first;
-  const VrRecord* head = first->member;
-  const VrRecord* tail = last->member;
+  auto take = [](const VrListlink* listlink, bool leading, VrRecord** junction, std::int32_t* x,
+                 std::int32_t* y) {
+    const VrLinkBody& member = listlink->member->link;
+    const bool start = leading == ((listlink->flags & 1) != 0);
+    *junction = start ? member.start_junction : member.end_junction;
+    *x = start ? member.start_x : member.end_x;
+    *y = start ? member.start_y : member.end_y;
+  };
   VrLinkBody& body = polyline->link;
-  if (first->flags & 1) {
-    body.start_junction = head->link.start_junction;
-    body.start_x = head->link.start_x;
-    body.start_y = head->link.start_y;
-  } else {
-    body.start_junction = head->link.end_junction;
-    body.start_x = head->link.end_x;
-    body.start_y = head->link.end_y;
-  }
-  if (last->flags & 1) {
-    body.end_junction = tail->link.end_junction;
-    body.end_x = tail->link.end_x;
-    body.end_y = tail->link.end_y;
-  } else {
-    body.end_junction = tail->link.start_junction;
-    body.end_x = tail->link.start_x;
-    body.end_y = tail->link.start_y;
-  }
+  take(first, true, &body.start_junction, &body.start_x, &body.start_y);
+  take(last, false, &body.end_junction, &body.end_x, &body.end_y);
 }
 
 int PieceSortKey(const VrRecord* piece, const void* context) {

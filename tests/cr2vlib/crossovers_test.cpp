@@ -4,53 +4,14 @@
 #include <cmath>
 #include <vector>
 
-#include "raster/cr2vlib/consistency_checks.h"
 #include "raster/cr2vlib/crossovers.h"
-#include "raster/cr2vlib/extended_geometry.h"
 #include "raster/cr2vlib/extended_integer_conversion.h"
-#include "raster/cr2vlib/junction_work_area.h"
-#include "raster/cr2vlib/record_names.h"
-#include "raster/cr2vlib/split_lines.h"
-#include "raster/cr2vlib/topology_references.h"
-#include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/cr2vlib/deseg_fixture.h"
+#include "tests/cr2vlib/junction_split_fixture.h"
 
 namespace {
 
-int E(int pixels) { return pixels << 10; }
-
-class CrossoversTest : public Cr2vTest {
- protected:
-  void SetUp() override {
-    Cr2vTest::SetUp();
-    set_geom_tolerance(1);
-    ResetSplitState();
-    ClearWork();
-  }
-  void TearDown() override {
-    ResetSplitState();
-    ClearWork();
-    VrClearErrorSite();
-    set_geom_tolerance(1);
-    Cr2vTest::TearDown();
-  }
-  static void ClearWork() {
-    ClearJunctionLists();
-    JunctionWork().link_count = 0;
-    JunctionWork().other_count = 0;
-  }
-};
-
-bool Alive(const VrRecord* record) {
-  const std::vector<VrRecord*> live = VrLiveRecords();
-  return std::find(live.begin(), live.end(), record) != live.end();
-}
-
-int References(VrRecord* junction, const VrRecord* record) {
-  int n = 0;
-  for (int i = 0; i < VrReferenceCount(junction); ++i) n += V_Get_topo_ref(junction, i) == record;
-  return n;
-}
+using CrossoversTest = JunctionSplitTest;
 
 // ---------------------------------------------------------------------------------------------
 // The pairwise-join table, one case per row (two for rows whose outcome gives way to none).
@@ -279,6 +240,126 @@ TEST_F(CrossoversTest, TwoFreeEndsWhoseIntersectionLiesOnBothJoinThere) {
   MakeTJunctionsAndReplace(j);
   EXPECT_EQ(a->link.end_junction, joined);
   EXPECT_EQ(b->link.end_junction, joined);
+  EXPECT_EQ(DatabaseProblems(), "");
+}
+
+// Two stems whose ends were set on the same line share the weighted mean of their ends when each
+// lies within its snap tolerance of it.
+TEST_F(CrossoversTest, StemsOnOneTargetShareTheirWeightedMeanPoint) {
+  struct Case {
+    int second_x;
+    bool shared;
+  };
+  for (const Case c : {Case{103, true}, Case{130, false}}) {
+    SCOPED_TRACE(c.second_x);
+    DesegDatabase db;
+    VrRecord* j = db.Blob(101, 52);
+    VrRecord* target = db.Line(db.Blob(0, 50), db.Blob(200, 50));
+    VrRecord* first = db.LineAt(db.Blob(100, 10), j, {100, 10}, {100, 49}, {30});
+    VrRecord* second = db.LineAt(db.Blob(c.second_x, 30), j, {c.second_x, 30}, {c.second_x, 49},
+                                 {30});
+    first->link.regression->n = 40;
+    second->link.regression->n = 20;
+    convert_to_extended_integer();
+    ClearWork();
+    ASSERT_EQ(CollectJunctionLinks(j), 1);
+    SetLinkEnd(first, j, E(100), E(50), false, target);
+    SetLinkEnd(second, j, E(c.second_x), E(50), false, target);
+    SharedTJunctionPoints(j);
+    if (!c.shared) {
+      EXPECT_EQ(first->link.end_x, E(100));
+      EXPECT_EQ(second->link.end_x, E(c.second_x));
+      EXPECT_EQ(first->flags & kJunctionSnapped, 0);
+      continue;
+    }
+    // Weights are the squared lengths, 1600 and 400.
+    const int mean_x = static_cast<int>((1600.0 * E(100) + 400.0 * E(103)) / 2000);
+    for (VrRecord* link : {first, second}) {
+      EXPECT_EQ(link->link.end_x, mean_x);
+      EXPECT_EQ(link->link.end_y, E(50));
+      EXPECT_EQ(link->flags & (kJunctionSnapped | kJunctionEndPending),
+                kJunctionSnapped | kJunctionEndPending);
+      ASSERT_NE(FindTJunction(link), nullptr);
+      EXPECT_EQ(FindTJunction(link)->target, target);
+      EXPECT_EQ(FindTJunction(link)->x, mean_x);
+    }
+  }
+}
+
+// Rows of the join table met on drawn links: A's end at J fixed before the joins, B's free, the
+// intersection on A and off B. (Only the decisions: A's earlier fixing left no junction here.)
+TEST_F(CrossoversTest, AFreeLinkMeetingAFixedOneJoinsItOrEndsOnIt) {
+  struct Case {
+    const char* name;
+    int a_width;      // 1/5 pixel; 10 makes A (100 pixels) long, 30 does not
+    bool b_snapped;
+    PairOutcome outcome;
+  };
+  const Case cases[] = {
+      {"A long: B on A", 10, false, PairOutcome::kBOnA},
+      {"A short: join", 30, false, PairOutcome::kJoin},
+      {"A long, B snapped: none", 10, true, PairOutcome::kNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetSplitState();
+    DesegDatabase db;
+    VrRecord* j = db.Blob(100, 52);
+    VrRecord* a = db.LineAt(db.Blob(0, 50), j, {0, 50}, {100, 50}, {c.a_width});
+    VrRecord* b = db.LineAt(db.Blob(60, 0), j, {60, 0}, {60, 44});
+    a->link.regression->n = 100;
+    convert_to_extended_integer();
+    ClearWork();
+    ASSERT_EQ(CollectJunctionLinks(j), 1);
+    ASSERT_EQ(JunctionWork().links[0], a);
+    a->flags |= kJunctionEndFixed;
+    if (c.b_snapped) b->flags |= kJunctionSnapped;
+    PairwiseJoins(j);
+    const TJunctionEntry* entry = FindTJunction(b);
+    switch (c.outcome) {
+      case PairOutcome::kBOnA:
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->target, a);
+        EXPECT_NEAR(b->link.end_y, E(50), 16);
+        EXPECT_TRUE(JunctionWork().new_junctions.empty());
+        break;
+      case PairOutcome::kJoin:
+        ASSERT_EQ(JunctionWork().new_junctions.size(), 1u);
+        EXPECT_EQ(References(JunctionWork().new_junctions[0], a), 1);
+        EXPECT_EQ(References(JunctionWork().new_junctions[0], b), 1);
+        EXPECT_NEAR(b->link.end_y, E(50), 16);
+        break;
+      default:
+        EXPECT_TRUE(entry == nullptr || entry->target == nullptr);
+        ASSERT_EQ(JunctionWork().new_junctions.size(), 1u);
+        EXPECT_EQ(References(JunctionWork().new_junctions[0], b), 1);
+        EXPECT_NEAR(b->link.end_y, E(44), 1024);
+        break;
+    }
+  }
+}
+
+// A loop circle at a junction gets a junction of its own on the circle; a link ending on the
+// circle then splits it into two arcs.
+TEST_F(CrossoversTest, ALoopCircleGetsItsOwnJunctionAndALinkEndingOnItSplitsIt) {
+  DesegDatabase db;
+  VrRecord* j = db.Blob(100, 42);
+  VrRecord* circle = db.Arc(j, j, 100, 80, 40, {}, kVrCircle);
+  circle->link.start_x = 96;  // the loop starts a little off the circle
+  VrRecord* stem = db.LineAt(db.Blob(130, 0), j, {130, 0}, {130, 50}, {20});
+  convert_to_extended_integer();
+  TreatRemainingJunction(j);
+  FinishSplitLines();
+  EXPECT_EQ(VrKind(circle), kVrJoinedCircle) << DumpDatabase();
+  int arcs = 0;
+  for (VrRecord* r = db.object()->object.chains[kVrArc]; r; r = r->next) {
+    if (r->link.owners[0] != circle) continue;
+    ++arcs;
+    EXPECT_NEAR(std::hypot(r->link.start_x / 1024.0 - 100, r->link.start_y / 1024.0 - 80), 40,
+                1.0);
+  }
+  EXPECT_EQ(arcs, 2);
+  EXPECT_EQ(stem->link.end_junction->junction.topo_count, 3);
   EXPECT_EQ(DatabaseProblems(), "");
 }
 

@@ -4,40 +4,14 @@
 #include <random>
 #include <vector>
 
-#include "raster/cr2vlib/consistency_checks.h"
-#include "raster/cr2vlib/extended_geometry.h"
 #include "raster/cr2vlib/extended_integer_conversion.h"
-#include "raster/cr2vlib/junction_work_area.h"
-#include "raster/cr2vlib/record_names.h"
-#include "raster/cr2vlib/split_lines.h"
-#include "raster/cr2vlib/topology_references.h"
-#include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/cr2vlib/deseg_fixture.h"
+#include "tests/cr2vlib/junction_split_fixture.h"
 
 namespace {
 
-int E(int pixels) { return pixels << 10; }
-
-class SplitLinesTest : public Cr2vTest {
+class SplitLinesTest : public JunctionSplitTest {
  protected:
-  void SetUp() override {
-    Cr2vTest::SetUp();
-    set_geom_tolerance(1);
-    ResetSplitState();
-    ClearWork();
-  }
-  void TearDown() override {
-    ResetSplitState();
-    ClearWork();
-    VrClearErrorSite();
-    set_geom_tolerance(1);
-    Cr2vTest::TearDown();
-  }
-  static void ClearWork() {
-    ClearJunctionLists();
-    JunctionWork().link_count = 0;
-    JunctionWork().other_count = 0;
-  }
   // The stem's end at junction j is set on the target's body at (x, y) and j is replaced.
   static void TJunction(VrRecord* j, VrRecord* stem, VrRecord* target, int x, int y) {
     ClearWork();
@@ -45,17 +19,6 @@ class SplitLinesTest : public Cr2vTest {
     MakeTJunctionsAndReplace(j);
   }
 };
-
-bool Alive(const VrRecord* record) {
-  const std::vector<VrRecord*> live = VrLiveRecords();
-  return std::find(live.begin(), live.end(), record) != live.end();
-}
-
-int References(VrRecord* junction, const VrRecord* record) {
-  int n = 0;
-  for (int i = 0; i < VrReferenceCount(junction); ++i) n += V_Get_topo_ref(junction, i) == record;
-  return n;
-}
 
 // The records of a chain of the only object whose first owner is the given record.
 std::vector<VrRecord*> OwnedPieces(VrObject* object, int kind, const VrRecord* owner) {
@@ -222,6 +185,62 @@ TEST_F(SplitLinesTest, AZeroLengthPieceMergesItsJunctionsAtTheMeanOfTheEndsThere
   }
   EXPECT_EQ(VrReferenceCount(merged), 4);
   EXPECT_EQ(DatabaseProblems(), "");
+}
+
+// A T-junction on a curve's first end line: the curve gives up the part of the line beyond the
+// junction, which becomes a line of its own (in the curve's polyline when it has one).
+TEST_F(SplitLinesTest, ACurveEndLineSplitOnceLeavesTheCurveEndingAtTheSplit) {
+  for (const bool in_polyline : {false, true}) {
+    SCOPED_TRACE(in_polyline ? "curve in a polyline" : "curve alone");
+    ResetSplitState();
+    DesegDatabase db;
+    VrRecord* a = db.Blob(10, 50);
+    VrRecord* b = db.Blob(100, 80);
+    VrRecord* curve = db.Curve(a, b, {{10, 50}, {40, 50}, {70, 60}, {100, 80}});
+    VrRecord* line1 = curve->link.line1;
+    VrRecord* stem = db.LineAt(db.Blob(25, 10), a, {25, 10}, {25, 47});
+    VrRecord* ring = nullptr;
+    VrRecord* next = nullptr;
+    if (in_polyline) {
+      next = db.Line(b, db.Blob(160, 80));
+      ring = db.Polyline({{curve, true}, {next, true}});
+    }
+    convert_to_extended_integer();
+
+    ClearWork();
+    VrRecord* end = MakeEndJunction(line1, a);
+    SetLinkEnd(stem, a, E(25), E(50), false, line1);
+    MakeTJunctionsAndReplace(a);
+    FinishSplitLines();
+
+    VrRecord* t = stem->link.end_junction;
+    EXPECT_EQ(curve->link.start_junction, t);
+    EXPECT_EQ(curve->link.start_x, E(25));
+    EXPECT_EQ(line1->link.end_junction, t);
+    EXPECT_EQ(References(t, curve), 1);
+    // The rest of the end line, from the T-junction to the old end.
+    ASSERT_EQ(VrReferenceCount(end), 1);
+    VrRecord* rest = V_Get_topo_ref(end, 0);
+    EXPECT_EQ(VrKind(rest), kVrLine);
+    EXPECT_EQ(rest->link.start_junction, t);
+    EXPECT_EQ(rest->link.end_x, E(10));
+    EXPECT_EQ(References(t, rest), 1);
+    if (in_polyline) {
+      EXPECT_EQ(ring->link.member_count, 3);
+      EXPECT_EQ(rest->flags & kVrMarks, kVrMarkMember);
+      EXPECT_EQ(rest->link.polyline_owner, ring);
+      // The rest runs backwards in the ring, before the curve.
+      VrListlink* first = ring->link.first_link;
+      EXPECT_EQ(first->member, rest);
+      EXPECT_EQ(first->flags & 1, 0u);
+      EXPECT_EQ(first->next->member, curve);
+      EXPECT_EQ(ring->link.start_junction, end);
+    } else {
+      EXPECT_EQ(rest->flags & kVrMarks, 0);
+    }
+    EXPECT_EQ(rest->link.owners[0], nullptr);
+    EXPECT_EQ(DatabaseProblems(), "");
+  }
 }
 
 TEST_F(SplitLinesTest, AJunctionWithoutNewJunctionsIsDeletedUnlessSomethingKeepsIt) {

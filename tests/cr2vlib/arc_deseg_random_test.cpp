@@ -114,4 +114,52 @@ TEST_F(ArcDesegRandomTest, PassesOnRandomDrawingsLeaveAConsistentDatabase) {
   }
 }
 
+// A run of links along a line or an arc with compounds over random stretches of it, some
+// overlapping, some sharing a piece at their ends, some inside others.
+TEST_F(ArcDesegRandomTest, OverlapResolutionOnRandomCompoundsLeavesAConsistentDatabase) {
+  std::mt19937 random(115);
+  auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  for (int round = 0; round < 1000; ++round) {
+    DesegDatabase db;
+    const bool arcs = round % 2 == 1;
+    const int links = uniform(1, 26);
+    const int cx = 500, cy = 500, r = 300;
+    std::vector<VrRecord*> junctions;
+    std::vector<VrRecord*> pieces;
+    int x = 100;
+    for (int i = 0; i <= links; ++i) {
+      const double degrees = 170.0 - i * 6.0;
+      const int jx =
+          arcs ? static_cast<int>(std::lround(cx + r * std::cos(degrees * M_PI / 180))) : x;
+      const int jy =
+          arcs ? static_cast<int>(std::lround(cy + r * std::sin(degrees * M_PI / 180))) : 100;
+      const bool blob = i == 0 || i == links || uniform(0, 3) == 0;
+      junctions.push_back(blob ? db.Blob(jx, jy) : db.Node(jx, jy));
+      x += uniform(2, 30);
+    }
+    for (int i = 0; i < links; ++i)
+      pieces.push_back(arcs ? db.Arc(junctions[i], junctions[i + 1], cx, cy, r)
+                            : db.Line(junctions[i], junctions[i + 1]));
+    // A loop at a blob now and then.
+    if (uniform(0, 4) == 0 && VrKind(junctions[links / 2]) == kVrBlob) {
+      VrRecord* j = junctions[links / 2];
+      pieces.insert(pieces.begin() + links / 2,
+                    db.Arc(j, j, j->junction.center_x, j->junction.center_y + 20, 20));
+    }
+    const int compounds = uniform(1, 4);
+    for (int c = 0; c < compounds; ++c) {
+      const int from = uniform(0, static_cast<int>(pieces.size()) - 1);
+      const int to = uniform(from, static_cast<int>(pieces.size()) - 1);
+      std::vector<VrRecord*> stretch(pieces.begin() + from, pieces.begin() + to + 1);
+      bool room = true;
+      for (VrRecord* piece : stretch) room = room && !piece->link.owners[kVrOwnerSlots - 1];
+      if (!room) continue;
+      db.Compound(arcs ? kVrJoinedArc : kVrJoinedLine, stretch);
+    }
+    Resolve_shared_pieces();
+    ASSERT_EQ(DatabaseProblems(), "") << "round " << round << "\n" << DumpDatabase();
+    EXPECT_TRUE(ReportedErrors().empty()) << round << " " << ReportedErrors()[0].message;
+  }
+}
+
 }  // namespace

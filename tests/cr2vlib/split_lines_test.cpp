@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "raster/cr2vlib/extended_integer_conversion.h"
+#include "raster/cr2vlib/record_members.h"
 #include "tests/cr2vlib/deseg_fixture.h"
 #include "tests/cr2vlib/junction_split_fixture.h"
 
@@ -330,6 +331,78 @@ TEST_F(SplitLinesTest, InconsistentTopologyIsInternalError59WithTheErrorSiteSet)
               "counter overflow in re_order_split_line : Internal Error 59");
     EXPECT_EQ(VrErrorSite().site, 2);
     EXPECT_EQ(VrErrorSite().record, line);
+  }
+}
+
+// Random lines, alone or as the first member of a polyline, take T-junctions at random places
+// along them, some at the same place: the pieces cover the line end to end in order, one per
+// distinct place plus one, and the database stays consistent.
+TEST_F(SplitLinesTest, RandomTJunctionsAlongLinesLeaveConsistentOrderedPieces) {
+  std::mt19937 random(1037);
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    ResetSplitState();
+    DesegDatabase db;
+    const int direction = static_cast<int>(random() % 3);  // horizontal, vertical, diagonal
+    const int length = 40 + static_cast<int>(random() % 160);
+    const int dx = direction == 1 ? 0 : 1;
+    const int dy = direction == 0 ? 0 : 1;
+    const bool reversed = random() % 2 != 0;
+    const DesegPoint from{60, 60};
+    const DesegPoint to{from.x + dx * length, from.y + dy * length};
+    VrRecord* a = db.Blob(from.x, from.y);
+    VrRecord* b = db.Blob(to.x, to.y);
+    VrRecord* line = reversed ? db.Line(b, a) : db.Line(a, b);
+    const bool in_polyline = random() % 2 != 0;
+    VrRecord* ring = nullptr;
+    if (in_polyline) {
+      VrRecord* tail = db.Line(b, db.Blob(to.x + 30, to.y + 40));
+      ring = db.Polyline({{line, !reversed}, {tail, true}});
+    }
+    std::vector<int> places;
+    const int stems = 1 + static_cast<int>(random() % 5);
+    std::vector<std::pair<VrRecord*, VrRecord*>> stem_at;
+    for (int i = 0; i < stems; ++i) {
+      const int t = 5 + static_cast<int>(random() % static_cast<unsigned>(length - 10));
+      places.push_back(i > 0 && random() % 4 == 0 ? places.front() : t);
+      const int px = from.x + dx * places.back();
+      const int py = from.y + dy * places.back();
+      VrRecord* j = db.Blob(px + 3 * dy, py - 3 * dx);
+      stem_at.push_back({j, db.Line(db.Blob(px + 30 * dy, py - 30 * dx), j)});
+    }
+    convert_to_extended_integer();
+    for (int i = 0; i < stems; ++i) {
+      const int px = from.x + dx * places[static_cast<std::size_t>(i)];
+      const int py = from.y + dy * places[static_cast<std::size_t>(i)];
+      TJunction(stem_at[static_cast<std::size_t>(i)].first,
+                stem_at[static_cast<std::size_t>(i)].second, line, px, py);
+    }
+    FinishSplitLines();
+    ASSERT_EQ(DatabaseProblems(), "") << DumpDatabase();
+
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+    const std::size_t expected = places.size() + 1;
+    std::vector<VrRecord*> pieces;
+    if (in_polyline) {
+      EXPECT_EQ(ring->link.member_count, static_cast<int>(expected) + 1);
+      for (const auto& [member, ahead] : RingOf(ring))
+        if (member != V_Get_polyline_member_back(ring, 0)) pieces.push_back(member);
+    } else {
+      EXPECT_EQ(VrKind(line), kVrJoinedLine);
+      pieces = OwnedPieces(db.object(), kVrLine, line);
+    }
+    ASSERT_EQ(pieces.size(), expected) << DumpDatabase();
+    // From the line's start the pieces follow each other to its end.
+    VrRecord* at = reversed ? b : a;
+    for (std::size_t i = 0; i < expected; ++i) {
+      auto next = std::find_if(pieces.begin(), pieces.end(), [&](VrRecord* p) {
+        return p->link.start_junction == at;
+      });
+      ASSERT_NE(next, pieces.end()) << DumpDatabase();
+      at = (*next)->link.end_junction;
+    }
+    EXPECT_EQ(at, reversed ? a : b);
   }
 }
 

@@ -324,6 +324,51 @@ TEST_F(ArcDesegTest, NearAndFarPointsOfCandidatesAtAChainEnd) {
   EXPECT_TRUE(ReportedErrors().empty());
 }
 
+TEST_F(ArcDesegTest, AJoinedLineOverExactlyTheChainGivesWayToTheArc) {
+  // A bent line, a line and a bent line on radius 300 already joined as one straight line: the
+  // arc over the same three replaces it. When the joined line also holds a long line before
+  // them, it stays, and the chain, all of whose pieces are owned, is not joined.
+  for (const bool longer : {false, true}) {
+    DesegDatabase db;
+    const int cx = 400, cy = 400, r = 300;
+    std::vector<VrRecord*> junctions;
+    for (int i = 0; i < 4; ++i) {
+      const DesegPoint p = OnCircle(cx, cy, r, -80 - i * 10.0);
+      junctions.push_back(i == 0 || i == 3 ? db.Blob(p.x, p.y) : db.Node(p.x, p.y));
+    }
+    std::vector<VrRecord*> chain;
+    for (int i = 0; i < 3; ++i) {
+      const int kind = i == 1 ? kVrLine : kVrStroke;
+      VrRecord* piece = ChordOnCircle(db, junctions[i], junctions[i + 1], cx, cy, r, {}, kind);
+      if (kind == kVrStroke) {
+        piece->link.center_x = cx;
+        piece->link.center_y = cy;
+        piece->link.radius = r;
+      }
+      chain.push_back(piece);
+    }
+    std::vector<VrRecord*> owned = chain;
+    if (longer) {
+      // Longer than a straight piece of an arc of radius 300 may be.
+      VrRecord* lead =
+          db.Line(db.Blob(junctions[0]->junction.center_x + 160, junctions[0]->junction.center_y),
+                  junctions[0]);
+      owned.insert(owned.begin(), lead);
+    }
+    VrRecord* straight = db.Compound(kVrJoinedLine, owned);
+    Deseg_arc_links(kVrStroke, kCandidates, 0, 2, 1);
+    const std::vector<VrRecord*> lines = ChainOf(db.object(), kVrJoinedLine);
+    EXPECT_EQ(lines.size(), longer ? 1u : 0u) << longer << "\n" << DumpDatabase();
+    VrRecord* arc = JoinedArcOver(db.object(), chain);
+    EXPECT_EQ(arc != nullptr, !longer) << longer << "\n" << DumpDatabase();
+    for (VrRecord* piece : chain) {
+      EXPECT_EQ(piece->link.owners[0], longer ? straight : arc);
+      EXPECT_EQ(piece->link.owners[1], nullptr);
+    }
+    EXPECT_EQ(DatabaseProblems(), "");
+  }
+}
+
 // Arcs of one circle with a gap of `gap` degrees between neighbours, each between blobs of its
 // own.
 std::vector<VrRecord*> GappedArc(DesegDatabase& db, int cx, int cy, int r, double from, int pieces,

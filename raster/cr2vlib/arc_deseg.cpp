@@ -17,7 +17,6 @@
 #include "raster/cr2vlib/record_combination.h"
 #include "raster/cr2vlib/record_names.h"
 #include "raster/cr2vlib/search_polygons.h"
-#include "raster/cr2vlib/topology_references.h"
 
 namespace {
 
@@ -152,8 +151,6 @@ void Set_arc_context(std::int32_t cx, std::int32_t cy, std::int32_t r) {
       r > 100 ? (static_cast<double>(r) - 100) * (static_cast<double>(r) - 100) : 0.0;
   context.max_chord_sq = 64 * static_cast<std::int64_t>(r) - 256;
 }
-
-const ArcContext& Get_arc_context() { return context; }
 
 void Reset_arc_chain(VrRecord* seed, DesegArcChain* chain) {
   chain->kind = static_cast<std::uint16_t>(kVrArc << kVrKindShift);

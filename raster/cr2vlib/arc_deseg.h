@@ -59,10 +59,10 @@ void Deseg_arc_links(int seed_kind, std::uint16_t candidate_kinds, std::uint16_t
 void Deseg_arc_chain(VrRecord* seed, DesegArcChain* chain, int seed_kind, std::uint16_t tolerance,
                      unsigned minimum_chain_ratio);
 void Build_arc_chain(VrRecord* seed, DesegArcChain* chain, std::uint16_t tolerance);
-// The chain reduced to its seed, and the context set from the seed's circle.
+// The chain reduced to its seed alone.
 void Reset_arc_chain(VrRecord* seed, DesegArcChain* chain);
+// The circle the current chain is fitted to; its bounds follow from the radius.
 void Set_arc_context(std::int32_t cx, std::int32_t cy, std::int32_t r);
-const ArcContext& Get_arc_context();
 
 // The best piece continuing the chain at one side with the point where it attaches and its far
 // point, the accumulator of chain and piece together and their circle; null when none.

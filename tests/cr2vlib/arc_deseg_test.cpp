@@ -369,6 +369,22 @@ TEST_F(ArcDesegTest, AJoinedLineOverExactlyTheChainGivesWayToTheArc) {
   }
 }
 
+TEST_F(ArcDesegTest, PiecesWhosePointCountsTogetherPass0x7fffDoNotJoin) {
+  // Each quarter arc's sums doubled 7 or 8 times: about 10,000 or 20,000 points a piece.
+  for (const auto& [doublings, joined] : {std::pair{7, true}, {8, false}}) {
+    DesegDatabase db;
+    const std::vector<VrRecord*> arcs = BrokenArc(db, 200, 200, 50, {90, 0, -90});
+    for (VrRecord* arc : arcs)
+      for (int i = 0; i < doublings; ++i)
+        V_Add_regres(arc->link.regression, arc->link.regression, arc->link.regression);
+    ASSERT_EQ(arcs[0]->link.regression->n + arcs[1]->link.regression->n > 0x7fff, !joined);
+    Deseg_arc_links(kVrArc, kCandidates, 0, 2, 1);
+    EXPECT_EQ(JoinedArcOver(db.object(), arcs) != nullptr, joined) << doublings << "\n"
+                                                                   << DumpDatabase();
+    EXPECT_EQ(DatabaseProblems(), "");
+  }
+}
+
 // Arcs of one circle with a gap of `gap` degrees between neighbours, each between blobs of its
 // own.
 std::vector<VrRecord*> GappedArc(DesegDatabase& db, int cx, int cy, int r, double from, int pieces,

@@ -17,3 +17,12 @@ int JunctionLineAngles(VrRecord* bent, VrRecord* junction, VrRecord** line, int*
 // Over the current database: blobs below weight 10000 whose area matches a filled triangle along
 // one of their links take that triangle as their only area piece.
 void Fit_junction_triangles();
+// One record fitted through both links' pixel sums, a line or an arc, in a scratch record that
+// the next fit reuses; null (error 32767) when neither fits within two pixels.
+VrRecord* FitTwoLinks(const VrRecord* a, const VrRecord* b, int* error);
+// The blob's area point farthest from its centre among those close to the axis, when it lies
+// farther from the centre than the area's widest squared distance from the axis (`spread`).
+int FindTriangleTip(const VrRecord* blob, const VrRecord* axis, int* tx, int* ty,
+                    long long* spread);
+// The picture rows a record covers, widened by its width for everything but a blob's area.
+void TriangleRowSpan(const VrRecord* record, int* first, int* last);

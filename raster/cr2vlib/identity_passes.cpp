@@ -6,7 +6,6 @@ void process_junction_records() {}
 VrDatabaseHandle* VrMapTopoDeseg(VrDatabaseHandle* handle, const vrRecogParam*) { return handle; }
 VrDatabaseHandle* VrMapDesegPolyline(VrDatabaseHandle* handle, const vrRecogParam*) { return handle; }
 VrDatabaseHandle* VrMapSpatialDeseg(VrDatabaseHandle* handle, const vrRecogParam*) { return handle; }
-void Fit_junction_triangles() {}
 void r2vPromoteAlignments(int) {}
 void r2vSnapDirections(double, int, double, int, const geoPolyline*, int) {}
 void r2vRebuildArcRegres() {}

@@ -3,8 +3,6 @@
 // its place, leaves the database exactly as it finds it.
 #pragma once
 
-#include "raster/cr2vlib/cad_post_passes.h"
-#include "raster/cr2vlib/hole_filling.h"
 #include "raster/cr2vlib/cad_deseg_drivers.h"
 #include "raster/cr2vlib/cad_post_passes.h"
 #include "raster/cr2vlib/hole_filling.h"
@@ -18,8 +16,6 @@ struct geoPolyline;
 VrDatabaseHandle* VrMapTopoDeseg(VrDatabaseHandle* handle, const vrRecogParam* param);
 VrDatabaseHandle* VrMapDesegPolyline(VrDatabaseHandle* handle, const vrRecogParam* param);
 VrDatabaseHandle* VrMapSpatialDeseg(VrDatabaseHandle* handle, const vrRecogParam* param);
-// The junction clean-up, on the current database.
-void Fit_junction_triangles();
 // Alignment promotion (with line-style analysis when the switch is set), direction snapping to
 // the rectify list and grid, the arcs' sums rebuilt, and the composed records resolved.
 void r2vPromoteAlignments(int lineStyles);

@@ -9,6 +9,7 @@
 #include "raster/cr2vlib/cad_post_passes.h"
 #include "raster/cr2vlib/current_database.h"
 #include "raster/cr2vlib/extended_geometry.h"
+#include "raster/picture/ogmm.h"
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/cr2vlib/deseg_fixture.h"
 
@@ -111,6 +112,113 @@ TEST_F(CadPostPassesTest, TheLineFollowingTheBentLineNearestInAngleIsTaken) {
   EXPECT_EQ(east->flags & 1, 0);
   EXPECT_EQ(west->flags & 1, 0);
   EXPECT_EQ(JunctionLineAngles(bent, bentEnd, &line, &angle), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// An area piece of the blob: a filled polygon of the points.
+void SetArea(VrRecord* blob, const std::vector<DesegPoint>& points) {
+  const int values = static_cast<int>(points.size()) * 2 + 1;
+  auto* shape = static_cast<VrShape*>(
+      JOV_callocOGMM(1, static_cast<std::uint32_t>(sizeof(VrShape) + values * 2)));
+  shape->kind = kVrShapePolygonA;
+  shape->point_count = static_cast<std::int16_t>(points.size());
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    shape->values[2 * i] = static_cast<std::uint16_t>(points[i].x);
+    shape->values[2 * i + 1] = static_cast<std::uint16_t>(points[i].y);
+  }
+  shape->values[values - 1] = 0xFFFF;
+  shape->next = blob->junction.segments;
+  blob->junction.segments = shape;
+}
+
+std::vector<DesegPoint> AreaOf(const VrRecord* blob) {
+  std::vector<DesegPoint> points;
+  for (const VrShape* shape = blob->junction.segments; shape; shape = shape->next)
+    for (int i = 0; i < shape->point_count; ++i)
+      points.push_back({shape->values[2 * i], shape->values[2 * i + 1]});
+  return points;
+}
+
+// A thin line ending at a blob whose area is a filled triangle pointing away from it: half-base
+// h, length l, along +x (or +y when `down`). The blob sits at the triangle's centroid and is as
+// wide as the triangle there.
+struct Arrow {
+  VrRecord* head;
+  VrRecord* shaft;
+  std::vector<DesegPoint> area;
+};
+
+Arrow DrawArrow(DesegDatabase& db, int h, int l, bool down, int weight = 500) {
+  auto at = [down](int along, int across) {
+    return down ? DesegPoint{300 + across, 100 + along} : DesegPoint{100 + along, 300 + across};
+  };
+  VrRecord* tail = db.Blob(at(0, 0).x, at(0, 0).y);
+  const DesegPoint centroid = at(200 + l / 3, 0);
+  VrRecord* head = db.Blob(centroid.x, centroid.y);
+  head->width = static_cast<std::uint16_t>(std::lround(20.0 * h / 3));
+  head->weight = static_cast<std::uint16_t>(weight);
+  VrRecord* shaft = db.LineAt(tail, head, at(0, 0), at(200, 0), {10, 200});
+  const std::vector<DesegPoint> area = {at(200, -h), at(200, h), at(200 + l, 0)};
+  SetArea(head, area);
+  return {head, shaft, area};
+}
+
+TEST_F(CadPostPassesTest, ArrowheadsAtLineEndsBecomeFilledTriangles) {
+  struct Case {
+    const char* name;
+    int h, l;
+    bool down;
+    int weight;
+    bool fitted;
+  };
+  const Case cases[] = {
+      {"arrowhead of 675 pixels", 15, 45, false, 500, true},
+      {"blob weight 9999", 15, 45, false, 9999, true},
+      {"blob weight 10000", 15, 45, false, 10000, false},
+      {"triangle of 48 pixels", 4, 12, false, 500, false},
+      {"199 rows", 30, 198, true, 500, true},
+      {"200 rows", 30, 199, true, 500, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DesegDatabase db;
+    const Arrow arrow = DrawArrow(db, c.h, c.l, c.down, c.weight);
+    Fit_junction_triangles();
+    const std::vector<DesegPoint> area = AreaOf(arrow.head);
+    if (!c.fitted) {
+      ASSERT_EQ(area.size(), 3u);
+      EXPECT_EQ(area[2].x, arrow.area[2].x);
+      EXPECT_EQ(area[0].y, arrow.area[0].y);
+      continue;
+    }
+    ASSERT_EQ(area.size(), 3u);
+    ASSERT_EQ(arrow.head->junction.segments->next, nullptr);
+    // The base corners lie across the line's end, the third point is the tip's foot.
+    const int along = c.down ? 1 : 0;
+    auto coord = [](DesegPoint p, int axis) { return axis ? p.y : p.x; };
+    EXPECT_EQ(coord(area[0], along), 300);  // the line's end
+    EXPECT_EQ(coord(area[1], along), coord(area[0], along));
+    EXPECT_EQ(coord(area[2], along), coord(arrow.area[2], along));
+    EXPECT_EQ(coord(area[2], 1 - along), coord(arrow.area[2], 1 - along));
+    const int base = std::abs(coord(area[0], 1 - along) - coord(area[1], 1 - along));
+    EXPECT_NEAR(base, 2 * c.h, 4);
+    EXPECT_EQ(DatabaseProblems(), "");
+  }
+}
+
+TEST_F(CadPostPassesTest, BlobsWithoutATriangleKeepTheirArea) {
+  // A square blob at a line's end: no point stands out along the line.
+  DesegDatabase db;
+  VrRecord* tail = db.Blob(100, 300);
+  VrRecord* head = db.Blob(310, 300);
+  head->width = 100;
+  db.LineAt(tail, head, {100, 300}, {300, 300}, {10, 200});
+  SetArea(head, {{300, 290}, {320, 290}, {320, 310}, {300, 310}});
+  Fit_junction_triangles();
+  EXPECT_EQ(AreaOf(head).size(), 4u);
 }
 
 }  // namespace

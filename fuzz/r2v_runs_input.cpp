@@ -17,6 +17,12 @@ bool Inside(double x, double y, double scale) {
   return x >= 0 && y >= 0 && x <= columns * scale && y <= rows * scale;
 }
 
+// Junction processing moves line ends to where the fitted lines meet, which can lie beyond the
+// drawn pixels: points in 1/1024 pixel only have to stay in their valid range.
+bool InExtendedRange(std::int32_t x, std::int32_t y) {
+  return static_cast<std::uint32_t>(x) <= 0x3fffc00u && static_cast<std::uint32_t>(y) <= 0x3fffc00u;
+}
+
 int CheckPrimitive(int kind, void* data) {
   const int basic = kind & 15;
   if (basic == 5) {
@@ -33,7 +39,7 @@ int CheckPrimitive(int kind, void* data) {
     return 1;
   }
   for (int at : kPoints[basic]) {
-    if (at >= 0) outside += !Inside(w[at], w[at + 1], 1024);
+    if (at >= 0) outside += !InExtendedRange(w[at], w[at + 1]);
   }
   return 1;
 }

@@ -2,7 +2,6 @@
 
 // Identities until the passes arrive: a run that calls them hands out the database as the
 // vectorisers made it.
-void process_junction_records() {}
 VrDatabaseHandle* VrMapTopoDeseg(VrDatabaseHandle* handle, const vrRecogParam*) { return handle; }
 VrDatabaseHandle* VrMapDesegPolyline(VrDatabaseHandle* handle, const vrRecogParam*) { return handle; }
 VrDatabaseHandle* VrMapSpatialDeseg(VrDatabaseHandle* handle, const vrRecogParam*) { return handle; }

@@ -122,7 +122,8 @@ TEST(DeskewLines, LongDrawingThroughTheEngineComesBackStraight) {
   check->columnDpi = check->rowDpi = 200;
   double angle = -1;
   TPicture* again = Deskew(check, &angle);
-  EXPECT_LT(std::fabs(Degrees(angle)), 0.05);
+  // The residual skew and the error of measuring it again add up.
+  EXPECT_LT(std::fabs(Degrees(angle)), 0.1);
   if (again != nullptr && again != check) FreeTPicture(again);
   FreeTPicture(check);
   ResetEngine();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -229,6 +230,225 @@ TEST_F(JunctionProcessingTest, CrossoverLinksGetFixedPendingEndsAtTheirPrivateNo
   EXPECT_EQ(crossover->crossover.intvec->flags & 0xf, kJunctionStartFixed | kJunctionEndFixed);
   EXPECT_EQ(west->flags & 0xf, kJunctionEndFixed | kJunctionEndPending);
   EXPECT_EQ(east->flags & 0xf, kJunctionStartFixed | kJunctionStartPending);
+}
+
+
+// Runs the whole junction processing on the fixture's database, as the map run does.
+void ProcessJunctions() {
+  keep_largest_owner();
+  convert_to_extended_integer();
+  process_junction_records();
+}
+
+// The links' ends that were at the junction now share one junction, whose centre is their
+// common end point, within a pixel of the true meeting point of the drawn figures.
+void ExpectSharedPoint(const std::vector<std::pair<VrRecord*, bool>>& ends, DesegPoint truth) {
+  ASSERT_FALSE(ends.empty());
+  auto junctionOf = [](const std::pair<VrRecord*, bool>& end) {
+    return end.second ? end.first->link.start_junction : end.first->link.end_junction;
+  };
+  auto pointOf = [](const std::pair<VrRecord*, bool>& end) {
+    const VrLinkBody& body = end.first->link;
+    return end.second ? DesegPoint{body.start_x, body.start_y} : DesegPoint{body.end_x, body.end_y};
+  };
+  const VrRecord* junction = junctionOf(ends.front());
+  ASSERT_NE(junction, nullptr);
+  const DesegPoint shared = pointOf(ends.front());
+  for (const auto& end : ends) {
+    EXPECT_EQ(junctionOf(end), junction);
+    EXPECT_EQ(pointOf(end).x, shared.x);
+    EXPECT_EQ(pointOf(end).y, shared.y);
+    // The junction names the link, or the piece of it that ends there when it was split.
+    bool named = false;
+    for (int i = 0; i < VrReferenceCount(const_cast<VrRecord*>(junction)); ++i) {
+      const VrRecord* record = V_Get_topo_ref(const_cast<VrRecord*>(junction), i);
+      named = named || record == end.first || record->link.owners[0] == end.first;
+    }
+    EXPECT_TRUE(named);
+  }
+  EXPECT_EQ(junction->junction.center_x, shared.x);
+  EXPECT_EQ(junction->junction.center_y, shared.y);
+  EXPECT_LE(std::abs(shared.x - (truth.x << 10)), 1024) << shared.x;
+  EXPECT_LE(std::abs(shared.y - (truth.y << 10)), 1024) << shared.y;
+}
+
+TEST_F(JunctionProcessingTest, AnLCornerOfTwoLinesGetsOneExactPoint) {
+  DesegDatabase db;
+  VrRecord* hub = db.Blob(49, 51);
+  VrRecord* west = db.LineAt(db.Blob(10, 50), hub, {10, 50}, {47, 50});
+  VrRecord* south = db.LineAt(db.Blob(50, 90), hub, {50, 90}, {50, 53});
+  ProcessJunctions();
+  ExpectSharedPoint({{west, false}, {south, false}}, {50, 50});
+  EXPECT_EQ(DatabaseProblems(351), "");
+  EXPECT_TRUE(ReportedErrors().empty());
+}
+
+TEST_F(JunctionProcessingTest, AnLCornerOfALineAndAnArcGetsOneExactPoint) {
+  DesegDatabase db;
+  VrRecord* hub = db.Blob(50, 50);
+  VrRecord* north = db.LineAt(db.Blob(50, 10), hub, {50, 10}, {50, 47});
+  VrRecord* arc = db.Arc(db.Blob(90, 90), hub, 50, 90, 40);
+  ProcessJunctions();
+  ExpectSharedPoint({{north, false}, {arc, false}}, {50, 50});
+  EXPECT_EQ(DatabaseProblems(351), "");
+  EXPECT_TRUE(ReportedErrors().empty());
+}
+
+TEST_F(JunctionProcessingTest, ATJunctionOfThreeLinksGetsOneExactPoint) {
+  // A junction centre within its half width of the crossing takes the links' consensus point;
+  // one farther off gathers them one by one.
+  for (DesegPoint centre : {DesegPoint{50, 51}, DesegPoint{51, 49}}) {
+    DesegDatabase db;
+    VrRecord* hub = db.Blob(centre.x, centre.y);
+    VrRecord* west = db.LineAt(db.Blob(10, 50), hub, {10, 50}, {48, 50});
+    VrRecord* east = db.LineAt(db.Blob(90, 50), hub, {90, 50}, {53, 50});
+    VrRecord* stem = db.LineAt(db.Blob(50, 90), hub, {50, 90}, {50, 53});
+    ProcessJunctions();
+    ExpectSharedPoint({{west, false}, {east, false}, {stem, false}}, {50, 50});
+    EXPECT_EQ(DatabaseProblems(351), "");
+    EXPECT_TRUE(ReportedErrors().empty());
+  }
+}
+
+TEST_F(JunctionProcessingTest, AFourWayJunctionOfLinesAndAnArcGetsOneExactPoint) {
+  DesegDatabase db;
+  VrRecord* hub = db.Blob(50, 50);
+  VrRecord* west = db.LineAt(db.Blob(10, 50), hub, {10, 50}, {47, 50});
+  VrRecord* east = db.LineAt(db.Blob(90, 50), hub, {90, 50}, {53, 50});
+  VrRecord* north = db.LineAt(db.Blob(50, 10), hub, {50, 10}, {50, 47});
+  VrRecord* south = db.Arc(db.Blob(10, 90), hub, 10, 50, 40);
+  ProcessJunctions();
+  ExpectSharedPoint({{west, false}, {east, false}, {north, false}, {south, false}}, {50, 50});
+  EXPECT_EQ(DatabaseProblems(351), "");
+  EXPECT_TRUE(ReportedErrors().empty());
+}
+
+TEST_F(JunctionProcessingTest, ATJunctionOnALinePassingThroughSplitsThatLine) {
+  DesegDatabase db;
+  VrRecord* hub = db.Blob(50, 50);
+  VrRecord* through = db.LineAt(db.Blob(10, 50), db.Blob(90, 50), {10, 50}, {90, 50});
+  V_Add_topo_ref(hub, through);
+  VrRecord* stem = db.LineAt(db.Blob(50, 90), hub, {50, 90}, {50, 53});
+  ProcessJunctions();
+  VrRecord* junction = stem->link.end_junction;
+  ASSERT_NE(junction, nullptr);
+  EXPECT_EQ(stem->link.end_x, junction->junction.center_x);
+  EXPECT_EQ(stem->link.end_y, junction->junction.center_y);
+  EXPECT_LE(std::abs(stem->link.end_x - (50 << 10)), 1024);
+  EXPECT_LE(std::abs(stem->link.end_y - (50 << 10)), 1024);
+  EXPECT_EQ(DatabaseProblems(351), "");
+  EXPECT_TRUE(ReportedErrors().empty());
+}
+
+TEST_F(JunctionProcessingTest, TwoCrossoversBecomeAFourWayJunctionAtTheirCrossing) {
+  DesegDatabase db;
+  VrRecord* hub = db.Blob(50, 50);
+  VrRecord* west = db.LineAt(db.Blob(10, 50), hub, {10, 50}, {46, 50});
+  VrRecord* east = db.LineAt(hub, db.Blob(90, 50), {54, 50}, {90, 50});
+  VrRecord* north = db.LineAt(db.Blob(50, 10), hub, {50, 10}, {50, 46});
+  VrRecord* south = db.LineAt(hub, db.Blob(50, 90), {50, 54}, {50, 90});
+  db.Crossover(hub, west, east);
+  db.Crossover(hub, north, south);
+  ProcessJunctions();
+  EXPECT_EQ(DatabaseProblems(351), "");
+  EXPECT_TRUE(ReportedErrors().empty());
+  // Some junction with four references lies on the crossing.
+  bool found = false;
+  V_Start_scan(1u << kVrBlob, 0);
+  while (VrRecord* blob = V_Next_scan_record())
+    if (VrReferenceCount(blob) == 4 && std::abs(blob->junction.center_x - (50 << 10)) <= 1024 &&
+        std::abs(blob->junction.center_y - (50 << 10)) <= 1024)
+      found = true;
+  V_End_scan();
+  EXPECT_TRUE(found) << DumpDatabase();
+}
+
+TEST_F(JunctionProcessingTest, ThePassLeavesAThirtyThreeLinkJunctionAlone) {
+  DesegDatabase db;
+  VrRecord* hub = db.Blob(500, 500);
+  std::vector<VrRecord*> links;
+  for (int i = 0; i < 33; ++i) links.push_back(db.Line(hub, db.Blob(400 + 6 * i, 300)));
+  ProcessJunctions();
+  EXPECT_EQ(VrReferenceCount(hub), 33);
+  for (VrRecord* link : links) {
+    EXPECT_EQ(link->link.start_junction, hub);
+    EXPECT_EQ(link->link.start_x, 500 << 10);
+    EXPECT_EQ(link->link.start_y, 500 << 10);
+  }
+  EXPECT_EQ(DatabaseProblems(351), "");
+}
+
+// Random drawings: lines and arcs between random junctions, some ending on other links' bodies
+// (T-junctions) and some crossing at crossovers.
+void BuildRandomDrawing(DesegDatabase& db, unsigned seed) {
+  std::srand(seed);
+  auto random = [](int low, int high) { return low + std::rand() % (high - low + 1); };
+  std::vector<VrRecord*> blobs;
+  for (int i = 0; i < 12; ++i) blobs.push_back(db.Blob(random(20, 300), random(20, 300)));
+  std::vector<VrRecord*> lines;
+  for (int i = 0; i < 14; ++i) {
+    VrRecord* a = blobs[random(0, 11)];
+    VrRecord* b = blobs[random(0, 11)];
+    if (a == b) continue;
+    const int kind = random(0, 5);
+    if (kind == 0) {
+      const int cx = (a->junction.center_x + b->junction.center_x) / 2;
+      const int cy = (a->junction.center_y + b->junction.center_y) / 2;
+      const double r = std::sqrt(dist2_points(a->junction.center_x, a->junction.center_y, cx, cy));
+      if (r >= 3) db.Arc(a, b, cx, cy, static_cast<int>(std::lround(r)));
+      continue;
+    }
+    lines.push_back(db.Line(a, b, {5 * random(2, 4)}, kind == 1 ? kVrStroke : kVrLine));
+  }
+  // A T-junction: a new link ending at a blob that the body of an existing line passes through.
+  for (int i = 0; i < 3 && !lines.empty(); ++i) {
+    VrRecord* body = lines[static_cast<std::size_t>(random(0, static_cast<int>(lines.size()) - 1))];
+    const int mx = (body->link.start_x + body->link.end_x) / 2;
+    const int my = (body->link.start_y + body->link.end_y) / 2;
+    VrRecord* hub = db.Blob(mx, my);
+    V_Add_topo_ref(hub, body);
+    db.LineAt(db.Blob(mx + random(-40, 40), my + 45), hub, {mx, my + 45}, {mx, my + 2});
+  }
+  // Compounds: a joined line of two pieces from a shared junction, a joined arc of two arc
+  // pieces, and a curve on from the arc's end.
+  {
+    VrRecord* start = blobs[random(0, 11)];
+    const int x = start->junction.center_x, y = start->junction.center_y;
+    const int dx = random(10, 40), dy = random(-10, 10);
+    VrRecord* middle = db.Blob(x + dx, y + dy);
+    db.Compound(kVrJoinedLine, {db.Line(start, middle), db.Line(middle, db.Blob(x + 2 * dx, y + 2 * dy))});
+    const int cx = random(100, 250), cy = random(100, 250), r = random(20, 60);
+    VrRecord* right = db.Blob(cx + r, cy);
+    VrRecord* top = db.Blob(cx, cy - r);
+    VrRecord* left = db.Blob(cx - r, cy);
+    db.Compound(kVrJoinedArc, {db.Arc(right, top, cx, cy, r), db.Arc(top, left, cx, cy, r)});
+    db.Curve(left, db.Blob(cx - r - 9, cy + 30),
+             {{cx - r, cy}, {cx - r - 5, cy + 7}, {cx - r - 8, cy + 16}, {cx - r - 9, cy + 30}});
+  }
+  // A crossing: two straight runs through one blob become crossovers.
+  const int cx = random(60, 260), cy = random(60, 260);
+  VrRecord* hub = db.Blob(cx, cy);
+  VrRecord* west = db.LineAt(db.Blob(cx - 40, cy), hub, {cx - 40, cy}, {cx - 3, cy});
+  VrRecord* east = db.LineAt(hub, db.Blob(cx + 40, cy + 1), {cx + 3, cy}, {cx + 40, cy + 1});
+  VrRecord* north = db.LineAt(db.Blob(cx, cy - 40), hub, {cx, cy - 40}, {cx, cy - 3});
+  VrRecord* south = db.LineAt(hub, db.Blob(cx + 1, cy + 40), {cx, cy + 3}, {cx + 1, cy + 40});
+  db.Crossover(hub, west, east);
+  if (random(0, 1)) db.Crossover(hub, north, south);
+}
+
+TEST_F(JunctionProcessingTest, RandomDrawingsStayConsistent) {
+  for (unsigned seed = 1; seed <= 200; ++seed) {
+    DesegDatabase db;
+    BuildRandomDrawing(db, seed);
+    ProcessJunctions();
+    EXPECT_EQ(DatabaseProblems(351), "") << "seed " << seed;
+    EXPECT_TRUE(ReportedErrors().empty()) << "seed " << seed << ": "
+                                          << (ReportedErrors().empty() ? ""
+                                                                       : ReportedErrors()[0].message);
+    ReportedErrors().clear();
+    V_Set_first_object(nullptr);
+    set_geom_tolerance(1);
+  }
 }
 
 }  // namespace

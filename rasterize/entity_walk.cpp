@@ -156,10 +156,10 @@ int Dispatch(int kind, const zds_name entity, const EntityList& list, const Tran
     case kEllipse: return DrawEllipseEntity(input);
     case kRay: return DrawRayEntity(input);
     case kConstructionLine: return DrawConstructionLineEntity(input);
-    case kText: return NotYetRasterized(L"Single-line text");
-    case kAttributeDefinition: return NotYetRasterized(L"An attribute definition");
-    case kSpline: return NotYetRasterized(L"A spline");
-    case kTolerance: return NotYetRasterized(L"A tolerance frame");
+    case kText: return NotYetRasterized(L"single-line texts");
+    case kAttributeDefinition: return NotYetRasterized(L"attribute definitions");
+    case kSpline: return NotYetRasterized(L"splines");
+    case kTolerance: return NotYetRasterized(L"tolerance frames");
     case kAttribute:
     case kSequenceEnd:
     case kUncounted: return kWalkDrawn;
@@ -244,7 +244,7 @@ int DrawBlockReference(const zds_name entity, const EntityList& list, const Tran
       current[0] = next[0];
       current[1] = next[1];
     }
-    if (attributesFailed) NotYetRasterized(L"A block attribute");
+    if (attributesFailed) NotYetRasterized(L"block attributes");
   }
   double base[2] = {0, 0};
   zds_name first = {0, 0};

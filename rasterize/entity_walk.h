@@ -74,6 +74,6 @@ ZcDbText* AsText(ZcDbObject* object);
 ZcDbTextStyleTableRecord* AsTextStyle(ZcDbObject* object);
 
 // The one answer for what this build cannot burn yet (texts, tolerance frames, splines, shapes,
-// complex line types ...): says so on the command line, names what, and answers 2, so that the
-// entity is kept and the command ends with its failure message.
+// complex line types ...): says so on the command line, naming what (in the plural, "splines"),
+// and answers 2, so that the entity is kept and the command ends with its failure message.
 int NotYetRasterized(const wchar_t* what);

@@ -140,6 +140,6 @@ ZcDbTextStyleTableRecord* AsTextStyle(ZcDbObject* object) {
 }
 
 int NotYetRasterized(const wchar_t* what) {
-  zcutPrintf(L"\n%s cannot be burnt into the image in this build; the entity is kept.", what);
+  zcutPrintf(L"\nThis build cannot burn %s into the image; the entity is kept.", what);
   return 2;
 }

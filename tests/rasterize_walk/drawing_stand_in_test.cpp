@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "platform/host/database/dictionary.h"
 #include "platform/host/database/drawing_file.h"
 #include "platform/host/database/entity_lists.h"
+#include "platform/host/database/hatch_lines.h"
 #include "platform/host/database/selection_set.h"
 #include "platform/host/database/table_lists.h"
 #include "platform/host/editor/host_commands.h"
@@ -113,9 +115,12 @@ TEST_F(DrawingStandInTest, TablesListTheGroupsTheWalkReads) {
   std::vector<double> dashes;
   for (const resbuf* rb = dashed; rb; rb = rb->rbnext)
     if (rb->restype == 49) dashes.push_back(rb->resval.rreal);
+  // Each line type keeps its own dashes as the file gives them (1.27 and -0.254 for DASHED,
+  // twice that for DASHEDX2 after it), each with its complex-element flags.
   ASSERT_EQ(dashes.size(), 2u);
-  EXPECT_GT(dashes[0], 0);
-  EXPECT_LT(dashes[1], 0);
+  EXPECT_DOUBLE_EQ(dashes[0], 1.27);
+  EXPECT_DOUBLE_EQ(dashes[1], -0.254);
+  EXPECT_EQ(Group(dashed, 74)->resval.rint, 0);
   EXPECT_NEAR(dashes[0] - dashes[1], Group(dashed, 40)->resval.rreal, 1e-9);
   zcutRelRb(dashed);
 
@@ -272,6 +277,63 @@ TEST_F(DrawingStandInTest, ExplodeMakesADimensionItsBlockAndRefusesOtherKinds) {
   ASSERT_EQ(zcdbGetObjectId(id, mtext), Zcad::eOk);
   EXPECT_FALSE(id.isErased());
   EXPECT_EQ(zcdbEntNext(last, next), RTERROR) << "a refused explode adds nothing";
+}
+
+TEST_F(DrawingStandInTest, ExplodeMakesAPatternHatchItsLinesInsideItsBoundary) {
+  Open("walk_blocks.dxf");
+  zds_name pattern = {0, 0}, solid = {0, 0}, last = {0, 0}, next = {0, 0};
+  ASSERT_TRUE(FindKind(L"HATCH", pattern));
+  ASSERT_TRUE(FindKind(L"HATCH", solid, 1));
+  ASSERT_EQ(zcdbEntLast(last), RTNORM);
+  resbuf* command = zcutBuildList(RTSTR, L"_EXPLODE", RTENAME, pattern, RTSTR, L"", 0);
+  EXPECT_EQ(zcedCommandS(command), RTNORM);
+  zcutRelRb(command);
+  int lines = 0;
+  for (zds_name at = {last[0], last[1]}; zcdbEntNext(at, next) == RTNORM; at[0] = next[0]) {
+    resbuf* list = zcdbEntGet(next);
+    ASSERT_STREQ(Group(list, RTDXF0)->resval.rstring, L"LINE");
+    const double* a = Group(list, 10)->resval.rpoint;
+    const double* b = Group(list, 11)->resval.rpoint;
+    // ANSI31 runs at 45 degrees; the boundary is the rectangle 6..8 x 3..4.5.
+    EXPECT_NEAR(std::fabs(b[1] - a[1]), std::fabs(b[0] - a[0]), 1e-9);
+    for (const double* p : {a, b}) {
+      EXPECT_GE(p[0], 6 - 1e-9);
+      EXPECT_LE(p[0], 8 + 1e-9);
+      EXPECT_GE(p[1], 3 - 1e-9);
+      EXPECT_LE(p[1], 4.5 + 1e-9);
+    }
+    zcutRelRb(list);
+    ++lines;
+  }
+  EXPECT_EQ(lines, 2) << "as ezdxf lays this pattern over this boundary";
+  command = zcutBuildList(RTSTR, L"_EXPLODE", RTENAME, solid, RTSTR, L"", 0);
+  EXPECT_NE(zcedCommandS(command), RTNORM) << "a solid fill has no lines to give";
+  zcutRelRb(command);
+}
+
+TEST(HatchPatternLines, DashesStartAtEachLinesBaseAndStayInside) {
+  // A 4 x 2 square, horizontal lines 1 apart from (0, 0.5), dash 1 gap 0.5 dot gap 0.5.
+  DxfGroupList groups = {DxfInt(70, 0), DxfInt(91, 1), DxfInt(92, 2), DxfInt(72, 0), DxfInt(73, 1),
+                         DxfInt(93, 4), DxfPoint(10, 0, 0), DxfPoint(10, 4, 0), DxfPoint(10, 4, 2),
+                         DxfPoint(10, 0, 2), DxfInt(78, 1), DxfReal(53, 0), DxfReal(43, 0), DxfReal(44, 0.5),
+                         DxfReal(45, 0), DxfReal(46, 1), DxfInt(79, 4), DxfReal(49, 1), DxfReal(49, -0.5),
+                         DxfReal(49, 0), DxfReal(49, -0.5)};
+  std::vector<HatchSegment> segments;
+  std::string reason;
+  ASSERT_TRUE(HatchPatternSegments(groups, segments, reason)) << reason;
+  // Each of the rows y = 0.5 and 1.5: dashes 0..1 and 2..3, dots at 1.5 and 3.5.
+  ASSERT_EQ(segments.size(), 8u);
+  for (const HatchSegment& s : segments) {
+    EXPECT_TRUE(s.y1 == 0.5 || s.y1 == 1.5);
+    EXPECT_EQ(s.y1, s.y2);
+    const bool dash = (s.x1 == 0 && s.x2 == 1) || (s.x1 == 2 && s.x2 == 3);
+    const bool dot = s.x1 == s.x2 && (s.x1 == 1.5 || s.x1 == 3.5);
+    EXPECT_TRUE(dash || dot) << s.x1 << ".." << s.x2;
+  }
+  // A pattern far too dense for the boundary is refused, not laid.
+  groups[16] = DxfReal(46, 1e-9);
+  EXPECT_FALSE(HatchPatternSegments(groups, segments, reason));
+  EXPECT_FALSE(reason.empty());
 }
 
 TEST_F(DrawingStandInTest, BadDrawingReadsWithItsUnknownKindAndSelfReference) {

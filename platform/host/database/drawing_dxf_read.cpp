@@ -72,8 +72,6 @@ class DrawingBuilder : public DL_CreationAdapter {
   void addLinetype(const DL_LinetypeData& data) override {
     flush();
     std::wstring name = UnescapeDxfText(data.name);
-    dashes_.clear();
-    linetype_ = ZcDbObjectId();
     ZcDbLinetypeTable* table = nullptr;
     Open(db_.getLinetypeTable(table, ZcDb::kForWrite), "the line type table");
     ZcDbObjectId existing;
@@ -82,7 +80,8 @@ class DrawingBuilder : public DL_CreationAdapter {
       return;
     }
     auto* record = new ZcDbLinetypeTableRecord;
-    if (record->setName(name.c_str()) != Zcad::eOk || table->add(linetype_, record) != Zcad::eOk) {
+    // Its dashes are taken from the file itself once it has been read.
+    if (record->setName(name.c_str()) != Zcad::eOk || table->add(record) != Zcad::eOk) {
       delete record;
       table->close();
       throw DxfReadError("the line type name \"" + data.name + "\" is not valid");
@@ -90,16 +89,6 @@ class DrawingBuilder : public DL_CreationAdapter {
     record->setComments(UnescapeDxfText(data.description).c_str());
     record->close();
     table->close();
-  }
-
-  void addLinetypeDash(double length) override {
-    if (linetype_.isNull()) return;
-    dashes_.push_back(length);
-    ZcDbLinetypeTableRecord* record = nullptr;
-    if (zcdbOpenObject(record, linetype_, ZcDb::kForWrite) == Zcad::eOk) {
-      record->setDashes(dashes_);
-      record->close();
-    }
   }
 
   void addTextStyle(const DL_StyleData& data) override {
@@ -523,8 +512,6 @@ class DrawingBuilder : public DL_CreationAdapter {
   std::unique_ptr<ZcDbEntity> pending_;
   std::string pendingKind_;
   DL_Attributes pendingAttributes_;
-  ZcDbObjectId linetype_;
-  std::vector<double> dashes_;
   std::string marker_;
   std::vector<SetAsideEntity>& aside_;
   ZcDbObjectId lastInsert_;
@@ -551,7 +538,8 @@ std::unique_ptr<ZcDbDatabase> ReadDxfDrawing(std::istream& in, const std::string
     std::random_device random;
     const std::string marker = "*JOV_SET_ASIDE_" + std::to_string(random()) + "_";
     std::vector<SetAsideEntity> aside;
-    std::stringstream rest(SetAsideEntities(text.str(), marker, aside));
+    std::vector<SetAsideLinetype> linetypes;
+    std::stringstream rest(SetAsideEntities(text.str(), marker, aside, linetypes));
     DrawingBuilder builder(*db, marker, aside);
     DL_Dxf dxf;
     if (!dxf.in(rest, &builder)) {
@@ -559,6 +547,15 @@ std::unique_ptr<ZcDbDatabase> ReadDxfDrawing(std::istream& in, const std::string
       return nullptr;
     }
     builder.finish(path);
+    // The dashes as the file gives them, each with its complex-element flags.
+    for (const SetAsideLinetype& kept : linetypes) {
+      ZcDbLinetypeTableRecord* record = nullptr;
+      ZcDbObjectId id = LookUpSymbol(db.get(), db->linetypeTableId(), kept.name);
+      if (id.isNull() || zcdbOpenObject(record, id, ZcDb::kForWrite) != Zcad::eOk) continue;
+      record->setDashes(kept.dashes);
+      record->setElementFlags(kept.elementFlags);
+      record->close();
+    }
   } catch (const DxfReadError& e) {
     error = path + ": " + e.what();
     return nullptr;

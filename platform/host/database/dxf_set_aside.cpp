@@ -89,7 +89,7 @@ SetAsideEntity Convert(const std::string& kind, const std::vector<RawGroup>& raw
 }  // namespace
 
 std::string SetAsideEntities(const std::string& text, const std::string& marker,
-                             std::vector<SetAsideEntity>& aside) {
+                             std::vector<SetAsideEntity>& aside, std::vector<SetAsideLinetype>& linetypes) {
   std::istringstream in(text);
   std::ostringstream out;
   std::string codeLine, valueLine;
@@ -97,6 +97,7 @@ std::string SetAsideEntities(const std::string& text, const std::string& marker,
   bool expectSectionName = false;
   bool collecting = false;
   bool afterAttribute = false;
+  bool inLinetype = false;
   std::string kind;
   std::vector<RawGroup> raw;
   auto finish = [&]() {
@@ -111,6 +112,17 @@ std::string SetAsideEntities(const std::string& text, const std::string& marker,
     if (!std::getline(in, valueLine)) break;
     const std::string codeText = Trim(codeLine), value = Trim(valueLine);
     const int code = std::atoi(codeText.c_str());
+    if (code == 0) inLinetype = section == "TABLES" && value == "LTYPE";
+    if (code == 0 && inLinetype) linetypes.emplace_back();
+    if (code != 0 && inLinetype) {
+      SetAsideLinetype& linetype = linetypes.back();
+      if (code == 2) linetype.name = UnescapeDxfText(value);
+      if (code == 49) {
+        linetype.dashes.push_back(std::strtod(value.c_str(), nullptr));
+        linetype.elementFlags.push_back(0);
+      }
+      if (code == 74 && !linetype.elementFlags.empty()) linetype.elementFlags.back() = std::atoi(value.c_str());
+    }
     if (code == 0) {
       finish();
       if (expectSectionName) expectSectionName = false;

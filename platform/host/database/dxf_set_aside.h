@@ -23,7 +23,16 @@ struct SetAsideEntity {
   bool invisible = false;
 };
 
+// A line type as the file gives it: its dashes (group 49) and, per dash, the complex-element
+// flags (group 74, 0 for a plain dash).
+struct SetAsideLinetype {
+  std::wstring name;
+  std::vector<double> dashes;
+  std::vector<int> elementFlags;
+};
+
 // The text with placeholders "0 POINT / 8 <marker><index>" for every set-aside entity of the
 // ENTITIES and BLOCKS sections. The text must have passed CheckDxfGroups.
+// The line types of the TABLES section come out in `linetypes`.
 std::string SetAsideEntities(const std::string& text, const std::string& marker,
-                             std::vector<SetAsideEntity>& aside);
+                             std::vector<SetAsideEntity>& aside, std::vector<SetAsideLinetype>& linetypes);

@@ -301,6 +301,10 @@ Zcad::ErrorStatus ZcDbLinetypeTableRecord::setDashes(const std::vector<double>& 
   return SetField(this, dashes_, dashes);
 }
 
+Zcad::ErrorStatus ZcDbLinetypeTableRecord::setElementFlags(const std::vector<int>& flags) {
+  return SetField(this, elementFlags_, flags);
+}
+
 double ZcDbLinetypeTableRecord::patternLength() const {
   double total = 0;
   for (double d : dashes_) total += std::fabs(d);

@@ -186,6 +186,9 @@ class ZcDbLinetypeTableRecord : public ZcDbSymbolTableRecord {
   int numDashes() const { return int(dashes_.size()); }
   double dashLengthAt(int i) const { return dashes_[std::size_t(i)]; }
   Zcad::ErrorStatus setDashes(const std::vector<double>& dashes);
+  // Per dash: 0 for a plain dash, else the complex-element flags (a shape or a text at it).
+  int elementFlagsAt(int i) const { return std::size_t(i) < elementFlags_.size() ? elementFlags_[std::size_t(i)] : 0; }
+  Zcad::ErrorStatus setElementFlags(const std::vector<int>& flags);
   double patternLength() const;
 
   void dxfOutFields(DxfGroupList& groups) const override;
@@ -194,6 +197,7 @@ class ZcDbLinetypeTableRecord : public ZcDbSymbolTableRecord {
  private:
   std::wstring comments_;
   std::vector<double> dashes_;
+  std::vector<int> elementFlags_;
 };
 
 class ZcDbTextStyleTableRecord : public ZcDbSymbolTableRecord {

@@ -66,7 +66,10 @@ resbuf* RecordList(ZcDbObjectId id) {
     groups.push_back(DxfInt(72, 65));
     groups.push_back(DxfInt(73, linetype->numDashes()));
     groups.push_back(DxfReal(40, linetype->patternLength()));
-    for (int i = 0; i < linetype->numDashes(); ++i) groups.push_back(DxfReal(49, linetype->dashLengthAt(i)));
+    for (int i = 0; i < linetype->numDashes(); ++i) {
+      groups.push_back(DxfReal(49, linetype->dashLengthAt(i)));
+      groups.push_back(DxfInt(74, linetype->elementFlagsAt(i)));
+    }
   } else if (auto* style = dynamic_cast<ZcDbTextStyleTableRecord*>(object)) {
     groups.push_back(DxfText(0, L"STYLE"));
     groups.push_back(DxfText(2, style->name()));

@@ -15,6 +15,7 @@
 #include "platform/host/database/entity_copy.h"
 #include "platform/host/database/entity_lists.h"
 #include "platform/host/database/group_entity.h"
+#include "platform/host/database/hatch_lines.h"
 #include "platform/host/database/selection_set.h"
 #include "platform/host/database/symbol_tables.h"
 #include "platform/host/editor/command_line.h"
@@ -347,8 +348,8 @@ int RotateCommand() {
 }
 
 // ---- EXPLODE: a dimension becomes the entities of its block, copied into the space that held
-// it, and the dimension is erased. Other kinds are refused: they stay as they were and the
-// command answers the host's failure status. ----
+// it, a hatch not filled solid its pattern lines, and either is erased. Other kinds are refused:
+// they stay as they were and the command answers the host's failure status. ----
 
 // The block a dimension shows; null when it names none the drawing holds.
 ZcDbBlockTableRecord* DimensionBlock(const ZcDbGroupEntity& dimension) {
@@ -388,6 +389,43 @@ bool ExplodeDimension(ZcDbObjectId id) {
   return true;
 }
 
+// The pattern lines of a hatch that is not filled solid, as lines (and points for the dots of
+// its dashes) on the hatch's layer and in its colour; then the hatch erased.
+bool ExplodeHatch(ZcDbObjectId id) {
+  ZcDbGroupEntity* hatch = nullptr;
+  if (zcdbOpenObject(hatch, id, ZcDb::kForRead) != Zcad::eOk) return false;
+  const bool solid = DxfIntOr(hatch->groups(), 70, 0) != 0;
+  std::vector<HatchSegment> segments;
+  std::string reason;
+  const bool laid = !solid && HatchPatternSegments(hatch->groups(), segments, reason);
+  const ZcDbObjectId spaceId = hatch->ownerId(), layer = hatch->layerId();
+  const std::uint16_t colour = hatch->colorIndex();
+  hatch->close();
+  if (!laid) {
+    if (!reason.empty()) jovhost::TranscriptNote(L"\n" + std::wstring(reason.begin(), reason.end()) + L".");
+    return false;
+  }
+  ZcDbBlockTableRecord* space = nullptr;
+  if (zcdbOpenObject(space, spaceId, ZcDb::kForWrite) != Zcad::eOk) return false;
+  for (const HatchSegment& s : segments) {
+    const ZcGePoint3d a(s.x1, s.y1, 0), b(s.x2, s.y2, 0);
+    ZcDbEntity* part = (a.x == b.x && a.y == b.y) ? static_cast<ZcDbEntity*>(new ZcDbPoint(a))
+                                                   : static_cast<ZcDbEntity*>(new ZcDbLine(a, b));
+    if (space->appendZcDbEntity(part) != Zcad::eOk) {
+      delete part;
+      continue;
+    }
+    part->setLayer(layer, true, true);
+    part->setColorIndex(colour);
+    part->close();
+  }
+  space->close();
+  if (zcdbOpenObject(hatch, id, ZcDb::kForWrite) != Zcad::eOk) return false;
+  hatch->erase();
+  hatch->close();
+  return true;
+}
+
 int ExplodeCommand() {
   std::optional<std::vector<ZcDbObjectId>> ids = SelectObjects();
   if (!ids) return RTCAN;
@@ -395,6 +433,7 @@ int ExplodeCommand() {
   for (const ZcDbObjectId& id : *ids) {
     const std::wstring kind = id.stub()->object->dxfName();
     if (kind == L"DIMENSION" && ExplodeDimension(id)) continue;
+    if (kind == L"HATCH" && ExplodeHatch(id)) continue;
     ++refused;
   }
   if (refused > 0) {

@@ -316,6 +316,23 @@ void SharedTJunctionPoints(VrRecord* junction) {
   }
 }
 
+PairState DescribePair(VrRecord* junction, VrRecord* a, VrRecord* b, int x, int y) {
+  PairState state{};
+  state.a_fixed = LinkEndFixed(a, junction);
+  state.b_fixed = LinkEndFixed(b, junction);
+  state.a_fixed_before = Has(a, kJunctionExcluded);
+  state.b_fixed_before = Has(b, kJunctionExcluded);
+  state.on_a = point_on_link(x, y, a) != 0;
+  state.on_b = point_on_link(x, y, b) != 0;
+  state.a_joined = Has(a, kJunctionJoined);
+  state.b_joined = Has(b, kJunctionJoined);
+  state.b_snapped = Has(b, kJunctionSnapped);
+  state.a_long = IsLong(a);
+  state.b_long = IsLong(b);
+  state.b_farther = min_end_dist2(x, y, b) > min_end_dist2(x, y, a);
+  return state;
+}
+
 void PairwiseJoins(VrRecord* junction) {
   JunctionWorkArea& work = JunctionWork();
   const int count = work.link_count;
@@ -338,20 +355,8 @@ void PairwiseJoins(VrRecord* junction) {
       }
       if (nearer_end_junction(x, y, a) != junction || nearer_end_junction(x, y, b) != junction)
         continue;
-      PairState state{};
-      state.a_fixed = LinkEndFixed(a, junction);
-      state.b_fixed = LinkEndFixed(b, junction);
-      state.a_fixed_before = Has(a, kJunctionExcluded);
-      state.b_fixed_before = Has(b, kJunctionExcluded);
-      state.on_a = point_on_link(x, y, a) != 0;
-      state.on_b = point_on_link(x, y, b) != 0;
-      state.a_joined = Has(a, kJunctionJoined);
-      state.b_joined = Has(b, kJunctionJoined);
-      state.b_snapped = Has(b, kJunctionSnapped);
-      state.a_long = IsLong(a);
-      state.b_long = IsLong(b);
-      state.b_farther = min_end_dist2(x, y, b) > min_end_dist2(x, y, a);
-      ApplyOutcome(junction, a, b, x, y, PairwiseJoinOutcome(state).outcome);
+      ApplyOutcome(junction, a, b, x, y,
+                   PairwiseJoinOutcome(DescribePair(junction, a, b, x, y)).outcome);
     }
   }
 

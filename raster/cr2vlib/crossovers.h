@@ -15,6 +15,10 @@ void LinksTowardsTJunctionPoints(VrRecord* junction);
 void LinksTowardsCrossovers(VrRecord* junction);
 void SharedTJunctionPoints(VrRecord* junction);
 void PairwiseJoins(VrRecord* junction);
+// What the pairwise joins know of the pair A, B whose intersection (x, y) is usable at the
+// junction: their ends there (fixed before the joins when marked excluded), whether the point lies
+// on each, and their joined, snapped and long states.
+PairState DescribePair(VrRecord* junction, VrRecord* a, VrRecord* b, int x, int y);
 // The remaining-junction rules for one link with one other record, and for three to six links.
 void SingleLinkStep(VrRecord* junction);
 void GatherRemainingLinks(VrRecord* junction);

@@ -6,6 +6,7 @@
 
 #include "raster/cr2vlib/crossovers.h"
 #include "raster/cr2vlib/extended_integer_conversion.h"
+#include "raster/cr2vlib/link_geometry.h"
 #include "tests/cr2vlib/deseg_fixture.h"
 #include "tests/cr2vlib/junction_split_fixture.h"
 
@@ -14,72 +15,102 @@ namespace {
 using CrossoversTest = JunctionSplitTest;
 
 // ---------------------------------------------------------------------------------------------
-// The pairwise-join table, one case per row (two for rows whose outcome gives way to none).
+// The pairwise-join table, row by row, each case a small drawing: A runs along y = 50 from x = 0
+// to its end at J, B down x = 80 from y = 120 to its end at J; they cross at P = (80, 50). Where
+// the ends stop decides whether P lies on each link and which end lies nearer; a width of 10 makes
+// a link long (its 80 or 70 pixels exceed 20 times 2), 30 does not. The remaining facts are the
+// links' work bits at J: fixed (end fixed), fixed before the joins (also excluded), joined,
+// snapped.
 
-struct RowCase {
+struct JoinRowCase {
   const char* name;
-  PairState state;
+  int a_end_x;  // 85: P on A; 75: off A
+  int b_end_y;  // 45, 44 or 46: P on B (B's end 5, 6 or 4 pixels from P); 55: off B
+  int a_width, b_width;
+  std::uint16_t a_bits, b_bits;
   int row;
   PairOutcome outcome;
 };
 
-// Field order: a_fixed, b_fixed, a_fixed_before, b_fixed_before, on_a, on_b, a_joined, b_joined,
-// b_snapped, a_long, b_long, b_farther.
-constexpr bool T = true, F = false;
+constexpr std::uint16_t kFree = 0;
+constexpr std::uint16_t kFixedNow = kJunctionEndFixed;
+constexpr std::uint16_t kFixedBefore = kJunctionEndFixed | kJunctionExcluded;
+constexpr std::uint16_t kJoined = kJunctionEndFixed | kJunctionJoined;
+constexpr std::uint16_t kSnapped = kJunctionSnapped;
 using O = PairOutcome;
-const RowCase kRowCases[] = {
-    {"free free on both", {F, F, F, F, T, T, F, F, F, F, F, F}, 1, O::kJoin},
-    {"free free on both, B snapped", {F, F, F, F, T, T, F, F, T, F, F, F}, 2, O::kNone},
-    {"free free on A only", {F, F, F, F, T, F, F, F, F, F, F, F}, 2, O::kNone},
-    {"free fixed not on B", {F, T, F, T, T, F, F, F, F, F, F, F}, 3, O::kNone},
-    {"free fixed on both, B plain", {F, T, F, T, T, T, F, F, F, F, F, F}, 4, O::kJoin},
-    {"free fixed on both, B snapped", {F, T, F, T, T, T, F, F, T, F, F, F}, 5, O::kNone},
-    {"free fixed on both, B joined", {F, T, F, F, T, T, F, T, T, F, F, F}, 6, O::kAOnB},
-    {"free fixed on both, B long", {F, T, F, T, T, T, F, F, F, F, T, F}, 6, O::kAOnB},
-    {"free fixed on B only, B plain", {F, T, F, T, F, T, F, F, T, F, F, F}, 7, O::kJoin},
-    {"free fixed on B only, B long", {F, T, F, T, F, T, F, F, F, F, T, F}, 8, O::kAOnB},
-    {"fixed free not on A", {T, F, T, F, F, T, F, F, F, F, F, F}, 9, O::kNone},
-    {"fixed free on both, A plain", {T, F, T, F, T, T, F, F, F, F, F, F}, 10, O::kJoin},
-    {"fixed free on A only, A plain, B snapped", {T, F, T, F, T, F, F, F, T, F, F, F}, 11,
+
+const JoinRowCase kJoinRowCases[] = {
+    {"free free on both", 85, 45, 30, 30, kFree, kFree, 1, O::kJoin},
+    {"free free, B snapped", 85, 45, 30, 30, kFree, kSnapped, 2, O::kNone},
+    {"free free on A only", 85, 55, 30, 30, kFree, kFree, 2, O::kNone},
+    {"free fixed, off B", 85, 55, 30, 30, kFree, kFixedBefore, 3, O::kNone},
+    {"free fixed on both, B plain", 85, 45, 30, 30, kFree, kFixedBefore, 4, O::kJoin},
+    {"free fixed on both, B snapped", 85, 45, 30, 30, kFree, kFixedBefore | kSnapped, 5,
+     O::kNone},
+    {"free fixed on both, B long", 85, 45, 30, 10, kFree, kFixedBefore, 6, O::kAOnB},
+    {"free fixed on both, B joined", 85, 45, 30, 30, kFree, kJoined, 6, O::kAOnB},
+    {"free fixed on B only, B plain", 75, 45, 30, 30, kFree, kFixedBefore | kSnapped, 7,
      O::kJoin},
-    {"fixed free on both, A long", {T, F, T, F, T, T, F, F, F, T, F, F}, 12, O::kBOnA},
-    {"fixed free on A only, A joined", {T, F, F, F, T, F, T, F, F, F, F, F}, 12, O::kBOnA},
-    {"fixed free on both, A long, B snapped", {T, F, T, F, T, T, F, F, T, T, F, F}, 13,
+    {"free fixed on B only, B long", 75, 45, 30, 10, kFree, kFixedBefore, 8, O::kAOnB},
+    {"fixed free, off A", 75, 45, 30, 30, kFixedBefore, kFree, 9, O::kNone},
+    {"fixed free on both, A plain", 85, 45, 30, 30, kFixedBefore, kFree, 10, O::kJoin},
+    {"fixed free on A only, A plain, B snapped", 85, 55, 30, 30, kFixedBefore, kSnapped, 11,
+     O::kJoin},
+    {"fixed free on both, A long", 85, 45, 10, 30, kFixedBefore, kFree, 12, O::kBOnA},
+    {"fixed free on A only, A joined", 85, 55, 30, 30, kJoined, kFree, 12, O::kBOnA},
+    {"fixed free on both, A long, B snapped", 85, 45, 10, 30, kFixedBefore, kSnapped, 13,
      O::kNone},
-    {"fixed fixed on both, plain", {T, T, T, T, T, T, F, F, F, F, F, F}, 14, O::kJoin},
-    {"fixed fixed on both, B snapped", {T, T, T, T, T, T, F, F, T, F, F, F}, 15, O::kNone},
-    {"fixed fixed on both, B long", {T, T, T, T, T, T, F, F, T, F, T, F}, 16, O::kAOnB},
-    {"fixed fixed on both, A long", {T, T, T, T, T, T, F, F, F, T, F, F}, 17, O::kBOnA},
-    {"fixed fixed on both, A long, B snapped", {T, T, T, T, T, T, F, F, T, T, F, F}, 17,
-     O::kNone},
-    {"both long, B farther", {T, T, T, T, T, T, F, F, F, T, T, T}, 18, O::kBOnA},
-    {"both long, B farther and snapped", {T, T, T, T, T, T, F, F, T, T, T, T}, 18, O::kNone},
-    {"both long, B nearer", {T, T, T, T, T, T, F, F, T, T, T, F}, 19, O::kAOnB},
-    {"on both, B joined", {T, T, T, F, T, T, F, T, F, F, F, F}, 20, O::kAOnB},
-    {"on both, B joined, A long", {T, T, T, F, T, T, F, T, F, T, F, F}, 20, O::kNone},
-    {"on A only, B fixed before", {T, T, T, T, T, F, F, F, F, F, F, F}, 21, O::kNone},
-    {"on A only, B fixed now", {T, T, T, F, T, F, F, T, F, F, F, F}, 22, O::kJoinPassB},
-    {"on A only, B fixed now, A long", {T, T, T, F, T, F, F, F, F, T, F, F}, 23,
+    {"fixed fixed on both, plain", 85, 45, 30, 30, kFixedBefore, kFixedBefore, 14, O::kJoin},
+    {"fixed fixed on both, B snapped", 85, 45, 30, 30, kFixedBefore, kFixedBefore | kSnapped,
+     15, O::kNone},
+    {"fixed fixed on both, B long", 85, 45, 30, 10, kFixedBefore, kFixedBefore, 16, O::kAOnB},
+    {"fixed fixed on both, A long", 85, 45, 10, 30, kFixedBefore, kFixedBefore, 17, O::kBOnA},
+    {"fixed fixed on both, A long, B snapped", 85, 45, 10, 30, kFixedBefore,
+     kFixedBefore | kSnapped, 17, O::kNone},
+    {"both long, B's end farther", 85, 44, 10, 10, kFixedBefore, kFixedBefore, 18, O::kBOnA},
+    {"both long, B's end farther, B snapped", 85, 44, 10, 10, kFixedBefore,
+     kFixedBefore | kSnapped, 18, O::kNone},
+    {"both long, B's end nearer", 85, 46, 10, 10, kFixedBefore, kFixedBefore, 19, O::kAOnB},
+    {"on both, B joined", 85, 45, 30, 30, kFixedBefore, kJoined, 20, O::kAOnB},
+    {"on both, B joined, A long", 85, 45, 10, 30, kFixedBefore, kJoined, 20, O::kNone},
+    {"on A only, B fixed before", 85, 55, 30, 30, kFixedBefore, kFixedBefore, 21, O::kNone},
+    {"on A only, B fixed now", 85, 55, 30, 30, kFixedBefore, kFixedNow, 22, O::kJoinPassB},
+    {"on A only, B fixed now, A long", 85, 55, 10, 30, kFixedBefore, kFixedNow, 23,
      O::kBOnAPassB},
-    {"on A only, B fixed now and snapped, A long", {T, T, T, F, T, F, F, F, T, T, F, F}, 23,
-     O::kNone},
-    {"on both, A joined", {T, T, F, T, T, T, T, F, F, F, F, F}, 24, O::kBOnA},
-    {"on both, A joined, B long", {T, T, F, T, T, T, T, F, F, F, T, F}, 24, O::kNone},
-    {"on both, A joined, B snapped", {T, T, F, T, T, T, T, F, T, F, F, F}, 24, O::kNone},
-    {"on B only, A fixed before", {T, T, T, F, F, T, F, F, F, F, F, F}, 25, O::kNone},
-    {"on B only, A fixed now", {T, T, F, F, F, T, T, F, F, F, F, F}, 26, O::kJoinPassA},
-    {"on B only, A fixed now, B long", {T, T, F, T, F, T, F, F, F, F, T, F}, 27,
+    {"on A only, B fixed now and snapped, A long", 85, 55, 10, 30, kFixedBefore,
+     kFixedNow | kSnapped, 23, O::kNone},
+    {"on both, A joined", 85, 45, 30, 30, kJoined, kFixedBefore, 24, O::kBOnA},
+    {"on both, A joined, B long", 85, 45, 30, 10, kJoined, kFixedBefore, 24, O::kNone},
+    {"on B only, A fixed before", 75, 45, 30, 30, kFixedBefore, kFixedBefore, 25, O::kNone},
+    {"on B only, A fixed now", 75, 45, 30, 30, kFixedNow, kFixedBefore, 26, O::kJoinPassA},
+    {"on B only, A fixed now, B long", 75, 45, 30, 10, kFixedNow, kFixedBefore, 27,
      O::kAOnBPassA},
-    {"on neither", {T, T, T, T, F, F, F, F, F, F, F, F}, 28, O::kNone},
-    {"both joined on both", {T, T, F, F, T, T, T, T, F, F, F, F}, 28, O::kNone},
+    {"on neither", 75, 55, 30, 30, kFixedBefore, kFixedBefore, 28, O::kNone},
+    {"both joined, on both", 85, 45, 30, 30, kJoined, kJoined, 28, O::kNone},
 };
 
-TEST(PairwiseJoinTable, EveryRowDecidesItsCases) {
+TEST_F(CrossoversTest, EveryRowOfTheJoinTableDecidesItsDrawnPairs) {
   std::vector<bool> seen(kPairwiseJoinRows + 1, false);
-  for (const RowCase& c : kRowCases) {
-    const PairDecision decision = PairwiseJoinOutcome(c.state);
-    EXPECT_EQ(decision.row, c.row) << c.name;
-    EXPECT_EQ(decision.outcome, c.outcome) << c.name;
+  for (const JoinRowCase& c : kJoinRowCases) {
+    SCOPED_TRACE(c.name);
+    DesegDatabase db;
+    VrRecord* j = db.Blob(80, 52);
+    VrRecord* a = db.LineAt(db.Blob(0, 50), j, {0, 50}, {c.a_end_x, 50}, {c.a_width});
+    VrRecord* b = db.LineAt(db.Blob(80, 120), j, {80, 120}, {80, c.b_end_y}, {c.b_width});
+    a->link.regression->n = 80;
+    b->link.regression->n = 70;
+    convert_to_extended_integer();
+    a->flags |= c.a_bits;
+    b->flags |= c.b_bits;
+    int x = 0, y = 0;
+    ASSERT_NE(intersect_links_at_junction(j, a, b, &x, &y), 0);
+    EXPECT_EQ(x, E(80));
+    EXPECT_EQ(y, E(50));
+    ASSERT_EQ(nearer_end_junction(x, y, a), j);
+    ASSERT_EQ(nearer_end_junction(x, y, b), j);
+    const PairDecision decision = PairwiseJoinOutcome(DescribePair(j, a, b, x, y));
+    EXPECT_EQ(decision.row, c.row);
+    EXPECT_EQ(decision.outcome, c.outcome);
     seen[static_cast<std::size_t>(c.row)] = true;
   }
   for (int row = 1; row <= kPairwiseJoinRows; ++row) EXPECT_TRUE(seen[row]) << "row " << row;

@@ -26,7 +26,7 @@ add_dependencies(raster_snap_module support_files snap_locale)
 # (10, 20)) with the locale in the environment, compared with NAME.out.
 function(raster_snap_script name locale)
   add_test(NAME host_script.${name}
-    COMMAND ${CMAKE_COMMAND} -E env LOCPATH=${snap_locales} LC_ALL=${locale}
+    COMMAND ${CMAKE_COMMAND} -E env JOV_SNAP_LOCALES=${snap_locales} LC_ALL=${locale}
       ${CMAKE_COMMAND} -DJOVHOST=$<TARGET_FILE:jovhost>
       "-DARGS=--module|$<TARGET_FILE:raster_snap_module>|--drawing|raster_snap_world.dxf"
       -DSCRIPT=${name}.jvs -DSOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}/host

@@ -1,8 +1,10 @@
 // The entity walk on the editing fixture image (one drawing unit per pixel): JBURN's and
 // JRASTER's burn, JRUB's selection, what each mode keeps of the drawing, pen widths, block
 // arrays, explodes the host accepts or refuses, and drawings that cannot be wholly burnt.
+#include <cmath>
 #include <cstdint>
 #include <cwchar>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,12 @@ class EntityWalkTest : public BurnTest {
     return count;
   }
 
+  // JRUB over every entity of the image's window (the image entity itself is not inside it).
+  int RubAll() {
+    ScopedAnswers answers({L"W 1,1 " + std::to_wstring(kWidth - 1) + L"," + std::to_wstring(kHeight - 1), L""});
+    return CmdJRUB();
+  }
+
   // JBURN's walk: every entity, the pen width typed, keep vectors answered.
   int BurnAll(const wchar_t* width, const wchar_t* keep) {
     BurnAllEntities = 1;
@@ -185,6 +193,34 @@ TEST_F(EntityWalkTest, SelectionModeSelectsUnderTheStrokesAndKeepsTheEntities) {
   EXPECT_EQ(CurrentImageRecord->lineWidth, 2.5) << "the burn keeps offering its own width";
 }
 
+TEST_F(EntityWalkTest, RubOverBurntEntitiesLeavesNoFringeAndKeepsThem) {
+  const auto line = Line({20, 20}, {150, 70});
+  const double centre[3] = {100, kHeight - 100.0, 0};
+  const auto circle = Make(RTDXF0, L"CIRCLE", 10, centre, 40, 25.0);
+  ASSERT_EQ(BurnAll(L"3", L"Y"), 1);
+  ASSERT_GT(BurntCount(), 300);
+  CurrentImageRecord->secondLineWidth = 3;
+  ASSERT_EQ(RubAll(), 1) << transcript.take();
+  // The rub takes the strokes the burn made with the same pen but for a fringe of at most one
+  // pixel beyond the pen's reach; what the fixture held far from the strokes stays.
+  const StrokeFigure figure = StrokeFigure().Segment({20, 20}, {150, 70}).Sampled(
+      [](double t) { return GridPoint{100 + 25 * std::cos(t), 100 - 25 * std::sin(t)}; }, 0, 2 * std::numbers::pi);
+  const double reach = 1.5 * std::numbers::sqrt2 + 1;
+  const BitPicture burnt = Burnt(), now = EnginePixels();
+  int fringe = 0, lost = 0;
+  for (int r = 0; r < kHeight; ++r)
+    for (int c = 0; c < kWidth; ++c) {
+      const double distance = figure.Distance({c + 0.5, r + 0.5});
+      if (burnt.at(c, r) && distance > reach) ++fringe;
+      if (original.at(c, r) && !now.at(c, r) && distance > 2 * reach) ++lost;
+    }
+  EXPECT_EQ(fringe, 0);
+  EXPECT_LE(BurntCount(), 10);
+  EXPECT_EQ(lost, 0);
+  EXPECT_FALSE(Erased(line));
+  EXPECT_FALSE(Erased(circle));
+}
+
 TEST_F(EntityWalkTest, BlockArrayDrawsEveryCellAndCountsItsContentsPerCell) {
   Block(L"CELL", [](ZcDbBlockTableRecord* block) {
     AddToBlock(block, new ZcDbLine({0, 0, 0}, {10, 0, 0}));
@@ -263,9 +299,21 @@ TEST_F(EntityWalkTest, WhatCannotBeBurntIsKeptAndTheRestBurns) {
   space->close();
   const auto circle = Make(RTDXF0, L"CIRCLE", 10, q, 40, 20.0);
 
+  // A block whose multi-line text is drawn through a temporary copy the host will not explode.
+  Block(L"NOTED", [](ZcDbBlockTableRecord* block) {
+    auto* note = new ZcDbGroupEntity(L"MTEXT");
+    ASSERT_EQ(note->setGroups({DxfPoint(10, 0, 0), DxfReal(40, 5), DxfText(1, L"X")}), Zcad::eOk);
+    AddToBlock(block, note);
+  });
+  const double r[3] = {150, 30, 0};
+  const auto noted = Make(RTDXF0, L"INSERT", 2, L"NOTED", 10, r);
+  const int live = LiveEntities();
+
   ASSERT_EQ(BurnAll(L"1", L"N"), 1);
   const std::string said = transcript.take();
   EXPECT_NE(said.find(Narrow(PromptText(22))), std::wstring::npos) << said;
+  EXPECT_FALSE(Erased(noted));
+  EXPECT_EQ(LiveEntities(), live - 2) << "the line and the circle go; no temporary copy stays";
   EXPECT_TRUE(Erased(line));
   EXPECT_TRUE(Erased(circle));
   EXPECT_FALSE(Erased(mtext));
@@ -273,6 +321,28 @@ TEST_F(EntityWalkTest, WhatCannotBeBurntIsKeptAndTheRestBurns) {
   EXPECT_FALSE(gadgetId.isErased());
   EXPECT_TRUE(BlackNear(Burnt(), {150, 20}));
   EXPECT_TRUE(BlackNear(Burnt(), {120, 60}));  // the circle's right side
+
+  // Kept vectors and the rub's selection keep everything, the refused explode included.
+  for (int mode = 0; mode < 2; ++mode) {
+    const int before = LiveEntities();
+    if (mode == 0) {
+      ASSERT_EQ(BurnAll(L"1", L"Y"), 1);
+    } else {
+      ASSERT_EQ(RubAll(), 1);
+    }
+    EXPECT_EQ(LiveEntities(), before) << (mode == 0 ? "keep vectors" : "rub");
+    EXPECT_FALSE(Erased(mtext));
+  }
+}
+
+TEST_F(EntityWalkTest, RubBringsAnExplodedDimensionBackAndLeavesNoPart) {
+  Block(L"*D2", [](ZcDbBlockTableRecord* block) { AddToBlock(block, new ZcDbLine({20, 100, 0}, {120, 100, 0})); });
+  const double p[3] = {20, 100, 0};
+  const auto dimension = Make(RTDXF0, L"DIMENSION", 2, L"*D2", 10, p);
+  const int before = LiveEntities();
+  ASSERT_EQ(RubAll(), 1) << transcript.take();
+  EXPECT_FALSE(Erased(dimension));
+  EXPECT_EQ(LiveEntities(), before);
 }
 
 }  // namespace

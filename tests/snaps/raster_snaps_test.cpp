@@ -324,6 +324,17 @@ TEST_F(RasterSnaps, ReactorAttachedAtActivationAndDetachedByRelease) {
   EXPECT_EQ(RemoveRasterSnapReactor(), 1) << "nothing attached";
 }
 
+TEST_F(RasterSnaps, ReleaseFindsTheReactorsDocumentAmongTheOpenOnes) {
+  ZcApDocument* other = zcDocManagerPtr()->createDocument(L"Other.dwg", nullptr);
+  ASSERT_EQ(zcDocManagerPtr()->curDocument(), other);
+  ReleaseAllImages();
+  for (ZcEdInputContextReactor* reactor : PointManager()->inputContextReactors())
+    EXPECT_NE(reactor, &RasterSnap.reactor);
+  EXPECT_EQ(RasterSnap.reactorAttached, 0);
+  EXPECT_EQ(RasterSnap.pointManager, nullptr);
+  zcDocManagerPtr()->destroyDocument(other);
+}
+
 TEST_F(RasterSnaps, AutomaticSnapTriesIntersectionFirstWithItsTooltip) {
   CountingFilter previous;
   ASSERT_EQ(PointManager()->registerPointFilter(&previous), Zcad::eOk);

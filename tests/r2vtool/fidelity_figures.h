@@ -1,0 +1,315 @@
+// Drawings made from exact geometry for the fidelity reports: figures (pen-swept segments and
+// arcs, rings, filled discs and polygons) rendered analytically, the CAD run's primitives
+// collected in the same continuous coordinates, those primitives drawn again with the same
+// renderer, and the measures that compare the two.
+//
+// Coordinates: pixel (x, y) covers the unit square from (x, y) to (x + 1, y + 1); it is black
+// when its centre (x + 0.5, y + 0.5) lies inside the figure. The run's coordinates count whole
+// pixels, so half a pixel is added to every recognised position (not to lengths).
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <utility>
+#include <vector>
+
+#include "raster/picture/geometry/geo_records.h"
+#include "raster/r2vtool/r2v_runs.h"
+#include "raster/rastedit/rast_images.h"
+#include "tests/support/picture_model.h"
+
+namespace fidelity {
+
+inline double DistanceToSegment(double px, double py, double x0, double y0, double x1,
+                                double y1) {
+  const double dx = x1 - x0, dy = y1 - y0, l2 = dx * dx + dy * dy;
+  const double t = l2 == 0 ? 0 : std::clamp(((px - x0) * dx + (py - y0) * dy) / l2, 0.0, 1.0);
+  return std::hypot(px - (x0 + t * dx), py - (y0 + t * dy));
+}
+
+// Direction of (x, y) seen from the centre, counter-clockwise with y pointing up, in [0, 2 pi).
+inline double UpAngle(double cx, double cy, double x, double y) {
+  const double a = std::atan2(cy - y, x - cx);
+  return a < 0 ? a + 2 * std::numbers::pi : a;
+}
+
+struct Stroke {
+  double x0, y0, x1, y1, width;
+  double length() const { return std::hypot(x1 - x0, y1 - y0); }
+};
+// From angle a0 counter-clockwise (y up) to a1, radians; round ends of the pen.
+struct ArcStroke {
+  double cx, cy, radius, a0, a1, width;
+  double sweep() const {
+    const double s = std::fmod(a1 - a0, 2 * std::numbers::pi);
+    return s <= 0 ? s + 2 * std::numbers::pi : s;
+  }
+  double endX(bool last) const { return cx + radius * std::cos(last ? a1 : a0); }
+  double endY(bool last) const { return cy - radius * std::sin(last ? a1 : a0); }
+};
+struct Ring {
+  double cx, cy, radius, width;
+};
+struct Disc {
+  double cx, cy, radius;
+};
+using Polygon = std::vector<std::pair<double, double>>;
+
+struct Figure {
+  std::vector<Stroke> strokes;
+  std::vector<ArcStroke> arcs;
+  std::vector<Ring> rings;
+  std::vector<Disc> discs;
+  std::vector<Polygon> polygons;
+  int primitives() const {
+    return int(strokes.size() + arcs.size() + rings.size() + discs.size() + polygons.size());
+  }
+};
+
+inline bool InsideArc(const ArcStroke& a, double x, double y) {
+  for (const bool last : {false, true}) {
+    if (std::hypot(x - a.endX(last), y - a.endY(last)) <= a.width / 2) return true;
+  }
+  if (std::fabs(std::hypot(x - a.cx, y - a.cy) - a.radius) > a.width / 2) return false;
+  double from = UpAngle(a.cx, a.cy, x, y) - a.a0;
+  from = std::fmod(from, 2 * std::numbers::pi);
+  if (from < 0) from += 2 * std::numbers::pi;
+  return from <= a.sweep();
+}
+
+// Even-odd rule on the pixel centre.
+inline bool InsidePolygon(const Polygon& p, double x, double y) {
+  bool inside = false;
+  for (std::size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
+    const auto [xi, yi] = p[i];
+    const auto [xj, yj] = p[j];
+    if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) inside = !inside;
+  }
+  return inside;
+}
+
+// Paints the pixels of the box whose centres pass the test.
+template <typename Inside>
+void Paint(BitPicture& picture, double left, double top, double right, double bottom,
+           Inside inside) {
+  const int x0 = std::max(0, int(std::floor(left)) - 1);
+  const int y0 = std::max(0, int(std::floor(top)) - 1);
+  const int x1 = std::min(int(picture.columns) - 1, int(std::ceil(right)) + 1);
+  const int y1 = std::min(int(picture.rows) - 1, int(std::ceil(bottom)) + 1);
+  for (int y = y0; y <= y1; ++y) {
+    for (int x = x0; x <= x1; ++x) {
+      if (inside(x + 0.5, y + 0.5)) picture.set(x, y, 1);
+    }
+  }
+}
+
+inline void Draw(const Figure& f, BitPicture& picture) {
+  for (const Stroke& s : f.strokes) {
+    const double r = s.width / 2;
+    Paint(picture, std::min(s.x0, s.x1) - r, std::min(s.y0, s.y1) - r, std::max(s.x0, s.x1) + r,
+          std::max(s.y0, s.y1) + r, [&](double x, double y) {
+            return DistanceToSegment(x, y, s.x0, s.y0, s.x1, s.y1) <= r;
+          });
+  }
+  for (const ArcStroke& a : f.arcs) {
+    const double r = a.radius + a.width / 2;
+    Paint(picture, a.cx - r, a.cy - r, a.cx + r, a.cy + r,
+          [&](double x, double y) { return InsideArc(a, x, y); });
+  }
+  for (const Ring& g : f.rings) {
+    const double r = g.radius + g.width / 2;
+    Paint(picture, g.cx - r, g.cy - r, g.cx + r, g.cy + r, [&](double x, double y) {
+      return std::fabs(std::hypot(x - g.cx, y - g.cy) - g.radius) <= g.width / 2;
+    });
+  }
+  for (const Disc& d : f.discs) {
+    Paint(picture, d.cx - d.radius, d.cy - d.radius, d.cx + d.radius, d.cy + d.radius,
+          [&](double x, double y) { return std::hypot(x - d.cx, y - d.cy) <= d.radius; });
+  }
+  for (const Polygon& p : f.polygons) {
+    double l = 1e9, t = 1e9, r = -1e9, b = -1e9;
+    for (const auto& [x, y] : p) {
+      l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), b = std::max(b, y);
+    }
+    Paint(picture, l, t, r, b, [&](double x, double y) { return InsidePolygon(p, x, y); });
+  }
+}
+
+inline BitPicture Render(const Figure& f, int columns, int rows) {
+  BitPicture picture(rows, columns);
+  Draw(f, picture);
+  return picture;
+}
+
+// One primitive the run handed out, in the renderer's coordinates: kind 1 {x0, y0, x1, y1,
+// width}, 2 {cx, cy, radius, start x, y, end x, y, width}, 3 {cx, cy, radius, width}, 4 the
+// three corners. flags holds the kind's line-style (16) and hatch (256) marks.
+struct Entity {
+  int kind;
+  int flags;
+  std::vector<double> v;
+};
+
+inline std::vector<Entity>& Collected() {
+  static std::vector<Entity> collected;
+  return collected;
+}
+
+inline int CollectEntity(int kind, void* data) {
+  const int basic = kind & 15;
+  if (basic < 1 || basic > 4 || data == nullptr) return 1;
+  const auto* w = static_cast<const std::int32_t*>(data);
+  static constexpr int kWords[] = {0, 5, 8, 4, 6};
+  Entity e{basic, kind & ~15, {}};
+  for (int i = 0; i < kWords[basic]; ++i) {
+    const bool length = (basic == 1 && i == 4) || (basic == 2 && (i == 2 || i == 7)) ||
+                        (basic == 3 && i >= 2);
+    e.v.push_back(w[i] / 1024.0 + (length ? 0.0 : 0.5));
+  }
+  Collected().push_back(std::move(e));
+  return 1;
+}
+
+struct RunOptions {
+  int junctionCleanup = 0;
+  int promoteAlignments = 0;
+  int lineStyles = 0;
+};
+
+struct Conversion {
+  int answer = 0;
+  std::vector<Entity> entities;
+  int count(int kind) const {
+    return int(std::count_if(entities.begin(), entities.end(),
+                             [&](const Entity& e) { return e.kind == kind; }));
+  }
+};
+
+// The CAD run as the conversion command starts it without reference directions or grid.
+inline Conversion ConvertPicture(TPicture* picture, const RunOptions& o = {}) {
+  Collected().clear();
+  geoPolyline none{};
+  Conversion c;
+  c.answer = rastCadR2v(picture, 10.0, 0, 10.0, 0, 1, o.promoteAlignments, CollectEntity, &none,
+                        o.junctionCleanup, 0, o.lineStyles, 0);
+  c.entities = Collected();
+  return c;
+}
+
+inline Conversion Convert(const BitPicture& pixels, double dpi, const RunOptions& o = {}) {
+  TPicture* picture = MakePicture(pixels);
+  rastSetImageDPI(picture, dpi, dpi);
+  Conversion c = ConvertPicture(picture, o);
+  FreeTPicture(picture);
+  return c;
+}
+
+// The primitives drawn back as figures: lines and arcs with their widths, circles as rings,
+// triangles filled.
+inline Figure FigureOf(const std::vector<Entity>& entities) {
+  Figure f;
+  for (const Entity& e : entities) {
+    const std::vector<double>& v = e.v;
+    switch (e.kind) {
+      case 1:
+        f.strokes.push_back({v[0], v[1], v[2], v[3], v[4]});
+        break;
+      case 2:
+        f.arcs.push_back({v[0], v[1], v[2], UpAngle(v[0], v[1], v[3], v[4]),
+                          UpAngle(v[0], v[1], v[5], v[6]), v[7]});
+        break;
+      case 3:
+        f.rings.push_back({v[0], v[1], v[2], v[3]});
+        break;
+      case 4:
+        f.polygons.push_back({{v[0], v[1]}, {v[2], v[3]}, {v[4], v[5]}});
+        break;
+      default:
+        break;
+    }
+  }
+  return f;
+}
+
+// Pixels black in one picture with no black pixel of the other among their eight neighbours
+// or themselves: what the re-rasterised result misses or adds beyond one pixel.
+inline long PixelsBeyondOne(const BitPicture& a, const BitPicture& b) {
+  auto near = [](const BitPicture& p, int x, int y) {
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int nx = x + dx, ny = y + dy;
+        if (nx >= 0 && ny >= 0 && nx < int(p.columns) && ny < int(p.rows) && p.at(nx, ny)) {
+          return true;
+        }
+      }
+    }
+    return false;
+  };
+  long count = 0;
+  for (int y = 0; y < int(a.rows); ++y) {
+    for (int x = 0; x < int(a.columns); ++x) {
+      if (a.at(x, y) == b.at(x, y)) continue;
+      if (a.at(x, y) ? !near(b, x, y) : !near(a, x, y)) ++count;
+    }
+  }
+  return count;
+}
+
+// How a true stroke was found among the run's lines: the lines lying along it (both ends within
+// half its width and two pixels of its axis, direction within 10 degrees), the share of its
+// length they cover, the distance from each true end to the nearest end of those lines, and
+// their mean width error.
+struct StrokeMatch {
+  int pieces = 0;
+  double covered = 0;
+  double endError = 0;
+  double widthError = 0;
+  bool found() const { return covered >= 0.9; }
+};
+
+inline StrokeMatch MatchStroke(const Stroke& s, const std::vector<Entity>& entities) {
+  StrokeMatch m;
+  const double length = s.length();
+  const double ux = (s.x1 - s.x0) / length, uy = (s.y1 - s.y0) / length;
+  const double reach = s.width / 2 + 2;
+  std::vector<std::pair<double, double>> spans;
+  double nearest[2] = {1e9, 1e9};
+  for (const Entity& e : entities) {
+    if (e.kind != 1) continue;
+    const std::vector<double>& v = e.v;
+    const double ex = v[2] - v[0], ey = v[3] - v[1], el = std::hypot(ex, ey);
+    if (el < 1e-9 || std::fabs(ex * uy - ey * ux) / el > std::sin(10 * std::numbers::pi / 180))
+      continue;
+    const double capX0 = s.x0 - ux * s.width / 2, capY0 = s.y0 - uy * s.width / 2;
+    const double capX1 = s.x1 + ux * s.width / 2, capY1 = s.y1 + uy * s.width / 2;
+    if (DistanceToSegment(v[0], v[1], capX0, capY0, capX1, capY1) > reach ||
+        DistanceToSegment(v[2], v[3], capX0, capY0, capX1, capY1) > reach)
+      continue;
+    ++m.pieces;
+    m.widthError += std::fabs(v[4] - s.width);
+    double t0 = ((v[0] - s.x0) * ux + (v[1] - s.y0) * uy) / length;
+    double t1 = ((v[2] - s.x0) * ux + (v[3] - s.y0) * uy) / length;
+    if (t0 > t1) std::swap(t0, t1);
+    spans.emplace_back(std::clamp(t0, 0.0, 1.0), std::clamp(t1, 0.0, 1.0));
+    for (int end = 0; end < 2; ++end) {
+      const double tx = end ? s.x1 : s.x0, ty = end ? s.y1 : s.y0;
+      nearest[end] = std::min({nearest[end], std::hypot(v[0] - tx, v[1] - ty),
+                               std::hypot(v[2] - tx, v[3] - ty)});
+    }
+  }
+  if (m.pieces == 0) return m;
+  m.widthError /= m.pieces;
+  m.endError = std::max(nearest[0], nearest[1]);
+  std::sort(spans.begin(), spans.end());
+  double reached = 0;
+  for (const auto& [a, b] : spans) {
+    if (b <= reached) continue;
+    m.covered += b - std::max(a, reached);
+    reached = b;
+  }
+  return m;
+}
+
+}  // namespace fidelity

@@ -1,9 +1,11 @@
+#include <cassert>
 #include <cstdint>
 
 #include "raster/cr2vlib/crossovers.h"
 #include "raster/cr2vlib/current_database.h"
 #include "raster/cr2vlib/junction_processing.h"
 #include "raster/cr2vlib/junction_work_area.h"
+#include "raster/cr2vlib/record_names.h"
 #include "raster/cr2vlib/split_lines.h"
 
 namespace {
@@ -70,4 +72,5 @@ void process_junction_records() {
   FinishSplitLines();
   StraightenSmallArcs();
   ClearJunctionLists();
+  assert(VrDanglingNames().empty() && "a link or a junction names a deleted record");
 }

@@ -310,6 +310,19 @@ TEST_F(JunctionProcessingTest, ATJunctionOfThreeLinksGetsOneExactPoint) {
   }
 }
 
+TEST_F(JunctionProcessingTest, ATJunctionWithAnArcStemGetsOneExactPoint) {
+  DesegDatabase db;
+  VrRecord* hub = db.Blob(50, 50);
+  VrRecord* west = db.LineAt(db.Blob(10, 50), hub, {10, 50}, {48, 50});
+  VrRecord* east = db.LineAt(db.Blob(90, 50), hub, {90, 50}, {53, 50});
+  // A quarter circle leaving the bar downwards at right angles.
+  VrRecord* stem = db.Arc(hub, db.Blob(90, 90), 90, 50, 40);
+  ProcessJunctions();
+  ExpectSharedPoint({{west, false}, {east, false}, {stem, true}}, {50, 50});
+  EXPECT_EQ(DatabaseProblems(351), "");
+  EXPECT_TRUE(ReportedErrors().empty());
+}
+
 TEST_F(JunctionProcessingTest, AFourWayJunctionOfLinesAndAnArcGetsOneExactPoint) {
   DesegDatabase db;
   VrRecord* hub = db.Blob(50, 50);

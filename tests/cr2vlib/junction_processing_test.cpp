@@ -310,6 +310,34 @@ TEST_F(JunctionProcessingTest, ATJunctionOfThreeLinksGetsOneExactPoint) {
   }
 }
 
+TEST_F(JunctionProcessingTest, JoinedLinesMeetingAtACornerShareOnePointOnTheirFittedLines) {
+  // Each arm is a joined line of two pieces whose own fits lean a little; the corner comes from
+  // the joined lines, and the pieces then lie on them.
+  DesegDatabase db;
+  VrRecord* hub = db.Blob(50, 51);
+  VrRecord* westMiddle = db.Blob(30, 50);
+  VrRecord* westFar = db.LineAt(db.Blob(10, 50), westMiddle, {10, 50}, {30, 51});
+  VrRecord* westNear = db.LineAt(westMiddle, hub, {30, 51}, {47, 50});
+  VrRecord* west = db.Compound(kVrJoinedLine, {westFar, westNear});
+  VrRecord* southMiddle = db.Blob(50, 70);
+  VrRecord* southFar = db.LineAt(db.Blob(50, 90), southMiddle, {50, 90}, {51, 70});
+  VrRecord* southNear = db.LineAt(southMiddle, hub, {51, 70}, {50, 53});
+  VrRecord* south = db.Compound(kVrJoinedLine, {southFar, southNear});
+  const int westY = west->link.mid_y, southX = south->link.mid_x;  // pixel fits of the arms
+  ProcessJunctions();
+  ExpectSharedPoint({{westNear, false}, {southNear, false}}, {southX, westY});
+  for (VrRecord* piece : {westFar, westNear, southFar, southNear}) {
+    EXPECT_EQ(VrKind(piece), kVrLine);
+    EXPECT_FALSE(VrIsMarked(piece));
+  }
+  // The pieces run along their arm's fitted line, not their own lean of one pixel in twenty
+  // (about 1640 in Q15).
+  for (VrRecord* piece : {westFar, westNear}) EXPECT_LT(std::abs(piece->link.dir_y), 800);
+  for (VrRecord* piece : {southFar, southNear}) EXPECT_LT(std::abs(piece->link.dir_x), 800);
+  EXPECT_EQ(DatabaseProblems(351), "");
+  EXPECT_TRUE(ReportedErrors().empty());
+}
+
 TEST_F(JunctionProcessingTest, ATJunctionWithAnArcStemGetsOneExactPoint) {
   DesegDatabase db;
   VrRecord* hub = db.Blob(50, 50);

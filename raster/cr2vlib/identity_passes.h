@@ -3,6 +3,7 @@
 // its place, leaves the database exactly as it finds it.
 #pragma once
 
+#include "raster/cr2vlib/alignment_promotion.h"
 #include "raster/cr2vlib/cad_deseg_drivers.h"
 #include "raster/cr2vlib/cad_post_passes.h"
 #include "raster/cr2vlib/hole_filling.h"
@@ -18,7 +19,6 @@ VrDatabaseHandle* VrMapDesegPolyline(VrDatabaseHandle* handle, const vrRecogPara
 VrDatabaseHandle* VrMapSpatialDeseg(VrDatabaseHandle* handle, const vrRecogParam* param);
 // Alignment promotion (with line-style analysis when the switch is set), direction snapping to
 // the rectify list and grid, the arcs' sums rebuilt, and the composed records resolved.
-void r2vPromoteAlignments(int lineStyles);
 void r2vSnapDirections(double orthoTolerance, int orthoUseWidth, double gridTolerance,
                        int gridUseWidth, const geoPolyline* rectify, int gridFlag);
 void r2vRebuildArcRegres();

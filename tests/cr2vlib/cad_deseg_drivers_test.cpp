@@ -3,6 +3,7 @@
 // joined, and the spatial joins across objects into a new object that goes again when empty.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,11 @@
 #include "raster/cr2vlib/cad_deseg_drivers.h"
 #include "raster/cr2vlib/current_database.h"
 #include "raster/cr2vlib/locational_read.h"
+#include "raster/draw/fat_line.h"
+#include "raster/draw/polygon_fill.h"
+#include "raster/picture/tpicture.h"
+#include "raster/r2vtool/r2v_runs.h"
+#include "raster/rastedit/rast_images.h"
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/cr2vlib/deseg_fixture.h"
 
@@ -54,12 +60,6 @@ class CadDesegDriversTest : public Cr2vTest {
   VrDatabaseHandle* handle_ = nullptr;
   vrRecogParam* param_ = nullptr;
 };
-
-std::vector<VrRecord*> ChainOf(VrObject* object, int kind) {
-  std::vector<VrRecord*> records;
-  for (VrRecord* r = object->object.chains[kind]; r; r = r->next) records.push_back(r);
-  return records;
-}
 
 // A straight stroke from (x0, y) to (x0 + 4 step, y) in four pieces between blobs.
 std::vector<VrRecord*> BrokenLine(DesegDatabase& db, int x0, int y, int step) {
@@ -158,11 +158,11 @@ TEST_F(CadDesegDriversTest, TopologicalJoinsStayInsideEachObject) {
   VrCadTopoDeseg(handle_, param_);
   EXPECT_EQ(Objects(), (std::vector<VrObject*>{first.object(), second.object(), empty.object()}));
   for (VrObject* object : {first.object(), second.object()}) {
-    const std::vector<VrRecord*> joined = ChainOf(object, kVrJoinedLine);
+    const std::vector<VrRecord*> joined = ChainRecords(object, kVrJoinedLine);
     ASSERT_EQ(joined.size(), 1u);
     EXPECT_EQ(joined[0]->link.start_x, 10);
     EXPECT_EQ(joined[0]->link.end_x, 210);
-    for (VrRecord* piece : ChainOf(object, kVrLine)) EXPECT_EQ(piece->link.owners[0], joined[0]);
+    for (VrRecord* piece : ChainRecords(object, kVrLine)) EXPECT_EQ(piece->link.owners[0], joined[0]);
   }
   EXPECT_TRUE(vrVrObjectEmpty(empty.object()));
   EXPECT_EQ(V_Get_scan_state()->next, handle_->first_object);
@@ -178,7 +178,7 @@ TEST_F(CadDesegDriversTest, JoiningArcsAloneUndoesStraightCompoundsLeftBefore) {
   Adopt({db.object()});
   param_->DesegVec = 0;
   VrCadTopoDeseg(handle_, param_);
-  EXPECT_TRUE(ChainOf(db.object(), kVrJoinedLine).empty());
+  EXPECT_TRUE(ChainRecords(db.object(), kVrJoinedLine).empty());
   EXPECT_EQ(pieces[0]->link.owners[0], kept);
   EXPECT_EQ(pieces[0]->link.owners[1], nullptr);
   EXPECT_NE(pieces[0]->flags & kVrMarkMember, 0);
@@ -202,7 +202,7 @@ TEST_F(CadDesegDriversTest, SpatialJoinsAcrossObjectsGoIntoANewObject) {
   const std::vector<VrObject*> objects = Objects();
   ASSERT_EQ(objects.size(), 3u);
   EXPECT_EQ(objects[1], left.object());
-  const std::vector<VrRecord*> joined = ChainOf(objects[0], kVrJoinedLine);
+  const std::vector<VrRecord*> joined = ChainRecords(objects[0], kVrJoinedLine);
   ASSERT_EQ(joined.size(), 1u);
   EXPECT_EQ(std::min(joined[0]->link.start_x, joined[0]->link.end_x), 10);
   EXPECT_EQ(std::max(joined[0]->link.start_x, joined[0]->link.end_x), 400);
@@ -264,6 +264,64 @@ TEST_F(CadDesegDriversTest, MemoryShortageEndsTheDriversWithTheOutOfMemoryCode) 
     }
   }
   EXPECT_GT(ended, 0);
+}
+
+std::vector<int>& HandedKinds() {
+  static std::vector<int> kinds;
+  return kinds;
+}
+
+int CollectKind(int kind, void*) {
+  HandedKinds().push_back(kind);
+  return 1;
+}
+
+// A CAD conversion with every pass switched on (alignments promoted, dashes, arrowheads, gap
+// bridging) over dashes, a fillet, a broken ring and an arrowhead: it completes, and memory
+// running out at each allocation in turn ends it with 27 and the handlers as they were.
+TEST_F(CadDesegDriversTest, AConversionWithEveryPassAnswers27WhenMemoryRunsOut) {
+  TPicture* picture = AllocTPicture(300, 400);
+  ASSERT_NE(picture, nullptr);
+  rastSetImageDPI(picture, 300, 300);
+  for (int x = 20; x < 320; x += 60) DrawFatLineTPicture(picture, x, 30, x + 40, 30, 3, 1);
+  DrawFatLineTPicture(picture, 20, 100, 150, 100, 3, 1);
+  DrawFatLineTPicture(picture, 150, 100, 150, 250, 3, 1);
+  for (int a = 0; a < 340; a += 20) {
+    const double r0 = a * M_PI / 180, r1 = (a + 20) * M_PI / 180;
+    DrawFatLineTPicture(picture, 280 + static_cast<int>(50 * std::cos(r0)),
+                        180 + static_cast<int>(50 * std::sin(r0)),
+                        280 + static_cast<int>(50 * std::cos(r1)),
+                        180 + static_cast<int>(50 * std::sin(r1)), 3, 1);
+  }
+  DrawFatLineTPicture(picture, 20, 280, 180, 280, 3, 1);
+  const std::int32_t head[] = {180, 265, 180, 295, 225, 280};
+  FillPolygonTPicture(picture, head, 3, 1);
+  geoPoint items[4] = {{0, 0}, {0, 0}, {0, 0}, {1.5707963267948966, 0}};
+  geoPolyline rectify{};
+  rectify.count = 4;
+  rectify.vertices = items;
+  auto convert = [&] {
+    return rastCadR2v(picture, 10.0, 0, 10.0, 0, 1, 1, CollectKind, &rectify, 1, 0, 1, 20);
+  };
+  HandedKinds().clear();
+  ASSERT_EQ(convert(), kR2vDone);
+  EXPECT_FALSE(HandedKinds().empty());
+  int failures = 0;
+  for (std::uint64_t n = 1; n < 2000; ++n) {
+    heapfault::FailFromNthAllocation(n);
+    const int answer = convert();
+    const bool injected = heapfault::AttemptedAllocations() >= n;
+    heapfault::FailNthAllocation(0);
+    ASSERT_EQ(Err_Set_handler(RecordError), RecordError);
+    if (!injected) {
+      EXPECT_EQ(answer, kR2vDone);
+      break;
+    }
+    EXPECT_EQ(answer, kR2vNoMemory) << "allocation " << n;
+    ++failures;
+  }
+  EXPECT_GT(failures, 0);
+  FreeTPicture(picture);
 }
 
 }  // namespace

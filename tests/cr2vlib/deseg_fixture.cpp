@@ -346,6 +346,18 @@ VrRecord* DesegDatabase::Compound(int kind, const std::vector<VrRecord*>& pieces
   return compound;
 }
 
+std::vector<VrRecord*> ChainRecords(VrObject* object, int kind) {
+  std::vector<VrRecord*> records;
+  for (VrRecord* r = object->object.chains[kind]; r; r = r->next) records.push_back(r);
+  return records;
+}
+
+std::vector<VrRecord*> TopoReferences(VrRecord* junction) {
+  std::vector<VrRecord*> refs;
+  for (int i = 0; i < VrReferenceCount(junction); ++i) refs.push_back(V_Get_topo_ref(junction, i));
+  return refs;
+}
+
 std::string DumpDatabase() {
   const std::vector<VrRecord*> records = VrLiveRecords();
   const Labels label = LabelsOf(records);

@@ -68,6 +68,11 @@ std::vector<DesegPoint> ArcPixels(int cx, int cy, int radius, DesegPoint from, D
                                   bool full);
 regres* RegresOf(const std::vector<DesegPoint>& pixels);
 
+// The records of one chain of the object, head first, and the topology references of a junction
+// in order.
+std::vector<VrRecord*> ChainRecords(VrObject* object, int kind);
+std::vector<VrRecord*> TopoReferences(VrRecord* junction);
+
 // Every record of the current database, chain by chain, with short labels (R1, R2, ...) in
 // place of addresses.
 std::string DumpDatabase();

@@ -15,18 +15,6 @@ namespace {
 
 using HoleFillingTest = Cr2vTest;
 
-std::vector<VrRecord*> ChainOf(VrObject* object, int kind) {
-  std::vector<VrRecord*> records;
-  for (VrRecord* r = object->object.chains[kind]; r; r = r->next) records.push_back(r);
-  return records;
-}
-
-std::vector<VrRecord*> References(VrRecord* junction) {
-  std::vector<VrRecord*> refs;
-  for (int i = 0; i < VrReferenceCount(junction); ++i) refs.push_back(V_Get_topo_ref(junction, i));
-  return refs;
-}
-
 TEST_F(HoleFillingTest, LoopLinesGiveTheirMassToTheirJunction) {
   struct Case {
     int loopWeight, loopWidth, blobWeight;
@@ -47,10 +35,10 @@ TEST_F(HoleFillingTest, LoopLinesGiveTheirMassToTheirJunction) {
     VrRecord* stroke = db.Line(blob, db.Blob(200, 100));
     db.LineAt(blob, blob, {100, 100}, {104, 102}, {c.loopWidth, c.loopWeight});
     Fill_holes();
-    EXPECT_EQ(ChainOf(db.object(), kVrLine).size(), c.removed ? 1u : 2u);
+    EXPECT_EQ(ChainRecords(db.object(), kVrLine).size(), c.removed ? 1u : 2u);
     EXPECT_EQ(blob->weight, c.blobAfter);
-    EXPECT_EQ(References(blob).size(), c.removed ? 1u : 3u);
-    EXPECT_EQ(References(blob)[0], stroke);
+    EXPECT_EQ(TopoReferences(blob).size(), c.removed ? 1u : 3u);
+    EXPECT_EQ(TopoReferences(blob)[0], stroke);
     EXPECT_EQ(DatabaseProblems(), "");
   }
 }
@@ -60,7 +48,7 @@ TEST_F(HoleFillingTest, ALoopAtANodeLeavesABlob) {
   VrRecord* node = db.Node(50, 50);
   db.LineAt(node, node, {50, 50}, {53, 50}, {10, 4});
   Fill_holes();
-  EXPECT_TRUE(ChainOf(db.object(), kVrLine).empty());
+  EXPECT_TRUE(ChainRecords(db.object(), kVrLine).empty());
   EXPECT_EQ(VrKind(node), kVrBlob);
   EXPECT_EQ(node->junction.topo_count, 0);
   EXPECT_EQ(node->weight, 40);
@@ -96,15 +84,15 @@ TEST_F(HoleFillingTest, TwinLinksBetweenTwoBlobsMergeThem) {
     if (c.merged) {
       // The later link is scanned first, so its start blob b keeps the pair's mass:
       // 15 x 10 + 20 x 10 + 200, then a's 300 with the merge.
-      EXPECT_EQ(ChainOf(db.object(), kVrBlob).size(), 3u);
-      EXPECT_EQ(ChainOf(db.object(), kVrLine).size(), 2u);
+      EXPECT_EQ(ChainRecords(db.object(), kVrBlob).size(), 3u);
+      EXPECT_EQ(ChainRecords(db.object(), kVrLine).size(), 2u);
       EXPECT_EQ(b->weight, 850);
       EXPECT_EQ(b->width, 45);
       EXPECT_EQ(b->junction.center_x, 103);
-      EXPECT_EQ(References(b), (std::vector<VrRecord*>{outB, outA}));
+      EXPECT_EQ(TopoReferences(b), (std::vector<VrRecord*>{outB, outA}));
       EXPECT_EQ(outA->link.end_junction, b);
     } else {
-      EXPECT_EQ(ChainOf(db.object(), kVrLine).size(), c.endIsNode ? 3u : 4u);
+      EXPECT_EQ(ChainRecords(db.object(), kVrLine).size(), c.endIsNode ? 3u : 4u);
       EXPECT_EQ(a->weight, 300);
     }
     EXPECT_EQ(DatabaseProblems(), "");
@@ -122,7 +110,7 @@ TEST_F(HoleFillingTest, AStartBlobWithFiftyReferencesIsNeverPaired) {
     db.LineAt(a, b, {500, 501}, {506, 501}, {10, 6});
     // The pair makes the start blob's count spokes + 2.
     Fill_holes();
-    EXPECT_EQ(ChainOf(db.object(), kVrLine).size(), spokes + (spokes + 2 < 50 ? 0u : 2u));
+    EXPECT_EQ(ChainRecords(db.object(), kVrLine).size(), spokes + (spokes + 2 < 50 ? 0u : 2u));
     EXPECT_EQ(DatabaseProblems(), "");
   }
 }
@@ -142,7 +130,7 @@ TEST_F(HoleFillingTest, ShortWideSharedPiecesCollapseIntoTheirJunction) {
     VrRecord* second = db.Compound(kVrJoinedLine, {shared, right});
     Merge_adjacent_blobs();
     if (weight == 10) {
-      EXPECT_EQ(ChainOf(db.object(), kVrLine), (std::vector<VrRecord*>{right, left}));
+      EXPECT_EQ(ChainRecords(db.object(), kVrLine), (std::vector<VrRecord*>{right, left}));
       EXPECT_EQ(right->link.start_junction, b);
       EXPECT_EQ(first->link.end_junction, b);
       EXPECT_EQ(first->link.end_x, 100);
@@ -150,8 +138,8 @@ TEST_F(HoleFillingTest, ShortWideSharedPiecesCollapseIntoTheirJunction) {
       EXPECT_EQ(second->link.start_x, 104);
       EXPECT_EQ(b->weight, 200);
     } else {
-      EXPECT_EQ(ChainOf(db.object(), kVrLine).size(), 3u);
-      EXPECT_EQ(ChainOf(db.object(), kVrBlob).size(), 4u);
+      EXPECT_EQ(ChainRecords(db.object(), kVrLine).size(), 3u);
+      EXPECT_EQ(ChainRecords(db.object(), kVrBlob).size(), 4u);
     }
     EXPECT_EQ(DatabaseProblems(), "");
   }
@@ -174,7 +162,7 @@ TEST_F(HoleFillingTest, CompoundsRepeatingTheirOnlyPieceAreDeleted) {
     // The piece must have a second owner for the blob merging to look at it.
     std::swap(piece->link.owners[0], piece->link.owners[1]);
     Merge_adjacent_blobs();
-    EXPECT_EQ(ChainOf(db.object(), kVrJoinedLine), (std::vector<VrRecord*>{longer}));
+    EXPECT_EQ(ChainRecords(db.object(), kVrJoinedLine), (std::vector<VrRecord*>{longer}));
     EXPECT_EQ(piece->link.owners[0], longer);
     EXPECT_EQ(piece->link.owners[1], nullptr);
     EXPECT_EQ(DatabaseProblems(), "");
@@ -190,8 +178,8 @@ TEST_F(HoleFillingTest, LoopPiecesOfACompoundGoAndTheCompoundEndsOnItsOtherPiece
   VrRecord* compound = db.Compound(kVrJoinedLine, {piece, loop});
   compound->link.end_x = 103;  // the compound ended on the loop's far point
   Merge_adjacent_blobs();
-  EXPECT_EQ(ChainOf(db.object(), kVrLine), (std::vector<VrRecord*>{piece}));
-  EXPECT_EQ(References(b), (std::vector<VrRecord*>{piece}));
+  EXPECT_EQ(ChainRecords(db.object(), kVrLine), (std::vector<VrRecord*>{piece}));
+  EXPECT_EQ(TopoReferences(b), (std::vector<VrRecord*>{piece}));
   EXPECT_EQ(compound->link.end_x, 100);
   EXPECT_EQ(compound->link.end_y, 100);
   EXPECT_EQ(DatabaseProblems(), "");
@@ -211,9 +199,9 @@ TEST_F(HoleFillingTest, AClosedCompoundWhoseJunctionLostItsPiecesBecomesAPlainCl
   orphan->link.end_junction = m;
   Merge_adjacent_blobs();
   EXPECT_EQ(VrKind(orphan), kVrArc);
-  EXPECT_EQ(References(m), (std::vector<VrRecord*>{orphan, orphan}));
+  EXPECT_EQ(TopoReferences(m), (std::vector<VrRecord*>{orphan, orphan}));
   EXPECT_EQ(VrKind(known), kVrJoinedArc);
-  EXPECT_EQ(References(j), (std::vector<VrRecord*>{upper, lower}));
+  EXPECT_EQ(TopoReferences(j), (std::vector<VrRecord*>{upper, lower}));
 }
 
 }  // namespace

@@ -1,17 +1,47 @@
 // The raster-to-vector runs on the shared E-size drawing (13,600 x 17,600 at 400 dpi), single
 // threaded: the CAD run and the map run over the whole page, each primitive counted by the entity
-// callback. The goal for the CAD run is under 2 seconds. The process's peak resident memory is
-// printed at the end.
+// callback. The goal for the CAD run is under 2 seconds. potrace traces the same page for scale
+// only (it makes outlines, not centre lines).
+//
+// After the benchmarks the CAD run's time is split by stage and printed. The post-passes and the
+// output scan are timed inside a real run by the moments its progress reports arrive (90 ends the
+// recognition, 91 to 99 follow the passes, 100 the output). The recognition's own stages are
+// timed by going through the same calls the driver makes, in the same order, object by object,
+// with a clock read between them. The process's peak resident memory is printed at the end.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "bench/ratio_reporter.h"
 #include "bench/shared_pages.h"
+#include "raster/cr2vlib/analyser.h"
+#include "raster/cr2vlib/cad_vectoriser.h"
+#include "raster/cr2vlib/database_handle.h"
+#include "raster/cr2vlib/distance_transform.h"
+#include "raster/cr2vlib/error_log.h"
+#include "raster/cr2vlib/frames.h"
+#include "raster/cr2vlib/object_grab.h"
+#include "raster/cr2vlib/object_search.h"
+#include "raster/cr2vlib/recog_param.h"
+#include "raster/cr2vlib/ridge_marking.h"
+#include "raster/cr2vlib/thinning.h"
+#include "raster/cr2vlib/tracer.h"
+#include "raster/picture/ogmm.h"
 #include "raster/r2vtool/r2v_runs.h"
+#include "raster/rastedit/scratch_heap.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double>(to - from).count();
+}
 
 long handed = 0;
 int Count(int, void*) {
@@ -19,17 +49,24 @@ int Count(int, void*) {
   return 1;
 }
 
+// Reference directions 0 and 90 degrees, as the conversion command's "ortho" gives them.
+geoPoint orthoItems[4] = {{0, 0}, {0, 0}, {0, 0}, {1.5707963267948966, 0}};
+const geoPolyline kOrtho = [] {
+  geoPolyline ortho{};
+  ortho.count = 4;
+  ortho.vertices = orthoItems;
+  return ortho;
+}();
+
+int CadRunOnce() {
+  handed = 0;
+  return rastCadR2v(shared_pages::Esize().picture, 10.0, 0, 10.0, 0, 1, 0, Count, &kOrtho, 0, 0,
+                    0, 0);
+}
+
 void CadRun(benchmark::State& state) {
-  geoPoint items[4] = {{0, 0}, {0, 0}, {0, 0}, {1.5707963267948966, 0}};
-  geoPolyline rectify{};
-  rectify.count = 4;
-  rectify.vertices = items;
   int answer = 0;
-  for (auto _ : state) {
-    handed = 0;
-    answer = rastCadR2v(shared_pages::Esize().picture, 10.0, 0, 10.0, 0, 1, 0, Count, &rectify, 0,
-                        0, 0, 0);
-  }
+  for (auto _ : state) answer = CadRunOnce();
   state.counters["primitives"] = double(handed);
   state.counters["answer"] = answer;
 }
@@ -45,14 +82,134 @@ void MapRun(benchmark::State& state) {
   state.counters["answer"] = answer;
 }
 
+void Potrace(benchmark::State& state) {
+  const std::string command = "potrace -b dxf -o /dev/null " + shared_pages::Folder() +
+                              "/esize.pbm";
+  for (auto _ : state) {
+    if (std::system(command.c_str()) != 0) {
+      state.SkipWithError("potrace is not installed or failed");
+      break;
+    }
+  }
+}
+
 BENCHMARK(CadRun)->Name("CadRun_ours_esize")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(MapRun)->Name("MapRun_ours_esize")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Potrace)->Name("Outline_potrace_esize")->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->Iterations(1);
+
+// When each progress value arrived during one run.
+std::vector<std::pair<int, Clock::time_point>> reports;
+void Stamp(int percent) { reports.emplace_back(percent, Clock::now()); }
+
+enum Stage { kGrab, kFrames, kThinning, kTrace, kVectorise, kStages };
+constexpr const char* kStageNames[kStages] = {"grab and object search",
+                                              "frames and distances", "centre and thinning",
+                                              "trace", "analyse and vectorise"};
+
+void LogNothing(int, const char*, const void*, int) {}
+
+// The recognition of the CAD run, call for call, with the time of each stage summed over the
+// objects.
+void RecognitionStages(double (&seconds)[kStages]) {
+  RastScratchScope scratch;
+  JOV_initOGMMPool();
+  const ErrHandler previous = Err_Set_handler(LogNothing);
+  vrRecogParam* param = vrCreateVrRecogParam(kRecogCad);
+  param->resolution = 400;
+  param->noiseSpan = 4;
+  param->maxLineWidth = 64;
+  Clock::time_point at = Clock::now();
+  auto lap = [&](Stage stage) {
+    const Clock::time_point now = Clock::now();
+    seconds[stage] += Seconds(at, now);
+    at = now;
+  };
+  VrGrabList* grabbed = VrGrabPicture(shared_pages::Esize().picture);
+  VrObjectSearchResult* search = grabbed != nullptr ? VrObjectSearch(grabbed, param) : nullptr;
+  lap(kGrab);
+  VrDatabaseHandle* handle = vrCreateVrDatabaseHandle();
+  for (VrGrabList* list : {search ? search->main : nullptr, search ? search->small : nullptr}) {
+    if (list == nullptr) continue;
+    VrGrabObject* object = list->first_object;
+    list->first_object = nullptr;
+    while (object != nullptr) {
+      VrGrabObject* next = object->next;
+      lap(kGrab);
+      VrFrame* frame = VrFrameCreator(object);
+      VrFreeGrabObject(object);
+      if (frame != nullptr) frame = VrDistTransform(frame);
+      lap(kFrames);
+      if (frame != nullptr) frame = VrCenterLocate(frame);
+      if (frame != nullptr) frame = vrConnect(frame);
+      if (frame != nullptr) frame = VrThinning(frame);
+      lap(kThinning);
+      VrTraceSet* traces = frame != nullptr ? VrTracer(frame) : nullptr;
+      lap(kTrace);
+      if (traces != nullptr) traces = VrAnalyzer(traces, param);
+      VrObject* vectors = traces != nullptr ? vrCadVectorizer(traces, param) : nullptr;
+      if (vectors != nullptr) vrAddObject(vectors, handle);
+      lap(kVectorise);
+      object = next;
+    }
+  }
+  if (search != nullptr) {
+    VrFreeGrabList(search->main);
+    VrFreeGrabList(search->small);
+    JOV_freeOGMMBlock(search);
+  }
+  vrFreeVrDatabaseHandle(handle);
+  vrFreeVrRecogParam(param);
+  Err_Set_handler(previous);
+  JOV_destroyOGMMPool();
+}
+
+void PrintStages() {
+  reports.clear();
+  rastSetR2vProgressCallback(Stamp);
+  const Clock::time_point start = Clock::now();
+  const int answer = CadRunOnce();
+  const Clock::time_point end = Clock::now();
+  rastSetR2vProgressCallback(nullptr);
+  auto at = [&](int percent) {
+    for (const auto& [p, t] : reports) {
+      if (p == percent) return t;
+    }
+    return end;
+  };
+  // The last recognition report (90 unless that value was reported just before).
+  Clock::time_point recognised = start;
+  for (const auto& [p, t] : reports) {
+    if (p <= 90) recognised = t;
+  }
+  double stages[kStages] = {};
+  RecognitionStages(stages);
+  double staged = 0;
+  for (const double s : stages) staged += s;
+  std::printf("\nCAD run on the E-size page, answer %d, %ld primitives, %.3f s\n", answer,
+              handed, Seconds(start, end));
+  std::printf("  recognition %.3f s; by stage, timed call for call (%.3f s in all):\n",
+              Seconds(start, recognised), staged);
+  for (int s = 0; s < kStages; ++s) std::printf("    %-24s %.3f s\n", kStageNames[s], stages[s]);
+  const int marks[] = {91, 93, 94, 95, 97, 99};
+  const char* passes[] = {"hole filling", "topological joining", "right angles",
+                          "junction clean-up", "spatial joining", "snapping"};
+  Clock::time_point from = recognised;
+  double passTime = 0;
+  for (int i = 0; i < 6; ++i) {
+    std::printf("    pass: %-20s %.3f s\n", passes[i], Seconds(from, at(marks[i])));
+    passTime += Seconds(from, at(marks[i]));
+    from = at(marks[i]);
+  }
+  std::printf("  passes %.3f s, output %.3f s\n", passTime, Seconds(from, at(100)));
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   shared_pages::Esize();  // read and converted before anything is timed
   const int result = RunBenchmarksWithRatios(argc, argv);
+  PrintStages();
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("peak resident memory: %ld MiB\n", usage.ru_maxrss / 1024);

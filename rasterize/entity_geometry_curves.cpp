@@ -26,8 +26,11 @@ std::int32_t ChordCount(double radiusPixels, double sweep, std::int32_t fewest) 
   const double s = radiusPixels >= 0 ? 1 : -1;
   const double step = 2 * std::acos((radiusPixels - s) / radiusPixels);
   if (!std::isfinite(step) || step <= 0) return fewest;
+  // Curves far larger than any picture still get a count that can be held and allocated.
+  constexpr std::int32_t kMostChords = 1 << 20;
   const double count = std::trunc(1 + sweep / step);
-  return count < fewest ? fewest : static_cast<std::int32_t>(count);
+  if (!(count >= fewest)) return fewest;
+  return count > kMostChords ? kMostChords : static_cast<std::int32_t>(count);
 }
 
 double Sweep(double start, double end) {

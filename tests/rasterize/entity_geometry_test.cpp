@@ -8,7 +8,9 @@
 
 #include "frame/database_utilities.h"
 #include "frame/prompt_tables.h"
+#include "platform/host/database/database.h"
 #include "platform/host/database/entities.h"
+#include "platform/host/database/symbol_tables.h"
 #include "platform/host/database/entity_lists.h"
 #include "platform/host/editor/sysvars.h"
 #include "tests/rasterize/burn_fixture.h"
@@ -304,6 +306,68 @@ TEST_F(EntityGeometryTest, OwnColourTakesItsPenInPenTableMode) {
     ASSERT_EQ(Burn([&] { return DrawLineEntity(input); }), 0);
     for (int x : {40, 100, 150}) EXPECT_EQ(ColumnInk(x, 0, 29), c.pixels) << x;
   }
+}
+
+TEST_F(EntityGeometryTest, LineTypesByNameByLayerAndByBlock) {
+  // A line type of dash 20, gap 10, dash 10 (the worked layout of 12.x scaled by ten): on a line
+  // 100 long, dashes 0-20, 30-40, 40-60, 70-80 and the final 80-100; at half the scale, gaps at
+  // 5-10, 25-30, 45-50, 65-70 and 85-90.
+  ZcDbLinetypeTable* table = nullptr;
+  ASSERT_EQ(zcdbHostApplicationServices()->workingDatabase()->getLinetypeTable(table, ZcDb::kForWrite), Zcad::eOk);
+  auto* record = new ZcDbLinetypeTableRecord();
+  record->setName(L"DASH20");
+  record->setDashes({20, -10, 10});
+  ASSERT_EQ(table->add(record), Zcad::eOk);
+  record->close();
+  table->close();
+  auto setGlobalScale = [](double scale) {
+    resbuf value{};
+    value.restype = RTREAL;
+    value.resval.rreal = scale;
+    ASSERT_EQ(zcedSetVar(PromptText(343), &value), RTNORM);
+  };
+  const std::vector<double> full[2] = {{22, 38, 52, 60, 78, 92, 102, 118}, {43, 47, 83, 87}};
+  const std::vector<double> half[2] = {{22, 32, 40, 52, 60, 80, 100, 118}, {27.5, 47.5, 67.5, 87.5, 107.5}};
+  struct Case {
+    const char* what;
+    const wchar_t* own;  // group 6, or none
+    double scale;        // group 48
+    double global;
+    const wchar_t* inherited;
+    const wchar_t* layer;
+    const std::vector<double>* layout;
+  };
+  const Case cases[] = {
+      {"by name", L"DASH20", 1, 1, L"", L"Continuous", full},
+      {"by layer, the group left out", nullptr, 1, 1, L"", L"DASH20", full},
+      {"by block", L"BYBLOCK", 1, 1, L"DASH20", L"Continuous", full},
+      {"at half its own scale", L"DASH20", 0.5, 1, L"", L"", half},
+      {"a quarter of a doubled drawing scale", L"DASH20", 0.25, 2, L"", L"", half},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    setGlobalScale(c.global);
+    const Point3 a = At({20, 12}), b = At({120, 12});
+    const List line = c.own ? List(zcutBuildList(RTDXF0, L"LINE", 6, c.own, 10, a.v, 11, b.v, 48, c.scale, 0))
+                            : List(zcutBuildList(RTDXF0, L"LINE", 10, a.v, 11, b.v, 48, c.scale, 0));
+    EntityDrawInput input;
+    input.definition = line.get();
+    input.penWidth = 1;
+    input.inheritedLinetype = c.inherited;
+    input.layerLinetype = c.layer;
+    ASSERT_EQ(Burn([&] { return DrawLineEntity(input); }), 0);
+    const BitPicture burnt = Burnt();
+    for (double x : c.layout[0]) EXPECT_TRUE(BlackNear(burnt, GridPoint{x, 12}, 0)) << x;
+    for (double x : c.layout[1]) EXPECT_FALSE(BlackNear(burnt, GridPoint{x, 12}, 0)) << x;
+  }
+  setGlobalScale(1);
+  // Laying dashes along curves is not built: a dashed circle is kept whole for later.
+  Restart();
+  const Point3 centre = At({120, 85});
+  const List circle(zcutBuildList(RTDXF0, L"CIRCLE", 6, L"DASH20", 10, centre.v, 40, 20.0, 0));
+  EXPECT_EQ(Draw(DrawCircleEntity, circle, 1), 2);
+  EXPECT_EQ(BurntCount(), 0);
 }
 
 class PolylineGeometryTest : public EntityGeometryTest {

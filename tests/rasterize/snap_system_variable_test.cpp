@@ -2,6 +2,7 @@
 // prompt file, 0 while the host does not know it.
 #include <gtest/gtest.h>
 
+#include "frame/neighbour_services.h"
 #include "frame/prompt_tables.h"
 #include "platform/host/editor/sysvars.h"
 #include "rasterize/snap_system_variable.h"
@@ -23,6 +24,25 @@ TEST(SnapSystemVariableTest, ReadsTheNamedVariable) {
     ASSERT_EQ(zcedSetVar(PromptText(668), &set), RTNORM);
     EXPECT_EQ(GetSnapSysVar(), bits);
   }
+}
+
+// The variable switched off around typed host commands: each exchange answers the value before it.
+TEST(SnapSystemVariableTest, ExchangeAnswersThePreviousValue) {
+  InstallShippedPrompts();
+  resbuf kept{};
+  ASSERT_EQ(zcedGetVar(PromptText(262), &kept), RTNORM);
+  resbuf one{};
+  one.restype = RTSHORT;
+  one.resval.rint = 1;
+  ASSERT_EQ(zcedSetVar(PromptText(262), &one), RTNORM);
+  EXPECT_EQ(ExchangeSysVar(0), 1);
+  resbuf now{};
+  ASSERT_EQ(zcedGetVar(PromptText(262), &now), RTNORM);
+  EXPECT_EQ(now.resval.rint, 0);
+  EXPECT_EQ(ExchangeSysVar(1), 0);
+  ASSERT_EQ(zcedGetVar(PromptText(262), &now), RTNORM);
+  EXPECT_EQ(now.resval.rint, 1);
+  zcedSetVar(PromptText(262), &kept);
 }
 
 }  // namespace

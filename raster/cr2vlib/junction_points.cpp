@@ -11,14 +11,6 @@
 
 namespace {
 
-int Clamp(int value) {
-  return std::clamp(value, 0, static_cast<int>(kGeomRangeLimit));
-}
-
-int Middle(int a, int b) {
-  return static_cast<int>((static_cast<std::int64_t>(a) + b) / 2);
-}
-
 bool IsArc(const VrRecord* link) { return V_Get_basic_line_type(link) == 6; }
 
 bool WithinTolerance(int x, int y, const VrRecord* link) {
@@ -43,7 +35,7 @@ int MeetingPointOnLine(const VrRecord* junction, const VrRecord* a, const VrReco
   if (ux == 0 && uy == 0) return 0;
   int fx = 0, fy = 0;
   foot_on_line(junction->junction.center_x, junction->junction.center_y, px, py, ux, uy, &fx, &fy);
-  const int mx = Middle(px, fx), my = Middle(py, fy);
+  const int mx = MiddleOf(px, fx), my = MiddleOf(py, fy);
   if (InRange(mx, my) && NearAnEnd(mx, my, a) && NearAnEnd(mx, my, b) &&
       WithinTolerance(mx, my, a) && WithinTolerance(mx, my, b)) {
     *x = mx;
@@ -186,7 +178,7 @@ void MoveToOwnFoot(VrRecord* link, VrRecord* junction) {
     SetLinkEnd(link, junction, x, y, false);
     return;
   }
-  SetLinkEnd(link, junction, Clamp(x), Clamp(y), true);
+  SetLinkEnd(link, junction, ClampToRange(x), ClampToRange(y), true);
 }
 
 void MoveToOwnFootUnfixed(VrRecord* link, VrRecord* junction) {
@@ -241,8 +233,8 @@ int FeetMeetingPoint(VrRecord* a, VrRecord* b, int qx, int qy, int* x, int* y) {
     cy = by;
   } else if (!aRefitted && !bRefitted && aCode == 1 && bCode == 1) {
     candidate = true;
-    cx = Middle(ax, bx);
-    cy = Middle(ay, by);
+    cx = MiddleOf(ax, bx);
+    cy = MiddleOf(ay, by);
   }
   if (candidate && WithinTolerance(cx, cy, a) && WithinTolerance(cx, cy, b)) {
     *x = cx;
@@ -293,7 +285,7 @@ void JunctionPointOfTwo(VrRecord* junction, VrRecord* a, VrRecord* b) {
     int ax = 0, ay = 0, bx = 0, by = 0;
     LinkEndAt(a, junction, &ax, &ay);
     LinkEndAt(b, junction, &bx, &by);
-    found = FeetMeetingPoint(a, b, Middle(ax, bx), Middle(ay, by), &x, &y);
+    found = FeetMeetingPoint(a, b, MiddleOf(ax, bx), MiddleOf(ay, by), &x, &y);
   }
   if (found) {
     SetBoth(junction, a, b, x, y, true);

@@ -16,10 +16,6 @@ namespace {
 
 constexpr std::uint16_t kPendingBits = kJunctionStartPending | kJunctionEndPending;
 
-int Clamp(int value) { return std::clamp(value, 0, static_cast<int>(kGeomRangeLimit)); }
-
-int Middle(int a, int b) { return static_cast<int>((static_cast<std::int64_t>(a) + b) / 2); }
-
 // The object a running scan stands in, or else the work object: where a record that changes
 // kind goes.
 VrObject* ObjectForNewKind() {
@@ -35,7 +31,7 @@ void ChangeKind(VrRecord* record, int kind) {
   V_Set_work_object(saved);
 }
 
-int OwnerCount(const regres* accumulator) {
+int RegresCount(const regres* accumulator) {
   return accumulator ? static_cast<int>(accumulator->n) : 0;
 }
 
@@ -50,13 +46,13 @@ void MoveFreeEnd(VrRecord* link, int (*place)(const VrRecord*, int, int, int*, i
   int x = 0, y = 0;
   if (startFixed && !endFixed) {
     if (place(link, body.end_x, body.end_y, &x, &y)) {
-      body.end_x = Clamp(x);
-      body.end_y = Clamp(y);
+      body.end_x = ClampToRange(x);
+      body.end_y = ClampToRange(y);
     }
   } else if (!startFixed) {
     if (place(link, body.start_x, body.start_y, &x, &y)) {
-      body.start_x = Clamp(x);
-      body.start_y = Clamp(y);
+      body.start_x = ClampToRange(x);
+      body.start_y = ClampToRange(y);
     }
   }
 }
@@ -74,8 +70,8 @@ int PointOnOwnCircle(const VrRecord* link, int px, int py, int* x, int* y) {
 
 void StraightGeometryFromEnds(VrRecord* link) {
   VrLinkBody& body = link->link;
-  body.mid_x = Middle(body.start_x, body.end_x);
-  body.mid_y = Middle(body.start_y, body.end_y);
+  body.mid_x = MiddleOf(body.start_x, body.end_x);
+  body.mid_y = MiddleOf(body.start_y, body.end_y);
   q15_direction(body.start_x - body.end_x, body.start_y - body.end_y, &body.dir_x, &body.dir_y);
 }
 
@@ -97,7 +93,7 @@ bool CentreThroughEnds(const VrLinkBody& body, const VrCircleFit& fit, int* cx, 
 // accumulator together. False when the link was straightened.
 bool RefitArcThroughEnds(VrRecord* link) {
   VrLinkBody& body = link->link;
-  const int count = OwnerCount(body.regression);
+  const int count = RegresCount(body.regression);
   // More points than the weight range leaves the ends no weight rather than a wrapped one.
   const int w = std::max((0x7fff - count) / 2, 0);
   regres sum{}, end{};
@@ -183,8 +179,8 @@ void keep_largest_owner() {
       VrRecord** owners = record->link.owners;
       int best = 0;
       for (int slot = 1; slot < kVrOwnerSlots && owners[slot]; ++slot)
-        if (OwnerCount(owners[slot]->link.regression) >
-            OwnerCount(owners[best]->link.regression))
+        if (RegresCount(owners[slot]->link.regression) >
+            RegresCount(owners[best]->link.regression))
           best = slot;
       owners[0] = owners[best];
       std::fill(owners + 1, owners + kVrOwnerSlots, nullptr);

@@ -150,6 +150,10 @@ bool InRange(int x, int y) {
          static_cast<std::uint32_t>(y) <= kGeomRangeLimit;
 }
 
+int ClampToRange(int value) { return std::clamp(value, 0, static_cast<int>(kGeomRangeLimit)); }
+
+int MiddleOf(int a, int b) { return static_cast<int>((static_cast<std::int64_t>(a) + b) / 2); }
+
 int LinkLength(const VrRecord* link) {
   const VrRecord* start = link->link.start_junction;
   if (start && VrKind(start) == kVrCurve) return link->weight;

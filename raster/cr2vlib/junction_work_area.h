@@ -58,6 +58,9 @@ bool LinkEndFixed(const VrRecord* link, const VrRecord* junction);
 void ClearLinkEndFixed(VrRecord* link, const VrRecord* junction);
 bool LinkRefitted(const VrRecord* link);
 bool InRange(int x, int y);
+// A coordinate clamped into the valid range, and the middle of two, truncated.
+int ClampToRange(int value);
+int MiddleOf(int a, int b);
 
 // The per-link numbers. Length in whole pixels; half width = width / 10 pixels; the snap
 // tolerance and the reach in extended units, squared.

@@ -473,6 +473,7 @@ void re_order_split_line(VrRecord* link) {
   VrLinkBody& body = link->link;
   if (!body.start_junction && !body.end_junction) return;
 
+  if (!state.pieces) return;
   state.pieces = SortRecordList(state.pieces, PieceSortKey, link);
   VrRecord* marker = state.pieces;
   while (marker && marker->link.start_junction != link) marker = marker->next;

@@ -48,6 +48,22 @@ TEST_F(DashedSegmentTest, LeftoverIsSplitBetweenTheFirstDashAndTheFinalPiece) {
   }
 }
 
+TEST_F(DashedSegmentTest, LongSegmentsKeepTheirPhaseOnTheImage) {
+  // From 40 million patterns left of the image to as far right: whole patterns on either side
+  // leave 20 over, so the dashes fall where they do on the segment from 20 to 120 above.
+  const LinetypePattern pattern{{20, -10, 10}, 40};
+  const double far = 40.0 * 40'000'000;
+  ASSERT_EQ(Burn([&] {
+              return DrawDashedSegmentCopy(&pattern, World({20 - far, kRow}), World({120 + far, kRow}), 1, nullptr);
+            }),
+            0);
+  const BitPicture burnt = Burnt();
+  for (double x : {12.0, 18.0, 22.0, 38.0, 52.0, 60.0, 78.0, 92.0, 102.0, 118.0, 132.0, 178.0}) {
+    EXPECT_TRUE(InkAt(burnt, x)) << x;
+  }
+  for (double x : {3.0, 7.0, 43.0, 47.0, 83.0, 87.0, 123.0, 127.0, 163.0, 167.0}) EXPECT_FALSE(InkAt(burnt, x)) << x;
+}
+
 TEST_F(DashedSegmentTest, PatternStartingWithADotEndsWithADot) {
   // {0, -4} of length 4 on 10 (times ten): dots at 0 and 5 and, in place of the final piece, at 10.
   const LinetypePattern pattern{{0, -40}, 40};

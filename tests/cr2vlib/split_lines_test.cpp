@@ -109,6 +109,45 @@ TEST_F(SplitLinesTest, ACircleTouchedOnceIsNotSplitButStartsAndEndsAtTheJunction
   EXPECT_EQ(DatabaseProblems(), "");
 }
 
+// Three stems end on a loop circle at its junction: the first gives the circle its junction,
+// the other two split it; the arcs follow each other counterclockwise as displayed (towards
+// smaller angles in pixel coordinates) from the first junction round to it again.
+TEST_F(SplitLinesTest, ACircleTouchedThreeTimesBecomesThreeArcsInItsOwnSense) {
+  DesegDatabase db;
+  VrRecord* top = db.Blob(100, 60);
+  VrRecord* circle = db.Arc(top, top, 100, 100, 40, {}, kVrCircle);
+  const DesegPoint touches[] = {{140, 100}, {100, 140}, {60, 100}};  // right, bottom, left
+  std::vector<VrRecord*> stems;
+  for (const DesegPoint& p : touches)
+    stems.push_back(db.LineAt(db.Blob(p.x + (p.x - 100) / 2, p.y + (p.y - 100) / 2), top,
+                              {p.x + (p.x - 100) / 2, p.y + (p.y - 100) / 2}, p));
+  convert_to_extended_integer();
+  ClearWork();
+  for (std::size_t i = 0; i < stems.size(); ++i)
+    SetLinkEnd(stems[i], top, E(touches[i].x), E(touches[i].y), false, circle);
+  MakeTJunctionsAndReplace(top);
+  FinishSplitLines();
+
+  EXPECT_EQ(VrKind(circle), kVrJoinedCircle);
+  const std::vector<VrRecord*> arcs = OwnedPieces(db.object(), kVrArc, circle);
+  ASSERT_EQ(arcs.size(), 3u) << DumpDatabase();
+  const int expected_x[] = {140, 60, 100, 140};  // right, left, bottom, right
+  const int expected_y[] = {100, 100, 140, 100};
+  VrRecord* at = stems[0]->link.end_junction;
+  EXPECT_EQ(circle->link.start_junction, at);
+  for (int i = 0; i < 3; ++i) {
+    auto arc = std::find_if(arcs.begin(), arcs.end(),
+                            [&](VrRecord* p) { return p->link.start_junction == at; });
+    ASSERT_NE(arc, arcs.end()) << DumpDatabase();
+    EXPECT_EQ((*arc)->link.start_x, E(expected_x[i]));
+    EXPECT_EQ((*arc)->link.start_y, E(expected_y[i]));
+    EXPECT_EQ((*arc)->link.end_x, E(expected_x[i + 1]));
+    EXPECT_EQ((*arc)->link.end_y, E(expected_y[i + 1]));
+    at = (*arc)->link.end_junction;
+  }
+  EXPECT_EQ(DatabaseProblems(), "");
+}
+
 TEST_F(SplitLinesTest, APolylineMemberSplitOnceGrowsTheRingByOneAndIsDeleted) {
   for (const bool forwards : {true, false}) {
     SCOPED_TRACE(forwards ? "member runs forwards" : "member runs backwards");

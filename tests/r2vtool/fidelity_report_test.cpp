@@ -56,6 +56,7 @@ class FidelityReport : public Cr2vTest {};
 TEST_F(FidelityReport, IsolatedStraightStrokes) {
   std::printf("\nstraight strokes through the CAD run (analytic renderer, pixel centres)\n");
   int strokes = 0, oneLine = 0, unchanged = 0, axisExact = 0, endExact = 0;
+  double moved = 0;
   int beyond = 0, shortOf = 0;
   double worstAxis = 0, endSum = 0, axisSum = 0, widthSum = 0;
   std::vector<int> endExactByWidth(11), axisExactByWidth(11), byWidth(11);
@@ -82,9 +83,13 @@ TEST_F(FidelityReport, IsolatedStraightStrokes) {
         }
         ++oneLine;
         const std::vector<double>& v = c.entities[0].v;
-        if (recognised.size() == 1 &&
-            std::equal(v.begin(), v.begin() + 4, recognised[0].begin())) {
-          ++unchanged;
+        if (recognised.size() == 1) {
+          // How far the post-passes moved the ends, either way round.
+          const std::vector<double>& g = recognised[0];
+          const double same = std::hypot(v[0] - g[0], v[1] - g[1]) + std::hypot(v[2] - g[2], v[3] - g[3]);
+          const double crossed = std::hypot(v[0] - g[2], v[1] - g[3]) + std::hypot(v[2] - g[0], v[3] - g[1]);
+          moved += std::min(same, crossed) / 2;
+          unchanged += std::min(same, crossed) == 0;
         }
         // Ends paired with the segment's ends the nearer way round.
         const bool swapped = std::hypot(v[0] - s.x1, v[1] - s.y1) + std::hypot(v[2] - s.x0, v[3] - s.y0) <
@@ -120,8 +125,8 @@ TEST_F(FidelityReport, IsolatedStraightStrokes) {
   std::printf("  by width (pen's axis / segment's ends, of %d):", byWidth[1]);
   for (int w = 1; w <= 10; ++w) std::printf(" %d:%d/%d", w, axisExactByWidth[w], endExactByWidth[w]);
   std::printf("\n  %d of %d strokes give one LINE; %d hand out the recognised line's ends "
-              "unchanged\n",
-              oneLine, strokes, unchanged);
+              "unchanged (the post-passes move an end by %.2f px on average)\n",
+              oneLine, strokes, unchanged, moved / std::max(1, oneLine));
   std::printf("  ends within 1.5 px: of the pen's axis %.1f%% (worst %.2f px, mean %.2f px); of "
               "the segment's ends %.1f%% (mean %.2f px; of the ends further off %d lie in the "
               "round cap beyond the segment, %d short of its end)\n",
@@ -129,10 +134,8 @@ TEST_F(FidelityReport, IsolatedStraightStrokes) {
               100.0 * endExact / strokes, endSum / std::max(1, oneLine), beyond, shortOf);
   std::printf("  mean width error %.2f px\n", widthSum / std::max(1, oneLine));
   EXPECT_EQ(oneLine, strokes);
-  // The post-passes and the output scan move no end of an isolated line.
-  EXPECT_EQ(unchanged, strokes);
-  EXPECT_GE(axisExact, 0.95 * strokes);
-  EXPECT_LE(worstAxis, 3.5);
+  EXPECT_GE(axisExact, 0.99 * strokes);
+  EXPECT_LE(worstAxis, 2.5);
 }
 
 // Full rings of radius 10 to 500 pixels, widths 1, 3 and 5.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "raster/cr2vlib/current_database.h"
 #include "raster/cr2vlib/error_log.h"
@@ -661,42 +662,74 @@ bool EndCase(TriangleContext* ctx) {
   return true;
 }
 
-// Near and far of two links at the blob, by their widths, the tip, then their weights (the
-// weight rule only when `tipRule` is off or does not decide). False when nothing decides.
-bool ChooseNearFar(TriangleContext* ctx, VrRecord* p, VrRecord* q, bool widthRule, bool tipRule) {
-  const int wp = p->width, wq = q->width;
-  VrRecord* thinner = wp <= wq ? p : q;
-  VrRecord* wider = wp <= wq ? q : p;
-  if (widthRule && OneAndAHalfTimes(wp, wq) != 0) {
-    ctx->nearLink = thinner;
-    ctx->farLink = wider;
-    return true;
-  }
-  if (tipRule) {
-    Pt tip;
-    long long spread;
-    if (FindTriangleTip(ctx->blob, ctx->axis, &tip.x, &tip.y, &spread)) {
-      const Pt ep = EndAt(p, ctx->blob), eq = EndAt(q, ctx->blob);
-      const int farther = OneAndAHalfTimes(
-          static_cast<long long>(dist2_points(tip.x, tip.y, ep.x, ep.y)),
-          static_cast<long long>(dist2_points(tip.x, tip.y, eq.x, eq.y)));
-      if (farther != 0) {
-        ctx->farLink = farther == 1 ? q : p;
-        ctx->nearLink = farther == 1 ? p : q;
-        return true;
-      }
-    }
-  }
-  if (wp == wq || wider->width == 0) return false;
-  if (wider->weight < thinner->weight && wider->weight * 5 / wider->width <= 4) {
-    ctx->nearLink = thinner;
-    ctx->farLink = wider;
-    return true;
-  }
+// The rules that choose near and far of two links at the blob; each answers whether it decided.
+using NearFarRule = bool (*)(TriangleContext*, VrRecord*, VrRecord*);
+
+void SetNearFar(TriangleContext* ctx, VrRecord* nearLink, VrRecord* farLink) {
+  ctx->nearLink = nearLink;
+  ctx->farLink = farLink;
+}
+
+// One link at least 1.5 times as wide as the other: the thinner is near.
+bool WidthRule(TriangleContext* ctx, VrRecord* p, VrRecord* q) {
+  if (OneAndAHalfTimes(p->width, q->width) == 0) return false;
+  if (p->width <= q->width)
+    SetNearFar(ctx, p, q);
+  else
+    SetNearFar(ctx, q, p);
+  return true;
+}
+
+// One link's end at least 1.5 times (squared) as far from the tip as the other's: the nearer is
+// far.
+bool TipRule(TriangleContext* ctx, VrRecord* p, VrRecord* q) {
+  Pt tip;
+  long long spread;
+  if (!FindTriangleTip(ctx->blob, ctx->axis, &tip.x, &tip.y, &spread)) return false;
+  const Pt ep = EndAt(p, ctx->blob), eq = EndAt(q, ctx->blob);
+  const int farther =
+      OneAndAHalfTimes(static_cast<long long>(dist2_points(tip.x, tip.y, ep.x, ep.y)),
+                       static_cast<long long>(dist2_points(tip.x, tip.y, eq.x, eq.y)));
+  if (farther == 0) return false;
+  if (farther == 1)
+    SetNearFar(ctx, p, q);
+  else
+    SetNearFar(ctx, q, p);
+  return true;
+}
+
+// Widths apart but less than half: the thinner is near when the wider is lighter and at most 4
+// pixels long.
+bool WeightRule(TriangleContext* ctx, VrRecord* p, VrRecord* q) {
+  if (p->width == q->width) return false;
+  VrRecord* thinner = p->width < q->width ? p : q;
+  VrRecord* wider = p->width < q->width ? q : p;
+  if (wider->weight >= thinner->weight || wider->weight * 5 / wider->width > 4) return false;
+  SetNearFar(ctx, thinner, wider);
+  return true;
+}
+
+bool ChooseNearFar(TriangleContext* ctx, VrRecord* p, VrRecord* q,
+                   std::initializer_list<NearFarRule> rules) {
+  for (NearFarRule rule : rules)
+    if (rule(ctx, p, q)) return true;
   return false;
 }
 
-bool TwoLinkCase(TriangleContext* ctx, VrRecord* p, VrRecord* q, bool widthRule, bool tipRule) {
+// With near and far chosen: A at the near link's end, B at the far junction projected, and the
+// far link in the group.
+bool TakeFarLink(TriangleContext* ctx) {
+  ctx->A = EndAt(ctx->nearLink, ctx->blob);
+  ctx->farJunction = OtherJunction(ctx->farLink, ctx->blob);
+  if (!ctx->farJunction) return false;
+  ctx->B = FootOnAxis(ctx->axis, Centre(ctx->farJunction));
+  ctx->walked = ctx->farLink->weight;
+  ctx->nearWidth = ctx->nearLink->width / 5;
+  return ctx->group.Push(ctx->farLink);
+}
+
+bool TwoLinkCase(TriangleContext* ctx, VrRecord* p, VrRecord* q,
+                 std::initializer_list<NearFarRule> rules) {
   VrRecord* blob = ctx->blob;
   if (p == q || p->link.owners[1] || q->link.owners[1]) return false;
   VrRecord* r = OwnerOrSelf(p);
@@ -717,16 +750,146 @@ bool TwoLinkCase(TriangleContext* ctx, VrRecord* p, VrRecord* q, bool widthRule,
     Pt centreFoot;
     return TipAlongAxis(ctx, &centreFoot) == Tip::Beyond;
   }
-  if (!ChooseNearFar(ctx, p, q, widthRule, tipRule)) return false;
-  ctx->A = EndAt(ctx->nearLink, blob);
-  ctx->farJunction = OtherJunction(ctx->farLink, blob);
-  if (!ctx->farJunction) return false;
-  ctx->B = FootOnAxis(ctx->axis, Centre(ctx->farJunction));
-  ctx->walked = ctx->farLink->weight;
-  ctx->nearWidth = ctx->nearLink->width / 5;
-  if (!ctx->group.Push(ctx->farLink)) return false;
+  if (!ChooseNearFar(ctx, p, q, rules) || !TakeFarLink(ctx)) return false;
   if (WalkAllowed(*ctx)) Walk(ctx);
   return true;
+}
+
+bool Elongated(const VrRecord* link) {
+  if (!link->link.regression) return false;
+  const int width = std::max<int>(link->width, 1);
+  return regres_count_squared(link) * 25 / (static_cast<double>(width) * width) > 3;
+}
+
+bool IsLoopAt(const VrRecord* link, const VrRecord* blob) {
+  return link->link.start_junction == blob && link->link.end_junction == blob;
+}
+
+// Three or more links: of the elongated links through or ending at the blob's centre, the one
+// giving the tightest triangle along it, links on both sides preferred.
+bool StarCase(TriangleContext* ctx) {
+  VrRecord* blob = ctx->blob;
+  const Pt c = Centre(blob);
+  const double half = static_cast<double>(ctx->size / 2) * (ctx->size / 2);
+  const int count = blob->junction.topo_count;
+  TriangleContext best{};
+  bool taken = false, takenWithFar = false;
+  long long bestSpread = 0;
+  for (int i = 0; i < count; ++i) {
+    VrRecord* p = V_Get_topo_ref(blob, i);
+    if (!p || VrIsJunction(p) || IsLoopAt(p, blob)) continue;
+    VrRecord* h = OwnerOrSelf(p);
+    if (!Elongated(h) || dist2_to_link(c.x, c.y, h) >= half) continue;
+    TriangleContext candidate = *ctx;
+    candidate.nearLink = p;
+    VrRecord* farLink = nullptr;
+    if (h->link.start_junction == blob || h->link.end_junction == blob) {
+      int bestError = 0;
+      for (int j = 0; j < count; ++j) {
+        VrRecord* r = V_Get_topo_ref(blob, j);
+        if (!r || r == p || VrIsJunction(r) || IsLoopAt(r, blob)) continue;
+        int error;
+        if (FitTwoLinks(h, r, &error) && (!farLink || error < bestError)) {
+          farLink = r;
+          bestError = error;
+        }
+      }
+      if (farLink) {
+        int error;
+        FitTwoLinks(h, farLink, &error);
+        TakeFittedAxis(&candidate);
+      } else {
+        candidate.axis = p;
+      }
+    } else {
+      candidate.axis = h;
+      for (int j = 0; j < count && !farLink; ++j) {
+        VrRecord* r = V_Get_topo_ref(blob, j);
+        if (r && r != p && !VrIsJunction(r) && V_Has_owner(r, h)) farLink = r;
+      }
+    }
+    Pt tip;
+    long long spread;
+    if (!FindTriangleTip(blob, candidate.axis, &tip.x, &tip.y, &spread)) continue;
+    if (dist2_to_link(tip.x, tip.y, candidate.axis) >= half) continue;
+    if (farLink) {
+      if (!ChooseNearFar(&candidate, p, farLink, {WidthRule, TipRule})) continue;
+      if (!TakeFarLink(&candidate)) continue;
+      Pt c1, c2;
+      double ratio;
+      if (!TriangleCornersOf(candidate, &c1, &c2, &ratio)) continue;
+      if (takenWithFar && spread >= bestSpread) continue;
+      takenWithFar = true;
+    } else {
+      if (takenWithFar) continue;
+      candidate.A = EndAt(p, blob);
+      candidate.B = FootOnAxis(candidate.axis, tip);
+    }
+    best = candidate;
+    if (best.axis == &candidate.axisCopy) best.axis = &best.axisCopy;
+    best.axisCopy.link.regression = &best.axisSums;
+    bestSpread = spread;
+    taken = true;
+  }
+  if (!taken) return false;
+  if (blob->junction.segments->kind == kVrShapePolygonB) {
+    if (best.group.count < 2 || !best.nearLink) return false;
+    const int twiceNear = 2 * best.nearLink->width;
+    if (twiceNear >= blob->width || twiceNear >= best.group.items[1]->width) return false;
+  }
+  *ctx = best;
+  if (ctx->axis == &best.axisCopy) ctx->axis = &ctx->axisCopy;
+  ctx->axisCopy.link.regression = &ctx->axisSums;
+  if (ctx->farLink && WalkAllowed(*ctx)) Walk(ctx);
+  return true;
+}
+
+// A disc-shaped blob at the end of one link: the triangle runs from the blob along the link.
+bool DiscEndCase(TriangleContext* ctx) {
+  VrRecord* blob = ctx->blob;
+  VrRecord* p = V_Get_topo_ref(blob, 0);
+  if (!p || VrIsJunction(p) || p->link.owners[1]) return false;
+  if (p->width * 3 <= blob->width) return false;
+  ctx->axis = OwnerOrSelf(p);
+  ctx->farLink = p;
+  ctx->farJunction = OtherJunction(p, blob);
+  if (!ctx->farJunction) return false;
+  ctx->B = EndAt(p, ctx->farJunction);
+  ctx->A = MoveAlongAxis(Centre(blob), ctx->B, ctx->axis, ctx->size);
+  ctx->walked = static_cast<int>(Length(ctx->A, ctx->B));
+  if (!ctx->group.Push(p)) return false;
+  Walk(ctx);
+  return true;
+}
+
+// A disc-shaped blob where three or more links meet: the widest link and the first other link
+// that fits with it make the axis; no walk.
+bool DiscStarCase(TriangleContext* ctx) {
+  VrRecord* blob = ctx->blob;
+  const int count = blob->junction.topo_count;
+  VrRecord* widest = nullptr;
+  for (int i = 0; i < count; ++i) {
+    VrRecord* r = V_Get_topo_ref(blob, i);
+    if (r && !VrIsJunction(r) && (!widest || r->width > widest->width)) widest = r;
+  }
+  if (!widest || widest->width * 3 <= blob->width || widest->link.owners[1]) return false;
+  VrRecord* partner = nullptr;
+  for (int i = 0; i < count && !partner; ++i) {
+    VrRecord* r = V_Get_topo_ref(blob, i);
+    int error;
+    if (r && r != widest && !VrIsJunction(r) && FitTwoLinks(OwnerOrSelf(widest), r, &error)) {
+      partner = r;
+      TakeFittedAxis(ctx);
+    }
+  }
+  if (!partner) return false;
+  const Pt c = Centre(blob);
+  if (dist2_to_link(c.x, c.y, ctx->axis) >= static_cast<double>(ctx->size) * ctx->size)
+    return false;
+  const bool decided = blob->junction.segments->kind == kVrShapeDiscA
+                           ? ChooseNearFar(ctx, widest, partner, {WeightRule, WidthRule})
+                           : ChooseNearFar(ctx, widest, partner, {WidthRule});
+  return decided && TakeFarLink(ctx);
 }
 
 }  // namespace
@@ -747,9 +910,18 @@ void Fit_junction_triangles() {
       if (count == 1)
         found = EndCase(&ctx);
       else if (count == 2)
-        found = TwoLinkCase(&ctx, V_Get_topo_ref(blob, 0), V_Get_topo_ref(blob, 1), true, true);
-    } else if (IsDisc(first) && count == 2) {
-      found = TwoLinkCase(&ctx, V_Get_topo_ref(blob, 0), V_Get_topo_ref(blob, 1), true, false);
+        found = TwoLinkCase(&ctx, V_Get_topo_ref(blob, 0), V_Get_topo_ref(blob, 1),
+                            {WidthRule, TipRule, WeightRule});
+      else if (count > 2)
+        found = StarCase(&ctx);
+    } else if (IsDisc(first)) {
+      if (count == 1)
+        found = DiscEndCase(&ctx);
+      else if (count == 2)
+        found = TwoLinkCase(&ctx, V_Get_topo_ref(blob, 0), V_Get_topo_ref(blob, 1),
+                            {WidthRule, WeightRule});
+      else if (count > 2)
+        found = DiscStarCase(&ctx);
     }
     if (found) TriangleStep(&ctx);
   }

@@ -161,7 +161,9 @@ Arrow DrawArrow(DesegDatabase& db, int h, int l, bool down, int weight = 500) {
   head->width = static_cast<std::uint16_t>(std::lround(20.0 * h / 3));
   head->weight = static_cast<std::uint16_t>(weight);
   VrRecord* shaft = db.LineAt(tail, head, at(0, 0), at(200, 0), {10, 200});
-  const std::vector<DesegPoint> area = {at(200, -h), at(200, h), at(200 + l, 0)};
+  // Four points (one halfway along a side), so that a fitted triangle tells itself apart.
+  const std::vector<DesegPoint> area = {at(200, -h), at(200, h), at(200 + l / 2, h / 2),
+                                        at(200 + l, 0)};
   SetArea(head, area);
   return {head, shaft, area};
 }
@@ -189,9 +191,7 @@ TEST_F(CadPostPassesTest, ArrowheadsAtLineEndsBecomeFilledTriangles) {
     Fit_junction_triangles();
     const std::vector<DesegPoint> area = AreaOf(arrow.head);
     if (!c.fitted) {
-      ASSERT_EQ(area.size(), 3u);
-      EXPECT_EQ(area[2].x, arrow.area[2].x);
-      EXPECT_EQ(area[0].y, arrow.area[0].y);
+      EXPECT_EQ(area.size(), 4u);
       continue;
     }
     ASSERT_EQ(area.size(), 3u);
@@ -201,12 +201,26 @@ TEST_F(CadPostPassesTest, ArrowheadsAtLineEndsBecomeFilledTriangles) {
     auto coord = [](DesegPoint p, int axis) { return axis ? p.y : p.x; };
     EXPECT_EQ(coord(area[0], along), 300);  // the line's end
     EXPECT_EQ(coord(area[1], along), coord(area[0], along));
-    EXPECT_EQ(coord(area[2], along), coord(arrow.area[2], along));
-    EXPECT_EQ(coord(area[2], 1 - along), coord(arrow.area[2], 1 - along));
+    EXPECT_EQ(coord(area[2], along), coord(arrow.area[3], along));
+    EXPECT_EQ(coord(area[2], 1 - along), coord(arrow.area[3], 1 - along));
     const int base = std::abs(coord(area[0], 1 - along) - coord(area[1], 1 - along));
     EXPECT_NEAR(base, 2 * c.h, 4);
     EXPECT_EQ(DatabaseProblems(), "");
   }
+}
+
+// With a third, short link at the blob the triangle is still found along the line.
+TEST_F(CadPostPassesTest, AnArrowheadWithAStubAtItsBlobIsStillFound) {
+  DesegDatabase db;
+  const Arrow arrow = DrawArrow(db, 15, 45, false);
+  db.LineAt(arrow.head, db.Blob(315, 340), {315, 300}, {315, 340}, {10, 40});
+  db.LineAt(arrow.head, db.Blob(315, 260), {315, 300}, {315, 260}, {10, 40});
+  Fit_junction_triangles();
+  const std::vector<DesegPoint> area = AreaOf(arrow.head);
+  ASSERT_EQ(area.size(), 3u);
+  EXPECT_EQ(area[0].x, 300);
+  EXPECT_EQ(area[2].x, 345);
+  EXPECT_EQ(area[2].y, 300);
 }
 
 TEST_F(CadPostPassesTest, BlobsWithoutATriangleKeepTheirArea) {

@@ -20,11 +20,13 @@ constexpr double kTwoPi = 2 * std::numbers::pi;
 // through the walk's answer for what cannot be burnt yet.
 bool DashedCurve(const LinetypePattern* pattern) { return PatternDrawsAsDashes(pattern); }
 
-// The number of chords over the sweep for a radius of R pixels, such that no chord departs more
-// than a pixel from the curve; `fewest` when R is too small for that to mean anything.
+// The number of chords over the sweep for a curve whose largest radius is R pixels, such that no
+// chord departs more than half a pixel from the curve (so that with the pixels' own rounding the
+// stroke stays within a pixel of it); `fewest` when R is too small for that to mean anything.
 std::int32_t ChordCount(double radiusPixels, double sweep, std::int32_t fewest) {
-  const double s = radiusPixels >= 0 ? 1 : -1;
-  const double step = 2 * std::acos((radiusPixels - s) / radiusPixels);
+  constexpr double kDeparture = 0.5;
+  const double radius = std::fabs(radiusPixels);
+  const double step = 2 * std::acos((radius - kDeparture) / radius);
   if (!std::isfinite(step) || step <= 0) return fewest;
   // Curves far larger than any picture still get a count that can be held and allocated.
   constexpr std::int32_t kMostChords = 1 << 20;
@@ -59,11 +61,11 @@ int DrawChords(std::int32_t count, Tessellate tessellate, double w, const Transf
   return 0;
 }
 
-// The larger of the chain's scale products, times the radius, in pixels.
+// The radius times the larger magnitude of the chain's scale products, in pixels.
 double ScaledRadiusPixels(double radius, const TransformChain* chain) {
   double sx = 1, sy = 1;
   TransformChainFactors(sx, sy, chain);
-  return (sx > sy ? sx : sy) * UcsLengthToPixel(radius);
+  return std::fmax(std::fabs(sx), std::fabs(sy)) * UcsLengthToPixel(radius);
 }
 
 // The ellipse of the record: radius x along its rotation, radius y across.
@@ -77,6 +79,8 @@ Ellipse EllipseOf(const ArcRecord& record) {
   ellipse.rotation = record.rotation;
   return ellipse;
 }
+
+double MajorRadius(const ArcRecord& ellipse) { return std::fmax(std::fabs(ellipse.radiusX), std::fabs(ellipse.radiusY)); }
 
 }  // namespace
 
@@ -110,7 +114,8 @@ int DrawPatternCircle(ArcRecord& circle, const LinetypePattern* pattern, double 
 
 int DrawPatternEllipse(ArcRecord& ellipse, const LinetypePattern* pattern, double w, const TransformChain* chain) {
   if (DashedCurve(pattern)) return NotYetRasterized(L"ellipses with a dashed line type");
-  const std::int32_t count = ChordCount(UcsLengthToPixel(ellipse.radiusX), kTwoPi, 7);
+  const std::int32_t count =
+      ChordCount(ScaledRadiusPixels(MajorRadius(ellipse), chain), kTwoPi, 7);
   return DrawChords(count, [&](std::int32_t n, geoPolyline* polyline) {
     const geoEllipse whole = EllipseOf<geoEllipse>(ellipse);
     return geoEllipseToPolyline(&whole, n, polyline);
@@ -122,7 +127,7 @@ int DrawPatternEllipseArc(const ArcRecord& ellipse, const LinetypePattern* patte
   if (DashedCurve(pattern)) return NotYetRasterized(L"ellipses with a dashed line type");
   const double sweep = Sweep(ellipse.startAngle, ellipse.endAngle);
   const std::int32_t count =
-      ChordCount(UcsLengthToPixel((ellipse.radiusX + ellipse.radiusY) / 2), sweep, 2);
+      ChordCount(ScaledRadiusPixels(MajorRadius(ellipse), chain), sweep, 2);
   return DrawChords(count, [&](std::int32_t n, geoPolyline* polyline) {
     geoEllipseArc arc = EllipseOf<geoEllipseArc>(ellipse);
     arc.startAngle = ellipse.startAngle;

@@ -18,7 +18,8 @@
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-// Ellipses and stretched circles are drawn as chords whose middle lies up to a pixel inside.
+// Ellipses and stretched circles are drawn as chords whose middle lies up to half a pixel inside
+// the curve; the engine's rounding of the short chords' ends adds up to about another half.
 constexpr double kChordDeparture = 1;
 
 struct ListRelease {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/attached_image.h"
 #include "bench/ratio_reporter.h"
 #include "bench/shared_pages.h"
 #include "frame/neighbour_services.h"
@@ -38,27 +39,8 @@ const std::string& EsizeG4Path() {
 // A drawing with the TIFF attached, loaded and shown by one entity; the working drawing.
 ZcDbDatabase& DrawingWithImage() {
   static ZcDbDatabase* database = [] {
-    auto* db = new ZcDbDatabase(true);
-    zcdbHostApplicationServices()->setWorkingDatabase(db);
-    ZcDbObjectId dictionaryId;
-    ZcDbRasterImageDef::createImageDictionary(db, dictionaryId);
-    ZcDbDictionary* dictionary = nullptr;
-    zcdbOpenObject(dictionary, dictionaryId, ZcDb::kForWrite);
-    auto* definition = new ZcDbRasterImageDef();
-    const std::string& path = EsizeG4Path();
-    definition->setSourceFileName(std::wstring(path.begin(), path.end()).c_str());
-    ZcDbObjectId definitionId;
-    dictionary->setAt(L"esize", definition, definitionId);
-    dictionary->close();
-    if (definition->searchForActivePath() != Zcad::eOk || definition->load() != Zcad::eOk) {
-      std::fprintf(stderr, "the host cannot load %s\n", path.c_str());
-      std::exit(1);
-    }
-    definition->close();
-    ZcDbObjectId entity, reactor;
-    IsmCreateImageEntityOn(entity, definitionId);
-    IsmCreateDefReactor(reactor, definitionId, entity);
-    return db;
+    ZcDbObjectId entity;
+    return DrawingWithAttachedImage(EsizeG4Path(), L"esize", entity);
   }();
   return *database;
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/attached_image.h"
 #include "bench/ratio_reporter.h"
 #include "bench/shared_pages.h"
 #include "commands/settings_commands.h"
@@ -91,26 +92,8 @@ void MakeDrawing() {
     DefaultImageRecord.unitsPerInch = 1;
     DefaultImageRecord.baseUnitsPerInch = 1;
     DefaultUnitsPerInch = 1;
-    auto* db = new ZcDbDatabase(true);
-    zcdbHostApplicationServices()->setWorkingDatabase(db);
-    ZcDbObjectId dictionaryId;
-    ZcDbRasterImageDef::createImageDictionary(db, dictionaryId);
-    ZcDbDictionary* dictionary = nullptr;
-    zcdbOpenObject(dictionary, dictionaryId, ZcDb::kForWrite);
-    auto* definition = new ZcDbRasterImageDef();
-    const std::string& path = BlankEsizePath();
-    definition->setSourceFileName(std::wstring(path.begin(), path.end()).c_str());
-    ZcDbObjectId definitionId;
-    dictionary->setAt(L"sheet", definition, definitionId);
-    dictionary->close();
-    if (definition->searchForActivePath() != Zcad::eOk || definition->load() != Zcad::eOk) {
-      std::fprintf(stderr, "the host cannot load %s\n", path.c_str());
-      std::exit(1);
-    }
-    definition->close();
-    ZcDbObjectId entity, reactor;
-    IsmCreateImageEntityOn(entity, definitionId);
-    IsmCreateDefReactor(reactor, definitionId, entity);
+    ZcDbObjectId entity;
+    ZcDbDatabase* db = DrawingWithAttachedImage(BlankEsizePath(), L"sheet", entity);
     ZcDbRasterImage* image = nullptr;
     zcdbOpenObject(image, entity, ZcDb::kForRead);
     ZcDbExtents extents;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -402,6 +403,13 @@ TEST_F(JunctionProcessingTest, TwoCrossoversBecomeAFourWayJunctionAtTheirCrossin
       found = true;
   V_End_scan();
   EXPECT_TRUE(found) << DumpDatabase();
+}
+
+TEST_F(JunctionProcessingTest, AnEmptyDatabaseIsNoProblem) {
+  DesegDatabase db;
+  ProcessJunctions();
+  EXPECT_EQ(DumpDatabase().find("blob"), std::string::npos);
+  EXPECT_TRUE(ReportedErrors().empty());
 }
 
 TEST_F(JunctionProcessingTest, ThePassLeavesAThirtyThreeLinkJunctionAlone) {

@@ -23,6 +23,14 @@ const std::vector<PromptFormatUse>& PromptFormatUses() {
       {PromptFile::kMain, 310, "f"},   // the rasterizing pen width offered
       {PromptFile::kMain, 311, "f"},   // the same with the pen table in use
       {PromptFile::kMain, 454, "s"},   // no memory for a named thing
+      {PromptFile::kMain, 449, "s"},   // font files and shapes
+      {PromptFile::kMain, 450, "s"},   // font files and shapes
+      {PromptFile::kMain, 451, "s"},   // font files and shapes
+      {PromptFile::kMain, 452, "s"},   // font files and shapes
+      {PromptFile::kMain, 453, "s"},   // font files and shapes
+      {PromptFile::kMain, 455, "ss"},   // font files and shapes
+      {PromptFile::kMain, 456, "ss"},   // font files and shapes
+      {PromptFile::kMain, 457, "ss"},   // font files and shapes
       {PromptFile::kMain, 739, "f"},   // the configured line width used, in millimetres
       {PromptFile::kMain, 76, "ffff"},  // the drawing extents: two corners
       {PromptFile::kMain, 740, "ss"},  // a bad configuration line: key, value

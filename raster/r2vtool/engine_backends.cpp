@@ -1,5 +1,6 @@
 // The engine reaches the runs through its backend table: the conversion command's record and
 // the contour command's record become the runs' arguments.
+#include "raster/r2vtool/object_snap.h"
 #include "raster/r2vtool/r2v_runs.h"
 #include "raster/rastedit/redit_backends.h"
 
@@ -22,4 +23,5 @@ int MapConversion(TPicture* picture, const reditContour* r) {
 void r2vInstallEngineBackends() {
   ReditBackends().cadConversion = CadConversion;
   ReditBackends().mapConversion = MapConversion;
+  ReditBackends().objectSnap = r2vObjectSnap;
 }

@@ -10,6 +10,7 @@
 #include "platform/heap/win32_heap.h"
 #include "raster/cr2vlib/cad_deseg_drivers.h"
 #include "raster/cr2vlib/current_database.h"
+#include "raster/cr2vlib/extended_geometry.h"
 #include "raster/cr2vlib/locational_read.h"
 #include "raster/draw/fat_line.h"
 #include "raster/draw/polygon_fill.h"
@@ -38,6 +39,7 @@ class CadDesegDriversTest : public Cr2vTest {
   void TearDown() override {
     heapfault::FailNthAllocation(0);
     Reset_locational_reads();
+    set_geom_tolerance(1);  // a whole conversion leaves the extended-form tolerance behind
     Cr2vTest::TearDown();
   }
   // Objects of the handle, first to last.

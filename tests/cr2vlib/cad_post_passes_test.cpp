@@ -15,7 +15,14 @@
 
 namespace {
 
-using CadPostPassesTest = Cr2vTest;
+// The passes run on the pixel form, where the conversion runs set the geometry tolerance to 1.
+class CadPostPassesTest : public Cr2vTest {
+ protected:
+  void SetUp() override {
+    Cr2vTest::SetUp();
+    set_geom_tolerance(1);
+  }
+};
 
 constexpr int kDegrees80 = 477218589;
 constexpr int kDegrees100 = 596523234;

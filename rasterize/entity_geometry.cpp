@@ -206,5 +206,3 @@ int DrawEllipseEntity(const EntityDrawInput& input) {
   }
   return DrawPatternEllipseArc(ellipse, &pattern, w, input.chain);
 }
-
-int DrawShapeEntity(const EntityDrawInput&) { return NotYetRasterized(L"shapes"); }

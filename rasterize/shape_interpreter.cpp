@@ -13,6 +13,9 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr int kStackDepth = 5;
 constexpr int kSubshapeDepth = 16;
+// Subshapes run per shape at most: a font calling many subshapes at every level of nesting would
+// otherwise take forever.
+constexpr int kSubshapeRuns = 4096;
 
 int BurnSegment(const geoPoint& p1, const geoPoint& p2, double w, const TransformChain* chain) {
   return DrawRasterSegment(p1, p2, w, chain, 0);
@@ -46,9 +49,11 @@ void Apply(const double m[4], double x, double y, double& outX, double& outY) {
 class ShapeRun {
  public:
   ShapeRun(ShxFont* font, ShxShape definition, const double base[2], const double m[4], ShxPen& pen,
-           double& scale, double rotation, int vertical, const TransformChain* chain, double w, int depth)
+           double& scale, double rotation, int vertical, const TransformChain* chain, double w, int depth,
+           int& subshapeRuns)
       : font_(font), bytes_(definition.bytes), length_(definition.bytes ? definition.length : 0),
-        pen_(pen), scale_(scale), rotation_(rotation), vertical_(vertical), chain_(chain), w_(w), depth_(depth) {
+        pen_(pen), scale_(scale), rotation_(rotation), vertical_(vertical), chain_(chain), w_(w), depth_(depth),
+        subshapeRuns_(subshapeRuns) {
     base_[0] = base[0];
     base_[1] = base[1];
     for (int i = 0; i < 4; ++i) m_[i] = m[i];
@@ -98,6 +103,7 @@ class ShapeRun {
   const TransformChain* chain_;
   double w_;
   int depth_;
+  int& subshapeRuns_;
   bool penDown_ = true;
   bool skip_ = false;
   int stackCount_ = 0;
@@ -320,7 +326,7 @@ ShapeRun::Step ShapeRun::Subshape(bool execute) {
     extended = true;
   }
   if (!execute) return Step::kNext;
-  if (depth_ >= kSubshapeDepth) return Step::kFail;
+  if (depth_ >= kSubshapeDepth || ++subshapeRuns_ > kSubshapeRuns) return Step::kFail;
   const ShxShape definition = GetShxShape(font_, number, nullptr);
   if (definition.bytes == nullptr) return Step::kFailKeepCollector;
   double base[2] = {base_[0], base_[1]};
@@ -338,7 +344,8 @@ ShapeRun::Step ShapeRun::Subshape(bool execute) {
     Matrix2Multiply(box, m_, m);
     pen = ShxPen{};
   }
-  ShapeRun inner(font_, definition, base, m, pen, scale_, rotation_, vertical_, chain_, w_, depth_ + 1);
+  ShapeRun inner(font_, definition, base, m, pen, scale_, rotation_, vertical_, chain_, w_, depth_ + 1,
+                 subshapeRuns_);
   if (inner.Run() == 2) return Step::kFail;
   if (number < 256) pen_ = pen;
   return Step::kNext;
@@ -386,7 +393,8 @@ int DrawMatrixSegment(const ShxPen& pen, const double m[4], const double base[2]
 
 int DrawShxShape(ShxFont* font, ShxShape definition, const double base[2], const double m[4], ShxPen& pen,
                  double& scale, double rotation, int vertical, const TransformChain* chain, double w) {
-  ShapeRun run(font, definition, base, m, pen, scale, rotation, vertical, chain, w, 0);
+  int subshapeRuns = 0;
+  ShapeRun run(font, definition, base, m, pen, scale, rotation, vertical, chain, w, 0, subshapeRuns);
   return run.Run();
 }
 

@@ -49,7 +49,7 @@ int DrawMatrixSegment(const ShxPen& pen, const double m[4], const double base[2]
 // Runs the definition (the bytes after the shape's name; its end acts as the end code). The pen
 // record and the scale carry over from the caller and back. 0 when the shape ended normally, 2
 // when it failed (stack misuse shown as a message; a missing subshape, a zero scale divisor,
-// subshapes nested deeper than 16, or a failing stroke end it too).
+// subshapes nested deeper than 16 or more than 4096 of them, or a failing stroke end it too).
 int DrawShxShape(ShxFont* font, ShxShape definition, const double base[2], const double m[4], ShxPen& pen,
                  double& scale, double rotation, int vertical, const TransformChain* chain, double w);
 

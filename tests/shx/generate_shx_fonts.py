@@ -403,6 +403,7 @@ def main():
     # A unifont: two-byte subshape numbers and codes above 255.
     uni = Font('UNITEST', above=10, below=2)
     letters(uni)
+    specials(uni, (176, 177, 8709))
     uni.glyph(0x4E00, 'ONE', [('vec', 12, 0), ('end',)])
     uni.glyph(0x4E8C, 'TWO', [('up',), ('vec', 8, 4), ('down',), ('sub', 0x4E00), ('up',), ('vec', 8, 12),
                               ('down',), ('sub', 0x4E00), ('end',)])

@@ -11,6 +11,8 @@
 #include "commands/change_commands.h"
 #include "commands/offset_command.h"
 #include "commands/raster_selection.h"
+#include "frame/image_record.h"
+#include "frame/image_slots.h"
 #include "frame/keyword_table.h"
 #include "frame/neighbour_services.h"
 #include "frame/prompt_table.h"
@@ -155,6 +157,9 @@ bool PrepareActiveImage() {
     if (zcdbOpenObject(image, entityId, ZcDb::kForWrite) != Zcad::eOk) return false;
     image->setOrientation(ZcGePoint3d(0, 0, 0), ZcGeVector3d(200, 0, 0), ZcGeVector3d(0, 150, 0));
     image->close();
+    // A drawing in inches, as the configuration's defaults give it at start.
+    DefaultImageRecord.unitsPerInch = DefaultImageRecord.baseUnitsPerInch = 1;
+    DefaultUnitsPerInch = 1;
     return CmdJACTIVE() == 1;
   }();
   if (!ready) return false;

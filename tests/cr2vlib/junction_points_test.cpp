@@ -209,6 +209,46 @@ TEST_F(JunctionPointsTest, ThreeLinksShareTheirConsensusPoint) {
   }
 }
 
+TEST_F(JunctionPointsTest, TwoRefittedLinksFixTheirCrossingAndDrawTheOthersThere) {
+  DesegDatabase db;
+  VrRecord* hub = db.Blob(50, 50);
+  VrRecord* west = db.LineAt(db.Blob(10, 50), hub, {10, 50}, {48, 50});
+  VrRecord* north = db.LineAt(db.Blob(50, 10), hub, {50, 10}, {50, 48});
+  VrRecord* diagonal = db.LineAt(db.Blob(90, 90), hub, {90, 90}, {53, 53});
+  VrRecord* away = db.LineAt(db.Blob(90, 60), hub, {90, 60}, {54, 56});  // misses the crossing
+  west->flags |= kJunctionRefitted;
+  north->flags |= kJunctionRefitted;
+  ComputePointAt(hub);
+  for (VrRecord* link : {west, north, diagonal}) {
+    EXPECT_EQ(EndAt(link, hub).x, Px(50));
+    EXPECT_EQ(EndAt(link, hub).y, Px(50));
+  }
+  EXPECT_EQ(west->flags & 0xf, kJunctionEndFixed);
+  EXPECT_EQ(north->flags & 0xf, kJunctionEndFixed);
+  EXPECT_EQ(diagonal->flags & 0xf, kJunctionEndFixed | kJunctionEndPending);
+  EXPECT_EQ(away->flags & 0xf, 0);
+  EXPECT_EQ(EndAt(away, hub).x, Px(54));
+}
+
+TEST_F(JunctionPointsTest, ALineTouchingARefittedArcMeetsItOnTheArc) {
+  // The line passes a pixel above the circle's top: a touching point, moved onto the refitted
+  // arc, where the line's end follows pending and the arc's end stays fixed.
+  DesegDatabase db;
+  VrRecord* hub = db.Blob(50, 50);
+  VrRecord* arc = db.Arc(db.Blob(90, 90), hub, 50, 90, 40);
+  VrRecord* line = db.LineAt(db.Blob(10, 49), hub, {10, 49}, {47, 49});
+  convert_to_extended_integer();
+  arc->flags |= kJunctionRefitted;
+  ASSERT_EQ(CollectJunctionLinks(hub), 1);
+  ComputeJunctionPoint(hub);
+  for (VrRecord* link : {arc, line}) {
+    EXPECT_EQ(EndAt(link, hub).x, Px(50));
+    EXPECT_EQ(EndAt(link, hub).y, Px(50));
+  }
+  EXPECT_EQ(arc->flags & 0xf, kJunctionEndFixed);
+  EXPECT_EQ(line->flags & 0xf, kJunctionEndFixed | kJunctionEndPending);
+}
+
 TEST_F(JunctionPointsTest, ScatteredIntersectionsGiveNoConsensusPoint) {
   // Four links whose crossings form a square eight pixels wide about the junction.
   DesegDatabase db;

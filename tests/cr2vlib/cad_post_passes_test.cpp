@@ -230,6 +230,28 @@ TEST_F(CadPostPassesTest, AnArrowheadWithAStubAtItsBlobIsStillFound) {
   EXPECT_EQ(area[2].y, 300);
 }
 
+// An arrowhead drawn as a small blob between a thin shaft and a short wide link towards the tip:
+// the thinner link is near, the wider far, and the triangle runs from the shaft's end to the far
+// junction.
+TEST_F(CadPostPassesTest, AnArrowheadBetweenAThinAndAWideLinkRunsToTheFarJunction) {
+  DesegDatabase db;
+  VrRecord* tail = db.Blob(100, 300);
+  VrRecord* head = db.Blob(308, 300);
+  head->width = 125;  // 25 pixels across at its centre
+  head->weight = 400;
+  VrRecord* tip = db.Blob(345, 300);
+  db.LineAt(tail, head, {100, 300}, {300, 300}, {10, 200});
+  db.LineAt(head, tip, {316, 300}, {345, 300}, {60, 30});
+  SetArea(head, {{300, 285}, {300, 315}, {316, 310}, {316, 290}});
+  Fit_junction_triangles();
+  const std::vector<DesegPoint> area = AreaOf(head);
+  ASSERT_EQ(area.size(), 3u);
+  EXPECT_EQ(area[0].x, 300);
+  EXPECT_EQ(area[1].x, 300);
+  EXPECT_EQ(area[2].x, 345);
+  EXPECT_EQ(area[2].y, 300);
+}
+
 TEST_F(CadPostPassesTest, BlobsWithoutATriangleKeepTheirArea) {
   // A square blob at a line's end: no point stands out along the line.
   DesegDatabase db;

@@ -5,6 +5,3 @@
 VrDatabaseHandle* VrMapTopoDeseg(VrDatabaseHandle* handle, const vrRecogParam*) { return handle; }
 VrDatabaseHandle* VrMapDesegPolyline(VrDatabaseHandle* handle, const vrRecogParam*) { return handle; }
 VrDatabaseHandle* VrMapSpatialDeseg(VrDatabaseHandle* handle, const vrRecogParam*) { return handle; }
-void r2vSnapDirections(double, int, double, int, const geoPolyline*, int) {}
-void r2vRebuildArcRegres() {}
-void r2vFinishSnap(int) {}

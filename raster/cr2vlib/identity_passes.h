@@ -6,20 +6,14 @@
 #include "raster/cr2vlib/alignment_promotion.h"
 #include "raster/cr2vlib/cad_deseg_drivers.h"
 #include "raster/cr2vlib/cad_post_passes.h"
+#include "raster/cr2vlib/direction_snapping.h"
 #include "raster/cr2vlib/hole_filling.h"
 #include "raster/cr2vlib/junction_processing.h"
 
-// The de-segmentation drivers and CAD post-passes of the conversion runs, and the snapping steps
-// that end the CAD run: each answers the handle (or works on the current database) unchanged.
+// The de-segmentation drivers and CAD post-passes of the conversion runs: each answers the handle
+// (or works on the current database) unchanged.
 struct VrDatabaseHandle;
 struct vrRecogParam;
-struct geoPolyline;
 VrDatabaseHandle* VrMapTopoDeseg(VrDatabaseHandle* handle, const vrRecogParam* param);
 VrDatabaseHandle* VrMapDesegPolyline(VrDatabaseHandle* handle, const vrRecogParam* param);
 VrDatabaseHandle* VrMapSpatialDeseg(VrDatabaseHandle* handle, const vrRecogParam* param);
-// Alignment promotion (with line-style analysis when the switch is set), direction snapping to
-// the rectify list and grid, the arcs' sums rebuilt, and the composed records resolved.
-void r2vSnapDirections(double orthoTolerance, int orthoUseWidth, double gridTolerance,
-                       int gridUseWidth, const geoPolyline* rectify, int gridFlag);
-void r2vRebuildArcRegres();
-void r2vFinishSnap(int composedSegments);

@@ -55,12 +55,14 @@ geoPoint NearestPixelEdgePoint(const geoPoint& pixel, const geoPoint& pick) {
 int SnapToBlackEdge(TPicture* picture, SnapQuery* query) {
   const geoPoint pick{query->pick_x, query->pick_y};
   if (rastPixelIsWhite(picture, &pick) == 0) rastNotImage(picture);
+  // Only this search's own failure counts: an earlier one left as the last error stays.
+  const int earlier = rastGetLastError();
+  rastClearLastError();
   geoPoint pixel{};
-  if (rastFindClosestBlackPixel(picture, &pick, &pixel) == 0) {
-    if (rastGetLastError() != kRastOutOfMemory) return 1;
-    rastClearLastError();
-    return 0;
-  }
+  const int found = rastFindClosestBlackPixel(picture, &pick, &pixel);
+  const int failure = rastGetLastError();
+  RastLastError = earlier;
+  if (found == 0) return failure == kRastOutOfMemory ? 0 : 1;
   const geoPoint edge = NearestPixelEdgePoint(pixel, pick);
   OfferCircleCandidate(query, edge.x, edge.y, kSnapBlackEdge);
   return 1;

@@ -252,6 +252,27 @@ TEST_F(CadPostPassesTest, AnArrowheadBetweenAThinAndAWideLinkRunsToTheFarJunctio
   EXPECT_EQ(area[2].y, 300);
 }
 
+// The far side continues through a junction of two links: B walks on to the tip's junction.
+TEST_F(CadPostPassesTest, TheTipSideWalksOnThroughAJunctionOfTwoLinks) {
+  DesegDatabase db;
+  VrRecord* tail = db.Blob(100, 300);
+  VrRecord* head = db.Blob(308, 300);
+  head->width = 125;
+  head->weight = 400;
+  VrRecord* middle = db.Blob(330, 300);
+  VrRecord* tip = db.Blob(350, 300);
+  db.LineAt(tail, head, {100, 300}, {300, 300}, {10, 200});
+  db.LineAt(head, middle, {316, 300}, {330, 300}, {60, 15});
+  db.LineAt(middle, tip, {330, 300}, {350, 300}, {40, 15});
+  SetArea(head, {{300, 285}, {300, 315}, {316, 310}, {316, 290}});
+  Fit_junction_triangles();
+  const std::vector<DesegPoint> area = AreaOf(head);
+  ASSERT_EQ(area.size(), 3u);
+  EXPECT_EQ(area[0].x, 300);
+  EXPECT_EQ(area[2].x, 350);
+  EXPECT_EQ(area[2].y, 300);
+}
+
 TEST_F(CadPostPassesTest, BlobsWithoutATriangleKeepTheirArea) {
   // A square blob at a line's end: no point stands out along the line.
   DesegDatabase db;

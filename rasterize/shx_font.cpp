@@ -96,6 +96,7 @@ std::int32_t FontCode(const ShxFont& font, std::int32_t code) {
 
 // The length of the name that starts the definition, or -1 when no terminator lies within it.
 std::ptrdiff_t NameLength(const std::uint8_t* definition, std::size_t length) {
+  if (length == 0) return -1;
   const void* end = std::memchr(definition, 0, length);
   return end == nullptr ? -1 : static_cast<const std::uint8_t*>(end) - definition;
 }

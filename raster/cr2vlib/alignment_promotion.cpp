@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "raster/cr2vlib/current_database.h"
@@ -18,7 +19,6 @@ constexpr const char* kSource = "r2vpromo";
 constexpr double kTwoPi = 2 * std::numbers::pi;
 constexpr double kClosingGap = 100.0;  // pixels of arc
 constexpr int kJunctionListLimit = 1024;
-constexpr int kItemGrowth = 100;
 constexpr std::uint8_t kStylePlain = 0;
 constexpr std::uint8_t kStyleLinestyle = 1;
 constexpr std::uint8_t kStyleHidden = 255;
@@ -195,48 +195,45 @@ Run LongestRun(DashItem* items, int count) {
   return best;
 }
 
-// The distinct first owners of owned pieces and compounds, in scan order. Null when the list
-// cannot be had.
-VrRecord** CollectOwners(int* count) {
+// An owned record with its first owner and its place in the scan.
+struct OwnedRecord {
+  VrRecord* owner;
+  VrRecord* record;
+  int place;
+};
+
+// Every owned piece and compound grouped by first owner, the groups in the order in which their
+// owners first appear in the scan and each group in scan order. Null when memory runs out.
+OwnedRecord* CollectOwnedRecords(int* count) {
   int owned = 0;
   V_Start_scan(kPieceOrCompoundMask, 0);
   while (VrRecord* record = V_Next_scan_record()) owned += record->link.owners[0] != nullptr;
   V_End_scan();
-  auto** owners = static_cast<VrRecord**>(ScratchAlloc((owned + 1) * sizeof(VrRecord*)));
-  *count = 0;
-  if (!owners) return nullptr;
+  *count = owned;
+  auto* records = static_cast<OwnedRecord*>(ScratchAlloc((owned + 1) * sizeof(OwnedRecord)));
+  if (!records) return nullptr;
+  int place = 0;
   V_Start_scan(kPieceOrCompoundMask, 0);
   while (VrRecord* record = V_Next_scan_record()) {
-    VrRecord* owner = record->link.owners[0];
-    if (owner && std::find(owners, owners + *count, owner) == owners + *count)
-      owners[(*count)++] = owner;
+    if (!record->link.owners[0]) continue;
+    records[place] = {record->link.owners[0], record, place};
+    ++place;
   }
   V_End_scan();
-  return owners;
-}
-
-// The items of the records whose first owner is `owner`, in scan order; a growth that fails
-// drops that piece.
-DashItem* CollectItems(const VrRecord* owner, int* count) {
-  DashItem* items = nullptr;
-  int capacity = 0;
-  *count = 0;
-  V_Start_scan(kPieceOrCompoundMask, 0);
-  while (VrRecord* record = V_Next_scan_record()) {
-    if (record->link.owners[0] != owner) continue;
-    if (*count == capacity) {
-      auto* grown = static_cast<DashItem*>(ScratchAlloc((capacity + kItemGrowth) * sizeof(DashItem)));
-      if (!grown) break;
-      if (items) std::copy(items, items + *count, grown);
-      ScratchFree(items);
-      items = grown;
-      capacity += kItemGrowth;
-    }
-    const VrLinkBody& b = record->link;
-    items[(*count)++] = {b.start_x, b.start_y, b.end_x, b.end_y, 0, 0, 0};
+  // By owner, then scan order; then each owner's group takes the place of its first record.
+  std::sort(records, records + owned, [](const OwnedRecord& a, const OwnedRecord& b) {
+    return a.owner != b.owner ? std::less<VrRecord*>()(a.owner, b.owner) : a.place < b.place;
+  });
+  for (int i = 0; i < owned;) {
+    int j = i;
+    while (j < owned && records[j].owner == records[i].owner) ++j;
+    for (int k = i + 1; k < j; ++k) records[k].place = records[i].place;
+    i = j;
   }
-  V_End_scan();
-  return items;
+  std::stable_sort(records, records + owned, [](const OwnedRecord& a, const OwnedRecord& b) {
+    return a.place < b.place;
+  });
+  return records;
 }
 
 void DeleteOwnedRecords() {
@@ -446,16 +443,25 @@ void r2vRebuildDashed(DashItem* items, int count, int dash, int gap, VrRecord* o
 
 void r2vRegulariseDashes(int dashes) {
   if (dashes) {
-    int ownerCount = 0;
-    VrRecord** owners = CollectOwners(&ownerCount);
-    if (!owners) return;
-    for (int o = 0; o < ownerCount; ++o) {
-      int count = 0;
-      DashItem* items = CollectItems(owners[o], &count);
-      if (count >= 3) r2vDashRuns(items, count, owners[o]);
-      ScratchFree(items);
+    int owned = 0;
+    OwnedRecord* records = CollectOwnedRecords(&owned);
+    if (!records) return;
+    auto* items = static_cast<DashItem*>(ScratchAlloc((owned + 1) * sizeof(DashItem)));
+    if (!items) {
+      ScratchFree(records);
+      return;
     }
-    ScratchFree(owners);
+    for (int i = 0; i < owned;) {
+      int count = 0;
+      VrRecord* owner = records[i].owner;
+      for (; i < owned && records[i].owner == owner; ++i) {
+        const VrLinkBody& b = records[i].record->link;
+        items[count++] = {b.start_x, b.start_y, b.end_x, b.end_y, 0, 0, 0};
+      }
+      if (count >= 3) r2vDashRuns(items, count, owner);
+    }
+    ScratchFree(items);
+    ScratchFree(records);
   }
   DeleteOwnedRecords();
 }

@@ -148,6 +148,23 @@ TEST_F(AlignmentPromotionTest, RegularDashesMakeLineStyleLines) {
   EXPECT_EQ(ChainRecords(off.object(), kVrLine), (std::vector<VrRecord*>{joined}));
 }
 
+// Pieces of two compounds made in turn: each compound gets its own pattern.
+TEST_F(AlignmentPromotionTest, InterleavedCompoundsAreExaminedApart) {
+  DesegDatabase db;
+  std::vector<VrRecord*> dashed, plain;
+  for (int i = 0; i < 6; ++i) {
+    const int x = 100 + 60 * i;
+    dashed.push_back(db.Line(db.Blob(x, 100), db.Blob(x + 40, 100)));
+    plain.push_back(db.Line(db.Blob(x, 300), db.Blob(x + 8, 300)));
+  }
+  VrRecord* first = db.Compound(kVrJoinedLine, dashed);
+  VrRecord* second = db.Compound(kVrJoinedLine, plain);
+  r2vPromoteAlignments(1);
+  EXPECT_EQ(first->style_mark, 1);
+  EXPECT_EQ(second->style_mark, 0);
+  EXPECT_EQ(ChainRecords(db.object(), kVrLine).size(), 2u);
+}
+
 TEST_F(AlignmentPromotionTest, TooManyOwnedLinesOrOwnersAtOneBlobEndTheRun) {
   struct Case {
     int lines, ownersEach;

@@ -299,9 +299,8 @@ TEST_F(EditCommandsTest, SlicesEraseThePixelsTheirBandsTouchUntilEnter) {
   EXPECT_TRUE(SelectionEmpty());
 }
 
-TEST_F(EditCommandsTest, RubSaysRasterizingIsNotSupportedAndKeepsTheImage) {
+TEST_F(EditCommandsTest, RubWithoutEntitiesKeepsTheImage) {
   EXPECT_EQ(CmdJRUB(), 0);
-  EXPECT_NE(transcript.take().find("not supported"), std::string::npos);
   EXPECT_TRUE(SamePixels(EnginePixels(), original));
   EXPECT_TRUE(SelectionEmpty());
 }

@@ -29,9 +29,9 @@ const ShxStrokeDrawers RasterDrawers = {BurnSegment, BurnArc, BurnCircle};
 const ShxStrokeDrawers* Drawers = &RasterDrawers;
 
 // Unit steps of the sixteen vector directions.
-constexpr double kDirections[16][2] = {{1, 0},  {1, 0.5},   {1, 1},   {0.5, 1},  {0, 1},   {-0.5, 1},
-                                       {-1, 1}, {-1, 0.5},  {-1, 0},  {-1, -0.5}, {-1, -1}, {-0.5, -1},
-                                       {0, -1}, {0.5, -1},  {1, -1},  {1, -0.5}};
+constexpr double kDirections[16][2] = {{1, 0},  {1, 0.5},  {1, 1},  {0.5, 1},   {0, 1},   {-0.5, 1},
+                                       {-1, 1}, {-1, 0.5}, {-1, 0}, {-1, -0.5}, {-1, -1}, {-0.5, -1},
+                                       {0, -1}, {0.5, -1}, {1, -1}, {1, -0.5}};
 
 double Radians(double degrees) { return degrees * kPi / 180; }
 
@@ -48,11 +48,18 @@ void Apply(const double m[4], double x, double y, double& outX, double& outY) {
 // One run of a definition: the bytes, where the reading stands, and what the shape was given.
 class ShapeRun {
  public:
-  ShapeRun(ShxFont* font, ShxShape definition, const double base[2], const double m[4], ShxPen& pen,
-           double& scale, double rotation, int vertical, const TransformChain* chain, double w, int depth,
-           int& subshapeRuns)
-      : font_(font), bytes_(definition.bytes), length_(definition.bytes ? definition.length : 0),
-        pen_(pen), scale_(scale), rotation_(rotation), vertical_(vertical), chain_(chain), w_(w), depth_(depth),
+  ShapeRun(ShxFont* font, ShxShape definition, const double base[2], const double m[4], ShxPen& pen, double& scale,
+           double rotation, int vertical, const TransformChain* chain, double w, int depth, int& subshapeRuns)
+      : font_(font),
+        bytes_(definition.bytes),
+        length_(definition.bytes ? definition.length : 0),
+        pen_(pen),
+        scale_(scale),
+        rotation_(rotation),
+        vertical_(vertical),
+        chain_(chain),
+        w_(w),
+        depth_(depth),
         subshapeRuns_(subshapeRuns) {
     base_[0] = base[0];
     base_[1] = base[1];
@@ -268,7 +275,8 @@ ShapeRun::Step ShapeRun::ShapeArc(double start, double end, double radius, bool 
     arc.radiusY = radius;
     arc.startAngle = (clockwise ? end : start) + rotation_;
     arc.endAngle = (clockwise ? start : end) + rotation_;
-    const int answer = arc.startAngle == arc.endAngle ? Drawers->circle(arc, w_, chain_) : Drawers->arc(arc, w_, chain_);
+    const int answer =
+        arc.startAngle == arc.endAngle ? Drawers->circle(arc, w_, chain_) : Drawers->arc(arc, w_, chain_);
     if (answer == 2) return Step::kFail;
   }
   pen_.currentX = pen_.nextX;
@@ -344,8 +352,7 @@ ShapeRun::Step ShapeRun::Subshape(bool execute) {
     Matrix2Multiply(box, m_, m);
     pen = ShxPen{};
   }
-  ShapeRun inner(font_, definition, base, m, pen, scale_, rotation_, vertical_, chain_, w_, depth_ + 1,
-                 subshapeRuns_);
+  ShapeRun inner(font_, definition, base, m, pen, scale_, rotation_, vertical_, chain_, w_, depth_ + 1, subshapeRuns_);
   if (inner.Run() == 2) return Step::kFail;
   if (number < 256) pen_ = pen;
   return Step::kNext;

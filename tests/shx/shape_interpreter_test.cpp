@@ -59,8 +59,8 @@ TEST_F(ShapeInterpreterTest, OctantArcs) {
   EXPECT_NEAR(pen.currentX, cx + r * std::cos(kPi / 4), 1e-12);
   // The text's rotation turns the arc's angles.
   EXPECT_EQ(Run({10, 5, 0x12, 0}, 0, nullptr, kPi / 2), 0);
-  ExpectStrokes(nlohmann::json::array({nlohmann::json::array(
-                    {"arc", -5 * std::cos(kPi / 4), -5 * std::sin(kPi / 4), 5, kPi / 4 + kPi / 2, 3 * kPi / 4 + kPi / 2})}),
+  ExpectStrokes(nlohmann::json::array({nlohmann::json::array({"arc", -5 * std::cos(kPi / 4), -5 * std::sin(kPi / 4), 5,
+                                                              kPi / 4 + kPi / 2, 3 * kPi / 4 + kPi / 2})}),
                 RecordedStrokes(), "rotated");
 }
 
@@ -95,9 +95,10 @@ TEST_F(ShapeInterpreterTest, TextMatrixWidensSlantsMirrorsThenTurns) {
     p.rotation = rotation;
     return p;
   };
-  for (const Case& c : {Case{placement(2, 0, 0, 0, 0), {2, 0}, {0, 1}}, Case{placement(1, kPi / 4, 0, 0, 0), {1, 0}, {1, 1}},
-                        Case{placement(1, 0, 1, 0, 0), {-1, 0}, {0, 1}}, Case{placement(1, 0, 0, 1, 0), {1, 0}, {0, -1}},
-                        Case{placement(2, 0, 0, 0, kPi / 2), {0, 2}, {-1, 0}}}) {
+  for (const Case& c :
+       {Case{placement(2, 0, 0, 0, 0), {2, 0}, {0, 1}}, Case{placement(1, kPi / 4, 0, 0, 0), {1, 0}, {1, 1}},
+        Case{placement(1, 0, 1, 0, 0), {-1, 0}, {0, 1}}, Case{placement(1, 0, 0, 1, 0), {1, 0}, {0, -1}},
+        Case{placement(2, 0, 0, 0, kPi / 2), {0, 2}, {-1, 0}}}) {
     double m[4];
     TextMatrix(m, c.placement);
     EXPECT_NEAR(m[0], c.x[0], 1e-12);

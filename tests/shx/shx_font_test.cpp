@@ -67,7 +67,8 @@ TEST_F(ShxFontTest, TheSeventhFontEvictsTheOneUsedLongestAgo) {
     cached.push_back(CachedShxFont(slot)->name);
   }
   EXPECT_EQ(std::count(cached.begin(), cached.end(), "shapes11.shx"), 0);
-  for (const char* name : {"shapes10.shx", "version20.shx", "simplex.shx", "outline.shx", "unifont.shx", "bigfont.shx"}) {
+  for (const char* name :
+       {"shapes10.shx", "version20.shx", "simplex.shx", "outline.shx", "unifont.shx", "bigfont.shx"}) {
     EXPECT_EQ(std::count(cached.begin(), cached.end(), name), 1) << name;
   }
 }

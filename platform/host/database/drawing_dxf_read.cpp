@@ -113,6 +113,7 @@ class DrawingBuilder : public DL_CreationAdapter {
     record->setXScale(data.widthFactor > 0 ? data.widthFactor : 1.0);
     record->setObliquingAngle(data.obliqueAngle * kDegrees);
     record->setFlagBits(data.textGenerationFlags & 6);
+    record->setIsShapeFile((data.flags & 1) != 0);
     record->close();
   }
 

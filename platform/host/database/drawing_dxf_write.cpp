@@ -169,8 +169,8 @@ class DrawingWriter {
     std::vector<ZcDbTextStyleTableRecord*> records = LiveRecords<ZcDbTextStyleTableRecord>(db_.textStyleTableId());
     dw_.tableStyle(int(records.size()));
     for (auto* record : records)
-      dxf_.writeStyle(dw_, DL_StyleData(EscapeDxfText(record->name()), 0, record->textSize(),
-                                        record->xScale(), record->obliquingAngle() * kToDegrees,
+      dxf_.writeStyle(dw_, DL_StyleData(EscapeDxfText(record->name()), record->isShapeFile() ? 1 : 0,
+                                        record->textSize(), record->xScale(), record->obliquingAngle() * kToDegrees,
                                         record->flagBits(), record->textSize(),
                                         EscapeDxfText(record->fileName()),
                                         EscapeDxfText(record->bigFontFileName())));

@@ -359,6 +359,9 @@ Zcad::ErrorStatus ZcDbTextStyleTableRecord::setFlagBits(int bits) {
   if (bits & ~6) return Zcad::eInvalidInput;
   return SetField(this, flagBits_, bits);
 }
+Zcad::ErrorStatus ZcDbTextStyleTableRecord::setIsShapeFile(bool shapes) {
+  return SetField(this, isShapeFile_, shapes);
+}
 
 void ZcDbTextStyleTableRecord::dxfOutFields(DxfGroupList& groups) const {
   ZcDbSymbolTableRecord::dxfOutFields(groups);
@@ -368,6 +371,7 @@ void ZcDbTextStyleTableRecord::dxfOutFields(DxfGroupList& groups) const {
   groups.push_back(DxfReal(41, xScale_));
   groups.push_back(DxfReal(50, obliquingAngle_));
   groups.push_back(DxfInt(71, flagBits_));
+  groups.push_back(DxfInt(70, isShapeFile_ ? 1 : 0));
 }
 
 Zcad::ErrorStatus ZcDbTextStyleTableRecord::dxfInFields(const DxfGroupList& groups) {
@@ -387,5 +391,7 @@ Zcad::ErrorStatus ZcDbTextStyleTableRecord::dxfInFields(const DxfGroupList& grou
   xScale_ = scale;
   obliquingAngle_ = oblique;
   flagBits_ = int(bits);
+  const DxfGroup* tableFlags = FindDxfGroup(groups, 70);
+  isShapeFile_ = tableFlags != nullptr && (tableFlags->integer & 1) != 0;
   return Zcad::eOk;
 }

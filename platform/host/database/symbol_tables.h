@@ -215,6 +215,9 @@ class ZcDbTextStyleTableRecord : public ZcDbSymbolTableRecord {
   Zcad::ErrorStatus setObliquingAngle(double angle);
   int flagBits() const { return flagBits_; }  // 2 backwards, 4 upside down
   Zcad::ErrorStatus setFlagBits(int bits);
+  // The record names a file of shapes (flag 1 of the table's group 70), not a text font.
+  bool isShapeFile() const { return isShapeFile_; }
+  Zcad::ErrorStatus setIsShapeFile(bool shapes);
 
   void dxfOutFields(DxfGroupList& groups) const override;
   Zcad::ErrorStatus dxfInFields(const DxfGroupList& groups) override;
@@ -224,6 +227,7 @@ class ZcDbTextStyleTableRecord : public ZcDbSymbolTableRecord {
   std::wstring bigFontFileName_;
   double textSize_ = 0, xScale_ = 1, obliquingAngle_ = 0;
   int flagBits_ = 0;
+  bool isShapeFile_ = false;
 };
 
 // A table that holds records of one kind.

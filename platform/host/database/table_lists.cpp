@@ -73,7 +73,7 @@ resbuf* RecordList(ZcDbObjectId id) {
   } else if (auto* style = dynamic_cast<ZcDbTextStyleTableRecord*>(object)) {
     groups.push_back(DxfText(0, L"STYLE"));
     groups.push_back(DxfText(2, style->name()));
-    groups.push_back(DxfInt(70, 0));
+    groups.push_back(DxfInt(70, style->isShapeFile() ? 1 : 0));
     groups.push_back(DxfReal(40, style->textSize()));
     groups.push_back(DxfReal(41, style->xScale()));
     groups.push_back(DxfReal(50, style->obliquingAngle()));

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cwchar>
-#include <fstream>
+#include <memory>
 #include <map>
 #include <numbers>
 #include <sstream>
@@ -17,7 +17,7 @@
 #include "frame/neighbour_services.h"
 #include "platform/heap/win32_heap.h"
 #include "platform/host/editor/script_answers.h"
-#include "raster/rastedit/redit_trace.h"
+#include "tests/change_commands/engine_trace.h"
 #include "tests/change_commands/failing_answers.h"
 #include "tests/commands/edit_fixture.h"
 #include "tests/image/host_variables_kept.h"
@@ -38,35 +38,18 @@ class ArrayCommandTest : public EditCommandTest {
     ArrayDialogValues = ArrayDialogParams{1, 3, 2, 1.0, 1.0, 4, 360.0, 1, 0, 0};
   }
   void TearDown() override {
-    StopTrace();
+    trace_.reset();
     jovhost::ClearAnswers();
     EditCommandTest::TearDown();
   }
 
-  // The engine's trace goes to a file from here on.
+  // The field's last value in the trace running now.
+  std::string Traced(const std::string& accessor) const { return trace_ ? trace_->last(accessor) : std::string(); }
   void StartTrace() {
-    setenv("DOVUVARO", trace_.path().c_str(), 1);
-    ReditTraceStartOver();
+    trace_.reset();  // its end switches tracing off
+    trace_ = std::make_unique<EngineTrace>();
   }
-  static void StopTrace() {
-    unsetenv("DOVUVARO");
-    ReditTraceStartOver();
-  }
-  // The last value the trace assigned to the field (its accessor written without the '&').
-  std::string Traced(const std::string& accessor) const {
-    std::ifstream file(trace_.path());
-    std::string line, value;
-    while (std::getline(file, line)) {
-      std::erase(line, '&');
-      const std::size_t at = line.find(accessor);
-      if (at == std::string::npos) continue;
-      std::size_t equals = at + accessor.size();
-      while (equals < line.size() && line[equals] == ' ') ++equals;
-      if (equals >= line.size() || line[equals] != '=') continue;
-      value = line.substr(equals + 2, line.find(';') - equals - 2);
-    }
-    return value;
-  }
+  void StopTrace() { EngineTrace::stop(); }
 
   // The original with the block ORed in at each (dx, dy) of the grid.
   BitPicture WithBlockCopies(int columns, int rows, int dx, int dy) const {
@@ -77,7 +60,7 @@ class ArrayCommandTest : public EditCommandTest {
     return result;
   }
 
-  TempFile trace_{".trace"};
+  std::unique_ptr<EngineTrace> trace_;
 };
 
 TEST_F(ArrayCommandTest, RectangularCopiesLandOnTheGrid) {

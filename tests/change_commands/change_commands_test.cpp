@@ -3,6 +3,7 @@
 // and a drawing that fails puts the object back.
 #include <cmath>
 #include <numbers>
+#include <string>
 
 #include "commands/change_commands.h"
 #include "commands/raster_selection.h"
@@ -11,6 +12,7 @@
 #include "frame/neighbour_services.h"
 #include "frame/prompt_tables.h"
 #include "platform/host/editor/script_session.h"
+#include "tests/change_commands/engine_trace.h"
 #include "tests/change_commands/failing_answers.h"
 #include "tests/change_commands/figure_fixture.h"
 
@@ -90,8 +92,13 @@ TEST_F(ChangeCommandsTest, JchangeStartedInTheCentreModeAsksWithTheHeader) {
 
 TEST_F(ChangeCommandsTest, EnterAtTheRadiusRedrawsTheCircleAsFound) {
   {
+    EngineTrace trace;
     ScopedAnswers answers({At({210, 140}), At({190, 120}), At({170, 140}), L"", L""});
     EXPECT_EQ(CmdJCCIRCLE(), 1);
+    // The redraw: the found radius about the found centre, with the width found for the stroke.
+    EXPECT_NEAR(std::stod(trace.last("G_CIRC_RADIUS(REDIT_CIRCLE_SOURCE(aHandleCircle))")), kCircleRadius, 1);
+    EXPECT_NEAR(std::stod(trace.last("G_CIRC_XCENTER(REDIT_CIRCLE_SOURCE(aHandleCircle))")), kCircleCentre.x, 1);
+    EXPECT_EQ(trace.last("REDIT_CIRCLE_WIDTH(aHandleCircle)"), "4");
   }
   const std::string text = transcript.take();
   EXPECT_NE(text.find("Radius of the circle found: 2"), std::string::npos) << text;

@@ -310,9 +310,8 @@ TEST_F(EntityGeometryTest, OwnColourTakesItsPenInPenTableMode) {
 }
 
 TEST_F(EntityGeometryTest, LineTypesByNameByLayerAndByBlock) {
-  // A line type of dash 20, gap 10, dash 10 (the worked layout of 12.x scaled by ten): on a line
-  // 100 long, dashes 0-20, 30-40, 40-60, 70-80 and the final 80-100; at half the scale, gaps at
-  // 5-10, 25-30, 45-50, 65-70 and 85-90.
+  // A line type of dash 20, gap 10, dash 10: on a line 100 long, dashes 0-20, 30-40, 40-60, 70-80
+  // and the final 80-100; at half the scale, gaps at 5-10, 25-30, 45-50, 65-70 and 85-90.
   ZcDbLinetypeTable* table = nullptr;
   ASSERT_EQ(zcdbHostApplicationServices()->workingDatabase()->getLinetypeTable(table, ZcDb::kForWrite), Zcad::eOk);
   auto* record = new ZcDbLinetypeTableRecord();

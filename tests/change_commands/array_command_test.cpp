@@ -261,6 +261,31 @@ TEST_F(ArrayDialogTest, CancelRefusalAndOneItemDropTheSelection) {
   EXPECT_NE(text.find("An array needs more than one item."), std::string::npos);
 }
 
+TEST_F(ArrayDialogTest, AnEngineFailureCancelsAndAnswersZero) {
+  int failures = 0;
+  for (std::uint64_t n = 1;; ++n) {
+    Reactivate();
+    jovhost::QueueAnswer("dialog", L"rectangular 1 3 1 40");
+    FailingAfterAnswers answers(SelectBlock(), n);
+    const int answer = CmdJARRAY();
+    const bool injected = answers.injected();
+    heapfault::FailNthAllocation(0);
+    CurrentImageRecord->errorLock = 0;
+    if (!injected) {
+      EXPECT_EQ(answer, 1);
+      EXPECT_TRUE(SamePixels(EnginePixels(), WithBlockCopies(3, 1, 40, 0)));
+      break;
+    }
+    if (answer == 1) continue;
+    ++failures;
+    SCOPED_TRACE(n);
+    EXPECT_TRUE(SamePixels(EnginePixels(), original));
+    EXPECT_TRUE(SelectionEmpty());
+  }
+  EXPECT_GT(failures, 0);
+  transcript.take();
+}
+
 // The engine runs out of memory in the middle of the array: the failure is reported, the
 // selection is put back and the command answers 0; LastArrayKind stays.
 TEST_F(ArrayCommandTest, AnEngineFailureCancelsAndAnswersZero) {

@@ -169,7 +169,7 @@ TEST_F(ObjectSnapTest, NearestPointsOfArcsAndCircles) {
 }
 
 // The whole snap on a drawn T: the end of the bar, the junction and a point of the stem, each
-// within a pixel and a half of the drawn geometry; the pick's own kinds only.
+// within a pixel and a half of the drawn geometry, and the edge of the bar's pixels.
 TEST_F(ObjectSnapTest, DrawnTeeGivesEndJunctionAndNearestPoints) {
   struct Case {
     double x, y;
@@ -181,6 +181,8 @@ TEST_F(ObjectSnapTest, DrawnTeeGivesEndJunctionAndNearestPoints) {
       {96, 54, kSnapJunction, kSnapJunction, 100, 60},
       {106, 130, kSnapNearest, kSnapNearest, 100, 130},
       {96, 54, kSnapEndPoint, kSnapEndPoint, 100, 60},  // the stem ends there
+      // The stroke's edge, 4 away, beats its axis, 6 away, after the picture was vectorised.
+      {60, 66, kSnapNearest | kSnapBlackEdge, kSnapBlackEdge, 60, 62},
   };
   for (const Case& c : cases) {
     const Found f = Snap(Tee(), c.x, c.y, 10, c.mode);

@@ -28,20 +28,25 @@ struct CadOptions {
   int gapLimit;
 };
 
+// Set only by comparisons of the run with and without its refining passes.
+bool RefiningPassesSkipped = false;
+
 // The post-passes after recognition, each followed by its progress value.
 int PostPassesAndOutput(VrDatabaseHandle* main, vrRecogParam* param, const CadOptions& o) {
-  vrFillHoles(main);
+  const bool refine = !RefiningPassesSkipped;
+  if (refine) vrFillHoles(main);
   R2vReportProgress(91);
-  VrCadTopoDeseg(main, param);
+  if (refine) VrCadTopoDeseg(main, param);
   R2vReportProgress(93);
-  vrCadRightAnglePass(main, param);
+  if (refine) vrCadRightAnglePass(main, param);
   R2vReportProgress(94);
-  vrCadJunctionCleanup(main, param);
+  if (refine) vrCadJunctionCleanup(main, param);
   R2vReportProgress(95);
-  VrCadSpatialDeseg(main, param);
+  if (refine) VrCadSpatialDeseg(main, param);
   R2vReportProgress(97);
   r2vSnapPass(main, o.orthoTolerance, o.orthoUseWidth, o.gridTolerance, o.gridUseWidth,
-              o.composedSegments, o.promoteAlignments, 1, o.rectify, o.gridFlag, o.lineStyles);
+              o.composedSegments, refine ? o.promoteAlignments : 0, refine ? 1 : 0, o.rectify,
+              o.gridFlag, refine ? o.lineStyles : 0);
   R2vReportProgress(99);
   const int handedOut = R2vCadOutputScan(main, o.callback);
   R2vReportProgress(100);
@@ -99,3 +104,5 @@ int rastCadR2vObjects(VrGrabList* list, double orthoTolerance, int orthoUseWidth
                      junctionCleanup, gridFlag,       lineStyles,    gapLimit};
   return RunCad(nullptr, list, resolution, o);
 }
+
+void rastSkipCadRefiningPasses(bool skip) { RefiningPassesSkipped = skip; }

@@ -34,6 +34,10 @@ int rastCadR2vObjects(VrGrabList* list, double orthoTolerance, int orthoUseWidth
                       int promoteAlignments, R2vEntityCallback callback,
                       const geoPolyline* rectify, int junctionCleanup, int gridFlag,
                       int lineStyles, int gapLimit, int resolution);
+// For comparisons of the CAD runs with and without their refinement: while set, they hand out the
+// records as recognition made them, skipping hole filling, the de-segmentation passes, the
+// right-angle and junction clean-ups, alignment promotion and junction processing. Off unless set.
+void rastSkipCadRefiningPasses(bool skip);
 // Map (contour) conversion: lengths in inches, a table of at least 8 pen widths in inches.
 int rastMapR2v(TPicture* picture, double maxLineWidth, const double* widthTable, double smoothing,
                int composeSegments, int layerFill, int textString, double textOption,

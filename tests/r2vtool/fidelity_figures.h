@@ -63,16 +63,22 @@ struct Figure {
   std::vector<Ring> rings;
   std::vector<Disc> discs;
   std::vector<Polygon> polygons;
+  // The pen's width wanders by up to this many pixels from end to end (jitter / 2 either way)
+  // along strokes, arcs and rings, each edge on its own; seed picks the wandering.
+  double jitter = 0;
+  unsigned seed = 1;
   int primitives() const {
     return int(strokes.size() + arcs.size() + rings.size() + discs.size() + polygons.size());
   }
 };
 
-inline bool InsideArc(const ArcStroke& a, double x, double y) {
+// pad widens (or narrows) the pen's half width at this point.
+inline bool InsideArc(const ArcStroke& a, double x, double y, double pad = 0) {
+  const double half = a.width / 2 + pad;
   for (const bool last : {false, true}) {
-    if (std::hypot(x - a.endX(last), y - a.endY(last)) <= a.width / 2) return true;
+    if (std::hypot(x - a.endX(last), y - a.endY(last)) <= half) return true;
   }
-  if (std::fabs(std::hypot(x - a.cx, y - a.cy) - a.radius) > a.width / 2) return false;
+  if (std::fabs(std::hypot(x - a.cx, y - a.cy) - a.radius) > half) return false;
   double from = UpAngle(a.cx, a.cy, x, y) - a.a0;
   from = std::fmod(from, 2 * std::numbers::pi);
   if (from < 0) from += 2 * std::numbers::pi;
@@ -105,23 +111,41 @@ void Paint(BitPicture& picture, double left, double top, double right, double bo
   }
 }
 
+// A smooth wandering in [-1, 1] over the page, with wavelengths of 9 to 31 pixels.
+inline double Wander(unsigned seed, double x, double y) {
+  const double p = seed * 2.399963, q = seed * 1.618034;
+  return 0.5 * (std::sin(x * 0.27 + y * 0.05 + p) * std::cos(y * 0.21 - x * 0.03 + q) +
+                std::sin(x * 0.11 - y * 0.19 + 2 * q));
+}
+
+// How much the half width of a pen grows at (x, y) under the figure's jitter; a pen never gets
+// thinner than one pixel.
+inline double JitterPad(const Figure& f, double width, double x, double y) {
+  if (f.jitter == 0) return 0;
+  return std::max(f.jitter / 4 * Wander(f.seed, x, y), 0.5 - width / 2);
+}
+
 inline void Draw(const Figure& f, BitPicture& picture) {
+  const double reach = f.jitter / 4;
   for (const Stroke& s : f.strokes) {
-    const double r = s.width / 2;
+    const double r = s.width / 2 + reach;
     Paint(picture, std::min(s.x0, s.x1) - r, std::min(s.y0, s.y1) - r, std::max(s.x0, s.x1) + r,
           std::max(s.y0, s.y1) + r, [&](double x, double y) {
-            return DistanceToSegment(x, y, s.x0, s.y0, s.x1, s.y1) <= r;
+            return DistanceToSegment(x, y, s.x0, s.y0, s.x1, s.y1) <=
+                   s.width / 2 + JitterPad(f, s.width, x, y);
           });
   }
   for (const ArcStroke& a : f.arcs) {
-    const double r = a.radius + a.width / 2;
-    Paint(picture, a.cx - r, a.cy - r, a.cx + r, a.cy + r,
-          [&](double x, double y) { return InsideArc(a, x, y); });
+    const double r = a.radius + a.width / 2 + reach;
+    Paint(picture, a.cx - r, a.cy - r, a.cx + r, a.cy + r, [&](double x, double y) {
+      return InsideArc(a, x, y, JitterPad(f, a.width, x, y));
+    });
   }
   for (const Ring& g : f.rings) {
-    const double r = g.radius + g.width / 2;
+    const double r = g.radius + g.width / 2 + reach;
     Paint(picture, g.cx - r, g.cy - r, g.cx + r, g.cy + r, [&](double x, double y) {
-      return std::fabs(std::hypot(x - g.cx, y - g.cy) - g.radius) <= g.width / 2;
+      return std::fabs(std::hypot(x - g.cx, y - g.cy) - g.radius) <=
+             g.width / 2 + JitterPad(f, g.width, x, y);
     });
   }
   for (const Disc& d : f.discs) {
@@ -141,6 +165,19 @@ inline BitPicture Render(const Figure& f, int columns, int rows) {
   BitPicture picture(rows, columns);
   Draw(f, picture);
   return picture;
+}
+
+// Scanner noise: about `specks` of every million white pixels turn black and `pinholes` of every
+// million black pixels turn white, the same for the same seed.
+inline void AddNoise(BitPicture& picture, int specks, int pinholes, unsigned seed) {
+  std::uint32_t state = seed * 2654435761u + 1;
+  for (int y = 0; y < int(picture.rows); ++y) {
+    for (int x = 0; x < int(picture.columns); ++x) {
+      state = state * 1664525u + 1013904223u;
+      const int draw = int((state >> 8) % 1000000);
+      if (picture.at(x, y) ? draw < pinholes : draw < specks) picture.set(x, y, !picture.at(x, y));
+    }
+  }
 }
 
 // One primitive the run handed out, in the renderer's coordinates: kind 1 {x0, y0, x1, y1,
@@ -176,6 +213,7 @@ struct RunOptions {
   int junctionCleanup = 0;
   int promoteAlignments = 0;
   int lineStyles = 0;
+  int gapLimit = 0;  // pixels the joining passes may bridge; 0 bridges nothing
 };
 
 struct Conversion {
@@ -193,7 +231,7 @@ inline Conversion ConvertPicture(TPicture* picture, const RunOptions& o = {}) {
   geoPolyline none{};
   Conversion c;
   c.answer = rastCadR2v(picture, 10.0, 0, 10.0, 0, 1, o.promoteAlignments, CollectEntity, &none,
-                        o.junctionCleanup, 0, o.lineStyles, 0);
+                        o.junctionCleanup, 0, o.lineStyles, o.gapLimit);
   c.entities = Collected();
   return c;
 }

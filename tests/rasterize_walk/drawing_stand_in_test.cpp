@@ -161,6 +161,34 @@ TEST_F(DrawingStandInTest, TablesListTheGroupsTheWalkReads) {
   }
 }
 
+TEST_F(DrawingStandInTest, ComplexLineTypeElementsComeWithTheirDashes) {
+  // A line type whose second element is a text, as the file gives it.
+  const std::string text =
+      "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLTYPE\n70\n1\n"
+      "0\nLTYPE\n2\nGAS\n70\n0\n3\nGas line\n72\n65\n73\n3\n40\n1.0\n"
+      "49\n0.5\n74\n0\n49\n-0.2\n74\n2\n75\n0\n46\n0.1\n50\n90\n44\n-0.1\n45\n-0.05\n9\nGAS\n"
+      "49\n-0.3\n74\n0\n0\nENDTAB\n0\nENDSEC\n0\nEOF\n";
+  TempFile file(".dxf");
+  std::ofstream(file.path()) << text;
+  std::string error;
+  database_ = OpenDrawingFile(file.path(), error);
+  ASSERT_TRUE(database_) << error;
+  zcdbHostApplicationServices()->setWorkingDatabase(database_.get());
+  resbuf* gas = zcdbTblSearch(L"LTYPE", L"GAS", 0);
+  ASSERT_NE(gas, nullptr);
+  std::vector<int> codes;
+  for (const resbuf* rb = gas; rb; rb = rb->rbnext)
+    if (rb->restype >= 9 && rb->restype < 1000 && rb->restype != 40 && rb->restype != 70 && rb->restype != 72 && rb->restype != 73)
+      codes.push_back(rb->restype);
+  const std::vector<int> expected = {49, 74, 49, 74, 75, 46, 50, 44, 45, 9, 49, 74};
+  EXPECT_EQ(codes, expected);
+  const resbuf* rotation = Group(gas, 50);
+  ASSERT_NE(rotation, nullptr);
+  EXPECT_NEAR(rotation->resval.rreal, 3.14159265358979 / 2, 1e-12);
+  EXPECT_STREQ(Group(gas, 9)->resval.rstring, L"GAS");
+  zcutRelRb(gas);
+}
+
 TEST_F(DrawingStandInTest, AttributesFollowTheirReferenceButAreNotChosenAlone) {
   Open("walk_blocks.dxf");
   zds_name tagged = {0, 0};

@@ -548,13 +548,13 @@ std::unique_ptr<ZcDbDatabase> ReadDxfDrawing(std::istream& in, const std::string
       return nullptr;
     }
     builder.finish(path);
-    // The dashes as the file gives them, each with its complex-element flags.
+    // The dashes as the file gives them, each with its complex element.
     for (const SetAsideLinetype& kept : linetypes) {
       ZcDbLinetypeTableRecord* record = nullptr;
       ZcDbObjectId id = LookUpSymbol(db.get(), db->linetypeTableId(), kept.name);
       if (id.isNull() || zcdbOpenObject(record, id, ZcDb::kForWrite) != Zcad::eOk) continue;
       record->setDashes(kept.dashes);
-      record->setElementFlags(kept.elementFlags);
+      record->setElements(kept.elements);
       record->close();
     }
   } catch (const DxfReadError& e) {

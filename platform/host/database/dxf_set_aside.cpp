@@ -119,9 +119,14 @@ std::string SetAsideEntities(const std::string& text, const std::string& marker,
       if (code == 2) linetype.name = UnescapeDxfText(value);
       if (code == 49) {
         linetype.dashes.push_back(std::strtod(value.c_str(), nullptr));
-        linetype.elementFlags.push_back(0);
+        linetype.elements.emplace_back();
+      } else if (!linetype.elements.empty()) {
+        DxfGroupList& element = linetype.elements.back();
+        if (code == 74 || code == 75) element.push_back(DxfInt(code, std::atoi(value.c_str())));
+        if (code == 46 || code == 44 || code == 45) element.push_back(DxfReal(code, std::strtod(value.c_str(), nullptr)));
+        if (code == 50) element.push_back(DxfReal(code, std::strtod(value.c_str(), nullptr) * kRadiansPerDegree));
+        if (code == 9) element.push_back(DxfText(code, UnescapeDxfText(value)));
       }
-      if (code == 74 && !linetype.elementFlags.empty()) linetype.elementFlags.back() = std::atoi(value.c_str());
     }
     if (code == 0) {
       finish();

@@ -23,12 +23,13 @@ struct SetAsideEntity {
   bool invisible = false;
 };
 
-// A line type as the file gives it: its dashes (group 49) and, per dash, the complex-element
-// flags (group 74, 0 for a plain dash).
+// A line type as the file gives it: its dashes (group 49) and, per dash, its complex element:
+// the groups 74 (flags, 0 for a plain dash), 75 (shape number), 46 (scale), 50 (rotation, in
+// radians), 44 and 45 (offset) and 9 (text) that follow the dash.
 struct SetAsideLinetype {
   std::wstring name;
   std::vector<double> dashes;
-  std::vector<int> elementFlags;
+  std::vector<DxfGroupList> elements;
 };
 
 // The text with placeholders "0 POINT / 8 <marker><index>" for every set-aside entity of the

@@ -301,8 +301,8 @@ Zcad::ErrorStatus ZcDbLinetypeTableRecord::setDashes(const std::vector<double>& 
   return SetField(this, dashes_, dashes);
 }
 
-Zcad::ErrorStatus ZcDbLinetypeTableRecord::setElementFlags(const std::vector<int>& flags) {
-  return SetField(this, elementFlags_, flags);
+Zcad::ErrorStatus ZcDbLinetypeTableRecord::setElements(const std::vector<DxfGroupList>& elements) {
+  return SetField(this, elements_, elements);
 }
 
 double ZcDbLinetypeTableRecord::patternLength() const {

@@ -186,9 +186,12 @@ class ZcDbLinetypeTableRecord : public ZcDbSymbolTableRecord {
   int numDashes() const { return int(dashes_.size()); }
   double dashLengthAt(int i) const { return dashes_[std::size_t(i)]; }
   Zcad::ErrorStatus setDashes(const std::vector<double>& dashes);
-  // Per dash: 0 for a plain dash, else the complex-element flags (a shape or a text at it).
-  int elementFlagsAt(int i) const { return std::size_t(i) < elementFlags_.size() ? elementFlags_[std::size_t(i)] : 0; }
-  Zcad::ErrorStatus setElementFlags(const std::vector<int>& flags);
+  // Per dash its complex element as DXF groups (74 flags, 75 shape number, 46 scale, 50 rotation,
+  // 44 and 45 offset, 9 text); empty for a plain dash.
+  DxfGroupList elementAt(int i) const {
+    return std::size_t(i) < elements_.size() ? elements_[std::size_t(i)] : DxfGroupList();
+  }
+  Zcad::ErrorStatus setElements(const std::vector<DxfGroupList>& elements);
   double patternLength() const;
 
   void dxfOutFields(DxfGroupList& groups) const override;
@@ -197,7 +200,7 @@ class ZcDbLinetypeTableRecord : public ZcDbSymbolTableRecord {
  private:
   std::wstring comments_;
   std::vector<double> dashes_;
-  std::vector<int> elementFlags_;
+  std::vector<DxfGroupList> elements_;
 };
 
 class ZcDbTextStyleTableRecord : public ZcDbSymbolTableRecord {

@@ -68,7 +68,9 @@ resbuf* RecordList(ZcDbObjectId id) {
     groups.push_back(DxfReal(40, linetype->patternLength()));
     for (int i = 0; i < linetype->numDashes(); ++i) {
       groups.push_back(DxfReal(49, linetype->dashLengthAt(i)));
-      groups.push_back(DxfInt(74, linetype->elementFlagsAt(i)));
+      const DxfGroupList element = linetype->elementAt(i);
+      if (!FindDxfGroup(element, 74)) groups.push_back(DxfInt(74, 0));
+      groups.insert(groups.end(), element.begin(), element.end());
     }
   } else if (auto* style = dynamic_cast<ZcDbTextStyleTableRecord*>(object)) {
     groups.push_back(DxfText(0, L"STYLE"));

@@ -13,9 +13,10 @@ extern "C" __attribute__((visibility("default"))) int zcrxEntryPoint(int message
   if (message == 1) {
     if (const char* locales = std::getenv("JOV_SNAP_LOCALES")) setenv("LOCPATH", locales, 1);
     std::setlocale(LC_ALL, "");
-    InstallScriptedRasterSnap();
   }
   const int answer = HandleHostMessage(message, appId);
+  // After the plug-in's start, which installs the engine's own snap.
+  if (message == 1) InstallScriptedRasterSnap();
   if (message == 2) std::setlocale(LC_ALL, "C");
   return answer;
 }

@@ -1,7 +1,8 @@
 # The raster snaps: unit tests on a drawing of the host stand-in, and scripts run by jovhost with
 # the plug-in built with a scripted raster object snap in the engine in place of its own (the
-# scripts of the engine's own snap are tests/host/raster_snap_real_*). A locale with a decimal comma is made in the build tree when the system's locale
-# sources allow it; the tests that need it skip without it.
+# scripts of the engine's own snap are tests/host/raster_snap_real_*). A locale with a decimal
+# comma is made in the build tree when the system's locale sources allow it; the tests that need
+# it skip without it.
 jov_test_folder(snaps frame)
 target_sources(snaps_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/snaps/scripted_raster_snap.cpp)
 set(snap_locales ${CMAKE_CURRENT_BINARY_DIR}/snaps_locale)

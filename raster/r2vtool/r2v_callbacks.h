@@ -13,3 +13,5 @@ using R2vProgressCallback = void (*)(int percent);
 
 // Stores the callback for every later run; null: no progress.
 void rastSetR2vProgressCallback(R2vProgressCallback callback);
+// The stored callback, so that a caller that silences a run can put it back.
+R2vProgressCallback rastGetR2vProgressCallback();

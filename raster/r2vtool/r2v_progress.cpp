@@ -19,6 +19,7 @@ void Relay(double done, double total, int& last) {
 }  // namespace
 
 void rastSetR2vProgressCallback(R2vProgressCallback callback) { progressCallback = callback; }
+R2vProgressCallback rastGetR2vProgressCallback() { return progressCallback; }
 
 void R2vCadProgressRelay(double done, double total) { Relay(done, total, lastCadPercent); }
 void R2vMapProgressRelay(double done, double total) { Relay(done, total, lastMapPercent); }

@@ -2,6 +2,7 @@
 
 #include "raster/cleantool/deskew.h"
 #include "raster/cleantool/despeckle.h"
+#include "raster/textrec/text_selection.h"
 #include "raster/textrec/textrec_entries.h"
 
 namespace {
@@ -11,6 +12,8 @@ ReditBackendTable BuiltEntries() {
   ReditBackendTable table{};
   table.deskew = Deskew;
   table.despeckle = Despeckle;
+  table.textSelectLine = textSelectLine;
+  table.textSelectWindow = textSelectWindow;
   table.textConvert = textrecConvert;
   table.textTrain = textrecTrain;
   table.icrInit = textrecIcrInit;

@@ -143,6 +143,12 @@ TEST_F(DrawingStandInTest, TablesListTheGroupsTheWalkReads) {
   EXPECT_EQ(zcdbEntNext(second, after), RTERROR) << "the block's contents end after its two members";
   zcutRelRb(first);
   zcutRelRb(outer);
+  // The dimension style the drawing brought, with the groups a tolerance frame reads.
+  resbuf* standard = zcdbTblSearch(L"DIMSTYLE", L"Standard", 0);
+  ASSERT_NE(standard, nullptr);
+  ASSERT_NE(Group(standard, 140), nullptr);
+  EXPECT_GT(Group(standard, 140)->resval.rreal, 0);
+  zcutRelRb(standard);
   EXPECT_EQ(zcdbTblSearch(L"BLOCK", L"NOSUCH", 0), nullptr);
   EXPECT_EQ(zcdbTblSearch(L"NOTABLE", L"0", 0), nullptr);
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/host/database/geometry_types.h"
@@ -113,6 +114,10 @@ class ZcDbDatabase {
     if (handle > nextHandle_) nextHandle_ = handle;
   }
 
+  // The dimension styles a drawing file brought, by name with their DXF groups (read only: they
+  // are not written back).
+  std::vector<std::pair<std::wstring, DxfGroupList>>& dimensionStyles() { return dimensionStyles_; }
+
   // The polyline that an entity list began and whose end entity has not come yet.
   std::unique_ptr<ZcDbEntity>& pendingComplexEntity() { return pendingComplex_; }
   std::vector<std::unique_ptr<ZcDbEntity>>& pendingSubentities() { return pendingSubentities_; }
@@ -132,6 +137,7 @@ class ZcDbDatabase {
   std::string fileName_;
   std::unique_ptr<ZcDbEntity> pendingComplex_;
   std::vector<std::unique_ptr<ZcDbEntity>> pendingSubentities_;
+  std::vector<std::pair<std::wstring, DxfGroupList>> dimensionStyles_;
 };
 
 // The host application services: which drawing the database functions work on.

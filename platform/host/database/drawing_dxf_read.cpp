@@ -540,7 +540,8 @@ std::unique_ptr<ZcDbDatabase> ReadDxfDrawing(std::istream& in, const std::string
     const std::string marker = "*JOV_SET_ASIDE_" + std::to_string(random()) + "_";
     std::vector<SetAsideEntity> aside;
     std::vector<SetAsideLinetype> linetypes;
-    std::stringstream rest(SetAsideEntities(text.str(), marker, aside, linetypes));
+    std::vector<SetAsideDimensionStyle> styles;
+    std::stringstream rest(SetAsideEntities(text.str(), marker, aside, linetypes, styles));
     DrawingBuilder builder(*db, marker, aside);
     DL_Dxf dxf;
     if (!dxf.in(rest, &builder)) {
@@ -548,6 +549,8 @@ std::unique_ptr<ZcDbDatabase> ReadDxfDrawing(std::istream& in, const std::string
       return nullptr;
     }
     builder.finish(path);
+    for (SetAsideDimensionStyle& style : styles)
+      db->dimensionStyles().emplace_back(std::move(style.name), std::move(style.groups));
     // The dashes as the file gives them, each with its complex element.
     for (const SetAsideLinetype& kept : linetypes) {
       ZcDbLinetypeTableRecord* record = nullptr;

@@ -89,7 +89,8 @@ SetAsideEntity Convert(const std::string& kind, const std::vector<RawGroup>& raw
 }  // namespace
 
 std::string SetAsideEntities(const std::string& text, const std::string& marker,
-                             std::vector<SetAsideEntity>& aside, std::vector<SetAsideLinetype>& linetypes) {
+                             std::vector<SetAsideEntity>& aside, std::vector<SetAsideLinetype>& linetypes,
+                             std::vector<SetAsideDimensionStyle>& styles) {
   std::istringstream in(text);
   std::ostringstream out;
   std::string codeLine, valueLine;
@@ -98,6 +99,19 @@ std::string SetAsideEntities(const std::string& text, const std::string& marker,
   bool collecting = false;
   bool afterAttribute = false;
   bool inLinetype = false;
+  bool inDimensionStyle = false;
+  std::vector<RawGroup> styleGroups;
+  auto finishStyle = [&]() {
+    if (!inDimensionStyle) return;
+    SetAsideEntity converted = Convert("DIMSTYLE", styleGroups);
+    SetAsideDimensionStyle style;
+    for (const DxfGroup& g : converted.groups) {
+      if (g.code == 2 && style.name.empty()) style.name = g.text;
+      else if (g.code != 100 && g.code != 105) style.groups.push_back(g);
+    }
+    if (!style.name.empty()) styles.push_back(std::move(style));
+    styleGroups.clear();
+  };
   std::string kind;
   std::vector<RawGroup> raw;
   auto finish = [&]() {
@@ -112,6 +126,12 @@ std::string SetAsideEntities(const std::string& text, const std::string& marker,
     if (!std::getline(in, valueLine)) break;
     const std::string codeText = Trim(codeLine), value = Trim(valueLine);
     const int code = std::atoi(codeText.c_str());
+    if (code == 0) {
+      finishStyle();
+      inDimensionStyle = section == "TABLES" && value == "DIMSTYLE";
+    } else if (inDimensionStyle) {
+      styleGroups.push_back({code, value});
+    }
     if (code == 0) inLinetype = section == "TABLES" && value == "LTYPE";
     if (code == 0 && inLinetype) linetypes.emplace_back();
     if (code != 0 && inLinetype) {

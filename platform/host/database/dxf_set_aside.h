@@ -32,8 +32,16 @@ struct SetAsideLinetype {
   std::vector<DxfGroupList> elements;
 };
 
+// A dimension style of the TABLES section: its name and its groups (object references, subclass
+// markers and the handle left out).
+struct SetAsideDimensionStyle {
+  std::wstring name;
+  DxfGroupList groups;
+};
+
 // The text with placeholders "0 POINT / 8 <marker><index>" for every set-aside entity of the
 // ENTITIES and BLOCKS sections. The text must have passed CheckDxfGroups.
-// The line types of the TABLES section come out in `linetypes`.
+// The line types and dimension styles of the TABLES section come out in `linetypes` and `styles`.
 std::string SetAsideEntities(const std::string& text, const std::string& marker,
-                             std::vector<SetAsideEntity>& aside, std::vector<SetAsideLinetype>& linetypes);
+                             std::vector<SetAsideEntity>& aside, std::vector<SetAsideLinetype>& linetypes,
+                             std::vector<SetAsideDimensionStyle>& styles);

@@ -10,7 +10,7 @@
 
 namespace {
 
-enum class Table { kLayer, kLinetype, kStyle, kBlock, kNone };
+enum class Table { kLayer, kLinetype, kStyle, kBlock, kDimensionStyle, kNone };
 
 Table TableNamed(const ZCHAR* name) {
   if (!name) return Table::kNone;
@@ -19,6 +19,7 @@ Table TableNamed(const ZCHAR* name) {
   if (SameName(n, L"LTYPE")) return Table::kLinetype;
   if (SameName(n, L"STYLE")) return Table::kStyle;
   if (SameName(n, L"BLOCK")) return Table::kBlock;
+  if (SameName(n, L"DIMSTYLE")) return Table::kDimensionStyle;
   return Table::kNone;
 }
 
@@ -28,6 +29,7 @@ ZcDbObjectId TableId(ZcDbDatabase* db, Table table) {
     case Table::kLinetype: return db->linetypeTableId();
     case Table::kStyle: return db->textStyleTableId();
     case Table::kBlock: return db->blockTableId();
+    case Table::kDimensionStyle:
     case Table::kNone: break;
   }
   return ZcDbObjectId();
@@ -100,6 +102,12 @@ resbuf* RecordList(ZcDbObjectId id) {
   return DxfGroupsToResbufs(groups);
 }
 
+resbuf* DimensionStyleList(const std::pair<std::wstring, DxfGroupList>& style) {
+  DxfGroupList groups = {DxfText(0, L"DIMSTYLE"), DxfText(2, style.first)};
+  groups.insert(groups.end(), style.second.begin(), style.second.end());
+  return DxfGroupsToResbufs(groups);
+}
+
 // Where zcdbTblNext goes on, per table and drawing.
 std::map<std::pair<ZcDbDatabase*, Table>, std::size_t>& Cursors() {
   static std::map<std::pair<ZcDbDatabase*, Table>, std::size_t> cursors;
@@ -112,6 +120,15 @@ resbuf* zcdbTblSearch(const ZCHAR* table, const ZCHAR* name, int setNext) {
   ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
   const Table kind = TableNamed(table);
   if (!db || kind == Table::kNone || !name) return nullptr;
+  if (kind == Table::kDimensionStyle) {
+    const auto& styles = db->dimensionStyles();
+    for (std::size_t i = 0; i < styles.size(); ++i) {
+      if (!SameName(styles[i].first, name)) continue;
+      if (setNext) Cursors()[{db, kind}] = i + 1;
+      return DimensionStyleList(styles[i]);
+    }
+    return nullptr;
+  }
   ZcDbObjectIdArray records = WalkedRecords(db, kind);
   for (int i = 0; i < records.length(); ++i) {
     if (!SameName(SymbolName(records.at(i)), name)) continue;
@@ -127,6 +144,10 @@ resbuf* zcdbTblNext(const ZCHAR* table, int rewind) {
   if (!db || kind == Table::kNone) return nullptr;
   std::size_t& cursor = Cursors()[{db, kind}];
   if (rewind) cursor = 0;
+  if (kind == Table::kDimensionStyle) {
+    const auto& styles = db->dimensionStyles();
+    return cursor < styles.size() ? DimensionStyleList(styles[cursor++]) : nullptr;
+  }
   ZcDbObjectIdArray records = WalkedRecords(db, kind);
   if (cursor >= std::size_t(records.length())) return nullptr;
   return RecordList(records.at(int(cursor++)));

@@ -1,6 +1,7 @@
 // Symbol-table records as result-buffer lists of DXF groups, as the host hands them to modules:
-// layers ("LAYER"), line types ("LTYPE"), text styles ("STYLE") and blocks ("BLOCK") of the
-// working drawing, found by name or walked in table order.
+// layers ("LAYER"), line types ("LTYPE"), text styles ("STYLE"), blocks ("BLOCK") and the
+// dimension styles a drawing file brought ("DIMSTYLE", its groups as read) of the working drawing,
+// found by name or walked in table order.
 #pragma once
 
 #include "platform/host/database/resbuf.h"

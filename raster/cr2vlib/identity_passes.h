@@ -9,11 +9,4 @@
 #include "raster/cr2vlib/direction_snapping.h"
 #include "raster/cr2vlib/hole_filling.h"
 #include "raster/cr2vlib/junction_processing.h"
-
-// The de-segmentation drivers and CAD post-passes of the conversion runs: each answers the handle
-// (or works on the current database) unchanged.
-struct VrDatabaseHandle;
-struct vrRecogParam;
-VrDatabaseHandle* VrMapTopoDeseg(VrDatabaseHandle* handle, const vrRecogParam* param);
-VrDatabaseHandle* VrMapDesegPolyline(VrDatabaseHandle* handle, const vrRecogParam* param);
-VrDatabaseHandle* VrMapSpatialDeseg(VrDatabaseHandle* handle, const vrRecogParam* param);
+#include "raster/cr2vlib/map_deseg_drivers.h"

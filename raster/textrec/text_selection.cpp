@@ -260,6 +260,13 @@ bool ArgumentsPresent(const void* record, const GraphicsContext* context, TPictu
          b != nullptr && selection != nullptr;
 }
 
+// Corners that are not numbers cannot be ordered or clamped; they are refused as a bad figure.
+bool FiniteCorners(double a, double b, double c, double d, const char* name) {
+  if (std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d)) return true;
+  RastFail(6, name);
+  return false;
+}
+
 }  // namespace
 
 int textCollectPrimitive(int kind, void* data) {
@@ -285,6 +292,7 @@ int textSelectWindow(const reditTextWindow* record, GraphicsContext* context, TP
   const double right = rastGetImageWidth(work) - 1;
   const double bottom = rastGetImageHeight(work) - 1;
   const geoBox& w = record->Window;
+  if (!FiniteCorners(w.xmin, w.ymin, w.xmax, w.ymax, "textSelectWindow")) return 7;
   geoBox box{std::max(0.0, std::min(w.xmin, w.xmax)), std::max(0.0, std::min(w.ymin, w.ymax)),
              std::min(right, std::max(w.xmin, w.xmax)), std::min(bottom, std::max(w.ymin, w.ymax))};
   if (!(box.xmax > box.xmin && box.ymax > box.ymin)) return 0;
@@ -320,6 +328,7 @@ int textSelectLine(const reditTextLine* record, GraphicsContext* context, TPictu
   OrderSizes(minimum, maximum);
 
   const geoLine& l = record->SourceLine;
+  if (!FiniteCorners(l.x1, l.y1, l.x2, l.y2, "textSelectLine")) return 7;
   const double grow = double(maximum);
   geoBox box{std::max(0.0, std::min(l.x1, l.x2) - grow), std::max(0.0, std::min(l.y1, l.y2) - grow),
              std::min(rastGetImageWidth(work) - 1, std::max(l.x1, l.x2) + grow),

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/heap/win32_heap.h"
+#include "raster/r2vtool/r2v_callbacks.h"
 #include "raster/textrec/text_selection.h"
 #include "tests/rastedit/redit_scenario_support.h"
 #include "tests/textrec/glyph_raster.h"
@@ -143,6 +144,54 @@ TEST_F(TextSelection, EmptyRegionsAnswerDoneAndChangeNothing) {
     EXPECT_EQ(Selected().blackCount(), 0u) << c.name;
     EXPECT_TRUE(Same(EnginePicture(), source)) << c.name;
   }
+}
+
+TEST_F(TextSelection, DiagonalLineTakesABandAsWideAsTheLargestCharacter) {
+  // Letter-sized squares along a 45 degree line at a perpendicular offset: inside the band of
+  // width 40 (offsets 0 and 12), cut by its edge (22) or outside it (40).
+  BitPicture inside(kRows, kColumns), outside(kRows, kColumns);
+  const double s = std::sqrt(0.5);
+  for (double along : {60.0, 110.0, 160.0}) {
+    for (double offset : {0.0, 12.0, -12.0, 22.0, -22.0, 40.0, -40.0}) {
+      const double cx = 40 + along * s - offset * s, cy = 20 + along * s + offset * s;
+      BitPicture& target = std::fabs(offset) < 20 ? inside : outside;
+      FillBox(target, std::uint32_t(cx - 3), std::uint32_t(cy - 3), std::uint32_t(cx + 2),
+              std::uint32_t(cy + 2));
+    }
+  }
+  const BitPicture source = Or(inside, outside);
+  Open(source);
+  reditTextLine record{{40, 20, 40 + 170 * s + 20, 20 + 170 * s + 20}, 3, 40};
+  ASSERT_EQ(RasterEdit(REDIT_TEXTLINE, &record), 0);
+  EXPECT_TRUE(Same(Selected(), inside));
+  EXPECT_TRUE(Same(ReadPixels(Engine().workImage), outside));
+}
+
+TEST_F(TextSelection, CoordinatesThatAreNotNumbersAreRefused) {
+  RowOfLetters();
+  const BitPicture source = Or(letters_, lines_);
+  Open(source);
+  reditTextLine line{{std::nan(""), 96, 300, 96}, 5, 40};
+  EXPECT_EQ(RasterEdit(REDIT_TEXTLINE, &line), 7);
+  reditTextWindow window{{10, 10, 300, HUGE_VAL}, 5, 40};
+  EXPECT_EQ(RasterEdit(REDIT_TEXTWINDOW, &window), 7);
+  EXPECT_TRUE(Same(ReadPixels(Engine().workImage), source));
+  EXPECT_EQ(Selected().blackCount(), 0u);
+}
+
+int progressReports = 0;
+void CountProgress(int) { ++progressReports; }
+
+TEST_F(TextSelection, ConversionRunsWithoutProgressAndLeavesTheCallbackInPlace) {
+  DimensionDrawing();
+  Open(Or(Or(inside_, straddling_), strokes_));
+  rastSetR2vProgressCallback(CountProgress);
+  progressReports = 0;
+  reditTextWindow record{{10, 10, 300, 190}, 8, 40};
+  EXPECT_EQ(RasterEdit(REDIT_TEXTWINDOW, &record), 0);
+  EXPECT_EQ(progressReports, 0);
+  EXPECT_EQ(rastGetR2vProgressCallback(), &CountProgress);
+  rastSetR2vProgressCallback(nullptr);
 }
 
 TEST_F(TextSelection, CircleIsAStrokeExactlyFromTheLargestCharacterSize) {

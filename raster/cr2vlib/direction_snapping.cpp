@@ -38,11 +38,12 @@ bool IsCompound(const VrRecord* r) {
 
 std::uint32_t Count(const VrRecord* r) { return r->link.regression->n; }
 
-// Half away from zero, and only for values a coordinate can hold; anything else is no grid.
-bool ToExtended(double pixels, int* out) {
+// Pixels to 1/1024 pixel, rounded half away from zero (origins) or truncated (spacings), only for
+// values a coordinate can hold; anything else is no grid.
+bool ToExtended(double pixels, int* out, bool rounded) {
   const double v = pixels * kPerPixel;
   if (!std::isfinite(v) || std::fabs(v) >= 2147483647.0) return false;
-  *out = static_cast<int>(std::lround(v));
+  *out = static_cast<int>(rounded ? std::round(v) : std::trunc(v));
   return true;
 }
 
@@ -251,7 +252,7 @@ void r2vHatchGroups(const HatchItem* queue, int count, geoPoint* vertices, int g
     const double tol = std::min(double(Count(r) / 3), t0) * kPerPixel;
     geoPoint& spacingVertex = vertices[2 * k + 1];
     int sp = 0;
-    if (!ToExtended(spacingVertex.y, &sp)) continue;
+    if (!ToExtended(spacingVertex.y, &sp, false)) continue;
     if (sp == 0) {
       sp = EstimatedSpacing(queue, count, i, Truncated(tol));
       spacingVertex.y = double(sp) / kPerPixel;
@@ -299,8 +300,8 @@ void r2vSnapDirections(double orthoTolerance, int orthoUseWidth, double gridTole
     int spacing = 0, originX = 0, originY = 0;
     if (hatchGroups != 0 && p.originX < 0) {
       queue.Append(line, k);
-    } else if (p.spacing > 0 && ToExtended(p.spacing, &spacing) &&
-               ToExtended(p.originX, &originX) && ToExtended(p.originY, &originY)) {
+    } else if (p.spacing > 0 && ToExtended(p.spacing, &spacing, false) &&
+               ToExtended(p.originX, &originX, true) && ToExtended(p.originY, &originY, true)) {
       r2vGridSnapLine(line, spacing, gridTolerance, gridUseWidth, originX, originY, p.dirX,
                       p.dirY);
     }

@@ -167,10 +167,12 @@ TEST_F(DrawingStandInTest, TablesListTheGroupsTheWalkReads) {
   }
 }
 
-TEST_F(DrawingStandInTest, ComplexLineTypeElementsComeWithTheirDashes) {
-  // A line type whose second element is a text, as the file gives it.
+TEST_F(DrawingStandInTest, ComplexLineTypeElementsAndShapeFilesComeAsTheFileGivesThem) {
+  // A line type whose second element is a text, and a shape file among the text styles.
   const std::string text =
-      "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLTYPE\n70\n1\n"
+      "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nSTYLE\n70\n1\n"
+      "0\nSTYLE\n2\n\n70\n1\n40\n0\n41\n1\n50\n0\n71\n0\n42\n1\n3\nshapes.shx\n4\n\n0\nENDTAB\n"
+      "0\nTABLE\n2\nLTYPE\n70\n1\n"
       "0\nLTYPE\n2\nGAS\n70\n0\n3\nGas line\n72\n65\n73\n3\n40\n1.0\n"
       "49\n0.5\n74\n0\n49\n-0.2\n74\n2\n75\n0\n46\n0.1\n50\n90\n44\n-0.1\n45\n-0.05\n9\nGAS\n"
       "49\n-0.3\n74\n0\n0\nENDTAB\n0\nENDSEC\n0\nEOF\n";
@@ -193,6 +195,16 @@ TEST_F(DrawingStandInTest, ComplexLineTypeElementsComeWithTheirDashes) {
   EXPECT_NEAR(rotation->resval.rreal, 3.14159265358979 / 2, 1e-12);
   EXPECT_STREQ(Group(gas, 9)->resval.rstring, L"GAS");
   zcutRelRb(gas);
+  // The walk of the text styles ends with the shape file.
+  resbuf* last = nullptr;
+  for (resbuf* rb = zcdbTblNext(L"STYLE", 1); rb; rb = zcdbTblNext(L"STYLE", 0)) {
+    zcutRelRb(last);
+    last = rb;
+  }
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(Group(last, 70)->resval.rint & 1, 1);
+  EXPECT_STREQ(Group(last, 3)->resval.rstring, L"shapes.shx");
+  zcutRelRb(last);
 }
 
 TEST_F(DrawingStandInTest, AttributesFollowTheirReferenceButAreNotChosenAlone) {

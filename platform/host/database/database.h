@@ -117,6 +117,8 @@ class ZcDbDatabase {
   // The dimension styles a drawing file brought, by name with their DXF groups (read only: they
   // are not written back).
   std::vector<std::pair<std::wstring, DxfGroupList>>& dimensionStyles() { return dimensionStyles_; }
+  // The text-style records of a drawing file that name shape files (groups 2, 70, 3; read only).
+  std::vector<DxfGroupList>& shapeFileStyles() { return shapeFileStyles_; }
 
   // The polyline that an entity list began and whose end entity has not come yet.
   std::unique_ptr<ZcDbEntity>& pendingComplexEntity() { return pendingComplex_; }
@@ -138,6 +140,7 @@ class ZcDbDatabase {
   std::unique_ptr<ZcDbEntity> pendingComplex_;
   std::vector<std::unique_ptr<ZcDbEntity>> pendingSubentities_;
   std::vector<std::pair<std::wstring, DxfGroupList>> dimensionStyles_;
+  std::vector<DxfGroupList> shapeFileStyles_;
 };
 
 // The host application services: which drawing the database functions work on.

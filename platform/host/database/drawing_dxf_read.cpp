@@ -541,7 +541,8 @@ std::unique_ptr<ZcDbDatabase> ReadDxfDrawing(std::istream& in, const std::string
     std::vector<SetAsideEntity> aside;
     std::vector<SetAsideLinetype> linetypes;
     std::vector<SetAsideDimensionStyle> styles;
-    std::stringstream rest(SetAsideEntities(text.str(), marker, aside, linetypes, styles));
+    std::vector<DxfGroupList> shapeFiles;
+    std::stringstream rest(SetAsideEntities(text.str(), marker, aside, linetypes, styles, shapeFiles));
     DrawingBuilder builder(*db, marker, aside);
     DL_Dxf dxf;
     if (!dxf.in(rest, &builder)) {
@@ -549,6 +550,7 @@ std::unique_ptr<ZcDbDatabase> ReadDxfDrawing(std::istream& in, const std::string
       return nullptr;
     }
     builder.finish(path);
+    db->shapeFileStyles() = std::move(shapeFiles);
     for (SetAsideDimensionStyle& style : styles)
       db->dimensionStyles().emplace_back(std::move(style.name), std::move(style.groups));
     // The dashes as the file gives them, each with its complex element.

@@ -90,7 +90,7 @@ SetAsideEntity Convert(const std::string& kind, const std::vector<RawGroup>& raw
 
 std::string SetAsideEntities(const std::string& text, const std::string& marker,
                              std::vector<SetAsideEntity>& aside, std::vector<SetAsideLinetype>& linetypes,
-                             std::vector<SetAsideDimensionStyle>& styles) {
+                             std::vector<SetAsideDimensionStyle>& styles, std::vector<DxfGroupList>& shapeFiles) {
   std::istringstream in(text);
   std::ostringstream out;
   std::string codeLine, valueLine;
@@ -100,6 +100,13 @@ std::string SetAsideEntities(const std::string& text, const std::string& marker,
   bool afterAttribute = false;
   bool inLinetype = false;
   bool inDimensionStyle = false;
+  bool inTextStyle = false;
+  DxfGroupList textStyle;
+  auto finishTextStyle = [&]() {
+    const DxfGroup* flags = FindDxfGroup(textStyle, 70);
+    if (inTextStyle && flags && (flags->integer & 1) != 0) shapeFiles.push_back(textStyle);
+    textStyle.clear();
+  };
   std::vector<RawGroup> styleGroups;
   auto finishStyle = [&]() {
     if (!inDimensionStyle) return;
@@ -126,6 +133,14 @@ std::string SetAsideEntities(const std::string& text, const std::string& marker,
     if (!std::getline(in, valueLine)) break;
     const std::string codeText = Trim(codeLine), value = Trim(valueLine);
     const int code = std::atoi(codeText.c_str());
+    if (code == 0) {
+      finishTextStyle();
+      inTextStyle = section == "TABLES" && value == "STYLE";
+    } else if (inTextStyle && (code == 2 || code == 3)) {
+      textStyle.push_back(DxfText(code, UnescapeDxfText(value)));
+    } else if (inTextStyle && code == 70) {
+      textStyle.push_back(DxfInt(code, std::atoi(value.c_str())));
+    }
     if (code == 0) {
       finishStyle();
       inDimensionStyle = section == "TABLES" && value == "DIMSTYLE";

@@ -41,7 +41,9 @@ struct SetAsideDimensionStyle {
 
 // The text with placeholders "0 POINT / 8 <marker><index>" for every set-aside entity of the
 // ENTITIES and BLOCKS sections. The text must have passed CheckDxfGroups.
-// The line types and dimension styles of the TABLES section come out in `linetypes` and `styles`.
+// The line types and dimension styles of the TABLES section come out in `linetypes` and `styles`,
+// and the text-style records that name shape files (flag 1, often without a name of their own) in
+// `shapeFiles` (groups 2, 70 and 3).
 std::string SetAsideEntities(const std::string& text, const std::string& marker,
                              std::vector<SetAsideEntity>& aside, std::vector<SetAsideLinetype>& linetypes,
-                             std::vector<SetAsideDimensionStyle>& styles);
+                             std::vector<SetAsideDimensionStyle>& styles, std::vector<DxfGroupList>& shapeFiles);

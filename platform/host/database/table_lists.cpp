@@ -144,6 +144,18 @@ resbuf* zcdbTblNext(const ZCHAR* table, int rewind) {
   if (!db || kind == Table::kNone) return nullptr;
   std::size_t& cursor = Cursors()[{db, kind}];
   if (rewind) cursor = 0;
+  if (kind == Table::kStyle) {
+    // The shape files come after the text styles, as the file's records without names.
+    const ZcDbObjectIdArray records = WalkedRecords(db, kind);
+    const auto& shapes = db->shapeFileStyles();
+    if (cursor < std::size_t(records.length())) return RecordList(records.at(int(cursor++)));
+    const std::size_t shape = cursor - std::size_t(records.length());
+    if (shape >= shapes.size()) return nullptr;
+    ++cursor;
+    DxfGroupList groups = {DxfText(0, L"STYLE")};
+    groups.insert(groups.end(), shapes[shape].begin(), shapes[shape].end());
+    return DxfGroupsToResbufs(groups);
+  }
   if (kind == Table::kDimensionStyle) {
     const auto& styles = db->dimensionStyles();
     return cursor < styles.size() ? DimensionStyleList(styles[cursor++]) : nullptr;

@@ -14,5 +14,6 @@
 // zcdbTblNext goes on after the found record.
 resbuf* zcdbTblSearch(const ZCHAR* table, const ZCHAR* name, int setNext);
 // The next record of the table (the first one after a rewind or at the first call); null at
-// the end. Blocks leave out model and paper space.
+// the end. Blocks leave out model and paper space; text styles end with the shape files a drawing
+// file brought (0, 2 as in the file, 70 with bit 1 set, 3 the file).
 resbuf* zcdbTblNext(const ZCHAR* table, int rewind);

@@ -207,6 +207,44 @@ TEST_F(DrawingStandInTest, ComplexLineTypeElementsAndShapeFilesComeAsTheFileGive
   zcutRelRb(last);
 }
 
+TEST_F(DrawingStandInTest, ExtendedDataOfEveryApplicationStaysWithItsEntity) {
+  const std::string text =
+      "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n1\n0\nLAYER\n2\n0\n70\n0\n62\n7\n6\nCONTINUOUS\n"
+      "1001\nLAYERAPP\n1000\nnot an entity's\n0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+      "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n1001\nAPPA\n1000\nfirst\n1010\n1\n1020\n2\n1030\n3\n"
+      "1001\nAPPB\n1070\n7\n1040\n2.5\n"
+      "0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n1\n"
+      "0\nELLIPSE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n0\n40\n0.5\n41\n0\n42\n6.28\n1001\nAPPC\n1000\nthird\n"
+      "0\nENDSEC\n0\nEOF\n";
+  TempFile file(".dxf");
+  std::ofstream(file.path()) << text;
+  std::string error;
+  database_ = OpenDrawingFile(file.path(), error);
+  ASSERT_TRUE(database_) << error;
+  zcdbHostApplicationServices()->setWorkingDatabase(database_.get());
+  resbuf* all = zcutBuildList(RTSTR, L"*", 0);
+  zds_name line = {0, 0}, circle = {0, 0}, ellipse = {0, 0};
+  ASSERT_TRUE(FindKind(L"LINE", line));
+  ASSERT_TRUE(FindKind(L"CIRCLE", circle));
+  ASSERT_TRUE(FindKind(L"ELLIPSE", ellipse));
+  resbuf* list = zcdbEntGetX(line, all);
+  ASSERT_NE(Group(list, 1001), nullptr);
+  EXPECT_STREQ(Group(list, 1001)->resval.rstring, L"APPA");
+  EXPECT_STREQ(Group(list, 1000)->resval.rstring, L"first");
+  ASSERT_NE(Group(list, 1010), nullptr);
+  EXPECT_EQ(Group(list, 1010)->resval.rpoint[2], 3.0);
+  EXPECT_EQ(Group(list, 1070)->resval.rint, 7);
+  EXPECT_EQ(Group(list, 1040)->resval.rreal, 2.5);
+  zcutRelRb(list);
+  list = zcdbEntGetX(circle, all);
+  EXPECT_EQ(Group(list, -3), nullptr) << "the circle has none, nor the layer's";
+  zcutRelRb(list);
+  list = zcdbEntGetX(ellipse, all);
+  EXPECT_STREQ(Group(list, 1000)->resval.rstring, L"third");
+  zcutRelRb(list);
+  zcutRelRb(all);
+}
+
 TEST_F(DrawingStandInTest, AttributesFollowTheirReferenceButAreNotChosenAlone) {
   Open("walk_blocks.dxf");
   zds_name tagged = {0, 0};

@@ -36,6 +36,7 @@ class DrawingBuilder : public DL_CreationAdapter {
 
   void addLayer(const DL_LayerData& data) override {
     flush();
+    xdata_.clear();  // a record's own extended data is not kept
     std::wstring name = UnescapeDxfText(data.name);
     DL_Attributes attributes = getAttributes();
     ZcDbLayerTable* table = nullptr;
@@ -71,6 +72,7 @@ class DrawingBuilder : public DL_CreationAdapter {
 
   void addLinetype(const DL_LinetypeData& data) override {
     flush();
+    xdata_.clear();  // a record's own extended data is not kept
     std::wstring name = UnescapeDxfText(data.name);
     ZcDbLinetypeTable* table = nullptr;
     Open(db_.getLinetypeTable(table, ZcDb::kForWrite), "the line type table");
@@ -93,6 +95,7 @@ class DrawingBuilder : public DL_CreationAdapter {
 
   void addTextStyle(const DL_StyleData& data) override {
     flush();
+    xdata_.clear();  // a record's own extended data is not kept
     std::wstring name = UnescapeDxfText(data.name);
     if (name.empty()) return;  // shape files appear as styles without names
     ZcDbTextStyleTable* table = nullptr;
@@ -119,6 +122,7 @@ class DrawingBuilder : public DL_CreationAdapter {
 
   void addBlock(const DL_BlockData& data) override {
     flush();
+    xdata_.clear();  // a record's own extended data is not kept
     std::wstring name = UnescapeDxfText(data.name);
     ZcDbBlockTable* table = nullptr;
     Open(db_.getBlockTable(table, ZcDb::kForWrite), "the block table");
@@ -214,9 +218,12 @@ class DrawingBuilder : public DL_CreationAdapter {
     pending_.reset(polyline);
     pendingKind_ = "POLYLINE";
     pendingAttributes_ = getAttributes();
+    pendingXData_ = std::move(xdata_);
+    xdata_.clear();
   }
 
   void addVertex(const DL_VertexData& d) override {
+    xdata_.clear();  // a vertex's own extended data is not kept
     if (auto* light = dynamic_cast<ZcDbPolyline*>(pending_.get()))
       light->addVertexAt(light->numVerts(), {d.x, d.y}, d.bulge);
     else if (auto* old = dynamic_cast<ZcDb2dPolyline*>(pending_.get()))
@@ -240,6 +247,8 @@ class DrawingBuilder : public DL_CreationAdapter {
     pending_ = std::make_unique<ZcDbSpline>();
     pendingKind_ = "SPLINE";
     pendingAttributes_ = getAttributes();
+    pendingXData_ = std::move(xdata_);
+    xdata_.clear();
     splineDegree_ = int(d.degree);
     splineFlags_ = int(d.flags);
     knots_.clear();
@@ -289,6 +298,29 @@ class DrawingBuilder : public DL_CreationAdapter {
   }
 
   void linkImage(const DL_ImageDefData& d) override { links_[d.ref] = d.file; }
+
+  // Extended data comes before the entity it belongs to is complete: it is kept until then.
+  void addXDataApp(const std::string& application) override {
+    xdata_.push_back(DxfText(1001, UnescapeDxfText(application)));
+  }
+  void addXDataString(int code, const std::string& value) override {
+    if (!xdata_.empty()) xdata_.push_back(DxfText(code, UnescapeDxfText(value)));
+  }
+  void addXDataReal(int code, double value) override {
+    if (xdata_.empty()) return;
+    const int axis = code >= 1010 && code <= 1033 ? (code - 1010) / 10 : -1;
+    if (axis > 0 && xdata_.back().code == code - 10 * axis) {
+      xdata_.back().point[axis] = value;
+      xdata_.back().code = code - 10 * axis;
+    } else if (axis == 0) {
+      xdata_.push_back(DxfPoint(code, value, 0, 0));
+    } else if (axis < 0) {
+      xdata_.push_back(DxfReal(code, value));
+    }
+  }
+  void addXDataInt(int code, int value) override {
+    if (!xdata_.empty()) xdata_.push_back(DxfInt(code, value));
+  }
 
   void endEntity() override {}
 
@@ -382,6 +414,14 @@ class DrawingBuilder : public DL_CreationAdapter {
     return appendWith(entity, kind, getAttributes(), true);
   }
 
+  void applyXData(ZcDbEntity* entity) {
+    if (xdata_.empty()) return;
+    resbuf* list = DxfGroupsToResbufs(xdata_);
+    entity->setXData(list);
+    zcutRelRb(list);
+    xdata_.clear();
+  }
+
   void addSetAside(unsigned long index) {
     if (index >= aside_.size()) throw DxfReadError("a POINT lies on a layer whose name the reader keeps for itself");
     const SetAsideEntity& kept = aside_[index];
@@ -434,6 +474,7 @@ class DrawingBuilder : public DL_CreationAdapter {
     owned.release();
     // Names resolve in the entity's own drawing, which it now belongs to.
     applyAttributes(entity, attributes);
+    applyXData(entity);
     entity->close();
     return id;
   }
@@ -451,7 +492,11 @@ class DrawingBuilder : public DL_CreationAdapter {
       if (status != Zcad::eOk || (control_.empty() && fit_.empty()))
         throw DxfReadError("a SPLINE has inconsistent control points, knots or fit points");
     }
+    DxfGroupList later = std::move(xdata_);
+    xdata_ = std::move(pendingXData_);
+    pendingXData_.clear();
     appendWith(entity.release(), pendingKind_.c_str(), pendingAttributes_, false);
+    xdata_ = std::move(later);
   }
 
   ZcDbObjectId makeDefinition(const std::string& ref, ZcGeVector2d size) {
@@ -517,6 +562,7 @@ class DrawingBuilder : public DL_CreationAdapter {
   std::vector<SetAsideEntity>& aside_;
   ZcDbObjectId lastInsert_;
   std::map<std::uint64_t, std::string> forwardBlocks_;
+  DxfGroupList xdata_, pendingXData_;
   int splineDegree_ = 3, splineFlags_ = 0;
   std::vector<double> knots_, weights_;
   std::vector<ZcGePoint3d> control_, fit_;

@@ -38,6 +38,16 @@ class DrawingStandInTest : public ::testing::Test {
     zcdbHostApplicationServices()->setWorkingDatabase(database_.get());
   }
 
+  // A drawing written out here as DXF text.
+  void OpenText(const std::string& text) {
+    TempFile file(".dxf");
+    std::ofstream(file.path()) << text;
+    std::string error;
+    database_ = OpenDrawingFile(file.path(), error);
+    ASSERT_TRUE(database_) << error;
+    zcdbHostApplicationServices()->setWorkingDatabase(database_.get());
+  }
+
   // The kinds of the drawing's entities in order, as the entity walk meets them.
   static std::vector<std::wstring> Kinds() {
     std::vector<std::wstring> kinds;
@@ -176,12 +186,7 @@ TEST_F(DrawingStandInTest, ComplexLineTypeElementsAndShapeFilesComeAsTheFileGive
       "0\nLTYPE\n2\nGAS\n70\n0\n3\nGas line\n72\n65\n73\n3\n40\n1.0\n"
       "49\n0.5\n74\n0\n49\n-0.2\n74\n2\n75\n0\n46\n0.1\n50\n90\n44\n-0.1\n45\n-0.05\n9\nGAS\n"
       "49\n-0.3\n74\n0\n0\nENDTAB\n0\nENDSEC\n0\nEOF\n";
-  TempFile file(".dxf");
-  std::ofstream(file.path()) << text;
-  std::string error;
-  database_ = OpenDrawingFile(file.path(), error);
-  ASSERT_TRUE(database_) << error;
-  zcdbHostApplicationServices()->setWorkingDatabase(database_.get());
+  OpenText(text);
   resbuf* gas = zcdbTblSearch(L"LTYPE", L"GAS", 0);
   ASSERT_NE(gas, nullptr);
   std::vector<int> codes;
@@ -216,12 +221,7 @@ TEST_F(DrawingStandInTest, ExtendedDataOfEveryApplicationStaysWithItsEntity) {
       "0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n1\n"
       "0\nELLIPSE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n0\n40\n0.5\n41\n0\n42\n6.28\n1001\nAPPC\n1000\nthird\n"
       "0\nENDSEC\n0\nEOF\n";
-  TempFile file(".dxf");
-  std::ofstream(file.path()) << text;
-  std::string error;
-  database_ = OpenDrawingFile(file.path(), error);
-  ASSERT_TRUE(database_) << error;
-  zcdbHostApplicationServices()->setWorkingDatabase(database_.get());
+  OpenText(text);
   resbuf* all = zcutBuildList(RTSTR, L"*", 0);
   zds_name line = {0, 0}, circle = {0, 0}, ellipse = {0, 0};
   ASSERT_TRUE(FindKind(L"LINE", line));

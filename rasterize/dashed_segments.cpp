@@ -100,9 +100,10 @@ int DrawDashedSegment(const LinetypePattern* pattern, geoPoint& p, geoPoint& q, 
         }
       }
       if (!(from <= to && to == whole - 1)) p = at(lead + whole * sum);
-      // A pattern that starts with a dot ends with a dot.
-      if (elements[0] == 0) p = end;
     }
+    // A pattern that starts with a dot ends with a dot, also on a segment shorter than one
+    // pattern.
+    if (elements[0] == 0) p = end;
   }
   return DrawRasterSegment(p, end, w, nullptr, 0);
 }

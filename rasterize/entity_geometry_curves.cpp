@@ -9,31 +9,14 @@
 #include "frame/error_reporter.h"
 #include "image/pixel_coordinates.h"
 #include "raster/picture/geometry/geo_tessellation.h"
-#include "rasterize/entity_walk.h"
 #include "rasterize/raster_strokes.h"
 
 namespace {
 
 constexpr double kTwoPi = 2 * std::numbers::pi;
-
-// Laying a dash pattern along a curve is not built yet; a curve whose pattern would show draws
-// through the walk's answer for what cannot be burnt yet.
-bool DashedCurve(const LinetypePattern* pattern) { return PatternDrawsAsDashes(pattern); }
-
-// The number of chords over the sweep for a curve whose largest radius is R pixels, such that no
-// chord departs more than half a pixel from the curve (so that with the pixels' own rounding the
-// stroke stays within a pixel of it); `fewest` when R is too small for that to mean anything.
-std::int32_t ChordCount(double radiusPixels, double sweep, std::int32_t fewest) {
-  constexpr double kDeparture = 0.5;
-  const double radius = std::fabs(radiusPixels);
-  const double step = 2 * std::acos((radius - kDeparture) / radius);
-  if (!std::isfinite(step) || step <= 0) return fewest;
-  // Curves far larger than any picture still get a count that can be held and allocated.
-  constexpr std::int32_t kMostChords = 1 << 20;
-  const double count = std::trunc(1 + sweep / step);
-  if (!(count >= fewest)) return fewest;
-  return count > kMostChords ? kMostChords : static_cast<std::int32_t>(count);
-}
+// A closed curve takes one more, shorter pattern once its leftover reaches this share of a
+// pattern; below it the whole patterns are stretched over the leftover.
+constexpr double kExtraPatternShare = 0.5161363;
 
 double Sweep(double start, double end) {
   double sweep = end - start;
@@ -42,9 +25,11 @@ double Sweep(double start, double end) {
 }
 
 // Draws the tessellation that `tessellate` writes into `count` + 1 vertices, chord by chord
-// through the chain, stopping at the first chord that fails.
+// through the chain with the pattern restarting on every chord, stopping at the first chord that
+// fails.
 template <typename Tessellate>
-int DrawChords(std::int32_t count, Tessellate tessellate, double w, const TransformChain* chain) {
+int DrawChords(std::int32_t count, Tessellate tessellate, const LinetypePattern* pattern, double w,
+               const TransformChain* chain) {
   std::vector<geoPoint> vertices;
   try {
     vertices.resize(static_cast<std::size_t>(count) + 1);
@@ -56,7 +41,7 @@ int DrawChords(std::int32_t count, Tessellate tessellate, double w, const Transf
   polyline.vertices = vertices.data();
   if (tessellate(count, &polyline) == 0) return 2;
   for (std::int32_t i = 1; i < polyline.count; ++i) {
-    if (DrawDashedSegmentCopy(nullptr, vertices[i - 1], vertices[i], w, chain) == 2) return 2;
+    if (DrawDashedSegmentCopy(pattern, vertices[i - 1], vertices[i], w, chain) == 2) return 2;
   }
   return 0;
 }
@@ -82,14 +67,112 @@ Ellipse EllipseOf(const ArcRecord& record) {
 
 double MajorRadius(const ArcRecord& ellipse) { return std::fmax(std::fabs(ellipse.radiusX), std::fabs(ellipse.radiusY)); }
 
+double PatternSum(const LinetypePattern& pattern) {
+  double sum = 0;
+  for (double element : pattern.elements) sum += std::fabs(element);
+  return sum;
+}
+
+// One element of a pattern laid along a circular arc (mapped, drawing coordinates): a dash from
+// start to end, a dot at start.
+int DrawArcElement(const ArcRecord& arc, double element, double start, double end, double w) {
+  ArcRecord piece = arc;
+  piece.startAngle = start;
+  piece.endAngle = element == 0 ? start : end;
+  return DrawRasterArc(piece, w);
+}
+
+// The pattern along a circular arc that stayed circular: whole patterns centred on the arc, half
+// their leftover lengthening the first element, the rest drawn solid to the end.
+int DrawDashedCircularArc(ArcRecord& arc, const LinetypePattern* pattern, double w) {
+  if (PatternDrawsAsDashes(pattern) && arc.radiusX > 0) {
+    const std::vector<double>& elements = pattern->elements;
+    const double radius = arc.radiusX;
+    const double sweep = Sweep(arc.startAngle, arc.endAngle);
+    const double patternAngle = pattern->length / radius;
+    const double whole = std::trunc(sweep / patternAngle);
+    if (whole > 0) {
+      const double endAngle = arc.endAngle;
+      double step = std::fabs(elements[0]) / (2 * radius) + (sweep - whole * patternAngle) / 2;
+      for (double round = 0; round < whole; ++round) {
+        for (std::size_t k = 0; k < elements.size(); ++k) {
+          double end = arc.startAngle + step;
+          if (end > kTwoPi) end -= kTwoPi;
+          if (elements[k] >= 0 && DrawArcElement(arc, elements[k], arc.startAngle, end, w) == 2) return 2;
+          arc.startAngle = end;
+          step = std::fabs(elements[(k + 1) % elements.size()]) / radius;
+        }
+      }
+      arc.endAngle = endAngle;
+      // A pattern that starts with a dot ends with a dot.
+      if (elements[0] == 0) arc.startAngle = endAngle;
+    }
+  }
+  return DrawRasterArc(arc, w);
+}
+
+// The pattern around a circle that stayed circular: a whole number of patterns from angle 0,
+// stretched (or shrunk by one more pattern) to close exactly; a circle holding about one pattern
+// gets two at half size.
+int DrawDashedCircularCircle(ArcRecord& circle, const LinetypePattern* pattern, double w) {
+  if (PatternDrawsAsDashes(pattern) && circle.radiusX > 0) {
+    const double length = pattern->length;
+    const double circumference = kTwoPi * circle.radiusX;
+    double count = std::trunc(circumference / length);
+    if (count > 0) {
+      if (circumference - count * length >= kExtraPatternShare * length) ++count;
+      double stretch = circumference / (length * count);
+      if (count == 1) {
+        stretch /= 2;
+        count = 2;
+      }
+      circle.startAngle = 0;
+      for (double round = 0; round < count; ++round) {
+        for (double element : pattern->elements) {
+          circle.endAngle = circle.startAngle + std::fabs(element) / circle.radiusX * stretch;
+          if (element >= 0 && DrawArcElement(circle, element, circle.startAngle, circle.endAngle, w) == 2) return 2;
+          circle.startAngle = circle.endAngle;
+        }
+      }
+      return 0;
+    }
+  }
+  return DrawRasterCircle(circle, w);
+}
+
+// The ellipse from the start parameter over the sweep (0 draws a dot), as chords with the pattern.
+int DrawEllipseSpan(const ArcRecord& ellipse, double start, double sweep, const LinetypePattern* pattern, double w,
+                    const TransformChain* chain) {
+  const std::int32_t count = CurveChordCount(ScaledRadiusPixels(MajorRadius(ellipse), chain), sweep, sweep > 0 ? 2 : 1);
+  return DrawChords(count, [&](std::int32_t n, geoPolyline* polyline) {
+    geoEllipseArc arc = EllipseOf<geoEllipseArc>(ellipse);
+    arc.startAngle = start;
+    arc.endAngle = start + sweep;
+    return geoEllipseArcToPolyline(&arc, n, polyline);
+  }, pattern, w, chain);
+}
+
 }  // namespace
 
+std::int32_t CurveChordCount(double radiusPixels, double sweep, std::int32_t fewest) {
+  // No chord departs more than half a pixel from the curve, so that with the pixels' own rounding
+  // the stroke stays within a pixel of it.
+  constexpr double kDeparture = 0.5;
+  const double radius = std::fabs(radiusPixels);
+  const double step = 2 * std::acos((radius - kDeparture) / radius);
+  if (!std::isfinite(step) || step <= 0) return fewest;
+  // Curves far larger than any picture still get a count that can be held and allocated.
+  constexpr std::int32_t kMostChords = 1 << 20;
+  const double count = std::trunc(1 + sweep / step);
+  if (!(count >= fewest)) return fewest;
+  return count > kMostChords ? kMostChords : static_cast<std::int32_t>(count);
+}
+
 int DrawPatternArc(ArcRecord& arc, const LinetypePattern* pattern, double w, const TransformChain* chain) {
-  if (DashedCurve(pattern)) return NotYetRasterized(L"arcs with a dashed line type");
   const ArcRecord original = arc;
-  if (TransformChainMapArc(arc, chain) == kMappedCircular) return DrawRasterArc(arc, w);
-  const std::int32_t count = ChordCount(ScaledRadiusPixels(original.radiusX, chain),
-                                        Sweep(original.startAngle, original.endAngle), 2);
+  if (TransformChainMapArc(arc, chain) == kMappedCircular) return DrawDashedCircularArc(arc, pattern, w);
+  const std::int32_t count = CurveChordCount(ScaledRadiusPixels(original.radiusX, chain),
+                                             Sweep(original.startAngle, original.endAngle), 2);
   return DrawChords(count, [&](std::int32_t n, geoPolyline* polyline) {
     geoArc unmapped{};
     unmapped.cx = original.centreX;
@@ -98,40 +181,54 @@ int DrawPatternArc(ArcRecord& arc, const LinetypePattern* pattern, double w, con
     unmapped.startAngle = original.startAngle;
     unmapped.endAngle = original.startAngle + Sweep(original.startAngle, original.endAngle);
     return geoArcToPolyline(&unmapped, n, polyline);
-  }, w, chain);
+  }, pattern, w, chain);
 }
 
 int DrawPatternCircle(ArcRecord& circle, const LinetypePattern* pattern, double w, const TransformChain* chain) {
-  if (DashedCurve(pattern)) return NotYetRasterized(L"circles with a dashed line type");
   const ArcRecord original = circle;
-  if (TransformChainMapCircle(circle, chain) == kMappedCircular) return DrawRasterCircle(circle, w);
-  const std::int32_t count = ChordCount(ScaledRadiusPixels(original.radiusX, chain), kTwoPi, 2);
+  if (TransformChainMapCircle(circle, chain) == kMappedCircular) return DrawDashedCircularCircle(circle, pattern, w);
+  const std::int32_t count = CurveChordCount(ScaledRadiusPixels(original.radiusX, chain), kTwoPi, 2);
   return DrawChords(count, [&](std::int32_t n, geoPolyline* polyline) {
     const geoCircle unmapped{original.centreX, original.centreY, original.radiusX};
     return geoCircleToPolyline(&unmapped, n, polyline);
-  }, w, chain);
+  }, pattern, w, chain);
 }
 
 int DrawPatternEllipse(ArcRecord& ellipse, const LinetypePattern* pattern, double w, const TransformChain* chain) {
-  if (DashedCurve(pattern)) return NotYetRasterized(L"ellipses with a dashed line type");
-  const std::int32_t count =
-      ChordCount(ScaledRadiusPixels(MajorRadius(ellipse), chain), kTwoPi, 7);
+  if (PatternDrawsAsDashes(pattern)) {
+    // Whole patterns around the perimeter's estimate, each spread by parameter.
+    const double length = pattern->length;
+    const double perimeter = std::numbers::pi * (std::fabs(ellipse.radiusX) + std::fabs(ellipse.radiusY));
+    const double total = PatternSum(*pattern);
+    double count = std::trunc(perimeter / length);
+    if (count > 0 && total > 0) {
+      if (perimeter - count * length >= kExtraPatternShare * length) ++count;
+      double share = std::fabs(ellipse.endAngle - ellipse.startAngle) / count;
+      if (count == 1) {
+        share /= 2;
+        count = 2;
+      }
+      double start = 0;
+      for (double round = 0; round < count; ++round) {
+        for (double element : pattern->elements) {
+          const double sweep = std::fabs(element) / total * share;
+          if (element >= 0 && DrawEllipseSpan(ellipse, start, element == 0 ? 0 : sweep, nullptr, w, chain) == 2) {
+            return 2;
+          }
+          start += sweep;
+        }
+      }
+      return 0;
+    }
+  }
+  const std::int32_t count = CurveChordCount(ScaledRadiusPixels(MajorRadius(ellipse), chain), kTwoPi, 7);
   return DrawChords(count, [&](std::int32_t n, geoPolyline* polyline) {
     const geoEllipse whole = EllipseOf<geoEllipse>(ellipse);
     return geoEllipseToPolyline(&whole, n, polyline);
-  }, w, chain);
+  }, pattern, w, chain);
 }
 
 int DrawPatternEllipseArc(const ArcRecord& ellipse, const LinetypePattern* pattern, double w,
                           const TransformChain* chain) {
-  if (DashedCurve(pattern)) return NotYetRasterized(L"ellipses with a dashed line type");
-  const double sweep = Sweep(ellipse.startAngle, ellipse.endAngle);
-  const std::int32_t count =
-      ChordCount(ScaledRadiusPixels(MajorRadius(ellipse), chain), sweep, 2);
-  return DrawChords(count, [&](std::int32_t n, geoPolyline* polyline) {
-    geoEllipseArc arc = EllipseOf<geoEllipseArc>(ellipse);
-    arc.startAngle = ellipse.startAngle;
-    arc.endAngle = ellipse.startAngle + sweep;
-    return geoEllipseArcToPolyline(&arc, n, polyline);
-  }, w, chain);
+  return DrawEllipseSpan(ellipse, ellipse.startAngle, Sweep(ellipse.startAngle, ellipse.endAngle), pattern, w, chain);
 }

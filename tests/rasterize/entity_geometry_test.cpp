@@ -362,12 +362,16 @@ TEST_F(EntityGeometryTest, LineTypesByNameByLayerAndByBlock) {
     for (double x : c.layout[1]) EXPECT_FALSE(BlackNear(burnt, GridPoint{x, 12}, 0)) << x;
   }
   setGlobalScale(1);
-  // Laying dashes along curves is not built: a dashed circle is kept whole for later.
+  // A circle of radius 20 takes three patterns stretched by 2 pi 20 / 120: the first dash covers
+  // angles 0 to pi / 3, the gap after it pi / 3 to pi / 2.
   Restart();
   const Point3 centre = At({120, 85});
   const List circle(zcutBuildList(RTDXF0, L"CIRCLE", 6, L"DASH20", 10, centre.v, 40, 20.0, 0));
-  EXPECT_EQ(Draw(DrawCircleEntity, circle, 1), 2);
-  EXPECT_EQ(BurntCount(), 0);
+  EXPECT_EQ(Draw(DrawCircleEntity, circle, 1), 0);
+  const BitPicture burnt = Burnt();
+  auto onCircle = [](double angle) { return GridPoint{120 + 20 * std::cos(angle), 85 - 20 * std::sin(angle)}; };
+  EXPECT_TRUE(BlackNear(burnt, onCircle(0.5)));
+  EXPECT_FALSE(BlackNear(burnt, onCircle(1.31)));
 }
 
 class PolylineGeometryTest : public EntityGeometryTest {

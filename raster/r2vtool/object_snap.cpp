@@ -1,13 +1,10 @@
 #include "raster/r2vtool/object_snap.h"
 
-#include <cmath>
-
 #include "raster/cr2vlib/cad_deseg_drivers.h"
 #include "raster/cr2vlib/extended_geometry.h"
 #include "raster/cr2vlib/pass_drivers.h"
 #include "raster/cr2vlib/resolution_guard.h"
 #include "raster/picture/geometry/geo_lines.h"
-#include "raster/r2vtool/r2v_runs.h"
 #include "raster/r2vtool/recognition_drivers.h"
 #include "raster/r2vtool/run_guard.h"
 #include "raster/rastedit/rast_booleans.h"

@@ -1,0 +1,263 @@
+// Fidelity report of the map (contour) run on rendered road maps: roads of three standard widths
+// with a crossing, a fork and a change of width, drawn analytically with their truth. The run is
+// measured with its joining passes and without them (the same run with the three map drivers
+// left out): the number of primitives handed out, the share of their length whose width class
+// is the truth's, and the symmetric Hausdorff distance to the truth.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <vector>
+
+#include "raster/cr2vlib/extended_geometry.h"
+#include "raster/cr2vlib/map_deseg_drivers.h"
+#include "raster/cr2vlib/map_param.h"
+#include "raster/cr2vlib/pass_drivers.h"
+#include "raster/cr2vlib/resolution_guard.h"
+#include "raster/r2vtool/recognition_drivers.h"
+#include "raster/r2vtool/run_guard.h"
+#include "tests/r2vtool/fidelity_figures.h"
+
+namespace {
+
+using fidelity::Figure;
+using fidelity::Stroke;
+
+constexpr double kDpi = 100;
+// Pen widths in inches: 3, 5 and 7 pixels at 100 dpi are the first three classes.
+constexpr double kWidthTable[8] = {0.03, 0.05, 0.07, 0.12, 0.16, 0.20, 0.25, 0.30};
+constexpr double kClasses[] = {3, 5, 7};
+
+struct Point {
+  double x, y;
+};
+
+// What the run hands out: a line (two points) or a polyline, with its width in pixels.
+struct Primitive {
+  double width;
+  std::vector<Point> points;
+};
+
+std::vector<Primitive>& Handed() {
+  static std::vector<Primitive> handed;
+  return handed;
+}
+
+int CollectMap(int kind, void* data) {
+  const int basic = kind & 15;
+  if (basic == 1) {
+    const auto* w = static_cast<const std::int32_t*>(data);
+    Handed().push_back({w[4] / 1024.0,
+                        {{w[0] / 1024.0 + 0.5, w[1] / 1024.0 + 0.5},
+                         {w[2] / 1024.0 + 0.5, w[3] / 1024.0 + 0.5}}});
+  } else if (basic == 5) {
+    const auto* d = static_cast<const double*>(data);
+    Primitive p{d[0] / 1024.0, {}};
+    for (int i = 0; i < static_cast<int>(d[1]); ++i)
+      p.points.push_back({d[2 + 2 * i] + 0.5, d[3 + 2 * i] + 0.5});
+    Handed().push_back(std::move(p));
+  }
+  return 1;
+}
+
+// Roads as runs of pen strokes, each stroke with its own width.
+Figure RoadMap() {
+  Figure f;
+  auto road = [&f](std::vector<Point> points, std::vector<double> widths) {
+    for (std::size_t i = 0; i + 1 < points.size(); ++i)
+      f.strokes.push_back({points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, widths[i]});
+  };
+  // Two roads crossing.
+  road({{20, 100}, {200, 112}, {380, 92}, {560, 104}}, {3, 3, 3});
+  road({{300, 20}, {288, 200}, {306, 380}}, {5, 5});
+  // A road that widens where a side road leaves it.
+  road({{30, 440}, {150, 432}, {250, 450}, {400, 470}}, {3, 3, 5});
+  road({{250, 450}, {230, 495}}, {3});
+  // A fork.
+  road({{420, 200}, {500, 250}}, {5});
+  road({{500, 250}, {570, 190}}, {5});
+  road({{500, 250}, {575, 330}}, {5});
+  return f;
+}
+
+int ClassOf(double width) {
+  int best = 0;
+  for (int i = 1; i < 3; ++i)
+    if (std::abs(width - kClasses[i]) < std::abs(width - kClasses[best])) best = i;
+  return best;
+}
+
+// Points every half pixel along a polyline.
+std::vector<Point> Sample(const std::vector<Point>& points) {
+  std::vector<Point> samples;
+  for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+    const double length = std::hypot(points[i + 1].x - points[i].x, points[i + 1].y - points[i].y);
+    const int n = std::max(1, static_cast<int>(length * 2));
+    for (int k = 0; k < n; ++k)
+      samples.push_back({points[i].x + (points[i + 1].x - points[i].x) * k / n,
+                         points[i].y + (points[i + 1].y - points[i].y) * k / n});
+  }
+  if (!points.empty()) samples.push_back(points.back());
+  return samples;
+}
+
+const Stroke* NearestStroke(const Figure& truth, Point p, double* distance) {
+  const Stroke* best = nullptr;
+  *distance = std::numeric_limits<double>::max();
+  for (const Stroke& s : truth.strokes) {
+    const double d = fidelity::DistanceToSegment(p.x, p.y, s.x0, s.y0, s.x1, s.y1);
+    if (d < *distance) {
+      *distance = d;
+      best = &s;
+    }
+  }
+  return best;
+}
+
+struct Report {
+  int primitives = 0;
+  int polylines = 0;
+  double classShare = 0;  // of the handed-out length
+  double hausdorff = 0;
+  int mixedPolylines = 0;  // polylines running over strokes of two width classes
+};
+
+Report Measure(const Figure& truth, const std::vector<Primitive>& handed) {
+  Report r;
+  r.primitives = static_cast<int>(handed.size());
+  double right = 0, all = 0;
+  std::vector<Point> output;
+  for (const Primitive& p : handed) {
+    if (p.points.size() > 2) ++r.polylines;
+    bool classes[3] = {};
+    for (const Point& q : Sample(p.points)) {
+      double d = 0;
+      const Stroke* s = NearestStroke(truth, q, &d);
+      r.hausdorff = std::max(r.hausdorff, d);
+      all += 1;
+      right += ClassOf(s->width) == ClassOf(p.width);
+      // Points near the crossing lie near strokes of two roads at once: only points clear of
+      // every stroke of another class tell the class they follow.
+      bool clear = d < 1.5;
+      for (const Stroke& other : truth.strokes)
+        if (ClassOf(other.width) != ClassOf(s->width) &&
+            fidelity::DistanceToSegment(q.x, q.y, other.x0, other.y0, other.x1, other.y1) < 8)
+          clear = false;
+      if (clear) classes[ClassOf(s->width)] = true;
+      output.push_back(q);
+    }
+    if (p.points.size() > 2 && classes[0] + classes[1] + classes[2] > 1) ++r.mixedPolylines;
+  }
+  r.classShare = all > 0 ? right / all : 0;
+  // Truth to output: every point of every road near some handed-out point.
+  for (const Stroke& s : truth.strokes) {
+    for (const Point& q : Sample({{s.x0, s.y0}, {s.x1, s.y1}})) {
+      double d = std::numeric_limits<double>::max();
+      for (const Point& o : output) d = std::min(d, std::hypot(q.x - o.x, q.y - o.y));
+      r.hausdorff = std::max(r.hausdorff, d);
+    }
+  }
+  return r;
+}
+
+// Whether one primitive ends within 4 pixels of both points.
+bool OnePrimitiveSpans(const std::vector<Primitive>& handed, Point a, Point b) {
+  auto near = [](Point p, Point q) { return std::hypot(p.x - q.x, p.y - q.y) <= 4; };
+  for (const Primitive& p : handed) {
+    const Point first = p.points.front(), last = p.points.back();
+    if ((near(first, a) && near(last, b)) || (near(first, b) && near(last, a))) return true;
+  }
+  return false;
+}
+
+// The map run's steps as the contour conversion takes them, with the three map drivers or
+// without them.
+int MapRun(TPicture* picture, bool joiningPasses) {
+  return GuardedRun(kRecogMap, [&](vrRecogParam* param) {
+    ResetMapParamPixels();
+    set_mapparam_val(2, 2.0);
+    set_mapparam_val(7, 0.16);
+    set_mapparam_val(6, 0.0);
+    set_mapparam_bol(2, 1);
+    set_mapparam_bol(3, 1);
+    set_mapparam_bol(5, 1);
+    SetMapLineWidths(kWidthTable[0], kWidthTable[1], kWidthTable[2], kWidthTable[3],
+                     kWidthTable[4], kWidthTable[5], kWidthTable[6], kWidthTable[7]);
+    SetMapParamUnits('I');
+    const double resolution = GuardedResolution(rastGetImageRowDPI(picture));
+    param->resolution = static_cast<std::int16_t>(resolution);
+    param->minObjectSpan = 0;
+    param->noiseSpan = 4;
+    param->smallMinSpan = 0;
+    param->smallSpan = 0;
+    param->maxLineWidth = static_cast<std::int16_t>(get_mapparam(7, resolution));
+    param->spare2 = static_cast<std::int16_t>(get_mapparam(5, resolution));
+    param->smallListMode = static_cast<std::int16_t>(get_mapparam(6, resolution));
+    param->mapTolerance = static_cast<std::int16_t>(get_mapparam(2, resolution));
+    std::int32_t classes[8];
+    MapWidthClassesFromPixels(GetMapLineWidths(0, resolution), classes);
+    vrSetLineWidthClasses(param, classes[0], classes[1], classes[2], classes[3], classes[4],
+                          classes[5], classes[6], classes[7], -1);
+    set_geom_tolerance(1);
+    VrR2vResult* result = vrMapR2vTPicture(picture, param, nullptr);
+    if (result == nullptr) return kR2vNothing;
+    VrDatabaseHandle* main = result->main;
+    if (main != nullptr && main->first_object != nullptr) {
+      vrFillHoles(main);
+      if (joiningPasses) {
+        VrMapTopoDeseg(main, param);
+        VrMapDesegPolyline(main, param);
+        VrMapSpatialDeseg(main, param);
+      }
+      VrProcessJunctions(main);
+      R2vMapOutput(main, CollectMap);
+    }
+    vrFreeR2vResult(result);
+    return kR2vDone;
+  });
+}
+
+TEST(FidelityMaps, JoiningPassesGiveFewerPrimitivesOfOneWidthClassEach) {
+  const Figure truth = RoadMap();
+  const BitPicture pixels = fidelity::Render(truth, 600, 500);
+  TPicture* picture = MakePicture(pixels);
+  rastSetImageDPI(picture, kDpi, kDpi);
+
+  Handed().clear();
+  ASSERT_EQ(rastMapR2v(picture, 0.16, kWidthTable, 2.0, 1, 1, 1, 0.0, 'I', CollectMap), kR2vDone);
+  const std::vector<Primitive> run = Handed();
+  Handed().clear();
+  ASSERT_EQ(MapRun(picture, true), kR2vDone);
+  const std::vector<Primitive> withPasses = Handed();
+  Handed().clear();
+  ASSERT_EQ(MapRun(picture, false), kR2vDone);
+  const std::vector<Primitive> without = Handed();
+  FreeTPicture(picture);
+
+  // The steps above are the run's own: with the passes they hand out what the run does.
+  ASSERT_EQ(withPasses.size(), run.size());
+  const Report a = Measure(truth, run);
+  const Report b = Measure(truth, without);
+  std::printf("map run on %d true strokes of widths 3, 5, 7 px\n",
+              static_cast<int>(truth.strokes.size()));
+  std::printf("%-22s %10s %9s %12s %12s %7s\n", "", "primitives", "polylines", "class share",
+              "hausdorff px", "mixed");
+  for (const auto& [name, r] : {std::pair{"with map passes", a}, std::pair{"without", b}})
+    std::printf("%-22s %10d %9d %12.3f %12.2f %7d\n", name, r.primitives, r.polylines,
+                r.classShare, r.hausdorff, r.mixedPolylines);
+  EXPECT_LT(a.primitives, b.primitives);
+  EXPECT_GE(a.classShare, 0.9);
+  EXPECT_LE(a.hausdorff, b.hausdorff + 1.0);
+  EXPECT_LE(a.hausdorff, 6.0);
+  EXPECT_EQ(a.mixedPolylines, 0);
+  // Each crossing road comes out whole, through the crossing, only with the passes.
+  for (const auto& [from, to] : {std::pair{Point{20, 100}, Point{560, 104}},
+                                 std::pair{Point{300, 20}, Point{306, 380}}}) {
+    EXPECT_TRUE(OnePrimitiveSpans(run, from, to));
+    EXPECT_FALSE(OnePrimitiveSpans(without, from, to));
+  }
+}
+
+}  // namespace

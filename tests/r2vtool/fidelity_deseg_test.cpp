@@ -4,7 +4,8 @@
 // scanner noise and a wandering pen width, are converted twice: as the run stands and with the
 // refining passes skipped. Per class of figure the table gives the primitives handed out per true
 // primitive, the symmetric Hausdorff and mean distances between their centre lines and the truth,
-// and how often the kind is right.
+// and how often the kind is right; the hatch lines' direction is given as a hatch direction, so
+// the table also counts the hatch lines handed out as hatch members.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -391,6 +392,9 @@ Conversion ConvertSheet(const Sheet& sheet, bool baseline, unsigned seed) {
   o.promoteAlignments = 1;
   o.lineStyles = 1;
   o.gapLimit = kGapLimit;
+  // The hatching's direction, picked as a hatch direction whose spacing the run estimates.
+  o.rectify = {{-1, 0}, {kPi / 4, 0}};
+  o.hatchGroups = 1;
   const BaselineSwitch skip(baseline);
   return Convert(pixels, kDpi, o);
 }
@@ -469,11 +473,13 @@ TEST_F(FidelityDeseg, RefiningPassesAgainstRecognitionAlone) {
       EXPECT_GE(passes.classes[k].rightKind, baseline.classes[k].rightKind)
           << sheets << ", " << kClassNames[k];
     }
+    EXPECT_GE(passes.classes[kHatching].marked, baseline.classes[kHatching].marked) << sheets;
   }
   // Clean drawings: every arc and fillet an arc, every ring one circle.
   for (const Class k : {kArcs, kCircles, kFillets}) {
     EXPECT_EQ(total[0][0].classes[k].rightKind, total[0][0].classes[k].truths) << kClassNames[k];
   }
+  EXPECT_EQ(total[0][0].classes[kHatching].marked, total[0][0].classes[kHatching].truths);
   // Dashes of at least five pen widths become one line-style line; recognition alone never
   // marks one.
   EXPECT_EQ(styledSmallPens, dashedSmallPens);

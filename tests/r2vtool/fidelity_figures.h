@@ -214,6 +214,10 @@ struct RunOptions {
   int promoteAlignments = 0;
   int lineStyles = 0;
   int gapLimit = 0;  // pixels the joining passes may bridge; 0 bridges nothing
+  // Pairs {origin x, origin y}, {angle, spacing} of snap directions; with hatchGroups set, a pair
+  // whose origin x is negative is a hatch direction.
+  std::vector<geoPoint> rectify;
+  int hatchGroups = 0;
 };
 
 struct Conversion {
@@ -228,10 +232,13 @@ struct Conversion {
 // The CAD run as the conversion command starts it without reference directions or grid.
 inline Conversion ConvertPicture(TPicture* picture, const RunOptions& o = {}) {
   Collected().clear();
-  geoPolyline none{};
+  std::vector<geoPoint> vertices = o.rectify;  // the run writes estimated spacings back
+  geoPolyline rectify{};
+  rectify.count = std::int32_t(vertices.size());
+  rectify.vertices = vertices.empty() ? nullptr : vertices.data();
   Conversion c;
-  c.answer = rastCadR2v(picture, 10.0, 0, 10.0, 0, 1, o.promoteAlignments, CollectEntity, &none,
-                        o.junctionCleanup, 0, o.lineStyles, o.gapLimit);
+  c.answer = rastCadR2v(picture, 10.0, 0, 10.0, 0, 1, o.promoteAlignments, CollectEntity,
+                        &rectify, o.junctionCleanup, o.hatchGroups, o.lineStyles, o.gapLimit);
   c.entities = Collected();
   return c;
 }

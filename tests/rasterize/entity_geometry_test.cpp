@@ -430,18 +430,18 @@ TEST_F(PolylineGeometryTest, ClosedOldStyleGetsAStraightClosingSegment) {
                      2));
 }
 
-TEST_F(PolylineGeometryTest, WidthsWaitForTheirDrawerUnlessPolylinesAreThin) {
+TEST_F(PolylineGeometryTest, WidthsCountUnlessPolylinesAreThin) {
   auto make = [this] {
     auto* wide = new ZcDbPolyline();
     wide->addVertexAt(0, Plane({20, 80}), 0, 4, 4);
     wide->addVertexAt(1, Plane({170, 80}));
     return wide;
   };
-  transcript.take();
-  EXPECT_EQ(DrawPolyline(make(), 2), 2);
-  EXPECT_EQ(BurntCount(), 0) << "nothing of it is burnt";
-  EXPECT_FALSE(transcript.take().empty());
+  EXPECT_EQ(DrawPolyline(make(), 2), 0);
+  EXPECT_TRUE(Covers(StrokeFigure{}.Segment({20, 80}, {170, 80}), 4));
+  EXPECT_EQ(ColumnInk(100, 70, 90), 4) << "as wide as the segment";
   // With thin polylines the segments are drawn one pixel wide.
+  Restart();
   CurrentImageRecord->switch51 = 1;
   EXPECT_EQ(DrawPolyline(make(), 5), 0);
   EXPECT_TRUE(Covers(StrokeFigure{}.Segment({20, 80}, {170, 80}), 1));

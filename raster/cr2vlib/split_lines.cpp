@@ -30,6 +30,9 @@ constexpr int kShortArcPiece = 3072;
 
 struct SplitState {
   VrRecord* pieces = nullptr;
+  // The curve whose end line this is, noted when the split starts: by the time the pieces are
+  // finished, the link's own junctions may have been merged away.
+  VrRecord* curve = nullptr;
   bool circle_junction = false;
   std::uint8_t kind = 0;
 };
@@ -351,6 +354,7 @@ void SplitLinkAt(VrRecord* link, VrRecord* new_junction) {
     state.pieces = nullptr;
     state.circle_junction = false;
     state.kind = static_cast<std::uint8_t>(PieceKindOf(link));
+    state.curve = CurveOfLine(link);
     // The first piece marks the link's start; its junctions name the link itself.
     PushPiece(state, NewPiece(link, state.kind, link->link.start_x, link->link.start_y, link));
   }
@@ -490,7 +494,7 @@ void re_order_split_line(VrRecord* link) {
   first->link.start_y = body.start_y;
   first->link.start_junction = body.start_junction;
 
-  VrRecord* curve = CurveOfLine(link);
+  VrRecord* curve = state.curve;
   for (VrRecord* piece = first; piece; piece = piece->next) {
     piece->width = link->width;
     piece->flags |= kJunctionStartFixed | kJunctionEndFixed;
@@ -607,7 +611,7 @@ void FinishSplit(VrRecord* link) {
 int replace_line_in_polyline(VrRecord* link) {
   VrRecord* pieces = SplitPieces(link);
   if (!pieces) return 0;
-  VrRecord* curve = CurveOfLine(link);
+  VrRecord* curve = FindState(link)->curve;
   VrRecord* member = curve ? curve : link;
   VrRecord* polyline = member->link.polyline_owner;
   if (!polyline || (!curve && InLinestyle(link))) return 0;

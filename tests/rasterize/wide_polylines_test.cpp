@@ -191,6 +191,15 @@ TEST_F(WidePolylineTest, BulgeOneIsAHalfCircleBelowTheChord) {
       [](double t) { return GridPoint{100 + 40 * std::cos(t), 80 + 40 * std::sin(t)}; }, 0, kPi);
   EXPECT_TRUE(Covers(half, 4));
   EXPECT_EQ(ColumnInk(100, 30, 70), 0);
+  // A bulged segment whose width changes keeps its start width all along: it burns exactly what
+  // the same arc of constant width 3 burns.
+  Reactivate();
+  ASSERT_EQ(DrawSegments({{{60, 80}, {140, 80}, 3, 3, 1}}), 0);
+  const BitPicture constant = Burnt();
+  Reactivate();
+  ASSERT_EQ(DrawSegments({{{60, 80}, {140, 80}, 3, 9, 1}}), 0);
+  EXPECT_TRUE(Burnt() == constant);
+  EXPECT_GT(BurntCount(), 0);
 }
 
 TEST_F(WidePolylineTest, DashedTaperIsCutIntoBandsAlongThePattern) {

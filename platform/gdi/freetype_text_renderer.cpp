@@ -20,7 +20,7 @@ struct MatchedFace {
   int slant = FC_SLANT_ROMAN;
 };
 
-bool MatchFace(const TextFontRequest& request, MatchedFace& matched) {
+bool MatchFace(FcConfig* config, const TextFontRequest& request, MatchedFace& matched) {
   FcPattern* pattern = FcPatternCreate();
   if (pattern == nullptr) return false;
   const std::string family = WideToUtf8(request.typeface);
@@ -28,10 +28,10 @@ bool MatchFace(const TextFontRequest& request, MatchedFace& matched) {
   FcPatternAddInteger(pattern, FC_WEIGHT, request.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern, FC_SLANT, request.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  FcPattern* font = FcFontMatch(nullptr, pattern, &result);
+  FcPattern* font = FcFontMatch(config, pattern, &result);
   FcPatternDestroy(pattern);
   if (font == nullptr) return false;
   FcChar8* file = nullptr;
@@ -55,11 +55,13 @@ constexpr double kSyntheticSlant = 0.2;
 
 FreeTypeTextRenderer::FreeTypeTextRenderer() {
   if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
+  fonts_ = FcInitLoadConfigAndFonts();
 }
 
 FreeTypeTextRenderer::~FreeTypeTextRenderer() {
   if (face_ != nullptr) FT_Done_Face(face_);
   if (library_ != nullptr) FT_Done_FreeType(library_);
+  if (fonts_ != nullptr) FcConfigDestroy(fonts_);
 }
 
 bool FreeTypeTextRenderer::OpenFace(const std::string& file, int index) {
@@ -85,9 +87,9 @@ bool FreeTypeTextRenderer::OpenFace(const std::string& file, int index) {
 
 bool FreeTypeTextRenderer::SelectFont(const TextFontRequest& request) {
   selected_ = false;
-  if (library_ == nullptr || request.cellHeight < 1 || request.averageWidth < 0) return false;
+  if (library_ == nullptr || fonts_ == nullptr || request.cellHeight < 1 || request.averageWidth < 0) return false;
   MatchedFace matched;
-  if (!MatchFace(request, matched) || !OpenFace(matched.file, matched.index)) return false;
+  if (!MatchFace(fonts_, request, matched) || !OpenFace(matched.file, matched.index)) return false;
 
   // The cell is the face's Windows ascent plus descent; faces without those metrics use the
   // horizontal header's.

@@ -10,6 +10,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <fontconfig/fontconfig.h>
 
 #include "platform/gdi/text_renderer.h"
 
@@ -37,6 +38,7 @@ class FreeTypeTextRenderer final : public TextRenderer {
   double Advance(wchar_t character);
   void DrawUnderline(MonoBitmap& bitmap, double originX, double originY, double length) const;
 
+  FcConfig* fonts_ = nullptr;  // this renderer's own font configuration
   FT_Library library_ = nullptr;
   FT_Face face_ = nullptr;
   bool selected_ = false;

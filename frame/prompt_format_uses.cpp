@@ -23,6 +23,7 @@ const std::vector<PromptFormatUse>& PromptFormatUses() {
       {PromptFile::kMain, 310, "f"},   // the rasterizing pen width offered
       {PromptFile::kMain, 311, "f"},   // the same with the pen table in use
       {PromptFile::kMain, 454, "s"},   // no memory for a named thing
+      {PromptFile::kMain, 904, "dd"},  // a spline's node limit and how far it came
       {PromptFile::kMain, 449, "s"},   // font files and shapes
       {PromptFile::kMain, 450, "s"},   // font files and shapes
       {PromptFile::kMain, 451, "s"},   // font files and shapes

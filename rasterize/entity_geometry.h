@@ -31,6 +31,7 @@ int DrawPointEntity(const EntityDrawInput& input);              // POINT, a dot 
 int DrawArcEntity(const EntityDrawInput& input);                // ARC
 int DrawCircleEntity(const EntityDrawInput& input);             // CIRCLE
 int DrawEllipseEntity(const EntityDrawInput& input);            // ELLIPSE, whole or an arc of it
+int DrawSplineEntity(const EntityDrawInput& input);             // SPLINE, as facets
 int DrawPolylineEntity(const EntityDrawInput& input);           // LWPOLYLINE and old-style POLYLINE
 int DrawSolidEntity(const EntityDrawInput& input);              // SOLID and TRACE
 int DrawShapeEntity(const EntityDrawInput& input);              // SHAPE

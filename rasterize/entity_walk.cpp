@@ -158,7 +158,7 @@ int Dispatch(int kind, const zds_name entity, const EntityList& list, const Tran
     case kConstructionLine: return DrawConstructionLineEntity(input);
     case kText: return NotYetRasterized(L"single-line texts");
     case kAttributeDefinition: return NotYetRasterized(L"attribute definitions");
-    case kSpline: return NotYetRasterized(L"splines");
+    case kSpline: return DrawSplineEntity(input);
     case kTolerance: return NotYetRasterized(L"tolerance frames");
     case kAttribute:
     case kSequenceEnd:

@@ -37,8 +37,6 @@ struct Band {
     return outline;
   }
   double Distance(GridPoint p) const { return Inside(p) ? 0 : Outline().Distance(p); }
-  // How far an inside point lies from the edges.
-  double Depth(GridPoint p) const { return Outline().Distance(p); }
 };
 
 // The band of a straight segment from a to b whose width goes from wa to wb.
@@ -78,12 +76,12 @@ class WidePolylineTest : public BurnTest {
     });
   }
 
-  // The bands (and strokes of the pen width) against the burnt pixels. The engine's polygon fill
-  // can leave out a few rows next to a quadrilateral's topmost corner, so band points within
-  // three pixels of a band's edge may stay white.
+  // The bands (and strokes of the pen width) against the burnt pixels; band points on the
+  // fixture's own black count as covered.
   ::testing::AssertionResult Fills(const std::vector<Band>& bands, const StrokeFigure& strokes = {},
                                    double pen = 1) const {
     const BitPicture burnt = Burnt();
+    const BitPicture now = EnginePixels();
     int stray = 0, missed = 0;
     for (int r = 0; r < kHeight; ++r)
       for (int c = 0; c < kWidth; ++c) {
@@ -92,7 +90,7 @@ class WidePolylineTest : public BurnTest {
         for (const Band& band : bands) near = near || band.Distance(centre) <= 1.5;
         if (burnt.at(c, r) && !near) ++stray;
         for (const Band& band : bands)
-          if (band.Inside(centre) && band.Depth(centre) > 3 && !BlackNear(burnt, centre)) {
+          if (band.Inside(centre) && !BlackNear(now, centre)) {
             ++missed;
             break;
           }

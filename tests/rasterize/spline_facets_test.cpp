@@ -2,7 +2,11 @@
 // the basis recursion, the circle a rational quadratic describes), cut into facets, and burnt.
 #include "rasterize/spline_facets.h"
 
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -13,6 +17,7 @@
 #include "platform/host/database/spline_evaluation.h"
 #include "rasterize/entity_geometry.h"
 #include "tests/rasterize/burn_fixture.h"
+#include "tests/support/temp_file.h"
 
 namespace {
 
@@ -93,6 +98,66 @@ TEST(SplineEvaluation, PointsAndDerivativesMatchIndependentFormulas) {
     ASSERT_EQ(SplinePointAndDerivative(*quarter, u, point, derivative), Zcad::eOk);
     EXPECT_NEAR(std::hypot(point.x, point.y), r, 1e-12) << u;
     EXPECT_NEAR(derivative.x * point.x + derivative.y * point.y, 0, 1e-9) << "tangent to the circle at " << u;
+  }
+}
+
+// What ezdxf's own B-spline evaluation gives at the parameters: x y z of the point, then of the
+// first derivative (0 0 0 for rational splines), one line per parameter; empty without ezdxf.
+std::vector<std::array<double, 6>> EzdxfEvaluation(const std::string& spline, const std::vector<double>& parameters) {
+  std::string list;
+  for (double u : parameters) list += std::to_string(u) + ",";
+  const std::string script =
+      "import sys\n"
+      "try:\n from ezdxf.math import BSpline\n"
+      "except ImportError:\n sys.exit(0)\n"
+      "s = " + spline + "\n"
+      "for u in [" + list + "]:\n"
+      " p = s.point(u)\n"
+      " d = s.derivative(u, 1)[1] if s.weights() is None or len(s.weights()) == 0 else (0, 0, 0)\n"
+      " print('%.17g %.17g %.17g %.17g %.17g %.17g' % (p[0], p[1], p[2], d[0], d[1], d[2]))\n";
+  const TempFile file(".py");
+  std::ofstream(file.path()) << script;
+  std::vector<std::array<double, 6>> rows;
+  FILE* pipe = popen(("/usr/bin/python3 '" + file.path() + "' 2>/dev/null").c_str(), "r");
+  if (pipe == nullptr) return rows;
+  std::array<double, 6> row{};
+  while (std::fscanf(pipe, "%lf %lf %lf %lf %lf %lf", &row[0], &row[1], &row[2], &row[3], &row[4], &row[5]) == 6)
+    rows.push_back(row);
+  pclose(pipe);
+  return rows;
+}
+
+TEST(SplineEvaluation, AgreesWithEzdxf) {
+  const std::vector<double> parameters = {0.0, 0.13, 0.4, 0.55, 0.87, 1.0};
+  const auto cubic = Nurbs(3, {{0, 0, 0}, {1, 3, 0}, {2, -1, 1}, {4, 2, 0}, {5, 0, 0}}, {0, 0, 0, 0, 0.4, 1, 1, 1, 1});
+  const auto rational = Nurbs(2, {{10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {-10, 10, 0}}, {0, 0, 0, 0.5, 1, 1, 1},
+                              {1, 0.7, 1, 2});
+  struct Case {
+    const ZcDbSpline* spline;
+    const char* ezdxf;
+    bool derivatives;
+  };
+  const Case cases[] = {
+      {cubic.get(), "BSpline([(0,0,0),(1,3,0),(2,-1,1),(4,2,0),(5,0,0)], order=4, knots=[0,0,0,0,0.4,1,1,1,1])", true},
+      {rational.get(),
+       "BSpline([(10,0,0),(10,10,0),(0,10,0),(-10,10,0)], order=3, knots=[0,0,0,0.5,1,1,1], weights=[1,0.7,1,2])",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ezdxf);
+    const auto expected = EzdxfEvaluation(c.ezdxf, parameters);
+    if (expected.empty()) GTEST_SKIP() << "python3-ezdxf is not installed";
+    ASSERT_EQ(expected.size(), parameters.size());
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+      ZcGePoint3d point;
+      ZcGeVector3d derivative;
+      ASSERT_EQ(SplinePointAndDerivative(*c.spline, parameters[i], point, derivative), Zcad::eOk);
+      EXPECT_LT(point.distanceTo(ZcGePoint3d(expected[i][0], expected[i][1], expected[i][2])), 1e-9) << parameters[i];
+      if (c.derivatives) {
+        EXPECT_LT(Difference(derivative, ZcGeVector3d(expected[i][3], expected[i][4], expected[i][5])), 1e-9)
+            << parameters[i];
+      }
+    }
   }
 }
 

@@ -9,7 +9,8 @@ one pixel (and the half pixel of stroke ends taken on whole pixels) of a figure,
 hull of a filled solid's corners. Hatches are their pattern lines as ezdxf lays them. Kinds
 this build does not burn (texts, attributes, solid fills) draw nothing; dashed figures and
 dimensions (kept whole when their text cannot be burnt) are only held to the second rule.
-Exits 77 when ezdxf is not installed."""
+Then the burnt pixels are compared with ezdxf's own render of the drawing through matplotlib
+(rasterize_render_compare.py). Exits 77 when ezdxf or matplotlib is not installed."""
 import math
 import subprocess
 import sys
@@ -156,7 +157,14 @@ def main():
                 missed += 1
     ink = sum(map(sum, black))
     print(f"{len(figures)} figures, {ink} black pixels, {stray} beyond the pen, {missed} figure points without black")
-    sys.exit(0 if stray == 0 and missed == 0 and ink > 0 else 1)
+    if stray != 0 or missed != 0 or ink == 0:
+        sys.exit(1)
+    try:
+        import rasterize_render_compare
+    except ImportError:
+        print("python3-matplotlib is not installed: not compared with ezdxf's render")
+        sys.exit(77)
+    sys.exit(0 if rasterize_render_compare.compare(doc, black, dpi, pen) else 1)
 
 
 main()

@@ -2,13 +2,18 @@
 // light polylines spread at random over the sheet) into a blank 400-dpi E-size image (13,600 x
 // 17,600) attached to a drawing of the host stand-in and made the active image: entities burnt
 // per second, engine calls per entity and the peak resident memory of the run. The vectors are
-// kept, so every round burns the same drawing. (The peer this should be read against, ezdxf
-// rendering the same drawing with matplotlib at the same resolution, needs matplotlib, which this
-// machine lacks; the entity rate stands alone here.)
+// kept, so every round burns the same drawing. The peer, Jraster_ezdxf, is ezdxf's drawing
+// add-on rendering the same drawing (written out as DXF) through matplotlib onto a canvas of the
+// image's size, at the same resolution and pen width, in a /usr/bin/python3 started for each round;
+// its time is the render's alone (frontend and canvas), without starting Python or reading the
+// file. It is skipped when ezdxf or matplotlib is not installed.
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -27,6 +32,7 @@
 #include "image/pick_image.h"
 #include "platform/host/database/database.h"
 #include "platform/host/database/dictionary.h"
+#include "platform/host/database/drawing_file.h"
 #include "platform/host/database/entities.h"
 #include "platform/host/database/raster_image.h"
 #include "platform/host/database/symbol_tables.h"
@@ -45,6 +51,11 @@ extern "C" std::int32_t __wrap__Z10RasterEditiPv(std::int32_t code, void* handle
 namespace {
 
 constexpr int kEntities = 10000;
+constexpr double kPenPixels = 2;  // the burn's pen: 0.005 inch at 400 dpi
+
+// The drawing as DXF and the image's extents, for the peer.
+std::string DrawingDxfPath;
+ZcDbExtents SheetExtents;
 
 bool InstallPrompts() {
   for (auto [name, file] : {std::pair{"mova.pmt", PromptFile::kMain}, std::pair{"movadlg.pmt", PromptFile::kDialog}}) {
@@ -157,6 +168,13 @@ void MakeDrawing() {
       }
     }
     space->close();
+    SheetExtents = extents;
+    DrawingDxfPath = shared_pages::Folder() + "/rasterize_bench.dxf";
+    std::string error;
+    if (!WriteDxfDrawing(*db, DrawingDxfPath, error)) {
+      std::fprintf(stderr, "cannot write %s: %s\n", DrawingDxfPath.c_str(), error.c_str());
+      std::exit(1);
+    }
     HostVersion = 0;  // the width on the command line
     return CmdJACTIVE() == 1;
   }();
@@ -185,6 +203,86 @@ void Jraster_ours(benchmark::State& state) {
 }
 
 BENCHMARK(Jraster_ours)->Unit(benchmark::kMillisecond);
+
+// Renders argv[1] from (argv[3], argv[4]) to (argv[5], argv[6]) at argv[2] dots per unit with
+// lines argv[7] pixels wide, the attached image left out; prints the render's seconds. Exits 77
+// when ezdxf or matplotlib is missing.
+constexpr const char* kEzdxfRender = R"(
+import sys, time
+try:
+    import ezdxf, matplotlib
+    matplotlib.use("Agg")
+    from matplotlib.backends.backend_agg import FigureCanvasAgg
+    from matplotlib.figure import Figure
+    from ezdxf.addons.drawing import Frontend, RenderContext
+    from ezdxf.addons.drawing.config import Configuration
+    from ezdxf.addons.drawing.matplotlib import MatplotlibBackend
+except ImportError:
+    sys.exit(77)
+path = sys.argv[1]
+dpi, x0, y0, x1, y1, pen = map(float, sys.argv[2:8])
+doc = ezdxf.readfile(path)
+start = time.perf_counter()
+figure = Figure(figsize=(round((x1 - x0) * dpi) / 72, round((y1 - y0) * dpi) / 72), dpi=72)
+axes = figure.add_axes([0, 0, 1, 1])
+backend = MatplotlibBackend(axes, adjust_figure=False)
+config = Configuration.defaults().with_changes(lineweight_scaling=0, min_lineweight=pen)
+Frontend(RenderContext(doc), backend, config=config).draw_layout(
+    doc.modelspace(), finalize=False, filter_func=lambda entity: entity.dxftype() != "IMAGE")
+axes.set_xlim(x0, x1)
+axes.set_ylim(y0, y1)
+FigureCanvasAgg(figure).draw()
+print(time.perf_counter() - start)
+)";
+
+// Runs the render above in /usr/bin/python3: its seconds, or -1 with the exit status in status.
+double EzdxfRenderSeconds(int& status) {
+  const double width = SheetExtents.maxPoint.x - SheetExtents.minPoint.x;
+  std::vector<std::string> args = {"/usr/bin/python3", "-c", kEzdxfRender, DrawingDxfPath,
+                                   std::to_string(13600 / width)};
+  for (double value : {SheetExtents.minPoint.x, SheetExtents.minPoint.y, SheetExtents.maxPoint.x,
+                       SheetExtents.maxPoint.y, kPenPixels})
+    args.push_back(std::to_string(value));
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  int out[2];
+  if (pipe(out) != 0) return status = -1, -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    close(out[1]);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  std::string text;
+  char buffer[256];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, std::size_t(n));
+  close(out[0]);
+  if (child < 0 || waitpid(child, &status, 0) != child) return status = -1, -1;
+  status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return status == 0 ? std::atof(text.c_str()) : -1;
+}
+
+void Jraster_ezdxf(benchmark::State& state) {
+  MakeDrawing();
+  for (auto _ : state) {
+    int status = 0;
+    const double seconds = EzdxfRenderSeconds(status);
+    if (seconds < 0) {
+      state.SkipWithError(status == 77 ? "ezdxf or matplotlib is not installed for /usr/bin/python3"
+                                       : "the ezdxf render failed");
+      break;
+    }
+    state.SetIterationTime(seconds);
+  }
+  state.counters["entities_per_s"] =
+      benchmark::Counter(double(kEntities) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(Jraster_ezdxf)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 }  // namespace
 

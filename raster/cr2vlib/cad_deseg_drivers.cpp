@@ -5,6 +5,7 @@
 #include "raster/cr2vlib/arc_deseg.h"
 #include "raster/cr2vlib/collinear_deseg.h"
 #include "raster/cr2vlib/current_database.h"
+#include "raster/cr2vlib/deseg_driver_steps.h"
 #include "raster/cr2vlib/error_log.h"
 #include "raster/cr2vlib/hole_filling.h"
 #include "raster/cr2vlib/link_quadtree.h"
@@ -29,19 +30,10 @@ constexpr SweepRatios kFirstSweep = {10, 3};
 constexpr SweepRatios kSecondSweep = {2, 1};
 constexpr SweepRatios kSpatialSweep = {20, 5};
 
-void Warn(int line, const char* text) {
-  Err_Log(kSource, line, kErrWarning, kErrCodeInternal, text, nullptr, 0);
-}
+void Warn(int line, const char* text) { LogDesegWarning(kSource, line, text); }
 
 bool RefuseNonCad(const vrRecogParam* param, int line, const char* text) {
-  if (param->kind == kRecogCad) return false;
-  Err_Log(kSource, line, kErrFatal, kErrCodeInternal, text, nullptr, 0);
-  return true;
-}
-
-void CurrentOnHandle(const VrDatabaseHandle* handle) {
-  V_Set_first_object(handle->first_object);
-  V_Set_work_object(handle->first_object);
+  return RefuseOtherRunKind(param, kRecogCad, kSource, line, text);
 }
 
 void JoinSweep(const vrRecogParam* param, std::uint16_t tolerance, SweepRatios ratios) {
@@ -92,7 +84,7 @@ void VrCadTopoDeseg(VrDatabaseHandle* handle, const vrRecogParam* param) {
   if (param->DesegArc) handle->cad_topo_deseg_arc_done = 1;
   for (VrObject* object = handle->first_object; object; object = object->next)
     VrCadTopoDesegObject(object, param);
-  CurrentOnHandle(handle);
+  SetCurrentObjectsToHandle(handle);
 }
 
 void VrCadTopoDesegObject(VrObject* object, const vrRecogParam* param) {
@@ -144,11 +136,11 @@ void VrCadSpatialDeseg(VrDatabaseHandle* handle, const vrRecogParam* param) {
   V_Set_first_object(handle->first_object);
   VrObject* made = V_Create_object();
   if (!made) {
-    CurrentOnHandle(handle);
+    SetCurrentObjectsToHandle(handle);
     return;
   }
   vrAddObject(made, handle);
-  CurrentOnHandle(handle);
+  SetCurrentObjectsToHandle(handle);
   VrQuadTree* tree = Build_link_quadtree(handle->first_column, handle->first_row,
                                          handle->last_column, handle->last_row);
   if (tree) {
@@ -165,5 +157,5 @@ void VrCadSpatialDeseg(VrDatabaseHandle* handle, const vrRecogParam* param) {
     Quadtree_free(tree);
   }
   if (vrVrObjectEmpty(handle->first_object)) vrDeleteFirstObject(handle);
-  CurrentOnHandle(handle);
+  SetCurrentObjectsToHandle(handle);
 }

@@ -4,6 +4,7 @@
 
 #include "raster/cr2vlib/collinear_deseg.h"
 #include "raster/cr2vlib/current_database.h"
+#include "raster/cr2vlib/deseg_driver_steps.h"
 #include "raster/cr2vlib/error_log.h"
 #include "raster/cr2vlib/hole_filling.h"
 #include "raster/cr2vlib/link_quadtree.h"
@@ -32,19 +33,10 @@ constexpr std::uint16_t kLinesAndCurves = Kinds({kVrLine, kVrCurve});
 constexpr std::uint16_t kChainable = Kinds({kVrLine, kVrCurve, kVrJoinedLine, kVrPolyline});
 constexpr std::uint16_t kGapCandidates = Kinds({kVrLine, kVrCurve, kVrPolyline});
 
-void Warn(int line, const char* text) {
-  Err_Log(kSource, line, kErrWarning, kErrCodeInternal, text, nullptr, 0);
-}
+void Warn(int line, const char* text) { LogDesegWarning(kSource, line, text); }
 
 bool RefuseNonMap(const vrRecogParam* param, int line, const char* text) {
-  if (param->kind == kRecogMap) return false;
-  Err_Log(kSource, line, kErrFatal, kErrCodeInternal, text, nullptr, 0);
-  return true;
-}
-
-void CurrentOnHandle(const VrDatabaseHandle* handle) {
-  V_Set_first_object(handle->first_object);
-  V_Set_work_object(handle->first_object);
+  return RefuseOtherRunKind(param, kRecogMap, kSource, line, text);
 }
 
 // The width classes' low bytes, ended by the byte 255 that the class list's -1 gives.
@@ -73,7 +65,7 @@ void OnEachObjectAlone(VrDatabaseHandle* handle, Passes passes) {
     object->previous = previous;
     object->next = next;
   }
-  CurrentOnHandle(handle);
+  SetCurrentObjectsToHandle(handle);
 }
 
 // The whole database with a new, empty work object in front and a quadtree of its links
@@ -84,11 +76,11 @@ void OnWholeDatabase(VrDatabaseHandle* handle, Passes passes) {
   V_Set_first_object(handle->first_object);
   VrObject* made = V_Create_object();
   if (!made) {
-    CurrentOnHandle(handle);
+    SetCurrentObjectsToHandle(handle);
     return;
   }
   vrAddObject(made, handle);
-  CurrentOnHandle(handle);
+  SetCurrentObjectsToHandle(handle);
   VrQuadTree* tree = Build_map_quadtree(handle->first_column, handle->first_row,
                                         handle->last_column, handle->last_row);
   if (tree) {
@@ -99,7 +91,7 @@ void OnWholeDatabase(VrDatabaseHandle* handle, Passes passes) {
     Quadtree_free(tree);
   }
   if (vrVrObjectEmpty(handle->first_object)) vrDeleteFirstObject(handle);
-  CurrentOnHandle(handle);
+  SetCurrentObjectsToHandle(handle);
 }
 
 }  // namespace

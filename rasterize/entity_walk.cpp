@@ -19,6 +19,7 @@
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/host_commands.h"
 #include "rasterize/entity_geometry.h"
+#include "rasterize/shx_text.h"
 #include "rasterize/walk_state.h"
 
 RasterizeWalkState WalkState;
@@ -156,8 +157,14 @@ int Dispatch(int kind, const zds_name entity, const EntityList& list, const Tran
     case kEllipse: return DrawEllipseEntity(input);
     case kRay: return DrawRayEntity(input);
     case kConstructionLine: return DrawConstructionLineEntity(input);
-    case kText: return NotYetRasterized(L"single-line texts");
-    case kAttributeDefinition: return NotYetRasterized(L"attribute definitions");
+    case kText:
+    case kAttributeDefinition: {
+      // Multi-line definitions carry their text as an embedded multi-line text object.
+      if (kind == kAttributeDefinition && list.find(101)) return NotYetRasterized(L"multi-line attribute definitions");
+      if (TryTrueTypeText(entity, WalkState.depth, chain, settled.penWidth) == 0) return kWalkDrawn;
+      return DrawTextEntity(WalkState.depth, kind, list.get(), chain, settled.penWidth, settled.penTableMode,
+                            settled.color != 0 ? settled.color : inheritedColor, imageMode);
+    }
     case kSpline: return DrawSplineEntity(input);
     case kTolerance: return NotYetRasterized(L"tolerance frames");
     case kAttribute:
@@ -240,11 +247,12 @@ int DrawBlockReference(const zds_name entity, const EntityList& list, const Tran
     while (zcdbEntNext(current, next) == RTNORM) {
       EntityList attribute(zcdbEntGet(next));
       if (KindOf(attribute.text(0)) != kAttribute) break;
-      attributesFailed = 1;
+      if (DrawTextEntity(WalkState.depth, kAttribute, attribute.get(), chain, settled.penWidth, settled.penTableMode,
+                         blockColor, imageMode) == kWalkFailed)
+        attributesFailed = 1;
       current[0] = next[0];
       current[1] = next[1];
     }
-    if (attributesFailed) NotYetRasterized(L"block attributes");
   }
   double base[2] = {0, 0};
   zds_name first = {0, 0};

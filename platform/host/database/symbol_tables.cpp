@@ -363,6 +363,28 @@ Zcad::ErrorStatus ZcDbTextStyleTableRecord::setIsShapeFile(bool shapes) {
   return SetField(this, isShapeFile_, shapes);
 }
 
+Zcad::ErrorStatus ZcDbTextStyleTableRecord::font(std::wstring& typeface, bool& bold, bool& italic, int& charset,
+                                                 int& pitchAndFamily) const {
+  typeface = typeface_;
+  bold = bold_;
+  italic = italic_;
+  charset = charset_;
+  pitchAndFamily = pitchAndFamily_;
+  return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbTextStyleTableRecord::setFont(const ZCHAR* typeface, bool bold, bool italic, int charset,
+                                                    int pitchAndFamily) {
+  if (Zcad::ErrorStatus status = SetField(this, typeface_, std::wstring(typeface ? typeface : L""));
+      status != Zcad::eOk)
+    return status;
+  bold_ = bold;
+  italic_ = italic;
+  charset_ = charset;
+  pitchAndFamily_ = pitchAndFamily;
+  return Zcad::eOk;
+}
+
 void ZcDbTextStyleTableRecord::dxfOutFields(DxfGroupList& groups) const {
   ZcDbSymbolTableRecord::dxfOutFields(groups);
   groups.push_back(DxfText(3, fileName_));

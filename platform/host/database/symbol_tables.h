@@ -221,6 +221,10 @@ class ZcDbTextStyleTableRecord : public ZcDbSymbolTableRecord {
   // The record names a file of shapes (flag 1 of the table's group 70), not a text font.
   bool isShapeFile() const { return isShapeFile_; }
   Zcad::ErrorStatus setIsShapeFile(bool shapes);
+  // The TrueType face the style names (an empty typeface: none, the style uses its SHX files).
+  // charset is the system's numbering (1 the default set); pitchAndFamily ORs pitch and family.
+  Zcad::ErrorStatus font(std::wstring& typeface, bool& bold, bool& italic, int& charset, int& pitchAndFamily) const;
+  Zcad::ErrorStatus setFont(const ZCHAR* typeface, bool bold, bool italic, int charset, int pitchAndFamily);
 
   void dxfOutFields(DxfGroupList& groups) const override;
   Zcad::ErrorStatus dxfInFields(const DxfGroupList& groups) override;
@@ -231,6 +235,9 @@ class ZcDbTextStyleTableRecord : public ZcDbSymbolTableRecord {
   double textSize_ = 0, xScale_ = 1, obliquingAngle_ = 0;
   int flagBits_ = 0;
   bool isShapeFile_ = false;
+  std::wstring typeface_;
+  bool bold_ = false, italic_ = false;
+  int charset_ = 1, pitchAndFamily_ = 0;
 };
 
 // A table that holds records of one kind.

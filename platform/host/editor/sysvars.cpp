@@ -165,6 +165,7 @@ std::map<std::wstring, SysVar>& Table() {
     Define(made, L"TILEMODE", T::kShort, L"1", false);
     Define(made, L"CVPORT", T::kShort, L"2", false);
     Define(made, L"FILLMODE", T::kShort, L"1", false);
+    Define(made, L"TEXTFILL", T::kShort, L"1", false);
     Define(made, L"INSUNITS", T::kShort, L"1", false);
     return made;
   }();

@@ -3,14 +3,17 @@
 // callback. The goal for the CAD run is under 2 seconds. potrace traces the same page for scale
 // only (it makes outlines, not centre lines).
 //
-// After the benchmarks the CAD run's time is split by stage and printed. The post-passes and the
-// output scan are timed inside a real run by the moments its progress reports arrive (90 ends the
-// recognition, 91 to 99 follow the passes, 100 the output). The recognition's own stages are
-// timed by going through the same calls the driver makes, in the same order, object by object,
-// with a clock read between them. The process's peak resident memory is printed at the end.
+// After the benchmarks the CAD run, with every refining pass at work, is split by stage and
+// printed beside the same run without those passes. The post-passes and the output scan are timed
+// inside a real run by the moments its progress reports arrive (90 ends the recognition, 91 to 99
+// follow the passes, 100 the output), and each gets the peak resident memory reached between its
+// reports. The recognition's own stages are timed by going through the same calls the driver
+// makes, in the same order, object by object, with a clock read between them. The process's peak
+// resident memory is printed at the end.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -98,9 +101,46 @@ BENCHMARK(MapRun)->Name("MapRun_ours_esize")->Unit(benchmark::kMillisecond)->Use
 BENCHMARK(Potrace)->Name("Outline_potrace_esize")->Unit(benchmark::kMillisecond)->UseRealTime()
     ->Iterations(1);
 
-// When each progress value arrived during one run.
-std::vector<std::pair<int, Clock::time_point>> reports;
-void Stamp(int percent) { reports.emplace_back(percent, Clock::now()); }
+// Resident memory of the process in KiB, from the kernel's own record: the peak since the last
+// reset and the present size. Writing 5 to clear_refs starts a new peak, so each stage of a run
+// gets its own.
+struct Resident {
+  long peakKiB = -1;
+  long nowKiB = -1;
+};
+Resident ResidentKiB() {
+  Resident r;
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return r;
+  char line[256];
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    std::sscanf(line, "VmHWM: %ld kB", &r.peakKiB);
+    std::sscanf(line, "VmRSS: %ld kB", &r.nowKiB);
+  }
+  std::fclose(status);
+  return r;
+}
+bool ResetPeak() {
+  std::FILE* refs = std::fopen("/proc/self/clear_refs", "w");
+  if (refs == nullptr) return false;
+  const bool reset = std::fputs("5", refs) >= 0;
+  return std::fclose(refs) == 0 && reset;
+}
+
+// When each progress value arrived during one run, the peak memory since the report before and
+// the memory held at it.
+struct Report {
+  int percent;
+  Clock::time_point at;
+  Resident memory;
+};
+std::vector<Report> reports;
+bool peaksReset = false;
+void Stamp(int percent) {
+  const Clock::time_point now = Clock::now();
+  reports.push_back({percent, now, ResidentKiB()});
+  peaksReset = ResetPeak();
+}
 
 enum Stage { kGrab, kFrames, kThinning, kTrace, kVectorise, kStages };
 constexpr const char* kStageNames[kStages] = {"grab and object search",
@@ -164,44 +204,85 @@ void RecognitionStages(double (&seconds)[kStages]) {
   JOV_destroyOGMMPool();
 }
 
+// The CAD run with every refining pass at work, as the conversion command runs it with junction
+// clean-up, line styles and alignments asked for and its default gap jump; or with the refining
+// passes skipped, the recognition alone.
+int FullCadRunOnce(bool refine) {
+  handed = 0;
+  rastSkipCadRefiningPasses(!refine);
+  const int answer = rastCadR2v(shared_pages::Esize().picture, 10.0, 0, 10.0, 0, 1, 1, Count,
+                                &kOrtho, 1, 0, 1, 18);
+  rastSkipCadRefiningPasses(false);
+  return answer;
+}
+
 void PrintStages() {
+  const Clock::time_point baseStart = Clock::now();
+  FullCadRunOnce(false);
+  const double baseline = Seconds(baseStart, Clock::now());
   reports.clear();
   rastSetR2vProgressCallback(Stamp);
+  ResetPeak();
   const Clock::time_point start = Clock::now();
-  const int answer = CadRunOnce();
+  const int answer = FullCadRunOnce(true);
   const Clock::time_point end = Clock::now();
   rastSetR2vProgressCallback(nullptr);
-  auto at = [&](int percent) {
-    for (const auto& [p, t] : reports) {
-      if (p == percent) return t;
+  const Report none{0, end, {}};
+  auto at = [&](int percent) -> const Report& {
+    for (const Report& r : reports) {
+      if (r.percent == percent) return r;
     }
-    return end;
+    return none;
   };
-  // The last recognition report (90 unless that value was reported just before).
+  // The last recognition report (90 unless that value was reported just before), and the
+  // recognition's peak: the highest of the peaks reported up to it.
   Clock::time_point recognised = start;
-  for (const auto& [p, t] : reports) {
-    if (p <= 90) recognised = t;
+  long recognitionPeak = -1, held = -1;
+  for (const Report& r : reports) {
+    if (r.percent > 90) break;
+    recognised = r.at;
+    recognitionPeak = std::max(recognitionPeak, r.memory.peakKiB);
+    held = r.memory.nowKiB;
   }
   double stages[kStages] = {};
   RecognitionStages(stages);
   double staged = 0;
   for (const double s : stages) staged += s;
-  std::printf("\nCAD run on the E-size page, answer %d, %ld primitives, %.3f s\n", answer,
-              handed, Seconds(start, end));
-  std::printf("  recognition %.3f s; by stage, timed call for call (%.3f s in all):\n",
-              Seconds(start, recognised), staged);
+  const double run = Seconds(start, end);
+  std::printf("\nCAD run on the E-size page with every refining pass (junction clean-up, line "
+              "styles, alignments, gap 18), answer %d, %ld primitives, %.3f s\n",
+              answer, handed, run);
+  std::printf("  the same run without the refining passes: %.3f s\n", baseline);
+  std::printf("  recognition %.3f s, peak %ld MiB; by stage, timed call for call (%.3f s in all):\n",
+              Seconds(start, recognised), recognitionPeak / 1024, staged);
   for (int s = 0; s < kStages; ++s) std::printf("    %-24s %.3f s\n", kStageNames[s], stages[s]);
-  const int marks[] = {91, 93, 94, 95, 97, 99};
-  const char* passes[] = {"hole filling", "topological joining", "right angles",
-                          "junction clean-up", "spatial joining", "snapping"};
+  // The passes between two progress reports; where one report covers several passes, they are
+  // timed together.
+  const int marks[] = {91, 93, 94, 95, 97, 99, 100};
+  const char* passes[] = {"hole filling",
+                          "topological de-segmentation (lines, arcs, blobs, overlaps)",
+                          "right angles",
+                          "junction clean-up (junction triangles)",
+                          "spatial de-segmentation",
+                          "alignments, dash styles and snapping",
+                          "output scan"};
+  // Each stage's peak, and how far it rose above what was held when the stage began.
+  std::printf("  %-60s %8s %9s %9s\n", "after recognition", "seconds", "peak MiB", "rise MiB");
   Clock::time_point from = recognised;
   double passTime = 0;
-  for (int i = 0; i < 6; ++i) {
-    std::printf("    pass: %-20s %.3f s\n", passes[i], Seconds(from, at(marks[i])));
-    passTime += Seconds(from, at(marks[i]));
-    from = at(marks[i]);
+  for (int i = 0; i < 7; ++i) {
+    const Report& r = at(marks[i]);
+    const double seconds = Seconds(from, r.at);
+    if (marks[i] != 100) passTime += seconds;
+    std::printf("    %-58s %8.3f %9ld %9.1f\n", passes[i], seconds, r.memory.peakKiB / 1024,
+                (r.memory.peakKiB - held) / 1024.0);
+    from = r.at;
+    held = r.memory.nowKiB;
   }
-  std::printf("  passes %.3f s, output %.3f s\n", passTime, Seconds(from, at(100)));
+  if (!peaksReset) std::printf("  (peaks are not per stage: this kernel cannot reset them)\n");
+  std::printf("  refining passes %.3f s, %.0f%% of the run (goal under 33%%); run %.3f s (goal "
+              "under 2 s)\n",
+              passTime, run > 0 ? 100 * passTime / run : 0.0, run);
 }
 
 }  // namespace
@@ -209,9 +290,10 @@ void PrintStages() {
 int main(int argc, char** argv) {
   shared_pages::Esize();  // read and converted before anything is timed
   const int result = RunBenchmarksWithRatios(argc, argv);
-  PrintStages();
+  // Taken before the split run, whose per-stage peaks restart the kernel's record.
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("peak resident memory: %ld MiB\n", usage.ru_maxrss / 1024);
+  PrintStages();
+  std::printf("peak resident memory of the benchmarks: %ld MiB\n", usage.ru_maxrss / 1024);
   return result;
 }

@@ -71,11 +71,11 @@ void Progress(int percent) {
 // The progress values that close each stage after recognition (90), with the passes between.
 const std::vector<std::pair<int, std::string>> kPasses = {
     {91, "hole filling"},
-    {93, "topological de-segmentation: joining, arcs, overlapping compounds"},
-    {94, "right angles and junction triangles"},
-    {95, "junction processing"},
+    {93, "topological de-segmentation: lines, arcs, blobs, overlapping compounds"},
+    {94, "right angles"},
+    {95, "junction clean-up: junction triangles"},
     {97, "spatial de-segmentation"},
-    {99, "alignment promotion and snapping"},
+    {99, "alignment promotion, dash styles and snapping"},
 };
 
 // Not the library tests' shared fixture: that one holds the pooled and scratch heaps open, and

@@ -15,6 +15,7 @@
 #include "frame/neighbour_services.h"
 #include "frame/prompt_tables.h"
 #include "platform/host/editor/script_session.h"
+#include "platform/host/editor/sysvars.h"
 #include "rasterize/rasterize_entities.h"
 #include "platform/host/database/database.h"
 #include "platform/host/database/entity_lists.h"
@@ -407,6 +408,38 @@ TEST_F(TextEntityTest, ATextThatCannotBeDrawnIsKeptByTheBurn) {
   EXPECT_TRUE(Erased(line));
   EXPECT_TRUE(Erased(good));
   EXPECT_FALSE(Erased(bad));
+}
+
+TEST_F(TextEntityTest, OutlineFontsAreFilledWhenTheHostAsksForIt) {
+  // outline.shx has a Type 1 twin; its glyphs are simplex's. '0' is a closed figure.
+  AddStyle(L"PLAIN", L"simplex");
+  AddStyle(L"OUTLINED", L"outline");
+  // Three texts side by side, 60 pixels apart: simplex, the outline font unfilled, then filled.
+  auto burn = [&](const wchar_t* style, int fill, double x) {
+    resbuf value{};
+    value.restype = RTSHORT;
+    value.resval.rint = static_cast<short>(fill);
+    EXPECT_EQ(zcedSetVar(L"TEXTFILL", &value), RTNORM);
+    const auto text = Text(L"0", style, x, kHeight - 110.0, 45);
+    EXPECT_EQ(Burn([&] { return Walk(text); }), 0) << transcript.take();
+  };
+  burn(L"PLAIN", 1, 10);
+  burn(L"OUTLINED", 0, 70);
+  burn(L"OUTLINED", 1, 130);
+  const BitPicture burnt = Burnt();
+  int strokedCount = 0, filledCount = 0, differing = 0;
+  for (int r = 0; r < kHeight; ++r)
+    for (int c = 0; c < 60; ++c) {
+      const bool stroked = burnt.at(c, r), unfilled = burnt.at(c + 60, r), filled = burnt.at(c + 120, r);
+      strokedCount += stroked;
+      filledCount += filled;
+      differing += stroked != unfilled;
+      if (stroked) EXPECT_TRUE(filled) << c << "," << r;
+    }
+  EXPECT_EQ(differing, 0);
+  // The 30 x 50 box filled, not only its sides.
+  EXPECT_GT(filledCount, 1000);
+  EXPECT_LT(strokedCount, 400);
 }
 
 TEST_F(TextEntityTest, ATextWhoseStyleIsMissingFails) {

@@ -18,8 +18,10 @@
 #include "platform/host/editor/sysvars.h"
 #include "rasterize/rasterize_entities.h"
 #include "platform/host/database/database.h"
+#include "platform/host/database/drawing_file.h"
 #include "platform/host/database/entity_lists.h"
 #include "platform/host/database/symbol_tables.h"
+#include "rasterize/entity_geometry_groups.h"
 #include "rasterize/entity_walk.h"
 #include "rasterize/shx_text.h"
 #include "tests/rasterize/burn_fixture.h"
@@ -231,6 +233,40 @@ TEST_F(ShxTextTest, BigfontPairsAndEscapes) {
   ExpectSameStrokes(want.strokes, "bigfont");
 }
 
+TEST_F(ShxTextTest, AttributesOfABlockReferenceAreDrawnWhereTheyAreStored) {
+  // The fixture's style names "txt", which falls back to simplex.shx on the support path.
+  std::string error;
+  const auto database = OpenDrawingFile(std::string(JOV_TEST_DATA_DIR) + "/dxf_fixtures/walk_blocks.dxf", error);
+  ASSERT_TRUE(database) << error;
+  struct Working {
+    ZcDbDatabase* before = zcdbHostApplicationServices()->workingDatabase();
+    ~Working() { zcdbHostApplicationServices()->setWorkingDatabase(before); }
+  } restore;
+  zcdbHostApplicationServices()->setWorkingDatabase(database.get());
+  zds_name reference = {0, 0}, next = {0, 0}, current = {0, 0};
+  bool found = false;
+  for (int s = zcdbEntNext(nullptr, next); s == RTNORM && !found; s = zcdbEntNext(current, next)) {
+    current[0] = next[0];
+    current[1] = next[1];
+    resbuf* list = zcdbEntGet(current);
+    const resbuf* name = FindGroup(list, 2);
+    found = GroupText(list, RTDXF0) == L"INSERT" && name != nullptr && std::wstring(name->resval.rstring) == L"TAGGED";
+    if (found) {
+      reference[0] = current[0];
+      reference[1] = current[1];
+    }
+    zcutRelRb(list);
+  }
+  ASSERT_TRUE(found);
+  DrawEntityToRaster(reference, nullptr, 1, 0, L"", 1);
+  // "42" at the attribute's own point (0.5, 3.1), 0.2 high; the variable definition inside the
+  // block draws nothing.
+  ExpectedText want = At(0.5, 3.1, 0.2 / 9);
+  want.Glyph(Glyph("simplex", '4'), want.scale);
+  want.Glyph(Glyph("simplex", '2'), want.scale);
+  ExpectSameStrokes(want.strokes, "attribute");
+}
+
 TEST_F(ShxTextTest, FailuresEndTheTextAndKeepWhatWasDrawn) {
   // A font that cannot be read.
   EXPECT_EQ(DrawShxString("A", "", "bad_signature", Placement(0, 0, 9), 0, nullptr, 1), 2);
@@ -434,7 +470,9 @@ TEST_F(TextEntityTest, OutlineFontsAreFilledWhenTheHostAsksForIt) {
       strokedCount += stroked;
       filledCount += filled;
       differing += stroked != unfilled;
-      if (stroked) EXPECT_TRUE(filled) << c << "," << r;
+      if (stroked) {
+        EXPECT_TRUE(filled) << c << "," << r;
+      }
     }
   EXPECT_EQ(differing, 0);
   // The 30 x 50 box filled, not only its sides.

@@ -22,6 +22,8 @@ def units(x, y):
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     doc = ezdxf.new("R2000")
+    # Inches, so that the typed pen width and the image's 200 dots per inch agree.
+    doc.header["$INSUNITS"] = 1
     msp = doc.modelspace()
     for cls, *_ in sheet.FIGURES:
         if cls not in doc.layers:

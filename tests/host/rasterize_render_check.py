@@ -77,7 +77,16 @@ def main():
             points = [pixel(base + direction * (t0 + (extent - t0) * i / 4000)) for i in range(4001)]
             figures.append((points, covered))
             return
-        for primitive in disassemble.to_primitives([entity]):
+        # Curves flattened to a tenth of a pixel, so that the ideal figure's own chords count for
+        # nothing against the one pixel allowed.
+        for primitive in disassemble.to_primitives([entity], 0.1 / dpi):
+            if primitive.mesh is not None:
+                # A polyline with widths: its band as filled faces, their edges to be covered.
+                for face in primitive.mesh.faces_as_vertices():
+                    corners = [pixel(v) for v in face]
+                    solids.append(corners)
+                    figures.append((corners + corners[:1], covered))
+                continue
             points = [pixel(v) for v in primitive.vertices()]
             if kind in ("SOLID", "TRACE"):
                 solids.append([pixel(v) for v in entity.vertices()])

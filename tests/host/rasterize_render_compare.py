@@ -21,6 +21,7 @@ from matplotlib.backends.backend_agg import FigureCanvasAgg
 from matplotlib.figure import Figure
 from matplotlib.lines import Line2D
 
+from ezdxf import bbox
 from ezdxf.addons.drawing import Frontend, RenderContext
 from ezdxf.addons.drawing.config import Configuration, HatchPolicy, LinePolicy
 from ezdxf.addons.drawing.matplotlib import MatplotlibBackend
@@ -147,7 +148,7 @@ def render(doc, width, height, dpi, pen):
     config = Configuration.defaults().with_changes(
         lineweight_scaling=0, min_lineweight=1, line_policy=LinePolicy.SOLID,
         hatch_policy=HatchPolicy.SHOW_APPROXIMATE_PATTERN,
-        infinite_line_length=4 * (width + height) / dpi)
+        infinite_line_length=4 * (width + height) / dpi, max_flattening_distance=0.1 / dpi)
     frontend = Frontend(RenderContext(doc), backend, config=config)
     layout = doc.modelspace()
     frontend.ctx.set_current_layout(layout)
@@ -159,6 +160,26 @@ def render(doc, width, height, dpi, pen):
     # What is left out counts as far as a pen two pixels wider would reach.
     mask = _pixels(mask_figure, mask_axes, width, height, dpi, pen + 4)
     return _pixels(figure, axes, width, height, dpi, pen), mask
+
+
+def _print_by_kind(doc, dpi, pen, height, burnt_alone, rendered_alone):
+    """The disagreeing pixels counted by the kind of the entity whose box (with the pen's reach)
+    holds them; a pixel in the boxes of two kinds counts for both."""
+    counts = {}
+    reach = int(pen) + 2
+    for top in doc.modelspace():
+        box = bbox.extents([top])
+        if not box.has_data:
+            continue
+        c0, c1 = max(int(box.extmin.x * dpi) - reach, 0), int(box.extmax.x * dpi) + reach + 1
+        r0, r1 = max(height - int(box.extmax.y * dpi) - reach, 0), height - int(box.extmin.y * dpi) + reach + 1
+        held = numpy.zeros_like(burnt_alone)
+        held[r0:r1, c0:c1] = True
+        kind = counts.setdefault(top.dxftype(), [numpy.zeros_like(held), numpy.zeros_like(held)])
+        kind[0] |= held & burnt_alone
+        kind[1] |= held & rendered_alone
+    for name, (burnt, rendered) in sorted(counts.items()):
+        print(f"  {name}: {int(burnt.sum())} burnt without render, {int(rendered.sum())} rendered without burn")
 
 
 def compare(doc, black_rows, dpi, pen):
@@ -178,6 +199,8 @@ def compare(doc, black_rows, dpi, pen):
         rendered_alone = held_rendered & ~_grow(burnt, within)
         print(f"within {within} pixel(s): {int(burnt_alone.sum())} burnt pixels without render, "
               f"{int(rendered_alone.sum())} rendered pixels without burn")
+        if within == 1:
+            _print_by_kind(doc, dpi, pen, height, burnt_alone, rendered_alone)
         if within == 2:
             for name, stray in (("burnt", burnt_alone), ("rendered", rendered_alone)):
                 rows, cols = numpy.nonzero(stray)

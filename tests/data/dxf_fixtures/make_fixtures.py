@@ -67,6 +67,39 @@ def blocks():
     doc.saveas("walk_blocks.dxf")
 
 
+def curves():
+    """Solid arcs, circles, ellipses (whole and partial) and splines (clamped cubic, rational)."""
+    doc, msp = new_drawing()
+    msp.add_circle((1.0, 1.0), 0.6)
+    msp.add_circle((2.5, 1.0), 0.15)
+    msp.add_arc((4.0, 1.0), 0.7, 20, 160)
+    msp.add_arc((5.8, 1.0), 0.5, 300, 60)
+    msp.add_ellipse((8.0, 1.0), major_axis=(1.2, 0.5), ratio=0.4)
+    msp.add_ellipse((1.5, 2.8), major_axis=(0.0, 0.8), ratio=0.7, start_param=0.5, end_param=4.0)
+    msp.add_ellipse((4.0, 2.8), major_axis=(0.9, 0.0), ratio=0.5, start_param=5.5, end_param=2.0)
+    msp.add_spline(fit_points=None, dxfattribs={}).set_open_uniform(
+        [(5.5, 2.2), (6.2, 3.6), (7.0, 2.0), (7.8, 3.4), (9.2, 2.6)], degree=3)
+    msp.add_rational_spline([(5.5, 3.9), (6.5, 5.3), (8.5, 5.3), (9.5, 3.9)],
+                            weights=[1, 3, 3, 1], degree=3)
+    doc.saveas("walk_curves.dxf")
+
+
+def wide():
+    """Light polylines with widths: constant, straight tapers, constant-width bulges. No tapered
+    arc segment: the burn draws those as a band between two arcs, which the render need not
+    match."""
+    doc, msp = new_drawing()
+    msp.add_lwpolyline([(0.5, 4.2), (2.0, 4.2), (2.0, 5.2), (0.5, 5.5)], dxfattribs={"const_width": 0.08})
+    # Straight tapers: start width, end width per vertex.
+    msp.add_lwpolyline([(2.6, 4.2, 0.02, 0.2), (4.5, 4.4, 0.2, 0.0), (4.5, 5.4, 0, 0)], format="xyse")
+    # Constant-width bulged segments (arcs of constant width).
+    msp.add_lwpolyline([(0.5, 6.3, 0, 0, 0.6), (2.0, 6.3, 0, 0, -1.0), (3.0, 6.8, 0, 0, 0)],
+                       format="xyseb", dxfattribs={"const_width": 0.06})
+    msp.add_lwpolyline([(4.0, 6.2, 0.1, 0.1, 1.0), (5.0, 6.2, 0.1, 0.1, 1.0)],
+                       format="xyseb", close=True)
+    doc.saveas("walk_wide.dxf")
+
+
 def bad():
     doc, msp = new_drawing()
     msp.add_line((0.5, 0.5), (4.5, 0.5))
@@ -90,4 +123,6 @@ def bad():
 
 geometry()
 blocks()
+curves()
+wide()
 bad()

@@ -2,7 +2,10 @@
 // light polylines spread at random over the sheet) into a blank 400-dpi E-size image (13,600 x
 // 17,600) attached to a drawing of the host stand-in and made the active image: entities burnt
 // per second, engine calls per entity and the peak resident memory of the run. The vectors are
-// kept, so every round burns the same drawing. The peer, Jraster_ezdxf, is ezdxf's drawing
+// kept, so every round burns the same drawing. BurnKind burns 2,000 entities of one kind at a
+// time (clamped cubic and rational splines, whole and partial ellipses, dashed circles, light
+// polylines with constant and tapered widths and bulges) with the rest of the drawing erased, for
+// the same two figures per kind. The peer, Jraster_ezdxf, is ezdxf's drawing
 // add-on rendering the same drawing (written out as DXF) through matplotlib onto a canvas of the
 // image's size, at the same resolution and pen width, in a /usr/bin/python3 started for each round;
 // its time is the render's alone (frontend and canvas), without starting Python or reading the
@@ -11,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +38,7 @@
 #include "platform/host/database/dictionary.h"
 #include "platform/host/database/drawing_file.h"
 #include "platform/host/database/entities.h"
+#include "platform/host/database/group_entity.h"
 #include "platform/host/database/raster_image.h"
 #include "platform/host/database/symbol_tables.h"
 #include "platform/host/editor/script_session.h"
@@ -52,6 +57,11 @@ namespace {
 
 constexpr int kEntities = 10000;
 constexpr double kPenPixels = 2;  // the burn's pen: 0.005 inch at 400 dpi
+constexpr int kPerKind = 2000;
+
+// The entities of the drawing by the benchmark that burns them: the mixed drawing first.
+enum Kind { kMixed, kSpline, kEllipse, kDashedCircle, kWidePolyline, kKinds };
+std::vector<ZcDbObjectId> KindIds[kKinds];
 
 // The drawing as DXF and the image's extents, for the peer.
 std::string DrawingDxfPath;
@@ -89,6 +99,67 @@ ZcDbObjectId Append(ZcDbBlockTableRecord* space, ZcDbEntity* entity) {
   space->appendZcDbEntity(id, entity);
   entity->close();
   return id;
+}
+
+// Leaves only the entities of one kind in the drawing (the others erased, so the burn's
+// selection of everything passes them by).
+void ShowOnly(Kind shown) {
+  for (int kind = 0; kind < kKinds; ++kind) {
+    for (const ZcDbObjectId& id : KindIds[kind]) {
+      ZcDbEntity* entity = nullptr;
+      if (zcdbOpenObject(entity, id, ZcDb::kForWrite, true) != Zcad::eOk) continue;
+      if (entity->isErased() != (kind != shown)) entity->erase(kind != shown);
+      entity->close();
+    }
+  }
+}
+
+// kPerKind entities of each kind but the mixed one, each within 1% of the sheet's width around a
+// random point; at(), near() and u() are the mixed drawing's generators.
+template <typename At, typename Near, typename Uniform>
+void AppendKinds(ZcDbBlockTableRecord* space, ZcDbObjectId dashedId, double w, At at, Near near, Uniform u) {
+  for (int i = 0; i < kPerKind; ++i) {
+    const ZcGePoint3d p = at();
+    const double r = w * 0.01 * (0.2 + u());
+    {
+      auto* spline = new ZcDbSpline;
+      std::vector<ZcGePoint3d> points;
+      ZcGePoint3d q = p;
+      for (int k = 0; k < 5; ++k, q = near(q)) points.push_back(q);
+      // Every other one rational, with its inner points pulling harder.
+      std::vector<double> weights;
+      if (i % 2 == 1) weights = {1, 2, 0.5, 2, 1};
+      spline->setNurbsData(3, !weights.empty(), false, false, points, {0, 0, 0, 0, 0.5, 1, 1, 1, 1}, weights);
+      KindIds[kSpline].push_back(Append(space, spline));
+    }
+    {
+      auto* ellipse = new ZcDbGroupEntity(L"ELLIPSE");
+      const double turn = 6.28 * u();
+      // Every other one a part of the ellipse.
+      ellipse->setGroups({DxfPoint(10, p.x, p.y), DxfPoint(11, r * std::cos(turn), r * std::sin(turn)),
+                          DxfReal(40, 0.3 + 0.6 * u()), DxfReal(41, i % 2 == 0 ? 0 : 6.28 * u()),
+                          DxfReal(42, i % 2 == 0 ? 6.283185307179586 : 6.28 * u())});
+      KindIds[kEllipse].push_back(Append(space, ellipse));
+    }
+    {
+      auto* circle = new ZcDbCircle;
+      circle->setCenter(p);
+      circle->setRadius(r);
+      circle->setLinetype(dashedId);
+      KindIds[kDashedCircle].push_back(Append(space, circle));
+    }
+    {
+      // Four segments 4 to 12 pixels wide: constant, tapered, a bulge of constant width, tapered
+      // to a point.
+      auto* polyline = new ZcDbPolyline;
+      const double pixel = w / 13600;
+      ZcGePoint3d q = p;
+      const double widths[][3] = {{4, 4, 0}, {4, 12, 0}, {8, 8, 0.5}, {8, 0, 0}, {0, 0, 0}};
+      for (int k = 0; k < 5; ++k, q = near(q))
+        polyline->addVertexAt(k, {q.x, q.y}, widths[k][2], widths[k][0] * pixel, widths[k][1] * pixel);
+      KindIds[kWidePolyline].push_back(Append(space, polyline));
+    }
+  }
 }
 
 // The drawing: the blank sheet attached and active, the entities over its extents.
@@ -139,7 +210,7 @@ void MakeDrawing() {
         case 1: {
           auto* line = new ZcDbLine(p, near(p));
           if (i % 10 == 1) line->setLinetype(dashedId);
-          Append(space, line);
+          KindIds[kMixed].push_back(Append(space, line));
           break;
         }
         case 2: {
@@ -148,21 +219,21 @@ void MakeDrawing() {
           arc->setRadius(w * 0.01 * (0.2 + u(random)));
           arc->setStartAngle(6.28 * u(random));
           arc->setEndAngle(6.28 * u(random));
-          Append(space, arc);
+          KindIds[kMixed].push_back(Append(space, arc));
           break;
         }
         case 3: {
           auto* circle = new ZcDbCircle;
           circle->setCenter(p);
           circle->setRadius(w * 0.01 * (0.2 + u(random)));
-          Append(space, circle);
+          KindIds[kMixed].push_back(Append(space, circle));
           break;
         }
         default: {
           auto* polyline = new ZcDbPolyline;
           ZcGePoint3d q = p;
           for (int k = 0; k < 4; ++k, q = near(q)) polyline->addVertexAt(k, {q.x, q.y}, 0);
-          Append(space, polyline);
+          KindIds[kMixed].push_back(Append(space, polyline));
           break;
         }
       }
@@ -175,6 +246,10 @@ void MakeDrawing() {
       std::fprintf(stderr, "cannot write %s: %s\n", DrawingDxfPath.c_str(), error.c_str());
       std::exit(1);
     }
+    // The other kinds after the DXF is written: the peer renders the mixed drawing alone.
+    zcdbOpenObject(space, db->modelSpaceId(), ZcDb::kForWrite);
+    AppendKinds(space, dashedId, w, at, near, [&] { return u(random); });
+    space->close();
     HostVersion = 0;  // the width on the command line
     return CmdJACTIVE() == 1;
   }();
@@ -184,8 +259,12 @@ void MakeDrawing() {
   }
 }
 
-void Jraster_ours(benchmark::State& state) {
+// Burns every entity of the kind left in the drawing, each round, and reports the rate and the
+// engine calls per entity.
+void BurnKind(benchmark::State& state, Kind kind) {
   MakeDrawing();
+  ShowOnly(kind);
+  const double count = double(KindIds[kind].size());
   std::int64_t calls = 0;
   for (auto _ : state) {
     BurnAllEntities = 1;
@@ -195,14 +274,23 @@ void Jraster_ours(benchmark::State& state) {
     calls = EngineCalls - before;
   }
   state.counters["entities_per_s"] =
-      benchmark::Counter(double(kEntities) * double(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["engine_calls_per_entity"] = double(calls) / kEntities;
+      benchmark::Counter(count * double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["engine_calls_per_entity"] = double(calls) / count;
+}
+
+void Jraster_ours(benchmark::State& state) {
+  BurnKind(state, kMixed);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   state.counters["peak_MiB"] = double(usage.ru_maxrss) / 1024.0;
 }
 
 BENCHMARK(Jraster_ours)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_CAPTURE(BurnKind, splines, kSpline)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BurnKind, ellipses, kEllipse)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BurnKind, dashed_circles, kDashedCircle)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BurnKind, wide_polylines, kWidePolyline)->Unit(benchmark::kMillisecond);
 
 // Renders argv[1] from (argv[3], argv[4]) to (argv[5], argv[6]) at argv[2] dots per unit with
 // lines argv[7] pixels wide, the attached image left out; prints the render's seconds. Exits 77

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "platform/host/database/database.h"
 #include "platform/host/database/dictionary.h"
@@ -310,6 +311,46 @@ TEST(DrawingFiles, FixtureFromEzdxfTravelsThroughBothForms) {
   EXPECT_EQ(definition->size(), ZcGeVector2d(8, 6));
   EXPECT_EQ(definition->entityCount(), 1);
   definition->close();
+}
+
+// The light polylines of a drawing in model space, in order.
+std::vector<ZcDbPolyline*> OpenLightPolylines(ZcDbDatabase& db) {
+  std::vector<ZcDbPolyline*> polylines;
+  ZcDbBlockTableRecord* model = nullptr;
+  if (zcdbOpenObject(model, db.modelSpaceId(), ZcDb::kForRead) != Zcad::eOk) return polylines;
+  for (ZcDbObjectId id : model->entityIds()) {
+    ZcDbPolyline* polyline = nullptr;
+    if (zcdbOpenObject(polyline, id, ZcDb::kForRead) == Zcad::eOk) polylines.push_back(polyline);
+  }
+  model->close();
+  return polylines;
+}
+
+// Widths are read past by the DXF library: constant and per-vertex widths written by ezdxf come in
+// and go out again.
+TEST(DrawingFiles, PolylineWidthsTravelThroughDxf) {
+  std::string error, fixture = std::string(JOV_TEST_DATA_DIR) + "/dxf_fixtures/walk_wide.dxf";
+  std::unique_ptr<ZcDbDatabase> db = OpenDrawingFile(fixture, error);
+  ASSERT_TRUE(db) << error;
+  TempFolder folder;
+  ASSERT_TRUE(SaveDrawingFile(*db, folder.file("wide.dxf"), error)) << error;
+  std::unique_ptr<ZcDbDatabase> again = OpenDrawingFile(folder.file("wide.dxf"), error);
+  ASSERT_TRUE(again) << error;
+  for (ZcDbDatabase* drawing : {db.get(), again.get()}) {
+    std::vector<ZcDbPolyline*> polylines = OpenLightPolylines(*drawing);
+    ASSERT_EQ(polylines.size(), 4u);
+    EXPECT_DOUBLE_EQ(polylines[0]->constantWidth(), 0.08);
+    const std::vector<ZcDbPolylineVertex>& taper = polylines[1]->vertices();
+    ASSERT_EQ(taper.size(), 3u);
+    EXPECT_DOUBLE_EQ(taper[0].startWidth, 0.02);
+    EXPECT_DOUBLE_EQ(taper[0].endWidth, 0.2);
+    EXPECT_DOUBLE_EQ(taper[1].startWidth, 0.2);
+    EXPECT_DOUBLE_EQ(taper[1].endWidth, 0.0);
+    EXPECT_DOUBLE_EQ(polylines[2]->constantWidth(), 0.06);
+    EXPECT_DOUBLE_EQ(polylines[2]->vertices()[1].bulge, -1.0);
+    EXPECT_DOUBLE_EQ(polylines[3]->vertices()[0].startWidth, 0.1);
+    for (ZcDbPolyline* polyline : polylines) polyline->close();
+  }
 }
 
 TEST(DrawingFiles, BadFilesNameTheFileAndLeaveTheOpenDrawing) {

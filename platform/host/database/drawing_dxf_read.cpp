@@ -10,6 +10,7 @@
 #include "platform/host/database/database.h"
 #include "platform/host/database/dictionary.h"
 #include "platform/host/database/drawing_file.h"
+#include "platform/host/database/dxf_polyline_widths.h"
 #include "platform/host/database/dxf_set_aside.h"
 #include "platform/host/database/dxf_text.h"
 #include "platform/host/database/entities.h"
@@ -27,8 +28,9 @@ struct DxfReadError : std::runtime_error {
 
 class DrawingBuilder : public DL_CreationAdapter {
  public:
-  DrawingBuilder(ZcDbDatabase& db, const std::string& marker, std::vector<SetAsideEntity>& aside)
-      : db_(db), space_(db.modelSpaceId()), marker_(marker), aside_(aside) {}
+  DrawingBuilder(ZcDbDatabase& db, const std::string& marker, std::vector<SetAsideEntity>& aside,
+                 std::vector<DxfPolylineWidths> widths)
+      : db_(db), space_(db.modelSpaceId()), marker_(marker), aside_(aside), widths_(std::move(widths)) {}
 
   void setVariableInt(const std::string& key, int value, int) override {
     if (key == "$INSUNITS") db_.setInsunits(value);
@@ -215,6 +217,10 @@ class DrawingBuilder : public DL_CreationAdapter {
     auto* polyline = new ZcDbPolyline;
     polyline->setClosed((d.flags & 1) != 0);
     polyline->setElevation(d.elevation);
+    // The library reports the polylines in file order, as the width scan found them.
+    pendingWidths_ = nextWidths_ < widths_.size() ? &widths_[nextWidths_++] : nullptr;
+    if (pendingWidths_ && pendingWidths_->constantWidth > 0)
+      polyline->setConstantWidth(pendingWidths_->constantWidth);
     pending_.reset(polyline);
     pendingKind_ = "POLYLINE";
     pendingAttributes_ = getAttributes();
@@ -224,10 +230,22 @@ class DrawingBuilder : public DL_CreationAdapter {
 
   void addVertex(const DL_VertexData& d) override {
     xdata_.clear();  // a vertex's own extended data is not kept
-    if (auto* light = dynamic_cast<ZcDbPolyline*>(pending_.get()))
-      light->addVertexAt(light->numVerts(), {d.x, d.y}, d.bulge);
-    else if (auto* old = dynamic_cast<ZcDb2dPolyline*>(pending_.get()))
-      old->appendVertex(ZcDbPolylineVertex{{d.x, d.y}, d.bulge, 0, 0});
+    if (auto* light = dynamic_cast<ZcDbPolyline*>(pending_.get())) {
+      const DxfVertexWidths w = VertexWidths(light->numVerts(), d.x);
+      light->addVertexAt(light->numVerts(), {d.x, d.y}, d.bulge, w.startWidth, w.endWidth);
+    } else if (auto* old = dynamic_cast<ZcDb2dPolyline*>(pending_.get())) {
+      const DxfVertexWidths w = VertexWidths(unsigned(old->vertices().size()), d.x);
+      old->appendVertex(ZcDbPolylineVertex{{d.x, d.y}, d.bulge, w.startWidth, w.endWidth});
+    }
+  }
+
+  // The widths the scan found for the pending polyline's vertex; none when the scan and the
+  // library disagree about which vertex it is.
+  DxfVertexWidths VertexWidths(unsigned index, double x) const {
+    if (!pendingWidths_ || index >= pendingWidths_->vertices.size() ||
+        pendingWidths_->vertices[index].x != x)
+      return DxfVertexWidths{x, 0, 0};
+    return pendingWidths_->vertices[index];
   }
 
   void endSequence() override {
@@ -560,6 +578,9 @@ class DrawingBuilder : public DL_CreationAdapter {
   DL_Attributes pendingAttributes_;
   std::string marker_;
   std::vector<SetAsideEntity>& aside_;
+  std::vector<DxfPolylineWidths> widths_;
+  std::size_t nextWidths_ = 0;
+  const DxfPolylineWidths* pendingWidths_ = nullptr;
   ZcDbObjectId lastInsert_;
   std::map<std::uint64_t, std::string> forwardBlocks_;
   DxfGroupList xdata_, pendingXData_;
@@ -588,8 +609,9 @@ std::unique_ptr<ZcDbDatabase> ReadDxfDrawing(std::istream& in, const std::string
     std::vector<SetAsideLinetype> linetypes;
     std::vector<SetAsideDimensionStyle> styles;
     std::vector<DxfGroupList> shapeFiles;
+    std::vector<DxfPolylineWidths> widths = ReadDxfPolylineWidths(text.str());
     std::stringstream rest(SetAsideEntities(text.str(), marker, aside, linetypes, styles, shapeFiles));
-    DrawingBuilder builder(*db, marker, aside);
+    DrawingBuilder builder(*db, marker, aside, std::move(widths));
     DL_Dxf dxf;
     if (!dxf.in(rest, &builder)) {
       error = path + ": not a readable DXF drawing";

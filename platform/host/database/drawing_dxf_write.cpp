@@ -211,15 +211,14 @@ class DrawingWriter {
     } else if (auto* light = dynamic_cast<const ZcDbPolyline*>(&e)) {
       dxf_.writePolyline(dw_, DL_PolylineData(int(light->numVerts()), 0, 0, light->isClosed() ? 1 : 0,
                                               light->elevation()), a);
-      for (const auto& v : light->vertices())
-        dxf_.writeVertex(dw_, DL_VertexData(v.point.x, v.point.y, light->elevation(), v.bulge));
+      if (light->constantWidth() != 0) dw_.dxfReal(43, light->constantWidth());
+      for (const auto& v : light->vertices()) writeVertex(v, light->elevation());
       dxf_.writePolylineEnd(dw_);
     } else if (auto* old = dynamic_cast<const ZcDb2dPolyline*>(&e)) {
       // This DXF version keeps 2D polylines as light polylines.
       dxf_.writePolyline(dw_, DL_PolylineData(int(old->vertices().size()), 0, 0, old->isClosed() ? 1 : 0,
                                               old->elevation()), a);
-      for (const auto& v : old->vertices())
-        dxf_.writeVertex(dw_, DL_VertexData(v.point.x, v.point.y, old->elevation(), v.bulge));
+      for (const auto& v : old->vertices()) writeVertex(v, old->elevation());
       dxf_.writePolylineEnd(dw_);
     } else if (auto* spline = dynamic_cast<const ZcDbSpline*>(&e)) {
       writeSpline(*spline, a);
@@ -269,6 +268,15 @@ class DrawingWriter {
         default:
           break;
       }
+    }
+  }
+
+  // A light polyline's vertex with its widths, which the library's vertex record leaves out.
+  void writeVertex(const ZcDbPolylineVertex& v, double elevation) {
+    dxf_.writeVertex(dw_, DL_VertexData(v.point.x, v.point.y, elevation, v.bulge));
+    if (v.startWidth != 0 || v.endWidth != 0) {
+      dw_.dxfReal(40, v.startWidth);
+      dw_.dxfReal(41, v.endWidth);
     }
   }
 

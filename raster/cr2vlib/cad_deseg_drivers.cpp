@@ -88,15 +88,10 @@ void VrCadTopoDeseg(VrDatabaseHandle* handle, const vrRecogParam* param) {
 }
 
 void VrCadTopoDesegObject(VrObject* object, const vrRecogParam* param) {
-  // A copy of the header without list links is a database of this one object; the passes link
-  // their new records into its chains, which go back into the object at the end.
-  VrObject alone = *object;
-  alone.previous = nullptr;
-  alone.next = nullptr;
-  V_Set_first_object(&alone);
-  V_Set_work_object(&alone);
-  if (!RefuseNonCad(param, 85,
-                    "VR - VrCadTopoDesegObject: Recognition parameter structure not of CAD type")) {
+  RunOnObjectAlone(object, [param] {
+    if (RefuseNonCad(param, 85,
+                     "VR - VrCadTopoDesegObject: Recognition parameter structure not of CAD type"))
+      return;
     if (!param->DesegVec && !param->DesegArc)
       Warn(89,
            "VR - VrCadTopoDesegObject: Neither DesegVec nor DesegArc set in recognition "
@@ -109,14 +104,7 @@ void VrCadTopoDesegObject(VrObject* object, const vrRecogParam* param) {
     V_Clear_work_flags(kPieceKinds);
     Merge_adjacent_blobs();
     Resolve_shared_pieces();
-  }
-  VrObject* previous = object->previous;
-  VrObject* next = object->next;
-  *object = alone;
-  object->previous = previous;
-  object->next = next;
-  V_Set_first_object(object);
-  V_Set_work_object(object);
+  });
 }
 
 void VrCadSpatialDeseg(VrDatabaseHandle* handle, const vrRecogParam* param) {
@@ -132,19 +120,7 @@ void VrCadSpatialDeseg(VrDatabaseHandle* handle, const vrRecogParam* param) {
   if (param->DesegVec) handle->cad_spatial_deseg_vec_done = 1;
   if (param->DesegArc) handle->cad_spatial_deseg_arc_done = 1;
 
-  vrResetTopology(handle);
-  V_Set_first_object(handle->first_object);
-  VrObject* made = V_Create_object();
-  if (!made) {
-    SetCurrentObjectsToHandle(handle);
-    return;
-  }
-  vrAddObject(made, handle);
-  SetCurrentObjectsToHandle(handle);
-  VrQuadTree* tree = Build_link_quadtree(handle->first_column, handle->first_row,
-                                         handle->last_column, handle->last_row);
-  if (tree) {
-    Set_locational_quadtree(tree);
+  RunOnNewWorkObject(handle, Build_link_quadtree, [param] {
     // A negative gap limit bridges nothing.
     const std::uint16_t tolerance =
         static_cast<std::uint16_t>(param->gapLimit > 0 ? param->gapLimit : 0);
@@ -152,10 +128,5 @@ void VrCadSpatialDeseg(VrDatabaseHandle* handle, const vrRecogParam* param) {
     JoinSweep(param, tolerance, kSpatialSweep);
     if (param->DesegArc && tolerance > 0) Assemble_short_bent_lines(tolerance);
     V_Clear_work_flags(kPieceKinds);
-    // No later read may reach the freed tree.
-    Set_locational_quadtree(nullptr);
-    Quadtree_free(tree);
-  }
-  if (vrVrObjectEmpty(handle->first_object)) vrDeleteFirstObject(handle);
-  SetCurrentObjectsToHandle(handle);
+  });
 }

@@ -48,49 +48,10 @@ void LoadWidths(const vrRecogParam* param) {
   load_width_table(bytes);
 }
 
-// Runs the passes on one object as if it were the whole database: a copy of its header without
-// list links takes the new records, and goes back into the object, list links kept.
 template <typename Passes>
 void OnEachObjectAlone(VrDatabaseHandle* handle, Passes passes) {
-  for (VrObject* object = handle->first_object; object; object = object->next) {
-    VrObject alone = *object;
-    alone.previous = nullptr;
-    alone.next = nullptr;
-    V_Set_first_object(&alone);
-    V_Set_work_object(&alone);
-    passes();
-    VrObject* previous = object->previous;
-    VrObject* next = object->next;
-    *object = alone;
-    object->previous = previous;
-    object->next = next;
-  }
-  SetCurrentObjectsToHandle(handle);
-}
-
-// The whole database with a new, empty work object in front and a quadtree of its links
-// installed for the locational reads; the object goes again when nothing landed in it.
-template <typename Passes>
-void OnWholeDatabase(VrDatabaseHandle* handle, Passes passes) {
-  vrResetTopology(handle);
-  V_Set_first_object(handle->first_object);
-  VrObject* made = V_Create_object();
-  if (!made) {
-    SetCurrentObjectsToHandle(handle);
-    return;
-  }
-  vrAddObject(made, handle);
-  SetCurrentObjectsToHandle(handle);
-  VrQuadTree* tree = Build_map_quadtree(handle->first_column, handle->first_row,
-                                        handle->last_column, handle->last_row);
-  if (tree) {
-    Set_locational_quadtree(tree);
-    passes();
-    // No later read may reach the freed tree.
-    Set_locational_quadtree(nullptr);
-    Quadtree_free(tree);
-  }
-  if (vrVrObjectEmpty(handle->first_object)) vrDeleteFirstObject(handle);
+  for (VrObject* object = handle->first_object; object; object = object->next)
+    RunOnObjectAlone(object, passes);
   SetCurrentObjectsToHandle(handle);
 }
 
@@ -151,7 +112,7 @@ void vrMapSpatialDesegPolyline(VrDatabaseHandle* handle, const vrRecogParam* par
                    "VR - vrMapSpatialDesegPolyline: vrRecogParam structure not of MAP type"))
     return;
   handle->map_polyline_spatial_deseg_done = 1;
-  OnWholeDatabase(handle, [param] {
+  RunOnNewWorkObject(handle, Build_map_quadtree, [param] {
     LoadWidths(param);
     for (int seed : {kVrPolyline, kVrCurve, kVrLine})
       Deseg_polyline_chains(10, 50, kAngle100, kAngle20, seed, kGapCandidates);
@@ -164,7 +125,7 @@ void VrMapSpatialDeseg(VrDatabaseHandle* handle, const vrRecogParam* param) {
                    "VR - VrMapSpatialDeseg: Recognition parameter structure not of MAP type"))
     return;
   handle->map_spatial_deseg_done = 1;
-  OnWholeDatabase(handle, [] {
+  RunOnNewWorkObject(handle, Build_map_quadtree, [] {
     Set_regres_error_limit(0);
     Deseg_collinear_links(kVrLine, Kinds({kVrLine, kVrStroke}), 100, 100, 10, 0);
     V_Clear_work_flags(kLines);

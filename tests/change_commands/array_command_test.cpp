@@ -18,7 +18,7 @@
 #include "platform/heap/win32_heap.h"
 #include "platform/host/editor/script_answers.h"
 #include "tests/change_commands/engine_trace.h"
-#include "tests/change_commands/failing_answers.h"
+#include "tests/support/failing_answers.h"
 #include "tests/commands/edit_fixture.h"
 #include "tests/image/host_variables_kept.h"
 

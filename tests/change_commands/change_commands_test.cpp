@@ -13,7 +13,7 @@
 #include "frame/prompt_tables.h"
 #include "platform/host/editor/script_session.h"
 #include "tests/change_commands/engine_trace.h"
-#include "tests/change_commands/failing_answers.h"
+#include "tests/support/failing_answers.h"
 #include "tests/change_commands/figure_fixture.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "platform/heap/win32_heap.h"
 #include "platform/host/editor/script_answers.h"
 #include "tests/commands/edit_fixture.h"
+#include "tests/support/failing_answers.h"
 
 namespace {
 
@@ -176,27 +177,6 @@ TEST_F(EditCommandsTest, MirrorCancelledAtItsAngleKeepsTheImage) {
   EXPECT_TRUE(SelectionEmpty());
   EXPECT_EQ(RememberedEdits.mirrorAngle, 0);
 }
-
-// Answers that make the n-th engine allocation after the last answer fail.
-class FailingAfterAnswers : public ScopedAnswers {
- public:
-  FailingAfterAnswers(std::vector<std::wstring> answers, std::uint64_t n)
-      : ScopedAnswers(std::move(answers)), n_(n) {}
-  ~FailingAfterAnswers() override { heapfault::FailNthAllocation(0); }
-  jovhost::Answer next() override {
-    jovhost::Answer answer = ScopedAnswers::next();
-    if (remaining() == 0 && !armed_) {
-      armed_ = true;
-      heapfault::FailNthAllocation(n_);
-    }
-    return answer;
-  }
-  bool injected() const { return armed_ && heapfault::AttemptedAllocations() >= n_; }
-
- private:
-  std::uint64_t n_;
-  bool armed_ = false;
-};
 
 TEST_F(EditCommandsTest, RememberedFactorsAreOfferedAndChangeOnlyAfterSuccess) {
   RememberedEdits.scaleX = 2;

@@ -18,49 +18,14 @@
 #include "raster/r2vtool/r2v_runs.h"
 #include "raster/rastedit/rast_images.h"
 #include "tests/cr2vlib/cr2vlib_fixture.h"
+#include "tests/cr2vlib/deseg_driver_fixture.h"
 #include "tests/cr2vlib/deseg_fixture.h"
 
 namespace {
 
-class CadDesegDriversTest : public Cr2vTest {
+class CadDesegDriversTest : public DesegDriverTest {
  protected:
-  void SetUp() override {
-    Cr2vTest::SetUp();
-    Reset_locational_reads();
-    handle_ = vrCreateVrDatabaseHandle();
-    ASSERT_NE(handle_, nullptr);
-    handle_->first_column = 0;
-    handle_->first_row = 0;
-    handle_->last_column = 1000;
-    handle_->last_row = 1000;
-    param_ = vrCreateVrRecogParam(kRecogCad);
-    ASSERT_NE(param_, nullptr);
-  }
-  void TearDown() override {
-    heapfault::FailNthAllocation(0);
-    Reset_locational_reads();
-    set_geom_tolerance(1);  // a whole conversion leaves the extended-form tolerance behind
-    Cr2vTest::TearDown();
-  }
-  // Objects of the handle, first to last.
-  std::vector<VrObject*> Objects() const {
-    std::vector<VrObject*> objects;
-    for (VrObject* o = handle_->first_object; o; o = o->next) objects.push_back(o);
-    return objects;
-  }
-  // The objects become the handle's list, in this order.
-  void Adopt(const std::vector<VrObject*>& objects) {
-    VrObject* previous = nullptr;
-    for (VrObject* o : objects) {
-      o->previous = previous;
-      o->next = nullptr;
-      if (previous) previous->next = o;
-      previous = o;
-    }
-    handle_->first_object = objects.empty() ? nullptr : objects.front();
-  }
-  VrDatabaseHandle* handle_ = nullptr;
-  vrRecogParam* param_ = nullptr;
+  CadDesegDriversTest() : DesegDriverTest(kRecogCad) {}
 };
 
 // A straight stroke from (x0, y) to (x0 + 4 step, y) in four pieces between blobs.

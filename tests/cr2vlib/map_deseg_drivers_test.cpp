@@ -15,49 +15,23 @@
 #include "raster/cr2vlib/locational_read.h"
 #include "raster/cr2vlib/map_deseg_drivers.h"
 #include "tests/cr2vlib/cr2vlib_fixture.h"
+#include "tests/cr2vlib/deseg_driver_fixture.h"
 #include "tests/cr2vlib/deseg_fixture.h"
 
 namespace {
 
-class MapDesegDriversTest : public Cr2vTest {
+class MapDesegDriversTest : public DesegDriverTest {
  protected:
+  MapDesegDriversTest() : DesegDriverTest(kRecogMap) {}
   void SetUp() override {
-    Cr2vTest::SetUp();
-    Reset_locational_reads();
-    handle_ = vrCreateVrDatabaseHandle();
-    ASSERT_NE(handle_, nullptr);
-    handle_->last_column = 1000;
-    handle_->last_row = 1000;
-    param_ = vrCreateVrRecogParam(kRecogMap);
-    ASSERT_NE(param_, nullptr);
-    vrSetLineWidthClasses(param_, 2, 4, 7, -1, -1, -1, -1, -1, -1);
-  }
-  void TearDown() override {
-    Reset_locational_reads();
-    Cr2vTest::TearDown();
-  }
-  std::vector<VrObject*> Objects() const {
-    std::vector<VrObject*> objects;
-    for (VrObject* o = handle_->first_object; o; o = o->next) objects.push_back(o);
-    return objects;
-  }
-  void Adopt(const std::vector<VrObject*>& objects) {
-    VrObject* previous = nullptr;
-    for (VrObject* o : objects) {
-      o->previous = previous;
-      o->next = nullptr;
-      if (previous) previous->next = o;
-      previous = o;
-    }
-    handle_->first_object = objects.empty() ? nullptr : objects.front();
+    DesegDriverTest::SetUp();
+    if (param_) vrSetLineWidthClasses(param_, 2, 4, 7, -1, -1, -1, -1, -1, -1);
   }
   void RunAll() {
     VrMapTopoDeseg(handle_, param_);
     VrMapDesegPolyline(handle_, param_);
     VrMapSpatialDeseg(handle_, param_);
   }
-  VrDatabaseHandle* handle_ = nullptr;
-  vrRecogParam* param_ = nullptr;
 };
 
 int Count(const std::string& text, const std::string& part) {

@@ -16,6 +16,9 @@ namespace {
 
 constexpr int kWidthCount = 8;
 
+// Set only by comparisons of the run with and without its joining passes.
+bool JoiningPassesSkipped = false;
+
 void LoadMapParameters(vrRecogParam* param, TPicture* picture, double maxLineWidth,
                        const double* widthTable, double smoothing, int composeSegments,
                        int layerFill, int textString, double textOption, char units) {
@@ -63,11 +66,12 @@ int rastMapR2v(TPicture* picture, double maxLineWidth, const double* widthTable,
     if (main != nullptr && main->first_object != nullptr) {
       vrFillHoles(main);
       R2vReportProgress(91);
-      VrMapTopoDeseg(main, param);
+      const bool join = !JoiningPassesSkipped;
+      if (join) VrMapTopoDeseg(main, param);
       R2vReportProgress(93);
-      VrMapDesegPolyline(main, param);
+      if (join) VrMapDesegPolyline(main, param);
       R2vReportProgress(94);
-      VrMapSpatialDeseg(main, param);
+      if (join) VrMapSpatialDeseg(main, param);
       R2vReportProgress(95);
       VrProcessJunctions(main);
       R2vReportProgress(97);
@@ -78,3 +82,5 @@ int rastMapR2v(TPicture* picture, double maxLineWidth, const double* widthTable,
     return kR2vDone;
   });
 }
+
+void rastSkipMapJoiningPasses(bool skip) { JoiningPassesSkipped = skip; }

@@ -42,6 +42,9 @@ void rastSkipCadRefiningPasses(bool skip);
 int rastMapR2v(TPicture* picture, double maxLineWidth, const double* widthTable, double smoothing,
                int composeSegments, int layerFill, int textString, double textOption,
                char units, R2vEntityCallback callback);
+// For comparisons of the map run with and without its joining passes: while set, it skips the
+// three map de-segmentation drivers. Off unless set.
+void rastSkipMapJoiningPasses(bool skip);
 
 // The snapping step that ends the CAD run: alignment promotion (or owner reduction), extended
 // integers, direction and grid snapping, junctions and the composed records.

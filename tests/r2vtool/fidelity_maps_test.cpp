@@ -11,13 +11,6 @@
 #include <limits>
 #include <vector>
 
-#include "raster/cr2vlib/extended_geometry.h"
-#include "raster/cr2vlib/map_deseg_drivers.h"
-#include "raster/cr2vlib/map_param.h"
-#include "raster/cr2vlib/pass_drivers.h"
-#include "raster/cr2vlib/resolution_guard.h"
-#include "raster/r2vtool/recognition_drivers.h"
-#include "raster/r2vtool/run_guard.h"
 #include "tests/r2vtool/fidelity_figures.h"
 
 namespace {
@@ -172,51 +165,12 @@ bool OnePrimitiveSpans(const std::vector<Primitive>& handed, Point a, Point b) {
   return false;
 }
 
-// The map run's steps as the contour conversion takes them, with the three map drivers or
-// without them.
+// The map run as the contour conversion starts it, with or without its three joining passes.
 int MapRun(TPicture* picture, bool joiningPasses) {
-  return GuardedRun(kRecogMap, [&](vrRecogParam* param) {
-    ResetMapParamPixels();
-    set_mapparam_val(2, 2.0);
-    set_mapparam_val(7, 0.16);
-    set_mapparam_val(6, 0.0);
-    set_mapparam_bol(2, 1);
-    set_mapparam_bol(3, 1);
-    set_mapparam_bol(5, 1);
-    SetMapLineWidths(kWidthTable[0], kWidthTable[1], kWidthTable[2], kWidthTable[3],
-                     kWidthTable[4], kWidthTable[5], kWidthTable[6], kWidthTable[7]);
-    SetMapParamUnits('I');
-    const double resolution = GuardedResolution(rastGetImageRowDPI(picture));
-    param->resolution = static_cast<std::int16_t>(resolution);
-    param->minObjectSpan = 0;
-    param->noiseSpan = 4;
-    param->smallMinSpan = 0;
-    param->smallSpan = 0;
-    param->maxLineWidth = static_cast<std::int16_t>(get_mapparam(7, resolution));
-    param->spare2 = static_cast<std::int16_t>(get_mapparam(5, resolution));
-    param->smallListMode = static_cast<std::int16_t>(get_mapparam(6, resolution));
-    param->mapTolerance = static_cast<std::int16_t>(get_mapparam(2, resolution));
-    std::int32_t classes[8];
-    MapWidthClassesFromPixels(GetMapLineWidths(0, resolution), classes);
-    vrSetLineWidthClasses(param, classes[0], classes[1], classes[2], classes[3], classes[4],
-                          classes[5], classes[6], classes[7], -1);
-    set_geom_tolerance(1);
-    VrR2vResult* result = vrMapR2vTPicture(picture, param, nullptr);
-    if (result == nullptr) return kR2vNothing;
-    VrDatabaseHandle* main = result->main;
-    if (main != nullptr && main->first_object != nullptr) {
-      vrFillHoles(main);
-      if (joiningPasses) {
-        VrMapTopoDeseg(main, param);
-        VrMapDesegPolyline(main, param);
-        VrMapSpatialDeseg(main, param);
-      }
-      VrProcessJunctions(main);
-      R2vMapOutput(main, CollectMap);
-    }
-    vrFreeR2vResult(result);
-    return kR2vDone;
-  });
+  rastSkipMapJoiningPasses(!joiningPasses);
+  const int result = rastMapR2v(picture, 0.16, kWidthTable, 2.0, 1, 1, 1, 0.0, 'I', CollectMap);
+  rastSkipMapJoiningPasses(false);
+  return result;
 }
 
 TEST(FidelityMaps, JoiningPassesGiveFewerPrimitivesOfOneWidthClassEach) {
@@ -236,7 +190,7 @@ TEST(FidelityMaps, JoiningPassesGiveFewerPrimitivesOfOneWidthClassEach) {
   const std::vector<Primitive> without = Handed();
   FreeTPicture(picture);
 
-  // The steps above are the run's own: with the passes they hand out what the run does.
+  // The switch left off hands out what the run does.
   ASSERT_EQ(withPasses.size(), run.size());
   const Report a = Measure(truth, run);
   const Report b = Measure(truth, without);

@@ -13,17 +13,12 @@
 #include "rasterize/entity_geometry.h"
 #include "rasterize/entity_geometry_groups.h"
 #include "rasterize/raster_strokes.h"
+#include "rasterize/snap_system_variable.h"
 
 namespace {
 
 // The host's fill setting; without it solids are filled, as the host draws them by default.
-int SolidFillFlag() {
-  resbuf value{};
-  if (zcedGetVar(PromptText(342), &value) != RTNORM) return 1;
-  if (value.restype == RTSHORT) return value.resval.rint;
-  if (value.restype == RTLONG) return value.resval.rlong;
-  return 1;
-}
+int SolidFillFlag() { return IntegerSystemVariable(PromptText(342), 1); }
 
 // Where the edge a-b crosses the edge c-d, both ends of each included.
 bool EdgesCross(const geoPoint& a, const geoPoint& b, const geoPoint& c, const geoPoint& d, geoPoint& crossing) {

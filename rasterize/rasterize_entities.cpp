@@ -25,6 +25,7 @@
 #include "platform/host/editor/sysvars.h"
 #include "rasterize/entity_walk.h"
 #include "rasterize/pen_width_table.h"
+#include "rasterize/snap_system_variable.h"
 #include "rasterize/walk_state.h"
 
 namespace {
@@ -56,13 +57,6 @@ double MeasuredWidth() {
   return CurrentMeasuredWidth / record.resolution * record.unitsPerInch;
 }
 
-int IntegerVariable(const wchar_t* name) {
-  resbuf value{};
-  if (zcedGetVar(name, &value) != RTNORM) return 0;
-  if (value.restype == RTSHORT) return value.resval.rint;
-  if (value.restype == RTLONG) return value.resval.rlong;
-  return 0;
-}
 
 // The width and the keep-vectors switch asked on the command line; false when the user gave up.
 bool AskWidthOnCommandLine(double& width) {
@@ -169,7 +163,7 @@ int RasterizeEntities(int mode) {
       zcutPrintf(L"%s", PromptText(47));
       return 0;
     }
-    if (!imageMode && IntegerVariable(PromptText(173)) == 4) return 1;
+    if (!imageMode && IntegerSystemVariable(PromptText(173)) == 4) return 1;
     zcutPrintf(L"%s", PromptText(46));
     return 0;
   }

@@ -19,6 +19,7 @@
 #include "rasterize/entity_walk.h"
 #include "rasterize/segment_collector.h"
 #include "rasterize/shx_font.h"
+#include "rasterize/snap_system_variable.h"
 #include "rasterize/truetype_text.h"
 
 namespace {
@@ -184,13 +185,7 @@ int ParseTextControlCodes(std::vector<int>& codes, std::string_view text) {
   return static_cast<int>(codes.size());
 }
 
-int ShxOutlineFillOn() {
-  resbuf value{};
-  if (zcedGetVar(PromptText(753), &value) != RTNORM) return 0;
-  if (value.restype == RTSHORT) return value.resval.rint;
-  if (value.restype == RTLONG) return static_cast<int>(value.resval.rlong);
-  return 0;
-}
+int ShxOutlineFillOn() { return IntegerSystemVariable(PromptText(753)); }
 
 int DrawShxString(std::string_view text, const std::string& bigFontName, const std::string& fontName,
                   const TextPlacement& placement, int vertical, const TransformChain* chain, double w) {

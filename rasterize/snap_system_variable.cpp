@@ -3,10 +3,12 @@
 #include "frame/prompt_tables.h"
 #include "platform/host/editor/sysvars.h"
 
-int GetSnapSysVar() {
+int GetSnapSysVar() { return IntegerSystemVariable(PromptText(668)); }
+
+int IntegerSystemVariable(const wchar_t* name, int fallback) {
   resbuf value{};
-  if (zcedGetVar(PromptText(668), &value) != RTNORM) return 0;
+  if (zcedGetVar(name, &value) != RTNORM) return fallback;
   if (value.restype == RTSHORT) return value.resval.rint;
   if (value.restype == RTLONG) return static_cast<int>(value.resval.rlong);
-  return 0;
+  return fallback;
 }

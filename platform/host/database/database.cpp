@@ -4,6 +4,7 @@
 #include "platform/host/database/entity.h"
 #include "platform/host/database/object_access.h"
 #include "platform/host/database/symbol_tables.h"
+#include "platform/host/database/transaction_manager.h"
 
 ZcDbHostApplicationServices* zcdbHostApplicationServices() {
   static ZcDbHostApplicationServices services;

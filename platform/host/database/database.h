@@ -19,6 +19,7 @@ class ZcDbTextStyleTable;
 class ZcDbDictionary;
 class ZcDbEntity;
 class ZcDb2dPolyline;
+class ZcDbTransactionManager;
 
 struct ZcDbStub {
   ZcDbDatabase* database = nullptr;
@@ -120,6 +121,9 @@ class ZcDbDatabase {
   // The text-style records of a drawing file that name shape files (groups 2, 70, 3; read only).
   std::vector<DxfGroupList>& shapeFileStyles() { return shapeFileStyles_; }
 
+  // The drawing's transactions (made on first use).
+  ZcDbTransactionManager* transactionManager();
+
   // The polyline that an entity list began and whose end entity has not come yet.
   std::unique_ptr<ZcDbEntity>& pendingComplexEntity() { return pendingComplex_; }
   std::vector<std::unique_ptr<ZcDbEntity>>& pendingSubentities() { return pendingSubentities_; }
@@ -141,6 +145,8 @@ class ZcDbDatabase {
   std::vector<std::unique_ptr<ZcDbEntity>> pendingSubentities_;
   std::vector<std::pair<std::wstring, DxfGroupList>> dimensionStyles_;
   std::vector<DxfGroupList> shapeFileStyles_;
+  // Destroyed first: an open transaction's record refers to the objects above.
+  std::unique_ptr<ZcDbTransactionManager> transactions_;
 };
 
 // The host application services: which drawing the database functions work on.

@@ -15,6 +15,7 @@
 #include "platform/host/database/dxf_text.h"
 #include "platform/host/database/entities.h"
 #include "platform/host/database/group_entity.h"
+#include "platform/host/database/mtext_attribute_definition.h"
 #include "platform/host/database/raster_image.h"
 #include "platform/host/database/symbol_tables.h"
 
@@ -443,7 +444,7 @@ class DrawingBuilder : public DL_CreationAdapter {
   void addSetAside(unsigned long index) {
     if (index >= aside_.size()) throw DxfReadError("a POINT lies on a layer whose name the reader keeps for itself");
     const SetAsideEntity& kept = aside_[index];
-    auto* entity = new ZcDbGroupEntity(kept.kind);
+    ZcDbGroupEntity* entity = NewGroupEntityOfKind(kept.kind);
     if (entity->setGroups(kept.groups) != Zcad::eOk) {
       delete entity;
       throw DxfReadError("a " + WideToUtf8(kept.kind) + " has an invalid value");

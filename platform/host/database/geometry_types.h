@@ -39,6 +39,7 @@ struct ZcGeVector3d {
     const double l = length();
     return l > 0 ? ZcGeVector3d(x / l, y / l, z / l) : *this;
   }
+  ZcGeVector3d& transformBy(const ZcGeMatrix3d& matrix);
   bool operator==(const ZcGeVector3d&) const = default;
 };
 
@@ -151,6 +152,48 @@ struct ZcGeMatrix3d {
     entry[2][3] = v.z;
     return *this;
   }
+  // Uniform scaling about the centre.
+  ZcGeMatrix3d& setToScaling(double factor, const ZcGePoint3d& center = ZcGePoint3d()) {
+    *this = ZcGeMatrix3d();
+    for (int i = 0; i < 3; ++i) entry[i][i] = factor;
+    entry[0][3] = center.x * (1 - factor);
+    entry[1][3] = center.y * (1 - factor);
+    entry[2][3] = center.z * (1 - factor);
+    return *this;
+  }
+  // Rotation by the angle (radians, counterclockwise looking against the axis) about the line
+  // through the centre along the axis; a null axis leaves the identity.
+  ZcGeMatrix3d& setToRotation(double angle, const ZcGeVector3d& axis = ZcGeVector3d(0, 0, 1),
+                              const ZcGePoint3d& center = ZcGePoint3d()) {
+    *this = ZcGeMatrix3d();
+    const double length = axis.length();
+    if (!(length > 0)) return *this;
+    const double x = axis.x / length, y = axis.y / length, z = axis.z / length;
+    const double c = std::cos(angle), s = std::sin(angle), t = 1 - c;
+    const double r[3][3] = {{t * x * x + c, t * x * y - s * z, t * x * z + s * y},
+                            {t * x * y + s * z, t * y * y + c, t * y * z - s * x},
+                            {t * x * z - s * y, t * y * z + s * x, t * z * z + c}};
+    const double p[3] = {center.x, center.y, center.z};
+    for (int i = 0; i < 3; ++i) {
+      entry[i][3] = p[i];
+      for (int j = 0; j < 3; ++j) {
+        entry[i][j] = r[i][j];
+        entry[i][3] -= r[i][j] * p[j];
+      }
+    }
+    return *this;
+  }
+  // The product: (a * b) applied to a point applies b first, then a.
+  ZcGeMatrix3d operator*(const ZcGeMatrix3d& b) const {
+    ZcGeMatrix3d product;
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j) {
+        double sum = 0;
+        for (int k = 0; k < 4; ++k) sum += entry[i][k] * b.entry[k][j];
+        product.entry[i][j] = sum;
+      }
+    return product;
+  }
   // The largest factor by which the transform scales a length.
   double scale() const {
     double largest = 0;
@@ -190,6 +233,14 @@ struct ZcGeMatrix3d {
   }
 };
 
+
+// A vector moves with the transform's linear part only.
+inline ZcGeVector3d& ZcGeVector3d::transformBy(const ZcGeMatrix3d& m) {
+  *this = ZcGeVector3d(m.entry[0][0] * x + m.entry[0][1] * y + m.entry[0][2] * z,
+                       m.entry[1][0] * x + m.entry[1][1] * y + m.entry[1][2] * z,
+                       m.entry[2][0] * x + m.entry[2][1] * y + m.entry[2][2] * z);
+  return *this;
+}
 
 inline ZcGePoint3d& ZcGePoint3d::transformBy(const ZcGeMatrix3d& matrix) {
   *this = matrix.transform(*this);

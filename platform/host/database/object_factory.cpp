@@ -3,6 +3,7 @@
 #include "platform/host/database/dictionary.h"
 #include "platform/host/database/entities.h"
 #include "platform/host/database/group_entity.h"
+#include "platform/host/database/mtext_attribute_definition.h"
 #include "platform/host/database/raster_image.h"
 #include "platform/host/database/sortents_table.h"
 #include "platform/host/database/symbol_tables.h"
@@ -19,7 +20,7 @@ std::unique_ptr<ZcDbObject> NewObjectOfKind(const std::wstring& name) {
   if (name == L"SPLINE") return std::make_unique<ZcDbSpline>();
   if (name == L"INSERT") return std::make_unique<ZcDbBlockReference>();
   if (name == L"IMAGE") return std::make_unique<ZcDbRasterImage>();
-  if (IsGroupEntityKind(name)) return std::make_unique<ZcDbGroupEntity>(name);
+  if (IsGroupEntityKind(name)) return std::unique_ptr<ZcDbObject>(NewGroupEntityOfKind(name));
   if (name == L"DICTIONARY") return std::make_unique<ZcDbDictionary>();
   if (name == L"IMAGEDEF") return std::make_unique<ZcDbRasterImageDef>();
   if (name == L"IMAGEDEF_REACTOR") return std::make_unique<ZcDbRasterImageDefReactor>();

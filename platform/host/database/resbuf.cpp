@@ -28,7 +28,7 @@ ResbufValueKind ResbufKindOf(int t) {
   if (t >= 40 && t <= 59) return K::kReal;
   if (t >= 60 && t <= 79) return K::kShort;
   if (t >= 90 && t <= 99) return K::kLong;
-  if (t == 100 || t == 102 || t == 105) return K::kString;
+  if ((t >= 100 && t <= 102) || t == 105) return K::kString;
   if (t >= 110 && t <= 119) return K::kPoint;
   if (t >= 140 && t <= 149) return K::kReal;
   if (t >= 160 && t <= 169) return K::kInt64;

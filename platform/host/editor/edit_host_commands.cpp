@@ -21,6 +21,7 @@
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/entity_picking.h"
 #include "platform/host/editor/input.h"
+#include "platform/host/editor/mtext_commands.h"
 #include "platform/host/editor/script_session.h"
 #include "platform/host/editor/sysvars.h"
 
@@ -434,6 +435,7 @@ int ExplodeCommand() {
     const std::wstring kind = id.stub()->object->dxfName();
     if (kind == L"DIMENSION" && ExplodeDimension(id)) continue;
     if (kind == L"HATCH" && ExplodeHatch(id)) continue;
+    if (kind == L"MTEXT" && ExplodeMText(id)) continue;
     ++refused;
   }
   if (refused > 0) {

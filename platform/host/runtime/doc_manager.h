@@ -13,6 +13,7 @@
 
 class ZcDbDatabase;
 class ZcEdInputPointManager;
+class ZcDbTransactionManager;
 
 namespace ZcAp {
 enum DocLockMode {
@@ -39,6 +40,8 @@ class ZcApDocument : public ZcRxObject {
   // The drawing-file format the next save of this document writes (a host format code).
   int formatForSave() const { return formatForSave_; }
   ZcEdInputPointManager* inputPointManager() { return inputPointManager_.get(); }
+  // The transactions of the document's drawing (null without a drawing).
+  ZcDbTransactionManager* transactionManager() const;
 
   // Host side.
   void setFileName(const std::wstring& fileName) { fileName_ = fileName; }

@@ -32,9 +32,3 @@ int CmdJTRAIN() { return commandNotBuilt(L"JTRAIN"); }
 // Steps of the start, load, save and release sequences: with no images, no save watching of
 // images and no recognition data yet, each has nothing to do and answers success.
 int SaveTextRecognitionData(int) { return 1; }
-
-// Recognition settings from the configuration: kept by the recognition commands once they exist.
-int AddTextAmbiguous(const wchar_t*) { return 1; }
-int AddTextFontFile(const wchar_t*) { return 1; }
-const wchar_t* AddTextDictionary(const wchar_t* path) { return path; }
-void SetTextConfigNames(wchar_t**) {}

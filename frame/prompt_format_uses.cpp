@@ -101,6 +101,9 @@ const std::vector<PromptFormatUse>& PromptFormatUses() {
       {PromptFile::kMain, 1091, "dd"},   // a reduction count out of range: smallest and largest
       {PromptFile::kMain, 1092, "d"},    // the reduction's default count
       {PromptFile::kDialog, 244, "s"},   // a separated file that exists: its path
+      {PromptFile::kDialog, 33, "s"},    // a recognition font that cannot be opened: its path
+      {PromptFile::kDialog, 34, "s"},    // a damaged recognition font: its path
+      {PromptFile::kDialog, 35, "s"},    // save the training font or dictionary: its path
       {PromptFile::kMain, 81, "s"},    // a piece pasted: the file name
       {PromptFile::kMain, 131, "ff"},  // the insertion point: x and y
       {PromptFile::kMain, 517, "s"},   // the array kind offered

@@ -1,0 +1,395 @@
+// The recognition lists and their configuration: the configuration file's recognition keys as the
+// configuration dialog receives them, the hooks' lists, and what the scripted dialog's edits
+// leave in the image record and the lists.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "frame/config_file.h"
+#include "frame/dialog_mode.h"
+#include "frame/image_record.h"
+#include "frame/keyword_table.h"
+#include "frame/life_cycle.h"
+#include "frame/neighbour_services.h"
+#include "frame/prompt_tables.h"
+#include "platform/host/editor/script_answers.h"
+#include "tests/frame/frame_fixtures.h"
+#include "tests/support/temp_file.h"
+#include "textrec/text_configuration.h"
+#include "textrec/text_lists.h"
+
+namespace {
+
+// "KEY = value" with the key text of main prompt n.
+std::string Line(int prompt, const std::string& value) {
+  return jovhost::WideToUtf8(PromptText(prompt)) + " = " + value;
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::vector<std::wstring> Paths(const TextFileNode* list) {
+  std::vector<std::wstring> paths;
+  for (; list != nullptr; list = list->next) paths.emplace_back(list->path);
+  return paths;
+}
+
+std::vector<int> Orientations(const TextOrientNode* list) {
+  std::vector<int> values;
+  for (; list != nullptr; list = list->next) values.push_back(list->orientation);
+  return values;
+}
+
+class TextConfiguration : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallShippedPrompts();
+    jovhost::ClearAnswers();
+    ResetLists();
+    record_ = ImageRecord{};
+    ASSERT_EQ(SetConfigDefaults(&record_, FormatExtensionKeywords), 1);
+    savedRecord_ = CurrentImageRecord;
+    CurrentImageRecord = &record_;
+    folder_ = std::filesystem::temp_directory_path() / ("textconfig-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder_);
+    transcript_.take();
+  }
+  void TearDown() override {
+    EXPECT_TRUE(jovhost::PendingAnswers().empty()) << "answers left unused";
+    jovhost::ClearAnswers();
+    ResetLists();
+    FreeFileSuffixes(record_.fileSuffixes);
+    CurrentImageRecord = savedRecord_;
+    std::filesystem::remove_all(folder_);
+  }
+
+  static void ResetLists() {
+    TextRecognitionLists& lists = TextLists();
+    FreeFileList(&lists.fonts);
+    FreeFileList(&lists.configFonts);
+    FreeOrientList(&lists.orientations);
+    for (int i = 0; i < lists.dictionaryCount; ++i) std::free(lists.dictionaryNames[i]);
+    std::free(lists.dictionaryNames);
+    lists.dictionaryNames = nullptr;
+    lists.dictionaryCount = 0;
+    lists.firstDialog = true;
+    lists.deleteRaster = 0;
+    if (EnsureAmbiguousTables()) {
+      for (int i = 0; i < kAmbiguousEntries; ++i) lists.wideAmbiguous[i][0] = 0;
+    }
+  }
+
+  // Reads the configuration lines into the record.
+  void ReadConfig(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    std::FILE* file = fmemopen(text.data(), text.size(), "rb");
+    ASSERT_EQ(ReadConfigLines(&record_, file), 1);
+    std::fclose(file);
+  }
+
+  // Runs the dialog with the script's answers; answers its result.
+  int RunDialog(const std::vector<std::wstring>& answers) {
+    for (const std::wstring& answer : answers) jovhost::QueueAnswer("dialog", answer);
+    TextRecognitionLists& lists = TextLists();
+    EXPECT_EQ(EnsureAmbiguousTables(), 1);
+    return RunTextConfigDialog(&lists.configFonts, &lists.fonts, &lists.orientations, lists.wideAmbiguous,
+                               &lists.dictionaryCount, &lists.dictionaryNames, &saveWords_,
+                               &trainingDictionary_);
+  }
+
+  std::string File(const std::string& name, bool make = true) {
+    const std::string path = (folder_ / name).string();
+    if (make) {
+      std::FILE* file = std::fopen(path.c_str(), "wb");
+      std::fputs("x", file);
+      std::fclose(file);
+    }
+    return path;
+  }
+
+  static std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+  ImageRecord record_{};
+  ImageRecord* savedRecord_ = nullptr;
+  std::filesystem::path folder_;
+  int saveWords_ = -1;
+  int trainingDictionary_ = -1;
+  TranscriptCapture transcript_;
+};
+
+// Each recognition key, a good line and a bad one, as the configuration dialog then shows it.
+TEST_F(TextConfiguration, RecognitionKeysReachTheDialogAndBadLinesFallBack) {
+  const std::string readable = File("similar.txt");
+  const std::string dictionary = File("words.dic");
+  const std::string font = File("font.icr");
+  struct Case {
+    int prompt;
+    std::string value;
+    std::string shown;
+    bool present = true;
+  };
+  const std::vector<Case> cases = {
+      {639, "55", "threshold 55,"},
+      {639, "101", "threshold 100,"},
+      {640, "0.1", "heights 0.1 to"},
+      {640, "0", "heights 0.04 to"},
+      {641, "1", "to 1, space"},
+      {641, "-2", "to 0.4, space"},
+      {642, "10", "space 10,"},
+      {642, "0", "space 1,"},
+      {643, "2", "alignment 2,"},
+      {643, "2.5", "alignment 0,"},
+      {644, "arial helvetica", "fonts\n  dictionaries"},
+      {644, "ok " + std::string(22, 'n'), "fonts\n  dictionaries"},
+      {645, "0.1 0 .2", "text heights 0.1 0.2,"},
+      {645, "0.1 " + std::string(22, '1'), "text heights 0.1,"},
+      {646, "0", "spaces 0,"},
+      {646, "x", "spaces 1,"},
+      {695, "O0", "ambiguous O0\n"},
+      {695, "", "ambiguous none\n"},
+      {692, font, "fonts\n    1: " + font + "\n"},
+      {692, "/no/such/font.icr", "no/such", false},
+      {917, "80", "similarity 0 to 80,"},
+      {917, "-1", "similarity 0 to 100,"},
+      {918, "20", "similarity 20 to 100,"},
+      {918, "x", "similarity 0 to 100,"},
+      {919, "1", "touch 1,"},
+      {919, "2", "touch 0,"},
+      {920, "0", "check off 0,"},
+      {920, "2", "check off 1,"},
+      {921, readable, "similarity file " + readable + "\n"},
+      {921, "/no/such/file", "similarity file none\n"},
+      {922, dictionary, "dictionaries\n    1: " + dictionary + "\n"},
+      {922, "/no/such/dictionary", "no/such", false},
+  };
+  for (const Case& c : cases) {
+    ResetLists();
+    FreeFileSuffixes(record_.fileSuffixes);
+    record_ = ImageRecord{};
+    ASSERT_EQ(SetConfigDefaults(&record_, FormatExtensionKeywords), 1);
+    ReadConfig({Line(c.prompt, c.value)});
+    transcript_.take();
+    EXPECT_EQ(RunDialog({L"ok"}), 1);
+    const std::string shown = transcript_.take();
+    EXPECT_EQ(Contains(shown, c.shown), c.present) << c.prompt << " = " << c.value << "\n" << shown;
+  }
+}
+
+TEST_F(TextConfiguration, AmbiguousGroupsFillTwentyEntriesOnce) {
+  for (int i = 0; i < 25; ++i) {
+    const std::wstring group = L"G" + std::to_wstring(i);
+    EXPECT_EQ(AddTextAmbiguous(group.c_str()), i < 20 ? 1 : 0) << i;
+  }
+  EXPECT_EQ(transcript_.take(), "");  // a full table answers 0 without a message
+  EXPECT_EQ(AddTextAmbiguous(L"G3"), 1);
+  TextLists().wideAmbiguous[19][0] = 0;  // one entry free again
+  EXPECT_EQ(AddTextAmbiguous(L"G3"), 1);  // present before the free entry: not stored twice
+  EXPECT_STREQ(TextLists().wideAmbiguous[19], L"");
+  EXPECT_EQ(AddTextAmbiguous(L"ABCDEFGHIJ"), 1);
+  EXPECT_STREQ(TextLists().wideAmbiguous[19], L"ABCDEFGH");
+  // Full again: a group equal in its first 8 characters is present, another one is refused.
+  EXPECT_EQ(AddTextAmbiguous(L"ABCDEFGHXY"), 1);
+  EXPECT_EQ(AddTextAmbiguous(L"ABCDEFGX"), 0);
+
+  // The dialog shows the groups in order without the gap, and its answer replaces them.
+  EXPECT_EQ(RunDialog({L"ambiguous 0O Il1", L"ok"}), 1);
+  EXPECT_TRUE(Contains(transcript_.take(), "ambiguous G0 G1 G2")) << "shown";
+  EXPECT_STREQ(TextLists().wideAmbiguous[0], L"0O");
+  EXPECT_STREQ(TextLists().wideAmbiguous[1], L"Il1");
+  EXPECT_STREQ(TextLists().wideAmbiguous[2], L"");
+  char** narrow = RefillNarrowAmbiguous();
+  ASSERT_NE(narrow, nullptr);
+  EXPECT_STREQ(narrow[0], "0O");
+  EXPECT_STREQ(narrow[1], "Il1");
+  EXPECT_STREQ(narrow[2], "");
+}
+
+TEST_F(TextConfiguration, FontKeyNamingAFileTwiceMakesOneNode) {
+  const std::string font = File("twice.icr");
+  ReadConfig({Line(692, font), Line(692, font), Line(692, File("other.icr"))});
+  const TextFileNode* list = TextLists().configFonts;
+  EXPECT_EQ(Paths(list), (std::vector<std::wstring>{Wide(font), Wide(File("other.icr", false))}));
+  for (const TextFileNode* node = list; node != nullptr; node = node->next) {
+    EXPECT_EQ(node->flags, kFontToOpen);
+    EXPECT_EQ(node->fileID, -1);
+  }
+  // Unreadable: not added, reported.
+  EXPECT_EQ(AddTextFontFile(L"/no/such/font.icr"), 0);
+  EXPECT_TRUE(Contains(transcript_.take(), jovhost::WideToUtf8(PromptText(1))));
+  EXPECT_EQ(Paths(TextLists().configFonts).size(), 2u);
+}
+
+TEST_F(TextConfiguration, TheFirstDialogTakesTheConfiguredFonts) {
+  AppendFileNode(&TextLists().fonts, NewFileNode(L"/old.icr", kFontToOpen));
+  EXPECT_EQ(RunDialog({L"ok"}), 1);  // nothing configured: the font list stays
+  EXPECT_EQ(Paths(TextLists().fonts), std::vector<std::wstring>{L"/old.icr"});
+  EXPECT_TRUE(TextLists().firstDialog);
+
+  const std::string font = File("configured.icr");
+  ReadConfig({Line(692, font)});
+  EXPECT_EQ(RunDialog({L"ok"}), 1);
+  EXPECT_EQ(Paths(TextLists().fonts), std::vector<std::wstring>{Wide(font)});
+  EXPECT_EQ(TextLists().configFonts, nullptr);
+  EXPECT_FALSE(TextLists().firstDialog);
+
+  ReadConfig({Line(692, File("later.icr"))});
+  EXPECT_EQ(RunDialog({L"ok"}), 1);  // only the first dialog replaces the list
+  EXPECT_EQ(Paths(TextLists().fonts), std::vector<std::wstring>{Wide(font)});
+}
+
+TEST_F(TextConfiguration, FontsRemovedAddedAndMarkedForTraining) {
+  TextFileNode** fonts = &TextLists().fonts;
+  for (const wchar_t* path : {L"/a.icr", L"/b.icr", L"/c.icr"}) AppendFileNode(fonts, NewFileNode(path, 0));
+  (*fonts)->next->flags = kFontTraining;  // b marked for training
+  const std::string fresh = File("fresh.icr", false);
+  EXPECT_EQ(RunDialog({L"font- 1", L"save-font yes", L"font+ " + Wide(fresh), L"train 3", L"ok"}), 1);
+  const std::string shown = transcript_.take();
+  EXPECT_TRUE(Contains(shown, "fonts\n    1: /a.icr\n    2: /b.icr (training)\n    3: /c.icr\n")) << shown;
+
+  // a removed: to be closed; b saved and no longer training; the new font created and trained.
+  std::vector<std::pair<std::wstring, int>> nodes;
+  for (const TextFileNode* node = *fonts; node != nullptr; node = node->next) nodes.emplace_back(node->path, node->flags);
+  EXPECT_EQ(nodes, (std::vector<std::pair<std::wstring, int>>{
+                       {L"/a.icr", kFontToClose}, {L"/b.icr", kFontToSave}, {L"/c.icr", 0},
+                       {Wide(fresh), kFontToOpen | kFontTraining}}));
+  EXPECT_TRUE(std::filesystem::exists(fresh));
+  EXPECT_EQ(std::filesystem::file_size(fresh), 0u);
+
+  // Pruning removes the closed font and those that failed to open, with a warning for each
+  // failure.
+  (*fonts)->next->next->flags = kFontHeaderBad;
+  AppendFileNode(fonts, NewFileNode(L"/bad.icr", kFontUnreadable));
+  PruneFontList(fonts);
+  EXPECT_EQ(Paths(*fonts), (std::vector<std::wstring>{L"/b.icr", Wide(fresh)}));
+  const std::string warnings = transcript_.take();
+  EXPECT_TRUE(Contains(warnings, jovhost::WideToUtf8(FormatDialogPrompt(33, {L"/bad.icr"})))) << warnings;
+  EXPECT_TRUE(Contains(warnings, jovhost::WideToUtf8(FormatDialogPrompt(34, {L"/c.icr"})))) << warnings;
+  EXPECT_FALSE(Contains(warnings, "/a.icr"));
+}
+
+TEST_F(TextConfiguration, MetricLengthsAreShownInMillimetres) {
+  record_.units = 2;
+  record_.recognition33 = 0.1;
+  record_.recognition34 = 0.5;
+  record_.textHeights[0] = 0.1;
+  record_.textHeights[1] = 0;
+  record_.textHeights[2] = 0.25;
+  EXPECT_EQ(RunDialog({L"min 5.08", L"heights 5.08 12.7", L"ok"}), 1);
+  EXPECT_TRUE(Contains(transcript_.take(), "heights 2.54 to 12.7,"));
+  EXPECT_NEAR(record_.recognition33, 0.2, 1e-12);
+  EXPECT_NEAR(record_.recognition34, 0.5, 1e-12);
+  EXPECT_NEAR(record_.textHeights[0], 0.2, 1e-12);
+  EXPECT_NEAR(record_.textHeights[1], 0.5, 1e-12);
+  for (int i = 2; i < kTextHeightCount; ++i) EXPECT_EQ(record_.textHeights[i], 0) << i;
+  EXPECT_EQ(RunDialog({L"ok"}), 1);
+  EXPECT_TRUE(Contains(transcript_.take(), "text heights 5.08 12.7,"));
+}
+
+TEST_F(TextConfiguration, OrientationsShownAsFlagsAndRebuiltInOrder) {
+  EXPECT_EQ(RunDialog({L"ok"}), 1);
+  EXPECT_TRUE(Contains(transcript_.take(), "orientations 0 (smallest 0)"));  // empty list: 0
+  EXPECT_EQ(Orientations(TextLists().orientations), std::vector<int>{0});
+
+  EXPECT_EQ(RunDialog({L"orient 270 90 90", L"ok"}), 1);
+  EXPECT_EQ(Orientations(TextLists().orientations), (std::vector<int>{90, 270}));
+  EXPECT_EQ(RunDialog({L"ok"}), 1);
+  EXPECT_TRUE(Contains(transcript_.take(), "orientations 90 270 (smallest 90)"));
+
+  std::int16_t* array = nullptr;
+  int count = 0;
+  ASSERT_EQ(MakeOrientationArray(TextLists().orientations, &array, &count), 0);
+  EXPECT_EQ(std::vector<int>(array, array + count), (std::vector<int>{90, 270}));
+  std::free(array);
+  EXPECT_EQ(RunDialog({L"orient none", L"ok"}), 1);
+  EXPECT_EQ(TextLists().orientations, nullptr);
+  ASSERT_EQ(MakeOrientationArray(TextLists().orientations, &array, &count), 0);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(array[0], 0);
+  std::free(array);
+}
+
+TEST_F(TextConfiguration, ValuesDictionariesAndSwitchesComeBack) {
+  const std::string dictionary = File("first.dic");
+  ReadConfig({Line(922, dictionary)});
+  EXPECT_EQ(RunDialog({L"threshold 70", L"space 2.5", L"spaces 3", L"align 1.5", L"touch yes",
+                       L"high 90", L"low 10", L"check yes", L"keep-raster no", L"similarity /s m.txt",
+                       L"dict+ /second dictionary.dic", L"train-dict 2", L"save-words yes", L"ok"}),
+            1);
+  EXPECT_EQ(record_.recognition32, 70);
+  EXPECT_EQ(record_.recognition35, 2.5);
+  EXPECT_EQ(record_.recognition39, 3);
+  EXPECT_EQ(record_.recognition36, 1.5);
+  EXPECT_EQ(record_.recognition66, 1);
+  EXPECT_EQ(record_.recognition64, 90);
+  EXPECT_EQ(record_.recognition65, 10);
+  EXPECT_EQ(record_.recognition67, 0);
+  EXPECT_STREQ(record_.recognitionFile68, L"/s m.txt");
+  EXPECT_EQ(TextLists().deleteRaster, 1);
+  ASSERT_EQ(TextLists().dictionaryCount, 2);
+  EXPECT_EQ(std::wstring(TextLists().dictionaryNames[0]), Wide(dictionary));
+  EXPECT_STREQ(TextLists().dictionaryNames[1], L"/second dictionary.dic");
+  EXPECT_EQ(trainingDictionary_, 1);
+  EXPECT_EQ(saveWords_, 1);
+
+  // Removing the training dictionary leaves none; the save switch is asked afresh each time.
+  EXPECT_EQ(RunDialog({L"dict- 2", L"ok"}), 1);
+  EXPECT_EQ(TextLists().dictionaryCount, 1);
+  EXPECT_EQ(trainingDictionary_, -1);
+  EXPECT_EQ(saveWords_, 0);
+}
+
+TEST_F(TextConfiguration, CancelledOrRefusedEditsChangeNothing) {
+  AppendFileNode(&TextLists().fonts, NewFileNode(L"/kept.icr", kFontTraining));
+  for (const std::vector<std::wstring>& answers :
+       std::vector<std::vector<std::wstring>>{{L"threshold 5", L"font- 1", L"cancel"},
+                                              {L"threshold 5", L"font- 1"},  // no answer left
+                                              {L"threshold 5", L"font- 1", L"threshold 101"},
+                                              {L"font- 2"},
+                                              {L"space 0"},
+                                              {L"orient 360"},
+                                              {L"heights 1 2 3 4 5 6 7 8 9"},
+                                              {L"ambiguous ABCDEFGHI"},
+                                              {L"font+ /" + std::wstring(255, L'f')},
+                                              {L"sharpen"}}) {
+    EXPECT_EQ(RunDialog(answers), 0) << answers.back().size();
+    EXPECT_EQ(record_.recognition32, 100);
+    ASSERT_NE(TextLists().fonts, nullptr);
+    EXPECT_EQ(TextLists().fonts->flags, kFontTraining);
+    EXPECT_EQ(TextLists().fonts->next, nullptr);
+  }
+  const std::string shown = transcript_.take();
+  EXPECT_TRUE(Contains(shown, "-> \"threshold 101\" refused: cancel")) << shown;
+  EXPECT_TRUE(Contains(shown, "-> cancel"));
+}
+
+TEST_F(TextConfiguration, AskingToSaveTheTrainingFontOrDictionary) {
+  TextFileNode** fonts = &TextLists().fonts;
+  AppendFileNode(fonts, NewFileNode(L"/one.icr", kFontTraining));
+  AppendFileNode(fonts, NewFileNode(L"/two.icr", kFontTraining));
+  std::wstring pending = L"/train.dic";
+  jovhost::QueueAnswer("msgbox", L"no");
+  jovhost::QueueAnswer("msgbox", L"yes");
+  EXPECT_EQ(AskToSaveTraining(*fonts, pending), 1);
+  EXPECT_EQ((*fonts)->flags, kFontTraining);
+  EXPECT_EQ((*fonts)->next->flags, kFontTraining | kFontToSave);
+  EXPECT_EQ(pending, L"/train.dic");
+
+  (*fonts)->next->flags = kFontTraining;
+  for (const wchar_t* answer : {L"no", L"cancel", L"cancel"}) jovhost::QueueAnswer("msgbox", answer);
+  EXPECT_EQ(AskToSaveTraining(*fonts, pending), 0);  // Cancel keeps the dictionary
+  EXPECT_EQ(pending, L"/train.dic");
+  for (const wchar_t* answer : {L"no", L"no", L"no"}) jovhost::QueueAnswer("msgbox", answer);
+  EXPECT_EQ(AskToSaveTraining(*fonts, pending), 0);  // No empties it
+  EXPECT_EQ(pending, L"");
+  const std::string asked = transcript_.take();
+  EXPECT_TRUE(Contains(asked, jovhost::WideToUtf8(FormatDialogPrompt(35, {L"/train.dic"}))));
+  EXPECT_TRUE(Contains(asked, jovhost::WideToUtf8(FormatDialogPrompt(35, {L"/two.icr"}))));
+}
+
+}  // namespace

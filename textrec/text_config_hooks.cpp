@@ -1,0 +1,62 @@
+// The configuration reader's hooks for the recognition lists: ambiguous character groups, font
+// files and dictionaries named by the configuration file.
+#include <cstdlib>
+#include <cwchar>
+
+#include "frame/error_reporter.h"
+#include "frame/neighbour_services.h"
+#include "frame/output_folder.h"
+#include "textrec/text_lists.h"
+
+int AddTextAmbiguous(const wchar_t* entry) {
+  if (!EnsureAmbiguousTables()) {
+    ReportEditError(1);
+    return 0;
+  }
+  if (entry == nullptr) entry = L"";
+  WideAmbiguousTable table = TextLists().wideAmbiguous;
+  for (int i = 0; i < kAmbiguousUsed; ++i) {
+    if (table[i][0] == 0) {
+      std::wcsncpy(table[i], entry, kAmbiguousChars);
+      table[i][kAmbiguousChars] = 0;
+      return 1;
+    }
+    if (std::wcsncmp(table[i], entry, kAmbiguousChars) == 0) return 1;
+  }
+  return 0;
+}
+
+int AddTextFontFile(const wchar_t* path) {
+  TextRecognitionLists& lists = TextLists();
+  if (FindFileNode(lists.configFonts, path) != nullptr) return 1;
+  TextFileNode* node = IsFileReadable(path) ? NewFileNode(path, kFontToOpen) : nullptr;
+  if (node == nullptr) {
+    ReportEditError(1);
+    return 0;
+  }
+  AppendFileNode(&lists.configFonts, node);
+  return 1;
+}
+
+const wchar_t* AddTextDictionary(const wchar_t* path) {
+  TextRecognitionLists& lists = TextLists();
+  if (path == nullptr) return nullptr;
+  const std::size_t length = std::wcslen(path);
+  auto* copy = static_cast<wchar_t*>(std::calloc(length + 1, sizeof(wchar_t)));
+  auto* names = copy == nullptr ? nullptr
+                                : static_cast<wchar_t**>(std::realloc(
+                                      lists.dictionaryNames,
+                                      (std::size_t(lists.dictionaryCount) + 1) * sizeof(wchar_t*)));
+  if (names == nullptr) {
+    std::free(copy);
+    ReportEditError(1);
+    return nullptr;
+  }
+  std::wmemcpy(copy, path, length + 1);
+  names[lists.dictionaryCount++] = copy;
+  lists.dictionaryNames = names;
+  return copy;
+}
+
+// The key's names of recognition fonts are not used.
+void SetTextConfigNames(wchar_t**) {}

@@ -91,14 +91,14 @@ bool ParseWord(const std::wstring& word, ScriptedAnswer& answer) {
 bool VerifierDirective(const std::vector<std::wstring>& arguments, std::string& error) {
   static const char* const kUsage =
       "@verifier N WORD... (accept, ignore, cancel, keep, text=TEXT, height=H, "
-      "orientation=DEGREES, train=0|1) or @verifier canvases DIR";
+      "orientation=DEGREES, train=0|1) or @verifier canvases DIR|off";
   if (!jovhost::CheckArgumentCount(arguments, 2, 64, kUsage, error)) return false;
   if (arguments[0] == L"canvases") {
     if (arguments.size() != 2 || arguments[1].empty()) {
       error = std::string("usage: ") + kUsage;
       return false;
     }
-    CanvasFolder = WideToUtf8(arguments[1]);
+    CanvasFolder = arguments[1] == L"off" ? std::string() : WideToUtf8(arguments[1]);
     return true;
   }
   double ahead = 0;
@@ -124,7 +124,7 @@ bool VerifierDirective(const std::vector<std::wstring>& arguments, std::string& 
 
 [[maybe_unused]] const bool kRegistered =
     (jovhost::RegisterScriptDirective("verifier", {VerifierDirective, false,
-                                                   "@verifier N WORD... | @verifier canvases DIR "
+                                                   "@verifier N WORD... | @verifier canvases DIR|off "
                                                    "(answers of the text verification dialog)"}),
      true);
 
@@ -198,10 +198,12 @@ const wchar_t* KindWord(int kind) {
   }
 }
 
-std::wstring Shown(int kind, const wchar_t* text, const double* height, const double* orientation,
-                   int confidence, const int* train, VerifyControlText controlText) {
+std::wstring Shown(int mode, int kind, const wchar_t* text, const double* height,
+                   const double* orientation, int confidence, const int* train,
+                   VerifyControlText controlText) {
   std::wstring note = L"\n[" + Label(controlText, kTitleKey, L"verify") + L"] " + KindWord(kind) +
-                      L" " + std::to_wstring(Showings) + L": " +
+                      L" " + std::to_wstring(Showings) + L" (mode " + std::to_wstring(mode) +
+                      L"): " +
                       Label(controlText, kTextKey, L"Text:") + L" \"" + text + L"\"";
   if (kind != kVerifyWord)
     note += L" " + Label(controlText, kHeightKey, L"Height:") + L" " + Number(*height);
@@ -214,7 +216,7 @@ std::wstring Shown(int kind, const wchar_t* text, const double* height, const do
   return note;
 }
 
-int Verify(void*, int, int kind, wchar_t* text, int capacity, double* height, double* orientation,
+int Verify(void*, int mode, int kind, wchar_t* text, int capacity, double* height, double* orientation,
            int confidence, int, int, int, int, int, int, int, int, int, VerifyCanvasDraw context,
            VerifyCanvasDraw character, int*, int* train, int* keep,
            VerifyControlText controlText) {
@@ -223,7 +225,7 @@ int Verify(void*, int, int kind, wchar_t* text, int capacity, double* height, do
     return 0;
   }
   ++Showings;
-  jovhost::TranscriptNote(Shown(kind, text, height, orientation, confidence, train, controlText));
+  jovhost::TranscriptNote(Shown(mode, kind, text, height, orientation, confidence, train, controlText));
   if (!CanvasFolder.empty()) {
     WriteCanvas(context, kVerifyContextCanvas, "context");
     WriteCanvas(character, kVerifyCharacterCanvas, "character");

@@ -9,9 +9,10 @@
 //                          orientation=DEGREES | train=0|1
 //                          (edits accept unless ignore or cancel is given; a text longer than
 //                          the field is cut at its capacity, as the edit box would)
-//   @verifier canvases DIR every later showing writes its two drawings as binary PGM files
+//   @verifier canvases DIR|off
+//                          every later showing writes its two drawings as binary PGM files
 //                          DIR/verify-K-context.pgm and DIR/verify-K-character.pgm (K counts the
-//                          showings of the process from 1)
+//                          showings of the process from 1); "off" stops writing them
 // A showing without a scripted answer accepts what it shows. The transcript tells what was shown
 // and what was taken.
 #pragma once

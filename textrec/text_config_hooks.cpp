@@ -41,6 +41,11 @@ int AddTextFontFile(const wchar_t* path) {
 const wchar_t* AddTextDictionary(const wchar_t* path) {
   TextRecognitionLists& lists = TextLists();
   if (path == nullptr) return nullptr;
+  // The configuration is read again whenever another document becomes current: a name already
+  // listed is not added twice.
+  for (int i = 0; i < lists.dictionaryCount; ++i) {
+    if (std::wcscmp(lists.dictionaryNames[i], path) == 0) return lists.dictionaryNames[i];
+  }
   const std::size_t length = std::wcslen(path);
   auto* copy = static_cast<wchar_t*>(std::calloc(length + 1, sizeof(wchar_t)));
   auto* names = copy == nullptr ? nullptr

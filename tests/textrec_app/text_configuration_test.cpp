@@ -225,6 +225,17 @@ TEST_F(TextConfiguration, FontKeyNamingAFileTwiceMakesOneNode) {
   EXPECT_EQ(Paths(TextLists().configFonts).size(), 2u);
 }
 
+TEST_F(TextConfiguration, ReadingTheConfigurationAgainAddsNoDictionaryTwice) {
+  const std::string first = File("first.dic");
+  const std::string second = File("second.dic");
+  ReadConfig({Line(922, first), Line(922, second), Line(922, first)});
+  ReadConfig({Line(922, second), Line(922, first)});  // another document became current
+  ASSERT_EQ(TextLists().dictionaryCount, 2);
+  EXPECT_EQ(std::wstring(TextLists().dictionaryNames[0]), Wide(first));
+  EXPECT_EQ(std::wstring(TextLists().dictionaryNames[1]), Wide(second));
+  EXPECT_EQ(AddTextDictionary(Wide(second).c_str()), TextLists().dictionaryNames[1]);
+}
+
 TEST_F(TextConfiguration, TheFirstDialogTakesTheConfiguredFonts) {
   AppendFileNode(&TextLists().fonts, NewFileNode(L"/old.icr", kFontToOpen));
   EXPECT_EQ(RunDialog({L"ok"}), 1);  // nothing configured: the font list stays

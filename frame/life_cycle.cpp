@@ -81,7 +81,7 @@ void LoadDrawingMessage() {
 
 void UnloadDrawingMessage() {
   if (DocumentCount() == 1) {
-    SaveTextRecognitionData(1);
+    SaveTextRecognitionData();
     RemoveCommandGroup();
   }
   zcutPrintf(L"JovRX Unloaded.\n");

@@ -105,7 +105,7 @@ int IsmSetImageQuality(int quality);
 int IsmCheckMissingImageFiles();
 int IsmConvertImagesToTiff();
 void IsmFreeDrawBuffer();
-int SaveTextRecognitionData(int ask);
+void SaveTextRecognitionData();
 
 // Host system variable exchange around host commands: sets the integer variable named by main
 // prompt 262 and answers its previous value.

@@ -25,10 +25,3 @@ int commandNotBuilt(const wchar_t* command) {
 int CmdJTEXT() { return commandNotBuilt(L"JTEXT"); }
 int CmdJCTEXT() { return commandNotBuilt(L"JCTEXT"); }
 int CmdJHTEXT() { return commandNotBuilt(L"JHTEXT"); }
-int CmdJTCONVRT() { return commandNotBuilt(L"JTCONVRT"); }
-int CmdJTCONFIG() { return commandNotBuilt(L"JTCONFIG"); }
-int CmdJTRAIN() { return commandNotBuilt(L"JTRAIN"); }
-
-// Steps of the start, load, save and release sequences: with no images, no save watching of
-// images and no recognition data yet, each has nothing to do and answers success.
-int SaveTextRecognitionData(int) { return 1; }

@@ -1,0 +1,42 @@
+#include "textrec/text_entity_writer.h"
+
+#include <cstring>
+#include <memory>
+
+#include "frame/ansi_text.h"
+#include "frame/ansi_text_alloc.h"
+#include "frame/entity_makers.h"
+#include "image/pixel_coordinates.h"
+
+namespace {
+
+// Strings up to this length are widened on the stack; longer ones get a block of their own.
+constexpr std::size_t kLocalTextChars = 256;
+
+}  // namespace
+
+void WriteRecognizedText(int count, char** strings, double* heights, geoPoint* corners,
+                         int orientation, int) {
+  RunZoomCommand();
+  if (strings == nullptr || heights == nullptr || corners == nullptr) return;
+  for (int i = 0; i < count; ++i) {
+    const char* text = strings[i];
+    if (text == nullptr || text[0] == 0) continue;
+    heights[i] = PixelLengthToUcs(heights[i]);
+    double corner[2] = {corners[i].x, corners[i].y};
+    PixelToUcs(corner);
+    corners[i].x = corner[0];
+    corners[i].y = corner[1];
+    wchar_t local[kLocalTextChars];
+    std::unique_ptr<wchar_t[]> allocated;
+    const wchar_t* wide = nullptr;
+    if (std::strlen(text) < kLocalTextChars) {
+      wide = AnsiToWide(text, local, kLocalTextChars);
+    } else {
+      allocated = AnsiToWideAlloc(text);
+      wide = allocated.get();
+    }
+    if (wide == nullptr) continue;
+    MakeTextEntity(heights[i], corner, static_cast<short>(orientation), wide, -1, nullptr);
+  }
+}

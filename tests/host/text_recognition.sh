@@ -16,9 +16,32 @@ cp "$fixtures/dejavusans41_turns.icr" "$workdir/fonts/training.icr" || exit 1
 printf 'not a font\n' > "$workdir/fonts/broken.icr"
 printf 'Harbour\nRoad\nEast\nGate\nWater\nBank\nCove\n' > "$workdir/words.dic"
 printf 'Lane\n' > "$workdir/training.dic"
-"$cmake" "$@" -P "$source/run_script.cmake" || exit 1
+# The engine's trace records every call with its record, the recognition calls among them.
+DOVUVARO="$workdir/engine.trace" "$cmake" "$@" -P "$source/run_script.cmake" || exit 1
+# The recognition calls in their order, with the font files and numbers they name.
+recognition_calls() {
+  grep -E '^ *RasterEdit\(REDIT_(TEXT_|TRAIN_TEXT|CONVERT_TEXT)|\.(fileName|fileID|trainOn) ' \
+    "$workdir/engine.trace" | sed 's/^ *//; s/  */ /g'
+}
+fail() { echo "$*"; exit 1; }
 case $name in
   text_recognition)
     exec /usr/bin/python3 "$source/text_recognition_check.py" "$workdir/text_recognition.dxf" \
       "$workdir/truth.json" 0.1 ;;
+  text_recognition_training)
+    recognition_calls | diff -u "$source/text_recognition_training.calls" - || fail "recognition calls differ"
+    printf 'Lane\nMarket\n' | cmp -s - "$workdir/training.dic" || fail "training.dic does not hold Lane and Market"
+    # The training font was written again (its patterns in reverse order), as large as before.
+    cmp -s "$workdir/fonts/training.icr" "$fixtures/dejavusans41_turns.icr" && fail "training.icr was not saved"
+    [ "$(wc -c < "$workdir/fonts/training.icr")" -eq "$(wc -c < "$fixtures/dejavusans41_turns.icr")" ] ||
+      fail "training.icr changed its size"
+    exec /usr/bin/python3 "$source/text_recognition_check.py" \
+      "$workdir/text_recognition_training.dxf" "$workdir/truth.json" 0.1 ;;
+  text_recognition_save_failure)
+    recognition_calls | grep -q 'RasterEdit(REDIT_TEXT_WORD_SAVE' || fail "the dictionary was not saved"
+    [ ! -e "$workdir/gone" ] || fail "the missing folder was made"
+    printf 'Harbour\nRoad\nEast\nGate\nWater\nBank\nCove\n' | cmp -s - "$workdir/words.dic" || fail "words.dic changed"
+    cmp -s "$workdir/fonts/turns.icr" "$fixtures/dejavusans41_turns.icr" || fail "turns.icr changed"
+    leftovers=$(ls -A "$workdir" | grep -v -x -E 'fonts|page\.pbm|page\.tif|truth\.json|words\.dic|training\.dic|engine\.trace')
+    [ -z "$leftovers" ] || fail "left behind: $leftovers" ;;
 esac

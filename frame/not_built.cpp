@@ -22,6 +22,3 @@ int commandNotBuilt(const wchar_t* command) {
   return 0;
 }
 
-int CmdJTEXT() { return commandNotBuilt(L"JTEXT"); }
-int CmdJCTEXT() { return commandNotBuilt(L"JCTEXT"); }
-int CmdJHTEXT() { return commandNotBuilt(L"JHTEXT"); }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frame/database_utilities.h"
+#include "frame/error_reporter.h"
 #include "frame/image_record.h"
 #include "frame/keyword_table.h"
 #include "frame/life_cycle.h"
@@ -477,8 +478,15 @@ int RasterizeObjectId(ZcDbObjectId id, int bracket) {
     zcutPrintf(L"\nError invalid objectId: %s", zcadErrorStatusText(status));
     return 0;
   }
-  if (bracket) ReditBeginRasterize();
-  DrawEntityToRaster(entity, nullptr, 1, 0, L"", 1);
-  if (bracket) ReditEndRasterize();
-  return 1;
+  // The entity is kept whatever its kind: an exploded one comes back, its caller decides.
+  const bool wasErased = IsErased(entity);
+  if (const int began = bracket ? ReditBeginRasterize() : 0; began != 0) {
+    ReportEditError(began);
+    return 0;
+  }
+  const int result = DrawEntityToRaster(entity, nullptr, 1, 0, L"", 1);
+  const int ended = bracket ? ReditEndRasterize() : 0;
+  SetErased(entity, wasErased);
+  if (ended != 0) ReportEditError(ended);
+  return result == kWalkFailed || ended != 0 ? 0 : 1;
 }

@@ -45,7 +45,9 @@ int ClassifyBlockEntity(const zds_name entity);
 // 1 when the copy was made.
 int CopyEntityWithXData(const zds_name entity);
 // Draws one entity given by id in image mode at top level; with `bracket` the engine's
-// rasterizing bracket is sent around it. Answers 1 (0 for an id that names no entity).
+// rasterizing bracket is sent around it. The entity keeps its erased state (an exploded one comes
+// back). Answers 1 when it was wholly burnt, 0 for an id that names no entity, a failed drawing
+// or a failed bracket.
 int RasterizeObjectId(ZcDbObjectId id, int bracket);
 
 // The pen width in pixels for a colour: the pen table's width of that pen (inches), else the

@@ -13,6 +13,7 @@
 #include "platform/host/database/entities.h"
 #include "platform/host/database/entity_lists.h"
 #include "platform/host/database/mtext.h"
+#include "platform/host/database/symbol_tables.h"
 #include "platform/host/editor/script_answers.h"
 #include "rasterize/raster_text_object.h"
 #include "tests/frame/frame_fixtures.h"
@@ -228,6 +229,29 @@ TEST_F(TextObjectTest, ReadingAnMTextTakesItsLayout) {
     EXPECT_DOUBLE_EQ(text.m_box[i].x, box[i].x);
     EXPECT_DOUBLE_EQ(text.m_box[i].y, box[i].y);
   }
+}
+
+TEST_F(TextObjectTest, TheStyleWithoutATypefaceIsMarked) {
+  // The drawing's Standard style names no TrueType face; a style with one does.
+  const ZcDbObjectId plain = AddText(0);
+  CJtext text;
+  ASSERT_EQ(text.readTextEntity(plain), 1);
+  EXPECT_EQ(text.m_noTypeface, 1);
+  ZcDbTextStyleTable* table = nullptr;
+  ASSERT_EQ(database_->getTextStyleTable(table, ZcDb::kForWrite), Zcad::eOk);
+  auto* record = new ZcDbTextStyleTableRecord();
+  record->setName(L"FACE");
+  record->setFont(L"DejaVu Sans", false, false, 1, 0);
+  ZcDbObjectId style;
+  ASSERT_EQ(table->add(style, record), Zcad::eOk);
+  record->close();
+  table->close();
+  ZcDbText* entity = nullptr;
+  ASSERT_EQ(zcdbOpenObject(entity, plain, ZcDb::kForWrite), Zcad::eOk);
+  entity->setTextStyle(style);
+  entity->close();
+  ASSERT_EQ(text.readTextEntity(plain), 1);
+  EXPECT_EQ(text.m_noTypeface, 0);
 }
 
 TEST_F(TextObjectTest, ReadingAnotherKindLeavesThePlacementAtZero) {

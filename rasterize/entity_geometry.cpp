@@ -5,6 +5,7 @@
 
 #include "frame/image_record.h"
 #include "frame/image_slots.h"
+#include "rasterize/complex_linetypes.h"
 #include "rasterize/dashed_segments.h"
 #include "rasterize/entity_geometry_curves.h"
 #include "rasterize/entity_geometry_groups.h"
@@ -17,12 +18,14 @@ constexpr double kTwoPi = 2 * std::numbers::pi;
 constexpr double kTolerance = 1e-8;
 
 // The straight line kinds with their entity's line type: a line type whose elements carry shapes
-// or texts is not drawn by plain dashes.
+// or texts lays them along the line from its record.
 int DrawStraightWithLinetype(const EntityDrawInput& input, geoPoint from, geoPoint to, double scale, int w,
                              const TransformChain* chain) {
   LinetypePattern pattern;
-  ReadLinetypePattern(input.inheritedLinetype, input.layerLinetype, GroupText(input.definition, 6), scale, pattern);
-  if (pattern.hasShapesOrText) return NotYetRasterized(L"line types with shapes or text");
+  const std::wstring linetype = GroupText(input.definition, 6);
+  ReadLinetypePattern(input.inheritedLinetype, input.layerLinetype, linetype, scale, pattern);
+  const ComplexLinetype complex(pattern.hasShapesOrText, input.inheritedLinetype, input.layerLinetype, linetype);
+  if (complex.record() != nullptr) return DrawLinetypeSegment(complex.record(), from, to, w, scale, chain);
   return DrawDashedSegment(&pattern, from, to, w, chain);
 }
 

@@ -6,6 +6,7 @@
 #include "frame/image_record.h"
 #include "frame/image_slots.h"
 #include "platform/host/database/entities.h"
+#include "rasterize/complex_linetypes.h"
 #include "rasterize/entity_geometry.h"
 #include "rasterize/entity_geometry_groups.h"
 #include "rasterize/entity_walk.h"
@@ -96,10 +97,13 @@ int DrawPolylineEntity(const EntityDrawInput& input) {
   }
   entity->close();
   LinetypePattern pattern;
-  ReadLinetypePattern(input.inheritedLinetype, input.layerLinetype, GroupText(input.definition, 6),
-                      GroupReal(input.definition, 48, 1.0), pattern);
-  if (pattern.hasShapesOrText) return NotYetRasterized(L"line types with shapes or text");
+  const std::wstring linetype = GroupText(input.definition, 6);
+  const double linetypeScale = GroupReal(input.definition, 48, 1.0);
+  ReadLinetypePattern(input.inheritedLinetype, input.layerLinetype, linetype, linetypeScale, pattern);
+  const ComplexLinetype complex(pattern.hasShapesOrText, input.inheritedLinetype, input.layerLinetype, linetype);
   PolylineSegmentState state;
+  state.linetype = complex.record();
+  state.linetypeScale = linetypeScale;
   state.closed = closed;
   // With the thin-polyline setting every segment is a one-pixel stroke, whatever its widths.
   state.penWidth = thin ? 1.0 : input.penWidth;

@@ -56,7 +56,7 @@ int DrawSplineEntity(const EntityDrawInput& input) {
   if (!FacetPoints(input.entity, points)) return 2;
   LinetypePattern pattern;
   ReadLinetypePattern(input.inheritedLinetype, input.layerLinetype, GroupText(input.definition, 6), 1.0, pattern);
-  if (pattern.hasShapesOrText) return NotYetRasterized(L"line types with shapes or text");
+  // Like arcs and ellipses, a spline lays only its line type's dashes, never its shapes or texts.
   for (std::size_t i = 1; i < points.size(); ++i) {
     const geoPoint from{points[i - 1].x, points[i - 1].y}, to{points[i].x, points[i].y};
     // A spline not wholly burnt fails, so that it is kept.

@@ -21,6 +21,7 @@
 #include "platform/host/editor/host_commands.h"
 #include "rasterize/entity_geometry.h"
 #include "rasterize/shx_text.h"
+#include "rasterize/tolerance_frames.h"
 #include "rasterize/walk_state.h"
 
 RasterizeWalkState WalkState;
@@ -167,7 +168,7 @@ int Dispatch(int kind, const zds_name entity, const EntityList& list, const Tran
                             settled.color != 0 ? settled.color : inheritedColor, imageMode);
     }
     case kSpline: return DrawSplineEntity(input);
-    case kTolerance: return NotYetRasterized(L"tolerance frames");
+    case kTolerance: return DrawToleranceFrameEntity(input);
     case kAttribute:
     case kSequenceEnd:
     case kUncounted: return kWalkDrawn;

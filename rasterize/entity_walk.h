@@ -58,6 +58,8 @@ int PenWidthForColor(int colour, int imageMode);
 // `scale`. Answers the number of dashes (0: none, or no such line type).
 int ReadLinetypePattern(const std::wstring& inherited, const std::wstring& layer,
                         const std::wstring& entity, double scale, LinetypePattern& pattern);
+// The drawing's line-type scale (1 when it is not a positive real).
+double GlobalLinetypeScale();
 // The same line type's record opened for read (the caller closes it), or null.
 ZcDbLinetypeTableRecord* OpenEntityLinetype(const std::wstring& inherited, const std::wstring& layer,
                                             const std::wstring& entity);

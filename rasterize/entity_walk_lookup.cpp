@@ -36,14 +36,6 @@ std::wstring ResolvedLinetype(const std::wstring& inherited, const std::wstring&
   return entity;
 }
 
-double GlobalLinetypeScale() {
-  resbuf value{};
-  if (zcedGetVar(PromptText(343), &value) != RTNORM || value.restype != RTREAL ||
-      !(value.resval.rreal > 0))
-    return 1.0;
-  return value.resval.rreal;
-}
-
 wchar_t* NewHostString(const std::wstring& text) {
   auto* copy = static_cast<wchar_t*>(std::malloc((text.size() + 1) * sizeof(wchar_t)));
   if (copy) std::wmemcpy(copy, text.c_str(), text.size() + 1);
@@ -51,6 +43,14 @@ wchar_t* NewHostString(const std::wstring& text) {
 }
 
 }  // namespace
+
+double GlobalLinetypeScale() {
+  resbuf value{};
+  if (zcedGetVar(PromptText(343), &value) != RTNORM || value.restype != RTREAL ||
+      !(value.resval.rreal > 0))
+    return 1.0;
+  return value.resval.rreal;
+}
 
 int PenWidthForColor(int colour, int imageMode) {
   const ImageRecord& record = *CurrentImageRecord;

@@ -188,7 +188,8 @@ int ParseTextControlCodes(std::vector<int>& codes, std::string_view text) {
 int ShxOutlineFillOn() { return IntegerSystemVariable(PromptText(753)); }
 
 int DrawShxString(std::string_view text, const std::string& bigFontName, const std::string& fontName,
-                  const TextPlacement& placement, int vertical, const TransformChain* chain, double w) {
+                  const TextPlacement& placement, int vertical, const TransformChain* chain, double w,
+                  double* penEndX) {
   ShxFontMetrics metrics;
   ShxFont* font = nullptr;
   ShxFont* bigFont = nullptr;
@@ -265,6 +266,7 @@ int DrawShxString(std::string_view text, const std::string& bigFontName, const s
   if (answer == 0 && under.open) answer = ToggleScore(under, pen, -0.15 * height, -height / 5, m, base, w, chain);
   CloseShxFontFile(font);
   CloseShxFontFile(bigFont);
+  if (penEndX != nullptr) *penEndX = pen.currentX;
   return answer;
 }
 

@@ -35,9 +35,11 @@ int DrawTextEntity(int depth, int kind, const resbuf* definition, const Transfor
 
 // Strokes the narrow string with the font and bigfont files (either may be empty: not used),
 // starting at the placement's insertion point whatever its justification. 0 when the whole string
-// was drawn, 2 otherwise (what was drawn stays).
+// was drawn, 2 otherwise (what was drawn stays). penEndX, when given, receives how far along the
+// text's own x axis the pen ended (drawing units, before width factor, slant and rotation).
 int DrawShxString(std::string_view text, const std::string& bigFontName, const std::string& fontName,
-                  const TextPlacement& placement, int vertical, const TransformChain* chain, double w);
+                  const TextPlacement& placement, int vertical, const TransformChain* chain, double w,
+                  double* penEndX = nullptr);
 
 // The character codes of a text: bytes, and the special codes above for %%o %%u %%d %%p %%c;
 // %%% and %%nnn give their characters, \U+XXXX its code. codes is replaced; answers its size.

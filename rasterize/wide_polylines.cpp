@@ -7,6 +7,7 @@
 
 #include "image/pixel_coordinates.h"
 #include "raster/picture/geometry/geo_lines.h"
+#include "rasterize/complex_linetypes.h"
 #include "rasterize/entity_geometry_curves.h"
 #include "rasterize/raster_strokes.h"
 
@@ -195,7 +196,9 @@ int DrawPolylineSegment(PolylineSegmentState& state) {
     } else {
       // Only a tapered band drawn directly before joins the next one.
       state.join.valid = false;
-      result = DrawDashedSegmentCopy(state.pattern, state.start, state.end, w, state.chain);
+      result = state.linetype != nullptr
+                   ? DrawLinetypeSegment(state.linetype, state.start, state.end, w, state.linetypeScale, state.chain)
+                   : DrawDashedSegmentCopy(state.pattern, state.start, state.end, w, state.chain);
     }
   } else {
     state.join.valid = false;

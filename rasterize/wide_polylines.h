@@ -7,6 +7,8 @@
 #include "rasterize/dashed_segments.h"
 #include "rasterize/transform_chain.h"
 
+class ZcDbLinetypeTableRecord;
+
 // The corner of the last tapered band drawn, in pixels: the middle of its end edge and the two
 // ends of that edge. Valid only right after a tapered straight segment whose end width is not 0.
 struct BandJoin {
@@ -24,6 +26,10 @@ struct PolylineSegmentState {
   bool closed = false;
   double penWidth = 1;  // pixels, for segments without width
   const LinetypePattern* pattern = nullptr;
+  // A line type whose elements carry shapes or texts lays them along the straight segments of
+  // equal widths (open for read; none: the pattern serves), with the polyline's line-type scale.
+  const ZcDbLinetypeTableRecord* linetype = nullptr;
+  double linetypeScale = 1;
   const TransformChain* chain = nullptr;
   double previousEndWidth = 0;
   // Recorded with the first segment of a closed polyline, for its closing segment.

@@ -19,6 +19,7 @@
 #include "platform/host/database/table_lists.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/host_commands.h"
+#include "rasterize/attribute_definitions.h"
 #include "rasterize/entity_geometry.h"
 #include "rasterize/shx_text.h"
 #include "rasterize/tolerance_frames.h"
@@ -161,8 +162,11 @@ int Dispatch(int kind, const zds_name entity, const EntityList& list, const Tran
     case kConstructionLine: return DrawConstructionLineEntity(input);
     case kText:
     case kAttributeDefinition: {
-      // Multi-line definitions carry their text as an embedded multi-line text object.
-      if (kind == kAttributeDefinition && list.find(101)) return NotYetRasterized(L"multi-line attribute definitions");
+      if (kind == kAttributeDefinition) {
+        int drawAsText = 0;
+        const int answer = RasterizeAttributeDefinition(entity, chain, settled.penWidth, drawAsText);
+        if (!drawAsText) return answer == 0 ? kWalkDrawn : kWalkFailed;
+      }
       if (TryTrueTypeText(entity, WalkState.depth, chain, settled.penWidth) == 0) return kWalkDrawn;
       return DrawTextEntity(WalkState.depth, kind, list.get(), chain, settled.penWidth, settled.penTableMode,
                             settled.color != 0 ? settled.color : inheritedColor, imageMode);

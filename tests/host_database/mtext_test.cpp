@@ -221,6 +221,13 @@ TEST_F(CountingMeasure, TransformsScaleUniformlyAndRefuseUnevenOrMirroredMaps) {
   EXPECT_EQ(mtext.transformBy(uneven), Zcad::eInvalidInput);
   EXPECT_EQ(mtext.transformBy(mirror), Zcad::eInvalidInput);
   EXPECT_EQ(mtext.groups(), before);
+  // A negative uniform scale of the plane turns the text half round within it.
+  ZcGeMatrix3d half;
+  half.setToScaling(-1);
+  ASSERT_EQ(mtext.transformBy(half), Zcad::eOk);
+  EXPECT_NEAR(mtext.rotation(), kPi / 6 - kPi, 1e-12);
+  EXPECT_EQ(mtext.normal(), ZcGeVector3d(0, 0, 1));
+  EXPECT_NEAR(mtext.textHeight(), 4, 1e-12);
 }
 
 TEST_F(CountingMeasure, ExplodeGivesOneTextPerLineWhereTheLinesAre) {

@@ -434,12 +434,17 @@ Zcad::ErrorStatus ZcDbMText::transformBy(const ZcGeMatrix3d& m) {
   tx.transformBy(m);
   ty.transformBy(m);
   tn.transformBy(m);
+  // A map of the drawing plane that keeps z apart (a negative uniform scale among them) turns a
+  // flat text within its plane: only the plane's own orientation decides about mirroring.
+  const bool flat = std::fabs(n.z) == 1 && m.entry[0][2] == 0 && m.entry[1][2] == 0 && m.entry[2][0] == 0 &&
+                    m.entry[2][1] == 0;
+  if (flat) tn = n;
   const double sx = tx.length(), sy = ty.length();
   if (!(sx > 0) || !std::isfinite(sx) || std::fabs(sx - sy) > 1e-9 * sx ||
       std::fabs(tx.dotProduct(ty)) > 1e-9 * sx * sy || tx.crossProduct(ty).dotProduct(tn) <= 0)
     return Zcad::eInvalidInput;
   const ZcGePoint3d moved = m.transform(location());
-  const ZcGeVector3d newDirection = tx.normal(), newNormal = tx.crossProduct(ty).normal();
+  const ZcGeVector3d newDirection = tx.normal(), newNormal = flat ? n : tx.crossProduct(ty).normal();
   return changeGroups([&](DxfGroupList& groups) {
     SetInHead(groups, PointOf(10, moved));
     SetInHead(groups, VectorOf(11, newDirection));

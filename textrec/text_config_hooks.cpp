@@ -3,9 +3,11 @@
 #include <cstdlib>
 #include <cwchar>
 
+#include "frame/command_output.h"
 #include "frame/error_reporter.h"
 #include "frame/neighbour_services.h"
 #include "frame/output_folder.h"
+#include "frame/prompt_tables.h"
 #include "textrec/text_lists.h"
 
 int AddTextAmbiguous(const wchar_t* entry) {
@@ -29,6 +31,12 @@ int AddTextAmbiguous(const wchar_t* entry) {
 int AddTextFontFile(const wchar_t* path) {
   TextRecognitionLists& lists = TextLists();
   if (FindFileNode(lists.configFonts, path) != nullptr) return 1;
+  // A name too long for the list is not a memory shortage: it is reported as a font that cannot
+  // be opened, and no image is locked for it.
+  if (path != nullptr && std::wcslen(path) > kTextFontPathMax) {
+    ShowMessage(FormatDialogPrompt(33, {path}).c_str());
+    return 0;
+  }
   TextFileNode* node = IsFileReadable(path) ? NewFileNode(path, kFontToOpen) : nullptr;
   if (node == nullptr) {
     ReportEditError(1);

@@ -14,7 +14,6 @@
 namespace {
 
 constexpr std::size_t kPathMax = 255;
-constexpr int kTitleKey = 3001;
 constexpr std::size_t kHeightMax = 8;
 constexpr std::size_t kAmbiguousMax = 20;
 constexpr std::size_t kAmbiguousChars = 8;
@@ -75,36 +74,60 @@ std::wstring Number(double value) {
   return out.str();
 }
 
-std::wstring Joined(const std::vector<std::wstring>& words, const wchar_t* separator) {
+// The dialog's control texts, by key; the fallback when the plug-in has none.
+class Labels {
+ public:
+  explicit Labels(TextDialogLookup lookup) : lookup_(lookup) {}
+  std::wstring operator()(int key, const wchar_t* fallback) const {
+    const wchar_t* text = lookup_ != nullptr ? lookup_(key) : nullptr;
+    return text != nullptr && text[0] != 0 ? text : fallback;
+  }
+  std::wstring yesNo(int value) const { return value ? (*this)(3050, L"yes") : (*this)(3051, L"no"); }
+  std::wstring none() const { return (*this)(3049, L"none"); }
+
+ private:
+  TextDialogLookup lookup_;
+};
+
+std::wstring Joined(const std::vector<std::wstring>& words, const Labels& label) {
   std::wstring text;
-  for (const std::wstring& word : words) text += (text.empty() ? L"" : separator) + word;
-  return text.empty() ? L"none" : text;
+  for (const std::wstring& word : words) text += (text.empty() ? L"" : L" ") + word;
+  return text.empty() ? label.none() : text;
 }
 
-std::wstring Listed(const std::vector<std::wstring>& items, int marked) {
+std::wstring Listed(const std::vector<std::wstring>& items, int marked, const std::wstring& mark) {
   std::wstring text;
   for (std::size_t i = 0; i < items.size(); ++i) {
-    text += L"\n    " + std::to_wstring(i + 1) + L": " + items[i] + (int(i) == marked ? L" (training)" : L"");
+    text += L"\n    " + std::to_wstring(i + 1) + L": " + items[i] + (int(i) == marked ? L" (" + mark + L")" : L"");
   }
   return text;
 }
 
-std::wstring Shown(const Settings& s, const TextConfigRecord& r, TextDialogLookup lookup) {
-  const wchar_t* title = lookup != nullptr ? lookup(kTitleKey) : nullptr;
+std::wstring Shown(const Settings& s, const TextConfigRecord& r, const Labels& label) {
   std::vector<std::wstring> heights, orientations;
   for (double h : s.heights) heights.push_back(Number(h));
   for (int d : s.orientations) orientations.push_back(std::to_wstring(d));
   std::wostringstream text;
-  text << L"[" << (title != nullptr && title[0] != 0 ? title : L"text recognition") << L"] heights "
-       << Number(s.minHeight) << L" to " << Number(s.maxHeight) << L", space " << Number(s.spaceSize)
-       << L", spaces " << s.maxSpaces << L", alignment " << Number(s.charAlignment) << L", threshold "
-       << s.threshold << L", touch " << s.touchSplit << L", similarity " << s.low << L" to " << s.high
-       << L", check off " << s.checkOff << L", keep raster " << s.keepRaster
-       << L"\n  orientations " << Joined(orientations, L" ") << L" (smallest " << r.smallestOrientation
-       << L"), text heights " << Joined(heights, L" ") << L", ambiguous " << Joined(s.ambiguous, L" ")
-       << L"\n  fonts" << Listed(s.fonts, s.trainingFont) << L"\n  dictionaries"
-       << Listed(s.dictionaries, s.trainingDictionary) << L"\n  similarity file "
-       << (s.similarity.empty() ? L"none" : s.similarity);
+  text << L"[" << label(3001, L"Text recognition settings") << L"]\n  "
+       << label(3018, L"Smallest character height") << L": " << Number(s.minHeight) << L", "
+       << label(3019, L"Largest character height") << L": " << Number(s.maxHeight) << L", "
+       << label(3020, L"Text heights offered") << L": " << Joined(heights, label) << L"\n  "
+       << label(3035, L"Space size") << L": " << Number(s.spaceSize) << L", "
+       << label(3036, L"Largest number of spaces") << L": " << s.maxSpaces << L", "
+       << label(3037, L"Character alignment") << L": " << Number(s.charAlignment) << L", "
+       << label(3041, L"Recognition threshold") << L": " << s.threshold << L"\n  "
+       << label(3042, L"Split touching characters") << L": " << label.yesNo(s.touchSplit) << L", "
+       << label(3040, L"Keep the recognised raster") << L": " << label.yesNo(s.keepRaster) << L"\n  "
+       << label(3011, L"Orientations") << L": " << Joined(orientations, label) << L" ("
+       << label(3070, L"smallest in use") << L": " << r.smallestOrientation << L")\n  "
+       << label(3038, L"Ambiguous characters") << L": " << Joined(s.ambiguous, label) << L"\n  "
+       << label(3002, L"Recognition fonts") << L":" << Listed(s.fonts, s.trainingFont, label(3068, L"marked for training"))
+       << L"\n  " << label(3021, L"Word dictionaries") << L":"
+       << Listed(s.dictionaries, s.trainingDictionary, label(3069, L"training dictionary")) << L"\n  "
+       << label(3026, L"Check words against the dictionaries") << L": " << label.yesNo(!s.checkOff) << L", "
+       << label(3033, L"Lowest word similarity") << L": " << s.low << L", "
+       << label(3032, L"Highest word similarity") << L": " << s.high << L"\n  "
+       << label(3027, L"Similarity file") << L": " << (s.similarity.empty() ? label.none() : s.similarity);
   return text.str();
 }
 
@@ -323,7 +346,7 @@ int ShowConfigDialog(TextConfigRecord* record, TextDialogLookup lookup, TextDial
   record->saveTrainingFont = 0;
   record->saveWords = 0;
   Settings settings = Read(*record);
-  std::wstring note = Shown(settings, *record, lookup);
+  std::wstring note = Shown(settings, *record, Labels(lookup));
   for (;;) {
     const std::wstring answer = jovhost::TakeAnswer("dialog").value_or(L"cancel");
     std::wistringstream stream(answer);

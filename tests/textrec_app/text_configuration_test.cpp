@@ -135,37 +135,37 @@ TEST_F(TextConfiguration, RecognitionKeysReachTheDialogAndBadLinesFallBack) {
     bool present = true;
   };
   const std::vector<Case> cases = {
-      {639, "55", "threshold 55,"},
-      {639, "101", "threshold 100,"},
-      {640, "0.1", "heights 0.1 to"},
-      {640, "0", "heights 0.04 to"},
-      {641, "1", "to 1, space"},
-      {641, "-2", "to 0.4, space"},
-      {642, "10", "space 10,"},
-      {642, "0", "space 1,"},
-      {643, "2", "alignment 2,"},
-      {643, "2.5", "alignment 0,"},
-      {644, "arial helvetica", "fonts\n  dictionaries"},
-      {644, "ok " + std::string(22, 'n'), "fonts\n  dictionaries"},
-      {645, "0.1 0 .2", "text heights 0.1 0.2,"},
-      {645, "0.1 " + std::string(22, '1'), "text heights 0.1,"},
-      {646, "0", "spaces 0,"},
-      {646, "x", "spaces 1,"},
-      {695, "O0", "ambiguous O0\n"},
-      {695, "", "ambiguous none\n"},
-      {692, font, "fonts\n    1: " + font + "\n"},
+      {639, "55", "Recognition threshold: 55\n"},
+      {639, "101", "Recognition threshold: 100\n"},
+      {640, "0.1", "Smallest character height: 0.1,"},
+      {640, "0", "Smallest character height: 0.04,"},
+      {641, "1", "Largest character height: 1,"},
+      {641, "-2", "Largest character height: 0.4,"},
+      {642, "10", "Space size: 10,"},
+      {642, "0", "Space size: 1,"},
+      {643, "2", "Character alignment: 2,"},
+      {643, "2.5", "Character alignment: 0,"},
+      {644, "arial helvetica", "Recognition fonts:\n  Word dictionaries:"},
+      {644, "ok " + std::string(22, 'n'), "Recognition fonts:\n  Word dictionaries:"},
+      {645, "0.1 0 .2", "Text heights offered: 0.1 0.2\n"},
+      {645, "0.1 " + std::string(22, '1'), "Text heights offered: 0.1\n"},
+      {646, "0", "Largest number of spaces: 0,"},
+      {646, "x", "Largest number of spaces: 1,"},
+      {695, "O0", "Ambiguous characters: O0\n"},
+      {695, "", "Ambiguous characters: none\n"},
+      {692, font, "Recognition fonts:\n    1: " + font + "\n"},
       {692, "/no/such/font.icr", "no/such", false},
-      {917, "80", "similarity 0 to 80,"},
-      {917, "-1", "similarity 0 to 100,"},
-      {918, "20", "similarity 20 to 100,"},
-      {918, "x", "similarity 0 to 100,"},
-      {919, "1", "touch 1,"},
-      {919, "2", "touch 0,"},
-      {920, "0", "check off 0,"},
-      {920, "2", "check off 1,"},
-      {921, readable, "similarity file " + readable + "\n"},
-      {921, "/no/such/file", "similarity file none\n"},
-      {922, dictionary, "dictionaries\n    1: " + dictionary + "\n"},
+      {917, "80", "Highest word similarity: 80\n"},
+      {917, "-1", "Highest word similarity: 100\n"},
+      {918, "20", "Lowest word similarity: 20,"},
+      {918, "x", "Lowest word similarity: 0,"},
+      {919, "1", "Split touching characters: yes,"},
+      {919, "2", "Split touching characters: no,"},
+      {920, "0", "Check words against the dictionaries: yes,"},
+      {920, "2", "Check words against the dictionaries: no,"},
+      {921, readable, "Similarity file: " + readable + "\n"},
+      {921, "/no/such/file", "Similarity file: none\n"},
+      {922, dictionary, "Word dictionaries:\n    1: " + dictionary + "\n"},
       {922, "/no/such/dictionary", "no/such", false},
   };
   for (const Case& c : cases) {
@@ -199,7 +199,7 @@ TEST_F(TextConfiguration, AmbiguousGroupsFillTwentyEntriesOnce) {
 
   // The dialog shows the groups in order without the gap, and its answer replaces them.
   EXPECT_EQ(RunDialog({L"ambiguous 0O Il1", L"ok"}), 1);
-  EXPECT_TRUE(Contains(transcript_.take(), "ambiguous G0 G1 G2")) << "shown";
+  EXPECT_TRUE(Contains(transcript_.take(), "Ambiguous characters: G0 G1 G2")) << "shown";
   EXPECT_STREQ(TextLists().wideAmbiguous[0], L"0O");
   EXPECT_STREQ(TextLists().wideAmbiguous[1], L"Il1");
   EXPECT_STREQ(TextLists().wideAmbiguous[2], L"");
@@ -222,6 +222,16 @@ TEST_F(TextConfiguration, FontKeyNamingAFileTwiceMakesOneNode) {
   // Unreadable: not added, reported.
   EXPECT_EQ(AddTextFontFile(L"/no/such/font.icr"), 0);
   EXPECT_TRUE(Contains(transcript_.take(), jovhost::WideToUtf8(PromptText(1))));
+  EXPECT_EQ(Paths(TextLists().configFonts).size(), 2u);
+  // A readable file whose name is too long for the list: reported as a font that cannot be
+  // opened, not as a memory shortage.
+  const std::string longName = File(std::string(240, 'n') + ".icr");
+  record_.errorLock = 0;
+  EXPECT_EQ(AddTextFontFile(Wide(longName).c_str()), 0);
+  const std::string reported = transcript_.take();
+  EXPECT_TRUE(Contains(reported, jovhost::WideToUtf8(FormatDialogPrompt(33, {Wide(longName)})))) << reported;
+  EXPECT_FALSE(Contains(reported, jovhost::WideToUtf8(PromptText(1))));
+  EXPECT_EQ(record_.errorLock, 0);
   EXPECT_EQ(Paths(TextLists().configFonts).size(), 2u);
 }
 
@@ -261,7 +271,7 @@ TEST_F(TextConfiguration, FontsRemovedAddedAndMarkedForTraining) {
   const std::string fresh = File("fresh.icr", false);
   EXPECT_EQ(RunDialog({L"font- 1", L"save-font yes", L"font+ " + Wide(fresh), L"train 3", L"ok"}), 1);
   const std::string shown = transcript_.take();
-  EXPECT_TRUE(Contains(shown, "fonts\n    1: /a.icr\n    2: /b.icr (training)\n    3: /c.icr\n")) << shown;
+  EXPECT_TRUE(Contains(shown, "Recognition fonts:\n    1: /a.icr\n    2: /b.icr (marked for training)\n    3: /c.icr\n")) << shown;
 
   // a removed: to be closed; b saved and no longer training; the new font created and trained.
   std::vector<std::pair<std::wstring, int>> nodes;
@@ -292,25 +302,25 @@ TEST_F(TextConfiguration, MetricLengthsAreShownInMillimetres) {
   record_.textHeights[1] = 0;
   record_.textHeights[2] = 0.25;
   EXPECT_EQ(RunDialog({L"min 5.08", L"heights 5.08 12.7", L"ok"}), 1);
-  EXPECT_TRUE(Contains(transcript_.take(), "heights 2.54 to 12.7,"));
+  EXPECT_TRUE(Contains(transcript_.take(), "Smallest character height: 2.54, Largest character height: 12.7,"));
   EXPECT_NEAR(record_.recognition33, 0.2, 1e-12);
   EXPECT_NEAR(record_.recognition34, 0.5, 1e-12);
   EXPECT_NEAR(record_.textHeights[0], 0.2, 1e-12);
   EXPECT_NEAR(record_.textHeights[1], 0.5, 1e-12);
   for (int i = 2; i < kTextHeightCount; ++i) EXPECT_EQ(record_.textHeights[i], 0) << i;
   EXPECT_EQ(RunDialog({L"ok"}), 1);
-  EXPECT_TRUE(Contains(transcript_.take(), "text heights 5.08 12.7,"));
+  EXPECT_TRUE(Contains(transcript_.take(), "Text heights offered: 5.08 12.7\n"));
 }
 
 TEST_F(TextConfiguration, OrientationsShownAsFlagsAndRebuiltInOrder) {
   EXPECT_EQ(RunDialog({L"ok"}), 1);
-  EXPECT_TRUE(Contains(transcript_.take(), "orientations 0 (smallest 0)"));  // empty list: 0
+  EXPECT_TRUE(Contains(transcript_.take(), "Orientations: 0 (smallest in use: 0)"));  // empty list: 0
   EXPECT_EQ(Orientations(TextLists().orientations), std::vector<int>{0});
 
   EXPECT_EQ(RunDialog({L"orient 270 90 90", L"ok"}), 1);
   EXPECT_EQ(Orientations(TextLists().orientations), (std::vector<int>{90, 270}));
   EXPECT_EQ(RunDialog({L"ok"}), 1);
-  EXPECT_TRUE(Contains(transcript_.take(), "orientations 90 270 (smallest 90)"));
+  EXPECT_TRUE(Contains(transcript_.take(), "Orientations: 90 270 (smallest in use: 90)"));
 
   std::int16_t* array = nullptr;
   int count = 0;

@@ -112,8 +112,8 @@ class AttributeDefinitionTest : public BurnTest {
     BurnTest::TearDown();
   }
 
-  // The first entity of the kind in model space whose group 2 (block or tag) is the name.
-  std::vector<std::int64_t> Find(const wchar_t* kind, const wchar_t* name) {
+  // The first entity of the kind in model space whose group `code` (2: block or tag) is the name.
+  std::vector<std::int64_t> Find(const wchar_t* kind, const wchar_t* name, int code = 2) {
     zds_name current = {0, 0}, next = {0, 0};
     for (int s = zcdbEntNext(nullptr, next); s == RTNORM; s = zcdbEntNext(current, next)) {
       current[0] = next[0];
@@ -122,7 +122,7 @@ class AttributeDefinitionTest : public BurnTest {
       std::wstring type, group2;
       for (const resbuf* rb = list; rb; rb = rb->rbnext) {
         if (rb->restype == RTDXF0 && rb->resval.rstring) type = rb->resval.rstring;
-        if (rb->restype == 2 && rb->resval.rstring && group2.empty()) group2 = rb->resval.rstring;
+        if (rb->restype == code && rb->resval.rstring && group2.empty()) group2 = rb->resval.rstring;
       }
       zcutRelRb(list);
       if (type == kind && group2 == name) return {current[0], current[1]};
@@ -210,6 +210,18 @@ TEST_F(AttributeDefinitionTest, MultiLineTextsOfTheDrawingBurnLineByLine) {
   SetShxStrokeDrawers(&RecordingDrawers());
   ASSERT_EQ(Walk(Find(L"MTEXT", L"")), kWalkExploded) << transcript.take();
   ExpectStrokesNear(LinesStrokes({"A1", "47"}, 5, 100, 9, 0), "mtext");
+}
+
+TEST_F(AttributeDefinitionTest, TextsInTrueTypeStylesOfTheDrawingTakeTheTrueTypePath) {
+  // Both the style that names its face in its extended data and the one named only by its
+  // TrueType file burn pixels through the text renderer and stroke nothing.
+  SetShxStrokeDrawers(&RecordingDrawers());
+  for (const wchar_t* style : {L"FACE", L"TTFONLY"}) {
+    const int before = BurntCount();
+    ASSERT_EQ(Walk(Find(L"TEXT", style, 7)), 0) << transcript.take();
+    EXPECT_TRUE(RecordedStrokes().empty());
+    EXPECT_GT(BurntCount(), before + 20);
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/host/database/mtext_attribute_definition.h"
 #include "platform/host/database/raster_image.h"
 #include "platform/host/database/symbol_tables.h"
+#include "platform/host/database/text_style_font.h"
 
 namespace {
 
@@ -97,8 +98,10 @@ class DrawingBuilder : public DL_CreationAdapter {
   }
 
   void addTextStyle(const DL_StyleData& data) override {
+    // The record's own extended data describes its TrueType face; it is not kept otherwise.
+    const DxfGroupList styleXData = xdata_;
     flush();
-    xdata_.clear();  // a record's own extended data is not kept
+    xdata_.clear();
     std::wstring name = UnescapeDxfText(data.name);
     if (name.empty()) return;  // shape files appear as styles without names
     ZcDbTextStyleTable* table = nullptr;
@@ -120,6 +123,7 @@ class DrawingBuilder : public DL_CreationAdapter {
     record->setObliquingAngle(data.obliqueAngle * kDegrees);
     record->setFlagBits(data.textGenerationFlags & 6);
     record->setIsShapeFile((data.flags & 1) != 0);
+    TakeStyleFontDescription(*record, styleXData);
     record->close();
   }
 

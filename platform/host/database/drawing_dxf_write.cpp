@@ -14,6 +14,7 @@
 #include "platform/host/database/group_entity.h"
 #include "platform/host/database/raster_image.h"
 #include "platform/host/database/symbol_tables.h"
+#include "platform/host/database/text_style_font.h"
 
 namespace {
 
@@ -168,13 +169,42 @@ class DrawingWriter {
   void writeStyles() {
     std::vector<ZcDbTextStyleTableRecord*> records = LiveRecords<ZcDbTextStyleTableRecord>(db_.textStyleTableId());
     dw_.tableStyle(int(records.size()));
-    for (auto* record : records)
+    for (auto* record : records) {
+      std::wstring face;
+      std::int64_t flags = 0;
+      if (StyleFontDescription(*record, face, flags)) {
+        writeTrueTypeStyle(*record, face, flags);
+        continue;
+      }
       dxf_.writeStyle(dw_, DL_StyleData(EscapeDxfText(record->name()), record->isShapeFile() ? 1 : 0,
                                         record->textSize(), record->xScale(), record->obliquingAngle() * kToDegrees,
                                         record->flagBits(), record->textSize(),
                                         EscapeDxfText(record->fileName()),
                                         EscapeDxfText(record->bigFontFileName())));
+    }
     dw_.tableEnd();
+  }
+
+  // A style with a TrueType face keeps its font file in group 3 and its face in the extended data
+  // of "ACAD", where other programs look for it (the DXF library would move a TrueType file name
+  // into that data in place of the face).
+  void writeTrueTypeStyle(const ZcDbTextStyleTableRecord& record, const std::wstring& face, std::int64_t flags) {
+    dw_.dxfString(0, "STYLE");
+    dw_.handle();
+    dw_.dxfString(100, "AcDbSymbolTableRecord");
+    dw_.dxfString(100, "AcDbTextStyleTableRecord");
+    dw_.dxfString(2, EscapeDxfText(record.name()));
+    dw_.dxfInt(70, record.isShapeFile() ? 1 : 0);
+    dw_.dxfReal(40, record.textSize());
+    dw_.dxfReal(41, record.xScale());
+    dw_.dxfReal(50, record.obliquingAngle() * kToDegrees);
+    dw_.dxfInt(71, record.flagBits());
+    dw_.dxfReal(42, record.textSize());
+    dw_.dxfString(3, EscapeDxfText(record.fileName()));
+    dw_.dxfString(4, EscapeDxfText(record.bigFontFileName()));
+    dw_.dxfString(1001, "ACAD");
+    dw_.dxfString(1000, EscapeDxfText(face));
+    dw_.dxfInt(1071, int(flags));
   }
 
   void writeEntities(const ZcDbBlockTableRecord& block) {

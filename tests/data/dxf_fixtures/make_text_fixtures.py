@@ -41,6 +41,13 @@ def texts():
     msp = doc.modelspace()
     placements = {}
 
+    # TrueType styles: one naming its face in the style's extended data, one only by its file.
+    face = doc.styles.new("FACE", dxfattribs={"font": "DejaVuSans.ttf"})
+    face.set_extended_font_data("DejaVu Sans", bold=True)
+    doc.styles.new("TTFONLY", dxfattribs={"font": "LiberationSerif-Regular.ttf"})
+    msp.add_text("A1", dxfattribs={"insert": (5, 130), "height": 20, "style": "FACE"})
+    msp.add_text("A1", dxfattribs={"insert": (60, 130), "height": 20, "style": "TTFONLY"})
+
     # TEXT, plain and turned.
     msp.add_text("A14", dxfattribs={"insert": (5, 5), "height": 9, "style": "SIMPLEX"})
     msp.add_text("47", dxfattribs={"insert": (60, 5), "height": 9, "style": "SIMPLEX", "rotation": 30})

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "frame/dcl_dialogs.h"
+#include "frame/image_record.h"
 #include "image/pixel_coordinates.h"
+#include "platform/host/database/drawing_file.h"
 #include "platform/host/database/database.h"
 #include "platform/host/database/dxf_group.h"
 #include "platform/host/database/entity_lists.h"
@@ -17,6 +20,7 @@
 #include "platform/host/database/symbol_tables.h"
 #include "platform/host/editor/file_search.h"
 #include "platform/host/editor/sysvars.h"
+#include "rasterize/entity_walk.h"
 #include "rasterize/shx_font.h"
 #include "tests/rasterize/burn_fixture.h"
 #include "tests/shx/shx_fixture.h"
@@ -146,5 +150,30 @@ class StrokeRecordingTest : public BurnTest {
       EXPECT_NEAR(got[i].first, want[i].first, 1.5 / kPixelsPerUnit) << what << " run " << i;
       EXPECT_NEAR(got[i].second, want[i].second, 1.5 / kPixelsPerUnit) << what << " run " << i;
     }
+  }
+
+  // Walks every entity of the fixture drawing (tests/data/dxf_fixtures) in image mode, the drawing
+  // made the working one meanwhile; the walk's answer for each, in the drawing's order.
+  std::vector<int> WalkDrawing(const std::string& name) {
+    std::string error;
+    const auto database = OpenDrawingFile(std::string(JOV_TEST_DATA_DIR) + "/dxf_fixtures/" + name, error);
+    EXPECT_TRUE(database) << error;
+    if (!database) return {};
+    struct Working {
+      ZcDbDatabase* before = zcdbHostApplicationServices()->workingDatabase();
+      ~Working() { zcdbHostApplicationServices()->setWorkingDatabase(before); }
+    } restore;
+    zcdbHostApplicationServices()->setWorkingDatabase(database.get());
+    RasterizeSettings.saveVectors = 0;
+    CurrentImageRecord->lineWidth = 1;
+    CurrentImageRecord->lineWidthIsDefault = 0;
+    std::vector<int> answers;
+    zds_name current = {0, 0}, next = {0, 0};
+    for (int s = zcdbEntNext(nullptr, next); s == RTNORM; s = zcdbEntNext(current, next)) {
+      current[0] = next[0];
+      current[1] = next[1];
+      answers.push_back(Burn([&] { return DrawEntityToRaster(current, nullptr, 1, 0, L"", 1); }));
+    }
+    return answers;
   }
 };

@@ -154,4 +154,23 @@ TEST_F(ComplexLinetypeTest, DashesCarryingShapesAreDrawnAndDotsLeaveOnlyTheirSha
   ExpectRecorded(want, "shapes");
 }
 
+// The fixture drawing of make_linetype_fixtures.py: its line types name their styles by handle,
+// a shape file among them; each straight segment of the polyline lays the pattern afresh.
+TEST_F(ComplexLinetypeTest, LinesAndPolylinesOfADrawingLayTheirShapesAndTexts) {
+  EXPECT_EQ(WalkDrawing("linetypes_complex.dxf"), (std::vector<int>{0, 0, 0})) << transcript.take();
+  ExpectRuns(true, 0.5, {{0.1, 0.7}, {1.15, 1.65}, {2.1, 2.2}}, "text line");
+  ExpectRuns(true, 1.0, {{0.1, 0.65}, {1.3, 1.35}}, "shape line");
+  std::vector<RecordedStroke> want;
+  AddGlyph(want, Glyph("simplex", 'A'), 0.9, 0.5, 0.1, 0);
+  AddGlyph(want, Glyph("simplex", 'A'), 1.85, 0.5, 0.1, 0);
+  for (const double y : {1.0, 1.4}) {
+    AddGlyph(want, Glyph("shapes", 2), 0.85, y, 0.05, 0);
+    AddGlyph(want, Glyph("shapes", 3), 1.05 + 0.02, y + 0.01, 0.05, 0);
+  }
+  // Downwards from (1.35, 1.4): the offset (0.02, 0.01) turned a quarter clockwise.
+  AddGlyph(want, Glyph("shapes", 2), 1.35, 0.65, 0.05, -kPi / 2);
+  AddGlyph(want, Glyph("shapes", 3), 1.35 + 0.01, 0.45 - 0.02, 0.05, -kPi / 2);
+  ExpectRecorded(want, "shapes and texts");
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include "frame/ansi_text.h"
 #include "frame/image_record.h"
 #include "frame/prompt_tables.h"
+#include "platform/host/database/table_lists.h"
 #include "rasterize/tolerance_frames.h"
 #include "tests/rasterize/complex_linetype_fixture.h"
 
@@ -137,6 +138,48 @@ TEST_F(ToleranceFrameTest, MetricSymbolsAreThirteenPointNineTimesLarger) {
   EXPECT_EQ(FindBuiltInSymbol('z', number), 0);
   EXPECT_EQ(FindBuiltInSymbol('p', number), 1);
   EXPECT_EQ(number, 18);
+}
+
+// The fixture drawing of make_linetype_fixtures.py: two rows in the dimension style's height 0.1
+// and gap 0.05 (rows 0.18 + 2 x 0.05 high), and one row with the height 0.2 and the gap 0.02 of
+// the entity's overrides (the symbols twice as large: 0.36 + 2 x 0.02).
+TEST_F(ToleranceFrameTest, DimensionStylesAndOverridesSizeTheRows) {
+  EXPECT_EQ(WalkDrawing("tolerance_frames.dxf"), (std::vector<int>{0, 0})) << transcript.take();
+  ExpectRuns(false, 0.1, {{0.4 - 0.2, 0.4 + 0.2}, {1.25 - 0.14 - 0.28, 1.25 + 0.14}}, "left sides");
+  // The characters 5, A and 1, then 5 and A: the second frame's twice as large.
+  const nlohmann::json font = nlohmann::json::parse(std::ifstream(ShxDataDir() + "/simplex.json"));
+  const std::size_t five = font["glyphs"]["53"]["horizontal"]["strokes"].size();
+  const std::size_t one = font["glyphs"]["49"]["horizontal"]["strokes"].size();
+  const std::vector<RecordedStroke>& strokes = RecordedStrokes();
+  ASSERT_EQ(strokes.size(), 2 * (five + 3) + one);
+  auto length = [&](std::size_t i) {
+    const std::vector<double>& v = strokes[i].values;
+    return std::hypot(v[2] - v[0], v[3] - v[1]);
+  };
+  // The first stroke of the test font's 'A' runs from (0, 0) to (4, 8) in units of height / 9.
+  EXPECT_NEAR(length(five), std::hypot(4, 8) * 0.1 / 9, 1e-9);
+  EXPECT_NEAR(length(2 * five + 3 + one), std::hypot(4, 8) * 0.2 / 9, 1e-9);
+
+  // The dimension style names its text style by handle in the file; the drawing gives the record.
+  std::string error;
+  const auto database = OpenDrawingFile(std::string(JOV_TEST_DATA_DIR) + "/dxf_fixtures/tolerance_frames.dxf", error);
+  ASSERT_TRUE(database) << error;
+  ZcDbDatabase* before = zcdbHostApplicationServices()->workingDatabase();
+  zcdbHostApplicationServices()->setWorkingDatabase(database.get());
+  resbuf* record = zcdbTblSearch(L"DIMSTYLE", L"TOLSTYLE", 0);
+  const resbuf* reference = record;
+  while (reference != nullptr && reference->restype != 340) reference = reference->rbnext;
+  ZcDbObjectId id;
+  ZcDbTextStyleTableRecord* style = nullptr;
+  if (reference != nullptr && zcdbGetObjectId(id, reference->resval.rlname) == Zcad::eOk &&
+      zcdbOpenObject(style, id, ZcDb::kForRead) == Zcad::eOk) {
+    EXPECT_EQ(style->name(), L"TOLTEXT");
+    style->close();
+  } else {
+    ADD_FAILURE() << "no text style in the dimension style";
+  }
+  zcutRelRb(record);
+  zcdbHostApplicationServices()->setWorkingDatabase(before);
 }
 
 // Every symbol burnt at twice its size and compared with its geometry drawn independently.

@@ -594,6 +594,39 @@ class DrawingBuilder : public DL_CreationAdapter {
   std::vector<ZcGePoint3d> control_, fit_;
 };
 
+// The text styles that line-type elements and dimension styles name by the file's handles: a
+// named style is the table's record of that name; a shape file (a style without a name, which the
+// table does not hold) becomes a record of its own outside the table, made once per handle.
+class TextStyleReferences {
+ public:
+  TextStyleReferences(ZcDbDatabase& db, const std::map<std::wstring, DxfGroupList>& styles)
+      : db_(db), styles_(styles) {}
+
+  ZcDbObjectId resolve(const std::wstring& handle) {
+    const auto style = styles_.find(handle);
+    if (handle.empty() || style == styles_.end()) return ZcDbObjectId();
+    const std::wstring name = DxfTextOr(style->second, 2, L"");
+    if (!name.empty()) return LookUpSymbol(&db_, db_.textStyleTableId(), name);
+    if (const auto made = made_.find(handle); made != made_.end()) return made->second;
+    auto* record = new ZcDbTextStyleTableRecord;
+    record->setFileName(DxfTextOr(style->second, 3, L"").c_str());
+    record->setIsShapeFile((DxfIntOr(style->second, 70, 0) & 1) != 0);
+    ZcDbObjectId id;
+    if (db_.addZcDbObject(id, record) != Zcad::eOk) {
+      delete record;
+      return ZcDbObjectId();
+    }
+    record->close();
+    made_[handle] = id;
+    return id;
+  }
+
+ private:
+  ZcDbDatabase& db_;
+  const std::map<std::wstring, DxfGroupList>& styles_;
+  std::map<std::wstring, ZcDbObjectId> made_;
+};
+
 }  // namespace
 
 std::unique_ptr<ZcDbDatabase> ReadDxfDrawing(std::istream& in, const std::string& path,
@@ -614,8 +647,9 @@ std::unique_ptr<ZcDbDatabase> ReadDxfDrawing(std::istream& in, const std::string
     std::vector<SetAsideLinetype> linetypes;
     std::vector<SetAsideDimensionStyle> styles;
     std::vector<DxfGroupList> shapeFiles;
+    std::map<std::wstring, DxfGroupList> textStyles;
     std::vector<DxfPolylineWidths> widths = ReadDxfPolylineWidths(text.str());
-    std::stringstream rest(SetAsideEntities(text.str(), marker, aside, linetypes, styles, shapeFiles));
+    std::stringstream rest(SetAsideEntities(text.str(), marker, aside, linetypes, styles, shapeFiles, textStyles));
     DrawingBuilder builder(*db, marker, aside, std::move(widths));
     DL_Dxf dxf;
     if (!dxf.in(rest, &builder)) {
@@ -624,13 +658,20 @@ std::unique_ptr<ZcDbDatabase> ReadDxfDrawing(std::istream& in, const std::string
     }
     builder.finish(path);
     db->shapeFileStyles() = std::move(shapeFiles);
-    for (SetAsideDimensionStyle& style : styles)
+    TextStyleReferences references(*db, textStyles);
+    for (SetAsideDimensionStyle& style : styles) {
+      if (const ZcDbObjectId id = references.resolve(style.textStyleHandle); !id.isNull())
+        style.groups.push_back(DxfId(340, id));
       db->dimensionStyles().emplace_back(std::move(style.name), std::move(style.groups));
-    // The dashes as the file gives them, each with its complex element.
-    for (const SetAsideLinetype& kept : linetypes) {
+    }
+    // The dashes as the file gives them, each with its complex element and that element's style.
+    for (SetAsideLinetype& kept : linetypes) {
       ZcDbLinetypeTableRecord* record = nullptr;
       ZcDbObjectId id = LookUpSymbol(db.get(), db->linetypeTableId(), kept.name);
       if (id.isNull() || zcdbOpenObject(record, id, ZcDb::kForWrite) != Zcad::eOk) continue;
+      for (std::size_t i = 0; i < kept.elements.size() && i < kept.styleHandles.size(); ++i)
+        if (const ZcDbObjectId style = references.resolve(kept.styleHandles[i]); !style.isNull())
+          kept.elements[i].push_back(DxfId(340, style));
       record->setDashes(kept.dashes);
       record->setElements(kept.elements);
       record->close();

@@ -36,6 +36,21 @@ bool IsPointX(int code) {
          !(code >= 1020 && code <= 1033);
 }
 
+// The file's "^J" and "^M" in a tolerance entity's text are its line breaks; "^ " is a caret.
+std::wstring CaretDecoded(const std::wstring& text) {
+  std::wstring out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const wchar_t next = i + 1 < text.size() ? text[i + 1] : L'\0';
+    if (text[i] == L'^' && (next == L'J' || next == L'M' || next == L' ')) {
+      out += next == L'J' ? L'\n' : next == L'M' ? L'\r' : L'^';
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 SetAsideEntity Convert(const std::string& kind, const std::vector<RawGroup>& raw) {
   SetAsideEntity entity;
   entity.kind = UnescapeDxfText(kind);
@@ -58,7 +73,8 @@ SetAsideEntity Convert(const std::string& kind, const std::vector<RawGroup>& raw
     if (code == 100 && value == "AcDbEntity") continue;
     switch (ResbufKindOf(code)) {
       case ResbufValueKind::kString:
-        target.push_back(DxfText(code, UnescapeDxfText(value)));
+        target.push_back(DxfText(code, code == 1 && kind == "TOLERANCE" ? CaretDecoded(UnescapeDxfText(value))
+                                                                       : UnescapeDxfText(value)));
         break;
       case ResbufValueKind::kReal: {
         double real = std::strtod(value.c_str(), nullptr);
@@ -90,7 +106,8 @@ SetAsideEntity Convert(const std::string& kind, const std::vector<RawGroup>& raw
 
 std::string SetAsideEntities(const std::string& text, const std::string& marker,
                              std::vector<SetAsideEntity>& aside, std::vector<SetAsideLinetype>& linetypes,
-                             std::vector<SetAsideDimensionStyle>& styles, std::vector<DxfGroupList>& shapeFiles) {
+                             std::vector<SetAsideDimensionStyle>& styles, std::vector<DxfGroupList>& shapeFiles,
+                             std::map<std::wstring, DxfGroupList>& textStyles) {
   std::istringstream in(text);
   std::ostringstream out;
   std::string codeLine, valueLine;
@@ -102,16 +119,21 @@ std::string SetAsideEntities(const std::string& text, const std::string& marker,
   bool inDimensionStyle = false;
   bool inTextStyle = false;
   DxfGroupList textStyle;
+  std::wstring textStyleHandle;
   auto finishTextStyle = [&]() {
     const DxfGroup* flags = FindDxfGroup(textStyle, 70);
     if (inTextStyle && flags && (flags->integer & 1) != 0) shapeFiles.push_back(textStyle);
+    if (inTextStyle && !textStyleHandle.empty()) textStyles[textStyleHandle] = textStyle;
     textStyle.clear();
+    textStyleHandle.clear();
   };
   std::vector<RawGroup> styleGroups;
   auto finishStyle = [&]() {
     if (!inDimensionStyle) return;
     SetAsideEntity converted = Convert("DIMSTYLE", styleGroups);
     SetAsideDimensionStyle style;
+    for (const RawGroup& g : styleGroups)
+      if (g.code == 340) style.textStyleHandle = UnescapeDxfText(g.value);
     for (const DxfGroup& g : converted.groups) {
       if (g.code == 2 && style.name.empty()) style.name = g.text;
       else if (g.code != 100 && g.code != 105) style.groups.push_back(g);
@@ -140,6 +162,8 @@ std::string SetAsideEntities(const std::string& text, const std::string& marker,
       textStyle.push_back(DxfText(code, UnescapeDxfText(value)));
     } else if (inTextStyle && code == 70) {
       textStyle.push_back(DxfInt(code, std::atoi(value.c_str())));
+    } else if (inTextStyle && code == 5) {
+      textStyleHandle = UnescapeDxfText(value);
     }
     if (code == 0) {
       finishStyle();
@@ -155,6 +179,9 @@ std::string SetAsideEntities(const std::string& text, const std::string& marker,
       if (code == 49) {
         linetype.dashes.push_back(std::strtod(value.c_str(), nullptr));
         linetype.elements.emplace_back();
+        linetype.styleHandles.emplace_back();
+      } else if (code == 340 && !linetype.styleHandles.empty()) {
+        linetype.styleHandles.back() = UnescapeDxfText(value);
       } else if (!linetype.elements.empty()) {
         DxfGroupList& element = linetype.elements.back();
         if (code == 74 || code == 75) element.push_back(DxfInt(code, std::atoi(value.c_str())));

@@ -4,6 +4,7 @@
 // place, so that the reader puts the entity back in its place in the drawing's order.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,11 +26,13 @@ struct SetAsideEntity {
 
 // A line type as the file gives it: its dashes (group 49) and, per dash, its complex element:
 // the groups 74 (flags, 0 for a plain dash), 75 (shape number), 46 (scale), 50 (rotation, in
-// radians), 44 and 45 (offset) and 9 (text) that follow the dash.
+// radians), 44 and 45 (offset) and 9 (text) that follow the dash, and the handle of the text style
+// the element's shape or text takes (group 340; empty for none).
 struct SetAsideLinetype {
   std::wstring name;
   std::vector<double> dashes;
   std::vector<DxfGroupList> elements;
+  std::vector<std::wstring> styleHandles;
 };
 
 // A dimension style of the TABLES section: its name and its groups (object references, subclass
@@ -37,13 +40,17 @@ struct SetAsideLinetype {
 struct SetAsideDimensionStyle {
   std::wstring name;
   DxfGroupList groups;
+  std::wstring textStyleHandle;  // group 340, the text style; empty for none
 };
 
 // The text with placeholders "0 POINT / 8 <marker><index>" for every set-aside entity of the
 // ENTITIES and BLOCKS sections. The text must have passed CheckDxfGroups.
 // The line types and dimension styles of the TABLES section come out in `linetypes` and `styles`,
 // and the text-style records that name shape files (flag 1, often without a name of their own) in
-// `shapeFiles` (groups 2, 70 and 3).
+// `shapeFiles` (groups 2, 70 and 3); every text-style record's groups 2, 70 and 3 also in
+// `textStyles` by its handle (group 5, as the file writes it). The text of a tolerance entity
+// comes with its line breaks, which the file writes as "^J" and "^M".
 std::string SetAsideEntities(const std::string& text, const std::string& marker,
                              std::vector<SetAsideEntity>& aside, std::vector<SetAsideLinetype>& linetypes,
-                             std::vector<SetAsideDimensionStyle>& styles, std::vector<DxfGroupList>& shapeFiles);
+                             std::vector<SetAsideDimensionStyle>& styles, std::vector<DxfGroupList>& shapeFiles,
+                             std::map<std::wstring, DxfGroupList>& textStyles);

@@ -1,8 +1,8 @@
 // The drawing stand-in as the entity walk reads it: DXF drawings written by ezdxf come in with
 // every kind in the drawing's order (the kinds the DXF library does not read kept as their
 // groups), definition and table lists carry the groups the walk reads, the host's explode turns
-// a dimension into its block's entities and refuses other kinds, and the drawing saved as DXF
-// lists the same entities again.
+// a dimension into its block's entities and an MTEXT into its lines and refuses other kinds, and
+// the drawing saved as DXF lists the same entities again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -329,9 +329,9 @@ TEST_F(DrawingStandInTest, MadeGroupEntitiesKeepTheirGroupsAndExtendedData) {
 
 TEST_F(DrawingStandInTest, ExplodeMakesADimensionItsBlockAndRefusesOtherKinds) {
   Open("walk_blocks.dxf");
-  zds_name dimension = {0, 0}, mtext = {0, 0}, last = {0, 0};
+  zds_name dimension = {0, 0}, text = {0, 0}, last = {0, 0};
   ASSERT_TRUE(FindKind(L"DIMENSION", dimension));
-  ASSERT_TRUE(FindKind(L"MTEXT", mtext));
+  ASSERT_TRUE(FindKind(L"TEXT", text));
   resbuf* list = zcdbEntGet(dimension);
   const std::wstring blockName = Group(list, 2)->resval.rstring;
   zcutRelRb(list);
@@ -355,12 +355,41 @@ TEST_F(DrawingStandInTest, ExplodeMakesADimensionItsBlockAndRefusesOtherKinds) {
   EXPECT_EQ(parts, members);
 
   ASSERT_EQ(zcdbEntLast(last), RTNORM);
-  command = zcutBuildList(RTSTR, L"_EXPLODE", RTENAME, mtext, RTSTR, L"", 0);
+  command = zcutBuildList(RTSTR, L"_EXPLODE", RTENAME, text, RTSTR, L"", 0);
   EXPECT_NE(zcedCommandS(command), RTNORM);
   zcutRelRb(command);
-  ASSERT_EQ(zcdbGetObjectId(id, mtext), Zcad::eOk);
+  ASSERT_EQ(zcdbGetObjectId(id, text), Zcad::eOk);
   EXPECT_FALSE(id.isErased());
   EXPECT_EQ(zcdbEntNext(last, next), RTERROR) << "a refused explode adds nothing";
+}
+
+TEST_F(DrawingStandInTest, ExplodeMakesAnMTextOneTextPerLine) {
+  Open("walk_blocks.dxf");
+  zds_name mtext = {0, 0}, last = {0, 0}, next = {0, 0};
+  ASSERT_TRUE(FindKind(L"MTEXT", mtext));
+  ASSERT_EQ(zcdbEntLast(last), RTNORM);
+  resbuf* command = zcutBuildList(RTSTR, L"_EXPLODE", RTENAME, mtext, RTSTR, L"", 0);
+  EXPECT_EQ(zcedCommandS(command), RTNORM);
+  zcutRelRb(command);
+  ZcDbObjectId id;
+  ASSERT_EQ(zcdbGetObjectId(id, mtext), Zcad::eOk);
+  EXPECT_TRUE(id.isErased());
+  // "TWO\\PLINES" at (3, 7), 0.2 high, attached at its top left: two lines 5/3 heights apart.
+  std::vector<std::wstring> texts;
+  std::vector<double> baselines;
+  for (zds_name at = {last[0], last[1]}; zcdbEntNext(at, next) == RTNORM; at[0] = next[0]) {
+    resbuf* list = zcdbEntGet(next);
+    EXPECT_STREQ(Group(list, RTDXF0)->resval.rstring, L"TEXT");
+    texts.push_back(Group(list, 1)->resval.rstring);
+    EXPECT_NEAR(Group(list, 10)->resval.rpoint[0], 3.0, 1e-12);
+    baselines.push_back(Group(list, 10)->resval.rpoint[1]);
+    EXPECT_NEAR(Group(list, 40)->resval.rreal, 0.2, 1e-12);
+    zcutRelRb(list);
+  }
+  EXPECT_EQ(texts, (std::vector<std::wstring>{L"TWO", L"LINES"}));
+  ASSERT_EQ(baselines.size(), 2u);
+  EXPECT_NEAR(baselines[0], 7.0 - 0.2, 1e-12);
+  EXPECT_NEAR(baselines[1], 7.0 - 0.2 - 0.2 * 5.0 / 3.0, 1e-12);
 }
 
 TEST_F(DrawingStandInTest, ExplodeMakesAPatternHatchItsLinesInsideItsBoundary) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,9 @@
 #include "frame/life_cycle.h"
 #include "frame/neighbour_services.h"
 #include "frame/prompt_tables.h"
+#include "platform/companions/text_config_dialog.h"
 #include "platform/host/editor/script_answers.h"
+#include "tests/companions/transcript_fixture.h"
 #include "tests/frame/frame_fixtures.h"
 #include "tests/support/temp_file.h"
 #include "textrec/text_configuration.h"
@@ -411,6 +414,96 @@ TEST_F(TextConfiguration, AskingToSaveTheTrainingFontOrDictionary) {
   const std::string asked = transcript_.take();
   EXPECT_TRUE(Contains(asked, jovhost::WideToUtf8(FormatDialogPrompt(35, {L"/train.dic"}))));
   EXPECT_TRUE(Contains(asked, jovhost::WideToUtf8(FormatDialogPrompt(35, {L"/two.icr"}))));
+}
+
+}  // namespace
+
+namespace {
+
+// Blocks handed out by the counting allocator and not yet released.
+std::set<void*>& LiveBlocks() {
+  static std::set<void*> blocks;
+  return blocks;
+}
+void* CountedAllocate(std::size_t count, std::size_t size) {
+  void* block = std::calloc(count == 0 ? 1 : count, size == 0 ? 1 : size);
+  LiveBlocks().insert(block);
+  return block;
+}
+void CountedRelease(void* block) {
+  if (block == nullptr) return;
+  EXPECT_EQ(LiveBlocks().erase(block), 1u) << "a block the allocator did not hand out";
+  std::free(block);
+}
+
+wchar_t** CountedTexts(const std::vector<std::wstring>& texts) {
+  auto** array = static_cast<wchar_t**>(CountedAllocate(texts.size() + 1, sizeof(wchar_t*)));
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    array[i] = static_cast<wchar_t*>(CountedAllocate(texts[i].size() + 1, sizeof(wchar_t)));
+    std::wmemcpy(array[i], texts[i].c_str(), texts[i].size() + 1);
+  }
+  return array;
+}
+
+// The record's blocks: what the caller frees after the dialog.
+std::set<void*> RecordBlocks(const TextConfigRecord& r) {
+  std::set<void*> blocks = {r.fontPaths, r.dictionaries, r.similarityFile, r.ambiguous, r.heights};
+  for (int i = 0; i < r.fontCount; ++i) blocks.insert(r.fontPaths[i]);
+  for (int i = 0; i < r.dictionaryCount; ++i) blocks.insert(r.dictionaries[i]);
+  blocks.erase(nullptr);
+  return blocks;
+}
+
+class ConfigDialogLibrary : public TranscriptTest {};
+
+// Lists the dialog changes are replaced through the caller's allocator and releaser: afterwards
+// the record holds exactly the blocks that are still live, whatever the answer.
+TEST_F(ConfigDialogLibrary, ListsAreReplacedThroughTheCallersAllocator) {
+  const Quorb28ConfigDialog dialog = Quorb28Ordinal(1);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(Quorb28Ordinal(2), nullptr);
+  for (const std::vector<std::wstring>& answers : std::vector<std::vector<std::wstring>>{
+           {L"font+ /c.icr", L"dict- 1", L"similarity /sim.txt", L"ambiguous 0O", L"heights 0.2", L"ok"},
+           {L"font- 1", L"cancel"},
+           {L"ok"}}) {
+    TextConfigRecord r{};
+    r.fontPaths = CountedTexts({L"/a.icr", L"/b.icr"});
+    r.fontCount = 2;
+    r.trainingFont = 1;
+    r.dictionaries = CountedTexts({L"/words.dic"});
+    r.dictionaryCount = 1;
+    r.trainingDictionary = 0;
+    r.similarityFile = static_cast<wchar_t*>(CountedAllocate(1, sizeof(wchar_t)));
+    r.heights = static_cast<double*>(CountedAllocate(1, sizeof(double)));
+    r.heights[0] = 0.1;
+    r.heightCount = 1;
+    r.orientations[90] = 1;
+    for (const std::wstring& answer : answers) jovhost::QueueAnswer("dialog", answer);
+    const int accepted = dialog(&r, nullptr, CountedAllocate, CountedRelease);
+    EXPECT_EQ(accepted, answers.back() == L"ok" ? 1 : 0);
+    std::set<void*> live = LiveBlocks();
+    std::set<void*> held = RecordBlocks(r);
+    for (void* block : held) EXPECT_EQ(live.erase(block), 1u);
+    EXPECT_TRUE(live.empty()) << answers.front();
+    if (answers.size() == 6) {
+      EXPECT_EQ(r.fontCount, 3);
+      EXPECT_STREQ(r.fontPaths[2], L"/c.icr");
+      EXPECT_EQ(r.trainingFont, 1);
+      EXPECT_EQ(r.dictionaryCount, 0);
+      EXPECT_EQ(r.trainingDictionary, -1);
+      EXPECT_STREQ(r.similarityFile, L"/sim.txt");
+      ASSERT_EQ(r.ambiguousCount, 1);
+      EXPECT_STREQ(r.ambiguous[0], L"0O");
+      ASSERT_EQ(r.heightCount, 1);
+      EXPECT_EQ(r.heights[0], 0.2);
+      EXPECT_EQ(r.orientations[90], 1);
+      EXPECT_EQ(r.smallestOrientation, 90);
+    } else {
+      EXPECT_EQ(r.fontCount, 2);
+    }
+    for (void* block : held) CountedRelease(block);
+  }
+  EXPECT_TRUE(Contains(sink_.text, "[Text recognition settings]")) << sink_.text;  // fallback labels
 }
 
 }  // namespace

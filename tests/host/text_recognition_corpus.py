@@ -1,0 +1,109 @@
+#!/usr/bin/env python3
+"""The recognition commands next to Tesseract on the same pages.
+
+  text_recognition_corpus.py pages DIR       writes DIR/page-<pixels>.pbm and .txt: lines of common
+                                             words in DejaVu Sans on 300-dpi pages at 41 pixels per
+                                             em (the size the scripts' ICR font is trained at) and
+                                             at 10, 11 and 12 pt (42, 46 and 50 pixels), hinted
+                                             monochrome glyphs as the font's trainer renders them
+  text_recognition_corpus.py score DIR NAME  reads the TEXT entities of DIR/<page>-NAME.dxf (every
+                                             page through JTCONVRT) and Tesseract's DIR/<page>.tess.txt,
+                                             and prints the character and word error rates of both
+                                             against the pages' truth
+
+Lines are matched by position: a TEXT belongs to the truth line whose baseline is nearest; the
+texts of a line are joined left to right with single blanks."""
+import json
+import os
+import random
+import sys
+
+WORDS = ("the of and to in is that for it as was with be by on not he this are or his from at which "
+         "but have an they you were their one all we can her has there been if more when will would "
+         "who so no out up into them some could time two new water number people over year way "
+         "part made after back where most know down just work three four five seven road north "
+         "east south west market bank gate cove harbour river bridge station street house garden "
+         "plan sheet drawing scale level floor door window wall stair roof beam column").split()
+FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+DPI = 300
+LINES = 12
+SIZES = (41, 42, 46, 50)
+
+
+def pages(folder):
+    from PIL import Image, ImageDraw, ImageFont
+    rng = random.Random(42)
+    os.makedirs(folder, exist_ok=True)
+    for pixels in SIZES:
+        font = ImageFont.truetype(FONT, pixels)
+        lines = [" ".join(rng.choice(WORDS) for _ in range(rng.randint(4, 7))) for _ in range(LINES)]
+        gap = int(pixels * 1.8)
+        image = Image.new("L", (2400, 150 + gap * LINES), 255)
+        draw = ImageDraw.Draw(image)
+        # Hinted monochrome glyphs, as the ICR font's trainer renders them.
+        draw.fontmode = "1"
+        truth = []
+        for i, text in enumerate(lines):
+            baseline = 100 + gap * (i + 1)
+            draw.text((100, baseline), text, font=font, fill=0, anchor="ls")
+            truth.append({"text": text, "baseline": baseline})
+        image.point(lambda v: 0 if v < 128 else 255, "1").save(os.path.join(folder, "page-%d.pbm" % pixels))
+        with open(os.path.join(folder, "page-%d.json" % pixels), "w") as out:
+            json.dump({"rows": image.size[1], "lines": truth}, out)
+        with open(os.path.join(folder, "page-%d.txt" % pixels), "w") as out:
+            out.write("\n".join(lines) + "\n")
+
+
+def distance(a, b):
+    row = list(range(len(b) + 1))
+    for i, x in enumerate(a, 1):
+        previous, row[0] = row[0], i
+        for j, y in enumerate(b, 1):
+            previous, row[j] = row[j], min(row[j] + 1, row[j - 1] + 1, previous + (x != y))
+    return row[len(b)]
+
+
+def rates(pairs):
+    chars = sum(distance(t, r) for t, r in pairs)
+    words = sum(distance(t.split(), r.split()) for t, r in pairs)
+    return (100.0 * chars / max(1, sum(len(t) for t, _ in pairs)),
+            100.0 * words / max(1, sum(len(t.split()) for t, _ in pairs)))
+
+
+def score(folder, name):
+    import ezdxf
+    ours, theirs = [], []
+    for pixels in SIZES:
+        page = "page-%d" % pixels
+        first = len(ours)
+        truth = json.load(open(os.path.join(folder, page + ".json")))
+        space = ezdxf.readfile(os.path.join(folder, "%s-%s.dxf" % (page, name))).modelspace()
+        image = space.query("IMAGE")[0]
+        per_unit = 1.0 / image.dxf.u_pixel.x
+        found = {i: [] for i in range(len(truth["lines"]))}
+        for text in space.query("TEXT"):
+            x = (text.dxf.insert.x - image.dxf.insert.x) * per_unit
+            row = truth["rows"] - (text.dxf.insert.y - image.dxf.insert.y) * per_unit
+            nearest = min(found, key=lambda i: abs(truth["lines"][i]["baseline"] - row))
+            found[nearest].append((x, text.dxf.text))
+        for i, line in enumerate(truth["lines"]):
+            ours.append((line["text"], " ".join(t for _, t in sorted(found[i]))))
+        tess = [l.strip() for l in open(os.path.join(folder, page + ".tess.txt")) if l.strip()]
+        for i, line in enumerate(truth["lines"]):
+            theirs.append((line["text"], tess[i] if i < len(tess) else ""))
+        print("  %d px: JTCONVRT CER %5.2f%% WER %5.2f%%, tesseract CER %5.2f%% WER %5.2f%%" %
+              ((pixels,) + rates(ours[first:]) + rates(theirs[first:])))
+    ocer, ower = rates(ours)
+    tcer, twer = rates(theirs)
+    print("%-24s CER %5.2f%%  WER %5.2f%%   (%d lines)" % ("JTCONVRT " + name, ocer, ower, len(ours)))
+    print("%-24s CER %5.2f%%  WER %5.2f%%" % ("tesseract 5", tcer, twer))
+    for truth_text, read in ours[:LINES]:
+        if truth_text != read:
+            print("  at 41 px: %r -> %r" % (truth_text, read))
+
+
+if __name__ == "__main__":
+    if sys.argv[1] == "pages":
+        pages(sys.argv[2])
+    else:
+        score(sys.argv[2], sys.argv[3])

@@ -26,6 +26,9 @@ recognition_calls() {
 fail() { echo "$*"; exit 1; }
 case $name in
   text_recognition)
+    # The conversion's settings as JTCONVRT filled them.
+    grep -E '^ *(aHandleTextConvert\.|strcpy \(aHandleTextConvert)' "$workdir/engine.trace" |
+      sed 's/^ *//; s/  */ /g' | diff -u "$source/text_recognition.convert" - || fail "conversion settings differ"
     exec /usr/bin/python3 "$source/text_recognition_check.py" "$workdir/text_recognition.dxf" \
       "$workdir/truth.json" 0.1 ;;
   text_recognition_training)

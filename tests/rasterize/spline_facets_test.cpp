@@ -161,7 +161,30 @@ TEST(SplineEvaluation, AgreesWithEzdxf) {
   }
 }
 
-class SplineFacetTest : public BurnTest {};
+class SplineFacetTest : public BurnTest {
+ protected:
+  // A block scaled 50 times, so that facets a thousandth of a unit from the curve span pixels.
+  static constexpr double kBlockScale = 50;
+
+  // Adds the spline to model space and burns it in the block with pen 2; answers the handler's answer.
+  int BurnInBlock(ZcDbSpline* spline) {
+    const TransformChain block{kBlockScale, kBlockScale, 0, 0, 0, 0, 0, nullptr};
+    ZcDbObjectId id;
+    EXPECT_EQ(AppendToModelSpace(id, spline), Zcad::eOk);
+    spline->close();
+    zds_name name{};
+    EXPECT_EQ(zcdbGetZdsName(name, id), Zcad::eOk);
+    resbuf* definition = zcdbEntGet(name);
+    EntityDrawInput input;
+    input.entity = name;
+    input.definition = definition;
+    input.penWidth = 2;
+    input.chain = &block;
+    const int answer = Burn([&] { return DrawSplineEntity(input); });
+    zcutRelRb(definition);
+    return answer;
+  }
+};
 
 TEST_F(SplineFacetTest, FacetsLieOnTheCurveWithinTheToleranceOfTheirChords) {
   // The quarter circle of radius 10: every facet point on it, every chord's sagitta within 0.001.
@@ -196,9 +219,11 @@ TEST_F(SplineFacetTest, NodeLimitStopsTheFacettingWithHowFarItCame) {
   const auto curved = Nurbs(3, {{0, 0, 0}, {0, 10, 0}, {10, 10, 0}, {10, 0, 0}}, {0, 0, 0, 0, 1, 1, 1, 1});
   FacetSplineChordal facets;
   ASSERT_TRUE(facets.Build(curved.get(), 0.001, 2));
+  EXPECT_EQ(facets.nodeCount(), 2) << "a clamped cubic starts at its two distinct knots";
   transcript.take();
   std::vector<ZcGePoint3d> points;
   EXPECT_FALSE(facets.GetPoints(points));
+  EXPECT_TRUE(points.empty()) << "nothing of the spline is drawn";
   EXPECT_NE(transcript.take().find("more than 2 points; 0 percent"), std::string::npos);
   // No NURBS data: refused with the message.
   ZcDbSpline empty;
@@ -208,27 +233,14 @@ TEST_F(SplineFacetTest, NodeLimitStopsTheFacettingWithHowFarItCame) {
 }
 
 TEST_F(SplineFacetTest, SplineEntityIsBurntAsItsFacets) {
-  // A cubic Bezier across the image (grid y down, above the fixture's bar) in a block scaled 50 times (so that its facets,
-  // a thousandth of a unit from the curve, span pixels), pen 2.
+  // A cubic Bezier across the image (grid y down, above the fixture's bar).
   const std::vector<ZcGePoint3d> p = {{20, 110, 0}, {40, 10, 0}, {150, 10, 0}, {170, 110, 0}};
   std::vector<ZcGePoint3d> placed;
-  for (const ZcGePoint3d& point : p) placed.push_back(ZcGePoint3d(point.x / 50, (kHeight - point.y) / 50, 0));
-  const TransformChain block{50, 50, 0, 0, 0, 0, 0, nullptr};
+  for (const ZcGePoint3d& point : p)
+    placed.push_back(ZcGePoint3d(point.x / kBlockScale, (kHeight - point.y) / kBlockScale, 0));
   auto* spline = new ZcDbSpline();
   ASSERT_EQ(spline->setNurbsData(3, false, false, false, placed, {0, 0, 0, 0, 1, 1, 1, 1}, {}), Zcad::eOk);
-  ZcDbObjectId id;
-  ASSERT_EQ(AppendToModelSpace(id, spline), Zcad::eOk);
-  spline->close();
-  zds_name name{};
-  ASSERT_EQ(zcdbGetZdsName(name, id), Zcad::eOk);
-  resbuf* definition = zcdbEntGet(name);
-  EntityDrawInput input;
-  input.entity = name;
-  input.definition = definition;
-  input.penWidth = 2;
-  input.chain = &block;
-  EXPECT_EQ(Burn([&] { return DrawSplineEntity(input); }), 0);
-  zcutRelRb(definition);
+  EXPECT_EQ(BurnInBlock(spline), 0);
   ZcGeVector3d ignored;
   EXPECT_TRUE(Covers(StrokeFigure{}.Sampled(
                          [&](double t) {
@@ -238,6 +250,32 @@ TEST_F(SplineFacetTest, SplineEntityIsBurntAsItsFacets) {
                          0, 1),
                      2, 1))
       << "facets drawn as short lines may stray by the engine's rounding of their ends, as chords do";
+}
+
+TEST_F(SplineFacetTest, SplineThroughFitPointsIsBurntAsItsCurve) {
+  // Given only fit points, as the conversion commands make splines. The curve is the one ezdxf 0.18
+  // builds through the same points (fit_points_to_cad_cv), its NURBS data written out here.
+  const std::vector<GridPoint> grid = {{20, 100}, {60, 30}, {110, 90}, {170, 40}};
+  ZcGePoint3dArray fit;
+  for (const GridPoint& g : grid) fit.push_back(ZcGePoint3d(g.x / kBlockScale, (kHeight - g.y) / kBlockScale, 0));
+  EXPECT_EQ(BurnInBlock(new ZcDbSpline(fit, 4, 0.0)), 0) << transcript.take();
+  const auto ezdxf = Nurbs(3,
+                           {{0.4, 1.2, 0},
+                            {0.5348881072789218, 1.7202826995044127, 0},
+                            {1.2145521376982584, 3.5700165402182753, 0},
+                            {2.082089285906992, 0.5503411758186638, 0},
+                            {3.1259359361187404, 1.9572811275764268, 0},
+                            {3.4, 2.4, 0}},
+                           {0, 0, 0, 0, 0.34042732922597385, 0.670213664612987, 1, 1, 1, 1});
+  EXPECT_TRUE(Covers(StrokeFigure{}.Sampled(
+                         [&](double t) {
+                           ZcGePoint3d q;
+                           ZcGeVector3d ignored;
+                           SplinePointAndDerivative(*ezdxf, t, q, ignored);
+                           return GridPoint{q.x * kBlockScale, kHeight - q.y * kBlockScale};
+                         },
+                         0, 1),
+                     2, 1));
 }
 
 }  // namespace

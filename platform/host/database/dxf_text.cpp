@@ -43,6 +43,12 @@ bool CheckDxfGroups(std::istream& in, std::string& reason) {
     std::string codeText = Trim(codeLine);
     long long code = 0;
     if (codeText.empty() && in.peek() == EOF && sawEof) break;
+    // A code line without its end of line, before "0 EOF", is part of a code: the file was cut.
+    if (in.eof() && !sawEof) {
+      reason = "broken DXF group at line " + std::to_string(lineNumber) +
+               ": the file ends within a group code (it is cut short)";
+      return false;
+    }
     if (!ParseInteger(codeText, code) || code < -5 || code > 1071) {
       reason = "broken DXF group at line " + std::to_string(lineNumber) + ": \"" +
                codeText.substr(0, 40) + "\" is not a group code";

@@ -4,6 +4,7 @@
 
 #include "platform/host/database/database.h"
 #include "platform/host/database/object_fields.h"
+#include "platform/host/database/spline_fit.h"
 #include "platform/host/database/symbol_tables.h"
 
 namespace {
@@ -455,7 +456,21 @@ Zcad::ErrorStatus ZcDb2dPolyline::entityFieldsIn(const DxfGroupList& groups) {
 // Spline
 
 ZcDbSpline::ZcDbSpline(const ZcGePoint3dArray& fitPoints, int order, double fitTolerance)
-    : degree_(order - 1), fitTolerance_(fitTolerance), fitPoints_(fitPoints.begin(), fitPoints.end()) {}
+    : degree_(order - 1), fitTolerance_(fitTolerance), fitPoints_(fitPoints.begin(), fitPoints.end()) {
+  fitNurbsData();
+}
+
+void ZcDbSpline::fitNurbsData() {
+  if (!controlPoints_.empty() && !nurbsFromFit_) return;
+  controlPoints_.clear();
+  knots_.clear();
+  // Only the open cubic through the points is made; a closed one keeps no NURBS data.
+  nurbsFromFit_ = degree_ == 3 && (flags_ & 3) == 0 && InterpolateFitPoints(fitPoints_, controlPoints_, knots_);
+  if (nurbsFromFit_) {
+    weights_.clear();
+    flags_ &= ~4;
+  }
+}
 
 Zcad::ErrorStatus ZcDbSpline::setNurbsData(int degree, bool rational, bool closed, bool periodic,
                                            const std::vector<ZcGePoint3d>& controlPoints,
@@ -473,6 +488,7 @@ Zcad::ErrorStatus ZcDbSpline::setNurbsData(int degree, bool rational, bool close
   controlPoints_ = controlPoints;
   knots_ = knots;
   weights_ = rational ? weights : std::vector<double>();
+  nurbsFromFit_ = false;
   return Zcad::eOk;
 }
 
@@ -484,6 +500,7 @@ Zcad::ErrorStatus ZcDbSpline::setFitData(const std::vector<ZcGePoint3d>& fitPoin
   fitPoints_ = fitPoints;
   degree_ = degree;
   fitTolerance_ = fitTolerance;
+  fitNurbsData();
   return Zcad::eOk;
 }
 
@@ -541,6 +558,8 @@ Zcad::ErrorStatus ZcDbSpline::entityFieldsIn(const DxfGroupList& groups) {
   weights_ = std::move(weights);
   controlPoints_ = std::move(control);
   fitPoints_ = std::move(fit);
+  nurbsFromFit_ = false;
+  fitNurbsData();
   return Zcad::eOk;
 }
 

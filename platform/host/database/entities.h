@@ -255,10 +255,14 @@ class ZcDbSpline : public ZcDbEntity {
   Zcad::ErrorStatus entityFieldsIn(const DxfGroupList& groups) override;
 
  private:
+  // Given only fit points, a cubic spline takes the NURBS data of the curve through them.
+  void fitNurbsData();
+
   int degree_ = 3, flags_ = 8;
   double fitTolerance_ = 0;
   std::vector<double> knots_, weights_;
   std::vector<ZcGePoint3d> controlPoints_, fitPoints_;
+  bool nurbsFromFit_ = false;  // the NURBS data was made from the fit points
 };
 
 // A placed block (INSERT), possibly as a rectangular array.

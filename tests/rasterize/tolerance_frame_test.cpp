@@ -3,6 +3,7 @@
 // symbols burnt and compared with an independent drawing of their geometry, metric symbols 13.9
 // times larger, and the dimension style's height and gap with the entity's overrides.
 #include <cmath>
+#include <cwchar>
 #include <fstream>
 #include <numbers>
 #include <string>
@@ -180,6 +181,30 @@ TEST_F(ToleranceFrameTest, DimensionStylesAndOverridesSizeTheRows) {
   }
   zcutRelRb(record);
   zcdbHostApplicationServices()->setWorkingDatabase(before);
+}
+
+// A text style named by handle in the entity's overrides sets its characters: the unifont test
+// font stands 10 units above its baseline, the default style's font 9.
+TEST_F(ToleranceFrameTest, ATextStyleOverrideSetsTheCharacters) {
+  const ZcDbObjectId style = AddStyle(L"OVERRIDE", L"unifont");
+  wchar_t handle[32];
+  std::swprintf(handle, 32, L"%llX", static_cast<unsigned long long>(style.handle()));
+  const double at[3] = {0.2, 0.8, 0}, along[3] = {1, 0, 0};
+  for (const bool overridden : {false, true}) {
+    resbuf* list = overridden
+                       ? zcutBuildList(RTDXF0, L"TOLERANCE", 1, L"A", 10, at, 11, along, -3, 1001, L"ACAD", 1000, L"DSTYLE",
+                                       1002, L"{", 1070, 340, 1005, handle, 1002, L"}", 0)
+                       : zcutBuildList(RTDXF0, L"TOLERANCE", 1, L"A", 10, at, 11, along, 0);
+    ASSERT_EQ(zcdbEntMake(list), RTNORM) << transcript.take();
+    zcutRelRb(list);
+    zds_name entity = {0, 0};
+    ASSERT_EQ(zcdbEntLast(entity), RTNORM);
+    RecordedStrokes().clear();
+    ASSERT_EQ(Burn([&] { return DrawEntityToRaster(entity, nullptr, 1, 0, L"", 1); }), 0) << transcript.take();
+    ASSERT_EQ(RecordedStrokes().size(), 3u);
+    const std::vector<double>& v = RecordedStrokes()[0].values;
+    EXPECT_NEAR(std::hypot(v[2] - v[0], v[3] - v[1]), std::hypot(4, 8) * 0.18 / (overridden ? 10 : 9), 1e-9);
+  }
 }
 
 // Every symbol burnt at twice its size and compared with its geometry drawn independently.

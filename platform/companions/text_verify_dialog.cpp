@@ -77,6 +77,8 @@ bool ParseWord(const std::wstring& word, ScriptedAnswer& answer) {
     return true;
   }
   if (name == L"orientation") {
+    // The recognition truncates the orientation to whole degrees: ten turns either way is
+    // already more than a person types.
     if (!ParseNumber(value, number) || std::fabs(number) > 3600) return false;
     answer.orientation = number;
     return true;

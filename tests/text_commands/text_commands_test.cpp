@@ -270,6 +270,18 @@ TEST_F(TextCommandTest, JhtextReplacesTheRasterUnderAnEditedText) {
   EXPECT_EQ(LastEntity(), id) << "the edited text stays, its temporary MTEXT does not";
   EXPECT_GT(ErasedInBlock(), 50);
   EXPECT_TRUE(UnchangedOutsideRows(0, 100));
+  // Only the raster in the old text's box (columns 40..80, grid rows 32..52) is erased, and the
+  // longer string is burnt beyond it.
+  const BitPicture now = EnginePixels();
+  int erasedOutside = 0, burntBeyond = 0;
+  for (int r = 0; r < kHeight; ++r)
+    for (int c = 0; c < kWidth; ++c) {
+      const bool inOldBox = c >= 39 && c <= 81 && r >= 31 && r <= 53;
+      if (original.at(c, r) && !now.at(c, r) && !inOldBox) ++erasedOutside;
+      if (!original.at(c, r) && now.at(c, r) && c > 81) ++burntBeyond;
+    }
+  EXPECT_EQ(erasedOutside, 0);
+  EXPECT_GT(burntBeyond, 20);
 }
 
 TEST_F(TextCommandTest, JhtextOnAnMText) {

@@ -54,8 +54,7 @@ const wchar_t* AddTextDictionary(const wchar_t* path) {
   for (int i = 0; i < lists.dictionaryCount; ++i) {
     if (std::wcscmp(lists.dictionaryNames[i], path) == 0) return lists.dictionaryNames[i];
   }
-  const std::size_t length = std::wcslen(path);
-  auto* copy = static_cast<wchar_t*>(std::calloc(length + 1, sizeof(wchar_t)));
+  wchar_t* copy = CopyToCHeap(path);
   auto* names = copy == nullptr ? nullptr
                                 : static_cast<wchar_t**>(std::realloc(
                                       lists.dictionaryNames,
@@ -65,7 +64,6 @@ const wchar_t* AddTextDictionary(const wchar_t* path) {
     ReportEditError(1);
     return nullptr;
   }
-  std::wmemcpy(copy, path, length + 1);
   names[lists.dictionaryCount++] = copy;
   lists.dictionaryNames = names;
   return copy;

@@ -16,15 +16,6 @@ double DisplayFactor(const ImageRecord& record) { return record.units == 2 ? 25.
 void* AllocateZeroed(std::size_t count, std::size_t size) { return std::calloc(count, size); }
 void Release(void* block) { std::free(block); }
 
-// A C-heap copy of the text (an empty one for null); null when memory is short.
-wchar_t* HeapCopy(const wchar_t* text) {
-  if (text == nullptr) text = L"";
-  const std::size_t length = std::wcslen(text);
-  auto* copy = static_cast<wchar_t*>(std::calloc(length + 1, sizeof(wchar_t)));
-  if (copy != nullptr) std::wmemcpy(copy, text, length + 1);
-  return copy;
-}
-
 void FreeTexts(wchar_t** texts, int count) {
   for (int i = 0; texts != nullptr && i < count; ++i) std::free(texts[i]);
   std::free(texts);
@@ -49,7 +40,7 @@ bool FillValues(const ImageRecord& image, WideAmbiguousTable wideAmbiguous, Text
   for (double height : image.textHeights) {
     if (height > 0) r.heights[r.heightCount++] = height * factor;
   }
-  r.similarityFile = HeapCopy(image.recognitionFile68);
+  r.similarityFile = CopyToCHeap(image.recognitionFile68);
   if (r.similarityFile == nullptr) return false;
 
   r.ambiguous = static_cast<wchar_t(*)[9]>(std::calloc(kAmbiguousUsed, sizeof(wchar_t[9])));
@@ -70,7 +61,7 @@ bool FillFonts(const TextFileNode* fonts, TextConfigRecord& r) {
   r.fontPaths = static_cast<wchar_t**>(std::calloc(std::size_t(count) + 1, sizeof(wchar_t*)));
   if (r.fontPaths == nullptr) return false;
   for (const TextFileNode* node = fonts; node != nullptr; node = node->next) {
-    r.fontPaths[r.fontCount] = HeapCopy(node->path);
+    r.fontPaths[r.fontCount] = CopyToCHeap(node->path);
     if (r.fontPaths[r.fontCount] == nullptr) return false;
     if (node->flags & kFontTraining) r.trainingFont = r.fontCount;
     ++r.fontCount;

@@ -35,6 +35,14 @@ Char** MakeAmbiguousTable() {
 
 }  // namespace
 
+wchar_t* CopyToCHeap(const wchar_t* text) {
+  if (text == nullptr) text = L"";
+  const std::size_t length = std::wcslen(text);
+  auto* copy = static_cast<wchar_t*>(std::calloc(length + 1, sizeof(wchar_t)));
+  if (copy != nullptr) std::wmemcpy(copy, text, length + 1);
+  return copy;
+}
+
 int EnsureAmbiguousTables() {
   TextRecognitionLists& lists = TextLists();
   if (lists.wideAmbiguous == nullptr) lists.wideAmbiguous = MakeAmbiguousTable<wchar_t>();

@@ -58,6 +58,9 @@ struct TextRecognitionLists {
 // The process's lists.
 TextRecognitionLists& TextLists();
 
+// A C-heap copy of the text (an empty one for null); null when memory is short.
+wchar_t* CopyToCHeap(const wchar_t* text);
+
 // Makes both ambiguous tables, each only once, every entry cleared. 1 when both exist; 0 when
 // memory ran short (what was made of the failing table is freed).
 int EnsureAmbiguousTables();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "platform/host/editor/file_search.h"
 #include "platform/host/editor/script_answers.h"
 #include "tests/frame/frame_fixtures.h"
+#include "tests/support/temp_file.h"
 #include "textrec/text_training_dialogs.h"
 
 namespace {
@@ -160,6 +162,32 @@ TEST_F(TrainingDialogs, ADialogThatCannotOpenIsReported) {
   EXPECT_EQ(out.accepted, 0);
   const std::string text = transcript_.take();
   EXPECT_NE(text.find("[failure] Cannot open the dialog \"textTrain\""), std::string::npos) << text;
+}
+
+TEST_F(TrainingDialogs, ListEditorsThatCannotOpenAreReported) {
+  // A dialog file holding the training dialog without its two editors.
+  TempFile dcl(".dcl");
+  {
+    std::ofstream out(dcl.path());
+    out << "textTrain : dialog { : toggle { key = \"toggleCharacters\"; }"
+           " : list_box { key = \"listSearchChars\"; } : button { key = \"buttonEditCharList\"; }"
+           " : toggle { key = \"toggleOrient\"; } : list_box { key = \"listSearchOrient\"; }"
+           " : button { key = \"buttonEditOrientList\"; } ok_cancel; }";
+  }
+  const std::wstring path(dcl.path().begin(), dcl.path().end());
+  int id = 0;
+  ASSERT_EQ(zds_load_dialog(path.c_str(), &id), RTNORM);
+  jovhost::QueueAnswer("dialog", L"textTrain buttonEditCharList buttonEditOrientList ok");
+  Outcome out;
+  out.answer = TextTrainDialog(id, &out.accepted, &out.orientationCount, &out.orientations,
+                               &out.characterCount, &out.characters);
+  zds_unload_dialog(id);
+  EXPECT_EQ(out.answer, 1) << "the training dialog itself goes on";
+  const std::string text = transcript_.take();
+  EXPECT_NE(text.find("[failure] Cannot open the dialog \"textTrainChar\""), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("[failure] Cannot open the dialog \"textTrainOrient\""), std::string::npos)
+      << text;
 }
 
 }  // namespace

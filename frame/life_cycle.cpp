@@ -20,6 +20,7 @@
 #include "platform/host/runtime/rx_dictionary.h"
 #include "platform/host/runtime/zcrx_entry.h"
 #include "platform/state/state_folder.h"
+#include "rasterize/text_line_measure.h"
 #include "vectorize/raster_to_vector_start.h"
 
 int PromptFileFailed = 0;
@@ -96,6 +97,7 @@ void Dispatch(int message, void* appId) {
       ReleaseAllImages();
       RemoveDocReactor();
       UnloadApplication();
+      RemoveFontTextMeasure();
       break;
     case ZcRx::kLoadDwgMsg:
       LoadDrawingMessage();
@@ -139,6 +141,7 @@ int HandleHostMessage(int message, void* appId) {
 int InitApplication(int) {
   RegisterSaverClass();
   InstallRasterToVectorRuns();
+  InstallFontTextMeasure();
   if (!LoadDialogPromptTable() || !LoadMainPromptTable()) {
     PromptFileFailed = 1;
     return 0;

@@ -122,6 +122,8 @@ class ZcDbMText : public ZcDbGroupEntity {
 using TextLineMeasure = std::function<double(const std::wstring& line, double height, ZcDbObjectId style)>;
 void SetTextLineMeasure(TextLineMeasure measure);
 double MeasureTextLine(const std::wstring& line, double height, ZcDbObjectId style);
+// The built-in measure.
+double NominalTextLineWidth(const std::wstring& line, double height, ZcDbObjectId style);
 
 // MTEXT contents as one TEXT string: formatting groups removed, \P and \X as a blank, \L \l and
 // \O \o as %%u and %%o, \\ \{ \} as the characters, \U+XXXX kept.

@@ -131,7 +131,10 @@ TextLineMeasure& CurrentMeasure() {
 void SetTextLineMeasure(TextLineMeasure measure) { CurrentMeasure() = std::move(measure); }
 
 double MeasureTextLine(const std::wstring& line, double height, ZcDbObjectId style) {
-  if (CurrentMeasure()) return CurrentMeasure()(line, height, style);
+  return CurrentMeasure() ? CurrentMeasure()(line, height, style) : NominalTextLineWidth(line, height, style);
+}
+
+double NominalTextLineWidth(const std::wstring& line, double height, ZcDbObjectId style) {
   double widthFactor = 1;
   if (style.isValid())
     if (auto* record = dynamic_cast<ZcDbTextStyleTableRecord*>(style.stub()->object.get()))

@@ -169,11 +169,11 @@ int DrawToleranceLine(int row, std::string_view text, double gap, double height,
   geoPoint end{};
   if (DrawToleranceRun(text, ratio, gap, height, position, end, h, style, dimensionStyle, plain, w, chain) == 0)
     return 2;
+  // A frame not wholly drawn fails the entity, so that it is never erased as burnt.
   const geoPoint endTop{end.x, end.y + h}, top{position.x, position.y + h};
-  DrawDashedSegmentCopy(frame, end, endTop, w, chain);
-  DrawDashedSegmentCopy(frame, position, end, w, chain);
-  DrawDashedSegmentCopy(frame, endTop, top, w, chain);
-  DrawDashedSegmentCopy(frame, position, top, w, chain);
+  const geoPoint edges[4][2] = {{end, endTop}, {position, end}, {endTop, top}, {position, top}};
+  for (const auto& edge : edges)
+    if (DrawDashedSegmentCopy(frame, edge[0], edge[1], w, chain) != 0) return 2;
   return 0;
 }
 
@@ -192,7 +192,7 @@ int DrawToleranceRun(std::string_view text, double ratio, double gap, double hei
       i += separator.size();
       if (cellHolds) {
         e.x += gap - (last == Item::kCharacter ? f : 0);
-        DrawDashedSegmentCopy(plain, e, geoPoint{e.x, e.y + rowHeight}, w, chain);
+        if (DrawDashedSegmentCopy(plain, e, geoPoint{e.x, e.y + rowHeight}, w, chain) != 0) return 0;
         e.x += gap;
       }
       cellHolds = false;

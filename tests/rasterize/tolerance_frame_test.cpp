@@ -183,6 +183,15 @@ TEST_F(ToleranceFrameTest, DimensionStylesAndOverridesSizeTheRows) {
   zcdbHostApplicationServices()->setWorkingDatabase(before);
 }
 
+// A character that cannot be wholly stroked fails the row and the entity (which the walk then
+// keeps); what was drawn stays.
+TEST_F(ToleranceFrameTest, AFailingCharacterFailsTheFrame) {
+  FailAfter() = 4;
+  EXPECT_EQ(DrawText("AA", 0.2, 0.7), 2);
+  EXPECT_EQ(RecordedStrokes().size(), 4u);
+  EXPECT_TRUE(RunsAlong(true, 0.7 - 0.18).empty()) << "the row is not framed";
+}
+
 // A text style named by handle in the entity's overrides sets its characters: the unifont test
 // font stands 10 units above its baseline, the default style's font 9.
 TEST_F(ToleranceFrameTest, ATextStyleOverrideSetsTheCharacters) {

@@ -173,4 +173,13 @@ TEST_F(ComplexLinetypeTest, LinesAndPolylinesOfADrawingLayTheirShapesAndTexts) {
   ExpectRecorded(want, "shapes and texts");
 }
 
+// The shape file the line types name has a record of its own: the drawing still saves in its own
+// form and reads back.
+TEST(ComplexLinetypeDrawing, SavesAndReadsBackWithItsShapeFileStyle) {
+  std::string error;
+  const auto drawing = OpenDrawingFile(std::string(JOV_TEST_DATA_DIR) + "/dxf_fixtures/linetypes_complex.dxf", error);
+  ASSERT_TRUE(drawing) << error;
+  EXPECT_TRUE(ReadJsonDrawing(WriteJsonDrawing(*drawing), "saved", error)) << error;
+}
+
 }  // namespace

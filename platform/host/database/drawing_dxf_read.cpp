@@ -596,7 +596,8 @@ class DrawingBuilder : public DL_CreationAdapter {
 
 // The text styles that line-type elements and dimension styles name by the file's handles: a
 // named style is the table's record of that name; a shape file (a style without a name, which the
-// table does not hold) becomes a record of its own outside the table, made once per handle.
+// table does not hold) becomes a record of its own outside the table, named after the file and
+// made once per handle.
 class TextStyleReferences {
  public:
   TextStyleReferences(ZcDbDatabase& db, const std::map<std::wstring, DxfGroupList>& styles)
@@ -609,7 +610,10 @@ class TextStyleReferences {
     if (!name.empty()) return LookUpSymbol(&db_, db_.textStyleTableId(), name);
     if (const auto made = made_.find(handle); made != made_.end()) return made->second;
     auto* record = new ZcDbTextStyleTableRecord;
-    record->setFileName(DxfTextOr(style->second, 3, L"").c_str());
+    // Named after its file, so that it is a valid record when the drawing is saved.
+    const std::wstring file = DxfTextOr(style->second, 3, L"");
+    if (record->setName(file.substr(file.find_last_of(L"\\/:") + 1).c_str()) != Zcad::eOk) record->setName(L"SHAPES");
+    record->setFileName(file.c_str());
     record->setIsShapeFile((DxfIntOr(style->second, 70, 0) & 1) != 0);
     ZcDbObjectId id;
     if (db_.addZcDbObject(id, record) != Zcad::eOk) {

@@ -85,6 +85,17 @@ void ScaleColumnSizes(DxfGroupList& groups, double factor) {
     if (it->code == 44 || it->code == 45 || it->code == 46) it->real *= factor;
 }
 
+double Widest(const std::vector<ZcDbMText::Line>& lines) {
+  double widest = 0;
+  for (const ZcDbMText::Line& line : lines) widest = std::max(widest, line.width);
+  return widest;
+}
+
+// From the first line's top (one text height above its baseline) to the last baseline.
+double LaidHeight(std::size_t count, double height, double factor) {
+  return count == 0 ? 0 : height + double(count - 1) * kLineSpacing * height * factor;
+}
+
 bool Finite(const ZcGeVector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 }  // namespace
@@ -172,7 +183,9 @@ Zcad::ErrorStatus ZcDbMText::setAttachmentMovingLocation(AttachmentPoint a) {
   if (a < kTopLeft || a > kBottomRight) return Zcad::eInvalidInput;
   // The box that the attachment points name keeps its place: the MTEXT's own width (or the
   // widest line without one) by the laid-out height.
-  const double boxWidth = width() > 0 ? width() : actualWidth(), boxHeight = actualHeight();
+  const std::vector<Line> laid = lines();
+  const double boxWidth = width() > 0 ? width() : Widest(laid);
+  const double boxHeight = LaidHeight(laid.size(), textHeight(), lineSpacingFactor());
   const int oldColumn = (attachment() - 1) % 3, oldRow = (attachment() - 1) / 3;
   const int newColumn = (a - 1) % 3, newRow = (a - 1) / 3;
   const ZcGeVector3d x = direction().normal(), y = normal().normal().crossProduct(x).normal();
@@ -404,20 +417,13 @@ std::vector<ZcDbMText::Line> ZcDbMText::lines() const {
   return laid;
 }
 
-double ZcDbMText::actualWidth() const {
-  double widest = 0;
-  for (const Line& line : lines()) widest = std::max(widest, line.width);
-  return widest;
-}
+double ZcDbMText::actualWidth() const { return Widest(lines()); }
 
-double ZcDbMText::actualHeight() const {
-  const std::size_t count = lines().size();
-  const double h = textHeight();
-  return count == 0 ? 0 : h + double(count - 1) * kLineSpacing * h * lineSpacingFactor();
-}
+double ZcDbMText::actualHeight() const { return LaidHeight(lines().size(), textHeight(), lineSpacingFactor()); }
 
 Zcad::ErrorStatus ZcDbMText::getGeomExtents(ZcDbExtents& extents) const {
-  const double w = actualWidth(), h = actualHeight();
+  const std::vector<Line> laid = lines();
+  const double w = Widest(laid), h = LaidHeight(laid.size(), textHeight(), lineSpacingFactor());
   const int column = (attachment() - 1) % 3, row = (attachment() - 1) / 3;
   const double left = -column * w / 2, top = row * h / 2;
   const ZcGeVector3d x = direction(), y = normal().crossProduct(x).normal();
@@ -459,7 +465,7 @@ Zcad::ErrorStatus ZcDbMText::transformBy(const ZcGeMatrix3d& m) {
 Zcad::ErrorStatus ZcDbMText::explode(std::vector<std::unique_ptr<ZcDbText>>& parts) const {
   const std::vector<Line> laid = lines();
   const double h = textHeight(), spacing = kLineSpacing * h * lineSpacingFactor();
-  const double total = laid.empty() ? 0 : h + double(laid.size() - 1) * spacing;
+  const double total = LaidHeight(laid.size(), h, lineSpacingFactor());
   const int column = (attachment() - 1) % 3, row = (attachment() - 1) / 3;
   const double top = row * total / 2;
   const ZcGeVector3d x = direction(), y = normal().crossProduct(x).normal();

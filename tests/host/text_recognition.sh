@@ -16,6 +16,7 @@ cp "$fixtures/dejavusans41_turns.icr" "$workdir/fonts/training.icr" || exit 1
 printf 'not a font\n' > "$workdir/fonts/broken.icr"
 printf 'Harbour\nRoad\nEast\nGate\nWater\nBank\nCove\n' > "$workdir/words.dic"
 printf 'Lane\n' > "$workdir/training.dic"
+mkdir -p "$workdir/support" && cp "$source/../data/textrec/jovtext.cfg" "$source/../data/textrec/jovtext.srf" "$workdir/support/" || exit 1
 # The engine's trace records every call with its record, the recognition calls among them.
 DOVUVARO="$workdir/engine.trace" "$cmake" "$@" -P "$source/run_script.cmake" || exit 1
 # The recognition calls in their order, with the font files and numbers they name.
@@ -40,11 +41,16 @@ case $name in
       fail "training.icr changed its size"
     exec /usr/bin/python3 "$source/text_recognition_check.py" \
       "$workdir/text_recognition_training.dxf" "$workdir/truth.json" 0.1 ;;
+  text_recognition_touch)
+    # Splitting is switched off, then loaded once from the files on the support path.
+    [ "$(grep -c 'RasterEdit(REDIT_TEXT_TOUCH_INIT' "$workdir/engine.trace")" -eq 2 ] || fail "touching references not loaded once"
+    grep -q 'refFileName *= ".*/support/jovtext.srf"' "$workdir/engine.trace" || fail "jovtext.srf not found on the support path"
+    grep -q 'cfgFileName *= ".*/support/jovtext.cfg"' "$workdir/engine.trace" || fail "jovtext.cfg not found on the support path" ;;
   text_recognition_save_failure)
     recognition_calls | grep -q 'RasterEdit(REDIT_TEXT_WORD_SAVE' || fail "the dictionary was not saved"
     [ ! -e "$workdir/gone" ] || fail "the missing folder was made"
     printf 'Harbour\nRoad\nEast\nGate\nWater\nBank\nCove\n' | cmp -s - "$workdir/words.dic" || fail "words.dic changed"
     cmp -s "$workdir/fonts/turns.icr" "$fixtures/dejavusans41_turns.icr" || fail "turns.icr changed"
-    leftovers=$(ls -A "$workdir" | grep -v -x -E 'fonts|page\.pbm|page\.tif|truth\.json|words\.dic|training\.dic|engine\.trace')
+    leftovers=$(ls -A "$workdir" | grep -v -x -E 'fonts|support|page\.pbm|page\.tif|truth\.json|words\.dic|training\.dic|engine\.trace')
     [ -z "$leftovers" ] || fail "left behind: $leftovers" ;;
 esac

@@ -17,6 +17,7 @@
 #include "platform/host/database/table_lists.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/sysvars.h"
+#include "rasterize/attribute_definitions.h"
 #include "rasterize/entity_walk.h"
 #include "rasterize/walk_state.h"
 
@@ -108,16 +109,8 @@ wchar_t* EntityLinetypeName(const ZcDbEntity* entity) {
 
 ZcDbEntity* OpenEntityClassKind(const std::int64_t* entity, int& kind) {
   kind = -1;
-  ZcDbObjectId id;
-  if (Zcad::ErrorStatus status = zcdbGetObjectId(id, entity); status != Zcad::eOk) {
-    zcutPrintf(L"%s%s", PromptText(745), zcadErrorStatusText(status));
-    return nullptr;
-  }
-  ZcDbEntity* object = nullptr;
-  if (zcdbOpenObject(object, id, ZcDb::kForRead) != Zcad::eOk) {
-    zcutPrintf(L"%s", PromptText(746));
-    return nullptr;
-  }
+  ZcDbEntity* object = OpenEntityOfClassChecked(entity, nullptr);
+  if (!object) return nullptr;
   const std::wstring name = object->dxfName();
   if (dynamic_cast<ZcDbPolyline*>(object)) kind = 0;
   else if (dynamic_cast<ZcDb2dPolyline*>(object)) kind = 1;

@@ -30,6 +30,8 @@ case $name in
     # The conversion's settings as JTCONVRT filled them.
     grep -E '^ *(aHandleTextConvert\.|strcpy \(aHandleTextConvert)' "$workdir/engine.trace" |
       sed 's/^ *//; s/  */ /g' | diff -u "$source/text_recognition.convert" - || fail "conversion settings differ"
+    /usr/bin/python3 -c "import sys; from PIL import Image; sys.exit(Image.open('$workdir/page.tif').convert('L').getextrema()[0] == 0)" ||
+      fail "the recognised raster is still in page.tif"
     exec /usr/bin/python3 "$source/text_recognition_check.py" "$workdir/text_recognition.dxf" \
       "$workdir/truth.json" 0.1 ;;
   text_recognition_training)

@@ -173,13 +173,29 @@ TEST_F(ComplexLinetypeTest, LinesAndPolylinesOfADrawingLayTheirShapesAndTexts) {
   ExpectRecorded(want, "shapes and texts");
 }
 
-// The shape file the line types name has a record of its own: the drawing still saves in its own
-// form and reads back.
-TEST(ComplexLinetypeDrawing, SavesAndReadsBackWithItsShapeFileStyle) {
+// The drawing saves in its own form and reads back with its line types' elements and their styles
+// (the shape file's record of its own included).
+TEST(ComplexLinetypeDrawing, SavesAndReadsBackWithItsElementsAndStyles) {
   std::string error;
   const auto drawing = OpenDrawingFile(std::string(JOV_TEST_DATA_DIR) + "/dxf_fixtures/linetypes_complex.dxf", error);
   ASSERT_TRUE(drawing) << error;
-  EXPECT_TRUE(ReadJsonDrawing(WriteJsonDrawing(*drawing), "saved", error)) << error;
+  const auto again = ReadJsonDrawing(WriteJsonDrawing(*drawing), "saved", error);
+  ASSERT_TRUE(again) << error;
+  ZcDbLinetypeTable* table = nullptr;
+  ASSERT_EQ(again->getLinetypeTable(table, ZcDb::kForRead), Zcad::eOk);
+  ZcDbLinetypeTableRecord* record = nullptr;
+  ASSERT_EQ(table->getAt(L"TRACKS", record, ZcDb::kForRead), Zcad::eOk);
+  table->close();
+  ASSERT_EQ(record->numDashes(), 4);
+  const DxfGroupList element = record->elementAt(2);
+  EXPECT_EQ(DxfIntOr(element, 75, 0), 3);
+  EXPECT_DOUBLE_EQ(DxfRealOr(element, 44, 0), 0.02);
+  const DxfGroup* style = FindDxfGroup(element, 340);
+  ZcDbTextStyleTableRecord* shapes = nullptr;
+  ASSERT_TRUE(style != nullptr && zcdbOpenObject(shapes, style->id, ZcDb::kForRead) == Zcad::eOk);
+  EXPECT_EQ(shapes->fileName(), L"shapes.shx");
+  shapes->close();
+  record->close();
 }
 
 }  // namespace

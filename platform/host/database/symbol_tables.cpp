@@ -317,21 +317,31 @@ void ZcDbLinetypeTableRecord::dxfOutFields(DxfGroupList& groups) const {
   groups.push_back(DxfInt(72, 'A'));
   groups.push_back(DxfInt(73, std::int64_t(dashes_.size())));
   groups.push_back(DxfReal(40, patternLength()));
-  for (double d : dashes_) groups.push_back(DxfReal(49, d));
+  for (std::size_t i = 0; i < dashes_.size(); ++i) {
+    groups.push_back(DxfReal(49, dashes_[i]));
+    if (i < elements_.size()) groups.insert(groups.end(), elements_[i].begin(), elements_[i].end());
+  }
 }
 
 Zcad::ErrorStatus ZcDbLinetypeTableRecord::dxfInFields(const DxfGroupList& groups) {
+  // Each dash is followed by the groups of its complex element, if it has one.
   std::vector<double> dashes;
+  std::vector<DxfGroupList> elements;
   for (const DxfGroup& g : groups) {
+    const bool elementGroup = g.code == 74 || g.code == 75 || g.code == 340 || g.code == 46 || g.code == 50 ||
+                              g.code == 44 || g.code == 45 || g.code == 9;
+    if (elementGroup && !elements.empty()) elements.back().push_back(g);
     if (g.code != 49) continue;
     if (!std::isfinite(g.real)) return Zcad::eInvalidInput;
     dashes.push_back(g.real);
+    elements.emplace_back();
   }
   if (Zcad::ErrorStatus status = ZcDbSymbolTableRecord::dxfInFields(groups); status != Zcad::eOk)
     return status;
   const DxfGroup* comments = FindDxfGroup(groups, 3);
   comments_ = comments ? comments->text : std::wstring();
   dashes_ = std::move(dashes);
+  elements_ = std::move(elements);
   return Zcad::eOk;
 }
 

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -321,6 +323,50 @@ TEST(MTextFiles, DxfAndJsonDrawingsKeepEveryProperty) {
     back->close();
     zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
   }
+}
+
+TEST(MTextFiles, EzdxfReadsTheWrittenMTextAndTrueTypeStyle) {
+  if (std::system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") != 0) GTEST_SKIP() << "python3-ezdxf is not installed";
+  TempFolder folder;
+  ZcDbDatabase db;
+  zcdbHostApplicationServices()->setWorkingDatabase(&db);
+  ZcDbTextStyleTable* table = nullptr;
+  ASSERT_EQ(db.getTextStyleTable(table, ZcDb::kForWrite), Zcad::eOk);
+  auto* style = new ZcDbTextStyleTableRecord;
+  style->setName(L"FACE");
+  style->setFileName(L"DejaVuSans.ttf");
+  style->setFont(L"DejaVu Sans", false, true, 0, 34);
+  ZcDbObjectId styleId;
+  ASSERT_EQ(table->add(styleId, style), Zcad::eOk);
+  style->close();
+  table->close();
+  auto* mtext = new ZcDbMText;
+  mtext->setDatabaseDefaults(&db);
+  mtext->setTextStyle(styleId);
+  mtext->setContents(L"one\\Ptwo");
+  mtext->setLocation({3, 4, 0});
+  mtext->setTextHeight(0.5);
+  mtext->setWidth(6);
+  mtext->setRotation(kPi / 6);
+  mtext->setAttachment(ZcDbMText::kBottomCenter);
+  Append(db, mtext);
+  std::string error;
+  const std::string path = folder.file("mtext.dxf");
+  ASSERT_TRUE(SaveDrawingFile(db, path, error)) << error;
+  zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
+  const std::string script = folder.file("read.py"), output = folder.file("read.out");
+  std::ofstream(script) << "import ezdxf\n"
+                           "doc = ezdxf.readfile(r'" << path << "')\n"
+                           "m = doc.modelspace().query('MTEXT')[0]\n"
+                           "print(repr(m.text), tuple(m.dxf.insert), m.dxf.char_height, m.dxf.width, m.dxf.attachment_point,\n"
+                           "      round(m.get_rotation(), 9), m.dxf.style)\n"
+                           "s = doc.styles.get('FACE')\n"
+                           "print(s.dxf.font, s.get_extended_font_data())\n";
+  ASSERT_EQ(std::system(("/usr/bin/python3 " + script + " > " + output + " 2>&1").c_str()), 0);
+  std::ifstream in(output);
+  std::string read((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(read.find("'one\\\\Ptwo' (3.0, 4.0, 0.0) 0.5 6.0 8 30.0 FACE"), std::string::npos) << read;
+  EXPECT_NE(read.find("DejaVuSans.ttf ('DejaVu Sans', True, False)"), std::string::npos) << read;
 }
 
 TEST(MTextFiles, EntityListsAndCopiesMakeMTexts) {

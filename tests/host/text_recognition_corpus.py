@@ -6,6 +6,9 @@
                                              em (the size the scripts' ICR font is trained at) and
                                              at 10, 11 and 12 pt (42, 46 and 50 pixels), hinted
                                              monochrome glyphs as the font's trainer renders them
+  text_recognition_corpus.py training DIR PX writes DIR/train-<PX>.pbm: the letters and digits of
+                                             ALPHABET one below the other, for a font trained
+                                             through the verifier, which offers them in that order
   text_recognition_corpus.py score DIR NAME  reads the TEXT entities of DIR/<page>-NAME.dxf (every
                                              page through JTCONVRT) and Tesseract's DIR/<page>.tess.txt,
                                              and prints the character and word error rates of both
@@ -28,6 +31,19 @@ FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 DPI = 300
 LINES = 12
 SIZES = (41, 42, 46, 50)
+ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"
+
+
+def training(folder, pixels):
+    from PIL import Image, ImageDraw, ImageFont
+    font = ImageFont.truetype(FONT, pixels)
+    gap = int(pixels * 1.6)
+    image = Image.new("L", (300, 100 + gap * len(ALPHABET)), 255)
+    draw = ImageDraw.Draw(image)
+    draw.fontmode = "1"
+    for i, character in enumerate(ALPHABET):
+        draw.text((100, 100 + gap * (i + 1)), character, font=font, fill=0, anchor="ls")
+    image.point(lambda v: 0 if v < 128 else 255, "1").save(os.path.join(folder, "train-%d.pbm" % pixels))
 
 
 def pages(folder):
@@ -105,5 +121,7 @@ def score(folder, name):
 if __name__ == "__main__":
     if sys.argv[1] == "pages":
         pages(sys.argv[2])
+    elif sys.argv[1] == "training":
+        training(sys.argv[2], int(sys.argv[3]))
     else:
         score(sys.argv[2], sys.argv[3])

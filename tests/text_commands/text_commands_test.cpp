@@ -153,22 +153,22 @@ TEST_F(TextCommandTest, JtextBurnsTheTypedTextAndKeepsTheMTextOnlyInHybridMode) 
   for (int hybrid : {0, 1}) {
     SCOPED_TRACE(hybrid);
     CurrentImageRecord->hybridMode = hybrid;
-    jovhost::QueueAnswer("mtedit", L"HI");
+    jovhost::QueueAnswer("mtedit", L"AB");
     {
       jovhost::ScopedAnswers answers({L"100,60", L"20", L""});
       EXPECT_EQ(CmdJTEXT(), 1) << transcript.take();
     }
     EXPECT_GT(BurntCount(), 20);
-    // The burnt text lies about its start point (drawing y 60, grid row 100), at most a line
-    // height (20) above its bottom and none below.
-    EXPECT_TRUE(UnchangedOutsideRows(100 - 2 * 20, 101));
+    // The burnt text stands on its start point (drawing y 60, grid row 100), one text height
+    // high, give or take the pen and the glyphs reaching past the height.
+    EXPECT_TRUE(UnchangedOutsideRows(100 - 20 - 4, 101));
     const ZcDbObjectId last = LastEntity();
     if (hybrid == 0) {
       EXPECT_EQ(last, image_) << "no entity stays";
     } else {
       ZcDbMText* mtext = nullptr;
       ASSERT_EQ(zcdbOpenObject(mtext, last, ZcDb::kForRead), Zcad::eOk) << "the MTEXT stays in hybrid mode";
-      EXPECT_EQ(mtext->contents(), L"HI");
+      EXPECT_EQ(mtext->contents(), L"AB");
       EXPECT_DOUBLE_EQ(mtext->textHeight(), 20);
       mtext->close();
     }

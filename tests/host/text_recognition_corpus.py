@@ -9,10 +9,15 @@
   text_recognition_corpus.py training DIR PX writes DIR/train-<PX>.pbm: the letters and digits of
                                              ALPHABET one below the other, for a font trained
                                              through the verifier, which offers them in that order
-  text_recognition_corpus.py score DIR NAME  reads the TEXT entities of DIR/<page>-NAME.dxf (every
+  text_recognition_corpus.py text-lines DIR PAGE  prints the selection of every line of DIR/PAGE
+                                             (a ruled page) with the text-line mode
+  text_recognition_corpus.py score DIR NAME [PREFIX]  reads the TEXT entities of DIR/<page>-NAME.dxf (every
                                              page through JTCONVRT) and Tesseract's DIR/<page>.tess.txt,
                                              and prints the character and word error rates of both
                                              against the pages' truth
+
+The ruled pages (ruled-<pixels>.pbm) hold the same lines with a long line under each and one
+down the page through the text; JTCONVRT picks their text with the text-line mode.
 
 Lines are matched by position: a TEXT belongs to the truth line whose baseline is nearest; the
 texts of a line are joined left to right with single blanks."""
@@ -68,6 +73,27 @@ def pages(folder):
             json.dump({"rows": image.size[1], "lines": truth}, out)
         with open(os.path.join(folder, "page-%d.txt" % pixels), "w") as out:
             out.write("\n".join(lines) + "\n")
+        # The same lines ruled: a long line under each (clear of the descenders) and one long
+        # line down the page through the text.
+        for line in truth:
+            under = line["baseline"] + int(pixels * 0.35)
+            draw.rectangle((40, under, 2360, under + 2), fill=0)
+        draw.rectangle((700, 40, 702, image.size[1] - 40), fill=0)
+        image.point(lambda v: 0 if v < 128 else 255, "1").save(os.path.join(folder, "ruled-%d.pbm" % pixels))
+        with open(os.path.join(folder, "ruled-%d.json" % pixels), "w") as out:
+            json.dump({"rows": image.size[1], "lines": truth, "pixels": pixels}, out)
+
+
+def text_lines(folder, page):
+    """The selection input that picks every line of the page with the text-line mode: a line
+    through the middle of its small letters, in drawing units (300 dpi, the image at 0,0)."""
+    truth = json.load(open(os.path.join(folder, page + ".json")))
+    print("TL")
+    for line in truth["lines"]:
+        row = line["baseline"] - truth["pixels"] * 0.27
+        y = (truth["rows"] - row) / DPI
+        print("%.4f,%.4f" % (90.0 / DPI, y))
+        print("%.4f,%.4f" % (2340.0 / DPI, y))
 
 
 def distance(a, b):
@@ -86,11 +112,11 @@ def rates(pairs):
             100.0 * words / max(1, sum(len(t.split()) for t, _ in pairs)))
 
 
-def score(folder, name):
+def score(folder, name, prefix="page"):
     import ezdxf
     ours, theirs = [], []
     for pixels in SIZES:
-        page = "page-%d" % pixels
+        page = "%s-%d" % (prefix, pixels)
         first = len(ours)
         truth = json.load(open(os.path.join(folder, page + ".json")))
         space = ezdxf.readfile(os.path.join(folder, "%s-%s.dxf" % (page, name))).modelspace()
@@ -121,7 +147,9 @@ def score(folder, name):
 if __name__ == "__main__":
     if sys.argv[1] == "pages":
         pages(sys.argv[2])
+    elif sys.argv[1] == "text-lines":
+        text_lines(sys.argv[2], sys.argv[3])
     elif sys.argv[1] == "training":
         training(sys.argv[2], int(sys.argv[3]))
     else:
-        score(sys.argv[2], sys.argv[3])
+        score(*sys.argv[2:])

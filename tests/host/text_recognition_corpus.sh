@@ -75,3 +75,29 @@ done
 font_of() { echo "font-${1#page-}.icr"; }
 run_variant trained "check no"
 run_variant trained-words "check yes" "dict+ words.dic" "low 50" "high 90" "similarity similarity.sim"
+
+# The ruled pages: the text picked line by line with the text-line mode (the long lines stay in the
+# image), read with the fonts trained per size; Tesseract reads the whole ruled page.
+start=$(now)
+for page in $pages; do
+  size=${page#page-}
+  pnmtotiff -g4 -xresolution 300 -yresolution 300 "ruled-$size.pbm" > "ruled-$size.tif"
+  tesseract "ruled-$size.tif" "ruled-$size.tess" --psm 6 >/dev/null 2>&1
+done
+tesseract_time=$(elapsed "$start" "$(now)")
+start=$(now)
+for page in $pages; do
+  size=${page#page-}
+  {
+    printf '@setvar FILEDIA 0\n@setvar CMDDIA 1\nJATTACH\nruled-%s.tif\nJACTIVE\n' "$size"
+    printf '@dialog font+ font-%s.icr\n@dialog orient 0\n@dialog heights 0.1\n@dialog min 0.03\n' "$size"
+    printf '@dialog max 0.4\n@dialog threshold 0\n@dialog space 0.5\n@dialog check no\n@dialog ok\n'
+    printf 'JTCONVRT\n'
+    "$python" "$source/text_recognition_corpus.py" text-lines . "ruled-$size"
+    printf '\n@save ruled-%s-text-lines.dxf\n' "$size"
+  } > "ruled-$size.jvs"
+  "$build/bin/jovhost" --module "$build/plugin/jovrx.so" "ruled-$size.jvs" > "ruled-$size.log" 2>&1
+done
+ours=$(elapsed "$start" "$(now)")
+"$python" "$source/text_recognition_corpus.py" score . text-lines ruled
+echo "  time: jovhost $ours s (four pages, start-up included), tesseract $tesseract_time s"

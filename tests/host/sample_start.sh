@@ -1,0 +1,23 @@
+#!/bin/sh
+# sample_start.sh JOVHOST MODULE SOURCE WORKDIR: the README's sample script (samples/start.jvs) run
+# as tools/run runs it, in a folder of its own; the trained font must hold the 36 letters and digits
+# of the training sheet, and the sheet's two labels must come back as TEXT entities 0.1 high (read
+# by ezdxf). Exit 77 (a skip) without ezdxf.
+jovhost=$1 module=$2 source=$3 work=$4
+/usr/bin/python3 -c "import ezdxf" 2>/dev/null || { echo "ezdxf is not installed"; exit 77; }
+rm -rf "$work" && mkdir -p "$work/build/sample" || exit 1
+cp "$source/samples/skewed_plan.dxf" "$source/samples/skewed_plan.tif" "$source/samples/sample_letters.tif" \
+  "$work/build/sample/" || exit 1
+: > "$work/build/sample/letters.icr"
+(cd "$work" && "$jovhost" --module "$module" "$source/samples/start.jvs") > "$work/start.log" 2>&1 ||
+  { echo "jovhost failed on samples/start.jvs (see $work/start.log)"; exit 1; }
+[ "$(wc -c < "$work/build/sample/letters.icr")" -eq $((20 + 416 * 36)) ] ||
+  { echo "letters.icr does not hold 36 patterns"; exit 1; }
+exec /usr/bin/python3 - "$work/build/sample/skewed_plan_text.dxf" <<'PY'
+import sys
+import ezdxf
+texts = sorted((t.dxf.text, round(t.dxf.height, 6)) for t in ezdxf.readfile(sys.argv[1]).modelspace().query("TEXT"))
+expected = [("GROUND FLOOR PLAN", 0.1), ("SHEET 12 SCALE 1 TO 50", 0.1)]
+print("TEXT entities:", texts)
+sys.exit(0 if texts == expected else 1)
+PY

@@ -2,8 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <cwchar>
 #include <limits>
 #include <memory>
 #include <string>

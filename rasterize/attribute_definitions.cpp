@@ -69,6 +69,23 @@ int RasterizeAttributeDefinition(const std::int64_t* entity, const TransformChai
   return RasterizeMTextCopy(mtext, text.empty() ? tag.c_str() : nullptr, chain, pen);
 }
 
+int RasterizeMultiLineAttribute(const std::int64_t* entity, const TransformChain* chain, int pen) {
+  ZcDbGroupEntity* attribute = OpenEntityOfClass<ZcDbGroupEntity>(entity);
+  if (!attribute) return 2;
+  if ((DxfIntOr(attribute->groups(), 70, 0) & 1) != 0) {
+    attribute->close();
+    return 0;
+  }
+  ZcDbMText* mtext = nullptr;
+  try {
+    mtext = EmbeddedMTextOf(*attribute);
+  } catch (const std::bad_alloc&) {
+    mtext = nullptr;
+  }
+  attribute->close();
+  return RasterizeMTextCopy(mtext, nullptr, chain, pen);
+}
+
 int RasterizeMTextCopy(ZcDbMText* source, const wchar_t* contents, const TransformChain* chain, int pen) {
   if (!source) return 2;
   ZcDbMText* copy = new (std::nothrow) ZcDbMText;

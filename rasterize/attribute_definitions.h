@@ -14,6 +14,10 @@ class ZcDbMText;
 // drawAsText becomes 1 when the walk is to draw the definition as single-line text itself.
 int RasterizeAttributeDefinition(const std::int64_t* entity, const TransformChain* chain, int pen,
                                  int& drawAsText);
+// A multi-line attribute of a block reference: its embedded text burnt like a multi-line
+// definition's, in the coordinates of the space that holds the reference (an invisible one draws
+// nothing).
+int RasterizeMultiLineAttribute(const std::int64_t* entity, const TransformChain* chain, int pen);
 // Takes over the free MTEXT `source` (deleted here): a copy with the given contents (null: the
 // source's) is appended to model space, placed and burnt, and erased again.
 int RasterizeMTextCopy(ZcDbMText* source, const wchar_t* contents, const TransformChain* chain, int pen);

@@ -253,9 +253,12 @@ int DrawBlockReference(const zds_name entity, const EntityList& list, const Tran
     while (zcdbEntNext(current, next) == RTNORM) {
       EntityList attribute(zcdbEntGet(next));
       if (KindOf(attribute.text(0)) != kAttribute) break;
-      if (DrawTextEntity(WalkState.depth, kAttribute, attribute.get(), chain, settled.penWidth, settled.penTableMode,
-                         blockColor, imageMode) == kWalkFailed)
-        attributesFailed = 1;
+      // A multi-line attribute holds its lines in an embedded multi-line text.
+      const int answer = attribute.find(101)
+                             ? RasterizeMultiLineAttribute(next, chain, settled.penWidth)
+                             : DrawTextEntity(WalkState.depth, kAttribute, attribute.get(), chain, settled.penWidth,
+                                              settled.penTableMode, blockColor, imageMode);
+      if (answer == kWalkFailed) attributesFailed = 1;
       current[0] = next[0];
       current[1] = next[1];
     }

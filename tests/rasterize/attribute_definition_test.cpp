@@ -1,7 +1,8 @@
 // Attribute definitions met by the entity walk, in the text fixture drawing written by ezdxf
 // (tests/data/dxf_fixtures/make_text_fixtures.py): a multi-line definition is burnt from a
 // temporary MTEXT placed where ezdxf places the definition's text through its block reference,
-// and the temporary entity leaves the drawing again; single-line definitions go back to the walk.
+// and the temporary entity leaves the drawing again; single-line definitions go back to the walk;
+// a multi-line attribute of a reference burns all its lines the same way.
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -180,6 +181,16 @@ TEST_F(AttributeDefinitionTest, InsideAReferenceOnlyVisibleConstantDefinitionsDr
   const std::vector<RecordedStroke> fixed = StringStrokes("41", 0, 40, 6, 0);
   want.insert(want.end(), fixed.begin(), fixed.end());
   ExpectStrokesNear(want, "mixed block");
+}
+
+TEST_F(AttributeDefinitionTest, AMultiLineAttributeBurnsEveryLineWhereItIsHeld) {
+  // The reference's variable definition draws nothing; its multi-line attribute draws both lines
+  // at the attribute's own place, and leaves no temporary entity behind.
+  const int entities = LiveEntities();
+  SetShxStrokeDrawers(&RecordingDrawers());
+  ASSERT_EQ(Walk(Find(L"INSERT", L"CARD")), 0) << transcript.take();
+  ExpectStrokesNear(LinesStrokes({"47", "10"}, 30, 60, 6, 0), "multi-line attribute");
+  EXPECT_EQ(LiveEntities(), entities);
 }
 
 TEST_F(AttributeDefinitionTest, InModelSpaceDefinitionsWithoutTextShowTheirTags) {

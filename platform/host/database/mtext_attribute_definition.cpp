@@ -14,20 +14,22 @@ bool ZcDbAttributeDefinition::isConstant() const { return (DxfIntOr(groups(), 70
 
 bool ZcDbAttributeDefinition::isMTextAttributeDefinition() const { return FindDxfGroup(groups(), 101) != nullptr; }
 
-ZcDbMText* ZcDbAttributeDefinition::getMTextAttributeDefinition() const {
-  const DxfGroupList& all = groups();
+ZcDbMText* ZcDbAttributeDefinition::getMTextAttributeDefinition() const { return EmbeddedMTextOf(*this); }
+
+ZcDbMText* EmbeddedMTextOf(const ZcDbGroupEntity& entity) {
+  const DxfGroupList& all = entity.groups();
   auto embedded = std::find_if(all.begin(), all.end(), [](const DxfGroup& g) { return g.code == 101; });
   if (embedded == all.end()) return nullptr;
   auto* mtext = new ZcDbMText;
   DxfGroupList own{DxfText(100, L"AcDbMText")};
   own.insert(own.end(), embedded + 1, all.end());
-  // The definition's own text style stands for the embedded text when it names none.
+  // The entity's own text style stands for the embedded text when it names none.
   if (!FindDxfGroup(own, 7) && FindDxfGroup(all, 7)) own.push_back(*FindDxfGroup(all, 7));
   Zcad::ErrorStatus status = mtext->setGroups(own);
-  if (status == Zcad::eOk && layerId().isValid()) status = mtext->setLayer(layerId(), true, true);
-  if (status == Zcad::eOk && linetypeId().isValid()) status = mtext->setLinetype(linetypeId());
-  if (status == Zcad::eOk) status = mtext->setColorIndex(colorIndex());
-  if (status == Zcad::eOk) status = mtext->setLinetypeScale(linetypeScale());
+  if (status == Zcad::eOk && entity.layerId().isValid()) status = mtext->setLayer(entity.layerId(), true, true);
+  if (status == Zcad::eOk && entity.linetypeId().isValid()) status = mtext->setLinetype(entity.linetypeId());
+  if (status == Zcad::eOk) status = mtext->setColorIndex(entity.colorIndex());
+  if (status == Zcad::eOk) status = mtext->setLinetypeScale(entity.linetypeScale());
   if (status != Zcad::eOk) {
     delete mtext;
     return nullptr;

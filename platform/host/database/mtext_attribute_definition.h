@@ -26,5 +26,10 @@ class ZcDbAttributeDefinition : public ZcDbGroupEntity {
   ZcDbMText* getMTextAttributeDefinition() const;
 };
 
+// The embedded MTEXT of a multi-line attribute or attribute definition (its groups after group
+// 101) as a new MTEXT in no drawing, on the entity's layer, colour and line type; the caller
+// deletes it. Null when the entity has none or the MTEXT refuses the groups.
+ZcDbMText* EmbeddedMTextOf(const ZcDbGroupEntity& entity);
+
 // The entity that stands for a kind kept as DXF groups (MTEXT and ATTDEF have their own classes).
 ZcDbGroupEntity* NewGroupEntityOfKind(const std::wstring& dxfName);

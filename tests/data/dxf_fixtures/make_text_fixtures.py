@@ -74,6 +74,15 @@ def texts():
     ref = msp.add_blockref("MIXED", (200, 20), dxfattribs={"xscale": 1.5, "yscale": 1.5})
     ref.add_attrib("VALUE", "7", (200, 110), dxfattribs={"height": 9, "style": "SIMPLEX"})
 
+    # A multi-line attribute of a reference: its lines lie where the attribute holds them.
+    card = doc.blocks.new(name="CARD", base_point=(0, 0))
+    multiline_attdef(card, "INFO", "00", (0, 0), 6, flags=0)
+    ref = msp.add_blockref("CARD", (20, 40), dxfattribs={"xscale": 1.5, "yscale": 1.5, "rotation": 30})
+    info = ref.add_attrib("INFO", "47", (30, 60), dxfattribs={"height": 6, "style": "SIMPLEX"})
+    info.embed_mtext(msp.add_mtext("47\\P10", dxfattribs={"insert": (30, 60), "char_height": 6,
+                                                         "style": "SIMPLEX", "attachment_point": 1}))
+    info.dxf.text = "47"
+
     # In model space a multi-line definition without text shows its tag; a single-line one too.
     multiline_attdef(msp, "A14", "", (5, 180), 9, flags=0)
     msp.add_attdef("A70", (100, 180), text="", dxfattribs={"height": 9, "style": "SIMPLEX"})

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <string>
@@ -120,7 +121,7 @@ int LoadDictionaries(const TextRecognitionLists& lists, int trainingDictionary,
     if (names[i] == nullptr) ReportConversionError(lists.dictionaryNames[i]);
     pointers[i] = names[i] != nullptr ? names[i].get() : empty;
   }
-  std::vector<std::int32_t> errorFlags(std::size_t(count), 0);
+  std::vector<std::int32_t> errorFlags(size, 0);
   char similarity[kAnsiPathBytes] = {};
   if (record.recognitionFile68[0] != 0 &&
       WideToAnsi(record.recognitionFile68, similarity, kAnsiPathBytes) == nullptr) {

@@ -38,6 +38,9 @@ SLIP = ("l", 46, "I")
 PITCH = 90          # columns between letters on the training sheet
 ROW_PITCH = 160     # rows between the sizes on the training sheet
 MIN_HEIGHT = 0.03   # inches: the dots of i and j (5 to 7 pixels) stay below it
+# Space sizes tried without word checks: the share of a character's width a gap must pass to be
+# read as a blank decides most of the remaining errors.
+SPACE_SWEEP = (0.4, 0.45, 0.5, 0.55, 0.6, 0.65, 0.7)
 SIMPLE_SETTINGS = ("orient 0", "heights 0.1", "min %g" % MIN_HEIGHT, "max 0.4", "threshold 0",
                    "space 0.5")
 
@@ -325,6 +328,16 @@ def main(jovhost, module, work):
             per_size.setdefault(page, {})[variant] = corpus.rates(page_pairs)
             pairs += page_pairs
         rows.append(("JTCONVRT " + variant, pairs, took - startup))
+    sweep = []
+    for space in SPACE_SWEEP:
+        pairs = []
+        edits = tuple("space %g" % space if e.startswith("space") else e for e in variants[0][1])
+        for page in pages:
+            truth = json.load(open(os.path.join(work, page + ".json")))
+            recognise(host, work, page, "space", edits, ["0,0", "20,20"])
+            read = text_lines(os.path.join(work, page + "-space.dxf"), truth)
+            pairs += [(line["text"], r) for line, r in zip(truth["lines"], read)]
+        sweep.append((space, pairs))
     tess_pairs, tess_time = [], 0.0
     if have_tesseract:
         for page in pages:
@@ -362,6 +375,8 @@ def main(jovhost, module, work):
     for label, pairs, took in rows:
         cer, wer = corpus.rates(pairs)
         print("  %-28s %6.2f%% %6.2f%% %15.2f%% %9.2f" % (label, cer, wer, blank_free_cer(pairs), took))
+    print("  Space size without word checks:  " + "  ".join(
+        "%g: %.2f%%" % (space, corpus.rates(pairs)[0]) for space, pairs in sweep))
     print("  Per page, CER / WER:")
     for page in pages:
         print("    %-8s " % page + "  ".join("%s %.2f/%.2f" % (k, *v) for k, v in per_size[page].items()))
@@ -371,10 +386,15 @@ def main(jovhost, module, work):
         cer, wer = corpus.rates(pairs)
         print("  %-28s %6.2f%% %6.2f%% %15.2f%% %9.2f" % (label, cer, wer, blank_free_cer(pairs), took))
     print("  (JTCONVRT times: the runs less jovhost attaching and configuring without recognising)")
+    print("Lines read wrongly:")
     for label, pairs, _ in rows[:1] + near_rows[1:2]:
         for truth_text, read in pairs:
             if truth_text != read:
                 print("  %s: %r -> %r" % (label, truth_text, read))
+    print("Errors other than blanks, JTCONVRT plain:")
+    for truth_text, read in rows[0][1]:
+        if truth_text.replace(" ", "") != read.replace(" ", ""):
+            print("  %r -> %r" % (truth_text, read))
 
     # Sanity: every variant wrote text and reads most of it.
     for label, pairs, _ in rows + near_rows:

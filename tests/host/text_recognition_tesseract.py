@@ -10,7 +10,9 @@
    named "I" and the verifier corrects it. The font is saved by the configuration dialog.
 2. Recognition: the pages of text_recognition_corpus.py (common words at the core font's 41 pixels
    and at 10, 11 and 12 pt) through JTCONVRT with the trained font: without word checks, with the
-   words' dictionary, and with the dictionary and the similarity file.
+   words' dictionary, with the dictionary and the similarity file, and with touching characters
+   split as well; for comparison also without word checks with the recognition core's font made
+   from the glyph outlines at 41 pixels (tests/data/textrec/dejavusans41.icr).
 3. Text near long lines: rows of words standing on long ruled lines or just above them, selected
    once with a plain window and once with the text-line mode (TL) row by row.
 4. tesseract --psm 6 on the same TIFF files.
@@ -28,6 +30,8 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+# The page module is imported from the source tree, which must stay free of caches.
+sys.dont_write_bytecode = True
 
 DPI = 300
 TRAIN_SIZES = (42, 46, 50)
@@ -240,8 +244,8 @@ def text_lines(drawing, truth):
     return [" ".join(t for _, t in sorted(found[i])) for i in range(len(truth["lines"]))]
 
 
-def recognise(host, work, page, variant, edits, selection):
-    script = ["@search support"] + attach(page + ".tif") + dialog_lines("trained.icr", edits)
+def recognise(host, work, page, variant, edits, selection, font="trained.icr"):
+    script = ["@search support"] + attach(page + ".tif") + dialog_lines(font, edits)
     script += ["JTCONVRT"] + selection + ["", "@save %s-%s.dxf" % (page, variant)]
     _, took = run_host(host, "%s-%s" % (page, variant), script, work)
     return took
@@ -310,6 +314,8 @@ def main(jovhost, module, work):
     have_tesseract = shutil.which("tesseract") is not None
 
     words = ("check yes", "dict+ words.dic", "low 50", "high 90")
+    # The font the recognition core's tests make from the glyph outlines, for comparison.
+    shutil.copy(os.path.join(fixtures, "dejavusans41.icr"), os.path.join(work, "outlines.icr"))
     variants = [("plain", SIMPLE_SETTINGS + ("check no",)),
                 ("words", SIMPLE_SETTINGS + words),
                 ("similarity", SIMPLE_SETTINGS + words + ("similarity similarity.sim",)),
@@ -318,11 +324,12 @@ def main(jovhost, module, work):
     rows = []  # (label, pairs, seconds)
     per_size = {}
     startup = sum(baseline_time(host, work, page) for page in pages)
-    for variant, edits in variants:
+    for variant, edits in variants + [("plain-outline-font", variants[0][1])]:
+        font = "outlines.icr" if variant.endswith("outline-font") else "trained.icr"
         pairs, took = [], 0.0
         for page in pages:
             truth = json.load(open(os.path.join(work, page + ".json")))
-            took += recognise(host, work, page, variant, edits, ["0,0", "20,20"])
+            took += recognise(host, work, page, variant, edits, ["0,0", "20,20"], font)
             read = text_lines(os.path.join(work, "%s-%s.dxf" % (page, variant)), truth)
             page_pairs = [(line["text"], r) for line, r in zip(truth["lines"], read)]
             per_size.setdefault(page, {})[variant] = corpus.rates(page_pairs)
@@ -371,10 +378,10 @@ def main(jovhost, module, work):
           % (patterns, " ".join(LETTERS), ", ".join(map(str, TRAIN_SIZES))))
     print()
     print("Corpus pages (%s), 300 dpi, %d lines:" % (", ".join(pages), len(rows[0][1])))
-    print("  %-28s %7s %7s %16s %9s" % ("", "CER", "WER", "CER (no blanks)", "time (s)"))
+    print("  %-30s %7s %7s %16s %9s" % ("", "CER", "WER", "CER (no blanks)", "time (s)"))
     for label, pairs, took in rows:
         cer, wer = corpus.rates(pairs)
-        print("  %-28s %6.2f%% %6.2f%% %15.2f%% %9.2f" % (label, cer, wer, blank_free_cer(pairs), took))
+        print("  %-30s %6.2f%% %6.2f%% %15.2f%% %9.2f" % (label, cer, wer, blank_free_cer(pairs), took))
     print("  Space size without word checks:  " + "  ".join(
         "%g: %.2f%%" % (space, corpus.rates(pairs)[0]) for space, pairs in sweep))
     print("  Per page, CER / WER:")
@@ -384,7 +391,7 @@ def main(jovhost, module, work):
     print("Text near long lines (near-lines.tif, 46 pixels, %d rows):" % len(truth["lines"]))
     for label, pairs, took in near_rows:
         cer, wer = corpus.rates(pairs)
-        print("  %-28s %6.2f%% %6.2f%% %15.2f%% %9.2f" % (label, cer, wer, blank_free_cer(pairs), took))
+        print("  %-30s %6.2f%% %6.2f%% %15.2f%% %9.2f" % (label, cer, wer, blank_free_cer(pairs), took))
     print("  (JTCONVRT times: the runs less jovhost attaching and configuring without recognising)")
     print("Lines read wrongly:")
     for label, pairs, _ in rows[:1] + near_rows[1:2]:

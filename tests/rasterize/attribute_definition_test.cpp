@@ -137,6 +137,24 @@ class AttributeDefinitionTest : public BurnTest {
     return Burn([&] { return DrawEntityToRaster(entity, nullptr, 1, 0, L"", 1); });
   }
 
+  // Every point of the figure has a black pixel within one pixel (burnt, or black in the fixture
+  // already), and every burnt pixel lies within the pen's reach of the figure.
+  ::testing::AssertionResult CoversWithOriginal(const StrokeFigure& figure) const {
+    const BitPicture now = EnginePixels(), burnt = Burnt();
+    int stray = 0, missed = 0;
+    for (int r = 0; r < kHeight; ++r)
+      for (int c = 0; c < kWidth; ++c)
+        if (burnt.at(c, r) && figure.Distance(GridPoint{c + 0.5, r + 0.5}) > 0.5 * std::sqrt(2.0) + 1) ++stray;
+    for (const auto& path : figure.paths) {
+      const GridPoint a = path[0], b = path[1];
+      const int steps = static_cast<int>(std::hypot(b.x - a.x, b.y - a.y) * 2) + 1;
+      for (int k = 0; k <= steps; ++k)
+        if (!BlackNear(now, GridPoint{a.x + (b.x - a.x) * k / steps, a.y + (b.y - a.y) * k / steps})) ++missed;
+    }
+    if (stray == 0 && missed == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << stray << " pixels beyond the pen, " << missed << " figure points without a pixel";
+  }
+
   // Entities of the drawing that are not erased.
   int LiveEntities() const {
     int count = 0;
@@ -169,6 +187,25 @@ TEST_F(AttributeDefinitionTest, AMultiLineDefinitionInAScaledTurnedBlockBurnsWhe
     figure.Segment({s.values[0], kHeight - s.values[1]}, {s.values[2], kHeight - s.values[3]});
   EXPECT_TRUE(Covers(figure, 1));
   EXPECT_EQ(LiveEntities(), entities);
+}
+
+TEST_F(AttributeDefinitionTest, AnMTextInAScaledTurnedBlockBurnsWhereItsReferencePutsIt) {
+  // The walk draws the exploded lines in the block's units through its chain: recorded there,
+  // and burnt where ezdxf places the MTEXT in the drawing.
+  SetShxStrokeDrawers(&RecordingDrawers());
+  ASSERT_EQ(Walk(Find(L"INSERT", L"PANEL")), 0) << transcript.take();
+  ExpectStrokesNear(LinesStrokes({"A1", "47"}, 10, 10, 6, 0), "block units");
+  SetShxStrokeDrawers(nullptr);
+  const nlohmann::json placed =
+      nlohmann::json::parse(std::ifstream(FixturePath("text_placements.json")))["PANEL"];
+  const std::vector<RecordedStroke> want =
+      LinesStrokes({"A1", "47"}, placed["insert"][0], placed["insert"][1], placed["height"], placed["rotation"]);
+  ASSERT_EQ(Walk(Find(L"INSERT", L"PANEL")), 0) << transcript.take();
+  StrokeFigure figure;
+  for (const RecordedStroke& s : want)
+    figure.Segment({s.values[0], kHeight - s.values[1]}, {s.values[2], kHeight - s.values[3]});
+  // The fixture image is black in places already: the figure must find black there too.
+  EXPECT_TRUE(CoversWithOriginal(figure));
 }
 
 TEST_F(AttributeDefinitionTest, InsideAReferenceOnlyVisibleConstantDefinitionsDraw) {

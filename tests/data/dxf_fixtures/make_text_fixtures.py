@@ -4,9 +4,10 @@ Run with the system Python, which has ezdxf:  /usr/bin/python3 make_text_fixture
 folder). Multi-line attribute definitions need DXF R2018. The texts use the style SIMPLEX, whose
 font simplex.shx is one of the generated SHX fonts of tests/data/shx.
 
-Beside the drawing, text_placements.json records where ezdxf places the embedded text of each
-multi-line attribute definition once its block reference has moved it (insertion point, character
-height, rotation in radians): the tests check the burnt strokes against these placements."""
+Beside the drawing, text_placements.json records where ezdxf places the embedded text of the
+multi-line attribute definition, and an MTEXT, once their block references have moved them
+(insertion point, character height, rotation in radians): the tests check the burnt strokes
+against these placements."""
 import json
 import math
 import ezdxf
@@ -63,6 +64,17 @@ def texts():
     definition = multiline_attdef(note, "NOTE", "A1\\P47", (20, 30), 6, flags=2)
     ref = msp.add_blockref("NOTE", (100, 60), dxfattribs={"xscale": 2, "yscale": 2, "rotation": 30})
     placements["NOTE"] = placed(definition, ref)
+
+    # An MTEXT inside a block placed scaled by 2 and turned by 30 degrees.
+    panel = doc.blocks.new(name="PANEL", base_point=(0, 0))
+    inside = panel.add_mtext("A1\\P47", dxfattribs={"insert": (10, 10), "char_height": 6, "style": "SIMPLEX",
+                                                    "attachment_point": 1})
+    ref = msp.add_blockref("PANEL", (100, 20), dxfattribs={"xscale": 2, "yscale": 2, "rotation": 30})
+    moved = inside.copy()
+    moved.transform(ref.matrix44())
+    direction = moved.dxf.get("text_direction", (1, 0, 0))
+    placements["PANEL"] = {"insert": list(moved.dxf.insert)[:2], "height": moved.dxf.char_height,
+                           "rotation": math.atan2(direction[1], direction[0]), "contents": moved.text}
 
     # Definitions that draw nothing inside a reference: a variable multi-line one, an invisible
     # constant one; and a constant single-line one that does draw.

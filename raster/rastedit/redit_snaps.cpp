@@ -11,6 +11,27 @@
 
 namespace {
 
+// The source point in the pixels of the layer's image, mapped through the layer's view.
+geoPoint MappedSource(const RasterLayer& layer, const reditSnap& record) {
+  const geoBox& view = layer.viewport;
+  return {(record.SOURCE.x - layer.canvasOffsetX) * (view.xmax - view.xmin) / layer.canvasColumns +
+              view.xmin,
+          (record.SOURCE.y - record.TOLERANCE - layer.canvasOffsetY) * (view.ymax - view.ymin) /
+                  layer.canvasRows +
+              view.ymin};
+}
+
+// The snap picture's centre stands for the pixel the current layer maps the source into; the
+// found point's offset is measured from the source itself, so the part of a pixel that the
+// mapping cut off is taken back (the caller adds the offset to the untruncated source).
+geoPoint CutOffPartOfPixel(int current, const reditSnap& record) {
+  const RasterLayer* layer = FindLayer(current);
+  if (layer == nullptr || layer->canvasColumns == 0 || layer->canvasRows == 0) return {0, 0};
+  const geoPoint mapped = MappedSource(*layer, record);
+  if (!PointWithinReach(mapped)) return {0, 0};
+  return {mapped.x - std::trunc(mapped.x), mapped.y - std::trunc(mapped.y)};
+}
+
 // Adds the part of the layer's image around the point to the snap picture, scaled from the
 // layer's square of half side h to the snap picture's size.
 void AddLayerAroundPoint(int number, TPicture* image, TPicture* q, const reditSnap& record,
@@ -19,17 +40,11 @@ void AddLayerAroundPoint(int number, TPicture* image, TPicture* q, const reditSn
   if (layer == nullptr || layer->visible == 0) return;
   if (image == nullptr) image = layer->image;
   if (image == nullptr || layer->canvasColumns == 0 || layer->canvasRows == 0) return;
-  const geoBox& view = layer->viewport;
-  const double mappedX =
-      (record.SOURCE.x - layer->canvasOffsetX) * (view.xmax - view.xmin) / layer->canvasColumns +
-      view.xmin;
-  const double mappedY = (record.SOURCE.y - record.TOLERANCE - layer->canvasOffsetY) *
-                             (view.ymax - view.ymin) / layer->canvasRows +
-                         view.ymin;
+  const geoPoint mapped = MappedSource(*layer, record);
   // A view that maps the point nowhere near any picture adds nothing.
-  if (!PointWithinReach(geoPoint{mappedX, mappedY})) return;
-  const std::int64_t x = std::int64_t(mappedX);
-  const std::int64_t y = std::int64_t(mappedY);
+  if (!PointWithinReach(mapped)) return;
+  const std::int64_t x = std::int64_t(mapped.x);
+  const std::int64_t y = std::int64_t(mapped.y);
   const std::int64_t h = std::int64_t(d);
   if (h == 0) return;
   const std::int64_t columns = image->columns;
@@ -82,7 +97,8 @@ int ReditSnap(void* handle) {
   const int searched = search(q, &centre, record->APERTURE, record->MODE & 15, &found, &kind);
   rastFreeImage(q);
   if (searched == 0) return 7;
-  record->RESULT = geoPoint{found.x - centre.x, found.y - centre.y};
+  const geoPoint cutOff = CutOffPartOfPixel(e.currentLayerIndex, *record);
+  record->RESULT = geoPoint{found.x - centre.x - cutOff.x, found.y - centre.y - cutOff.y};
   if (kind != 1 && kind != 2 && kind != 4 && kind != 8) return 7;
   record->TYPE = kind;
   return 0;

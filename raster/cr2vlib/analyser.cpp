@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "raster/cr2vlib/chain_steps.h"
 #include "raster/cr2vlib/error_log.h"
@@ -35,10 +36,12 @@ void ClearFlag(ChainStep& step) {
   step.value = static_cast<std::int16_t>(step.value & kDistanceValueMask);
 }
 
-// Counts the width bins of every step; false when the trace is no line by its commonest width.
-bool FindBand(const VrTrace* trace, HistogramBin* histogram, int maxLineWidth, int* lo, int* hi) {
+// Counts the width bins of `count` steps from `from` on (all of them when count is negative);
+// answers the number of bins used.
+int CountBins(ChainPosition from, int count, HistogramBin* histogram) {
   int used = 0;
-  for (ChainPosition at = ChainStart(trace); at.valid(); at = ChainNext(at)) {
+  histogram[0].bin = -1;
+  for (ChainPosition at = from; at.valid() && count != 0; at = ChainNext(at), --count) {
     int bin = WidthBin(StepDistance(at.step()));
     int k = 0;
     while (k < used && histogram[k].bin != bin) ++k;
@@ -49,6 +52,12 @@ bool FindBand(const VrTrace* trace, HistogramBin* histogram, int maxLineWidth, i
     }
     ++histogram[k].count;
   }
+  return used;
+}
+
+// The band around the commonest bin of the steps counted; false when they are no line by their
+// commonest width.
+bool BandOf(const HistogramBin* histogram, int used, int maxLineWidth, int* lo, int* hi) {
   int mode = 0;
   for (int k = 1; k < used; ++k) {
     if (histogram[k].count > histogram[mode].count) mode = k;
@@ -64,43 +73,93 @@ bool FindBand(const VrTrace* trace, HistogramBin* histogram, int maxLineWidth, i
   return inBand / 2 >= h;
 }
 
-// Marks where the stretches of steady width inside the band begin and end.
-void MarkWidthRuns(VrTrace* trace, int lo, int hi) {
-  ChainPosition first{}, last{};
+// A stretch of steady width: its first and last step, and the step that closed it (invalid at
+// the end of the chain).
+struct WidthRun {
+  ChainPosition first, last, closing;
+  int firstIndex, lastIndex;
+};
+
+// The width runs inside the band among `count` steps from `from` (index fromIndex) on, all of
+// them when count is negative; the step after the last one counted closes a run still open.
+void FindWidthRuns(ChainPosition from, int fromIndex, int count, int lo, int hi,
+                   std::vector<WidthRun>& runs) {
+  WidthRun run{};
   bool open = false;
   int runLength = 0;
   auto closeRun = [&](ChainPosition closing) {
     open = false;
     if (runLength <= 0) return;
-    int change = std::abs(StepDistance(first.step()) - StepDistance(last.step()));
+    int change = std::abs(StepDistance(run.first.step()) - StepDistance(run.last.step()));
     if (change * 10 / runLength >= 3) return;
-    if (first.isFirst()) {
-      SetTraceClass(trace, kTraceLine);
-    } else {
-      ChainPosition at = StepMarked(first.step()) ? ChainNext(first) : first;
-      if (at.valid()) SetMark(at.step());
-      ++markCount;
-    }
-    if (!closing.valid()) return;
-    int code = closing.step().code;
-    SetMark(code >= 1 && code <= 7 ? closing.step() : last.step());
-    ++markCount;
+    run.closing = closing;
+    runs.push_back(run);
   };
-  for (ChainPosition at = ChainStart(trace); at.valid(); at = ChainNext(at)) {
+  ChainPosition at = from;
+  for (int index = fromIndex; at.valid() && count != 0; at = ChainNext(at), ++index, --count) {
     int bin = WidthBin(StepDistance(at.step()));
     bool inBand = bin >= lo && bin <= hi;
     if (inBand && !open) {
       open = true;
-      first = last = at;
+      run.first = run.last = at;
+      run.firstIndex = run.lastIndex = index;
       runLength = 0;
     } else if (inBand) {
       runLength += StepLength(at.step());
-      last = at;
+      run.last = at;
+      run.lastIndex = index;
     } else if (open) {
       closeRun(at);
     }
   }
-  if (open) closeRun({nullptr, 0});
+  if (open) closeRun(at);
+}
+
+// Where a map road widens or narrows without a junction, the stretch off the trace's commonest
+// width is a line of its own: each stretch between the trace's width runs gets the band of its
+// own commonest width, by the same rule. As an area it would become a junction point or a
+// filled shape, and a map run hands out neither.
+void FindOtherWidthRuns(const VrTrace* trace, HistogramBin* histogram, int maxLineWidth,
+                        std::vector<WidthRun>& runs) {
+  std::vector<WidthRun> found;
+  ChainPosition gap = ChainStart(trace);
+  int gapIndex = 0;
+  auto scanGap = [&](int count) {
+    if (count == 0) return;
+    int lo = 0, hi = 0;
+    if (BandOf(histogram, CountBins(gap, count, histogram), maxLineWidth, &lo, &hi)) {
+      FindWidthRuns(gap, gapIndex, count, lo, hi, found);
+    }
+  };
+  for (const WidthRun& run : runs) {
+    scanGap(run.firstIndex - gapIndex);
+    gap = ChainNext(run.last);
+    gapIndex = run.lastIndex + 1;
+  }
+  if (gap.valid()) scanGap(-1);
+  runs.insert(runs.end(), found.begin(), found.end());
+  std::sort(runs.begin(), runs.end(),
+            [](const WidthRun& a, const WidthRun& b) { return a.firstIndex < b.firstIndex; });
+}
+
+// Marks where the width runs begin and end, in chain order.
+void MarkWidthRuns(VrTrace* trace, const std::vector<WidthRun>& runs) {
+  for (const WidthRun& run : runs) {
+    // A run that opens on the end mark of the run before it needs a step for its own start
+    // mark and one for its end mark.
+    if (StepMarked(run.first.step()) && ChainNext(run.first) == run.last) continue;
+    if (run.first.isFirst()) {
+      SetTraceClass(trace, kTraceLine);
+    } else {
+      ChainPosition at = StepMarked(run.first.step()) ? ChainNext(run.first) : run.first;
+      if (at.valid()) SetMark(at.step());
+      ++markCount;
+    }
+    if (!run.closing.valid()) continue;
+    int code = run.closing.step().code;
+    SetMark(code >= 1 && code <= 7 ? run.closing.step() : run.last.step());
+    ++markCount;
+  }
 }
 
 int ZoneLimit(const VrVertex* vertex) { return std::max(vertex->value * 72 / 100, 14); }
@@ -178,22 +237,25 @@ void FlagZones(VrTrace* trace) {
   }
 }
 
-void AnalyseLargeTrace(VrTrace* trace, HistogramBin* histogram, int maxLineWidth) {
+void AnalyseLargeTrace(VrTrace* trace, HistogramBin* histogram, int maxLineWidth,
+                       bool otherWidths) {
   // Wider than 16 bits: two end widths of a huge blob must not wrap into a small sum.
   std::int32_t ends = std::int32_t{trace->start->value} + trace->end->value;
   if (ends >= 14 * trace->stepCount - 4 * trace->evenCount) {
     SetTraceClass(trace, kTraceArea);
     return;
   }
-  histogram[0].bin = -1;
   int lo = 0, hi = 0;
   SetTraceClass(trace, kTraceMarkedLine);
   markCount = 0;
-  if (!FindBand(trace, histogram, maxLineWidth, &lo, &hi)) {
+  if (!BandOf(histogram, CountBins(ChainStart(trace), -1, histogram), maxLineWidth, &lo, &hi)) {
     SetTraceClass(trace, kTraceArea);
     return;
   }
-  MarkWidthRuns(trace, lo, hi);
+  std::vector<WidthRun> runs;
+  FindWidthRuns(ChainStart(trace), 0, -1, lo, hi, runs);
+  if (otherWidths) FindOtherWidthRuns(trace, histogram, maxLineWidth, runs);
+  MarkWidthRuns(trace, runs);
   ClearJunctionZones(trace);
   FlagZones(trace);
 }
@@ -265,7 +327,7 @@ VrTraceSet* VrAnalyzer(VrTraceSet* traces, const vrRecogParam* param) {
     return nullptr;
   }
   for (VrTrace* t = traces->firstTrace; t != nullptr; t = t->next) {
-    AnalyseLargeTrace(t, histogram, param->maxLineWidth);
+    AnalyseLargeTrace(t, histogram, param->maxLineWidth, param->kind == kRecogMap);
   }
   JOV_freeOGMMBlock(histogram);
   return traces;

@@ -38,7 +38,8 @@ inline bool StepFlagged(const ChainStep& step) {
 inline int StepDistance(const ChainStep& step) { return step.value & kDistanceValueMask; }
 
 // Classes and marks every trace in place and answers the same set (an empty or null set
-// unchanged). Reads smallSpan and maxLineWidth of the parameters. Null after a level-6 report
+// unchanged). Reads smallSpan, maxLineWidth and kind of the parameters: in map runs a stretch of
+// a trace off its commonest width gets width runs of its own width. Null after a level-6 report
 // when the histogram cannot be had; the set then stays the caller's, unchanged.
 VrTraceSet* VrAnalyzer(VrTraceSet* traces, const vrRecogParam* param);
 

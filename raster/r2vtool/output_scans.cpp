@@ -135,8 +135,10 @@ void EmitMapPolyline(VrRecord* polyline, R2vEntityCallback callback) {
   if (array == nullptr) return;
   array[0] = WidthOf(polyline);
   array[1] = static_cast<double>(m + 1);
-  array[2] = static_cast<double>(polyline->link.start_x / 1024);
-  array[3] = static_cast<double>(polyline->link.start_y / 1024);
+  // The start point keeps its fractions like every later point, so the polyline starts where
+  // its first member does.
+  array[2] = polyline->link.start_x / 1024.0;
+  array[3] = polyline->link.start_y / 1024.0;
   long long written = 1;
   auto add = [&](double x, double y) {
     if (written >= m + 1) return;

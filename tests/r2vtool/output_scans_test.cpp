@@ -136,8 +136,9 @@ TEST_F(OutputScansTest, MapPolylineWalksItsMembersFromTheStartJunction) {
   EmitMapPolyline(polyline, Collect);
   ASSERT_EQ(Handed().size(), 1u);
   EXPECT_EQ(Handed()[0].kind, 5);
-  EXPECT_EQ(Handed()[0].values,
-            (std::vector<double>{2048, 5, 10, 10, 20.5, 10, 25, 12, 30, 20, 40, 30}));
+  // Every point of a line keeps its fractions, the start point too.
+  EXPECT_EQ(Handed()[0].values, (std::vector<double>{2048, 5, 10 + 700 / 1024.0, 10, 20.5, 10,
+                                                     25, 12, 30, 20, 40, 30}));
   // Walked forwards sets bit 0 of the member's link.
   EXPECT_EQ(LinkFlags(), (std::vector<std::uint32_t>{0, 1}));
   EXPECT_EQ(polyline->link.first_link, nullptr);

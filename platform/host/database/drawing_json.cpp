@@ -59,6 +59,22 @@ json GroupsJson(const DxfGroupList& groups, const std::set<std::uint64_t>& writt
   return out;
 }
 
+// A text style's TrueType face, which is not among its groups; none for a style drawn with its
+// SHX files.
+json StyleFontJson(const ZcDbObject* object) {
+  const auto* style = dynamic_cast<const ZcDbTextStyleTableRecord*>(object);
+  std::wstring typeface;
+  bool bold = false, italic = false;
+  int charset = 1, pitchAndFamily = 0;
+  if (!style || style->font(typeface, bold, italic, charset, pitchAndFamily) != Zcad::eOk || typeface.empty())
+    return nullptr;
+  return {{"typeface", WideToUtf8(typeface)},
+          {"bold", bold},
+          {"italic", italic},
+          {"charset", charset},
+          {"pitchAndFamily", pitchAndFamily}};
+}
+
 // Reading
 
 struct ShapeError : std::runtime_error {
@@ -162,6 +178,31 @@ ZcDbObjectId Root(ZcDbDatabase& db, const json& roots, const char* key) {
   return id;
 }
 
+// Drawings written before faces were kept have no "font": the style keeps none.
+void ReadStyleFont(ZcDbObject* object, const json& entry, const std::string& where) {
+  auto it = entry.find("font");
+  if (it == entry.end()) return;
+  auto* style = dynamic_cast<ZcDbTextStyleTableRecord*>(object);
+  if (!style) throw ShapeError(where + " has a font but is not a text style");
+  if (!it->is_object()) throw ShapeError(where + ".font is not an object");
+  const std::string at = where + ".font";
+  const json& typeface = Member(*it, "typeface", at);
+  if (!typeface.is_string()) throw ShapeError(at + ".typeface is not a text");
+  auto flag = [&](const char* key) {
+    const json& value = Member(*it, key, at);
+    if (!value.is_boolean()) throw ShapeError(at + "." + key + " is not true or false");
+    return value.get<bool>();
+  };
+  auto number = [&](const char* key) {
+    std::int64_t value = Integer(Member(*it, key, at), at + "." + key);
+    if (value < INT32_MIN || value > INT32_MAX) throw ShapeError(at + "." + key + " does not fit 32 bits");
+    return int(value);
+  };
+  if (style->setFont(Utf8ToWide(typeface.get<std::string>()).c_str(), flag("bold"), flag("italic"),
+                     number("charset"), number("pitchAndFamily")) != Zcad::eOk)
+    throw ShapeError(where + ".font could not be given to the style");
+}
+
 // The order definitions are taken in: names are looked up in tables read before them.
 int Pass(const ZcDbObject* object) {
   if (dynamic_cast<const ZcDbEntity*>(object)) return 2;
@@ -245,6 +286,7 @@ std::unique_ptr<ZcDbDatabase> Load(const json& doc) {
       if (status != Zcad::eOk)
         throw ShapeError(where(i) + " (" + WideToUtf8(made[i]->dxfName()) + ") has a bad definition: " +
                          WideToUtf8(zcadErrorStatusText(status)));
+      ReadStyleFont(made[i], objects[i], where(i));
     }
   }
   if (db->modelSpaceId().isNull() || db->layerZero().isNull())
@@ -303,6 +345,7 @@ std::string WriteJsonDrawing(const ZcDbDatabase& database) {
     DxfGroupList groups;
     object->dxfOutFields(groups);
     entry["groups"] = GroupsJson(groups, written);
+    if (json font = StyleFontJson(object); !font.is_null()) entry["font"] = std::move(font);
     objects.push_back(std::move(entry));
   }
   json doc;

@@ -42,18 +42,17 @@ constexpr double kNearAxis = 10.0;
 constexpr double kSmallestThroughRadius = 10.0;
 
 // The perpendicular displacement of length d from the line's first point, towards the side of
-// the offset point as the drawing shows it.
-geoPoint GeneralOffset(const geoPoint& start, const geoLine& line, double d, const geoLine& drawing,
-                       const geoPoint& drawingPoint) {
+// the offset point. The side is judged on the image's own grid, so an image turned in the
+// drawing, or a turned user system, puts the copy where the user pointed.
+geoPoint GeneralOffset(const geoPoint& start, const geoLine& line, double d, const geoPoint& point) {
   const double a = std::atan(std::fabs(line.y1 - line.y2) / std::fabs(line.x1 - line.x2));
   double ox = d * std::sin(a);
   double oy = d * std::cos(a);
-  const auto rises = [](const geoLine& s) {
-    return (s.x2 > s.x1 && s.y2 > s.y1) || (s.x1 > s.x2 && s.y1 > s.y2);
-  };
-  if (rises(line)) oy = -oy;
-  int side = geoSideOfLine(&drawing, &drawingPoint);
-  if (rises(drawing) && side != 1) side = side == 2 ? 3 : 2;
+  const bool rises =
+      (line.x2 > line.x1 && line.y2 > line.y1) || (line.x1 > line.x2 && line.y1 > line.y2);
+  if (rises) oy = -oy;
+  int side = geoSideOfLine(&line, &point);
+  if (rises && side != 1) side = side == 2 ? 3 : 2;
   if (side == 1) ox = oy = 0;
   if (side == 3) ox = -ox, oy = -oy;
   return {start.x + ox, start.y + oy};
@@ -84,7 +83,7 @@ class OffsetRun {
       RasterEdit(REDIT_CANCEL, nullptr);
       return ShapeOutcome::kAnswer0;
     }
-    if (shape.mode == kSelectLine) return offsetLine(shape, records.line);
+    if (shape.mode == kSelectLine) return offsetLine(records.line);
     return offsetRound(shape, records);
   }
 
@@ -107,27 +106,24 @@ class OffsetRun {
     return RasterEdit(REDIT_CIRCLE, &records.circle);
   }
 
-  // The side or through point, in pixels and drawing units; false on Escape (the pick is then
-  // dropped).
-  bool askPoint(geoPoint& pixels, geoPoint& drawing) {
+  // The side or through point, in pixels; false on Escape (the pick is then dropped).
+  bool askPoint(geoPoint& pixels) {
     double point[2] = {0, 0};
     if (InputPointRequired(PromptText(byDistance_ ? kSidePoint : kThroughPoint), point) == 0) {
       IsmRemovePickImage();
       RasterEdit(REDIT_CANCEL, nullptr);
       return false;
     }
-    drawing = {point[0], point[1]};
     UcsToPixel(point);
     pixels = {point[0], point[1]};
     return true;
   }
 
-  ShapeOutcome offsetLine(const PickShape& shape, const reditLine& record) {
-    geoPoint p, drawingPoint;
-    if (!askPoint(p, drawingPoint)) return ShapeOutcome::kAnswer0;
-    const LineOffset copy =
-        byDistance_ ? LineOffsetByDistance(record.SOURCE, p, shape.line, drawingPoint, dp_)
-                    : LineOffsetThroughPoint(record.SOURCE, p, shape.line, drawingPoint);
+  ShapeOutcome offsetLine(const reditLine& record) {
+    geoPoint p;
+    if (!askPoint(p)) return ShapeOutcome::kAnswer0;
+    const LineOffset copy = byDistance_ ? LineOffsetByDistance(record.SOURCE, p, dp_)
+                                        : LineOffsetThroughPoint(record.SOURCE, p);
     IsmRemovePickImage();
     reditCopy move{copy.from, copy.to};
     if (const std::int32_t status = RasterEdit(REDIT_COPY, &move); status != 0) {
@@ -155,8 +151,8 @@ class OffsetRun {
                                 : records.circle.SOURCE;
     double radius = 0;
     for (;;) {
-      geoPoint p, drawingPoint;
-      if (!askPoint(p, drawingPoint)) return ShapeOutcome::kAnswer0;
+      geoPoint p;
+      if (!askPoint(p)) return ShapeOutcome::kAnswer0;
       radius = newRadius(given, p);
       if (radius > 0) break;
       PromptLine(PromptText(kTooClose));
@@ -205,8 +201,7 @@ int AskOffsetMode() {
 
 }  // namespace
 
-LineOffset LineOffsetByDistance(const geoLine& pixels, const geoPoint& point, const geoLine& drawing,
-                                const geoPoint& drawingPoint, double dp) {
+LineOffset LineOffsetByDistance(const geoLine& pixels, const geoPoint& point, double dp) {
   const geoPoint start{pixels.x1, pixels.y1};
   if (std::fabs(pixels.x1 - pixels.x2) < kNearAxis) {
     const double d = std::fmax(pixels.x1, pixels.x2) > point.x ? -dp : dp;
@@ -216,11 +211,10 @@ LineOffset LineOffsetByDistance(const geoLine& pixels, const geoPoint& point, co
     const double d = std::fmax(pixels.y1, pixels.y2) > point.y ? -dp : dp;
     return {start, {pixels.x1, pixels.y1 + d}};
   }
-  return {start, GeneralOffset(start, pixels, dp, drawing, drawingPoint)};
+  return {start, GeneralOffset(start, pixels, dp, point)};
 }
 
-LineOffset LineOffsetThroughPoint(const geoLine& pixels, const geoPoint& point, const geoLine& drawing,
-                                  const geoPoint& drawingPoint) {
+LineOffset LineOffsetThroughPoint(const geoLine& pixels, const geoPoint& point) {
   geoPoint foot{};
   double d = std::sqrt(geoNearestPointOnLine(&pixels, &point, &foot));
   // The copy starts at the foot; the line's direction is still read from the user's two points,
@@ -233,7 +227,7 @@ LineOffset LineOffsetThroughPoint(const geoLine& pixels, const geoPoint& point, 
     if (point.y > std::fmax(pixels.y1, pixels.y2)) d = -d;
     return {foot, {foot.x, foot.y - d}};
   }
-  return {foot, GeneralOffset(foot, pixels, d, drawing, drawingPoint)};
+  return {foot, GeneralOffset(foot, pixels, d, point)};
 }
 
 int CmdJOFFSET() {

@@ -14,14 +14,12 @@ extern double LastOffsetDistance;
 extern std::int32_t LastOffsetMode;
 
 // The copy of a line: from `POINT1` to `POINT2` in pixels. The line and the offset point are
-// given in pixels (x to the right, y down) and in drawing units (for the side test).
+// given in pixels (x to the right, y down).
 struct LineOffset {
   geoPoint from;
   geoPoint to;
 };
 // At the distance dp (pixels) towards the side of the point.
-LineOffset LineOffsetByDistance(const geoLine& pixels, const geoPoint& point, const geoLine& drawing,
-                                const geoPoint& drawingPoint, double dp);
+LineOffset LineOffsetByDistance(const geoLine& pixels, const geoPoint& point, double dp);
 // Through the point.
-LineOffset LineOffsetThroughPoint(const geoLine& pixels, const geoPoint& point, const geoLine& drawing,
-                                  const geoPoint& drawingPoint);
+LineOffset LineOffsetThroughPoint(const geoLine& pixels, const geoPoint& point);

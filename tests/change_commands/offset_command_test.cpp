@@ -15,11 +15,6 @@ namespace {
 
 using jovhost::ScopedAnswers;
 
-// The drawing shows the pixel grid with y upwards: a grid point (x, y) is (x, H - y) there.
-constexpr double kH = 200;
-geoLine Drawing(const geoLine& s) { return {s.x1, kH - s.y1, s.x2, kH - s.y2}; }
-geoPoint Drawing(const geoPoint& p) { return {p.x, kH - p.y}; }
-
 TEST(LineOffsetTest, ByDistanceTowardsTheSide) {
   const double dp = 7;
   const double k = dp / std::numbers::sqrt2;
@@ -41,7 +36,7 @@ TEST(LineOffsetTest, ByDistanceTowardsTheSide) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const LineOffset copy = LineOffsetByDistance(c.line, c.side, Drawing(c.line), Drawing(c.side), dp);
+    const LineOffset copy = LineOffsetByDistance(c.line, c.side, dp);
     EXPECT_EQ(copy.from.x, c.line.x1);
     EXPECT_EQ(copy.from.y, c.line.y1);
     EXPECT_NEAR(copy.to.x - copy.from.x, c.dx, 1e-9);
@@ -67,7 +62,7 @@ TEST(LineOffsetTest, ThroughAPointTheCopyReachesThePoint) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const LineOffset copy = LineOffsetThroughPoint(c.line, c.through, Drawing(c.line), Drawing(c.through));
+    const LineOffset copy = LineOffsetThroughPoint(c.line, c.through);
     EXPECT_NEAR(copy.from.x, c.foot.x, 1e-9);
     EXPECT_NEAR(copy.from.y, c.foot.y, 1e-9);
     EXPECT_NEAR(copy.to.x, c.through.x, 1e-9);

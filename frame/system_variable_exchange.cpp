@@ -6,9 +6,17 @@
 int ExchangeSysVar(int value) {
   resbuf current{};
   if (zcedGetVar(PromptText(262), &current) != RTNORM) return 0;
+  // A variable the host keeps as a long is written and answered as one, so that the value
+  // answered here comes back whole when the caller restores it.
   resbuf next{};
-  next.restype = RTSHORT;
-  next.resval.rint = static_cast<short>(value);
+  if (current.restype == RTLONG) {
+    next.restype = RTLONG;
+    next.resval.rlong = value;
+  } else {
+    next.restype = RTSHORT;
+    next.resval.rint = static_cast<short>(value);
+  }
   zcedSetVar(PromptText(262), &next);
+  if (current.restype == RTLONG) return current.resval.rlong;
   return current.restype == RTSHORT ? static_cast<short>(current.resval.rint) : 0;
 }

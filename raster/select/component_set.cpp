@@ -5,6 +5,7 @@
 #include "raster/picture/block_pool.h"
 #include "raster/picture/row_access.h"
 #include "raster/picture/sline.h"
+#include "raster/rastedit/rast_error.h"
 #include "raster/rastedit/scratch_heap.h"
 
 namespace {
@@ -69,7 +70,20 @@ struct ComponentSet {
 
 namespace {
 
-void* ScratchBlock(std::size_t bytes) { return ScratchAllocZeroed(1, bytes); }
+// The scratch heap and the pool report nothing themselves: a block or element that cannot be had
+// is reported here as a shortage, so callers can tell it from a window without components.
+void* ReportShortage() { return RastFailNull(1, "BuildComponentSet"); }
+
+void* ScratchBlock(std::size_t bytes) {
+  void* block = ScratchAllocZeroed(1, bytes);
+  return block != nullptr ? block : ReportShortage();
+}
+
+void* TakePoolElement(ComponentSet* set) {
+  void* element = GetPoolElement(&set->pool);
+  return element != nullptr ? element : ReportShortage();
+}
+
 void FreeScratchBlock(void* block) {
   if (block != nullptr) HeapFree(RastScratchHeap, 0, block);
 }
@@ -143,7 +157,7 @@ void FreeComponentSet(ComponentSet* set) {
 namespace {
 
 Component* NewComponent(ComponentSet* set, std::int32_t row, std::int32_t first, std::int32_t end) {
-  auto* component = static_cast<Component*>(GetPoolElement(&set->pool));
+  auto* component = static_cast<Component*>(TakePoolElement(set));
   if (component == nullptr) return nullptr;
   *component = Component{0, 0, first, end - 1, row, row, nullptr, set->firstComponent};
   set->firstComponent = component;
@@ -153,7 +167,7 @@ Component* NewComponent(ComponentSet* set, std::int32_t row, std::int32_t first,
 
 RunChain* NewChain(ComponentSet* set, Component* owner, std::int32_t row, std::int32_t first,
                    std::int32_t end) {
-  auto* chain = static_cast<RunChain*>(GetPoolElement(&set->pool));
+  auto* chain = static_cast<RunChain*>(TakePoolElement(set));
   if (chain == nullptr) return nullptr;
   *chain = RunChain{first, first, end, first, end, row, row, owner, nullptr};
   if (set->lastChain != nullptr)

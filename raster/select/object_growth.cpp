@@ -12,6 +12,7 @@
 #include "raster/picture/row_slots.h"
 #include "raster/picture/sline.h"
 #include "raster/picture/uniformity.h"
+#include "raster/rastedit/rast_error.h"
 
 namespace {
 
@@ -129,7 +130,11 @@ bool RecordRuns(const Growth& growth, std::uint32_t row, const std::int32_t* run
 
 bool Push(Growth& growth, std::int32_t first, std::int32_t end, std::int32_t row) {
   auto* interval = static_cast<RowInterval*>(GetPoolElement(&growth.pool));
-  if (interval == nullptr) return false;
+  // The pool reports nothing itself; a stack element that cannot be had is a shortage.
+  if (interval == nullptr) {
+    RastFail(1, "SelectObjectTPicture");
+    return false;
+  }
   interval->first = std::max(first - 1, growth.window.left);
   interval->last = std::min(end, growth.window.right);
   interval->row = row;

@@ -1,7 +1,7 @@
 // "@dump entities": every live entity of the working drawing, one line each, with the groups that
 // place it (end points, centre and radius, elevation, corners), so scripts can show what the
 // editing commands changed.
-#include <cwchar>
+#include <charconv>
 #include <string>
 
 #include "platform/host/database/database.h"
@@ -11,10 +11,11 @@
 
 namespace {
 
+// "%.6g" of the C locale: the listing reads the same whatever locale a module switched to.
 std::wstring Number(double value) {
-  wchar_t text[64];
-  std::swprintf(text, 64, L"%.6g", value);
-  return text;
+  char text[64];
+  const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
+  return std::wstring(text, written.ptr);
 }
 
 std::wstring Describe(const resbuf* list) {

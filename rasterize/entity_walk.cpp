@@ -253,11 +253,14 @@ int DrawBlockReference(const zds_name entity, const EntityList& list, const Tran
     while (zcdbEntNext(current, next) == RTNORM) {
       EntityList attribute(zcdbEntGet(next));
       if (KindOf(attribute.text(0)) != kAttribute) break;
-      // A multi-line attribute holds its lines in an embedded multi-line text.
+      // A multi-line attribute holds its lines in an embedded multi-line text. Attributes count
+      // nothing on the progress meter, also when that text is walked as a temporary MTEXT.
+      const std::int64_t remaining = WalkState.remaining;
       const int answer = attribute.find(101)
                              ? RasterizeMultiLineAttribute(next, chain, settled.penWidth)
                              : DrawTextEntity(WalkState.depth, kAttribute, attribute.get(), chain, settled.penWidth,
                                               settled.penTableMode, blockColor, imageMode);
+      WalkState.remaining = remaining;
       if (answer == kWalkFailed) attributesFailed = 1;
       current[0] = next[0];
       current[1] = next[1];

@@ -22,6 +22,7 @@
 #include "rasterize/entity_walk.h"
 #include "rasterize/rasterize_entities.h"
 #include "rasterize/shx_text.h"
+#include "rasterize/walk_state.h"
 #include "tests/rasterize/burn_fixture.h"
 #include "tests/shx/shx_fixture.h"
 
@@ -228,6 +229,21 @@ TEST_F(AttributeDefinitionTest, AMultiLineAttributeBurnsEveryLineWhereItIsHeld) 
   ASSERT_EQ(Walk(Find(L"INSERT", L"CARD")), 0) << transcript.take();
   ExpectStrokesNear(LinesStrokes({"47", "10"}, 30, 60, 6, 0), "multi-line attribute");
   EXPECT_EQ(LiveEntities(), entities);
+}
+
+TEST_F(AttributeDefinitionTest, AMultiLineAttributeCountsDownNothingOnTheProgressMeter) {
+  // The counting pass counts the block's definition and not the attribute; the walk counts down
+  // just as much, although the attribute's lines are burnt through a temporary MTEXT.
+  const RasterizeWalkState kept = WalkState;
+  const std::vector<std::int64_t> card = Find(L"INSERT", L"CARD");
+  const zds_name entity = {card[0], card[1]};
+  WalkState.total = 0;
+  ASSERT_EQ(CountRasterizeEntities(entity), 0);
+  EXPECT_EQ(WalkState.total, 1);
+  WalkState.remaining = WalkState.total;
+  ASSERT_EQ(Walk(card), 0) << transcript.take();
+  EXPECT_EQ(WalkState.remaining, 0);
+  WalkState = kept;
 }
 
 TEST_F(AttributeDefinitionTest, InModelSpaceDefinitionsWithoutTextShowTheirTags) {

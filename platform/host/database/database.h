@@ -115,10 +115,11 @@ class ZcDbDatabase {
     if (handle > nextHandle_) nextHandle_ = handle;
   }
 
-  // The dimension styles a drawing file brought, by name with their DXF groups (read only: they
-  // are not written back).
+  // The dimension styles a drawing file brought, by name with their DXF groups (DXF saves write
+  // them back).
   std::vector<std::pair<std::wstring, DxfGroupList>>& dimensionStyles() { return dimensionStyles_; }
-  // The text-style records of a drawing file that name shape files (groups 2, 70, 3; read only).
+  // The text-style records of a drawing file that name shape files (groups 2, 70, 3; DXF saves
+  // write those without a name back).
   std::vector<DxfGroupList>& shapeFileStyles() { return shapeFileStyles_; }
 
   // The drawing's transactions (made on first use).

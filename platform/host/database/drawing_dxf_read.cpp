@@ -80,8 +80,11 @@ class DrawingBuilder : public DL_CreationAdapter {
     std::wstring name = UnescapeDxfText(data.name);
     ZcDbLinetypeTable* table = nullptr;
     Open(db_.getLinetypeTable(table, ZcDb::kForWrite), "the line type table");
-    ZcDbObjectId existing;
-    if (table->getAt(name.c_str(), existing) == Zcad::eOk) {
+    ZcDbLinetypeTableRecord* existing = nullptr;
+    if (table->getAt(name.c_str(), existing, ZcDb::kForWrite) == Zcad::eOk) {
+      // The drawing's own records (such as CONTINUOUS) take the file's description.
+      existing->setComments(UnescapeDxfText(data.description).c_str());
+      existing->close();
       table->close();
       return;
     }

@@ -1,5 +1,8 @@
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -43,9 +46,44 @@ DL_Attributes AttributesOf(const ZcDbEntity& entity) {
                        linetype.empty() ? "BYLAYER" : linetype, entity.linetypeScale());
 }
 
+// The DXF library's file writer, which also sets handles aside: text styles are named by handle
+// in line types written before them.
+class DxfFileWriter : public DL_WriterA {
+ public:
+  using DL_WriterA::DL_WriterA;
+  unsigned long reserveHandle() { return m_handle++; }
+};
+
+std::string Hex(std::uint64_t value) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(value));
+  return text;
+}
+
+std::wstring Lower(std::wstring text) {
+  for (wchar_t& c : text) c = wchar_t(std::towlower(c));
+  return text;
+}
+
+// A tolerance's line breaks and carets as the file writes them ("^J", "^M", "^ ").
+std::wstring CaretEncoded(const std::wstring& text) {
+  std::wstring out;
+  for (wchar_t c : text) out += c == L'\n' ? L"^J" : c == L'\r' ? L"^M" : c == L'^' ? L"^ " : std::wstring(1, c);
+  return out;
+}
+
+// A text style the file holds: a record of the table, or a shape file without a name (its
+// groups 2, 70 and 3 as the file gave them, or those of a record outside the table).
+struct StyleToWrite {
+  const ZcDbTextStyleTableRecord* record = nullptr;
+  std::wstring shapeFile;
+  int flags = 1;
+  unsigned long handle = 0;
+};
+
 class DrawingWriter {
  public:
-  DrawingWriter(ZcDbDatabase& db, DL_Dxf& dxf, DL_WriterA& dw) : db_(db), dxf_(dxf), dw_(dw) {}
+  DrawingWriter(ZcDbDatabase& db, DL_Dxf& dxf, DxfFileWriter& dw) : db_(db), dxf_(dxf), dw_(dw) {}
 
   void write() {
     dxf_.writeHeader(dw_);
@@ -54,15 +92,14 @@ class DrawingWriter {
     dw_.sectionEnd();
     dw_.sectionTables();
     dxf_.writeVPort(dw_);
+    collectStyles();
     writeLinetypes();
     writeLayers();
     writeStyles();
     dxf_.writeView(dw_);
     dxf_.writeUcs(dw_);
-    dw_.tableAppid(1);
-    dxf_.writeAppid(dw_, "ACAD");
-    dw_.tableEnd();
-    dxf_.writeDimStyle(dw_, 1, 1, 1, 1, 1);
+    writeApplications();
+    writeDimensionStyles();
     auto* blocks = Object<ZcDbBlockTable>(db_.blockTableId());
     dxf_.writeBlockRecord(dw_);
     for (ZcDbObjectId id : blocks->recordIds()) {
@@ -138,16 +175,79 @@ class DrawingWriter {
     dw_.dxfInt(281, dxfUnits);
   }
 
+  // Every text style gets its handle now: line types and dimension styles name them. Shape files
+  // without a name come from the file read, or from the records outside the table that line-type
+  // elements and dimension styles name; one record per file.
+  void collectStyles() {
+    for (auto* record : LiveRecords<ZcDbTextStyleTableRecord>(db_.textStyleTableId()))
+      styles_.push_back(StyleToWrite{record, L"", 0, 0});
+    for (const DxfGroupList& kept : db_.shapeFileStyles())
+      if (DxfTextOr(kept, 2, L"").empty()) shapeFileStyle(DxfTextOr(kept, 3, L""), int(DxfIntOr(kept, 70, 1)));
+    for (auto* linetype : LiveRecords<ZcDbLinetypeTableRecord>(db_.linetypeTableId()))
+      for (int i = 0; i < linetype->numDashes(); ++i)
+        if (const DxfGroup* style = FindDxfGroup(linetype->elementAt(i), 340)) nameOutsideTable(style->id);
+    for (const auto& style : db_.dimensionStyles())
+      if (const DxfGroup* text = FindDxfGroup(style.second, 340)) nameOutsideTable(text->id);
+    for (StyleToWrite& style : styles_) {
+      style.handle = dw_.reserveHandle();
+      if (style.record) written_[style.record->objectId().handle()] = style.handle;
+    }
+    for (const auto& [record, index] : outsideTable_) written_[record] = styles_[index].handle;
+  }
+
+  std::size_t shapeFileStyle(const std::wstring& file, int flags) {
+    for (std::size_t i = 0; i < styles_.size(); ++i)
+      if (!styles_[i].record && Lower(styles_[i].shapeFile) == Lower(file)) return i;
+    styles_.push_back(StyleToWrite{nullptr, file, flags, 0});
+    return styles_.size() - 1;
+  }
+
+  // A text style record that the table does not hold stands for a shape file without a name.
+  void nameOutsideTable(ZcDbObjectId id) {
+    auto* record = Object<ZcDbTextStyleTableRecord>(id);
+    if (!record || record->isErased()) return;
+    for (const StyleToWrite& style : styles_)
+      if (style.record == record) return;
+    outsideTable_[id.handle()] = shapeFileStyle(record->fileName(), record->isShapeFile() ? 1 : 0);
+  }
+
+  // The handle an object of the drawing has in the file; 0 when it is not written with a handle
+  // known beforehand.
+  unsigned long writtenHandle(ZcDbObjectId id) const {
+    const auto found = written_.find(id.handle());
+    return found == written_.end() ? 0 : found->second;
+  }
+
+  // Each dash with its complex element: shape or text, its style, scale, rotation and offset.
   void writeLinetypes() {
     std::vector<ZcDbLinetypeTableRecord*> records = LiveRecords<ZcDbLinetypeTableRecord>(db_.linetypeTableId());
     dw_.tableLinetypes(int(records.size()));
     for (auto* record : records) {
-      std::vector<double> dashes;
-      for (int i = 0; i < record->numDashes(); ++i) dashes.push_back(record->dashLengthAt(i));
-      dxf_.writeLinetype(dw_, DL_LinetypeData(EscapeDxfText(record->name()),
-                                              EscapeDxfText(record->comments()), 0,
-                                              record->numDashes(), record->patternLength(),
-                                              dashes.empty() ? nullptr : dashes.data()));
+      dw_.dxfString(0, "LTYPE");
+      written_[record->objectId().handle()] = dw_.handle();
+      dw_.dxfString(100, "AcDbSymbolTableRecord");
+      dw_.dxfString(100, "AcDbLinetypeTableRecord");
+      dw_.dxfString(2, EscapeDxfText(record->name()));
+      dw_.dxfInt(70, 0);
+      dw_.dxfString(3, EscapeDxfText(record->comments()));
+      dw_.dxfInt(72, 65);
+      dw_.dxfInt(73, record->numDashes());
+      dw_.dxfReal(40, record->patternLength());
+      for (int i = 0; i < record->numDashes(); ++i) {
+        const DxfGroupList element = record->elementAt(i);
+        const int flags = int(DxfIntOr(element, 74, 0));
+        dw_.dxfReal(49, record->dashLengthAt(i));
+        dw_.dxfInt(74, flags);
+        if (flags == 0) continue;
+        dw_.dxfInt(75, int(DxfIntOr(element, 75, 0)));
+        if (const DxfGroup* style = FindDxfGroup(element, 340); style && writtenHandle(style->id) != 0)
+          dw_.dxfHex(340, int(writtenHandle(style->id)));
+        dw_.dxfReal(46, DxfRealOr(element, 46, 1.0));
+        dw_.dxfReal(50, DxfRealOr(element, 50, 0.0) * kToDegrees);
+        dw_.dxfReal(44, DxfRealOr(element, 44, 0.0));
+        dw_.dxfReal(45, DxfRealOr(element, 45, 0.0));
+        if ((flags & 2) != 0) dw_.dxfString(9, EscapeDxfText(DxfTextOr(element, 9, L"")));
+      }
     }
     dw_.tableEnd();
   }
@@ -167,44 +267,89 @@ class DrawingWriter {
   }
 
   void writeStyles() {
-    std::vector<ZcDbTextStyleTableRecord*> records = LiveRecords<ZcDbTextStyleTableRecord>(db_.textStyleTableId());
-    dw_.tableStyle(int(records.size()));
-    for (auto* record : records) {
-      std::wstring face;
-      std::int64_t flags = 0;
-      if (StyleFontDescription(*record, face, flags)) {
-        writeTrueTypeStyle(*record, face, flags);
+    dw_.tableStyle(int(styles_.size()));
+    for (const StyleToWrite& style : styles_) {
+      dw_.dxfString(0, "STYLE");
+      dw_.dxfHex(5, int(style.handle));
+      dw_.dxfString(100, "AcDbSymbolTableRecord");
+      dw_.dxfString(100, "AcDbTextStyleTableRecord");
+      if (!style.record) {
+        dw_.dxfString(2, "");
+        dw_.dxfInt(70, style.flags);
+        dw_.dxfReal(40, 0.0);
+        dw_.dxfReal(41, 1.0);
+        dw_.dxfReal(50, 0.0);
+        dw_.dxfInt(71, 0);
+        dw_.dxfReal(42, 1.0);
+        dw_.dxfString(3, EscapeDxfText(style.shapeFile));
+        dw_.dxfString(4, "");
         continue;
       }
-      dxf_.writeStyle(dw_, DL_StyleData(EscapeDxfText(record->name()), record->isShapeFile() ? 1 : 0,
-                                        record->textSize(), record->xScale(), record->obliquingAngle() * kToDegrees,
-                                        record->flagBits(), record->textSize(),
-                                        EscapeDxfText(record->fileName()),
-                                        EscapeDxfText(record->bigFontFileName())));
+      const ZcDbTextStyleTableRecord& record = *style.record;
+      dw_.dxfString(2, EscapeDxfText(record.name()));
+      dw_.dxfInt(70, record.isShapeFile() ? 1 : 0);
+      dw_.dxfReal(40, record.textSize());
+      dw_.dxfReal(41, record.xScale());
+      dw_.dxfReal(50, record.obliquingAngle() * kToDegrees);
+      dw_.dxfInt(71, record.flagBits());
+      dw_.dxfReal(42, record.textSize() > 0 ? record.textSize() : 1.0);
+      dw_.dxfString(3, EscapeDxfText(record.fileName()));
+      dw_.dxfString(4, EscapeDxfText(record.bigFontFileName()));
+      // A TrueType face goes in the extended data of "ACAD", where other programs look for it.
+      std::wstring face;
+      std::int64_t flags = 0;
+      if (StyleFontDescription(record, face, flags)) {
+        dw_.dxfString(1001, "ACAD");
+        dw_.dxfString(1000, EscapeDxfText(face));
+        dw_.dxfInt(1071, int(flags));
+      }
     }
     dw_.tableEnd();
   }
 
-  // A style with a TrueType face keeps its font file in group 3 and its face in the extended data
-  // of "ACAD", where other programs look for it (the DXF library would move a TrueType file name
-  // into that data in place of the face).
-  void writeTrueTypeStyle(const ZcDbTextStyleTableRecord& record, const std::wstring& face, std::int64_t flags) {
-    dw_.dxfString(0, "STYLE");
-    dw_.handle();
-    dw_.dxfString(100, "AcDbSymbolTableRecord");
-    dw_.dxfString(100, "AcDbTextStyleTableRecord");
-    dw_.dxfString(2, EscapeDxfText(record.name()));
-    dw_.dxfInt(70, record.isShapeFile() ? 1 : 0);
-    dw_.dxfReal(40, record.textSize());
-    dw_.dxfReal(41, record.xScale());
-    dw_.dxfReal(50, record.obliquingAngle() * kToDegrees);
-    dw_.dxfInt(71, record.flagBits());
-    dw_.dxfReal(42, record.textSize());
-    dw_.dxfString(3, EscapeDxfText(record.fileName()));
-    dw_.dxfString(4, EscapeDxfText(record.bigFontFileName()));
-    dw_.dxfString(1001, "ACAD");
-    dw_.dxfString(1000, EscapeDxfText(face));
-    dw_.dxfInt(1071, int(flags));
+  // Every application whose extended data an entity carries is registered.
+  void writeApplications() {
+    std::set<std::wstring> seen{L"ACAD"};
+    std::vector<std::wstring> names{L"ACAD"};
+    for (ZcDbObjectId id : db_.allObjectIds()) {
+      auto* entity = Object<ZcDbEntity>(id);
+      if (!entity || entity->isErased()) continue;
+      for (const DxfGroup& g : XDataOf(*entity))
+        if (g.code == 1001 && seen.insert(Lower(g.text)).second) names.push_back(g.text);
+    }
+    dw_.tableAppid(int(names.size()));
+    for (const std::wstring& name : names) dxf_.writeAppid(dw_, EscapeDxfText(name));
+    dw_.tableEnd();
+  }
+
+  // The dimension styles the drawing's file brought, with the text style each names; a drawing
+  // without any has the standard one.
+  void writeDimensionStyles() {
+    std::vector<std::pair<std::wstring, DxfGroupList>> styles = db_.dimensionStyles();
+    if (styles.empty()) {
+      DxfGroupList standard{DxfInt(70, 0)};
+      if (ZcDbObjectId text = LookUpSymbol(&db_, db_.textStyleTableId(), L"Standard"); !text.isNull())
+        standard.push_back(DxfId(340, text));
+      styles.emplace_back(L"Standard", standard);
+    }
+    dw_.table("DIMSTYLE", int(styles.size()), 0xA);
+    dw_.dxfString(100, "AcDbDimStyleTable");
+    dw_.dxfInt(71, 0);
+    for (const auto& [name, groups] : styles) {
+      dw_.dxfString(0, "DIMSTYLE");
+      dw_.handle(105);
+      dw_.dxfString(100, "AcDbSymbolTableRecord");
+      dw_.dxfString(100, "AcDbDimStyleTableRecord");
+      dw_.dxfString(2, EscapeDxfText(name));
+      for (const DxfGroup& g : groups) {
+        if (g.kind() == ResbufValueKind::kName) {
+          if (writtenHandle(g.id) != 0) dw_.dxfHex(g.code, int(writtenHandle(g.id)));
+        } else {
+          writeGroup(g);
+        }
+      }
+    }
+    dw_.tableEnd();
   }
 
   void writeEntities(const ZcDbBlockTableRecord& block) {
@@ -212,6 +357,7 @@ class DrawingWriter {
       auto* entity = Object<ZcDbEntity>(id);
       if (!entity || entity->isErased()) continue;
       writeEntity(*entity);
+      writeXData(*entity);
     }
   }
 
@@ -277,26 +423,63 @@ class DrawingWriter {
     dw_.dxfString(100, "AcDbEntity");
     dw_.entityAttributes(a);
     if (entity.visibility() == ZcDb::kInvisible) dw_.dxfInt(60, 1);
+    const bool tolerance = std::wstring(entity.dxfName()) == L"TOLERANCE";
     for (const DxfGroup& g : entity.groups()) {
-      switch (g.kind()) {
-        case ResbufValueKind::kString:
-          dw_.dxfString(g.code, EscapeDxfText(g.text));
-          break;
-        case ResbufValueKind::kReal:
-          dw_.dxfReal(g.code, g.code >= 50 && g.code <= 58 ? g.real * kToDegrees : g.real);
-          break;
-        case ResbufValueKind::kShort:
-        case ResbufValueKind::kLong:
-        case ResbufValueKind::kInt64:
-          dw_.dxfInt(g.code, int(g.integer));
-          break;
-        case ResbufValueKind::kPoint:
-          dw_.dxfReal(g.code, g.point[0]);
-          dw_.dxfReal(g.code + 10, g.point[1]);
-          dw_.dxfReal(g.code + 20, g.point[2]);
-          break;
-        default:
-          break;
+      if (tolerance && g.code == 1)
+        dw_.dxfString(1, EscapeDxfText(CaretEncoded(g.text)));
+      else
+        writeGroup(g);
+    }
+  }
+
+  void writeGroup(const DxfGroup& g) {
+    switch (g.kind()) {
+      case ResbufValueKind::kString:
+        dw_.dxfString(g.code, EscapeDxfText(g.text));
+        break;
+      case ResbufValueKind::kReal:
+        dw_.dxfReal(g.code, g.code >= 50 && g.code <= 58 ? g.real * kToDegrees : g.real);
+        break;
+      case ResbufValueKind::kShort:
+      case ResbufValueKind::kLong:
+      case ResbufValueKind::kInt64:
+        dw_.dxfInt(g.code, int(g.integer));
+        break;
+      case ResbufValueKind::kPoint:
+        dw_.dxfReal(g.code, g.point[0]);
+        dw_.dxfReal(g.code + 10, g.point[1]);
+        dw_.dxfReal(g.code + 20, g.point[2]);
+        break;
+      default:
+        break;
+    }
+  }
+
+  DxfGroupList XDataOf(const ZcDbObject& object) {
+    DxfGroupList groups;
+    resbuf* list = object.xData();
+    if (list && !ResbufsToDxfGroups(list, &db_, groups, nullptr)) groups.clear();
+    zcutRelRb(list);
+    return groups;
+  }
+
+  // The entity's extended data after its own groups. A handle that names an object written with
+  // a handle known beforehand is that object's handle in the file.
+  void writeXData(const ZcDbEntity& entity) {
+    for (const DxfGroup& g : XDataOf(entity)) {
+      if (g.code == 1005) {
+        const std::string text = EscapeDxfText(g.text);
+        char* end = nullptr;
+        const unsigned long long handle = std::strtoull(text.c_str(), &end, 16);
+        const unsigned long written =
+            !text.empty() && end && *end == '\0' ? writtenHandle(db_.idFromHandle(handle)) : 0;
+        dw_.dxfString(1005, written != 0 ? Hex(written) : text);
+      } else if (g.code == 1004) {
+        std::string hex;
+        for (unsigned char byte : g.bytes) hex += Hex(byte / 16) + Hex(byte % 16);
+        dw_.dxfString(1004, hex);
+      } else {
+        writeGroup(g);
       }
     }
   }
@@ -320,6 +503,9 @@ class DrawingWriter {
       const ZcGePoint3d& p = spline.controlPoints()[i];
       dxf_.writeControlPoint(dw_, DL_ControlPointData(p.x, p.y, p.z, i < weights.size() ? weights[i] : 1.0));
     }
+    // The DXF library leaves out the weights of a rational spline: they follow the control points.
+    if ((spline.flags() & 4) != 0)
+      for (std::size_t i = 0; i < spline.controlPoints().size(); ++i) dw_.dxfReal(41, i < weights.size() ? weights[i] : 1.0);
     for (const ZcGePoint3d& p : spline.fitPoints()) dxf_.writeFitPoint(dw_, DL_FitPointData(p.x, p.y, p.z));
   }
 
@@ -339,20 +525,23 @@ class DrawingWriter {
 
   ZcDbDatabase& db_;
   DL_Dxf& dxf_;
-  DL_WriterA& dw_;
+  DxfFileWriter& dw_;
   std::vector<std::pair<unsigned long, ZcDbObjectId>> images_;
+  std::vector<StyleToWrite> styles_;
+  std::map<std::uint64_t, std::size_t> outsideTable_;  // record handle -> its shape-file style
+  std::map<std::uint64_t, unsigned long> written_;     // handle in the drawing -> handle in the file
 };
 
 }  // namespace
 
 bool WriteDxfDrawing(ZcDbDatabase& database, const std::string& path, std::string& error) {
   DL_Dxf dxf;
-  std::unique_ptr<DL_WriterA> dw(dxf.out(path.c_str(), DL_Codes::AC1015));
-  if (!dw) {
+  DxfFileWriter dw(path.c_str(), DL_Codes::AC1015);
+  if (dw.openFailed()) {
     error = "cannot write the DXF file";
     return false;
   }
-  DrawingWriter(database, dxf, *dw).write();
-  dw->close();
+  DrawingWriter(database, dxf, dw).write();
+  dw.close();
   return true;
 }

@@ -51,7 +51,9 @@ std::wstring CaretDecoded(const std::wstring& text) {
   return out;
 }
 
-SetAsideEntity Convert(const std::string& kind, const std::vector<RawGroup>& raw) {
+// The groups of an entity, its common groups taken out; a table record (`commonGroups` false)
+// keeps them, as they mean other things there.
+SetAsideEntity Convert(const std::string& kind, const std::vector<RawGroup>& raw, bool commonGroups = true) {
   SetAsideEntity entity;
   entity.kind = UnescapeDxfText(kind);
   bool inXData = false;
@@ -60,15 +62,17 @@ SetAsideEntity Convert(const std::string& kind, const std::vector<RawGroup>& raw
     const std::string& value = raw[i].value;
     if (code == 1001) inXData = true;
     DxfGroupList& target = inXData ? entity.xdata : entity.groups;
-    switch (code) {
-      case 8: entity.layer = UnescapeDxfText(value); continue;
-      case 6: entity.linetype = UnescapeDxfText(value); continue;
-      case 62: entity.color = std::atoi(value.c_str()); continue;
-      case 48: entity.linetypeScale = std::strtod(value.c_str(), nullptr); continue;
-      case 67: entity.paperSpace = std::atoi(value.c_str()) == 1; continue;
-      case 60: entity.invisible = std::atoi(value.c_str()) == 1; continue;
-      case 5: continue;
-      default: break;
+    if (commonGroups) {
+      switch (code) {
+        case 8: entity.layer = UnescapeDxfText(value); continue;
+        case 6: entity.linetype = UnescapeDxfText(value); continue;
+        case 62: entity.color = std::atoi(value.c_str()); continue;
+        case 48: entity.linetypeScale = std::strtod(value.c_str(), nullptr); continue;
+        case 67: entity.paperSpace = std::atoi(value.c_str()) == 1; continue;
+        case 60: entity.invisible = std::atoi(value.c_str()) == 1; continue;
+        case 5: continue;
+        default: break;
+      }
     }
     if (code == 100 && value == "AcDbEntity") continue;
     switch (ResbufKindOf(code)) {
@@ -130,7 +134,7 @@ std::string SetAsideEntities(const std::string& text, const std::string& marker,
   std::vector<RawGroup> styleGroups;
   auto finishStyle = [&]() {
     if (!inDimensionStyle) return;
-    SetAsideEntity converted = Convert("DIMSTYLE", styleGroups);
+    SetAsideEntity converted = Convert("DIMSTYLE", styleGroups, false);
     SetAsideDimensionStyle style;
     for (const RawGroup& g : styleGroups)
       if (g.code == 340) style.textStyleHandle = UnescapeDxfText(g.value);

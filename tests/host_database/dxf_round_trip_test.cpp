@@ -8,9 +8,12 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/host/database/database.h"
 #include "platform/host/database/drawing_file.h"
+#include "platform/host/database/entity.h"
+#include "platform/host/database/symbol_tables.h"
 #include "tests/support/temp_file.h"
 
 namespace {
@@ -31,7 +34,7 @@ std::string ReadText(const std::string& path) {
 }
 
 // The command's standard output and error; the test fails when it does not end well.
-std::string Run(const std::string& command) {
+std::string RunCommand(const std::string& command) {
   TempFile output(".out");
   const int status = std::system((command + " > " + output.path() + " 2>&1").c_str());
   std::string text = ReadText(output.path());
@@ -48,7 +51,7 @@ void OpenAndSave(const std::string& original, const std::string& saved) {
 }
 
 std::string Differences(const std::string& original, const std::string& saved) {
-  return Run(std::string(kPython) + " " + kChecker + " " + original + " " + saved);
+  return RunCommand(std::string(kPython) + " " + kChecker + " " + original + " " + saved);
 }
 
 class DxfRoundTrip : public testing::TestWithParam<const char*> {};
@@ -75,5 +78,72 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, DxfRoundTrip,
                            std::erase(name, '_');
                            return name;
                          });
+
+// A tolerance that names a text style by handle in its extended data, and a line that names a
+// line type by handle under an application of its own; other styles and line types come first,
+// so that the file's handles differ from those the drawing gives.
+const char* kHandleReferences = R"(
+import ezdxf, sys
+doc = ezdxf.new("R2000")
+for name in ("ONE", "TWO", "OVERRIDE"):
+    doc.styles.new(name, dxfattribs={"font": "simplex.shx"})
+for name in ("FIRST", "DASHY"):
+    doc.linetypes.add(name, pattern=[0.75, 0.5, -0.25])
+doc.dimstyles.new("TOLSTYLE").dxf.dimtxsty = "ONE"
+doc.appids.new("JOVTEST")
+msp = doc.modelspace()
+tolerance = msp.new_entity("TOLERANCE", dxfattribs={"dimstyle": "TOLSTYLE", "insert": (0, 0),
+                                                    "x_axis_vector": (1, 0, 0), "content": "5%%vA"})
+tolerance.set_xdata("ACAD", [(1000, "DSTYLE"), (1002, "{"), (1070, 340),
+                             (1005, doc.styles.get("OVERRIDE").dxf.handle), (1002, "}")])
+line = msp.add_line((0, 0), (1, 0))
+line.set_xdata("JOVTEST", [(1005, doc.linetypes.get("DASHY").dxf.handle), (1000, "kept"),
+                           (1005, "FFFFF")])
+doc.saveas(sys.argv[1])
+)";
+
+// The handles of group 1005 in the entity's extended data.
+std::vector<std::wstring> XDataHandles(ZcDbObjectId id) {
+  std::vector<std::wstring> handles;
+  ZcDbEntity* entity = nullptr;
+  if (zcdbOpenObject(entity, id, ZcDb::kForRead) != Zcad::eOk) return handles;
+  resbuf* list = entity->xData();
+  for (const resbuf* rb = list; rb != nullptr; rb = rb->rbnext)
+    if (rb->restype == 1005) handles.push_back(rb->resval.rstring);
+  zcutRelRb(list);
+  entity->close();
+  return handles;
+}
+
+// The name of the symbol-table record a handle names in the drawing.
+std::wstring RecordNamed(ZcDbDatabase& db, const std::wstring& handle) {
+  return SymbolName(db.idFromHandle(std::wcstoull(handle.c_str(), nullptr, 16)));
+}
+
+TEST(DxfHandleReferences, ExtendedDataNamesTheSameObjectsAfterReadingAndSaving) {
+  if (!HaveEzdxf()) GTEST_SKIP() << "python3-ezdxf is not installed";
+  TempFile script(".py"), original(".dxf"), saved(".dxf");
+  std::ofstream(script.path()) << kHandleReferences;
+  RunCommand(std::string(kPython) + " " + script.path() + " " + original.path());
+
+  std::string error;
+  std::unique_ptr<ZcDbDatabase> db = OpenDrawingFile(original.path(), error);
+  ASSERT_TRUE(db) << error;
+  ZcDbBlockTableRecord* model = nullptr;
+  ASSERT_EQ(zcdbOpenObject(model, db->modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
+  const std::vector<ZcDbObjectId> entities = model->entityIds();
+  model->close();
+  ASSERT_EQ(entities.size(), 2u);
+  const std::vector<std::wstring> tolerance = XDataHandles(entities[0]), line = XDataHandles(entities[1]);
+  ASSERT_EQ(tolerance.size(), 1u);
+  EXPECT_EQ(RecordNamed(*db, tolerance[0]), L"OVERRIDE");
+  ASSERT_EQ(line.size(), 2u);
+  EXPECT_EQ(RecordNamed(*db, line[0]), L"DASHY");
+  // A handle that names nothing in the file stays as it was written.
+  EXPECT_EQ(line[1], L"FFFFF");
+
+  ASSERT_TRUE(SaveDrawingFile(*db, saved.path(), error)) << error;
+  EXPECT_EQ(Differences(original.path(), saved.path()), "same\n");
+}
 
 }  // namespace

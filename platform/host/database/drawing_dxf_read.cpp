@@ -1,4 +1,7 @@
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -634,6 +637,46 @@ class TextStyleReferences {
   std::map<std::wstring, ZcDbObjectId> made_;
 };
 
+// A handle as files and extended data write it (hexadecimal); 0 when it is not one.
+std::uint64_t ParseHandle(const std::wstring& text) {
+  wchar_t* end = nullptr;
+  const unsigned long long value = std::wcstoull(text.c_str(), &end, 16);
+  return text.empty() || end == nullptr || *end != L'\0' ? 0 : value;
+}
+
+// Extended data names objects by the file's handles (group 1005), but the drawing numbers the
+// objects it reads afresh: a handle of a text style or line type the file held becomes that
+// object's handle in the drawing. Other handles stay as the file wrote them.
+void RenumberXDataHandles(ZcDbDatabase& db, const std::map<std::uint64_t, std::wstring>& styleHandles,
+                          TextStyleReferences& styles, const std::map<std::uint64_t, ZcDbObjectId>& linetypes) {
+  for (ZcDbObjectId id : db.allObjectIds()) {
+    ZcDbObject* object = nullptr;
+    if (zcdbOpenObject(object, id, ZcDb::kForRead) != Zcad::eOk) continue;
+    resbuf* list = object->xData();
+    bool changed = false;
+    for (resbuf* rb = list; rb != nullptr; rb = rb->rbnext) {
+      if (rb->restype != 1005 || rb->resval.rstring == nullptr) continue;
+      const std::uint64_t handle = ParseHandle(rb->resval.rstring);
+      ZcDbObjectId target;
+      if (const auto style = styleHandles.find(handle); style != styleHandles.end()) target = styles.resolve(style->second);
+      if (const auto linetype = linetypes.find(handle); linetype != linetypes.end()) target = linetype->second;
+      if (target.isNull() || handle == 0) continue;
+      char text[24];
+      std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(target.handle()));
+      const std::wstring renumbered = Utf8ToWide(text);
+      ZCHAR* copy = static_cast<ZCHAR*>(std::malloc((renumbered.size() + 1) * sizeof(ZCHAR)));
+      if (copy == nullptr) continue;
+      std::wcscpy(copy, renumbered.c_str());
+      std::free(rb->resval.rstring);
+      rb->resval.rstring = copy;
+      changed = true;
+    }
+    if (changed && object->upgradeOpen() == Zcad::eOk) object->setXData(list);
+    zcutRelRb(list);
+    object->close();
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<ZcDbDatabase> ReadDxfDrawing(std::istream& in, const std::string& path,
@@ -672,10 +715,12 @@ std::unique_ptr<ZcDbDatabase> ReadDxfDrawing(std::istream& in, const std::string
       db->dimensionStyles().emplace_back(std::move(style.name), std::move(style.groups));
     }
     // The dashes as the file gives them, each with its complex element and that element's style.
+    std::map<std::uint64_t, ZcDbObjectId> linetypeHandles;
     for (SetAsideLinetype& kept : linetypes) {
       ZcDbLinetypeTableRecord* record = nullptr;
       ZcDbObjectId id = LookUpSymbol(db.get(), db->linetypeTableId(), kept.name);
       if (id.isNull() || zcdbOpenObject(record, id, ZcDb::kForWrite) != Zcad::eOk) continue;
+      if (const std::uint64_t handle = ParseHandle(kept.handle); handle != 0) linetypeHandles[handle] = id;
       for (std::size_t i = 0; i < kept.elements.size() && i < kept.styleHandles.size(); ++i)
         if (const ZcDbObjectId style = references.resolve(kept.styleHandles[i]); !style.isNull())
           kept.elements[i].push_back(DxfId(340, style));
@@ -683,6 +728,10 @@ std::unique_ptr<ZcDbDatabase> ReadDxfDrawing(std::istream& in, const std::string
       record->setElements(kept.elements);
       record->close();
     }
+    std::map<std::uint64_t, std::wstring> styleHandles;
+    for (const auto& style : textStyles)
+      if (const std::uint64_t handle = ParseHandle(style.first); handle != 0) styleHandles[handle] = style.first;
+    RenumberXDataHandles(*db, styleHandles, references, linetypeHandles);
   } catch (const DxfReadError& e) {
     error = path + ": " + e.what();
     return nullptr;

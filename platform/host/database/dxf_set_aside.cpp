@@ -180,6 +180,7 @@ std::string SetAsideEntities(const std::string& text, const std::string& marker,
     if (code != 0 && inLinetype) {
       SetAsideLinetype& linetype = linetypes.back();
       if (code == 2) linetype.name = UnescapeDxfText(value);
+      if (code == 5) linetype.handle = UnescapeDxfText(value);
       if (code == 49) {
         linetype.dashes.push_back(std::strtod(value.c_str(), nullptr));
         linetype.elements.emplace_back();

@@ -30,6 +30,7 @@ struct SetAsideEntity {
 // the element's shape or text takes (group 340; empty for none).
 struct SetAsideLinetype {
   std::wstring name;
+  std::wstring handle;  // group 5, as the file writes it
   std::vector<double> dashes;
   std::vector<DxfGroupList> elements;
   std::vector<std::wstring> styleHandles;

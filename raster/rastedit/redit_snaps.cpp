@@ -84,7 +84,10 @@ int ReditSnap(void* handle) {
     return 7;
   }
   const double d = record->APERTURE + 20.0;
-  TPicture* q = rastAllocImage(2.0 * d, 2.0 * d);
+  // The picture spans the layers' squares of whole pixels exactly, so they are copied one to one
+  // and its centre is the pixel the source lies in, also for an aperture with a fraction.
+  const double side = 2.0 * std::trunc(d);
+  TPicture* q = rastAllocImage(side, side);
   if (q == nullptr) return 7;
   rastSetImageDPI(q, rastGetImageRowDPI(e.workImage), rastGetImageColumnDPI(e.workImage));
   AddLayerAroundPoint(e.currentLayerIndex, e.selectImage, q, *record, d);

@@ -1,5 +1,6 @@
 // The raster snap's offset is measured from the pick itself: wherever inside its pixel the pick
-// lies, the pick plus the offset is the pixel found.
+// lies, and whatever fraction of a pixel the aperture has, the pick plus the offset is the pixel
+// found.
 #include <gtest/gtest.h>
 
 #include "raster/rastedit/rast_queries.h"
@@ -39,11 +40,14 @@ TEST_F(SnapOffset, PickPlusOffsetIsThePixelFound) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    reditSnap snap{c.pick, 8, 10, 0, {}, 0};
-    ASSERT_EQ(RasterEdit(REDIT_SNAP, &snap), 0);
-    EXPECT_EQ(snap.TYPE, 8);
-    EXPECT_NEAR(c.pick.x + snap.RESULT.x, 160.0, 1e-9);
-    EXPECT_NEAR(c.pick.y + snap.RESULT.y, 140.0, 1e-9);
+    // Apertures from the host's aperture box are seldom whole pixels.
+    for (double aperture : {10.0, 10.3, 10.7, 37.9}) {
+      reditSnap snap{c.pick, 8, aperture, 0, {}, 0};
+      ASSERT_EQ(RasterEdit(REDIT_SNAP, &snap), 0);
+      EXPECT_EQ(snap.TYPE, 8);
+      EXPECT_NEAR(c.pick.x + snap.RESULT.x, 160.0, 1e-9) << "aperture " << aperture;
+      EXPECT_NEAR(c.pick.y + snap.RESULT.y, 140.0, 1e-9) << "aperture " << aperture;
+    }
   }
 }
 

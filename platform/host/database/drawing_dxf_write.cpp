@@ -184,8 +184,10 @@ class DrawingWriter {
     for (const DxfGroupList& kept : db_.shapeFileStyles())
       if (DxfTextOr(kept, 2, L"").empty()) shapeFileStyle(DxfTextOr(kept, 3, L""), int(DxfIntOr(kept, 70, 1)));
     for (auto* linetype : LiveRecords<ZcDbLinetypeTableRecord>(db_.linetypeTableId()))
-      for (int i = 0; i < linetype->numDashes(); ++i)
-        if (const DxfGroup* style = FindDxfGroup(linetype->elementAt(i), 340)) nameOutsideTable(style->id);
+      for (int i = 0; i < linetype->numDashes(); ++i) {
+        const DxfGroupList element = linetype->elementAt(i);
+        if (const DxfGroup* style = FindDxfGroup(element, 340)) nameOutsideTable(style->id);
+      }
     for (const auto& style : db_.dimensionStyles())
       if (const DxfGroup* text = FindDxfGroup(style.second, 340)) nameOutsideTable(text->id);
     for (StyleToWrite& style : styles_) {

@@ -79,6 +79,30 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, DxfRoundTrip,
                            return name;
                          });
 
+// The drawing the Python script writes to the path it is given, opened and saved: the same
+// as the script's for ezdxf.
+void ExpectScriptDrawingSurvivesSaving(const char* script) {
+  if (!HaveEzdxf()) GTEST_SKIP() << "python3-ezdxf is not installed";
+  TempFile program(".py"), original(".dxf"), saved(".dxf");
+  std::ofstream(program.path()) << script;
+  RunCommand(std::string(kPython) + " " + program.path() + " " + original.path());
+  OpenAndSave(original.path(), saved.path());
+  EXPECT_EQ(Differences(original.path(), saved.path()), "same\n");
+}
+
+TEST(DxfRoundTripOfPaperSpace, EntitiesOfPaperSpaceStayThere) {
+  ExpectScriptDrawingSurvivesSaving(R"(
+import ezdxf, sys
+doc = ezdxf.new("R2000")
+doc.modelspace().add_line((0, 0), (1, 1))
+paper = doc.layout()
+paper.add_line((0, 0), (2, 1), dxfattribs={"color": 3})
+paper.add_ellipse((1, 1), major_axis=(2, 0), ratio=0.5)
+paper.add_text("SHEET", dxfattribs={"height": 0.25, "insert": (1, 2)})
+doc.saveas(sys.argv[1])
+)");
+}
+
 // A tolerance that names a text style by handle in its extended data, and a line that names a
 // line type by handle under an application of its own; other styles and line types come first,
 // so that the file's handles differ from those the drawing gives.

@@ -52,6 +52,21 @@ class DxfFileWriter : public DL_WriterA {
  public:
   using DL_WriterA::DL_WriterA;
   unsigned long reserveHandle() { return m_handle++; }
+
+  // The next entity lies in paper space: the DXF library has no group for that, so it goes
+  // before the entity's layer.
+  void markPaperSpace() { paperSpace_ = true; }
+  void dxfString(int gc, const std::string& value) const override { dxfString(gc, value.c_str()); }
+  void dxfString(int gc, const char* value) const override {
+    if (gc == 8 && paperSpace_) {
+      paperSpace_ = false;
+      DL_WriterA::dxfInt(67, 1);
+    }
+    DL_WriterA::dxfString(gc, value);
+  }
+
+ private:
+  mutable bool paperSpace_ = false;
 };
 
 std::string Hex(std::uint64_t value) {
@@ -125,6 +140,7 @@ class DrawingWriter {
     dw_.sectionEnd();
     dw_.sectionEntities();
     if (auto* model = Object<ZcDbBlockTableRecord>(db_.modelSpaceId())) writeEntities(*model);
+    if (auto* paper = Object<ZcDbBlockTableRecord>(db_.paperSpaceId())) writeEntities(*paper, true);
     dw_.sectionEnd();
     // The image dictionary of the root dictionary names every image definition written.
     dxf_.writeObjects(dw_, images_.empty() ? "" : "ACAD_IMAGE_DICT");
@@ -354,10 +370,11 @@ class DrawingWriter {
     dw_.tableEnd();
   }
 
-  void writeEntities(const ZcDbBlockTableRecord& block) {
+  void writeEntities(const ZcDbBlockTableRecord& block, bool paperSpace = false) {
     for (ZcDbObjectId id : block.entityIds()) {
       auto* entity = Object<ZcDbEntity>(id);
       if (!entity || entity->isErased()) continue;
+      if (paperSpace) dw_.markPaperSpace();
       writeEntity(*entity);
       writeXData(*entity);
     }

@@ -406,6 +406,8 @@ class DrawingWriter {
     } else if (auto* light = dynamic_cast<const ZcDbPolyline*>(&e)) {
       dxf_.writePolyline(dw_, DL_PolylineData(int(light->numVerts()), 0, 0, light->isClosed() ? 1 : 0,
                                               light->elevation()), a);
+      // The DXF library writes the elevation of old-style polylines only.
+      if (light->elevation() != 0) dw_.dxfReal(38, light->elevation());
       if (light->constantWidth() != 0) dw_.dxfReal(43, light->constantWidth());
       for (const auto& v : light->vertices()) writeVertex(v, light->elevation());
       dxf_.writePolylineEnd(dw_);

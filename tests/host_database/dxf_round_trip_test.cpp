@@ -79,6 +79,16 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, DxfRoundTrip,
                            return name;
                          });
 
+// A write the disk refuses is reported, so that the drawing's file is not replaced by a part.
+TEST(DxfWriting, AFullDiskIsAnError) {
+  ZcDbDatabase db(true);
+  std::string error;
+  EXPECT_FALSE(WriteDxfDrawing(db, "/dev/full", error));
+  EXPECT_NE(error.find("cannot write the whole"), std::string::npos) << error;
+  TempFile written(".dxf");
+  EXPECT_TRUE(WriteDxfDrawing(db, written.path(), error)) << error;
+}
+
 // The drawing the Python script writes to the path it is given, opened and saved: the same
 // as the script's for ezdxf.
 void ExpectScriptDrawingSurvivesSaving(const char* script) {

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -564,5 +565,14 @@ bool WriteDxfDrawing(ZcDbDatabase& database, const std::string& path, std::strin
   }
   DrawingWriter(database, dxf, dw).write();
   dw.close();
+  // The DXF library does not report failed writes (a full disk): a file that does not end with
+  // its end-of-file group was not written whole, and must not replace the drawing's file.
+  std::ifstream written(path, std::ios::binary);
+  std::string tail(8, '\0');
+  written.seekg(-std::streamoff(tail.size()), std::ios::end);
+  if (!written.read(tail.data(), std::streamsize(tail.size())) || tail.substr(tail.size() - 4) != "EOF\n") {
+    error = "cannot write the whole DXF file (disk full?)";
+    return false;
+  }
   return true;
 }

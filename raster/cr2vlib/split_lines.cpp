@@ -302,6 +302,34 @@ void FinishPolylineEnds(VrRecord* polyline) {
   take(last, false, &body.end_junction, &body.end_x, &body.end_y);
 }
 
+// Crossovers and polylines name a junction without being among its links. Before the junction is
+// deleted the crossovers stop naming it and the polylines of its links take their ends from their
+// end members again, so nothing is left naming the deleted junction.
+void ForgetDeletedJunction(VrRecord* junction) {
+  const int count = VrReferenceCount(junction);
+  for (int i = 0; i < count; ++i) {
+    VrRecord* record = V_Get_topo_ref(junction, i);
+    if (!record) continue;
+    if (VrKind(record) == kVrCrossover) {
+      if (record->crossover.blob == junction) record->crossover.blob = nullptr;
+      continue;
+    }
+    VrRecord* curve = CurveOfLine(record);
+    if (VrRecord* polyline = (curve ? curve : record)->link.polyline_owner)
+      FinishPolylineEnds(polyline);
+  }
+}
+
+// The map chaining's continuations are symmetric: the records continuing a link through its
+// junctions stop naming it before it is deleted.
+void ForgetContinuations(const VrRecord* link) {
+  for (VrRecord* other : {link->link.start_continuation, link->link.partner_link}) {
+    if (!other) continue;
+    if (other->link.start_continuation == link) other->link.start_continuation = nullptr;
+    if (other->link.partner_link == link) other->link.partner_link = nullptr;
+  }
+}
+
 int PieceSortKey(const VrRecord* piece, const void* context) {
   const auto* link = static_cast<const VrRecord*>(context);
   const VrLinkBody& from = link->link;
@@ -391,6 +419,7 @@ void replace_junction(VrRecord* junction) {
   if (work.new_junctions.empty()) {
     const bool has_shapes = VrKind(junction) == kVrBlob && junction->junction.segments != nullptr;
     if (!has_shapes && !JunctionStillNamed(junction)) {
+      ForgetDeletedJunction(junction);
       V_Delete_record(junction);
       return;
     }
@@ -453,6 +482,7 @@ void replace_junction(VrRecord* junction) {
   V_Link_record_chain(created.front(), created.back());
   created.clear();
   if (!JunctionStillNamed(junction)) {
+    ForgetDeletedJunction(junction);
     V_Delete_record(junction);
     return;
   }
@@ -670,6 +700,7 @@ int replace_line_in_polyline(VrRecord* link) {
   V_Free_listlink(anchor);
   link->link.member_link = nullptr;
   ForgetState(link);
+  ForgetContinuations(link);
   V_Delete_record(link);
   return 1;
 }

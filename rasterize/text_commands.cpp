@@ -57,14 +57,14 @@ class PictureCopy {
     reditStatus status{};
     if (const std::int32_t answer = RasterEdit(REDIT_STATUS, &status); answer != 0) return answer;
     rows_ = static_cast<std::int32_t>(status.HEIGHT);
-    words_ = (static_cast<std::size_t>(status.WIDTH) + 31) / 32;
+    wordsPerRow_ = (static_cast<std::size_t>(status.WIDTH) + 31) / 32;
     try {
-      words.assign(static_cast<std::size_t>(rows_) * words_, 0);
+      rowWords_.assign(static_cast<std::size_t>(rows_) * wordsPerRow_, 0);
     } catch (const std::bad_alloc&) {
       return kOutOfMemory;
     }
     for (std::int32_t r = 0; r < rows_; ++r) {
-      reditRowWords row{r, words.data() + static_cast<std::size_t>(r) * words_};
+      reditRowWords row{r, rowWords_.data() + static_cast<std::size_t>(r) * wordsPerRow_};
       if (const std::int32_t answer = RasterEdit(kReditReadRowWords, &row); answer != 0) return answer;
     }
     return 0;
@@ -75,7 +75,7 @@ class PictureCopy {
     // that brings them back): they are dropped before the rows are written.
     std::int32_t result = RasterEdit(REDIT_CLEAR, nullptr);
     for (std::int32_t r = 0; r < rows_; ++r) {
-      reditRowWords row{r, words.data() + static_cast<std::size_t>(r) * words_};
+      reditRowWords row{r, rowWords_.data() + static_cast<std::size_t>(r) * wordsPerRow_};
       if (const std::int32_t answer = RasterEdit(kReditWriteRowWords, &row); answer != 0 && result == 0)
         result = answer;
     }
@@ -85,9 +85,9 @@ class PictureCopy {
   }
 
  private:
-  std::vector<std::uint32_t> words;
+  std::vector<std::uint32_t> rowWords_;
   std::int32_t rows_ = 0;
-  std::size_t words_ = 0;
+  std::size_t wordsPerRow_ = 0;
 };
 
 // The beginning every text command shares: an active image that is not rotated.

@@ -100,12 +100,16 @@ void ExpectScriptDrawingSurvivesSaving(const char* script) {
   EXPECT_EQ(Differences(original.path(), saved.path()), "same\n");
 }
 
-TEST(DxfRoundTripOfEzdxfDrawing, PaperSpaceEntitiesAndElevationsSurvive) {
+TEST(DxfRoundTripOfEzdxfDrawing, PaperSpaceElevationsAndSlantsSurvive) {
   ExpectScriptDrawingSurvivesSaving(R"(
 import ezdxf, sys
 doc = ezdxf.new("R2000")
 doc.modelspace().add_line((0, 0), (1, 1))
 doc.modelspace().add_lwpolyline([(0, 0), (1, 0), (1, 1)], dxfattribs={"elevation": 2.5})
+doc.modelspace().add_text("SLANT", dxfattribs={"height": 0.5, "oblique": 15, "rotation": 30,
+                                               "insert": (2, 3)})
+doc.blocks.new("TAG").add_text("IN BLOCK", dxfattribs={"height": 0.2, "oblique": -10})
+doc.modelspace().add_blockref("TAG", (5, 5))
 paper = doc.layout()
 paper.add_line((0, 0), (2, 1), dxfattribs={"color": 3})
 paper.add_ellipse((1, 1), major_axis=(2, 0), ratio=0.5)

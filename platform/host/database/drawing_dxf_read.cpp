@@ -34,8 +34,9 @@ struct DxfReadError : std::runtime_error {
 class DrawingBuilder : public DL_CreationAdapter {
  public:
   DrawingBuilder(ZcDbDatabase& db, const std::string& marker, std::vector<SetAsideEntity>& aside,
-                 std::vector<DxfPolylineWidths> widths)
-      : db_(db), space_(db.modelSpaceId()), marker_(marker), aside_(aside), widths_(std::move(widths)) {}
+                 std::vector<DxfPolylineWidths> widths, std::vector<DxfTextOblique> obliques)
+      : db_(db), space_(db.modelSpaceId()), marker_(marker), aside_(aside), widths_(std::move(widths)),
+        obliques_(std::move(obliques)) {}
 
   void setVariableInt(const std::string& key, int value, int) override {
     if (key == "$INSUNITS") db_.setInsunits(value);
@@ -216,6 +217,13 @@ class DrawingBuilder : public DL_CreationAdapter {
     text->setHorizontalMode(d.hJustification >= 0 && d.hJustification <= 5 ? d.hJustification : 0);
     text->setVerticalMode(d.vJustification >= 0 && d.vJustification <= 3 ? d.vJustification : 0);
     text->setGenerationFlags(d.textGenerationFlags & 6);
+    // The texts come in file order, as the scan found them; a slant beyond 85 degrees is not a
+    // text's and is left out.
+    if (nextOblique_ < obliques_.size()) {
+      const DxfTextOblique& slant = obliques_[nextOblique_++];
+      if (slant.x == d.ipx && slant.y == d.ipy && std::fabs(slant.oblique) <= 85 * kDegrees)
+        text->setOblique(slant.oblique);
+    }
     ZcDbObjectId style = symbolNamed(db_.textStyleTableId(), d.style);
     text->setTextStyle(style.isNull() ? db_.textstyle() : style);
     append(text, "TEXT");
@@ -591,6 +599,8 @@ class DrawingBuilder : public DL_CreationAdapter {
   std::vector<SetAsideEntity>& aside_;
   std::vector<DxfPolylineWidths> widths_;
   std::size_t nextWidths_ = 0;
+  std::vector<DxfTextOblique> obliques_;
+  std::size_t nextOblique_ = 0;
   const DxfPolylineWidths* pendingWidths_ = nullptr;
   ZcDbObjectId lastInsert_;
   std::map<std::uint64_t, std::string> forwardBlocks_;
@@ -699,8 +709,10 @@ std::unique_ptr<ZcDbDatabase> ReadDxfDrawing(std::istream& in, const std::string
     std::vector<DxfGroupList> shapeFiles;
     std::map<std::wstring, DxfGroupList> textStyles;
     std::vector<DxfPolylineWidths> widths = ReadDxfPolylineWidths(text.str());
-    std::stringstream rest(SetAsideEntities(text.str(), marker, aside, linetypes, styles, shapeFiles, textStyles));
-    DrawingBuilder builder(*db, marker, aside, std::move(widths));
+    std::vector<DxfTextOblique> obliques;
+    std::stringstream rest(
+        SetAsideEntities(text.str(), marker, aside, linetypes, styles, shapeFiles, textStyles, obliques));
+    DrawingBuilder builder(*db, marker, aside, std::move(widths), std::move(obliques));
     DL_Dxf dxf;
     if (!dxf.in(rest, &builder)) {
       error = path + ": not a readable DXF drawing";

@@ -398,12 +398,7 @@ class DrawingWriter {
       dxf_.writeSolid(dw_, DL_SolidData(p[0].x, p[0].y, p[0].z, p[1].x, p[1].y, p[1].z, p[2].x, p[2].y,
                                         p[2].z, p[3].x, p[3].y, p[3].z, 0.0), a);
     } else if (auto* text = dynamic_cast<const ZcDbText*>(&e)) {
-      ZcGePoint3d p = text->position(), q = text->alignmentPoint();
-      std::string style = Name(text->textStyle());
-      dxf_.writeText(dw_, DL_TextData(p.x, p.y, p.z, q.x, q.y, q.z, text->height(), text->widthFactor(),
-                                      text->generationFlags(), text->horizontalMode(),
-                                      text->verticalMode(), EscapeDxfText(text->textStringConst()),
-                                      style.empty() ? "Standard" : style, text->rotation()), a);
+      writeText(*text, a);
     } else if (auto* light = dynamic_cast<const ZcDbPolyline*>(&e)) {
       dxf_.writePolyline(dw_, DL_PolylineData(int(light->numVerts()), 0, 0, light->isClosed() ? 1 : 0,
                                               light->elevation()), a);
@@ -504,6 +499,28 @@ class DrawingWriter {
         writeGroup(g);
       }
     }
+  }
+
+  // A text with its slant, which the DXF library does not write.
+  void writeText(const ZcDbText& text, const DL_Attributes& a) {
+    const ZcGePoint3d p = text.position(), q = text.alignmentPoint();
+    const std::string style = Name(text.textStyle());
+    dw_.entity("TEXT");
+    dw_.dxfString(100, "AcDbEntity");
+    dw_.entityAttributes(a);
+    dw_.dxfString(100, "AcDbText");
+    dw_.coord(10, p.x, p.y, p.z);
+    dw_.dxfReal(40, text.height());
+    dw_.dxfString(1, EscapeDxfText(text.textStringConst()));
+    dw_.dxfReal(50, text.rotation() * kToDegrees);
+    dw_.dxfReal(41, text.widthFactor());
+    if (text.oblique() != 0) dw_.dxfReal(51, text.oblique() * kToDegrees);
+    dw_.dxfString(7, style.empty() ? "Standard" : style);
+    dw_.dxfInt(71, text.generationFlags());
+    dw_.dxfInt(72, text.horizontalMode());
+    dw_.coord(11, q.x, q.y, q.z);
+    dw_.dxfString(100, "AcDbText");
+    dw_.dxfInt(73, text.verticalMode());
   }
 
   // A light polyline's vertex with its widths, which the library's vertex record leaves out.

@@ -111,7 +111,7 @@ SetAsideEntity Convert(const std::string& kind, const std::vector<RawGroup>& raw
 std::string SetAsideEntities(const std::string& text, const std::string& marker,
                              std::vector<SetAsideEntity>& aside, std::vector<SetAsideLinetype>& linetypes,
                              std::vector<SetAsideDimensionStyle>& styles, std::vector<DxfGroupList>& shapeFiles,
-                             std::map<std::wstring, DxfGroupList>& textStyles) {
+                             std::map<std::wstring, DxfGroupList>& textStyles, std::vector<DxfTextOblique>& obliques) {
   std::istringstream in(text);
   std::ostringstream out;
   std::string codeLine, valueLine;
@@ -145,6 +145,7 @@ std::string SetAsideEntities(const std::string& text, const std::string& marker,
     if (!style.name.empty()) styles.push_back(std::move(style));
     styleGroups.clear();
   };
+  bool inText = false;
   std::string kind;
   std::vector<RawGroup> raw;
   auto finish = [&]() {
@@ -201,6 +202,8 @@ std::string SetAsideEntities(const std::string& text, const std::string& marker,
       if (value == "SECTION") expectSectionName = true;
       if (value == "ENDSEC") section.clear();
       const bool inEntities = section == "ENTITIES" || section == "BLOCKS";
+      inText = inEntities && value == "TEXT";
+      if (inText) obliques.emplace_back();
       const bool isAttribute = value == "ATTRIB";
       if (inEntities && (!ReadByLibrary(value) || (value == "SEQEND" && afterAttribute))) {
         collecting = true;
@@ -215,6 +218,10 @@ std::string SetAsideEntities(const std::string& text, const std::string& marker,
     } else if (collecting) {
       raw.push_back({code, value});
       continue;
+    } else if (inText && (code == 10 || code == 20 || code == 51)) {
+      const double number = std::strtod(value.c_str(), nullptr);
+      (code == 10 ? obliques.back().x : code == 20 ? obliques.back().y : obliques.back().oblique) =
+          code == 51 ? number * kRadiansPerDegree : number;
     }
     out << codeText << '\n' << valueLine << '\n';
   }

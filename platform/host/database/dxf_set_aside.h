@@ -44,14 +44,21 @@ struct SetAsideDimensionStyle {
   std::wstring textStyleHandle;  // group 340, the text style; empty for none
 };
 
+// A TEXT's oblique angle (group 51, in radians), which the DXF library reads past, with its
+// insertion point to tie it to the text the library reads.
+struct DxfTextOblique {
+  double x = 0, y = 0, oblique = 0;
+};
+
 // The text with placeholders "0 POINT / 8 <marker><index>" for every set-aside entity of the
 // ENTITIES and BLOCKS sections. The text must have passed CheckDxfGroups.
 // The line types and dimension styles of the TABLES section come out in `linetypes` and `styles`,
 // and the text-style records that name shape files (flag 1, often without a name of their own) in
 // `shapeFiles` (groups 2, 70 and 3); every text-style record's groups 2, 70 and 3 also in
 // `textStyles` by its handle (group 5, as the file writes it). The text of a tolerance entity
-// comes with its line breaks, which the file writes as "^J" and "^M".
+// comes with its line breaks, which the file writes as "^J" and "^M". Every TEXT of the ENTITIES
+// and BLOCKS sections gives its oblique angle in `obliques`, in file order.
 std::string SetAsideEntities(const std::string& text, const std::string& marker,
                              std::vector<SetAsideEntity>& aside, std::vector<SetAsideLinetype>& linetypes,
                              std::vector<SetAsideDimensionStyle>& styles, std::vector<DxfGroupList>& shapeFiles,
-                             std::map<std::wstring, DxfGroupList>& textStyles);
+                             std::map<std::wstring, DxfGroupList>& textStyles, std::vector<DxfTextOblique>& obliques);

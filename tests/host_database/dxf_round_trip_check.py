@@ -4,7 +4,7 @@ ezdxf: the entities of model space and of every block in order with all their gr
 data, the line types with their shape and text elements, the text styles (shape files without a
 name too) and the dimension styles. References by handle are compared by what they name, since a
 save gives objects new handles. Prints one line per difference, or "same".
-Usage: dxf_round_trip_check.py ORIGINAL SAVED"""
+Usage: dxf_round_trip_check.py [--entities] ORIGINAL SAVED  (--entities: the entities only)"""
 import math
 import sys
 
@@ -53,8 +53,9 @@ def raw_tags(doc, entity):
         for application in entity.xtags.xdata:
             tags.extend(application)
         return tags
-    # The drawings are saved as R2000: both are compared as ezdxf would write them for it.
-    collector = TagCollector(dxfversion="AC1015")
+    # The drawings are saved as R2000, with true colours and colour names as later versions
+    # write them: both are compared as ezdxf would write them for R2004, which has those.
+    collector = TagCollector(dxfversion="AC1018")
     entity.export_dxf(collector)
     return collector.tags
 
@@ -138,7 +139,8 @@ def kind(entity):
 
 
 def polyline(entity):
-    """A plane polyline as its common groups, closed flag and vertices (x, y, widths, bulge)."""
+    """A plane polyline as its common groups, closed flag, properties and vertices (x, y, widths,
+    bulge)."""
     if entity.dxftype() == "LWPOLYLINE":
         points = [tuple(p) for p in entity.get_points("xyseb")]
         closed = entity.closed
@@ -146,8 +148,11 @@ def polyline(entity):
         points = [(v.dxf.location.x, v.dxf.location.y, v.dxf.start_width, v.dxf.end_width, v.dxf.bulge)
                   for v in entity.vertices]
         closed = entity.is_closed
+    common = [(code, entity.dxf.get(name, default)) for code, name, default in (
+        (370, "lineweight", -1), (420, "true_color", None), (430, "color_name", None), (39, "thickness", 0.0),
+        (210, "extrusion", (0.0, 0.0, 1.0)))]
     return [(8, entity.dxf.layer.upper()), (62, entity.dxf.color), (6, entity.dxf.linetype.upper()),
-            ("closed", closed)] + [("vertex", p) for p in points]
+            ("closed", closed)] + common + [("vertex", p) for p in points]
 
 
 def compare_entities(a_doc, b_doc, report):
@@ -210,9 +215,13 @@ def embedded_texts(path):
 
 
 def main():
-    a_doc, b_doc = ezdxf.readfile(sys.argv[1]), ezdxf.readfile(sys.argv[2])
+    arguments = sys.argv[1:]
+    entities_only = arguments[0] == "--entities"
+    if entities_only:
+        arguments = arguments[1:]
+    a_doc, b_doc = ezdxf.readfile(arguments[0]), ezdxf.readfile(arguments[1])
     report = []
-    a_texts, b_texts = embedded_texts(sys.argv[1]), embedded_texts(sys.argv[2])
+    a_texts, b_texts = embedded_texts(arguments[0]), embedded_texts(arguments[1])
     if len(a_texts) != len(b_texts):
         report.append(f"embedded texts: {len(a_texts)} became {len(b_texts)}")
     for a, b in zip(a_texts, b_texts):
@@ -221,7 +230,7 @@ def main():
         if a_groups != b_groups:
             report.append(f"embedded text {a_groups} became {b_groups}")
     compare_entities(a_doc, b_doc, report)
-    for name in ("linetypes", "styles", "dimstyles", "layers"):
+    for name in () if entities_only else ("linetypes", "styles", "dimstyles", "layers"):
         compare_table(a_doc, b_doc, name, report)
     print("\n".join(report) if report else "same")
 

@@ -13,6 +13,7 @@
 #include "platform/host/database/database.h"
 #include "platform/host/database/drawing_file.h"
 #include "platform/host/database/entity.h"
+#include "platform/host/database/entity_copy.h"
 #include "platform/host/database/symbol_tables.h"
 #include "tests/support/temp_file.h"
 
@@ -71,13 +72,50 @@ TEST_P(DxfRoundTrip, SavedDrawingHoldsWhatTheFileHeld) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, DxfRoundTrip,
                          testing::Values("walk_geometry.dxf", "walk_blocks.dxf", "walk_bad.dxf", "walk_curves.dxf",
                                          "walk_wide.dxf", "text_entities.dxf", "linetypes_complex.dxf",
-                                         "tolerance_frames.dxf"),
+                                         "tolerance_frames.dxf", "entity_properties.dxf"),
                          [](const testing::TestParamInfo<const char*>& info) {
                            std::string name = info.param;
                            name = name.substr(0, name.find('.'));
                            std::erase(name, '_');
                            return name;
                          });
+
+// Lineweights, true colours, thicknesses and extrusions survive the drawing's own JSON form and
+// copying, and a value out of range is refused.
+TEST(DxfEntityProperties, SurviveJsonDrawingsAndCopies) {
+  if (!HaveEzdxf()) GTEST_SKIP() << "python3-ezdxf is not installed";
+  const std::string original = kFixtures + "entity_properties.dxf";
+  std::string error;
+  std::unique_ptr<ZcDbDatabase> db = OpenDrawingFile(original, error);
+  ASSERT_TRUE(db) << error;
+  std::unique_ptr<ZcDbDatabase> reloaded = ReadJsonDrawing(WriteJsonDrawing(*db), "reloaded", error);
+  ASSERT_TRUE(reloaded) << error;
+  TempFile saved(".dxf");
+  ASSERT_TRUE(SaveDrawingFile(*reloaded, saved.path(), error)) << error;
+  // The JSON form keeps no dimension styles read from a file: the entities are compared.
+  EXPECT_EQ(RunCommand(std::string(kPython) + " " + kChecker + " --entities " + original + " " + saved.path()),
+            "same\n");
+
+  ZcDbBlockTableRecord* model = nullptr;
+  ASSERT_EQ(zcdbOpenObject(model, db->modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
+  const ZcDbObjectId first = model->entityIds().at(0);
+  model->close();
+  ZcDbEntity* line = nullptr;
+  ASSERT_EQ(zcdbOpenObject(line, first, ZcDb::kForWrite), Zcad::eOk);
+  ASSERT_EQ(line->keptProperties().size(), 3u);  // lineweight, true colour, thickness
+  zcdbHostApplicationServices()->setWorkingDatabase(db.get());
+  std::unique_ptr<ZcDbEntity> copy = CopyOfEntity(*line);
+  zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
+  ASSERT_TRUE(copy);
+  DxfGroupList a, b;
+  line->dxfOutFields(a);
+  copy->dxfOutFields(b);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(line->setKeptProperties({DxfInt(370, 500)}), Zcad::eInvalidInput);
+  EXPECT_EQ(line->setKeptProperties({DxfPoint(210, 0, 0, 0)}), Zcad::eInvalidInput);
+  EXPECT_EQ(line->keptProperties().size(), 3u);
+  line->close();
+}
 
 // A write the disk refuses is reported, so that the drawing's file is not replaced by a part.
 TEST(DxfWriting, AFullDiskIsAnError) {

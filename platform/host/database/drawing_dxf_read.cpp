@@ -34,9 +34,10 @@ struct DxfReadError : std::runtime_error {
 class DrawingBuilder : public DL_CreationAdapter {
  public:
   DrawingBuilder(ZcDbDatabase& db, const std::string& marker, std::vector<SetAsideEntity>& aside,
-                 std::vector<DxfPolylineWidths> widths, std::vector<DxfTextOblique> obliques)
+                 std::vector<DxfPolylineWidths> widths, std::vector<DxfTextOblique> obliques,
+                 DxfKeptProperties properties)
       : db_(db), space_(db.modelSpaceId()), marker_(marker), aside_(aside), widths_(std::move(widths)),
-        obliques_(std::move(obliques)) {}
+        obliques_(std::move(obliques)), properties_(std::move(properties)) {}
 
   void setVariableInt(const std::string& key, int value, int) override {
     if (key == "$INSUNITS") db_.setInsunits(value);
@@ -242,6 +243,7 @@ class DrawingBuilder : public DL_CreationAdapter {
       polyline->setConstantWidth(pendingWidths_->constantWidth);
     pending_.reset(polyline);
     pendingKind_ = "POLYLINE";
+    keepProperties(polyline, "POLYLINE");
     pendingAttributes_ = getAttributes();
     pendingXData_ = std::move(xdata_);
     xdata_.clear();
@@ -274,6 +276,7 @@ class DrawingBuilder : public DL_CreationAdapter {
       for (const ZcDbPolylineVertex& v : light->vertices()) old->appendVertex(v);
       old->setClosed(light->isClosed());
       old->setElevation(light->elevation());
+      old->setKeptProperties(light->keptProperties());
       pending_ = std::move(old);
     }
     flush();
@@ -283,6 +286,7 @@ class DrawingBuilder : public DL_CreationAdapter {
     flush();
     pending_ = std::make_unique<ZcDbSpline>();
     pendingKind_ = "SPLINE";
+    keepProperties(pending_.get(), "SPLINE");
     pendingAttributes_ = getAttributes();
     pendingXData_ = std::move(xdata_);
     xdata_.clear();
@@ -446,7 +450,23 @@ class DrawingBuilder : public DL_CreationAdapter {
     if (attributes.getLinetypeScale() > 0) entity->setLinetypeScale(attributes.getLinetypeScale());
   }
 
+  // The next properties the scan found for the library's entities of the kind, those of them in
+  // range; none when the scan found fewer.
+  void keepProperties(ZcDbEntity* entity, const std::string& kind) {
+    std::size_t& next = nextProperties_[kind];
+    const std::vector<DxfGroupList>& ofKind = properties_[kind];
+    if (next >= ofKind.size()) return;
+    DxfGroupList valid;
+    for (const DxfGroup& g : ofKind[next]) {
+      valid.push_back(g);
+      if (entity->setKeptProperties(valid) != Zcad::eOk) valid.pop_back();
+    }
+    entity->setKeptProperties(valid);
+    ++next;
+  }
+
   ZcDbObjectId append(ZcDbEntity* entity, const char* kind) {
+    keepProperties(entity, kind);
     lastInsert_ = ZcDbObjectId();
     return appendWith(entity, kind, getAttributes(), true);
   }
@@ -601,6 +621,8 @@ class DrawingBuilder : public DL_CreationAdapter {
   std::size_t nextWidths_ = 0;
   std::vector<DxfTextOblique> obliques_;
   std::size_t nextOblique_ = 0;
+  DxfKeptProperties properties_;
+  std::map<std::string, std::size_t> nextProperties_;
   const DxfPolylineWidths* pendingWidths_ = nullptr;
   ZcDbObjectId lastInsert_;
   std::map<std::uint64_t, std::string> forwardBlocks_;
@@ -710,9 +732,10 @@ std::unique_ptr<ZcDbDatabase> ReadDxfDrawing(std::istream& in, const std::string
     std::map<std::wstring, DxfGroupList> textStyles;
     std::vector<DxfPolylineWidths> widths = ReadDxfPolylineWidths(text.str());
     std::vector<DxfTextOblique> obliques;
-    std::stringstream rest(
-        SetAsideEntities(text.str(), marker, aside, linetypes, styles, shapeFiles, textStyles, obliques));
-    DrawingBuilder builder(*db, marker, aside, std::move(widths), std::move(obliques));
+    DxfKeptProperties properties;
+    std::stringstream rest(SetAsideEntities(text.str(), marker, aside, linetypes, styles, shapeFiles, textStyles,
+                                            obliques, properties));
+    DrawingBuilder builder(*db, marker, aside, std::move(widths), std::move(obliques), std::move(properties));
     DL_Dxf dxf;
     if (!dxf.in(rest, &builder)) {
       error = path + ": not a readable DXF drawing";

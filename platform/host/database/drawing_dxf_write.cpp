@@ -41,10 +41,14 @@ std::vector<Record*> LiveRecords(ZcDbObjectId tableId) {
 
 std::string Name(ZcDbObjectId record) { return EscapeDxfText(SymbolName(record)); }
 
+// Layer, colour, line type and its scale, lineweight and true colour.
 DL_Attributes AttributesOf(const ZcDbEntity& entity) {
   std::string linetype = Name(entity.linetypeId());
-  return DL_Attributes(Name(entity.layerId()), entity.colorIndex(), -1,
-                       linetype.empty() ? "BYLAYER" : linetype, entity.linetypeScale());
+  DL_Attributes attributes(Name(entity.layerId()), entity.colorIndex(), -1,
+                           linetype.empty() ? "BYLAYER" : linetype, entity.linetypeScale());
+  if (const DxfGroup* lineweight = FindDxfGroup(entity.keptProperties(), 370)) attributes.setWidth(int(lineweight->integer));
+  if (const DxfGroup* trueColour = FindDxfGroup(entity.keptProperties(), 420)) attributes.setColor24(int(trueColour->integer));
+  return attributes;
 }
 
 // The DXF library's file writer, which also sets handles aside: text styles are named by handle
@@ -57,6 +61,9 @@ class DxfFileWriter : public DL_WriterA {
   // The next entity lies in paper space: the DXF library has no group for that, so it goes
   // before the entity's layer.
   void markPaperSpace() { paperSpace_ = true; }
+  // The next entity's colour name (group 430), which the DXF library has no group for: it
+  // follows the entity's line type, the last of the groups the library writes for every entity.
+  void setColourName(std::string name) { colourName_ = std::move(name); }
   void dxfString(int gc, const std::string& value) const override { dxfString(gc, value.c_str()); }
   void dxfString(int gc, const char* value) const override {
     if (gc == 8 && paperSpace_) {
@@ -64,10 +71,16 @@ class DxfFileWriter : public DL_WriterA {
       DL_WriterA::dxfInt(67, 1);
     }
     DL_WriterA::dxfString(gc, value);
+    if (gc == 6 && !colourName_.empty()) {
+      const std::string name = std::move(colourName_);
+      colourName_.clear();
+      DL_WriterA::dxfString(430, name.c_str());
+    }
   }
 
  private:
   mutable bool paperSpace_ = false;
+  mutable std::string colourName_;
 };
 
 std::string Hex(std::uint64_t value) {
@@ -383,22 +396,60 @@ class DrawingWriter {
 
   void writeEntity(const ZcDbEntity& e) {
     DL_Attributes a = AttributesOf(e);
+    const DxfGroup* colourName = FindDxfGroup(e.keptProperties(), 430);
+    dw_.setColourName(colourName ? EscapeDxfText(colourName->text) : std::string());
+    if (auto* arc = dynamic_cast<const ZcDbArc*>(&e)) {
+      writeArc(*arc, a);
+    } else if (auto* text = dynamic_cast<const ZcDbText*>(&e)) {
+      writeText(*text, a);
+    } else if (auto* kept = dynamic_cast<const ZcDbGroupEntity*>(&e)) {
+      writeGroupEntity(*kept, a);
+    } else {
+      writeModelledEntity(e, a);
+      // The thickness and extrusion close the entity's own groups (the DXF library writes a
+      // solid's thickness itself).
+      if (!dynamic_cast<const ZcDbSolid*>(&e)) writeKeptGroup(e, 39);
+      writeKeptGroup(e, 210);
+    }
+  }
+
+  // The entity's kind and the groups every entity has.
+  void startEntity(const char* kind, const DL_Attributes& a) {
+    dw_.entity(kind);
+    dw_.dxfString(100, "AcDbEntity");
+    dw_.entityAttributes(a);
+  }
+
+  void writeKeptGroup(const ZcDbEntity& e, int code) {
+    if (const DxfGroup* g = FindDxfGroup(e.keptProperties(), code)) writeGroup(*g);
+  }
+
+  // An arc with its thickness and extrusion in the circle's part, where the DXF library has none.
+  void writeArc(const ZcDbArc& arc, const DL_Attributes& a) {
+    const ZcGePoint3d c = arc.center();
+    startEntity("ARC", a);
+    dw_.dxfString(100, "AcDbCircle");
+    writeKeptGroup(arc, 39);
+    dw_.coord(10, c.x, c.y, c.z);
+    dw_.dxfReal(40, arc.radius());
+    writeKeptGroup(arc, 210);
+    dw_.dxfString(100, "AcDbArc");
+    dw_.dxfReal(50, arc.startAngle() * kToDegrees);
+    dw_.dxfReal(51, arc.endAngle() * kToDegrees);
+  }
+
+  void writeModelledEntity(const ZcDbEntity& e, const DL_Attributes& a) {
     if (auto* line = dynamic_cast<const ZcDbLine*>(&e)) {
       ZcGePoint3d s = line->startPoint(), t = line->endPoint();
       dxf_.writeLine(dw_, DL_LineData(s.x, s.y, s.z, t.x, t.y, t.z), a);
-    } else if (auto* arc = dynamic_cast<const ZcDbArc*>(&e)) {
-      ZcGePoint3d c = arc->center();
-      dxf_.writeArc(dw_, DL_ArcData(c.x, c.y, c.z, arc->radius(), arc->startAngle() * kToDegrees,
-                                    arc->endAngle() * kToDegrees), a);
     } else if (auto* circle = dynamic_cast<const ZcDbCircle*>(&e)) {
       ZcGePoint3d c = circle->center();
       dxf_.writeCircle(dw_, DL_CircleData(c.x, c.y, c.z, circle->radius()), a);
     } else if (auto* solid = dynamic_cast<const ZcDbSolid*>(&e)) {
       ZcGePoint3d p[4] = {solid->pointAt(0), solid->pointAt(1), solid->pointAt(2), solid->pointAt(3)};
+      const DxfGroup* thickness = FindDxfGroup(solid->keptProperties(), 39);
       dxf_.writeSolid(dw_, DL_SolidData(p[0].x, p[0].y, p[0].z, p[1].x, p[1].y, p[1].z, p[2].x, p[2].y,
-                                        p[2].z, p[3].x, p[3].y, p[3].z, 0.0), a);
-    } else if (auto* text = dynamic_cast<const ZcDbText*>(&e)) {
-      writeText(*text, a);
+                                        p[2].z, p[3].x, p[3].y, p[3].z, thickness ? thickness->real : 0.0), a);
     } else if (auto* light = dynamic_cast<const ZcDbPolyline*>(&e)) {
       dxf_.writePolyline(dw_, DL_PolylineData(int(light->numVerts()), 0, 0, light->isClosed() ? 1 : 0,
                                               light->elevation()), a);
@@ -429,19 +480,18 @@ class DrawingWriter {
     } else if (auto* point = dynamic_cast<const ZcDbPoint*>(&e)) {
       ZcGePoint3d p = point->position();
       dxf_.writePoint(dw_, DL_PointData(p.x, p.y, p.z), a);
-    } else if (auto* kept = dynamic_cast<const ZcDbGroupEntity*>(&e)) {
-      writeGroupEntity(*kept, a);
     }
   }
 
   // The entity's own groups as they were read or made; angles back in degrees.
-  void writeGroupEntity(const ZcDbGroupEntity& entity, const DL_Attributes& a) {
-    dw_.entity(EscapeDxfText(entity.dxfName()).c_str());
-    dw_.dxfString(100, "AcDbEntity");
-    dw_.entityAttributes(a);
+  // Its lineweight is among them, and written once, with the layer.
+  void writeGroupEntity(const ZcDbGroupEntity& entity, DL_Attributes a) {
+    if (const DxfGroup* lineweight = FindDxfGroup(entity.groups(), 370)) a.setWidth(int(lineweight->integer));
+    startEntity(EscapeDxfText(entity.dxfName()).c_str(), a);
     if (entity.visibility() == ZcDb::kInvisible) dw_.dxfInt(60, 1);
     const bool tolerance = std::wstring(entity.dxfName()) == L"TOLERANCE";
     for (const DxfGroup& g : entity.groups()) {
+      if (g.code == 370) continue;
       if (tolerance && g.code == 1)
         dw_.dxfString(1, EscapeDxfText(CaretEncoded(g.text)));
       else
@@ -505,10 +555,9 @@ class DrawingWriter {
   void writeText(const ZcDbText& text, const DL_Attributes& a) {
     const ZcGePoint3d p = text.position(), q = text.alignmentPoint();
     const std::string style = Name(text.textStyle());
-    dw_.entity("TEXT");
-    dw_.dxfString(100, "AcDbEntity");
-    dw_.entityAttributes(a);
+    startEntity("TEXT", a);
     dw_.dxfString(100, "AcDbText");
+    writeKeptGroup(text, 39);
     dw_.coord(10, p.x, p.y, p.z);
     dw_.dxfReal(40, text.height());
     dw_.dxfString(1, EscapeDxfText(text.textStringConst()));
@@ -519,6 +568,7 @@ class DrawingWriter {
     dw_.dxfInt(71, text.generationFlags());
     dw_.dxfInt(72, text.horizontalMode());
     dw_.coord(11, q.x, q.y, q.z);
+    writeKeptGroup(text, 210);
     dw_.dxfString(100, "AcDbText");
     dw_.dxfInt(73, text.verticalMode());
   }

@@ -25,6 +25,14 @@ bool ReadByLibrary(const std::string& kind) {
   return false;
 }
 
+// The library's kinds whose lineweight, colour, thickness and extrusion it reads past.
+bool KeepsProperties(const std::string& kind) {
+  for (const char* known : {"LINE", "ARC", "CIRCLE", "SOLID", "TEXT", "POLYLINE", "LWPOLYLINE", "SPLINE",
+                            "INSERT", "IMAGE", "POINT"})
+    if (kind == known) return true;
+  return false;
+}
+
 struct RawGroup {
   int code;
   std::string value;
@@ -111,7 +119,8 @@ SetAsideEntity Convert(const std::string& kind, const std::vector<RawGroup>& raw
 std::string SetAsideEntities(const std::string& text, const std::string& marker,
                              std::vector<SetAsideEntity>& aside, std::vector<SetAsideLinetype>& linetypes,
                              std::vector<SetAsideDimensionStyle>& styles, std::vector<DxfGroupList>& shapeFiles,
-                             std::map<std::wstring, DxfGroupList>& textStyles, std::vector<DxfTextOblique>& obliques) {
+                             std::map<std::wstring, DxfGroupList>& textStyles, std::vector<DxfTextOblique>& obliques,
+                             DxfKeptProperties& properties) {
   std::istringstream in(text);
   std::ostringstream out;
   std::string codeLine, valueLine;
@@ -146,6 +155,7 @@ std::string SetAsideEntities(const std::string& text, const std::string& marker,
     styleGroups.clear();
   };
   bool inText = false;
+  DxfGroupList* kept = nullptr;  // the properties of the library's entity being read
   std::string kind;
   std::vector<RawGroup> raw;
   auto finish = [&]() {
@@ -204,6 +214,11 @@ std::string SetAsideEntities(const std::string& text, const std::string& marker,
       const bool inEntities = section == "ENTITIES" || section == "BLOCKS";
       inText = inEntities && value == "TEXT";
       if (inText) obliques.emplace_back();
+      kept = nullptr;
+      if (inEntities && KeepsProperties(value)) {
+        std::vector<DxfGroupList>& ofKind = properties[value == "LWPOLYLINE" ? "POLYLINE" : value];
+        kept = &ofKind.emplace_back();
+      }
       const bool isAttribute = value == "ATTRIB";
       if (inEntities && (!ReadByLibrary(value) || (value == "SEQEND" && afterAttribute))) {
         collecting = true;
@@ -218,7 +233,15 @@ std::string SetAsideEntities(const std::string& text, const std::string& marker,
     } else if (collecting) {
       raw.push_back({code, value});
       continue;
-    } else if (inText && (code == 10 || code == 20 || code == 51)) {
+    } else if (kept && (code == 39 || code == 370 || code == 420 || code == 430 || code == 210)) {
+      if (code == 430) kept->push_back(DxfText(code, UnescapeDxfText(value)));
+      else if (code == 39) kept->push_back(DxfReal(code, std::strtod(value.c_str(), nullptr)));
+      else if (code == 210) kept->push_back(DxfPoint(code, std::strtod(value.c_str(), nullptr), 0, 0));
+      else kept->push_back(DxfInt(code, std::strtoll(value.c_str(), nullptr, 10)));
+    } else if (kept && (code == 220 || code == 230) && !kept->empty() && kept->back().code == 210) {
+      kept->back().point[code == 220 ? 1 : 2] = std::strtod(value.c_str(), nullptr);
+    }
+    if (code != 0 && !collecting && inText && (code == 10 || code == 20 || code == 51)) {
       const double number = std::strtod(value.c_str(), nullptr);
       (code == 10 ? obliques.back().x : code == 20 ? obliques.back().y : obliques.back().oblique) =
           code == 51 ? number * kRadiansPerDegree : number;

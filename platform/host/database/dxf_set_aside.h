@@ -50,6 +50,11 @@ struct DxfTextOblique {
   double x = 0, y = 0, oblique = 0;
 };
 
+// The lineweight, true colour and its name, thickness and extrusion (groups 370, 420, 430, 39
+// and 210) of the entities the DXF library reads, which it reads past: per kind (a light polyline
+// counts as a POLYLINE), in file order.
+using DxfKeptProperties = std::map<std::string, std::vector<DxfGroupList>>;
+
 // The text with placeholders "0 POINT / 8 <marker><index>" for every set-aside entity of the
 // ENTITIES and BLOCKS sections. The text must have passed CheckDxfGroups.
 // The line types and dimension styles of the TABLES section come out in `linetypes` and `styles`,
@@ -57,8 +62,10 @@ struct DxfTextOblique {
 // `shapeFiles` (groups 2, 70 and 3); every text-style record's groups 2, 70 and 3 also in
 // `textStyles` by its handle (group 5, as the file writes it). The text of a tolerance entity
 // comes with its line breaks, which the file writes as "^J" and "^M". Every TEXT of the ENTITIES
-// and BLOCKS sections gives its oblique angle in `obliques`, in file order.
+// and BLOCKS sections gives its oblique angle in `obliques`, in file order, and every entity the
+// library reads its properties in `properties`.
 std::string SetAsideEntities(const std::string& text, const std::string& marker,
                              std::vector<SetAsideEntity>& aside, std::vector<SetAsideLinetype>& linetypes,
                              std::vector<SetAsideDimensionStyle>& styles, std::vector<DxfGroupList>& shapeFiles,
-                             std::map<std::wstring, DxfGroupList>& textStyles, std::vector<DxfTextOblique>& obliques);
+                             std::map<std::wstring, DxfGroupList>& textStyles, std::vector<DxfTextOblique>& obliques,
+                             DxfKeptProperties& properties);

@@ -1,6 +1,7 @@
 #include "platform/host/database/entity.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/host/database/database.h"
 #include "platform/host/database/dictionary.h"
@@ -99,6 +100,51 @@ void ZcDbEntity::fireModifiedGraphics() {
   });
 }
 
+bool IsKeptPropertyGroup(int code) {
+  return code == 39 || code == 210 || code == 370 || code == 420 || code == 430;
+}
+
+namespace {
+
+// The properties among the groups (the first of each code); false for a value out of range.
+bool TakeKeptProperties(const DxfGroupList& groups, DxfGroupList& kept) {
+  kept.clear();
+  for (const DxfGroup& g : groups) {
+    if (g.code == 0) break;
+    if (!IsKeptPropertyGroup(g.code) || FindDxfGroup(kept, g.code)) continue;
+    switch (g.code) {
+      case 39:
+        if (!std::isfinite(g.real)) return false;
+        break;
+      case 210:
+        if (!std::isfinite(g.point[0]) || !std::isfinite(g.point[1]) || !std::isfinite(g.point[2]) ||
+            (g.point[0] == 0 && g.point[1] == 0 && g.point[2] == 0))
+          return false;
+        break;
+      case 370:  // -3 default, -2 by block, -1 by layer, else hundredths of a millimetre
+        if (g.integer < -3 || g.integer > 211) return false;
+        break;
+      case 420:
+        if (g.integer < 0 || g.integer > 0xFFFFFF) return false;
+        break;
+      default:
+        break;
+    }
+    kept.push_back(g);
+  }
+  return true;
+}
+
+}  // namespace
+
+Zcad::ErrorStatus ZcDbEntity::setKeptProperties(const DxfGroupList& groups) {
+  DxfGroupList kept;
+  if (!TakeKeptProperties(groups, kept)) return Zcad::eInvalidInput;
+  if (Zcad::ErrorStatus status = assertWriteEnabled(); status != Zcad::eOk) return status;
+  keptProperties_ = std::move(kept);
+  return Zcad::eOk;
+}
+
 void ZcDbEntity::dxfOutFields(DxfGroupList& groups) const {
   groups.push_back(DxfText(8, SymbolName(layer_)));
   if (!linetype_.isNull() && !SameName(SymbolName(linetype_), L"BYLAYER"))
@@ -106,6 +152,7 @@ void ZcDbEntity::dxfOutFields(DxfGroupList& groups) const {
   if (color_ != 256) groups.push_back(DxfInt(62, color_));
   if (linetypeScale_ != 1.0) groups.push_back(DxfReal(48, linetypeScale_));
   if (visibility_ == ZcDb::kInvisible) groups.push_back(DxfInt(60, 1));
+  groups.insert(groups.end(), keptProperties_.begin(), keptProperties_.end());
   entityFieldsOut(groups);
 }
 
@@ -144,6 +191,8 @@ Zcad::ErrorStatus ZcDbEntity::dxfInFields(const DxfGroupList& groups) {
       default: break;
     }
   }
+  DxfGroupList kept;
+  if (keepsPropertiesApart() && !TakeKeptProperties(groups, kept)) return Zcad::eInvalidInput;
   if (Zcad::ErrorStatus status = assertWriteEnabled(); status != Zcad::eOk) return status;
   if (!newLayer.empty()) {
     // A layer named by the definition but missing from the drawing is made, as the host does;
@@ -167,6 +216,7 @@ Zcad::ErrorStatus ZcDbEntity::dxfInFields(const DxfGroupList& groups) {
   color_ = color;
   linetypeScale_ = scale;
   visibility_ = visibility;
+  keptProperties_ = std::move(kept);
   // Without a layer or line type group the entity takes the drawing's defaults.
   ZcDbEntity::setDatabaseDefaults(db);
   return Zcad::eOk;

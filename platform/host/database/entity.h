@@ -38,6 +38,13 @@ class ZcDbEntity : public ZcDbObject {
   // eInvalidExtents-like answer (eNotApplicable) for entities without geometry of their own.
   virtual Zcad::ErrorStatus getGeomExtents(ZcDbExtents& extents) const = 0;
 
+  // Lineweight (370), true colour (420) and its name (430), thickness (39) and extrusion (210),
+  // as the drawing's file gave them: kept and written back, but the entity's geometry and looks
+  // do not use them.
+  const DxfGroupList& keptProperties() const { return keptProperties_; }
+  // Takes those of the groups that are such properties; refused for a value out of range.
+  Zcad::ErrorStatus setKeptProperties(const DxfGroupList& groups);
+
   void dxfOutFields(DxfGroupList& groups) const final;
   Zcad::ErrorStatus dxfInFields(const DxfGroupList& groups) final;
 
@@ -50,6 +57,9 @@ class ZcDbEntity : public ZcDbObject {
   // Checks and takes the entity's own groups; changes nothing when it answers an error.
   virtual Zcad::ErrorStatus entityFieldsIn(const DxfGroupList& groups) = 0;
   void fireModifiedGraphics() override;
+  // Whether the entity keeps those properties apart; one that keeps all its groups as they
+  // came holds them among its own.
+  virtual bool keepsPropertiesApart() const { return true; }
   // The drawing whose tables resolve names: the entity's own, else the working drawing.
   ZcDbDatabase* namesDatabase() const;
 
@@ -59,7 +69,11 @@ class ZcDbEntity : public ZcDbObject {
   std::uint16_t color_ = 256;
   double linetypeScale_ = 1.0;
   ZcDb::Visibility visibility_ = ZcDb::kVisible;
+  DxfGroupList keptProperties_;
 };
+
+// Whether the group is one of the properties an entity keeps apart.
+bool IsKeptPropertyGroup(int code);
 
 // Reads a name of a symbol table of the drawing: the record's id, or null when there is none.
 ZcDbObjectId LookUpSymbol(ZcDbDatabase* database, ZcDbObjectId table, const std::wstring& name);

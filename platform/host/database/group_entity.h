@@ -28,6 +28,7 @@ class ZcDbGroupEntity : public ZcDbEntity {
  protected:
   void entityFieldsOut(DxfGroupList& groups) const override;
   Zcad::ErrorStatus entityFieldsIn(const DxfGroupList& groups) override;
+  bool keepsPropertiesApart() const override { return false; }
 
  private:
   std::wstring kind_;

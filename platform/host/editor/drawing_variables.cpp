@@ -2,12 +2,14 @@
 // units and the extents of its model space.
 #include "platform/host/editor/drawing_variables.h"
 
+#include <charconv>
 #include <cwchar>
 #include <string>
 
 #include "platform/host/database/database.h"
 #include "platform/host/database/entity.h"
 #include "platform/host/database/symbol_tables.h"
+#include "platform/host/editor/classic_numbers.h"
 #include "platform/host/editor/sysvars.h"
 
 namespace jovhost {
@@ -78,9 +80,15 @@ void LinkRecordName(const wchar_t* variable, ZcDbObjectId (ZcDbDatabase::*curren
       });
 }
 
+// "%.17g" of the C locale for each coordinate, whatever locale a module switched to.
 std::wstring PointText(const ZcGePoint3d& p) {
-  wchar_t text[128];
-  std::swprintf(text, 128, L"%.17g,%.17g,%.17g", p.x, p.y, p.z);
+  std::wstring text;
+  for (const double value : {p.x, p.y, p.z}) {
+    char number[32];
+    const auto written = std::to_chars(number, number + sizeof number, value, std::chars_format::general, 17);
+    if (!text.empty()) text += L',';
+    text.append(number, written.ptr);
+  }
   return text;
 }
 
@@ -107,6 +115,7 @@ void LinkUcsAxis(const wchar_t* variable, bool xAxis) {
       [variable, xAxis](const std::wstring& text, std::string& error) {
         ZcDbDatabase* db = Working();
         double v[3] = {0, 0, 0};
+        const jovhost::ClassicNumbers classic;
         if (std::swscanf(text.c_str(), L"%lf,%lf,%lf", &v[0], &v[1], &v[2]) < 2) {
           error = "not a direction";
           return false;
@@ -158,11 +167,13 @@ void LinkDrawingSysVars() {
   LinkSysVar(
       L"CELTSCALE",
       []() -> std::optional<std::wstring> {
+        const jovhost::ClassicNumbers classic;
         return Working() != nullptr ? std::optional(std::to_wstring(Working()->celtscale()))
                                     : std::nullopt;
       },
       [](const std::wstring& text, std::string& error) {
         ZcDbDatabase* db = Working();
+        const jovhost::ClassicNumbers classic;
         if (db == nullptr || db->setCeltscale(std::wcstod(text.c_str(), nullptr)) != Zcad::eOk) {
           error = "the line type scale must be above 0";
           return false;

@@ -1,5 +1,6 @@
 #include "platform/host/editor/host_commands.h"
 
+#include <charconv>
 #include <cstdint>
 #include <cwchar>
 #include <string>
@@ -11,10 +12,11 @@
 #include "platform/host/editor/script_session.h"
 
 namespace {
+// "%.17g" of the C locale: typed numbers keep their decimal point whatever locale a module switched to.
 std::wstring Number(double value) {
-  wchar_t text[64];
-  std::swprintf(text, 64, L"%.17g", value);
-  return text;
+  char text[64];
+  const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 17);
+  return std::wstring(text, written.ptr);
 }
 
 std::wstring Handle(const zds_name entity) {

@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <cwchar>
+#include <charconv>
 #include <string>
 
 #include "platform/host/database/entities.h"
+#include "platform/host/editor/classic_numbers.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/input.h"
 #include "platform/host/editor/script_answers.h"
@@ -15,12 +17,14 @@ jovhost::DragRecord lastDrag;
 
 bool ParseNumberText(const std::wstring& text, double& value) {
   wchar_t rest = 0;
+  const jovhost::ClassicNumbers classic;
   return std::swscanf(text.c_str(), L"%lf%lc", &value, &rest) == 1 && std::isfinite(value);
 }
 
 bool ParsePointText(const std::wstring& text, double point[3]) {
   double x = 0, y = 0;
   wchar_t rest = 0;
+  const jovhost::ClassicNumbers classic;
   if (std::swscanf(text.c_str(), L"%lf,%lf%lc", &x, &y, &rest) != 2) return false;
   if (!std::isfinite(x) || !std::isfinite(y)) return false;
   point[0] = x;
@@ -94,10 +98,12 @@ bool RegisterDragDirective() {
 
 [[maybe_unused]] const bool kDragRegistered = RegisterDragDirective();
 
+// "%.6g" of the C locale, whatever locale a module switched to.
 std::wstring Number(double value) {
-  wchar_t text[64];
-  std::swprintf(text, 64, L"%.6g", std::fabs(value) < 5e-13 ? 0.0 : value);
-  return text;
+  char text[64];
+  const double shown = std::fabs(value) < 5e-13 ? 0.0 : value;
+  const auto written = std::to_chars(text, text + sizeof text, shown, std::chars_format::general, 6);
+  return std::wstring(text, written.ptr);
 }
 
 std::wstring PointText(double x, double y) { return L"(" + Number(x) + L"," + Number(y) + L")"; }

@@ -10,6 +10,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/host/editor/classic_numbers.h"
 #include "platform/host/editor/drawing_variables.h"
 
 namespace jovhost {
@@ -35,6 +36,7 @@ std::wstring Upper(std::wstring text) {
 bool ParseNumber(const std::wstring& text, double& value) {
   if (text.empty()) return false;
   wchar_t* end = nullptr;
+  const ClassicNumbers classic;
   value = std::wcstod(text.c_str(), &end);
   return end != nullptr && *end == 0 && std::isfinite(value);
 }
@@ -100,6 +102,7 @@ bool Assign(SysVar& var, const std::wstring& text, std::string& error) {
 // The shortest text that reads back as the same double.
 std::wstring Shortest(double value) {
   wchar_t buffer[64];
+  const ClassicNumbers classic;
   for (int digits = 15; digits <= 17; ++digits) {
     std::swprintf(buffer, 64, L"%.*g", digits, value);
     if (std::wcstod(buffer, nullptr) == value) break;

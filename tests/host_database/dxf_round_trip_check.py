@@ -33,11 +33,22 @@ KIND_DEFAULTS = {
 IGNORED = {"LAYER": {347, 348, 390}}
 
 
+def places(doc):
+    """Where each entity lies: its block (or space) and its place there, by its handle."""
+    if not hasattr(doc, "_places"):
+        doc._places = {e.dxf.handle: f"in {name} #{i}" for name, space in layouts(doc).items()
+                       for i, e in enumerate(space)}
+    return doc._places
+
+
 def describe(doc, handle):
-    """What a handle names: its kind and its name, or a shape-file style by its file."""
+    """What a handle names: its kind and its name, or a shape-file style by its file, or an
+    entity by where it lies."""
     entity = doc.entitydb.get(str(handle).upper())
     if entity is None:
         return "nothing"
+    if entity.dxf.handle in places(doc):
+        return entity.dxftype() + " " + places(doc)[entity.dxf.handle]
     name = entity.dxf.get("name", "") if entity.dxf.is_supported("name") else ""
     if entity.dxftype() == "STYLE" and not name:
         return "STYLE file " + entity.dxf.get("font", "").lower()

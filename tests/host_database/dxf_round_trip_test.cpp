@@ -51,6 +51,14 @@ void OpenAndSave(const std::string& original, const std::string& saved) {
   ASSERT_TRUE(SaveDrawingFile(*db, saved, error)) << error;
 }
 
+std::vector<ZcDbObjectId> ModelSpaceEntities(ZcDbDatabase& db) {
+  ZcDbBlockTableRecord* model = nullptr;
+  if (zcdbOpenObject(model, db.modelSpaceId(), ZcDb::kForRead) != Zcad::eOk) return {};
+  std::vector<ZcDbObjectId> entities = model->entityIds();
+  model->close();
+  return entities;
+}
+
 std::string Differences(const std::string& original, const std::string& saved) {
   return RunCommand(std::string(kPython) + " " + kChecker + " " + original + " " + saved);
 }
@@ -96,10 +104,7 @@ TEST(DxfEntityProperties, SurviveJsonDrawingsAndCopies) {
   EXPECT_EQ(RunCommand(std::string(kPython) + " " + kChecker + " --entities " + original + " " + saved.path()),
             "same\n");
 
-  ZcDbBlockTableRecord* model = nullptr;
-  ASSERT_EQ(zcdbOpenObject(model, db->modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
-  const ZcDbObjectId first = model->entityIds().at(0);
-  model->close();
+  const ZcDbObjectId first = ModelSpaceEntities(*db).at(0);
   ZcDbEntity* line = nullptr;
   ASSERT_EQ(zcdbOpenObject(line, first, ZcDb::kForWrite), Zcad::eOk);
   ASSERT_EQ(line->keptProperties().size(), 3u);  // lineweight, true colour, thickness
@@ -206,10 +211,7 @@ TEST(DxfHandleReferences, ExtendedDataNamesTheSameObjectsAfterReadingAndSaving) 
   std::string error;
   std::unique_ptr<ZcDbDatabase> db = OpenDrawingFile(original.path(), error);
   ASSERT_TRUE(db) << error;
-  ZcDbBlockTableRecord* model = nullptr;
-  ASSERT_EQ(zcdbOpenObject(model, db->modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
-  const std::vector<ZcDbObjectId> entities = model->entityIds();
-  model->close();
+  const std::vector<ZcDbObjectId> entities = ModelSpaceEntities(*db);
   ASSERT_EQ(entities.size(), 2u);
   const std::vector<std::wstring> tolerance = XDataHandles(entities[0]), line = XDataHandles(entities[1]);
   ASSERT_EQ(tolerance.size(), 1u);
@@ -221,6 +223,23 @@ TEST(DxfHandleReferences, ExtendedDataNamesTheSameObjectsAfterReadingAndSaving) 
 
   ASSERT_TRUE(SaveDrawingFile(*db, saved.path(), error)) << error;
   EXPECT_EQ(Differences(original.path(), saved.path()), "same\n");
+}
+
+// Handles in extended data naming a layer, a block and entities (one written after the entity
+// naming it) name the same objects in the drawing read.
+TEST(DxfHandleReferences, ExtendedDataNamesLayersBlocksAndEntities) {
+  std::string error;
+  std::unique_ptr<ZcDbDatabase> db = OpenDrawingFile(kFixtures + "entity_properties.dxf", error);
+  ASSERT_TRUE(db) << error;
+  const std::vector<ZcDbObjectId> entities = ModelSpaceEntities(*db);
+  ASSERT_EQ(entities.size(), 12u);
+  const std::vector<std::wstring> marker = XDataHandles(entities[11]), first = XDataHandles(entities[0]);
+  ASSERT_EQ(marker.size(), 3u);
+  EXPECT_EQ(RecordNamed(*db, marker[0]), L"NAMED");
+  EXPECT_EQ(RecordNamed(*db, marker[1]), L"PARTS");
+  EXPECT_EQ(db->idFromHandle(std::wcstoull(marker[2].c_str(), nullptr, 16)), entities[0]);
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(db->idFromHandle(std::wcstoull(first[0].c_str(), nullptr, 16)), entities[11]);
 }
 
 }  // namespace

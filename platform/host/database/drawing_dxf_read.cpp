@@ -31,6 +31,13 @@ struct DxfReadError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A handle as files and extended data write it (hexadecimal); 0 when it is not one.
+std::uint64_t ParseHandle(const std::wstring& text) {
+  wchar_t* end = nullptr;
+  const unsigned long long value = std::wcstoull(text.c_str(), &end, 16);
+  return text.empty() || end == nullptr || *end != L'\0' ? 0 : value;
+}
+
 class DrawingBuilder : public DL_CreationAdapter {
  public:
   DrawingBuilder(ZcDbDatabase& db, const std::string& marker, std::vector<SetAsideEntity>& aside,
@@ -243,7 +250,7 @@ class DrawingBuilder : public DL_CreationAdapter {
       polyline->setConstantWidth(pendingWidths_->constantWidth);
     pending_.reset(polyline);
     pendingKind_ = "POLYLINE";
-    keepProperties(polyline, "POLYLINE");
+    pendingHandle_ = keepProperties(polyline, "POLYLINE");
     pendingAttributes_ = getAttributes();
     pendingXData_ = std::move(xdata_);
     xdata_.clear();
@@ -286,7 +293,7 @@ class DrawingBuilder : public DL_CreationAdapter {
     flush();
     pending_ = std::make_unique<ZcDbSpline>();
     pendingKind_ = "SPLINE";
-    keepProperties(pending_.get(), "SPLINE");
+    pendingHandle_ = keepProperties(pending_.get(), "SPLINE");
     pendingAttributes_ = getAttributes();
     pendingXData_ = std::move(xdata_);
     xdata_.clear();
@@ -364,6 +371,9 @@ class DrawingBuilder : public DL_CreationAdapter {
   }
 
   void endEntity() override {}
+
+  // The entities read, by the handles the file gave them.
+  const std::map<std::uint64_t, ZcDbObjectId>& entityHandles() const { return entityHandles_; }
 
   // Everything the callbacks left pending, then the image definitions and their links.
   void finish(const std::string& path) {
@@ -451,24 +461,36 @@ class DrawingBuilder : public DL_CreationAdapter {
   }
 
   // The next properties the scan found for the library's entities of the kind, those of them in
-  // range; none when the scan found fewer.
-  void keepProperties(ZcDbEntity* entity, const std::string& kind) {
+  // range (none when the scan found fewer); answers the entity's handle in the file.
+  std::wstring keepProperties(ZcDbEntity* entity, const std::string& kind) {
     std::size_t& next = nextProperties_[kind];
     const std::vector<DxfGroupList>& ofKind = properties_[kind];
-    if (next >= ofKind.size()) return;
+    if (next >= ofKind.size()) return std::wstring();
     DxfGroupList valid;
+    std::wstring handle;
     for (const DxfGroup& g : ofKind[next]) {
+      if (g.code == 5) {
+        handle = g.text;
+        continue;
+      }
       valid.push_back(g);
       if (entity->setKeptProperties(valid) != Zcad::eOk) valid.pop_back();
     }
     entity->setKeptProperties(valid);
     ++next;
+    return handle;
+  }
+
+  void noteHandle(const std::wstring& handle, ZcDbObjectId id) {
+    if (const std::uint64_t number = ParseHandle(handle); number != 0) entityHandles_[number] = id;
   }
 
   ZcDbObjectId append(ZcDbEntity* entity, const char* kind) {
-    keepProperties(entity, kind);
+    const std::wstring handle = keepProperties(entity, kind);
     lastInsert_ = ZcDbObjectId();
-    return appendWith(entity, kind, getAttributes(), true);
+    const ZcDbObjectId id = appendWith(entity, kind, getAttributes(), true);
+    noteHandle(handle, id);
+    return id;
   }
 
   void applyXData(ZcDbEntity* entity) {
@@ -511,7 +533,7 @@ class DrawingBuilder : public DL_CreationAdapter {
       }
     }
     ZcDbObjectId insert = lastInsert_;
-    appendWith(entity, "set-aside entity", attributes, true);
+    noteHandle(kept.handle, appendWith(entity, "set-aside entity", attributes, true));
     lastInsert_ = attribute ? insert : ZcDbObjectId();
   }
 
@@ -552,7 +574,8 @@ class DrawingBuilder : public DL_CreationAdapter {
     DxfGroupList later = std::move(xdata_);
     xdata_ = std::move(pendingXData_);
     pendingXData_.clear();
-    appendWith(entity.release(), pendingKind_.c_str(), pendingAttributes_, false);
+    noteHandle(pendingHandle_, appendWith(entity.release(), pendingKind_.c_str(), pendingAttributes_, false));
+    pendingHandle_.clear();
     xdata_ = std::move(later);
   }
 
@@ -614,6 +637,7 @@ class DrawingBuilder : public DL_CreationAdapter {
   std::vector<PlacedImage> images_;
   std::unique_ptr<ZcDbEntity> pending_;
   std::string pendingKind_;
+  std::wstring pendingHandle_;
   DL_Attributes pendingAttributes_;
   std::string marker_;
   std::vector<SetAsideEntity>& aside_;
@@ -623,6 +647,7 @@ class DrawingBuilder : public DL_CreationAdapter {
   std::size_t nextOblique_ = 0;
   DxfKeptProperties properties_;
   std::map<std::string, std::size_t> nextProperties_;
+  std::map<std::uint64_t, ZcDbObjectId> entityHandles_;
   const DxfPolylineWidths* pendingWidths_ = nullptr;
   ZcDbObjectId lastInsert_;
   std::map<std::uint64_t, std::string> forwardBlocks_;
@@ -669,18 +694,12 @@ class TextStyleReferences {
   std::map<std::wstring, ZcDbObjectId> made_;
 };
 
-// A handle as files and extended data write it (hexadecimal); 0 when it is not one.
-std::uint64_t ParseHandle(const std::wstring& text) {
-  wchar_t* end = nullptr;
-  const unsigned long long value = std::wcstoull(text.c_str(), &end, 16);
-  return text.empty() || end == nullptr || *end != L'\0' ? 0 : value;
-}
-
 // Extended data names objects by the file's handles (group 1005), but the drawing numbers the
-// objects it reads afresh: a handle of a text style or line type the file held becomes that
-// object's handle in the drawing. Other handles stay as the file wrote them.
+// objects it reads afresh: a handle of a text style, or of another object the file held
+// (`objects`: line types, layers, blocks, entities), becomes that object's handle in the drawing.
+// Other handles stay as the file wrote them.
 void RenumberXDataHandles(ZcDbDatabase& db, const std::map<std::uint64_t, std::wstring>& styleHandles,
-                          TextStyleReferences& styles, const std::map<std::uint64_t, ZcDbObjectId>& linetypes) {
+                          TextStyleReferences& styles, const std::map<std::uint64_t, ZcDbObjectId>& objects) {
   for (ZcDbObjectId id : db.allObjectIds()) {
     ZcDbObject* object = nullptr;
     if (zcdbOpenObject(object, id, ZcDb::kForRead) != Zcad::eOk) continue;
@@ -691,7 +710,7 @@ void RenumberXDataHandles(ZcDbDatabase& db, const std::map<std::uint64_t, std::w
       const std::uint64_t handle = ParseHandle(rb->resval.rstring);
       ZcDbObjectId target;
       if (const auto style = styleHandles.find(handle); style != styleHandles.end()) target = styles.resolve(style->second);
-      if (const auto linetype = linetypes.find(handle); linetype != linetypes.end()) target = linetype->second;
+      if (const auto found = objects.find(handle); found != objects.end()) target = found->second;
       if (target.isNull() || handle == 0) continue;
       char text[24];
       std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(target.handle()));
@@ -733,8 +752,9 @@ std::unique_ptr<ZcDbDatabase> ReadDxfDrawing(std::istream& in, const std::string
     std::vector<DxfPolylineWidths> widths = ReadDxfPolylineWidths(text.str());
     std::vector<DxfTextOblique> obliques;
     DxfKeptProperties properties;
+    DxfRecordHandles records;
     std::stringstream rest(SetAsideEntities(text.str(), marker, aside, linetypes, styles, shapeFiles, textStyles,
-                                            obliques, properties));
+                                            obliques, properties, records));
     DrawingBuilder builder(*db, marker, aside, std::move(widths), std::move(obliques), std::move(properties));
     DL_Dxf dxf;
     if (!dxf.in(rest, &builder)) {
@@ -750,12 +770,17 @@ std::unique_ptr<ZcDbDatabase> ReadDxfDrawing(std::istream& in, const std::string
       db->dimensionStyles().emplace_back(std::move(style.name), std::move(style.groups));
     }
     // The dashes as the file gives them, each with its complex element and that element's style.
-    std::map<std::uint64_t, ZcDbObjectId> linetypeHandles;
+    std::map<std::uint64_t, ZcDbObjectId> objectHandles = builder.entityHandles();
+    for (const auto& [table, names] : {std::pair{db->layerTableId(), &records.layers},
+                                       std::pair{db->blockTableId(), &records.blocks}})
+      for (const auto& [handle, name] : *names)
+        if (const ZcDbObjectId id = LookUpSymbol(db.get(), table, name); !id.isNull() && ParseHandle(handle) != 0)
+          objectHandles[ParseHandle(handle)] = id;
     for (SetAsideLinetype& kept : linetypes) {
       ZcDbLinetypeTableRecord* record = nullptr;
       ZcDbObjectId id = LookUpSymbol(db.get(), db->linetypeTableId(), kept.name);
       if (id.isNull() || zcdbOpenObject(record, id, ZcDb::kForWrite) != Zcad::eOk) continue;
-      if (const std::uint64_t handle = ParseHandle(kept.handle); handle != 0) linetypeHandles[handle] = id;
+      if (const std::uint64_t handle = ParseHandle(kept.handle); handle != 0) objectHandles[handle] = id;
       for (std::size_t i = 0; i < kept.elements.size() && i < kept.styleHandles.size(); ++i)
         if (const ZcDbObjectId style = references.resolve(kept.styleHandles[i]); !style.isNull())
           kept.elements[i].push_back(DxfId(340, style));
@@ -766,7 +791,7 @@ std::unique_ptr<ZcDbDatabase> ReadDxfDrawing(std::istream& in, const std::string
     std::map<std::uint64_t, std::wstring> styleHandles;
     for (const auto& style : textStyles)
       if (const std::uint64_t handle = ParseHandle(style.first); handle != 0) styleHandles[handle] = style.first;
-    RenumberXDataHandles(*db, styleHandles, references, linetypeHandles);
+    RenumberXDataHandles(*db, styleHandles, references, objectHandles);
   } catch (const DxfReadError& e) {
     error = path + ": " + e.what();
     return nullptr;

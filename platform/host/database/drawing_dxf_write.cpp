@@ -64,6 +64,19 @@ class DxfFileWriter : public DL_WriterA {
   // The next entity's colour name (group 430), which the DXF library has no group for: it
   // follows the entity's line type, the last of the groups the library writes for every entity.
   void setColourName(std::string name) { colourName_ = std::move(name); }
+  // The handle of the next object written, once it has been written.
+  void watchHandle() {
+    watching_ = true;
+    watched_ = 0;
+  }
+  unsigned long watchedHandle() const { return watched_; }
+  void dxfHex(int gc, int value) const override {
+    if (gc == 5 && watching_) {
+      watching_ = false;
+      watched_ = static_cast<unsigned long>(value);
+    }
+    DL_WriterA::dxfHex(gc, value);
+  }
   void dxfString(int gc, const std::string& value) const override { dxfString(gc, value.c_str()); }
   void dxfString(int gc, const char* value) const override {
     if (gc == 8 && paperSpace_) {
@@ -81,6 +94,8 @@ class DxfFileWriter : public DL_WriterA {
  private:
   mutable bool paperSpace_ = false;
   mutable std::string colourName_;
+  mutable bool watching_ = false;
+  mutable unsigned long watched_ = 0;
 };
 
 std::string Hex(std::uint64_t value) {
@@ -112,7 +127,14 @@ struct StyleToWrite {
 
 class DrawingWriter {
  public:
-  DrawingWriter(ZcDbDatabase& db, DL_Dxf& dxf, DxfFileWriter& dw) : db_(db), dxf_(dxf), dw_(dw) {}
+  // `written` holds the handles objects had in an earlier writing of the drawing, so that
+  // extended data can name objects written after it.
+  DrawingWriter(ZcDbDatabase& db, DL_Dxf& dxf, DxfFileWriter& dw,
+                std::map<std::uint64_t, unsigned long> written = {})
+      : db_(db), dxf_(dxf), dw_(dw), written_(std::move(written)) {}
+
+  // Handle in the drawing -> handle in the file, of every object written.
+  const std::map<std::uint64_t, unsigned long>& writtenHandles() const { return written_; }
 
   void write() {
     dxf_.writeHeader(dw_);
@@ -133,7 +155,10 @@ class DrawingWriter {
     dxf_.writeBlockRecord(dw_);
     for (ZcDbObjectId id : blocks->recordIds()) {
       auto* block = Object<ZcDbBlockTableRecord>(id);
-      if (block && !block->isErased() && !block->isLayout()) dxf_.writeBlockRecord(dw_, Name(id));
+      if (!block || block->isErased() || block->isLayout()) continue;
+      dw_.watchHandle();
+      dxf_.writeBlockRecord(dw_, Name(id));
+      if (dw_.watchedHandle() != 0) written_[id.handle()] = dw_.watchedHandle();
     }
     dw_.tableEnd();
     dw_.sectionEnd();
@@ -291,9 +316,11 @@ class DrawingWriter {
       int flags = (record->isFrozen() ? 1 : 0) | (record->VPDFLT() ? 2 : 0) | (record->isLocked() ? 4 : 0);
       int color = record->color().colorIndex();
       std::string linetype = Name(record->linetypeObjectId());
+      dw_.watchHandle();
       dxf_.writeLayer(dw_, DL_LayerData(EscapeDxfText(record->name()), flags, record->isOff()),
                       DL_Attributes("", record->isOff() ? -color : color, -1,
                                     linetype.empty() ? "CONTINUOUS" : linetype, 1.0));
+      written_[record->objectId().handle()] = dw_.watchedHandle();
     }
     dw_.tableEnd();
   }
@@ -389,7 +416,9 @@ class DrawingWriter {
       auto* entity = Object<ZcDbEntity>(id);
       if (!entity || entity->isErased()) continue;
       if (paperSpace) dw_.markPaperSpace();
+      dw_.watchHandle();
       writeEntity(*entity);
+      if (dw_.watchedHandle() != 0) written_[id.handle()] = dw_.watchedHandle();
       writeXData(*entity);
     }
   }
@@ -530,8 +559,8 @@ class DrawingWriter {
     return groups;
   }
 
-  // The entity's extended data after its own groups. A handle that names an object written with
-  // a handle known beforehand is that object's handle in the file.
+  // The entity's extended data after its own groups. A handle that names an object the file
+  // holds is that object's handle in the file.
   void writeXData(const ZcDbEntity& entity) {
     for (const DxfGroup& g : XDataOf(entity)) {
       if (g.code == 1005) {
@@ -630,7 +659,14 @@ bool WriteDxfDrawing(ZcDbDatabase& database, const std::string& path, std::strin
     error = "cannot write the DXF file";
     return false;
   }
-  DrawingWriter(database, dxf, dw).write();
+  // Extended data may name an entity written after it: a first writing, to nowhere, gives every
+  // object the handle the file will give it.
+  DL_Dxf probeDxf;
+  DxfFileWriter probe("/dev/null", DL_Codes::AC1015);
+  DrawingWriter first(database, probeDxf, probe);
+  first.write();
+  probe.close();
+  DrawingWriter(database, dxf, dw, first.writtenHandles()).write();
   dw.close();
   // The DXF library does not report failed writes (a full disk): a file that does not end with
   // its end-of-file group was not written whole, and must not replace the drawing's file.

@@ -78,7 +78,7 @@ SetAsideEntity Convert(const std::string& kind, const std::vector<RawGroup>& raw
         case 48: entity.linetypeScale = std::strtod(value.c_str(), nullptr); continue;
         case 67: entity.paperSpace = std::atoi(value.c_str()) == 1; continue;
         case 60: entity.invisible = std::atoi(value.c_str()) == 1; continue;
-        case 5: continue;
+        case 5: entity.handle = UnescapeDxfText(value); continue;
         default: break;
       }
     }
@@ -120,7 +120,7 @@ std::string SetAsideEntities(const std::string& text, const std::string& marker,
                              std::vector<SetAsideEntity>& aside, std::vector<SetAsideLinetype>& linetypes,
                              std::vector<SetAsideDimensionStyle>& styles, std::vector<DxfGroupList>& shapeFiles,
                              std::map<std::wstring, DxfGroupList>& textStyles, std::vector<DxfTextOblique>& obliques,
-                             DxfKeptProperties& properties) {
+                             DxfKeptProperties& properties, DxfRecordHandles& records) {
   std::istringstream in(text);
   std::ostringstream out;
   std::string codeLine, valueLine;
@@ -140,6 +140,8 @@ std::string SetAsideEntities(const std::string& text, const std::string& marker,
     textStyle.clear();
     textStyleHandle.clear();
   };
+  std::map<std::wstring, std::wstring>* recordTable = nullptr;  // of the layer or block record
+  std::wstring recordHandle, recordName;
   std::vector<RawGroup> styleGroups;
   auto finishStyle = [&]() {
     if (!inDimensionStyle) return;
@@ -179,6 +181,17 @@ std::string SetAsideEntities(const std::string& text, const std::string& marker,
       textStyle.push_back(DxfInt(code, std::atoi(value.c_str())));
     } else if (inTextStyle && code == 5) {
       textStyleHandle = UnescapeDxfText(value);
+    }
+    if (code == 0) {
+      if (recordTable && !recordHandle.empty() && !recordName.empty()) (*recordTable)[recordHandle] = recordName;
+      recordTable = section != "TABLES" ? nullptr
+                    : value == "LAYER"  ? &records.layers
+                    : value == "BLOCK_RECORD" ? &records.blocks
+                                              : nullptr;
+      recordHandle.clear();
+      recordName.clear();
+    } else if (recordTable && (code == 5 || code == 2)) {
+      (code == 5 ? recordHandle : recordName) = UnescapeDxfText(value);
     }
     if (code == 0) {
       finishStyle();
@@ -233,8 +246,8 @@ std::string SetAsideEntities(const std::string& text, const std::string& marker,
     } else if (collecting) {
       raw.push_back({code, value});
       continue;
-    } else if (kept && (code == 39 || code == 370 || code == 420 || code == 430 || code == 210)) {
-      if (code == 430) kept->push_back(DxfText(code, UnescapeDxfText(value)));
+    } else if (kept && (code == 5 || code == 39 || code == 370 || code == 420 || code == 430 || code == 210)) {
+      if (code == 430 || code == 5) kept->push_back(DxfText(code, UnescapeDxfText(value)));
       else if (code == 39) kept->push_back(DxfReal(code, std::strtod(value.c_str(), nullptr)));
       else if (code == 210) kept->push_back(DxfPoint(code, std::strtod(value.c_str(), nullptr), 0, 0));
       else kept->push_back(DxfInt(code, std::strtoll(value.c_str(), nullptr, 10)));

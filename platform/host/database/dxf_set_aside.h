@@ -22,6 +22,7 @@ struct SetAsideEntity {
   double linetypeScale = 1.0;
   bool paperSpace = false;
   bool invisible = false;
+  std::wstring handle;  // group 5, as the file writes it
 };
 
 // A line type as the file gives it: its dashes (group 49) and, per dash, its complex element:
@@ -51,9 +52,15 @@ struct DxfTextOblique {
 };
 
 // The lineweight, true colour and its name, thickness and extrusion (groups 370, 420, 430, 39
-// and 210) of the entities the DXF library reads, which it reads past: per kind (a light polyline
-// counts as a POLYLINE), in file order.
+// and 210) of the entities the DXF library reads, which it reads past, and their handles (group
+// 5): per kind (a light polyline counts as a POLYLINE), in file order.
 using DxfKeptProperties = std::map<std::string, std::vector<DxfGroupList>>;
+
+// The names of the layers and blocks (block records) of the TABLES section by their handles,
+// as the file writes them.
+struct DxfRecordHandles {
+  std::map<std::wstring, std::wstring> layers, blocks;
+};
 
 // The text with placeholders "0 POINT / 8 <marker><index>" for every set-aside entity of the
 // ENTITIES and BLOCKS sections. The text must have passed CheckDxfGroups.
@@ -63,9 +70,9 @@ using DxfKeptProperties = std::map<std::string, std::vector<DxfGroupList>>;
 // `textStyles` by its handle (group 5, as the file writes it). The text of a tolerance entity
 // comes with its line breaks, which the file writes as "^J" and "^M". Every TEXT of the ENTITIES
 // and BLOCKS sections gives its oblique angle in `obliques`, in file order, and every entity the
-// library reads its properties in `properties`.
+// library reads its properties in `properties`; the layers' and blocks' handles come in `records`.
 std::string SetAsideEntities(const std::string& text, const std::string& marker,
                              std::vector<SetAsideEntity>& aside, std::vector<SetAsideLinetype>& linetypes,
                              std::vector<SetAsideDimensionStyle>& styles, std::vector<DxfGroupList>& shapeFiles,
                              std::map<std::wstring, DxfGroupList>& textStyles, std::vector<DxfTextOblique>& obliques,
-                             DxfKeptProperties& properties);
+                             DxfKeptProperties& properties, DxfRecordHandles& records);

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Writes entity_properties.dxf: entities of every kind the drawing models, and some it keeps as
 groups, with lineweights, true colours, thicknesses and extrusions, in model space and in a
-block.
+block, and extended data naming a layer, a block and an entity by handle.
 Run with the system Python, which has ezdxf:  /usr/bin/python3 make_property_fixtures.py  (in
 this folder)."""
 import ezdxf
@@ -34,4 +34,12 @@ msp.add_blockref("PARTS", (10, 10), dxfattribs={"extrusion": down, "lineweight":
 msp.add_ellipse((0, 0), major_axis=(2, 0), ratio=0.5, dxfattribs={"lineweight": 60, "true_color": 0x010203,
                                                                    "extrusion": down})
 
+# Extended data naming a layer, a block and an entity by handle; the entities before them give
+# the file handles the drawing numbers differently.
+marker = msp.add_line((7, 0), (8, 0))
+marker.set_xdata("JOVTEST", [(1005, doc.layers.get("NAMED").dxf.handle),
+                             (1005, doc.blocks.get("PARTS").block_record.dxf.handle),
+                             (1005, line.dxf.handle), (1000, "kept")])
+# An entity may name one that comes after it.
+line.set_xdata("JOVTEST", [(1005, marker.dxf.handle)])
 doc.saveas("entity_properties.dxf")

@@ -432,18 +432,22 @@ TEST_F(TextEntityTest, TrueTypeStylesAreNotStroked) {
 TEST_F(TextEntityTest, ATextThatCannotBeDrawnIsKeptByTheBurn) {
   AddStyle(L"PLAIN", L"simplex");
   AddStyle(L"DAMAGED", L"no_shape0");
+  AddStyle(L"NOFILE", L"");  // no font file and no TrueType face
   const double from[3] = {10, 10, 0}, to[3] = {60, 10, 0};
   const auto line = Make(RTDXF0, L"LINE", 10, from, 11, to);
   const auto good = Text(L"1", L"PLAIN", 20, 40, 9);
   const auto bad = Text(L"1", L"DAMAGED", 20, 80, 9);
+  const auto unnamed = Text(L"1", L"NOFILE", 20, 120, 9);
   BurnAllEntities = 1;
   jovhost::ScopedAnswers answers({L"1", L"N"});
   ASSERT_EQ(RasterizeEntities(0), 1);
   const std::string said = transcript.take();
   EXPECT_NE(said.find(Narrow(PromptText(22))), std::string::npos) << said;
+  EXPECT_NE(said.find("unnamed .shx"), std::string::npos) << said;
   EXPECT_TRUE(Erased(line));
   EXPECT_TRUE(Erased(good));
   EXPECT_FALSE(Erased(bad));
+  EXPECT_FALSE(Erased(unnamed));
 }
 
 TEST_F(TextEntityTest, OutlineFontsAreFilledWhenTheHostAsksForIt) {

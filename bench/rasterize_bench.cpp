@@ -11,7 +11,6 @@
 // its time is the render's alone (frontend and canvas), without starting Python or reading the
 // file. It is skipped when ezdxf or matplotlib is not installed.
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -23,6 +22,8 @@
 #include <vector>
 
 #include "bench/attached_image.h"
+#include "bench/burn_sheet.h"
+#include "bench/program_output.h"
 #include "bench/ratio_reporter.h"
 #include "bench/shared_pages.h"
 #include "commands/settings_commands.h"
@@ -67,51 +68,11 @@ std::vector<ZcDbObjectId> KindIds[kKinds];
 std::string DrawingDxfPath;
 ZcDbExtents SheetExtents;
 
-bool InstallPrompts() {
-  for (auto [name, file] : {std::pair{"mova.pmt", PromptFile::kMain}, std::pair{"movadlg.pmt", PromptFile::kDialog}}) {
-    std::FILE* in = std::fopen((std::string(JOV_SUPPORT_DIR) + "/" + name).c_str(), "rb");
-    if (in == nullptr) return false;
-    std::unique_ptr<PromptTable> table = ReadPromptTableFile(in);
-    std::fclose(in);
-    if (!table || !InstallPromptTable(file, std::move(table)).empty()) return false;
-  }
-  FillKeywordTables();
-  FillCommandTable();
-  return true;
-}
-
-const std::string& BlankEsizePath() {
-  static const std::string path = [] {
-    const std::string file = shared_pages::Folder() + "/esize_blank_g4.tif";
-    PIX* blank = pixCreate(13600, 17600, 1);
-    if (blank == nullptr || pixWrite(file.c_str(), blank, IFF_TIFF_G4) != 0) {
-      std::fprintf(stderr, "cannot write %s\n", file.c_str());
-      std::exit(1);
-    }
-    pixDestroy(&blank);
-    return file;
-  }();
-  return path;
-}
-
 ZcDbObjectId Append(ZcDbBlockTableRecord* space, ZcDbEntity* entity) {
   ZcDbObjectId id;
   space->appendZcDbEntity(id, entity);
   entity->close();
   return id;
-}
-
-// Leaves only the entities of one kind in the drawing (the others erased, so the burn's
-// selection of everything passes them by).
-void ShowOnly(Kind shown) {
-  for (int kind = 0; kind < kKinds; ++kind) {
-    for (const ZcDbObjectId& id : KindIds[kind]) {
-      ZcDbEntity* entity = nullptr;
-      if (zcdbOpenObject(entity, id, ZcDb::kForWrite, true) != Zcad::eOk) continue;
-      if (entity->isErased() != (kind != shown)) entity->erase(kind != shown);
-      entity->close();
-    }
-  }
 }
 
 // kPerKind entities of each kind but the mixed one, each within 1% of the sheet's width around a
@@ -165,7 +126,7 @@ void AppendKinds(ZcDbBlockTableRecord* space, ZcDbObjectId dashedId, double w, A
 // The drawing: the blank sheet attached and active, the entities over its extents.
 void MakeDrawing() {
   static const bool made = [] {
-    if (!InstallPrompts()) {
+    if (!InstallPrompts(JOV_SUPPORT_DIR)) {
       std::fprintf(stderr, "cannot read the prompt files in %s\n", JOV_SUPPORT_DIR);
       std::exit(1);
     }
@@ -263,7 +224,7 @@ void MakeDrawing() {
 // engine calls per entity.
 void BurnKind(benchmark::State& state, Kind kind) {
   MakeDrawing();
-  ShowOnly(kind);
+  ShowOnly(KindIds, kind);
   const double count = double(KindIds[kind].size());
   std::int64_t calls = 0;
   for (auto _ : state) {
@@ -331,26 +292,7 @@ double EzdxfRenderSeconds(int& status) {
   for (double value : {SheetExtents.minPoint.x, SheetExtents.minPoint.y, SheetExtents.maxPoint.x,
                        SheetExtents.maxPoint.y, kPenPixels})
     args.push_back(std::to_string(value));
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  int out[2];
-  if (pipe(out) != 0) return status = -1, -1;
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    close(out[0]);
-    close(out[1]);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(out[1]);
-  std::string text;
-  char buffer[256];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, std::size_t(n));
-  close(out[0]);
-  if (child < 0 || waitpid(child, &status, 0) != child) return status = -1, -1;
-  status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const std::string text = ProgramOutput(std::move(args), status);
   return status == 0 ? std::atof(text.c_str()) : -1;
 }
 

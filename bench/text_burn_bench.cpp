@@ -14,7 +14,6 @@
 // process (the sheet takes a byte a pixel there). It is skipped when Pillow is not installed. A
 // table after the run puts the two side by side.
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -30,6 +29,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/attached_image.h"
+#include "bench/burn_sheet.h"
+#include "bench/program_output.h"
 #include "bench/shared_pages.h"
 #include "commands/settings_commands.h"
 #include "frame/command_table.h"
@@ -62,33 +63,6 @@ std::vector<ZcDbObjectId> PathIds[kPaths];
 double PathCharacters[kPaths] = {0, 0};
 std::string PeerListPath[kPaths];
 
-bool InstallPrompts() {
-  for (auto [name, file] : {std::pair{"mova.pmt", PromptFile::kMain}, std::pair{"movadlg.pmt", PromptFile::kDialog}}) {
-    std::FILE* in = std::fopen((std::string(JOV_SUPPORT_DIR) + "/" + name).c_str(), "rb");
-    if (in == nullptr) return false;
-    std::unique_ptr<PromptTable> table = ReadPromptTableFile(in);
-    std::fclose(in);
-    if (!table || !InstallPromptTable(file, std::move(table)).empty()) return false;
-  }
-  FillKeywordTables();
-  FillCommandTable();
-  return true;
-}
-
-const std::string& BlankEsizePath() {
-  static const std::string path = [] {
-    const std::string file = shared_pages::Folder() + "/esize_blank_g4.tif";
-    PIX* blank = pixCreate(13600, 17600, 1);
-    if (blank == nullptr || pixWrite(file.c_str(), blank, IFF_TIFF_G4) != 0) {
-      std::fprintf(stderr, "cannot write %s\n", file.c_str());
-      std::exit(1);
-    }
-    pixDestroy(&blank);
-    return file;
-  }();
-  return path;
-}
-
 ZcDbObjectId AddStyle(ZcDbDatabase* db, const wchar_t* name, const wchar_t* typeface) {
   ZcDbTextStyleTable* table = nullptr;
   db->getTextStyleTable(table, ZcDb::kForWrite);
@@ -103,24 +77,12 @@ ZcDbObjectId AddStyle(ZcDbDatabase* db, const wchar_t* name, const wchar_t* type
   return id;
 }
 
-// Leaves only the texts of one path in the drawing.
-void ShowOnly(Path shown) {
-  for (int path = 0; path < kPaths; ++path) {
-    for (const ZcDbObjectId& id : PathIds[path]) {
-      ZcDbEntity* entity = nullptr;
-      if (zcdbOpenObject(entity, id, ZcDb::kForWrite, true) != Zcad::eOk) continue;
-      if (entity->isErased() != (path != shown)) entity->erase(path != shown);
-      entity->close();
-    }
-  }
-}
-
 // The drawing: the blank sheet attached and active, the texts over its extents, and for the
 // peer one line per text (pixel x, pixel y of the baseline's start, cell height in pixels,
 // degrees, string) in a list per path.
 void MakeDrawing() {
   static const bool made = [] {
-    if (!InstallPrompts()) {
+    if (!InstallPrompts(JOV_SUPPORT_DIR)) {
       std::fprintf(stderr, "cannot read the prompt files in %s\n", JOV_SUPPORT_DIR);
       std::exit(1);
     }
@@ -206,7 +168,7 @@ double PeakMiB() {
 
 void TextBurn_ours(benchmark::State& state, Path path) {
   MakeDrawing();
-  ShowOnly(path);
+  ShowOnly(PathIds, path);
   // The library may call this more than once: the black before the path's first round counts.
   static double before[kPaths] = {-1, -1};
   if (before[path] < 0) before[path] = BlackPixels();
@@ -232,26 +194,7 @@ BENCHMARK_CAPTURE(TextBurn_ours, shx, kShx)->Unit(benchmark::kMillisecond);
 double PillowSeconds(Path path, int& status, double& peakMiB, double& black) {
   std::vector<std::string> args = {"/usr/bin/python3", JOV_BENCH_DIR "/text_burn_pillow.py", PeerListPath[path],
                                    "13600", "17600"};
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  int out[2];
-  if (pipe(out) != 0) return status = -1, -1;
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    close(out[0]);
-    close(out[1]);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(out[1]);
-  std::string text;
-  char buffer[256];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, std::size_t(n));
-  close(out[0]);
-  if (child < 0 || waitpid(child, &status, 0) != child) return status = -1, -1;
-  status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const std::string text = ProgramOutput(std::move(args), status);
   double seconds = -1, peakKiB = 0;
   if (status != 0 || std::sscanf(text.c_str(), "%lf %lf %lf", &seconds, &peakKiB, &black) != 3) return -1;
   peakMiB = peakKiB / 1024.0;

@@ -23,7 +23,7 @@
 #include "rasterize/rasterize_entities.h"
 #include "rasterize/shx_text.h"
 #include "rasterize/walk_state.h"
-#include "tests/rasterize/burn_fixture.h"
+#include "tests/rasterize/shx_burn_fixture.h"
 #include "tests/shx/shx_fixture.h"
 
 namespace {
@@ -76,30 +76,14 @@ std::vector<RecordedStroke> LinesStrokes(const std::vector<std::string>& lines, 
   return all;
 }
 
-void ExpectStrokesNear(const std::vector<RecordedStroke>& want, const std::string& what) {
-  const std::vector<RecordedStroke>& got = RecordedStrokes();
-  ASSERT_EQ(got.size(), want.size()) << what;
-  for (std::size_t i = 0; i < want.size(); ++i) {
-    ASSERT_EQ(got[i].kind, want[i].kind) << what << " stroke " << i;
-    for (std::size_t k = 0; k < want[i].values.size(); ++k)
-      EXPECT_NEAR(got[i].values[k], want[i].values[k], 1e-9) << what << " stroke " << i << " value " << k;
-  }
-}
-
-class AttributeDefinitionTest : public BurnTest {
+class AttributeDefinitionTest : public ShxBurnTest {
  protected:
   void SetUp() override {
-    BurnTest::SetUp();
+    ShxBurnTest::SetUp();
     if (IsSkipped()) return;
-    const double rect[4] = {0, 0, kWidth, kHeight};
-    std::copy(rect, rect + 4, CurrentImageRecord->imageRect);
-    jovhost::AddSupportFolder(ShxDataDir());
-    for (int slot = 0; slot < 6; ++slot) FreeShxFont(CachedShxFont(slot));
     RecordedStrokes().clear();
     FailAfter() = -1;
     RasterizeSettings.saveVectors = 0;
-    CurrentImageRecord->lineWidth = 1;
-    CurrentImageRecord->lineWidthIsDefault = 0;
     std::string error;
     drawing = OpenDrawingFile(FixturePath("text_entities.dxf"), error);
     ASSERT_TRUE(drawing) << error;
@@ -108,10 +92,8 @@ class AttributeDefinitionTest : public BurnTest {
     transcript.take();
   }
   void TearDown() override {
-    SetShxStrokeDrawers(nullptr);
-    RecordedStrokes().clear();
     if (drawing) zcdbHostApplicationServices()->setWorkingDatabase(previous);
-    BurnTest::TearDown();
+    ShxBurnTest::TearDown();
   }
 
   // The first entity of the kind in model space whose group `code` (2: block or tag) is the name.

@@ -22,7 +22,7 @@
 #include "platform/host/editor/sysvars.h"
 #include "rasterize/entity_walk.h"
 #include "rasterize/shx_font.h"
-#include "tests/rasterize/burn_fixture.h"
+#include "tests/rasterize/shx_burn_fixture.h"
 #include "tests/shx/shx_fixture.h"
 
 class StrokeRecordingTest : public BurnTest {
@@ -41,17 +41,14 @@ class StrokeRecordingTest : public BurnTest {
       ASSERT_EQ(IsmReadImageTransform(id), 1);
     }
     ASSERT_NEAR(IsmPixelScale(), kPixelsPerUnit, 1e-9);
-    jovhost::AddSupportFolder(ShxDataDir());
-    for (int slot = 0; slot < 6; ++slot) FreeShxFont(CachedShxFont(slot));
+    UseGeneratedShxFonts();
     SetShxStrokeDrawers(&RecordingDrawers());
     RecordedStrokes().clear();
     FailAfter() = -1;
     transcript.take();
   }
   void TearDown() override {
-    SetShxStrokeDrawers(nullptr);
-    RecordedStrokes().clear();
-    FailAfter() = -1;
+    StopRecordingStrokes();
     BurnTest::TearDown();
   }
 

@@ -44,16 +44,6 @@ void AddGlyph(std::vector<RecordedStroke>& strokes, const nlohmann::json& glyph,
   }
 }
 
-void ExpectRecorded(const std::vector<RecordedStroke>& want, const std::string& what) {
-  const std::vector<RecordedStroke>& got = RecordedStrokes();
-  ASSERT_EQ(got.size(), want.size()) << what;
-  for (std::size_t i = 0; i < want.size(); ++i) {
-    ASSERT_EQ(got[i].kind, want[i].kind) << what << " stroke " << i;
-    for (std::size_t k = 0; k < want[i].values.size(); ++k)
-      EXPECT_NEAR(got[i].values[k], want[i].values[k], 1e-9) << what << " stroke " << i << " value " << k;
-  }
-}
-
 class ComplexLinetypeTest : public StrokeRecordingTest {
  protected:
   int Draw(const wchar_t* linetype, geoPoint from, geoPoint to) {
@@ -75,7 +65,7 @@ TEST_F(ComplexLinetypeTest, LeftoverIsSplitIntoALeadInAndAFinalPieceAroundTheTex
   std::vector<RecordedStroke> want;
   AddGlyph(want, Glyph("simplex", 'A'), 0.9, 0.5, 0.1, 0);
   AddGlyph(want, Glyph("simplex", 'A'), 1.85, 0.5, 0.1, 0);
-  ExpectRecorded(want, "texts");
+  ExpectStrokesNear(want, "texts");
 }
 
 TEST_F(ComplexLinetypeTest, WithoutShapesTheFirstDashTakesHalfTheLeftover) {
@@ -95,7 +85,7 @@ TEST_F(ComplexLinetypeTest, EveryShapeElementDrawsItsOwnShapeAtItsOwnOffset) {
   std::vector<RecordedStroke> want;
   AddGlyph(want, Glyph("shapes", 2), 1.0, 0.85, 0.05, kPi / 2);
   AddGlyph(want, Glyph("shapes", 3), 1.0 - 0.01, 1.05 + 0.02, 0.05, kPi / 2);
-  ExpectRecorded(want, "shapes");
+  ExpectStrokesNear(want, "shapes");
 }
 
 TEST_F(ComplexLinetypeTest, TheCombinedScaleReachesTheTextAsAFactorOfATenth) {
@@ -109,7 +99,7 @@ TEST_F(ComplexLinetypeTest, TheCombinedScaleReachesTheTextAsAFactorOfATenth) {
   ExpectRuns(true, 0.5, {{0, 1.05}, {1.95, 2.0}}, "dashes");
   std::vector<RecordedStroke> want;
   AddGlyph(want, Glyph("simplex", 'A'), 1.45 - 0.2, 0.5 - 0.1, 0.5, 0);
-  ExpectRecorded(want, "text");
+  ExpectStrokesNear(want, "text");
   SetLinetypeScale(1);
 }
 
@@ -151,7 +141,7 @@ TEST_F(ComplexLinetypeTest, DashesCarryingShapesAreDrawnAndDotsLeaveOnlyTheirSha
   std::vector<RecordedStroke> want;
   AddGlyph(want, Glyph("shapes", 2), 0.5, 0.5, 0.05, 0);
   AddGlyph(want, Glyph("shapes", 3), 0.5, 0.5, 0.05, 0);
-  ExpectRecorded(want, "shapes");
+  ExpectStrokesNear(want, "shapes");
 }
 
 // The fixture drawing of make_linetype_fixtures.py: its line types name their styles by handle,
@@ -170,7 +160,7 @@ TEST_F(ComplexLinetypeTest, LinesAndPolylinesOfADrawingLayTheirShapesAndTexts) {
   // Downwards from (1.35, 1.4): the offset (0.02, 0.01) turned a quarter clockwise.
   AddGlyph(want, Glyph("shapes", 2), 1.35, 0.65, 0.05, -kPi / 2);
   AddGlyph(want, Glyph("shapes", 3), 1.35 + 0.01, 0.45 - 0.02, 0.05, -kPi / 2);
-  ExpectRecorded(want, "shapes and texts");
+  ExpectStrokesNear(want, "shapes and texts");
 }
 
 // The drawing saves in its own form and reads back with its line types' elements and their styles

@@ -19,7 +19,7 @@
 #include "platform/host/editor/sysvars.h"
 #include "rasterize/entity_walk.h"
 #include "rasterize/shx_text.h"
-#include "tests/rasterize/burn_fixture.h"
+#include "tests/rasterize/shx_burn_fixture.h"
 #include "tests/shx/shx_fixture.h"
 
 namespace {
@@ -54,14 +54,6 @@ class ExpectedStrokes {
   nlohmann::json strokes_ = nlohmann::json::array();
 };
 
-TextPlacement TextAt(double x, double y, double height) {
-  TextPlacement placement;
-  placement.insertionX = x;
-  placement.insertionY = y;
-  placement.height = height;
-  return placement;
-}
-
 class ShxEscapesTest : public ShxTest {
  protected:
   // The glyph of a code in a generated font; a code the font lacks is drawn as its question mark.
@@ -94,7 +86,7 @@ TEST_F(ShxEscapesTest, SequencesDrawTheGlyphsOfTheirCodes) {
   for (const Case& c : cases) {
     RecordedStrokes().clear();
     const double height = Expectations(c.font).at("font") == "SIMPLEX" ? 9 : 10;
-    ASSERT_EQ(DrawShxString(c.text, "", c.font, TextAt(20, 30, 2 * height), 0, nullptr, 1), 0) << c.text;
+    ASSERT_EQ(DrawShxString(c.text, "", c.font, Placement(20, 30, 2 * height), 0, nullptr, 1), 0) << c.text;
     ExpectedStrokes want(20, 30);
     for (const int code : c.drawn) want.Glyph(GlyphOf(c.font, code), 2);
     ExpectStrokes(want.strokes(), RecordedStrokes(), c.text);
@@ -142,7 +134,7 @@ class GeneratedBigfontTest : public ShxEscapesTest {
 TEST_F(GeneratedBigfontTest, TwoByteCodesAndTheSpaceComeFromTheBigfont) {
   // 0x82 0xA0 is one character of the bigfont; the space is the bigfont's; a lead byte that ends
   // the text has no second byte and goes to the main font, which draws its question mark.
-  ASSERT_EQ(DrawShxString("1\x82\xA0 1\x82", "dbcs", "simplex", TextAt(5, 5, 18), 0, nullptr, 1), 0)
+  ASSERT_EQ(DrawShxString("1\x82\xA0 1\x82", "dbcs", "simplex", Placement(5, 5, 18), 0, nullptr, 1), 0)
       << transcript.take();
   ExpectedStrokes want(5, 5);
   want.Glyph(GlyphOf("simplex", '1'), 2);
@@ -154,7 +146,7 @@ TEST_F(GeneratedBigfontTest, TwoByteCodesAndTheSpaceComeFromTheBigfont) {
 
   // The same character through the bigfont escape.
   RecordedStrokes().clear();
-  ASSERT_EQ(DrawShxString("%%092M+182A0", "dbcs", "simplex", TextAt(5, 5, 18), 0, nullptr, 1), 0) << transcript.take();
+  ASSERT_EQ(DrawShxString("%%092M+182A0", "dbcs", "simplex", Placement(5, 5, 18), 0, nullptr, 1), 0) << transcript.take();
   ExpectedStrokes escaped(5, 5);
   escaped.Glyph(Generated(0x82A0), 1.5);
   ExpectStrokes(escaped.strokes(), RecordedStrokes(), "escape");
@@ -162,17 +154,11 @@ TEST_F(GeneratedBigfontTest, TwoByteCodesAndTheSpaceComeFromTheBigfont) {
 
 // Outline-font characters burnt with the host's text fill on: each closed glyph outline is filled
 // as a whole, and what lies between two glyphs stays white.
-class OutlineFillTest : public BurnTest {
+class OutlineFillTest : public ShxBurnTest {
  protected:
   void SetUp() override {
-    BurnTest::SetUp();
+    ShxBurnTest::SetUp();
     if (IsSkipped()) return;
-    const double rect[4] = {0, 0, kWidth, kHeight};
-    std::copy(rect, rect + 4, CurrentImageRecord->imageRect);
-    jovhost::AddSupportFolder(ShxDataDir());
-    for (int slot = 0; slot < 6; ++slot) FreeShxFont(CachedShxFont(slot));
-    CurrentImageRecord->lineWidth = 1;
-    CurrentImageRecord->lineWidthIsDefault = 0;
     resbuf value{};
     value.restype = RTSHORT;
     value.resval.rint = 1;
@@ -184,7 +170,7 @@ TEST_F(OutlineFillTest, TurnedOutlineCharactersFillTheirOwnOutlines) {
   // outline's '0' is the box (2, 0)-(8, 10) on a 12-unit advance; 45 units high in a font 9 units
   // above the baseline makes 5 units a font unit; turned by 30 degrees.
   const double turn = std::numbers::pi / 6, c = std::cos(turn), s = std::sin(turn);
-  TextPlacement placement = TextAt(80, 50, 45);
+  TextPlacement placement = Placement(80, 50, 45);
   placement.rotation = turn;
   ASSERT_EQ(Burn([&] { return DrawShxString("00", "", "outline", placement, 0, nullptr, 1); }), 0);
   // A point of the text's own frame (units of the font) on the grid.

@@ -24,7 +24,7 @@
 #include "rasterize/entity_geometry_groups.h"
 #include "rasterize/entity_walk.h"
 #include "rasterize/shx_text.h"
-#include "tests/rasterize/burn_fixture.h"
+#include "tests/rasterize/shx_burn_fixture.h"
 #include "tests/shx/shx_fixture.h"
 
 namespace {
@@ -132,17 +132,6 @@ void ExpectSameStrokes(const std::vector<RecordedStroke>& want, const std::strin
       EXPECT_LE(gap, 1e-9) << what << " stroke " << i << " value " << k;
     }
   }
-}
-
-TextPlacement Placement(double x, double y, double height, double width = 1, double rotation = 0, double oblique = 0) {
-  TextPlacement placement;
-  placement.insertionX = x;
-  placement.insertionY = y;
-  placement.height = height;
-  placement.widthFactor = width;
-  placement.rotation = rotation;
-  placement.obliqueAngle = oblique;
-  return placement;
 }
 
 class ShxTextTest : public ShxTest {
@@ -292,30 +281,17 @@ TEST_F(ShxTextTest, FailuresEndTheTextAndKeepWhatWasDrawn) {
 
 // TEXT entities and attributes of the drawing, burnt through the entity walk onto the editing
 // fixture (one drawing unit per pixel).
-class TextEntityTest : public BurnTest {
+class TextEntityTest : public ShxBurnTest {
  protected:
   void SetUp() override {
-    BurnTest::SetUp();
+    ShxBurnTest::SetUp();
     if (IsSkipped()) return;
-    const double rect[4] = {0, 0, kWidth, kHeight};
-    std::copy(rect, rect + 4, CurrentImageRecord->imageRect);
-    jovhost::AddSupportFolder(ShxDataDir());
     RecordedStrokes().clear();
     FailAfter() = -1;
-    for (int slot = 0; slot < 6; ++slot) FreeShxFont(CachedShxFont(slot));
     RasterizeSettings.saveVectors = 0;
     BurnAllEntities = 0;
     HostVersion = 0;
-    ImageRecord& record = *CurrentImageRecord;
-    record.lineWidth = 1;
-    record.lineWidthIsDefault = 0;
     transcript.take();
-  }
-  void TearDown() override {
-    SetShxStrokeDrawers(nullptr);
-    RecordedStrokes().clear();
-    FailAfter() = -1;
-    BurnTest::TearDown();
   }
 
   static void AddStyle(const wchar_t* name, const wchar_t* file, const wchar_t* bigFont = L"",

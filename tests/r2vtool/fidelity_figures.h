@@ -209,6 +209,38 @@ inline int CollectEntity(int kind, void* data) {
   return 1;
 }
 
+// What the map run hands out: a line (two points) or a polyline, with its width in pixels.
+struct MapPoint {
+  double x, y;
+};
+struct MapPrimitive {
+  double width;
+  std::vector<MapPoint> points;
+};
+
+inline std::vector<MapPrimitive>& HandedMapPrimitives() {
+  static std::vector<MapPrimitive> handed;
+  return handed;
+}
+
+// The map run's receiver: lines (kind 1) and polylines (kind 5) into HandedMapPrimitives().
+inline int CollectMapPrimitive(int kind, void* data) {
+  const int basic = kind & 15;
+  if (basic == 1) {
+    const auto* w = static_cast<const std::int32_t*>(data);
+    HandedMapPrimitives().push_back({w[4] / 1024.0,
+                                     {{w[0] / 1024.0 + 0.5, w[1] / 1024.0 + 0.5},
+                                      {w[2] / 1024.0 + 0.5, w[3] / 1024.0 + 0.5}}});
+  } else if (basic == 5) {
+    const auto* d = static_cast<const double*>(data);
+    MapPrimitive p{d[0] / 1024.0, {}};
+    for (int i = 0; i < static_cast<int>(d[1]); ++i)
+      p.points.push_back({d[2 + 2 * i] + 0.5, d[3 + 2 * i] + 0.5});
+    HandedMapPrimitives().push_back(std::move(p));
+  }
+  return 1;
+}
+
 struct RunOptions {
   int junctionCleanup = 0;
   int promoteAlignments = 0;

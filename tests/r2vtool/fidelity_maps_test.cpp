@@ -17,43 +17,15 @@ namespace {
 
 using fidelity::Figure;
 using fidelity::Stroke;
+using Point = fidelity::MapPoint;
+using Primitive = fidelity::MapPrimitive;
+using fidelity::CollectMapPrimitive;
+using fidelity::HandedMapPrimitives;
 
 constexpr double kDpi = 100;
 // Pen widths in inches: 3, 5 and 7 pixels at 100 dpi are the first three classes.
 constexpr double kWidthTable[8] = {0.03, 0.05, 0.07, 0.12, 0.16, 0.20, 0.25, 0.30};
 constexpr double kClasses[] = {3, 5, 7};
-
-struct Point {
-  double x, y;
-};
-
-// What the run hands out: a line (two points) or a polyline, with its width in pixels.
-struct Primitive {
-  double width;
-  std::vector<Point> points;
-};
-
-std::vector<Primitive>& Handed() {
-  static std::vector<Primitive> handed;
-  return handed;
-}
-
-int CollectMap(int kind, void* data) {
-  const int basic = kind & 15;
-  if (basic == 1) {
-    const auto* w = static_cast<const std::int32_t*>(data);
-    Handed().push_back({w[4] / 1024.0,
-                        {{w[0] / 1024.0 + 0.5, w[1] / 1024.0 + 0.5},
-                         {w[2] / 1024.0 + 0.5, w[3] / 1024.0 + 0.5}}});
-  } else if (basic == 5) {
-    const auto* d = static_cast<const double*>(data);
-    Primitive p{d[0] / 1024.0, {}};
-    for (int i = 0; i < static_cast<int>(d[1]); ++i)
-      p.points.push_back({d[2 + 2 * i] + 0.5, d[3 + 2 * i] + 0.5});
-    Handed().push_back(std::move(p));
-  }
-  return 1;
-}
 
 // Roads as runs of pen strokes, each stroke with its own width.
 Figure RoadMap() {
@@ -168,7 +140,7 @@ bool OnePrimitiveSpans(const std::vector<Primitive>& handed, Point a, Point b) {
 // The map run as the contour conversion starts it, with or without its three joining passes.
 int MapRun(TPicture* picture, bool joiningPasses) {
   rastSkipMapJoiningPasses(!joiningPasses);
-  const int result = rastMapR2v(picture, 0.16, kWidthTable, 2.0, 1, 1, 1, 0.0, 'I', CollectMap);
+  const int result = rastMapR2v(picture, 0.16, kWidthTable, 2.0, 1, 1, 1, 0.0, 'I', CollectMapPrimitive);
   rastSkipMapJoiningPasses(false);
   return result;
 }
@@ -179,15 +151,15 @@ TEST(FidelityMaps, JoiningPassesGiveFewerPrimitivesOfOneWidthClassEach) {
   TPicture* picture = MakePicture(pixels);
   rastSetImageDPI(picture, kDpi, kDpi);
 
-  Handed().clear();
-  ASSERT_EQ(rastMapR2v(picture, 0.16, kWidthTable, 2.0, 1, 1, 1, 0.0, 'I', CollectMap), kR2vDone);
-  const std::vector<Primitive> run = Handed();
-  Handed().clear();
+  HandedMapPrimitives().clear();
+  ASSERT_EQ(rastMapR2v(picture, 0.16, kWidthTable, 2.0, 1, 1, 1, 0.0, 'I', CollectMapPrimitive), kR2vDone);
+  const std::vector<Primitive> run = HandedMapPrimitives();
+  HandedMapPrimitives().clear();
   ASSERT_EQ(MapRun(picture, true), kR2vDone);
-  const std::vector<Primitive> withPasses = Handed();
-  Handed().clear();
+  const std::vector<Primitive> withPasses = HandedMapPrimitives();
+  HandedMapPrimitives().clear();
   ASSERT_EQ(MapRun(picture, false), kR2vDone);
-  const std::vector<Primitive> without = Handed();
+  const std::vector<Primitive> without = HandedMapPrimitives();
   FreeTPicture(picture);
 
   // The switch left off hands out what the run does.

@@ -16,41 +16,15 @@ namespace {
 
 using fidelity::Figure;
 using fidelity::Stroke;
+using Point = fidelity::MapPoint;
+using Primitive = fidelity::MapPrimitive;
+using fidelity::CollectMapPrimitive;
+using fidelity::HandedMapPrimitives;
 
 constexpr double kDpi = 100;
 // Pen widths in inches; at 100 dpi 3, 5, 7, 12 ... pixels. The maximum line width is 16 px.
 constexpr double kWidthTable[8] = {0.03, 0.05, 0.07, 0.12, 0.16, 0.20, 0.25, 0.30};
 constexpr double kMaxLineWidth = 0.16;
-
-struct Point {
-  double x, y;
-};
-struct Primitive {
-  double width;  // pixels
-  std::vector<Point> points;
-};
-
-std::vector<Primitive>& Handed() {
-  static std::vector<Primitive> handed;
-  return handed;
-}
-
-// Positions count whole pixels; half a pixel puts them on the renderer's pixel centres.
-int Collect(int kind, void* data) {
-  if ((kind & 15) == 1) {
-    const auto* w = static_cast<const std::int32_t*>(data);
-    Handed().push_back({w[4] / 1024.0,
-                        {{w[0] / 1024.0 + 0.5, w[1] / 1024.0 + 0.5},
-                         {w[2] / 1024.0 + 0.5, w[3] / 1024.0 + 0.5}}});
-  } else if ((kind & 15) == 5) {
-    const auto* d = static_cast<const double*>(data);
-    Primitive p{d[0] / 1024.0, {}};
-    for (int i = 0; i < static_cast<int>(d[1]); ++i)
-      p.points.push_back({d[2 + 2 * i] + 0.5, d[3 + 2 * i] + 0.5});
-    Handed().push_back(std::move(p));
-  }
-  return 1;
-}
 
 double DistanceToPrimitive(Point q, const Primitive& p) {
   double best = std::hypot(q.x - p.points[0].x, q.y - p.points[0].y);
@@ -108,13 +82,13 @@ TEST(MapStrokeWidths, EveryStrokeOfARoadChangingWidthIsHandedOut) {
       const Figure road = Road(width, oddAtEnd);
       TPicture* picture = MakePicture(fidelity::Render(road, 580, 120));
       rastSetImageDPI(picture, kDpi, kDpi);
-      Handed().clear();
-      ASSERT_EQ(rastMapR2v(picture, kMaxLineWidth, kWidthTable, 2.0, 1, 1, 1, 0.0, 'I', Collect),
+      HandedMapPrimitives().clear();
+      ASSERT_EQ(rastMapR2v(picture, kMaxLineWidth, kWidthTable, 2.0, 1, 1, 1, 0.0, 'I', CollectMapPrimitive),
                 kR2vDone);
       FreeTPicture(picture);
-      ASSERT_FALSE(Handed().empty());
+      ASSERT_FALSE(HandedMapPrimitives().empty());
       for (const Stroke& s : road.strokes) {
-        const Coverage c = Cover(s, Handed());
+        const Coverage c = Cover(s, HandedMapPrimitives());
         EXPECT_GE(c.share, 0.95) << "stroke from " << s.x0 << ", " << s.y0;
         // Strokes more than 3 px wider than the road stand apart from it.
         if (s.width >= 7) {

@@ -15,7 +15,7 @@
 #include "platform/host/database/entity_lists.h"
 #include "platform/host/editor/sysvars.h"
 #include "platform/host/runtime/doc_manager.h"
-#include "tests/frame/frame_fixtures.h"
+#include "tests/frame/document_drawing_fixture.h"
 #include "textrec/text_entity_writer.h"
 
 namespace {
@@ -26,44 +26,24 @@ struct WrittenText {
   bool hasColor = false;
 };
 
-class TextEntityWriter : public ::testing::Test {
+class TextEntityWriter : public DocumentDrawingTest {
  protected:
-  void SetUp() override {
-    InstallShippedPrompts();
-    zcdbHostApplicationServices()->setWorkingDatabase(&db_);
-    document_ = zcDocManagerPtr()->createDocument(L"Writer.dwg", &db_);
-    saved_ = *CurrentImageRecord;
-  }
-  void TearDown() override {
-    *CurrentImageRecord = saved_;
-    zcDocManagerPtr()->destroyDocument(document_);
-    zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
-    jovhost::ResetSysVars();
-  }
   std::vector<WrittenText> Texts() {
     std::vector<WrittenText> texts;
-    zds_name at;
-    zds_name next;
-    for (int found = zcdbEntNext(nullptr, at); found == RTNORM;
-         found = zcdbEntNext(at, next), at[0] = next[0], at[1] = next[1]) {
-      resbuf* list = zcdbEntGet(at);
+    ForEachEntityList([&](const zds_name, const resbuf* list) {
       WrittenText t;
       bool isText = false;
-      for (resbuf* item = list; item != nullptr; item = item->rbnext) {
+      for (const resbuf* item = list; item != nullptr; item = item->rbnext) {
         if (item->restype == RTDXF0) isText = std::wstring(item->resval.rstring) == L"TEXT";
         if (item->restype == 1) t.text = item->resval.rstring;
         if (item->restype == 50) t.rotation = item->resval.rreal;
         if (item->restype == 62) t.hasColor = true;
       }
-      zcutRelRb(list);
       if (isText) texts.push_back(t);
-    }
+    });
     return texts;
   }
 
-  ZcDbDatabase db_{true};
-  ZcApDocument* document_ = nullptr;
-  ImageRecord saved_{};
   TranscriptCapture transcript_;
 };
 

@@ -18,7 +18,7 @@
 #include "platform/host/database/entity_lists.h"
 #include "platform/host/editor/sysvars.h"
 #include "platform/host/runtime/doc_manager.h"
-#include "tests/frame/frame_fixtures.h"
+#include "tests/frame/document_drawing_fixture.h"
 #include "vectorize/vector_collector.h"
 #include "vectorize/vector_entity_writer.h"
 #include "vectorize/vector_run_state.h"
@@ -33,13 +33,10 @@ struct DrawnEntity {
   std::vector<double> firstPoint;
 };
 
-class EntityWriterTest : public ::testing::Test {
+class EntityWriterTest : public DocumentDrawingTest {
  protected:
   void SetUp() override {
-    InstallShippedPrompts();
-    zcdbHostApplicationServices()->setWorkingDatabase(&db_);
-    document_ = zcDocManagerPtr()->createDocument(L"Writer.dwg", &db_);
-    saved_ = *CurrentImageRecord;
+    DocumentDrawingTest::SetUp();
     settings_ = ConversionSettings;
     VectorRun = VectorRunState{};
     ImageRecord& r = *CurrentImageRecord;
@@ -53,30 +50,22 @@ class EntityWriterTest : public ::testing::Test {
   }
   void TearDown() override {
     ReplayCollectedVectors(0);
-    *CurrentImageRecord = saved_;
     ConversionSettings = settings_;
     VectorRun = VectorRunState{};
-    zcDocManagerPtr()->destroyDocument(document_);
-    zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
-    jovhost::ResetSysVars();
+    DocumentDrawingTest::TearDown();
   }
   // The drawing's entities in order, vertices counted into their polyline.
   std::vector<DrawnEntity> Entities() {
     std::vector<DrawnEntity> entities;
-    zds_name at;
-    zds_name next;
-    for (int found = zcdbEntNext(nullptr, at); found == RTNORM;
-         found = zcdbEntNext(at, next), at[0] = next[0], at[1] = next[1]) {
-      resbuf* list = zcdbEntGet(at);
+    ForEachEntityList([&](const zds_name at, const resbuf* list) {
       DrawnEntity e;
-      for (resbuf* item = list; item != nullptr; item = item->rbnext) {
+      for (const resbuf* item = list; item != nullptr; item = item->rbnext) {
         if (item->restype == RTDXF0) e.type = item->resval.rstring;
         if (item->restype == 8) e.layer = item->resval.rstring;
         if (item->restype == 62) e.color = item->resval.rint;
         if (item->restype == 10 && e.firstPoint.empty())
           e.firstPoint = {item->resval.rpoint[0], item->resval.rpoint[1]};
       }
-      zcutRelRb(list);
       ZcDbObjectId id;
       ZcDb2dPolyline* polyline = nullptr;
       if (e.type == L"POLYLINE" && zcdbGetObjectId(id, at) == Zcad::eOk &&
@@ -86,13 +75,10 @@ class EntityWriterTest : public ::testing::Test {
         polyline->close();
       }
       entities.push_back(e);
-    }
+    });
     return entities;
   }
 
-  ZcDbDatabase db_{true};
-  ZcApDocument* document_ = nullptr;
-  ImageRecord saved_{};
   ConversionSettingsRecord settings_{};
 };
 

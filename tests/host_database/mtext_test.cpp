@@ -21,6 +21,7 @@
 #include "platform/host/database/mtext_attribute_definition.h"
 #include "platform/host/database/symbol_tables.h"
 #include "platform/host/database/transaction_manager.h"
+#include "tests/host_database/model_space_entity.h"
 
 namespace fs = std::filesystem;
 
@@ -36,16 +37,6 @@ class CountingMeasure : public ::testing::Test {
   }
   void TearDown() override { SetTextLineMeasure(nullptr); }
 };
-
-ZcDbObjectId Append(ZcDbDatabase& db, ZcDbEntity* entity) {
-  ZcDbBlockTableRecord* model = nullptr;
-  EXPECT_EQ(zcdbOpenObject(model, db.modelSpaceId(), ZcDb::kForWrite), Zcad::eOk);
-  ZcDbObjectId id;
-  EXPECT_EQ(model->appendZcDbEntity(id, entity), Zcad::eOk);
-  entity->close();
-  model->close();
-  return id;
-}
 
 void ExpectPoint(const ZcGePoint3d& p, double x, double y, const char* what) {
   EXPECT_NEAR(p.x, x, 1e-9) << what;
@@ -242,7 +233,7 @@ TEST_F(CountingMeasure, ExplodeGivesOneTextPerLineWhereTheLinesAre) {
   mtext->setTextHeight(2);
   mtext->setAttachment(ZcDbMText::kBottomRight);
   mtext->setColorIndex(3);
-  Append(db, mtext);
+  AppendToModelSpace(db, mtext);
   std::vector<std::unique_ptr<ZcDbText>> parts;
   ASSERT_EQ(mtext->explode(parts), Zcad::eOk);
   ASSERT_EQ(parts.size(), 2u);  // the empty middle line gives no text
@@ -291,7 +282,7 @@ TEST(MTextFiles, DxfAndJsonDrawingsKeepEveryProperty) {
     mtext->setColumnCount(2);
     mtext->setColumnWidth(3);
     mtext->setColumnHeight(1, 2.5);
-    Append(db, mtext);
+    AppendToModelSpace(db, mtext);
     std::string error;
     ASSERT_TRUE(SaveDrawingFile(db, folder.file(name), error)) << error;
     zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
@@ -349,7 +340,7 @@ TEST(MTextFiles, EzdxfReadsTheWrittenMTextAndTrueTypeStyle) {
   mtext->setWidth(6);
   mtext->setRotation(kPi / 6);
   mtext->setAttachment(ZcDbMText::kBottomCenter);
-  Append(db, mtext);
+  AppendToModelSpace(db, mtext);
   std::string error;
   const std::string path = folder.file("mtext.dxf");
   ASSERT_TRUE(SaveDrawingFile(db, path, error)) << error;
@@ -427,7 +418,7 @@ TEST(MTextAttributeDefinitions, EmbeddedTextBecomesAFreeMText) {
 TEST(Transactions, AbortPutsTheDrawingBackAndEndKeepsTheChanges) {
   ZcDbDatabase db;
   auto* line = new ZcDbLine({0, 0, 0}, {1, 0, 0});
-  const ZcDbObjectId lineId = Append(db, line);
+  const ZcDbObjectId lineId = AppendToModelSpace(db, line);
   ZcDbTransactionManager* manager = db.transactionManager();
   EXPECT_EQ(manager->abortTransaction(), Zcad::eNotApplicable);
   EXPECT_EQ(manager->endTransaction(), Zcad::eNotApplicable);
@@ -436,7 +427,7 @@ TEST(Transactions, AbortPutsTheDrawingBackAndEndKeepsTheChanges) {
   line->setEndPoint({5, 5, 0});
   line->close();
   auto* mtext = new ZcDbMText;
-  const ZcDbObjectId mtextId = Append(db, mtext);
+  const ZcDbObjectId mtextId = AppendToModelSpace(db, mtext);
   // A nested transaction that is ended keeps its changes inside the outer one.
   ASSERT_NE(manager->startTransaction(), nullptr);
   ASSERT_EQ(zcdbOpenObject(line, lineId, ZcDb::kForWrite), Zcad::eOk);

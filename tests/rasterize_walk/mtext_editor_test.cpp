@@ -12,6 +12,7 @@
 #include "platform/host/database/symbol_tables.h"
 #include "platform/host/editor/host_commands.h"
 #include "platform/host/editor/script_answers.h"
+#include "tests/host_database/model_space_entity.h"
 
 namespace {
 
@@ -28,15 +29,7 @@ class MTextEditorTest : public ::testing::Test {
     zcdbHostApplicationServices()->setWorkingDatabase(previous);
   }
 
-  ZcDbObjectId Append(ZcDbEntity* entity) {
-    ZcDbBlockTableRecord* model = nullptr;
-    EXPECT_EQ(zcdbOpenObject(model, db.modelSpaceId(), ZcDb::kForWrite), Zcad::eOk);
-    ZcDbObjectId id;
-    EXPECT_EQ(model->appendZcDbEntity(id, entity), Zcad::eOk);
-    entity->close();
-    model->close();
-    return id;
-  }
+  ZcDbObjectId Append(ZcDbEntity* entity) { return AppendToModelSpace(db, entity); }
 
   static int Edit(ZcDbObjectId id) {
     zds_name name = {0, 0};

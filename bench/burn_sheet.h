@@ -1,6 +1,6 @@
 // What the burn benches share: the plug-in's prompt files and tables installed as at load, the
-// blank 400-dpi E-size sheet (13,600 x 17,600) written once as a Group 4 TIFF, and a way to leave
-// one group of a drawing's entities in it with the others erased.
+// blank 400-dpi E-size sheet (13,600 x 17,600) written once as a Group 4 TIFF, an image entity's
+// extents, and a way to leave one group of a drawing's entities in it with the others erased.
 #pragma once
 
 #include <leptonica/allheaders.h>
@@ -18,6 +18,7 @@
 #include "frame/prompt_tables.h"
 #include "platform/host/database/database.h"
 #include "platform/host/database/entities.h"
+#include "platform/host/database/raster_image.h"
 
 // Reads mova.pmt and movadlg.pmt from supportFolder and fills the keyword and command tables.
 inline bool InstallPrompts(const std::string& supportFolder) {
@@ -46,6 +47,16 @@ inline const std::string& BlankEsizePath() {
     return file;
   }();
   return path;
+}
+
+// The extents of an image entity in drawing units.
+inline ZcDbExtents ImageExtents(ZcDbObjectId entity) {
+  ZcDbRasterImage* image = nullptr;
+  zcdbOpenObject(image, entity, ZcDb::kForRead);
+  ZcDbExtents extents;
+  image->getGeomExtents(extents);
+  image->close();
+  return extents;
 }
 
 // Leaves only the entities of groups[shown] in the drawing (the others erased, so the burn's

@@ -137,11 +137,7 @@ void MakeDrawing() {
     DefaultUnitsPerInch = 1;
     ZcDbObjectId entity;
     ZcDbDatabase* db = DrawingWithAttachedImage(BlankEsizePath(), L"sheet", entity);
-    ZcDbRasterImage* image = nullptr;
-    zcdbOpenObject(image, entity, ZcDb::kForRead);
-    ZcDbExtents extents;
-    image->getGeomExtents(extents);
-    image->close();
+    const ZcDbExtents extents = ImageExtents(entity);
 
     ZcDbLinetypeTable* linetypes = nullptr;
     db->getLinetypeTable(linetypes, ZcDb::kForWrite);

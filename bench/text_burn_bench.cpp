@@ -90,11 +90,7 @@ void MakeDrawing() {
     SetConfigDefaults(&DefaultImageRecord, FormatExtensionKeywords);
     ZcDbObjectId entity;
     ZcDbDatabase* db = DrawingWithAttachedImage(BlankEsizePath(), L"sheet", entity);
-    ZcDbRasterImage* image = nullptr;
-    zcdbOpenObject(image, entity, ZcDb::kForRead);
-    ZcDbExtents extents;
-    image->getGeomExtents(extents);
-    image->close();
+    const ZcDbExtents extents = ImageExtents(entity);
     const ZcDbObjectId styles[kPaths] = {AddStyle(db, L"FACE", L"DejaVu Sans"), AddStyle(db, L"STROKES", L"")};
 
     std::mt19937 random(41);

@@ -81,8 +81,6 @@ class AttributeDefinitionTest : public ShxBurnTest {
   void SetUp() override {
     ShxBurnTest::SetUp();
     if (IsSkipped()) return;
-    RecordedStrokes().clear();
-    FailAfter() = -1;
     RasterizeSettings.saveVectors = 0;
     std::string error;
     drawing = OpenDrawingFile(FixturePath("text_entities.dxf"), error);

@@ -52,8 +52,8 @@ inline void ExpectStrokesNear(const std::vector<RecordedStroke>& want, const std
   }
 }
 
-// The whole editing fixture is the image's rectangle, texts are burnt with a one-pixel pen, and
-// the generated fonts are found.
+// The whole editing fixture is the image's rectangle, texts are burnt with a one-pixel pen, the
+// generated fonts are found, and nothing is recorded yet.
 class ShxBurnTest : public BurnTest {
  protected:
   void SetUp() override {
@@ -62,6 +62,8 @@ class ShxBurnTest : public BurnTest {
     const double rect[4] = {0, 0, kWidth, kHeight};
     std::copy(rect, rect + 4, CurrentImageRecord->imageRect);
     UseGeneratedShxFonts();
+    RecordedStrokes().clear();
+    FailAfter() = -1;
     CurrentImageRecord->lineWidth = 1;
     CurrentImageRecord->lineWidthIsDefault = 0;
   }

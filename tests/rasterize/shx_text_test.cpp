@@ -286,8 +286,6 @@ class TextEntityTest : public ShxBurnTest {
   void SetUp() override {
     ShxBurnTest::SetUp();
     if (IsSkipped()) return;
-    RecordedStrokes().clear();
-    FailAfter() = -1;
     RasterizeSettings.saveVectors = 0;
     BurnAllEntities = 0;
     HostVersion = 0;

@@ -241,6 +241,17 @@ inline int CollectMapPrimitive(int kind, void* data) {
   return 1;
 }
 
+// The road maps are drawn at 100 dpi; their pen widths in inches (3, 5, 7, 12 ... pixels), and
+// the widest line the map run takes as a line (16 px).
+constexpr double kMapDpi = 100;
+inline constexpr double kMapWidthTable[8] = {0.03, 0.05, 0.07, 0.12, 0.16, 0.20, 0.25, 0.30};
+constexpr double kMapMaxLineWidth = 0.16;
+
+// The map run as the contour conversion starts it, over those widths, handing out to `receiver`.
+inline int RunMapR2v(TPicture* picture, int (*receiver)(int, void*)) {
+  return rastMapR2v(picture, kMapMaxLineWidth, kMapWidthTable, 2.0, 1, 1, 1, 0.0, 'I', receiver);
+}
+
 struct RunOptions {
   int junctionCleanup = 0;
   int promoteAlignments = 0;

@@ -22,9 +22,7 @@ using Primitive = fidelity::MapPrimitive;
 using fidelity::CollectMapPrimitive;
 using fidelity::HandedMapPrimitives;
 
-constexpr double kDpi = 100;
-// Pen widths in inches: 3, 5 and 7 pixels at 100 dpi are the first three classes.
-constexpr double kWidthTable[8] = {0.03, 0.05, 0.07, 0.12, 0.16, 0.20, 0.25, 0.30};
+// 3, 5 and 7 pixels, the first three of the map run's width classes, at 100 dpi.
 constexpr double kClasses[] = {3, 5, 7};
 
 // Roads as runs of pen strokes, each stroke with its own width.
@@ -140,7 +138,7 @@ bool OnePrimitiveSpans(const std::vector<Primitive>& handed, Point a, Point b) {
 // The map run as the contour conversion starts it, with or without its three joining passes.
 int MapRun(TPicture* picture, bool joiningPasses) {
   rastSkipMapJoiningPasses(!joiningPasses);
-  const int result = rastMapR2v(picture, 0.16, kWidthTable, 2.0, 1, 1, 1, 0.0, 'I', CollectMapPrimitive);
+  const int result = fidelity::RunMapR2v(picture, CollectMapPrimitive);
   rastSkipMapJoiningPasses(false);
   return result;
 }
@@ -149,10 +147,10 @@ TEST(FidelityMaps, JoiningPassesGiveFewerPrimitivesOfOneWidthClassEach) {
   const Figure truth = RoadMap();
   const BitPicture pixels = fidelity::Render(truth, 600, 500);
   TPicture* picture = MakePicture(pixels);
-  rastSetImageDPI(picture, kDpi, kDpi);
+  rastSetImageDPI(picture, fidelity::kMapDpi, fidelity::kMapDpi);
 
   HandedMapPrimitives().clear();
-  ASSERT_EQ(rastMapR2v(picture, 0.16, kWidthTable, 2.0, 1, 1, 1, 0.0, 'I', CollectMapPrimitive), kR2vDone);
+  ASSERT_EQ(fidelity::RunMapR2v(picture, CollectMapPrimitive), kR2vDone);
   const std::vector<Primitive> run = HandedMapPrimitives();
   HandedMapPrimitives().clear();
   ASSERT_EQ(MapRun(picture, true), kR2vDone);

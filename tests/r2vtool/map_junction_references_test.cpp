@@ -17,10 +17,6 @@ namespace {
 
 using fidelity::Figure;
 
-constexpr double kDpi = 100;
-// Pen widths in inches; at 100 dpi 3, 5, 7, 12 ... pixels.
-constexpr double kWidthTable[8] = {0.03, 0.05, 0.07, 0.12, 0.16, 0.20, 0.25, 0.30};
-constexpr double kMaxLineWidth = 0.16;
 constexpr int kColumns = 600, kRows = 500;
 
 struct Handout {
@@ -48,11 +44,9 @@ int CheckAndCount(int kind, void*) {
 
 void RunMap(const Figure& map) {
   TPicture* picture = MakePicture(fidelity::Render(map, kColumns, kRows));
-  rastSetImageDPI(picture, kDpi, kDpi);
+  rastSetImageDPI(picture, fidelity::kMapDpi, fidelity::kMapDpi);
   Seen() = {};
-  EXPECT_EQ(rastMapR2v(picture, kMaxLineWidth, kWidthTable, 2.0, 1, 1, 1, 0.0, 'I',
-                       CheckAndCount),
-            kR2vDone);
+  EXPECT_EQ(fidelity::RunMapR2v(picture, CheckAndCount), kR2vDone);
   FreeTPicture(picture);
   EXPECT_GT(Seen().primitives, 0);
   EXPECT_TRUE(Seen().checked);

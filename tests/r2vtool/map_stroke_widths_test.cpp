@@ -21,10 +21,6 @@ using Primitive = fidelity::MapPrimitive;
 using fidelity::CollectMapPrimitive;
 using fidelity::HandedMapPrimitives;
 
-constexpr double kDpi = 100;
-// Pen widths in inches; at 100 dpi 3, 5, 7, 12 ... pixels. The maximum line width is 16 px.
-constexpr double kWidthTable[8] = {0.03, 0.05, 0.07, 0.12, 0.16, 0.20, 0.25, 0.30};
-constexpr double kMaxLineWidth = 0.16;
 
 double DistanceToPrimitive(Point q, const Primitive& p) {
   double best = std::hypot(q.x - p.points[0].x, q.y - p.points[0].y);
@@ -81,10 +77,9 @@ TEST(MapStrokeWidths, EveryStrokeOfARoadChangingWidthIsHandedOut) {
                    (oddAtEnd ? "ending" : "inside") + " a road of 3 px");
       const Figure road = Road(width, oddAtEnd);
       TPicture* picture = MakePicture(fidelity::Render(road, 580, 120));
-      rastSetImageDPI(picture, kDpi, kDpi);
+      rastSetImageDPI(picture, fidelity::kMapDpi, fidelity::kMapDpi);
       HandedMapPrimitives().clear();
-      ASSERT_EQ(rastMapR2v(picture, kMaxLineWidth, kWidthTable, 2.0, 1, 1, 1, 0.0, 'I', CollectMapPrimitive),
-                kR2vDone);
+      ASSERT_EQ(fidelity::RunMapR2v(picture, CollectMapPrimitive), kR2vDone);
       FreeTPicture(picture);
       ASSERT_FALSE(HandedMapPrimitives().empty());
       for (const Stroke& s : road.strokes) {

@@ -75,9 +75,8 @@ class PictureCopy {
     // that brings them back): they are dropped before the rows are written.
     std::int32_t result = RasterEdit(REDIT_CLEAR, nullptr);
     for (std::int32_t r = 0; r < rows_; ++r) {
-      reditRowWords row{r, rowWords_.data() + static_cast<std::size_t>(r) * wordsPerRow_};
-      if (const std::int32_t answer = RasterEdit(kReditWriteRowWords, &row); answer != 0 && result == 0)
-        result = answer;
+      const std::int32_t answer = ReditWriteRow(r, rowWords_.data() + static_cast<std::size_t>(r) * wordsPerRow_);
+      if (answer != 0 && result == 0) result = answer;
     }
     IsmResetDrawing();
     IsmRefreshAndRedraw();

@@ -1,0 +1,671 @@
+// How faithfully the CAD run turns outside drawings into vectors. Sheets are generated from exact
+// geometry at 200, 300 and 400 dpi: isolated lines of widths 1 to 10 px in 36 directions, arcs of
+// 30 to 270 degrees, circles, L, T, X and Y junctions of equal and mixed widths at 20 to 90
+// degrees, rounded slots, dashed lines, filled discs, arrows, hatching and dimensions. Each sheet
+// is converted clean and with ragged edges (every edge pixel flipped with probability 0.15, specks
+// of 1 to 3 px), at one drawing unit per pixel with the settings the conversion command passes for
+// "all" (no snapping, junction clean-up, line styles, alignments, its default gap jump).
+//
+// Scoring is primitive by primitive: a true line, arc or circle is found when one entity of its
+// kind, given to no other truth, lies within 2 px of it (centre-line across, ends within 2 px plus
+// half the pen along, for arcs and circles centre and radius within 2 px); pieces per true stroke
+// count the entities lying along it; a false alarm is an entity with less than half its length
+// within 2 px of any inked figure; a junction is whole when all its members were found. Every
+// measure is printed beside its goal. Last, the shared E-size page is converted with the same
+// settings and timed (goal under 2 s).
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdint>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/shared_pages.h"
+#include "tests/r2vtool/fidelity_figures.h"
+
+namespace {
+
+using namespace fidelity;
+constexpr double kPi = std::numbers::pi;
+constexpr double kTolerance = 2;
+
+enum Kind { kLine, kArc, kCircle, kDashed, kDisc, kArrowhead };
+constexpr const char* kKindNames[] = {"lines", "arcs", "circles", "dashed lines", "filled discs",
+                                      "arrowheads"};
+
+// One true primitive. Lines, arcs and circles are strokes; dashed lines are one line of the
+// dash pattern's extent.
+struct Truth {
+  Kind kind = kLine;
+  Stroke line{};
+  ArcStroke arc{};
+  Ring ring{};
+  Disc disc{};
+  Polygon triangle;
+  double width = 0;
+  int matched = -1;  // the entity found one-to-one
+  int pieces = 0;
+};
+
+enum JunctionType { kL, kT, kX, kY, kJunctionTypes };
+constexpr const char* kJunctionNames[] = {"L", "T", "X", "Y"};
+struct Junction {
+  JunctionType type;
+  bool equalWidths;
+  std::vector<int> members;
+};
+
+struct Sheet {
+  double dpi, scale;
+  int columns = 0, rows = 0;
+  Figure figure;
+  std::vector<Truth> truths;
+  std::vector<Junction> junctions;
+  // Layout: figures placed left to right in cells, rows of cells top to bottom.
+  double cursorX = 20, cursorY = 20, rowHeight = 0, pageWidth = 0;
+
+  std::pair<double, double> Place(double width, double height) {
+    if (cursorX + width > pageWidth - 20) {
+      cursorX = 20;
+      cursorY += rowHeight;
+      rowHeight = 0;
+    }
+    const std::pair<double, double> at{cursorX, cursorY};
+    cursorX += width;
+    rowHeight = std::max(rowHeight, height);
+    return at;
+  }
+  void NewSection() {
+    cursorX = pageWidth;  // forces a new row
+    Place(0, 0);
+    cursorY += 20;
+  }
+  int Line(double x0, double y0, double x1, double y1, double width) {
+    const Stroke s{x0, y0, x1, y1, width};
+    figure.strokes.push_back(s);
+    Truth t;
+    t.kind = kLine;
+    t.line = s, t.width = width;
+    truths.push_back(t);
+    return int(truths.size()) - 1;
+  }
+  // Counter-clockwise (y up) from a0 through sweep, degrees.
+  int Arc(double cx, double cy, double radius, double a0, double sweep, double width) {
+    const ArcStroke a{cx, cy, radius, a0 * kPi / 180, (a0 + sweep) * kPi / 180, width};
+    figure.arcs.push_back(a);
+    Truth t;
+    t.kind = kArc;
+    t.arc = a, t.width = width;
+    truths.push_back(t);
+    return int(truths.size()) - 1;
+  }
+  void Circle(double cx, double cy, double radius, double width) {
+    figure.rings.push_back({cx, cy, radius, width});
+    Truth t;
+    t.kind = kCircle;
+    t.ring = {cx, cy, radius, width}, t.width = width;
+    truths.push_back(t);
+  }
+  void FilledDisc(double cx, double cy, double radius) {
+    figure.discs.push_back({cx, cy, radius});
+    Truth t;
+    t.kind = kDisc;
+    t.disc = {cx, cy, radius};
+    truths.push_back(t);
+  }
+  // A shaft from (x0, y0) to the tip (x1, y1) with a filled head of the given length.
+  void Arrow(double x0, double y0, double x1, double y1, double width, double head) {
+    Line(x0, y0, x1, y1, width);
+    const double l = std::hypot(x1 - x0, y1 - y0), ux = (x1 - x0) / l, uy = (y1 - y0) / l;
+    const double bx = x1 - ux * head, by = y1 - uy * head, half = head / 3;
+    Polygon p{{x1, y1}, {bx - uy * half, by + ux * half}, {bx + uy * half, by - ux * half}};
+    figure.polygons.push_back(p);
+    Truth t;
+    t.kind = kArrowhead;
+    t.triangle = p;
+    truths.push_back(t);
+  }
+  void Dashed(double x0, double y0, double angle, int n, double dash, double gap, double width) {
+    const double ux = std::cos(angle * kPi / 180), uy = -std::sin(angle * kPi / 180);
+    for (int i = 0; i < n; ++i) {
+      const double from = i * (dash + gap), to = from + dash;
+      figure.strokes.push_back(
+          {x0 + ux * from, y0 + uy * from, x0 + ux * to, y0 + uy * to, width});
+    }
+    const double total = n * dash + (n - 1) * gap;
+    Truth t;
+    t.kind = kDashed;
+    t.line = {x0, y0, x0 + ux * total, y0 + uy * total, width}, t.width = width;
+    truths.push_back(t);
+  }
+};
+
+Sheet MakeSheet(double dpi) {
+  Sheet s;
+  s.dpi = dpi;
+  s.scale = dpi / 300;
+  const double k = s.scale;
+  s.pageWidth = std::round(3600 * k);
+
+  // Isolated lines: widths 1 to 10 in 36 directions, 5 degrees apart.
+  const double length = std::round(70 * k);
+  for (int width = 1; width <= 10; ++width) {
+    for (int d = 0; d < 36; ++d) {
+      const double cell = length + 24;
+      const auto [x, y] = s.Place(cell, cell);
+      const double a = d * 5 * kPi / 180, cx = x + cell / 2, cy = y + cell / 2;
+      const double dx = std::cos(a) * length / 2, dy = -std::sin(a) * length / 2;
+      s.Line(cx - dx, cy - dy, cx + dx, cy + dy, width);
+    }
+  }
+  s.NewSection();
+
+  // Arcs: radii 10 to 120 px, sweeps 30 to 270 degrees, pens no wider than a third of the radius.
+  int turn = 0;
+  for (const double radius : {10.0, 15.0, 25.0, 40.0, 60.0, 120.0}) {
+    for (const double sweep : {30.0, 45.0, 90.0, 180.0, 270.0}) {
+      for (const double width : {1.0, 2.0, 4.0, 7.0}) {
+        if (width > radius / 3) continue;
+        const double cell = 2 * radius + 2 * width + 24;
+        const auto [x, y] = s.Place(cell, cell);
+        s.Arc(x + cell / 2, y + cell / 2, radius, (turn++ * 37) % 360, sweep, width);
+      }
+    }
+  }
+  s.NewSection();
+
+  // Circles.
+  for (const double radius : {4.0, 8.0, 15.0, 30.0, 60.0, 120.0}) {
+    for (const double width : {1.0, 2.0, 4.0, 7.0}) {
+      if (width > radius / 2) continue;
+      const double cell = 2 * radius + 2 * width + 24;
+      const auto [x, y] = s.Place(cell, cell);
+      s.Circle(x + cell / 2, y + cell / 2, radius, width);
+    }
+  }
+  s.NewSection();
+
+  // Junctions: arms of 50 px at 300 dpi; the second width is the stem's or second line's.
+  const double arm = std::round(50 * k);
+  const std::pair<double, double> widths[] = {{1, 1}, {3, 3}, {6, 6}, {2, 6}, {6, 2}};
+  for (int type = 0; type < kJunctionTypes; ++type) {
+    for (const double angle : {20.0, 30.0, 45.0, 60.0, 90.0}) {
+      for (const auto& [w1, w2] : widths) {
+        const double cell = 2 * arm + 40;
+        const auto [x, y] = s.Place(cell, cell);
+        const double cx = x + cell / 2, cy = y + cell / 2;
+        const double spin = (angle * 7 + w1 * 11 + type * 29);  // not only axis-parallel bars
+        const double a = spin * kPi / 180, b = (spin + angle) * kPi / 180;
+        const double ux = std::cos(a), uy = -std::sin(a), vx = std::cos(b), vy = -std::sin(b);
+        Junction j{JunctionType(type), w1 == w2, {}};
+        switch (type) {
+          case kL:
+            j.members = {s.Line(cx, cy, cx + ux * arm, cy + uy * arm, w1),
+                         s.Line(cx, cy, cx + vx * arm, cy + vy * arm, w2)};
+            break;
+          case kT:
+            j.members = {s.Line(cx - ux * arm, cy - uy * arm, cx + ux * arm, cy + uy * arm, w1),
+                         s.Line(cx, cy, cx + vx * arm, cy + vy * arm, w2)};
+            break;
+          case kX:
+            j.members = {s.Line(cx - ux * arm, cy - uy * arm, cx + ux * arm, cy + uy * arm, w1),
+                         s.Line(cx - vx * arm, cy - vy * arm, cx + vx * arm, cy + vy * arm, w2)};
+            break;
+          case kY: {
+            // A stem and two arms spread by the angle on its far side.
+            const double c = (spin + 180 - angle / 2) * kPi / 180;
+            const double d = (spin + 180 + angle / 2) * kPi / 180;
+            j.members = {s.Line(cx, cy, cx + ux * arm, cy + uy * arm, w2),
+                         s.Line(cx, cy, cx + std::cos(c) * arm, cy - std::sin(c) * arm, w1),
+                         s.Line(cx, cy, cx + std::cos(d) * arm, cy - std::sin(d) * arm, w1)};
+            break;
+          }
+          default:
+            break;
+        }
+        s.junctions.push_back(j);
+      }
+    }
+  }
+  s.NewSection();
+
+  // Rounded slots: two lines joined by half circles tangent to them.
+  for (const double radius : {8.0, 15.0, 25.0}) {
+    for (const double width : {1.0, 3.0}) {
+      const double straight = std::round(60 * k);
+      const double cellW = straight + 2 * radius + 40, cellH = 2 * radius + 40;
+      const auto [x, y] = s.Place(cellW, cellH);
+      const double left = x + 20 + radius, right = left + straight, cy = y + cellH / 2;
+      s.Line(left, cy - radius, right, cy - radius, width);
+      s.Line(left, cy + radius, right, cy + radius, width);
+      s.Arc(right, cy, radius, -90, 180, width);
+      s.Arc(left, cy, radius, 90, 180, width);
+    }
+  }
+  s.NewSection();
+
+  // Dashed lines (hidden and centre), filled discs and arrows.
+  for (const double width : {1.0, 2.0, 3.0}) {
+    for (const double angle : {0.0, 30.0, 90.0, 135.0}) {
+      const double cell = std::round(200 * k);
+      const auto [x, y] = s.Place(cell + 20, cell + 20);
+      const double dash = std::round(12 * k), gap = std::round(5 * k);
+      const int n = int((cell - 20) / (dash + gap));
+      const double ux = std::cos(angle * kPi / 180), uy = -std::sin(angle * kPi / 180);
+      const double total = n * dash + (n - 1) * gap;
+      s.Dashed(x + 10 + cell / 2 - ux * total / 2, y + 10 + cell / 2 - uy * total / 2, angle, n,
+               dash, gap, width);
+    }
+  }
+  for (const double radius : {3.0, 5.0, 8.0, 12.0}) {
+    const double cell = 2 * radius + 30;
+    const auto [x, y] = s.Place(cell, cell);
+    s.FilledDisc(x + cell / 2, y + cell / 2, radius);
+  }
+  for (const double angle : {0.0, 45.0, 100.0, 200.0}) {
+    for (const double width : {1.0, 2.0}) {
+      const double l = std::round(120 * k), head = std::round(18 * k);
+      const auto [x, y] = s.Place(l + 40, l + 40);
+      const double cx = x + 20 + l / 2, cy = y + 20 + l / 2;
+      const double ux = std::cos(angle * kPi / 180), uy = -std::sin(angle * kPi / 180);
+      s.Arrow(cx - ux * l / 2, cy - uy * l / 2, cx + ux * l / 2, cy + uy * l / 2, width, head);
+    }
+  }
+  s.NewSection();
+
+  // Hatching: a boxed area with 45 degree lines ending on the box's centre-lines.
+  for (const double width : {1.0, 2.0, 3.0}) {
+    const double side = std::round(160 * k), spacing = std::round(16 * k);
+    const auto [x, y] = s.Place(side + 40, side + 40);
+    const double l = x + 20, t = y + 20, r = l + side, b = t + side;
+    s.Line(l, t, r, t, width + 1);
+    s.Line(r, t, r, b, width + 1);
+    s.Line(r, b, l, b, width + 1);
+    s.Line(l, b, l, t, width + 1);
+    for (double c = spacing; c < 2 * side; c += spacing) {
+      // The line x - y = c - side through the box, from its lower-left edge to its upper-right.
+      const double x0 = std::max(0.0, c - side), y0 = std::min(side, c);
+      const double x1 = std::min(side, c), y1 = std::max(0.0, c - side);
+      if (std::hypot(x1 - x0, y1 - y0) < 3 * spacing / 2) continue;
+      s.Line(l + x0, t + y0, l + x1, t + y1, width);
+    }
+  }
+  // Dimensions: two extension lines, a dimension line with arrows whose tips touch them.
+  for (const double span : {120.0, 200.0, 300.0}) {
+    const double w = std::round(span * k), h = std::round(80 * k), head = std::round(14 * k);
+    const auto [x, y] = s.Place(w + 60, h + 40);
+    const double l = x + 30, r = l + w, top = y + 20, bottom = top + h;
+    s.Line(l, top, l, bottom, 1);
+    s.Line(r, top, r, bottom, 1);
+    const double mid = top + h / 2, half = head / 3;
+    s.Line(l, mid, r, mid, 1);
+    for (const int side : {0, 1}) {
+      const double tip = side ? r : l, dir = side ? -1 : 1;
+      Polygon p{{tip, mid}, {tip + dir * head, mid - half}, {tip + dir * head, mid + half}};
+      s.figure.polygons.push_back(p);
+      Truth t;
+    t.kind = kArrowhead;
+      t.triangle = p;
+      s.truths.push_back(t);
+    }
+  }
+  s.columns = int(s.pageWidth);
+  s.rows = int(s.cursorY + s.rowHeight + 20);
+  return s;
+}
+
+// Scanned edges: every pixel with a neighbour of the other colour flips with probability 0.15,
+// and specks of 1 to 3 px are scattered over the white, about 100 per million pixels.
+BitPicture Ragged(const BitPicture& clean, unsigned seed) {
+  std::mt19937 random(seed);
+  std::bernoulli_distribution flip(0.15);
+  BitPicture out = clean;
+  const int w = int(clean.columns), h = int(clean.rows);
+  for (int y = 1; y + 1 < h; ++y) {
+    for (int x = 1; x + 1 < w; ++x) {
+      const int c = clean.at(x, y);
+      if ((clean.at(x - 1, y) != c || clean.at(x + 1, y) != c || clean.at(x, y - 1) != c ||
+           clean.at(x, y + 1) != c) &&
+          flip(random))
+        out.set(x, y, !c);
+    }
+  }
+  const long specks = long(double(w) * h * 100e-6);
+  std::uniform_int_distribution<int> px(2, w - 4), py(2, h - 4), size(1, 3);
+  for (long i = 0; i < specks; ++i) {
+    const int x = px(random), y = py(random), n = size(random);
+    out.set(x, y, 1);
+    if (n >= 2) out.set(x + 1, y, 1);
+    if (n >= 3) out.set(x, y + 1, 1);
+  }
+  return out;
+}
+
+// Points every pixel or closer along an entity.
+std::vector<std::pair<double, double>> Samples(const Entity& e) {
+  std::vector<std::pair<double, double>> points;
+  const std::vector<double>& v = e.v;
+  if (e.kind == 1) {
+    const int n = std::max(1, int(std::ceil(std::hypot(v[2] - v[0], v[3] - v[1]))));
+    for (int i = 0; i <= n; ++i)
+      points.emplace_back(v[0] + (v[2] - v[0]) * i / n, v[1] + (v[3] - v[1]) * i / n);
+  } else if (e.kind == 2 || e.kind == 3) {
+    double a0 = 0, sweep = 2 * kPi;
+    if (e.kind == 2) {
+      a0 = UpAngle(v[0], v[1], v[3], v[4]);
+      sweep = std::fmod(UpAngle(v[0], v[1], v[5], v[6]) - a0 + 4 * kPi, 2 * kPi);
+    }
+    const int n = std::max(4, int(std::ceil(v[2] * sweep)));
+    for (int i = 0; i <= n; ++i) {
+      const double a = a0 + sweep * i / n;
+      points.emplace_back(v[0] + v[2] * std::cos(a), v[1] - v[2] * std::sin(a));
+    }
+  } else if (e.kind == 4) {
+    for (int i = 0; i < 3; ++i) points.emplace_back(v[2 * i], v[2 * i + 1]);
+  }
+  return points;
+}
+
+double Distance(const Truth& t, double x, double y) {
+  switch (t.kind) {
+    case kLine:
+    case kDashed:
+      return DistanceToSegment(x, y, t.line.x0, t.line.y0, t.line.x1, t.line.y1);
+    case kArc: {
+      const ArcStroke& a = t.arc;
+      double from = std::fmod(UpAngle(a.cx, a.cy, x, y) - a.a0, 2 * kPi);
+      if (from < 0) from += 2 * kPi;
+      if (from <= a.sweep()) return std::fabs(std::hypot(x - a.cx, y - a.cy) - a.radius);
+      return std::min(std::hypot(x - a.endX(false), y - a.endY(false)),
+                      std::hypot(x - a.endX(true), y - a.endY(true)));
+    }
+    case kCircle:
+      return std::fabs(std::hypot(x - t.ring.cx, y - t.ring.cy) - t.ring.radius);
+    case kDisc:
+      return std::max(0.0, std::hypot(x - t.disc.cx, y - t.disc.cy) - t.disc.radius);
+    case kArrowhead:
+      if (InsidePolygon(t.triangle, x, y)) return 0;
+      {
+        double d = 1e9;
+        for (std::size_t i = 0; i < 3; ++i) {
+          const auto& p = t.triangle[i];
+          const auto& q = t.triangle[(i + 1) % 3];
+          d = std::min(d, DistanceToSegment(x, y, p.first, p.second, q.first, q.second));
+        }
+        return d;
+      }
+  }
+  return 1e9;
+}
+
+// How far an end of an entity may be from a true end along the stroke: the tolerance plus half
+// the pen, since a round cap leaves where the centre-line stops open to that much.
+double EndSlack(const Truth& t) { return kTolerance + t.width / 2; }
+
+// The worst error of the entity against the truth when the two are the same primitive, or a
+// negative number when they are not within the tolerance.
+double MatchError(const Truth& t, const Entity& e) {
+  const std::vector<double>& v = e.v;
+  auto endsError = [&](double ax, double ay, double bx, double by, double tx0, double ty0,
+                       double tx1, double ty1) {
+    const double direct = std::max(std::hypot(ax - tx0, ay - ty0), std::hypot(bx - tx1, by - ty1));
+    const double swapped =
+        std::max(std::hypot(ax - tx1, ay - ty1), std::hypot(bx - tx0, by - ty0));
+    return std::min(direct, swapped);
+  };
+  switch (t.kind) {
+    case kLine:
+    case kDashed: {
+      if (e.kind != 1) return -1;
+      const double across = std::max(Distance(t, v[0], v[1]), Distance(t, v[2], v[3]));
+      const double ends = endsError(v[0], v[1], v[2], v[3], t.line.x0, t.line.y0, t.line.x1,
+                                    t.line.y1);
+      if (across > kTolerance || ends > EndSlack(t)) return -1;
+      return std::max(across, ends - t.width / 2);
+    }
+    case kArc: {
+      if (e.kind != 2) return -1;
+      const double centre = std::hypot(v[0] - t.arc.cx, v[1] - t.arc.cy);
+      const double radius = std::fabs(v[2] - t.arc.radius);
+      const double ends = endsError(v[3], v[4], v[5], v[6], t.arc.endX(false), t.arc.endY(false),
+                                    t.arc.endX(true), t.arc.endY(true));
+      if (centre > kTolerance || radius > kTolerance || ends > EndSlack(t)) return -1;
+      return std::max({centre, radius, ends - t.width / 2});
+    }
+    case kCircle: {
+      if (e.kind != 3) return -1;
+      const double centre = std::hypot(v[0] - t.ring.cx, v[1] - t.ring.cy);
+      const double radius = std::fabs(v[2] - t.ring.radius);
+      if (centre > kTolerance || radius > kTolerance) return -1;
+      return std::max(centre, radius);
+    }
+    case kDisc: {
+      if (e.kind != 3) return -1;
+      const double centre = std::hypot(v[0] - t.disc.cx, v[1] - t.disc.cy);
+      const double outer = std::fabs(v[2] + v[3] / 2 - t.disc.radius);
+      if (centre > kTolerance || outer > kTolerance) return -1;
+      return std::max(centre, outer);
+    }
+    case kArrowhead: {
+      if (e.kind != 4) return -1;
+      double worst = 0;
+      for (const auto& [tx, ty] : t.triangle) {
+        double nearest = 1e9;
+        for (int i = 0; i < 3; ++i) nearest = std::min(nearest, std::hypot(v[2 * i] - tx, v[2 * i + 1] - ty));
+        worst = std::max(worst, nearest);
+      }
+      return worst <= kTolerance ? worst : -1;
+    }
+  }
+  return -1;
+}
+
+struct Score {
+  int truths[6] = {}, found[6] = {};
+  int strokes = 0, strokesWithPieces = 0, pieces = 0;
+  int entities = 0, falseAlarms = 0;
+  int junctions[kJunctionTypes][2] = {}, whole[kJunctionTypes][2] = {};
+  void Add(const Score& o) {
+    for (int k = 0; k < 6; ++k) truths[k] += o.truths[k], found[k] += o.found[k];
+    strokes += o.strokes, strokesWithPieces += o.strokesWithPieces, pieces += o.pieces;
+    entities += o.entities, falseAlarms += o.falseAlarms;
+    for (int j = 0; j < kJunctionTypes; ++j) {
+      for (int e = 0; e < 2; ++e) junctions[j][e] += o.junctions[j][e], whole[j][e] += o.whole[j][e];
+    }
+  }
+  double StrokesFound() const {
+    const int t = truths[kLine] + truths[kArc] + truths[kCircle];
+    return t ? 100.0 * (found[kLine] + found[kArc] + found[kCircle]) / t : 0;
+  }
+  double PiecesPerStroke() const { return strokesWithPieces ? double(pieces) / strokesWithPieces : 0; }
+  double FalseAlarmPercent() const { return entities ? 100.0 * falseAlarms / entities : 0; }
+};
+
+Score ScoreSheet(Sheet& sheet, const std::vector<Entity>& entities) {
+  Score score;
+  std::vector<Truth>& truths = sheet.truths;
+  // One-to-one: every (truth, entity) pair within the tolerance, best first.
+  struct Pair {
+    double error;
+    int truth, entity;
+  };
+  std::vector<Pair> pairs;
+  for (int t = 0; t < int(truths.size()); ++t) {
+    const Truth& truth = truths[t];
+    double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+    auto extend = [&](double x, double y, double r) {
+      left = std::min(left, x - r), right = std::max(right, x + r);
+      top = std::min(top, y - r), bottom = std::max(bottom, y + r);
+    };
+    switch (truth.kind) {
+      case kLine:
+      case kDashed:
+        extend(truth.line.x0, truth.line.y0, 12), extend(truth.line.x1, truth.line.y1, 12);
+        break;
+      case kArc:
+        extend(truth.arc.cx, truth.arc.cy, truth.arc.radius + 12);
+        break;
+      case kCircle:
+        extend(truth.ring.cx, truth.ring.cy, truth.ring.radius + 12);
+        break;
+      case kDisc:
+        extend(truth.disc.cx, truth.disc.cy, truth.disc.radius + 12);
+        break;
+      case kArrowhead:
+        for (const auto& [x, y] : truth.triangle) extend(x, y, 12);
+        break;
+    }
+    for (int e = 0; e < int(entities.size()); ++e) {
+      const std::vector<double>& v = entities[e].v;
+      if (v[0] < left || v[0] > right || v[1] < top || v[1] > bottom) continue;
+      const double error = MatchError(truth, entities[e]);
+      if (error >= 0) pairs.push_back({error, t, e});
+    }
+  }
+  std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) {
+    return a.error < b.error || (a.error == b.error && a.truth < b.truth);
+  });
+  std::vector<int> taken(entities.size(), 0);
+  for (Truth& t : truths) t.matched = -1, t.pieces = 0;
+  for (const Pair& p : pairs) {
+    if (truths[p.truth].matched >= 0 || taken[p.entity]) continue;
+    truths[p.truth].matched = p.entity;
+    taken[p.entity] = 1;
+  }
+  // Pieces along strokes, and false alarms: an entity belongs to the stroke that holds all its
+  // points within half the pen and 2 px; it is a false alarm when less than half its points lie
+  // within 2 px of any inked figure.
+  for (const Entity& e : entities) {
+    const auto points = Samples(e);
+    if (points.empty()) continue;
+    ++score.entities;
+    const auto [mx, my] = points[points.size() / 2];
+    int owner = -1;
+    std::vector<int> near(points.size(), 0);
+    for (int t = 0; t < int(truths.size()); ++t) {
+      const Truth& truth = truths[t];
+      const double inked = truth.kind == kDisc || truth.kind == kArrowhead ? 0 : truth.width / 2;
+      if (Distance(truth, mx, my) > inked + 40 && Distance(truth, points[0].first,
+                                                         points[0].second) > inked + 40)
+        continue;
+      bool along = truth.kind == kLine || truth.kind == kArc || truth.kind == kCircle;
+      for (std::size_t i = 0; i < points.size(); ++i) {
+        const double d = Distance(truth, points[i].first, points[i].second);
+        if (d <= inked + kTolerance) near[i] = 1;
+        if (d > inked + kTolerance) along = false;
+      }
+      if (along && owner < 0) owner = t;
+    }
+    if (owner >= 0) ++truths[owner].pieces;
+    long onInk = 0;
+    for (const int n : near) onInk += n;
+    if (2 * onInk < long(points.size())) ++score.falseAlarms;
+  }
+  for (const Truth& t : truths) {
+    ++score.truths[t.kind];
+    if (t.matched >= 0) ++score.found[t.kind];
+    if (t.kind == kLine || t.kind == kArc || t.kind == kCircle) {
+      ++score.strokes;
+      if (t.pieces > 0) ++score.strokesWithPieces, score.pieces += t.pieces;
+    }
+  }
+  for (const Junction& j : sheet.junctions) {
+    ++score.junctions[j.type][j.equalWidths];
+    bool whole = true;
+    for (const int m : j.members) whole = whole && truths[m].matched >= 0;
+    if (whole) ++score.whole[j.type][j.equalWidths];
+  }
+  return score;
+}
+
+// The settings the conversion command passes when everything is converted with junction
+// clean-up, line styles and alignments on, snapping off, and its default gap jump of 18 px.
+RunOptions CommandSettings() {
+  RunOptions o;
+  o.junctionCleanup = 1;
+  o.promoteAlignments = 1;
+  o.lineStyles = 1;
+  o.gapLimit = int((18 + 3.0) * 1.25);
+  return o;
+}
+
+void PrintScore(const char* title, const Score& s, bool ragged) {
+  const double goal = ragged ? 85 : 95;
+  std::printf("\n%s\n", title);
+  for (int k = 0; k < 6; ++k) {
+    std::printf("  %-14s found one-to-one %5d of %5d  %5.1f %%\n", kKindNames[k], s.found[k],
+                s.truths[k], s.truths[k] ? 100.0 * s.found[k] / s.truths[k] : 0);
+  }
+  std::printf("  lines, arcs and circles found one-to-one  %5.1f %%   goal >= %.0f %%  %s\n",
+              s.StrokesFound(), goal, s.StrokesFound() >= goal ? "met" : "NOT MET");
+  std::printf("  entities per true stroke                   %5.2f     goal <= 1.2   %s\n",
+              s.PiecesPerStroke(), s.PiecesPerStroke() <= 1.2 ? "met" : "NOT MET");
+  std::printf("  false alarms                               %5.2f %%   goal < 2 %%    %s  (%d of %d)\n",
+              s.FalseAlarmPercent(), s.FalseAlarmPercent() < 2 ? "met" : "NOT MET", s.falseAlarms,
+              s.entities);
+  for (int j = 0; j < kJunctionTypes; ++j) {
+    for (const int equal : {1, 0}) {
+      const bool goalHere = equal && (j == kT || j == kX);
+      std::printf("  %s junctions, %-5s widths, all members found  %3d of %3d%s\n",
+                  kJunctionNames[j], equal ? "equal" : "mixed", s.whole[j][equal],
+                  s.junctions[j][equal],
+                  goalHere ? (s.whole[j][equal] == s.junctions[j][equal] ? "   goal all  met"
+                                                                           : "   goal all  NOT MET")
+                           : "");
+    }
+  }
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+int EntityCount = 0;
+int CountEntity(int, void*) {
+  ++EntityCount;
+  return 1;
+}
+
+}  // namespace
+
+int main() {
+  const RunOptions options = CommandSettings();
+  Score clean, ragged;
+  for (const double dpi : {200.0, 300.0, 400.0}) {
+    Sheet sheet = MakeSheet(dpi);
+    const BitPicture pixels = Render(sheet.figure, sheet.columns, sheet.rows);
+    for (const bool rough : {false, true}) {
+      const BitPicture page = rough ? Ragged(pixels, unsigned(dpi)) : pixels;
+      const auto start = std::chrono::steady_clock::now();
+      const Conversion c = Convert(page, dpi, options);
+      const double seconds = SecondsSince(start);
+      const Score s = ScoreSheet(sheet, c.entities);
+      (rough ? ragged : clean).Add(s);
+      std::printf("%s sheet at %.0f dpi (%d x %d px): %zu entities in %.2f s, answer %d, "
+                  "found %.1f %%, %.2f per stroke, false alarms %.2f %%\n",
+                  rough ? "ragged" : "clean ", dpi, sheet.columns, sheet.rows, c.entities.size(),
+                  seconds, c.answer, s.StrokesFound(), s.PiecesPerStroke(), s.FalseAlarmPercent());
+    }
+  }
+  PrintScore("Clean sheets (200, 300, 400 dpi)", clean, false);
+  PrintScore("Ragged sheets (200, 300, 400 dpi)", ragged, true);
+
+  const shared_pages::Page& esize = shared_pages::Esize();
+  double best = 1e9;
+  int answer = 0;
+  for (int round = 0; round < 3; ++round) {
+    EntityCount = 0;
+    const auto start = std::chrono::steady_clock::now();
+    geoPolyline none{};
+    answer = rastCadR2v(esize.picture, 10.0, 0, 10.0, 0, 1, options.promoteAlignments, CountEntity,
+                        &none, options.junctionCleanup, 0, options.lineStyles, options.gapLimit);
+    best = std::min(best, SecondsSince(start));
+  }
+  std::printf("\nE-size page converted with the same settings: %.2f s (best of 3), %d entities, "
+              "answer %d   goal < 2 s  %s\n",
+              best, EntityCount, answer, best < 2 ? "met" : "NOT MET");
+  return 0;
+}

@@ -97,6 +97,21 @@ bool AllJunctionsPassThrough(const DesegChain* chain) {
   return true;
 }
 
+// Two pieces whose shared junction also holds some other stroke: a bar cut by the stem of a T or
+// a line cut by the one crossing it. Two pieces meeting at a plain node stay apart (the node marks
+// a bend the vectoriser saw), but at a branching junction the cut is the other stroke's doing.
+bool PairCutByBranch(const DesegChain* chain) {
+  if (chain->count != 2) return false;
+  const VrRecord* a = chain->members[0];
+  const VrRecord* b = chain->members[1];
+  for (VrRecord* junction : {a->link.start_junction, a->link.end_junction}) {
+    if (!IsJunction(junction)) continue;
+    if (junction != b->link.start_junction && junction != b->link.end_junction) continue;
+    if (VrReferenceCount(junction) >= 3) return true;
+  }
+  return false;
+}
+
 // A candidate and what it would make of the chain.
 struct Continuation {
   VrRecord* link = nullptr;
@@ -394,7 +409,9 @@ void Deseg_collinear_links(int seed_kind, std::uint16_t candidate_kinds, std::ui
   while (VrRecord* seed = V_Next_scan_record()) {
     if (!QualifiesAsSeed(seed, minimum_seed_ratio)) continue;
     Build_collinear_chain(seed, &chain, tolerance);
-    if (chain.count <= 2 || chain.start_junction == chain.end_junction) continue;
+    // The map runs keep their width-snapped chains of three or more.
+    if (chain.count < 2 || (chain.count == 2 && (map_flag || !PairCutByBranch(&chain)))) continue;
+    if (chain.start_junction == chain.end_junction) continue;
     if (LengthRatio(chain.accumulator.n, MeanWidth(&chain)) < minimum_chain_ratio) continue;
     if (map_flag && tolerance == 0 && AllJunctionsPassThrough(&chain)) {
       for (int i = 0; i < chain.count; ++i) chain.members[i]->flags |= kWorkSeenInMap;

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
+#include <cstdlib>
 #include <numbers>
 #include <random>
 #include <string>
@@ -420,7 +421,13 @@ double MatchError(const Truth& t, const Entity& e) {
     case kLine:
     case kDashed: {
       if (e.kind != 1) return -1;
-      const double across = std::max(Distance(t, v[0], v[1]), Distance(t, v[2], v[3]));
+      // Across: from the true line itself, since an end may lie in the round cap beyond it.
+      const double lx = t.line.x1 - t.line.x0, ly = t.line.y1 - t.line.y0;
+      const double l = std::max(std::hypot(lx, ly), 1e-9);
+      auto off = [&](double x, double y) {
+        return std::fabs((x - t.line.x0) * ly - (y - t.line.y0) * lx) / l;
+      };
+      const double across = std::max(off(v[0], v[1]), off(v[2], v[3]));
       const double ends = endsError(v[0], v[1], v[2], v[3], t.line.x0, t.line.y0, t.line.x1,
                                     t.line.y1);
       if (across > kTolerance || ends > EndSlack(t)) return -1;
@@ -483,6 +490,33 @@ struct Score {
   double PiecesPerStroke() const { return strokesWithPieces ? double(pieces) / strokesWithPieces : 0; }
   double FalseAlarmPercent() const { return entities ? 100.0 * falseAlarms / entities : 0; }
 };
+
+// With JOV_FIDELITY_MISSES set, every stroke not found one-to-one is listed with the entities
+// lying along it, for looking into a shortfall.
+void ListMisses(const std::vector<Truth>& truths, const std::vector<Entity>& entities) {
+  for (const Truth& t : truths) {
+    if (t.matched >= 0 || (t.kind != kLine && t.kind != kArc && t.kind != kCircle)) continue;
+    if (t.kind == kArc) {
+      std::printf("missed arc c %.1f %.1f r %.1f from %.0f sweep %.0f w %.0f:", t.arc.cx, t.arc.cy,
+                  t.arc.radius, t.arc.a0 * 180 / kPi, t.arc.sweep() * 180 / kPi, t.width);
+    } else if (t.kind == kLine) {
+      std::printf("missed line %.1f %.1f %.1f %.1f w %.0f:", t.line.x0, t.line.y0, t.line.x1,
+                  t.line.y1, t.width);
+    } else {
+      std::printf("missed circle %.1f %.1f r %.1f w %.0f:", t.ring.cx, t.ring.cy, t.ring.radius,
+                  t.width);
+    }
+    for (const Entity& e : entities) {
+      const auto points = Samples(e);
+      const auto [mx, my] = points[points.size() / 2];
+      if (Distance(t, mx, my) > t.width / 2 + 4) continue;
+      std::printf(" [%d", e.kind);
+      for (const double v : e.v) std::printf(" %.1f", v);
+      std::printf("]");
+    }
+    std::printf("\n");
+  }
+}
 
 Score ScoreSheet(Sheet& sheet, const std::vector<Entity>& entities) {
   Score score;
@@ -572,6 +606,7 @@ Score ScoreSheet(Sheet& sheet, const std::vector<Entity>& entities) {
       if (t.pieces > 0) ++score.strokesWithPieces, score.pieces += t.pieces;
     }
   }
+  if (std::getenv("JOV_FIDELITY_MISSES") != nullptr) ListMisses(truths, entities);
   for (const Junction& j : sheet.junctions) {
     ++score.junctions[j.type][j.equalWidths];
     bool whole = true;

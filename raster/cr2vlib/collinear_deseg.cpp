@@ -22,6 +22,7 @@ constexpr int kRescueSpreadLimit = 800;
 constexpr int kRescueSpreadWithBest = 255;
 constexpr std::uint32_t kLargeLength2 = 0x800000;
 constexpr std::uint16_t kWorkSeenInMap = 0x20;
+constexpr double kPairMinCosine = 0.9962;  // 5 degrees
 
 std::int16_t errorLimit = 0;
 
@@ -104,6 +105,12 @@ bool PairCutByBranch(const DesegChain* chain) {
   if (chain->count != 2) return false;
   const VrRecord* a = chain->members[0];
   const VrRecord* b = chain->members[1];
+  // The fit of two pieces says little on its own: their chords must agree within a few degrees,
+  // so that an arm of a narrow Y never passes for the stem's continuation.
+  const double ax = a->link.end_x - a->link.start_x, ay = a->link.end_y - a->link.start_y;
+  const double bx = b->link.end_x - b->link.start_x, by = b->link.end_y - b->link.start_y;
+  const double lengths = std::hypot(ax, ay) * std::hypot(bx, by);
+  if (lengths == 0 || std::fabs(ax * bx + ay * by) < kPairMinCosine * lengths) return false;
   for (VrRecord* junction : {a->link.start_junction, a->link.end_junction}) {
     if (!IsJunction(junction)) continue;
     if (junction != b->link.start_junction && junction != b->link.end_junction) continue;

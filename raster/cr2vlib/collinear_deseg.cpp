@@ -23,6 +23,7 @@ constexpr int kRescueSpreadWithBest = 255;
 constexpr std::uint32_t kLargeLength2 = 0x800000;
 constexpr std::uint16_t kWorkSeenInMap = 0x20;
 constexpr double kPairMinCosine = 0.9962;  // 5 degrees
+constexpr std::int64_t kPairMaxGap = 4;       // pixels
 
 std::int16_t errorLimit = 0;
 
@@ -98,25 +99,44 @@ bool AllJunctionsPassThrough(const DesegChain* chain) {
   return true;
 }
 
-// Two pieces whose shared junction also holds some other stroke: a bar cut by the stem of a T or
-// a line cut by the one crossing it. Two pieces meeting at a plain node stay apart (the node marks
-// a bend the vectoriser saw), but at a branching junction the cut is the other stroke's doing.
-bool PairCutByBranch(const DesegChain* chain) {
-  if (chain->count != 2) return false;
+// How long the chain is: the points its members hold, or the distance between its ends when that
+// is longer. A ragged stroke loses pixels to the gaps between its pieces; the gaps the chain
+// bridges still belong to the stroke's length.
+unsigned ChainLength(const DesegChain* chain) {
+  const Point start{chain->start_x, chain->start_y}, end{chain->end_x, chain->end_y};
+  const auto span = static_cast<unsigned>(std::sqrt(static_cast<double>(Dist2(start, end))));
+  return std::max<unsigned>(chain->accumulator.n, span);
+}
+
+// Whether a chain of only two pieces is joined. Joining by junctions, two pieces meeting at a
+// plain node stay apart (the node may mark a bend the vectoriser saw); they are joined when their
+// shared junction also holds some other stroke (a bar cut by the stem of a T, a line cut by the
+// one crossing it: the cut is the other stroke's doing). Joining across gaps, where only chains
+// at least 20 widths long qualify, they are joined too when they meet at a node or face each
+// other across a gap of a few pixels (a ragged stroke broken by its scan). Either way their chords
+// must agree within a few degrees: the fit of two pieces says little on its own, and an arm of a
+// narrow Y must never pass for the stem's continuation.
+bool PairJoins(const DesegChain* chain, std::uint16_t tolerance) {
   const VrRecord* a = chain->members[0];
   const VrRecord* b = chain->members[1];
-  // The fit of two pieces says little on its own: their chords must agree within a few degrees,
-  // so that an arm of a narrow Y never passes for the stem's continuation.
   const double ax = a->link.end_x - a->link.start_x, ay = a->link.end_y - a->link.start_y;
   const double bx = b->link.end_x - b->link.start_x, by = b->link.end_y - b->link.start_y;
   const double lengths = std::hypot(ax, ay) * std::hypot(bx, by);
   if (lengths == 0 || std::fabs(ax * bx + ay * by) < kPairMinCosine * lengths) return false;
+  bool shared = false;
   for (VrRecord* junction : {a->link.start_junction, a->link.end_junction}) {
     if (!IsJunction(junction)) continue;
     if (junction != b->link.start_junction && junction != b->link.end_junction) continue;
     if (VrReferenceCount(junction) >= 3) return true;
+    shared = true;
   }
-  return false;
+  if (tolerance == 0) return false;
+  if (shared) return true;
+  std::int64_t gap2 = INT64_MAX;
+  for (Point p : {StartOf(a), EndOf(a)}) {
+    for (Point q : {StartOf(b), EndOf(b)}) gap2 = std::min(gap2, Dist2(p, q));
+  }
+  return gap2 <= kPairMaxGap * kPairMaxGap;
 }
 
 // A candidate and what it would make of the chain.
@@ -417,9 +437,9 @@ void Deseg_collinear_links(int seed_kind, std::uint16_t candidate_kinds, std::ui
     if (!QualifiesAsSeed(seed, minimum_seed_ratio)) continue;
     Build_collinear_chain(seed, &chain, tolerance);
     // The map runs keep their width-snapped chains of three or more.
-    if (chain.count < 2 || (chain.count == 2 && (map_flag || !PairCutByBranch(&chain)))) continue;
+    if (chain.count < 2 || (chain.count == 2 && (map_flag || !PairJoins(&chain, tolerance)))) continue;
     if (chain.start_junction == chain.end_junction) continue;
-    if (LengthRatio(chain.accumulator.n, MeanWidth(&chain)) < minimum_chain_ratio) continue;
+    if (LengthRatio(ChainLength(&chain), MeanWidth(&chain)) < minimum_chain_ratio) continue;
     if (map_flag && tolerance == 0 && AllJunctionsPassThrough(&chain)) {
       for (int i = 0; i < chain.count; ++i) chain.members[i]->flags |= kWorkSeenInMap;
       continue;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "raster/cr2vlib/collinear_deseg.h"
@@ -104,6 +106,80 @@ TEST_F(DesegCollinearTest, TheChainListsItsMembersFromStartToEnd) {
   }
   EXPECT_EQ(chain.start_x, 20);
   EXPECT_EQ(chain.end_x, 160);
+}
+
+// Straight records not absorbed by a compound that run from x0 to x1: a joined line, or a line
+// that combining two touching pieces made.
+int SpanningRecords(VrObject* object, int x0, int x1) {
+  int count = 0;
+  for (const int kind : {kVrLine, kVrJoinedLine}) {
+    for (VrRecord* r : ChainOf(object, kind)) {
+      if (r->flags & 0x400) continue;
+      const int from = std::min(r->link.start_x, r->link.end_x);
+      const int to = std::max(r->link.start_x, r->link.end_x);
+      if (from == x0 && to == x1) ++count;
+    }
+  }
+  return count;
+}
+
+// Two pieces of a stroke cut by another one at their shared blob (the bar of a T, a line through
+// a crossing) are joined when their chords agree within 5 degrees, in both modes; the branch is
+// left alone. A stem that turns 10 degrees away from the bar (an arm of a narrow Y) is not.
+TEST_F(DesegCollinearTest, TwoPiecesCutByABranchAreJoinedWhenTheyAgreeInDirection) {
+  struct Case {
+    int turnY;  // where the second piece ends, 60 pixels on
+    bool joined;
+  } cases[] = {{100, true}, {104, true}, {111, false}};
+  for (const Case& c : cases) {
+    for (const std::uint16_t tolerance : {0, 30}) {
+      DesegDatabase db;
+      VrRecord* left = db.Blob(20, 100);
+      VrRecord* middle = db.Blob(80, 100);
+      VrRecord* right = db.Blob(140, c.turnY);
+      VrRecord* stemEnd = db.Blob(80, 160);
+      VrRecord* a = db.Line(left, middle);
+      VrRecord* b = db.Line(middle, right);
+      VrRecord* stem = db.Line(middle, stemEnd);
+      VrQuadTree* tree = tolerance ? Build_link_quadtree(0, 0, 1000, 1000) : nullptr;
+      Set_locational_quadtree(tree);
+      Deseg_collinear_links(kVrLine, kLines, tolerance, 0, 0, 0);
+      const std::string what = "end y " + std::to_string(c.turnY) + " tolerance " +
+                               std::to_string(tolerance);
+      EXPECT_EQ(SpanningRecords(db.object(), 20, 140), c.joined ? 1 : 0)
+          << what << "\n" << DumpDatabase();
+      const std::vector<VrRecord*> joined = ChainOf(db.object(), kVrJoinedLine);
+      if (c.joined && !joined.empty()) {
+        EXPECT_EQ(a->link.owners[0], joined[0]) << what;
+        EXPECT_EQ(b->link.owners[0], joined[0]) << what;
+      }
+      EXPECT_EQ(stem->link.owners[0], nullptr) << what;
+      EXPECT_EQ(DatabaseProblems(), "") << DumpDatabase();
+      Set_locational_quadtree(nullptr);
+      Quadtree_free(tree);
+    }
+  }
+}
+
+// Across gaps, two long collinear pieces of a ragged stroke are joined when they meet at a node
+// or face each other across at most 4 pixels; a wider gap (a dash pattern's) keeps them apart.
+TEST_F(DesegCollinearTest, TwoPiecesJoinAcrossGapsOnlyAcrossAFewPixels) {
+  for (const int gap : {0, 3, 4, 6}) {
+    DesegDatabase db;
+    VrRecord* a0 = db.Blob(20, 100);
+    VrRecord* a1 = gap ? db.Blob(80, 100) : db.Node(80, 100);
+    VrRecord* b0 = gap ? db.Blob(80 + gap, 100) : a1;
+    VrRecord* b1 = db.Blob(140 + gap, 101);
+    db.Line(a0, a1);
+    db.Line(b0, b1);
+    VrQuadTree* tree = Build_link_quadtree(0, 0, 1000, 1000);
+    Set_locational_quadtree(tree);
+    Deseg_collinear_links(kVrLine, kLines, 30, 20, 5, 0);
+    EXPECT_EQ(SpanningRecords(db.object(), 20, 140 + gap), gap <= 4 ? 1 : 0)
+        << gap << "\n" << DumpDatabase();
+    Set_locational_quadtree(nullptr);
+    Quadtree_free(tree);
+  }
 }
 
 TEST_F(DesegCollinearTest, TwoMembersOrAClosedChainAreNotJoined) {

@@ -1,5 +1,7 @@
 #include "raster/cr2vlib/segment_merge.h"
 
+#include <cmath>
+
 #include "raster/cr2vlib/regression_accumulators.h"
 #include "raster/picture/ogmm.h"
 
@@ -7,6 +9,8 @@ namespace {
 
 constexpr int kLargestArcError = 127;
 constexpr int kStraightSpread = 256;
+// Pixels: the split's own tolerance, below which it never breaks a chord.
+constexpr double kStraightBulge = 2.0;
 
 int NextRecord(const VrVectorizerWork* work, VrSegmentRecord** records, int from) {
   int k = from + 1;
@@ -28,8 +32,22 @@ void Absorb(VrSegment* segments, VrSegmentRecord** records, int into, int from, 
   records[from] = nullptr;
 }
 
-void FinishArc(VrSegmentRecord* record) {
-  if (record->kind == kVrSegmentArc && StraightWithin(&record->accumulator, kStraightSpread)) {
+// How far the arc bulges from its chord, in pixels.
+double Bulge(const VrSegmentRecord* record, const VrSegment& segment) {
+  const double radius = record->radius;
+  const double halfChord = std::hypot(double(segment.x2) - segment.x1,
+                                      double(segment.y2) - segment.y1) / 2;
+  if (halfChord >= radius) return radius;
+  return radius - std::sqrt(radius * radius - halfChord * halfChord);
+}
+
+// An arc that is straight within a pixel is a stroke. The spread of its pixels about their line
+// is a mean, a third or so of the bulge: alone it would take arcs of 30 to 45 degrees bulging by
+// three pixels and more for straight, so the bulge of the fitted circle from the chord must stay
+// below the split's tolerance as well.
+void FinishArc(VrSegmentRecord* record, const VrSegment& segment) {
+  if (record->kind == kVrSegmentArc && StraightWithin(&record->accumulator, kStraightSpread) &&
+      Bulge(record, segment) < kStraightBulge) {
     record->kind = kVrSegmentStroke;
   }
 }
@@ -53,10 +71,10 @@ void MergeSegments(VrVectorizerWork* work, VrSegment* segments, VrSegmentRecord*
       Absorb(segments, records, r, s, sum);
       continue;
     }
-    FinishArc(records[r]);
+    FinishArc(records[r], segments[r]);
     r = s;
   }
-  if (r < work->segmentCount) FinishArc(records[r]);
+  if (r < work->segmentCount) FinishArc(records[r], segments[r]);
   VrJoinLineSegments(work, segments, records);
 }
 

@@ -115,6 +115,11 @@ TEST_F(AreaPhaseTest, SegmentsJoinIntoArcsOnlyAtCircleErrorsOf1To127) {
   std::vector<int> kinds = MergedKinds({a, b}, true);
   EXPECT_TRUE(kinds[0] == kVrSegmentStroke || kinds[0] == kVrSegmentLine);
   EXPECT_EQ(kinds[1], 0);
+  // A 45 degree arc of radius 40 spreads less than a pixel about its line, but it bulges three
+  // pixels from its chord: it stays an arc.
+  Points short45 = ArcPixels(100, 100, 40, 0, 0.785, 32);
+  Points c(short45.begin(), short45.begin() + 16), d(short45.begin() + 16, short45.end());
+  EXPECT_EQ(MergedKinds({c, d}, true), (std::vector<int>{kVrSegmentArc, 0}));
   // A zigzag fits no circle well enough: the pieces stay lines and join only where straight.
   EXPECT_EQ(MergedKinds({{{0, 0}, {10, 0}}, {{10, 0}, {10, 10}}, {{10, 10}, {20, 10}}}, true),
             (std::vector<int>{kVrSegmentLine, kVrSegmentLine, kVrSegmentLine}));

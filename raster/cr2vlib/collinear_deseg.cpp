@@ -108,14 +108,12 @@ unsigned ChainLength(const DesegChain* chain) {
   return std::max<unsigned>(chain->accumulator.n, span);
 }
 
-// Whether a chain of only two pieces is joined. Joining by junctions, two pieces meeting at a
-// plain node stay apart (the node may mark a bend the vectoriser saw); they are joined when their
-// shared junction also holds some other stroke (a bar cut by the stem of a T, a line cut by the
-// one crossing it: the cut is the other stroke's doing). Joining across gaps, where only chains
-// at least 20 widths long qualify, they are joined too when they meet at a node or face each
-// other across a gap of a few pixels (a ragged stroke broken by its scan). Either way their chords
-// must agree within a few degrees: the fit of two pieces says little on its own, and an arm of a
-// narrow Y must never pass for the stem's continuation.
+// Whether a chain of only two pieces is joined: when they meet at one junction (at a node, where
+// a ragged edge broke the vectoriser's line, or at a junction that also holds some other stroke:
+// a bar cut by the stem of a T, a line cut by the one crossing it), and, when joining across gaps,
+// when they face each other across a gap of a few pixels (a ragged stroke broken by its scan).
+// Either way their chords must agree within a few degrees: the fit of two pieces says little on
+// its own, and a bend, or an arm of a narrow Y, must never pass for a continuation.
 bool PairJoins(const DesegChain* chain, std::uint16_t tolerance) {
   const VrRecord* a = chain->members[0];
   const VrRecord* b = chain->members[1];
@@ -123,15 +121,12 @@ bool PairJoins(const DesegChain* chain, std::uint16_t tolerance) {
   const double bx = b->link.end_x - b->link.start_x, by = b->link.end_y - b->link.start_y;
   const double lengths = std::hypot(ax, ay) * std::hypot(bx, by);
   if (lengths == 0 || std::fabs(ax * bx + ay * by) < kPairMinCosine * lengths) return false;
-  bool shared = false;
   for (VrRecord* junction : {a->link.start_junction, a->link.end_junction}) {
-    if (!IsJunction(junction)) continue;
-    if (junction != b->link.start_junction && junction != b->link.end_junction) continue;
-    if (VrReferenceCount(junction) >= 3) return true;
-    shared = true;
+    if (IsJunction(junction) &&
+        (junction == b->link.start_junction || junction == b->link.end_junction))
+      return true;
   }
   if (tolerance == 0) return false;
-  if (shared) return true;
   std::int64_t gap2 = INT64_MAX;
   for (Point p : {StartOf(a), EndOf(a)}) {
     for (Point q : {StartOf(b), EndOf(b)}) gap2 = std::min(gap2, Dist2(p, q));

@@ -161,31 +161,34 @@ TEST_F(DesegCollinearTest, TwoPiecesCutByABranchAreJoinedWhenTheyAgreeInDirectio
   }
 }
 
-// Across gaps, two long collinear pieces of a ragged stroke are joined when they meet at a node
-// or face each other across at most 4 pixels; a wider gap (a dash pattern's) keeps them apart.
-TEST_F(DesegCollinearTest, TwoPiecesJoinAcrossGapsOnlyAcrossAFewPixels) {
-  for (const int gap : {0, 3, 4, 6}) {
+// Two long collinear pieces of a ragged stroke are joined when they meet at a node (in both
+// modes) or, across gaps, face each other across at most 4 pixels; a wider gap (a dash
+// pattern's) keeps them apart.
+TEST_F(DesegCollinearTest, TwoPiecesJoinAtANodeOrAcrossAFewPixels) {
+  for (const int gap : {-1, 0, 3, 4, 6}) {
+    const std::uint16_t tolerance = gap < 0 ? 0 : 30;
     DesegDatabase db;
     VrRecord* a0 = db.Blob(20, 100);
-    VrRecord* a1 = gap ? db.Blob(80, 100) : db.Node(80, 100);
-    VrRecord* b0 = gap ? db.Blob(80 + gap, 100) : a1;
-    VrRecord* b1 = db.Blob(140 + gap, 101);
+    VrRecord* a1 = gap > 0 ? db.Blob(80, 100) : db.Node(80, 100);
+    VrRecord* b0 = gap > 0 ? db.Blob(80 + gap, 100) : a1;
+    VrRecord* b1 = db.Blob(140 + std::max(gap, 0), 101);
     db.Line(a0, a1);
     db.Line(b0, b1);
-    VrQuadTree* tree = Build_link_quadtree(0, 0, 1000, 1000);
+    VrQuadTree* tree = tolerance ? Build_link_quadtree(0, 0, 1000, 1000) : nullptr;
     Set_locational_quadtree(tree);
-    Deseg_collinear_links(kVrLine, kLines, 30, 20, 5, 0);
-    EXPECT_EQ(SpanningRecords(db.object(), 20, 140 + gap), gap <= 4 ? 1 : 0)
+    Deseg_collinear_links(kVrLine, kLines, tolerance, 20, 5, 0);
+    EXPECT_EQ(SpanningRecords(db.object(), 20, 140 + std::max(gap, 0)), gap <= 4 ? 1 : 0)
         << gap << "\n" << DumpDatabase();
     Set_locational_quadtree(nullptr);
     Quadtree_free(tree);
   }
 }
 
-TEST_F(DesegCollinearTest, TwoMembersOrAClosedChainAreNotJoined) {
-  std::mt19937 random(3);
+TEST_F(DesegCollinearTest, TwoMembersThatBendOrAClosedChainAreNotJoined) {
   DesegDatabase db;
-  BrokenLine(db, 2, 40, 0, random);
+  VrRecord* bend = db.Node(60, 100);
+  db.Line(db.Blob(20, 100), bend);
+  db.Line(bend, db.Blob(100, 108));  // 11 degrees off
   Deseg_collinear_links(kVrLine, kLines, 0, 0, 0, 0);
   EXPECT_TRUE(ChainOf(db.object(), kVrJoinedLine).empty());
 

@@ -1,0 +1,64 @@
+// Lines through junctions, converted by the CAD run with the settings the conversion command
+// passes for everything (junction clean-up, line styles, alignments, its default gap jump): the
+// bar of a T and both lines of a crossing come out as one LINE each, whole, for equal and mixed
+// pens and angles of 20 to 90 degrees.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "tests/cr2vlib/cr2vlib_fixture.h"
+#include "tests/r2vtool/fidelity_figures.h"
+
+namespace {
+
+using namespace fidelity;
+
+RunOptions CommandSettings() {
+  RunOptions o;
+  o.junctionCleanup = 1;
+  o.promoteAlignments = 1;
+  o.lineStyles = 1;
+  o.gapLimit = int((18 + 3.0) * 1.25);
+  return o;
+}
+
+// Each true stroke is one LINE covering it, with its ends within half the pen and 2 px.
+void ExpectWholeLines(const Figure& f, const std::vector<Entity>& entities, const char* what) {
+  for (const Stroke& s : f.strokes) {
+    const StrokeMatch m = MatchStroke(s, entities);
+    EXPECT_EQ(m.pieces, 1) << what << " stroke " << s.x0 << "," << s.y0 << " " << s.x1 << ","
+                           << s.y1;
+    EXPECT_TRUE(m.found()) << what;
+    EXPECT_LE(m.endError, s.width / 2 + 2) << what;
+  }
+}
+
+using JunctionLinesTest = Cr2vTest;
+
+TEST_F(JunctionLinesTest, BarsOfTJunctionsAndLinesThroughCrossingsComeOutWhole) {
+  const double pens[][2] = {{3, 3}, {6, 6}, {2, 6}, {6, 2}};
+  for (const bool crossing : {false, true}) {
+    for (double angle = 20; angle <= 90; angle += 10) {
+      for (const auto& pen : pens) {
+        const double a = (angle + 17) * std::numbers::pi / 180;  // the bar itself turned too
+        const double b = a + angle * std::numbers::pi / 180;
+        const double cx = 120, cy = 120, arm = 70;
+        Figure f;
+        f.strokes.push_back({cx - arm * std::cos(a), cy + arm * std::sin(a),
+                             cx + arm * std::cos(a), cy - arm * std::sin(a), pen[0]});
+        const double from = crossing ? -arm : 0;
+        f.strokes.push_back({cx + from * std::cos(b), cy - from * std::sin(b),
+                             cx + arm * std::cos(b), cy - arm * std::sin(b), pen[1]});
+        const Conversion c = Convert(Render(f, 240, 240), 300, CommandSettings());
+        const std::string what = std::string(crossing ? "X " : "T ") + std::to_string(angle) +
+                                 " pens " + std::to_string(pen[0]) + "/" + std::to_string(pen[1]);
+        ExpectWholeLines(f, c.entities, what.c_str());
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -15,6 +15,7 @@
 // settings and timed (goal under 2 s).
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
@@ -689,18 +690,21 @@ int main() {
   PrintScore("Ragged sheets (200, 300, 400 dpi)", ragged, true);
 
   const shared_pages::Page& esize = shared_pages::Esize();
-  double best = 1e9;
+  double best = 1e9, bestCpu = 1e9;
   int answer = 0;
   for (int round = 0; round < 3; ++round) {
     EntityCount = 0;
+    const std::clock_t cpuStart = std::clock();
     const auto start = std::chrono::steady_clock::now();
     geoPolyline none{};
     answer = rastCadR2v(esize.picture, 10.0, 0, 10.0, 0, 1, options.promoteAlignments, CountEntity,
                         &none, options.junctionCleanup, 0, options.lineStyles, options.gapLimit);
     best = std::min(best, SecondsSince(start));
+    bestCpu = std::min(bestCpu, double(std::clock() - cpuStart) / CLOCKS_PER_SEC);
   }
-  std::printf("\nE-size page converted with the same settings: %.2f s (best of 3), %d entities, "
-              "answer %d   goal < 2 s  %s\n",
-              best, EntityCount, answer, best < 2 ? "met" : "NOT MET");
+  // On a machine shared with other work the processor time is the steadier figure.
+  std::printf("\nE-size page converted with the same settings: %.2f s (best of 3; %.2f s of "
+              "processor time), %d entities, answer %d   goal < 2 s  %s\n",
+              best, bestCpu, EntityCount, answer, best < 2 ? "met" : "NOT MET");
   return 0;
 }

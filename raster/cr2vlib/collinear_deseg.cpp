@@ -23,7 +23,7 @@ constexpr int kRescueSpreadWithBest = 255;
 constexpr std::uint32_t kLargeLength2 = 0x800000;
 constexpr std::uint16_t kWorkSeenInMap = 0x20;
 constexpr double kPairMinCosine = 0.9962;  // 5 degrees
-constexpr std::int64_t kPairMaxGap = 4;       // pixels
+constexpr std::int64_t kPairMaxGap = 4;       // pixels, beyond the pen's width
 
 std::int16_t errorLimit = 0;
 
@@ -111,7 +111,8 @@ unsigned ChainLength(const DesegChain* chain) {
 // Whether a chain of only two pieces is joined: when they meet at one junction (at a node, where
 // a ragged edge broke the vectoriser's line, or at a junction that also holds some other stroke:
 // a bar cut by the stem of a T, a line cut by the one crossing it), and, when joining across gaps,
-// when they face each other across a gap of a few pixels (a ragged stroke broken by its scan).
+// when they face each other across a gap of a few pixels beyond the pen's width (a ragged stroke
+// broken by its scan, a thin line through a crossing that recognition made two junctions).
 // Either way their chords must agree within a few degrees: the fit of two pieces says little on
 // its own, and a bend, or an arm of a narrow Y, must never pass for a continuation.
 bool PairJoins(const DesegChain* chain, std::uint16_t tolerance) {
@@ -131,7 +132,10 @@ bool PairJoins(const DesegChain* chain, std::uint16_t tolerance) {
   for (Point p : {StartOf(a), EndOf(a)}) {
     for (Point q : {StartOf(b), EndOf(b)}) gap2 = std::min(gap2, Dist2(p, q));
   }
-  return gap2 <= kPairMaxGap * kPairMaxGap;
+  // A thin line through a crossing that recognition made two junctions leaves a gap of about the
+  // other pen's width between its pieces.
+  const std::int64_t reach = kPairMaxGap + (std::max(a->width, b->width) + 4) / 5;
+  return gap2 <= reach * reach;
 }
 
 // A candidate and what it would make of the chain.

@@ -162,10 +162,10 @@ TEST_F(DesegCollinearTest, TwoPiecesCutByABranchAreJoinedWhenTheyAgreeInDirectio
 }
 
 // Two long collinear pieces of a ragged stroke are joined when they meet at a node (in both
-// modes) or, across gaps, face each other across at most 4 pixels; a wider gap (a dash
-// pattern's) keeps them apart.
+// modes) or, across gaps, face each other across at most 4 pixels beyond their pen's width (2
+// pixels here); a wider gap (a dash pattern's) keeps them apart.
 TEST_F(DesegCollinearTest, TwoPiecesJoinAtANodeOrAcrossAFewPixels) {
-  for (const int gap : {-1, 0, 3, 4, 6}) {
+  for (const int gap : {-1, 0, 3, 6, 7, 10}) {
     const std::uint16_t tolerance = gap < 0 ? 0 : 30;
     DesegDatabase db;
     VrRecord* a0 = db.Blob(20, 100);
@@ -177,7 +177,7 @@ TEST_F(DesegCollinearTest, TwoPiecesJoinAtANodeOrAcrossAFewPixels) {
     VrQuadTree* tree = tolerance ? Build_link_quadtree(0, 0, 1000, 1000) : nullptr;
     Set_locational_quadtree(tree);
     Deseg_collinear_links(kVrLine, kLines, tolerance, 20, 5, 0);
-    EXPECT_EQ(SpanningRecords(db.object(), 20, 140 + std::max(gap, 0)), gap <= 4 ? 1 : 0)
+    EXPECT_EQ(SpanningRecords(db.object(), 20, 140 + std::max(gap, 0)), gap <= 6 ? 1 : 0)
         << gap << "\n" << DumpDatabase();
     Set_locational_quadtree(nullptr);
     Quadtree_free(tree);

@@ -39,9 +39,9 @@ void ExpectWholeLines(const Figure& f, const std::vector<Entity>& entities, cons
 using JunctionLinesTest = Cr2vTest;
 
 TEST_F(JunctionLinesTest, BarsOfTJunctionsAndLinesThroughCrossingsComeOutWhole) {
-  const double pens[][2] = {{3, 3}, {6, 6}, {2, 6}, {6, 2}};
+  const double pens[][2] = {{2, 2}, {3, 3}, {6, 6}, {2, 6}, {6, 2}};
   for (const bool crossing : {false, true}) {
-    for (double angle = 20; angle <= 90; angle += 10) {
+    for (double angle = 20; angle <= 90; angle += 5) {
       for (const auto& pen : pens) {
         const double a = (angle + 17) * std::numbers::pi / 180;  // the bar itself turned too
         const double b = a + angle * std::numbers::pi / 180;

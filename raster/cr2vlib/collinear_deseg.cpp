@@ -435,10 +435,11 @@ void Deseg_collinear_links(int seed_kind, std::uint16_t candidate_kinds, std::ui
   while (VrRecord* seed = V_Next_scan_record()) {
     if (!QualifiesAsSeed(seed, minimum_seed_ratio)) continue;
     Build_collinear_chain(seed, &chain, tolerance);
-    // The map runs keep their width-snapped chains of three or more.
+    // The map runs keep their chains of three or more, measured by their points.
     if (chain.count < 2 || (chain.count == 2 && (map_flag || !PairJoins(&chain, tolerance)))) continue;
     if (chain.start_junction == chain.end_junction) continue;
-    if (LengthRatio(ChainLength(&chain), MeanWidth(&chain)) < minimum_chain_ratio) continue;
+    const unsigned length = map_flag ? chain.accumulator.n : ChainLength(&chain);
+    if (LengthRatio(length, MeanWidth(&chain)) < minimum_chain_ratio) continue;
     if (map_flag && tolerance == 0 && AllJunctionsPassThrough(&chain)) {
       for (int i = 0; i < chain.count; ++i) chain.members[i]->flags |= kWorkSeenInMap;
       continue;

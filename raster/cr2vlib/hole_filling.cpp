@@ -16,7 +16,6 @@ constexpr int kSmallLinkWeight = 10;
 constexpr int kPairingReferenceLimit = 50;
 constexpr int kWidthToWeightRatio = 2;
 constexpr std::uint16_t kLineMask = 1u << kVrLine;
-constexpr std::uint16_t kCircleMask = 1u << kVrCircle;
 constexpr std::uint16_t kPieceLinkMask = 1u << kVrLine | 1u << kVrStroke | 1u << kVrArc;
 // Pieces whose owner slots may name a compound of this object.
 constexpr std::uint16_t kOwnedMask = kPieceLinkMask | 1u << kVrCircle;
@@ -243,31 +242,7 @@ int CountCompounds() {
 
 }  // namespace
 
-namespace {
-
-// Whether the junction holds some record other than the loop: the loop then rings a pinhole of a
-// thicker stroke that meets there, not a small circle of its own.
-bool HoldsAnotherRecord(VrRecord* junction, const VrRecord* loop) {
-  if (VrKind(junction) != kVrBlob) return false;
-  for (int i = 0; i < junction->junction.topo_count; ++i) {
-    const VrRecord* reference = V_Get_topo_ref(junction, i);
-    if (reference != nullptr && reference != loop) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 void Fill_holes() {
-  // A tiny hole the vectoriser closed into a circle is filled like one it left as a loop line.
-  V_Start_scan(kCircleMask, 0);
-  while (VrRecord* circle = V_Next_scan_record()) {
-    if (circle->weight > kSmallLinkWeight) continue;
-    VrRecord* junction = circle->link.start_junction;
-    if (junction && junction == circle->link.end_junction && HoldsAnotherRecord(junction, circle))
-      FillLoop(circle);
-  }
-  V_End_scan();
   V_Start_scan(kLineMask, 0);
   while (VrRecord* line = V_Next_scan_record()) {
     if (line->weight > kSmallLinkWeight) continue;

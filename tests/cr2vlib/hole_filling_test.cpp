@@ -43,29 +43,6 @@ TEST_F(HoleFillingTest, LoopLinesGiveTheirMassToTheirJunction) {
   }
 }
 
-// A pinhole in a thick stroke that the vectoriser closed into a tiny circle at the stroke's blob
-// is filled like a loop line; a small circle alone at its junction, or a heavier one, stays.
-TEST_F(HoleFillingTest, TinyCirclesRingingAPinholeOfAStrokeAreFilled) {
-  struct Case {
-    int circleWeight;
-    bool withStroke;
-    bool removed;
-  };
-  const Case cases[] = {{10, true, true}, {11, true, false}, {8, false, false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "weight " << c.circleWeight << " stroke " << c.withStroke);
-    DesegDatabase db;
-    VrRecord* blob = db.Blob(100, 100);
-    blob->weight = 50;
-    if (c.withStroke) db.Line(blob, db.Blob(200, 100));
-    db.Arc(blob, blob, 102, 100, 2, {14, c.circleWeight}, kVrCircle);
-    Fill_holes();
-    EXPECT_EQ(ChainRecords(db.object(), kVrCircle).size(), c.removed ? 0u : 1u);
-    EXPECT_EQ(blob->weight, c.removed ? 50 + 14 * c.circleWeight : 50);
-    EXPECT_EQ(DatabaseProblems(), "");
-  }
-}
-
 TEST_F(HoleFillingTest, ALoopAtANodeLeavesABlob) {
   DesegDatabase db;
   VrRecord* node = db.Node(50, 50);

@@ -79,8 +79,9 @@ TEST_P(DxfRoundTrip, SavedDrawingHoldsWhatTheFileHeld) {
   EXPECT_EQ(Differences(original, saved.path()), "same\n");
   // Other programs read what is written without repairing it; the drawing of a block that holds
   // itself keeps the fault it was given.
-  if (std::string(GetParam()) != "walk_bad.dxf")
+  if (std::string(GetParam()) != "walk_bad.dxf") {
     EXPECT_EQ(Repairs(saved.path()), "1 drawings read without repairs\n");
+  }
   // Saved once more from the saved file, nothing changes either.
   TempFile again(".dxf");
   OpenAndSave(saved.path(), again.path());

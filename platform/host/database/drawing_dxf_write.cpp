@@ -90,7 +90,9 @@ class DxfFileWriter : public DL_WriterA {
   }
   void dxfString(int gc, const std::string& value) const override { dxfString(gc, value.c_str()); }
   void dxfString(int gc, const char* value) const override {
-    if (gc == 2 && std::string(value) == "OBJECTS") inObjects_ = true;
+    // A section's name follows its start; other names (a block's, a layer's) may be "OBJECTS" too.
+    if (gc == 2 && sectionStarting_) inObjects_ = std::string(value) == "OBJECTS";
+    sectionStarting_ = gc == 0 && std::string(value) == "SECTION";
     if (gc == 8 && paperSpace_) {
       paperSpace_ = false;
       DL_WriterA::dxfInt(67, 1);
@@ -108,6 +110,7 @@ class DxfFileWriter : public DL_WriterA {
   mutable std::string colourName_;
   mutable bool watching_ = false;
   mutable unsigned long watched_ = 0;
+  mutable bool sectionStarting_ = false;
   mutable bool inObjects_ = false;
   mutable unsigned long object_ = 0;                       // the object being written
   mutable std::map<unsigned long, unsigned long> owners_;  // object -> the dictionary naming it

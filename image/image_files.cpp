@@ -210,7 +210,43 @@ bool ChooseOutputName(const std::wstring& target, OutputName& output) {
   return true;
 }
 
-int WriteCopy(ZcDbRasterImageDef* definition, const OutputName& output, int writerCode) {
+// The formats the imaging library writes an image of this kind in, as "TIFF (.tif), PNG (.png)".
+std::wstring WritableFormats(const Ztil::Image& image) {
+  std::wstring list;
+  for (int i = 0; i < Ztil::ZtilFormatCodecLibrary::numberOfCodecs(); ++i) {
+    const Ztil::FormatCodec* codec = Ztil::ZtilFormatCodecLibrary::getFormatCodec(i);
+    const wchar_t* extension = ExtensionOfCodecIndex(i);
+    if (codec == nullptr || extension == nullptr ||
+        !Ztil::FileWriteDescriptor::isCompatibleFormatCodec(codec, image.dataModel(), image.size()))
+      continue;
+    if (!list.empty()) list += L", ";
+    list += std::wstring(codec->name()) + L" (." + extension + L")";
+  }
+  return list;
+}
+
+// The writer code that writes the image in the format the target's name asks for; 0 after a
+// message when the library cannot write that format, or not this image in it: a file never
+// gets one format under another's name.
+int WriterCodeForTarget(const Ztil::Image& image, const std::wstring& target, int writerCode) {
+  if (writerCode == 0) {
+    int flags = 0;
+    writerCode = IsmIdentifyWriterCode(&image, flags);
+    if (writerCode == 0 || (flags & Ztil::FormatCodec::kCanWrite) == 0) writerCode = 1;
+  }
+  writerCode = WriterCodeForFileName(target.c_str(), writerCode);
+  const Ztil::FormatCodec* codec =
+      writerCode > 0 ? Ztil::ZtilFormatCodecLibrary::getFormatCodec(CodecIndexFromWriterCode(writerCode)) : nullptr;
+  if (codec != nullptr &&
+      Ztil::FileWriteDescriptor::isCompatibleFormatCodec(codec, image.dataModel(), image.size()))
+    return writerCode;
+  zcutPrintf(L"\nThe image cannot be saved as %ls: it can be saved as %ls.\n", target.c_str(),
+             WritableFormats(image).c_str());
+  return 0;
+}
+
+int WriteCopy(ZcDbRasterImageDef* definition, const std::wstring& target, const OutputName& output,
+              int writerCode) {
   const ZcGeVector2d resolution = definition->resolutionMMPerPixel();
   std::unique_ptr<Ztil::Image> copy(definition->imageCopy(true));
   int written = 0;
@@ -219,13 +255,9 @@ int WriteCopy(ZcDbRasterImageDef* definition, const OutputName& output, int writ
   } else if (!copy->isValid()) {
     zcutPrintf(L"\n pImage not valid\n");
   } else {
-    if (writerCode == 0) {
-      int flags = 0;
-      writerCode = IsmIdentifyWriterCode(copy.get(), flags);
-      if (writerCode == 0 || (flags & Ztil::FormatCodec::kCanWrite) == 0) writerCode = 1;
-    }
+    writerCode = WriterCodeForTarget(*copy, target, writerCode);
     try {
-      written = IsmWriteImageFile(definition, copy.get(), output.path.c_str(), writerCode);
+      if (writerCode != 0) written = IsmWriteImageFile(definition, copy.get(), output.path.c_str(), writerCode);
     } catch (const std::exception&) {
       written = 0;
     }
@@ -274,7 +306,7 @@ int IsmWriteImageDefFile(ZcDbObjectId definitionId, const wchar_t* target, int w
     if (output.temporary) RemoveFileIfExists(output.path);
     return 0;
   }
-  if (!WriteCopy(definition, output, writerCode)) {
+  if (!WriteCopy(definition, targetName, output, writerCode)) {
     definition->close();
     // The library leaves nothing of a failed write; the reserved temporary name goes too.
     if (output.temporary) RemoveFileIfExists(output.path);

@@ -39,6 +39,12 @@ bool EqualNoCase(const wchar_t* a, const wchar_t* b) {
   return *a == *b;
 }
 
+// A failure the conversion did not foresee (out of memory, a host call that threw): the user
+// is told, and the image stays as it was.
+void ReportConversionFailure(const char* what) {
+  zcutPrintf(L"\nThe image could not be converted to TIFF: %hs\n", what);
+}
+
 void ReportRasterFileError(const std::wstring& name, int message) {
   if (message) WarningBox(PromptText(1226));
   zcutPrintf(L"%s: %s\n", PromptText(1226), name.c_str());
@@ -107,18 +113,25 @@ int IsmListForeignImageDefs(ZcDbObjectIdArray* definitions) {
     return 0;
   }
   int count = 0;
+  ZcDbRasterImageDef* definition = nullptr;
   try {
     std::unique_ptr<ZcDbDictionaryIterator> entries(dictionary->newIterator());
     for (; entries && !entries->done(); entries->next()) {
-      ZcDbRasterImageDef* definition = nullptr;
-      if (zcdbOpenObject(definition, entries->objectId(), ZcDb::kForRead) != Zcad::eOk) continue;
+      if (zcdbOpenObject(definition, entries->objectId(), ZcDb::kForRead) != Zcad::eOk) {
+        definition = nullptr;
+        continue;
+      }
       if (IsmDefIsForeignType(definition)) {
         ++count;
         if (definitions != nullptr) definitions->append(entries->objectId());
       }
       definition->close();
+      definition = nullptr;
     }
-  } catch (...) {
+  } catch (const std::exception& error) {
+    // The count so far stands; the entry being looked at is closed with the dictionary.
+    if (definition != nullptr) definition->close();
+    ReportConversionFailure(error.what());
   }
   dictionary->close();
   return count;
@@ -167,31 +180,43 @@ int IsmConvertDefToTiff(ZcDbObjectId definitionId, int ask) {
     return 0;
   }
   const std::wstring fileName = definition->activeFileName();
-  if (ask) {
-    const std::wstring question = std::wstring(PromptText(1230)) + L"  :  " + fileName;
-    if (AppMessageBox(nullptr, question.c_str(), MB_YESNO | MB_ICONINFORMATION) != IDYES) {
+  const std::wstring sourceName = definition->sourceFileName();
+  std::wstring tifName;
+  try {
+    if (ask) {
+      const std::wstring question = std::wstring(PromptText(1230)) + L"  :  " + fileName;
+      if (AppMessageBox(nullptr, question.c_str(), MB_YESNO | MB_ICONINFORMATION) != IDYES) {
+        definition->close();
+        return 0;
+      }
+    }
+    // The conversion loads into the engine's layer 0: an image slot's layer there would be
+    // dropped under it, so the images are released first, as the other engine loads do.
+    if (SlotCount != 0) ReleaseAllImages();
+    if (ConvertFileToTiff(fileName, tifName) == 0) {
       definition->close();
       return 0;
     }
-  }
-  // The conversion loads into the engine's layer 0: an image slot's layer there would be dropped
-  // under it, so the images are released first, as the other engine loads do.
-  if (SlotCount != 0) ReleaseAllImages();
-  std::wstring tifName;
-  if (ConvertFileToTiff(fileName, tifName) == 0) {
+    definition->unload(true);
+    definition->setActiveFileName(tifName.c_str());
+    definition->setSourceFileName(tifName.c_str());
+    definition->load();
+    IsmEnsureResolutionUnits(definition);
+    definition->updateEntities();
+    ZcDbObjectIdArray entities(0, 8);
+    IsmUsableEntitiesOfDef(definition, entities);
+    for (int i = 0; i < entities.length(); ++i) IsmSetEntityTransparent(entities[i]);
+    zcutPrintf(L"%s\n", FormatPrompt(789, {L"", tifName.c_str()}).c_str());
+  } catch (const std::exception& error) {
+    // The definition keeps naming the file it was converted from; the half-done conversion's
+    // TIFF goes.
+    definition->setActiveFileName(fileName.c_str());
+    definition->setSourceFileName(sourceName.c_str());
+    if (!tifName.empty()) RemoveFileIfExists(tifName);
     definition->close();
+    ReportConversionFailure(error.what());
     return 0;
   }
-  definition->unload(true);
-  definition->setActiveFileName(tifName.c_str());
-  definition->setSourceFileName(tifName.c_str());
-  definition->load();
-  IsmEnsureResolutionUnits(definition);
-  definition->updateEntities();
-  ZcDbObjectIdArray entities(0, 8);
-  IsmUsableEntitiesOfDef(definition, entities);
-  for (int i = 0; i < entities.length(); ++i) IsmSetEntityTransparent(entities[i]);
-  zcutPrintf(L"%s\n", FormatPrompt(789, {L"", tifName.c_str()}).c_str());
   definition->close();
   return 1;
 }
@@ -218,16 +243,19 @@ void IsmConvertAfterCommand() {
   RecordLastEntity();
   if (LastEntity == previous) return;
   if (!IsObjectOfClassAlive(LastEntity, IsObjectOf<ZcDbRasterImage>)) return;
+  ZcDbRasterImage* image = nullptr;
+  if (zcdbOpenObject(image, LastEntity, ZcDb::kForRead) != Zcad::eOk) return;
+  const ZcDbObjectId definitionId = image->imageDefId();
+  image->close();
+  ZcDbRasterImageDef* definition = nullptr;
+  if (zcdbOpenObject(definition, definitionId, ZcDb::kForRead) != Zcad::eOk) return;
+  bool foreign = false;
   try {
-    ZcDbRasterImage* image = nullptr;
-    if (zcdbOpenObject(image, LastEntity, ZcDb::kForRead) != Zcad::eOk) return;
-    const ZcDbObjectId definitionId = image->imageDefId();
-    image->close();
-    ZcDbRasterImageDef* definition = nullptr;
-    if (zcdbOpenObject(definition, definitionId, ZcDb::kForRead) != Zcad::eOk) return;
-    const bool foreign = IsmDefIsForeignType(definition) != 0;
-    definition->close();
-    if (foreign) IsmConvertDefToTiff(definitionId, 1);
-  } catch (...) {
+    foreign = IsmDefIsForeignType(definition) != 0;
+  } catch (const std::exception& error) {
+    ReportConversionFailure(error.what());
   }
+  definition->close();
+  // The conversion closes what it opens and reports its own failures.
+  if (foreign) IsmConvertDefToTiff(definitionId, 1);
 }

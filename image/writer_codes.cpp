@@ -103,3 +103,53 @@ int TiffConfigFromWriterCode(int writerCode) {
 int WriterCodeForCloseExtension(const wchar_t* fileName, int tiffCompression) {
   return LowerExtension(fileName) == L"tif" ? TiffWriterCodeFromConfig(tiffCompression) : 0;
 }
+
+namespace {
+
+struct CodecExtensions {
+  int codec;
+  int plainWriterCode;
+  const wchar_t* extensions[5];  // the usual one first; ends at a null
+};
+
+const CodecExtensions kCodecExtensions[] = {
+    {2, 1, {L"tif", L"tiff"}},
+    {1, 14, {L"png"}},
+    {0, 13, {L"jpg", L"jpeg", L"jpe", L"jfif"}},
+    {3, 15, {L"bmp", L"dib", L"rle"}},
+};
+
+const CodecExtensions* RowOfExtension(const std::wstring& extension) {
+  for (const CodecExtensions& row : kCodecExtensions)
+    for (const wchar_t* const* entry = row.extensions; *entry != nullptr; ++entry)
+      if (extension == *entry) return &row;
+  return nullptr;
+}
+
+}  // namespace
+
+int CodecIndexForFileName(const wchar_t* fileName) {
+  if (fileName == nullptr) return -1;
+  const wchar_t* name = fileName;
+  for (const wchar_t* c = fileName; *c != 0; ++c)
+    if (*c == L'/' || *c == L'\\') name = c + 1;
+  if (std::wcschr(name, L'.') == nullptr) return -1;
+  const CodecExtensions* row = RowOfExtension(LowerExtension(name));
+  return row ? row->codec : -2;
+}
+
+int WriterCodeForFileName(const wchar_t* fileName, int writerCode) {
+  const int codec = CodecIndexForFileName(fileName);
+  if (codec == -1) return writerCode;
+  if (codec == -2) return -1;
+  if (writerCode > 0 && CodecIndexFromWriterCode(writerCode) == codec) return writerCode;
+  for (const CodecExtensions& row : kCodecExtensions)
+    if (row.codec == codec) return row.plainWriterCode;
+  return -1;
+}
+
+const wchar_t* ExtensionOfCodecIndex(int codecIndex) {
+  for (const CodecExtensions& row : kCodecExtensions)
+    if (row.codec == codecIndex) return row.extensions[0];
+  return nullptr;
+}

@@ -24,3 +24,14 @@ int TiffConfigFromWriterCode(int writerCode);
 // rule of a document close (tif by the configuration, everything else 0).
 int WriterCodeForSaveExtension(const wchar_t* fileName, int tiffCompression);
 int WriterCodeForCloseExtension(const wchar_t* fileName, int tiffCompression);
+
+// The host codec number whose files carry the extension of this name (the text after its last
+// '.', case ignored): 0 JPEG, 1 PNG, 2 TIFF, 3 BMP. -1 for a name without extension, -2 for an
+// extension that names no format the imaging library writes.
+int CodecIndexForFileName(const wchar_t* fileName);
+// The writer code that writes a file of this name in the format its extension names: the given
+// code when it already writes that format, else the format's plain code. A name without an
+// extension keeps the given code; -1 when the extension names no format the library writes.
+int WriterCodeForFileName(const wchar_t* fileName, int writerCode);
+// The usual extension of a host codec's files, without dot ("tif" for TIFF); null for others.
+const wchar_t* ExtensionOfCodecIndex(int codecIndex);

@@ -6,9 +6,11 @@ entity (block references with their arrays and nesting included) as ideal figure
 and without our code; then every point of a solid-line figure on the image must have a black
 pixel within one pixel of the stroke, and every black pixel must lie within the pen's reach plus
 one pixel (and the half pixel of stroke ends taken on whole pixels) of a figure, or inside the
-hull of a filled solid's corners. Hatches are their pattern lines as ezdxf lays them. Kinds
-this build does not burn (texts, attributes, solid fills) draw nothing; dashed figures and
-dimensions (kept whole when their text cannot be burnt) are only held to the second rule.
+hull of a filled solid's corners. Hatches are their pattern lines as ezdxf lays them. Texts
+and attributes burn in the host's standard stroke font, which ezdxf does not lay out: their
+pixels must stay in a box around the text (from its insertion point, a character as wide as it
+is high); solid fills draw nothing; dashed figures and dimensions are only held to the second
+rule.
 Then the burnt pixels are compared with ezdxf's own render of the drawing through matplotlib
 (rasterize_render_compare.py). Exits 77 when ezdxf or matplotlib is not installed."""
 import math
@@ -24,6 +26,29 @@ except ImportError:
     sys.exit(77)
 
 NOT_BURNT = {"TEXT", "MTEXT", "ATTRIB", "ATTDEF", "HATCH", "DIMENSION"}
+TEXTS = {"TEXT", "ATTRIB", "ATTDEF", "MTEXT"}
+
+
+def text_box(entity):
+    """Corners of the region a text's strokes may reach, in drawing units: the standard font's
+    characters advance by their height, reach a third of it below the baseline and a third above
+    (accents); justification is not applied, so the box starts at the insertion point. A
+    multi-line text is held to ezdxf's extents of it, grown by half their smaller side."""
+    if entity.dxftype() == "MTEXT":
+        from ezdxf import bbox
+        box = bbox.extents([entity])
+        grow = min(box.size.x, box.size.y) / 2
+        (x0, y0), (x1, y1) = (box.extmin.x - grow, box.extmin.y - grow), (box.extmax.x + grow, box.extmax.y + grow)
+        return [(x0, y0), (x1, y0), (x1, y1), (x0, y1)]
+    height = entity.dxf.get("height", 1.0)
+    width = len(entity.plain_text()) * height * entity.dxf.get("width", 1.0)
+    margin = height / 2
+    angle = math.radians(entity.dxf.get("rotation", 0.0))
+    base = entity.dxf.insert
+    corners = [(-margin, -height / 3 - margin), (width + margin, -height / 3 - margin),
+               (width + margin, height * 4 / 3 + margin), (-margin, height * 4 / 3 + margin)]
+    return [(base.x + x * math.cos(angle) - y * math.sin(angle), base.y + x * math.sin(angle) + y * math.cos(angle))
+            for x, y in corners]
 
 
 def read_pbm(path):
@@ -64,9 +89,14 @@ def main():
                     and lt.dxf.name.upper() not in ("CONTINUOUS", "BYLAYER", "BYBLOCK")}
     figures = []   # (points in pixels, must be covered)
     solids = []    # filled polygons in pixels
+    text_boxes = []  # where texts may burn, in drawing units
     extent = (width + height) / dpi * 4
     def add(entity, covered):
         kind = entity.dxftype()
+        if kind in TEXTS:
+            text_boxes.append(text_box(entity))
+            solids.append([pixel(corner) for corner in text_boxes[-1]])
+            return
         if kind in NOT_BURNT or kind == "IMAGE":
             return
         linetype = entity.dxf.get("linetype", "BYLAYER").upper()
@@ -173,7 +203,7 @@ def main():
     except ImportError:
         print("python3-matplotlib is not installed: not compared with ezdxf's render")
         sys.exit(77)
-    sys.exit(0 if rasterize_render_compare.compare(doc, black, dpi, pen) else 1)
+    sys.exit(0 if rasterize_render_compare.compare(doc, black, dpi, pen, text_boxes) else 1)
 
 
 main()

@@ -3,8 +3,8 @@
 ezdxf's drawing add-on draws the DXF through matplotlib onto a canvas of the image's size, at the
 image's dots per drawing unit from (0, 0), supersampled and without antialiasing, every stroke and
 point one cell wide; the cells are then swept with the burn's square pen and read at the pixels'
-centres. What the burn leaves out is drawn apart, into a mask that neither side is held to: texts
-and attributes, solid hatch fills, dimensions (kept whole when their text cannot be burnt) and
+centres. What the burn leaves out or draws otherwise is drawn apart, into a mask that neither side
+is held to: texts and attributes (and the boxes the caller gives for them), solid hatch fills, dimensions (kept whole when their text cannot be burnt) and
 anything with a dashed or complex line type (the dash phases of the two renders need not match).
 
 Importing this module raises ImportError when matplotlib (or numpy) is not installed."""
@@ -140,8 +140,10 @@ def _pixels(figure, axes, width, height, dpi, pen):
     return cells[SUPERSAMPLE // 2::SUPERSAMPLE, SUPERSAMPLE // 2::SUPERSAMPLE]
 
 
-def render(doc, width, height, dpi, pen):
-    """ezdxf's render of the drawing's model space: (pixels to match, mask), boolean rows."""
+def render(doc, width, height, dpi, pen, mask_polygons=()):
+    """ezdxf's render of the drawing's model space: (pixels to match, mask), boolean rows. The
+    mask also holds the polygons given (in drawing units): where the burn strokes its texts in a
+    font that ezdxf's render does not use."""
     figure, axes = _canvas(width, height)
     mask_figure, mask_axes = _canvas(width, height)
     backend = _SortingBackend(axes, mask_axes)
@@ -157,6 +159,8 @@ def render(doc, width, height, dpi, pen):
     for top in layout:
         backend.top_burnt = top.dxftype() not in NOT_BURNT_TOP
         frontend.draw_entities([top])
+    for polygon in mask_polygons:
+        mask_axes.fill([x for x, _ in polygon], [y for _, y in polygon], color=BLACK)
     # What is left out counts as far as a pen two pixels wider would reach.
     mask = _pixels(mask_figure, mask_axes, width, height, dpi, pen + 4)
     return _pixels(figure, axes, width, height, dpi, pen), mask
@@ -182,13 +186,13 @@ def _print_by_kind(doc, dpi, pen, height, burnt_alone, rendered_alone):
         print(f"  {name}: {int(burnt.sum())} burnt without render, {int(rendered.sum())} rendered without burn")
 
 
-def compare(doc, black_rows, dpi, pen):
+def compare(doc, black_rows, dpi, pen, mask_polygons=()):
     """Prints how far the burnt pixels and the render agree; True when, outside the mask, no pixel
     of either lies more than two pixels from the other. Agreement within one pixel is printed
     too: the burn's curves sit up to a pixel inside the square pen's sweep and are narrower."""
     burnt = numpy.array(black_rows, dtype=bool)
     height, width = burnt.shape
-    rendered, mask = render(doc, width, height, dpi, pen)
+    rendered, mask = render(doc, width, height, dpi, pen, mask_polygons)
     held_burnt = burnt & ~mask
     held_rendered = rendered & ~mask
     print(f"ezdxf render: {int(held_rendered.sum())} black pixels, {int(held_burnt.sum())} burnt, "

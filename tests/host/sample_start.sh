@@ -2,7 +2,8 @@
 # sample_start.sh JOVHOST MODULE SOURCE WORKDIR: the README's sample script (samples/start.jvs) run
 # as tools/run runs it, in a folder of its own; the trained font must hold the 36 letters and digits
 # of the training sheet, and the sheet's two labels must come back as TEXT entities 0.1 high (read
-# by ezdxf). Exit 77 (a skip) without ezdxf.
+# by ezdxf), and every drawing it wrote must be read by ezdxf without repairs. Exit 77 (a skip)
+# without ezdxf.
 jovhost=$1 module=$2 source=$3 work=$4
 /usr/bin/python3 -c "import ezdxf" 2>/dev/null || { echo "ezdxf is not installed"; exit 77; }
 rm -rf "$work" && mkdir -p "$work/build/sample" || exit 1
@@ -13,6 +14,9 @@ cp "$source/samples/skewed_plan.dxf" "$source/samples/skewed_plan.tif" "$source/
   { echo "jovhost failed on samples/start.jvs (see $work/start.log)"; exit 1; }
 [ "$(wc -c < "$work/build/sample/letters.icr")" -eq $((20 + 416 * 36)) ] ||
   { echo "letters.icr does not hold 36 patterns"; exit 1; }
+# Every drawing the job wrote, and every sample drawing, is read by ezdxf without a repair.
+/usr/bin/python3 "$source/tests/host/dxf_without_repairs.py" "$work"/build/sample/*.dxf "$source"/samples/*.dxf ||
+  exit 1
 exec /usr/bin/python3 - "$work/build/sample/skewed_plan_text.dxf" <<'PY'
 import sys
 import ezdxf

@@ -147,11 +147,12 @@ print('definition', definition.dxf.filename, round(definition.dxf.pixel_size[0],
             std::string::npos)
       << output;
   EXPECT_NE(output.find("'Images', 'Lines'"), std::string::npos) << output;
-  EXPECT_NE(output.find("['" + folder.file("scan.tif") + "']"), std::string::npos) << output;
+  // The image beside the drawing is named from the drawing's folder.
+  EXPECT_NE(output.find("['scan.tif']"), std::string::npos) << output;
   EXPECT_NE(output.find("Images (64.0, 32.0, 0.0)"), std::string::npos) << output;
   EXPECT_NE(output.find("['MARK'] ['CIRCLE']"), std::string::npos) << output;
   // Kept under its key in the image dictionary, with its pixel size in inches.
-  EXPECT_NE(output.find("definition " + folder.file("scan.tif") + " 0.005 5"), std::string::npos) << output;
+  EXPECT_NE(output.find("definition scan.tif 0.005 5"), std::string::npos) << output;
   // Characters outside ASCII travel as the \\U+ escapes of this DXF version.
   EXPECT_NE(output.find(R"(['Gr\\U+00FC\\U+00DFe 42'] (100.0, 3.25)"), std::string::npos) << output;
 }
@@ -366,8 +367,8 @@ TEST(DrawingFiles, BadFilesNameTheFileAndLeaveTheOpenDrawing) {
     dxf = ReadText(folder.file("good.dxf"));
   }
   std::string missingImage = dxf;
-  std::string scan = folder.file("scan.tif");
-  missingImage.replace(missingImage.find(scan), scan.size(), folder.file("gone.tif"));
+  // The image lies beside the drawing, which names it so.
+  missingImage.replace(missingImage.find("\nscan.tif\n"), 10, "\ngone.tif\n");
   std::string brokenGroups = dxf;
   brokenGroups.replace(brokenGroups.find("\n 10\n"), 5, "\n1x0\n");
   struct Case {

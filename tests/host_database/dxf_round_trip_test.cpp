@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -63,6 +64,11 @@ std::string Differences(const std::string& original, const std::string& saved) {
   return RunCommand(std::string(kPython) + " " + kChecker + " " + original + " " + saved);
 }
 
+// What ezdxf's recover had to repair in the drawing, or had to say about it in its audit.
+std::string Repairs(const std::string& drawing) {
+  return RunCommand(std::string(kPython) + " " + JOV_TEST_DATA_DIR + "/../host/dxf_without_repairs.py " + drawing);
+}
+
 class DxfRoundTrip : public testing::TestWithParam<const char*> {};
 
 TEST_P(DxfRoundTrip, SavedDrawingHoldsWhatTheFileHeld) {
@@ -71,6 +77,11 @@ TEST_P(DxfRoundTrip, SavedDrawingHoldsWhatTheFileHeld) {
   TempFile saved(".dxf");
   OpenAndSave(original, saved.path());
   EXPECT_EQ(Differences(original, saved.path()), "same\n");
+  // Other programs read what is written without repairing it; the drawing of a block that holds
+  // itself keeps the fault it was given.
+  if (std::string(GetParam()) != "walk_bad.dxf") {
+    EXPECT_EQ(Repairs(saved.path()), "1 drawings read without repairs\n");
+  }
   // Saved once more from the saved file, nothing changes either.
   TempFile again(".dxf");
   OpenAndSave(saved.path(), again.path());
@@ -130,6 +141,38 @@ TEST(DxfWriting, AFullDiskIsAnError) {
   EXPECT_NE(error.find("cannot write the whole"), std::string::npos) << error;
   TempFile written(".dxf");
   EXPECT_TRUE(WriteDxfDrawing(db, written.path(), error)) << error;
+}
+
+// The image file is named relative to the drawing when it lies in the drawing's folder or below,
+// by its full path otherwise; the header holds the drawing's extents.
+TEST(DxfWriting, ImagesAreNamedFromTheDrawingAndTheExtentsAreWritten) {
+  namespace fs = std::filesystem;
+  TempFile base;
+  const fs::path folder = base.path() + "-drawing", elsewhere = base.path() + "-elsewhere";
+  fs::create_directories(folder / "scans");
+  fs::create_directories(elsewhere);
+  const std::string drawings = std::string(JOV_TEST_DATA_DIR) + "/drawings/";
+  fs::copy_file(drawings + "ezdxf-plan.dxf", folder.string() + "/plan.dxf");
+  fs::copy_file(drawings + "plan.png", folder.string() + "/scans/plan.png");
+  // The image moves into a folder below the drawing: the file names it there.
+  std::string text = ReadText(folder.string() + "/plan.dxf");
+  text.replace(text.rfind("\nplan.png\n"), 10, "\nscans/plan.png\n");
+  std::ofstream(folder.string() + "/plan.dxf", std::ios::binary) << text;
+  OpenAndSave(folder.string() + "/plan.dxf", folder.string() + "/saved.dxf");
+  OpenAndSave(folder.string() + "/plan.dxf", elsewhere.string() + "/saved.dxf");
+  const std::string beside = ReadText(folder.string() + "/saved.dxf");
+  EXPECT_NE(beside.find("\n  1\nscans/plan.png\n"), std::string::npos);
+  const std::string full = fs::canonical(folder.string() + "/scans/plan.png").string();
+  EXPECT_NE(ReadText(elsewhere.string() + "/saved.dxf").find("\n  1\n" + full + "\n"), std::string::npos) << full;
+  // The plan's entities start at the origin; the rightmost reach x = 10.
+  EXPECT_NE(beside.find("$EXTMIN\n 10\n0.0\n 20\n0.0\n"), std::string::npos);
+  EXPECT_NE(beside.find("$EXTMAX\n 10\n10.0\n"), std::string::npos);
+  if (HaveEzdxf()) {
+    EXPECT_EQ(Repairs(folder.string() + "/saved.dxf"), "1 drawings read without repairs\n");
+    EXPECT_EQ(Repairs(elsewhere.string() + "/saved.dxf"), "1 drawings read without repairs\n");
+  }
+  fs::remove_all(folder);
+  fs::remove_all(elsewhere);
 }
 
 // The drawing the Python script writes to the path it is given, opened and saved: the same

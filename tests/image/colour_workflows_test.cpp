@@ -17,6 +17,7 @@
 #include "frame/neighbour_services.h"
 #include "frame/prompt_tables.h"
 #include "image/activation_neighbours.h"
+#include "image/activation_steps.h"
 #include "image/colour_workflows.h"
 #include "platform/host/editor/script_answers.h"
 #include "platform/host/editor/script_session.h"
@@ -208,6 +209,31 @@ TEST_F(BitonalConversionTest, TheBitonalImageIsSavedUnderItsNewNameAndShown) {
   });
   // The drawing was regenerated between the reduction and the save.
   EXPECT_NE(transcript.take().find("_REGENALL"), std::string::npos);
+}
+
+// Activating a colour image asks whether to convert it: No keeps the colour image as it is and
+// activates nothing, Yes makes it bitonal, the only kind the editing works on.
+TEST_F(BitonalConversionTest, TheActivationQuestionConvertsOnYesOnly) {
+  ZcDbRasterImageDef* definition = nullptr;
+  ASSERT_EQ(zcdbOpenObject(definition, definitionId, ZcDb::kForWrite), Zcad::eOk);
+  definition->load();  // the image's kind is known once it is loaded
+  definition->close();
+  {
+    jovhost::ScopedAnswers answers({L"N"});
+    EXPECT_EQ(IsmOfferColorOperations(0, entity_, 0), 0);
+    EXPECT_NE(transcript.take().find("Convert it to a black and white image?"), std::string::npos);
+    WithImage([](ZcDbRasterImageDef& definition, Ztil::Image& image) {
+      EXPECT_FALSE(definition.imageModified());
+      EXPECT_NE(image.dataModel()->dataModelType(), Ztil::DataModel::kBitonal);
+    });
+  }
+  const std::filesystem::path converted = folder_ / "photo_bw.tif";
+  jovhost::ScopedAnswers answers({L"Y", converted.wstring()});
+  EXPECT_EQ(IsmOfferColorOperations(0, entity_, 0), 1) << transcript.take();
+  WithImage([](ZcDbRasterImageDef&, Ztil::Image& image) {
+    EXPECT_EQ(image.dataModel()->dataModelType(), Ztil::DataModel::kBitonal);
+  });
+  EXPECT_EQ(Bytes(original_), before_);
 }
 
 TEST_F(ColourWorkflowTest, TheNewImageDialogGetsTheLimitsAndGivesTheSize) {

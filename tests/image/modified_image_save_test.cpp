@@ -2,6 +2,8 @@
 // missing-file report; the definition that JSAVE writes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "frame/image_record.h"
 #include "image/definition_services.h"
 #include "image/modified_image_save.h"
@@ -195,11 +197,15 @@ TEST_F(ModifiedImageSaveTest, SaveVariantsWriteTheDefinitionUnderTheGivenOrCalsN
   EXPECT_EQ(FileBytes(Path("plan_b.tif")), beforeB) << "the original file is not touched";
   EXPECT_FALSE(FileBytes(Path("copy.tif")).empty());
 
-  ASSERT_EQ(IsmSaveAsCals(entityA), 1);
-  EXPECT_FALSE(FileBytes(Path("plan_a.cg4")).empty());
+  // The imaging library writes no CALS file: nothing is written under that name, and the
+  // definition keeps its own file.
+  transcript.take();
+  EXPECT_EQ(IsmSaveAsCals(entityA), 0);
+  EXPECT_NE(transcript.take().find("cannot be saved as " + Path("plan_a.cg4")), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(Path("plan_a.cg4")));
   std::wstring fileName;
   ASSERT_EQ(IsmEntityFileName(entityA, fileName), 1);
-  EXPECT_EQ(fileName, WidePath("plan_a.cg4")) << "the definition now names the written file";
+  EXPECT_EQ(fileName, WidePath("plan_a.tif"));
   EXPECT_EQ(IsmSaveAsCals(ZcDbObjectId()), 0);
 }
 

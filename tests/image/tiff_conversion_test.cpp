@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 #include "frame/image_slots.h"
@@ -62,12 +63,11 @@ class TiffConversionTest : public SavedImageTest {
   }
 
   // A definition of a file the host cannot load, with one entity, as a drawing brings it in.
-  ZcDbObjectId AttachForeign(const std::string& name) {
+  ZcDbObjectId AttachForeign(const std::string& name, ZcDbRasterImageDef* definition = new ZcDbRasterImageDef()) {
     ZcDbObjectId dictionaryId;
     EXPECT_EQ(ZcDbRasterImageDef::createImageDictionary(database(), dictionaryId), Zcad::eOk);
     ZcDbDictionary* dictionary = nullptr;
     EXPECT_EQ(zcdbOpenObject(dictionary, dictionaryId, ZcDb::kForWrite), Zcad::eOk);
-    auto* definition = new ZcDbRasterImageDef();
     definition->setSourceFileName(WidePath(name).c_str());
     definition->setActiveFileName(WidePath(name).c_str());
     ZcDbObjectId id;
@@ -176,6 +176,34 @@ TEST_F(TiffConversionTest, AtLoadEachForeignDefinitionIsConvertedWhenTheUserAgre
   EXPECT_FALSE(image->isClipped());
   image->close();
   EXPECT_EQ(IsmListForeignImageDefs(nullptr), 0);
+}
+
+// A definition whose converted image the host fails to load.
+class UnloadableDefinition : public ZcDbRasterImageDef {
+ public:
+  Zcad::ErrorStatus load(bool) override { throw std::runtime_error("no memory for the image"); }
+};
+
+TEST_F(TiffConversionTest, AFailureInTheConversionIsReportedAndTheDefinitionClosed) {
+  WriteForeignPlan("plan.cg4");
+  RecordLastEntity();
+  const ZcDbObjectId foreign = AttachForeign("plan.cg4", new UnloadableDefinition());
+  // At load, and after the command that attached it.
+  jovhost::QueueAnswer("msgbox", L"yes");
+  EXPECT_EQ(IsmConvertDefToTiff(foreign, 1), 0);
+  // The definition still names the foreign file, and the half-done TIFF is gone.
+  EXPECT_EQ(ActiveFile(foreign), WidePath("plan.cg4"));
+  EXPECT_FALSE(std::filesystem::exists(Path("plan.cg4.TIF")));
+  jovhost::QueueAnswer("msgbox", L"yes");
+  IsmConvertAfterCommand();
+  const std::string shown = transcript.take();
+  const std::string message = "The image could not be converted to TIFF: no memory for the image";
+  const std::size_t first = shown.find(message);
+  ASSERT_NE(first, std::string::npos) << shown;
+  EXPECT_NE(shown.find(message, first + 1), std::string::npos) << shown;
+  ZcDbRasterImageDef* definition = nullptr;
+  ASSERT_EQ(zcdbOpenObject(definition, foreign, ZcDb::kForWrite), Zcad::eOk);
+  definition->close();
 }
 
 TEST_F(TiffConversionTest, OnlyANewForeignImageAfterACommandIsConverted) {

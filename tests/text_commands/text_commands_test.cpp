@@ -178,6 +178,34 @@ TEST_F(TextCommandTest, JtextBurnsTheTypedTextAndKeepsTheMTextOnlyInHybridMode) 
   }
 }
 
+// A new drawing's standard text style names the host's standard font, which the host ships on
+// its support path: a typed text burns out of the box, Western accented letters included. The
+// strokes are those of the font's drawing: capitals 6 units high on a grid of 4 wide.
+TEST_F(TextCommandTest, JtextBurnsInTheStandardStyleWithTheShippedFont) {
+  const std::vector<std::string> searched = jovhost::SupportPath();
+  jovhost::AddSupportFolder(JOV_SUPPORT_DIR);
+  ZcDbTextStyleTable* table = nullptr;
+  ASSERT_EQ(zcdbHostApplicationServices()->workingDatabase()->getTextStyleTable(table, ZcDb::kForRead), Zcad::eOk);
+  ZcDbObjectId standard;
+  EXPECT_EQ(table->getAt(L"Standard", standard), Zcad::eOk);
+  table->close();
+  UseStyle(standard);
+  jovhost::QueueAnswer("mtedit", L"L\u00c9");
+  {
+    jovhost::ScopedAnswers answers({L"100,60", L"18", L""});
+    EXPECT_EQ(CmdJTEXT(), 1) << transcript.take();
+  }
+  EXPECT_EQ(transcript.take().find("Cannot find font file"), std::string::npos);
+  // 3 pixels a unit from the start point, grid row 100; the second letter 6 units on.
+  auto at = [](double x, double y) { return GridPoint{100 + 3 * x, 100 - 3 * y}; };
+  StrokeFigure figure;
+  figure.Segment(at(0, 6), at(0, 0)).Segment(at(0, 0), at(4, 0));                      // L
+  figure.Segment(at(10, 0), at(6, 0)).Segment(at(6, 0), at(6, 6)).Segment(at(6, 6), at(10, 6));
+  figure.Segment(at(6, 3), at(9, 3)).Segment(at(8, 7), at(9, 8));                      // E, acute
+  EXPECT_TRUE(Covers(figure, 1));
+  jovhost::SetSupportPath(searched);
+}
+
 TEST_F(TextCommandTest, JtextDeclinedOrFailedLeavesNothing) {
   CurrentImageRecord->hybridMode = 1;
   jovhost::QueueAnswer("mtedit", L"^C");

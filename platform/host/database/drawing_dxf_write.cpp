@@ -76,9 +76,23 @@ class DxfFileWriter : public DL_WriterA {
       watched_ = static_cast<unsigned long>(value);
     }
     DL_WriterA::dxfHex(gc, value);
+    if (!inObjects_) return;
+    // Every object of the OBJECTS section is written after the dictionary that names it (the
+    // DXF library's as well as ours), so its owner is known when its handle is written: other
+    // programs take an object without one for a damaged file.
+    if (gc == 5) {
+      object_ = static_cast<unsigned long>(value);
+      const auto owner = owners_.find(object_);
+      DL_WriterA::dxfHex(330, owner == owners_.end() ? 0 : int(owner->second));
+    } else if (gc == 350) {
+      owners_.emplace(static_cast<unsigned long>(value), object_);
+    }
   }
   void dxfString(int gc, const std::string& value) const override { dxfString(gc, value.c_str()); }
   void dxfString(int gc, const char* value) const override {
+    // A section's name follows its start; other names (a block's, a layer's) may be "OBJECTS" too.
+    if (gc == 2 && sectionStarting_) inObjects_ = std::string(value) == "OBJECTS";
+    sectionStarting_ = gc == 0 && std::string(value) == "SECTION";
     if (gc == 8 && paperSpace_) {
       paperSpace_ = false;
       DL_WriterA::dxfInt(67, 1);
@@ -96,6 +110,10 @@ class DxfFileWriter : public DL_WriterA {
   mutable std::string colourName_;
   mutable bool watching_ = false;
   mutable unsigned long watched_ = 0;
+  mutable bool sectionStarting_ = false;
+  mutable bool inObjects_ = false;
+  mutable unsigned long object_ = 0;                       // the object being written
+  mutable std::map<unsigned long, unsigned long> owners_;  // object -> the dictionary naming it
 };
 
 std::string Hex(std::uint64_t value) {
@@ -129,9 +147,9 @@ class DrawingWriter {
  public:
   // `written` holds the handles objects had in an earlier writing of the drawing, so that
   // extended data can name objects written after it.
-  DrawingWriter(ZcDbDatabase& db, DL_Dxf& dxf, DxfFileWriter& dw,
+  DrawingWriter(ZcDbDatabase& db, DL_Dxf& dxf, DxfFileWriter& dw, std::filesystem::path folder,
                 std::map<std::uint64_t, unsigned long> written = {})
-      : db_(db), dxf_(dxf), dw_(dw), written_(std::move(written)) {}
+      : db_(db), dxf_(dxf), dw_(dw), folder_(std::move(folder)), written_(std::move(written)) {}
 
   // Handle in the drawing -> handle in the file, of every object written.
   const std::map<std::uint64_t, unsigned long>& writtenHandles() const { return written_; }
@@ -140,6 +158,7 @@ class DrawingWriter {
     dxf_.writeHeader(dw_);
     dw_.dxfString(9, "$INSUNITS");
     dw_.dxfInt(70, db_.insunits());
+    writeExtents();
     dw_.sectionEnd();
     dw_.sectionTables();
     dxf_.writeVPort(dw_);
@@ -200,6 +219,43 @@ class DrawingWriter {
   }
 
  private:
+  // The model space's extents; an empty drawing has the host's inverted extents.
+  void writeExtents() {
+    ZcDbExtents all;
+    if (auto* model = Object<ZcDbBlockTableRecord>(db_.modelSpaceId()))
+      for (ZcDbObjectId id : model->entityIds()) {
+        auto* entity = Object<ZcDbEntity>(id);
+        ZcDbExtents extents;
+        if (!entity || entity->isErased() || entity->getGeomExtents(extents) != Zcad::eOk || extents.isEmpty())
+          continue;
+        all.addPoint(extents.minPoint);
+        all.addPoint(extents.maxPoint);
+      }
+    const bool empty = all.isEmpty();
+    const ZcGePoint3d low = empty ? ZcGePoint3d(1e20, 1e20, 1e20) : all.minPoint;
+    const ZcGePoint3d high = empty ? ZcGePoint3d(-1e20, -1e20, -1e20) : all.maxPoint;
+    for (const auto& [name, point] : {std::pair{"$EXTMIN", low}, std::pair{"$EXTMAX", high}}) {
+      dw_.dxfString(9, name);
+      dw_.dxfReal(10, point.x);
+      dw_.dxfReal(20, point.y);
+      dw_.dxfReal(30, point.z);
+    }
+  }
+
+  // The image file as the drawing names it: relative to the drawing's folder when it lies in
+  // it or below, else its full path, so that the drawing and its images move together.
+  std::wstring ImagePathInDrawing(const ZcDbRasterImageDef& definition) const {
+    const std::wstring active = definition.activeFileName();
+    const std::wstring given = active.empty() ? std::wstring(definition.sourceFileName()) : active;
+    if (given.empty() || folder_.empty()) return given;
+    std::error_code error;
+    const std::filesystem::path file = std::filesystem::absolute(std::filesystem::path(given), error);
+    if (error) return given;
+    const std::filesystem::path relative = file.lexically_normal().lexically_relative(folder_);
+    if (relative.empty() || *relative.begin() == "..") return file.lexically_normal().wstring();
+    return relative.wstring();
+  }
+
   // The definition's key in the drawing's image dictionary, else its file's name.
   std::wstring DefinitionKey(ZcDbObjectId definition) const {
     if (auto* dictionary = Object<ZcDbDictionary>(ZcDbRasterImageDef::imageDictionary(&db_)))
@@ -221,7 +277,7 @@ class DrawingWriter {
     dw_.dxfHex(5, int(handle));
     dw_.dxfString(100, "AcDbRasterImageDef");
     dw_.dxfInt(90, 0);
-    dw_.dxfString(1, EscapeDxfText(definition.sourceFileName()));
+    dw_.dxfString(1, EscapeDxfText(ImagePathInDrawing(definition)));
     dw_.dxfReal(10, size.x);
     dw_.dxfReal(20, size.y);
     dw_.dxfReal(11, mm.x / perUnit);
@@ -644,6 +700,7 @@ class DrawingWriter {
   ZcDbDatabase& db_;
   DL_Dxf& dxf_;
   DxfFileWriter& dw_;
+  std::filesystem::path folder_;  // the drawing's folder, absolute
   std::vector<std::pair<unsigned long, ZcDbObjectId>> images_;
   std::vector<StyleToWrite> styles_;
   std::map<std::uint64_t, std::size_t> outsideTable_;  // record handle -> its shape-file style
@@ -661,12 +718,15 @@ bool WriteDxfDrawing(ZcDbDatabase& database, const std::string& path, std::strin
   }
   // Extended data may name an entity written after it: a first writing, to nowhere, gives every
   // object the handle the file will give it.
+  std::error_code failed;
+  std::filesystem::path folder = std::filesystem::absolute(path, failed).lexically_normal().parent_path();
+  if (failed) folder.clear();
   DL_Dxf probeDxf;
   DxfFileWriter probe("/dev/null", DL_Codes::AC1015);
-  DrawingWriter first(database, probeDxf, probe);
+  DrawingWriter first(database, probeDxf, probe, folder);
   first.write();
   probe.close();
-  DrawingWriter(database, dxf, dw, first.writtenHandles()).write();
+  DrawingWriter(database, dxf, dw, folder, first.writtenHandles()).write();
   dw.close();
   // The DXF library does not report failed writes (a full disk): a file that does not end with
   // its end-of-file group was not written whole, and must not replace the drawing's file.

@@ -8,6 +8,7 @@
 
 namespace {
 
+constexpr int kIcrCentre = 10;
 int weights[6][6];
 bool tablesMade = false;
 IcrOrientation* orientationList = nullptr;
@@ -30,14 +31,17 @@ void FreeOrientations(IcrOrientation* list) {
   }
 }
 
+// Extraction centres a glyph on cell 10 (offsets truncated toward zero on either side), so the
+// cells are turned about cell 10 and rounded to the nearest: a glyph turned by a quarter or half
+// turn then meets its upright pattern cell for cell.
 void BuildSources(IcrOrientation& o) {
-  const float theta = float(o.angle / 180.0 * 3.141592654);
-  const float c = std::cos(theta), s = std::sin(theta);
+  const double theta = o.angle / 180.0 * 3.141592653589793;
+  const double c = std::cos(theta), s = std::sin(theta);
   for (int j = 0; j < kIcrSide; ++j) {
     for (int k = 0; k < kIcrSide; ++k) {
-      const float dj = float(j) - 9.5f, dk = float(k) - 9.5f;
-      const int first = int(dj * c + dk * s + 10.0f);
-      const int second = int(dk * c - dj * s + 10.0f);
+      const double dj = j - kIcrCentre, dk = k - kIcrCentre;
+      const int first = int(std::lround(dj * c + dk * s)) + kIcrCentre;
+      const int second = int(std::lround(dk * c - dj * s)) + kIcrCentre;
       const bool inside = first >= 0 && first <= 19 && second >= 0 && second <= 19;
       o.source[j][k][0] = std::int8_t(inside ? first : -1);
       o.source[j][k][1] = std::int8_t(inside ? second : -1);

@@ -77,7 +77,7 @@ const std::vector<std::string> kTestWords = {
     "FIT",       "HOLE",      "TAPER",    "DRILL",     "REAM",    "SPOT",      "FACE"};
 
 const std::string kCoverage[] = {"ABCDEFGHIJKLM", "NOPQRSTUVWXYZ", "abcdefghijklm",
-                                 "nopqrstuvwxyz", "0123456789",    ". , : ; - = % ( ) /",
+                                 "nopqrstuvwxyz", "0123456789",    "Ra. Sb, Tc: Ud; Ve- Wf= Xg% (Yh) Zi/",
                                  kDiameter + " " + kPlusMinus + " " + kDegree + " x X"};
 
 std::string Number(std::mt19937& random, int whole, int decimals) {
@@ -264,7 +264,13 @@ bool TrainLine(const Drawing& d, const std::string& text, bool finderOrder) {
     // A script checks first that the line falls into as many pieces as it has characters.
     answers.counting = true;
     Convert(d);
-    if (std::size_t(answers.asked) != answers.ids.size()) return false;
+    if (std::size_t(answers.asked) != answers.ids.size()) {
+      if (std::getenv("TEXTREC_LEFT_OUT") != nullptr) {
+        std::printf("left out (%d pieces for %zu characters): %s\n", answers.asked,
+                    answers.ids.size(), text.c_str());
+      }
+      return false;
+    }
     answers.counting = false;
     answers.asked = 0;
   }

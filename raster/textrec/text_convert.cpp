@@ -9,6 +9,7 @@
 #include "raster/textrec/icr_font_sets.h"
 #include "raster/textrec/text_characters.h"
 #include "raster/textrec/text_draw_state.h"
+#include "raster/textrec/text_pieces.h"
 #include "raster/textrec/text_strings.h"
 #include "raster/textrec/textrec_memory.h"
 #include "raster/textrec/touch_split.h"
@@ -33,31 +34,51 @@ int HeightFor(int orientation, const TextBox& box, int size) {
 
 enum class Step { kDone, kCancelled, kFailed };
 
-// Classifies one character and offers it to the verifier when it is doubtful.
-Step Recognise(TextItem& item, const reditTextConvert& r) {
-  TextCharResult& result = item.result;
-  IcrPattern* pattern = nullptr;
+// What classification leaves for verification and training: the pattern (null when the
+// character lies outside the size range), its box and centre.
+struct Classified {
+  IcrPattern* pattern;
   TextBox box;
   std::int32_t cx, cy;
-  const int extracted =
-      icrExtractPattern(*item.character, r.minCharSize, r.maxCharSize, &pattern, &box, &cx, &cy);
-  if (extracted == -1) return Step::kDone;
+  bool verified;
+};
+
+Step Classify(TextItem& item, Classified& c, const reditTextConvert& r) {
+  TextCharResult& result = item.result;
+  c = Classified{};
+  const int extracted = icrExtractPattern(*item.character, r.minCharSize, r.maxCharSize,
+                                          &c.pattern, &c.box, &c.cx, &c.cy);
+  if (extracted == -1) {
+    c.verified = true;
+    return Step::kDone;
+  }
   if (extracted == 0) {
     RastFail(18, "ERROR: Failure in Character Recognition");
     return Step::kFailed;
   }
-  const IcrResult found = icrClassify(icrFontSets(), *pattern, icrOrientations());
+  const IcrResult found = icrClassify(icrFontSets(), *c.pattern, icrOrientations());
   std::memcpy(result.id, found.id, 8);
   result.confidence = found.confidence;
   result.orientation = found.orientation;
   result.size = found.size;
-  result.height = HeightFor(result.orientation, box, result.size);
+  result.height = HeightFor(result.orientation, c.box, result.size);
+  return Step::kDone;
+}
+
+// Offers a classified character to the verifier when it is doubtful, then trains or releases
+// its pattern.
+Step Verify(TextItem& item, Classified& c, const reditTextConvert& r) {
+  TextCharResult& result = item.result;
+  c.verified = true;
+  IcrPattern* pattern = c.pattern;
+  c.pattern = nullptr;
   const auto verify = reinterpret_cast<TextVerifyFunction>(r.ptrVerifyFunction);
   const bool offered = verify != nullptr && r.wordflag == 0 &&
                        (result.confidence <= int(r.recogthresh) || Ambiguous(result.id, r));
   int train = 0;
   if (offered) {
-    if (!textSetDrawState(cx, cy, result.size, item.character->runs, item.character->runCount)) {
+    if (!textSetDrawState(c.cx, c.cy, result.size, item.character->runs,
+                          item.character->runCount)) {
       TextFree(pattern);
       RastFail(19, "ERROR: Out of memory in Character Recognition");
       return Step::kFailed;
@@ -83,7 +104,7 @@ Step Recognise(TextItem& item, const reditTextConvert& r) {
       if (height != result.height) {
         result.size = result.height = std::max(1, int(height));
       } else {
-        result.height = HeightFor(result.orientation, box, result.size);
+        result.height = HeightFor(result.orientation, c.box, result.size);
       }
     } else if (height != result.height) {
       result.size = result.height = std::max(1, int(height));
@@ -97,6 +118,28 @@ Step Recognise(TextItem& item, const reditTextConvert& r) {
     TextFree(pattern);
   }
   return Step::kDone;
+}
+
+// Verification follows the strings: for each orientation of the list, its characters in the
+// order in which that pass reads them, then any left (an orientation outside the list).
+Step VerifyInReadingOrder(TextItem* items, Classified* classified, std::uint32_t count,
+                          const reditTextConvert& r) {
+  const auto each = [&](auto wanted) {
+    for (std::uint32_t i = 0; i < count; ++i) {
+      Classified& c = classified[items[i].index];
+      if (c.verified || !wanted(items[i])) continue;
+      const Step step = Verify(items[i], c, r);
+      if (step != Step::kDone) return step;
+    }
+    return Step::kDone;
+  };
+  for (const IcrOrientation* o = icrOrientations(); o != nullptr; o = o->next) {
+    const int angle = textNormalisedAngle(o->angle);
+    textOrderPass(items, count, o->angle);
+    const Step step = each([&](const TextItem& item) { return item.result.orientation == angle; });
+    if (step != Step::kDone) return step;
+  }
+  return each([](const TextItem&) { return true; });
 }
 
 // The corner of a string that begins with this character: the bottom-left of its box in its
@@ -162,6 +205,10 @@ int textConvert(TPicture* picture, const reditTextConvert* record) {
     textFreeCharacters(list);
     return 0;
   }
+  if (textJoinPieces(&list, r.minCharSize, r.maxCharSize) == 0) {
+    textFreeCharacters(list);
+    return 0;
+  }
   std::uint32_t count = 0;
   for (TextChar* c = list; c != nullptr; c = c->next) ++count;
   auto* items = static_cast<TextItem*>(TextAlloc(count, sizeof(TextItem)));
@@ -169,17 +216,28 @@ int textConvert(TPicture* picture, const reditTextConvert* record) {
     textFreeCharacters(list);
     return RastFail(19, "ERROR: Out of memory in Character Recognition");
   }
+  auto* classified = static_cast<Classified*>(TextAlloc(count, sizeof(Classified)));
+  if (classified == nullptr) {
+    TextFree(items);
+    textFreeCharacters(list);
+    return RastFail(19, "ERROR: Out of memory in Character Recognition");
+  }
   std::uint32_t n = 0;
-  for (TextChar* c = list; c != nullptr; c = c->next) items[n++].character = c;
+  for (TextChar* c = list; c != nullptr; c = c->next, ++n) {
+    items[n].character = c;
+    items[n].index = n;
+  }
   int answer = 1;
   for (std::uint32_t i = 0; i < count && answer == 1; ++i) {
-    const Step step = Recognise(items[i], r);
-    if (step != Step::kDone) answer = 0;
+    if (Classify(items[i], classified[i], r) != Step::kDone) answer = 0;
   }
+  if (answer == 1 && VerifyInReadingOrder(items, classified, count, r) != Step::kDone) answer = 0;
   if (answer == 1) {
     for (std::uint32_t i = 0; i < count; ++i) PlaceCorner(items[i]);
     answer = RunPasses(items, count, r);
   }
+  for (std::uint32_t i = 0; i < count; ++i) TextFree(classified[i].pattern);
+  TextFree(classified);
   TextFree(items);
   textFreeCharacters(list);
   return answer;

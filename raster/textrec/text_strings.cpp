@@ -315,12 +315,25 @@ void textFreeStrings(TextStrings* strings) {
   *strings = TextStrings{};
 }
 
+namespace {
+
+float PassTheta(int angle) { return float(angle / 360.0 * 6.283185307); }
+
+}  // namespace
+
+void textOrderPass(TextItem* items, std::uint32_t count, int angle) {
+  double offX = 0, offY = 0;
+  RotateBoxes(items, count, PassTheta(angle), &offX, &offY);
+  textOrderLines(items, count);
+  textOrderReading(items, count);
+}
+
 int textBuildStrings(TextItem* items, std::uint32_t count, int angle,
                      const TextStringSettings& settings, TextStrings* out) {
   *out = TextStrings{};
   if (count == 0) return 1;
   const int passAngle = textNormalisedAngle(angle);
-  const float theta = float(angle / 360.0 * 6.283185307);
+  const float theta = PassTheta(angle);
   double offX = 0, offY = 0;
   RotateBoxes(items, count, theta, &offX, &offY);
   textOrderLines(items, count);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "raster/textrec/textrec_memory.h"
 
@@ -161,31 +162,57 @@ int icrExtractPattern(const TextChar& character, int minSize, int maxSize, IcrPa
   return 1;
 }
 
-IcrResult icrClassify(const IcrFontSet* sets, const IcrPattern& unknown,
-                      const IcrOrientation* orientations) {
-  IcrResult result{};
-  result.size = unknown.gsize;
-  int best = -32000;
+namespace {
+
+// The best match over every set, pattern and orientation, kept in one slot for all
+// orientations or in one slot per orientation of the list (perOrientation).
+void ClassifyInto(const IcrFontSet* sets, const IcrPattern& unknown,
+                  const IcrOrientation* orientations, bool perOrientation, IcrResult* results) {
+  int slots = 1;
+  if (perOrientation) {
+    slots = 0;
+    for (const IcrOrientation* o = orientations; o != nullptr; o = o->next) ++slots;
+  }
+  std::vector<int> best(std::size_t(std::max(slots, 1)), -32000);
+  for (int i = 0; i < slots; ++i) {
+    results[i] = IcrResult{};
+    results[i].size = unknown.gsize;
+  }
   for (const IcrFontSet* set = sets; set != nullptr; set = set->next) {
     for (IcrPattern* t = set->patterns; t != nullptr; t = t->next) {
+      int slot = 0;
       for (const IcrOrientation* o = orientations; o != nullptr; o = o->next) {
+        const std::size_t k = perOrientation ? std::size_t(slot++) : 0;
         if (t->orient != 0 && o->angle != t->orient) continue;
         const IcrOrientation* mapping = t->orient != 0 ? nullptr : o;
-        if (CoarseScore(unknown, *t, mapping) <= best) continue;
+        if (CoarseScore(unknown, *t, mapping) <= best[k]) continue;
         const int score = FullScore(unknown, *t, mapping);
-        if (score <= best) continue;
+        if (score <= best[k]) continue;
         if (t->gsize < 1 && t->size < 1) continue;
         if (t->gsize < 1) t->gsize = t->size;
         if (t->size < 1) t->size = t->gsize;
-        best = score;
-        std::memcpy(result.id, t->id, kIcrIdSize);
-        result.orientation = NormalisedAngle(o->angle);
-        result.size = std::max(1, int(unknown.gsize) * t->size / t->gsize);
+        best[k] = score;
+        std::memcpy(results[k].id, t->id, kIcrIdSize);
+        results[k].orientation = NormalisedAngle(o->angle);
+        results[k].size = std::max(1, int(unknown.gsize) * t->size / t->gsize);
       }
     }
   }
-  result.confidence = std::max(0, best * 100 / 255);
+  for (int i = 0; i < slots; ++i) results[i].confidence = std::max(0, best[std::size_t(i)] * 100 / 255);
+}
+
+}  // namespace
+
+IcrResult icrClassify(const IcrFontSet* sets, const IcrPattern& unknown,
+                      const IcrOrientation* orientations) {
+  IcrResult result;
+  ClassifyInto(sets, unknown, orientations, false, &result);
   return result;
+}
+
+void icrClassifyEach(const IcrFontSet* sets, const IcrPattern& unknown,
+                     const IcrOrientation* orientations, IcrResult* results) {
+  ClassifyInto(sets, unknown, orientations, true, results);
 }
 
 int icrInit(const std::int16_t* angles, int count) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "raster/rastedit/rast_error.h"
 #include "raster/textrec/icr_classifier.h"
@@ -43,7 +44,27 @@ struct Classified {
   bool verified;
 };
 
-Step Classify(TextItem& item, Classified& c, const reditTextConvert& r) {
+// The result of one orientation's best match.
+void Take(TextCharResult& result, const IcrResult& found, const TextBox& box) {
+  std::memcpy(result.id, found.id, 8);
+  result.confidence = found.confidence;
+  result.orientation = found.orientation;
+  result.size = found.size;
+  result.height = HeightFor(result.orientation, box, result.size);
+}
+
+// The best of the orientations' matches: the highest confidence, the first on a tie.
+int Best(const IcrResult* each, int orientations) {
+  int best = 0;
+  for (int k = 1; k < orientations; ++k) {
+    if (each[k].confidence > each[best].confidence) best = k;
+  }
+  return best;
+}
+
+// Classifies at every orientation: each gets one result per orientation of the list.
+Step Classify(TextItem& item, Classified& c, IcrResult* each, int orientations,
+              const reditTextConvert& r) {
   TextCharResult& result = item.result;
   c = Classified{};
   const int extracted = icrExtractPattern(*item.character, r.minCharSize, r.maxCharSize,
@@ -56,13 +77,55 @@ Step Classify(TextItem& item, Classified& c, const reditTextConvert& r) {
     RastFail(18, "ERROR: Failure in Character Recognition");
     return Step::kFailed;
   }
-  const IcrResult found = icrClassify(icrFontSets(), *c.pattern, icrOrientations());
-  std::memcpy(result.id, found.id, 8);
-  result.confidence = found.confidence;
-  result.orientation = found.orientation;
-  result.size = found.size;
-  result.height = HeightFor(result.orientation, c.box, result.size);
+  icrClassifyEach(icrFontSets(), *c.pattern, icrOrientations(), each);
+  Take(result, each[Best(each, orientations)], c.box);
   return Step::kDone;
+}
+
+// The orientation of each character taken with its neighbours: a glyph that reads nearly as
+// well at another orientation (o, x, n against u) goes with the characters round it. Each
+// orientation's confidence is summed over the character and every classified character whose
+// box lies within the larger of their sizes; the highest sum wins, the first on a tie.
+void ChooseOrientations(TextItem* items, const Classified* classified, const IcrResult* each,
+                        std::uint32_t count, int orientations) {
+  std::vector<std::uint32_t> byLeft;
+  int widest = 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (classified[i].pattern == nullptr) continue;
+    byLeft.push_back(i);
+    widest = std::max(widest, classified[i].box.xmax - classified[i].box.xmin);
+  }
+  std::sort(byLeft.begin(), byLeft.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return classified[a].box.xmin < classified[b].box.xmin;
+  });
+  const auto side = [](const TextBox& b) { return std::max(b.xmax - b.xmin, b.ymax - b.ymin); };
+  std::vector<long> sums(static_cast<std::size_t>(orientations));
+  for (std::size_t n = 0; n < byLeft.size(); ++n) {
+    const std::uint32_t i = byLeft[n];
+    const TextBox& a = classified[i].box;
+    for (int k = 0; k < orientations; ++k) sums[std::size_t(k)] = each[i * std::uint32_t(orientations) + std::uint32_t(k)].confidence;
+    const auto add = [&](std::uint32_t j) {
+      const TextBox& b = classified[j].box;
+      const int reach = std::max(side(a), side(b));
+      const int gapX = std::max(a.xmin, b.xmin) - std::min(a.xmax, b.xmax);
+      const int gapY = std::max(a.ymin, b.ymin) - std::min(a.ymax, b.ymax);
+      if (gapX > reach || gapY > reach) return;
+      for (int k = 0; k < orientations; ++k) sums[std::size_t(k)] += each[j * std::uint32_t(orientations) + std::uint32_t(k)].confidence;
+    };
+    for (std::size_t m = n; m-- > 0;) {
+      if (classified[byLeft[m]].box.xmin < a.xmin - 2 * widest - 2) break;
+      add(byLeft[m]);
+    }
+    for (std::size_t m = n + 1; m < byLeft.size(); ++m) {
+      if (classified[byLeft[m]].box.xmin > a.xmax + 2 * widest + 2) break;
+      add(byLeft[m]);
+    }
+    int chosen = 0;
+    for (int k = 1; k < orientations; ++k) {
+      if (sums[std::size_t(k)] > sums[std::size_t(chosen)]) chosen = k;
+    }
+    Take(items[i].result, each[i * std::uint32_t(orientations) + std::uint32_t(chosen)], a);
+  }
 }
 
 // Offers a classified character to the verifier when it is doubtful, then trains or releases
@@ -228,8 +291,17 @@ int textConvert(TPicture* picture, const reditTextConvert* record) {
     items[n].index = n;
   }
   int answer = 1;
+  int orientations = 0;
+  for (const IcrOrientation* o = icrOrientations(); o != nullptr; o = o->next) ++orientations;
+  std::vector<IcrResult> each(std::size_t(count) * std::size_t(std::max(orientations, 1)));
   for (std::uint32_t i = 0; i < count && answer == 1; ++i) {
-    if (Classify(items[i], classified[i], r) != Step::kDone) answer = 0;
+    if (Classify(items[i], classified[i], &each[std::size_t(i) * std::size_t(std::max(orientations, 1))],
+                 orientations, r) != Step::kDone) {
+      answer = 0;
+    }
+  }
+  if (answer == 1 && orientations > 1) {
+    ChooseOrientations(items, classified, each.data(), count, orientations);
   }
   if (answer == 1 && VerifyInReadingOrder(items, classified, count, r) != Step::kDone) answer = 0;
   if (answer == 1) {

@@ -43,28 +43,29 @@ int GapAlong(const TextBox& p, const TextBox& q, int a) {
   return std::max(0, std::max(Low(p, a), Low(q, a)) - std::min(High(p, a), High(q, a)) - 1);
 }
 
-// The axis along which the text runs (0 along rows, 1 along columns): for most pieces the nearest
-// neighbour beside them lies along the line, nearer than the one above or below.
-// Only pieces of some extent both ways vote: dots and bars have their partner as neighbour.
-int LineAxis(const std::vector<Piece>& pieces, const std::vector<bool>& inRange, double usual) {
-  const std::size_t n = std::min<std::size_t>(pieces.size(), 2000);
-  int alongRows = 0, alongColumns = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!inRange[i] || std::min(Extent(pieces[i].box, 0), Extent(pieces[i].box, 1)) < 0.4 * usual) {
-      continue;
-    }
+// The axis along which the text runs at each piece (0 along rows, 1 along columns, -1 unknown):
+// a piece's nearest neighbour beside it lies along its line, nearer than the one above or below.
+// Only pieces of some extent both ways have one: dots and bars have their partner as neighbour.
+std::vector<int> LineAxes(const std::vector<Piece>& pieces, const std::vector<bool>& inRange,
+                          double usual) {
+  std::vector<int> axes(pieces.size(), -1);
+  const auto votes = [&](std::size_t i) {
+    return inRange[i] && std::min(Extent(pieces[i].box, 0), Extent(pieces[i].box, 1)) >= 0.4 * usual;
+  };
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (!votes(i)) continue;
     int nearest[2] = {1 << 30, 1 << 30};
     for (std::size_t j = 0; j < pieces.size(); ++j) {
-      if (j == i || !inRange[j]) continue;
+      if (j == i || !votes(j)) continue;
       for (int a : {0, 1}) {
         const int gap = GapAlong(pieces[i].box, pieces[j].box, a);
         if (gap >= 0) nearest[a] = std::min(nearest[a], gap);
       }
     }
-    if (nearest[0] < nearest[1]) ++alongRows;
-    if (nearest[1] < nearest[0]) ++alongColumns;
+    if (nearest[0] < nearest[1]) axes[i] = 0;
+    if (nearest[1] < nearest[0]) axes[i] = 1;
   }
-  return alongColumns > alongRows ? 1 : 0;
+  return axes;
 }
 
 int Root(std::vector<int>& parent, int i) {
@@ -90,9 +91,16 @@ int textJoinPieces(TextChar** list, int minSize, int maxSize) {
   const double usual = sides[quartile];
   std::vector<bool> inRanges;
   for (const Piece& p : pieces) inRanges.push_back(p.side >= minSize && p.side <= maxSize && p.side > 0);
-  // Pieces of one character stand across the line: above and below each other in a line
-  // along the rows.
-  const int stacking = 1 - LineAxis(pieces, inRanges, usual);
+  const std::vector<int> axes = LineAxes(pieces, inRanges, usual);
+  int alongRows = 0;
+  for (int a : axes) alongRows += a == 0 ? 1 : a == 1 ? -1 : 0;
+  // Pieces of one character stand across their line (above and below each other in a line along
+  // the rows); the line is the one of the larger piece, else of the other, else of most pieces.
+  const auto stacking = [&](std::size_t p, std::size_t q) {
+    if (pieces[q].side > pieces[p].side) std::swap(p, q);
+    const int axis = axes[p] != -1 ? axes[p] : axes[q] != -1 ? axes[q] : alongRows >= 0 ? 0 : 1;
+    return 1 - axis;
+  };
   const auto inRange = [&](const Piece& p) { return bool(inRanges[std::size_t(&p - pieces.data())]); };
   // Pieces by their left edge, so that each looks only at those that start near it.
   std::vector<int> byLeft(pieces.size());
@@ -110,7 +118,7 @@ int textJoinPieces(TextChar** list, int minSize, int maxSize) {
       const Piece& q = pieces[std::size_t(byLeft[m])];
       if (q.box.xmin > p.box.xmax + 0.6 * usual + 1) break;
       if (!inRange(q)) continue;
-      if (Stacked(p.box, q.box, stacking, usual)) {
+      if (Stacked(p.box, q.box, stacking(std::size_t(byLeft[n]), std::size_t(byLeft[m])), usual)) {
         parent[std::size_t(Root(parent, byLeft[m]))] = Root(parent, byLeft[n]);
         joined = true;
       }

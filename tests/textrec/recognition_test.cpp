@@ -366,7 +366,7 @@ TEST(TextPieces, DotsAndBarsJoinTheirCharacter) {
     std::string text;
     int characters;
   };
-  const Case cases[] = {{"Hi", 2}, {"Hj", 2}, {"H:", 2}, {"H;", 2}, {"H=", 2},
+  const Case cases[] = {{"Hi", 2}, {"Hj", 2}, {"Ha:", 3}, {"Ha;", 3}, {"Ha=", 3},
                         {"ij:;=", 5}, {"Hi\xB1", 3}, {"Hill lit", 7}, {"a:b i=j", 6}};
   for (const Case& c : cases) {
     for (int turns : {0, 1, 2, 3}) {

@@ -26,7 +26,7 @@ bool Stacked(const TextBox& p, const TextBox& q, int a, double usual) {
   const int wide = std::max(Extent(p, across), Extent(q, across));
   const int overlap =
       std::min(High(p, across), High(q, across)) - std::max(Low(p, across), Low(q, across)) + 1;
-  if (2 * overlap < narrow || wide > 3 * narrow) return false;
+  if (2 * overlap < narrow || wide > 5 * narrow) return false;
   const int gap = std::max(Low(p, a), Low(q, a)) - std::min(High(p, a), High(q, a)) - 1;
   if (gap < 0 || gap > 0.6 * usual) return false;
   if (std::min(Extent(p, a), Extent(q, a)) > 0.45 * usual) return false;

@@ -147,7 +147,37 @@ void textOrderReading(TextItem* items, std::uint32_t count) {
 
 namespace {
 
-bool Narrow(const TextCharResult& r) { return 0.3 * (r.maxY - r.minY) > r.maxX - r.minX; }
+bool Lower(char c) { return c >= 'a' && c <= 'z'; }
+bool Upper(char c) { return c >= 'A' && c <= 'Z'; }
+
+// A plain bar reads as l or I, whose patterns only a serif tells apart: in a word it takes the
+// case of the letters round it (the nearest other than a bar on either side, lowercase first),
+// so that "Iittle" reads "little" and "DRlLL" reads "DRILL". A bar alone or among digits stays.
+void ResolveBars(std::string& text) {
+  const auto bar = [](char c) { return c == 'l' || c == 'I'; };
+  const std::string original = text;
+  for (std::size_t i = 0; i < original.size(); ++i) {
+    if (!bar(original[i])) continue;
+    bool lower = false, upper = false;
+    for (std::size_t k = i; k-- > 0 && original[k] != ' ';) {
+      if (bar(original[k])) continue;
+      lower = lower || Lower(original[k]);
+      upper = upper || Upper(original[k]);
+      break;
+    }
+    for (std::size_t k = i + 1; k < original.size() && original[k] != ' '; ++k) {
+      if (bar(original[k])) continue;
+      lower = lower || Lower(original[k]);
+      upper = upper || Upper(original[k]);
+      break;
+    }
+    if (lower) {
+      text[i] = 'l';
+    } else if (upper) {
+      text[i] = 'I';
+    }
+  }
+}
 
 // Whether c continues the string: it is aligned with every earlier character of the pass that
 // overlaps it, and overlaps at least one.
@@ -171,6 +201,7 @@ std::vector<BuiltString> Assemble(const TextItem* items, std::uint32_t count, in
   const TextCharResult* previous = nullptr;
   double lastRatio = -100, estimate = -100;
   int spaces = 0;
+  long sizeSum = 0, sizeCount = 0;  // of the characters of the current string
   const double c = std::cos(theta), sn = std::sin(theta);
   auto back = [&](double x, double y) {
     x -= offX;
@@ -185,8 +216,9 @@ std::vector<BuiltString> Assemble(const TextItem* items, std::uint32_t count, in
     if (previous != nullptr) {
       const double gap = r.minX - previous->maxX;
       unit = estimate > 0 ? (2 * s.spaceSize + estimate) / 3 : s.spaceSize;
-      if (Narrow(r) || Narrow(*previous)) unit *= 1.9;
-      m = std::max(std::max(r.size, previous->size), 1);
+      // Gaps are measured against the string's character size: a narrow letter's own box says
+      // nothing of the word spacing, and its size may be a dot's.
+      m = std::max(double(sizeSum + r.size) / double(sizeCount + 1), 1.0);
       if (int(std::fabs(gap) / (m * unit)) > s.maxSpaces) {
         starts = true;
       } else {
@@ -196,6 +228,8 @@ std::vector<BuiltString> Assemble(const TextItem* items, std::uint32_t count, in
     }
     if (starts) {
       strings.push_back(BuiltString{r.corner, {}, {}, 0, 0});
+      sizeSum = 0;
+      sizeCount = 0;
     } else {
       spaces = int((r.minX - previous->maxX) / (m * unit));
       if (spaces < 0) spaces = 1;
@@ -214,11 +248,14 @@ std::vector<BuiltString> Assemble(const TextItem* items, std::uint32_t count, in
       strings.back().boxes.push_back(CharBox{a.x, b.x, a.y, b.y});
       strings.back().heightSum += r.height;
     }
+    sizeSum += r.size;
+    ++sizeCount;
     previous = &r;
     taken.Add(r);
   }
   for (BuiltString& b : strings) {
     b.height = b.text.empty() ? 0 : double(b.heightSum / long(b.text.size()));
+    ResolveBars(b.text);
   }
   return strings;
 }

@@ -187,8 +187,10 @@ bool Aligned(const BoxesByTop& earlier, const TextCharResult& c, double alignmen
     any = true;
     const double hj = Height(j), hc = Height(c);
     if (hj <= 0 || hc <= 0) return true;
+    // Against the smaller height: a period, hyphen or degree sign shares only part of a
+    // letter's height, yet stands in its line.
     const double overlap = std::min(j.maxY, c.maxY) - std::max(j.minY, c.minY);
-    return overlap / hj >= alignment / 100 && overlap / hc >= alignment / 100;
+    return overlap / std::min(hj, hc) >= alignment / 100;
   });
   return allAligned && any;
 }

@@ -79,6 +79,15 @@ TEST(TextStrings, SpacesGapsAndAlignment) {
   }
 }
 
+// A period or hyphen shares only part of a letter's height: the letters after it stay in the
+// string, while a letter of the next line (overlapping by less than the alignment) does not.
+TEST(TextStrings, SmallMarksStayInTheirLine) {
+  Line line;
+  line.Add("A", 0, 0, 9, 10).Add(".", 11, 8, 12, 10).Add("B", 14, 0, 23, 10);
+  line.Add("-", 25, 4, 28, 5).Add("C", 30, 0, 39, 10).Add("D", 41, 8, 50, 18);
+  EXPECT_EQ(line.Build(Settings()), (std::vector<std::string>{"A.B-C", "D"}));
+}
+
 // A plain bar read as l or I takes the case of the letters beside it in its word.
 TEST(TextStrings, BarsTakeTheCaseOfTheirWord) {
   const struct {

@@ -143,7 +143,10 @@ int icrExtractPattern(const TextChar& character, int minSize, int maxSize, IcrPa
   if (p == nullptr) return 0;
   p->gsize = std::int16_t(std::min(d, 32767));
   p->id[0] = '?';
-  const int n = 15 / d, h = n / 2;
+  // A small character paints a block per pixel; the block is kept centred on the pixel (an odd
+  // block, one cell wider where the scale alone gives an even one) so that a glyph turned by a
+  // half or quarter turn paints the turned pattern, not one shifted by a cell.
+  const int scale = 15 / d, n = scale % 2 == 1 ? scale + 1 : scale, h = n / 2;
   for (std::uint32_t r = 0; r < character.runCount; ++r) {
     const TextRun& run = character.runs[r];
     const int v = int(double(run.row - *centreY) * 15.0 / d) + 10;

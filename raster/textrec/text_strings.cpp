@@ -21,6 +21,7 @@ struct BuiltString {
   geoPoint corner;
   std::string text;
   std::vector<CharBox> boxes;  // one per character of text; spaces carry a null box
+  std::vector<double> inkHeights;  // per character of text, in the pass's frame; 0 for spaces
   long heightSum = 0;
   double height = 0;
 };
@@ -179,6 +180,24 @@ void ResolveBars(std::string& text) {
   }
 }
 
+// A ring reads as o or as the degree sign, which the size-free patterns cannot tell apart: a
+// ring of at least 0.6 of the string's median character height is an o, one of at most 0.45 a
+// degree sign. Strings of fewer than three characters have no median to go by.
+void ResolveRings(std::string& text, const std::vector<double>& heights) {
+  std::vector<double> sorted;
+  for (double h : heights) {
+    if (h > 0) sorted.push_back(h);
+  }
+  if (sorted.size() < 3) return;
+  std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2), sorted.end());
+  const double median = sorted[sorted.size() / 2];
+  const char degree = '\xB0';
+  for (std::size_t i = 0; i < text.size() && i < heights.size(); ++i) {
+    if (text[i] == degree && heights[i] >= 0.6 * median) text[i] = 'o';
+    if (text[i] == 'o' && heights[i] <= 0.45 * median) text[i] = degree;
+  }
+}
+
 // Whether c continues the string: it is aligned with every earlier character of the pass that
 // overlaps it, and overlaps at least one.
 bool Aligned(const BoxesByTop& earlier, const TextCharResult& c, double alignment) {
@@ -229,7 +248,7 @@ std::vector<BuiltString> Assemble(const TextItem* items, std::uint32_t count, in
       }
     }
     if (starts) {
-      strings.push_back(BuiltString{r.corner, {}, {}, 0, 0});
+      strings.push_back(BuiltString{r.corner, {}, {}, {}, 0, 0});
       sizeSum = 0;
       sizeCount = 0;
     } else {
@@ -238,6 +257,7 @@ std::vector<BuiltString> Assemble(const TextItem* items, std::uint32_t count, in
       for (int k = 0; k < spaces; ++k) {
         strings.back().text += ' ';
         strings.back().boxes.push_back(CharBox{0, 0, 0, 0});
+        strings.back().inkHeights.push_back(0);
         strings.back().heightSum += r.height;
       }
     }
@@ -248,6 +268,7 @@ std::vector<BuiltString> Assemble(const TextItem* items, std::uint32_t count, in
     for (int k = 0; k < 8 && r.id[k] != '\0'; ++k) {
       strings.back().text += r.id[k];
       strings.back().boxes.push_back(CharBox{a.x, b.x, a.y, b.y});
+      strings.back().inkHeights.push_back(Height(r));
       strings.back().heightSum += r.height;
     }
     sizeSum += r.size;
@@ -258,6 +279,7 @@ std::vector<BuiltString> Assemble(const TextItem* items, std::uint32_t count, in
   for (BuiltString& b : strings) {
     b.height = b.text.empty() ? 0 : double(b.heightSum / long(b.text.size()));
     ResolveBars(b.text);
+    ResolveRings(b.text, b.inkHeights);
   }
   return strings;
 }

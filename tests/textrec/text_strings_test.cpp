@@ -88,6 +88,14 @@ TEST(TextStrings, SmallMarksStayInTheirLine) {
   EXPECT_EQ(line.Build(Settings()), (std::vector<std::string>{"A.B-C", "D"}));
 }
 
+// A ring reads as o or as the degree sign by its height against the string's.
+TEST(TextStrings, RingsAreTakenByTheirHeight) {
+  Line line;
+  line.Add("4", 0, 0, 9, 10).Add("5", 12, 0, 21, 10).Add("o", 23, 0, 26, 3);
+  line.Add("\xB0", 40, 0, 49, 10).Add("n", 52, 0, 61, 10);
+  EXPECT_EQ(line.Build(Settings()), (std::vector<std::string>{"45\xB0  on"}));
+}
+
 // A plain bar read as l or I takes the case of the letters beside it in its word.
 TEST(TextStrings, BarsTakeTheCaseOfTheirWord) {
   const struct {

@@ -85,7 +85,8 @@ Step Classify(TextItem& item, Classified& c, IcrResult* each, int orientations,
 // The orientation of each character taken with its neighbours: a glyph that reads nearly as
 // well at another orientation (o, x, n against u) goes with the characters round it. Each
 // orientation's confidence is summed over the character and every classified character whose
-// box lies within the larger of their sizes; the highest sum wins, the first on a tie.
+// box lies within three times the larger of their sizes (its word and the next); the highest
+// sum wins, the first on a tie.
 void ChooseOrientations(TextItem* items, const Classified* classified, const IcrResult* each,
                         std::uint32_t count, int orientations) {
   std::vector<std::uint32_t> byLeft;
@@ -93,7 +94,8 @@ void ChooseOrientations(TextItem* items, const Classified* classified, const Icr
   for (std::uint32_t i = 0; i < count; ++i) {
     if (classified[i].pattern == nullptr) continue;
     byLeft.push_back(i);
-    widest = std::max(widest, classified[i].box.xmax - classified[i].box.xmin);
+    const TextBox& b = classified[i].box;
+    widest = std::max({widest, b.xmax - b.xmin, b.ymax - b.ymin});
   }
   std::sort(byLeft.begin(), byLeft.end(), [&](std::uint32_t a, std::uint32_t b) {
     return classified[a].box.xmin < classified[b].box.xmin;
@@ -106,18 +108,18 @@ void ChooseOrientations(TextItem* items, const Classified* classified, const Icr
     for (int k = 0; k < orientations; ++k) sums[std::size_t(k)] = each[i * std::uint32_t(orientations) + std::uint32_t(k)].confidence;
     const auto add = [&](std::uint32_t j) {
       const TextBox& b = classified[j].box;
-      const int reach = std::max(side(a), side(b));
+      const int reach = 3 * std::max(side(a), side(b));
       const int gapX = std::max(a.xmin, b.xmin) - std::min(a.xmax, b.xmax);
       const int gapY = std::max(a.ymin, b.ymin) - std::min(a.ymax, b.ymax);
       if (gapX > reach || gapY > reach) return;
       for (int k = 0; k < orientations; ++k) sums[std::size_t(k)] += each[j * std::uint32_t(orientations) + std::uint32_t(k)].confidence;
     };
     for (std::size_t m = n; m-- > 0;) {
-      if (classified[byLeft[m]].box.xmin < a.xmin - 2 * widest - 2) break;
+      if (classified[byLeft[m]].box.xmin < a.xmin - 4 * widest - 2) break;
       add(byLeft[m]);
     }
     for (std::size_t m = n + 1; m < byLeft.size(); ++m) {
-      if (classified[byLeft[m]].box.xmin > a.xmax + 2 * widest + 2) break;
+      if (classified[byLeft[m]].box.xmin > a.xmax + 3 * widest + 2) break;
       add(byLeft[m]);
     }
     int chosen = 0;

@@ -13,7 +13,8 @@
 // and the word lines turned by 90, 180 and 270 degrees, each read with its own orientation
 // configured and with all four. Character error = edits / characters of the truth (spaces
 // counted, runs of spaces taken as one), per group, next to Tesseract (--psm 7) on the same
-// images. Tesseract's readings are kept under the temporary folder by image content.
+// images. Tesseract's readings are kept under the temporary folder by image content. With
+// TEXTREC_LEFT_OUT set, the training lines left out (pieces not matching the text) are listed.
 #include <unistd.h>
 
 #include <algorithm>

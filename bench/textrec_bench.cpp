@@ -510,7 +510,7 @@ void BM_PageStringBuilding(benchmark::State& state) {
   std::vector<TextItem> items;
   for (TextChar* c = list; c != nullptr; c = c->next) {
     const TextBox b = textCharacterBox(*c);
-    TextItem item{c, {}};
+    TextItem item{c, {}, 0};
     item.result.id[0] = 'x';
     item.result.size = std::max(1, std::max(b.xmax - b.xmin, b.ymax - b.ymin));
     item.result.height = std::max(1, b.ymax - b.ymin);

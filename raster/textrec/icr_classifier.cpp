@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "raster/textrec/textrec_memory.h"
 
 namespace {
 
+constexpr int kIcrCentre = 10;
 int weights[6][6];
 bool tablesMade = false;
 IcrOrientation* orientationList = nullptr;
@@ -30,14 +32,17 @@ void FreeOrientations(IcrOrientation* list) {
   }
 }
 
+// Extraction centres a glyph on cell 10 (offsets truncated toward zero on either side), so the
+// cells are turned about cell 10 and rounded to the nearest: a glyph turned by a quarter or half
+// turn then meets its upright pattern cell for cell.
 void BuildSources(IcrOrientation& o) {
-  const float theta = float(o.angle / 180.0 * 3.141592654);
-  const float c = std::cos(theta), s = std::sin(theta);
+  const double theta = o.angle / 180.0 * 3.141592653589793;
+  const double c = std::cos(theta), s = std::sin(theta);
   for (int j = 0; j < kIcrSide; ++j) {
     for (int k = 0; k < kIcrSide; ++k) {
-      const float dj = float(j) - 9.5f, dk = float(k) - 9.5f;
-      const int first = int(dj * c + dk * s + 10.0f);
-      const int second = int(dk * c - dj * s + 10.0f);
+      const double dj = j - kIcrCentre, dk = k - kIcrCentre;
+      const int first = int(std::lround(dj * c + dk * s)) + kIcrCentre;
+      const int second = int(std::lround(dk * c - dj * s)) + kIcrCentre;
       const bool inside = first >= 0 && first <= 19 && second >= 0 && second <= 19;
       o.source[j][k][0] = std::int8_t(inside ? first : -1);
       o.source[j][k][1] = std::int8_t(inside ? second : -1);
@@ -138,7 +143,10 @@ int icrExtractPattern(const TextChar& character, int minSize, int maxSize, IcrPa
   if (p == nullptr) return 0;
   p->gsize = std::int16_t(std::min(d, 32767));
   p->id[0] = '?';
-  const int n = 15 / d, h = n / 2;
+  // A small character paints a block per pixel; the block is kept centred on the pixel (an odd
+  // block, one cell wider where the scale alone gives an even one) so that a glyph turned by a
+  // half or quarter turn paints the turned pattern, not one shifted by a cell.
+  const int scale = 15 / d, n = scale % 2 == 1 ? scale + 1 : scale, h = n / 2;
   for (std::uint32_t r = 0; r < character.runCount; ++r) {
     const TextRun& run = character.runs[r];
     const int v = int(double(run.row - *centreY) * 15.0 / d) + 10;
@@ -157,31 +165,57 @@ int icrExtractPattern(const TextChar& character, int minSize, int maxSize, IcrPa
   return 1;
 }
 
-IcrResult icrClassify(const IcrFontSet* sets, const IcrPattern& unknown,
-                      const IcrOrientation* orientations) {
-  IcrResult result{};
-  result.size = unknown.gsize;
-  int best = -32000;
+namespace {
+
+// The best match over every set, pattern and orientation, kept in one slot for all
+// orientations or in one slot per orientation of the list (perOrientation).
+void ClassifyInto(const IcrFontSet* sets, const IcrPattern& unknown,
+                  const IcrOrientation* orientations, bool perOrientation, IcrResult* results) {
+  int slots = 1;
+  if (perOrientation) {
+    slots = 0;
+    for (const IcrOrientation* o = orientations; o != nullptr; o = o->next) ++slots;
+  }
+  std::vector<int> best(std::size_t(std::max(slots, 1)), -32000);
+  for (int i = 0; i < slots; ++i) {
+    results[i] = IcrResult{};
+    results[i].size = unknown.gsize;
+  }
   for (const IcrFontSet* set = sets; set != nullptr; set = set->next) {
     for (IcrPattern* t = set->patterns; t != nullptr; t = t->next) {
+      int slot = 0;
       for (const IcrOrientation* o = orientations; o != nullptr; o = o->next) {
+        const std::size_t k = perOrientation ? std::size_t(slot++) : 0;
         if (t->orient != 0 && o->angle != t->orient) continue;
         const IcrOrientation* mapping = t->orient != 0 ? nullptr : o;
-        if (CoarseScore(unknown, *t, mapping) <= best) continue;
+        if (CoarseScore(unknown, *t, mapping) <= best[k]) continue;
         const int score = FullScore(unknown, *t, mapping);
-        if (score <= best) continue;
+        if (score <= best[k]) continue;
         if (t->gsize < 1 && t->size < 1) continue;
         if (t->gsize < 1) t->gsize = t->size;
         if (t->size < 1) t->size = t->gsize;
-        best = score;
-        std::memcpy(result.id, t->id, kIcrIdSize);
-        result.orientation = NormalisedAngle(o->angle);
-        result.size = std::max(1, int(unknown.gsize) * t->size / t->gsize);
+        best[k] = score;
+        std::memcpy(results[k].id, t->id, kIcrIdSize);
+        results[k].orientation = NormalisedAngle(o->angle);
+        results[k].size = std::max(1, int(unknown.gsize) * t->size / t->gsize);
       }
     }
   }
-  result.confidence = std::max(0, best * 100 / 255);
+  for (int i = 0; i < slots; ++i) results[i].confidence = std::max(0, best[std::size_t(i)] * 100 / 255);
+}
+
+}  // namespace
+
+IcrResult icrClassify(const IcrFontSet* sets, const IcrPattern& unknown,
+                      const IcrOrientation* orientations) {
+  IcrResult result;
+  ClassifyInto(sets, unknown, orientations, false, &result);
   return result;
+}
+
+void icrClassifyEach(const IcrFontSet* sets, const IcrPattern& unknown,
+                     const IcrOrientation* orientations, IcrResult* results) {
+  ClassifyInto(sets, unknown, orientations, true, results);
 }
 
 int icrInit(const std::int16_t* angles, int count) {

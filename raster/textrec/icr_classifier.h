@@ -55,6 +55,11 @@ int icrExtractPattern(const TextChar& character, int minSize, int maxSize, IcrPa
 IcrResult icrClassify(const IcrFontSet* sets, const IcrPattern& unknown,
                       const IcrOrientation* orientations);
 
+// The best match of the unknown pattern at each orientation of the list: one result per entry,
+// in the list's order (confidence 0 and an empty id where nothing matched).
+void icrClassifyEach(const IcrFontSet* sets, const IcrPattern& unknown,
+                     const IcrOrientation* orientations, IcrResult* results);
+
 // The orientation list of the given angles, in their order; 1, or 0 when memory runs out (the
 // list then stays as it was when taking the angles failed, else empty).
 int icrInit(const std::int16_t* angles, int count);

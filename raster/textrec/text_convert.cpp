@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "raster/rastedit/rast_error.h"
 #include "raster/textrec/icr_classifier.h"
 #include "raster/textrec/icr_font_sets.h"
 #include "raster/textrec/text_characters.h"
 #include "raster/textrec/text_draw_state.h"
+#include "raster/textrec/text_pieces.h"
 #include "raster/textrec/text_strings.h"
 #include "raster/textrec/textrec_memory.h"
 #include "raster/textrec/touch_split.h"
@@ -33,31 +35,115 @@ int HeightFor(int orientation, const TextBox& box, int size) {
 
 enum class Step { kDone, kCancelled, kFailed };
 
-// Classifies one character and offers it to the verifier when it is doubtful.
-Step Recognise(TextItem& item, const reditTextConvert& r) {
-  TextCharResult& result = item.result;
-  IcrPattern* pattern = nullptr;
+// What classification leaves for verification and training: the pattern (null when the
+// character lies outside the size range), its box and centre.
+struct Classified {
+  IcrPattern* pattern;
   TextBox box;
   std::int32_t cx, cy;
-  const int extracted =
-      icrExtractPattern(*item.character, r.minCharSize, r.maxCharSize, &pattern, &box, &cx, &cy);
-  if (extracted == -1) return Step::kDone;
-  if (extracted == 0) {
-    RastFail(18, "ERROR: Failure in Character Recognition");
-    return Step::kFailed;
-  }
-  const IcrResult found = icrClassify(icrFontSets(), *pattern, icrOrientations());
+  bool verified;
+};
+
+// The result of one orientation's best match.
+void Take(TextCharResult& result, const IcrResult& found, const TextBox& box) {
   std::memcpy(result.id, found.id, 8);
   result.confidence = found.confidence;
   result.orientation = found.orientation;
   result.size = found.size;
   result.height = HeightFor(result.orientation, box, result.size);
+}
+
+// The best of the orientations' matches: the highest confidence, the first on a tie.
+int Best(const IcrResult* each, int orientations) {
+  int best = 0;
+  for (int k = 1; k < orientations; ++k) {
+    if (each[k].confidence > each[best].confidence) best = k;
+  }
+  return best;
+}
+
+// Classifies at every orientation: each gets one result per orientation of the list.
+Step Classify(TextItem& item, Classified& c, IcrResult* each, int orientations,
+              const reditTextConvert& r) {
+  TextCharResult& result = item.result;
+  c = Classified{};
+  const int extracted = icrExtractPattern(*item.character, r.minCharSize, r.maxCharSize,
+                                          &c.pattern, &c.box, &c.cx, &c.cy);
+  if (extracted == -1) {
+    c.verified = true;
+    return Step::kDone;
+  }
+  if (extracted == 0) {
+    RastFail(18, "ERROR: Failure in Character Recognition");
+    return Step::kFailed;
+  }
+  icrClassifyEach(icrFontSets(), *c.pattern, icrOrientations(), each);
+  Take(result, each[Best(each, orientations)], c.box);
+  return Step::kDone;
+}
+
+// The orientation of each character taken with its neighbours: a glyph that reads nearly as
+// well at another orientation (o, x, n against u) goes with the characters round it. Each
+// orientation's confidence is summed over the character and every classified character whose
+// box lies within three times the larger of their sizes (its word and the next); the highest
+// sum wins, the first on a tie.
+void ChooseOrientations(TextItem* items, const Classified* classified, const IcrResult* each,
+                        std::uint32_t count, int orientations) {
+  std::vector<std::uint32_t> byLeft;
+  int widest = 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (classified[i].pattern == nullptr) continue;
+    byLeft.push_back(i);
+    const TextBox& b = classified[i].box;
+    widest = std::max({widest, b.xmax - b.xmin, b.ymax - b.ymin});
+  }
+  std::sort(byLeft.begin(), byLeft.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return classified[a].box.xmin < classified[b].box.xmin;
+  });
+  const auto side = [](const TextBox& b) { return std::max(b.xmax - b.xmin, b.ymax - b.ymin); };
+  std::vector<long> sums(static_cast<std::size_t>(orientations));
+  for (std::size_t n = 0; n < byLeft.size(); ++n) {
+    const std::uint32_t i = byLeft[n];
+    const TextBox& a = classified[i].box;
+    for (int k = 0; k < orientations; ++k) sums[std::size_t(k)] = each[i * std::uint32_t(orientations) + std::uint32_t(k)].confidence;
+    const auto add = [&](std::uint32_t j) {
+      const TextBox& b = classified[j].box;
+      const int reach = 3 * std::max(side(a), side(b));
+      const int gapX = std::max(a.xmin, b.xmin) - std::min(a.xmax, b.xmax);
+      const int gapY = std::max(a.ymin, b.ymin) - std::min(a.ymax, b.ymax);
+      if (gapX > reach || gapY > reach) return;
+      for (int k = 0; k < orientations; ++k) sums[std::size_t(k)] += each[j * std::uint32_t(orientations) + std::uint32_t(k)].confidence;
+    };
+    for (std::size_t m = n; m-- > 0;) {
+      if (classified[byLeft[m]].box.xmin < a.xmin - 4 * widest - 2) break;
+      add(byLeft[m]);
+    }
+    for (std::size_t m = n + 1; m < byLeft.size(); ++m) {
+      if (classified[byLeft[m]].box.xmin > a.xmax + 3 * widest + 2) break;
+      add(byLeft[m]);
+    }
+    int chosen = 0;
+    for (int k = 1; k < orientations; ++k) {
+      if (sums[std::size_t(k)] > sums[std::size_t(chosen)]) chosen = k;
+    }
+    Take(items[i].result, each[i * std::uint32_t(orientations) + std::uint32_t(chosen)], a);
+  }
+}
+
+// Offers a classified character to the verifier when it is doubtful, then trains or releases
+// its pattern.
+Step Verify(TextItem& item, Classified& c, const reditTextConvert& r) {
+  TextCharResult& result = item.result;
+  c.verified = true;
+  IcrPattern* pattern = c.pattern;
+  c.pattern = nullptr;
   const auto verify = reinterpret_cast<TextVerifyFunction>(r.ptrVerifyFunction);
   const bool offered = verify != nullptr && r.wordflag == 0 &&
                        (result.confidence <= int(r.recogthresh) || Ambiguous(result.id, r));
   int train = 0;
   if (offered) {
-    if (!textSetDrawState(cx, cy, result.size, item.character->runs, item.character->runCount)) {
+    if (!textSetDrawState(c.cx, c.cy, result.size, item.character->runs,
+                          item.character->runCount)) {
       TextFree(pattern);
       RastFail(19, "ERROR: Out of memory in Character Recognition");
       return Step::kFailed;
@@ -83,7 +169,7 @@ Step Recognise(TextItem& item, const reditTextConvert& r) {
       if (height != result.height) {
         result.size = result.height = std::max(1, int(height));
       } else {
-        result.height = HeightFor(result.orientation, box, result.size);
+        result.height = HeightFor(result.orientation, c.box, result.size);
       }
     } else if (height != result.height) {
       result.size = result.height = std::max(1, int(height));
@@ -97,6 +183,28 @@ Step Recognise(TextItem& item, const reditTextConvert& r) {
     TextFree(pattern);
   }
   return Step::kDone;
+}
+
+// Verification follows the strings: for each orientation of the list, its characters in the
+// order in which that pass reads them, then any left (an orientation outside the list).
+Step VerifyInReadingOrder(TextItem* items, Classified* classified, std::uint32_t count,
+                          const reditTextConvert& r) {
+  const auto each = [&](auto wanted) {
+    for (std::uint32_t i = 0; i < count; ++i) {
+      Classified& c = classified[items[i].index];
+      if (c.verified || !wanted(items[i])) continue;
+      const Step step = Verify(items[i], c, r);
+      if (step != Step::kDone) return step;
+    }
+    return Step::kDone;
+  };
+  for (const IcrOrientation* o = icrOrientations(); o != nullptr; o = o->next) {
+    const int angle = textNormalisedAngle(o->angle);
+    textOrderPass(items, count, o->angle);
+    const Step step = each([&](const TextItem& item) { return item.result.orientation == angle; });
+    if (step != Step::kDone) return step;
+  }
+  return each([](const TextItem&) { return true; });
 }
 
 // The corner of a string that begins with this character: the bottom-left of its box in its
@@ -162,6 +270,10 @@ int textConvert(TPicture* picture, const reditTextConvert* record) {
     textFreeCharacters(list);
     return 0;
   }
+  if (textJoinPieces(&list, r.minCharSize, r.maxCharSize) == 0) {
+    textFreeCharacters(list);
+    return 0;
+  }
   std::uint32_t count = 0;
   for (TextChar* c = list; c != nullptr; c = c->next) ++count;
   auto* items = static_cast<TextItem*>(TextAlloc(count, sizeof(TextItem)));
@@ -169,17 +281,37 @@ int textConvert(TPicture* picture, const reditTextConvert* record) {
     textFreeCharacters(list);
     return RastFail(19, "ERROR: Out of memory in Character Recognition");
   }
-  std::uint32_t n = 0;
-  for (TextChar* c = list; c != nullptr; c = c->next) items[n++].character = c;
-  int answer = 1;
-  for (std::uint32_t i = 0; i < count && answer == 1; ++i) {
-    const Step step = Recognise(items[i], r);
-    if (step != Step::kDone) answer = 0;
+  auto* classified = static_cast<Classified*>(TextAlloc(count, sizeof(Classified)));
+  if (classified == nullptr) {
+    TextFree(items);
+    textFreeCharacters(list);
+    return RastFail(19, "ERROR: Out of memory in Character Recognition");
   }
+  std::uint32_t n = 0;
+  for (TextChar* c = list; c != nullptr; c = c->next, ++n) {
+    items[n].character = c;
+    items[n].index = n;
+  }
+  int answer = 1;
+  int orientations = 0;
+  for (const IcrOrientation* o = icrOrientations(); o != nullptr; o = o->next) ++orientations;
+  std::vector<IcrResult> each(std::size_t(count) * std::size_t(std::max(orientations, 1)));
+  for (std::uint32_t i = 0; i < count && answer == 1; ++i) {
+    if (Classify(items[i], classified[i], &each[std::size_t(i) * std::size_t(std::max(orientations, 1))],
+                 orientations, r) != Step::kDone) {
+      answer = 0;
+    }
+  }
+  if (answer == 1 && orientations > 1) {
+    ChooseOrientations(items, classified, each.data(), count, orientations);
+  }
+  if (answer == 1 && VerifyInReadingOrder(items, classified, count, r) != Step::kDone) answer = 0;
   if (answer == 1) {
     for (std::uint32_t i = 0; i < count; ++i) PlaceCorner(items[i]);
     answer = RunPasses(items, count, r);
   }
+  for (std::uint32_t i = 0; i < count; ++i) TextFree(classified[i].pattern);
+  TextFree(classified);
   TextFree(items);
   textFreeCharacters(list);
   return answer;

@@ -21,6 +21,7 @@ struct BuiltString {
   geoPoint corner;
   std::string text;
   std::vector<CharBox> boxes;  // one per character of text; spaces carry a null box
+  std::vector<double> inkHeights;  // per character of text, in the pass's frame; 0 for spaces
   long heightSum = 0;
   double height = 0;
 };
@@ -147,7 +148,55 @@ void textOrderReading(TextItem* items, std::uint32_t count) {
 
 namespace {
 
-bool Narrow(const TextCharResult& r) { return 0.3 * (r.maxY - r.minY) > r.maxX - r.minX; }
+bool Lower(char c) { return c >= 'a' && c <= 'z'; }
+bool Upper(char c) { return c >= 'A' && c <= 'Z'; }
+
+// A plain bar reads as l or I, whose patterns only a serif tells apart: in a word it takes the
+// case of the letters round it (the nearest other than a bar on either side, lowercase first),
+// so that "Iittle" reads "little" and "DRlLL" reads "DRILL". A bar alone or among digits stays.
+void ResolveBars(std::string& text) {
+  const auto bar = [](char c) { return c == 'l' || c == 'I'; };
+  const std::string original = text;
+  for (std::size_t i = 0; i < original.size(); ++i) {
+    if (!bar(original[i])) continue;
+    bool lower = false, upper = false;
+    for (std::size_t k = i; k-- > 0 && original[k] != ' ';) {
+      if (bar(original[k])) continue;
+      lower = lower || Lower(original[k]);
+      upper = upper || Upper(original[k]);
+      break;
+    }
+    for (std::size_t k = i + 1; k < original.size() && original[k] != ' '; ++k) {
+      if (bar(original[k])) continue;
+      lower = lower || Lower(original[k]);
+      upper = upper || Upper(original[k]);
+      break;
+    }
+    if (lower) {
+      text[i] = 'l';
+    } else if (upper) {
+      text[i] = 'I';
+    }
+  }
+}
+
+// A ring reads as o or as the degree sign, which the size-free patterns cannot tell apart: a
+// ring of at least 0.6 of the string's median character height is an o, one of at most 0.45 a
+// degree sign. Strings of fewer than three characters have no median to go by.
+void ResolveRings(std::string& text, const std::vector<double>& heights) {
+  std::vector<double> sorted;
+  for (double h : heights) {
+    if (h > 0) sorted.push_back(h);
+  }
+  if (sorted.size() < 3) return;
+  std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2), sorted.end());
+  const double median = sorted[sorted.size() / 2];
+  const char degree = '\xB0';
+  for (std::size_t i = 0; i < text.size() && i < heights.size(); ++i) {
+    if (text[i] == degree && heights[i] >= 0.6 * median) text[i] = 'o';
+    if (text[i] == 'o' && heights[i] <= 0.45 * median) text[i] = degree;
+  }
+}
 
 // Whether c continues the string: it is aligned with every earlier character of the pass that
 // overlaps it, and overlaps at least one.
@@ -157,8 +206,10 @@ bool Aligned(const BoxesByTop& earlier, const TextCharResult& c, double alignmen
     any = true;
     const double hj = Height(j), hc = Height(c);
     if (hj <= 0 || hc <= 0) return true;
+    // Against the smaller height: a period, hyphen or degree sign shares only part of a
+    // letter's height, yet stands in its line.
     const double overlap = std::min(j.maxY, c.maxY) - std::max(j.minY, c.minY);
-    return overlap / hj >= alignment / 100 && overlap / hc >= alignment / 100;
+    return overlap / std::min(hj, hc) >= alignment / 100;
   });
   return allAligned && any;
 }
@@ -171,6 +222,7 @@ std::vector<BuiltString> Assemble(const TextItem* items, std::uint32_t count, in
   const TextCharResult* previous = nullptr;
   double lastRatio = -100, estimate = -100;
   int spaces = 0;
+  long sizeSum = 0, sizeCount = 0;  // of the characters of the current string
   const double c = std::cos(theta), sn = std::sin(theta);
   auto back = [&](double x, double y) {
     x -= offX;
@@ -185,8 +237,9 @@ std::vector<BuiltString> Assemble(const TextItem* items, std::uint32_t count, in
     if (previous != nullptr) {
       const double gap = r.minX - previous->maxX;
       unit = estimate > 0 ? (2 * s.spaceSize + estimate) / 3 : s.spaceSize;
-      if (Narrow(r) || Narrow(*previous)) unit *= 1.9;
-      m = std::max(std::max(r.size, previous->size), 1);
+      // Gaps are measured against the string's character size: a narrow letter's own box says
+      // nothing of the word spacing, and its size may be a dot's.
+      m = std::max(double(sizeSum + r.size) / double(sizeCount + 1), 1.0);
       if (int(std::fabs(gap) / (m * unit)) > s.maxSpaces) {
         starts = true;
       } else {
@@ -195,13 +248,16 @@ std::vector<BuiltString> Assemble(const TextItem* items, std::uint32_t count, in
       }
     }
     if (starts) {
-      strings.push_back(BuiltString{r.corner, {}, {}, 0, 0});
+      strings.push_back(BuiltString{r.corner, {}, {}, {}, 0, 0});
+      sizeSum = 0;
+      sizeCount = 0;
     } else {
       spaces = int((r.minX - previous->maxX) / (m * unit));
       if (spaces < 0) spaces = 1;
       for (int k = 0; k < spaces; ++k) {
         strings.back().text += ' ';
         strings.back().boxes.push_back(CharBox{0, 0, 0, 0});
+        strings.back().inkHeights.push_back(0);
         strings.back().heightSum += r.height;
       }
     }
@@ -212,13 +268,18 @@ std::vector<BuiltString> Assemble(const TextItem* items, std::uint32_t count, in
     for (int k = 0; k < 8 && r.id[k] != '\0'; ++k) {
       strings.back().text += r.id[k];
       strings.back().boxes.push_back(CharBox{a.x, b.x, a.y, b.y});
+      strings.back().inkHeights.push_back(Height(r));
       strings.back().heightSum += r.height;
     }
+    sizeSum += r.size;
+    ++sizeCount;
     previous = &r;
     taken.Add(r);
   }
   for (BuiltString& b : strings) {
     b.height = b.text.empty() ? 0 : double(b.heightSum / long(b.text.size()));
+    ResolveBars(b.text);
+    ResolveRings(b.text, b.inkHeights);
   }
   return strings;
 }
@@ -315,12 +376,25 @@ void textFreeStrings(TextStrings* strings) {
   *strings = TextStrings{};
 }
 
+namespace {
+
+float PassTheta(int angle) { return float(angle / 360.0 * 6.283185307); }
+
+}  // namespace
+
+void textOrderPass(TextItem* items, std::uint32_t count, int angle) {
+  double offX = 0, offY = 0;
+  RotateBoxes(items, count, PassTheta(angle), &offX, &offY);
+  textOrderLines(items, count);
+  textOrderReading(items, count);
+}
+
 int textBuildStrings(TextItem* items, std::uint32_t count, int angle,
                      const TextStringSettings& settings, TextStrings* out) {
   *out = TextStrings{};
   if (count == 0) return 1;
   const int passAngle = textNormalisedAngle(angle);
-  const float theta = float(angle / 360.0 * 6.283185307);
+  const float theta = PassTheta(angle);
   double offX = 0, offY = 0;
   RotateBoxes(items, count, theta, &offX, &offY);
   textOrderLines(items, count);

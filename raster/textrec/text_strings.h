@@ -20,6 +20,7 @@ struct TextCharResult {
 struct TextItem {
   TextChar* character;
   TextCharResult result;
+  std::uint32_t index;  // the character's place in the finder's list
 };
 
 // The word verifier: (word, best, candidate, result, capacity, orientation, similarity, context
@@ -56,5 +57,7 @@ void textFreeStrings(TextStrings* strings);
 // within a line; each stops after as many passes as there are items.
 void textOrderLines(TextItem* items, std::uint32_t count);
 void textOrderReading(TextItem* items, std::uint32_t count);
+// Both ordering steps in the frame of the pass angle: the order in which its strings read.
+void textOrderPass(TextItem* items, std::uint32_t count, int angle);
 // An angle brought into 0..360 as classification reports orientations.
 int textNormalisedAngle(int angle);

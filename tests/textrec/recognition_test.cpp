@@ -10,6 +10,7 @@
 #include "raster/textrec/icr_font_sets.h"
 #include "raster/textrec/text_characters.h"
 #include "raster/textrec/text_convert.h"
+#include "raster/textrec/text_pieces.h"
 #include "raster/textrec/textrec_memory.h"
 #include "tests/textrec/glyph_raster.h"
 #include "tests/textrec/icr_trainer.h"
@@ -160,11 +161,10 @@ TEST(IcrClassifier, UprightGlyphsAreRecognisedTurnedThroughTheOrientationMapping
   const std::string font = FontPath("DejaVu Sans");
   if (font.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
   Trained trained(font, 42);
-  // The mapping turns about the grid's middle while extraction centres glyphs on cell 10, so a
-  // turned glyph meets its pattern one cell off; quarter turns still find most.
-  for (int turns : {1, 3}) {
-    const std::int16_t angles[] = {0, kAngleOfTurns[turns]};
-    ASSERT_EQ(icrInit(angles, 2), 1);
+  // Only the turned orientation is configured: every glyph must meet its own upright pattern.
+  for (int turns : {1, 2, 3}) {
+    const std::int16_t angles[] = {kAngleOfTurns[turns]};
+    ASSERT_EQ(icrInit(angles, 1), 1);
     int right = 0;
     for (char ch : kAlphabet) {
       IcrPattern* p = PatternOf(TurnClockwise(RenderText(font, 42, std::string(1, ch)), turns));
@@ -173,7 +173,9 @@ TEST(IcrClassifier, UprightGlyphsAreRecognisedTurnedThroughTheOrientationMapping
       right += r.id[0] == ch && r.orientation == kAngleOfTurns[turns] ? 1 : 0;
       TextFree(p);
     }
-    EXPECT_GE(right * 2, int(kAlphabet.size())) << "quarter turns " << turns;
+    // Glyphs a few pixels from symmetric lose a cell to the integer centre when turned: all but
+    // one meet their own pattern (before the mapping turned about cell 10, half did).
+    EXPECT_GE(right, int(kAlphabet.size()) - 1) << "quarter turns " << turns;
   }
 }
 
@@ -307,3 +309,85 @@ TEST_F(ConvertText, OutOfMemoryIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string verifiedIds;
+int RecordingVerifier(int, char* id, int, double*, double*, int, TextCanvasDraw, TextCanvasDraw,
+                      int*) {
+  verifiedIds += id[0];
+  return 1;
+}
+
+}  // namespace
+
+// A line trained upright reads the same turned by every quarter turn, with only that
+// orientation configured and with all four; the pass that carries it names the turn, and the
+// verifier is asked along the line whatever the turn.
+TEST_F(ConvertText, LineTrainedUprightReadsTurnedAndIsVerifiedAlongTheLine) {
+  const std::string path = ::testing::TempDir() + "convert_upright.icr";
+  ASSERT_TRUE(TrainIcrFontFile(font_, {40}, kAlphabet, false, path));
+  int id = 0, chars = 0, detail = 0;
+  ASSERT_EQ(icrOpen(path.c_str(), &id, &chars, &detail), 0);
+  for (int turns : {0, 1, 2, 3}) {
+    const std::int16_t angle = kAngleOfTurns[turns];
+    for (const bool all : {false, true}) {
+      const std::int16_t four[] = {0, 90, 180, 270};
+      ASSERT_EQ(all ? icrInit(four, 4) : icrInit(&angle, 1), 1);
+      received = Received{};
+      verifiedIds.clear();
+      TPicture* p = ToPicture(TurnClockwise(RenderText(font_, 40, "GRAFT 743"), turns));
+      reditTextConvert r = Settings();
+      r.ptrVerifyFunction = reinterpret_cast<ReditTextCallback>(RecordingVerifier);
+      r.recogthresh = 100;
+      ASSERT_EQ(textConvert(p, &r), 1);
+      FreeTPicture(p);
+      EXPECT_EQ(verifiedIds, "GRAFT743") << "turns " << turns << (all ? ", four" : "");
+      std::vector<std::string> read;
+      for (std::size_t pass = 0; pass < received.strings.size(); ++pass) {
+        for (const std::string& text : received.strings[pass]) {
+          read.push_back(text);
+          EXPECT_EQ(received.orientations[pass], angle) << "turns " << turns;
+        }
+      }
+      EXPECT_EQ(read, (std::vector<std::string>{"GRAFT 743"}))
+          << "turns " << turns << (all ? ", four" : "");
+    }
+  }
+  icrClose(&id);
+}
+
+// Characters of several pieces become one character, upright and turned; letters beside each
+// other, thin ones too, and specks below the size range stay apart.
+TEST(TextPieces, DotsAndBarsJoinTheirCharacter) {
+  const std::string font = FontPath("DejaVu Sans");
+  if (font.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
+  struct Case {
+    std::string text;
+    int characters;
+  };
+  const Case cases[] = {{"Hi", 2}, {"Hj", 2}, {"Ha:", 3}, {"Ha;", 3}, {"Ha=", 3},
+                        {"ij:;=", 5}, {"Hi\xB1", 3}, {"Hill lit", 7}, {"a:b i=j", 6}};
+  for (const Case& c : cases) {
+    for (int turns : {0, 1, 2, 3}) {
+      Drawing d = TurnClockwise(RenderText(font, 40, c.text), turns);
+      d.at(1, 1) = 1;  // a speck
+      TPicture* p = ToPicture(d);
+      TextChar* list = nullptr;
+      ASSERT_EQ(textFindCharacters(p, &list), 1);
+      FreeTPicture(p);
+      ASSERT_EQ(textJoinPieces(&list, 3, 200), 1);
+      int count = 0, pixels = 0;
+      for (TextChar* ch = list; ch != nullptr; ch = ch->next) {
+        const TextBox b = textCharacterBox(*ch);
+        if (std::max(b.xmax - b.xmin, b.ymax - b.ymin) >= 3) ++count;
+        pixels += int(ch->pixelCount);
+      }
+      int black = 0;
+      for (unsigned char cell : d.cells) black += cell;
+      EXPECT_EQ(count, c.characters) << c.text << " turns " << turns;
+      EXPECT_EQ(pixels, black) << c.text << " turns " << turns;
+      textFreeCharacters(list);
+    }
+  }
+}

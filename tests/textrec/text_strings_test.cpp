@@ -24,7 +24,7 @@ class Line {
     TextChar* c = textMakeCharacter(runs.data(), std::uint32_t(runs.size()));
     *tail_ = c;
     tail_ = &c->next;
-    TextItem item{c, {}};
+    TextItem item{c, {}, 0};
     std::memcpy(item.result.id, id, std::min(std::strlen(id), sizeof item.result.id));
     item.result.orientation = orientation;
     item.result.size = std::max(x1 - x0, y1 - y0);
@@ -65,7 +65,9 @@ TEST(TextStrings, SpacesGapsAndAlignment) {
   } cases[] = {
       {"gap of exactly maxSpaces units", 39, 0, "B", 10, {"A   B"}},
       {"wider gap", 50, 0, "B", 10, {"A", "B"}},
-      {"narrow bar raises the unit", 39, 0, "|", 1, {"A |"}},
+      // Gaps are measured against the string's size: a narrow letter spaces as any other.
+      {"narrow bar", 39, 0, "|", 1, {"A   |"}},
+      {"narrow bar close by", 14, 0, "|", 1, {"A|"}},
       {"lower by more than its height", 12, 12, "B", 10, {"A", "B"}},
       {"touching", 10, 0, "B", 10, {"AB"}},
   };
@@ -74,6 +76,42 @@ TEST(TextStrings, SpacesGapsAndAlignment) {
     line.Add("A", 0, 0, 9, 10)
         .Add(c.secondId, c.secondX, c.secondY, c.secondX + c.secondWidth - 1, c.secondY + 10);
     EXPECT_EQ(line.Build(Settings()), c.strings) << c.name;
+  }
+}
+
+// A period or hyphen shares only part of a letter's height: the letters after it stay in the
+// string, while a letter of the next line (overlapping by less than the alignment) does not.
+TEST(TextStrings, SmallMarksStayInTheirLine) {
+  Line line;
+  line.Add("A", 0, 0, 9, 10).Add(".", 11, 8, 12, 10).Add("B", 14, 0, 23, 10);
+  line.Add("-", 25, 4, 28, 5).Add("C", 30, 0, 39, 10).Add("D", 41, 8, 50, 18);
+  EXPECT_EQ(line.Build(Settings()), (std::vector<std::string>{"A.B-C", "D"}));
+}
+
+// A ring reads as o or as the degree sign by its height against the string's.
+TEST(TextStrings, RingsAreTakenByTheirHeight) {
+  Line line;
+  line.Add("4", 0, 0, 9, 10).Add("5", 12, 0, 21, 10).Add("o", 23, 0, 26, 3);
+  line.Add("\xB0", 40, 0, 49, 10).Add("n", 52, 0, 61, 10);
+  EXPECT_EQ(line.Build(Settings()), (std::vector<std::string>{"45\xB0  on"}));
+}
+
+// A plain bar read as l or I takes the case of the letters beside it in its word.
+TEST(TextStrings, BarsTakeTheCaseOfTheirWord) {
+  const struct {
+    std::vector<const char*> ids;
+    std::string text;
+  } cases[] = {{{"I", "a", "n"}, "lan"},      {{"D", "R", "l", "L"}, "DRIL"},
+               {{"I", "I", "i", "n"}, "llin"}, {{"I"}, "I"},
+               {{"l"}, "l"},                   {{"1", "l"}, "1l"}};
+  for (const auto& c : cases) {
+    Line line;
+    int x = 0;
+    for (const char* id : c.ids) {
+      line.Add(id, x, 0, x + 9, 10);
+      x += 12;
+    }
+    EXPECT_EQ(line.Build(Settings()), (std::vector<std::string>{c.text})) << c.text;
   }
 }
 

@@ -1,0 +1,506 @@
+// Text recognition of single text lines next to Tesseract 5 on the same lines.
+//
+//   textrec_lines_bench [--finder-order] [--no-tesseract] [--show GROUP]
+//
+// Lines are rendered with FreeType in five fonts at 8, 10, 12 and 14 pt for 200, 300 and 400 dpi.
+// One ICR font set is trained first, as a user trains it: training lines (texts disjoint from
+// the test texts) are converted with every character offered to the verifier, which answers the
+// true character and asks for training wherever the reading was wrong; two rounds. The verifier
+// answers the pieces in the order they are offered, read along the line; --finder-order answers
+// them instead in the order of the character finder's scan (a script that reproduces the scan),
+// matching each piece to the glyph it lies in. Then the test lines are read without
+// verification: clean word lines, drawing labels, the word lines with ragged edges and specks,
+// and the word lines turned by 90, 180 and 270 degrees, each read with its own orientation
+// configured and with all four. Character error = edits / characters of the truth (spaces
+// counted, runs of spaces taken as one), per group, next to Tesseract (--psm 7) on the same
+// images. Tesseract's readings are kept under the temporary folder by image content. With
+// TEXTREC_LEFT_OUT set, the training lines left out (pieces not matching the text) are listed.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "raster/textrec/icr_classifier.h"
+#include "raster/textrec/icr_font_sets.h"
+#include "raster/textrec/text_characters.h"
+#include "raster/textrec/text_convert.h"
+#include "tests/textrec/glyph_raster.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct FontInfo {
+  const char* family;
+};
+const FontInfo kFonts[] = {{"DejaVu Sans"},
+                           {"DejaVu Serif"},
+                           {"DejaVu Sans Mono"},
+                           {"Liberation Sans"},
+                           {"Liberation Serif"}};
+const int kPoints[] = {8, 10, 12, 14};
+const int kDpis[] = {200, 300, 400};
+
+// Texts are Latin-1, one byte a character, as the renderer and the ICR ids take them.
+const std::string kDiameter = "\xD8", kPlusMinus = "\xB1", kDegree = "\xB0";
+
+// Word pools: training draws from the first, testing from the second.
+const std::vector<std::string> kTrainWords = {
+    "the",     "of",       "and",      "to",      "in",     "is",      "that",    "for",
+    "it",      "was",      "with",     "be",      "by",     "on",      "not",     "this",
+    "are",     "from",     "which",    "have",    "they",   "were",    "their",   "one",
+    "all",     "can",      "has",      "been",    "more",   "when",    "will",    "would",
+    "valve",   "pump",     "water",    "street",  "detail", "plan",    "level",   "floor",
+    "door",    "steel",    "beam",     "column",  "roof",   "sheet",   "date",    "checked",
+    "project", "number",   "Title",    "Drawn",   "Note",   "Road",    "River",   "Bridge",
+    "Tank",    "Line",     "cable",    "survey",  "height", "width",   "volume",  "flow",
+    "gauge",   "outlet",   "junction", "manhole", "Quartz", "jumps",   "Vex",     "fizz",
+    "Kiwi",    "Yard",     "equip",    "Gable",   "Oxbow",  "Fjord",   "Hydrant", "Zinc",
+    "joint",   "Unit",     "WELD",     "BOLT",    "NUT",    "FLANGE",  "SHAFT",   "KEY"};
+const std::vector<std::string> kTestWords = {
+    "drawing",   "scale",     "north",    "main",      "section", "elevation", "window",
+    "concrete",  "wall",      "revision", "approved",  "Scale",   "Sheet",     "Station",
+    "Pipe",      "road",      "boundary", "contour",   "length",  "area",      "pressure",
+    "meter",     "inlet",     "Squeeze",  "filling",   "little",  "lift",      "tilt",
+    "Illinois",  "jig",       "quick",    "brown",     "fox",     "lazy",      "dog",
+    "Joint",     "Vertical",  "Kerb",     "Yield",     "Zone",    "Gate",      "Hatch",
+    "Wharf",     "Oxide",     "Ulterior", "Pivot",     "Mixer",   "Extra",     "CLEAR",
+    "FIT",       "HOLE",      "TAPER",    "DRILL",     "REAM",    "SPOT",      "FACE"};
+
+const std::string kCoverage[] = {"ABCDEFGHIJKLM", "NOPQRSTUVWXYZ", "abcdefghijklm",
+                                 "nopqrstuvwxyz", "0123456789",    "Ra. Sb, Tc: Ud; Ve- Wf= Xg% (Yh) Zi/",
+                                 kDiameter + " " + kPlusMinus + " " + kDegree + " x X"};
+
+std::string Number(std::mt19937& random, int whole, int decimals) {
+  std::string s = std::to_string(int(random() % unsigned(whole)) + 1);
+  if (decimals > 0) {
+    s += '.';
+    for (int i = 0; i < decimals; ++i) s += char('0' + random() % 10);
+  }
+  return s;
+}
+
+std::string Pick(std::mt19937& random, const std::vector<std::string>& words) {
+  return words[random() % words.size()];
+}
+
+std::string WordLine(std::mt19937& random, const std::vector<std::string>& words) {
+  std::string line;
+  for (int i = 0; i < 4; ++i) {
+    if (i > 0) line += ' ';
+    line += Pick(random, words);
+  }
+  return line;
+}
+
+// A drawing label: dimensions, tolerances, hole notes and titles.
+std::string LabelLine(std::mt19937& random, const std::vector<std::string>& words) {
+  std::string upper = Pick(random, words);
+  for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+  switch (random() % 8) {
+    case 0: return Number(random, 9, 0) + "X " + kDiameter + Number(random, 20, 1) + " THRU";
+    case 1: return kDiameter + Number(random, 99, 0) + kPlusMinus + "0." + Number(random, 9, 0);
+    case 2: return Number(random, 5, 0) + "x45" + kDegree + " " + upper;
+    case 3: return "SECTION " + std::string(1, char('A' + random() % 8)) + "-" +
+                   std::string(1, char('A' + random() % 8));
+    case 4: return "R" + Number(random, 40, 1) + " " + upper;
+    case 5: return "M" + Number(random, 24, 0) + "x" + Number(random, 2, 1) + " " + upper;
+    case 6: return "SCALE 1:" + Number(random, 20, 0) + " (" + Number(random, 90, 0) + "%)";
+    default: return Number(random, 12, 0) + " HOLES " + kDiameter + Number(random, 30, 0) +
+                    " EQ SP; A=" + Number(random, 9, 1);
+  }
+}
+
+// Edges made ragged: every pixel on a black/white edge flipped with the given chance, and
+// specks of one or two pixels scattered over the line.
+Drawing Ragged(const Drawing& d, std::mt19937& random) {
+  Drawing out = d;
+  std::uniform_real_distribution<double> u(0, 1);
+  auto cell = [&](int x, int y) {
+    return x < 0 || y < 0 || x >= d.width || y >= d.height
+               ? 0
+               : d.cells[std::size_t(y) * std::size_t(d.width) + std::size_t(x)];
+  };
+  for (int y = 0; y < d.height; ++y) {
+    for (int x = 0; x < d.width; ++x) {
+      const int v = cell(x, y);
+      const bool edge = cell(x - 1, y) != v || cell(x + 1, y) != v || cell(x, y - 1) != v ||
+                        cell(x, y + 1) != v;
+      if (edge && u(random) < 0.2) out.at(x, y) = std::uint8_t(1 - v);
+    }
+  }
+  const int specks = d.width * d.height / 1500;
+  for (int i = 0; i < specks; ++i) {
+    const int x = int(random() % unsigned(d.width - 1)), y = int(random() % unsigned(d.height));
+    out.at(x, y) = 1;
+    if (random() % 2 == 0) out.at(x + 1, y) = 1;
+  }
+  return out;
+}
+
+// ---- reading through the conversion -------------------------------------------------------
+
+std::string read;
+void Collect(int count, char** strings, double*, geoPoint*, int, int) {
+  for (int i = 0; i < count; ++i) {
+    if (strings[i][0] == '\0') continue;
+    if (!read.empty()) read += ' ';
+    read += strings[i];
+  }
+}
+
+// The answers of the verifier for the pieces of one training line, in the order it is asked.
+struct Answers {
+  std::vector<char> ids;  // '\0': ignore the piece
+  std::size_t next = 0;
+  int asked = 0;
+  int trained = 0;
+  bool counting = false;
+};
+Answers answers;
+
+int Verify(int, char* id, int, double*, double*, int, TextCanvasDraw, TextCanvasDraw, int* train) {
+  ++answers.asked;
+  if (answers.counting) return 1;
+  if (answers.next >= answers.ids.size()) return -1;
+  const char truth = answers.ids[answers.next++];
+  if (truth == '\0') return -1;
+  if (id[0] != truth || id[1] != '\0') {
+    std::memset(id, 0, 8);
+    id[0] = truth;
+    *train = 1;
+    ++answers.trained;
+  }
+  return 1;
+}
+
+const int kLeastSize = 2;
+
+reditTextConvert Settings(TextVerifyFunction verify) {
+  reditTextConvert r{};
+  r.char_alignment = 20;
+  r.spacesize = 0.5;
+  r.recogthresh = 100;
+  r.callback = reinterpret_cast<ReditTextCallback>(Collect);
+  r.maxSpaces = 3;
+  r.minCharSize = kLeastSize;
+  r.maxCharSize = 400;
+  r.ptrVerifyFunction = reinterpret_cast<ReditTextCallback>(verify);
+  return r;
+}
+
+std::string Recognise(const Drawing& d, const std::vector<std::int16_t>& angles) {
+  icrInit(angles.data(), int(angles.size()));
+  read.clear();
+  TPicture* p = ToPicture(d);
+  reditTextConvert r = Settings(nullptr);
+  textConvert(p, &r);
+  FreeTPicture(p);
+  return read;
+}
+
+bool Convert(const Drawing& d) {
+  TPicture* p = ToPicture(d);
+  reditTextConvert r = Settings(Verify);
+  const int done = textConvert(p, &r);
+  FreeTPicture(p);
+  return done != 0;
+}
+
+// The pieces of the line in the finder's order that the driver offers (those inside the size
+// range), each answered with the glyph whose box holds its centre when it is that glyph's
+// largest piece, else ignored.
+std::vector<char> FinderOrderAnswers(const Drawing& d) {
+  TPicture* p = ToPicture(d);
+  TextChar* list = nullptr;
+  textFindCharacters(p, &list);
+  FreeTPicture(p);
+  struct Piece {
+    int glyph, side;
+  };
+  std::vector<Piece> pieces;
+  for (TextChar* c = list; c != nullptr; c = c->next) {
+    const TextBox b = textCharacterBox(*c);
+    const int side = std::max(b.xmax - b.xmin, b.ymax - b.ymin);
+    if (side < kLeastSize) continue;
+    const int cx = (b.xmin + b.xmax) / 2, cy = (b.ymin + b.ymax) / 2;
+    int glyph = -1;
+    for (std::size_t g = 0; g < d.boxes.size(); ++g) {
+      const GlyphBox& gb = d.boxes[g];
+      if (cx >= gb.xmin && cx <= gb.xmax && cy >= gb.ymin && cy <= gb.ymax) glyph = int(g);
+    }
+    pieces.push_back({glyph, side});
+  }
+  textFreeCharacters(list);
+  std::vector<char> ids;
+  for (const Piece& piece : pieces) {
+    bool largest = piece.glyph >= 0;
+    for (const Piece& other : pieces) {
+      if (largest && other.glyph == piece.glyph && other.side > piece.side) largest = false;
+    }
+    ids.push_back(largest ? d.boxes[std::size_t(piece.glyph)].ch : '\0');
+  }
+  return ids;
+}
+
+// Trains one line: 1 trained or already right, 0 left out (the pieces did not match the text).
+bool TrainLine(const Drawing& d, const std::string& text, bool finderOrder) {
+  answers = Answers{};
+  if (finderOrder) {
+    answers.ids = FinderOrderAnswers(d);
+  } else {
+    for (char c : text) {
+      if (c != ' ') answers.ids.push_back(c);
+    }
+    // A script checks first that the line falls into as many pieces as it has characters.
+    answers.counting = true;
+    Convert(d);
+    if (std::size_t(answers.asked) != answers.ids.size()) {
+      if (std::getenv("TEXTREC_LEFT_OUT") != nullptr) {
+        std::printf("left out (%d pieces for %zu characters): %s\n", answers.asked,
+                    answers.ids.size(), text.c_str());
+      }
+      return false;
+    }
+    answers.counting = false;
+    answers.asked = 0;
+  }
+  Convert(d);
+  return true;
+}
+
+// ---- scoring ------------------------------------------------------------------------------
+
+std::string Normalised(const std::string& s) {
+  std::string out;
+  bool space = false;
+  for (char c : s) {
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      space = !out.empty();
+      continue;
+    }
+    if (space) out += ' ';
+    space = false;
+    out += c;
+  }
+  return out;
+}
+
+std::size_t Distance(const std::string& a, const std::string& b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t up = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = up;
+    }
+  }
+  return row[b.size()];
+}
+
+// UTF-8 as Latin-1: code points above 255 become '?'.
+std::string Latin1(const std::string& utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    unsigned code = c;
+    std::size_t length = 1;
+    if (c >= 0xF0) {
+      length = 4;
+      code = 0x100;
+    } else if (c >= 0xE0) {
+      length = 3;
+      code = 0x100;
+    } else if (c >= 0xC0 && i + 1 < utf8.size()) {
+      length = 2;
+      code = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
+    }
+    out += code < 256 ? char(code) : '?';
+    i += length;
+  }
+  return out;
+}
+
+std::string Tesseract(const Drawing& d, int dpi) {
+  const fs::path cache = fs::temp_directory_path() / "textrec_lines_bench_tesseract";
+  fs::create_directories(cache);
+  const std::size_t key =
+      std::hash<std::string>{}(std::string(d.cells.begin(), d.cells.end())) ^
+      (std::size_t(d.width) * 1000003u) ^ std::size_t(dpi);
+  const fs::path kept = cache / (std::to_string(key) + ".txt");
+  if (std::ifstream in{kept}) return std::string((std::istreambuf_iterator<char>(in)), {});
+  const fs::path image = cache / ("line_" + std::to_string(getpid()) + ".pbm");
+  WritePbm(d, image.string());
+  const std::string command = "OMP_THREAD_LIMIT=1 tesseract '" + image.string() +
+                              "' stdout --psm 7 -l eng --dpi " + std::to_string(dpi) +
+                              " 2>/dev/null";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return {};
+  std::string out;
+  char buffer[4096];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+  pclose(pipe);
+  fs::remove(image);
+  out = Latin1(out);
+  std::ofstream(kept) << out;
+  return out;
+}
+
+struct Tally {
+  std::size_t chars = 0, ours = 0, theirs = 0;
+  int lines = 0;
+};
+
+std::string Printable(const std::string& latin1) {
+  std::string out;
+  for (char c : latin1) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x80) {
+      out += c;
+    } else {
+      out += char(0xC0 | (u >> 6));
+      out += char(0x80 | (u & 0x3F));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool finderOrder = false, withTesseract = true;
+  std::string show;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--finder-order") {
+      finderOrder = true;
+    } else if (a == "--no-tesseract") {
+      withTesseract = false;
+    } else if (a == "--show" && i + 1 < argc) {
+      show = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: %s [--finder-order] [--no-tesseract] [--show GROUP]\n",
+                   argv[0]);
+      return 2;
+    }
+  }
+  withTesseract = withTesseract && std::system("tesseract --version >/dev/null 2>&1") == 0;
+  const fs::path work =
+      fs::temp_directory_path() / ("textrec_lines_bench_" + std::to_string(getpid()));
+  fs::create_directories(work);
+  const std::string fontFile = (work / "trained.icr").string();
+  std::ofstream(fontFile).close();
+  int fileId = 0, chars = 0, detail = 0;
+  if (icrOpen(fontFile.c_str(), &fileId, &chars, &detail) != 0) {
+    std::fprintf(stderr, "the empty font set cannot be opened\n");
+    return 1;
+  }
+  icrTrain(fileId, 1);
+
+  const auto start = std::chrono::steady_clock::now();
+  std::mt19937 trainRandom(5401), testRandom(5402);
+  int trainingLines = 0, leftOut = 0, pieces = 0;
+  for (int round = 0; round < 2; ++round) {
+    std::mt19937 random(trainRandom);
+    for (const FontInfo& font : kFonts) {
+      const std::string path = FontPath(font.family);
+      if (path.empty()) continue;
+      for (int pt : kPoints) {
+        for (int dpi : kDpis) {
+          const int pixels = pt * dpi / 72;
+          std::vector<std::string> texts(std::begin(kCoverage), std::end(kCoverage));
+          texts.push_back(WordLine(random, kTrainWords));
+          texts.push_back(WordLine(random, kTrainWords));
+          texts.push_back(LabelLine(random, kTrainWords));
+          texts.push_back(LabelLine(random, kTrainWords));
+          for (const std::string& text : texts) {
+            const std::int16_t upright[] = {0};
+            icrInit(upright, 1);
+            if (TrainLine(RenderText(path, pixels, text), text, finderOrder)) {
+              ++trainingLines;
+              pieces += answers.asked;
+            } else {
+              ++leftOut;
+            }
+          }
+        }
+      }
+    }
+  }
+  icrTrain(fileId, 0);
+  const double trainingSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+  std::map<std::string, Tally> table;
+  const std::vector<std::int16_t> all = {0, 90, 180, 270};
+  const auto score = [&](const std::string& group, const std::string& truth, const Drawing& d,
+                         const std::vector<std::int16_t>& angles, int dpi) {
+    const std::string ours = Normalised(Recognise(d, angles));
+    const std::string theirs = withTesseract ? Normalised(Tesseract(d, dpi)) : std::string();
+    Tally& t = table[group];
+    t.chars += truth.size();
+    t.ours += Distance(truth, ours);
+    t.theirs += Distance(truth, theirs);
+    ++t.lines;
+    if (group == show) {
+      std::printf("  truth: %s\n  ours:  %s\n  tess:  %s\n", Printable(truth).c_str(),
+                  Printable(ours).c_str(), Printable(theirs).c_str());
+    }
+  };
+  const auto readStart = std::chrono::steady_clock::now();
+  for (const FontInfo& font : kFonts) {
+    const std::string path = FontPath(font.family);
+    if (path.empty()) continue;
+    for (int pt : kPoints) {
+      for (int dpi : kDpis) {
+        const int pixels = pt * dpi / 72;
+        const std::string words = WordLine(testRandom, kTestWords);
+        const std::string label = LabelLine(testRandom, kTestWords);
+        const Drawing clean = RenderText(path, pixels, words);
+        score("clean", words, clean, {0}, dpi);
+        score("labels", label, RenderText(path, pixels, label), {0}, dpi);
+        score("ragged", words, Ragged(clean, testRandom), {0}, dpi);
+        score("upright, 4 orientations", words, clean, all, dpi);
+        for (int turns = 1; turns <= 3; ++turns) {
+          const std::int16_t angle = std::int16_t((360 - 90 * turns) % 360);
+          const Drawing turned = TurnClockwise(clean, turns);
+          score("turned " + std::to_string(angle), words, turned, {angle}, dpi);
+          score("turned " + std::to_string(angle) + ", 4 orientations", words, turned, all, dpi);
+        }
+      }
+    }
+  }
+  const double readingSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - readStart).count();
+  icrClose(&fileId);
+  fs::remove_all(work);
+
+  std::printf("training: %d lines (%d left out: pieces did not match the text), %d pieces "
+              "verified, %.1f s\n",
+              trainingLines, leftOut, pieces, trainingSeconds);
+  std::printf("%-32s %6s %6s %10s %10s\n", "group", "lines", "chars", "ours CER", "tess CER");
+  for (const auto& [group, t] : table) {
+    const double of = double(std::max<std::size_t>(t.chars, 1));
+    std::printf("%-32s %6d %6zu %9.2f%% ", group.c_str(), t.lines, t.chars, 100.0 * t.ours / of);
+    if (withTesseract) {
+      std::printf("%9.2f%%\n", 100.0 * t.theirs / of);
+    } else {
+      std::printf("%10s\n", "-");
+    }
+  }
+  std::printf("reading and scoring: %.1f s\n", readingSeconds);
+  return 0;
+}

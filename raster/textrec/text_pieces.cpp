@@ -1,0 +1,173 @@
+#include "raster/textrec/text_pieces.h"
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+#include "raster/textrec/textrec_memory.h"
+
+namespace {
+
+struct Piece {
+  TextChar* character;
+  TextBox box;
+  int side;  // the larger box side
+};
+
+// Extents along one axis: a = 0 along x (columns), 1 along y (rows).
+int Low(const TextBox& b, int a) { return a == 0 ? b.xmin : b.ymin; }
+int High(const TextBox& b, int a) { return a == 0 ? b.xmax : b.ymax; }
+int Extent(const TextBox& b, int a) { return High(b, a) - Low(b, a) + 1; }
+
+// Whether p and q are pieces of one character stacked along axis a.
+bool Stacked(const TextBox& p, const TextBox& q, int a, double usual) {
+  const int across = 1 - a;
+  const int narrow = std::min(Extent(p, across), Extent(q, across));
+  const int wide = std::max(Extent(p, across), Extent(q, across));
+  const int overlap =
+      std::min(High(p, across), High(q, across)) - std::max(Low(p, across), Low(q, across)) + 1;
+  if (2 * overlap < narrow || wide > 5 * narrow) return false;
+  const int gap = std::max(Low(p, a), Low(q, a)) - std::min(High(p, a), High(q, a)) - 1;
+  if (gap < 0 || gap > 0.6 * usual) return false;
+  if (std::min(Extent(p, a), Extent(q, a)) > 0.45 * usual) return false;
+  const int together = std::max(High(p, a), High(q, a)) - std::min(Low(p, a), Low(q, a)) + 1;
+  return together <= 1.6 * usual;
+}
+
+// Gap between two boxes along axis a when they overlap across it; -1 when they do not.
+int GapAlong(const TextBox& p, const TextBox& q, int a) {
+  const int across = 1 - a;
+  if (std::min(High(p, across), High(q, across)) < std::max(Low(p, across), Low(q, across))) {
+    return -1;
+  }
+  return std::max(0, std::max(Low(p, a), Low(q, a)) - std::min(High(p, a), High(q, a)) - 1);
+}
+
+// The axis along which the text runs at each piece (0 along rows, 1 along columns, -1 unknown):
+// a piece's nearest neighbour beside it lies along its line, nearer than the one above or below.
+// Only pieces of some extent both ways have one: dots and bars have their partner as neighbour.
+std::vector<int> LineAxes(const std::vector<Piece>& pieces, const std::vector<bool>& inRange,
+                          double usual) {
+  std::vector<int> axes(pieces.size(), -1);
+  const auto votes = [&](std::size_t i) {
+    return inRange[i] && std::min(Extent(pieces[i].box, 0), Extent(pieces[i].box, 1)) >= 0.4 * usual;
+  };
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (!votes(i)) continue;
+    int nearest[2] = {1 << 30, 1 << 30};
+    for (std::size_t j = 0; j < pieces.size(); ++j) {
+      if (j == i || !votes(j)) continue;
+      for (int a : {0, 1}) {
+        const int gap = GapAlong(pieces[i].box, pieces[j].box, a);
+        if (gap >= 0) nearest[a] = std::min(nearest[a], gap);
+      }
+    }
+    if (nearest[0] < nearest[1]) axes[i] = 0;
+    if (nearest[1] < nearest[0]) axes[i] = 1;
+  }
+  return axes;
+}
+
+int Root(std::vector<int>& parent, int i) {
+  while (parent[std::size_t(i)] != i) i = parent[std::size_t(i)] = parent[std::size_t(parent[std::size_t(i)])];
+  return i;
+}
+
+}  // namespace
+
+int textJoinPieces(TextChar** list, int minSize, int maxSize) {
+  std::vector<Piece> pieces;
+  std::vector<int> sides;
+  for (TextChar* c = *list; c != nullptr; c = c->next) {
+    const TextBox b = textCharacterBox(*c);
+    const int side = std::max(b.xmax - b.xmin, b.ymax - b.ymin);
+    pieces.push_back({c, b, side});
+    if (side >= minSize && side <= maxSize && side > 0) sides.push_back(side);
+  }
+  if (sides.size() < 2) return 1;
+  // The upper quartile: dots and bars, many in some lines, do not pull it down.
+  const std::size_t quartile = sides.size() * 3 / 4;
+  std::nth_element(sides.begin(), sides.begin() + std::ptrdiff_t(quartile), sides.end());
+  const double usual = sides[quartile];
+  std::vector<bool> inRanges;
+  for (const Piece& p : pieces) inRanges.push_back(p.side >= minSize && p.side <= maxSize && p.side > 0);
+  const std::vector<int> axes = LineAxes(pieces, inRanges, usual);
+  int alongRows = 0;
+  for (int a : axes) alongRows += a == 0 ? 1 : a == 1 ? -1 : 0;
+  // Pieces of one character stand across their line (above and below each other in a line along
+  // the rows); the line is the one of the larger piece, else of the other, else of most pieces.
+  const auto stacking = [&](std::size_t p, std::size_t q) {
+    if (pieces[q].side > pieces[p].side) std::swap(p, q);
+    const int axis = axes[p] != -1 ? axes[p] : axes[q] != -1 ? axes[q] : alongRows >= 0 ? 0 : 1;
+    return 1 - axis;
+  };
+  const auto inRange = [&](const Piece& p) { return bool(inRanges[std::size_t(&p - pieces.data())]); };
+  // Pieces by their left edge, so that each looks only at those that start near it.
+  std::vector<int> byLeft(pieces.size());
+  std::iota(byLeft.begin(), byLeft.end(), 0);
+  std::sort(byLeft.begin(), byLeft.end(), [&](int a, int b) {
+    return pieces[std::size_t(a)].box.xmin < pieces[std::size_t(b)].box.xmin;
+  });
+  std::vector<int> parent(pieces.size());
+  std::iota(parent.begin(), parent.end(), 0);
+  bool joined = false;
+  for (std::size_t n = 0; n < byLeft.size(); ++n) {
+    const Piece& p = pieces[std::size_t(byLeft[n])];
+    if (!inRange(p)) continue;
+    for (std::size_t m = n + 1; m < byLeft.size(); ++m) {
+      const Piece& q = pieces[std::size_t(byLeft[m])];
+      if (q.box.xmin > p.box.xmax + 0.6 * usual + 1) break;
+      if (!inRange(q)) continue;
+      if (Stacked(p.box, q.box, stacking(std::size_t(byLeft[n]), std::size_t(byLeft[m])), usual)) {
+        parent[std::size_t(Root(parent, byLeft[m]))] = Root(parent, byLeft[n]);
+        joined = true;
+      }
+    }
+  }
+  if (!joined) return 1;
+  // Each group's runs gathered under its first piece in list order.
+  std::vector<int> first(pieces.size(), -1);
+  std::vector<std::vector<TextRun>> runs(pieces.size());
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const int root = Root(parent, int(i));
+    if (first[std::size_t(root)] == -1) first[std::size_t(root)] = int(i);
+    const TextChar& c = *pieces[i].character;
+    runs[std::size_t(root)].insert(runs[std::size_t(root)].end(), c.runs, c.runs + c.runCount);
+  }
+  std::vector<TextChar*> made(pieces.size(), nullptr);
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const int root = Root(parent, int(i));
+    if (first[std::size_t(root)] != int(i) ||
+        runs[std::size_t(root)].size() == pieces[i].character->runCount) {
+      continue;
+    }
+    made[i] = textMakeCharacter(runs[std::size_t(root)].data(),
+                                std::uint32_t(runs[std::size_t(root)].size()));
+    if (made[i] == nullptr) {
+      for (TextChar* c : made) {
+        if (c != nullptr) textFreeCharacters(c);
+      }
+      return 0;
+    }
+    made[i]->scale = pieces[i].character->scale;
+  }
+  TextChar* head = nullptr;
+  TextChar** tail = &head;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    TextChar* c = pieces[i].character;
+    const int root = Root(parent, int(i));
+    c->next = nullptr;
+    if (first[std::size_t(root)] != int(i)) {
+      textFreeCharacters(c);
+      continue;
+    }
+    if (made[i] != nullptr) {
+      textFreeCharacters(c);
+      c = made[i];
+    }
+    *tail = c;
+    tail = &c->next;
+  }
+  *list = head;
+  return 1;
+}

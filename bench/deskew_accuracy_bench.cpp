@@ -58,10 +58,12 @@ struct Canvas {
   }
 };
 
-// Glyph-like marks: stems, bowls and arches of a text face, on a baseline.
+// Glyph-like marks: stems, bowls and arches of a text face, on a baseline; as in running text,
+// most are of x-height, about three in ten rise to the ascender and one in ten descends.
 void Glyph(Canvas& c, std::mt19937& random, int x, int baseline, int w, int xHeight, int stroke) {
   const int ascender = xHeight * 7 / 5, descender = xHeight * 2 / 5;
-  switch (random() % 7) {
+  static constexpr int kShapeOf[20] = {0, 0, 0, 0, 0, 0, 2, 2, 2, 2, 5, 5, 1, 1, 1, 4, 4, 6, 3, 3};
+  switch (kShapeOf[random() % 20]) {
     case 0:  // o
       c.Frame(x, baseline - xHeight, x + w, baseline, stroke);
       break;

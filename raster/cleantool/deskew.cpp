@@ -335,7 +335,7 @@ TPicture* Deskew(TPicture* picture, double* angle) {
     HeapDestroy(heap);
     return nullptr;
   }
-  const int k = ObjectSetOrientation(set, 2);
+  ObjectSetOrientation(set, 2);
   int o = set->verticalText;
   double measured = 0.0;
   double passAngle[2] = {0.0, 0.0};
@@ -363,7 +363,10 @@ TPicture* Deskew(TPicture* picture, double* angle) {
     std::int32_t value = 0;
     const std::int32_t p0 = TakeHistogramPeak(histogram, kHistogramBins, &value);
     const std::int32_t p1 = TakeHistogramPeak(histogram, kHistogramBins, &value);
-    const std::int32_t a = k == 2 ? std::max(p0, p1) : std::min(p0, p1);
+    // The rows are measured on the smaller common height, the letters without ascenders, also
+    // where square blobs dominate: the band of the taller letters holds the ascending and the
+    // descending ones, whose centres lie on two lines, and a short row fitted through both tilts.
+    const std::int32_t a = p0 > 0 && p1 > 0 ? std::min(p0, p1) : std::max(p0, p1);
     const std::int32_t b = std::max(p0, p1);
     MeasureRowSkew(set, &grid, a, b, o);
     double found = 0.0;

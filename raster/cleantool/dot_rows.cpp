@@ -115,15 +115,18 @@ std::int32_t KeepLeaders(std::vector<Dot>& dots, const Axis& a, std::int32_t max
   return kept;
 }
 
-// A dot in the lower half of a row's band, right after its last member: the row's full stop.
+// A dot of a full stop's size in the lower half of a row's band, less than half the row's height
+// after its last member: the row's full stop.
 std::int32_t KeepRowEndingDots(PageContext* context, const std::vector<Dot>& dots) {
+  const std::int32_t smallest = std::max(2, context->dpi / 75);
   std::int32_t kept = 0;
   for (std::int32_t i = 0; i < context->rowCount; ++i) {
     const TextRow* row = context->rowArray[i];
-    if (row == nullptr || row->swapped != 0 || row->horizontal != 1) continue;
-    const std::int32_t middle = (row->ymin + row->ymax) / 2, reach = row->xmax + row->height;
+    if (row == nullptr || row->swapped != 0 || row->horizontal != 1 || row->width < 2 * row->height) continue;
+    const std::int32_t middle = (row->ymin + row->ymax) / 2, reach = row->xmax + row->height / 2;
     for (const Dot& d : dots) {
       if (d.x0 <= row->xmax || d.x0 > reach || d.y0 < middle || d.y1 > row->ymax + 2) continue;
+      if (d.x1 - d.x0 + 1 < smallest || d.y1 - d.y0 + 1 < smallest) continue;
       if (!Erasable(d.object)) continue;
       d.object->mark = kClassDotted;
       ++kept;
@@ -141,7 +144,8 @@ std::int32_t KeepContentDots(PageContext* context) {
   for (std::int32_t i = 0; i < context->objectCount; ++i) {
     scObject* o = context->objectArray[i];
     // Dots another pass kept still link a leader; only those the erasure would take are marked.
-    if (o->width > largest || o->height > largest) continue;
+    // Single pixels are no dots of type.
+    if (o->width > largest || o->height > largest || o->width < 2 || o->height < 2) continue;
     Dot d{o, o->xmin, o->ymin, o->xmax, o->ymax};
     if (o->orientation != 0) d = Dot{o, o->ymin, o->xmin, o->ymax, o->xmax};
     dots.push_back(d);

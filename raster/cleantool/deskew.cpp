@@ -73,6 +73,37 @@ void RelinkInGrabOrder(scObjectSet* set) {
   }
 }
 
+// Least-squares line y = a + b x through the centres of a row's members.
+struct RowLineFit {
+  double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+  void Add(double x, double y) {
+    n += 1, sx += x, sy += y, sxx += x * x, sxy += x * y;
+  }
+  double Slope(double fallback) const {
+    const double d = n * sxx - sx * sx;
+    return d > 0 ? (n * sxy - sx * sy) / d : fallback;
+  }
+};
+
+// The slope of the line through the members that lie on the first fit: a row whose band holds
+// both tall letters and letters that descend has two lines of centres, and the fit through both
+// leans toward whichever ends the row.
+double RefitOnTheLine(scObject* row, const scObject* last, const RowLineFit& first,
+                      std::int32_t delta) {
+  const double slope = first.Slope(0.0);
+  const double intercept = (first.sy - slope * first.sx) / first.n;
+  const double tolerance = std::max(1.5, 0.5 * delta);
+  RowLineFit fit;
+  for (scObject* o = row; o != nullptr; o = o->next) {
+    if (o->mark == 1) {
+      const double xc = 0.5 * (o->xmin + o->xmax), yc = 0.5 * (o->ymin + o->ymax);
+      if (std::fabs(yc - intercept - slope * xc) <= tolerance) fit.Add(xc, yc);
+    }
+    if (o == last) break;
+  }
+  return fit.n >= 6 ? fit.Slope(slope) : slope;
+}
+
 bool InBand(std::int32_t value, std::int32_t low, std::int32_t high) {
   return value >= low && value <= high;
 }
@@ -113,13 +144,22 @@ void EvaluateRow(scObject* row, std::int32_t a, std::int32_t b, std::int32_t del
   if (dx < halfInch) return;
   const double slope = double(dy) / double(dx);
   std::int32_t count = 0;
-  for (scObject* o = first; o != last; o = o->next) {
+  RowLineFit fit;
+  for (scObject* o = first; o != nullptr; o = o->next) {
     if (o->mark != 1) continue;
     const std::int32_t xc = (o->xmin + o->xmax) / 2, yc = (o->ymin + o->ymax) / 2;
     const std::int64_t offset = std::int64_t(yc) - std::int64_t(double(xc - x0) * slope) - y0;
-    if (std::llabs(offset) <= delta) ++count;
+    if (std::llabs(offset) > delta) continue;
+    if (o != last) ++count;
+    fit.Add(0.5 * (o->xmin + o->xmax), 0.5 * (o->ymin + o->ymax));
+    if (o == last) break;
   }
-  if (count >= 6) AddSkewSample(orientation == 1 ? -slope : slope, kSampleTolerance, count);
+  // The two end members only place the row; its angle is that of the line through all the
+  // members on it, and a slope is turned into its angle.
+  if (count >= 6) {
+    const double angle = std::atan(RefitOnTheLine(row, last, fit, delta));
+    AddSkewSample(orientation == 1 ? -angle : angle, kSampleTolerance, count);
+  }
 }
 
 // The object of the cell with a height in the band and the smallest xmin, the first of equals.
@@ -295,7 +335,7 @@ TPicture* Deskew(TPicture* picture, double* angle) {
     HeapDestroy(heap);
     return nullptr;
   }
-  const int k = ObjectSetOrientation(set, 2);
+  ObjectSetOrientation(set, 2);
   int o = set->verticalText;
   double measured = 0.0;
   double passAngle[2] = {0.0, 0.0};
@@ -323,7 +363,10 @@ TPicture* Deskew(TPicture* picture, double* angle) {
     std::int32_t value = 0;
     const std::int32_t p0 = TakeHistogramPeak(histogram, kHistogramBins, &value);
     const std::int32_t p1 = TakeHistogramPeak(histogram, kHistogramBins, &value);
-    const std::int32_t a = k == 2 ? std::max(p0, p1) : std::min(p0, p1);
+    // The rows are measured on the smaller common height, the letters without ascenders, also
+    // where square blobs dominate: the band of the taller letters holds the ascending and the
+    // descending ones, whose centres lie on two lines, and a short row fitted through both tilts.
+    const std::int32_t a = p0 > 0 && p1 > 0 ? std::min(p0, p1) : std::max(p0, p1);
     const std::int32_t b = std::max(p0, p1);
     MeasureRowSkew(set, &grid, a, b, o);
     double found = 0.0;
@@ -339,11 +382,18 @@ TPicture* Deskew(TPicture* picture, double* angle) {
       o = 1 - o;
     }
   }
-  if (!final && !outOfMemory) {
-    const int lines = MeasureLines(set, &measured);
+  // Long straight lines (table ruling, drawing frames, title blocks) are the most exact evidence a
+  // page holds: where they give an angle it wins, also over text rows that agreed; text in table
+  // cells and the few words of a drawing give short rows whose angle strays. A single thick
+  // object measured alone is weaker than agreeing rows and decides only when they did not.
+  if (!outOfMemory) {
+    double lineAngle = 0.0;
+    const int lines = MeasureLines(set, &lineAngle);
     if (lines == kLineSkewNoMemory) {
       outOfMemory = true;
-    } else if (lines == 0) {
+    } else if (lines == kLineSkewFromLines || lines == kLineSkewFromOneObject) {
+      measured = lineAngle;
+    } else if (!final) {
       const int better = passCount[1] > passCount[0] ? 1 : 0;
       measured = passCount[better] >= 1 ? passAngle[better] : 0.0;
     }

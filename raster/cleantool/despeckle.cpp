@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "raster/cleantool/active_area.h"
+#include "raster/cleantool/dot_rows.h"
 #include "raster/cleantool/deskew.h"
 #include "raster/cleantool/feature_tables.h"
 #include "raster/cleantool/noise_objects.h"
@@ -275,7 +276,7 @@ TPicture* Despeckle(TPicture* page, TPicture* before, int mode) {
       FindActiveArea(context);
       if (context->crease != nullptr) {
         ApplyCreases(context);
-        if (context->crease->splitKind == kSplitNone) {
+            if (context->crease->splitKind == kSplitNone) {
           KeepActiveArea(context);
         } else {
           spread = true;
@@ -320,6 +321,8 @@ int CleanPage(PageContext* context) {
   if (context->text != 0 || context->noDeskew != 0) {
     SeparateTextRows(context);
   } else {
+    // Content next to noise is content: leader dots and full stops stay.
+    KeepContentDots(context);
     FinalErasure(context);
   }
   return 1;

@@ -36,8 +36,11 @@ int SkewSegmentCallback(int kind, void* record) {
   const std::int64_t length = std::max(std::llabs(dx), std::llabs(dy));
   const SkewClusterSettings& setup = SkewClusterSetup();
   if (double(length) <= setup.minimumLength) return 1;
-  // A vertical segment is upright: its angle from the axis is 0.
-  double angle = dx == 0 ? 0.0 : std::atan(double(dy) / double(dx));
+  // The angle from the end points as the run gives them, to 1/1024 pixel: whole pixels would
+  // limit a long segment's angle to about one pixel over its length. A vertical segment is
+  // upright: its angle from the axis is 0.
+  const double fineDx = double(data[0]) - double(data[2]), fineDy = double(data[1]) - double(data[3]);
+  double angle = fineDx == 0 ? 0.0 : std::atan(fineDy / fineDx);
   if (angle > kQuarterPi) angle -= kHalfPi;
   if (angle < -kQuarterPi) angle += kHalfPi;
   if (std::fabs(angle) > setup.maximumAngle) return 1;
@@ -94,7 +97,7 @@ int MeasureLineSkew(scObjectSet* set, double* angle) {
     }
   }
   if (noMemory) return kLineSkewNoMemory;
-  if (BestSkewCluster(1, angle) > 0) return 1;
+  if (BestSkewCluster(1, angle) > 0) return kLineSkewFromLines;
   for (scObject* o = set->largeObjects; o != nullptr; o = o->next) {
     if (o->mark != 1) continue;
     // Each alone: the clusters start from this object's segments only.
@@ -102,7 +105,7 @@ int MeasureLineSkew(scObjectSet* set, double* angle) {
     const std::int32_t count = MeasureObjectSkew(picture, o, kLineMaximumAngle,
                                                  std::min(half, least), 1, 0, angle);
     if (count == kLineSkewNoMemory) return kLineSkewNoMemory;
-    if (count > 0) return 1;
+    if (count > 0) return kLineSkewFromOneObject;
   }
   return 0;
 }

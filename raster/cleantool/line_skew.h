@@ -11,10 +11,15 @@
 // The answer of MeasureLineSkew and MeasureObjectSkew when memory ran out on the way.
 constexpr int kLineSkewNoMemory = -1;
 
+// The answers of MeasureLineSkew with an angle: from the long lines of the page together, or from
+// one thick object alone when no line was long and thin enough.
+constexpr int kLineSkewFromLines = 1;
+constexpr int kLineSkewFromOneObject = 2;
+
 // On the level-0 set after the row passes (its large-object list as the last cell grid left
-// it): 1 with the angle written when the lines give one, 0 when they do not, kLineSkewNoMemory.
-// The skew clusters are reset first, so an answer never comes from the row passes. Needs the
-// pooled heap.
+// it): kLineSkewFromLines or kLineSkewFromOneObject with the angle written when the lines give
+// one, 0 when they do not, kLineSkewNoMemory. The skew clusters are reset first, so an answer
+// never comes from the row passes. Needs the pooled heap.
 int MeasureLineSkew(scObjectSet* set, double* angle);
 
 // Vectorises the object and answers the count of the best cluster (angle written), or 0; keep 0

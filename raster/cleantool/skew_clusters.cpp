@@ -1,5 +1,6 @@
 #include "raster/cleantool/skew_clusters.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -30,8 +31,11 @@ void AddSkewSample(double angle, double tolerance, std::int32_t weight) {
     }
     *chosen = SkewCluster{0.0, 0, 0};
   }
+  // The mean weighs each sample by its evidence (row members, segment length), so a short row
+  // or segment that happened to come first does not pull the answer more than a long one.
+  const double before = double(chosen->weight), added = double(std::max(weight, 1));
+  chosen->mean = (before * chosen->mean + added * angle) / (before + added);
   chosen->weight += weight;
-  chosen->mean = (chosen->count * chosen->mean + angle) / (chosen->count + 1);
   chosen->count += 2;
 }
 

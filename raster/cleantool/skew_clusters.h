@@ -22,7 +22,8 @@ struct SkewClusterSettings {
 void ResetSkewClusters(double maximumAngle, double minimumLength, std::int32_t columns,
                        std::int32_t rows);
 // Adds the angle to the first empty slot or the first whose mean lies within the tolerance; when
-// all slots are taken by other angles the lightest one (the first of equals) starts again.
+// all slots are taken by other angles the lightest one (the first of equals) starts again. The
+// slot's mean is the mean of its samples weighted by their weights.
 void AddSkewSample(double angle, double tolerance, std::int32_t weight);
 // The heaviest slot with at least minimumCount samples: its count, with its mean written to
 // angle; 0 with angle untouched when there is none.

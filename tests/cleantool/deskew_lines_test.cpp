@@ -97,11 +97,25 @@ TEST(DeskewLines, LineDrawingsAgainstTruthAndTheReference) {
     const double reference = ReferenceDegrees(page);
     std::printf("line drawing at %.2f degrees: measured %.4f, reference %.4f\n", degrees, ours,
                 reference);
-    EXPECT_NEAR(ours, degrees, 0.05) << degrees;
+    EXPECT_NEAR(ours, degrees, 0.01) << degrees;
     EXPECT_LE(std::fabs(ours - degrees), std::fabs(reference - degrees) + 0.05)
         << degrees << " reference " << reference;
     EXPECT_GT(reference * degrees, 0) << degrees;
   }
+}
+
+TEST(DeskewLines, RulingDecidesOverAgreeingTextRows) {
+  // A table's ruling is one connected grid, too thick in mass to count as a line by itself; it
+  // is measured alone and wins over text rows that agree among themselves at another angle.
+  std::vector<Stroke> grid;
+  for (int k = 0; k <= 8; ++k) grid.push_back({300, 400 + 300.0 * k, 2250, 400 + 300.0 * k, 3});
+  for (int k = 0; k <= 4; ++k) grid.push_back({300 + 487.5 * k, 400, 300 + 487.5 * k, 2800, 3});
+  BitPicture page = Drawing(3300, 2550, 1.0, grid);
+  PageLayout layout;
+  layout.degrees = 1.4;
+  layout.rows = 6;
+  page = Or(page, LetterPage(layout));
+  EXPECT_NEAR(DeskewDegrees(page), 1.0, 0.01);
 }
 
 TEST(DeskewLines, LongDrawingThroughTheEngineComesBackStraight) {

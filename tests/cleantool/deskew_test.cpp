@@ -64,7 +64,7 @@ TEST(Deskew, MeasuresLetterPagesAgainstTruthAndTheReference) {
     const Measured ours = MeasurePage(page, layout.dpi);
     const double reference = ReferenceSkewDegrees(page);
     const double truth = std::fabs(Radians(degrees)) < 0.0005 ? 0.0 : degrees;
-    EXPECT_NEAR(ours.degrees, truth, 0.05) << degrees;
+    EXPECT_NEAR(ours.degrees, truth, 0.01) << degrees;
     // The reference library counts the angle the other way round.
     EXPECT_LE(std::fabs(ours.degrees - degrees), std::fabs(-reference - degrees) + 0.05)
         << degrees << " reference " << reference;
@@ -262,7 +262,8 @@ TEST(SkewClusters, SamplesAgreeEvictAndWeigh) {
   AddSkewSample(0.010, 0.005, 7);
   AddSkewSample(0.013, 0.005, 8);
   EXPECT_EQ(BestSkewCluster(1, &angle), 4);
-  EXPECT_NEAR(angle, (2 * 0.010 + 0.013) / 3, 1e-12);
+  // The mean weighs the samples by their weights.
+  EXPECT_NEAR(angle, (7 * 0.010 + 8 * 0.013) / 15, 1e-12);
   for (int k = 1; k < 20; ++k) AddSkewSample(0.1 + 0.02 * k, 0.005, 100 + k);
   // A 21st distinct angle takes the lightest slot: the first one.
   AddSkewSample(-0.2, 0.005, 1);

@@ -35,6 +35,8 @@ struct SyntheticPageOptions {
   int scatteredSpecks = 0;
   int lidSides = 0;          // 1 top, 2 top and left, 3 top, left and bottom
   bool frameRules = false;   // 1/10 inch (kept) and 1/4 inch (dirt) outside the text
+  bool scaledLeaders = false;  // leader dots and their spacing grow with the resolution
+  int borderGap = -1;        // >= 0: dark border bands (dirt) this far left of and above the text
   unsigned seed = 7;
 };
 
@@ -153,7 +155,11 @@ inline SyntheticPage MakeSyntheticPage(const SyntheticPageOptions& o) {
       if (leaderLine && x > left + (right - left) / 3) {
         // Dotted leader: 3 x 3 dots every 20 pixels, then a page number. Leaders are no text: the
         // words before them and the number are rows of their own.
-        for (; x < right - px(110); x += 20) Fill(c, x, baseline - 2, x + 2, baseline), Fill(leaders, x, baseline - 2, x + 2, baseline);
+        const int dot = o.scaledLeaders ? px(3) : 3, spacing = o.scaledLeaders ? px(20) : 20;
+        for (; x < right - px(110); x += spacing) {
+          Fill(c, x, baseline - dot + 1, x + dot - 1, baseline);
+          Fill(leaders, x, baseline - dot + 1, x + dot - 1, baseline);
+        }
         const int w = px(18), first = x + px(10);
         for (int digit = 0; digit < 3; ++digit) {
           const int d0 = first + digit * (w + px(6));
@@ -179,6 +185,17 @@ inline SyntheticPage MakeSyntheticPage(const SyntheticPageOptions& o) {
     const int far = s.text.xmax + o.dpi / 4;
     s.farRule = TruthBox{far, s.text.ymin, far + width - 1, s.text.ymax};
     Fill(dirt, s.farRule.xmin, s.farRule.ymin, s.farRule.xmax, s.farRule.ymax);
+  }
+  if (o.borderGap >= 0) {
+    // A dark band left of the text and one above its first line's ascenders, each borderGap
+    // pixels away from the nearest content.
+    const int band = o.dpi / 6;
+    Fill(dirt, s.text.xmin - o.borderGap - band, 0, s.text.xmin - o.borderGap - 1, rows - 1);
+    int topmost = rows;
+    for (int y = 0; y < rows && topmost == rows; ++y)
+      for (int x = 0; x < columns; ++x)
+        if (c.at(x, y)) { topmost = y; break; }
+    Fill(dirt, 0, topmost - o.borderGap - band, columns - 1, topmost - o.borderGap - 1);
   }
   if (o.lidSides >= 1) {
     // The top band reaches down onto the first line's ascenders.

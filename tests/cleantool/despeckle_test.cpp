@@ -77,7 +77,7 @@ TEST(Despeckle, FullCleaningKeepsContentAndTakesDirt) {
     EXPECT_EQ(rastGetLastError(), 0) << dpi;
     const BitPicture result = ReadPixels(cleaned);
     const SpeckTally t = TallySpecks(page, result);
-    const std::size_t lost = Lost(AndNot(page.content, page.leaders), result);
+    const std::size_t lost = Lost(page.content, result);
     const std::size_t leaderLost = Lost(page.leaders, result), leaders = Count(page.leaders);
     const std::size_t dirtLeft = Count(And(page.dirt, result)), dirt = Count(page.dirt);
     std::printf("[mode 1, %d dpi] content lost %zu px; clustered gone 1x1 %d/%d 2x2 %d/%d 3x3 %d/%d; "
@@ -88,6 +88,38 @@ TEST(Despeckle, FullCleaningKeepsContentAndTakesDirt) {
     EXPECT_GE(Share(t.clusteredGone[1] + t.clusteredGone[2], t.clustered[1] + t.clustered[2]), 0.95) << dpi;
     EXPECT_TRUE(BoxClear(result, page.farRule)) << dpi;
     EXPECT_LT(double(dirtLeft), 0.01 * double(dirt)) << dpi;
+    FreeTPicture(picture);
+  }
+}
+
+// Content next to noise is content: the dots of leaders, the periods that end lines and text a
+// few pixels from a dark border band all survive the cleaning, at every resolution.
+TEST(Despeckle, CleaningLosesNoContentBesideLeadersAndBorders) {
+  const struct {
+    int dpi, gap;
+  } pages[] = {{200, 2}, {300, 10}, {400, 4}};
+  for (auto [dpi, gap] : pages) {
+    RastScratchScope scope;
+    SyntheticPageOptions options;
+    options.dpi = dpi;
+    options.heightInches = 8;
+    options.blot = false;
+    options.scaledLeaders = true;
+    options.borderGap = gap;
+    options.clusters = 1;
+    options.scatteredSpecks = 100;
+    options.seed = unsigned(dpi + gap);
+    const SyntheticPage page = MakeSyntheticPage(options);
+    TPicture* picture = Picture(page.page, dpi);
+    TPicture* cleaned = Despeckle(picture, nullptr, 1);
+    ASSERT_EQ(cleaned, picture);
+    const BitPicture result = ReadPixels(cleaned);
+    const std::size_t lost = Lost(page.content, result), leaderLost = Lost(page.leaders, result);
+    const std::size_t dirtLeft = Count(And(page.dirt, result)), dirt = Count(page.dirt);
+    std::printf("[no content lost, %d dpi, border %d px away] content lost %zu px (leaders %zu of %zu); "
+                "dirt left %zu of %zu px\n", dpi, gap, lost, leaderLost, Count(page.leaders), dirtLeft, dirt);
+    EXPECT_EQ(lost, 0u) << dpi << " dpi, border " << gap << " px away";
+    EXPECT_EQ(dirtLeft, 0u) << dpi << " dpi, border " << gap << " px away";
     FreeTPicture(picture);
   }
 }

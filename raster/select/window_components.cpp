@@ -6,10 +6,8 @@
 
 namespace {
 
-// Window objects stop edgeMargin short of the right and bottom edges; speckles reach the edges.
 int SelectComponents(TPicture* source, TPicture* target, PixelWindow window, std::int32_t colour,
-                     std::int32_t growth, std::int32_t edgeMargin,
-                     ComponentFilterSettings settings) {
+                     std::int32_t growth, ComponentFilterSettings settings) {
   const std::int64_t lastColumn = std::int64_t(source->columns) - 1;
   const std::int64_t lastRow = std::int64_t(source->rows) - 1;
   const std::int64_t g = std::max(growth, 0);
@@ -22,10 +20,11 @@ int SelectComponents(TPicture* source, TPicture* target, PixelWindow window, std
   if (grown.left > grown.right || grown.top > grown.bottom) return 0;
   ComponentSet* set = BuildComponentSet(source, grown, colour);
   if (set == nullptr) return 0;
+  // The position window deliberately stops 5 short of the right and bottom edges.
   settings.position.left = std::max(window.left, 0);
   settings.position.top = std::max(window.top, 0);
-  settings.position.right = std::int32_t(std::min<std::int64_t>(window.right, lastColumn - edgeMargin));
-  settings.position.bottom = std::int32_t(std::min<std::int64_t>(window.bottom, lastRow - edgeMargin));
+  settings.position.right = std::int32_t(std::min<std::int64_t>(window.right, lastColumn - 4));
+  settings.position.bottom = std::int32_t(std::min<std::int64_t>(window.bottom, lastRow - 4));
   settings.positionMode = kBoxInsideWindow;
   SetComponentFilter(set, settings);
   RunComponentFilter(set);
@@ -34,16 +33,11 @@ int SelectComponents(TPicture* source, TPicture* target, PixelWindow window, std
   return selected != 0 ? 1 : 0;
 }
 
-// A speck at the picture's edge is dirt like any other; a component there cannot reach beyond
-// the window, so nothing calls for a margin. Window objects keep theirs.
-constexpr std::int32_t kSpeckleEdgeMargin = 0;
-constexpr std::int32_t kWindowObjectEdgeMargin = 4;
-
 }  // namespace
 
 int SelectSpecklesTPicture(TPicture* source, TPicture* target, PixelWindow window,
                            std::int32_t colour, std::int32_t size) {
-  return SelectComponents(source, target, window, colour, size, kSpeckleEdgeMargin,
+  return SelectComponents(source, target, window, colour, size,
                           {0, size, kKeepInsideRange, {}, 0, SpeckleFilter});
 }
 
@@ -51,7 +45,7 @@ int SelectWindowObjectsTPicture(TPicture* source, TPicture* target, PixelWindow 
                                 std::int32_t colour, std::int32_t minimum, std::int32_t maximum,
                                 std::int32_t outsideFlag) {
   return SelectComponents(
-      source, target, window, colour, maximum, kWindowObjectEdgeMargin,
+      source, target, window, colour, maximum,
       {minimum, maximum, outsideFlag != 0 ? kKeepOutsideRange : kKeepInsideRange, {}, 0,
        WindowObjectFilter});
 }

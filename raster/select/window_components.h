@@ -10,15 +10,14 @@
 #include "raster/select/pixel_window.h"
 
 // Speckles: components of the colour (1 black, 0 white) whose width and height both lie in
-// 0 .. size and whose box lies inside the window, up to the picture's edges. Answers 1 when at
-// least one was selected.
+// 0 .. size and whose box lies inside the window, which for this test stops 5 short of the
+// picture's right and bottom edges. Answers 1 when at least one was selected.
 int SelectSpecklesTPicture(TPicture* source, TPicture* target, PixelWindow window,
                            std::int32_t colour, std::int32_t size);
 
 // Window objects: components whose larger side lies in minimum .. maximum (outside flag 0) or
-// outside that range (outside flag 1), whose box lies inside the window, which for this test
-// stops 5 short of the picture's right and bottom edges. Answers 1 when at least one was
-// selected.
+// outside that range (outside flag 1), with the same position test as the speckles. Answers 1
+// when at least one was selected.
 int SelectWindowObjectsTPicture(TPicture* source, TPicture* target, PixelWindow window,
                                 std::int32_t colour, std::int32_t minimum, std::int32_t maximum,
                                 std::int32_t outsideFlag);

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "bench/attached_image.h"
+#include "bench/burn_sheet.h"
+#include "bench/packed_page.h"
 #include "bench/ratio_reporter.h"
 #include "bench/shared_pages.h"
 #include "frame/neighbour_services.h"
@@ -24,10 +26,11 @@
 
 namespace {
 
+// The E-size page as a 400-dpi Group 4 TIFF in the benchmark's own folder.
 const std::string& EsizeG4Path() {
   static const std::string path = [] {
-    const std::string file = shared_pages::Folder() + "/esize_g4.tif";
-    if (pixWrite(file.c_str(), shared_pages::Esize().pix, IFF_TIFF_G4) != 0) {
+    const std::string file = shared_pages::ScratchFolder() + "/esize_g4.tif";
+    if (!packed_page::WriteTiffG4(file, packed_page::ReadPbm(shared_pages::Folder() + "/esize.pbm"))) {
       std::fprintf(stderr, "cannot write %s\n", file.c_str());
       std::exit(1);
     }
@@ -86,4 +89,10 @@ BENCHMARK(Jactive_libtiff)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunBenchmarksWithRatios(argc, argv); }
+int main(int argc, char** argv) {
+  if (!InstallPrompts(JOV_SUPPORT_DIR)) {
+    std::fprintf(stderr, "cannot read the prompt files in %s\n", JOV_SUPPORT_DIR);
+    return 1;
+  }
+  return RunBenchmarksWithRatios(argc, argv, {{"Jactive", {1.5}}});
+}

@@ -34,10 +34,10 @@ inline bool InstallPrompts(const std::string& supportFolder) {
   return true;
 }
 
-// The blank sheet's file in the shared pages' folder; exits when it cannot be written.
+// The blank sheet's file in the benchmark's own folder; exits when it cannot be written.
 inline const std::string& BlankEsizePath() {
   static const std::string path = [] {
-    const std::string file = shared_pages::Folder() + "/esize_blank_g4.tif";
+    const std::string file = shared_pages::ScratchFolder() + "/esize_blank_g4.tif";
     PIX* blank = pixCreate(13600, 17600, 1);
     if (blank == nullptr || pixWrite(file.c_str(), blank, IFF_TIFF_G4) != 0) {
       std::fprintf(stderr, "cannot write %s\n", file.c_str());

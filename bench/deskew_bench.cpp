@@ -3,7 +3,8 @@
 // pixFindSkew (measure only) on the same page. After the usual table a summary gives our time
 // over Leptonica's. Then a 400-dpi E-size drawing of long lines only (13,600 x 17,600), turned by
 // 1 degree: measured by its lines and, being longer than 14 inches, rotated into a new picture;
-// its time and the peak memory of the process during the run.
+// its time and the peak memory of the process during the run. The shared letter page, turned by
+// 0.7 degrees, is deskewed by both as well.
 #include <benchmark/benchmark.h>
 #include <leptonica/allheaders.h>
 
@@ -12,6 +13,7 @@
 #include <cstring>
 
 #include "bench/ratio_reporter.h"
+#include "bench/shared_pages.h"
 #include "raster/cleantool/deskew.h"
 #include "raster/picture/row_access.h"
 #include "raster/rastedit/scratch_heap.h"
@@ -44,11 +46,12 @@ const LetterPages& Pages() {
   return pages;
 }
 
-void Deskew_ours(benchmark::State& state) {
+// Ours measures and rotates a fresh copy of the page each round.
+void DeskewOurs(benchmark::State& state, const LetterPages& pages) {
   double angle = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    TPicture* page = CopyTPicture(Pages().picture);
+    TPicture* page = CopyTPicture(pages.picture);
     state.ResumeTiming();
     RastScratchScope scratch;
     TPicture* answer = Deskew(page, &angle);
@@ -58,11 +61,33 @@ void Deskew_ours(benchmark::State& state) {
   state.counters["degrees"] = angle * 180 / 3.14159265358979;
 }
 
-void Deskew_leptonica(benchmark::State& state) {
+void DeskewLeptonica(benchmark::State& state, const LetterPages& pages) {
   for (auto _ : state) {
-    PIX* straight = pixDeskew(Pages().pix, 0);
+    PIX* straight = pixDeskew(pages.pix, 0);
     pixDestroy(&straight);
   }
+}
+
+void Deskew_ours(benchmark::State& state) { DeskewOurs(state, Pages()); }
+void Deskew_leptonica(benchmark::State& state) { DeskewLeptonica(state, Pages()); }
+
+// The shared letter page (shared_pages.h) turned by 0.7 degrees with Leptonica's 2-shear
+// rotation about its centre: a page of dense text rows as a scanner skews it.
+const LetterPages& SharedLetterTurned() {
+  static const LetterPages pages = [] {
+    PIX* turned = pixRotateShearCenter(shared_pages::Letter().pix, float(0.7 * 3.14159265358979 / 180),
+                                       L_BRING_IN_WHITE);
+    pixSetResolution(turned, 300, 300);
+    TPicture* picture = shared_pages::PictureOf(turned);
+    picture->columnDpi = picture->rowDpi = 300;
+    return LetterPages{picture, turned};
+  }();
+  return pages;
+}
+
+void DeskewSharedLetter_ours(benchmark::State& state) { DeskewOurs(state, SharedLetterTurned()); }
+void DeskewSharedLetter_leptonica(benchmark::State& state) {
+  DeskewLeptonica(state, SharedLetterTurned());
 }
 
 void FindSkew_leptonica(benchmark::State& state) {
@@ -140,11 +165,15 @@ void Deskew_ours_esize_lines(benchmark::State& state) {
 BENCHMARK(Deskew_ours)->Name("Deskew_ours_letter")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Deskew_leptonica)->Name("Deskew_leptonica_letter")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(FindSkew_leptonica)->Name("FindSkew_leptonica_letter")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DeskewSharedLetter_ours)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DeskewSharedLetter_leptonica)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Deskew_ours_esize_lines)->Name("Deskew_ours_esize_lines_400dpi")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   Pages();  // drawn before anything is timed
-  return RunBenchmarksWithRatios(argc, argv);
+  SharedLetterTurned();
+  return RunBenchmarksWithRatios(argc, argv, {{"Deskew_letter/real_time", {1.0}},
+                                              {"DeskewSharedLetter/real_time", {1.0}}});
 }

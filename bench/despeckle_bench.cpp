@@ -60,7 +60,7 @@ void ReportUnpaper() {
     std::printf("unpaper: not installed, no time reported\n");
     return;
   }
-  const std::string in = shared_pages::Folder() + "/letter.pbm", out = shared_pages::Folder() + "/letter-unpaper.pbm";
+  const std::string in = shared_pages::Folder() + "/letter.pbm", out = shared_pages::ScratchFolder() + "/letter-unpaper.pbm";
   const std::string command = "unpaper --overwrite --no-deskew --no-mask-scan --no-grayfilter '" + in + "' '" + out + "' >/dev/null 2>&1";
   const auto start = std::chrono::steady_clock::now();
   const int status = std::system(command.c_str());

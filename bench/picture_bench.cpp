@@ -226,5 +226,5 @@ int main(int argc, char** argv) {
   shared_pages::Esize();
   shared_pages::Letter();
   MeasureHeldPages();
-  return RunBenchmarksWithRatios(argc, argv);
+  return RunBenchmarksWithRatios(argc, argv, {{"Or/page:0/real_time", {0.5}}});
 }

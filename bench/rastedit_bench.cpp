@@ -15,11 +15,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "bench/packed_page.h"
 #include "bench/shared_pages.h"
 #include "raster/rastedit/raster_edit.h"
 #include "raster/rastedit/redit_records.h"
@@ -27,74 +27,15 @@
 
 namespace {
 
+using packed_page::Page;
+using packed_page::ReadPbm;
+using packed_page::ReadTiff;
+using packed_page::WriteTiffG4;
+
 constexpr int kRounds = 5;
 constexpr int kTiffFormat = 10;  // written with Group 4 compression
 constexpr int kCanvasColumns = 1920;
 constexpr int kCanvasRows = 1080;
-
-struct Page {
-  int columns = 0;
-  int rows = 0;
-  std::vector<unsigned char> packed;  // rows of (columns + 7) / 8 bytes, 1 black, first pixel high
-};
-
-// A raw PBM (P4) page.
-Page ReadPbm(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string magic;
-  Page page;
-  in >> magic >> page.columns >> page.rows;
-  in.get();
-  if (magic != "P4" || page.columns <= 0 || page.rows <= 0) {
-    std::fprintf(stderr, "%s is not a raw PBM page\n", path.c_str());
-    std::exit(1);
-  }
-  page.packed.resize(std::size_t((page.columns + 7) / 8) * std::size_t(page.rows));
-  in.read(reinterpret_cast<char*>(page.packed.data()), std::streamsize(page.packed.size()));
-  return page;
-}
-
-bool WriteTiffG4(const std::string& path, const Page& page) {
-  TIFF* tiff = TIFFOpen(path.c_str(), "w");
-  if (tiff == nullptr) return false;
-  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, page.columns);
-  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, page.rows);
-  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
-  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
-  TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
-  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, page.rows);
-  TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 400.0);
-  TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 400.0);
-  TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-  const bool written =
-      TIFFWriteEncodedStrip(tiff, 0, const_cast<unsigned char*>(page.packed.data()),
-                            tmsize_t(page.packed.size())) >= 0;
-  TIFFClose(tiff);
-  return written;
-}
-
-bool ReadTiff(const std::string& path, Page& page) {
-  TIFF* tiff = TIFFOpen(path.c_str(), "r");
-  if (tiff == nullptr) return false;
-  std::uint32_t columns = 0, rows = 0;
-  TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &columns);
-  TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &rows);
-  page.columns = int(columns);
-  page.rows = int(rows);
-  page.packed.assign(std::size_t((columns + 7) / 8) * rows, 0);
-  const tsize_t rowBytes = TIFFScanlineSize(tiff);
-  bool ok = true;
-  for (std::uint32_t row = 0; row < rows && ok; ++row)
-    ok = TIFFReadScanline(tiff, &page.packed[std::size_t(row) * std::size_t(rowBytes)], row) >= 0;
-  std::uint16_t photometric = PHOTOMETRIC_MINISWHITE;
-  TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
-  TIFFClose(tiff);
-  if (photometric == PHOTOMETRIC_MINISBLACK) {
-    for (unsigned char& byte : page.packed) byte = static_cast<unsigned char>(~byte);
-  }
-  return ok;
-}
 
 double Milliseconds(const std::function<void()>& step) {
   const auto start = std::chrono::steady_clock::now();
@@ -200,11 +141,10 @@ std::vector<double> EngineScenarioInChild(const std::string& input, const std::s
 int main() {
   TIFFSetWarningHandler(nullptr);
   const std::string folder = shared_pages::Folder();
-  char scratch[] = "/tmp/jov-rastedit-bench-XXXXXX";
-  Check(mkdtemp(scratch) != nullptr, "temporary folder");
-  const std::string input = std::string(scratch) + "/esize-g4.tif";
-  const std::string ours = std::string(scratch) + "/ours-g4.tif";
-  const std::string theirs = std::string(scratch) + "/libtiff-g4.tif";
+  const std::string& scratch = shared_pages::ScratchFolder();
+  const std::string input = scratch + "/esize-g4.tif";
+  const std::string ours = scratch + "/ours-g4.tif";
+  const std::string theirs = scratch + "/libtiff-g4.tif";
   int columns = 0;
   int rows = 0;
   {
@@ -243,9 +183,5 @@ int main() {
   std::printf("  peak memory of the scenario %.1f MB (goal below 30 MB, a dense page)\n",
               double(peakKb) / 1024.0);
   std::printf("  saved file read back by libtiff: %s\n", same ? "same pixels" : "DIFFERENT");
-  std::remove(input.c_str());
-  std::remove(ours.c_str());
-  std::remove(theirs.c_str());
-  rmdir(scratch);
   return same ? 0 : 1;
 }

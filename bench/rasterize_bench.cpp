@@ -197,7 +197,7 @@ void MakeDrawing() {
     }
     space->close();
     SheetExtents = extents;
-    DrawingDxfPath = shared_pages::Folder() + "/rasterize_bench.dxf";
+    DrawingDxfPath = shared_pages::ScratchFolder() + "/rasterize_bench.dxf";
     std::string error;
     if (!WriteDxfDrawing(*db, DrawingDxfPath, error)) {
       std::fprintf(stderr, "cannot write %s: %s\n", DrawingDxfPath.c_str(), error.c_str());

@@ -3,6 +3,8 @@
 // repetitions of ours and of the peer, and our minimum over the peer's. Machines shared with
 // other work make single rounds noisy: run with --benchmark_repetitions=5 (or more) and read the
 // minima. A benchmark that reports a "bytes" counter is compared by that counter instead of time.
+// A program may name a goal for a pair (by the pair's name as the summary prints it): it is
+// printed after the ratio, with "met" or "NOT MET".
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -11,10 +13,19 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
+
+// A goal for ours / peer: the ratio must not exceed `most`.
+struct RatioGoal {
+  double most;
+};
 
 class OursOverPeerReporter : public benchmark::ConsoleReporter {
  public:
+  explicit OursOverPeerReporter(std::map<std::string, RatioGoal> goals = {})
+      : goals_(std::move(goals)) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
@@ -39,24 +50,31 @@ class OursOverPeerReporter : public benchmark::ConsoleReporter {
         if (found == minima_.end() || found->second <= 0) continue;
         const bool bytes = inBytes_.count(name) != 0;
         const double scale = bytes ? 1.0 / (1 << 20) : 1.0;
-        std::printf("%-44s %10.2f%s %10.2f%s %8.3f  (ours / %s)\n",
-                    (name.substr(0, at) + name.substr(at + 5)).c_str(), ours * scale,
-                    bytes ? "MB" : "  ", found->second * scale, bytes ? "MB" : "  ",
-                    ours / found->second, peer + 1);
+        const std::string pair = name.substr(0, at) + name.substr(at + 5);
+        const double ratio = ours / found->second;
+        std::printf("%-44s %10.2f%s %10.2f%s %8.3f  (ours / %s)", pair.c_str(), ours * scale,
+                    bytes ? "MB" : "  ", found->second * scale, bytes ? "MB" : "  ", ratio,
+                    peer + 1);
+        if (const auto goal = goals_.find(pair); goal != goals_.end())
+          std::printf("  goal <= %g: %s", goal->second.most,
+                      ratio <= goal->second.most ? "met" : "NOT MET");
+        std::printf("\n");
       }
     }
   }
 
  private:
+  std::map<std::string, RatioGoal> goals_;
   std::map<std::string, double> minima_;
   std::map<std::string, bool> inBytes_;
 };
 
 // A benchmark program's main: runs what the command line selects with the reporter above.
-inline int RunBenchmarksWithRatios(int argc, char** argv) {
+inline int RunBenchmarksWithRatios(int argc, char** argv,
+                                   std::map<std::string, RatioGoal> goals = {}) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  OursOverPeerReporter reporter;
+  OursOverPeerReporter reporter(std::move(goals));
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

@@ -2,15 +2,19 @@
 // dpi) and the letter text page (2,550 x 3,300 at 300 dpi), made by the shared page generator
 // (../shared/pages/gen_pages.c), which is built and run once into a temporary folder;
 // JOV_PAGES_DIR names a folder that already holds esize.pbm and letter.pbm. Each page is held as
-// a Leptonica page and as a tiled picture with the same pixels.
+// a Leptonica page and as a tiled picture with the same pixels. Benchmarks only read that folder;
+// what they write goes into their own ScratchFolder().
 #pragma once
 
 #include <leptonica/allheaders.h>
+#include <errno.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "raster/picture/tile_kernels.h"
 #include "raster/picture/tpicture.h"
@@ -32,6 +36,27 @@ inline std::string Folder() {
     std::exit(1);
   }
   return folder;
+}
+
+// A folder of this program's own under /tmp for the files a benchmark writes (never the shared
+// pages' folder, which other benchmarks read), made on first use and removed with its files when
+// the program that made it ends.
+inline const std::string& ScratchFolder() {
+  static const struct Scratch {
+    std::string path = "/tmp/jov-" + std::string(program_invocation_short_name) + "-XXXXXX";
+    pid_t owner = getpid();
+    Scratch() {
+      if (mkdtemp(path.data()) == nullptr) {
+        std::fprintf(stderr, "cannot make a temporary folder %s\n", path.c_str());
+        std::exit(1);
+      }
+    }
+    ~Scratch() {
+      std::error_code ignored;
+      if (getpid() == owner) std::filesystem::remove_all(path, ignored);
+    }
+  } scratch;
+  return scratch.path;
 }
 
 // The same pixels as a tiled picture; uniform blocks become markers.

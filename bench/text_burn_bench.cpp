@@ -100,7 +100,7 @@ void MakeDrawing() {
     const double pixelsPerUnit = 13600 / w;
     std::ofstream lists[kPaths];
     for (int path = 0; path < kPaths; ++path) {
-      PeerListPath[path] = shared_pages::Folder() + "/text_burn_" + kPathNames[path] + ".txt";
+      PeerListPath[path] = shared_pages::ScratchFolder() + "/text_burn_" + kPathNames[path] + ".txt";
       lists[path].open(PeerListPath[path]);
     }
     ZcDbBlockTableRecord* space = nullptr;

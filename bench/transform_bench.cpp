@@ -1,15 +1,18 @@
 // Whole-picture transforms of the shared pages (the E-size drawing and the letter page), each
 // next to the Leptonica operation that does the same job on the same pixels: rotation by 0.7
 // degrees (Leptonica's 2-shear rotation) and by 28 degrees (its 3-shear rotation of the page
-// embedded for the turn), a quarter turn, the transpose, 2x shrink and 2x enlargement; and the
-// display scaler delivering the whole E-size page into a 1920 x 1080 window. A closing table
-// gives our time over Leptonica's for every pair.
+// embedded for the turn), a quarter turn, the transpose, 2x shrink (next to Leptonica's rank-1
+// reduction and to the same three-row OR done with Leptonica) and 2x enlargement; and the display
+// scaler delivering the whole E-size page into a 1920 x 1080 window, next to Leptonica's sampled
+// scaling and its OR-reduction cascade. A closing table gives our time over Leptonica's for every
+// pair, with the goal where there is one.
 #include <benchmark/benchmark.h>
 #include <leptonica/allheaders.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "bench/ratio_reporter.h"
 #include "bench/shared_pages.h"
@@ -17,6 +20,7 @@
 #include "raster/picture/mirror.h"
 #include "raster/picture/quarter_turn.h"
 #include "raster/picture/rotate.h"
+#include "raster/picture/row_access.h"
 #include "raster/picture/scale.h"
 #include "raster/picture/tpicture.h"
 #include "raster/rastedit/scratch_heap.h"
@@ -145,6 +149,60 @@ void Shrink2_leptonica(benchmark::State& state) {
   Describe(state);
 }
 
+// The shrink by 2 ORs three source rows into each output row (rows 2j to 2j + 2, so a row at a
+// group boundary counts for both groups) and two columns into each output column. Leptonica's
+// rank-1 reduction ORs two rows; the peer that does the same work ORs each row with the row
+// below it first.
+PIX* ThreeRowReduction(PIX* pix) {
+  PIX* rows = pixCopy(nullptr, pix);
+  pixRasterop(rows, 0, 0, pixGetWidth(pix), pixGetHeight(pix) - 1, PIX_SRC | PIX_DST, pix, 0, 1);
+  PIX* reduced = pixReduceRankBinary2(rows, 1, nullptr);
+  pixDestroy(&rows);
+  return reduced;
+}
+
+// Pixels that differ between the picture and the page over the page's size.
+double DifferentPixels(TPicture* picture, PIX* pix) {
+  const int width = pixGetWidth(pix), height = pixGetHeight(pix), wpl = pixGetWpl(pix);
+  RastScratchScope scratch;
+  std::vector<std::uint32_t> words(picture->tileColumns + 1);
+  double different = 0;
+  for (int y = 0; y < height; ++y) {
+    std::fill(words.begin(), words.end(), 0u);
+    GetRowWordsTPicture(picture, std::uint32_t(y), 0, picture->columns - 1, nullptr, words.data());
+    const l_uint32* line = pixGetData(pix) + std::size_t(y) * wpl;
+    for (int k = 0; k < wpl; ++k) {
+      const int bits = std::min(32, width - 32 * k);
+      const std::uint32_t mask = bits == 32 ? ~0u : ~(~0u >> bits);
+      different += __builtin_popcount((SwapBytes32(words[k]) ^ line[k]) & mask);
+    }
+  }
+  return different;
+}
+
+void Shrink2ThreeRows_ours(benchmark::State& state) { Scale_ours(state, 0.5); }
+
+void Shrink2ThreeRows_leptonica(benchmark::State& state) {
+  PIX* reduced = nullptr;
+  for (auto _ : state) {
+    pixDestroy(&reduced);
+    reduced = ThreeRowReduction(PageOf(state).pix);
+  }
+  // Our result next to this peer's and to the rank-1 reduction's, pixel for pixel.
+  RastScratchScope scratch;
+  TPicture* ours = ScaleTPicture(PageOf(state).picture, 0.5, 0.5, 1);
+  PIX* rank1 = pixReduceRankBinary2(PageOf(state).pix, 1, nullptr);
+  l_int32 black = 0;
+  pixCountPixels(reduced, &black, nullptr);
+  state.counters["black"] = black;
+  state.counters["differ"] = DifferentPixels(ours, reduced);
+  state.counters["differ_rank1"] = DifferentPixels(ours, rank1);
+  pixDestroy(&rank1);
+  FreeTPicture(ours);
+  pixDestroy(&reduced);
+  Describe(state);
+}
+
 void Enlarge2_leptonica(benchmark::State& state) {
   for (auto _ : state) {
     PIX* expanded = pixExpandBinaryReplicate(PageOf(state).pix, 2, 2);
@@ -207,6 +265,20 @@ void DisplayBitmap_leptonica(benchmark::State& state) {
   Describe(state);
 }
 
+// The display is an OR reduction of the whole page by about 16 (17,600 rows into 1,080): next to
+// it Leptonica's cascade of four rank-1 2x reductions, the whole page into 1,100 x 850.
+void DisplayOr_ours(benchmark::State& state) { DisplayBitmap_ours(state); }
+
+void DisplayOr_leptonica(benchmark::State& state) {
+  for (auto _ : state) {
+    PIX* reduced = pixReduceRankBinaryCascade(PageOf(state).pix, 1, 1, 1, 1);
+    state.PauseTiming();
+    pixDestroy(&reduced);
+    state.ResumeTiming();
+  }
+  Describe(state);
+}
+
 void Pages(benchmark::internal::Benchmark* b) {
   b->ArgName("page")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
@@ -229,11 +301,21 @@ BENCHMARK(Enlarge2_leptonica)->Apply(Pages);
 BENCHMARK(DisplayRuns_ours)->Apply(Esize);
 BENCHMARK(DisplayBitmap_ours)->Apply(Esize);
 BENCHMARK(DisplayBitmap_leptonica)->Apply(Esize);
+BENCHMARK(Shrink2ThreeRows_ours)->Apply(Pages);
+BENCHMARK(Shrink2ThreeRows_leptonica)->Apply(Pages);
+BENCHMARK(DisplayOr_ours)->Apply(Esize);
+BENCHMARK(DisplayOr_leptonica)->Apply(Esize);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   shared_pages::Esize();  // read and converted before anything is timed
   shared_pages::Letter();
-  return RunBenchmarksWithRatios(argc, argv);
+  return RunBenchmarksWithRatios(argc, argv,
+                                 {{"Rotate07/page:1/real_time", {1.0}},
+                                  {"Shrink2/page:0/real_time", {0.5}},
+                                  {"Shrink2/page:1/real_time", {0.5}},
+                                  {"Shrink2ThreeRows/page:0/real_time", {0.5}},
+                                  {"Shrink2ThreeRows/page:1/real_time", {0.5}},
+                                  {"DisplayOr/page:0/real_time", {1.0}}});
 }

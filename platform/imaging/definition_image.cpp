@@ -60,6 +60,12 @@ Zcad::ErrorStatus ZcDbRasterImageDef::unload(bool) {
   return Zcad::eOk;
 }
 
+void ZcDbRasterImageDef::releaseErasedData() {
+  if (imageOpens_ > 0) return;
+  image_.reset();
+  loaded_ = false;
+}
+
 Zcad::ErrorStatus ZcDbRasterImageDef::openImage(Ztil::Image*& image) {
   image = nullptr;
   if (Zcad::ErrorStatus status = assertWriteEnabled(); status != Zcad::eOk) return status;

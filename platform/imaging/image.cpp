@@ -1,5 +1,7 @@
 #include "platform/imaging/image.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -78,7 +80,15 @@ void CopyBits(const std::uint8_t* source, std::int64_t from, std::uint8_t* targe
   }
 }
 
-void Image::FreeBytes::operator()(std::uint8_t* bytes) const { std::free(bytes); }
+// From this size on the pixels get a mapping of their own.
+constexpr std::size_t kMappedImageBytes = std::size_t(1) << 20;
+
+void Image::FreeBytes::operator()(std::uint8_t* bytes) const {
+  if (mappedBytes != 0)
+    munmap(bytes, mappedBytes);
+  else
+    std::free(bytes);
+}
 
 Image::Image(const Size& size, const DataModel& model, const ImagePixel& clearPixel, int)
     : size_(size), model_(model.clone()), clearPixel_(clearPixel) {
@@ -91,8 +101,21 @@ Image::Image(const Image& other)
       readDescriptor_(other.readDescriptor_) {
   if (!other.isValid()) return;
   allocate();
-  if (pixels_)
-    std::memcpy(pixels_.get(), other.pixels_.get(), std::size_t(bytesPerRow_) * size_.height);
+  if (!pixels_) return;
+  const std::size_t total = std::size_t(bytesPerRow_) * size_.height;
+  if (pixels_.get_deleter().mappedBytes == 0) {
+    std::memcpy(pixels_.get(), other.pixels_.get(), total);
+    return;
+  }
+  // The fresh mapping reads as zero already: white stretches are not written, so that a copy of
+  // a blank image costs no memory.
+  constexpr std::size_t kStretch = 4096;
+  for (std::size_t at = 0; at < total; at += kStretch) {
+    const std::size_t length = std::min(kStretch, total - at);
+    const std::uint8_t* from = other.pixels_.get() + at;
+    if (std::any_of(from, from + length, [](std::uint8_t byte) { return byte != 0; }))
+      std::memcpy(pixels_.get() + at, from, length);
+  }
 }
 
 Image& Image::operator=(const Image& other) {
@@ -114,10 +137,18 @@ void Image::allocate() {
   const int bits = model_->bitsPerPixel();
   if (!SizeIsAllowed(size_, bits)) return;
   bytesPerRow_ = std::int32_t(RowBytes(bits, size_.width));
-  // calloc: pages of a large image cost nothing until its rows are written.
-  auto* bytes = static_cast<std::uint8_t*>(std::calloc(std::size_t(size_.height), std::size_t(bytesPerRow_)));
-  pixels_.reset(bytes);
-  if (!bytes) bytesPerRow_ = 0;
+  const std::size_t total = std::size_t(size_.height) * std::size_t(bytesPerRow_);
+  // A fresh anonymous mapping reads as zero and takes memory only for the pages written; a
+  // heap block of the same size may come back recycled and have to be cleared in full.
+  if (total >= kMappedImageBytes) {
+    void* mapped = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    pixels_ = std::unique_ptr<std::uint8_t[], FreeBytes>(
+        mapped == MAP_FAILED ? nullptr : static_cast<std::uint8_t*>(mapped), FreeBytes{total});
+  } else {
+    pixels_ = std::unique_ptr<std::uint8_t[], FreeBytes>(
+        static_cast<std::uint8_t*>(std::calloc(total, 1)), FreeBytes{});
+  }
+  if (!pixels_) bytesPerRow_ = 0;
 }
 
 void Image::setDataModel(const DataModel& model) {
@@ -130,6 +161,10 @@ void Image::clear() {
   if (!pixels_) return;
   const std::uint32_t value = clearPixel_.value();
   const int bits = model_->bitsPerPixel();
+  const bool zero = bits == 1 ? (value & 1) == 0 : bits == 8 ? (value & 0xFF) == 0 : value == 0;
+  // Dropped pages of a private anonymous mapping read as zero again.
+  const std::size_t mapped = pixels_.get_deleter().mappedBytes;
+  if (zero && mapped != 0 && madvise(pixels_.get(), mapped, MADV_DONTNEED) == 0) return;
   std::uint8_t* first = row(0);
   if (bits == 1) {
     std::memset(first, (value & 1) ? 0xFF : 0x00, std::size_t(bytesPerRow_));
@@ -165,8 +200,15 @@ void Image::paste(RowProviderInterface& provider, const Offset& offset) {
     provider.getNextRow(buffer);
     const std::int64_t y = std::int64_t(offset.y) + r;
     if (y < 0 || y >= size_.height || endColumn <= firstColumn) continue;
-    CopyBits(buffer.dataPtr(), firstColumn * bits, row(std::int32_t(y)),
-             (offset.x + firstColumn) * bits, (endColumn - firstColumn) * bits);
+    const std::int64_t from = firstColumn * bits, to = (offset.x + firstColumn) * bits;
+    const std::int64_t count = (endColumn - firstColumn) * bits;
+    std::uint8_t* target = row(std::int32_t(y));
+    // A row that comes back as it was is not written: pages of a large image that stayed white
+    // then take no memory.
+    if (from % 8 == 0 && to % 8 == 0 && count % 8 == 0 &&
+        std::memcmp(target + to / 8, buffer.dataPtr() + from / 8, std::size_t(count / 8)) == 0)
+      continue;
+    CopyBits(buffer.dataPtr(), from, target, to, count);
   }
 }
 

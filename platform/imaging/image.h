@@ -3,6 +3,7 @@
 // codec reported (its read descriptor).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -30,7 +31,7 @@ class Image {
   // Takes another model of the same pixel depth (such as a palette with new entries); throws
   // ZTILException for a model of another depth.
   void setDataModel(const DataModel& model);
-  // Every pixel becomes the clear pixel.
+  // Every pixel becomes the clear pixel. Clearing a large image to zero gives its memory back.
   void clear();
 
   // A provider of the rows of the rectangle of the given size at the offset, top to bottom;
@@ -57,7 +58,10 @@ class Image {
   const ImagePixel& clearPixel() const { return clearPixel_; }
 
  private:
+  // Large images live in a mapping of their own, so that rows nobody wrote cost no memory and
+  // clearing to zero hands the pages back; small ones come from the heap.
   struct FreeBytes {
+    std::size_t mappedBytes;  // 0 for heap blocks (value-initialised)
     void operator()(std::uint8_t* bytes) const;
   };
   void allocate();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -34,9 +35,42 @@ std::uint64_t RotationBufferBytes(const TPicture* picture) {
   return (std::uint64_t(picture->rows) + 1) * ((std::uint64_t(picture->columns) + 31) / 32) * 4;
 }
 
-// The bit of pixel x inside its packed tile word.
-inline std::uint32_t PixelBit(std::uint32_t x) {
-  return 1u << ((x & 24u) + 7u - (x & 7u));
+// Packed rows are bytes in pixel order, the first pixel of a byte in its high bit; spans of up
+// to 56 pixels move through one 64-bit register. Rows carry a word of padding at the end.
+inline std::uint64_t LoadBigEndian(const std::uint8_t* bytes) {
+  std::uint64_t value;
+  std::memcpy(&value, bytes, sizeof value);
+  return __builtin_bswap64(value);
+}
+
+inline void StoreBigEndian(std::uint8_t* bytes, std::uint64_t value) {
+  value = __builtin_bswap64(value);
+  std::memcpy(bytes, &value, sizeof value);
+}
+
+// ORs count pixels of the source row from pixel `from` into the white target row at pixel `to`.
+void OrPixelSpan(const std::uint8_t* source, std::int64_t from, std::uint8_t* target,
+                 std::int64_t to, std::int64_t count) {
+  while (count > 0) {
+    const std::int64_t n = std::min<std::int64_t>(count, 56);
+    const std::uint64_t bits =
+        (LoadBigEndian(source + from / 8) << (from % 8)) & (~std::uint64_t(0) << (64 - n));
+    std::uint8_t* at = target + to / 8;
+    StoreBigEndian(at, LoadBigEndian(at) | (bits >> (to % 8)));
+    from += n;
+    to += n;
+    count -= n;
+  }
+}
+
+// Steps from a position p (fixed point, 15 bits of fraction) by `step` per pixel until p >> 15
+// leaves the value it has now; at most `limit`.
+std::int64_t StepsInCell(std::int64_t p, std::int64_t step, std::int64_t limit) {
+  const std::int64_t cell = p >> 15;
+  std::int64_t steps = limit;
+  if (step > 0) steps = (((cell + 1) << 15) - p + step - 1) / step;
+  if (step < 0) steps = (p - (cell << 15)) / -step + 1;
+  return std::min(steps, limit);
 }
 
 void SwapAxes(scObject* o, int orientation) {
@@ -173,33 +207,46 @@ scObject* TakeSeed(CellList* cell, std::int32_t low, std::int32_t high) {
 }
 
 // Rotated rows go into a new picture; only when all are there do they replace the content, so a
-// failure leaves the page as it was.
-TPicture* RotatedCopy(TPicture* picture, double angle, const std::uint32_t* source,
-                      std::uint32_t* output, std::uint64_t wordsPerRow) {
+// failure leaves the page as it was. Every output pixel takes the source pixel its fixed-point
+// mapping lands on; along a row the mapping moves one source column per pixel, except where its
+// source row changes or it repeats a column, so it is copied span by span between those points.
+TPicture* RotatedCopy(TPicture* picture, double angle, const std::uint8_t* source,
+                      std::uint8_t* output, std::uint64_t bytesPerRow) {
   TPicture* rotated = AllocRegisterTPicture(picture);
   if (rotated == nullptr) return nullptr;
   const std::int64_t w = picture->columns, h = picture->rows;
   const std::int64_t s = std::int64_t(std::sin(angle) * 32768 + 0.5);
   const std::int64_t c = std::int64_t(std::cos(angle) * 32768 + 0.5);
   const std::int64_t cx = w / 2, cy = h / 2;
+  const std::int32_t words = std::int32_t(bytesPerRow / 4);
   for (std::int64_t y = 0; y < h; ++y) {
-    std::fill(output, output + wordsPerRow, 0u);
-    std::int64_t sx = (cx << 15) - cx * c - (y - cy) * s;
-    std::int64_t sy = (cy << 15) - cx * s + (y - cy) * c;
-    for (std::int64_t x = 0; x < w; ++x, sx += c, sy += s) {
-      const std::int64_t col = sx >> 15, row = sy >> 15;
-      if (col < 0 || col >= w || row < 0 || row >= h) continue;
-      const std::uint32_t word = source[std::uint64_t(row) * wordsPerRow + std::uint64_t(col) / 32];
-      if (word & PixelBit(std::uint32_t(col))) output[x / 32] |= PixelBit(std::uint32_t(x));
+    std::fill(output, output + bytesPerRow, std::uint8_t(0));
+    const std::int64_t sx = (cx << 15) - cx * c - (y - cy) * s;
+    const std::int64_t sy = (cy << 15) - cx * s + (y - cy) * c;
+    for (std::int64_t x = 0; x < w;) {
+      // The source row and the offset column - x stay put for the span.
+      const std::int64_t rowPosition = sy + x * s;
+      const std::int64_t offsetPosition = sx + x * c - (x << 15);
+      const std::int64_t span = StepsInCell(
+          offsetPosition, c - 32768, StepsInCell(rowPosition, s, w - x));
+      const std::int64_t row = rowPosition >> 15, offset = offsetPosition >> 15;
+      if (row >= 0 && row < h) {
+        const std::int64_t first = std::max(x, -offset);
+        const std::int64_t end = std::min(x + span, w - offset);
+        if (first < end)
+          OrPixelSpan(source + std::uint64_t(row) * bytesPerRow, first + offset, output, first,
+                      end - first);
+      }
+      x += span;
     }
-    if (PutRowWordsTPicture(rotated, std::uint32_t(y), 0, output, std::int32_t(wordsPerRow)) == 0) {
+    if (PutRowWordsTPicture(rotated, std::uint32_t(y), 0,
+                            reinterpret_cast<const std::uint32_t*>(output), words) == 0) {
       FreeTPicture(rotated);
       return nullptr;
     }
   }
   return rotated;
 }
-
 
 }  // namespace
 
@@ -232,16 +279,21 @@ int RotateImage(TPicture* picture, double angle) {
   HANDLE heap = CreateNamedHeap(0, "RotateImage");
   if (heap == nullptr) return 0;
   const std::uint64_t wordsPerRow = (std::uint64_t(picture->columns) + 31) / 32;
-  auto* buffer = static_cast<std::uint32_t*>(HeapAlloc(heap, 0, RotationBufferBytes(picture)));
+  const std::uint64_t bytesPerRow = wordsPerRow * 4;
+  // One word of padding after the last row lets a span read and write whole 64-bit registers.
+  const std::uint64_t bufferBytes = RotationBufferBytes(picture) + 8;
+  auto* buffer = static_cast<std::uint8_t*>(HeapAlloc(heap, 0, bufferBytes));
   int done = 0;
   if (buffer != nullptr) {
-    std::fill(buffer, buffer + (std::uint64_t(picture->rows) + 1) * wordsPerRow, 0u);
-    std::uint32_t* source = buffer + wordsPerRow;
+    std::fill(buffer, buffer + bufferBytes, std::uint8_t(0));
+    // Row 0 of the buffer takes each output row; the last span of a row may load and store bytes
+    // of the first source row, which it leaves as they are.
+    std::uint8_t* source = buffer + bytesPerRow;
     for (std::uint32_t row = 0; row < picture->rows && picture->columns > 0; ++row) {
       GetRowWordsTPicture(picture, row, 0, picture->columns - 1, nullptr,
-                          source + std::uint64_t(row) * wordsPerRow);
+                          reinterpret_cast<std::uint32_t*>(source + std::uint64_t(row) * bytesPerRow));
     }
-    TPicture* rotated = RotatedCopy(picture, angle, source, buffer, wordsPerRow);
+    TPicture* rotated = RotatedCopy(picture, angle, source, buffer, bytesPerRow);
     if (rotated != nullptr) {
       const std::uint64_t needed = CountTiles(rotated), held = CountTiles(picture);
       if (needed <= held || ReserveTiles(picture, needed - held)) {

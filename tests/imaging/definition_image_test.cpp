@@ -184,4 +184,26 @@ TEST_F(DefinitionImage, SetImageGivesAFilelessDefinitionItsPicture) {
   definition->close();
 }
 
+// An erased definition keeps its image until the erase is committed by the close: the drawing
+// keeps erased objects for their ids, and nothing can undo the erase.
+TEST_F(DefinitionImage, AnErasedDefinitionLetsItsImageGoWhenClosed) {
+  const ZcDbObjectId id = addDefinition("");
+  ZcDbRasterImageDef* definition = open(id, ZcDb::kForWrite);
+  ASSERT_EQ(definition->setImage(new Ztil::Image(Ztil::Size(64, 48), Ztil::BitonalModel(),
+                                                 Ztil::ImagePixel(Ztil::kPixelBit1)),
+                                 nullptr, false),
+            Zcad::eOk);
+  ASSERT_EQ(definition->erase(), Zcad::eOk);
+  EXPECT_TRUE(definition->isLoaded());
+  definition->close();
+  ZcDbObject* erased = nullptr;
+  ASSERT_EQ(zcdbOpenObject(erased, id, ZcDb::kForWrite, true), Zcad::eOk);
+  definition = static_cast<ZcDbRasterImageDef*>(erased);
+  EXPECT_FALSE(definition->isLoaded());
+  Ztil::Image* image = nullptr;
+  EXPECT_EQ(definition->openImage(image), Zcad::eFileNotFound);
+  EXPECT_EQ(image, nullptr);
+  definition->close();
+}
+
 }  // namespace

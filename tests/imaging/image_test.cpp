@@ -56,6 +56,32 @@ TEST(Image, ClearsToItsClearPixelInEveryModel) {
   EXPECT_EQ(ColorAt(rgb, 0, 1), orange);
 }
 
+// Large images live in a mapping of their own: clearing one to zero drops its pages, and it reads
+// and writes as before afterwards; a copy has the same pixels.
+TEST(Image, LargeImagesClearToZeroAndStayWritable) {
+  Ztil::ImagePixel white(Ztil::kPixelBit1);
+  white.setToZero();
+  Ztil::Image page(Ztil::Size(8192, 1500), Ztil::BitonalModel(), white);
+  ASSERT_TRUE(page.isValid());
+  EXPECT_EQ(page.row(1499)[1023], 0);
+  page.row(0)[0] = 0x80;
+  page.row(1499)[1023] = 0x01;
+  const Ztil::Image copy(page);
+  page.clear();
+  EXPECT_EQ(page.row(0)[0], 0);
+  EXPECT_EQ(page.row(1499)[1023], 0);
+  EXPECT_EQ(copy.row(0)[0], 0x80);
+  EXPECT_EQ(copy.row(1499)[1023], 0x01);
+  page.row(700)[5] = 0x10;
+  EXPECT_TRUE(PixelBit(page, 43, 700));
+  Ztil::ImagePixel black(Ztil::kPixelBit1);
+  black.setValue(1);
+  Ztil::Image dark(Ztil::Size(8192, 1500), Ztil::BitonalModel(), black);
+  dark.row(3)[3] = 0;
+  dark.clear();
+  EXPECT_EQ(dark.row(3)[3], 0xFF);
+}
+
 TEST(Image, ReadsRectanglesAtAnyBitOffset) {
   auto page = BitonalPattern(70, 20);
   std::unique_ptr<Ztil::RowProviderInterface> rows(page->read(Ztil::Size(21, 4), Ztil::Offset(13, 5)));

@@ -93,6 +93,7 @@ Zcad::ErrorStatus ZcDbObject::close() {
   opens_.pop_back();
   if (mode == ZcDb::kForWrite) {
     notifiedOpenForModify_ = false;
+    if (erased_ && opens_.empty()) releaseErasedData();
     ZcDbObjectId id = id_;
     notifyTransient([id](ZcDbObjectReactor* r) { r->objectClosed(id); });
   }

@@ -121,6 +121,10 @@ class ZcDbObject {
   friend struct ZcDbObjectAccess;
   void fireModifiedNotifications();
   virtual void fireModifiedGraphics() {}
+  // Called when an erase is committed (the object closed from write while erased). The drawing
+  // keeps an erased object for its id alone, since nothing here can undo the erase: an object
+  // that holds bulky data (an image) lets it go here.
+  virtual void releaseErasedData() {}
   // Calls the transient reactors; one removed by an earlier call is not called any more.
   template <class Call>
   void notifyTransient(Call call) {

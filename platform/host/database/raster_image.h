@@ -75,6 +75,11 @@ class ZcDbRasterImageDef : public ZcDbObject {
   void dxfOutFields(DxfGroupList& groups) const override;
   Zcad::ErrorStatus dxfInFields(const DxfGroupList& groups) override;
 
+ protected:
+  // An erased definition keeps no image: its pixels would stay in memory for as long as the
+  // drawing lives.
+  void releaseErasedData() override;
+
  private:
   std::vector<ZcDbObjectId> entities(bool* locked) const;
   Zcad::ErrorStatus loadFromFile();

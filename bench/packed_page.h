@@ -1,0 +1,81 @@
+// A bilevel page as packed rows (1 black, first pixel in the high bit), read from a raw PBM file
+// and written to or read from a Group 4 TIFF with libtiff, for benchmarks that hand a shared page
+// to a program as a file (into the benchmark's own shared_pages::ScratchFolder()).
+#pragma once
+
+#include <tiffio.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace packed_page {
+
+struct Page {
+  int columns = 0;
+  int rows = 0;
+  std::vector<unsigned char> packed;  // rows of (columns + 7) / 8 bytes, 1 black, first pixel high
+};
+
+// A raw PBM (P4) page.
+inline Page ReadPbm(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  Page page;
+  in >> magic >> page.columns >> page.rows;
+  in.get();
+  if (magic != "P4" || page.columns <= 0 || page.rows <= 0) {
+    std::fprintf(stderr, "%s is not a raw PBM page\n", path.c_str());
+    std::exit(1);
+  }
+  page.packed.resize(std::size_t((page.columns + 7) / 8) * std::size_t(page.rows));
+  in.read(reinterpret_cast<char*>(page.packed.data()), std::streamsize(page.packed.size()));
+  return page;
+}
+
+inline bool WriteTiffG4(const std::string& path, const Page& page) {
+  TIFF* tiff = TIFFOpen(path.c_str(), "w");
+  if (tiff == nullptr) return false;
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, page.columns);
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, page.rows);
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, page.rows);
+  TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 400.0);
+  TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 400.0);
+  TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+  const bool written =
+      TIFFWriteEncodedStrip(tiff, 0, const_cast<unsigned char*>(page.packed.data()),
+                            tmsize_t(page.packed.size())) >= 0;
+  TIFFClose(tiff);
+  return written;
+}
+
+inline bool ReadTiff(const std::string& path, Page& page) {
+  TIFF* tiff = TIFFOpen(path.c_str(), "r");
+  if (tiff == nullptr) return false;
+  std::uint32_t columns = 0, rows = 0;
+  TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &columns);
+  TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &rows);
+  page.columns = int(columns);
+  page.rows = int(rows);
+  page.packed.assign(std::size_t((columns + 7) / 8) * rows, 0);
+  const tsize_t rowBytes = TIFFScanlineSize(tiff);
+  bool ok = true;
+  for (std::uint32_t row = 0; row < rows && ok; ++row)
+    ok = TIFFReadScanline(tiff, &page.packed[std::size_t(row) * std::size_t(rowBytes)], row) >= 0;
+  std::uint16_t photometric = PHOTOMETRIC_MINISWHITE;
+  TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+  TIFFClose(tiff);
+  if (photometric == PHOTOMETRIC_MINISBLACK) {
+    for (unsigned char& byte : page.packed) byte = static_cast<unsigned char>(~byte);
+  }
+  return ok;
+}
+
+}  // namespace packed_page

@@ -72,7 +72,7 @@ int rastMapR2v(TPicture* picture, double maxLineWidth, const double* widthTable,
       R2vReportProgress(95);
       VrProcessJunctions(main);
       R2vReportProgress(97);
-      R2vMapOutput(main, callback);
+      R2vMapOutput(main, callback, {double(picture->columns), double(picture->rows)});
     }
     R2vRunCleanup = {nullptr, nullptr, nullptr};
     vrFreeR2vResult(result);

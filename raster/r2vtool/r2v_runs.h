@@ -62,15 +62,24 @@ void SortMapLineWidths(std::int32_t widths[8]);
 // The width classes of a map run from the eight pen widths in pixels: each raised to 2, sorted.
 void MapWidthClassesFromPixels(const int pixels[8], std::int32_t classes[8]);
 
+// The picture a map run converts. Junction processing moves line ends to where fitted lines meet,
+// which for nearly parallel lines can lie far beyond the drawing: the map output keeps every
+// point within (0, 0) .. (columns, rows).
+struct R2vMapBounds {
+  double columns;
+  double rows;
+};
+
 // Hands a map polyline record (kind 9) to the callback as one kind-5 primitive, its members
 // walked from the polyline's start junction; the member links are freed afterwards.
-void EmitMapPolyline(VrRecord* polyline, R2vEntityCallback callback);
+void EmitMapPolyline(VrRecord* polyline, R2vEntityCallback callback, const R2vMapBounds& bounds);
 
 // The output scans: every primitive of the database to the callback; answers how many were
 // handed out.
 int R2vCadOutputScan(VrDatabaseHandle* handle, R2vEntityCallback callback);
 // Lines (then progress 98), curves (99) and polylines (100) of a map database.
-void R2vMapOutput(VrDatabaseHandle* handle, R2vEntityCallback callback);
+void R2vMapOutput(VrDatabaseHandle* handle, R2vEntityCallback callback,
+                  const R2vMapBounds& bounds);
 
 // Puts the CAD and map runs into the engine's backend table.
 void r2vInstallEngineBackends();

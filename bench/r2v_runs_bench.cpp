@@ -209,11 +209,8 @@ void RecognitionStages(double (&seconds)[kStages]) {
 // passes skipped, the recognition alone.
 int FullCadRunOnce(bool refine) {
   handed = 0;
-  rastSkipCadRefiningPasses(!refine);
-  const int answer = rastCadR2v(shared_pages::Esize().picture, 10.0, 0, 10.0, 0, 1, 1, Count,
-                                &kOrtho, 1, 0, 1, 18);
-  rastSkipCadRefiningPasses(false);
-  return answer;
+  return rastCadR2v(shared_pages::Esize().picture, 10.0, 0, 10.0, 0, 1, 1, Count, &kOrtho, 1, 0, 1,
+                    18, refine ? R2vPasses::kAll : R2vPasses::kNoRefinement);
 }
 
 void PrintStages() {

@@ -41,11 +41,13 @@ void ClearAllWorkWords() {
   }
 }
 
-// Visit test: a record whose work word is below the read number is marked and passes; without
-// the visit counter every record passes unmarked.
+// Visit test: a record whose work word is not the read number is marked and passes; without
+// the visit counter every record passes unmarked. Only equality counts as visited: when the
+// number wraps, the clearing reaches the current database alone, and a pass over one object at a
+// time leaves the other objects' records with the high numbers of the reads before the wrap.
 bool FirstVisit(VrRecord* record) {
   if (!state.visit_counter) return true;
-  if (record->work >= state.read_number) return false;
+  if (record->work == state.read_number) return false;
   record->work = state.read_number;
   return true;
 }

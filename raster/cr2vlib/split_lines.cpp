@@ -261,7 +261,49 @@ std::vector<VrRecord*> RingMembers(const VrRecord* ring) {
 }
 
 // The crossover's private line and nodes become ordinary records and the crossover goes.
-void DissolveCrossover(VrRecord* crossover) {
+// A link end that names a crossover (a piece split where crossovers cross) rather than a junction.
+struct CrossoverEnd {
+  VrRecord* link;
+  bool atStart;
+};
+
+std::vector<CrossoverEnd> CrossoverEnds() {
+  constexpr std::uint16_t kLinks = static_cast<std::uint16_t>(
+      ~(Bit(kVrBlob) | Bit(kVrNode) | Bit(kVrCrossover) | Bit(kVrObject)));
+  std::vector<CrossoverEnd> ends;
+  for (VrRecord* link : RecordsOf(kLinks)) {
+    for (const bool atStart : {true, false}) {
+      const VrRecord* junction = atStart ? link->link.start_junction : link->link.end_junction;
+      if (junction && VrKind(junction) == kVrCrossover) ends.push_back({link, atStart});
+    }
+  }
+  return ends;
+}
+
+// The crossover's node nearest the link's end takes the end over and references the link; with
+// no node the end is left free, so that nothing names the crossover once it is gone.
+void MoveEndOffCrossover(const CrossoverEnd& end, const VrRecord* line) {
+  VrRecord*& junction = end.atStart ? end.link->link.start_junction : end.link->link.end_junction;
+  const std::int64_t x = end.atStart ? end.link->link.start_x : end.link->link.end_x;
+  const std::int64_t y = end.atStart ? end.link->link.start_y : end.link->link.end_y;
+  auto distance2 = [x, y](const VrRecord* j) {
+    const std::int64_t dx = j->junction.center_x - x, dy = j->junction.center_y - y;
+    return dx * dx + dy * dy;
+  };
+  VrRecord* node = nullptr;
+  for (VrRecord* candidate : {line ? line->link.start_junction : nullptr,
+                              line ? line->link.end_junction : nullptr}) {
+    if (candidate && VrIsJunction(candidate) && (!node || distance2(candidate) < distance2(node)))
+      node = candidate;
+  }
+  if (node) {
+    if (VrKind(node) == kVrNode) V_Node_to_blob(node);
+    V_Add_topo_ref(node, end.link);
+  }
+  junction = node;
+}
+
+void DissolveCrossover(VrRecord* crossover, const std::vector<CrossoverEnd>& ends) {
   VrRecord* line = crossover->crossover.intvec;
   if (line) {
     VrRecord* start = line->link.start_junction;
@@ -279,6 +321,12 @@ void DissolveCrossover(VrRecord* crossover) {
     };
     attach_curve_line(start, crossover->crossover.link1);
     attach_curve_line(end, crossover->crossover.link2);
+  }
+  // The nodes are in the database now, where a node that becomes a blob may move chains.
+  for (const CrossoverEnd& named : ends) {
+    const VrRecord* junction = named.atStart ? named.link->link.start_junction
+                                             : named.link->link.end_junction;
+    if (junction == crossover) MoveEndOffCrossover(named, line);
   }
   V_Delete_record(crossover);
 }
@@ -706,7 +754,9 @@ int replace_line_in_polyline(VrRecord* link) {
 }
 
 void FinishSplitLines() {
-  for (VrRecord* crossover : RecordsOf(Bit(kVrCrossover))) DissolveCrossover(crossover);
+  const std::vector<CrossoverEnd> crossoverEnds = CrossoverEnds();
+  for (VrRecord* crossover : RecordsOf(Bit(kVrCrossover)))
+    DissolveCrossover(crossover, crossoverEnds);
 
   for (VrRecord* link : RecordsOf(Bit(kVrLine) | Bit(kVrStroke) | Bit(kVrArc) | Bit(kVrCircle)))
     if (SplitKind(link)) re_order_split_line(link);

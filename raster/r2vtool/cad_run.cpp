@@ -26,14 +26,12 @@ struct CadOptions {
   int gridFlag;
   int lineStyles;
   int gapLimit;
+  R2vPasses passes;
 };
-
-// Set only by comparisons of the run with and without its refining passes.
-bool RefiningPassesSkipped = false;
 
 // The post-passes after recognition, each followed by its progress value.
 int PostPassesAndOutput(VrDatabaseHandle* main, vrRecogParam* param, const CadOptions& o) {
-  const bool refine = !RefiningPassesSkipped;
+  const bool refine = o.passes == R2vPasses::kAll;
   if (refine) vrFillHoles(main);
   R2vReportProgress(91);
   if (refine) VrCadTopoDeseg(main, param);
@@ -86,11 +84,11 @@ int RunCad(TPicture* picture, VrGrabList* list, int resolution, const CadOptions
 int rastCadR2v(TPicture* picture, double orthoTolerance, int orthoUseWidth, double gridTolerance,
                int gridUseWidth, int composedSegments, int promoteAlignments,
                R2vEntityCallback callback, const geoPolyline* rectify, int junctionCleanup,
-               int gridFlag, int lineStyles, int gapLimit) {
+               int gridFlag, int lineStyles, int gapLimit, R2vPasses passes) {
   if (picture == nullptr) return kR2vNothing;
   const CadOptions o{orthoTolerance, orthoUseWidth,   gridTolerance, gridUseWidth,
                      composedSegments, promoteAlignments, callback,   rectify,
-                     junctionCleanup, gridFlag,       lineStyles,    gapLimit};
+                     junctionCleanup, gridFlag,       lineStyles,    gapLimit, passes};
   return RunCad(picture, nullptr, 0, o);
 }
 
@@ -101,8 +99,6 @@ int rastCadR2vObjects(VrGrabList* list, double orthoTolerance, int orthoUseWidth
                       int lineStyles, int gapLimit, int resolution) {
   const CadOptions o{orthoTolerance, orthoUseWidth,   gridTolerance, gridUseWidth,
                      composedSegments, promoteAlignments, callback,   rectify,
-                     junctionCleanup, gridFlag,       lineStyles,    gapLimit};
+                     junctionCleanup, gridFlag,       lineStyles,    gapLimit, R2vPasses::kAll};
   return RunCad(nullptr, list, resolution, o);
 }
-
-void rastSkipCadRefiningPasses(bool skip) { RefiningPassesSkipped = skip; }

@@ -16,9 +16,6 @@ namespace {
 
 constexpr int kWidthCount = 8;
 
-// Set only by comparisons of the run with and without its joining passes.
-bool JoiningPassesSkipped = false;
-
 void LoadMapParameters(vrRecogParam* param, TPicture* picture, double maxLineWidth,
                        const double* widthTable, double smoothing, int composeSegments,
                        int layerFill, int textString, double textOption, char units) {
@@ -54,7 +51,7 @@ void LoadMapParameters(vrRecogParam* param, TPicture* picture, double maxLineWid
 
 int rastMapR2v(TPicture* picture, double maxLineWidth, const double* widthTable, double smoothing,
                int composeSegments, int layerFill, int textString, double textOption,
-               char units, R2vEntityCallback callback) {
+               char units, R2vEntityCallback callback, R2vPasses passes) {
   if (picture == nullptr || widthTable == nullptr) return kR2vNothing;
   return GuardedRun(kRecogMap, [&](vrRecogParam* param) {
     LoadMapParameters(param, picture, maxLineWidth, widthTable, smoothing, composeSegments,
@@ -66,7 +63,7 @@ int rastMapR2v(TPicture* picture, double maxLineWidth, const double* widthTable,
     if (main != nullptr && main->first_object != nullptr) {
       vrFillHoles(main);
       R2vReportProgress(91);
-      const bool join = !JoiningPassesSkipped;
+      const bool join = passes == R2vPasses::kAll;
       if (join) VrMapTopoDeseg(main, param);
       R2vReportProgress(93);
       if (join) VrMapDesegPolyline(main, param);
@@ -75,12 +72,10 @@ int rastMapR2v(TPicture* picture, double maxLineWidth, const double* widthTable,
       R2vReportProgress(95);
       VrProcessJunctions(main);
       R2vReportProgress(97);
-      R2vMapOutput(main, callback);
+      R2vMapOutput(main, callback, {double(picture->columns), double(picture->rows)});
     }
     R2vRunCleanup = {nullptr, nullptr, nullptr};
     vrFreeR2vResult(result);
     return kR2vDone;
   });
 }
-
-void rastSkipMapJoiningPasses(bool skip) { JoiningPassesSkipped = skip; }

@@ -113,7 +113,7 @@ int R2vCadOutputScan(VrDatabaseHandle* handle, R2vEntityCallback callback) {
   return handedOut;
 }
 
-void EmitMapPolyline(VrRecord* polyline, R2vEntityCallback callback) {
+void EmitMapPolyline(VrRecord* polyline, R2vEntityCallback callback, const R2vMapBounds& bounds) {
   struct Member {
     VrListlink* link;
     VrRecord* record;
@@ -137,13 +137,13 @@ void EmitMapPolyline(VrRecord* polyline, R2vEntityCallback callback) {
   array[1] = static_cast<double>(m + 1);
   // The start point keeps its fractions like every later point, so the polyline starts where
   // its first member does.
-  array[2] = polyline->link.start_x / 1024.0;
-  array[3] = polyline->link.start_y / 1024.0;
+  array[2] = std::clamp(polyline->link.start_x / 1024.0, 0.0, bounds.columns);
+  array[3] = std::clamp(polyline->link.start_y / 1024.0, 0.0, bounds.rows);
   long long written = 1;
   auto add = [&](double x, double y) {
     if (written >= m + 1) return;
-    array[2 + 2 * written] = x;
-    array[3 + 2 * written] = y;
+    array[2 + 2 * written] = std::clamp(x, 0.0, bounds.columns);
+    array[3 + 2 * written] = std::clamp(y, 0.0, bounds.rows);
     ++written;
   };
   VrRecord* junction = polyline->link.start_junction;
@@ -174,11 +174,15 @@ void EmitMapPolyline(VrRecord* polyline, R2vEntityCallback callback) {
   JOV_freeOGMM(array);
 }
 
-void R2vMapOutput(VrDatabaseHandle* main, R2vEntityCallback callback) {
+void R2vMapOutput(VrDatabaseHandle* main, R2vEntityCallback callback, const R2vMapBounds& bounds) {
+  const auto right = static_cast<std::int32_t>(std::min(bounds.columns * 1024.0, 2147483647.0));
+  const auto bottom = static_cast<std::int32_t>(std::min(bounds.rows * 1024.0, 2147483647.0));
   vrStartRecordScan(main, (1u << kVrLine) | (1u << kVrJoinedLine));
   while (VrRecord* r = vrNextRecord()) {
     const VrLinkBody& l = r->link;
-    std::int32_t data[5] = {l.start_x, l.start_y, l.end_x, l.end_y, r->width * 1024 / 5};
+    std::int32_t data[5] = {std::clamp(l.start_x, 0, right), std::clamp(l.start_y, 0, bottom),
+                            std::clamp(l.end_x, 0, right), std::clamp(l.end_y, 0, bottom),
+                            r->width * 1024 / 5};
     if (callback != nullptr) callback(1, data);
   }
   vrEndRecordScan();
@@ -193,6 +197,6 @@ void R2vMapOutput(VrDatabaseHandle* main, R2vEntityCallback callback) {
   vrStartRecordScan(main, 1u << kVrPolyline);
   while (VrRecord* r = vrNextRecord()) polylines.push_back(r);
   vrEndRecordScan();
-  for (VrRecord* polyline : polylines) EmitMapPolyline(polyline, callback);
+  for (VrRecord* polyline : polylines) EmitMapPolyline(polyline, callback, bounds);
   R2vReportProgress(100);
 }

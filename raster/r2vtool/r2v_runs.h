@@ -21,30 +21,34 @@ inline constexpr int kR2vNothing = 20;
 inline constexpr int kR2vError = 24;
 inline constexpr int kR2vNoMemory = 27;
 
+// The passes a run makes after recognition. The conversion commands make them all; a comparison
+// of a run with and without its refinement (tests, benchmarks) asks one call for less.
+enum class R2vPasses {
+  kAll,
+  // The CAD run hands out the records as recognition made them: no hole filling, no
+  // de-segmentation passes, no right-angle or junction clean-up, no alignment promotion or line
+  // styles, no junction processing. The map run leaves out its three joining (de-segmentation)
+  // drivers and keeps its hole filling and junction processing.
+  kNoRefinement,
+};
+
 // CAD conversion of a picture. The rectify record holds pairs of items {origin}, {angle,
-// spacing}. The last four values are the junction clean-up switch, the grid flag, the line-style
-// switch and the gap limit (pixels).
+// spacing}. Then the junction clean-up switch, the grid flag, the line-style switch, the gap limit
+// (pixels) and the passes after recognition.
 int rastCadR2v(TPicture* picture, double orthoTolerance, int orthoUseWidth, double gridTolerance,
                int gridUseWidth, int composedSegments, int promoteAlignments,
                R2vEntityCallback callback, const geoPolyline* rectify, int junctionCleanup,
-               int gridFlag, int lineStyles, int gapLimit);
+               int gridFlag, int lineStyles, int gapLimit, R2vPasses passes = R2vPasses::kAll);
 // The same over a list of grabbed objects the caller prepared, at the given resolution (dpi).
 int rastCadR2vObjects(VrGrabList* list, double orthoTolerance, int orthoUseWidth,
                       double gridTolerance, int gridUseWidth, int composedSegments,
                       int promoteAlignments, R2vEntityCallback callback,
                       const geoPolyline* rectify, int junctionCleanup, int gridFlag,
                       int lineStyles, int gapLimit, int resolution);
-// For comparisons of the CAD runs with and without their refinement: while set, they hand out the
-// records as recognition made them, skipping hole filling, the de-segmentation passes, the
-// right-angle and junction clean-ups, alignment promotion and junction processing. Off unless set.
-void rastSkipCadRefiningPasses(bool skip);
 // Map (contour) conversion: lengths in inches, a table of at least 8 pen widths in inches.
 int rastMapR2v(TPicture* picture, double maxLineWidth, const double* widthTable, double smoothing,
                int composeSegments, int layerFill, int textString, double textOption,
-               char units, R2vEntityCallback callback);
-// For comparisons of the map run with and without its joining passes: while set, it skips the
-// three map de-segmentation drivers. Off unless set.
-void rastSkipMapJoiningPasses(bool skip);
+               char units, R2vEntityCallback callback, R2vPasses passes = R2vPasses::kAll);
 
 // The snapping step that ends the CAD run: alignment promotion (or owner reduction), extended
 // integers, direction and grid snapping, junctions and the composed records.
@@ -58,15 +62,24 @@ void SortMapLineWidths(std::int32_t widths[8]);
 // The width classes of a map run from the eight pen widths in pixels: each raised to 2, sorted.
 void MapWidthClassesFromPixels(const int pixels[8], std::int32_t classes[8]);
 
+// The picture a map run converts. Junction processing moves line ends to where fitted lines meet,
+// which for nearly parallel lines can lie far beyond the drawing: the map output keeps every
+// point within (0, 0) .. (columns, rows).
+struct R2vMapBounds {
+  double columns;
+  double rows;
+};
+
 // Hands a map polyline record (kind 9) to the callback as one kind-5 primitive, its members
 // walked from the polyline's start junction; the member links are freed afterwards.
-void EmitMapPolyline(VrRecord* polyline, R2vEntityCallback callback);
+void EmitMapPolyline(VrRecord* polyline, R2vEntityCallback callback, const R2vMapBounds& bounds);
 
 // The output scans: every primitive of the database to the callback; answers how many were
 // handed out.
 int R2vCadOutputScan(VrDatabaseHandle* handle, R2vEntityCallback callback);
 // Lines (then progress 98), curves (99) and polylines (100) of a map database.
-void R2vMapOutput(VrDatabaseHandle* handle, R2vEntityCallback callback);
+void R2vMapOutput(VrDatabaseHandle* handle, R2vEntityCallback callback,
+                  const R2vMapBounds& bounds);
 
 // Puts the CAD and map runs into the engine's backend table.
 void r2vInstallEngineBackends();

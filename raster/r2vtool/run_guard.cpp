@@ -1,6 +1,7 @@
 #include "raster/r2vtool/run_guard.h"
 
 #include "raster/cr2vlib/consistency_checks.h"
+#include "raster/cr2vlib/locational_read.h"
 #include "raster/picture/ogmm.h"
 #include "raster/r2vtool/r2v_runs.h"
 #include "raster/rastedit/scratch_heap.h"
@@ -37,6 +38,10 @@ int GuardedBody(vrRecogParam* param, const std::function<int(vrRecogParam*)>& bo
   try {
     RunGuard guard;
     VrClearErrorSite();
+    // The read number and the visit marks must not carry over from an earlier run: where the
+    // number wraps decides which records a read passes over, so a page would convert
+    // differently every time it is converted again.
+    Reset_locational_reads();
     const int answer = body(param);
     R2vRunCleanup = {nullptr, nullptr, nullptr};
     vrFreeVrRecogParam(param);

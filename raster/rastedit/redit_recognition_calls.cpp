@@ -7,6 +7,7 @@
 #include "raster/picture/row_access.h"
 
 #include "raster/draw/edge_image.h"
+#include "raster/rastedit/conversion_footprint.h"
 #include "raster/rastedit/redit_backends.h"
 #include "raster/rastedit/redit_dispatch.h"
 #include "raster/rastedit/redit_display.h"
@@ -101,10 +102,17 @@ int CleanMode(void* handle) {
   return record != nullptr ? record->MODE : 0;
 }
 
-// The selection ends as the record asks: erased from the picture, or put back into it.
-int FinishConversion(int erase) {
+// The selection ends as the record asks: erased from the picture, or put back into it. Only the
+// pixels that the written entities account for are erased; the others go back into the picture
+// first, and when that cannot be done nothing is erased.
+int FinishConversion(int erase, const ConversionFootprint& footprint) {
   RasterEditState& e = Engine();
   if (erase == 1) {
+    if (footprint.ReturnUnaccounted(e.selectImage, e.workImage) == 0) {
+      ShowWith(e.selectImage, e.fgColor, e.fgColor);
+      CommitSelection();
+      return 27;
+    }
     EraseSelection();
     SetDisplayColors(e.fgColor, e.fgColor);
     return 0;
@@ -142,12 +150,15 @@ int ReditConvert(void* handle) {
   if (record == nullptr || !BeginSelectionEdit()) return 0;
   const std::int32_t limit = record->PROMOTE_ALIGNMENTS != 0 ? record->PROMOTE_LIMIT : 0;
   ShowWith(e.selectImage, e.fgColor, e.fgColor);
-  const int converted = ReditBackends().cadConversion(e.selectImage, record, limit);
+  reditConvert converting = *record;
+  ConversionFootprint footprint(record->ERASE == 1 ? e.selectImage : nullptr);
+  if (record->ERASE == 1) converting.FUNCTION = footprint.Record(record->FUNCTION);
+  const int converted = ReditBackends().cadConversion(e.selectImage, &converting, limit);
   if (converted != 0) {
     CommitSelection();
     return converted;
   }
-  return FinishConversion(record->ERASE);
+  return FinishConversion(record->ERASE, footprint);
 }
 
 int ReditContour(void* handle) {
@@ -155,13 +166,16 @@ int ReditContour(void* handle) {
   const auto* record = static_cast<const reditContour*>(handle);
   if (ReditBackends().mapConversion == nullptr) return reditHandlerNotBuilt(handle);
   if (record == nullptr || !BeginSelectionEdit()) return 0;
-  const int converted = ReditBackends().mapConversion(e.selectImage, record);
+  reditContour converting = *record;
+  ConversionFootprint footprint(record->ERASE == 1 ? e.selectImage : nullptr);
+  if (record->ERASE == 1) converting.FUNCTION = footprint.Record(record->FUNCTION);
+  const int converted = ReditBackends().mapConversion(e.selectImage, &converting);
   if (converted != 0) {
     ShowWith(e.selectImage, e.fgColor, e.fgColor);
     CommitSelection();
     return converted;
   }
-  return FinishConversion(record->ERASE);
+  return FinishConversion(record->ERASE, footprint);
 }
 
 namespace {

@@ -376,14 +376,6 @@ void Score(const Sheet& sheet, const Conversion& c, const char* label, RunScore&
 }
 
 
-class BaselineSwitch {
- public:
-  explicit BaselineSwitch(bool on) { rastSkipCadRefiningPasses(on); }
-  ~BaselineSwitch() { rastSkipCadRefiningPasses(false); }
-  BaselineSwitch(const BaselineSwitch&) = delete;
-  BaselineSwitch& operator=(const BaselineSwitch&) = delete;
-};
-
 Conversion ConvertSheet(const Sheet& sheet, bool baseline, unsigned seed) {
   BitPicture pixels = Render(sheet.figure, sheet.columns, sheet.rows);
   if (sheet.rough) AddNoise(pixels, 300, 3000, seed);
@@ -395,7 +387,7 @@ Conversion ConvertSheet(const Sheet& sheet, bool baseline, unsigned seed) {
   // The hatching's direction, picked as a hatch direction whose spacing the run estimates.
   o.rectify = {{-1, 0}, {kPi / 4, 0}};
   o.hatchGroups = 1;
-  const BaselineSwitch skip(baseline);
+  o.passes = baseline ? R2vPasses::kNoRefinement : R2vPasses::kAll;
   return Convert(pixels, kDpi, o);
 }
 

@@ -247,9 +247,12 @@ constexpr double kMapDpi = 100;
 inline constexpr double kMapWidthTable[8] = {0.03, 0.05, 0.07, 0.12, 0.16, 0.20, 0.25, 0.30};
 constexpr double kMapMaxLineWidth = 0.16;
 
-// The map run as the contour conversion starts it, over those widths, handing out to `receiver`.
-inline int RunMapR2v(TPicture* picture, int (*receiver)(int, void*)) {
-  return rastMapR2v(picture, kMapMaxLineWidth, kMapWidthTable, 2.0, 1, 1, 1, 0.0, 'I', receiver);
+// The map run as the contour conversion starts it, over those widths, handing out to `receiver`;
+// with kNoRefinement, without its joining passes.
+inline int RunMapR2v(TPicture* picture, int (*receiver)(int, void*),
+                     R2vPasses passes = R2vPasses::kAll) {
+  return rastMapR2v(picture, kMapMaxLineWidth, kMapWidthTable, 2.0, 1, 1, 1, 0.0, 'I', receiver,
+                    passes);
 }
 
 struct RunOptions {
@@ -261,6 +264,8 @@ struct RunOptions {
   // whose origin x is negative is a hatch direction.
   std::vector<geoPoint> rectify;
   int hatchGroups = 0;
+  // kNoRefinement: the records as recognition made them, the baseline of the comparisons.
+  R2vPasses passes = R2vPasses::kAll;
 };
 
 struct Conversion {
@@ -281,7 +286,8 @@ inline Conversion ConvertPicture(TPicture* picture, const RunOptions& o = {}) {
   rectify.vertices = vertices.empty() ? nullptr : vertices.data();
   Conversion c;
   c.answer = rastCadR2v(picture, 10.0, 0, 10.0, 0, 1, o.promoteAlignments, CollectEntity,
-                        &rectify, o.junctionCleanup, o.hatchGroups, o.lineStyles, o.gapLimit);
+                        &rectify, o.junctionCleanup, o.hatchGroups, o.lineStyles, o.gapLimit,
+                        o.passes);
   c.entities = Collected();
   return c;
 }

@@ -137,10 +137,8 @@ bool OnePrimitiveSpans(const std::vector<Primitive>& handed, Point a, Point b) {
 
 // The map run as the contour conversion starts it, with or without its three joining passes.
 int MapRun(TPicture* picture, bool joiningPasses) {
-  rastSkipMapJoiningPasses(!joiningPasses);
-  const int result = fidelity::RunMapR2v(picture, CollectMapPrimitive);
-  rastSkipMapJoiningPasses(false);
-  return result;
+  return fidelity::RunMapR2v(picture, CollectMapPrimitive,
+                             joiningPasses ? R2vPasses::kAll : R2vPasses::kNoRefinement);
 }
 
 TEST(FidelityMaps, JoiningPassesGiveFewerPrimitivesOfOneWidthClassEach) {

@@ -133,7 +133,7 @@ TEST_F(OutputScansTest, MapPolylineWalksItsMembersFromTheStartJunction) {
   polyline->link.start_y = 10 * 1024;
   polyline->width = 10;
   watchedPolyline = polyline;
-  EmitMapPolyline(polyline, Collect);
+  EmitMapPolyline(polyline, Collect, {64, 64});
   ASSERT_EQ(Handed().size(), 1u);
   EXPECT_EQ(Handed()[0].kind, 5);
   // Every point of a line keeps its fractions, the start point too.

@@ -230,14 +230,18 @@ TEST_F(DrawingScenario, SnappingOnASmallFigure) {
   EXPECT_EQ(nearOther.RESULT.y, -1.0);
 }
 
-// Stand-ins for the conversions, recording what they were handed.
+// Stand-ins for the conversions, recording what they were handed. ConvertAll writes one line
+// five pixels wide across the box at (5, 5)-(9, 9) (in 1/1024 pixel), whatever it was handed.
 int conversions = 0;
 BitPicture converted;
-int ConvertAll(TPicture* picture, const reditConvert*, std::int32_t) {
+int ConvertAll(TPicture* picture, const reditConvert* record, std::int32_t) {
   ++conversions;
   converted = ReadPixels(picture);
+  std::int32_t line[5] = {5 << 10, 7 << 10, 9 << 10, 7 << 10, 5 << 10};
+  if (record->FUNCTION != nullptr) record->FUNCTION(1, line);
   return 0;
 }
+int WriteNothing(TPicture*, const reditConvert*, std::int32_t) { return 0; }
 int FindNothing(TPicture*, const reditConvert*, std::int32_t) { return 20; }
 
 TEST_F(DrawingScenario, ConversionHandsOverTheSelectionAndErasesItOnRequest) {
@@ -265,6 +269,11 @@ TEST_F(DrawingScenario, ConversionHandsOverTheSelectionAndErasesItOnRequest) {
   EXPECT_TRUE(Same(EnginePicture(), AndNot(picture, box)));
   ASSERT_EQ(RasterEdit(REDIT_UNDO, nullptr), 0);
   EXPECT_TRUE(Same(EnginePicture(), picture)) << "undo restores the converted raster";
+
+  ReditBackends().cadConversion = WriteNothing;
+  ASSERT_EQ(SelectWindow(0, 0, 20, 20), 0);
+  ASSERT_EQ(RasterEdit(REDIT_CONVERT, &convert), 0);
+  EXPECT_TRUE(Same(EnginePicture(), picture)) << "what no entity accounts for is not erased";
 
   ReditBackends().cadConversion = FindNothing;
   ASSERT_EQ(SelectWindow(0, 0, 20, 20), 0);

@@ -1,0 +1,188 @@
+#include "raster/rastedit/conversion_footprint.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <vector>
+
+#include "raster/draw/arc.h"
+#include "raster/draw/circles.h"
+#include "raster/draw/fat_line.h"
+#include "raster/draw/span_writers.h"
+#include "raster/rastedit/rast_booleans.h"
+#include "raster/rastedit/rast_images.h"
+
+namespace {
+
+constexpr double kExtended = 1024.0;
+// What the footprint adds to the primitive's own width: the rounding of the run's positions and
+// widths, and the edge pixels that a scan leaves ragged.
+constexpr double kMargin = 2.0;
+// Positions beyond this many pixels are no drawing of ours (the drawing layer takes 32-bit
+// pixel positions); such a primitive is left out of the footprint.
+constexpr double kFarthest = 1 << 24;
+
+ConversionFootprint* recording = nullptr;
+
+int RecordingCallback(int kind, void* data) {
+  ConversionFootprint* footprint = recording;
+  if (footprint == nullptr) return 1;
+  // The record's callback may change the data (a polyline's points become drawing units), so
+  // the primitive is kept as it came.
+  const int basic = kind & 15;
+  std::vector<double> polyline;
+  std::int32_t words[8] = {};
+  if (data != nullptr && basic == 5) {
+    const auto* d = static_cast<const double*>(data);
+    const int count = std::isfinite(d[1]) && d[1] > 0 && d[1] < 1e8 ? int(d[1]) : 0;
+    polyline.assign(d, d + 2 + 2 * std::size_t(count));
+  } else if (data != nullptr && basic >= 1 && basic <= 4) {
+    static constexpr int kWords[] = {0, 5, 8, 4, 6};
+    std::copy_n(static_cast<const std::int32_t*>(data), kWords[basic], words);
+  }
+  const int written = footprint->Forward(kind, data);
+  if (written != 0 && data != nullptr) {
+    footprint->Draw(kind, basic == 5 ? static_cast<const void*>(polyline.data()) : words);
+  }
+  return written;
+}
+
+bool Near(double v) { return std::isfinite(v) && std::fabs(v) < kFarthest; }
+
+std::int32_t Pixel(double v) { return static_cast<std::int32_t>(std::lround(v)); }
+
+// The drawn width of a primitive `width` (1/1024 pixel) wide.
+std::int32_t DrawnWidth(double width) {
+  const double pixels = Near(width / kExtended) ? std::max(width / kExtended, 1.0) : 1.0;
+  return static_cast<std::int32_t>(std::lround(pixels + kMargin));
+}
+
+void RoundEnd(TPicture* p, double x, double y, std::int32_t width) {
+  DrawFilledCircleTPicture(p, Pixel(x), Pixel(y), width / 2, 1);
+}
+
+bool Segment(TPicture* p, double x1, double y1, double x2, double y2, std::int32_t width) {
+  if (!Near(x1) || !Near(y1) || !Near(x2) || !Near(y2)) return true;
+  RoundEnd(p, x1, y1, width);
+  RoundEnd(p, x2, y2, width);
+  return DrawFatLineTPicture(p, Pixel(x1), Pixel(y1), Pixel(x2), Pixel(y2), width, 1) != 0;
+}
+
+double UpAngle(double cx, double cy, double x, double y) {
+  const double a = std::atan2(cy - y, x - cx);
+  return a < 0 ? a + 2 * std::numbers::pi : a;
+}
+
+// The triangle's pixels row by row, then its edges as strokes of the margin's width.
+bool Triangle(TPicture* p, const std::int32_t* w) {
+  double x[3], y[3];
+  for (int i = 0; i < 3; ++i) {
+    x[i] = w[2 * i] / kExtended;
+    y[i] = w[2 * i + 1] / kExtended;
+    if (!Near(x[i]) || !Near(y[i])) return true;
+  }
+  const double top = std::max(0.0, std::floor(std::min({y[0], y[1], y[2]})));
+  const double bottom = std::min(double(p->rows) - 1, std::ceil(std::max({y[0], y[1], y[2]})));
+  for (double row = top; row <= bottom; ++row) {
+    // Where the row meets each edge; an edge lying along the row gives both its ends.
+    double left = kFarthest, right = -kFarthest;
+    for (int i = 0; i < 3; ++i) {
+      const int j = (i + 1) % 3;
+      if (std::min(y[i], y[j]) > row || std::max(y[i], y[j]) < row) continue;
+      const double from = y[i] == y[j] ? x[i] : x[i] + (row - y[i]) * (x[j] - x[i]) / (y[j] - y[i]);
+      const double to = y[i] == y[j] ? x[j] : from;
+      left = std::min({left, from, to});
+      right = std::max({right, from, to});
+    }
+    if (left <= right &&
+        PutClippedSpan(p, std::int64_t(row), Pixel(left), Pixel(right), 1) == 0)
+      return false;
+  }
+  const std::int32_t edge = static_cast<std::int32_t>(std::lround(1 + kMargin));
+  for (int i = 0; i < 3; ++i) {
+    const int j = (i + 1) % 3;
+    if (!Segment(p, x[i], y[i], x[j], y[j], edge)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+ConversionFootprint::ConversionFootprint(TPicture* selection)
+    : picture_(selection != nullptr ? rastAllocRegisterImage(selection) : nullptr) {}
+
+ConversionFootprint::~ConversionFootprint() {
+  if (recording == this) recording = nullptr;
+  if (picture_ != nullptr) rastFreeImage(picture_);
+}
+
+ReditEntityCallback ConversionFootprint::Record(ReditEntityCallback callback) {
+  callback_ = callback;
+  recording = this;
+  return RecordingCallback;
+}
+
+int ConversionFootprint::Forward(int kind, void* data) const {
+  return callback_ != nullptr ? callback_(kind, data) : 1;
+}
+
+void ConversionFootprint::Draw(int kind, const void* data) {
+  if (picture_ == nullptr || failed_) return;
+  bool drawn = true;
+  switch (kind & 15) {
+    case 1: {
+      const auto* w = static_cast<const std::int32_t*>(data);
+      drawn = Segment(picture_, w[0] / kExtended, w[1] / kExtended, w[2] / kExtended,
+                      w[3] / kExtended, DrawnWidth(w[4]));
+      break;
+    }
+    case 2: {
+      const auto* w = static_cast<const std::int32_t*>(data);
+      const double cx = w[0] / kExtended, cy = w[1] / kExtended, r = w[2] / kExtended;
+      const double sx = w[3] / kExtended, sy = w[4] / kExtended;
+      const double ex = w[5] / kExtended, ey = w[6] / kExtended;
+      const std::int32_t width = DrawnWidth(w[7]);
+      if (!Near(cx) || !Near(cy) || !Near(r) || !Near(sx) || !Near(sy) || !Near(ex) || !Near(ey))
+        break;
+      RoundEnd(picture_, sx, sy, width);
+      RoundEnd(picture_, ex, ey, width);
+      drawn = DrawArcTPicture(picture_, Pixel(cx), Pixel(cy), Pixel(r), width,
+                              UpAngle(cx, cy, sx, sy), UpAngle(cx, cy, ex, ey), 1) != 0;
+      break;
+    }
+    case 3: {
+      const auto* w = static_cast<const std::int32_t*>(data);
+      const double cx = w[0] / kExtended, cy = w[1] / kExtended, r = w[2] / kExtended;
+      if (Near(cx) && Near(cy) && Near(r))
+        drawn = DrawCircleTPicture(picture_, Pixel(cx), Pixel(cy), Pixel(r), DrawnWidth(w[3]), 1) != 0;
+      break;
+    }
+    case 4:
+      drawn = Triangle(picture_, static_cast<const std::int32_t*>(data));
+      break;
+    case 5: {
+      const auto* d = static_cast<const double*>(data);
+      const int count = int(d[1]);
+      const std::int32_t width = DrawnWidth(d[0]);
+      if (count == 1) RoundEnd(picture_, d[2], d[3], width);
+      for (int i = 0; drawn && i + 1 < count; ++i)
+        drawn = Segment(picture_, d[2 + 2 * i], d[3 + 2 * i], d[4 + 2 * i], d[5 + 2 * i], width);
+      break;
+    }
+    default:
+      break;
+  }
+  if (!drawn) failed_ = true;
+}
+
+int ConversionFootprint::ReturnUnaccounted(TPicture* selection, TPicture* work) const {
+  if (!ok()) return 0;
+  TPicture* unaccounted = rastCopyImage(selection);
+  if (unaccounted == nullptr) return 0;
+  int done = rastAndNotImage(unaccounted, picture_, 0) != 0 &&
+             rastOrImage(work, unaccounted, 0) != 0 &&
+             rastAndNotImage(selection, unaccounted, 0) != 0;
+  rastFreeImage(unaccounted);
+  return done ? 1 : 0;
+}

@@ -1,0 +1,38 @@
+// The pixels that the entities of a conversion account for. While a conversion runs, the engine
+// hands the run a callback of its own: every primitive the record's callback accepts (answers
+// non-zero) is drawn into a footprint picture, as wide as the primitive plus about a pixel each
+// side for the rounding of its position and width and for ragged edges. Erasing the converted raster then takes only the
+// selected pixels under the footprint; whatever produced no entity (a filled disc, a blob, text
+// the vectoriser skipped) stays in the picture.
+#pragma once
+
+#include "raster/picture/tpicture.h"
+#include "raster/rastedit/redit_records.h"
+
+class ConversionFootprint {
+ public:
+  // An empty footprint of the selection's size; ok() is false when it cannot be made.
+  explicit ConversionFootprint(TPicture* selection);
+  ~ConversionFootprint();
+  ConversionFootprint(const ConversionFootprint&) = delete;
+  ConversionFootprint& operator=(const ConversionFootprint&) = delete;
+
+  bool ok() const { return picture_ != nullptr && !failed_; }
+  // Installs the recording callback in front of `callback` until the footprint ends; answers the
+  // callback to hand to the run. One footprint records at a time.
+  ReditEntityCallback Record(ReditEntityCallback callback);
+  // Moves the selected pixels outside the footprint back into the work picture, leaving in the
+  // selection only what the entities account for. 1, or 0 when a combination failed (the
+  // selection and the work picture then hold every pixel between them still).
+  int ReturnUnaccounted(TPicture* selection, TPicture* work) const;
+
+  // The record's callback's answer for one primitive.
+  int Forward(int kind, void* data) const;
+  // Draws one primitive of the runs' kinds (data as the entity callbacks get it).
+  void Draw(int kind, const void* data);
+
+ private:
+  TPicture* picture_;
+  ReditEntityCallback callback_ = nullptr;
+  bool failed_ = false;
+};

@@ -50,11 +50,13 @@ std::string ScriptHelp() {
       "transparent command; an entity is picked by a point or by its handle #HEX, a selection "
       "takes\n"
       "picks and windows \"W x,y x,y\" (inside) or \"C x,y x,y\" (crossing) until an empty line.\n"
-      "Lines starting with ';' are comments. A DCL dialog takes the next \"@dialog NAME WORD...\"\n"
+      "Lines starting with ';' are comments. A DCL dialog takes the next \"@dialog [NAME] WORD...\"\n"
       "answer: KEY presses a button, radio button or toggle; KEY=VALUE types a value (edit box,\n"
       "released slider, list row number); KEY~VALUE drags a slider; KEY@X,Y clicks an image button\n"
       "(image tiles are 8 x 16 pixels a DCL width x height cell); ?KEY or ?KEY@X,Y prints a tile;\n"
       "ok and cancel press \"accept\" and \"cancel\"; !CODE closes the dialog with that code.\n"
+      "A message box that asks something takes the next \"@msgbox BUTTON\" answer (one of the\n"
+      "buttons the transcript shows after its caption, or close); without one the script stops.\n"
       "Directives:\n";
   for (const std::string& name : jovhost::ScriptDirectiveNames())
     help += "  " + jovhost::FindScriptDirective(name)->usage + "\n";

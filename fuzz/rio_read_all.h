@@ -23,3 +23,9 @@ int RioConvertAll(const std::uint8_t* data, std::size_t size, int inputFormat, i
                   std::vector<std::uint8_t>* written = nullptr, int* closeResult = nullptr);
 // The conversion fuzz entry: byte 0 picks the output format, the rest is any input, detected.
 int RioConvertInput(const std::uint8_t* data, std::size_t size);
+
+// The page-replacement fuzz entry: byte 0 picks the page (1 to 8) of the multi-page TIFF file
+// that the rest of the input is; a small page is written in its place. Answers 0 when the
+// replacement was refused or its output reads back at the page written with well-formed rows,
+// else 1.
+int RioReplaceTiffPageInput(const std::uint8_t* data, std::size_t size);

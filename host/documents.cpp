@@ -1,11 +1,15 @@
 #include "host/documents.h"
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/host/database/database.h"
 #include "platform/host/database/drawing_file.h"
+#include "platform/host/database/raster_image.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/input.h"
 #include "platform/host/editor/script_answers.h"
@@ -47,6 +51,17 @@ ZcApDocument* FindDocument(const std::wstring& name) {
   return nullptr;
 }
 
+// What a drawing held when it was opened or last saved, as a digest of its saved form: a drawing
+// whose digest differs at the end has changes that only a save would keep.
+std::map<ZcApDocument*, std::size_t>& SavedStates() {
+  static std::map<ZcApDocument*, std::size_t> states;
+  return states;
+}
+
+std::size_t DrawingDigest(const ZcDbDatabase& database) {
+  return std::hash<std::string>{}(WriteJsonDrawing(database));
+}
+
 int SaveCurrent(bool askName) {
   ZcApDocument* document = zcDocManagerPtr()->curDocument();
   if (document == nullptr) return RTERROR;
@@ -75,6 +90,8 @@ ZcApDocument* AddDocument(const std::string& path, std::unique_ptr<ZcDbDatabase>
   Drawings()[document] = std::move(database);
   ShowCurrentDrawing();
   zcrxDynamicLinker()->broadcast(ZcRx::kLoadDwgMsg);
+  // What the modules add as they hear of the drawing is part of the drawing as opened.
+  SavedStates()[document] = DrawingDigest(*drawing);
   return document;
 }
 
@@ -108,6 +125,7 @@ bool SaveDocument(ZcApDocument* document, const std::string& path, std::string& 
     return false;
   }
   database->setFileName(path);
+  SavedStates()[document] = DrawingDigest(*database);
   zcedEditor()->notifySaveComplete(database, name.c_str());
   document->setFileName(name);
   ShowCurrentDrawing();
@@ -125,8 +143,30 @@ void CloseDocument(ZcApDocument* document) {
   zcrxDynamicLinker()->broadcast(ZcRx::kUnloadDwgMsg);
   std::unique_ptr<ZcDbDatabase> drawing = std::move(Drawings()[document]);
   Drawings().erase(document);
+  SavedStates().erase(document);
   manager->destroyDocument(document);
   ShowCurrentDrawing();
+}
+
+std::vector<std::string> UnsavedWork() {
+  std::vector<std::string> unsaved;
+  for (const auto& document : zcDocManagerPtr()->documents()) {
+    ZcDbDatabase* database = document->database();
+    if (database == nullptr) continue;
+    std::string drawing = WideToUtf8(document->fileName());
+    auto saved = SavedStates().find(document.get());
+    if (saved == SavedStates().end() || saved->second != DrawingDigest(*database))
+      unsaved.push_back("drawing " + drawing + " has changes that were not saved");
+    for (const ZcDbObjectId& id : database->allObjectIds()) {
+      ZcDbRasterImageDef* definition = nullptr;
+      if (zcdbOpenObject(definition, id, ZcDb::kForRead) != Zcad::eOk) continue;
+      if (definition->imageModified())
+        unsaved.push_back("image " + WideToUtf8(definition->sourceFileName()) + " of drawing " +
+                          drawing + " has changes that were not saved");
+      definition->close();
+    }
+  }
+  return unsaved;
 }
 
 void QuitHost() {

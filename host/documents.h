@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class ZcApDocument;
 class ZcDbDatabase;
@@ -21,6 +22,9 @@ ZcApDocument* OpenDocument(const std::string& path, std::string& error);
 bool SaveDocument(ZcApDocument* document, const std::string& path, std::string& error);
 // Reactors are told, the modules get the unload-drawing message, the document goes.
 void CloseDocument(ZcApDocument* document);
+// One line for each open drawing changed since it was opened or saved, and for each of its
+// images with edits not written back to the image file.
+std::vector<std::string> UnsavedWork();
 // Pre-quit, every document closed (newest first), every module unloaded.
 void QuitHost();
 // The script directives and host commands that open, save, switch and close drawings.

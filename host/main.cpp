@@ -2,6 +2,8 @@
 // and answers, and prints the command-line transcript.
 #include <unistd.h>
 
+#include <csignal>
+
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
@@ -48,20 +50,34 @@ std::string ScriptHelp() {
       "transparent command; an entity is picked by a point or by its handle #HEX, a selection "
       "takes\n"
       "picks and windows \"W x,y x,y\" (inside) or \"C x,y x,y\" (crossing) until an empty line.\n"
-      "Lines starting with ';' are comments. A DCL dialog takes the next \"@dialog NAME WORD...\"\n"
+      "Lines starting with ';' are comments. A DCL dialog takes the next \"@dialog [NAME] WORD...\"\n"
       "answer: KEY presses a button, radio button or toggle; KEY=VALUE types a value (edit box,\n"
       "released slider, list row number); KEY~VALUE drags a slider; KEY@X,Y clicks an image button\n"
       "(image tiles are 8 x 16 pixels a DCL width x height cell); ?KEY or ?KEY@X,Y prints a tile;\n"
       "ok and cancel press \"accept\" and \"cancel\"; !CODE closes the dialog with that code.\n"
+      "A message box that asks something takes the next \"@msgbox BUTTON\" answer (one of the\n"
+      "buttons the transcript shows after its caption, or close); without one the script stops.\n"
       "Directives:\n";
   for (const std::string& name : jovhost::ScriptDirectiveNames())
     help += "  " + jovhost::FindScriptDirective(name)->usage + "\n";
+  help += "Dump topics:";
+  for (const std::string& topic : jovhost::DumpTopicNames()) help += " " + topic;
+  help +=
+      "\n@help in a script lists the commands the module registered, these directives and topics,\n"
+      "and the keys of every dialog in the DCL files on the support path.\n"
+      "Exit status: 0 when every command of the script ended normally; 1 when a directive failed,\n"
+      "a message box found no @msgbox answer, or a command failed, was cancelled or is unknown\n"
+      "(--lenient keeps 0 for those, and lets message boxes take their default answer);\n"
+      "2 when the host could not start.\n";
   return help;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file-size limit makes a write fail (the savers then keep the old files and say so) rather
+  // than end the host in the middle of a save.
+  std::signal(SIGXFSZ, SIG_IGN);
   fs::path folder = ExecutableFolder(argv[0]);
   CLI::App app{
       "Headless host: loads the plug-in module, runs a script of commands and answers, "
@@ -73,6 +89,7 @@ int main(int argc, char** argv) {
   std::string drawing;
   std::vector<std::string> refused;
   std::string progress = "auto";
+  bool lenient = false;
   app.add_option("script", scriptPath,
                  "Script to run (UTF-8 lines: commands, answers, @directives)")
       ->required();
@@ -86,6 +103,9 @@ int main(int argc, char** argv) {
   app.add_option("--progress", progress, "Progress bar on standard error: auto, always or never")
       ->check(CLI::IsMember({"auto", "always", "never"}))
       ->capture_default_str();
+  app.add_flag("--lenient", lenient,
+               "Exit 0 although script commands failed or were cancelled, and let a message box "
+               "that no @msgbox line answers take its default answer");
   jovhost::RegisterEditorDirectives();
   jovhost::RegisterDocumentCommands();
   app.footer(ScriptHelp());
@@ -98,6 +118,7 @@ int main(int argc, char** argv) {
   supportFolders.push_back((folder.parent_path() / "support").lexically_normal().string());
   jovhost::SetSupportPath(supportFolders);
   if (progress != "auto") jovhost::SetProgressBarOutput(progress == "always");
+  jovhost::SetLenientScript(lenient);
   for (const std::string& name : refused) zcedRegCmds()->refuseNextAdd(jovhost::Utf8ToWide(name));
 
   // A drawing that cannot be read stops the host before any module hears of it.
@@ -114,11 +135,21 @@ int main(int argc, char** argv) {
   }
 
   bool ran = jovhost::RunScript(script, scriptError);
+  std::vector<std::string> unsaved = jovhost::UnsavedWork();
   jovhost::QuitHost();
   jovhost::TranscriptFinish();
   for (const auto& [kind, answer] : jovhost::PendingAnswers())
     std::fprintf(stderr, "jovhost: note: unused @%s answer \"%s\"\n", kind.c_str(),
                  jovhost::WideToUtf8(answer).c_str());
+  for (const std::string& line : unsaved)
+    std::fprintf(stderr, "jovhost: warning: %s\n", line.c_str());
+  const std::vector<std::string>& failures = jovhost::CommandFailures();
+  for (const std::string& failure : failures)
+    std::fprintf(stderr, "jovhost: %s%s\n", lenient ? "note: " : "", failure.c_str());
   if (!ran) return Fail(scriptError.text(), 1);
+  // A message box while the drawings closed, after the last line of the script.
+  if (jovhost::TakeScriptFailure(scriptError)) return Fail(scriptError.text(), 1);
+  if (!failures.empty() && !lenient)
+    return Fail(std::to_string(failures.size()) + " command(s) of the script failed", 1);
   return 0;
 }

@@ -128,6 +128,13 @@ struct Settled {
   std::wstring layerLinetype;
 };
 
+// The cells of a block array along one side that draw anything of their own: a spacing of zero
+// stacks every cell on the first, which draws the same pixels, so that one is drawn alone.
+int ArrayCells(int count, double spacing) {
+  if (count <= 1 || spacing == 0) return 1;
+  return count;
+}
+
 int DrawBlockReference(const zds_name entity, const EntityList& list, const TransformChain* chain,
                        int imageMode, const Settled& settled);
 int Explode(const zds_name entity, const TransformChain* chain, int imageMode, int inheritedColor,
@@ -278,10 +285,9 @@ int DrawBlockReference(const zds_name entity, const EntityList& list, const Tran
   const double insertion[2] = {list.find(10) ? list.find(10)->resval.rpoint[0] : 0,
                                list.find(10) ? list.find(10)->resval.rpoint[1] : 0};
   const double rotation = list.real(50, 0);
-  int columns = list.integer(70, 1), rows = list.integer(71, 1);
-  if (columns <= 0) columns = 1;
-  if (rows <= 0) rows = 1;
   const double columnSpacing = list.real(44, 0), rowSpacing = list.real(45, 0);
+  const int columns = ArrayCells(list.integer(70, 1), columnSpacing);
+  const int rows = ArrayCells(list.integer(71, 1), rowSpacing);
   TransformChain node{list.real(41, 1), list.real(42, 1), rotation, 0, 0, base[0], base[1], chain};
   ++WalkState.depth;
   for (int row = rows - 1; row >= 0 && !failed; --row) {
@@ -386,8 +392,8 @@ int CountInto(const zds_name entity, std::int64_t& count) {
       std::int64_t inside = 0;
       bool found = false;
       if (CountBlock(list.text(2), true, inside, found) == 2) return 2;
-      const int columns = list.integer(70, 1) > 0 ? list.integer(70, 1) : 1;
-      const int rows = list.integer(71, 1) > 0 ? list.integer(71, 1) : 1;
+      const int columns = ArrayCells(list.integer(70, 1), list.real(44, 0));
+      const int rows = ArrayCells(list.integer(71, 1), list.real(45, 0));
       count += inside * columns * rows;
       return 0;
     }

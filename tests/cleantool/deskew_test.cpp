@@ -111,13 +111,18 @@ TEST(Deskew, PageVariants) {
   }
 }
 
-TEST(Deskew, TenDegreesIsReported) {
+TEST(Deskew, TenDegreesIsMeasured) {
+  // Far beyond the small angles of a scanner's feed, where the measure is coarser: within a
+  // quarter of a degree (the reference library's search stops near five degrees, so it is shown,
+  // not compared).
   PageLayout layout;
   layout.degrees = 10;
   const BitPicture page = LetterPage(layout);
   const Measured ours = MeasurePage(page, layout.dpi);
   RecordProperty("measured_degrees", std::to_string(ours.degrees));
   std::printf("10 degree page: measured %.4f, reference %.4f\n", ours.degrees, ReferenceSkewDegrees(page));
+  EXPECT_NEAR(ours.degrees, 10, 0.25);
+  EXPECT_TRUE(ours.samePicture);
 }
 
 TEST(Deskew, UnskewedPageIsLeftUntouched) {

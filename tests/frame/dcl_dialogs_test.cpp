@@ -386,7 +386,8 @@ TEST_F(DclDialogs, HostRunsScriptedActionsAsAUserWould) {
     std::ofstream out(dcl.path());
     out << "t : dialog { : column { key = \"group\"; : radio_button { key = \"a\"; value = \"1\"; }"
            " : radio_button { key = \"b\"; } } : toggle { key = \"flag\"; }"
-           " : image { key = \"huge\"; width = 1e300; height = -5; } ok_cancel; }";
+           " : image { key = \"huge\"; width = 1e300; height = -5; } ok_cancel; }"
+           " other : dialog { ok_cancel; }";
   }
   const std::wstring path(dcl.path().begin(), dcl.path().end());
   int id = 0;
@@ -418,6 +419,10 @@ TEST_F(DclDialogs, HostRunsScriptedActionsAsAUserWould) {
   } cases[] = {
       {nullptr, 0, "no answer: cancel"},
       {L"other ok", 0, "the answer is for \"other\": cancel"},
+      // The name may be left out, as other dialogs' answers leave it out; a word that names no
+      // dialog of the file is then a tile's.
+      {L"b ?b ok", 1, "b = \"1\""},
+      {L"elsewhere ok", 1, "no tile \"elsewhere\""},
       {L"t flag", 0, "left open: cancel"},
       {L"t !48 flag", 48, "ended before: flag"},
       {L"t nothing cancel", 0, "no tile \"nothing\""},

@@ -432,7 +432,7 @@ TEST(BurnPrompt, AskedOnlyWhenTheDrawingHoldsEntities) {
   EXPECT_EQ(BurnPickedEntitiesPrompt(), 0);
   const std::string refused = transcript.take();
   EXPECT_NE(refused.find(jovhost::WideToUtf8(PromptText(597)) + " -> no"), std::string::npos);
-  const std::string box = "[message box " + jovhost::WideToUtf8(DialogPromptText(181)) + "] " +
+  const std::string box = "[message box " + jovhost::WideToUtf8(DialogPromptText(181)) + " (yes no cancel)] " +
                           jovhost::WideToUtf8(PromptText(597)) + " -> ";
   EXPECT_EQ(refused.find_first_not_of("\n", refused.find(" -> no") + 6), std::string::npos)
       << "no runs nothing: " << refused;

@@ -65,7 +65,7 @@ TEST_F(MessageBoxes, QuestionsAnsweredFromTheScript) {
   }
   const std::string boxes = transcript_.take();
   EXPECT_NE(boxes.find("[message box " + jovhost::WideToUtf8(DialogPromptText(181)) +
-                       "] Save the image? -> yes"),
+                       " (yes no cancel)] Save the image? -> yes"),
             std::string::npos)
       << boxes;
 
@@ -77,7 +77,7 @@ TEST_F(MessageBoxes, QuestionsAnsweredFromTheScript) {
     // "yes" is no button of the box, which then answers as closed: Cancel.
     EXPECT_EQ(value, c.value) << c.scripted;
   }
-  EXPECT_NE(transcript_.take().find("[message box " + jovhost::WideToUtf8(PromptText(663)) + "]"),
+  EXPECT_NE(transcript_.take().find("[message box " + jovhost::WideToUtf8(PromptText(663)) + " (ok cancel)]"),
             std::string::npos);
 }
 

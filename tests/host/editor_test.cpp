@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "fuzz/registry_file_input.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/file_search.h"
 #include "platform/host/editor/message_box.h"
 #include "platform/host/editor/script_answers.h"
+#include "platform/host/editor/script_session.h"
 #include "platform/host/editor/sysvars.h"
 #include "tests/host/transcript_capture.h"
+#include "tests/support/fuzz_corpus.h"
 
 namespace {
 
@@ -103,6 +107,8 @@ TEST(HostFileSearch, SearchPathInOrderOnly) {
 
 TEST(HostMessageBox, ScriptedAnswersAndClosedBoxes) {
   TranscriptCapture transcript;
+  jovhost::ScriptError failure;
+  jovhost::TakeScriptFailure(failure);  // what earlier tests left
   struct Case {
     const wchar_t* queued;
     unsigned int style;
@@ -124,7 +130,25 @@ TEST(HostMessageBox, ScriptedAnswersAndClosedBoxes) {
         << (c.queued ? jovhost::WideToUtf8(c.queued) : "none") << " " << c.style;
   }
   EXPECT_TRUE(jovhost::PendingAnswers().empty());
-  EXPECT_NE(transcript.text.find("[message box Caption] Text -> retry"), std::string::npos);
+  EXPECT_NE(transcript.text.find("[message box Caption (retry cancel)] Text -> retry"), std::string::npos);
+  // A box that asks and finds no answer (or one that is not its button) fails the script with
+  // its text; the first such box is the one reported. A box with OK alone asks nothing.
+  ASSERT_TRUE(jovhost::TakeScriptFailure(failure));
+  EXPECT_EQ(failure.message, "no @msgbox line answers the message box \"Caption (ok cancel)\": Text");
+  EXPECT_FALSE(jovhost::TakeScriptFailure(failure));
+}
+
+TEST(HostRegistry, FuzzCorpusReplays) {
+  namespace fs = std::filesystem;
+  const fs::path state = fs::temp_directory_path() / ("jov-registry-" + std::to_string(getpid()));
+  fs::create_directories(state);
+  const char* previous = std::getenv("JOV_STATE_DIR");
+  const std::string kept = previous != nullptr ? previous : "";
+  setenv("JOV_STATE_DIR", state.c_str(), 1);
+  ReplayFuzzCorpus("registry_file", ReadRegistryFileInput);
+  if (previous != nullptr) setenv("JOV_STATE_DIR", kept.c_str(), 1);
+  else unsetenv("JOV_STATE_DIR");
+  fs::remove_all(state);
 }
 
 }  // namespace

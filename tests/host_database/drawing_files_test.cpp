@@ -354,6 +354,13 @@ TEST(DrawingFiles, PolylineWidthsTravelThroughDxf) {
   }
 }
 
+namespace {
+// A DXF file of one ENTITIES section holding the groups.
+std::string Entities(const std::string& groups) {
+  return "0\nSECTION\n2\nENTITIES\n" + groups + "0\nENDSEC\n0\nEOF\n";
+}
+}  // namespace
+
 TEST(DrawingFiles, BadFilesNameTheFileAndLeaveTheOpenDrawing) {
   TempFolder folder;
   WriteText(folder.file("scan.tif"), "II*\0");
@@ -385,6 +392,17 @@ TEST(DrawingFiles, BadFilesNameTheFileAndLeaveTheOpenDrawing) {
       {"broken.dxf", brokenGroups, "broken DXF group at line"},
       {"cut.dxf", dxf.substr(0, dxf.size() / 3), "cut short"},
       {"drawing.txt", good, "must end in .json or .dxf"},
+      // The DXF library spins on a line longer than its buffer and makes room for declared
+      // counts before it reads them: both are refused before it reads.
+      {"long-text.dxf", Entities("0\nTEXT\n8\n0\n10\n0\n20\n0\n40\n1\n1\n" + std::string(1024, 'x') + "\n"),
+       "line 16 is 1024 characters long, more than the 1023 a DXF line may hold"},
+      {"knots.dxf", Entities("0\nSPLINE\n8\n0\n70\n8\n71\n3\n72\n1000000000\n73\n4\n74\n0\n"),
+       "the SPLINE declares 1000000000 items (group 72), more than the file's 11 groups hold"},
+      {"vertices.dxf", Entities("0\nLWPOLYLINE\n8\n0\n90\n2000000000\n10\n0\n20\n0\n"),
+       "the LWPOLYLINE declares 2000000000 items (group 90)"},
+      // A dictionary among the block entities would be saved as an entity that reads back as a
+      // dictionary: the saved drawing would not open again.
+      {"dictionary.dxf", "0\nSECTION\n2\nBLOCKS\n0\nDICTIONARY\n0\nEOF", "a DICTIONARY, which is no entity"},
   };
   for (const Case& c : cases) {
     std::string path = folder.file(c.name), error;
@@ -394,6 +412,13 @@ TEST(DrawingFiles, BadFilesNameTheFileAndLeaveTheOpenDrawing) {
     EXPECT_NE(error.find(c.expected), std::string::npos) << error;
   }
   std::string error;
+  // The longest line the library reads is read, and the drawing it makes saves and opens again.
+  WriteText(folder.file("longest.dxf"),
+            Entities("0\nTEXT\n8\n0\n10\n0\n20\n0\n40\n1\n1\n" + std::string(1023, 'x') + "\n"));
+  std::unique_ptr<ZcDbDatabase> longest = OpenDrawingFile(folder.file("longest.dxf"), error);
+  ASSERT_NE(longest, nullptr) << error;
+  ASSERT_TRUE(SaveDrawingFile(*longest, folder.file("longest.json"), error)) << error;
+  EXPECT_NE(OpenDrawingFile(folder.file("longest.json"), error), nullptr) << error;
   EXPECT_EQ(OpenDrawingFile(folder.file("absent.json"), error), nullptr);
   EXPECT_NE(error.find("absent.json: cannot open the file"), std::string::npos) << error;
   EXPECT_FALSE(SaveDrawingFile(*current, folder.file("no-such-folder/drawing.json"), error));

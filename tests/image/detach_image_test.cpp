@@ -84,6 +84,7 @@ namespace {
 class DetachModifiedTest : public SavedImageTest {};
 
 TEST_F(DetachModifiedTest, AModifiedImageIsWrittenFirstWhenTheUserSaysSo) {
+  SKIP_WITHOUT_TOOLS("tifftopnm");
   const ZcDbObjectId plan = AttachDefinition(L"plan_a", WidePath("plan_a.tif"));
   PlaceEntity(plan);
   Edit(plan);
@@ -99,9 +100,7 @@ TEST_F(DetachModifiedTest, AModifiedImageIsWrittenFirstWhenTheUserSaysSo) {
   jovhost::QueueAnswer("msgbox", L"yes");
   jovhost::QueueAnswer("filedialog", WidePath("kept.tif"));
   EXPECT_EQ(CmdJDETACH(), 1);
-  if (HaveTool("tifftopnm")) {
-    EXPECT_EQ(BitsOfFile("tifftopnm", Path("kept.tif")), edited);
-  }
+  EXPECT_EQ(BitsOfFile("tifftopnm", Path("kept.tif")), edited);
   EXPECT_NE(zcdbOpenObject(still, plan, ZcDb::kForRead), Zcad::eOk);
   jovhost::ClearAnswers();
 }

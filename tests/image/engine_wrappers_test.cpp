@@ -48,15 +48,15 @@ TEST_F(EngineWrappers, LowResolutionBecomes300) {
 }
 
 TEST_F(EngineWrappers, SavedTiffLoadsBackIntoLayerZero) {
+  if (std::system("command -v tiffinfo > /dev/null") != 0)
+    GTEST_SKIP() << "tiffinfo is not installed: the written file cannot be checked";
   ASSERT_EQ(ReditDrawLine(10, 20, 100, 20, 1), 0);
   EXPECT_EQ(ReditBoundsNonEmpty(), 0) << "drawing selects nothing";
   char folder[] = "/tmp/wrappersXXXXXX";
   ASSERT_NE(mkdtemp(folder), nullptr);
   const std::string path = std::string(folder) + "/line.tif";
   ASSERT_EQ(ReditSaveFormat10(path.c_str()), 0);
-  if (std::system("command -v tiffinfo > /dev/null") == 0) {
-    EXPECT_EQ(std::system(("tiffinfo " + path + " > /dev/null 2>&1").c_str()), 0);
-  }
+  EXPECT_EQ(std::system(("tiffinfo " + path + " > /dev/null 2>&1").c_str()), 0);
   ReditCloseLayer();
   ASSERT_EQ(ReditLoadLayerZero(path.c_str()), 0);
   const reditStatus status = EngineStatus();

@@ -142,6 +142,7 @@ TEST_F(AttachmentTest, TheDrawingsOwnImageIsAttachedOnceAsItLoads) {
 namespace {
 
 TEST_F(AttachmentTest, ABlankImageFileIsWrittenThroughTheEngineWithinItsLimits) {
+  SKIP_WITHOUT_TOOLS("tiffinfo");
   EXPECT_EQ(IsmCreateBlankImageFile(WidePath("wide.tif").c_str(), 10, 0, 200, 200, 131056, 10), 0);
   EXPECT_FALSE(std::filesystem::exists(Path("wide.tif")));
   CurrentImageRecord->pixelLimit = 1000;
@@ -149,10 +150,8 @@ TEST_F(AttachmentTest, ABlankImageFileIsWrittenThroughTheEngineWithinItsLimits) 
   CurrentImageRecord->pixelLimit = 0;
   EXPECT_NE(transcript.take().find("The image is too large to edit."), std::string::npos);
   ASSERT_EQ(IsmCreateBlankImageFile(WidePath("blank.tif").c_str(), 10, 0, 200.7, 150.2, 40, 30), 1);
-  if (HaveTool("tiffinfo")) {
-    const std::string info = CommandOutput("tiffinfo '" + Path("blank.tif") + "' 2>/dev/null");
-    EXPECT_NE(info.find("Image Width: 40 Image Length: 30"), std::string::npos) << info;
-  }
+  const std::string info = CommandOutput("tiffinfo '" + Path("blank.tif") + "' 2>/dev/null");
+  EXPECT_NE(info.find("Image Width: 40 Image Length: 30"), std::string::npos) << info;
   // A name longer than the engine takes is refused whole.
   const std::wstring longName = WidePath(std::string(300, 'n') + ".tif");
   EXPECT_EQ(IsmCreateBlankImageFile(longName.c_str(), 10, 0, 200, 200, 40, 30), 0);

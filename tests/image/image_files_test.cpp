@@ -79,8 +79,7 @@ TEST(FileTypeTables, LookupsTakeTheFirstRowAndIgnoreCase) {
 class ImageFilesTest : public SavedImageTest {};
 
 TEST_F(ImageFilesTest, EveryBilevelCodingReadsBackInTheFormatsOwnTools) {
-  if (!HaveTool("tifftopnm") || !HaveTool("pngtopnm") || !HaveTool("bmptopnm"))
-    GTEST_SKIP() << "netpbm converters are not installed";
+  SKIP_WITHOUT_TOOLS("tifftopnm", "pngtopnm", "bmptopnm", "tiffinfo");
   const ZcDbObjectId definition = AttachDefinition(L"plan_a", WidePath("plan_a.tif"));
   Edit(definition);
   const std::string expected = BitsOfDefinition(definition);
@@ -106,7 +105,7 @@ TEST_F(ImageFilesTest, EveryBilevelCodingReadsBackInTheFormatsOwnTools) {
     const std::wstring path = WidePath(c.name);
     ASSERT_EQ(IsmWriteImageFile(def, image.get(), path.c_str(), c.writerCode), 1) << c.name;
     EXPECT_EQ(BitsOfFile(c.converter, Path(c.name)), expected) << c.name;
-    if (c.compression != nullptr && HaveTool("tiffinfo")) {
+    if (c.compression != nullptr) {
       const std::string info = CommandOutput("tiffinfo '" + Path(c.name) + "' 2>/dev/null");
       EXPECT_NE(info.find(std::string("Compression Scheme: ") + c.compression + "\n"), std::string::npos)
           << c.name << "\n" << info;
@@ -180,23 +179,20 @@ TEST_F(ImageFilesTest, IdentificationFollowsTheFilesCompressionAndOrganisation) 
 }
 
 TEST_F(ImageFilesTest, AnExistingFileIsReplacedOnlyByACompleteNewOne) {
+  SKIP_WITHOUT_TOOLS("tifftopnm", "tiffinfo");
   const ZcDbObjectId definition = AttachDefinition(L"plan_a", WidePath("plan_a.tif"));
   Edit(definition);
   const std::string edited = BitsOfDefinition(definition);
   ASSERT_EQ(IsmWriteImageDefFile(definition, WidePath("plan_a.tif").c_str(), 0), 1);
   EXPECT_TRUE(StrayFiles({"plan_a.tif", "plan_b.tif", "photo.png"}).empty()) << "no jovN.tif left";
-  if (HaveTool("tifftopnm")) {
-    EXPECT_EQ(BitsOfFile("tifftopnm", Path("plan_a.tif")), edited);
-  }
+  EXPECT_EQ(BitsOfFile("tifftopnm", Path("plan_a.tif")), edited);
   ZcDbRasterImageDef* def = nullptr;
   ASSERT_EQ(zcdbOpenObject(def, definition, ZcDb::kForRead), Zcad::eOk);
   EXPECT_FALSE(def->imageModified());
   EXPECT_EQ(std::wstring(def->activeFileName()), WidePath("plan_a.tif"));
   def->close();
   // Writer code 0 kept the file's own coding.
-  if (HaveTool("tiffinfo")) {
-    EXPECT_NE(CommandOutput("tiffinfo '" + Path("plan_a.tif") + "'").find("CCITT Group 4"), std::string::npos);
-  }
+  EXPECT_NE(CommandOutput("tiffinfo '" + Path("plan_a.tif") + "'").find("CCITT Group 4"), std::string::npos);
   // A target that does not exist is written directly and becomes the definition's file.
   ASSERT_EQ(IsmWriteImageDefFile(definition, WidePath("new.bmp").c_str(), 15), 1);
   ASSERT_EQ(zcdbOpenObject(def, definition, ZcDb::kForRead), Zcad::eOk);

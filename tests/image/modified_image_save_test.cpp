@@ -39,6 +39,7 @@ class ModifiedImageSaveTest : public SavedImageTest {
 };
 
 TEST_F(ModifiedImageSaveTest, ADrawingSaveWritesEveryModifiedImageInUse) {
+  SKIP_WITHOUT_TOOLS("tifftopnm", "pngtopnm", "tiffinfo");
   const ZcDbObjectId photo = AttachDefinition(L"photo", WidePath("photo.png"));
   PlaceEntity(photo, 200, 0);
   const ZcDbObjectId unused = AttachDefinition(L"unused", WidePath("plan_b.tif"));
@@ -54,24 +55,18 @@ TEST_F(ModifiedImageSaveTest, ADrawingSaveWritesEveryModifiedImageInUse) {
   const std::string text = transcript.take();
   EXPECT_EQ(FileBytes(Path("plan_a.tif")), beforeA);
   EXPECT_NE(FileBytes(Path("plan_b.tif")), beforeB);
-  if (HaveTool("tifftopnm")) {
-    EXPECT_EQ(BitsOfFile("tifftopnm", Path("plan_b.tif")), editedB);
-  }
+  EXPECT_EQ(BitsOfFile("tifftopnm", Path("plan_b.tif")), editedB);
   EXPECT_FALSE(Modified(planB));
   EXPECT_FALSE(Modified(photo)) << "a changed colour image is written in its own format";
   EXPECT_NE(FileBytes(Path("photo.png")), photoBefore);
-  if (HaveTool("pngtopnm")) {
-    EXPECT_EQ(CommandOutput("pngtopnm '" + Path("photo.png") + "' 2>/dev/null | head -c 2"), "P6");
-  }
+  EXPECT_EQ(CommandOutput("pngtopnm '" + Path("photo.png") + "' 2>/dev/null | head -c 2"), "P6");
   EXPECT_TRUE(Modified(unused)) << "a definition without entities is passed over";
   EXPECT_NE(text.find("Image " + Path("plan_a.tif") + " is not modified."), std::string::npos) << text;
   EXPECT_NE(text.find("Image saved to " + Path("photo.png")), std::string::npos) << text;
   EXPECT_NE(text.find("Image saved to " + Path("plan_b.tif")), std::string::npos) << text;
   EXPECT_EQ(text.find("unused"), std::string::npos) << text;
   // The configured TIFF compression 2 writes G4 strips.
-  if (HaveTool("tiffinfo")) {
-    EXPECT_NE(CommandOutput("tiffinfo '" + Path("plan_b.tif") + "'").find("CCITT Group 4"), std::string::npos);
-  }
+  EXPECT_NE(CommandOutput("tiffinfo '" + Path("plan_b.tif") + "'").find("CCITT Group 4"), std::string::npos);
 }
 
 TEST_F(ModifiedImageSaveTest, AFailedSaveIsReportedTheWalkGoesOnAndTheFileStays) {

@@ -215,6 +215,7 @@ TEST_F(PdfCommandsTest, AViewerValueBeyondTheReadBufferIsRefusedAndStillTakenOut
 }
 
 TEST_F(PdfCommandsTest, TiffCopiesOfEveryDefinitionGoToTheStateFolder) {
+  SKIP_WITHOUT_TOOLS("tiffinfo", "tifftopnm");
   AttachThreeImages();
   int count = 0;
   std::vector<std::wstring> files;
@@ -223,14 +224,10 @@ TEST_F(PdfCommandsTest, TiffCopiesOfEveryDefinitionGoToTheStateFolder) {
   for (const std::wstring& file : files) {
     const std::string path(file.begin(), file.end());
     EXPECT_EQ(path.rfind(Path("state/"), 0), 0u) << path;
-    if (HaveTool("tiffinfo")) {
-      EXPECT_NE(CommandOutput("tiffinfo '" + path + "' 2>&1").find("Image Width"), std::string::npos);
-    }
+    EXPECT_NE(CommandOutput("tiffinfo '" + path + "' 2>&1").find("Image Width"), std::string::npos);
   }
-  if (HaveTool("tifftopnm")) {
-    EXPECT_EQ(BitsOfFile("tifftopnm", std::string(files[0].begin(), files[0].end())),
-              BitsOfFile("tifftopnm", Path("plan_a.tif")));
-  }
+  EXPECT_EQ(BitsOfFile("tifftopnm", std::string(files[0].begin(), files[0].end())),
+            BitsOfFile("tifftopnm", Path("plan_a.tif")));
 }
 
 TEST_F(PdfCommandsTest, ThePdfNameGetsItsExtension) {

@@ -37,6 +37,17 @@ inline bool HaveTool(const char* tool) {
   return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// The tools a test reads its files back with: the test is skipped, naming what is missing, when
+// one of them is not installed (the independent check must not pass unseen).
+#define SKIP_WITHOUT_TOOLS(...)                                                                  \
+  do {                                                                                           \
+    std::string missing_;                                                                        \
+    for (const char* tool_ : {__VA_ARGS__})                                                      \
+      if (!HaveTool(tool_)) missing_ += std::string(missing_.empty() ? "" : ", ") + tool_;     \
+    if (!missing_.empty()) GTEST_SKIP() << "not installed, the written files cannot be checked: " \
+                                        << missing_;                                             \
+  } while (false)
+
 // The black pixels of a bitonal picture, row by row, as "0"/"1" text (1 black).
 inline std::string BitsOfImage(const Ztil::Image& image) {
   std::string bits;

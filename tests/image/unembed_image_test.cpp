@@ -36,6 +36,7 @@ TEST_F(UnembedTest, CommandsWithoutEmbeddedImagesSayNothingCanBeWritten) {
 }
 
 TEST_F(UnembedTest, TheWrittenFileReplacesTheDefinitionForEveryListedEntity) {
+  SKIP_WITHOUT_TOOLS("tifftopnm");
   const ZcDbObjectId picture = AttachDefinition(L"Embedded", L"Embedded");
   const ZcDbObjectId first = PlaceEntity(picture, 10, 20);
   const ZcDbObjectId second = PlaceEntity(picture, 300, 40);
@@ -63,9 +64,7 @@ TEST_F(UnembedTest, TheWrittenFileReplacesTheDefinitionForEveryListedEntity) {
   std::sort(xs.begin(), xs.end());
   EXPECT_EQ(xs, (std::vector<double>{10, 300}));
   EXPECT_EQ(BitsOfDefinition(definition), expected);
-  if (HaveTool("tifftopnm")) {
-    EXPECT_EQ(BitsOfFile("tifftopnm", Path("written.tif")), expected);
-  }
+  EXPECT_EQ(BitsOfFile("tifftopnm", Path("written.tif")), expected);
 }
 
 TEST_F(UnembedTest, AnImageOutsideModelSpaceIsLeftAsItWas) {

@@ -1,8 +1,10 @@
 // What the CAD run makes of figures beyond isolated strokes and rings: L, T and X junctions,
-// dashes, filled discs and triangles, hatching and open arcs, at 200, 300 and 400 dpi. Reported
-// only: how many true primitives are found, their end, centre, radius and width errors, the
-// primitives handed out per true primitive, and the pixels of the drawing drawn back from the
-// result that lie more than a pixel from the original (and the other way round).
+// dashes, filled discs and triangles, hatching and open arcs, at 200, 300 and 400 dpi: how many
+// true primitives are found, their end, centre, radius and width errors, the primitives handed
+// out per true primitive, and the pixels of the drawing drawn back from the result that lie more
+// than a pixel from the original (and the other way round). Printed for every figure; the strokes
+// and arcs are held to limits a little above what the run achieves, the filled figures (which the
+// run does not turn into circles or triangles) are reported only.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -44,6 +46,22 @@ struct Tally {
     black += long(original.blackCount());
   }
   void truthsEntities(const Conversion& c) { entities += int(c.entities.size()); }
+
+  // The least share of true primitives found and the largest mean errors (pixels) and share of
+  // drawn-back pixels beyond one pixel (per cent).
+  struct Limits {
+    double found, end, width, beyond, centre = 0, radius = 0;
+  };
+  void Check(const char* label, double dpi, const Limits& limits) const {
+    SCOPED_TRACE(std::string(label) + " at " + std::to_string(int(dpi)) + " dpi");
+    EXPECT_GE(found, limits.found * truths);
+    ASSERT_GT(measured, 0);
+    EXPECT_LE(endError / measured, limits.end);
+    EXPECT_LE(widthError / measured, limits.width);
+    if (limits.centre > 0) EXPECT_LE(centreError / measured, limits.centre);
+    if (limits.radius > 0) EXPECT_LE(radiusError / measured, limits.radius);
+    EXPECT_LE(100.0 * beyond / std::max(1L, black), limits.beyond);
+  }
 
   void Print(const char* label, double dpi, const char* extra = "") const {
     std::printf("  %-16s %3.0f dpi: found %3d of %3d", label, dpi, found, truths);
@@ -89,7 +107,7 @@ Stroke Arm(double cx, double cy, double angle, double from, double to, double wi
 class FidelityComposites : public Cr2vTest {};
 
 TEST_F(FidelityComposites, JunctionsDashesFillsHatchingAndArcs) {
-  std::printf("\nfigures beyond isolated strokes through the CAD run (reported only)\n");
+  std::printf("\nfigures beyond isolated strokes through the CAD run\n");
   for (const double dpi : {200.0, 300.0, 400.0}) {
     const double arm = dpi / 2, c = arm + 20;
     // L, T and X junctions: half-inch arms, widths 2, 4 and 6, turned by 0, 20 and 45 degrees.
@@ -112,6 +130,7 @@ TEST_F(FidelityComposites, JunctionsDashesFillsHatchingAndArcs) {
         }
       }
       t.Print((std::string(kind) + " junctions").c_str(), dpi);
+      t.Check((std::string(kind) + " junctions").c_str(), dpi, {1.0, 1.5, 0.5, 0.5});
     }
     // Dashed lines one inch long: dashes of 0.1 inch, gaps of 0.05 inch, widths 2 and 4.
     {
@@ -127,6 +146,7 @@ TEST_F(FidelityComposites, JunctionsDashesFillsHatchingAndArcs) {
         }
       }
       t.Print("dashes", dpi);
+      t.Check("dashes", dpi, {1.0, 1.25, 0.3, 1.0});
     }
     // Filled discs of radius 0.02, 0.05 and 0.1 inch: found as one circle on the disc's centre,
     // its radius and half its width reaching the disc's edge.
@@ -204,6 +224,7 @@ TEST_F(FidelityComposites, JunctionsDashesFillsHatchingAndArcs) {
       for (const Entity& e : out.entities) hatched += (e.flags & 256) != 0;
       const std::string extra = styles ? ", " + std::to_string(hatched) + " marked as hatch" : "";
       t.Print(styles ? "hatching, styles" : "hatching", dpi, extra.c_str());
+      t.Check("hatching", dpi, {0.85, 3.0, 1.0, 0.1});
     }
     // Open arcs of radius 10 to 500 pixels, sweeps of 30, 90, 180 and 330 degrees, widths 1, 3
     // and 5: found as one arc with centre and radius within a pixel.
@@ -234,6 +255,7 @@ TEST_F(FidelityComposites, JunctionsDashesFillsHatchingAndArcs) {
         }
       }
       t.Print("open arcs", dpi);
+      t.Check("open arcs", dpi, {0.65, 1.0, 0.75, 0.1, 0.3, 0.3});
     }
   }
 }

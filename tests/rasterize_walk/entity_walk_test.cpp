@@ -241,6 +241,27 @@ TEST_F(EntityWalkTest, BlockArrayDrawsEveryCellAndCountsItsContentsPerCell) {
   EXPECT_NE(said.find(" 6 " + Narrow(PromptText(326))), std::wstring::npos) << said;
 }
 
+TEST_F(EntityWalkTest, ArrayCellsStackedOnOneAnotherAreDrawnOnce) {
+  Block(L"CELL", [](ZcDbBlockTableRecord* block) { AddToBlock(block, new ZcDbLine({0, 0, 0}, {10, 0, 0})); });
+  const double at[3] = {20, kHeight - 40.0, 0};
+  // The largest array a reference holds, with no spacing: every cell lies on the first, so the
+  // walk draws one cell instead of a billion identical ones.
+  const auto stacked = Make(RTDXF0, L"INSERT", 2, L"CELL", 10, at, 70, 32767, 71, 32767);
+  // Rows 20 apart and columns stacked: one cell per row.
+  const double below[3] = {60, kHeight - 100.0, 0};
+  const auto rows = Make(RTDXF0, L"INSERT", 2, L"CELL", 10, below, 70, 32767, 71, 2, 45, 20.0);
+  ASSERT_EQ(BurnAll(L"1", L"N"), 1);
+  EXPECT_TRUE(Covers(StrokeFigure()
+                         .Segment({20, 40}, {30, 40})
+                         .Segment({60, 100}, {70, 100})
+                         .Segment({60, 80}, {70, 80}),
+                     1));
+  EXPECT_TRUE(Erased(stacked));
+  EXPECT_TRUE(Erased(rows));
+  const std::string said = transcript.take();
+  EXPECT_NE(said.find(" 3 " + Narrow(PromptText(326))), std::wstring::npos) << said;
+}
+
 TEST_F(EntityWalkTest, DimensionIsBurntThroughItsBlockAndNoPartStays) {
   Block(L"*D1", [](ZcDbBlockTableRecord* block) {
     AddToBlock(block, new ZcDbLine({20, 100, 0}, {120, 100, 0}));

@@ -1,5 +1,5 @@
-// Every seed and every kept input of the detecting, run-list and conversion fuzz targets reads
-// cleanly.
+// Every seed and every kept input of the detecting, run-list, conversion and page-replacement fuzz
+// targets reads cleanly.
 #include "fuzz/rio_read_all.h"
 #include "fuzz/rio_runlist_input.h"
 #include "tests/support/fuzz_corpus.h"
@@ -8,4 +8,5 @@ TEST(RioFuzzCorpus, ReplaysEveryInput) {
   ReplayFuzzCorpus("rio", RioReadAll);
   ReplayFuzzCorpus("rio_runlist", RioReadRunListInput);
   ReplayFuzzCorpus("rio_convert", RioConvertInput);
+  ReplayFuzzCorpus("rio_tiff_replace", RioReplaceTiffPageInput);
 }

@@ -224,11 +224,16 @@ TEST_F(IcrFontFileTest, FailedSavesLeaveTheTargetAndNoTemporaryFile) {
   const auto old = FontFile({{"Z", 9}});
   WriteFile(target, old);
 
-  if (geteuid() != 0) {
-    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+  // A regular file where the target's folder was: nothing can be made beside the target
+  // (permissions would not stop the superuser).
+  {
+    const fs::path away = dir_.string() + ".away";
+    fs::rename(dir_, away);
+    std::ofstream(dir_) << "in the way";
     int written = -1;
     EXPECT_EQ(icrSave(target.c_str(), id, &written), 19);
-    fs::permissions(dir_, fs::perms::owner_all);
+    fs::remove(dir_);
+    fs::rename(away, dir_);
     EXPECT_EQ(IdsInFile(target), std::vector<std::string>{"Z"});
     EXPECT_TRUE(OnlyFile(dir_, "target.icr"));
   }

@@ -118,17 +118,20 @@ TEST_F(WordDictionary, TrainingAddsWordsOnceAndSavesThemSafely) {
   std::string best;
   EXPECT_EQ(wordBestMatch("N7", best), 100);
 
-  // A save that cannot complete keeps the words and the old file.
-  if (geteuid() != 0) {
-    EXPECT_EQ(wordAddTraining("Other", training), 1);
-    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(textWordSave(&words), 1);
-    fs::permissions(dir_, fs::perms::owner_all);
-    std::ifstream again(training);
-    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), "Main\nN\\d\n");
-    ASSERT_EQ(textWordSave(&words), 0);
-    EXPECT_EQ(words, 3);
-  }
+  // A save that cannot complete keeps the words and the old file: with a regular file where the
+  // dictionary's folder was, nothing can be made beside the dictionary (permissions would not
+  // stop the superuser).
+  EXPECT_EQ(wordAddTraining("Other", training), 1);
+  const fs::path away = dir_.string() + ".away";
+  fs::rename(dir_, away);
+  std::ofstream(dir_) << "in the way";
+  EXPECT_EQ(textWordSave(&words), 1);
+  fs::remove(dir_);
+  fs::rename(away, dir_);
+  std::ifstream again(training);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), "Main\nN\\d\n");
+  ASSERT_EQ(textWordSave(&words), 0);
+  EXPECT_EQ(words, 3);
 }
 
 }  // namespace

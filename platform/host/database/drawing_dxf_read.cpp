@@ -19,6 +19,7 @@
 #include "platform/host/database/entities.h"
 #include "platform/host/database/group_entity.h"
 #include "platform/host/database/mtext_attribute_definition.h"
+#include "platform/host/database/object_factory.h"
 #include "platform/host/database/raster_image.h"
 #include "platform/host/database/symbol_tables.h"
 #include "platform/host/database/text_style_font.h"
@@ -504,6 +505,11 @@ class DrawingBuilder : public DL_CreationAdapter {
   void addSetAside(unsigned long index) {
     if (index >= aside_.size()) throw DxfReadError("a POINT lies on a layer whose name the reader keeps for itself");
     const SetAsideEntity& kept = aside_[index];
+    // A kind the drawing holds as an object of its own (a DICTIONARY, a LAYER) kept as an entity
+    // would be read back as that object, not as an entity: the saved drawing would not open.
+    if (std::unique_ptr<ZcDbObject> known = NewObjectOfKind(kept.kind);
+        known != nullptr && dynamic_cast<ZcDbEntity*>(known.get()) == nullptr)
+      throw DxfReadError("a " + WideToUtf8(kept.kind) + ", which is no entity, stands among the entities");
     ZcDbGroupEntity* entity = NewGroupEntityOfKind(kept.kind);
     if (entity->setGroups(kept.groups) != Zcad::eOk) {
       delete entity;

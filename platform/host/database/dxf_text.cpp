@@ -32,14 +32,45 @@ bool ParseReal(const std::string& text) {
   return errno == 0 && end && *end == '\0' && std::isfinite(value);
 }
 
+// The DXF library reads a line into a buffer of 1,024 bytes and never gets past a longer one.
+constexpr std::size_t kLongestDxfLine = 1023;
+
+// Groups whose value the DXF library takes as the number of items to make room for before it
+// reads them, by entity.
+bool IsDeclaredCount(const std::string& entity, long long code) {
+  if (entity == "LWPOLYLINE") return code == 90;
+  if (entity == "SPLINE") return code == 72 || code == 73 || code == 74;
+  if (entity == "LEADER") return code == 76;
+  if (entity == "HATCH")
+    return code == 91 || code == 93 || code == 95 || code == 96 || code == 97 || code == 98;
+  return false;
+}
+
+struct DeclaredCount {
+  std::string entity;
+  long long code = 0, value = 0, line = 0;
+};
+
 }  // namespace
 
 bool CheckDxfGroups(std::istream& in, std::string& reason) {
   std::string codeLine, valueLine;
   long long lineNumber = 0;
   bool sawEof = false;
+  std::string entity;
+  long long groups = 0;
+  // The largest declared count: no count may exceed the groups that could hold its items.
+  DeclaredCount largest;
+  auto tooLong = [&](const std::string& line) {
+    if (line.size() <= kLongestDxfLine) return false;
+    reason = "line " + std::to_string(lineNumber) + " is " + std::to_string(line.size()) +
+             " characters long, more than the " + std::to_string(kLongestDxfLine) +
+             " a DXF line may hold";
+    return true;
+  };
   while (std::getline(in, codeLine)) {
     ++lineNumber;
+    if (tooLong(codeLine)) return false;
     std::string codeText = Trim(codeLine);
     long long code = 0;
     if (codeText.empty() && in.peek() == EOF && sawEof) break;
@@ -60,6 +91,8 @@ bool CheckDxfGroups(std::istream& in, std::string& reason) {
       return false;
     }
     ++lineNumber;
+    if (tooLong(valueLine)) return false;
+    ++groups;
     std::string value = Trim(valueLine);
     ResbufValueKind kind = ResbufKindOf(int(code));
     bool ok = true;
@@ -75,6 +108,10 @@ bool CheckDxfGroups(std::istream& in, std::string& reason) {
                " holds";
       return false;
     }
+    if (code == 0) entity = value;
+    long long count = 0;
+    if (IsDeclaredCount(entity, code) && ParseInteger(value, count) && count > largest.value)
+      largest = DeclaredCount{entity, code, count, lineNumber};
     if (code == 0 && value == "EOF") sawEof = true;
     else if (sawEof) {
       reason = "broken DXF group at line " + std::to_string(lineNumber) + ": groups after EOF";
@@ -85,6 +122,12 @@ bool CheckDxfGroups(std::istream& in, std::string& reason) {
   in.seekg(0);
   if (!sawEof) {
     reason = "the file ends without \"0 EOF\" (it is cut short)";
+    return false;
+  }
+  if (largest.value > groups) {
+    reason = "line " + std::to_string(largest.line) + ": the " + largest.entity + " declares " +
+             std::to_string(largest.value) + " items (group " + std::to_string(largest.code) +
+             "), more than the file's " + std::to_string(groups) + " groups hold";
     return false;
   }
   return true;

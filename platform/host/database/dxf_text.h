@@ -6,8 +6,10 @@
 #include <string>
 
 // Checks that the stream holds well-formed DXF groups (a code line holding an integer code,
-// then a value line; numbers where the code takes numbers) ending with "0 EOF". On failure
-// answers false with the reason and the line. The stream is rewound.
+// then a value line; numbers where the code takes numbers) ending with "0 EOF", no line longer
+// than the DXF library can read, and no entity declaring more items than the file has groups
+// (the library makes room for them before reading). On failure answers false with the reason
+// and the line. The stream is rewound.
 bool CheckDxfGroups(std::istream& in, std::string& reason);
 
 std::string EscapeDxfText(const std::wstring& text);

@@ -266,16 +266,24 @@ int zds_start_dialog(zds_hdlg dialog, int* status) {
     Note(*dialog, L"no answer: cancel");
     zds_done_dialog(dialog, 0);
   } else {
+    // The answer may name its dialog first ("@dialog NAME ok"), as the other dialogs' answers
+    // need not ("@dialog ok"); an answer naming another dialog of the file cancels this one.
     std::wistringstream words(*answer);
     std::wstring word;
-    words >> word;
-    if (word != dialog->definition->name) {
-      Note(*dialog, L"the answer is for \"" + word + L"\": cancel");
+    std::vector<std::wstring> actions;
+    while (words >> word) actions.push_back(word);
+    std::size_t first = 0;
+    if (!actions.empty() && actions[0] == dialog->definition->name) {
+      first = 1;
+    } else if (!actions.empty() && dialog->file->find(actions[0]) != nullptr) {
+      Note(*dialog, L"the answer is for \"" + actions[0] + L"\": cancel");
       zds_done_dialog(dialog, 0);
+      first = 1;
     }
-    while (!dialog->done && words >> word) RunWord(*dialog, word);
+    std::size_t next = first;
+    while (!dialog->done && next < actions.size()) RunWord(*dialog, actions[next++]);
     std::wstring unused;
-    while (words >> word) unused += L" " + word;
+    while (next < actions.size()) unused += L" " + actions[next++];
     if (!unused.empty()) Note(*dialog, L"ended before:" + unused);
     if (!dialog->done) {
       Note(*dialog, L"left open: cancel");

@@ -237,6 +237,12 @@ void RegisterDumpTopic(const std::string& topic, DumpHandler handler) {
   DumpTopics()[topic] = std::move(handler);
 }
 
+std::vector<std::string> DumpTopicNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : DumpTopics()) names.push_back(entry.first);
+  return names;
+}
+
 void RegisterEditorDirectives() {
   static bool done = false;
   if (done) return;
@@ -256,8 +262,8 @@ void RegisterEditorDirectives() {
                           {RefuseCommandDirective, false, "@refuse-command NAME"});
   RegisterScriptDirective("search", {SearchDirective, false, "@search FOLDER"});
   RegisterScriptDirective("dump", {DumpDirective, false,
-                                   "@dump TOPIC ... (sysvar NAME..., commands [GROUP], documents, "
-                                   "reactors, progress, modules, services, class NAME)"});
+                                   "@dump TOPIC ... (sysvar NAME..., commands [GROUP], class NAME, "
+                                   "or a topic of the list below)"});
 }
 
 }  // namespace jovhost

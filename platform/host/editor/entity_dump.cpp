@@ -1,5 +1,5 @@
 // "@dump entities": every live entity of the working drawing, one line each, with the groups that
-// place it (end points, centre and radius, elevation, corners), so scripts can show what the
+// place it (end points, centre and radius, elevation, corners) and a text's string, so scripts can show what the
 // editing commands changed.
 #include <charconv>
 #include <string>
@@ -28,6 +28,9 @@ std::wstring Describe(const resbuf* list) {
     } else if (rb->restype >= 10 && rb->restype <= 13) {
       line += L" " + std::to_wstring(rb->restype) + L"=" + Number(rb->resval.rpoint[0]) + L"," +
               Number(rb->resval.rpoint[1]) + L"," + Number(rb->resval.rpoint[2]);
+    } else if (rb->restype == 1) {
+      // The string a text shows, quoted so that blanks at its ends stay visible.
+      line += std::wstring(L" 1=\"") + (rb->resval.rstring != nullptr ? rb->resval.rstring : L"") + L"\"";
     } else if (rb->restype == 38 || rb->restype == 40) {
       line += L" " + std::to_wstring(rb->restype) + L"=" + Number(rb->resval.rreal);
     }

@@ -247,6 +247,23 @@ double PlanarDistance(const InputRules& rules, const zds_point a, const zds_poin
   return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
+// A blank ends a keyword or a point as Enter does, so that one line can answer several prompts
+// ("W 1,1 2,2": the window keyword, then its two corners); the rest answers the next prompt.
+// Text that is whole as it stands (a keyword or a point with blanks) is left alone.
+void SplitAtBlank(const InputRules& rules, Want want, std::wstring& text) {
+  const std::size_t blank = text.find(L' ');
+  if (blank == std::wstring::npos) return;
+  const std::wstring first = text.substr(0, blank);
+  zds_point point;
+  const bool pointWanted = want == Want::kPoint || want == Want::kCorner || want == Want::kPick;
+  const bool firstAnswers = !MatchKeyword(rules, first).empty() && MatchKeyword(rules, text).empty();
+  const bool firstPoint = pointWanted && ParsePoint(first, point) && !ParsePoint(text, point);
+  if (!firstAnswers && !firstPoint) return;
+  const std::size_t rest = text.find_first_not_of(L' ', blank);
+  if (rest != std::wstring::npos) jovhost::UnreadAnswer(text.substr(rest));
+  text = first;
+}
+
 Reply Ask(Want want, const double* base, const ZCHAR* prompt) {
   InputRules rules = pendingRules;
   pendingRules = InputRules{};
@@ -265,6 +282,7 @@ Reply Ask(Want want, const double* base, const ZCHAR* prompt) {
       reply.status = RTNONE;
       return reply;
     }
+    SplitAtBlank(rules, want, text);
     switch (want) {
       case Want::kPick:
         if (text.size() > 1 && text[0] == L'#') {

@@ -5,6 +5,7 @@
 
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/script_answers.h"
+#include "platform/host/editor/script_session.h"
 
 namespace {
 struct ButtonName {
@@ -48,19 +49,33 @@ std::wstring ButtonsOf(unsigned int style, int* closeAnswer) {
 
 int MessageBoxW(HWND, const ZCHAR* text, const ZCHAR* caption, unsigned int style) {
   int closeAnswer = IDOK;
-  std::wstring offered = L" " + ButtonsOf(style, &closeAnswer) + L" ";
+  std::wstring buttons = ButtonsOf(style, &closeAnswer);
+  std::wstring offered = L" " + buttons + L" ";
+  std::wstring shown = std::wstring(caption != nullptr ? caption : L"") + L" (" + buttons + L")";
+  std::wstring body = text != nullptr ? text : L"";
   int answer = closeAnswer;
+  // A box that asks something must have its answer in the script: taking the default would let
+  // an unexpected question pass unseen and shift every later answer of the script.
+  std::string unanswered;
   if (auto scripted = jovhost::TakeAnswer("msgbox")) {
     std::wstring word = *scripted;
     for (wchar_t& c : word) c = static_cast<wchar_t>(std::towlower(c));
-    if (word != L"close") {
-      for (const auto& button : kButtons)
-        if (word == button.name && offered.find(L" " + word + L" ") != std::wstring::npos)
-          answer = button.id;
-    }
+    bool offeredWord = word == L"close";
+    for (const auto& button : kButtons)
+      if (word == button.name && offered.find(L" " + word + L" ") != std::wstring::npos) {
+        answer = button.id;
+        offeredWord = true;
+      }
+    if (!offeredWord)
+      unanswered = "the @msgbox answer \"" + jovhost::WideToUtf8(*scripted) +
+                   "\" is not a button of the message box";
+  } else if (buttons != L"ok") {
+    unanswered = "no @msgbox line answers the message box";
   }
-  jovhost::TranscriptNote(L"\n[message box " + std::wstring(caption != nullptr ? caption : L"") +
-                          L"] " + (text != nullptr ? text : L"") + L" -> " + NameOf(answer));
+  jovhost::TranscriptNote(L"\n[message box " + shown + L"] " + body + L" -> " + NameOf(answer));
+  if (!unanswered.empty())
+    jovhost::UnansweredMessageBox(unanswered + " \"" + jovhost::WideToUtf8(shown) + "\": " +
+                                  jovhost::WideToUtf8(body));
   return answer;
 }
 

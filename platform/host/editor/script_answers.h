@@ -41,5 +41,7 @@ std::vector<std::string> ScriptDirectiveNames();
 using DumpHandler =
     std::function<bool(const std::vector<std::wstring>& arguments, std::string& error)>;
 void RegisterDumpTopic(const std::string& topic, DumpHandler handler);
+// The registered topics, in name order.
+std::vector<std::string> DumpTopicNames();
 
 }  // namespace jovhost

@@ -37,6 +37,10 @@ struct SessionState {
   };
   std::vector<Pending> unread;
   bool lastAnswerTyped = false;
+  bool lenient = false;
+  bool lastCommandUnknown = false;
+  // The script's commands that failed or were cancelled, "FILE:LINE: what happened".
+  std::vector<std::string> commandFailures;
 };
 
 SessionState& State() {
@@ -154,7 +158,8 @@ int RunCommand(const std::wstring& typed, bool echo) {
   bool hostOnly = !typed.empty() && typed[0] == L'.';
   ZcEdCommand* command = hostOnly ? nullptr : zcedRegCmds()->lookupCmd(typed.c_str());
   auto host = command != nullptr ? s.hostCommands.end() : s.hostCommands.find(BareName(typed));
-  if (command == nullptr && host == s.hostCommands.end()) {
+  s.lastCommandUnknown = command == nullptr && host == s.hostCommands.end();
+  if (s.lastCommandUnknown) {
     TranscriptNote(L"\nUnknown command \"" + typed + L"\".");
     return RTERROR;
   }
@@ -224,6 +229,22 @@ void FailScript(const std::string& message) {
       ScriptError{s.script != nullptr ? s.script->name : std::string("script"), s.line, message};
 }
 
+void SetLenientScript(bool lenient) { State().lenient = lenient; }
+
+void UnansweredMessageBox(const std::string& why) {
+  if (!State().lenient) FailScript(why);
+}
+
+const std::vector<std::string>& CommandFailures() { return State().commandFailures; }
+
+bool TakeScriptFailure(ScriptError& error) {
+  SessionState& s = State();
+  if (!s.failed) return false;
+  error = s.failure;
+  s.failed = false;
+  return true;
+}
+
 void StopScript() {
   SessionState& s = State();
   if (s.script != nullptr) s.position = s.script->lines.size();
@@ -236,6 +257,7 @@ bool RunScript(const Script& script, ScriptError& error) {
   s.line = 0;
   s.failed = false;
   s.unread.clear();
+  s.commandFailures.clear();
   for (;;) {
     // Text a command left after a blank (a blank ends a word) is typed at the command prompt.
     std::wstring typed;
@@ -248,14 +270,16 @@ bool RunScript(const Script& script, ScriptError& error) {
       break;
     }
     if (typed.empty() || typed == L"^C") continue;
-    RunCommand(typed, true);
+    int line = s.line;
+    int result = RunCommand(typed, true);
+    if (result == RTNORM) continue;
+    std::string what = s.lastCommandUnknown ? "unknown command \"" + WideToUtf8(typed) + "\""
+                       : result == RTCAN    ? WideToUtf8(typed) + " was cancelled"
+                                            : WideToUtf8(typed) + " failed";
+    s.commandFailures.push_back(script.name + ":" + std::to_string(line) + ": " + what);
   }
   s.script = nullptr;
-  if (s.failed) {
-    error = s.failure;
-    return false;
-  }
-  return true;
+  return !TakeScriptFailure(error);
 }
 
 }  // namespace jovhost

@@ -65,6 +65,17 @@ bool RunScript(const Script& script, ScriptError& error);
 void FailScript(const std::string& message);
 // Ends the script after the current command (the host's QUIT).
 void StopScript();
+// A failure recorded by FailScript and not yet taken (also one after the script ended, while the
+// drawings close), cleared as it is taken.
+bool TakeScriptFailure(ScriptError& error);
+// The script's commands that failed, were cancelled or were unknown, one "FILE:LINE: what" each,
+// in order (the last run's).
+const std::vector<std::string>& CommandFailures();
+// Lenient scripts keep the old behaviour: a message box that no answer was queued for takes its
+// default answer, and failed commands do not fail the run.
+void SetLenientScript(bool lenient);
+// A message box that no script answer fits: the script stops with the reason unless lenient.
+void UnansweredMessageBox(const std::string& why);
 
 }  // namespace jovhost
 

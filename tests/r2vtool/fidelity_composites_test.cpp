@@ -58,8 +58,12 @@ struct Tally {
     ASSERT_GT(measured, 0);
     EXPECT_LE(endError / measured, limits.end);
     EXPECT_LE(widthError / measured, limits.width);
-    if (limits.centre > 0) EXPECT_LE(centreError / measured, limits.centre);
-    if (limits.radius > 0) EXPECT_LE(radiusError / measured, limits.radius);
+    if (limits.centre > 0) {
+      EXPECT_LE(centreError / measured, limits.centre);
+    }
+    if (limits.radius > 0) {
+      EXPECT_LE(radiusError / measured, limits.radius);
+    }
     EXPECT_LE(100.0 * beyond / std::max(1L, black), limits.beyond);
   }
 

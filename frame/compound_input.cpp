@@ -5,6 +5,7 @@
 
 #include "frame/command_input.h"
 #include "frame/command_output.h"
+#include "frame/decimal_numbers.h"
 #include "frame/input_status.h"
 #include "frame/prompt_tables.h"
 #include "platform/host/editor/command_line.h"
@@ -228,7 +229,7 @@ int InputSizeByCorners(const wchar_t* firstPrompt, const wchar_t* cornerPrompt,
         SetInputStatus(kInputFailed);
         return 0;
       }
-      const double typed = std::wcstod(InputTextBuffer, nullptr);
+      const double typed = ReadDecimal(InputTextBuffer);
       if (typed == 0) return 0;
       *width = typed;
       return InputReal(RSG_NOZERO, heightPrompt, height);

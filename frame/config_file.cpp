@@ -12,6 +12,7 @@
 
 #include "frame/ansi_text.h"
 #include "frame/command_table.h"
+#include "frame/decimal_numbers.h"
 #include "frame/keyword_table.h"
 #include "frame/neighbour_services.h"
 #include "frame/output_folder.h"
@@ -66,7 +67,7 @@ bool ParseInteger(const std::wstring& text, int& value) {
 // "%lf": a floating-point number after white space.
 bool ParseNumber(const std::wstring& text, double& value, const wchar_t** rest = nullptr) {
   wchar_t* end = nullptr;
-  value = std::wcstod(text.c_str(), &end);
+  value = ReadDecimal(text.c_str(), &end);
   if (rest != nullptr) *rest = end;
   return end != text.c_str();
 }
@@ -624,7 +625,7 @@ bool ReadTextLine(std::FILE* file, std::string& line) {
 
 double ParseConfigLength(const wchar_t* text, const ImageRecord* record) {
   wchar_t* end = nullptr;
-  double value = std::wcstod(text, &end);
+  double value = ReadDecimal(text, &end);
   if (end == text || !(value >= 0) || std::isinf(value)) value = 0;
   return record->units == 2 ? value / 25.4 : value;
 }

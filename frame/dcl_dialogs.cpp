@@ -7,6 +7,7 @@
 #include <string>
 
 #include "frame/dcl_dialogs_shared.h"
+#include "frame/decimal_numbers.h"
 #include "frame/dialog_mode.h"
 #include "frame/image_record.h"
 #include "frame/prompt_tables.h"
@@ -109,7 +110,7 @@ double NumberValue(const wchar_t* text) {
       return 0;
     }
   }
-  return std::wcstod(text, nullptr);
+  return ReadDecimal(text);
 }
 
 namespace {
@@ -143,7 +144,7 @@ void OnElevationValue(zds_callback_packet* packet) {
   if (!HasValue(packet)) return;
   const bool base = std::wcscmp(packet->tile, L"b_elev") == 0;
   double& value = base ? WorkingBaseElevation : WorkingContourInterval;
-  value = std::wcstod(packet->value, nullptr);
+  value = ReadDecimal(packet->value);
   SetTileText(packet->dialog, packet->tile, L"%.2f", value);
 }
 

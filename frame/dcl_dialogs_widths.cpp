@@ -7,6 +7,7 @@
 
 #include "frame/dcl_dialogs.h"
 #include "frame/dcl_dialogs_shared.h"
+#include "frame/decimal_numbers.h"
 #include "frame/dialog_mode.h"
 #include "frame/image_record.h"
 #include "frame/prompt_tables.h"
@@ -198,7 +199,7 @@ void OnConversionTile(zds_callback_packet* packet) {
   } else if (Is(packet, L"save_raster")) {
     work.saveRaster = std::wcscmp(packet->value, L"1") == 0 ? 1 : 0;
   } else if (Is(packet, L"gapjump")) {
-    const double pixels = UcsLengthToPixel(std::wcstod(packet->value, nullptr));
+    const double pixels = UcsLengthToPixel(ReadDecimal(packet->value));
     // Lengths beyond what the setting holds are kept at its ends.
     constexpr double kLow = std::numeric_limits<std::int32_t>::min();
     constexpr double kHigh = std::numeric_limits<std::int32_t>::max();
@@ -240,7 +241,7 @@ void OnConversionTile(zds_callback_packet* packet) {
     if (packet->reason == CBR_SELECT) Conversion.smoothIndex = static_cast<int>(index);
     ShowSmoothIndex(dialog, static_cast<int>(index));
   } else if (Is(packet, L"elevation")) {
-    work.elevation = std::wcstod(packet->value, nullptr);
+    work.elevation = ReadDecimal(packet->value);
   }
 }
 

@@ -1,5 +1,5 @@
 // What the frame calls of the other parts of the plug-in: command handlers, start and release
-// steps, configuration hooks and settings. Those not built yet answer from frame/not_built.cpp.
+// steps, configuration hooks and settings.
 #pragma once
 
 #include <cwchar>

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cwchar>
 
+#include "frame/decimal_numbers.h"
 #include "frame/output_folder.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/state/state_folder.h"
@@ -102,8 +103,8 @@ int ParsePositivePair(double& first, double& second, const wchar_t* text,
   if (text == nullptr || separators == nullptr) return 0;
   const wchar_t* separator = std::wcspbrk(text, separators);
   if (separator == nullptr) return 0;
-  const double a = std::wcstod(text, nullptr);
-  const double b = std::wcstod(separator + 1, nullptr);
+  const double a = ReadDecimal(text);
+  const double b = ReadDecimal(separator + 1);
   if (!std::isfinite(a) || !std::isfinite(b) || !(a > 0) || !(b > 0)) return 0;
   first = a;
   second = b;

@@ -4,11 +4,11 @@
 #include <numbers>
 #include <utility>
 
-#include "commands/jigs.h"
 #include "frame/command_input.h"
 #include "frame/command_output.h"
 #include "frame/database_utilities.h"
 #include "frame/input_status.h"
+#include "frame/jigs.h"
 #include "frame/prompt_tables.h"
 #include "image/pixel_coordinates.h"
 #include "platform/host/database/database.h"

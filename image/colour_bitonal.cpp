@@ -5,12 +5,12 @@
 #include <string>
 
 #include "frame/error_reporter.h"
-#include "frame/file_dialogs.h"
 #include "frame/image_record.h"
 #include "frame/image_slots.h"
 #include "frame/output_folder.h"
 #include "frame/prompt_tables.h"
 #include "image/colour_image.h"
+#include "image/file_dialogs.h"
 #include "image/image_files.h"
 #include "image/ism_state.h"
 #include "platform/host/database/database.h"

@@ -7,6 +7,7 @@
 
 #include "frame/dcl_dialogs.h"
 #include "frame/dcl_dialogs_shared.h"
+#include "frame/decimal_numbers.h"
 #include "frame/prompt_tables.h"
 
 namespace {
@@ -92,7 +93,7 @@ void RemoveEntry(TrainingList& list, int index) {
 
 // The whole degrees an orientation entry stands for: its value truncated, brought into 0..359.
 std::int16_t OrientationDegrees(const wchar_t* entry) {
-  double degrees = std::trunc(std::wcstod(entry, nullptr));
+  double degrees = std::trunc(ReadDecimal(entry));
   if (!std::isfinite(degrees)) degrees = 0;
   if (degrees >= 360 || degrees <= -360) degrees = std::fmod(degrees, 360);
   if (degrees < 0) degrees += 360;
@@ -122,7 +123,7 @@ void OnAddEntry(zds_callback_packet* packet) {
   if (editor.orientations) {
     // Orientations are kept as their value with two decimals; a text that is no finite number
     // stands for no orientation and is dropped.
-    const double value = std::wcstod(typed, nullptr);
+    const double value = ReadDecimal(typed);
     if (!std::isfinite(value)) return;
     wchar_t number[kNumberTextChars];
     std::swprintf(number, kNumberTextChars, L"%3.2f", value);

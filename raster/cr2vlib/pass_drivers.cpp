@@ -1,9 +1,9 @@
 #include "raster/cr2vlib/pass_drivers.h"
 
 #include "raster/cr2vlib/current_database.h"
+#include "raster/cr2vlib/deseg_passes.h"
 #include "raster/cr2vlib/error_log.h"
 #include "raster/cr2vlib/extended_integer_conversion.h"
-#include "raster/cr2vlib/identity_passes.h"
 #include "raster/cr2vlib/topology_reset.h"
 
 namespace {

@@ -2,8 +2,8 @@
 #include <cstdint>
 
 #include "raster/cr2vlib/current_database.h"
+#include "raster/cr2vlib/deseg_passes.h"
 #include "raster/cr2vlib/extended_geometry.h"
-#include "raster/cr2vlib/identity_passes.h"
 #include "raster/cr2vlib/pass_drivers.h"
 #include "raster/cr2vlib/resolution_guard.h"
 #include "raster/r2vtool/r2v_progress.h"

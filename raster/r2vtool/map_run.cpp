@@ -2,8 +2,8 @@
 // progress, and the output of lines, curves and polylines.
 #include <cstdint>
 
+#include "raster/cr2vlib/deseg_passes.h"
 #include "raster/cr2vlib/extended_geometry.h"
-#include "raster/cr2vlib/identity_passes.h"
 #include "raster/cr2vlib/map_param.h"
 #include "raster/cr2vlib/pass_drivers.h"
 #include "raster/cr2vlib/resolution_guard.h"

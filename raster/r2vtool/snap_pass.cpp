@@ -1,7 +1,7 @@
 #include "raster/cr2vlib/consistency_checks.h"
 #include "raster/cr2vlib/current_database.h"
+#include "raster/cr2vlib/deseg_passes.h"
 #include "raster/cr2vlib/extended_integer_conversion.h"
-#include "raster/cr2vlib/identity_passes.h"
 #include "raster/r2vtool/r2v_runs.h"
 
 VrDatabaseHandle* r2vSnapPass(VrDatabaseHandle* handle, double orthoTolerance, int orthoUseWidth,

@@ -62,7 +62,10 @@ std::vector<TruthBox> TesseractLines(const BitPicture& page) {
   if (mkdtemp(folder) == nullptr) return lines;
   const std::string image = std::string(folder) + "/page.pbm", base = std::string(folder) + "/lines";
   if (WritePbmFile(page, image)) {
-    const std::string command = "tesseract '" + image + "' '" + base + "' --dpi 300 --psm 3 tsv >/dev/null 2>&1";
+    // One thread: Tesseract's OpenMP threads spin against the other tests ctest runs beside it,
+    // which stretched this test from a second to minutes on a busy machine.
+    const std::string command =
+        "OMP_THREAD_LIMIT=1 tesseract '" + image + "' '" + base + "' --dpi 300 --psm 3 tsv >/dev/null 2>&1";
     if (std::system(command.c_str()) == 0) {
       std::ifstream in(base + ".tsv");
       std::string line;

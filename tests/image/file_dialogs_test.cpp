@@ -3,8 +3,8 @@
 // handed back) and the backup of a file about to be replaced.
 #include <gtest/gtest.h>
 
-#include "frame/file_dialogs.h"
 #include "frame/image_record.h"
+#include "image/file_dialogs.h"
 #include "image/ism_state.h"
 #include "platform/host/editor/script_answers.h"
 #include "platform/host/editor/script_session.h"

@@ -3,9 +3,9 @@
 
 #include "frame/image_record.h"
 #include "frame/image_slots.h"
-#include "frame/image_placement.h"
 #include "image/activation_steps.h"
 #include "image/draw_callbacks.h"
+#include "image/image_placement.h"
 #include "image/jactive_command.h"
 #include "image/pick_image.h"
 #include "image/pixel_coordinates.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "commands/jigs.h"
+#include "frame/jigs.h"
 #include "platform/host/database/database.h"
 #include "platform/host/database/entity_lists.h"
 #include "platform/host/editor/host_commands.h"

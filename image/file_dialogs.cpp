@@ -1,4 +1,4 @@
-#include "frame/file_dialogs.h"
+#include "image/file_dialogs.h"
 
 #include <cwctype>
 #include <filesystem>

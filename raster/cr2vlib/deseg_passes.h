@@ -1,6 +1,5 @@
-// The de-segmentation passes that the recognition drivers call but that this library does not
-// hold yet. Each one works on the current database and, until the pass itself is built here in
-// its place, leaves the database exactly as it finds it.
+// Every de-segmentation pass the recognition drivers call, in one include: each works on the
+// current vector database.
 #pragma once
 
 #include "raster/cr2vlib/alignment_promotion.h"

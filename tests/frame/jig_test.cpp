@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/jigs.h"
+#include "frame/jigs.h"
 #include "platform/host/database/database.h"
 #include "platform/host/editor/jig.h"
 #include "platform/host/editor/script_answers.h"

@@ -1,4 +1,4 @@
-#include "frame/image_placement.h"
+#include "image/image_placement.h"
 
 #include "frame/command_output.h"
 #include "frame/entity_makers.h"

@@ -1,4 +1,4 @@
-#include "commands/jigs.h"
+#include "frame/jigs.h"
 
 #include <cmath>
 #include <memory>

@@ -1,1 +1,0 @@
-#include "raster/cr2vlib/identity_passes.h"

@@ -221,7 +221,9 @@ TEST_F(VectorCleanupTest, LikeRadiusInDiameterModeKeepsCentresLayerAndColour) {
 TEST_F(VectorCleanupTest, ContourElevationsRiseByTheIntervalPastOtherPicks) {
   jovhost::AddSupportFolder(JOV_SUPPORT_DIR);
   // The build makes mova.dcl: without it the build is broken, which is a failure, not a skip.
-  if (DclFileId < 0) ASSERT_EQ(LoadDclFile(), 1) << "the dialog file mova.dcl is not on the support path";
+  if (DclFileId < 0) {
+    ASSERT_EQ(LoadDclFile(), 1) << "the dialog file mova.dcl is not on the support path";
+  }
   auto polyline = [&](double y) {
     return Made(zcutBuildList(RTDXF0, L"LWPOLYLINE", 90, 2, 10, std::vector<double>{0, y, 0}.data(), 10,
                               std::vector<double>{10, y, 0}.data(), 0));
@@ -367,7 +369,9 @@ TEST_F(VectorCleanupTest, RelimitToACircleExtendsWhenTheTrimChangesNothing) {
 TEST_F(VectorCleanupTest, ContourElevationOfAnOldStylePolylineIsItsOwnPoint) {
   jovhost::AddSupportFolder(JOV_SUPPORT_DIR);
   // The build makes mova.dcl: without it the build is broken, which is a failure, not a skip.
-  if (DclFileId < 0) ASSERT_EQ(LoadDclFile(), 1) << "the dialog file mova.dcl is not on the support path";
+  if (DclFileId < 0) {
+    ASSERT_EQ(LoadDclFile(), 1) << "the dialog file mova.dcl is not on the support path";
+  }
   const double origin[3] = {0, 0, 0}, v1[3] = {0, 0, 0}, v2[3] = {10, 0, 0};
   for (resbuf* list : {zcutBuildList(RTDXF0, L"POLYLINE", 66, 1, 10, origin, 0), zcutBuildList(RTDXF0, L"VERTEX", 10, v1, 0),
                        zcutBuildList(RTDXF0, L"VERTEX", 10, v2, 0), zcutBuildList(RTDXF0, L"SEQEND", 0)}) {

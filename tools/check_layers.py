@@ -32,8 +32,6 @@ KNOWN_UPWARD = {
     ("frame/doc_reactor.cpp", "image/modified_image_save.h"),
     ("frame/save_watch.cpp", "image/modified_image_save.h"),
     ("frame/image_slots.cpp", "image/detach_image.h"),
-    ("frame/life_cycle.cpp", "rasterize/text_line_measure.h"),
-    ("frame/life_cycle.cpp", "vectorize/raster_to_vector_start.h"),
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')

@@ -26,7 +26,6 @@
 #include "bench/program_output.h"
 #include "bench/ratio_reporter.h"
 #include "bench/shared_pages.h"
-#include "commands/settings_commands.h"
 #include "frame/command_table.h"
 #include "frame/image_record.h"
 #include "frame/image_slots.h"

@@ -32,7 +32,6 @@
 #include "bench/burn_sheet.h"
 #include "bench/program_output.h"
 #include "bench/shared_pages.h"
-#include "commands/settings_commands.h"
 #include "frame/command_table.h"
 #include "frame/image_record.h"
 #include "frame/image_slots.h"

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <limits>
 
-#include "commands/raster_selection.h"
 #include "frame/command_input.h"
 #include "frame/command_output.h"
 #include "frame/compound_input.h"
@@ -21,6 +20,7 @@
 #include "platform/host/editor/input.h"
 #include "raster/rastedit/raster_edit.h"
 #include "raster/rastedit/redit_codes.h"
+#include "rasterize/raster_selection.h"
 
 std::int32_t LastArrayKind = 0;
 

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "commands/raster_selection.h"
 #include "frame/command_input.h"
 #include "frame/error_reporter.h"
 #include "frame/image_record.h"
@@ -17,6 +16,7 @@
 #include "raster/rastedit/raster_edit.h"
 #include "raster/rastedit/redit_codes.h"
 #include "raster/rastedit/redit_records.h"
+#include "rasterize/raster_selection.h"
 
 std::int32_t LastChangeMode = kSelectLine;
 

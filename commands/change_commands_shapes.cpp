@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "commands/raster_selection.h"
 #include "frame/input_status.h"
 #include "frame/prompt_tables.h"
 #include "frame/shape_input.h"
+#include "rasterize/raster_selection.h"
 
 namespace {
 

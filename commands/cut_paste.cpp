@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "commands/raster_selection.h"
 #include "frame/command_input.h"
 #include "frame/command_output.h"
 #include "frame/compound_input.h"
@@ -29,6 +28,7 @@
 #include "raster/rastedit/raster_edit.h"
 #include "raster/rastedit/redit_codes.h"
 #include "raster/rastedit/redit_records.h"
+#include "rasterize/raster_selection.h"
 
 double PasteRotationAngle = 0.0;
 

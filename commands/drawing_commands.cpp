@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "commands/pen_width.h"
 #include "frame/command_input.h"
 #include "frame/entity_makers.h"
 #include "frame/error_reporter.h"
@@ -11,6 +10,7 @@
 #include "frame/image_slots.h"
 #include "frame/prompt_tables.h"
 #include "frame/shape_input.h"
+#include "image/pen_width.h"
 #include "image/pixel_coordinates.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/input.h"

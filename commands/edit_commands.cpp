@@ -1,6 +1,5 @@
 #include "commands/edit_commands.h"
 
-#include "commands/raster_selection.h"
 #include "frame/command_input.h"
 #include "frame/compound_input.h"
 #include "frame/dialog_mode.h"
@@ -18,6 +17,7 @@
 #include "raster/rastedit/raster_edit.h"
 #include "raster/rastedit/redit_codes.h"
 #include "raster/rastedit/redit_records.h"
+#include "rasterize/raster_selection.h"
 
 RememberedEditValues RememberedEdits;
 

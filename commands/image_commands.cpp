@@ -5,7 +5,6 @@
 #include <exception>
 #include <new>
 
-#include "commands/raster_selection.h"
 #include "frame/command_input.h"
 #include "frame/command_output.h"
 #include "frame/compound_input.h"
@@ -27,6 +26,7 @@
 #include "raster/rastedit/raster_edit.h"
 #include "raster/rastedit/redit_codes.h"
 #include "raster/rastedit/redit_records.h"
+#include "rasterize/raster_selection.h"
 
 const KeywordEntry TurnKeywords[] = {{L"90", 1}, {L"180", 2}, {L"270", 3}, {nullptr, -1}};
 SpeckleSettings LastSpeckle;

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "commands/change_commands_shapes.h"
-#include "commands/raster_selection.h"
 #include "frame/command_input.h"
 #include "frame/command_output.h"
 #include "frame/error_reporter.h"
@@ -20,6 +19,7 @@
 #include "raster/rastedit/raster_edit.h"
 #include "raster/rastedit/redit_codes.h"
 #include "raster/rastedit/redit_records.h"
+#include "rasterize/raster_selection.h"
 
 double LastOffsetDistance = -1;
 std::int32_t LastOffsetMode = kSelectLine;

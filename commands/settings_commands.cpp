@@ -21,9 +21,9 @@
 #include "raster/rastedit/raster_edit.h"
 #include "raster/rastedit/redit_codes.h"
 #include "raster/rastedit/redit_records.h"
+#include "rasterize/rasterize_entities.h"
 
 std::int32_t RasterOsnapMode = 0;
-int BurnAllEntities = 0;
 
 namespace {
 

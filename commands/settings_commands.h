@@ -6,9 +6,6 @@
 
 // The raster object-snap mode word that JOSNAP sets: an OR of host object-snap bit values.
 extern std::int32_t RasterOsnapMode;
-// 1 asks the next rasterization to take every entity of the drawing without asking; the
-// rasterization clears it.
-extern int BurnAllEntities;
 
 int CmdJINFO();
 int OpenHelpFile();

@@ -11,6 +11,7 @@
 #include "frame/neighbour_services.h"
 #include "frame/prompt_tables.h"
 #include "frame/save_watch.h"
+#include "frame/startup_hooks.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/message_box.h"
 #include "platform/host/editor/progress_meter.h"
@@ -20,8 +21,6 @@
 #include "platform/host/runtime/rx_dictionary.h"
 #include "platform/host/runtime/zcrx_entry.h"
 #include "platform/state/state_folder.h"
-#include "rasterize/text_line_measure.h"
-#include "vectorize/raster_to_vector_start.h"
 
 int PromptFileFailed = 0;
 int HostVersion = 0;
@@ -97,7 +96,7 @@ void Dispatch(int message, void* appId) {
       ReleaseAllImages();
       RemoveDocReactor();
       UnloadApplication();
-      RemoveFontTextMeasure();
+      RunUnloadHooks();
       break;
     case ZcRx::kLoadDwgMsg:
       LoadDrawingMessage();
@@ -140,8 +139,7 @@ int HandleHostMessage(int message, void* appId) {
 
 int InitApplication(int) {
   RegisterSaverClass();
-  InstallRasterToVectorRuns();
-  InstallFontTextMeasure();
+  RunStartupHooks();
   if (!LoadDialogPromptTable() || !LoadMainPromptTable()) {
     PromptFileFailed = 1;
     return 0;

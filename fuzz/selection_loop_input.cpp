@@ -10,7 +10,6 @@
 
 #include "commands/change_commands.h"
 #include "commands/offset_command.h"
-#include "commands/raster_selection.h"
 #include "frame/image_record.h"
 #include "frame/image_slots.h"
 #include "frame/keyword_table.h"
@@ -31,6 +30,7 @@
 #include "platform/imaging/ztil.h"
 #include "raster/rastedit/raster_edit.h"
 #include "raster/rastedit/redit_codes.h"
+#include "rasterize/raster_selection.h"
 
 namespace {
 

@@ -3,8 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include "commands/pen_width.h"
-#include "commands/settings_commands.h"
 #include "frame/command_input.h"
 #include "frame/command_output.h"
 #include "frame/compound_input.h"
@@ -17,6 +15,7 @@
 #include "frame/life_cycle.h"
 #include "frame/prompt_tables.h"
 #include "image/engine_wrappers.h"
+#include "image/pen_width.h"
 #include "platform/host/database/entity_lists.h"
 #include "platform/host/database/selection_set.h"
 #include "platform/host/editor/command_line.h"
@@ -27,6 +26,8 @@
 #include "rasterize/pen_width_table.h"
 #include "rasterize/snap_system_variable.h"
 #include "rasterize/walk_state.h"
+
+int BurnAllEntities = 0;
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include <new>
 #include <vector>
 
-#include "commands/raster_selection.h"
 #include "frame/command_input.h"
 #include "frame/command_output.h"
 #include "frame/compound_input.h"
@@ -36,6 +35,7 @@
 #include "raster/rastedit/raster_edit.h"
 #include "raster/rastedit/redit_codes.h"
 #include "raster/rastedit/redit_records.h"
+#include "rasterize/raster_selection.h"
 #include "rasterize/raster_text_object.h"
 
 namespace {

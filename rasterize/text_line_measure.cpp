@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "frame/ansi_text.h"
+#include "frame/startup_hooks.h"
 #include "frame/support_file.h"
 #include "platform/gdi/text_renderer.h"
 #include "platform/host/database/database.h"
@@ -86,3 +87,11 @@ double FontTextLineWidth(const std::wstring& line, double height, ZcDbObjectId s
 void InstallFontTextMeasure() { SetTextLineMeasure(FontTextLineWidth); }
 
 void RemoveFontTextMeasure() { SetTextLineMeasure(nullptr); }
+
+namespace {
+
+// The plug-in's start installs the measure; its unload gives the host its own back.
+[[maybe_unused]] const bool kMeasureRegistered =
+    RegisterStartupHook(InstallFontTextMeasure, RemoveFontTextMeasure);
+
+}  // namespace

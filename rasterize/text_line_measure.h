@@ -10,6 +10,7 @@
 
 // The width of the line of TEXT string at the height in the style, drawing units.
 double FontTextLineWidth(const std::wstring& line, double height, ZcDbObjectId style);
-// Makes FontTextLineWidth the host's line measure, and gives the host its own back.
+// Makes FontTextLineWidth the host's line measure, and gives the host its own back; registered
+// as the start and unload steps of the frame (frame/startup_hooks.h).
 void InstallFontTextMeasure();
 void RemoveFontTextMeasure();

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "commands/raster_selection.h"
 #include "frame/ansi_text.h"
 #include "frame/ansi_text_alloc.h"
 #include "frame/command_output.h"
@@ -23,6 +22,7 @@
 #include "raster/rastedit/raster_edit.h"
 #include "raster/rastedit/redit_codes.h"
 #include "raster/rastedit/redit_records.h"
+#include "rasterize/raster_selection.h"
 #include "textrec/text_configuration.h"
 #include "textrec/text_dialogs.h"
 #include "textrec/text_entity_writer.h"

@@ -32,14 +32,6 @@ KNOWN_UPWARD = {
     ("frame/doc_reactor.cpp", "image/modified_image_save.h"),
     ("frame/save_watch.cpp", "image/modified_image_save.h"),
     ("frame/image_slots.cpp", "image/detach_image.h"),
-    ("frame/life_cycle.cpp", "rasterize/text_line_measure.h"),
-    ("frame/life_cycle.cpp", "vectorize/raster_to_vector_start.h"),
-    ("rasterize/rasterize_entities.cpp", "commands/pen_width.h"),
-    ("rasterize/rasterize_entities.cpp", "commands/settings_commands.h"),
-    ("rasterize/text_commands.cpp", "commands/raster_selection.h"),
-    ("textrec/text_commands.cpp", "commands/raster_selection.h"),
-    ("vectorize/conversion_options.cpp", "commands/pen_width.h"),
-    ("vectorize/convert_raster.cpp", "commands/raster_selection.h"),
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')

@@ -6,7 +6,6 @@
 #include <numbers>
 #include <string>
 
-#include "commands/pen_width.h"
 #include "frame/command_input.h"
 #include "frame/command_output.h"
 #include "frame/compound_input.h"
@@ -18,6 +17,7 @@
 #include "frame/prompt_tables.h"
 #include "frame/shape_input.h"
 #include "frame/shared_buffers.h"
+#include "image/pen_width.h"
 #include "image/pixel_coordinates.h"
 #include "platform/host/editor/input.h"
 #include "rasterize/pen_width_table.h"

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <numbers>
 
-#include "commands/raster_selection.h"
 #include "frame/command_output.h"
 #include "frame/dcl_dialogs.h"
 #include "frame/dialog_mode.h"
@@ -20,6 +19,7 @@
 #include "raster/rastedit/raster_edit.h"
 #include "raster/rastedit/redit_codes.h"
 #include "raster/rastedit/redit_records.h"
+#include "rasterize/raster_selection.h"
 #include "vectorize/conversion_options.h"
 #include "vectorize/vector_collector.h"
 #include "vectorize/vector_entity_writer.h"

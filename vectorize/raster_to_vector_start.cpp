@@ -1,6 +1,7 @@
 #include "vectorize/raster_to_vector_start.h"
 
 #include "frame/life_cycle.h"
+#include "frame/startup_hooks.h"
 #include "raster/r2vtool/r2v_callbacks.h"
 #include "raster/r2vtool/r2v_runs.h"
 
@@ -14,3 +15,11 @@ void InstallRasterToVectorRuns() {
   r2vInstallEngineBackends();
   rastSetR2vProgressCallback(ShowConversionProgress);
 }
+
+namespace {
+
+// Installed at the plug-in's start; nothing to undo at its unload.
+[[maybe_unused]] const bool kRunsRegistered =
+    RegisterStartupHook(InstallRasterToVectorRuns, nullptr);
+
+}  // namespace

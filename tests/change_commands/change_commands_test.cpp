@@ -6,15 +6,15 @@
 #include <string>
 
 #include "commands/change_commands.h"
-#include "commands/raster_selection.h"
 #include "frame/keyword_table.h"
 #include "frame/life_cycle.h"
 #include "frame/neighbour_services.h"
 #include "frame/prompt_tables.h"
 #include "platform/host/editor/script_session.h"
+#include "rasterize/raster_selection.h"
 #include "tests/change_commands/engine_trace.h"
-#include "tests/support/failing_answers.h"
 #include "tests/change_commands/figure_fixture.h"
+#include "tests/support/failing_answers.h"
 
 namespace {
 

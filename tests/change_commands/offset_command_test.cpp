@@ -5,10 +5,10 @@
 #include <numbers>
 
 #include "commands/offset_command.h"
-#include "commands/raster_selection.h"
 #include "frame/life_cycle.h"
 #include "frame/neighbour_services.h"
 #include "platform/host/editor/script_session.h"
+#include "rasterize/raster_selection.h"
 #include "tests/change_commands/figure_fixture.h"
 
 namespace {

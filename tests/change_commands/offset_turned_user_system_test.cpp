@@ -5,9 +5,9 @@
 #include <string>
 
 #include "commands/offset_command.h"
-#include "commands/raster_selection.h"
 #include "frame/neighbour_services.h"
 #include "platform/host/editor/script_session.h"
+#include "rasterize/raster_selection.h"
 #include "tests/commands/image_commands_fixture.h"
 
 namespace {

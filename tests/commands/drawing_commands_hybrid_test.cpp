@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include "commands/drawing_commands.h"
-#include "commands/pen_width.h"
 #include "frame/life_cycle.h"
+#include "image/pen_width.h"
 #include "platform/host/database/drawing_file.h"
 #include "platform/host/editor/script_session.h"
 #include "tests/commands/edit_fixture.h"

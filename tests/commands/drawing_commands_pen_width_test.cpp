@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "commands/drawing_commands.h"
-#include "frame/neighbour_services.h"
-#include "commands/pen_width.h"
 #include "frame/database_utilities.h"
 #include "frame/life_cycle.h"
+#include "frame/neighbour_services.h"
 #include "frame/prompt_tables.h"
+#include "image/pen_width.h"
 #include "platform/host/database/entities.h"
 #include "platform/host/database/symbol_tables.h"
 #include "platform/host/editor/script_session.h"

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "commands/raster_selection.h"
 #include "frame/image_record.h"
 #include "frame/input_status.h"
 #include "frame/prompt_tables.h"
@@ -16,6 +15,7 @@
 #include "platform/host/editor/script_session.h"
 #include "raster/rastedit/raster_edit.h"
 #include "raster/rastedit/redit_codes.h"
+#include "rasterize/raster_selection.h"
 #include "tests/image/image_fixtures.h"
 #include "tests/support/fuzz_corpus.h"
 

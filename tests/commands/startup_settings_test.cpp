@@ -10,6 +10,7 @@
 #include "frame/life_cycle.h"
 #include "frame/prompt_tables.h"
 #include "platform/host/editor/script_session.h"
+#include "rasterize/rasterize_entities.h"
 #include "tests/commands/edit_fixture.h"
 
 namespace {

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "commands/settings_commands.h"
 #include "frame/dcl_dialogs.h"
 #include "frame/life_cycle.h"
 #include "frame/neighbour_services.h"

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "frame/neighbour_services.h"
-#include "commands/settings_commands.h"
 #include "frame/dcl_dialogs.h"
 #include "frame/life_cycle.h"
 #include "frame/prompt_tables.h"

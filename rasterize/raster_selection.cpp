@@ -1,4 +1,4 @@
-#include "commands/raster_selection.h"
+#include "rasterize/raster_selection.h"
 
 #include <string>
 
@@ -17,12 +17,12 @@
 #include "image/engine_wrappers.h"
 #include "image/pick_image.h"
 #include "image/pixel_coordinates.h"
-#include "rasterize/rasterize_entities.h"
 #include "platform/host/editor/message_box.h"
 #include "platform/host/editor/sysvars.h"
 #include "raster/rastedit/raster_edit.h"
 #include "raster/rastedit/redit_codes.h"
 #include "raster/rastedit/redit_records.h"
+#include "rasterize/rasterize_entities.h"
 
 std::int32_t SpeckleSelectionState = kSelectWindow;
 

@@ -1,4 +1,4 @@
-#include "commands/pen_width.h"
+#include "image/pen_width.h"
 
 #include <algorithm>
 #include <cmath>

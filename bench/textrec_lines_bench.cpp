@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/text_scoring.h"
 #include "raster/textrec/icr_classifier.h"
 #include "raster/textrec/icr_font_sets.h"
 #include "raster/textrec/text_characters.h"
@@ -280,36 +281,6 @@ bool TrainLine(const Drawing& d, const std::string& text, bool finderOrder) {
 }
 
 // ---- scoring ------------------------------------------------------------------------------
-
-std::string Normalised(const std::string& s) {
-  std::string out;
-  bool space = false;
-  for (char c : s) {
-    if (std::isspace(static_cast<unsigned char>(c))) {
-      space = !out.empty();
-      continue;
-    }
-    if (space) out += ' ';
-    space = false;
-    out += c;
-  }
-  return out;
-}
-
-std::size_t Distance(const std::string& a, const std::string& b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t up = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = up;
-    }
-  }
-  return row[b.size()];
-}
 
 // UTF-8 as Latin-1: code points above 255 become '?'.
 std::string Latin1(const std::string& utf8) {

@@ -617,17 +617,6 @@ Score ScoreSheet(Sheet& sheet, const std::vector<Entity>& entities) {
   return score;
 }
 
-// The settings the conversion command passes when everything is converted with junction
-// clean-up, line styles and alignments on, snapping off, and its default gap jump of 18 px.
-RunOptions CommandSettings() {
-  RunOptions o;
-  o.junctionCleanup = 1;
-  o.promoteAlignments = 1;
-  o.lineStyles = 1;
-  o.gapLimit = int((18 + 3.0) * 1.25);
-  return o;
-}
-
 void PrintScore(const char* title, const Score& s, bool ragged) {
   const double goal = ragged ? 85 : 95;
   std::printf("\n%s\n", title);

@@ -268,6 +268,17 @@ struct RunOptions {
   R2vPasses passes = R2vPasses::kAll;
 };
 
+// The settings the conversion command passes when everything is converted with junction
+// clean-up, line styles and alignments on, snapping off, and its default gap jump of 18 px.
+inline RunOptions CommandSettings() {
+  RunOptions o;
+  o.junctionCleanup = 1;
+  o.promoteAlignments = 1;
+  o.lineStyles = 1;
+  o.gapLimit = int((18 + 3.0) * 1.25);
+  return o;
+}
+
 struct Conversion {
   int answer = 0;
   std::vector<Entity> entities;

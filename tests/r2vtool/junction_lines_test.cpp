@@ -16,15 +16,6 @@ namespace {
 
 using namespace fidelity;
 
-RunOptions CommandSettings() {
-  RunOptions o;
-  o.junctionCleanup = 1;
-  o.promoteAlignments = 1;
-  o.lineStyles = 1;
-  o.gapLimit = int((18 + 3.0) * 1.25);
-  return o;
-}
-
 // Each true stroke is one LINE covering it, with its ends within half the pen and 2 px.
 void ExpectWholeLines(const Figure& f, const std::vector<Entity>& entities, const char* what) {
   for (const Stroke& s : f.strokes) {

@@ -117,6 +117,8 @@ int EraseSaverObject();
 void RegisterSaverClass();
 void UnregisterSaverClass();
 void SaveImagesOnDrawingSave();
+// The same at the start of a drawing save: the images replace their files when the save completes.
+void StageImagesOnDrawingSave();
 int IsmSaveImagesOnClose(int ask);
 int UseMessageBoxes();
 void RecordLastEntity();

@@ -49,12 +49,19 @@ SaveWatch::~SaveWatch() { EraseSaverObject(); }
 void SaveWatch::beginSave(ZcDbDatabase*, const ZCHAR* intendedName) {
   if (IsImageSavingTarget(intendedName) && saveCommand == 0 &&
       CurrentImageRecord->noImageSave == 0) {
-    SaveImagesOnDrawingSave();
+    StageImagesOnDrawingSave();
   }
   StoreSaverObject();
 }
 
-void SaveWatch::saveComplete(ZcDbDatabase*, const ZCHAR*) { EraseSaverObject(); }
+// The images written at the start of a save replace their files only once the drawing is
+// written, so a save that fails leaves both as they were.
+void SaveWatch::saveComplete(ZcDbDatabase*, const ZCHAR*) {
+  IsmCommitStagedImages();
+  EraseSaverObject();
+}
+
+void SaveWatch::abortSave(ZcDbDatabase*) { IsmDropStagedImages(); }
 
 void SaveWatch::commandWillStart(const ZCHAR* commandName) {
   HostCommandWillStart();
@@ -129,15 +136,24 @@ int SaveFormatPrompt(int code) {
   }
 }
 
-}  // namespace
-
-void SaveImagesOnDrawingSave() {
+void PrintSaveFormat() {
   int code = 60;
   if (ZcApDocManager* manager = zcDocManagerPtr()) {
     if (ZcApDocument* document = manager->curDocument()) code = document->formatForSave();
   }
   zcutPrintf(L"%s", PromptText(SaveFormatPrompt(code)));
+}
+
+}  // namespace
+
+void SaveImagesOnDrawingSave() {
+  PrintSaveFormat();
   IsmSaveModifiedImages();
+}
+
+void StageImagesOnDrawingSave() {
+  PrintSaveFormat();
+  IsmStageModifiedImages();
 }
 
 int UseMessageBoxes() {

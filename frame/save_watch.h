@@ -11,6 +11,7 @@ class SaveWatch : public ZcEditorReactor {
   ~SaveWatch() override;
   void beginSave(ZcDbDatabase* database, const ZCHAR* intendedName) override;
   void saveComplete(ZcDbDatabase* database, const ZCHAR* actualName) override;
+  void abortSave(ZcDbDatabase* database) override;
   void commandWillStart(const ZCHAR* commandName) override;
   void commandEnded(const ZCHAR* commandName) override;
   void commandCancelled(const ZCHAR* commandName) override;

@@ -294,21 +294,25 @@ std::wstring TakeOverFile(ZcDbRasterImageDef* definition, const std::wstring& ta
   return inUse;
 }
 
-}  // namespace
+// Writes the definition's image to the output name; on failure nothing of it is left.
+int WriteOutput(ZcDbObjectId definitionId, const std::wstring& target, const OutputName& output,
+                int writerCode) {
+  ZcDbRasterImageDef* definition = nullptr;
+  int written = 0;
+  if (zcdbOpenObject(definition, definitionId, ZcDb::kForWrite) == Zcad::eOk && definition != nullptr) {
+    written = WriteCopy(definition, target, output, writerCode);
+    definition->close();
+  }
+  // The library leaves nothing of a failed write; the reserved temporary name goes too.
+  if (!written && output.temporary) RemoveFileIfExists(output.path);
+  return written;
+}
 
-int IsmWriteImageDefFile(ZcDbObjectId definitionId, const wchar_t* target, int writerCode) {
-  if (target == nullptr || *target == 0) return 0;
-  const std::wstring targetName(target);
-  OutputName output;
-  if (!ChooseOutputName(targetName, output)) return 0;
+// The written output takes the target's place and, unless the definition is embedded, the
+// definition takes the target as its file. 1, or 0 with the output removed.
+int TakeOverOutput(ZcDbObjectId definitionId, const std::wstring& target, const OutputName& output) {
   ZcDbRasterImageDef* definition = nullptr;
   if (zcdbOpenObject(definition, definitionId, ZcDb::kForWrite) != Zcad::eOk || definition == nullptr) {
-    if (output.temporary) RemoveFileIfExists(output.path);
-    return 0;
-  }
-  if (!WriteCopy(definition, targetName, output, writerCode)) {
-    definition->close();
-    // The library leaves nothing of a failed write; the reserved temporary name goes too.
     if (output.temporary) RemoveFileIfExists(output.path);
     return 0;
   }
@@ -317,7 +321,7 @@ int IsmWriteImageDefFile(ZcDbObjectId definitionId, const wchar_t* target, int w
     // the target's place counts as a failed write.
     int answer = 1;
     if (output.temporary &&
-        std::rename(FileSystemPath(output.path).c_str(), FileSystemPath(targetName).c_str()) != 0) {
+        std::rename(FileSystemPath(output.path).c_str(), FileSystemPath(target).c_str()) != 0) {
       PrintLastSystemError();
       RemoveFileIfExists(output.path);
       answer = 0;
@@ -326,7 +330,7 @@ int IsmWriteImageDefFile(ZcDbObjectId definitionId, const wchar_t* target, int w
     return answer;
   }
   try {
-    TakeOverFile(definition, targetName, output);
+    TakeOverFile(definition, target, output);
   } catch (const std::exception&) {
     definition->close();
     return 0;
@@ -335,6 +339,37 @@ int IsmWriteImageDefFile(ZcDbObjectId definitionId, const wchar_t* target, int w
   definition->close();
   return 1;
 }
+
+}  // namespace
+
+int IsmWriteImageDefFile(ZcDbObjectId definitionId, const wchar_t* target, int writerCode) {
+  if (target == nullptr || *target == 0) return 0;
+  const std::wstring targetName(target);
+  OutputName output;
+  if (!ChooseOutputName(targetName, output)) return 0;
+  if (!WriteOutput(definitionId, targetName, output, writerCode)) return 0;
+  return TakeOverOutput(definitionId, targetName, output);
+}
+
+int IsmStageImageDefFile(ZcDbObjectId definitionId, const wchar_t* target, int writerCode,
+                         StagedImageFile& staged) {
+  if (target == nullptr || *target == 0) return 0;
+  const std::wstring targetName(target);
+  // Always a new name beside the target, also when no file has the target's name yet: until
+  // the commit nothing at the target changes.
+  std::wstring name = TruncateToFolder(targetName);
+  if (!MakeUniqueTifName(name)) return 0;
+  const OutputName output{name, true};
+  if (!WriteOutput(definitionId, targetName, output, writerCode)) return 0;
+  staged = StagedImageFile{definitionId, targetName, name};
+  return 1;
+}
+
+int IsmCommitImageDefFile(const StagedImageFile& staged) {
+  return TakeOverOutput(staged.definition, staged.target, OutputName{staged.staged, true});
+}
+
+void IsmDropImageDefFile(const StagedImageFile& staged) { RemoveFileIfExists(staged.staged); }
 
 int IsmCreateBitonalImage(Ztil::Image*& image, int width, int height) {
   Ztil::ImagePixel clear(Ztil::kPixelBit1);

@@ -22,6 +22,22 @@ int IsmWriteImageFile(ZcDbRasterImageDef* definition, const Ztil::Image* image,
 // Writes a copy of the definition's image to the target and, unless the definition is embedded,
 // makes the target the definition's file. 1 written; 0 with any existing target as it was.
 int IsmWriteImageDefFile(ZcDbObjectId definition, const wchar_t* target, int writerCode);
+// A definition's image written to a new file beside its target, which it replaces only when
+// committed: what a drawing save writes before it knows whether the drawing is written.
+struct StagedImageFile {
+  ZcDbObjectId definition;
+  std::wstring target;
+  std::wstring staged;
+};
+// Writes a copy of the definition's image to a new file beside the target; the target stays as
+// it was. 1 written; 0 with nothing left behind.
+int IsmStageImageDefFile(ZcDbObjectId definition, const wchar_t* target, int writerCode,
+                         StagedImageFile& staged);
+// The staged file takes the target's place and the definition takes it as its file, as
+// IsmWriteImageDefFile does after its write. 1, or 0 with the staged file removed.
+int IsmCommitImageDefFile(const StagedImageFile& staged);
+// Removes the staged file; the target and the definition stay as they were.
+void IsmDropImageDefFile(const StagedImageFile& staged);
 // The writer code of the file the image was read from, 0 when it cannot be told; the codec's
 // capability flags go to the out value.
 int IsmIdentifyWriterCode(const Ztil::Image* image, int& capabilityFlags);

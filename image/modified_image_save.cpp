@@ -1,6 +1,8 @@
 #include "image/modified_image_save.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "frame/command_input.h"
 #include "frame/command_output.h"
@@ -95,7 +97,28 @@ int IsmWriteSavingDef(int, const wchar_t* fileName, int writerCode) {
   return IsmWriteImageDefFile(id, fileName, writerCode);
 }
 
-int IsmSaveModifiedImages() {
+namespace {
+
+// Images a drawing save wrote beside their files, waiting for the drawing to be written.
+std::vector<StagedImageFile>& StagedImages() {
+  static std::vector<StagedImageFile> staged;
+  return staged;
+}
+
+// Stages one definition as the definition being saved; reports a failure with the file name.
+int StageDefinition(ZcDbObjectId id, const std::wstring& fileName, int writerCode) {
+  GetIsmState().setSaveDefId(id);
+  StagedImageFile staged;
+  if (IsmStageImageDefFile(id, fileName.c_str(), writerCode, staged)) {
+    StagedImages().push_back(std::move(staged));
+    return 1;
+  }
+  Print(FormatPrompt(887, {fileName}));
+  return 0;
+}
+
+// The walk over the image dictionary that writes every modified image in use with `save`.
+int SaveModifiedImagesWith(int (*save)(ZcDbObjectId, const std::wstring&, int)) {
   GetIsmState().setSaveDefId(ZcDbObjectId());
   zcutPrintf(L"\n");
   ImageDictionary dictionary;
@@ -146,11 +169,36 @@ int IsmSaveModifiedImages() {
                                ? 0
                                : WriterCodeForSaveExtension(fileName.c_str(), CurrentImageRecord->tiffCompression);
     definition->close();
-    if (!SaveDefinition(entry.objectId(), fileName, writerCode)) ++failures;
+    if (!save(entry.objectId(), fileName, writerCode)) ++failures;
   }
   dictionary.close();
   if (embeddedModified) Print(PromptText(1190));
   return failures == 0 ? 1 : 0;
+}
+
+}  // namespace
+
+int IsmSaveModifiedImages() { return SaveModifiedImagesWith(SaveDefinition); }
+
+int IsmStageModifiedImages() {
+  IsmDropStagedImages();
+  return SaveModifiedImagesWith(StageDefinition);
+}
+
+int IsmCommitStagedImages() {
+  int failures = 0;
+  for (const StagedImageFile& staged : StagedImages()) {
+    if (IsmCommitImageDefFile(staged)) continue;
+    Print(FormatPrompt(887, {staged.target}));
+    ++failures;
+  }
+  StagedImages().clear();
+  return failures == 0 ? 1 : 0;
+}
+
+void IsmDropStagedImages() {
+  for (const StagedImageFile& staged : StagedImages()) IsmDropImageDefFile(staged);
+  StagedImages().clear();
 }
 
 int IsmSaveImagesOnClose(int ask) {

@@ -12,6 +12,14 @@
 // 1 when every save tried succeeded (also when nothing was modified); 0 without an image
 // dictionary, with an empty one, or after a failed save (the walk goes on).
 int IsmSaveModifiedImages();
+// The same walk for a drawing save that may still fail: each modified image is written to a new
+// file beside its own, which IsmCommitStagedImages puts in its place once the drawing is
+// written and IsmDropStagedImages removes when it is not. Answers as IsmSaveModifiedImages;
+// images staged before and not yet committed are dropped first.
+int IsmStageModifiedImages();
+// 1 when every staged image took its file's place; a failure is reported with the file name.
+int IsmCommitStagedImages();
+void IsmDropStagedImages();
 // Asks about each modified image (a message box with ask 1, else the command line) and writes
 // those the user agrees to. 1 when the walk ended or the user cancelled; 0 after a failed save,
 // which ends the walk.

@@ -4,7 +4,9 @@
 
 #include <filesystem>
 
+#include "frame/database_utilities.h"
 #include "frame/image_record.h"
+#include "frame/save_watch.h"
 #include "image/definition_services.h"
 #include "image/modified_image_save.h"
 #include "platform/host/editor/script_answers.h"
@@ -81,6 +83,57 @@ TEST_F(ModifiedImageSaveTest, AFailedSaveIsReportedTheWalkGoesOnAndTheFileStays)
   EXPECT_NE(text.find("could not be saved to " + Path("plan_a.tif")), std::string::npos) << text;
   EXPECT_NE(text.find("could not be saved to " + Path("plan_b.tif")), std::string::npos) << text;
   EXPECT_TRUE(Modified(planA));
+}
+
+// A drawing save writes the images before the drawing: they take their files' places only when
+// the drawing was written, so a save that fails loses neither the files nor the edits.
+TEST_F(ModifiedImageSaveTest, ImagesReplaceTheirFilesOnlyWhenTheDrawingSaveCompletes) {
+  SKIP_WITHOUT_TOOLS("tifftopnm");
+  const int noImageSave = CurrentImageRecord->noImageSave;
+  CurrentImageRecord->noImageSave = 0;
+  SaveWatch watch;
+  auto leftovers = [this] {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (entry.path().filename().string().rfind("jov", 0) == 0) ++count;
+    return count;
+  };
+  Edit(planA);
+  const std::string editedA = BitsOfDefinition(planA);
+  for (int round = 0; round < 2; ++round) {
+    watch.beginSave(WorkingDatabase(), L"plan.json");
+    EXPECT_EQ(FileBytes(Path("plan_a.tif")), beforeA) << "nothing replaced before the drawing is written";
+    EXPECT_EQ(leftovers(), 1) << "plan_a waits beside its file; plan_b is not modified";
+    watch.abortSave(WorkingDatabase());
+    EXPECT_EQ(FileBytes(Path("plan_a.tif")), beforeA);
+    EXPECT_EQ(leftovers(), 0);
+    EXPECT_TRUE(Modified(planA)) << "the edits stay to be saved again";
+  }
+  // A new save drops what an earlier one staged without an answer.
+  watch.beginSave(WorkingDatabase(), L"plan.json");
+  watch.beginSave(WorkingDatabase(), L"plan.json");
+  EXPECT_EQ(leftovers(), 1);
+  transcript.take();
+  watch.saveComplete(WorkingDatabase(), L"plan.json");
+  EXPECT_EQ(leftovers(), 0);
+  EXPECT_EQ(FileBytes(Path("plan_b.tif")), beforeB);
+  EXPECT_EQ(BitsOfFile("tifftopnm", Path("plan_a.tif")), editedA);
+  EXPECT_FALSE(Modified(planA));
+  EXPECT_EQ(BitsOfDefinition(planA), editedA) << "the definition reads its replaced file";
+  EXPECT_NE(transcript.take().find("Image saved to " + Path("plan_a.tif")), std::string::npos);
+  std::wstring fileName;
+  ASSERT_EQ(IsmEntityFileName(entityA, fileName), 1);
+  EXPECT_EQ(fileName, WidePath("plan_a.tif"));
+
+  // An image whose staging fails is reported at the start and stays modified; the save goes on.
+  Edit(planB);
+  for (int n = 1; n <= 9998; ++n) std::ofstream(Path("jov" + std::to_string(n) + ".tif"));
+  watch.beginSave(WorkingDatabase(), L"plan.json");
+  EXPECT_NE(transcript.take().find("could not be saved to " + Path("plan_b.tif")), std::string::npos);
+  watch.saveComplete(WorkingDatabase(), L"plan.json");
+  EXPECT_EQ(FileBytes(Path("plan_b.tif")), beforeB);
+  EXPECT_TRUE(Modified(planB));
+  CurrentImageRecord->noImageSave = noImageSave;
 }
 
 TEST(ModifiedImageSaveEmpty, ADrawingWithoutImagesSavesNothing) {

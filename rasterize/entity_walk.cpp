@@ -1,5 +1,6 @@
 #include "rasterize/entity_walk.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -20,7 +21,9 @@
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/host_commands.h"
 #include "rasterize/attribute_definitions.h"
+#include "rasterize/block_bounds.h"
 #include "rasterize/entity_geometry.h"
+#include "rasterize/entity_kinds.h"
 #include "rasterize/shx_text.h"
 #include "rasterize/tolerance_frames.h"
 #include "rasterize/walk_state.h"
@@ -28,15 +31,6 @@
 RasterizeWalkState WalkState;
 
 namespace {
-
-// Entity kinds: the index of the type name in the entity-type keyword table.
-enum Kind : int {
-  kOldPolyline = 0, kArc = 1, kCircle = 2, kLine = 3, kBlockReference = 4, kBlockEnd = 5,
-  kShape = 6, kText = 7, kDimension = 8, kPoint = 9, kSolid = 10, kTrace = 11,
-  kAttributeDefinition = 12, kAttribute = 13, kSequenceEnd = 14, kMultilineText = 15,
-  kEllipse = 17, kRay = 19, kConstructionLine = 20, kSpline = 21, kTolerance = 22,
-  kLightPolyline = 23, kHatch = 24, kUncounted = 29,
-};
 
 // A definition list, released with its owner.
 class EntityList {
@@ -69,12 +63,6 @@ class EntityList {
  private:
   resbuf* list_;
 };
-
-// The kind of a type name: -1 unknown.
-int KindOf(const std::wstring& type) {
-  if (type.empty()) return -1;
-  return KeywordValue(EntityTypeKeywords, type.c_str());
-}
 
 bool IsErased(const zds_name entity) {
   ZcDbObjectId id;
@@ -246,20 +234,61 @@ int Explode(const zds_name entity, const TransformChain* chain, int imageMode, i
   return result;
 }
 
+// The widest pen any entity of the walk can draw with, in pixels.
+double WidestPenPixels() {
+  const ImageRecord& record = *CurrentImageRecord;
+  int widest = std::max({record.penWidthPixels, LineWidthPixels(0), LineWidthPixels(1)});
+  for (const PenTableEntry& entry : record.penTable)
+    widest = std::max({widest, PenWidthForColor(entry.pen, 0), PenWidthForColor(entry.pen, 1)});
+  return widest;
+}
+
+// The members of a block from its first one to its end.
+std::int64_t BlockMemberCount(const zds_name first) {
+  std::int64_t count = 0;
+  zds_name member = {first[0], first[1]};
+  for (bool more = true; more; ++count) {
+    EntityList list(zcdbEntGet(member));
+    if (EntityKindOf(list.text(0)) == kBlockEnd) break;
+    zds_name next = {0, 0};
+    more = zcdbEntNext(member, next) == RTNORM;
+    member[0] = next[0];
+    member[1] = next[1];
+  }
+  return count;
+}
+
+// Whether the cells of one more array may be drawn under the current top-level entity: what
+// they would draw counts against kMaxCellDraws; beyond it the array is refused with a message.
+bool AllowCellDraws(std::int64_t cells, std::int64_t members, const std::wstring& blockName) {
+  const std::int64_t draws = cells * std::max<std::int64_t>(members, 1);
+  if (draws <= kMaxCellDraws - WalkState.cellDraws) {
+    WalkState.cellDraws += draws;
+    return true;
+  }
+  zcutPrintf(L"\nThe array of block %ls puts %lld cells on the image: too many to draw (at most %lld block "
+             L"members in all).\n",
+             blockName.c_str(), static_cast<long long>(cells), static_cast<long long>(kMaxCellDraws));
+  return false;
+}
+
 int DrawBlockReference(const zds_name entity, const EntityList& list, const TransformChain* chain,
                        int imageMode, const Settled& settled) {
   const std::wstring blockName = list.text(2);
   const std::wstring blockLinetype = list.text(6);
   const int ownColor = list.integer(62, 0);
   const int blockColor = ownColor != 0 ? ownColor : settled.color;
-  if (WalkState.depth == 0) WalkState.nestingExceeded = false;
+  if (WalkState.depth == 0) {
+    WalkState.nestingExceeded = false;
+    WalkState.cellDraws = 0;
+  }
   int attributesFailed = 0;
   // Attributes lie where they are shown; the sequence end closes them.
   if (list.integer(66, 0) == 1) {
     zds_name current = {entity[0], entity[1]}, next = {0, 0};
     while (zcdbEntNext(current, next) == RTNORM) {
       EntityList attribute(zcdbEntGet(next));
-      if (KindOf(attribute.text(0)) != kAttribute) break;
+      if (EntityKindOf(attribute.text(0)) != kAttribute) break;
       // A multi-line attribute holds its lines in an embedded multi-line text. Attributes count
       // nothing on the progress meter, also when that text is walked as a temporary MTEXT.
       const std::int64_t remaining = WalkState.remaining;
@@ -288,19 +317,25 @@ int DrawBlockReference(const zds_name entity, const EntityList& list, const Tran
   const double columnSpacing = list.real(44, 0), rowSpacing = list.real(45, 0);
   const int columns = ArrayCells(list.integer(70, 1), columnSpacing);
   const int rows = ArrayCells(list.integer(71, 1), rowSpacing);
-  TransformChain node{list.real(41, 1), list.real(42, 1), rotation, 0, 0, base[0], base[1], chain};
+  TransformChain node{list.real(41, 1), list.real(42, 1), rotation, insertion[0], insertion[1], base[0], base[1], chain};
+  double c = 1, s = 0;
+  ArrayStepTurn(rotation, c, s);
+  // Of an array only the cells that can reach the image are walked: a few bytes may declare a
+  // billion cells. A single cell is simply walked.
+  const bool array = columns * rows > 1;
+  const double columnStep[2] = {columnSpacing * c, columnSpacing * s};
+  const double rowStep[2] = {-rowSpacing * s, rowSpacing * c};
+  const ArrayCellWindow window(array ? MeasureBlock(blockName, blockLinetype) : BlockBound{false}, node,
+                               columnStep, rowStep, columns, rows, WidestPenPixels() + 2.0);
+  if (array && !AllowCellDraws(window.count(), BlockMemberCount(first), blockName)) return kWalkFailed;
   ++WalkState.depth;
   for (int row = rows - 1; row >= 0 && !failed; --row) {
-    for (int column = columns - 1; column >= 0 && !failed; --column) {
-      double dx = column * columnSpacing, dy = row * rowSpacing;
-      if (std::fabs(rotation) >= 1e-8) {
-        const double c = std::cos(rotation), s = std::sin(rotation);
-        const double x = dx * c - dy * s;
-        dy = dx * s + dy * c;
-        dx = x;
-      }
-      node.translateX = insertion[0] + dx;
-      node.translateY = insertion[1] + dy;
+    int firstColumn = 0, lastColumn = 0;
+    if (!window.columns(row, firstColumn, lastColumn)) continue;
+    for (int column = lastColumn; column >= firstColumn && !failed; --column) {
+      const double dx = column * columnSpacing, dy = row * rowSpacing;
+      node.translateX = insertion[0] + dx * c - dy * s;
+      node.translateY = insertion[1] + dx * s + dy * c;
       int cellFailed = 0;
       zds_name member = {first[0], first[1]};
       for (bool more = !WalkState.nestingExceeded; more; more = more && !WalkState.nestingExceeded) {
@@ -377,7 +412,7 @@ int CountBlock(const std::wstring& name, bool newLine, std::int64_t& count, bool
 
 int CountInto(const zds_name entity, std::int64_t& count) {
   EntityList list(zcdbEntGet(entity));
-  const int kind = KindOf(list.text(0));
+  const int kind = EntityKindOf(list.text(0));
   if (!list.get() || list.text(0).empty()) {
     ++count;  // an entity that cannot be read counts as one
     return 0;
@@ -438,6 +473,11 @@ int CountBlock(const std::wstring& name, bool newLine, std::int64_t& count, bool
 
 }  // namespace
 
+int EntityKindOf(const std::wstring& type) {
+  if (type.empty()) return -1;
+  return KeywordValue(EntityTypeKeywords, type.c_str());
+}
+
 int DrawEntityToRaster(const zds_name entity, const TransformChain* chain, int imageMode,
                        int inheritedColor, const std::wstring& inheritedLinetype, int topLevel) {
   EntityList list(zcdbEntGet(entity));
@@ -445,7 +485,7 @@ int DrawEntityToRaster(const zds_name entity, const TransformChain* chain, int i
   const std::wstring type = list.text(0);
   const Settled settled = SettleEntity(list, imageMode, inheritedColor);
   if (type == PromptText(724) || type == PromptText(852)) return kWalkSkipped;
-  const int kind = KindOf(type);
+  const int kind = EntityKindOf(type);
   if (kind < 0) return type == PromptText(725) ? kWalkDrawn : kWalkFailed;
   const int result =
       Dispatch(kind, entity, list, chain, imageMode, inheritedColor, inheritedLinetype, settled);
@@ -465,7 +505,7 @@ int CountRasterizeEntities(const zds_name entity) {
 int ClassifyBlockEntity(const zds_name entity) {
   EntityList list(zcdbEntGet(entity));
   if (!list.get() || !list.find(0)) return 2;
-  switch (KindOf(list.text(0))) {
+  switch (EntityKindOf(list.text(0))) {
     case kText:
     case kDimension:
     case kMultilineText:

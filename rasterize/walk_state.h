@@ -11,6 +11,7 @@ struct RasterizeWalkState {
   int lastPercent = -1;
   int depth = 0;               // block nesting, 0 at top level
   bool nestingExceeded = false;  // a block reference nested too deep: its enclosing walk stops
+  std::int64_t cellDraws = 0;   // block members drawn for the array cells of one top-level entity
   zds_name selection = {0, 0};  // the command's selection set
 };
 
@@ -22,3 +23,7 @@ int LineWidthPixels(int imageMode);
 
 // Block nesting deeper than this is taken for a block that contains itself.
 inline constexpr int kMaxBlockNesting = 64;
+
+// The most block members the array cells under one top-level entity may draw (cells that
+// cannot reach the image are not drawn and do not count).
+inline constexpr std::int64_t kMaxCellDraws = std::int64_t(1) << 22;

@@ -261,6 +261,106 @@ TEST_F(EntityWalkTest, ArrayCellsStackedOnOneAnotherAreDrawnOnce) {
   EXPECT_NE(said.find(" 3 " + Narrow(PromptText(326))), std::wstring::npos) << said;
 }
 
+// A block whose strokes reach beyond its points: a wide bulged polyline and, turned and scaled,
+// a reference of a block with a circle.
+class ArrayWindowTest : public EntityWalkTest {
+ protected:
+  static constexpr double kColumnSpacing = 23, kRowSpacing = 19, kTurn = 0.3;
+  static constexpr double kFirstX = -60, kFirstY = -50;
+
+  void SetUp() override {
+    EntityWalkTest::SetUp();
+    if (IsSkipped()) return;
+    Block(L"RING", [](ZcDbBlockTableRecord* block) {
+      auto* circle = new ZcDbCircle;
+      circle->setRadius(3);
+      AddToBlock(block, circle);
+    });
+    ZcDbObjectId ring;
+    {
+      ZcDbBlockTable* table = nullptr;
+      ASSERT_EQ(zcdbHostApplicationServices()->workingDatabase()->getBlockTable(table, ZcDb::kForRead), Zcad::eOk);
+      ASSERT_EQ(table->getAt(L"RING", ring), Zcad::eOk);
+      table->close();
+    }
+    Block(L"CELL", [ring](ZcDbBlockTableRecord* block) {
+      auto* polyline = new ZcDbPolyline;
+      polyline->addVertexAt(0, {0, 0}, 1.0, 5, 5);
+      polyline->addVertexAt(1, {8, 0}, 0, 5, 5);
+      AddToBlock(block, polyline);
+      auto* reference = new ZcDbBlockReference;
+      reference->setBlockTableRecord(ring);
+      reference->setPosition({10, 12, 0});
+      reference->setScaleFactors({1.5, 1.5, 1});
+      reference->setRotation(0.4);
+      AddToBlock(block, reference);
+    });
+  }
+
+  // A fresh fixture image, one drawing unit per pixel again.
+  void Fresh() {
+    Reactivate();
+    CurrentImageRecord->resolution = 1;
+    CurrentImageRecord->unitsPerInch = 1;
+  }
+
+  // The array of CELL, turned, its first cell below and left of the image unless placed.
+  void Array(int columns, int rows, double columnSpacing = kColumnSpacing, double rowSpacing = kRowSpacing,
+             double x = kFirstX, double y = kFirstY) {
+    const double at[3] = {x, y, 0};
+    Make(RTDXF0, L"INSERT", 2, L"CELL", 10, at, 50, kTurn, 70, columns, 71, rows, 44, columnSpacing, 45, rowSpacing);
+  }
+
+  // The same cells as references of one cell each, where the array places them.
+  void Cells(int columns, int rows) {
+    const double c = std::cos(kTurn), s = std::sin(kTurn);
+    for (int row = 0; row < rows; ++row)
+      for (int column = 0; column < columns; ++column) {
+        const double dx = column * kColumnSpacing, dy = row * kRowSpacing;
+        const double at[3] = {kFirstX + dx * c - dy * s, kFirstY + dx * s + dy * c, 0};
+        Make(RTDXF0, L"INSERT", 2, L"CELL", 10, at, 50, kTurn);
+      }
+  }
+};
+
+TEST_F(ArrayWindowTest, CellsThatCannotReachTheImageArePassedOverTheOthersDrawnAsOneByOne) {
+  // The largest array a reference holds: about twenty of its billion cells reach the image.
+  Array(32767, 32767);
+  ASSERT_EQ(BurnAll(L"3", L"N"), 1);
+  const BitPicture huge = EnginePixels();
+  // Cells beyond the 20th column or the 16th row lie wholly beyond the image.
+  Fresh();
+  Array(20, 16);
+  ASSERT_EQ(BurnAll(L"3", L"N"), 1);
+  const BitPicture small = EnginePixels();
+  Fresh();
+  Cells(20, 16);
+  ASSERT_EQ(BurnAll(L"3", L"N"), 1);
+  const BitPicture oneByOne = EnginePixels();
+  EXPECT_TRUE(small == oneByOne);
+  EXPECT_TRUE(huge == small);
+  int burnt = 0;
+  for (int r = 0; r < kHeight; ++r)
+    for (int c = 0; c < kWidth; ++c) burnt += oneByOne.at(c, r) != original.at(c, r);
+  EXPECT_GT(burnt, 2000) << "cells cross every edge of the image";
+}
+
+TEST_F(ArrayWindowTest, AnArrayWithTooManyCellsOnTheImageIsRefusedAndKept) {
+  // (The command still ends normally: like any entity it cannot burn, the array is kept and
+  // named in its message.)
+  // A thousandth of a unit apart, every cell lies on the image.
+  Array(32767, 32767, 0.001, 0.001, 80, 80);
+  zds_name array = {0, 0};
+  ASSERT_EQ(zcdbEntLast(array), RTNORM);
+  ASSERT_EQ(BurnAll(L"3", L"N"), 1);
+  EXPECT_FALSE(Erased({array[0], array[1]}));
+  EXPECT_TRUE(EnginePixels() == original) << "nothing of it is drawn";
+  const std::string said = transcript.take();
+  EXPECT_NE(said.find("The array of block CELL puts 1073676289 cells on the image: too many to draw"),
+            std::string::npos)
+      << said;
+}
+
 TEST_F(EntityWalkTest, DimensionIsBurntThroughItsBlockAndNoPartStays) {
   Block(L"*D1", [](ZcDbBlockTableRecord* block) {
     AddToBlock(block, new ZcDbLine({20, 100, 0}, {120, 100, 0}));

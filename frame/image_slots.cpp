@@ -11,6 +11,7 @@
 #include "frame/command_input.h"
 #include "frame/command_output.h"
 #include "frame/dialog_mode.h"
+#include "frame/engine_save_format.h"
 #include "frame/error_reporter.h"
 #include "frame/input_status.h"
 #include "frame/life_cycle.h"
@@ -319,9 +320,13 @@ int SaveImageSlot(const wchar_t* fileName, int slot) {
     zcutPrintf(L"%s", FormatPrompt(1125, {fileName}).c_str());
     return 0;
   }
+  // The format the name asks for; a name the library cannot write is refused before anything
+  // is written.
+  const int format = EngineFormatForFileName(fileName, record->outputFormat);
+  if (format == 0) return 0;
   std::memcpy(save.FN, name.c_str(), name.size() + 1);
   save.ANGLE = record->rotation;
-  save.FMT = record->outputFormat;
+  save.FMT = format;
   save.CALLBACK = nullptr;
   SelectImageSlot(slot);
   const int status = RasterEdit(REDIT_SAVE, &save);

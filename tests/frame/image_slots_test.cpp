@@ -37,6 +37,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// What the command prints; false when it cannot be run or ends with a failure.
+bool CommandOutput(const std::string& command, std::string& out) {
+  out.clear();
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return false;
+  char buffer[256];
+  while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+  return pclose(pipe) == 0;
+}
+
 class ImageSlotsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -221,14 +231,9 @@ TEST_F(ImageSlotsTest, SavingASlotWritesAFileOthersRead) {
   EXPECT_STREQ(first->outputExtension, L".tif");
   EXPECT_EQ(Engine().currentLayerIndex, 1) << "the engine stays on the current slot";
   ASSERT_TRUE(fs::exists(folder / "first.tif"));
-  const std::string info = "tiffinfo " + (folder / "first.tif").string() + " 2>&1";
-  if (FILE* pipe = popen(info.c_str(), "r")) {
-    std::string out;
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    if (pclose(pipe) == 0) {
-      EXPECT_NE(out.find("Image Width: 120 Image Length: 40"), std::string::npos) << out;
-    }
+  std::string out;
+  if (CommandOutput("tiffinfo " + (folder / "first.tif").string() + " 2>&1", out)) {
+    EXPECT_NE(out.find("Image Width: 120 Image Length: 40"), std::string::npos) << out;
   }
 
   CurrentImageRecord->outputFormat = 10;
@@ -239,6 +244,49 @@ TEST_F(ImageSlotsTest, SavingASlotWritesAFileOthersRead) {
   EXPECT_NE(transcript_.take().find(jovhost::WideToUtf8(FormatPrompt(1125, {tooLong}))), std::string::npos);
   CurrentImageRecord->externalInactive = 1;
   EXPECT_EQ(SaveCurrentImage(name.c_str()), 0) << "an inactive external image is not saved";
+  fs::remove_all(folder);
+}
+
+// The engine writes the format the name asks for, read back by ImageMagick; a name it cannot
+// write is refused before anything is written.
+TEST_F(ImageSlotsTest, ASavedSlotTakesTheFormatItsNameAsksFor) {
+  if (std::system("command -v identify >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "not installed, the written files cannot be checked: identify (ImageMagick)";
+  char pattern[] = "/tmp/jov_slots_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path folder = pattern;
+  OpenLoadedSlot(120, 40);
+  ImageRecord* record = ImageSlots[0];
+  record->rotation = 0;
+  struct Case {
+    const char* name;
+    int recordFormat;
+    const char* format;  // what identify reads; null: refused
+  };
+  for (const Case& c : {Case{"kept.tif", 22, "TIFF"}, Case{"cals.cg4", 10, "CALS"}, Case{"paint.pcx", 10, "PCX"},
+                        Case{"upper.TIFF", 23, "TIFF"}, Case{"plain", 10, "TIFF"}, Case{"photo.png", 10, nullptr},
+                        Case{"photo.jpg", 22, nullptr}}) {
+    record->outputFormat = c.recordFormat;
+    const fs::path path = folder / c.name;
+    const std::wstring name = jovhost::Utf8ToWide(path.string());
+    transcript_.take();
+    EXPECT_EQ(SaveImageSlot(name.c_str(), 0), c.format != nullptr ? 1 : 0) << c.name;
+    const std::string said = transcript_.take();
+    if (c.format == nullptr) {
+      EXPECT_FALSE(fs::exists(path)) << c.name;
+      EXPECT_NE(said.find("cannot be saved as " + path.string() + ": it can be saved as"), std::string::npos) << said;
+      EXPECT_NE(said.find("Aldus TIFF 5.0 (TIF)"), std::string::npos) << said;
+      continue;
+    }
+    std::string format;
+    CommandOutput("identify -format '%m %w %h' '" + path.string() + "' 2>/dev/null", format);
+    EXPECT_EQ(format, std::string(c.format) + " 120 40") << c.name;
+  }
+  // The record's TIFF variant is kept for a ".tif" name: uncompressed strips.
+  std::string info;
+  if (CommandOutput("tiffinfo '" + (folder / "kept.tif").string() + "' 2>&1", info)) {
+    EXPECT_NE(info.find("Compression Scheme: None"), std::string::npos) << info;
+  }
   fs::remove_all(folder);
 }
 

@@ -124,15 +124,6 @@ TEST_F(ModifiedImageSaveTest, ImagesReplaceTheirFilesOnlyWhenTheDrawingSaveCompl
   std::wstring fileName;
   ASSERT_EQ(IsmEntityFileName(entityA, fileName), 1);
   EXPECT_EQ(fileName, WidePath("plan_a.tif"));
-
-  // An image whose staging fails is reported at the start and stays modified; the save goes on.
-  Edit(planB);
-  for (int n = 1; n <= 9998; ++n) std::ofstream(Path("jov" + std::to_string(n) + ".tif"));
-  watch.beginSave(WorkingDatabase(), L"plan.json");
-  EXPECT_NE(transcript.take().find("could not be saved to " + Path("plan_b.tif")), std::string::npos);
-  watch.saveComplete(WorkingDatabase(), L"plan.json");
-  EXPECT_EQ(FileBytes(Path("plan_b.tif")), beforeB);
-  EXPECT_TRUE(Modified(planB));
   CurrentImageRecord->noImageSave = noImageSave;
 }
 

@@ -265,7 +265,7 @@ TEST_F(EntityWalkTest, ArrayCellsStackedOnOneAnotherAreDrawnOnce) {
 // a reference of a block with a circle.
 class ArrayWindowTest : public EntityWalkTest {
  protected:
-  static constexpr double kColumnSpacing = 23, kRowSpacing = 19, kTurn = 0.3;
+  static constexpr double kColumnSpacing = 40, kRowSpacing = 34, kTurn = 0.3;
   static constexpr double kFirstX = -60, kFirstY = -50;
 
   void SetUp() override {
@@ -324,17 +324,17 @@ class ArrayWindowTest : public EntityWalkTest {
 };
 
 TEST_F(ArrayWindowTest, CellsThatCannotReachTheImageArePassedOverTheOthersDrawnAsOneByOne) {
-  // The largest array a reference holds: about twenty of its billion cells reach the image.
+  // The largest array a reference holds: a few dozen of its billion cells reach the image.
   Array(32767, 32767);
   ASSERT_EQ(BurnAll(L"3", L"N"), 1);
   const BitPicture huge = EnginePixels();
-  // Cells beyond the 20th column or the 16th row lie wholly beyond the image.
+  // Cells beyond the 10th column or the 9th row lie wholly beyond the image.
   Fresh();
-  Array(20, 16);
+  Array(10, 9);
   ASSERT_EQ(BurnAll(L"3", L"N"), 1);
   const BitPicture small = EnginePixels();
   Fresh();
-  Cells(20, 16);
+  Cells(10, 9);
   ASSERT_EQ(BurnAll(L"3", L"N"), 1);
   const BitPicture oneByOne = EnginePixels();
   EXPECT_TRUE(small == oneByOne);

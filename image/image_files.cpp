@@ -294,6 +294,14 @@ std::wstring TakeOverFile(ZcDbRasterImageDef* definition, const std::wstring& ta
   return inUse;
 }
 
+bool SetImageModified(ZcDbObjectId definitionId, bool modified) {
+  ZcDbRasterImageDef* definition = nullptr;
+  if (zcdbOpenObject(definition, definitionId, ZcDb::kForWrite) != Zcad::eOk || definition == nullptr) return false;
+  definition->setImageModified(modified);
+  definition->close();
+  return true;
+}
+
 // Writes the definition's image to the output name; on failure nothing of it is left.
 int WriteOutput(ZcDbObjectId definitionId, const std::wstring& target, const OutputName& output,
                 int writerCode) {
@@ -361,15 +369,25 @@ int IsmStageImageDefFile(ZcDbObjectId definitionId, const wchar_t* target, int w
   if (!MakeUniqueTifName(name)) return 0;
   const OutputName output{name, true};
   if (!WriteOutput(definitionId, targetName, output, writerCode)) return 0;
+  // The drawing written meanwhile records the image as saved, as it will be once committed.
+  if (!SetImageModified(definitionId, false)) {
+    RemoveFileIfExists(name);
+    return 0;
+  }
   staged = StagedImageFile{definitionId, targetName, name};
   return 1;
 }
 
 int IsmCommitImageDefFile(const StagedImageFile& staged) {
-  return TakeOverOutput(staged.definition, staged.target, OutputName{staged.staged, true});
+  if (TakeOverOutput(staged.definition, staged.target, OutputName{staged.staged, true})) return 1;
+  SetImageModified(staged.definition, true);
+  return 0;
 }
 
-void IsmDropImageDefFile(const StagedImageFile& staged) { RemoveFileIfExists(staged.staged); }
+void IsmDropImageDefFile(const StagedImageFile& staged) {
+  RemoveFileIfExists(staged.staged);
+  SetImageModified(staged.definition, true);
+}
 
 int IsmCreateBitonalImage(Ztil::Image*& image, int width, int height) {
   Ztil::ImagePixel clear(Ztil::kPixelBit1);

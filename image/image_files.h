@@ -30,13 +30,15 @@ struct StagedImageFile {
   std::wstring staged;
 };
 // Writes a copy of the definition's image to a new file beside the target; the target stays as
-// it was. 1 written; 0 with nothing left behind.
+// it was, the definition counts as saved (not modified) until committed or dropped. 1 written;
+// 0 with nothing left behind.
 int IsmStageImageDefFile(ZcDbObjectId definition, const wchar_t* target, int writerCode,
                          StagedImageFile& staged);
 // The staged file takes the target's place and the definition takes it as its file, as
-// IsmWriteImageDefFile does after its write. 1, or 0 with the staged file removed.
+// IsmWriteImageDefFile does after its write. 1, or 0 with the staged file removed and the
+// definition modified again.
 int IsmCommitImageDefFile(const StagedImageFile& staged);
-// Removes the staged file; the target and the definition stay as they were.
+// Removes the staged file; the target stays as it was and the definition is modified again.
 void IsmDropImageDefFile(const StagedImageFile& staged);
 // The writer code of the file the image was read from, 0 when it cannot be told; the codec's
 // capability flags go to the out value.

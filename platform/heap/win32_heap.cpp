@@ -1,5 +1,7 @@
 #include "platform/heap/win32_heap.h"
 
+#include <sys/mman.h>
+
 #include <cstdlib>
 #include <mutex>
 
@@ -25,9 +27,11 @@ constexpr std::uint64_t kHeapMagic = 0x48454150'4a4f5631ull;
 constexpr std::uint32_t kBlockMagic = 0x4a4f5642u;
 constexpr std::size_t kGranule = 16;
 constexpr std::size_t kFirstArena = std::size_t(64) << 10;
-constexpr std::size_t kLargestArena = std::size_t(4) << 20;
-// Larger blocks get their own malloc block.
-constexpr std::size_t kLargestSmall = kLargestArena / 2;
+// Arenas stop growing at 1 MiB: an arena reused from the cache ends up carved further than its
+// first heap carved it, so every page of a large arena becomes resident sooner or later.
+constexpr std::size_t kLargestArena = std::size_t(1) << 20;
+// Larger blocks (a large picture's slot array and undo journal) get their own malloc block.
+constexpr std::size_t kLargestSmall = std::size_t(256) << 10;
 constexpr std::size_t kCachedBytesLimit = std::size_t(64) << 20;
 constexpr std::uint32_t kLargeClass = 0xFFFFFFFFu;
 
@@ -112,22 +116,30 @@ ArenaCache& Cache() {
   return *cache;
 }
 
-// An arena of at least `bytes`: a cached one if one is large enough, else a new one.
+// An arena of at least `bytes`: the smallest cached one that is large enough, else a new one.
+// A cached arena is resident already, so one far larger than asked is still cheaper than fresh
+// memory: the heap carves all of it.
 Arena* TakeArena(std::size_t bytes) {
   ArenaCache& cache = Cache();
   {
     std::lock_guard<std::mutex> guard(cache.lock);
+    Arena** best = nullptr;
     for (Arena** link = &cache.arenas; *link != nullptr; link = &(*link)->next) {
-      Arena* arena = *link;
-      if (arena->bytes >= bytes && arena->bytes <= 4 * bytes) {
-        *link = arena->next;
-        cache.bytes -= arena->bytes;
-        return arena;
-      }
+      if ((*link)->bytes >= bytes && (best == nullptr || (*link)->bytes < (*best)->bytes))
+        best = link;
+    }
+    if (best != nullptr) {
+      Arena* arena = *best;
+      *best = arena->next;
+      cache.bytes -= arena->bytes;
+      return arena;
     }
   }
-  Arena* arena = static_cast<Arena*>(std::malloc(bytes));
-  if (arena == nullptr) return nullptr;
+  // Arenas are mappings of their own: one given back leaves the process, where a malloc block
+  // could stay behind in a fragmented heap.
+  void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return nullptr;
+  Arena* arena = static_cast<Arena*>(mapped);
   arena->bytes = bytes;
   return arena;
 }
@@ -145,7 +157,8 @@ void GiveArena(Arena* arena) {
     Arena** link = &cache.arenas;
     while ((*link)->next != nullptr) link = &(*link)->next;
     cache.bytes -= (*link)->bytes;
-    std::free(*link);
+    JOV_UNPOISON(*link, (*link)->bytes);
+    munmap(*link, (*link)->bytes);
     *link = nullptr;
   }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "raster/picture/bitmap_scale_tables.h"
 #include "raster/picture/bitmap_string.h"
@@ -56,15 +57,16 @@ SourceTiles SourceTilesOf(TPicture* picture) {
           columns % kTileSide == 0 ? 0xFFFFFFFFu : ~(0xFFFFFFFFu >> (columns % kTileSide))};
 }
 
-// Puts 32 words (register order) into a slot of the new picture: a tile when any is black, as
-// the row writers make one for the first black word.
-bool PutTileWords(TPicture* result, TileSlot* slot, const std::uint32_t* words) {
+// Puts 32 words (register order, or memory order when not `swap`) into a slot of the new
+// picture: a tile when any is black, as the row writers make one for the first black word.
+bool PutTileWords(TPicture* result, TileSlot* slot, const std::uint32_t* words, bool swap = true) {
   std::uint32_t any = 0;
   for (std::uint32_t k = 0; k < kTileSide; ++k) any |= words[k];
   if (any == 0) return true;
   Tile* tile = AllocTPictureTile(result, 0);
   if (tile == nullptr) return false;
-  for (std::uint32_t k = 0; k < kTileSide; ++k) tile->words[k] = SwapBytes32(words[k]);
+  for (std::uint32_t k = 0; k < kTileSide; ++k)
+    tile->words[k] = swap ? SwapBytes32(words[k]) : words[k];
   *slot = TileAsSlot(tile);
   return true;
 }
@@ -80,6 +82,43 @@ std::uint32_t GatherEvenBits(std::uint32_t x) {
 
 // Register-order pairs of pixels ORed: pixel i of the low half is pixels 2i and 2i + 1.
 std::uint32_t HalvePairs(std::uint32_t x) { return GatherEvenBits((x | (x << 1)) >> 1); }
+
+// HalvePairs on a word in memory order, answered in memory order in the low half. A pair never
+// straddles a byte, so the pairs gather byte by byte; the nibbles then come out swapped in each
+// byte (the first pixel is a byte's high bit). No byte swap: the loop stays in vector registers.
+std::uint32_t HalveMemoryPairs(std::uint32_t x) {
+  const std::uint32_t y = GatherEvenBits(x | (x >> 1));
+  return ((y & 0x0F0Fu) << 4) | ((y >> 4) & 0x0F0Fu);
+}
+
+// The 32 words of a slot in memory order; markers read from constant tiles.
+const std::uint32_t* SlotWords(TileSlot slot) {
+  static const Tile kWhite{};
+  static const Tile kBlack = [] {
+    Tile tile;
+    std::fill(std::begin(tile.words), std::end(tile.words), 0xFFFFFFFFu);
+    return tile;
+  }();
+  return SlotIsWhite(slot) ? kWhite.words : SlotIsBlack(slot) ? kBlack.words : SlotTile(slot)->words;
+}
+
+// HalveByTiles' output tile, in memory order, when its source block lies wholly inside the
+// picture (no column of the last tile column, no row beyond the last).
+void HalveInnerBlock(TPicture* picture, std::uint32_t i, std::uint32_t j, std::uint32_t* words) {
+  std::uint32_t left[2 * kTileSide + 1], right[2 * kTileSide + 1];
+  for (std::uint32_t half = 0; half < 2; ++half) {
+    const TileSlot* slots = picture->rowDirectory[2 * i + half];
+    std::copy_n(SlotWords(slots[2 * j]), kTileSide, left + half * kTileSide);
+    std::copy_n(SlotWords(slots[2 * j + 1]), kTileSide, right + half * kTileSide);
+  }
+  left[2 * kTileSide] = SlotWords(picture->rowDirectory[2 * i + 2][2 * j])[0];
+  right[2 * kTileSide] = SlotWords(picture->rowDirectory[2 * i + 2][2 * j + 1])[0];
+  for (std::uint32_t k = 0; k < kTileSide; ++k) {
+    const std::uint32_t l = left[2 * k] | left[2 * k + 1] | left[2 * k + 2];
+    const std::uint32_t r = right[2 * k] | right[2 * k + 1] | right[2 * k + 2];
+    words[k] = HalveMemoryPairs(l) | (HalveMemoryPairs(r) << 16);
+  }
+}
 
 // 16 pixels each doubled into 32.
 std::uint32_t Spread(std::uint32_t x) {
@@ -101,6 +140,12 @@ bool HalveByTiles(TPicture* picture, TPicture* result) {
       for (std::uint32_t r = 2 * i; r <= 2 * i + 2; ++r)
         white = white && source.White(r, 2 * j) && source.White(r, 2 * j + 1);
       if (white) continue;
+      std::uint32_t words[kTileSide];
+      if (2 * j + 1 < source.lastTile && (2 * i + 2) * kTileSide < picture->rows) {
+        HalveInnerBlock(picture, i, j, words);
+        if (!PutTileWords(result, &result->rowDirectory[i][j], words, false)) return false;
+        continue;
+      }
       // Two tile rows and the first row of the third, for the left and the right tile column.
       std::uint32_t left[2 * kTileSide + 1], right[2 * kTileSide + 1];
       source.Read(2 * i, 2 * j, kTileSide, left);
@@ -109,7 +154,6 @@ bool HalveByTiles(TPicture* picture, TPicture* result) {
       source.Read(2 * i, 2 * j + 1, kTileSide, right);
       source.Read(2 * i + 1, 2 * j + 1, kTileSide, right + kTileSide);
       source.Read(2 * i + 2, 2 * j + 1, 1, right + 2 * kTileSide);
-      std::uint32_t words[kTileSide];
       for (std::uint32_t k = 0; k < kTileSide; ++k) {
         const std::uint32_t l = left[2 * k] | left[2 * k + 1] | left[2 * k + 2];
         const std::uint32_t r = right[2 * k] | right[2 * k + 1] | right[2 * k + 2];

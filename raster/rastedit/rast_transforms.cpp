@@ -149,9 +149,13 @@ TPicture* rastRotateImage(TPicture* image, double angle, geoPoint* origin, int c
     FreeTPicture(rotated);
     return nullptr;
   }
-  TPicture* fitted = ResizeTPicture(rotated, HeldSide(std::int64_t(ymax) - ymin + 1),
-                                    HeldSide(std::int64_t(xmax) - xmin + 1));
-  if (fitted == rotated) {
+  const std::uint32_t rows = HeldSide(std::int64_t(ymax) - ymin + 1);
+  const std::uint32_t columns = HeldSide(std::int64_t(xmax) - xmin + 1);
+  // A rotation that has the fitted size already (quarter turns) is not copied once more: that
+  // copy was a third full picture beside the image and its rotation.
+  const bool fits = rotated->rows == rows && rotated->columns == columns;
+  TPicture* fitted = fits ? rotated : ResizeTPicture(rotated, rows, columns);
+  if (!fits && fitted == rotated) {
     FreeTPicture(rotated);
     return nullptr;
   }

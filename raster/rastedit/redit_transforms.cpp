@@ -474,12 +474,14 @@ int ReditTurn(void* handle) {
   rastUndoAbandonImage(e.workImage);
   rastUndoAbandonImage(e.selectImage);
   e.imagesExchanged = 1;
+  // The cleared scratch images are made afresh after the turn whatever happens; let go of them
+  // first so that they do not add to the turn's peak (the old and the turned picture at once).
+  FreeScratchImages();
   TPicture* turned = rastRotateImage(e.workImage, record->ANGLE, nullptr, 0);
   const int status = turned != nullptr ? 0 : 27;
   if (turned != nullptr) e.workImage = turned;
   if (rastUndoProtectImage(e.workImage) == 0) return RasterEdit(kReditShutDown, nullptr);
   rastUndoDisableImage(e.workImage);
-  FreeScratchImages();
   if (MakeScratchImages() == 0) return RasterEdit(kReditShutDown, nullptr);
   return status;
 }

@@ -10,6 +10,7 @@
 #include "raster/textrec/icr_font_sets.h"
 #include "raster/textrec/text_characters.h"
 #include "raster/textrec/text_draw_state.h"
+#include "raster/textrec/ragged_edges.h"
 #include "raster/textrec/text_pieces.h"
 #include "raster/textrec/text_strings.h"
 #include "raster/textrec/textrec_memory.h"
@@ -264,6 +265,7 @@ int textConvert(TPicture* picture, const reditTextConvert* record) {
   if (record == nullptr) return 0;
   const reditTextConvert& r = *record;
   TextChar* list = nullptr;
+  if (textSmoothRaggedEdges(picture) == 0) return RastFail(19, "ERROR: Out of memory in Character Recognition");
   if (textFindCharacters(picture, &list) == 0 || list == nullptr) return 0;
   if (r.touchflag != 0 && touchSplittingOn() &&
       textSplitTouching(&list, r.maxCharSize, r.minCharSize) == 0) {

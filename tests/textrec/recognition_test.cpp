@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "raster/rastedit/rast_error.h"
+#include "raster/picture/pixel_access.h"
 #include "raster/textrec/icr_classifier.h"
 #include "raster/textrec/icr_font_sets.h"
 #include "raster/textrec/text_characters.h"
 #include "raster/textrec/text_convert.h"
+#include "raster/textrec/ragged_edges.h"
 #include "raster/textrec/text_pieces.h"
 #include "raster/textrec/textrec_memory.h"
 #include "tests/textrec/glyph_raster.h"
@@ -388,6 +390,63 @@ TEST(TextPieces, DotsAndBarsJoinTheirCharacter) {
       EXPECT_EQ(count, c.characters) << c.text << " turns " << turns;
       EXPECT_EQ(pixels, black) << c.text << " turns " << turns;
       textFreeCharacters(list);
+    }
+  }
+}
+
+namespace {
+
+std::vector<int> Pixels(TPicture* p) {
+  std::vector<int> cells;
+  for (std::uint32_t y = 0; y < p->rows; ++y) {
+    for (std::uint32_t x = 0; x < p->columns; ++x) {
+      const double point[2] = {double(x), double(y)};
+      cells.push_back(GetPixelAtTPicture(p, point));
+    }
+  }
+  return cells;
+}
+
+// The pieces whose larger box side reaches a third of the pixel size (letters, not specks); finding
+// them clears the picture.
+int LetterPieces(TPicture* p, int pixelSize) {
+  TextChar* list = nullptr;
+  EXPECT_EQ(textFindCharacters(p, &list), 1);
+  int count = 0;
+  for (TextChar* c = list; c != nullptr; c = c->next) {
+    const TextBox b = textCharacterBox(*c);
+    if (3 * std::max(b.xmax - b.xmin, b.ymax - b.ymin) >= pixelSize) ++count;
+  }
+  textFreeCharacters(list);
+  return count;
+}
+
+}  // namespace
+
+TEST(RaggedEdges, FlippedEdgesAreMendedAndCleanEdgesKept) {
+  const std::string font = FontPath("DejaVu Sans");
+  if (font.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
+  const std::string text = "Hamburg wm";  // nine letters of one piece each
+  std::mt19937 random(54);
+  for (int size : {12, 24, 40}) {
+    for (int turns : {0, 1}) {
+      const Drawing clean = TurnClockwise(RenderText(font, size, text), turns);
+      TPicture* p = ToPicture(clean);
+      const std::vector<int> before = Pixels(p);
+      ASSERT_EQ(textSmoothRaggedEdges(p), 1);
+      EXPECT_EQ(Pixels(p), before) << "clean edges changed at " << size << " px";
+      FreeTPicture(p);
+      if (size < 24) continue;
+      const Drawing roughened = RaggedEdges(clean, random);
+      p = ToPicture(roughened);
+      const int ragged = LetterPieces(p, size);
+      FreeTPicture(p);
+      p = ToPicture(roughened);
+      ASSERT_EQ(textSmoothRaggedEdges(p), 1);
+      // Flipping breaks strokes and bridges letters; mended, every letter is one piece again.
+      EXPECT_EQ(LetterPieces(p, size), 9)
+          << size << " px, " << turns << " turns (" << ragged << " pieces before)";
+      FreeTPicture(p);
     }
   }
 }

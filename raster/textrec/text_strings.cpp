@@ -1,6 +1,7 @@
 #include "raster/textrec/text_strings.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -198,6 +199,57 @@ void ResolveRings(std::string& text, const std::vector<double>& heights) {
   }
 }
 
+// Letters whose two cases differ in size only (c C, o O, s S, ...) read as the case whose height
+// they have in their string: nearer the height of its plain small letters (a e m n r) or nearer
+// that of its plain capitals and digits. A string with neither keeps what the patterns said; with
+// one only, a small letter reaches at most 1.2 times the small height, a capital at least 0.85
+// times the capital height. A zero between letters (no digit on either side) is the letter O.
+void ResolveCase(std::string& text, const std::vector<double>& heights) {
+  const std::string pairs = "cosuvwxz";
+  const auto paired = [&](char c) {
+    return pairs.find(char(std::tolower(static_cast<unsigned char>(c)))) != std::string::npos;
+  };
+  const auto median = [](std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  std::vector<double> small, capital;
+  for (std::size_t i = 0; i < text.size() && i < heights.size(); ++i) {
+    const char c = text[i];
+    if (heights[i] <= 0) continue;
+    if (std::strchr("aemnr", c) != nullptr) small.push_back(heights[i]);
+    if (Upper(c) && !paired(c) && c != 'I' && c != 'J' && c != 'Q') capital.push_back(heights[i]);
+    if (c >= '1' && c <= '9') capital.push_back(heights[i]);
+  }
+  const double x = median(small), cap = median(capital);
+  const std::string original = text;
+  for (std::size_t i = 0; i < original.size() && i < heights.size(); ++i) {
+    char c = original[i];
+    if (c == '0') {
+      const auto letter = [&](std::size_t k) { return Lower(original[k]) || Upper(original[k]); };
+      const auto digit = [&](std::size_t k) { return original[k] >= '0' && original[k] <= '9'; };
+      const bool before = i > 0 && letter(i - 1), after = i + 1 < original.size() && letter(i + 1);
+      const bool digits = (i > 0 && digit(i - 1)) || (i + 1 < original.size() && digit(i + 1));
+      if ((before || after) && !digits) c = 'O';
+    }
+    if (!paired(c) || heights[i] <= 0 || (x <= 0 && cap <= 0)) {
+      text[i] = c;
+      continue;
+    }
+    bool upper = Upper(c);
+    if (x > 0 && cap > 0) {
+      upper = std::abs(heights[i] - cap) < std::abs(heights[i] - x);
+    } else if (x > 0) {
+      upper = heights[i] > 1.2 * x;
+    } else {
+      upper = heights[i] >= 0.85 * cap;
+    }
+    text[i] = upper ? char(std::toupper(static_cast<unsigned char>(c)))
+                    : char(std::tolower(static_cast<unsigned char>(c)));
+  }
+}
+
 // Whether c continues the string: it is aligned with every earlier character of the pass that
 // overlaps it, and overlaps at least one.
 bool Aligned(const BoxesByTop& earlier, const TextCharResult& c, double alignment) {
@@ -280,6 +332,7 @@ std::vector<BuiltString> Assemble(const TextItem* items, std::uint32_t count, in
     b.height = b.text.empty() ? 0 : double(b.heightSum / long(b.text.size()));
     ResolveBars(b.text);
     ResolveRings(b.text, b.inkHeights);
+    ResolveCase(b.text, b.inkHeights);
   }
   return strings;
 }

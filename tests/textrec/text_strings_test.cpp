@@ -115,6 +115,28 @@ TEST(TextStrings, BarsTakeTheCaseOfTheirWord) {
   }
 }
 
+// Letters whose cases differ in size only take the case of their height in the string (small
+// letters 10 high, capitals and digits 14); a zero between letters is the letter O.
+TEST(TextStrings, CasePairsAndZerosTakeTheirHeight) {
+  const struct {
+    std::vector<std::pair<const char*, int>> ids;  // id and height, all standing on one line
+    std::string text;
+  } cases[] = {{{{"s", 14}, {"c", 10}, {"a", 10}, {"n", 10}}, "Scan"},
+               {{{"S", 14}, {"P", 14}, {"0", 14}, {"T", 14}}, "SPOT"},
+               {{{"M", 14}, {"2", 14}, {"0", 14}, {"X", 10}}, "M20x"},
+               {{{"V", 10}, {"a", 10}, {"W", 14}, {"e", 10}}, "vaWe"},
+               {{{"C", 10}, {"o", 14}}, "Co"}};
+  for (const auto& c : cases) {
+    Line line;
+    int x = 0;
+    for (const auto& [id, height] : c.ids) {
+      line.Add(id, x, 14 - height, x + 9, 14);
+      x += 12;
+    }
+    EXPECT_EQ(line.Build(Settings()), (std::vector<std::string>{c.text})) << c.text;
+  }
+}
+
 TEST(TextStrings, AGapMeasuredForAStringsFirstCharacterSetsTheNextSpaceUnit) {
   // B lies below A, 3 pixels right of it: it overlaps no character, so it starts a string, but
   // its gap ratio 0.3 becomes the running estimate. The unit for C is then (2 + 0.3) / 3 of the
@@ -167,8 +189,8 @@ TEST(TextStrings, WordVerification) {
   s.verifyWord = Verify;
   s.wordHighSim = 90;
   s.wordLowSim = 40;
-  // HELL0 is replaced without a question (similarity 100), W0RLX is asked about; X alone is
-  // not checked.
+  // HELL0 is replaced without a question (similarity 100), W0RLX is asked about (its zero,
+  // between letters, already reads O); X alone is not checked.
   auto Words = [](Line& line, const char* a, const char* b, int y) {
     int x = 0;
     for (const char* w : {a, b}) {
@@ -184,7 +206,7 @@ TEST(TextStrings, WordVerification) {
     asked.clear();
     answerOnCall = 0;
     EXPECT_EQ(line.Build(s), (std::vector<std::string>{"HELLO  WORLD", "X"}));
-    EXPECT_EQ(asked, std::vector<std::string>{"W0RLX"});
+    EXPECT_EQ(asked, std::vector<std::string>{"WORLX"});
   }
   {
     // An ignored word is dropped alone; the text before and after it stays.

@@ -23,6 +23,8 @@ struct BuiltString {
   std::string text;
   std::vector<CharBox> boxes;  // one per character of text; spaces carry a null box
   std::vector<double> inkHeights;  // per character of text, in the pass's frame; 0 for spaces
+  std::vector<double> centres;     // per character of text, its centre along the line; 0 for spaces
+  std::vector<int> heights;        // per character of text, what it adds to the height sum
   long heightSum = 0;
   double height = 0;
 };
@@ -250,6 +252,78 @@ void ResolveCase(std::string& text, const std::vector<double>& heights) {
   }
 }
 
+// In a monospaced face every character takes the same advance, so the ink gap beside a narrow
+// letter or a period is wide although no space follows. The spaces of such a string are counted
+// from the distance between character centres instead: one pitch apart, no space; two, one.
+// A string counts as monospaced when it holds letters (digits keep one advance in most faces)
+// and six characters or more, and four in five of its centre distances lie within 15 % of a
+// whole number of pitches (the median distance inside words).
+void RespaceMonospaced(BuiltString& b, int maxSpaces) {
+  struct Glyph {
+    std::size_t first, last;  // its characters in the text (an id may have several)
+    double centre;
+    bool spaced;  // a space stands before it
+  };
+  std::vector<Glyph> glyphs;
+  bool letters = false, spaced = false;
+  for (std::size_t i = 0; i < b.text.size(); ++i) {
+    if (b.text[i] == ' ') {
+      spaced = true;
+      continue;
+    }
+    letters = letters || Lower(b.text[i]) || Upper(b.text[i]);
+    if (!glyphs.empty() && !spaced && b.centres[i] == glyphs.back().centre) {
+      glyphs.back().last = i;
+      continue;
+    }
+    glyphs.push_back(Glyph{i, i, b.centres[i], spaced});
+    spaced = false;
+  }
+  // The pitch from the centre distances inside words (no space between), where there are
+  // enough of them; else from all.
+  std::vector<double> pitches, inside;
+  for (std::size_t k = 1; k < glyphs.size(); ++k) {
+    pitches.push_back(glyphs[k].centre - glyphs[k - 1].centre);
+    if (!glyphs[k].spaced) inside.push_back(pitches.back());
+  }
+  std::vector<double> sorted = inside.size() >= 5 ? inside : pitches;
+  if (!letters || sorted.size() < 5) return;
+  std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2), sorted.end());
+  const double pitch = sorted[sorted.size() / 2];
+  if (pitch <= 0) return;
+  // Every distance a whole number of pitches: four in five within 15 % of one.
+  const auto even = std::count_if(pitches.begin(), pitches.end(), [&](double p) {
+    const double cells = std::max(1.0, std::round(p / pitch));
+    return std::fabs(p - cells * pitch) <= 0.15 * pitch;
+  });
+  if (5 * std::size_t(even) < 4 * pitches.size()) return;
+  BuiltString out{b.corner, {}, {}, {}, {}, {}, 0, 0};
+  const auto copy = [&](std::size_t i) {
+    out.text += b.text[i];
+    out.boxes.push_back(b.boxes[i]);
+    out.inkHeights.push_back(b.inkHeights[i]);
+    out.centres.push_back(b.centres[i]);
+    out.heights.push_back(b.heights[i]);
+    out.heightSum += b.heights[i];
+  };
+  for (std::size_t k = 0; k < glyphs.size(); ++k) {
+    if (k > 0) {
+      const double apart = (glyphs[k].centre - glyphs[k - 1].centre) / pitch;
+      const int spaces = std::clamp(int(apart - 0.3), 0, std::max(maxSpaces, 0));
+      for (int n = 0; n < spaces; ++n) {
+        out.text += ' ';
+        out.boxes.push_back(CharBox{0, 0, 0, 0});
+        out.inkHeights.push_back(0);
+        out.centres.push_back(0);
+        out.heights.push_back(b.heights[glyphs[k].first]);
+        out.heightSum += b.heights[glyphs[k].first];
+      }
+    }
+    for (std::size_t i = glyphs[k].first; i <= glyphs[k].last; ++i) copy(i);
+  }
+  b = std::move(out);
+}
+
 // Whether c continues the string: it is aligned with every earlier character of the pass that
 // overlaps it, and overlaps at least one.
 bool Aligned(const BoxesByTop& earlier, const TextCharResult& c, double alignment) {
@@ -300,7 +374,7 @@ std::vector<BuiltString> Assemble(const TextItem* items, std::uint32_t count, in
       }
     }
     if (starts) {
-      strings.push_back(BuiltString{r.corner, {}, {}, {}, 0, 0});
+      strings.push_back(BuiltString{r.corner, {}, {}, {}, {}, {}, 0, 0});
       sizeSum = 0;
       sizeCount = 0;
     } else {
@@ -310,6 +384,8 @@ std::vector<BuiltString> Assemble(const TextItem* items, std::uint32_t count, in
         strings.back().text += ' ';
         strings.back().boxes.push_back(CharBox{0, 0, 0, 0});
         strings.back().inkHeights.push_back(0);
+        strings.back().centres.push_back(0);
+        strings.back().heights.push_back(r.height);
         strings.back().heightSum += r.height;
       }
     }
@@ -321,6 +397,8 @@ std::vector<BuiltString> Assemble(const TextItem* items, std::uint32_t count, in
       strings.back().text += r.id[k];
       strings.back().boxes.push_back(CharBox{a.x, b.x, a.y, b.y});
       strings.back().inkHeights.push_back(Height(r));
+      strings.back().centres.push_back((r.minX + r.maxX) / 2);
+      strings.back().heights.push_back(r.height);
       strings.back().heightSum += r.height;
     }
     sizeSum += r.size;
@@ -329,6 +407,7 @@ std::vector<BuiltString> Assemble(const TextItem* items, std::uint32_t count, in
     taken.Add(r);
   }
   for (BuiltString& b : strings) {
+    RespaceMonospaced(b, s.maxSpaces);
     b.height = b.text.empty() ? 0 : double(b.heightSum / long(b.text.size()));
     ResolveBars(b.text);
     ResolveRings(b.text, b.inkHeights);

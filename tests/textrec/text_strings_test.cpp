@@ -137,6 +137,27 @@ TEST(TextStrings, CasePairsAndZerosTakeTheirHeight) {
   }
 }
 
+// In a monospaced face narrow letters stand in the middle of wide cells: their ink gaps are as
+// wide as word gaps elsewhere, yet only a whole empty cell is a space.
+TEST(TextStrings, MonospacedNarrowLettersMakeNoSpaces) {
+  const std::string text = "Mixer wait.";
+  Line line;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == ' ') continue;
+    const int cell = 12 * int(i);
+    const bool narrow = std::string("it.").find(text[i]) != std::string::npos;
+    const int top = text[i] == '.' ? 12 : text[i] == 'M' ? 0 : 4;
+    if (narrow) {
+      line.Add(std::string(1, text[i]).c_str(), cell + 5, top, cell + 6, 14);
+    } else {
+      line.Add(std::string(1, text[i]).c_str(), cell + 2, top, cell + 9, 14);
+    }
+  }
+  TextStringSettings s = Settings();
+  s.spaceSize = 0.5;
+  EXPECT_EQ(line.Build(s), (std::vector<std::string>{text}));
+}
+
 TEST(TextStrings, AGapMeasuredForAStringsFirstCharacterSetsTheNextSpaceUnit) {
   // B lies below A, 3 pixels right of it: it overlaps no character, so it starts a string, but
   // its gap ratio 0.3 becomes the running estimate. The unit for C is then (2 + 0.3) / 3 of the

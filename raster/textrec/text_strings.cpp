@@ -157,8 +157,14 @@ bool Upper(char c) { return c >= 'A' && c <= 'Z'; }
 // A plain bar reads as l or I, whose patterns only a serif tells apart: in a word it takes the
 // case of the letters round it (the nearest other than a bar on either side, lowercase first),
 // so that "Iittle" reads "little" and "DRlLL" reads "DRILL". A bar alone or among digits stays.
+// Two bars or more that begin a word of small letters begin it with a capital ("Illinois": no
+// word begins "ll"), and a one with letters on both sides is a bar ("Yie1d").
 void ResolveBars(std::string& text) {
   const auto bar = [](char c) { return c == 'l' || c == 'I'; };
+  const auto letter = [](char c) { return Lower(c) || Upper(c); };
+  for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+    if (text[i] == '1' && letter(text[i - 1]) && letter(text[i + 1])) text[i] = 'l';
+  }
   const std::string original = text;
   for (std::size_t i = 0; i < original.size(); ++i) {
     if (!bar(original[i])) continue;
@@ -180,6 +186,8 @@ void ResolveBars(std::string& text) {
     } else if (upper) {
       text[i] = 'I';
     }
+    const bool starts = i == 0 || original[i - 1] == ' ';
+    if (lower && starts && i + 1 < original.size() && bar(original[i + 1])) text[i] = 'I';
   }
 }
 

@@ -96,14 +96,16 @@ TEST(TextStrings, RingsAreTakenByTheirHeight) {
   EXPECT_EQ(line.Build(Settings()), (std::vector<std::string>{"45\xB0  on"}));
 }
 
-// A plain bar read as l or I takes the case of the letters beside it in its word.
+// A plain bar read as l or I takes the case of the letters beside it in its word; two bars
+// begin a word with a capital; a one between letters is a bar.
 TEST(TextStrings, BarsTakeTheCaseOfTheirWord) {
   const struct {
     std::vector<const char*> ids;
     std::string text;
   } cases[] = {{{"I", "a", "n"}, "lan"},      {{"D", "R", "l", "L"}, "DRIL"},
-               {{"I", "I", "i", "n"}, "llin"}, {{"I"}, "I"},
-               {{"l"}, "l"},                   {{"1", "l"}, "1l"}};
+               {{"I", "I", "i", "n"}, "Ilin"}, {{"I"}, "I"},
+               {{"l"}, "l"},                   {{"1", "l"}, "1l"},
+               {{"e", "1", "d"}, "eld"},       {{"1", "X"}, "1X"}};
   for (const auto& c : cases) {
     Line line;
     int x = 0;

@@ -23,7 +23,7 @@ struct BuiltString {
   std::string text;
   std::vector<CharBox> boxes;  // one per character of text; spaces carry a null box
   std::vector<double> inkHeights;  // per character of text, in the pass's frame; 0 for spaces
-  std::vector<double> centres;     // per character of text, its centre along the line; 0 for spaces
+  std::vector<CharBox> frames;     // per character of text, its box in the pass's frame; spaces null
   std::vector<int> heights;        // per character of text, what it adds to the height sum
   long heightSum = 0;
   double height = 0;
@@ -260,6 +260,36 @@ void ResolveCase(std::string& text, const std::vector<double>& heights) {
   }
 }
 
+double Centre(const CharBox& b) { return (b.x1 + b.x2) / 2; }
+
+// A mark far smaller than the string's letters both ways, standing on their base line, is a
+// period whatever its blob matched ("1r2", "0r6"): the size-free patterns cannot tell a dot
+// from a letter. Base line and height are the medians of the letters' and digits' boxes.
+void ResolveDots(std::string& text, const std::vector<CharBox>& frames) {
+  std::vector<double> heights, bottoms;
+  const auto glyph = [&](std::size_t i) {
+    return (Lower(text[i]) || Upper(text[i]) || (text[i] >= '0' && text[i] <= '9'));
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!glyph(i)) continue;
+    heights.push_back(frames[i].y2 - frames[i].y1);
+    bottoms.push_back(frames[i].y2);
+  }
+  if (heights.size() < 3) return;
+  const auto median = [](std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  const double height = median(heights), base = median(bottoms);
+  if (height <= 0) return;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!glyph(i)) continue;
+    const CharBox& f = frames[i];
+    const bool small = f.y2 - f.y1 <= 0.3 * height && f.x2 - f.x1 <= 0.3 * height;
+    if (small && std::fabs(f.y2 - base) <= 0.15 * height) text[i] = '.';
+  }
+}
+
 // In a monospaced face every character takes the same advance, so the ink gap beside a narrow
 // letter or a period is wide although no space follows. The spaces of such a string are counted
 // from the distance between character centres instead: one pitch apart, no space; two, one.
@@ -280,11 +310,11 @@ void RespaceMonospaced(BuiltString& b, int maxSpaces) {
       continue;
     }
     letters = letters || Lower(b.text[i]) || Upper(b.text[i]);
-    if (!glyphs.empty() && !spaced && b.centres[i] == glyphs.back().centre) {
+    if (!glyphs.empty() && !spaced && Centre(b.frames[i]) == glyphs.back().centre) {
       glyphs.back().last = i;
       continue;
     }
-    glyphs.push_back(Glyph{i, i, b.centres[i], spaced});
+    glyphs.push_back(Glyph{i, i, Centre(b.frames[i]), spaced});
     spaced = false;
   }
   // The pitch from the centre distances inside words (no space between), where there are
@@ -310,7 +340,7 @@ void RespaceMonospaced(BuiltString& b, int maxSpaces) {
     out.text += b.text[i];
     out.boxes.push_back(b.boxes[i]);
     out.inkHeights.push_back(b.inkHeights[i]);
-    out.centres.push_back(b.centres[i]);
+    out.frames.push_back(b.frames[i]);
     out.heights.push_back(b.heights[i]);
     out.heightSum += b.heights[i];
   };
@@ -322,7 +352,7 @@ void RespaceMonospaced(BuiltString& b, int maxSpaces) {
         out.text += ' ';
         out.boxes.push_back(CharBox{0, 0, 0, 0});
         out.inkHeights.push_back(0);
-        out.centres.push_back(0);
+        out.frames.push_back(CharBox{0, 0, 0, 0});
         out.heights.push_back(b.heights[glyphs[k].first]);
         out.heightSum += b.heights[glyphs[k].first];
       }
@@ -392,7 +422,7 @@ std::vector<BuiltString> Assemble(const TextItem* items, std::uint32_t count, in
         strings.back().text += ' ';
         strings.back().boxes.push_back(CharBox{0, 0, 0, 0});
         strings.back().inkHeights.push_back(0);
-        strings.back().centres.push_back(0);
+        strings.back().frames.push_back(CharBox{0, 0, 0, 0});
         strings.back().heights.push_back(r.height);
         strings.back().heightSum += r.height;
       }
@@ -405,7 +435,7 @@ std::vector<BuiltString> Assemble(const TextItem* items, std::uint32_t count, in
       strings.back().text += r.id[k];
       strings.back().boxes.push_back(CharBox{a.x, b.x, a.y, b.y});
       strings.back().inkHeights.push_back(Height(r));
-      strings.back().centres.push_back((r.minX + r.maxX) / 2);
+      strings.back().frames.push_back(CharBox{r.minX, r.maxX, r.minY, r.maxY});
       strings.back().heights.push_back(r.height);
       strings.back().heightSum += r.height;
     }
@@ -415,6 +445,7 @@ std::vector<BuiltString> Assemble(const TextItem* items, std::uint32_t count, in
     taken.Add(r);
   }
   for (BuiltString& b : strings) {
+    ResolveDots(b.text, b.frames);
     RespaceMonospaced(b, s.maxSpaces);
     b.height = b.text.empty() ? 0 : double(b.heightSum / long(b.text.size()));
     ResolveBars(b.text);

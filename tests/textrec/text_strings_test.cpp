@@ -139,6 +139,14 @@ TEST(TextStrings, CasePairsAndZerosTakeTheirHeight) {
   }
 }
 
+// A dot on the base line is a period whatever its blob matched; a raised one is left alone.
+TEST(TextStrings, DotsOnTheBaseLineArePeriods) {
+  Line line;
+  line.Add("R", 0, 0, 9, 14).Add("1", 12, 0, 19, 14).Add("r", 22, 12, 24, 14);
+  line.Add("2", 27, 0, 36, 14).Add("x", 39, 0, 41, 2).Add("5", 44, 0, 53, 14);
+  EXPECT_EQ(line.Build(Settings()), (std::vector<std::string>{"R1.2x5"}));
+}
+
 // In a monospaced face narrow letters stand in the middle of wide cells: their ink gaps are as
 // wide as word gaps elsewhere, yet only a whole empty cell is a space.
 TEST(TextStrings, MonospacedNarrowLettersMakeNoSpaces) {

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "raster/rastedit/rast_error.h"
@@ -449,4 +451,54 @@ TEST(RaggedEdges, FlippedEdgesAreMendedAndCleanEdgesKept) {
       FreeTPicture(p);
     }
   }
+}
+
+// A glyph of odd extents read at a quarter or half turn meets its upright pattern cell for cell:
+// it is taken with the centre its own upright frame gives, not the picture's.
+TEST(IcrClassifier, TurnedGlyphMeetsItsUprightPatternExactly) {
+  // An L-like mark 10 x 14 pixels (extents 9 and 13), with a foot to one side.
+  std::vector<std::pair<int, int>> pixels;
+  for (int y = 0; y < 14; ++y) pixels.push_back({0, y}), pixels.push_back({1, y});
+  for (int x = 2; x < 10; ++x) pixels.push_back({x, 13});
+  pixels.push_back({9, 12});
+  const auto character = [&](int turns) {
+    std::vector<TextRun> runs;
+    for (auto [x, y] : pixels) {
+      for (int t = 0; t < turns; ++t) std::tie(x, y) = std::pair<int, int>{40 - y, x};  // clockwise
+      runs.push_back(TextRun{y + 5, x + 5, x + 5});
+    }
+    return textMakeCharacter(runs.data(), std::uint32_t(runs.size()));
+  };
+  TextChar* upright = character(0);
+  IcrPattern* trained = nullptr;
+  TextBox box;
+  std::int32_t cx, cy;
+  ASSERT_EQ(icrExtractPattern(*upright, 0, 100, &trained, &box, &cx, &cy), 1);
+  trained->id[0] = 'L';
+  trained->size = trained->gsize;
+  IcrFontSet set{trained, 0, 1, nullptr};
+  for (int turns : {1, 2, 3}) {
+    const std::int16_t angle = std::int16_t(360 - 90 * turns);
+    ASSERT_EQ(icrInit(&angle, 1), 1);
+    TextChar* turned = character(turns);
+    IcrPattern *plain = nullptr, *framed = nullptr;
+    ASSERT_EQ(icrExtractPattern(*turned, 0, 100, &plain, &box, &cx, &cy), 1);
+    ASSERT_EQ(icrExtractPattern(*turned, 0, 100, &framed, &box, &cx, &cy, angle), 1);
+    const IcrPattern* each[] = {framed};
+    IcrResult result, before;
+    icrClassifyEach(&set, *plain, each, icrOrientations(), &result);
+    icrClassifyEach(&set, *plain, nullptr, icrOrientations(), &before);
+    // The turn carries a border row or column of cells outside the grid: one point short.
+    EXPECT_GE(result.confidence, 99) << "angle " << angle;
+    // Taken with the picture's centre it lies half a pixel off on each odd extent.
+    EXPECT_LT(before.confidence, 90) << "angle " << angle;
+    EXPECT_EQ(result.orientation, angle);
+    TextFree(plain);
+    TextFree(framed);
+    textFreeCharacters(turned);
+  }
+  TextFree(trained);
+  textFreeCharacters(upright);
+  const std::int16_t none = 0;
+  icrInit(&none, 1);
 }

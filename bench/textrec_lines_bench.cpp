@@ -122,33 +122,6 @@ std::string LabelLine(std::mt19937& random, const std::vector<std::string>& word
   }
 }
 
-// Edges made ragged: every pixel on a black/white edge flipped with the given chance, and
-// specks of one or two pixels scattered over the line.
-Drawing Ragged(const Drawing& d, std::mt19937& random) {
-  Drawing out = d;
-  std::uniform_real_distribution<double> u(0, 1);
-  auto cell = [&](int x, int y) {
-    return x < 0 || y < 0 || x >= d.width || y >= d.height
-               ? 0
-               : d.cells[std::size_t(y) * std::size_t(d.width) + std::size_t(x)];
-  };
-  for (int y = 0; y < d.height; ++y) {
-    for (int x = 0; x < d.width; ++x) {
-      const int v = cell(x, y);
-      const bool edge = cell(x - 1, y) != v || cell(x + 1, y) != v || cell(x, y - 1) != v ||
-                        cell(x, y + 1) != v;
-      if (edge && u(random) < 0.2) out.at(x, y) = std::uint8_t(1 - v);
-    }
-  }
-  const int specks = d.width * d.height / 1500;
-  for (int i = 0; i < specks; ++i) {
-    const int x = int(random() % unsigned(d.width - 1)), y = int(random() % unsigned(d.height));
-    out.at(x, y) = 1;
-    if (random() % 2 == 0) out.at(x + 1, y) = 1;
-  }
-  return out;
-}
-
 // ---- reading through the conversion -------------------------------------------------------
 
 std::string read;
@@ -443,7 +416,7 @@ int main(int argc, char** argv) {
         const Drawing clean = RenderText(path, pixels, words);
         score("clean", words, clean, {0}, dpi);
         score("labels", label, RenderText(path, pixels, label), {0}, dpi);
-        score("ragged", words, Ragged(clean, testRandom), {0}, dpi);
+        score("ragged", words, RaggedEdges(clean, testRandom), {0}, dpi);
         score("upright, 4 orientations", words, clean, all, dpi);
         for (int turns = 1; turns <= 3; ++turns) {
           const std::int16_t angle = std::int16_t((360 - 90 * turns) % 360);

@@ -130,7 +130,7 @@ std::int32_t icrSumOfSquares(const IcrPattern& pattern) {
 }
 
 int icrExtractPattern(const TextChar& character, int minSize, int maxSize, IcrPattern** pattern,
-                      TextBox* box, std::int32_t* centreX, std::int32_t* centreY) {
+                      TextBox* box, std::int32_t* centreX, std::int32_t* centreY, int angle) {
   MakeTables();
   *pattern = nullptr;
   *box = textCharacterBox(character);
@@ -147,11 +147,17 @@ int icrExtractPattern(const TextChar& character, int minSize, int maxSize, IcrPa
   // block, one cell wider where the scale alone gives an even one) so that a glyph turned by a
   // half or quarter turn paints the turned pattern, not one shifted by a cell.
   const int scale = 15 / d, n = scale % 2 == 1 ? scale + 1 : scale, h = n / 2;
+  // The centre rounds down in the glyph's own upright frame: for a turned glyph that is up
+  // along the picture axes its turn reverses (both for a half turn, one for a quarter turn).
+  const int turned = NormalisedAngle(angle) % 360;
+  const bool upX = turned == 180 || turned == 270, upY = turned == 90 || turned == 180;
+  const std::int32_t midX = upX ? box->xmin + (box->xmax - box->xmin + 1) / 2 : *centreX;
+  const std::int32_t midY = upY ? box->ymin + (box->ymax - box->ymin + 1) / 2 : *centreY;
   for (std::uint32_t r = 0; r < character.runCount; ++r) {
     const TextRun& run = character.runs[r];
-    const int v = int(double(run.row - *centreY) * 15.0 / d) + 10;
+    const int v = int(double(run.row - midY) * 15.0 / d) + 10;
     for (std::int32_t x = run.first; x <= run.last; ++x) {
-      const int u = int(double(x - *centreX) * 15.0 / d) + 10;
+      const int u = int(double(x - midX) * 15.0 / d) + 10;
       for (int a = 0; a <= n; ++a) {
         for (int b = 0; b <= n; ++b) {
           const int i = u + a - h, j = v + b - h;
@@ -170,7 +176,8 @@ namespace {
 // The best match over every set, pattern and orientation, kept in one slot for all
 // orientations or in one slot per orientation of the list (perOrientation).
 void ClassifyInto(const IcrFontSet* sets, const IcrPattern& unknown,
-                  const IcrOrientation* orientations, bool perOrientation, IcrResult* results) {
+                  const IcrPattern* const* turned, const IcrOrientation* orientations,
+                  bool perOrientation, IcrResult* results) {
   int slots = 1;
   if (perOrientation) {
     slots = 0;
@@ -183,13 +190,16 @@ void ClassifyInto(const IcrFontSet* sets, const IcrPattern& unknown,
   }
   for (const IcrFontSet* set = sets; set != nullptr; set = set->next) {
     for (IcrPattern* t = set->patterns; t != nullptr; t = t->next) {
-      int slot = 0;
-      for (const IcrOrientation* o = orientations; o != nullptr; o = o->next) {
-        const std::size_t k = perOrientation ? std::size_t(slot++) : 0;
+      int index = 0;
+      for (const IcrOrientation* o = orientations; o != nullptr; o = o->next, ++index) {
+        const std::size_t k = perOrientation ? std::size_t(index) : 0;
         if (t->orient != 0 && o->angle != t->orient) continue;
         const IcrOrientation* mapping = t->orient != 0 ? nullptr : o;
-        if (CoarseScore(unknown, *t, mapping) <= best[k]) continue;
-        const int score = FullScore(unknown, *t, mapping);
+        const IcrPattern& u =
+            mapping != nullptr && turned != nullptr && turned[index] != nullptr ? *turned[index]
+                                                                               : unknown;
+        if (CoarseScore(u, *t, mapping) <= best[k]) continue;
+        const int score = FullScore(u, *t, mapping);
         if (score <= best[k]) continue;
         if (t->gsize < 1 && t->size < 1) continue;
         if (t->gsize < 1) t->gsize = t->size;
@@ -209,13 +219,14 @@ void ClassifyInto(const IcrFontSet* sets, const IcrPattern& unknown,
 IcrResult icrClassify(const IcrFontSet* sets, const IcrPattern& unknown,
                       const IcrOrientation* orientations) {
   IcrResult result;
-  ClassifyInto(sets, unknown, orientations, false, &result);
+  ClassifyInto(sets, unknown, nullptr, orientations, false, &result);
   return result;
 }
 
 void icrClassifyEach(const IcrFontSet* sets, const IcrPattern& unknown,
-                     const IcrOrientation* orientations, IcrResult* results) {
-  ClassifyInto(sets, unknown, orientations, true, results);
+                     const IcrPattern* const* turned, const IcrOrientation* orientations,
+                     IcrResult* results) {
+  ClassifyInto(sets, unknown, turned, orientations, true, results);
 }
 
 int icrInit(const std::int16_t* angles, int count) {

@@ -48,8 +48,10 @@ std::int32_t icrSumOfSquares(const IcrPattern& pattern);
 
 // The pattern of a character and its integer box and centre: 1 with a new pattern, -1 when the
 // larger box side lies outside [minSize, maxSize], 0 when memory runs out.
+// With an angle, the pattern the character gives when read at that orientation: its centre
+// rounded down in its own upright frame, so that it meets upright patterns cell for cell.
 int icrExtractPattern(const TextChar& character, int minSize, int maxSize, IcrPattern** pattern,
-                      TextBox* box, std::int32_t* centreX, std::int32_t* centreY);
+                      TextBox* box, std::int32_t* centreX, std::int32_t* centreY, int angle = 0);
 
 // The best match of the unknown pattern over every set, pattern and orientation.
 IcrResult icrClassify(const IcrFontSet* sets, const IcrPattern& unknown,
@@ -57,8 +59,11 @@ IcrResult icrClassify(const IcrFontSet* sets, const IcrPattern& unknown,
 
 // The best match of the unknown pattern at each orientation of the list: one result per entry,
 // in the list's order (confidence 0 and an empty id where nothing matched).
+// Upright patterns are compared through each orientation's mapping with turned[k], the unknown
+// extracted for the k-th orientation, where given (else with unknown).
 void icrClassifyEach(const IcrFontSet* sets, const IcrPattern& unknown,
-                     const IcrOrientation* orientations, IcrResult* results);
+                     const IcrPattern* const* turned, const IcrOrientation* orientations,
+                     IcrResult* results);
 
 // The orientation list of the given angles, in their order; 1, or 0 when memory runs out (the
 // list then stays as it was when taking the angles failed, else empty).

@@ -10,6 +10,7 @@
 #include "raster/textrec/icr_font_sets.h"
 #include "raster/textrec/text_characters.h"
 #include "raster/textrec/text_draw_state.h"
+#include "raster/textrec/ragged_edges.h"
 #include "raster/textrec/text_pieces.h"
 #include "raster/textrec/text_strings.h"
 #include "raster/textrec/textrec_memory.h"
@@ -34,6 +35,24 @@ int HeightFor(int orientation, const TextBox& box, int size) {
 }
 
 enum class Step { kDone, kCancelled, kFailed };
+
+// Per orientation of the list, whether a character read at it is taken with the centre that its
+// own upright frame gives (so that upright patterns meet it cell for cell): at every turned
+// orientation for which no open set holds patterns trained at that orientation; those were taken
+// with the picture's centre and are met with it.
+std::vector<bool> UprightFrames() {
+  std::vector<bool> frames;
+  for (const IcrOrientation* o = icrOrientations(); o != nullptr; o = o->next) {
+    bool trainedTurned = false;
+    for (const IcrFontSet* set = icrFontSets(); set != nullptr && !trainedTurned; set = set->next) {
+      for (const IcrPattern* t = set->patterns; t != nullptr && !trainedTurned; t = t->next) {
+        trainedTurned = t->orient != 0 && t->orient == o->angle;
+      }
+    }
+    frames.push_back(textNormalisedAngle(o->angle) % 360 != 0 && !trainedTurned);
+  }
+  return frames;
+}
 
 // What classification leaves for verification and training: the pattern (null when the
 // character lies outside the size range), its box and centre.
@@ -64,7 +83,7 @@ int Best(const IcrResult* each, int orientations) {
 
 // Classifies at every orientation: each gets one result per orientation of the list.
 Step Classify(TextItem& item, Classified& c, IcrResult* each, int orientations,
-              const reditTextConvert& r) {
+              const std::vector<bool>& uprightFrame, const reditTextConvert& r) {
   TextCharResult& result = item.result;
   c = Classified{};
   const int extracted = icrExtractPattern(*item.character, r.minCharSize, r.maxCharSize,
@@ -77,7 +96,23 @@ Step Classify(TextItem& item, Classified& c, IcrResult* each, int orientations,
     RastFail(18, "ERROR: Failure in Character Recognition");
     return Step::kFailed;
   }
-  icrClassifyEach(icrFontSets(), *c.pattern, icrOrientations(), each);
+  std::vector<IcrPattern*> turned;
+  std::size_t k = 0;
+  for (const IcrOrientation* o = icrOrientations(); o != nullptr; o = o->next, ++k) {
+    IcrPattern* p = nullptr;
+    TextBox box;
+    std::int32_t cx, cy;
+    if (uprightFrame[k] &&
+        icrExtractPattern(*item.character, r.minCharSize, r.maxCharSize, &p, &box, &cx, &cy,
+                          o->angle) == 0) {
+      for (IcrPattern* q : turned) TextFree(q);
+      RastFail(18, "ERROR: Failure in Character Recognition");
+      return Step::kFailed;
+    }
+    turned.push_back(p);
+  }
+  icrClassifyEach(icrFontSets(), *c.pattern, turned.data(), icrOrientations(), each);
+  for (IcrPattern* q : turned) TextFree(q);
   Take(result, each[Best(each, orientations)], c.box);
   return Step::kDone;
 }
@@ -264,6 +299,7 @@ int textConvert(TPicture* picture, const reditTextConvert* record) {
   if (record == nullptr) return 0;
   const reditTextConvert& r = *record;
   TextChar* list = nullptr;
+  if (textSmoothRaggedEdges(picture) == 0) return RastFail(19, "ERROR: Out of memory in Character Recognition");
   if (textFindCharacters(picture, &list) == 0 || list == nullptr) return 0;
   if (r.touchflag != 0 && touchSplittingOn() &&
       textSplitTouching(&list, r.maxCharSize, r.minCharSize) == 0) {
@@ -296,9 +332,10 @@ int textConvert(TPicture* picture, const reditTextConvert* record) {
   int orientations = 0;
   for (const IcrOrientation* o = icrOrientations(); o != nullptr; o = o->next) ++orientations;
   std::vector<IcrResult> each(std::size_t(count) * std::size_t(std::max(orientations, 1)));
+  const std::vector<bool> uprightFrames = UprightFrames();
   for (std::uint32_t i = 0; i < count && answer == 1; ++i) {
     if (Classify(items[i], classified[i], &each[std::size_t(i) * std::size_t(std::max(orientations, 1))],
-                 orientations, r) != Step::kDone) {
+                 orientations, uprightFrames, r) != Step::kDone) {
       answer = 0;
     }
   }

@@ -1,6 +1,7 @@
 #include "raster/textrec/text_strings.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -22,6 +23,8 @@ struct BuiltString {
   std::string text;
   std::vector<CharBox> boxes;  // one per character of text; spaces carry a null box
   std::vector<double> inkHeights;  // per character of text, in the pass's frame; 0 for spaces
+  std::vector<CharBox> frames;     // per character of text, its box in the pass's frame; spaces null
+  std::vector<int> heights;        // per character of text, what it adds to the height sum
   long heightSum = 0;
   double height = 0;
 };
@@ -154,8 +157,14 @@ bool Upper(char c) { return c >= 'A' && c <= 'Z'; }
 // A plain bar reads as l or I, whose patterns only a serif tells apart: in a word it takes the
 // case of the letters round it (the nearest other than a bar on either side, lowercase first),
 // so that "Iittle" reads "little" and "DRlLL" reads "DRILL". A bar alone or among digits stays.
+// Two bars or more that begin a word of small letters begin it with a capital ("Illinois": no
+// word begins "ll"), and a one with letters on both sides is a bar ("Yie1d").
 void ResolveBars(std::string& text) {
   const auto bar = [](char c) { return c == 'l' || c == 'I'; };
+  const auto letter = [](char c) { return Lower(c) || Upper(c); };
+  for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+    if (text[i] == '1' && letter(text[i - 1]) && letter(text[i + 1])) text[i] = 'l';
+  }
   const std::string original = text;
   for (std::size_t i = 0; i < original.size(); ++i) {
     if (!bar(original[i])) continue;
@@ -177,6 +186,8 @@ void ResolveBars(std::string& text) {
     } else if (upper) {
       text[i] = 'I';
     }
+    const bool starts = i == 0 || original[i - 1] == ' ';
+    if (lower && starts && i + 1 < original.size() && bar(original[i + 1])) text[i] = 'I';
   }
 }
 
@@ -196,6 +207,159 @@ void ResolveRings(std::string& text, const std::vector<double>& heights) {
     if (text[i] == degree && heights[i] >= 0.6 * median) text[i] = 'o';
     if (text[i] == 'o' && heights[i] <= 0.45 * median) text[i] = degree;
   }
+}
+
+// Letters whose two cases differ in size only (c C, o O, s S, ...) read as the case whose height
+// they have in their string: nearer the height of its plain small letters (a e m n r) or nearer
+// that of its plain capitals and digits. A string with neither keeps what the patterns said; with
+// one only, a small letter reaches at most 1.2 times the small height, a capital at least 0.85
+// times the capital height. A zero between letters (no digit on either side) is the letter O.
+void ResolveCase(std::string& text, const std::vector<double>& heights) {
+  const std::string pairs = "cosuvwxz";
+  const auto paired = [&](char c) {
+    return pairs.find(char(std::tolower(static_cast<unsigned char>(c)))) != std::string::npos;
+  };
+  const auto median = [](std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  std::vector<double> small, capital;
+  for (std::size_t i = 0; i < text.size() && i < heights.size(); ++i) {
+    const char c = text[i];
+    if (heights[i] <= 0) continue;
+    if (std::strchr("aemnr", c) != nullptr) small.push_back(heights[i]);
+    if (Upper(c) && !paired(c) && c != 'I' && c != 'J' && c != 'Q') capital.push_back(heights[i]);
+    if (c >= '1' && c <= '9') capital.push_back(heights[i]);
+  }
+  const double x = median(small), cap = median(capital);
+  const std::string original = text;
+  for (std::size_t i = 0; i < original.size() && i < heights.size(); ++i) {
+    char c = original[i];
+    if (c == '0') {
+      const auto letter = [&](std::size_t k) { return Lower(original[k]) || Upper(original[k]); };
+      const auto digit = [&](std::size_t k) { return original[k] >= '0' && original[k] <= '9'; };
+      const bool before = i > 0 && letter(i - 1), after = i + 1 < original.size() && letter(i + 1);
+      const bool digits = (i > 0 && digit(i - 1)) || (i + 1 < original.size() && digit(i + 1));
+      if ((before || after) && !digits) c = 'O';
+    }
+    if (!paired(c) || heights[i] <= 0 || (x <= 0 && cap <= 0)) {
+      text[i] = c;
+      continue;
+    }
+    bool upper = Upper(c);
+    if (x > 0 && cap > 0) {
+      upper = std::abs(heights[i] - cap) < std::abs(heights[i] - x);
+    } else if (x > 0) {
+      upper = heights[i] > 1.2 * x;
+    } else {
+      upper = heights[i] >= 0.85 * cap;
+    }
+    text[i] = upper ? char(std::toupper(static_cast<unsigned char>(c)))
+                    : char(std::tolower(static_cast<unsigned char>(c)));
+  }
+}
+
+double Centre(const CharBox& b) { return (b.x1 + b.x2) / 2; }
+
+// A mark far smaller than the string's letters both ways, standing on their base line, is a
+// period whatever its blob matched ("1r2", "0r6"): the size-free patterns cannot tell a dot
+// from a letter. Base line and height are the medians of the letters' and digits' boxes.
+void ResolveDots(std::string& text, const std::vector<CharBox>& frames) {
+  std::vector<double> heights, bottoms;
+  const auto glyph = [&](std::size_t i) {
+    return (Lower(text[i]) || Upper(text[i]) || (text[i] >= '0' && text[i] <= '9'));
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!glyph(i)) continue;
+    heights.push_back(frames[i].y2 - frames[i].y1);
+    bottoms.push_back(frames[i].y2);
+  }
+  if (heights.size() < 3) return;
+  const auto median = [](std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  const double height = median(heights), base = median(bottoms);
+  if (height <= 0) return;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!glyph(i)) continue;
+    const CharBox& f = frames[i];
+    const bool small = f.y2 - f.y1 <= 0.3 * height && f.x2 - f.x1 <= 0.3 * height;
+    if (small && std::fabs(f.y2 - base) <= 0.15 * height) text[i] = '.';
+  }
+}
+
+// In a monospaced face every character takes the same advance, so the ink gap beside a narrow
+// letter or a period is wide although no space follows. The spaces of such a string are counted
+// from the distance between character centres instead: one pitch apart, no space; two, one.
+// A string counts as monospaced when it holds letters (digits keep one advance in most faces)
+// and six characters or more, and four in five of its centre distances lie within 15 % of a
+// whole number of pitches (the median distance inside words).
+void RespaceMonospaced(BuiltString& b, int maxSpaces) {
+  struct Glyph {
+    std::size_t first, last;  // its characters in the text (an id may have several)
+    double centre;
+    bool spaced;  // a space stands before it
+  };
+  std::vector<Glyph> glyphs;
+  bool letters = false, spaced = false;
+  for (std::size_t i = 0; i < b.text.size(); ++i) {
+    if (b.text[i] == ' ') {
+      spaced = true;
+      continue;
+    }
+    letters = letters || Lower(b.text[i]) || Upper(b.text[i]);
+    if (!glyphs.empty() && !spaced && Centre(b.frames[i]) == glyphs.back().centre) {
+      glyphs.back().last = i;
+      continue;
+    }
+    glyphs.push_back(Glyph{i, i, Centre(b.frames[i]), spaced});
+    spaced = false;
+  }
+  // The pitch from the centre distances inside words (no space between), where there are
+  // enough of them; else from all.
+  std::vector<double> pitches, inside;
+  for (std::size_t k = 1; k < glyphs.size(); ++k) {
+    pitches.push_back(glyphs[k].centre - glyphs[k - 1].centre);
+    if (!glyphs[k].spaced) inside.push_back(pitches.back());
+  }
+  std::vector<double> sorted = inside.size() >= 5 ? inside : pitches;
+  if (!letters || sorted.size() < 5) return;
+  std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2), sorted.end());
+  const double pitch = sorted[sorted.size() / 2];
+  if (pitch <= 0) return;
+  // Every distance a whole number of pitches: four in five within 15 % of one.
+  const auto even = std::count_if(pitches.begin(), pitches.end(), [&](double p) {
+    const double cells = std::max(1.0, std::round(p / pitch));
+    return std::fabs(p - cells * pitch) <= 0.15 * pitch;
+  });
+  if (5 * std::size_t(even) < 4 * pitches.size()) return;
+  BuiltString out{b.corner, {}, {}, {}, {}, {}, 0, 0};
+  const auto copy = [&](std::size_t i) {
+    out.text += b.text[i];
+    out.boxes.push_back(b.boxes[i]);
+    out.inkHeights.push_back(b.inkHeights[i]);
+    out.frames.push_back(b.frames[i]);
+    out.heights.push_back(b.heights[i]);
+    out.heightSum += b.heights[i];
+  };
+  for (std::size_t k = 0; k < glyphs.size(); ++k) {
+    if (k > 0) {
+      const double apart = (glyphs[k].centre - glyphs[k - 1].centre) / pitch;
+      const int spaces = std::clamp(int(apart - 0.3), 0, std::max(maxSpaces, 0));
+      for (int n = 0; n < spaces; ++n) {
+        out.text += ' ';
+        out.boxes.push_back(CharBox{0, 0, 0, 0});
+        out.inkHeights.push_back(0);
+        out.frames.push_back(CharBox{0, 0, 0, 0});
+        out.heights.push_back(b.heights[glyphs[k].first]);
+        out.heightSum += b.heights[glyphs[k].first];
+      }
+    }
+    for (std::size_t i = glyphs[k].first; i <= glyphs[k].last; ++i) copy(i);
+  }
+  b = std::move(out);
 }
 
 // Whether c continues the string: it is aligned with every earlier character of the pass that
@@ -248,7 +412,7 @@ std::vector<BuiltString> Assemble(const TextItem* items, std::uint32_t count, in
       }
     }
     if (starts) {
-      strings.push_back(BuiltString{r.corner, {}, {}, {}, 0, 0});
+      strings.push_back(BuiltString{r.corner, {}, {}, {}, {}, {}, 0, 0});
       sizeSum = 0;
       sizeCount = 0;
     } else {
@@ -258,6 +422,8 @@ std::vector<BuiltString> Assemble(const TextItem* items, std::uint32_t count, in
         strings.back().text += ' ';
         strings.back().boxes.push_back(CharBox{0, 0, 0, 0});
         strings.back().inkHeights.push_back(0);
+        strings.back().frames.push_back(CharBox{0, 0, 0, 0});
+        strings.back().heights.push_back(r.height);
         strings.back().heightSum += r.height;
       }
     }
@@ -269,6 +435,8 @@ std::vector<BuiltString> Assemble(const TextItem* items, std::uint32_t count, in
       strings.back().text += r.id[k];
       strings.back().boxes.push_back(CharBox{a.x, b.x, a.y, b.y});
       strings.back().inkHeights.push_back(Height(r));
+      strings.back().frames.push_back(CharBox{r.minX, r.maxX, r.minY, r.maxY});
+      strings.back().heights.push_back(r.height);
       strings.back().heightSum += r.height;
     }
     sizeSum += r.size;
@@ -277,9 +445,12 @@ std::vector<BuiltString> Assemble(const TextItem* items, std::uint32_t count, in
     taken.Add(r);
   }
   for (BuiltString& b : strings) {
+    ResolveDots(b.text, b.frames);
+    RespaceMonospaced(b, s.maxSpaces);
     b.height = b.text.empty() ? 0 : double(b.heightSum / long(b.text.size()));
     ResolveBars(b.text);
     ResolveRings(b.text, b.inkHeights);
+    ResolveCase(b.text, b.inkHeights);
   }
   return strings;
 }

@@ -151,3 +151,28 @@ Drawing ReadPbm(const std::string& path) {
   }
   return d;
 }
+
+Drawing RaggedEdges(const Drawing& d, std::mt19937& random) {
+  Drawing out = d;
+  std::uniform_real_distribution<double> u(0, 1);
+  auto cell = [&](int x, int y) {
+    return x < 0 || y < 0 || x >= d.width || y >= d.height
+               ? 0
+               : d.cells[std::size_t(y) * std::size_t(d.width) + std::size_t(x)];
+  };
+  for (int y = 0; y < d.height; ++y) {
+    for (int x = 0; x < d.width; ++x) {
+      const int v = cell(x, y);
+      const bool edge = cell(x - 1, y) != v || cell(x + 1, y) != v || cell(x, y - 1) != v ||
+                        cell(x, y + 1) != v;
+      if (edge && u(random) < 0.2) out.at(x, y) = std::uint8_t(1 - v);
+    }
+  }
+  const int specks = d.width * d.height / 1500;
+  for (int i = 0; i < specks; ++i) {
+    const int x = int(random() % unsigned(d.width - 1)), y = int(random() % unsigned(d.height));
+    out.at(x, y) = 1;
+    if (random() % 2 == 0) out.at(x + 1, y) = 1;
+  }
+  return out;
+}

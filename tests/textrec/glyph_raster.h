@@ -1,6 +1,7 @@
 // Text rendered with FreeType into bilevel pictures, with the box of every character drawn.
 #pragma once
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ Drawing RenderText(const std::string& fontPath, int pixelSize, const std::string
 
 // The drawing turned clockwise by a quarter turn `turns` times (boxes turned with it).
 Drawing TurnClockwise(const Drawing& d, int turns);
+
+// Edges made ragged as a poor copy makes them: every pixel on a black/white edge flipped with a
+// chance of one in five, and specks of one or two pixels scattered over the drawing.
+Drawing RaggedEdges(const Drawing& d, std::mt19937& random);
 
 // The drawing as a picture (the caller frees it).
 TPicture* ToPicture(const Drawing& d);

@@ -3,13 +3,17 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "raster/rastedit/rast_error.h"
+#include "raster/picture/pixel_access.h"
 #include "raster/textrec/icr_classifier.h"
 #include "raster/textrec/icr_font_sets.h"
 #include "raster/textrec/text_characters.h"
 #include "raster/textrec/text_convert.h"
+#include "raster/textrec/ragged_edges.h"
 #include "raster/textrec/text_pieces.h"
 #include "raster/textrec/textrec_memory.h"
 #include "tests/textrec/glyph_raster.h"
@@ -390,4 +394,111 @@ TEST(TextPieces, DotsAndBarsJoinTheirCharacter) {
       textFreeCharacters(list);
     }
   }
+}
+
+namespace {
+
+std::vector<int> Pixels(TPicture* p) {
+  std::vector<int> cells;
+  for (std::uint32_t y = 0; y < p->rows; ++y) {
+    for (std::uint32_t x = 0; x < p->columns; ++x) {
+      const double point[2] = {double(x), double(y)};
+      cells.push_back(GetPixelAtTPicture(p, point));
+    }
+  }
+  return cells;
+}
+
+// The pieces whose larger box side reaches a third of the pixel size (letters, not specks); finding
+// them clears the picture.
+int LetterPieces(TPicture* p, int pixelSize) {
+  TextChar* list = nullptr;
+  EXPECT_EQ(textFindCharacters(p, &list), 1);
+  int count = 0;
+  for (TextChar* c = list; c != nullptr; c = c->next) {
+    const TextBox b = textCharacterBox(*c);
+    if (3 * std::max(b.xmax - b.xmin, b.ymax - b.ymin) >= pixelSize) ++count;
+  }
+  textFreeCharacters(list);
+  return count;
+}
+
+}  // namespace
+
+TEST(RaggedEdges, FlippedEdgesAreMendedAndCleanEdgesKept) {
+  const std::string font = FontPath("DejaVu Sans");
+  if (font.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
+  const std::string text = "Hamburg wm";  // nine letters of one piece each
+  std::mt19937 random(54);
+  for (int size : {12, 24, 40}) {
+    for (int turns : {0, 1}) {
+      const Drawing clean = TurnClockwise(RenderText(font, size, text), turns);
+      TPicture* p = ToPicture(clean);
+      const std::vector<int> before = Pixels(p);
+      ASSERT_EQ(textSmoothRaggedEdges(p), 1);
+      EXPECT_EQ(Pixels(p), before) << "clean edges changed at " << size << " px";
+      FreeTPicture(p);
+      if (size < 24) continue;
+      const Drawing roughened = RaggedEdges(clean, random);
+      p = ToPicture(roughened);
+      const int ragged = LetterPieces(p, size);
+      FreeTPicture(p);
+      p = ToPicture(roughened);
+      ASSERT_EQ(textSmoothRaggedEdges(p), 1);
+      // Flipping breaks strokes and bridges letters; mended, every letter is one piece again.
+      EXPECT_EQ(LetterPieces(p, size), 9)
+          << size << " px, " << turns << " turns (" << ragged << " pieces before)";
+      FreeTPicture(p);
+    }
+  }
+}
+
+// A glyph of odd extents read at a quarter or half turn meets its upright pattern cell for cell:
+// it is taken with the centre its own upright frame gives, not the picture's.
+TEST(IcrClassifier, TurnedGlyphMeetsItsUprightPatternExactly) {
+  // An L-like mark 10 x 14 pixels (extents 9 and 13), with a foot to one side.
+  std::vector<std::pair<int, int>> pixels;
+  for (int y = 0; y < 14; ++y) pixels.push_back({0, y}), pixels.push_back({1, y});
+  for (int x = 2; x < 10; ++x) pixels.push_back({x, 13});
+  pixels.push_back({9, 12});
+  const auto character = [&](int turns) {
+    std::vector<TextRun> runs;
+    for (auto [x, y] : pixels) {
+      for (int t = 0; t < turns; ++t) std::tie(x, y) = std::pair<int, int>{40 - y, x};  // clockwise
+      runs.push_back(TextRun{y + 5, x + 5, x + 5});
+    }
+    return textMakeCharacter(runs.data(), std::uint32_t(runs.size()));
+  };
+  TextChar* upright = character(0);
+  IcrPattern* trained = nullptr;
+  TextBox box;
+  std::int32_t cx, cy;
+  ASSERT_EQ(icrExtractPattern(*upright, 0, 100, &trained, &box, &cx, &cy), 1);
+  trained->id[0] = 'L';
+  trained->size = trained->gsize;
+  IcrFontSet set{trained, 0, 1, nullptr};
+  for (int turns : {1, 2, 3}) {
+    const std::int16_t angle = std::int16_t(360 - 90 * turns);
+    ASSERT_EQ(icrInit(&angle, 1), 1);
+    TextChar* turned = character(turns);
+    IcrPattern *plain = nullptr, *framed = nullptr;
+    ASSERT_EQ(icrExtractPattern(*turned, 0, 100, &plain, &box, &cx, &cy), 1);
+    ASSERT_EQ(icrExtractPattern(*turned, 0, 100, &framed, &box, &cx, &cy, angle), 1);
+    const IcrPattern* each[] = {framed};
+    IcrResult result, before;
+    icrClassifyEach(&set, *plain, each, icrOrientations(), &result);
+    icrClassifyEach(&set, *plain, nullptr, icrOrientations(), &before);
+    // The turn carries a border row or column of cells outside the grid: one point short.
+    EXPECT_GE(result.confidence, 99) << "angle " << angle;
+    // Taken with the picture's centre it lies half a pixel off on each odd extent.
+    EXPECT_LT(before.confidence, 90) << "angle " << angle;
+    EXPECT_EQ(result.orientation, angle);
+    TextFree(plain);
+    TextFree(framed);
+    textFreeCharacters(turned);
+  }
+  TextFree(trained);
+  textFreeCharacters(upright);
+  const std::int16_t none = 0;
+  icrInit(&none, 1);
 }

@@ -96,14 +96,16 @@ TEST(TextStrings, RingsAreTakenByTheirHeight) {
   EXPECT_EQ(line.Build(Settings()), (std::vector<std::string>{"45\xB0  on"}));
 }
 
-// A plain bar read as l or I takes the case of the letters beside it in its word.
+// A plain bar read as l or I takes the case of the letters beside it in its word; two bars
+// begin a word with a capital; a one between letters is a bar.
 TEST(TextStrings, BarsTakeTheCaseOfTheirWord) {
   const struct {
     std::vector<const char*> ids;
     std::string text;
   } cases[] = {{{"I", "a", "n"}, "lan"},      {{"D", "R", "l", "L"}, "DRIL"},
-               {{"I", "I", "i", "n"}, "llin"}, {{"I"}, "I"},
-               {{"l"}, "l"},                   {{"1", "l"}, "1l"}};
+               {{"I", "I", "i", "n"}, "Ilin"}, {{"I"}, "I"},
+               {{"l"}, "l"},                   {{"1", "l"}, "1l"},
+               {{"e", "1", "d"}, "eld"},       {{"1", "X"}, "1X"}};
   for (const auto& c : cases) {
     Line line;
     int x = 0;
@@ -113,6 +115,57 @@ TEST(TextStrings, BarsTakeTheCaseOfTheirWord) {
     }
     EXPECT_EQ(line.Build(Settings()), (std::vector<std::string>{c.text})) << c.text;
   }
+}
+
+// Letters whose cases differ in size only take the case of their height in the string (small
+// letters 10 high, capitals and digits 14); a zero between letters is the letter O.
+TEST(TextStrings, CasePairsAndZerosTakeTheirHeight) {
+  const struct {
+    std::vector<std::pair<const char*, int>> ids;  // id and height, all standing on one line
+    std::string text;
+  } cases[] = {{{{"s", 14}, {"c", 10}, {"a", 10}, {"n", 10}}, "Scan"},
+               {{{"S", 14}, {"P", 14}, {"0", 14}, {"T", 14}}, "SPOT"},
+               {{{"M", 14}, {"2", 14}, {"0", 14}, {"X", 10}}, "M20x"},
+               {{{"V", 10}, {"a", 10}, {"W", 14}, {"e", 10}}, "vaWe"},
+               {{{"C", 10}, {"o", 14}}, "Co"}};
+  for (const auto& c : cases) {
+    Line line;
+    int x = 0;
+    for (const auto& [id, height] : c.ids) {
+      line.Add(id, x, 14 - height, x + 9, 14);
+      x += 12;
+    }
+    EXPECT_EQ(line.Build(Settings()), (std::vector<std::string>{c.text})) << c.text;
+  }
+}
+
+// A dot on the base line is a period whatever its blob matched; a raised one is left alone.
+TEST(TextStrings, DotsOnTheBaseLineArePeriods) {
+  Line line;
+  line.Add("R", 0, 0, 9, 14).Add("1", 12, 0, 19, 14).Add("r", 22, 12, 24, 14);
+  line.Add("2", 27, 0, 36, 14).Add("x", 39, 0, 41, 2).Add("5", 44, 0, 53, 14);
+  EXPECT_EQ(line.Build(Settings()), (std::vector<std::string>{"R1.2x5"}));
+}
+
+// In a monospaced face narrow letters stand in the middle of wide cells: their ink gaps are as
+// wide as word gaps elsewhere, yet only a whole empty cell is a space.
+TEST(TextStrings, MonospacedNarrowLettersMakeNoSpaces) {
+  const std::string text = "Mixer wait.";
+  Line line;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == ' ') continue;
+    const int cell = 12 * int(i);
+    const bool narrow = std::string("it.").find(text[i]) != std::string::npos;
+    const int top = text[i] == '.' ? 12 : text[i] == 'M' ? 0 : 4;
+    if (narrow) {
+      line.Add(std::string(1, text[i]).c_str(), cell + 5, top, cell + 6, 14);
+    } else {
+      line.Add(std::string(1, text[i]).c_str(), cell + 2, top, cell + 9, 14);
+    }
+  }
+  TextStringSettings s = Settings();
+  s.spaceSize = 0.5;
+  EXPECT_EQ(line.Build(s), (std::vector<std::string>{text}));
 }
 
 TEST(TextStrings, AGapMeasuredForAStringsFirstCharacterSetsTheNextSpaceUnit) {
@@ -167,8 +220,8 @@ TEST(TextStrings, WordVerification) {
   s.verifyWord = Verify;
   s.wordHighSim = 90;
   s.wordLowSim = 40;
-  // HELL0 is replaced without a question (similarity 100), W0RLX is asked about; X alone is
-  // not checked.
+  // HELL0 is replaced without a question (similarity 100), W0RLX is asked about (its zero,
+  // between letters, already reads O); X alone is not checked.
   auto Words = [](Line& line, const char* a, const char* b, int y) {
     int x = 0;
     for (const char* w : {a, b}) {
@@ -184,7 +237,7 @@ TEST(TextStrings, WordVerification) {
     asked.clear();
     answerOnCall = 0;
     EXPECT_EQ(line.Build(s), (std::vector<std::string>{"HELLO  WORLD", "X"}));
-    EXPECT_EQ(asked, std::vector<std::string>{"W0RLX"});
+    EXPECT_EQ(asked, std::vector<std::string>{"WORLX"});
   }
   {
     // An ignored word is dropped alone; the text before and after it stays.

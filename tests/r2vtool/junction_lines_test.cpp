@@ -1,7 +1,8 @@
 // Lines through junctions, converted by the CAD run with the settings the conversion command
 // passes for everything (junction clean-up, line styles, alignments, its default gap jump): the
 // bar of a T and both lines of a crossing come out as one LINE each, whole, for equal and mixed
-// pens and angles of 20 to 90 degrees; the shaft of an arrow reaches the tip of its filled head.
+// pens and angles of 20 to 90 degrees; the shaft of an arrow reaches the tip of its filled head;
+// a line and the arc it runs into along its tangent meet at the tangent point.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -69,6 +70,35 @@ TEST_F(JunctionLinesTest, ArrowShaftsReachTheTipOfTheirHead) {
       const Conversion conversion = Convert(Render(f, 240, 240), 300, CommandSettings());
       const std::string what = "arrow at " + std::to_string(angle) + " pen " + std::to_string(pen);
       ExpectWholeLines(f, conversion.entities, what.c_str());
+    }
+  }
+}
+
+// Rounded slots: two lines joined at both ends by half circles tangent to them. Their crossing
+// is ill-defined where a line meets a circle at a glancing angle, so the joint slid along the
+// line by several pixels and dragged the arc's centre with it.
+TEST_F(JunctionLinesTest, LinesMeetTangentArcsAtTheTangentPoint) {
+  for (const double radius : {8.0, 12.0, 15.0, 20.0}) {
+    for (const double pen : {1.0, 3.0}) {
+      const double left = 60, right = 120, cy = 100, pi = std::numbers::pi;
+      Figure f;
+      f.strokes.push_back({left, cy - radius, right, cy - radius, pen});
+      f.strokes.push_back({left, cy + radius, right, cy + radius, pen});
+      f.arcs.push_back({right, cy, radius, -pi / 2, pi / 2, pen});
+      f.arcs.push_back({left, cy, radius, pi / 2, 3 * pi / 2, pen});
+      const Conversion c = Convert(Render(f, 200, 160), 300, CommandSettings());
+      const std::string what = "slot of radius " + std::to_string(radius) + " pen " +
+                               std::to_string(pen);
+      ExpectWholeLines(f, c.entities, what.c_str());
+      for (const ArcStroke& a : f.arcs) {
+        int found = 0;
+        for (const Entity& e : c.entities) {
+          if (e.kind == 2 && std::hypot(e.v[0] - a.cx, e.v[1] - a.cy) <= 2 &&
+              std::fabs(e.v[2] - a.radius) <= 2)
+            ++found;
+        }
+        EXPECT_EQ(found, 1) << what << " arc about " << a.cx << "," << a.cy;
+      }
     }
   }
 }

@@ -56,7 +56,7 @@ void FinishArc(VrSegmentRecord* record, const VrSegment& segment) {
 
 // The arc's circle. The algebraic fit that decides the join draws a short arc's circle too small
 // (a 30-degree arc of radius 60 px comes out 45 to 56 px): the arc keeps Taubin's circle from
-// the same sums where that fit gives one no larger than the algebraic fit allows.
+// the same sums where that fit gives one whose radius stays within the algebraic fit's limit.
 void TakeCircle(VrSegmentRecord* record, const VrCircleFit& algebraic, const regres& sum) {
   record->centerX = algebraic.center_x;
   record->centerY = algebraic.center_y;

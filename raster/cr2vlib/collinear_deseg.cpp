@@ -24,6 +24,8 @@ constexpr std::uint32_t kLargeLength2 = 0x800000;
 constexpr std::uint16_t kWorkSeenInMap = 0x20;
 constexpr double kPairMinCosine = 0.9962;  // 5 degrees
 constexpr std::int64_t kPairMaxGap = 4;       // pixels, beyond the pen's width
+constexpr double kPairStubOffset = 1.5;       // pixels: whole-pixel ends on both pieces
+constexpr double kPairStubLongerFactor = 4;   // a stub is at most a quarter of the other piece
 
 std::int16_t errorLimit = 0;
 
@@ -108,6 +110,24 @@ unsigned ChainLength(const DesegChain* chain) {
   return std::max<unsigned>(chain->accumulator.n, span);
 }
 
+// Whether the short piece lies on the long piece's line: both its ends within 1.5 px of it. The
+// chord of a piece a few pixels long has whole-pixel ends, so its direction can stray by more
+// than the pair's angle limit (the tip of a line that ends in an arrowhead); its ends cannot.
+bool StubInLine(const VrRecord* longer, const VrRecord* stub) {
+  const double ux = longer->link.end_x - longer->link.start_x;
+  const double uy = longer->link.end_y - longer->link.start_y;
+  const double length = std::hypot(ux, uy);
+  if (length < kPairStubLongerFactor * std::hypot(stub->link.end_x - stub->link.start_x,
+                                                  stub->link.end_y - stub->link.start_y))
+    return false;
+  for (Point p : {StartOf(stub), EndOf(stub)}) {
+    const double across = ((p.x - longer->link.start_x) * uy - (p.y - longer->link.start_y) * ux) /
+                          length;
+    if (std::fabs(across) > kPairStubOffset) return false;
+  }
+  return true;
+}
+
 // Whether a chain of only two pieces is joined: when they meet at one junction (at a node, where
 // a ragged edge broke the vectoriser's line, or at a junction that also holds some other stroke:
 // a bar cut by the stem of a T, a line cut by the one crossing it), and, when joining across gaps,
@@ -120,8 +140,11 @@ bool PairJoins(const DesegChain* chain, std::uint16_t tolerance) {
   const VrRecord* b = chain->members[1];
   const double ax = a->link.end_x - a->link.start_x, ay = a->link.end_y - a->link.start_y;
   const double bx = b->link.end_x - b->link.start_x, by = b->link.end_y - b->link.start_y;
-  const double lengths = std::hypot(ax, ay) * std::hypot(bx, by);
-  if (lengths == 0 || std::fabs(ax * bx + ay * by) < kPairMinCosine * lengths) return false;
+  const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+  if (la == 0 || lb == 0) return false;
+  if (std::fabs(ax * bx + ay * by) < kPairMinCosine * la * lb &&
+      !StubInLine(la >= lb ? a : b, la >= lb ? b : a))
+    return false;
   for (VrRecord* junction : {a->link.start_junction, a->link.end_junction}) {
     if (IsJunction(junction) &&
         (junction == b->link.start_junction || junction == b->link.end_junction))

@@ -268,8 +268,53 @@ int MeetingPoint(VrRecord* junction, VrRecord* a, VrRecord* b, int* x, int* y) {
 
 void JunctionPointOfOne(VrRecord* junction, VrRecord* link) { MoveToOwnFoot(link, junction); }
 
+bool IsPlainLine(const VrRecord* link) {
+  return VrKind(link) == kVrLine || VrKind(link) == kVrJoinedLine;
+}
+bool IsPlainArc(const VrRecord* link) {
+  return VrKind(link) == kVrArc || VrKind(link) == kVrJoinedArc;
+}
+
+// A line that runs into an arc along its tangent crosses the circle at a glancing angle, so
+// their intersection slides along both by several pixels for a pixel's error across (a line
+// fitted a pixel inside a circle of radius 15 cuts it 5 px either side of the tangent point).
+// Where they meet within 25 degrees of tangency, or pass within 1.5 px of it, the point they
+// meet at is the tangent point: the foot of the circle's centre on the line.
+bool TangentPoint(VrRecord* junction, VrRecord* a, VrRecord* b, int* x, int* y) {
+  if (LinkRefitted(a) || LinkRefitted(b)) return false;
+  VrRecord* line = IsPlainLine(a) ? a : IsPlainLine(b) ? b : nullptr;
+  VrRecord* arc = IsPlainArc(a) ? a : IsPlainArc(b) ? b : nullptr;
+  if (line == nullptr || arc == nullptr || (line->link.dir_x == 0 && line->link.dir_y == 0))
+    return false;
+  const double ux = line->link.dir_x, uy = line->link.dir_y, u = std::hypot(ux, uy);
+  const double ox = arc->link.center_x - line->link.mid_x;
+  const double oy = arc->link.center_y - line->link.mid_y;
+  const double along = (ox * ux + oy * uy) / u;
+  const double fx = line->link.mid_x + along * ux / u, fy = line->link.mid_y + along * uy / u;
+  const double across = std::hypot(arc->link.center_x - fx, arc->link.center_y - fy);
+  const double radius = arc->link.radius;
+  constexpr double kGlancing = 1 - 0.9063;  // 1 - cos 25 degrees
+  if (std::fabs(radius - across) > std::max(1.5 * 1024, kGlancing * radius)) return false;
+  const int px = static_cast<int>(std::lround(fx)), py = static_cast<int>(std::lround(fy));
+  if (!InRange(px, py)) return false;
+  if (nearer_end_junction(px, py, line) != junction || nearer_end_junction(px, py, arc) != junction)
+    return false;
+  for (const VrRecord* link : {line, arc}) {
+    int ex = 0, ey = 0;
+    LinkEndAt(link, junction, &ex, &ey);
+    if (std::hypot(double(ex) - px, double(ey) - py) > radius) return false;
+  }
+  *x = px;
+  *y = py;
+  return true;
+}
+
 void JunctionPointOfTwo(VrRecord* junction, VrRecord* a, VrRecord* b) {
   int x = 0, y = 0;
+  if (TangentPoint(junction, a, b, &x, &y)) {
+    SetBoth(junction, a, b, x, y, true);
+    return;
+  }
   const int code = IntersectionAtJunction(junction, a, b, &x, &y);
   if (code != 0) {
     SetBoth(junction, a, b, x, y, code == 2);

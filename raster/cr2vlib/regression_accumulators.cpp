@@ -230,3 +230,60 @@ int V_Fit_circle_regres(const regres* accumulator, int flags, VrCircleFit* out) 
   const double variance = E > 0 ? E / (4 * A * m.n) : 0.0;
   return VrSpreadCode(variance);
 }
+
+namespace {
+
+// A sum as a long double, exact up to its 64 leading bits.
+long double Wide64(std::uint64_t field) { return static_cast<long double>(field); }
+long double Wide80(const RegresWide80& field) { return static_cast<long double>(Wide(field)); }
+
+}  // namespace
+
+bool VrFitCircleTaubin(const regres* accumulator, VrCircleCentre* out) {
+  const regres& s = *accumulator;
+  if (s.n < 3 || s.n > kRegresMaxPoints) return false;
+  // Moments about the mean point, per point. The raw sums are exact; long doubles keep the
+  // cancellation of their large leading parts harmless for coordinates of a whole sheet.
+  const long double n = s.n, a = s.sum_x / n, b = s.sum_y / n;
+  const long double xx = Wide64(s.sum_xx) / n, yy = Wide64(s.sum_yy) / n, xy = Wide64(s.sum_xy) / n;
+  const long double xxx = Wide64(s.sum_xxx) / n, yyy = Wide64(s.sum_yyy) / n;
+  const long double xxy = Wide64(s.sum_xxy) / n, xyy = Wide64(s.sum_xyy) / n;
+  const long double x4 = Wide80(s.sum_xxxx) / n, y4 = Wide80(s.sum_yyyy) / n;
+  const long double x2y2 = Wide80(s.sum_xxyy) / n;
+  const long double mxx = xx - a * a, myy = yy - b * b, mxy = xy - a * b;
+  const long double mxz = (xxx - 3 * a * xx + 2 * a * a * a) +
+                          (xyy - 2 * b * xy - a * yy + 2 * a * b * b);
+  const long double myz = (yyy - 3 * b * yy + 2 * b * b * b) +
+                          (xxy - 2 * a * xy - b * xx + 2 * a * a * b);
+  const long double mx4 = x4 - 4 * a * xxx + 6 * a * a * xx - 3 * a * a * a * a;
+  const long double my4 = y4 - 4 * b * yyy + 6 * b * b * yy - 3 * b * b * b * b;
+  const long double mx2y2 = x2y2 - 2 * b * xxy + b * b * xx - 2 * a * xyy + 4 * a * b * xy +
+                            a * a * yy - 3 * a * a * b * b;
+  const long double mzz = mx4 + 2 * mx2y2 + my4;
+  // Taubin's fit: the smallest root of its characteristic polynomial by Newton's method from 0.
+  const long double mz = mxx + myy, cov = mxx * myy - mxy * mxy, varZ = mzz - mz * mz;
+  const long double a3 = 4 * mz, a2 = -3 * mz * mz - mzz;
+  const long double a1 = varZ * mz + 4 * cov * mz - mxz * mxz - myz * myz;
+  const long double a0 = mxz * (mxz * myy - myz * mxy) + myz * (myz * mxx - mxz * mxy) - varZ * cov;
+  long double x = 0, y = a0;
+  for (int i = 0; i < 99; ++i) {
+    const long double slope = a1 + x * (2 * a2 + 3 * a3 * x);
+    if (slope == 0) break;
+    const long double next = x - y / slope;
+    if (next == x || !std::isfinite(static_cast<double>(next))) break;
+    const long double value = a0 + next * (a1 + next * (a2 + next * a3));
+    if (std::fabs(static_cast<double>(value)) >= std::fabs(static_cast<double>(y))) break;
+    x = next;
+    y = value;
+  }
+  const long double det = x * x - x * mz + cov;
+  if (det == 0) return false;
+  const long double cx = (mxz * (myy - x) - myz * mxy) / det / 2;
+  const long double cy = (myz * (mxx - x) - mxz * mxy) / det / 2;
+  const long double r2 = cx * cx + cy * cy + mz;
+  if (!(r2 > 0) || !std::isfinite(static_cast<double>(r2))) return false;
+  out->x = static_cast<double>(a + cx);
+  out->y = static_cast<double>(b + cy);
+  out->radius = std::sqrt(static_cast<double>(r2));
+  return true;
+}

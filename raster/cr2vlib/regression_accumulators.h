@@ -40,6 +40,15 @@ int V_Fit_line_regres(const regres* accumulator, int flags, VrLineFit* out);
 // Algebraic circle fit; the spread is that of the points' distances from the circle.
 int V_Fit_circle_regres(const regres* accumulator, int flags, VrCircleFit* out);
 
+// A circle in pixels, unrounded.
+struct VrCircleCentre {
+  double x, y, radius;
+};
+// Taubin's circle fit from the same sums: nearly the geometric fit, without the algebraic fit's
+// pull towards smaller circles on short arcs, whose pixels cover a few degrees. False when the
+// sums hold fewer than three points or no circle.
+bool VrFitCircleTaubin(const regres* accumulator, VrCircleCentre* out);
+
 // The 16-bit spread code of a variance in square pixels, sign-extended: the deviation in 1/256
 // pixel below a variance of 16384, else minus the deviation in whole pixels.
 int VrSpreadCode(double variance);

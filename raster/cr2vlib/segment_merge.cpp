@@ -8,6 +8,8 @@
 namespace {
 
 constexpr int kLargestArcError = 127;
+// Pixels: the largest radius the circle fits hand out.
+constexpr double kLargestRadius = 32767;
 constexpr int kStraightSpread = 256;
 // Pixels: the split's own tolerance, below which it never breaks a chord.
 constexpr double kStraightBulge = 2.0;
@@ -52,6 +54,20 @@ void FinishArc(VrSegmentRecord* record, const VrSegment& segment) {
   }
 }
 
+// The arc's circle. The algebraic fit that decides the join draws a short arc's circle too small
+// (a 30-degree arc of radius 60 px comes out 45 to 56 px): the arc keeps Taubin's circle from
+// the same sums where that fit gives one whose radius stays within the algebraic fit's limit.
+void TakeCircle(VrSegmentRecord* record, const VrCircleFit& algebraic, const regres& sum) {
+  record->centerX = algebraic.center_x;
+  record->centerY = algebraic.center_y;
+  record->radius = algebraic.radius;
+  VrCircleCentre circle{};
+  if (!VrFitCircleTaubin(&sum, &circle) || !(circle.radius < kLargestRadius)) return;
+  record->centerX = static_cast<std::int32_t>(std::lround(circle.x));
+  record->centerY = static_cast<std::int32_t>(std::lround(circle.y));
+  record->radius = static_cast<std::int32_t>(std::lround(circle.radius));
+}
+
 }  // namespace
 
 void MergeSegments(VrVectorizerWork* work, VrSegment* segments, VrSegmentRecord** records) {
@@ -65,9 +81,7 @@ void MergeSegments(VrVectorizerWork* work, VrSegment* segments, VrSegmentRecord*
     int error = V_Fit_circle_regres(&sum, kRegresWantSpread, &circle);
     if (error >= 1 && error <= kLargestArcError) {
       records[r]->kind = kVrSegmentArc;
-      records[r]->centerX = circle.center_x;
-      records[r]->centerY = circle.center_y;
-      records[r]->radius = circle.radius;
+      TakeCircle(records[r], circle, sum);
       Absorb(segments, records, r, s, sum);
       continue;
     }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -279,7 +281,7 @@ TEST(RegressionAccumulators, LineFitsAgreeWithLongDoubleLeastSquares) {
   std::mt19937 random(128);
   std::uniform_real_distribution<double> unit(0, 1);
   for (int round = 0; round < 300; ++round) {
-    const double angle = unit(random) * M_PI, noise = unit(random) * 3;
+    const double angle = unit(random) * std::numbers::pi, noise = unit(random) * 3;
     const double x0 = 500 + unit(random) * 60000, y0 = 500 + unit(random) * 60000;
     std::vector<std::pair<int, int>> points;
     const int count = 3 + static_cast<int>(unit(random) * 400);
@@ -314,7 +316,7 @@ TEST(RegressionAccumulators, CircleFitsAgreeWithLongDoubleKasaFit) {
     // Enough points for the radius: sparser sets are refused as far too large.
     const int count = 20 + static_cast<int>(radius / 10 + unit(random) * 300);
     for (int i = 0; i < count; ++i) {
-      const double a = unit(random) * 2 * M_PI, r = radius + (unit(random) - 0.5) * noise;
+      const double a = unit(random) * 2 * std::numbers::pi, r = radius + (unit(random) - 0.5) * noise;
       points.push_back({static_cast<int>(std::lround(cx + r * std::cos(a))),
                         static_cast<int>(std::lround(cy + r * std::sin(a)))});
     }
@@ -358,6 +360,52 @@ TEST(RegressionAccumulators, CircleFitsAgreeWithLongDoubleKasaFit) {
     EXPECT_NEAR(fit.center_x, tx * 1024, 1 + 1e-3 * radius) << round;
     EXPECT_NEAR(fit.radius, std::sqrt(a2) * 1024, 1 + 1e-3 * radius) << round;
   }
+}
+
+// Taubin's fit from the sums: exact on exact points, and on the pixels of a 45-degree arc of
+// radius 60 within a pixel or two where the algebraic fit shrinks every one of them by 2 to 6 px.
+TEST(RegressionAccumulators, TaubinCircleFitOfExactPointsAndShortPixelArcs) {
+  regres exact{};
+  const int offsets[][2] = {{25, 0}, {7, 24}, {15, 20}, {20, 15}, {24, 7}, {0, 25}};
+  for (const auto& o : offsets) {
+    for (const int sx : {-1, 1}) {
+      for (const int sy : {-1, 1}) {
+        V_Add_point_regres(&exact, std::uint16_t(4000 + sx * o[0]), std::uint16_t(3000 + sy * o[1]));
+      }
+    }
+  }
+  VrCircleCentre circle{};
+  ASSERT_TRUE(VrFitCircleTaubin(&exact, &circle));
+  EXPECT_NEAR(circle.x, 4000, 1e-6);
+  EXPECT_NEAR(circle.y, 3000, 1e-6);
+  EXPECT_NEAR(circle.radius, 25, 1e-6);
+
+  regres two{};
+  V_Add_point_regres(&two, 1, 1);
+  V_Add_point_regres(&two, 5, 9);
+  EXPECT_FALSE(VrFitCircleTaubin(&two, &circle));
+
+  double taubinError = 0;
+  for (int k = 0; k < 8; ++k) {
+    regres arc{};
+    std::vector<std::pair<int, int>> pixels;
+    for (int i = 0; i <= 2000; ++i) {
+      const double a = (k * 45 + 10 + 45.0 * i / 2000) * std::numbers::pi / 180;
+      const std::pair<int, int> p{int(std::lround(1000.3 + 60 * std::cos(a))),
+                                  int(std::lround(800.7 - 60 * std::sin(a)))};
+      if (std::find(pixels.begin(), pixels.end(), p) != pixels.end()) continue;
+      pixels.push_back(p);
+      V_Add_point_regres(&arc, std::uint16_t(p.first), std::uint16_t(p.second));
+    }
+    VrCircleFit algebraic{};
+    ASSERT_GE(V_Fit_circle_regres(&arc, kRegresExtendedUnits, &algebraic), 0);
+    EXPECT_LT(algebraic.radius / 1024.0, 60 - 2) << "start " << k * 45 + 10;
+    ASSERT_TRUE(VrFitCircleTaubin(&arc, &circle));
+    EXPECT_LT(std::hypot(circle.x - 1000.3, circle.y - 800.7), 3) << "start " << k * 45 + 10;
+    EXPECT_LT(std::fabs(circle.radius - 60), 2.5) << "start " << k * 45 + 10;
+    taubinError += std::fabs(circle.radius - 60) / 8;
+  }
+  EXPECT_LT(taubinError, 1.5);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Lines through junctions, converted by the CAD run with the settings the conversion command
 // passes for everything (junction clean-up, line styles, alignments, its default gap jump): the
 // bar of a T and both lines of a crossing come out as one LINE each, whole, for equal and mixed
-// pens and angles of 20 to 90 degrees.
+// pens and angles of 20 to 90 degrees; the shaft of an arrow reaches the tip of its filled head;
+// a line and the arc it runs into along its tangent meet at the tangent point.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -47,6 +48,56 @@ TEST_F(JunctionLinesTest, BarsOfTJunctionsAndLinesThroughCrossingsComeOutWhole) 
         const std::string what = std::string(crossing ? "X " : "T ") + std::to_string(angle) +
                                  " pens " + std::to_string(pen[0]) + "/" + std::to_string(pen[1]);
         ExpectWholeLines(f, c.entities, what.c_str());
+      }
+    }
+  }
+}
+
+// The head's pixels leave a short piece of the shaft at the tip, a few pixels long and wider
+// than the shaft: joined to the shaft, the line ends at the tip, not where the head begins.
+TEST_F(JunctionLinesTest, ArrowShaftsReachTheTipOfTheirHead) {
+  for (const double angle : {0.0, 45.0, 90.0, 100.0, 180.0}) {
+    for (const double pen : {1.0, 2.0}) {
+      const double a = angle * std::numbers::pi / 180, ux = std::cos(a), uy = -std::sin(a);
+      const double c = 120, half = 60, head = 18;
+      Figure f;
+      const Stroke shaft{c - ux * half, c - uy * half, c + ux * half, c + uy * half, pen};
+      f.strokes.push_back(shaft);
+      const double bx = shaft.x1 - ux * head, by = shaft.y1 - uy * head, barb = head / 3;
+      f.polygons.push_back({{shaft.x1, shaft.y1},
+                            {bx - uy * barb, by + ux * barb},
+                            {bx + uy * barb, by - ux * barb}});
+      const Conversion conversion = Convert(Render(f, 240, 240), 300, CommandSettings());
+      const std::string what = "arrow at " + std::to_string(angle) + " pen " + std::to_string(pen);
+      ExpectWholeLines(f, conversion.entities, what.c_str());
+    }
+  }
+}
+
+// Rounded slots: two lines joined at both ends by half circles tangent to them. Their crossing
+// is ill-defined where a line meets a circle at a glancing angle, so the joint slid along the
+// line by several pixels and dragged the arc's centre with it.
+TEST_F(JunctionLinesTest, LinesMeetTangentArcsAtTheTangentPoint) {
+  for (const double radius : {8.0, 12.0, 15.0, 20.0}) {
+    for (const double pen : {1.0, 3.0}) {
+      const double left = 60, right = 120, cy = 100, pi = std::numbers::pi;
+      Figure f;
+      f.strokes.push_back({left, cy - radius, right, cy - radius, pen});
+      f.strokes.push_back({left, cy + radius, right, cy + radius, pen});
+      f.arcs.push_back({right, cy, radius, -pi / 2, pi / 2, pen});
+      f.arcs.push_back({left, cy, radius, pi / 2, 3 * pi / 2, pen});
+      const Conversion c = Convert(Render(f, 200, 160), 300, CommandSettings());
+      const std::string what = "slot of radius " + std::to_string(radius) + " pen " +
+                               std::to_string(pen);
+      ExpectWholeLines(f, c.entities, what.c_str());
+      for (const ArcStroke& a : f.arcs) {
+        int found = 0;
+        for (const Entity& e : c.entities) {
+          if (e.kind == 2 && std::hypot(e.v[0] - a.cx, e.v[1] - a.cy) <= 2 &&
+              std::fabs(e.v[2] - a.radius) <= 2)
+            ++found;
+        }
+        EXPECT_EQ(found, 1) << what << " arc about " << a.cx << "," << a.cy;
       }
     }
   }

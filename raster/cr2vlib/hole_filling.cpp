@@ -79,8 +79,10 @@ void FillTwins(VrRecord* line, VrRecord* twin) {
   V_Delete_record(twin);
 }
 
-// The compounds one phase of the blob merging has deleted. They are read only as addresses, to
-// take them out of the owner slots that still hold them.
+// The compounds one phase of the blob merging has found repeating a piece. They stay in the
+// database until the phase ends: other pieces of theirs, never visited, still name them, and a
+// junction merged meanwhile repoints the ends of every owner it finds there. At the end they are
+// taken out of the owner slots that still hold them, then deleted.
 struct RemovedCompounds {
   VrRecord** items;
   int count;
@@ -112,7 +114,6 @@ void RemoveDegenerateOwners(VrRecord* piece, RemovedCompounds* list) {
       V_Remove_owner(piece, owner);
     } else if (Degenerate(owner, piece) && list->count < list->capacity) {
       V_Remove_owner(piece, owner);
-      V_Delete_record(owner);
       list->items[list->count++] = owner;
     } else {
       ++slot;
@@ -121,13 +122,15 @@ void RemoveDegenerateOwners(VrRecord* piece, RemovedCompounds* list) {
   if (!piece->link.owners[0]) piece->flags &= static_cast<std::uint16_t>(~kVrMarks);
 }
 
-void CleanOwnerSlots(const RemovedCompounds& list, std::uint16_t mask) {
-  if (list.count == 0) return;
-  V_Start_scan(mask, 0);
+void DeleteRemoved(RemovedCompounds* list) {
+  if (list->count == 0) return;
+  V_Start_scan(kOwnedMask, 0);
   while (VrRecord* record = V_Next_scan_record()) {
-    for (int i = 0; i < list.count; ++i) V_Remove_owner(record, list.items[i]);
+    for (int i = 0; i < list->count; ++i) V_Remove_owner(record, list->items[i]);
   }
   V_End_scan();
+  for (int i = 0; i < list->count; ++i) V_Delete_record(list->items[i]);
+  list->count = 0;
 }
 
 void CollapseSharedPieces(RemovedCompounds* list) {
@@ -272,10 +275,9 @@ void Merge_adjacent_blobs() {
     return;
   }
   CollapseSharedPieces(&list);
-  CleanOwnerSlots(list, kOwnedMask);
-  list.count = 0;
+  DeleteRemoved(&list);
   RemoveLoopPieces(&list);
-  CleanOwnerSlots(list, kOwnedMask);
+  DeleteRemoved(&list);
   ReleaseOrphanedClosedCompounds();
   JOV_freeOGMMBlock(list.items);
 }

@@ -169,6 +169,40 @@ TEST_F(HoleFillingTest, CompoundsRepeatingTheirOnlyPieceAreDeleted) {
   }
 }
 
+// A compound found repeating one piece is deleted while another of its pieces, owned by it alone
+// and never visited by the scan, still names it; a shared piece collapsing later merges the
+// junction of that other piece and repoints the ends of every owner there. The compound must
+// still be readable then, and no slot may name it once the merging is done.
+TEST_F(HoleFillingTest, ADeletedRepeatingCompoundIsNotReadThroughItsOtherPieces) {
+  DesegDatabase db;
+  VrRecord* a = db.Blob(10, 100);
+  VrRecord* b = db.Blob(100, 100);
+  VrRecord* c = db.Blob(104, 100);
+  VrRecord* d = db.Blob(200, 100);
+  VrRecord* e = db.Blob(100, 300);
+  VrRecord* f = db.Blob(200, 300);
+  VrRecord* left = db.Line(a, b);
+  VrRecord* shared = db.Line(b, c, {20, 10});
+  VrRecord* right = db.Line(c, d);
+  VrRecord* other = db.Line(c, db.Blob(104, 200));
+  VrRecord* repeated = db.Line(e, f);
+  VrRecord* beyond = db.Line(f, db.Blob(300, 300));
+  db.Compound(kVrJoinedLine, {left, shared});
+  db.Compound(kVrJoinedLine, {shared, right});
+  VrRecord* repeating = db.Compound(kVrJoinedLine, {repeated, other});
+  repeating->link.end_junction = f;
+  repeating->link.end_x = repeated->link.end_x;
+  repeating->link.end_y = repeated->link.end_y;
+  VrRecord* longer = db.Compound(kVrJoinedLine, {repeated, beyond});
+  Merge_adjacent_blobs();
+  EXPECT_EQ(ChainRecords(db.object(), kVrJoinedLine).size(), 3u);
+  EXPECT_EQ(other->link.start_junction, b);
+  EXPECT_EQ(other->link.owners[0], nullptr);
+  EXPECT_EQ(repeated->link.owners[0], longer);
+  EXPECT_EQ(repeated->link.owners[1], nullptr);
+  EXPECT_EQ(DatabaseProblems(), "");
+}
+
 TEST_F(HoleFillingTest, LoopPiecesOfACompoundGoAndTheCompoundEndsOnItsOtherPiece) {
   DesegDatabase db;
   VrRecord* a = db.Blob(10, 100);

@@ -8,6 +8,7 @@
 #include "raster/cr2vlib/current_database.h"
 #include "raster/cr2vlib/extended_geometry.h"
 #include "raster/cr2vlib/isqrt.h"
+#include "raster/cr2vlib/junction_edits.h"
 #include "raster/cr2vlib/locational_read.h"
 #include "raster/cr2vlib/record_combination.h"
 #include "raster/cr2vlib/record_names.h"
@@ -153,6 +154,63 @@ bool ChainEndsNearLine(const DesegChain* chain, const VrLineFit& fit, int distan
   return Ends_near_fitted_line(fit, distance, &asLink) != 0;
 }
 
+// Whether a piece lies inside the pen of the joined line: both its ends within half the pen of
+// the line's axis and between the line's ends.
+bool InsidePen(const VrRecord* line, const VrRecord* piece) {
+  const VrLinkBody& l = line->link;
+  const double halfPen = std::max(1.0, line->width / 10.0);
+  const double ax = l.end_x - l.start_x, ay = l.end_y - l.start_y;
+  const double length2 = ax * ax + ay * ay;
+  if (length2 == 0) return false;
+  for (Point p : {StartOf(piece), EndOf(piece)}) {
+    if (dist2_to_line(p.x, p.y, l.mid_x, l.mid_y, l.dir_x, l.dir_y) > halfPen * halfPen)
+      return false;
+    const double along = ((p.x - l.start_x) * ax + (p.y - l.start_y) * ay) / length2;
+    if (along < 0 || along > 1) return false;
+  }
+  return true;
+}
+
+// A ragged edge narrows a thick stroke for a few pixels: the narrow stretch comes out as a thin
+// piece beside the chain's members at a junction the chain passes, its chord pointing anywhere.
+// A free piece no wider than the joined line and lying inside its pen is part of the stroke: it
+// goes, its pixels given to its junctions, and a junction it alone held goes with it.
+void DropPiecesInsidePen(const DesegChain* chain, const VrRecord* line) {
+  VrRecord* inside[2 * kDesegChainMembers] = {};
+  int found = 0;
+  for (int i = 0; i < chain->count; ++i) {
+    for (VrRecord* junction :
+         {chain->members[i]->link.start_junction, chain->members[i]->link.end_junction}) {
+      if (!IsJunction(junction) || junction == chain->start_junction ||
+          junction == chain->end_junction)
+        continue;
+      const int count = VrReferenceCount(junction);
+      for (int r = 0; r < count && found < 2 * kDesegChainMembers; ++r) {
+        VrRecord* piece = V_Get_topo_ref(junction, r);
+        if (!piece || (VrKind(piece) != kVrLine && VrKind(piece) != kVrStroke) ||
+            VrIsMarked(piece) || piece->link.owners[0] || piece->width > line->width ||
+            std::find(inside, inside + found, piece) != inside + found || !InsidePen(line, piece))
+          continue;
+        inside[found++] = piece;
+      }
+    }
+  }
+  for (int i = 0; i < found; ++i) {
+    VrRecord* piece = inside[i];
+    VrRecord* const start = piece->link.start_junction;
+    VrRecord* const end = piece->link.end_junction;
+    for (VrRecord* junction : {start, end == start ? nullptr : end}) {
+      if (!IsJunction(junction)) continue;
+      if (VrKind(junction) == kVrNode) V_Node_to_blob(junction);
+      V_Remove_topo_references(junction, piece);
+      junction->weight = static_cast<std::uint16_t>(std::min<long long>(
+          junction->weight + static_cast<long long>(piece->width) * piece->weight, kVrWeightCap));
+      if (VrReferenceCount(junction) == 0) V_Delete_record(junction);
+    }
+    V_Delete_record(piece);
+  }
+}
+
 void JoinChain(DesegChain* chain, std::uint16_t tolerance) {
   reverse_chain(chain->members, chain->end_flags, chain->first_count);
   if (tolerance != 0) {
@@ -189,6 +247,7 @@ void JoinChain(DesegChain* chain, std::uint16_t tolerance) {
     mark_absorbed_line_piece(chain->members[i]);
     chain->members[i]->flags |= kVrMarkMember;
   }
+  if (tolerance == 0) DropPiecesInsidePen(chain, line);
 }
 
 }  // namespace

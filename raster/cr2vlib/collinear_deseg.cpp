@@ -241,7 +241,7 @@ void DropPiecesInsidePen(const DesegChain* chain, VrRecord* line) {
   }
 }
 
-void JoinChain(DesegChain* chain, std::uint16_t tolerance) {
+void JoinChain(DesegChain* chain, std::uint16_t tolerance, int map_flag) {
   reverse_chain(chain->members, chain->end_flags, chain->first_count);
   if (tolerance != 0) {
     Combine_chain_neighbours(chain);
@@ -277,7 +277,8 @@ void JoinChain(DesegChain* chain, std::uint16_t tolerance) {
     mark_absorbed_line_piece(chain->members[i]);
     chain->members[i]->flags |= kVrMarkMember;
   }
-  if (tolerance == 0) DropPiecesInsidePen(chain, line);
+  // CAD runs only: the map runs keep every piece for their width-snapped polylines.
+  if (tolerance == 0 && !map_flag) DropPiecesInsidePen(chain, line);
 }
 
 }  // namespace
@@ -533,7 +534,7 @@ void Deseg_collinear_links(int seed_kind, std::uint16_t candidate_kinds, std::ui
       for (int i = 0; i < chain.count; ++i) chain.members[i]->flags |= kWorkSeenInMap;
       continue;
     }
-    JoinChain(&chain, tolerance);
+    JoinChain(&chain, tolerance, map_flag);
   }
   V_End_scan();
   if (tolerance != 0) delete_combined_records(candidate_kinds);

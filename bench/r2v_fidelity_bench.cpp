@@ -319,33 +319,6 @@ Sheet MakeSheet(double dpi) {
   return s;
 }
 
-// Scanned edges: every pixel with a neighbour of the other colour flips with probability 0.15,
-// and specks of 1 to 3 px are scattered over the white, about 100 per million pixels.
-BitPicture Ragged(const BitPicture& clean, unsigned seed) {
-  std::mt19937 random(seed);
-  std::bernoulli_distribution flip(0.15);
-  BitPicture out = clean;
-  const int w = int(clean.columns), h = int(clean.rows);
-  for (int y = 1; y + 1 < h; ++y) {
-    for (int x = 1; x + 1 < w; ++x) {
-      const int c = clean.at(x, y);
-      if ((clean.at(x - 1, y) != c || clean.at(x + 1, y) != c || clean.at(x, y - 1) != c ||
-           clean.at(x, y + 1) != c) &&
-          flip(random))
-        out.set(x, y, !c);
-    }
-  }
-  const long specks = long(double(w) * h * 100e-6);
-  std::uniform_int_distribution<int> px(2, w - 4), py(2, h - 4), size(1, 3);
-  for (long i = 0; i < specks; ++i) {
-    const int x = px(random), y = py(random), n = size(random);
-    out.set(x, y, 1);
-    if (n >= 2) out.set(x + 1, y, 1);
-    if (n >= 3) out.set(x, y + 1, 1);
-  }
-  return out;
-}
-
 // Points every pixel or closer along an entity.
 std::vector<std::pair<double, double>> Samples(const Entity& e) {
   std::vector<std::pair<double, double>> points;
@@ -663,7 +636,7 @@ int main() {
     Sheet sheet = MakeSheet(dpi);
     const BitPicture pixels = Render(sheet.figure, sheet.columns, sheet.rows);
     for (const bool rough : {false, true}) {
-      const BitPicture page = rough ? Ragged(pixels, unsigned(dpi)) : pixels;
+      const BitPicture page = rough ? RaggedEdges(pixels, unsigned(dpi)) : pixels;
       const auto start = std::chrono::steady_clock::now();
       const Conversion c = Convert(page, dpi, options);
       const double seconds = SecondsSince(start);

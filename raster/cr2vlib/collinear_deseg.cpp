@@ -8,6 +8,7 @@
 #include "raster/cr2vlib/current_database.h"
 #include "raster/cr2vlib/extended_geometry.h"
 #include "raster/cr2vlib/isqrt.h"
+#include "raster/cr2vlib/junction_edits.h"
 #include "raster/cr2vlib/locational_read.h"
 #include "raster/cr2vlib/record_combination.h"
 #include "raster/cr2vlib/record_names.h"
@@ -176,7 +177,94 @@ bool ChainEndsNearLine(const DesegChain* chain, const VrLineFit& fit, int distan
   return Ends_near_fitted_line(fit, distance, &asLink) != 0;
 }
 
-void JoinChain(DesegChain* chain, std::uint16_t tolerance) {
+// Where a piece lies along the joined line (0 at its start, 1 at its end) when both its ends lie
+// within half the pen of the line's axis and between `from` and `to` (in the same measure).
+struct Along {
+  bool inside;
+  double low, high;
+};
+
+Along PieceAlong(const VrRecord* line, const VrRecord* piece, double from, double to) {
+  const VrLinkBody& l = line->link;
+  const double halfPen = std::max(1.0, line->width / 10.0);
+  const double ax = l.end_x - l.start_x, ay = l.end_y - l.start_y;
+  const double length2 = ax * ax + ay * ay;
+  Along along{length2 > 0, 1, 0};
+  for (Point p : {StartOf(piece), EndOf(piece)}) {
+    if (!along.inside) break;
+    const double at = ((p.x - l.start_x) * ax + (p.y - l.start_y) * ay) / length2;
+    along.low = std::min(along.low, at);
+    along.high = std::max(along.high, at);
+    along.inside = at >= from && at <= to &&
+                   dist2_to_line(p.x, p.y, l.mid_x, l.mid_y, l.dir_x, l.dir_y) <= halfPen * halfPen;
+  }
+  return along;
+}
+
+// The piece goes: its pixels to its junctions, and a junction it alone held goes with it.
+void DropPiece(VrRecord* piece) {
+  VrRecord* const start = piece->link.start_junction;
+  VrRecord* const end = piece->link.end_junction;
+  for (VrRecord* junction : {start, end == start ? nullptr : end}) {
+    if (!IsJunction(junction)) continue;
+    if (VrKind(junction) == kVrNode) V_Node_to_blob(junction);
+    V_Remove_topo_references(junction, piece);
+    junction->weight = static_cast<std::uint16_t>(std::min<long long>(
+        junction->weight + static_cast<long long>(piece->width) * piece->weight, kVrWeightCap));
+    if (VrReferenceCount(junction) == 0) V_Delete_record(junction);
+  }
+  V_Delete_record(piece);
+}
+
+// A ragged edge narrows a thick stroke for a few pixels: the narrow stretch comes out as a thin
+// piece (or a thin loop) beside the chain's members at a junction the chain passes, its chord
+// pointing anywhere; a ragged cap leaves such pieces at the chain's ends, reaching a little
+// beyond them. A free piece no wider than the joined line, lying inside its pen, is part of the
+// stroke: it goes, and the line reaches as far as a piece at one of its ends did, by no more than
+// a pen width and a pixel.
+void DropPiecesInsidePen(const DesegChain* chain, VrRecord* line) {
+  VrLinkBody& l = line->link;
+  const double length = std::hypot(l.end_x - l.start_x, l.end_y - l.start_y);
+  if (length == 0) return;
+  const double overshoot = (line->width / 5.0 + 1) / length;
+  VrRecord* inside[2 * kDesegChainMembers] = {};
+  int found = 0;
+  double low = 0, high = 1;
+  for (int i = 0; i < chain->count; ++i) {
+    for (VrRecord* junction :
+         {chain->members[i]->link.start_junction, chain->members[i]->link.end_junction}) {
+      if (!IsJunction(junction)) continue;
+      const double from = junction == chain->start_junction ? -overshoot : 0;
+      const double to = junction == chain->end_junction ? 1 + overshoot : 1;
+      const int count = VrReferenceCount(junction);
+      for (int r = 0; r < count && found < 2 * kDesegChainMembers; ++r) {
+        VrRecord* piece = V_Get_topo_ref(junction, r);
+        if (!piece || (VrKind(piece) != kVrLine && VrKind(piece) != kVrStroke) ||
+            VrIsMarked(piece) || piece->link.owners[0] || piece->width > line->width ||
+            std::find(inside, inside + found, piece) != inside + found)
+          continue;
+        const Along along = PieceAlong(line, piece, from, to);
+        if (!along.inside) continue;
+        inside[found++] = piece;
+        low = std::min(low, along.low);
+        high = std::max(high, along.high);
+      }
+    }
+  }
+  for (int i = 0; i < found; ++i) DropPiece(inside[i]);
+  const double ax = l.end_x - l.start_x, ay = l.end_y - l.start_y;
+  const int startX = l.start_x, startY = l.start_y;
+  if (low < 0) {
+    l.start_x = startX + static_cast<int>(std::lround(ax * low));
+    l.start_y = startY + static_cast<int>(std::lround(ay * low));
+  }
+  if (high > 1) {
+    l.end_x = startX + static_cast<int>(std::lround(ax * high));
+    l.end_y = startY + static_cast<int>(std::lround(ay * high));
+  }
+}
+
+void JoinChain(DesegChain* chain, std::uint16_t tolerance, int map_flag) {
   reverse_chain(chain->members, chain->end_flags, chain->first_count);
   if (tolerance != 0) {
     Combine_chain_neighbours(chain);
@@ -212,6 +300,8 @@ void JoinChain(DesegChain* chain, std::uint16_t tolerance) {
     mark_absorbed_line_piece(chain->members[i]);
     chain->members[i]->flags |= kVrMarkMember;
   }
+  // CAD runs only: the map runs keep every piece for their width-snapped polylines.
+  if (tolerance == 0 && !map_flag) DropPiecesInsidePen(chain, line);
 }
 
 }  // namespace
@@ -467,7 +557,7 @@ void Deseg_collinear_links(int seed_kind, std::uint16_t candidate_kinds, std::ui
       for (int i = 0; i < chain.count; ++i) chain.members[i]->flags |= kWorkSeenInMap;
       continue;
     }
-    JoinChain(&chain, tolerance);
+    JoinChain(&chain, tolerance, map_flag);
   }
   V_End_scan();
   if (tolerance != 0) delete_combined_records(candidate_kinds);

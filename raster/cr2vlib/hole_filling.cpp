@@ -1,6 +1,7 @@
 #include "raster/cr2vlib/hole_filling.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "raster/cr2vlib/current_database.h"
@@ -16,6 +17,7 @@ constexpr int kSmallLinkWeight = 10;
 constexpr int kPairingReferenceLimit = 50;
 constexpr int kWidthToWeightRatio = 2;
 constexpr std::uint16_t kLineMask = 1u << kVrLine;
+constexpr std::uint16_t kCircleMask = 1u << kVrCircle;
 constexpr std::uint16_t kPieceLinkMask = 1u << kVrLine | 1u << kVrStroke | 1u << kVrArc;
 // Pieces whose owner slots may name a compound of this object.
 constexpr std::uint16_t kOwnedMask = kPieceLinkMask | 1u << kVrCircle;
@@ -59,10 +61,50 @@ VrRecord* FindTwin(VrRecord* line, VrRecord* blob) {
   return nullptr;
 }
 
+// The one straight link left at a junction whose loop was filled: the stroke that the loop's
+// pinhole belonged to ends there. Null when the junction holds anything else.
+VrRecord* SoleLineAt(VrRecord* junction) {
+  VrRecord* sole = nullptr;
+  const int count = VrReferenceCount(junction);
+  for (int i = 0; i < count; ++i) {
+    VrRecord* reference = V_Get_topo_ref(junction, i);
+    if (!reference) continue;
+    if (sole || VrKind(reference) != kVrLine) return nullptr;
+    sole = reference;
+  }
+  if (sole && sole->link.start_junction == sole->link.end_junction) return nullptr;
+  return sole;
+}
+
+// A pinhole in the cap of a stroke leaves a loop beyond the end of the stroke's line: once the
+// loop is filled, the line reaches as far along its own direction as the loop did.
+void ReachOverLoop(VrRecord* line, const VrRecord* loop) {
+  VrLinkBody& l = line->link;
+  const bool atStart = l.start_junction == loop->link.start_junction;
+  const double endX = atStart ? l.start_x : l.end_x, endY = atStart ? l.start_y : l.end_y;
+  const double ux = endX - (atStart ? l.end_x : l.start_x);
+  const double uy = endY - (atStart ? l.end_y : l.start_y);
+  const double length = std::hypot(ux, uy);
+  if (length == 0) return;
+  const VrLinkBody& o = loop->link;
+  double reach = 0;
+  for (const auto& [x, y] : {std::pair{o.start_x, o.start_y}, std::pair{o.end_x, o.end_y},
+                             std::pair{o.mid_x, o.mid_y}})
+    reach = std::max(reach, ((x - endX) * ux + (y - endY) * uy) / length);
+  // Only a cap's pinhole: no farther than the pen is wide, on a line long enough for its
+  // direction to hold.
+  if (reach <= 0 || reach > line->width / 5.0 + 1 || length < 3 * reach) return;
+  const int x = static_cast<int>(std::lround(endX + ux / length * reach));
+  const int y = static_cast<int>(std::lround(endY + uy / length * reach));
+  (atStart ? l.start_x : l.end_x) = x;
+  (atStart ? l.start_y : l.end_y) = y;
+}
+
 void FillLoop(VrRecord* line) {
   VrRecord* junction = AsBlob(line->link.start_junction);
   V_Remove_topo_references(junction, line);
   junction->weight = CappedWeight(junction->weight + Mass(line));
+  if (VrRecord* stroke = SoleLineAt(junction)) ReachOverLoop(stroke, line);
   V_Delete_record(line);
 }
 
@@ -79,8 +121,10 @@ void FillTwins(VrRecord* line, VrRecord* twin) {
   V_Delete_record(twin);
 }
 
-// The compounds one phase of the blob merging has deleted. They are read only as addresses, to
-// take them out of the owner slots that still hold them.
+// The compounds one phase of the blob merging has found repeating a piece. They stay in the
+// database until the phase ends: other pieces of theirs, never visited, still name them, and a
+// junction merged meanwhile repoints the ends of every owner it finds there. At the end they are
+// taken out of the owner slots that still hold them, then deleted.
 struct RemovedCompounds {
   VrRecord** items;
   int count;
@@ -112,7 +156,6 @@ void RemoveDegenerateOwners(VrRecord* piece, RemovedCompounds* list) {
       V_Remove_owner(piece, owner);
     } else if (Degenerate(owner, piece) && list->count < list->capacity) {
       V_Remove_owner(piece, owner);
-      V_Delete_record(owner);
       list->items[list->count++] = owner;
     } else {
       ++slot;
@@ -121,13 +164,15 @@ void RemoveDegenerateOwners(VrRecord* piece, RemovedCompounds* list) {
   if (!piece->link.owners[0]) piece->flags &= static_cast<std::uint16_t>(~kVrMarks);
 }
 
-void CleanOwnerSlots(const RemovedCompounds& list, std::uint16_t mask) {
-  if (list.count == 0) return;
-  V_Start_scan(mask, 0);
+void DeleteRemoved(RemovedCompounds* list) {
+  if (list->count == 0) return;
+  V_Start_scan(kOwnedMask, 0);
   while (VrRecord* record = V_Next_scan_record()) {
-    for (int i = 0; i < list.count; ++i) V_Remove_owner(record, list.items[i]);
+    for (int i = 0; i < list->count; ++i) V_Remove_owner(record, list->items[i]);
   }
   V_End_scan();
+  for (int i = 0; i < list->count; ++i) V_Delete_record(list->items[i]);
+  list->count = 0;
 }
 
 void CollapseSharedPieces(RemovedCompounds* list) {
@@ -242,7 +287,31 @@ int CountCompounds() {
 
 }  // namespace
 
+namespace {
+
+// Whether the junction holds some record other than the loop: the loop then rings a pinhole of a
+// thicker stroke that meets there, not a small circle of its own.
+bool HoldsAnotherRecord(VrRecord* junction, const VrRecord* loop) {
+  if (VrKind(junction) != kVrBlob) return false;
+  for (int i = 0; i < junction->junction.topo_count; ++i) {
+    const VrRecord* reference = V_Get_topo_ref(junction, i);
+    if (reference != nullptr && reference != loop) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void Fill_holes() {
+  // A tiny hole the vectoriser closed into a circle is filled like one it left as a loop line.
+  V_Start_scan(kCircleMask, 0);
+  while (VrRecord* circle = V_Next_scan_record()) {
+    if (circle->weight > kSmallLinkWeight) continue;
+    VrRecord* junction = circle->link.start_junction;
+    if (junction && junction == circle->link.end_junction && HoldsAnotherRecord(junction, circle))
+      FillLoop(circle);
+  }
+  V_End_scan();
   V_Start_scan(kLineMask, 0);
   while (VrRecord* line = V_Next_scan_record()) {
     if (line->weight > kSmallLinkWeight) continue;
@@ -272,10 +341,9 @@ void Merge_adjacent_blobs() {
     return;
   }
   CollapseSharedPieces(&list);
-  CleanOwnerSlots(list, kOwnedMask);
-  list.count = 0;
+  DeleteRemoved(&list);
   RemoveLoopPieces(&list);
-  CleanOwnerSlots(list, kOwnedMask);
+  DeleteRemoved(&list);
   ReleaseOrphanedClosedCompounds();
   JOV_freeOGMMBlock(list.items);
 }

@@ -14,6 +14,7 @@
 #include "raster/cr2vlib/regression_accumulators.h"
 #include "raster/cr2vlib/search_polygons.h"
 #include "raster/cr2vlib/topology_references.h"
+#include "raster/picture/ogmm.h"
 
 namespace {
 
@@ -257,7 +258,7 @@ bool BridgeInsideJunction(Ring* ring, VrRecord* polyline, VrRecord* l, int lForw
     V_Free_record(n1);
     V_Free_record(n2);
     V_Free_listlink(link);
-    std::free(fit);
+    JOV_freeOGMM(fit);
     return false;
   }
   V_Add_point_regres(fit, static_cast<std::uint16_t>(lEnd.x), static_cast<std::uint16_t>(lEnd.y));
@@ -581,7 +582,7 @@ void Split_shared_piece(VrRecord** junction, VrRecord* piece, VrRecord* owner) {
   regres* fit = V_Create_regres();
   if (!copy || !fit) {
     V_Free_record(copy);
-    std::free(fit);
+    JOV_freeOGMM(fit);
     return;
   }
   const std::uint16_t kindBits = copy->flags & kVrKindMask;

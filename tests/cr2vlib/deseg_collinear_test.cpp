@@ -184,6 +184,57 @@ TEST_F(DesegCollinearTest, TwoPiecesJoinAtANodeOrAcrossAFewPixels) {
   }
 }
 
+// A ragged edge that narrows a thick stroke for a few pixels leaves a thin piece, or a thin loop,
+// at a junction inside the stroke, and a ragged cap leaves one at the stroke's end. Once the
+// stroke's pieces are joined, a piece no wider than the joined line with both ends inside its pen
+// goes, and a junction it alone held goes with it; at an end the line then reaches as far as the
+// piece did, by no more than a pen width and a pixel. A stem, a piece reaching out of the pen or
+// too far beyond the end, or a wider piece stays.
+TEST_F(DesegCollinearTest, ThinPiecesInsideTheJoinedLinesPenGo) {
+  struct Case {
+    const char* what;
+    bool atEnd;
+    DesegPoint far;
+    int width, kind;
+    bool loop, dropped;
+    int endX;
+  } cases[] = {
+      {"thin loop", false, {83, 101}, 12, kVrStroke, true, true, 140},
+      {"thin stub", false, {84, 101}, 12, kVrLine, false, true, 140},
+      {"stem", false, {80, 160}, 12, kVrLine, false, false, 140},
+      {"stub out of the pen", false, {86, 104}, 12, kVrLine, false, false, 140},
+      {"wider stub", false, {84, 101}, 40, kVrLine, false, false, 140},
+      {"stub in the cap", true, {145, 101}, 12, kVrStroke, false, true, 145},
+      {"stub too far beyond the end", true, {148, 100}, 12, kVrStroke, false, false, 140},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DesegDatabase db;
+    VrRecord* middle = db.Blob(80, 100);
+    VrRecord* right = db.Blob(140, 100);
+    VrRecord* a = db.Line(db.Blob(20, 100), middle, {30, 0});
+    VrRecord* b = db.Line(middle, right, {30, 0});
+    VrRecord* at = c.atEnd ? right : middle;
+    VrRecord* end = c.loop ? at : db.Blob(c.far.x, c.far.y);
+    const DesegPoint from{at->junction.center_x, at->junction.center_y};
+    VrRecord* piece = db.LineAt(at, end, from, c.far, {c.width, 8}, c.kind);
+    Deseg_collinear_links(kVrLine, kLines, 0, 0, 0, 0);
+    const std::vector<VrRecord*> joined = ChainOf(db.object(), kVrJoinedLine);
+    ASSERT_EQ(joined.size(), 1u) << DumpDatabase();
+    EXPECT_EQ(a->link.owners[0], joined[0]);
+    EXPECT_EQ(b->link.owners[0], joined[0]);
+    const VrLinkBody& line = joined[0]->link;
+    EXPECT_EQ(std::max(line.start_x, line.end_x), c.endX);
+    EXPECT_EQ(std::min(line.start_x, line.end_x), 20);
+    const std::vector<VrRecord*> kind = ChainOf(db.object(), c.kind);
+    EXPECT_EQ(std::count(kind.begin(), kind.end(), piece), c.dropped ? 0 : 1);
+    const std::vector<VrRecord*> refs = TopoReferences(at);
+    EXPECT_EQ(std::count(refs.begin(), refs.end(), piece), c.dropped ? 0 : (c.loop ? 2 : 1));
+    EXPECT_EQ(ChainOf(db.object(), kVrBlob).size(), c.dropped || c.loop ? 3u : 4u);
+    EXPECT_EQ(DatabaseProblems(), "") << DumpDatabase();
+  }
+}
+
 TEST_F(DesegCollinearTest, TwoMembersThatBendOrAClosedChainAreNotJoined) {
   DesegDatabase db;
   VrRecord* bend = db.Node(60, 100);

@@ -43,6 +43,59 @@ TEST_F(HoleFillingTest, LoopLinesGiveTheirMassToTheirJunction) {
   }
 }
 
+// A pinhole in a thick stroke that the vectoriser closed into a tiny circle at the stroke's blob
+// is filled like a loop line; a small circle alone at its junction, or a heavier one, stays.
+TEST_F(HoleFillingTest, TinyCirclesRingingAPinholeOfAStrokeAreFilled) {
+  struct Case {
+    int circleWeight;
+    bool withStroke;
+    bool removed;
+  };
+  const Case cases[] = {{10, true, true}, {11, true, false}, {8, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "weight " << c.circleWeight << " stroke " << c.withStroke);
+    DesegDatabase db;
+    VrRecord* blob = db.Blob(100, 100);
+    blob->weight = 50;
+    if (c.withStroke) db.Line(blob, db.Blob(200, 100));
+    db.Arc(blob, blob, 102, 100, 2, {14, c.circleWeight}, kVrCircle);
+    Fill_holes();
+    EXPECT_EQ(ChainRecords(db.object(), kVrCircle).size(), c.removed ? 0u : 1u);
+    EXPECT_EQ(blob->weight, c.removed ? 50 + 14 * c.circleWeight : 50);
+    EXPECT_EQ(DatabaseProblems(), "");
+  }
+}
+
+// A pinhole in the cap of a stroke leaves a loop at the junction where the stroke's line ends:
+// filled, it lets the line reach along its own direction as far as the loop did, by no more than
+// a pen width and a pixel. A junction that also holds another stroke keeps its ends as they are.
+TEST_F(HoleFillingTest, ALineReachesOverTheFilledPinholeInItsCap) {
+  struct Case {
+    const char* what;
+    int penWidth;
+    bool branch;
+    int endX;
+  } cases[] = {
+      {"cap of a 5 px pen", 25, false, 104},
+      {"loop beyond a 2 px pen", 10, false, 100},
+      {"junction of two strokes", 25, true, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DesegDatabase db;
+    VrRecord* cap = db.Blob(100, 100);
+    VrRecord* line = db.Line(db.Blob(10, 100), cap, {c.penWidth, 0});
+    if (c.branch) db.Line(cap, db.Blob(100, 200), {c.penWidth, 0});
+    db.LineAt(cap, cap, {100, 100}, {104, 101}, {c.penWidth, 6});
+    Fill_holes();
+    EXPECT_EQ(ChainRecords(db.object(), kVrLine).size(), c.branch ? 2u : 1u);
+    EXPECT_EQ(line->link.end_x, c.endX);
+    EXPECT_EQ(line->link.end_y, 100);
+    EXPECT_EQ(line->link.start_x, 10);
+    EXPECT_EQ(DatabaseProblems(), "");
+  }
+}
+
 TEST_F(HoleFillingTest, ALoopAtANodeLeavesABlob) {
   DesegDatabase db;
   VrRecord* node = db.Node(50, 50);
@@ -167,6 +220,40 @@ TEST_F(HoleFillingTest, CompoundsRepeatingTheirOnlyPieceAreDeleted) {
     EXPECT_EQ(piece->link.owners[1], nullptr);
     EXPECT_EQ(DatabaseProblems(), "");
   }
+}
+
+// A compound found repeating one piece is deleted while another of its pieces, owned by it alone
+// and never visited by the scan, still names it; a shared piece collapsing later merges the
+// junction of that other piece and repoints the ends of every owner there. The compound must
+// still be readable then, and no slot may name it once the merging is done.
+TEST_F(HoleFillingTest, ADeletedRepeatingCompoundIsNotReadThroughItsOtherPieces) {
+  DesegDatabase db;
+  VrRecord* a = db.Blob(10, 100);
+  VrRecord* b = db.Blob(100, 100);
+  VrRecord* c = db.Blob(104, 100);
+  VrRecord* d = db.Blob(200, 100);
+  VrRecord* e = db.Blob(100, 300);
+  VrRecord* f = db.Blob(200, 300);
+  VrRecord* left = db.Line(a, b);
+  VrRecord* shared = db.Line(b, c, {20, 10});
+  VrRecord* right = db.Line(c, d);
+  VrRecord* other = db.Line(c, db.Blob(104, 200));
+  VrRecord* repeated = db.Line(e, f);
+  VrRecord* beyond = db.Line(f, db.Blob(300, 300));
+  db.Compound(kVrJoinedLine, {left, shared});
+  db.Compound(kVrJoinedLine, {shared, right});
+  VrRecord* repeating = db.Compound(kVrJoinedLine, {repeated, other});
+  repeating->link.end_junction = f;
+  repeating->link.end_x = repeated->link.end_x;
+  repeating->link.end_y = repeated->link.end_y;
+  VrRecord* longer = db.Compound(kVrJoinedLine, {repeated, beyond});
+  Merge_adjacent_blobs();
+  EXPECT_EQ(ChainRecords(db.object(), kVrJoinedLine).size(), 3u);
+  EXPECT_EQ(other->link.start_junction, b);
+  EXPECT_EQ(other->link.owners[0], nullptr);
+  EXPECT_EQ(repeated->link.owners[0], longer);
+  EXPECT_EQ(repeated->link.owners[1], nullptr);
+  EXPECT_EQ(DatabaseProblems(), "");
 }
 
 TEST_F(HoleFillingTest, LoopPiecesOfACompoundGoAndTheCompoundEndsOnItsOtherPiece) {

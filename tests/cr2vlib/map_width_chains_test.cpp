@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/heap/win32_heap.h"
 #include "raster/cr2vlib/current_database.h"
 #include "raster/cr2vlib/link_quadtree.h"
 #include "raster/cr2vlib/locational_read.h"
@@ -303,6 +304,61 @@ TEST_F(MapWidthChainsTest, PolylinesJoinedAcrossAGapHandOverTheirRings) {
   Quadtree_free_result(all);
   (void)west;
   (void)east;
+}
+
+// A piece shared by two owners is split: the owner keeps it, the other gets a copy at the same
+// junctions. When the copy or its sums cannot be had, the piece stays shared and whatever was
+// taken goes back to the pooled heap it came from.
+TEST_F(MapWidthChainsTest, ASharedPieceIsSplitOrLeftWholeWhenMemoryRunsOut) {
+  for (const int failing : {0, 1, 2}) {
+    SCOPED_TRACE(failing);
+    DesegDatabase db;
+    VrRecord* a = db.Blob(10, 100);
+    VrRecord* b = db.Blob(100, 100);
+    VrRecord* piece = db.Line(a, b);
+    VrRecord* kept = db.Compound(kVrJoinedLine, {piece});
+    VrRecord* other = db.Compound(kVrJoinedLine, {piece, db.Line(b, db.Blob(200, 100))});
+    const std::uint64_t blocks = heapfault::LiveBlocks();
+    heapfault::FailNthAllocation(failing);
+    VrRecord* junction = a;
+    Split_shared_piece(&junction, piece, kept);
+    heapfault::FailNthAllocation(0);
+    EXPECT_EQ(piece->link.owners[0], kept);
+    const std::vector<VrRecord*> lines = ChainRecords(db.object(), kVrLine);
+    if (failing == 0) {
+      ASSERT_EQ(lines.size(), 3u);
+      VrRecord* copy = lines[0];
+      EXPECT_EQ(piece->link.owners[1], nullptr);
+      EXPECT_EQ(copy->link.owners[0], other);
+      EXPECT_EQ(copy->link.start_junction, a);
+      EXPECT_EQ(TopoReferences(a), (std::vector<VrRecord*>{piece, copy}));
+    } else {
+      EXPECT_EQ(lines.size(), 2u);
+      EXPECT_EQ(piece->link.owners[1], other);
+      EXPECT_EQ(heapfault::LiveBlocks(), blocks);
+    }
+    EXPECT_EQ(DatabaseProblems(), "");
+  }
+}
+
+// Every allocation of the crossover that joins two members inside a junction area may fail: the
+// pass then leaves the members unjoined there, gives back what it took and keeps the database
+// whole.
+TEST_F(MapWidthChainsTest, AFailedAllocationWhileBuildingACrossoverLeavesTheDatabaseWhole) {
+  LoadWidths({2});
+  for (std::uint64_t failing = 1;; ++failing) {
+    SCOPED_TRACE(failing);
+    DesegDatabase db;
+    VrRecord* area = db.Blob(100, 100);
+    db.LineAt(db.Blob(10, 100), area, {10, 100}, {97, 100});
+    db.LineAt(area, db.Blob(200, 100), {103, 100}, {200, 100});
+    heapfault::FailNthAllocation(failing);
+    Deseg_polyline_chains(0, 3, kAngle30, kAngle20, kVrLine, kLinesAndCurves);
+    const bool injected = heapfault::AttemptedAllocations() >= failing;
+    heapfault::FailNthAllocation(0);
+    EXPECT_EQ(DatabaseProblems(), "") << DumpDatabase();
+    if (!injected) break;
+  }
 }
 
 }  // namespace

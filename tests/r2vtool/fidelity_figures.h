@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -178,6 +179,33 @@ inline void AddNoise(BitPicture& picture, int specks, int pinholes, unsigned see
       if (picture.at(x, y) ? draw < pinholes : draw < specks) picture.set(x, y, !picture.at(x, y));
     }
   }
+}
+
+// Scanned edges: every pixel with a neighbour of the other colour flips with probability 0.15,
+// and specks of 1 to 3 px are scattered over the white, about 100 per million pixels.
+inline BitPicture RaggedEdges(const BitPicture& clean, unsigned seed) {
+  std::mt19937 random(seed);
+  std::bernoulli_distribution flip(0.15);
+  BitPicture out = clean;
+  const int w = int(clean.columns), h = int(clean.rows);
+  for (int y = 1; y + 1 < h; ++y) {
+    for (int x = 1; x + 1 < w; ++x) {
+      const int c = clean.at(x, y);
+      if ((clean.at(x - 1, y) != c || clean.at(x + 1, y) != c || clean.at(x, y - 1) != c ||
+           clean.at(x, y + 1) != c) &&
+          flip(random))
+        out.set(x, y, !c);
+    }
+  }
+  const long specks = long(double(w) * h * 100e-6);
+  std::uniform_int_distribution<int> px(2, w - 4), py(2, h - 4), size(1, 3);
+  for (long i = 0; i < specks; ++i) {
+    const int x = px(random), y = py(random), n = size(random);
+    out.set(x, y, 1);
+    if (n >= 2) out.set(x + 1, y, 1);
+    if (n >= 3) out.set(x, y + 1, 1);
+  }
+  return out;
 }
 
 // One primitive the run handed out, in the renderer's coordinates: kind 1 {x0, y0, x1, y1,

@@ -114,7 +114,10 @@ unsigned ChainLength(const DesegChain* chain) {
 // Whether the short piece lies on the long piece's line: both its ends within 1.5 px of it. The
 // chord of a piece a few pixels long has whole-pixel ends, so its direction can stray by more
 // than the pair's angle limit (the tip of a line that ends in an arrowhead); its ends cannot.
+// Only a stub at least as wide as the line: the head widens the shaft's tip, while a thinner
+// piece inside the line's pen is a ragged edge's notch, which the in-pen clean-up removes.
 bool StubInLine(const VrRecord* longer, const VrRecord* stub) {
+  if (stub->width < longer->width) return false;
   const double ux = longer->link.end_x - longer->link.start_x;
   const double uy = longer->link.end_y - longer->link.start_y;
   const double length = std::hypot(ux, uy);
@@ -127,6 +130,24 @@ bool StubInLine(const VrRecord* longer, const VrRecord* stub) {
     if (std::fabs(across) > kPairStubOffset) return false;
   }
   return true;
+}
+
+// Whether another piece at the junction carries the longer piece's line on: then the stub is
+// not the line's tip but a bump beside its continuation.
+bool ContinuesThrough(VrRecord* junction, const VrRecord* longer, const VrRecord* stub) {
+  const double lx = longer->link.end_x - longer->link.start_x;
+  const double ly = longer->link.end_y - longer->link.start_y;
+  const double ll = std::hypot(lx, ly);
+  for (int i = 0; i < VrReferenceCount(junction); ++i) {
+    const VrRecord* other = V_Get_topo_ref(junction, i);
+    if (!other || other == longer || other == stub ||
+        (VrKind(other) != kVrLine && VrKind(other) != kVrStroke))
+      continue;
+    const double ox = other->link.end_x - other->link.start_x;
+    const double oy = other->link.end_y - other->link.start_y;
+    if (std::fabs(lx * ox + ly * oy) >= kPairMinCosine * ll * std::hypot(ox, oy)) return true;
+  }
+  return false;
 }
 
 // Whether a chain of only two pieces is joined: when they meet at one junction (at a node, where
@@ -143,13 +164,13 @@ bool PairJoins(const DesegChain* chain, std::uint16_t tolerance) {
   const double bx = b->link.end_x - b->link.start_x, by = b->link.end_y - b->link.start_y;
   const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
   if (la == 0 || lb == 0) return false;
-  if (std::fabs(ax * bx + ay * by) < kPairMinCosine * la * lb &&
-      !StubInLine(la >= lb ? a : b, la >= lb ? b : a))
-    return false;
+  const VrRecord* longer = la >= lb ? a : b;
+  const bool stubOnly = std::fabs(ax * bx + ay * by) < kPairMinCosine * la * lb;
+  if (stubOnly && !StubInLine(longer, la >= lb ? b : a)) return false;
   for (VrRecord* junction : {a->link.start_junction, a->link.end_junction}) {
     if (IsJunction(junction) &&
         (junction == b->link.start_junction || junction == b->link.end_junction))
-      return true;
+      return !stubOnly || !ContinuesThrough(junction, longer, a == longer ? b : a);
   }
   if (tolerance == 0) return false;
   std::int64_t gap2 = INT64_MAX;

@@ -94,8 +94,6 @@ int CmdJEXPORT();
 
 // 1 when the active image's host definition has its image loaded.
 int IsmImageDefIsLoaded();
-// Refreshes the cached pixel-to-drawing transform of the active image entity; 1/0.
-int IsmUpdateTransform();
 // The active image's extent in drawing coordinates, for the information command.
 void PrintImageExtents();
 
@@ -117,7 +115,6 @@ int EraseSaverObject();
 void RegisterSaverClass();
 void UnregisterSaverClass();
 void SaveImagesOnDrawingSave();
-int IsmSaveImagesOnClose(int ask);
 int UseMessageBoxes();
 void RecordLastEntity();
 void ReleaseIfPendingAtCommandEnd();

@@ -6,11 +6,11 @@
 
 #include "frame/command_prologue.h"
 #include "frame/dialog_mode.h"
-#include "frame/life_cycle.h"
+#include "frame/image_layer_calls.h"
 #include "frame/image_record.h"
+#include "frame/life_cycle.h"
 #include "frame/neighbour_services.h"
 #include "frame/prompt_tables.h"
-#include "image/modified_image_save.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/lisp.h"
 #include "platform/host/runtime/doc_manager.h"
@@ -137,7 +137,7 @@ void SaveImagesOnDrawingSave() {
     if (ZcApDocument* document = manager->curDocument()) code = document->formatForSave();
   }
   zcutPrintf(L"%s", PromptText(SaveFormatPrompt(code)));
-  IsmSaveModifiedImages();
+  SaveModifiedImages();
 }
 
 int UseMessageBoxes() {

@@ -6,6 +6,7 @@
 #include "frame/command_output.h"
 #include "frame/database_utilities.h"
 #include "frame/dialog_mode.h"
+#include "frame/image_layer_calls.h"
 #include "frame/image_record.h"
 #include "frame/input_status.h"
 #include "frame/keyword_table.h"
@@ -283,3 +284,11 @@ int IsmSaveAsCals(ZcDbObjectId entity) {
 }
 
 void IsmAppInitHook() {}
+
+namespace {
+
+// The frame's drawing save and document close write the modified images through these.
+[[maybe_unused]] const bool kSavesRegistered = RegisterSaveModifiedImages(IsmSaveModifiedImages) &&
+                                                RegisterSaveImagesOnClose(IsmSaveImagesOnClose);
+
+}  // namespace

@@ -10,8 +10,8 @@
 #include "frame/decimal_numbers.h"
 #include "frame/dialog_mode.h"
 #include "frame/image_record.h"
+#include "frame/pixel_coordinates.h"
 #include "frame/prompt_tables.h"
-#include "image/pixel_coordinates.h"
 
 namespace {
 

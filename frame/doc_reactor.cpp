@@ -1,16 +1,16 @@
 #include "frame/doc_reactor.h"
 
+#include "frame/image_layer_calls.h"
 #include "frame/image_record.h"
 #include "frame/life_cycle.h"
 #include "frame/neighbour_services.h"
 #include "frame/save_watch.h"
-#include "image/modified_image_save.h"
 
 // Image edits are never dropped unasked: when a quit runs without message boxes, the question
 // comes on the command line instead of the box.
 void JCDocReactor::documentToBeDestroyed(ZcApDocument*) {
   if (CurrentImageRecord->noImageSave == 0) {
-    IsmSaveImagesOnClose(IsQuitInProgress() == 1 ? 0 : UseMessageBoxes());
+    SaveImagesOnClose(IsQuitInProgress() == 1 ? 0 : UseMessageBoxes());
   }
   ReleaseAllImages();
 }

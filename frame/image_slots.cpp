@@ -13,12 +13,12 @@
 #include "frame/dialog_mode.h"
 #include "frame/engine_save_format.h"
 #include "frame/error_reporter.h"
+#include "frame/image_layer_calls.h"
 #include "frame/input_status.h"
 #include "frame/life_cycle.h"
 #include "frame/neighbour_services.h"
 #include "frame/output_folder.h"
 #include "frame/prompt_tables.h"
-#include "image/detach_image.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/main_window.h"
 #include "raster/rastedit/raster_edit.h"
@@ -394,5 +394,5 @@ std::wstring LastAttachedImageDefKey;
 
 int RemoveLastAttachedImageDef() {
   if (LastAttachedImageDefKey.empty()) return 0;
-  return IsmRemoveImageDefByName(LastAttachedImageDefKey.c_str());
+  return RemoveImageDefByName(LastAttachedImageDefKey.c_str());
 }

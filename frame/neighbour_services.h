@@ -94,8 +94,6 @@ int CmdJEXPORT();
 
 // 1 when the active image's host definition has its image loaded.
 int IsmImageDefIsLoaded();
-// Refreshes the cached pixel-to-drawing transform of the active image entity; 1/0.
-int IsmUpdateTransform();
 // The active image's extent in drawing coordinates, for the information command.
 void PrintImageExtents();
 
@@ -119,7 +117,6 @@ void UnregisterSaverClass();
 void SaveImagesOnDrawingSave();
 // The same at the start of a drawing save: the images replace their files when the save completes.
 void StageImagesOnDrawingSave();
-int IsmSaveImagesOnClose(int ask);
 int UseMessageBoxes();
 void RecordLastEntity();
 void ReleaseIfPendingAtCommandEnd();

@@ -6,11 +6,11 @@
 
 #include "frame/command_prologue.h"
 #include "frame/dialog_mode.h"
-#include "frame/life_cycle.h"
+#include "frame/image_layer_calls.h"
 #include "frame/image_record.h"
+#include "frame/life_cycle.h"
 #include "frame/neighbour_services.h"
 #include "frame/prompt_tables.h"
-#include "image/modified_image_save.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/lisp.h"
 #include "platform/host/runtime/doc_manager.h"
@@ -57,11 +57,11 @@ void SaveWatch::beginSave(ZcDbDatabase*, const ZCHAR* intendedName) {
 // The images written at the start of a save replace their files only once the drawing is
 // written, so a save that fails leaves both as they were.
 void SaveWatch::saveComplete(ZcDbDatabase*, const ZCHAR*) {
-  IsmCommitStagedImages();
+  CommitStagedImages();
   EraseSaverObject();
 }
 
-void SaveWatch::abortSave(ZcDbDatabase*) { IsmDropStagedImages(); }
+void SaveWatch::abortSave(ZcDbDatabase*) { DropStagedImages(); }
 
 void SaveWatch::commandWillStart(const ZCHAR* commandName) {
   HostCommandWillStart();
@@ -148,12 +148,12 @@ void PrintSaveFormat() {
 
 void SaveImagesOnDrawingSave() {
   PrintSaveFormat();
-  IsmSaveModifiedImages();
+  SaveModifiedImages();
 }
 
 void StageImagesOnDrawingSave() {
   PrintSaveFormat();
-  IsmStageModifiedImages();
+  StageModifiedImages();
 }
 
 int UseMessageBoxes() {

@@ -4,6 +4,7 @@
 
 #include "frame/database_utilities.h"
 #include "frame/dialog_mode.h"
+#include "frame/image_layer_calls.h"
 #include "frame/neighbour_services.h"
 #include "frame/prompt_tables.h"
 #include "frame/command_output.h"
@@ -64,6 +65,13 @@ int IsmRemoveImageDefByName(const wchar_t* key) {
   dictionary->close();
   return removed ? EraseDefinition(definition) : 0;
 }
+
+namespace {
+
+// The frame removes through this the definition it attached last when a command fails.
+[[maybe_unused]] const bool kRemovalRegistered = RegisterRemoveImageDef(IsmRemoveImageDefByName);
+
+}  // namespace
 
 int CmdJDETACH() {
   if (!IsmDrawingIsOpen()) {

@@ -1,6 +1,8 @@
 #include "image/ism_state.h"
 
 #include "frame/command_output.h"
+#include "frame/image_slots.h"
+#include "frame/pixel_coordinates.h"
 #include "frame/prompt_tables.h"
 #include "image/def_dictionary.h"
 #include "image/image_reactor.h"
@@ -66,6 +68,13 @@ int IsmImageDefIsLoaded() {
   const bool loaded = definition->isLoaded();
   definition->close();
   return loaded ? 1 : 0;
+}
+
+int IsmUpdateTransform() {
+  const ZcDbObjectId entity = GetIsmState().imageId();
+  if (entity.isNull() || IsmReadImageTransform(entity) == 0) return 0;
+  UpdatePixelScale(IsmImageScaleX());
+  return 1;
 }
 
 int IsmReleaseImageState() {

@@ -8,6 +8,7 @@
 #include "frame/command_output.h"
 #include "frame/database_utilities.h"
 #include "frame/dialog_mode.h"
+#include "frame/image_layer_calls.h"
 #include "frame/image_record.h"
 #include "frame/input_status.h"
 #include "frame/keyword_table.h"
@@ -331,3 +332,13 @@ int IsmSaveAsCals(ZcDbObjectId entity) {
 }
 
 void IsmAppInitHook() {}
+
+namespace {
+
+// The frame's drawing save and document close write the modified images through these.
+[[maybe_unused]] const bool kSavesRegistered =
+    RegisterSaveModifiedImages(IsmSaveModifiedImages) &&
+    RegisterSaveImagesOnClose(IsmSaveImagesOnClose) &&
+    RegisterStagedImageSaves(IsmStageModifiedImages, IsmCommitStagedImages, IsmDropStagedImages);
+
+}  // namespace

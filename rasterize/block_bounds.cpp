@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "frame/image_record.h"
+#include "frame/pixel_coordinates.h"
 #include "frame/prompt_tables.h"
-#include "image/pixel_coordinates.h"
 #include "platform/host/database/entity.h"
 #include "platform/host/database/entity_lists.h"
 #include "platform/host/database/entities.h"

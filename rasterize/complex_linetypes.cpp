@@ -7,8 +7,8 @@
 
 #include "frame/ansi_text.h"
 #include "frame/command_output.h"
+#include "frame/pixel_coordinates.h"
 #include "frame/prompt_tables.h"
-#include "image/pixel_coordinates.h"
 #include "platform/host/database/dxf_group.h"
 #include "platform/host/database/object.h"
 #include "platform/host/database/symbol_tables.h"

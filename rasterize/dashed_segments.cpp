@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "frame/image_record.h"
-#include "image/pixel_coordinates.h"
+#include "frame/pixel_coordinates.h"
 #include "rasterize/raster_strokes.h"
 #include "rasterize/segment_collector.h"
 

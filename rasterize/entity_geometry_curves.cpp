@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "frame/error_reporter.h"
-#include "image/pixel_coordinates.h"
+#include "frame/pixel_coordinates.h"
 #include "raster/picture/geometry/geo_tessellation.h"
 #include "rasterize/raster_strokes.h"
 

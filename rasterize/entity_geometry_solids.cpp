@@ -3,8 +3,8 @@
 // at the crossing.
 #include <cmath>
 
+#include "frame/pixel_coordinates.h"
 #include "frame/prompt_tables.h"
-#include "image/pixel_coordinates.h"
 #include "platform/host/editor/sysvars.h"
 #include "raster/picture/geometry/geo_lines.h"
 #include "raster/rastedit/raster_edit.h"

@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "frame/command_output.h"
+#include "frame/pixel_coordinates.h"
 #include "frame/prompt_tables.h"
-#include "image/pixel_coordinates.h"
 #include "raster/rastedit/raster_edit.h"
 #include "raster/rastedit/redit_codes.h"
 #include "raster/rastedit/redit_records.h"

@@ -5,8 +5,8 @@
 #include <numbers>
 
 #include "frame/image_record.h"
+#include "frame/pixel_coordinates.h"
 #include "image/engine_wrappers.h"
-#include "image/pixel_coordinates.h"
 #include "platform/host/database/entities.h"
 #include "raster/rastedit/raster_edit.h"
 #include "raster/rastedit/redit_codes.h"

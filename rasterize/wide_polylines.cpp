@@ -5,7 +5,7 @@
 #include <numbers>
 #include <vector>
 
-#include "image/pixel_coordinates.h"
+#include "frame/pixel_coordinates.h"
 #include "raster/picture/geometry/geo_lines.h"
 #include "rasterize/complex_linetypes.h"
 #include "rasterize/entity_geometry_curves.h"

@@ -10,8 +10,8 @@
 
 #include "frame/ansi_text.h"
 #include "frame/error_reporter.h"
+#include "frame/pixel_coordinates.h"
 #include "frame/prompt_tables.h"
-#include "image/pixel_coordinates.h"
 #include "platform/companions/text_verify_dialog.h"
 
 namespace {

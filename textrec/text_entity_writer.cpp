@@ -6,7 +6,7 @@
 #include "frame/ansi_text.h"
 #include "frame/ansi_text_alloc.h"
 #include "frame/entity_makers.h"
-#include "image/pixel_coordinates.h"
+#include "frame/pixel_coordinates.h"
 
 namespace {
 

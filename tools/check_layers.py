@@ -23,17 +23,6 @@ LAYERS = [
     ["fuzz", "tests", "bench"],
 ]
 
-# Includes that still point up, each to be removed by moving its file into the layer its job
-# belongs to. An include named here passes; a new upward include fails.
-KNOWN_UPWARD = {
-    ("frame/dcl_dialogs_widths.cpp", "image/pixel_coordinates.h"),
-    ("frame/entity_makers.cpp", "image/pixel_coordinates.h"),
-    ("frame/shape_input.cpp", "image/pixel_coordinates.h"),
-    ("frame/doc_reactor.cpp", "image/modified_image_save.h"),
-    ("frame/save_watch.cpp", "image/modified_image_save.h"),
-    ("frame/image_slots.cpp", "image/detach_image.h"),
-}
-
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 SOURCE_ENDINGS = (".h", ".hpp", ".cpp", ".cc", ".c", ".inc")
 
@@ -83,7 +72,7 @@ def main():
     top = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
                           os.path.join(os.path.dirname(__file__), ".."))
     rank = {folder: i for i, layer in enumerate(LAYERS) for folder in layer}
-    problems, known_seen = [], set()
+    problems = []
     sideways = defaultdict(set)
     examples = {}
     for source in sources(top):
@@ -101,9 +90,6 @@ def main():
                 if other == folder or other not in rank:
                     continue
                 if rank[other] > rank[folder]:
-                    if (source, target) in KNOWN_UPWARD:
-                        known_seen.add((source, target))
-                        continue
                     problems.append(f"{source}:{number}: includes {target}, "
                                     f"which is in a higher layer ({other}/ over {folder}/)")
                 elif rank[other] == rank[folder]:
@@ -112,14 +98,12 @@ def main():
     for circle in circles(sideways):
         steps = "; ".join(examples[(a, b)] for a, b in zip(circle, circle[1:]))
         problems.append(f"circle {' -> '.join(f + '/' for f in circle)}: {steps}")
-    for source, target in sorted(KNOWN_UPWARD - known_seen):
-        problems.append(f"{source}: no longer includes {target}: remove it from KNOWN_UPWARD")
     for problem in problems:
         print(problem)
     if problems:
         print(f"{len(problems)} layering problem(s); the layers are described in ARCHITECTURE.md")
         return 1
-    print(f"layers kept ({len(KNOWN_UPWARD)} known upward includes left to move)")
+    print("layers kept")
     return 0
 
 

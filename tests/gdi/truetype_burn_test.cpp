@@ -8,7 +8,7 @@
 #include <numbers>
 #include <string>
 
-#include "image/pixel_coordinates.h"
+#include "frame/pixel_coordinates.h"
 #include "platform/gdi/freetype_text_renderer.h"
 #include "platform/host/database/entities.h"
 #include "rasterize/truetype_text.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "image/pixel_coordinates.h"
+#include "frame/pixel_coordinates.h"
 #include "platform/gdi/freetype_text_renderer.h"
 #include "platform/host/database/entities.h"
 #include "platform/host/database/utf8_text.h"

@@ -3,12 +3,12 @@
 
 #include "frame/image_record.h"
 #include "frame/image_slots.h"
+#include "frame/pixel_coordinates.h"
 #include "image/activation_steps.h"
 #include "image/draw_callbacks.h"
 #include "image/image_placement.h"
 #include "image/jactive_command.h"
 #include "image/pick_image.h"
-#include "image/pixel_coordinates.h"
 #include "platform/host/editor/script_session.h"
 #include "raster/rastedit/raster_edit.h"
 #include "raster/rastedit/redit_codes.h"

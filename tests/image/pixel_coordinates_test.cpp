@@ -1,7 +1,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "image/pixel_coordinates.h"
+#include "frame/pixel_coordinates.h"
+#include "image/ism_state.h"
 #include "platform/host/editor/sysvars.h"
 #include "tests/image/image_fixtures.h"
 

@@ -11,9 +11,9 @@
 
 #include "frame/dcl_dialogs.h"
 #include "frame/image_record.h"
-#include "image/pixel_coordinates.h"
-#include "platform/host/database/drawing_file.h"
+#include "frame/pixel_coordinates.h"
 #include "platform/host/database/database.h"
+#include "platform/host/database/drawing_file.h"
 #include "platform/host/database/dxf_group.h"
 #include "platform/host/database/entity_lists.h"
 #include "platform/host/database/raster_image.h"

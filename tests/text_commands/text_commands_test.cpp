@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "frame/neighbour_services.h"
+#include "frame/pixel_coordinates.h"
+#include "image/ism_state.h"
 #include "frame/prompt_tables.h"
-#include "image/pixel_coordinates.h"
 #include "platform/host/database/entities.h"
 #include "platform/host/database/entity_lists.h"
 #include "platform/host/database/mtext.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "frame/image_record.h"
-#include "image/pixel_coordinates.h"
+#include "frame/pixel_coordinates.h"
 #include "platform/host/database/database.h"
 #include "platform/host/database/entities.h"
 #include "platform/host/database/entity_lists.h"

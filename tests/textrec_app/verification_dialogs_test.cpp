@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "frame/pixel_coordinates.h"
 #include "frame/prompt_tables.h"
-#include "image/pixel_coordinates.h"
 #include "platform/companions/text_verify_dialog.h"
 #include "platform/host/editor/script_answers.h"
 #include "tests/image/image_fixtures.h"

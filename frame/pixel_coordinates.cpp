@@ -1,9 +1,7 @@
-#include "image/pixel_coordinates.h"
+#include "frame/pixel_coordinates.h"
 
 #include <cmath>
 
-#include "frame/image_slots.h"
-#include "image/ism_state.h"
 #include "platform/host/database/raster_image.h"
 #include "platform/host/editor/input.h"
 #include "raster/picture/geometry/geo_lines.h"
@@ -54,13 +52,6 @@ int IsmReadImageTransform(ZcDbObjectId entity) {
   cache.modelToPixel = cache.pixelToModel;
   cache.modelToPixel.invert();
   return status == Zcad::eOk ? 1 : 0;
-}
-
-int IsmUpdateTransform() {
-  const ZcDbObjectId entity = GetIsmState().imageId();
-  if (entity.isNull() || IsmReadImageTransform(entity) == 0) return 0;
-  UpdatePixelScale(cache.hostScale.x);
-  return 1;
 }
 
 double IsmImageRotation() { return cache.rotation; }

@@ -1,4 +1,5 @@
-// Pixel and drawing coordinates of the active image. The engine counts columns to the right and
+// Pixel and drawing coordinates of the active image, for the frame's input and entity makers and
+// every layer above. The engine counts columns to the right and
 // rows downwards from the first pixel; the drawing uses drawing units. The cache holds the
 // active image entity's pixel-to-drawing transform and its inverse; every conversion is one
 // product with them, with half a pixel between the two systems (the host's transform places
@@ -19,11 +20,9 @@ struct IsmTransformCache {
 const IsmTransformCache& IsmTransforms();
 
 // Reads the entity's transform into the cache; 0 for a null id, an entity that cannot be opened
-// or a transform the host refuses.
+// or a transform the host refuses. The image layer reads the active image entity's
+// (IsmUpdateTransform in image/ism_state.h).
 int IsmReadImageTransform(ZcDbObjectId entity);
-// The cache for the active image entity, then the pixel scale of the current image record; 0
-// without an active image entity or when the read fails.
-int IsmUpdateTransform();
 
 double IsmImageRotation();
 double IsmImageRotationDegrees();

@@ -1,0 +1,73 @@
+#include "frame/image_layer_calls.h"
+
+#include "platform/host/editor/command_line.h"
+
+namespace {
+
+// Constant-initialised, so they are null before any registering constant runs.
+SaveModifiedImagesCall saveModifiedImages = nullptr;
+SaveImagesOnCloseCall saveImagesOnClose = nullptr;
+RemoveImageDefCall removeImageDef = nullptr;
+SaveModifiedImagesCall stageModifiedImages = nullptr;
+CommitStagedImagesCall commitStagedImages = nullptr;
+DropStagedImagesCall dropStagedImages = nullptr;
+
+int ReportMissing(const wchar_t* notDone) {
+  zcutPrintf(L"\nInternal error: the image layer has not registered this step with the frame; %ls.\n", notDone);
+  return 0;
+}
+
+}  // namespace
+
+bool RegisterSaveModifiedImages(SaveModifiedImagesCall call) {
+  saveModifiedImages = call;
+  return true;
+}
+
+bool RegisterSaveImagesOnClose(SaveImagesOnCloseCall call) {
+  saveImagesOnClose = call;
+  return true;
+}
+
+bool RegisterRemoveImageDef(RemoveImageDefCall call) {
+  removeImageDef = call;
+  return true;
+}
+
+int SaveModifiedImages() {
+  if (saveModifiedImages == nullptr) return ReportMissing(L"modified images were not saved");
+  return saveModifiedImages();
+}
+
+int SaveImagesOnClose(int ask) {
+  if (saveImagesOnClose == nullptr) return ReportMissing(L"modified images were not saved");
+  return saveImagesOnClose(ask);
+}
+
+int RemoveImageDefByName(const wchar_t* key) {
+  if (removeImageDef == nullptr) return ReportMissing(L"the image definition was not removed");
+  return removeImageDef(key);
+}
+
+bool RegisterStagedImageSaves(SaveModifiedImagesCall stage, CommitStagedImagesCall commit,
+                              DropStagedImagesCall drop) {
+  stageModifiedImages = stage;
+  commitStagedImages = commit;
+  dropStagedImages = drop;
+  return true;
+}
+
+int StageModifiedImages() {
+  if (stageModifiedImages == nullptr) return ReportMissing(L"modified images were not saved");
+  return stageModifiedImages();
+}
+
+int CommitStagedImages() {
+  if (commitStagedImages == nullptr) return ReportMissing(L"modified images were not saved");
+  return commitStagedImages();
+}
+
+// Nothing was staged without the image layer, so there is nothing to remove.
+void DropStagedImages() {
+  if (dropStagedImages != nullptr) dropStagedImages();
+}

@@ -1,0 +1,45 @@
+// The frame's calls into the image layer: a call the image layer never registered says what was
+// not done, instead of the save or removal silently not happening.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "frame/image_layer_calls.h"
+#include "image/detach_image.h"
+#include "image/modified_image_save.h"
+#include "tests/frame/frame_fixtures.h"
+
+namespace {
+
+// Takes the image layer's registrations away for one test and puts them back after it.
+class UnregisteredImageLayer {
+ public:
+  UnregisteredImageLayer() {
+    RegisterSaveModifiedImages(nullptr);
+    RegisterSaveImagesOnClose(nullptr);
+    RegisterRemoveImageDef(nullptr);
+  }
+  ~UnregisteredImageLayer() {
+    RegisterSaveModifiedImages(IsmSaveModifiedImages);
+    RegisterSaveImagesOnClose(IsmSaveImagesOnClose);
+    RegisterRemoveImageDef(IsmRemoveImageDefByName);
+  }
+};
+
+TEST(ImageLayerCalls, AnUnregisteredCallPrintsAnInternalErrorAndAnswersZero) {
+  TranscriptCapture transcript;
+  UnregisteredImageLayer unregistered;
+  const std::string notSaved =
+      "\nInternal error: the image layer has not registered this step with the frame; modified "
+      "images were not saved.\n";
+  EXPECT_EQ(SaveModifiedImages(), 0);
+  EXPECT_EQ(transcript.take(), notSaved);
+  EXPECT_EQ(SaveImagesOnClose(1), 0);
+  EXPECT_EQ(transcript.take(), notSaved);
+  EXPECT_EQ(RemoveImageDefByName(L"plan"), 0);
+  EXPECT_EQ(transcript.take(),
+            "\nInternal error: the image layer has not registered this step with the frame; the "
+            "image definition was not removed.\n");
+}
+
+}  // namespace

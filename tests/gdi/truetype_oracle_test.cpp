@@ -39,7 +39,8 @@ struct PillowText {
 };
 
 PillowText RenderWithPillow(const std::string& faceFile, int pixelsPerEm, const std::wstring& text) {
-  const std::string script = (std::filesystem::path(__FILE__).parent_path() / "pillow_text_ink.py").string();
+  const std::string script =
+      (std::filesystem::path(JOV_TEST_DATA_DIR).parent_path() / "gdi" / "pillow_text_ink.py").string();
   const std::string command = std::string(kPython) + " '" + script + "' '" + faceFile + "' " +
                               std::to_string(pixelsPerEm) + " '" + WideToUtf8(text) + "'";
   PillowText result;

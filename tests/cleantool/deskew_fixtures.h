@@ -11,6 +11,7 @@
 #include "raster/cleantool/deskew.h"
 #include "raster/picture/tpicture.h"
 #include "tests/support/picture_model.h"
+#include "tests/support/sanitizer_sample.h"
 
 inline TPicture* PagePicture(const BitPicture& model, int dpi,
                              UniformTiles uniform = UniformTiles::AsMarkers) {
@@ -31,8 +32,9 @@ inline void StairRow(BitPicture& page, std::uint32_t x, std::uint32_t y, int box
   }
 }
 
-// Fails every allocation of Deskew in turn: each run answers NULL with angle 0 and the page as it
-// was, or the page rotated exactly as a run without failures rotates it. Answers that run's angle.
+// Fails every allocation of Deskew in turn (a sample of them under the sanitizers): each run
+// answers NULL with angle 0 and the page as it was, or the page rotated exactly as a run without
+// failures rotates it. Answers that run's angle.
 inline double ExpectWholeOrFullyRotated(const BitPicture& page, int dpi) {
   TPicture* reference = PagePicture(page, dpi);
   double truth = 0;
@@ -40,6 +42,7 @@ inline double ExpectWholeOrFullyRotated(const BitPicture& page, int dpi) {
   const BitPicture rotated = ReadPixels(reference);
   FreeTPicture(reference);
   for (std::uint64_t n = 1;; ++n) {
+    if (!FailsAllocationInSample(n)) continue;
     TPicture* picture = PagePicture(page, dpi);
     heapfault::FailNthAllocation(n);
     const std::uint64_t before = heapfault::AttemptedAllocations();

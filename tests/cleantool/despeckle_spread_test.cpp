@@ -11,6 +11,7 @@
 #include "raster/rastedit/scratch_heap.h"
 #include "tests/cleantool/despeckle_pages.h"
 #include "tests/cleantool/letter_page.h"
+#include "tests/support/sanitizer_sample.h"
 
 namespace {
 
@@ -157,6 +158,7 @@ TEST(DespeckleSpread, MemoryShortageNeverLosesAPage) {
     for (std::uint32_t x = 0; x < turned.columns; ++x) (int(x) < half - dpi / 2 ? inkLeft : inkRight) += turned.at(x, y);
   int reported = 0;
   for (std::uint64_t n = 1;; n += 1 + n / 6) {
+    if (!FailsAllocationInSample(n)) continue;
     RastScratchScope scope;
     const std::uint64_t heaps = heapfault::LiveHeaps();
     TPicture* picture = MakePicture(turned);

@@ -14,6 +14,7 @@
 #include "tests/cleantool/despeckle_pages.h"
 #include "tests/rastedit/redit_scenario_support.h"
 #include "tests/support/fuzz_corpus.h"
+#include "tests/support/sanitizer_sample.h"
 
 namespace {
 
@@ -223,6 +224,7 @@ TEST(Despeckle, MemoryShortageNeverLeavesAPartlyErasedPage) {
   const SyntheticPage page = SmallPage();
   int reported = 0;
   for (std::uint64_t n = 1;; n = n < 400 ? n + 1 : n + 7) {
+    if (!FailsAllocationInSample(n)) continue;
     RastScratchScope scope;
     auto* outer = static_cast<std::uint8_t*>(ScratchAlloc(256));
     ASSERT_NE(outer, nullptr);

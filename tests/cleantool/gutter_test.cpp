@@ -12,6 +12,7 @@
 #include "raster/cleantool/active_area.h"
 #include "tests/cleantool/despeckle_pages.h"
 #include "tests/cleantool/page_areas_fixture.h"
+#include "tests/support/sanitizer_sample.h"
 
 namespace {
 
@@ -301,6 +302,7 @@ TEST(Gutter, NoMemoryNeverHalfErases) {
   }
   const int lid = 40;  // columns of the lid band
   for (std::uint64_t n = 1;; ++n) {
+    if (!FailsAllocationInSample(n)) continue;
     OpenPage page(spread.page, 100);
     heapfault::FailNthAllocation(n);
     const std::uint64_t before = heapfault::AttemptedAllocations();

@@ -9,6 +9,7 @@
 #include "raster/cleantool/object_sets.h"
 #include "raster/rastedit/scratch_heap.h"
 #include "tests/cleantool/despeckle_pages.h"
+#include "tests/support/sanitizer_sample.h"
 
 namespace {
 
@@ -249,6 +250,7 @@ TEST(TextRows, MemoryShortageAnswersZeroAndLeavesNothingBehind) {
   const SyntheticPage page = MakeSyntheticPage(options);
   int failures = 0;
   for (std::uint64_t n = 1;; n += 1) {
+    if (!FailsAllocationInSample(n)) continue;
     RastScratchScope scope;
     TPicture* picture = Picture(page.page, 300);
     const std::uint64_t heaps = heapfault::LiveHeaps();

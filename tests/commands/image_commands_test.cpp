@@ -12,6 +12,7 @@
 #include "platform/heap/win32_heap.h"
 #include "tests/cleantool/letter_page.h"
 #include "tests/commands/image_commands_fixture.h"
+#include "tests/support/sanitizer_sample.h"
 
 namespace {
 
@@ -267,6 +268,7 @@ TEST_F(ImageCommandsTest, AllocationFailuresInTheAutomaticStepsReportTheShortage
     SCOPED_TRACE(c.name);
     int reported = 0;
     for (std::uint64_t n = 1;; n = n < 64 ? n + 1 : n * 2) {
+      if (!FailsAllocationInSample(n)) continue;
       Activate(page, kPageDpi);
       heapfault::FailNthAllocation(n);
       const int answer = c.handler();

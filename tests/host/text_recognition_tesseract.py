@@ -45,6 +45,10 @@ MIN_HEIGHT = 0.03   # inches: the dots of i and j (5 to 7 pixels) stay below it
 # Space sizes tried without word checks: the share of a character's width a gap must pass to be
 # read as a blank decides most of the remaining errors.
 SPACE_SWEEP = (0.4, 0.45, 0.5, 0.55, 0.6, 0.65, 0.7)
+# The sanitizer run (JOV_SANITIZE=1) tries the two ends and the middle of the sweep: the runs differ
+# only in one number, and the printed table is read from the plain run.
+if os.environ.get("JOV_SANITIZE") == "1":
+    SPACE_SWEEP = SPACE_SWEEP[::3]
 SIMPLE_SETTINGS = ("orient 0", "heights 0.1", "min %g" % MIN_HEIGHT, "max 0.4", "threshold 0",
                    "space 0.5")
 

@@ -11,6 +11,7 @@
 #include "raster/rio/status.h"
 #include "tests/rio/tiled_fixtures.h"
 #include "tests/support/rio/raster_page.h"
+#include "tests/support/sanitizer_sample.h"
 
 namespace {
 
@@ -60,13 +61,18 @@ std::vector<Source> Sources() {
 TEST(ConvertMatrix, EveryReadableFormatIntoEveryWritableOne) {
   const std::vector<Source> sources = Sources();
   ASSERT_EQ(sources.size(), 24u);
-  for (const Source& source : sources) {
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    const Source& source = sources[i];
     for (int output = 1; output <= kRioLastFormat; ++output) {
       const RioFormatInfo* info = rioFormatInfo(output);
       if (!info->writable) continue;
       // Run-list records hold no page size: a conversion from them can only make run-list
       // records again.
       if (source.format == 1 && output != 1) continue;
+      // Under the sanitizers each source goes into a fourth of the writers, shifted by one writer
+      // from one source to the next, so every reader and every writer still runs there; the
+      // run-list source's single pair always runs.
+      if (source.format != 1 && !InSanitizerSample(i + std::size_t(output))) continue;
       SCOPED_TRACE(std::to_string(source.format) + " into " + std::to_string(output));
       Bytes written;
       int closed = 0;

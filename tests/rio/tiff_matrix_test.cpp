@@ -9,6 +9,7 @@
 #include "raster/rio/status.h"
 #include "tests/rio/tiff_test_pages.h"
 #include "tests/support/pbm_bridge.h"
+#include "tests/support/sanitizer_sample.h"
 #include "tests/support/temp_file.h"
 
 namespace {
@@ -132,7 +133,8 @@ TEST(TiffLargeSheets, IndependentGroup4WritersReadExactly) {
   if (!pamtotiff && !convert) GTEST_SKIP() << "neither pamtotiff nor ImageMagick is installed";
   std::mt19937 random(43);
   const std::pair<std::uint32_t, std::uint32_t> sheets[] = {{2480, 3508}, {6800, 8800}};
-  for (auto [columns, rows] : sheets) {
+  for (int s = 0; s < 2; ++s) {
+    const auto [columns, rows] = sheets[s];
     SCOPED_TRACE(std::to_string(columns) + " x " + std::to_string(rows));
     BitPicture sheet = RandomBlockPicture(rows, columns, random);
     TempFile source(".pbm");
@@ -144,6 +146,8 @@ TEST(TiffLargeSheets, IndependentGroup4WritersReadExactly) {
     };
     for (int i = 0; i < 2; ++i) {
       if (!(i == 0 ? pamtotiff : convert)) continue;
+      // Under the sanitizers each sheet is read from one of the writers, taking turns.
+      if (kSanitizedRun && pamtotiff && convert && i != s) continue;
       ASSERT_EQ(std::system((commands[i] + " 2>/dev/null").c_str()), 0) << commands[i];
       RasterPageRead read = ReadTiffPage(ReadFileBytes(tiff.path()), 0);
       ASSERT_EQ(read.openStatus, 0);

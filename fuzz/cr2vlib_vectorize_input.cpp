@@ -26,7 +26,7 @@ constexpr int kStrokeBytes = 5;
 constexpr int kMaxPenWidth = 16;
 
 struct RowFeed {
-  const BitPicture* picture;
+  const BytePicture* picture;
   int row;
   std::vector<std::int32_t> runs;
 };
@@ -103,7 +103,7 @@ void EndOnReport(int, const char*, const void*, int) { throw StageReport{}; }
 
 }  // namespace
 
-void DrawRoundStroke(BitPicture& picture, double x0, double y0, double x1, double y1,
+void DrawRoundStroke(BytePicture& picture, double x0, double y0, double x1, double y1,
                      double width) {
   double r = width / 2.0;
   double dx = x1 - x0, dy = y1 - y0, length2 = dx * dx + dy * dy;
@@ -121,8 +121,8 @@ void DrawRoundStroke(BitPicture& picture, double x0, double y0, double x1, doubl
   }
 }
 
-BitPicture DecodeVectorizeInput(const std::uint8_t* data, std::size_t size) {
-  BitPicture picture;
+BytePicture DecodeVectorizeInput(const std::uint8_t* data, std::size_t size) {
+  BytePicture picture;
   if (size < 3) return picture;
   picture.columns = 1 + data[0] % kVectorizeInputMaxSide;
   picture.rows = 1 + data[1] % kVectorizeInputMaxSide;
@@ -148,7 +148,7 @@ BitPicture DecodeVectorizeInput(const std::uint8_t* data, std::size_t size) {
   return picture;
 }
 
-VrDatabaseHandle* VectorizeBitPicture(const BitPicture& picture, const vrRecogParam* param) {
+VrDatabaseHandle* VectorizeBitPicture(const BytePicture& picture, const vrRecogParam* param) {
   if (picture.columns <= 0 || picture.rows <= 0) return nullptr;
   RowFeed feed{&picture, 0, {}};
   VrGrabList* list = ZiZivizeDavidod(NextPictureRow, &feed, 0, 0, picture.columns - 1,
@@ -202,7 +202,7 @@ int CountRecordsOutside(const VrDatabaseHandle* handle, int columns, int rows) {
 }
 
 int VectorizePictureInput(const std::uint8_t* data, std::size_t size) {
-  BitPicture picture = DecodeVectorizeInput(data, size);
+  BytePicture picture = DecodeVectorizeInput(data, size);
   if (picture.columns == 0) return 0;
   ErrHandler previous = Err_Set_handler(EndOnReport);
   int result = 0;

@@ -16,7 +16,7 @@
 constexpr int kVectorizeInputMaxSide = 128;
 
 // A bilevel picture, one byte per pixel (non-zero is black), row by row.
-struct BitPicture {
+struct BytePicture {
   int columns = 0;
   int rows = 0;
   std::vector<std::uint8_t> pixels;
@@ -27,19 +27,19 @@ struct BitPicture {
 
 // Round pens along the segment from (x0, y0) to (x1, y1): every pixel whose centre lies within
 // half the width of it becomes black; pixels outside the picture are skipped.
-void DrawRoundStroke(BitPicture& picture, double x0, double y0, double x1, double y1,
+void DrawRoundStroke(BytePicture& picture, double x0, double y0, double x1, double y1,
                      double width);
 
 // Layout of the bytes: columns - 1 and rows - 1 (each taken modulo the largest side), a mode
 // byte, then either packed rows (mode bit 0 set; bit 7 of a byte is its leftmost pixel) or groups
 // of five bytes {x0, y0, x1, y1, width} each drawn as a stroke of round pens between the two
 // points (coordinates taken modulo the sides, width 1 to 16 pixels).
-BitPicture DecodeVectorizeInput(const std::uint8_t* data, std::size_t size);
+BytePicture DecodeVectorizeInput(const std::uint8_t* data, std::size_t size);
 
 // Every object of the picture through the recognition stages and the vectoriser of the
 // parameters' kind (1 CAD, any other the map), each object added to a new database handle. Null
 // when the picture has no object or a stage failed (after its report). Needs a live pooled heap.
-VrDatabaseHandle* VectorizeBitPicture(const BitPicture& picture, const vrRecogParam* param);
+VrDatabaseHandle* VectorizeBitPicture(const BytePicture& picture, const vrRecogParam* param);
 
 // The records of the database that lie outside the picture: end points of lines and curves,
 // curve points, node and blob positions, polygon points and disc centres. 0 when none does.

@@ -44,7 +44,7 @@ int CheckPrimitive(int kind, void* data) {
   return 1;
 }
 
-TPicture* MakePicture(const BitPicture& bits, double dpi) {
+TPicture* MakePicture(const BytePicture& bits, double dpi) {
   TPicture* picture = AllocTPicture(static_cast<std::uint32_t>(bits.rows),
                                     static_cast<std::uint32_t>(bits.columns));
   if (picture == nullptr) return nullptr;
@@ -73,7 +73,7 @@ void IgnoreReport(int, const char*, const void*, int) {}
 }  // namespace
 
 int R2vRunsInput(const std::uint8_t* data, std::size_t size) {
-  const BitPicture bits = DecodeVectorizeInput(data, size);
+  const BytePicture bits = DecodeVectorizeInput(data, size);
   if (bits.columns == 0 || bits.rows == 0) return 0;
   // The resolution from the mode byte: 100 to 400 dpi.
   TPicture* picture = MakePicture(bits, 100.0 + (data[2] >> 1) * 300.0 / 127.0);

@@ -29,7 +29,7 @@ struct FigureStroke {
 };
 
 struct MapFigure {
-  BitPicture picture;
+  BytePicture picture;
   std::vector<FigureStroke> strokes;
 };
 
@@ -59,7 +59,7 @@ inline std::vector<FigurePoint> SampledCurve(double x0, double x1,
 }
 
 // Pixels whose centre lies inside the polygon (even-odd rule on each row's centre line).
-inline void FillPolygon(BitPicture& picture, const std::vector<FigurePoint>& corners) {
+inline void FillPolygon(BytePicture& picture, const std::vector<FigurePoint>& corners) {
   for (int y = 0; y < picture.rows; ++y) {
     std::vector<double> crossings;
     for (std::size_t i = 0; i < corners.size(); ++i) {

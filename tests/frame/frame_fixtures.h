@@ -12,6 +12,7 @@
 #include "frame/keyword_table.h"
 #include "frame/prompt_tables.h"
 #include "platform/host/editor/command_line.h"
+#include "tests/host/transcript_capture.h"
 
 // Reads a built prompt file; null when it cannot be read.
 inline std::unique_ptr<PromptTable> ReadShippedPromptFile(const char* name) {
@@ -38,19 +39,3 @@ inline void InstallShippedPrompts() {
   ASSERT_TRUE(installed) << "the built prompt files in " << JOV_SUPPORT_DIR;
 }
 
-// Collects what the plug-in prints on the command line while it lives.
-class TranscriptCapture : public jovhost::TranscriptSink {
- public:
-  TranscriptCapture() { jovhost::SetTranscriptSink(this); }
-  ~TranscriptCapture() override { jovhost::SetTranscriptSink(nullptr); }
-  void write(const std::string& utf8) override { text_ += utf8; }
-  // The text so far, and a fresh start.
-  std::string take() {
-    std::string text;
-    text.swap(text_);
-    return text;
-  }
-
- private:
-  std::string text_;
-};

@@ -116,6 +116,28 @@ ArenaCache& Cache() {
   return *cache;
 }
 
+// Arenas are mappings of their own: one given back leaves the process, where a malloc block
+// could stay behind in a fragmented heap. Under AddressSanitizer they come from malloc: its leak
+// checker follows pointers only through memory it knows, and a picture that a global still holds
+// at exit lives in an arena.
+void* MapArena(std::size_t bytes) {
+#if defined(__SANITIZE_ADDRESS__)
+  return std::malloc(bytes);
+#else
+  void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return mapped == MAP_FAILED ? nullptr : mapped;
+#endif
+}
+
+void UnmapArena(void* arena, std::size_t bytes) {
+#if defined(__SANITIZE_ADDRESS__)
+  (void)bytes;
+  std::free(arena);
+#else
+  munmap(arena, bytes);
+#endif
+}
+
 // An arena of at least `bytes`: the smallest cached one that is large enough, else a new one.
 // A cached arena is resident already, so one far larger than asked is still cheaper than fresh
 // memory: the heap carves all of it.
@@ -135,10 +157,8 @@ Arena* TakeArena(std::size_t bytes) {
       return arena;
     }
   }
-  // Arenas are mappings of their own: one given back leaves the process, where a malloc block
-  // could stay behind in a fragmented heap.
-  void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapped == MAP_FAILED) return nullptr;
+  void* mapped = MapArena(bytes);
+  if (mapped == nullptr) return nullptr;
   Arena* arena = static_cast<Arena*>(mapped);
   arena->bytes = bytes;
   return arena;
@@ -158,7 +178,7 @@ void GiveArena(Arena* arena) {
     while ((*link)->next != nullptr) link = &(*link)->next;
     cache.bytes -= (*link)->bytes;
     JOV_UNPOISON(*link, (*link)->bytes);
-    munmap(*link, (*link)->bytes);
+    UnmapArena(*link, (*link)->bytes);
     *link = nullptr;
   }
 }

@@ -1,6 +1,6 @@
 // Text recognition of single text lines next to Tesseract 5 on the same lines.
 //
-//   textrec_lines_bench [--finder-order] [--no-tesseract] [--show GROUP]
+//   textrec_lines_bench [--finder-order] [--no-tesseract] [--show GROUP] [--confusions GROUP]
 //
 // Lines are rendered with FreeType in five fonts at 8, 10, 12 and 14 pt for 200, 300 and 400 dpi.
 // One ICR font set is trained first, as a user trains it: training lines (texts disjoint from
@@ -15,6 +15,7 @@
 // counted, runs of spaces taken as one), per group, next to Tesseract (--psm 7) on the same
 // images. Tesseract's readings are kept under the temporary folder by image content. With
 // TEXTREC_LEFT_OUT set, the training lines left out (pieces not matching the text) are listed.
+// --confusions prints the group's edits, the costliest first, to find what to mend next.
 #include <unistd.h>
 
 #include <algorithm>
@@ -326,7 +327,7 @@ std::string Printable(const std::string& latin1) {
 
 int main(int argc, char** argv) {
   bool finderOrder = false, withTesseract = true;
-  std::string show;
+  std::string show, confusions;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--finder-order") {
@@ -335,8 +336,12 @@ int main(int argc, char** argv) {
       withTesseract = false;
     } else if (a == "--show" && i + 1 < argc) {
       show = argv[++i];
+    } else if (a == "--confusions" && i + 1 < argc) {
+      confusions = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: %s [--finder-order] [--no-tesseract] [--show GROUP]\n",
+      std::fprintf(stderr,
+                   "usage: %s [--finder-order] [--no-tesseract] [--show GROUP] "
+                   "[--confusions GROUP]\n",
                    argv[0]);
       return 2;
     }
@@ -389,6 +394,7 @@ int main(int argc, char** argv) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   std::map<std::string, Tally> table;
+  std::map<std::string, int> edits;
   const std::vector<std::int16_t> all = {0, 90, 180, 270};
   const auto score = [&](const std::string& group, const std::string& truth, const Drawing& d,
                          const std::vector<std::int16_t>& angles, int dpi) {
@@ -399,6 +405,9 @@ int main(int argc, char** argv) {
     t.ours += Distance(truth, ours);
     t.theirs += Distance(truth, theirs);
     ++t.lines;
+    if (group == confusions) {
+      for (const std::string& e : Edits(truth, ours)) ++edits[e];
+    }
     if (group == show) {
       std::printf("  truth: %s\n  ours:  %s\n  tess:  %s\n", Printable(truth).c_str(),
                   Printable(ours).c_str(), Printable(theirs).c_str());
@@ -446,5 +455,16 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("reading and scoring: %.1f s\n", readingSeconds);
+  if (!confusions.empty()) {
+    std::vector<std::pair<int, std::string>> costliest;
+    for (const auto& [edit, n] : edits) costliest.emplace_back(n, edit);
+    std::sort(costliest.rbegin(), costliest.rend());
+    std::printf("edits in %s (truth>read, _ a space):", confusions.c_str());
+    for (std::size_t i = 0; i < costliest.size() && i < 40; ++i) {
+      std::printf("%s %s %d", i % 10 == 0 ? "\n " : "", Printable(costliest[i].second).c_str(),
+                  costliest[i].first);
+    }
+    std::printf("\n");
+  }
   return 0;
 }

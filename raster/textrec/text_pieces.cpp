@@ -34,6 +34,30 @@ bool Stacked(const TextBox& p, const TextBox& q, int a, double usual) {
   return together <= 1.6 * usual;
 }
 
+// Whether p and q are pieces of one character lying over each other, as the rings of % lie over
+// the box of its stroke: the smaller is a mark of some size (not a dot, which stays a period or
+// stacks), a third of it lies inside the larger one's box, and together they stay within a
+// character's size.
+bool Overlapping(const TextBox& p, const TextBox& q, double usual) {
+  const auto area = [](const TextBox& b) { return double(Extent(b, 0)) * Extent(b, 1); };
+  const TextBox& small = area(p) <= area(q) ? p : q;
+  const TextBox& large = area(p) <= area(q) ? q : p;
+  const int side = std::max(Extent(small, 0), Extent(small, 1));
+  if (side < 0.25 * usual || side > 0.6 * usual) return false;
+  if (std::max(Extent(large, 0), Extent(large, 1)) <= side) return false;
+  double inside = 1;
+  for (int a : {0, 1}) {
+    inside *= std::min(High(small, a), High(large, a)) - std::max(Low(small, a), Low(large, a)) + 1;
+    if (inside <= 0) return false;
+  }
+  if (3 * inside < area(small)) return false;
+  for (int a : {0, 1}) {
+    const int together = std::max(High(p, a), High(q, a)) - std::min(Low(p, a), Low(q, a)) + 1;
+    if (together > 1.6 * usual) return false;
+  }
+  return true;
+}
+
 // Gap between two boxes along axis a when they overlap across it; -1 when they do not.
 int GapAlong(const TextBox& p, const TextBox& q, int a) {
   const int across = 1 - a;
@@ -118,7 +142,8 @@ int textJoinPieces(TextChar** list, int minSize, int maxSize) {
       const Piece& q = pieces[std::size_t(byLeft[m])];
       if (q.box.xmin > p.box.xmax + 0.6 * usual + 1) break;
       if (!inRange(q)) continue;
-      if (Stacked(p.box, q.box, stacking(std::size_t(byLeft[n]), std::size_t(byLeft[m])), usual)) {
+      if (Stacked(p.box, q.box, stacking(std::size_t(byLeft[n]), std::size_t(byLeft[m])), usual) ||
+          Overlapping(p.box, q.box, usual)) {
         parent[std::size_t(Root(parent, byLeft[m]))] = Root(parent, byLeft[n]);
         joined = true;
       }

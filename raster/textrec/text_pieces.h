@@ -1,13 +1,16 @@
 // Characters drawn in several pieces (the dot of i and j, the dots of : and ;, the bars of = and
-// the plus and bar of ±) joined into one character before classification.
+// the plus and bar of ±, the rings and stroke of %) joined into one character before
+// classification.
 #pragma once
 
 #include "raster/textrec/text_characters.h"
 
 // Joins every thin piece to the piece it stands over, under or beside across its thin side:
 // the two must overlap across that side by half the narrower of them, lie no further apart than
-// about half the usual character size, and together stay within a character's size. The usual
-// size is the upper quartile of the larger box sides of the pieces inside the size range; pieces outside
-// the range (specks) take no part. The joined character takes the place of its first piece.
+// about half the usual character size, and together stay within a character's size. A mark of
+// some size (not a dot) a third of which lies inside a larger piece's box joins that piece too,
+// within a character's size (the rings of %). The usual size is the upper quartile of the larger
+// box sides of the pieces inside the size range; pieces outside the range (specks) take no part.
+// The joined character takes the place of its first piece.
 // 1, or 0 after reporting when memory runs out (the list is then unchanged).
 int textJoinPieces(TextChar** list, int minSize, int maxSize);

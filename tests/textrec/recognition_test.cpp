@@ -361,8 +361,9 @@ TEST_F(ConvertText, LineTrainedUprightReadsTurnedAndIsVerifiedAlongTheLine) {
   icrClose(&id);
 }
 
-// Characters of several pieces become one character, upright and turned; letters beside each
-// other, thin ones too, and specks below the size range stay apart.
+// Characters of several pieces become one character, upright and turned (the rings of % too,
+// which lie over the box of its stroke); letters beside each other, thin ones too, a period
+// beside %, and specks below the size range stay apart.
 TEST(TextPieces, DotsAndBarsJoinTheirCharacter) {
   const std::string font = FontPath("DejaVu Sans");
   if (font.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
@@ -371,7 +372,8 @@ TEST(TextPieces, DotsAndBarsJoinTheirCharacter) {
     int characters;
   };
   const Case cases[] = {{"Hi", 2}, {"Hj", 2}, {"Ha:", 3}, {"Ha;", 3}, {"Ha=", 3},
-                        {"ij:;=", 5}, {"Hi\xB1", 3}, {"Hill lit", 7}, {"a:b i=j", 6}};
+                        {"ij:;=", 5}, {"Hi\xB1", 3}, {"Hill lit", 7}, {"a:b i=j", 6},
+                        {"(50%)", 5}, {"a%.b", 4}};
   for (const Case& c : cases) {
     for (int turns : {0, 1, 2, 3}) {
       Drawing d = TurnClockwise(RenderText(font, 40, c.text), turns);

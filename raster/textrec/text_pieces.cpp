@@ -34,14 +34,22 @@ bool Stacked(const TextBox& p, const TextBox& q, int a, double usual) {
   return together <= 1.6 * usual;
 }
 
+// Whether the inner box lies inside the outer one with room on every side, as the dot inside a
+// dotted zero: a period tucked under a kerned letter shares its base line and is not enclosed.
+bool Enclosed(const TextBox& inner, const TextBox& outer) {
+  return inner.xmin > outer.xmin && inner.xmax < outer.xmax && inner.ymin > outer.ymin &&
+         inner.ymax < outer.ymax;
+}
+
 // Whether p and q are pieces of one character lying over each other, as the rings of % lie over
-// the box of its stroke: the smaller is a mark of some size (not a dot, which stays a period or
+// the box of its stroke, or one enclosed by the other's box: otherwise the smaller is a mark of some size (not a dot, which stays a period or
 // stacks), a third of it lies inside the larger one's box, and together they stay within a
 // character's size.
 bool Overlapping(const TextBox& p, const TextBox& q, double usual) {
   const auto area = [](const TextBox& b) { return double(Extent(b, 0)) * Extent(b, 1); };
   const TextBox& small = area(p) <= area(q) ? p : q;
   const TextBox& large = area(p) <= area(q) ? q : p;
+  if (Enclosed(small, large)) return true;
   const int side = std::max(Extent(small, 0), Extent(small, 1));
   if (side < 0.25 * usual || side > 0.6 * usual) return false;
   if (std::max(Extent(large, 0), Extent(large, 1)) <= side) return false;

@@ -1,6 +1,7 @@
 #include "raster/textrec/text_pieces.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <vector>
 
@@ -41,26 +42,24 @@ bool Enclosed(const TextBox& inner, const TextBox& outer) {
          inner.ymax < outer.ymax;
 }
 
-// Whether p and q are pieces of one character lying over each other, as the rings of % lie over
-// the box of its stroke, or one enclosed by the other's box: otherwise the smaller is a mark of some size (not a dot, which stays a period or
-// stacks), a third of it lies inside the larger one's box, and together they stay within a
-// character's size.
-bool Overlapping(const TextBox& p, const TextBox& q, double usual) {
-  const auto area = [](const TextBox& b) { return double(Extent(b, 0)) * Extent(b, 1); };
-  const TextBox& small = area(p) <= area(q) ? p : q;
-  const TextBox& large = area(p) <= area(q) ? q : p;
-  if (Enclosed(small, large)) return true;
-  const int side = std::max(Extent(small, 0), Extent(small, 1));
-  if (side < 0.25 * usual || side > 0.6 * usual) return false;
-  if (std::max(Extent(large, 0), Extent(large, 1)) <= side) return false;
-  double inside = 1;
+bool Intersect(const TextBox& p, const TextBox& q) {
+  return p.xmin <= q.xmax && q.xmin <= p.xmax && p.ymin <= q.ymax && q.ymin <= p.ymax;
+}
+
+// Whether r and t are the two rings of a per cent sign and s its stroke: two marks of like size,
+// smaller than a letter but more than dots, lying diagonally from each other, each touching the
+// stroke's box, the stroke longer than either, all three within a character's size. A letter
+// kerned over another is one piece and makes no such three.
+bool PerCent(const TextBox& s, const TextBox& r, const TextBox& t, double usual) {
+  const auto side = [](const TextBox& b) { return std::max(Extent(b, 0), Extent(b, 1)); };
+  const int least = std::min(side(r), side(t)), most = std::max(side(r), side(t));
+  if (least < 0.2 * usual || most > 0.75 * usual || 2 * most > 3 * least) return false;
+  if (side(s) <= most || !Intersect(s, r) || !Intersect(s, t)) return false;
   for (int a : {0, 1}) {
-    inside *= std::min(High(small, a), High(large, a)) - std::max(Low(small, a), Low(large, a)) + 1;
-    if (inside <= 0) return false;
-  }
-  if (3 * inside < area(small)) return false;
-  for (int a : {0, 1}) {
-    const int together = std::max(High(p, a), High(q, a)) - std::min(Low(p, a), Low(q, a)) + 1;
+    const double apart = std::fabs((Low(r, a) + High(r, a)) - (Low(t, a) + High(t, a))) / 2;
+    if (apart < 0.5 * std::min(Extent(r, a), Extent(t, a))) return false;
+    const int together = std::max({High(s, a), High(r, a), High(t, a)}) -
+                         std::min({Low(s, a), Low(r, a), Low(t, a)}) + 1;
     if (together > 1.6 * usual) return false;
   }
   return true;
@@ -151,8 +150,34 @@ int textJoinPieces(TextChar** list, int minSize, int maxSize) {
       if (q.box.xmin > p.box.xmax + 0.6 * usual + 1) break;
       if (!inRange(q)) continue;
       if (Stacked(p.box, q.box, stacking(std::size_t(byLeft[n]), std::size_t(byLeft[m])), usual) ||
-          Overlapping(p.box, q.box, usual)) {
+          Enclosed(p.box, q.box) || Enclosed(q.box, p.box)) {
         parent[std::size_t(Root(parent, byLeft[m]))] = Root(parent, byLeft[n]);
+        joined = true;
+      }
+    }
+  }
+  // The rings of a per cent sign, each touching the box of its stroke.
+  for (std::size_t n = 0; n < byLeft.size(); ++n) {
+    const Piece& stroke = pieces[std::size_t(byLeft[n])];
+    if (!inRange(stroke)) continue;
+    std::vector<int> touching;
+    // A ring is narrower than the usual size, so it starts at most that far left of the stroke.
+    const auto from = std::lower_bound(byLeft.begin(), byLeft.end(), stroke.box.xmin - usual,
+                                       [&](int i, double x) { return pieces[std::size_t(i)].box.xmin < x; });
+    for (std::size_t m = std::size_t(from - byLeft.begin()); m < byLeft.size(); ++m) {
+      const Piece& q = pieces[std::size_t(byLeft[m])];
+      if (q.box.xmin > stroke.box.xmax) break;
+      if (m != n && inRange(q) && Intersect(stroke.box, q.box)) touching.push_back(byLeft[m]);
+    }
+    for (std::size_t i = 0; i < touching.size(); ++i) {
+      for (std::size_t j = i + 1; j < touching.size(); ++j) {
+        if (!PerCent(stroke.box, pieces[std::size_t(touching[i])].box,
+                     pieces[std::size_t(touching[j])].box, usual)) {
+          continue;
+        }
+        for (int ring : {touching[i], touching[j]}) {
+          parent[std::size_t(Root(parent, ring))] = Root(parent, byLeft[n]);
+        }
         joined = true;
       }
     }

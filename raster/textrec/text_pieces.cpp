@@ -31,8 +31,10 @@ bool Stacked(const TextBox& p, const TextBox& q, int a, double usual) {
   const int gap = std::max(Low(p, a), Low(q, a)) - std::min(High(p, a), High(q, a)) - 1;
   if (gap < 0 || gap > 0.6 * usual) return false;
   if (std::min(Extent(p, a), Extent(q, a)) > 0.45 * usual) return false;
+  // The usual size may be the small letters' height in a line without capitals, and a j runs
+  // from its dot to below the line.
   const int together = std::max(High(p, a), High(q, a)) - std::min(Low(p, a), Low(q, a)) + 1;
-  return together <= 1.6 * usual;
+  return together <= 2 * usual;
 }
 
 // Whether the inner box lies inside the outer one with room on every side, as the dot inside a
@@ -87,7 +89,9 @@ std::vector<int> LineAxes(const std::vector<Piece>& pieces, const std::vector<bo
     if (!votes(i)) continue;
     int nearest[2] = {1 << 30, 1 << 30};
     for (std::size_t j = 0; j < pieces.size(); ++j) {
-      if (j == i || !votes(j)) continue;
+      // Boxes that overlap both ways (a descender's hook under the letter before) say nothing
+      // of the line's direction.
+      if (j == i || !votes(j) || Intersect(pieces[i].box, pieces[j].box)) continue;
       for (int a : {0, 1}) {
         const int gap = GapAlong(pieces[i].box, pieces[j].box, a);
         if (gap >= 0) nearest[a] = std::min(nearest[a], gap);

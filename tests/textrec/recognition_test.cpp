@@ -415,10 +415,11 @@ TEST(TextPieces, DotsAndBarsJoinTheirCharacter) {
                             {"a:b i=j", 6},
                             {"(50%)", 5},
                             {"a%.b", 4}});
-  // The dot inside a dotted zero; the short stroke of a monospaced %.
+  // The dot inside a dotted zero; the short stroke of a monospaced %; a j, dot to tail, taller
+  // than twice the small letters round it.
   const std::string mono = FontPath("DejaVu Sans Mono");
   if (mono.empty()) GTEST_SKIP() << "DejaVu Sans Mono is not installed";
-  ExpectJoinedPieces(mono, {{"0.0", 3}, {"a0:", 3}, {"(50%)", 5}});
+  ExpectJoinedPieces(mono, {{"0.0", 3}, {"a0:", 3}, {"(50%)", 5}, {"nun jar", 6}});
 }
 
 namespace {

@@ -6,7 +6,10 @@
 // One ICR font set is trained first, as a user trains it: training lines (texts disjoint from
 // the test texts) are converted with every character offered to the verifier, which answers the
 // true character and asks for training wherever the reading was wrong; two rounds. The verifier
-// answers the pieces in the order they are offered, read along the line; --finder-order answers
+// answers the pieces in the order they are offered, read along the line, ignoring a piece that
+// does not have the height and width of the glyph whose turn it is (as a user sees two touching
+// letters or a stray part; a line whose piece count matches by chance then trains no shifted
+// answers); --finder-order answers
 // them instead in the order of the character finder's scan (a script that reproduces the scan),
 // matching each piece to the glyph it lies in. Then the test lines are read without
 // verification: clean word lines, drawing labels, the word lines with ragged edges and specks,
@@ -137,19 +140,52 @@ void Collect(int count, char** strings, double*, geoPoint*, int, int) {
 // The answers of the verifier for the pieces of one training line, in the order it is asked.
 struct Answers {
   std::vector<char> ids;  // '\0': ignore the piece
+  std::vector<GlyphBox> glyphs;  // per answer in reading order: the glyph a user sees it to be
   std::size_t next = 0;
   int asked = 0;
   int trained = 0;
+  int unlike = 0;  // pieces ignored because they do not look like the glyph their turn names
   bool counting = false;
 };
 Answers answers;
 
-int Verify(int, char* id, int, double*, double*, int, TextCanvasDraw, TextCanvasDraw, int* train) {
+// The extents of the piece the verifier shows, on a canvas large enough to keep its proportions.
+struct Shown {
+  int xmin = 1 << 30, xmax = -(1 << 30), ymin = 1 << 30, ymax = -(1 << 30);
+};
+Shown shown;
+void ShowRun(int first, int last, int row) {
+  shown.xmin = std::min(shown.xmin, first + 1);
+  shown.xmax = std::max(shown.xmax, last);
+  shown.ymin = std::min(shown.ymin, row);
+  shown.ymax = std::max(shown.ymax, row);
+}
+
+// Whether the piece shown has the height and width of the glyph (as a user sees that the piece
+// asked about is the character whose turn it is, not two touching ones or a part of one).
+bool LooksLike(double height, TextCanvasDraw drawCharacter, const GlyphBox& glyph) {
+  const int glyphHeight = glyph.ymax - glyph.ymin, glyphWidth = glyph.xmax - glyph.xmin;
+  if (std::abs(int(height) - glyphHeight) > std::max(1, glyphHeight / 10)) return false;
+  shown = Shown{};
+  const int canvas = 1 << 16;
+  drawCharacter(canvas, canvas, ShowRun);
+  if (shown.ymax <= shown.ymin || glyphHeight <= 0) return true;
+  const double width = double(shown.xmax - shown.xmin) * glyphHeight / (shown.ymax - shown.ymin);
+  return std::fabs(width - glyphWidth) <= std::max(2.0, 0.15 * glyphWidth);
+}
+
+int Verify(int, char* id, int, double* height, double*, int, TextCanvasDraw,
+           TextCanvasDraw drawCharacter, int* train) {
   ++answers.asked;
   if (answers.counting) return 1;
   if (answers.next >= answers.ids.size()) return -1;
-  const char truth = answers.ids[answers.next++];
+  const std::size_t turn = answers.next++;
+  const char truth = answers.ids[turn];
   if (truth == '\0') return -1;
+  if (turn < answers.glyphs.size() && !LooksLike(*height, drawCharacter, answers.glyphs[turn])) {
+    ++answers.unlike;
+    return -1;
+  }
   if (id[0] != truth || id[1] != '\0') {
     std::memset(id, 0, 8);
     id[0] = truth;
@@ -237,6 +273,7 @@ bool TrainLine(const Drawing& d, const std::string& text, bool finderOrder) {
     for (char c : text) {
       if (c != ' ') answers.ids.push_back(c);
     }
+    answers.glyphs = d.boxes;
     // A script checks first that the line falls into as many pieces as it has characters.
     answers.counting = true;
     Convert(d);
@@ -361,7 +398,7 @@ int main(int argc, char** argv) {
 
   const auto start = std::chrono::steady_clock::now();
   std::mt19937 trainRandom(5401), testRandom(5402);
-  int trainingLines = 0, leftOut = 0, pieces = 0;
+  int trainingLines = 0, leftOut = 0, pieces = 0, unlike = 0;
   for (int round = 0; round < 2; ++round) {
     std::mt19937 random(trainRandom);
     for (const FontInfo& font : kFonts) {
@@ -381,6 +418,7 @@ int main(int argc, char** argv) {
             if (TrainLine(RenderText(path, pixels, text), text, finderOrder)) {
               ++trainingLines;
               pieces += answers.asked;
+              unlike += answers.unlike;
             } else {
               ++leftOut;
             }
@@ -442,8 +480,8 @@ int main(int argc, char** argv) {
   fs::remove_all(work);
 
   std::printf("training: %d lines (%d left out: pieces did not match the text), %d pieces "
-              "verified, %.1f s\n",
-              trainingLines, leftOut, pieces, trainingSeconds);
+              "verified (%d ignored: unlike the glyph whose turn it was), %.1f s\n",
+              trainingLines, leftOut, pieces, unlike, trainingSeconds);
   std::printf("%-32s %6s %6s %10s %10s\n", "group", "lines", "chars", "ours CER", "tess CER");
   for (const auto& [group, t] : table) {
     const double of = double(std::max<std::size_t>(t.chars, 1));

@@ -6,18 +6,17 @@
 // One ICR font set is trained first, as a user trains it: training lines (texts disjoint from
 // the test texts) are converted with every character offered to the verifier, which answers the
 // true character and asks for training wherever the reading was wrong; two rounds. The verifier
-// answers the pieces in the order they are offered, read along the line, ignoring a piece that
-// does not have the height and width of the glyph whose turn it is (as a user sees two touching
-// letters or a stray part; a line whose piece count matches by chance then trains no shifted
-// answers); --finder-order answers
-// them instead in the order of the character finder's scan (a script that reproduces the scan),
-// matching each piece to the glyph it lies in. Then the test lines are read without
+// answers the pieces in the order they are offered, read along the line, as a user who sees
+// each piece: one with the height and width of the glyph whose turn it is gets that glyph, one
+// as large as it and the next one or two together (touching letters) is ignored and passes
+// their turns, anything else (a stray part) is ignored and keeps the turn. --finder-order
+// answers them instead in the order of the character finder's scan (a script that reproduces
+// the scan), matching each piece to the glyph it lies in. Then the test lines are read without
 // verification: clean word lines, drawing labels, the word lines with ragged edges and specks,
 // and the word lines turned by 90, 180 and 270 degrees, each read with its own orientation
 // configured and with all four. Character error = edits / characters of the truth (spaces
 // counted, runs of spaces taken as one), per group, next to Tesseract (--psm 7) on the same
-// images. Tesseract's readings are kept under the temporary folder by image content. With
-// TEXTREC_LEFT_OUT set, the training lines left out (pieces not matching the text) are listed.
+// images. Tesseract's readings are kept under the temporary folder by image content.
 // --confusions prints the group's edits, the costliest first, to find what to mend next.
 #include <unistd.h>
 
@@ -145,7 +144,6 @@ struct Answers {
   int asked = 0;
   int trained = 0;
   int unlike = 0;  // pieces ignored because they do not look like the glyph their turn names
-  bool counting = false;
 };
 Answers answers;
 
@@ -177,13 +175,27 @@ bool LooksLike(double height, TextCanvasDraw drawCharacter, const GlyphBox& glyp
 int Verify(int, char* id, int, double* height, double*, int, TextCanvasDraw,
            TextCanvasDraw drawCharacter, int* train) {
   ++answers.asked;
-  if (answers.counting) return 1;
   if (answers.next >= answers.ids.size()) return -1;
-  const std::size_t turn = answers.next++;
+  const std::size_t turn = answers.next;
   const char truth = answers.ids[turn];
-  if (truth == '\0') return -1;
-  if (turn < answers.glyphs.size() && !LooksLike(*height, drawCharacter, answers.glyphs[turn])) {
+  if (answers.glyphs.empty()) {  // finder order: every piece has its answer
+    ++answers.next;
+    if (truth == '\0') return -1;
+  } else if (LooksLike(*height, drawCharacter, answers.glyphs[turn])) {
+    ++answers.next;
+  } else {
+    // Two or three touching glyphs pass together; a part of one (a stray dot) keeps its turn.
     ++answers.unlike;
+    GlyphBox together = answers.glyphs[turn];
+    for (std::size_t k = turn + 1; k < turn + 3 && k < answers.glyphs.size(); ++k) {
+      const GlyphBox& g = answers.glyphs[k];
+      together = GlyphBox{'\0', std::min(together.xmin, g.xmin), std::max(together.xmax, g.xmax),
+                          std::min(together.ymin, g.ymin), std::max(together.ymax, g.ymax)};
+      if (LooksLike(*height, drawCharacter, together)) {
+        answers.next = k + 1;
+        break;
+      }
+    }
     return -1;
   }
   if (id[0] != truth || id[1] != '\0') {
@@ -264,8 +276,8 @@ std::vector<char> FinderOrderAnswers(const Drawing& d) {
   return ids;
 }
 
-// Trains one line: 1 trained or already right, 0 left out (the pieces did not match the text).
-bool TrainLine(const Drawing& d, const std::string& text, bool finderOrder) {
+// Trains one line (pieces unlike their glyph are ignored, not trained).
+void TrainLine(const Drawing& d, const std::string& text, bool finderOrder) {
   answers = Answers{};
   if (finderOrder) {
     answers.ids = FinderOrderAnswers(d);
@@ -274,21 +286,8 @@ bool TrainLine(const Drawing& d, const std::string& text, bool finderOrder) {
       if (c != ' ') answers.ids.push_back(c);
     }
     answers.glyphs = d.boxes;
-    // A script checks first that the line falls into as many pieces as it has characters.
-    answers.counting = true;
-    Convert(d);
-    if (std::size_t(answers.asked) != answers.ids.size()) {
-      if (std::getenv("TEXTREC_LEFT_OUT") != nullptr) {
-        std::printf("left out (%d pieces for %zu characters): %s\n", answers.asked,
-                    answers.ids.size(), text.c_str());
-      }
-      return false;
-    }
-    answers.counting = false;
-    answers.asked = 0;
   }
   Convert(d);
-  return true;
 }
 
 // ---- scoring ------------------------------------------------------------------------------
@@ -398,7 +397,7 @@ int main(int argc, char** argv) {
 
   const auto start = std::chrono::steady_clock::now();
   std::mt19937 trainRandom(5401), testRandom(5402);
-  int trainingLines = 0, leftOut = 0, pieces = 0, unlike = 0;
+  int trainingLines = 0, pieces = 0, unlike = 0;
   for (int round = 0; round < 2; ++round) {
     std::mt19937 random(trainRandom);
     for (const FontInfo& font : kFonts) {
@@ -415,13 +414,10 @@ int main(int argc, char** argv) {
           for (const std::string& text : texts) {
             const std::int16_t upright[] = {0};
             icrInit(upright, 1);
-            if (TrainLine(RenderText(path, pixels, text), text, finderOrder)) {
-              ++trainingLines;
-              pieces += answers.asked;
-              unlike += answers.unlike;
-            } else {
-              ++leftOut;
-            }
+            TrainLine(RenderText(path, pixels, text), text, finderOrder);
+            ++trainingLines;
+            pieces += answers.asked;
+            unlike += answers.unlike;
           }
         }
       }
@@ -479,9 +475,9 @@ int main(int argc, char** argv) {
   icrClose(&fileId);
   fs::remove_all(work);
 
-  std::printf("training: %d lines (%d left out: pieces did not match the text), %d pieces "
-              "verified (%d ignored: unlike the glyph whose turn it was), %.1f s\n",
-              trainingLines, leftOut, pieces, unlike, trainingSeconds);
+  std::printf("training: %d lines, %d pieces verified (%d ignored: unlike the glyph whose turn "
+              "it was), %.1f s\n",
+              trainingLines, pieces, unlike, trainingSeconds);
   std::printf("%-32s %6s %6s %10s %10s\n", "group", "lines", "chars", "ours CER", "tess CER");
   for (const auto& [group, t] : table) {
     const double of = double(std::max<std::size_t>(t.chars, 1));

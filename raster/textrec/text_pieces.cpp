@@ -146,23 +146,15 @@ int textJoinPieces(TextChar** list, int minSize, int maxSize) {
   std::vector<int> parent(pieces.size());
   std::iota(parent.begin(), parent.end(), 0);
   bool joined = false;
-  // A dot below the size range (that of an i in small print) may still join a thin stem it
-  // stands over or under; anything smaller, or beside a wider piece, stays a speck.
-  const auto dotBelowRange = [&](const Piece& p) { return !inRange(p) && p.side >= 1 && p.side < minSize; };
-  const auto dotOnStem = [&](const Piece& dot, const Piece& stem) {
-    return dotBelowRange(dot) && inRange(stem) &&
-           std::min(Extent(stem.box, 0), Extent(stem.box, 1)) <= 2 * (dot.side + 1);
-  };
   for (std::size_t n = 0; n < byLeft.size(); ++n) {
     const Piece& p = pieces[std::size_t(byLeft[n])];
-    if (!inRange(p) && !dotBelowRange(p)) continue;
+    if (!inRange(p)) continue;
     for (std::size_t m = n + 1; m < byLeft.size(); ++m) {
       const Piece& q = pieces[std::size_t(byLeft[m])];
       if (q.box.xmin > p.box.xmax + 0.6 * usual + 1) break;
-      const bool both = inRange(p) && inRange(q);
-      if (!both && !dotOnStem(p, q) && !dotOnStem(q, p)) continue;
+      if (!inRange(q)) continue;
       if (Stacked(p.box, q.box, stacking(std::size_t(byLeft[n]), std::size_t(byLeft[m])), usual) ||
-          (both && (Enclosed(p.box, q.box) || Enclosed(q.box, p.box)))) {
+          Enclosed(p.box, q.box) || Enclosed(q.box, p.box)) {
         parent[std::size_t(Root(parent, byLeft[m]))] = Root(parent, byLeft[n]);
         joined = true;
       }

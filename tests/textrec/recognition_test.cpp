@@ -370,8 +370,7 @@ struct PiecesCase {
 
 // Each text, upright and turned, with a speck: its pieces joined count as the characters given
 // (specks aside), and no pixel is lost.
-void ExpectJoinedPieces(const std::string& font, const std::vector<PiecesCase>& cases,
-                        int minSize = 3) {
+void ExpectJoinedPieces(const std::string& font, const std::vector<PiecesCase>& cases) {
   for (const PiecesCase& c : cases) {
     for (int turns : {0, 1, 2, 3}) {
       Drawing d = TurnClockwise(RenderText(font, 40, c.text), turns);
@@ -380,7 +379,7 @@ void ExpectJoinedPieces(const std::string& font, const std::vector<PiecesCase>& 
       TextChar* list = nullptr;
       ASSERT_EQ(textFindCharacters(p, &list), 1);
       FreeTPicture(p);
-      ASSERT_EQ(textJoinPieces(&list, minSize, 200), 1);
+      ASSERT_EQ(textJoinPieces(&list, 3, 200), 1);
       int count = 0, pixels = 0;
       for (TextChar* ch = list; ch != nullptr; ch = ch->next) {
         const TextBox b = textCharacterBox(*ch);
@@ -416,8 +415,6 @@ TEST(TextPieces, DotsAndBarsJoinTheirCharacter) {
                             {"a:b i=j", 6},
                             {"(50%)", 5},
                             {"a%.b", 4}});
-  // Dots below the size range (small print) still join thin stems; a period stays apart.
-  ExpectJoinedPieces(font, {{"Hi", 2}, {"Hij", 3}, {"a.i", 3}}, 8);
   // The dot inside a dotted zero; the short stroke of a monospaced %; a j, dot to tail, taller
   // than twice the small letters round it.
   const std::string mono = FontPath("DejaVu Sans Mono");

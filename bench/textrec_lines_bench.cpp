@@ -1,20 +1,23 @@
 // Text recognition of single text lines next to Tesseract 5 on the same lines.
 //
-//   textrec_lines_bench [--finder-order] [--no-tesseract] [--show GROUP]
+//   textrec_lines_bench [--finder-order] [--no-tesseract] [--show GROUP] [--confusions GROUP]
 //
 // Lines are rendered with FreeType in five fonts at 8, 10, 12 and 14 pt for 200, 300 and 400 dpi.
 // One ICR font set is trained first, as a user trains it: training lines (texts disjoint from
 // the test texts) are converted with every character offered to the verifier, which answers the
 // true character and asks for training wherever the reading was wrong; two rounds. The verifier
-// answers the pieces in the order they are offered, read along the line; --finder-order answers
-// them instead in the order of the character finder's scan (a script that reproduces the scan),
-// matching each piece to the glyph it lies in. Then the test lines are read without
+// answers the pieces in the order they are offered, read along the line, as a user who sees
+// each piece: one with the height and width of the glyph whose turn it is gets that glyph, one
+// as large as it and the next one or two together (touching letters) is ignored and passes
+// their turns, anything else (a stray part) is ignored and keeps the turn. --finder-order
+// answers them instead in the order of the character finder's scan (a script that reproduces
+// the scan), matching each piece to the glyph it lies in. Then the test lines are read without
 // verification: clean word lines, drawing labels, the word lines with ragged edges and specks,
 // and the word lines turned by 90, 180 and 270 degrees, each read with its own orientation
 // configured and with all four. Character error = edits / characters of the truth (spaces
 // counted, runs of spaces taken as one), per group, next to Tesseract (--psm 7) on the same
-// images. Tesseract's readings are kept under the temporary folder by image content. With
-// TEXTREC_LEFT_OUT set, the training lines left out (pieces not matching the text) are listed.
+// images. Tesseract's readings are kept under the temporary folder by image content.
+// --confusions prints the group's edits, the costliest first, to find what to mend next.
 #include <unistd.h>
 
 #include <algorithm>
@@ -136,19 +139,65 @@ void Collect(int count, char** strings, double*, geoPoint*, int, int) {
 // The answers of the verifier for the pieces of one training line, in the order it is asked.
 struct Answers {
   std::vector<char> ids;  // '\0': ignore the piece
+  std::vector<GlyphBox> glyphs;  // per answer in reading order: the glyph a user sees it to be
   std::size_t next = 0;
   int asked = 0;
   int trained = 0;
-  bool counting = false;
+  int unlike = 0;  // pieces ignored because they do not look like the glyph their turn names
 };
 Answers answers;
 
-int Verify(int, char* id, int, double*, double*, int, TextCanvasDraw, TextCanvasDraw, int* train) {
+// The extents of the piece the verifier shows, on a canvas large enough to keep its proportions.
+struct Shown {
+  int xmin = 1 << 30, xmax = -(1 << 30), ymin = 1 << 30, ymax = -(1 << 30);
+};
+Shown shown;
+void ShowRun(int first, int last, int row) {
+  shown.xmin = std::min(shown.xmin, first + 1);
+  shown.xmax = std::max(shown.xmax, last);
+  shown.ymin = std::min(shown.ymin, row);
+  shown.ymax = std::max(shown.ymax, row);
+}
+
+// Whether the piece shown has the height and width of the glyph (as a user sees that the piece
+// asked about is the character whose turn it is, not two touching ones or a part of one).
+bool LooksLike(double height, TextCanvasDraw drawCharacter, const GlyphBox& glyph) {
+  const int glyphHeight = glyph.ymax - glyph.ymin, glyphWidth = glyph.xmax - glyph.xmin;
+  if (std::abs(int(height) - glyphHeight) > std::max(1, glyphHeight / 10)) return false;
+  shown = Shown{};
+  const int canvas = 1 << 16;
+  drawCharacter(canvas, canvas, ShowRun);
+  if (shown.ymax <= shown.ymin || glyphHeight <= 0) return true;
+  const double width = double(shown.xmax - shown.xmin) * glyphHeight / (shown.ymax - shown.ymin);
+  return std::fabs(width - glyphWidth) <= std::max(2.0, 0.15 * glyphWidth);
+}
+
+int Verify(int, char* id, int, double* height, double*, int, TextCanvasDraw,
+           TextCanvasDraw drawCharacter, int* train) {
   ++answers.asked;
-  if (answers.counting) return 1;
   if (answers.next >= answers.ids.size()) return -1;
-  const char truth = answers.ids[answers.next++];
-  if (truth == '\0') return -1;
+  const std::size_t turn = answers.next;
+  const char truth = answers.ids[turn];
+  if (answers.glyphs.empty()) {  // finder order: every piece has its answer
+    ++answers.next;
+    if (truth == '\0') return -1;
+  } else if (LooksLike(*height, drawCharacter, answers.glyphs[turn])) {
+    ++answers.next;
+  } else {
+    // Two or three touching glyphs pass together; a part of one (a stray dot) keeps its turn.
+    ++answers.unlike;
+    GlyphBox together = answers.glyphs[turn];
+    for (std::size_t k = turn + 1; k < turn + 3 && k < answers.glyphs.size(); ++k) {
+      const GlyphBox& g = answers.glyphs[k];
+      together = GlyphBox{'\0', std::min(together.xmin, g.xmin), std::max(together.xmax, g.xmax),
+                          std::min(together.ymin, g.ymin), std::max(together.ymax, g.ymax)};
+      if (LooksLike(*height, drawCharacter, together)) {
+        answers.next = k + 1;
+        break;
+      }
+    }
+    return -1;
+  }
   if (id[0] != truth || id[1] != '\0') {
     std::memset(id, 0, 8);
     id[0] = truth;
@@ -227,8 +276,8 @@ std::vector<char> FinderOrderAnswers(const Drawing& d) {
   return ids;
 }
 
-// Trains one line: 1 trained or already right, 0 left out (the pieces did not match the text).
-bool TrainLine(const Drawing& d, const std::string& text, bool finderOrder) {
+// Trains one line (pieces unlike their glyph are ignored, not trained).
+void TrainLine(const Drawing& d, const std::string& text, bool finderOrder) {
   answers = Answers{};
   if (finderOrder) {
     answers.ids = FinderOrderAnswers(d);
@@ -236,21 +285,9 @@ bool TrainLine(const Drawing& d, const std::string& text, bool finderOrder) {
     for (char c : text) {
       if (c != ' ') answers.ids.push_back(c);
     }
-    // A script checks first that the line falls into as many pieces as it has characters.
-    answers.counting = true;
-    Convert(d);
-    if (std::size_t(answers.asked) != answers.ids.size()) {
-      if (std::getenv("TEXTREC_LEFT_OUT") != nullptr) {
-        std::printf("left out (%d pieces for %zu characters): %s\n", answers.asked,
-                    answers.ids.size(), text.c_str());
-      }
-      return false;
-    }
-    answers.counting = false;
-    answers.asked = 0;
+    answers.glyphs = d.boxes;
   }
   Convert(d);
-  return true;
 }
 
 // ---- scoring ------------------------------------------------------------------------------
@@ -326,7 +363,7 @@ std::string Printable(const std::string& latin1) {
 
 int main(int argc, char** argv) {
   bool finderOrder = false, withTesseract = true;
-  std::string show;
+  std::string show, confusions;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--finder-order") {
@@ -335,8 +372,12 @@ int main(int argc, char** argv) {
       withTesseract = false;
     } else if (a == "--show" && i + 1 < argc) {
       show = argv[++i];
+    } else if (a == "--confusions" && i + 1 < argc) {
+      confusions = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: %s [--finder-order] [--no-tesseract] [--show GROUP]\n",
+      std::fprintf(stderr,
+                   "usage: %s [--finder-order] [--no-tesseract] [--show GROUP] "
+                   "[--confusions GROUP]\n",
                    argv[0]);
       return 2;
     }
@@ -356,7 +397,7 @@ int main(int argc, char** argv) {
 
   const auto start = std::chrono::steady_clock::now();
   std::mt19937 trainRandom(5401), testRandom(5402);
-  int trainingLines = 0, leftOut = 0, pieces = 0;
+  int trainingLines = 0, pieces = 0, unlike = 0;
   for (int round = 0; round < 2; ++round) {
     std::mt19937 random(trainRandom);
     for (const FontInfo& font : kFonts) {
@@ -373,12 +414,10 @@ int main(int argc, char** argv) {
           for (const std::string& text : texts) {
             const std::int16_t upright[] = {0};
             icrInit(upright, 1);
-            if (TrainLine(RenderText(path, pixels, text), text, finderOrder)) {
-              ++trainingLines;
-              pieces += answers.asked;
-            } else {
-              ++leftOut;
-            }
+            TrainLine(RenderText(path, pixels, text), text, finderOrder);
+            ++trainingLines;
+            pieces += answers.asked;
+            unlike += answers.unlike;
           }
         }
       }
@@ -389,6 +428,7 @@ int main(int argc, char** argv) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   std::map<std::string, Tally> table;
+  std::map<std::string, int> edits;
   const std::vector<std::int16_t> all = {0, 90, 180, 270};
   const auto score = [&](const std::string& group, const std::string& truth, const Drawing& d,
                          const std::vector<std::int16_t>& angles, int dpi) {
@@ -399,6 +439,9 @@ int main(int argc, char** argv) {
     t.ours += Distance(truth, ours);
     t.theirs += Distance(truth, theirs);
     ++t.lines;
+    if (group == confusions) {
+      for (const std::string& e : Edits(truth, ours)) ++edits[e];
+    }
     if (group == show) {
       std::printf("  truth: %s\n  ours:  %s\n  tess:  %s\n", Printable(truth).c_str(),
                   Printable(ours).c_str(), Printable(theirs).c_str());
@@ -432,9 +475,9 @@ int main(int argc, char** argv) {
   icrClose(&fileId);
   fs::remove_all(work);
 
-  std::printf("training: %d lines (%d left out: pieces did not match the text), %d pieces "
-              "verified, %.1f s\n",
-              trainingLines, leftOut, pieces, trainingSeconds);
+  std::printf("training: %d lines, %d pieces verified (%d ignored: unlike the glyph whose turn "
+              "it was), %.1f s\n",
+              trainingLines, pieces, unlike, trainingSeconds);
   std::printf("%-32s %6s %6s %10s %10s\n", "group", "lines", "chars", "ours CER", "tess CER");
   for (const auto& [group, t] : table) {
     const double of = double(std::max<std::size_t>(t.chars, 1));
@@ -446,5 +489,16 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("reading and scoring: %.1f s\n", readingSeconds);
+  if (!confusions.empty()) {
+    std::vector<std::pair<int, std::string>> costliest;
+    for (const auto& [edit, n] : edits) costliest.emplace_back(n, edit);
+    std::sort(costliest.rbegin(), costliest.rend());
+    std::printf("edits in %s (truth>read, _ a space):", confusions.c_str());
+    for (std::size_t i = 0; i < costliest.size() && i < 40; ++i) {
+      std::printf("%s %s %d", i % 10 == 0 ? "\n " : "", Printable(costliest[i].second).c_str(),
+                  costliest[i].first);
+    }
+    std::printf("\n");
+  }
   return 0;
 }

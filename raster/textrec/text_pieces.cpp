@@ -1,6 +1,7 @@
 #include "raster/textrec/text_pieces.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <vector>
 
@@ -30,8 +31,40 @@ bool Stacked(const TextBox& p, const TextBox& q, int a, double usual) {
   const int gap = std::max(Low(p, a), Low(q, a)) - std::min(High(p, a), High(q, a)) - 1;
   if (gap < 0 || gap > 0.6 * usual) return false;
   if (std::min(Extent(p, a), Extent(q, a)) > 0.45 * usual) return false;
+  // The usual size may be the small letters' height in a line without capitals, and a j runs
+  // from its dot to below the line.
   const int together = std::max(High(p, a), High(q, a)) - std::min(Low(p, a), Low(q, a)) + 1;
-  return together <= 1.6 * usual;
+  return together <= 2 * usual;
+}
+
+// Whether the inner box lies inside the outer one with room on every side, as the dot inside a
+// dotted zero: a period tucked under a kerned letter shares its base line and is not enclosed.
+bool Enclosed(const TextBox& inner, const TextBox& outer) {
+  return inner.xmin > outer.xmin && inner.xmax < outer.xmax && inner.ymin > outer.ymin &&
+         inner.ymax < outer.ymax;
+}
+
+bool Intersect(const TextBox& p, const TextBox& q) {
+  return p.xmin <= q.xmax && q.xmin <= p.xmax && p.ymin <= q.ymax && q.ymin <= p.ymax;
+}
+
+// Whether r and t are the two rings of a per cent sign and s its stroke: two marks of like size,
+// smaller than a letter but more than dots, lying diagonally from each other, each touching the
+// stroke's box, the stroke longer than either, all three within a character's size. A letter
+// kerned over another is one piece and makes no such three.
+bool PerCent(const TextBox& s, const TextBox& r, const TextBox& t, double usual) {
+  const auto side = [](const TextBox& b) { return std::max(Extent(b, 0), Extent(b, 1)); };
+  const int least = std::min(side(r), side(t)), most = std::max(side(r), side(t));
+  if (least < 0.2 * usual || most > 0.75 * usual || 2 * most > 3 * least) return false;
+  if (side(s) <= most || !Intersect(s, r) || !Intersect(s, t)) return false;
+  for (int a : {0, 1}) {
+    const double apart = std::fabs((Low(r, a) + High(r, a)) - (Low(t, a) + High(t, a))) / 2;
+    if (apart < 0.5 * std::min(Extent(r, a), Extent(t, a))) return false;
+    const int together = std::max({High(s, a), High(r, a), High(t, a)}) -
+                         std::min({Low(s, a), Low(r, a), Low(t, a)}) + 1;
+    if (together > 1.6 * usual) return false;
+  }
+  return true;
 }
 
 // Gap between two boxes along axis a when they overlap across it; -1 when they do not.
@@ -56,7 +89,9 @@ std::vector<int> LineAxes(const std::vector<Piece>& pieces, const std::vector<bo
     if (!votes(i)) continue;
     int nearest[2] = {1 << 30, 1 << 30};
     for (std::size_t j = 0; j < pieces.size(); ++j) {
-      if (j == i || !votes(j)) continue;
+      // Boxes that overlap both ways (a descender's hook under the letter before) say nothing
+      // of the line's direction.
+      if (j == i || !votes(j) || Intersect(pieces[i].box, pieces[j].box)) continue;
       for (int a : {0, 1}) {
         const int gap = GapAlong(pieces[i].box, pieces[j].box, a);
         if (gap >= 0) nearest[a] = std::min(nearest[a], gap);
@@ -118,8 +153,35 @@ int textJoinPieces(TextChar** list, int minSize, int maxSize) {
       const Piece& q = pieces[std::size_t(byLeft[m])];
       if (q.box.xmin > p.box.xmax + 0.6 * usual + 1) break;
       if (!inRange(q)) continue;
-      if (Stacked(p.box, q.box, stacking(std::size_t(byLeft[n]), std::size_t(byLeft[m])), usual)) {
+      if (Stacked(p.box, q.box, stacking(std::size_t(byLeft[n]), std::size_t(byLeft[m])), usual) ||
+          Enclosed(p.box, q.box) || Enclosed(q.box, p.box)) {
         parent[std::size_t(Root(parent, byLeft[m]))] = Root(parent, byLeft[n]);
+        joined = true;
+      }
+    }
+  }
+  // The rings of a per cent sign, each touching the box of its stroke.
+  for (std::size_t n = 0; n < byLeft.size(); ++n) {
+    const Piece& stroke = pieces[std::size_t(byLeft[n])];
+    if (!inRange(stroke)) continue;
+    std::vector<int> touching;
+    // A ring is narrower than the usual size, so it starts at most that far left of the stroke.
+    const auto from = std::lower_bound(byLeft.begin(), byLeft.end(), stroke.box.xmin - usual,
+                                       [&](int i, double x) { return pieces[std::size_t(i)].box.xmin < x; });
+    for (std::size_t m = std::size_t(from - byLeft.begin()); m < byLeft.size(); ++m) {
+      const Piece& q = pieces[std::size_t(byLeft[m])];
+      if (q.box.xmin > stroke.box.xmax) break;
+      if (m != n && inRange(q) && Intersect(stroke.box, q.box)) touching.push_back(byLeft[m]);
+    }
+    for (std::size_t i = 0; i < touching.size(); ++i) {
+      for (std::size_t j = i + 1; j < touching.size(); ++j) {
+        if (!PerCent(stroke.box, pieces[std::size_t(touching[i])].box,
+                     pieces[std::size_t(touching[j])].box, usual)) {
+          continue;
+        }
+        for (int ring : {touching[i], touching[j]}) {
+          parent[std::size_t(Root(parent, ring))] = Root(parent, byLeft[n]);
+        }
         joined = true;
       }
     }

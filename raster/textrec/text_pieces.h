@@ -1,13 +1,17 @@
 // Characters drawn in several pieces (the dot of i and j, the dots of : and ;, the bars of = and
-// the plus and bar of ±) joined into one character before classification.
+// the plus and bar of ±, the rings and stroke of %) joined into one character before
+// classification.
 #pragma once
 
 #include "raster/textrec/text_characters.h"
 
 // Joins every thin piece to the piece it stands over, under or beside across its thin side:
 // the two must overlap across that side by half the narrower of them, lie no further apart than
-// about half the usual character size, and together stay within a character's size. The usual
-// size is the upper quartile of the larger box sides of the pieces inside the size range; pieces outside
-// the range (specks) take no part. The joined character takes the place of its first piece.
+// about half the usual character size, and together stay within a character's size. A piece
+// enclosed by another's box with room on every side (the dot of a dotted zero) joins it, and so do
+// two rings of like size lying diagonally from each other that both touch the box of a longer
+// stroke (a per cent sign). The usual size is the upper quartile of the larger box sides of the
+// pieces inside the size range; pieces outside the range (specks) take no part.
+// The joined character takes the place of its first piece.
 // 1, or 0 after reporting when memory runs out (the list is then unchanged).
 int textJoinPieces(TextChar** list, int minSize, int maxSize);

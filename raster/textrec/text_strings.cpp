@@ -293,8 +293,8 @@ void ResolveDots(std::string& text, const std::vector<CharBox>& frames) {
 // In a monospaced face every character takes the same advance, so the ink gap beside a narrow
 // letter or a period is wide although no space follows. The spaces of such a string are counted
 // from the distance between character centres instead: one pitch apart, no space; two, one.
-// A string counts as monospaced when it holds letters (digits keep one advance in most faces)
-// and six characters or more, and four in five of its centre distances lie within 15 % of a
+// A string counts as monospaced when it holds something besides digits (digits keep one advance
+// in most faces; a sign, a period or a letter does not) and six characters or more, and four in five of its centre distances lie within 15 % of a
 // whole number of pitches (the median distance inside words).
 void RespaceMonospaced(BuiltString& b, int maxSpaces) {
   struct Glyph {
@@ -303,13 +303,13 @@ void RespaceMonospaced(BuiltString& b, int maxSpaces) {
     bool spaced;  // a space stands before it
   };
   std::vector<Glyph> glyphs;
-  bool letters = false, spaced = false;
+  bool notDigits = false, spaced = false;
   for (std::size_t i = 0; i < b.text.size(); ++i) {
     if (b.text[i] == ' ') {
       spaced = true;
       continue;
     }
-    letters = letters || Lower(b.text[i]) || Upper(b.text[i]);
+    notDigits = notDigits || b.text[i] < '0' || b.text[i] > '9';
     if (!glyphs.empty() && !spaced && Centre(b.frames[i]) == glyphs.back().centre) {
       glyphs.back().last = i;
       continue;
@@ -325,7 +325,7 @@ void RespaceMonospaced(BuiltString& b, int maxSpaces) {
     if (!glyphs[k].spaced) inside.push_back(pitches.back());
   }
   std::vector<double> sorted = inside.size() >= 5 ? inside : pitches;
-  if (!letters || sorted.size() < 5) return;
+  if (!notDigits || sorted.size() < 5) return;
   std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2), sorted.end());
   const double pitch = sorted[sorted.size() / 2];
   if (pitch <= 0) return;

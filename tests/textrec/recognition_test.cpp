@@ -361,18 +361,17 @@ TEST_F(ConvertText, LineTrainedUprightReadsTurnedAndIsVerifiedAlongTheLine) {
   icrClose(&id);
 }
 
-// Characters of several pieces become one character, upright and turned; letters beside each
-// other, thin ones too, and specks below the size range stay apart.
-TEST(TextPieces, DotsAndBarsJoinTheirCharacter) {
-  const std::string font = FontPath("DejaVu Sans");
-  if (font.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
-  struct Case {
-    std::string text;
-    int characters;
-  };
-  const Case cases[] = {{"Hi", 2}, {"Hj", 2}, {"Ha:", 3}, {"Ha;", 3}, {"Ha=", 3},
-                        {"ij:;=", 5}, {"Hi\xB1", 3}, {"Hill lit", 7}, {"a:b i=j", 6}};
-  for (const Case& c : cases) {
+namespace recognition_test {
+
+struct PiecesCase {
+  std::string text;
+  int characters;
+};
+
+// Each text, upright and turned, with a speck: its pieces joined count as the characters given
+// (specks aside), and no pixel is lost.
+void ExpectJoinedPieces(const std::string& font, const std::vector<PiecesCase>& cases) {
+  for (const PiecesCase& c : cases) {
     for (int turns : {0, 1, 2, 3}) {
       Drawing d = TurnClockwise(RenderText(font, 40, c.text), turns);
       d.at(1, 1) = 1;  // a speck
@@ -394,6 +393,33 @@ TEST(TextPieces, DotsAndBarsJoinTheirCharacter) {
       textFreeCharacters(list);
     }
   }
+}
+
+}  // namespace recognition_test
+
+// Characters of several pieces become one character, upright and turned (the rings of % too,
+// which lie over the box of its stroke); letters beside each other, thin ones too, a period
+// beside %, and specks below the size range stay apart.
+TEST(TextPieces, DotsAndBarsJoinTheirCharacter) {
+  const std::string font = FontPath("DejaVu Sans");
+  if (font.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
+  using recognition_test::ExpectJoinedPieces;
+  ExpectJoinedPieces(font, {{"Hi", 2},
+                            {"Hj", 2},
+                            {"Ha:", 3},
+                            {"Ha;", 3},
+                            {"Ha=", 3},
+                            {"ij:;=", 5},
+                            {"Hi\xB1", 3},
+                            {"Hill lit", 7},
+                            {"a:b i=j", 6},
+                            {"(50%)", 5},
+                            {"a%.b", 4}});
+  // The dot inside a dotted zero; the short stroke of a monospaced %; a j, dot to tail, taller
+  // than twice the small letters round it.
+  const std::string mono = FontPath("DejaVu Sans Mono");
+  if (mono.empty()) GTEST_SKIP() << "DejaVu Sans Mono is not installed";
+  ExpectJoinedPieces(mono, {{"0.0", 3}, {"a0:", 3}, {"(50%)", 5}, {"nun jar", 6}});
 }
 
 namespace {

@@ -149,23 +149,28 @@ TEST(TextStrings, DotsOnTheBaseLineArePeriods) {
 
 // In a monospaced face narrow letters stand in the middle of wide cells: their ink gaps are as
 // wide as word gaps elsewhere, yet only a whole empty cell is a space.
+// Monospaced cells: the narrow letters and periods of a word, and the period of a number
+// beside a sign, leave wide ink gaps in their cells that are no spaces.
 TEST(TextStrings, MonospacedNarrowLettersMakeNoSpaces) {
-  const std::string text = "Mixer wait.";
-  Line line;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == ' ') continue;
-    const int cell = 12 * int(i);
-    const bool narrow = std::string("it.").find(text[i]) != std::string::npos;
-    const int top = text[i] == '.' ? 12 : text[i] == 'M' ? 0 : 4;
-    if (narrow) {
-      line.Add(std::string(1, text[i]).c_str(), cell + 5, top, cell + 6, 14);
-    } else {
-      line.Add(std::string(1, text[i]).c_str(), cell + 2, top, cell + 9, 14);
+  for (const std::string text : {"Mixer wait.", "80+0.2 5.25"}) {
+    Line line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == ' ') continue;
+      const int cell = 12 * int(i);
+      const bool narrow = std::string("it.").find(text[i]) != std::string::npos;
+      const bool tall = text[i] == 'M' || (text[i] >= '0' && text[i] <= '9');
+      const int top = text[i] == '.' ? 12 : text[i] == '+' ? 6 : tall ? 0 : 4;
+      const int bottom = text[i] == '+' ? 10 : 14;
+      if (narrow) {
+        line.Add(std::string(1, text[i]).c_str(), cell + 5, top, cell + 6, bottom);
+      } else {
+        line.Add(std::string(1, text[i]).c_str(), cell + 2, top, cell + 9, bottom);
+      }
     }
+    TextStringSettings s = Settings();
+    s.spaceSize = 0.5;
+    EXPECT_EQ(line.Build(s), (std::vector<std::string>{text}));
   }
-  TextStringSettings s = Settings();
-  s.spaceSize = 0.5;
-  EXPECT_EQ(line.Build(s), (std::vector<std::string>{text}));
 }
 
 TEST(TextStrings, AGapMeasuredForAStringsFirstCharacterSetsTheNextSpaceUnit) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "raster/picture/pixel_access.h"
+#include "raster/textrec/text_characters.h"
 
 namespace {
 
@@ -12,6 +13,11 @@ namespace {
 // which edges count as ragged: clean text of any size keeps below 0.06, edges with a fifth of
 // their pixels flipped reach 0.12 and more.
 constexpr double kRaggedNotches = 0.08;
+
+// A component at least this part of the usual size (the upper quartile of the components'
+// larger box sides, about the height of a capital) counts as a letter of its own; the bits that
+// flipped pixels cut off a letter are smaller.
+constexpr double kLetter = 0.6;
 
 constexpr int kBand = 32;   // rows taken at a time: one tile row
 constexpr int kMargin = 2;  // rows and columns read beyond the band: the two steps reach two
@@ -67,6 +73,80 @@ class Band {
   std::vector<std::uint8_t> cells_;
 };
 
+// The black components of the picture as it was before smoothing, found by pixel: a fill that
+// would join two characters' worth of black is a bridge between letters, not a mended cut.
+class Components {
+ public:
+  // 1, or 0 when memory runs out.
+  int Build(TPicture* picture) {
+    TPicture* copy = CopyTPicture(picture);
+    if (copy == nullptr) return 0;
+    TextChar* list = nullptr;
+    const int found = textFindCharacters(copy, &list);
+    FreeTPicture(copy);
+    if (found == 0) return 0;
+    rows_.assign(picture->rows, {});
+    std::vector<int> sides;
+    for (const TextChar* c = list; c != nullptr; c = c->next) {
+      const TextBox b = textCharacterBox(*c);
+      const int id = int(sides_.size());
+      sides_.push_back(std::max(b.xmax - b.xmin, b.ymax - b.ymin));
+      boxes_.push_back(b);
+      if (sides_.back() >= 2) sides.push_back(sides_.back());
+      for (std::uint32_t k = 0; k < c->runCount; ++k) {
+        rows_[std::size_t(c->runs[k].row)].push_back({c->runs[k].first, c->runs[k].last, id});
+      }
+    }
+    textFreeCharacters(list);
+    for (auto& row : rows_) {
+      std::sort(row.begin(), row.end(), [](const Span& a, const Span& b) { return a.first < b.first; });
+    }
+    if (!sides.empty()) {
+      const std::size_t quartile = sides.size() * 3 / 4;
+      std::nth_element(sides.begin(), sides.begin() + std::ptrdiff_t(quartile), sides.end());
+      letter_ = kLetter * sides[quartile];
+    }
+    return 1;
+  }
+
+  // Whether a black pixel put at (x, y) would touch two components of a letter's size whose
+  // boxes lie apart, as letters' boxes do (the halves of a letter cut in two overlap).
+  bool Bridges(int x, int y) const {
+    int first = -1;
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int id = At(x + dx, y + dy);
+        if (id < 0 || sides_[std::size_t(id)] < letter_) continue;
+        if (first >= 0 && id != first) return !Overlap(boxes_[std::size_t(id)], boxes_[std::size_t(first)]);
+        first = id;
+      }
+    }
+    return false;
+  }
+
+ private:
+  struct Span {
+    std::int32_t first, last;
+    int id;
+  };
+  static bool Overlap(const TextBox& a, const TextBox& b) {
+    return a.xmin <= b.xmax && b.xmin <= a.xmax && a.ymin <= b.ymax && b.ymin <= a.ymax;
+  }
+  int At(int x, int y) const {
+    if (y < 0 || y >= int(rows_.size())) return -1;
+    const auto& row = rows_[std::size_t(y)];
+    auto it = std::upper_bound(row.begin(), row.end(), x,
+                               [](int v, const Span& s) { return v < s.first; });
+    if (it == row.begin()) return -1;
+    --it;
+    return x <= it->last ? it->id : -1;
+  }
+  std::vector<std::vector<Span>> rows_;
+  std::vector<int> sides_;
+  std::vector<TextBox> boxes_;
+  double letter_ = 0;
+};
+
 struct Change {
   std::int32_t x, y;
   std::uint8_t colour;
@@ -74,7 +154,8 @@ struct Change {
 
 }  // namespace
 
-int textSmoothRaggedEdges(TPicture* picture) {
+int textSmoothRaggedEdges(TPicture* picture, bool* smoothed) {
+  if (smoothed != nullptr) *smoothed = false;
   if (picture == nullptr) return 1;
   const int width = int(picture->columns), height = int(picture->rows);
   long notches = 0, edges = 0;
@@ -113,7 +194,11 @@ int textSmoothRaggedEdges(TPicture* picture) {
     }
   }
   if (edges == 0 || double(notches) < kRaggedNotches * double(edges)) return 1;
+  if (smoothed != nullptr) *smoothed = true;
+  Components before;
+  if (before.Build(picture) == 0) return 0;
   for (const Change& c : changes) {
+    if (c.colour == 1 && before.Bridges(c.x, c.y)) continue;
     const double point[2] = {double(c.x), double(c.y)};
     if (SetPixelAtTPicture(picture, point, c.colour) == 0) return 0;
   }

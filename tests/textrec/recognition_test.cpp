@@ -445,11 +445,71 @@ TEST(RaggedEdges, FlippedEdgesAreMendedAndCleanEdgesKept) {
       FreeTPicture(p);
       p = ToPicture(roughened);
       ASSERT_EQ(textSmoothRaggedEdges(p), 1);
-      // Flipping breaks strokes and bridges letters; mended, every letter is one piece again.
-      EXPECT_EQ(LetterPieces(p, size), 9)
-          << size << " px, " << turns << " turns (" << ragged << " pieces before)";
+      // Flipping breaks strokes and bridges letters; mended, every letter is one piece again but
+      // for a stem cut off where it meets an arch (as in m), which cannot be told from a letter
+      // standing one pixel beside it: at most one such here, and no two letters joined.
+      const int mended = LetterPieces(p, size);
+      EXPECT_GE(mended, 9) << size << " px, " << turns << " turns";
+      EXPECT_LE(mended, 10) << size << " px, " << turns << " turns (" << ragged << " pieces before)";
       FreeTPicture(p);
     }
+  }
+}
+
+namespace recognition_test {
+
+// Black bars of three columns, rows top to bottom, with a notch cut into both sides of every
+// fourth row (ragged enough for the smoothing to act); cutRow, when given, is a white row
+// across the bar.
+void RaggedBar(Drawing& d, int left, int top, int bottom, int cutRow = -1) {
+  for (int y = top; y <= bottom; ++y) {
+    for (int x = left; x < left + 3; ++x) d.at(x, y) = y == cutRow ? 0 : 1;
+    if ((y - top) % 4 == 2 && y != cutRow) d.at(left, y) = d.at(left + 2, y) = 0;
+  }
+}
+
+}  // namespace recognition_test
+
+// Two letters one pixel apart: the pixels of the gap have black on both sides, as a cut stroke
+// has, yet filling them would make one character of two. A bar cut by one pixel row is mended.
+TEST(RaggedEdges, LettersOnePixelApartStayApartAndCutStrokesAreMended) {
+  using namespace recognition_test;
+  Drawing d;
+  d.width = 40;
+  d.height = 30;
+  d.cells.assign(std::size_t(d.width * d.height), 0);
+  RaggedBar(d, 5, 4, 24);
+  RaggedBar(d, 9, 4, 24);  // column 8 between the two is the gap
+  RaggedBar(d, 20, 4, 24, 8);
+  TPicture* p = ToPicture(d);
+  EXPECT_EQ(LetterPieces(p, 9), 4) << "the fixture: two bars, one cut in two";
+  FreeTPicture(p);
+  p = ToPicture(d);
+  bool smoothed = false;
+  ASSERT_EQ(textSmoothRaggedEdges(p, &smoothed), 1);
+  EXPECT_TRUE(smoothed);
+  EXPECT_EQ(LetterPieces(p, 9), 3);
+  FreeTPicture(p);
+}
+
+// On a ragged picture a bit cut off a letter, lying within the letter's box or a cut's width
+// beyond it, joins the letter; a letter beside it does not. Clean pictures keep them apart.
+TEST(TextPieces, BitsCutOffByRaggedEdgesJoinTheirLetter) {
+  std::vector<TextRun> letter, bit, beside;
+  for (int y = 0; y < 20; ++y) letter.push_back({y, 0, 2});
+  for (int y = 17; y < 20; ++y) letter.push_back({y, 3, 12});  // an L, the foot's tip cut off
+  for (int y = 17; y < 20; ++y) bit.push_back({y, 14, 14});
+  for (int y = 0; y < 20; ++y) beside.push_back({y, 18, 20});
+  for (bool ragged : {false, true}) {
+    TextChar* list = textMakeCharacter(letter.data(), std::uint32_t(letter.size()));
+    list->next = textMakeCharacter(bit.data(), std::uint32_t(bit.size()));
+    list->next->next = textMakeCharacter(beside.data(), std::uint32_t(beside.size()));
+    ASSERT_EQ(textJoinPieces(&list, 2, 100, ragged), 1);
+    std::vector<int> pixels;
+    for (TextChar* c = list; c != nullptr; c = c->next) pixels.push_back(int(c->pixelCount));
+    const std::vector<int> expected = ragged ? std::vector<int>{93, 60} : std::vector<int>{90, 3, 60};
+    EXPECT_EQ(pixels, expected) << (ragged ? "ragged" : "clean");
+    textFreeCharacters(list);
   }
 }
 

@@ -271,10 +271,12 @@ void TallyPieces(const Drawing& d, PieceTally& t) {
   TPicture* p = ToPicture(d);
   TextChar* list = nullptr;
   bool ragged = false;
-  textSmoothRaggedEdges(p, &ragged);
+  std::vector<TextBridge> bridges;
+  textSmoothRaggedEdges(p, &ragged, &bridges);
   textFindCharacters(p, &list);
   FreeTPicture(p);
   textJoinPieces(&list, kLeastSize, 400, ragged);
+  textJoinAcrossBridges(&list, bridges, kLeastSize, 400);
   std::vector<int> piecesOf(d.boxes.size(), 0);
   std::vector<const TextChar*> onlyPiece(d.boxes.size(), nullptr);
   for (TextChar* c = list; c != nullptr; c = c->next) {

@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "raster/picture/pixel_access.h"
+#include "raster/textrec/icr_classifier.h"
+#include "raster/textrec/icr_font_sets.h"
 #include "raster/textrec/text_characters.h"
+#include "raster/textrec/textrec_memory.h"
 
 namespace {
 
@@ -73,11 +76,11 @@ class Band {
   std::vector<std::uint8_t> cells_;
 };
 
-// The black components of the picture as it was before smoothing, found by pixel: a fill that
-// would join two characters' worth of black is a bridge between letters, not a mended cut.
+// Black components found by pixel. Before smoothing: a fill that would join two characters'
+// worth of black is a bridge between letters, not a mended cut.
 class Components {
  public:
-  // 1, or 0 when memory runs out.
+  // The components of the picture; 1, or 0 when memory runs out.
   int Build(TPicture* picture) {
     TPicture* copy = CopyTPicture(picture);
     if (copy == nullptr) return 0;
@@ -85,7 +88,14 @@ class Components {
     const int found = textFindCharacters(copy, &list);
     FreeTPicture(copy);
     if (found == 0) return 0;
-    rows_.assign(picture->rows, {});
+    Index(list, picture->rows);
+    textFreeCharacters(list);
+    return 1;
+  }
+
+  // The characters of the list, numbered in list order, over the given rows.
+  void Index(const TextChar* list, std::uint32_t rows) {
+    rows_.assign(rows, {});
     std::vector<int> sides;
     for (const TextChar* c = list; c != nullptr; c = c->next) {
       const TextBox b = textCharacterBox(*c);
@@ -94,10 +104,10 @@ class Components {
       boxes_.push_back(b);
       if (sides_.back() >= 2) sides.push_back(sides_.back());
       for (std::uint32_t k = 0; k < c->runCount; ++k) {
+        if (c->runs[k].row < 0 || std::uint32_t(c->runs[k].row) >= rows) continue;
         rows_[std::size_t(c->runs[k].row)].push_back({c->runs[k].first, c->runs[k].last, id});
       }
     }
-    textFreeCharacters(list);
     for (auto& row : rows_) {
       std::sort(row.begin(), row.end(), [](const Span& a, const Span& b) { return a.first < b.first; });
     }
@@ -106,7 +116,17 @@ class Components {
       std::nth_element(sides.begin(), sides.begin() + std::ptrdiff_t(quartile), sides.end());
       letter_ = kLetter * sides[quartile];
     }
-    return 1;
+  }
+
+  // The component holding pixel (x, y), or -1.
+  int At(int x, int y) const {
+    if (y < 0 || y >= int(rows_.size())) return -1;
+    const auto& row = rows_[std::size_t(y)];
+    auto it = std::upper_bound(row.begin(), row.end(), x,
+                               [](int v, const Span& s) { return v < s.first; });
+    if (it == row.begin()) return -1;
+    --it;
+    return x <= it->last ? it->id : -1;
   }
 
   // Whether a black pixel put at (x, y) would touch two components of a letter's size whose
@@ -132,15 +152,6 @@ class Components {
   static bool Overlap(const TextBox& a, const TextBox& b) {
     return a.xmin <= b.xmax && b.xmin <= a.xmax && a.ymin <= b.ymax && b.ymin <= a.ymax;
   }
-  int At(int x, int y) const {
-    if (y < 0 || y >= int(rows_.size())) return -1;
-    const auto& row = rows_[std::size_t(y)];
-    auto it = std::upper_bound(row.begin(), row.end(), x,
-                               [](int v, const Span& s) { return v < s.first; });
-    if (it == row.begin()) return -1;
-    --it;
-    return x <= it->last ? it->id : -1;
-  }
   std::vector<std::vector<Span>> rows_;
   std::vector<int> sides_;
   std::vector<TextBox> boxes_;
@@ -154,8 +165,9 @@ struct Change {
 
 }  // namespace
 
-int textSmoothRaggedEdges(TPicture* picture, bool* smoothed) {
+int textSmoothRaggedEdges(TPicture* picture, bool* smoothed, std::vector<TextBridge>* bridges) {
   if (smoothed != nullptr) *smoothed = false;
+  if (bridges != nullptr) bridges->clear();
   if (picture == nullptr) return 1;
   const int width = int(picture->columns), height = int(picture->rows);
   long notches = 0, edges = 0;
@@ -198,9 +210,96 @@ int textSmoothRaggedEdges(TPicture* picture, bool* smoothed) {
   Components before;
   if (before.Build(picture) == 0) return 0;
   for (const Change& c : changes) {
-    if (c.colour == 1 && before.Bridges(c.x, c.y)) continue;
+    if (c.colour == 1 && before.Bridges(c.x, c.y)) {
+      if (bridges != nullptr) bridges->push_back({c.x, c.y});
+      continue;
+    }
     const double point[2] = {double(c.x), double(c.y)};
     if (SetPixelAtTPicture(picture, point, c.colour) == 0) return 0;
   }
+  return 1;
+}
+
+namespace {
+
+// The confidence of the character's best match over the open sets and orientations; -1 when it
+// lies outside the size range, -2 when memory runs out.
+int BestConfidence(const TextChar& character, int minSize, int maxSize) {
+  IcrPattern* pattern = nullptr;
+  TextBox box;
+  std::int32_t cx, cy;
+  const int extracted = icrExtractPattern(character, minSize, maxSize, &pattern, &box, &cx, &cy);
+  if (extracted != 1) return extracted == -1 ? -1 : -2;
+  const int confidence = icrClassify(icrFontSets(), *pattern, icrOrientations()).confidence;
+  TextFree(pattern);
+  return confidence;
+}
+
+}  // namespace
+
+int textJoinAcrossBridges(TextChar** list, const std::vector<TextBridge>& bridges, int minSize,
+                          int maxSize) {
+  if (bridges.empty()) return 1;
+  std::vector<TextChar*> characters;
+  std::uint32_t rows = 0;
+  for (TextChar* c = *list; c != nullptr; c = c->next) {
+    characters.push_back(c);
+    if (c->runCount > 0) rows = std::max(rows, std::uint32_t(c->runs[c->runCount - 1].row) + 1);
+  }
+  Components index;
+  index.Index(*list, rows);
+  // Characters joined so far: each piece's group, named by its first piece in list order.
+  std::vector<int> group(characters.size());
+  for (std::size_t i = 0; i < group.size(); ++i) group[i] = int(i);
+  const auto root = [&](int i) {
+    while (group[std::size_t(i)] != i) i = group[std::size_t(i)];
+    return i;
+  };
+  for (const TextBridge& bridge : bridges) {
+    int a = -1, b = -1;
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int id = index.At(bridge.x + dx, bridge.y + dy);
+        if (id < 0) continue;
+        const int r = root(id);
+        if (a < 0) a = r;
+        else if (r != a) b = r;
+      }
+    }
+    if (a < 0 || b < 0) continue;
+    if (b < a) std::swap(a, b);
+    TextChar* first = characters[std::size_t(a)];
+    TextChar* second = characters[std::size_t(b)];
+    std::vector<TextRun> runs(first->runs, first->runs + first->runCount);
+    runs.insert(runs.end(), second->runs, second->runs + second->runCount);
+    runs.push_back({bridge.y, bridge.x, bridge.x});
+    TextChar* joined = textMakeCharacter(runs.data(), std::uint32_t(runs.size()));
+    if (joined == nullptr) return 0;
+    const int apart[2] = {BestConfidence(*first, minSize, maxSize),
+                          BestConfidence(*second, minSize, maxSize)};
+    const int together = BestConfidence(*joined, minSize, maxSize);
+    if (apart[0] == -2 || apart[1] == -2 || together == -2) {
+      textFreeCharacters(joined);
+      return 0;
+    }
+    if (apart[0] < 0 || apart[1] < 0 || together < 0 || 2 * together < apart[0] + apart[1]) {
+      textFreeCharacters(joined);
+      continue;
+    }
+    joined->scale = first->scale;
+    first->next = second->next = nullptr;
+    textFreeCharacters(first);
+    textFreeCharacters(second);
+    characters[std::size_t(a)] = joined;
+    characters[std::size_t(b)] = nullptr;
+    group[std::size_t(b)] = a;
+  }
+  TextChar** tail = list;
+  for (TextChar* c : characters) {
+    if (c == nullptr) continue;
+    *tail = c;
+    tail = &c->next;
+  }
+  *tail = nullptr;
   return 1;
 }

@@ -300,7 +300,8 @@ int textConvert(TPicture* picture, const reditTextConvert* record) {
   const reditTextConvert& r = *record;
   TextChar* list = nullptr;
   bool ragged = false;
-  if (textSmoothRaggedEdges(picture, &ragged) == 0) {
+  std::vector<TextBridge> bridges;
+  if (textSmoothRaggedEdges(picture, &ragged, &bridges) == 0) {
     return RastFail(19, "ERROR: Out of memory in Character Recognition");
   }
   if (textFindCharacters(picture, &list) == 0 || list == nullptr) return 0;
@@ -309,7 +310,8 @@ int textConvert(TPicture* picture, const reditTextConvert* record) {
     textFreeCharacters(list);
     return 0;
   }
-  if (textJoinPieces(&list, r.minCharSize, r.maxCharSize, ragged) == 0) {
+  if (textJoinPieces(&list, r.minCharSize, r.maxCharSize, ragged) == 0 ||
+      textJoinAcrossBridges(&list, bridges, r.minCharSize, r.maxCharSize) == 0) {
     textFreeCharacters(list);
     return 0;
   }

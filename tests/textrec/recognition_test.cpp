@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
+#include <fstream>
+#include <initializer_list>
 #include <cstring>
 #include <string>
 #include <tuple>
@@ -511,6 +514,75 @@ TEST(TextPieces, BitsCutOffByRaggedEdgesJoinTheirLetter) {
     EXPECT_EQ(pixels, expected) << (ragged ? "ragged" : "clean");
     textFreeCharacters(list);
   }
+}
+
+namespace recognition_test {
+
+// Rectangles of black as the runs of one character.
+std::vector<TextRun> Blocks(std::initializer_list<std::array<int, 4>> blocks) {
+  std::vector<TextRun> runs;
+  for (const auto& [x0, x1, y0, y1] : blocks) {
+    for (int y = y0; y <= y1; ++y) runs.push_back({y, x0, x1});
+  }
+  return runs;
+}
+
+std::vector<int> PixelCounts(const TextChar* list) {
+  std::vector<int> counts;
+  for (const TextChar* c = list; c != nullptr; c = c->next) counts.push_back(int(c->pixelCount));
+  return counts;
+}
+
+}  // namespace recognition_test
+
+// Across a fill the smoothing left out, two pieces are joined when they read as well together
+// as apart: an n cut where its stem meets its arch is found as one n, two bars a pixel apart
+// stay two l.
+TEST(RaggedEdges, PiecesAcrossALeftOutFillJoinWhenTheyReadAsOne) {
+  using namespace recognition_test;
+  const std::string path = ::testing::TempDir() + "ragged_bridges.icr";
+  std::ofstream(path).close();
+  int id = 0, chars = 0, detail = 0;
+  ASSERT_EQ(icrOpen(path.c_str(), &id, &chars, &detail), 0);
+  icrTrain(id, 1);
+  const std::int16_t upright = 0;
+  ASSERT_EQ(icrInit(&upright, 1), 1);
+  const std::vector<TextRun> n = Blocks({{0, 2, 0, 19}, {3, 9, 0, 2}, {10, 12, 0, 19}});
+  const std::vector<TextRun> l = Blocks({{0, 2, 0, 19}});
+  for (const auto& [runs, name] : {std::pair{n, 'n'}, std::pair{l, 'l'}}) {
+    TextChar* c = textMakeCharacter(runs.data(), std::uint32_t(runs.size()));
+    IcrPattern* pattern = nullptr;
+    TextBox box;
+    std::int32_t cx, cy;
+    ASSERT_EQ(icrExtractPattern(*c, 0, 100, &pattern, &box, &cx, &cy), 1);
+    const char padded[8] = {name};
+    icrAddTrainedPattern(pattern, padded, 20, 0);
+    textFreeCharacters(c);
+  }
+  icrTrain(id, 0);
+  const auto pieces = [](std::initializer_list<std::vector<TextRun>> each) {
+    TextChar* list = nullptr;
+    TextChar** tail = &list;
+    for (const std::vector<TextRun>& runs : each) {
+      *tail = textMakeCharacter(runs.data(), std::uint32_t(runs.size()));
+      tail = &(*tail)->next;
+    }
+    return list;
+  };
+  // The n's stem, and its arch and other stem, cut apart at column 3 but for the middle row.
+  TextChar* list = pieces({Blocks({{0, 2, 0, 19}}), Blocks({{4, 9, 0, 2}, {10, 12, 0, 19}})});
+  ASSERT_EQ(textJoinAcrossBridges(&list, {{3, 1}}, 2, 100), 1);
+  EXPECT_EQ(PixelCounts(list), (std::vector<int>{60 + 78 + 1}));
+  textFreeCharacters(list);
+  list = pieces({Blocks({{20, 22, 0, 19}}), Blocks({{24, 26, 0, 19}})});
+  ASSERT_EQ(textJoinAcrossBridges(&list, {{23, 10}}, 2, 100), 1);
+  EXPECT_EQ(PixelCounts(list), (std::vector<int>{60, 60}));
+  // Pieces outside the size range are never joined.
+  ASSERT_EQ(textJoinAcrossBridges(&list, {{23, 10}}, 2, 10), 1);
+  EXPECT_EQ(PixelCounts(list), (std::vector<int>{60, 60}));
+  textFreeCharacters(list);
+  icrClose(&id);
+  std::remove(path.c_str());
 }
 
 // A glyph of odd extents read at a quarter or half turn meets its upright pattern cell for cell:

@@ -1,6 +1,7 @@
 // Text recognition of single text lines next to Tesseract 5 on the same lines.
 //
 //   textrec_lines_bench [--finder-order] [--no-tesseract] [--show GROUP] [--confusions GROUP]
+//                       [--breakdown GROUP]
 //
 // Lines are rendered with FreeType in five fonts at 8, 10, 12 and 14 pt for 200, 300 and 400 dpi.
 // One ICR font set is trained first, as a user trains it: training lines (texts disjoint from
@@ -18,6 +19,9 @@
 // counted, runs of spaces taken as one), per group, next to Tesseract (--psm 7) on the same
 // images. Tesseract's readings are kept under the temporary folder by image content.
 // --confusions prints the group's edits, the costliest first, to find what to mend next.
+// --breakdown breaks one upright group's error down by font, pixel size and dpi, and by what
+// the finder makes of the glyphs: whole, split into pieces, merged, lost, specks taken as
+// characters, and whole glyphs classified wrongly.
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,8 +40,11 @@
 #include "bench/text_scoring.h"
 #include "raster/textrec/icr_classifier.h"
 #include "raster/textrec/icr_font_sets.h"
+#include "raster/textrec/ragged_edges.h"
 #include "raster/textrec/text_characters.h"
 #include "raster/textrec/text_convert.h"
+#include "raster/textrec/text_pieces.h"
+#include "raster/textrec/textrec_memory.h"
 #include "tests/textrec/glyph_raster.h"
 
 namespace fs = std::filesystem;
@@ -290,6 +297,74 @@ void TrainLine(const Drawing& d, const std::string& text, bool finderOrder) {
   Convert(d);
 }
 
+// ---- where the errors come from (--breakdown GROUP) ---------------------------------------
+
+// What the finder makes of a line's glyphs, piece by piece, and how the whole ones classify.
+struct PieceTally {
+  int glyphs = 0, whole = 0, split = 0, lost = 0, merged = 0, specks = 0, wrong = 0;
+  std::map<std::string, int> confusions;
+};
+
+void TallyPieces(const Drawing& d, PieceTally& t) {
+  TPicture* p = ToPicture(d);
+  TextChar* list = nullptr;
+  bool ragged = false;
+  std::vector<TextBridge> bridges;
+  textSmoothRaggedEdges(p, &ragged, &bridges);
+  textFindCharacters(p, &list);
+  FreeTPicture(p);
+  textJoinPieces(&list, kLeastSize, 400, ragged);
+  textJoinAcrossBridges(&list, bridges, kLeastSize, 400);
+  std::vector<int> piecesOf(d.boxes.size(), 0);
+  std::vector<const TextChar*> onlyPiece(d.boxes.size(), nullptr);
+  for (TextChar* c = list; c != nullptr; c = c->next) {
+    const TextBox b = textCharacterBox(*c);
+    if (std::max(b.xmax - b.xmin, b.ymax - b.ymin) < kLeastSize) continue;
+    std::vector<int> inside(d.boxes.size(), 0);
+    int total = 0;
+    for (std::uint32_t k = 0; k < c->runCount; ++k) {
+      const TextRun& r = c->runs[k];
+      for (int x = r.first; x <= r.last; ++x, ++total) {
+        for (std::size_t g = 0; g < d.boxes.size(); ++g) {
+          const GlyphBox& gb = d.boxes[g];
+          if (x >= gb.xmin && x <= gb.xmax && r.row >= gb.ymin && r.row <= gb.ymax) ++inside[g];
+        }
+      }
+    }
+    const std::size_t main = std::size_t(std::max_element(inside.begin(), inside.end()) - inside.begin());
+    if (inside.empty() || inside[main] == 0) {
+      ++t.specks;
+      continue;
+    }
+    int shared = 0;
+    for (std::size_t g = 0; g < inside.size(); ++g) {
+      if (g != main && 4 * inside[g] >= total) ++shared;
+    }
+    if (shared > 0) ++t.merged;
+    ++piecesOf[main];
+    onlyPiece[main] = shared > 0 ? nullptr : c;
+  }
+  for (std::size_t g = 0; g < d.boxes.size(); ++g) {
+    ++t.glyphs;
+    if (piecesOf[g] == 0) ++t.lost;
+    if (piecesOf[g] > 1) ++t.split;
+    if (piecesOf[g] != 1 || onlyPiece[g] == nullptr) continue;
+    ++t.whole;
+    IcrPattern* pattern = nullptr;
+    TextBox box;
+    std::int32_t cx, cy;
+    if (icrExtractPattern(*onlyPiece[g], kLeastSize, 400, &pattern, &box, &cx, &cy) != 1) continue;
+    const IcrResult r = icrClassify(icrFontSets(), *pattern, icrOrientations());
+    TextFree(pattern);
+    const std::string id(r.id, strnlen(r.id, 8));
+    if (id != std::string(1, d.boxes[g].ch)) {
+      ++t.wrong;
+      ++t.confusions[std::string(1, d.boxes[g].ch) + ">" + id];
+    }
+  }
+  textFreeCharacters(list);
+}
+
 // ---- scoring ------------------------------------------------------------------------------
 
 // UTF-8 as Latin-1: code points above 255 become '?'.
@@ -363,7 +438,7 @@ std::string Printable(const std::string& latin1) {
 
 int main(int argc, char** argv) {
   bool finderOrder = false, withTesseract = true;
-  std::string show, confusions;
+  std::string show, confusions, breakdown;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--finder-order") {
@@ -374,10 +449,12 @@ int main(int argc, char** argv) {
       show = argv[++i];
     } else if (a == "--confusions" && i + 1 < argc) {
       confusions = argv[++i];
+    } else if (a == "--breakdown" && i + 1 < argc) {
+      breakdown = argv[++i];
     } else {
       std::fprintf(stderr,
                    "usage: %s [--finder-order] [--no-tesseract] [--show GROUP] "
-                   "[--confusions GROUP]\n",
+                   "[--confusions GROUP] [--breakdown GROUP]\n",
                    argv[0]);
       return 2;
     }
@@ -427,8 +504,10 @@ int main(int argc, char** argv) {
   const double trainingSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-  std::map<std::string, Tally> table;
+  std::map<std::string, Tally> table, parts;
   std::map<std::string, int> edits;
+  PieceTally pieceTally;
+  std::vector<std::string> partKeys;  // font, pixel size and dpi of the line being scored
   const std::vector<std::int16_t> all = {0, 90, 180, 270};
   const auto score = [&](const std::string& group, const std::string& truth, const Drawing& d,
                          const std::vector<std::int16_t>& angles, int dpi) {
@@ -442,6 +521,22 @@ int main(int argc, char** argv) {
     if (group == confusions) {
       for (const std::string& e : Edits(truth, ours)) ++edits[e];
     }
+    if (group == breakdown) {
+      for (const std::string& key : partKeys) {
+        Tally& b = parts[key];
+        b.chars += truth.size();
+        b.ours += Distance(truth, ours);
+        ++b.lines;
+      }
+      std::string bare, bareOurs;
+      for (char c : truth) if (c != ' ') bare += c;
+      for (char c : ours) if (c != ' ') bareOurs += c;
+      Tally& b = parts["spaces ignored"];
+      b.chars += bare.size();
+      b.ours += Distance(bare, bareOurs);
+      ++b.lines;
+      TallyPieces(d, pieceTally);
+    }
     if (group == show) {
       std::printf("  truth: %s\n  ours:  %s\n  tess:  %s\n", Printable(truth).c_str(),
                   Printable(ours).c_str(), Printable(theirs).c_str());
@@ -454,6 +549,9 @@ int main(int argc, char** argv) {
     for (int pt : kPoints) {
       for (int dpi : kDpis) {
         const int pixels = pt * dpi / 72;
+        char px[16];
+        std::snprintf(px, sizeof px, "px %02d", pixels);
+        partKeys = {std::string("font ") + font.family, px, "dpi " + std::to_string(dpi)};
         const std::string words = WordLine(testRandom, kTestWords);
         const std::string label = LabelLine(testRandom, kTestWords);
         const Drawing clean = RenderText(path, pixels, words);
@@ -497,6 +595,25 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < costliest.size() && i < 40; ++i) {
       std::printf("%s %s %d", i % 10 == 0 ? "\n " : "", Printable(costliest[i].second).c_str(),
                   costliest[i].first);
+    }
+    std::printf("\n");
+  }
+  if (!breakdown.empty()) {
+    std::printf("%s, by part:\n", breakdown.c_str());
+    for (const auto& [key, t] : parts) {
+      std::printf("  %-30s %6d %6zu %9.2f%%\n", key.c_str(), t.lines, t.chars,
+                  100.0 * double(t.ours) / double(std::max<std::size_t>(t.chars, 1)));
+    }
+    const PieceTally& t = pieceTally;
+    std::printf("%s, glyphs %d: whole %d (classified wrongly %d, before the strings' case and "
+                "period rules), split %d, lost %d; pieces over two glyphs %d, specks taken %d\n",
+                breakdown.c_str(), t.glyphs, t.whole, t.wrong, t.split, t.lost, t.merged, t.specks);
+    std::vector<std::pair<int, std::string>> common;
+    for (const auto& [pair, n] : t.confusions) common.push_back({n, pair});
+    std::sort(common.rbegin(), common.rend());
+    std::printf("  commonest confusions:");
+    for (std::size_t i = 0; i < common.size() && i < 24; ++i) {
+      std::printf(" %s %d", Printable(common[i].second).c_str(), common[i].first);
     }
     std::printf("\n");
   }

@@ -5,6 +5,10 @@
 #include <vector>
 
 #include "raster/picture/pixel_access.h"
+#include "raster/textrec/icr_classifier.h"
+#include "raster/textrec/icr_font_sets.h"
+#include "raster/textrec/text_characters.h"
+#include "raster/textrec/textrec_memory.h"
 
 namespace {
 
@@ -12,6 +16,11 @@ namespace {
 // which edges count as ragged: clean text of any size keeps below 0.06, edges with a fifth of
 // their pixels flipped reach 0.12 and more.
 constexpr double kRaggedNotches = 0.08;
+
+// A component at least this part of the usual size (the upper quartile of the components'
+// larger box sides, about the height of a capital) counts as a letter of its own; the bits that
+// flipped pixels cut off a letter are smaller.
+constexpr double kLetter = 0.6;
 
 constexpr int kBand = 32;   // rows taken at a time: one tile row
 constexpr int kMargin = 2;  // rows and columns read beyond the band: the two steps reach two
@@ -67,6 +76,88 @@ class Band {
   std::vector<std::uint8_t> cells_;
 };
 
+// Black components found by pixel. Before smoothing: a fill that would join two characters'
+// worth of black is a bridge between letters, not a mended cut.
+class Components {
+ public:
+  // The components of the picture; 1, or 0 when memory runs out.
+  int Build(TPicture* picture) {
+    TPicture* copy = CopyTPicture(picture);
+    if (copy == nullptr) return 0;
+    TextChar* list = nullptr;
+    const int found = textFindCharacters(copy, &list);
+    FreeTPicture(copy);
+    if (found == 0) return 0;
+    Index(list, picture->rows);
+    textFreeCharacters(list);
+    return 1;
+  }
+
+  // The characters of the list, numbered in list order, over the given rows.
+  void Index(const TextChar* list, std::uint32_t rows) {
+    rows_.assign(rows, {});
+    std::vector<int> sides;
+    for (const TextChar* c = list; c != nullptr; c = c->next) {
+      const TextBox b = textCharacterBox(*c);
+      const int id = int(sides_.size());
+      sides_.push_back(std::max(b.xmax - b.xmin, b.ymax - b.ymin));
+      boxes_.push_back(b);
+      if (sides_.back() >= 2) sides.push_back(sides_.back());
+      for (std::uint32_t k = 0; k < c->runCount; ++k) {
+        if (c->runs[k].row < 0 || std::uint32_t(c->runs[k].row) >= rows) continue;
+        rows_[std::size_t(c->runs[k].row)].push_back({c->runs[k].first, c->runs[k].last, id});
+      }
+    }
+    for (auto& row : rows_) {
+      std::sort(row.begin(), row.end(), [](const Span& a, const Span& b) { return a.first < b.first; });
+    }
+    if (!sides.empty()) {
+      const std::size_t quartile = sides.size() * 3 / 4;
+      std::nth_element(sides.begin(), sides.begin() + std::ptrdiff_t(quartile), sides.end());
+      letter_ = kLetter * sides[quartile];
+    }
+  }
+
+  // The component holding pixel (x, y), or -1.
+  int At(int x, int y) const {
+    if (y < 0 || y >= int(rows_.size())) return -1;
+    const auto& row = rows_[std::size_t(y)];
+    auto it = std::upper_bound(row.begin(), row.end(), x,
+                               [](int v, const Span& s) { return v < s.first; });
+    if (it == row.begin()) return -1;
+    --it;
+    return x <= it->last ? it->id : -1;
+  }
+
+  // Whether a black pixel put at (x, y) would touch two components of a letter's size whose
+  // boxes lie apart, as letters' boxes do (the halves of a letter cut in two overlap).
+  bool Bridges(int x, int y) const {
+    int first = -1;
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int id = At(x + dx, y + dy);
+        if (id < 0 || sides_[std::size_t(id)] < letter_) continue;
+        if (first >= 0 && id != first) return !Overlap(boxes_[std::size_t(id)], boxes_[std::size_t(first)]);
+        first = id;
+      }
+    }
+    return false;
+  }
+
+ private:
+  struct Span {
+    std::int32_t first, last;
+    int id;
+  };
+  static bool Overlap(const TextBox& a, const TextBox& b) {
+    return a.xmin <= b.xmax && b.xmin <= a.xmax && a.ymin <= b.ymax && b.ymin <= a.ymax;
+  }
+  std::vector<std::vector<Span>> rows_;
+  std::vector<int> sides_;
+  std::vector<TextBox> boxes_;
+  double letter_ = 0;
+};
+
 struct Change {
   std::int32_t x, y;
   std::uint8_t colour;
@@ -74,7 +165,9 @@ struct Change {
 
 }  // namespace
 
-int textSmoothRaggedEdges(TPicture* picture) {
+int textSmoothRaggedEdges(TPicture* picture, bool* smoothed, std::vector<TextBridge>* bridges) {
+  if (smoothed != nullptr) *smoothed = false;
+  if (bridges != nullptr) bridges->clear();
   if (picture == nullptr) return 1;
   const int width = int(picture->columns), height = int(picture->rows);
   long notches = 0, edges = 0;
@@ -113,9 +206,100 @@ int textSmoothRaggedEdges(TPicture* picture) {
     }
   }
   if (edges == 0 || double(notches) < kRaggedNotches * double(edges)) return 1;
+  if (smoothed != nullptr) *smoothed = true;
+  Components before;
+  if (before.Build(picture) == 0) return 0;
   for (const Change& c : changes) {
+    if (c.colour == 1 && before.Bridges(c.x, c.y)) {
+      if (bridges != nullptr) bridges->push_back({c.x, c.y});
+      continue;
+    }
     const double point[2] = {double(c.x), double(c.y)};
     if (SetPixelAtTPicture(picture, point, c.colour) == 0) return 0;
   }
+  return 1;
+}
+
+namespace {
+
+// The confidence of the character's best match over the open sets and orientations; -1 when it
+// lies outside the size range, -2 when memory runs out.
+int BestConfidence(const TextChar& character, int minSize, int maxSize) {
+  IcrPattern* pattern = nullptr;
+  TextBox box;
+  std::int32_t cx, cy;
+  const int extracted = icrExtractPattern(character, minSize, maxSize, &pattern, &box, &cx, &cy);
+  if (extracted != 1) return extracted == -1 ? -1 : -2;
+  const int confidence = icrClassify(icrFontSets(), *pattern, icrOrientations()).confidence;
+  TextFree(pattern);
+  return confidence;
+}
+
+}  // namespace
+
+int textJoinAcrossBridges(TextChar** list, const std::vector<TextBridge>& bridges, int minSize,
+                          int maxSize) {
+  if (bridges.empty()) return 1;
+  std::vector<TextChar*> characters;
+  std::uint32_t rows = 0;
+  for (TextChar* c = *list; c != nullptr; c = c->next) {
+    characters.push_back(c);
+    if (c->runCount > 0) rows = std::max(rows, std::uint32_t(c->runs[c->runCount - 1].row) + 1);
+  }
+  Components index;
+  index.Index(*list, rows);
+  // Characters joined so far: each piece's group, named by its first piece in list order.
+  std::vector<int> group(characters.size());
+  for (std::size_t i = 0; i < group.size(); ++i) group[i] = int(i);
+  const auto root = [&](int i) {
+    while (group[std::size_t(i)] != i) i = group[std::size_t(i)];
+    return i;
+  };
+  for (const TextBridge& bridge : bridges) {
+    int a = -1, b = -1;
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int id = index.At(bridge.x + dx, bridge.y + dy);
+        if (id < 0) continue;
+        const int r = root(id);
+        if (a < 0) a = r;
+        else if (r != a) b = r;
+      }
+    }
+    if (a < 0 || b < 0) continue;
+    if (b < a) std::swap(a, b);
+    TextChar* first = characters[std::size_t(a)];
+    TextChar* second = characters[std::size_t(b)];
+    std::vector<TextRun> runs(first->runs, first->runs + first->runCount);
+    runs.insert(runs.end(), second->runs, second->runs + second->runCount);
+    runs.push_back({bridge.y, bridge.x, bridge.x});
+    TextChar* joined = textMakeCharacter(runs.data(), std::uint32_t(runs.size()));
+    if (joined == nullptr) return 0;
+    const int apart[2] = {BestConfidence(*first, minSize, maxSize),
+                          BestConfidence(*second, minSize, maxSize)};
+    const int together = BestConfidence(*joined, minSize, maxSize);
+    if (apart[0] == -2 || apart[1] == -2 || together == -2) {
+      textFreeCharacters(joined);
+      return 0;
+    }
+    if (apart[0] < 0 || apart[1] < 0 || together < 0 || 2 * together < apart[0] + apart[1]) {
+      textFreeCharacters(joined);
+      continue;
+    }
+    joined->scale = first->scale;
+    first->next = second->next = nullptr;
+    textFreeCharacters(first);
+    textFreeCharacters(second);
+    characters[std::size_t(a)] = joined;
+    characters[std::size_t(b)] = nullptr;
+    group[std::size_t(b)] = a;
+  }
+  TextChar** tail = list;
+  for (TextChar* c : characters) {
+    if (c == nullptr) continue;
+    *tail = c;
+    tail = &c->next;
+  }
+  *tail = nullptr;
   return 1;
 }

@@ -299,14 +299,19 @@ int textConvert(TPicture* picture, const reditTextConvert* record) {
   if (record == nullptr) return 0;
   const reditTextConvert& r = *record;
   TextChar* list = nullptr;
-  if (textSmoothRaggedEdges(picture) == 0) return RastFail(19, "ERROR: Out of memory in Character Recognition");
+  bool ragged = false;
+  std::vector<TextBridge> bridges;
+  if (textSmoothRaggedEdges(picture, &ragged, &bridges) == 0) {
+    return RastFail(19, "ERROR: Out of memory in Character Recognition");
+  }
   if (textFindCharacters(picture, &list) == 0 || list == nullptr) return 0;
   if (r.touchflag != 0 && touchSplittingOn() &&
       textSplitTouching(&list, r.maxCharSize, r.minCharSize) == 0) {
     textFreeCharacters(list);
     return 0;
   }
-  if (textJoinPieces(&list, r.minCharSize, r.maxCharSize) == 0) {
+  if (textJoinPieces(&list, r.minCharSize, r.maxCharSize, ragged) == 0 ||
+      textJoinAcrossBridges(&list, bridges, r.minCharSize, r.maxCharSize) == 0) {
     textFreeCharacters(list);
     return 0;
   }

@@ -67,6 +67,14 @@ bool PerCent(const TextBox& s, const TextBox& r, const TextBox& t, double usual)
   return true;
 }
 
+// Whether box a lies within box b grown by two pixels on every side: the reach of a cut that
+// the edge smoothing leaves (it mends cuts of one pixel).
+bool Within(const TextBox& a, const TextBox& b) {
+  constexpr int kCut = 2;
+  return a.xmin >= b.xmin - kCut && a.xmax <= b.xmax + kCut && a.ymin >= b.ymin - kCut &&
+         a.ymax <= b.ymax + kCut;
+}
+
 // Gap between two boxes along axis a when they overlap across it; -1 when they do not.
 int GapAlong(const TextBox& p, const TextBox& q, int a) {
   const int across = 1 - a;
@@ -110,7 +118,7 @@ int Root(std::vector<int>& parent, int i) {
 
 }  // namespace
 
-int textJoinPieces(TextChar** list, int minSize, int maxSize) {
+int textJoinPieces(TextChar** list, int minSize, int maxSize, bool ragged) {
   std::vector<Piece> pieces;
   std::vector<int> sides;
   for (TextChar* c = *list; c != nullptr; c = c->next) {
@@ -153,7 +161,9 @@ int textJoinPieces(TextChar** list, int minSize, int maxSize) {
       const Piece& q = pieces[std::size_t(byLeft[m])];
       if (q.box.xmin > p.box.xmax + 0.6 * usual + 1) break;
       if (!inRange(q)) continue;
-      if (Stacked(p.box, q.box, stacking(std::size_t(byLeft[n]), std::size_t(byLeft[m])), usual) ||
+      const bool cutOff = ragged && (Within(p.box, q.box) || Within(q.box, p.box));
+      if (cutOff ||
+          Stacked(p.box, q.box, stacking(std::size_t(byLeft[n]), std::size_t(byLeft[m])), usual) ||
           Enclosed(p.box, q.box) || Enclosed(q.box, p.box)) {
         parent[std::size_t(Root(parent, byLeft[m]))] = Root(parent, byLeft[n]);
         joined = true;

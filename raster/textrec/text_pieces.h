@@ -13,5 +13,7 @@
 // stroke (a per cent sign). The usual size is the upper quartile of the larger box sides of the
 // pieces inside the size range; pieces outside the range (specks) take no part.
 // The joined character takes the place of its first piece.
+// On a picture whose edges were ragged, a piece whose box lies within another's box grown by two
+// pixels is a bit of that character cut off by flipped pixels, and is joined to it as well.
 // 1, or 0 after reporting when memory runs out (the list is then unchanged).
-int textJoinPieces(TextChar** list, int minSize, int maxSize);
+int textJoinPieces(TextChar** list, int minSize, int maxSize, bool ragged = false);

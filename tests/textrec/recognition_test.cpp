@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
+#include <fstream>
+#include <initializer_list>
 #include <cstring>
 #include <string>
 #include <tuple>
@@ -471,12 +474,141 @@ TEST(RaggedEdges, FlippedEdgesAreMendedAndCleanEdgesKept) {
       FreeTPicture(p);
       p = ToPicture(roughened);
       ASSERT_EQ(textSmoothRaggedEdges(p), 1);
-      // Flipping breaks strokes and bridges letters; mended, every letter is one piece again.
-      EXPECT_EQ(LetterPieces(p, size), 9)
-          << size << " px, " << turns << " turns (" << ragged << " pieces before)";
+      // Flipping breaks strokes and bridges letters; mended, every letter is one piece again but
+      // for a stem cut off where it meets an arch (as in m), which cannot be told from a letter
+      // standing one pixel beside it: at most one such here, and no two letters joined.
+      const int mended = LetterPieces(p, size);
+      EXPECT_GE(mended, 9) << size << " px, " << turns << " turns";
+      EXPECT_LE(mended, 10) << size << " px, " << turns << " turns (" << ragged << " pieces before)";
       FreeTPicture(p);
     }
   }
+}
+
+namespace recognition_test {
+
+// Black bars of three columns, rows top to bottom, with a notch cut into both sides of every
+// fourth row (ragged enough for the smoothing to act); cutRow, when given, is a white row
+// across the bar.
+void RaggedBar(Drawing& d, int left, int top, int bottom, int cutRow = -1) {
+  for (int y = top; y <= bottom; ++y) {
+    for (int x = left; x < left + 3; ++x) d.at(x, y) = y == cutRow ? 0 : 1;
+    if ((y - top) % 4 == 2 && y != cutRow) d.at(left, y) = d.at(left + 2, y) = 0;
+  }
+}
+
+}  // namespace recognition_test
+
+// Two letters one pixel apart: the pixels of the gap have black on both sides, as a cut stroke
+// has, yet filling them would make one character of two. A bar cut by one pixel row is mended.
+TEST(RaggedEdges, LettersOnePixelApartStayApartAndCutStrokesAreMended) {
+  using namespace recognition_test;
+  Drawing d;
+  d.width = 40;
+  d.height = 30;
+  d.cells.assign(std::size_t(d.width * d.height), 0);
+  RaggedBar(d, 5, 4, 24);
+  RaggedBar(d, 9, 4, 24);  // column 8 between the two is the gap
+  RaggedBar(d, 20, 4, 24, 8);
+  TPicture* p = ToPicture(d);
+  EXPECT_EQ(LetterPieces(p, 9), 4) << "the fixture: two bars, one cut in two";
+  FreeTPicture(p);
+  p = ToPicture(d);
+  bool smoothed = false;
+  ASSERT_EQ(textSmoothRaggedEdges(p, &smoothed), 1);
+  EXPECT_TRUE(smoothed);
+  EXPECT_EQ(LetterPieces(p, 9), 3);
+  FreeTPicture(p);
+}
+
+// On a ragged picture a bit cut off a letter, lying within the letter's box or a cut's width
+// beyond it, joins the letter; a letter beside it does not. Clean pictures keep them apart.
+TEST(TextPieces, BitsCutOffByRaggedEdgesJoinTheirLetter) {
+  std::vector<TextRun> letter, bit, beside;
+  for (int y = 0; y < 20; ++y) letter.push_back({y, 0, 2});
+  for (int y = 17; y < 20; ++y) letter.push_back({y, 3, 12});  // an L, the foot's tip cut off
+  for (int y = 17; y < 20; ++y) bit.push_back({y, 14, 14});
+  for (int y = 0; y < 20; ++y) beside.push_back({y, 18, 20});
+  for (bool ragged : {false, true}) {
+    TextChar* list = textMakeCharacter(letter.data(), std::uint32_t(letter.size()));
+    list->next = textMakeCharacter(bit.data(), std::uint32_t(bit.size()));
+    list->next->next = textMakeCharacter(beside.data(), std::uint32_t(beside.size()));
+    ASSERT_EQ(textJoinPieces(&list, 2, 100, ragged), 1);
+    std::vector<int> pixels;
+    for (TextChar* c = list; c != nullptr; c = c->next) pixels.push_back(int(c->pixelCount));
+    const std::vector<int> expected = ragged ? std::vector<int>{93, 60} : std::vector<int>{90, 3, 60};
+    EXPECT_EQ(pixels, expected) << (ragged ? "ragged" : "clean");
+    textFreeCharacters(list);
+  }
+}
+
+namespace recognition_test {
+
+// Rectangles of black as the runs of one character.
+std::vector<TextRun> Blocks(std::initializer_list<std::array<int, 4>> blocks) {
+  std::vector<TextRun> runs;
+  for (const auto& [x0, x1, y0, y1] : blocks) {
+    for (int y = y0; y <= y1; ++y) runs.push_back({y, x0, x1});
+  }
+  return runs;
+}
+
+std::vector<int> PixelCounts(const TextChar* list) {
+  std::vector<int> counts;
+  for (const TextChar* c = list; c != nullptr; c = c->next) counts.push_back(int(c->pixelCount));
+  return counts;
+}
+
+}  // namespace recognition_test
+
+// Across a fill the smoothing left out, two pieces are joined when they read as well together
+// as apart: an n cut where its stem meets its arch is found as one n, two bars a pixel apart
+// stay two l.
+TEST(RaggedEdges, PiecesAcrossALeftOutFillJoinWhenTheyReadAsOne) {
+  using namespace recognition_test;
+  const std::string path = ::testing::TempDir() + "ragged_bridges.icr";
+  std::ofstream(path).close();
+  int id = 0, chars = 0, detail = 0;
+  ASSERT_EQ(icrOpen(path.c_str(), &id, &chars, &detail), 0);
+  icrTrain(id, 1);
+  const std::int16_t upright = 0;
+  ASSERT_EQ(icrInit(&upright, 1), 1);
+  const std::vector<TextRun> n = Blocks({{0, 2, 0, 19}, {3, 9, 0, 2}, {10, 12, 0, 19}});
+  const std::vector<TextRun> l = Blocks({{0, 2, 0, 19}});
+  for (const auto& [runs, name] : {std::pair{n, 'n'}, std::pair{l, 'l'}}) {
+    TextChar* c = textMakeCharacter(runs.data(), std::uint32_t(runs.size()));
+    IcrPattern* pattern = nullptr;
+    TextBox box;
+    std::int32_t cx, cy;
+    ASSERT_EQ(icrExtractPattern(*c, 0, 100, &pattern, &box, &cx, &cy), 1);
+    const char padded[8] = {name};
+    icrAddTrainedPattern(pattern, padded, 20, 0);
+    textFreeCharacters(c);
+  }
+  icrTrain(id, 0);
+  const auto pieces = [](std::initializer_list<std::vector<TextRun>> each) {
+    TextChar* list = nullptr;
+    TextChar** tail = &list;
+    for (const std::vector<TextRun>& runs : each) {
+      *tail = textMakeCharacter(runs.data(), std::uint32_t(runs.size()));
+      tail = &(*tail)->next;
+    }
+    return list;
+  };
+  // The n's stem, and its arch and other stem, cut apart at column 3 but for the middle row.
+  TextChar* list = pieces({Blocks({{0, 2, 0, 19}}), Blocks({{4, 9, 0, 2}, {10, 12, 0, 19}})});
+  ASSERT_EQ(textJoinAcrossBridges(&list, {{3, 1}}, 2, 100), 1);
+  EXPECT_EQ(PixelCounts(list), (std::vector<int>{60 + 78 + 1}));
+  textFreeCharacters(list);
+  list = pieces({Blocks({{20, 22, 0, 19}}), Blocks({{24, 26, 0, 19}})});
+  ASSERT_EQ(textJoinAcrossBridges(&list, {{23, 10}}, 2, 100), 1);
+  EXPECT_EQ(PixelCounts(list), (std::vector<int>{60, 60}));
+  // Pieces outside the size range are never joined.
+  ASSERT_EQ(textJoinAcrossBridges(&list, {{23, 10}}, 2, 10), 1);
+  EXPECT_EQ(PixelCounts(list), (std::vector<int>{60, 60}));
+  textFreeCharacters(list);
+  icrClose(&id);
+  std::remove(path.c_str());
 }
 
 // A glyph of odd extents read at a quarter or half turn meets its upright pattern cell for cell:

@@ -1,0 +1,124 @@
+#include "raster/picture/ragged_edges.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <vector>
+
+#include "raster/picture/pixel_access.h"
+#include "raster/picture/row_access.h"
+
+namespace {
+
+// Notches (white pixels with three or four black pixels beside them) per black edge pixel above
+// which edges count as ragged: clean strokes and text of any size keep below 0.06, edges with a
+// fifth of their pixels flipped reach 0.12 and more.
+constexpr double kRaggedNotches = 0.08;
+
+// The picture as rows of 32-pixel words, pixel 0 of a word in its top bit, with two white rows
+// above and below and a white word either side, so that every neighbour read is in bounds.
+class BitRows {
+ public:
+  BitRows(int columns, int rows)
+      : stride_((columns + 31) / 32 + 2), words_(std::size_t(stride_) * std::size_t(rows + 4), 0) {}
+  std::uint32_t* Row(int y) { return &words_[std::size_t(y + 2) * std::size_t(stride_) + 1]; }
+  const std::uint32_t* Row(int y) const {
+    return &words_[std::size_t(y + 2) * std::size_t(stride_) + 1];
+  }
+
+ private:
+  int stride_;
+  std::vector<std::uint32_t> words_;
+};
+
+// Word k of a row seen one pixel to the right (each bit holds its left neighbour) or the left.
+inline std::uint32_t LeftOf(const std::uint32_t* row, int k) {
+  return (row[k] >> 1) | (row[k - 1] << 31);
+}
+inline std::uint32_t RightOf(const std::uint32_t* row, int k) {
+  return (row[k] << 1) | (row[k + 1] >> 31);
+}
+inline std::uint32_t AtLeastThree(std::uint32_t a, std::uint32_t b, std::uint32_t c,
+                                  std::uint32_t d) {
+  return (a & b & (c | d)) | (c & d & (a | b));
+}
+inline std::uint32_t AtLeastTwo(std::uint32_t a, std::uint32_t b, std::uint32_t c,
+                                std::uint32_t d) {
+  return (a & (b | c | d)) | (b & (c | d)) | (c & d);
+}
+
+// A row after the filling: notches (three or four black beside) and one-pixel cuts (black on
+// both sides along the row or the column) made black.
+void FillRow(const BitRows& source, int y, int words, std::uint32_t* out) {
+  const std::uint32_t* up = source.Row(y - 1);
+  const std::uint32_t* row = source.Row(y);
+  const std::uint32_t* down = source.Row(y + 1);
+  for (int k = 0; k < words; ++k) {
+    const std::uint32_t l = LeftOf(row, k), r = RightOf(row, k);
+    out[k] = row[k] | AtLeastThree(up[k], down[k], l, r) | (up[k] & down[k]) | (l & r);
+  }
+}
+
+}  // namespace
+
+EdgeSmoothing MeasureRaggedEdges(TPicture* picture) {
+  EdgeSmoothing smoothing;
+  if (picture == nullptr || picture->columns == 0 || picture->rows == 0) return smoothing;
+  const int width = int(picture->columns), height = int(picture->rows);
+  const int words = (width + 31) / 32;
+  BitRows pixels(width, height);
+  std::vector<std::uint32_t> tileWords(std::size_t(words) + 1);
+  for (int y = 0; y < height; ++y) {
+    std::fill(tileWords.begin(), tileWords.end(), 0);
+    GetRowWordsTPicture(picture, std::uint32_t(y), 0, std::uint32_t(width - 1), nullptr,
+                        tileWords.data());
+    std::uint32_t* row = pixels.Row(y);
+    for (int k = 0; k < words; ++k) row[k] = __builtin_bswap32(tileWords[std::size_t(k)]);
+  }
+  long notches = 0, edges = 0;
+  for (int y = 0; y < height; ++y) {
+    const std::uint32_t* up = pixels.Row(y - 1);
+    const std::uint32_t* row = pixels.Row(y);
+    const std::uint32_t* down = pixels.Row(y + 1);
+    for (int k = 0; k < words; ++k) {
+      if ((up[k] | row[k] | down[k] | row[k - 1] | row[k + 1]) == 0) continue;
+      const std::uint32_t l = LeftOf(row, k), r = RightOf(row, k);
+      notches += std::popcount(~row[k] & AtLeastThree(up[k], down[k], l, r));
+      edges += std::popcount(row[k] & ~(up[k] & down[k] & l & r));
+    }
+  }
+  smoothing.ragged = edges > 0 && double(notches) >= kRaggedNotches * double(edges);
+  if (!smoothing.ragged) return smoothing;
+  // Then a pixel of the filled picture with at most one black pixel beside it is cleared.
+  BitRows filled(width, height);
+  for (int y = 0; y < height; ++y) FillRow(pixels, y, words, filled.Row(y));
+  for (int y = 0; y < height; ++y) {
+    const std::uint32_t* up = filled.Row(y - 1);
+    const std::uint32_t* row = filled.Row(y);
+    const std::uint32_t* down = filled.Row(y + 1);
+    const std::uint32_t* before = pixels.Row(y);
+    for (int k = 0; k < words; ++k) {
+      const std::uint32_t after = row[k] & AtLeastTwo(up[k], down[k], LeftOf(row, k),
+                                                      RightOf(row, k));
+      for (std::uint32_t changed = after ^ before[k]; changed != 0; changed &= changed - 1) {
+        const int bit = 31 - std::countr_zero(changed);
+        const int x = 32 * k + bit;
+        if (x < width) smoothing.changes.push_back({x, y, std::uint8_t((after >> (31 - bit)) & 1)});
+      }
+    }
+  }
+  return smoothing;
+}
+
+int ApplyEdgeChanges(TPicture* picture, const std::vector<EdgeChange>& changes) {
+  for (const EdgeChange& c : changes) {
+    const double point[2] = {double(c.x), double(c.y)};
+    if (SetPixelAtTPicture(picture, point, c.colour) == 0) return 0;
+  }
+  return 1;
+}
+
+int SmoothRaggedEdges(TPicture* picture) {
+  const EdgeSmoothing smoothing = MeasureRaggedEdges(picture);
+  return smoothing.ragged ? ApplyEdgeChanges(picture, smoothing.changes) : 1;
+}

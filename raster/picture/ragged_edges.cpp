@@ -59,9 +59,27 @@ void FillRow(const BitRows& source, int y, int words, std::uint32_t* out) {
   }
 }
 
+int Pixel(const BitRows& rows, int x, int y) {
+  const std::uint32_t* row = rows.Row(y);
+  const int k = x >> 5;  // x may be -1: the white word before the row
+  return int((row[k] >> (31 - (x & 31))) & 1);
+}
+
+// How many separate black runs the eight pixels around (x, y) make, taken round in order: two or
+// more means the pixel joins strokes that would otherwise fall apart.
+int RingRuns(const BitRows& rows, int x, int y) {
+  static constexpr int kRing[8][2] = {{0, -1}, {1, -1}, {1, 0},  {1, 1},
+                                      {0, 1},  {-1, 1}, {-1, 0}, {-1, -1}};
+  int ring[8];
+  for (int i = 0; i < 8; ++i) ring[i] = Pixel(rows, x + kRing[i][0], y + kRing[i][1]);
+  int runs = 0;
+  for (int i = 0; i < 8; ++i) runs += ring[i] == 1 && ring[(i + 1) % 8] == 0;
+  return runs;
+}
+
 }  // namespace
 
-EdgeSmoothing MeasureRaggedEdges(TPicture* picture) {
+EdgeSmoothing MeasureRaggedEdges(TPicture* picture, EdgeRules rules) {
   EdgeSmoothing smoothing;
   if (picture == nullptr || picture->columns == 0 || picture->rows == 0) return smoothing;
   const int width = int(picture->columns), height = int(picture->rows);
@@ -91,7 +109,26 @@ EdgeSmoothing MeasureRaggedEdges(TPicture* picture) {
   if (!smoothing.ragged) return smoothing;
   // Then a pixel of the filled picture with at most one black pixel beside it is cleared.
   BitRows filled(width, height);
-  for (int y = 0; y < height; ++y) FillRow(pixels, y, words, filled.Row(y));
+  for (int y = 0; y < height; ++y) {
+    std::uint32_t* out = filled.Row(y);
+    FillRow(pixels, y, words, out);
+    if (rules != EdgeRules::kKeepStrokes) continue;
+    // A one-pixel cut across a slanted stroke one pixel wide leaves its two sides touching the
+    // white pixel only at corners: such a pixel, between black runs round it, is filled too.
+    const std::uint32_t* up = pixels.Row(y - 1);
+    const std::uint32_t* row = pixels.Row(y);
+    const std::uint32_t* down = pixels.Row(y + 1);
+    for (int k = 0; k < words; ++k) {
+      const std::uint32_t near = up[k] | down[k] | LeftOf(up, k) | RightOf(up, k) |
+                                 LeftOf(down, k) | RightOf(down, k) | LeftOf(row, k) |
+                                 RightOf(row, k);
+      for (std::uint32_t open = near & ~out[k]; open != 0; open &= open - 1) {
+        const int bit = 31 - std::countr_zero(open);
+        const int x = 32 * k + bit;
+        if (x < width && RingRuns(pixels, x, y) >= 2) out[k] |= std::uint32_t(1) << (31 - bit);
+      }
+    }
+  }
   for (int y = 0; y < height; ++y) {
     const std::uint32_t* up = filled.Row(y - 1);
     const std::uint32_t* row = filled.Row(y);
@@ -103,7 +140,16 @@ EdgeSmoothing MeasureRaggedEdges(TPicture* picture) {
       for (std::uint32_t changed = after ^ before[k]; changed != 0; changed &= changed - 1) {
         const int bit = 31 - std::countr_zero(changed);
         const int x = 32 * k + bit;
-        if (x < width) smoothing.changes.push_back({x, y, std::uint8_t((after >> (31 - bit)) & 1)});
+        int colour = int((after >> (31 - bit)) & 1);
+        // A stroke one pixel wide has pixels with at most one black pixel beside them all along
+        // its slanted stretches: those stay unless they only stick out.
+        if (colour == 0 && rules == EdgeRules::kKeepStrokes && ((row[k] >> (31 - bit)) & 1) != 0 &&
+            RingRuns(filled, x, y) >= 2) {
+          colour = 1;
+        }
+        if (x < width && colour != Pixel(pixels, x, y)) {
+          smoothing.changes.push_back({x, y, std::uint8_t(colour)});
+        }
       }
     }
   }
@@ -118,7 +164,7 @@ int ApplyEdgeChanges(TPicture* picture, const std::vector<EdgeChange>& changes) 
   return 1;
 }
 
-int SmoothRaggedEdges(TPicture* picture) {
-  const EdgeSmoothing smoothing = MeasureRaggedEdges(picture);
+int SmoothRaggedEdges(TPicture* picture, EdgeRules rules) {
+  const EdgeSmoothing smoothing = MeasureRaggedEdges(picture, rules);
   return smoothing.ragged ? ApplyEdgeChanges(picture, smoothing.changes) : 1;
 }

@@ -24,8 +24,12 @@ struct EdgeSmoothing {
   std::vector<EdgeChange> changes;
 };
 
+// kKeepStrokes keeps a cleared pixel that joins black pixels around it which would otherwise fall
+// apart (the slanted stretches of strokes one pixel wide); kText clears it too.
+enum class EdgeRules { kText, kKeepStrokes };
+
 // Measures the picture's edges and lists the smoothing's changes; the picture is only read.
-EdgeSmoothing MeasureRaggedEdges(TPicture* picture);
+EdgeSmoothing MeasureRaggedEdges(TPicture* picture, EdgeRules rules = EdgeRules::kText);
 
 // Writes the changes into the picture: 1, or 0 when memory runs out (the picture may then be
 // partly changed).
@@ -33,4 +37,4 @@ int ApplyEdgeChanges(TPicture* picture, const std::vector<EdgeChange>& changes);
 
 // Smooths the picture's edges in place when they measure ragged; clean edges are left alone.
 // 1, or 0 when memory runs out (the picture may then be partly smoothed).
-int SmoothRaggedEdges(TPicture* picture);
+int SmoothRaggedEdges(TPicture* picture, EdgeRules rules = EdgeRules::kText);

@@ -90,7 +90,7 @@ int rastCadR2v(TPicture* picture, double orthoTolerance, int orthoUseWidth, doub
   const CadOptions o{orthoTolerance, orthoUseWidth,   gridTolerance, gridUseWidth,
                      composedSegments, promoteAlignments, callback,   rectify,
                      junctionCleanup, gridFlag,       lineStyles,    gapLimit, passes};
-  const EdgeSmoothing smoothing = MeasureRaggedEdges(picture);
+  const EdgeSmoothing smoothing = MeasureRaggedEdges(picture, EdgeRules::kKeepStrokes);
   if (!smoothing.ragged) return RunCad(picture, nullptr, 0, o);
   TPicture* smoothed = CopyTPicture(picture);
   if (smoothed == nullptr) return kR2vNothing;

@@ -65,16 +65,29 @@ int Pixel(const BitRows& rows, int x, int y) {
   return int((row[k] >> (31 - (x & 31))) & 1);
 }
 
-// How many separate black runs the eight pixels around (x, y) make, taken round in order: two or
-// more means the pixel joins strokes that would otherwise fall apart.
-int RingRuns(const BitRows& rows, int x, int y) {
+// The eight pixels around (x, y), taken round in order.
+struct Ring {
+  int runs = 0;   // separate black runs round the pixel
+  int black = 0;  // black pixels round it
+};
+Ring RingAround(const BitRows& rows, int x, int y) {
   static constexpr int kRing[8][2] = {{0, -1}, {1, -1}, {1, 0},  {1, 1},
                                       {0, 1},  {-1, 1}, {-1, 0}, {-1, -1}};
-  int ring[8];
-  for (int i = 0; i < 8; ++i) ring[i] = Pixel(rows, x + kRing[i][0], y + kRing[i][1]);
-  int runs = 0;
-  for (int i = 0; i < 8; ++i) runs += ring[i] == 1 && ring[(i + 1) % 8] == 0;
-  return runs;
+  int pixel[8];
+  for (int i = 0; i < 8; ++i) pixel[i] = Pixel(rows, x + kRing[i][0], y + kRing[i][1]);
+  Ring ring;
+  for (int i = 0; i < 8; ++i) {
+    ring.runs += pixel[i] == 1 && pixel[(i + 1) % 8] == 0;
+    ring.black += pixel[i];
+  }
+  return ring;
+}
+// Two or more runs: the pixel joins strokes that would otherwise fall apart.
+int RingRuns(const BitRows& rows, int x, int y) { return RingAround(rows, x, y).runs; }
+// One run of one or two pixels: the pixel ends a stroke one pixel wide.
+bool KeepsStroke(const BitRows& rows, int x, int y) {
+  const Ring ring = RingAround(rows, x, y);
+  return ring.runs >= 2 || (ring.runs == 1 && ring.black <= 2);
 }
 
 }  // namespace
@@ -144,7 +157,7 @@ EdgeSmoothing MeasureRaggedEdges(TPicture* picture, EdgeRules rules) {
         // A stroke one pixel wide has pixels with at most one black pixel beside them all along
         // its slanted stretches: those stay unless they only stick out.
         if (colour == 0 && rules == EdgeRules::kKeepStrokes && ((row[k] >> (31 - bit)) & 1) != 0 &&
-            RingRuns(filled, x, y) >= 2) {
+            KeepsStroke(filled, x, y)) {
           colour = 1;
         }
         if (x < width && colour != Pixel(pixels, x, y)) {

@@ -47,15 +47,41 @@ inline std::uint32_t AtLeastTwo(std::uint32_t a, std::uint32_t b, std::uint32_t 
   return (a & (b | c | d)) | (b & (c | d)) | (c & d);
 }
 
+// The eight neighbours of the 32 pixels of word k, round in order from the one above.
+struct Neighbours {
+  std::uint32_t ring[8];
+  Neighbours(const std::uint32_t* up, const std::uint32_t* row, const std::uint32_t* down, int k)
+      : ring{up[k],          RightOf(up, k),  RightOf(row, k), RightOf(down, k),
+             down[k],        LeftOf(down, k), LeftOf(row, k),  LeftOf(up, k)} {}
+  std::uint32_t N() const { return ring[0]; }
+  std::uint32_t E() const { return ring[2]; }
+  std::uint32_t S() const { return ring[4]; }
+  std::uint32_t W() const { return ring[6]; }
+  // Pixels whose ring holds two or more separate black runs: each joins strokes that would fall
+  // apart without it.
+  std::uint32_t TwoRunsOrMore() const {
+    std::uint32_t one = 0, two = 0;
+    for (int i = 0; i < 8; ++i) {
+      const std::uint32_t runEnds = ring[i] & ~ring[(i + 1) % 8];
+      two |= one & runEnds;
+      one |= runEnds;
+    }
+    return two;
+  }
+};
+
 // A row after the filling: notches (three or four black beside) and one-pixel cuts (black on
-// both sides along the row or the column) made black.
-void FillRow(const BitRows& source, int y, int words, std::uint32_t* out) {
+// both sides along the row or the column) made black; for strokes also pixels between black runs
+// round them (a cut across a slanted stroke one pixel wide touches its two sides at corners).
+void FillRow(const BitRows& source, int y, int words, EdgeRules rules, std::uint32_t* out) {
   const std::uint32_t* up = source.Row(y - 1);
   const std::uint32_t* row = source.Row(y);
   const std::uint32_t* down = source.Row(y + 1);
   for (int k = 0; k < words; ++k) {
-    const std::uint32_t l = LeftOf(row, k), r = RightOf(row, k);
-    out[k] = row[k] | AtLeastThree(up[k], down[k], l, r) | (up[k] & down[k]) | (l & r);
+    const Neighbours n(up, row, down, k);
+    out[k] = row[k] | AtLeastThree(n.N(), n.S(), n.W(), n.E()) | (n.N() & n.S()) |
+             (n.W() & n.E());
+    if (rules == EdgeRules::kKeepStrokes) out[k] |= n.TwoRunsOrMore();
   }
 }
 
@@ -82,8 +108,6 @@ Ring RingAround(const BitRows& rows, int x, int y) {
   }
   return ring;
 }
-// Two or more runs: the pixel joins strokes that would otherwise fall apart.
-int RingRuns(const BitRows& rows, int x, int y) { return RingAround(rows, x, y).runs; }
 // One run of one or two pixels: the pixel ends a stroke one pixel wide.
 bool KeepsStroke(const BitRows& rows, int x, int y) {
   const Ring ring = RingAround(rows, x, y);
@@ -113,56 +137,43 @@ EdgeSmoothing MeasureRaggedEdges(TPicture* picture, EdgeRules rules) {
     const std::uint32_t* down = pixels.Row(y + 1);
     for (int k = 0; k < words; ++k) {
       if ((up[k] | row[k] | down[k] | row[k - 1] | row[k + 1]) == 0) continue;
-      const std::uint32_t l = LeftOf(row, k), r = RightOf(row, k);
-      notches += std::popcount(~row[k] & AtLeastThree(up[k], down[k], l, r));
-      edges += std::popcount(row[k] & ~(up[k] & down[k] & l & r));
+      const Neighbours n(up, row, down, k);
+      std::uint32_t notched = AtLeastThree(n.N(), n.S(), n.W(), n.E());
+      if (rules == EdgeRules::kKeepStrokes) {
+        // Strokes one pixel wide have no notches: cut, they leave white pixels with black on
+        // both sides along a row or column, or between black runs with at most one black pixel
+        // beside them (the corners of a clean slanted stroke have two).
+        notched |= (n.N() & n.S()) | (n.W() & n.E()) |
+                   (n.TwoRunsOrMore() & ~AtLeastTwo(n.N(), n.S(), n.W(), n.E()));
+      }
+      notches += std::popcount(~row[k] & notched);
+      edges += std::popcount(row[k] & ~(n.N() & n.S() & n.W() & n.E()));
     }
   }
   smoothing.ragged = edges > 0 && double(notches) >= kRaggedNotches * double(edges);
   if (!smoothing.ragged) return smoothing;
   // Then a pixel of the filled picture with at most one black pixel beside it is cleared.
   BitRows filled(width, height);
-  for (int y = 0; y < height; ++y) {
-    std::uint32_t* out = filled.Row(y);
-    FillRow(pixels, y, words, out);
-    if (rules != EdgeRules::kKeepStrokes) continue;
-    // A one-pixel cut across a slanted stroke one pixel wide leaves its two sides touching the
-    // white pixel only at corners: such a pixel, between black runs round it, is filled too.
-    const std::uint32_t* up = pixels.Row(y - 1);
-    const std::uint32_t* row = pixels.Row(y);
-    const std::uint32_t* down = pixels.Row(y + 1);
-    for (int k = 0; k < words; ++k) {
-      const std::uint32_t near = up[k] | down[k] | LeftOf(up, k) | RightOf(up, k) |
-                                 LeftOf(down, k) | RightOf(down, k) | LeftOf(row, k) |
-                                 RightOf(row, k);
-      for (std::uint32_t open = near & ~out[k]; open != 0; open &= open - 1) {
-        const int bit = 31 - std::countr_zero(open);
-        const int x = 32 * k + bit;
-        if (x < width && RingRuns(pixels, x, y) >= 2) out[k] |= std::uint32_t(1) << (31 - bit);
-      }
-    }
-  }
+  for (int y = 0; y < height; ++y) FillRow(pixels, y, words, rules, filled.Row(y));
   for (int y = 0; y < height; ++y) {
     const std::uint32_t* up = filled.Row(y - 1);
     const std::uint32_t* row = filled.Row(y);
     const std::uint32_t* down = filled.Row(y + 1);
     const std::uint32_t* before = pixels.Row(y);
     for (int k = 0; k < words; ++k) {
-      const std::uint32_t after = row[k] & AtLeastTwo(up[k], down[k], LeftOf(row, k),
-                                                      RightOf(row, k));
+      std::uint32_t after = row[k] & AtLeastTwo(up[k], down[k], LeftOf(row, k), RightOf(row, k));
+      if (rules == EdgeRules::kKeepStrokes) {
+        // A stroke one pixel wide has pixels with at most one black pixel beside them all along
+        // its slanted stretches and at its ends: those stay; pixels that only stick out go.
+        for (std::uint32_t cleared = row[k] & ~after; cleared != 0; cleared &= cleared - 1) {
+          const int bit = 31 - std::countr_zero(cleared);
+          if (KeepsStroke(filled, 32 * k + bit, y)) after |= std::uint32_t(1) << (31 - bit);
+        }
+      }
       for (std::uint32_t changed = after ^ before[k]; changed != 0; changed &= changed - 1) {
         const int bit = 31 - std::countr_zero(changed);
         const int x = 32 * k + bit;
-        int colour = int((after >> (31 - bit)) & 1);
-        // A stroke one pixel wide has pixels with at most one black pixel beside them all along
-        // its slanted stretches: those stay unless they only stick out.
-        if (colour == 0 && rules == EdgeRules::kKeepStrokes && ((row[k] >> (31 - bit)) & 1) != 0 &&
-            KeepsStroke(filled, x, y)) {
-          colour = 1;
-        }
-        if (x < width && colour != Pixel(pixels, x, y)) {
-          smoothing.changes.push_back({x, y, std::uint8_t(colour)});
-        }
+        if (x < width) smoothing.changes.push_back({x, y, std::uint8_t((after >> (31 - bit)) & 1)});
       }
     }
   }

@@ -57,4 +57,40 @@ TEST_F(RaggedStrokes, AThickRaggedStrokeComesOutAsOneLine) {
   EXPECT_LE(tally.entities, tally.strokes * 13 / 10) << tally.strokes << " strokes";
 }
 
+// The edge pixels of a stroke one to three pixels wide are most of its pixels: flipped, they cut
+// the stroke into short pieces and stray pixels. Before the edges were smoothed for tracing,
+// 13 of these 36 lines came out whole and 2.2 entities a line.
+TEST_F(RaggedStrokes, AThinRaggedLineComesOutAsOneLine) {
+  Tally tally;
+  for (const double width : {1.0, 2.0, 3.0}) {
+    for (int degrees = 7; degrees < 180; degrees += 15) {
+      const double angle = degrees * std::numbers::pi / 180;
+      Figure f;
+      const Stroke s{110 - 80 * std::cos(angle), 110 + 80 * std::sin(angle),
+                     110 + 80 * std::cos(angle), 110 - 80 * std::sin(angle), width};
+      f.strokes.push_back(s);
+      const Conversion c =
+          Convert(RaggedEdges(Render(f, 220, 220), unsigned(degrees) * 7 + unsigned(width)), 300,
+                  CommandSettings());
+      ASSERT_EQ(c.answer, 0);
+      ++tally.strokes;
+      const bool whole = FoundWhole(s, c.entities);
+      tally.whole += whole;
+      tally.entities += int(c.entities.size());
+      if (std::getenv("SHOWME") && !whole) {
+        std::printf("w %.0f deg %d:", width, degrees);
+        for (const Entity& e : c.entities) {
+          std::printf(" [%d", e.kind);
+          for (const double v : e.v) std::printf(" %.1f", v);
+          std::printf("]");
+        }
+        std::printf("\n");
+      }
+    }
+  }
+  std::printf("whole %d of %d, entities %d\n", tally.whole, tally.strokes, tally.entities);
+  EXPECT_GE(tally.whole, 30) << tally.strokes << " lines";
+  EXPECT_LE(tally.entities, tally.strokes * 12 / 10) << tally.strokes << " lines";
+}
+
 }  // namespace

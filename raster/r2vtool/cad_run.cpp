@@ -90,11 +90,13 @@ int rastCadR2v(TPicture* picture, double orthoTolerance, int orthoUseWidth, doub
   const CadOptions o{orthoTolerance, orthoUseWidth,   gridTolerance, gridUseWidth,
                      composedSegments, promoteAlignments, callback,   rectify,
                      junctionCleanup, gridFlag,       lineStyles,    gapLimit, passes};
+  // Scanned strokes with ragged edges fall apart into pieces and spurs when traced as they are:
+  // they are traced from a smoothed copy, and the caller's pixels stay as they were.
   const EdgeSmoothing smoothing = MeasureRaggedEdges(picture, EdgeRules::kKeepStrokes);
   if (!smoothing.ragged) return RunCad(picture, nullptr, 0, o);
   TPicture* smoothed = CopyTPicture(picture);
-  if (smoothed == nullptr) return kR2vNothing;
-  int answer = kR2vNothing;
+  if (smoothed == nullptr) return kR2vNoMemory;
+  int answer = kR2vNoMemory;
   if (ApplyEdgeChanges(smoothed, smoothing.changes) != 0) answer = RunCad(smoothed, nullptr, 0, o);
   FreeTPicture(smoothed);
   return answer;

@@ -1,7 +1,10 @@
 // The edge smoothing against a pixel-by-pixel model of its rules, and its measure of raggedness.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "raster/picture/ragged_edges.h"
 #include "raster/rastedit/scratch_heap.h"
@@ -92,6 +95,78 @@ TEST_F(RaggedEdgesTest, CleanPicturesAreLeftAlone) {
   ASSERT_EQ(SmoothRaggedEdges(p), 1);
   EXPECT_EQ(ReadPixels(p), model);
   FreeTPicture(p);
+}
+
+// Lines one pixel wide (Bresenham's) from near the centre of the picture outwards in eight
+// directions; with cuts, every seventh pixel but the ends is cut out, and specks of one pixel lie
+// along the top edge.
+struct ThinLine {
+  int x0, y0, x1, y1;
+};
+constexpr ThinLine kThinLines[] = {{66, 62, 114, 80}, {63, 66, 80, 114}, {57, 66, 40, 114},
+                                   {54, 62, 6, 80},   {54, 58, 6, 40},   {57, 54, 40, 6},
+                                   {63, 54, 80, 6},   {66, 58, 114, 40}};
+
+BitPicture ModelThinLines(bool cut) {
+  BitPicture p(120, 120);
+  for (const ThinLine& l : kThinLines) {
+    const int dx = std::abs(l.x1 - l.x0), dy = -std::abs(l.y1 - l.y0);
+    const int sx = l.x0 < l.x1 ? 1 : -1, sy = l.y0 < l.y1 ? 1 : -1;
+    int x = l.x0, y = l.y0, error = dx + dy;
+    for (int n = 0;; ++n) {
+      const bool end = x == l.x1 && y == l.y1;
+      p.set(std::uint32_t(x), std::uint32_t(y), !(cut && n % 7 == 6 && !end));
+      if (end) break;
+      const int twice = 2 * error;
+      if (twice >= dy) error += dy, x += sx;
+      if (twice <= dx) error += dx, y += sy;
+    }
+  }
+  for (std::uint32_t x = 5; cut && x < 115; x += 10) {
+    p.set(x, 2, 1);
+  }
+  return p;
+}
+
+// The black pixels 8-connected to (x, y).
+std::size_t ModelReach(const BitPicture& p, std::uint32_t x, std::uint32_t y) {
+  std::vector<std::pair<int, int>> open{{int(x), int(y)}};
+  std::vector<std::uint8_t> seen(p.pixels.size(), 0);
+  std::size_t reached = 0;
+  while (!open.empty()) {
+    const auto [px, py] = open.back();
+    open.pop_back();
+    if (ModelAt(p, px, py) == 0 || seen[std::size_t(py) * p.columns + std::size_t(px)]) continue;
+    seen[std::size_t(py) * p.columns + std::size_t(px)] = 1;
+    ++reached;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) open.push_back({px + dx, py + dy});
+  }
+  return reached;
+}
+
+TEST_F(RaggedEdgesTest, CutLinesOnePixelWideAreJoinedForStrokesAndCleanOnesLeftAlone) {
+  TPicture* clean = MakePicture(ModelThinLines(false));
+  ASSERT_NE(clean, nullptr);
+  EXPECT_FALSE(MeasureRaggedEdges(clean, EdgeRules::kKeepStrokes).ragged);
+  FreeTPicture(clean);
+
+  const BitPicture cut = ModelThinLines(true);
+  TPicture* p = MakePicture(cut);
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(SmoothRaggedEdges(p, EdgeRules::kKeepStrokes), 1);
+  const BitPicture smoothed = ReadPixels(p);
+  FreeTPicture(p);
+  // Each line is whole from its inner end to its outer end again; the specks are gone.
+  for (std::uint32_t x = 0; x < 120; ++x) EXPECT_EQ(smoothed.at(x, 2), 0) << x;
+  for (const ThinLine& l : kThinLines) {
+    const auto x0 = std::uint32_t(l.x0), y0 = std::uint32_t(l.y0);
+    ASSERT_EQ(smoothed.at(x0, y0), 1) << l.x1 << ", " << l.y1;
+    EXPECT_EQ(smoothed.at(std::uint32_t(l.x1), std::uint32_t(l.y1)), 1) << l.x1 << ", " << l.y1;
+    EXPECT_EQ(ModelReach(smoothed, x0, y0),
+              ModelReach(smoothed, std::uint32_t(l.x1), std::uint32_t(l.y1)))
+        << l.x1 << ", " << l.y1;
+  }
 }
 
 }  // namespace ragged_edges_test

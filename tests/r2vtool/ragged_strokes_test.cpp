@@ -1,4 +1,4 @@
-// Thick strokes with scanned edges (edge pixels flipped, specks), each drawn alone and converted
+// Strokes with scanned edges (edge pixels flipped, specks), each drawn alone and converted
 // with the conversion command's settings: a stroke must come out as one line reaching both ends,
 // not as a line with thin pieces, loops and cap fragments beside it.
 #include <gtest/gtest.h>
@@ -52,9 +52,10 @@ TEST_F(RaggedStrokes, AThickRaggedStrokeComesOutAsOneLine) {
     }
   }
   // Before the pinholes in caps, the narrowed stretches and the cap fragments were taken into the
-  // stroke's line: 12 of these 20 strokes whole, 2.6 entities a stroke; now 15 and 1.2.
-  EXPECT_GE(tally.whole, 15) << tally.strokes << " strokes";
-  EXPECT_LE(tally.entities, tally.strokes * 13 / 10) << tally.strokes << " strokes";
+  // stroke's line: 12 of these 20 strokes whole, 2.6 entities a stroke; then 15 and 1.2; with
+  // the edges smoothed before tracing, 20 and 1.05.
+  EXPECT_GE(tally.whole, 19) << tally.strokes << " strokes";
+  EXPECT_LE(tally.entities, tally.strokes * 11 / 10) << tally.strokes << " strokes";
 }
 
 // The edge pixels of a stroke one to three pixels wide are most of its pixels: flipped, they cut
@@ -74,23 +75,12 @@ TEST_F(RaggedStrokes, AThinRaggedLineComesOutAsOneLine) {
                   CommandSettings());
       ASSERT_EQ(c.answer, 0);
       ++tally.strokes;
-      const bool whole = FoundWhole(s, c.entities);
-      tally.whole += whole;
+      tally.whole += FoundWhole(s, c.entities);
       tally.entities += int(c.entities.size());
-      if (std::getenv("SHOWME") && !whole) {
-        std::printf("w %.0f deg %d:", width, degrees);
-        for (const Entity& e : c.entities) {
-          std::printf(" [%d", e.kind);
-          for (const double v : e.v) std::printf(" %.1f", v);
-          std::printf("]");
-        }
-        std::printf("\n");
-      }
     }
   }
-  std::printf("whole %d of %d, entities %d\n", tally.whole, tally.strokes, tally.entities);
-  EXPECT_GE(tally.whole, 30) << tally.strokes << " lines";
-  EXPECT_LE(tally.entities, tally.strokes * 12 / 10) << tally.strokes << " lines";
+  EXPECT_GE(tally.whole, 32) << tally.strokes << " lines";
+  EXPECT_LE(tally.entities, tally.strokes * 11 / 10) << tally.strokes << " lines";
 }
 
 }  // namespace

@@ -72,7 +72,8 @@ struct Neighbours {
 
 // A row after the filling: notches (three or four black beside) and one-pixel cuts (black on
 // both sides along the row or the column) made black; for strokes also pixels between black runs
-// round them (a cut across a slanted stroke one pixel wide touches its two sides at corners).
+// round them (a cut across a slanted stroke one pixel wide touches its two sides at corners) and
+// cuts two pixels long along the row or the column.
 void FillRow(const BitRows& source, int y, int words, EdgeRules rules, std::uint32_t* out) {
   const std::uint32_t* up = source.Row(y - 1);
   const std::uint32_t* row = source.Row(y);
@@ -81,7 +82,16 @@ void FillRow(const BitRows& source, int y, int words, EdgeRules rules, std::uint
     const Neighbours n(up, row, down, k);
     out[k] = row[k] | AtLeastThree(n.N(), n.S(), n.W(), n.E()) | (n.N() & n.S()) |
              (n.W() & n.E());
-    if (rules == EdgeRules::kKeepStrokes) out[k] |= n.TwoRunsOrMore();
+    if (rules == EdgeRules::kKeepStrokes) {
+      // Cuts two pixels long along a row or a column: the piece beyond one is often too small
+      // to be told from a speck, and the stroke would come out short.
+      const std::uint32_t* up2 = source.Row(y - 2);
+      const std::uint32_t* down2 = source.Row(y + 2);
+      const std::uint32_t left2 = (row[k] >> 2) | (row[k - 1] << 30);
+      const std::uint32_t right2 = (row[k] << 2) | (row[k + 1] >> 30);
+      out[k] |= n.TwoRunsOrMore() | (n.W() & right2) | (left2 & n.E()) | (n.N() & down2[k]) |
+                (up2[k] & n.S());
+    }
   }
 }
 

@@ -25,7 +25,8 @@ struct EdgeSmoothing {
 };
 
 // kKeepStrokes keeps a cleared pixel that joins black pixels around it which would otherwise fall
-// apart (the slanted stretches of strokes one pixel wide); kText clears it too.
+// apart (the slanted stretches of strokes one pixel wide), and fills cuts two pixels long along a
+// row or a column too; kText clears such a pixel and leaves such cuts.
 enum class EdgeRules { kText, kKeepStrokes };
 
 // Measures the picture's edges and lists the smoothing's changes; the picture is only read.

@@ -169,4 +169,34 @@ TEST_F(RaggedEdgesTest, CutLinesOnePixelWideAreJoinedForStrokesAndCleanOnesLeftA
   }
 }
 
+// Level and upright lines one pixel wide cut every sixth pixel, the cuts one and two pixels long
+// by turns: the pieces between are four and five pixels long, hardly more than specks.
+TEST_F(RaggedEdgesTest, TwoPixelCutsAlongARowOrColumnAreJoinedForStrokesOnly) {
+  BitPicture cut(120, 120);
+  for (std::uint32_t i = 10; i < 110; ++i) {
+    const std::uint32_t n = i - 10;
+    const bool gap = n % 6 == 5 || (n % 12 == 0 && n > 0);
+    cut.set(i, 30, !gap);
+    cut.set(60, i, !gap);
+    cut.set(i, 90, !gap);
+  }
+  TPicture* p = MakePicture(cut);
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(SmoothRaggedEdges(p, EdgeRules::kKeepStrokes), 1);
+  const BitPicture strokes = ReadPixels(p);
+  FreeTPicture(p);
+  EXPECT_EQ(ModelReach(strokes, 10, 30), 298u);  // the three lines, crossing twice, all whole
+  for (std::uint32_t i = 10; i < 110; ++i) {
+    EXPECT_EQ(strokes.at(i, 30), 1) << i;
+    EXPECT_EQ(strokes.at(60, i), 1) << i;
+  }
+
+  p = MakePicture(cut);
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(SmoothRaggedEdges(p, EdgeRules::kText), 1);
+  const BitPicture text = ReadPixels(p);
+  FreeTPicture(p);
+  EXPECT_EQ(text.at(22, 30), 0);  // the first two-pixel cut stays open
+}
+
 }  // namespace ragged_edges_test

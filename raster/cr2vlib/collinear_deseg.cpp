@@ -24,6 +24,7 @@ constexpr int kRescueSpreadWithBest = 255;
 constexpr std::uint32_t kLargeLength2 = 0x800000;
 constexpr std::uint16_t kWorkSeenInMap = 0x20;
 constexpr double kPairMinCosine = 0.9962;  // 5 degrees
+constexpr double kPairMaxSlack = 0.035;     // 2 degrees, for whole-pixel ends
 constexpr std::int64_t kPairMaxGap = 4;       // pixels, beyond the pen's width
 constexpr double kPairStubOffset = 1.5;       // pixels: whole-pixel ends on both pieces
 constexpr double kPairStubLongerFactor = 4;   // a stub is at most a quarter of the other piece
@@ -165,7 +166,13 @@ bool PairJoins(const DesegChain* chain, std::uint16_t tolerance) {
   const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
   if (la == 0 || lb == 0) return false;
   const VrRecord* longer = la >= lb ? a : b;
-  const bool stubOnly = std::fabs(ax * bx + ay * by) < kPairMinCosine * la * lb;
+  // Whole-pixel ends turn the chord of a short piece by up to a pixel over its length: two pieces
+  // of one pen (a ragged stroke broken by its scan) may differ by that much more, up to a limit
+  // that keeps the arms of a narrow Y apart.
+  const bool onePen = 4 * std::max(a->width, b->width) <= 5 * std::min(a->width, b->width);
+  const double slack = onePen ? std::min(std::atan(1.0 / std::min(la, lb)), kPairMaxSlack) : 0;
+  const double minCosine = std::cos(std::acos(kPairMinCosine) + slack);
+  const bool stubOnly = std::fabs(ax * bx + ay * by) < minCosine * la * lb;
   if (stubOnly && !StubInLine(longer, la >= lb ? b : a)) return false;
   for (VrRecord* junction : {a->link.start_junction, a->link.end_junction}) {
     if (IsJunction(junction) &&

@@ -6,6 +6,7 @@
 #include "raster/cr2vlib/extended_geometry.h"
 #include "raster/cr2vlib/pass_drivers.h"
 #include "raster/cr2vlib/resolution_guard.h"
+#include "raster/picture/ragged_edges.h"
 #include "raster/r2vtool/r2v_progress.h"
 #include "raster/r2vtool/r2v_runs.h"
 #include "raster/r2vtool/run_guard.h"
@@ -89,7 +90,16 @@ int rastCadR2v(TPicture* picture, double orthoTolerance, int orthoUseWidth, doub
   const CadOptions o{orthoTolerance, orthoUseWidth,   gridTolerance, gridUseWidth,
                      composedSegments, promoteAlignments, callback,   rectify,
                      junctionCleanup, gridFlag,       lineStyles,    gapLimit, passes};
-  return RunCad(picture, nullptr, 0, o);
+  // Scanned strokes with ragged edges fall apart into pieces and spurs when traced as they are:
+  // they are traced from a smoothed copy, and the caller's pixels stay as they were.
+  const EdgeSmoothing smoothing = MeasureRaggedEdges(picture, EdgeRules::kKeepStrokes);
+  if (!smoothing.ragged) return RunCad(picture, nullptr, 0, o);
+  TPicture* smoothed = CopyTPicture(picture);
+  if (smoothed == nullptr) return kR2vNoMemory;
+  int answer = kR2vNoMemory;
+  if (ApplyEdgeChanges(smoothed, smoothing.changes) != 0) answer = RunCad(smoothed, nullptr, 0, o);
+  FreeTPicture(smoothed);
+  return answer;
 }
 
 int rastCadR2vObjects(VrGrabList* list, double orthoTolerance, int orthoUseWidth,

@@ -161,6 +161,31 @@ TEST_F(DesegCollinearTest, TwoPiecesCutByABranchAreJoinedWhenTheyAgreeInDirectio
   }
 }
 
+// The chords of short pieces of one thick ragged stroke stray by their whole-pixel ends: two
+// pieces meeting at a node that differ by a little more than 5 degrees are joined when the
+// shorter is short and both have one pen (20 and 30 pixels of a stroke 10 pixels wide, 5.7
+// degrees apart); long pieces (60 pixels, 6.7 degrees), or pieces of two pens (the arms of a
+// narrow Y), are not.
+TEST_F(DesegCollinearTest, ShortPiecesOfOnePenJoinAlthoughTheirChordsStrayAFewDegrees) {
+  struct Case {
+    int middleX, endX, endY, widthB;
+    bool joined;
+  } cases[] = {{40, 70, 103, 50, true}, {40, 70, 103, 30, false}, {80, 140, 107, 50, false}};
+  for (const Case& c : cases) {
+    DesegDatabase db;
+    VrRecord* start = db.Blob(20, 100);
+    VrRecord* middle = db.Node(c.middleX, 100);
+    VrRecord* end = db.Blob(c.endX, c.endY);
+    db.Line(start, middle, {50, 0});
+    db.Line(middle, end, {c.widthB, 0});
+    Deseg_collinear_links(kVrLine, kLines, 0, 0, 0, 0);
+    EXPECT_EQ(SpanningRecords(db.object(), 20, c.endX), c.joined ? 1 : 0)
+        << c.middleX << " to " << c.endX << ", " << c.endY << ", width " << c.widthB << "\n"
+        << DumpDatabase();
+    EXPECT_EQ(DatabaseProblems(), "") << DumpDatabase();
+  }
+}
+
 // Two long collinear pieces of a ragged stroke are joined when they meet at a node (in both
 // modes) or, across gaps, face each other across at most 4 pixels beyond their pen's width (2
 // pixels here); a wider gap (a dash pattern's) keeps them apart.

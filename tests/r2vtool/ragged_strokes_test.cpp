@@ -1,4 +1,4 @@
-// Thick strokes with scanned edges (edge pixels flipped, specks), each drawn alone and converted
+// Strokes with scanned edges (edge pixels flipped, specks), each drawn alone and converted
 // with the conversion command's settings: a stroke must come out as one line reaching both ends,
 // not as a line with thin pieces, loops and cap fragments beside it.
 #include <gtest/gtest.h>
@@ -52,9 +52,35 @@ TEST_F(RaggedStrokes, AThickRaggedStrokeComesOutAsOneLine) {
     }
   }
   // Before the pinholes in caps, the narrowed stretches and the cap fragments were taken into the
-  // stroke's line: 12 of these 20 strokes whole, 2.6 entities a stroke; now 15 and 1.2.
-  EXPECT_GE(tally.whole, 15) << tally.strokes << " strokes";
-  EXPECT_LE(tally.entities, tally.strokes * 13 / 10) << tally.strokes << " strokes";
+  // stroke's line: 12 of these 20 strokes whole, 2.6 entities a stroke; then 15 and 1.2; with
+  // the edges smoothed before tracing, 20 and 1.05.
+  EXPECT_GE(tally.whole, 19) << tally.strokes << " strokes";
+  EXPECT_LE(tally.entities, tally.strokes * 11 / 10) << tally.strokes << " strokes";
+}
+
+// The edge pixels of a stroke one to three pixels wide are most of its pixels: flipped, they cut
+// the stroke into short pieces and stray pixels. Before the edges were smoothed for tracing,
+// 13 of these 36 lines came out whole and 2.2 entities a line.
+TEST_F(RaggedStrokes, AThinRaggedLineComesOutAsOneLine) {
+  Tally tally;
+  for (const double width : {1.0, 2.0, 3.0}) {
+    for (int degrees = 7; degrees < 180; degrees += 15) {
+      const double angle = degrees * std::numbers::pi / 180;
+      Figure f;
+      const Stroke s{110 - 80 * std::cos(angle), 110 + 80 * std::sin(angle),
+                     110 + 80 * std::cos(angle), 110 - 80 * std::sin(angle), width};
+      f.strokes.push_back(s);
+      const Conversion c =
+          Convert(RaggedEdges(Render(f, 220, 220), unsigned(degrees) * 7 + unsigned(width)), 300,
+                  CommandSettings());
+      ASSERT_EQ(c.answer, 0);
+      ++tally.strokes;
+      tally.whole += FoundWhole(s, c.entities);
+      tally.entities += int(c.entities.size());
+    }
+  }
+  EXPECT_GE(tally.whole, 32) << tally.strokes << " lines";
+  EXPECT_LE(tally.entities, tally.strokes * 11 / 10) << tally.strokes << " lines";
 }
 
 }  // namespace

@@ -1,0 +1,204 @@
+#include "raster/picture/ragged_edges.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <vector>
+
+#include "raster/picture/pixel_access.h"
+#include "raster/picture/row_access.h"
+
+namespace {
+
+// Notches (white pixels with three or four black pixels beside them) per black edge pixel above
+// which edges count as ragged: clean strokes and text of any size keep below 0.06, edges with a
+// fifth of their pixels flipped reach 0.12 and more.
+constexpr double kRaggedNotches = 0.08;
+
+// The picture as rows of 32-pixel words, pixel 0 of a word in its top bit, with two white rows
+// above and below and a white word either side, so that every neighbour read is in bounds.
+class BitRows {
+ public:
+  BitRows(int columns, int rows)
+      : stride_((columns + 31) / 32 + 2), words_(std::size_t(stride_) * std::size_t(rows + 4), 0) {}
+  std::uint32_t* Row(int y) { return &words_[std::size_t(y + 2) * std::size_t(stride_) + 1]; }
+  const std::uint32_t* Row(int y) const {
+    return &words_[std::size_t(y + 2) * std::size_t(stride_) + 1];
+  }
+
+ private:
+  int stride_;
+  std::vector<std::uint32_t> words_;
+};
+
+// Word k of a row seen one pixel to the right (each bit holds its left neighbour) or the left.
+inline std::uint32_t LeftOf(const std::uint32_t* row, int k) {
+  return (row[k] >> 1) | (row[k - 1] << 31);
+}
+inline std::uint32_t RightOf(const std::uint32_t* row, int k) {
+  return (row[k] << 1) | (row[k + 1] >> 31);
+}
+inline std::uint32_t AtLeastThree(std::uint32_t a, std::uint32_t b, std::uint32_t c,
+                                  std::uint32_t d) {
+  return (a & b & (c | d)) | (c & d & (a | b));
+}
+inline std::uint32_t AtLeastTwo(std::uint32_t a, std::uint32_t b, std::uint32_t c,
+                                std::uint32_t d) {
+  return (a & (b | c | d)) | (b & (c | d)) | (c & d);
+}
+
+// The eight neighbours of the 32 pixels of word k, round in order from the one above.
+struct Neighbours {
+  std::uint32_t ring[8];
+  Neighbours(const std::uint32_t* up, const std::uint32_t* row, const std::uint32_t* down, int k)
+      : ring{up[k],          RightOf(up, k),  RightOf(row, k), RightOf(down, k),
+             down[k],        LeftOf(down, k), LeftOf(row, k),  LeftOf(up, k)} {}
+  std::uint32_t N() const { return ring[0]; }
+  std::uint32_t E() const { return ring[2]; }
+  std::uint32_t S() const { return ring[4]; }
+  std::uint32_t W() const { return ring[6]; }
+  // Pixels whose ring holds two or more separate black runs: each joins strokes that would fall
+  // apart without it.
+  std::uint32_t TwoRunsOrMore() const {
+    std::uint32_t one = 0, two = 0;
+    for (int i = 0; i < 8; ++i) {
+      const std::uint32_t runEnds = ring[i] & ~ring[(i + 1) % 8];
+      two |= one & runEnds;
+      one |= runEnds;
+    }
+    return two;
+  }
+};
+
+// A row after the filling: notches (three or four black beside) and one-pixel cuts (black on
+// both sides along the row or the column) made black; for strokes also pixels between black runs
+// round them (a cut across a slanted stroke one pixel wide touches its two sides at corners) and
+// cuts two pixels long along the row or the column.
+void FillRow(const BitRows& source, int y, int words, EdgeRules rules, std::uint32_t* out) {
+  const std::uint32_t* up = source.Row(y - 1);
+  const std::uint32_t* row = source.Row(y);
+  const std::uint32_t* down = source.Row(y + 1);
+  for (int k = 0; k < words; ++k) {
+    const Neighbours n(up, row, down, k);
+    out[k] = row[k] | AtLeastThree(n.N(), n.S(), n.W(), n.E()) | (n.N() & n.S()) |
+             (n.W() & n.E());
+    if (rules == EdgeRules::kKeepStrokes) {
+      // Cuts two pixels long along a row or a column: the piece beyond one is often too small
+      // to be told from a speck, and the stroke would come out short.
+      const std::uint32_t* up2 = source.Row(y - 2);
+      const std::uint32_t* down2 = source.Row(y + 2);
+      const std::uint32_t left2 = (row[k] >> 2) | (row[k - 1] << 30);
+      const std::uint32_t right2 = (row[k] << 2) | (row[k + 1] >> 30);
+      out[k] |= n.TwoRunsOrMore() | (n.W() & right2) | (left2 & n.E()) | (n.N() & down2[k]) |
+                (up2[k] & n.S());
+    }
+  }
+}
+
+int Pixel(const BitRows& rows, int x, int y) {
+  const std::uint32_t* row = rows.Row(y);
+  const int k = x >> 5;  // x may be -1: the white word before the row
+  return int((row[k] >> (31 - (x & 31))) & 1);
+}
+
+// The eight pixels around (x, y), taken round in order.
+struct Ring {
+  int runs = 0;   // separate black runs round the pixel
+  int black = 0;  // black pixels round it
+};
+Ring RingAround(const BitRows& rows, int x, int y) {
+  static constexpr int kRing[8][2] = {{0, -1}, {1, -1}, {1, 0},  {1, 1},
+                                      {0, 1},  {-1, 1}, {-1, 0}, {-1, -1}};
+  int pixel[8];
+  for (int i = 0; i < 8; ++i) pixel[i] = Pixel(rows, x + kRing[i][0], y + kRing[i][1]);
+  Ring ring;
+  for (int i = 0; i < 8; ++i) {
+    ring.runs += pixel[i] == 1 && pixel[(i + 1) % 8] == 0;
+    ring.black += pixel[i];
+  }
+  return ring;
+}
+// One run of one or two pixels: the pixel ends a stroke one pixel wide.
+bool KeepsStroke(const BitRows& rows, int x, int y) {
+  const Ring ring = RingAround(rows, x, y);
+  return ring.runs >= 2 || (ring.runs == 1 && ring.black <= 2);
+}
+
+}  // namespace
+
+EdgeSmoothing MeasureRaggedEdges(TPicture* picture, EdgeRules rules) {
+  EdgeSmoothing smoothing;
+  if (picture == nullptr || picture->columns == 0 || picture->rows == 0) return smoothing;
+  const int width = int(picture->columns), height = int(picture->rows);
+  const int words = (width + 31) / 32;
+  BitRows pixels(width, height);
+  std::vector<std::uint32_t> tileWords(std::size_t(words) + 1);
+  for (int y = 0; y < height; ++y) {
+    std::fill(tileWords.begin(), tileWords.end(), 0);
+    GetRowWordsTPicture(picture, std::uint32_t(y), 0, std::uint32_t(width - 1), nullptr,
+                        tileWords.data());
+    std::uint32_t* row = pixels.Row(y);
+    for (int k = 0; k < words; ++k) row[k] = __builtin_bswap32(tileWords[std::size_t(k)]);
+  }
+  long notches = 0, edges = 0;
+  for (int y = 0; y < height; ++y) {
+    const std::uint32_t* up = pixels.Row(y - 1);
+    const std::uint32_t* row = pixels.Row(y);
+    const std::uint32_t* down = pixels.Row(y + 1);
+    for (int k = 0; k < words; ++k) {
+      if ((up[k] | row[k] | down[k] | row[k - 1] | row[k + 1]) == 0) continue;
+      const Neighbours n(up, row, down, k);
+      std::uint32_t notched = AtLeastThree(n.N(), n.S(), n.W(), n.E());
+      if (rules == EdgeRules::kKeepStrokes) {
+        // Strokes one pixel wide have no notches: cut, they leave white pixels with black on
+        // both sides along a row or column, or between black runs with at most one black pixel
+        // beside them (the corners of a clean slanted stroke have two).
+        notched |= (n.N() & n.S()) | (n.W() & n.E()) |
+                   (n.TwoRunsOrMore() & ~AtLeastTwo(n.N(), n.S(), n.W(), n.E()));
+      }
+      notches += std::popcount(~row[k] & notched);
+      edges += std::popcount(row[k] & ~(n.N() & n.S() & n.W() & n.E()));
+    }
+  }
+  smoothing.ragged = edges > 0 && double(notches) >= kRaggedNotches * double(edges);
+  if (!smoothing.ragged) return smoothing;
+  // Then a pixel of the filled picture with at most one black pixel beside it is cleared.
+  BitRows filled(width, height);
+  for (int y = 0; y < height; ++y) FillRow(pixels, y, words, rules, filled.Row(y));
+  for (int y = 0; y < height; ++y) {
+    const std::uint32_t* up = filled.Row(y - 1);
+    const std::uint32_t* row = filled.Row(y);
+    const std::uint32_t* down = filled.Row(y + 1);
+    const std::uint32_t* before = pixels.Row(y);
+    for (int k = 0; k < words; ++k) {
+      std::uint32_t after = row[k] & AtLeastTwo(up[k], down[k], LeftOf(row, k), RightOf(row, k));
+      if (rules == EdgeRules::kKeepStrokes) {
+        // A stroke one pixel wide has pixels with at most one black pixel beside them all along
+        // its slanted stretches and at its ends: those stay; pixels that only stick out go.
+        for (std::uint32_t cleared = row[k] & ~after; cleared != 0; cleared &= cleared - 1) {
+          const int bit = 31 - std::countr_zero(cleared);
+          if (KeepsStroke(filled, 32 * k + bit, y)) after |= std::uint32_t(1) << (31 - bit);
+        }
+      }
+      for (std::uint32_t changed = after ^ before[k]; changed != 0; changed &= changed - 1) {
+        const int bit = 31 - std::countr_zero(changed);
+        const int x = 32 * k + bit;
+        if (x < width) smoothing.changes.push_back({x, y, std::uint8_t((after >> (31 - bit)) & 1)});
+      }
+    }
+  }
+  return smoothing;
+}
+
+int ApplyEdgeChanges(TPicture* picture, const std::vector<EdgeChange>& changes) {
+  for (const EdgeChange& c : changes) {
+    const double point[2] = {double(c.x), double(c.y)};
+    if (SetPixelAtTPicture(picture, point, c.colour) == 0) return 0;
+  }
+  return 1;
+}
+
+int SmoothRaggedEdges(TPicture* picture, EdgeRules rules) {
+  const EdgeSmoothing smoothing = MeasureRaggedEdges(picture, rules);
+  return smoothing.ragged ? ApplyEdgeChanges(picture, smoothing.changes) : 1;
+}

@@ -40,4 +40,30 @@ TEST_F(ShortArcsTest, RadiiOfFortyFiveDegreeArcsAreNotDrawnTooSmall) {
   }
 }
 
+// The one-pixel centre-line of a 45-degree arc leaves its circle loose; the whole stroke fixes
+// it. Each arc is scored as the drawing would be: centre and radius both within 2 px.
+TEST_F(ShortArcsTest, CirclesOfFortyFiveDegreeArcsComeFromTheWholeStroke) {
+  struct Case {
+    double radius, pen;
+    int least;  // of 16 arcs turned every 23 degrees
+  };
+  for (const Case& k : {Case{60, 2, 9}, Case{60, 4, 11}, Case{120, 2, 12}, Case{120, 4, 12}}) {
+    int close = 0;
+    for (int turn = 0; turn < 360; turn += 23) {
+      const double a0 = turn * std::numbers::pi / 180, size = 2 * k.radius + 40;
+      Figure f;
+      f.arcs.push_back({size / 2, size / 2, k.radius, a0, a0 + std::numbers::pi / 4, k.pen});
+      const Conversion c = Convert(Render(f, int(size), int(size)), 300, CommandSettings());
+      for (const Entity& e : c.entities) {
+        if (e.kind == 2 && std::hypot(e.v[0] - size / 2, e.v[1] - size / 2) <= 2 &&
+            std::fabs(e.v[2] - k.radius) <= 2) {
+          ++close;
+          break;
+        }
+      }
+    }
+    EXPECT_GE(close, k.least) << "radius " << k.radius << " pen " << k.pen;
+  }
+}
+
 }  // namespace

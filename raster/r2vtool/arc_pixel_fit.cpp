@@ -6,6 +6,8 @@
 #include <numbers>
 #include <vector>
 
+#include "raster/cr2vlib/current_database.h"
+#include "raster/cr2vlib/regression_accumulators.h"
 #include "raster/picture/row_access.h"
 
 // An arc's circle so far comes from the pixels of its one-pixel centre-line, which barely fix the
@@ -26,6 +28,18 @@ constexpr double kEndTolerance = 1;
 // Each round takes the band about the circle of the round before.
 constexpr int kRounds = 3;
 constexpr int kNewtonSteps = 30;
+// Bending straight pieces: the band's margin in pixels beyond the half pen, the fewest pixels,
+// the least sagitta (px), the longest radius per length, how much closer to the circle than to
+// the line the pixels must lie (mean square, px^2, and ratio), and how far beyond a clean pen's
+// own spread (pen^2 / 12) they may scatter about the circle (px^2): pixels of strokes meeting
+// the piece's ends scatter more and keep it straight.
+constexpr double kBendMargin = 2;
+constexpr std::size_t kFewestBendPixels = 10;
+constexpr double kLeastSagitta = 0.6;
+constexpr double kLongestBendRadius = 4;
+constexpr double kBendGain = 0.03;
+constexpr double kBendRatio = 0.85;
+constexpr double kBendSpread = 0.1;
 
 struct Point {
   double x, y;
@@ -199,12 +213,145 @@ void FitArc(TPicture* picture, VrRecord* arc, Scratch& scratch) {
   l.radius = static_cast<std::int32_t>(std::lround(c.radius * kUnit));
 }
 
+// A straight piece's black pixels, in its own frame: t along it from its start, d across it;
+// their moments in the picture's grid go into sums.
+void LineBandPixels(TPicture* picture, const Point& start, const Point& end, double halfBand,
+                    std::vector<std::int32_t>& runs, std::vector<Point>& pixels, regres* sums) {
+  pixels.clear();
+  V_Clear_regres(sums);
+  const double length = std::hypot(end.x - start.x, end.y - start.y);
+  if (!(length > 0)) return;
+  const double ux = (end.x - start.x) / length, uy = (end.y - start.y) / length;
+  const double top = std::max(0.0, std::floor(std::min(start.y, end.y) - halfBand));
+  const double bottom =
+      std::min(double(picture->rows) - 1, std::ceil(std::max(start.y, end.y) + halfBand));
+  const double left = std::max(0.0, std::floor(std::min(start.x, end.x) - halfBand));
+  const double right =
+      std::min(double(picture->columns) - 1, std::ceil(std::max(start.x, end.x) + halfBand));
+  if (!(top <= bottom && left <= right)) return;
+  const auto first = static_cast<std::uint32_t>(left), last = static_cast<std::uint32_t>(right);
+  runs.resize(last - first + 4);
+  for (auto row = static_cast<std::uint32_t>(top); row <= static_cast<std::uint32_t>(bottom); ++row) {
+    GetSlineTPicture(picture, row, runs.data(), first, last, nullptr);
+    for (std::size_t k = 0; runs[k] >= 0; k += 2) {
+      for (std::int32_t x = runs[k]; x < runs[k + 1]; ++x) {
+        const double dx = x - start.x, dy = row - start.y;
+        const double t = dx * ux + dy * uy, d = dy * ux - dx * uy;
+        if (t < 0 || t > length || std::fabs(d) > halfBand) continue;
+        pixels.push_back({t, d});
+        V_Add_point_regres(sums, static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(row));
+      }
+    }
+  }
+}
+
+// The mean square distance of the pixels from their best line.
+double LineVariance(const std::vector<Point>& pixels) {
+  const double n = double(pixels.size());
+  double mx = 0, my = 0;
+  for (const Point& p : pixels) mx += p.x, my += p.y;
+  mx /= n, my /= n;
+  double sxx = 0, sxy = 0, syy = 0;
+  for (const Point& p : pixels) {
+    sxx += (p.x - mx) * (p.x - mx);
+    sxy += (p.x - mx) * (p.y - my);
+    syy += (p.y - my) * (p.y - my);
+  }
+  sxx /= n, sxy /= n, syy /= n;
+  const double half = (sxx + syy) / 2, root = std::sqrt((sxx - syy) * (sxx - syy) / 4 + sxy * sxy);
+  return half - root;
+}
+
+double CircleVariance(const std::vector<Point>& pixels, const Circle& c) {
+  double sum = 0;
+  for (const Point& p : pixels) {
+    const double e = std::hypot(p.x - c.x, p.y - c.y) - c.radius;
+    sum += e * e;
+  }
+  return sum / double(pixels.size());
+}
+
+// A straight piece whose stroke bends about one centre is an arc: its pixels lie clearly closer
+// to their best circle than to their best line. The circle is taken in the piece's own frame
+// and must pass near both ends.
+bool BendLine(TPicture* picture, VrRecord* line, Scratch& scratch) {
+  VrLinkBody& l = line->link;
+  if (line->style_mark != 0 || line->hatch_mark != 0 || l.owners[0] != nullptr) return false;
+  const Point start{l.start_x / kUnit, l.start_y / kUnit}, end{l.end_x / kUnit, l.end_y / kUnit};
+  const double length = std::hypot(end.x - start.x, end.y - start.y);
+  const double halfBand = line->width / 10.0 + kBendMargin;
+  std::vector<Point>& pixels = scratch.pixels;
+  regres sums{};
+  LineBandPixels(picture, start, end, halfBand, scratch.runs, pixels, &sums);
+  if (pixels.size() < kFewestBendPixels || picture->columns > 65536 || picture->rows > 65536)
+    return false;
+  VrCircleCentre taubin{};
+  if (!VrFitCircleTaubin(&sums, &taubin)) return false;
+  // In the frame the piece runs from (0, 0) to (length, 0).
+  const double ux = (end.x - start.x) / length, uy = (end.y - start.y) / length;
+  const double tx = taubin.x - start.x, ty = taubin.y - start.y;
+  Circle frame{tx * ux + ty * uy, ty * ux - tx * uy, taubin.radius};
+  if (!FitGeometric(pixels, &frame)) return false;
+  const double chordHalf = length / 2;
+  if (!(frame.radius > chordHalf) || frame.radius > kLongestBendRadius * length) return false;
+  const double sagitta = frame.radius - std::sqrt(frame.radius * frame.radius - chordHalf * chordHalf);
+  if (sagitta < kLeastSagitta) return false;
+  // The straight piece runs along the stroke's best line, which stands off the arc's ends by
+  // up to two thirds of the sagitta.
+  const double endTolerance = std::max(kEndTolerance, sagitta);
+  if (std::fabs(std::hypot(frame.x, frame.y) - frame.radius) > endTolerance ||
+      std::fabs(std::hypot(length - frame.x, frame.y) - frame.radius) > endTolerance)
+    return false;
+  const double lineVariance = LineVariance(pixels), circleVariance = CircleVariance(pixels, frame);
+  const double pen = line->width / 5.0;
+  if (!(circleVariance <= pen * pen / 12 + kBendSpread &&
+        lineVariance - circleVariance > kBendGain &&
+        circleVariance < kBendRatio * lineVariance))
+    return false;
+  const double cx = start.x + frame.x * ux - frame.y * uy;
+  const double cy = start.y + frame.x * uy + frame.y * ux;
+  const Circle c{cx, cy, frame.radius};
+  VrObject* object = V_Get_scan_object();
+  if (!Representable(c) || object == nullptr || object == V_Get_scan_state()) return false;
+  // Arcs run counter-clockwise with y up from start to end, the short way.
+  if (Turn(UpAngle(c, start.x, start.y), UpAngle(c, end.x, end.y)) > std::numbers::pi) {
+    std::swap(l.start_junction, l.end_junction);
+    std::swap(l.start_x, l.end_x);
+    std::swap(l.start_y, l.end_y);
+  }
+  // The ends move onto the circle.
+  const auto onCircle = [&c](std::int32_t& ex, std::int32_t& ey) {
+    const double x = ex / kUnit - c.x, y = ey / kUnit - c.y, d = std::hypot(x, y);
+    if (!(d > 0)) return;
+    ex = static_cast<std::int32_t>(std::lround((c.x + x * c.radius / d) * kUnit));
+    ey = static_cast<std::int32_t>(std::lround((c.y + y * c.radius / d) * kUnit));
+  };
+  onCircle(l.start_x, l.start_y);
+  onCircle(l.end_x, l.end_y);
+  l.center_x = static_cast<std::int32_t>(std::lround(c.x * kUnit));
+  l.center_y = static_cast<std::int32_t>(std::lround(c.y * kUnit));
+  l.radius = static_cast<std::int32_t>(std::lround(c.radius * kUnit));
+  l.dir_x = l.dir_y = 0;
+  // The record joins the arcs of the object the scan stands in; the scan meets it there again.
+  VrObject* saved = V_Get_work_object();
+  V_Set_work_object(object);
+  V_Change_record_type(line, kVrArc);
+  V_Set_work_object(saved);
+  return true;
+}
+
 }  // namespace
 
 void r2vFitArcsToPixels(VrDatabaseHandle* handle, TPicture* picture) {
   if (handle == nullptr || picture == nullptr || !handle->extended_integer) return;
   Scratch scratch;
-  vrStartRecordScan(handle, (1u << kVrArc) | (1u << kVrJoinedArc));
-  while (VrRecord* arc = vrNextRecord()) FitArc(picture, arc, scratch);
+  vrStartRecordScan(handle, (1u << kVrLine) | (1u << kVrArc) | (1u << kVrJoinedArc));
+  while (VrRecord* r = vrNextRecord()) {
+    if (VrKind(r) == kVrLine) {
+      BendLine(picture, r, scratch);
+    } else {
+      FitArc(picture, r, scratch);
+    }
+  }
   vrEndRecordScan();
 }

@@ -66,4 +66,36 @@ TEST_F(ShortArcsTest, CirclesOfFortyFiveDegreeArcsComeFromTheWholeStroke) {
   }
 }
 
+// A short arc of a small circle whose one-pixel centre-line looks straight still bends about one
+// centre across its whole stroke; straight strokes at every slant stay lines.
+TEST_F(ShortArcsTest, ShortArcsWhoseCentreLineLooksStraightStayArcs) {
+  struct Case {
+    double cx, cy, radius, from, sweep, pen;
+  };
+  for (const Case& k : {Case{94, 149, 15, 121, 45, 1}, Case{94, 149, 15, 301, 45, 1}}) {
+    Figure f;
+    const double a0 = k.from * std::numbers::pi / 180, a1 = a0 + k.sweep * std::numbers::pi / 180;
+    f.arcs.push_back({k.cx, k.cy, k.radius, a0, a1, k.pen});
+    const Conversion c = Convert(Render(f, 250, 250), 200, CommandSettings());
+    const std::string what = "radius " + std::to_string(k.radius) + " from " + std::to_string(k.from);
+    ASSERT_EQ(c.entities.size(), 1u) << what;
+    const Entity& e = c.entities[0];
+    EXPECT_EQ(e.kind, 2) << what;
+    if (e.kind != 2) continue;
+    EXPECT_LE(std::hypot(e.v[0] - k.cx, e.v[1] - k.cy), 2) << what;
+    EXPECT_LE(std::fabs(e.v[2] - k.radius), 2) << what;
+  }
+  for (const double pen : {1.0, 2.0, 4.0}) {
+    for (int turn = 0; turn < 180; turn += 13) {
+      const double a = turn * std::numbers::pi / 180;
+      Figure f;
+      f.strokes.push_back({100 - 40 * std::cos(a), 100 + 40 * std::sin(a), 100 + 40 * std::cos(a),
+                           100 - 40 * std::sin(a), pen});
+      const Conversion c = Convert(Render(f, 200, 200), 300, CommandSettings());
+      for (const Entity& e : c.entities)
+        EXPECT_EQ(e.kind, 1) << "pen " << pen << " turned " << turn;
+    }
+  }
+}
+
 }  // namespace

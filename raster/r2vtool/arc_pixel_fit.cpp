@@ -36,9 +36,9 @@ constexpr int kNewtonSteps = 30;
 constexpr double kBendMargin = 2;
 constexpr std::size_t kFewestBendPixels = 10;
 constexpr double kLeastSagitta = 0.6;
-constexpr double kLongestBendRadius = 4;
+constexpr double kLongestBendRadius = 2.5;
 constexpr double kBendGain = 0.03;
-constexpr double kBendRatio = 0.85;
+constexpr double kBendRatio = 0.9;
 constexpr double kBendSpread = 0.1;
 
 struct Point {

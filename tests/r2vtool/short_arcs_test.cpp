@@ -72,7 +72,8 @@ TEST_F(ShortArcsTest, ShortArcsWhoseCentreLineLooksStraightStayArcs) {
   struct Case {
     double cx, cy, radius, from, sweep, pen;
   };
-  for (const Case& k : {Case{94, 149, 15, 121, 45, 1}, Case{94, 149, 15, 301, 45, 1}}) {
+  for (const Case& k : {Case{94, 149, 15, 121, 45, 1}, Case{94, 149, 15, 301, 45, 1},
+                        Case{111, 152, 15, 195, 45, 4}}) {
     Figure f;
     const double a0 = k.from * std::numbers::pi / 180, a1 = a0 + k.sweep * std::numbers::pi / 180;
     f.arcs.push_back({k.cx, k.cy, k.radius, a0, a1, k.pen});

@@ -7,6 +7,7 @@
 #include "raster/cr2vlib/pass_drivers.h"
 #include "raster/cr2vlib/resolution_guard.h"
 #include "raster/picture/ragged_edges.h"
+#include "raster/r2vtool/arc_pixel_fit.h"
 #include "raster/r2vtool/r2v_progress.h"
 #include "raster/r2vtool/r2v_runs.h"
 #include "raster/r2vtool/run_guard.h"
@@ -31,7 +32,9 @@ struct CadOptions {
 };
 
 // The post-passes after recognition, each followed by its progress value.
-int PostPassesAndOutput(VrDatabaseHandle* main, vrRecogParam* param, const CadOptions& o) {
+// picture is null for a run on grabbed objects.
+int PostPassesAndOutput(VrDatabaseHandle* main, vrRecogParam* param, const CadOptions& o,
+                        TPicture* picture) {
   const bool refine = o.passes == R2vPasses::kAll;
   if (refine) vrFillHoles(main);
   R2vReportProgress(91);
@@ -46,6 +49,7 @@ int PostPassesAndOutput(VrDatabaseHandle* main, vrRecogParam* param, const CadOp
   r2vSnapPass(main, o.orthoTolerance, o.orthoUseWidth, o.gridTolerance, o.gridUseWidth,
               o.composedSegments, refine ? o.promoteAlignments : 0, refine ? 1 : 0, o.rectify,
               o.gridFlag, refine ? o.lineStyles : 0);
+  r2vFitArcsToPixels(main, picture);
   R2vReportProgress(99);
   const int handedOut = R2vCadOutputScan(main, o.callback);
   R2vReportProgress(100);
@@ -72,7 +76,7 @@ int RunCad(TPicture* picture, VrGrabList* list, int resolution, const CadOptions
     int answer = kR2vNothing;
     if (result != nullptr && result->main != nullptr && result->main->first_object != nullptr) {
       // Nothing handed out counts as nothing recognised, so an erasing caller erases nothing.
-      if (PostPassesAndOutput(result->main, param, o) > 0) answer = kR2vDone;
+      if (PostPassesAndOutput(result->main, param, o, picture) > 0) answer = kR2vDone;
     }
     R2vRunCleanup = {nullptr, nullptr, nullptr};
     vrFreeR2vResult(result);

@@ -1,0 +1,357 @@
+#include "raster/r2vtool/arc_pixel_fit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <vector>
+
+#include "raster/cr2vlib/current_database.h"
+#include "raster/cr2vlib/regression_accumulators.h"
+#include "raster/picture/row_access.h"
+
+// An arc's circle so far comes from the pixels of its one-pixel centre-line, which barely fix the
+// circle of a short arc: a 45-degree arc of radius 60 px came out with its centre 3 to 8 px off.
+// Every pixel of the stroke, both edges included, fixes it several times better.
+namespace {
+
+constexpr double kUnit = 1024;
+constexpr double kTwoPi = 2 * std::numbers::pi;
+// Pixels of the band beyond the pen's half width on either side.
+constexpr double kBandMargin = 1;
+// The fewest pixels that make a fit.
+constexpr std::size_t kFewestPixels = 12;
+// Pixels the first band reaches beyond the later rounds' bands.
+constexpr double kSlack = 2;
+// Pixels: how far the new circle may pass from either end of the arc.
+constexpr double kEndTolerance = 1;
+// Each round takes the band about the circle of the round before.
+constexpr int kRounds = 3;
+constexpr int kNewtonSteps = 30;
+// Bending straight pieces: the band's margin in pixels beyond the half pen, the fewest pixels,
+// the least sagitta (px), the longest radius per length, how much closer to the circle than to
+// the line the pixels must lie (mean square, px^2, and ratio), and how far beyond a clean pen's
+// own spread (pen^2 / 12) they may scatter about the circle (px^2): pixels of strokes meeting
+// the piece's ends scatter more and keep it straight.
+constexpr double kBendMargin = 2;
+constexpr std::size_t kFewestBendPixels = 10;
+constexpr double kLeastSagitta = 0.6;
+constexpr double kLongestBendRadius = 2.5;
+constexpr double kBendGain = 0.03;
+constexpr double kBendRatio = 0.9;
+constexpr double kBendSpread = 0.1;
+
+struct Point {
+  double x, y;
+};
+
+struct Circle {
+  double x, y, radius;
+};
+
+// Counter-clockwise with y up, as arcs run from start to end.
+double UpAngle(const Circle& c, double x, double y) { return std::atan2(c.y - y, x - c.x); }
+
+double Turn(double from, double to) {
+  double t = std::fmod(to - from, kTwoPi);
+  return t < 0 ? t + kTwoPi : t;
+}
+
+struct Box {
+  double left, top, right, bottom;
+  void Take(double x, double y) {
+    left = std::min(left, x);
+    right = std::max(right, x);
+    top = std::min(top, y);
+    bottom = std::max(bottom, y);
+  }
+};
+
+// The box of the band between the angles a0 and a0 + sweep: its four corners at the ends and
+// its outer edge where the sweep passes an axis.
+Box BandBox(const Circle& c, double a0, double sweep, double inner, double outer) {
+  Box box{1e300, 1e300, -1e300, -1e300};
+  for (const double a : {a0, a0 + sweep}) {
+    for (const double r : {inner, outer}) box.Take(c.x + r * std::cos(a), c.y - r * std::sin(a));
+  }
+  for (int quarter = 0; quarter < 4; ++quarter) {
+    const double a = quarter * std::numbers::pi / 2;
+    if (Turn(a0, a) <= sweep) box.Take(c.x + outer * std::cos(a), c.y - outer * std::sin(a));
+  }
+  return box;
+}
+
+// Whether the point lies in the sector the arc sweeps from start to end (counter-clockwise with y
+// up) about the circle's centre.
+bool InSweep(const Circle& c, const Point& start, const Point& end, double x, double y) {
+  const double sx = start.x - c.x, sy = c.y - start.y, ex = end.x - c.x, ey = c.y - end.y;
+  const double px = x - c.x, py = c.y - y;
+  const bool afterStart = sx * py - sy * px >= 0, beforeEnd = px * ey - py * ex >= 0;
+  return sx * ey - sy * ex >= 0 ? afterStart && beforeEnd : afterStart || beforeEnd;
+}
+
+// The black pixels within halfBand of the circle between the arc's two ends.
+void BandPixels(TPicture* picture, const Circle& c, const Point& start, const Point& end,
+                double halfBand, std::vector<std::int32_t>& runs, std::vector<Point>& pixels) {
+  pixels.clear();
+  const double a0 = UpAngle(c, start.x, start.y);
+  const double sweep = Turn(a0, UpAngle(c, end.x, end.y));
+  const double outer = c.radius + halfBand;
+  const double inner = std::max(0.0, c.radius - halfBand);
+  const Box box = BandBox(c, a0, sweep, inner, outer);
+  const double top = std::max(0.0, std::floor(box.top));
+  const double bottom = std::min(double(picture->rows) - 1, std::ceil(box.bottom));
+  const double left = std::max(0.0, std::floor(box.left));
+  const double right = std::min(double(picture->columns) - 1, std::ceil(box.right));
+  if (!(top <= bottom && left <= right)) return;
+  const auto first = static_cast<std::uint32_t>(left), last = static_cast<std::uint32_t>(right);
+  runs.resize(last - first + 4);
+  for (auto row = static_cast<std::uint32_t>(top); row <= static_cast<std::uint32_t>(bottom); ++row) {
+    GetSlineTPicture(picture, row, runs.data(), first, last, nullptr);
+    const double dy = row - c.y;
+    for (std::size_t k = 0; runs[k] >= 0; k += 2) {
+      for (std::int32_t x = runs[k]; x < runs[k + 1]; ++x) {
+        const double dx = x - c.x, d2 = dx * dx + dy * dy;
+        if (d2 > outer * outer || d2 < inner * inner || !InSweep(c, start, end, x, row)) continue;
+        pixels.push_back({double(x), double(row)});
+      }
+    }
+  }
+}
+
+// The circle whose radius is the pixels' mean distance from its centre and whose centre makes
+// the squares of their distances from it least (Gauss-Newton from the given circle).
+bool FitGeometric(const std::vector<Point>& pixels, Circle* c) {
+  const double n = double(pixels.size());
+  double x = c->x, y = c->y, mean = 0;
+  for (int step = 0; step < kNewtonSteps; ++step) {
+    // Sums of d, u = -dx/d, v = -dy/d and their products, for the normal equations about the
+    // means.
+    double sd = 0, su = 0, sv = 0, suu = 0, suv = 0, svv = 0, sud = 0, svd = 0;
+    for (const Point& p : pixels) {
+      const double dx = p.x - x, dy = p.y - y, d = std::sqrt(dx * dx + dy * dy);
+      if (d == 0) return false;
+      const double u = -dx / d, v = -dy / d;
+      sd += d;
+      su += u;
+      sv += v;
+      suu += u * u;
+      suv += u * v;
+      svv += v * v;
+      sud += u * d;
+      svd += v * d;
+    }
+    mean = sd / n;
+    const double a = suu - su * su / n, b = suv - su * sv / n, cc = svv - sv * sv / n;
+    const double e = -(sud - su * mean), f = -(svd - sv * mean);
+    const double det = a * cc - b * b;
+    if (!(det > 0)) return false;
+    const double stepX = (cc * e - b * f) / det, stepY = (a * f - b * e) / det;
+    x += stepX;
+    y += stepY;
+    if (!std::isfinite(x) || !std::isfinite(y)) return false;
+    if (stepX * stepX + stepY * stepY < 1e-8) break;
+  }
+  double sum = 0;
+  for (const Point& p : pixels) sum += std::sqrt((p.x - x) * (p.x - x) + (p.y - y) * (p.y - y));
+  *c = {x, y, sum / n};
+  return true;
+}
+
+// The pixels of the wider first band that lie within halfBand of the circle and its sweep.
+void KeepBand(const std::vector<Point>& from, const Circle& c, const Point& start,
+              const Point& end, double halfBand, std::vector<Point>& pixels) {
+  pixels.clear();
+  const double outer = c.radius + halfBand, inner = std::max(0.0, c.radius - halfBand);
+  for (const Point& p : from) {
+    const double d2 = (p.x - c.x) * (p.x - c.x) + (p.y - c.y) * (p.y - c.y);
+    if (d2 <= outer * outer && d2 >= inner * inner && InSweep(c, start, end, p.x, p.y)) {
+      pixels.push_back(p);
+    }
+  }
+}
+
+bool PassesThrough(const Circle& c, const Point& p) {
+  return std::fabs(std::hypot(p.x - c.x, p.y - c.y) - c.radius) <= kEndTolerance;
+}
+
+bool Representable(const Circle& c) {
+  constexpr double kLargest = INT32_MAX / kUnit;
+  return std::fabs(c.x) < kLargest && std::fabs(c.y) < kLargest && c.radius < kLargest;
+}
+
+struct Scratch {
+  std::vector<std::int32_t> runs;
+  std::vector<Point> wide, pixels;
+};
+
+void FitArc(TPicture* picture, VrRecord* arc, Scratch& scratch) {
+  VrLinkBody& l = arc->link;
+  const Point start{l.start_x / kUnit, l.start_y / kUnit}, end{l.end_x / kUnit, l.end_y / kUnit};
+  const Circle original{l.center_x / kUnit, l.center_y / kUnit, l.radius / kUnit};
+  if (!(original.radius > 0)) return;
+  const double halfBand = arc->width / 10.0 + kBandMargin;  // widths are in 1/5 pixel
+  // The later rounds' bands lie within this one as long as their circles stay near the ends.
+  std::vector<Point>& wide = scratch.wide;
+  std::vector<Point>& pixels = scratch.pixels;
+  BandPixels(picture, original, start, end, halfBand + kSlack, scratch.runs, wide);
+  Circle c = original;
+  int round = 0;
+  for (; round < kRounds; ++round) {
+    KeepBand(wide, c, start, end, halfBand, pixels);
+    if (pixels.size() < kFewestPixels) break;
+    Circle next = c;
+    if (!FitGeometric(pixels, &next)) break;
+    // A circle that leaves the arc's ends, or that grows past what the record holds, is none.
+    if (!PassesThrough(next, start) || !PassesThrough(next, end)) break;
+    if (!(next.radius < 8 * original.radius) || !Representable(next)) break;
+    c = next;
+  }
+  if (round == 0) return;
+  l.center_x = static_cast<std::int32_t>(std::lround(c.x * kUnit));
+  l.center_y = static_cast<std::int32_t>(std::lround(c.y * kUnit));
+  l.radius = static_cast<std::int32_t>(std::lround(c.radius * kUnit));
+}
+
+// A straight piece's black pixels, in its own frame: t along it from its start, d across it;
+// their moments in the picture's grid go into sums.
+void LineBandPixels(TPicture* picture, const Point& start, const Point& end, double halfBand,
+                    std::vector<std::int32_t>& runs, std::vector<Point>& pixels, regres* sums) {
+  pixels.clear();
+  V_Clear_regres(sums);
+  const double length = std::hypot(end.x - start.x, end.y - start.y);
+  if (!(length > 0)) return;
+  const double ux = (end.x - start.x) / length, uy = (end.y - start.y) / length;
+  const double top = std::max(0.0, std::floor(std::min(start.y, end.y) - halfBand));
+  const double bottom =
+      std::min(double(picture->rows) - 1, std::ceil(std::max(start.y, end.y) + halfBand));
+  const double left = std::max(0.0, std::floor(std::min(start.x, end.x) - halfBand));
+  const double right =
+      std::min(double(picture->columns) - 1, std::ceil(std::max(start.x, end.x) + halfBand));
+  if (!(top <= bottom && left <= right)) return;
+  const auto first = static_cast<std::uint32_t>(left), last = static_cast<std::uint32_t>(right);
+  runs.resize(last - first + 4);
+  for (auto row = static_cast<std::uint32_t>(top); row <= static_cast<std::uint32_t>(bottom); ++row) {
+    GetSlineTPicture(picture, row, runs.data(), first, last, nullptr);
+    for (std::size_t k = 0; runs[k] >= 0; k += 2) {
+      for (std::int32_t x = runs[k]; x < runs[k + 1]; ++x) {
+        const double dx = x - start.x, dy = row - start.y;
+        const double t = dx * ux + dy * uy, d = dy * ux - dx * uy;
+        if (t < 0 || t > length || std::fabs(d) > halfBand) continue;
+        pixels.push_back({t, d});
+        V_Add_point_regres(sums, static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(row));
+      }
+    }
+  }
+}
+
+// The mean square distance of the pixels from their best line.
+double LineVariance(const std::vector<Point>& pixels) {
+  const double n = double(pixels.size());
+  double mx = 0, my = 0;
+  for (const Point& p : pixels) mx += p.x, my += p.y;
+  mx /= n, my /= n;
+  double sxx = 0, sxy = 0, syy = 0;
+  for (const Point& p : pixels) {
+    sxx += (p.x - mx) * (p.x - mx);
+    sxy += (p.x - mx) * (p.y - my);
+    syy += (p.y - my) * (p.y - my);
+  }
+  sxx /= n, sxy /= n, syy /= n;
+  const double half = (sxx + syy) / 2, root = std::sqrt((sxx - syy) * (sxx - syy) / 4 + sxy * sxy);
+  return half - root;
+}
+
+double CircleVariance(const std::vector<Point>& pixels, const Circle& c) {
+  double sum = 0;
+  for (const Point& p : pixels) {
+    const double e = std::hypot(p.x - c.x, p.y - c.y) - c.radius;
+    sum += e * e;
+  }
+  return sum / double(pixels.size());
+}
+
+// A straight piece whose stroke bends about one centre is an arc: its pixels lie clearly closer
+// to their best circle than to their best line. The circle is taken in the piece's own frame
+// and must pass near both ends.
+bool BendLine(TPicture* picture, VrRecord* line, Scratch& scratch) {
+  VrLinkBody& l = line->link;
+  if (line->style_mark != 0 || line->hatch_mark != 0 || l.owners[0] != nullptr) return false;
+  const Point start{l.start_x / kUnit, l.start_y / kUnit}, end{l.end_x / kUnit, l.end_y / kUnit};
+  const double length = std::hypot(end.x - start.x, end.y - start.y);
+  const double halfBand = line->width / 10.0 + kBendMargin;
+  std::vector<Point>& pixels = scratch.pixels;
+  regres sums{};
+  LineBandPixels(picture, start, end, halfBand, scratch.runs, pixels, &sums);
+  if (pixels.size() < kFewestBendPixels || picture->columns > 65536 || picture->rows > 65536)
+    return false;
+  VrCircleCentre taubin{};
+  if (!VrFitCircleTaubin(&sums, &taubin)) return false;
+  // In the frame the piece runs from (0, 0) to (length, 0).
+  const double ux = (end.x - start.x) / length, uy = (end.y - start.y) / length;
+  const double tx = taubin.x - start.x, ty = taubin.y - start.y;
+  Circle frame{tx * ux + ty * uy, ty * ux - tx * uy, taubin.radius};
+  if (!FitGeometric(pixels, &frame)) return false;
+  const double chordHalf = length / 2;
+  if (!(frame.radius > chordHalf) || frame.radius > kLongestBendRadius * length) return false;
+  const double sagitta = frame.radius - std::sqrt(frame.radius * frame.radius - chordHalf * chordHalf);
+  if (sagitta < kLeastSagitta) return false;
+  // The straight piece runs along the stroke's best line, which stands off the arc's ends by
+  // up to two thirds of the sagitta.
+  const double endTolerance = std::max(kEndTolerance, sagitta);
+  if (std::fabs(std::hypot(frame.x, frame.y) - frame.radius) > endTolerance ||
+      std::fabs(std::hypot(length - frame.x, frame.y) - frame.radius) > endTolerance)
+    return false;
+  const double lineVariance = LineVariance(pixels), circleVariance = CircleVariance(pixels, frame);
+  const double pen = line->width / 5.0;
+  if (!(circleVariance <= pen * pen / 12 + kBendSpread &&
+        lineVariance - circleVariance > kBendGain &&
+        circleVariance < kBendRatio * lineVariance))
+    return false;
+  const double cx = start.x + frame.x * ux - frame.y * uy;
+  const double cy = start.y + frame.x * uy + frame.y * ux;
+  const Circle c{cx, cy, frame.radius};
+  VrObject* object = V_Get_scan_object();
+  if (!Representable(c) || object == nullptr || object == V_Get_scan_state()) return false;
+  // Arcs run counter-clockwise with y up from start to end, the short way.
+  if (Turn(UpAngle(c, start.x, start.y), UpAngle(c, end.x, end.y)) > std::numbers::pi) {
+    std::swap(l.start_junction, l.end_junction);
+    std::swap(l.start_x, l.end_x);
+    std::swap(l.start_y, l.end_y);
+  }
+  // The ends move onto the circle.
+  const auto onCircle = [&c](std::int32_t& ex, std::int32_t& ey) {
+    const double x = ex / kUnit - c.x, y = ey / kUnit - c.y, d = std::hypot(x, y);
+    if (!(d > 0)) return;
+    ex = static_cast<std::int32_t>(std::lround((c.x + x * c.radius / d) * kUnit));
+    ey = static_cast<std::int32_t>(std::lround((c.y + y * c.radius / d) * kUnit));
+  };
+  onCircle(l.start_x, l.start_y);
+  onCircle(l.end_x, l.end_y);
+  l.center_x = static_cast<std::int32_t>(std::lround(c.x * kUnit));
+  l.center_y = static_cast<std::int32_t>(std::lround(c.y * kUnit));
+  l.radius = static_cast<std::int32_t>(std::lround(c.radius * kUnit));
+  l.dir_x = l.dir_y = 0;
+  // The record joins the arcs of the object the scan stands in; the scan meets it there again.
+  VrObject* saved = V_Get_work_object();
+  V_Set_work_object(object);
+  V_Change_record_type(line, kVrArc);
+  V_Set_work_object(saved);
+  return true;
+}
+
+}  // namespace
+
+void r2vFitArcsToPixels(VrDatabaseHandle* handle, TPicture* picture) {
+  if (handle == nullptr || picture == nullptr || !handle->extended_integer) return;
+  Scratch scratch;
+  vrStartRecordScan(handle, (1u << kVrLine) | (1u << kVrArc) | (1u << kVrJoinedArc));
+  while (VrRecord* r = vrNextRecord()) {
+    if (VrKind(r) == kVrLine) {
+      BendLine(picture, r, scratch);
+    } else {
+      FitArc(picture, r, scratch);
+    }
+  }
+  vrEndRecordScan();
+}

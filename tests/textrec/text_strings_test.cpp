@@ -12,6 +12,8 @@
 
 #include "raster/textrec/word_dictionary.h"
 
+namespace textrec_text_strings_test {
+
 namespace {
 
 // Characters as filled boxes with their recognised ids.
@@ -306,3 +308,5 @@ TEST(TextStrings, ReadingOrderMatchesTheFullScan) {
 }
 
 }  // namespace
+
+}  // namespace textrec_text_strings_test

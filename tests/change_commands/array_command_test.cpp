@@ -22,6 +22,8 @@
 #include "tests/commands/edit_fixture.h"
 #include "tests/image/host_variables_kept.h"
 
+namespace change_commands_array_command_test {
+
 namespace {
 
 using jovhost::ScopedAnswers;
@@ -314,3 +316,5 @@ TEST_F(ArrayCommandTest, AnEngineFailureCancelsAndAnswersZero) {
 }
 
 }  // namespace
+
+}  // namespace change_commands_array_command_test

@@ -16,6 +16,8 @@
 #include "tests/change_commands/figure_fixture.h"
 #include "tests/support/failing_answers.h"
 
+namespace change_commands_change_commands_test {
+
 namespace {
 
 using jovhost::ScopedAnswers;
@@ -170,3 +172,5 @@ TEST_F(ChangeCommandsTest, AFailedDrawingPutsTheObjectBack) {
 }
 
 }  // namespace
+
+}  // namespace change_commands_change_commands_test

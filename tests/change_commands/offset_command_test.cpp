@@ -11,6 +11,8 @@
 #include "rasterize/raster_selection.h"
 #include "tests/change_commands/figure_fixture.h"
 
+namespace change_commands_offset_command_test {
+
 namespace {
 
 using jovhost::ScopedAnswers;
@@ -185,3 +187,5 @@ TEST_F(OffsetCommandTest, APickThatFindsNothingEndsTheCommand) {
 }
 
 }  // namespace
+
+}  // namespace change_commands_offset_command_test

@@ -10,6 +10,8 @@
 #include "rasterize/raster_selection.h"
 #include "tests/commands/image_commands_fixture.h"
 
+namespace change_commands_offset_turned_user_system_test {
+
 namespace {
 
 using jovhost::ScopedAnswers;
@@ -93,3 +95,5 @@ TEST_F(OffsetTurnedUserSystemTest, CopyLiesOnTheSidePointedAt) {
 }
 
 }  // namespace
+
+}  // namespace change_commands_offset_turned_user_system_test

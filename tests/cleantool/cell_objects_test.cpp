@@ -7,6 +7,8 @@
 
 #include "raster/rastedit/scratch_heap.h"
 
+namespace cleantool_cell_objects_test {
+
 namespace {
 
 // Objects filed by hand into a grid of 10-pixel cells over a 100 x 100 page.
@@ -118,3 +120,5 @@ TEST_F(CellQuery, PoolReusesReleasedArrays) {
 }
 
 }  // namespace
+
+}  // namespace cleantool_cell_objects_test

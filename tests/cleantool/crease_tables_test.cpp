@@ -11,6 +11,8 @@
 #include "raster/rastedit/rast_transforms.h"
 #include "tests/cleantool/page_areas_fixture.h"
 
+namespace cleantool_crease_tables_test {
+
 namespace {
 
 // One long object near the top of an otherwise empty page, handed to the line analysis as a
@@ -144,3 +146,5 @@ TEST(CreaseTables, BorderBandsClassifiedAndErased) {
 }
 
 }  // namespace
+
+}  // namespace cleantool_crease_tables_test

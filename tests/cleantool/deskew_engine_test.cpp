@@ -8,6 +8,8 @@
 #include "raster/rastedit/scratch_heap.h"
 #include "tests/rastedit/redit_scenario_support.h"
 
+namespace cleantool_deskew_engine_test {
+
 namespace {
 
 using namespace scenario;
@@ -47,3 +49,5 @@ TEST(DeskewThroughTheEngine, ShortPagesInPlaceLongPagesAsANewPicture) {
 }
 
 }  // namespace
+
+}  // namespace cleantool_deskew_engine_test

@@ -21,6 +21,8 @@
 #include "tests/rastedit/redit_scenario_support.h"
 #include "tests/support/picture_model.h"
 
+namespace cleantool_deskew_lines_test {
+
 namespace {
 
 // A straight stroke from (x0, y0) to (x1, y1) of the given width, in page coordinates before the
@@ -261,3 +263,5 @@ TEST(DeskewLines, LinesBeyondSixteenBitCoordinatesAreNotAShortage) {
 }
 
 }  // namespace
+
+}  // namespace cleantool_deskew_lines_test

@@ -10,6 +10,8 @@
 #include "raster/rastedit/scratch_heap.h"
 #include "tests/support/picture_model.h"
 
+namespace cleantool_deskew_rotation_test {
+
 namespace {
 
 // Every output pixel takes the source pixel that its Q15 mapping about the centre lands on.
@@ -51,3 +53,5 @@ TEST(DeskewRotation, MatchesTheNearestPixelMappingAtEveryAngle) {
 }
 
 }  // namespace
+
+}  // namespace cleantool_deskew_rotation_test

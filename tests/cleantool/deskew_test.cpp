@@ -22,6 +22,8 @@
 #include "tests/support/fuzz_corpus.h"
 #include "tests/support/picture_model.h"
 
+namespace cleantool_deskew_test {
+
 namespace {
 
 // The skew that the reference library finds, in degrees.
@@ -318,3 +320,4 @@ TEST(Deskew, EqualSingleRowCountsTakeTheFirstOrientation) {
 
 }  // namespace
 
+}  // namespace cleantool_deskew_test

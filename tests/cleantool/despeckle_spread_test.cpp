@@ -13,6 +13,8 @@
 #include "tests/cleantool/letter_page.h"
 #include "tests/support/sanitizer_sample.h"
 
+namespace cleantool_despeckle_spread_test {
+
 namespace {
 
 // Rows of character boxes inside [x0, x1] x [y0, y1], turned by the angle about (cx, cy).
@@ -185,3 +187,5 @@ TEST(DespeckleSpread, MemoryShortageNeverLosesAPage) {
 }
 
 }  // namespace
+
+}  // namespace cleantool_despeckle_spread_test

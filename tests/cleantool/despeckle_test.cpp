@@ -16,6 +16,8 @@
 #include "tests/support/fuzz_corpus.h"
 #include "tests/support/sanitizer_sample.h"
 
+namespace cleantool_despeckle_test {
+
 namespace {
 
 TPicture* Picture(const BitPicture& model, int dpi) {
@@ -286,3 +288,5 @@ TEST(Despeckle, EngineAnswersTheShortageOfASkippedCleaning) {
 TEST(Despeckle, FuzzCorpusReplays) { ReplayFuzzCorpus("cleantool_despeckle", DespecklePictureInput); }
 
 }  // namespace
+
+}  // namespace cleantool_despeckle_test

@@ -10,6 +10,8 @@
 #include "raster/rastedit/scratch_heap.h"
 #include "tests/cleantool/despeckle_pages.h"
 
+namespace cleantool_despeckle_unpaper_test {
+
 namespace {
 
 std::size_t Count(const BitPicture& p) {
@@ -95,3 +97,5 @@ TEST(DespeckleBesideUnpaper, ComparisonTable) {
 }
 
 }  // namespace
+
+}  // namespace cleantool_despeckle_unpaper_test

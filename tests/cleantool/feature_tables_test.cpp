@@ -7,6 +7,8 @@
 #include "platform/heap/win32_heap.h"
 #include "tests/cleantool/page_areas_fixture.h"
 
+namespace cleantool_feature_tables_test {
+
 namespace {
 
 BitPicture LetterSheet(int dpi) { return BitPicture(std::uint32_t(11 * dpi), std::uint32_t(8.5 * dpi)); }
@@ -195,3 +197,5 @@ TEST(FeatureTables, NoMemoryMarksNothing) {
 }
 
 }  // namespace
+
+}  // namespace cleantool_feature_tables_test

@@ -6,6 +6,8 @@
 #include "raster/rastedit/rast_transforms.h"
 #include "tests/cleantool/page_areas_fixture.h"
 
+namespace cleantool_gutter_lines_test {
+
 namespace {
 
 // A letter page at 300 dpi with a content box and an empty crease record, for the steps that
@@ -250,3 +252,5 @@ TEST(GutterStrips, CandidateWithoutLinesLeavesThePageBox) {
 }
 
 }  // namespace
+
+}  // namespace cleantool_gutter_lines_test

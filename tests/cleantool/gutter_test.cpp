@@ -14,6 +14,8 @@
 #include "tests/cleantool/page_areas_fixture.h"
 #include "tests/support/sanitizer_sample.h"
 
+namespace cleantool_gutter_test {
+
 namespace {
 
 // Rows of character boxes inside [x0, x1] x [y0, y1].
@@ -334,3 +336,5 @@ TEST(Gutter, NoMemoryNeverHalfErases) {
 }
 
 }  // namespace
+
+}  // namespace cleantool_gutter_test

@@ -9,6 +9,8 @@
 #include "raster/cleantool/text_row.h"
 #include "tests/cleantool/page_areas_fixture.h"
 
+namespace cleantool_noise_objects_test {
+
 namespace {
 
 // The speck counters as the cleaner fills them before the noise scan.
@@ -310,3 +312,5 @@ TEST(NoiseObjects, RowJoiningItsNeighbourStays) {
 }
 
 }  // namespace
+
+}  // namespace cleantool_noise_objects_test

@@ -12,6 +12,8 @@
 #include "raster/rastedit/scratch_heap.h"
 #include "tests/support/picture_model.h"
 
+namespace cleantool_object_grabber_test {
+
 namespace {
 
 BitPicture FromRows(const std::vector<std::string>& rows) {
@@ -202,3 +204,5 @@ TEST(ObjectGrabber, MatchesAnIndependentLabellingOnRandomPages) {
 }
 
 }  // namespace
+
+}  // namespace cleantool_object_grabber_test

@@ -11,6 +11,8 @@
 #include "tests/cr2vlib/frame_fixtures.h"
 #include "tests/support/picture_model.h"
 
+namespace cleantool_object_lifting_test {
+
 namespace {
 
 class ObjectLiftingTest : public Cr2vTest {
@@ -215,3 +217,5 @@ TEST_F(ObjectLiftingTest, FailuresReturnTheLiftedPixels) {
 }
 
 }  // namespace
+
+}  // namespace cleantool_object_lifting_test

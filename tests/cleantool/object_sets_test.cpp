@@ -7,9 +7,11 @@
 #include "raster/rastedit/scratch_heap.h"
 #include "tests/support/picture_model.h"
 
+namespace cleantool_object_sets_test {
+
 namespace {
 
-void FillBox(BitPicture& model, std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h) {
+void FillObjectBox(BitPicture& model, std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h) {
   for (std::uint32_t r = y; r < y + h; ++r)
     for (std::uint32_t c = x; c < x + w; ++c) model.set(c, r, true);
 }
@@ -19,14 +21,14 @@ void FillBox(BitPicture& model, std::uint32_t x, std::uint32_t y, std::uint32_t 
 TEST(ObjectSets, StatisticsSortSmallObjectsByShapeAndWeighLargeSparseOnes) {
   RastScratchScope scope;
   BitPicture model(1200, 1200);
-  FillBox(model, 10, 10, 60, 20);     // wide
-  FillBox(model, 100, 10, 70, 25);    // wide
-  FillBox(model, 200, 10, 20, 60);    // tall
-  FillBox(model, 300, 10, 40, 40);    // square
-  FillBox(model, 400, 10, 20, 20);    // small but no shape: mass only
-  FillBox(model, 500, 10, 10, 10);    // too small to count
-  FillBox(model, 10, 300, 400, 10);   // large and elongated
-  FillBox(model, 10, 500, 200, 200);  // large and solid: not weighed
+  FillObjectBox(model, 10, 10, 60, 20);     // wide
+  FillObjectBox(model, 100, 10, 70, 25);    // wide
+  FillObjectBox(model, 200, 10, 20, 60);    // tall
+  FillObjectBox(model, 300, 10, 40, 40);    // square
+  FillObjectBox(model, 400, 10, 20, 20);    // small but no shape: mass only
+  FillObjectBox(model, 500, 10, 10, 10);    // too small to count
+  FillObjectBox(model, 10, 300, 400, 10);   // large and elongated
+  FillObjectBox(model, 10, 500, 200, 200);  // large and solid: not weighed
   TPicture* picture = MakePicture(model);
   picture->columnDpi = picture->rowDpi = 300;
   scObjectSet* set = NewObjectSet(picture, 0);
@@ -60,7 +62,7 @@ TEST(ObjectSets, StatisticsSortSmallObjectsByShapeAndWeighLargeSparseOnes) {
 TEST(ObjectSets, FreeingOneLevelJoinsItsNeighbours) {
   RastScratchScope scope;
   BitPicture model(256, 256);
-  FillBox(model, 16, 16, 64, 64);
+  FillObjectBox(model, 16, 16, 64, 64);
   TPicture* picture = MakePicture(model);
   picture->columnDpi = picture->rowDpi = 200;
   scObjectSet* set = NewObjectSet(picture, 1);
@@ -82,3 +84,5 @@ TEST(ObjectSets, FreeingOneLevelJoinsItsNeighbours) {
 }
 
 }  // namespace
+
+}  // namespace cleantool_object_sets_test

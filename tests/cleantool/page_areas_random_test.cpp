@@ -8,6 +8,8 @@
 #include "raster/cleantool/page_layout.h"
 #include "tests/cleantool/page_areas_fixture.h"
 
+namespace cleantool_page_areas_random_test {
+
 namespace {
 
 // Random pages at odd resolutions through the analysis passes in the cleaner's order: every
@@ -59,3 +61,5 @@ TEST(PageAreasRandom, PassesSurviveOddPages) {
 }
 
 }  // namespace
+
+}  // namespace cleantool_page_areas_random_test

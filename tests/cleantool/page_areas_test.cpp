@@ -8,6 +8,8 @@
 #include "raster/cleantool/active_area.h"
 #include "tests/cleantool/page_areas_fixture.h"
 
+namespace cleantool_page_areas_test {
+
 namespace {
 
 void MeasureContent(PageContext* c) {
@@ -305,3 +307,5 @@ TEST(PageAreas, TransposeSwapsAxesAndFlags) {
 }
 
 }  // namespace
+
+}  // namespace cleantool_page_areas_test

@@ -8,6 +8,8 @@
 #include "raster/rastedit/scratch_heap.h"
 #include "tests/support/picture_model.h"
 
+namespace cleantool_page_context_test {
+
 namespace {
 
 TPicture* Page(std::uint32_t rows, std::uint32_t columns, float dpi, BitPicture* model) {
@@ -115,3 +117,5 @@ TEST(PageContext, LiftObjectMovesOneObject) {
 }
 
 }  // namespace
+
+}  // namespace cleantool_page_context_test

@@ -12,6 +12,8 @@
 #include "raster/rastedit/scratch_heap.h"
 #include "tests/cleantool/despeckle_pages.h"
 
+namespace cleantool_row_cleaning_test {
+
 namespace {
 
 // One line of ninety hollow letters 30 pixels high at 300 dpi, every third with an ascender
@@ -215,3 +217,5 @@ TEST(RowCleaning, RowEndsAndScrubbingKeepPunctuationOnly) {
 }
 
 }  // namespace
+
+}  // namespace cleantool_row_cleaning_test

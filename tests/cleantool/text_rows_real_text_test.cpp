@@ -16,6 +16,8 @@
 #include "tests/cleantool/despeckle_pages.h"
 #include "tests/textrec/glyph_raster.h"
 
+namespace cleantool_text_rows_real_text_test {
+
 namespace {
 
 const char* const kLines[] = {
@@ -114,3 +116,5 @@ TEST(TextRowsRealText, RowsOfRenderedTextBesideTesseractLines) {
 }
 
 }  // namespace
+
+}  // namespace cleantool_text_rows_real_text_test

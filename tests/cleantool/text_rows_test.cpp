@@ -11,6 +11,8 @@
 #include "tests/cleantool/despeckle_pages.h"
 #include "tests/support/sanitizer_sample.h"
 
+namespace cleantool_text_rows_test {
+
 namespace {
 
 // The passes that row building needs before it: orientation and the cell grid of level 0.
@@ -275,3 +277,5 @@ TEST(TextRows, MemoryShortageAnswersZeroAndLeavesNothingBehind) {
 }
 
 }  // namespace
+
+}  // namespace cleantool_text_rows_test

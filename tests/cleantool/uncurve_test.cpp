@@ -17,6 +17,8 @@
 #include "raster/cleantool/uncurve.h"
 #include "tests/support/picture_model.h"
 
+namespace cleantool_uncurve_test {
+
 namespace {
 
 constexpr int kRows = 800, kColumns = 600, kHalf = kRows / 2;
@@ -289,3 +291,5 @@ TEST_F(Uncurve, AllocationFailuresLeaveThePageAsItWas) {
 }
 
 }  // namespace
+
+}  // namespace cleantool_uncurve_test

@@ -12,6 +12,8 @@
 #include "raster/rastedit/redit_trace.h"
 #include "tests/commands/edit_fixture.h"
 
+namespace commands_cut_paste_test {
+
 namespace {
 
 using jovhost::ScopedAnswers;
@@ -247,3 +249,5 @@ TEST_F(CutPasteTest, MultipleCopyPastesAtEachPointRelativeToTheBase) {
 }
 
 }  // namespace
+
+}  // namespace commands_cut_paste_test

@@ -15,6 +15,8 @@
 #include "platform/host/editor/script_session.h"
 #include "tests/commands/edit_fixture.h"
 
+namespace commands_drawing_commands_hybrid_test {
+
 namespace {
 
 using jovhost::ScopedAnswers;
@@ -109,3 +111,5 @@ TEST_F(HybridDrawingTest, TheExportHoldsEveryFigure) {
 }
 
 }  // namespace
+
+}  // namespace commands_drawing_commands_hybrid_test

@@ -16,6 +16,8 @@
 #include "platform/host/editor/script_session.h"
 #include "tests/commands/edit_fixture.h"
 
+namespace commands_drawing_commands_pen_width_test {
+
 namespace {
 
 using jovhost::ScopedAnswers;
@@ -166,3 +168,5 @@ TEST_F(PenWidthTest, HybridModeAddsTheFiguresAsEntities) {
 }
 
 }  // namespace
+
+}  // namespace commands_drawing_commands_pen_width_test

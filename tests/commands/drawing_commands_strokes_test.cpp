@@ -15,6 +15,8 @@
 #include "platform/host/editor/script_session.h"
 #include "tests/commands/edit_fixture.h"
 
+namespace commands_drawing_commands_strokes_test {
+
 namespace {
 
 using jovhost::ScopedAnswers;
@@ -247,3 +249,5 @@ TEST_F(DrawingCommandsTest, FiguresInATurnedUserSystemLandWhereTheWorldPutsThem)
 }
 
 }  // namespace
+
+}  // namespace commands_drawing_commands_strokes_test

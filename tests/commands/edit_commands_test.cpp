@@ -11,6 +11,8 @@
 #include "tests/commands/edit_fixture.h"
 #include "tests/support/failing_answers.h"
 
+namespace commands_edit_commands_test {
+
 namespace {
 
 using jovhost::ScopedAnswers;
@@ -286,3 +288,5 @@ TEST_F(EditCommandsTest, RubWithoutEntitiesKeepsTheImage) {
 }
 
 }  // namespace
+
+}  // namespace commands_edit_commands_test

@@ -14,6 +14,8 @@
 #include "tests/commands/image_commands_fixture.h"
 #include "tests/support/sanitizer_sample.h"
 
+namespace commands_image_commands_test {
+
 namespace {
 
 // A small sheet whose sides are no multiple of the engine's 32-pixel tiles: a filled block near
@@ -291,3 +293,5 @@ TEST_F(ImageCommandsTest, AllocationFailuresInTheAutomaticStepsReportTheShortage
 }
 
 }  // namespace
+
+}  // namespace commands_image_commands_test

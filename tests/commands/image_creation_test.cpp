@@ -10,6 +10,8 @@
 #include "image/ism_state.h"
 #include "tests/commands/image_commands_fixture.h"
 
+namespace commands_image_creation_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -223,3 +225,5 @@ TEST_F(ImageCreationTest, CoordinatesScaleTheImageAndRestoreTheEchoVariable) {
 }
 
 }  // namespace
+
+}  // namespace commands_image_creation_test

@@ -10,6 +10,8 @@
 #include "tests/commands/image_commands_fixture.h"
 #include "tests/support/temp_file.h"
 
+namespace commands_image_save_format_test {
+
 namespace {
 
 // The format ImageMagick reads in the file ("PNG", "TIFF", "BMP" ...).
@@ -82,3 +84,5 @@ TEST_F(ImageSaveFormatTest, ANameOfAFormatTheImageCannotBeWrittenInIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace commands_image_save_format_test

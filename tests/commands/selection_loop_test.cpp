@@ -19,6 +19,8 @@
 #include "tests/image/image_fixtures.h"
 #include "tests/support/fuzz_corpus.h"
 
+namespace commands_selection_loop_test {
+
 namespace {
 
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
@@ -224,3 +226,5 @@ TEST(SelectionLoopFuzzCorpus, ReplaysEveryInput) {
 }
 
 }  // namespace
+
+}  // namespace commands_selection_loop_test

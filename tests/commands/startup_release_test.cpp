@@ -7,6 +7,8 @@
 #include "platform/host/editor/file_search.h"
 #include "tests/commands/edit_fixture.h"
 
+namespace commands_startup_release_test {
+
 namespace {
 
 class StartupReleaseTest : public EditCommandTest {
@@ -84,3 +86,5 @@ TEST_F(StartupReleaseTest, TheFirstPartRunsOncePerProcess) {
 }
 
 }  // namespace
+
+}  // namespace commands_startup_release_test

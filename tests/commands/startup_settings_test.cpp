@@ -13,6 +13,8 @@
 #include "rasterize/rasterize_entities.h"
 #include "tests/commands/edit_fixture.h"
 
+namespace commands_startup_settings_test {
+
 namespace {
 
 using jovhost::ScopedAnswers;
@@ -152,3 +154,5 @@ TEST_F(BurnCommandTest, InformationWithAnImageShowsItActiveAndTheExtents) {
 }
 
 }  // namespace
+
+}  // namespace commands_startup_settings_test

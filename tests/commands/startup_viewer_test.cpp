@@ -13,6 +13,8 @@
 #include "platform/host/editor/registry.h"
 #include "tests/image/image_fixtures.h"
 
+namespace commands_startup_viewer_test {
+
 namespace {
 
 class StartupViewerTest : public ImageDrawingTest {
@@ -72,3 +74,5 @@ TEST_F(StartupViewerTest, ADrawingStartsWithTheViewersImages) {
 }
 
 }  // namespace
+
+}  // namespace commands_startup_viewer_test

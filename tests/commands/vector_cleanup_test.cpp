@@ -20,6 +20,8 @@
 #include "platform/host/editor/sysvars.h"
 #include "tests/image/image_fixtures.h"
 
+namespace commands_vector_cleanup_test {
+
 namespace {
 
 using jovhost::ScopedAnswers;
@@ -403,3 +405,5 @@ TEST_F(VectorCleanupTest, TypedCircleIsDrawnAtItsCentre) {
 }
 
 }  // namespace
+
+}  // namespace commands_vector_cleanup_test

@@ -15,6 +15,8 @@
 #include "platform/host/editor/sysvars.h"
 #include "tests/commands/edit_fixture.h"
 
+namespace commands_warp_command_test {
+
 namespace {
 
 using jovhost::ScopedAnswers;
@@ -224,3 +226,5 @@ TEST_F(WarpCommandTest, AFailingWarpIsReported) {
 }
 
 }  // namespace
+
+}  // namespace commands_warp_command_test

@@ -10,6 +10,8 @@
 #include "platform/host/editor/script_answers.h"
 #include "tests/companions/transcript_fixture.h"
 
+namespace companions_colour_dialogs_test {
+
 namespace {
 
 class ColourDialogs : public TranscriptTest {
@@ -97,3 +99,5 @@ TEST_F(ColourDialogs, ARecordMissingIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace companions_colour_dialogs_test

@@ -11,6 +11,8 @@
 #include "platform/host/editor/script_answers.h"
 #include "tests/companions/transcript_fixture.h"
 
+namespace companions_dialog_window_test {
+
 namespace {
 
 DialogControl MakeControl(int id, ControlKind kind, DialogRect rect = {}) {
@@ -109,3 +111,5 @@ TEST(DialogCanvas, DrawingOutsideIsClippedAndLinesEndBeforeTheirEnd) {
 }
 
 }  // namespace
+
+}  // namespace companions_dialog_window_test

@@ -8,6 +8,8 @@
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/script_answers.h"
 
+namespace companions_image_list_dialog_test {
+
 namespace {
 
 class RecordingSink : public jovhost::TranscriptSink {
@@ -125,3 +127,5 @@ TEST(CompanionListView, InsertsRowsAtTheirPlaceAndRefusesCellsThatDoNotExist) {
 }
 
 }  // namespace
+
+}  // namespace companions_image_list_dialog_test

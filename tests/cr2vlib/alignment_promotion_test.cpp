@@ -12,6 +12,8 @@
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/cr2vlib/deseg_fixture.h"
 
+namespace cr2vlib_alignment_promotion_test {
+
 namespace {
 
 using AlignmentPromotionTest = Cr2vTest;
@@ -254,3 +256,5 @@ TEST_F(AlignmentPromotionTest, PointsAlongStraightAndCurvedOwners) {
 }
 
 }  // namespace
+
+}  // namespace cr2vlib_alignment_promotion_test

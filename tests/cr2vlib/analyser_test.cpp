@@ -8,6 +8,8 @@
 #include "raster/picture/ogmm.h"
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 
+namespace cr2vlib_analyser_test {
+
 namespace {
 
 class AnalyserTest : public Cr2vTest {};
@@ -149,3 +151,5 @@ TEST_F(AnalyserTest, EmptySetsPassUnchanged) {
 }
 
 }  // namespace
+
+}  // namespace cr2vlib_analyser_test

@@ -13,6 +13,8 @@
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/cr2vlib/deseg_fixture.h"
 
+namespace cr2vlib_arc_deseg_random_test {
+
 namespace {
 
 constexpr std::uint16_t kArcCandidates = 1u << kVrStroke | 1u << kVrLine | 1u << kVrArc;
@@ -163,3 +165,5 @@ TEST_F(ArcDesegRandomTest, OverlapResolutionOnRandomCompoundsLeavesAConsistentDa
 }
 
 }  // namespace
+
+}  // namespace cr2vlib_arc_deseg_random_test

@@ -15,6 +15,8 @@
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/cr2vlib/deseg_fixture.h"
 
+namespace cr2vlib_arc_deseg_test {
+
 namespace {
 
 constexpr std::uint16_t kCandidates = 1u << kVrStroke | 1u << kVrLine | 1u << kVrArc;
@@ -556,3 +558,5 @@ TEST_F(ArcDesegTest, ACandidateOfAKindWithoutEndsIsAnInternalError) {
 }
 
 }  // namespace
+
+}  // namespace cr2vlib_arc_deseg_test

@@ -12,6 +12,8 @@
 #include "raster/picture/ogmm.h"
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 
+namespace cr2vlib_area_phase_test {
+
 namespace {
 
 class AreaPhaseTest : public Cr2vTest {};
@@ -83,7 +85,7 @@ std::vector<int> MergedKinds(const std::vector<Points>& pieces, bool arcs) {
   return kinds;
 }
 
-Points ArcPixels(double cx, double cy, double r, double a0, double a1, int count) {
+Points AreaPhaseArcPixels(double cx, double cy, double r, double a0, double a1, int count) {
   Points points;
   for (int k = 0; k < count; ++k) {
     double a = a0 + (a1 - a0) * k / (count - 1);
@@ -103,21 +105,21 @@ TEST_F(AreaPhaseTest, SegmentsJoinIntoArcsOnlyAtCircleErrorsOf1To127) {
   ASSERT_EQ(circleError({{15, 10}, {14, 13}, {13, 14}, {10, 15}}), 0);
   EXPECT_NE(MergedKinds({{{15, 10}, {14, 13}}, {{13, 14}, {10, 15}}}, true)[0], kVrSegmentArc);
   // Rounded pixels of a 60 degree arc of radius 30: a small error joins them into one arc.
-  Points arc = ArcPixels(50, 50, 30, 0, 1.05, 40);
+  Points arc = AreaPhaseArcPixels(50, 50, 30, 0, 1.05, 40);
   Points first(arc.begin(), arc.begin() + 20), second(arc.begin() + 20, arc.end());
   int error = circleError(arc);
   ASSERT_GE(error, 1);
   ASSERT_LE(error, 127);
   EXPECT_EQ(MergedKinds({first, second}, true), (std::vector<int>{kVrSegmentArc, 0}));
   // A shallow arc whose pixels also lie within a pixel of a line is a stroke.
-  Points shallow = ArcPixels(500, 2000, 1990, -1.60, -1.54, 60);
+  Points shallow = AreaPhaseArcPixels(500, 2000, 1990, -1.60, -1.54, 60);
   Points a(shallow.begin(), shallow.begin() + 30), b(shallow.begin() + 30, shallow.end());
   std::vector<int> kinds = MergedKinds({a, b}, true);
   EXPECT_TRUE(kinds[0] == kVrSegmentStroke || kinds[0] == kVrSegmentLine);
   EXPECT_EQ(kinds[1], 0);
   // A 45 degree arc of radius 40 spreads less than a pixel about its line, but it bulges three
   // pixels from its chord: it stays an arc.
-  Points short45 = ArcPixels(100, 100, 40, 0, 0.785, 32);
+  Points short45 = AreaPhaseArcPixels(100, 100, 40, 0, 0.785, 32);
   Points c(short45.begin(), short45.begin() + 16), d(short45.begin() + 16, short45.end());
   EXPECT_EQ(MergedKinds({c, d}, true), (std::vector<int>{kVrSegmentArc, 0}));
   // A zigzag fits no circle well enough: the pieces stay lines and join only where straight.
@@ -399,3 +401,5 @@ TEST_F(AreaPhaseTest, RoundStacksAreDiscsAndOthersOutlinePolygons) {
 }
 
 }  // namespace
+
+}  // namespace cr2vlib_area_phase_test

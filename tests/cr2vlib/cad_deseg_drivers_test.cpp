@@ -21,6 +21,8 @@
 #include "tests/cr2vlib/deseg_driver_fixture.h"
 #include "tests/cr2vlib/deseg_fixture.h"
 
+namespace cr2vlib_cad_deseg_drivers_test {
+
 namespace {
 
 class CadDesegDriversTest : public DesegDriverTest {
@@ -292,3 +294,5 @@ TEST_F(CadDesegDriversTest, AConversionWithEveryPassAnswers27WhenMemoryRunsOut) 
 }
 
 }  // namespace
+
+}  // namespace cr2vlib_cad_deseg_drivers_test

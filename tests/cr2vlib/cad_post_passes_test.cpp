@@ -13,6 +13,8 @@
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/cr2vlib/deseg_fixture.h"
 
+namespace cr2vlib_cad_post_passes_test {
+
 namespace {
 
 // The passes run on the pixel form, where the conversion runs set the geometry tolerance to 1.
@@ -286,3 +288,5 @@ TEST_F(CadPostPassesTest, BlobsWithoutATriangleKeepTheirArea) {
 }
 
 }  // namespace
+
+}  // namespace cr2vlib_cad_post_passes_test

@@ -11,6 +11,8 @@
 #include "raster/cr2vlib/area_phase.h"
 #include "tests/cr2vlib/vectorise_fixtures.h"
 
+namespace cr2vlib_cad_vectoriser_test {
+
 namespace {
 
 class CadVectoriserTest : public Cr2vTest {
@@ -506,3 +508,5 @@ TEST_F(CadVectoriserTest, ShortagesEndInAReport) {
 }
 
 }  // namespace
+
+}  // namespace cr2vlib_cad_vectoriser_test

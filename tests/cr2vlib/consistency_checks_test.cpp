@@ -11,6 +11,8 @@
 #include "database_builder.h"
 #include "raster/cr2vlib/database_handle.h"
 
+namespace cr2vlib_consistency_checks_test {
+
 namespace {
 
 std::string Hex(const void* address) {
@@ -543,3 +545,5 @@ TEST_F(ConsistencyChecks, TopologyReferenceOfANonJunctionIsAnInternalError) {
 }
 
 }  // namespace
+
+}  // namespace cr2vlib_consistency_checks_test

@@ -10,6 +10,8 @@
 #include "tests/cr2vlib/deseg_fixture.h"
 #include "tests/cr2vlib/junction_split_fixture.h"
 
+namespace cr2vlib_crossovers_test {
+
 namespace {
 
 using CrossoversTest = JunctionSplitTest;
@@ -409,3 +411,5 @@ TEST_F(CrossoversTest, SnapToleranceGrowsForShortLinks) {
 }
 
 }  // namespace
+
+}  // namespace cr2vlib_crossovers_test

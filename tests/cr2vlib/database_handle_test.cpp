@@ -6,6 +6,8 @@
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/cr2vlib/database_builder.h"
 
+namespace cr2vlib_database_handle_test {
+
 namespace {
 
 class DatabaseHandleTest : public Cr2vTest {
@@ -123,3 +125,5 @@ TEST_F(DatabaseHandleTest, HoleFillingDriversPutTheCursorBack) {
 }
 
 }  // namespace
+
+}  // namespace cr2vlib_database_handle_test

@@ -14,6 +14,8 @@
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/cr2vlib/deseg_fixture.h"
 
+namespace cr2vlib_deseg_collinear_test {
+
 namespace {
 
 constexpr std::uint16_t kLines = 1 << kVrLine;
@@ -428,3 +430,5 @@ TEST_F(DesegCollinearTest, DirectionsAgreeMoreStrictlyTheFartherTheExtrapolation
 }
 
 }  // namespace
+
+}  // namespace cr2vlib_deseg_collinear_test

@@ -8,7 +8,10 @@
 #include "raster/cr2vlib/record_combination.h"
 #include "raster/cr2vlib/topology_references.h"
 #include "tests/cr2vlib/cr2vlib_fixture.h"
+#include "tests/cr2vlib/database_builder.h"
 #include "tests/cr2vlib/deseg_fixture.h"
+
+namespace cr2vlib_deseg_combine_test {
 
 namespace {
 
@@ -34,12 +37,6 @@ bool Finds(VrQuadTree* tree, int x, int y, const VrRecord* record) {
 
 int Count(const std::vector<VrRecord*>& records, const VrRecord* record) {
   return static_cast<int>(std::count(records.begin(), records.end(), record));
-}
-
-std::vector<VrRecord*> References(VrRecord* junction) {
-  std::vector<VrRecord*> refs;
-  for (int i = 0; i < VrReferenceCount(junction); ++i) refs.push_back(V_Get_topo_ref(junction, i));
-  return refs;
 }
 
 TEST_F(DesegCombineTest, CombiningCollinearLinesKeepsTheQuadtreeCurrent) {
@@ -274,3 +271,5 @@ TEST_F(DesegCombineTest, ChainHelpers) {
 }
 
 }  // namespace
+
+}  // namespace cr2vlib_deseg_combine_test

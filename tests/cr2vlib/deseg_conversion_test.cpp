@@ -6,6 +6,8 @@
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/cr2vlib/deseg_fixture.h"
 
+namespace cr2vlib_deseg_conversion_test {
+
 namespace {
 
 class DesegConversionTest : public Cr2vTest {
@@ -140,3 +142,5 @@ TEST_F(DesegConversionTest, EveryRecordKindIsConvertedOnce) {
 }
 
 }  // namespace
+
+}  // namespace cr2vlib_deseg_conversion_test

@@ -4,6 +4,8 @@
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/cr2vlib/deseg_fixture.h"
 
+namespace cr2vlib_deseg_fixture_test {
+
 namespace {
 
 class DesegFixtureTest : public Cr2vTest {};
@@ -47,3 +49,5 @@ TEST_F(DesegFixtureTest, RecordsNamingADeletedRecordAreFound) {
 }
 
 }  // namespace
+
+}  // namespace cr2vlib_deseg_fixture_test

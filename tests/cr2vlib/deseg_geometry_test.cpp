@@ -7,6 +7,8 @@
 #include "raster/cr2vlib/direction_angles.h"
 #include "raster/cr2vlib/extended_geometry.h"
 
+namespace cr2vlib_deseg_geometry_test {
+
 namespace {
 
 class DesegGeometryTest : public ::testing::Test {
@@ -213,3 +215,5 @@ TEST_F(DesegGeometryTest, CircleThroughThreePoints) {
 }
 
 }  // namespace
+
+}  // namespace cr2vlib_deseg_geometry_test

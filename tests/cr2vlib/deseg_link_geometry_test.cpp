@@ -5,6 +5,8 @@
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/cr2vlib/deseg_fixture.h"
 
+namespace cr2vlib_deseg_link_geometry_test {
+
 namespace {
 
 class DesegLinkGeometryTest : public Cr2vTest {
@@ -82,3 +84,5 @@ TEST_F(DesegLinkGeometryTest, ACrossingOfALineAndAnArcIsChosenByTheSharedJunctio
 }
 
 }  // namespace
+
+}  // namespace cr2vlib_deseg_link_geometry_test

@@ -14,6 +14,8 @@
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/cr2vlib/deseg_fixture.h"
 
+namespace cr2vlib_deseg_quadtree_test {
+
 namespace {
 
 class DesegQuadtreeTest : public Cr2vTest {
@@ -394,3 +396,5 @@ TEST_F(DesegQuadtreeTest, AreaReadsAgreeWithABruteForceScan) {
 }
 
 }  // namespace
+
+}  // namespace cr2vlib_deseg_quadtree_test

@@ -15,6 +15,8 @@
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/cr2vlib/deseg_fixture.h"
 
+namespace cr2vlib_direction_snapping_test {
+
 namespace {
 
 constexpr double kDegree = M_PI / 180;
@@ -252,3 +254,5 @@ TEST_F(DirectionSnappingTest, FinishKeepsCompoundsOrPieces) {
 }
 
 }  // namespace
+
+}  // namespace cr2vlib_direction_snapping_test

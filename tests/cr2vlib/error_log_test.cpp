@@ -11,6 +11,8 @@
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/support/temp_file.h"
 
+namespace cr2vlib_error_log_test {
+
 namespace {
 
 std::time_t Epoch() { return 0; }
@@ -105,3 +107,5 @@ TEST_F(ErrorLogTest, HandlerSlotsAnswerTheirPreviousHandler) {
 }
 
 }  // namespace
+
+}  // namespace cr2vlib_error_log_test

@@ -9,6 +9,8 @@
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/cr2vlib/frame_fixtures.h"
 
+namespace cr2vlib_frames_test {
+
 namespace {
 
 class FramesTest : public Cr2vTest {};
@@ -154,3 +156,5 @@ TEST_F(FramesTest, GrabbedStrandsThatTouchBecomeOneRun) {
 }
 
 }  // namespace
+
+}  // namespace cr2vlib_frames_test

@@ -9,6 +9,8 @@
 #include "tests/support/pbm_bridge.h"
 #include "tests/support/temp_file.h"
 
+namespace cr2vlib_grab_file_test {
+
 namespace {
 
 class GrabFileTest : public Cr2vTest {};
@@ -58,3 +60,5 @@ TEST_F(GrabFileTest, UnreadableFileIsLoggedAndRefused) {
 TEST(GrabFileFuzzCorpus, ReplaysClean) { ReplayFuzzCorpus("cr2vlib_grab", GrabRasterFileInput); }
 
 }  // namespace
+
+}  // namespace cr2vlib_grab_file_test

@@ -11,6 +11,8 @@
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/cr2vlib/deseg_fixture.h"
 
+namespace cr2vlib_hole_filling_test {
+
 namespace {
 
 using HoleFillingTest = Cr2vTest;
@@ -292,3 +294,5 @@ TEST_F(HoleFillingTest, AClosedCompoundWhoseJunctionLostItsPiecesBecomesAPlainCl
 }
 
 }  // namespace
+
+}  // namespace cr2vlib_hole_filling_test

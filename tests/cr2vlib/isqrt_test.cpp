@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <random>
 
+namespace cr2vlib_isqrt_test {
+
 namespace {
 
 // Independent rounding: the root in long double, halves up.
@@ -43,3 +45,5 @@ TEST(Isqrt, RandomAndBoundary32BitValues) {
 }
 
 }  // namespace
+
+}  // namespace cr2vlib_isqrt_test

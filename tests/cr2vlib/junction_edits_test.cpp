@@ -4,6 +4,8 @@
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/cr2vlib/database_builder.h"
 
+namespace cr2vlib_junction_edits_test {
+
 namespace {
 
 class JunctionEditsTest : public Cr2vTest {
@@ -205,3 +207,5 @@ TEST_F(JunctionEditsTest, CompoundPassingThroughAJunctionOwnsTwoOfItsLinks) {
 }
 
 }  // namespace
+
+}  // namespace cr2vlib_junction_edits_test

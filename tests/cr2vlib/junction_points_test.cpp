@@ -11,6 +11,8 @@
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/cr2vlib/deseg_fixture.h"
 
+namespace cr2vlib_junction_points_test {
+
 namespace {
 
 class JunctionPointsTest : public Cr2vTest {
@@ -284,3 +286,5 @@ TEST_F(JunctionPointsTest, SettingAnEndKeepsTheTJunctionEntryInStep) {
 }
 
 }  // namespace
+
+}  // namespace cr2vlib_junction_points_test

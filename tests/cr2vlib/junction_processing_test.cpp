@@ -15,6 +15,8 @@
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/cr2vlib/deseg_fixture.h"
 
+namespace cr2vlib_junction_processing_test {
+
 namespace {
 
 class JunctionProcessingTest : public Cr2vTest {
@@ -501,3 +503,5 @@ TEST_F(JunctionProcessingTest, RandomDrawingsStayConsistent) {
 }
 
 }  // namespace
+
+}  // namespace cr2vlib_junction_processing_test

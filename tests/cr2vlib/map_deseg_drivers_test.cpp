@@ -18,6 +18,8 @@
 #include "tests/cr2vlib/deseg_driver_fixture.h"
 #include "tests/cr2vlib/deseg_fixture.h"
 
+namespace cr2vlib_map_deseg_drivers_test {
+
 namespace {
 
 class MapDesegDriversTest : public DesegDriverTest {
@@ -304,3 +306,5 @@ TEST_F(MapDesegDriversTest, RandomRoadNetworksStayConsistentAfterEveryDriver) {
 }
 
 }  // namespace
+
+}  // namespace cr2vlib_map_deseg_drivers_test

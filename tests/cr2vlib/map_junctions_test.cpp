@@ -14,6 +14,8 @@
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/cr2vlib/deseg_fixture.h"
 
+namespace cr2vlib_map_junctions_test {
+
 namespace {
 
 constexpr int kAngle30 = 178956970;
@@ -162,3 +164,5 @@ TEST_F(MapJunctionsTest, SeparationAndClosenessTables) {
 }
 
 }  // namespace
+
+}  // namespace cr2vlib_map_junctions_test

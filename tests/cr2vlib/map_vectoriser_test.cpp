@@ -21,6 +21,8 @@
 #include "tests/cr2vlib/map_figures.h"
 #include "tests/support/fuzz_corpus.h"
 
+namespace cr2vlib_map_vectoriser_test {
+
 namespace {
 
 class MapVectoriserTest : public Cr2vTest {
@@ -547,3 +549,5 @@ TEST(VectorizeFuzzCorpus, ReplaysClean) {
 }
 
 }  // namespace
+
+}  // namespace cr2vlib_map_vectoriser_test

@@ -17,6 +17,8 @@
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/cr2vlib/deseg_fixture.h"
 
+namespace cr2vlib_map_width_chains_test {
+
 namespace {
 
 constexpr int kAngle30 = 178956970;
@@ -362,3 +364,5 @@ TEST_F(MapWidthChainsTest, AFailedAllocationWhileBuildingACrossoverLeavesTheData
 }
 
 }  // namespace
+
+}  // namespace cr2vlib_map_width_chains_test

@@ -11,6 +11,8 @@
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/support/picture_model.h"
 
+namespace cr2vlib_object_grab_test {
+
 namespace {
 
 // Rows given as text: '#' black.
@@ -278,3 +280,5 @@ TEST_F(ObjectGrabTest, SearchDropsNoiseAndSortsSmallObjects) {
 }
 
 }  // namespace
+
+}  // namespace cr2vlib_object_grab_test

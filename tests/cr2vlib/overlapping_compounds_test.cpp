@@ -11,6 +11,8 @@
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/cr2vlib/deseg_fixture.h"
 
+namespace cr2vlib_overlapping_compounds_test {
+
 namespace {
 
 class OverlappingCompoundsTest : public Cr2vTest {
@@ -237,3 +239,5 @@ TEST_F(OverlappingCompoundsTest, OutOfMemoryWhileSplittingLeavesTheDatabaseAsItW
 }
 
 }  // namespace
+
+}  // namespace cr2vlib_overlapping_compounds_test

@@ -8,6 +8,8 @@
 #include "raster/cr2vlib/recog_param.h"
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 
+namespace cr2vlib_parameters_test {
+
 namespace {
 
 class ParametersTest : public Cr2vTest {};
@@ -169,3 +171,5 @@ TEST_F(ParametersTest, UnusedRecordsCarryTheirDefaults) {
 }
 
 }  // namespace
+
+}  // namespace cr2vlib_parameters_test

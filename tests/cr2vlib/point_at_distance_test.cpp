@@ -6,6 +6,8 @@
 
 #include "raster/cr2vlib/extended_geometry.h"
 
+namespace cr2vlib_point_at_distance_test {
+
 namespace {
 
 struct TowardsCase {
@@ -73,3 +75,5 @@ TEST(PointAtDistanceTowards, MatchesAnIndependentProjection) {
 }
 
 }  // namespace
+
+}  // namespace cr2vlib_point_at_distance_test

@@ -6,6 +6,8 @@
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/cr2vlib/database_builder.h"
 
+namespace cr2vlib_record_scan_test {
+
 namespace {
 
 class RecordScanTest : public Cr2vTest {
@@ -210,3 +212,5 @@ TEST_F(RecordScanTest, AnEndedScanNamesNoObject) {
 }
 
 }  // namespace
+
+}  // namespace cr2vlib_record_scan_test

@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+namespace cr2vlib_regression_accumulators_test {
+
 namespace {
 
 using u128 = unsigned __int128;
@@ -409,3 +411,5 @@ TEST(RegressionAccumulators, TaubinCircleFitOfExactPointsAndShortPixelArcs) {
 }
 
 }  // namespace
+
+}  // namespace cr2vlib_regression_accumulators_test

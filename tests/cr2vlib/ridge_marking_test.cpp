@@ -12,6 +12,8 @@
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/cr2vlib/frame_fixtures.h"
 
+namespace cr2vlib_ridge_marking_test {
+
 namespace {
 
 class RidgeMarkingTest : public Cr2vTest {};
@@ -178,3 +180,5 @@ TEST_F(RidgeMarkingTest, WideFramesTakeTheirRowListsFromThePool) {
 }
 
 }  // namespace
+
+}  // namespace cr2vlib_ridge_marking_test

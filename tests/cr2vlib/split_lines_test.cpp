@@ -9,6 +9,8 @@
 #include "tests/cr2vlib/deseg_fixture.h"
 #include "tests/cr2vlib/junction_split_fixture.h"
 
+namespace cr2vlib_split_lines_test {
+
 namespace {
 
 class SplitLinesTest : public JunctionSplitTest {
@@ -482,3 +484,5 @@ TEST_F(SplitLinesTest, ListSortOrdersBySignedKeysThroughTheFixedAndThePooledBuff
 }
 
 }  // namespace
+
+}  // namespace cr2vlib_split_lines_test

@@ -12,6 +12,8 @@
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/cr2vlib/frame_fixtures.h"
 
+namespace cr2vlib_stage_failures_test {
+
 namespace {
 
 class StageFailuresTest : public Cr2vTest {};
@@ -75,3 +77,5 @@ TEST_F(StageFailuresTest, EveryStageReportsAShortageAndStops) {
 }
 
 }  // namespace
+
+}  // namespace cr2vlib_stage_failures_test

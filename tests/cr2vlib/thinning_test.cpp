@@ -10,6 +10,8 @@
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/cr2vlib/frame_fixtures.h"
 
+namespace cr2vlib_thinning_test {
+
 namespace {
 
 class ThinningTest : public Cr2vTest {};
@@ -106,3 +108,5 @@ TEST(ThinConnectivityNumber, CountsTheArcsAroundAPixel) {
 }
 
 }  // namespace
+
+}  // namespace cr2vlib_thinning_test

@@ -6,6 +6,8 @@
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/cr2vlib/database_builder.h"
 
+namespace cr2vlib_topology_reset_test {
+
 namespace {
 
 class TopologyResetTest : public Cr2vTest {
@@ -159,3 +161,5 @@ TEST_F(TopologyResetTest, HandleDriverResetsEachObjectAloneAndKeepsTheirLinks) {
 }
 
 }  // namespace
+
+}  // namespace cr2vlib_topology_reset_test

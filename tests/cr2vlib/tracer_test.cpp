@@ -14,6 +14,8 @@
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/cr2vlib/frame_fixtures.h"
 
+namespace cr2vlib_tracer_test {
+
 namespace {
 
 class TracerTest : public Cr2vTest {};
@@ -71,7 +73,7 @@ std::vector<Pixel> Walk(const VrTraceSet* set, const VrTrace* trace, const Value
 
 // Every trace sits in the slots of its two vertices, every slot names a live trace, and every
 // step is a step of the skeleton.
-void ExpectConsistent(const VrTraceSet* set, const ValueGrid& skeleton) {
+void ExpectTracerConsistent(const VrTraceSet* set, const ValueGrid& skeleton) {
   std::map<const VrTrace*, int> seen;
   for (const VrTrace* trace : Traces(set)) {
     seen[trace] = 0;
@@ -96,7 +98,7 @@ struct Traced {
 Traced TraceGrid(const ValueGrid& skeleton, int originX = 0, int originY = 0) {
   VrTraceSet* set = VrTracer(FrameFromGrid(skeleton, true, originX, originY));
   EXPECT_NE(set, nullptr);
-  if (set != nullptr) ExpectConsistent(set, skeleton);
+  if (set != nullptr) ExpectTracerConsistent(set, skeleton);
   return {skeleton, set};
 }
 
@@ -250,7 +252,7 @@ TEST_F(TracerTest, EverySkeletonPixelIsAVertexOrOnOneStep) {
     ValueGrid skeleton = GridFromFrame(frame);
     VrTraceSet* set = VrTracer(frame);
     ASSERT_NE(set, nullptr);
-    ExpectConsistent(set, skeleton);
+    ExpectTracerConsistent(set, skeleton);
     std::map<Pixel, int> covered;
     std::set<Pixel> vertexPixels;
     for (const VrVertex* v : Vertices(set)) vertexPixels.insert({v->x, v->y});
@@ -294,3 +296,5 @@ TEST_F(TracerTest, EverySkeletonPixelIsAVertexOrOnOneStep) {
 }
 
 }  // namespace
+
+}  // namespace cr2vlib_tracer_test

@@ -8,6 +8,8 @@
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/cr2vlib/database_builder.h"
 
+namespace cr2vlib_vector_records_test {
+
 namespace {
 
 class VectorRecordsTest : public Cr2vTest {};
@@ -287,3 +289,5 @@ TEST_F(VectorRecordsTest, ConversionDetails) {
 }
 
 }  // namespace
+
+}  // namespace cr2vlib_vector_records_test

@@ -10,6 +10,8 @@
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/support/picture_model.h"
 
+namespace cr2vlib_vr_raster_test {
+
 namespace {
 
 using Runs = std::vector<std::pair<int, int>>;  // inclusive columns
@@ -265,3 +267,5 @@ TEST(DirectionAngles, SweepFromTheSecondDirectionToTheFirst) {
 }
 
 }  // namespace
+
+}  // namespace cr2vlib_vr_raster_test

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <random>
 
+namespace draw_arc_geometry_test {
+
 TEST(ArcEndAndMidPoints, WorkedExamples) {
   std::int32_t sx, sy, mx, my, ex, ey;
   ArcRecord quarter{100, 100, 10, 0, M_PI / 2};
@@ -93,3 +95,5 @@ TEST(ArcBoundingBox, WorkedExamplesAndSampledArcs) {
     ASSERT_TRUE(y1 == std::max(ay, by) || y1 == 100 + r);
   }
 }
+
+}  // namespace draw_arc_geometry_test

@@ -8,6 +8,8 @@
 #include "raster/draw/circles.h"
 #include "tests/draw/draw_fixture.h"
 
+namespace draw_arc_test {
+
 namespace {
 
 constexpr int kSide = 200, kCentre = 100;
@@ -150,3 +152,5 @@ TEST(Arc, RefusedWhileRecording) {
     return DrawArcTPicture(p, 40, 40, 20, 3, 0.5, 2.0, 1);
   });
 }
+
+}  // namespace draw_arc_test

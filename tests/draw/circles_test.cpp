@@ -7,6 +7,8 @@
 
 #include "tests/draw/draw_fixture.h"
 
+namespace draw_circles_test {
+
 namespace {
 
 constexpr int kSide = 160, kCentre = 80;
@@ -189,3 +191,5 @@ TEST(Circles, RefusedWhileRecording) {
   ExpectRefusedWhileRecording("DrawCircleTPicture",
                               [](TPicture* p) { return DrawCircleTPicture(p, 40, 40, 20, 4, 1); });
 }
+
+}  // namespace draw_circles_test

@@ -7,6 +7,8 @@
 #include "raster/rastedit/rast_error.h"
 #include "tests/support/picture_model.h"
 
+namespace draw_edge_image_test {
+
 namespace {
 
 // The outline by definition: black pixels that are not black in the 4-neighbour erosion, with
@@ -185,3 +187,5 @@ TEST(EdgeImage, FailureHandsTheWorkBack) {
     rastClearLastError();
   }
 }
+
+}  // namespace draw_edge_image_test

@@ -8,6 +8,8 @@
 
 #include "tests/draw/draw_fixture.h"
 
+namespace draw_fat_line_test {
+
 namespace {
 
 BitPicture FatLine(std::uint32_t rows, std::uint32_t columns, int x1, int y1, int x2, int y2,
@@ -225,3 +227,5 @@ TEST(FatLine, FastAndClippingPiecesAgree) {
     EXPECT_EQ(clipBand.firstRow, band.lastRow + 1);
   }
 }
+
+}  // namespace draw_fat_line_test

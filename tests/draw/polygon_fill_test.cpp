@@ -13,6 +13,8 @@
 #include "raster/rastedit/scratch_heap.h"
 #include "tests/draw/draw_fixture.h"
 
+namespace draw_polygon_fill_test {
+
 namespace {
 
 using Span = std::tuple<int, int, int>;  // row, left, right
@@ -277,3 +279,5 @@ TEST_F(PolygonTest, RefusedWhileRecording) {
   ExpectRefusedWhileRecording("dblFillPolygonTPicture",
                               [](TPicture* p) { return dblFillPolygonTPicture(p, squareD, 4, 1); });
 }
+
+}  // namespace draw_polygon_fill_test

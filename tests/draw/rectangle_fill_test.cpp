@@ -7,6 +7,8 @@
 #include "platform/heap/win32_heap.h"
 #include "tests/draw/draw_fixture.h"
 
+namespace draw_rectangle_fill_test {
+
 namespace {
 
 TileSlot Slot(TPicture* picture, std::uint32_t tr, std::uint32_t tc) {
@@ -116,3 +118,5 @@ TEST(FillRectangle, RefusedWhileRecording) {
     return FillRectangleTPicture(p, 0, 0, 90, 90, 1);
   });
 }
+
+}  // namespace draw_rectangle_fill_test

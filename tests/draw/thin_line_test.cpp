@@ -7,6 +7,8 @@
 
 #include "tests/draw/draw_fixture.h"
 
+namespace draw_thin_line_test {
+
 namespace {
 
 struct LineCase {
@@ -181,3 +183,5 @@ TEST(ThinLine, RefusedWhileRecording) {
     return DrawThinLineTPicture(p, -5, 2, 200, 2, 0);
   });
 }
+
+}  // namespace draw_thin_line_test

@@ -16,6 +16,8 @@
 #include "raster/rastedit/scratch_heap.h"
 #include "tests/support/picture_model.h"
 
+namespace draw_warp_test {
+
 namespace {
 
 struct ControlPoints {
@@ -413,3 +415,5 @@ TEST_F(WarpTest, RunningOutOfMemoryLosesNoPixel) {
   }
   EXPECT_GE(failures, 5);  // the triangulation, the new picture's tiles and the hand-over
 }
+
+}  // namespace draw_warp_test

@@ -17,6 +17,8 @@
 #include "platform/host/editor/script_session.h"
 #include "tests/frame/frame_fixtures.h"
 
+namespace frame_command_input_test {
+
 namespace {
 
 class CommandInput : public ::testing::Test {
@@ -306,3 +308,5 @@ TEST_F(CommandInput, TextPlacementKeepsValuesOnEnter) {
 }
 
 }  // namespace
+
+}  // namespace frame_command_input_test

@@ -22,6 +22,8 @@
 #include "platform/host/runtime/editor_reactor.h"
 #include "tests/frame/frame_fixtures.h"
 
+namespace frame_command_table_test {
+
 namespace {
 
 std::map<std::wstring, const ZcEdCommand*> Registered() {
@@ -245,3 +247,5 @@ TEST(LastSave, VersionOfTheLastSave) {
 }
 
 }  // namespace
+
+}  // namespace frame_command_table_test

@@ -21,6 +21,8 @@
 #include "tests/frame/frame_fixtures.h"
 #include "tests/support/temp_file.h"
 
+namespace frame_config_file_test {
+
 namespace {
 
 constexpr char kBadLine[] = "Bad configuration line";
@@ -357,3 +359,5 @@ TEST_F(ConfigFileTest, ShippedConfigurationReadsCleanly) {
 }
 
 }  // namespace
+
+}  // namespace frame_config_file_test

@@ -20,6 +20,8 @@
 #include "platform/host/runtime/doc_manager.h"
 #include "tests/frame/frame_fixtures.h"
 
+namespace frame_database_utilities_test {
+
 namespace {
 
 class DatabaseUtilities : public ::testing::Test {
@@ -261,3 +263,5 @@ TEST_F(DatabaseUtilities, SystemVariablesAndUnits) {
 }
 
 }  // namespace
+
+}  // namespace frame_database_utilities_test

@@ -17,6 +17,8 @@
 #include "tests/support/fuzz_corpus.h"
 #include "tests/support/temp_file.h"
 
+namespace frame_dcl_dialogs_test {
+
 namespace {
 
 std::string ReadShippedDcl() {
@@ -439,3 +441,5 @@ TEST_F(DclDialogs, HostRunsScriptedActionsAsAUserWould) {
 }
 
 }  // namespace
+
+}  // namespace frame_dcl_dialogs_test

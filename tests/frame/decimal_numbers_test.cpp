@@ -12,6 +12,8 @@
 #include "frame/image_record.h"
 #include "frame/paths.h"
 
+namespace frame_decimal_numbers_test {
+
 namespace {
 
 // Switches the process to German numbers for the test's life; false when no such locale exists.
@@ -58,3 +60,5 @@ TEST(DecimalNumbers, ConfigurationDialogsAndPairsKeepTheirDecimalPoint) {
 }
 
 }  // namespace
+
+}  // namespace frame_decimal_numbers_test

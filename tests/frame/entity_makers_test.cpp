@@ -24,6 +24,8 @@
 #include "platform/host/runtime/doc_manager.h"
 #include "tests/frame/frame_fixtures.h"
 
+namespace frame_entity_makers_test {
+
 namespace {
 
 // The groups of an entity list by code (the first of each code); strings are copied apart.
@@ -280,3 +282,5 @@ TEST_F(EntityMakers, DrawingAndItsDxfExportHoldTheEntities) {
 }
 
 }  // namespace
+
+}  // namespace frame_entity_makers_test

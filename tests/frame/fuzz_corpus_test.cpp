@@ -2,7 +2,11 @@
 #include "fuzz/frame_fuzz_entries.h"
 #include "tests/support/fuzz_corpus.h"
 
+namespace frame_fuzz_corpus_test {
+
 TEST(FrameFuzzCorpus, ReplaysEveryInput) {
   ReplayFuzzCorpus("prompt_file", FuzzPromptFile);
   ReplayFuzzCorpus("config_file", FuzzConfigFile);
 }
+
+}  // namespace frame_fuzz_corpus_test

@@ -9,6 +9,8 @@
 #include "image/modified_image_save.h"
 #include "tests/frame/frame_fixtures.h"
 
+namespace frame_image_layer_calls_test {
+
 namespace {
 
 // Takes the image layer's registrations away for one test and puts them back after it.
@@ -43,3 +45,5 @@ TEST(ImageLayerCalls, AnUnregisteredCallPrintsAnInternalErrorAndAnswersZero) {
 }
 
 }  // namespace
+
+}  // namespace frame_image_layer_calls_test

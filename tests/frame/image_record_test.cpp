@@ -9,6 +9,8 @@
 #include "frame/keyword_table.h"
 #include "tests/frame/frame_fixtures.h"
 
+namespace frame_image_record_test {
+
 namespace {
 
 std::vector<std::wstring> Suffixes(const ImageRecord& record) {
@@ -60,3 +62,5 @@ TEST(ImageRecordDefaults, FieldsNeverOverrun) {
 }
 
 }  // namespace
+
+}  // namespace frame_image_record_test

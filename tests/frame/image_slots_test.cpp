@@ -33,6 +33,8 @@
 #include "raster/rastedit/redit_state.h"
 #include "tests/frame/frame_fixtures.h"
 
+namespace frame_image_slots_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -495,3 +497,5 @@ TEST(BurnPrompt, AskedOnlyWhenTheDrawingHoldsEntities) {
 }
 
 }  // namespace
+
+}  // namespace frame_image_slots_test

@@ -15,6 +15,8 @@
 #include "platform/host/editor/script_session.h"
 #include "tests/frame/frame_fixtures.h"
 
+namespace frame_jig_test {
+
 namespace {
 
 constexpr int kNoChange = ZcEdJig::kNoChange;
@@ -252,3 +254,5 @@ TEST_F(JigTest, ShapesUnderATurnedUserSystemAreTheWorldShapesTurned) {
 }
 
 }  // namespace
+
+}  // namespace frame_jig_test

@@ -9,6 +9,8 @@
 #include "frame/prompt_tables.h"
 #include "tests/frame/frame_fixtures.h"
 
+namespace frame_keyword_table_test {
+
 namespace {
 
 TEST(KeywordTable, ValuesOfTexts) {
@@ -81,3 +83,5 @@ TEST(KeywordTable, FilledTextsAreThePromptTablesOwn) {
 }
 
 }  // namespace
+
+}  // namespace frame_keyword_table_test

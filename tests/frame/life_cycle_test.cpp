@@ -13,6 +13,8 @@
 #include "platform/host/editor/file_search.h"
 #include "tests/frame/frame_fixtures.h"
 
+namespace frame_life_cycle_test {
+
 namespace {
 
 class SupportPathTest : public ::testing::Test {
@@ -100,3 +102,5 @@ TEST(LifeCycle, AfterAPromptFileFailureEveryMessageOnlyReports) {
 }
 
 }  // namespace
+
+}  // namespace frame_life_cycle_test

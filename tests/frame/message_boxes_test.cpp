@@ -13,6 +13,8 @@
 #include "platform/host/editor/sysvars.h"
 #include "tests/frame/frame_fixtures.h"
 
+namespace frame_message_boxes_test {
+
 namespace {
 
 class MessageBoxes : public ::testing::Test {
@@ -112,3 +114,5 @@ TEST_F(MessageBoxes, HostErrorStatusesAndOperationErrors) {
 }
 
 }  // namespace
+
+}  // namespace frame_message_boxes_test

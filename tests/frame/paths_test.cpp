@@ -14,6 +14,8 @@
 #include "platform/host/editor/sysvars.h"
 #include "tests/frame/frame_fixtures.h"
 
+namespace frame_paths_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -204,3 +206,5 @@ TEST_F(Paths, DebugLogAppendsLinesToTheStateFolder) {
   const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, "entry : caf\xC3\xA9\nexit : 2\n");
 }
+
+}  // namespace frame_paths_test

@@ -11,6 +11,8 @@
 #include "frame/prompt_table.h"
 #include "tests/support/temp_file.h"
 
+namespace frame_prompt_encoder_test {
+
 namespace {
 
 struct Encoded {
@@ -73,3 +75,5 @@ TEST(PromptEncoder, RefusesWhatAPromptFileCannotHold) {
 }
 
 }  // namespace
+
+}  // namespace frame_prompt_encoder_test

@@ -10,6 +10,8 @@
 #include "frame/prompt_tables.h"
 #include "tests/frame/frame_fixtures.h"
 
+namespace frame_prompt_format_test {
+
 namespace {
 
 TEST(PromptFormat, ConversionsOfAText) {
@@ -70,3 +72,5 @@ TEST(PromptFormat, AFileTextWithOtherConversionsIsShownAsItStands) {
 }
 
 }  // namespace
+
+}  // namespace frame_prompt_format_test

@@ -9,6 +9,8 @@
 
 #include "frame/prompt_table.h"
 
+namespace frame_prompt_table_test {
+
 namespace {
 
 // A prompt file's bytes from decoded text: every byte complemented, except those listed as
@@ -117,3 +119,5 @@ TEST(PromptFile, NewlineEscapesBecomeNewlineAndBlank) {
 }
 
 }  // namespace
+
+}  // namespace frame_prompt_table_test

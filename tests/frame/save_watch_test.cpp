@@ -9,6 +9,8 @@
 #include "platform/host/database/dictionary.h"
 #include "tests/frame/frame_fixtures.h"
 
+namespace frame_save_watch_test {
+
 namespace {
 
 class SaveWatchTest : public ::testing::Test {
@@ -102,3 +104,5 @@ TEST_F(SaveWatchTest, TheSaverTellsTheVersionThatWasWritten) {
 }
 
 }  // namespace
+
+}  // namespace frame_save_watch_test

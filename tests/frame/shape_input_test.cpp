@@ -16,6 +16,8 @@
 #include "platform/host/runtime/doc_manager.h"
 #include "tests/frame/frame_fixtures.h"
 
+namespace frame_shape_input_test {
+
 namespace {
 
 std::string Narrow(const wchar_t* text) { return std::string(text, text + std::wcslen(text)); }
@@ -208,3 +210,5 @@ TEST_F(ShapeInput, DraggedShapes) {
 }
 
 }  // namespace
+
+}  // namespace frame_shape_input_test

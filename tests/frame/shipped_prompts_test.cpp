@@ -15,6 +15,8 @@
 #include "platform/host/editor/command_line.h"
 #include "tests/frame/frame_fixtures.h"
 
+namespace frame_shipped_prompts_test {
+
 namespace {
 
 constexpr wchar_t kPlaceholder[] = L"(unused)";
@@ -108,3 +110,5 @@ TEST(ShippedPrompts, ConfigurationKeysCanBeMatched) {
 }
 
 }  // namespace
+
+}  // namespace frame_shipped_prompts_test

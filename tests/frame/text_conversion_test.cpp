@@ -15,6 +15,8 @@
 #include "platform/host/editor/file_search.h"
 #include "tests/frame/frame_fixtures.h"
 
+namespace frame_text_conversion_test {
+
 namespace {
 
 TEST(TextConversion, BuffersTakeTheTextWithItsTerminatorOrNothing) {
@@ -91,3 +93,5 @@ TEST(TextConversion, ShellStartsAreRecordedNeverRun) {
 }
 
 }  // namespace
+
+}  // namespace frame_text_conversion_test

@@ -4,6 +4,8 @@
 
 #include "rasterize/truetype_text.h"
 
+namespace gdi_control_codes_test {
+
 namespace {
 
 struct ControlCase {
@@ -39,3 +41,5 @@ TEST(TrueTypeControlCodes, TranslateInPlace) {
 }
 
 }  // namespace
+
+}  // namespace gdi_control_codes_test

@@ -6,6 +6,8 @@
 #include "platform/gdi/freetype_text_renderer.h"
 #include "tests/gdi/freetype_glyphs.h"
 
+namespace gdi_freetype_renderer_test {
+
 namespace {
 
 TEST(FreeTypeTextRenderer, FacesMatchTypefaceWeightAndSlant) {
@@ -123,3 +125,5 @@ TEST(FreeTypeTextRenderer, NothingIsDrawnWithoutAFont) {
 }
 
 }  // namespace
+
+}  // namespace gdi_freetype_renderer_test

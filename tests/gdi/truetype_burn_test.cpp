@@ -15,6 +15,8 @@
 #include "tests/gdi/freetype_glyphs.h"
 #include "tests/rasterize/burn_fixture.h"
 
+namespace gdi_truetype_burn_test {
+
 namespace {
 
 // Ink turned counter-clockwise (as displayed) by `degrees` about the baseline's start (x, y).
@@ -220,3 +222,5 @@ TEST_F(TrueTypeEntityTest, TextWithoutFaceOrTooTallFails) {
 }
 
 }  // namespace
+
+}  // namespace gdi_truetype_burn_test

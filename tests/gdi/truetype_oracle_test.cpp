@@ -22,6 +22,8 @@
 #include "tests/gdi/freetype_glyphs.h"
 #include "tests/rasterize/burn_fixture.h"
 
+namespace gdi_truetype_oracle_test {
+
 namespace {
 
 constexpr const char* kPython = "/usr/bin/python3";
@@ -291,3 +293,5 @@ TEST_F(TrueTypeOracleTest, ItalicOverhangPastTheAdvanceIsBurnt) {
 }
 
 }  // namespace
+
+}  // namespace gdi_truetype_oracle_test

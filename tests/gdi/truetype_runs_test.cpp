@@ -8,6 +8,8 @@
 #include "rasterize/truetype_text.h"
 #include "tests/rasterize/burn_fixture.h"
 
+namespace gdi_truetype_runs_test {
+
 namespace {
 
 // Answers fixed metrics and extent, and fills `fillWidth` columns of the unturned cell black.
@@ -177,3 +179,5 @@ TEST_F(TrueTypeRunsTest, BitmapsBeyondTheLimitsAreNotMade) {
 }
 
 }  // namespace
+
+}  // namespace gdi_truetype_runs_test

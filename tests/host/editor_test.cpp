@@ -16,6 +16,8 @@
 #include "tests/host/transcript_capture.h"
 #include "tests/support/fuzz_corpus.h"
 
+namespace host_editor_test {
+
 namespace {
 
 std::wstring Format(const ZCHAR* format, ...) {
@@ -152,3 +154,5 @@ TEST(HostRegistry, FuzzCorpusReplays) {
 }
 
 }  // namespace
+
+}  // namespace host_editor_test

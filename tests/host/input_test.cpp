@@ -12,6 +12,8 @@
 #include "platform/host/runtime/input_point.h"
 #include "tests/host/transcript_capture.h"
 
+namespace host_input_test {
+
 namespace {
 
 struct KeywordCase {
@@ -176,3 +178,5 @@ TEST(HostInput, TransBetweenWorldAndARotatedUserSystem) {
 }
 
 }  // namespace
+
+}  // namespace host_input_test

@@ -8,6 +8,8 @@
 #include "platform/host/runtime/rx_dictionary.h"
 #include "tests/host/transcript_capture.h"
 
+namespace host_runtime_test {
+
 namespace {
 
 int Nothing() { return 1; }
@@ -138,3 +140,5 @@ TEST(HostServices, RegisterRemoveHandsTheObjectBack) {
 }
 
 }  // namespace
+
+}  // namespace host_runtime_test

@@ -8,6 +8,8 @@
 #include "platform/host/editor/editor_directives.h"
 #include "tests/support/fuzz_corpus.h"
 
+namespace host_script_test {
+
 namespace {
 
 struct Refusal {
@@ -61,3 +63,5 @@ TEST(HostScript, LinesCommentsAndDirectives) {
 TEST(HostScript, FuzzCorpusReplays) { ReplayFuzzCorpus("host_script", ReadHostScript); }
 
 }  // namespace
+
+}  // namespace host_script_test

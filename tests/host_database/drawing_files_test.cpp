@@ -19,6 +19,8 @@
 #include "platform/host/database/symbol_tables.h"
 #include "tests/host_database/sample_drawing.h"
 
+namespace host_database_drawing_files_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -428,3 +430,5 @@ TEST(DrawingFiles, BadFilesNameTheFileAndLeaveTheOpenDrawing) {
   EXPECT_EQ(WriteJsonDrawing(*current), good);
   current.reset();
 }
+
+}  // namespace host_database_drawing_files_test

@@ -18,6 +18,8 @@
 #include "platform/host/database/symbol_tables.h"
 #include "tests/support/temp_file.h"
 
+namespace host_database_dxf_round_trip_test {
+
 namespace {
 
 const char* kPython = "/usr/bin/python3";
@@ -286,3 +288,5 @@ TEST(DxfHandleReferences, ExtendedDataNamesLayersBlocksAndEntities) {
 }
 
 }  // namespace
+
+}  // namespace host_database_dxf_round_trip_test

@@ -9,6 +9,8 @@
 #include "platform/host/database/entity_lists.h"
 #include "platform/host/database/symbol_tables.h"
 
+namespace host_database_entity_lists_test {
+
 namespace {
 
 class EntityLists : public ::testing::Test {
@@ -157,3 +159,5 @@ TEST_F(EntityLists, NamesOfAnotherDrawingDoNotConvert) {
 }
 
 }  // namespace
+
+}  // namespace host_database_entity_lists_test

@@ -3,7 +3,11 @@
 #include "fuzz/drawing_inputs.h"
 #include "tests/support/fuzz_corpus.h"
 
+namespace host_database_fuzz_corpus_test {
+
 TEST(DrawingFuzzCorpus, ReplaysEveryInput) {
   ReplayFuzzCorpus("drawing_json", ReadJsonDrawingInput);
   ReplayFuzzCorpus("drawing_dxf", ReadDxfDrawingInput);
 }
+
+}  // namespace host_database_fuzz_corpus_test

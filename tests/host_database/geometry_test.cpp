@@ -4,6 +4,8 @@
 #include "platform/host/database/geometry_types.h"
 #include "platform/host/database/intersections.h"
 
+namespace host_database_geometry_test {
+
 TEST(Geometry, LineIntersections) {
   struct Case {
     const char* what;
@@ -42,3 +44,5 @@ TEST(Geometry, MatrixInverseAndScale) {
   singular.invert();
   EXPECT_EQ(singular.entry[1][1], 1.0);  // left as it was
 }
+
+}  // namespace host_database_geometry_test

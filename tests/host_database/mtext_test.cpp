@@ -23,6 +23,8 @@
 #include "platform/host/database/transaction_manager.h"
 #include "tests/host_database/model_space_entity.h"
 
+namespace host_database_mtext_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -458,3 +460,5 @@ TEST(Transactions, AbortPutsTheDrawingBackAndEndKeepsTheChanges) {
 }
 
 }  // namespace
+
+}  // namespace host_database_mtext_test

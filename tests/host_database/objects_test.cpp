@@ -12,6 +12,8 @@
 #include "platform/host/database/sortents_table.h"
 #include "platform/host/database/symbol_tables.h"
 
+namespace host_database_objects_test {
+
 namespace {
 
 ZcDbObjectId AddLine(ZcDbDatabase& db, double y = 0) {
@@ -221,3 +223,5 @@ TEST(Objects, ImageDefinitionCountsEntitiesThroughItsReactors) {
 }
 
 }  // namespace
+
+}  // namespace host_database_objects_test

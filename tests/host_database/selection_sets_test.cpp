@@ -8,6 +8,8 @@
 #include "platform/host/database/selection_set.h"
 #include "platform/host/database/units.h"
 
+namespace host_database_selection_sets_test {
+
 namespace {
 
 class SelectionSets : public ::testing::Test {
@@ -104,3 +106,5 @@ TEST(Units, ConvertsByNameAndRefusesUnknownNames) {
 }
 
 }  // namespace
+
+}  // namespace host_database_selection_sets_test

@@ -10,6 +10,8 @@
 #include "platform/host/database/spline_evaluation.h"
 #include "platform/host/database/spline_fit.h"
 
+namespace host_database_spline_fit_test {
+
 namespace {
 
 void ExpectNear(const ZcGePoint3d& got, const ZcGePoint3d& want, const char* what) {
@@ -145,3 +147,5 @@ TEST(SplineFit, NurbsDataGivenIsKeptAndFitDataReplacesItsOwn) {
 }
 
 }  // namespace
+
+}  // namespace host_database_spline_fit_test

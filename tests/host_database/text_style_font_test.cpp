@@ -14,6 +14,8 @@
 #include "platform/host/database/drawing_file.h"
 #include "platform/host/database/symbol_tables.h"
 
+namespace host_database_text_style_font_test {
+
 namespace {
 
 struct Face {
@@ -152,3 +154,5 @@ TEST(TextStyleFaces, KeptByJsonDrawingsWhichStillReadWithoutThem) {
 }
 
 }  // namespace
+
+}  // namespace host_database_text_style_font_test

@@ -10,6 +10,8 @@
 #include "platform/host/editor/script_session.h"
 #include "tests/image/image_fixtures.h"
 
+namespace image_active_image_test {
+
 namespace {
 
 class ActiveImageTest : public ImageDrawingTest {
@@ -352,3 +354,5 @@ TEST_F(HostEditTest, ErasingThroughTheHostReleasesWhenTheEntityCloses) {
 }
 
 }  // namespace
+
+}  // namespace image_active_image_test

@@ -14,6 +14,8 @@
 #include "raster/rastedit/redit_records.h"
 #include "tests/image/colour_test_drawing.h"
 
+namespace image_colour_image_test {
+
 namespace {
 
 TEST(RowPixelAccessor, ReadsAndWritesEachDepth) {
@@ -266,3 +268,5 @@ TEST_F(ColourImageTest, UnlockedLayersAreListedInTableOrder) {
 }
 
 }  // namespace
+
+}  // namespace image_colour_image_test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace image_colour_nearest_test {
+
 namespace {
 
 QuantizerColor Bgra(int r, int g, int b) { return {std::uint8_t(b), std::uint8_t(g), std::uint8_t(r), 255}; }
@@ -33,3 +35,5 @@ TEST(NearestPaletteColor, TakesTheFirstOfTheNearestAndIgnoresAlpha) {
 }
 
 }  // namespace
+
+}  // namespace image_colour_nearest_test

@@ -11,6 +11,8 @@
 #include "tests/image/colour_test_drawing.h"
 #include "tests/image/colour_test_pictures.h"
 
+namespace image_colour_reduction_test {
+
 namespace {
 
 int Distance(const QuantizerColor& p, const Ztil::RgbColor& c) {
@@ -158,3 +160,5 @@ TEST_F(ColourReductionTest, PhotographReducedInPlace) {
 }
 
 }  // namespace
+
+}  // namespace image_colour_reduction_test

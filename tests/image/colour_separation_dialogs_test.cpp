@@ -15,6 +15,8 @@
 #include "platform/host/editor/script_answers.h"
 #include "tests/image/colour_test_drawing.h"
 
+namespace image_colour_separation_dialogs_test {
+
 namespace {
 
 class ColourDialogUnderTest : public CClrSepColorDlg {
@@ -245,3 +247,5 @@ TEST_F(ColourDialogTest, ARightClickPreviewsTheColourAndItsProperties) {
 }
 
 }  // namespace
+
+}  // namespace image_colour_separation_dialogs_test

@@ -17,6 +17,8 @@
 #include "tests/image/colour_test_drawing.h"
 #include "tests/image/host_variables_kept.h"
 
+namespace image_colour_separation_flow_test {
+
 namespace {
 
 std::string Output(const std::string& command) {
@@ -31,7 +33,7 @@ std::string Output(const std::string& command) {
 
 // The pixels of a PNM stream from its converter: P6 colours or P4 bits, as one int per pixel
 // (0xRRGGBB, or 1 for black).
-bool ReadPnm(const std::string& bytes, int& width, int& height, std::vector<int>& pixels) {
+bool ReadSeparationPnm(const std::string& bytes, int& width, int& height, std::vector<int>& pixels) {
   char magic[3] = {};
   int consumed = 0;
   if (std::sscanf(bytes.c_str(), "%2s %d %d%n", magic, &width, &height, &consumed) != 3) return false;
@@ -92,7 +94,7 @@ TEST_F(ColourSeparationFlow, ThreeColoursOfAScannedMapBecomeNamedImagesOnTheirLa
 
   int width = 0, height = 0;
   std::vector<int> source;
-  ASSERT_TRUE(ReadPnm(Output("pngtopnm '" + map.string() + "'"), width, height, source));
+  ASSERT_TRUE(ReadSeparationPnm(Output("pngtopnm '" + map.string() + "'"), width, height, source));
   ASSERT_EQ(width * height, 32 * 16);
   const struct {
     const char* name;
@@ -105,7 +107,7 @@ TEST_F(ColourSeparationFlow, ThreeColoursOfAScannedMapBecomeNamedImagesOnTheirLa
     const std::filesystem::path file = folder / (std::string(image.name) + "_map4.tif");
     int w = 0, h = 0;
     std::vector<int> bits;
-    ASSERT_TRUE(ReadPnm(Output("tifftopnm '" + file.string() + "'"), w, h, bits));
+    ASSERT_TRUE(ReadSeparationPnm(Output("tifftopnm '" + file.string() + "'"), w, h, bits));
     ASSERT_EQ(w, width);
     ASSERT_EQ(h, height);
     int black = 0;
@@ -123,3 +125,5 @@ TEST_F(ColourSeparationFlow, ThreeColoursOfAScannedMapBecomeNamedImagesOnTheirLa
 }
 
 }  // namespace
+
+}  // namespace image_colour_separation_flow_test

@@ -23,6 +23,8 @@
 #include "image/engine_wrappers.h"
 #include "tests/image/colour_test_drawing.h"
 
+namespace image_colour_separation_test {
+
 namespace {
 
 std::vector<std::wstring> Names(const CColorSepData& model) {
@@ -493,3 +495,5 @@ TEST_F(SeparatedFilesTest, TheLayerModeChoosesTheAttachedImagesLayer) {
 }
 
 }  // namespace
+
+}  // namespace image_colour_separation_test

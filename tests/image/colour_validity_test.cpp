@@ -8,6 +8,8 @@
 #include "platform/imaging/ztil.h"
 #include "tests/frame/frame_fixtures.h"
 
+namespace image_colour_validity_test {
+
 namespace {
 
 TEST(ImageValidity, OnlyAPresentValidImagePasses) {
@@ -37,3 +39,5 @@ TEST(ImageValidity, TimeOfDayInFixedWidths) {
 }
 
 }  // namespace
+
+}  // namespace image_colour_validity_test

@@ -25,6 +25,8 @@
 #include "tests/image/colour_test_drawing.h"
 #include "tests/image/host_variables_kept.h"
 
+namespace image_colour_workflows_test {
+
 namespace {
 
 std::string Bytes(const std::filesystem::path& path) {
@@ -272,3 +274,5 @@ TEST_F(ColourWorkflowTest, TheColourCommandsPointToTheImageChoice) {
 }
 
 }  // namespace
+
+}  // namespace image_colour_workflows_test

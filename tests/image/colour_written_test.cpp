@@ -15,6 +15,8 @@
 #include "image/writer_codes.h"
 #include "tests/image/colour_test_drawing.h"
 
+namespace image_colour_written_test {
+
 namespace {
 
 // What the converter prints for the file: a PNM header's magic, size and the raster bytes.
@@ -128,3 +130,5 @@ TEST_F(ColourWrittenTest, BitonalConversionReadsBackThroughLibtiff) {
 }
 
 }  // namespace
+
+}  // namespace image_colour_written_test

@@ -7,6 +7,8 @@
 #include "platform/host/database/drawing_file.h"
 #include "tests/image/image_fixtures.h"
 
+namespace image_definition_entities_test {
+
 namespace {
 
 using DefinitionEntitiesTest = ImageDrawingTest;
@@ -149,3 +151,5 @@ TEST_F(DefinitionEntitiesTest, DrawingSavedAndOpenedAgainCountsTheSame) {
 }
 
 }  // namespace
+
+}  // namespace image_definition_entities_test

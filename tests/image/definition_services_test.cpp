@@ -6,6 +6,8 @@
 #include "image/raster_image_def.h"
 #include "tests/image/image_fixtures.h"
 
+namespace image_definition_services_test {
+
 namespace {
 
 using DefinitionServicesTest = ImageDrawingTest;
@@ -313,3 +315,5 @@ TEST_F(DefinitionServicesTest, ListingTheImageDefinitions) {
 }
 
 }  // namespace
+
+}  // namespace image_definition_services_test

@@ -6,6 +6,8 @@
 #include "platform/host/editor/script_answers.h"
 #include "tests/image/saved_image_fixtures.h"
 
+namespace image_detach_image_test {
+
 namespace {
 
 class DetachTest : public ImageDrawingTest {
@@ -106,3 +108,5 @@ TEST_F(DetachModifiedTest, AModifiedImageIsWrittenFirstWhenTheUserSaysSo) {
 }
 
 }  // namespace
+
+}  // namespace image_detach_image_test

@@ -12,6 +12,8 @@
 #include "raster/rastedit/redit_records.h"
 #include "tests/frame/frame_fixtures.h"
 
+namespace image_engine_wrappers_test {
+
 namespace {
 
 reditStatus EngineStatus() {
@@ -148,3 +150,5 @@ TEST_F(EngineWrappers, CalsGroup4SaveLoadsBack) {
 }
 
 }  // namespace
+
+}  // namespace image_engine_wrappers_test

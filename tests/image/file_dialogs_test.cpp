@@ -11,6 +11,8 @@
 #include "platform/host/editor/sysvars.h"
 #include "tests/image/saved_image_fixtures.h"
 
+namespace image_file_dialogs_test {
+
 namespace {
 
 class FileDialogsTest : public SavedImageTest {
@@ -184,3 +186,5 @@ TEST(FileDialogHelpers, PathsMatchAndListIndex) {
 }
 
 }  // namespace
+
+}  // namespace image_file_dialogs_test

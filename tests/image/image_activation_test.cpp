@@ -15,6 +15,8 @@
 #include "raster/rastedit/redit_records.h"
 #include "tests/image/image_fixtures.h"
 
+namespace image_image_activation_test {
+
 namespace {
 
 // Pixel c of a packed row (bit 7 of byte 0 the first pixel).
@@ -209,3 +211,5 @@ TEST_F(ImageActivationTest, PickImageShowsOnlyTheSelection) {
 }
 
 }  // namespace
+
+}  // namespace image_image_activation_test

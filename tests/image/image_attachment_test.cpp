@@ -10,6 +10,8 @@
 #include "platform/host/editor/sysvars.h"
 #include "tests/image/saved_image_fixtures.h"
 
+namespace image_image_attachment_test {
+
 namespace {
 
 TEST(DefinitionNames, AreMadeFromTheFilesBaseName) {
@@ -213,3 +215,5 @@ TEST_F(AttachmentTest, ImageDictionaryMadeWhenMissingAndEmptiedOfDefinitions) {
 }
 
 }  // namespace
+
+}  // namespace image_image_attachment_test

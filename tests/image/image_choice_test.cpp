@@ -9,6 +9,8 @@
 #include "platform/host/editor/script_session.h"
 #include "tests/image/image_fixtures.h"
 
+namespace image_image_choice_test {
+
 namespace {
 
 std::wstring Pick(ZcDbObjectId entity) {
@@ -198,3 +200,5 @@ TEST(FileNamePartTest, LastComponentOfAPath) {
 }
 
 }  // namespace
+
+}  // namespace image_image_choice_test

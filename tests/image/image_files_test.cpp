@@ -10,6 +10,8 @@
 #include "image/writer_codes.h"
 #include "tests/image/saved_image_fixtures.h"
 
+namespace image_image_files_test {
+
 TEST(WriterCodes, CodecsAndTheirInverse) {
   struct Case {
     int writerCode, codec;
@@ -320,3 +322,5 @@ TEST_F(ReactorCountTest, CountsThePersistentReactors) {
   EXPECT_EQ(ReactorCount(&fresh), 0);
   EXPECT_EQ(ReactorCount(nullptr), 0);
 }
+
+}  // namespace image_image_files_test

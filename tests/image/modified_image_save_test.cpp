@@ -13,6 +13,8 @@
 #include "platform/host/editor/script_session.h"
 #include "tests/image/saved_image_fixtures.h"
 
+namespace image_modified_image_save_test {
+
 namespace {
 
 class ModifiedImageSaveTest : public SavedImageTest {
@@ -249,3 +251,5 @@ TEST_F(ModifiedImageSaveTest, SaveVariantsWriteTheDefinitionUnderTheGivenOrCalsN
 }
 
 }  // namespace
+
+}  // namespace image_modified_image_save_test

@@ -16,6 +16,8 @@
 #include "image/colour_nearest.h"
 #include "tests/image/colour_test_pictures.h"
 
+namespace image_octree_quantizer_test {
+
 namespace {
 
 struct Rgba {
@@ -258,3 +260,5 @@ TEST(OctreeQuantizer, PhotographComparesWithImageMagick) {
 }
 
 }  // namespace
+
+}  // namespace image_octree_quantizer_test

@@ -19,6 +19,8 @@
 #include "tests/image/saved_image_fixtures.h"
 #include "tests/pdf/pdf_fixtures.h"
 
+namespace image_pdf_commands_test {
+
 namespace {
 
 const wchar_t kBuilderKey[] = L"SOFTWARE\\JOV\\JOVImageDoc";
@@ -247,3 +249,5 @@ TEST_F(PdfCommandsTest, ThePdfNameGetsItsExtension) {
 }
 
 }  // namespace
+
+}  // namespace image_pdf_commands_test

@@ -6,6 +6,8 @@
 #include "platform/host/editor/sysvars.h"
 #include "tests/image/image_fixtures.h"
 
+namespace image_pixel_coordinates_test {
+
 namespace {
 
 constexpr double kTolerance = 1e-9;
@@ -137,3 +139,5 @@ TEST_F(PixelCoordinatesTest, PixelScaleAboveAndBelowOnePixelPerUnit) {
 }
 
 }  // namespace
+
+}  // namespace image_pixel_coordinates_test

@@ -15,6 +15,8 @@
 #include "platform/host/editor/script_answers.h"
 #include "tests/image/saved_image_fixtures.h"
 
+namespace image_tiff_conversion_test {
+
 namespace {
 
 constexpr double kOrigin[2] = {0, 0};
@@ -223,3 +225,5 @@ TEST_F(TiffConversionTest, OnlyANewForeignImageAfterACommandIsConverted) {
 }
 
 }  // namespace
+
+}  // namespace image_tiff_conversion_test

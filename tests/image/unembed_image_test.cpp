@@ -13,6 +13,8 @@
 #include "platform/host/editor/script_answers.h"
 #include "tests/image/saved_image_fixtures.h"
 
+namespace image_unembed_image_test {
+
 namespace {
 
 class UnembedTest : public SavedImageTest {
@@ -89,3 +91,5 @@ TEST_F(UnembedTest, AFailedWriteKeepsTheDefinition) {
 }
 
 }  // namespace
+
+}  // namespace image_unembed_image_test

@@ -6,6 +6,8 @@
 
 #include "tests/imaging/imaging_oracles.h"
 
+namespace imaging_bmp_codec_test {
+
 namespace {
 
 using namespace imaging_test;
@@ -88,3 +90,5 @@ TEST(BmpCodec, TruncatedAndHostileFilesEndInAnError) {
 }
 
 }  // namespace
+
+}  // namespace imaging_bmp_codec_test

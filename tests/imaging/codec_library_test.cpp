@@ -8,6 +8,8 @@
 
 #include "tests/imaging/imaging_oracles.h"
 
+namespace imaging_codec_library_test {
+
 namespace {
 
 using namespace imaging_test;
@@ -114,3 +116,5 @@ TEST(CodecLibrary, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
 }
 
 }  // namespace
+
+}  // namespace imaging_codec_library_test

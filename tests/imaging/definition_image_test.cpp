@@ -11,6 +11,8 @@
 #include "platform/host/database/raster_image.h"
 #include "tests/imaging/imaging_oracles.h"
 
+namespace imaging_definition_image_test {
+
 namespace {
 
 using namespace imaging_test;
@@ -207,3 +209,5 @@ TEST_F(DefinitionImage, AnErasedDefinitionLetsItsImageGoWhenClosed) {
 }
 
 }  // namespace
+
+}  // namespace imaging_definition_image_test

@@ -3,4 +3,8 @@
 #include "fuzz/imaging_read_input.h"
 #include "tests/support/fuzz_corpus.h"
 
+namespace imaging_fuzz_corpus_test {
+
 TEST(ImagingFuzzCorpus, ReplaysEveryInput) { ReplayFuzzCorpus("imaging_read", ReadImageInput); }
+
+}  // namespace imaging_fuzz_corpus_test

@@ -6,6 +6,8 @@
 
 #include "tests/imaging/imaging_oracles.h"
 
+namespace imaging_image_test {
+
 namespace {
 
 using namespace imaging_test;
@@ -171,3 +173,5 @@ TEST(Image, AssignmentReplacesSizeModelAndPixels) {
 }
 
 }  // namespace
+
+}  // namespace imaging_image_test

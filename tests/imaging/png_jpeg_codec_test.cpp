@@ -6,6 +6,8 @@
 
 #include "tests/imaging/imaging_oracles.h"
 
+namespace imaging_png_jpeg_codec_test {
+
 namespace {
 
 using namespace imaging_test;
@@ -161,3 +163,5 @@ TEST(PngJpegCodecs, TruncatedFilesEndInTheCodecsError) {
 }
 
 }  // namespace
+
+}  // namespace imaging_png_jpeg_codec_test

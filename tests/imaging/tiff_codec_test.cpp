@@ -8,6 +8,8 @@
 
 #include "tests/imaging/imaging_oracles.h"
 
+namespace imaging_tiff_codec_test {
+
 namespace {
 
 using namespace imaging_test;
@@ -282,3 +284,5 @@ TEST(TiffCodec, HostileSamplesAreRefusedOrReadBounded) {
 }
 
 }  // namespace
+
+}  // namespace imaging_tiff_codec_test

@@ -11,6 +11,8 @@
 #include "platform/pdf/pdf_page_images.h"
 #include "tests/support/fuzz_corpus.h"
 
+namespace pdf_pdf_page_images_test {
+
 using namespace pdftest;
 using pdfimages::PdfDocument;
 
@@ -279,3 +281,5 @@ TEST(PdfPageImages, HostileFilesEndInNumberedErrorsAndLeaveNoFile) {
 }
 
 TEST(PdfPageImages, ReplaysTheFuzzCorpus) { ReplayFuzzCorpus("pdf_images", ReadPdfImagesInput); }
+
+}  // namespace pdf_pdf_page_images_test

@@ -12,6 +12,8 @@
 #include "raster/rastedit/scratch_heap.h"
 #include "tests/support/picture_model.h"
 
+namespace picture_bitmap_string_test {
+
 namespace {
 
 using Row = std::vector<std::uint8_t>;  // one byte per pixel
@@ -305,3 +307,5 @@ TEST(ScaleDownBitmapString, TablesGrowBeyondTheOldFixedCapacity) {
   }
   EXPECT_GT(black, 0u);
 }
+
+}  // namespace picture_bitmap_string_test

@@ -15,6 +15,8 @@
 #include "tests/picture/heap_checked_test.h"
 #include "tests/support/picture_model.h"
 
+namespace picture_block_pool_test {
+
 namespace {
 
 using BlockPoolTest = HeapCheckedTest;
@@ -179,3 +181,5 @@ TEST_F(BlockPoolTest, ScratchAllocZeroedFillsWithZeroAndRefusesOverflow) {
 }
 
 }  // namespace
+
+}  // namespace picture_block_pool_test

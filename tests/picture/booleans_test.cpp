@@ -20,6 +20,8 @@
 #include "tests/picture/heap_checked_test.h"
 #include "tests/support/picture_model.h"
 
+namespace picture_booleans_test {
+
 namespace {
 
 struct PixDeleter {
@@ -27,7 +29,7 @@ struct PixDeleter {
 };
 using PixPtr = std::unique_ptr<PIX, PixDeleter>;
 
-PixPtr ToPix(const BitPicture& model) {
+PixPtr BooleansToPix(const BitPicture& model) {
   PIX* pix = pixCreate(int(model.columns), int(model.rows), 1);
   for (std::uint32_t y = 0; y < model.rows; ++y)
     for (std::uint32_t x = 0; x < model.columns; ++x)
@@ -35,7 +37,7 @@ PixPtr ToPix(const BitPicture& model) {
   return PixPtr(pix);
 }
 
-BitPicture FromPix(PIX* pix) {
+BitPicture BooleansFromPix(PIX* pix) {
   BitPicture out(pixGetHeight(pix), pixGetWidth(pix));
   for (std::uint32_t y = 0; y < out.rows; ++y) {
     for (std::uint32_t x = 0; x < out.columns; ++x) {
@@ -124,11 +126,11 @@ BitPicture ExpectedGrid(const BooleanOp& op, const BitPicture& destinationGrid,
 BitPicture LeptonicaResult(const BooleanOp& op, const BitPicture& destinationPixels,
                            const BitPicture& sourceGrid, std::uint32_t tileRows,
                            std::uint32_t tileColumns) {
-  PixPtr destination = ToPix(destinationPixels);
-  PixPtr source = ToPix(Crop(sourceGrid, std::min(destinationPixels.rows, tileRows * 32),
+  PixPtr destination = BooleansToPix(destinationPixels);
+  PixPtr source = BooleansToPix(Crop(sourceGrid, std::min(destinationPixels.rows, tileRows * 32),
                              std::min(destinationPixels.columns, tileColumns * 32)));
   PixPtr result(op.leptonica(nullptr, destination.get(), source.get()));
-  return FromPix(result.get());
+  return BooleansFromPix(result.get());
 }
 
 // Everything the undo contract promises about a recording picture after some steps.
@@ -317,8 +319,8 @@ TEST_F(BooleansTest, NotMatchesModelAndLeptonicaAndTwiceRestores) {
 
         ASSERT_EQ(NotTPicture(picture), 1);
         EXPECT_EQ(ReadTileGrid(picture), Not(grid));
-        PixPtr inverted(pixInvert(nullptr, ToPix(model).get()));
-        EXPECT_EQ(ReadPixels(picture), FromPix(inverted.get()));
+        PixPtr inverted(pixInvert(nullptr, BooleansToPix(model).get()));
+        EXPECT_EQ(ReadPixels(picture), BooleansFromPix(inverted.get()));
         if (recording) ExpectJournalConsistent(picture, grid);
 
         ASSERT_EQ(NotTPicture(picture), 1);
@@ -471,8 +473,8 @@ TEST_F(BooleansTest, EqualsAndWritesTheAndWhereBothSourcesAreNotWhite) {
       // On a cleared destination of the same size this is Leptonica's AND.
       destination = AllocTPicture(size.destinationRows, size.destinationColumns);
       ASSERT_EQ(TPictureEqualsTPictureAndTPicture(destination, first, second), 1);
-      PixPtr both(pixAnd(nullptr, ToPix(firstModel).get(), ToPix(secondModel).get()));
-      EXPECT_EQ(ReadPixels(destination), FromPix(both.get()));
+      PixPtr both(pixAnd(nullptr, BooleansToPix(firstModel).get(), BooleansToPix(secondModel).get()));
+      EXPECT_EQ(ReadPixels(destination), BooleansFromPix(both.get()));
       FreeTPicture(destination);
     }
     FreeTPicture(first);
@@ -724,3 +726,5 @@ TEST_F(BooleansTest, AndWithPatternOutOfMemoryLeavesTheFailingSlotAsItWas) {
 }
 
 }  // namespace
+
+}  // namespace picture_booleans_test

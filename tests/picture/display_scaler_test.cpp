@@ -15,6 +15,8 @@
 #include "tests/picture/scaler_model.h"
 #include "tests/support/picture_model.h"
 
+namespace picture_display_scaler_test {
+
 namespace {
 
 using scaler_model::Runs;
@@ -257,3 +259,5 @@ TEST_F(DisplayScalerTest, LineDrawDeliversEveryRunAsASegment) {
 }
 
 }  // namespace
+
+}  // namespace picture_display_scaler_test

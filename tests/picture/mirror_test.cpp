@@ -12,6 +12,8 @@
 #include "tests/picture/transform_oracles.h"
 #include "tests/support/picture_model.h"
 
+namespace picture_mirror_test {
+
 namespace {
 
 class MirrorTest : public HeapCheckedTest {};
@@ -231,3 +233,5 @@ TEST_F(MirrorTest, TileKernelsMoveEveryPixel) {
 }
 
 }  // namespace
+
+}  // namespace picture_mirror_test

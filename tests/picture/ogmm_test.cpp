@@ -8,6 +8,8 @@
 #include "raster/rastedit/rast_error.h"
 #include "tests/support/picture_model.h"
 
+namespace picture_ogmm_test {
+
 namespace {
 
 std::uintptr_t Address(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
@@ -331,3 +333,5 @@ TEST(Ogmm, FailedCreationReportsNoMemory) {
   EXPECT_EQ(JOV_allocOGMMBlock(8), nullptr);
   rastClearLastError();
 }
+
+}  // namespace picture_ogmm_test

@@ -8,6 +8,8 @@
 #include "raster/rastedit/rast_error.h"
 #include "tests/support/picture_model.h"
 
+namespace picture_pixel_access_test {
+
 namespace {
 
 PixelPos PosOf(std::uint32_t x, std::uint32_t y) {
@@ -177,3 +179,5 @@ TEST(PixelAccess, PointsOutsideTheTileGridReadWhiteAndChangeNothing) {
   EXPECT_EQ(CountSlots(picture).tiles, 0u);
   FreeTPicture(picture);
 }
+
+}  // namespace picture_pixel_access_test

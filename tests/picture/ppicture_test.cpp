@@ -13,6 +13,8 @@
 #include "tests/picture/transform_oracles.h"
 #include "tests/support/picture_model.h"
 
+namespace picture_ppicture_test {
+
 namespace {
 
 class PPictureTest : public ::testing::Test {
@@ -314,3 +316,5 @@ TEST_F(PPictureTest, AllocationFailures) {
 }
 
 }  // namespace
+
+}  // namespace picture_ppicture_test

@@ -11,6 +11,8 @@
 #include "tests/picture/heap_checked_test.h"
 #include "tests/support/picture_model.h"
 
+namespace picture_queries_test {
+
 namespace {
 
 class QueriesTest : public HeapCheckedTest {
@@ -151,3 +153,5 @@ TEST_F(QueriesTest, TileStatisticsCountEachKindAndMark) {
 }
 
 }  // namespace
+
+}  // namespace picture_queries_test

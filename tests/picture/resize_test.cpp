@@ -13,6 +13,8 @@
 #include "tests/picture/heap_checked_test.h"
 #include "tests/support/picture_model.h"
 
+namespace picture_resize_test {
+
 namespace {
 
 class ResizeTest : public HeapCheckedTest {};
@@ -218,3 +220,5 @@ TEST_F(ResizeTest, UniformityTestsPackFirstAndCountThePadding) {
 }
 
 }  // namespace
+
+}  // namespace picture_resize_test

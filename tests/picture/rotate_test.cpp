@@ -20,6 +20,8 @@
 #include "tests/picture/transform_oracles.h"
 #include "tests/support/picture_model.h"
 
+namespace picture_rotate_test {
+
 namespace {
 
 constexpr double kPi = 3.141592653589793;
@@ -401,3 +403,5 @@ TEST_F(RotateTest, ShearPassNeverMovesARowBeyondItsWidth) {
 }
 
 }  // namespace
+
+}  // namespace picture_rotate_test

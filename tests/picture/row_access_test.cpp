@@ -10,6 +10,8 @@
 #include "raster/rastedit/rast_error.h"
 #include "tests/support/picture_model.h"
 
+namespace picture_row_access_test {
+
 namespace {
 
 using Runs = std::vector<std::int32_t>;
@@ -599,3 +601,5 @@ TEST(RowAccess, OffsetListsOfTheWidestRowsDoNotWrap) {
   ListNonZeroWords(words.data(), list.data(), std::int32_t(words.size()));
   EXPECT_EQ(ReadList(list), (std::vector<ByteOffsetList>{4 * 9000, -1}));
 }
+
+}  // namespace picture_row_access_test

@@ -14,6 +14,8 @@
 #include "tests/picture/transform_oracles.h"
 #include "tests/support/picture_model.h"
 
+namespace picture_scale_test {
+
 namespace {
 
 class ScaleTest : public HeapCheckedTest {
@@ -197,3 +199,5 @@ TEST_F(ScaleTest, FailuresKeepTheSource) {
 }
 
 }  // namespace
+
+}  // namespace picture_scale_test

@@ -10,6 +10,8 @@
 #include "raster/rastedit/scratch_heap.h"
 #include "tests/support/picture_model.h"
 
+namespace picture_sline_test {
+
 namespace {
 
 using Runs = std::vector<std::int32_t>;
@@ -178,3 +180,5 @@ TEST(Sline, TranslateAndCopy) {
   copy_sline(empty.data(), emptyCopy.data());
   EXPECT_EQ(emptyCopy, (Runs{-1, -1, 555, 555}));
 }
+
+}  // namespace picture_sline_test

@@ -21,6 +21,8 @@
 #include "tests/support/rio/raster_page.h"
 #include "tests/support/temp_file.h"
 
+namespace picture_tile_io_test {
+
 namespace {
 
 // Each test runs inside a counted engine call, with the failure log in a folder of its own.
@@ -474,3 +476,5 @@ TEST_F(TileIoTest, RunningOutOfMemoryNeverLeavesAHalfPicture) {
   EXPECT_GT(failures, 3);
   EXPECT_EQ(heapfault::LiveHeaps(), heapsBefore_);
 }
+
+}  // namespace picture_tile_io_test

@@ -10,6 +10,8 @@
 #include "raster/rastedit/rast_error.h"
 #include "tests/support/picture_model.h"
 
+namespace picture_tile_kernels_test {
+
 namespace {
 
 constexpr std::uint32_t kOnes = 0xFFFFFFFFu;
@@ -190,3 +192,5 @@ TEST(TileKernels, ByteOrderAndCeiling) {
   EXPECT_EQ(CeilToUnsigned(0.0), 0u);
   EXPECT_EQ(CeilToUnsigned(100 / 32.0), 4u);
 }
+
+}  // namespace picture_tile_kernels_test

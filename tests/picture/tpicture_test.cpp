@@ -13,6 +13,8 @@
 #include "tests/picture/heap_checked_test.h"
 #include "tests/support/picture_model.h"
 
+namespace picture_tpicture_test {
+
 namespace {
 
 class TPictureTest : public HeapCheckedTest {
@@ -276,3 +278,5 @@ TEST_F(TPictureTest, CopyFailsWithoutLeavingAPartialCopy) {
 }
 
 }  // namespace
+
+}  // namespace picture_tpicture_test

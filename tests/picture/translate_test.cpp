@@ -14,6 +14,8 @@
 #include "tests/picture/heap_checked_test.h"
 #include "tests/support/picture_model.h"
 
+namespace picture_translate_test {
+
 namespace {
 
 class TranslateTest : public HeapCheckedTest {};
@@ -238,3 +240,5 @@ TEST_F(TranslateTest, PlannedTilesAreExactlyTheTilesABitShiftMakes) {
 }
 
 }  // namespace
+
+}  // namespace picture_translate_test

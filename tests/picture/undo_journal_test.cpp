@@ -14,6 +14,8 @@
 #include "tests/picture/heap_checked_test.h"
 #include "tests/support/picture_model.h"
 
+namespace picture_undo_journal_test {
+
 namespace {
 
 class UndoJournalTest : public HeapCheckedTest {
@@ -341,3 +343,5 @@ TEST_F(UndoJournalTest, InquireRefusesATargetOfAnotherGrid) {
 }
 
 }  // namespace
+
+}  // namespace picture_undo_journal_test

@@ -24,6 +24,8 @@
 #include "raster/rastedit/scratch_heap.h"
 #include "tests/support/picture_model.h"
 
+namespace picture_word_paths_test {
+
 namespace {
 
 // ---- Plain models ----
@@ -393,3 +395,5 @@ TEST_P(SharedPagesTest, WordPathsMatchTheGeneralPaths) {
 INSTANTIATE_TEST_SUITE_P(Pages, SharedPagesTest, ::testing::Values("letter", "esize"));
 
 }  // namespace
+
+}  // namespace picture_word_paths_test

@@ -11,6 +11,8 @@
 
 #include "platform/state/state_folder.h"
 
+namespace platform_state_folder_test {
+
 namespace {
 
 // Sets or clears an environment variable for the life of the object.
@@ -87,3 +89,5 @@ TEST_F(StateFolderTest, FallsBackToAPrivateTemporaryFolder) {
   EXPECT_EQ(StateFolderPath(), "");
   EXPECT_EQ(OpenStateFile("debug.out", "a"), nullptr);
 }
+
+}  // namespace platform_state_folder_test

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+namespace platform_win32_heap_test {
+
 namespace {
 
 class Win32HeapTest : public ::testing::Test {
@@ -165,3 +167,5 @@ TEST_F(Win32HeapTest, FreedMemoryIsReused) {
   EXPECT_EQ(HeapAlloc(again, 0, 4096), first) << "the arena of the destroyed heap";
   HeapDestroy(again);
 }
+
+}  // namespace platform_win32_heap_test

@@ -19,6 +19,8 @@
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/r2vtool/fidelity_figures.h"
 
+namespace r2vtool_deseg_errors_test {
+
 namespace {
 
 using namespace fidelity;
@@ -193,3 +195,5 @@ TEST_F(DesegErrors, InternalErrorAsEachPassEndsAnswers24) {
 }
 
 }  // namespace
+
+}  // namespace r2vtool_deseg_errors_test

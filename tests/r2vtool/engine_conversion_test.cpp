@@ -15,6 +15,8 @@
 #include "tests/r2vtool/fidelity_figures.h"
 #include "tests/rastedit/redit_scenario_support.h"
 
+namespace r2vtool_engine_conversion_test {
+
 namespace {
 
 using namespace scenario;
@@ -224,3 +226,5 @@ TEST_F(EngineConversionErase, ErasesOnlyWhatTheWrittenEntitiesAccountFor) {
 }
 
 }  // namespace
+
+}  // namespace r2vtool_engine_conversion_test

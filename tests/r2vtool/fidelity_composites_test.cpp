@@ -16,6 +16,8 @@
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/r2vtool/fidelity_figures.h"
 
+namespace r2vtool_fidelity_composites_test {
+
 namespace {
 
 using namespace fidelity;
@@ -265,3 +267,5 @@ TEST_F(FidelityComposites, JunctionsDashesFillsHatchingAndArcs) {
 }
 
 }  // namespace
+
+}  // namespace r2vtool_fidelity_composites_test

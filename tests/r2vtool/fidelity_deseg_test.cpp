@@ -21,6 +21,8 @@
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/r2vtool/fidelity_figures.h"
 
+namespace r2vtool_fidelity_deseg_test {
+
 namespace {
 
 using namespace fidelity;
@@ -479,3 +481,5 @@ TEST_F(FidelityDeseg, RefiningPassesAgainstRecognitionAlone) {
 }
 
 }  // namespace
+
+}  // namespace r2vtool_fidelity_deseg_test

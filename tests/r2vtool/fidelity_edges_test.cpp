@@ -19,6 +19,8 @@
 #include "tests/support/pbm_bridge.h"
 #include "tests/support/temp_file.h"
 
+namespace r2vtool_fidelity_edges_test {
+
 namespace {
 
 using namespace fidelity;
@@ -199,3 +201,5 @@ TEST_F(FidelityEdges, EdgeConversionNextToPotrace) {
 }
 
 }  // namespace
+
+}  // namespace r2vtool_fidelity_edges_test

@@ -13,6 +13,8 @@
 
 #include "tests/r2vtool/fidelity_figures.h"
 
+namespace r2vtool_fidelity_maps_test {
+
 namespace {
 
 using fidelity::Figure;
@@ -183,3 +185,5 @@ TEST(FidelityMaps, JoiningPassesGiveFewerPrimitivesOfOneWidthClassEach) {
 }
 
 }  // namespace
+
+}  // namespace r2vtool_fidelity_maps_test

@@ -20,6 +20,8 @@
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/r2vtool/fidelity_figures.h"
 
+namespace r2vtool_fidelity_report_test {
+
 namespace {
 
 using namespace fidelity;
@@ -182,3 +184,5 @@ TEST_F(FidelityReport, IsolatedRings) {
 }
 
 }  // namespace
+
+}  // namespace r2vtool_fidelity_report_test

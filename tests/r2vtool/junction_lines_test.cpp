@@ -13,6 +13,8 @@
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/r2vtool/fidelity_figures.h"
 
+namespace r2vtool_junction_lines_test {
+
 namespace {
 
 using namespace fidelity;
@@ -104,3 +106,5 @@ TEST_F(JunctionLinesTest, LinesMeetTangentArcsAtTheTangentPoint) {
 }
 
 }  // namespace
+
+}  // namespace r2vtool_junction_lines_test

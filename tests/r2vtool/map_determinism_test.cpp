@@ -13,6 +13,8 @@
 
 #include "tests/r2vtool/fidelity_figures.h"
 
+namespace r2vtool_map_determinism_test {
+
 namespace {
 
 constexpr const char* kOutputVariable = "JOV_MAP_DETERMINISM_OUTPUT";
@@ -93,3 +95,5 @@ TEST(MapDeterminism, SamePageSameOutputInOneProcessAndInAnother) {
 }
 
 }  // namespace
+
+}  // namespace r2vtool_map_determinism_test

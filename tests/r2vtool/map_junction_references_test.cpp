@@ -13,6 +13,8 @@
 #include "raster/cr2vlib/record_names.h"
 #include "tests/r2vtool/fidelity_figures.h"
 
+namespace r2vtool_map_junction_references_test {
+
 namespace {
 
 using fidelity::Figure;
@@ -98,3 +100,5 @@ TEST(MapJunctionReferences, RandomRoadMaps) {
 }
 
 }  // namespace
+
+}  // namespace r2vtool_map_junction_references_test

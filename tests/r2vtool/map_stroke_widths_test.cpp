@@ -12,6 +12,8 @@
 
 #include "tests/r2vtool/fidelity_figures.h"
 
+namespace r2vtool_map_stroke_widths_test {
+
 namespace {
 
 using fidelity::Figure;
@@ -95,3 +97,5 @@ TEST(MapStrokeWidths, EveryStrokeOfARoadChangingWidthIsHandedOut) {
 }
 
 }  // namespace
+
+}  // namespace r2vtool_map_stroke_widths_test

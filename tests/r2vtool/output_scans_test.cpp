@@ -13,6 +13,8 @@
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/cr2vlib/deseg_fixture.h"
 
+namespace r2vtool_output_scans_test {
+
 namespace {
 
 struct Handout {
@@ -167,3 +169,5 @@ TEST_F(OutputScansTest, WidthSortersWriteDistinctWidthsAscending) {
 }
 
 }  // namespace
+
+}  // namespace r2vtool_output_scans_test

@@ -16,6 +16,8 @@
 #include "raster/rastedit/rast_images.h"
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 
+namespace r2vtool_r2v_runs_test {
+
 namespace {
 
 struct Primitive {
@@ -221,3 +223,5 @@ TEST_F(R2vRunsTest, MemoryShortageAtEachAllocationAnswers27) {
 }
 
 }  // namespace
+
+}  // namespace r2vtool_r2v_runs_test

@@ -9,6 +9,8 @@
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/r2vtool/fidelity_figures.h"
 
+namespace r2vtool_ragged_strokes_test {
+
 namespace {
 
 using namespace fidelity;
@@ -84,3 +86,5 @@ TEST_F(RaggedStrokes, AThinRaggedLineComesOutAsOneLine) {
 }
 
 }  // namespace
+
+}  // namespace r2vtool_ragged_strokes_test

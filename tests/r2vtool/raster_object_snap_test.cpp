@@ -18,6 +18,8 @@
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/cr2vlib/deseg_fixture.h"
 
+namespace r2vtool_raster_object_snap_test {
+
 namespace {
 
 class ObjectSnapTest : public Cr2vTest {
@@ -281,3 +283,5 @@ TEST_F(ObjectSnapTest, FailedVectorisationStillAnswersTheEdge) {
 }
 
 }  // namespace
+
+}  // namespace r2vtool_raster_object_snap_test

@@ -12,6 +12,8 @@
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/r2vtool/fidelity_figures.h"
 
+namespace r2vtool_short_arcs_test {
+
 namespace {
 
 using namespace fidelity;
@@ -100,3 +102,5 @@ TEST_F(ShortArcsTest, ShortArcsWhoseCentreLineLooksStraightStayArcs) {
 }
 
 }  // namespace
+
+}  // namespace r2vtool_short_arcs_test

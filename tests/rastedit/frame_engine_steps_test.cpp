@@ -11,6 +11,8 @@
 #include "raster/rastedit/redit_engine_steps.h"
 #include "tests/support/picture_model.h"
 
+namespace rastedit_frame_engine_steps_test {
+
 namespace {
 
 std::vector<std::pair<int, int>> colorCalls;
@@ -18,7 +20,7 @@ void RecordColors(std::int32_t first, std::int32_t second) {
   colorCalls.push_back({first, second});
 }
 
-void FreeIfSet(TPicture*& image) {
+void FreeStepIfSet(TPicture*& image) {
   if (image != nullptr) FreeTPicture(image);
   image = nullptr;
 }
@@ -36,7 +38,7 @@ class EngineSteps : public ::testing::Test {
     RasterEditState& e = Engine();
     for (TPicture** image :
          {&e.workImage, &e.selectImage, &e.scratchImageA, &e.scratchImageB, &e.pasteImage})
-      FreeIfSet(*image);
+      FreeStepIfSet(*image);
     std::free(e.fileAnnotation);
     e = RasterEditState{};
     colorCalls.clear();
@@ -208,3 +210,5 @@ TEST_F(EngineSteps, CloseWorkImageLeavesNothingOfTheImage) {
 }
 
 }  // namespace
+
+}  // namespace rastedit_frame_engine_steps_test

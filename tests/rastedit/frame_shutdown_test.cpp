@@ -8,6 +8,8 @@
 #include "raster/rastedit/redit_state.h"
 #include "tests/support/temp_file.h"
 
+namespace rastedit_frame_shutdown_test {
+
 namespace {
 
 // After the shut-down the engine keeps what it has and still reports and saves it, but makes
@@ -41,3 +43,5 @@ TEST(FrameShutDown, SaveAndStatusStillServeTheImageLeftWhileCreateIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace rastedit_frame_shutdown_test

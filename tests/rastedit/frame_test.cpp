@@ -12,6 +12,8 @@
 #include "raster/rastedit/scratch_heap.h"
 #include "tests/support/picture_model.h"
 
+namespace rastedit_frame_test {
+
 namespace {
 
 // What a handler saw of the call frame while it ran.
@@ -38,7 +40,7 @@ int RecordAroundNestedCall(void*) {
   return inner;
 }
 
-void FreeIfSet(TPicture*& image) {
+void FreeFrameIfSet(TPicture*& image) {
   if (image != nullptr) FreeTPicture(image);
   image = nullptr;
 }
@@ -52,7 +54,7 @@ class Frame : public ::testing::Test {
     RasterEditState& e = Engine();
     for (TPicture** image :
          {&e.workImage, &e.selectImage, &e.scratchImageA, &e.scratchImageB, &e.pasteImage})
-      FreeIfSet(*image);
+      FreeFrameIfSet(*image);
     e = RasterEditState{};
     seen.clear();
     rastClearLastError();
@@ -206,7 +208,7 @@ TEST_F(Frame, FailedHeapOrPoolCreationAnswers27AndRestoresTheCount) {
 
 int ReplaceWorkingImage(void*) {
   RasterEditState& e = Engine();
-  FreeIfSet(e.workImage);
+  FreeFrameIfSet(e.workImage);
   e.workImage = AllocTPicture(8, 8);
   return 27;
 }
@@ -227,3 +229,5 @@ TEST_F(Frame, TheCurrentLayerFollowsTheWorkingImageOnEveryPath) {
 }
 
 }  // namespace
+
+}  // namespace rastedit_frame_test

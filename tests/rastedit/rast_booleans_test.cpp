@@ -9,6 +9,8 @@
 #include "tests/picture/heap_checked_test.h"
 #include "tests/support/picture_model.h"
 
+namespace rastedit_rast_booleans_test {
+
 namespace {
 
 class RastBooleans : public HeapCheckedTest {};
@@ -117,3 +119,5 @@ TEST_F(RastBooleans, InversionThatRunsOutOfMemoryLeavesTheImage) {
   }
   EXPECT_GT(failures, 0);
 }
+
+}  // namespace rastedit_rast_booleans_test

@@ -10,6 +10,8 @@
 #include "tests/picture/heap_checked_test.h"
 #include "tests/support/picture_model.h"
 
+namespace rastedit_rast_display_test {
+
 namespace {
 
 class RastDisplay : public HeapCheckedTest {
@@ -132,3 +134,5 @@ TEST_F(RastDisplay, ChecksInOrder) {
   EXPECT_TRUE(capture.reported(6, "rastDisplayImageAsBitmap"));
   rastFreeImage(image);
 }
+
+}  // namespace rastedit_rast_display_test

@@ -12,6 +12,8 @@
 #include "tests/picture/heap_checked_test.h"
 #include "tests/support/picture_model.h"
 
+namespace rastedit_rast_drawing_test {
+
 namespace {
 
 class RastDrawing : public HeapCheckedTest {
@@ -261,3 +263,5 @@ TEST_F(RastDrawing, CirclesAndArcs) {
   EXPECT_EQ(RastLastError, 8);
   rastFreeImage(image);
 }
+
+}  // namespace rastedit_rast_drawing_test

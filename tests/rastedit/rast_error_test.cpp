@@ -4,6 +4,8 @@
 #include "raster/rastedit/scratch_heap.h"
 #include "tests/support/picture_model.h"
 
+namespace rastedit_rast_error_test {
+
 TEST(RastLastError, FailReportsThenStoresAndSuccessLeavesIt) {
   rastClearLastError();
   ErrorCapture capture;
@@ -55,3 +57,5 @@ TEST(RastScratchHeap, FailedCreationStillPairsEnterAndLeave) {
   RastScratchScope again;
   EXPECT_TRUE(again.ok());
 }
+
+}  // namespace rastedit_rast_error_test

@@ -22,6 +22,8 @@
 #include "tests/support/rio/raster_page.h"
 #include "tests/support/temp_file.h"
 
+namespace rastedit_rast_file_transfer_test {
+
 namespace {
 
 class RastFileTransfer : public HeapCheckedTest {
@@ -262,3 +264,5 @@ TEST_F(RastFileTransfer, WindowsResolutionsAndRefusals) {
   EXPECT_TRUE(capture.reported(7, "rastExportImage"));
   rastFreeImage(image);
 }
+
+}  // namespace rastedit_rast_file_transfer_test

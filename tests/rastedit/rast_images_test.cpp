@@ -15,6 +15,8 @@
 #include "tests/support/picture_model.h"
 #include "tests/support/temp_file.h"
 
+namespace rastedit_rast_images_test {
+
 namespace {
 
 class RastImages : public HeapCheckedTest {
@@ -260,3 +262,5 @@ TEST_F(RastImages, ReadsTheHeaderOfARasterFile) {
   EXPECT_EQ(RastLastError, 5);
   std::fclose(in);
 }
+
+}  // namespace rastedit_rast_images_test

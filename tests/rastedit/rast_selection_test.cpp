@@ -10,6 +10,8 @@
 #include "tests/picture/heap_checked_test.h"
 #include "tests/support/picture_model.h"
 
+namespace rastedit_rast_selection_test {
+
 namespace {
 
 constexpr double kPi = 3.141592653589793;
@@ -191,3 +193,5 @@ TEST_F(RastSelection, DrawnFiguresAreFoundAgain) {
   EXPECT_EQ(ReadPixels(target_).at(100, 60), 1);
   EXPECT_EQ(ReadPixels(target_).at(150, 170), 0);
 }
+
+}  // namespace rastedit_rast_selection_test

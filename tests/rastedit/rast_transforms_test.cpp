@@ -14,6 +14,8 @@
 #include "tests/picture/heap_checked_test.h"
 #include "tests/support/picture_model.h"
 
+namespace rastedit_rast_transforms_test {
+
 namespace {
 
 constexpr double kPi = 3.141592653589793;
@@ -388,3 +390,5 @@ TEST_F(RastTransforms, EveryFailedAllocationLeavesTheInputAsItWas) {
   rastFreeImage(reference);
   rastFreeImage(moved);
 }
+
+}  // namespace rastedit_rast_transforms_test

@@ -9,6 +9,8 @@
 #include "tests/picture/heap_checked_test.h"
 #include "tests/support/picture_model.h"
 
+namespace rastedit_rast_undo_test {
+
 namespace {
 
 class RastUndo : public HeapCheckedTest {};
@@ -64,3 +66,5 @@ TEST_F(RastUndo, JournalStatesThroughAnEdit) {
   rastFreeImage(edit);
   rastFreeImage(image);
 }
+
+}  // namespace rastedit_rast_undo_test

@@ -8,6 +8,8 @@
 
 #include "tests/rastedit/redit_scenario_support.h"
 
+namespace rastedit_redit_display_scenario_test {
+
 namespace {
 
 using namespace scenario;
@@ -118,3 +120,5 @@ TEST_F(DisplayScenario, AScaledTargetTakesFiguresAndIsWrittenToAFile) {
 }
 
 }  // namespace
+
+}  // namespace rastedit_redit_display_scenario_test

@@ -12,6 +12,8 @@
 #include "raster/rastedit/redit_backends.h"
 #include "tests/rastedit/redit_scenario_support.h"
 
+namespace rastedit_redit_drawing_scenario_test {
+
 namespace {
 
 using namespace scenario;
@@ -372,3 +374,5 @@ TEST_F(DrawingScenario, RecognitionAnswersAreMappedToEngineStatuses) {
 }
 
 }  // namespace
+
+}  // namespace rastedit_redit_drawing_scenario_test

@@ -9,6 +9,8 @@
 
 #include "tests/rastedit/redit_scenario_support.h"
 
+namespace rastedit_redit_edit_scenario_test {
+
 namespace {
 
 using namespace scenario;
@@ -383,3 +385,5 @@ TEST_F(WholeImageScenario, InvertAndUndo) {
 }
 
 }  // namespace
+
+}  // namespace rastedit_redit_edit_scenario_test

@@ -14,6 +14,8 @@
 #include "raster/rastedit/scratch_heap.h"
 #include "tests/rastedit/redit_scenario_support.h"
 
+namespace rastedit_redit_files_scenario_test {
+
 namespace {
 
 using namespace scenario;
@@ -133,3 +135,5 @@ TEST_F(FileScenario, HostileFilesNeverHarmTheLayers) {
 }
 
 }  // namespace
+
+}  // namespace rastedit_redit_files_scenario_test

@@ -13,6 +13,8 @@
 #include "raster/rio/formats.h"
 #include "tests/rastedit/redit_scenario_support.h"
 
+namespace rastedit_redit_layer_scenario_test {
+
 namespace {
 
 using namespace scenario;
@@ -352,3 +354,5 @@ TEST_F(LayerScenario, OtherVisibleLayersAreShownBeneathTheCurrentOne) {
 }
 
 }  // namespace
+
+}  // namespace rastedit_redit_layer_scenario_test

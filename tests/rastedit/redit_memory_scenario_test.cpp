@@ -8,6 +8,8 @@
 #include "platform/heap/win32_heap.h"
 #include "tests/rastedit/redit_scenario_support.h"
 
+namespace rastedit_redit_memory_scenario_test {
+
 namespace {
 
 using namespace scenario;
@@ -137,3 +139,5 @@ TEST(MemoryScenario, ResizeAndTurnKeepTheWorkingPictureWhenTheyFail) {
 }
 
 }  // namespace
+
+}  // namespace rastedit_redit_memory_scenario_test

@@ -7,6 +7,8 @@
 
 #include "tests/rastedit/redit_scenario_support.h"
 
+namespace rastedit_redit_random_scenario_test {
+
 namespace {
 
 using namespace scenario;
@@ -183,3 +185,5 @@ TEST(RandomScenario, SessionsKeepThePictureAndTheSelectionTheModelExpects) {
 }
 
 }  // namespace
+
+}  // namespace rastedit_redit_random_scenario_test

@@ -8,6 +8,8 @@
 
 #include "tests/rastedit/redit_scenario_support.h"
 
+namespace rastedit_redit_robustness_scenario_test {
+
 namespace {
 
 using namespace scenario;
@@ -154,3 +156,5 @@ TEST(RobustnessScenario, OutlandishValuesAreAnsweredWithoutHarm) {
 }
 
 }  // namespace
+
+}  // namespace rastedit_redit_robustness_scenario_test

@@ -10,6 +10,8 @@
 #include "raster/rastedit/redit_transforms.h"
 #include "tests/rastedit/redit_scenario_support.h"
 
+namespace rastedit_redit_selection_modes_scenario_test {
+
 namespace {
 
 using namespace scenario;
@@ -297,3 +299,5 @@ TEST(DeskewRotation, TheSmallestTurnToHorizontalOrVertical) {
 }
 
 }  // namespace
+
+}  // namespace rastedit_redit_selection_modes_scenario_test

@@ -13,6 +13,8 @@
 #include "raster/rastedit/scratch_heap.h"
 #include "tests/support/picture_model.h"
 
+namespace rastedit_run_picture_dump_test {
+
 namespace {
 
 class RunPictureDump : public ::testing::Test {
@@ -68,3 +70,5 @@ TEST_F(RunPictureDump, UnwritablePlaceAnswersZero) {
 }
 
 }  // namespace
+
+}  // namespace rastedit_run_picture_dump_test

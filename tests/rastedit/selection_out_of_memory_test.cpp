@@ -11,6 +11,8 @@
 #include "tests/picture/heap_checked_test.h"
 #include "tests/support/picture_model.h"
 
+namespace rastedit_selection_out_of_memory_test {
+
 namespace {
 
 class SelectionOutOfMemory : public HeapCheckedTest {
@@ -100,3 +102,5 @@ TEST_F(SelectionOutOfMemory, EveryShortageIsReported) {
 }
 
 }  // namespace
+
+}  // namespace rastedit_selection_out_of_memory_test

@@ -7,6 +7,8 @@
 #include "raster/rastedit/redit_backends.h"
 #include "tests/rastedit/redit_scenario_support.h"
 
+namespace rastedit_snap_offset_test {
+
 namespace {
 
 using namespace scenario;
@@ -52,3 +54,5 @@ TEST_F(SnapOffset, PickPlusOffsetIsThePixelFound) {
 }
 
 }  // namespace
+
+}  // namespace rastedit_snap_offset_test

@@ -17,6 +17,8 @@
 #include "raster/rastedit/redit_trace.h"
 #include "tests/support/temp_file.h"
 
+namespace rastedit_trace_test {
+
 namespace {
 
 // The trace's switch and header are per process, so every scenario runs in a child process of
@@ -342,3 +344,5 @@ TEST(Trace, EscapingDoublesEveryBackslashOfNamesOfAnyLength) {
 }
 
 }  // namespace
+
+}  // namespace rastedit_trace_test

@@ -26,6 +26,8 @@
 #include "tests/rasterize/shx_burn_fixture.h"
 #include "tests/shx/shx_fixture.h"
 
+namespace rasterize_attribute_definition_test {
+
 namespace {
 
 constexpr double kLineSpacing = 5.0 / 3.0;
@@ -269,3 +271,5 @@ TEST_F(AttributeDefinitionTest, TextsInTrueTypeStylesOfTheDrawingTakeTheTrueType
 }
 
 }  // namespace
+
+}  // namespace rasterize_attribute_definition_test

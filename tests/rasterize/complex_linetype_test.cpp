@@ -10,6 +10,8 @@
 #include "rasterize/complex_linetypes.h"
 #include "tests/rasterize/complex_linetype_fixture.h"
 
+namespace rasterize_complex_linetype_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -189,3 +191,5 @@ TEST(ComplexLinetypeDrawing, SavesAndReadsBackWithItsElementsAndStyles) {
 }
 
 }  // namespace
+
+}  // namespace rasterize_complex_linetype_test

@@ -7,6 +7,8 @@
 #include "rasterize/entity_geometry_curves.h"
 #include "tests/rasterize/burn_fixture.h"
 
+namespace rasterize_dashed_curves_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -192,3 +194,5 @@ TEST_F(DashedCurveTest, CircleInAStretchedBlockIsDashedAlongItsChords) {
 }
 
 }  // namespace
+
+}  // namespace rasterize_dashed_curves_test

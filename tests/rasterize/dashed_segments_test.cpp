@@ -8,6 +8,8 @@
 #include "rasterize/segment_collector.h"
 #include "tests/rasterize/burn_fixture.h"
 
+namespace rasterize_dashed_segments_test {
+
 namespace {
 
 class DashedSegmentTest : public BurnTest {
@@ -164,3 +166,5 @@ TEST_F(DashedSegmentTest, PolygonsFilledOrOutlined) {
 }
 
 }  // namespace
+
+}  // namespace rasterize_dashed_segments_test

@@ -15,6 +15,8 @@
 #include "platform/host/editor/sysvars.h"
 #include "tests/rasterize/burn_fixture.h"
 
+namespace rasterize_entity_geometry_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -449,3 +451,5 @@ TEST_F(PolylineGeometryTest, WidthsCountUnlessPolylinesAreThin) {
 }
 
 }  // namespace
+
+}  // namespace rasterize_entity_geometry_test

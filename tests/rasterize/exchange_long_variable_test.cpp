@@ -7,6 +7,8 @@
 #include "platform/host/editor/sysvars.h"
 #include "tests/frame/frame_fixtures.h"
 
+namespace rasterize_exchange_long_variable_test {
+
 namespace {
 
 TEST(ExchangeLongVariableTest, PreviousValueComesBackWhole) {
@@ -32,3 +34,5 @@ TEST(ExchangeLongVariableTest, PreviousValueComesBackWhole) {
 }
 
 }  // namespace
+
+}  // namespace rasterize_exchange_long_variable_test

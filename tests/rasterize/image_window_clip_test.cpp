@@ -9,6 +9,8 @@
 #include "rasterize/image_window_clip.h"
 #include "rasterize/transform_chain.h"
 
+namespace rasterize_image_window_clip_test {
+
 namespace {
 
 class ImageWindowClipTest : public ::testing::Test {
@@ -125,3 +127,5 @@ TEST(TransformChainTest, NodesApplyFromTheGivenOneOutwards) {
 }
 
 }  // namespace
+
+}  // namespace rasterize_image_window_clip_test

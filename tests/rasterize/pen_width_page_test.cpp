@@ -11,6 +11,8 @@
 #include "rasterize/pen_width_table.h"
 #include "tests/frame/frame_fixtures.h"
 
+namespace rasterize_pen_width_page_test {
+
 namespace {
 
 using jovhost::ScopedAnswers;
@@ -98,3 +100,5 @@ TEST_F(PenWidthPageTest, TestplotOnlySaysItIsNotOffered) {
 }
 
 }  // namespace
+
+}  // namespace rasterize_pen_width_page_test

@@ -22,6 +22,8 @@
 #include "tests/rasterize/shx_burn_fixture.h"
 #include "tests/shx/shx_fixture.h"
 
+namespace rasterize_shx_text_escapes_test {
+
 namespace {
 
 // The strokes a text must record: glyphs of the generator's lists, one after the other from the
@@ -197,3 +199,5 @@ TEST_F(OutlineFillTest, TurnedOutlineCharactersFillTheirOwnOutlines) {
 }
 
 }  // namespace
+
+}  // namespace rasterize_shx_text_escapes_test

@@ -26,6 +26,8 @@
 #include "tests/rasterize/shx_burn_fixture.h"
 #include "tests/shx/shx_fixture.h"
 
+namespace rasterize_shx_text_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -466,3 +468,5 @@ TEST_F(TextEntityTest, ATextWhoseStyleIsMissingFails) {
 }
 
 }  // namespace
+
+}  // namespace rasterize_shx_text_test

@@ -8,6 +8,8 @@
 #include "rasterize/snap_system_variable.h"
 #include "tests/frame/frame_fixtures.h"
 
+namespace rasterize_snap_system_variable_test {
+
 namespace {
 
 TEST(SnapSystemVariableTest, ReadsTheNamedVariable) {
@@ -46,3 +48,5 @@ TEST(SnapSystemVariableTest, ExchangeAnswersThePreviousValue) {
 }
 
 }  // namespace
+
+}  // namespace rasterize_snap_system_variable_test

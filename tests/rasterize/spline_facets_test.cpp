@@ -19,6 +19,8 @@
 #include "tests/rasterize/burn_fixture.h"
 #include "tests/support/temp_file.h"
 
+namespace rasterize_spline_facets_test {
+
 namespace {
 
 double Difference(const ZcGeVector3d& a, const ZcGeVector3d& b) { return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z); }
@@ -279,3 +281,5 @@ TEST_F(SplineFacetTest, SplineThroughFitPointsIsBurntAsItsCurve) {
 }
 
 }  // namespace
+
+}  // namespace rasterize_spline_facets_test

@@ -17,6 +17,8 @@
 #include "rasterize/text_line_measure.h"
 #include "tests/shx/shx_fixture.h"
 
+namespace rasterize_text_line_measure_test {
+
 namespace {
 
 class TextLineMeasureTest : public ShxTest {
@@ -96,3 +98,5 @@ TEST_F(TextLineMeasureTest, StylesWithoutTheirFontsKeepTheNominalWidth) {
 }
 
 }  // namespace
+
+}  // namespace rasterize_text_line_measure_test

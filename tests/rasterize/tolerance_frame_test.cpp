@@ -16,6 +16,8 @@
 #include "rasterize/tolerance_frames.h"
 #include "tests/rasterize/complex_linetype_fixture.h"
 
+namespace rasterize_tolerance_frame_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -325,3 +327,5 @@ TEST_F(BuiltInSymbolTest, EverySymbolDrawsItsGeometry) {
 }
 
 }  // namespace
+
+}  // namespace rasterize_tolerance_frame_test

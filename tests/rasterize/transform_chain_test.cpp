@@ -7,6 +7,8 @@
 
 #include "rasterize/transform_chain.h"
 
+namespace rasterize_transform_chain_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -142,3 +144,5 @@ TEST(TransformChainArcTest, RotationSumsAndFactors) {
 }
 
 }  // namespace
+
+}  // namespace rasterize_transform_chain_test

@@ -11,6 +11,8 @@
 #include "tests/change_commands/engine_trace.h"
 #include "tests/rasterize/burn_fixture.h"
 
+namespace rasterize_wide_polylines_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -216,3 +218,5 @@ TEST_F(WidePolylineTest, DashedTaperIsCutIntoBandsAlongThePattern) {
 }
 
 }  // namespace
+
+}  // namespace rasterize_wide_polylines_test

@@ -23,6 +23,8 @@
 #include "platform/host/editor/host_commands.h"
 #include "tests/support/temp_file.h"
 
+namespace rasterize_walk_drawing_stand_in_test {
+
 namespace {
 
 std::string Fixture(const char* name) { return std::string(JOV_TEST_DATA_DIR) + "/dxf_fixtures/" + name; }
@@ -497,3 +499,5 @@ TEST_F(DrawingStandInTest, SavedDrawingListsTheSameEntities) {
 }
 
 }  // namespace
+
+}  // namespace rasterize_walk_drawing_stand_in_test

@@ -22,6 +22,8 @@
 #include "rasterize/rasterize_entities.h"
 #include "tests/rasterize/burn_fixture.h"
 
+namespace rasterize_walk_entity_walk_test {
+
 namespace {
 
 using jovhost::ScopedAnswers;
@@ -466,3 +468,5 @@ TEST_F(EntityWalkTest, RubBringsAnExplodedDimensionBackAndLeavesNoPart) {
 }
 
 }  // namespace
+
+}  // namespace rasterize_walk_entity_walk_test

@@ -14,6 +14,8 @@
 #include "platform/host/editor/script_answers.h"
 #include "tests/host_database/model_space_entity.h"
 
+namespace rasterize_walk_mtext_editor_test {
+
 namespace {
 
 class MTextEditorTest : public ::testing::Test {
@@ -68,3 +70,5 @@ TEST_F(MTextEditorTest, QueuedContentsAreTakenAndADeclinedEditorChangesNothing) 
 }
 
 }  // namespace
+
+}  // namespace rasterize_walk_mtext_editor_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace rio_ccitt_codes_test {
+
 namespace {
 
 // Every 13-bit pattern decodes to something, and each code word the encoder writes decodes
@@ -50,3 +52,5 @@ TEST(CcittCodes, ModeTableMatchesTheModeCodes) {
 }
 
 }  // namespace
+
+}  // namespace rio_ccitt_codes_test

@@ -7,6 +7,8 @@
 #include "raster/rio/status.h"
 #include "tests/rio/ccitt_test_rows.h"
 
+namespace rio_ccitt_g3_test {
+
 namespace {
 
 using namespace ccitt_test;
@@ -147,3 +149,5 @@ TEST(CcittG3, HostileDataNeverOverrunsTheRow) {
 }
 
 }  // namespace
+
+}  // namespace rio_ccitt_g3_test

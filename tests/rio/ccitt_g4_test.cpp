@@ -7,6 +7,8 @@
 #include "raster/rio/status.h"
 #include "tests/rio/ccitt_test_rows.h"
 
+namespace rio_ccitt_g4_test {
+
 namespace {
 
 using namespace ccitt_test;
@@ -212,3 +214,5 @@ TEST(CcittG4, RestartedSegmentsDecodeAgainstWhite) {
 }
 
 }  // namespace
+
+}  // namespace rio_ccitt_g4_test

@@ -12,6 +12,8 @@
 #include "tests/support/pbm_bridge.h"
 #include "tests/support/temp_file.h"
 
+namespace rio_ccitt_oracle_test {
+
 namespace {
 
 using namespace ccitt_test;
@@ -162,3 +164,5 @@ TEST(CcittOracle, WeDecodeLibtiffGroup4Strips) {
 }
 
 }  // namespace
+
+}  // namespace rio_ccitt_oracle_test

@@ -13,6 +13,8 @@
 #include "tests/support/rio/raster_page.h"
 #include "tests/support/sanitizer_sample.h"
 
+namespace rio_convert_matrix_test {
+
 namespace {
 
 using namespace tiled_test;
@@ -111,3 +113,5 @@ TEST(ConvertMatrix, TiledWritersRefusePagesWithoutPixels) {
 }
 
 }  // namespace
+
+}  // namespace rio_convert_matrix_test

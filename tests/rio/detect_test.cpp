@@ -9,6 +9,8 @@
 #include "raster/rio/formats.h"
 #include "raster/rio/status.h"
 
+namespace rio_detect_test {
+
 namespace {
 
 struct Detection {
@@ -150,3 +152,5 @@ TEST(FormatTable, NamesKeywordsAndExtensions) {
 }
 
 }  // namespace
+
+}  // namespace rio_detect_test

@@ -8,6 +8,8 @@
 #include "tests/rio/tiled_test_support.h"
 #include "tests/support/rio/raster_page.h"
 
+namespace rio_driver_b4_test {
+
 namespace {
 
 using namespace tiled_test;
@@ -108,3 +110,5 @@ TEST(B4Format, OffsetsFromTheHeaderAndFormatWord) {
 }
 
 }  // namespace
+
+}  // namespace rio_driver_b4_test

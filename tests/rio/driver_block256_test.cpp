@@ -13,6 +13,8 @@
 #include "tests/support/temp_file.h"
 #include "tests/support/rio/raster_page.h"
 
+namespace rio_driver_block256_test {
+
 namespace {
 
 using namespace ccitt_test;
@@ -159,3 +161,5 @@ TEST(BlockHeader, ByteRunCoderWritesPackBits) {
 }
 
 }  // namespace
+
+}  // namespace rio_driver_block256_test

@@ -10,6 +10,8 @@
 #include "tests/rio/tiled_test_support.h"
 #include "tests/support/rio/raster_page.h"
 
+namespace rio_driver_c4_test {
+
 namespace {
 
 using namespace tiled_test;
@@ -228,3 +230,5 @@ TEST(C4Format, ShortPageKeepsItsRowsAndFails) {
 }
 
 }  // namespace
+
+}  // namespace rio_driver_c4_test

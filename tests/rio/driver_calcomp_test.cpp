@@ -10,6 +10,8 @@
 #include "tests/support/rio/device_rows.h"
 #include "tests/support/rio/raster_page.h"
 
+namespace rio_driver_calcomp_test {
+
 namespace {
 
 constexpr int kCalComp = 12;
@@ -100,3 +102,5 @@ TEST(CalComp, Refusals) {
 }
 
 }  // namespace
+
+}  // namespace rio_driver_calcomp_test

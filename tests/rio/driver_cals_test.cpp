@@ -14,6 +14,8 @@
 #include "tests/support/rio/raster_page.h"
 #include "tests/support/temp_file.h"
 
+namespace rio_driver_cals_test {
+
 namespace {
 
 using namespace ccitt_test;
@@ -208,3 +210,5 @@ TEST(Cals, ImageMagickBothWays) {
 }
 
 }  // namespace
+
+}  // namespace rio_driver_cals_test

@@ -9,6 +9,8 @@
 #include "tests/rio/tiled_fixtures.h"
 #include "tests/support/rio/raster_page.h"
 
+namespace rio_driver_chunked_tiles_test {
+
 namespace {
 
 using namespace tiled_test;
@@ -123,3 +125,5 @@ TEST(ChunkedTilesFormat, WritingIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace rio_driver_chunked_tiles_test

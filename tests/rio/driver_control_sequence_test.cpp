@@ -8,6 +8,8 @@
 #include "tests/rio/ccitt_test_rows.h"
 #include "tests/support/rio/raster_page.h"
 
+namespace rio_driver_control_sequence_test {
+
 namespace {
 
 using namespace ccitt_test;
@@ -98,3 +100,5 @@ TEST(ControlSequence, HeaderRecords) {
 }
 
 }  // namespace
+
+}  // namespace rio_driver_control_sequence_test

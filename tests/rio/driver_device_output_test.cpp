@@ -12,6 +12,8 @@
 #include "raster/rio/rcb.h"
 #include "tests/support/rio/raster_page.h"
 
+namespace rio_driver_device_output_test {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -107,3 +109,5 @@ TEST(DeviceOutput, FailedWritesAreReported) {
 }
 
 }  // namespace
+
+}  // namespace rio_driver_device_output_test

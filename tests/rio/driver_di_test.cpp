@@ -8,6 +8,8 @@
 #include "tests/rio/ccitt_test_rows.h"
 #include "tests/support/rio/raster_page.h"
 
+namespace rio_driver_di_test {
+
 namespace {
 
 using namespace ccitt_test;
@@ -21,7 +23,7 @@ std::uint32_t Little(const std::vector<std::uint8_t>& bytes, std::size_t at, int
   return value;
 }
 
-void PutLittle(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value, int width) {
+void PutDiLittle(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value, int width) {
   for (int i = 0; i < width; ++i) bytes[at + std::size_t(i)] = std::uint8_t(value >> (8 * i));
 }
 
@@ -39,15 +41,15 @@ TEST(DiFormat, WritesTheHeaderAndFillsInTheCodedLength) {
   std::vector<std::uint8_t> expected(kHeader, 0);
   expected[0] = 'D';
   expected[1] = 'I';
-  PutLittle(expected, 2, 1992, 2);
-  PutLittle(expected, 4, 0x01010101, 4);
-  PutLittle(expected, 8, 1992, 2);
-  PutLittle(expected, 10, 0x01010101, 4);
-  PutLittle(expected, 40, 300, 2);
-  PutLittle(expected, 128, std::uint32_t(bytes.size() - kHeader), 4);
-  PutLittle(expected, 132, 4, 2);
-  PutLittle(expected, 134, 500, 4);
-  PutLittle(expected, 138, 30, 4);
+  PutDiLittle(expected, 2, 1992, 2);
+  PutDiLittle(expected, 4, 0x01010101, 4);
+  PutDiLittle(expected, 8, 1992, 2);
+  PutDiLittle(expected, 10, 0x01010101, 4);
+  PutDiLittle(expected, 40, 300, 2);
+  PutDiLittle(expected, 128, std::uint32_t(bytes.size() - kHeader), 4);
+  PutDiLittle(expected, 132, 4, 2);
+  PutDiLittle(expected, 134, 500, 4);
+  PutDiLittle(expected, 138, 30, 4);
   ASSERT_GT(bytes.size(), kHeader);
   EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + kHeader), expected);
   EXPECT_EQ((bytes.size() - kHeader) % 4, 0u);
@@ -68,7 +70,7 @@ TEST(DiFormat, BlocksBetweenHeaderAndData) {
   BitPicture page = SamplePage();
   std::vector<std::uint8_t> bytes = WriteRasterBytes(page, kDi, 200, 200).bytes;
   // Block lengths of 10, 20, 30 and 40: the data starts at 264.
-  for (int entry = 0; entry < 4; ++entry) PutLittle(bytes, 48 + 16 * std::size_t(entry), 10 * (entry + 1), 4);
+  for (int entry = 0; entry < 4; ++entry) PutDiLittle(bytes, 48 + 16 * std::size_t(entry), 10 * (entry + 1), 4);
   bytes.insert(bytes.begin() + kHeader, 100, 0xAB);
   RasterPageRead read = ReadRasterBytes(bytes, 0);
   EXPECT_EQ(read.status, kRioEndOfPage);
@@ -92,8 +94,8 @@ TEST(DiFormat, HeaderRefusals) {
   };
   for (const Case& c : cases) {
     std::vector<std::uint8_t> bytes = good;
-    PutLittle(bytes, c.at, c.value, c.width);
-    if (c.at == 48) PutLittle(bytes, 64, 0xFFFFFFFF, 4);
+    PutDiLittle(bytes, c.at, c.value, c.width);
+    if (c.at == 48) PutDiLittle(bytes, 64, 0xFFFFFFFF, 4);
     EXPECT_EQ(ReadRasterBytes(bytes, 0).openStatus, c.status) << c.name;
   }
   std::vector<std::uint8_t> cut(good.begin(), good.begin() + 100);
@@ -101,3 +103,5 @@ TEST(DiFormat, HeaderRefusals) {
 }
 
 }  // namespace
+
+}  // namespace rio_driver_di_test

@@ -8,6 +8,8 @@
 #include "tests/rio/tiled_fixtures.h"
 #include "tests/support/rio/raster_page.h"
 
+namespace rio_driver_filenet_test {
+
 namespace {
 
 using namespace tiled_test;
@@ -200,3 +202,5 @@ TEST(FilenetFormat, Refusals) {
 }
 
 }  // namespace
+
+}  // namespace rio_driver_filenet_test

@@ -5,6 +5,8 @@
 #include "raster/rio/status.h"
 #include "tests/support/rio/raster_page.h"
 
+namespace rio_driver_fixed_page_test {
+
 namespace {
 
 constexpr int kFixedPage = 30;
@@ -70,3 +72,5 @@ TEST(FixedPage, WritingIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace rio_driver_fixed_page_test

@@ -10,6 +10,8 @@
 #include "tests/support/rio/raster_page.h"
 #include "tests/support/temp_file.h"
 
+namespace rio_driver_g3_test {
+
 namespace {
 
 using namespace ccitt_test;
@@ -67,3 +69,5 @@ TEST(NativeG3, RowsBeyondTheEndOfPageAreMissing) {
 }
 
 }  // namespace
+
+}  // namespace rio_driver_g3_test

@@ -8,6 +8,8 @@
 #include "tests/rio/ccitt_test_rows.h"
 #include "tests/support/rio/raster_page.h"
 
+namespace rio_driver_g4_test {
+
 namespace {
 
 using namespace ccitt_test;
@@ -91,3 +93,5 @@ TEST(NativeG4, DecoderFailuresReachTheStatus) {
 }
 
 }  // namespace
+
+}  // namespace rio_driver_g4_test

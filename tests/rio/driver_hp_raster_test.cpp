@@ -12,6 +12,8 @@
 #include "tests/support/rio/device_rows.h"
 #include "tests/support/rio/raster_page.h"
 
+namespace rio_driver_hp_raster_test {
+
 namespace {
 
 constexpr int kRtl = 8;
@@ -192,3 +194,5 @@ TEST(HpRaster, Refusals) {
 }
 
 }  // namespace
+
+}  // namespace rio_driver_hp_raster_test

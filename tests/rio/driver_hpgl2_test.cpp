@@ -15,6 +15,8 @@
 #include "tests/support/rio/raster_page.h"
 #include "tests/support/temp_file.h"
 
+namespace rio_driver_hpgl2_test {
+
 namespace {
 
 constexpr int kHpgl2 = 29;
@@ -119,3 +121,5 @@ TEST(Hpgl2, Refusals) {
 }
 
 }  // namespace
+
+}  // namespace rio_driver_hpgl2_test

@@ -9,6 +9,8 @@
 #include "tests/support/rio/device_rows.h"
 #include "tests/support/rio/raster_page.h"
 
+namespace rio_driver_jdl_test {
+
 namespace {
 
 constexpr int kExpress = 11;
@@ -131,3 +133,5 @@ TEST(Jdl, Refusals) {
 }
 
 }  // namespace
+
+}  // namespace rio_driver_jdl_test

@@ -11,6 +11,8 @@
 #include "tests/support/rio/raster_page.h"
 #include "tests/support/temp_file.h"
 
+namespace rio_driver_pcx_test {
+
 namespace {
 
 constexpr int kPcx = 20;
@@ -45,7 +47,7 @@ Bytes Header(const HeaderFields& fields) {
 
 Bytes Body(const Bytes& bytes) { return Bytes(bytes.begin() + kHeaderBytes, bytes.end()); }
 
-BitPicture RowOf(std::uint32_t columns, std::uint32_t first, std::uint32_t end) {
+BitPicture PcxRowOf(std::uint32_t columns, std::uint32_t first, std::uint32_t end) {
   BitPicture picture(1, columns);
   for (std::uint32_t x = first; x < end; ++x) picture.set(x, 0, 1);
   return picture;
@@ -86,13 +88,13 @@ TEST(Pcx, CodesLinesByteForByte) {
     Bytes line;
   };
   const std::vector<Case> cases = {
-      {"white line of 8 bytes", RowOf(64, 0, 0), {0xC8, 0xFF}},
-      {"pixels 4 to 7 black", RowOf(16, 4, 8), {0xC1, 0xF0, 0xC1, 0xFF}},
-      {"pixel 0 black", RowOf(16, 0, 1), {0x7F, 0xC1, 0xFF}},
-      {"all black", RowOf(16, 0, 16), {0xC2, 0x00}},
-      {"70 white bytes in two runs", RowOf(560, 0, 0), {0xFF, 0xFF, 0xC7, 0xFF}},
+      {"white line of 8 bytes", PcxRowOf(64, 0, 0), {0xC8, 0xFF}},
+      {"pixels 4 to 7 black", PcxRowOf(16, 4, 8), {0xC1, 0xF0, 0xC1, 0xFF}},
+      {"pixel 0 black", PcxRowOf(16, 0, 1), {0x7F, 0xC1, 0xFF}},
+      {"all black", PcxRowOf(16, 0, 16), {0xC2, 0x00}},
+      {"70 white bytes in two runs", PcxRowOf(560, 0, 0), {0xFF, 0xFF, 0xC7, 0xFF}},
       // Pixels past the last column are white, as is the padding byte.
-      {"9 black columns", RowOf(9, 0, 9), {0x00, 0x7F}},
+      {"9 black columns", PcxRowOf(9, 0, 9), {0x00, 0x7F}},
   };
   for (const Case& c : cases) {
     RasterPageWrite written = WriteRasterBytes(c.row, kPcx, 0, 0);
@@ -258,3 +260,5 @@ TEST(Pcx, RefusesPagesItCannotDescribe) {
 }
 
 }  // namespace
+
+}  // namespace rio_driver_pcx_test

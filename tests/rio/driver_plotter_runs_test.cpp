@@ -12,6 +12,8 @@
 #include "tests/support/rio/device_rows.h"
 #include "tests/support/rio/raster_page.h"
 
+namespace rio_driver_plotter_runs_test {
+
 namespace {
 
 constexpr int kRlc = 7;
@@ -206,3 +208,5 @@ TEST(PlotterRuns, SpareOperationsAnswerWithoutMarkingTheBlock) {
 }
 
 }  // namespace
+
+}  // namespace rio_driver_plotter_runs_test

@@ -12,6 +12,8 @@
 #include "tests/support/rio/raster_page.h"
 #include "tests/support/temp_file.h"
 
+namespace rio_driver_postscript_test {
+
 namespace {
 
 constexpr int kPostScript = 9;
@@ -87,3 +89,5 @@ TEST(PostScript, TallPagesAndRefusals) {
 }
 
 }  // namespace
+
+}  // namespace rio_driver_postscript_test

@@ -9,6 +9,8 @@
 #include "tests/support/rio/device_rows.h"
 #include "tests/support/rio/raster_page.h"
 
+namespace rio_driver_rg_rle_test {
+
 namespace {
 
 constexpr int kRle = 21;
@@ -117,3 +119,5 @@ TEST(RasterGraphicsRle, Refusals) {
 }
 
 }  // namespace
+
+}  // namespace rio_driver_rg_rle_test

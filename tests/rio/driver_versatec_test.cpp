@@ -11,6 +11,8 @@
 #include "tests/support/rio/device_rows.h"
 #include "tests/support/rio/raster_page.h"
 
+namespace rio_driver_versatec_test {
+
 namespace {
 
 constexpr int kVersatec = 16;
@@ -115,3 +117,5 @@ TEST(Versatec, Refusals) {
 }
 
 }  // namespace
+
+}  // namespace rio_driver_versatec_test

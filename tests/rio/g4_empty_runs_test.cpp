@@ -17,6 +17,8 @@
 #include "tests/support/rio/raster_page.h"
 #include "tests/support/temp_file.h"
 
+namespace rio_g4_empty_runs_test {
+
 namespace {
 
 using namespace tiled_test;
@@ -230,3 +232,5 @@ TEST(G4EmptyRuns, EveryContainerReadsPixelExact) {
 }
 
 }  // namespace
+
+}  // namespace rio_g4_empty_runs_test

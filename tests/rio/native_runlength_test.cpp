@@ -13,6 +13,8 @@
 #include "tests/support/pbm_bridge.h"
 #include "tests/support/rio/raster_page.h"
 
+namespace rio_native_runlength_test {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -54,7 +56,7 @@ Bytes Prefix(const Bytes& bytes, std::size_t count) {
   return Bytes(bytes.begin(), bytes.begin() + count);
 }
 
-Bytes Concat(Bytes head, const Bytes& tail) {
+Bytes ConcatNativeBytes(Bytes head, const Bytes& tail) {
   head.insert(head.end(), tail.begin(), tail.end());
   return head;
 }
@@ -81,7 +83,7 @@ TEST(NativeRunLength, WritesThePartLayoutByteForByte) {
   fields.resolutionA = 1500;  // the vertical resolution comes first
   fields.resolutionB = 3000;
   fields.rows = 2;
-  Bytes expected = Concat(Header(fields),
+  Bytes expected = ConcatNativeBytes(Header(fields),
                           {0x00, 0x04, 0x00, 0x03, 0x00, 0x09, 0x80, 0x00, 0x80, 0x09, 0x80, 0x00});
   EXPECT_EQ(written.bytes, expected);
 }
@@ -181,7 +183,7 @@ TEST(NativeRunLength, BadRowsAreRepairedAndFlagged) {
   for (const Case& c : cases) {
     Bytes body = c.body;
     body.insert(body.end(), {0x80, 0x09, 0x80, 0x00});
-    RasterPageRead read = ReadRasterBytes(Concat(Header(fields), body), 3);
+    RasterPageRead read = ReadRasterBytes(ConcatNativeBytes(Header(fields), body), 3);
     ASSERT_EQ(read.openStatus, 0);
     EXPECT_TRUE(read.wellFormed);
     EXPECT_EQ(read.warning, c.warning);
@@ -192,7 +194,7 @@ TEST(NativeRunLength, BadRowsAreRepairedAndFlagged) {
   Bytes flood;
   for (int i = 0; i < 5000; ++i) flood.insert(flood.end(), {0x00, 0x01, 0x00, 0x01});
   flood.insert(flood.end(), {0x00, 0x09, 0x80, 0x00, 0x80, 0x09, 0x80, 0x00});
-  RasterPageRead read = ReadRasterBytes(Concat(Header(fields), flood), 3);
+  RasterPageRead read = ReadRasterBytes(ConcatNativeBytes(Header(fields), flood), 3);
   EXPECT_EQ(read.warning, kRioBadData);
   EXPECT_EQ(read.picture, ModelFromRows(10, {{1, 2}, {}}));
 }
@@ -219,13 +221,13 @@ TEST(NativeRunLength, HeaderRefusalsAndTolerances) {
     int openStatus;
     int warning;
   } cases[] = {
-      {Concat(Header(zuv), row), 0, 0, kRioBadHeader},
-      {Concat(Header(zuv), row), 3, 0, kRioBadHeader},
-      {Concat(Header(kindG3), row), 3, kRioBadHeader, 0},
-      {Concat(Header(fixed5), row), 3, kRioBadHeader, 0},
-      {Concat(Header(fixed7), row), 3, kRioBadHeader, 0},
-      {Concat(Header(wide), row), 3, kRioBadColumns, 0},
-      {Concat(Header(tall), row), 3, kRioBadRows, 0},
+      {ConcatNativeBytes(Header(zuv), row), 0, 0, kRioBadHeader},
+      {ConcatNativeBytes(Header(zuv), row), 3, 0, kRioBadHeader},
+      {ConcatNativeBytes(Header(kindG3), row), 3, kRioBadHeader, 0},
+      {ConcatNativeBytes(Header(fixed5), row), 3, kRioBadHeader, 0},
+      {ConcatNativeBytes(Header(fixed7), row), 3, kRioBadHeader, 0},
+      {ConcatNativeBytes(Header(wide), row), 3, kRioBadColumns, 0},
+      {ConcatNativeBytes(Header(tall), row), 3, kRioBadRows, 0},
       {Header(hugeExtension), 3, kRioBadHeader, 0},
       {Prefix(Header(HeaderFields{}), 60), 3, kRioStreamError, 0},
       {Prefix(Header(HeaderFields{}), 100), 0, kRioStreamError, 0},
@@ -243,7 +245,7 @@ TEST(NativeRunLength, HeaderRefusalsAndTolerances) {
   longer.length = 100;
   Bytes withExtension = Header(longer);
   for (int i = 90; i < 100; ++i) withExtension[std::size_t(i)] = std::uint8_t(i);
-  RasterPageRead read = ReadRasterBytes(Concat(withExtension, row), 3);
+  RasterPageRead read = ReadRasterBytes(ConcatNativeBytes(withExtension, row), 3);
   EXPECT_EQ(read.openStatus, 0);
   EXPECT_EQ(read.extension, (Bytes{90, 91, 92, 93, 94, 95, 96, 97, 98, 99}));
 }
@@ -251,7 +253,7 @@ TEST(NativeRunLength, HeaderRefusalsAndTolerances) {
 TEST(NativeRunLength, TruncatedBodyIsAStreamError) {
   HeaderFields fields;
   fields.rows = 3;
-  Bytes bytes = Concat(Header(fields), {0x00, 0x09, 0x80, 0x00, 0x00, 0x02});
+  Bytes bytes = ConcatNativeBytes(Header(fields), {0x00, 0x09, 0x80, 0x00, 0x00, 0x02});
   RasterPageRead read = ReadRasterBytes(bytes, 3);
   EXPECT_EQ(read.picture.rows, 1u);
   EXPECT_EQ(read.status, kRioStreamError);
@@ -281,3 +283,5 @@ TEST(NativeRunLength, OpenWithoutMemoryFailsCleanly) {
 }
 
 }  // namespace
+
+}  // namespace rio_native_runlength_test

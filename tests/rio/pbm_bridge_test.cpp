@@ -6,6 +6,8 @@
 
 #include "tests/support/temp_file.h"
 
+namespace rio_pbm_bridge_test {
+
 namespace {
 
 // Our P4 files are read by netpbm, and netpbm's plain P1 output comes back unchanged.
@@ -38,3 +40,5 @@ TEST(PbmBridge, RefusesOtherAndShortFiles) {
 }
 
 }  // namespace
+
+}  // namespace rio_pbm_bridge_test

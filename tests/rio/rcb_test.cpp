@@ -13,6 +13,8 @@
 #include "raster/rio/formats.h"
 #include "raster/rio/status.h"
 
+namespace rio_rcb_test {
+
 namespace {
 
 // A reading block hands its extension block to the caller, who frees it.
@@ -289,3 +291,5 @@ TEST(Rcb, ConvertMovesRowsBetweenFormats) {
 }
 
 }  // namespace
+
+}  // namespace rio_rcb_test

@@ -8,6 +8,8 @@
 #include "raster/rastedit/scratch_heap.h"
 #include "raster/rio/status.h"
 
+namespace rio_row_buffer_test {
+
 namespace {
 
 using Runs = std::vector<std::int32_t>;
@@ -140,3 +142,5 @@ TEST(RowBuffer, AppendShiftedSline) {
 }
 
 }  // namespace
+
+}  // namespace rio_row_buffer_test

@@ -6,6 +6,8 @@
 #include "raster/rio/status.h"
 #include "tests/support/rio/raster_page.h"
 
+namespace rio_runlist_test {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -105,3 +107,5 @@ TEST(PlaceholderFormat, EveryOperationRefuses) {
 }
 
 }  // namespace
+
+}  // namespace rio_runlist_test

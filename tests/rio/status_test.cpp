@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+namespace rio_status_test {
+
 namespace {
 
 TEST(RioStatus, EveryCodeHasItsExactText) {
@@ -44,3 +46,5 @@ TEST(RioStatus, PrintErrorSplitsCallerTextAndCodeText) {
 }
 
 }  // namespace
+
+}  // namespace rio_status_test

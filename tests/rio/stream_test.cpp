@@ -15,6 +15,8 @@
 #include "raster/rastedit/scratch_heap.h"
 #include "tests/support/temp_file.h"
 
+namespace rio_stream_test {
+
 namespace {
 
 std::vector<std::uint8_t> Counting(std::size_t count, std::uint8_t seed = 0) {
@@ -376,3 +378,5 @@ TEST(Stream, OpenFailsCleanlyWithoutMemory) {
 }
 
 }  // namespace
+
+}  // namespace rio_stream_test

@@ -8,6 +8,8 @@
 #include "tests/rio/tiff_test_pages.h"
 #include "tests/support/fuzz_corpus.h"
 
+namespace rio_tiff_hostile_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -32,3 +34,5 @@ TEST(TiffHostileFiles, EndInAnErrorOrAWellFormedPage) {
 TEST(TiffFuzzCorpus, ReplaysEveryInput) { ReplayFuzzCorpus("rio_tiff", RioReadTiffInput); }
 
 }  // namespace
+
+}  // namespace rio_tiff_hostile_test

@@ -12,6 +12,8 @@
 #include "tests/support/sanitizer_sample.h"
 #include "tests/support/temp_file.h"
 
+namespace rio_tiff_matrix_test {
+
 namespace {
 
 using namespace tiff_test;
@@ -159,3 +161,5 @@ TEST(TiffLargeSheets, IndependentGroup4WritersReadExactly) {
 }
 
 }  // namespace
+
+}  // namespace rio_tiff_matrix_test

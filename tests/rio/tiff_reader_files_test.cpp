@@ -9,6 +9,8 @@
 #include "raster/rio/status.h"
 #include "tests/rio/tiff_test_pages.h"
 
+namespace rio_tiff_reader_files_test {
+
 namespace {
 
 using namespace tiff_test;
@@ -76,3 +78,5 @@ TEST(TiffReaderFiles, WellFormedPagesReadToTheirReferences) {
 }
 
 }  // namespace
+
+}  // namespace rio_tiff_reader_files_test

@@ -10,6 +10,8 @@
 #include "tests/rio/tiff_builder.h"
 #include "tests/rio/tiff_test_pages.h"
 
+namespace rio_tiff_reader_test {
+
 namespace {
 
 using namespace tiff_test;
@@ -331,3 +333,5 @@ TEST(TiffReader, TiledPages) {
 }
 
 }  // namespace
+
+}  // namespace rio_tiff_reader_test

@@ -13,6 +13,8 @@
 #include "tests/support/rio/raster_page.h"
 #include "tests/support/temp_file.h"
 
+namespace rio_tiff_replace_test {
+
 namespace {
 
 using namespace tiff_test;
@@ -234,3 +236,5 @@ TEST_F(TiffReplace, ForeignLayoutIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace rio_tiff_replace_test

@@ -14,6 +14,8 @@
 #include "tests/support/rio/raster_page.h"
 #include "tests/support/temp_file.h"
 
+namespace rio_tiff_writer_test {
+
 namespace {
 
 using namespace tiff_test;
@@ -284,3 +286,5 @@ TEST(TiffWriter, EmptyPagesAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace rio_tiff_writer_test

@@ -14,6 +14,8 @@
 #include "tests/rio/tiled_fixtures.h"
 #include "tests/support/rio/raster_page.h"
 
+namespace rio_work_without_data_test {
+
 namespace {
 
 using namespace tiled_test;
@@ -139,3 +141,5 @@ TEST(WorkWithoutData, FilenetPiecesHoldTheirRowsAndAreReadNoFurther) {
 }
 
 }  // namespace
+
+}  // namespace rio_work_without_data_test

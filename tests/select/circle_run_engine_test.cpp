@@ -12,6 +12,8 @@
 #include "raster/select/run_classification.h"
 #include "tests/select/band_fixture.h"
 
+namespace select_circle_run_engine_test {
+
 namespace {
 
 enum { kLeft, kRight, kUpper, kLower };
@@ -383,3 +385,5 @@ TEST_F(CurveEngineTest, EndStubsShorterThanTheLimitAreCutOff) {
 }
 
 }  // namespace
+
+}  // namespace select_circle_run_engine_test

@@ -7,6 +7,8 @@
 #include "raster/rastedit/scratch_heap.h"
 #include "tests/support/picture_model.h"
 
+namespace select_component_set_test {
+
 namespace {
 
 class ComponentSetTest : public ::testing::Test {
@@ -113,3 +115,5 @@ TEST_F(ComponentSetTest, MarkAllKeepsEveryComponentAndClearKeepsNone) {
   EXPECT_EQ(cleared.answer, 0);
   EXPECT_EQ(cleared.target, BitPicture(40, 60));
 }
+
+}  // namespace select_component_set_test

@@ -11,6 +11,8 @@
 #include "raster/select/run_classification.h"
 #include "tests/select/band_fixture.h"
 
+namespace select_crossing_repair_test {
+
 namespace {
 
 using Runs = std::vector<std::pair<int, int>>;
@@ -262,3 +264,5 @@ TEST_F(CrossingTest, NoMemoryForARecordIsReportedAndLeavesNoList) {
 }
 
 }  // namespace
+
+}  // namespace select_crossing_repair_test

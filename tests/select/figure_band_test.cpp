@@ -10,6 +10,8 @@
 
 #include "tests/select/band_fixture.h"
 
+namespace select_figure_band_test {
+
 namespace {
 
 using Vertices = std::vector<std::pair<int, int>>;  // (x, y)
@@ -310,3 +312,5 @@ TEST(ArcRowRangesTest, CoverTheRowsTheArcPassesInEachHalf) {
 }
 
 }  // namespace
+
+}  // namespace select_figure_band_test

@@ -11,6 +11,8 @@
 
 #include "raster/picture/rounded_square_root.h"
 
+namespace select_figure_fit_test {
+
 namespace {
 
 void AddPoints(const std::vector<std::pair<int, int>>& points) {
@@ -265,3 +267,5 @@ TEST(MomentsTest, ModesKeepTheirOrders) {
 }
 
 }  // namespace
+
+}  // namespace select_figure_fit_test

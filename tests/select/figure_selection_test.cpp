@@ -17,6 +17,8 @@
 #include "raster/rastedit/scratch_heap.h"
 #include "tests/support/picture_model.h"
 
+namespace select_figure_selection_test {
+
 namespace {
 
 class FigureSelectionTest : public ::testing::Test {
@@ -269,3 +271,5 @@ TEST_F(FigureSelectionTest, RunningOutOfMemoryAnywhereLeavesTheTargetWhite) {
 }
 
 }  // namespace
+
+}  // namespace select_figure_selection_test

@@ -13,6 +13,8 @@
 #include "raster/select/run_classification.h"
 #include "tests/select/band_fixture.h"
 
+namespace select_line_run_engine_test {
+
 namespace {
 
 using Runs = std::vector<std::pair<int, int>>;
@@ -368,3 +370,5 @@ TEST_F(LineEngineTest, TinyBandsAndStrokesAtTheBandEdgesNeitherCrashNorHang) {
 }
 
 }  // namespace
+
+}  // namespace select_line_run_engine_test

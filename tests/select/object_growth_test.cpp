@@ -15,6 +15,8 @@
 #include "raster/rastedit/scratch_heap.h"
 #include "tests/support/picture_model.h"
 
+namespace select_object_growth_test {
+
 namespace {
 
 struct Window {
@@ -425,3 +427,5 @@ TEST(ObjectPolylines, MatchesTheModelOnRandomPictures) {
 }
 
 }  // namespace
+
+}  // namespace select_object_growth_test

@@ -9,6 +9,8 @@
 
 #include "tests/select/band_fixture.h"
 
+namespace select_run_classification_test {
+
 namespace {
 
 using Runs = std::vector<std::pair<int, int>>;
@@ -354,3 +356,5 @@ TEST_F(PassTest, AbsentPicturesMakeEveryPassSucceedDoingNothing) {
 }
 
 }  // namespace
+
+}  // namespace select_run_classification_test

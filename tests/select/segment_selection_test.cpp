@@ -14,6 +14,8 @@
 #include "raster/rastedit/scratch_heap.h"
 #include "tests/support/picture_model.h"
 
+namespace select_segment_selection_test {
+
 namespace {
 
 class SegmentSelectionTest : public ::testing::Test {
@@ -208,3 +210,5 @@ TEST_F(SegmentSelectionTest, RunningOutOfMemoryAnywhereFailsCleanly) {
 }
 
 }  // namespace
+
+}  // namespace select_segment_selection_test

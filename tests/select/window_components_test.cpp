@@ -13,6 +13,8 @@
 #include "raster/rastedit/scratch_heap.h"
 #include "tests/support/picture_model.h"
 
+namespace select_window_components_test {
+
 namespace {
 
 class WindowComponentsTest : public ::testing::Test {
@@ -261,3 +263,5 @@ TEST_F(WindowComponentsTest, RunningOutOfMemoryAnywhereLeavesTheTargetWhite) {
 }
 
 }  // namespace
+
+}  // namespace select_window_components_test

@@ -7,6 +7,8 @@
 #include "fuzz/shx_font_input.h"
 #include "tests/shx/shx_fixture.h"
 
+namespace shx_fuzz_corpus_test {
+
 namespace {
 
 class ShxFuzzCorpusTest : public ShxTest {};
@@ -25,3 +27,5 @@ TEST_F(ShxFuzzCorpusTest, EveryInputIsHandled) {
 }
 
 }  // namespace
+
+}  // namespace shx_fuzz_corpus_test

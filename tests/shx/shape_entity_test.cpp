@@ -11,6 +11,8 @@
 #include "rasterize/shx_font.h"
 #include "tests/rasterize/burn_fixture.h"
 
+namespace shx_shape_entity_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -105,3 +107,5 @@ TEST_F(ShapeEntityTest, UnknownShapesAndDrawingsWithoutShapeFilesDrawNothing) {
 }
 
 }  // namespace
+
+}  // namespace shx_shape_entity_test

@@ -12,6 +12,8 @@
 #include "platform/host/database/symbol_tables.h"
 #include "tests/support/temp_file.h"
 
+namespace shx_shape_file_style_test {
+
 namespace {
 
 void AddStyle(ZcDbDatabase& db, const wchar_t* name, const wchar_t* file, bool shapes) {
@@ -72,3 +74,5 @@ TEST(ShapeFileStyleTest, TheMarkSurvivesBothDrawingForms) {
 }
 
 }  // namespace
+
+}  // namespace shx_shape_file_style_test

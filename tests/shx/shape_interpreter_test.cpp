@@ -5,6 +5,8 @@
 #include "rasterize/segment_collector.h"
 #include "tests/shx/shx_fixture.h"
 
+namespace shx_shape_interpreter_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -154,3 +156,5 @@ TEST_F(ShapeInterpreterTest, SubshapesNestSixteenDeepAtMost) {
 }
 
 }  // namespace
+
+}  // namespace shx_shape_interpreter_test

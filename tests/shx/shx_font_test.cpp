@@ -8,6 +8,8 @@
 #include "platform/host/editor/sysvars.h"
 #include "tests/shx/shx_fixture.h"
 
+namespace shx_shx_font_test {
+
 namespace {
 
 std::vector<std::uint8_t> FileBytes(const std::string& path) {
@@ -239,3 +241,5 @@ TEST_F(ShxFontTest, EveryTruncationIsReadSafely) {
 }
 
 }  // namespace
+
+}  // namespace shx_shx_font_test

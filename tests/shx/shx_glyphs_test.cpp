@@ -2,6 +2,8 @@
 // operations, horizontally and vertically, and leaves the pen and the scale where it said.
 #include "tests/shx/shx_fixture.h"
 
+namespace shx_shx_glyphs_test {
+
 namespace {
 
 class ShxGlyphsTest : public ShxTest, public ::testing::WithParamInterface<const char*> {};
@@ -42,3 +44,5 @@ INSTANTIATE_TEST_SUITE_P(Fonts, ShxGlyphsTest,
                                            "bigfont", "unifont", "no_shape0", "bigfont_32753", "broken"));
 
 }  // namespace
+
+}  // namespace shx_shx_glyphs_test

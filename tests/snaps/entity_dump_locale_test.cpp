@@ -13,6 +13,8 @@
 #include "platform/host/editor/script_answers.h"
 #include "tests/host/transcript_capture.h"
 
+namespace snaps_entity_dump_locale_test {
+
 namespace {
 
 std::string DumpEntities() {
@@ -51,3 +53,5 @@ TEST(EntityDumpLocale, NumbersKeepTheirDecimalPoint) {
 }
 
 }  // namespace
+
+}  // namespace snaps_entity_dump_locale_test

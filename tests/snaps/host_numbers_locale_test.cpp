@@ -19,6 +19,8 @@
 #include "platform/host/editor/sysvars.h"
 #include "tests/frame/frame_fixtures.h"
 
+namespace snaps_host_numbers_locale_test {
+
 namespace {
 
 // What the host made of a LINE drawn by command and of an arc dragged, the line type scale and the
@@ -90,3 +92,5 @@ TEST(HostNumbersLocale, CommandsVariablesAndDragsKeepTheirDecimalPoint) {
 }
 
 }  // namespace
+
+}  // namespace snaps_host_numbers_locale_test

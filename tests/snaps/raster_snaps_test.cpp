@@ -17,6 +17,8 @@
 #include "platform/host/editor/sysvars.h"
 #include "tests/snaps/snap_fixture.h"
 
+namespace snaps_raster_snaps_test {
+
 namespace {
 
 using jovhost::ScopedAnswers;
@@ -417,3 +419,5 @@ TEST_F(RasterSnaps, TransparentSnapInsideAnAutomaticPromptIsNotSnappedAgain) {
 }
 
 }  // namespace
+
+}  // namespace snaps_raster_snaps_test

@@ -18,6 +18,8 @@
 #include "rasterize/raster_text_object.h"
 #include "tests/frame/frame_fixtures.h"
 
+namespace text_commands_raster_text_object_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -342,3 +344,5 @@ TEST_F(TextObjectTest, TheBoxAsAClosedPolygon) {
 }
 
 }  // namespace
+
+}  // namespace text_commands_raster_text_object_test

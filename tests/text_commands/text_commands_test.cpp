@@ -23,6 +23,8 @@
 #include "rasterize/shx_font.h"
 #include "tests/rasterize/burn_fixture.h"
 
+namespace text_commands_text_commands_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -379,3 +381,5 @@ TEST_F(TextCommandTest, EveryCommandRefusesARotatedImageBeforeAskingAnything) {
 }
 
 }  // namespace
+
+}  // namespace text_commands_text_commands_test

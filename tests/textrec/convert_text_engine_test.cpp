@@ -12,6 +12,8 @@
 #include "tests/rastedit/redit_scenario_support.h"
 #include "tests/textrec/glyph_raster.h"
 
+namespace textrec_convert_text_engine_test {
+
 namespace {
 
 using namespace scenario;
@@ -99,3 +101,5 @@ TEST_F(ConvertTextCommand, CancelAndOutOfMemoryRestoreTheSelection) {
 }
 
 }  // namespace
+
+}  // namespace textrec_convert_text_engine_test

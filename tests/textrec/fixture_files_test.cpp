@@ -24,6 +24,8 @@
 #include "tests/textrec/icr_trainer.h"
 #include "tests/textrec/touch_fixtures.h"
 
+namespace textrec_fixture_files_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -272,3 +274,5 @@ TEST_F(CommittedFixtures, TheIcrFontReadsTheRenderedLine) {
 }
 
 }  // namespace
+
+}  // namespace textrec_fixture_files_test

@@ -9,6 +9,8 @@
 
 #include "fuzz/textrec_fuzz_entries.h"
 
+namespace textrec_fuzz_corpus_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -37,3 +39,5 @@ TEST(TextrecFuzzCorpus, EveryInputIsHandled) {
 }
 
 }  // namespace
+
+}  // namespace textrec_fuzz_corpus_test

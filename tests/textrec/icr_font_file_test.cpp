@@ -11,6 +11,8 @@
 
 #include "raster/textrec/icr_font_sets.h"
 
+namespace textrec_icr_font_file_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -299,3 +301,5 @@ TEST_F(IcrFontFileTest, ReviewRenamesDeletesAndStopsAsTheVerifierAnswers) {
 }
 
 }  // namespace
+
+}  // namespace textrec_icr_font_file_test

@@ -22,6 +22,8 @@
 #include "tests/textrec/glyph_raster.h"
 #include "tests/textrec/icr_trainer.h"
 
+namespace textrec_recognition_test {
+
 namespace {
 
 // Upright glyphs none of which is a quarter or half turn of another.
@@ -660,3 +662,5 @@ TEST(IcrClassifier, TurnedGlyphMeetsItsUprightPatternExactly) {
   const std::int16_t none = 0;
   icrInit(&none, 1);
 }
+
+}  // namespace textrec_recognition_test

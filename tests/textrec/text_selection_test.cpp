@@ -13,6 +13,8 @@
 #include "tests/rastedit/redit_scenario_support.h"
 #include "tests/textrec/glyph_raster.h"
 
+namespace textrec_text_selection_test {
+
 namespace {
 
 using namespace scenario;
@@ -250,3 +252,5 @@ TEST_F(TextSelection, OutOfMemoryAtAnyStepPutsEveryPixelBack) {
 }
 
 }  // namespace
+
+}  // namespace textrec_text_selection_test

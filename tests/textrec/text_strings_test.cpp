@@ -12,6 +12,8 @@
 
 #include "raster/textrec/word_dictionary.h"
 
+namespace textrec_text_strings_test {
+
 namespace {
 
 // Characters as filled boxes with their recognised ids.
@@ -311,3 +313,5 @@ TEST(TextStrings, ReadingOrderMatchesTheFullScan) {
 }
 
 }  // namespace
+
+}  // namespace textrec_text_strings_test

@@ -12,6 +12,8 @@
 #include "tests/textrec/glyph_raster.h"
 #include "tests/textrec/touch_fixtures.h"
 
+namespace textrec_touch_split_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -130,3 +132,5 @@ TEST_F(TouchSplit, RenderedRnSplitsIntoItsLetters) {
 }
 
 }  // namespace
+
+}  // namespace textrec_touch_split_test

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace textrec_word_dictionary_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -135,3 +137,5 @@ TEST_F(WordDictionary, TrainingAddsWordsOnceAndSavesThemSafely) {
 }
 
 }  // namespace
+
+}  // namespace textrec_word_dictionary_test

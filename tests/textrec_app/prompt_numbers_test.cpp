@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace textrec_app_prompt_numbers_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -61,3 +63,5 @@ TEST(PromptNumbers, EveryPromptShownHasATextInThePromptFiles) {
   }
   EXPECT_GT(listed, 200);
 }
+
+}  // namespace textrec_app_prompt_numbers_test

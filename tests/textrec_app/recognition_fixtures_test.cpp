@@ -14,6 +14,8 @@
 #include "tests/textrec/glyph_raster.h"
 #include "tests/textrec/icr_trainer.h"
 
+namespace textrec_app_recognition_fixtures_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -48,3 +50,5 @@ TEST(TextRecognitionFixtures, TheTrainerMakesTheCommittedTurnedFont) {
   committed.erase(0, kIcrHeaderBytes);
   EXPECT_TRUE(made == committed) << kTurnedFont << " differs from what its trainer makes";
 }
+
+}  // namespace textrec_app_recognition_fixtures_test

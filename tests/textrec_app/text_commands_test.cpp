@@ -25,6 +25,8 @@
 #include "textrec/text_commands.h"
 #include "textrec/text_lists.h"
 
+namespace textrec_app_text_commands_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -163,3 +165,5 @@ TEST_F(TextCommands, CancelledConfigurationKeepsThePendingDictionary) {
 }
 
 }  // namespace
+
+}  // namespace textrec_app_text_commands_test

@@ -27,6 +27,8 @@
 #include "textrec/text_configuration.h"
 #include "textrec/text_lists.h"
 
+namespace textrec_app_text_configuration_test {
+
 namespace {
 
 // "KEY = value" with the key text of main prompt n.
@@ -507,3 +509,5 @@ TEST_F(ConfigDialogLibrary, ListsAreReplacedThroughTheCallersAllocator) {
 }
 
 }  // namespace
+
+}  // namespace textrec_app_text_configuration_test

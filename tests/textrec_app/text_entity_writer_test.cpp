@@ -18,6 +18,8 @@
 #include "tests/frame/document_drawing_fixture.h"
 #include "textrec/text_entity_writer.h"
 
+namespace textrec_app_text_entity_writer_test {
+
 namespace {
 
 struct WrittenText {
@@ -78,3 +80,5 @@ TEST_F(TextEntityWriter, APassWithoutStringsWritesNothing) {
 }
 
 }  // namespace
+
+}  // namespace textrec_app_text_entity_writer_test

@@ -14,6 +14,8 @@
 #include "tests/support/temp_file.h"
 #include "textrec/text_training_dialogs.h"
 
+namespace textrec_app_training_dialogs_test {
+
 namespace {
 
 struct Outcome {
@@ -191,3 +193,5 @@ TEST_F(TrainingDialogs, ListEditorsThatCannotOpenAreReported) {
 }
 
 }  // namespace
+
+}  // namespace textrec_app_training_dialogs_test

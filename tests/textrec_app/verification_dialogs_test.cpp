@@ -20,6 +20,8 @@
 #include "tests/image/image_fixtures.h"
 #include "textrec/text_dialogs.h"
 
+namespace textrec_app_verification_dialogs_test {
+
 namespace {
 
 // Runs a script directive as the host does for a script line.
@@ -320,3 +322,5 @@ TEST_F(VerificationDialogs, CanvasesAreWrittenAsPgmThatNetpbmReads) {
 }
 
 }  // namespace
+
+}  // namespace textrec_app_verification_dialogs_test

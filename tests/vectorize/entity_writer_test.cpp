@@ -23,6 +23,8 @@
 #include "vectorize/vector_entity_writer.h"
 #include "vectorize/vector_run_state.h"
 
+namespace vectorize_entity_writer_test {
+
 namespace {
 
 struct DrawnEntity {
@@ -183,3 +185,5 @@ TEST_F(EntityWriterTest, NothingIsWrittenOnceTheReplayFailed) {
 }
 
 }  // namespace
+
+}  // namespace vectorize_entity_writer_test

@@ -6,6 +6,8 @@
 #include "raster/picture/geometry/geo_circles.h"
 #include "raster/picture/geometry/geo_lines.h"
 
+namespace picture_geometry_geo_circles_test {
+
 namespace {
 
 constexpr double kPi = kGeoPi;
@@ -217,3 +219,5 @@ TEST(GeoCircles, EndPointsAndPolarPoints) {
   geoPolarPointFromCentre(&arc, 2.0, kPi, &out);
   ExpectPoint(out, -1, 2);
 }
+
+}  // namespace picture_geometry_geo_circles_test

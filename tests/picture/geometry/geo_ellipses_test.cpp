@@ -5,6 +5,8 @@
 
 #include "raster/picture/geometry/geo_ellipses.h"
 
+namespace picture_geometry_geo_ellipses_test {
+
 namespace {
 
 constexpr double kPi = kGeoPi;
@@ -211,3 +213,5 @@ TEST(GeoEllipses, AngleConversionsAndMidPoint) {
   geoEllipseArcMidPoint(&upper, &mid);
   ExpectPoint(mid, 0, 1, 1e-12);
 }
+
+}  // namespace picture_geometry_geo_ellipses_test

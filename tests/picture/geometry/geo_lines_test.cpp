@@ -5,6 +5,8 @@
 
 #include "raster/picture/geometry/geo_lines.h"
 
+namespace picture_geometry_geo_lines_test {
+
 namespace {
 
 constexpr double kPi = kGeoPi;
@@ -192,3 +194,5 @@ TEST(GeoAngles, ReflectionAndNearerAngle) {
   // The measure is the plain difference, not the shorter way round: 6 is far from 0.5.
   EXPECT_EQ(geoNearerAngle(6.0, 2.0, 0.5), 2.0);
 }
+
+}  // namespace picture_geometry_geo_lines_test

@@ -5,6 +5,8 @@
 
 #include "raster/picture/geometry/geo_records.h"
 
+namespace picture_geometry_geo_records_test {
+
 #if defined(__SANITIZE_ADDRESS__)
 #define GEO_TEST_COUNTS_BYTES 1
 #elif defined(__has_feature)
@@ -80,3 +82,7 @@ TEST(GeoTolerance, WordsFollowTheAbsoluteTolerance) {
   EXPECT_TRUE(geoPointsCoincide({1.0, 2.0}, {1.0 + 0.5e-8, 2.0 - 0.5e-8}));
   EXPECT_FALSE(geoPointsCoincide({1.0, 2.0}, {1.0, 2.0 + 2e-8}));
 }
+
+}  // namespace picture_geometry_geo_records_test
+
+#undef GEO_TEST_COUNTS_BYTES

@@ -9,6 +9,8 @@
 #include "raster/picture/geometry/geo_ellipses.h"
 #include "raster/picture/geometry/geo_tessellation.h"
 
+namespace picture_geometry_geo_tessellation_test {
+
 namespace {
 
 constexpr double kPi = kGeoPi;
@@ -262,3 +264,5 @@ TEST(GeoBoxes, RectangleFromCorners) {
   const geoPoint expected[5] = {P(2, 1), P(5, 1), P(5, 4), P(2, 4), P(2, 1)};
   for (int i = 0; i < 5; ++i) ExpectPoint(out[i], expected[i].x, expected[i].y, 0);
 }
+
+}  // namespace picture_geometry_geo_tessellation_test

@@ -11,6 +11,8 @@
 #include "tests/picture/heap_checked_test.h"
 #include "tests/support/picture_model.h"
 
+namespace picture_ragged_edges_test {
+
 namespace ragged_edges_test {
 
 int ModelAt(const BitPicture& p, int x, int y) {
@@ -200,3 +202,5 @@ TEST_F(RaggedEdgesTest, TwoPixelCutsAlongARowOrColumnAreJoinedForStrokesOnly) {
 }
 
 }  // namespace ragged_edges_test
+
+}  // namespace picture_ragged_edges_test

@@ -334,6 +334,7 @@ void TallyPieces(const Drawing& d, PieceTally& t) {
   textSmoothRaggedEdges(p, &ragged, &bridges);
   textFindCharacters(p, &list);
   FreeTPicture(p);
+  if (touchFlag != 0 && touchSplittingOn()) textSplitTouching(&list, 400, kLeastSize);
   textJoinPieces(&list, kLeastSize, 400, ragged);
   textJoinAcrossBridges(&list, bridges, kLeastSize, 400);
   std::vector<int> piecesOf(d.boxes.size(), 0);

@@ -1,7 +1,7 @@
 // Text recognition of single text lines next to Tesseract 5 on the same lines.
 //
-//   textrec_lines_bench [--finder-order] [--no-tesseract] [--show GROUP] [--confusions GROUP]
-//                       [--breakdown GROUP]
+//   textrec_lines_bench [--finder-order] [--no-tesseract] [--touching] [--show GROUP]
+//                       [--confusions GROUP] [--breakdown GROUP]
 //
 // Lines are rendered with FreeType in five fonts at 8, 10, 12 and 14 pt for 200, 300 and 400 dpi.
 // One ICR font set is trained first, as a user trains it: training lines (texts disjoint from
@@ -22,6 +22,10 @@
 // --breakdown breaks one upright group's error down by font, pixel size and dpi, and by what
 // the finder makes of the glyphs: whole, split into pieces, merged, lost, specks taken as
 // characters, and whole glyphs classified wrongly.
+// --touching switches the splitting of touching characters on, as a user of touching text
+// configures it: a reference file of the letters and digits drawn from the line's font at its
+// size and a configuration file with a level penalty of 2, for training and reading; turned
+// lines stay unsplit (the references are upright).
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,7 +49,9 @@
 #include "raster/textrec/text_convert.h"
 #include "raster/textrec/text_pieces.h"
 #include "raster/textrec/textrec_memory.h"
+#include "raster/textrec/touch_split.h"
 #include "tests/textrec/glyph_raster.h"
+#include "tests/textrec/touch_fixtures.h"
 
 namespace fs = std::filesystem;
 
@@ -215,6 +221,20 @@ int Verify(int, char* id, int, double* height, double*, int, TextCanvasDraw,
 }
 
 const int kLeastSize = 2;
+// References of every letter and digit, and a level penalty that keeps whole glyphs whole.
+const std::string kTouchGlyphs = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+const char kTouchConfiguration[] = "2\n1.4\n";
+int touchFlag = 0;
+
+// Writes the support files for the font at the pixel size and loads them; false when they cannot
+// be written or loaded.
+bool LoadTouchReferences(const std::string& fontPath, int pixels, const fs::path& work) {
+  const std::string srf = (work / "jovtext.srf").string();
+  const std::string cfg = (work / "jovtext.cfg").string();
+  std::ofstream(cfg) << kTouchConfiguration;
+  return WriteSrfFile(fontPath, pixels, kTouchGlyphs, srf) &&
+         textTouchInit(cfg.c_str(), srf.c_str()) == 0;
+}
 
 reditTextConvert Settings(TextVerifyFunction verify) {
   reditTextConvert r{};
@@ -226,6 +246,7 @@ reditTextConvert Settings(TextVerifyFunction verify) {
   r.minCharSize = kLeastSize;
   r.maxCharSize = 400;
   r.ptrVerifyFunction = reinterpret_cast<ReditTextCallback>(verify);
+  r.touchflag = touchFlag;
   return r;
 }
 
@@ -313,6 +334,7 @@ void TallyPieces(const Drawing& d, PieceTally& t) {
   textSmoothRaggedEdges(p, &ragged, &bridges);
   textFindCharacters(p, &list);
   FreeTPicture(p);
+  if (touchFlag != 0 && touchSplittingOn()) textSplitTouching(&list, 400, kLeastSize);
   textJoinPieces(&list, kLeastSize, 400, ragged);
   textJoinAcrossBridges(&list, bridges, kLeastSize, 400);
   std::vector<int> piecesOf(d.boxes.size(), 0);
@@ -437,7 +459,7 @@ std::string Printable(const std::string& latin1) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool finderOrder = false, withTesseract = true;
+  bool finderOrder = false, withTesseract = true, touching = false;
   std::string show, confusions, breakdown;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -445,6 +467,8 @@ int main(int argc, char** argv) {
       finderOrder = true;
     } else if (a == "--no-tesseract") {
       withTesseract = false;
+    } else if (a == "--touching") {
+      touching = true;
     } else if (a == "--show" && i + 1 < argc) {
       show = argv[++i];
     } else if (a == "--confusions" && i + 1 < argc) {
@@ -453,7 +477,7 @@ int main(int argc, char** argv) {
       breakdown = argv[++i];
     } else {
       std::fprintf(stderr,
-                   "usage: %s [--finder-order] [--no-tesseract] [--show GROUP] "
+                   "usage: %s [--finder-order] [--no-tesseract] [--touching] [--show GROUP] "
                    "[--confusions GROUP] [--breakdown GROUP]\n",
                    argv[0]);
       return 2;
@@ -483,6 +507,7 @@ int main(int argc, char** argv) {
       for (int pt : kPoints) {
         for (int dpi : kDpis) {
           const int pixels = pt * dpi / 72;
+          touchFlag = touching && LoadTouchReferences(path, pixels, work) ? 1 : 0;
           std::vector<std::string> texts(std::begin(kCoverage), std::end(kCoverage));
           texts.push_back(WordLine(random, kTrainWords));
           texts.push_back(WordLine(random, kTrainWords));
@@ -511,7 +536,10 @@ int main(int argc, char** argv) {
   const std::vector<std::int16_t> all = {0, 90, 180, 270};
   const auto score = [&](const std::string& group, const std::string& truth, const Drawing& d,
                          const std::vector<std::int16_t>& angles, int dpi) {
+    const int upright = touchFlag;
+    if (group.rfind("turned", 0) == 0) touchFlag = 0;
     const std::string ours = Normalised(Recognise(d, angles));
+    touchFlag = upright;
     const std::string theirs = withTesseract ? Normalised(Tesseract(d, dpi)) : std::string();
     Tally& t = table[group];
     t.chars += truth.size();
@@ -549,6 +577,7 @@ int main(int argc, char** argv) {
     for (int pt : kPoints) {
       for (int dpi : kDpis) {
         const int pixels = pt * dpi / 72;
+        touchFlag = touching && LoadTouchReferences(path, pixels, work) ? 1 : 0;
         char px[16];
         std::snprintf(px, sizeof px, "px %02d", pixels);
         partKeys = {std::string("font ") + font.family, px, "dpi " + std::to_string(dpi)};

@@ -90,7 +90,7 @@ void FuzzTouchReferences(const std::uint8_t* data, std::size_t size) {
   const int answer = textTouchInit(nullptr, file.path());
   Check(answer == 0 || answer == 1);
   Check((answer == 0) == touchSplittingOn());
-  Check(touchReferenceCount() <= 50);
+  Check(touchReferenceCount() <= 100);
   textTouchInit(nullptr, nullptr);
 }
 

@@ -14,7 +14,8 @@
 
 namespace {
 
-constexpr int kMaxReferences = 50;
+// Room for the letters and digits of a font (62) and some signs; entries beyond are not read.
+constexpr int kMaxReferences = 100;
 constexpr int kMaxDrawingRows = 80;
 constexpr int kMaxCuts = 98;
 

@@ -131,6 +131,17 @@ TEST_F(TouchSplit, RenderedRnSplitsIntoItsLetters) {
   textFreeCharacters(list);
 }
 
+
+TEST_F(TouchSplit, LettersAndDigitsOfAFontAllLoad) {
+  const std::string font = FontPath("DejaVu Sans");
+  if (font.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
+  const std::string glyphs = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  const std::string srf = (dir_ / "jovtext.srf").string();
+  ASSERT_TRUE(WriteSrfFile(font, 24, glyphs, srf));
+  ASSERT_EQ(textTouchInit(nullptr, srf.c_str()), 0);
+  EXPECT_EQ(touchReferenceCount(), int(glyphs.size()));
+}
+
 }  // namespace
 
 }  // namespace textrec_touch_split_test

@@ -209,6 +209,31 @@ TEST_F(DesegCollinearTest, TwoPiecesJoinAtANodeOrAcrossAFewPixels) {
   }
 }
 
+// A ragged one-pixel line crossed by another loses a few pixels on each side of the crossing: its
+// two pieces face each other across the other stroke's pen and join across up to twice the pair
+// gap beyond that pen (13 px here). Without a stroke in the gap, with the stroke crossing a piece
+// instead of the gap, with a wider gap or with the pieces off each other's line, they stay apart.
+TEST_F(DesegCollinearTest, PiecesOfAThinLineJoinAcrossTheStrokeCrossingTheirGap) {
+  struct Case {
+    int gap, crossAt, offset;
+    bool joined;
+  };
+  for (const Case c : {Case{10, 85, 0, true}, Case{13, 86, 0, true}, Case{10, 0, 0, false},
+                       Case{10, 60, 0, false}, Case{16, 88, 0, false}, Case{10, 85, 4, false}}) {
+    DesegDatabase db;
+    db.Line(db.Blob(20, 100), db.Blob(80, 100));
+    db.Line(db.Blob(80 + c.gap, 100 + c.offset), db.Blob(140 + c.gap, 100 + c.offset));
+    if (c.crossAt) db.Line(db.Blob(c.crossAt - 20, 40), db.Blob(c.crossAt + 20, 160));
+    VrQuadTree* tree = Build_link_quadtree(0, 0, 1000, 1000);
+    Set_locational_quadtree(tree);
+    Deseg_collinear_links(kVrLine, kLines, 30, 20, 5, 0);
+    EXPECT_EQ(SpanningRecords(db.object(), 20, 140 + c.gap), c.joined ? 1 : 0)
+        << c.gap << " " << c.crossAt << " " << c.offset << "\n" << DumpDatabase();
+    Set_locational_quadtree(nullptr);
+    Quadtree_free(tree);
+  }
+}
+
 // A ragged edge that narrows a thick stroke for a few pixels leaves a thin piece, or a thin loop,
 // at a junction inside the stroke, and a ragged cap leaves one at the stroke's end. Once the
 // stroke's pieces are joined, a piece no wider than the joined line with both ends inside its pen

@@ -151,6 +151,29 @@ bool ContinuesThrough(VrRecord* junction, const VrRecord* longer, const VrRecord
   return false;
 }
 
+// The squared distance between the nearest ends of two pieces, and those ends.
+std::int64_t NearestEnds(const VrRecord* a, const VrRecord* b, Point* p, Point* q) {
+  std::int64_t gap2 = INT64_MAX;
+  for (Point u : {StartOf(a), EndOf(a)}) {
+    for (Point v : {StartOf(b), EndOf(b)}) {
+      if (Dist2(u, v) < gap2) gap2 = Dist2(u, v), *p = u, *q = v;
+    }
+  }
+  return gap2;
+}
+
+// Whether the ends by which two pieces face each other each lie within a pen and a pixel and a
+// half of the other piece's fitted line.
+bool NearEndsOnFittedLines(const VrRecord* a, const VrRecord* b) {
+  Point p{}, q{};
+  NearestEnds(a, b, &p, &q);
+  const double limit = std::max(a->width, b->width) / 10.0 + 1.5;
+  const VrLinkBody& la = a->link;
+  const VrLinkBody& lb = b->link;
+  return dist2_to_line(q.x, q.y, la.mid_x, la.mid_y, la.dir_x, la.dir_y) <= limit * limit &&
+         dist2_to_line(p.x, p.y, lb.mid_x, lb.mid_y, lb.dir_x, lb.dir_y) <= limit * limit;
+}
+
 // The distance between the segments p0-p1 and q0-q1: 0 where they cross.
 double SegmentDistance(Point p0, Point p1, Point q0, Point q1) {
   const auto side = [](Point a, Point b, Point c) {
@@ -178,12 +201,7 @@ double SegmentDistance(Point p0, Point p1, Point q0, Point q1) {
 // piece is long, which covers a crossing of strokes of comparable length.
 bool GapCrossed(const VrRecord* a, const VrRecord* b, std::int64_t reach) {
   Point p{}, q{};
-  std::int64_t gap2 = INT64_MAX;
-  for (Point u : {StartOf(a), EndOf(a)}) {
-    for (Point v : {StartOf(b), EndOf(b)}) {
-      if (Dist2(u, v) < gap2) gap2 = Dist2(u, v), p = u, q = v;
-    }
-  }
+  const std::int64_t gap2 = NearestEnds(a, b, &p, &q);
   const double gap = std::sqrt(static_cast<double>(gap2));
   const double halfPen = std::max(a->width, b->width) / 20.0;
   if (dist2_to_line_through_points(q.x, q.y, a->link.start_x, a->link.start_y, a->link.end_x,
@@ -232,7 +250,17 @@ bool PairJoins(const DesegChain* chain, std::uint16_t tolerance) {
   const bool onePen = 4 * std::max(a->width, b->width) <= 5 * std::min(a->width, b->width);
   const double slack = onePen ? std::min(std::atan(1.0 / std::min(la, lb)), kPairMaxSlack) : 0;
   const double minCosine = std::cos(std::acos(kPairMinCosine) + slack);
-  const bool stubOnly = std::fabs(ax * bx + ay * by) < minCosine * la * lb;
+  // A junction pulls the end of a ragged piece's skeleton towards the stroke meeting it there,
+  // turning the chord by more than the whole-pixel slack; the fitted line of all its pixels
+  // keeps the stroke's direction.
+  const double fitDot = static_cast<double>(a->link.dir_x) * b->link.dir_x +
+                        static_cast<double>(a->link.dir_y) * b->link.dir_y;
+  const double fitLengths = std::hypot(a->link.dir_x, a->link.dir_y) *
+                            std::hypot(b->link.dir_x, b->link.dir_y);
+  const bool fitsAgree = onePen && fitLengths > 0 &&
+                         std::fabs(fitDot) >= kPairMinCosine * fitLengths &&
+                         NearEndsOnFittedLines(a, b);
+  const bool stubOnly = std::fabs(ax * bx + ay * by) < minCosine * la * lb && !fitsAgree;
   if (stubOnly && !StubInLine(longer, la >= lb ? b : a)) return false;
   for (VrRecord* junction : {a->link.start_junction, a->link.end_junction}) {
     if (IsJunction(junction) &&
@@ -240,10 +268,8 @@ bool PairJoins(const DesegChain* chain, std::uint16_t tolerance) {
       return !stubOnly || !ContinuesThrough(junction, longer, a == longer ? b : a);
   }
   if (tolerance == 0) return false;
-  std::int64_t gap2 = INT64_MAX;
-  for (Point p : {StartOf(a), EndOf(a)}) {
-    for (Point q : {StartOf(b), EndOf(b)}) gap2 = std::min(gap2, Dist2(p, q));
-  }
+  Point p{}, q{};
+  const std::int64_t gap2 = NearestEnds(a, b, &p, &q);
   // A thin line through a crossing that recognition made two junctions leaves a gap of about the
   // other pen's width between its pieces.
   const std::int64_t reach = kPairMaxGap + (std::max(a->width, b->width) + 4) / 5;

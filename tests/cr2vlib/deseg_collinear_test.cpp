@@ -209,6 +209,23 @@ TEST_F(DesegCollinearTest, TwoPiecesJoinAtANodeOrAcrossAFewPixels) {
   }
 }
 
+// A junction pulls the end of a ragged piece's skeleton towards the stroke meeting it there: the
+// far end of the piece's chord here lies 8 px off the line (7.6 degrees), while the fit of its
+// pixels keeps the line's direction. Two pieces whose fitted lines agree within 5 degrees and
+// whose facing ends lie on each other's fitted line join; pieces whose fits differ do not.
+TEST_F(DesegCollinearTest, PiecesJoinWhenTheirFittedLinesAgreeThoughAChordIsPulled) {
+  for (const int tilt : {0, 8}) {
+    DesegDatabase db;
+    VrRecord* node = db.Node(80, 100);
+    VrRecord* a = db.Line(db.Blob(20, 100), node);
+    db.Line(node, db.Blob(140, 100 + tilt));
+    a->link.start_y = 108;  // the chord's far end pulled; the fit stays on y = 100
+    Deseg_collinear_links(kVrLine, kLines, 0, 20, 5, 0);
+    EXPECT_EQ(SpanningRecords(db.object(), 20, 140), tilt == 0 ? 1 : 0)
+        << tilt << "\n" << DumpDatabase();
+  }
+}
+
 // A ragged one-pixel line crossed by another loses a few pixels on each side of the crossing: its
 // two pieces face each other across the other stroke's pen and join across up to twice the pair
 // gap beyond that pen (13 px here). Without a stroke in the gap, with the stroke crossing a piece

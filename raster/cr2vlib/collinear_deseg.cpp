@@ -196,7 +196,7 @@ double SegmentDistance(Point p0, Point p1, Point q0, Point q1) {
 // Whether two pieces of one line face each other across a crossing: each one's near end lies on
 // the other's line, and another stroke's pen covers the gap between them. A ragged thin line
 // loses a few pixels on each side of the stroke crossing it (the crossing's blob takes them), so
-// the gap may reach twice the pair gap beyond the crossing pen's width. The crossing stroke may be
+// the gap may reach three times the pair gap beyond the crossing pen's width. The crossing stroke may be
 // a long piece passing through, filed by its far ends: the search reaches as far as the longer
 // piece is long, which covers a crossing of strokes of comparable length.
 bool GapCrossed(const VrRecord* a, const VrRecord* b, std::int64_t reach) {
@@ -219,7 +219,7 @@ bool GapCrossed(const VrRecord* a, const VrRecord* b, std::int64_t reach) {
   while (VrRecord* other = Next_locational_record()) {
     if (other == a || other == b) continue;
     const double otherPen = other->width / 10.0;
-    if (gap <= 2.0 * static_cast<double>(reach) + otherPen &&
+    if (gap <= 3.0 * static_cast<double>(reach) + otherPen &&
         SegmentDistance(p, q, StartOf(other), EndOf(other)) <= otherPen / 2 + 1) {
       crossed = true;
       break;

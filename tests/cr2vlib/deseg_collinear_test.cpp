@@ -227,16 +227,16 @@ TEST_F(DesegCollinearTest, PiecesJoinWhenTheirFittedLinesAgreeThoughAChordIsPull
 }
 
 // A ragged one-pixel line crossed by another loses a few pixels on each side of the crossing: its
-// two pieces face each other across the other stroke's pen and join across up to twice the pair
-// gap beyond that pen (13 px here). Without a stroke in the gap, with the stroke crossing a piece
+// two pieces face each other across the other stroke's pen and join across up to three times the
+// pair gap beyond that pen (19 px here). Without a stroke in the gap, with the stroke crossing a piece
 // instead of the gap, with a wider gap or with the pieces off each other's line, they stay apart.
 TEST_F(DesegCollinearTest, PiecesOfAThinLineJoinAcrossTheStrokeCrossingTheirGap) {
   struct Case {
     int gap, crossAt, offset;
     bool joined;
   };
-  for (const Case c : {Case{10, 85, 0, true}, Case{13, 86, 0, true}, Case{10, 0, 0, false},
-                       Case{10, 60, 0, false}, Case{16, 88, 0, false}, Case{10, 85, 4, false}}) {
+  for (const Case c : {Case{10, 85, 0, true}, Case{18, 89, 0, true}, Case{10, 0, 0, false},
+                       Case{10, 60, 0, false}, Case{22, 91, 0, false}, Case{10, 85, 4, false}}) {
     DesegDatabase db;
     db.Line(db.Blob(20, 100), db.Blob(80, 100));
     db.Line(db.Blob(80 + c.gap, 100 + c.offset), db.Blob(140 + c.gap, 100 + c.offset));

@@ -151,6 +151,84 @@ bool ContinuesThrough(VrRecord* junction, const VrRecord* longer, const VrRecord
   return false;
 }
 
+// The squared distance between the nearest ends of two pieces, and those ends.
+std::int64_t NearestEnds(const VrRecord* a, const VrRecord* b, Point* p, Point* q) {
+  std::int64_t gap2 = INT64_MAX;
+  for (Point u : {StartOf(a), EndOf(a)}) {
+    for (Point v : {StartOf(b), EndOf(b)}) {
+      if (Dist2(u, v) < gap2) gap2 = Dist2(u, v), *p = u, *q = v;
+    }
+  }
+  return gap2;
+}
+
+// Whether the ends by which two pieces face each other each lie within a pen and a pixel and a
+// half of the other piece's fitted line.
+bool NearEndsOnFittedLines(const VrRecord* a, const VrRecord* b) {
+  Point p{}, q{};
+  NearestEnds(a, b, &p, &q);
+  const double limit = std::max(a->width, b->width) / 10.0 + 1.5;
+  const VrLinkBody& la = a->link;
+  const VrLinkBody& lb = b->link;
+  return dist2_to_line(q.x, q.y, la.mid_x, la.mid_y, la.dir_x, la.dir_y) <= limit * limit &&
+         dist2_to_line(p.x, p.y, lb.mid_x, lb.mid_y, lb.dir_x, lb.dir_y) <= limit * limit;
+}
+
+// The distance between the segments p0-p1 and q0-q1: 0 where they cross.
+double SegmentDistance(Point p0, Point p1, Point q0, Point q1) {
+  const auto side = [](Point a, Point b, Point c) {
+    return static_cast<std::int64_t>(b.x - a.x) * (c.y - a.y) -
+           static_cast<std::int64_t>(b.y - a.y) * (c.x - a.x);
+  };
+  const std::int64_t s0 = side(p0, p1, q0), s1 = side(p0, p1, q1);
+  const std::int64_t s2 = side(q0, q1, p0), s3 = side(q0, q1, p1);
+  if (((s0 < 0 && s1 > 0) || (s0 > 0 && s1 < 0)) && ((s2 < 0 && s3 > 0) || (s2 > 0 && s3 < 0)))
+    return 0;
+  const auto toSegment = [](Point p, Point a, Point b) {
+    const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+    const double t = l2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0, 1.0) : 0;
+    return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+  };
+  return std::min({toSegment(p0, q0, q1), toSegment(p1, q0, q1), toSegment(q0, p0, p1),
+                   toSegment(q1, p0, p1)});
+}
+
+// Whether two pieces of one line face each other across a crossing: each one's near end lies on
+// the other's line, and another stroke's pen covers the gap between them. A ragged thin line
+// loses a few pixels on each side of the stroke crossing it (the crossing's blob takes them), so
+// the gap may reach three times the pair gap beyond the crossing pen's width. The crossing stroke may be
+// a long piece passing through, filed by its far ends: the search reaches as far as the longer
+// piece is long, which covers a crossing of strokes of comparable length.
+bool GapCrossed(const VrRecord* a, const VrRecord* b, std::int64_t reach) {
+  Point p{}, q{};
+  const std::int64_t gap2 = NearestEnds(a, b, &p, &q);
+  const double gap = std::sqrt(static_cast<double>(gap2));
+  const double halfPen = std::max(a->width, b->width) / 20.0;
+  if (dist2_to_line_through_points(q.x, q.y, a->link.start_x, a->link.start_y, a->link.end_x,
+                                   a->link.end_y) > (halfPen + 1.5) * (halfPen + 1.5) ||
+      dist2_to_line_through_points(p.x, p.y, b->link.start_x, b->link.start_y, b->link.end_x,
+                                   b->link.end_y) > (halfPen + 1.5) * (halfPen + 1.5))
+    return false;
+  const std::int64_t longer2 = std::max(Dist2(StartOf(a), EndOf(a)), Dist2(StartOf(b), EndOf(b)));
+  const int radius = static_cast<int>(std::sqrt(static_cast<double>(longer2)) + gap);
+  SearchPoint box[4];
+  int count = 0;
+  Point_search_box((p.x + q.x) / 2, (p.y + q.y) / 2, box, &count, radius);
+  Open_locational_read(nullptr, box, static_cast<std::int16_t>(count), 1, 1, nullptr);
+  bool crossed = false;
+  while (VrRecord* other = Next_locational_record()) {
+    if (other == a || other == b) continue;
+    const double otherPen = other->width / 10.0;
+    if (gap <= 3.0 * static_cast<double>(reach) + otherPen &&
+        SegmentDistance(p, q, StartOf(other), EndOf(other)) <= otherPen / 2 + 1) {
+      crossed = true;
+      break;
+    }
+  }
+  Close_locational_read();
+  return crossed;
+}
+
 // Whether a chain of only two pieces is joined: when they meet at one junction (at a node, where
 // a ragged edge broke the vectoriser's line, or at a junction that also holds some other stroke:
 // a bar cut by the stem of a T, a line cut by the one crossing it), and, when joining across gaps,
@@ -172,7 +250,17 @@ bool PairJoins(const DesegChain* chain, std::uint16_t tolerance) {
   const bool onePen = 4 * std::max(a->width, b->width) <= 5 * std::min(a->width, b->width);
   const double slack = onePen ? std::min(std::atan(1.0 / std::min(la, lb)), kPairMaxSlack) : 0;
   const double minCosine = std::cos(std::acos(kPairMinCosine) + slack);
-  const bool stubOnly = std::fabs(ax * bx + ay * by) < minCosine * la * lb;
+  // A junction pulls the end of a ragged piece's skeleton towards the stroke meeting it there,
+  // turning the chord by more than the whole-pixel slack; the fitted line of all its pixels
+  // keeps the stroke's direction.
+  const double fitDot = static_cast<double>(a->link.dir_x) * b->link.dir_x +
+                        static_cast<double>(a->link.dir_y) * b->link.dir_y;
+  const double fitLengths = std::hypot(a->link.dir_x, a->link.dir_y) *
+                            std::hypot(b->link.dir_x, b->link.dir_y);
+  const bool fitsAgree = onePen && fitLengths > 0 &&
+                         std::fabs(fitDot) >= kPairMinCosine * fitLengths &&
+                         NearEndsOnFittedLines(a, b);
+  const bool stubOnly = std::fabs(ax * bx + ay * by) < minCosine * la * lb && !fitsAgree;
   if (stubOnly && !StubInLine(longer, la >= lb ? b : a)) return false;
   for (VrRecord* junction : {a->link.start_junction, a->link.end_junction}) {
     if (IsJunction(junction) &&
@@ -180,14 +268,13 @@ bool PairJoins(const DesegChain* chain, std::uint16_t tolerance) {
       return !stubOnly || !ContinuesThrough(junction, longer, a == longer ? b : a);
   }
   if (tolerance == 0) return false;
-  std::int64_t gap2 = INT64_MAX;
-  for (Point p : {StartOf(a), EndOf(a)}) {
-    for (Point q : {StartOf(b), EndOf(b)}) gap2 = std::min(gap2, Dist2(p, q));
-  }
+  Point p{}, q{};
+  const std::int64_t gap2 = NearestEnds(a, b, &p, &q);
   // A thin line through a crossing that recognition made two junctions leaves a gap of about the
   // other pen's width between its pieces.
   const std::int64_t reach = kPairMaxGap + (std::max(a->width, b->width) + 4) / 5;
-  return gap2 <= reach * reach;
+  if (gap2 <= reach * reach) return true;
+  return onePen && !stubOnly && GapCrossed(a, b, reach);
 }
 
 // A candidate and what it would make of the chain.

@@ -211,6 +211,48 @@ TEST_F(DesegCollinearTest, TwoPiecesJoinAtANodeOrAcrossAFewPixels) {
   }
 }
 
+// A junction pulls the end of a ragged piece's skeleton towards the stroke meeting it there: the
+// far end of the piece's chord here lies 8 px off the line (7.6 degrees), while the fit of its
+// pixels keeps the line's direction. Two pieces whose fitted lines agree within 5 degrees and
+// whose facing ends lie on each other's fitted line join; pieces whose fits differ do not.
+TEST_F(DesegCollinearTest, PiecesJoinWhenTheirFittedLinesAgreeThoughAChordIsPulled) {
+  for (const int tilt : {0, 8}) {
+    DesegDatabase db;
+    VrRecord* node = db.Node(80, 100);
+    VrRecord* a = db.Line(db.Blob(20, 100), node);
+    db.Line(node, db.Blob(140, 100 + tilt));
+    a->link.start_y = 108;  // the chord's far end pulled; the fit stays on y = 100
+    Deseg_collinear_links(kVrLine, kLines, 0, 20, 5, 0);
+    EXPECT_EQ(SpanningRecords(db.object(), 20, 140), tilt == 0 ? 1 : 0)
+        << tilt << "\n" << DumpDatabase();
+  }
+}
+
+// A ragged one-pixel line crossed by another loses a few pixels on each side of the crossing: its
+// two pieces face each other across the other stroke's pen and join across up to three times the
+// pair gap beyond that pen (19 px here). Without a stroke in the gap, with the stroke crossing a piece
+// instead of the gap, with a wider gap or with the pieces off each other's line, they stay apart.
+TEST_F(DesegCollinearTest, PiecesOfAThinLineJoinAcrossTheStrokeCrossingTheirGap) {
+  struct Case {
+    int gap, crossAt, offset;
+    bool joined;
+  };
+  for (const Case c : {Case{10, 85, 0, true}, Case{18, 89, 0, true}, Case{10, 0, 0, false},
+                       Case{10, 60, 0, false}, Case{22, 91, 0, false}, Case{10, 85, 4, false}}) {
+    DesegDatabase db;
+    db.Line(db.Blob(20, 100), db.Blob(80, 100));
+    db.Line(db.Blob(80 + c.gap, 100 + c.offset), db.Blob(140 + c.gap, 100 + c.offset));
+    if (c.crossAt) db.Line(db.Blob(c.crossAt - 20, 40), db.Blob(c.crossAt + 20, 160));
+    VrQuadTree* tree = Build_link_quadtree(0, 0, 1000, 1000);
+    Set_locational_quadtree(tree);
+    Deseg_collinear_links(kVrLine, kLines, 30, 20, 5, 0);
+    EXPECT_EQ(SpanningRecords(db.object(), 20, 140 + c.gap), c.joined ? 1 : 0)
+        << c.gap << " " << c.crossAt << " " << c.offset << "\n" << DumpDatabase();
+    Set_locational_quadtree(nullptr);
+    Quadtree_free(tree);
+  }
+}
+
 // A ragged edge that narrows a thick stroke for a few pixels leaves a thin piece, or a thin loop,
 // at a junction inside the stroke, and a ragged cap leaves one at the stroke's end. Once the
 // stroke's pieces are joined, a piece no wider than the joined line with both ends inside its pen

@@ -30,6 +30,8 @@ struct RowWindow {
   FrameRowRun* current;
   FrameRowRun* below;
   int aboveCount = 0, currentCount = 0, belowCount = 0;
+  // Where the last lookups in the rows above and below ended: pixels are visited in turn.
+  mutable int aboveHint = 0, belowHint = 0;
 
   RowWindow(const FrameRowBuffers& buffers, FrameRecd* record)
       : above(buffers.list(0)), current(buffers.list(1)), below(buffers.list(2)) {
@@ -37,8 +39,8 @@ struct RowWindow {
     currentCount = ListFrameRow(record, current, true);
     belowCount = ListFrameRow(record->next, below, true);
   }
-  std::int16_t* Above(int x) const { return FindInRowList(above, aboveCount, x); }
-  std::int16_t* Below(int x) const { return FindInRowList(below, belowCount, x); }
+  std::int16_t* Above(int x) const { return FindInRowListNear(above, aboveCount, x, &aboveHint); }
+  std::int16_t* Below(int x) const { return FindInRowListNear(below, belowCount, x, &belowHint); }
 };
 
 // The neighbours of pixel k of a run, counter-clockwise from the east; W and E only inside the

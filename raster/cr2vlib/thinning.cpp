@@ -70,6 +70,7 @@ bool ThinPass(VrFrame* frame, const FrameRowBuffers& buffers) {
     if (currentCount > 0) {
       int aboveCount = ListFrameRow(record->previous, above, true);
       int belowCount = ListFrameRow(record->next, below, true);
+      int aboveHint = 0, belowHint = 0;
       for (int r = 0; r < currentCount; ++r) {
         const FrameRowRun& run = current[r];
         int length = run.last - run.first + 1;
@@ -78,13 +79,13 @@ bool ThinPass(VrFrame* frame, const FrameRowBuffers& buffers) {
           int x = run.first + k;
           int n[8] = {
               k + 1 < length ? run.values[k + 1] : 0,
-              ValueAt(FindInRowList(above, aboveCount, x + 1)),
-              ValueAt(FindInRowList(above, aboveCount, x)),
-              ValueAt(FindInRowList(above, aboveCount, x - 1)),
+              ValueAt(FindInRowListNear(above, aboveCount, x + 1, &aboveHint)),
+              ValueAt(FindInRowListNear(above, aboveCount, x, &aboveHint)),
+              ValueAt(FindInRowListNear(above, aboveCount, x - 1, &aboveHint)),
               k > 0 ? run.values[k - 1] : 0,
-              ValueAt(FindInRowList(below, belowCount, x - 1)),
-              ValueAt(FindInRowList(below, belowCount, x)),
-              ValueAt(FindInRowList(below, belowCount, x + 1)),
+              ValueAt(FindInRowListNear(below, belowCount, x - 1, &belowHint)),
+              ValueAt(FindInRowListNear(below, belowCount, x, &belowHint)),
+              ValueAt(FindInRowListNear(below, belowCount, x + 1, &belowHint)),
           };
           if (Removable(n)) run.values[k] = std::int16_t(-run.values[k]);
         }

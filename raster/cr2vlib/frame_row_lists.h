@@ -98,10 +98,12 @@ inline std::int16_t* RowListValue(const FrameRowRun* list, int count, int index,
   return list[index].values + (column - list[index].first);
 }
 
-// The value's address at the column in a list of count runs, or null, for a pass that looks up
-// neighbouring columns in turn: the index the last lookup found (*hint, 0 for a fresh list) and
-// the ones beside it are tried before a binary search.
-inline std::int16_t* FindInRowListNear(const FrameRowRun* list, int count, int column, int* hint) {
+// The values' addresses at columns x - 1, x and x + 1 (null where no run covers one) in a list
+// of count runs, for a pass that visits a row's pixels in turn: the index the last call found
+// for x - 1 (*hint, 0 for a fresh list) and the ones beside it are tried before a binary search.
+inline void FindThreeInRowList(const FrameRowRun* list, int count, int x, int* hint,
+                               std::int16_t* out[3]) {
+  const int column = x - 1;
   const auto isIndex = [list, count, column](int i) {
     return i >= 0 && i <= count && (i == 0 || list[i - 1].last < column) &&
            (i == count || list[i].last >= column);
@@ -117,7 +119,12 @@ inline std::int16_t* FindInRowListNear(const FrameRowRun* list, int count, int c
     }
   }
   *hint = index;
-  return RowListValue(list, count, index, column);
+  out[0] = RowListValue(list, count, index, column);
+  // The runs are ascending: the first run ending at or after the next column lies at or after.
+  for (int k = 1; k < 3; ++k) {
+    while (index < count && list[index].last < column + k) ++index;
+    out[k] = RowListValue(list, count, index, column + k);
+  }
 }
 
 // Three row lists (above, current, below) with room for a frame's widest row: static storage

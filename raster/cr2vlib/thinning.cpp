@@ -77,15 +77,19 @@ bool ThinPass(VrFrame* frame, const FrameRowBuffers& buffers) {
         for (int k = 0; k < length; ++k) {
           if (run.values[k] == 0) continue;
           int x = run.first + k;
+          std::int16_t* up[3];
+          std::int16_t* down[3];
+          FindThreeInRowList(above, aboveCount, x, &aboveHint, up);
+          FindThreeInRowList(below, belowCount, x, &belowHint, down);
           int n[8] = {
               k + 1 < length ? run.values[k + 1] : 0,
-              ValueAt(FindInRowListNear(above, aboveCount, x + 1, &aboveHint)),
-              ValueAt(FindInRowListNear(above, aboveCount, x, &aboveHint)),
-              ValueAt(FindInRowListNear(above, aboveCount, x - 1, &aboveHint)),
+              ValueAt(up[2]),
+              ValueAt(up[1]),
+              ValueAt(up[0]),
               k > 0 ? run.values[k - 1] : 0,
-              ValueAt(FindInRowListNear(below, belowCount, x - 1, &belowHint)),
-              ValueAt(FindInRowListNear(below, belowCount, x, &belowHint)),
-              ValueAt(FindInRowListNear(below, belowCount, x + 1, &belowHint)),
+              ValueAt(down[0]),
+              ValueAt(down[1]),
+              ValueAt(down[2]),
           };
           if (Removable(n)) run.values[k] = std::int16_t(-run.values[k]);
         }

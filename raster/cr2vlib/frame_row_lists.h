@@ -78,8 +78,8 @@ class BackwardRowCursor {
 // The value at an address from a cursor, 0 for a white pixel.
 inline int ValueAt(const std::int16_t* value) { return value != nullptr ? *value : 0; }
 
-// The value's address at the column in a list of count runs (binary search), or null.
-inline std::int16_t* FindInRowList(const FrameRowRun* list, int count, int column) {
+// The index of the first of count runs that ends at or after the column (binary search).
+inline int RowListIndex(const FrameRowRun* list, int count, int column) {
   int lo = 0, hi = count;
   while (lo < hi) {
     int mid = (lo + hi) / 2;
@@ -89,8 +89,42 @@ inline std::int16_t* FindInRowList(const FrameRowRun* list, int count, int colum
       hi = mid;
     }
   }
-  if (lo == count || list[lo].first > column) return nullptr;
-  return list[lo].values + (column - list[lo].first);
+  return lo;
+}
+
+// The value's address at the column in the run of that index, or null.
+inline std::int16_t* RowListValue(const FrameRowRun* list, int count, int index, int column) {
+  if (index == count || list[index].first > column) return nullptr;
+  return list[index].values + (column - list[index].first);
+}
+
+// The values' addresses at columns x - 1, x and x + 1 (null where no run covers one) in a list
+// of count runs, for a pass that visits a row's pixels in turn: the index the last call found
+// for x - 1 (*hint, 0 for a fresh list) and the ones beside it are tried before a binary search.
+inline void FindThreeInRowList(const FrameRowRun* list, int count, int x, int* hint,
+                               std::int16_t* out[3]) {
+  const int column = x - 1;
+  const auto isIndex = [list, count, column](int i) {
+    return i >= 0 && i <= count && (i == 0 || list[i - 1].last < column) &&
+           (i == count || list[i].last >= column);
+  };
+  int index = *hint;
+  if (!isIndex(index)) {
+    if (isIndex(index + 1)) {
+      ++index;
+    } else if (isIndex(index - 1)) {
+      --index;
+    } else {
+      index = RowListIndex(list, count, column);
+    }
+  }
+  *hint = index;
+  out[0] = RowListValue(list, count, index, column);
+  // The runs are ascending: the first run ending at or after the next column lies at or after.
+  for (int k = 1; k < 3; ++k) {
+    while (index < count && list[index].last < column + k) ++index;
+    out[k] = RowListValue(list, count, index, column + k);
+  }
 }
 
 // Three row lists (above, current, below) with room for a frame's widest row: static storage

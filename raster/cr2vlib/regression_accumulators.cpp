@@ -114,10 +114,24 @@ void V_Accumulate_regres(std::uint16_t x, std::uint16_t y, std::uint16_t w, regr
   r.sum_xxyy = Narrow(u128{w1} * (xy * xy));
 }
 
+// The sums of V_Accumulate_regres(x, y, 1) added in place: callers add a point per pixel.
 void V_Add_point_regres(regres* accumulator, std::uint16_t x, std::uint16_t y) {
-  regres point;
-  V_Accumulate_regres(x, y, 1, &point);
-  V_Add_regres(accumulator, &point, accumulator);
+  const std::uint64_t x1 = x, y1 = y;
+  const std::uint64_t x2 = x1 * x1, y2 = y1 * y1, xy = x1 * y1;
+  regres& r = *accumulator;
+  r.n += 1;
+  r.sum_x += static_cast<std::uint32_t>(x1);
+  r.sum_y += static_cast<std::uint32_t>(y1);
+  r.sum_xx = (r.sum_xx + x2) & kMask48;
+  r.sum_yy = (r.sum_yy + y2) & kMask48;
+  r.sum_xy = (r.sum_xy + xy) & kMask48;
+  r.sum_xxx += x2 * x1;
+  r.sum_yyy += y2 * y1;
+  r.sum_xxy += x2 * y1;
+  r.sum_xyy += xy * y1;
+  r.sum_xxxx = Narrow(Wide(r.sum_xxxx) + x2 * x2);
+  r.sum_yyyy = Narrow(Wide(r.sum_yyyy) + y2 * y2);
+  r.sum_xxyy = Narrow(Wide(r.sum_xxyy) + xy * xy);
 }
 
 void V_Add_regres(const regres* a, const regres* b, regres* out) { Combine(a, b, out, 1); }

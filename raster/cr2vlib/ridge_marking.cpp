@@ -30,6 +30,8 @@ struct RowWindow {
   FrameRowRun* current;
   FrameRowRun* below;
   int aboveCount = 0, currentCount = 0, belowCount = 0;
+  // Where the last lookups in the rows above and below ended: pixels are visited in turn.
+  mutable int aboveHint = 0, belowHint = 0;
 
   RowWindow(const FrameRowBuffers& buffers, FrameRecd* record)
       : above(buffers.list(0)), current(buffers.list(1)), below(buffers.list(2)) {
@@ -37,8 +39,13 @@ struct RowWindow {
     currentCount = ListFrameRow(record, current, true);
     belowCount = ListFrameRow(record->next, below, true);
   }
-  std::int16_t* Above(int x) const { return FindInRowList(above, aboveCount, x); }
-  std::int16_t* Below(int x) const { return FindInRowList(below, belowCount, x); }
+  // The rows' values at columns x - 1, x and x + 1.
+  void Above(int x, std::int16_t* out[3]) const {
+    FindThreeInRowList(above, aboveCount, x, &aboveHint, out);
+  }
+  void Below(int x, std::int16_t* out[3]) const {
+    FindThreeInRowList(below, belowCount, x, &belowHint, out);
+  }
 };
 
 // The neighbours of pixel k of a run, counter-clockwise from the east; W and E only inside the
@@ -51,14 +58,18 @@ Neighbours Gather(const RowWindow& rows, const FrameRowRun& run, int k) {
   int x = run.first + k;
   int length = run.last - run.first + 1;
   Neighbours n;
+  std::int16_t* above[3];
+  std::int16_t* below[3];
+  rows.Above(x, above);
+  rows.Below(x, below);
   n.at[0] = k + 1 < length ? run.values + k + 1 : nullptr;
-  n.at[1] = rows.Above(x + 1);
-  n.at[2] = rows.Above(x);
-  n.at[3] = rows.Above(x - 1);
+  n.at[1] = above[2];
+  n.at[2] = above[1];
+  n.at[3] = above[0];
   n.at[4] = k > 0 ? run.values + k - 1 : nullptr;
-  n.at[5] = rows.Below(x - 1);
-  n.at[6] = rows.Below(x);
-  n.at[7] = rows.Below(x + 1);
+  n.at[5] = below[0];
+  n.at[6] = below[1];
+  n.at[7] = below[2];
   return n;
 }
 

@@ -70,21 +70,26 @@ bool ThinPass(VrFrame* frame, const FrameRowBuffers& buffers) {
     if (currentCount > 0) {
       int aboveCount = ListFrameRow(record->previous, above, true);
       int belowCount = ListFrameRow(record->next, below, true);
+      int aboveHint = 0, belowHint = 0;
       for (int r = 0; r < currentCount; ++r) {
         const FrameRowRun& run = current[r];
         int length = run.last - run.first + 1;
         for (int k = 0; k < length; ++k) {
           if (run.values[k] == 0) continue;
           int x = run.first + k;
+          std::int16_t* up[3];
+          std::int16_t* down[3];
+          FindThreeInRowList(above, aboveCount, x, &aboveHint, up);
+          FindThreeInRowList(below, belowCount, x, &belowHint, down);
           int n[8] = {
               k + 1 < length ? run.values[k + 1] : 0,
-              ValueAt(FindInRowList(above, aboveCount, x + 1)),
-              ValueAt(FindInRowList(above, aboveCount, x)),
-              ValueAt(FindInRowList(above, aboveCount, x - 1)),
+              ValueAt(up[2]),
+              ValueAt(up[1]),
+              ValueAt(up[0]),
               k > 0 ? run.values[k - 1] : 0,
-              ValueAt(FindInRowList(below, belowCount, x - 1)),
-              ValueAt(FindInRowList(below, belowCount, x)),
-              ValueAt(FindInRowList(below, belowCount, x + 1)),
+              ValueAt(down[0]),
+              ValueAt(down[1]),
+              ValueAt(down[2]),
           };
           if (Removable(n)) run.values[k] = std::int16_t(-run.values[k]);
         }

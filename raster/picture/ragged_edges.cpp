@@ -61,6 +61,7 @@ struct Neighbours {
   // apart without it.
   std::uint32_t TwoRunsOrMore() const {
     std::uint32_t one = 0, two = 0;
+#pragma GCC unroll 8
     for (int i = 0; i < 8; ++i) {
       const std::uint32_t runEnds = ring[i] & ~ring[(i + 1) % 8];
       two |= one & runEnds;

@@ -90,6 +90,23 @@ bool InSweep(const Circle& c, const Point& start, const Point& end, double x, do
   return sx * ey - sy * ex >= 0 ? afterStart && beforeEnd : afterStart || beforeEnd;
 }
 
+// Calls take(x) for each black pixel of the row between columns from and to, clipped to the
+// band's box first .. last. The spans callers give reach a pixel beyond what their tests keep,
+// so rounding never drops a pixel those tests would take.
+template <typename Take>
+void ForEachBlackPixel(TPicture* picture, std::uint32_t row, double from, double to,
+                       std::uint32_t first, std::uint32_t last, std::vector<std::int32_t>& runs,
+                       Take take) {
+  from = std::max(std::floor(from), double(first));
+  to = std::min(std::ceil(to), double(last));
+  if (!(from <= to)) return;
+  GetSlineTPicture(picture, row, runs.data(), static_cast<std::uint32_t>(from),
+                   static_cast<std::uint32_t>(to), nullptr);
+  for (std::size_t k = 0; runs[k] >= 0; k += 2) {
+    for (std::int32_t x = runs[k]; x < runs[k + 1]; ++x) take(x);
+  }
+}
+
 // The black pixels within halfBand of the circle between the arc's two ends.
 void BandPixels(TPicture* picture, const Circle& c, const Point& start, const Point& end,
                 double halfBand, std::vector<std::int32_t>& runs, std::vector<Point>& pixels) {
@@ -107,14 +124,20 @@ void BandPixels(TPicture* picture, const Circle& c, const Point& start, const Po
   const auto first = static_cast<std::uint32_t>(left), last = static_cast<std::uint32_t>(right);
   runs.resize(last - first + 4);
   for (auto row = static_cast<std::uint32_t>(top); row <= static_cast<std::uint32_t>(bottom); ++row) {
-    GetSlineTPicture(picture, row, runs.data(), first, last, nullptr);
     const double dy = row - c.y;
-    for (std::size_t k = 0; runs[k] >= 0; k += 2) {
-      for (std::int32_t x = runs[k]; x < runs[k + 1]; ++x) {
-        const double dx = x - c.x, d2 = dx * dx + dy * dy;
-        if (d2 > outer * outer || d2 < inner * inner || !InSweep(c, start, end, x, row)) continue;
-        pixels.push_back({double(x), double(row)});
-      }
+    const auto take = [&](std::int32_t x) {
+      const double dx = x - c.x, d2 = dx * dx + dy * dy;
+      if (d2 > outer * outer || d2 < inner * inner || !InSweep(c, start, end, x, row)) return;
+      pixels.push_back({double(x), double(row)});
+    };
+    // Only the spans of the row that the ring crosses are read: one, or two about its hole.
+    const double reach = std::sqrt(std::max(0.0, outer * outer - dy * dy)) + 1;
+    const double hole = std::sqrt(std::max(0.0, inner * inner - dy * dy)) - 1;
+    if (hole > 0) {
+      ForEachBlackPixel(picture, row, c.x - reach, c.x - hole, first, last, runs, take);
+      ForEachBlackPixel(picture, row, c.x + hole, c.x + reach, first, last, runs, take);
+    } else {
+      ForEachBlackPixel(picture, row, c.x - reach, c.x + reach, first, last, runs, take);
     }
   }
 }
@@ -232,16 +255,24 @@ void LineBandPixels(TPicture* picture, const Point& start, const Point& end, dou
   const auto first = static_cast<std::uint32_t>(left), last = static_cast<std::uint32_t>(right);
   runs.resize(last - first + 4);
   for (auto row = static_cast<std::uint32_t>(top); row <= static_cast<std::uint32_t>(bottom); ++row) {
-    GetSlineTPicture(picture, row, runs.data(), first, last, nullptr);
-    for (std::size_t k = 0; runs[k] >= 0; k += 2) {
-      for (std::int32_t x = runs[k]; x < runs[k + 1]; ++x) {
-        const double dx = x - start.x, dy = row - start.y;
-        const double t = dx * ux + dy * uy, d = dy * ux - dx * uy;
-        if (t < 0 || t > length || std::fabs(d) > halfBand) continue;
-        pixels.push_back({t, d});
-        V_Add_point_regres(sums, static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(row));
-      }
-    }
+    const double dy = row - start.y;
+    // The span of the row within the band: 0 <= t <= length and |d| <= halfBand, solved for dx.
+    double from = -1e300, to = 1e300;
+    const auto within = [&from, &to](double a, double b) {
+      from = std::max(from, std::min(a, b));
+      to = std::min(to, std::max(a, b));
+    };
+    if (std::fabs(ux) > 1e-9) within(-dy * uy / ux, (length - dy * uy) / ux);
+    if (std::fabs(uy) > 1e-9) within((dy * ux - halfBand) / uy, (dy * ux + halfBand) / uy);
+    ForEachBlackPixel(picture, row, start.x + from - 1, start.x + to + 1, first, last, runs,
+                      [&](std::int32_t x) {
+                        const double dx = x - start.x;
+                        const double t = dx * ux + dy * uy, d = dy * ux - dx * uy;
+                        if (t < 0 || t > length || std::fabs(d) > halfBand) return;
+                        pixels.push_back({t, d});
+                        V_Add_point_regres(sums, static_cast<std::uint16_t>(x),
+                                           static_cast<std::uint16_t>(row));
+                      });
   }
 }
 

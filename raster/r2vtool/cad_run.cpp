@@ -8,6 +8,7 @@
 #include "raster/cr2vlib/resolution_guard.h"
 #include "raster/picture/ragged_edges.h"
 #include "raster/r2vtool/arc_pixel_fit.h"
+#include "raster/r2vtool/split_corners.h"
 #include "raster/r2vtool/r2v_progress.h"
 #include "raster/r2vtool/r2v_runs.h"
 #include "raster/r2vtool/run_guard.h"
@@ -50,6 +51,7 @@ int PostPassesAndOutput(VrDatabaseHandle* main, vrRecogParam* param, const CadOp
               o.composedSegments, refine ? o.promoteAlignments : 0, refine ? 1 : 0, o.rectify,
               o.gridFlag, refine ? o.lineStyles : 0);
   r2vFitArcsToPixels(main, picture);
+  if (refine) r2vMeetAtSplitCorners(main);
   R2vReportProgress(99);
   const int handedOut = R2vCadOutputScan(main, o.callback);
   R2vReportProgress(100);

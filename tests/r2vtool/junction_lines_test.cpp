@@ -5,6 +5,7 @@
 // a line and the arc it runs into along its tangent meet at the tangent point.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -102,6 +103,45 @@ TEST_F(JunctionLinesTest, LinesMeetTangentArcsAtTheTangentPoint) {
         EXPECT_EQ(found, 1) << what << " arc about " << a.cx << "," << a.cy;
       }
     }
+  }
+}
+
+// A hatch line ending 3 px below a box's corner has a junction of its own there: each side ended
+// at a different junction, the few pixels between became a tiny arc, and both sides stopped about
+// 7 px short of the corner. A drawn fillet at a corner stays an arc.
+TEST_F(JunctionLinesTest, SidesOfAHatchedBoxReachItsCorners) {
+  for (const double pen : {1.0, 2.0, 3.0}) {
+    const double l = 20, t = 20, side = 107, spacing = 11;
+    Figure f;
+    f.strokes.push_back({l, t, l + side, t, pen + 1});
+    f.strokes.push_back({l + side, t, l + side, t + side, pen + 1});
+    f.strokes.push_back({l + side, t + side, l, t + side, pen + 1});
+    f.strokes.push_back({l, t + side, l, t, pen + 1});
+    for (double c = spacing; c < 2 * side; c += spacing) {
+      const double x0 = std::max(0.0, c - side), y0 = std::min(side, c);
+      const double x1 = std::min(side, c), y1 = std::max(0.0, c - side);
+      if (std::hypot(x1 - x0, y1 - y0) < 3 * spacing / 2) continue;
+      f.strokes.push_back({l + x0, t + y0, l + x1, t + y1, pen});
+    }
+    const Conversion c = Convert(Render(f, 150, 150), 200, CommandSettings());
+    Figure box;
+    box.strokes.assign(f.strokes.begin(), f.strokes.begin() + 4);
+    ExpectWholeLines(box, c.entities, ("hatched box, pen " + std::to_string(pen)).c_str());
+  }
+  for (const double radius : {14.0, 20.0}) {
+    const double left = 30, top = 30, right = 120, bottom = 120, pen = 3;
+    Figure f;
+    f.strokes.push_back({left, top, right - radius, top, pen});
+    f.strokes.push_back({right, top + radius, right, bottom, pen});
+    f.arcs.push_back({right - radius, top + radius, radius, 0, std::numbers::pi / 2, pen});
+    const Conversion c = Convert(Render(f, 150, 150), 200, CommandSettings());
+    int arcs = 0;
+    for (const Entity& e : c.entities) {
+      if (e.kind == 2 && std::hypot(e.v[0] - (right - radius), e.v[1] - (top + radius)) <= 2 &&
+          std::fabs(e.v[2] - radius) <= 2)
+        ++arcs;
+    }
+    EXPECT_EQ(arcs, 1) << "fillet of radius " << radius;
   }
 }
 

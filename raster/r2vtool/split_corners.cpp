@@ -1,0 +1,144 @@
+#include "raster/r2vtool/split_corners.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "raster/cr2vlib/current_database.h"
+#include "raster/cr2vlib/extended_geometry.h"
+
+namespace {
+
+constexpr double kUnit = 1024;
+// Longest chord of a bend taken for a split corner: a quarter fillet of radius 10 px spans 14 px.
+constexpr double kLongestBend = 10 * kUnit;
+// How near a side's end the bend's end must lie: a pen's width and 1.5 px, at most 6 px; and
+// how far from the side's line: half a pen and 1 px.
+constexpr double kEndSlack = 1.5 * kUnit;
+constexpr double kLongestEndReach = 6 * kUnit;
+constexpr double kLineSlack = 1 * kUnit;
+// The sides' directions within 10 degrees of a right angle.
+constexpr double kLargestCosine = 0.1736;
+// A hidden record is not handed out.
+constexpr std::uint8_t kHidden = 255;
+
+struct EndPoint {
+  double x, y;
+};
+
+EndPoint StartOf(const VrRecord* r) { return {double(r->link.start_x), double(r->link.start_y)}; }
+EndPoint EndOf(const VrRecord* r) { return {double(r->link.end_x), double(r->link.end_y)}; }
+double Distance(EndPoint a, EndPoint b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// A side ending at the point: the line and which of its ends (true for the start).
+struct Side {
+  VrRecord* line = nullptr;
+  bool atStart = false;
+};
+
+// Line ends by cells of the longest end reach's size, so that a point's neighbours are in nine cells.
+class EndIndex {
+ public:
+  void Add(VrRecord* line) {
+    cells_[Key(StartOf(line), 0, 0)].push_back({line, true});
+    cells_[Key(EndOf(line), 0, 0)].push_back({line, false});
+  }
+  // The sides at least least_length long with an end within reach of p.
+  void SidesAt(const VrRecord* bend, EndPoint p, double least_length,
+               std::vector<Side>* found) const {
+    found->clear();
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        const auto cell = cells_.find(Key(p, dx, dy));
+        if (cell == cells_.end()) continue;
+        for (const Side& side : cell->second) {
+          if (side.line == bend) continue;
+          const EndPoint end = side.atStart ? StartOf(side.line) : EndOf(side.line);
+          const double pen = side.line->width * kUnit / 5;
+          if (Distance(end, p) > std::min(pen + kEndSlack, kLongestEndReach)) continue;
+          const EndPoint s = StartOf(side.line), e = EndOf(side.line);
+          const double length = Distance(s, e);
+          if (length < least_length) continue;
+          const double across = std::fabs((e.x - s.x) * (p.y - s.y) - (e.y - s.y) * (p.x - s.x));
+          if (across > (pen / 2 + kLineSlack) * length) continue;
+          found->push_back(side);
+        }
+      }
+    }
+  }
+
+ private:
+  static std::int64_t Key(EndPoint p, int dx, int dy) {
+    const std::int64_t cx = static_cast<std::int64_t>(std::floor(p.x / kLongestEndReach)) + dx;
+    const std::int64_t cy = static_cast<std::int64_t>(std::floor(p.y / kLongestEndReach)) + dy;
+    return cx * (std::int64_t{1} << 32) + cy;
+  }
+  std::unordered_map<std::int64_t, std::vector<Side>> cells_;
+};
+
+void MoveEnd(const Side& side, double x, double y) {
+  VrLinkBody& l = side.line->link;
+  const int xi = static_cast<int>(std::lround(x)), yi = static_cast<int>(std::lround(y));
+  if (side.atStart) {
+    l.start_x = xi;
+    l.start_y = yi;
+  } else {
+    l.end_x = xi;
+    l.end_y = yi;
+  }
+  l.mid_x = l.start_x + (l.end_x - l.start_x) / 2;
+  l.mid_y = l.start_y + (l.end_y - l.start_y) / 2;
+  q15_direction(l.start_x - l.end_x, l.start_y - l.end_y, &l.dir_x, &l.dir_y);
+}
+
+// The two sides meet at their intersection when it lies within the chord of both bend ends.
+bool JoinAtCorner(const Side& a, const Side& b, EndPoint p, EndPoint q, double chord) {
+  const EndPoint a0 = StartOf(a.line), a1 = EndOf(a.line);
+  const EndPoint b0 = StartOf(b.line), b1 = EndOf(b.line);
+  const double ux = a1.x - a0.x, uy = a1.y - a0.y, vx = b1.x - b0.x, vy = b1.y - b0.y;
+  const double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
+  const double cross = ux * vy - uy * vx;
+  if (std::fabs(ux * vx + uy * vy) > kLargestCosine * lu * lv || cross == 0) return false;
+  const double t = ((b0.x - a0.x) * vy - (b0.y - a0.y) * vx) / cross;
+  const EndPoint corner = {a0.x + t * ux, a0.y + t * uy};
+  if (Distance(corner, p) > chord || Distance(corner, q) > chord) return false;
+  MoveEnd(a, corner.x, corner.y);
+  MoveEnd(b, corner.x, corner.y);
+  return true;
+}
+
+}  // namespace
+
+void r2vMeetAtSplitCorners(VrDatabaseHandle* handle) {
+  EndIndex ends;
+  std::vector<VrRecord*> bends;
+  vrStartRecordScan(handle, (1u << kVrLine) | (1u << kVrJoinedLine) | (1u << kVrArc) |
+                                (1u << kVrJoinedArc));
+  while (VrRecord* r = vrNextRecord()) {
+    if (r->style_mark == kHidden) continue;
+    const bool straight = VrKind(r) == kVrLine || VrKind(r) == kVrJoinedLine;
+    if (straight) ends.Add(r);
+    if (Distance(StartOf(r), EndOf(r)) < kLongestBend) bends.push_back(r);
+  }
+  vrEndRecordScan();
+  std::vector<Side> first, second;
+  for (VrRecord* bend : bends) {
+    const EndPoint p = StartOf(bend), q = EndOf(bend);
+    const double chord = Distance(p, q);
+    if (chord <= 0) continue;
+    ends.SidesAt(bend, p, 3 * chord, &first);
+    ends.SidesAt(bend, q, 3 * chord, &second);
+    bool joined = false;
+    for (const Side& a : first) {
+      for (const Side& b : second) {
+        if (a.line == b.line || !JoinAtCorner(a, b, p, q, chord)) continue;
+        joined = true;
+        break;
+      }
+      if (joined) break;
+    }
+    if (joined) bend->style_mark = kHidden;
+  }
+}

@@ -19,6 +19,8 @@ constexpr int kMaxSegments = 253;
 constexpr std::uint16_t kVisited = 0x1;
 constexpr std::uint16_t kWorkBits = 0x3FF;
 
+// Groups, a blob's row index and its stacks die with the blob: direct blocks, so the heap hands
+// them to the next blob instead of the pool keeping them to the end of the run.
 struct GroupBlock {
   VrTrace* traces[kGroupBlockEntries];
   GroupBlock* next;
@@ -42,7 +44,7 @@ struct Group {
 bool GroupAppend(VrVectorizerWork* work, Group* group, VrTrace* trace) {
   int slot = group->count % kGroupBlockEntries;
   if (slot == 0) {
-    auto* block = static_cast<GroupBlock*>(JOV_callocOGMMBlock(1, sizeof(GroupBlock)));
+    auto* block = static_cast<GroupBlock*>(JOV_callocOGMM(1, sizeof(GroupBlock)));
     if (block == nullptr) {
       Err_Log(work->hooks->source, __LINE__, kErrFatal, kErrCodeNoMemory, work->hooks->noMemory,
               nullptr, 0);
@@ -65,7 +67,7 @@ bool GroupAppend(VrVectorizerWork* work, Group* group, VrTrace* trace) {
 void ReleaseGroup(Group* group) {
   for (GroupBlock* block = group->first; block != nullptr;) {
     GroupBlock* next = block->next;
-    JOV_freeOGMMBlock(block);
+    JOV_freeOGMM(block);
     block = next;
   }
   *group = Group{};
@@ -186,7 +188,7 @@ void ReleaseRuns(VrAreaRuns* runs) {
       interval = next;
     }
   }
-  JOV_freeOGMMBlock(runs->rows);
+  JOV_freeOGMM(runs->rows);
   runs->rows = nullptr;
 }
 
@@ -241,7 +243,7 @@ bool BuildArea(VrVectorizerWork* work, const Group& group, VrRecord* blob, int t
   VrAreaRuns runs{lo, hi, nullptr};
   if (hi >= lo) {
     runs.rows = static_cast<VrAreaInterval**>(
-        JOV_callocOGMMBlock(static_cast<std::uint32_t>(hi - lo + 1), sizeof(VrAreaInterval*)));
+        JOV_callocOGMM(static_cast<std::uint32_t>(hi - lo + 1), sizeof(VrAreaInterval*)));
     if (runs.rows == nullptr) {
       Err_Log(work->hooks->source, __LINE__, kErrFatal, kErrCodeNoMemory, work->hooks->noMemory,
               nullptr, 0);
@@ -269,8 +271,8 @@ bool BuildArea(VrVectorizerWork* work, const Group& group, VrRecord* blob, int t
   std::uint16_t* stack = nullptr;
   VrSegment* boundaries = nullptr;
   if (ok && runs.rows != nullptr) {
-    stack = static_cast<std::uint16_t*>(JOV_callocOGMMBlock(3 * (kVrStackRows + 1), sizeof(std::uint16_t)));
-    boundaries = static_cast<VrSegment*>(JOV_callocOGMMBlock(2 * (kVrStackRows + 1), sizeof(VrSegment)));
+    stack = static_cast<std::uint16_t*>(JOV_callocOGMM(3 * (kVrStackRows + 1), sizeof(std::uint16_t)));
+    boundaries = static_cast<VrSegment*>(JOV_callocOGMM(2 * (kVrStackRows + 1), sizeof(VrSegment)));
     if (stack == nullptr || boundaries == nullptr) {
       Err_Log(work->hooks->source, __LINE__, kErrFatal, kErrCodeNoMemory, work->hooks->noMemory,
               nullptr, 0);
@@ -306,8 +308,8 @@ bool BuildArea(VrVectorizerWork* work, const Group& group, VrRecord* blob, int t
     *tail = shape;
     tail = &shape->next;
   }
-  if (stack != nullptr) JOV_freeOGMMBlock(stack);
-  if (boundaries != nullptr) JOV_freeOGMMBlock(boundaries);
+  if (stack != nullptr) JOV_freeOGMM(stack);
+  if (boundaries != nullptr) JOV_freeOGMM(boundaries);
   ReleaseRuns(&runs);
   return ok;
 }

@@ -53,7 +53,7 @@ VrFrame* VrDistTransform(VrFrame* frame) {
     ForEachFrameSlot(record, [&](FrameRunSlot& slot) {
       if (slot.length == 0 || failed) return;
       slot.values =
-          static_cast<std::int16_t*>(JOV_allocOGMMBlock(std::uint32_t(slot.length) * 2u));
+          static_cast<std::int16_t*>(JOV_allocOGMM(std::uint32_t(slot.length) * 2u));
       if (slot.values == nullptr) {
         failed = true;
         return;

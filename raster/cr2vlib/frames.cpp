@@ -22,6 +22,9 @@ void FreeRecords(FrameRecd* record) {
 
 }  // namespace
 
+// Frames, their row records and the rows' values are direct blocks: each is freed as soon as it
+// is read, and the heap hands it to the next object rather than the pool keeping it to the end of
+// the run.
 FrameRecd* CreateFrameRecd(VrRaster* raster, int index) {
   VrRasterRun* run = raster->rowRuns[index];
   if (run == nullptr) {
@@ -30,7 +33,7 @@ FrameRecd* CreateFrameRecd(VrRaster* raster, int index) {
   }
   std::int32_t count = 0;
   for (VrRasterRun* r = run; r != nullptr; r = r->next) ++count;
-  auto* record = static_cast<FrameRecd*>(JOV_callocOGMMBlock(1, sizeof(FrameRecd)));
+  auto* record = static_cast<FrameRecd*>(JOV_callocOGMM(1, sizeof(FrameRecd)));
   if (record == nullptr) {
     LogFatal(172, kErrCodeNoMemory, kNoMemory);
     return nullptr;
@@ -43,7 +46,7 @@ FrameRecd* CreateFrameRecd(VrRaster* raster, int index) {
   for (int used = 0; run != nullptr; run = run->next, ++used) {
     if (used == room) {
       auto* block =
-          static_cast<FrameContinuation*>(JOV_callocOGMMBlock(1, sizeof(FrameContinuation)));
+          static_cast<FrameContinuation*>(JOV_callocOGMM(1, sizeof(FrameContinuation)));
       if (block == nullptr) {
         VrFreeFrameRecd(record);
         LogFatal(201, kErrCodeNoMemory, kNoMemory);
@@ -70,7 +73,7 @@ FrameRecd* CreateFrameRecd(VrRaster* raster, int index) {
 VrFrame* VrFrameFromRaster(VrRaster* raster, std::int32_t pixelCount, int firstColumn,
                            int lastColumn, int firstRow, int lastRow, const char* noMemoryMessage,
                            int frameLine) {
-  auto* frame = static_cast<VrFrame*>(JOV_allocOGMMBlock(sizeof(VrFrame)));
+  auto* frame = static_cast<VrFrame*>(JOV_allocOGMM(sizeof(VrFrame)));
   if (frame == nullptr) {
     LogFatal(frameLine, kErrCodeNoMemory, noMemoryMessage);
     return nullptr;
@@ -137,18 +140,18 @@ VrFrame* VrFrameCreator(const VrGrabObject* object) {
 
 void VrFreeFrameRecd(FrameRecd* record) {
   ForEachFrameSlot(record, [](FrameRunSlot& slot) {
-    if (slot.length != 0 && slot.values != nullptr) JOV_freeOGMMBlock(slot.values);
+    if (slot.length != 0 && slot.values != nullptr) JOV_freeOGMM(slot.values);
   });
   for (FrameContinuation* block = record->firstContinuation; block != nullptr;) {
     FrameContinuation* next = block->next;
-    JOV_freeOGMMBlock(block);
+    JOV_freeOGMM(block);
     block = next;
   }
-  JOV_freeOGMMBlock(record);
+  JOV_freeOGMM(record);
 }
 
 void VrFreeFrame(VrFrame* frame) {
   if (frame == nullptr) return;
   FreeRecords(frame->firstRecord);
-  JOV_freeOGMMBlock(frame);
+  JOV_freeOGMM(frame);
 }

@@ -225,18 +225,19 @@ void ReleaseSegments(VrVectorizerWork* work) {
     for (int k = 0; k < work->segmentCount; ++k) {
       if (work->records[k] != nullptr) JOV_freeOGMM(work->records[k]);
     }
-    JOV_freeOGMMBlock(work->records);
+    JOV_freeOGMM(work->records);
   }
-  if (work->segments != nullptr) JOV_freeOGMMBlock(work->segments);
+  if (work->segments != nullptr) JOV_freeOGMM(work->segments);
   work->records = nullptr;
   work->segments = nullptr;
   work->segmentCount = 0;
 }
 
-// Split, accumulate, fit and write the walk in hand.
+// Split, accumulate, fit and write the walk in hand. The segment arrays live for one walk only:
+// direct blocks, so the heap reuses them for the next walk.
 bool VectoriseWalk(VrVectorizerWork* work) {
   work->segments = static_cast<VrSegment*>(
-      JOV_callocOGMMBlock(static_cast<std::uint32_t>(work->cornerCount + 1), sizeof(VrSegment)));
+      JOV_callocOGMM(static_cast<std::uint32_t>(work->cornerCount + 1), sizeof(VrSegment)));
   if (work->segments == nullptr) {
     Report(work, __LINE__, work->hooks->noMemory);
     return false;
@@ -247,7 +248,7 @@ bool VectoriseWalk(VrVectorizerWork* work) {
   if (work->width == 0) work->width = static_cast<int>(work->distanceSum / work->pixelCount);
   work->segmentCount = count;
   work->records = static_cast<VrSegmentRecord**>(
-      JOV_callocOGMMBlock(static_cast<std::uint32_t>(std::max(count, 1)), sizeof(VrSegmentRecord*)));
+      JOV_callocOGMM(static_cast<std::uint32_t>(std::max(count, 1)), sizeof(VrSegmentRecord*)));
   if (work->records == nullptr) {
     Report(work, __LINE__, work->hooks->noMemory);
     return false;
@@ -645,7 +646,9 @@ bool VrWriteLinePartRecords(VrVectorizerWork* work) {
 
 VrObject* VrVectorizeTraces(VrTraceSet* traces, const VrVectorizerHooks* hooks, int tolerance,
                             bool small) {
-  auto* work = static_cast<VrVectorizerWork*>(JOV_callocOGMMBlock(1, sizeof(VrVectorizerWork)));
+  // The work record (corner and break arrays included) dies with the object: a direct block, so
+  // the next object reuses it.
+  auto* work = static_cast<VrVectorizerWork*>(JOV_callocOGMM(1, sizeof(VrVectorizerWork)));
   VrObject* object = static_cast<VrObject*>(JOV_callocOGMM(1, sizeof(VrRecord)));
   if (work == nullptr || object == nullptr) {
     if (object != nullptr) JOV_freeOGMM(object);
@@ -654,7 +657,7 @@ VrObject* VrVectorizeTraces(VrTraceSet* traces, const VrVectorizerHooks* hooks, 
       work->hooks = hooks;
       work->traces = traces;
       ReleaseEverything(work);
-      JOV_freeOGMMBlock(work);
+      JOV_freeOGMM(work);
     }
     JOV_freeOGMMBlock(traces);
     return nullptr;
@@ -682,7 +685,7 @@ VrObject* VrVectorizeTraces(VrTraceSet* traces, const VrVectorizerHooks* hooks, 
     ReleaseEverything(work);
     object = nullptr;
   }
-  JOV_freeOGMMBlock(work);
+  JOV_freeOGMM(work);
   JOV_freeOGMMBlock(traces);
   return object;
 }

@@ -185,7 +185,7 @@ void KeepMarkedDistances(VrFrame* frame) {
         }
       }
       if (!any) {
-        JOV_freeOGMMBlock(slot.values);
+        JOV_freeOGMM(slot.values);
         slot.values = nullptr;
       }
     });

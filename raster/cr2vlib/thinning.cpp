@@ -27,7 +27,7 @@ bool ThinFinishRow(FrameRecd* record) {
       kept = kept || slot.values[k] > 0;
     }
     if (!kept) {
-      JOV_freeOGMMBlock(slot.values);
+      JOV_freeOGMM(slot.values);
       slot.values = nullptr;
     }
   });

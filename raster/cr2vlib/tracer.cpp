@@ -80,10 +80,12 @@ class Tracer {
   void* work_[6] = {};
 };
 
+// The row arrays die with the object, so they are direct blocks: freed, they go back to the heap
+// for the next object instead of staying in the pool's chunks until the run ends.
 bool Tracer::TakeWorkArrays() {
   std::uint32_t entries = std::uint32_t(width_) + 1;
-  for (int k = 0; k < 3; ++k) work_[k] = TakeZeroed<Cell>(entries);
-  for (int k = 3; k < 6; ++k) work_[k] = TakeZeroed<SkeletonRun>(entries);
+  for (int k = 0; k < 3; ++k) work_[k] = JOV_callocOGMM(entries, sizeof(Cell));
+  for (int k = 3; k < 6; ++k) work_[k] = JOV_callocOGMM(entries, sizeof(SkeletonRun));
   for (void* array : work_) {
     if (array == nullptr) return false;
   }
@@ -129,7 +131,7 @@ void Tracer::LoadRow(RowInHand& row, FrameRecd* record) {
         row.runs[count++] = SkeletonRun{std::uint16_t(column), std::uint16_t(column), cell};
       }
     }
-    JOV_freeOGMMBlock(slot.values);
+    JOV_freeOGMM(slot.values);
     slot.values = nullptr;
   });
   row.runs[count] = SkeletonRun{kRunListEnd, kRunListEnd, nullptr};
@@ -522,7 +524,7 @@ void Tracer::ReleaseFrame() {
 
 VrTraceSet* Tracer::Fail() {
   for (void* array : work_) {
-    if (array != nullptr) JOV_freeOGMMBlock(array);
+    if (array != nullptr) JOV_freeOGMM(array);
   }
   while (firstTrace_ != nullptr) ReleaseTrace(firstTrace_);
   for (VrVertex* v = firstVertex_; v != nullptr;) {
@@ -575,7 +577,7 @@ VrTraceSet* Tracer::Run() {
     LoadRow(below_, record != nullptr ? record->next : nullptr);
   }
   for (void*& array : work_) {
-    JOV_freeOGMMBlock(array);
+    JOV_freeOGMM(array);
     array = nullptr;
   }
   ReleaseFrame();

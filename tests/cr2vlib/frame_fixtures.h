@@ -63,7 +63,7 @@ inline VrFrame* FrameFromGrid(const ValueGrid& grid, bool withValues, int origin
   for (FrameRecd* record = frame->firstRecord; record != nullptr; record = record->next, ++y) {
     ForEachFrameSlot(record, [&](FrameRunSlot& slot) {
       if (slot.length == 0) return;
-      slot.values = static_cast<std::int16_t*>(JOV_allocOGMMBlock(slot.length * 2u));
+      slot.values = static_cast<std::int16_t*>(JOV_allocOGMM(slot.length * 2u));
       for (int k = 0; k < slot.length; ++k) {
         slot.values[k] = std::int16_t(grid.get(slot.first + k - originX, y));
       }

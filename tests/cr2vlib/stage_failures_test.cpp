@@ -18,20 +18,21 @@ namespace {
 
 class StageFailuresTest : public Cr2vTest {};
 
-// Runs a stage with the pool refusing every new chunk once `room` bytes of the current one are
-// used up, for growing rooms until the stage gets through: each of its requests fails in turn.
+// Runs a stage with `room` bytes left in the pool's current chunk and the heap refusing every
+// request (new chunks and direct blocks alike) from the n-th on, both growing until the stage
+// gets through, so that its requests run out of memory at ever later points.
 // Every failure must be the stage's level-6 report, and nothing may crash or leak past the pool.
 void SweepFailures(const std::string& name, const std::function<void*()>& prepare,
                    const std::function<void*(void*)>& stage) {
   bool done = false;
   int failures = 0;
-  for (std::uint32_t room = 0; room < 64000 && !done; room += 16) {
+  for (std::uint32_t room = 0, heapRequests = 0; room < 64000 && !done; room += 16, ++heapRequests) {
     void* input = prepare();
     ASSERT_NE(input, nullptr) << name;
     ReportedErrors().clear();
     JOV_clearOGMMState();
     ASSERT_NE(JOV_allocOGMMBlock(kOgmmChunkSize - 16 - room), nullptr);
-    heapfault::FailFromNthAllocation(1);
+    heapfault::FailFromNthAllocation(1 + heapRequests);
     void* output = stage(input);
     heapfault::FailFromNthAllocation(0);
     if (output != nullptr) {

@@ -198,8 +198,3 @@ int ApplyEdgeChanges(TPicture* picture, const std::vector<EdgeChange>& changes) 
   }
   return 1;
 }
-
-int SmoothRaggedEdges(TPicture* picture, EdgeRules rules) {
-  const EdgeSmoothing smoothing = MeasureRaggedEdges(picture, rules);
-  return smoothing.ragged ? ApplyEdgeChanges(picture, smoothing.changes) : 1;
-}

@@ -35,7 +35,3 @@ EdgeSmoothing MeasureRaggedEdges(TPicture* picture, EdgeRules rules = EdgeRules:
 // Writes the changes into the picture: 1, or 0 when memory runs out (the picture may then be
 // partly changed).
 int ApplyEdgeChanges(TPicture* picture, const std::vector<EdgeChange>& changes);
-
-// Smooths the picture's edges in place when they measure ragged; clean edges are left alone.
-// 1, or 0 when memory runs out (the picture may then be partly smoothed).
-int SmoothRaggedEdges(TPicture* picture, EdgeRules rules = EdgeRules::kText);

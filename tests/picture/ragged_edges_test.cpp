@@ -13,6 +13,12 @@
 
 namespace picture_ragged_edges_test {
 
+// Smooths the picture in place when its edges measure ragged, as both callers of the measure do.
+int SmoothRaggedEdges(TPicture* picture, EdgeRules rules = EdgeRules::kText) {
+  const EdgeSmoothing smoothing = MeasureRaggedEdges(picture, rules);
+  return smoothing.ragged ? ApplyEdgeChanges(picture, smoothing.changes) : 1;
+}
+
 namespace ragged_edges_test {
 
 int ModelAt(const BitPicture& p, int x, int y) {

@@ -2,10 +2,8 @@
 
 #include <cstddef>
 #include <cwchar>
-#include <filesystem>
 #include <iterator>
 #include <string>
-#include <dlfcn.h>
 
 #include "frame/command_input.h"
 #include "frame/command_output.h"
@@ -14,6 +12,7 @@
 #include "frame/image_slots.h"
 #include "frame/keyword_table.h"
 #include "frame/neighbour_services.h"
+#include "frame/paths.h"
 #include "frame/prompt_tables.h"
 #include "image/image_listing.h"
 #include "platform/host/editor/command_line.h"
@@ -44,14 +43,6 @@ int FormatNamePrompt(std::int32_t format) {
     case 32: return 665;
     default: return 0;
   }
-}
-
-// The folder this plug-in was loaded from: its help file is looked for there only.
-std::wstring PluginFolder() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&OpenHelpFile), &info) == 0 || info.dli_fname == nullptr) return {};
-  const std::string folder = std::filesystem::path(info.dli_fname).parent_path().string();
-  return std::wstring(folder.begin(), folder.end());
 }
 
 enum class SnapList { kSet, kCleared, kBad };

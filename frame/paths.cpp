@@ -1,5 +1,6 @@
 #include "frame/paths.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -8,9 +9,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cwchar>
+#include <filesystem>
+#include <system_error>
 
 #include "frame/decimal_numbers.h"
 #include "frame/output_folder.h"
+#include "platform/host/database/utf8_text.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/state/state_folder.h"
 
@@ -36,6 +40,17 @@ bool CreateNewFile(const std::wstring& path) {
 }
 
 }  // namespace
+
+std::wstring PluginFolder() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&PluginFolder), &info) == 0 || info.dli_fname == nullptr) return {};
+  // A module loaded through a relative path reports that path; the host's file search answers
+  // absolute, normal ones, so the folder is given in that form too.
+  std::error_code error;
+  const std::filesystem::path module = std::filesystem::absolute(info.dli_fname, error).lexically_normal();
+  if (error) return {};
+  return Utf8ToWide(module.parent_path().string());
+}
 
 int FileExists(const std::wstring& path) {
   if (path.empty()) return 0;

@@ -4,6 +4,10 @@
 
 #include <string>
 
+// The absolute folder of the module this code was loaded from (the plug-in, or the program that
+// links it); its help file and sibling programs are looked for there only. Empty when unknown.
+std::wstring PluginFolder();
+
 // 1 when the path exists.
 int FileExists(const std::wstring& path);
 // 1 when the file did not exist or was removed, else 0.

@@ -1,10 +1,7 @@
 #include "image/pdf_builder.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cwctype>
-#include <filesystem>
 #include <iterator>
 #include <memory>
 
@@ -46,13 +43,6 @@ std::wstring OutputFolderWithSeparator() {
   std::wstring folder = CurrentImageRecord->outputFolder;
   if (!folder.empty() && folder.back() != L'/' && folder.back() != L'\\') folder += L'/';
   return folder;
-}
-
-// The folder this plug-in was loaded from: sibling programs are looked for there only.
-std::wstring PluginFolder() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&StartPdfBuilder), &info) == 0 || info.dli_fname == nullptr) return {};
-  return Utf8ToWide(std::filesystem::path(info.dli_fname).parent_path().string());
 }
 
 }  // namespace

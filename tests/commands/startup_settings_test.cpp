@@ -114,7 +114,9 @@ TEST_F(SettingsCommandsTest, MessageOnlyCommandsPrintTheirText) {
 TEST_F(SettingsCommandsTest, HelpOpensTheFileBesideThePluginOnly) {
   Dl_info info{};
   ASSERT_NE(dladdr(reinterpret_cast<void*>(&OpenHelpFile), &info), 0);
-  const std::filesystem::path help = std::filesystem::path(info.dli_fname).parent_path() / "vudured.chm";
+  // The program may have been started through a relative path; the help file is named by its
+  // absolute, normal path.
+  const std::filesystem::path help = std::filesystem::absolute(info.dli_fname).lexically_normal().parent_path() / "vudured.chm";
   std::filesystem::remove(help);
   EXPECT_EQ(OpenHelpFile(), 1);
   EXPECT_EQ(transcript.take().find("[help:"), std::string::npos);
@@ -122,7 +124,8 @@ TEST_F(SettingsCommandsTest, HelpOpensTheFileBesideThePluginOnly) {
   ASSERT_NE(file, nullptr);
   std::fclose(file);
   EXPECT_EQ(OpenHelpFile(), 1);
-  EXPECT_NE(transcript.take().find("[help: " + help.string() + "]"), std::string::npos);
+  const std::string said = transcript.take();
+  EXPECT_NE(said.find("[help: " + help.string() + "]"), std::string::npos) << said;
   std::filesystem::remove(help);
 }
 

@@ -24,8 +24,7 @@
 // characters, and whole glyphs classified wrongly.
 // --touching switches the splitting of touching characters on, as a user of touching text
 // configures it: a reference file of the letters and digits drawn from the line's font at its
-// size and a configuration file with a level penalty of 2, for training and reading; turned
-// lines stay unsplit (the references are upright).
+// size and a configuration file with a level penalty of 2, for training and reading.
 #include <unistd.h>
 
 #include <algorithm>
@@ -334,7 +333,9 @@ void TallyPieces(const Drawing& d, PieceTally& t) {
   textSmoothRaggedEdges(p, &ragged, &bridges);
   textFindCharacters(p, &list);
   FreeTPicture(p);
-  if (touchFlag != 0 && touchSplittingOn()) textSplitTouching(&list, 400, kLeastSize);
+  if (touchFlag != 0 && touchSplittingOn()) {
+    textSplitTouching(&list, 400, kLeastSize, icrOrientations());
+  }
   textJoinPieces(&list, kLeastSize, 400, ragged);
   textJoinAcrossBridges(&list, bridges, kLeastSize, 400);
   std::vector<int> piecesOf(d.boxes.size(), 0);
@@ -536,10 +537,7 @@ int main(int argc, char** argv) {
   const std::vector<std::int16_t> all = {0, 90, 180, 270};
   const auto score = [&](const std::string& group, const std::string& truth, const Drawing& d,
                          const std::vector<std::int16_t>& angles, int dpi) {
-    const int upright = touchFlag;
-    if (group.rfind("turned", 0) == 0) touchFlag = 0;
     const std::string ours = Normalised(Recognise(d, angles));
-    touchFlag = upright;
     const std::string theirs = withTesseract ? Normalised(Tesseract(d, dpi)) : std::string();
     Tally& t = table[group];
     t.chars += truth.size();

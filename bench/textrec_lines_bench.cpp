@@ -173,14 +173,19 @@ void ShowRun(int first, int last, int row) {
 
 // Whether the piece shown has the height and width of the glyph (as a user sees that the piece
 // asked about is the character whose turn it is, not two touching ones or a part of one).
+// An i or j whose dot was left out (below the least size) is its body: the user names it all
+// the same.
 bool LooksLike(double height, TextCanvasDraw drawCharacter, const GlyphBox& glyph) {
   const int glyphHeight = glyph.ymax - glyph.ymin, glyphWidth = glyph.xmax - glyph.xmin;
-  if (std::abs(int(height) - glyphHeight) > std::max(1, glyphHeight / 10)) return false;
+  const bool body = (glyph.ch == 'i' || glyph.ch == 'j') && height < glyphHeight &&
+                    height >= 0.6 * glyphHeight;
+  if (!body && std::abs(int(height) - glyphHeight) > std::max(1, glyphHeight / 10)) return false;
   shown = Shown{};
   const int canvas = 1 << 16;
   drawCharacter(canvas, canvas, ShowRun);
   if (shown.ymax <= shown.ymin || glyphHeight <= 0) return true;
-  const double width = double(shown.xmax - shown.xmin) * glyphHeight / (shown.ymax - shown.ymin);
+  const double shownHeight = body ? height : glyphHeight;
+  const double width = double(shown.xmax - shown.xmin) * shownHeight / (shown.ymax - shown.ymin);
   return std::fabs(width - glyphWidth) <= std::max(2.0, 0.15 * glyphWidth);
 }
 

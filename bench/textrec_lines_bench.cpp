@@ -1,6 +1,6 @@
 // Text recognition of single text lines next to Tesseract 5 on the same lines.
 //
-//   textrec_lines_bench [--finder-order] [--no-tesseract] [--touching] [--show GROUP]
+//   textrec_lines_bench [--no-tesseract] [--touching] [--show GROUP]
 //                       [--confusions GROUP] [--breakdown GROUP]
 //
 // Lines are rendered with FreeType in five fonts at 8, 10, 12 and 14 pt for 200, 300 and 400 dpi.
@@ -10,9 +10,7 @@
 // answers the pieces in the order they are offered, read along the line, as a user who sees
 // each piece: one with the height and width of the glyph whose turn it is gets that glyph, one
 // as large as it and the next one or two together (touching letters) is ignored and passes
-// their turns, anything else (a stray part) is ignored and keeps the turn. --finder-order
-// answers them instead in the order of the character finder's scan (a script that reproduces
-// the scan), matching each piece to the glyph it lies in. Then the test lines are read without
+// their turns, anything else (a stray part) is ignored and keeps the turn. Then the test lines are read without
 // verification: clean word lines, drawing labels, the word lines with ragged edges and specks,
 // and the word lines turned by 90, 180 and 270 degrees, each read with its own orientation
 // configured and with all four. Character error = edits / characters of the truth (spaces
@@ -150,7 +148,7 @@ void Collect(int count, char** strings, double*, geoPoint*, int, int) {
 
 // The answers of the verifier for the pieces of one training line, in the order it is asked.
 struct Answers {
-  std::vector<char> ids;  // '\0': ignore the piece
+  std::vector<char> ids;
   std::vector<GlyphBox> glyphs;  // per answer in reading order: the glyph a user sees it to be
   std::size_t next = 0;
   int asked = 0;
@@ -195,10 +193,7 @@ int Verify(int, char* id, int, double* height, double*, int, TextCanvasDraw,
   if (answers.next >= answers.ids.size()) return -1;
   const std::size_t turn = answers.next;
   const char truth = answers.ids[turn];
-  if (answers.glyphs.empty()) {  // finder order: every piece has its answer
-    ++answers.next;
-    if (truth == '\0') return -1;
-  } else if (LooksLike(*height, drawCharacter, answers.glyphs[turn])) {
+  if (LooksLike(*height, drawCharacter, answers.glyphs[turn])) {
     ++answers.next;
   } else {
     // Two or three touching glyphs pass together; a part of one (a stray dot) keeps its turn.
@@ -272,53 +267,13 @@ bool Convert(const Drawing& d) {
   return done != 0;
 }
 
-// The pieces of the line in the finder's order that the driver offers (those inside the size
-// range), each answered with the glyph whose box holds its centre when it is that glyph's
-// largest piece, else ignored.
-std::vector<char> FinderOrderAnswers(const Drawing& d) {
-  TPicture* p = ToPicture(d);
-  TextChar* list = nullptr;
-  textFindCharacters(p, &list);
-  FreeTPicture(p);
-  struct Piece {
-    int glyph, side;
-  };
-  std::vector<Piece> pieces;
-  for (TextChar* c = list; c != nullptr; c = c->next) {
-    const TextBox b = textCharacterBox(*c);
-    const int side = std::max(b.xmax - b.xmin, b.ymax - b.ymin);
-    if (side < kLeastSize) continue;
-    const int cx = (b.xmin + b.xmax) / 2, cy = (b.ymin + b.ymax) / 2;
-    int glyph = -1;
-    for (std::size_t g = 0; g < d.boxes.size(); ++g) {
-      const GlyphBox& gb = d.boxes[g];
-      if (cx >= gb.xmin && cx <= gb.xmax && cy >= gb.ymin && cy <= gb.ymax) glyph = int(g);
-    }
-    pieces.push_back({glyph, side});
-  }
-  textFreeCharacters(list);
-  std::vector<char> ids;
-  for (const Piece& piece : pieces) {
-    bool largest = piece.glyph >= 0;
-    for (const Piece& other : pieces) {
-      if (largest && other.glyph == piece.glyph && other.side > piece.side) largest = false;
-    }
-    ids.push_back(largest ? d.boxes[std::size_t(piece.glyph)].ch : '\0');
-  }
-  return ids;
-}
-
 // Trains one line (pieces unlike their glyph are ignored, not trained).
-void TrainLine(const Drawing& d, const std::string& text, bool finderOrder) {
+void TrainLine(const Drawing& d, const std::string& text) {
   answers = Answers{};
-  if (finderOrder) {
-    answers.ids = FinderOrderAnswers(d);
-  } else {
-    for (char c : text) {
-      if (c != ' ') answers.ids.push_back(c);
-    }
-    answers.glyphs = d.boxes;
+  for (char c : text) {
+    if (c != ' ') answers.ids.push_back(c);
   }
+  answers.glyphs = d.boxes;
   Convert(d);
 }
 
@@ -465,13 +420,11 @@ std::string Printable(const std::string& latin1) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool finderOrder = false, withTesseract = true, touching = false;
+  bool withTesseract = true, touching = false;
   std::string show, confusions, breakdown;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--finder-order") {
-      finderOrder = true;
-    } else if (a == "--no-tesseract") {
+    if (a == "--no-tesseract") {
       withTesseract = false;
     } else if (a == "--touching") {
       touching = true;
@@ -483,7 +436,7 @@ int main(int argc, char** argv) {
       breakdown = argv[++i];
     } else {
       std::fprintf(stderr,
-                   "usage: %s [--finder-order] [--no-tesseract] [--touching] [--show GROUP] "
+                   "usage: %s [--no-tesseract] [--touching] [--show GROUP] "
                    "[--confusions GROUP] [--breakdown GROUP]\n",
                    argv[0]);
       return 2;
@@ -522,7 +475,7 @@ int main(int argc, char** argv) {
           for (const std::string& text : texts) {
             const std::int16_t upright[] = {0};
             icrInit(upright, 1);
-            TrainLine(RenderText(path, pixels, text), text, finderOrder);
+            TrainLine(RenderText(path, pixels, text), text);
             ++trainingLines;
             pieces += answers.asked;
             unlike += answers.unlike;
@@ -605,6 +558,12 @@ int main(int argc, char** argv) {
   icrClose(&fileId);
   fs::remove_all(work);
 
+  std::printf("configuration: least size %d px, space size %g, alignment %g %%, at most %d spaces; "
+              "touching characters %s\n",
+              kLeastSize, Settings(nullptr).spacesize, Settings(nullptr).char_alignment,
+              Settings(nullptr).maxSpaces,
+              touching ? "split (references of the line's font at its size, jovtext.cfg 2 / 1.4)"
+                       : "not split");
   std::printf("training: %d lines, %d pieces verified (%d ignored: unlike the glyph whose turn "
               "it was), %.1f s\n",
               trainingLines, pieces, unlike, trainingSeconds);

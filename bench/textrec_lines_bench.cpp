@@ -8,10 +8,11 @@
 // the test texts) are converted with every character offered to the verifier, which answers the
 // true character and asks for training wherever the reading was wrong; two rounds. The verifier
 // answers the pieces in the order they are offered, read along the line, as a user who sees
-// each piece: one with the height and width of the glyph whose turn it is gets that glyph, one
-// as large as it and the next one or two together (touching letters) is ignored and passes
-// their turns, anything else (a stray part) is ignored and keeps the turn. Then the test lines are read without
-// verification: clean word lines, drawing labels, the word lines with ragged edges and specks,
+// each piece: one with the height and width of the glyph whose turn it is gets that glyph (an i
+// or j without its dot too), one as large as it and the next together (two touching letters)
+// gets both letters as one id, one as large as three together is ignored and passes their
+// turns, anything else (a stray part) is ignored and keeps the turn. Then the test lines are
+// read without verification: clean word lines, drawing labels, the word lines with ragged edges and specks,
 // and the word lines turned by 90, 180 and 270 degrees, each read with its own orientation
 // configured and with all four. Character error = edits / characters of the truth (spaces
 // counted, runs of spaces taken as one), per group, next to Tesseract (--psm 7) on the same
@@ -196,7 +197,8 @@ int Verify(int, char* id, int, double* height, double*, int, TextCanvasDraw,
   if (LooksLike(*height, drawCharacter, answers.glyphs[turn])) {
     ++answers.next;
   } else {
-    // Two or three touching glyphs pass together; a part of one (a stray dot) keeps its turn.
+    // Two touching glyphs are named together, three pass together; a part of one (a stray dot)
+    // keeps its turn.
     ++answers.unlike;
     GlyphBox together = answers.glyphs[turn];
     for (std::size_t k = turn + 1; k < turn + 3 && k < answers.glyphs.size(); ++k) {
@@ -205,6 +207,17 @@ int Verify(int, char* id, int, double* height, double*, int, TextCanvasDraw,
                           std::min(together.ymin, g.ymin), std::max(together.ymax, g.ymax)};
       if (LooksLike(*height, drawCharacter, together)) {
         answers.next = k + 1;
+        if (k == turn + 1) {
+          const char pair[2] = {truth, answers.ids[k]};
+          if (std::strncmp(id, pair, 2) != 0 || id[2] != '\0') {
+            std::memset(id, 0, 8);
+            id[0] = pair[0];
+            id[1] = pair[1];
+            *train = 1;
+            ++answers.trained;
+          }
+          return 1;
+        }
         break;
       }
     }

@@ -12,9 +12,9 @@
 // or j without its dot too), one as large as it and the next together (two touching letters)
 // gets both letters as one id, one as large as three together is ignored and passes their
 // turns, anything else (a stray part) is ignored and keeps the turn. Then the test lines are
-// read without verification: clean word lines, drawing labels, the word lines with ragged edges and specks,
-// and the word lines turned by 90, 180 and 270 degrees, each read with its own orientation
-// configured and with all four. Character error = edits / characters of the truth (spaces
+// read without verification: clean word lines, drawing labels, the word lines with ragged
+// edges and specks, and the word lines turned by 90, 180 and 270 degrees, each read with its own
+// orientation configured and with all four. Character error = edits / characters of the truth (spaces
 // counted, runs of spaces taken as one), per group, next to Tesseract (--psm 7) on the same
 // images. Tesseract's readings are kept under the temporary folder by image content.
 // --confusions prints the group's edits, the costliest first, to find what to mend next.

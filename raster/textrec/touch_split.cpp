@@ -471,11 +471,11 @@ int textSplitTouching(TextChar** list, int maxCharSize, int minCharSize,
         }
         for (std::size_t k = 0; k < orientationCount; ++k) sums[k] += readings[k].cost;
       }
-      const std::vector<Reading>& own = candidates[i].readings;
+      // Without such a neighbour the first orientation is taken: a component that is no
+      // candidate there (a letter too tall to be cut upright) stays whole rather than being cut
+      // across in another.
       for (std::size_t k = 1; k < orientationCount; ++k) {
-        if (!own[k].cuts.empty() && (own[chosen[i]].cuts.empty() || sums[k] < sums[chosen[i]])) {
-          chosen[i] = k;
-        }
+        if (sums[k] < sums[chosen[i]]) chosen[i] = k;
       }
     }
   }

@@ -173,6 +173,31 @@ TEST_F(TouchSplit, TurnedRnSplitsAlongItsLine) {
   icrInit(nullptr, 0);
 }
 
+// A letter too tall to be a candidate upright is no candidate turned either: with upright and
+// turned orientations configured it stays whole instead of being cut across its height.
+TEST_F(TouchSplit, LettersTooTallToCutUprightStayWholeAmongTurnedOrientations) {
+  const std::string font = FontPath("DejaVu Serif");
+  if (font.empty()) GTEST_SKIP() << "DejaVu Serif is not installed";
+  const int pixels = 96;
+  std::string refs;
+  for (const char* letter : {"r", "n", "m", "u", "l", "i", "o"}) {
+    refs += SrfEntry(RenderText(font, pixels, letter, 0, 0), letter);
+  }
+  ASSERT_EQ(textTouchInit(nullptr, Write("jovtext.srf", refs).c_str()), 0);
+  const std::int16_t angles[] = {0, 90};
+  ASSERT_EQ(icrInit(angles, 2), 1);
+  for (const char* letter : {"k", "b"}) {
+    SCOPED_TRACE(letter);
+    TextChar* list = Components(RenderText(font, pixels, letter));
+    ASSERT_NE(list, nullptr);
+    ASSERT_GE(textCharacterBox(*list).ymax - textCharacterBox(*list).ymin, kTouchRows);
+    ASSERT_EQ(textSplitTouching(&list, 400, 2, icrOrientations()), 1);
+    EXPECT_EQ(list->next, nullptr);
+    textFreeCharacters(list);
+  }
+  icrInit(nullptr, 0);
+}
+
 TEST_F(TouchSplit, LettersAndDigitsOfAFontAllLoad) {
   const std::string font = FontPath("DejaVu Sans");
   if (font.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";

@@ -12,7 +12,7 @@
 //                                       font), words checked against the dictionary FILE with
 //                                       the similarity file, the least character size in parts
 //                                       of the text size, touching characters split in every
-//                                       upright line (else only in the tightly tracked ones)
+//                                       line (else only in the tightly tracked ones)
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -163,7 +163,7 @@ std::vector<int> TrainingSizes() {
 
 // How the corpus is read: the font trained (each image's own when null), the word check's
 // dictionary and similarity file (no check without a dictionary), the space size, and whether
-// touching characters are split in every upright line or only in the tightly tracked ones.
+// touching characters are split in every line or only in the tightly tracked ones.
 struct ReadingOptions {
   const char* trainFamily = nullptr;
   std::string words;
@@ -321,11 +321,10 @@ int EvaluateCorpus(const fs::path& dir) {
         minimumSize = std::max(2, int(pixels * options.leastSizeShare));
         // References of touching characters drawn from the image's font at its size.
         const bool references =
-            (variant == "tight" || (options.splitEveryLine && variant.rfind("rot", 0) != 0)) &&
+            (variant == "tight" || options.splitEveryLine) &&
             WriteSrfFile(FontPath(font.family), pixels, kTouchGlyphs, srf) &&
             textTouchInit(nullptr, srf.c_str()) == 0;
-        // The references are upright and cut between columns: turned lines are not split.
-        touchFlag = references && options.splitEveryLine && variant.rfind("rot", 0) != 0 ? 1 : 0;
+        touchFlag = references && options.splitEveryLine ? 1 : 0;
         auto start = std::chrono::steady_clock::now();
         const std::string ours = Normalised(Recognise(d));
         const double ourTime = Seconds(start);

@@ -1,6 +1,6 @@
 // Text recognition of single text lines next to Tesseract 5 on the same lines.
 //
-//   textrec_lines_bench [--finder-order] [--no-tesseract] [--touching] [--show GROUP]
+//   textrec_lines_bench [--no-tesseract] [--touching] [--show GROUP]
 //                       [--confusions GROUP] [--breakdown GROUP]
 //
 // Lines are rendered with FreeType in five fonts at 8, 10, 12 and 14 pt for 200, 300 and 400 dpi.
@@ -8,14 +8,13 @@
 // the test texts) are converted with every character offered to the verifier, which answers the
 // true character and asks for training wherever the reading was wrong; two rounds. The verifier
 // answers the pieces in the order they are offered, read along the line, as a user who sees
-// each piece: one with the height and width of the glyph whose turn it is gets that glyph, one
-// as large as it and the next one or two together (touching letters) is ignored and passes
-// their turns, anything else (a stray part) is ignored and keeps the turn. --finder-order
-// answers them instead in the order of the character finder's scan (a script that reproduces
-// the scan), matching each piece to the glyph it lies in. Then the test lines are read without
-// verification: clean word lines, drawing labels, the word lines with ragged edges and specks,
-// and the word lines turned by 90, 180 and 270 degrees, each read with its own orientation
-// configured and with all four. Character error = edits / characters of the truth (spaces
+// each piece: one with the height and width of the glyph whose turn it is gets that glyph (an i
+// or j without its dot too), one as large as it and the next together (two touching letters)
+// gets both letters as one id, one as large as three together is ignored and passes their
+// turns, anything else (a stray part) is ignored and keeps the turn. Then the test lines are
+// read without verification: clean word lines, drawing labels, the word lines with ragged
+// edges and specks, and the word lines turned by 90, 180 and 270 degrees, each read with its own
+// orientation configured and with all four. Character error = edits / characters of the truth (spaces
 // counted, runs of spaces taken as one), per group, next to Tesseract (--psm 7) on the same
 // images. Tesseract's readings are kept under the temporary folder by image content.
 // --confusions prints the group's edits, the costliest first, to find what to mend next.
@@ -24,8 +23,7 @@
 // characters, and whole glyphs classified wrongly.
 // --touching switches the splitting of touching characters on, as a user of touching text
 // configures it: a reference file of the letters and digits drawn from the line's font at its
-// size and a configuration file with a level penalty of 2, for training and reading; turned
-// lines stay unsplit (the references are upright).
+// size and a configuration file with a level penalty of 2, for training and reading.
 #include <unistd.h>
 
 #include <algorithm>
@@ -151,7 +149,7 @@ void Collect(int count, char** strings, double*, geoPoint*, int, int) {
 
 // The answers of the verifier for the pieces of one training line, in the order it is asked.
 struct Answers {
-  std::vector<char> ids;  // '\0': ignore the piece
+  std::vector<char> ids;
   std::vector<GlyphBox> glyphs;  // per answer in reading order: the glyph a user sees it to be
   std::size_t next = 0;
   int asked = 0;
@@ -174,14 +172,19 @@ void ShowRun(int first, int last, int row) {
 
 // Whether the piece shown has the height and width of the glyph (as a user sees that the piece
 // asked about is the character whose turn it is, not two touching ones or a part of one).
+// An i or j whose dot was left out (below the least size) is its body: the user names it all
+// the same.
 bool LooksLike(double height, TextCanvasDraw drawCharacter, const GlyphBox& glyph) {
   const int glyphHeight = glyph.ymax - glyph.ymin, glyphWidth = glyph.xmax - glyph.xmin;
-  if (std::abs(int(height) - glyphHeight) > std::max(1, glyphHeight / 10)) return false;
+  const bool body = (glyph.ch == 'i' || glyph.ch == 'j') && height < glyphHeight &&
+                    height >= 0.6 * glyphHeight;
+  if (!body && std::abs(int(height) - glyphHeight) > std::max(1, glyphHeight / 10)) return false;
   shown = Shown{};
   const int canvas = 1 << 16;
   drawCharacter(canvas, canvas, ShowRun);
   if (shown.ymax <= shown.ymin || glyphHeight <= 0) return true;
-  const double width = double(shown.xmax - shown.xmin) * glyphHeight / (shown.ymax - shown.ymin);
+  const double shownHeight = body ? height : glyphHeight;
+  const double width = double(shown.xmax - shown.xmin) * shownHeight / (shown.ymax - shown.ymin);
   return std::fabs(width - glyphWidth) <= std::max(2.0, 0.15 * glyphWidth);
 }
 
@@ -191,13 +194,11 @@ int Verify(int, char* id, int, double* height, double*, int, TextCanvasDraw,
   if (answers.next >= answers.ids.size()) return -1;
   const std::size_t turn = answers.next;
   const char truth = answers.ids[turn];
-  if (answers.glyphs.empty()) {  // finder order: every piece has its answer
-    ++answers.next;
-    if (truth == '\0') return -1;
-  } else if (LooksLike(*height, drawCharacter, answers.glyphs[turn])) {
+  if (LooksLike(*height, drawCharacter, answers.glyphs[turn])) {
     ++answers.next;
   } else {
-    // Two or three touching glyphs pass together; a part of one (a stray dot) keeps its turn.
+    // Two touching glyphs are named together, three pass together; a part of one (a stray dot)
+    // keeps its turn.
     ++answers.unlike;
     GlyphBox together = answers.glyphs[turn];
     for (std::size_t k = turn + 1; k < turn + 3 && k < answers.glyphs.size(); ++k) {
@@ -206,6 +207,17 @@ int Verify(int, char* id, int, double* height, double*, int, TextCanvasDraw,
                           std::min(together.ymin, g.ymin), std::max(together.ymax, g.ymax)};
       if (LooksLike(*height, drawCharacter, together)) {
         answers.next = k + 1;
+        if (k == turn + 1) {
+          const char pair[2] = {truth, answers.ids[k]};
+          if (std::strncmp(id, pair, 2) != 0 || id[2] != '\0') {
+            std::memset(id, 0, 8);
+            id[0] = pair[0];
+            id[1] = pair[1];
+            *train = 1;
+            ++answers.trained;
+          }
+          return 1;
+        }
         break;
       }
     }
@@ -268,53 +280,13 @@ bool Convert(const Drawing& d) {
   return done != 0;
 }
 
-// The pieces of the line in the finder's order that the driver offers (those inside the size
-// range), each answered with the glyph whose box holds its centre when it is that glyph's
-// largest piece, else ignored.
-std::vector<char> FinderOrderAnswers(const Drawing& d) {
-  TPicture* p = ToPicture(d);
-  TextChar* list = nullptr;
-  textFindCharacters(p, &list);
-  FreeTPicture(p);
-  struct Piece {
-    int glyph, side;
-  };
-  std::vector<Piece> pieces;
-  for (TextChar* c = list; c != nullptr; c = c->next) {
-    const TextBox b = textCharacterBox(*c);
-    const int side = std::max(b.xmax - b.xmin, b.ymax - b.ymin);
-    if (side < kLeastSize) continue;
-    const int cx = (b.xmin + b.xmax) / 2, cy = (b.ymin + b.ymax) / 2;
-    int glyph = -1;
-    for (std::size_t g = 0; g < d.boxes.size(); ++g) {
-      const GlyphBox& gb = d.boxes[g];
-      if (cx >= gb.xmin && cx <= gb.xmax && cy >= gb.ymin && cy <= gb.ymax) glyph = int(g);
-    }
-    pieces.push_back({glyph, side});
-  }
-  textFreeCharacters(list);
-  std::vector<char> ids;
-  for (const Piece& piece : pieces) {
-    bool largest = piece.glyph >= 0;
-    for (const Piece& other : pieces) {
-      if (largest && other.glyph == piece.glyph && other.side > piece.side) largest = false;
-    }
-    ids.push_back(largest ? d.boxes[std::size_t(piece.glyph)].ch : '\0');
-  }
-  return ids;
-}
-
 // Trains one line (pieces unlike their glyph are ignored, not trained).
-void TrainLine(const Drawing& d, const std::string& text, bool finderOrder) {
+void TrainLine(const Drawing& d, const std::string& text) {
   answers = Answers{};
-  if (finderOrder) {
-    answers.ids = FinderOrderAnswers(d);
-  } else {
-    for (char c : text) {
-      if (c != ' ') answers.ids.push_back(c);
-    }
-    answers.glyphs = d.boxes;
+  for (char c : text) {
+    if (c != ' ') answers.ids.push_back(c);
   }
+  answers.glyphs = d.boxes;
   Convert(d);
 }
 
@@ -334,7 +306,9 @@ void TallyPieces(const Drawing& d, PieceTally& t) {
   textSmoothRaggedEdges(p, &ragged, &bridges);
   textFindCharacters(p, &list);
   FreeTPicture(p);
-  if (touchFlag != 0 && touchSplittingOn()) textSplitTouching(&list, 400, kLeastSize);
+  if (touchFlag != 0 && touchSplittingOn()) {
+    textSplitTouching(&list, 400, kLeastSize, icrOrientations());
+  }
   textJoinPieces(&list, kLeastSize, 400, ragged);
   textJoinAcrossBridges(&list, bridges, kLeastSize, 400);
   std::vector<int> piecesOf(d.boxes.size(), 0);
@@ -459,13 +433,11 @@ std::string Printable(const std::string& latin1) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool finderOrder = false, withTesseract = true, touching = false;
+  bool withTesseract = true, touching = false;
   std::string show, confusions, breakdown;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--finder-order") {
-      finderOrder = true;
-    } else if (a == "--no-tesseract") {
+    if (a == "--no-tesseract") {
       withTesseract = false;
     } else if (a == "--touching") {
       touching = true;
@@ -477,7 +449,7 @@ int main(int argc, char** argv) {
       breakdown = argv[++i];
     } else {
       std::fprintf(stderr,
-                   "usage: %s [--finder-order] [--no-tesseract] [--touching] [--show GROUP] "
+                   "usage: %s [--no-tesseract] [--touching] [--show GROUP] "
                    "[--confusions GROUP] [--breakdown GROUP]\n",
                    argv[0]);
       return 2;
@@ -516,7 +488,7 @@ int main(int argc, char** argv) {
           for (const std::string& text : texts) {
             const std::int16_t upright[] = {0};
             icrInit(upright, 1);
-            TrainLine(RenderText(path, pixels, text), text, finderOrder);
+            TrainLine(RenderText(path, pixels, text), text);
             ++trainingLines;
             pieces += answers.asked;
             unlike += answers.unlike;
@@ -536,10 +508,7 @@ int main(int argc, char** argv) {
   const std::vector<std::int16_t> all = {0, 90, 180, 270};
   const auto score = [&](const std::string& group, const std::string& truth, const Drawing& d,
                          const std::vector<std::int16_t>& angles, int dpi) {
-    const int upright = touchFlag;
-    if (group.rfind("turned", 0) == 0) touchFlag = 0;
     const std::string ours = Normalised(Recognise(d, angles));
-    touchFlag = upright;
     const std::string theirs = withTesseract ? Normalised(Tesseract(d, dpi)) : std::string();
     Tally& t = table[group];
     t.chars += truth.size();
@@ -602,6 +571,12 @@ int main(int argc, char** argv) {
   icrClose(&fileId);
   fs::remove_all(work);
 
+  std::printf("configuration: least size %d px, space size %g, alignment %g %%, at most %d spaces; "
+              "touching characters %s\n",
+              kLeastSize, Settings(nullptr).spacesize, Settings(nullptr).char_alignment,
+              Settings(nullptr).maxSpaces,
+              touching ? "split (references of the line's font at its size, jovtext.cfg 2 / 1.4)"
+                       : "not split");
   std::printf("training: %d lines, %d pieces verified (%d ignored: unlike the glyph whose turn "
               "it was), %.1f s\n",
               trainingLines, pieces, unlike, trainingSeconds);

@@ -10,6 +10,7 @@
 #include "raster/textrec/icr_font_sets.h"
 #include "raster/textrec/text_characters.h"
 #include "raster/textrec/text_draw_state.h"
+#include "raster/textrec/text_neighbours.h"
 #include "raster/textrec/ragged_edges.h"
 #include "raster/textrec/text_pieces.h"
 #include "raster/textrec/text_strings.h"
@@ -124,44 +125,28 @@ Step Classify(TextItem& item, Classified& c, IcrResult* each, int orientations,
 // sum wins, the first on a tie.
 void ChooseOrientations(TextItem* items, const Classified* classified, const IcrResult* each,
                         std::uint32_t count, int orientations) {
-  std::vector<std::uint32_t> byLeft;
-  int widest = 0;
+  std::vector<std::uint32_t> taken;
+  std::vector<TextBox> boxes;
   for (std::uint32_t i = 0; i < count; ++i) {
     if (classified[i].pattern == nullptr) continue;
-    byLeft.push_back(i);
-    const TextBox& b = classified[i].box;
-    widest = std::max({widest, b.xmax - b.xmin, b.ymax - b.ymin});
+    taken.push_back(i);
+    boxes.push_back(classified[i].box);
   }
-  std::sort(byLeft.begin(), byLeft.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return classified[a].box.xmin < classified[b].box.xmin;
-  });
-  const auto side = [](const TextBox& b) { return std::max(b.xmax - b.xmin, b.ymax - b.ymin); };
+  const auto near = textNeighbours(boxes);
+  const auto result = [&](std::uint32_t i, int k) -> const IcrResult& {
+    return each[i * std::uint32_t(orientations) + std::uint32_t(k)];
+  };
   std::vector<long> sums(static_cast<std::size_t>(orientations));
-  for (std::size_t n = 0; n < byLeft.size(); ++n) {
-    const std::uint32_t i = byLeft[n];
-    const TextBox& a = classified[i].box;
-    for (int k = 0; k < orientations; ++k) sums[std::size_t(k)] = each[i * std::uint32_t(orientations) + std::uint32_t(k)].confidence;
-    const auto add = [&](std::uint32_t j) {
-      const TextBox& b = classified[j].box;
-      const int reach = 3 * std::max(side(a), side(b));
-      const int gapX = std::max(a.xmin, b.xmin) - std::min(a.xmax, b.xmax);
-      const int gapY = std::max(a.ymin, b.ymin) - std::min(a.ymax, b.ymax);
-      if (gapX > reach || gapY > reach) return;
-      for (int k = 0; k < orientations; ++k) sums[std::size_t(k)] += each[j * std::uint32_t(orientations) + std::uint32_t(k)].confidence;
-    };
-    for (std::size_t m = n; m-- > 0;) {
-      if (classified[byLeft[m]].box.xmin < a.xmin - 4 * widest - 2) break;
-      add(byLeft[m]);
-    }
-    for (std::size_t m = n + 1; m < byLeft.size(); ++m) {
-      if (classified[byLeft[m]].box.xmin > a.xmax + 3 * widest + 2) break;
-      add(byLeft[m]);
+  for (std::size_t n = 0; n < taken.size(); ++n) {
+    std::fill(sums.begin(), sums.end(), 0);
+    for (std::uint32_t m : near[n]) {
+      for (int k = 0; k < orientations; ++k) sums[std::size_t(k)] += result(taken[m], k).confidence;
     }
     int chosen = 0;
     for (int k = 1; k < orientations; ++k) {
       if (sums[std::size_t(k)] > sums[std::size_t(chosen)]) chosen = k;
     }
-    Take(items[i].result, each[i * std::uint32_t(orientations) + std::uint32_t(chosen)], a);
+    Take(items[taken[n]].result, result(taken[n], chosen), boxes[n]);
   }
 }
 
@@ -306,7 +291,7 @@ int textConvert(TPicture* picture, const reditTextConvert* record) {
   }
   if (textFindCharacters(picture, &list) == 0 || list == nullptr) return 0;
   if (r.touchflag != 0 && touchSplittingOn() &&
-      textSplitTouching(&list, r.maxCharSize, r.minCharSize) == 0) {
+      textSplitTouching(&list, r.maxCharSize, r.minCharSize, icrOrientations()) == 0) {
     textFreeCharacters(list);
     return 0;
   }

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "raster/rastedit/rast_error.h"
+#include "raster/textrec/icr_classifier.h"
+#include "raster/textrec/text_neighbours.h"
 #include "raster/textrec/textrec_memory.h"
 
 namespace {
@@ -126,8 +128,9 @@ bool ReadReferences(std::ifstream& in, std::vector<TouchReference>& set) {
   return true;
 }
 
-// Cut list through dynamic matching of the unknown's frames against the references.
-int Match(const TouchReference& u, int* cuts, int capacity) {
+// Cut list through dynamic matching of the unknown's frames against the references; the cost of
+// the best path through all frames in *pathCost.
+int Match(const TouchReference& u, int* cuts, int capacity, float* pathCost) {
   const std::size_t K = references.size();
   const int N = u.count;
   std::vector<std::vector<float>> cost(K), previousCost(K);
@@ -191,8 +194,7 @@ int Match(const TouchReference& u, int* cuts, int capacity) {
         }
       }
     }
-    float value;
-    const std::size_t best = bestEnding(&value);
+    const std::size_t best = bestEnding(pathCost);
     frameBack[std::size_t(t)] = back[best].back();
   }
   std::vector<int> positions;
@@ -211,8 +213,60 @@ int Match(const TouchReference& u, int* cuts, int capacity) {
   return n;
 }
 
-// The pieces of one character between the cuts; false after reporting when memory runs out.
-bool SplitCharacter(TextChar* character, const TextBox& box, const int* cuts, int count,
+// A component read in one of the right-angled orientations: its pixels in the frame where its
+// text stands upright, column u along the reading direction and row v from the top of the
+// letters. A text turned by a quarter turn counter-clockwise (90) reads upwards, so its columns
+// are picture rows counted from the bottom; at 180 it reads leftwards, at 270 downwards.
+struct UprightFrame {
+  int quarterTurns;  // 0 to 3: the orientation in quarter turns counter-clockwise
+  TextBox box;       // the component's box in the picture
+
+  bool AlongRows() const { return quarterTurns % 2 == 0; }
+  int Columns() const { return (AlongRows() ? box.xmax - box.xmin : box.ymax - box.ymin) + 1; }
+  int Rows() const { return (AlongRows() ? box.ymax - box.ymin : box.xmax - box.xmin) + 1; }
+  int U(int x, int y) const {
+    switch (quarterTurns) {
+      case 1: return box.ymax - y;
+      case 2: return box.xmax - x;
+      case 3: return y - box.ymin;
+      default: return x - box.xmin;
+    }
+  }
+  int V(int x, int y) const {
+    switch (quarterTurns) {
+      case 1: return x - box.xmin;
+      case 2: return box.ymax - y;
+      case 3: return box.xmax - x;
+      default: return y - box.ymin;
+    }
+  }
+  // The picture columns (along rows) or rows (along columns) of upright columns from to to.
+  void Span(int from, int to, std::int32_t* low, std::int32_t* high) const {
+    switch (quarterTurns) {
+      case 1: *low = box.ymax - to; *high = box.ymax - from; break;
+      case 2: *low = box.xmax - to; *high = box.xmax - from; break;
+      case 3: *low = box.ymin + from; *high = box.ymin + to; break;
+      default: *low = box.xmin + from; *high = box.xmin + to; break;
+    }
+  }
+};
+
+// The quarter turns of the right-angled orientations of the list, each once; upright alone when
+// the list has none.
+std::vector<int> QuarterTurns(const IcrOrientation* orientations) {
+  std::vector<int> turns;
+  for (const IcrOrientation* o = orientations; o != nullptr; o = o->next) {
+    const int angle = ((o->angle % 360) + 360) % 360;
+    if (angle % 90 != 0) continue;
+    if (std::find(turns.begin(), turns.end(), angle / 90) == turns.end()) turns.push_back(angle / 90);
+  }
+  if (turns.empty()) turns.push_back(0);
+  return turns;
+}
+
+// The pieces of one character between the cuts, in reading order; false after reporting when
+// memory runs out.
+bool SplitCharacter(TextChar* character, const UprightFrame& frame, const int* cuts, int count,
                     TextChar** first, TextChar** last) {
   *first = *last = nullptr;
   auto* runs = static_cast<TextRun*>(TextAlloc(character->runCount, sizeof(TextRun)));
@@ -220,14 +274,21 @@ bool SplitCharacter(TextChar* character, const TextBox& box, const int* cuts, in
     RastFail(19, "ERROR: Can't allocate new point list");
     return false;
   }
-  std::int32_t from = box.xmin;
+  int from = 0;
   for (int j = 1; j < count; ++j) {
-    const std::int32_t to = j == count - 1 ? box.xmax : box.xmin + cuts[j];
+    // Pixels beyond the last cut stay with the last piece: no pixel is lost.
+    const int to = j == count - 1 ? frame.Columns() - 1 : cuts[j];
+    std::int32_t low, high;
+    frame.Span(from, to, &low, &high);
     std::uint32_t n = 0;
     for (std::uint32_t k = 0; k < character->runCount; ++k) {
       const TextRun& r = character->runs[k];
-      const std::int32_t a = std::max(r.first, from), b = std::min(r.last, to);
-      if (a <= b) runs[n++] = TextRun{r.row, a, b};
+      if (frame.AlongRows()) {
+        const std::int32_t a = std::max(r.first, low), b = std::min(r.last, high);
+        if (a <= b) runs[n++] = TextRun{r.row, a, b};
+      } else if (r.row >= low && r.row <= high) {
+        runs[n++] = r;
+      }
     }
     from = std::max(from, to + 1);
     if (n == 0) continue;
@@ -251,6 +312,35 @@ bool SplitCharacter(TextChar* character, const TextBox& box, const int* cuts, in
   }
   TextFree(runs);
   return true;
+}
+
+// The cuts of a component read upright in the frame; the count (0 when it is no candidate) and
+// the cost per frame of the best match in *cost.
+int CutsInFrame(const TextChar& character, const UprightFrame& frame, int maxCharSize,
+                int minCharSize, TouchBitmap* drawing, int* cuts, double* cost) {
+  const int width = frame.Columns() - 1, height = frame.Rows() - 1;
+  const int size = std::max(width, height);
+  if (size < minCharSize || size > maxCharSize || width >= kTouchColumns ||
+      height >= kTouchRows || size <= 4) {
+    return 0;
+  }
+  std::memset(drawing, 0, sizeof *drawing);
+  for (std::uint32_t k = 0; k < character.runCount; ++k) {
+    const TextRun& r = character.runs[k];
+    for (std::int32_t x = r.first; x <= r.last; ++x) {
+      drawing->cells[frame.U(x, r.row)][frame.V(x, r.row)] = 1;
+    }
+  }
+  drawing->cols = width + 1;
+  drawing->rows = height + 1;
+  drawing->name[0] = '?';
+  TouchReference unknown{};
+  touchFeatures(*drawing, &unknown);
+  if (references.empty() || unknown.count < 1) return 0;
+  float pathCost = 0;
+  const int count = Match(unknown, cuts, kMaxCuts, &pathCost);
+  *cost = double(pathCost) / unknown.count;
+  return count;
 }
 
 }  // namespace
@@ -303,7 +393,8 @@ void touchFeatures(const TouchBitmap& d, TouchReference* f) {
 
 int touchCuts(const TouchReference& unknown, int* cuts, int capacity) {
   if (references.empty() || unknown.count < 1) return 0;
-  return Match(unknown, cuts, capacity);
+  float cost;
+  return Match(unknown, cuts, capacity, &cost);
 }
 
 int textTouchInit(const char* cfgFileName, const char* refFileName) {
@@ -329,52 +420,82 @@ int touchReferenceCount() { return int(references.size()); }
 double touchLevelPenalty() { return levelPenalty; }
 double touchMoveWeight() { return moveWeight; }
 
-int textSplitTouching(TextChar** list, int maxCharSize, int minCharSize) {
+int textSplitTouching(TextChar** list, int maxCharSize, int minCharSize,
+                      const IcrOrientation* orientations) {
   auto* drawing = static_cast<TouchBitmap*>(TextAlloc(1, sizeof(TouchBitmap)));
   if (drawing == nullptr) return RastFail(19, "ERROR: Can't allocate new character node");
-  TextChar** link = list;
-  while (*link != nullptr) {
-    TextChar* character = *link;
-    const TextBox box = textCharacterBox(*character);
-    const int width = box.xmax - box.xmin, height = box.ymax - box.ymin;
-    const int size = std::max(width, height);
-    if (size < minCharSize || size > maxCharSize || width >= 200 || height >= 70 || size <= 4) {
-      link = &character->next;
-      continue;
+  const std::vector<int> turns = QuarterTurns(orientations);
+  const std::size_t orientationCount = turns.size();
+  // Every candidate read in each orientation: its cuts and how well it matches there.
+  struct Reading {
+    std::vector<int> cuts;
+    double cost = 0;
+  };
+  struct Candidate {
+    TextChar** link;
+    TextBox box;
+    std::vector<Reading> readings;  // per orientation; no cuts when it is no candidate there
+  };
+  std::vector<Candidate> candidates;
+  for (TextChar** link = list; *link != nullptr; link = &(*link)->next) {
+    Candidate c{link, textCharacterBox(**link), std::vector<Reading>(orientationCount)};
+    bool any = false;
+    for (std::size_t k = 0; k < orientationCount; ++k) {
+      int cuts[kMaxCuts];
+      Reading& reading = c.readings[k];
+      const int n = CutsInFrame(**link, UprightFrame{turns[k], c.box}, maxCharSize, minCharSize,
+                                drawing, cuts, &reading.cost);
+      reading.cuts.assign(cuts, cuts + n);
+      any = any || n > 0;
     }
-    std::memset(drawing, 0, sizeof *drawing);
-    for (std::uint32_t k = 0; k < character->runCount; ++k) {
-      const TextRun& r = character->runs[k];
-      for (std::int32_t x = r.first; x <= r.last; ++x) {
-        drawing->cells[x - box.xmin][r.row - box.ymin] = 1;
+    if (any) candidates.push_back(std::move(c));
+  }
+  TextFree(drawing);
+  // The orientation of a component is taken with its neighbours (its word and the next): the
+  // one in which they match the references best together, the first on a tie. A single glyph
+  // matches nearly as well turned about (o, x, n against u); a line does not.
+  std::vector<std::size_t> chosen(candidates.size(), 0);
+  if (orientationCount > 1) {
+    std::vector<TextBox> boxes;
+    for (const Candidate& c : candidates) boxes.push_back(c.box);
+    const auto near = textNeighbours(boxes);
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+      std::vector<double> sums(orientationCount, 0);
+      for (std::uint32_t j : near[i]) {
+        // A component that is no candidate in some orientation (too tall when turned) adds
+        // nothing to any of them.
+        const std::vector<Reading>& readings = candidates[j].readings;
+        if (std::any_of(readings.begin(), readings.end(),
+                        [](const Reading& r) { return r.cuts.empty(); })) {
+          continue;
+        }
+        for (std::size_t k = 0; k < orientationCount; ++k) sums[k] += readings[k].cost;
+      }
+      // Without such a neighbour the first orientation is taken: a component that is no
+      // candidate there (a letter too tall to be cut upright) stays whole rather than being cut
+      // across in another.
+      for (std::size_t k = 1; k < orientationCount; ++k) {
+        if (sums[k] < sums[chosen[i]]) chosen[i] = k;
       }
     }
-    drawing->cols = width + 1;
-    drawing->rows = height + 1;
-    drawing->name[0] = '?';
-    TouchReference unknown{};
-    touchFeatures(*drawing, &unknown);
-    int cuts[kMaxCuts];
-    const int count = touchCuts(unknown, cuts, kMaxCuts);
-    if (count <= 2) {
-      link = &character->next;
-      continue;
-    }
+  }
+  // Split from the last candidate back, so that the links of those before stay valid.
+  for (std::size_t i = candidates.size(); i-- > 0;) {
+    const Reading& reading = candidates[i].readings[chosen[i]];
+    const int count = int(reading.cuts.size());
+    if (count <= 2) continue;
+    TextChar** link = candidates[i].link;
+    TextChar* character = *link;
     TextChar *first, *last;
-    if (!SplitCharacter(character, box, cuts, count, &first, &last)) {
-      TextFree(drawing);
+    if (!SplitCharacter(character, UprightFrame{turns[chosen[i]], candidates[i].box},
+                        reading.cuts.data(), count, &first, &last)) {
       return 0;
     }
-    if (first == nullptr) {
-      link = &character->next;
-      continue;
-    }
+    if (first == nullptr) continue;
     last->next = character->next;
     *link = first;
     character->next = nullptr;
     textFreeCharacters(character);
-    link = &last->next;
   }
-  TextFree(drawing);
   return 1;
 }

@@ -37,9 +37,14 @@ int touchCuts(const TouchReference& unknown, int* cuts, int capacity);
 // switched off, 2 out of memory.
 int textTouchInit(const char* cfgFileName, const char* refFileName);
 bool touchSplittingOn();
+struct IcrOrientation;
+
 // Splits every candidate of the list into its pieces: 1, or 0 after reporting when memory runs
-// out.
-int textSplitTouching(TextChar** list, int maxCharSize, int minCharSize);
+// out. A component is read along its text's direction in each right-angled orientation of the
+// list (upright alone without one), against the upright references, and cut in the orientation
+// it matches best; its pieces follow each other in reading order.
+int textSplitTouching(TextChar** list, int maxCharSize, int minCharSize,
+                      const IcrOrientation* orientations = nullptr);
 // The number of references loaded.
 int touchReferenceCount();
 // The tuning numbers now in use.

@@ -68,21 +68,6 @@ bool WriteText(const fs::path& path, const std::string& text) {
   return bool(out);
 }
 
-// The pair tracked tightly until its letters form one component; empty when they never touch.
-Drawing TouchingPair(const std::string& font, const std::string& pair) {
-  for (int tracking = 0; tracking > -kPairPixels / 3; --tracking) {
-    Drawing d = RenderText(font, kPairPixels, pair, tracking);
-    TPicture* p = ToPicture(d);
-    TextChar* list = nullptr;
-    textFindCharacters(p, &list);
-    FreeTPicture(p);
-    const bool one = list != nullptr && list->next == nullptr;
-    textFreeCharacters(list);
-    if (one) return d;
-  }
-  return {};
-}
-
 // Writes every fixture into dir; false with the reason when one cannot be made.
 bool WriteFixtures(const fs::path& dir, std::string* why) {
   const std::string serif = FontPath("DejaVu Serif"), sans = FontPath("DejaVu Sans");
@@ -97,7 +82,7 @@ bool WriteFixtures(const fs::path& dir, std::string* why) {
             WriteText(dir / "jovtext.cfg", kTouchTuning) &&
             WriteSrfFile(serif, kPairPixels, kReferenceLetters, (dir / "jovtext.srf").string());
   for (const char* pair : kPairs) {
-    const Drawing d = TouchingPair(serif, pair);
+    const Drawing d = TouchingText(serif, kPairPixels, pair);
     if (d.cells.empty()) {
       *why = std::string(pair) + " never touches";
       return false;

@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "raster/textrec/text_characters.h"
+
 std::string SrfEntry(const Drawing& d, const std::string& name) {
   std::string text(60, '-');
   text += "\n id: '" + name + "'\n orient:  0,  size:  0, cols=" + std::to_string(d.width) +
@@ -22,4 +24,18 @@ bool WriteSrfFile(const std::string& fontPath, int pixels, const std::string& gl
     out << SrfEntry(RenderText(fontPath, pixels, std::string(1, ch), 0, 0), std::string(1, ch));
   out.close();
   return bool(out);
+}
+
+Drawing TouchingText(const std::string& fontPath, int pixels, const std::string& text) {
+  for (int tracking = 0; tracking > -pixels / 3; --tracking) {
+    Drawing d = RenderText(fontPath, pixels, text, tracking);
+    TPicture* p = ToPicture(d);
+    TextChar* list = nullptr;
+    textFindCharacters(p, &list);
+    FreeTPicture(p);
+    const bool one = list != nullptr && list->next == nullptr;
+    textFreeCharacters(list);
+    if (one) return d;
+  }
+  return {};
 }

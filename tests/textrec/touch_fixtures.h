@@ -13,3 +13,6 @@ std::string SrfEntry(const Drawing& drawing, const std::string& name);
 // cannot be written.
 bool WriteSrfFile(const std::string& fontPath, int pixels, const std::string& glyphs,
                   const std::string& path);
+
+// The text tracked tightly until its letters form one component; empty when they never touch.
+Drawing TouchingText(const std::string& fontPath, int pixels, const std::string& text);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "raster/textrec/icr_classifier.h"
 #include "raster/textrec/textrec_memory.h"
 #include "tests/textrec/glyph_raster.h"
 #include "tests/textrec/touch_fixtures.h"
@@ -94,6 +95,19 @@ TEST_F(TouchSplit, ReferenceAndConfigurationFiles) {
   EXPECT_FALSE(touchSplittingOn());
 }
 
+TextChar* Components(const Drawing& d) {
+  TPicture* p = ToPicture(d);
+  TextChar* list = nullptr;
+  textFindCharacters(p, &list);
+  FreeTPicture(p);
+  return list;
+}
+
+std::string Box(const TextBox& b) {
+  return std::to_string(b.xmin) + ".." + std::to_string(b.xmax) + " x " + std::to_string(b.ymin) +
+         ".." + std::to_string(b.ymax);
+}
+
 TEST_F(TouchSplit, RenderedRnSplitsIntoItsLetters) {
   const std::string font = FontPath("DejaVu Serif");
   if (font.empty()) GTEST_SKIP() << "DejaVu Serif is not installed";
@@ -103,20 +117,9 @@ TEST_F(TouchSplit, RenderedRnSplitsIntoItsLetters) {
   const std::string srf =
       Write("jovtext.srf", SrfEntry(r, "r") + SrfEntry(n, "n") + SrfEntry(m, "m"));
   ASSERT_EQ(textTouchInit(nullptr, srf.c_str()), 0);
-  // Tracked tightly until the two letters touch.
-  Drawing rn;
-  TextChar* list = nullptr;
-  for (int tracking = 0; tracking > -12; --tracking) {
-    rn = RenderText(font, 40, "rn", tracking);
-    TPicture* p = ToPicture(rn);
-    textFreeCharacters(list);
-    list = nullptr;
-    ASSERT_EQ(textFindCharacters(p, &list), 1);
-    FreeTPicture(p);
-    if (list != nullptr && list->next == nullptr) break;
-  }
-  ASSERT_NE(list, nullptr);
-  ASSERT_EQ(list->next, nullptr) << "the letters never touched";
+  const Drawing rn = TouchingText(font, 40, "rn");
+  ASSERT_GT(rn.width, 0) << "the letters never touched";
+  TextChar* list = Components(rn);
   ASSERT_EQ(textSplitTouching(&list, 200, 0), 1);
   ASSERT_NE(list, nullptr);
   ASSERT_NE(list->next, nullptr);
@@ -131,6 +134,69 @@ TEST_F(TouchSplit, RenderedRnSplitsIntoItsLetters) {
   textFreeCharacters(list);
 }
 
+// Turned text is cut along its own direction against the upright references, with its
+// orientation configured alone or among all four; the pieces follow in reading order.
+TEST_F(TouchSplit, TurnedRnSplitsAlongItsLine) {
+  const std::string font = FontPath("DejaVu Serif");
+  if (font.empty()) GTEST_SKIP() << "DejaVu Serif is not installed";
+  std::string refs;
+  for (const char* letter : {"r", "n", "m", "u"}) {
+    refs += SrfEntry(RenderText(font, 40, letter, 0, 0), letter);
+  }
+  ASSERT_EQ(textTouchInit(nullptr, Write("jovtext.srf", refs).c_str()), 0);
+  const Drawing upright = TouchingText(font, 40, "rn");
+  ASSERT_GT(upright.width, 0) << "the letters never touched";
+  const std::int16_t all[] = {0, 90, 180, 270};
+  for (int turns = 1; turns <= 3; ++turns) {
+    const std::int16_t angle = std::int16_t(360 - 90 * turns);
+    const Drawing turned = TurnClockwise(upright, turns);
+    for (const bool alone : {true, false}) {
+      SCOPED_TRACE("turned " + std::to_string(angle) + (alone ? " alone" : " among four"));
+      ASSERT_EQ(alone ? icrInit(&angle, 1) : icrInit(all, 4), 1);
+      TextChar* list = Components(turned);
+      ASSERT_EQ(textSplitTouching(&list, 200, 0, icrOrientations()), 1);
+      int pieces = 0;
+      for (TextChar* c = list; c != nullptr; c = c->next) ++pieces;
+      ASSERT_EQ(pieces, 2);
+      for (int k = 0; k < 2; ++k) {
+        const TextBox got = textCharacterBox(k == 0 ? *list : *list->next);
+        const GlyphBox& want = turned.boxes[std::size_t(k)];
+        SCOPED_TRACE(std::string("piece ") + want.ch + " " + Box(got));
+        EXPECT_NEAR(got.xmin, want.xmin, 3);
+        EXPECT_NEAR(got.xmax, want.xmax, 3);
+        EXPECT_NEAR(got.ymin, want.ymin, 3);
+        EXPECT_NEAR(got.ymax, want.ymax, 3);
+      }
+      textFreeCharacters(list);
+    }
+  }
+  icrInit(nullptr, 0);
+}
+
+// A letter too tall to be a candidate upright is no candidate turned either: with upright and
+// turned orientations configured it stays whole instead of being cut across its height.
+TEST_F(TouchSplit, LettersTooTallToCutUprightStayWholeAmongTurnedOrientations) {
+  const std::string font = FontPath("DejaVu Serif");
+  if (font.empty()) GTEST_SKIP() << "DejaVu Serif is not installed";
+  const int pixels = 96;
+  std::string refs;
+  for (const char* letter : {"r", "n", "m", "u", "l", "i", "o"}) {
+    refs += SrfEntry(RenderText(font, pixels, letter, 0, 0), letter);
+  }
+  ASSERT_EQ(textTouchInit(nullptr, Write("jovtext.srf", refs).c_str()), 0);
+  const std::int16_t angles[] = {0, 90};
+  ASSERT_EQ(icrInit(angles, 2), 1);
+  for (const char* letter : {"k", "b"}) {
+    SCOPED_TRACE(letter);
+    TextChar* list = Components(RenderText(font, pixels, letter));
+    ASSERT_NE(list, nullptr);
+    ASSERT_GE(textCharacterBox(*list).ymax - textCharacterBox(*list).ymin, kTouchRows);
+    ASSERT_EQ(textSplitTouching(&list, 400, 2, icrOrientations()), 1);
+    EXPECT_EQ(list->next, nullptr);
+    textFreeCharacters(list);
+  }
+  icrInit(nullptr, 0);
+}
 
 TEST_F(TouchSplit, LettersAndDigitsOfAFontAllLoad) {
   const std::string font = FontPath("DejaVu Sans");

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/r2vtool/fidelity_figures.h"
@@ -83,6 +85,74 @@ TEST_F(RaggedStrokes, AThinRaggedLineComesOutAsOneLine) {
   }
   EXPECT_GE(tally.whole, 32) << tally.strokes << " lines";
   EXPECT_LE(tally.entities, tally.strokes * 11 / 10) << tally.strokes << " lines";
+}
+
+
+// A thin line whose end was cut off by a gap of two or three pixels: the end piece beyond is too
+// small to be told from a speck and is never traced, so the line would stop short by the gap and
+// the piece (4 to 6 px) unless its free end runs on over them.
+BitPicture LineWithCutEnd(const Stroke& s, double gap, double piece, int size) {
+  Figure f;
+  f.strokes.push_back(s);
+  BitPicture picture = Render(f, size, size);
+  const double length = std::hypot(s.x1 - s.x0, s.y1 - s.y0);
+  const double ux = (s.x1 - s.x0) / length, uy = (s.y1 - s.y0) / length;
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const double along = (x + 0.5 - s.x0) * ux + (y + 0.5 - s.y0) * uy;
+      if (along > length - piece - gap && along <= length - piece) picture.set(x, y, 0);
+    }
+  }
+  return picture;
+}
+
+TEST_F(RaggedStrokes, ALineReachesTheEndPieceBeyondACut) {
+  for (const int degrees : {0, 20, 35, 60, 90, 125, 160, 200, 250, 300}) {
+    for (const auto& [gap, piece] : {std::pair{2.0, 2.0}, {3.0, 2.0}, {2.0, 3.0}, {3.0, 1.0}}) {
+      const double angle = degrees * std::numbers::pi / 180;
+      const Stroke s{100 - 30 * std::cos(angle), 100 + 30 * std::sin(angle),
+                     100 + 30 * std::cos(angle), 100 - 30 * std::sin(angle), 1};
+      const Conversion c = Convert(LineWithCutEnd(s, gap, piece, 200), 300, CommandSettings());
+      ASSERT_EQ(c.answer, 0);
+      EXPECT_TRUE(FoundWhole(s, c.entities))
+          << degrees << " degrees, cut " << gap << ", piece " << piece;
+    }
+  }
+}
+
+// The walk over a cut stops where the way beyond is not the end of one stroke: the next dash of
+// a dashed line, the dash after the dot of a dash-dot line, another stroke across the way.
+TEST_F(RaggedStrokes, ALineEndDoesNotRunOnIntoDashesDotsOrOtherStrokes) {
+  for (const int degrees : {0, 30, 90, 135}) {
+    const double angle = degrees * std::numbers::pi / 180;
+    const double ux = std::cos(angle), uy = -std::sin(angle);
+    auto along = [&](double from, double to, double width) {
+      return Stroke{40 + ux * from, 150 + uy * from, 40 + ux * to, 150 + uy * to, width};
+    };
+    // Dashes of 12 px 3 px apart; dashes with a 1 px dot between them.
+    const std::vector<std::vector<Stroke>> patterns = {
+        {along(0, 12, 1), along(15, 27, 1), along(30, 42, 1)},
+        {along(0, 20, 1), along(23.5, 24.5, 1), along(28, 48, 1)}};
+    for (const auto& pattern : patterns) {
+      Figure f;
+      f.strokes = pattern;
+      const Conversion c = Convert(Render(f, 200, 200), 300, RunOptions{});
+      ASSERT_EQ(c.answer, 0);
+      for (const Stroke& dash : pattern) {
+        if (std::hypot(dash.x1 - dash.x0, dash.y1 - dash.y0) < 5) continue;
+        EXPECT_TRUE(FoundWhole(dash, c.entities))
+            << degrees << " degrees, dash from " << dash.x0 << " " << dash.y0;
+      }
+    }
+    // A line ending 2 px before a stroke across its way ends where it ends.
+    const Stroke line = along(0, 40, 1);
+    const double cx = 40 + ux * 43, cy = 150 + uy * 43;
+    Figure f;
+    f.strokes = {line, {cx - uy * 25, cy + ux * 25, cx + uy * 25, cy - ux * 25, 1}};
+    const Conversion c = Convert(Render(f, 200, 200), 300, CommandSettings());
+    ASSERT_EQ(c.answer, 0);
+    EXPECT_TRUE(FoundWhole(line, c.entities)) << degrees << " degrees, line before a stroke";
+  }
 }
 
 }  // namespace

@@ -1,0 +1,252 @@
+#include "raster/r2vtool/free_line_ends.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <unordered_map>
+#include <vector>
+
+#include "raster/cr2vlib/current_database.h"
+#include "raster/picture/row_access.h"
+#include "raster/r2vtool/line_ends.h"
+
+namespace {
+
+constexpr double kUnit = 1024;
+// The widest pen whose ends walk, in fifths of a pixel (3 px).
+constexpr int kWidestWalkingPen = 15;
+// Steps the stroke's own pixels may run on beyond its centre-line's end: more, and the end is not
+// the stroke's end.
+constexpr int kLongestOwnRun = 4;
+// Longest cut crossed, longest end piece taken beyond it, and how far beyond the piece the
+// line's way must stay white (the dot of a dash-dot line has a dash a gap's length beyond it), in
+// steps of a pixel along the line: the walk starts inside the stroke's last pixel, so a cut of
+// 3 px across a slant takes up to four steps.
+constexpr int kLongestCut = 4;
+constexpr int kLongestEndPiece = 6;
+constexpr int kClearBeyond = 6;
+constexpr int kLongestWalk = kLongestOwnRun + kLongestCut + kLongestEndPiece + kClearBeyond;
+// The least gain worth moving an end for, pixels.
+constexpr double kLeastGain = 0.5;
+// A black pixel within half the other record's pen and this much of its centre-line is its ink.
+constexpr double kInkSlack = 1.0;
+// Cells of the ink index, pixels; records are entered every half cell along their centre-lines,
+// so a pen up to kCell wide is found from the nine cells around a pixel.
+constexpr double kCell = 32;
+// A hidden record is not handed out.
+constexpr std::uint8_t kHidden = 255;
+
+struct Point {
+  double x, y;
+};
+
+bool Straight(const VrRecord* r) { return VrKind(r) == kVrLine || VrKind(r) == kVrJoinedLine; }
+bool Round(const VrRecord* r) { return VrKind(r) == kVrCircle || VrKind(r) == kVrJoinedCircle; }
+
+double UpAngle(const VrLinkBody& l, double x, double y) {
+  return std::atan2(l.center_y - y, x - l.center_x);
+}
+
+// Distance from a record's centre-line, pixels.
+double DistanceFrom(const VrRecord* r, Point p) {
+  const VrLinkBody& l = r->link;
+  if (!Straight(r)) {
+    return std::fabs(std::hypot(p.x * kUnit - l.center_x, p.y * kUnit - l.center_y) - l.radius) /
+           kUnit;
+  }
+  const double x0 = l.start_x / kUnit, y0 = l.start_y / kUnit;
+  const double dx = l.end_x / kUnit - x0, dy = l.end_y / kUnit - y0;
+  const double length2 = dx * dx + dy * dy;
+  double t = length2 > 0 ? ((p.x - x0) * dx + (p.y - y0) * dy) / length2 : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(p.x - x0 - t * dx, p.y - y0 - t * dy);
+}
+
+// The handed-out records by the cells their centre-lines pass through.
+class InkIndex {
+ public:
+  void Add(VrRecord* r) {
+    const VrLinkBody& l = r->link;
+    if (r->width / 5.0 > kCell) {
+      wide_.push_back(r);
+      return;
+    }
+    if (Straight(r)) {
+      const Point a{l.start_x / kUnit, l.start_y / kUnit}, b{l.end_x / kUnit, l.end_y / kUnit};
+      const int steps = int(std::ceil(std::hypot(b.x - a.x, b.y - a.y) / (kCell / 2)));
+      for (int i = 0; i <= steps; ++i) {
+        Enter(r, {a.x + (b.x - a.x) * i / std::max(steps, 1), a.y + (b.y - a.y) * i / std::max(steps, 1)});
+      }
+      return;
+    }
+    // Arcs run counter-clockwise with y up from start to end; circles all round.
+    const double radius = l.radius / kUnit;
+    double from = 0, sweep = 2 * std::numbers::pi;
+    if (!Round(r)) {
+      from = UpAngle(l, l.start_x, l.start_y);
+      sweep = std::fmod(UpAngle(l, l.end_x, l.end_y) - from + 4 * std::numbers::pi,
+                        2 * std::numbers::pi);
+    }
+    const int steps = std::max(1, int(std::ceil(radius * sweep / (kCell / 2))));
+    for (int i = 0; i <= steps; ++i) {
+      const double a = from + sweep * i / steps;
+      Enter(r, {(l.center_x / kUnit) + radius * std::cos(a), (l.center_y / kUnit) - radius * std::sin(a)});
+    }
+  }
+  // Whether the pixel is ink of a record other than self.
+  bool InkOfAnother(const VrRecord* self, Point p) const {
+    auto inked = [&](const VrRecord* r) {
+      return r != self && DistanceFrom(r, p) <= r->width / 10.0 + kInkSlack;
+    };
+    for (const VrRecord* r : wide_) {
+      if (inked(r)) return true;
+    }
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        const auto cell = cells_.find(Key(p, dx, dy));
+        if (cell == cells_.end()) continue;
+        for (const VrRecord* r : cell->second) {
+          if (inked(r)) return true;
+        }
+      }
+    }
+    return false;
+  }
+
+ private:
+  void Enter(VrRecord* r, Point p) {
+    std::vector<VrRecord*>& cell = cells_[Key(p, 0, 0)];
+    if (cell.empty() || cell.back() != r) cell.push_back(r);
+  }
+  static std::int64_t Key(Point p, int dx, int dy) {
+    const std::int64_t cx = static_cast<std::int64_t>(std::floor(p.x / kCell)) + dx;
+    const std::int64_t cy = static_cast<std::int64_t>(std::floor(p.y / kCell)) + dy;
+    return cx * (std::int64_t{1} << 32) + cy;
+  }
+  std::unordered_map<std::int64_t, std::vector<VrRecord*>> cells_;
+  std::vector<VrRecord*> wide_;
+};
+
+// How far across the line's way a pixel of it may lie, pixels.
+constexpr double kAcross = 1.2;
+
+struct Pictures {
+  TPicture* traced;
+  TPicture* scanned;
+};
+
+// A black pixel on the line's way, by its whole steps beyond the end.
+struct WayPixel {
+  Point at;
+  int step;
+};
+
+// The black pixels of either picture on the way from `end` along u.
+void WayPixels(const Pictures& pictures, Point end, Point u, std::vector<std::int32_t>& runs,
+               std::vector<WayPixel>& way) {
+  way.clear();
+  const Point n{-u.y, u.x};
+  const double far = kLongestWalk + 0.5;
+  double left = end.x, right = end.x, top = end.y, bottom = end.y;
+  for (const double t : {0.0, far}) {
+    for (const double c : {-kAcross, kAcross}) {
+      const double x = end.x + t * u.x + c * n.x, y = end.y + t * u.y + c * n.y;
+      left = std::min(left, x), right = std::max(right, x);
+      top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  }
+  for (TPicture* picture : {pictures.traced, pictures.scanned}) {
+    const double first = std::max(0.0, std::ceil(left - 0.5));
+    const double last = std::min(double(picture->columns) - 1, std::floor(right + 0.5));
+    const double from = std::max(0.0, std::ceil(top - 0.5));
+    const double to = std::min(double(picture->rows) - 1, std::floor(bottom + 0.5));
+    if (!(first <= last) || !(from <= to)) continue;
+    runs.resize(std::size_t(last - first) + 4);
+    for (auto y = std::uint32_t(from); y <= std::uint32_t(to); ++y) {
+      GetSlineTPicture(picture, y, runs.data(), std::uint32_t(first), std::uint32_t(last), nullptr);
+      for (std::size_t k = 0; runs[k] >= 0; k += 2) {
+        for (std::int32_t x = runs[k]; x < runs[k + 1]; ++x) {
+          const double dx = x - end.x, dy = y - end.y;
+          const double along = dx * u.x + dy * u.y, across = dx * n.x + dy * n.y;
+          const long step = std::lround(along);
+          if (std::fabs(across) > kAcross || step < 1 || step > kLongestWalk) continue;
+          way.push_back({{double(x), double(y)}, int(step)});
+        }
+      }
+    }
+  }
+}
+
+// How far, whole pixels, the end at `end` of a line running along u may walk on; 0 when it may
+// not.
+int Reach(const InkIndex& ink, const VrRecord* line, const std::vector<WayPixel>& way) {
+  std::array<bool, kLongestWalk + 1> black{};
+  for (const WayPixel& p : way) black[std::size_t(p.step)] = true;
+  int own = 0;
+  while (own < kLongestOwnRun && black[std::size_t(own + 1)]) ++own;
+  if (own == kLongestOwnRun) return 0;  // the stroke runs on: not an end the walk can place
+  // The first black beyond a cut of at most kLongestCut white steps.
+  int reach = own;
+  int cut = own + 1;
+  while (cut <= own + kLongestCut + 1 && !black[std::size_t(cut)]) ++cut;
+  if (cut <= own + kLongestCut + 1) {
+    // Pixels along a slant lie up to 1.4 steps apart: the piece's last black step within reach.
+    int piece = cut;
+    for (int t = cut + 1; t < cut + kLongestEndPiece; ++t) piece = black[std::size_t(t)] ? t : piece;
+    bool clear = true;
+    for (int t = piece + 1; t <= piece + kClearBeyond; ++t) clear = clear && !black[std::size_t(t)];
+    if (clear) reach = piece;
+  }
+  for (const WayPixel& p : way) {
+    if (p.step <= reach && ink.InkOfAnother(line, p.at)) return 0;
+  }
+  return reach;
+}
+
+}  // namespace
+
+void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* scanned) {
+  if (handle == nullptr || traced == nullptr || !handle->extended_integer) return;
+  const Pictures pictures{traced, scanned != nullptr ? scanned : traced};
+  InkIndex ink;
+  std::vector<VrRecord*> thin;
+  vrStartRecordScan(handle, (1u << kVrLine) | (1u << kVrJoinedLine) | (1u << kVrArc) |
+                                (1u << kVrJoinedArc) | (1u << kVrCircle) |
+                                (1u << kVrJoinedCircle));
+  while (VrRecord* r = vrNextRecord()) {
+    if (r->style_mark == kHidden) continue;
+    ink.Add(r);
+    if (Straight(r) && r->style_mark == 0 && r->width <= kWidestWalkingPen) thin.push_back(r);
+  }
+  vrEndRecordScan();
+  // Every walk is decided on the records as recognised, so no end depends on another's move.
+  struct Move {
+    VrRecord* line;
+    bool atStart;
+    Point to;
+  };
+  std::vector<Move> moves;
+  std::vector<std::int32_t> runs;
+  std::vector<WayPixel> way;
+  for (VrRecord* line : thin) {
+    const VrLinkBody& l = line->link;
+    const Point s{l.start_x / kUnit, l.start_y / kUnit}, e{l.end_x / kUnit, l.end_y / kUnit};
+    const double length = std::hypot(e.x - s.x, e.y - s.y);
+    if (!(length > 0)) continue;
+    const Point u{(e.x - s.x) / length, (e.y - s.y) / length};
+    // The centre-line of a pen ends half a pen, less the half pixel of the last pixel's centre,
+    // inside the stroke's last pixels.
+    const double inside = std::max(0.0, line->width / 10.0 - 0.5);
+    for (const bool atStart : {true, false}) {
+      const Point end = atStart ? s : e;
+      const Point out = atStart ? Point{-u.x, -u.y} : u;
+      WayPixels(pictures, end, out, runs, way);
+      const double gain = Reach(ink, line, way) - inside;
+      if (gain < kLeastGain) continue;
+      moves.push_back({line, atStart, {(end.x + gain * out.x) * kUnit, (end.y + gain * out.y) * kUnit}});
+    }
+  }
+  for (const Move& m : moves) r2vMoveLineEnd(m.line, m.atStart, m.to.x, m.to.y);
+}

@@ -109,7 +109,8 @@ int rastCadR2v(TPicture* picture, double orthoTolerance, int orthoUseWidth, doub
   TPicture* smoothed = CopyTPicture(picture);
   if (smoothed == nullptr) return kR2vNoMemory;
   int answer = kR2vNoMemory;
-  if (ApplyEdgeChanges(smoothed, smoothing.changes) != 0) answer = RunCad(smoothed, nullptr, 0, o, picture);
+  if (ApplyEdgeChanges(smoothed, smoothing.changes) != 0)
+    answer = RunCad(smoothed, nullptr, 0, o, picture);
   FreeTPicture(smoothed);
   return answer;
 }

@@ -15,7 +15,8 @@
 namespace {
 
 constexpr double kUnit = 1024;
-// The widest pen whose ends walk, in fifths of a pixel (3 px).
+// The widest pen whose free ends run on over their own pixels and end pieces, in fifths of a
+// pixel (3 px).
 constexpr int kWidestWalkingPen = 15;
 // Steps the stroke's own pixels may run on beyond its centre-line's end: more, and the end is not
 // the stroke's end.
@@ -27,7 +28,13 @@ constexpr int kLongestOwnRun = 4;
 constexpr int kLongestCut = 4;
 constexpr int kLongestEndPiece = 6;
 constexpr int kClearBeyond = 6;
-constexpr int kLongestWalk = kLongestOwnRun + kLongestCut + kLongestEndPiece + kClearBeyond;
+// Steps a way may run over black pixels into another stroke: a stem meeting a bar at 20 degrees
+// runs alongside it, merged with it, for up to 18 px.
+constexpr int kLongestRunIn = 24;
+constexpr int kLongestWalk =
+    std::max(kLongestRunIn, kLongestOwnRun + kLongestCut + kLongestEndPiece + kClearBeyond);
+// The least slant (sine) at which a way crosses the stroke it runs into: 10 degrees.
+constexpr double kLeastCrossingSine = 0.17;
 // The least gain worth moving an end for, pixels.
 constexpr double kLeastGain = 0.5;
 // A black pixel within half the other record's pen and this much of its centre-line is its ink.
@@ -75,9 +82,9 @@ class InkIndex {
     }
     if (Straight(r)) {
       const Point a{l.start_x / kUnit, l.start_y / kUnit}, b{l.end_x / kUnit, l.end_y / kUnit};
-      const int steps = int(std::ceil(std::hypot(b.x - a.x, b.y - a.y) / (kCell / 2)));
+      const int steps = std::max(1, int(std::ceil(std::hypot(b.x - a.x, b.y - a.y) / (kCell / 2))));
       for (int i = 0; i <= steps; ++i) {
-        Enter(r, {a.x + (b.x - a.x) * i / std::max(steps, 1), a.y + (b.y - a.y) * i / std::max(steps, 1)});
+        Enter(r, {a.x + (b.x - a.x) * i / steps, a.y + (b.y - a.y) * i / steps});
       }
       return;
     }
@@ -90,29 +97,30 @@ class InkIndex {
                         2 * std::numbers::pi);
     }
     const int steps = std::max(1, int(std::ceil(radius * sweep / (kCell / 2))));
+    const double cx = l.center_x / kUnit, cy = l.center_y / kUnit;
     for (int i = 0; i <= steps; ++i) {
       const double a = from + sweep * i / steps;
-      Enter(r, {(l.center_x / kUnit) + radius * std::cos(a), (l.center_y / kUnit) - radius * std::sin(a)});
+      Enter(r, {cx + radius * std::cos(a), cy - radius * std::sin(a)});
     }
   }
-  // Whether the pixel is ink of a record other than self.
-  bool InkOfAnother(const VrRecord* self, Point p) const {
+  // The record other than self whose ink the pixel is, or null.
+  const VrRecord* InkOwner(const VrRecord* self, Point p) const {
     auto inked = [&](const VrRecord* r) {
       return r != self && DistanceFrom(r, p) <= r->width / 10.0 + kInkSlack;
     };
     for (const VrRecord* r : wide_) {
-      if (inked(r)) return true;
+      if (inked(r)) return r;
     }
     for (int dy = -1; dy <= 1; ++dy) {
       for (int dx = -1; dx <= 1; ++dx) {
         const auto cell = cells_.find(Key(p, dx, dy));
         if (cell == cells_.end()) continue;
         for (const VrRecord* r : cell->second) {
-          if (inked(r)) return true;
+          if (inked(r)) return r;
         }
       }
     }
-    return false;
+    return nullptr;
   }
 
  private:
@@ -157,7 +165,10 @@ void WayPixels(const Pictures& pictures, Point end, Point u, std::vector<std::in
       top = std::min(top, y), bottom = std::max(bottom, y);
     }
   }
-  for (TPicture* picture : {pictures.traced, pictures.scanned}) {
+  TPicture* const both[2] = {pictures.traced, pictures.scanned};
+  const int count = pictures.scanned == pictures.traced ? 1 : 2;
+  for (int i = 0; i < count; ++i) {
+    TPicture* picture = both[i];
     const double first = std::max(0.0, std::ceil(left - 0.5));
     const double last = std::min(double(picture->columns) - 1, std::floor(right + 0.5));
     const double from = std::max(0.0, std::ceil(top - 0.5));
@@ -179,30 +190,82 @@ void WayPixels(const Pictures& pictures, Point end, Point u, std::vector<std::in
   }
 }
 
-// How far, whole pixels, the end at `end` of a line running along u may walk on; 0 when it may
-// not.
-int Reach(const InkIndex& ink, const VrRecord* line, const std::vector<WayPixel>& way) {
-  std::array<bool, kLongestWalk + 1> black{};
-  for (const WayPixel& p : way) black[std::size_t(p.step)] = true;
+// Where the end's way first meets another record's ink: that record and the step, or null. The
+// way is searched up to its first white stretch longer than a cut: nothing beyond it is walked.
+struct Meeting {
+  const VrRecord* other = nullptr;
+  int step = 0;
+};
+Meeting MeetingOnTheWay(const InkIndex& ink, const VrRecord* line, std::vector<WayPixel>& way) {
+  std::sort(way.begin(), way.end(), [](const WayPixel& a, const WayPixel& b) {
+    return a.step < b.step || (a.step == b.step && (a.at.y < b.at.y ||
+                                                    (a.at.y == b.at.y && a.at.x < b.at.x)));
+  });
+  int lastBlack = 0;
+  for (const WayPixel& p : way) {
+    if (p.step - lastBlack - 1 > kLongestCut) break;
+    lastBlack = p.step;
+    if (const VrRecord* other = ink.InkOwner(line, p.at)) return {other, p.step};
+  }
+  return {};
+}
+
+// Whether the way up to (not including) step k is black but for one cut of at most kLongestCut
+// steps; single white steps are the gaps between the pixels of a slant.
+bool BlackUpTo(const std::array<bool, kLongestWalk + 1>& black, int k) {
+  int cuts = 0, white = 0;
+  for (int t = 1; t < k; ++t) {
+    if (!black[std::size_t(t)]) {
+      ++white;
+      continue;
+    }
+    if (white > kLongestCut) return false;
+    cuts += white > 1;
+    white = 0;
+  }
+  return white <= 1 && cuts <= 1;
+}
+
+// The point where the line through `end` along u crosses the straight record, when the way runs
+// into that record's ink at `step`: its centre-line is then no more than its pen and the ink
+// slack, across the crossing's slant, beyond.
+bool CrossingAhead(const VrRecord* other, Point end, Point u, int step, Point* at) {
+  if (!Straight(other)) return false;
+  const VrLinkBody& o = other->link;
+  const Point p{o.start_x / kUnit, o.start_y / kUnit};
+  const double vx = o.end_x / kUnit - p.x, vy = o.end_y / kUnit - p.y;
+  const double length = std::hypot(vx, vy);
+  if (!(length > 0)) return false;
+  const Point v{vx / length, vy / length};
+  const double sine = u.x * v.y - u.y * v.x;
+  if (std::fabs(sine) < kLeastCrossingSine) return false;
+  const double wx = p.x - end.x, wy = p.y - end.y;
+  const double d = (wx * v.y - wy * v.x) / sine;  // along the line's way
+  const double s = (wx * u.y - wy * u.x) / sine;  // along the other record
+  const double half = other->width / 10.0;
+  if (d < step - 2 || d > step + (half + kInkSlack + 1) / std::fabs(sine)) return false;
+  if (s < -(half + 2) || s > length + half + 2) return false;
+  *at = {end.x + d * u.x, end.y + d * u.y};
+  return true;
+}
+
+// How far, whole pixels, a free end of a thin line may walk on over its own pixels and a cut to
+// a small end piece; 0 when it may not.
+int Reach(const std::array<bool, kLongestWalk + 1>& black) {
   int own = 0;
   while (own < kLongestOwnRun && black[std::size_t(own + 1)]) ++own;
   if (own == kLongestOwnRun) return 0;  // the stroke runs on: not an end the walk can place
   // The first black beyond a cut of at most kLongestCut white steps.
-  int reach = own;
   int cut = own + 1;
   while (cut <= own + kLongestCut + 1 && !black[std::size_t(cut)]) ++cut;
-  if (cut <= own + kLongestCut + 1) {
-    // Pixels along a slant lie up to 1.4 steps apart: the piece's last black step within reach.
-    int piece = cut;
-    for (int t = cut + 1; t < cut + kLongestEndPiece; ++t) piece = black[std::size_t(t)] ? t : piece;
-    bool clear = true;
-    for (int t = piece + 1; t <= piece + kClearBeyond; ++t) clear = clear && !black[std::size_t(t)];
-    if (clear) reach = piece;
+  if (cut > own + kLongestCut + 1) return own;
+  // Pixels along a slant lie up to 1.4 steps apart: the piece's last black step within reach.
+  int piece = cut;
+  for (int t = cut + 1; t < cut + kLongestEndPiece; ++t) piece = black[std::size_t(t)] ? t : piece;
+  for (int t = piece + 1; t <= piece + kClearBeyond; ++t) {
+    if (black[std::size_t(t)]) return own;
   }
-  for (const WayPixel& p : way) {
-    if (p.step <= reach && ink.InkOfAnother(line, p.at)) return 0;
-  }
-  return reach;
+  return piece;
 }
 
 }  // namespace
@@ -211,14 +274,14 @@ void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* 
   if (handle == nullptr || traced == nullptr || !handle->extended_integer) return;
   const Pictures pictures{traced, scanned != nullptr ? scanned : traced};
   InkIndex ink;
-  std::vector<VrRecord*> thin;
+  std::vector<VrRecord*> lines;
   vrStartRecordScan(handle, (1u << kVrLine) | (1u << kVrJoinedLine) | (1u << kVrArc) |
                                 (1u << kVrJoinedArc) | (1u << kVrCircle) |
                                 (1u << kVrJoinedCircle));
   while (VrRecord* r = vrNextRecord()) {
     if (r->style_mark == kHidden) continue;
     ink.Add(r);
-    if (Straight(r) && r->style_mark == 0 && r->width <= kWidestWalkingPen) thin.push_back(r);
+    if (Straight(r) && r->style_mark == 0) lines.push_back(r);
   }
   vrEndRecordScan();
   // Every walk is decided on the records as recognised, so no end depends on another's move.
@@ -230,7 +293,7 @@ void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* 
   std::vector<Move> moves;
   std::vector<std::int32_t> runs;
   std::vector<WayPixel> way;
-  for (VrRecord* line : thin) {
+  for (VrRecord* line : lines) {
     const VrLinkBody& l = line->link;
     const Point s{l.start_x / kUnit, l.start_y / kUnit}, e{l.end_x / kUnit, l.end_y / kUnit};
     const double length = std::hypot(e.x - s.x, e.y - s.y);
@@ -243,9 +306,24 @@ void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* 
       const Point end = atStart ? s : e;
       const Point out = atStart ? Point{-u.x, -u.y} : u;
       WayPixels(pictures, end, out, runs, way);
-      const double gain = Reach(ink, line, way) - inside;
+      std::array<bool, kLongestWalk + 1> black{};
+      for (const WayPixel& p : way) black[std::size_t(p.step)] = true;
+      const Meeting meeting = MeetingOnTheWay(ink, line, way);
+      if (meeting.other != nullptr) {
+        // The way runs into another stroke: the end meets its centre-line.
+        Point at{};
+        if (BlackUpTo(black, meeting.step) &&
+            CrossingAhead(meeting.other, end, out, meeting.step, &at) &&
+            std::hypot(at.x - end.x, at.y - end.y) >= kLeastGain) {
+          moves.push_back({line, atStart, {at.x * kUnit, at.y * kUnit}});
+        }
+        continue;
+      }
+      if (line->width > kWidestWalkingPen) continue;
+      const double gain = Reach(black) - inside;
       if (gain < kLeastGain) continue;
-      moves.push_back({line, atStart, {(end.x + gain * out.x) * kUnit, (end.y + gain * out.y) * kUnit}});
+      const Point to{end.x + gain * out.x, end.y + gain * out.y};
+      moves.push_back({line, atStart, {to.x * kUnit, to.y * kUnit}});
     }
   }
   for (const Move& m : moves) r2vMoveLineEnd(m.line, m.atStart, m.to.x, m.to.y);

@@ -155,6 +155,37 @@ TEST_F(RaggedStrokes, ALineEndDoesNotRunOnIntoDashesDotsOrOtherStrokes) {
   }
 }
 
+
+// A stem meeting its bar at 20 or 30 degrees runs alongside it, merged with it, for 10 to 20 px;
+// on a ragged copy the smoothing fills the narrow wedge between them further still, and the
+// stem's centre-line stops 10 to 18 px short of the bar unless its end, whose way runs over black
+// pixels into the bar, is taken on to the bar's centre-line.
+TEST_F(RaggedStrokes, StemsOfNarrowTJunctionsReachTheBar) {
+  int whole = 0, stems = 0;
+  for (const double width : {1.0, 3.0, 6.0}) {
+    for (const double degrees : {20.0, 25.0, 30.0}) {
+      for (unsigned seed = 1; seed <= 6; ++seed) {
+        const double spin = 17.0 * seed + 5 * width, a = spin * std::numbers::pi / 180;
+        const double b = (spin + degrees) * std::numbers::pi / 180;
+        Figure f;
+        f.strokes.push_back({110 - 60 * std::cos(a), 110 + 60 * std::sin(a),
+                             110 + 60 * std::cos(a), 110 - 60 * std::sin(a), width});
+        const Stroke stem{110, 110, 110 + 60 * std::cos(b), 110 - 60 * std::sin(b), width};
+        f.strokes.push_back(stem);
+        const Conversion c =
+            Convert(RaggedEdges(Render(f, 220, 220), seed * 31 + unsigned(degrees)), 300,
+                    CommandSettings());
+        ASSERT_EQ(c.answer, 0);
+        ++stems;
+        whole += FoundWhole(stem, c.entities);
+      }
+    }
+  }
+  // 47 of these 54 stems whole before, 51 after; the rest lose their end to a cut just before
+  // the bar (the piece between is the bar's spur).
+  EXPECT_GE(whole, 51) << stems << " stems";
+}
+
 }  // namespace
 
 }  // namespace r2vtool_ragged_strokes_test

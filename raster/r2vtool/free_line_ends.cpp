@@ -56,6 +56,13 @@ double UpAngle(const VrLinkBody& l, double x, double y) {
   return std::atan2(l.center_y - y, x - l.center_x);
 }
 
+double DistanceToSegment(Point p, Point a, Point b) {
+  const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
+  const double t =
+      length2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0) : 0;
+  return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+}
+
 // Distance from a record's centre-line, pixels.
 double DistanceFrom(const VrRecord* r, Point p) {
   const VrLinkBody& l = r->link;
@@ -63,12 +70,8 @@ double DistanceFrom(const VrRecord* r, Point p) {
     return std::fabs(std::hypot(p.x * kUnit - l.center_x, p.y * kUnit - l.center_y) - l.radius) /
            kUnit;
   }
-  const double x0 = l.start_x / kUnit, y0 = l.start_y / kUnit;
-  const double dx = l.end_x / kUnit - x0, dy = l.end_y / kUnit - y0;
-  const double length2 = dx * dx + dy * dy;
-  double t = length2 > 0 ? ((p.x - x0) * dx + (p.y - y0) * dy) / length2 : 0;
-  t = std::clamp(t, 0.0, 1.0);
-  return std::hypot(p.x - x0 - t * dx, p.y - y0 - t * dy);
+  return DistanceToSegment(p, {l.start_x / kUnit, l.start_y / kUnit},
+                           {l.end_x / kUnit, l.end_y / kUnit});
 }
 
 // The handed-out records by the cells their centre-lines pass through.
@@ -268,6 +271,79 @@ int Reach(const std::array<bool, kLongestWalk + 1>& black) {
   return piece;
 }
 
+// Two pieces of one line cut at a crossing: once one's end has met the crossing, where the
+// other's end stands, they are one line. A moved end joins another line's end within
+// kJoinReach when the two pens are alike (within a quarter), the pieces run on in the same
+// direction (within 3 degrees) and both meeting ends lie within 1 px of the joined line.
+constexpr double kJoinReach = 1.5;
+constexpr double kJoinCosine = 0.9986;
+constexpr double kJoinCell = 8;
+
+struct LineEnd {
+  VrRecord* line;
+  bool atStart;
+};
+
+Point EndPoint(const VrRecord* r, bool atStart) {
+  const VrLinkBody& l = r->link;
+  return atStart ? Point{l.start_x / kUnit, l.start_y / kUnit}
+                 : Point{l.end_x / kUnit, l.end_y / kUnit};
+}
+
+std::int64_t JoinKey(Point p, int dx, int dy) {
+  const std::int64_t cx = static_cast<std::int64_t>(std::floor(p.x / kJoinCell)) + dx;
+  const std::int64_t cy = static_cast<std::int64_t>(std::floor(p.y / kJoinCell)) + dy;
+  return cx * (std::int64_t{1} << 32) + cy;
+}
+
+bool JoinsEndToEnd(const LineEnd& a, const LineEnd& b) {
+  const VrRecord* first = a.line;
+  const VrRecord* second = b.line;
+  if (first == second || second->style_mark == kHidden) return false;
+  if (std::abs(int(first->width) - int(second->width)) * 4 > std::max(first->width, second->width))
+    return false;
+  const Point p = EndPoint(first, a.atStart), fa = EndPoint(first, !a.atStart);
+  const Point q = EndPoint(second, b.atStart), fb = EndPoint(second, !b.atStart);
+  if (std::hypot(p.x - q.x, p.y - q.y) > kJoinReach) return false;
+  const double lengthA = std::hypot(p.x - fa.x, p.y - fa.y);
+  const double lengthB = std::hypot(fb.x - q.x, fb.y - q.y);
+  if (!(lengthA > 0) || !(lengthB > 0)) return false;
+  const double cosine =
+      ((p.x - fa.x) * (fb.x - q.x) + (p.y - fa.y) * (fb.y - q.y)) / (lengthA * lengthB);
+  return cosine >= kJoinCosine && DistanceToSegment(p, fa, fb) <= 1 &&
+         DistanceToSegment(q, fa, fb) <= 1;
+}
+
+void JoinPiecesMetEndToEnd(const std::vector<VrRecord*>& lines, const std::vector<LineEnd>& moved) {
+  std::unordered_map<std::int64_t, std::vector<LineEnd>> ends;
+  for (VrRecord* line : lines) {
+    for (const bool atStart : {true, false}) {
+      ends[JoinKey(EndPoint(line, atStart), 0, 0)].push_back({line, atStart});
+    }
+  }
+  for (const LineEnd& a : moved) {
+    if (a.line->style_mark == kHidden) continue;
+    const Point p = EndPoint(a.line, a.atStart);
+    const LineEnd* partner = nullptr;
+    for (int dy = -1; dy <= 1 && partner == nullptr; ++dy) {
+      for (int dx = -1; dx <= 1 && partner == nullptr; ++dx) {
+        const auto cell = ends.find(JoinKey(p, dx, dy));
+        if (cell == ends.end()) continue;
+        for (const LineEnd& b : cell->second) {
+          if (JoinsEndToEnd(a, b)) {
+            partner = &b;
+            break;
+          }
+        }
+      }
+    }
+    if (partner == nullptr) continue;
+    const Point far = EndPoint(partner->line, !partner->atStart);
+    r2vMoveLineEnd(a.line, a.atStart, far.x * kUnit, far.y * kUnit);
+    partner->line->style_mark = kHidden;
+  }
+}
+
 }  // namespace
 
 void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* scanned) {
@@ -326,5 +402,10 @@ void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* 
       moves.push_back({line, atStart, {to.x * kUnit, to.y * kUnit}});
     }
   }
-  for (const Move& m : moves) r2vMoveLineEnd(m.line, m.atStart, m.to.x, m.to.y);
+  std::vector<LineEnd> moved;
+  for (const Move& m : moves) {
+    r2vMoveLineEnd(m.line, m.atStart, m.to.x, m.to.y);
+    moved.push_back({m.line, m.atStart});
+  }
+  JoinPiecesMetEndToEnd(lines, moved);
 }

@@ -186,6 +186,51 @@ TEST_F(RaggedStrokes, StemsOfNarrowTJunctionsReachTheBar) {
   EXPECT_GE(whole, 51) << stems << " stems";
 }
 
+
+// Two lines crossing at 20 to 30 degrees run merged for 10 to 20 px. A line cut by two pixels
+// just past the crossing comes out as two pieces, one ending in the crossing and one at the cut;
+// once the cut piece's end is taken over the cut and along the merged stretch to the other
+// line's centre-line, the two pieces meet end to end in one direction and are one line.
+TEST_F(RaggedStrokes, ALineCutBesideANarrowCrossingComesOutWhole) {
+  int whole = 0, lines = 0;
+  for (const double width : {1.0, 2.0, 3.0}) {
+    for (const double degrees : {20.0, 25.0, 30.0}) {
+      for (const double cutAt : {8.0, 11.0, 14.0}) {
+        for (const int spin : {5, 40, 75, 110, 145}) {
+          const double a = spin * std::numbers::pi / 180;
+          const double b = (spin + degrees) * std::numbers::pi / 180;
+          Figure f;
+          for (const double angle : {a, b}) {
+            f.strokes.push_back({110 - 60 * std::cos(angle), 110 + 60 * std::sin(angle),
+                                 110 + 60 * std::cos(angle), 110 - 60 * std::sin(angle), width});
+          }
+          const Stroke& first = f.strokes[0];
+          BitPicture picture = Render(f, 220, 220);
+          // Two pixels of the second line cleared past the crossing, outside the first's pen.
+          const double ux = std::cos(b), uy = -std::sin(b);
+          for (int y = 0; y < 220; ++y) {
+            for (int x = 0; x < 220; ++x) {
+              const double dx = x + 0.5 - 110, dy = y + 0.5 - 110;
+              const double along = dx * ux + dy * uy, across = std::fabs(dx * uy - dy * ux);
+              const double fromFirst =
+                  DistanceToSegment(x + 0.5, y + 0.5, first.x0, first.y0, first.x1, first.y1);
+              if (along > cutAt && along <= cutAt + 2 && across <= width / 2 + 0.5 &&
+                  fromFirst > width / 2 + 0.5)
+                picture.set(x, y, 0);
+            }
+          }
+          const Conversion c = Convert(picture, 300, CommandSettings());
+          ASSERT_EQ(c.answer, 0);
+          ++lines;
+          whole += FoundWhole(f.strokes[1], c.entities);
+        }
+      }
+    }
+  }
+  // 116 of these 135 lines whole before the pieces were joined, 130 after.
+  EXPECT_GE(whole, 130) << lines << " lines";
+}
+
 }  // namespace
 
 }  // namespace r2vtool_ragged_strokes_test

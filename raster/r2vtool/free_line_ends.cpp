@@ -213,20 +213,21 @@ Meeting MeetingOnTheWay(const InkIndex& ink, const VrRecord* line, std::vector<W
   return {};
 }
 
-// Whether the way up to (not including) step k is black but for one cut of at most kLongestCut
-// steps; single white steps are the gaps between the pixels of a slant.
+// Whether the way up to (not including) step k is black but for one or two cuts of together at
+// most one step more than kLongestCut (a ragged stroke is often cut twice beside a narrow
+// junction); single white steps are the gaps between the pixels of a slant.
 bool BlackUpTo(const std::array<bool, kLongestWalk + 1>& black, int k) {
-  int cuts = 0, white = 0;
+  int cuts = 0, white = 0, cutWhite = 0;
   for (int t = 1; t < k; ++t) {
     if (!black[std::size_t(t)]) {
       ++white;
       continue;
     }
     if (white > kLongestCut) return false;
-    cuts += white > 1;
+    if (white > 1) ++cuts, cutWhite += white;
     white = 0;
   }
-  return white <= 1 && cuts <= 1;
+  return white <= 1 && cuts <= 2 && cutWhite <= kLongestCut + 1;
 }
 
 // The point where the line through `end` along u crosses the straight record, when the way runs

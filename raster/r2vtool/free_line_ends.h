@@ -10,8 +10,8 @@
 // so it is never traced; the centre-line of a thin stroke stops about a pixel inside its last
 // pixels; and a stem meeting a bar at a narrow angle runs alongside it, merged with it, so its
 // centre-line stops 10 to 20 px before the bar. Each end of a line with no line style walks on
-// along the line over the picture's pixels. Where its way runs over black pixels (with at most one
-// cut of up to 3 px) into the ink of a straight record crossing it at 10 degrees or more, the end
+// along the line over the picture's pixels. Where its way runs over black pixels (with one or two
+// short cuts) into the ink of a straight record crossing it at 10 degrees or more, the end
 // moves to that record's centre-line; a moved end that then meets the end of a piece of the same
 // pen running on in the same direction (two pieces of one line cut at a crossing) joins it into one
 // line. Where it meets no other ink, the end of a thin line (pen up to 3 px) runs on over its own

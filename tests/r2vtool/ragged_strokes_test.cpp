@@ -187,6 +187,24 @@ TEST_F(RaggedStrokes, StemsOfNarrowTJunctionsReachTheBar) {
 }
 
 
+// Clears the pixels of a stroke from `from` to `to` px along it from (cx, cy), outside the pen of
+// `spared`: a cut across the stroke where it has left the other stroke.
+void CutStroke(BitPicture& picture, double cx, double cy, double angle, double width, double from,
+               double to, const Stroke& spared) {
+  const double ux = std::cos(angle), uy = -std::sin(angle);
+  for (int y = 0; y < int(picture.rows); ++y) {
+    for (int x = 0; x < int(picture.columns); ++x) {
+      const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+      const double along = dx * ux + dy * uy, across = std::fabs(dx * uy - dy * ux);
+      const double fromSpared =
+          DistanceToSegment(x + 0.5, y + 0.5, spared.x0, spared.y0, spared.x1, spared.y1);
+      if (along > from && along <= to && across <= width / 2 + 0.5 &&
+          fromSpared > spared.width / 2 + 0.5)
+        picture.set(x, y, 0);
+    }
+  }
+}
+
 // Two lines crossing at 20 to 30 degrees run merged for 10 to 20 px. A line cut by two pixels
 // just past the crossing comes out as two pieces, one ending in the crossing and one at the cut;
 // once the cut piece's end is taken over the cut and along the merged stretch to the other
@@ -204,21 +222,8 @@ TEST_F(RaggedStrokes, ALineCutBesideANarrowCrossingComesOutWhole) {
             f.strokes.push_back({110 - 60 * std::cos(angle), 110 + 60 * std::sin(angle),
                                  110 + 60 * std::cos(angle), 110 - 60 * std::sin(angle), width});
           }
-          const Stroke& first = f.strokes[0];
           BitPicture picture = Render(f, 220, 220);
-          // Two pixels of the second line cleared past the crossing, outside the first's pen.
-          const double ux = std::cos(b), uy = -std::sin(b);
-          for (int y = 0; y < 220; ++y) {
-            for (int x = 0; x < 220; ++x) {
-              const double dx = x + 0.5 - 110, dy = y + 0.5 - 110;
-              const double along = dx * ux + dy * uy, across = std::fabs(dx * uy - dy * ux);
-              const double fromFirst =
-                  DistanceToSegment(x + 0.5, y + 0.5, first.x0, first.y0, first.x1, first.y1);
-              if (along > cutAt && along <= cutAt + 2 && across <= width / 2 + 0.5 &&
-                  fromFirst > width / 2 + 0.5)
-                picture.set(x, y, 0);
-            }
-          }
+          CutStroke(picture, 110, 110, b, width, cutAt, cutAt + 2, f.strokes[0]);
           const Conversion c = Convert(picture, 300, CommandSettings());
           ASSERT_EQ(c.answer, 0);
           ++lines;
@@ -229,6 +234,36 @@ TEST_F(RaggedStrokes, ALineCutBesideANarrowCrossingComesOutWhole) {
   }
   // 116 of these 135 lines whole before the pieces were joined, 130 after.
   EXPECT_GE(whole, 130) << lines << " lines";
+}
+
+
+// A stem meeting its bar at 20 degrees cut twice near the bar (a ragged copy does this): its end's
+// way over both cuts and the stretch merged with the bar still runs into the bar.
+TEST_F(RaggedStrokes, AStemCutTwiceBesideANarrowTReachesTheBar) {
+  int whole = 0, stems = 0;
+  for (const double width : {1.0, 2.0}) {
+    for (const double degrees : {20.0, 25.0}) {
+      for (const int spin : {5, 40, 75, 110, 145, 180}) {
+        const double a = spin * std::numbers::pi / 180;
+        const double b = (spin + degrees) * std::numbers::pi / 180;
+        Figure f;
+        f.strokes.push_back({110 - 60 * std::cos(a), 110 + 60 * std::sin(a),
+                             110 + 60 * std::cos(a), 110 - 60 * std::sin(a), width});
+        f.strokes.push_back({110, 110, 110 + 60 * std::cos(b), 110 - 60 * std::sin(b), width});
+        BitPicture picture = Render(f, 220, 220);
+        const double clear = (width + 1.5) / std::sin(degrees * std::numbers::pi / 180);
+        CutStroke(picture, 110, 110, b, width, clear, clear + 2, f.strokes[0]);
+        CutStroke(picture, 110, 110, b, width, clear + 4, clear + 6, f.strokes[0]);
+        const Conversion c = Convert(picture, 300, CommandSettings());
+        ASSERT_EQ(c.answer, 0);
+        ++stems;
+        whole += FoundWhole(f.strokes[1], c.entities);
+      }
+    }
+  }
+  // 4 of these 24 stems whole with one cut allowed on the way, 15 with two; in the rest the piece
+  // between the cuts is traced as a line of its own or the two cuts together are too long.
+  EXPECT_GE(whole, 15) << stems << " stems";
 }
 
 }  // namespace

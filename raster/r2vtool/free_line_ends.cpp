@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "raster/cr2vlib/current_database.h"
+#include "raster/picture/pixel_access.h"
 #include "raster/picture/row_access.h"
 #include "raster/r2vtool/line_ends.h"
 
@@ -273,9 +274,11 @@ int Reach(const std::array<bool, kLongestWalk + 1>& black) {
 }
 
 // Two pieces of one line cut at a crossing: once one's end has met the crossing, where the
-// other's end stands, they are one line. A moved end joins another line's end within
-// kJoinReach when the two pens are alike (within a quarter), the pieces run on in the same
-// direction (within 3 degrees) and both meeting ends lie within 1 px of the joined line.
+// other's end stands, or where both end a few pixels apart inside the stretch merged with the
+// other line, they are one line. Two line ends join when they stand within kJoinReach or half the
+// narrower pen and half a pixel of each other with black all between, the two pens are alike
+// (within a quarter), the pieces run on in the same direction (within 3 degrees) and both ends
+// lie within 1 px of the joined line.
 constexpr double kJoinReach = 1.5;
 constexpr double kJoinCosine = 0.9986;
 constexpr double kJoinCell = 8;
@@ -297,7 +300,21 @@ std::int64_t JoinKey(Point p, int dx, int dy) {
   return cx * (std::int64_t{1} << 32) + cy;
 }
 
-bool JoinsEndToEnd(const LineEnd& a, const LineEnd& b) {
+// Whether the traced picture is black all along from p to q (pixel by pixel): the two ends stand
+// in one stroke, not across the gap between two dashes.
+bool BlackBetween(TPicture* picture, Point p, Point q) {
+  const int steps = int(std::ceil(2 * std::hypot(q.x - p.x, q.y - p.y)));
+  for (int i = 0; i <= steps; ++i) {
+    const double t = steps > 0 ? double(i) / steps : 0;
+    const double point[2] = {std::round(p.x + (q.x - p.x) * t), std::round(p.y + (q.y - p.y) * t)};
+    if (point[0] < 0 || point[1] < 0 || point[0] >= double(picture->columns) ||
+        point[1] >= double(picture->rows) || GetPixelAtTPicture(picture, point) == 0)
+      return false;
+  }
+  return true;
+}
+
+bool JoinsEndToEnd(TPicture* picture, const LineEnd& a, const LineEnd& b) {
   const VrRecord* first = a.line;
   const VrRecord* second = b.line;
   if (first == second || second->style_mark == kHidden) return false;
@@ -305,24 +322,27 @@ bool JoinsEndToEnd(const LineEnd& a, const LineEnd& b) {
     return false;
   const Point p = EndPoint(first, a.atStart), fa = EndPoint(first, !a.atStart);
   const Point q = EndPoint(second, b.atStart), fb = EndPoint(second, !b.atStart);
-  if (std::hypot(p.x - q.x, p.y - q.y) > kJoinReach) return false;
+  const double reach = std::max(kJoinReach, std::min(first->width, second->width) / 10.0 + 0.5);
+  if (std::hypot(p.x - q.x, p.y - q.y) > reach) return false;
   const double lengthA = std::hypot(p.x - fa.x, p.y - fa.y);
   const double lengthB = std::hypot(fb.x - q.x, fb.y - q.y);
   if (!(lengthA > 0) || !(lengthB > 0)) return false;
   const double cosine =
       ((p.x - fa.x) * (fb.x - q.x) + (p.y - fa.y) * (fb.y - q.y)) / (lengthA * lengthB);
   return cosine >= kJoinCosine && DistanceToSegment(p, fa, fb) <= 1 &&
-         DistanceToSegment(q, fa, fb) <= 1;
+         DistanceToSegment(q, fa, fb) <= 1 && BlackBetween(picture, p, q);
 }
 
-void JoinPiecesMetEndToEnd(const std::vector<VrRecord*>& lines, const std::vector<LineEnd>& moved) {
+void JoinPiecesMetEndToEnd(TPicture* picture, const std::vector<VrRecord*>& lines) {
   std::unordered_map<std::int64_t, std::vector<LineEnd>> ends;
+  std::vector<LineEnd> endsInOrder;
   for (VrRecord* line : lines) {
     for (const bool atStart : {true, false}) {
       ends[JoinKey(EndPoint(line, atStart), 0, 0)].push_back({line, atStart});
+      endsInOrder.push_back({line, atStart});
     }
   }
-  for (const LineEnd& a : moved) {
+  for (const LineEnd& a : endsInOrder) {
     if (a.line->style_mark == kHidden) continue;
     const Point p = EndPoint(a.line, a.atStart);
     const LineEnd* partner = nullptr;
@@ -331,7 +351,7 @@ void JoinPiecesMetEndToEnd(const std::vector<VrRecord*>& lines, const std::vecto
         const auto cell = ends.find(JoinKey(p, dx, dy));
         if (cell == ends.end()) continue;
         for (const LineEnd& b : cell->second) {
-          if (JoinsEndToEnd(a, b)) {
+          if (JoinsEndToEnd(picture, a, b)) {
             partner = &b;
             break;
           }
@@ -403,10 +423,6 @@ void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* 
       moves.push_back({line, atStart, {to.x * kUnit, to.y * kUnit}});
     }
   }
-  std::vector<LineEnd> moved;
-  for (const Move& m : moves) {
-    r2vMoveLineEnd(m.line, m.atStart, m.to.x, m.to.y);
-    moved.push_back({m.line, m.atStart});
-  }
-  JoinPiecesMetEndToEnd(lines, moved);
+  for (const Move& m : moves) r2vMoveLineEnd(m.line, m.atStart, m.to.x, m.to.y);
+  JoinPiecesMetEndToEnd(traced, lines);
 }

@@ -129,10 +129,11 @@ TEST_F(RaggedStrokes, ALineEndDoesNotRunOnIntoDashesDotsOrOtherStrokes) {
     auto along = [&](double from, double to, double width) {
       return Stroke{40 + ux * from, 150 + uy * from, 40 + ux * to, 150 + uy * to, width};
     };
-    // Dashes of 12 px 3 px apart; dashes with a 1 px dot between them.
+    // Dashes of 12 px 3 px apart; dashes with a 1 px dot between them; thick dashes 3 px apart.
     const std::vector<std::vector<Stroke>> patterns = {
         {along(0, 12, 1), along(15, 27, 1), along(30, 42, 1)},
-        {along(0, 20, 1), along(23.5, 24.5, 1), along(28, 48, 1)}};
+        {along(0, 20, 1), along(23.5, 24.5, 1), along(28, 48, 1)},
+        {along(0, 10, 6), along(19, 29, 6), along(38, 48, 6)}};
     for (const auto& pattern : patterns) {
       Figure f;
       f.strokes = pattern;

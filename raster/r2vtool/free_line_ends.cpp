@@ -278,7 +278,7 @@ int Reach(const std::array<bool, kLongestWalk + 1>& black) {
 // other line, they are one line. Two line ends join when they stand within kJoinReach or half the
 // narrower pen and half a pixel of each other with black all between, the two pens are alike
 // (within a quarter), the pieces run on in the same direction (within 3 degrees) and both ends
-// lie within 1 px of the joined line.
+// lie within a quarter of the narrower pen (at least 1 px) of the joined line.
 constexpr double kJoinReach = 1.5;
 constexpr double kJoinCosine = 0.9986;
 constexpr double kJoinCell = 8;
@@ -329,8 +329,9 @@ bool JoinsEndToEnd(TPicture* picture, const LineEnd& a, const LineEnd& b) {
   if (!(lengthA > 0) || !(lengthB > 0)) return false;
   const double cosine =
       ((p.x - fa.x) * (fb.x - q.x) + (p.y - fa.y) * (fb.y - q.y)) / (lengthA * lengthB);
-  return cosine >= kJoinCosine && DistanceToSegment(p, fa, fb) <= 1 &&
-         DistanceToSegment(q, fa, fb) <= 1 && BlackBetween(picture, p, q);
+  const double offLine = std::max(1.0, std::min(first->width, second->width) / 20.0);
+  return cosine >= kJoinCosine && DistanceToSegment(p, fa, fb) <= offLine &&
+         DistanceToSegment(q, fa, fb) <= offLine && BlackBetween(picture, p, q);
 }
 
 void JoinPiecesMetEndToEnd(TPicture* picture, const std::vector<VrRecord*>& lines) {

@@ -267,6 +267,35 @@ TEST_F(RaggedStrokes, AStemCutTwiceBesideANarrowTReachesTheBar) {
   EXPECT_GE(whole, 15) << stems << " stems";
 }
 
+
+// Two ragged lines of 5 or 6 px crossing at 20 degrees: a line's two pieces end 2 px apart in
+// the merged stretch, one of them a pixel off the joined line's centre-line, which is well
+// inside the pen.
+TEST_F(RaggedStrokes, ThickLinesThroughNarrowCrossingsComeOutWhole) {
+  int whole = 0, lines = 0;
+  for (const double width : {5.0, 6.0}) {
+    for (unsigned seed = 1; seed <= 10; ++seed) {
+      const double spin = 31.0 * seed + 3 * width, a = spin * std::numbers::pi / 180;
+      const double b = (spin + 20) * std::numbers::pi / 180;
+      Figure f;
+      for (const double angle : {a, b}) {
+        f.strokes.push_back({110 - 60 * std::cos(angle), 110 + 60 * std::sin(angle),
+                             110 + 60 * std::cos(angle), 110 - 60 * std::sin(angle), width});
+      }
+      const Conversion c =
+          Convert(RaggedEdges(Render(f, 220, 220), seed * 13 + unsigned(width)), 300,
+                  CommandSettings());
+      ASSERT_EQ(c.answer, 0);
+      for (const Stroke& s : f.strokes) {
+        ++lines;
+        whole += FoundWhole(s, c.entities);
+      }
+    }
+  }
+  // 35 of these 40 lines whole while the ends had to lie within 1 px of the joined line, 37 now.
+  EXPECT_GE(whole, 37) << lines << " lines";
+}
+
 }  // namespace
 
 }  // namespace r2vtool_ragged_strokes_test

@@ -466,29 +466,49 @@ struct Score {
 };
 
 // With JOV_FIDELITY_MISSES set, every stroke not found one-to-one is listed with the entities
-// lying along it, for looking into a shortfall.
+// lying along it, for looking into a shortfall; so is every junction not whole.
+void ListMiss(const Truth& t, const std::vector<Entity>& entities) {
+  if (t.kind == kArc) {
+    std::printf("missed arc c %.1f %.1f r %.1f from %.0f sweep %.0f w %.0f:", t.arc.cx, t.arc.cy,
+                t.arc.radius, t.arc.a0 * 180 / kPi, t.arc.sweep() * 180 / kPi, t.width);
+  } else if (t.kind == kLine) {
+    std::printf("missed line %.1f %.1f %.1f %.1f w %.0f:", t.line.x0, t.line.y0, t.line.x1,
+                t.line.y1, t.width);
+  } else {
+    std::printf("missed circle %.1f %.1f r %.1f w %.0f:", t.ring.cx, t.ring.cy, t.ring.radius,
+                t.width);
+  }
+  for (const Entity& e : entities) {
+    const auto points = Samples(e);
+    const auto [mx, my] = points[points.size() / 2];
+    if (Distance(t, mx, my) > t.width / 2 + 4) continue;
+    std::printf(" [%d", e.kind);
+    for (const double v : e.v) std::printf(" %.1f", v);
+    std::printf("]");
+  }
+  std::printf("\n");
+}
+
 void ListMisses(const std::vector<Truth>& truths, const std::vector<Entity>& entities) {
   for (const Truth& t : truths) {
     if (t.matched >= 0 || (t.kind != kLine && t.kind != kArc && t.kind != kCircle)) continue;
-    if (t.kind == kArc) {
-      std::printf("missed arc c %.1f %.1f r %.1f from %.0f sweep %.0f w %.0f:", t.arc.cx, t.arc.cy,
-                  t.arc.radius, t.arc.a0 * 180 / kPi, t.arc.sweep() * 180 / kPi, t.width);
-    } else if (t.kind == kLine) {
-      std::printf("missed line %.1f %.1f %.1f %.1f w %.0f:", t.line.x0, t.line.y0, t.line.x1,
-                  t.line.y1, t.width);
+    ListMiss(t, entities);
+  }
+}
+
+void ListBrokenJunction(const Junction& j, const std::vector<Truth>& truths,
+                        const std::vector<Entity>& entities) {
+  std::printf("junction %s %s widths not whole:\n", kJunctionNames[j.type],
+              j.equalWidths ? "equal" : "mixed");
+  for (const int m : j.members) {
+    std::printf("  ");
+    if (truths[m].matched < 0) {
+      ListMiss(truths[m], entities);
     } else {
-      std::printf("missed circle %.1f %.1f r %.1f w %.0f:", t.ring.cx, t.ring.cy, t.ring.radius,
-                  t.width);
+      const Stroke& l = truths[m].line;
+      std::printf("found line %.1f %.1f %.1f %.1f w %.0f\n", l.x0, l.y0, l.x1, l.y1,
+                  truths[m].width);
     }
-    for (const Entity& e : entities) {
-      const auto points = Samples(e);
-      const auto [mx, my] = points[points.size() / 2];
-      if (Distance(t, mx, my) > t.width / 2 + 4) continue;
-      std::printf(" [%d", e.kind);
-      for (const double v : e.v) std::printf(" %.1f", v);
-      std::printf("]");
-    }
-    std::printf("\n");
   }
 }
 
@@ -586,6 +606,8 @@ Score ScoreSheet(Sheet& sheet, const std::vector<Entity>& entities) {
     bool whole = true;
     for (const int m : j.members) whole = whole && truths[m].matched >= 0;
     if (whole) ++score.whole[j.type][j.equalWidths];
+    if (!whole && std::getenv("JOV_FIDELITY_MISSES") != nullptr)
+      ListBrokenJunction(j, truths, entities);
   }
   return score;
 }

@@ -8,6 +8,7 @@
 #include "raster/cr2vlib/resolution_guard.h"
 #include "raster/picture/ragged_edges.h"
 #include "raster/r2vtool/arc_pixel_fit.h"
+#include "raster/r2vtool/free_line_ends.h"
 #include "raster/r2vtool/split_corners.h"
 #include "raster/r2vtool/r2v_progress.h"
 #include "raster/r2vtool/r2v_runs.h"
@@ -33,9 +34,10 @@ struct CadOptions {
 };
 
 // The post-passes after recognition, each followed by its progress value.
-// picture is null for a run on grabbed objects.
+// picture is null for a run on grabbed objects; scanned is the caller's picture when picture is
+// its smoothed copy, else picture.
 int PostPassesAndOutput(VrDatabaseHandle* main, vrRecogParam* param, const CadOptions& o,
-                        TPicture* picture) {
+                        TPicture* picture, TPicture* scanned) {
   const bool refine = o.passes == R2vPasses::kAll;
   if (refine) vrFillHoles(main);
   R2vReportProgress(91);
@@ -52,14 +54,17 @@ int PostPassesAndOutput(VrDatabaseHandle* main, vrRecogParam* param, const CadOp
               o.gridFlag, refine ? o.lineStyles : 0);
   r2vFitArcsToPixels(main, picture);
   if (refine) r2vMeetAtSplitCorners(main);
+  if (refine) r2vReachFreeLineEnds(main, picture, scanned);
   R2vReportProgress(99);
   const int handedOut = R2vCadOutputScan(main, o.callback);
   R2vReportProgress(100);
   return handedOut;
 }
 
-// list is null for a picture run.
-int RunCad(TPicture* picture, VrGrabList* list, int resolution, const CadOptions& o) {
+// list is null for a picture run; scanned is the caller's picture when picture is its smoothed
+// copy.
+int RunCad(TPicture* picture, VrGrabList* list, int resolution, const CadOptions& o,
+           TPicture* scanned = nullptr) {
   return GuardedRun(kRecogCad, [&](vrRecogParam* param) {
     param->resolution = static_cast<std::int16_t>(
         GuardedResolution(picture != nullptr ? rastGetImageRowDPI(picture) : resolution));
@@ -78,7 +83,8 @@ int RunCad(TPicture* picture, VrGrabList* list, int resolution, const CadOptions
     int answer = kR2vNothing;
     if (result != nullptr && result->main != nullptr && result->main->first_object != nullptr) {
       // Nothing handed out counts as nothing recognised, so an erasing caller erases nothing.
-      if (PostPassesAndOutput(result->main, param, o, picture) > 0) answer = kR2vDone;
+      if (PostPassesAndOutput(result->main, param, o, picture,
+                              scanned != nullptr ? scanned : picture) > 0) answer = kR2vDone;
     }
     R2vRunCleanup = {nullptr, nullptr, nullptr};
     vrFreeR2vResult(result);
@@ -103,7 +109,8 @@ int rastCadR2v(TPicture* picture, double orthoTolerance, int orthoUseWidth, doub
   TPicture* smoothed = CopyTPicture(picture);
   if (smoothed == nullptr) return kR2vNoMemory;
   int answer = kR2vNoMemory;
-  if (ApplyEdgeChanges(smoothed, smoothing.changes) != 0) answer = RunCad(smoothed, nullptr, 0, o);
+  if (ApplyEdgeChanges(smoothed, smoothing.changes) != 0)
+    answer = RunCad(smoothed, nullptr, 0, o, picture);
   FreeTPicture(smoothed);
   return answer;
 }

@@ -8,6 +8,7 @@
 
 #include "raster/cr2vlib/current_database.h"
 #include "raster/cr2vlib/extended_geometry.h"
+#include "raster/r2vtool/line_ends.h"
 
 namespace {
 
@@ -78,20 +79,7 @@ class EndIndex {
   std::unordered_map<std::int64_t, std::vector<Side>> cells_;
 };
 
-void MoveEnd(const Side& side, double x, double y) {
-  VrLinkBody& l = side.line->link;
-  const int xi = static_cast<int>(std::lround(x)), yi = static_cast<int>(std::lround(y));
-  if (side.atStart) {
-    l.start_x = xi;
-    l.start_y = yi;
-  } else {
-    l.end_x = xi;
-    l.end_y = yi;
-  }
-  l.mid_x = l.start_x + (l.end_x - l.start_x) / 2;
-  l.mid_y = l.start_y + (l.end_y - l.start_y) / 2;
-  q15_direction(l.start_x - l.end_x, l.start_y - l.end_y, &l.dir_x, &l.dir_y);
-}
+void MoveEnd(const Side& side, double x, double y) { r2vMoveLineEnd(side.line, side.atStart, x, y); }
 
 // The two sides meet at their intersection when it lies within the chord of both bend ends.
 bool JoinAtCorner(const Side& a, const Side& b, EndPoint p, EndPoint q, double chord) {

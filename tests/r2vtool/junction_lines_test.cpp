@@ -145,6 +145,34 @@ TEST_F(JunctionLinesTest, SidesOfAHatchedBoxReachItsCorners) {
   }
 }
 
+
+// At a crossing of 20 degrees a line often came out as two pieces whose ends stand a few pixels
+// apart inside the merged stretch, in one direction: such pieces of one pen, with black between
+// their ends, are one line.
+TEST_F(JunctionLinesTest, PiecesOfALineThroughANarrowCrossingAreJoined) {
+  int whole = 0, lines = 0;
+  const double pens[][2] = {{2, 6}, {6, 2}, {3, 6}, {6, 3}};
+  for (const auto& pen : pens) {
+    for (int spin = 0; spin < 180; spin += 9) {
+      const double a = spin * std::numbers::pi / 180;
+      const double b = (spin + 20) * std::numbers::pi / 180;
+      Figure f;
+      f.strokes.push_back({80 - 50 * std::cos(a), 80 + 50 * std::sin(a), 80 + 50 * std::cos(a),
+                           80 - 50 * std::sin(a), pen[0]});
+      f.strokes.push_back({80 - 50 * std::cos(b), 80 + 50 * std::sin(b), 80 + 50 * std::cos(b),
+                           80 - 50 * std::sin(b), pen[1]});
+      const Conversion c = Convert(Render(f, 160, 160), 200, CommandSettings());
+      for (const Stroke& s : f.strokes) {
+        const StrokeMatch m = MatchStroke(s, c.entities);
+        ++lines;
+        whole += m.pieces == 1 && m.found() && m.endError <= s.width / 2 + 2;
+      }
+    }
+  }
+  // 146 of these 160 lines whole before such pieces were joined, 155 after.
+  EXPECT_GE(whole, 155) << lines << " lines";
+}
+
 }  // namespace
 
 }  // namespace r2vtool_junction_lines_test

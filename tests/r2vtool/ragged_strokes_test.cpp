@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/r2vtool/fidelity_figures.h"
@@ -83,6 +85,215 @@ TEST_F(RaggedStrokes, AThinRaggedLineComesOutAsOneLine) {
   }
   EXPECT_GE(tally.whole, 32) << tally.strokes << " lines";
   EXPECT_LE(tally.entities, tally.strokes * 11 / 10) << tally.strokes << " lines";
+}
+
+
+// A thin line whose end was cut off by a gap of two or three pixels: the end piece beyond is too
+// small to be told from a speck and is never traced, so the line would stop short by the gap and
+// the piece (4 to 6 px) unless its free end runs on over them.
+BitPicture LineWithCutEnd(const Stroke& s, double gap, double piece, int size) {
+  Figure f;
+  f.strokes.push_back(s);
+  BitPicture picture = Render(f, size, size);
+  const double length = std::hypot(s.x1 - s.x0, s.y1 - s.y0);
+  const double ux = (s.x1 - s.x0) / length, uy = (s.y1 - s.y0) / length;
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const double along = (x + 0.5 - s.x0) * ux + (y + 0.5 - s.y0) * uy;
+      if (along > length - piece - gap && along <= length - piece) picture.set(x, y, 0);
+    }
+  }
+  return picture;
+}
+
+TEST_F(RaggedStrokes, ALineReachesTheEndPieceBeyondACut) {
+  for (const int degrees : {0, 20, 35, 60, 90, 125, 160, 200, 250, 300}) {
+    for (const auto& [gap, piece] : {std::pair{2.0, 2.0}, {3.0, 2.0}, {2.0, 3.0}, {3.0, 1.0}}) {
+      const double angle = degrees * std::numbers::pi / 180;
+      const Stroke s{100 - 30 * std::cos(angle), 100 + 30 * std::sin(angle),
+                     100 + 30 * std::cos(angle), 100 - 30 * std::sin(angle), 1};
+      const Conversion c = Convert(LineWithCutEnd(s, gap, piece, 200), 300, CommandSettings());
+      ASSERT_EQ(c.answer, 0);
+      EXPECT_TRUE(FoundWhole(s, c.entities))
+          << degrees << " degrees, cut " << gap << ", piece " << piece;
+    }
+  }
+}
+
+// The walk over a cut stops where the way beyond is not the end of one stroke: the next dash of
+// a dashed line, the dash after the dot of a dash-dot line, another stroke across the way.
+TEST_F(RaggedStrokes, ALineEndDoesNotRunOnIntoDashesDotsOrOtherStrokes) {
+  for (const int degrees : {0, 30, 90, 135}) {
+    const double angle = degrees * std::numbers::pi / 180;
+    const double ux = std::cos(angle), uy = -std::sin(angle);
+    auto along = [&](double from, double to, double width) {
+      return Stroke{40 + ux * from, 150 + uy * from, 40 + ux * to, 150 + uy * to, width};
+    };
+    // Dashes of 12 px 3 px apart; dashes with a 1 px dot between them; thick dashes 3 px apart.
+    const std::vector<std::vector<Stroke>> patterns = {
+        {along(0, 12, 1), along(15, 27, 1), along(30, 42, 1)},
+        {along(0, 20, 1), along(23.5, 24.5, 1), along(28, 48, 1)},
+        {along(0, 10, 6), along(19, 29, 6), along(38, 48, 6)}};
+    for (const auto& pattern : patterns) {
+      Figure f;
+      f.strokes = pattern;
+      const Conversion c = Convert(Render(f, 200, 200), 300, RunOptions{});
+      ASSERT_EQ(c.answer, 0);
+      for (const Stroke& dash : pattern) {
+        if (std::hypot(dash.x1 - dash.x0, dash.y1 - dash.y0) < 5) continue;
+        EXPECT_TRUE(FoundWhole(dash, c.entities))
+            << degrees << " degrees, dash from " << dash.x0 << " " << dash.y0;
+      }
+    }
+    // A line ending 2 px before a stroke across its way ends where it ends.
+    const Stroke line = along(0, 40, 1);
+    const double cx = 40 + ux * 43, cy = 150 + uy * 43;
+    Figure f;
+    f.strokes = {line, {cx - uy * 25, cy + ux * 25, cx + uy * 25, cy - ux * 25, 1}};
+    const Conversion c = Convert(Render(f, 200, 200), 300, CommandSettings());
+    ASSERT_EQ(c.answer, 0);
+    EXPECT_TRUE(FoundWhole(line, c.entities)) << degrees << " degrees, line before a stroke";
+  }
+}
+
+
+// A stem meeting its bar at 20 or 30 degrees runs alongside it, merged with it, for 10 to 20 px;
+// on a ragged copy the smoothing fills the narrow wedge between them further still, and the
+// stem's centre-line stops 10 to 18 px short of the bar unless its end, whose way runs over black
+// pixels into the bar, is taken on to the bar's centre-line.
+TEST_F(RaggedStrokes, StemsOfNarrowTJunctionsReachTheBar) {
+  int whole = 0, stems = 0;
+  for (const double width : {1.0, 3.0, 6.0}) {
+    for (const double degrees : {20.0, 25.0, 30.0}) {
+      for (unsigned seed = 1; seed <= 6; ++seed) {
+        const double spin = 17.0 * seed + 5 * width, a = spin * std::numbers::pi / 180;
+        const double b = (spin + degrees) * std::numbers::pi / 180;
+        Figure f;
+        f.strokes.push_back({110 - 60 * std::cos(a), 110 + 60 * std::sin(a),
+                             110 + 60 * std::cos(a), 110 - 60 * std::sin(a), width});
+        const Stroke stem{110, 110, 110 + 60 * std::cos(b), 110 - 60 * std::sin(b), width};
+        f.strokes.push_back(stem);
+        const Conversion c =
+            Convert(RaggedEdges(Render(f, 220, 220), seed * 31 + unsigned(degrees)), 300,
+                    CommandSettings());
+        ASSERT_EQ(c.answer, 0);
+        ++stems;
+        whole += FoundWhole(stem, c.entities);
+      }
+    }
+  }
+  // 47 of these 54 stems whole before, 51 after; the rest lose their end to a cut just before
+  // the bar (the piece between is the bar's spur).
+  EXPECT_GE(whole, 51) << stems << " stems";
+}
+
+
+// Clears the pixels of a stroke from `from` to `to` px along it from (cx, cy), outside the pen of
+// `spared`: a cut across the stroke where it has left the other stroke.
+void CutStroke(BitPicture& picture, double cx, double cy, double angle, double width, double from,
+               double to, const Stroke& spared) {
+  const double ux = std::cos(angle), uy = -std::sin(angle);
+  for (int y = 0; y < int(picture.rows); ++y) {
+    for (int x = 0; x < int(picture.columns); ++x) {
+      const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+      const double along = dx * ux + dy * uy, across = std::fabs(dx * uy - dy * ux);
+      const double fromSpared =
+          DistanceToSegment(x + 0.5, y + 0.5, spared.x0, spared.y0, spared.x1, spared.y1);
+      if (along > from && along <= to && across <= width / 2 + 0.5 &&
+          fromSpared > spared.width / 2 + 0.5)
+        picture.set(x, y, 0);
+    }
+  }
+}
+
+// Two lines crossing at 20 to 30 degrees run merged for 10 to 20 px. A line cut by two pixels
+// just past the crossing comes out as two pieces, one ending in the crossing and one at the cut;
+// once the cut piece's end is taken over the cut and along the merged stretch to the other
+// line's centre-line, the two pieces meet end to end in one direction and are one line.
+TEST_F(RaggedStrokes, ALineCutBesideANarrowCrossingComesOutWhole) {
+  int whole = 0, lines = 0;
+  for (const double width : {1.0, 2.0, 3.0}) {
+    for (const double degrees : {20.0, 25.0, 30.0}) {
+      for (const double cutAt : {8.0, 11.0, 14.0}) {
+        for (const int spin : {5, 40, 75, 110, 145}) {
+          const double a = spin * std::numbers::pi / 180;
+          const double b = (spin + degrees) * std::numbers::pi / 180;
+          Figure f;
+          for (const double angle : {a, b}) {
+            f.strokes.push_back({110 - 60 * std::cos(angle), 110 + 60 * std::sin(angle),
+                                 110 + 60 * std::cos(angle), 110 - 60 * std::sin(angle), width});
+          }
+          BitPicture picture = Render(f, 220, 220);
+          CutStroke(picture, 110, 110, b, width, cutAt, cutAt + 2, f.strokes[0]);
+          const Conversion c = Convert(picture, 300, CommandSettings());
+          ASSERT_EQ(c.answer, 0);
+          ++lines;
+          whole += FoundWhole(f.strokes[1], c.entities);
+        }
+      }
+    }
+  }
+  // 116 of these 135 lines whole before the pieces were joined, 130 after.
+  EXPECT_GE(whole, 130) << lines << " lines";
+}
+
+
+// A stem meeting its bar at 20 degrees cut twice near the bar (a ragged copy does this): its end's
+// way over both cuts and the stretch merged with the bar still runs into the bar.
+TEST_F(RaggedStrokes, AStemCutTwiceBesideANarrowTReachesTheBar) {
+  int whole = 0, stems = 0;
+  for (const double width : {1.0, 2.0}) {
+    for (const double degrees : {20.0, 25.0}) {
+      for (const int spin : {5, 40, 75, 110, 145, 180}) {
+        const double a = spin * std::numbers::pi / 180;
+        const double b = (spin + degrees) * std::numbers::pi / 180;
+        Figure f;
+        f.strokes.push_back({110 - 60 * std::cos(a), 110 + 60 * std::sin(a),
+                             110 + 60 * std::cos(a), 110 - 60 * std::sin(a), width});
+        f.strokes.push_back({110, 110, 110 + 60 * std::cos(b), 110 - 60 * std::sin(b), width});
+        BitPicture picture = Render(f, 220, 220);
+        const double clear = (width + 1.5) / std::sin(degrees * std::numbers::pi / 180);
+        CutStroke(picture, 110, 110, b, width, clear, clear + 2, f.strokes[0]);
+        CutStroke(picture, 110, 110, b, width, clear + 4, clear + 6, f.strokes[0]);
+        const Conversion c = Convert(picture, 300, CommandSettings());
+        ASSERT_EQ(c.answer, 0);
+        ++stems;
+        whole += FoundWhole(f.strokes[1], c.entities);
+      }
+    }
+  }
+  // 4 of these 24 stems whole with one cut allowed on the way, 15 with two; in the rest the piece
+  // between the cuts is traced as a line of its own or the two cuts together are too long.
+  EXPECT_GE(whole, 15) << stems << " stems";
+}
+
+
+// Two ragged lines of 5 or 6 px crossing at 20 degrees: a line's two pieces end 2 px apart in
+// the merged stretch, one of them a pixel off the joined line's centre-line, which is well
+// inside the pen.
+TEST_F(RaggedStrokes, ThickLinesThroughNarrowCrossingsComeOutWhole) {
+  int whole = 0, lines = 0;
+  for (const double width : {5.0, 6.0}) {
+    for (unsigned seed = 1; seed <= 10; ++seed) {
+      const double spin = 31.0 * seed + 3 * width, a = spin * std::numbers::pi / 180;
+      const double b = (spin + 20) * std::numbers::pi / 180;
+      Figure f;
+      for (const double angle : {a, b}) {
+        f.strokes.push_back({110 - 60 * std::cos(angle), 110 + 60 * std::sin(angle),
+                             110 + 60 * std::cos(angle), 110 - 60 * std::sin(angle), width});
+      }
+      const Conversion c =
+          Convert(RaggedEdges(Render(f, 220, 220), seed * 13 + unsigned(width)), 300,
+                  CommandSettings());
+      ASSERT_EQ(c.answer, 0);
+      for (const Stroke& s : f.strokes) {
+        ++lines;
+        whole += FoundWhole(s, c.entities);
+      }
+    }
+  }
+  // 35 of these 40 lines whole while the ends had to lie within 1 px of the joined line, 37 now.
+  EXPECT_GE(whole, 37) << lines << " lines";
 }
 
 }  // namespace

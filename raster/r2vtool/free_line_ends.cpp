@@ -1,0 +1,429 @@
+#include "raster/r2vtool/free_line_ends.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <unordered_map>
+#include <vector>
+
+#include "raster/cr2vlib/current_database.h"
+#include "raster/picture/pixel_access.h"
+#include "raster/picture/row_access.h"
+#include "raster/r2vtool/line_ends.h"
+
+namespace {
+
+constexpr double kUnit = 1024;
+// The widest pen whose free ends run on over their own pixels and end pieces, in fifths of a
+// pixel (3 px).
+constexpr int kWidestWalkingPen = 15;
+// Steps the stroke's own pixels may run on beyond its centre-line's end: more, and the end is not
+// the stroke's end.
+constexpr int kLongestOwnRun = 4;
+// Longest cut crossed, longest end piece taken beyond it, and how far beyond the piece the
+// line's way must stay white (the dot of a dash-dot line has a dash a gap's length beyond it), in
+// steps of a pixel along the line: the walk starts inside the stroke's last pixel, so a cut of
+// 3 px across a slant takes up to four steps.
+constexpr int kLongestCut = 4;
+constexpr int kLongestEndPiece = 6;
+constexpr int kClearBeyond = 6;
+// Steps a way may run over black pixels into another stroke: a stem meeting a bar at 20 degrees
+// runs alongside it, merged with it, for up to 18 px.
+constexpr int kLongestRunIn = 24;
+constexpr int kLongestWalk =
+    std::max(kLongestRunIn, kLongestOwnRun + kLongestCut + kLongestEndPiece + kClearBeyond);
+// The least slant (sine) at which a way crosses the stroke it runs into: 10 degrees.
+constexpr double kLeastCrossingSine = 0.17;
+// The least gain worth moving an end for, pixels.
+constexpr double kLeastGain = 0.5;
+// A black pixel within half the other record's pen and this much of its centre-line is its ink.
+constexpr double kInkSlack = 1.0;
+// Cells of the ink index, pixels; records are entered every half cell along their centre-lines,
+// so a pen up to kCell wide is found from the nine cells around a pixel.
+constexpr double kCell = 32;
+// A hidden record is not handed out.
+constexpr std::uint8_t kHidden = 255;
+
+struct Point {
+  double x, y;
+};
+
+bool Straight(const VrRecord* r) { return VrKind(r) == kVrLine || VrKind(r) == kVrJoinedLine; }
+bool Round(const VrRecord* r) { return VrKind(r) == kVrCircle || VrKind(r) == kVrJoinedCircle; }
+
+double UpAngle(const VrLinkBody& l, double x, double y) {
+  return std::atan2(l.center_y - y, x - l.center_x);
+}
+
+double DistanceToSegment(Point p, Point a, Point b) {
+  const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
+  const double t =
+      length2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0) : 0;
+  return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+}
+
+// Distance from a record's centre-line, pixels.
+double DistanceFrom(const VrRecord* r, Point p) {
+  const VrLinkBody& l = r->link;
+  if (!Straight(r)) {
+    return std::fabs(std::hypot(p.x * kUnit - l.center_x, p.y * kUnit - l.center_y) - l.radius) /
+           kUnit;
+  }
+  return DistanceToSegment(p, {l.start_x / kUnit, l.start_y / kUnit},
+                           {l.end_x / kUnit, l.end_y / kUnit});
+}
+
+// The handed-out records by the cells their centre-lines pass through.
+class InkIndex {
+ public:
+  void Add(VrRecord* r) {
+    const VrLinkBody& l = r->link;
+    if (r->width / 5.0 > kCell) {
+      wide_.push_back(r);
+      return;
+    }
+    if (Straight(r)) {
+      const Point a{l.start_x / kUnit, l.start_y / kUnit}, b{l.end_x / kUnit, l.end_y / kUnit};
+      const int steps = std::max(1, int(std::ceil(std::hypot(b.x - a.x, b.y - a.y) / (kCell / 2))));
+      for (int i = 0; i <= steps; ++i) {
+        Enter(r, {a.x + (b.x - a.x) * i / steps, a.y + (b.y - a.y) * i / steps});
+      }
+      return;
+    }
+    // Arcs run counter-clockwise with y up from start to end; circles all round.
+    const double radius = l.radius / kUnit;
+    double from = 0, sweep = 2 * std::numbers::pi;
+    if (!Round(r)) {
+      from = UpAngle(l, l.start_x, l.start_y);
+      sweep = std::fmod(UpAngle(l, l.end_x, l.end_y) - from + 4 * std::numbers::pi,
+                        2 * std::numbers::pi);
+    }
+    const int steps = std::max(1, int(std::ceil(radius * sweep / (kCell / 2))));
+    const double cx = l.center_x / kUnit, cy = l.center_y / kUnit;
+    for (int i = 0; i <= steps; ++i) {
+      const double a = from + sweep * i / steps;
+      Enter(r, {cx + radius * std::cos(a), cy - radius * std::sin(a)});
+    }
+  }
+  // The record other than self whose ink the pixel is, or null.
+  const VrRecord* InkOwner(const VrRecord* self, Point p) const {
+    auto inked = [&](const VrRecord* r) {
+      return r != self && DistanceFrom(r, p) <= r->width / 10.0 + kInkSlack;
+    };
+    for (const VrRecord* r : wide_) {
+      if (inked(r)) return r;
+    }
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        const auto cell = cells_.find(Key(p, dx, dy));
+        if (cell == cells_.end()) continue;
+        for (const VrRecord* r : cell->second) {
+          if (inked(r)) return r;
+        }
+      }
+    }
+    return nullptr;
+  }
+
+ private:
+  void Enter(VrRecord* r, Point p) {
+    std::vector<VrRecord*>& cell = cells_[Key(p, 0, 0)];
+    if (cell.empty() || cell.back() != r) cell.push_back(r);
+  }
+  static std::int64_t Key(Point p, int dx, int dy) {
+    const std::int64_t cx = static_cast<std::int64_t>(std::floor(p.x / kCell)) + dx;
+    const std::int64_t cy = static_cast<std::int64_t>(std::floor(p.y / kCell)) + dy;
+    return cx * (std::int64_t{1} << 32) + cy;
+  }
+  std::unordered_map<std::int64_t, std::vector<VrRecord*>> cells_;
+  std::vector<VrRecord*> wide_;
+};
+
+// How far across the line's way a pixel of it may lie, pixels.
+constexpr double kAcross = 1.2;
+
+struct Pictures {
+  TPicture* traced;
+  TPicture* scanned;
+};
+
+// A black pixel on the line's way, by its whole steps beyond the end.
+struct WayPixel {
+  Point at;
+  int step;
+};
+
+// The black pixels of either picture on the way from `end` along u.
+void WayPixels(const Pictures& pictures, Point end, Point u, std::vector<std::int32_t>& runs,
+               std::vector<WayPixel>& way) {
+  way.clear();
+  const Point n{-u.y, u.x};
+  const double far = kLongestWalk + 0.5;
+  double left = end.x, right = end.x, top = end.y, bottom = end.y;
+  for (const double t : {0.0, far}) {
+    for (const double c : {-kAcross, kAcross}) {
+      const double x = end.x + t * u.x + c * n.x, y = end.y + t * u.y + c * n.y;
+      left = std::min(left, x), right = std::max(right, x);
+      top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  }
+  TPicture* const both[2] = {pictures.traced, pictures.scanned};
+  const int count = pictures.scanned == pictures.traced ? 1 : 2;
+  for (int i = 0; i < count; ++i) {
+    TPicture* picture = both[i];
+    const double first = std::max(0.0, std::ceil(left - 0.5));
+    const double last = std::min(double(picture->columns) - 1, std::floor(right + 0.5));
+    const double from = std::max(0.0, std::ceil(top - 0.5));
+    const double to = std::min(double(picture->rows) - 1, std::floor(bottom + 0.5));
+    if (!(first <= last) || !(from <= to)) continue;
+    runs.resize(std::size_t(last - first) + 4);
+    for (auto y = std::uint32_t(from); y <= std::uint32_t(to); ++y) {
+      GetSlineTPicture(picture, y, runs.data(), std::uint32_t(first), std::uint32_t(last), nullptr);
+      for (std::size_t k = 0; runs[k] >= 0; k += 2) {
+        for (std::int32_t x = runs[k]; x < runs[k + 1]; ++x) {
+          const double dx = x - end.x, dy = y - end.y;
+          const double along = dx * u.x + dy * u.y, across = dx * n.x + dy * n.y;
+          const long step = std::lround(along);
+          if (std::fabs(across) > kAcross || step < 1 || step > kLongestWalk) continue;
+          way.push_back({{double(x), double(y)}, int(step)});
+        }
+      }
+    }
+  }
+}
+
+// Where the end's way first meets another record's ink: that record and the step, or null. The
+// way is searched up to its first white stretch longer than a cut: nothing beyond it is walked.
+struct Meeting {
+  const VrRecord* other = nullptr;
+  int step = 0;
+};
+Meeting MeetingOnTheWay(const InkIndex& ink, const VrRecord* line, std::vector<WayPixel>& way) {
+  std::sort(way.begin(), way.end(), [](const WayPixel& a, const WayPixel& b) {
+    return a.step < b.step || (a.step == b.step && (a.at.y < b.at.y ||
+                                                    (a.at.y == b.at.y && a.at.x < b.at.x)));
+  });
+  int lastBlack = 0;
+  for (const WayPixel& p : way) {
+    if (p.step - lastBlack - 1 > kLongestCut) break;
+    lastBlack = p.step;
+    if (const VrRecord* other = ink.InkOwner(line, p.at)) return {other, p.step};
+  }
+  return {};
+}
+
+// Whether the way up to (not including) step k is black but for one or two cuts of together at
+// most one step more than kLongestCut (a ragged stroke is often cut twice beside a narrow
+// junction); single white steps are the gaps between the pixels of a slant.
+bool BlackUpTo(const std::array<bool, kLongestWalk + 1>& black, int k) {
+  int cuts = 0, white = 0, cutWhite = 0;
+  for (int t = 1; t < k; ++t) {
+    if (!black[std::size_t(t)]) {
+      ++white;
+      continue;
+    }
+    if (white > kLongestCut) return false;
+    if (white > 1) ++cuts, cutWhite += white;
+    white = 0;
+  }
+  return white <= 1 && cuts <= 2 && cutWhite <= kLongestCut + 1;
+}
+
+// The point where the line through `end` along u crosses the straight record, when the way runs
+// into that record's ink at `step`: its centre-line is then no more than its pen and the ink
+// slack, across the crossing's slant, beyond.
+bool CrossingAhead(const VrRecord* other, Point end, Point u, int step, Point* at) {
+  if (!Straight(other)) return false;
+  const VrLinkBody& o = other->link;
+  const Point p{o.start_x / kUnit, o.start_y / kUnit};
+  const double vx = o.end_x / kUnit - p.x, vy = o.end_y / kUnit - p.y;
+  const double length = std::hypot(vx, vy);
+  if (!(length > 0)) return false;
+  const Point v{vx / length, vy / length};
+  const double sine = u.x * v.y - u.y * v.x;
+  if (std::fabs(sine) < kLeastCrossingSine) return false;
+  const double wx = p.x - end.x, wy = p.y - end.y;
+  const double d = (wx * v.y - wy * v.x) / sine;  // along the line's way
+  const double s = (wx * u.y - wy * u.x) / sine;  // along the other record
+  const double half = other->width / 10.0;
+  if (d < step - 2 || d > step + (half + kInkSlack + 1) / std::fabs(sine)) return false;
+  if (s < -(half + 2) || s > length + half + 2) return false;
+  *at = {end.x + d * u.x, end.y + d * u.y};
+  return true;
+}
+
+// How far, whole pixels, a free end of a thin line may walk on over its own pixels and a cut to
+// a small end piece; 0 when it may not.
+int Reach(const std::array<bool, kLongestWalk + 1>& black) {
+  int own = 0;
+  while (own < kLongestOwnRun && black[std::size_t(own + 1)]) ++own;
+  if (own == kLongestOwnRun) return 0;  // the stroke runs on: not an end the walk can place
+  // The first black beyond a cut of at most kLongestCut white steps.
+  int cut = own + 1;
+  while (cut <= own + kLongestCut + 1 && !black[std::size_t(cut)]) ++cut;
+  if (cut > own + kLongestCut + 1) return own;
+  // Pixels along a slant lie up to 1.4 steps apart: the piece's last black step within reach.
+  int piece = cut;
+  for (int t = cut + 1; t < cut + kLongestEndPiece; ++t) piece = black[std::size_t(t)] ? t : piece;
+  for (int t = piece + 1; t <= piece + kClearBeyond; ++t) {
+    if (black[std::size_t(t)]) return own;
+  }
+  return piece;
+}
+
+// Two pieces of one line cut at a crossing: once one's end has met the crossing, where the
+// other's end stands, or where both end a few pixels apart inside the stretch merged with the
+// other line, they are one line. Two line ends join when they stand within kJoinReach or half the
+// narrower pen and half a pixel of each other with black all between, the two pens are alike
+// (within a quarter), the pieces run on in the same direction (within 3 degrees) and both ends
+// lie within a quarter of the narrower pen (at least 1 px) of the joined line.
+constexpr double kJoinReach = 1.5;
+constexpr double kJoinCosine = 0.9986;
+constexpr double kJoinCell = 8;
+
+struct LineEnd {
+  VrRecord* line;
+  bool atStart;
+};
+
+Point EndPoint(const VrRecord* r, bool atStart) {
+  const VrLinkBody& l = r->link;
+  return atStart ? Point{l.start_x / kUnit, l.start_y / kUnit}
+                 : Point{l.end_x / kUnit, l.end_y / kUnit};
+}
+
+std::int64_t JoinKey(Point p, int dx, int dy) {
+  const std::int64_t cx = static_cast<std::int64_t>(std::floor(p.x / kJoinCell)) + dx;
+  const std::int64_t cy = static_cast<std::int64_t>(std::floor(p.y / kJoinCell)) + dy;
+  return cx * (std::int64_t{1} << 32) + cy;
+}
+
+// Whether the traced picture is black all along from p to q (pixel by pixel): the two ends stand
+// in one stroke, not across the gap between two dashes.
+bool BlackBetween(TPicture* picture, Point p, Point q) {
+  const int steps = int(std::ceil(2 * std::hypot(q.x - p.x, q.y - p.y)));
+  for (int i = 0; i <= steps; ++i) {
+    const double t = steps > 0 ? double(i) / steps : 0;
+    const double point[2] = {std::round(p.x + (q.x - p.x) * t), std::round(p.y + (q.y - p.y) * t)};
+    if (point[0] < 0 || point[1] < 0 || point[0] >= double(picture->columns) ||
+        point[1] >= double(picture->rows) || GetPixelAtTPicture(picture, point) == 0)
+      return false;
+  }
+  return true;
+}
+
+bool JoinsEndToEnd(TPicture* picture, const LineEnd& a, const LineEnd& b) {
+  const VrRecord* first = a.line;
+  const VrRecord* second = b.line;
+  if (first == second || second->style_mark == kHidden) return false;
+  if (std::abs(int(first->width) - int(second->width)) * 4 > std::max(first->width, second->width))
+    return false;
+  const Point p = EndPoint(first, a.atStart), fa = EndPoint(first, !a.atStart);
+  const Point q = EndPoint(second, b.atStart), fb = EndPoint(second, !b.atStart);
+  const double reach = std::max(kJoinReach, std::min(first->width, second->width) / 10.0 + 0.5);
+  if (std::hypot(p.x - q.x, p.y - q.y) > reach) return false;
+  const double lengthA = std::hypot(p.x - fa.x, p.y - fa.y);
+  const double lengthB = std::hypot(fb.x - q.x, fb.y - q.y);
+  if (!(lengthA > 0) || !(lengthB > 0)) return false;
+  const double cosine =
+      ((p.x - fa.x) * (fb.x - q.x) + (p.y - fa.y) * (fb.y - q.y)) / (lengthA * lengthB);
+  const double offLine = std::max(1.0, std::min(first->width, second->width) / 20.0);
+  return cosine >= kJoinCosine && DistanceToSegment(p, fa, fb) <= offLine &&
+         DistanceToSegment(q, fa, fb) <= offLine && BlackBetween(picture, p, q);
+}
+
+void JoinPiecesMetEndToEnd(TPicture* picture, const std::vector<VrRecord*>& lines) {
+  std::unordered_map<std::int64_t, std::vector<LineEnd>> ends;
+  std::vector<LineEnd> endsInOrder;
+  for (VrRecord* line : lines) {
+    for (const bool atStart : {true, false}) {
+      ends[JoinKey(EndPoint(line, atStart), 0, 0)].push_back({line, atStart});
+      endsInOrder.push_back({line, atStart});
+    }
+  }
+  for (const LineEnd& a : endsInOrder) {
+    if (a.line->style_mark == kHidden) continue;
+    const Point p = EndPoint(a.line, a.atStart);
+    const LineEnd* partner = nullptr;
+    for (int dy = -1; dy <= 1 && partner == nullptr; ++dy) {
+      for (int dx = -1; dx <= 1 && partner == nullptr; ++dx) {
+        const auto cell = ends.find(JoinKey(p, dx, dy));
+        if (cell == ends.end()) continue;
+        for (const LineEnd& b : cell->second) {
+          if (JoinsEndToEnd(picture, a, b)) {
+            partner = &b;
+            break;
+          }
+        }
+      }
+    }
+    if (partner == nullptr) continue;
+    const Point far = EndPoint(partner->line, !partner->atStart);
+    r2vMoveLineEnd(a.line, a.atStart, far.x * kUnit, far.y * kUnit);
+    partner->line->style_mark = kHidden;
+  }
+}
+
+}  // namespace
+
+void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* scanned) {
+  if (handle == nullptr || traced == nullptr || !handle->extended_integer) return;
+  const Pictures pictures{traced, scanned != nullptr ? scanned : traced};
+  InkIndex ink;
+  std::vector<VrRecord*> lines;
+  vrStartRecordScan(handle, (1u << kVrLine) | (1u << kVrJoinedLine) | (1u << kVrArc) |
+                                (1u << kVrJoinedArc) | (1u << kVrCircle) |
+                                (1u << kVrJoinedCircle));
+  while (VrRecord* r = vrNextRecord()) {
+    if (r->style_mark == kHidden) continue;
+    ink.Add(r);
+    if (Straight(r) && r->style_mark == 0) lines.push_back(r);
+  }
+  vrEndRecordScan();
+  // Every walk is decided on the records as recognised, so no end depends on another's move.
+  struct Move {
+    VrRecord* line;
+    bool atStart;
+    Point to;
+  };
+  std::vector<Move> moves;
+  std::vector<std::int32_t> runs;
+  std::vector<WayPixel> way;
+  for (VrRecord* line : lines) {
+    const VrLinkBody& l = line->link;
+    const Point s{l.start_x / kUnit, l.start_y / kUnit}, e{l.end_x / kUnit, l.end_y / kUnit};
+    const double length = std::hypot(e.x - s.x, e.y - s.y);
+    if (!(length > 0)) continue;
+    const Point u{(e.x - s.x) / length, (e.y - s.y) / length};
+    // The centre-line of a pen ends half a pen, less the half pixel of the last pixel's centre,
+    // inside the stroke's last pixels.
+    const double inside = std::max(0.0, line->width / 10.0 - 0.5);
+    for (const bool atStart : {true, false}) {
+      const Point end = atStart ? s : e;
+      const Point out = atStart ? Point{-u.x, -u.y} : u;
+      WayPixels(pictures, end, out, runs, way);
+      std::array<bool, kLongestWalk + 1> black{};
+      for (const WayPixel& p : way) black[std::size_t(p.step)] = true;
+      const Meeting meeting = MeetingOnTheWay(ink, line, way);
+      if (meeting.other != nullptr) {
+        // The way runs into another stroke: the end meets its centre-line.
+        Point at{};
+        if (BlackUpTo(black, meeting.step) &&
+            CrossingAhead(meeting.other, end, out, meeting.step, &at) &&
+            std::hypot(at.x - end.x, at.y - end.y) >= kLeastGain) {
+          moves.push_back({line, atStart, {at.x * kUnit, at.y * kUnit}});
+        }
+        continue;
+      }
+      if (line->width > kWidestWalkingPen) continue;
+      const double gain = Reach(black) - inside;
+      if (gain < kLeastGain) continue;
+      const Point to{end.x + gain * out.x, end.y + gain * out.y};
+      moves.push_back({line, atStart, {to.x * kUnit, to.y * kUnit}});
+    }
+  }
+  for (const Move& m : moves) r2vMoveLineEnd(m.line, m.atStart, m.to.x, m.to.y);
+  JoinPiecesMetEndToEnd(traced, lines);
+}

@@ -1,0 +1,22 @@
+// Line ends run on to where their strokes end, or to the centre-line of the stroke they run
+// into, before a CAD run's records are handed out.
+#pragma once
+
+#include "raster/cr2vlib/database_handle.h"
+#include "raster/picture/tpicture.h"
+
+// A line end stops short of where its stroke ends in three ways. A thin stroke whose end was cut
+// off by a gap of a few pixels (a poor scan) leaves an end piece too small to be told from a speck,
+// so it is never traced; the centre-line of a thin stroke stops about a pixel inside its last
+// pixels; and a stem meeting a bar at a narrow angle runs alongside it, merged with it, so its
+// centre-line stops 10 to 20 px before the bar. Each end of a line with no line style walks on
+// along the line over the picture's pixels. Where its way runs over black pixels (with one or two
+// short cuts) into the ink of a straight record crossing it at 10 degrees or more, the end moves to
+// that record's centre-line. Where it meets no other ink, the end of a thin line (pen up to 3 px)
+// runs on over its own pixels, and across one cut to an end piece of a few pixels beyond which the
+// line's way stays white (a dash or a dot of a dashed line has more beyond it). The walk reads the
+// traced picture and, where that is a smoothed copy, the scanned one too: smoothing clears an end
+// piece of one pixel with the specks. After the walks, two pieces of one pen whose ends stand
+// together with black between them, running on in one direction (one line cut at a crossing), join
+// into one line. Records in 1/1024 px; the pictures are only read.
+void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* scanned);

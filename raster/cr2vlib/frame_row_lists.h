@@ -128,7 +128,8 @@ inline void FindThreeInRowList(const FrameRowRun* list, int count, int x, int* h
 }
 
 // Three row lists (above, current, below) with room for a frame's widest row: static storage
-// while width + 1 entries fit kStaticRowListEntries, pooled blocks otherwise.
+// while width + 1 entries fit kStaticRowListEntries, direct heap blocks otherwise (they live for
+// one stage of one object, so the heap hands them to the next).
 class FrameRowBuffers {
  public:
   // storage: three static lists of kStaticRowListEntries entries, owned by the stage.
@@ -136,14 +137,13 @@ class FrameRowBuffers {
   ~FrameRowBuffers();
   FrameRowBuffers(const FrameRowBuffers&) = delete;
   FrameRowBuffers& operator=(const FrameRowBuffers&) = delete;
-  // False when a pooled list could not be had.
+  // False when a list block could not be had.
   bool ok() const { return lists_[0] != nullptr && lists_[1] != nullptr && lists_[2] != nullptr; }
-  bool pooled() const { return pooled_; }
   FrameRowRun* list(int k) const { return lists_[k]; }
-  // Gives the pooled lists back now (the destructor does it otherwise).
+  // Gives the list blocks back now (the destructor does it otherwise).
   void Release();
 
  private:
   FrameRowRun* lists_[3] = {nullptr, nullptr, nullptr};
-  bool pooled_ = false;
+  bool held_ = false;
 };

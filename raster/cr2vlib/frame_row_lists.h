@@ -103,6 +103,15 @@ inline std::int16_t* RowListValue(const FrameRowRun* list, int count, int index,
 // for x - 1 (*hint, 0 for a fresh list) and the ones beside it are tried before a binary search.
 inline void FindThreeInRowList(const FrameRowRun* list, int count, int x, int* hint,
                                std::int16_t* out[3]) {
+  // Most lookups fall wholly inside the run the last one found; runs ascend without overlap, so
+  // it is then still the first run that ends at or after x - 1.
+  if (const int last = *hint; last < count && list[last].first < x && x < list[last].last) {
+    std::int16_t* at = list[last].values + (x - 1 - list[last].first);
+    out[0] = at;
+    out[1] = at + 1;
+    out[2] = at + 2;
+    return;
+  }
   const int column = x - 1;
   const auto isIndex = [list, count, column](int i) {
     return i >= 0 && i <= count && (i == 0 || list[i - 1].last < column) &&

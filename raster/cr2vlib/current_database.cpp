@@ -10,6 +10,10 @@ int scanKind = kVrObject;
 std::uint16_t scanMask = 0;
 int scanSkipping = 0;
 int scanActive = 0;
+// The object whose chain head the last search in V_Unlink_record found. Passes often unlink the
+// heads of one chain one after another, and walking every object of a large drawing for each
+// took more time than the pass itself. Forgotten whenever the object list changes under it.
+VrObject* lastHeadObject = nullptr;
 
 // The lowest selected kind above `after` (0..15), or 16 when none is left.
 int NextSelectedKind(int after) {
@@ -35,7 +39,10 @@ VrRecord* StepWithinKind() {
 }  // namespace
 
 VrRecord* V_Get_scan_state() { return &root; }
-void V_Set_first_object(VrObject* object) { root.next = object; }
+void V_Set_first_object(VrObject* object) {
+  root.next = object;
+  lastHeadObject = nullptr;
+}
 VrObject* V_Get_work_object() { return workObject; }
 void V_Set_work_object(VrObject* object) { workObject = object; }
 VrObject* V_Get_scan_object() { return scanObject; }
@@ -130,6 +137,7 @@ void V_Unlink_record(VrRecord* record) {
   int kind = VrKind(record);
   if (kind == kVrObject) {
     if (root.next == record) root.next = next;
+    if (lastHeadObject == record) lastHeadObject = nullptr;
     return;
   }
   if (scanActive && scanObject && *ChainHead(scanObject, kind) == record) {
@@ -140,12 +148,21 @@ void V_Unlink_record(VrRecord* record) {
     *ChainHead(workObject, kind) = next;
     return;
   }
+  if (lastHeadObject && *ChainHead(lastHeadObject, kind) == record) {
+    *ChainHead(lastHeadObject, kind) = next;
+    return;
+  }
   for (VrObject* object = root.next; object; object = object->next) {
     if (*ChainHead(object, kind) == record) {
       *ChainHead(object, kind) = next;
+      lastHeadObject = object;
       return;
     }
   }
+}
+
+void V_Record_freed(const VrRecord* record) {
+  if (record == lastHeadObject) lastHeadObject = nullptr;
 }
 
 void V_Delete_record(VrRecord* record) {

@@ -10,9 +10,10 @@ int scanKind = kVrObject;
 std::uint16_t scanMask = 0;
 int scanSkipping = 0;
 int scanActive = 0;
-// The object whose chain head the last search in V_Unlink_record found. Passes often unlink the
-// heads of one chain one after another, and walking every object of a large drawing for each
-// took more time than the pass itself. Forgotten whenever the object list changes under it.
+// The object whose chain head the last search in V_Unlink_record found, where the next search
+// starts. Passes unlink heads of chains in object order, and walking the objects of a large
+// drawing from the first for each took more time than the pass itself. Forgotten whenever the
+// object list changes under it.
 VrObject* lastHeadObject = nullptr;
 
 // The lowest selected kind above `after` (0..15), or 16 when none is left.
@@ -148,17 +149,19 @@ void V_Unlink_record(VrRecord* record) {
     *ChainHead(workObject, kind) = next;
     return;
   }
-  if (lastHeadObject && *ChainHead(lastHeadObject, kind) == record) {
-    *ChainHead(lastHeadObject, kind) = next;
-    return;
-  }
-  for (VrObject* object = root.next; object; object = object->next) {
-    if (*ChainHead(object, kind) == record) {
-      *ChainHead(object, kind) = next;
-      lastHeadObject = object;
-      return;
+  // From the object found last to the end, then from the first object up to it.
+  const auto search = [&](VrObject* from, VrObject* to) {
+    for (VrObject* object = from; object && object != to; object = object->next) {
+      if (*ChainHead(object, kind) == record) {
+        *ChainHead(object, kind) = next;
+        lastHeadObject = object;
+        return true;
+      }
     }
-  }
+    return false;
+  };
+  if (lastHeadObject && search(lastHeadObject, nullptr)) return;
+  search(root.next, lastHeadObject);
 }
 
 void V_Record_freed(const VrRecord* record) {

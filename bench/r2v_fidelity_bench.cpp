@@ -11,8 +11,9 @@
 // half the pen along, for arcs and circles centre and radius within 2 px); pieces per true stroke
 // count the entities lying along it; a false alarm is an entity with less than half its length
 // within 2 px of any inked figure; a junction is whole when all its members were found. Every
-// measure is printed beside its goal. Last, the shared E-size page is converted with the same
-// settings and timed (goal under 2 s).
+// measure is printed beside its goal. The shared E-size page is converted with the same settings
+// and timed (goal under 2 s): first before anything else, as the first conversion of a session
+// finds no memory of an earlier one to reuse, and last three times more.
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -649,10 +650,31 @@ int CountEntity(int, void*) {
   return 1;
 }
 
+// One conversion of the E-size page: wall and processor seconds, entities and the answer.
+struct EsizeRound {
+  double seconds, cpuSeconds;
+  int entities, answer;
+};
+
+EsizeRound ConvertEsize(const RunOptions& options) {
+  const shared_pages::Page& esize = shared_pages::Esize();
+  EntityCount = 0;
+  const std::clock_t cpuStart = std::clock();
+  const auto start = std::chrono::steady_clock::now();
+  geoPolyline none{};
+  const int answer =
+      rastCadR2v(esize.picture, 10.0, 0, 10.0, 0, 1, options.promoteAlignments, CountEntity, &none,
+                 options.junctionCleanup, 0, options.lineStyles, options.gapLimit);
+  return {SecondsSince(start), double(std::clock() - cpuStart) / CLOCKS_PER_SEC, EntityCount,
+          answer};
+}
+
 }  // namespace
 
 int main() {
   const RunOptions options = CommandSettings();
+  shared_pages::Esize();  // read before anything is timed
+  const EsizeRound first = ConvertEsize(options);
   Score clean, ragged;
   for (const double dpi : {200.0, 300.0, 400.0}) {
     Sheet sheet = MakeSheet(dpi);
@@ -673,22 +695,18 @@ int main() {
   PrintScore("Clean sheets (200, 300, 400 dpi)", clean, false);
   PrintScore("Ragged sheets (200, 300, 400 dpi)", ragged, true);
 
-  const shared_pages::Page& esize = shared_pages::Esize();
-  double best = 1e9, bestCpu = 1e9;
-  int answer = 0;
-  for (int round = 0; round < 3; ++round) {
-    EntityCount = 0;
-    const std::clock_t cpuStart = std::clock();
-    const auto start = std::chrono::steady_clock::now();
-    geoPolyline none{};
-    answer = rastCadR2v(esize.picture, 10.0, 0, 10.0, 0, 1, options.promoteAlignments, CountEntity,
-                        &none, options.junctionCleanup, 0, options.lineStyles, options.gapLimit);
-    best = std::min(best, SecondsSince(start));
-    bestCpu = std::min(bestCpu, double(std::clock() - cpuStart) / CLOCKS_PER_SEC);
+  double best = first.seconds, bestCpu = first.cpuSeconds;
+  EsizeRound round{};
+  for (int k = 0; k < 3; ++k) {
+    round = ConvertEsize(options);
+    best = std::min(best, round.seconds);
+    bestCpu = std::min(bestCpu, round.cpuSeconds);
   }
   // On a machine shared with other work the processor time is the steadier figure.
-  std::printf("\nE-size page converted with the same settings: %.2f s (best of 3; %.2f s of "
-              "processor time), %d entities, answer %d   goal < 2 s  %s\n",
-              best, bestCpu, EntityCount, answer, best < 2 ? "met" : "NOT MET");
+  const bool met = first.seconds < 2 && best < 2;
+  std::printf("\nE-size page converted with the same settings: first %.2f s (%.2f s of processor "
+              "time), best of 4 %.2f s (%.2f s), %d entities, answer %d   goal < 2 s  %s\n",
+              first.seconds, first.cpuSeconds, best, bestCpu, round.entities, round.answer,
+              met ? "met" : "NOT MET");
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 
@@ -66,6 +67,7 @@ struct Heap {
   Arena* arenas;   // the newest first; carving happens at the end of the newest
   char* carve;     // next free byte of the newest arena
   char* carveEnd;
+  char* populated;  // the newest arena is resident up to here
   LargeLink* large;
   std::uint64_t blocks;
   void* freeLists[kClassCount];
@@ -183,6 +185,27 @@ void GiveArena(Arena* arena) {
   }
 }
 
+// Carving runs through fresh pages one after the other; faulting each in alone cost more than
+// the work done in it. The pages ahead of the carve are made resident a stretch at a time
+// instead, so at most a stretch beyond what the heap uses becomes resident early. Where the
+// kernel cannot do so the pages fault in as before.
+constexpr std::size_t kPopulateStretch = std::size_t(64) << 10;
+
+void PopulateAhead(Heap* heap) {
+#if defined(MADV_POPULATE_WRITE) && !defined(__SANITIZE_ADDRESS__)
+  if (heap->carve <= heap->populated) return;
+  constexpr std::uintptr_t kPage = 4096;
+  const auto from = reinterpret_cast<std::uintptr_t>(heap->populated) & ~(kPage - 1);
+  const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(heap->carveEnd);
+  std::uintptr_t to = reinterpret_cast<std::uintptr_t>(heap->carve) + kPopulateStretch;
+  to = std::min((to + kPage - 1) & ~(kPage - 1), end);
+  madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+  heap->populated = reinterpret_cast<char*>(to);
+#else
+  (void)heap;
+#endif
+}
+
 // A fresh stretch of `bytes` (header included) from the newest arena, a new one when it is full.
 char* Carve(Heap* heap, std::size_t bytes) {
   if (std::size_t(heap->carveEnd - heap->carve) < bytes) {
@@ -195,10 +218,12 @@ char* Carve(Heap* heap, std::size_t bytes) {
     heap->arenas = arena;
     heap->carve = reinterpret_cast<char*>(arena + 1);
     heap->carveEnd = reinterpret_cast<char*>(arena) + arena->bytes;
+    heap->populated = heap->carve;
     JOV_POISON(heap->carve, arena->bytes - sizeof(Arena));
   }
   char* at = heap->carve;
   heap->carve += bytes;
+  PopulateAhead(heap);
   return at;
 }
 

@@ -10,6 +10,11 @@ int scanKind = kVrObject;
 std::uint16_t scanMask = 0;
 int scanSkipping = 0;
 int scanActive = 0;
+// The object whose chain head the last search in V_Unlink_record found, where the next search
+// starts. Passes unlink heads of chains in object order, and walking the objects of a large
+// drawing from the first for each took more time than the pass itself. Forgotten whenever the
+// object list changes under it.
+VrObject* lastHeadObject = nullptr;
 
 // The lowest selected kind above `after` (0..15), or 16 when none is left.
 int NextSelectedKind(int after) {
@@ -35,7 +40,10 @@ VrRecord* StepWithinKind() {
 }  // namespace
 
 VrRecord* V_Get_scan_state() { return &root; }
-void V_Set_first_object(VrObject* object) { root.next = object; }
+void V_Set_first_object(VrObject* object) {
+  root.next = object;
+  lastHeadObject = nullptr;
+}
 VrObject* V_Get_work_object() { return workObject; }
 void V_Set_work_object(VrObject* object) { workObject = object; }
 VrObject* V_Get_scan_object() { return scanObject; }
@@ -130,6 +138,7 @@ void V_Unlink_record(VrRecord* record) {
   int kind = VrKind(record);
   if (kind == kVrObject) {
     if (root.next == record) root.next = next;
+    if (lastHeadObject == record) lastHeadObject = nullptr;
     return;
   }
   if (scanActive && scanObject && *ChainHead(scanObject, kind) == record) {
@@ -140,12 +149,23 @@ void V_Unlink_record(VrRecord* record) {
     *ChainHead(workObject, kind) = next;
     return;
   }
-  for (VrObject* object = root.next; object; object = object->next) {
-    if (*ChainHead(object, kind) == record) {
-      *ChainHead(object, kind) = next;
-      return;
+  // From the object found last to the end, then from the first object up to it.
+  const auto search = [&](VrObject* from, VrObject* to) {
+    for (VrObject* object = from; object && object != to; object = object->next) {
+      if (*ChainHead(object, kind) == record) {
+        *ChainHead(object, kind) = next;
+        lastHeadObject = object;
+        return true;
+      }
     }
-  }
+    return false;
+  };
+  if (lastHeadObject && search(lastHeadObject, nullptr)) return;
+  search(root.next, lastHeadObject);
+}
+
+void V_Record_freed(const VrRecord* record) {
+  if (record == lastHeadObject) lastHeadObject = nullptr;
 }
 
 void V_Delete_record(VrRecord* record) {

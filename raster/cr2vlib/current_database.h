@@ -37,6 +37,8 @@ void V_Link_record(VrRecord* record);
 void V_Link_record_chain(VrRecord* first, VrRecord* last);
 // Takes a record out of its chain; its own links stay as they were.
 void V_Unlink_record(VrRecord* record);
+// Called before a record's memory goes back, so that nothing here keeps pointing at it.
+void V_Record_freed(const VrRecord* record);
 void V_Delete_record(VrRecord* record);
 // Answers the former head of the chain the record joined.
 VrRecord* V_Change_record_type(VrRecord* record, int kind);

@@ -16,22 +16,33 @@ constexpr int kMaxDistance = 32767;
 
 FrameRowRun staticRowList[kStaticRowListEntries];
 
-// The list of the neighbouring row, in the static buffer or, for more than 63 runs, in a pooled
-// block that the caller gives back. Null when the block cannot be had.
-FrameRowRun* ListNeighbour(FrameRecd* record) {
-  int count = CountFrameRuns(record);
+// Room for the neighbouring row's list when it has more runs than the static buffer holds: one
+// direct block for the whole transform, replaced by a larger one when a row needs it, so rows
+// do not each take fresh memory.
+struct NeighbourRoom {
+  FrameRowRun* block = nullptr;
+  std::uint32_t entries = 0;
+  ~NeighbourRoom() {
+    if (block != nullptr) JOV_freeOGMM(block);
+  }
+};
+
+// The list of the neighbouring row, in the static buffer or the room. Null when the room cannot
+// grow.
+FrameRowRun* ListNeighbour(FrameRecd* record, NeighbourRoom& room) {
+  const std::uint32_t entries = std::uint32_t(CountFrameRuns(record)) + 1;
   FrameRowRun* list = staticRowList;
-  if (count + 1 > kStaticRowListEntries) {
-    list = static_cast<FrameRowRun*>(
-        JOV_allocOGMMBlock(std::uint32_t(count + 1) * sizeof(FrameRowRun)));
-    if (list == nullptr) return nullptr;
+  if (entries > std::uint32_t(kStaticRowListEntries)) {
+    if (entries > room.entries) {
+      if (room.block != nullptr) JOV_freeOGMM(room.block);
+      room.block = static_cast<FrameRowRun*>(JOV_allocOGMM(entries * sizeof(FrameRowRun)));
+      room.entries = room.block != nullptr ? entries : 0;
+      if (room.block == nullptr) return nullptr;
+    }
+    list = room.block;
   }
   ListFrameRow(record, list, false);
   return list;
-}
-
-void ReleaseNeighbour(FrameRowRun* list) {
-  if (list != staticRowList) JOV_freeOGMMBlock(list);
 }
 
 VrFrame* Fail(VrFrame* frame, int line) {
@@ -45,8 +56,9 @@ int Lowest(int a, int b, int c, int d) { return std::min(std::min(a, b), std::mi
 }  // namespace
 
 VrFrame* VrDistTransform(VrFrame* frame) {
+  NeighbourRoom room;
   for (FrameRecd* record = frame->firstRecord; record != nullptr; record = record->next) {
-    FrameRowRun* above = ListNeighbour(record->previous);
+    FrameRowRun* above = ListNeighbour(record->previous, room);
     if (above == nullptr) return Fail(frame, 61);
     ForwardRowCursor upLeft(above), up(above), upRight(above);
     bool failed = false;
@@ -66,11 +78,10 @@ VrFrame* VrDistTransform(VrFrame* frame) {
         slot.values[k] = std::int16_t(std::min(value, kMaxDistance));
       }
     });
-    ReleaseNeighbour(above);
     if (failed) return Fail(frame, 128);
   }
   for (FrameRecd* record = frame->lastRecord; record != nullptr; record = record->previous) {
-    FrameRowRun* below = ListNeighbour(record->next);
+    FrameRowRun* below = ListNeighbour(record->next, room);
     if (below == nullptr) return Fail(frame, 201);
     BackwardRowCursor downRight(below), down(below), downLeft(below);
     ForEachFrameSlotReverse(record, [&](FrameRunSlot& slot) {
@@ -85,7 +96,6 @@ VrFrame* VrDistTransform(VrFrame* frame) {
         slot.values[k] = std::int16_t(std::min(value, kMaxDistance));
       }
     });
-    ReleaseNeighbour(below);
   }
   return frame;
 }

@@ -9,19 +9,19 @@ FrameRowBuffers::FrameRowBuffers(FrameRowRun (*storage)[kStaticRowListEntries],
     for (int k = 0; k < 3; ++k) lists_[k] = storage[k];
     return;
   }
-  pooled_ = true;
+  held_ = true;
   for (FrameRowRun*& list : lists_) {
-    list = static_cast<FrameRowRun*>(JOV_allocOGMMBlock(entries * sizeof(FrameRowRun)));
+    list = static_cast<FrameRowRun*>(JOV_allocOGMM(entries * sizeof(FrameRowRun)));
   }
 }
 
 FrameRowBuffers::~FrameRowBuffers() { Release(); }
 
 void FrameRowBuffers::Release() {
-  if (!pooled_) return;
+  if (!held_) return;
   for (FrameRowRun*& list : lists_) {
-    if (list != nullptr) JOV_freeOGMMBlock(list);
+    if (list != nullptr) JOV_freeOGMM(list);
     list = nullptr;
   }
-  pooled_ = false;
+  held_ = false;
 }

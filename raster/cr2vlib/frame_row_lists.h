@@ -103,6 +103,15 @@ inline std::int16_t* RowListValue(const FrameRowRun* list, int count, int index,
 // for x - 1 (*hint, 0 for a fresh list) and the ones beside it are tried before a binary search.
 inline void FindThreeInRowList(const FrameRowRun* list, int count, int x, int* hint,
                                std::int16_t* out[3]) {
+  // Most lookups fall wholly inside the run the last one found; runs ascend without overlap, so
+  // it is then still the first run that ends at or after x - 1.
+  if (const int last = *hint; last < count && list[last].first < x && x < list[last].last) {
+    std::int16_t* at = list[last].values + (x - 1 - list[last].first);
+    out[0] = at;
+    out[1] = at + 1;
+    out[2] = at + 2;
+    return;
+  }
   const int column = x - 1;
   const auto isIndex = [list, count, column](int i) {
     return i >= 0 && i <= count && (i == 0 || list[i - 1].last < column) &&
@@ -128,7 +137,8 @@ inline void FindThreeInRowList(const FrameRowRun* list, int count, int x, int* h
 }
 
 // Three row lists (above, current, below) with room for a frame's widest row: static storage
-// while width + 1 entries fit kStaticRowListEntries, pooled blocks otherwise.
+// while width + 1 entries fit kStaticRowListEntries, direct heap blocks otherwise (they live for
+// one stage of one object, so the heap hands them to the next).
 class FrameRowBuffers {
  public:
   // storage: three static lists of kStaticRowListEntries entries, owned by the stage.
@@ -136,14 +146,13 @@ class FrameRowBuffers {
   ~FrameRowBuffers();
   FrameRowBuffers(const FrameRowBuffers&) = delete;
   FrameRowBuffers& operator=(const FrameRowBuffers&) = delete;
-  // False when a pooled list could not be had.
+  // False when a list block could not be had.
   bool ok() const { return lists_[0] != nullptr && lists_[1] != nullptr && lists_[2] != nullptr; }
-  bool pooled() const { return pooled_; }
   FrameRowRun* list(int k) const { return lists_[k]; }
-  // Gives the pooled lists back now (the destructor does it otherwise).
+  // Gives the list blocks back now (the destructor does it otherwise).
   void Release();
 
  private:
   FrameRowRun* lists_[3] = {nullptr, nullptr, nullptr};
-  bool pooled_ = false;
+  bool held_ = false;
 };

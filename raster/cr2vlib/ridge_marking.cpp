@@ -195,14 +195,12 @@ void KeepMarkedDistances(VrFrame* frame) {
 }  // namespace
 
 VrFrame* VrCenterLocate(VrFrame* frame) {
-  auto* table = static_cast<std::uint16_t*>(
-      JOV_allocOGMMBlock(kRidgePatternBytes * sizeof(std::uint16_t)));
-  if (table == nullptr) return Fail(frame, __LINE__, "VrCenterLocate - Insufficient memory");
+  // On the stack: a pooled copy for every object took fresh memory each time.
+  std::uint16_t table[kRidgePatternBytes];
   VrCenterLocateTable(table);
   FrameRowBuffers buffers(staticLists, frame);
   if (!buffers.ok()) {
     buffers.Release();
-    JOV_freeOGMMBlock(table);
     return Fail(frame, __LINE__, "vrCenterLocate - Insufficient memory");
   }
   for (FrameRecd* record = frame->firstRecord; record != nullptr; record = record->next) {
@@ -229,7 +227,6 @@ VrFrame* VrCenterLocate(VrFrame* frame) {
     }
   }
   buffers.Release();
-  JOV_freeOGMMBlock(table);
   return frame;
 }
 

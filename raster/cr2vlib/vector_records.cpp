@@ -59,6 +59,7 @@ void V_Free_listlink(VrListlink* listlink) { JOV_freeOGMM(listlink); }
 
 void V_Free_record(VrRecord* record) {
   if (!record) return;
+  V_Record_freed(record);
   int kind = VrKind(record);
   if (kind == kVrBlob) {
     for (VrShape* shape = record->junction.segments; shape;) {

@@ -19,7 +19,7 @@ void ReportNoMemory(int line) {
 }
 
 VrRasterRun* NewRun(int first, int last) {
-  auto* run = static_cast<VrRasterRun*>(JOV_allocOGMMBlock(sizeof(VrRasterRun)));
+  auto* run = static_cast<VrRasterRun*>(JOV_allocOGMM(sizeof(VrRasterRun)));
   if (run == nullptr) return nullptr;
   run->previous = run->next = nullptr;
   run->first = std::uint16_t(first);
@@ -53,7 +53,7 @@ void Unlink(VrRaster* raster, int row, VrRasterRun* run) {
     raster->rowRuns[row] = run->next;
   }
   if (run->next != nullptr) run->next->previous = run->previous;
-  JOV_freeOGMMBlock(run);
+  JOV_freeOGMM(run);
 }
 
 bool Rejected(const VrRaster* raster, int x, int row, int length) {
@@ -113,7 +113,7 @@ VrRaster* VrRasterCreate(int rows, int width) {
     Err_Log(kSource, __LINE__, kErrFatal, kErrCodeInternal, "VrRaster - illegal size", nullptr, 0);
     return nullptr;
   }
-  auto* raster = static_cast<VrRaster*>(JOV_allocOGMMBlock(sizeof(VrRaster)));
+  auto* raster = static_cast<VrRaster*>(JOV_allocOGMM(sizeof(VrRaster)));
   if (raster == nullptr) {
     ReportNoMemory(__LINE__);
     return nullptr;
@@ -126,9 +126,9 @@ VrRaster* VrRasterCreate(int rows, int width) {
   raster->rowRuns = nullptr;
   if (rows > 0) {
     raster->rowRuns =
-        static_cast<VrRasterRun**>(JOV_callocOGMMBlock(std::uint32_t(rows), sizeof(VrRasterRun*)));
+        static_cast<VrRasterRun**>(JOV_callocOGMM(std::uint32_t(rows), sizeof(VrRasterRun*)));
     if (raster->rowRuns == nullptr) {
-      JOV_freeOGMMBlock(raster);
+      JOV_freeOGMM(raster);
       ReportNoMemory(__LINE__);
       return nullptr;
     }
@@ -141,12 +141,12 @@ void VrRasterFree(VrRaster* raster) {
   for (int row = 0; row < raster->rows; ++row) {
     for (VrRasterRun* run = raster->rowRuns[row]; run != nullptr;) {
       VrRasterRun* next = run->next;
-      JOV_freeOGMMBlock(run);
+      JOV_freeOGMM(run);
       run = next;
     }
   }
-  if (raster->rowRuns != nullptr) JOV_freeOGMMBlock(raster->rowRuns);
-  JOV_freeOGMMBlock(raster);
+  if (raster->rowRuns != nullptr) JOV_freeOGMM(raster->rowRuns);
+  JOV_freeOGMM(raster);
 }
 
 int VrRasterAddRun(VrRaster* raster, int x, int row, int length) {

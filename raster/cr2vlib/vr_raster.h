@@ -23,8 +23,10 @@ struct VrRaster {
   VrRasterRun** rowRuns;       // the first run of each row, or null
 };
 
-// An empty raster of rows x width pixels from the pooled heap; null after a level-6 report when
-// memory runs out.
+// An empty raster of rows x width pixels; null after a level-6 report when memory runs out. The
+// raster, its row array and its runs are direct blocks of the pooled heap: a raster lives for one
+// object, and what it frees goes back to the heap for the next one instead of staying in the
+// pool's chunks until the run ends.
 VrRaster* VrRasterCreate(int rows, int width);
 // Gives back every run, the row array and the header; null is ignored.
 void VrRasterFree(VrRaster* raster);

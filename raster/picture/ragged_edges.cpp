@@ -31,6 +31,44 @@ class BitRows {
   std::vector<std::uint32_t> words_;
 };
 
+// Row y of the picture into out (words words, pixel 0 of a word in its top bit); tileWords has
+// room for words + 1 words.
+void LoadRow(TPicture* picture, int y, int words, std::vector<std::uint32_t>& tileWords,
+             std::uint32_t* out) {
+  std::fill(tileWords.begin(), tileWords.end(), 0);
+  GetRowWordsTPicture(picture, std::uint32_t(y), 0, std::uint32_t(picture->columns - 1), nullptr,
+                      tileWords.data());
+  for (int k = 0; k < words; ++k) out[k] = __builtin_bswap32(tileWords[std::size_t(k)]);
+}
+
+// Three rows of the picture about row y, laid out as BitRows lays them out, read as the window
+// moves down: the measure needs no more, and most pictures are clean and need no copy at all.
+class RowWindow {
+ public:
+  RowWindow(TPicture* picture, int words)
+      : picture_(picture), words_(words), stride_(words + 2),
+        rows_(std::size_t(stride_) * 3, 0), tileWords_(std::size_t(words) + 1) {}
+  // Moves the window to row y (from -1, one row at a time).
+  void MoveTo(int y) {
+    std::uint32_t* incoming = Slot(y + 1);
+    if (y + 1 < int(picture_->rows)) {
+      LoadRow(picture_, y + 1, words_, tileWords_, incoming);
+    } else {
+      std::fill(incoming, incoming + words_, 0);
+    }
+  }
+  const std::uint32_t* Row(int y) const {
+    return &rows_[std::size_t((y + 3) % 3) * std::size_t(stride_) + 1];
+  }
+
+ private:
+  std::uint32_t* Slot(int y) { return &rows_[std::size_t((y + 3) % 3) * std::size_t(stride_) + 1]; }
+  TPicture* picture_;
+  int words_, stride_;
+  std::vector<std::uint32_t> rows_;
+  std::vector<std::uint32_t> tileWords_;
+};
+
 // Word k of a row seen one pixel to the right (each bit holds its left neighbour) or the left.
 inline std::uint32_t LeftOf(const std::uint32_t* row, int k) {
   return (row[k] >> 1) | (row[k - 1] << 31);
@@ -132,20 +170,14 @@ EdgeSmoothing MeasureRaggedEdges(TPicture* picture, EdgeRules rules) {
   if (picture == nullptr || picture->columns == 0 || picture->rows == 0) return smoothing;
   const int width = int(picture->columns), height = int(picture->rows);
   const int words = (width + 31) / 32;
-  BitRows pixels(width, height);
-  std::vector<std::uint32_t> tileWords(std::size_t(words) + 1);
-  for (int y = 0; y < height; ++y) {
-    std::fill(tileWords.begin(), tileWords.end(), 0);
-    GetRowWordsTPicture(picture, std::uint32_t(y), 0, std::uint32_t(width - 1), nullptr,
-                        tileWords.data());
-    std::uint32_t* row = pixels.Row(y);
-    for (int k = 0; k < words; ++k) row[k] = __builtin_bswap32(tileWords[std::size_t(k)]);
-  }
   long notches = 0, edges = 0;
+  RowWindow window(picture, words);
+  window.MoveTo(-1);
   for (int y = 0; y < height; ++y) {
-    const std::uint32_t* up = pixels.Row(y - 1);
-    const std::uint32_t* row = pixels.Row(y);
-    const std::uint32_t* down = pixels.Row(y + 1);
+    window.MoveTo(y);
+    const std::uint32_t* up = window.Row(y - 1);
+    const std::uint32_t* row = window.Row(y);
+    const std::uint32_t* down = window.Row(y + 1);
     for (int k = 0; k < words; ++k) {
       if ((up[k] | row[k] | down[k] | row[k - 1] | row[k + 1]) == 0) continue;
       const Neighbours n(up, row, down, k);
@@ -163,6 +195,9 @@ EdgeSmoothing MeasureRaggedEdges(TPicture* picture, EdgeRules rules) {
   }
   smoothing.ragged = edges > 0 && double(notches) >= kRaggedNotches * double(edges);
   if (!smoothing.ragged) return smoothing;
+  BitRows pixels(width, height);
+  std::vector<std::uint32_t> tileWords(std::size_t(words) + 1);
+  for (int y = 0; y < height; ++y) LoadRow(picture, y, words, tileWords, pixels.Row(y));
   // Then a pixel of the filled picture with at most one black pixel beside it is cleared.
   BitRows filled(width, height);
   for (int y = 0; y < height; ++y) FillRow(pixels, y, words, rules, filled.Row(y));

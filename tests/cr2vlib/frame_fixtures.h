@@ -48,10 +48,12 @@ inline VrFrame* FrameFromGrid(const ValueGrid& grid, bool withValues, int origin
   int count = 0;
   for (int y = 0; y < grid.rows; ++y) {
     for (int x = 0; x < grid.columns; ++x) {
-      if (grid.get(x, y) != 0) {
-        VrRasterAddRun(raster, originX + x, y, 1);
-        ++count;
+      if (grid.get(x, y) == 0) continue;
+      if (VrRasterAddRun(raster, originX + x, y, 1) < 0) {
+        VrRasterFree(raster);
+        return nullptr;
       }
+      ++count;
     }
   }
   VrFrame* frame = VrFrameFromRaster(raster, count, originX, originX + grid.columns - 1, originY,

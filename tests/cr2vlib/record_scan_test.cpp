@@ -194,6 +194,56 @@ TEST_F(RecordScanTest, RandomEditsDuringAScanMatchAPlainListModel) {
   }
 }
 
+// Outside a scan, with no work object, a head is found by searching the objects; the search
+// starts where the last one ended. Heads taken out in any order, and whole objects going away
+// (the one found last among them), leave every chain as a plain model has it.
+TEST_F(RecordScanTest, HeadsLeaveTheirChainsInAnyOrderOutsideAScan) {
+  std::mt19937 random(4913);
+  for (int round = 0; round < 100; ++round) {
+    SCOPED_TRACE(round);
+    V_Set_first_object(nullptr);
+    const int objectCount = 2 + static_cast<int>(random() % 5);
+    std::vector<VrObject*> objects(objectCount);
+    using Chains = std::vector<std::vector<VrRecord*>>;
+    std::vector<Chains> model(objectCount, Chains(kVrChainCount));
+    for (int o = objectCount - 1; o >= 0; --o) {
+      objects[o] = NewWorkObject();
+      for (int n = 1 + static_cast<int>(random() % 10); n > 0; --n) {
+        const int kind = static_cast<int>(random() % 3);
+        VrRecord* r = V_Create_record(kind);
+        V_Link_record(r);
+        model[o][kind].insert(model[o][kind].begin(), r);
+      }
+    }
+    V_Set_work_object(nullptr);
+    for (int step = 0; step < 40; ++step) {
+      const int o = static_cast<int>(random() % objectCount);
+      if (objects[o] == nullptr) continue;
+      if (random() % 8 == 0) {
+        for (int kind = 0; kind < kVrChainCount; ++kind) {
+          VrFreeChain(objects[o]->object.chains[kind]);
+          objects[o]->object.chains[kind] = nullptr;
+          model[o][kind].clear();
+        }
+        V_Delete_record(objects[o]);
+        objects[o] = nullptr;
+        continue;
+      }
+      auto& chain = model[o][random() % 3];
+      if (chain.empty()) continue;
+      // Mostly the head, the case the search serves.
+      const std::size_t at = random() % 3 == 0 ? random() % chain.size() : 0;
+      V_Delete_record(chain[at]);
+      chain.erase(chain.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    for (int o = 0; o < objectCount; ++o) {
+      if (objects[o] == nullptr) continue;
+      for (int kind = 0; kind < kVrChainCount; ++kind)
+        ASSERT_EQ(Chain(objects[o], kind), model[o][kind]) << o << " kind " << kind;
+    }
+  }
+}
+
 }  // namespace
 
 namespace {

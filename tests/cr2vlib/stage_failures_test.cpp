@@ -6,11 +6,13 @@
 
 #include "platform/heap/win32_heap.h"
 #include "raster/cr2vlib/distance_transform.h"
+#include "raster/cr2vlib/object_grab.h"
 #include "raster/cr2vlib/ridge_marking.h"
 #include "raster/cr2vlib/thinning.h"
 #include "raster/cr2vlib/tracer.h"
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/cr2vlib/frame_fixtures.h"
+#include "tests/support/picture_model.h"
 
 namespace cr2vlib_stage_failures_test {
 
@@ -70,7 +72,25 @@ TEST_F(StageFailuresTest, EveryStageReportsAShortageAndStops) {
   });
   SweepFailures("frame", [] { return reinterpret_cast<void*>(1); },
                 [&](void*) { return static_cast<void*>(FrameFromGrid(blob, false)); });
+  // The frame of a grabbed object, whose runs are sorted in arrays of their own.
+  BitPicture pixels(std::uint32_t(blob.rows), std::uint32_t(blob.columns));
+  for (int y = 0; y < blob.rows; ++y)
+    for (int x = 0; x < blob.columns; ++x) pixels.set(x, y, blob.get(x, y) != 0);
+  TPicture* picture = MakePicture(pixels);
+  ASSERT_NE(picture, nullptr);
+  SweepFailures("frame of a grabbed object", [&] { return static_cast<void*>(VrGrabPicture(picture)); },
+                [&](void* list) {
+                  return static_cast<void*>(VrFrameCreator(static_cast<VrGrabList*>(list)->first_object));
+                });
+  FreeTPicture(picture);
   SweepFailures("distance transform", frame, [&](void* f) { return static_cast<void*>(VrDistTransform(asFrame(f))); });
+  // A row of more runs than the static list holds takes the transform's own block.
+  std::string comb;
+  for (int k = 0; k < 80; ++k) comb += "#.";
+  const ValueGrid combs = GridFromText({std::string(160, '#'), comb, std::string(160, '#')});
+  SweepFailures("distance transform of many runs a row",
+                [&] { return static_cast<void*>(FrameFromGrid(combs, false)); },
+                [&](void* f) { return static_cast<void*>(VrDistTransform(asFrame(f))); });
   SweepFailures("centre location", distances, [&](void* f) { return static_cast<void*>(VrCenterLocate(asFrame(f))); });
   SweepFailures("connection", located, [&](void* f) { return static_cast<void*>(vrConnect(asFrame(f))); });
   SweepFailures("thinning", connected, [&](void* f) { return static_cast<void*>(VrThinning(asFrame(f))); });

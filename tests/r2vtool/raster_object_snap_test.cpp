@@ -257,20 +257,28 @@ TEST_F(ObjectSnapTest, FailedVectorisationStillAnswersTheEdge) {
 
   // One allocation failing at a time, through every allocation of the snap: a failure inside
   // the vectorisation leaves the edge of the stroke (1.2 away) in place of its axis (0.2 away).
-  int edges = 0;
+  // A refusal the pool gets over (a smaller chunk) is no failure: then the snap must give the
+  // axis, never an edge without the failure logged.
+  int edges = 0, recovered = 0;
   for (std::uint64_t n = 1;; ++n) {
     TPicture* tee = Tee();
+    // Each snap starts without pool chunks, as in the host where the snap's run makes the pool:
+    // the sweep then always meets the pool asking for its first chunk.
+    JOV_freeOGMMTag(0);
+    const std::size_t logged = logText().size();
     heapfault::FailNthAllocation(n);
     const Found f = Snap(tee, 60, 60.2, 10, kSnapNearest | kSnapBlackEdge);
     const std::uint64_t attempted = heapfault::AttemptedAllocations();
     heapfault::FailNthAllocation(0);
-    if (attempted < n) {
-      EXPECT_EQ(f.kind, kSnapNearest);
-      EXPECT_NEAR(f.point.y, 60, 0.5);
-      break;
-    }
     // A failure in the edge search itself answers 0.
-    if (f.answer == 0) continue;
+    if (attempted >= n && f.answer == 0) continue;
+    if (attempted < n || logText().size() == logged) {
+      EXPECT_EQ(f.kind, kSnapNearest) << "allocation " << n;
+      EXPECT_NEAR(f.point.y, 60, 0.5) << "allocation " << n;
+      if (attempted < n) break;
+      ++recovered;
+      continue;
+    }
     ++edges;
     EXPECT_EQ(f.kind, kSnapBlackEdge) << "allocation " << n;
     EXPECT_DOUBLE_EQ(f.point.x, 60) << "allocation " << n;
@@ -278,6 +286,7 @@ TEST_F(ObjectSnapTest, FailedVectorisationStillAnswersTheEdge) {
     EXPECT_EQ(Err_Set_handler(RecordError), RecordError) << "allocation " << n;
   }
   EXPECT_GT(edges, 10);
+  EXPECT_GT(recovered, 0);
   EXPECT_EQ(Err_Set_handler(handlerBefore), RecordError);
   ExpectSameDispositions(before, CurrentDispositions());
 }

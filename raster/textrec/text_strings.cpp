@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "raster/rastedit/rast_error.h"
@@ -24,6 +25,8 @@ struct BuiltString {
   std::vector<CharBox> boxes;  // one per character of text; spaces carry a null box
   std::vector<double> inkHeights;  // per character of text, in the pass's frame; 0 for spaces
   std::vector<CharBox> frames;     // per character of text, its box in the pass's frame; spaces null
+  std::vector<bool> unbroken;      // per character of text: a glyph of one character with ink on
+                                   // every line across its height
   std::vector<int> heights;        // per character of text, what it adds to the height sum
   long heightSum = 0;
   double height = 0;
@@ -31,6 +34,26 @@ struct BuiltString {
 
 bool HasId(const TextCharResult& r) { return r.id[0] != '\0'; }
 double Height(const TextCharResult& r) { return r.maxY - r.minY; }
+
+// Whether the character's ink meets every line across its height in the pass's frame (c and s
+// the cosine and sine of the pass's turn): an i with its dot has a blank line under the dot.
+bool Unbroken(const TextChar& ch, double c, double s) {
+  if (ch.runCount == 0) return false;
+  std::vector<std::pair<long, long>> spans;
+  for (std::uint32_t k = 0; k < ch.runCount; ++k) {
+    const TextRun& run = ch.runs[k];
+    const double a = run.first * s + run.row * c, b = run.last * s + run.row * c;
+    spans.emplace_back(std::lround(std::min(a, b)), std::lround(std::max(a, b)));
+  }
+  std::sort(spans.begin(), spans.end());
+  long reach = spans.front().second;
+  for (const auto& [low, high] : spans) {
+    if (low > reach + 1) return false;
+    reach = std::max(reach, high);
+  }
+  return true;
+}
+
 bool Overlap(const TextCharResult& a, const TextCharResult& b) {
   return a.maxY > b.minY && b.maxY > a.minY;
 }
@@ -151,6 +174,13 @@ void textOrderReading(TextItem* items, std::uint32_t count) {
 
 namespace {
 
+// The median of the values, 0 without any.
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0.0;
+  std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
 bool Lower(char c) { return c >= 'a' && c <= 'z'; }
 bool Upper(char c) { return c >= 'A' && c <= 'Z'; }
 
@@ -191,6 +221,31 @@ void ResolveBars(std::string& text) {
   }
 }
 
+// A stem read as i without its dot reads as l when it stands as tall as the string's
+// ascenders and capitals (the nearer of the two heights, as the case pairs are judged): where the
+// dot falls below the least character size, i and l are both a plain stem to the size-free
+// patterns, and only the height tells them apart. An i whose dot was joined to it keeps its name.
+void ResolveStems(std::string& text, const std::vector<double>& heights,
+                  const std::vector<bool>& unbroken) {
+  std::vector<double> small, tall;
+  for (std::size_t i = 0; i < text.size() && i < heights.size(); ++i) {
+    const char c = text[i];
+    if (heights[i] <= 0) continue;
+    if (std::strchr("acemnorsuvwxz", c) != nullptr) small.push_back(heights[i]);
+    if (std::strchr("bdhkABDEFGHKLMNPRTY123456789", c) != nullptr) tall.push_back(heights[i]);
+  }
+  const double x = Median(small), high = Median(tall);
+  if (x <= 0 && high <= 0) return;
+  for (std::size_t i = 0; i < text.size() && i < heights.size(); ++i) {
+    if (text[i] != 'i' || !unbroken[i] || heights[i] <= 0) continue;
+    const double h = heights[i];
+    const bool stem = x > 0 && high > 0 ? std::abs(h - high) < std::abs(h - x)
+                      : x > 0           ? h > 1.2 * x
+                                        : h >= 0.85 * high;
+    if (stem) text[i] = 'l';
+  }
+}
+
 // A ring reads as o or as the degree sign, which the size-free patterns cannot tell apart: a
 // ring of at least 0.6 of the string's median character height is an o, one of at most 0.45 a
 // degree sign. Strings of fewer than three characters have no median to go by.
@@ -219,11 +274,6 @@ void ResolveCase(std::string& text, const std::vector<double>& heights) {
   const auto paired = [&](char c) {
     return pairs.find(char(std::tolower(static_cast<unsigned char>(c)))) != std::string::npos;
   };
-  const auto median = [](std::vector<double> v) {
-    if (v.empty()) return 0.0;
-    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
-    return v[v.size() / 2];
-  };
   std::vector<double> small, capital;
   for (std::size_t i = 0; i < text.size() && i < heights.size(); ++i) {
     const char c = text[i];
@@ -232,7 +282,7 @@ void ResolveCase(std::string& text, const std::vector<double>& heights) {
     if (Upper(c) && !paired(c) && c != 'I' && c != 'J' && c != 'Q') capital.push_back(heights[i]);
     if (c >= '1' && c <= '9') capital.push_back(heights[i]);
   }
-  const double x = median(small), cap = median(capital);
+  const double x = Median(small), cap = Median(capital);
   const std::string original = text;
   for (std::size_t i = 0; i < original.size() && i < heights.size(); ++i) {
     char c = original[i];
@@ -335,12 +385,13 @@ void RespaceMonospaced(BuiltString& b, int maxSpaces) {
     return std::fabs(p - cells * pitch) <= 0.15 * pitch;
   });
   if (5 * std::size_t(even) < 4 * pitches.size()) return;
-  BuiltString out{b.corner, {}, {}, {}, {}, {}, 0, 0};
+  BuiltString out{b.corner, {}, {}, {}, {}, {}, {}, 0, 0};
   const auto copy = [&](std::size_t i) {
     out.text += b.text[i];
     out.boxes.push_back(b.boxes[i]);
     out.inkHeights.push_back(b.inkHeights[i]);
     out.frames.push_back(b.frames[i]);
+    out.unbroken.push_back(b.unbroken[i]);
     out.heights.push_back(b.heights[i]);
     out.heightSum += b.heights[i];
   };
@@ -353,6 +404,7 @@ void RespaceMonospaced(BuiltString& b, int maxSpaces) {
         out.boxes.push_back(CharBox{0, 0, 0, 0});
         out.inkHeights.push_back(0);
         out.frames.push_back(CharBox{0, 0, 0, 0});
+        out.unbroken.push_back(false);
         out.heights.push_back(b.heights[glyphs[k].first]);
         out.heightSum += b.heights[glyphs[k].first];
       }
@@ -412,7 +464,7 @@ std::vector<BuiltString> Assemble(const TextItem* items, std::uint32_t count, in
       }
     }
     if (starts) {
-      strings.push_back(BuiltString{r.corner, {}, {}, {}, {}, {}, 0, 0});
+      strings.push_back(BuiltString{r.corner, {}, {}, {}, {}, {}, {}, 0, 0});
       sizeSum = 0;
       sizeCount = 0;
     } else {
@@ -423,6 +475,7 @@ std::vector<BuiltString> Assemble(const TextItem* items, std::uint32_t count, in
         strings.back().boxes.push_back(CharBox{0, 0, 0, 0});
         strings.back().inkHeights.push_back(0);
         strings.back().frames.push_back(CharBox{0, 0, 0, 0});
+        strings.back().unbroken.push_back(false);
         strings.back().heights.push_back(r.height);
         strings.back().heightSum += r.height;
       }
@@ -431,11 +484,14 @@ std::vector<BuiltString> Assemble(const TextItem* items, std::uint32_t count, in
     // teaches the unit of the next one.
     estimate = spaces == 0 ? lastRatio : -100;
     const geoPoint a = back(r.minX, r.minY), b = back(r.maxX, r.maxY);
+    // Only a glyph read as one character is judged by its ink: a ligature's f holds its i's dot.
+    const bool whole = r.id[1] == '\0' && Unbroken(*items[i].character, c, sn);
     for (int k = 0; k < 8 && r.id[k] != '\0'; ++k) {
       strings.back().text += r.id[k];
       strings.back().boxes.push_back(CharBox{a.x, b.x, a.y, b.y});
       strings.back().inkHeights.push_back(Height(r));
       strings.back().frames.push_back(CharBox{r.minX, r.maxX, r.minY, r.maxY});
+      strings.back().unbroken.push_back(whole);
       strings.back().heights.push_back(r.height);
       strings.back().heightSum += r.height;
     }
@@ -448,6 +504,7 @@ std::vector<BuiltString> Assemble(const TextItem* items, std::uint32_t count, in
     ResolveDots(b.text, b.frames);
     RespaceMonospaced(b, s.maxSpaces);
     b.height = b.text.empty() ? 0 : double(b.heightSum / long(b.text.size()));
+    ResolveStems(b.text, b.inkHeights, b.unbroken);
     ResolveBars(b.text);
     ResolveRings(b.text, b.inkHeights);
     ResolveCase(b.text, b.inkHeights);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,9 +21,12 @@ namespace {
 class Line {
  public:
   ~Line() { textFreeCharacters(head_); }
-  Line& Add(const char* id, int x0, int y0, int x1, int y1, int orientation = 0) {
+  // A blank row (a dot's gap) may be left inside the box.
+  Line& Add(const char* id, int x0, int y0, int x1, int y1, int orientation = 0, int blankRow = -1) {
     std::vector<TextRun> runs;
-    for (int y = y0; y <= y1; ++y) runs.push_back(TextRun{y, x0, x1});
+    for (int y = y0; y <= y1; ++y) {
+      if (y != blankRow) runs.push_back(TextRun{y, x0, x1});
+    }
     TextChar* c = textMakeCharacter(runs.data(), std::uint32_t(runs.size()));
     *tail_ = c;
     tail_ = &c->next;
@@ -113,6 +117,30 @@ TEST(TextStrings, BarsTakeTheCaseOfTheirWord) {
     int x = 0;
     for (const char* id : c.ids) {
       line.Add(id, x, 0, x + 9, 10);
+      x += 12;
+    }
+    EXPECT_EQ(line.Build(Settings()), (std::vector<std::string>{c.text})) << c.text;
+  }
+}
+
+// A stem read as i without a dot is an l when it stands as tall as the ascenders (small letters
+// 10 high, ascenders 14): a dotted i, an i of small height and a ligature keep their names.
+TEST(TextStrings, DotlessStemsAsTallAsAscendersAreL) {
+  const struct {
+    std::vector<std::pair<const char*, int>> ids;  // id and height; a negative height: dotted
+    std::string text;
+  } cases[] = {{{{"w", 10}, {"o", 10}, {"u", 10}, {"i", 14}, {"d", 14}}, "would"},
+               {{{"p", 10}, {"e", 10}, {"o", 10}, {"p", 10}, {"i", 14}, {"e", 10}}, "people"},
+               {{{"D", 14}, {"R", 14}, {"i", 14}, {"L", 14}}, "DRIL"},
+               {{{"w", 10}, {"i", -14}, {"d", 14}, {"e", 10}}, "wide"},
+               {{{"w", 10}, {"i", 10}, {"d", 14}, {"e", 10}}, "wide"},
+               {{{"fi", 14}, {"v", 10}, {"e", 10}}, "five"}};
+  for (const auto& c : cases) {
+    Line line;
+    int x = 0;
+    for (const auto& [id, height] : c.ids) {
+      const int h = std::abs(height);
+      line.Add(id, x, 14 - h, x + 9, 14, 0, height < 0 ? 14 - h + 2 : -1);
       x += 12;
     }
     EXPECT_EQ(line.Build(Settings()), (std::vector<std::string>{c.text})) << c.text;

@@ -25,8 +25,8 @@ struct BuiltString {
   std::vector<CharBox> boxes;  // one per character of text; spaces carry a null box
   std::vector<double> inkHeights;  // per character of text, in the pass's frame; 0 for spaces
   std::vector<CharBox> frames;     // per character of text, its box in the pass's frame; spaces null
-  std::vector<bool> unbroken;      // per character of text: a glyph of one character with ink on
-                                   // every line across its height
+  std::vector<bool> plainStem;     // per character of text: a glyph of one character whose ink
+                                   // is a plain stem (PlainStem)
   std::vector<int> heights;        // per character of text, what it adds to the height sum
   long heightSum = 0;
   double height = 0;
@@ -35,21 +35,33 @@ struct BuiltString {
 bool HasId(const TextCharResult& r) { return r.id[0] != '\0'; }
 double Height(const TextCharResult& r) { return r.maxY - r.minY; }
 
-// Whether the character's ink meets every line across its height in the pass's frame (c and s
-// the cosine and sine of the pass's turn): an i with its dot has a blank line under the dot.
-bool Unbroken(const TextChar& ch, double c, double s) {
-  if (ch.runCount == 0) return false;
-  std::vector<std::pair<long, long>> spans;
+// The median of the values, 0 without any.
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0.0;
+  std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
+// Whether the character's ink is a plain stem across its height in the pass's frame (c and s the
+// cosine and sine of the pass's turn): ink on every line, and no line in its upper part narrower
+// than half its usual width. An i has a blank line under its dot, or, where noise bridged the
+// gap, a narrow neck.
+bool PlainStem(const TextChar& ch, double c, double s) {
+  std::vector<long> lines;
   for (std::uint32_t k = 0; k < ch.runCount; ++k) {
     const TextRun& run = ch.runs[k];
-    const double a = run.first * s + run.row * c, b = run.last * s + run.row * c;
-    spans.emplace_back(std::lround(std::min(a, b)), std::lround(std::max(a, b)));
+    for (std::int32_t x = run.first; x <= run.last; ++x) {
+      lines.push_back(std::lround(x * s + run.row * c));
+    }
   }
-  std::sort(spans.begin(), spans.end());
-  long reach = spans.front().second;
-  for (const auto& [low, high] : spans) {
-    if (low > reach + 1) return false;
-    reach = std::max(reach, high);
+  if (lines.empty()) return false;
+  const auto [low, high] = std::minmax_element(lines.begin(), lines.end());
+  std::vector<double> width(std::size_t(*high - *low + 1), 0.0);
+  for (long line : lines) width[std::size_t(line - *low)] += 1;
+  const double usual = Median(width);
+  for (std::size_t k = 0; k < width.size(); ++k) {
+    if (width[k] == 0) return false;
+    if (10 * k < 4 * width.size() && 2 * width[k] <= usual) return false;
   }
   return true;
 }
@@ -174,13 +186,6 @@ void textOrderReading(TextItem* items, std::uint32_t count) {
 
 namespace {
 
-// The median of the values, 0 without any.
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0.0;
-  std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
-  return v[v.size() / 2];
-}
-
 bool Lower(char c) { return c >= 'a' && c <= 'z'; }
 bool Upper(char c) { return c >= 'A' && c <= 'Z'; }
 
@@ -221,12 +226,13 @@ void ResolveBars(std::string& text) {
   }
 }
 
-// A stem read as i without its dot reads as l when it stands as tall as the string's
-// ascenders and capitals (the nearer of the two heights, as the case pairs are judged): where the
-// dot falls below the least character size, i and l are both a plain stem to the size-free
-// patterns, and only the height tells them apart. An i whose dot was joined to it keeps its name.
+// A plain stem read as i or l takes the name its height gives it in the string: as tall as the
+// ascenders and capitals it is an l, as tall as the small letters an i (the nearer of the two
+// heights, as the case pairs are judged). Where the dot falls below the least character size,
+// i and l are both a plain stem to the size-free patterns. An i whose dot was joined to it, and a
+// ligature, keep their names.
 void ResolveStems(std::string& text, const std::vector<double>& heights,
-                  const std::vector<bool>& unbroken) {
+                  const std::vector<bool>& plainStem) {
   std::vector<double> small, tall;
   for (std::size_t i = 0; i < text.size() && i < heights.size(); ++i) {
     const char c = text[i];
@@ -237,12 +243,12 @@ void ResolveStems(std::string& text, const std::vector<double>& heights,
   const double x = Median(small), high = Median(tall);
   if (x <= 0 && high <= 0) return;
   for (std::size_t i = 0; i < text.size() && i < heights.size(); ++i) {
-    if (text[i] != 'i' || !unbroken[i] || heights[i] <= 0) continue;
+    if ((text[i] != 'i' && text[i] != 'l') || !plainStem[i] || heights[i] <= 0) continue;
     const double h = heights[i];
-    const bool stem = x > 0 && high > 0 ? std::abs(h - high) < std::abs(h - x)
-                      : x > 0           ? h > 1.2 * x
-                                        : h >= 0.85 * high;
-    if (stem) text[i] = 'l';
+    const bool ascends = x > 0 && high > 0 ? std::abs(h - high) < std::abs(h - x)
+                         : x > 0           ? h > 1.2 * x
+                                           : h >= 0.85 * high;
+    text[i] = ascends ? 'l' : 'i';
   }
 }
 
@@ -391,7 +397,7 @@ void RespaceMonospaced(BuiltString& b, int maxSpaces) {
     out.boxes.push_back(b.boxes[i]);
     out.inkHeights.push_back(b.inkHeights[i]);
     out.frames.push_back(b.frames[i]);
-    out.unbroken.push_back(b.unbroken[i]);
+    out.plainStem.push_back(b.plainStem[i]);
     out.heights.push_back(b.heights[i]);
     out.heightSum += b.heights[i];
   };
@@ -404,7 +410,7 @@ void RespaceMonospaced(BuiltString& b, int maxSpaces) {
         out.boxes.push_back(CharBox{0, 0, 0, 0});
         out.inkHeights.push_back(0);
         out.frames.push_back(CharBox{0, 0, 0, 0});
-        out.unbroken.push_back(false);
+        out.plainStem.push_back(false);
         out.heights.push_back(b.heights[glyphs[k].first]);
         out.heightSum += b.heights[glyphs[k].first];
       }
@@ -475,7 +481,7 @@ std::vector<BuiltString> Assemble(const TextItem* items, std::uint32_t count, in
         strings.back().boxes.push_back(CharBox{0, 0, 0, 0});
         strings.back().inkHeights.push_back(0);
         strings.back().frames.push_back(CharBox{0, 0, 0, 0});
-        strings.back().unbroken.push_back(false);
+        strings.back().plainStem.push_back(false);
         strings.back().heights.push_back(r.height);
         strings.back().heightSum += r.height;
       }
@@ -485,13 +491,13 @@ std::vector<BuiltString> Assemble(const TextItem* items, std::uint32_t count, in
     estimate = spaces == 0 ? lastRatio : -100;
     const geoPoint a = back(r.minX, r.minY), b = back(r.maxX, r.maxY);
     // Only a glyph read as one character is judged by its ink: a ligature's f holds its i's dot.
-    const bool whole = r.id[1] == '\0' && Unbroken(*items[i].character, c, sn);
+    const bool stem = r.id[1] == '\0' && PlainStem(*items[i].character, c, sn);
     for (int k = 0; k < 8 && r.id[k] != '\0'; ++k) {
       strings.back().text += r.id[k];
       strings.back().boxes.push_back(CharBox{a.x, b.x, a.y, b.y});
       strings.back().inkHeights.push_back(Height(r));
       strings.back().frames.push_back(CharBox{r.minX, r.maxX, r.minY, r.maxY});
-      strings.back().unbroken.push_back(whole);
+      strings.back().plainStem.push_back(stem);
       strings.back().heights.push_back(r.height);
       strings.back().heightSum += r.height;
     }
@@ -504,7 +510,7 @@ std::vector<BuiltString> Assemble(const TextItem* items, std::uint32_t count, in
     ResolveDots(b.text, b.frames);
     RespaceMonospaced(b, s.maxSpaces);
     b.height = b.text.empty() ? 0 : double(b.heightSum / long(b.text.size()));
-    ResolveStems(b.text, b.inkHeights, b.unbroken);
+    ResolveStems(b.text, b.inkHeights, b.plainStem);
     ResolveBars(b.text);
     ResolveRings(b.text, b.inkHeights);
     ResolveCase(b.text, b.inkHeights);

@@ -130,7 +130,7 @@ TEST(TextStrings, BarsTakeTheCaseOfTheirWord) {
 
 // A plain stem read as i or l is an l when it stands as tall as the ascenders, an i when as tall
 // as the small letters (10 high, ascenders 14): a dotted i, one whose dot noise bridged to its
-// stem, and a ligature keep their names.
+// stem, and a ligature keep their names. An l with a dot apart is an i.
 TEST(TextStrings, PlainStemsAreIOrLByTheirHeight) {
   const struct {
     // id and height; a negative height: a dot apart, 100 added: a dot bridged by a neck
@@ -145,6 +145,8 @@ TEST(TextStrings, PlainStemsAreIOrLByTheirHeight) {
                {{{"fi", 14}, {"v", 10}, {"e", 10}}, "five"},
                {{{"q", 10}, {"u", 10}, {"l", 10}, {"c", 10}, {"k", 14}}, "quick"},
                {{{"m", 10}, {"a", 10}, {"l", 10}, {"n", 10}}, "main"},
+               {{{"l", -14}, {"n", 10}}, "in"},
+               {{{"l", 114}, {"n", 10}, {"k", 14}}, "lnk"},
                {{{"h", 14}, {"l", 14}, {"l", 14}}, "hll"}};
   for (const auto& c : cases) {
     Line line;

@@ -238,7 +238,7 @@ void ResolveBars(std::string& text) {
 // A plain stem read as i or l takes the name its height gives it in the string: as tall as the
 // ascenders and capitals it is an l, as tall as the small letters an i (the nearer of the two
 // heights, as the case pairs are judged). Where the dot falls below the least character size,
-// i and l are both a plain stem to the size-free patterns. An l with a dot above its stem is an i;
+// i and l are both a plain stem to the size-free patterns. An l or I with a dot above its stem is an i;
 // an i whose dot was joined to it, and a ligature, keep their names.
 void ResolveStems(std::string& text, const std::vector<double>& heights,
                   const std::vector<StemInk>& stems) {
@@ -251,7 +251,7 @@ void ResolveStems(std::string& text, const std::vector<double>& heights,
   }
   const double x = Median(small), high = Median(tall);
   for (std::size_t i = 0; i < text.size() && i < heights.size(); ++i) {
-    if (text[i] == 'l' && stems[i] == StemInk::kDotted) text[i] = 'i';
+    if ((text[i] == 'l' || text[i] == 'I') && stems[i] == StemInk::kDotted) text[i] = 'i';
     if (x <= 0 && high <= 0) continue;
     const bool stem = text[i] == 'i' || text[i] == 'l';
     if (!stem || stems[i] != StemInk::kPlain || heights[i] <= 0) continue;

@@ -130,7 +130,7 @@ TEST(TextStrings, BarsTakeTheCaseOfTheirWord) {
 
 // A plain stem read as i or l is an l when it stands as tall as the ascenders, an i when as tall
 // as the small letters (10 high, ascenders 14): a dotted i, one whose dot noise bridged to its
-// stem, and a ligature keep their names. An l with a dot apart is an i.
+// stem, and a ligature keep their names. An l or I with a dot apart is an i.
 TEST(TextStrings, PlainStemsAreIOrLByTheirHeight) {
   const struct {
     // id and height; a negative height: a dot apart, 100 added: a dot bridged by a neck
@@ -146,6 +146,7 @@ TEST(TextStrings, PlainStemsAreIOrLByTheirHeight) {
                {{{"q", 10}, {"u", 10}, {"l", 10}, {"c", 10}, {"k", 14}}, "quick"},
                {{{"m", 10}, {"a", 10}, {"l", 10}, {"n", 10}}, "main"},
                {{{"l", -14}, {"n", 10}}, "in"},
+               {{{"m", 10}, {"a", 10}, {"I", -14}, {"n", 10}}, "main"},
                {{{"l", 114}, {"n", 10}, {"k", 14}}, "lnk"},
                {{{"h", 14}, {"l", 14}, {"l", 14}}, "hll"}};
   for (const auto& c : cases) {

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "raster/rastedit/rast_error.h"
@@ -238,8 +237,8 @@ void ResolveBars(std::string& text) {
 // A plain stem read as i or l takes the name its height gives it in the string: as tall as the
 // ascenders and capitals it is an l, as tall as the small letters an i (the nearer of the two
 // heights, as the case pairs are judged). Where the dot falls below the least character size,
-// i and l are both a plain stem to the size-free patterns. An l or I with a dot above its stem is an i;
-// an i whose dot was joined to it, and a ligature, keep their names.
+// i and l are both a plain stem to the size-free patterns. An l or I with a dot above its stem
+// is an i; an i whose dot was joined to it, and a ligature, keep their names.
 void ResolveStems(std::string& text, const std::vector<double>& heights,
                   const std::vector<StemInk>& stems) {
   std::vector<double> small, tall;

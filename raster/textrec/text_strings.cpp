@@ -18,12 +18,21 @@ struct CharBox {
   double x1, x2, y1, y2;
 };
 
+// What a stem's ink says of its name, in the pass's frame.
+enum class StemInk {
+  kPlain,   // ink on every line, no line in its upper part narrower than half its usual width
+  kDotted,  // a mark above a blank stretch in its upper part: an i's dot
+  kOther,   // anything else (a narrow neck may be an i's dot bridged by noise, or a cut stem)
+};
+
 struct BuiltString {
   geoPoint corner;
   std::string text;
   std::vector<CharBox> boxes;  // one per character of text; spaces carry a null box
   std::vector<double> inkHeights;  // per character of text, in the pass's frame; 0 for spaces
   std::vector<CharBox> frames;     // per character of text, its box in the pass's frame; spaces null
+  std::vector<StemInk> stems;      // per character of text: its ink as a stem (JudgeStem); a
+                                   // ligature's and a space's kOther
   std::vector<int> heights;        // per character of text, what it adds to the height sum
   long heightSum = 0;
   double height = 0;
@@ -31,6 +40,40 @@ struct BuiltString {
 
 bool HasId(const TextCharResult& r) { return r.id[0] != '\0'; }
 double Height(const TextCharResult& r) { return r.maxY - r.minY; }
+
+// The median of the values, 0 without any.
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0.0;
+  std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
+// The ink of a character judged line by line across its height (c and s the cosine and sine of
+// the pass's turn, whose frame has its top at the smallest line).
+StemInk JudgeStem(const TextChar& ch, double c, double s) {
+  std::vector<long> lines;
+  for (std::uint32_t k = 0; k < ch.runCount; ++k) {
+    const TextRun& run = ch.runs[k];
+    for (std::int32_t x = run.first; x <= run.last; ++x) {
+      lines.push_back(std::lround(x * s + run.row * c));
+    }
+  }
+  if (lines.empty()) return StemInk::kOther;
+  const auto [low, high] = std::minmax_element(lines.begin(), lines.end());
+  std::vector<double> width(std::size_t(*high - *low + 1), 0.0);
+  for (long line : lines) width[std::size_t(line - *low)] += 1;
+  const double usual = Median(width);
+  bool blank = false, narrow = false, blankBelowTop = false;
+  for (std::size_t k = 0; k < width.size(); ++k) {
+    const bool upper = 10 * k < 4 * width.size();
+    blank = blank || width[k] == 0;
+    blankBelowTop = blankBelowTop || (width[k] == 0 && !upper);
+    narrow = narrow || (upper && 2 * width[k] <= usual);
+  }
+  if (!blank) return narrow ? StemInk::kOther : StemInk::kPlain;
+  return blankBelowTop ? StemInk::kOther : StemInk::kDotted;
+}
+
 bool Overlap(const TextCharResult& a, const TextCharResult& b) {
   return a.maxY > b.minY && b.maxY > a.minY;
 }
@@ -191,6 +234,34 @@ void ResolveBars(std::string& text) {
   }
 }
 
+// A plain stem read as i or l takes the name its height gives it in the string: as tall as the
+// ascenders and capitals it is an l, as tall as the small letters an i (the nearer of the two
+// heights, as the case pairs are judged). Where the dot falls below the least character size,
+// i and l are both a plain stem to the size-free patterns. An l or I with a dot above its stem
+// is an i; an i whose dot was joined to it, and a ligature, keep their names.
+void ResolveStems(std::string& text, const std::vector<double>& heights,
+                  const std::vector<StemInk>& stems) {
+  std::vector<double> small, tall;
+  for (std::size_t i = 0; i < text.size() && i < heights.size(); ++i) {
+    const char c = text[i];
+    if (heights[i] <= 0) continue;
+    if (std::strchr("acemnorsuvwxz", c) != nullptr) small.push_back(heights[i]);
+    if (std::strchr("bdhkABDEFGHKLMNPRTY123456789", c) != nullptr) tall.push_back(heights[i]);
+  }
+  const double x = Median(small), high = Median(tall);
+  for (std::size_t i = 0; i < text.size() && i < heights.size(); ++i) {
+    if ((text[i] == 'l' || text[i] == 'I') && stems[i] == StemInk::kDotted) text[i] = 'i';
+    if (x <= 0 && high <= 0) continue;
+    const bool stem = text[i] == 'i' || text[i] == 'l';
+    if (!stem || stems[i] != StemInk::kPlain || heights[i] <= 0) continue;
+    const double h = heights[i];
+    const bool ascends = x > 0 && high > 0 ? std::abs(h - high) < std::abs(h - x)
+                         : x > 0           ? h > 1.2 * x
+                                           : h >= 0.85 * high;
+    text[i] = ascends ? 'l' : 'i';
+  }
+}
+
 // A ring reads as o or as the degree sign, which the size-free patterns cannot tell apart: a
 // ring of at least 0.6 of the string's median character height is an o, one of at most 0.45 a
 // degree sign. Strings of fewer than three characters have no median to go by.
@@ -219,11 +290,6 @@ void ResolveCase(std::string& text, const std::vector<double>& heights) {
   const auto paired = [&](char c) {
     return pairs.find(char(std::tolower(static_cast<unsigned char>(c)))) != std::string::npos;
   };
-  const auto median = [](std::vector<double> v) {
-    if (v.empty()) return 0.0;
-    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
-    return v[v.size() / 2];
-  };
   std::vector<double> small, capital;
   for (std::size_t i = 0; i < text.size() && i < heights.size(); ++i) {
     const char c = text[i];
@@ -232,7 +298,7 @@ void ResolveCase(std::string& text, const std::vector<double>& heights) {
     if (Upper(c) && !paired(c) && c != 'I' && c != 'J' && c != 'Q') capital.push_back(heights[i]);
     if (c >= '1' && c <= '9') capital.push_back(heights[i]);
   }
-  const double x = median(small), cap = median(capital);
+  const double x = Median(small), cap = Median(capital);
   const std::string original = text;
   for (std::size_t i = 0; i < original.size() && i < heights.size(); ++i) {
     char c = original[i];
@@ -335,12 +401,13 @@ void RespaceMonospaced(BuiltString& b, int maxSpaces) {
     return std::fabs(p - cells * pitch) <= 0.15 * pitch;
   });
   if (5 * std::size_t(even) < 4 * pitches.size()) return;
-  BuiltString out{b.corner, {}, {}, {}, {}, {}, 0, 0};
+  BuiltString out{b.corner, {}, {}, {}, {}, {}, {}, 0, 0};
   const auto copy = [&](std::size_t i) {
     out.text += b.text[i];
     out.boxes.push_back(b.boxes[i]);
     out.inkHeights.push_back(b.inkHeights[i]);
     out.frames.push_back(b.frames[i]);
+    out.stems.push_back(b.stems[i]);
     out.heights.push_back(b.heights[i]);
     out.heightSum += b.heights[i];
   };
@@ -353,6 +420,7 @@ void RespaceMonospaced(BuiltString& b, int maxSpaces) {
         out.boxes.push_back(CharBox{0, 0, 0, 0});
         out.inkHeights.push_back(0);
         out.frames.push_back(CharBox{0, 0, 0, 0});
+        out.stems.push_back(StemInk::kOther);
         out.heights.push_back(b.heights[glyphs[k].first]);
         out.heightSum += b.heights[glyphs[k].first];
       }
@@ -412,7 +480,7 @@ std::vector<BuiltString> Assemble(const TextItem* items, std::uint32_t count, in
       }
     }
     if (starts) {
-      strings.push_back(BuiltString{r.corner, {}, {}, {}, {}, {}, 0, 0});
+      strings.push_back(BuiltString{r.corner, {}, {}, {}, {}, {}, {}, 0, 0});
       sizeSum = 0;
       sizeCount = 0;
     } else {
@@ -423,6 +491,7 @@ std::vector<BuiltString> Assemble(const TextItem* items, std::uint32_t count, in
         strings.back().boxes.push_back(CharBox{0, 0, 0, 0});
         strings.back().inkHeights.push_back(0);
         strings.back().frames.push_back(CharBox{0, 0, 0, 0});
+        strings.back().stems.push_back(StemInk::kOther);
         strings.back().heights.push_back(r.height);
         strings.back().heightSum += r.height;
       }
@@ -431,11 +500,14 @@ std::vector<BuiltString> Assemble(const TextItem* items, std::uint32_t count, in
     // teaches the unit of the next one.
     estimate = spaces == 0 ? lastRatio : -100;
     const geoPoint a = back(r.minX, r.minY), b = back(r.maxX, r.maxY);
+    // Only a glyph read as one character is judged by its ink: a ligature's f holds its i's dot.
+    const StemInk stem = r.id[1] == '\0' ? JudgeStem(*items[i].character, c, sn) : StemInk::kOther;
     for (int k = 0; k < 8 && r.id[k] != '\0'; ++k) {
       strings.back().text += r.id[k];
       strings.back().boxes.push_back(CharBox{a.x, b.x, a.y, b.y});
       strings.back().inkHeights.push_back(Height(r));
       strings.back().frames.push_back(CharBox{r.minX, r.maxX, r.minY, r.maxY});
+      strings.back().stems.push_back(stem);
       strings.back().heights.push_back(r.height);
       strings.back().heightSum += r.height;
     }
@@ -448,6 +520,7 @@ std::vector<BuiltString> Assemble(const TextItem* items, std::uint32_t count, in
     ResolveDots(b.text, b.frames);
     RespaceMonospaced(b, s.maxSpaces);
     b.height = b.text.empty() ? 0 : double(b.heightSum / long(b.text.size()));
+    ResolveStems(b.text, b.inkHeights, b.stems);
     ResolveBars(b.text);
     ResolveRings(b.text, b.inkHeights);
     ResolveCase(b.text, b.inkHeights);

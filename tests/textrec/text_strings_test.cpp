@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,9 +21,17 @@ namespace {
 class Line {
  public:
   ~Line() { textFreeCharacters(head_); }
-  Line& Add(const char* id, int x0, int y0, int x1, int y1, int orientation = 0) {
+  // One row inside the box (a dot's gap) may be left blank, or narrowed to one pixel (a neck).
+  Line& Add(const char* id, int x0, int y0, int x1, int y1, int orientation = 0, int gapRow = -1,
+            bool neck = false) {
     std::vector<TextRun> runs;
-    for (int y = y0; y <= y1; ++y) runs.push_back(TextRun{y, x0, x1});
+    for (int y = y0; y <= y1; ++y) {
+      if (y != gapRow) {
+        runs.push_back(TextRun{y, x0, x1});
+      } else if (neck) {
+        runs.push_back(TextRun{y, x0, x0});
+      }
+    }
     TextChar* c = textMakeCharacter(runs.data(), std::uint32_t(runs.size()));
     *tail_ = c;
     tail_ = &c->next;
@@ -113,6 +122,40 @@ TEST(TextStrings, BarsTakeTheCaseOfTheirWord) {
     int x = 0;
     for (const char* id : c.ids) {
       line.Add(id, x, 0, x + 9, 10);
+      x += 12;
+    }
+    EXPECT_EQ(line.Build(Settings()), (std::vector<std::string>{c.text})) << c.text;
+  }
+}
+
+// A plain stem read as i or l is an l when it stands as tall as the ascenders, an i when as tall
+// as the small letters (10 high, ascenders 14): a dotted i, one whose dot noise bridged to its
+// stem, and a ligature keep their names. An l or I with a dot apart is an i.
+TEST(TextStrings, PlainStemsAreIOrLByTheirHeight) {
+  const struct {
+    // id and height; a negative height: a dot apart, 100 added: a dot bridged by a neck
+    std::vector<std::pair<const char*, int>> ids;
+    std::string text;
+  } cases[] = {{{{"w", 10}, {"o", 10}, {"u", 10}, {"i", 14}, {"d", 14}}, "would"},
+               {{{"p", 10}, {"e", 10}, {"o", 10}, {"p", 10}, {"i", 14}, {"e", 10}}, "people"},
+               {{{"D", 14}, {"R", 14}, {"i", 14}, {"L", 14}}, "DRIL"},
+               {{{"w", 10}, {"i", -14}, {"d", 14}, {"e", 10}}, "wide"},
+               {{{"w", 10}, {"i", 114}, {"d", 14}, {"e", 10}}, "wide"},
+               {{{"w", 10}, {"i", 10}, {"d", 14}, {"e", 10}}, "wide"},
+               {{{"fi", 14}, {"v", 10}, {"e", 10}}, "five"},
+               {{{"q", 10}, {"u", 10}, {"l", 10}, {"c", 10}, {"k", 14}}, "quick"},
+               {{{"m", 10}, {"a", 10}, {"l", 10}, {"n", 10}}, "main"},
+               {{{"l", -14}, {"n", 10}}, "in"},
+               {{{"m", 10}, {"a", 10}, {"I", -14}, {"n", 10}}, "main"},
+               {{{"l", 114}, {"n", 10}, {"k", 14}}, "lnk"},
+               {{{"h", 14}, {"l", 14}, {"l", 14}}, "hll"}};
+  for (const auto& c : cases) {
+    Line line;
+    int x = 0;
+    for (const auto& [id, height] : c.ids) {
+      const int h = std::abs(height) % 100;
+      line.Add(id, x, 14 - h, x + 9, 14, 0, height < 0 || height > 100 ? 14 - h + 2 : -1,
+               height > 100);
       x += 12;
     }
     EXPECT_EQ(line.Build(Settings()), (std::vector<std::string>{c.text})) << c.text;

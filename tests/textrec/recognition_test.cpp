@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -489,6 +490,15 @@ TEST(RaggedEdges, FlippedEdgesAreMendedAndCleanEdgesKept) {
 
 namespace recognition_test {
 
+// A white drawing of the given size.
+Drawing WhiteDrawing(int width, int height) {
+  Drawing d;
+  d.width = width;
+  d.height = height;
+  d.cells.assign(std::size_t(width * height), 0);
+  return d;
+}
+
 // Black bars of three columns, rows top to bottom, with a notch cut into both sides of every
 // fourth row (ragged enough for the smoothing to act); cutRow, when given, is a white row
 // across the bar.
@@ -505,10 +515,7 @@ void RaggedBar(Drawing& d, int left, int top, int bottom, int cutRow = -1) {
 // has, yet filling them would make one character of two. A bar cut by one pixel row is mended.
 TEST(RaggedEdges, LettersOnePixelApartStayApartAndCutStrokesAreMended) {
   using namespace recognition_test;
-  Drawing d;
-  d.width = 40;
-  d.height = 30;
-  d.cells.assign(std::size_t(d.width * d.height), 0);
+  Drawing d = WhiteDrawing(40, 30);
   RaggedBar(d, 5, 4, 24);
   RaggedBar(d, 9, 4, 24);  // column 8 between the two is the gap
   RaggedBar(d, 20, 4, 24, 8);
@@ -520,6 +527,34 @@ TEST(RaggedEdges, LettersOnePixelApartStayApartAndCutStrokesAreMended) {
   ASSERT_EQ(textSmoothRaggedEdges(p, &smoothed), 1);
   EXPECT_TRUE(smoothed);
   EXPECT_EQ(LetterPieces(p, 9), 3);
+  FreeTPicture(p);
+}
+
+// A pixel flipped black in the one-pixel gap between two letters joins them, and the smoothing's
+// fills above and below it would close the gap: it is cleared and kept as a bridge. A hairline
+// crossbar joins its stems by more than a pixel or two and stays.
+TEST(RaggedEdges, APixelFlippedIntoTheGapBetweenLettersIsCleared) {
+  using namespace recognition_test;
+  Drawing d = WhiteDrawing(45, 30);
+  RaggedBar(d, 5, 4, 24);
+  RaggedBar(d, 9, 4, 24);
+  d.at(8, 13) = 1;  // in the gap, column 8
+  RaggedBar(d, 25, 4, 24);
+  RaggedBar(d, 31, 4, 24);
+  for (int x = 28; x <= 30; ++x) d.at(x, 13) = 1;  // an H's crossbar one pixel thick
+  TPicture* p = ToPicture(d);
+  EXPECT_EQ(LetterPieces(p, 9), 2) << "the fixture: two bars joined, and an H";
+  FreeTPicture(p);
+  p = ToPicture(d);
+  bool smoothed = false;
+  std::vector<TextBridge> bridges;
+  ASSERT_EQ(textSmoothRaggedEdges(p, &smoothed, &bridges), 1);
+  EXPECT_TRUE(smoothed);
+  EXPECT_EQ(LetterPieces(p, 9), 3);
+  EXPECT_TRUE(std::any_of(bridges.begin(), bridges.end(),
+                          [](const TextBridge& b) { return b.x == 8 && b.y == 13; }));
+  EXPECT_TRUE(std::none_of(bridges.begin(), bridges.end(),
+                           [](const TextBridge& b) { return b.x >= 28 && b.x <= 30; }));
   FreeTPicture(p);
 }
 

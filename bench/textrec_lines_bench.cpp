@@ -1,7 +1,7 @@
 // Text recognition of single text lines next to Tesseract 5 on the same lines.
 //
 //   textrec_lines_bench [--finder-order] [--no-tesseract] [--touching] [--show GROUP]
-//                       [--confusions GROUP] [--breakdown GROUP]
+//                       [--confusions GROUP] [--breakdown GROUP] [--repeat N]
 //
 // Lines are rendered with FreeType in five fonts at 8, 10, 12 and 14 pt for 200, 300 and 400 dpi.
 // One ICR font set is trained first, as a user trains it: training lines (texts disjoint from
@@ -22,6 +22,8 @@
 // --breakdown breaks one upright group's error down by font, pixel size and dpi, and by what
 // the finder makes of the glyphs: whole, split into pieces, merged, lost, specks taken as
 // characters, and whole glyphs classified wrongly.
+// --repeat N reads N test lines of each kind per font, size and dpi (1 by default), for figures
+// that move less with the texts drawn.
 // --touching switches the splitting of touching characters on, as a user of touching text
 // configures it: a reference file of the letters and digits drawn from the line's font at its
 // size and a configuration file with a level penalty of 2, for training and reading; turned
@@ -31,6 +33,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -461,6 +464,7 @@ std::string Printable(const std::string& latin1) {
 int main(int argc, char** argv) {
   bool finderOrder = false, withTesseract = true, touching = false;
   std::string show, confusions, breakdown;
+  int repeat = 1;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--finder-order") {
@@ -475,10 +479,12 @@ int main(int argc, char** argv) {
       confusions = argv[++i];
     } else if (a == "--breakdown" && i + 1 < argc) {
       breakdown = argv[++i];
+    } else if (a == "--repeat" && i + 1 < argc && std::atoi(argv[i + 1]) > 0) {
+      repeat = std::atoi(argv[++i]);
     } else {
       std::fprintf(stderr,
                    "usage: %s [--finder-order] [--no-tesseract] [--touching] [--show GROUP] "
-                   "[--confusions GROUP] [--breakdown GROUP]\n",
+                   "[--confusions GROUP] [--breakdown GROUP] [--repeat N]\n",
                    argv[0]);
       return 2;
     }
@@ -581,18 +587,20 @@ int main(int argc, char** argv) {
         char px[16];
         std::snprintf(px, sizeof px, "px %02d", pixels);
         partKeys = {std::string("font ") + font.family, px, "dpi " + std::to_string(dpi)};
-        const std::string words = WordLine(testRandom, kTestWords);
-        const std::string label = LabelLine(testRandom, kTestWords);
-        const Drawing clean = RenderText(path, pixels, words);
-        score("clean", words, clean, {0}, dpi);
-        score("labels", label, RenderText(path, pixels, label), {0}, dpi);
-        score("ragged", words, RaggedEdges(clean, testRandom), {0}, dpi);
-        score("upright, 4 orientations", words, clean, all, dpi);
-        for (int turns = 1; turns <= 3; ++turns) {
-          const std::int16_t angle = std::int16_t((360 - 90 * turns) % 360);
-          const Drawing turned = TurnClockwise(clean, turns);
-          score("turned " + std::to_string(angle), words, turned, {angle}, dpi);
-          score("turned " + std::to_string(angle) + ", 4 orientations", words, turned, all, dpi);
+        for (int line = 0; line < repeat; ++line) {
+          const std::string words = WordLine(testRandom, kTestWords);
+          const std::string label = LabelLine(testRandom, kTestWords);
+          const Drawing clean = RenderText(path, pixels, words);
+          score("clean", words, clean, {0}, dpi);
+          score("labels", label, RenderText(path, pixels, label), {0}, dpi);
+          score("ragged", words, RaggedEdges(clean, testRandom), {0}, dpi);
+          score("upright, 4 orientations", words, clean, all, dpi);
+          for (int turns = 1; turns <= 3; ++turns) {
+            const std::int16_t angle = std::int16_t((360 - 90 * turns) % 360);
+            const Drawing turned = TurnClockwise(clean, turns);
+            score("turned " + std::to_string(angle), words, turned, {angle}, dpi);
+            score("turned " + std::to_string(angle) + ", 4 orientations", words, turned, all, dpi);
+          }
         }
       }
     }

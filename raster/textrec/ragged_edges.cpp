@@ -77,12 +77,29 @@ class ComponentGrid {
   std::vector<int> cells_;
 };
 
-// A black pixel alone in its column, white above and below it, with black on its left and on its
-// right: a pixel flipped black in the white column between two letters a pixel apart sits so.
-bool AloneAcrossColumn(ComponentGrid& g, int x, int y) {
-  return g.Black(x, y) && !g.Black(x, y - 1) && !g.Black(x, y + 1) &&
-         (g.Black(x - 1, y) || g.Black(x - 1, y - 1) || g.Black(x - 1, y + 1)) &&
-         (g.Black(x + 1, y) || g.Black(x + 1, y - 1) || g.Black(x + 1, y + 1));
+// Rows either side of a pixel over which the edges beside it are looked at, and how many of those
+// rows (of seven) must be black on each side for the edges to run along the column.
+constexpr int kEdgeReach = 3;
+constexpr int kEdgeRows = 4;
+
+// A black pixel alone in its column, white above and below it, between two black edges that run
+// along the column (black within two pixels on either side over most of the rows round it): a
+// pixel flipped black in the white column between two letters a pixel apart sits so. Where a
+// horizontal stroke is thin (the crossbar of H, the arch of n where it leaves its stem) the black
+// on at least one side is that stroke's few rows only.
+bool AloneBetweenEdges(ComponentGrid& g, int x, int y) {
+  if (!g.Black(x, y) || g.Black(x, y - 1) || g.Black(x, y + 1)) return false;
+  if (!(g.Black(x - 1, y) || g.Black(x - 1, y - 1) || g.Black(x - 1, y + 1)) ||
+      !(g.Black(x + 1, y) || g.Black(x + 1, y - 1) || g.Black(x + 1, y + 1))) {
+    return false;
+  }
+  const TextBox& box = g.Box();
+  int left = 0, right = 0;
+  for (int row = std::max(box.ymin, y - kEdgeReach); row <= std::min(box.ymax, y + kEdgeReach); ++row) {
+    left += g.Black(x - 1, row) || (x - 2 >= box.xmin && g.Black(x - 2, row));
+    right += g.Black(x + 1, row) || (x + 2 <= box.xmax && g.Black(x + 2, row));
+  }
+  return left >= kEdgeRows && right >= kEdgeRows;
 }
 
 // At most this many such pixels joining the same two parts are taken for flipped ones; a thin
@@ -90,7 +107,7 @@ bool AloneAcrossColumn(ComponentGrid& g, int x, int y) {
 constexpr int kMostLinks = 2;
 
 // The pixels of the component that alone join two letters standing a pixel apart: with every
-// pixel alone across its column taken out the component falls into parts, and at most two such
+// pixel alone between two edges taken out the component falls into parts, and at most two such
 // pixels touch the same two parts, both of a letter's size, whose boxes lie apart.
 void FindLinks(const TextChar& c, double letter, std::vector<TextBridge>& links) {
   ComponentGrid g(c);
@@ -99,7 +116,7 @@ void FindLinks(const TextChar& c, double letter, std::vector<TextBridge>& links)
   std::vector<TextBridge> candidates;
   for (int y = box.ymin; y <= box.ymax; ++y) {
     for (int x = box.xmin; x <= box.xmax; ++x) {
-      if (AloneAcrossColumn(g, x, y)) candidates.push_back({x, y});
+      if (AloneBetweenEdges(g, x, y)) candidates.push_back({x, y});
     }
   }
   if (candidates.empty()) return;
@@ -256,6 +273,12 @@ int textSmoothRaggedEdges(TPicture* picture, bool* smoothed, std::vector<TextBri
 
 namespace {
 
+// A letter cut in two reads worse than its halves do by a few points (its flipped pixels weigh on
+// one match, while halves are often plain bars that match well), and it is at most this much wider
+// than high; two letters side by side are wider.
+constexpr int kJoinMargin = 4;
+constexpr double kWidest = 1.6;
+
 // The confidence of the character's best match over the open sets and orientations; -1 when it
 // lies outside the size range, -2 when memory runs out.
 int BestConfidence(const TextChar& character, int minSize, int maxSize) {
@@ -316,7 +339,10 @@ int textJoinAcrossBridges(TextChar** list, const std::vector<TextBridge>& bridge
       textFreeCharacters(joined);
       return 0;
     }
-    if (apart[0] < 0 || apart[1] < 0 || together < 0 || 2 * together < apart[0] + apart[1]) {
+    const TextBox box = textCharacterBox(*joined);
+    const bool wide = box.xmax - box.xmin + 1 > kWidest * (box.ymax - box.ymin + 1);
+    if (apart[0] < 0 || apart[1] < 0 || together < 0 ||
+        2 * (together + kJoinMargin) < apart[0] + apart[1] || wide) {
       textFreeCharacters(joined);
       continue;
     }

@@ -540,8 +540,8 @@ TEST(RaggedEdges, APixelFlippedIntoTheGapBetweenLettersIsCleared) {
   RaggedBar(d, 9, 4, 24);
   d.at(8, 13) = 1;  // in the gap, column 8
   RaggedBar(d, 25, 4, 24);
-  RaggedBar(d, 31, 4, 24);
-  for (int x = 28; x <= 30; ++x) d.at(x, 13) = 1;  // an H's crossbar one pixel thick
+  RaggedBar(d, 33, 4, 24);
+  for (int x = 28; x <= 32; ++x) d.at(x, 13) = 1;  // an H's crossbar one pixel thick
   TPicture* p = ToPicture(d);
   EXPECT_EQ(LetterPieces(p, 9), 2) << "the fixture: two bars joined, and an H";
   FreeTPicture(p);
@@ -554,7 +554,7 @@ TEST(RaggedEdges, APixelFlippedIntoTheGapBetweenLettersIsCleared) {
   EXPECT_TRUE(std::any_of(bridges.begin(), bridges.end(),
                           [](const TextBridge& b) { return b.x == 8 && b.y == 13; }));
   EXPECT_TRUE(std::none_of(bridges.begin(), bridges.end(),
-                           [](const TextBridge& b) { return b.x >= 28 && b.x <= 30; }));
+                           [](const TextBridge& b) { return b.x >= 28 && b.x <= 32; }));
   FreeTPicture(p);
 }
 

@@ -275,9 +275,9 @@ namespace {
 
 // A letter cut in two reads worse than its halves do by a few points (its flipped pixels weigh on
 // one match, while halves are often plain bars that match well), and it is at most this much wider
-// than high; two letters side by side are wider.
+// than high (m and w of the widest faces come to about 1.7); two letters side by side are wider.
 constexpr int kJoinMargin = 4;
-constexpr double kWidest = 1.6;
+constexpr double kWidest = 1.8;
 
 // The confidence of the character's best match over the open sets and orientations; -1 when it
 // lies outside the size range, -2 when memory runs out.

@@ -34,7 +34,7 @@ int textSmoothRaggedEdges(TPicture* picture, bool* smoothed = nullptr,
 
 // Joins the two characters on either side of each bridge, with the bridge, when together they
 // match the open font sets about as well as they do apart on average (a few points worse at most)
-// and are at most 1.6 times as wide as high: the halves of a letter cut where a stem meets an arch
+// and are at most 1.8 times as wide as high: the halves of a letter cut where a stem meets an arch
 // (n, m, h) or across its crossbar (H) read better as the letter, two letters worse as one.
 // Characters outside the size range are not joined. 1, or 0 after reporting when memory runs
 // out (the list then holds every pixel still, some characters perhaps joined).

@@ -2,6 +2,7 @@
 //
 //   textrec_lines_bench [--finder-order] [--no-tesseract] [--touching] [--show GROUP]
 //                       [--confusions GROUP] [--breakdown GROUP] [--repeat N]
+//                       [--ragged-training]
 //
 // Lines are rendered with FreeType in five fonts at 8, 10, 12 and 14 pt for 200, 300 and 400 dpi.
 // One ICR font set is trained first, as a user trains it: training lines (texts disjoint from
@@ -24,6 +25,9 @@
 // characters, and whole glyphs classified wrongly.
 // --repeat N reads N test lines of each kind per font, size and dpi (1 by default), for figures
 // that move less with the texts drawn.
+// --ragged-training then trains the set one round more on ragged copies of the training lines (as
+// a user of such scans trains on their own sheets) and reads the ragged test lines again: a group
+// of its own beside the ragged group, which stays trained on the clean lines only.
 // --touching switches the splitting of touching characters on, as a user of touching text
 // configures it: a reference file of the letters and digits drawn from the line's font at its
 // size and a configuration file with a level penalty of 2, for training and reading; turned
@@ -462,7 +466,7 @@ std::string Printable(const std::string& latin1) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool finderOrder = false, withTesseract = true, touching = false;
+  bool finderOrder = false, withTesseract = true, touching = false, raggedTraining = false;
   std::string show, confusions, breakdown;
   int repeat = 1;
   for (int i = 1; i < argc; ++i) {
@@ -473,6 +477,8 @@ int main(int argc, char** argv) {
       withTesseract = false;
     } else if (a == "--touching") {
       touching = true;
+    } else if (a == "--ragged-training") {
+      raggedTraining = true;
     } else if (a == "--show" && i + 1 < argc) {
       show = argv[++i];
     } else if (a == "--confusions" && i + 1 < argc) {
@@ -484,7 +490,7 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr,
                    "usage: %s [--finder-order] [--no-tesseract] [--touching] [--show GROUP] "
-                   "[--confusions GROUP] [--breakdown GROUP] [--repeat N]\n",
+                   "[--confusions GROUP] [--breakdown GROUP] [--repeat N] [--ragged-training]\n",
                    argv[0]);
       return 2;
     }
@@ -505,32 +511,37 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   std::mt19937 trainRandom(5401), testRandom(5402);
   int trainingLines = 0, pieces = 0, unlike = 0;
-  for (int round = 0; round < 2; ++round) {
-    std::mt19937 random(trainRandom);
-    for (const FontInfo& font : kFonts) {
-      const std::string path = FontPath(font.family);
-      if (path.empty()) continue;
-      for (int pt : kPoints) {
-        for (int dpi : kDpis) {
-          const int pixels = pt * dpi / 72;
-          touchFlag = touching && LoadTouchReferences(path, pixels, work) ? 1 : 0;
-          std::vector<std::string> texts(std::begin(kCoverage), std::end(kCoverage));
-          texts.push_back(WordLine(random, kTrainWords));
-          texts.push_back(WordLine(random, kTrainWords));
-          texts.push_back(LabelLine(random, kTrainWords));
-          texts.push_back(LabelLine(random, kTrainWords));
-          for (const std::string& text : texts) {
-            const std::int16_t upright[] = {0};
-            icrInit(upright, 1);
-            TrainLine(RenderText(path, pixels, text), text, finderOrder);
-            ++trainingLines;
-            pieces += answers.asked;
-            unlike += answers.unlike;
+  // Trains the open set on the training lines, as drawn or (with noise) with ragged edges.
+  const auto train = [&](int rounds, std::mt19937* noise) {
+    for (int round = 0; round < rounds; ++round) {
+      std::mt19937 random(trainRandom);
+      for (const FontInfo& font : kFonts) {
+        const std::string path = FontPath(font.family);
+        if (path.empty()) continue;
+        for (int pt : kPoints) {
+          for (int dpi : kDpis) {
+            const int pixels = pt * dpi / 72;
+            touchFlag = touching && LoadTouchReferences(path, pixels, work) ? 1 : 0;
+            std::vector<std::string> texts(std::begin(kCoverage), std::end(kCoverage));
+            texts.push_back(WordLine(random, kTrainWords));
+            texts.push_back(WordLine(random, kTrainWords));
+            texts.push_back(LabelLine(random, kTrainWords));
+            texts.push_back(LabelLine(random, kTrainWords));
+            for (const std::string& text : texts) {
+              const std::int16_t upright[] = {0};
+              icrInit(upright, 1);
+              const Drawing drawn = RenderText(path, pixels, text);
+              TrainLine(noise != nullptr ? RaggedEdges(drawn, *noise) : drawn, text, finderOrder);
+              ++trainingLines;
+              pieces += answers.asked;
+              unlike += answers.unlike;
+            }
           }
         }
       }
     }
-  }
+  };
+  train(2, nullptr);
   icrTrain(fileId, 0);
   const double trainingSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -576,6 +587,13 @@ int main(int argc, char** argv) {
                   Printable(ours).c_str(), Printable(theirs).c_str());
     }
   };
+  struct RaggedLine {
+    std::string font;
+    int pixels, dpi;
+    std::string truth;
+    Drawing drawing;
+  };
+  std::vector<RaggedLine> raggedLines;
   const auto readStart = std::chrono::steady_clock::now();
   for (const FontInfo& font : kFonts) {
     const std::string path = FontPath(font.family);
@@ -593,7 +611,9 @@ int main(int argc, char** argv) {
           const Drawing clean = RenderText(path, pixels, words);
           score("clean", words, clean, {0}, dpi);
           score("labels", label, RenderText(path, pixels, label), {0}, dpi);
-          score("ragged", words, RaggedEdges(clean, testRandom), {0}, dpi);
+          const Drawing ragged = RaggedEdges(clean, testRandom);
+          score("ragged", words, ragged, {0}, dpi);
+          if (raggedTraining) raggedLines.push_back({path, pixels, dpi, words, ragged});
           score("upright, 4 orientations", words, clean, all, dpi);
           for (int turns = 1; turns <= 3; ++turns) {
             const std::int16_t angle = std::int16_t((360 - 90 * turns) % 360);
@@ -607,6 +627,18 @@ int main(int argc, char** argv) {
   }
   const double readingSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - readStart).count();
+  if (raggedTraining) {
+    // The set trained further on ragged copies of the training lines, as a user of such scans
+    // trains on their own sheets; then the same ragged test lines read again.
+    std::mt19937 noise(5403);
+    icrTrain(fileId, 1);
+    train(1, &noise);
+    icrTrain(fileId, 0);
+    for (const RaggedLine& line : raggedLines) {
+      touchFlag = touching && LoadTouchReferences(line.font, line.pixels, work) ? 1 : 0;
+      score("ragged, also trained ragged", line.truth, line.drawing, {0}, line.dpi);
+    }
+  }
   icrClose(&fileId);
   fs::remove_all(work);
 

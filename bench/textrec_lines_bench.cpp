@@ -105,6 +105,18 @@ const std::string kCoverage[] = {"ABCDEFGHIJKLM", "NOPQRSTUVWXYZ", "abcdefghijkl
                                  "nopqrstuvwxyz", "0123456789",    "Ra. Sb, Tc: Ud; Ve- Wf= Xg% (Yh) Zi/",
                                  kDiameter + " " + kPlusMinus + " " + kDegree + " x X"};
 
+// Calls each(family, font file, pixel size, dpi) for every installed font, point size and dpi.
+template <typename Each>
+void ForEachSetting(Each each) {
+  for (const FontInfo& font : kFonts) {
+    const std::string path = FontPath(font.family);
+    if (path.empty()) continue;
+    for (int pt : kPoints) {
+      for (int dpi : kDpis) each(std::string(font.family), path, pt * dpi / 72, dpi);
+    }
+  }
+}
+
 std::string Number(std::mt19937& random, int whole, int decimals) {
   std::string s = std::to_string(int(random() % unsigned(whole)) + 1);
   if (decimals > 0) {
@@ -515,30 +527,23 @@ int main(int argc, char** argv) {
   const auto train = [&](int rounds, std::mt19937* noise) {
     for (int round = 0; round < rounds; ++round) {
       std::mt19937 random(trainRandom);
-      for (const FontInfo& font : kFonts) {
-        const std::string path = FontPath(font.family);
-        if (path.empty()) continue;
-        for (int pt : kPoints) {
-          for (int dpi : kDpis) {
-            const int pixels = pt * dpi / 72;
-            touchFlag = touching && LoadTouchReferences(path, pixels, work) ? 1 : 0;
-            std::vector<std::string> texts(std::begin(kCoverage), std::end(kCoverage));
-            texts.push_back(WordLine(random, kTrainWords));
-            texts.push_back(WordLine(random, kTrainWords));
-            texts.push_back(LabelLine(random, kTrainWords));
-            texts.push_back(LabelLine(random, kTrainWords));
-            for (const std::string& text : texts) {
-              const std::int16_t upright[] = {0};
-              icrInit(upright, 1);
-              const Drawing drawn = RenderText(path, pixels, text);
-              TrainLine(noise != nullptr ? RaggedEdges(drawn, *noise) : drawn, text, finderOrder);
-              ++trainingLines;
-              pieces += answers.asked;
-              unlike += answers.unlike;
-            }
-          }
+      ForEachSetting([&](const std::string&, const std::string& path, int pixels, int) {
+        touchFlag = touching && LoadTouchReferences(path, pixels, work) ? 1 : 0;
+        std::vector<std::string> texts(std::begin(kCoverage), std::end(kCoverage));
+        texts.push_back(WordLine(random, kTrainWords));
+        texts.push_back(WordLine(random, kTrainWords));
+        texts.push_back(LabelLine(random, kTrainWords));
+        texts.push_back(LabelLine(random, kTrainWords));
+        for (const std::string& text : texts) {
+          const std::int16_t upright[] = {0};
+          icrInit(upright, 1);
+          const Drawing drawn = RenderText(path, pixels, text);
+          TrainLine(noise != nullptr ? RaggedEdges(drawn, *noise) : drawn, text, finderOrder);
+          ++trainingLines;
+          pieces += answers.asked;
+          unlike += answers.unlike;
         }
-      }
+      });
     }
   };
   train(2, nullptr);
@@ -595,36 +600,29 @@ int main(int argc, char** argv) {
   };
   std::vector<RaggedLine> raggedLines;
   const auto readStart = std::chrono::steady_clock::now();
-  for (const FontInfo& font : kFonts) {
-    const std::string path = FontPath(font.family);
-    if (path.empty()) continue;
-    for (int pt : kPoints) {
-      for (int dpi : kDpis) {
-        const int pixels = pt * dpi / 72;
-        touchFlag = touching && LoadTouchReferences(path, pixels, work) ? 1 : 0;
-        char px[16];
-        std::snprintf(px, sizeof px, "px %02d", pixels);
-        partKeys = {std::string("font ") + font.family, px, "dpi " + std::to_string(dpi)};
-        for (int line = 0; line < repeat; ++line) {
-          const std::string words = WordLine(testRandom, kTestWords);
-          const std::string label = LabelLine(testRandom, kTestWords);
-          const Drawing clean = RenderText(path, pixels, words);
-          score("clean", words, clean, {0}, dpi);
-          score("labels", label, RenderText(path, pixels, label), {0}, dpi);
-          const Drawing ragged = RaggedEdges(clean, testRandom);
-          score("ragged", words, ragged, {0}, dpi);
-          if (raggedTraining) raggedLines.push_back({path, pixels, dpi, words, ragged});
-          score("upright, 4 orientations", words, clean, all, dpi);
-          for (int turns = 1; turns <= 3; ++turns) {
-            const std::int16_t angle = std::int16_t((360 - 90 * turns) % 360);
-            const Drawing turned = TurnClockwise(clean, turns);
-            score("turned " + std::to_string(angle), words, turned, {angle}, dpi);
-            score("turned " + std::to_string(angle) + ", 4 orientations", words, turned, all, dpi);
-          }
-        }
+  ForEachSetting([&](const std::string& family, const std::string& path, int pixels, int dpi) {
+    touchFlag = touching && LoadTouchReferences(path, pixels, work) ? 1 : 0;
+    char px[16];
+    std::snprintf(px, sizeof px, "px %02d", pixels);
+    partKeys = {"font " + family, px, "dpi " + std::to_string(dpi)};
+    for (int line = 0; line < repeat; ++line) {
+      const std::string words = WordLine(testRandom, kTestWords);
+      const std::string label = LabelLine(testRandom, kTestWords);
+      const Drawing clean = RenderText(path, pixels, words);
+      score("clean", words, clean, {0}, dpi);
+      score("labels", label, RenderText(path, pixels, label), {0}, dpi);
+      const Drawing ragged = RaggedEdges(clean, testRandom);
+      score("ragged", words, ragged, {0}, dpi);
+      if (raggedTraining) raggedLines.push_back({path, pixels, dpi, words, ragged});
+      score("upright, 4 orientations", words, clean, all, dpi);
+      for (int turns = 1; turns <= 3; ++turns) {
+        const std::int16_t angle = std::int16_t((360 - 90 * turns) % 360);
+        const Drawing turned = TurnClockwise(clean, turns);
+        score("turned " + std::to_string(angle), words, turned, {angle}, dpi);
+        score("turned " + std::to_string(angle) + ", 4 orientations", words, turned, all, dpi);
       }
     }
-  }
+  });
   const double readingSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - readStart).count();
   if (raggedTraining) {

@@ -22,7 +22,7 @@
 // --confusions prints the group's edits, the costliest first, to find what to mend next.
 // --breakdown breaks one upright group's error down by font, pixel size and dpi, and by what
 // the finder makes of the glyphs: whole, split into pieces, merged, lost, specks taken as
-// characters, and whole glyphs classified wrongly.
+// characters, and whole glyphs classified wrongly (also by pixel size).
 // --repeat N reads N test lines of each kind per font, size and dpi (1 by default), for figures
 // that move less with the texts drawn.
 // --ragged-training then trains the set one round more on ragged copies of the training lines (as
@@ -554,6 +554,7 @@ int main(int argc, char** argv) {
   std::map<std::string, Tally> table, parts;
   std::map<std::string, int> edits;
   PieceTally pieceTally;
+  std::map<std::string, PieceTally> pieceParts;  // by pixel size
   std::vector<std::string> partKeys;  // font, pixel size and dpi of the line being scored
   const std::vector<std::int16_t> all = {0, 90, 180, 270};
   const auto score = [&](const std::string& group, const std::string& truth, const Drawing& d,
@@ -585,7 +586,18 @@ int main(int argc, char** argv) {
       b.chars += bare.size();
       b.ours += Distance(bare, bareOurs);
       ++b.lines;
-      TallyPieces(d, pieceTally);
+      PieceTally line;
+      TallyPieces(d, line);
+      for (PieceTally* t : {&pieceTally, &pieceParts[partKeys[1]]}) {
+        t->glyphs += line.glyphs;
+        t->whole += line.whole;
+        t->split += line.split;
+        t->lost += line.lost;
+        t->merged += line.merged;
+        t->specks += line.specks;
+        t->wrong += line.wrong;
+        for (const auto& [pair, n] : line.confusions) t->confusions[pair] += n;
+      }
     }
     if (group == show) {
       std::printf("  truth: %s\n  ours:  %s\n  tess:  %s\n", Printable(truth).c_str(),
@@ -675,6 +687,10 @@ int main(int argc, char** argv) {
     std::printf("%s, glyphs %d: whole %d (classified wrongly %d, before the strings' case and "
                 "period rules), split %d, lost %d; pieces over two glyphs %d, specks taken %d\n",
                 breakdown.c_str(), t.glyphs, t.whole, t.wrong, t.split, t.lost, t.merged, t.specks);
+    for (const auto& [key, p] : pieceParts) {
+      std::printf("  %-6s glyphs %5d: whole %5d (wrongly %4d), split %4d, lost %4d, over two %4d\n",
+                  key.c_str(), p.glyphs, p.whole, p.wrong, p.split, p.lost, p.merged);
+    }
     std::vector<std::pair<int, std::string>> common;
     for (const auto& [pair, n] : t.confusions) common.push_back({n, pair});
     std::sort(common.rbegin(), common.rend());

@@ -1,7 +1,8 @@
 // Text recognition of single text lines next to Tesseract 5 on the same lines.
 //
 //   textrec_lines_bench [--no-tesseract] [--touching] [--show GROUP]
-//                       [--confusions GROUP] [--breakdown GROUP]
+//                       [--confusions GROUP] [--breakdown GROUP] [--repeat N]
+//                       [--ragged-training]
 //
 // Lines are rendered with FreeType in five fonts at 8, 10, 12 and 14 pt for 200, 300 and 400 dpi.
 // One ICR font set is trained first, as a user trains it: training lines (texts disjoint from
@@ -20,7 +21,12 @@
 // --confusions prints the group's edits, the costliest first, to find what to mend next.
 // --breakdown breaks one upright group's error down by font, pixel size and dpi, and by what
 // the finder makes of the glyphs: whole, split into pieces, merged, lost, specks taken as
-// characters, and whole glyphs classified wrongly.
+// characters, and whole glyphs classified wrongly (also by pixel size).
+// --repeat N reads N test lines of each kind per font, size and dpi (1 by default), for figures
+// that move less with the texts drawn.
+// --ragged-training then trains the set one round more on ragged copies of the training lines (as
+// a user of such scans trains on their own sheets) and reads the ragged test lines again: a group
+// of its own beside the ragged group, which stays trained on the clean lines only.
 // --touching switches the splitting of touching characters on, as a user of touching text
 // configures it: a reference file of the letters and digits drawn from the line's font at its
 // size and a configuration file with a level penalty of 2, for training and reading.
@@ -29,6 +35,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -95,6 +102,18 @@ const std::vector<std::string> kTestWords = {
 const std::string kCoverage[] = {"ABCDEFGHIJKLM", "NOPQRSTUVWXYZ", "abcdefghijklm",
                                  "nopqrstuvwxyz", "0123456789",    "Ra. Sb, Tc: Ud; Ve- Wf= Xg% (Yh) Zi/",
                                  kDiameter + " " + kPlusMinus + " " + kDegree + " x X"};
+
+// Calls each(family, font file, pixel size, dpi) for every installed font, point size and dpi.
+template <typename Each>
+void ForEachSetting(Each each) {
+  for (const FontInfo& font : kFonts) {
+    const std::string path = FontPath(font.family);
+    if (path.empty()) continue;
+    for (int pt : kPoints) {
+      for (int dpi : kDpis) each(std::string(font.family), path, pt * dpi / 72, dpi);
+    }
+  }
+}
 
 std::string Number(std::mt19937& random, int whole, int decimals) {
   std::string s = std::to_string(int(random() % unsigned(whole)) + 1);
@@ -433,24 +452,29 @@ std::string Printable(const std::string& latin1) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool withTesseract = true, touching = false;
+  bool withTesseract = true, touching = false, raggedTraining = false;
   std::string show, confusions, breakdown;
+  int repeat = 1;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--no-tesseract") {
       withTesseract = false;
     } else if (a == "--touching") {
       touching = true;
+    } else if (a == "--ragged-training") {
+      raggedTraining = true;
     } else if (a == "--show" && i + 1 < argc) {
       show = argv[++i];
     } else if (a == "--confusions" && i + 1 < argc) {
       confusions = argv[++i];
     } else if (a == "--breakdown" && i + 1 < argc) {
       breakdown = argv[++i];
+    } else if (a == "--repeat" && i + 1 < argc && std::atoi(argv[i + 1]) > 0) {
+      repeat = std::atoi(argv[++i]);
     } else {
       std::fprintf(stderr,
                    "usage: %s [--no-tesseract] [--touching] [--show GROUP] "
-                   "[--confusions GROUP] [--breakdown GROUP]\n",
+                   "[--confusions GROUP] [--breakdown GROUP] [--repeat N] [--ragged-training]\n",
                    argv[0]);
       return 2;
     }
@@ -471,32 +495,30 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   std::mt19937 trainRandom(5401), testRandom(5402);
   int trainingLines = 0, pieces = 0, unlike = 0;
-  for (int round = 0; round < 2; ++round) {
-    std::mt19937 random(trainRandom);
-    for (const FontInfo& font : kFonts) {
-      const std::string path = FontPath(font.family);
-      if (path.empty()) continue;
-      for (int pt : kPoints) {
-        for (int dpi : kDpis) {
-          const int pixels = pt * dpi / 72;
-          touchFlag = touching && LoadTouchReferences(path, pixels, work) ? 1 : 0;
-          std::vector<std::string> texts(std::begin(kCoverage), std::end(kCoverage));
-          texts.push_back(WordLine(random, kTrainWords));
-          texts.push_back(WordLine(random, kTrainWords));
-          texts.push_back(LabelLine(random, kTrainWords));
-          texts.push_back(LabelLine(random, kTrainWords));
-          for (const std::string& text : texts) {
-            const std::int16_t upright[] = {0};
-            icrInit(upright, 1);
-            TrainLine(RenderText(path, pixels, text), text);
-            ++trainingLines;
-            pieces += answers.asked;
-            unlike += answers.unlike;
-          }
+  // Trains the open set on the training lines, as drawn or (with noise) with ragged edges.
+  const auto train = [&](int rounds, std::mt19937* noise) {
+    for (int round = 0; round < rounds; ++round) {
+      std::mt19937 random(trainRandom);
+      ForEachSetting([&](const std::string&, const std::string& path, int pixels, int) {
+        touchFlag = touching && LoadTouchReferences(path, pixels, work) ? 1 : 0;
+        std::vector<std::string> texts(std::begin(kCoverage), std::end(kCoverage));
+        texts.push_back(WordLine(random, kTrainWords));
+        texts.push_back(WordLine(random, kTrainWords));
+        texts.push_back(LabelLine(random, kTrainWords));
+        texts.push_back(LabelLine(random, kTrainWords));
+        for (const std::string& text : texts) {
+          const std::int16_t upright[] = {0};
+          icrInit(upright, 1);
+          const Drawing drawn = RenderText(path, pixels, text);
+          TrainLine(noise != nullptr ? RaggedEdges(drawn, *noise) : drawn, text);
+          ++trainingLines;
+          pieces += answers.asked;
+          unlike += answers.unlike;
         }
-      }
+      });
     }
-  }
+  };
+  train(2, nullptr);
   icrTrain(fileId, 0);
   const double trainingSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -504,6 +526,7 @@ int main(int argc, char** argv) {
   std::map<std::string, Tally> table, parts;
   std::map<std::string, int> edits;
   PieceTally pieceTally;
+  std::map<std::string, PieceTally> pieceParts;  // by pixel size
   std::vector<std::string> partKeys;  // font, pixel size and dpi of the line being scored
   const std::vector<std::int16_t> all = {0, 90, 180, 270};
   const auto score = [&](const std::string& group, const std::string& truth, const Drawing& d,
@@ -532,42 +555,69 @@ int main(int argc, char** argv) {
       b.chars += bare.size();
       b.ours += Distance(bare, bareOurs);
       ++b.lines;
-      TallyPieces(d, pieceTally);
+      PieceTally line;
+      TallyPieces(d, line);
+      for (PieceTally* t : {&pieceTally, &pieceParts[partKeys[1]]}) {
+        t->glyphs += line.glyphs;
+        t->whole += line.whole;
+        t->split += line.split;
+        t->lost += line.lost;
+        t->merged += line.merged;
+        t->specks += line.specks;
+        t->wrong += line.wrong;
+        for (const auto& [pair, n] : line.confusions) t->confusions[pair] += n;
+      }
     }
     if (group == show) {
       std::printf("  truth: %s\n  ours:  %s\n  tess:  %s\n", Printable(truth).c_str(),
                   Printable(ours).c_str(), Printable(theirs).c_str());
     }
   };
+  struct RaggedLine {
+    std::string font;
+    int pixels, dpi;
+    std::string truth;
+    Drawing drawing;
+  };
+  std::vector<RaggedLine> raggedLines;
   const auto readStart = std::chrono::steady_clock::now();
-  for (const FontInfo& font : kFonts) {
-    const std::string path = FontPath(font.family);
-    if (path.empty()) continue;
-    for (int pt : kPoints) {
-      for (int dpi : kDpis) {
-        const int pixels = pt * dpi / 72;
-        touchFlag = touching && LoadTouchReferences(path, pixels, work) ? 1 : 0;
-        char px[16];
-        std::snprintf(px, sizeof px, "px %02d", pixels);
-        partKeys = {std::string("font ") + font.family, px, "dpi " + std::to_string(dpi)};
-        const std::string words = WordLine(testRandom, kTestWords);
-        const std::string label = LabelLine(testRandom, kTestWords);
-        const Drawing clean = RenderText(path, pixels, words);
-        score("clean", words, clean, {0}, dpi);
-        score("labels", label, RenderText(path, pixels, label), {0}, dpi);
-        score("ragged", words, RaggedEdges(clean, testRandom), {0}, dpi);
-        score("upright, 4 orientations", words, clean, all, dpi);
-        for (int turns = 1; turns <= 3; ++turns) {
-          const std::int16_t angle = std::int16_t((360 - 90 * turns) % 360);
-          const Drawing turned = TurnClockwise(clean, turns);
-          score("turned " + std::to_string(angle), words, turned, {angle}, dpi);
-          score("turned " + std::to_string(angle) + ", 4 orientations", words, turned, all, dpi);
-        }
+  ForEachSetting([&](const std::string& family, const std::string& path, int pixels, int dpi) {
+    touchFlag = touching && LoadTouchReferences(path, pixels, work) ? 1 : 0;
+    char px[16];
+    std::snprintf(px, sizeof px, "px %02d", pixels);
+    partKeys = {"font " + family, px, "dpi " + std::to_string(dpi)};
+    for (int line = 0; line < repeat; ++line) {
+      const std::string words = WordLine(testRandom, kTestWords);
+      const std::string label = LabelLine(testRandom, kTestWords);
+      const Drawing clean = RenderText(path, pixels, words);
+      score("clean", words, clean, {0}, dpi);
+      score("labels", label, RenderText(path, pixels, label), {0}, dpi);
+      const Drawing ragged = RaggedEdges(clean, testRandom);
+      score("ragged", words, ragged, {0}, dpi);
+      if (raggedTraining) raggedLines.push_back({path, pixels, dpi, words, ragged});
+      score("upright, 4 orientations", words, clean, all, dpi);
+      for (int turns = 1; turns <= 3; ++turns) {
+        const std::int16_t angle = std::int16_t((360 - 90 * turns) % 360);
+        const Drawing turned = TurnClockwise(clean, turns);
+        score("turned " + std::to_string(angle), words, turned, {angle}, dpi);
+        score("turned " + std::to_string(angle) + ", 4 orientations", words, turned, all, dpi);
       }
     }
-  }
+  });
   const double readingSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - readStart).count();
+  if (raggedTraining) {
+    // The set trained further on ragged copies of the training lines, as a user of such scans
+    // trains on their own sheets; then the same ragged test lines read again.
+    std::mt19937 noise(5403);
+    icrTrain(fileId, 1);
+    train(1, &noise);
+    icrTrain(fileId, 0);
+    for (const RaggedLine& line : raggedLines) {
+      touchFlag = touching && LoadTouchReferences(line.font, line.pixels, work) ? 1 : 0;
+      score("ragged, also trained ragged", line.truth, line.drawing, {0}, line.dpi);
+    }
+  }
   icrClose(&fileId);
   fs::remove_all(work);
 
@@ -612,6 +662,10 @@ int main(int argc, char** argv) {
     std::printf("%s, glyphs %d: whole %d (classified wrongly %d, before the strings' case and "
                 "period rules), split %d, lost %d; pieces over two glyphs %d, specks taken %d\n",
                 breakdown.c_str(), t.glyphs, t.whole, t.wrong, t.split, t.lost, t.merged, t.specks);
+    for (const auto& [key, p] : pieceParts) {
+      std::printf("  %-6s glyphs %5d: whole %5d (wrongly %4d), split %4d, lost %4d, over two %4d\n",
+                  key.c_str(), p.glyphs, p.whole, p.wrong, p.split, p.lost, p.merged);
+    }
     std::vector<std::pair<int, std::string>> common;
     for (const auto& [pair, n] : t.confusions) common.push_back({n, pair});
     std::sort(common.rbegin(), common.rend());

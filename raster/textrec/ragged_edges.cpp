@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "raster/picture/ragged_edges.h"
@@ -17,12 +19,146 @@ namespace {
 // flipped pixels cut off a letter are smaller.
 constexpr double kLetter = 0.6;
 
+bool BoxesApart(const TextBox& a, const TextBox& b) {
+  return a.xmax < b.xmin || b.xmax < a.xmin || a.ymax < b.ymin || b.ymax < a.ymin;
+}
+
+// One component's pixels on a grid over its box, with a white border of one pixel; parts of it
+// are labelled from 2 on.
+class ComponentGrid {
+ public:
+  explicit ComponentGrid(const TextChar& c) : box_(textCharacterBox(c)) {
+    width_ = box_.xmax - box_.xmin + 3;
+    cells_.assign(std::size_t(width_) * std::size_t(box_.ymax - box_.ymin + 3), 0);
+    for (std::uint32_t k = 0; k < c.runCount; ++k) {
+      for (int x = c.runs[k].first; x <= c.runs[k].last; ++x) Cell(x, c.runs[k].row) = 1;
+    }
+  }
+  int& Cell(int x, int y) {
+    return cells_[std::size_t(y - box_.ymin + 1) * std::size_t(width_) +
+                  std::size_t(x - box_.xmin + 1)];
+  }
+  bool Black(int x, int y) { return Cell(x, y) != 0; }
+  const TextBox& Box() const { return box_; }
+
+  // Labels the 8-connected parts of the black cells (value 1) from 2 on; their boxes by label.
+  std::vector<TextBox> LabelParts() {
+    std::vector<TextBox> parts;
+    std::vector<TextBridge> stack;
+    for (int y = box_.ymin; y <= box_.ymax; ++y) {
+      for (int x = box_.xmin; x <= box_.xmax; ++x) {
+        if (Cell(x, y) != 1) continue;
+        const int label = int(parts.size()) + 2;
+        TextBox part{x, x, y, y};
+        Cell(x, y) = label;
+        stack.push_back({x, y});
+        while (!stack.empty()) {
+          const TextBridge p = stack.back();
+          stack.pop_back();
+          part = TextBox{std::min(part.xmin, p.x), std::max(part.xmax, p.x),
+                         std::min(part.ymin, p.y), std::max(part.ymax, p.y)};
+          for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+              if (Cell(p.x + dx, p.y + dy) != 1) continue;
+              Cell(p.x + dx, p.y + dy) = label;
+              stack.push_back({p.x + dx, p.y + dy});
+            }
+          }
+        }
+        parts.push_back(part);
+      }
+    }
+    return parts;
+  }
+
+ private:
+  TextBox box_;
+  int width_ = 0;
+  std::vector<int> cells_;
+};
+
+// Rows either side of a pixel over which the edges beside it are looked at, and how many of those
+// rows (of seven) must be black on each side for the edges to run along the column.
+constexpr int kEdgeReach = 3;
+constexpr int kEdgeRows = 4;
+
+// A black pixel alone in its column, white above and below it, between two black edges that run
+// along the column (black within two pixels on either side over most of the rows round it): a
+// pixel flipped black in the white column between two letters a pixel apart sits so. Where a
+// horizontal stroke is thin (the crossbar of H, the arch of n where it leaves its stem) the black
+// on at least one side is that stroke's few rows only.
+bool AloneBetweenEdges(ComponentGrid& g, int x, int y) {
+  if (!g.Black(x, y) || g.Black(x, y - 1) || g.Black(x, y + 1)) return false;
+  if (!(g.Black(x - 1, y) || g.Black(x - 1, y - 1) || g.Black(x - 1, y + 1)) ||
+      !(g.Black(x + 1, y) || g.Black(x + 1, y - 1) || g.Black(x + 1, y + 1))) {
+    return false;
+  }
+  const TextBox& box = g.Box();
+  int left = 0, right = 0;
+  for (int row = std::max(box.ymin, y - kEdgeReach); row <= std::min(box.ymax, y + kEdgeReach); ++row) {
+    left += g.Black(x - 1, row) || (x - 2 >= box.xmin && g.Black(x - 2, row));
+    right += g.Black(x + 1, row) || (x + 2 <= box.xmax && g.Black(x + 2, row));
+  }
+  return left >= kEdgeRows && right >= kEdgeRows;
+}
+
+// At most this many such pixels joining the same two parts are taken for flipped ones; a thin
+// stroke (a hairline crossbar) joins the parts of its letter by more.
+constexpr int kMostLinks = 2;
+
+// The pixels of the component that alone join two letters standing a pixel apart: with every
+// pixel alone between two edges taken out the component falls into parts, and at most two such
+// pixels touch the same two parts, both of a letter's size, whose boxes lie apart.
+void FindLinks(const TextChar& c, double letter, std::vector<TextBridge>& links) {
+  ComponentGrid g(c);
+  const TextBox box = g.Box();
+  if (std::min(box.xmax - box.xmin, box.ymax - box.ymin) > 4 * letter) return;  // not text
+  std::vector<TextBridge> candidates;
+  for (int y = box.ymin; y <= box.ymax; ++y) {
+    for (int x = box.xmin; x <= box.xmax; ++x) {
+      if (AloneBetweenEdges(g, x, y)) candidates.push_back({x, y});
+    }
+  }
+  if (candidates.empty()) return;
+  for (const TextBridge& p : candidates) g.Cell(p.x, p.y) = 0;
+  const std::vector<TextBox> parts = g.LabelParts();
+  if (parts.size() < 2) return;
+  const auto isLetter = [&](int label) {
+    const TextBox& b = parts[std::size_t(label - 2)];
+    return std::max(b.xmax - b.xmin, b.ymax - b.ymin) >= letter;
+  };
+  // Per candidate the two letters it joins (0 when it does not join two).
+  std::vector<std::pair<int, int>> joins;
+  std::map<std::pair<int, int>, int> count;
+  for (const TextBridge& p : candidates) {
+    int a = 0, b = 0;
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; dx += 2) {
+        const int label = g.Cell(p.x + dx, p.y + dy);
+        if (label < 2 || !isLetter(label)) continue;
+        if (dx < 0) a = label;
+        else b = label;
+      }
+    }
+    if (a == 0 || b == 0 || a == b || !BoxesApart(parts[std::size_t(a - 2)], parts[std::size_t(b - 2)])) {
+      a = b = 0;
+    } else {
+      ++count[{std::min(a, b), std::max(a, b)}];
+    }
+    joins.push_back({std::min(a, b), std::max(a, b)});
+  }
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    if (joins[i].first != 0 && count[joins[i]] <= kMostLinks) links.push_back(candidates[i]);
+  }
+}
+
 // Black components found by pixel. Before smoothing: a fill that would join two characters'
 // worth of black is a bridge between letters, not a mended cut.
 class Components {
  public:
-  // The components of the picture; 1, or 0 when memory runs out.
-  int Build(TPicture* picture) {
+  // The components of the picture; 1, or 0 when memory runs out. With links given, the pixels
+  // that alone join two letters (see FindLinks) are first cleared from the picture and listed.
+  int Build(TPicture* picture, std::vector<TextBridge>* links = nullptr) {
     TPicture* copy = CopyTPicture(picture);
     if (copy == nullptr) return 0;
     TextChar* list = nullptr;
@@ -30,13 +166,21 @@ class Components {
     FreeTPicture(copy);
     if (found == 0) return 0;
     Index(list, picture->rows);
+    if (links != nullptr) {
+      for (const TextChar* c = list; c != nullptr; c = c->next) FindLinks(*c, letter_, *links);
+    }
     textFreeCharacters(list);
-    return 1;
+    if (links == nullptr || links->empty()) return 1;
+    std::vector<EdgeChange> cleared;
+    for (const TextBridge& p : *links) cleared.push_back({p.x, p.y, 0});
+    return ApplyEdgeChanges(picture, cleared) == 0 ? 0 : Build(picture);
   }
 
   // The characters of the list, numbered in list order, over the given rows.
   void Index(const TextChar* list, std::uint32_t rows) {
     rows_.assign(rows, {});
+    sides_.clear();
+    boxes_.clear();
     std::vector<int> sides;
     for (const TextChar* c = list; c != nullptr; c = c->next) {
       const TextBox b = textCharacterBox(*c);
@@ -78,7 +222,7 @@ class Components {
       for (int dx = -1; dx <= 1; ++dx) {
         const int id = At(x + dx, y + dy);
         if (id < 0 || sides_[std::size_t(id)] < letter_) continue;
-        if (first >= 0 && id != first) return !Overlap(boxes_[std::size_t(id)], boxes_[std::size_t(first)]);
+        if (first >= 0 && id != first) return BoxesApart(boxes_[std::size_t(id)], boxes_[std::size_t(first)]);
         first = id;
       }
     }
@@ -90,9 +234,6 @@ class Components {
     std::int32_t first, last;
     int id;
   };
-  static bool Overlap(const TextBox& a, const TextBox& b) {
-    return a.xmin <= b.xmax && b.xmin <= a.xmax && a.ymin <= b.ymax && b.ymin <= a.ymax;
-  }
   std::vector<std::vector<Span>> rows_;
   std::vector<int> sides_;
   std::vector<TextBox> boxes_;
@@ -109,7 +250,9 @@ int textSmoothRaggedEdges(TPicture* picture, bool* smoothed, std::vector<TextBri
   if (!smoothing.ragged) return 1;
   if (smoothed != nullptr) *smoothed = true;
   Components before;
-  if (before.Build(picture) == 0) return 0;
+  std::vector<TextBridge> links;
+  if (before.Build(picture, &links) == 0) return 0;
+  if (bridges != nullptr) bridges->insert(bridges->end(), links.begin(), links.end());
   std::vector<EdgeChange> kept;
   kept.reserve(smoothing.changes.size());
   for (const EdgeChange& c : smoothing.changes) {
@@ -119,10 +262,22 @@ int textSmoothRaggedEdges(TPicture* picture, bool* smoothed, std::vector<TextBri
     }
     kept.push_back(c);
   }
-  return ApplyEdgeChanges(picture, kept);
+  if (ApplyEdgeChanges(picture, kept) == 0) return 0;
+  // The fills may leave a flipped pixel standing alone in a gap between letters it joins.
+  Components after;
+  links.clear();
+  if (after.Build(picture, &links) == 0) return 0;
+  if (bridges != nullptr) bridges->insert(bridges->end(), links.begin(), links.end());
+  return 1;
 }
 
 namespace {
+
+// A letter cut in two reads worse than its halves do by a few points (its flipped pixels weigh on
+// one match, while halves are often plain bars that match well), and it is at most this much wider
+// than high (m and w of the widest faces come to about 1.7); two letters side by side are wider.
+constexpr int kJoinMargin = 4;
+constexpr double kWidest = 1.8;
 
 // The confidence of the character's best match over the open sets and orientations; -1 when it
 // lies outside the size range, -2 when memory runs out.
@@ -184,7 +339,10 @@ int textJoinAcrossBridges(TextChar** list, const std::vector<TextBridge>& bridge
       textFreeCharacters(joined);
       return 0;
     }
-    if (apart[0] < 0 || apart[1] < 0 || together < 0 || 2 * together < apart[0] + apart[1]) {
+    const TextBox box = textCharacterBox(*joined);
+    const bool wide = box.xmax - box.xmin + 1 > kWidest * (box.ymax - box.ymin + 1);
+    if (apart[0] < 0 || apart[1] < 0 || together < 0 ||
+        2 * (together + kJoinMargin) < apart[0] + apart[1] || wide) {
       textFreeCharacters(joined);
       continue;
     }

@@ -9,7 +9,8 @@
 #include "raster/picture/tpicture.h"
 #include "raster/textrec/text_characters.h"
 
-// A white pixel the smoothing left unfilled because filling it would join two letters.
+// A white pixel the smoothing left unfilled because filling it would join two letters, or a
+// black pixel it cleared because it alone joined two letters.
 struct TextBridge {
   std::int32_t x, y;
 };
@@ -19,18 +20,22 @@ struct TextBridge {
 // a row or a column (a stroke cut by one pixel), is filled; then a black pixel with at most one
 // black pixel beside it is cleared. A fill that would join two black components of a letter's
 // size whose boxes lie apart is left out: it bridges two letters standing close, not a stroke
-// cut in two (a stem cut off where it meets an arch looks the same and stays cut). Clean edges
+// cut in two (a stem cut off where it meets an arch looks the same and stays cut). A black pixel
+// alone in a white column between two letters a pixel apart (white above and below it, between
+// edges that run along the column), the only pixel or one of two joining them, is a pixel flipped
+// black in their gap and is cleared, before the fills and again after them. Clean edges
 // are left alone: they have next to no such notches, while flipped edges have one for about
 // every eight edge pixels.
 // 1, or 0 when memory runs out (the picture may then be partly smoothed); smoothed, when given,
 // tells whether the edges measured ragged and were smoothed; bridges, when given, receives the
-// fills left out.
+// fills left out and the pixels cleared between letters.
 int textSmoothRaggedEdges(TPicture* picture, bool* smoothed = nullptr,
                          std::vector<TextBridge>* bridges = nullptr);
 
 // Joins the two characters on either side of each bridge, with the bridge, when together they
-// match the open font sets at least as well as they do apart on average: the halves of a letter
-// cut where a stem meets an arch (n, m, h) read better as the letter, two letters worse as one.
+// match the open font sets about as well as they do apart on average (a few points worse at most)
+// and are at most 1.8 times as wide as high: the halves of a letter cut where a stem meets an arch
+// (n, m, h) or across its crossbar (H) read better as the letter, two letters worse as one.
 // Characters outside the size range are not joined. 1, or 0 after reporting when memory runs
 // out (the list then holds every pixel still, some characters perhaps joined).
 int textJoinAcrossBridges(TextChar** list, const std::vector<TextBridge>& bridges, int minSize,

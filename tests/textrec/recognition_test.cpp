@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -489,6 +490,15 @@ TEST(RaggedEdges, FlippedEdgesAreMendedAndCleanEdgesKept) {
 
 namespace recognition_test {
 
+// A white drawing of the given size.
+Drawing WhiteDrawing(int width, int height) {
+  Drawing d;
+  d.width = width;
+  d.height = height;
+  d.cells.assign(std::size_t(width * height), 0);
+  return d;
+}
+
 // Black bars of three columns, rows top to bottom, with a notch cut into both sides of every
 // fourth row (ragged enough for the smoothing to act); cutRow, when given, is a white row
 // across the bar.
@@ -505,10 +515,7 @@ void RaggedBar(Drawing& d, int left, int top, int bottom, int cutRow = -1) {
 // has, yet filling them would make one character of two. A bar cut by one pixel row is mended.
 TEST(RaggedEdges, LettersOnePixelApartStayApartAndCutStrokesAreMended) {
   using namespace recognition_test;
-  Drawing d;
-  d.width = 40;
-  d.height = 30;
-  d.cells.assign(std::size_t(d.width * d.height), 0);
+  Drawing d = WhiteDrawing(40, 30);
   RaggedBar(d, 5, 4, 24);
   RaggedBar(d, 9, 4, 24);  // column 8 between the two is the gap
   RaggedBar(d, 20, 4, 24, 8);
@@ -520,6 +527,40 @@ TEST(RaggedEdges, LettersOnePixelApartStayApartAndCutStrokesAreMended) {
   ASSERT_EQ(textSmoothRaggedEdges(p, &smoothed), 1);
   EXPECT_TRUE(smoothed);
   EXPECT_EQ(LetterPieces(p, 9), 3);
+  FreeTPicture(p);
+}
+
+// A pixel flipped black in the one-pixel gap between two letters joins them, and the smoothing's
+// fills above and below it would close the gap: it is cleared and kept as a bridge. A hairline
+// crossbar joins its stems by more than a pixel or two and stays, and so does the one pixel by
+// which an arch leaves its stem: the arch beside it is no edge along the column.
+TEST(RaggedEdges, APixelFlippedIntoTheGapBetweenLettersIsCleared) {
+  using namespace recognition_test;
+  Drawing d = WhiteDrawing(60, 30);
+  RaggedBar(d, 5, 4, 24);
+  RaggedBar(d, 9, 4, 24);
+  d.at(8, 13) = 1;  // in the gap, column 8
+  RaggedBar(d, 25, 4, 24);
+  RaggedBar(d, 33, 4, 24);
+  for (int x = 28; x <= 32; ++x) d.at(x, 13) = 1;  // an H's crossbar one pixel thick
+  // An n whose arch leaves its stem through one pixel, white above and below it.
+  RaggedBar(d, 40, 4, 24);
+  d.at(43, 5) = 1;
+  for (int x = 44; x <= 48; ++x) d.at(x, 5) = d.at(x, 6) = 1;
+  RaggedBar(d, 49, 5, 24);
+  TPicture* p = ToPicture(d);
+  EXPECT_EQ(LetterPieces(p, 9), 3) << "the fixture: two bars joined, an H and an n";
+  FreeTPicture(p);
+  p = ToPicture(d);
+  bool smoothed = false;
+  std::vector<TextBridge> bridges;
+  ASSERT_EQ(textSmoothRaggedEdges(p, &smoothed, &bridges), 1);
+  EXPECT_TRUE(smoothed);
+  EXPECT_EQ(LetterPieces(p, 9), 4);
+  EXPECT_TRUE(std::any_of(bridges.begin(), bridges.end(),
+                          [](const TextBridge& b) { return b.x == 8 && b.y == 13; }));
+  EXPECT_TRUE(std::none_of(bridges.begin(), bridges.end(),
+                           [](const TextBridge& b) { return b.x >= 28 && b.x <= 32; }));
   FreeTPicture(p);
 }
 
@@ -563,51 +604,95 @@ std::vector<int> PixelCounts(const TextChar* list) {
 
 }  // namespace recognition_test
 
+namespace recognition_test {
+
+// An n of bars and an l, as the font sets' patterns.
+const std::vector<TextRun> kBarN = Blocks({{0, 2, 0, 19}, {3, 9, 0, 2}, {10, 12, 0, 19}});
+const std::vector<TextRun> kBarL = Blocks({{0, 2, 0, 19}});
+
+// Opens a new font set at path holding one upright pattern of each shape, with the upright
+// orientation only; false when it cannot be opened.
+bool OpenTrainedShapes(const std::string& path,
+                       std::initializer_list<std::pair<std::vector<TextRun>, char>> shapes, int* id) {
+  std::ofstream(path).close();
+  int chars = 0, detail = 0;
+  if (icrOpen(path.c_str(), id, &chars, &detail) != 0) return false;
+  icrTrain(*id, 1);
+  const std::int16_t upright = 0;
+  if (icrInit(&upright, 1) != 1) return false;
+  for (const auto& [runs, name] : shapes) {
+    TextChar* c = textMakeCharacter(runs.data(), std::uint32_t(runs.size()));
+    IcrPattern* pattern = nullptr;
+    TextBox box;
+    std::int32_t cx, cy;
+    const int extracted = icrExtractPattern(*c, 0, 100, &pattern, &box, &cx, &cy);
+    textFreeCharacters(c);
+    if (extracted != 1) return false;
+    const char padded[8] = {name};
+    icrAddTrainedPattern(pattern, padded, 20, 0);
+  }
+  icrTrain(*id, 0);
+  return true;
+}
+
+// A list of characters of the given runs, in their order.
+TextChar* Pieces(std::initializer_list<std::vector<TextRun>> each) {
+  TextChar* list = nullptr;
+  TextChar** tail = &list;
+  for (const std::vector<TextRun>& runs : each) {
+    *tail = textMakeCharacter(runs.data(), std::uint32_t(runs.size()));
+    tail = &(*tail)->next;
+  }
+  return list;
+}
+
+}  // namespace recognition_test
+
 // Across a fill the smoothing left out, two pieces are joined when they read as well together
 // as apart: an n cut where its stem meets its arch is found as one n, two bars a pixel apart
 // stay two l.
 TEST(RaggedEdges, PiecesAcrossALeftOutFillJoinWhenTheyReadAsOne) {
   using namespace recognition_test;
   const std::string path = ::testing::TempDir() + "ragged_bridges.icr";
-  std::ofstream(path).close();
-  int id = 0, chars = 0, detail = 0;
-  ASSERT_EQ(icrOpen(path.c_str(), &id, &chars, &detail), 0);
-  icrTrain(id, 1);
-  const std::int16_t upright = 0;
-  ASSERT_EQ(icrInit(&upright, 1), 1);
-  const std::vector<TextRun> n = Blocks({{0, 2, 0, 19}, {3, 9, 0, 2}, {10, 12, 0, 19}});
-  const std::vector<TextRun> l = Blocks({{0, 2, 0, 19}});
-  for (const auto& [runs, name] : {std::pair{n, 'n'}, std::pair{l, 'l'}}) {
-    TextChar* c = textMakeCharacter(runs.data(), std::uint32_t(runs.size()));
-    IcrPattern* pattern = nullptr;
-    TextBox box;
-    std::int32_t cx, cy;
-    ASSERT_EQ(icrExtractPattern(*c, 0, 100, &pattern, &box, &cx, &cy), 1);
-    const char padded[8] = {name};
-    icrAddTrainedPattern(pattern, padded, 20, 0);
-    textFreeCharacters(c);
-  }
-  icrTrain(id, 0);
-  const auto pieces = [](std::initializer_list<std::vector<TextRun>> each) {
-    TextChar* list = nullptr;
-    TextChar** tail = &list;
-    for (const std::vector<TextRun>& runs : each) {
-      *tail = textMakeCharacter(runs.data(), std::uint32_t(runs.size()));
-      tail = &(*tail)->next;
-    }
-    return list;
-  };
+  int id = 0;
+  ASSERT_TRUE(OpenTrainedShapes(path, {{kBarN, 'n'}, {kBarL, 'l'}}, &id));
   // The n's stem, and its arch and other stem, cut apart at column 3 but for the middle row.
-  TextChar* list = pieces({Blocks({{0, 2, 0, 19}}), Blocks({{4, 9, 0, 2}, {10, 12, 0, 19}})});
+  TextChar* list = Pieces({Blocks({{0, 2, 0, 19}}), Blocks({{4, 9, 0, 2}, {10, 12, 0, 19}})});
   ASSERT_EQ(textJoinAcrossBridges(&list, {{3, 1}}, 2, 100), 1);
   EXPECT_EQ(PixelCounts(list), (std::vector<int>{60 + 78 + 1}));
   textFreeCharacters(list);
-  list = pieces({Blocks({{20, 22, 0, 19}}), Blocks({{24, 26, 0, 19}})});
+  list = Pieces({Blocks({{20, 22, 0, 19}}), Blocks({{24, 26, 0, 19}})});
   ASSERT_EQ(textJoinAcrossBridges(&list, {{23, 10}}, 2, 100), 1);
   EXPECT_EQ(PixelCounts(list), (std::vector<int>{60, 60}));
   // Pieces outside the size range are never joined.
   ASSERT_EQ(textJoinAcrossBridges(&list, {{23, 10}}, 2, 10), 1);
   EXPECT_EQ(PixelCounts(list), (std::vector<int>{60, 60}));
+  textFreeCharacters(list);
+  icrClose(&id);
+  std::remove(path.c_str());
+}
+
+// A letter cut across a bridge may read a few points worse whole than its halves do on average
+// (an n with feet: its stem alone is a near perfect l) and is joined still; two pieces that
+// together would be wider than a letter (1.85 times their height) stay apart however well they
+// read together.
+TEST(RaggedEdges, ACutLetterJoinsThoughItReadsALittleWorseButNothingWiderThanALetter) {
+  using namespace recognition_test;
+  const std::string path = ::testing::TempDir() + "ragged_bridges_wide.icr";
+  const std::vector<TextRun> wide =
+      Blocks({{0, 2, 0, 19}, {3, 16, 0, 2}, {17, 19, 0, 19}, {20, 33, 0, 2}, {34, 36, 0, 19}});
+  int id = 0;
+  ASSERT_TRUE(OpenTrainedShapes(path, {{kBarN, 'n'}, {kBarL, 'l'}, {wide, 'm'}}, &id));
+  // The n with a foot either side of its right stem and on its left stem's right, cut at column 3.
+  TextChar* list = Pieces({Blocks({{0, 2, 0, 19}, {3, 3, 18, 19}}),
+                           Blocks({{4, 9, 0, 2}, {10, 12, 0, 19}, {13, 15, 18, 19}})});
+  ASSERT_EQ(textJoinAcrossBridges(&list, {{3, 1}}, 2, 100), 1);
+  EXPECT_EQ(PixelCounts(list), (std::vector<int>{62 + 18 + 60 + 6 + 1}));
+  textFreeCharacters(list);
+  list = Pieces({Blocks({{0, 2, 0, 19}}),
+                 Blocks({{4, 16, 0, 2}, {17, 19, 0, 19}, {20, 33, 0, 2}, {34, 36, 0, 19}})});
+  ASSERT_EQ(textJoinAcrossBridges(&list, {{3, 1}}, 2, 100), 1);
+  EXPECT_EQ(PixelCounts(list), (std::vector<int>{60, 39 + 60 + 42 + 60}));
   textFreeCharacters(list);
   icrClose(&id);
   std::remove(path.c_str());

@@ -38,6 +38,8 @@ constexpr int kLongestWalk =
 constexpr double kLeastCrossingSine = 0.17;
 // The least gain worth moving an end for, pixels.
 constexpr double kLeastGain = 0.5;
+// A walk places the end within a pixel's fraction: worth a quarter pixel.
+constexpr double kLeastWalkGain = 0.25;
 // A black pixel within half the other record's pen and this much of its centre-line is its ink.
 constexpr double kInkSlack = 1.0;
 // Cells of the ink index, pixels; records are entered every half cell along their centre-lines,
@@ -149,10 +151,11 @@ struct Pictures {
   TPicture* scanned;
 };
 
-// A black pixel on the line's way, by its whole steps beyond the end.
+// A black pixel on the line's way, by its whole steps beyond the end and how far beyond it lies.
 struct WayPixel {
   Point at;
   int step;
+  double along;
 };
 
 // The black pixels of either picture on the way from `end` along u.
@@ -187,7 +190,7 @@ void WayPixels(const Pictures& pictures, Point end, Point u, std::vector<std::in
           const double along = dx * u.x + dy * u.y, across = dx * n.x + dy * n.y;
           const long step = std::lround(along);
           if (std::fabs(across) > kAcross || step < 1 || step > kLongestWalk) continue;
-          way.push_back({{double(x), double(y)}, int(step)});
+          way.push_back({{double(x), double(y)}, int(step), along});
         }
       }
     }
@@ -397,15 +400,20 @@ void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* 
     const double length = std::hypot(e.x - s.x, e.y - s.y);
     if (!(length > 0)) continue;
     const Point u{(e.x - s.x) / length, (e.y - s.y) / length};
-    // The centre-line of a pen ends half a pen, less the half pixel of the last pixel's centre,
-    // inside the stroke's last pixels.
-    const double inside = std::max(0.0, line->width / 10.0 - 0.5);
+    // The centre-line of a pen ends half a pen inside the stroke's end, the far edge of its last
+    // pixel: half a pixel square's extent along the way beyond that pixel's centre.
+    const double inside =
+        std::max(0.0, line->width / 10.0 - (std::fabs(u.x) + std::fabs(u.y)) / 2);
     for (const bool atStart : {true, false}) {
       const Point end = atStart ? s : e;
       const Point out = atStart ? Point{-u.x, -u.y} : u;
       WayPixels(pictures, end, out, runs, way);
       std::array<bool, kLongestWalk + 1> black{};
-      for (const WayPixel& p : way) black[std::size_t(p.step)] = true;
+      std::array<double, kLongestWalk + 1> farthest{};
+      for (const WayPixel& p : way) {
+        black[std::size_t(p.step)] = true;
+        farthest[std::size_t(p.step)] = std::max(farthest[std::size_t(p.step)], p.along);
+      }
       const Meeting meeting = MeetingOnTheWay(ink, line, way);
       if (meeting.other != nullptr) {
         // The way runs into another stroke: the end meets its centre-line.
@@ -418,8 +426,12 @@ void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* 
         continue;
       }
       if (line->width > kWidestWalkingPen) continue;
-      const double gain = Reach(black) - inside;
-      if (gain < kLeastGain) continue;
+      // The end goes by the farthest pixel of the last step reached: a step spans a whole pixel
+      // along the way, and a slant's last pixel may lie up to half a step beyond it.
+      const int reach = Reach(black);
+      if (reach == 0) continue;
+      const double gain = farthest[std::size_t(reach)] - inside;
+      if (gain < kLeastWalkGain) continue;
       const Point to{end.x + gain * out.x, end.y + gain * out.y};
       moves.push_back({line, atStart, {to.x * kUnit, to.y * kUnit}});
     }

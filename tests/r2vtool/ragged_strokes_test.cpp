@@ -120,6 +120,42 @@ TEST_F(RaggedStrokes, ALineReachesTheEndPieceBeyondACut) {
   }
 }
 
+// A free end walked on over its own pixels ends by the far edge of the last pixel reached, not
+// by whole steps along the way: on a slant the last pixel lies up to half a step beyond its step,
+// and a one-pixel line whose end pixel was flipped away stood 2.5 px short of its true end.
+TEST_F(RaggedStrokes, AThinLineEndsByItsLastPixelNotByWholeSteps) {
+  int ends = 0, near = 0;
+  double shortfall = 0;
+  for (int degrees = 4; degrees < 360; degrees += 13) {
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+      const double angle = degrees * std::numbers::pi / 180;
+      const Stroke s{110 - 70 * std::cos(angle), 110 + 70 * std::sin(angle),
+                     110 + 70 * std::cos(angle), 110 - 70 * std::sin(angle), 1};
+      Figure f;
+      f.strokes.push_back(s);
+      const Conversion c =
+          Convert(RaggedEdges(Render(f, 220, 220), unsigned(degrees) * 5 + seed), 300,
+                  CommandSettings());
+      ASSERT_EQ(c.answer, 0);
+      for (const Entity& e : c.entities) {
+        if (e.kind != 1) continue;
+        for (const auto& [x, y] : {std::pair{s.x0, s.y0}, {s.x1, s.y1}}) {
+          const double d = std::min(std::hypot(e.v[0] - x, e.v[1] - y),
+                                    std::hypot(e.v[2] - x, e.v[3] - y));
+          if (d > 4) continue;
+          ++ends;
+          shortfall += d;
+          near += d <= 1.5;
+        }
+      }
+    }
+  }
+  // By whole steps: 161 of 168 ends within 1.5 px, 0.77 px off on average; by the last pixel 164
+  // and 0.63 px.
+  EXPECT_GE(near, 164) << ends << " ends";
+  EXPECT_LE(shortfall / ends, 0.68) << ends << " ends";
+}
+
 // The walk over a cut stops where the way beyond is not the end of one stroke: the next dash of
 // a dashed line, the dash after the dot of a dash-dot line, another stroke across the way.
 TEST_F(RaggedStrokes, ALineEndDoesNotRunOnIntoDashesDotsOrOtherStrokes) {

@@ -193,6 +193,40 @@ TEST_F(RaggedStrokes, ALineEndDoesNotRunOnIntoDashesDotsOrOtherStrokes) {
 }
 
 
+// Beside a T or X at 20 to 25 degrees the strokes run merged for up to three pens; a piece of a
+// line that starts inside the merged stretch is drawn towards the other stroke (its direction
+// strays up to 8 degrees, so no collinear join takes it) while its far end still lies on the line:
+// the piece before the junction takes it over.
+TEST_F(RaggedStrokes, LinesThroughNarrowTAndXJunctionsTakeOverTheirPiecesBeyond) {
+  int whole = 0, lines = 0;
+  for (const double width : {4.0, 5.0, 6.0, 7.0}) {
+    for (const double degrees : {18.0, 20.0, 22.0}) {
+      for (unsigned seed = 1; seed <= 6; ++seed) {
+        for (const bool crossing : {false, true}) {
+          const double spin = 23.0 * seed + 7 * width, a = spin * std::numbers::pi / 180;
+          const double b = (spin + degrees) * std::numbers::pi / 180;
+          const Stroke bar{110 - 60 * std::cos(a), 110 + 60 * std::sin(a),
+                           110 + 60 * std::cos(a), 110 - 60 * std::sin(a), width};
+          const Stroke other{crossing ? 110 - 60 * std::cos(b) : 110,
+                             crossing ? 110 + 60 * std::sin(b) : 110, 110 + 60 * std::cos(b),
+                             110 - 60 * std::sin(b), width};
+          Figure f;
+          f.strokes = {bar, other};
+          const Conversion c = Convert(
+              RaggedEdges(Render(f, 220, 220), seed * 37 + unsigned(degrees + width)), 200,
+              CommandSettings());
+          ASSERT_EQ(c.answer, 0);
+          lines += 1 + crossing;
+          whole += FoundWhole(bar, c.entities);
+          if (crossing) whole += FoundWhole(other, c.entities);
+        }
+      }
+    }
+  }
+  // 191 of these 216 lines whole before, 212 after.
+  EXPECT_GE(whole, 210) << lines << " lines";
+}
+
 // A stem meeting its bar at 20 or 30 degrees runs alongside it, merged with it, for 10 to 20 px;
 // on a ragged copy the smoothing fills the narrow wedge between them further still, and the
 // stem's centre-line stops 10 to 18 px short of the bar unless its end, whose way runs over black

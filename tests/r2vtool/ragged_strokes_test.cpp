@@ -303,8 +303,9 @@ TEST_F(RaggedStrokes, ALineCutBesideANarrowCrossingComesOutWhole) {
       }
     }
   }
-  // 116 of these 135 lines whole before the pieces were joined, 130 after.
-  EXPECT_GE(whole, 130) << lines << " lines";
+  // 116 of these 135 lines whole before the pieces were joined, 130 after, 132 once a piece
+  // beyond the merged stretch is taken over.
+  EXPECT_GE(whole, 132) << lines << " lines";
 }
 
 
@@ -362,8 +363,9 @@ TEST_F(RaggedStrokes, ThickLinesThroughNarrowCrossingsComeOutWhole) {
       }
     }
   }
-  // 35 of these 40 lines whole while the ends had to lie within 1 px of the joined line, 37 now.
-  EXPECT_GE(whole, 37) << lines << " lines";
+  // 35 of these 40 lines whole while the ends had to lie within 1 px of the joined line, 37 then,
+  // all 40 once a piece beyond the merged stretch is taken over.
+  EXPECT_GE(whole, 40) << lines << " lines";
 }
 
 }  // namespace

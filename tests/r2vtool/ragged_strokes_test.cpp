@@ -227,6 +227,39 @@ TEST_F(RaggedStrokes, LinesThroughNarrowTAndXJunctionsTakeOverTheirPiecesBeyond)
   EXPECT_GE(whole, 210) << lines << " lines";
 }
 
+// What the piece beyond a narrow junction is not: the arms of a narrow Y and the second leg of a
+// line bent by a few degrees keep their own directions.
+TEST_F(RaggedStrokes, NarrowYArmsAndBentLinesAreNotTakenOver) {
+  int whole = 0, strokesDrawn = 0;
+  for (const double width : {2.0, 6.0}) {
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+      const double spin = 41.0 * seed, a = spin * std::numbers::pi / 180;
+      auto leg = [&](double degrees) {
+        const double b = a + degrees * std::numbers::pi / 180;
+        return Stroke{110, 110, 110 + 60 * std::cos(b), 110 - 60 * std::sin(b), width};
+      };
+      const Stroke stem{110 - 60 * std::cos(a), 110 + 60 * std::sin(a), 110, 110, width};
+      const std::vector<std::vector<Stroke>> figures = {
+          {stem, leg(12), leg(-12)}, {stem, leg(20), leg(-20)}, {stem, leg(6)}, {stem, leg(10)}};
+      for (const auto& strokes : figures) {
+        Figure f;
+        f.strokes = strokes;
+        const Conversion c =
+            Convert(RaggedEdges(Render(f, 220, 220), seed * 13 + unsigned(width)), 200,
+                    CommandSettings());
+        ASSERT_EQ(c.answer, 0);
+        for (const Stroke& s : strokes) {
+          ++strokesDrawn;
+          whole += FoundWhole(s, c.entities);
+        }
+      }
+    }
+  }
+  // 52 of these 80 strokes whole with or without the takeover; before it, the two legs of some 6
+  // and 10 degree bends become one wide arc and some narrow Y arms end a few pixels off the fork.
+  EXPECT_GE(whole, 52) << strokesDrawn << " strokes";
+}
+
 // A stem meeting its bar at 20 or 30 degrees runs alongside it, merged with it, for 10 to 20 px;
 // on a ragged copy the smoothing fills the narrow wedge between them further still, and the
 // stem's centre-line stops 10 to 18 px short of the bar unless its end, whose way runs over black

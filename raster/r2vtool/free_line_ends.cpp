@@ -38,6 +38,8 @@ constexpr int kLongestWalk =
 constexpr double kLeastCrossingSine = 0.17;
 // The least gain worth moving an end for, pixels.
 constexpr double kLeastGain = 0.5;
+// A walk places the end within a pixel's fraction: worth a quarter pixel.
+constexpr double kLeastWalkGain = 0.25;
 // A black pixel within half the other record's pen and this much of its centre-line is its ink.
 constexpr double kInkSlack = 1.0;
 // Cells of the ink index, pixels; records are entered every half cell along their centre-lines,
@@ -149,10 +151,11 @@ struct Pictures {
   TPicture* scanned;
 };
 
-// A black pixel on the line's way, by its whole steps beyond the end.
+// A black pixel on the line's way, by its whole steps beyond the end and how far beyond it lies.
 struct WayPixel {
   Point at;
   int step;
+  double along;
 };
 
 // The black pixels of either picture on the way from `end` along u.
@@ -187,7 +190,7 @@ void WayPixels(const Pictures& pictures, Point end, Point u, std::vector<std::in
           const double along = dx * u.x + dy * u.y, across = dx * n.x + dy * n.y;
           const long step = std::lround(along);
           if (std::fabs(across) > kAcross || step < 1 || step > kLongestWalk) continue;
-          way.push_back({{double(x), double(y)}, int(step)});
+          way.push_back({{double(x), double(y)}, int(step), along});
         }
       }
     }
@@ -366,6 +369,89 @@ void JoinPiecesMetEndToEnd(TPicture* picture, const std::vector<VrRecord*>& line
   }
 }
 
+// Beside a narrow junction the strokes run merged for a pen's width over the sine of their
+// angle: a piece of a line that starts inside the merged stretch has its near part drawn towards
+// the other stroke, so its own direction strays (8 degrees on a 20-degree T), while its far end
+// still lies on the line. A straight piece A takes over a piece B of its pen beyond its end when
+// B's far end lies on A's line (within a quarter of the pen, at least 1 px) at least three pens
+// beyond, B's near end stands within a pen of that line and within the merged stretch of A's end
+// (two pens over the sine of 20 degrees, black all between), and the joined line passes A's end
+// within the same quarter pen.
+constexpr double kLeastMergeSine = 0.34;
+
+struct Takeover {
+  VrRecord* piece = nullptr;
+  bool farAtStart = false;
+  double reach = 0;
+};
+
+Takeover PieceTakenOver(TPicture* picture, const std::vector<VrRecord*>& near, VrRecord* a,
+                        bool atStart) {
+  const Point p = EndPoint(a, atStart), fa = EndPoint(a, !atStart);
+  const double lengthA = std::hypot(p.x - fa.x, p.y - fa.y);
+  const double pen = a->width / 5.0;
+  if (!(lengthA >= 3 * pen)) return {};
+  const Point u{(p.x - fa.x) / lengthA, (p.y - fa.y) / lengthA};
+  const double offLine = std::max(1.0, pen / 4);
+  const double merged = 2 * pen / kLeastMergeSine;
+  Takeover best;
+  for (VrRecord* b : near) {
+    if (b == a || b->style_mark == kHidden) continue;
+    if (std::abs(int(a->width) - int(b->width)) * 4 > std::max(a->width, b->width)) continue;
+    for (const bool farAtStart : {true, false}) {
+      const Point fb = EndPoint(b, farAtStart), q = EndPoint(b, !farAtStart);
+      const double qAlong = (q.x - p.x) * u.x + (q.y - p.y) * u.y;
+      const double fbAlong = (fb.x - p.x) * u.x + (fb.y - p.y) * u.y;
+      if (std::hypot(q.x - p.x, q.y - p.y) > merged || fbAlong < 3 * pen || fbAlong <= qAlong ||
+          fbAlong <= best.reach || fbAlong > 2 * lengthA)
+        continue;
+      const double fbAcross = (fb.x - p.x) * u.y - (fb.y - p.y) * u.x;
+      if (std::fabs(fbAcross) > offLine) continue;
+      if (DistanceToSegment(p, fa, fb) > offLine || DistanceToSegment(q, fa, fb) > pen) continue;
+      if (!BlackBetween(picture, p, q)) continue;
+      best = {b, farAtStart, fbAlong};
+    }
+  }
+  return best;
+}
+
+void TakeOverPiecesBeyondMergedEnds(TPicture* picture, const std::vector<VrRecord*>& lines) {
+  std::unordered_map<std::int64_t, std::vector<VrRecord*>> byCell;
+  auto cellKey = [](Point p, int dx, int dy) {
+    const std::int64_t cx = static_cast<std::int64_t>(std::floor(p.x / kCell)) + dx;
+    const std::int64_t cy = static_cast<std::int64_t>(std::floor(p.y / kCell)) + dy;
+    return cx * (std::int64_t{1} << 32) + cy;
+  };
+  for (VrRecord* line : lines) {
+    for (const bool atStart : {true, false}) {
+      std::vector<VrRecord*>& cell = byCell[cellKey(EndPoint(line, atStart), 0, 0)];
+      if (std::find(cell.begin(), cell.end(), line) == cell.end()) cell.push_back(line);
+    }
+  }
+  std::vector<VrRecord*> near;
+  for (VrRecord* a : lines) {
+    for (const bool atStart : {true, false}) {
+      if (a->style_mark == kHidden) break;
+      const Point p = EndPoint(a, atStart);
+      near.clear();
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          const auto cell = byCell.find(cellKey(p, dx, dy));
+          if (cell == byCell.end()) continue;
+          for (VrRecord* b : cell->second) {
+            if (std::find(near.begin(), near.end(), b) == near.end()) near.push_back(b);
+          }
+        }
+      }
+      const Takeover t = PieceTakenOver(picture, near, a, atStart);
+      if (t.piece == nullptr) continue;
+      const Point far = EndPoint(t.piece, t.farAtStart);
+      r2vMoveLineEnd(a, atStart, far.x * kUnit, far.y * kUnit);
+      t.piece->style_mark = kHidden;
+    }
+  }
+}
+
 }  // namespace
 
 void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* scanned) {
@@ -397,15 +483,20 @@ void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* 
     const double length = std::hypot(e.x - s.x, e.y - s.y);
     if (!(length > 0)) continue;
     const Point u{(e.x - s.x) / length, (e.y - s.y) / length};
-    // The centre-line of a pen ends half a pen, less the half pixel of the last pixel's centre,
-    // inside the stroke's last pixels.
-    const double inside = std::max(0.0, line->width / 10.0 - 0.5);
+    // The centre-line of a pen ends half a pen inside the stroke's end, the far edge of its last
+    // pixel: half a pixel square's extent along the way beyond that pixel's centre.
+    const double inside =
+        std::max(0.0, line->width / 10.0 - (std::fabs(u.x) + std::fabs(u.y)) / 2);
     for (const bool atStart : {true, false}) {
       const Point end = atStart ? s : e;
       const Point out = atStart ? Point{-u.x, -u.y} : u;
       WayPixels(pictures, end, out, runs, way);
       std::array<bool, kLongestWalk + 1> black{};
-      for (const WayPixel& p : way) black[std::size_t(p.step)] = true;
+      std::array<double, kLongestWalk + 1> farthest{};
+      for (const WayPixel& p : way) {
+        black[std::size_t(p.step)] = true;
+        farthest[std::size_t(p.step)] = std::max(farthest[std::size_t(p.step)], p.along);
+      }
       const Meeting meeting = MeetingOnTheWay(ink, line, way);
       if (meeting.other != nullptr) {
         // The way runs into another stroke: the end meets its centre-line.
@@ -418,12 +509,17 @@ void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* 
         continue;
       }
       if (line->width > kWidestWalkingPen) continue;
-      const double gain = Reach(black) - inside;
-      if (gain < kLeastGain) continue;
+      // The end goes by the farthest pixel of the last step reached: a step spans a whole pixel
+      // along the way, and a slant's last pixel may lie up to half a step beyond it.
+      const int reach = Reach(black);
+      if (reach == 0) continue;
+      const double gain = farthest[std::size_t(reach)] - inside;
+      if (gain < kLeastWalkGain) continue;
       const Point to{end.x + gain * out.x, end.y + gain * out.y};
       moves.push_back({line, atStart, {to.x * kUnit, to.y * kUnit}});
     }
   }
   for (const Move& m : moves) r2vMoveLineEnd(m.line, m.atStart, m.to.x, m.to.y);
   JoinPiecesMetEndToEnd(traced, lines);
+  TakeOverPiecesBeyondMergedEnds(traced, lines);
 }

@@ -18,5 +18,7 @@
 // traced picture and, where that is a smoothed copy, the scanned one too: smoothing clears an end
 // piece of one pixel with the specks. After the walks, two pieces of one pen whose ends stand
 // together with black between them, running on in one direction (one line cut at a crossing), join
-// into one line. Records in 1/1024 px; the pictures are only read.
+// into one line; and a line takes over a piece of its pen beyond a narrow junction whose far end
+// lies on the line while its near part, inside the stretch merged with the other stroke, was drawn
+// aside. Records in 1/1024 px; the pictures are only read.
 void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* scanned);

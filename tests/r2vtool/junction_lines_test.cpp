@@ -169,8 +169,9 @@ TEST_F(JunctionLinesTest, PiecesOfALineThroughANarrowCrossingAreJoined) {
       }
     }
   }
-  // 146 of these 160 lines whole before such pieces were joined, 155 after.
-  EXPECT_GE(whole, 155) << lines << " lines";
+  // 146 of these 160 lines whole before such pieces were joined, 155 after, all 160 once a piece
+  // beyond the merged stretch is taken over.
+  EXPECT_GE(whole, 160) << lines << " lines";
 }
 
 }  // namespace

@@ -120,6 +120,42 @@ TEST_F(RaggedStrokes, ALineReachesTheEndPieceBeyondACut) {
   }
 }
 
+// A free end walked on over its own pixels ends by the far edge of the last pixel reached, not
+// by whole steps along the way: on a slant the last pixel lies up to half a step beyond its step,
+// and a one-pixel line whose end pixel was flipped away stood 2.5 px short of its true end.
+TEST_F(RaggedStrokes, AThinLineEndsByItsLastPixelNotByWholeSteps) {
+  int ends = 0, near = 0;
+  double shortfall = 0;
+  for (int degrees = 4; degrees < 360; degrees += 13) {
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+      const double angle = degrees * std::numbers::pi / 180;
+      const Stroke s{110 - 70 * std::cos(angle), 110 + 70 * std::sin(angle),
+                     110 + 70 * std::cos(angle), 110 - 70 * std::sin(angle), 1};
+      Figure f;
+      f.strokes.push_back(s);
+      const Conversion c =
+          Convert(RaggedEdges(Render(f, 220, 220), unsigned(degrees) * 5 + seed), 300,
+                  CommandSettings());
+      ASSERT_EQ(c.answer, 0);
+      for (const Entity& e : c.entities) {
+        if (e.kind != 1) continue;
+        for (const auto& [x, y] : {std::pair{s.x0, s.y0}, {s.x1, s.y1}}) {
+          const double d = std::min(std::hypot(e.v[0] - x, e.v[1] - y),
+                                    std::hypot(e.v[2] - x, e.v[3] - y));
+          if (d > 4) continue;
+          ++ends;
+          shortfall += d;
+          near += d <= 1.5;
+        }
+      }
+    }
+  }
+  // By whole steps: 161 of 168 ends within 1.5 px, 0.77 px off on average; by the last pixel 164
+  // and 0.63 px.
+  EXPECT_GE(near, 164) << ends << " ends";
+  EXPECT_LE(shortfall / ends, 0.68) << ends << " ends";
+}
+
 // The walk over a cut stops where the way beyond is not the end of one stroke: the next dash of
 // a dashed line, the dash after the dot of a dash-dot line, another stroke across the way.
 TEST_F(RaggedStrokes, ALineEndDoesNotRunOnIntoDashesDotsOrOtherStrokes) {
@@ -156,6 +192,73 @@ TEST_F(RaggedStrokes, ALineEndDoesNotRunOnIntoDashesDotsOrOtherStrokes) {
   }
 }
 
+
+// Beside a T or X at 20 to 25 degrees the strokes run merged for up to three pens; a piece of a
+// line that starts inside the merged stretch is drawn towards the other stroke (its direction
+// strays up to 8 degrees, so no collinear join takes it) while its far end still lies on the line:
+// the piece before the junction takes it over.
+TEST_F(RaggedStrokes, LinesThroughNarrowTAndXJunctionsTakeOverTheirPiecesBeyond) {
+  int whole = 0, lines = 0;
+  for (const double width : {4.0, 5.0, 6.0, 7.0}) {
+    for (const double degrees : {18.0, 20.0, 22.0}) {
+      for (unsigned seed = 1; seed <= 6; ++seed) {
+        for (const bool crossing : {false, true}) {
+          const double spin = 23.0 * seed + 7 * width, a = spin * std::numbers::pi / 180;
+          const double b = (spin + degrees) * std::numbers::pi / 180;
+          const Stroke bar{110 - 60 * std::cos(a), 110 + 60 * std::sin(a),
+                           110 + 60 * std::cos(a), 110 - 60 * std::sin(a), width};
+          const Stroke other{crossing ? 110 - 60 * std::cos(b) : 110,
+                             crossing ? 110 + 60 * std::sin(b) : 110, 110 + 60 * std::cos(b),
+                             110 - 60 * std::sin(b), width};
+          Figure f;
+          f.strokes = {bar, other};
+          const Conversion c = Convert(
+              RaggedEdges(Render(f, 220, 220), seed * 37 + unsigned(degrees + width)), 200,
+              CommandSettings());
+          ASSERT_EQ(c.answer, 0);
+          lines += 1 + crossing;
+          whole += FoundWhole(bar, c.entities);
+          if (crossing) whole += FoundWhole(other, c.entities);
+        }
+      }
+    }
+  }
+  // 191 of these 216 lines whole before, 212 after.
+  EXPECT_GE(whole, 210) << lines << " lines";
+}
+
+// What the piece beyond a narrow junction is not: the arms of a narrow Y and the second leg of a
+// line bent by a few degrees keep their own directions.
+TEST_F(RaggedStrokes, NarrowYArmsAndBentLinesAreNotTakenOver) {
+  int whole = 0, strokesDrawn = 0;
+  for (const double width : {2.0, 6.0}) {
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+      const double spin = 41.0 * seed, a = spin * std::numbers::pi / 180;
+      auto leg = [&](double degrees) {
+        const double b = a + degrees * std::numbers::pi / 180;
+        return Stroke{110, 110, 110 + 60 * std::cos(b), 110 - 60 * std::sin(b), width};
+      };
+      const Stroke stem{110 - 60 * std::cos(a), 110 + 60 * std::sin(a), 110, 110, width};
+      const std::vector<std::vector<Stroke>> figures = {
+          {stem, leg(12), leg(-12)}, {stem, leg(20), leg(-20)}, {stem, leg(6)}, {stem, leg(10)}};
+      for (const auto& strokes : figures) {
+        Figure f;
+        f.strokes = strokes;
+        const Conversion c =
+            Convert(RaggedEdges(Render(f, 220, 220), seed * 13 + unsigned(width)), 200,
+                    CommandSettings());
+        ASSERT_EQ(c.answer, 0);
+        for (const Stroke& s : strokes) {
+          ++strokesDrawn;
+          whole += FoundWhole(s, c.entities);
+        }
+      }
+    }
+  }
+  // 52 of these 80 strokes whole with or without the takeover; before it, the two legs of some 6
+  // and 10 degree bends become one wide arc and some narrow Y arms end a few pixels off the fork.
+  EXPECT_GE(whole, 52) << strokesDrawn << " strokes";
+}
 
 // A stem meeting its bar at 20 or 30 degrees runs alongside it, merged with it, for 10 to 20 px;
 // on a ragged copy the smoothing fills the narrow wedge between them further still, and the
@@ -233,8 +336,9 @@ TEST_F(RaggedStrokes, ALineCutBesideANarrowCrossingComesOutWhole) {
       }
     }
   }
-  // 116 of these 135 lines whole before the pieces were joined, 130 after.
-  EXPECT_GE(whole, 130) << lines << " lines";
+  // 116 of these 135 lines whole before the pieces were joined, 130 after, 132 once a piece
+  // beyond the merged stretch is taken over.
+  EXPECT_GE(whole, 132) << lines << " lines";
 }
 
 
@@ -292,8 +396,9 @@ TEST_F(RaggedStrokes, ThickLinesThroughNarrowCrossingsComeOutWhole) {
       }
     }
   }
-  // 35 of these 40 lines whole while the ends had to lie within 1 px of the joined line, 37 now.
-  EXPECT_GE(whole, 37) << lines << " lines";
+  // 35 of these 40 lines whole while the ends had to lie within 1 px of the joined line, 37 then,
+  // all 40 once a piece beyond the merged stretch is taken over.
+  EXPECT_GE(whole, 40) << lines << " lines";
 }
 
 }  // namespace

@@ -187,7 +187,15 @@ int textJoinPieces(TextChar** list, int minSize, int maxSize, bool ragged) {
         if (!inRanges[m] || letter.side < kLetterSide * usual) continue;
         const int gap = std::max({letter.box.xmin - bit.box.xmax, bit.box.xmin - letter.box.xmax,
                                   letter.box.ymin - bit.box.ymax, bit.box.ymin - letter.box.ymax, 0});
-        if (gap > 1 || (best != -1 && gap >= bestGap)) continue;
+        // A dot over (or, turned, under) a letter, across the line from it and within its
+        // extent along the line (an i's dot whose stem ran into the next letter), is no mark of
+        // its own either: nothing stands there but what belongs to the letter.
+        const int a = stacking(n, m), along = 1 - a;
+        const bool over = Low(bit.box, along) >= Low(letter.box, along) - 1 &&
+                          High(bit.box, along) <= High(letter.box, along) + 1 &&
+                          (High(bit.box, a) < Low(letter.box, a) || Low(bit.box, a) > High(letter.box, a)) &&
+                          gap <= 0.6 * usual;
+        if ((gap > 1 && !over) || (best != -1 && gap >= bestGap)) continue;
         best = int(m);
         bestGap = gap;
       }

@@ -69,6 +69,10 @@ bool PerCent(const TextBox& s, const TextBox& r, const TextBox& t, double usual)
 
 // Whether box a lies within box b grown by two pixels on every side: the reach of a cut that
 // the edge smoothing leaves (it mends cuts of one pixel).
+// A bit cut off a letter is at most this part of the usual size; a letter at least this part.
+constexpr double kBitSide = 0.4;
+constexpr double kLetterSide = 0.6;
+
 bool Within(const TextBox& a, const TextBox& b) {
   constexpr int kCut = 2;
   return a.xmin >= b.xmin - kCut && a.xmax <= b.xmax + kCut && a.ymin >= b.ymin - kCut &&
@@ -168,6 +172,36 @@ int textJoinPieces(TextChar** list, int minSize, int maxSize, bool ragged) {
         parent[std::size_t(Root(parent, byLeft[m]))] = Root(parent, byLeft[n]);
         joined = true;
       }
+    }
+  }
+  // On a ragged picture a small bit reaching into or touching a letter's box (a stem's foot cut
+  // off, a corner of an arch) is part of that letter, not a mark of its own; it joins the one
+  // letter it lies nearest, never two.
+  if (ragged) {
+    for (std::size_t n = 0; n < pieces.size(); ++n) {
+      const Piece& bit = pieces[n];
+      if (!inRanges[n] || bit.side > kBitSide * usual) continue;
+      int best = -1, bestGap = 0;
+      for (std::size_t m = 0; m < pieces.size(); ++m) {
+        const Piece& letter = pieces[m];
+        if (!inRanges[m] || letter.side < kLetterSide * usual) continue;
+        const int gap = std::max({letter.box.xmin - bit.box.xmax, bit.box.xmin - letter.box.xmax,
+                                  letter.box.ymin - bit.box.ymax, bit.box.ymin - letter.box.ymax, 0});
+        // A dot over (or, turned, under) a letter, across the line from it and within its
+        // extent along the line (an i's dot whose stem ran into the next letter), is no mark of
+        // its own either: nothing stands there but what belongs to the letter.
+        const int a = stacking(n, m), along = 1 - a;
+        const bool over = Low(bit.box, along) >= Low(letter.box, along) - 1 &&
+                          High(bit.box, along) <= High(letter.box, along) + 1 &&
+                          (High(bit.box, a) < Low(letter.box, a) || Low(bit.box, a) > High(letter.box, a)) &&
+                          gap <= 0.6 * usual;
+        if ((gap > 1 && !over) || (best != -1 && gap >= bestGap)) continue;
+        best = int(m);
+        bestGap = gap;
+      }
+      if (best == -1) continue;
+      parent[std::size_t(Root(parent, int(n)))] = Root(parent, best);
+      joined = true;
     }
   }
   // The rings of a per cent sign, each touching the box of its stroke.

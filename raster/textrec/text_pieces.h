@@ -14,6 +14,10 @@
 // pieces inside the size range; pieces outside the range (specks) take no part.
 // The joined character takes the place of its first piece.
 // On a picture whose edges were ragged, a piece whose box lies within another's box grown by two
-// pixels is a bit of that character cut off by flipped pixels, and is joined to it as well.
+// pixels is a bit of that character cut off by flipped pixels, and is joined to it as well; so is
+// a piece of at most 0.4 times the usual size whose box touches or overlaps the box of a piece of
+// at least 0.6 times it, or lies across the line from such a piece (over it, upright) within
+// its extent along the line and at most 0.6 times the usual size away (a dot over a letter),
+// joined to the nearest such letter only.
 // 1, or 0 after reporting when memory runs out (the list is then unchanged).
 int textJoinPieces(TextChar** list, int minSize, int maxSize, bool ragged = false);

@@ -38,6 +38,9 @@ struct BuiltString {
   double height = 0;
 };
 
+// How far below the base line a descender reaches at least, in small letters' heights.
+constexpr double kDescent = 0.15;
+
 bool HasId(const TextCharResult& r) { return r.id[0] != '\0'; }
 double Height(const TextCharResult& r) { return r.maxY - r.minY; }
 
@@ -238,20 +241,28 @@ void ResolveBars(std::string& text) {
 // ascenders and capitals it is an l, as tall as the small letters an i (the nearer of the two
 // heights, as the case pairs are judged). Where the dot falls below the least character size,
 // i and l are both a plain stem to the size-free patterns. An l or I with a dot above its stem
-// is an i; an i whose dot was joined to it, and a ligature, keep their names.
+// is an i; an i whose dot was joined to it, and a ligature, keep their names. A j always reaches
+// below the base line: one that ends on it (a stem's foot bent by a flipped pixel) is a stem too.
 void ResolveStems(std::string& text, const std::vector<double>& heights,
-                  const std::vector<StemInk>& stems) {
-  std::vector<double> small, tall;
+                  const std::vector<CharBox>& frames, const std::vector<StemInk>& stems) {
+  std::vector<double> small, tall, bottoms;
   for (std::size_t i = 0; i < text.size() && i < heights.size(); ++i) {
     const char c = text[i];
     if (heights[i] <= 0) continue;
     if (std::strchr("acemnorsuvwxz", c) != nullptr) small.push_back(heights[i]);
     if (std::strchr("bdhkABDEFGHKLMNPRTY123456789", c) != nullptr) tall.push_back(heights[i]);
+    if (std::strchr("acemnorsuvwxzbdhkABDEFGHKLMNPRTY", c) != nullptr) bottoms.push_back(frames[i].y2);
   }
   const double x = Median(small), high = Median(tall);
+  const double base = Median(bottoms);
   for (std::size_t i = 0; i < text.size() && i < heights.size(); ++i) {
     if ((text[i] == 'l' || text[i] == 'I') && stems[i] == StemInk::kDotted) text[i] = 'i';
     if (x <= 0 && high <= 0) continue;
+    if (text[i] == 'j' && bottoms.size() >= 2 && heights[i] > 0 &&
+        frames[i].y2 < base + kDescent * std::max(x, 0.7 * high)) {
+      text[i] = stems[i] == StemInk::kDotted ? 'i' : 'l';
+      if (stems[i] == StemInk::kOther) continue;
+    }
     const bool stem = text[i] == 'i' || text[i] == 'l';
     if (!stem || stems[i] != StemInk::kPlain || heights[i] <= 0) continue;
     const double h = heights[i];
@@ -520,7 +531,7 @@ std::vector<BuiltString> Assemble(const TextItem* items, std::uint32_t count, in
     ResolveDots(b.text, b.frames);
     RespaceMonospaced(b, s.maxSpaces);
     b.height = b.text.empty() ? 0 : double(b.heightSum / long(b.text.size()));
-    ResolveStems(b.text, b.inkHeights, b.stems);
+    ResolveStems(b.text, b.inkHeights, b.frames, b.stems);
     ResolveBars(b.text);
     ResolveRings(b.text, b.inkHeights);
     ResolveCase(b.text, b.inkHeights);

@@ -585,6 +585,36 @@ TEST(TextPieces, BitsCutOffByRaggedEdgesJoinTheirLetter) {
   }
 }
 
+// On a ragged picture a small bit sticking out of a letter's box, no white column between them
+// (an arch's corner cut off), joins that letter, and so does a dot over a letter too wide to be
+// its stem (an i's dot whose stem ran into the next letter); a mark beside the letters, two
+// columns or more from every one, stays a mark of its own, as do all of them on a clean picture.
+TEST(TextPieces, BitsTouchingALettersBoxJoinItOnRaggedPictures) {
+  std::vector<TextRun> letter, bit, beside, period, wide, dot;
+  for (int y = 0; y < 20; ++y) letter.push_back({y, 0, 2});
+  for (int y = 17; y < 20; ++y) letter.push_back({y, 3, 12});
+  for (int y = 8; y < 11; ++y) bit.push_back({y, 13, 16});
+  for (int y = 0; y < 20; ++y) beside.push_back({y, 18, 20});
+  for (int y = 17; y < 20; ++y) period.push_back({y, 23, 25});
+  for (int y = 6; y < 20; ++y) wide.push_back({y, 30, 45});
+  for (int y = 1; y < 4; ++y) dot.push_back({y, 36, 38});
+  for (bool ragged : {false, true}) {
+    TextChar* list = nullptr;
+    TextChar** tail = &list;
+    for (const std::vector<TextRun>* runs : {&letter, &bit, &beside, &period, &wide, &dot}) {
+      *tail = textMakeCharacter(runs->data(), std::uint32_t(runs->size()));
+      tail = &(*tail)->next;
+    }
+    ASSERT_EQ(textJoinPieces(&list, 2, 100, ragged), 1);
+    std::vector<int> pixels;
+    for (TextChar* c = list; c != nullptr; c = c->next) pixels.push_back(int(c->pixelCount));
+    const std::vector<int> expected =
+        ragged ? std::vector<int>{102, 60, 9, 233} : std::vector<int>{90, 12, 60, 9, 224, 9};
+    EXPECT_EQ(pixels, expected) << (ragged ? "ragged" : "clean");
+    textFreeCharacters(list);
+  }
+}
+
 namespace recognition_test {
 
 // Rectangles of black as the runs of one character.

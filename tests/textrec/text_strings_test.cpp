@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -157,6 +158,27 @@ TEST(TextStrings, PlainStemsAreIOrLByTheirHeight) {
       line.Add(id, x, 14 - h, x + 9, 14, 0, height < 0 || height > 100 ? 14 - h + 2 : -1,
                height > 100);
       x += 12;
+    }
+    EXPECT_EQ(line.Build(Settings()), (std::vector<std::string>{c.text})) << c.text;
+  }
+}
+
+// A j reaches below the base line (14 here; small letters 10 high, ascenders 14): one that ends
+// on it is a stem read wrongly, an l as tall as the ascenders or an i with its dot apart.
+TEST(TextStrings, AJEndingOnTheBaseLineIsAStem) {
+  const struct {
+    std::vector<std::array<int, 3>> boxes;  // top, bottom and a dot's gap row (-1 none)
+    const char* ids;
+    std::string text;
+  } cases[] = {{{{4, 18, 6}, {4, 14, -1}, {4, 14, -1}}, "jam", "jam"},
+               {{{0, 14, -1}, {0, 14, -1}, {0, 14, -1}}, "hjd", "hld"},
+               {{{4, 14, -1}, {0, 14, 2}, {0, 14, -1}, {4, 14, -1}}, "wjde", "wide"}};
+  for (const auto& c : cases) {
+    Line line;
+    for (std::size_t i = 0; i < c.boxes.size(); ++i) {
+      const char id[2] = {c.ids[i], '\0'};
+      const auto& [top, bottom, gap] = c.boxes[i];
+      line.Add(id, int(i) * 12, top, int(i) * 12 + 9, bottom, 0, gap);
     }
     EXPECT_EQ(line.Build(Settings()), (std::vector<std::string>{c.text})) << c.text;
   }

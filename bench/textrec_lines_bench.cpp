@@ -330,6 +330,7 @@ void TallyPieces(const Drawing& d, PieceTally& t) {
   }
   textJoinPieces(&list, kLeastSize, 400, ragged);
   textJoinAcrossBridges(&list, bridges, kLeastSize, 400);
+  if (ragged) textJoinAcrossGaps(&list, kLeastSize, 400);
   std::vector<int> piecesOf(d.boxes.size(), 0);
   std::vector<const TextChar*> onlyPiece(d.boxes.size(), nullptr);
   for (TextChar* c = list; c != nullptr; c = c->next) {

@@ -229,11 +229,15 @@ class Components {
     return false;
   }
 
- private:
   struct Span {
     std::int32_t first, last;
     int id;
   };
+  // Each row's spans of the components, from left to right.
+  const std::vector<std::vector<Span>>& Rows() const { return rows_; }
+  const TextBox& Box(int id) const { return boxes_[std::size_t(id)]; }
+
+ private:
   std::vector<std::vector<Span>> rows_;
   std::vector<int> sides_;
   std::vector<TextBox> boxes_;
@@ -279,6 +283,14 @@ namespace {
 constexpr int kJoinMargin = 4;
 constexpr double kWidest = 1.8;
 
+// Pieces side by side at most this many pixels apart, over at most 1 / kNarrowPart of the
+// smaller one's height, may be one letter broken (an n's arch off its stem: close only where the
+// arch leaves the stem); letters stand as close, so they join only when whole they read at least
+// as well as apart on average.
+constexpr int kNarrowGap = 2;
+constexpr int kNarrowPart = 2;
+constexpr int kGapMargin = 0;
+
 // The confidence of the character's best match over the open sets and orientations; -1 when it
 // lies outside the size range, -2 when memory runs out.
 int BestConfidence(const TextChar& character, int minSize, int maxSize) {
@@ -294,42 +306,38 @@ int BestConfidence(const TextChar& character, int minSize, int maxSize) {
 
 }  // namespace
 
-int textJoinAcrossBridges(TextChar** list, const std::vector<TextBridge>& bridges, int minSize,
-                          int maxSize) {
-  if (bridges.empty()) return 1;
-  std::vector<TextChar*> characters;
-  std::uint32_t rows = 0;
-  for (TextChar* c = *list; c != nullptr; c = c->next) {
-    characters.push_back(c);
-    if (c->runCount > 0) rows = std::max(rows, std::uint32_t(c->runs[c->runCount - 1].row) + 1);
-  }
-  Components index;
-  index.Index(*list, rows);
-  // Characters joined so far: each piece's group, named by its first piece in list order.
-  std::vector<int> group(characters.size());
-  for (std::size_t i = 0; i < group.size(); ++i) group[i] = int(i);
-  const auto root = [&](int i) {
-    while (group[std::size_t(i)] != i) i = group[std::size_t(i)];
-    return i;
-  };
-  for (const TextBridge& bridge : bridges) {
-    int a = -1, b = -1;
-    for (int dy = -1; dy <= 1; ++dy) {
-      for (int dx = -1; dx <= 1; ++dx) {
-        const int id = index.At(bridge.x + dx, bridge.y + dy);
-        if (id < 0) continue;
-        const int r = root(id);
-        if (a < 0) a = r;
-        else if (r != a) b = r;
-      }
+namespace {
+
+// The characters of a list with the joins made so far: each piece's group is named by its first
+// piece in list order, which holds the joined character.
+class JoinedCharacters {
+ public:
+  explicit JoinedCharacters(TextChar* list) {
+    for (TextChar* c = list; c != nullptr; c = c->next) {
+      characters_.push_back(c);
+      if (c->runCount > 0) rows_ = std::max(rows_, std::uint32_t(c->runs[c->runCount - 1].row) + 1);
     }
-    if (a < 0 || b < 0) continue;
+    group_.resize(characters_.size());
+    for (std::size_t i = 0; i < group_.size(); ++i) group_[i] = int(i);
+  }
+
+  std::uint32_t Rows() const { return rows_; }
+
+  int Root(int i) const {
+    while (group_[std::size_t(i)] != i) i = group_[std::size_t(i)];
+    return i;
+  }
+
+  // Joins the characters of groups a and b with the pixels of fill when together they read at
+  // least `margin` points better than the two do on average (a negative margin allows that much
+  // worse) and are no wider than a letter. 1, or 0 when memory runs out.
+  int Join(int a, int b, const TextRun& fill, int margin, int minSize, int maxSize) {
     if (b < a) std::swap(a, b);
-    TextChar* first = characters[std::size_t(a)];
-    TextChar* second = characters[std::size_t(b)];
+    TextChar* first = characters_[std::size_t(a)];
+    TextChar* second = characters_[std::size_t(b)];
     std::vector<TextRun> runs(first->runs, first->runs + first->runCount);
     runs.insert(runs.end(), second->runs, second->runs + second->runCount);
-    runs.push_back({bridge.y, bridge.x, bridge.x});
+    runs.push_back(fill);
     TextChar* joined = textMakeCharacter(runs.data(), std::uint32_t(runs.size()));
     if (joined == nullptr) return 0;
     const int apart[2] = {BestConfidence(*first, minSize, maxSize),
@@ -342,24 +350,99 @@ int textJoinAcrossBridges(TextChar** list, const std::vector<TextBridge>& bridge
     const TextBox box = textCharacterBox(*joined);
     const bool wide = box.xmax - box.xmin + 1 > kWidest * (box.ymax - box.ymin + 1);
     if (apart[0] < 0 || apart[1] < 0 || together < 0 ||
-        2 * (together + kJoinMargin) < apart[0] + apart[1] || wide) {
+        2 * (together - margin) < apart[0] + apart[1] || wide) {
       textFreeCharacters(joined);
-      continue;
+      return 1;
     }
     joined->scale = first->scale;
     first->next = second->next = nullptr;
     textFreeCharacters(first);
     textFreeCharacters(second);
-    characters[std::size_t(a)] = joined;
-    characters[std::size_t(b)] = nullptr;
-    group[std::size_t(b)] = a;
+    characters_[std::size_t(a)] = joined;
+    characters_[std::size_t(b)] = nullptr;
+    group_[std::size_t(b)] = a;
+    return 1;
   }
-  TextChar** tail = list;
-  for (TextChar* c : characters) {
-    if (c == nullptr) continue;
-    *tail = c;
-    tail = &c->next;
+
+  // Puts the characters back into the list in their order.
+  void Relink(TextChar** list) const {
+    TextChar** tail = list;
+    for (TextChar* c : characters_) {
+      if (c == nullptr) continue;
+      *tail = c;
+      tail = &c->next;
+    }
+    *tail = nullptr;
   }
-  *tail = nullptr;
+
+ private:
+  std::vector<TextChar*> characters_;
+  std::vector<int> group_;
+  std::uint32_t rows_ = 0;
+};
+
+}  // namespace
+
+int textJoinAcrossBridges(TextChar** list, const std::vector<TextBridge>& bridges, int minSize,
+                          int maxSize) {
+  if (bridges.empty()) return 1;
+  JoinedCharacters joined(*list);
+  Components index;
+  index.Index(*list, joined.Rows());
+  for (const TextBridge& bridge : bridges) {
+    int a = -1, b = -1;
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int id = index.At(bridge.x + dx, bridge.y + dy);
+        if (id < 0) continue;
+        const int r = joined.Root(id);
+        if (a < 0) a = r;
+        else if (r != a) b = r;
+      }
+    }
+    if (a < 0 || b < 0) continue;
+    if (joined.Join(a, b, {bridge.y, bridge.x, bridge.x}, -kJoinMargin, minSize, maxSize) == 0) {
+      joined.Relink(list);
+      return 0;
+    }
+  }
+  joined.Relink(list);
+  return 1;
+}
+
+int textJoinAcrossGaps(TextChar** list, int minSize, int maxSize) {
+  JoinedCharacters joined(*list);
+  Components index;
+  index.Index(*list, joined.Rows());
+  const std::vector<std::vector<Components::Span>>& rows = index.Rows();
+  // For each pair of characters side by side a narrow gap apart: the rows where the gap is
+  // narrow, and the first such gap.
+  struct Gap {
+    int narrowRows = 0;
+    TextRun fill{};
+  };
+  std::map<std::pair<int, int>, Gap> gaps;
+  for (std::size_t y = 0; y < rows.size(); ++y) {
+    for (std::size_t k = 1; k < rows[y].size(); ++k) {
+      const Components::Span& left = rows[y][k - 1];
+      const Components::Span& right = rows[y][k];
+      const int width = right.first - left.last - 1;
+      if (left.id == right.id || width < 1 || width > kNarrowGap) continue;
+      Gap& gap = gaps[{std::min(left.id, right.id), std::max(left.id, right.id)}];
+      if (gap.narrowRows++ == 0) gap.fill = {std::int32_t(y), left.last + 1, right.first - 1};
+    }
+  }
+  for (const auto& [pair, gap] : gaps) {
+    const TextBox a = index.Box(pair.first), b = index.Box(pair.second);
+    const int height = std::min(a.ymax - a.ymin, b.ymax - b.ymin) + 1;
+    if (gap.narrowRows * kNarrowPart > height) continue;
+    const int ra = joined.Root(pair.first), rb = joined.Root(pair.second);
+    if (ra == rb) continue;
+    if (joined.Join(ra, rb, gap.fill, kGapMargin, minSize, maxSize) == 0) {
+      joined.Relink(list);
+      return 0;
+    }
+  }
+  joined.Relink(list);
   return 1;
 }

@@ -40,3 +40,11 @@ int textSmoothRaggedEdges(TPicture* picture, bool* smoothed = nullptr,
 // out (the list then holds every pixel still, some characters perhaps joined).
 int textJoinAcrossBridges(TextChar** list, const std::vector<TextBridge>& bridges, int minSize,
                           int maxSize);
+
+// Joins two characters side by side a pixel or two apart over part of their height (at most half
+// the smaller one's), with the gap's first narrow row filled, when together they match the open
+// font sets at least as well as they do apart on average and are at most 1.8 times as wide as
+// high: an n whose arch broke off its stem a pixel from it. Letters stand as close, so the reading
+// decides; stems side by side (l l, n i) are close all along and never tried. Characters outside
+// the size range are not joined. 1, or 0 after reporting when memory runs out.
+int textJoinAcrossGaps(TextChar** list, int minSize, int maxSize);

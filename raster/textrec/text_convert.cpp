@@ -296,7 +296,8 @@ int textConvert(TPicture* picture, const reditTextConvert* record) {
     return 0;
   }
   if (textJoinPieces(&list, r.minCharSize, r.maxCharSize, ragged) == 0 ||
-      textJoinAcrossBridges(&list, bridges, r.minCharSize, r.maxCharSize) == 0) {
+      textJoinAcrossBridges(&list, bridges, r.minCharSize, r.maxCharSize) == 0 ||
+      (ragged && textJoinAcrossGaps(&list, r.minCharSize, r.maxCharSize) == 0)) {
     textFreeCharacters(list);
     return 0;
   }

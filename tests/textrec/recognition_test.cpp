@@ -728,6 +728,26 @@ TEST(RaggedEdges, ACutLetterJoinsThoughItReadsALittleWorseButNothingWiderThanALe
   std::remove(path.c_str());
 }
 
+// On a ragged picture an n whose arch broke off its stem a pixel from it, with no fill left out
+// between them, is joined when it reads better whole; two stems a pixel apart all along their
+// height (l beside l, the stems of n beside i) are letters side by side and stay apart.
+TEST(RaggedEdges, AnArchBrokenOffItsStemJoinsButStemsSideBySideStayApart) {
+  using namespace recognition_test;
+  const std::string path = ::testing::TempDir() + "ragged_gaps.icr";
+  int id = 0;
+  ASSERT_TRUE(OpenTrainedShapes(path, {{kBarN, 'n'}, {kBarL, 'l'}}, &id));
+  TextChar* list = Pieces({Blocks({{0, 2, 0, 19}}), Blocks({{4, 9, 0, 2}, {10, 12, 0, 19}})});
+  ASSERT_EQ(textJoinAcrossGaps(&list, 2, 100), 1);
+  EXPECT_EQ(PixelCounts(list), (std::vector<int>{60 + 78 + 1}));
+  textFreeCharacters(list);
+  list = Pieces({Blocks({{20, 22, 0, 19}}), Blocks({{24, 26, 0, 19}})});
+  ASSERT_EQ(textJoinAcrossGaps(&list, 2, 100), 1);
+  EXPECT_EQ(PixelCounts(list), (std::vector<int>{60, 60}));
+  textFreeCharacters(list);
+  icrClose(&id);
+  std::remove(path.c_str());
+}
+
 // A glyph of odd extents read at a quarter or half turn meets its upright pattern cell for cell:
 // it is taken with the centre its own upright frame gives, not the picture's.
 TEST(IcrClassifier, TurnedGlyphMeetsItsUprightPatternExactly) {

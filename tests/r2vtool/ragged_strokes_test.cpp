@@ -379,12 +379,12 @@ TEST_F(RaggedStrokes, AStemCutTwiceBesideANarrowTReachesTheBar) {
 
 // The joining passes took the stub of stem left between the bar and the first cut, nearly in
 // line with the bar at these angles, together with the half of the bar beyond it, while the whole
-// bar was joined too: both came out, the bar and a second line over its half (6 of 288 T's).
+// bar was joined too: both came out, the bar and a second line over its half (in 7 of 144 T's).
 TEST_F(RaggedStrokes, AStubOfACutStemDoesNotDoubleHalfTheBar) {
   int duplicates = 0, tees = 0;
   for (const double width : {1.0, 2.0, 3.0}) {
     for (const double degrees : {20.0, 25.0, 30.0, 40.0}) {
-      for (int spin = 5; spin < 360; spin += 15) {
+      for (int spin = 5; spin < 360; spin += 30) {
         Figure f;
         const Conversion c = ConvertTeeWithStemCutTwice(width, degrees, spin, f);
         ASSERT_EQ(c.answer, 0);

@@ -448,12 +448,12 @@ double MatchError(const Truth& t, const Entity& e) {
 struct Score {
   int truths[6] = {}, found[6] = {};
   int strokes = 0, strokesWithPieces = 0, pieces = 0;
-  int entities = 0, falseAlarms = 0;
+  int entities = 0, falseAlarms = 0, duplicates = 0;
   int junctions[kJunctionTypes][2] = {}, whole[kJunctionTypes][2] = {};
   void Add(const Score& o) {
     for (int k = 0; k < 6; ++k) truths[k] += o.truths[k], found[k] += o.found[k];
     strokes += o.strokes, strokesWithPieces += o.strokesWithPieces, pieces += o.pieces;
-    entities += o.entities, falseAlarms += o.falseAlarms;
+    entities += o.entities, falseAlarms += o.falseAlarms, duplicates += o.duplicates;
     for (int j = 0; j < kJunctionTypes; ++j) {
       for (int e = 0; e < 2; ++e) junctions[j][e] += o.junctions[j][e], whole[j][e] += o.whole[j][e];
     }
@@ -601,6 +601,7 @@ Score ScoreSheet(Sheet& sheet, const std::vector<Entity>& entities) {
       if (t.pieces > 0) ++score.strokesWithPieces, score.pieces += t.pieces;
     }
   }
+  score.duplicates = DuplicateLines(entities);
   if (std::getenv("JOV_FIDELITY_MISSES") != nullptr) ListMisses(truths, entities);
   for (const Junction& j : sheet.junctions) {
     ++score.junctions[j.type][j.equalWidths];
@@ -627,6 +628,7 @@ void PrintScore(const char* title, const Score& s, bool ragged) {
   std::printf("  false alarms                               %5.2f %%   goal < 2 %%    %s  (%d of %d)\n",
               s.FalseAlarmPercent(), s.FalseAlarmPercent() < 2 ? "met" : "NOT MET", s.falseAlarms,
               s.entities);
+  std::printf("  lines lying over another line              %5d\n", s.duplicates);
   for (int j = 0; j < kJunctionTypes; ++j) {
     for (const int equal : {1, 0}) {
       const bool goalHere = equal && (j == kT || j == kX);

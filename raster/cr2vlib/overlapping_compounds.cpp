@@ -172,6 +172,24 @@ bool ProjectOntoLink(Point m, const VrRecord* link, Point* p) {
   return point_in_arc_span(p->x, p->y, link) != 0;
 }
 
+// The junction both compounds end at, or null.
+VrRecord* CommonEnd(const VrRecord* a, const VrRecord* b) {
+  for (VrRecord* j : {a->link.start_junction, a->link.end_junction})
+    if (j && (j == b->link.start_junction || j == b->link.end_junction)) return j;
+  return nullptr;
+}
+
+// The link at the junction that the compound owns and the other does not.
+VrRecord* OwnLinkAt(VrRecord* junction, const VrRecord* compound, const VrRecord* other) {
+  const int references = VrReferenceCount(junction);
+  for (int i = 0; i < references; ++i) {
+    VrRecord* link = V_Get_topo_ref(junction, i);
+    if (!link || VrKind(link) == kVrCrossover) continue;
+    if (V_Has_owner(link, compound) && !V_Has_owner(link, other)) return link;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void Orient_piece_to_compound(VrRecord* piece, const VrRecord* compound, int x, int y) {
@@ -324,6 +342,34 @@ int Cut_overlapping_compounds(VrRecord* piece, VrRecord* a, VrRecord* b) {
   return 1;
 }
 
+int Cut_forked_compounds(VrRecord* piece, VrRecord* a, VrRecord* b) {
+  if (IsDesegCircle(a) || IsDesegCircle(b)) return 0;
+  VrRecord* common = CommonEnd(a, b);
+  if (!common) return 0;
+  Run run;
+  if (!WalkShared(common, a, b, true, &run) || run.count == 0) return 0;
+  VrRecord* fork = run.end;
+  if (!V_Owner_passes_junction(a, fork) || !V_Owner_passes_junction(b, fork)) return 0;
+  // The compound with more pixels keeps the shared run; the other ends at the fork.
+  VrRecord* keeper = CountOf(b) > CountOf(a) ? b : a;
+  VrRecord* loser = keeper == a ? b : a;
+  VrRecord* kept = OwnLinkAt(fork, loser, keeper);
+  if (!kept) return 0;
+  for (int i = 0; i < run.count; ++i) V_Remove_owner(run.links[i], loser);
+  const VrRecord* far = OtherJunction(kept, fork);
+  const bool lone = far && (far == loser->link.start_junction || far == loser->link.end_junction) &&
+                    CountOf(kept) + RunCount(run, run.count) == CountOf(loser);
+  if (lone) {
+    // What is left is one piece: it stands for itself.
+    V_Remove_owner(kept, loser);
+    V_Remove_owner(piece, loser);
+    V_Delete_record(loser);
+    return 1;
+  }
+  MoveCompoundEnd(loser, loser->link.start_junction == common, fork, EndAt(kept, fork));
+  return 1;
+}
+
 void Resolve_shared_pieces() {
   V_Start_scan(kPieceKinds, 0);
   while (VrRecord* piece = V_Next_scan_record()) {
@@ -355,7 +401,8 @@ void Resolve_shared_pieces() {
           if (!a || !b) break;
           changed = Split_shared_end_piece(piece, a, b) ||
                     Dissolve_contained_compound(piece, a, b) ||
-                    Cut_overlapping_compounds(piece, a, b);
+                    Cut_overlapping_compounds(piece, a, b) ||
+                    Cut_forked_compounds(piece, a, b);
         }
       }
     }

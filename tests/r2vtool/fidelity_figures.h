@@ -237,6 +237,36 @@ inline int CollectEntity(int kind, void* data) {
   return 1;
 }
 
+// Pairs of lines where one lies over the other for more than 5 px, both its ends within 2 px of
+// the other's axis: the same stroke handed out twice.
+inline int DuplicateLines(const std::vector<Entity>& entities) {
+  int duplicates = 0;
+  for (std::size_t i = 0; i < entities.size(); ++i) {
+    const std::vector<double>& a = entities[i].v;
+    if (entities[i].kind != 1) continue;
+    const double dx = a[2] - a[0], dy = a[3] - a[1], length = std::hypot(dx, dy);
+    if (length < 1) continue;
+    for (std::size_t j = 0; j < entities.size(); ++j) {
+      const std::vector<double>& b = entities[j].v;
+      if (j == i || entities[j].kind != 1) continue;
+      const double other = std::hypot(b[2] - b[0], b[3] - b[1]);
+      // Each pair once: measured along the longer line, or the first of two equal ones.
+      if (other > length || (other == length && j < i)) continue;
+      if (std::max(std::abs(b[0] - a[0]), std::abs(b[1] - a[1])) > length + other + 4) continue;
+      const auto off = [&](double x, double y) {
+        return std::abs((x - a[0]) * dy - (y - a[1]) * dx) / length;
+      };
+      const auto along = [&](double x, double y) {
+        return ((x - a[0]) * dx + (y - a[1]) * dy) / length;
+      };
+      if (off(b[0], b[1]) > 2 || off(b[2], b[3]) > 2) continue;
+      const double t0 = along(b[0], b[1]), t1 = along(b[2], b[3]);
+      duplicates += std::min(std::max(t0, t1), length) - std::max(std::min(t0, t1), 0.0) > 5;
+    }
+  }
+  return duplicates;
+}
+
 // What the map run hands out: a line (two points) or a polyline, with its width in pixels.
 struct MapPoint {
   double x, y;

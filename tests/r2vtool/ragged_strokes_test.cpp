@@ -342,6 +342,21 @@ TEST_F(RaggedStrokes, ALineCutBesideANarrowCrossingComesOutWhole) {
 }
 
 
+// A bar turned by `spin` degrees and a stem from its middle `degrees` further round, cut twice
+// by 2 px just clear of the bar, converted with the command's settings; the strokes into f.
+Conversion ConvertTeeWithStemCutTwice(double width, double degrees, int spin, Figure& f) {
+  const double a = spin * std::numbers::pi / 180;
+  const double b = (spin + degrees) * std::numbers::pi / 180;
+  f.strokes.push_back({110 - 60 * std::cos(a), 110 + 60 * std::sin(a), 110 + 60 * std::cos(a),
+                       110 - 60 * std::sin(a), width});
+  f.strokes.push_back({110, 110, 110 + 60 * std::cos(b), 110 - 60 * std::sin(b), width});
+  BitPicture picture = Render(f, 220, 220);
+  const double clear = (width + 1.5) / std::sin(degrees * std::numbers::pi / 180);
+  CutStroke(picture, 110, 110, b, width, clear, clear + 2, f.strokes[0]);
+  CutStroke(picture, 110, 110, b, width, clear + 4, clear + 6, f.strokes[0]);
+  return Convert(picture, 300, CommandSettings());
+}
+
 // A stem meeting its bar at 20 degrees cut twice near the bar (a ragged copy does this): its end's
 // way over both cuts and the stretch merged with the bar still runs into the bar.
 TEST_F(RaggedStrokes, AStemCutTwiceBesideANarrowTReachesTheBar) {
@@ -349,17 +364,8 @@ TEST_F(RaggedStrokes, AStemCutTwiceBesideANarrowTReachesTheBar) {
   for (const double width : {1.0, 2.0}) {
     for (const double degrees : {20.0, 25.0}) {
       for (const int spin : {5, 40, 75, 110, 145, 180}) {
-        const double a = spin * std::numbers::pi / 180;
-        const double b = (spin + degrees) * std::numbers::pi / 180;
         Figure f;
-        f.strokes.push_back({110 - 60 * std::cos(a), 110 + 60 * std::sin(a),
-                             110 + 60 * std::cos(a), 110 - 60 * std::sin(a), width});
-        f.strokes.push_back({110, 110, 110 + 60 * std::cos(b), 110 - 60 * std::sin(b), width});
-        BitPicture picture = Render(f, 220, 220);
-        const double clear = (width + 1.5) / std::sin(degrees * std::numbers::pi / 180);
-        CutStroke(picture, 110, 110, b, width, clear, clear + 2, f.strokes[0]);
-        CutStroke(picture, 110, 110, b, width, clear + 4, clear + 6, f.strokes[0]);
-        const Conversion c = Convert(picture, 300, CommandSettings());
+        const Conversion c = ConvertTeeWithStemCutTwice(width, degrees, spin, f);
         ASSERT_EQ(c.answer, 0);
         ++stems;
         whole += FoundWhole(f.strokes[1], c.entities);
@@ -369,6 +375,25 @@ TEST_F(RaggedStrokes, AStemCutTwiceBesideANarrowTReachesTheBar) {
   // 4 of these 24 stems whole with one cut allowed on the way, 15 with two; in the rest the piece
   // between the cuts is traced as a line of its own or the two cuts together are too long.
   EXPECT_GE(whole, 15) << stems << " stems";
+}
+
+// The joining passes took the stub of stem left between the bar and the first cut, nearly in
+// line with the bar at these angles, together with the half of the bar beyond it, while the whole
+// bar was joined too: both came out, the bar and a second line over its half (in 7 of 144 T's).
+TEST_F(RaggedStrokes, AStubOfACutStemDoesNotDoubleHalfTheBar) {
+  int duplicates = 0, tees = 0;
+  for (const double width : {1.0, 2.0, 3.0}) {
+    for (const double degrees : {20.0, 25.0, 30.0, 40.0}) {
+      for (int spin = 5; spin < 360; spin += 30) {
+        Figure f;
+        const Conversion c = ConvertTeeWithStemCutTwice(width, degrees, spin, f);
+        ASSERT_EQ(c.answer, 0);
+        ++tees;
+        duplicates += DuplicateLines(c.entities);
+      }
+    }
+  }
+  EXPECT_EQ(duplicates, 0) << tees << " T's";
 }
 
 

@@ -45,8 +45,6 @@ constexpr double kInkSlack = 1.0;
 // Cells of the ink index, pixels; records are entered every half cell along their centre-lines,
 // so a pen up to kCell wide is found from the nine cells around a pixel.
 constexpr double kCell = 32;
-// A hidden record is not handed out.
-constexpr std::uint8_t kHidden = 255;
 
 struct Point {
   double x, y;
@@ -134,11 +132,7 @@ class InkIndex {
     std::vector<VrRecord*>& cell = cells_[Key(p, 0, 0)];
     if (cell.empty() || cell.back() != r) cell.push_back(r);
   }
-  static std::int64_t Key(Point p, int dx, int dy) {
-    const std::int64_t cx = static_cast<std::int64_t>(std::floor(p.x / kCell)) + dx;
-    const std::int64_t cy = static_cast<std::int64_t>(std::floor(p.y / kCell)) + dy;
-    return cx * (std::int64_t{1} << 32) + cy;
-  }
+  static std::int64_t Key(Point p, int dx, int dy) { return r2vCellKey(p.x, p.y, kCell, dx, dy); }
   std::unordered_map<std::int64_t, std::vector<VrRecord*>> cells_;
   std::vector<VrRecord*> wide_;
 };
@@ -286,22 +280,13 @@ constexpr double kJoinReach = 1.5;
 constexpr double kJoinCosine = 0.9986;
 constexpr double kJoinCell = 8;
 
-struct LineEnd {
-  VrRecord* line;
-  bool atStart;
-};
-
 Point EndPoint(const VrRecord* r, bool atStart) {
   const VrLinkBody& l = r->link;
   return atStart ? Point{l.start_x / kUnit, l.start_y / kUnit}
                  : Point{l.end_x / kUnit, l.end_y / kUnit};
 }
 
-std::int64_t JoinKey(Point p, int dx, int dy) {
-  const std::int64_t cx = static_cast<std::int64_t>(std::floor(p.x / kJoinCell)) + dx;
-  const std::int64_t cy = static_cast<std::int64_t>(std::floor(p.y / kJoinCell)) + dy;
-  return cx * (std::int64_t{1} << 32) + cy;
-}
+std::int64_t JoinKey(Point p, int dx, int dy) { return r2vCellKey(p.x, p.y, kJoinCell, dx, dy); }
 
 // Whether the traced picture is black all along from p to q (pixel by pixel): the two ends stand
 // in one stroke, not across the gap between two dashes.
@@ -317,10 +302,10 @@ bool BlackBetween(TPicture* picture, Point p, Point q) {
   return true;
 }
 
-bool JoinsEndToEnd(TPicture* picture, const LineEnd& a, const LineEnd& b) {
+bool JoinsEndToEnd(TPicture* picture, const R2vLineEnd& a, const R2vLineEnd& b) {
   const VrRecord* first = a.line;
   const VrRecord* second = b.line;
-  if (first == second || second->style_mark == kHidden) return false;
+  if (first == second || second->style_mark == kR2vHiddenMark) return false;
   if (std::abs(int(first->width) - int(second->width)) * 4 > std::max(first->width, second->width))
     return false;
   const Point p = EndPoint(first, a.atStart), fa = EndPoint(first, !a.atStart);
@@ -338,23 +323,23 @@ bool JoinsEndToEnd(TPicture* picture, const LineEnd& a, const LineEnd& b) {
 }
 
 void JoinPiecesMetEndToEnd(TPicture* picture, const std::vector<VrRecord*>& lines) {
-  std::unordered_map<std::int64_t, std::vector<LineEnd>> ends;
-  std::vector<LineEnd> endsInOrder;
+  std::unordered_map<std::int64_t, std::vector<R2vLineEnd>> ends;
+  std::vector<R2vLineEnd> endsInOrder;
   for (VrRecord* line : lines) {
     for (const bool atStart : {true, false}) {
       ends[JoinKey(EndPoint(line, atStart), 0, 0)].push_back({line, atStart});
       endsInOrder.push_back({line, atStart});
     }
   }
-  for (const LineEnd& a : endsInOrder) {
-    if (a.line->style_mark == kHidden) continue;
+  for (const R2vLineEnd& a : endsInOrder) {
+    if (a.line->style_mark == kR2vHiddenMark) continue;
     const Point p = EndPoint(a.line, a.atStart);
-    const LineEnd* partner = nullptr;
+    const R2vLineEnd* partner = nullptr;
     for (int dy = -1; dy <= 1 && partner == nullptr; ++dy) {
       for (int dx = -1; dx <= 1 && partner == nullptr; ++dx) {
         const auto cell = ends.find(JoinKey(p, dx, dy));
         if (cell == ends.end()) continue;
-        for (const LineEnd& b : cell->second) {
+        for (const R2vLineEnd& b : cell->second) {
           if (JoinsEndToEnd(picture, a, b)) {
             partner = &b;
             break;
@@ -365,7 +350,7 @@ void JoinPiecesMetEndToEnd(TPicture* picture, const std::vector<VrRecord*>& line
     if (partner == nullptr) continue;
     const Point far = EndPoint(partner->line, !partner->atStart);
     r2vMoveLineEnd(a.line, a.atStart, far.x * kUnit, far.y * kUnit);
-    partner->line->style_mark = kHidden;
+    partner->line->style_mark = kR2vHiddenMark;
   }
 }
 
@@ -396,7 +381,7 @@ Takeover PieceTakenOver(TPicture* picture, const std::vector<VrRecord*>& near, V
   const double merged = 2 * pen / kLeastMergeSine;
   Takeover best;
   for (VrRecord* b : near) {
-    if (b == a || b->style_mark == kHidden) continue;
+    if (b == a || b->style_mark == kR2vHiddenMark) continue;
     if (std::abs(int(a->width) - int(b->width)) * 4 > std::max(a->width, b->width)) continue;
     for (const bool farAtStart : {true, false}) {
       const Point fb = EndPoint(b, farAtStart), q = EndPoint(b, !farAtStart);
@@ -417,11 +402,7 @@ Takeover PieceTakenOver(TPicture* picture, const std::vector<VrRecord*>& near, V
 
 void TakeOverPiecesBeyondMergedEnds(TPicture* picture, const std::vector<VrRecord*>& lines) {
   std::unordered_map<std::int64_t, std::vector<VrRecord*>> byCell;
-  auto cellKey = [](Point p, int dx, int dy) {
-    const std::int64_t cx = static_cast<std::int64_t>(std::floor(p.x / kCell)) + dx;
-    const std::int64_t cy = static_cast<std::int64_t>(std::floor(p.y / kCell)) + dy;
-    return cx * (std::int64_t{1} << 32) + cy;
-  };
+  auto cellKey = [](Point p, int dx, int dy) { return r2vCellKey(p.x, p.y, kCell, dx, dy); };
   for (VrRecord* line : lines) {
     for (const bool atStart : {true, false}) {
       std::vector<VrRecord*>& cell = byCell[cellKey(EndPoint(line, atStart), 0, 0)];
@@ -431,7 +412,7 @@ void TakeOverPiecesBeyondMergedEnds(TPicture* picture, const std::vector<VrRecor
   std::vector<VrRecord*> near;
   for (VrRecord* a : lines) {
     for (const bool atStart : {true, false}) {
-      if (a->style_mark == kHidden) break;
+      if (a->style_mark == kR2vHiddenMark) break;
       const Point p = EndPoint(a, atStart);
       near.clear();
       for (int dy = -1; dy <= 1; ++dy) {
@@ -447,7 +428,7 @@ void TakeOverPiecesBeyondMergedEnds(TPicture* picture, const std::vector<VrRecor
       if (t.piece == nullptr) continue;
       const Point far = EndPoint(t.piece, t.farAtStart);
       r2vMoveLineEnd(a, atStart, far.x * kUnit, far.y * kUnit);
-      t.piece->style_mark = kHidden;
+      t.piece->style_mark = kR2vHiddenMark;
     }
   }
 }
@@ -463,7 +444,7 @@ void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* 
                                 (1u << kVrJoinedArc) | (1u << kVrCircle) |
                                 (1u << kVrJoinedCircle));
   while (VrRecord* r = vrNextRecord()) {
-    if (r->style_mark == kHidden) continue;
+    if (r->style_mark == kR2vHiddenMark) continue;
     ink.Add(r);
     if (Straight(r) && r->style_mark == 0) lines.push_back(r);
   }

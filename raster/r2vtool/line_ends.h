@@ -1,7 +1,10 @@
-// Moving one end of a straight record of a CAD run, in 1/1024 px, with what follows from it.
+// What the CAD run's post-passes share about straight records: one end of a record, moving it
+// (in 1/1024 px, with what follows from it), the mark that hides a record from the output scan,
+// and the cells that index ends and ink by place.
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 
 #include "raster/cr2vlib/extended_geometry.h"
 #include "raster/cr2vlib/vector_records.h"
@@ -20,4 +23,21 @@ inline void r2vMoveLineEnd(VrRecord* line, bool atStart, double x, double y) {
   l.mid_x = l.start_x + (l.end_x - l.start_x) / 2;
   l.mid_y = l.start_y + (l.end_y - l.start_y) / 2;
   q15_direction(l.start_x - l.end_x, l.start_y - l.end_y, &l.dir_x, &l.dir_y);
+}
+
+// A record a post-pass has hidden (its style mark): the output scan hands it out no more.
+constexpr std::uint8_t kR2vHiddenMark = 255;
+
+// One end of a straight record: the record and which of its ends (true for its start).
+struct R2vLineEnd {
+  VrRecord* line;
+  bool atStart;
+};
+
+// The key of the square cell, `cell` units wide, that holds (x, y), moved by (dx, dy) cells: a
+// point's neighbours within a cell's width lie in the nine cells about it.
+inline std::int64_t r2vCellKey(double x, double y, double cell, int dx, int dy) {
+  const std::int64_t cx = static_cast<std::int64_t>(std::floor(x / cell)) + dx;
+  const std::int64_t cy = static_cast<std::int64_t>(std::floor(y / cell)) + dy;
+  return cx * (std::int64_t{1} << 32) + cy;
 }

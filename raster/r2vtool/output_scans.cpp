@@ -5,13 +5,13 @@
 
 #include "raster/cr2vlib/error_log.h"
 #include "raster/picture/ogmm.h"
+#include "raster/r2vtool/line_ends.h"
 #include "raster/r2vtool/r2v_progress.h"
 #include "raster/r2vtool/r2v_runs.h"
 
 namespace {
 
 constexpr const char* kSource = "r2vtool\\source\\rastmap";
-constexpr std::int32_t kLineStyleHidden = 255;
 
 std::int32_t WidthOf(const VrRecord* record) { return record->width * 1024 / 5; }
 
@@ -79,7 +79,7 @@ int R2vCadOutputScan(VrDatabaseHandle* handle, R2vEntityCallback callback) {
     switch (VrKind(r)) {
       case kVrLine:
       case kVrJoinedLine: {
-        if (r->style_mark == kLineStyleHidden) break;
+        if (r->style_mark == kR2vHiddenMark) break;
         std::int32_t data[5] = {l.start_x, l.start_y, l.end_x, l.end_y, WidthOf(r)};
         if (callback != nullptr) callback(1 + StyleFlags(r) + (r->hatch_mark != 0 ? 256 : 0), data);
         ++handedOut;
@@ -87,7 +87,7 @@ int R2vCadOutputScan(VrDatabaseHandle* handle, R2vEntityCallback callback) {
       }
       case kVrArc:
       case kVrJoinedArc: {
-        if (r->style_mark == kLineStyleHidden) break;
+        if (r->style_mark == kR2vHiddenMark) break;
         std::int32_t data[8] = {l.center_x, l.center_y, l.radius, l.start_x,
                                 l.start_y,  l.end_x,    l.end_y,  WidthOf(r)};
         if (callback != nullptr) callback(2 + StyleFlags(r), data);
@@ -96,7 +96,7 @@ int R2vCadOutputScan(VrDatabaseHandle* handle, R2vEntityCallback callback) {
       }
       case kVrCircle:
       case kVrJoinedCircle: {
-        if (r->style_mark == kLineStyleHidden) break;
+        if (r->style_mark == kR2vHiddenMark) break;
         std::int32_t data[4] = {l.center_x, l.center_y, l.radius, WidthOf(r)};
         if (callback != nullptr) callback(3 + StyleFlags(r), data);
         ++handedOut;

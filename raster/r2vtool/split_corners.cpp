@@ -22,8 +22,6 @@ constexpr double kLongestEndReach = 6 * kUnit;
 constexpr double kLineSlack = 1 * kUnit;
 // The sides' directions within 10 degrees of a right angle.
 constexpr double kLargestCosine = 0.1736;
-// A hidden record is not handed out.
-constexpr std::uint8_t kHidden = 255;
 
 struct EndPoint {
   double x, y;
@@ -33,11 +31,8 @@ EndPoint StartOf(const VrRecord* r) { return {double(r->link.start_x), double(r-
 EndPoint EndOf(const VrRecord* r) { return {double(r->link.end_x), double(r->link.end_y)}; }
 double Distance(EndPoint a, EndPoint b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-// A side ending at the point: the line and which of its ends (true for the start).
-struct Side {
-  VrRecord* line = nullptr;
-  bool atStart = false;
-};
+// A side ending at the point.
+using Side = R2vLineEnd;
 
 // Line ends by cells of the longest end reach's size, so that a point's neighbours are in nine cells.
 class EndIndex {
@@ -72,9 +67,7 @@ class EndIndex {
 
  private:
   static std::int64_t Key(EndPoint p, int dx, int dy) {
-    const std::int64_t cx = static_cast<std::int64_t>(std::floor(p.x / kLongestEndReach)) + dx;
-    const std::int64_t cy = static_cast<std::int64_t>(std::floor(p.y / kLongestEndReach)) + dy;
-    return cx * (std::int64_t{1} << 32) + cy;
+    return r2vCellKey(p.x, p.y, kLongestEndReach, dx, dy);
   }
   std::unordered_map<std::int64_t, std::vector<Side>> cells_;
 };
@@ -105,7 +98,7 @@ void r2vMeetAtSplitCorners(VrDatabaseHandle* handle) {
   vrStartRecordScan(handle, (1u << kVrLine) | (1u << kVrJoinedLine) | (1u << kVrArc) |
                                 (1u << kVrJoinedArc));
   while (VrRecord* r = vrNextRecord()) {
-    if (r->style_mark == kHidden) continue;
+    if (r->style_mark == kR2vHiddenMark) continue;
     const bool straight = VrKind(r) == kVrLine || VrKind(r) == kVrJoinedLine;
     if (straight) ends.Add(r);
     if (Distance(StartOf(r), EndOf(r)) < kLongestBend) bends.push_back(r);
@@ -127,6 +120,6 @@ void r2vMeetAtSplitCorners(VrDatabaseHandle* handle) {
       }
       if (joined) break;
     }
-    if (joined) bend->style_mark = kHidden;
+    if (joined) bend->style_mark = kR2vHiddenMark;
   }
 }

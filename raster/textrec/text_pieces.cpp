@@ -67,12 +67,12 @@ bool PerCent(const TextBox& s, const TextBox& r, const TextBox& t, double usual)
   return true;
 }
 
-// Whether box a lies within box b grown by two pixels on every side: the reach of a cut that
-// the edge smoothing leaves (it mends cuts of one pixel).
 // A bit cut off a letter is at most this part of the usual size; a letter at least this part.
 constexpr double kBitSide = 0.4;
 constexpr double kLetterSide = 0.6;
 
+// Whether box a lies within box b grown by two pixels on every side: the reach of a cut that
+// the edge smoothing leaves (it mends cuts of one pixel).
 bool Within(const TextBox& a, const TextBox& b) {
   constexpr int kCut = 2;
   return a.xmin >= b.xmin - kCut && a.xmax <= b.xmax + kCut && a.ymin >= b.ymin - kCut &&

@@ -353,11 +353,7 @@ void ResolveDots(std::string& text, const std::vector<CharBox>& frames) {
     bottoms.push_back(frames[i].y2);
   }
   if (heights.size() < 3) return;
-  const auto median = [](std::vector<double> v) {
-    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
-    return v[v.size() / 2];
-  };
-  const double height = median(heights), base = median(bottoms);
+  const double height = Median(heights), base = Median(bottoms);
   if (height <= 0) return;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (!glyph(i)) continue;
@@ -511,8 +507,11 @@ std::vector<BuiltString> Assemble(const TextItem* items, std::uint32_t count, in
     // teaches the unit of the next one.
     estimate = spaces == 0 ? lastRatio : -100;
     const geoPoint a = back(r.minX, r.minY), b = back(r.maxX, r.maxY);
-    // Only a glyph read as one character is judged by its ink: a ligature's f holds its i's dot.
-    const StemInk stem = r.id[1] == '\0' ? JudgeStem(*items[i].character, c, sn) : StemInk::kOther;
+    // Only a glyph read as one stem-like letter is judged by its ink (the stem rules ask of no
+    // other): a ligature's f holds its i's dot.
+    const bool stemLike =
+        r.id[0] != '\0' && r.id[1] == '\0' && std::strchr("ilIj", r.id[0]) != nullptr;
+    const StemInk stem = stemLike ? JudgeStem(*items[i].character, c, sn) : StemInk::kOther;
     for (int k = 0; k < 8 && r.id[k] != '\0'; ++k) {
       strings.back().text += r.id[k];
       strings.back().boxes.push_back(CharBox{a.x, b.x, a.y, b.y});

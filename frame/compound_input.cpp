@@ -5,7 +5,7 @@
 
 #include "frame/command_input.h"
 #include "frame/command_output.h"
-#include "frame/decimal_numbers.h"
+#include "platform/numbers/classic_numbers.h"
 #include "frame/input_status.h"
 #include "frame/prompt_tables.h"
 #include "platform/host/editor/command_line.h"

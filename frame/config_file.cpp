@@ -12,7 +12,7 @@
 
 #include "frame/ansi_text.h"
 #include "frame/command_table.h"
-#include "frame/decimal_numbers.h"
+#include "platform/numbers/classic_numbers.h"
 #include "frame/keyword_table.h"
 #include "frame/neighbour_services.h"
 #include "frame/output_folder.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "frame/dcl_dialogs_shared.h"
-#include "frame/decimal_numbers.h"
+#include "platform/numbers/classic_numbers.h"
 #include "frame/dialog_mode.h"
 #include "frame/image_record.h"
 #include "frame/prompt_tables.h"
@@ -38,6 +38,7 @@ bool HasValue(const zds_callback_packet* packet) {
 }
 
 void SetTileText(zds_hdlg dialog, const wchar_t* key, const wchar_t* format, double value) {
+  const ClassicNumbers classic;
   std::swprintf(DialogText, kDialogTextChars, format, value);
   zds_set_tile(dialog, key, DialogText);
 }

@@ -7,7 +7,7 @@
 
 #include "frame/dcl_dialogs.h"
 #include "frame/dcl_dialogs_shared.h"
-#include "frame/decimal_numbers.h"
+#include "platform/numbers/classic_numbers.h"
 #include "frame/dialog_mode.h"
 #include "frame/image_record.h"
 #include "frame/pixel_coordinates.h"

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "frame/decimal_numbers.h"
+#include "platform/numbers/classic_numbers.h"
 #include "frame/output_folder.h"
 #include "platform/host/database/utf8_text.h"
 #include "platform/host/editor/command_line.h"

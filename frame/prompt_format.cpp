@@ -1,4 +1,5 @@
 #include "frame/prompt_format.h"
+#include "platform/numbers/classic_numbers.h"
 
 #include <cwchar>
 #include <vector>
@@ -92,10 +93,12 @@ std::wstring FormatOne(const Conversion& conversion, const PromptArg& arg) {
                                 static_cast<unsigned long long>(arg.integer()));
       }
       break;
-    case 'f':
+    case 'f': {
+      const ClassicNumbers classic;
       written = std::swprintf(buffer.data(), buffer.size(),
                               ConversionText(conversion, L"", conversion.letter).c_str(), arg.real());
       break;
+    }
     default: {
       // Texts may be longer than any buffer: pad or cut them here instead.
       std::wstring text = arg.text();

@@ -2,6 +2,7 @@
 // and answers, and prints the command-line transcript.
 #include <unistd.h>
 
+#include <clocale>
 #include <csignal>
 
 #include <CLI/CLI.hpp>
@@ -75,6 +76,9 @@ std::string ScriptHelp() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A CAD host runs in its user's locale (decimal commas included), and so does this one, so that
+  // the plug-in is tried in it.
+  std::setlocale(LC_ALL, "");
   // A file-size limit makes a write fail (the savers then keep the old files and say so) rather
   // than end the host in the middle of a save.
   std::signal(SIGXFSZ, SIG_IGN);

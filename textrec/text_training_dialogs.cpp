@@ -7,7 +7,7 @@
 
 #include "frame/dcl_dialogs.h"
 #include "frame/dcl_dialogs_shared.h"
-#include "frame/decimal_numbers.h"
+#include "platform/numbers/classic_numbers.h"
 #include "frame/prompt_tables.h"
 
 namespace {
@@ -126,6 +126,7 @@ void OnAddEntry(zds_callback_packet* packet) {
     const double value = ReadDecimal(typed);
     if (!std::isfinite(value)) return;
     wchar_t number[kNumberTextChars];
+    const ClassicNumbers classic;
     std::swprintf(number, kNumberTextChars, L"%3.2f", value);
     AddEntry(*editor.entries, number);
   } else {

@@ -9,6 +9,7 @@
 
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/script_answers.h"
+#include "platform/numbers/classic_numbers.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ std::vector<std::wstring> AnswerWords() {
 bool Number(const std::wstring& word, double& value) {
   if (word.empty() || word.size() > 24) return false;
   wchar_t* end = nullptr;
-  value = std::wcstod(word.c_str(), &end);
+  value = ReadDecimal(word.c_str(), &end);
   return end == word.c_str() + word.size() && std::isfinite(value);
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/script_answers.h"
+#include "platform/numbers/classic_numbers.h"
 
 namespace {
 
@@ -30,13 +31,9 @@ std::vector<std::wstring> TakeWords() {
 // A whole decimal number within the bounds.
 bool ParseNumber(const std::wstring& word, double least, double most, double& value) {
   if (word.empty() || word.size() > 12) return false;
-  std::size_t used = 0;
-  try {
-    value = std::stod(word, &used);
-  } catch (const std::exception&) {
-    return false;
-  }
-  return used == word.size() && value >= least && value <= most;
+  wchar_t* end = nullptr;
+  value = ReadDecimal(word.c_str(), &end);
+  return end == word.c_str() + word.size() && value >= least && value <= most;
 }
 
 std::wstring Joined(const std::vector<std::wstring>& words) {

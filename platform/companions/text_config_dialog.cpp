@@ -10,6 +10,7 @@
 
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/script_answers.h"
+#include "platform/numbers/classic_numbers.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ std::wstring Shown(const Settings& s, const TextConfigRecord& r, const Labels& l
 bool Real(const std::wstring& word, double& value) {
   if (word.empty() || word.size() > 24) return false;
   wchar_t* end = nullptr;
-  value = std::wcstod(word.c_str(), &end);
+  value = ReadDecimal(word.c_str(), &end);
   return end == word.c_str() + word.size() && std::isfinite(value);
 }
 

@@ -15,6 +15,7 @@
 #include "platform/host/database/utf8_text.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/script_answers.h"
+#include "platform/numbers/classic_numbers.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ std::wstring Number(double value) {
 bool ParseNumber(const std::wstring& text, double& value) {
   if (text.empty() || text.size() > 32) return false;
   wchar_t* end = nullptr;
-  value = std::wcstod(text.c_str(), &end);
+  value = ReadDecimal(text.c_str(), &end);
   return end == text.c_str() + text.size() && std::isfinite(value);
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "raster/rastedit/redit_trace.h"
+#include "platform/numbers/classic_numbers.h"
 
 namespace {
 
@@ -11,6 +12,7 @@ constexpr std::size_t kValueColumn = 48;
 
 std::string Format(const char* format, double value) {
   char text[512];
+  const ClassicNumbers classic;
   std::snprintf(text, sizeof text, format, value);
   return text;
 }

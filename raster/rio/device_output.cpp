@@ -9,6 +9,7 @@
 #include "raster/rio/row_buffer.h"
 #include "raster/rio/scratch_block.h"
 #include "raster/rio/status.h"
+#include "platform/numbers/classic_numbers.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ int rioWriteOutputFormatted(RCB* rcb, const char* format, ...) {
   char text[512];
   va_list arguments;
   va_start(arguments, format);
+  const ClassicNumbers classic;
   int length = std::vsnprintf(text, sizeof text, format, arguments);
   va_end(arguments);
   if (length < 0 || length >= int(sizeof text)) return rioRecordStatus(rcb, kRioInternalError);

@@ -13,6 +13,7 @@
 #include "raster/textrec/icr_classifier.h"
 #include "raster/textrec/text_neighbours.h"
 #include "raster/textrec/textrec_memory.h"
+#include "platform/numbers/classic_numbers.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ void ReadConfig(const char* name) {
   std::string first, second;
   if (!std::getline(in, first) || !std::getline(in, second)) return;
   double p, w;
+  const ClassicNumbers classic;
   if (std::sscanf(first.substr(0, 1023).c_str(), "%lf", &p) != 1 ||
       std::sscanf(second.substr(0, 1023).c_str(), "%lf", &w) != 1) {
     return;

@@ -8,34 +8,18 @@
 
 #include "frame/config_file.h"
 #include "frame/dcl_dialogs.h"
-#include "frame/decimal_numbers.h"
+#include "platform/numbers/classic_numbers.h"
 #include "frame/image_record.h"
 #include "frame/paths.h"
+#include "tests/support/decimal_comma_locale.h"
 
 namespace frame_decimal_numbers_test {
 
 namespace {
 
-// Switches the process to German numbers for the test's life; false when no such locale exists.
-class DecimalCommaLocale {
- public:
-  DecimalCommaLocale() {
-    setenv("LOCPATH", JOV_SNAP_LOCALES, 1);
-    active_ = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-  }
-  ~DecimalCommaLocale() {
-    std::setlocale(LC_ALL, "C");
-    unsetenv("LOCPATH");
-  }
-  bool active() const { return active_; }
-
- private:
-  bool active_ = false;
-};
-
 TEST(DecimalNumbers, ConfigurationDialogsAndPairsKeepTheirDecimalPoint) {
-  DecimalCommaLocale german;
-  if (!german.active()) GTEST_SKIP() << "no de_DE.UTF-8 locale could be made (localedef and its sources)";
+  DecimalCommaLocale german(JOV_SNAP_LOCALES);
+  ASSERT_TRUE(german.active()) << kNoDecimalCommaLocale;
   // The locale really reads a comma: the library's own wcstod stops at the point.
   EXPECT_EQ(std::wcstod(L"0.01", nullptr), 0.0);
 

@@ -1,8 +1,14 @@
 // Writing images through the host codecs: writer codes, file-type tables, identification, and
 // definitions written back to their files without ever losing the old file.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <optional>
 
 #include "frame/image_record.h"
 #include "image/file_type_tables.h"
@@ -227,14 +233,39 @@ TEST_F(ImageFilesTest, AFullDiskLeavesTheOriginalByteForByte) {
   def->close();
 }
 
+// The save's answer with the folder read-only. Permissions do not bind the superuser (CI runs as
+// root), so there the save runs in a child process that sees the folder through a read-only bind
+// in a mount namespace of its own; nothing when the system refuses the child a namespace.
+std::optional<int> SaveIntoReadOnlyFolder(const std::string& folder, ZcDbObjectId definition,
+                                          const std::wstring& name) {
+  if (geteuid() != 0) {
+    chmod(folder.c_str(), 0555);
+    const int answer = IsmWriteImageDefFile(definition, name.c_str(), 1);
+    chmod(folder.c_str(), 0755);
+    return answer;
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        mount(nullptr, folder.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+      _exit(77);
+    }
+    _exit(IsmWriteImageDefFile(definition, name.c_str(), 1));
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 77)
+    return std::nullopt;
+  return WEXITSTATUS(status);
+}
+
 TEST_F(ImageFilesTest, AReadOnlyFolderLeavesTheOriginal) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
   const ZcDbObjectId definition = AttachDefinition(L"plan_a", WidePath("plan_a.tif"));
   Edit(definition);
   const std::string before = FileBytes(Path("plan_a.tif"));
-  chmod(folder.c_str(), 0555);
-  EXPECT_EQ(IsmWriteImageDefFile(definition, WidePath("plan_a.tif").c_str(), 1), 0);
-  chmod(folder.c_str(), 0755);
+  const std::optional<int> answer = SaveIntoReadOnlyFolder(folder, definition, WidePath("plan_a.tif"));
+  if (!answer) GTEST_SKIP() << "running as the superuser without the right to make a mount namespace, so no folder is read-only to it";
+  EXPECT_EQ(*answer, 0);
   EXPECT_EQ(FileBytes(Path("plan_a.tif")), before);
   EXPECT_TRUE(StrayFiles({"plan_a.tif", "plan_b.tif", "photo.png"}).empty());
 }

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -223,20 +225,28 @@ TEST(WordPathsTest, RandomPicturesTransposeShiftAndScaleAsTheModels) {
 
 // The folder holding esize.pbm and letter.pbm: JOV_PAGES_DIR, the benchmarks' folder, or one
 // made here by building and running the shared page generator; empty when none can be had.
+// Several test processes may ask at once (ctest -j): each generates into a folder of its own and
+// renames it into place whole, so no process ever reads a page another is still writing.
 std::string PagesFolder() {
   auto holds = [](const std::string& folder) {
     return access((folder + "/esize.pbm").c_str(), R_OK) == 0 &&
            access((folder + "/letter.pbm").c_str(), R_OK) == 0;
   };
   if (const char* given = std::getenv("JOV_PAGES_DIR")) return holds(given) ? given : "";
-  for (const std::string folder : {"/tmp/jov-bench-pages", "/tmp/jov-test-pages"})
-    if (holds(folder)) return folder;
   const std::string folder = "/tmp/jov-test-pages";
+  for (const std::string& made : {std::string("/tmp/jov-bench-pages"), folder})
+    if (holds(made)) return made;
+  char work[] = "/tmp/jov-test-pages.XXXXXX";
+  if (mkdtemp(work) == nullptr) return "";
+  const std::string own = work;
   const std::string source = std::string(JOV_SHARED_DIR) + "/pages/gen_pages.c";
-  const std::string build = "mkdir -p " + folder + " && cc -O2 -ffp-contract=off -o " + folder +
-                            "/gen_pages " + source + " -lm 2>/dev/null && " + folder +
-                            "/gen_pages " + folder + " > /dev/null";
-  return std::system(build.c_str()) == 0 && holds(folder) ? folder : "";
+  const std::string build = "cc -O2 -ffp-contract=off -o " + own + "/gen_pages " + source +
+                            " -lm 2>/dev/null && " + own + "/gen_pages " + own + " > /dev/null";
+  const bool made = std::system(build.c_str()) == 0 && holds(own);
+  // Another process that finished first keeps its folder; this one's copy goes.
+  std::error_code ignored;
+  if (!made || std::rename(own.c_str(), folder.c_str()) != 0) std::filesystem::remove_all(own, ignored);
+  return holds(folder) ? folder : "";
 }
 
 // A raw PBM page straight into tiles: a PBM row's bytes are tile-word bytes already.

@@ -12,6 +12,7 @@
 #include "platform/host/editor/editor_directives.h"
 #include "platform/host/editor/script_answers.h"
 #include "tests/host/transcript_capture.h"
+#include "tests/support/decimal_comma_locale.h"
 
 namespace snaps_entity_dump_locale_test {
 
@@ -48,7 +49,7 @@ TEST(EntityDumpLocale, NumbersKeepTheirDecimalPoint) {
   const std::string inGerman = comma ? DumpEntities() : std::string();
   std::setlocale(LC_ALL, "C");
   zcdbHostApplicationServices()->setWorkingDatabase(previous);
-  if (!comma) GTEST_SKIP() << "no de_DE.UTF-8 locale could be made (localedef and its sources)";
+  ASSERT_TRUE(comma) << kNoDecimalCommaLocale;
   EXPECT_EQ(inGerman, inC);
 }
 

@@ -18,6 +18,7 @@
 #include "platform/host/editor/script_session.h"
 #include "platform/host/editor/sysvars.h"
 #include "tests/frame/frame_fixtures.h"
+#include "tests/support/decimal_comma_locale.h"
 
 namespace snaps_host_numbers_locale_test {
 
@@ -87,7 +88,7 @@ TEST(HostNumbersLocale, CommandsVariablesAndDragsKeepTheirDecimalPoint) {
   const bool comma = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
   const std::vector<double> inGerman = comma ? RoundTrip() : std::vector<double>();
   std::setlocale(LC_ALL, "C");
-  if (!comma) GTEST_SKIP() << "no de_DE.UTF-8 locale could be made (localedef and its sources)";
+  ASSERT_TRUE(comma) << kNoDecimalCommaLocale;
   EXPECT_EQ(inGerman, want);
 }
 

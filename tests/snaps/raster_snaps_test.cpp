@@ -16,6 +16,7 @@
 #include "platform/host/editor/script_session.h"
 #include "platform/host/editor/sysvars.h"
 #include "tests/snaps/snap_fixture.h"
+#include "tests/support/decimal_comma_locale.h"
 
 namespace snaps_raster_snaps_test {
 
@@ -143,8 +144,8 @@ TEST_F(RasterSnaps, TypedPointsAreInUserCoordinates) {
 TEST_F(RasterSnaps, DecimalPointUnderADecimalCommaLocale) {
   const std::wstring pick = At(99, 38);  // written before the locale changes
   setenv("LOCPATH", JOV_SNAP_LOCALES, 1);
-  if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr)
-    GTEST_SKIP() << "no de_DE.UTF-8 locale could be made (localedef and its sources)";
+  ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr)
+      << kNoDecimalCommaLocale;
   char probe[16];
   std::snprintf(probe, sizeof probe, "%.1f", 1.5);
   const std::vector<std::string> typed = Snap(1, {pick});

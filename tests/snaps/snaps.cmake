@@ -1,15 +1,14 @@
 # The raster snaps: unit tests on a drawing of the host stand-in, and scripts run by jovhost with
 # the plug-in built with a scripted raster object snap in the engine in place of its own (the
 # scripts of the engine's own snap are tests/host/raster_snap_real_*). A locale with a decimal
-# comma is made in the build tree when the system's locale sources allow it; the tests that need
-# it skip without it.
-jov_test_folder(snaps frame)
+# comma is made in the build tree from the system's locale sources (Debian's locales package);
+# the build stops when it cannot be made, and the tests that need it fail without it.
+jov_test_folder(snaps frame test_support_rio)
 target_sources(snaps_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/snaps/scripted_raster_snap.cpp)
 set(snap_locales ${CMAKE_CURRENT_BINARY_DIR}/snaps_locale)
 add_custom_command(OUTPUT ${snap_locales}/de_DE.UTF-8/LC_NUMERIC
   COMMAND ${CMAKE_COMMAND} -E make_directory ${snap_locales}
-  COMMAND sh -c "localedef -i de_DE -f UTF-8 '${snap_locales}/de_DE.UTF-8' >/dev/null 2>&1 || true"
-  COMMAND ${CMAKE_COMMAND} -E touch ${snap_locales}/de_DE.UTF-8/LC_NUMERIC
+  COMMAND localedef -i de_DE -f UTF-8 ${snap_locales}/de_DE.UTF-8
   VERBATIM)
 add_custom_target(snap_locale DEPENDS ${snap_locales}/de_DE.UTF-8/LC_NUMERIC)
 add_dependencies(snaps_tests snap_locale support_files)

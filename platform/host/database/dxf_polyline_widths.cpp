@@ -1,4 +1,5 @@
 #include "platform/host/database/dxf_polyline_widths.h"
+#include "platform/numbers/classic_numbers.h"
 
 #include <cstdlib>
 #include <sstream>
@@ -45,7 +46,7 @@ std::vector<DxfPolylineWidths> ReadDxfPolylineWidths(const std::string& text) {
       expectSectionName = false;
       continue;
     }
-    const double number = std::strtod(value.c_str(), nullptr);
+    const double number = ReadDecimal(value.c_str(), nullptr);
     if (kind == "LWPOLYLINE") {
       std::vector<DxfVertexWidths>& vertices = polylines.back().vertices;
       if (code == 10) vertices.push_back({number, 0, 0});

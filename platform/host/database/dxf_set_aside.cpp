@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "platform/host/database/dxf_text.h"
+#include "platform/numbers/classic_numbers.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ SetAsideEntity Convert(const std::string& kind, const std::vector<RawGroup>& raw
         case 8: entity.layer = UnescapeDxfText(value); continue;
         case 6: entity.linetype = UnescapeDxfText(value); continue;
         case 62: entity.color = std::atoi(value.c_str()); continue;
-        case 48: entity.linetypeScale = std::strtod(value.c_str(), nullptr); continue;
+        case 48: entity.linetypeScale = ReadDecimal(value.c_str(), nullptr); continue;
         case 67: entity.paperSpace = std::atoi(value.c_str()) == 1; continue;
         case 60: entity.invisible = std::atoi(value.c_str()) == 1; continue;
         case 5: entity.handle = UnescapeDxfText(value); continue;
@@ -89,7 +90,7 @@ SetAsideEntity Convert(const std::string& kind, const std::vector<RawGroup>& raw
                                                                        : UnescapeDxfText(value)));
         break;
       case ResbufValueKind::kReal: {
-        double real = std::strtod(value.c_str(), nullptr);
+        double real = ReadDecimal(value.c_str(), nullptr);
         if (code >= 50 && code <= 58) real *= kRadiansPerDegree;
         target.push_back(DxfReal(code, real));
         break;
@@ -101,9 +102,9 @@ SetAsideEntity Convert(const std::string& kind, const std::vector<RawGroup>& raw
         break;
       case ResbufValueKind::kPoint: {
         if (!IsPointX(code)) break;  // a y or z without its x
-        double p[3] = {std::strtod(value.c_str(), nullptr), 0, 0};
+        double p[3] = {ReadDecimal(value.c_str(), nullptr), 0, 0};
         for (int axis = 1; axis <= 2 && i + 1 < raw.size() && raw[i + 1].code == code + 10 * axis; ++axis)
-          p[axis] = std::strtod(raw[++i].value.c_str(), nullptr);
+          p[axis] = ReadDecimal(raw[++i].value.c_str(), nullptr);
         target.push_back(DxfPoint(code, p[0], p[1], p[2]));
         break;
       }
@@ -206,7 +207,7 @@ std::string SetAsideEntities(const std::string& text, const std::string& marker,
       if (code == 2) linetype.name = UnescapeDxfText(value);
       if (code == 5) linetype.handle = UnescapeDxfText(value);
       if (code == 49) {
-        linetype.dashes.push_back(std::strtod(value.c_str(), nullptr));
+        linetype.dashes.push_back(ReadDecimal(value.c_str(), nullptr));
         linetype.elements.emplace_back();
         linetype.styleHandles.emplace_back();
       } else if (code == 340 && !linetype.styleHandles.empty()) {
@@ -214,8 +215,8 @@ std::string SetAsideEntities(const std::string& text, const std::string& marker,
       } else if (!linetype.elements.empty()) {
         DxfGroupList& element = linetype.elements.back();
         if (code == 74 || code == 75) element.push_back(DxfInt(code, std::atoi(value.c_str())));
-        if (code == 46 || code == 44 || code == 45) element.push_back(DxfReal(code, std::strtod(value.c_str(), nullptr)));
-        if (code == 50) element.push_back(DxfReal(code, std::strtod(value.c_str(), nullptr) * kRadiansPerDegree));
+        if (code == 46 || code == 44 || code == 45) element.push_back(DxfReal(code, ReadDecimal(value.c_str(), nullptr)));
+        if (code == 50) element.push_back(DxfReal(code, ReadDecimal(value.c_str(), nullptr) * kRadiansPerDegree));
         if (code == 9) element.push_back(DxfText(code, UnescapeDxfText(value)));
       }
     }
@@ -248,14 +249,14 @@ std::string SetAsideEntities(const std::string& text, const std::string& marker,
       continue;
     } else if (kept && (code == 5 || code == 39 || code == 370 || code == 420 || code == 430 || code == 210)) {
       if (code == 430 || code == 5) kept->push_back(DxfText(code, UnescapeDxfText(value)));
-      else if (code == 39) kept->push_back(DxfReal(code, std::strtod(value.c_str(), nullptr)));
-      else if (code == 210) kept->push_back(DxfPoint(code, std::strtod(value.c_str(), nullptr), 0, 0));
+      else if (code == 39) kept->push_back(DxfReal(code, ReadDecimal(value.c_str(), nullptr)));
+      else if (code == 210) kept->push_back(DxfPoint(code, ReadDecimal(value.c_str(), nullptr), 0, 0));
       else kept->push_back(DxfInt(code, std::strtoll(value.c_str(), nullptr, 10)));
     } else if (kept && (code == 220 || code == 230) && !kept->empty() && kept->back().code == 210) {
-      kept->back().point[code == 220 ? 1 : 2] = std::strtod(value.c_str(), nullptr);
+      kept->back().point[code == 220 ? 1 : 2] = ReadDecimal(value.c_str(), nullptr);
     }
     if (code != 0 && !collecting && inText && (code == 10 || code == 20 || code == 51)) {
-      const double number = std::strtod(value.c_str(), nullptr);
+      const double number = ReadDecimal(value.c_str(), nullptr);
       (code == 10 ? obliques.back().x : code == 20 ? obliques.back().y : obliques.back().oblique) =
           code == 51 ? number * kRadiansPerDegree : number;
     }

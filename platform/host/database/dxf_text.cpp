@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/host/database/dxf_group.h"
+#include "platform/numbers/classic_numbers.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ bool ParseReal(const std::string& text) {
   if (text.empty()) return false;
   errno = 0;
   char* end = nullptr;
-  double value = std::strtod(text.c_str(), &end);
+  double value = ReadDecimal(text.c_str(), &end);
   return errno == 0 && end && *end == '\0' && std::isfinite(value);
 }
 

@@ -1,4 +1,5 @@
 #include "platform/host/editor/command_line.h"
+#include "platform/numbers/classic_numbers.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -71,6 +72,7 @@ std::wstring FormatWide(const ZCHAR* format, va_list args) {
   if (format == nullptr) return {};
   std::wstring translated = TranslateFormat(format);
   std::vector<wchar_t> buffer(256);
+  const ClassicNumbers classic;
   // vswprintf answers -1 both for a short buffer and a bad conversion: grow within a bound.
   while (buffer.size() <= (1u << 24)) {
     va_list copy;

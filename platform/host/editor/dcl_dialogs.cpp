@@ -16,6 +16,7 @@
 #include "platform/host/editor/dcl_file.h"
 #include "platform/host/editor/file_search.h"
 #include "platform/host/editor/script_answers.h"
+#include "platform/numbers/classic_numbers.h"
 
 using jovhost::DclDialog;
 using jovhost::DclFile;
@@ -84,7 +85,7 @@ int AttributeNumber(const DclTile& tile, const wchar_t* name, int fallback) {
   auto found = tile.attributes.find(name);
   if (found == tile.attributes.end()) return fallback;
   // Sizes far beyond any tile are cut before they become an int.
-  const double value = std::wcstod(found->second.c_str(), nullptr);
+  const double value = ReadDecimal(found->second.c_str(), nullptr);
   return std::isfinite(value) ? static_cast<int>(std::clamp(value, -1e6, 1e6)) : fallback;
 }
 

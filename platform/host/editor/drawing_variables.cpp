@@ -9,7 +9,7 @@
 #include "platform/host/database/database.h"
 #include "platform/host/database/entity.h"
 #include "platform/host/database/symbol_tables.h"
-#include "platform/host/editor/classic_numbers.h"
+#include "platform/numbers/classic_numbers.h"
 #include "platform/host/editor/sysvars.h"
 
 namespace jovhost {
@@ -115,7 +115,7 @@ void LinkUcsAxis(const wchar_t* variable, bool xAxis) {
       [variable, xAxis](const std::wstring& text, std::string& error) {
         ZcDbDatabase* db = Working();
         double v[3] = {0, 0, 0};
-        const jovhost::ClassicNumbers classic;
+        const ClassicNumbers classic;
         if (std::swscanf(text.c_str(), L"%lf,%lf,%lf", &v[0], &v[1], &v[2]) < 2) {
           error = "not a direction";
           return false;
@@ -167,14 +167,14 @@ void LinkDrawingSysVars() {
   LinkSysVar(
       L"CELTSCALE",
       []() -> std::optional<std::wstring> {
-        const jovhost::ClassicNumbers classic;
+        const ClassicNumbers classic;
         return Working() != nullptr ? std::optional(std::to_wstring(Working()->celtscale()))
                                     : std::nullopt;
       },
       [](const std::wstring& text, std::string& error) {
         ZcDbDatabase* db = Working();
-        const jovhost::ClassicNumbers classic;
-        if (db == nullptr || db->setCeltscale(std::wcstod(text.c_str(), nullptr)) != Zcad::eOk) {
+        const ClassicNumbers classic;
+        if (db == nullptr || db->setCeltscale(ReadDecimal(text.c_str(), nullptr)) != Zcad::eOk) {
           error = "the line type scale must be above 0";
           return false;
         }

@@ -24,6 +24,7 @@
 #include "platform/host/editor/mtext_commands.h"
 #include "platform/host/editor/script_session.h"
 #include "platform/host/editor/sysvars.h"
+#include "platform/numbers/classic_numbers.h"
 
 namespace {
 
@@ -227,7 +228,7 @@ int FilletCommand() {
     jovhost::TranscriptNote(L"Only lines are filleted here.");
     return RTNORM;
   }
-  const double radius = std::wcstod(jovhost::SysVarAsText(L"FILLETRAD").c_str(), nullptr);
+  const double radius = ReadDecimal(jovhost::SysVarAsText(L"FILLETRAD").c_str(), nullptr);
   if (radius != 0) {
     jovhost::TranscriptNote(L"Only a fillet radius of 0 is drawn here.");
     return RTNORM;
@@ -341,7 +342,7 @@ int RotateCommand() {
     angle = target * kDegree - zcutAngle(from, to);
   } else {
     wchar_t* end = nullptr;
-    angle = std::wcstod(answer->c_str(), &end) * kDegree;
+    angle = ReadDecimal(answer->c_str(), &end) * kDegree;
     if (answer->empty() || *end != 0) return RTERROR;
   }
   for (const ZcDbObjectId& id : *ids) Turn(id, base, angle);

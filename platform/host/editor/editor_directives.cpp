@@ -15,6 +15,7 @@
 #include "platform/host/runtime/dynamic_linker.h"
 #include "platform/host/runtime/editor_reactor.h"
 #include "platform/host/runtime/rx_dictionary.h"
+#include "platform/numbers/classic_numbers.h"
 
 namespace jovhost {
 namespace {
@@ -78,7 +79,7 @@ bool ParseLispCall(const Words& words, std::wstring& name, resbuf*& arguments, s
     } else if (long integer = std::wcstol(value.c_str(), &end, 10);
                *end == 0 && integer >= -32768 && integer <= 32767) {
       rb = zcutBuildList(RTSHORT, static_cast<int>(integer), 0);
-    } else if (double real = std::wcstod(value.c_str(), &end); *end == 0) {
+    } else if (double real = ReadDecimal(value.c_str(), &end); *end == 0) {
       rb = zcutBuildList(RTREAL, real, 0);
     } else {
       zcutRelRb(arguments);

@@ -14,6 +14,7 @@
 #include "platform/host/editor/input.h"
 #include "platform/host/editor/script_session.h"
 #include "platform/host/editor/sysvars.h"
+#include "platform/numbers/classic_numbers.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ bool Extents(ZcDbObjectId id, ZcDbExtents& extents) {
 double Aperture() {
   std::wstring size = jovhost::SysVarAsText(L"VIEWSIZE");
   std::wstring box = jovhost::SysVarAsText(L"PICKBOX");
-  return std::wcstod(box.c_str(), nullptr) * std::wcstod(size.c_str(), nullptr) / 600.0;
+  return ReadDecimal(box.c_str(), nullptr) * ReadDecimal(size.c_str(), nullptr) / 600.0;
 }
 
 // The last entity in drawing order whose widened extents hold the point; null when none.

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/host/database/entities.h"
-#include "platform/host/editor/classic_numbers.h"
+#include "platform/numbers/classic_numbers.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/input.h"
 #include "platform/host/editor/script_answers.h"
@@ -17,14 +17,14 @@ jovhost::DragRecord lastDrag;
 
 bool ParseNumberText(const std::wstring& text, double& value) {
   wchar_t rest = 0;
-  const jovhost::ClassicNumbers classic;
+  const ClassicNumbers classic;
   return std::swscanf(text.c_str(), L"%lf%lc", &value, &rest) == 1 && std::isfinite(value);
 }
 
 bool ParsePointText(const std::wstring& text, double point[3]) {
   double x = 0, y = 0;
   wchar_t rest = 0;
-  const jovhost::ClassicNumbers classic;
+  const ClassicNumbers classic;
   if (std::swscanf(text.c_str(), L"%lf,%lf%lc", &x, &y, &rest) != 2) return false;
   if (!std::isfinite(x) || !std::isfinite(y)) return false;
   point[0] = x;

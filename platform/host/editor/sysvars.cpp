@@ -10,7 +10,7 @@
 #include <map>
 #include <vector>
 
-#include "platform/host/editor/classic_numbers.h"
+#include "platform/numbers/classic_numbers.h"
 #include "platform/host/editor/drawing_variables.h"
 
 namespace jovhost {
@@ -37,7 +37,7 @@ bool ParseNumber(const std::wstring& text, double& value) {
   if (text.empty()) return false;
   wchar_t* end = nullptr;
   const ClassicNumbers classic;
-  value = std::wcstod(text.c_str(), &end);
+  value = ReadDecimal(text.c_str(), &end);
   return end != nullptr && *end == 0 && std::isfinite(value);
 }
 
@@ -105,7 +105,7 @@ std::wstring Shortest(double value) {
   const ClassicNumbers classic;
   for (int digits = 15; digits <= 17; ++digits) {
     std::swprintf(buffer, 64, L"%.*g", digits, value);
-    if (std::wcstod(buffer, nullptr) == value) break;
+    if (ReadDecimal(buffer, nullptr) == value) break;
   }
   return buffer;
 }

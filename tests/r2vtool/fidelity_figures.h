@@ -18,6 +18,7 @@
 
 #include "raster/picture/geometry/geo_records.h"
 #include "raster/r2vtool/r2v_runs.h"
+#include "raster/rastedit/conversion_footprint.h"
 #include "raster/rastedit/rast_images.h"
 #include "tests/support/picture_model.h"
 
@@ -473,6 +474,80 @@ inline StrokeMatch MatchStroke(const Stroke& s, const std::vector<Entity>& entit
     reached = b;
   }
   return m;
+}
+
+struct Erasure {
+  Conversion conversion;
+  BitPicture erased;  // the pixels the entities' footprint takes
+};
+
+// The CAD run with the erasing engine's footprint recording every entity handed out, and the
+// pixels its erasing takes (answer -1 when the footprint failed).
+inline Erasure ConvertAndErase(const BitPicture& pixels, double dpi) {
+  TPicture* picture = MakePicture(pixels);
+  rastSetImageDPI(picture, dpi, dpi);
+  Erasure e;
+  {
+    ConversionFootprint footprint(picture);
+    Collected().clear();
+    const RunOptions o = CommandSettings();
+    geoPolyline rectify{};
+    e.conversion.answer =
+        rastCadR2v(picture, 10.0, 0, 10.0, 0, 1, o.promoteAlignments,
+                   footprint.Record(CollectEntity), &rectify, o.junctionCleanup, 0,
+                   o.lineStyles, o.gapLimit);
+    e.conversion.entities = Collected();
+    TPicture* work = rastAllocRegisterImage(picture);
+    if (footprint.ReturnUnaccounted(picture, work) == 0) e.conversion.answer = -1;
+    rastFreeImage(work);
+  }
+  e.erased = ReadPixels(picture);
+  FreeTPicture(picture);
+  return e;
+}
+
+// A line entity whose centre-line runs along the stroke: both its ends within kAlong of the
+// stroke's axis, and at least a pen long.
+constexpr double kAlong = 1.2;
+inline bool RunsAlong(const Entity& e, const Stroke& s) {
+  if (e.kind != 1) return false;
+  const double dx = s.x1 - s.x0, dy = s.y1 - s.y0, length = std::hypot(dx, dy);
+  auto off = [&](double x, double y) { return std::fabs((x - s.x0) * dy - (y - s.y0) * dx) / length; };
+  return off(e.v[0], e.v[1]) <= kAlong && off(e.v[2], e.v[3]) <= kAlong &&
+         std::hypot(e.v[2] - e.v[0], e.v[3] - e.v[1]) >= s.width;
+}
+
+// Erased pixels of a stroke that lie in the footprint of no entity running along that stroke:
+// the stroke was taken with no entity of its own.
+inline int ErasedWithoutEntity(const Erasure& e, const std::vector<Stroke>& strokes) {
+  double left = e.erased.columns, top = e.erased.rows, right = 0, bottom = 0;
+  for (const Stroke& s : strokes) {
+    left = std::min({left, s.x0 - s.width, s.x1 - s.width});
+    right = std::max({right, s.x0 + s.width, s.x1 + s.width});
+    top = std::min({top, s.y0 - s.width, s.y1 - s.width});
+    bottom = std::max({bottom, s.y0 + s.width, s.y1 + s.width});
+  }
+  int orphans = 0;
+  for (int y = std::max(0, int(top)); y < std::min(int(e.erased.rows), int(bottom) + 1); ++y) {
+    for (int x = std::max(0, int(left)); x < std::min(int(e.erased.columns), int(right) + 1);
+         ++x) {
+      if (!e.erased.at(x, y)) continue;
+      const double px = x + 0.5, py = y + 0.5;
+      const Stroke* owner = nullptr;
+      for (const Stroke& s : strokes) {
+        if (DistanceToSegment(px, py, s.x0, s.y0, s.x1, s.y1) <= s.width / 2 + 0.5) owner = &s;
+      }
+      if (owner == nullptr) continue;
+      bool covered = false;
+      for (const Entity& en : e.conversion.entities) {
+        covered = covered || (RunsAlong(en, *owner) &&
+                              DistanceToSegment(px, py, en.v[0], en.v[1], en.v[2], en.v[3]) <=
+                                  en.v[4] / 2 + 1.5);
+      }
+      orphans += !covered;
+    }
+  }
+  return orphans;
 }
 
 }  // namespace fidelity

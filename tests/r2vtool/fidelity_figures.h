@@ -476,6 +476,48 @@ inline StrokeMatch MatchStroke(const Stroke& s, const std::vector<Entity>& entit
   return m;
 }
 
+// The longest stretch of a line's or an arc's centre-line (line-styled ones run over their gaps
+// by design and are left out) that lies farther than the pen's half width and a pixel from every
+// black pixel of the page: a stroke drawn over white paper. Pixels.
+inline double LongestOverWhite(const Entity& e, const BitPicture& page) {
+  if ((e.kind != 1 && e.kind != 2) || (e.flags & 16) != 0) return 0;
+  const std::vector<double>& v = e.v;
+  const double width = e.kind == 1 ? v[4] : v[7], reach = width / 2 + 1;
+  auto inked = [&](double px, double py) {
+    for (int y = int(std::floor(py - reach)); y <= int(std::ceil(py + reach)); ++y) {
+      for (int x = int(std::floor(px - reach)); x <= int(std::ceil(px + reach)); ++x) {
+        if (x < 0 || y < 0 || x >= int(page.columns) || y >= int(page.rows) || !page.at(x, y))
+          continue;
+        if (std::hypot(x + 0.5 - px, y + 0.5 - py) <= reach) return true;
+      }
+    }
+    return false;
+  };
+  double length = 0, a0 = 0, sweep = 0;
+  if (e.kind == 1) {
+    length = std::hypot(v[2] - v[0], v[3] - v[1]);
+  } else {
+    a0 = UpAngle(v[0], v[1], v[3], v[4]);
+    sweep = std::fmod(UpAngle(v[0], v[1], v[5], v[6]) - a0 + 4 * std::numbers::pi,
+                      2 * std::numbers::pi);
+    length = v[2] * sweep;
+  }
+  const int steps = std::max(1, int(std::ceil(length * 2)));
+  double longest = 0, white = 0;
+  for (int i = 0; i <= steps; ++i) {
+    const double t = double(i) / steps;
+    double x = 0, y = 0;
+    if (e.kind == 1) {
+      x = v[0] + (v[2] - v[0]) * t, y = v[1] + (v[3] - v[1]) * t;
+    } else {
+      x = v[0] + v[2] * std::cos(a0 + sweep * t), y = v[1] - v[2] * std::sin(a0 + sweep * t);
+    }
+    white = inked(x, y) ? 0 : white + (i > 0 ? length / steps : 0);
+    longest = std::max(longest, white);
+  }
+  return longest;
+}
+
 struct Erasure {
   Conversion conversion;
   BitPicture erased;  // the pixels the entities' footprint takes

@@ -11,12 +11,13 @@
 // half the pen along, for arcs and circles centre and radius within 2 px); pieces per true stroke
 // count the entities lying along it; a false alarm is an entity with less than half its length
 // within 2 px of any inked figure; a junction is whole when all its members were found; an entity
-// lies over white paper when part of its centre-line is farther than half its pen and a pixel
-// from every black pixel. The same drawing is scored apart at 600 dpi with every pen 1.2 times as
-// wide (lines up to 12 px), and close parallel lines are scored with the erasing footprint of the
-// entities (see ScorePairs). Every measure is printed beside its goal. The shared E-size page is converted with the same settings
-// and timed (goal under 2 s): first before anything else, as the first conversion of a session
-// finds no memory of an earlier one to reuse, and last three times more.
+// lies over white paper when part of its centre-line is farther than half its pen and a pixel from
+// every black pixel. The same drawing is scored apart at 600 dpi with every pen 1.2 times as wide
+// (lines up to 12 px), and close parallel lines are scored with the erasing footprint of the
+// entities (see ScorePairs). Every measure is printed beside its goal. The shared E-size page is
+// converted with the same settings and timed (goal under 2 s): first before anything else, as the
+// first conversion of a session finds no memory of an earlier one to reuse, and last three times
+// more.
 #include <algorithm>
 #include <chrono>
 #include <ctime>

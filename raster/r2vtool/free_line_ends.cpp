@@ -38,7 +38,8 @@ constexpr int kLongestThinWalk = kLongestOwnRun + kLongestCut + kLongestEndPiece
 
 // The steps an end of a line with the pen (pixels) walks at the most.
 int LongestWalk(double pen) {
-  const int runIn = std::max(kLongestRunIn, int(std::ceil(2 * pen / kLeastRunInSine)) + kRunInBeyond);
+  const int runIn =
+      std::max(kLongestRunIn, int(std::ceil(2 * pen / kLeastRunInSine)) + kRunInBeyond);
   return std::max(runIn, kLongestThinWalk);
 }
 // The least slant (sine) at which a way crosses the stroke it runs into: 10 degrees.

@@ -30,6 +30,10 @@ bool Black(TPicture* picture, double x, double y) {
 // (along its normal n, half a pixel either way along it), where a stroke's pixels lie. Pixel
 // centres stand on whole coordinates.
 bool Inked(TPicture* const pictures[2], Point p, Point u, double reach) {
+  // Beyond the picture's pixels there is no ink.
+  if (p.x < -0.5 || p.y < -0.5 || p.x > double(pictures[0]->columns) - 0.5 ||
+      p.y > double(pictures[0]->rows) - 0.5)
+    return false;
   const Point n{-u.y, u.x};
   for (int i = 0; i < 2; ++i) {
     TPicture* picture = pictures[i];
@@ -46,6 +50,15 @@ bool Inked(TPicture* const pictures[2], Point p, Point u, double reach) {
     }
   }
   return false;
+}
+
+// The point t pixels from s along u.
+Point At(Point s, Point u, double t) { return {s.x + u.x * t, s.y + u.y * t}; }
+
+// The point moved into the picture's pixel centres: no record holds a point beyond them.
+Point Within(const TPicture* picture, Point p) {
+  return {std::clamp(p.x, 0.0, std::max(0.0, double(picture->columns) - 1)),
+          std::clamp(p.y, 0.0, std::max(0.0, double(picture->rows) - 1))};
 }
 
 // A stretch of samples [first, last] along the line.
@@ -110,16 +123,17 @@ void r2vKeepLinesOnInk(VrDatabaseHandle* handle, TPicture* traced, TPicture* sca
     const double step = length / steps;
     inked.assign(std::size_t(steps) + 1, false);
     for (int i = 0; i <= steps; ++i) {
-      inked[std::size_t(i)] = Inked(pictures, {s.x + u.x * step * i, s.y + u.y * step * i}, u, reach);
+      inked[std::size_t(i)] = Inked(pictures, At(s, u, step * i), u, reach);
     }
     const Stretch part = PartOnInk(inked, step, gapLimit);
-    if (part.first == 0 && part.last == steps) continue;
+    const Point a = part.first == 0 ? s : At(s, u, step * part.first);
+    const Point b = part.last == steps ? e : At(s, u, step * part.last);
+    const Point from = Within(traced, a), to = Within(traced, b);
+    if (from.x == s.x && from.y == s.y && to.x == e.x && to.y == e.y) continue;
     if (part.first > part.last || (part.last - part.first) * step < std::max(1.0, pen)) {
       line->style_mark = kR2vHiddenMark;
       continue;
     }
-    const Point from{s.x + u.x * step * part.first, s.y + u.y * step * part.first};
-    const Point to{s.x + u.x * step * part.last, s.y + u.y * step * part.last};
     r2vMoveLineEnd(line, true, from.x * kUnit, from.y * kUnit);
     r2vMoveLineEnd(line, false, to.x * kUnit, to.y * kUnit);
   }

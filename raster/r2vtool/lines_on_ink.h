@@ -11,8 +11,8 @@
 // white paper move back to the last point on ink, and a white stretch inside the line stays only
 // where the joining passes bridge a gap (at most gapLimit pixels, with ink on both sides at least
 // twice as long); otherwise the line keeps its longest part on ink. A line left shorter than its
-// pen is no longer handed out, and its pixels stay in the picture. Lines with a line style run
-// over their gaps by design and stay as they are. Records in 1/1024 px; the pictures are only
-// read.
+// pen is no longer handed out, and its pixels stay in the picture; beyond the picture's pixels
+// there is no ink, and an end left there moves into it. Lines with a line style run over their
+// gaps by design and stay as they are. Records in 1/1024 px; the pictures are only read.
 void r2vKeepLinesOnInk(VrDatabaseHandle* handle, TPicture* traced, TPicture* scanned,
                        int gapLimit);

@@ -554,7 +554,9 @@ constexpr double kAlong = 1.2;
 inline bool RunsAlong(const Entity& e, const Stroke& s) {
   if (e.kind != 1) return false;
   const double dx = s.x1 - s.x0, dy = s.y1 - s.y0, length = std::hypot(dx, dy);
-  auto off = [&](double x, double y) { return std::fabs((x - s.x0) * dy - (y - s.y0) * dx) / length; };
+  auto off = [&](double x, double y) {
+    return std::fabs((x - s.x0) * dy - (y - s.y0) * dx) / length;
+  };
   return off(e.v[0], e.v[1]) <= kAlong && off(e.v[2], e.v[3]) <= kAlong &&
          std::hypot(e.v[2] - e.v[0], e.v[3] - e.v[1]) >= s.width;
 }

@@ -668,17 +668,43 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Close parallel lines: pairs of widths 1 to 4 px, 1 to 5 px apart, in six directions, on one
-// page. A pair is found when each of its lines has a line of its own lying along it over most of
-// its length; a line is erased without its entity when the erasing footprint of the entities
-// takes more than 2 of its pixels and none of them runs along it. Pairs 1 px apart at a slant
-// touch at their pixels' corners and are one stroke on the pixels: counted apart.
+// Close parallel lines: pairs of widths 1 to 4 px, 1 to 5 px apart, in six directions, on one page
+// or a page each. A pair is found when each of its lines has a line of its own lying along it over
+// most of its length; a line is erased without its entity when the erasing footprint of the
+// entities takes more than 2 of its pixels and none of them runs along it. Pairs 1 px apart at a
+// slant touch at their pixels' corners and are one stroke on the pixels: counted apart.
 struct PairScore {
   int pairs = 0, found = 0, touching = 0, touchingFound = 0;
   int lines = 0, erasedWithout = 0, touchingLines = 0, touchingErased = 0;
 };
 
-PairScore ScorePairs(double dpi, bool rough) {
+// How one conversion did on its pairs.
+void ScoreConvertedPairs(const Erasure& e, const std::vector<std::pair<Stroke, Stroke>>& pairs,
+                         double length, PairScore& score) {
+  for (const auto& [a, b] : pairs) {
+    const double gap = std::hypot(b.x0 - a.x0, b.y0 - a.y0) - a.width;
+    const bool axis = std::fabs(a.x0 - a.x1) < 1e-6 || std::fabs(a.y0 - a.y1) < 1e-6;
+    const bool touching = gap < 1.5 && !axis;
+    bool both = true;
+    for (const Stroke* s : {&a, &b}) {
+      double longest = 0;
+      for (const Entity& en : e.conversion.entities) {
+        if (!RunsAlong(en, *s)) continue;
+        longest = std::max(longest, std::hypot(en.v[2] - en.v[0], en.v[3] - en.v[1]));
+      }
+      both = both && longest >= 0.8 * length;
+      const bool erased = ErasedWithoutEntity(e, {*s}) > 2;
+      (touching ? score.touchingLines : score.lines) += 1;
+      (touching ? score.touchingErased : score.erasedWithout) += erased;
+    }
+    (touching ? score.touching : score.pairs) += 1;
+    (touching ? score.touchingFound : score.found) += both;
+  }
+}
+
+// alone: each pair on a page of its own, as on a drawing of double rules only (among other
+// figures the gaps are too few for the edges to count as ragged).
+PairScore ScorePairs(double dpi, bool rough, bool alone) {
   constexpr double kCell = 180, kLength = 140;
   Figure figure;
   std::vector<std::pair<Stroke, Stroke>> pairs;
@@ -686,7 +712,8 @@ PairScore ScorePairs(double dpi, bool rough) {
   for (const double width : {1.0, 2.0, 3.0, 4.0}) {
     for (const double gap : {1.0, 2.0, 3.0, 4.0, 5.0}) {
       for (const int degrees : {0, 17, 45, 80, 90, 135}) {
-        const double cx = (cell % 12 + 0.5) * kCell + 0.25, cy = (cell / 12 + 0.5) * kCell + 0.25;
+        const double cx = alone ? kCell / 2 + 0.25 : (cell % 12 + 0.5) * kCell + 0.25;
+        const double cy = alone ? kCell / 2 + 0.25 : (cell / 12 + 0.5) * kCell + 0.25;
         ++cell;
         const double a = degrees * kPi / 180, ux = std::cos(a), uy = -std::sin(a);
         const double off = (width + gap) / 2, h = kLength / 2;
@@ -700,27 +727,21 @@ PairScore ScorePairs(double dpi, bool rough) {
       }
     }
   }
-  const BitPicture clean = Render(figure, int(12 * kCell), int((cell + 11) / 12 * kCell));
-  const Erasure e = ConvertAndErase(rough ? RaggedEdges(clean, unsigned(dpi) + 7) : clean, dpi);
   PairScore score;
-  for (const auto& [a, b] : pairs) {
-    const double gap = std::hypot(b.x0 - a.x0, b.y0 - a.y0) - a.width;
-    const bool axis = std::fabs(a.x0 - a.x1) < 1e-6 || std::fabs(a.y0 - a.y1) < 1e-6;
-    const bool touching = gap < 1.5 && !axis;
-    bool both = true;
-    for (const Stroke* s : {&a, &b}) {
-      double longest = 0;
-      for (const Entity& en : e.conversion.entities) {
-        if (!RunsAlong(en, *s)) continue;
-        longest = std::max(longest, std::hypot(en.v[2] - en.v[0], en.v[3] - en.v[1]));
-      }
-      both = both && longest >= 0.8 * kLength;
-      const bool erased = ErasedWithoutEntity(e, {*s}) > 2;
-      (touching ? score.touchingLines : score.lines) += 1;
-      (touching ? score.touchingErased : score.erasedWithout) += erased;
-    }
-    (touching ? score.touching : score.pairs) += 1;
-    (touching ? score.touchingFound : score.found) += both;
+  auto convert = [&](const Figure& f, int columns, int rows,
+                     const std::vector<std::pair<Stroke, Stroke>>& scored, unsigned seed) {
+    const BitPicture clean = Render(f, columns, rows);
+    const Erasure e = ConvertAndErase(rough ? RaggedEdges(clean, seed) : clean, dpi);
+    ScoreConvertedPairs(e, scored, kLength, score);
+  };
+  if (!alone) {
+    convert(figure, int(12 * kCell), int((cell + 11) / 12 * kCell), pairs, unsigned(dpi) + 7);
+    return score;
+  }
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    Figure one;
+    one.strokes = {pairs[i].first, pairs[i].second};
+    convert(one, int(kCell), int(kCell), {pairs[i]}, unsigned(dpi + i));
   }
   return score;
 }
@@ -798,8 +819,10 @@ int main() {
                      : "Clean sheet at 600 dpi, pens up to 12 px",
                ScoreSheet(fine, c.entities, page), rough);
   }
-  PrintPairs("Close parallel lines, clean, 300 dpi", ScorePairs(300, false));
-  PrintPairs("Close parallel lines, ragged, 300 dpi", ScorePairs(300, true));
+  PrintPairs("Close parallel lines among others, clean, 300 dpi", ScorePairs(300, false, false));
+  PrintPairs("Close parallel lines among others, ragged, 300 dpi", ScorePairs(300, true, false));
+  PrintPairs("Close parallel lines, a pair a page, clean, 300 dpi", ScorePairs(300, false, true));
+  PrintPairs("Close parallel lines, a pair a page, ragged, 300 dpi", ScorePairs(300, true, true));
 
   double best = first.seconds, bestCpu = first.cpuSeconds;
   EsizeRound round{};

@@ -10,10 +10,14 @@
 // kind, given to no other truth, lies within 2 px of it (centre-line across, ends within 2 px plus
 // half the pen along, for arcs and circles centre and radius within 2 px); pieces per true stroke
 // count the entities lying along it; a false alarm is an entity with less than half its length
-// within 2 px of any inked figure; a junction is whole when all its members were found. Every
-// measure is printed beside its goal. The shared E-size page is converted with the same settings
-// and timed (goal under 2 s): first before anything else, as the first conversion of a session
-// finds no memory of an earlier one to reuse, and last three times more.
+// within 2 px of any inked figure; a junction is whole when all its members were found; an entity
+// lies over white paper when part of its centre-line is farther than half its pen and a pixel from
+// every black pixel. The same drawing is scored apart at 600 dpi with every pen 1.2 times as wide
+// (lines up to 12 px), and close parallel lines are scored with the erasing footprint of the
+// entities (see ScorePairs). Every measure is printed beside its goal. The shared E-size page is
+// converted with the same settings and timed (goal under 2 s): first before anything else, as the
+// first conversion of a session finds no memory of an earlier one to reuse, and last three times
+// more.
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -63,6 +67,7 @@ struct Junction {
 
 struct Sheet {
   double dpi, scale;
+  double pen = 1;  // every pen's width is multiplied by this
   int columns = 0, rows = 0;
   Figure figure;
   std::vector<Truth> truths;
@@ -87,6 +92,7 @@ struct Sheet {
     cursorY += 20;
   }
   int Line(double x0, double y0, double x1, double y1, double width) {
+    width *= pen;
     const Stroke s{x0, y0, x1, y1, width};
     figure.strokes.push_back(s);
     Truth t;
@@ -97,6 +103,7 @@ struct Sheet {
   }
   // Counter-clockwise (y up) from a0 through sweep, degrees.
   int Arc(double cx, double cy, double radius, double a0, double sweep, double width) {
+    width *= pen;
     const ArcStroke a{cx, cy, radius, a0 * kPi / 180, (a0 + sweep) * kPi / 180, width};
     figure.arcs.push_back(a);
     Truth t;
@@ -106,6 +113,7 @@ struct Sheet {
     return int(truths.size()) - 1;
   }
   void Circle(double cx, double cy, double radius, double width) {
+    width *= pen;
     figure.rings.push_back({cx, cy, radius, width});
     Truth t;
     t.kind = kCircle;
@@ -132,6 +140,7 @@ struct Sheet {
     truths.push_back(t);
   }
   void Dashed(double x0, double y0, double angle, int n, double dash, double gap, double width) {
+    width *= pen;
     const double ux = std::cos(angle * kPi / 180), uy = -std::sin(angle * kPi / 180);
     for (int i = 0; i < n; ++i) {
       const double from = i * (dash + gap), to = from + dash;
@@ -146,9 +155,10 @@ struct Sheet {
   }
 };
 
-Sheet MakeSheet(double dpi) {
+Sheet MakeSheet(double dpi, double pen = 1) {
   Sheet s;
   s.dpi = dpi;
+  s.pen = pen;
   s.scale = dpi / 300;
   const double k = s.scale;
   s.pageWidth = std::round(3600 * k);
@@ -448,12 +458,13 @@ double MatchError(const Truth& t, const Entity& e) {
 struct Score {
   int truths[6] = {}, found[6] = {};
   int strokes = 0, strokesWithPieces = 0, pieces = 0;
-  int entities = 0, falseAlarms = 0, duplicates = 0;
+  int entities = 0, falseAlarms = 0, duplicates = 0, overWhite = 0;
   int junctions[kJunctionTypes][2] = {}, whole[kJunctionTypes][2] = {};
   void Add(const Score& o) {
     for (int k = 0; k < 6; ++k) truths[k] += o.truths[k], found[k] += o.found[k];
     strokes += o.strokes, strokesWithPieces += o.strokesWithPieces, pieces += o.pieces;
     entities += o.entities, falseAlarms += o.falseAlarms, duplicates += o.duplicates;
+    overWhite += o.overWhite;
     for (int j = 0; j < kJunctionTypes; ++j) {
       for (int e = 0; e < 2; ++e) junctions[j][e] += o.junctions[j][e], whole[j][e] += o.whole[j][e];
     }
@@ -513,8 +524,17 @@ void ListBrokenJunction(const Junction& j, const std::vector<Truth>& truths,
   }
 }
 
-Score ScoreSheet(Sheet& sheet, const std::vector<Entity>& entities) {
+Score ScoreSheet(Sheet& sheet, const std::vector<Entity>& entities, const BitPicture& page) {
   Score score;
+  for (const Entity& e : entities) {
+    const double white = LongestOverWhite(e, page);
+    if (white <= 1) continue;
+    ++score.overWhite;
+    if (std::getenv("JOV_FIDELITY_MISSES") == nullptr) continue;
+    std::printf("over white paper for %.1f px: [%d", white, e.kind);
+    for (const double v : e.v) std::printf(" %.1f", v);
+    std::printf("]\n");
+  }
   std::vector<Truth>& truths = sheet.truths;
   // One-to-one: every (truth, entity) pair within the tolerance, best first.
   struct Pair {
@@ -629,6 +649,8 @@ void PrintScore(const char* title, const Score& s, bool ragged) {
               s.FalseAlarmPercent(), s.FalseAlarmPercent() < 2 ? "met" : "NOT MET", s.falseAlarms,
               s.entities);
   std::printf("  lines lying over another line              %5d\n", s.duplicates);
+  std::printf("  entities with a part over white paper      %5d     goal 0        %s\n",
+              s.overWhite, s.overWhite == 0 ? "met" : "NOT MET");
   for (int j = 0; j < kJunctionTypes; ++j) {
     for (const int equal : {1, 0}) {
       const bool goalHere = equal && (j == kT || j == kX);
@@ -644,6 +666,96 @@ void PrintScore(const char* title, const Score& s, bool ragged) {
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Close parallel lines: pairs of widths 1 to 4 px, 1 to 5 px apart, in six directions, on one page
+// or a page each. A pair is found when each of its lines has a line of its own lying along it over
+// most of its length; a line is erased without its entity when the erasing footprint of the
+// entities takes more than 2 of its pixels and none of them runs along it. Pairs 1 px apart at a
+// slant touch at their pixels' corners and are one stroke on the pixels: counted apart.
+struct PairScore {
+  int pairs = 0, found = 0, touching = 0, touchingFound = 0;
+  int lines = 0, erasedWithout = 0, touchingLines = 0, touchingErased = 0;
+};
+
+// How one conversion did on its pairs.
+void ScoreConvertedPairs(const Erasure& e, const std::vector<std::pair<Stroke, Stroke>>& pairs,
+                         double length, PairScore& score) {
+  for (const auto& [a, b] : pairs) {
+    const double gap = std::hypot(b.x0 - a.x0, b.y0 - a.y0) - a.width;
+    const bool axis = std::fabs(a.x0 - a.x1) < 1e-6 || std::fabs(a.y0 - a.y1) < 1e-6;
+    const bool touching = gap < 1.5 && !axis;
+    bool both = true;
+    for (const Stroke* s : {&a, &b}) {
+      double longest = 0;
+      for (const Entity& en : e.conversion.entities) {
+        if (!RunsAlong(en, *s)) continue;
+        longest = std::max(longest, std::hypot(en.v[2] - en.v[0], en.v[3] - en.v[1]));
+      }
+      both = both && longest >= 0.8 * length;
+      const bool erased = ErasedWithoutEntity(e, {*s}) > 2;
+      (touching ? score.touchingLines : score.lines) += 1;
+      (touching ? score.touchingErased : score.erasedWithout) += erased;
+    }
+    (touching ? score.touching : score.pairs) += 1;
+    (touching ? score.touchingFound : score.found) += both;
+  }
+}
+
+// alone: each pair on a page of its own, as on a drawing of double rules only (among other
+// figures the gaps are too few for the edges to count as ragged).
+PairScore ScorePairs(double dpi, bool rough, bool alone) {
+  constexpr double kCell = 180, kLength = 140;
+  Figure figure;
+  std::vector<std::pair<Stroke, Stroke>> pairs;
+  int cell = 0;
+  for (const double width : {1.0, 2.0, 3.0, 4.0}) {
+    for (const double gap : {1.0, 2.0, 3.0, 4.0, 5.0}) {
+      for (const int degrees : {0, 17, 45, 80, 90, 135}) {
+        const double cx = alone ? kCell / 2 + 0.25 : (cell % 12 + 0.5) * kCell + 0.25;
+        const double cy = alone ? kCell / 2 + 0.25 : (cell / 12 + 0.5) * kCell + 0.25;
+        ++cell;
+        const double a = degrees * kPi / 180, ux = std::cos(a), uy = -std::sin(a);
+        const double off = (width + gap) / 2, h = kLength / 2;
+        Stroke side[2];
+        for (const int k : {0, 1}) {
+          const double x = cx - (k ? -off : off) * uy, y = cy + (k ? -off : off) * ux;
+          side[k] = {x - h * ux, y - h * uy, x + h * ux, y + h * uy, width};
+          figure.strokes.push_back(side[k]);
+        }
+        pairs.emplace_back(side[0], side[1]);
+      }
+    }
+  }
+  PairScore score;
+  auto convert = [&](const Figure& f, int columns, int rows,
+                     const std::vector<std::pair<Stroke, Stroke>>& scored, unsigned seed) {
+    const BitPicture clean = Render(f, columns, rows);
+    const Erasure e = ConvertAndErase(rough ? RaggedEdges(clean, seed) : clean, dpi);
+    ScoreConvertedPairs(e, scored, kLength, score);
+  };
+  if (!alone) {
+    convert(figure, int(12 * kCell), int((cell + 11) / 12 * kCell), pairs, unsigned(dpi) + 7);
+    return score;
+  }
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    Figure one;
+    one.strokes = {pairs[i].first, pairs[i].second};
+    convert(one, int(kCell), int(kCell), {pairs[i]}, unsigned(dpi + i));
+  }
+  return score;
+}
+
+void PrintPairs(const char* title, const PairScore& s) {
+  std::printf("\n%s\n", title);
+  std::printf("  pairs with both lines found         %4d of %4d  %5.1f %%\n", s.found, s.pairs,
+              s.pairs ? 100.0 * s.found / s.pairs : 0);
+  std::printf("  lines erased without their entity  %4d of %4d          goal 0  %s\n",
+              s.erasedWithout, s.lines, s.erasedWithout == 0 ? "met" : "NOT MET");
+  std::printf("  touching pairs (1 px at a slant)    %4d of %4d  %5.1f %%, lines erased without "
+              "their entity %d of %d\n",
+              s.touchingFound, s.touching, s.touching ? 100.0 * s.touchingFound / s.touching : 0,
+              s.touchingErased, s.touchingLines);
 }
 
 int EntityCount = 0;
@@ -686,7 +798,7 @@ int main() {
       const auto start = std::chrono::steady_clock::now();
       const Conversion c = Convert(page, dpi, options);
       const double seconds = SecondsSince(start);
-      const Score s = ScoreSheet(sheet, c.entities);
+      const Score s = ScoreSheet(sheet, c.entities, page);
       (rough ? ragged : clean).Add(s);
       std::printf("%s sheet at %.0f dpi (%d x %d px): %zu entities in %.2f s, answer %d, "
                   "found %.1f %%, %.2f per stroke, false alarms %.2f %%\n",
@@ -696,6 +808,21 @@ int main() {
   }
   PrintScore("Clean sheets (200, 300, 400 dpi)", clean, false);
   PrintScore("Ragged sheets (200, 300, 400 dpi)", ragged, true);
+
+  // The same drawing at 600 dpi with every pen 1.2 times as wide: lines of 1.2 to 12 px.
+  Sheet fine = MakeSheet(600, 1.2);
+  const BitPicture finePixels = Render(fine.figure, fine.columns, fine.rows);
+  for (const bool rough : {false, true}) {
+    const BitPicture page = rough ? RaggedEdges(finePixels, 600) : finePixels;
+    const Conversion c = Convert(page, 600, options);
+    PrintScore(rough ? "Ragged sheet at 600 dpi, pens up to 12 px"
+                     : "Clean sheet at 600 dpi, pens up to 12 px",
+               ScoreSheet(fine, c.entities, page), rough);
+  }
+  PrintPairs("Close parallel lines among others, clean, 300 dpi", ScorePairs(300, false, false));
+  PrintPairs("Close parallel lines among others, ragged, 300 dpi", ScorePairs(300, true, false));
+  PrintPairs("Close parallel lines, a pair a page, clean, 300 dpi", ScorePairs(300, false, true));
+  PrintPairs("Close parallel lines, a pair a page, ragged, 300 dpi", ScorePairs(300, true, true));
 
   double best = first.seconds, bestCpu = first.cpuSeconds;
   EsizeRound round{};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "raster/picture/pixel_access.h"
@@ -134,6 +135,56 @@ void FillRow(const BitRows& source, int y, int words, EdgeRules rules, std::uint
   }
 }
 
+// The most pixels a fill across a cut or into a notch takes in one piece: a cut two pixels long
+// across a stroke three pixels wide, or a few notches side by side.
+constexpr long kLargestFill = 8;
+
+// Pixels the fill made black, in 8-connected pieces: a piece larger than a cut fills the white
+// gap between two strokes running side by side (double borders, rails, close rules), which would
+// merge them into one, and goes back to white. Answers how many pixels went back.
+long KeepChannelsOpen(const BitRows& pixels, BitRows& filled, int width, int height) {
+  auto added = [&](int x, int y) {
+    if (x < 0 || y < 0 || x >= width || y >= height) return false;
+    const int k = x >> 5;
+    const std::uint32_t bit = std::uint32_t(1) << (31 - (x & 31));
+    return (filled.Row(y)[k] & ~pixels.Row(y)[k] & bit) != 0;
+  };
+  auto clear = [&](int x, int y) {
+    filled.Row(y)[x >> 5] &= ~(std::uint32_t(1) << (31 - (x & 31)));
+  };
+  BitRows seen(width, height);
+  std::vector<std::pair<int, int>> piece;
+  long reopened = 0;
+  const int words = (width + 31) / 32;
+  for (int y = 0; y < height; ++y) {
+    for (int k = 0; k < words; ++k) {
+      for (std::uint32_t fresh = filled.Row(y)[k] & ~pixels.Row(y)[k] & ~seen.Row(y)[k];
+           fresh != 0; fresh &= fresh - 1) {
+        const int x = 32 * k + 31 - std::countr_zero(fresh);
+        if (x >= width || (seen.Row(y)[k] >> (31 - (x & 31)) & 1) != 0) continue;
+        piece.assign(1, {x, y});
+        seen.Row(y)[k] |= std::uint32_t(1) << (31 - (x & 31));
+        for (std::size_t i = 0; i < piece.size(); ++i) {
+          const auto [px, py] = piece[i];
+          for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+            const int qx = px + dx, qy = py + dy;
+            if (!added(qx, qy)) continue;
+            std::uint32_t& word = seen.Row(qy)[qx >> 5];
+            const std::uint32_t bit = std::uint32_t(1) << (31 - (qx & 31));
+            if ((word & bit) != 0) continue;
+            word |= bit;
+            piece.push_back({qx, qy});
+          }
+        }
+        if (long(piece.size()) <= kLargestFill) continue;
+        for (const auto& [px, py] : piece) clear(px, py);
+        reopened += long(piece.size());
+      }
+    }
+  }
+  return reopened;
+}
+
 int Pixel(const BitRows& rows, int x, int y) {
   const std::uint32_t* row = rows.Row(y);
   const int k = x >> 5;  // x may be -1: the white word before the row
@@ -201,6 +252,14 @@ EdgeSmoothing MeasureRaggedEdges(TPicture* picture, EdgeRules rules) {
   // Then a pixel of the filled picture with at most one black pixel beside it is cleared.
   BitRows filled(width, height);
   for (int y = 0; y < height; ++y) FillRow(pixels, y, words, rules, filled.Row(y));
+  if (rules == EdgeRules::kKeepStrokes) {
+    const long channel = KeepChannelsOpen(pixels, filled, width, height);
+    // A picture whose only notches were the gaps between close strokes has clean edges.
+    if (double(notches - channel) < kRaggedNotches * double(edges)) {
+      smoothing.ragged = false;
+      return smoothing;
+    }
+  }
   for (int y = 0; y < height; ++y) {
     const std::uint32_t* up = filled.Row(y - 1);
     const std::uint32_t* row = filled.Row(y);

@@ -26,7 +26,10 @@ struct EdgeSmoothing {
 
 // kKeepStrokes keeps a cleared pixel that joins black pixels around it which would otherwise fall
 // apart (the slanted stretches of strokes one pixel wide), and fills cuts two pixels long along a
-// row or a column too; kText clears such a pixel and leaves such cuts.
+// row or a column too; kText clears such a pixel and leaves such cuts. kKeepStrokes also leaves
+// open the white gap between two strokes running side by side a pixel or two apart (a piece of
+// the fill larger than a cut), and does not count such gaps as notches: filled, the two strokes
+// would be traced as one.
 enum class EdgeRules { kText, kKeepStrokes };
 
 // Measures the picture's edges and lists the smoothing's changes; the picture is only read.

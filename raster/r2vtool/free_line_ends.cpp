@@ -1,7 +1,6 @@
 #include "raster/r2vtool/free_line_ends.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -30,10 +29,19 @@ constexpr int kLongestCut = 4;
 constexpr int kLongestEndPiece = 6;
 constexpr int kClearBeyond = 6;
 // Steps a way may run over black pixels into another stroke: a stem meeting a bar at 20 degrees
-// runs alongside it, merged with it, for up to 18 px.
+// runs alongside it, merged with it, for two pens over the sine of the angle (18 px for pens of
+// 3 px), and a few steps more inside the bar; at least 24 steps.
 constexpr int kLongestRunIn = 24;
-constexpr int kLongestWalk =
-    std::max(kLongestRunIn, kLongestOwnRun + kLongestCut + kLongestEndPiece + kClearBeyond);
+constexpr double kLeastRunInSine = 0.34;
+constexpr int kRunInBeyond = 6;
+constexpr int kLongestThinWalk = kLongestOwnRun + kLongestCut + kLongestEndPiece + kClearBeyond;
+
+// The steps an end of a line with the pen (pixels) walks at the most.
+int LongestWalk(double pen) {
+  const int runIn =
+      std::max(kLongestRunIn, int(std::ceil(2 * pen / kLeastRunInSine)) + kRunInBeyond);
+  return std::max(runIn, kLongestThinWalk);
+}
 // The least slant (sine) at which a way crosses the stroke it runs into: 10 degrees.
 constexpr double kLeastCrossingSine = 0.17;
 // The least gain worth moving an end for, pixels.
@@ -153,11 +161,11 @@ struct WayPixel {
 };
 
 // The black pixels of either picture on the way from `end` along u.
-void WayPixels(const Pictures& pictures, Point end, Point u, std::vector<std::int32_t>& runs,
-               std::vector<WayPixel>& way) {
+void WayPixels(const Pictures& pictures, Point end, Point u, int walk,
+               std::vector<std::int32_t>& runs, std::vector<WayPixel>& way) {
   way.clear();
   const Point n{-u.y, u.x};
-  const double far = kLongestWalk + 0.5;
+  const double far = walk + 0.5;
   double left = end.x, right = end.x, top = end.y, bottom = end.y;
   for (const double t : {0.0, far}) {
     for (const double c : {-kAcross, kAcross}) {
@@ -183,7 +191,7 @@ void WayPixels(const Pictures& pictures, Point end, Point u, std::vector<std::in
           const double dx = x - end.x, dy = y - end.y;
           const double along = dx * u.x + dy * u.y, across = dx * n.x + dy * n.y;
           const long step = std::lround(along);
-          if (std::fabs(across) > kAcross || step < 1 || step > kLongestWalk) continue;
+          if (std::fabs(across) > kAcross || step < 1 || step > walk) continue;
           way.push_back({{double(x), double(y)}, int(step), along});
         }
       }
@@ -214,7 +222,7 @@ Meeting MeetingOnTheWay(const InkIndex& ink, const VrRecord* line, std::vector<W
 // Whether the way up to (not including) step k is black but for one or two cuts of together at
 // most one step more than kLongestCut (a ragged stroke is often cut twice beside a narrow
 // junction); single white steps are the gaps between the pixels of a slant.
-bool BlackUpTo(const std::array<bool, kLongestWalk + 1>& black, int k) {
+bool BlackUpTo(const std::vector<char>& black, int k) {
   int cuts = 0, white = 0, cutWhite = 0;
   for (int t = 1; t < k; ++t) {
     if (!black[std::size_t(t)]) {
@@ -253,7 +261,7 @@ bool CrossingAhead(const VrRecord* other, Point end, Point u, int step, Point* a
 
 // How far, whole pixels, a free end of a thin line may walk on over its own pixels and a cut to
 // a small end piece; 0 when it may not.
-int Reach(const std::array<bool, kLongestWalk + 1>& black) {
+int Reach(const std::vector<char>& black) {
   int own = 0;
   while (own < kLongestOwnRun && black[std::size_t(own + 1)]) ++own;
   if (own == kLongestOwnRun) return 0;  // the stroke runs on: not an end the walk can place
@@ -458,6 +466,8 @@ void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* 
   std::vector<Move> moves;
   std::vector<std::int32_t> runs;
   std::vector<WayPixel> way;
+  std::vector<char> black;
+  std::vector<double> farthest;
   for (VrRecord* line : lines) {
     const VrLinkBody& l = line->link;
     const Point s{l.start_x / kUnit, l.start_y / kUnit}, e{l.end_x / kUnit, l.end_y / kUnit};
@@ -468,12 +478,13 @@ void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* 
     // pixel: half a pixel square's extent along the way beyond that pixel's centre.
     const double inside =
         std::max(0.0, line->width / 10.0 - (std::fabs(u.x) + std::fabs(u.y)) / 2);
+    const int walk = LongestWalk(line->width / 5.0);
     for (const bool atStart : {true, false}) {
       const Point end = atStart ? s : e;
       const Point out = atStart ? Point{-u.x, -u.y} : u;
-      WayPixels(pictures, end, out, runs, way);
-      std::array<bool, kLongestWalk + 1> black{};
-      std::array<double, kLongestWalk + 1> farthest{};
+      WayPixels(pictures, end, out, walk, runs, way);
+      black.assign(std::size_t(walk) + 1, 0);
+      farthest.assign(std::size_t(walk) + 1, 0.0);
       for (const WayPixel& p : way) {
         black[std::size_t(p.step)] = true;
         farthest[std::size_t(p.step)] = std::max(farthest[std::size_t(p.step)], p.along);

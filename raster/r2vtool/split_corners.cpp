@@ -13,13 +13,24 @@
 namespace {
 
 constexpr double kUnit = 1024;
-// Longest chord of a bend taken for a split corner: a quarter fillet of radius 10 px spans 14 px.
+// Longest chord of a bend taken for a split corner: a quarter fillet of radius 10 px spans 14 px;
+// the junction a line ending beside the corner makes spans about its pen, so with wide pens the
+// bend may reach two pens.
 constexpr double kLongestBend = 10 * kUnit;
-// How near a side's end the bend's end must lie: a pen's width and 1.5 px, at most 6 px; and
-// how far from the side's line: half a pen and 1 px.
+constexpr double kBendPens = 2;
+// How near a side's end the bend's end must lie: a pen's width and 1.5 px, at most 6 px or one
+// and a half pens; and how far from the side's line: half a pen and 1 px.
 constexpr double kEndSlack = 1.5 * kUnit;
 constexpr double kLongestEndReach = 6 * kUnit;
+constexpr double kEndReachPens = 1.5;
 constexpr double kLineSlack = 1 * kUnit;
+
+double PenOf(const VrRecord* r) { return r->width * kUnit / 5; }
+double EndReach(const VrRecord* side) {
+  const double pen = PenOf(side);
+  return std::min(pen + kEndSlack, std::max(kLongestEndReach, kEndReachPens * pen));
+}
+
 // The sides' directions within 10 degrees of a right angle.
 constexpr double kLargestCosine = 0.1736;
 
@@ -37,6 +48,7 @@ using Side = R2vLineEnd;
 // Line ends by cells of the longest end reach's size, so that a point's neighbours are in nine cells.
 class EndIndex {
  public:
+  explicit EndIndex(double cell) : cell_(cell) {}
   void Add(VrRecord* line) {
     cells_[Key(StartOf(line), 0, 0)].push_back({line, true});
     cells_[Key(EndOf(line), 0, 0)].push_back({line, false});
@@ -52,8 +64,8 @@ class EndIndex {
         for (const Side& side : cell->second) {
           if (side.line == bend) continue;
           const EndPoint end = side.atStart ? StartOf(side.line) : EndOf(side.line);
-          const double pen = side.line->width * kUnit / 5;
-          if (Distance(end, p) > std::min(pen + kEndSlack, kLongestEndReach)) continue;
+          const double pen = PenOf(side.line);
+          if (Distance(end, p) > EndReach(side.line)) continue;
           const EndPoint s = StartOf(side.line), e = EndOf(side.line);
           const double length = Distance(s, e);
           if (length < least_length) continue;
@@ -66,9 +78,10 @@ class EndIndex {
   }
 
  private:
-  static std::int64_t Key(EndPoint p, int dx, int dy) {
-    return r2vCellKey(p.x, p.y, kLongestEndReach, dx, dy);
+  std::int64_t Key(EndPoint p, int dx, int dy) const {
+    return r2vCellKey(p.x, p.y, cell_, dx, dy);
   }
+  double cell_;
   std::unordered_map<std::int64_t, std::vector<Side>> cells_;
 };
 
@@ -93,17 +106,20 @@ bool JoinAtCorner(const Side& a, const Side& b, EndPoint p, EndPoint q, double c
 }  // namespace
 
 void r2vMeetAtSplitCorners(VrDatabaseHandle* handle) {
-  EndIndex ends;
-  std::vector<VrRecord*> bends;
+  std::vector<VrRecord*> sides, bends;
+  double cell = kLongestEndReach;
   vrStartRecordScan(handle, (1u << kVrLine) | (1u << kVrJoinedLine) | (1u << kVrArc) |
                                 (1u << kVrJoinedArc));
   while (VrRecord* r = vrNextRecord()) {
     if (r->style_mark == kR2vHiddenMark) continue;
     const bool straight = VrKind(r) == kVrLine || VrKind(r) == kVrJoinedLine;
-    if (straight) ends.Add(r);
-    if (Distance(StartOf(r), EndOf(r)) < kLongestBend) bends.push_back(r);
+    if (straight) sides.push_back(r), cell = std::max(cell, EndReach(r));
+    if (Distance(StartOf(r), EndOf(r)) < std::max(kLongestBend, kBendPens * PenOf(r)))
+      bends.push_back(r);
   }
   vrEndRecordScan();
+  EndIndex ends(cell);
+  for (VrRecord* side : sides) ends.Add(side);
   std::vector<Side> first, second;
   for (VrRecord* bend : bends) {
     const EndPoint p = StartOf(bend), q = EndOf(bend);

@@ -7,7 +7,8 @@
 // A line ending a few pixels from an L corner (a hatch line at a box's corner) makes a junction
 // of its own there, so each side ends at a different junction and the few pixels between them
 // become a tiny arc or piece; the sides stop short of the corner. Where such a bend (chord under
-// 10 px, shorter than any fillet of radius 10 px) joins the ends of two sides at right angles
-// (within 10 degrees) whose intersection lies within the bend's chord of both its ends, the
-// sides run on to the intersection and the bend is no longer handed out. Records in 1/1024 px.
+// 10 px, shorter than any fillet of radius 10 px, or under two of its pens for wide pens) joins
+// the ends of two sides at right angles (within 10 degrees) whose intersection lies within the
+// bend's chord of both its ends, the sides run on to the intersection and the bend is no longer
+// handed out. Records in 1/1024 px.
 void r2vMeetAtSplitCorners(VrDatabaseHandle* handle);

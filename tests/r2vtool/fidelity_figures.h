@@ -18,6 +18,7 @@
 
 #include "raster/picture/geometry/geo_records.h"
 #include "raster/r2vtool/r2v_runs.h"
+#include "raster/rastedit/conversion_footprint.h"
 #include "raster/rastedit/rast_images.h"
 #include "tests/support/picture_model.h"
 
@@ -473,6 +474,124 @@ inline StrokeMatch MatchStroke(const Stroke& s, const std::vector<Entity>& entit
     reached = b;
   }
   return m;
+}
+
+// The longest stretch of a line's or an arc's centre-line (line-styled ones run over their gaps
+// by design and are left out) that lies farther than the pen's half width and a pixel from every
+// black pixel of the page: a stroke drawn over white paper. Pixels.
+inline double LongestOverWhite(const Entity& e, const BitPicture& page) {
+  if ((e.kind != 1 && e.kind != 2) || (e.flags & 16) != 0) return 0;
+  const std::vector<double>& v = e.v;
+  const double width = e.kind == 1 ? v[4] : v[7], reach = width / 2 + 1;
+  auto inked = [&](double px, double py) {
+    for (int y = int(std::floor(py - reach)); y <= int(std::ceil(py + reach)); ++y) {
+      for (int x = int(std::floor(px - reach)); x <= int(std::ceil(px + reach)); ++x) {
+        if (x < 0 || y < 0 || x >= int(page.columns) || y >= int(page.rows) || !page.at(x, y))
+          continue;
+        if (std::hypot(x + 0.5 - px, y + 0.5 - py) <= reach) return true;
+      }
+    }
+    return false;
+  };
+  double length = 0, a0 = 0, sweep = 0;
+  if (e.kind == 1) {
+    length = std::hypot(v[2] - v[0], v[3] - v[1]);
+  } else {
+    a0 = UpAngle(v[0], v[1], v[3], v[4]);
+    sweep = std::fmod(UpAngle(v[0], v[1], v[5], v[6]) - a0 + 4 * std::numbers::pi,
+                      2 * std::numbers::pi);
+    length = v[2] * sweep;
+  }
+  const int steps = std::max(1, int(std::ceil(length * 2)));
+  double longest = 0, white = 0;
+  for (int i = 0; i <= steps; ++i) {
+    const double t = double(i) / steps;
+    double x = 0, y = 0;
+    if (e.kind == 1) {
+      x = v[0] + (v[2] - v[0]) * t, y = v[1] + (v[3] - v[1]) * t;
+    } else {
+      x = v[0] + v[2] * std::cos(a0 + sweep * t), y = v[1] - v[2] * std::sin(a0 + sweep * t);
+    }
+    white = inked(x, y) ? 0 : white + (i > 0 ? length / steps : 0);
+    longest = std::max(longest, white);
+  }
+  return longest;
+}
+
+struct Erasure {
+  Conversion conversion;
+  BitPicture erased;  // the pixels the entities' footprint takes
+};
+
+// The CAD run with the erasing engine's footprint recording every entity handed out, and the
+// pixels its erasing takes (answer -1 when the footprint failed).
+inline Erasure ConvertAndErase(const BitPicture& pixels, double dpi) {
+  TPicture* picture = MakePicture(pixels);
+  rastSetImageDPI(picture, dpi, dpi);
+  Erasure e;
+  {
+    ConversionFootprint footprint(picture);
+    Collected().clear();
+    const RunOptions o = CommandSettings();
+    geoPolyline rectify{};
+    e.conversion.answer =
+        rastCadR2v(picture, 10.0, 0, 10.0, 0, 1, o.promoteAlignments,
+                   footprint.Record(CollectEntity), &rectify, o.junctionCleanup, 0,
+                   o.lineStyles, o.gapLimit);
+    e.conversion.entities = Collected();
+    TPicture* work = rastAllocRegisterImage(picture);
+    if (footprint.ReturnUnaccounted(picture, work) == 0) e.conversion.answer = -1;
+    rastFreeImage(work);
+  }
+  e.erased = ReadPixels(picture);
+  FreeTPicture(picture);
+  return e;
+}
+
+// A line entity whose centre-line runs along the stroke: both its ends within kAlong of the
+// stroke's axis, and at least a pen long.
+constexpr double kAlong = 1.2;
+inline bool RunsAlong(const Entity& e, const Stroke& s) {
+  if (e.kind != 1) return false;
+  const double dx = s.x1 - s.x0, dy = s.y1 - s.y0, length = std::hypot(dx, dy);
+  auto off = [&](double x, double y) {
+    return std::fabs((x - s.x0) * dy - (y - s.y0) * dx) / length;
+  };
+  return off(e.v[0], e.v[1]) <= kAlong && off(e.v[2], e.v[3]) <= kAlong &&
+         std::hypot(e.v[2] - e.v[0], e.v[3] - e.v[1]) >= s.width;
+}
+
+// Erased pixels of a stroke that lie in the footprint of no entity running along that stroke:
+// the stroke was taken with no entity of its own.
+inline int ErasedWithoutEntity(const Erasure& e, const std::vector<Stroke>& strokes) {
+  double left = e.erased.columns, top = e.erased.rows, right = 0, bottom = 0;
+  for (const Stroke& s : strokes) {
+    left = std::min({left, s.x0 - s.width, s.x1 - s.width});
+    right = std::max({right, s.x0 + s.width, s.x1 + s.width});
+    top = std::min({top, s.y0 - s.width, s.y1 - s.width});
+    bottom = std::max({bottom, s.y0 + s.width, s.y1 + s.width});
+  }
+  int orphans = 0;
+  for (int y = std::max(0, int(top)); y < std::min(int(e.erased.rows), int(bottom) + 1); ++y) {
+    for (int x = std::max(0, int(left)); x < std::min(int(e.erased.columns), int(right) + 1);
+         ++x) {
+      if (!e.erased.at(x, y)) continue;
+      const double px = x + 0.5, py = y + 0.5;
+      const Stroke* owner = nullptr;
+      for (const Stroke& s : strokes) {
+        if (DistanceToSegment(px, py, s.x0, s.y0, s.x1, s.y1) <= s.width / 2 + 0.5) owner = &s;
+      }
+      if (owner == nullptr) continue;
+      bool covered = false;
+      for (const Entity& en : e.conversion.entities) {
+        covered = covered || (RunsAlong(en, *owner) &&
+                              DistanceToSegment(px, py, en.v[0], en.v[1], en.v[2], en.v[3]) <=
+                                  en.v[4] / 2 + 1.5);
+      }
+      orphans += !covered;
+    }
+  }
+  return orphans;
 }
 
 }  // namespace fidelity

@@ -1,0 +1,56 @@
+// Two parallel lines a few pixels apart (double borders, rails, pipe walls, table rules) come out
+// as two entities, and erasing the converted raster takes no stroke that no entity runs along.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "tests/cr2vlib/cr2vlib_fixture.h"
+#include "tests/r2vtool/fidelity_figures.h"
+
+namespace r2vtool_close_parallels_test {
+
+namespace {
+
+using namespace fidelity;
+
+using CloseParallels = Cr2vTest;
+
+// Before the smoothing of ragged edges kept the gaps between close strokes open, it took a clean
+// picture with such gaps for a ragged one and filled them: a pair 1 px apart along the rows, or
+// 2 px apart at 17 or 80 degrees, came out as one wide line over both strokes.
+TEST_F(CloseParallels, ComeOutAsTwoLinesAndNeitherIsErasedWithoutItsOwn) {
+  for (const double width : {1.0, 2.0, 3.0, 4.0}) {
+    for (const double gap : {1.0, 2.0, 3.0, 5.0}) {
+      for (const int degrees : {0, 17, 45, 80, 90}) {
+        const double a = degrees * std::numbers::pi / 180, ux = std::cos(a), uy = -std::sin(a);
+        const double off = (width + gap) / 2;
+        std::vector<Stroke> strokes;
+        Figure f;
+        for (const double side : {-1.0, 1.0}) {
+          // A quarter pixel off the grid: at 0 and 90 degrees the gap is exactly `gap` pixels.
+          const double cx = 100.25 - side * off * uy, cy = 100.25 + side * off * ux;
+          strokes.push_back({cx - 70 * ux, cy - 70 * uy, cx + 70 * ux, cy + 70 * uy, width});
+          f.strokes.push_back(strokes.back());
+        }
+        const Erasure e = ConvertAndErase(Render(f, 200, 200), 300);
+        ASSERT_EQ(e.conversion.answer, 0);
+        // Lines 1 px apart at a slant touch at their pixels' corners: one stroke on the pixels.
+        if (gap < 2 && degrees % 90 != 0) continue;
+        EXPECT_LE(ErasedWithoutEntity(e, strokes), 2)
+            << "width " << width << ", gap " << gap << ", " << degrees << " degrees";
+        for (const Stroke& s : strokes) {
+          int along = 0;
+          for (const Entity& en : e.conversion.entities) along += RunsAlong(en, s);
+          EXPECT_GE(along, 1) << "width " << width << ", gap " << gap << ", " << degrees
+                              << " degrees";
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+}  // namespace r2vtool_close_parallels_test

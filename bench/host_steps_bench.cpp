@@ -1,6 +1,6 @@
 // The plug-in's steps as a user meets them: jovhost runs a script on a drawing that shows one
-// page (JACTIVE, JADESKEW, JSAVE of the image, JCONVRT of the whole page, the drawing saved as
-// DXF), each step next to one peer in the same run: libtiff decoding the page's Group 4 TIFF,
+// page (JACTIVE, JADESKEW, JSAVE of the image over its own file, JCONVRT of the whole page, the
+// drawing saved as DXF with the image), each step next to one peer in the same run: libtiff decoding the page's Group 4 TIFF,
 // Leptonica's pixDeskew, `potrace -b dxf` and a libtiff Group 4 write of the page. The pages are
 // the shared letter text page (300 dpi) and centred crops of the shared E-size drawing at 400 dpi
 // in the sheet sizes A to E (E the whole sheet), so that time can be set against pixels.
@@ -68,7 +68,7 @@ constexpr int kStepCount = 4;
 
 struct Prepared {
   PageSpec spec;
-  std::string folder, pbm, tiff, drawing;
+  std::string folder, pbm, tiff, image, drawing;  // tiff: the page as made; image: the drawing's
   packed_page::Page page;
   double pixels = 0, blackPercent = 0;
 };
@@ -123,7 +123,8 @@ Prepared Prepare(const PageSpec& spec, const packed_page::Page& esize,
   p.pixels = double(p.page.columns) * p.page.rows;
   p.blackPercent = BlackPercent(p.page);
   p.pbm = p.folder + "/page.pbm";
-  p.tiff = p.folder + "/page.tif";
+  p.tiff = p.folder + "/page_g4.tif";
+  p.image = p.folder + "/page.tif";
   p.drawing = p.folder + "/page.dxf";
   std::ofstream(p.drawing) << DrawingText("page.tif", p.page.columns, p.page.rows, spec.dpi);
   if (!packed_page::WritePbm(p.pbm, p.page) || !packed_page::WriteTiffG4(p.tiff, p.page, spec.dpi)) {
@@ -149,14 +150,14 @@ std::string Padding() {
 
 std::string Marker(const char* name) { return "@echo MARK " + std::string(name) + "\n" + Padding(); }
 
-std::string ScriptText(const Prepared& p, int round) {
+std::string ScriptText(const Prepared& p) {
   const double w = p.page.columns / p.spec.dpi + 1, h = p.page.rows / p.spec.dpi + 1;
   std::ostringstream s;
   s << "@open " << p.drawing << "\n" << Marker("open") << "JACTIVE\n" << Marker("JACTIVE")
     << "JADESKEW\n" << Marker("JADESKEW") << "@setvar FILEDIA 0\n@setvar CMDDIA 0\nJSAVE\n"
-    << p.folder << "/saved" << round << ".tif\n" << Marker("save")
+    << p.image << "\nY\n" << Marker("save")
     << "JCONVRT\n-1,-1\n" << w << "," << h << "\n\nL\nO\nN\nN\nN\nN\nN\n\n0\nN\n"
-    << Marker("JCONVRT") << "@save " << p.folder << "/vectors" << round << ".dxf\n"
+    << Marker("JCONVRT") << "@save " << p.folder << "/vectors.dxf\n"
     << Marker("end");
   return s.str();
 }
@@ -217,10 +218,12 @@ struct HostRun {
   bool ok = false;
 };
 
-HostRun RunHost(const Prepared& p, int round) {
+// One run of the script on a fresh copy of the page (the script saves the image over its file).
+HostRun RunHost(const Prepared& p) {
   HostRun run;
   const std::string script = p.folder + "/steps.jvs";
-  std::ofstream(script) << ScriptText(p, round);
+  std::ofstream(script) << ScriptText(p);
+  std::filesystem::copy_file(p.tiff, p.image, std::filesystem::copy_options::overwrite_existing);
   int out[2];
   if (pipe(out) != 0) return run;
   fcntl(out[0], F_SETPIPE_SZ, 4096);
@@ -250,10 +253,10 @@ HostRun RunHost(const Prepared& p, int round) {
       at[name] = ThreadSeconds(child);
       if (name == "open") run.openMiB = ResidentMiB(child);
       if (name == "JACTIVE") run.activeMiB = ResidentMiB(child);
-      if (name == "save") run.hashes["saved.tif"] = FileHash(p.folder + "/saved" + std::to_string(round) + ".tif");
+      if (name == "save") run.hashes["image saved"] = FileHash(p.image);
       if (name == "end") {
-        run.hashes["vectors.dxf"] = FileHash(p.folder + "/vectors" + std::to_string(round) + ".dxf");
-        run.hashes["image after JCONVRT"] = FileHash(p.folder + "/saved" + std::to_string(round) + ".tif");
+        run.hashes["vectors.dxf"] = FileHash(p.folder + "/vectors.dxf");
+        run.hashes["image after JCONVRT"] = FileHash(p.image);
       }
     }
   }
@@ -359,7 +362,7 @@ int main(int argc, char** argv) {
   for (int round = 0; round < rounds; ++round) {
     for (std::size_t i = 0; i < count; ++i) {
       const Prepared& p = pages[i];
-      const HostRun run = RunHost(p, round);
+      const HostRun run = RunHost(p);
       if (!run.ok) {
         failed = true;
         continue;

@@ -153,7 +153,7 @@ std::string Marker(const char* name) { return "@echo MARK " + std::string(name) 
 std::string ScriptText(const Prepared& p) {
   const double w = p.page.columns / p.spec.dpi + 1, h = p.page.rows / p.spec.dpi + 1;
   std::ostringstream s;
-  s << "@open " << p.drawing << "\n" << Marker("open") << "JACTIVE\n" << Marker("JACTIVE")
+  s << Marker("start") << "@open " << p.drawing << "\n" << Marker("open") << "JACTIVE\n" << Marker("JACTIVE")
     << "JADESKEW\n" << Marker("JADESKEW") << "@setvar FILEDIA 0\n@setvar CMDDIA 0\nJSAVE\n"
     << p.image << "\nY\n" << Marker("save")
     << "JCONVRT\n-1,-1\n" << w << "," << h << "\n\nL\nO\nN\nN\nN\nN\nN\n\n0\nN\n"
@@ -213,7 +213,7 @@ std::string FileHash(const std::string& path) {
 
 struct HostRun {
   double seconds[kStepCount] = {};
-  double openMiB = 0, activeMiB = 0;
+  double startMiB = 0, openMiB = 0, activeMiB = 0;
   std::map<std::string, std::string> hashes;
   bool ok = false;
 };
@@ -251,6 +251,7 @@ HostRun RunHost(const Prepared& p) {
       const std::string name = line.substr(7);
       AwaitStopped(child);
       at[name] = ThreadSeconds(child);
+      if (name == "start") run.startMiB = ResidentMiB(child);
       if (name == "open") run.openMiB = ResidentMiB(child);
       if (name == "JACTIVE") run.activeMiB = ResidentMiB(child);
       if (name == "save") run.hashes["image saved"] = FileHash(p.image);
@@ -264,7 +265,7 @@ HostRun RunHost(const Prepared& p) {
   int status = 0;
   waitpid(child, &status, 0);
   const char* bounds[] = {"open", "JACTIVE", "JADESKEW", "save", "JCONVRT"};
-  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && at.size() == 6;
+  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && at.size() == 7;
   for (int i = 0; i < kStepCount && run.ok; ++i) run.seconds[i] = at[bounds[i + 1]] - at[bounds[i]];
   if (!run.ok) std::fprintf(stderr, "jovhost failed on page %s (status %d)\n", p.spec.name.c_str(), status);
   return run;
@@ -354,7 +355,7 @@ int main(int argc, char** argv) {
 
   const std::size_t count = pages.size();
   std::vector<std::array<double, kStepCount>> ours(count), peer(count);
-  std::vector<double> openMiB(count, kInfinity), activeMiB(count, kInfinity);
+  std::vector<double> startMiB(count, kInfinity), openMiB(count, kInfinity), activeMiB(count, kInfinity);
   std::vector<HostRun> first(count);
   for (auto& row : ours) row.fill(kInfinity);
   for (auto& row : peer) row.fill(kInfinity);
@@ -376,6 +377,7 @@ int main(int argc, char** argv) {
         ours[i][s] = std::min(ours[i][s], run.seconds[s]);
         peer[i][s] = std::min(peer[i][s], theirs[s]);
       }
+      startMiB[i] = std::min(startMiB[i], run.startMiB);
       openMiB[i] = std::min(openMiB[i], run.openMiB);
       activeMiB[i] = std::min(activeMiB[i], run.activeMiB);
     }
@@ -395,12 +397,14 @@ int main(int argc, char** argv) {
                   ratio, kPeers[s]);
     }
   }
-  std::printf("\nMemory: resident MiB of jovhost with the drawing open, after JACTIVE, raw bitmap\n");
+  // The page held: what jovhost holds after JACTIVE beyond what it held before the drawing
+  // opened (the host's image and the engine's picture), against the raw bitmap.
+  std::printf("\nMemory: resident MiB of jovhost before the drawing opens, with it open, after JACTIVE\n");
   for (std::size_t i = 0; i < count; ++i) {
     const double raw = double(pages[i].page.packed.size()) / (1 << 20);
-    std::printf("%-7s open %7.1f  active %7.1f  raw %6.1f  active / raw %5.2f  (active - open) / raw %5.2f\n",
-                pages[i].spec.name.c_str(), openMiB[i], activeMiB[i], raw, activeMiB[i] / raw,
-                (activeMiB[i] - openMiB[i]) / raw);
+    std::printf("%-7s start %6.1f  open %7.1f  active %7.1f  raw %6.1f  held page (active - start) / raw %5.2f\n",
+                pages[i].spec.name.c_str(), startMiB[i], openMiB[i], activeMiB[i], raw,
+                (activeMiB[i] - startMiB[i]) / raw);
   }
   std::vector<double> pixels;
   std::vector<std::size_t> drawings;
@@ -427,7 +431,8 @@ int main(int argc, char** argv) {
                 Verdict(ours[i][3] / peer[i][3] <= 0.3));
     std::printf("  first JACTIVE on E %.2f x libtiff decode <= 1.5: %s\n", ours[i][0] / peer[i][0],
                 Verdict(ours[i][0] / peer[i][0] <= 1.5));
-    std::printf("  held page on E %.2f x raw <= 1.5: %s\n", activeMiB[i] / raw, Verdict(activeMiB[i] / raw <= 1.5));
+    const double held = (activeMiB[i] - startMiB[i]) / raw;
+    std::printf("  held page on E %.2f x raw <= 1.5: %s\n", held, Verdict(held <= 1.5));
     std::printf("  save on E %.2f x libtiff G4 write <= 1.5: %s\n", ours[i][2] / peer[i][2],
                 Verdict(ours[i][2] / peer[i][2] <= 1.5));
   }

@@ -36,7 +36,15 @@ inline Page ReadPbm(const std::string& path) {
   return page;
 }
 
-inline bool WriteTiffG4(const std::string& path, const Page& page) {
+// The page as a raw PBM (P4) file.
+inline bool WritePbm(const std::string& path, const Page& page) {
+  std::ofstream out(path, std::ios::binary);
+  out << "P4\n" << page.columns << ' ' << page.rows << '\n';
+  out.write(reinterpret_cast<const char*>(page.packed.data()), std::streamsize(page.packed.size()));
+  return bool(out);
+}
+
+inline bool WriteTiffG4(const std::string& path, const Page& page, double dpi = 400.0) {
   TIFF* tiff = TIFFOpen(path.c_str(), "w");
   if (tiff == nullptr) return false;
   TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, page.columns);
@@ -46,8 +54,8 @@ inline bool WriteTiffG4(const std::string& path, const Page& page) {
   TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
   TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
   TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, page.rows);
-  TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 400.0);
-  TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 400.0);
+  TIFFSetField(tiff, TIFFTAG_XRESOLUTION, dpi);
+  TIFFSetField(tiff, TIFFTAG_YRESOLUTION, dpi);
   TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
   const bool written =
       TIFFWriteEncodedStrip(tiff, 0, const_cast<unsigned char*>(page.packed.data()),

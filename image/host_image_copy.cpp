@@ -1,6 +1,7 @@
 #include "image/host_image_copy.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -13,18 +14,25 @@
 
 namespace {
 
-// Rows of the provider into the engine, each in a buffer of whole 32-bit words; 0 or the first
-// engine status that is not 0.
+// Rows of the provider into the engine, each as whole 32-bit words; 0 or the first engine status
+// that is not 0. The host pads its rows to whole words, which are the engine's packed words
+// already: they go in as read. Only a row of fewer bytes is copied into a padded one.
 int WriteRows(Ztil::RowProviderInterface& provider, std::int32_t width, std::int32_t height) {
   const std::size_t words = (std::size_t(width) + 31) / 32;
-  std::vector<std::uint32_t> rowWords(words);
   Ztil::DataBuffer buffer(std::size_t(provider.bytesPerRow()));
   const std::size_t bytes = std::min(words * 4, std::size_t(provider.bytesPerRow()));
+  const bool asRead = bytes == words * 4 &&
+                      reinterpret_cast<std::uintptr_t>(buffer.dataPtr()) % alignof(std::uint32_t) == 0;
+  std::vector<std::uint32_t> padded(asRead ? 0 : words);
   for (std::int32_t r = 0; r < height; ++r) {
     provider.getNextRow(buffer);
-    std::fill(rowWords.begin(), rowWords.end(), 0u);
-    std::memcpy(rowWords.data(), buffer.dataPtr(), bytes);
-    const int status = ReditWriteRow(r, rowWords.data());
+    std::uint32_t* rowWords = reinterpret_cast<std::uint32_t*>(buffer.dataPtr());
+    if (!asRead) {
+      std::fill(padded.begin(), padded.end(), 0u);
+      std::memcpy(padded.data(), buffer.dataPtr(), bytes);
+      rowWords = padded.data();
+    }
+    const int status = ReditWriteRow(r, rowWords);
     if (status != 0) return status;
   }
   return 0;

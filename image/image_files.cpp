@@ -245,27 +245,44 @@ int WriterCodeForTarget(const Ztil::Image& image, const std::wstring& target, in
   return 0;
 }
 
+// Writes the definition's image itself, open for the write: the writer only reads its rows, so
+// a copy of a whole page would cost time and memory for nothing.
 int WriteCopy(ZcDbRasterImageDef* definition, const std::wstring& target, const OutputName& output,
               int writerCode) {
   const ZcGeVector2d resolution = definition->resolutionMMPerPixel();
-  std::unique_ptr<Ztil::Image> copy(definition->imageCopy(true));
+  Ztil::Image* image = nullptr;
   int written = 0;
-  if (!copy) {
+  if (definition->openImage(image) != Zcad::eOk || image == nullptr) {
     zcutPrintf(L"\n pImage is NULL - can't copy image - Out of memory\n");
-  } else if (!copy->isValid()) {
-    zcutPrintf(L"\n pImage not valid\n");
   } else {
-    writerCode = WriterCodeForTarget(*copy, target, writerCode);
-    try {
-      if (writerCode != 0) written = IsmWriteImageFile(definition, copy.get(), output.path.c_str(), writerCode);
-    } catch (const std::exception&) {
-      written = 0;
+    if (!image->isValid()) {
+      zcutPrintf(L"\n pImage not valid\n");
+    } else {
+      writerCode = WriterCodeForTarget(*image, target, writerCode);
+      try {
+        if (writerCode != 0) written = IsmWriteImageFile(definition, image, output.path.c_str(), writerCode);
+      } catch (const std::exception&) {
+        written = 0;
+      }
     }
+    definition->closeImage();
   }
-  copy.reset();
   if (!(definition->resolutionMMPerPixel() == resolution))
     definition->setResolutionMMPerPixel(resolution);
   return written;
+}
+
+// Whether the imaging library recognises the written file as an image file. Only its head is
+// read: the pixels are those of the image in memory, which wrote it.
+bool ReadsAsImageFile(const std::wstring& path) {
+  const std::string name = FileSystemPath(path);
+  try {
+    const Ztil::FileReadDescriptor descriptor{
+        Ztil::FileSpecifier(Ztil::StringBuffer(name.size(), name.c_str(), Ztil::StringBuffer::kUtf8))};
+    return descriptor.formatCodec() != nullptr;
+  } catch (const Ztil::ZTILException&) {
+    return false;
+  }
 }
 
 // The file-backed definition takes the written file as its own: a temporary file first takes
@@ -276,7 +293,6 @@ std::wstring TakeOverFile(ZcDbRasterImageDef* definition, const std::wstring& ta
   bool clean = true;
   if (output.temporary) {
     definition->setImageModified(false);
-    definition->unload(true);
     // rename() puts the new file in the old one's place in one step, so there is never a
     // moment without the image file.
     if (std::rename(FileSystemPath(output.path).c_str(), FileSystemPath(target).c_str()) != 0) {
@@ -284,6 +300,9 @@ std::wstring TakeOverFile(ZcDbRasterImageDef* definition, const std::wstring& ta
       inUse = output.path;
       clean = false;
     }
+    // The image in memory holds the pixels just written; it stays loaded (no decoding the file
+    // again) unless the file does not read as an image, which loading it then reports.
+    if (!ReadsAsImageFile(inUse)) definition->unload(true);
   }
   definition->setSourceFileName(inUse.c_str());
   definition->setActiveFileName(inUse.c_str());

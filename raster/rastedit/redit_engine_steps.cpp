@@ -53,8 +53,36 @@ void FreeScratchImages() {
   FreeImage(e.scratchImageB);
 }
 
+namespace {
+
+bool FitsWorkImage(const TPicture* scratch, const TPicture* work) {
+  return scratch != nullptr && scratch->rows == work->rows && scratch->columns == work->columns &&
+         scratch->rowDpi == work->rowDpi && scratch->columnDpi == work->columnDpi;
+}
+
+// Scratch images that already have the working image's size and resolution are emptied rather
+// than made again: making a page's three pictures costs as much as copying the page in.
+bool EmptyFittingScratchImages() {
+  RasterEditState& e = Engine();
+  if (e.workImage == nullptr || !FitsWorkImage(e.selectImage, e.workImage) ||
+      !FitsWorkImage(e.scratchImageA, e.workImage) || !FitsWorkImage(e.scratchImageB, e.workImage))
+    return false;
+  // As new: the selection image protected with recording suspended, the others unprotected.
+  if (UndoProtectTPicture(e.selectImage) == 0) return false;
+  UndoDisableTPicture(e.selectImage);
+  UndoAbandonTPicture(e.scratchImageA);
+  UndoAbandonTPicture(e.scratchImageB);
+  ClearTPicture(e.selectImage);
+  ClearTPicture(e.scratchImageA);
+  ClearTPicture(e.scratchImageB);
+  return true;
+}
+
+}  // namespace
+
 int MakeScratchImages() {
   RasterEditState& e = Engine();
+  if (EmptyFittingScratchImages()) return 1;
   FreeScratchImages();
   e.selectImage = MakeEmptyLike(e.workImage);
   e.scratchImageA = MakeEmptyLike(e.workImage);

@@ -17,8 +17,9 @@ void SetModeColors();
 // Frees the selection and both scratch images.
 void FreeScratchImages();
 // Makes the selection and both scratch images again, empty, with the working image's size and
-// resolutions; the selection image gets an undo journal that does not record. 1, or 0 when any
-// of them cannot be made (then none of them exists).
+// resolutions; the selection image gets an undo journal that does not record. Three that already
+// have that size and those resolutions are emptied instead. 1, or 0 when any of them cannot be
+// made (then none of them exists).
 int MakeScratchImages();
 // Frees the scratch images, the working image and the annotation text; the current layer forgets
 // its image and text, and the file format becomes 0.

@@ -198,6 +198,8 @@ int MakeLayerCurrent(int number) {
   if (record == nullptr) return 0;
   // The layer keeps a pending selection as part of its picture: its images go now.
   MergePendingSelection();
+  // Made current again with the same picture, the layer keeps its scratch images, emptied below.
+  const bool samePicture = record == e.currentLayer && record->image == e.workImage;
   if (e.currentLayer != nullptr) {
     e.currentLayer->image = e.workImage;
     e.currentLayer->context = e.engineContext;
@@ -208,7 +210,7 @@ int MakeLayerCurrent(int number) {
     // reach it after the switch, so it goes now instead of being dropped unfreed.
     CloseWorkImage();
   }
-  FreeScratchImages();
+  if (!samePicture) FreeScratchImages();
   e.currentLayer = record;
   e.currentLayerIndex = number;
   e.engineContext = record->context;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/host/database/database.h"
+#include "platform/host/database/dictionary.h"
 #include "platform/host/database/entities.h"
 #include "platform/host/database/entity_lists.h"
 #include "platform/host/database/symbol_tables.h"
@@ -61,6 +62,62 @@ TEST_F(EntityLists, MakeReadChangeAndErase) {
   EXPECT_EQ(zcdbEntLast(none), RTERROR);
   EXPECT_EQ(zcdbEntDel(line), RTNORM);
   EXPECT_EQ(zcdbEntLast(none), RTNORM);
+}
+
+// The last entity is the newest one of model or paper space: newer objects of other kinds, an
+// entity of a block definition and an erased entity are passed over.
+TEST_F(EntityLists, LastIsTheNewestEntityOfTheMainSpaces) {
+  auto makeLine = [] {
+    resbuf* list = zcutBuildList(RTDXF0, L"LINE", 8, L"0", 10, kOrigin, 11, kEnd, 0);
+    EXPECT_EQ(zcdbEntMake(list), RTNORM);
+    zcutRelRb(list);
+    zds_name made;
+    EXPECT_EQ(zcdbEntLast(made), RTNORM);
+    ZcDbObjectId id;
+    zcdbGetObjectId(id, made);
+    return id;
+  };
+  auto appendTo = [](ZcDbObjectId space) {
+    ZcDbBlockTableRecord* record = nullptr;
+    EXPECT_EQ(zcdbOpenObject(record, space, ZcDb::kForWrite), Zcad::eOk);
+    auto* line = new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(1, 1, 0));
+    ZcDbObjectId id;
+    EXPECT_EQ(record->appendZcDbEntity(id, line), Zcad::eOk);
+    line->close();
+    record->close();
+    return id;
+  };
+  auto last = [] {
+    zds_name name;
+    ZcDbObjectId id;
+    if (zcdbEntLast(name) == RTNORM) zcdbGetObjectId(id, name);
+    return id;
+  };
+  const ZcDbObjectId first = makeLine();
+  EXPECT_EQ(last(), first);
+  const ZcDbObjectId onPaper = appendTo(db_->paperSpaceId());
+  EXPECT_EQ(last(), onPaper);
+
+  ZcDbBlockTable* blocks = nullptr;
+  ASSERT_EQ(db_->getBlockTable(blocks, ZcDb::kForWrite), Zcad::eOk);
+  auto* block = new ZcDbBlockTableRecord;
+  block->setName(L"Part");
+  ZcDbObjectId blockId;
+  ASSERT_EQ(blocks->add(blockId, block), Zcad::eOk);
+  block->close();
+  blocks->close();
+  appendTo(blockId);
+  ZcDbObjectId other;
+  ASSERT_EQ(db_->addZcDbObject(other, new ZcDbDictionary), Zcad::eOk);
+  other.stub()->object->close();
+  zds_name erased;
+  const ZcDbObjectId gone = makeLine();
+  ASSERT_EQ(zcdbGetZdsName(erased, gone), Zcad::eOk);
+  ASSERT_EQ(zcdbEntDel(erased), RTNORM);
+  EXPECT_EQ(last(), onPaper);
+  // Brought back, the erased entity is the last again.
+  ASSERT_EQ(zcdbEntDel(erased), RTNORM);
+  EXPECT_EQ(last(), gone);
 }
 
 TEST_F(EntityLists, PolylineExistsOnlyAfterItsEnd) {

@@ -198,7 +198,10 @@ TEST_F(ImageFilesTest, AnExistingFileIsReplacedOnlyByACompleteNewOne) {
   ASSERT_EQ(zcdbOpenObject(def, definition, ZcDb::kForRead), Zcad::eOk);
   EXPECT_FALSE(def->imageModified());
   EXPECT_EQ(std::wstring(def->activeFileName()), WidePath("plan_a.tif"));
+  // The image that wrote the file stays in memory, as the file holds it.
+  EXPECT_TRUE(def->isLoaded());
   def->close();
+  EXPECT_EQ(BitsOfDefinition(definition), edited);
   // Writer code 0 kept the file's own coding.
   EXPECT_NE(CommandOutput("tiffinfo '" + Path("plan_a.tif") + "'").find("CCITT Group 4"), std::string::npos);
   // A target that does not exist is written directly and becomes the definition's file.

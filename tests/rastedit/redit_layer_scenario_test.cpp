@@ -191,6 +191,33 @@ TEST_F(LayerScenario, SwitchingLayersKeepsAPendingSelectionInThePicture) {
   EXPECT_TRUE(Same(EnginePicture(), original));
 }
 
+// Made current again, the layer keeps its picture with the pending selection in it, and its
+// scratch images are as new: of its size and resolution, white, the selection's journal idle.
+TEST_F(LayerScenario, TheCurrentLayerMadeCurrentAgainHasEmptyScratchImages) {
+  const BitPicture original = Sample(64, 96, 23);
+  OpenLayer(0, original, 300.0);
+  ASSERT_EQ(SelectWindow(0, 0, 50, 40), 0);
+  ASSERT_EQ(SelectWindow(20, 10, 90, 60), 0);
+  reditCurRastLayer same{0};
+  ASSERT_EQ(RasterEdit(REDIT_SET_CUR_RAST_LAYER, &same), 0);
+  const RasterEditState& e = Engine();
+  EXPECT_TRUE(Same(ReadPixels(e.workImage), original));
+  const BitPicture white(original.rows, original.columns);
+  for (TPicture* scratch : {e.selectImage, e.scratchImageA, e.scratchImageB}) {
+    ASSERT_NE(scratch, nullptr);
+    EXPECT_TRUE(Same(ReadPixels(scratch), white));
+    EXPECT_EQ(scratch->rowDpi, 300.0f);
+  }
+  EXPECT_NE(e.selectImage->undoJournal, nullptr);
+  EXPECT_EQ(e.selectImage->undoRecording, 0);
+  EXPECT_EQ(e.selectImage->undoCount, 0u);
+  EXPECT_EQ(e.scratchImageA->undoJournal, nullptr);
+  // The next selection works on them as on new ones.
+  ASSERT_EQ(SelectWindow(0, 0, 95, 63), 0);
+  EXPECT_TRUE(Same(EnginePicture(), original));
+  EXPECT_TRUE(Same(Selected(), original));
+}
+
 TEST_F(LayerScenario, ALoadWithResolutionsIsScaledToThem) {
   TemporaryFolder folder;
   BitPicture original(80, 120);

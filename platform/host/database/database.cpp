@@ -113,7 +113,8 @@ Zcad::ErrorStatus ZcDbDatabase::addObjectWithHandle(ZcDbObjectId& id, ZcDbObject
   stub->handle = handle;
   stub->object.reset(object);
   id = ZcDbObjectId(stub.get());
-  stubs_.emplace(handle, std::move(stub));
+  // A new object takes the next handle, the highest: the hint makes that insertion constant.
+  stubs_.emplace_hint(stubs_.end(), handle, std::move(stub));
   if (handle >= nextHandle_) nextHandle_ = handle + 1;
   ZcDbObjectAccess::attach(object, id);
   return Zcad::eOk;

@@ -104,6 +104,17 @@ class ZcDbDatabase {
   std::uint64_t nextHandle() const { return nextHandle_; }
   // Every object in handle order (erased ones included).
   std::vector<ZcDbObjectId> allObjectIds() const;
+  // The object with the highest handle that `accept` takes (called with each object's id, the
+  // newest first, erased ones included); the null id when it takes none. Handles grow with
+  // every object made, so a recent object is found after a few steps, whatever the drawing holds.
+  template <class Accept>
+  ZcDbObjectId newestObject(Accept accept) const {
+    for (auto it = stubs_.rbegin(); it != stubs_.rend(); ++it) {
+      const ZcDbObjectId id(it->second.get());
+      if (it->second->object && accept(id)) return id;
+    }
+    return ZcDbObjectId();
+  }
 
   // Used by the drawing-file readers: the object takes the given handle (0: the next one).
   Zcad::ErrorStatus addObjectWithHandle(ZcDbObjectId& id, ZcDbObject* object,

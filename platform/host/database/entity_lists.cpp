@@ -136,11 +136,16 @@ int zcdbEntLast(zds_name result) {
   SetName(result, ZcDbObjectId());
   ZcDbDatabase* db = Working();
   if (!db) return RTERROR;
-  ZcDbObjectIdArray ids = MainEntityIds(db);
-  if (ids.empty()) return RTERROR;
-  ZcDbObjectId last = ids.front();
-  for (const ZcDbObjectId& id : ids)
-    if (id.handle() > last.handle()) last = id;
+  const ZcDbObjectId model = db->modelSpaceId(), paper = db->paperSpaceId();
+  // The entity of model or paper space with the highest handle, found from the newest object
+  // back: making an entity and asking for it again costs the same in any drawing.
+  const ZcDbObjectId last = db->newestObject([&](ZcDbObjectId id) {
+    const ZcDbEntity* entity = EntityOf(id);
+    if (!entity || entity->isErased()) return false;
+    const ZcDbObjectId owner = entity->ownerId();
+    return !owner.isNull() && (owner == model || owner == paper);
+  });
+  if (last.isNull()) return RTERROR;
   SetName(result, last);
   return RTNORM;
 }

@@ -137,7 +137,7 @@ int CommandLineStep(Step step, int promptNumber, DialogState& state) {
       ShowNotice(PromptText(40));
       continue;
     }
-    if (IsSaveStep(step) && FileExists(path)) {
+    if (IsSaveStep(step) && FileExists(path) && !OverwriteWithoutAsking()) {
       const std::wstring question = FormatPrompt(664, {path}) + PromptText(871);
       int answer = 1;  // Enter keeps the file
       if (!InputKeyword(YesNoKeywords, PromptText(134), question.c_str(), &answer) &&
@@ -232,7 +232,9 @@ int DialogStep(Step step, DialogState& state) {
         AppMessageBox(nullptr, FormatPrompt(1166, {chosen}).c_str(), MB_OK);
         continue;
       }
-      if (AppMessageBox(nullptr, FormatPrompt(664, {chosen}).c_str(), MB_OKCANCEL) == IDCANCEL) continue;
+      if (!OverwriteWithoutAsking() &&
+          AppMessageBox(nullptr, FormatPrompt(664, {chosen}).c_str(), MB_OKCANCEL) == IDCANCEL)
+        continue;
     }
     state.chosen = chosen;
     return 1;

@@ -10,6 +10,7 @@
 
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/script_answers.h"
+#include "platform/host/editor/script_session.h"
 
 namespace {
 
@@ -64,16 +65,6 @@ UINT_PTR Notify(DialogSession& session, int code) {
   return request->lpfnHook(&session, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notice));
 }
 
-bool IsAbsolute(const std::wstring& path) { return !path.empty() && (path[0] == L'/' || path[0] == L'\\'); }
-
-std::wstring Resolve(const OPENFILENAMEW* request, const std::wstring& path) {
-  if (IsAbsolute(path) || request->lpstrInitialDir == nullptr || *request->lpstrInitialDir == 0)
-    return path;
-  std::wstring folder = request->lpstrInitialDir;
-  if (folder.back() != L'/' && folder.back() != L'\\') folder += L'/';
-  return folder + path;
-}
-
 bool Exists(const std::wstring& path) {
   std::wstring unix = path;
   for (wchar_t& c : unix) if (c == L'\\') c = L'/';
@@ -90,6 +81,7 @@ int RunDialog(OPENFILENAMEW* request, bool save) {
     std::optional<std::wstring> answer = jovhost::TakeAnswer("filedialog");
     if (!answer || Lower(*answer) == L"cancel") {
       jovhost::TranscriptNote(L"\n[file dialog " + title + L"] -> cancel");
+      jovhost::NoteInputCancelled();
       return 0;
     }
     std::wstring text = *answer;
@@ -124,7 +116,6 @@ int RunDialog(OPENFILENAMEW* request, bool save) {
       if (!known && !listed.empty())
         chosen += L"." + FirstPatternExtension(filters[request->nFilterIndex - 1].second);
     }
-    chosen = Resolve(request, chosen);
     if (!save && (request->Flags & OFN_FILEMUSTEXIST) != 0 && !Exists(chosen)) {
       jovhost::TranscriptNote(L"\n[file dialog " + title + L"] " + chosen + L" does not exist");
       continue;

@@ -123,9 +123,15 @@ TEST_F(FileDialogsTest, DialogsTakeTheirAnswersFiltersAndTypes) {
       {L"type=4 ", L"map.cal", 1, L"map.cal", 12, 6},
       // A name typed without extension gets the chosen type's; G3's format id is writer code 4.
       {L"type=3 ", L"sheet", 1, L"sheet.tif", 4, 23},
-      // The uncompressed types: TIFF stores the library's uncompressed format, never CALS.
-      {L"type=1 ", L"plain", 2, L"plain.tif", 1, 22},
-      {L"type=2 ", L"plain", 2, L"plain.bmp", 15, -1},
+      // A bitonal host image: TIFF is Group 4 (the library's Group 4 format for the engine)
+      // unless the uncompressed type is chosen (its uncompressed format, never CALS); PNG and
+      // BMP as the command line writes them; a name typed with another type's extension
+      // chooses that type and keeps its name.
+      {L"type=1 ", L"plain", 2, L"plain.tif", 5, 10},
+      {L"type=2 ", L"plain", 2, L"plain.tif", 1, 22},
+      {L"type=3 ", L"plain", 2, L"plain.png", 14, -1},
+      {L"type=4 ", L"plain", 2, L"plain.bmp", 15, -1},
+      {L"type=1 ", L"scan.png", 2, L"scan.png", 14, -1},
   };
   for (const Case& c : cases) {
     jovhost::QueueAnswer("filedialog", c.type + Folder() + c.answer);

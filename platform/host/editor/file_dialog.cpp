@@ -104,17 +104,28 @@ int RunDialog(OPENFILENAMEW* request, bool save) {
     std::wstring chosen = session.nameBox;
     if (save && request->lpstrDefExt != nullptr && request->nFilterIndex >= 1 &&
         request->nFilterIndex <= filters.size()) {
-      const auto listed = PatternExtensions(filters[request->nFilterIndex - 1].second);
       const std::size_t dot = chosen.rfind(L'.');
       const std::size_t slash = chosen.find_last_of(L"/\\");
       const std::wstring extension =
           dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash)
               ? std::wstring()
               : Lower(chosen.substr(dot + 1));
-      bool known = false;
-      for (const auto& candidate : listed) known = known || candidate == extension;
-      if (!known && !listed.empty())
-        chosen += L"." + FirstPatternExtension(filters[request->nFilterIndex - 1].second);
+      const auto lists = [&](unsigned int index) {
+        for (const auto& candidate : PatternExtensions(filters[index - 1].second))
+          if (candidate == extension) return true;
+        return false;
+      };
+      if (extension.empty()) {
+        const std::wstring& pattern = filters[request->nFilterIndex - 1].second;
+        if (!PatternExtensions(pattern).empty()) chosen += L"." + FirstPatternExtension(pattern);
+      } else if (!lists(request->nFilterIndex)) {
+        // A name typed with the extension of another type chooses that type.
+        for (unsigned int index = 1; index <= filters.size(); ++index) {
+          if (!lists(index)) continue;
+          request->nFilterIndex = index;
+          break;
+        }
+      }
     }
     if (!save && (request->Flags & OFN_FILEMUSTEXIST) != 0 && !Exists(chosen)) {
       jovhost::TranscriptNote(L"\n[file dialog " + title + L"] " + chosen + L" does not exist");

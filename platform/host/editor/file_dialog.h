@@ -2,9 +2,9 @@
 // "@filedialog PATH" answers the next dialog with the path (a relative one names a file of the
 // folder the host runs in, as every path of a script does), "@filedialog type=N PATH" first switches the dialog to its N-th file type, and
 // "@filedialog cancel" (or no answer) cancels it. A save dialog with a default extension
-// appends the chosen filter's extension to a name whose extension the filter does not list, as
-// the real dialog does; an open dialog that must find its file takes the next answer when the
-// path does not exist.
+// appends the chosen filter's extension to a name typed without one; a name typed with the
+// extension of another of its types chooses that type, and any other name is kept as typed. An
+// open dialog that must find its file takes the next answer when the path does not exist.
 #pragma once
 
 #include <cstdint>

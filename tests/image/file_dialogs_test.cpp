@@ -170,6 +170,27 @@ TEST_F(FileDialogsTest, DialogOverwriteIsAskedAndAnUnwritableFileRefused) {
   EXPECT_TRUE(jovhost::PendingAnswers().empty());
 }
 
+// EXPERT 2 (a script run again over its own output files) asks no overwrite question, in the
+// dialog and on the command line alike.
+TEST_F(FileDialogsTest, ExpertTwoReplacesWithoutAsking) {
+  std::string error;
+  ASSERT_TRUE(jovhost::SetSysVarFromText(L"EXPERT", L"2", error)) << error;
+  std::wstring path = WidePath("plan_a.tif"), extension;
+  int format = 0;
+  UseFileDialogs(true);
+  jovhost::QueueAnswer("filedialog", WidePath("plan_b.tif"));
+  ASSERT_EQ(ChooseOutputFile(nullptr, 79, path, L"", L".tif", 0, extension, 1, format), 1);
+  EXPECT_EQ(path, WidePath("plan_b.tif"));
+  UseFileDialogs(false);
+  {
+    jovhost::ScopedAnswers answers({WidePath("plan_a.tif"), L"^C"});
+    ASSERT_EQ(ChooseOutputFile(nullptr, 79, path, L"", L".tif", 0, extension, 1, format), 1);
+  }
+  EXPECT_EQ(path, WidePath("plan_a.tif"));
+  EXPECT_EQ(transcript.take().find("Overwrite"), std::string::npos);
+  ASSERT_TRUE(jovhost::SetSysVarFromText(L"EXPERT", L"0", error)) << error;
+}
+
 TEST_F(FileDialogsTest, ABackupOfTheFileIsMadeBeforeItIsReplaced) {
   const std::string original = FileBytes(Path("plan_a.tif"));
   std::ofstream(Path("plan_a.JOV")) << "an older backup";

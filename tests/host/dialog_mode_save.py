@@ -5,7 +5,8 @@
 
 A bitonal image saved through the file dialog is written under the name given, in the format its
 name asks for: PNG as PNG, TIFF as Group 4 unless the uncompressed type is chosen; a colour image
-made bitonal is saved the same way. Each file holds the image's pixels. A name of a format only
+made bitonal is saved the same way. The image lies in a folder of its own, and every name given
+to the dialog is taken once, from the folder jovhost runs in. Each file holds the image's pixels. A name of a format only
 the export command writes is refused, naming JEXPORT. Exit 77 (a skip) without the tools."""
 import os
 import shutil
@@ -14,7 +15,7 @@ import sys
 
 JOVHOST, MODULE, DATA, WORK = (os.path.abspath(argument) for argument in sys.argv[1:5])
 
-SCRIPT = """@filedialog plan_a.tif
+SCRIPT = """@filedialog sub dir/plan_a.tif
 JATTACH
 @filedialog out.png
 JSAVE
@@ -52,6 +53,7 @@ def main():
     os.makedirs(os.path.join(WORK, "sub dir"))
     for name in ("plan_a.tif", "photo.png"):
         shutil.copy(os.path.join(DATA, "image", name), WORK)
+    shutil.copy(os.path.join(DATA, "image", "plan_a.tif"), os.path.join(WORK, "sub dir"))
     original = tool("tifftopnm", "plan_a.tif")
     with open(os.path.join(WORK, "s.jvs"), "w") as file:
         file.write(SCRIPT)

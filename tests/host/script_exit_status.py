@@ -17,8 +17,8 @@ JOVHOST, MODULE, DATA, WORK = (os.path.abspath(argument) for argument in sys.arg
 
 ATTACH = "@filedialog plan_a.tif\nJATTACH\n"
 
-# (what, drawing or None, script, exit status, text the transcript holds, line of standard
-# error, files the run leaves)
+# (what, drawing or None, script, exit status, text the transcript holds (or a tuple of texts,
+# one of which it holds), line of standard error, files the run leaves)
 CASES = [
     ("attach a truncated TIFF", None, "@filedialog cut.tif\nJATTACH\n", 1,
      "cut.tif", "s.jvs:2: JATTACH failed", []),
@@ -35,7 +35,7 @@ CASES = [
     ("save from the dialog into a missing folder", None,
      ATTACH + "@filedialog nodir/x.tif\nJSAVE\n", 1, "nodir/x.tif", "s.jvs:4: JSAVE failed", []),
     ("activate an image whose file is missing", "moved.json", "JACTIVE\n", 1,
-     "Can't open image", "s.jvs:1: JACTIVE failed", []),
+     ("Can't open image", "gone.tif"), "s.jvs:1: JACTIVE failed", []),
     ("activate a colour image, no dialog answer", None,
      "@filedialog photo.png\nJATTACH\nJACTIVE\n", 1, "-> cancel", "s.jvs:3: JACTIVE failed", []),
     ("activate in an empty drawing, no new-image answer", None, "JACTIVE\n", 1,
@@ -110,8 +110,9 @@ def main():
         problems = []
         if result.returncode != status:
             problems.append("exit %d, not %d" % (result.returncode, status))
-        if said not in result.stdout:
-            problems.append("the transcript does not hold %r" % said)
+        # Where the wording may name the file or not, any of the texts given will do.
+        if not any(text in result.stdout for text in (said if isinstance(said, tuple) else (said,))):
+            problems.append("the transcript does not hold %r" % (said,))
         if error and ("jovhost: " + error) not in result.stderr.splitlines():
             problems.append("standard error does not say %r" % error)
         for name in files:

@@ -122,7 +122,7 @@ int CmdJOSNAP() {
         zcutPrintf(L"%s", PromptText(508));
         continue;
       case SnapList::kSet:
-        if (flags == 0) return 0;
+        if (flags == 0) return 1;  // an empty answer keeps the snaps as they are
         RasterOsnapMode = flags;
         return 1;
     }
@@ -132,8 +132,7 @@ int CmdJOSNAP() {
 int CmdJBURN() {
   if (EnsureActiveImage(CurrentImageRecord) == 0) return 0;
   BurnAllEntities = 1;
-  Rasterization();
-  return 1;
+  return Rasterization();
 }
 
 int CmdJKEZ() {

@@ -24,15 +24,16 @@ constexpr int kPickSet = 2;
 
 // Every command function: no LISP value, the prologue or the guard, then the handler. The host's
 // end notification runs the epilogue; a command called outside a host command has none and
-// ends when its function returns.
+// ends when its function returns. A handler that answers 0 did not do its job (it said why):
+// the host hears RTERROR, so that a script run reports the failure in its status.
 template <int (*Handler)()>
 int ModalCommand() {
   zcedRetVoid();
   const int hosted = InsideHostCommand();
   CommandPrologue();
-  Handler();
+  const int done = Handler();
   if (!hosted) CommandEpilogue();
-  return 1;
+  return done != 0 ? RTNORM : RTERROR;
 }
 
 template <int (*Handler)()>
@@ -40,9 +41,9 @@ int GuardedCommand() {
   zcedRetVoid();
   const int hosted = InsideHostCommand();
   const int started = TransparentCommandGuard();
-  if (started) Handler();
+  const int done = started ? Handler() : 0;
   if (!hosted) CommandEpilogue();
-  return 1;
+  return done != 0 ? RTNORM : RTERROR;
 }
 
 template <int Mode>

@@ -38,6 +38,8 @@ std::int32_t DialogModeFlags() {
 
 int UseDialogs() { return DialogModeFlags() & 1; }
 
+int OverwriteWithoutAsking() { return ShortSysVar(L"EXPERT") >= 2 ? 1 : 0; }
+
 int AppMessageBox(void*, const wchar_t* text, unsigned int style) {
   return MessageBoxW(nullptr, text, PromptText(663), style);
 }

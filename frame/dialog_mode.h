@@ -12,6 +12,9 @@ extern std::int32_t DialogSwitches;
 std::int32_t DialogModeFlags();
 // Bit 0 of DialogModeFlags().
 int UseDialogs();
+// 1 when the host variable EXPERT is 2 or more: an existing file is replaced without the
+// question whether to overwrite it, as the host's own saves do then.
+int OverwriteWithoutAsking();
 
 // A message box with the given text and style, captioned with main prompt 663; answers the
 // button pressed. The owner is not used.

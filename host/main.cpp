@@ -51,6 +51,7 @@ std::string ScriptHelp() {
       "transparent command; an entity is picked by a point or by its handle #HEX, a selection "
       "takes\n"
       "picks and windows \"W x,y x,y\" (inside) or \"C x,y x,y\" (crossing) until an empty line.\n"
+      "A file name with blanks is written in double quotes at a file prompt: \"my scan.tif\".\n"
       "Lines starting with ';' are comments. A DCL dialog takes the next \"@dialog [NAME] WORD...\"\n"
       "answer: KEY presses a button, radio button or toggle; KEY=VALUE types a value (edit box,\n"
       "released slider, list row number); KEY~VALUE drags a slider; KEY@X,Y clicks an image button\n"
@@ -58,6 +59,10 @@ std::string ScriptHelp() {
       "ok and cancel press \"accept\" and \"cancel\"; !CODE closes the dialog with that code.\n"
       "A message box that asks something takes the next \"@msgbox BUTTON\" answer (one of the\n"
       "buttons the transcript shows after its caption, or close); without one the script stops.\n"
+      "A file dialog takes the next \"@filedialog [type=N] PATH\" answer (a relative PATH names a\n"
+      "file of the folder jovhost runs in) or \"@filedialog cancel\". \"@setvar EXPERT 2\" answers\n"
+      "every question whether to overwrite an existing file with yes before it is asked, so that a\n"
+      "script runs the same the second time, when its output files exist.\n"
       "Directives:\n";
   for (const std::string& name : jovhost::ScriptDirectiveNames())
     help += "  " + jovhost::FindScriptDirective(name)->usage + "\n";
@@ -67,7 +72,9 @@ std::string ScriptHelp() {
       "\n@help in a script lists the commands the module registered, these directives and topics,\n"
       "and the keys of every dialog in the DCL files on the support path.\n"
       "Exit status: 0 when every command of the script ended normally; 1 when a directive failed,\n"
-      "a message box found no @msgbox answer, or a command failed, was cancelled or is unknown\n"
+      "a message box found no @msgbox answer, or a command failed (it could not do its work: a\n"
+      "file it could not read or write, an answer it refused, a dialog closed without an answer),\n"
+      "was cancelled or is unknown; each such command is named with its line on standard error\n"
       "(--lenient keeps 0 for those, and lets message boxes take their default answer);\n"
       "2 when the host could not start.\n";
   return help;

@@ -60,7 +60,8 @@ int CIsmColorImage::ConvertToBitonal() {
 }
 
 int CIsmColorImage::SaveConvertedImage() {
-  // The file step offers the file types that suit the image being saved.
+  // The file step offers the file types of a bitonal image, which the converted image is (its
+  // definition still reads as the colour one): a TIFF file is Group 4 unless asked otherwise.
   struct SavingDefinition {
     explicit SavingDefinition(ZcDbObjectId id) { GetIsmState().setSaveDefId(id); }
     ~SavingDefinition() { GetIsmState().setSaveDefId(ZcDbObjectId()); }
@@ -71,7 +72,7 @@ int CIsmColorImage::SaveConvertedImage() {
     int writerCode = 0;
     if (!ChooseOutputFile(nullptr, kSaveAsPrompt, path, CurrentImageRecord->outputFolder,
                           CurrentImageRecord->outputExtension, CurrentImageRecord->backupFiles,
-                          extension, 0, writerCode)) {
+                          extension, 2, writerCode)) {
       RestoreOriginal();
       return 0;
     }

@@ -581,7 +581,7 @@ void CClrSepColorDlg::ConfirmOverwrite() {
     }
     ++existing;
   }
-  if (existing == 0) {
+  if (existing == 0 || OverwriteWithoutAsking()) {
     EndDialog(IDOK);
     return;
   }

@@ -36,9 +36,11 @@ const wchar_t kOpenImagesFilter[] =
 const wchar_t kBilevelFilter[] =
     L"Tagged Image File Format (TIF)(*.TIF; *.TIFF)|*.TIF;*.TIFF|Uncompressed tiff (TIF)(*.TIF; "
     L"*.TIFF)|*.TIF;*.TIFF|G3 tiff (*.TIF; *.TIFF)|*.TIF;*.TIFF|CALS Type I(*.CG4)|*.CG4;||";
-const wchar_t kUncompressedFilter[] =
-    L"Tagged Image File Format - Uncompressed (*.TIF; *.TIFF)|*.TIF;*.TIFF|Windows Bitmap (*.BMP; "
-    L"*.DIB; *.RLE)|*.BMP;*.DIB;*.RLE||";
+// What the command line writes for a bitonal image: a TIFF file is compressed (Group 4) unless
+// the uncompressed type is chosen.
+const wchar_t kBitonalImageFilter[] =
+    L"TIFF Group 4 (*.TIF; *.TIFF)|*.TIF;*.TIFF|TIFF Uncompressed (*.TIF; *.TIFF)|*.TIF;*.TIFF|"
+    L"Portable Network Graphics (*.PNG)|*.PNG|Windows Bitmap (*.BMP; *.DIB; *.RLE)|*.BMP;*.DIB;*.RLE||";
 const wchar_t kColorFilter[] =
     L"TIFF Uncomp.(*.TIF)|*.TIF|Bitmap Uncompressed(*.BMP)|*.BMP|Portable Network "
     L"Graphics(*.PNG)|*.PNG|JFIF JPEG(*.JPG)|*.JPG||";
@@ -49,7 +51,7 @@ const int kColorFilterIndex[] = {1, 2, 3, 4};
 const wchar_t* const kSecondColorExtensions[] = {L".tif", L".bmp", L".png", nullptr};
 const int kSecondColorFilterIndex[] = {1, 2, 1};
 
-enum class Step { kOpenImages, kOpenBilevel, kSaveBilevel, kSaveUncompressed, kSaveColor, kSaveSecondColor };
+enum class Step { kOpenImages, kOpenBilevel, kSaveBilevel, kSaveBitonalImage, kSaveColor, kSaveSecondColor };
 
 bool IsSaveStep(Step step) { return step != Step::kOpenImages && step != Step::kOpenBilevel; }
 
@@ -63,7 +65,7 @@ StepSettings SettingsOf(Step step) {
     case Step::kOpenImages: return {kOpenImagesFilter, &FileTypesOpen()};
     case Step::kOpenBilevel: return {kBilevelFilter, &FileTypesSaveBitonal()};
     case Step::kSaveBilevel: return {kBilevelFilter, &FileTypesSaveBitonal()};
-    case Step::kSaveUncompressed: return {kUncompressedFilter, &FileTypesSaveUncompressed()};
+    case Step::kSaveBitonalImage: return {kBitonalImageFilter, &FileTypesSaveBitonalImage()};
     case Step::kSaveColor: return {kColorFilter, &FileTypesSaveColorJpeg()};
     case Step::kSaveSecondColor: return {kSecondColorFilter, &FileTypesSaveColor()};
   }
@@ -97,7 +99,7 @@ struct DialogState {
 int FormatFromTypedExtension(Step step, const std::wstring& extension) {
   const CFileTypeTable& table = *SettingsOf(step).table;
   int code = 0;
-  if (step == Step::kSaveUncompressed && (EqualNoCase(extension, L".tif") || EqualNoCase(extension, L".tiff")))
+  if (step == Step::kSaveBitonalImage && (EqualNoCase(extension, L".tif") || EqualNoCase(extension, L".tiff")))
     code = TiffWriterCodeFromConfig(CurrentImageRecord->tiffCompression);
   if (code == 0) code = table.formatFromExtension(WithoutDot(extension).c_str());
   if (step == Step::kSaveBilevel) code = WriterCodeFromSaveFormat(code);
@@ -137,7 +139,7 @@ int CommandLineStep(Step step, int promptNumber, DialogState& state) {
       ShowNotice(PromptText(40));
       continue;
     }
-    if (IsSaveStep(step) && FileExists(path)) {
+    if (IsSaveStep(step) && FileExists(path) && !OverwriteWithoutAsking()) {
       const std::wstring question = FormatPrompt(664, {path}) + PromptText(871);
       int answer = 1;  // Enter keeps the file
       if (!InputKeyword(YesNoKeywords, PromptText(134), question.c_str(), &answer) &&
@@ -161,11 +163,18 @@ int InitialFilterIndex(Step step, const DialogState& state) {
   }
   int index = table.filterIndexFromExtension(WithoutDot(extension).c_str());
   if (index == -1) return 1;
-  if (step == Step::kSaveUncompressed && index == table.filterIndexFromFormat(1)) {
-    const int configured = table.filterIndexFromFormat(TiffWriterCodeFromConfig(CurrentImageRecord->tiffCompression));
-    if (configured != -1) index = configured;
-  }
+  // A TIFF file is written uncompressed only when the configuration asks for that.
+  if (step == Step::kSaveBitonalImage && index == 1 &&
+      TiffWriterCodeFromConfig(CurrentImageRecord->tiffCompression) == 1)
+    index = table.filterIndexFromFormat(1);
   return index;
+}
+
+// The Group 4 type writes the configured TIFF compression when that is Group 4 (in any row
+// organisation), else the plain Group 4 code.
+int BitonalTiffWriterCode() {
+  const int configured = TiffWriterCodeFromConfig(CurrentImageRecord->tiffCompression);
+  return TiffCompressionFromWriterCode(configured) == TiffCompressionFromWriterCode(5) ? configured : 5;
 }
 
 // Where a save dialog's choice leaves the record's output format and what it hands back.
@@ -175,7 +184,10 @@ void TakeSaveFormat(Step step, int filterIndex, DialogState& state) {
   if (step == Step::kSaveBilevel) {
     state.formatCode = WriterCodeFromSaveFormat(format);
     CurrentImageRecord->outputFormat = format;
-  } else if (step == Step::kSaveUncompressed && filterIndex == 1) {
+  } else if (step == Step::kSaveBitonalImage && format == 5) {
+    state.formatCode = BitonalTiffWriterCode();
+    CurrentImageRecord->outputFormat = 10;  // the Group 4 TIFF of the raster file library
+  } else if (step == Step::kSaveBitonalImage && format == 1) {
     // The uncompressed TIFF of the raster file library, never its CALS format.
     CurrentImageRecord->outputFormat = 22;
   }
@@ -228,11 +240,13 @@ int DialogStep(Step step, DialogState& state) {
     const PathParts parts = SplitPath(chosen);
     RememberedFolder = parts.folder;
     if (save && FileExists(chosen)) {
-      if (step == Step::kSaveUncompressed && !FileReadWrite(chosen)) {
+      if (step == Step::kSaveBitonalImage && !FileReadWrite(chosen)) {
         AppMessageBox(nullptr, FormatPrompt(1166, {chosen}).c_str(), MB_OK);
         continue;
       }
-      if (AppMessageBox(nullptr, FormatPrompt(664, {chosen}).c_str(), MB_OKCANCEL) == IDCANCEL) continue;
+      if (!OverwriteWithoutAsking() &&
+          AppMessageBox(nullptr, FormatPrompt(664, {chosen}).c_str(), MB_OKCANCEL) == IDCANCEL)
+        continue;
     }
     state.chosen = chosen;
     return 1;
@@ -348,13 +362,13 @@ int ChooseOutputFile(void*, int promptNumber, std::wstring& path, const std::wst
     if (!CopyFileOver(path.c_str(), copy.c_str())) zcutPrintf(L"File error! Backup file not created\n");
   }
   if (state.parts.folder.empty()) state.parts.folder = SplitPath(std::wstring(CurrentImageRecord->outputFolder) + L"x").folder;
-  Step step = Step::kSaveUncompressed;
+  Step step = Step::kSaveBitonalImage;
   if (formatClass == 1) {
     step = Step::kSaveBilevel;
   } else if (formatClass == 0) {
     int bitonal = 0, other = 0;
     if (!IsmSavingDefOrganization(bitonal, other)) return 0;
-    step = bitonal ? Step::kSaveUncompressed : other ? Step::kSaveSecondColor : Step::kSaveColor;
+    step = bitonal ? Step::kSaveBitonalImage : other ? Step::kSaveSecondColor : Step::kSaveColor;
   }
   if (!RunStep(step, promptNumber, state)) return 0;
   PathParts parts = SplitPath(state.chosen);

@@ -16,8 +16,9 @@ class CFileTypeTable;
 // the default extension, then each of the list's (null-terminated) in turn.
 int ChooseInputFile(void* owner, int promptNumber, std::wstring& path, std::wstring& defaultExtension,
                     const wchar_t* const* extensionList, std::wstring& extension, int bilevel);
-// Asks for an output file. The format class chooses the dialog: 1 the bilevel save types, any
-// other non-zero class the uncompressed ones, 0 those that suit the image being saved. 1 with
+// Asks for an output file. The format class chooses the dialog: 1 the raster file library's
+// bilevel save types, any other non-zero class those of a bitonal host image (Group 4 TIFF,
+// uncompressed TIFF, PNG, BMP), 0 those that suit the image being saved. 1 with
 // the path, its extension and the writer code chosen; 0 when the user cancels or the image
 // being saved cannot be examined.
 int ChooseOutputFile(void* owner, int promptNumber, std::wstring& path,

@@ -24,9 +24,10 @@ const FileTypeRow kOpen[] = {
     {L"not used", L"dib", 0, 2}, {nullptr, nullptr, -1, -1},
 };
 
-const FileTypeRow kSaveUncompressed[] = {
-    {L"not used", L"tif", 1, 1}, {L"not used", L"bmp", 15, 2}, {L"not used", L"dib", 15, 2},
-    {L"not used", L"rle", 15, 2}, {nullptr, nullptr, -1, -1},
+const FileTypeRow kSaveBitonalImage[] = {
+    {L"not used", L"tif", 5, 1},  {L"not used", L"tif", 1, 2},  {L"not used", L"png", 14, 3},
+    {L"not used", L"bmp", 15, 4}, {L"not used", L"dib", 15, 4}, {L"not used", L"rle", 15, 4},
+    {nullptr, nullptr, -1, -1},
 };
 
 #define JOV_COLOR_ROWS                                                                    \
@@ -129,8 +130,8 @@ const CFileTypeTable& FileTypesOpen() {
   static const CFileTypeTable table(kOpen);
   return table;
 }
-const CFileTypeTable& FileTypesSaveUncompressed() {
-  static const CFileTypeTable table(kSaveUncompressed);
+const CFileTypeTable& FileTypesSaveBitonalImage() {
+  static const CFileTypeTable table(kSaveBitonalImage);
   return table;
 }
 const CFileTypeTable& FileTypesSaveColor() {

@@ -46,8 +46,8 @@ class CFileTypeTable {
 const CFileTypeTable& FileTypesSaveBitonal();
 // Open dialog (its codes are not read).
 const CFileTypeTable& FileTypesOpen();
-// Uncompressed bitonal save dialog, colour save dialog and its variant offering JPEG: writer
-// codes.
-const CFileTypeTable& FileTypesSaveUncompressed();
+// The save dialog of a bitonal host image (Group 4 TIFF, uncompressed TIFF, PNG, BMP), the colour
+// save dialog and its variant offering JPEG: writer codes.
+const CFileTypeTable& FileTypesSaveBitonalImage();
 const CFileTypeTable& FileTypesSaveColor();
 const CFileTypeTable& FileTypesSaveColorJpeg();

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <exception>
 #include <memory>
 #include <new>
@@ -242,6 +243,12 @@ int WriterCodeForTarget(const Ztil::Image& image, const std::wstring& target, in
     return writerCode;
   zcutPrintf(L"\nThe image cannot be saved as %ls: it can be saved as %ls.\n", target.c_str(),
              WritableFormats(image).c_str());
+  // The raster file library's own formats are written by the export command.
+  const wchar_t* dot = std::wcsrchr(target.c_str(), L'.');
+  const std::wstring extension = dot != nullptr ? dot + 1 : L"";
+  for (const wchar_t* exported : {L"cg4", L"img", L"mmr", L"rlc", L"c4", L"pcx"})
+    if (wcscasecmp(extension.c_str(), exported) == 0)
+      zcutPrintf(L"JEXPORT writes .%ls files.\n", exported);
   return 0;
 }
 

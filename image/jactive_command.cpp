@@ -39,9 +39,11 @@ int IsmChooseImageEntity(int dialog, ZcDbObjectId& entity) {
     return 0;
   }
   if (entity.isNull()) return 0;
-  IsmOfferColorWorkflow(dialog, entity);
+  const int worked = IsmOfferColorWorkflow(dialog, entity);
   int bitonal = 0;
-  return IsmImageIsBitonal(bitonal, entity) != 0 && bitonal != 0 ? 1 : 0;
+  if (IsmImageIsBitonal(bitonal, entity) != 0 && bitonal != 0) return 1;
+  // The colour work wrote other images (reduced or separated) and left this one in colour.
+  return worked != 0 ? 2 : 0;
 }
 
 int IsmChooseColorImageEntity(int dialog, ZcDbObjectId& entity, int& colorCount) {
@@ -91,7 +93,8 @@ int CmdJACTIVE() {
     return CmdJCREATE();
   }
   ZcDbObjectId entity;
-  if (IsmChooseImageEntity(dialog, entity) == 0) return 0;
+  const int chosen = IsmChooseImageEntity(dialog, entity);
+  if (chosen != 1) return chosen == 2 ? 1 : 0;
   if (entity.isNull()) {
     PromptLine(PromptText(916));
     return 0;

@@ -121,22 +121,22 @@ int ImportPdfImages(const std::wstring& path, const std::wstring& base, std::wst
   }
 }
 
-void ImportPdfFile() {
+int ImportPdfFile() {
   std::wstring path, title, extension;
   AskPdfFile(path, title, extension);
-  if (path.empty()) return;
+  if (path.empty()) return 0;
   std::wstring base = CurrentImageRecord->outputFolder;
   AppendPathSeparator(base);
   base += title;
   std::wstring message;
-  ImportPdfImages(path, base, message);
+  // Every error of the import, a page or an image passed over included, leaves its message.
+  return ImportPdfImages(path, base, message) == 0 && message.empty() ? 1 : 0;
 }
 
 int CmdJPDFATTACH() {
   if (RefuseWithoutDrawing()) return 0;
   try {
-    ImportPdfFile();
-    return 1;
+    return ImportPdfFile();
   } catch (...) {
     PrintLastSystemError();
     zcutPrintf(L"%s\n", PromptText(1073));

@@ -5,8 +5,9 @@
 #include <string>
 
 int CmdJPDFATTACH();
-// The PDF file asked with the open dialog, then its images imported.
-void ImportPdfFile();
+// The PDF file asked with the open dialog, then its images imported. 1 when every image was
+// imported; 0 when no file was chosen or an error was reported.
+int ImportPdfFile();
 // 0 done; 2 after an error that was reported (also in `message`); 0 after an unexpected
 // failure, reported the same way.
 int ImportPdfImages(const std::wstring& path, const std::wstring& base, std::wstring& message);

@@ -230,5 +230,8 @@ int RasterizeEntities(int mode) {
     record->lineWidth = previousLineWidth;
   }
   if (failed) ShowMessage(PromptText(22));
-  return 1;
+  // A burn that had to leave entities unburnt (they stay in the drawing) did not do all it was
+  // asked: it answers 0 so that its command reports the failure; what was burnt stays burnt.
+  // A selection keeps what it found.
+  return failed && imageMode ? 0 : 1;
 }

@@ -184,7 +184,8 @@ int CmdJTCONFIG() {
       RunTextConfigDialog(&lists.configFonts, &lists.fonts, &lists.orientations,
                           lists.wideAmbiguous, &lists.dictionaryCount, &lists.dictionaryNames,
                           &saveWords, &state.trainingDictionary);
-  if (accepted == 0 || lists.fonts == nullptr) return 0;
+  if (accepted == 0) return 0;
+  if (lists.fonts == nullptr) return 1;  // settings accepted with no font to load
 
   std::int16_t* orientations = nullptr;
   int orientationCount = 0;

@@ -48,7 +48,7 @@ TEST_F(SettingsCommandsTest, SnapListsSetClearOrAreAskedAgain) {
       {0, {L"END,BOGUS", L"^C"}, 0, 0, true},
       {33, {L"END,OFF,PER"}, 1, 0, false},
       {33, {L"NONE"}, 1, 0, false},
-      {33, {L""}, 0, 33, false},
+      {33, {L""}, 1, 33, false},  // Enter keeps the snaps: no failure
       {33, {L"^C"}, 0, 33, false},
   };
   for (const Case& c : cases) {
@@ -133,9 +133,9 @@ class BurnCommandTest : public EditCommandTest {};
 
 TEST_F(BurnCommandTest, BurnAsksTheRasterizerForEveryEntity) {
   BurnAllEntities = 0;
-  EXPECT_EQ(CmdJBURN(), 1);
+  EXPECT_EQ(CmdJBURN(), 0);
   // The rasterizer took every entity (its one-shot flag is spent); its width question was not
-  // answered, so nothing was burnt.
+  // answered, so nothing was burnt, and the command answers that it did not burn.
   EXPECT_EQ(BurnAllEntities, 0);
   EXPECT_TRUE(SamePixels(EnginePixels(), original));
   BurnAllEntities = 0;

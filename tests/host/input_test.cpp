@@ -152,6 +152,37 @@ TEST(HostInput, StringsSplitAtBlanksAndReportTruncation) {
   EXPECT_STREQ(text, L"'quoted");
 }
 
+// A word that starts with a double quote runs to the closing quote, blanks and all, and is taken
+// without its quotes; what follows the next blank answers the next input.
+TEST(HostInput, QuotedWordsKeepTheirBlanks) {
+  struct Case {
+    const wchar_t* line;
+    const wchar_t* word;
+    const wchar_t* rest;  // null: nothing left of the line
+  };
+  const Case cases[] = {
+      {L"\"my scan.png\"", L"my scan.png", nullptr},
+      {L"\"dir with space/a b.tif\" next", L"dir with space/a b.tif", L"next"},
+      {L"\"a b\"c d", L"a bc", L"d"},
+      {L"\"unclosed name", L"unclosed name", nullptr},
+      {L"\"\"", L"", nullptr},
+      {L"plain \"not quoted\"", L"plain", L"\"not quoted\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(jovhost::WideToUtf8(c.line));
+    TranscriptCapture transcript;
+    jovhost::ScopedAnswers answers({c.line, L"^C"});
+    ZCHAR text[64];
+    ASSERT_EQ(zcedGetString(0, L"\nName: ", text, 64), RTNORM);
+    EXPECT_STREQ(text, c.word);
+    if (c.rest != nullptr) {
+      ZCHAR rest[64];
+      ASSERT_EQ(zcedGetString(1, L"\nLine: ", rest, 64), RTNORM);
+      EXPECT_STREQ(rest, c.rest);
+    }
+  }
+}
+
 TEST(HostInput, TransBetweenWorldAndARotatedUserSystem) {
   std::string error;
   ASSERT_TRUE(jovhost::SetSysVarFromText(L"UCSORG", L"10,0,0", error));

@@ -112,6 +112,7 @@ TEST_F(FileDialogsTest, DialogsTakeTheirAnswersFiltersAndTypes) {
   std::wstring path = WidePath("plan_a.tif"), extension;
   int format = 0;
   struct Case {
+    const wchar_t* type;
     const wchar_t* answer;
     int formatClass;
     const wchar_t* chosen;
@@ -119,15 +120,21 @@ TEST_F(FileDialogsTest, DialogsTakeTheirAnswersFiltersAndTypes) {
   };
   const Case cases[] = {
       // The bilevel types: the CALS type keeps the user's own CALS extension.
-      {L"type=4 map.cal", 1, L"map.cal", 12, 6},
+      {L"type=4 ", L"map.cal", 1, L"map.cal", 12, 6},
       // A name typed without extension gets the chosen type's; G3's format id is writer code 4.
-      {L"type=3 sheet", 1, L"sheet.tif", 4, 23},
-      // The uncompressed types: TIFF stores the library's uncompressed format, never CALS.
-      {L"type=1 plain", 2, L"plain.tif", 1, 22},
-      {L"type=2 plain", 2, L"plain.bmp", 15, -1},
+      {L"type=3 ", L"sheet", 1, L"sheet.tif", 4, 23},
+      // A bitonal host image: TIFF is Group 4 (the library's Group 4 format for the engine)
+      // unless the uncompressed type is chosen (its uncompressed format, never CALS); PNG and
+      // BMP as the command line writes them; a name typed with another type's extension
+      // chooses that type and keeps its name.
+      {L"type=1 ", L"plain", 2, L"plain.tif", 5, 10},
+      {L"type=2 ", L"plain", 2, L"plain.tif", 1, 22},
+      {L"type=3 ", L"plain", 2, L"plain.png", 14, -1},
+      {L"type=4 ", L"plain", 2, L"plain.bmp", 15, -1},
+      {L"type=1 ", L"scan.png", 2, L"scan.png", 14, -1},
   };
   for (const Case& c : cases) {
-    jovhost::QueueAnswer("filedialog", c.answer);
+    jovhost::QueueAnswer("filedialog", c.type + Folder() + c.answer);
     CurrentImageRecord->outputFormat = -1;
     ASSERT_EQ(ChooseOutputFile(nullptr, 79, path, L"", L".tif", 0, extension, c.formatClass, format), 1)
         << c.chosen;
@@ -138,7 +145,7 @@ TEST_F(FileDialogsTest, DialogsTakeTheirAnswersFiltersAndTypes) {
   // A colour image offers the colour types.
   const ZcDbObjectId photo = AttachDefinition(L"photo", WidePath("photo.png"));
   GetIsmState().setSaveDefId(photo);
-  jovhost::QueueAnswer("filedialog", L"type=3 colour");
+  jovhost::QueueAnswer("filedialog", L"type=3 " + Folder() + L"colour");
   ASSERT_EQ(ChooseOutputFile(nullptr, 79, path, L"", L".tif", 0, extension, 0, format), 1);
   EXPECT_EQ(path, Folder() + L"colour.png");
   EXPECT_EQ(format, 14);
@@ -154,13 +161,34 @@ TEST_F(FileDialogsTest, DialogOverwriteIsAskedAndAnUnwritableFileRefused) {
   UseFileDialogs(true);
   std::wstring path = WidePath("plan_a.tif"), extension;
   int format = 0;
-  jovhost::QueueAnswer("filedialog", L"plan_b.tif");
+  jovhost::QueueAnswer("filedialog", WidePath("plan_b.tif"));
   jovhost::QueueAnswer("msgbox", L"cancel");
-  jovhost::QueueAnswer("filedialog", L"plan_b.tif");
+  jovhost::QueueAnswer("filedialog", WidePath("plan_b.tif"));
   jovhost::QueueAnswer("msgbox", L"ok");
   ASSERT_EQ(ChooseOutputFile(nullptr, 79, path, L"", L".tif", 0, extension, 1, format), 1);
   EXPECT_EQ(path, WidePath("plan_b.tif"));
   EXPECT_TRUE(jovhost::PendingAnswers().empty());
+}
+
+// EXPERT 2 (a script run again over its own output files) asks no overwrite question, in the
+// dialog and on the command line alike.
+TEST_F(FileDialogsTest, ExpertTwoReplacesWithoutAsking) {
+  std::string error;
+  ASSERT_TRUE(jovhost::SetSysVarFromText(L"EXPERT", L"2", error)) << error;
+  std::wstring path = WidePath("plan_a.tif"), extension;
+  int format = 0;
+  UseFileDialogs(true);
+  jovhost::QueueAnswer("filedialog", WidePath("plan_b.tif"));
+  ASSERT_EQ(ChooseOutputFile(nullptr, 79, path, L"", L".tif", 0, extension, 1, format), 1);
+  EXPECT_EQ(path, WidePath("plan_b.tif"));
+  UseFileDialogs(false);
+  {
+    jovhost::ScopedAnswers answers({WidePath("plan_a.tif"), L"^C"});
+    ASSERT_EQ(ChooseOutputFile(nullptr, 79, path, L"", L".tif", 0, extension, 1, format), 1);
+  }
+  EXPECT_EQ(path, WidePath("plan_a.tif"));
+  EXPECT_EQ(transcript.take().find("Overwrite"), std::string::npos);
+  ASSERT_TRUE(jovhost::SetSysVarFromText(L"EXPERT", L"0", error)) << error;
 }
 
 TEST_F(FileDialogsTest, ABackupOfTheFileIsMadeBeforeItIsReplaced) {

@@ -415,7 +415,7 @@ TEST_F(TextEntityTest, ATextThatCannotBeDrawnIsKeptByTheBurn) {
   const auto unnamed = Text(L"1", L"NOFILE", 20, 120, 9);
   BurnAllEntities = 1;
   jovhost::ScopedAnswers answers({L"1", L"N"});
-  ASSERT_EQ(RasterizeEntities(0), 1);
+  ASSERT_EQ(RasterizeEntities(0), 0) << "a burn that keeps what it cannot draw did not do it all";
   const std::string said = transcript.take();
   EXPECT_NE(said.find(Narrow(PromptText(22))), std::string::npos) << said;
   EXPECT_NE(said.find("unnamed .shx"), std::string::npos) << said;

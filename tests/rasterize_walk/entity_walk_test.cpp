@@ -348,13 +348,13 @@ TEST_F(ArrayWindowTest, CellsThatCannotReachTheImageArePassedOverTheOthersDrawnA
 }
 
 TEST_F(ArrayWindowTest, AnArrayWithTooManyCellsOnTheImageIsRefusedAndKept) {
-  // (The command still ends normally: like any entity it cannot burn, the array is kept and
-  // named in its message.)
+  // Like any entity the burn cannot draw, the array is kept and named in its message, and the
+  // burn answers 0 so that its command reports the failure.
   // A thousandth of a unit apart, every cell lies on the image.
   Array(32767, 32767, 0.001, 0.001, 80, 80);
   zds_name array = {0, 0};
   ASSERT_EQ(zcdbEntLast(array), RTNORM);
-  ASSERT_EQ(BurnAll(L"3", L"N"), 1);
+  ASSERT_EQ(BurnAll(L"3", L"N"), 0);
   EXPECT_FALSE(Erased({array[0], array[1]}));
   EXPECT_TRUE(EnginePixels() == original) << "nothing of it is drawn";
   const std::string said = transcript.take();
@@ -431,7 +431,8 @@ TEST_F(EntityWalkTest, WhatCannotBeBurntIsKeptAndTheRestBurns) {
   const auto noted = Make(RTDXF0, L"INSERT", 2, L"NOTED", 10, r);
   const int live = LiveEntities();
 
-  ASSERT_EQ(BurnAll(L"1", L"N"), 1);
+  // The burn says what it left and answers 0, so that its command reports the failure.
+  ASSERT_EQ(BurnAll(L"1", L"N"), 0);
   const std::string said = transcript.take();
   EXPECT_NE(said.find(Narrow(PromptText(22))), std::wstring::npos) << said;
   EXPECT_FALSE(Erased(noted));
@@ -448,7 +449,7 @@ TEST_F(EntityWalkTest, WhatCannotBeBurntIsKeptAndTheRestBurns) {
   for (int mode = 0; mode < 2; ++mode) {
     const int before = LiveEntities();
     if (mode == 0) {
-      ASSERT_EQ(BurnAll(L"1", L"Y"), 1);
+      ASSERT_EQ(BurnAll(L"1", L"Y"), 0);
     } else {
       ASSERT_EQ(RubAll(), 1);
     }

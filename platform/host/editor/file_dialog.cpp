@@ -10,6 +10,7 @@
 
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/script_answers.h"
+#include "platform/host/editor/script_session.h"
 
 namespace {
 
@@ -64,16 +65,6 @@ UINT_PTR Notify(DialogSession& session, int code) {
   return request->lpfnHook(&session, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notice));
 }
 
-bool IsAbsolute(const std::wstring& path) { return !path.empty() && (path[0] == L'/' || path[0] == L'\\'); }
-
-std::wstring Resolve(const OPENFILENAMEW* request, const std::wstring& path) {
-  if (IsAbsolute(path) || request->lpstrInitialDir == nullptr || *request->lpstrInitialDir == 0)
-    return path;
-  std::wstring folder = request->lpstrInitialDir;
-  if (folder.back() != L'/' && folder.back() != L'\\') folder += L'/';
-  return folder + path;
-}
-
 bool Exists(const std::wstring& path) {
   std::wstring unix = path;
   for (wchar_t& c : unix) if (c == L'\\') c = L'/';
@@ -90,6 +81,7 @@ int RunDialog(OPENFILENAMEW* request, bool save) {
     std::optional<std::wstring> answer = jovhost::TakeAnswer("filedialog");
     if (!answer || Lower(*answer) == L"cancel") {
       jovhost::TranscriptNote(L"\n[file dialog " + title + L"] -> cancel");
+      jovhost::NoteInputCancelled();
       return 0;
     }
     std::wstring text = *answer;
@@ -112,19 +104,29 @@ int RunDialog(OPENFILENAMEW* request, bool save) {
     std::wstring chosen = session.nameBox;
     if (save && request->lpstrDefExt != nullptr && request->nFilterIndex >= 1 &&
         request->nFilterIndex <= filters.size()) {
-      const auto listed = PatternExtensions(filters[request->nFilterIndex - 1].second);
       const std::size_t dot = chosen.rfind(L'.');
       const std::size_t slash = chosen.find_last_of(L"/\\");
       const std::wstring extension =
           dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash)
               ? std::wstring()
               : Lower(chosen.substr(dot + 1));
-      bool known = false;
-      for (const auto& candidate : listed) known = known || candidate == extension;
-      if (!known && !listed.empty())
-        chosen += L"." + FirstPatternExtension(filters[request->nFilterIndex - 1].second);
+      const auto lists = [&](unsigned int index) {
+        for (const auto& candidate : PatternExtensions(filters[index - 1].second))
+          if (candidate == extension) return true;
+        return false;
+      };
+      if (extension.empty()) {
+        const std::wstring& pattern = filters[request->nFilterIndex - 1].second;
+        if (!PatternExtensions(pattern).empty()) chosen += L"." + FirstPatternExtension(pattern);
+      } else if (!lists(request->nFilterIndex)) {
+        // A name typed with the extension of another type chooses that type.
+        for (unsigned int index = 1; index <= filters.size(); ++index) {
+          if (!lists(index)) continue;
+          request->nFilterIndex = index;
+          break;
+        }
+      }
     }
-    chosen = Resolve(request, chosen);
     if (!save && (request->Flags & OFN_FILEMUSTEXIST) != 0 && !Exists(chosen)) {
       jovhost::TranscriptNote(L"\n[file dialog " + title + L"] " + chosen + L" does not exist");
       continue;

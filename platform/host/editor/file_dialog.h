@@ -1,10 +1,10 @@
 // The common file dialogs: shown on the command line and answered from the script.
-// "@filedialog PATH" answers the next dialog with the path (relative to the dialog's initial
-// folder), "@filedialog type=N PATH" first switches the dialog to its N-th file type, and
+// "@filedialog PATH" answers the next dialog with the path (a relative one names a file of the
+// folder the host runs in, as every path of a script does), "@filedialog type=N PATH" first switches the dialog to its N-th file type, and
 // "@filedialog cancel" (or no answer) cancels it. A save dialog with a default extension
-// appends the chosen filter's extension to a name whose extension the filter does not list, as
-// the real dialog does; an open dialog that must find its file takes the next answer when the
-// path does not exist.
+// appends the chosen filter's extension to a name typed without one; a name typed with the
+// extension of another of its types chooses that type, and any other name is kept as typed. An
+// open dialog that must find its file takes the next answer when the path does not exist.
 #pragma once
 
 #include <cstdint>

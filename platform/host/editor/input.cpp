@@ -436,10 +436,19 @@ int zcedGetString(int cronly, const ZCHAR* prompt, ZCHAR* result, std::size_t bu
   std::wstring text;
   if (ReadLine(prompt, text, false) == RTCAN) return RTCAN;
   if (!cronly) {
-    std::size_t blank = text.find(L' ');
+    // A blank ends the word, except inside double quotes: "my scan.tif" is one word (a file name
+    // as script files write it), taken without its quotes.
+    const bool quoted = !text.empty() && text[0] == L'"';
+    const std::size_t close = quoted ? text.find(L'"', 1) : std::wstring::npos;
+    std::size_t blank = text.find(L' ', quoted && close != std::wstring::npos ? close : 0);
+    if (quoted && close == std::wstring::npos) blank = std::wstring::npos;
     if (blank != std::wstring::npos) {
       jovhost::UnreadAnswer(text.substr(blank + 1));
       text.erase(blank);
+    }
+    if (quoted) {
+      text.erase(0, 1);
+      if (close != std::wstring::npos) text.erase(close - 1, 1);
     }
   }
   return CopyOut(text, result, bufferLength);

@@ -37,7 +37,8 @@ int zcedGetAngle(const zds_point base, const ZCHAR* prompt, double* result);
 int zcedGetReal(const ZCHAR* prompt, double* result);
 int zcedGetInt(const ZCHAR* prompt, int* result);
 // Text into a buffer of bufferLength characters (with its terminator); with cronly 0 a blank
-// ends the input and the rest of the line answers the next input. Too long: RTINPUTTRUNCATED.
+// ends the input and the rest of the line answers the next input, except inside double quotes
+// at its start ("a b.tif" answers a b.tif). Too long: RTINPUTTRUNCATED.
 int zcedGetString(int cronly, const ZCHAR* prompt, ZCHAR* result, std::size_t bufferLength);
 // A keyword of the list set by zcedInitGet, answered as listed (its global name when it has one).
 int zcedGetKword(const ZCHAR* prompt, ZCHAR* result, std::size_t bufferLength);

@@ -171,22 +171,28 @@ int RunCommand(const std::wstring& typed, bool echo) {
   s.frames.push_back(CommandFrame{});
   zcedEditor()->notifyCommandWillStart(global.c_str());
   int result = RTNORM;
+  bool threw = false;
   // A command that throws fails on its own; the host and the script go on.
   try {
     if (command != nullptr) {
-      command->functionAddr()();
+      // A module's command function answers RTERROR when it failed (anything else is success).
+      if (command->functionAddr()() == RTERROR) result = RTERROR;
     } else {
       result = host->second.function();
     }
   } catch (const std::exception& failure) {
     TranscriptNote(L"\n** " + global + L" failed: " + Utf8ToWide(failure.what()) + L" **");
     result = RTERROR;
+    threw = true;
   } catch (...) {
     TranscriptNote(L"\n** " + global + L" failed **");
     result = RTERROR;
+    threw = true;
   }
   bool cancelled = s.frames.back().cancelled;
   s.frames.pop_back();
+  // A command that gives up because its input was cancelled was cancelled, not failed.
+  if (result == RTERROR && cancelled && !threw) result = RTCAN;
   if (result == RTERROR) {
     zcedEditor()->notifyCommandFailed(global.c_str());
     return RTERROR;

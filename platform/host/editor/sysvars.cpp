@@ -162,6 +162,7 @@ std::map<std::wstring, SysVar>& Table() {
     Define(made, L"CMDECHO", T::kShort, L"1", false);
     Define(made, L"CMDDIA", T::kShort, L"1", false);
     Define(made, L"FILEDIA", T::kShort, L"1", false);
+    Define(made, L"EXPERT", T::kShort, L"0", false);
     Define(made, L"TEXTSIZE", T::kReal, L"0.2", false);
     Define(made, L"TEXTSTYLE", T::kString, L"Standard", false);
     Define(made, L"SORTENTS", T::kShort, L"127", false);

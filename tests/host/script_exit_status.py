@@ -1,0 +1,136 @@
+#!/usr/bin/env python3
+"""One-line scripts of everyday work and mistakes: the exit status of jovhost and its message.
+
+  script_exit_status.py JOVHOST MODULE DATA_DIR WORKDIR
+
+A command that failed, was refused or was cancelled must end the run with status 1 and name its
+line on standard error, beside the plug-in's own message in the transcript; a run whose commands
+did their work ends with 0. Each row runs in WORKDIR, which is made afresh with the fixtures:
+truncated, empty and foreign files under image names, a folder named like an image, a damaged
+PDF file, a drawing whose image file was removed, and file names with blanks."""
+import os
+import shutil
+import subprocess
+import sys
+
+JOVHOST, MODULE, DATA, WORK = (os.path.abspath(argument) for argument in sys.argv[1:5])
+
+ATTACH = "@filedialog plan_a.tif\nJATTACH\n"
+
+# (what, drawing or None, script, exit status, text the transcript holds (or a tuple of texts,
+# one of which it holds), line of standard error, files the run leaves)
+CASES = [
+    ("attach a truncated TIFF", None, "@filedialog cut.tif\nJATTACH\n", 1,
+     "cut.tif", "s.jvs:2: JATTACH failed", []),
+    ("attach an empty TIFF", None, "@filedialog empty.tif\nJATTACH\n", 1,
+     "empty.tif", "s.jvs:2: JATTACH failed", []),
+    ("attach a folder", None, "@filedialog folder.tif\nJATTACH\n", 1,
+     "folder.tif", "s.jvs:2: JATTACH failed", []),
+    ("attach a drawing", None, "@filedialog plan.dxf\nJATTACH\n", 1,
+     "plan.dxf", "s.jvs:2: JATTACH failed", []),
+    ("attach a file that holds no image", None, "@filedialog garbage.tif\nJATTACH\n", 1,
+     "garbage.tif", "s.jvs:2: JATTACH failed", []),
+    ("save under a name no writer takes", None,
+     ATTACH + "@setvar FILEDIA 0\nJSAVE\nx.jpg\n", 1, "x.jpg", "s.jvs:4: JSAVE failed", []),
+    ("save from the dialog into a missing folder", None,
+     ATTACH + "@filedialog nodir/x.tif\nJSAVE\n", 1, "nodir/x.tif", "s.jvs:4: JSAVE failed", []),
+    ("activate an image whose file is missing", "moved.json", "JACTIVE\n", 1,
+     ("Can't open image", "gone.tif"), "s.jvs:1: JACTIVE failed", []),
+    ("activate a colour image, no dialog answer", None,
+     "@filedialog photo.png\nJATTACH\nJACTIVE\n", 1, "-> cancel", "s.jvs:3: JACTIVE failed", []),
+    ("activate in an empty drawing, no new-image answer", None, "JACTIVE\n", 1,
+     "-> cancel", "s.jvs:1: JACTIVE failed", []),
+    ("burn text in an empty drawing, no new-image answer", None, "JTEXT\n", 1,
+     "-> cancel", "s.jvs:1: JTEXT failed", []),
+    ("a dialog answer with an unknown key", None, "@dialog nosuchkey 5\nJTCONFIG\n", 1,
+     "nosuchkey 5", "s.jvs:2: JTCONFIG failed", []),
+    ("cancel the PDF file dialog", None, "@filedialog cancel\nJPDFATTACH\n", 1,
+     "-> cancel", "s.jvs:2: JPDFATTACH was cancelled", []),
+    ("import a damaged PDF file", None, "@filedialog bad.pdf\nJPDFATTACH\n", 1,
+     "bad.pdf", "s.jvs:2: JPDFATTACH failed", []),
+    ("burn a block that contains itself", "walk_bad.dxf",
+     "@setvar FILEDIA 0\n@setvar CMDDIA 0\nJCREATE\n100\n\n10,8\n\n\nJBURN\n0.02\nN\n", 1,
+     "Rasterizing", "s.jvs:9: JBURN failed", []),
+    # Work that succeeds ends with 0: a quoted name at a file prompt is one name, blanks and all,
+    # saved as typed.
+    ("attach and save quoted names with blanks", None,
+     "@setvar FILEDIA 0\nJATTACH\n\"dir with space/a b.tif\"\nJSAVE\n\"my scan.png\"\n", 0,
+     "Image attached as a_b", "", ["dir with space/my scan.png"]),
+    ("the same script twice with EXPERT 2", None,
+     "@setvar EXPERT 2\n@setvar FILEDIA 0\nJATTACH\nplan_a.tif\nJSAVE\nplan_a.tif\n", 0,
+     "plan_a.tif", "", []),
+]
+
+
+def prepare():
+    shutil.rmtree(WORK, ignore_errors=True)
+    os.makedirs(os.path.join(WORK, "folder.tif"))
+    os.makedirs(os.path.join(WORK, "dir with space"))
+    image = os.path.join(DATA, "image")
+    for name in ("plan_a.tif", "photo.png"):
+        shutil.copy(os.path.join(image, name), WORK)
+    shutil.copy(os.path.join(image, "plan_a.tif"), os.path.join(WORK, "dir with space", "a b.tif"))
+    shutil.copy(os.path.join(DATA, "dxf_fixtures", "walk_bad.dxf"), WORK)
+    with open(os.path.join(image, "plan_a.tif"), "rb") as source:
+        whole = source.read()
+    with open(os.path.join(WORK, "cut.tif"), "wb") as cut:
+        cut.write(whole[: len(whole) // 2])
+    open(os.path.join(WORK, "empty.tif"), "wb").close()
+    with open(os.path.join(WORK, "garbage.tif"), "w") as garbage:
+        garbage.write("no image in here\n")
+    with open(os.path.join(WORK, "bad.pdf"), "w") as bad:
+        bad.write("%PDF-1.4\nnot a PDF after all\n")
+    shutil.copy(os.path.join(DATA, "dxf_fixtures", "walk_geometry.dxf"), os.path.join(WORK, "plan.dxf"))
+    # A drawing saved with its image, whose image file is then moved away.
+    moved = os.path.join(WORK, "moved")
+    os.makedirs(moved)
+    shutil.copy(os.path.join(image, "plan_a.tif"), os.path.join(moved, "gone.tif"))
+    setup = run("@filedialog gone.tif\nJATTACH\n@save moved.json\n", None, moved)
+    if setup.returncode != 0 or not os.path.exists(os.path.join(moved, "moved.json")):
+        sys.exit("the drawing with the image was not saved:\n" + setup.stdout + setup.stderr)
+    os.remove(os.path.join(moved, "gone.tif"))
+    shutil.move(os.path.join(moved, "moved.json"), WORK)
+
+
+def run(script, drawing, folder):
+    with open(os.path.join(folder, "s.jvs"), "w") as file:
+        file.write(script)
+    command = [JOVHOST, "--module", MODULE]
+    if drawing:
+        command += ["--drawing", drawing]
+    return subprocess.run(command + ["s.jvs"], cwd=folder, capture_output=True, text=True,
+                          timeout=60)
+
+
+def main():
+    prepare()
+    wrong = []
+    for what, drawing, script, status, said, error, files in CASES:
+        result = run(script, drawing, WORK)
+        problems = []
+        if result.returncode != status:
+            problems.append("exit %d, not %d" % (result.returncode, status))
+        # Where the wording may name the file or not, any of the texts given will do.
+        if not any(text in result.stdout for text in (said if isinstance(said, tuple) else (said,))):
+            problems.append("the transcript does not hold %r" % (said,))
+        if error and ("jovhost: " + error) not in result.stderr.splitlines():
+            problems.append("standard error does not say %r" % error)
+        for name in files:
+            if not os.path.isfile(os.path.join(WORK, name)):
+                problems.append("no file %r" % name)
+        if problems:
+            wrong.append("%s: %s\n%s--- stderr\n%s" % (what, "; ".join(problems), result.stdout,
+                                                       result.stderr))
+    # A second run of the same script asks nothing more than the first: the same transcript.
+    twice = CASES[-1]
+    first = run(twice[2], None, WORK).stdout
+    second = run(twice[2], None, WORK).stdout
+    if first != second or "Overwrite" in second:
+        wrong.append("the second run differs:\n" + first + "---\n" + second)
+    for line in wrong:
+        print(line)
+    return 1 if wrong else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

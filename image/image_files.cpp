@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <string>
 
 #include "frame/error_reporter.h"
@@ -196,6 +198,15 @@ struct OutputName {
   bool temporary = false;
 };
 
+// A folder of the target's name is refused with a message: the image would otherwise go to a
+// temporary name beside it and the definition would take that file as its own.
+bool IsFolderTarget(const std::wstring& target) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(FileSystemPath(target), error)) return false;
+  zcutPrintf(L"\n%ls is a folder: an image cannot be saved under its name.\n", target.c_str());
+  return true;
+}
+
 // The target itself when no file has its name, else a fresh "jovN.tif" beside it (created
 // empty, so that the name stays ours). False when no name is free.
 bool ChooseOutputName(const std::wstring& target, OutputName& output) {
@@ -245,8 +256,30 @@ int WriterCodeForTarget(const Ztil::Image& image, const std::wstring& target, in
   return 0;
 }
 
-int WriteCopy(ZcDbRasterImageDef* definition, const std::wstring& target, const OutputName& output,
-              int writerCode) {
+// What an exception that ends a write says, on the command line.
+void ReportWriteException(const char* what) { zcutPrintf(L"\n Image error: %hs\n", what); }
+
+// A definition opened for write, closed again however the step ends.
+class DefinitionForWrite {
+ public:
+  explicit DefinitionForWrite(ZcDbObjectId id) {
+    if (zcdbOpenObject(definition_, id, ZcDb::kForWrite) != Zcad::eOk) definition_ = nullptr;
+  }
+  ~DefinitionForWrite() {
+    if (definition_ != nullptr) definition_->close();
+  }
+  DefinitionForWrite(const DefinitionForWrite&) = delete;
+  DefinitionForWrite& operator=(const DefinitionForWrite&) = delete;
+  ZcDbRasterImageDef* get() const { return definition_; }
+
+ private:
+  ZcDbRasterImageDef* definition_ = nullptr;
+};
+
+// Writes a copy of the definition's image to the output name; answers the copy written, null
+// when nothing was written. The definition keeps its resolution.
+std::unique_ptr<Ztil::Image> WriteCopy(ZcDbRasterImageDef* definition, const std::wstring& target,
+                                       const OutputName& output, int writerCode) {
   const ZcGeVector2d resolution = definition->resolutionMMPerPixel();
   std::unique_ptr<Ztil::Image> copy(definition->imageCopy(true));
   int written = 0;
@@ -256,41 +289,61 @@ int WriteCopy(ZcDbRasterImageDef* definition, const std::wstring& target, const 
     zcutPrintf(L"\n pImage not valid\n");
   } else {
     writerCode = WriterCodeForTarget(*copy, target, writerCode);
-    try {
-      if (writerCode != 0) written = IsmWriteImageFile(definition, copy.get(), output.path.c_str(), writerCode);
-    } catch (const std::exception&) {
-      written = 0;
-    }
+    if (writerCode != 0) written = IsmWriteImageFile(definition, copy.get(), output.path.c_str(), writerCode);
   }
-  copy.reset();
   if (!(definition->resolutionMMPerPixel() == resolution))
     definition->setResolutionMMPerPixel(resolution);
-  return written;
+  if (!written) copy.reset();
+  return copy;
 }
 
-// The file-backed definition takes the written file as its own: a temporary file first takes
-// the target's place (the old file goes only then). Answers the name in use.
+// The file-backed definition takes the written file as its own: it reads the written file, which
+// then takes the target's place (the old file goes only then). Answers the name in use. When a
+// step before that throws, the definition is left as it was (its names, its picture, loaded and
+// modified), the output is removed, and the exception goes on to the caller; once the file is in
+// place the image is saved, and what fails after is only reported.
 std::wstring TakeOverFile(ZcDbRasterImageDef* definition, const std::wstring& target,
-                          const OutputName& output) {
-  std::wstring inUse = target;
-  bool clean = true;
-  if (output.temporary) {
-    definition->setImageModified(false);
-    definition->unload(true);
-    // rename() puts the new file in the old one's place in one step, so there is never a
-    // moment without the image file.
-    if (std::rename(FileSystemPath(output.path).c_str(), FileSystemPath(target).c_str()) != 0) {
-      PrintLastSystemError();
-      inUse = output.path;
-      clean = false;
+                          const OutputName& output, std::unique_ptr<Ztil::Image> written) {
+  const std::wstring source = definition->sourceFileName(), active = definition->activeFileName();
+  bool unloaded = false;
+  try {
+    if (output.temporary) {
+      // The picture the file was written from stays at hand until the file is the definition's.
+      if (!written) written.reset(definition->imageCopy(false));
+      definition->setImageModified(false);
+      unloaded = true;
+      definition->unload(true);
     }
+    definition->setSourceFileName(output.path.c_str());
+    definition->setActiveFileName(output.path.c_str());
+    if (definition->load(true) != Zcad::eOk) throw std::runtime_error("the written file cannot be read back");
+    IsmEnsureResolutionUnits(definition);
+  } catch (...) {
+    definition->setSourceFileName(source.c_str());
+    definition->setActiveFileName(active.c_str());
+    if (unloaded && written) definition->setImage(written.release(), nullptr);
+    if (unloaded && !definition->isLoaded()) definition->load(true);
+    definition->setImageModified(true);
+    // The output is ours: a temporary file, or a target that did not exist before.
+    RemoveFileIfExists(output.path);
+    throw;
   }
-  definition->setSourceFileName(inUse.c_str());
-  definition->setActiveFileName(inUse.c_str());
-  definition->load(true);
-  IsmEnsureResolutionUnits(definition);
-  if (!clean) zcutPrintf(L"\n \n%s", PromptText(1127));
-  zcutPrintf(L"%s", FormatPrompt(889, {inUse}).c_str());
+  // rename() puts the new file in the old one's place in one step, so there is never a moment
+  // without the image file.
+  const bool clean =
+      !output.temporary || std::rename(FileSystemPath(output.path).c_str(), FileSystemPath(target).c_str()) == 0;
+  const std::wstring inUse = clean ? target : output.path;
+  try {
+    if (!clean) PrintLastSystemError();
+    definition->setSourceFileName(inUse.c_str());
+    definition->setActiveFileName(inUse.c_str());
+    if (!clean) zcutPrintf(L"\n \n%s", PromptText(1127));
+    zcutPrintf(L"%s", FormatPrompt(889, {inUse}).c_str());
+  } catch (const std::exception& error) {
+    ReportWriteException(error.what());
+  } catch (...) {
+    ReportWriteException("an unknown error");
+  }
   return inUse;
 }
 
@@ -302,14 +355,18 @@ bool SetImageModified(ZcDbObjectId definitionId, bool modified) {
   return true;
 }
 
-// Writes the definition's image to the output name; on failure nothing of it is left.
-int WriteOutput(ZcDbObjectId definitionId, const std::wstring& target, const OutputName& output,
-                int writerCode) {
-  ZcDbRasterImageDef* definition = nullptr;
-  int written = 0;
-  if (zcdbOpenObject(definition, definitionId, ZcDb::kForWrite) == Zcad::eOk && definition != nullptr) {
-    written = WriteCopy(definition, target, output, writerCode);
-    definition->close();
+// Writes the definition's image to the output name; answers the copy written, or null with
+// nothing of the output left.
+std::unique_ptr<Ztil::Image> WriteOutput(ZcDbObjectId definitionId, const std::wstring& target,
+                                         const OutputName& output, int writerCode) {
+  std::unique_ptr<Ztil::Image> written;
+  try {
+    const DefinitionForWrite definition(definitionId);
+    if (definition.get() != nullptr) written = WriteCopy(definition.get(), target, output, writerCode);
+  } catch (const std::exception& error) {
+    ReportWriteException(error.what());
+  } catch (...) {
+    ReportWriteException("an unknown error");
   }
   // The library leaves nothing of a failed write; the reserved temporary name goes too.
   if (!written && output.temporary) RemoveFileIfExists(output.path);
@@ -317,35 +374,39 @@ int WriteOutput(ZcDbObjectId definitionId, const std::wstring& target, const Out
 }
 
 // The written output takes the target's place and, unless the definition is embedded, the
-// definition takes the target as its file. 1, or 0 with the output removed.
-int TakeOverOutput(ZcDbObjectId definitionId, const std::wstring& target, const OutputName& output) {
-  ZcDbRasterImageDef* definition = nullptr;
-  if (zcdbOpenObject(definition, definitionId, ZcDb::kForWrite) != Zcad::eOk || definition == nullptr) {
-    if (output.temporary) RemoveFileIfExists(output.path);
-    return 0;
-  }
-  if (IsmDefIsEmbedded(definition)) {
-    // An embedded image has no file of its own to repoint: a temporary file that cannot take
-    // the target's place counts as a failed write.
-    int answer = 1;
-    if (output.temporary &&
-        std::rename(FileSystemPath(output.path).c_str(), FileSystemPath(target).c_str()) != 0) {
-      PrintLastSystemError();
-      RemoveFileIfExists(output.path);
-      answer = 0;
-    }
-    definition->close();
-    return answer;
-  }
+// definition takes the target as its file. 1, or 0 with the output removed and the definition
+// as it was: its picture loaded and still marked modified.
+int TakeOverOutput(ZcDbObjectId definitionId, const std::wstring& target, const OutputName& output,
+                   std::unique_ptr<Ztil::Image> written) {
+  bool tookOver = false;
   try {
-    TakeOverFile(definition, target, output);
-  } catch (const std::exception&) {
-    definition->close();
-    return 0;
+    const DefinitionForWrite definition(definitionId);
+    if (definition.get() == nullptr) {
+      if (output.temporary) RemoveFileIfExists(output.path);
+      return 0;
+    }
+    if (IsmDefIsEmbedded(definition.get())) {
+      // An embedded image has no file of its own to repoint: a temporary file that cannot take
+      // the target's place counts as a failed write.
+      if (output.temporary &&
+          std::rename(FileSystemPath(output.path).c_str(), FileSystemPath(target).c_str()) != 0) {
+        PrintLastSystemError();
+        RemoveFileIfExists(output.path);
+        return 0;
+      }
+      return 1;
+    }
+    TakeOverFile(definition.get(), target, output, std::move(written));
+    tookOver = true;
+    definition.get()->setImageModified(false);
+    return 1;
+  } catch (const std::exception& error) {
+    ReportWriteException(error.what());
+  } catch (...) {
+    ReportWriteException("an unknown error");
   }
-  definition->setImageModified(false);
-  definition->close();
-  return 1;
+  if (!tookOver) RemoveFileIfExists(output.path);
+  return 0;
 }
 
 }  // namespace
@@ -353,16 +414,19 @@ int TakeOverOutput(ZcDbObjectId definitionId, const std::wstring& target, const 
 int IsmWriteImageDefFile(ZcDbObjectId definitionId, const wchar_t* target, int writerCode) {
   if (target == nullptr || *target == 0) return 0;
   const std::wstring targetName(target);
+  if (IsFolderTarget(targetName)) return 0;
   OutputName output;
   if (!ChooseOutputName(targetName, output)) return 0;
-  if (!WriteOutput(definitionId, targetName, output, writerCode)) return 0;
-  return TakeOverOutput(definitionId, targetName, output);
+  std::unique_ptr<Ztil::Image> written = WriteOutput(definitionId, targetName, output, writerCode);
+  if (!written) return 0;
+  return TakeOverOutput(definitionId, targetName, output, std::move(written));
 }
 
 int IsmStageImageDefFile(ZcDbObjectId definitionId, const wchar_t* target, int writerCode,
                          StagedImageFile& staged) {
   if (target == nullptr || *target == 0) return 0;
   const std::wstring targetName(target);
+  if (IsFolderTarget(targetName)) return 0;
   // Always a new name beside the target, also when no file has the target's name yet: until
   // the commit nothing at the target changes.
   std::wstring name = TruncateToFolder(targetName);
@@ -379,7 +443,7 @@ int IsmStageImageDefFile(ZcDbObjectId definitionId, const wchar_t* target, int w
 }
 
 int IsmCommitImageDefFile(const StagedImageFile& staged) {
-  if (TakeOverOutput(staged.definition, staged.target, OutputName{staged.staged, true})) return 1;
+  if (TakeOverOutput(staged.definition, staged.target, OutputName{staged.staged, true}, nullptr)) return 1;
   SetImageModified(staged.definition, true);
   return 0;
 }

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -68,11 +68,8 @@ class SaveFaultsTest : public SavedImageTest {
  protected:
   void SetUp() override {
     SavedImageTest::SetUp();
-    const char* state = std::getenv("JOV_STATE_DIR");
-    hadState = state != nullptr;
-    savedState = hadState ? state : "";
     std::filesystem::create_directories(Path("state"));
-    setenv("JOV_STATE_DIR", Path("state").c_str(), 1);
+    state = std::make_unique<StateFolderSetting>(Path("state"));
     planA = AttachDefinition(L"plan_a", WidePath("plan_a.tif"), new FaultyImageDef());
     planB = AttachDefinition(L"plan_b", WidePath("plan_b.tif"));
     PlaceEntity(planA);
@@ -89,8 +86,7 @@ class SaveFaultsTest : public SavedImageTest {
   void TearDown() override {
     armed = DefinitionFault{};
     jovhost::ClearAnswers();
-    if (hadState) setenv("JOV_STATE_DIR", savedState.c_str(), 1);
-    else unsetenv("JOV_STATE_DIR");
+    state.reset();
     SavedImageTest::TearDown();
   }
   void Renew() {
@@ -122,8 +118,8 @@ class SaveFaultsTest : public SavedImageTest {
     EXPECT_TRUE(std::filesystem::is_empty(Path("state"))) << context;
   }
 
-  std::string beforeA, beforeB, editedA, editedB, savedState;
-  bool hadState = false;
+  std::string beforeA, beforeB, editedA, editedB;
+  std::unique_ptr<StateFolderSetting> state;
 };
 
 // Every step of each walk throws in turn, until a run passes them all.

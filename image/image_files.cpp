@@ -8,8 +8,10 @@
 #include <cstring>
 #include <cwchar>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <string>
 
 #include "frame/error_reporter.h"
@@ -197,6 +199,15 @@ struct OutputName {
   bool temporary = false;
 };
 
+// A folder of the target's name is refused with a message: the image would otherwise go to a
+// temporary name beside it and the definition would take that file as its own.
+bool IsFolderTarget(const std::wstring& target) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(FileSystemPath(target), error)) return false;
+  zcutPrintf(L"\n%ls is a folder: an image cannot be saved under its name.\n", target.c_str());
+  return true;
+}
+
 // The target itself when no file has its name, else a fresh "jovN.tif" beside it (created
 // empty, so that the name stays ours). False when no name is free.
 bool ChooseOutputName(const std::wstring& target, OutputName& output) {
@@ -252,25 +263,47 @@ int WriterCodeForTarget(const Ztil::Image& image, const std::wstring& target, in
   return 0;
 }
 
+// What an exception that ends a write says, on the command line.
+void ReportWriteException(const char* what) { zcutPrintf(L"\n Image error: %hs\n", what); }
+
+// A definition opened for write, closed again however the step ends.
+class DefinitionForWrite {
+ public:
+  explicit DefinitionForWrite(ZcDbObjectId id) {
+    if (zcdbOpenObject(definition_, id, ZcDb::kForWrite) != Zcad::eOk) definition_ = nullptr;
+  }
+  ~DefinitionForWrite() {
+    if (definition_ != nullptr) definition_->close();
+  }
+  DefinitionForWrite(const DefinitionForWrite&) = delete;
+  DefinitionForWrite& operator=(const DefinitionForWrite&) = delete;
+  ZcDbRasterImageDef* get() const { return definition_; }
+
+ private:
+  ZcDbRasterImageDef* definition_ = nullptr;
+};
+
 // Writes the definition's image itself, open for the write: the writer only reads its rows, so
-// a copy of a whole page would cost time and memory for nothing.
-int WriteCopy(ZcDbRasterImageDef* definition, const std::wstring& target, const OutputName& output,
-              int writerCode) {
+// a copy of a whole page would cost time and memory for nothing. 1 when written. The definition
+// keeps its resolution.
+int WriteImage(ZcDbRasterImageDef* definition, const std::wstring& target, const OutputName& output,
+               int writerCode) {
   const ZcGeVector2d resolution = definition->resolutionMMPerPixel();
   Ztil::Image* image = nullptr;
   int written = 0;
   if (definition->openImage(image) != Zcad::eOk || image == nullptr) {
     zcutPrintf(L"\n pImage is NULL - can't copy image - Out of memory\n");
   } else {
-    if (!image->isValid()) {
-      zcutPrintf(L"\n pImage not valid\n");
-    } else {
-      writerCode = WriterCodeForTarget(*image, target, writerCode);
-      try {
+    try {
+      if (!image->isValid()) {
+        zcutPrintf(L"\n pImage not valid\n");
+      } else {
+        writerCode = WriterCodeForTarget(*image, target, writerCode);
         if (writerCode != 0) written = IsmWriteImageFile(definition, image, output.path.c_str(), writerCode);
-      } catch (const std::exception&) {
-        written = 0;
       }
+    } catch (...) {
+      definition->closeImage();
+      throw;
     }
     definition->closeImage();
   }
@@ -292,31 +325,35 @@ bool ReadsAsImageFile(const std::wstring& path) {
   }
 }
 
-// The file-backed definition takes the written file as its own: a temporary file first takes
-// the target's place (the old file goes only then). Answers the name in use.
+// The file-backed definition takes the written file as its own: a temporary file first takes the
+// target's place (the old file goes only then). Answers the name in use. The image in memory
+// holds the pixels just written, so it stays loaded (no decoding the file again). A written file
+// that does not read as an image is removed and the exception goes on to the caller, the
+// definition as it was (its file, its picture, loaded and modified); once the file is in place
+// the image is saved, and what fails after is only reported.
 std::wstring TakeOverFile(ZcDbRasterImageDef* definition, const std::wstring& target,
                           const OutputName& output) {
-  std::wstring inUse = target;
-  bool clean = true;
-  if (output.temporary) {
-    definition->setImageModified(false);
-    // rename() puts the new file in the old one's place in one step, so there is never a
-    // moment without the image file.
-    if (std::rename(FileSystemPath(output.path).c_str(), FileSystemPath(target).c_str()) != 0) {
-      PrintLastSystemError();
-      inUse = output.path;
-      clean = false;
-    }
-    // The image in memory holds the pixels just written; it stays loaded (no decoding the file
-    // again) unless the file does not read as an image, which loading it then reports.
-    if (!ReadsAsImageFile(inUse)) definition->unload(true);
+  if (!ReadsAsImageFile(output.path)) {
+    RemoveFileIfExists(output.path);
+    throw std::runtime_error("the written file does not read as an image");
   }
-  definition->setSourceFileName(inUse.c_str());
-  definition->setActiveFileName(inUse.c_str());
-  definition->load(true);
-  IsmEnsureResolutionUnits(definition);
-  if (!clean) zcutPrintf(L"\n \n%s", PromptText(1127));
-  zcutPrintf(L"%s", FormatPrompt(889, {inUse}).c_str());
+  // rename() puts the new file in the old one's place in one step, so there is never a moment
+  // without the image file.
+  const bool clean =
+      !output.temporary || std::rename(FileSystemPath(output.path).c_str(), FileSystemPath(target).c_str()) == 0;
+  const std::wstring inUse = clean ? target : output.path;
+  try {
+    if (!clean) PrintLastSystemError();
+    definition->setSourceFileName(inUse.c_str());
+    definition->setActiveFileName(inUse.c_str());
+    IsmEnsureResolutionUnits(definition);
+    if (!clean) zcutPrintf(L"\n \n%s", PromptText(1127));
+    zcutPrintf(L"%s", FormatPrompt(889, {inUse}).c_str());
+  } catch (const std::exception& error) {
+    ReportWriteException(error.what());
+  } catch (...) {
+    ReportWriteException("an unknown error");
+  }
   return inUse;
 }
 
@@ -328,14 +365,17 @@ bool SetImageModified(ZcDbObjectId definitionId, bool modified) {
   return true;
 }
 
-// Writes the definition's image to the output name; on failure nothing of it is left.
+// Writes the definition's image to the output name; 1, or 0 with nothing of the output left.
 int WriteOutput(ZcDbObjectId definitionId, const std::wstring& target, const OutputName& output,
                 int writerCode) {
-  ZcDbRasterImageDef* definition = nullptr;
   int written = 0;
-  if (zcdbOpenObject(definition, definitionId, ZcDb::kForWrite) == Zcad::eOk && definition != nullptr) {
-    written = WriteCopy(definition, target, output, writerCode);
-    definition->close();
+  try {
+    const DefinitionForWrite definition(definitionId);
+    if (definition.get() != nullptr) written = WriteImage(definition.get(), target, output, writerCode);
+  } catch (const std::exception& error) {
+    ReportWriteException(error.what());
+  } catch (...) {
+    ReportWriteException("an unknown error");
   }
   // The library leaves nothing of a failed write; the reserved temporary name goes too.
   if (!written && output.temporary) RemoveFileIfExists(output.path);
@@ -343,35 +383,38 @@ int WriteOutput(ZcDbObjectId definitionId, const std::wstring& target, const Out
 }
 
 // The written output takes the target's place and, unless the definition is embedded, the
-// definition takes the target as its file. 1, or 0 with the output removed.
+// definition takes the target as its file. 1, or 0 with the output removed and the definition
+// as it was: its picture loaded and still marked modified.
 int TakeOverOutput(ZcDbObjectId definitionId, const std::wstring& target, const OutputName& output) {
-  ZcDbRasterImageDef* definition = nullptr;
-  if (zcdbOpenObject(definition, definitionId, ZcDb::kForWrite) != Zcad::eOk || definition == nullptr) {
-    if (output.temporary) RemoveFileIfExists(output.path);
-    return 0;
-  }
-  if (IsmDefIsEmbedded(definition)) {
-    // An embedded image has no file of its own to repoint: a temporary file that cannot take
-    // the target's place counts as a failed write.
-    int answer = 1;
-    if (output.temporary &&
-        std::rename(FileSystemPath(output.path).c_str(), FileSystemPath(target).c_str()) != 0) {
-      PrintLastSystemError();
-      RemoveFileIfExists(output.path);
-      answer = 0;
-    }
-    definition->close();
-    return answer;
-  }
+  bool tookOver = false;
   try {
-    TakeOverFile(definition, target, output);
-  } catch (const std::exception&) {
-    definition->close();
-    return 0;
+    const DefinitionForWrite definition(definitionId);
+    if (definition.get() == nullptr) {
+      if (output.temporary) RemoveFileIfExists(output.path);
+      return 0;
+    }
+    if (IsmDefIsEmbedded(definition.get())) {
+      // An embedded image has no file of its own to repoint: a temporary file that cannot take
+      // the target's place counts as a failed write.
+      if (output.temporary &&
+          std::rename(FileSystemPath(output.path).c_str(), FileSystemPath(target).c_str()) != 0) {
+        PrintLastSystemError();
+        RemoveFileIfExists(output.path);
+        return 0;
+      }
+      return 1;
+    }
+    TakeOverFile(definition.get(), target, output);
+    tookOver = true;
+    definition.get()->setImageModified(false);
+    return 1;
+  } catch (const std::exception& error) {
+    ReportWriteException(error.what());
+  } catch (...) {
+    ReportWriteException("an unknown error");
   }
-  definition->setImageModified(false);
-  definition->close();
-  return 1;
+  if (!tookOver) RemoveFileIfExists(output.path);
+  return 0;
 }
 
 }  // namespace
@@ -379,6 +422,7 @@ int TakeOverOutput(ZcDbObjectId definitionId, const std::wstring& target, const 
 int IsmWriteImageDefFile(ZcDbObjectId definitionId, const wchar_t* target, int writerCode) {
   if (target == nullptr || *target == 0) return 0;
   const std::wstring targetName(target);
+  if (IsFolderTarget(targetName)) return 0;
   OutputName output;
   if (!ChooseOutputName(targetName, output)) return 0;
   if (!WriteOutput(definitionId, targetName, output, writerCode)) return 0;
@@ -389,6 +433,7 @@ int IsmStageImageDefFile(ZcDbObjectId definitionId, const wchar_t* target, int w
                          StagedImageFile& staged) {
   if (target == nullptr || *target == 0) return 0;
   const std::wstring targetName(target);
+  if (IsFolderTarget(targetName)) return 0;
   // Always a new name beside the target, also when no file has the target's name yet: until
   // the commit nothing at the target changes.
   std::wstring name = TruncateToFolder(targetName);

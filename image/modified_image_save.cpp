@@ -53,19 +53,43 @@ class ImageDictionary {
   std::unique_ptr<ZcDbDictionaryIterator> iterator_;
 };
 
-// Opens a dictionary entry for read: the definition, or null (the object closed again) when
-// it is something else. Status of the open.
-Zcad::ErrorStatus OpenDefinition(ZcDbObjectId id, ZcDbRasterImageDef*& definition) {
-  definition = nullptr;
-  ZcDbObject* object = nullptr;
-  const Zcad::ErrorStatus status = zcdbOpenObject(object, id, ZcDb::kForRead);
-  if (status != Zcad::eOk) return status;
-  definition = ZcDbCast<ZcDbRasterImageDef>(object);
-  if (definition == nullptr) object->close();
-  return Zcad::eOk;
-}
+// A dictionary entry open for read while a walk examines it: the definition, or nothing when
+// the entry is something else. Closed again however the walk goes on.
+class DefinitionForRead {
+ public:
+  DefinitionForRead() = default;
+  DefinitionForRead(const DefinitionForRead&) = delete;
+  DefinitionForRead& operator=(const DefinitionForRead&) = delete;
+  ~DefinitionForRead() { close(); }
+  // Status of the open.
+  Zcad::ErrorStatus open(ZcDbObjectId id) {
+    close();
+    ZcDbObject* object = nullptr;
+    const Zcad::ErrorStatus status = zcdbOpenObject(object, id, ZcDb::kForRead);
+    if (status != Zcad::eOk) return status;
+    definition_ = ZcDbCast<ZcDbRasterImageDef>(object);
+    if (definition_ == nullptr) object->close();
+    return Zcad::eOk;
+  }
+  void close() {
+    if (definition_ != nullptr) definition_->close();
+    definition_ = nullptr;
+  }
+  ZcDbRasterImageDef* get() const { return definition_; }
+  ZcDbRasterImageDef* operator->() const { return definition_; }
+
+ private:
+  ZcDbRasterImageDef* definition_ = nullptr;
+};
 
 void Print(const std::wstring& text) { zcutPrintf(L"%s", text.c_str()); }
+
+// An exception ended a walk over the images: what it says, and the image whose save it stopped
+// (none when it came between two images).
+void ReportWalkException(const char* what, const std::wstring& fileName) {
+  zcutPrintf(L"\nThe images were not all saved: %hs.", what);
+  if (!fileName.empty()) Print(FormatPrompt(887, {fileName}));
+}
 
 // Writes one definition as the definition being saved; reports a failure with the file name.
 int SaveDefinition(ZcDbObjectId id, const std::wstring& fileName, int writerCode) {
@@ -119,7 +143,7 @@ int StageDefinition(ZcDbObjectId id, const std::wstring& fileName, int writerCod
 }
 
 // The walk over the image dictionary that writes every modified image in use with `save`.
-int SaveModifiedImagesWith(int (*save)(ZcDbObjectId, const std::wstring&, int)) {
+int SaveModifiedImagesWalk(int (*save)(ZcDbObjectId, const std::wstring&, int), std::wstring& current) {
   GetIsmState().setSaveDefId(ZcDbObjectId());
   zcutPrintf(L"\n");
   ImageDictionary dictionary;
@@ -137,30 +161,30 @@ int SaveModifiedImagesWith(int (*save)(ZcDbObjectId, const std::wstring&, int)) 
   bool embeddedModified = false;
   for (ZcDbDictionaryIterator& entry = dictionary.iterator(); !entry.done(); entry.next()) {
     GetIsmState().setSaveDefId(ZcDbObjectId());
-    ZcDbRasterImageDef* definition = nullptr;
-    if (OpenDefinition(entry.objectId(), definition) != Zcad::eOk || definition == nullptr) continue;
+    DefinitionForRead definition;
+    if (definition.open(entry.objectId()) != Zcad::eOk || definition.get() == nullptr) continue;
     if (!definition->isLoaded()) {
       Print(PromptText(888));
-      definition->close();
+      definition.close();
       continue;
     }
-    if (IsmDefIsEmbedded(definition)) {
+    if (IsmDefIsEmbedded(definition.get())) {
       embeddedModified = embeddedModified || definition->imageModified();
       Print(PromptText(1190));
-      definition->close();
+      definition.close();
       continue;
     }
     zcutPrintf(L"\n");
     const int entities = definition->entityCount();
     if (entities == 0) {
-      definition->close();
+      definition.close();
       continue;
     }
     const std::wstring fileName = definition->activeFileName();
     if (!definition->imageModified()) {
       Print(FormatPrompt(890, {fileName}));
       zcutPrintf(L"\n");
-      definition->close();
+      definition.close();
       continue;
     }
     // A changed colour image (a colour reduction) is written too, else the change would be lost;
@@ -169,12 +193,27 @@ int SaveModifiedImagesWith(int (*save)(ZcDbObjectId, const std::wstring&, int)) 
     const int writerCode = definition->organization() != 0
                                ? 0
                                : WriterCodeForSaveExtension(fileName.c_str(), CurrentImageRecord->tiffCompression);
-    definition->close();
+    definition.close();
+    current = fileName;
     if (!save(entry.objectId(), fileName, writerCode)) ++failures;
+    current.clear();
   }
   dictionary.close();
   if (embeddedModified) Print(PromptText(1190));
   return failures == 0 ? 1 : 0;
+}
+
+// The walk, answering 0 after saying what failed when an exception ends it.
+int SaveModifiedImagesWith(int (*save)(ZcDbObjectId, const std::wstring&, int)) {
+  std::wstring current;
+  try {
+    return SaveModifiedImagesWalk(save, current);
+  } catch (const std::exception& error) {
+    ReportWalkException(error.what(), current);
+  } catch (...) {
+    ReportWalkException("an unknown error", current);
+  }
+  return 0;
 }
 
 }  // namespace
@@ -204,6 +243,7 @@ void IsmDropStagedImages() {
 
 int IsmSaveImagesOnClose(int ask) {
   GetIsmState().setSaveDefId(ZcDbObjectId());
+  std::wstring current;
   try {
     ImageDictionary dictionary;
     if (dictionary.open() != Zcad::eOk || dictionary.get() == nullptr) return 0;
@@ -212,34 +252,40 @@ int IsmSaveImagesOnClose(int ask) {
     zcutPrintf(L"\n");
     for (ZcDbDictionaryIterator& entry = dictionary.iterator(); !entry.done(); entry.next()) {
       GetIsmState().setSaveDefId(ZcDbObjectId());
-      ZcDbRasterImageDef* definition = nullptr;
-      if (Zcad::ErrorStatus status = OpenDefinition(entry.objectId(), definition); status != Zcad::eOk) {
+      DefinitionForRead definition;
+      if (Zcad::ErrorStatus status = definition.open(entry.objectId()); status != Zcad::eOk) {
         zcutPrintf(L"%s", zcadErrorStatusText(status));
         continue;
       }
-      if (definition == nullptr) continue;
+      if (definition.get() == nullptr) continue;
       if (!definition->isLoaded()) Print(PromptText(888));
-      if (definition->isProxy() || IsmDefIsEmbedded(definition) || *definition->activeFileName() == 0) {
-        definition->close();
+      if (definition->isProxy() || IsmDefIsEmbedded(definition.get()) || *definition->activeFileName() == 0) {
+        definition.close();
         continue;
       }
       zcutPrintf(L"\n");
       const std::wstring fileName = definition->activeFileName();
       if (!definition->imageModified()) {
-        definition->close();
+        definition.close();
         continue;
       }
       const bool colour = definition->organization() != 0;
       const int answer = AskSaveOnClose(ask, fileName);
-      definition->close();
+      definition.close();
       if (answer < 0) return 1;
       if (answer == 0) continue;
       const int writerCode =
           colour ? 0 : WriterCodeForCloseExtension(fileName.c_str(), CurrentImageRecord->tiffCompression);
+      current = fileName;
       if (!SaveDefinition(entry.objectId(), fileName, writerCode)) return 0;
+      current.clear();
     }
-  } catch (const std::exception&) {
-    return 1;
+  } catch (const std::exception& error) {
+    ReportWalkException(error.what(), current);
+    return 0;
+  } catch (...) {
+    ReportWalkException("an unknown error", current);
+    return 0;
   }
   return 1;
 }
@@ -250,12 +296,12 @@ int IsmCheckMissingImageFiles() {
   if (dictionary.open() != Zcad::eOk || dictionary.get() == nullptr) return 1;
   bool missing = false;
   for (ZcDbDictionaryIterator& entry = dictionary.iterator(); !entry.done(); entry.next()) {
-    ZcDbRasterImageDef* definition = nullptr;
-    if (OpenDefinition(entry.objectId(), definition) != Zcad::eOk || definition == nullptr) continue;
-    if (!definition->isProxy() && !IsmDefIsEmbedded(definition) &&
+    DefinitionForRead definition;
+    if (definition.open(entry.objectId()) != Zcad::eOk || definition.get() == nullptr) continue;
+    if (!definition->isProxy() && !IsmDefIsEmbedded(definition.get()) &&
         !IsFileReadWrite(definition->activeFileName()))
       missing = true;
-    definition->close();
+    definition.close();
   }
   dictionary.close();
   if (missing) Print(PromptText(1165));

@@ -45,6 +45,9 @@ std::wstring OutputFolderWithSeparator() {
   return folder;
 }
 
+// What an exception that stopped a step says, on the command line.
+void PrintException(const char* what) { zcutPrintf(L"\nError: %hs\n", what); }
+
 }  // namespace
 
 int AskPdfSaveName(std::wstring& path, std::wstring& title) {
@@ -70,21 +73,27 @@ int IsmExportDefImage(ZcDbObjectId definitionId, const wchar_t* fileName, int wr
   if (zcdbOpenObject(definition, definitionId, ZcDb::kForWrite) != Zcad::eOk) return 0;
   const ZcGeVector2d resolution = definition->resolutionMMPerPixel();
   Ztil::Image* image = nullptr;
+  bool opened = false;
   int written = 0;
-  if (definition->openImage(image) != Zcad::eOk) {
-    zcutPrintf(L"\nopenImage failed\n");
-  } else if (image == nullptr) {
-    zcutPrintf(L"\n pImage is NULL - can't copy image - Out of memory\n");
-  } else if (!image->isValid()) {
-    zcutPrintf(L"\n pImage not valid\n");
-  } else {
-    try {
+  try {
+    opened = definition->openImage(image) == Zcad::eOk;
+    if (!opened) {
+      zcutPrintf(L"\nopenImage failed\n");
+    } else if (image == nullptr) {
+      zcutPrintf(L"\n pImage is NULL - can't copy image - Out of memory\n");
+    } else if (!image->isValid()) {
+      zcutPrintf(L"\n pImage not valid\n");
+    } else {
       written = IsmWriteImageFile(definition, image, fileName, writerCode);
-    } catch (...) {
-      written = 0;
     }
+  } catch (const std::exception& error) {
+    written = 0;
+    PrintException(error.what());
+  } catch (...) {
+    written = 0;
+    PrintException("an unknown error");
   }
-  definition->closeImage();
+  if (opened) definition->closeImage();
   if (!(definition->resolutionMMPerPixel() == resolution)) definition->setResolutionMMPerPixel(resolution);
   definition->close();
   return written;
@@ -103,6 +112,8 @@ int SaveImageDefsAsTiff(int& count, std::vector<std::wstring>& files) {
     return 0;
   }
   int failures = 0;
+  const std::size_t firstWritten = files.size();
+  std::wstring target;  // a copy being made
   try {
     std::unique_ptr<ZcDbDictionaryIterator> entries(dictionary->newIterator());
     for (; entries && !entries->done(); entries->next()) {
@@ -117,15 +128,13 @@ int SaveImageDefsAsTiff(int& count, std::vector<std::wstring>& files) {
         object->close();
         continue;
       }
-      if (!definition->isLoaded()) PromptLine(PromptText(888));
+      const bool loaded = definition->isLoaded(), proxy = definition->isProxy();
       const std::wstring fileName = definition->activeFileName();
-      if (definition->isProxy() || fileName.empty()) {
-        definition->close();
-        continue;
-      }
       definition->close();
-      std::wstring target;
+      if (!loaded) PromptLine(PromptText(888));
+      if (proxy || fileName.empty()) continue;
       if (!MakeTempImagePath(target, L"tif", OutputFolderWithSeparator())) {
+        target.clear();
         ++failures;
         continue;
       }
@@ -137,12 +146,24 @@ int SaveImageDefsAsTiff(int& count, std::vector<std::wstring>& files) {
         PromptLine(FormatPrompt(887, {fileName}).c_str());
         ++failures;
       }
+      target.clear();
     }
+  } catch (const std::exception& error) {
+    PrintException(error.what());
+    failures = -1;
   } catch (...) {
-    dictionary->close();
-    return 1;
+    PrintException("an unknown error");
+    failures = -1;
   }
   dictionary->close();
+  if (failures < 0) {
+    // A list cut short makes no PDF: the copies made so far go again.
+    if (!target.empty()) RemoveFileIfExists(target);
+    for (std::size_t i = firstWritten; i < files.size(); ++i) RemoveFileIfExists(files[i]);
+    files.resize(firstWritten);
+    count = 0;
+    return 0;
+  }
   if (failures != 0) zcutPrintf(L"%s", FormatPrompt(1214, {failures}).c_str());
   return 1;
 }
@@ -182,10 +203,12 @@ int StartPdfBuilder() {
     const int started = ShellOpenFile(program.c_str());
     if (started == 0) PrintLastSystemError();
     return started;
+  } catch (const std::exception& error) {
+    PrintException(error.what());
   } catch (...) {
-    PrintLastSystemError();
-    return 0;
+    PrintException("an unknown error");
   }
+  return 0;
 }
 
 int CmdJPDFSAVE() {

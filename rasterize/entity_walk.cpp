@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "frame/database_utilities.h"
@@ -261,7 +262,7 @@ std::int64_t BlockMemberCount(const zds_name first) {
 // Whether the cells of one more array may be drawn under the current top-level entity: what
 // they would draw counts against kMaxCellDraws; beyond it the array is refused with a message.
 bool AllowCellDraws(std::int64_t cells, std::int64_t members, const std::wstring& blockName) {
-  const std::int64_t draws = cells * std::max<std::int64_t>(members, 1);
+  const std::int64_t draws = SaturatingProduct(cells, std::max<std::int64_t>(members, 1));
   if (draws <= kMaxCellDraws - WalkState.cellDraws) {
     WalkState.cellDraws += draws;
     return true;
@@ -269,7 +270,18 @@ bool AllowCellDraws(std::int64_t cells, std::int64_t members, const std::wstring
   zcutPrintf(L"\nThe array of block %ls puts %lld cells on the image: too many to draw (at most %lld block "
              L"members in all).\n",
              blockName.c_str(), static_cast<long long>(cells), static_cast<long long>(kMaxCellDraws));
+  WalkState.limitReported = true;
+  ++WalkState.limitRefusals;
   return false;
+}
+
+// A reference nested deeper than any drawing nests its blocks: said once a command.
+void ReportNestingLimit(const std::wstring& blockName) {
+  ++WalkState.limitRefusals;
+  if (WalkState.limitReported) return;
+  zcutPrintf(L"\nBlock %ls is nested more than %d deep (does a block contain itself?): it is not drawn.\n",
+             blockName.c_str(), kMaxBlockNesting);
+  WalkState.limitReported = true;
 }
 
 int DrawBlockReference(const zds_name entity, const EntityList& list, const TransformChain* chain,
@@ -307,6 +319,7 @@ int DrawBlockReference(const zds_name entity, const EntityList& list, const Tran
   if (!FindBlock(blockName, base, first, true)) return attributesFailed ? kWalkFailed : kWalkDrawn;
   if (WalkState.depth >= kMaxBlockNesting) {
     // A block that contains itself: nothing more of the enclosing contents is walked.
+    ReportNestingLimit(blockName);
     WalkState.nestingExceeded = true;
     return kWalkFailed;
   }
@@ -414,7 +427,7 @@ int CountInto(const zds_name entity, std::int64_t& count) {
   EntityList list(zcdbEntGet(entity));
   const int kind = EntityKindOf(list.text(0));
   if (!list.get() || list.text(0).empty()) {
-    ++count;  // an entity that cannot be read counts as one
+    count = SaturatingSum(count, 1);  // an entity that cannot be read counts as one
     return 0;
   }
   switch (kind) {
@@ -429,7 +442,7 @@ int CountInto(const zds_name entity, std::int64_t& count) {
       if (CountBlock(list.text(2), true, inside, found) == 2) return 2;
       const int columns = ArrayCells(list.integer(70, 1), list.real(44, 0));
       const int rows = ArrayCells(list.integer(71, 1), list.real(45, 0));
-      count += inside * columns * rows;
+      count = SaturatingSum(count, SaturatingProduct(SaturatingProduct(inside, columns), rows));
       return 0;
     }
     case kDimension: {
@@ -438,11 +451,11 @@ int CountInto(const zds_name entity, std::int64_t& count) {
       std::int64_t inside = 0;
       bool found = false;
       if (CountBlock(block, false, inside, found) == 2) return 2;
-      if (found) count += inside + 1;
+      if (found) count = SaturatingSum(count, SaturatingSum(inside, 1));
       return 0;
     }
     default:
-      if (kind >= 0) ++count;
+      if (kind >= 0) count = SaturatingSum(count, 1);
       return 0;
   }
 }
@@ -452,7 +465,10 @@ int CountBlock(const std::wstring& name, bool newLine, std::int64_t& count, bool
   zds_name member = {0, 0};
   found = FindBlock(name, base, member, newLine);
   if (!found) return 0;
-  if (WalkState.depth >= kMaxBlockNesting) return 2;
+  if (WalkState.depth >= kMaxBlockNesting) {
+    ReportNestingLimit(name);
+    return 2;
+  }
   ++WalkState.depth;
   int result = 0;
   for (bool more = true; more;) {
@@ -472,6 +488,18 @@ int CountBlock(const std::wstring& name, bool newLine, std::int64_t& count, bool
 }
 
 }  // namespace
+
+std::int64_t SaturatingProduct(std::int64_t a, std::int64_t b) {
+  std::int64_t product = 0;
+  if (__builtin_mul_overflow(a, b, &product)) return std::numeric_limits<std::int64_t>::max();
+  return product;
+}
+
+std::int64_t SaturatingSum(std::int64_t a, std::int64_t b) {
+  std::int64_t sum = 0;
+  if (__builtin_add_overflow(a, b, &sum)) return std::numeric_limits<std::int64_t>::max();
+  return sum;
+}
 
 int EntityKindOf(const std::wstring& type) {
   if (type.empty()) return -1;
@@ -498,7 +526,7 @@ int DrawEntityToRaster(const zds_name entity, const TransformChain* chain, int i
 int CountRasterizeEntities(const zds_name entity) {
   std::int64_t count = 0;
   const int result = CountInto(entity, count);
-  WalkState.total += count;
+  WalkState.total = SaturatingSum(WalkState.total, count);
   return result;
 }
 

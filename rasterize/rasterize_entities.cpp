@@ -183,32 +183,38 @@ int RasterizeEntities(int mode) {
 
   zcutPrintf(L"\n%s", PromptText(imageMode ? 325 : 501));
   WalkState.total = 0;
+  WalkState.limitReported = false;
+  WalkState.limitRefusals = 0;
   for (std::int32_t i = 0; i < length; ++i) {
     zds_name member = {0, 0};
     if (zcedSSName(WalkState.selection, i, member) != RTNORM) continue;
+    const int refusals = WalkState.limitRefusals;
     if (CountRasterizeEntities(member) == 2) {
-      ShowMessage(PromptText(22));
+      if (WalkState.limitRefusals == refusals) ShowMessage(PromptText(22));
       break;
     }
   }
   if (WalkState.total == 0) WalkState.total = 1;
-  zcutPrintf(L" %d %s\n", int(WalkState.total), PromptText(326));
+  zcutPrintf(L" %lld %s\n", static_cast<long long>(WalkState.total), PromptText(326));
   WalkState.remaining = WalkState.total;
   WalkState.depth = 0;
   zcedSetStatusBarProgressMeter(PromptText(1028), 0, 100);
 
   const bool keepVectors = !imageMode || RasterizeSettings.saveVectors != 0;
-  bool failed = false;
+  bool failed = false, unexplained = false;
   for (std::int32_t i = 0; i < length; ++i) {
     zds_name member = {0, 0};
     if (zcedSSName(WalkState.selection, i, member) != RTNORM) continue;
     record->lineWidth = width;
+    const int refusals = WalkState.limitRefusals;
     const int result = DrawEntityToRaster(member, nullptr, imageMode, 0, L"", 1);
     ZcDbObjectId id;
     const bool erased = zcdbGetObjectId(id, member) == Zcad::eOk && id.isErased();
     bool wantErased = erased;
     if (result == kWalkFailed) {
       failed = true;
+      // A refusal at a limit has said why; anything else that failed was short of memory.
+      unexplained = unexplained || WalkState.limitRefusals == refusals;
       wantErased = false;
     } else if (result == kWalkExploded) {
       wantErased = !keepVectors;
@@ -229,7 +235,7 @@ int RasterizeEntities(int mode) {
     record->secondLineWidth = width;
     record->lineWidth = previousLineWidth;
   }
-  if (failed) ShowMessage(PromptText(22));
+  if (unexplained) ShowMessage(PromptText(22));
   // A burn that had to leave entities unburnt (they stay in the drawing) did not do all it was
   // asked: it answers 0 so that its command reports the failure; what was burnt stays burnt.
   // A selection keeps what it found.

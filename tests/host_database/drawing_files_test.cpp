@@ -431,4 +431,92 @@ TEST(DrawingFiles, BadFilesNameTheFileAndLeaveTheOpenDrawing) {
   current.reset();
 }
 
+namespace {
+// A DXF file of the version and code page (none when empty) holding one TEXT of the bytes.
+std::string TextDrawing(const std::string& version, const std::string& codePage, const std::string& bytes) {
+  std::string header = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\n" + version + "\n";
+  if (!codePage.empty()) header += "9\n$DWGCODEPAGE\n3\n" + codePage + "\n";
+  return header + "0\nENDSEC\n" +
+         Entities("0\nTEXT\n8\n0\n10\n1\n20\n2\n30\n0\n40\n2.5\n1\n" + bytes + "\n");
+}
+
+// The string of the drawing's only TEXT.
+std::wstring OnlyText(ZcDbDatabase& db) {
+  ZcDbBlockTableRecord* model = nullptr;
+  if (zcdbOpenObject(model, db.modelSpaceId(), ZcDb::kForRead) != Zcad::eOk) return L"(no model space)";
+  std::wstring text = L"(no text)";
+  for (ZcDbObjectId id : model->entityIds())
+    if (auto* t = dynamic_cast<ZcDbText*>(id.stub()->object.get())) text = t->textStringConst();
+  model->close();
+  return text;
+}
+}  // namespace
+
+// Text of a file before the 2007 version is in the code page its header declares (Western when
+// it declares none); from that version on it is UTF-8. What is read is saved and read back alike.
+TEST(DrawingFiles, DxfTextIsReadInTheCodePageItsFileDeclares) {
+  struct Case {
+    const char* version;
+    const char* codePage;
+    std::string bytes;
+    std::wstring text;
+  } cases[] = {
+      {"AC1015", "ANSI_1252", "Stra\xDF" "e \xE9t\xE9", L"Stra\u00DFe \u00E9t\u00E9"},
+      {"AC1015", "", "Stra\xDF" "e \xE9t\xE9", L"Stra\u00DFe \u00E9t\u00E9"},
+      {"AC1009", "ANSI_1251", "\xCF\xF0\xE8\xE2\xE5\xF2", L"\u041F\u0440\u0438\u0432\u0435\u0442"},
+      {"AC1015", "ansi_1250", "\xB3\xF3\xBF" "ko", L"\u0142\u00F3\u017Cko"},
+      // A byte Western text leaves undefined.
+      {"AC1015", "ANSI_1252", "a\x81z", L"a\uFFFDz"},
+      {"AC1021", "ANSI_1252", "Stra\xC3\x9F" "e \xC3\xA9t\xC3\xA9", L"Stra\u00DFe \u00E9t\u00E9"},
+  };
+  TempFolder folder;
+  for (const Case& c : cases) {
+    const std::string context = std::string(c.version) + " " + c.codePage;
+    WriteText(folder.file("in.dxf"), TextDrawing(c.version, c.codePage, c.bytes));
+    std::string error;
+    std::unique_ptr<ZcDbDatabase> db = OpenDrawingFile(folder.file("in.dxf"), error);
+    ASSERT_TRUE(db) << context << ": " << error;
+    EXPECT_EQ(OnlyText(*db), c.text) << context;
+    for (const char* form : {"out.dxf", "out.json"}) {
+      ASSERT_TRUE(SaveDrawingFile(*db, folder.file(form), error)) << error;
+      std::unique_ptr<ZcDbDatabase> again = OpenDrawingFile(folder.file(form), error);
+      ASSERT_TRUE(again) << context << " " << form << ": " << error;
+      EXPECT_EQ(OnlyText(*again), c.text) << context << " " << form;
+    }
+  }
+  WriteText(folder.file("in.dxf"), TextDrawing("AC1015", "ANSI_9999", "\xE9"));
+  std::string error;
+  EXPECT_FALSE(OpenDrawingFile(folder.file("in.dxf"), error));
+  EXPECT_NE(error.find("in.dxf: the drawing's text is in code page ANSI_9999, which cannot be read"),
+            std::string::npos)
+      << error;
+}
+
+// ezdxf writes a drawing of this version in the Western code page; the text reads back exactly,
+// and ezdxf reads the text of the drawing saved here.
+TEST(DrawingFiles, CodePageTextTravelsToAndFromEzdxf) {
+  if (!HaveEzdxf()) GTEST_SKIP() << "python3-ezdxf is not installed";
+  TempFolder folder;
+  const std::string from = folder.file("from.dxf"), to = folder.file("to.dxf");
+  RunPython(folder, R"(
+import ezdxf
+doc = ezdxf.new('R2000')
+doc.modelspace().add_text('Stra\u00dfe \u00e9t\u00e9')
+doc.saveas(r')" + from + R"(')
+)");
+  EXPECT_NE(ReadText(from).find("Stra\xDF" "e \xE9t\xE9"), std::string::npos) << "written in the code page";
+  std::string error;
+  std::unique_ptr<ZcDbDatabase> db = OpenDrawingFile(from, error);
+  ASSERT_TRUE(db) << error;
+  EXPECT_EQ(OnlyText(*db), L"Stra\u00DFe \u00E9t\u00E9");
+  ASSERT_TRUE(SaveDrawingFile(*db, to, error)) << error;
+  const std::string output = RunPython(folder, R"(
+import ezdxf
+from ezdxf.lldxf.encoding import decode_dxf_unicode
+doc = ezdxf.readfile(r')" + to + R"(')
+print(ascii(decode_dxf_unicode(doc.modelspace().query('TEXT')[0].dxf.text)))
+)");
+  EXPECT_NE(output.find(R"('Stra\xdfe \xe9t\xe9')"), std::string::npos) << output;
+}
+
 }  // namespace host_database_drawing_files_test

@@ -41,13 +41,14 @@ class ImageDrawingTest : public ::testing::Test {
   }
 
   // A definition of the file under the key, loaded; a definition given a picture of its own
-  // (no file) when the name is "Embedded".
-  ZcDbObjectId AttachDefinition(const wchar_t* key, const std::wstring& file) {
+  // (no file) when the name is "Embedded". The definition object may be given (of a class of
+  // the test's own).
+  ZcDbObjectId AttachDefinition(const wchar_t* key, const std::wstring& file,
+                                ZcDbRasterImageDef* definition = new ZcDbRasterImageDef()) {
     ZcDbObjectId dictionaryId;
     EXPECT_EQ(ZcDbRasterImageDef::createImageDictionary(database_.get(), dictionaryId), Zcad::eOk);
     ZcDbDictionary* dictionary = nullptr;
     EXPECT_EQ(zcdbOpenObject(dictionary, dictionaryId, ZcDb::kForWrite), Zcad::eOk);
-    auto* definition = new ZcDbRasterImageDef();
     definition->setSourceFileName(file.c_str());
     ZcDbObjectId id;
     EXPECT_EQ(dictionary->setAt(key, definition, id), Zcad::eOk);

@@ -250,6 +250,22 @@ TEST_F(ModifiedImageSaveTest, SaveVariantsWriteTheDefinitionUnderTheGivenOrCalsN
   EXPECT_EQ(IsmSaveAsCals(ZcDbObjectId()), 0);
 }
 
+TEST_F(ModifiedImageSaveTest, AFolderIsNoNameToSaveUnder) {
+  std::filesystem::create_directory(Path("adir.tif"));
+  Edit(planB);
+  GetIsmState().setSaveDefId(planB);
+  EXPECT_EQ(IsmSaveSavingDefAs(0, WidePath("adir.tif").c_str(), L".tif"), 0);
+  const std::string said = transcript.take();
+  EXPECT_NE(said.find(Path("adir.tif") + " is a folder: an image cannot be saved under its name."), std::string::npos)
+      << said;
+  EXPECT_EQ(StrayFiles({"plan_a.tif", "plan_b.tif", "photo.png", "adir.tif"}), std::vector<std::string>{});
+  EXPECT_TRUE(std::filesystem::is_empty(Path("adir.tif")));
+  std::wstring fileName;
+  ASSERT_EQ(IsmEntityFileName(entityB, fileName), 1);
+  EXPECT_EQ(fileName, WidePath("plan_b.tif"));
+  EXPECT_TRUE(Modified(planB));
+}
+
 }  // namespace
 
 }  // namespace image_modified_image_save_test

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "frame/image_record.h"
@@ -45,15 +46,11 @@ class PdfCommandsTest : public SavedImageTest {
  protected:
   void SetUp() override {
     SavedImageTest::SetUp();
-    const char* state = std::getenv("JOV_STATE_DIR");
-    savedState = state != nullptr ? state : "";
-    hadState = state != nullptr;
     std::filesystem::create_directories(Path("state"));
-    setenv("JOV_STATE_DIR", Path("state").c_str(), 1);
+    state = std::make_unique<StateFolderSetting>(Path("state"));
   }
   void TearDown() override {
-    if (hadState) setenv("JOV_STATE_DIR", savedState.c_str(), 1);
-    else unsetenv("JOV_STATE_DIR");
+    state.reset();
     SavedImageTest::TearDown();
   }
 
@@ -74,8 +71,7 @@ class PdfCommandsTest : public SavedImageTest {
     return ImportPdfImages(WidePath("in.pdf"), WidePath("page"), message);
   }
 
-  std::string savedState;
-  bool hadState = false;
+  std::unique_ptr<StateFolderSetting> state;
 };
 
 TEST(PdfPaths, SeparatorsAreAppendedAsTheFolderWritesThem) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -90,6 +91,27 @@ inline std::string BitsOfFile(const char* converter, const std::string& path) {
     }
   return bits;
 }
+
+// JOV_STATE_DIR set to the folder for as long as the object lives, then as it was before.
+class StateFolderSetting {
+ public:
+  explicit StateFolderSetting(const std::string& folder) {
+    const char* state = std::getenv("JOV_STATE_DIR");
+    had_ = state != nullptr;
+    saved_ = had_ ? state : "";
+    setenv("JOV_STATE_DIR", folder.c_str(), 1);
+  }
+  ~StateFolderSetting() {
+    if (had_) setenv("JOV_STATE_DIR", saved_.c_str(), 1);
+    else unsetenv("JOV_STATE_DIR");
+  }
+  StateFolderSetting(const StateFolderSetting&) = delete;
+  StateFolderSetting& operator=(const StateFolderSetting&) = delete;
+
+ private:
+  std::string saved_;
+  bool had_ = false;
+};
 
 class SavedImageTest : public ImageDrawingTest {
  protected:

@@ -13,11 +13,21 @@ bool SameName(const std::wstring& a, const std::wstring& b) {
   return true;
 }
 
+std::wstring NameKey(const std::wstring& name) {
+  std::wstring key(name);
+  for (wchar_t& c : key) c = wchar_t(std::towupper(wint_t(c)));
+  return key;
+}
+
 int ZcDbDictionary::indexOf(const ZCHAR* key) const {
   if (!key) return -1;
-  for (std::size_t i = 0; i < entries_.size(); ++i)
-    if (SameName(entries_[i].first, key)) return int(i);
-  return -1;
+  if (!positionsValid_) {
+    positions_.clear();
+    for (std::size_t i = 0; i < entries_.size(); ++i) positions_.try_emplace(NameKey(entries_[i].first), i);
+    positionsValid_ = true;
+  }
+  const auto found = positions_.find(NameKey(key));
+  return found == positions_.end() ? -1 : int(found->second);
 }
 
 Zcad::ErrorStatus ZcDbDictionary::getAt(const ZCHAR* key, ZcDbObjectId& id) const {
@@ -88,6 +98,7 @@ Zcad::ErrorStatus ZcDbDictionary::setAt(const ZCHAR* key, ZcDbObject* object, Zc
     }
   } else {
     entries_.emplace_back(key, id);
+    if (positionsValid_) positions_.try_emplace(NameKey(key), entries_.size() - 1);
   }
   return Zcad::eOk;
 }
@@ -104,6 +115,7 @@ Zcad::ErrorStatus ZcDbDictionary::remove(const ZCHAR* key, ZcDbObjectId& id) {
   if (Zcad::ErrorStatus status = assertWriteEnabled(); status != Zcad::eOk) return status;
   id = entries_[std::size_t(i)].second;
   entries_.erase(entries_.begin() + i);
+  positionsValid_ = false;
   if (id.isValid()) ZcDbObjectAccess::setOwner(id.stub()->object.get(), ZcDbObjectId());
   return Zcad::eOk;
 }
@@ -125,6 +137,7 @@ Zcad::ErrorStatus ZcDbDictionary::setName(const ZCHAR* oldKey, const ZCHAR* newK
   if (clash >= 0 && clash != i) return Zcad::eDuplicateKey;
   if (Zcad::ErrorStatus status = assertWriteEnabled(); status != Zcad::eOk) return status;
   entries_[std::size_t(i)].first = newKey;
+  positionsValid_ = false;
   return Zcad::eOk;
 }
 
@@ -144,6 +157,7 @@ void ZcDbDictionary::dxfOutFields(DxfGroupList& groups) const {
 
 Zcad::ErrorStatus ZcDbDictionary::dxfInFields(const DxfGroupList& groups) {
   std::vector<std::pair<std::wstring, ZcDbObjectId>> entries;
+  std::unordered_set<std::wstring> keys;
   std::wstring key;
   bool haveKey = false;
   for (const DxfGroup& g : groups) {
@@ -153,8 +167,7 @@ Zcad::ErrorStatus ZcDbDictionary::dxfInFields(const DxfGroupList& groups) {
       haveKey = true;
     } else if (g.code == 350 || g.code == 360) {
       if (!haveKey || g.id.isNull()) return Zcad::eBadDxfSequence;
-      for (const auto& entry : entries)
-        if (SameName(entry.first, key)) return Zcad::eDuplicateKey;
+      if (!keys.insert(NameKey(key)).second) return Zcad::eDuplicateKey;
       entries.emplace_back(key, g.id);
       haveKey = false;
     }
@@ -162,5 +175,6 @@ Zcad::ErrorStatus ZcDbDictionary::dxfInFields(const DxfGroupList& groups) {
   if (haveKey) return Zcad::eBadDxfSequence;
   if (Zcad::ErrorStatus status = assertWriteEnabled(); status != Zcad::eOk) return status;
   entries_ = std::move(entries);
+  positionsValid_ = false;
   return Zcad::eOk;
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -46,6 +48,10 @@ class ZcDbDictionary : public ZcDbObject {
  private:
   int indexOf(const ZCHAR* key) const;
   std::vector<std::pair<std::wstring, ZcDbObjectId>> entries_;
+  // The position of each key (as NameKey folds it), made again on the first look-up after the
+  // entries were removed, renamed or read: a drawing holds many thousands of entries.
+  mutable std::unordered_map<std::wstring, std::size_t> positions_;
+  mutable bool positionsValid_ = false;
 };
 
 // Walks a snapshot of the entries taken when the iterator was made.
@@ -71,3 +77,5 @@ class ZcDbDictionaryIterator {
 
 // Case-insensitive comparison of names, as the host compares keys and symbol names.
 bool SameName(const std::wstring& a, const std::wstring& b);
+// The name folded to one case: two names are the same name exactly when their keys are equal.
+std::wstring NameKey(const std::wstring& name);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cwchar>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <random>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "platform/host/database/database.h"
 #include "platform/host/database/dictionary.h"
 #include "platform/host/database/drawing_file.h"
+#include "platform/host/database/dxf_code_page.h"
 #include "platform/host/database/dxf_polyline_widths.h"
 #include "platform/host/database/dxf_set_aside.h"
 #include "platform/host/database/dxf_text.h"
@@ -738,9 +740,13 @@ void RenumberXDataHandles(ZcDbDatabase& db, const std::map<std::uint64_t, std::w
 
 std::unique_ptr<ZcDbDatabase> ReadDxfDrawing(std::istream& in, const std::string& path,
                                              std::string& error) {
-  std::stringstream text;
-  text << in.rdbuf();
+  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   std::string reason;
+  if (!DxfTextToUtf8(bytes, reason)) {
+    error = path + ": " + reason;
+    return nullptr;
+  }
+  std::stringstream text(std::move(bytes));
   if (!CheckDxfGroups(text, reason)) {
     error = path + ": not a readable DXF drawing: " + reason;
     return nullptr;

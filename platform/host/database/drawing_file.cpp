@@ -1,9 +1,11 @@
 #include "platform/host/database/drawing_file.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +21,18 @@ std::string LowerExtension(const std::string& path) {
   std::string extension = std::filesystem::path(path).extension().string();
   for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
   return extension;
+}
+
+// Why the written file is not whole: the file-size limit of this process when the file reached
+// it (named, for it is no full disk), else the writer's own reason.
+std::string WriteFailure(const std::string& temporary, const std::string& reason) {
+  rlimit limit{};
+  std::error_code failed;
+  const std::uintmax_t size = std::filesystem::file_size(temporary, failed);
+  if (!failed && getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size >= limit.rlim_cur)
+    return "the drawing does not fit the file-size limit of " + std::to_string(limit.rlim_cur) +
+           " bytes set for this process (ulimit -f)";
+  return reason;
 }
 
 // A fresh file beside the target, so that the final rename stays on one file system.
@@ -127,14 +141,14 @@ bool SaveDrawingFile(ZcDbDatabase& database, const std::string& path, std::strin
     out << text;
     out.close();
     if (!out) {
-      error = path + ": cannot write the drawing (disk full?)";
+      error = path + ": " + WriteFailure(temporary, "cannot write the drawing (disk full?)");
       std::remove(temporary.c_str());
       return false;
     }
   } else {
     std::string dxfError;
     if (!WriteDxfDrawing(database, temporary, dxfError)) {
-      error = path + ": " + dxfError;
+      error = path + ": " + WriteFailure(temporary, dxfError);
       std::remove(temporary.c_str());
       return false;
     }

@@ -15,6 +15,13 @@ const ZCHAR* const ZCDB_PAPER_SPACE = L"*Paper_Space";
 namespace {
 
 
+// Renames of records that belong to a table, over all tables: a table's name index made before
+// the last of them may name a record under its old name.
+std::uint64_t& RecordRenames() {
+  static std::uint64_t renames = 0;
+  return renames;
+}
+
 bool ValidSymbolName(const std::wstring& name) {
   if (name.empty() || name.size() > 255) return false;
   for (std::size_t i = 0; i < name.size(); ++i) {
@@ -42,7 +49,9 @@ Zcad::ErrorStatus ZcDbSymbolTableRecord::setName(const ZCHAR* name) {
     if (table && table->getAt(name, other) == Zcad::eOk && other != objectId())
       return Zcad::eDuplicateKey;
   }
-  return SetField(this, name_, std::wstring(name));
+  const Zcad::ErrorStatus status = SetField(this, name_, std::wstring(name));
+  if (status == Zcad::eOk && !ownerId().isNull()) ++RecordRenames();
+  return status;
 }
 
 void ZcDbSymbolTableRecord::dxfOutFields(DxfGroupList& groups) const {
@@ -52,21 +61,38 @@ void ZcDbSymbolTableRecord::dxfOutFields(DxfGroupList& groups) const {
 Zcad::ErrorStatus ZcDbSymbolTableRecord::dxfInFields(const DxfGroupList& groups) {
   const DxfGroup* name = FindDxfGroup(groups, 2);
   if (!name || !ValidSymbolName(name->text)) return Zcad::eInvalidInput;
-  return SetField(this, name_, name->text);
+  const Zcad::ErrorStatus status = SetField(this, name_, name->text);
+  if (status == Zcad::eOk) ++RecordRenames();
+  return status;
 }
 
 // Tables
 
+const ZcDbSymbolTable::NameIndex& ZcDbSymbolTable::nameIndex() const {
+  if (index_.valid && index_.renames == RecordRenames()) return index_;
+  index_.byName.clear();
+  index_.records.clear();
+  for (const ZcDbObjectId& record : records_) {
+    index_.records.insert(record.stub());
+    if (!record.isValid()) continue;
+    if (auto* symbol = dynamic_cast<ZcDbSymbolTableRecord*>(record.stub()->object.get()))
+      index_.byName[NameKey(symbol->name())].push_back(record);
+  }
+  index_.renames = RecordRenames();
+  index_.valid = true;
+  return index_;
+}
+
 Zcad::ErrorStatus ZcDbSymbolTable::getAt(const ZCHAR* name, ZcDbObjectId& id, bool getErased) const {
   id = ZcDbObjectId();
   if (!name) return Zcad::eInvalidInput;
-  for (const ZcDbObjectId& record : records_) {
+  const NameIndex& index = nameIndex();
+  const auto found = index.byName.find(NameKey(name));
+  if (found == index.byName.end()) return Zcad::eKeyNotFound;
+  for (const ZcDbObjectId& record : found->second) {
     if (!record.isValid() || (record.isErased() && !getErased)) continue;
-    auto* symbol = dynamic_cast<ZcDbSymbolTableRecord*>(record.stub()->object.get());
-    if (symbol && SameName(symbol->name(), name)) {
-      id = record;
-      return Zcad::eOk;
-    }
+    id = record;
+    return Zcad::eOk;
   }
   return Zcad::eKeyNotFound;
 }
@@ -77,7 +103,7 @@ bool ZcDbSymbolTable::has(const ZCHAR* name) const {
 }
 
 bool ZcDbSymbolTable::has(ZcDbObjectId id) const {
-  return records_.contains(id) && !id.isErased();
+  return !id.isNull() && nameIndex().records.contains(id.stub()) && !id.isErased();
 }
 
 Zcad::ErrorStatus ZcDbSymbolTable::add(ZcDbSymbolTableRecord* record) {
@@ -97,6 +123,10 @@ Zcad::ErrorStatus ZcDbSymbolTable::add(ZcDbObjectId& id, ZcDbSymbolTableRecord* 
   if (Zcad::ErrorStatus status = db->addZcDbObject(id, record); status != Zcad::eOk) return status;
   ZcDbObjectAccess::setOwner(record, objectId());
   records_.append(id);
+  if (index_.valid) {
+    index_.records.insert(id.stub());
+    index_.byName[NameKey(record->name())].push_back(id);
+  }
   return Zcad::eOk;
 }
 
@@ -115,13 +145,15 @@ void ZcDbSymbolTable::dxfOutFields(DxfGroupList& groups) const {
 
 Zcad::ErrorStatus ZcDbSymbolTable::dxfInFields(const DxfGroupList& groups) {
   ZcDbObjectIdArray records;
+  std::unordered_set<const ZcDbStub*> seen;
   for (const DxfGroup& g : groups) {
     if (g.code != 350) continue;
-    if (!g.id.isValid() || records.contains(g.id)) return Zcad::eBadDxfSequence;
+    if (!g.id.isValid() || !seen.insert(g.id.stub()).second) return Zcad::eBadDxfSequence;
     auto* record = dynamic_cast<ZcDbSymbolTableRecord*>(g.id.stub()->object.get());
     if (!record || !acceptsRecord(record)) return Zcad::eWrongObjectType;
     records.append(g.id);
   }
+  index_.valid = false;
   return SetField(this, records_, records);
 }
 

@@ -2,7 +2,10 @@
 // line types and text styles. Names compare without regard to case.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/host/database/geometry_types.h"
@@ -75,7 +78,18 @@ class ZcDbSymbolTable : public ZcDbObject {
   virtual bool acceptsRecord(const ZcDbSymbolTableRecord* record) const = 0;
 
  private:
+  // The records under each name key (NameKey), in the table's order, and the set of records:
+  // made again on the first look-up after a record of any table was renamed or the records
+  // were read, so that a look-up takes constant time in a table of many thousands.
+  struct NameIndex {
+    std::unordered_map<std::wstring, std::vector<ZcDbObjectId>> byName;
+    std::unordered_set<const ZcDbStub*> records;
+    std::uint64_t renames = 0;
+    bool valid = false;
+  };
+  const NameIndex& nameIndex() const;
   ZcDbObjectIdArray records_;
+  mutable NameIndex index_;
 };
 
 // Walks a snapshot of ids taken when the iterator was made.

@@ -1,5 +1,5 @@
-// Deskew of drawings that hold lines and no text: the row passes find nothing and the long lines,
-// vectorised one by one, give the angle.
+// Deskew of drawings that hold lines and no text: the row passes find nothing and the long thin
+// straight lines give the angle.
 #include <gtest/gtest.h>
 #include <leptonica/allheaders.h>
 
@@ -167,8 +167,11 @@ TEST(DeskewLines, LinesAlongTheBorderAreIgnored) {
   const std::vector<Case> cases = {
       {"top and bottom edges", {{0, 3, 2550, 3, 5}, {0, 3296, 2550, 3296, 5}}, 1.0},
       {"left and right edges", {{3, 0, 3, 3300, 5}, {2546, 0, 2546, 3300, 5}}, 1.0},
-      // Just inside the margin of five pixels and half the width: a drawing line, counted.
-      {"a rule inside the margin", {{0, 12, 2550, 12, 5}, {0, 3287, 2550, 3287, 5}, {0, 1650, 2550, 1650, 5}}, 0.0},
+      // Running off the picture along its edges, inside a tenth of it: the scan's margin.
+      {"rules along the edges", {{0, 12, 2550, 12, 5}, {0, 3287, 2550, 3287, 5}}, 1.0},
+      {"a gutter along the right edge", {{2450, 0, 2450, 3300, 12}}, 1.0},
+      // Across the page, away from its edges: drawing lines, counted.
+      {"rules across the page", {{0, 1650, 2550, 1650, 5}, {0, 2400, 2550, 2400, 5}}, 0.0},
   };
   std::vector<Stroke> strokes;
   for (int k = 0; k < 2; ++k) strokes.push_back({400, 800 + 900.0 * k, 2100, 800 + 900.0 * k, 4});
@@ -209,11 +212,9 @@ TEST(DeskewLines, NothingVectorisedLeavesTheRowPassesToDecide) {
   ASSERT_NE(set->largeObjects, nullptr);
   ResetSkewClusters(0.3, 0, 1500, 1500);
   AddSkewSample(0.02, 0.005, 9);
-  ASSERT_EQ(JOV_initOGMMPool(), 1);
-  double angle = 7;
-  EXPECT_EQ(MeasureLineSkew(set, &angle), 0);
-  EXPECT_EQ(angle, 7);
-  JOV_destroyOGMMPool();
+  LineSkew lines{7, 0, 0, 0};
+  EXPECT_EQ(MeasureLineSkew(set, &lines), 0);
+  EXPECT_EQ(lines.angle, 7);
   FreeCellGrid(&grid);
   FreeObjectSets(set);
   FreeTPicture(picture);
@@ -243,9 +244,9 @@ TEST(DeskewLines, OuterPooledBlocksSurviveTheMeasurement) {
   JOV_destroyOGMMPool();
 }
 
-TEST(DeskewLines, LinesBeyondSixteenBitCoordinatesAreNotAShortage) {
-  // The only line lies past column 65535: it cannot be vectorised, the page measures nothing and
-  // comes back unchanged instead of failing.
+TEST(DeskewLines, LinesBeyondSixteenBitCoordinatesAreMeasured) {
+  // The only line lies past column 65535, where no vector record reaches: it is measured all the
+  // same, and the page, wider than the in-place rotation takes, comes back as a new picture.
   BitPicture page(600, 70000);
   const double c = std::cos(Radians(1.0)), s = std::sin(Radians(1.0));
   for (double u = 0; u < 3500; u += 0.25) {
@@ -256,10 +257,11 @@ TEST(DeskewLines, LinesBeyondSixteenBitCoordinatesAreNotAShortage) {
   RastScratchScope scope;
   TPicture* picture = PagePicture(page, 300);
   double angle = -1;
-  EXPECT_EQ(Deskew(picture, &angle), picture);
-  EXPECT_EQ(angle, 0.0);
-  EXPECT_EQ(ReadPixels(picture), page);
-  FreeTPicture(picture);
+  TPicture* answer = Deskew(picture, &angle);
+  ASSERT_NE(answer, nullptr);
+  EXPECT_NEAR(Degrees(angle), 1.0, 0.02);
+  FreeTPicture(answer);
+  if (answer != picture) FreeTPicture(picture);
 }
 
 }  // namespace

@@ -22,6 +22,8 @@
 
 namespace {
 
+bool lastMeasuresDisagreed = false;
+
 // The row passes' angle and the count of its cluster (two per row), 0 without rows.
 struct RowVerdict {
   double angle;
@@ -412,8 +414,11 @@ int MeasureRowSkew(scObjectSet* set, CellGrid* grid, std::int32_t a, std::int32_
   return 1;
 }
 
+bool DeskewMeasuresDisagreed() { return lastMeasuresDisagreed; }
+
 TPicture* Deskew(TPicture* picture, double* angle) {
   *angle = 0.0;
+  lastMeasuresDisagreed = false;
   if (picture == nullptr) return nullptr;
   const double dpi = GuardedResolution(double(picture->columnDpi));
   const std::int32_t wholeDpi = std::max(std::int32_t(dpi), 1);
@@ -483,7 +488,10 @@ TPicture* Deskew(TPicture* picture, double* angle) {
     }
     const double found = trial.angle;
     passCount[pass] = trial.count;
-    if (passCount[pass] >= 3) {
+    // Agreeing rows settle the angle when they hold a fair share of the objects of their heights;
+    // a few chance rows among many such objects (the first letters of a facing page's lines
+    // along its edge, read across) leave the other orientation to be measured as well.
+    if (passCount[pass] >= 3 && trial.weight * 4 >= trial.objects) {
       measured = found;
       finalCount = passCount[pass];
       final = true;
@@ -515,6 +523,7 @@ TPicture* Deskew(TPicture* picture, double* angle) {
   HeapDestroy(heap);
   if (outOfMemory) return nullptr;
   if (disagree) {
+    lastMeasuresDisagreed = true;
     Err_Log("deskew", 0, kErrWarning, 0,
             "Deskew - the text rows and the lines disagree on the skew; the page is left as it is",
             nullptr, 0);

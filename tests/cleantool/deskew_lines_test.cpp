@@ -39,22 +39,9 @@ BitPicture Drawing(std::uint32_t rows, std::uint32_t columns, double degrees,
   const double cx = columns / 2.0, cy = rows / 2.0;
   const double c = std::cos(Radians(degrees)), s = std::sin(Radians(degrees));
   auto draw = [&](const Stroke& k, bool turned) {
-    const double length = std::hypot(k.x1 - k.x0, k.y1 - k.y0);
-    const double nx = -(k.y1 - k.y0) / length * k.width / 2, ny = (k.x1 - k.x0) / length * k.width / 2;
-    const double us[4] = {k.x0 + nx, k.x1 + nx, k.x1 - nx, k.x0 - nx};
-    const double vs[4] = {k.y0 + ny, k.y1 + ny, k.y1 - ny, k.y0 - ny};
-    double x[4], y[4];
-    for (int i = 0; i < 4; ++i) {
-      x[i] = turned ? cx + (us[i] - cx) * c - (vs[i] - cy) * s : us[i];
-      y[i] = turned ? cy + (us[i] - cx) * s + (vs[i] - cy) * c : vs[i];
-    }
-    // The fill wants the corners counter-clockwise on screen; flip the order when they are not.
-    const double area = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
-    if (area < 0) {
-      std::swap(x[1], x[3]);
-      std::swap(y[1], y[3]);
-    }
-    FillQuad(page, x, y);
+    auto x = [&](double u, double v) { return turned ? cx + (u - cx) * c - (v - cy) * s : u; };
+    auto y = [&](double u, double v) { return turned ? cy + (u - cx) * s + (v - cy) * c : v; };
+    FillStroke(page, x(k.x0, k.y0), y(k.x0, k.y0), x(k.x1, k.y1), y(k.x1, k.y1), k.width);
   };
   for (const Stroke& k : strokes) draw(k, true);
   for (const Stroke& k : border) draw(k, false);

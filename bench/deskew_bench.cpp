@@ -4,7 +4,8 @@
 // over Leptonica's. Then a 400-dpi E-size drawing of long lines only (13,600 x 17,600), turned by
 // 1 degree: measured by its lines and, being longer than 14 inches, rotated into a new picture;
 // its time and the peak memory of the process during the run. The shared letter page, turned by
-// 0.7 degrees, is deskewed by both as well.
+// 0.7 degrees, is deskewed by both as well, and so are crops of the shared E-size drawing from
+// letter to the whole sheet, turned by 0.7 degrees: their time grows with the lines they hold.
 #include <benchmark/benchmark.h>
 #include <leptonica/allheaders.h>
 
@@ -90,6 +91,31 @@ void DeskewSharedLetter_leptonica(benchmark::State& state) {
   DeskewLeptonica(state, SharedLetterTurned());
 }
 
+// Crops of the shared E-size drawing at 400 dpi from its top left corner, turned by 0.7 degrees
+// as SharedLetterTurned turns the letter page: 0 letter, 1 A3, 2 A1, 3 the whole sheet.
+const LetterPages& DrawingCrop(std::int64_t index) {
+  static LetterPages crops[4] = {};
+  if (crops[index].pix == nullptr) {
+    static constexpr int kSizes[4][2] = {{3400, 4400}, {4677, 6614}, {9354, 13228}, {13600, 17600}};
+    PIX* sheet = shared_pages::Esize().pix;
+    BOX* box = boxCreate(0, 0, kSizes[index][0], kSizes[index][1]);
+    PIX* crop = pixClipRectangle(sheet, box, nullptr);
+    boxDestroy(&box);
+    PIX* turned = pixRotateShearCenter(crop, float(0.7 * 3.14159265358979 / 180), L_BRING_IN_WHITE);
+    pixDestroy(&crop);
+    pixSetResolution(turned, 400, 400);
+    TPicture* picture = shared_pages::PictureOf(turned);
+    picture->columnDpi = picture->rowDpi = 400;
+    crops[index] = LetterPages{picture, turned};
+  }
+  return crops[index];
+}
+
+void DeskewDrawing_ours(benchmark::State& state) { DeskewOurs(state, DrawingCrop(state.range(0))); }
+void DeskewDrawing_leptonica(benchmark::State& state) {
+  DeskewLeptonica(state, DrawingCrop(state.range(0)));
+}
+
 void FindSkew_leptonica(benchmark::State& state) {
   l_float32 angle = 0, confidence = 0;
   for (auto _ : state) pixFindSkew(Pages().pix, &angle, &confidence);
@@ -167,6 +193,8 @@ BENCHMARK(Deskew_leptonica)->Name("Deskew_leptonica_letter")->Unit(benchmark::kM
 BENCHMARK(FindSkew_leptonica)->Name("FindSkew_leptonica_letter")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(DeskewSharedLetter_ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(DeskewSharedLetter_leptonica)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DeskewDrawing_ours)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DeskewDrawing_leptonica)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Deskew_ours_esize_lines)->Name("Deskew_ours_esize_lines_400dpi")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 }  // namespace
@@ -174,6 +202,11 @@ BENCHMARK(Deskew_ours_esize_lines)->Name("Deskew_ours_esize_lines_400dpi")->Unit
 int main(int argc, char** argv) {
   Pages();  // drawn before anything is timed
   SharedLetterTurned();
+  for (std::int64_t i = 0; i < 4; ++i) DrawingCrop(i);
   return RunBenchmarksWithRatios(argc, argv, {{"Deskew_letter/real_time", {1.0}},
-                                              {"DeskewSharedLetter/real_time", {1.0}}});
+                                              {"DeskewSharedLetter/real_time", {1.0}},
+                                              {"DeskewDrawing/0/real_time", {1.5}},
+                                              {"DeskewDrawing/1/real_time", {1.5}},
+                                              {"DeskewDrawing/2/real_time", {1.5}},
+                                              {"DeskewDrawing/3/real_time", {1.5}}});
 }

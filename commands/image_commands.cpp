@@ -23,6 +23,7 @@
 #include "image/image_placement.h"
 #include "image/pick_image.h"
 #include "platform/host/editor/command_line.h"
+#include "raster/cleantool/deskew.h"
 #include "raster/rastedit/raster_edit.h"
 #include "raster/rastedit/redit_codes.h"
 #include "raster/rastedit/redit_records.h"
@@ -190,7 +191,12 @@ int CmdJADESKEW() {
   AnnounceWork();
   IsmRefreshActiveImageDef();
   const int status = AutoDeskewSequence();
-  if (status == 0) return 1;
+  if (status == 0) {
+    if (DeskewMeasuresDisagreed()) {
+      PromptLine(L"The text rows and the lines disagree on the skew: the image is left as it is.");
+    }
+    return 1;
+  }
   ReportEditError(status);
   return 0;
 }

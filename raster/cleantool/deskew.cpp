@@ -14,7 +14,6 @@
 #include "raster/cr2vlib/resolution_guard.h"
 #include "raster/picture/block_pool.h"
 #include "raster/picture/booleans.h"
-#include "raster/picture/ogmm.h"
 #include "raster/picture/row_access.h"
 #include "raster/rastedit/rast_images.h"
 #include "raster/rastedit/rast_transforms.h"
@@ -23,6 +22,18 @@
 
 namespace {
 
+bool lastMeasuresDisagreed = false;
+
+// The row passes' angle and the count of its cluster (two per row), 0 without rows.
+struct RowVerdict {
+  double angle;
+  std::int32_t count;
+};
+
+// Rows whose best cluster holds fewer do not stand against lines.
+constexpr std::int32_t kFewestAgreeingRows = 3;
+// How far text may sit off the rules it was printed between (0.15 degree).
+constexpr double kRowsOffRules = 0.0026179938779914945;
 constexpr double kRowMaximumAngle = 0.3490658503988659;  // 20 degrees
 constexpr double kSmallestAngle = 0.0005;
 constexpr double kSampleTolerance = 0.005;
@@ -85,15 +96,27 @@ void SwapObjectAxes(scObjectSet* set, int orientation) {
   for (std::int32_t i = 0; i < set->count; ++i) SwapAxes(set->array[i], orientation);
 }
 
-// The line method after the row passes: 1 with the angle, 0 when the lines give none,
-// kLineSkewNoMemory.
-int MeasureLines(scObjectSet* set, double* angle) {
+// The line method after the row passes: what MeasureLineSkew answers.
+int MeasureLines(scObjectSet* set, LineSkew* lines) {
   // The lines are measured in the page's own axes.
   for (scObject* o = set->largeObjects; o != nullptr; o = o->next) SwapAxes(o, 0);
-  if (JOV_initOGMMPool() == 0) return kLineSkewNoMemory;
-  const int lines = MeasureLineSkew(set, angle);
-  JOV_destroyOGMMPool();
-  return lines;
+  return MeasureLineSkew(set, lines);
+}
+
+// The angle the rows and the lines settle on. Long straight lines (table ruling, drawing frames,
+// title blocks) are the most exact evidence a page holds: they win where the rows are few or
+// agree with them within the slack of text printed off its rules, and where three or more lines
+// agree and outweigh every other direction of lines twice over. Otherwise the two measures
+// disagree: turning the page either way could leave it more askew than it came, so it stays as
+// it is (disagree set).
+double Settle(const RowVerdict& rows, int lineKind, const LineSkew& lines, bool* disagree) {
+  *disagree = false;
+  if (lineKind != kLineSkewFromLines && lineKind != kLineSkewFromOneObject) return rows.angle;
+  if (rows.count < kFewestAgreeingRows * 2) return lines.angle;
+  if (std::fabs(lines.angle - rows.angle) <= kRowsOffRules) return lines.angle;
+  if (lines.lines >= 3 && lines.length >= 2 * lines.rivalLength) return lines.angle;
+  *disagree = true;
+  return 0.0;
 }
 
 void RelinkInGrabOrder(scObjectSet* set) {
@@ -137,6 +160,9 @@ double RefitOnTheLine(scObject* row, const scObject* last, const RowLineFit& fir
   }
   return fit.n >= 6 ? fit.Slope(slope) : slope;
 }
+
+// How far a height may stray from a band's common height.
+std::int32_t BandSlack(std::int32_t a) { return a >= 30 ? a / 10 : 2; }
 
 bool InBand(std::int32_t value, std::int32_t low, std::int32_t high) {
   return value >= low && value <= high;
@@ -204,6 +230,35 @@ scObject* TakeSeed(CellList* cell, std::int32_t low, std::int32_t high) {
   }
   if (seed != nullptr) UnlinkCellObject(seed);
   return seed;
+}
+
+// The rows measured on the band of two common heights: the best cluster's angle, count and
+// weight, and how many objects of those heights the grid held.
+struct RowTrial {
+  double angle;
+  std::int32_t count;
+  std::int64_t weight;
+  std::int64_t objects;
+};
+
+RowTrial MeasureRowBand(scObjectSet* set, CellGrid* grid, std::int32_t p0, std::int32_t p1,
+                        int orientation) {
+  // The rows are measured on the smaller common height, the letters without ascenders, also
+  // where square blobs dominate: the band of the taller letters holds the ascending and the
+  // descending ones, whose centres lie on two lines, and a short row fitted through both tilts.
+  const std::int32_t a = p0 > 0 && p1 > 0 ? std::min(p0, p1) : std::max(p0, p1);
+  const std::int32_t b = std::max(p0, p1);
+  const std::int32_t delta = BandSlack(a);
+  RowTrial trial{0.0, 0, 0, 0};
+  for (std::int32_t i = 0; i < grid->cellCount; ++i) {
+    for (const scObject* o = grid->lists[i].head; o != nullptr; o = o->next)
+      trial.objects += InBand(o->height, a - delta, b + delta) ? 1 : 0;
+  }
+  MeasureRowSkew(set, grid, a, b, orientation);
+  trial.count = BestSkewCluster(1, &trial.angle);
+  for (int i = 0; i < kSkewClusterSlots; ++i)
+    trial.weight = std::max<std::int64_t>(trial.weight, SkewClusterSlots()[i].weight);
+  return trial;
 }
 
 // Rotated rows go into a new picture; only when all are there do they replace the content, so a
@@ -346,7 +401,7 @@ int MeasureRowSkew(scObjectSet* set, CellGrid* grid, std::int32_t a, std::int32_
                    int orientation) {
   ResetSkewClusters(kRowMaximumAngle, 0, std::int32_t(set->picture->columns),
                     std::int32_t(set->picture->rows));
-  const std::int32_t delta = a >= 30 ? a / 10 : 2;
+  const std::int32_t delta = BandSlack(a);
   const std::int32_t halfInch = std::int32_t(SetResolution(set)) / 2;
   for (std::int32_t cx = 0; cx < grid->columns; ++cx) {
     for (std::int32_t cy = 0; cy < grid->rows; ++cy) {
@@ -359,8 +414,11 @@ int MeasureRowSkew(scObjectSet* set, CellGrid* grid, std::int32_t a, std::int32_
   return 1;
 }
 
+bool DeskewMeasuresDisagreed() { return lastMeasuresDisagreed; }
+
 TPicture* Deskew(TPicture* picture, double* angle) {
   *angle = 0.0;
+  lastMeasuresDisagreed = false;
   if (picture == nullptr) return nullptr;
   const double dpi = GuardedResolution(double(picture->columnDpi));
   const std::int32_t wholeDpi = std::max(std::int32_t(dpi), 1);
@@ -392,15 +450,16 @@ TPicture* Deskew(TPicture* picture, double* angle) {
   double measured = 0.0;
   double passAngle[2] = {0.0, 0.0};
   std::int32_t passCount[2] = {0, 0};
+  std::int32_t finalCount = 0;
   bool final = false;
   bool outOfMemory = false;
   CellGrid grid{};
+  const std::int32_t minimumHeight = dpi < 180 ? 5 : wholeDpi / 30;
   for (int pass = 0; pass < 2 && !final; ++pass) {
     std::fill(histogram, histogram + bins, 0);
     std::fill(smoothing, smoothing + bins, 0);
     if (pass == 1) RelinkInGrabOrder(set);
     SwapObjectAxes(set, o);
-    const std::int32_t minimumHeight = dpi < 180 ? 5 : wholeDpi / 30;
     if (BuildCellGrid(set, o, minimumHeight, wholeDpi, &grid) == 0) {
       outOfMemory = true;
       break;
@@ -412,19 +471,29 @@ TPicture* Deskew(TPicture* picture, double* angle) {
       }
     }
     SmoothHistogramPeaks(histogram, smoothing, kHistogramBins, g);
-    std::int32_t value = 0;
-    const std::int32_t p0 = TakeHistogramPeak(histogram, kHistogramBins, &value);
-    const std::int32_t p1 = TakeHistogramPeak(histogram, kHistogramBins, &value);
-    // The rows are measured on the smaller common height, the letters without ascenders, also
-    // where square blobs dominate: the band of the taller letters holds the ascending and the
-    // descending ones, whose centres lie on two lines, and a short row fitted through both tilts.
-    const std::int32_t a = p0 > 0 && p1 > 0 ? std::min(p0, p1) : std::max(p0, p1);
-    const std::int32_t b = std::max(p0, p1);
-    MeasureRowSkew(set, &grid, a, b, o);
-    double found = 0.0;
-    passCount[pass] = BestSkewCluster(1, &found);
-    if (passCount[pass] >= 3) {
+    std::int32_t value = 0, peaks[4] = {};
+    for (std::int32_t& peak : peaks) peak = TakeHistogramPeak(histogram, kHistogramBins, &value);
+    RowTrial trial = MeasureRowBand(set, &grid, peaks[0], peaks[1], o);
+    // Heights that abound without lining up in rows (the dots of a halftone photograph) hide the
+    // text's: its rows are then looked for on the next two common heights as well.
+    if (peaks[2] > 0 && trial.weight * 8 < trial.objects) {
+      RelinkInGrabOrder(set);
+      FreeCellGrid(&grid);
+      if (BuildCellGrid(set, o, minimumHeight, wholeDpi, &grid) == 0) {
+        outOfMemory = true;
+        break;
+      }
+      const RowTrial next = MeasureRowBand(set, &grid, peaks[2], peaks[3], o);
+      if (next.weight > trial.weight) trial = next;
+    }
+    const double found = trial.angle;
+    passCount[pass] = trial.count;
+    // Agreeing rows settle the angle when they hold a fair share of the objects of their heights;
+    // a few chance rows among many such objects (the first letters of a facing page's lines
+    // along its edge, read across) leave the other orientation to be measured as well.
+    if (passCount[pass] >= 3 && trial.weight * 4 >= trial.objects) {
       measured = found;
+      finalCount = passCount[pass];
       final = true;
     } else if (passCount[pass] >= 1) {
       passAngle[pass] = found;
@@ -434,21 +503,17 @@ TPicture* Deskew(TPicture* picture, double* angle) {
       o = 1 - o;
     }
   }
-  // Long straight lines (table ruling, drawing frames, title blocks) are the most exact evidence a
-  // page holds: where they give an angle it wins, also over text rows that agreed; text in table
-  // cells and the few words of a drawing give short rows whose angle strays. A single thick
-  // object measured alone is weaker than agreeing rows and decides only when they did not.
+  bool disagree = false;
   if (!outOfMemory) {
-    double lineAngle = 0.0;
-    const int lines = MeasureLines(set, &lineAngle);
-    if (lines == kLineSkewNoMemory) {
-      outOfMemory = true;
-    } else if (lines == kLineSkewFromLines || lines == kLineSkewFromOneObject) {
-      measured = lineAngle;
-    } else if (!final) {
+    RowVerdict rows{measured, finalCount};
+    if (!final) {
       const int better = passCount[1] > passCount[0] ? 1 : 0;
-      measured = passCount[better] >= 1 ? passAngle[better] : 0.0;
+      rows = RowVerdict{passCount[better] >= 1 ? passAngle[better] : 0.0, passCount[better]};
     }
+    LineSkew lines{};
+    const int lineKind = MeasureLines(set, &lines);
+    if (lineKind == kLineSkewNoMemory) outOfMemory = true;
+    else measured = Settle(rows, lineKind, lines, &disagree);
   }
   FreeObjectSets(set);
   FreeCellGrid(&grid);
@@ -457,6 +522,12 @@ TPicture* Deskew(TPicture* picture, double* angle) {
   TraceCheckpoint("Deskew, before freeing", 2);
   HeapDestroy(heap);
   if (outOfMemory) return nullptr;
+  if (disagree) {
+    lastMeasuresDisagreed = true;
+    Err_Log("deskew", 0, kErrWarning, 0,
+            "Deskew - the text rows and the lines disagree on the skew; the page is left as it is",
+            nullptr, 0);
+  }
 
   if (measured == 0.0) return picture;
   rastUndoAbandonImage(picture);

@@ -1,6 +1,7 @@
 // Deskew of a scanned page: the skew is measured from the slopes of its text rows, found by
-// chaining character-sized objects on a cell grid in both orientations, or, when the rows do not
-// settle it, from the long lines of a drawing; then the page is turned straight.
+// chaining character-sized objects on a cell grid in both orientations, and from its long thin
+// straight lines; where both speak and disagree the page stays as it is, otherwise it is turned
+// straight.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,10 @@
 // buffer would exceed 256 MiB) are answered as a new picture and the caller frees the old one.
 // Null with angle 0 when the page is null or memory runs out; the page is then unchanged.
 TPicture* Deskew(TPicture* picture, double* angle);
+
+// Whether the last Deskew left its page as it was because the page's text rows and its lines
+// disagreed on the skew (the error log holds a warning too).
+bool DeskewMeasuresDisagreed();
 
 // Rotates the content about the centre by nearest neighbour (a row of slope tan(angle) becomes
 // horizontal); 1, or 0 with the picture unchanged.

@@ -2,110 +2,131 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
-#include "raster/cleantool/object_r2v.h"
+#include "raster/cleantool/line_tracks.h"
 #include "raster/cleantool/skew_clusters.h"
-#include "raster/cr2vlib/error_log.h"
-#include "raster/picture/ogmm.h"
-#include "raster/r2vtool/r2v_runs.h"
 
 namespace {
 
 constexpr double kLineMaximumAngle = 0.3490658503988659;  // 20 degrees
-constexpr double kAxisAngle = 0.01;
 constexpr double kSampleTolerance = 0.005;
-constexpr double kQuarterPi = 0.7853981633974483;
-constexpr double kHalfPi = 1.5707963267948966;
 constexpr std::int64_t kLeastElongation = 100;
-constexpr std::int32_t kBorderMargin = 5;
 
-// Every vectorisation gives its pooled blocks back; when the pool already held blocks of an outer
-// user they must stay, so then nothing is given back until the pool ends.
-bool PoolHoldsChunks() { return JOV_allocOGMMBlock(0) != nullptr; }
+// Where along an edge a line is the scan's: within a tenth of the picture of that edge and
+// running off the picture.
+struct EdgeBands {
+  double columns, rows;
+};
+
+void AddLineSample(const LineTrack& line, void* context) {
+  const auto* bands = static_cast<const EdgeBands*>(context);
+  if (line.reachesBorder) {
+    const double at = line.horizontal ? line.centreY : line.centreX;
+    const double extent = line.horizontal ? bands->rows : bands->columns;
+    if (at < extent / 10 || at > extent * 9 / 10) return;
+  }
+  AddSkewSample(line.angle, kSampleTolerance, line.length);
+}
+
+struct Box {
+  std::int32_t x0, y0, x1, y1;  // inclusive
+  bool Overlaps(const Box& b) const { return x0 <= b.x1 && b.x0 <= x1 && y0 <= b.y1 && b.y0 <= y1; }
+  void Take(const Box& b) {
+    x0 = std::min(x0, b.x0), y0 = std::min(y0, b.y0), x1 = std::max(x1, b.x1), y1 = std::max(y1, b.y1);
+  }
+};
+
+// Up to kBoxes boxes; beyond that the first box grows to hold every further one.
+struct BoxSet {
+  static constexpr std::int32_t kBoxes = 256;
+  Box boxes[kBoxes];
+  std::int32_t count = 0;
+  void Add(const Box& b) {
+    if (count < kBoxes) boxes[count++] = b;
+    else boxes[0].Take(b);
+  }
+  // Until no two overlap, each box takes in those that overlap it.
+  void Merge() {
+    for (bool merged = true; merged;) {
+      merged = false;
+      for (std::int32_t i = 0; i < count; ++i) {
+        for (std::int32_t j = i + 1; j < count;) {
+          if (!boxes[i].Overlaps(boxes[j])) {
+            ++j;
+            continue;
+          }
+          boxes[i].Take(boxes[j]);
+          boxes[j] = boxes[--count];
+          merged = true;
+        }
+      }
+    }
+  }
+};
+
+// Adds the lines of the box to the clusters; false when memory ran out.
+bool MeasureBox(TPicture* picture, std::int32_t x0, std::int32_t y0, std::int32_t x1,
+                std::int32_t y1, std::int32_t minimumLength, std::int32_t dpi) {
+  EdgeBands bands{double(picture->columns), double(picture->rows)};
+  // The widest pen of a drawing, and the widest rule or crossing a line is followed across.
+  const LineTrackLimits limits{minimumLength, std::max(4, dpi / 20), kLineMaximumAngle};
+  return FindLineTracks(picture, x0, y0, x1, y1, limits, AddLineSample, &bands) != 0;
+}
+
+// The heaviest cluster as the result, with the weight of the next heaviest; 0 when none.
+int Result(int kind, LineSkew* result) {
+  double angle = 0.0;
+  const std::int32_t count = BestSkewCluster(1, &angle);
+  if (count == 0) return 0;
+  std::int64_t best = 0, rival = 0;
+  for (int i = 0; i < kSkewClusterSlots && SkewClusterSlots()[i].weight > 0; ++i) {
+    const std::int64_t weight = SkewClusterSlots()[i].weight;
+    if (weight > best) rival = best, best = weight;
+    else rival = std::max(rival, weight);
+  }
+  *result = LineSkew{angle, count / 2, best, rival};
+  return kind;
+}
 
 }  // namespace
 
-int SkewSegmentCallback(int kind, void* record) {
-  if (kind != 1) return 1;
-  const auto* data = static_cast<const std::int32_t*>(record);
-  const std::int64_t x1 = data[0] / 1024, y1 = data[1] / 1024;
-  const std::int64_t x2 = data[2] / 1024, y2 = data[3] / 1024;
-  const std::int64_t hw = data[4] / 2048;
-  const std::int64_t dx = x1 - x2, dy = y1 - y2;
-  const std::int64_t length = std::max(std::llabs(dx), std::llabs(dy));
-  const SkewClusterSettings& setup = SkewClusterSetup();
-  if (double(length) <= setup.minimumLength) return 1;
-  // The angle from the end points as the run gives them, to 1/1024 pixel: whole pixels would
-  // limit a long segment's angle to about one pixel over its length. A vertical segment is
-  // upright: its angle from the axis is 0.
-  const double fineDx = double(data[0]) - double(data[2]), fineDy = double(data[1]) - double(data[3]);
-  double angle = fineDx == 0 ? 0.0 : std::atan(fineDy / fineDx);
-  if (angle > kQuarterPi) angle -= kHalfPi;
-  if (angle < -kQuarterPi) angle += kHalfPi;
-  if (std::fabs(angle) > setup.maximumAngle) return 1;
-  if (std::fabs(angle) < kAxisAngle) {
-    // Segments along the picture border are the scan's edges, not the drawing's.
-    const bool horizontal = std::llabs(dx) > std::llabs(dy);
-    const std::int64_t at = horizontal ? y1 : x1;
-    const std::int64_t extent = horizontal ? setup.rows : setup.columns;
-    if (!(at - hw - kBorderMargin > 0 && at + hw + kBorderMargin < extent)) return 1;
-  }
-  AddSkewSample(angle, kSampleTolerance, std::int32_t(length));
-  return 1;
-}
-
-std::int32_t MeasureObjectSkew(TPicture* picture, const scObject* object, double maximumAngle,
-                               double minimumLength, std::int32_t minimumCount, int keep,
-                               double* angle) {
-  if (keep == 0) {
-    ResetSkewClusters(maximumAngle, minimumLength, std::int32_t(picture->columns),
-                      std::int32_t(picture->rows));
-  }
-  const bool release = !PoolHoldsChunks();
-  Err_Clear_last_code();
-  const int code = ObjectR2v(picture, object, 0, SkewSegmentCallback);
-  if (release) JOV_freeOGMMTag(0);
-  if (code == kR2vNoMemory || Err_Last_code() == kErrCodeNoMemory) return kLineSkewNoMemory;
-  if (code != kR2vDone) return 0;
-  return BestSkewCluster(minimumCount, angle);
-}
-
-int MeasureLineSkew(scObjectSet* set, double* angle) {
+int MeasureLineSkew(scObjectSet* set, LineSkew* result) {
   TPicture* picture = set->picture;
   const std::int32_t dpi = std::int32_t(SetResolution(set));
   const std::int64_t shorter = std::min(picture->columns, picture->rows);
   const std::int32_t least =
       std::max(2 * dpi, std::int32_t(std::min<std::int64_t>(4 * std::int64_t(dpi), shorter / 4)));
-  bool noMemory = false;
   ResetSkewClusters(kLineMaximumAngle, least, std::int32_t(picture->columns),
                     std::int32_t(picture->rows));
-  int keep = 0;
-  for (scObject* o = set->largeObjects; o != nullptr && !noMemory; o = o->next) {
+  // The lines are looked for in the boxes of the very elongated objects, boxes that overlap
+  // merged into one so that no line is counted twice; a rule's box is only a few rows high.
+  BoxSet boxes;
+  for (scObject* o = set->largeObjects; o != nullptr; o = o->next) {
     if (o->mark != 0 || (o->width <= least && o->height <= least)) continue;
     const std::int64_t longest = std::max(o->width, o->height);
     const std::int64_t elongation = longest / std::max<std::int64_t>(o->mass / longest, 1);
     if (elongation > kLeastElongation) {
-      if (o->width <= 1 || o->height <= 1) continue;
-      double ignored = 0.0;
-      const std::int32_t count =
-          MeasureObjectSkew(picture, o, kLineMaximumAngle, least, 1, keep++, &ignored);
-      if (count == kLineSkewNoMemory) noMemory = true;
+      if (o->width > 1 && o->height > 1) boxes.Add(Box{o->xmin, o->ymin, o->xmax, o->ymax});
     } else if (o->mass < 5000 * std::int64_t(dpi) && o->mpRatio < 400 &&
                4 * std::int64_t(o->mass) < std::int64_t(o->width) * o->height) {
       o->mark = 1;
     }
   }
-  if (noMemory) return kLineSkewNoMemory;
-  if (BestSkewCluster(1, angle) > 0) return kLineSkewFromLines;
+  boxes.Merge();
+  for (std::int32_t i = 0; i < boxes.count; ++i) {
+    const Box& b = boxes.boxes[i];
+    if (!MeasureBox(picture, b.x0, b.y0, b.x1, b.y1, least, dpi)) return kLineSkewNoMemory;
+  }
+  if (const int kind = Result(kLineSkewFromLines, result)) return kind;
   for (scObject* o = set->largeObjects; o != nullptr; o = o->next) {
     if (o->mark != 1) continue;
-    // Each alone: the clusters start from this object's segments only.
+    // Each alone: the clusters start from this object's lines only.
     const std::int32_t half = std::max(o->width, o->height) / 2;
-    const std::int32_t count = MeasureObjectSkew(picture, o, kLineMaximumAngle,
-                                                 std::min(half, least), 1, 0, angle);
-    if (count == kLineSkewNoMemory) return kLineSkewNoMemory;
-    if (count > 0) return kLineSkewFromOneObject;
+    ResetSkewClusters(kLineMaximumAngle, std::min(half, least), std::int32_t(picture->columns),
+                      std::int32_t(picture->rows));
+    if (!MeasureBox(picture, o->xmin, o->ymin, o->xmax, o->ymax, std::min(half, least), dpi))
+      return kLineSkewNoMemory;
+    if (const int kind = Result(kLineSkewFromOneObject, result)) return kind;
   }
   return 0;
 }

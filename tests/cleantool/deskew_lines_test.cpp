@@ -1,5 +1,5 @@
-// Deskew of drawings that hold lines and no text: the row passes find nothing and the long lines,
-// vectorised one by one, give the angle.
+// Deskew of drawings that hold lines and no text: the row passes find nothing and the long thin
+// straight lines give the angle.
 #include <gtest/gtest.h>
 #include <leptonica/allheaders.h>
 
@@ -39,22 +39,9 @@ BitPicture Drawing(std::uint32_t rows, std::uint32_t columns, double degrees,
   const double cx = columns / 2.0, cy = rows / 2.0;
   const double c = std::cos(Radians(degrees)), s = std::sin(Radians(degrees));
   auto draw = [&](const Stroke& k, bool turned) {
-    const double length = std::hypot(k.x1 - k.x0, k.y1 - k.y0);
-    const double nx = -(k.y1 - k.y0) / length * k.width / 2, ny = (k.x1 - k.x0) / length * k.width / 2;
-    const double us[4] = {k.x0 + nx, k.x1 + nx, k.x1 - nx, k.x0 - nx};
-    const double vs[4] = {k.y0 + ny, k.y1 + ny, k.y1 - ny, k.y0 - ny};
-    double x[4], y[4];
-    for (int i = 0; i < 4; ++i) {
-      x[i] = turned ? cx + (us[i] - cx) * c - (vs[i] - cy) * s : us[i];
-      y[i] = turned ? cy + (us[i] - cx) * s + (vs[i] - cy) * c : vs[i];
-    }
-    // The fill wants the corners counter-clockwise on screen; flip the order when they are not.
-    const double area = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
-    if (area < 0) {
-      std::swap(x[1], x[3]);
-      std::swap(y[1], y[3]);
-    }
-    FillQuad(page, x, y);
+    auto x = [&](double u, double v) { return turned ? cx + (u - cx) * c - (v - cy) * s : u; };
+    auto y = [&](double u, double v) { return turned ? cy + (u - cx) * s + (v - cy) * c : v; };
+    FillStroke(page, x(k.x0, k.y0), y(k.x0, k.y0), x(k.x1, k.y1), y(k.x1, k.y1), k.width);
   };
   for (const Stroke& k : strokes) draw(k, true);
   for (const Stroke& k : border) draw(k, false);
@@ -167,8 +154,11 @@ TEST(DeskewLines, LinesAlongTheBorderAreIgnored) {
   const std::vector<Case> cases = {
       {"top and bottom edges", {{0, 3, 2550, 3, 5}, {0, 3296, 2550, 3296, 5}}, 1.0},
       {"left and right edges", {{3, 0, 3, 3300, 5}, {2546, 0, 2546, 3300, 5}}, 1.0},
-      // Just inside the margin of five pixels and half the width: a drawing line, counted.
-      {"a rule inside the margin", {{0, 12, 2550, 12, 5}, {0, 3287, 2550, 3287, 5}, {0, 1650, 2550, 1650, 5}}, 0.0},
+      // Running off the picture along its edges, inside a tenth of it: the scan's margin.
+      {"rules along the edges", {{0, 12, 2550, 12, 5}, {0, 3287, 2550, 3287, 5}}, 1.0},
+      {"a gutter along the right edge", {{2450, 0, 2450, 3300, 12}}, 1.0},
+      // Across the page, away from its edges: drawing lines, counted.
+      {"rules across the page", {{0, 1650, 2550, 1650, 5}, {0, 2400, 2550, 2400, 5}}, 0.0},
   };
   std::vector<Stroke> strokes;
   for (int k = 0; k < 2; ++k) strokes.push_back({400, 800 + 900.0 * k, 2100, 800 + 900.0 * k, 4});
@@ -209,11 +199,9 @@ TEST(DeskewLines, NothingVectorisedLeavesTheRowPassesToDecide) {
   ASSERT_NE(set->largeObjects, nullptr);
   ResetSkewClusters(0.3, 0, 1500, 1500);
   AddSkewSample(0.02, 0.005, 9);
-  ASSERT_EQ(JOV_initOGMMPool(), 1);
-  double angle = 7;
-  EXPECT_EQ(MeasureLineSkew(set, &angle), 0);
-  EXPECT_EQ(angle, 7);
-  JOV_destroyOGMMPool();
+  LineSkew lines{7, 0, 0, 0};
+  EXPECT_EQ(MeasureLineSkew(set, &lines), 0);
+  EXPECT_EQ(lines.angle, 7);
   FreeCellGrid(&grid);
   FreeObjectSets(set);
   FreeTPicture(picture);
@@ -243,9 +231,9 @@ TEST(DeskewLines, OuterPooledBlocksSurviveTheMeasurement) {
   JOV_destroyOGMMPool();
 }
 
-TEST(DeskewLines, LinesBeyondSixteenBitCoordinatesAreNotAShortage) {
-  // The only line lies past column 65535: it cannot be vectorised, the page measures nothing and
-  // comes back unchanged instead of failing.
+TEST(DeskewLines, LinesBeyondSixteenBitCoordinatesAreMeasured) {
+  // The only line lies past column 65535, where no vector record reaches: it is measured all the
+  // same, and the page, wider than the in-place rotation takes, comes back as a new picture.
   BitPicture page(600, 70000);
   const double c = std::cos(Radians(1.0)), s = std::sin(Radians(1.0));
   for (double u = 0; u < 3500; u += 0.25) {
@@ -256,10 +244,11 @@ TEST(DeskewLines, LinesBeyondSixteenBitCoordinatesAreNotAShortage) {
   RastScratchScope scope;
   TPicture* picture = PagePicture(page, 300);
   double angle = -1;
-  EXPECT_EQ(Deskew(picture, &angle), picture);
-  EXPECT_EQ(angle, 0.0);
-  EXPECT_EQ(ReadPixels(picture), page);
-  FreeTPicture(picture);
+  TPicture* answer = Deskew(picture, &angle);
+  ASSERT_NE(answer, nullptr);
+  EXPECT_NEAR(Degrees(angle), 1.0, 0.02);
+  FreeTPicture(answer);
+  if (answer != picture) FreeTPicture(picture);
 }
 
 }  // namespace

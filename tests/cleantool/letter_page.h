@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <utility>
 
 #include "tests/support/picture_model.h"
 
@@ -41,6 +42,19 @@ inline void FillQuad(BitPicture& page, const double (&x)[4], const double (&y)[4
       if (inside) page.set(std::uint32_t(px), std::uint32_t(py), 1);
     }
   }
+}
+
+// Fills a straight stroke of the given width from (x0, y0) to (x1, y1).
+inline void FillStroke(BitPicture& page, double x0, double y0, double x1, double y1, double width) {
+  const double length = std::hypot(x1 - x0, y1 - y0);
+  const double nx = -(y1 - y0) / length * width / 2, ny = (x1 - x0) / length * width / 2;
+  double x[4] = {x0 + nx, x1 + nx, x1 - nx, x0 - nx}, y[4] = {y0 + ny, y1 + ny, y1 - ny, y0 - ny};
+  // The fill wants the corners counter-clockwise on screen; flip the order when they are not.
+  if ((x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]) < 0) {
+    std::swap(x[1], x[3]);
+    std::swap(y[1], y[3]);
+  }
+  FillQuad(page, x, y);
 }
 
 // A letter page of box characters in rows, turned by the angle about the centre so that the rows

@@ -209,6 +209,23 @@ TEST_F(ImageCommandsTest, AutomaticDeskewStraightensAPageAndUndoKeepsIt) {
   EXPECT_TRUE(SamePixels(EnginePixels(), straight));
 }
 
+TEST_F(ImageCommandsTest, AutomaticDeskewSaysSoWhenRowsAndLinesDisagree) {
+  // Six rows of text agree on 1.4 degrees, the one long rule under them says 0.3: the page is
+  // left as it is, and the user told why.
+  PageLayout layout;
+  layout.dpi = kPageDpi;
+  layout.heightInches = 8;
+  layout.degrees = 1.4;
+  layout.rows = 6;
+  BitPicture page = LetterPage(layout);
+  FillStroke(page, 150, 1100, 1125, 1100 + 975 * std::tan(Radians(0.3)), 2);
+  Activate(page, kPageDpi);
+  ASSERT_EQ(CmdJADESKEW(), 1);
+  const std::string shown = transcript.take();
+  EXPECT_NE(shown.find("disagree on the skew"), std::string::npos) << shown;
+  EXPECT_TRUE(SamePixels(EnginePixels(), page));
+}
+
 // Patches of single-pixel specks in the margins of the page, dense enough to count as noise;
 // the first patch lies in columns 20..119, rows 20..99.
 BitPicture NoisePatches(const BitPicture& text) {

@@ -6,7 +6,16 @@
 #include <cstdlib>
 #include <mutex>
 
+// GCC says AddressSanitizer is on with a macro, clang only through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define JOV_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define JOV_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if defined(JOV_ADDRESS_SANITIZER)
 #include <sanitizer/asan_interface.h>
 #define JOV_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
 #define JOV_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
@@ -123,7 +132,7 @@ ArenaCache& Cache() {
 // checker follows pointers only through memory it knows, and a picture that a global still holds
 // at exit lives in an arena.
 void* MapArena(std::size_t bytes) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(JOV_ADDRESS_SANITIZER)
   return std::malloc(bytes);
 #else
   void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -132,7 +141,7 @@ void* MapArena(std::size_t bytes) {
 }
 
 void UnmapArena(void* arena, std::size_t bytes) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(JOV_ADDRESS_SANITIZER)
   (void)bytes;
   std::free(arena);
 #else
@@ -189,10 +198,10 @@ void GiveArena(Arena* arena) {
 // the work done in it. The pages ahead of the carve are made resident a stretch at a time
 // instead, so at most a stretch beyond what the heap uses becomes resident early. Where the
 // kernel cannot do so the pages fault in as before.
-constexpr std::size_t kPopulateStretch = std::size_t(64) << 10;
+[[maybe_unused]] constexpr std::size_t kPopulateStretch = std::size_t(64) << 10;
 
 void PopulateAhead(Heap* heap) {
-#if defined(MADV_POPULATE_WRITE) && !defined(__SANITIZE_ADDRESS__)
+#if defined(MADV_POPULATE_WRITE) && !defined(JOV_ADDRESS_SANITIZER)
   if (heap->carve <= heap->populated) return;
   constexpr std::uintptr_t kPage = 4096;
   const auto from = reinterpret_cast<std::uintptr_t>(heap->populated) & ~(kPage - 1);

@@ -382,21 +382,31 @@ bool BendLine(TPicture* picture, VrRecord* line, Scratch& scratch) {
   const Circle c{cx, cy, frame.radius};
   VrObject* object = V_Get_scan_object();
   if (!Representable(c) || object == nullptr || object == V_Get_scan_state()) return false;
-  // Arcs run counter-clockwise with y up from start to end, the short way.
-  if (Turn(UpAngle(c, start.x, start.y), UpAngle(c, end.x, end.y)) > std::numbers::pi) {
-    std::swap(l.start_junction, l.end_junction);
-    std::swap(l.start_x, l.end_x);
-    std::swap(l.start_y, l.end_y);
-  }
-  // The ends move onto the circle.
+  // The ends move onto the circle, but not beyond the picture: a stroke along its edge stays a
+  // line rather than have an end pushed out of it.
   const auto onCircle = [&c](std::int32_t& ex, std::int32_t& ey) {
     const double x = ex / kUnit - c.x, y = ey / kUnit - c.y, d = std::hypot(x, y);
     if (!(d > 0)) return;
     ex = static_cast<std::int32_t>(std::lround((c.x + x * c.radius / d) * kUnit));
     ey = static_cast<std::int32_t>(std::lround((c.y + y * c.radius / d) * kUnit));
   };
-  onCircle(l.start_x, l.start_y);
-  onCircle(l.end_x, l.end_y);
+  std::int32_t ends[4] = {l.start_x, l.start_y, l.end_x, l.end_y};
+  onCircle(ends[0], ends[1]);
+  onCircle(ends[2], ends[3]);
+  const double right = (double(picture->columns) - 1) * kUnit, bottom = (double(picture->rows) - 1) * kUnit;
+  for (int i = 0; i < 4; i += 2) {
+    if (ends[i] < 0 || ends[i + 1] < 0 || ends[i] > right || ends[i + 1] > bottom) return false;
+  }
+  l.start_x = ends[0];
+  l.start_y = ends[1];
+  l.end_x = ends[2];
+  l.end_y = ends[3];
+  // Arcs run counter-clockwise with y up from start to end, the short way.
+  if (Turn(UpAngle(c, start.x, start.y), UpAngle(c, end.x, end.y)) > std::numbers::pi) {
+    std::swap(l.start_junction, l.end_junction);
+    std::swap(l.start_x, l.end_x);
+    std::swap(l.start_y, l.end_y);
+  }
   l.center_x = static_cast<std::int32_t>(std::lround(c.x * kUnit));
   l.center_y = static_cast<std::int32_t>(std::lround(c.y * kUnit));
   l.radius = static_cast<std::int32_t>(std::lround(c.radius * kUnit));

@@ -24,6 +24,9 @@ namespace {
 
 constexpr int kStrokeBytes = 5;
 constexpr int kMaxPenWidth = 16;
+// Strokes drawn from one input: beyond this many the picture is a black mass, and every further
+// stroke only makes the input slower to run.
+constexpr std::size_t kMostStrokes = 80;
 
 struct RowFeed {
   const BytePicture* picture;
@@ -140,7 +143,8 @@ BytePicture DecodeVectorizeInput(const std::uint8_t* data, std::size_t size) {
     }
     return picture;
   }
-  for (std::size_t at = 0; at + kStrokeBytes <= length; at += kStrokeBytes) {
+  for (std::size_t at = 0; at + kStrokeBytes <= length && at < kMostStrokes * kStrokeBytes;
+       at += kStrokeBytes) {
     const std::uint8_t* g = body + at;
     DrawRoundStroke(picture, g[0] % picture.columns, g[1] % picture.rows, g[2] % picture.columns,
                g[3] % picture.rows, 1 + g[4] % kMaxPenWidth);

@@ -33,7 +33,7 @@ void DrawRoundStroke(BytePicture& picture, double x0, double y0, double x1, doub
 // Layout of the bytes: columns - 1 and rows - 1 (each taken modulo the largest side), a mode
 // byte, then either packed rows (mode bit 0 set; bit 7 of a byte is its leftmost pixel) or groups
 // of five bytes {x0, y0, x1, y1, width} each drawn as a stroke of round pens between the two
-// points (coordinates taken modulo the sides, width 1 to 16 pixels).
+// points (coordinates taken modulo the sides, width 1 to 16 pixels), at most 80 of them.
 BytePicture DecodeVectorizeInput(const std::uint8_t* data, std::size_t size);
 
 // Every object of the picture through the recognition stages and the vectoriser of the

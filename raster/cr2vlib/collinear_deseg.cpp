@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "raster/cr2vlib/current_database.h"
 #include "raster/cr2vlib/extended_geometry.h"
@@ -316,8 +317,32 @@ Along PieceAlong(const VrRecord* line, const VrRecord* piece, double from, doubl
   return along;
 }
 
-// The piece goes: its pixels to its junctions, and a junction it alone held goes with it.
+// The junctions inside a piece, where the pieces combined into it met: they name it as their
+// link although it neither starts nor ends there.
+std::vector<VrRecord*> InnerJunctionsNaming(const VrRecord* piece) {
+  std::vector<VrRecord*> found;
+  for (VrObject* object = V_Get_scan_state()->next; object; object = object->next) {
+    for (int kind : {kVrBlob, kVrNode}) {
+      for (VrRecord* junction = object->object.chains[kind]; junction; junction = junction->next) {
+        if (junction == piece->link.start_junction || junction == piece->link.end_junction) continue;
+        for (int r = 0; r < VrReferenceCount(junction); ++r) {
+          if (V_Get_topo_ref(junction, r) != piece) continue;
+          found.push_back(junction);
+          break;
+        }
+      }
+    }
+  }
+  return found;
+}
+
+// The piece goes: its pixels to its junctions, and a junction it alone held goes with it. The
+// junctions inside it forget it too.
 void DropPiece(VrRecord* piece) {
+  for (VrRecord* junction : InnerJunctionsNaming(piece)) {
+    if (VrKind(junction) == kVrNode) V_Node_to_blob(junction);
+    V_Remove_topo_references(junction, piece);
+  }
   VrRecord* const start = piece->link.start_junction;
   VrRecord* const end = piece->link.end_junction;
   for (VrRecord* junction : {start, end == start ? nullptr : end}) {

@@ -1,6 +1,7 @@
 #include "raster/cr2vlib/frames.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "raster/cr2vlib/error_log.h"
@@ -125,13 +126,17 @@ class ObjectRows {
       return true;
     });
     if (!fits) return 0;
-    std::uint32_t total = 0;
+    std::uint64_t total = 0;
     for (int r = 0; r < rows; ++r) {
       const std::uint32_t n = count[r];
-      count[r] = total;
+      count[r] = std::uint32_t(total);
       total += n;
     }
-    runs_ = static_cast<RowRun*>(JOV_allocOGMM(std::max<std::uint32_t>(total, 1) * sizeof(RowRun)));
+    // The heap takes 32-bit sizes: an object with more runs than that can hold is a shortage,
+    // not a smaller block.
+    const std::uint64_t bytes = std::max<std::uint64_t>(total, 1) * sizeof(RowRun);
+    if (bytes > UINT32_MAX) return -1;
+    runs_ = static_cast<RowRun*>(JOV_allocOGMM(std::uint32_t(bytes)));
     if (runs_ == nullptr) return -1;
     ForEachRun(object, [&](std::int32_t row, const VrRun& run) {
       runs_[count[row - object->first_row]++] =

@@ -224,7 +224,13 @@ void V_Collapse_line_plain(VrRecord* line) {
     start->weight =
         CappedSum(static_cast<long long>(start->weight) +
                   static_cast<long long>(line->width) * static_cast<long long>(line->weight));
-    if (end) V_Merge_junctions(start, end);
+    if (end && end != start) {
+      // The line's compounds that end where it ends are no references of the junctions once
+      // the line is out of them: they follow the merge here.
+      for (int slot = 0; slot < VrOwnerSlotCount(line) && line->link.owners[slot]; ++slot)
+        RepointEnds(line->link.owners[slot], end, start);
+      V_Merge_junctions(start, end);
+    }
   }
   V_Keep_scan_valid(line);
   V_Unlink_record(line);

@@ -747,6 +747,15 @@ int replace_line_in_polyline(VrRecord* link) {
   anchor->next->previous = anchor->previous;
   V_Free_listlink(anchor);
   link->link.member_link = nullptr;
+  // A junction the link's pieces meet may still name the link itself where it held it more
+  // than once (an end moved onto it earlier): nothing may name the link once it is deleted.
+  for (VrRecord* piece = pieces; piece; piece = piece->next) {
+    for (VrRecord* junction : {piece->link.start_junction, piece->link.end_junction}) {
+      if (!junction || !VrIsJunction(junction) || ReferenceCount(junction, link) == 0) continue;
+      if (VrKind(junction) == kVrNode) V_Node_to_blob(junction);
+      V_Remove_topo_references(junction, link);
+    }
+  }
   ForgetState(link);
   ForgetContinuations(link);
   V_Delete_record(link);

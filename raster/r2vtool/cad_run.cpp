@@ -104,14 +104,19 @@ int rastCadR2v(TPicture* picture, double orthoTolerance, int orthoUseWidth, doub
                      junctionCleanup, gridFlag,       lineStyles,    gapLimit, passes};
   // Scanned strokes with ragged edges fall apart into pieces and spurs when traced as they are:
   // they are traced from a smoothed copy, and the caller's pixels stay as they were.
-  const EdgeSmoothing smoothing = MeasureRaggedEdges(picture, EdgeRules::kKeepStrokes);
-  if (!smoothing.ragged) return RunCad(picture, nullptr, 0, o);
-  TPicture* smoothed = CopyTPicture(picture);
-  if (smoothed == nullptr) return kR2vNoMemory;
+  // The measuring works in standard containers: a refused allocation there is a shortage too.
+  TPicture* smoothed = nullptr;
   int answer = kR2vNoMemory;
-  if (ApplyEdgeChanges(smoothed, smoothing.changes) != 0)
-    answer = RunCad(smoothed, nullptr, 0, o, picture);
-  FreeTPicture(smoothed);
+  try {
+    const EdgeSmoothing smoothing = MeasureRaggedEdges(picture, EdgeRules::kKeepStrokes);
+    if (!smoothing.ragged) return RunCad(picture, nullptr, 0, o);
+    smoothed = CopyTPicture(picture);
+    if (smoothed != nullptr && ApplyEdgeChanges(smoothed, smoothing.changes) != 0)
+      answer = RunCad(smoothed, nullptr, 0, o, picture);
+  } catch (...) {
+    answer = kR2vNoMemory;
+  }
+  if (smoothed != nullptr) FreeTPicture(smoothed);
   return answer;
 }
 

@@ -433,6 +433,21 @@ void TakeOverPiecesBeyondMergedEnds(TPicture* picture, const std::vector<VrRecor
   }
 }
 
+// How far along the move from `end` towards `to` (0 to 1) stays inside the picture's pixel
+// centres: an end moves along its own line and stops at the picture's edge, so it never leaves
+// the picture and the line never turns.
+double PartWithin(const TPicture* picture, Point end, Point to) {
+  double part = 1;
+  const double bounds[2][2] = {{0, double(picture->columns) - 1}, {0, double(picture->rows) - 1}};
+  const double from[2] = {end.x, end.y}, delta[2] = {to.x - end.x, to.y - end.y};
+  for (int axis = 0; axis < 2; ++axis) {
+    const double target = from[axis] + delta[axis];
+    if (target < bounds[axis][0]) part = std::min(part, (bounds[axis][0] - from[axis]) / delta[axis]);
+    if (target > bounds[axis][1]) part = std::min(part, (bounds[axis][1] - from[axis]) / delta[axis]);
+  }
+  return std::max(part, 0.0);
+}
+
 }  // namespace
 
 void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* scanned) {
@@ -500,7 +515,12 @@ void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* 
       moves.push_back({line, atStart, {to.x * kUnit, to.y * kUnit}});
     }
   }
-  for (const Move& m : moves) r2vMoveLineEnd(m.line, m.atStart, m.to.x, m.to.y);
+  for (const Move& m : moves) {
+    const Point end = EndPoint(m.line, m.atStart), to{m.to.x / kUnit, m.to.y / kUnit};
+    const double part = PartWithin(traced, end, to);
+    r2vMoveLineEnd(m.line, m.atStart, (end.x + part * (to.x - end.x)) * kUnit,
+                   (end.y + part * (to.y - end.y)) * kUnit);
+  }
   JoinPiecesMetEndToEnd(traced, lines);
   TakeOverPiecesBeyondMergedEnds(traced, lines);
 }

@@ -1,5 +1,6 @@
 // The output scans of the runs: every primitive of a finished database to the entity callback.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -64,6 +65,32 @@ void EmitCurve(const VrRecord* curve, R2vEntityCallback callback) {
   }
   if (callback != nullptr) callback(5, array);
   JOV_freeOGMM(array);
+}
+
+// Point p moved along the segment towards q until it lies in the picture (0 .. columns,
+// 0 .. rows): the segment is cut at the picture's edge and keeps its direction. A segment that
+// misses the picture altogether has nothing inside to keep; its point is only held to the edge.
+geoPoint InsideTowards(geoPoint p, geoPoint q, const R2vMapBounds& bounds) {
+  const double from[2] = {p.x, p.y}, step[2] = {q.x - p.x, q.y - p.y};
+  const double high[2] = {bounds.columns, bounds.rows};
+  double enter = 0, leave = 1;
+  for (int axis = 0; axis < 2; ++axis) {
+    if (step[axis] == 0) {
+      if (from[axis] < 0 || from[axis] > high[axis]) enter = 2;
+      continue;
+    }
+    double a = -from[axis] / step[axis], b = (high[axis] - from[axis]) / step[axis];
+    if (a > b) std::swap(a, b);
+    enter = std::max(enter, a);
+    leave = std::min(leave, b);
+  }
+  if (enter <= leave) p = {p.x + enter * step[0], p.y + enter * step[1]};
+  // What rounding left beyond the edge.
+  return {std::clamp(p.x, 0.0, bounds.columns), std::clamp(p.y, 0.0, bounds.rows)};
+}
+
+bool Inside(geoPoint p, const R2vMapBounds& bounds) {
+  return p.x >= 0 && p.y >= 0 && p.x <= bounds.columns && p.y <= bounds.rows;
 }
 
 }  // namespace
@@ -137,13 +164,13 @@ void EmitMapPolyline(VrRecord* polyline, R2vEntityCallback callback, const R2vMa
   array[1] = static_cast<double>(m + 1);
   // The start point keeps its fractions like every later point, so the polyline starts where
   // its first member does.
-  array[2] = std::clamp(polyline->link.start_x / 1024.0, 0.0, bounds.columns);
-  array[3] = std::clamp(polyline->link.start_y / 1024.0, 0.0, bounds.rows);
+  array[2] = polyline->link.start_x / 1024.0;
+  array[3] = polyline->link.start_y / 1024.0;
   long long written = 1;
   auto add = [&](double x, double y) {
     if (written >= m + 1) return;
-    array[2 + 2 * written] = std::clamp(x, 0.0, bounds.columns);
-    array[3 + 2 * written] = std::clamp(y, 0.0, bounds.rows);
+    array[2 + 2 * written] = x;
+    array[3 + 2 * written] = y;
     ++written;
   };
   VrRecord* junction = polyline->link.start_junction;
@@ -163,6 +190,16 @@ void EmitMapPolyline(VrRecord* polyline, R2vEntityCallback callback, const R2vMa
       add(x / 1024.0, y / 1024.0);
     }
   }
+  // A point beyond the picture moves back along its segment from the point before it (the
+  // first from the one after it), so the segment keeps its direction.
+  for (long long i = 0; i < written; ++i) {
+    const geoPoint p{array[2 + 2 * i], array[3 + 2 * i]};
+    if (Inside(p, bounds)) continue;
+    const long long k = i > 0 ? i - 1 : std::min(written - 1, i + 1);
+    const geoPoint in = InsideTowards(p, {array[2 + 2 * k], array[3 + 2 * k]}, bounds);
+    array[2 + 2 * i] = in.x;
+    array[3 + 2 * i] = in.y;
+  }
   if (callback != nullptr) callback(5, array);
   for (const Member& member : members) {
     if (member.record != nullptr && VrKind(member.record) == kVrConnector) {
@@ -180,9 +217,14 @@ void R2vMapOutput(VrDatabaseHandle* main, R2vEntityCallback callback, const R2vM
   vrStartRecordScan(main, (1u << kVrLine) | (1u << kVrJoinedLine));
   while (VrRecord* r = vrNextRecord()) {
     const VrLinkBody& l = r->link;
-    std::int32_t data[5] = {std::clamp(l.start_x, 0, right), std::clamp(l.start_y, 0, bottom),
-                            std::clamp(l.end_x, 0, right), std::clamp(l.end_y, 0, bottom),
-                            r->width * 1024 / 5};
+    // Each end beyond the picture is cut back along the line, which keeps its direction.
+    const geoPoint s{l.start_x / 1024.0, l.start_y / 1024.0}, e{l.end_x / 1024.0, l.end_y / 1024.0};
+    const geoPoint a = InsideTowards(s, e, bounds), b = InsideTowards(e, s, bounds);
+    const auto unit = [](double v, std::int32_t limit) {
+      return std::clamp(static_cast<std::int32_t>(std::lround(v * 1024)), 0, limit);
+    };
+    std::int32_t data[5] = {unit(a.x, right), unit(a.y, bottom), unit(b.x, right),
+                            unit(b.y, bottom), r->width * 1024 / 5};
     if (callback != nullptr) callback(1, data);
   }
   vrEndRecordScan();

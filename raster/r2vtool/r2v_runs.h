@@ -64,7 +64,8 @@ void MapWidthClassesFromPixels(const int pixels[8], std::int32_t classes[8]);
 
 // The picture a map run converts. Junction processing moves line ends to where fitted lines meet,
 // which for nearly parallel lines can lie far beyond the drawing: the map output keeps every
-// point within (0, 0) .. (columns, rows).
+// point within (0, 0) .. (columns, rows), a point beyond it cut back along its own segment so
+// that no line turns.
 struct R2vMapBounds {
   double columns;
   double rows;

@@ -24,17 +24,21 @@ RunGuard::~RunGuard() {
 
 namespace {
 
-int FailedRunAnswer(vrRecogParam* param) {
+// Frees what the drivers' clean-up pointers hold and the parameters; answers 27 for a memory
+// shortage, else 24.
+int FailedRunAnswer(vrRecogParam* param, bool noMemory) {
   VrRunCleanup& c = R2vRunCleanup;
   if (c.pendingObjects != nullptr) VrFreeObjectList(c.pendingObjects);
   if (c.building != nullptr) vrFreeVrDatabaseHandle(c.building);
   if (c.result != nullptr) vrFreeR2vResult(c.result);
   c = {nullptr, nullptr, nullptr};
+  // A scan the run left open names records that go with the pool.
+  vrEndRecordScan();
   vrFreeVrRecogParam(param);
-  return Err_Last_code() == kErrCodeNoMemory ? kR2vNoMemory : kR2vError;
+  return noMemory ? kR2vNoMemory : kR2vError;
 }
 
-int GuardedBody(vrRecogParam* param, const std::function<int(vrRecogParam*)>& body) {
+int GuardedBody(vrRecogParam* param, RunBody body) {
   try {
     RunGuard guard;
     VrClearErrorSite();
@@ -47,13 +51,17 @@ int GuardedBody(vrRecogParam* param, const std::function<int(vrRecogParam*)>& bo
     vrFreeVrRecogParam(param);
     return answer;
   } catch (const RunAborted&) {
-    return FailedRunAnswer(param);
+    return FailedRunAnswer(param, Err_Last_code() == kErrCodeNoMemory);
+  } catch (...) {
+    // The post-passes and the entity callback work in standard containers: whatever ends them
+    // (in practice a refused allocation) ends the run as a memory shortage, everything freed.
+    return FailedRunAnswer(param, true);
   }
 }
 
 }  // namespace
 
-int GuardedRun(std::uint8_t kind, const std::function<int(vrRecogParam* param)>& body) {
+int GuardedRun(std::uint8_t kind, RunBody body) {
   RastScratchScope scratch;
   if (!scratch.ok() || JOV_initOGMMPool() == 0) return kR2vNoMemory;
   vrRecogParam* param = vrCreateVrRecogParam(kind);

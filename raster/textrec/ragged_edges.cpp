@@ -110,9 +110,11 @@ constexpr int kMostLinks = 2;
 // pixel alone between two edges taken out the component falls into parts, and at most two such
 // pixels touch the same two parts, both of a letter's size, whose boxes lie apart.
 void FindLinks(const TextChar& c, double letter, std::vector<TextBridge>& links) {
-  ComponentGrid g(c);
-  const TextBox box = g.Box();
+  // A component larger than text (a sheet border spans the page) is passed over before a grid
+  // of its box is made.
+  const TextBox box = textCharacterBox(c);
   if (std::min(box.xmax - box.xmin, box.ymax - box.ymin) > 4 * letter) return;  // not text
+  ComponentGrid g(c);
   std::vector<TextBridge> candidates;
   for (int y = box.ymin; y <= box.ymax; ++y) {
     for (int x = box.xmin; x <= box.xmax; ++x) {

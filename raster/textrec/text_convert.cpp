@@ -265,25 +265,46 @@ int RunPasses(TextItem* items, std::uint32_t count, const reditTextConvert& r) {
       reinterpret_cast<TextWordVerifyFunction>(r.ptrWordVerifyFunction)};
   int first = 1;
   for (const IcrOrientation* o = icrOrientations(); o != nullptr; o = o->next) {
-    TextStrings strings;
-    if (textBuildStrings(items, count, o->angle, settings, &strings) == 0) return 0;
-    if (callback == nullptr) {
-      textFreeStrings(&strings);
-      return 0;
-    }
+    // The strings go back whichever way the pass ends, the callback throwing included.
+    struct HeldStrings {
+      TextStrings strings{};
+      bool built = false;
+      ~HeldStrings() {
+        if (built) textFreeStrings(&strings);
+      }
+    } held;
+    if (textBuildStrings(items, count, o->angle, settings, &held.strings) == 0) return 0;
+    held.built = true;
+    if (callback == nullptr) return 0;
+    const TextStrings& strings = held.strings;
     callback(strings.count, strings.strings, strings.heights, strings.corners, o->angle, first);
     first = 0;
-    textFreeStrings(&strings);
   }
   return 1;
 }
 
-}  // namespace
-
-int textConvert(TPicture* picture, const reditTextConvert* record) {
-  if (record == nullptr) return 0;
-  const reditTextConvert& r = *record;
+// What a conversion holds, given back whichever way it ends.
+struct Holdings {
   TextChar* list = nullptr;
+  TextItem* items = nullptr;
+  Classified* classified = nullptr;
+  std::uint32_t classifiedCount = 0;
+  Holdings() = default;
+  Holdings(const Holdings&) = delete;
+  Holdings& operator=(const Holdings&) = delete;
+  ~Holdings() {
+    if (classified != nullptr) {
+      for (std::uint32_t i = 0; i < classifiedCount; ++i) TextFree(classified[i].pattern);
+      TextFree(classified);
+    }
+    TextFree(items);
+    textFreeCharacters(list);
+  }
+};
+
+int Convert(TPicture* picture, const reditTextConvert& r) {
+  Holdings held;
+  TextChar*& list = held.list;
   bool ragged = false;
   std::vector<TextBridge> bridges;
   if (textSmoothRaggedEdges(picture, &ragged, &bridges) == 0) {
@@ -292,28 +313,24 @@ int textConvert(TPicture* picture, const reditTextConvert* record) {
   if (textFindCharacters(picture, &list) == 0 || list == nullptr) return 0;
   if (r.touchflag != 0 && touchSplittingOn() &&
       textSplitTouching(&list, r.maxCharSize, r.minCharSize, icrOrientations()) == 0) {
-    textFreeCharacters(list);
     return 0;
   }
   if (textJoinPieces(&list, r.minCharSize, r.maxCharSize, ragged) == 0 ||
       textJoinAcrossBridges(&list, bridges, r.minCharSize, r.maxCharSize) == 0 ||
       (ragged && textJoinAcrossGaps(&list, r.minCharSize, r.maxCharSize) == 0)) {
-    textFreeCharacters(list);
     return 0;
   }
   std::uint32_t count = 0;
   for (TextChar* c = list; c != nullptr; c = c->next) ++count;
-  auto* items = static_cast<TextItem*>(TextAlloc(count, sizeof(TextItem)));
-  if (items == nullptr) {
-    textFreeCharacters(list);
+  held.items = static_cast<TextItem*>(TextAlloc(count, sizeof(TextItem)));
+  if (held.items == nullptr) return RastFail(19, "ERROR: Out of memory in Character Recognition");
+  held.classified = static_cast<Classified*>(TextAlloc(count, sizeof(Classified)));
+  if (held.classified == nullptr) {
     return RastFail(19, "ERROR: Out of memory in Character Recognition");
   }
-  auto* classified = static_cast<Classified*>(TextAlloc(count, sizeof(Classified)));
-  if (classified == nullptr) {
-    TextFree(items);
-    textFreeCharacters(list);
-    return RastFail(19, "ERROR: Out of memory in Character Recognition");
-  }
+  held.classifiedCount = count;
+  TextItem* items = held.items;
+  Classified* classified = held.classified;
   std::uint32_t n = 0;
   for (TextChar* c = list; c != nullptr; c = c->next, ++n) {
     items[n].character = c;
@@ -338,9 +355,19 @@ int textConvert(TPicture* picture, const reditTextConvert* record) {
     for (std::uint32_t i = 0; i < count; ++i) PlaceCorner(items[i]);
     answer = RunPasses(items, count, r);
   }
-  for (std::uint32_t i = 0; i < count; ++i) TextFree(classified[i].pattern);
-  TextFree(classified);
-  TextFree(items);
-  textFreeCharacters(list);
   return answer;
+}
+
+}  // namespace
+
+int textConvert(TPicture* picture, const reditTextConvert* record) {
+  if (record == nullptr) return 0;
+  // The passes work in standard containers and call back into the caller: whatever ends them
+  // (in practice a refused allocation) ends the conversion as a memory shortage, everything it
+  // held given back.
+  try {
+    return Convert(picture, *record);
+  } catch (...) {
+    return RastFail(19, "ERROR: Out of memory in Character Recognition");
+  }
 }

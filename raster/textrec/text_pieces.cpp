@@ -88,26 +88,120 @@ int GapAlong(const TextBox& p, const TextBox& q, int a) {
   return std::max(0, std::max(Low(p, a), Low(q, a)) - std::min(High(p, a), High(q, a)) - 1);
 }
 
+// The pieces a search takes, entered in the square cells their boxes cover, so that a search
+// looks only at the cells near a piece instead of at every piece of the page. A piece that
+// would cover many cells is kept apart and looked at by every search.
+class PieceGrid {
+ public:
+  PieceGrid(const std::vector<Piece>& pieces, const std::vector<bool>& entered, double usual) {
+    TextBox all{1 << 30, -(1 << 30), 1 << 30, -(1 << 30)};
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      if (!entered[i]) continue;
+      const TextBox& b = pieces[i].box;
+      all = {std::min(all.xmin, b.xmin), std::max(all.xmax, b.xmax), std::min(all.ymin, b.ymin),
+             std::max(all.ymax, b.ymax)};
+      ++count;
+    }
+    if (count == 0) return;
+    left_ = all.xmin;
+    top_ = all.ymin;
+    // Cells of about the usual size, but no more of them than a few per piece.
+    const double area = double(all.xmax - all.xmin + 1) * double(all.ymax - all.ymin + 1);
+    cell_ = std::max({1, int(usual), int(std::ceil(std::sqrt(area / double(4 * count + 16))))});
+    columns_ = (all.xmax - all.xmin) / cell_ + 1;
+    rows_ = (all.ymax - all.ymin) / cell_ + 1;
+    cells_.resize(std::size_t(columns_) * std::size_t(rows_));
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      if (!entered[i]) continue;
+      const TextBox& b = pieces[i].box;
+      const int c0 = Column(b.xmin), c1 = Column(b.xmax), r0 = Row(b.ymin), r1 = Row(b.ymax);
+      if ((c1 - c0 + 1) * (r1 - r0 + 1) > kMostCells) {
+        large_.push_back(int(i));
+        continue;
+      }
+      for (int r = r0; r <= r1; ++r) {
+        for (int c = c0; c <= c1; ++c) cells_[Index(c, r)].push_back(int(i));
+      }
+    }
+  }
+  bool empty() const { return cells_.empty(); }
+  int columns() const { return columns_; }
+  int rows() const { return rows_; }
+  // The cell column or row of a coordinate along axis a, within the grid.
+  int CellAlong(int value, int a) const {
+    const int at = (value - (a == 0 ? left_ : top_)) / cell_;
+    return std::clamp(value < (a == 0 ? left_ : top_) ? -1 : at, 0, (a == 0 ? columns_ : rows_) - 1);
+  }
+  // The first and last coordinate along axis a of cell k.
+  int CellLow(int k, int a) const { return (a == 0 ? left_ : top_) + k * cell_; }
+  int CellHigh(int k, int a) const { return CellLow(k, a) + cell_ - 1; }
+  // The pieces of the cell at (k along axis a, l across it).
+  const std::vector<int>& Cell(int k, int l, int a) const {
+    return a == 0 ? cells_[Index(k, l)] : cells_[Index(l, k)];
+  }
+  const std::vector<int>& large() const { return large_; }
+  // visit(i) for every piece entered in a cell that meets the box (a piece may come more than
+  // once), then for every piece kept apart.
+  template <typename Visit>
+  void ForEachNear(const TextBox& box, Visit visit) const {
+    if (empty()) return;
+    for (int r = CellAlong(box.ymin, 1); r <= CellAlong(box.ymax, 1); ++r) {
+      for (int c = CellAlong(box.xmin, 0); c <= CellAlong(box.xmax, 0); ++c) {
+        for (int i : cells_[Index(c, r)]) visit(i);
+      }
+    }
+    for (int i : large_) visit(i);
+  }
+
+ private:
+  static constexpr int kMostCells = 64;
+  int Column(int x) const { return (x - left_) / cell_; }
+  int Row(int y) const { return (y - top_) / cell_; }
+  std::size_t Index(int c, int r) const { return std::size_t(r) * std::size_t(columns_) + std::size_t(c); }
+  int left_ = 0, top_ = 0, cell_ = 1, columns_ = 0, rows_ = 0;
+  std::vector<std::vector<int>> cells_;
+  std::vector<int> large_;
+};
+
 // The axis along which the text runs at each piece (0 along rows, 1 along columns, -1 unknown):
 // a piece's nearest neighbour beside it lies along its line, nearer than the one above or below.
 // Only pieces of some extent both ways have one: dots and bars have their partner as neighbour.
 std::vector<int> LineAxes(const std::vector<Piece>& pieces, const std::vector<bool>& inRange,
                           double usual) {
   std::vector<int> axes(pieces.size(), -1);
-  const auto votes = [&](std::size_t i) {
-    return inRange[i] && std::min(Extent(pieces[i].box, 0), Extent(pieces[i].box, 1)) >= 0.4 * usual;
-  };
+  std::vector<bool> voting(pieces.size());
   for (std::size_t i = 0; i < pieces.size(); ++i) {
-    if (!votes(i)) continue;
+    voting[i] = inRange[i] && std::min(Extent(pieces[i].box, 0), Extent(pieces[i].box, 1)) >= 0.4 * usual;
+  }
+  const PieceGrid grid(pieces, voting, usual);
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (!voting[i]) continue;
+    const TextBox& box = pieces[i].box;
     int nearest[2] = {1 << 30, 1 << 30};
-    for (std::size_t j = 0; j < pieces.size(); ++j) {
-      // Boxes that overlap both ways (a descender's hook under the letter before) say nothing
-      // of the line's direction.
-      if (j == i || !votes(j) || Intersect(pieces[i].box, pieces[j].box)) continue;
-      for (int a : {0, 1}) {
-        const int gap = GapAlong(pieces[i].box, pieces[j].box, a);
+    for (int a : {0, 1}) {
+      const auto take = [&](int j) {
+        // Boxes that overlap both ways (a descender's hook under the letter before) say nothing
+        // of the line's direction.
+        if (j == int(i) || !voting[std::size_t(j)] || Intersect(box, pieces[std::size_t(j)].box)) return;
+        const int gap = GapAlong(box, pieces[std::size_t(j)].box, a);
         if (gap >= 0) nearest[a] = std::min(nearest[a], gap);
-      }
+      };
+      // A neighbour along axis a overlaps the piece across it: it lies in the band of cells
+      // across the piece, no nearer along it than its cells are.
+      const int across0 = grid.CellAlong(Low(box, 1 - a), 1 - a);
+      const int across1 = grid.CellAlong(High(box, 1 - a), 1 - a);
+      const auto band = [&](int k) {
+        for (int l = across0; l <= across1; ++l) {
+          for (int j : grid.Cell(k, l, a)) take(j);
+        }
+      };
+      const int first = grid.CellAlong(Low(box, a), a), last = grid.CellAlong(High(box, a), a);
+      for (int k = first; k <= last; ++k) band(k);
+      const int count = a == 0 ? grid.columns() : grid.rows();
+      for (int k = last + 1; k < count && grid.CellLow(k, a) - High(box, a) - 1 <= nearest[a]; ++k) band(k);
+      for (int k = first - 1; k >= 0 && Low(box, a) - grid.CellHigh(k, a) - 1 <= nearest[a]; --k) band(k);
+      for (int j : grid.large()) take(j);
     }
     if (nearest[0] < nearest[1]) axes[i] = 0;
     if (nearest[1] < nearest[0]) axes[i] = 1;
@@ -149,27 +243,40 @@ int textJoinPieces(TextChar** list, int minSize, int maxSize, bool ragged) {
     return 1 - axis;
   };
   const auto inRange = [&](const Piece& p) { return bool(inRanges[std::size_t(&p - pieces.data())]); };
-  // Pieces by their left edge, so that each looks only at those that start near it.
+  // Pieces by their left edge: of two pieces the one later in this order looks at the other
+  // when it starts within a join's reach of the other's right edge.
   std::vector<int> byLeft(pieces.size());
   std::iota(byLeft.begin(), byLeft.end(), 0);
   std::sort(byLeft.begin(), byLeft.end(), [&](int a, int b) {
     return pieces[std::size_t(a)].box.xmin < pieces[std::size_t(b)].box.xmin;
   });
+  std::vector<std::size_t> leftOrder(pieces.size());
+  for (std::size_t n = 0; n < byLeft.size(); ++n) leftOrder[std::size_t(byLeft[n])] = n;
+  // Every join below is between pieces whose boxes lie within this reach of each other.
+  const PieceGrid grid(pieces, inRanges, usual);
+  const int reach = int(std::ceil(0.6 * usual)) + 3;
+  std::vector<int> near;
+  const auto nearTo = [&](const TextBox& b, int by) {
+    near.clear();
+    grid.ForEachNear({b.xmin - by, b.xmax + by, b.ymin - by, b.ymax + by},
+                     [&](int m) { near.push_back(m); });
+    std::sort(near.begin(), near.end());
+    near.erase(std::unique(near.begin(), near.end()), near.end());
+  };
   std::vector<int> parent(pieces.size());
   std::iota(parent.begin(), parent.end(), 0);
   bool joined = false;
   for (std::size_t n = 0; n < byLeft.size(); ++n) {
     const Piece& p = pieces[std::size_t(byLeft[n])];
     if (!inRange(p)) continue;
-    for (std::size_t m = n + 1; m < byLeft.size(); ++m) {
-      const Piece& q = pieces[std::size_t(byLeft[m])];
-      if (q.box.xmin > p.box.xmax + 0.6 * usual + 1) break;
-      if (!inRange(q)) continue;
+    nearTo(p.box, reach);
+    for (const int at : near) {
+      const Piece& q = pieces[std::size_t(at)];
+      if (leftOrder[std::size_t(at)] <= n || q.box.xmin > p.box.xmax + 0.6 * usual + 1) continue;
       const bool cutOff = ragged && (Within(p.box, q.box) || Within(q.box, p.box));
-      if (cutOff ||
-          Stacked(p.box, q.box, stacking(std::size_t(byLeft[n]), std::size_t(byLeft[m])), usual) ||
+      if (cutOff || Stacked(p.box, q.box, stacking(std::size_t(byLeft[n]), std::size_t(at)), usual) ||
           Enclosed(p.box, q.box) || Enclosed(q.box, p.box)) {
-        parent[std::size_t(Root(parent, byLeft[m]))] = Root(parent, byLeft[n]);
+        parent[std::size_t(Root(parent, at))] = Root(parent, byLeft[n]);
         joined = true;
       }
     }
@@ -178,13 +285,26 @@ int textJoinPieces(TextChar** list, int minSize, int maxSize, bool ragged) {
   // off, a corner of an arch) is part of that letter, not a mark of its own; it joins the one
   // letter it lies nearest, never two.
   if (ragged) {
+    std::vector<bool> letters(pieces.size());
+    for (std::size_t m = 0; m < pieces.size(); ++m) letters[m] = inRanges[m] && pieces[m].side >= kLetterSide * usual;
+    const PieceGrid grid(pieces, letters, usual);
+    // A letter a bit joins lies within this gap of it.
+    const int reach = int(std::ceil(std::max(1.0, 0.6 * usual)));
+    std::vector<int> near;
     for (std::size_t n = 0; n < pieces.size(); ++n) {
       const Piece& bit = pieces[n];
       if (!inRanges[n] || bit.side > kBitSide * usual) continue;
+      near.clear();
+      const TextBox& b = bit.box;
+      grid.ForEachNear({b.xmin - reach, b.xmax + reach, b.ymin - reach, b.ymax + reach},
+                       [&](int m) { near.push_back(m); });
+      // In list order, so that of letters equally near the first is taken.
+      std::sort(near.begin(), near.end());
+      near.erase(std::unique(near.begin(), near.end()), near.end());
       int best = -1, bestGap = 0;
-      for (std::size_t m = 0; m < pieces.size(); ++m) {
+      for (const int at : near) {
+        const std::size_t m = std::size_t(at);
         const Piece& letter = pieces[m];
-        if (!inRanges[m] || letter.side < kLetterSide * usual) continue;
         const int gap = std::max({letter.box.xmin - bit.box.xmax, bit.box.xmin - letter.box.xmax,
                                   letter.box.ymin - bit.box.ymax, bit.box.ymin - letter.box.ymax, 0});
         // A dot over (or, turned, under) a letter, across the line from it and within its
@@ -205,17 +325,17 @@ int textJoinPieces(TextChar** list, int minSize, int maxSize, bool ragged) {
     }
   }
   // The rings of a per cent sign, each touching the box of its stroke.
+  std::vector<int> touching;
   for (std::size_t n = 0; n < byLeft.size(); ++n) {
     const Piece& stroke = pieces[std::size_t(byLeft[n])];
     if (!inRange(stroke)) continue;
-    std::vector<int> touching;
-    // A ring is narrower than the usual size, so it starts at most that far left of the stroke.
-    const auto from = std::lower_bound(byLeft.begin(), byLeft.end(), stroke.box.xmin - usual,
-                                       [&](int i, double x) { return pieces[std::size_t(i)].box.xmin < x; });
-    for (std::size_t m = std::size_t(from - byLeft.begin()); m < byLeft.size(); ++m) {
-      const Piece& q = pieces[std::size_t(byLeft[m])];
-      if (q.box.xmin > stroke.box.xmax) break;
-      if (m != n && inRange(q) && Intersect(stroke.box, q.box)) touching.push_back(byLeft[m]);
+    touching.clear();
+    nearTo(stroke.box, 0);
+    for (const int at : near) {
+      const Piece& q = pieces[std::size_t(at)];
+      // A ring is narrower than the usual size, so it starts at most that far left of the stroke.
+      if (at != byLeft[n] && q.box.xmin >= stroke.box.xmin - usual && Intersect(stroke.box, q.box))
+        touching.push_back(at);
     }
     for (std::size_t i = 0; i < touching.size(); ++i) {
       for (std::size_t j = i + 1; j < touching.size(); ++j) {

@@ -146,6 +146,48 @@ TEST_F(OutputScansTest, MapPolylineWalksItsMembersFromTheStartJunction) {
   EXPECT_EQ(polyline->link.first_link, nullptr);
 }
 
+// Ends that junction processing moved beyond the picture are cut back along their own lines at
+// the picture's edge: x and y held apart would turn the line off its pixels.
+TEST_F(OutputScansTest, MapEndsBeyondThePictureAreCutBackAlongTheirLines) {
+  DesegDatabase db;
+  VrRecord* j0 = db.Node(0, 10);
+  VrRecord* j1 = db.Node(30, 25);
+  VrRecord* j2 = db.Node(50, 70);
+  const auto line = [](VrRecord* a, VrRecord* b, double x0, double y0, double x1, double y1) {
+    VrRecord* r = V_Create_record(kVrLine);
+    r->link.start_junction = a;
+    r->link.end_junction = b;
+    r->link.start_x = std::int32_t(x0 * 1024);
+    r->link.start_y = std::int32_t(y0 * 1024);
+    r->link.end_x = std::int32_t(x1 * 1024);
+    r->link.end_y = std::int32_t(y1 * 1024);
+    r->width = 10;
+    V_Link_record(r);
+    return r;
+  };
+  // From (-10, 5) to (30, 25): it enters the picture at (0, 10).
+  line(j0, j1, -10, 5, 30, 25);
+  // A polyline whose last point lies below the picture (64 x 64): from (30, 25) to (50, 70) it
+  // leaves at y = 64, x = 30 + 20 * 39 / 45.
+  VrRecord* curve = db.Curve(j1, j2, {{30, 25}, {50, 70}});
+  VrRecord* polyline = db.Polyline({{curve, true}});
+  polyline->link.start_junction = j1;
+  polyline->link.start_x = 30 * 1024;
+  polyline->link.start_y = 25 * 1024;
+  polyline->width = 10;
+  R2vMapOutput(Handle(db.object()), Collect, {64, 64});
+  ASSERT_GE(Handed().size(), 2u);
+  EXPECT_EQ(Handed()[0].kind, 1);
+  EXPECT_EQ(Handed()[0].values, (std::vector<double>{0, 10 * 1024, 30 * 1024, 25 * 1024, 2048}));
+  const Handout& p = Handed().back();
+  ASSERT_EQ(p.kind, 5);
+  ASSERT_EQ(p.values.size(), 6u);
+  EXPECT_DOUBLE_EQ(p.values[2], 30);
+  EXPECT_DOUBLE_EQ(p.values[3], 25);
+  EXPECT_NEAR(p.values[4], 30 + 20 * 39 / 45.0, 1e-9);
+  EXPECT_DOUBLE_EQ(p.values[5], 64);
+}
+
 TEST_F(OutputScansTest, WidthSortersWriteDistinctWidthsAscending) {
   // The map run raises every class to 2 pixels before sorting.
   const int pixels[8] = {8, 4, 4, 12, 16, 2, 1, 0};

@@ -11,10 +11,13 @@
 #include "raster/cr2vlib/error_log.h"
 #include "raster/draw/fat_line.h"
 #include "raster/draw/rectangle_fill.h"
+#include "raster/picture/ogmm.h"
 #include "raster/picture/tpicture.h"
 #include "raster/r2vtool/r2v_runs.h"
 #include "raster/rastedit/rast_images.h"
+#include "raster/rastedit/scratch_heap.h"
 #include "tests/cr2vlib/cr2vlib_fixture.h"
+#include "tests/support/throwing_new.h"
 
 namespace r2vtool_r2v_runs_test {
 
@@ -220,6 +223,51 @@ TEST_F(R2vRunsTest, MemoryShortageAtEachAllocationAnswers27) {
     }
     EXPECT_GT(failures, 0);
   }
+}
+
+// A refused allocation of a standard container anywhere in a run (the smoothing of ragged
+// edges, recognition, the post-passes, the output and its callback) ends it as a memory
+// shortage: 27, every heap and block given back, the handlers as they were. Once no allocation
+// throws the run completes.
+TEST_F(R2vRunsTest, AnExceptionAtEachAllocationAnswers27AndFreesEverything) {
+  TPicture* p = Picture(70, 90);
+  DrawFatLineTPicture(p, 5, 10, 80, 12, 4, 1);
+  DrawFatLineTPicture(p, 10, 20, 12, 60, 3, 1);
+  DrawFatLineTPicture(p, 30, 60, 80, 30, 3, 1);
+  // Notches along the edges make the strokes ragged, so the CAD run works on a smoothed copy.
+  for (int x = 8; x < 78; x += 3) FillRectangleTPicture(p, x, 8, x, 8, 1);
+  // Each run makes and ends its own pool and scratch heap, as under the engine: the fixture's
+  // are let go meanwhile, so whatever a failed run leaves in them is counted.
+  ASSERT_EQ(RastNestingCount(), 1);
+  JOV_destroyOGMMPool();
+  RastLeaveCountedCall();
+  for (const bool map : {false, true}) {
+    const std::uint64_t heaps = heapfault::LiveHeaps(), blocks = heapfault::LiveBlocks();
+    int failures = 0;
+    for (std::uint64_t n = 1;; ++n) {
+      Handed().clear();
+      int answer = 0;
+      bool thrown = false;
+      {
+        throwingnew::ScopedThrowAtNthNew failing(n);
+        answer = map ? Map(p) : Cad(p);
+        thrown = throwingnew::CountedNews() >= n;
+      }
+      ASSERT_EQ(Err_Set_handler(RecordError), RecordError);
+      ASSERT_EQ(heapfault::LiveHeaps(), heaps) << (map ? "map" : "cad") << " new " << n;
+      ASSERT_EQ(heapfault::LiveBlocks(), blocks) << (map ? "map" : "cad") << " new " << n;
+      if (!thrown) {
+        EXPECT_EQ(answer, kR2vDone);
+        EXPECT_FALSE(Handed().empty());
+        break;
+      }
+      EXPECT_EQ(answer, kR2vNoMemory) << (map ? "map" : "cad") << " new " << n;
+      ++failures;
+    }
+    EXPECT_GT(failures, 10);
+  }
+  RastEnterCountedCall();
+  JOV_initOGMMPool();
 }
 
 }  // namespace

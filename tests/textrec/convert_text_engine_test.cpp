@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/heap/win32_heap.h"
 #include "raster/textrec/icr_font_sets.h"
 #include "raster/textrec/text_convert.h"
 #include "raster/textrec/textrec_entries.h"
 #include "raster/textrec/textrec_memory.h"
 #include "tests/rastedit/redit_scenario_support.h"
+#include "tests/support/throwing_new.h"
 #include "tests/textrec/glyph_raster.h"
 
 namespace textrec_convert_text_engine_test {
@@ -98,6 +100,36 @@ TEST_F(ConvertTextCommand, CancelAndOutOfMemoryRestoreTheSelection) {
   EXPECT_EQ(RasterEdit(REDIT_CONVERT_TEXT, &record_), 27);
   textrecFailAllocationAfter(-1);
   EXPECT_TRUE(Same(ReadPixels(Engine().workImage), picture_));
+}
+
+// A refused allocation of a standard container at any point of a conversion (the verifier and
+// the strings callback included) ends it as a memory shortage: 27, the selection back in the
+// picture, the picture's copy given back. Once none throws the text is read.
+TEST_F(ConvertTextCommand, AnExceptionAtEachAllocationRestoresTheSelection) {
+  const std::uint64_t heaps = heapfault::LiveHeaps();
+  int failures = 0;
+  for (std::uint64_t n = 1;; ++n) {
+    lines.clear();
+    callbacks = verifierCalls = 0;
+    int answer = 0;
+    bool thrown = false;
+    {
+      throwingnew::ScopedThrowAtNthNew failing(n);
+      answer = RasterEdit(REDIT_CONVERT_TEXT, &record_);
+      thrown = throwingnew::CountedNews() >= n;
+    }
+    if (!thrown) {
+      EXPECT_EQ(answer, 0);
+      EXPECT_EQ(lines, std::vector<std::string>{"xx x"});
+      break;
+    }
+    ASSERT_EQ(answer, 27) << "new " << n;
+    ASSERT_TRUE(Same(ReadPixels(Engine().workImage), picture_)) << "new " << n;
+    ASSERT_EQ(SelectWindow(0, 0, picture_.columns - 1, picture_.rows - 1), 0) << "new " << n;
+    ASSERT_EQ(heapfault::LiveHeaps(), heaps) << "new " << n;
+    ++failures;
+  }
+  EXPECT_GT(failures, 10);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numeric>
 #include <vector>
 
@@ -214,6 +215,143 @@ int Root(std::vector<int>& parent, int i) {
   return i;
 }
 
+TextBox Union(const TextBox& a, const TextBox& b) {
+  return {std::min(a.xmin, b.xmin), std::max(a.xmax, b.xmax), std::min(a.ymin, b.ymin),
+          std::max(a.ymax, b.ymax)};
+}
+
+// The character cells of a line of typewritten text: a monospaced line sets every character
+// in a cell of one pitch, so some pitch and phase leave every piece inside one cell, and the
+// whole characters stand about the middle of theirs. Proportional text has no such pitch: its
+// narrow and wide letters either straddle the cell boundaries or stand anywhere in the cells.
+struct Cells {
+  double pitch = 0, phase = 0;
+  int Of(double x) const { return int(std::floor((x - phase) / pitch)); }
+};
+
+// Lines shorter than this say too little of their pitch.
+constexpr std::size_t kLeastPitchPieces = 8;
+
+bool FindCells(const std::vector<TextBox>& boxes, int height, Cells* cells) {
+  if (boxes.size() < kLeastPitchPieces) return false;
+  constexpr double kPitchStep = 0.25, kPhaseStep = 0.5;
+  // The pitch of a monospaced face lies between 0.4 and 1.15 of its line's height, and twice
+  // it beyond: of the pitches that leave the fewest pieces straddling a cell boundary, the
+  // smallest is taken.
+  std::size_t least = boxes.size() + 1;
+  Cells found;
+  const int firstStep = int(std::ceil(std::max(4.0, 0.4 * height) / kPitchStep));
+  for (int step = firstStep; step * kPitchStep <= 1.15 * height; ++step) {
+    const double pitch = step * kPitchStep;
+    for (double phase = 0; phase < pitch; phase += kPhaseStep) {
+      std::size_t straddling = 0;
+      for (const TextBox& b : boxes) {
+        if (std::floor((b.xmin - phase) / pitch) != std::floor((b.xmax - phase) / pitch) &&
+            ++straddling >= least) {
+          break;
+        }
+      }
+      if (straddling < least) {
+        least = straddling;
+        found = {pitch, phase};
+      }
+    }
+  }
+  // A little slack for a line set slightly askew or a scan's jitter.
+  if (least > boxes.size() / 12) return false;
+  // Every character about the middle of its cell: the ink of most cells, all its pieces
+  // together, stands centred within an eighth of the pitch (a pixel and a half in a narrow cell).
+  std::map<int, TextBox> inCells;
+  for (const TextBox& b : boxes) {
+    const int cell = found.Of(b.xmin);
+    const auto [at, added] = inCells.try_emplace(cell, b);
+    if (!added) at->second = Union(at->second, b);
+  }
+  std::size_t centred = 0;
+  for (const auto& [cell, b] : inCells) {
+    const double middle = (b.xmin + b.xmax + 1) / 2.0;
+    const double cellMiddle = found.phase + (cell + 0.5) * found.pitch;
+    if (std::fabs(middle - cellMiddle) <= std::max(1.5, 0.12 * found.pitch)) ++centred;
+  }
+  if (inCells.size() < kLeastPitchPieces || 4 * centred < 3 * inCells.size()) return false;
+  *cells = found;
+  return true;
+}
+
+// Joins the pieces of each character of a monospaced line that the ribbon or the scan broke
+// apart (a stem cut by a white gap, an arch torn from its stem): pieces in one cell of the line
+// are one character. Only lines along the rows are looked at; proportional lines, which have no
+// cells, keep their pieces as the other joins left them.
+bool JoinInCells(const std::vector<Piece>& pieces, const std::vector<bool>& inRanges, double usual,
+                 std::vector<int>& parent) {
+  // The groups joined so far, each with its box.
+  std::vector<int> groups;
+  std::vector<TextBox> boxes(pieces.size());
+  std::vector<bool> seen(pieces.size(), false);
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (!inRanges[i]) continue;
+    const std::size_t root = std::size_t(Root(parent, int(i)));
+    boxes[root] = seen[root] ? Union(boxes[root], pieces[i].box) : pieces[i].box;
+    if (!seen[root]) groups.push_back(int(root));
+    seen[root] = true;
+  }
+  // Lines: the tallest groups first found them, each group joins the line its middle lies in.
+  std::sort(groups.begin(), groups.end(), [&](int a, int b) {
+    const int ha = boxes[std::size_t(a)].ymax - boxes[std::size_t(a)].ymin;
+    const int hb = boxes[std::size_t(b)].ymax - boxes[std::size_t(b)].ymin;
+    return ha != hb ? ha > hb : a < b;
+  });
+  struct Line {
+    int ymin, ymax;
+    std::vector<int> groups;
+  };
+  std::vector<Line> lines;
+  for (int g : groups) {
+    const TextBox& b = boxes[std::size_t(g)];
+    const int middle = (b.ymin + b.ymax) / 2;
+    Line* in = nullptr;
+    for (Line& line : lines) {
+      if (middle >= line.ymin && middle <= line.ymax) in = &line;
+    }
+    if (in == nullptr) {
+      if (b.ymax - b.ymin + 1 < 0.5 * usual) continue;  // a mark of no line's height
+      lines.push_back({b.ymin, b.ymax, {}});
+      in = &lines.back();
+    }
+    in->groups.push_back(g);
+  }
+  // Within a cell every piece is of its character: the reach only keeps a stray mark far above
+  // or below it apart, as the other joins do.
+  const int reach = int(std::ceil(0.6 * usual));
+  bool joined = false;
+  for (Line& line : lines) {
+    std::vector<TextBox> lineBoxes;
+    for (int g : line.groups) lineBoxes.push_back(boxes[std::size_t(g)]);
+    Cells cells;
+    if (!FindCells(lineBoxes, line.ymax - line.ymin + 1, &cells)) continue;
+    std::sort(line.groups.begin(), line.groups.end(), [&](int a, int b) {
+      return boxes[std::size_t(a)].xmin < boxes[std::size_t(b)].xmin;
+    });
+    for (std::size_t n = 0; n < line.groups.size(); ++n) {
+      const TextBox& p = boxes[std::size_t(line.groups[n])];
+      const int cell = cells.Of(p.xmin);
+      if (cells.Of(p.xmax) != cell) continue;
+      for (std::size_t m = n + 1; m < line.groups.size(); ++m) {
+        const TextBox& q = boxes[std::size_t(line.groups[m])];
+        if (cells.Of(q.xmin) != cell) break;
+        if (cells.Of(q.xmax) != cell) continue;
+        const int gap = std::max({q.xmin - p.xmax, p.xmin - q.xmax, q.ymin - p.ymax, p.ymin - q.ymax}) - 1;
+        if (gap > reach) continue;
+        const int a = Root(parent, line.groups[n]), b = Root(parent, line.groups[m]);
+        if (a == b) continue;
+        parent[std::size_t(b)] = a;
+        joined = true;
+      }
+    }
+  }
+  return joined;
+}
+
 }  // namespace
 
 int textJoinPieces(TextChar** list, int minSize, int maxSize, bool ragged) {
@@ -350,6 +488,7 @@ int textJoinPieces(TextChar** list, int minSize, int maxSize, bool ragged) {
       }
     }
   }
+  if (alongRows >= 0 && JoinInCells(pieces, inRanges, usual, parent)) joined = true;
   if (!joined) return 1;
   // Each group's runs gathered under its first piece in list order.
   std::vector<int> first(pieces.size(), -1);

@@ -232,17 +232,45 @@ struct Cells {
 // Lines shorter than this say too little of their pitch.
 constexpr std::size_t kLeastPitchPieces = 8;
 
+// How well the characters stand in the middles of the cells: the cells holding ink, and of them
+// those whose ink, all its pieces together, stands centred within an eighth of the pitch (a
+// pixel and a half in a narrow cell), with their mean distance from the middle.
+struct Centring {
+  std::size_t cells = 0, centred = 0;
+  double offset = 0;
+};
+Centring CentringIn(const std::vector<TextBox>& boxes, const Cells& cells) {
+  std::map<int, TextBox> inCells;
+  for (const TextBox& b : boxes) {
+    const auto [at, added] = inCells.try_emplace(cells.Of(b.xmin), b);
+    if (!added) at->second = Union(at->second, b);
+  }
+  Centring c;
+  c.cells = inCells.size();
+  for (const auto& [cell, b] : inCells) {
+    const double off = std::fabs((b.xmin + b.xmax + 1) / 2.0 - (cells.phase + (cell + 0.5) * cells.pitch));
+    if (off <= std::max(1.5, 0.125 * cells.pitch)) ++c.centred;
+    c.offset += off / double(inCells.size());
+  }
+  return c;
+}
+
 bool FindCells(const std::vector<TextBox>& boxes, int height, Cells* cells) {
   if (boxes.size() < kLeastPitchPieces) return false;
   constexpr double kPitchStep = 0.25, kPhaseStep = 0.5;
+  // A little slack for a line set slightly askew or a scan's jitter.
+  const std::size_t allowed = boxes.size() / 12;
   // The pitch of a monospaced face lies between 0.4 and 1.15 of its line's height, and twice
-  // it beyond: of the pitches that leave the fewest pieces straddling a cell boundary, the
-  // smallest is taken.
-  std::size_t least = boxes.size() + 1;
-  Cells found;
+  // it beyond. Of the pitches that leave almost no piece straddling a cell boundary, the one
+  // that centres the characters best in their cells is taken: a pitch a little off shifts the
+  // cells along the line, a half pitch cuts the characters.
+  bool any = false;
+  Centring best;
   const int firstStep = int(std::ceil(std::max(4.0, 0.4 * height) / kPitchStep));
   for (int step = firstStep; step * kPitchStep <= 1.15 * height; ++step) {
     const double pitch = step * kPitchStep;
+    std::size_t least = allowed + 1;
+    double leastPhase = 0;
     for (double phase = 0; phase < pitch; phase += kPhaseStep) {
       std::size_t straddling = 0;
       for (const TextBox& b : boxes) {
@@ -253,29 +281,18 @@ bool FindCells(const std::vector<TextBox>& boxes, int height, Cells* cells) {
       }
       if (straddling < least) {
         least = straddling;
-        found = {pitch, phase};
+        leastPhase = phase;
       }
     }
+    if (least > allowed) continue;
+    const Centring c = CentringIn(boxes, {pitch, leastPhase});
+    if (any && (c.centred < best.centred || (c.centred == best.centred && c.offset >= best.offset))) continue;
+    any = true;
+    best = c;
+    *cells = {pitch, leastPhase};
   }
-  // A little slack for a line set slightly askew or a scan's jitter.
-  if (least > boxes.size() / 12) return false;
-  // Every character about the middle of its cell: the ink of most cells, all its pieces
-  // together, stands centred within an eighth of the pitch (a pixel and a half in a narrow cell).
-  std::map<int, TextBox> inCells;
-  for (const TextBox& b : boxes) {
-    const int cell = found.Of(b.xmin);
-    const auto [at, added] = inCells.try_emplace(cell, b);
-    if (!added) at->second = Union(at->second, b);
-  }
-  std::size_t centred = 0;
-  for (const auto& [cell, b] : inCells) {
-    const double middle = (b.xmin + b.xmax + 1) / 2.0;
-    const double cellMiddle = found.phase + (cell + 0.5) * found.pitch;
-    if (std::fabs(middle - cellMiddle) <= std::max(1.5, 0.12 * found.pitch)) ++centred;
-  }
-  if (inCells.size() < kLeastPitchPieces || 4 * centred < 3 * inCells.size()) return false;
-  *cells = found;
-  return true;
+  // Most characters about the middles of their cells.
+  return any && best.cells >= kLeastPitchPieces && 4 * best.centred >= 3 * best.cells;
 }
 
 // Joins the pieces of each character of a monospaced line that the ribbon or the scan broke

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <numeric>
 #include <vector>
@@ -297,10 +298,12 @@ bool FindCells(const std::vector<TextBox>& boxes, int height, Cells* cells) {
 
 // Joins the pieces of each character of a monospaced line that the ribbon or the scan broke
 // apart (a stem cut by a white gap, an arch torn from its stem): pieces in one cell of the line
-// are one character. Only lines along the rows are looked at; proportional lines, which have no
+// are one character. cellOf gets for each such piece its line and cell (-1 elsewhere): no
+// other join may take pieces of two cells together, as the halves of two letters cut across
+// lying side by side would be taken for marks stacked along a turned line. Only lines along the rows are looked at; proportional lines, which have no
 // cells, keep their pieces as the other joins left them.
 bool JoinInCells(const std::vector<Piece>& pieces, const std::vector<bool>& inRanges, double usual,
-                 std::vector<int>& parent) {
+                 std::vector<int>& parent, std::vector<std::int64_t>& cellOf) {
   // The groups joined so far, each with its box.
   std::vector<int> groups;
   std::vector<TextBox> boxes(pieces.size());
@@ -341,7 +344,8 @@ bool JoinInCells(const std::vector<Piece>& pieces, const std::vector<bool>& inRa
   // or below it apart, as the other joins do.
   const int reach = int(std::ceil(0.6 * usual));
   bool joined = false;
-  for (Line& line : lines) {
+  for (std::size_t l = 0; l < lines.size(); ++l) {
+    Line& line = lines[l];
     std::vector<TextBox> lineBoxes;
     for (int g : line.groups) lineBoxes.push_back(boxes[std::size_t(g)]);
     Cells cells;
@@ -353,6 +357,7 @@ bool JoinInCells(const std::vector<Piece>& pieces, const std::vector<bool>& inRa
       const TextBox& p = boxes[std::size_t(line.groups[n])];
       const int cell = cells.Of(p.xmin);
       if (cells.Of(p.xmax) != cell) continue;
+      cellOf[std::size_t(line.groups[n])] = std::int64_t(l) << 32 | std::uint32_t(cell);
       for (std::size_t m = n + 1; m < line.groups.size(); ++m) {
         const TextBox& q = boxes[std::size_t(line.groups[m])];
         if (cells.Of(q.xmin) != cell) break;
@@ -420,7 +425,11 @@ int textJoinPieces(TextChar** list, int minSize, int maxSize, bool ragged) {
   };
   std::vector<int> parent(pieces.size());
   std::iota(parent.begin(), parent.end(), 0);
-  bool joined = false;
+  std::vector<std::int64_t> cellOf(pieces.size(), -1);
+  bool joined = alongRows >= 0 && JoinInCells(pieces, inRanges, usual, parent, cellOf);
+  const auto apart = [&](std::size_t p, std::size_t q) {
+    return cellOf[p] != -1 && cellOf[q] != -1 && cellOf[p] != cellOf[q];
+  };
   for (std::size_t n = 0; n < byLeft.size(); ++n) {
     const Piece& p = pieces[std::size_t(byLeft[n])];
     if (!inRange(p)) continue;
@@ -429,6 +438,7 @@ int textJoinPieces(TextChar** list, int minSize, int maxSize, bool ragged) {
       const Piece& q = pieces[std::size_t(at)];
       if (leftOrder[std::size_t(at)] <= n || q.box.xmin > p.box.xmax + 0.6 * usual + 1) continue;
       const bool cutOff = ragged && (Within(p.box, q.box) || Within(q.box, p.box));
+      if (apart(std::size_t(byLeft[n]), std::size_t(at))) continue;
       if (cutOff || Stacked(p.box, q.box, stacking(std::size_t(byLeft[n]), std::size_t(at)), usual) ||
           Enclosed(p.box, q.box) || Enclosed(q.box, p.box)) {
         parent[std::size_t(Root(parent, at))] = Root(parent, byLeft[n]);
@@ -470,7 +480,7 @@ int textJoinPieces(TextChar** list, int minSize, int maxSize, bool ragged) {
                           High(bit.box, along) <= High(letter.box, along) + 1 &&
                           (High(bit.box, a) < Low(letter.box, a) || Low(bit.box, a) > High(letter.box, a)) &&
                           gap <= 0.6 * usual;
-        if ((gap > 1 && !over) || (best != -1 && gap >= bestGap)) continue;
+        if ((gap > 1 && !over) || (best != -1 && gap >= bestGap) || apart(n, m)) continue;
         best = int(m);
         bestGap = gap;
       }
@@ -505,7 +515,6 @@ int textJoinPieces(TextChar** list, int minSize, int maxSize, bool ragged) {
       }
     }
   }
-  if (alongRows >= 0 && JoinInCells(pieces, inRanges, usual, parent)) joined = true;
   if (!joined) return 1;
   // Each group's runs gathered under its first piece in list order.
   std::vector<int> first(pieces.size(), -1);

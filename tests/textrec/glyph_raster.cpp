@@ -156,6 +156,10 @@ Drawing ReadPbm(const std::string& path) {
 
 Drawing BrokenStrokes(const Drawing& d, std::mt19937& random) {
   Drawing out = d;
+  const auto ink = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < d.width && y < d.height &&
+           d.cells[std::size_t(y) * std::size_t(d.width) + std::size_t(x)] != 0;
+  };
   for (const GlyphBox& b : d.boxes) {
     const int cuts = 1 + int(random() % 2);
     for (int i = 0; i < cuts; ++i) {
@@ -164,12 +168,15 @@ Drawing BrokenStrokes(const Drawing& d, std::mt19937& random) {
       const int low = rows ? b.ymin : b.xmin, high = rows ? b.ymax : b.xmax;
       if (high - low + 1 < 3 * gap) continue;
       const int from = low + gap + int(random() % unsigned(high - low + 1 - 2 * gap));
-      for (int at = from; at < from + gap; ++at) {
-        for (int k = rows ? b.xmin : b.ymin; k <= (rows ? b.xmax : b.ymax); ++k) {
+      // Only a stroke that crosses the band is cut: ink on both sides of it along the cut.
+      for (int k = rows ? b.xmin : b.ymin; k <= (rows ? b.xmax : b.ymax); ++k) {
+        const auto at = [&](int along) { return rows ? ink(k, along) : ink(along, k); };
+        if (!at(from - 1) || !at(from + gap)) continue;
+        for (int along = from; along < from + gap; ++along) {
           if (rows) {
-            out.at(k, at) = 0;
+            out.at(k, along) = 0;
           } else {
-            out.at(at, k) = 0;
+            out.at(along, k) = 0;
           }
         }
       }

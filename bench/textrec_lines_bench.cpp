@@ -18,7 +18,7 @@
 // orientation configured and with all four; then clean lines of two monospaced faces
 // ("monospaced"), and typewritten lines (two monospaced faces at 10 and 12 pt, 300 dpi) whose
 // strokes are cut by white bands of 1-3 px as a worn ribbon leaves them, read after the set is
-// trained two rounds more on broken copies of those faces' training lines, as a user trains on
+// trained four rounds more on broken copies of those faces' training lines, as a user trains on
 // the first lines of such a page ("broken strokes, trained broken"). Character error = edits / characters of the truth (spaces
 // counted, runs of spaces taken as one), per group, next to Tesseract (--psm 7) on the same
 // images. Tesseract's readings are kept under the temporary folder by image content.
@@ -657,7 +657,7 @@ int main(int argc, char** argv) {
     ForEachSettingOf(kTypewriterFonts, kTypewriterPoints, kTypewriterDpis, each);
   };
   icrTrain(fileId, 1);
-  train(2, [&](const Drawing& d) { return BrokenStrokes(d, ribbon); }, typewritten);
+  train(4, [&](const Drawing& d) { return BrokenStrokes(d, ribbon); }, typewritten);
   icrTrain(fileId, 0);
   typewritten([&](const std::string&, const std::string& path, int pixels, int dpi) {
     touchFlag = touching && LoadTouchReferences(path, pixels, work) ? 1 : 0;

@@ -292,8 +292,9 @@ bool FindCells(const std::vector<TextBox>& boxes, int height, Cells* cells) {
     best = c;
     *cells = {pitch, leastPhase};
   }
-  // Most characters about the middles of their cells.
-  return any && best.cells >= kLeastPitchPieces && 4 * best.centred >= 3 * best.cells;
+  // Nine characters in ten about the middles of their cells: proportional text, whose letters
+  // stand anywhere in cells of any pitch, falls short of it.
+  return any && best.cells >= kLeastPitchPieces && 10 * best.centred >= 9 * best.cells;
 }
 
 // Joins the pieces of each character of a monospaced line that the ribbon or the scan broke
@@ -315,7 +316,7 @@ bool JoinInCells(const std::vector<Piece>& pieces, const std::vector<bool>& inRa
     if (!seen[root]) groups.push_back(int(root));
     seen[root] = true;
   }
-  // Lines: the tallest groups first found them, each group joins the line its middle lies in.
+  // Lines: the tallest groups first found them, each group joins the line it overlaps most.
   std::sort(groups.begin(), groups.end(), [&](int a, int b) {
     const int ha = boxes[std::size_t(a)].ymax - boxes[std::size_t(a)].ymin;
     const int hb = boxes[std::size_t(b)].ymax - boxes[std::size_t(b)].ymin;
@@ -326,18 +327,27 @@ bool JoinInCells(const std::vector<Piece>& pieces, const std::vector<bool>& inRa
     std::vector<int> groups;
   };
   std::vector<Line> lines;
+  // A piece cut off above or below the line (a descender cut at the base line) lies within a
+  // cut's width of it.
+  constexpr int kCut = 3;
   for (int g : groups) {
     const TextBox& b = boxes[std::size_t(g)];
-    const int middle = (b.ymin + b.ymax) / 2;
     Line* in = nullptr;
+    int most = -kCut - 2;
     for (Line& line : lines) {
-      if (middle >= line.ymin && middle <= line.ymax) in = &line;
+      const int overlap = std::min(line.ymax, b.ymax) - std::max(line.ymin, b.ymin);
+      if (overlap > most) {
+        most = overlap;
+        in = &line;
+      }
     }
     if (in == nullptr) {
       if (b.ymax - b.ymin + 1 < 0.5 * usual) continue;  // a mark of no line's height
       lines.push_back({b.ymin, b.ymax, {}});
       in = &lines.back();
     }
+    in->ymin = std::min(in->ymin, b.ymin);
+    in->ymax = std::max(in->ymax, b.ymax);
     in->groups.push_back(g);
   }
   // Within a cell every piece is of its character: the reach only keeps a stray mark far above

@@ -356,6 +356,9 @@ bool JoinInCells(const std::vector<Piece>& pieces, const std::vector<bool>& inRa
   bool joined = false;
   for (std::size_t l = 0; l < lines.size(); ++l) {
     Line& line = lines[l];
+    // A band taller than four usual pieces is no single line of text (lines run together, or a
+    // drawing's strokes among them).
+    if (line.ymax - line.ymin + 1 > 4 * usual) continue;
     std::vector<TextBox> lineBoxes;
     for (int g : line.groups) lineBoxes.push_back(boxes[std::size_t(g)]);
     Cells cells;

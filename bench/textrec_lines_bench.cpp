@@ -15,7 +15,11 @@
 // turns, anything else (a stray part) is ignored and keeps the turn. Then the test lines are
 // read without verification: clean word lines, drawing labels, the word lines with ragged
 // edges and specks, and the word lines turned by 90, 180 and 270 degrees, each read with its own
-// orientation configured and with all four. Character error = edits / characters of the truth (spaces
+// orientation configured and with all four; then clean lines of two monospaced faces
+// ("monospaced"), and typewritten lines (two monospaced faces at 10 and 12 pt, 300 dpi) whose
+// strokes are cut by white bands of 1-3 px as a worn ribbon leaves them, read after the set is
+// trained four rounds more on broken copies of those faces' training lines, as a user trains on
+// the first lines of such a page ("broken strokes, trained broken"). Character error = edits / characters of the truth (spaces
 // counted, runs of spaces taken as one), per group, next to Tesseract (--psm 7) on the same
 // images. Tesseract's readings are kept under the temporary folder by image content.
 // --confusions prints the group's edits, the costliest first, to find what to mend next.
@@ -103,16 +107,28 @@ const std::string kCoverage[] = {"ABCDEFGHIJKLM", "NOPQRSTUVWXYZ", "abcdefghijkl
                                  "nopqrstuvwxyz", "0123456789",    "Ra. Sb, Tc: Ud; Ve- Wf= Xg% (Yh) Zi/",
                                  kDiameter + " " + kPlusMinus + " " + kDegree + " x X"};
 
-// Calls each(family, font file, pixel size, dpi) for every installed font, point size and dpi.
-template <typename Each>
-void ForEachSetting(Each each) {
-  for (const FontInfo& font : kFonts) {
+// Monospaced faces read clean; typewritten pages (one face at one size, strokes broken by the
+// ribbon) at the resolution such pages are scanned at, each trained on its own first lines.
+const FontInfo kMonoFonts[] = {{"DejaVu Sans Mono"}, {"Liberation Mono"}};
+const FontInfo kTypewriterFonts[] = {{"Nimbus Mono PS"}, {"DejaVu Sans Mono"}};
+const int kTypewriterPoints[] = {10, 12};
+const int kTypewriterDpis[] = {300};
+
+// Calls each(family, font file, pixel size, dpi) for every installed font of the list, point
+// size and dpi.
+template <typename Fonts, typename Points, typename Dpis, typename Each>
+void ForEachSettingOf(const Fonts& fonts, const Points& points, const Dpis& dpis, Each each) {
+  for (const FontInfo& font : fonts) {
     const std::string path = FontPath(font.family);
     if (path.empty()) continue;
-    for (int pt : kPoints) {
-      for (int dpi : kDpis) each(std::string(font.family), path, pt * dpi / 72, dpi);
+    for (int pt : points) {
+      for (int dpi : dpis) each(std::string(font.family), path, pt * dpi / 72, dpi);
     }
   }
+}
+template <typename Each>
+void ForEachSetting(Each each) {
+  ForEachSettingOf(kFonts, kPoints, kDpis, each);
 }
 
 std::string Number(std::mt19937& random, int whole, int decimals) {
@@ -496,11 +512,15 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   std::mt19937 trainRandom(5401), testRandom(5402);
   int trainingLines = 0, pieces = 0, unlike = 0;
-  // Trains the open set on the training lines, as drawn or (with noise) with ragged edges.
-  const auto train = [&](int rounds, std::mt19937* noise) {
+  // Trains the open set on the training lines of every setting `settings` calls back with, as
+  // drawn or changed (ragged edges, broken strokes).
+  using Setting = std::function<void(const std::string&, const std::string&, int, int)>;
+  using Change = std::function<Drawing(const Drawing&)>;
+  const auto train = [&](int rounds, const Change& change,
+                         const std::function<void(const Setting&)>& settings) {
     for (int round = 0; round < rounds; ++round) {
       std::mt19937 random(trainRandom);
-      ForEachSetting([&](const std::string&, const std::string& path, int pixels, int) {
+      settings([&](const std::string&, const std::string& path, int pixels, int) {
         touchFlag = touching && LoadTouchReferences(path, pixels, work) ? 1 : 0;
         std::vector<std::string> texts(std::begin(kCoverage), std::end(kCoverage));
         texts.push_back(WordLine(random, kTrainWords));
@@ -511,7 +531,7 @@ int main(int argc, char** argv) {
           const std::int16_t upright[] = {0};
           icrInit(upright, 1);
           const Drawing drawn = RenderText(path, pixels, text);
-          TrainLine(noise != nullptr ? RaggedEdges(drawn, *noise) : drawn, text);
+          TrainLine(change ? change(drawn) : drawn, text);
           ++trainingLines;
           pieces += answers.asked;
           unlike += answers.unlike;
@@ -519,7 +539,8 @@ int main(int argc, char** argv) {
       });
     }
   };
-  train(2, nullptr);
+  const auto everySetting = [](const Setting& each) { ForEachSetting(each); };
+  train(2, nullptr, everySetting);
   icrTrain(fileId, 0);
   const double trainingSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -612,13 +633,40 @@ int main(int argc, char** argv) {
     // trains on their own sheets; then the same ragged test lines read again.
     std::mt19937 noise(5403);
     icrTrain(fileId, 1);
-    train(1, &noise);
+    train(1, [&](const Drawing& d) { return RaggedEdges(d, noise); }, everySetting);
     icrTrain(fileId, 0);
     for (const RaggedLine& line : raggedLines) {
       touchFlag = touching && LoadTouchReferences(line.font, line.pixels, work) ? 1 : 0;
       score("ragged, also trained ragged", line.truth, line.drawing, {0}, line.dpi);
     }
   }
+  // Clean lines of monospaced faces, read with the set as trained on the clean lines.
+  std::mt19937 monoRandom(5404);
+  ForEachSettingOf(kMonoFonts, kPoints, kDpis, [&](const std::string&, const std::string& path, int pixels, int dpi) {
+    touchFlag = touching && LoadTouchReferences(path, pixels, work) ? 1 : 0;
+    for (int line = 0; line < repeat; ++line) {
+      const std::string words = WordLine(monoRandom, kTestWords);
+      score("monospaced", words, RenderText(path, pixels, words), {0}, dpi);
+    }
+  });
+  // Typewritten lines with strokes broken by the ribbon: the set trained further on broken
+  // copies of the training lines of the same faces and sizes, as a user trains on the first lines
+  // of such a page, then more lines of those pages read.
+  std::mt19937 ribbon(5405);
+  const auto typewritten = [](const Setting& each) {
+    ForEachSettingOf(kTypewriterFonts, kTypewriterPoints, kTypewriterDpis, each);
+  };
+  icrTrain(fileId, 1);
+  train(4, [&](const Drawing& d) { return BrokenStrokes(d, ribbon); }, typewritten);
+  icrTrain(fileId, 0);
+  typewritten([&](const std::string&, const std::string& path, int pixels, int dpi) {
+    touchFlag = touching && LoadTouchReferences(path, pixels, work) ? 1 : 0;
+    for (int line = 0; line < 4 * repeat; ++line) {
+      const std::string words = WordLine(monoRandom, kTestWords);
+      score("broken strokes, trained broken", words,
+            BrokenStrokes(RenderText(path, pixels, words), ribbon), {0}, dpi);
+    }
+  });
   icrClose(&fileId);
   fs::remove_all(work);
 

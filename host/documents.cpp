@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/drawing_digest.h"
 #include "platform/host/database/database.h"
 #include "platform/host/database/drawing_file.h"
 #include "platform/host/database/raster_image.h"
@@ -56,10 +57,6 @@ ZcApDocument* FindDocument(const std::wstring& name) {
 std::map<ZcApDocument*, std::size_t>& SavedStates() {
   static std::map<ZcApDocument*, std::size_t> states;
   return states;
-}
-
-std::size_t DrawingDigest(const ZcDbDatabase& database) {
-  return std::hash<std::string>{}(WriteJsonDrawing(database));
 }
 
 int SaveCurrent(bool askName) {

@@ -106,7 +106,8 @@ int IsmInitializeImageState(int dialog, double& dpiX, double& dpiY, double& widt
     IsmReleaseImageState();
     return 0;
   }
-  IsmSetDefModified(state.imageDefId(), 1);
+  // Activating copies the file's pixels into the engine and changes none of them: the image is
+  // modified only when pixels are drawn into it (IsmDraw marks it then).
   return 1;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <map>
 #include <numeric>
 #include <vector>
 
@@ -214,6 +216,177 @@ int Root(std::vector<int>& parent, int i) {
   return i;
 }
 
+TextBox Union(const TextBox& a, const TextBox& b) {
+  return {std::min(a.xmin, b.xmin), std::max(a.xmax, b.xmax), std::min(a.ymin, b.ymin),
+          std::max(a.ymax, b.ymax)};
+}
+
+// The character cells of a line of typewritten text: a monospaced line sets every character
+// in a cell of one pitch, so some pitch and phase leave every piece inside one cell, and the
+// whole characters stand about the middle of theirs. Proportional text has no such pitch: its
+// narrow and wide letters either straddle the cell boundaries or stand anywhere in the cells.
+struct Cells {
+  double pitch = 0, phase = 0;
+  int Of(double x) const { return int(std::floor((x - phase) / pitch)); }
+};
+
+// Lines shorter than this say too little of their pitch.
+constexpr std::size_t kLeastPitchPieces = 8;
+
+// How well the characters stand in the middles of the cells: the cells holding ink, and of them
+// those whose ink, all its pieces together, stands centred within an eighth of the pitch (a
+// pixel and a half in a narrow cell), with their mean distance from the middle.
+struct Centring {
+  std::size_t cells = 0, centred = 0;
+  double offset = 0;
+};
+Centring CentringIn(const std::vector<TextBox>& boxes, const Cells& cells) {
+  std::map<int, TextBox> inCells;
+  for (const TextBox& b : boxes) {
+    const auto [at, added] = inCells.try_emplace(cells.Of(b.xmin), b);
+    if (!added) at->second = Union(at->second, b);
+  }
+  Centring c;
+  c.cells = inCells.size();
+  for (const auto& [cell, b] : inCells) {
+    const double off = std::fabs((b.xmin + b.xmax + 1) / 2.0 - (cells.phase + (cell + 0.5) * cells.pitch));
+    if (off <= std::max(1.5, 0.125 * cells.pitch)) ++c.centred;
+    c.offset += off / double(inCells.size());
+  }
+  return c;
+}
+
+bool FindCells(const std::vector<TextBox>& boxes, int height, Cells* cells) {
+  if (boxes.size() < kLeastPitchPieces) return false;
+  constexpr double kPitchStep = 0.25, kPhaseStep = 0.5;
+  // A little slack for a line set slightly askew or a scan's jitter.
+  const std::size_t allowed = boxes.size() / 12;
+  // The pitch of a monospaced face lies between 0.4 and 1.15 of its line's height, and twice
+  // it beyond. Of the pitches that leave almost no piece straddling a cell boundary, the one
+  // that centres the characters best in their cells is taken: a pitch a little off shifts the
+  // cells along the line, a half pitch cuts the characters.
+  bool any = false;
+  Centring best;
+  const int firstStep = int(std::ceil(std::max(4.0, 0.4 * height) / kPitchStep));
+  for (int step = firstStep; step * kPitchStep <= 1.15 * height; ++step) {
+    const double pitch = step * kPitchStep;
+    std::size_t least = allowed + 1;
+    double leastPhase = 0;
+    for (double phase = 0; phase < pitch; phase += kPhaseStep) {
+      std::size_t straddling = 0;
+      for (const TextBox& b : boxes) {
+        if (std::floor((b.xmin - phase) / pitch) != std::floor((b.xmax - phase) / pitch) &&
+            ++straddling >= least) {
+          break;
+        }
+      }
+      if (straddling < least) {
+        least = straddling;
+        leastPhase = phase;
+      }
+    }
+    if (least > allowed) continue;
+    const Centring c = CentringIn(boxes, {pitch, leastPhase});
+    if (any && (c.centred < best.centred || (c.centred == best.centred && c.offset >= best.offset))) continue;
+    any = true;
+    best = c;
+    *cells = {pitch, leastPhase};
+  }
+  // Nine characters in ten about the middles of their cells: proportional text, whose letters
+  // stand anywhere in cells of any pitch, falls short of it.
+  return any && best.cells >= kLeastPitchPieces && 10 * best.centred >= 9 * best.cells;
+}
+
+// Joins the pieces of each character of a monospaced line that the ribbon or the scan broke
+// apart (a stem cut by a white gap, an arch torn from its stem): pieces in one cell of the line
+// are one character. cellOf gets for each such piece its line and cell (-1 elsewhere): no
+// other join may take pieces of two cells together, as the halves of two letters cut across
+// lying side by side would be taken for marks stacked along a turned line. Only lines along the rows are looked at; proportional lines, which have no
+// cells, keep their pieces as the other joins left them.
+bool JoinInCells(const std::vector<Piece>& pieces, const std::vector<bool>& inRanges, double usual,
+                 std::vector<int>& parent, std::vector<std::int64_t>& cellOf) {
+  // The groups joined so far, each with its box.
+  std::vector<int> groups;
+  std::vector<TextBox> boxes(pieces.size());
+  std::vector<bool> seen(pieces.size(), false);
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (!inRanges[i]) continue;
+    const std::size_t root = std::size_t(Root(parent, int(i)));
+    boxes[root] = seen[root] ? Union(boxes[root], pieces[i].box) : pieces[i].box;
+    if (!seen[root]) groups.push_back(int(root));
+    seen[root] = true;
+  }
+  // Lines: the tallest groups first found them, each group joins the line it overlaps most.
+  std::sort(groups.begin(), groups.end(), [&](int a, int b) {
+    const int ha = boxes[std::size_t(a)].ymax - boxes[std::size_t(a)].ymin;
+    const int hb = boxes[std::size_t(b)].ymax - boxes[std::size_t(b)].ymin;
+    return ha != hb ? ha > hb : a < b;
+  });
+  struct Line {
+    int ymin, ymax;
+    std::vector<int> groups;
+  };
+  std::vector<Line> lines;
+  // A piece cut off above or below the line (a descender cut at the base line) lies within a
+  // cut's width of it.
+  constexpr int kCut = 3;
+  for (int g : groups) {
+    const TextBox& b = boxes[std::size_t(g)];
+    Line* in = nullptr;
+    int most = -kCut - 2;
+    for (Line& line : lines) {
+      const int overlap = std::min(line.ymax, b.ymax) - std::max(line.ymin, b.ymin);
+      if (overlap > most) {
+        most = overlap;
+        in = &line;
+      }
+    }
+    if (in == nullptr) {
+      if (b.ymax - b.ymin + 1 < 0.5 * usual) continue;  // a mark of no line's height
+      lines.push_back({b.ymin, b.ymax, {}});
+      in = &lines.back();
+    }
+    in->ymin = std::min(in->ymin, b.ymin);
+    in->ymax = std::max(in->ymax, b.ymax);
+    in->groups.push_back(g);
+  }
+  // Within a cell every piece is of its character: the reach only keeps a stray mark far above
+  // or below it apart, as the other joins do.
+  const int reach = int(std::ceil(0.6 * usual));
+  bool joined = false;
+  for (std::size_t l = 0; l < lines.size(); ++l) {
+    Line& line = lines[l];
+    // A band taller than four usual pieces is no single line of text (lines run together, or a
+    // drawing's strokes among them).
+    if (line.ymax - line.ymin + 1 > 4 * usual) continue;
+    std::vector<TextBox> lineBoxes;
+    for (int g : line.groups) lineBoxes.push_back(boxes[std::size_t(g)]);
+    Cells cells;
+    if (!FindCells(lineBoxes, line.ymax - line.ymin + 1, &cells)) continue;
+    std::sort(line.groups.begin(), line.groups.end(), [&](int a, int b) {
+      return boxes[std::size_t(a)].xmin < boxes[std::size_t(b)].xmin;
+    });
+    for (std::size_t n = 0; n < line.groups.size(); ++n) {
+      const TextBox& p = boxes[std::size_t(line.groups[n])];
+      const int cell = cells.Of(p.xmin);
+      if (cells.Of(p.xmax) != cell) continue;
+      cellOf[std::size_t(line.groups[n])] = std::int64_t(l) << 32 | std::uint32_t(cell);
+      for (std::size_t m = n + 1; m < line.groups.size(); ++m) {
+        const TextBox& q = boxes[std::size_t(line.groups[m])];
+        if (cells.Of(q.xmin) != cell) break;
+        if (cells.Of(q.xmax) != cell) continue;
+        const int gap = std::max({q.xmin - p.xmax, p.xmin - q.xmax, q.ymin - p.ymax, p.ymin - q.ymax}) - 1;
+        if (gap > reach) continue;
+        const int a = Root(parent, line.groups[n]), b = Root(parent, line.groups[m]);
+        if (a == b) continue;
+        parent[std::size_t(b)] = a;
+        joined = true;
+      }
+    }
+  }
+  return joined;
+}
+
 }  // namespace
 
 int textJoinPieces(TextChar** list, int minSize, int maxSize, bool ragged) {
@@ -265,7 +438,11 @@ int textJoinPieces(TextChar** list, int minSize, int maxSize, bool ragged) {
   };
   std::vector<int> parent(pieces.size());
   std::iota(parent.begin(), parent.end(), 0);
-  bool joined = false;
+  std::vector<std::int64_t> cellOf(pieces.size(), -1);
+  bool joined = alongRows >= 0 && JoinInCells(pieces, inRanges, usual, parent, cellOf);
+  const auto apart = [&](std::size_t p, std::size_t q) {
+    return cellOf[p] != -1 && cellOf[q] != -1 && cellOf[p] != cellOf[q];
+  };
   for (std::size_t n = 0; n < byLeft.size(); ++n) {
     const Piece& p = pieces[std::size_t(byLeft[n])];
     if (!inRange(p)) continue;
@@ -274,6 +451,7 @@ int textJoinPieces(TextChar** list, int minSize, int maxSize, bool ragged) {
       const Piece& q = pieces[std::size_t(at)];
       if (leftOrder[std::size_t(at)] <= n || q.box.xmin > p.box.xmax + 0.6 * usual + 1) continue;
       const bool cutOff = ragged && (Within(p.box, q.box) || Within(q.box, p.box));
+      if (apart(std::size_t(byLeft[n]), std::size_t(at))) continue;
       if (cutOff || Stacked(p.box, q.box, stacking(std::size_t(byLeft[n]), std::size_t(at)), usual) ||
           Enclosed(p.box, q.box) || Enclosed(q.box, p.box)) {
         parent[std::size_t(Root(parent, at))] = Root(parent, byLeft[n]);
@@ -315,7 +493,7 @@ int textJoinPieces(TextChar** list, int minSize, int maxSize, bool ragged) {
                           High(bit.box, along) <= High(letter.box, along) + 1 &&
                           (High(bit.box, a) < Low(letter.box, a) || Low(bit.box, a) > High(letter.box, a)) &&
                           gap <= 0.6 * usual;
-        if ((gap > 1 && !over) || (best != -1 && gap >= bestGap)) continue;
+        if ((gap > 1 && !over) || (best != -1 && gap >= bestGap) || apart(n, m)) continue;
         best = int(m);
         bestGap = gap;
       }

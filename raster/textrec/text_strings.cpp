@@ -204,13 +204,10 @@ bool Upper(char c) { return c >= 'A' && c <= 'Z'; }
 // case of the letters round it (the nearest other than a bar on either side, lowercase first),
 // so that "Iittle" reads "little" and "DRlLL" reads "DRILL". A bar alone or among digits stays.
 // Two bars or more that begin a word of small letters begin it with a capital ("Illinois": no
-// word begins "ll"), and a one with letters on both sides is a bar ("Yie1d").
+// word begins "ll"). A digit keeps what the classifier read, also between letters: part numbers,
+// grid references and relay tags ("K1A") mix the two.
 void ResolveBars(std::string& text) {
   const auto bar = [](char c) { return c == 'l' || c == 'I'; };
-  const auto letter = [](char c) { return Lower(c) || Upper(c); };
-  for (std::size_t i = 1; i + 1 < text.size(); ++i) {
-    if (text[i] == '1' && letter(text[i - 1]) && letter(text[i + 1])) text[i] = 'l';
-  }
   const std::string original = text;
   for (std::size_t i = 0; i < original.size(); ++i) {
     if (!bar(original[i])) continue;
@@ -295,7 +292,7 @@ void ResolveRings(std::string& text, const std::vector<double>& heights) {
 // they have in their string: nearer the height of its plain small letters (a e m n r) or nearer
 // that of its plain capitals and digits. A string with neither keeps what the patterns said; with
 // one only, a small letter reaches at most 1.2 times the small height, a capital at least 0.85
-// times the capital height. A zero between letters (no digit on either side) is the letter O.
+// times the capital height. A zero keeps its name between letters ("B0A" is a code, not a word).
 void ResolveCase(std::string& text, const std::vector<double>& heights) {
   const std::string pairs = "cosuvwxz";
   const auto paired = [&](char c) {
@@ -310,20 +307,9 @@ void ResolveCase(std::string& text, const std::vector<double>& heights) {
     if (c >= '1' && c <= '9') capital.push_back(heights[i]);
   }
   const double x = Median(small), cap = Median(capital);
-  const std::string original = text;
-  for (std::size_t i = 0; i < original.size() && i < heights.size(); ++i) {
-    char c = original[i];
-    if (c == '0') {
-      const auto letter = [&](std::size_t k) { return Lower(original[k]) || Upper(original[k]); };
-      const auto digit = [&](std::size_t k) { return original[k] >= '0' && original[k] <= '9'; };
-      const bool before = i > 0 && letter(i - 1), after = i + 1 < original.size() && letter(i + 1);
-      const bool digits = (i > 0 && digit(i - 1)) || (i + 1 < original.size() && digit(i + 1));
-      if ((before || after) && !digits) c = 'O';
-    }
-    if (!paired(c) || heights[i] <= 0 || (x <= 0 && cap <= 0)) {
-      text[i] = c;
-      continue;
-    }
+  for (std::size_t i = 0; i < text.size() && i < heights.size(); ++i) {
+    const char c = text[i];
+    if (!paired(c) || heights[i] <= 0 || (x <= 0 && cap <= 0)) continue;
     bool upper = Upper(c);
     if (x > 0 && cap > 0) {
       upper = std::abs(heights[i] - cap) < std::abs(heights[i] - x);

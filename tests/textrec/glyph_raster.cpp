@@ -17,6 +17,8 @@ std::string FontPath(const char* family) {
       {"DejaVu Sans Mono", "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"},
       {"Liberation Sans", "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"},
       {"Liberation Serif", "/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf"},
+      {"Liberation Mono", "/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf"},
+      {"Nimbus Mono PS", "/usr/share/fonts/opentype/urw-base35/NimbusMonoPS-Regular.otf"},
   };
   for (const auto& f : fonts) {
     if (std::string(f.family) != family) continue;
@@ -150,6 +152,37 @@ Drawing ReadPbm(const std::string& path) {
     }
   }
   return d;
+}
+
+Drawing BrokenStrokes(const Drawing& d, std::mt19937& random) {
+  Drawing out = d;
+  const auto ink = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < d.width && y < d.height &&
+           d.cells[std::size_t(y) * std::size_t(d.width) + std::size_t(x)] != 0;
+  };
+  for (const GlyphBox& b : d.boxes) {
+    const int cuts = 1 + int(random() % 2);
+    for (int i = 0; i < cuts; ++i) {
+      const int gap = 1 + int(random() % 3);
+      const bool rows = random() % 2 == 0;  // a band of rows cuts the upright strokes
+      const int low = rows ? b.ymin : b.xmin, high = rows ? b.ymax : b.xmax;
+      if (high - low + 1 < 3 * gap) continue;
+      const int from = low + gap + int(random() % unsigned(high - low + 1 - 2 * gap));
+      // Only a stroke that crosses the band is cut: ink on both sides of it along the cut.
+      for (int k = rows ? b.xmin : b.ymin; k <= (rows ? b.xmax : b.ymax); ++k) {
+        const auto at = [&](int along) { return rows ? ink(k, along) : ink(along, k); };
+        if (!at(from - 1) || !at(from + gap)) continue;
+        for (int along = from; along < from + gap; ++along) {
+          if (rows) {
+            out.at(k, along) = 0;
+          } else {
+            out.at(along, k) = 0;
+          }
+        }
+      }
+    }
+  }
+  return out;
 }
 
 Drawing RaggedEdges(const Drawing& d, std::mt19937& random) {

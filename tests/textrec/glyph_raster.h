@@ -38,6 +38,11 @@ Drawing TurnClockwise(const Drawing& d, int turns);
 // chance of one in five, and specks of one or two pixels scattered over the drawing.
 Drawing RaggedEdges(const Drawing& d, std::mt19937& random);
 
+// Strokes broken as a worn typewriter ribbon leaves them: each glyph cut once or twice by a white
+// band of 1-3 px, a band of rows (breaking the upright strokes) or of columns (the level ones);
+// only strokes that cross the band are cut, one lying along it is kept.
+Drawing BrokenStrokes(const Drawing& d, std::mt19937& random);
+
 // The drawing as a picture (the caller frees it).
 TPicture* ToPicture(const Drawing& d);
 

@@ -564,6 +564,56 @@ TEST(RaggedEdges, APixelFlippedIntoTheGapBetweenLettersIsCleared) {
   FreeTPicture(p);
 }
 
+namespace recognition_test {
+
+// The pieces of the drawing joined (as on a clean picture), for each glyph: how many pieces
+// of the size range have most of their ink in its box. One for every glyph when each character
+// is whole.
+std::vector<int> JoinedGlyphPieces(const Drawing& d) {
+  TPicture* p = ToPicture(d);
+  TextChar* list = nullptr;
+  const bool found = textFindCharacters(p, &list) == 1 && textJoinPieces(&list, 2, 200) == 1;
+  FreeTPicture(p);
+  if (!found) return {};
+  std::vector<int> perGlyph(d.boxes.size(), 0);
+  for (TextChar* c = list; c != nullptr; c = c->next) {
+    const TextBox box = textCharacterBox(*c);
+    if (std::max(box.xmax - box.xmin, box.ymax - box.ymin) < 2) continue;  // below the least size
+    std::vector<int> inside(d.boxes.size(), 0);
+    for (std::uint32_t k = 0; k < c->runCount; ++k) {
+      const TextRun& r = c->runs[k];
+      for (std::size_t g = 0; g < d.boxes.size(); ++g) {
+        const GlyphBox& b = d.boxes[g];
+        if (r.row < b.ymin || r.row > b.ymax) continue;
+        inside[g] += std::max(0, std::min(r.last, b.xmax) - std::max(r.first, b.xmin) + 1);
+      }
+    }
+    ++perGlyph[std::size_t(std::max_element(inside.begin(), inside.end()) - inside.begin())];
+  }
+  textFreeCharacters(list);
+  return perGlyph;
+}
+
+}  // namespace recognition_test
+
+// A typewritten line whose strokes a worn ribbon cut with white gaps of 1-3 px: the pieces of
+// each character join into one, found by the line's character pitch, and no two characters
+// join; a line of a proportional face keeps its narrow letters apart though they lie close.
+TEST(TextPieces, BrokenMonospacedCharactersJoinInTheirCells) {
+  using recognition_test::JoinedGlyphPieces;
+  for (const char* family : {"DejaVu Sans Mono", "Nimbus Mono PS"}) {
+    const std::string font = FontPath(family);
+    if (font.empty()) continue;
+    std::mt19937 ribbon(62);
+    const Drawing broken = BrokenStrokes(RenderText(font, 42, "Hatch north elevation 12"), ribbon);
+    EXPECT_EQ(JoinedGlyphPieces(broken), std::vector<int>(broken.boxes.size(), 1)) << family;
+  }
+  const std::string sans = FontPath("DejaVu Sans");
+  if (sans.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
+  const Drawing narrow = RenderText(sans, 42, "illicit filling little lift tilt");
+  EXPECT_EQ(JoinedGlyphPieces(narrow), std::vector<int>(narrow.boxes.size(), 1));
+}
+
 // On a ragged picture a bit cut off a letter, lying within the letter's box or a cut's width
 // beyond it, joins the letter; a letter beside it does not. Clean pictures keep them apart.
 TEST(TextPieces, BitsCutOffByRaggedEdgesJoinTheirLetter) {

@@ -109,7 +109,7 @@ TEST(TextStrings, RingsAreTakenByTheirHeight) {
 }
 
 // A plain bar read as l or I takes the case of the letters beside it in its word; two bars
-// begin a word with a capital; a one between letters is a bar.
+// begin a word with a capital; a one between letters stays a one.
 TEST(TextStrings, BarsTakeTheCaseOfTheirWord) {
   const struct {
     std::vector<const char*> ids;
@@ -117,7 +117,7 @@ TEST(TextStrings, BarsTakeTheCaseOfTheirWord) {
   } cases[] = {{{"I", "a", "n"}, "lan"},      {{"D", "R", "l", "L"}, "DRIL"},
                {{"I", "I", "i", "n"}, "Ilin"}, {{"I"}, "I"},
                {{"l"}, "l"},                   {{"1", "l"}, "1l"},
-               {{"e", "1", "d"}, "eld"},       {{"1", "X"}, "1X"}};
+               {{"e", "1", "d"}, "e1d"},       {{"1", "X"}, "1X"}};
   for (const auto& c : cases) {
     Line line;
     int x = 0;
@@ -185,13 +185,17 @@ TEST(TextStrings, AJEndingOnTheBaseLineIsAStem) {
 }
 
 // Letters whose cases differ in size only take the case of their height in the string (small
-// letters 10 high, capitals and digits 14); a zero between letters is the letter O.
-TEST(TextStrings, CasePairsAndZerosTakeTheirHeight) {
+// letters 10 high, capitals and digits 14). Digits keep what the classifier read, also between
+// letters: codes such as "K1A" or "B0A" are no words.
+TEST(TextStrings, CasePairsTakeTheirHeightAndDigitsStay) {
   const struct {
     std::vector<std::pair<const char*, int>> ids;  // id and height, all standing on one line
     std::string text;
   } cases[] = {{{{"s", 14}, {"c", 10}, {"a", 10}, {"n", 10}}, "Scan"},
-               {{{"S", 14}, {"P", 14}, {"0", 14}, {"T", 14}}, "SPOT"},
+               {{{"S", 14}, {"P", 14}, {"O", 14}, {"T", 14}}, "SPOT"},
+               {{{"K", 14}, {"1", 14}, {"A", 14}}, "K1A"},
+               {{{"r", 10}, {"1", 14}, {"b", 14}}, "r1b"},
+               {{{"B", 14}, {"0", 14}, {"A", 14}}, "B0A"},
                {{{"M", 14}, {"2", 14}, {"0", 14}, {"X", 10}}, "M20x"},
                {{{"V", 10}, {"a", 10}, {"W", 14}, {"e", 10}}, "vaWe"},
                {{{"C", 10}, {"o", 14}}, "Co"}};
@@ -292,8 +296,8 @@ TEST(TextStrings, WordVerification) {
   s.verifyWord = Verify;
   s.wordHighSim = 90;
   s.wordLowSim = 40;
-  // HELL0 is replaced without a question (similarity 100), W0RLX is asked about (its zero,
-  // between letters, already reads O); X alone is not checked.
+  // HELL0 is replaced without a question (similarity 100), W0RLX is asked about as it was read;
+  // X alone is not checked.
   auto Words = [](Line& line, const char* a, const char* b, int y) {
     int x = 0;
     for (const char* w : {a, b}) {
@@ -309,7 +313,7 @@ TEST(TextStrings, WordVerification) {
     asked.clear();
     answerOnCall = 0;
     EXPECT_EQ(line.Build(s), (std::vector<std::string>{"HELLO  WORLD", "X"}));
-    EXPECT_EQ(asked, std::vector<std::string>{"WORLX"});
+    EXPECT_EQ(asked, std::vector<std::string>{"W0RLX"});
   }
   {
     // An ignored word is dropped alone; the text before and after it stays.

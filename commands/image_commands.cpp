@@ -27,12 +27,22 @@
 #include "raster/rastedit/raster_edit.h"
 #include "raster/rastedit/redit_codes.h"
 #include "raster/rastedit/redit_records.h"
+#include "raster/rastedit/undo_inquiry.h"
 #include "rasterize/raster_selection.h"
+#include "vectorize/conversion_undo.h"
 
 const KeywordEntry TurnKeywords[] = {{L"90", 1}, {L"180", 2}, {L"270", 3}, {nullptr, -1}};
 SpeckleSettings LastSpeckle;
 
 namespace {
+
+// The engine's journals as the last JUNDO left them, and whether that JUNDO redid.
+struct UndoState {
+  bool done = false;
+  ReditUndoMark mark;
+  bool redone = false;
+};
+UndoState LastUndo;
 
 constexpr double kQuarterTurn = 1.5707963267948966;
 constexpr double kDegreesPerRadian = 57.29577951308232;
@@ -141,8 +151,34 @@ int CmdJINVERT() {
 int CmdJUNDO() {
   if (EnsureActiveImage(CurrentImageRecord) == 0) return 0;
   RasterEdit(REDIT_CANCEL, nullptr);
+  if (!ReditUndoRecorded()) {
+    PromptLine(L"Nothing to undo: the image has no change JUNDO can take back (the automatic "
+               L"deskew and cleaning replace the whole image and keep none).");
+    zcutPrintf(L"\n");
+    return 0;
+  }
+  // The engine's undo toggles: a JUNDO right after a JUNDO, the journal untouched between
+  // them, brings the change back.
+  const ReditUndoMark mark = ReditCurrentUndoMark();
+  const bool redo = LastUndo.done && LastUndo.mark == mark && !LastUndo.redone;
+  const bool conversion = ConversionIsLastChange(mark);
   if (RunOrReport(REDIT_UNDO, nullptr) == 0) return 0;
+  LastUndo = {true, mark, redo};
   IsmRefreshAndRedraw();
+  if (conversion) {
+    const int entities = ToggleConversionEntities(!redo);
+    std::swprintf(SharedPromptBuffer, kSharedPromptCapacity,
+                  redo ? L"The conversion is redone: its pixels leave the image again and its %d "
+                         L"entities are back (JUNDO again undoes it)."
+                       : L"The conversion is undone: its pixels are back in the image and the %d "
+                         L"entities it wrote are erased (JUNDO again redoes it).",
+                  entities);
+    PromptLine(SharedPromptBuffer);
+  } else {
+    PromptLine(redo ? L"The change the last JUNDO took back is redone (JUNDO again undoes it)."
+                    : L"The last change of the image is undone (JUNDO again redoes it).");
+  }
+  zcutPrintf(L"\n");
   return 1;
 }
 

@@ -91,7 +91,13 @@ int CmdJINFO() {
 int OpenHelpFile() {
   const std::wstring name = PluginFolder() + L"/vudured.chm";
   wchar_t found[1024] = {};
-  if (zcedFindFile(name.c_str(), found, std::size(found)) == RTNORM) zcedHelp(found, nullptr, 0);
+  if (zcedFindFile(name.c_str(), found, std::size(found)) == RTNORM) {
+    zcedHelp(found, nullptr, 0);
+    return 1;
+  }
+  PromptLine(L"The help file vudured.chm is not installed: no help can be shown here. In a script, "
+             L"@help lists the commands.");
+  zcutPrintf(L"\n");
   return 1;
 }
 
@@ -136,7 +142,8 @@ int CmdJBURN() {
 }
 
 int CmdJKEZ() {
-  zcutPrintf(L"%s", PromptText(kMessageOnly));
+  PromptLine(PromptText(kMessageOnly));
+  zcutPrintf(L"\n");
   return 1;
 }
 

@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cwchar>
 #include <cwctype>
+#include <iterator>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -28,6 +30,7 @@
 #include "platform/host/database/database.h"
 #include "platform/host/database/dictionary.h"
 #include "platform/host/database/raster_image.h"
+#include "platform/host/database/units.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/file_search.h"
 #include "platform/host/editor/sysvars.h"
@@ -57,9 +60,35 @@ struct AttachScale {
   int inchUnits;  // 0 in a metric drawing
 };
 
+// The INSUNITS code whose unit is the given number of millimetres; 0 when none is.
+int UnitsCodeOf(double millimetres) {
+  for (int code = 1; MillimetersPerDrawingUnit(code) > 0; ++code)
+    if (std::fabs(MillimetersPerDrawingUnit(code) - millimetres) <= 1e-9 * millimetres) return code;
+  return 0;
+}
+
+// The configured scale, unless the drawing states units of its own: those are used then, and
+// the user is told. A drawing without units is given the configured ones, when they are a
+// named unit, so that it is saved stating the units its images were placed in.
 AttachScale CurrentAttachScale() {
   const bool metric = CurrentImageRecord->units == 2;
-  const double perInch = CurrentImageRecord->baseUnitsPerInch;
+  double perInch = CurrentImageRecord->baseUnitsPerInch;
+  ZcDbDatabase* database = WorkingDatabase();
+  const int stated = database != nullptr ? database->insunits() : 0;
+  const double millimetres = MillimetersPerDrawingUnit(stated);
+  if (millimetres > 0 && std::fabs(25.4 / millimetres - perInch) > 1e-9 * perInch) {
+    wchar_t note[200];
+    std::swprintf(note, std::size(note),
+                  L"The drawing states its units (INSUNITS %d): the image is placed at %g drawing "
+                  L"units an inch, not at the configured %g.",
+                  stated, 25.4 / millimetres, perInch);
+    PromptLine(note);
+    zcutPrintf(L"\n");
+    perInch = 25.4 / millimetres;
+  }
+  if (database != nullptr && stated == 0 && perInch > 0) {
+    if (const int code = UnitsCodeOf(25.4 / perInch); code != 0) database->setInsunits(code);
+  }
   return {metric ? perInch / 25.4 : perInch, metric ? 0 : 1};
 }
 

@@ -294,17 +294,20 @@ int IsmCheckMissingImageFiles() {
   if (!IsDrawingWritable()) return 1;
   ImageDictionary dictionary;
   if (dictionary.open() != Zcad::eOk || dictionary.get() == nullptr) return 1;
-  bool missing = false;
+  std::vector<std::wstring> missing;
   for (ZcDbDictionaryIterator& entry = dictionary.iterator(); !entry.done(); entry.next()) {
     DefinitionForRead definition;
     if (definition.open(entry.objectId()) != Zcad::eOk || definition.get() == nullptr) continue;
     if (!definition->isProxy() && !IsmDefIsEmbedded(definition.get()) &&
         !IsFileReadWrite(definition->activeFileName()))
-      missing = true;
+      missing.push_back(definition->activeFileName());
     definition.close();
   }
   dictionary.close();
-  if (missing) Print(PromptText(1165));
+  if (missing.empty()) return 1;
+  Print(PromptText(1165));
+  // The user is told which files to look for.
+  for (const std::wstring& file : missing) zcutPrintf(L"  %ls\n", file.c_str());
   return 1;
 }
 

@@ -5,6 +5,7 @@
 #include "image/activation_steps.h"
 #include "raster/rastedit/raster_edit.h"
 #include "raster/rastedit/redit_codes.h"
+#include "vectorize/conversion_undo.h"
 #include "vectorize/convert_raster.h"
 #include "vectorize/trace_raster.h"
 #include "vectorize/vector_collector.h"
@@ -22,19 +23,16 @@ void TakeBackSmoothing(int code) {
   ReportEditError(code);
 }
 
-}  // namespace
-
-int CmdJCONVRT() {
+// A conversion whose entities an undo of its pixels takes back with them.
+int ConvertRemembered(int mode) {
   ResetVectorCounters();
-  return ConvertRasterToVectors(0);
+  BeginConversionEntities();
+  const int converted = ConvertRasterToVectors(mode);
+  if (converted != 0) EndConversionEntities();
+  return converted;
 }
 
-int CmdJECONVRT() {
-  ResetVectorCounters();
-  return ConvertRasterToVectors(2);
-}
-
-int CmdJSMOOTH() {
+int Smooth() {
   ResetVectorCounters();
   const int converted = ConvertRasterToVectors(1);
   if (converted == 0 || VectorRun.replayAborted != 0) {
@@ -49,6 +47,19 @@ int CmdJSMOOTH() {
   }
   RasterEdit(REDIT_APPLY, nullptr);
   return 1;
+}
+
+}  // namespace
+
+int CmdJCONVRT() { return ConvertRemembered(0); }
+
+int CmdJECONVRT() { return ConvertRemembered(2); }
+
+int CmdJSMOOTH() {
+  BeginConversionEntities();
+  const int smoothed = Smooth();
+  if (smoothed != 0) EndConversionEntities();
+  return smoothed;
 }
 
 int CmdJTRACE() {

@@ -16,6 +16,7 @@
 #include "raster/rastedit/raster_edit.h"
 #include "raster/rastedit/redit_codes.h"
 #include "raster/rastedit/redit_records.h"
+#include "vectorize/conversion_undo.h"
 #include "vectorize/vector_run_state.h"
 
 namespace {
@@ -59,7 +60,9 @@ void TraceShape(std::int32_t code, Record& record, const Makers& makers,
   RasterEdit(makers.erase == 1 ? REDIT_ERASE : REDIT_CANCEL, nullptr);
   Shape found = record.RESULT;
   toUcs(found);
+  BeginConversionEntities();
   make(found, makers, record.WIDTH);
+  EndConversionEntities();
 }
 
 void LineToUcs(geoLine& line) {

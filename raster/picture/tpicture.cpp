@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "raster/picture/tile_kernels.h"
+#include "raster/picture/undo_journal.h"
 #include "raster/rastedit/rast_error.h"
 
 TPicture* AllocTPicture(std::uint32_t rows, std::uint32_t columns) {
@@ -41,6 +42,7 @@ TPicture* AllocTPicture(std::uint32_t rows, std::uint32_t columns) {
   picture->rowDpi = 0.0f;
   picture->undoJournal = nullptr;
   picture->undoCount = 0;
+  picture->undoEpoch = NextUndoEpoch();
   picture->undoRecording = 0;
   InitPool(&picture->tilePool, sizeof(Tile));
   picture->tilePool.heap = heap;

@@ -43,6 +43,9 @@ struct TPicture {
   std::int32_t undoRecording;
   UndoEntry* undoJournal;
   std::uint32_t undoCount;
+  // Which recording the journal holds: a new number, unique in the process, each time the
+  // journal starts afresh (created, reset, disabled or abandoned).
+  std::uint64_t undoEpoch;
   // max(tileRows, tileColumns, 1) entries; entry r points at the first slot of tile row r.
   TileSlot* rowDirectory[];
 };

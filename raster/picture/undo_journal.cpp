@@ -26,7 +26,11 @@ bool InquireSlot(TPicture* target, TileSlot current, TileSlot saved, TileSlot* o
   return true;
 }
 
+std::uint64_t lastUndoEpoch = 0;
+
 }  // namespace
+
+std::uint64_t NextUndoEpoch() { return ++lastUndoEpoch; }
 
 int JournalSlot(TPicture* picture, TileSlot* slot) {
   if (!FirstRecordedChange(picture, *slot)) return 0;
@@ -42,6 +46,7 @@ int UndoProtectTPicture(TPicture* picture) {
   if (journal == nullptr) return RastFail(1, "UndoProtectTPicture");
   picture->undoJournal = static_cast<UndoEntry*>(journal);
   picture->undoCount = 0;
+  picture->undoEpoch = NextUndoEpoch();
   return UndoEnableTPicture(picture);
 }
 
@@ -64,6 +69,7 @@ void UndoAbandonTPicture(TPicture* picture) {
   HeapFree(picture->tilePool.heap, 0, picture->undoJournal);
   picture->undoJournal = nullptr;
   picture->undoCount = 0;
+  picture->undoEpoch = NextUndoEpoch();
   picture->undoRecording = 0;
 }
 
@@ -76,6 +82,7 @@ void UndoResetTPicture(TPicture* picture) {
     *entry.slot &= ~kJournalMark;
   }
   picture->undoCount = 0;
+  picture->undoEpoch = NextUndoEpoch();
 }
 
 void UndoToggleTPicture(TPicture* picture) {

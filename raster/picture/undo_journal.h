@@ -14,6 +14,8 @@ int UndoDisableTPicture(TPicture* picture);
 void UndoAbandonTPicture(TPicture* picture);
 // Accepts the current content as the new starting point.
 void UndoResetTPicture(TPicture* picture);
+// A journal number never handed out before (TPicture::undoEpoch).
+std::uint64_t NextUndoEpoch();
 // Swaps every recorded slot with its saved value: undo, and on the next call redo.
 void UndoToggleTPicture(TPicture* picture);
 // Writes into target, for every recorded tile, the XOR of its saved and current content. The

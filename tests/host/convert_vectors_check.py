@@ -65,6 +65,13 @@ def main():
     if case == "modes":
         if not kinds.get("POLYLINE") and not kinds.get("LWPOLYLINE"):
             problems.append("the contour conversion wrote no polyline")
+    if case == "cad":
+        # The drawing saved after JUNDO: the converted pixels are back in the image, so the
+        # conversion's entities are gone from it.
+        undone = ezdxf.readfile(path.replace(".dxf", "_undone.dxf")).modelspace()
+        left_over = sorted(e.dxftype() for e in undone if e.dxftype() != "IMAGE")
+        if left_over:
+            problems.append("after JUNDO the drawing still holds %s" % left_over)
     for p in problems:
         print(p)
     print("%s: %s" % (case, ", ".join("%d %s" % (len(v), k) for k, v in sorted(kinds.items()))))

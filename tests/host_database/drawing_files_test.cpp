@@ -82,6 +82,35 @@ ZcDbObjectId OnlyImageDefinition(ZcDbDatabase* db) {
 
 }  // namespace
 
+// A JSON drawing names its image from its own folder, as a DXF drawing does: the two move
+// together, and the drawing opens from any working folder.
+TEST(DrawingFiles, JsonNamesItsImageFromItsFolder) {
+  TempFolder folder;
+  fs::create_directories(folder.file("sheets"));
+  WriteText(folder.file("sheets/scan.tif"), "II*\0");
+  std::unique_ptr<ZcDbDatabase> db = MakeSampleDrawing(folder.file("sheets/scan.tif"));
+  {
+    // As attached from the drawing's folder: the name given, and the file it found.
+    ZcDbRasterImageDef* attached = nullptr;
+    ASSERT_EQ(zcdbOpenObject(attached, OnlyImageDefinition(db.get()), ZcDb::kForWrite), Zcad::eOk);
+    attached->setSourceFileName(L"scan.tif");
+    attached->setActiveFileName(fs::path(folder.file("sheets/scan.tif")).wstring().c_str());
+    attached->close();
+  }
+  std::string error;
+  ASSERT_TRUE(SaveDrawingFile(*db, folder.file("sheets/drawing.json"), error)) << error;
+  const std::string text = ReadText(folder.file("sheets/drawing.json"));
+  EXPECT_NE(text.find("\"scan.tif\""), std::string::npos);
+  EXPECT_EQ(text.find(folder.file("sheets")), std::string::npos);
+  fs::rename(folder.file("sheets"), folder.file("moved"));
+  std::unique_ptr<ZcDbDatabase> reopened = OpenDrawingFile(folder.file("moved/drawing.json"), error);
+  ASSERT_NE(reopened, nullptr) << error;
+  ZcDbRasterImageDef* definition = nullptr;
+  ASSERT_EQ(zcdbOpenObject(definition, OnlyImageDefinition(reopened.get()), ZcDb::kForRead), Zcad::eOk);
+  EXPECT_EQ(fs::path(definition->activeFileName()), fs::path(folder.file("moved/scan.tif")));
+  definition->close();
+}
+
 TEST(DrawingFiles, JsonReloadsEveryObjectExactly) {
   TempFolder folder;
   WriteText(folder.file("scan.tif"), "II*\0");
@@ -390,7 +419,6 @@ TEST(DrawingFiles, BadFilesNameTheFileAndLeaveTheOpenDrawing) {
       {"shape.json", R"({"format": "jovrast drawing", "version": 1, "objects": {}})", "\"objects\" is not a list"},
       {"handle.json", R"({"format": "jovrast drawing", "version": 1, "objects": [{"handle": 1, "kind": "LINE", "groups": [[8, "0"], [10, [0,0,0]], [11, [1,1,0]]]}], "roots": {"blockTable": 7, "layerTable": 7, "linetypeTable": 7, "textStyleTable": 7, "namedObjects": 7}})",
        "names handle 7, which no object has"},
-      {"missing-image.dxf", missingImage, "gone.tif\" of an IMAGE is missing"},
       {"broken.dxf", brokenGroups, "broken DXF group at line"},
       {"cut.dxf", dxf.substr(0, dxf.size() / 3), "cut short"},
       {"drawing.txt", good, "must end in .json or .dxf"},
@@ -414,6 +442,22 @@ TEST(DrawingFiles, BadFilesNameTheFileAndLeaveTheOpenDrawing) {
     EXPECT_NE(error.find(c.expected), std::string::npos) << error;
   }
   std::string error;
+  // A drawing whose image file is missing opens: the image keeps its definition, not loaded,
+  // which names the missing file, and a save keeps the reference.
+  WriteText(folder.file("missing-image.dxf"), missingImage);
+  std::unique_ptr<ZcDbDatabase> moved = OpenDrawingFile(folder.file("missing-image.dxf"), error);
+  ASSERT_NE(moved, nullptr) << error;
+  {
+    ZcDbRasterImageDef* definition = nullptr;
+    ASSERT_EQ(zcdbOpenObject(definition, OnlyImageDefinition(moved.get()), ZcDb::kForRead), Zcad::eOk);
+    EXPECT_FALSE(definition->isLoaded());
+    EXPECT_EQ(std::wstring(definition->sourceFileName()), L"gone.tif");
+    EXPECT_EQ(fs::path(definition->activeFileName()), fs::path(folder.file("gone.tif")));
+    EXPECT_EQ(definition->entityCount(nullptr), 1);
+    definition->close();
+    ASSERT_TRUE(SaveDrawingFile(*moved, folder.file("moved-again.dxf"), error)) << error;
+    EXPECT_NE(ReadText(folder.file("moved-again.dxf")).find("\ngone.tif\n"), std::string::npos);
+  }
   // The longest line the library reads is read, and the drawing it makes saves and opens again.
   WriteText(folder.file("longest.dxf"),
             Entities("0\nTEXT\n8\n0\n10\n0\n20\n0\n40\n1\n1\n" + std::string(1023, 'x') + "\n"));

@@ -2,10 +2,12 @@
 // images found beside a drawing as it loads, and JATTACH on the command line.
 #include <gtest/gtest.h>
 
+#include "frame/database_utilities.h"
 #include "frame/image_record.h"
 #include "image/definition_services.h"
 #include "image/image_attachment.h"
 #include "frame/image_slots.h"
+#include "platform/host/database/database.h"
 #include "platform/host/editor/script_session.h"
 #include "platform/host/editor/sysvars.h"
 #include "tests/image/saved_image_fixtures.h"
@@ -75,7 +77,10 @@ TEST_F(AttachmentTest, TheSameFileTwiceGetsNumberedNamesAndIsPlacedByItsResoluti
   EXPECT_EQ(KeyOf(second), L"plan_a_1");
   // 40 pixels at 200 dpi, one drawing unit per inch.
   EXPECT_DOUBLE_EQ(UVector(first).x, 40.0 / 200);
-  // A metric drawing with 25.4 units per inch: millimetres.
+  // The first attachment gave the drawing without units the configured inches.
+  EXPECT_EQ(WorkingDatabase()->insunits(), 1);
+  // A metric configuration with 25.4 units per inch, in a drawing without units: millimetres.
+  WorkingDatabase()->setInsunits(0);
   CurrentImageRecord->units = 2;
   CurrentImageRecord->baseUnitsPerInch = 25.4;
   ZcDbObjectId metric;

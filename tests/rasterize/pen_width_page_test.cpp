@@ -96,7 +96,8 @@ TEST_F(PenWidthPageTest, CancelKeepsTheTableAndInchesStayInches) {
 
 TEST_F(PenWidthPageTest, TestplotOnlySaysItIsNotOffered) {
   EXPECT_EQ(CmdTESTPLOT(), 1);
-  EXPECT_EQ(transcript.take(), "This command is not part of this version.");
+  // On a line of its own: the next prompt does not run into it.
+  EXPECT_EQ(transcript.take(), "\nThis command is not part of this version.\n");
 }
 
 }  // namespace

@@ -611,12 +611,18 @@ class DrawingBuilder : public DL_CreationAdapter {
       delete definition;
       throw DxfReadError("cannot store an image definition");
     }
-    Zcad::ErrorStatus found = definition->searchForActivePath();
-    // The host loads the images of a drawing it opens, as it shows them.
-    if (found == Zcad::eOk) definition->load();
+    // The host loads the images of a drawing it opens, as it shows them. A missing image file
+    // leaves the definition unloaded, naming the file as the drawing gives it: the drawing opens,
+    // keeps its reference and says which file is missing when the image is asked for.
+    if (definition->searchForActivePath() == Zcad::eOk) {
+      definition->load();
+    } else {
+      const std::filesystem::path missing(UnescapeDxfText(file));
+      const std::filesystem::path folder = std::filesystem::path(db_.fileName()).parent_path();
+      definition->setActiveFileName(
+          (missing.is_relative() ? folder / missing : missing).wstring().c_str());
+    }
     definition->close();
-    if (found != Zcad::eOk)
-      throw DxfReadError("the image file \"" + file + "\" of an IMAGE is missing");
     return id;
   }
 

@@ -242,18 +242,9 @@ class DrawingWriter {
     }
   }
 
-  // The image file as the drawing names it: relative to the drawing's folder when it lies in
-  // it or below, else its full path, so that the drawing and its images move together.
   std::wstring ImagePathInDrawing(const ZcDbRasterImageDef& definition) const {
     const std::wstring active = definition.activeFileName();
-    const std::wstring given = active.empty() ? std::wstring(definition.sourceFileName()) : active;
-    if (given.empty() || folder_.empty()) return given;
-    std::error_code error;
-    const std::filesystem::path file = std::filesystem::absolute(std::filesystem::path(given), error);
-    if (error) return given;
-    const std::filesystem::path relative = file.lexically_normal().lexically_relative(folder_);
-    if (relative.empty() || *relative.begin() == "..") return file.lexically_normal().wstring();
-    return relative.wstring();
+    return ImagePathInFolder(active.empty() ? std::wstring(definition.sourceFileName()) : active, folder_);
   }
 
   // The definition's key in the drawing's image dictionary, else its file's name.

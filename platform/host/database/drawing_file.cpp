@@ -136,7 +136,9 @@ bool SaveDrawingFile(ZcDbDatabase& database, const std::string& path, std::strin
   std::string temporary = MakeTemporaryBeside(path, error);
   if (temporary.empty()) return false;
   if (extension == ".json") {
-    std::string text = WriteJsonDrawing(database);
+    std::error_code absolute;
+    const std::filesystem::path folder = std::filesystem::absolute(path, absolute).parent_path();
+    std::string text = WriteJsonDrawing(database, absolute ? std::filesystem::path() : folder);
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     out << text;
     out.close();

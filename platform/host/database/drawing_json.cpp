@@ -1,4 +1,5 @@
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -11,6 +12,7 @@
 #include "platform/host/database/entity.h"
 #include "platform/host/database/object_access.h"
 #include "platform/host/database/object_factory.h"
+#include "platform/host/database/raster_image.h"
 #include "platform/host/database/symbol_tables.h"
 
 using nlohmann::json;
@@ -318,9 +320,35 @@ std::unique_ptr<ZcDbDatabase> Load(const json& doc) {
   return db;
 }
 
+bool IsFile(const std::filesystem::path& path) {
+  std::error_code error;
+  return !path.empty() && std::filesystem::is_regular_file(path, error);
+}
+
+// Each image file found from the drawing's folder first; older drawings named it from the
+// working folder, which is tried next, and then the file is searched for by its given name. A
+// file found nowhere keeps the name the drawing gives.
+void FindImageFiles(ZcDbDatabase& db, const std::filesystem::path& folder) {
+  for (const ZcDbObjectId& id : db.allObjectIds()) {
+    ZcDbRasterImageDef* definition = nullptr;
+    if (zcdbOpenObject(definition, id, ZcDb::kForWrite) != Zcad::eOk) continue;
+    if (definition->activeFileName()[0] == L'\0') {
+      definition->close();
+      continue;
+    }
+    const std::filesystem::path active(definition->activeFileName());
+    if (active.is_relative() && IsFile(folder / active)) {
+      definition->setActiveFileName((folder / active).wstring().c_str());
+    } else if (!IsFile(active)) {
+      definition->searchForActivePath();
+    }
+    definition->close();
+  }
+}
+
 }  // namespace
 
-std::string WriteJsonDrawing(const ZcDbDatabase& database) {
+std::string WriteJsonDrawing(const ZcDbDatabase& database, const std::filesystem::path& folder) {
   std::vector<ZcDbObjectId> ids = database.allObjectIds();
   std::set<std::uint64_t> written;
   for (const ZcDbObjectId& id : ids)
@@ -344,6 +372,11 @@ std::string WriteJsonDrawing(const ZcDbDatabase& database) {
     if (!xdata.empty()) entry["xdata"] = GroupsJson(xdata, written);
     DxfGroupList groups;
     object->dxfOutFields(groups);
+    // The image file found is named from the drawing's folder, as in DXF, so that the two move
+    // together; the name the user gave stays as given.
+    if (dynamic_cast<const ZcDbRasterImageDef*>(object) != nullptr)
+      for (DxfGroup& group : groups)
+        if (group.code == 3) group.text = ImagePathInFolder(group.text, folder);
     entry["groups"] = GroupsJson(groups, written);
     if (json font = StyleFontJson(object); !font.is_null()) entry["font"] = std::move(font);
     objects.push_back(std::move(entry));
@@ -376,6 +409,7 @@ std::unique_ptr<ZcDbDatabase> ReadJsonDrawing(const std::string& text, const std
   try {
     std::unique_ptr<ZcDbDatabase> db = Load(doc);
     db->setFileName(name);
+    FindImageFiles(*db, std::filesystem::path(name).parent_path());
     return db;
   } catch (const ShapeError& e) {
     error = name + ": not a drawing of this system: " + e.what();

@@ -41,6 +41,16 @@ double MillimetersPerImageUnit(int units) {
   }
 }
 
+std::wstring ImagePathInFolder(const std::wstring& given, const std::filesystem::path& folder) {
+  if (given.empty() || folder.empty()) return given;
+  std::error_code error;
+  const std::filesystem::path file = std::filesystem::absolute(std::filesystem::path(given), error);
+  if (error) return given;
+  const std::filesystem::path relative = file.lexically_normal().lexically_relative(folder.lexically_normal());
+  if (relative.empty() || *relative.begin() == "..") return file.lexically_normal().wstring();
+  return relative.wstring();
+}
+
 // Definitions
 
 ZcDbObjectId ZcDbRasterImageDef::imageDictionary(ZcDbDatabase* database) {
@@ -86,13 +96,16 @@ Zcad::ErrorStatus ZcDbRasterImageDef::searchForActivePath() {
   std::string given = WideToUtf8(source_);
   for (char& c : given)
     if (c == '\\') c = '/';
-  std::vector<std::string> candidates{given};
-  if (database() && !database()->fileName().empty()) {
-    std::filesystem::path folder = std::filesystem::path(database()->fileName()).parent_path();
-    std::filesystem::path name(given);
-    if (name.is_relative()) candidates.push_back((folder / name).string());
-    candidates.push_back((folder / name.filename()).string());
-  }
+  // A relative name is the drawing's own first (relative to its folder); as given (relative to
+  // the working folder, as older drawings saved it) next; last the name alone beside the drawing.
+  std::vector<std::string> candidates;
+  const std::filesystem::path name(given);
+  const bool placed = database() && !database()->fileName().empty();
+  const std::filesystem::path folder =
+      placed ? std::filesystem::path(database()->fileName()).parent_path() : std::filesystem::path();
+  if (placed && name.is_relative()) candidates.push_back((folder / name).string());
+  candidates.push_back(given);
+  if (placed) candidates.push_back((folder / name.filename()).string());
   for (const std::string& candidate : candidates) {
     if (!IsRegularFile(candidate)) continue;
     return setActiveFileName(Utf8ToWide(candidate).c_str());

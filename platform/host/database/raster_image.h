@@ -4,6 +4,8 @@
 // variables ("ACAD_IMAGE_VARS"). The pixels themselves belong to the imaging library.
 #pragma once
 
+#include <filesystem>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -187,3 +189,7 @@ class ZcDbRasterVariables : public ZcDbObject {
 
 // Millimetres in one unit of a ZcDbRasterImageDef::Units code; 0 for kNone or an unknown code.
 double MillimetersPerImageUnit(int units);
+// The image file as a drawing in the folder (absolute) names it: relative to the folder when it
+// lies in it or below, else its full path, so that a drawing and its images move together. An
+// empty folder keeps the name as it is.
+std::wstring ImagePathInFolder(const std::wstring& file, const std::filesystem::path& folder);

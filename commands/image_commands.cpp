@@ -12,7 +12,6 @@
 #include "frame/image_record.h"
 #include "frame/image_slots.h"
 #include "frame/input_status.h"
-#include "frame/neighbour_services.h"
 #include "frame/pixel_coordinates.h"
 #include "frame/prompt_format.h"
 #include "frame/prompt_tables.h"

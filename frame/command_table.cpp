@@ -38,12 +38,6 @@ constexpr CommandTableRow Row(const wchar_t* name, int flags) {
   return {kGroupName, name, nullptr, nullptr, flags, 1};
 }
 
-// The function of a row that no folder registered, so that the host never calls a null one.
-int CommandNotRegistered() {
-  zcutPrintf(L"\nInternal error: this command was not registered with the frame.\n");
-  return 1;
-}
-
 ZcEdCommandStack* CommandStack() {
   return ZcEdCommandStack::cast(zcrxSysRegistry()->at(ZCRX_COMMAND_STACK));
 }
@@ -168,10 +162,15 @@ int FillCommandTable() {
   for (int row = 0; row < kCommandCount; ++row) {
     CommandTableRow& entry = CommandTable[row];
     entry.groupName = kGroupName;
-    if (entry.function == nullptr) entry.function = CommandNotRegistered;
+    if (entry.function == nullptr) entry.function = PrintCommandNotRegistered;
     entry.localText = row == kTestPlotRow ? entry.globalName : PromptText(kLocalTextPrompts[row]);
   }
   return kCommandCount;
+}
+
+int PrintCommandNotRegistered() {
+  zcutPrintf(L"\nInternal error: this command was not registered with the frame.\n");
+  return 1;
 }
 
 int PrintCommandUnavailable() {

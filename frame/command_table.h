@@ -46,6 +46,8 @@ int SetAllCommandStates(int value);
 // Rows made unavailable answer with PrintCommandUnavailable.
 void ReplaceUnavailableCommands();
 int PrintCommandUnavailable();
+// The function of a row that no folder registered, so that the host never calls a null one.
+int PrintCommandNotRegistered();
 // The host's invoke-function message: runs the row whose index is the function code.
 int InvokeFunction();
 int RunUnembedAllAsFunction();

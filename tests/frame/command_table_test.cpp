@@ -69,10 +69,13 @@ TEST_F(CommandTableTest, AllCommandsRegisteredInTheGroupWithTheirFlags) {
 }
 
 // Each folder gives its rows their functions from a constant of its own; a program that lost one
-// of those constants at link time would have rows without a function.
+// of those constants at link time would have rows that only report it.
 TEST_F(CommandTableTest, EveryRowHasTheFunctionItsFolderRegistered) {
+  FillCommandTable();
   for (const CommandTableRow& row : CommandTable) {
-    EXPECT_NE(row.function, nullptr) << jovhost::WideToUtf8(row.globalName) << " was not registered";
+    EXPECT_NE(row.function, nullptr) << jovhost::WideToUtf8(row.globalName);
+    EXPECT_NE(row.function, PrintCommandNotRegistered)
+        << jovhost::WideToUtf8(row.globalName) << " was not registered";
   }
   const CommandFunction move = CommandTable[9].function;
   EXPECT_STREQ(CommandTable[9].globalName, L"JMOVE") << "the rows keep their order";

@@ -184,6 +184,19 @@ int CmdJDESKEW() {
   return 1;
 }
 
+namespace {
+
+// The engine's automatic deskew works on the whole image: pick cut, add, clear, then the deskew;
+// answers the last status.
+int AutoDeskewSequence() {
+  RasterEdit(REDIT_PICK_CUT, nullptr);
+  RasterEdit(REDIT_ADD, nullptr);
+  RasterEdit(REDIT_CLEAR, nullptr);
+  return RasterEdit(REDIT_AUTODESKEW, nullptr);
+}
+
+}  // namespace
+
 int CmdJADESKEW() {
   if (EnsureActiveImage(CurrentImageRecord) == 0) return 0;
   AnnounceWork();

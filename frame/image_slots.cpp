@@ -299,13 +299,6 @@ int RunRasterEditWithTransform(TransformFill fill, void* userData, std::int32_t 
   return 1;
 }
 
-int AutoDeskewSequence() {
-  RasterEdit(REDIT_PICK_CUT, nullptr);
-  RasterEdit(REDIT_ADD, nullptr);
-  RasterEdit(REDIT_CLEAR, nullptr);
-  return RasterEdit(REDIT_AUTODESKEW, nullptr);
-}
-
 int SaveImageSlot(const wchar_t* fileName, int slot) {
   ImageRecord* record = SlotRecord(slot);
   if (!IsImageUsable(record) || record->externalInactive != 0) return 0;

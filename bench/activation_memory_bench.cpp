@@ -14,9 +14,9 @@
 #include "bench/burn_sheet.h"
 #include "bench/packed_page.h"
 #include "bench/shared_pages.h"
-#include "frame/neighbour_services.h"
 #include "image/image_placement.h"
 #include "image/jactive_command.h"
+#include "image/release_startup.h"
 
 namespace {
 

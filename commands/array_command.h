@@ -1,6 +1,5 @@
 // JARRAY: the selected pixels repeated in a rectangular grid or around a centre, with the
-// parameters from the array dialog or from command-line prompts (CmdJARRAY is declared with the
-// other command handlers in frame/neighbour_services.h).
+// parameters from the array dialog or from command-line prompts.
 #pragma once
 
 #include <cstdint>
@@ -19,3 +18,6 @@ int CmdJARRAYWithDialog();
 // Shows the dialog until it answers without a pick of the spacing; 1 with the chosen kind (1
 // rectangular, 0 polar) and its record filled (the polar fill angle still in degrees in ANGLE).
 int AskArrayDialog(std::uint8_t& rectangular, reditRectArray& rect, reditPolarArray& polar);
+
+// Command handlers, registered with the frame's command table; their answers are ignored.
+int CmdJARRAY();

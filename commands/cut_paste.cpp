@@ -14,7 +14,6 @@
 #include "frame/image_slots.h"
 #include "frame/input_status.h"
 #include "frame/keyword_table.h"
-#include "frame/neighbour_services.h"
 #include "frame/output_folder.h"
 #include "frame/pixel_coordinates.h"
 #include "frame/prompt_tables.h"

@@ -1,6 +1,5 @@
 // The commands that change the selected pixels of the active image in place: erase, copy, move,
-// scale, rotate and mirror (the handlers are declared with the other command handlers in
-// frame/neighbour_services.h). Each lets the user select pixels, asks its parameters, sends one
+// scale, rotate and mirror. Each lets the user select pixels, asks its parameters, sends one
 // engine command and answers 1 when the image changed; any failure drops the selection, so the
 // image stays as it was.
 #pragma once
@@ -22,3 +21,11 @@ extern RememberedEditValues RememberedEdits;
 // dialogs are on, else the command line (Enter keeps the source). Writes the engine's PRESERVE
 // value (0 when the source goes, 1 when it stays); 0 when the user cancelled.
 int AskKeepSource(std::int32_t& preserve);
+
+// Command handlers, registered with the frame's command table; their answers are ignored.
+int CmdJERASE();
+int CmdJCOPY();
+int CmdJMOVE();
+int CmdJSCALE();
+int CmdJROTATE();
+int CmdJMIRROR();

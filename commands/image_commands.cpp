@@ -12,7 +12,6 @@
 #include "frame/image_record.h"
 #include "frame/image_slots.h"
 #include "frame/input_status.h"
-#include "frame/neighbour_services.h"
 #include "frame/pixel_coordinates.h"
 #include "frame/prompt_format.h"
 #include "frame/prompt_tables.h"
@@ -221,6 +220,19 @@ int CmdJDESKEW() {
   PlaceImageAndZoom(CurrentImageRecord->insertionPoint[0], CurrentImageRecord->insertionPoint[1]);
   return 1;
 }
+
+namespace {
+
+// The engine's automatic deskew works on the whole image: pick cut, add, clear, then the deskew;
+// answers the last status.
+int AutoDeskewSequence() {
+  RasterEdit(REDIT_PICK_CUT, nullptr);
+  RasterEdit(REDIT_ADD, nullptr);
+  RasterEdit(REDIT_CLEAR, nullptr);
+  return RasterEdit(REDIT_AUTODESKEW, nullptr);
+}
+
+}  // namespace
 
 int CmdJADESKEW() {
   if (EnsureActiveImage(CurrentImageRecord) == 0) return 0;

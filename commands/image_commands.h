@@ -1,7 +1,6 @@
 // The commands that change the active image as a whole or clean it: crop, flip, quarter turns,
 // invert, undo, deskew by a reference line or automatically, automatic cleaning (at once or with
-// the found noise offered for review), the edge image of a selection and speckle removal. The
-// handlers are declared with the other command handlers in frame/neighbour_services.h.
+// the found noise offered for review), the edge image of a selection and speckle removal.
 #pragma once
 
 #include <cstdint>
@@ -18,3 +17,16 @@ struct SpeckleSettings {
   std::int32_t mode = 1;
 };
 extern SpeckleSettings LastSpeckle;
+
+// Command handlers, registered with the frame's command table; their answers are ignored.
+int CmdJCROP();
+int CmdJSPECKL();
+int CmdJDESKEW();
+int CmdJINVERT();
+int CmdJTURN();
+int CmdJREFLCT();
+int CmdJEDGE();
+int CmdJADESKEW();
+int CmdJACLEAN();
+int CmdJCLEANIOP();
+int CmdJUNDO();

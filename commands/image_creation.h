@@ -1,6 +1,5 @@
 // Making a new blank image, saving the active one, giving it a larger or smaller canvas and
-// calibrating its scale (JCREATE, JSAVE, JRESIZE, JCOORDS; the handlers are declared with the
-// other command handlers in frame/neighbour_services.h), and the size rules they share.
+// calibrating its scale (JCREATE, JSAVE, JRESIZE, JCOORDS), and the size rules they share.
 #pragma once
 
 // Pixel sides of a canvas must be at least kCanvasSideMinimum and below kCanvasSideLimit, and
@@ -17,3 +16,9 @@ int ComputeCanvasSize(const double window[4], int* width, int* height, int resol
 // the pixels staying where they are in the drawing, and fits the image entity to it; 1 when
 // done, 0 after a warning or a reported engine failure.
 int ResizeImageCanvas(const double window[4]);
+
+// Command handlers, registered with the frame's command table; their answers are ignored.
+int CmdJSAVE();
+int CmdJCREATE();
+int CmdJRESIZE();
+int CmdJCOORDS();

@@ -1,7 +1,6 @@
 // JOFFSET: parallel copies of raster lines, arcs and circles of the active image, at a distance
-// towards a picked side or through a picked point (CmdJOFFSET is declared with the other command
-// handlers in frame/neighbour_services.h). A line's pixels are copied with the displacement; an
-// arc or circle is drawn anew with the changed radius and the found stroke width.
+// towards a picked side or through a picked point. A line's pixels are copied with the
+// displacement; an arc or circle is drawn anew with the changed radius and the found stroke width.
 #pragma once
 
 #include <cstdint>
@@ -23,3 +22,6 @@ struct LineOffset {
 LineOffset LineOffsetByDistance(const geoLine& pixels, const geoPoint& point, double dp);
 // Through the point.
 LineOffset LineOffsetThroughPoint(const geoLine& pixels, const geoPoint& point);
+
+// Command handlers, registered with the frame's command table; their answers are ignored.
+int CmdJOFFSET();

@@ -11,7 +11,6 @@
 #include "frame/image_record.h"
 #include "frame/image_slots.h"
 #include "frame/keyword_table.h"
-#include "frame/neighbour_services.h"
 #include "frame/paths.h"
 #include "frame/prompt_tables.h"
 #include "image/image_listing.h"
@@ -20,6 +19,7 @@
 #include "raster/rastedit/raster_edit.h"
 #include "raster/rastedit/redit_codes.h"
 #include "raster/rastedit/redit_records.h"
+#include "rasterize/rasterization.h"
 #include "rasterize/rasterize_entities.h"
 
 std::int32_t RasterOsnapMode = 0;
@@ -85,19 +85,6 @@ int CmdJINFO() {
   zcutPrintf(L"\n\n");
   PauseForInput(PromptText(77));
   ShowGraphicsScreen();
-  return 1;
-}
-
-int OpenHelpFile() {
-  const std::wstring name = PluginFolder() + L"/vudured.chm";
-  wchar_t found[1024] = {};
-  if (zcedFindFile(name.c_str(), found, std::size(found)) == RTNORM) {
-    zcedHelp(found, nullptr, 0);
-    return 1;
-  }
-  PromptLine(L"The help file vudured.chm is not installed: no help can be shown here. In a script, "
-             L"@help lists the commands.");
-  zcutPrintf(L"\n");
   return 1;
 }
 

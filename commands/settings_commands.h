@@ -8,7 +8,6 @@
 extern std::int32_t RasterOsnapMode;
 
 int CmdJINFO();
-int OpenHelpFile();
 int CmdJHYBRIDMODE();
 int CmdJOSNAP();
 int CmdJBURN();

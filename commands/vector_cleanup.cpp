@@ -8,8 +8,8 @@
 #include <string>
 
 #include "frame/dcl_dialogs.h"
-#include "frame/neighbour_services.h"
 #include "frame/prompt_tables.h"
+#include "frame/system_variable_exchange.h"
 #include "platform/host/database/entity_lists.h"
 #include "platform/host/database/intersections.h"
 #include "platform/host/database/selection_set.h"

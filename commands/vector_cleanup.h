@@ -2,8 +2,7 @@
 // rising contour elevations (JCELEV), common centres (JCONCEN), collinear lines joined (JJOIN),
 // arrowhead solids erased (JRAHEAD), a line trimmed, extended or cornered (JRELIMIT) and lines
 // squared onto the axes (JVSKEW). They work on host entities, mostly through the host's own
-// editing commands; none touches the raster image. The handlers are declared with the others in
-// frame/neighbour_services.h.
+// editing commands; none touches the raster image.
 #pragma once
 
 #include <cstdint>
@@ -18,3 +17,12 @@ extern zds_name TriangleSolidSet;        // the solids SelectSolids found last
 // Makes a new TriangleSolidSet of the members of the set whose third and fourth corners are
 // the same point in x and y (three-cornered solids).
 void SelectSolids(const zds_name set);
+
+// Command handlers, registered with the frame's command table; their answers are ignored.
+int CmdJCELEV();
+int CmdJRAHEAD();
+int CmdJRELIMIT();
+int CmdJJOIN();
+int CmdJVSKEW();
+int CmdJCONCEN();
+int CmdJCALIKE();

@@ -3,10 +3,9 @@
 #include <cwchar>
 #include <vector>
 
-#include "frame/command_prologue.h"
 #include "frame/life_cycle.h"
-#include "frame/neighbour_services.h"
 #include "frame/prompt_tables.h"
+#include "frame/system_variable_exchange.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/lisp.h"
 #include "platform/host/runtime/command_stack.h"
@@ -22,40 +21,6 @@ constexpr int kModal = 0;
 constexpr int kTransparent = 1;
 constexpr int kPickSet = 2;
 
-// Every command function: no LISP value, the prologue or the guard, then the handler. The host's
-// end notification runs the epilogue; a command called outside a host command has none and
-// ends when its function returns. A handler that answers 0 did not do its job (it said why):
-// the host hears RTERROR, so that a script run reports the failure in its status.
-template <int (*Handler)()>
-int ModalCommand() {
-  zcedRetVoid();
-  const int hosted = InsideHostCommand();
-  CommandPrologue();
-  const int done = Handler();
-  if (!hosted) CommandEpilogue();
-  return done != 0 ? RTNORM : RTERROR;
-}
-
-template <int (*Handler)()>
-int GuardedCommand() {
-  zcedRetVoid();
-  const int hosted = InsideHostCommand();
-  const int started = TransparentCommandGuard();
-  const int done = started ? Handler() : 0;
-  if (!hosted) CommandEpilogue();
-  return done != 0 ? RTNORM : RTERROR;
-}
-
-template <int Mode>
-int RunRasterSnapMode() {
-  return RunRasterSnap(Mode);
-}
-
-int SaveCommand() {
-  SaveThroughHostImage = 1;
-  return ModalCommand<CmdJSAVE>();
-}
-
 // The main prompt of each row's local text; TESTPLOT's local text is its global name.
 constexpr int kTestPlotRow = 18;
 constexpr int kUnembedAllRow = 93;
@@ -68,8 +33,9 @@ constexpr int kLocalTextPrompts[kCommandCount] = {
     1078, 1095, 1145, 1146, 1148, 1151, 1152, 1153, 1154, 1158, 1167, 1168, 1174, 1179,
     1181, 1196, 374,  1212, 1213, 1225, 1231, 1234, 1245, 1253, 370};
 
-CommandTableRow Row(const wchar_t* name, CommandFunction function, int flags) {
-  return {kGroupName, name, nullptr, function, flags, 1};
+// The command function comes from the folder that defines the command (RegisterCommandFunction).
+constexpr CommandTableRow Row(const wchar_t* name, int flags) {
+  return {kGroupName, name, nullptr, nullptr, flags, 1};
 }
 
 ZcEdCommandStack* CommandStack() {
@@ -78,111 +44,133 @@ ZcEdCommandStack* CommandStack() {
 
 }  // namespace
 
-CommandTableRow CommandTable[kCommandCount] = {
-    Row(L"JTRACE", ModalCommand<CmdJTRACE>, kModal),
-    Row(L"JPASTE", ModalCommand<CmdJPASTE>, kModal),
-    Row(L"JSAVE", SaveCommand, kModal),
-    Row(L"JCUT", ModalCommand<CmdJCUT>, kModal),
-    Row(L"JCROP", ModalCommand<CmdJCROP>, kModal),
-    Row(L"JRASTER", ModalCommand<Rasterization>, kPickSet),
-    Row(L"JERASE", ModalCommand<CmdJERASE>, kModal),
-    Row(L"JSPECKL", ModalCommand<CmdJSPECKL>, kModal),
-    Row(L"JCOPY", ModalCommand<CmdJCOPY>, kModal),
-    Row(L"JMOVE", ModalCommand<CmdJMOVE>, kModal),
-    Row(L"JSCALE", ModalCommand<CmdJSCALE>, kModal),
-    Row(L"JROTATE", ModalCommand<CmdJROTATE>, kModal),
-    Row(L"JMIRROR", ModalCommand<CmdJMIRROR>, kModal),
-    Row(L"JDESKEW", ModalCommand<CmdJDESKEW>, kModal),
-    Row(L"JVECTOR", ModalCommand<CmdJVECTOR>, kModal),
-    Row(L"JINFO", ModalCommand<CmdJINFO>, kModal),
-    Row(L"JCHANGE", ModalCommand<CmdJCHANGE>, kModal),
-    Row(L"JCREATE", ModalCommand<CmdJCREATE>, kModal),
-    Row(L"TESTPLOT", ModalCommand<CmdTESTPLOT>, kModal),
-    Row(L"JSMOOTH", ModalCommand<CmdJSMOOTH>, kModal),
-    Row(L"JINVERT", ModalCommand<CmdJINVERT>, kModal),
-    Row(L"JRESIZE", ModalCommand<CmdJRESIZE>, kModal),
-    Row(L"JTURN", ModalCommand<CmdJTURN>, kModal),
-    Row(L"JARRAY", ModalCommand<CmdJARRAY>, kModal),
-    Row(L"JHELP", ModalCommand<OpenHelpFile>, kModal),
-    Row(L"JINACTIVE", ModalCommand<ReleaseAllImages>, kModal),
-    Row(L"JREFLCT", ModalCommand<CmdJREFLCT>, kModal),
-    Row(L"JCONVRT", ModalCommand<CmdJCONVRT>, kModal),
-    Row(L"JRUB", ModalCommand<CmdJRUB>, kModal),
-    Row(L"JOSNAP", ModalCommand<CmdJOSNAP>, kModal),
-    Row(L"JTCONVRT", ModalCommand<CmdJTCONVRT>, kModal),
-    Row(L"JEDGE", ModalCommand<CmdJEDGE>, kModal),
-    Row(L"JECONVRT", ModalCommand<CmdJECONVRT>, kModal),
-    Row(L"JTCONFIG", ModalCommand<CmdJTCONFIG>, kModal),
-    Row(L"JTRAIN", ModalCommand<CmdJTRAIN>, kModal),
-    Row(L"JARC", ModalCommand<CmdJARC>, kModal),
-    Row(L"JCIRCLE", ModalCommand<CmdJCIRCLE>, kModal),
-    Row(L"JLINE", ModalCommand<CmdJLINE>, kModal),
-    Row(L"JOFFSET", ModalCommand<CmdJOFFSET>, kModal),
-    Row(L"JADESKEW", ModalCommand<CmdJADESKEW>, kModal),
-    Row(L"JKEZ", ModalCommand<CmdJKEZ>, kModal),
-    Row(L"JBURN", ModalCommand<CmdJBURN>, kModal),
-    Row(L"JACTIVE", ModalCommand<CmdJACTIVE>, kModal),
-    Row(L"JATTACH", ModalCommand<CmdJATTACH>, kModal),
-    Row(L"RNONE", GuardedCommand<RunRasterSnapMode<0>>, kTransparent),
-    Row(L"REND", GuardedCommand<RunRasterSnapMode<1>>, kTransparent),
-    Row(L"RINT", GuardedCommand<RunRasterSnapMode<2>>, kTransparent),
-    Row(L"RNEA", GuardedCommand<RunRasterSnapMode<4>>, kTransparent),
-    Row(L"REDGE", GuardedCommand<RunRasterSnapMode<8>>, kTransparent),
-    Row(L"RMID", GuardedCommand<RunRasterSnapMode<16>>, kTransparent),
-    Row(L"RPER", GuardedCommand<RunRasterSnapMode<32>>, kTransparent),
-    Row(L"RCEN", GuardedCommand<RunRasterSnapMode<64>>, kTransparent),
-    Row(L"RPERA", GuardedCommand<RunRasterSnapMode<128>>, kTransparent),
-    Row(L"RTAN", GuardedCommand<RunRasterSnapMode<256>>, kTransparent),
-    Row(L"RMIDA", GuardedCommand<RunRasterSnapMode<512>>, kTransparent),
-    Row(L"JWARP", ModalCommand<CmdJWARP>, kModal),
-    Row(L"JVSCAN", GuardedCommand<CmdJVSCAN>, kModal),
-    Row(L"JSCAN", GuardedCommand<CmdJSCAN>, kModal),
-    Row(L"JCELEV", GuardedCommand<CmdJCELEV>, kModal),
-    Row(L"JRAHEAD", GuardedCommand<CmdJRAHEAD>, kPickSet),
-    Row(L"JRELIMIT", GuardedCommand<CmdJRELIMIT>, kModal),
-    Row(L"JJOIN", GuardedCommand<CmdJJOIN>, kModal),
-    Row(L"JVSKEW", GuardedCommand<CmdJVSKEW>, kPickSet),
-    Row(L"JCONCEN", GuardedCommand<CmdJCONCEN>, kPickSet),
-    Row(L"JCALIKE", GuardedCommand<CmdJCALIKE>, kPickSet),
-    Row(L"JAUTOSNAP", ModalCommand<CmdJAUTOSNAP>, kModal),
-    Row(L"JACLEAN", ModalCommand<CmdJACLEAN>, kModal),
-    Row(L"JCLEANIOP", ModalCommand<CmdJCLEANIOP>, kModal),
-    Row(L"JFILTER", ModalCommand<CmdJFILTER>, kModal),
-    Row(L"JSEPARATE", ModalCommand<CmdJSEPARATE>, kModal),
-    Row(L"JREDUCE", ModalCommand<CmdJREDUCE>, kModal),
-    Row(L"JBITONAL", ModalCommand<CmdJBITONAL>, kModal),
-    Row(L"JSLICE", ModalCommand<CmdJSLICE>, kModal),
-    Row(L"JRECTANGLE", ModalCommand<CmdJRECTANGLE>, kModal),
-    Row(L"JLINE2", ModalCommand<CmdJLINE2>, kModal),
-    Row(L"JCLINE", ModalCommand<CmdJCLINE>, kModal),
-    Row(L"JCARC", ModalCommand<CmdJCARC>, kModal),
-    Row(L"JCCIRCLE", ModalCommand<CmdJCCIRCLE>, kModal),
-    Row(L"JCCIRCLE2P", ModalCommand<CmdJCCIRCLE2P>, kModal),
-    Row(L"JDETACH", ModalCommand<CmdJDETACH>, kModal),
-    Row(L"JTEXT", ModalCommand<CmdJTEXT>, kModal),
-    Row(L"JCTEXT", ModalCommand<CmdJCTEXT>, kModal),
-    Row(L"JHYBRIDMODE", ModalCommand<CmdJHYBRIDMODE>, kModal),
-    Row(L"JHTEXT", ModalCommand<CmdJHTEXT>, kModal),
-    Row(L"JROTRECTANGLE", ModalCommand<CmdJROTRECTANGLE>, kModal),
-    Row(L"JMCOPY", ModalCommand<CmdJMCOPY>, kModal),
-    Row(L"JCOORDS", ModalCommand<CmdJCOORDS>, kModal),
-    Row(L"JPDFATTACH", ModalCommand<CmdJPDFATTACH>, kModal),
-    Row(L"JPDFSAVE", ModalCommand<CmdJPDFSAVE>, kModal),
-    Row(L"JIMPORT", ModalCommand<CmdJIMPORT>, kModal),
-    Row(L"JREFERENCE", ModalCommand<CmdJREFERENCE>, kModal),
-    Row(L"JEXPORT", ModalCommand<CmdJEXPORT>, kModal),
-    Row(L"JUNEMBED", ModalCommand<CmdJUNEMBED>, kModal),
-    Row(L"JUNEMBEDALL", ModalCommand<CmdJUNEMBEDALL>, kModal),
-    Row(L"JUNDO", ModalCommand<CmdJUNDO>, kModal),
+// Constant-initialised, so the rows are there before any registering constant runs.
+constinit CommandTableRow CommandTable[kCommandCount] = {
+    Row(L"JTRACE", kModal),
+    Row(L"JPASTE", kModal),
+    Row(L"JSAVE", kModal),
+    Row(L"JCUT", kModal),
+    Row(L"JCROP", kModal),
+    Row(L"JRASTER", kPickSet),
+    Row(L"JERASE", kModal),
+    Row(L"JSPECKL", kModal),
+    Row(L"JCOPY", kModal),
+    Row(L"JMOVE", kModal),
+    Row(L"JSCALE", kModal),
+    Row(L"JROTATE", kModal),
+    Row(L"JMIRROR", kModal),
+    Row(L"JDESKEW", kModal),
+    Row(L"JVECTOR", kModal),
+    Row(L"JINFO", kModal),
+    Row(L"JCHANGE", kModal),
+    Row(L"JCREATE", kModal),
+    Row(L"TESTPLOT", kModal),
+    Row(L"JSMOOTH", kModal),
+    Row(L"JINVERT", kModal),
+    Row(L"JRESIZE", kModal),
+    Row(L"JTURN", kModal),
+    Row(L"JARRAY", kModal),
+    Row(L"JHELP", kModal),
+    Row(L"JINACTIVE", kModal),
+    Row(L"JREFLCT", kModal),
+    Row(L"JCONVRT", kModal),
+    Row(L"JRUB", kModal),
+    Row(L"JOSNAP", kModal),
+    Row(L"JTCONVRT", kModal),
+    Row(L"JEDGE", kModal),
+    Row(L"JECONVRT", kModal),
+    Row(L"JTCONFIG", kModal),
+    Row(L"JTRAIN", kModal),
+    Row(L"JARC", kModal),
+    Row(L"JCIRCLE", kModal),
+    Row(L"JLINE", kModal),
+    Row(L"JOFFSET", kModal),
+    Row(L"JADESKEW", kModal),
+    Row(L"JKEZ", kModal),
+    Row(L"JBURN", kModal),
+    Row(L"JACTIVE", kModal),
+    Row(L"JATTACH", kModal),
+    Row(L"RNONE", kTransparent),
+    Row(L"REND", kTransparent),
+    Row(L"RINT", kTransparent),
+    Row(L"RNEA", kTransparent),
+    Row(L"REDGE", kTransparent),
+    Row(L"RMID", kTransparent),
+    Row(L"RPER", kTransparent),
+    Row(L"RCEN", kTransparent),
+    Row(L"RPERA", kTransparent),
+    Row(L"RTAN", kTransparent),
+    Row(L"RMIDA", kTransparent),
+    Row(L"JWARP", kModal),
+    Row(L"JVSCAN", kModal),
+    Row(L"JSCAN", kModal),
+    Row(L"JCELEV", kModal),
+    Row(L"JRAHEAD", kPickSet),
+    Row(L"JRELIMIT", kModal),
+    Row(L"JJOIN", kModal),
+    Row(L"JVSKEW", kPickSet),
+    Row(L"JCONCEN", kPickSet),
+    Row(L"JCALIKE", kPickSet),
+    Row(L"JAUTOSNAP", kModal),
+    Row(L"JACLEAN", kModal),
+    Row(L"JCLEANIOP", kModal),
+    Row(L"JFILTER", kModal),
+    Row(L"JSEPARATE", kModal),
+    Row(L"JREDUCE", kModal),
+    Row(L"JBITONAL", kModal),
+    Row(L"JSLICE", kModal),
+    Row(L"JRECTANGLE", kModal),
+    Row(L"JLINE2", kModal),
+    Row(L"JCLINE", kModal),
+    Row(L"JCARC", kModal),
+    Row(L"JCCIRCLE", kModal),
+    Row(L"JCCIRCLE2P", kModal),
+    Row(L"JDETACH", kModal),
+    Row(L"JTEXT", kModal),
+    Row(L"JCTEXT", kModal),
+    Row(L"JHYBRIDMODE", kModal),
+    Row(L"JHTEXT", kModal),
+    Row(L"JROTRECTANGLE", kModal),
+    Row(L"JMCOPY", kModal),
+    Row(L"JCOORDS", kModal),
+    Row(L"JPDFATTACH", kModal),
+    Row(L"JPDFSAVE", kModal),
+    Row(L"JIMPORT", kModal),
+    Row(L"JREFERENCE", kModal),
+    Row(L"JEXPORT", kModal),
+    Row(L"JUNEMBED", kModal),
+    Row(L"JUNEMBEDALL", kModal),
+    Row(L"JUNDO", kModal),
 };
+
+bool RegisterCommandFunctions(std::initializer_list<CommandRegistration> registrations) {
+  bool allFound = true;
+  for (const CommandRegistration& registration : registrations) {
+    bool found = false;
+    for (CommandTableRow& row : CommandTable) {
+      if (std::wcscmp(row.globalName, registration.globalName) == 0) {
+        row.function = registration.function;
+        found = true;
+      }
+    }
+    allFound = allFound && found;
+  }
+  return allFound;
+}
 
 int FillCommandTable() {
   for (int row = 0; row < kCommandCount; ++row) {
     CommandTableRow& entry = CommandTable[row];
     entry.groupName = kGroupName;
+    if (entry.function == nullptr) entry.function = PrintCommandNotRegistered;
     entry.localText = row == kTestPlotRow ? entry.globalName : PromptText(kLocalTextPrompts[row]);
   }
   return kCommandCount;
+}
+
+int PrintCommandNotRegistered() {
+  zcutPrintf(L"\nInternal error: this command was not registered with the frame.\n");
+  return 1;
 }
 
 int PrintCommandUnavailable() {

@@ -12,11 +12,12 @@
 
 #include "frame/ansi_text.h"
 #include "frame/command_table.h"
+#include "frame/configured_settings.h"
 #include "platform/numbers/classic_numbers.h"
 #include "frame/keyword_table.h"
-#include "frame/neighbour_services.h"
 #include "frame/output_folder.h"
 #include "frame/prompt_tables.h"
+#include "frame/text_config_calls.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/file_search.h"
 
@@ -330,7 +331,7 @@ bool ConfigReader::ApplyNames(const std::wstring& value) {
     names.push_back(const_cast<wchar_t*>(token.c_str()));
   }
   names.push_back(nullptr);
-  SetTextConfigNames(names.data());
+  RegisteredTextConfigCalls().setNames(names.data());
   return good;
 }
 
@@ -512,10 +513,10 @@ bool ConfigReader::Apply(int key, const std::wstring& value) {
     case 39:
       return ApplyIntegerRange(value, 0, 100, r.recognition39, 1);
     case 40:
-      AddTextAmbiguous(value.c_str());
+      RegisteredTextConfigCalls().addAmbiguous(value.c_str());
       return true;
     case 41:
-      if (IsFileReadable(value.c_str())) AddTextFontFile(value.c_str());
+      if (IsFileReadable(value.c_str())) RegisteredTextConfigCalls().addFontFile(value.c_str());
       return true;
     case 42:
       return ApplyPen(penNumber_, value);
@@ -572,7 +573,7 @@ bool ConfigReader::Apply(int key, const std::wstring& value) {
       if (IsFileReadable(value.c_str())) CopyField(r.recognitionFile68, value.c_str());
       return true;
     case 69:
-      if (IsFileReadable(value.c_str())) AddTextDictionary(value.c_str());
+      if (IsFileReadable(value.c_str())) RegisteredTextConfigCalls().addDictionary(value.c_str());
       return true;
     case 70:
     case 77:

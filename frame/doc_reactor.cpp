@@ -3,7 +3,6 @@
 #include "frame/image_layer_calls.h"
 #include "frame/image_record.h"
 #include "frame/life_cycle.h"
-#include "frame/neighbour_services.h"
 #include "frame/save_watch.h"
 
 // Image edits are never dropped unasked: when a quit runs without message boxes, the question
@@ -12,12 +11,12 @@ void JCDocReactor::documentToBeDestroyed(ZcApDocument*) {
   if (CurrentImageRecord->noImageSave == 0) {
     SaveImagesOnClose(IsQuitInProgress() == 1 ? 0 : UseMessageBoxes());
   }
-  ReleaseAllImages();
+  RunImageLayerStep(ImageLayerStep::kReleaseAllImages);
 }
 
 void JCDocReactor::documentBecameCurrent(ZcApDocument*) {
-  ReleaseAllImages();
+  RunImageLayerStep(ImageLayerStep::kReleaseAllImages);
   RereadConfiguration();
 }
 
-void JCDocReactor::documentToBeDeactivated(ZcApDocument*) { ReleaseAllImages(); }
+void JCDocReactor::documentToBeDeactivated(ZcApDocument*) { RunImageLayerStep(ImageLayerStep::kReleaseAllImages); }

@@ -11,6 +11,8 @@ RemoveImageDefCall removeImageDef = nullptr;
 SaveModifiedImagesCall stageModifiedImages = nullptr;
 CommitStagedImagesCall commitStagedImages = nullptr;
 DropStagedImagesCall dropStagedImages = nullptr;
+constexpr int kImageLayerSteps = static_cast<int>(ImageLayerStep::kActivateImage) + 1;
+ImageLayerStepCall imageLayerSteps[kImageLayerSteps] = {};
 
 int ReportMissing(const wchar_t* notDone) {
   zcutPrintf(L"\nInternal error: the image layer has not registered this step with the frame; %ls.\n", notDone);
@@ -70,4 +72,17 @@ int CommitStagedImages() {
 // Nothing was staged without the image layer, so there is nothing to remove.
 void DropStagedImages() {
   if (dropStagedImages != nullptr) dropStagedImages();
+}
+
+bool RegisterImageLayerSteps(std::initializer_list<ImageLayerStepRegistration> steps) {
+  for (const ImageLayerStepRegistration& registration : steps) {
+    imageLayerSteps[static_cast<int>(registration.step)] = registration.call;
+  }
+  return true;
+}
+
+int RunImageLayerStep(ImageLayerStep step) {
+  const ImageLayerStepCall call = imageLayerSteps[static_cast<int>(step)];
+  if (call == nullptr) return ReportMissing(L"an image step was not run");
+  return call();
 }

@@ -1,9 +1,12 @@
 // What the frame asks of the image layer above it: writing modified images back when the drawing
-// is saved or its document closes, and removing an image definition the frame attached. The
+// is saved or its document closes, removing an image definition the frame attached, and the
+// steps it runs at fixed points of the life cycle and of every host command. The
 // image layer registers each call from a namespace-scope constant of the file that does the work,
 // so the frame names none of its headers; the plug-in module links the whole frame library, so
 // every registration is in it.
 #pragma once
+
+#include <initializer_list>
 
 using SaveModifiedImagesCall = int (*)();
 using SaveImagesOnCloseCall = int (*)(int ask);
@@ -33,3 +36,30 @@ int RemoveImageDefByName(const wchar_t* key);
 int StageModifiedImages();
 int CommitStagedImages();
 void DropStagedImages();
+
+// The image layer's steps that the frame runs by name.
+enum class ImageLayerStep {
+  kReleaseAllImages,        // every image closed and the active image released
+  kStartDrawing,            // the raster side's start for each drawing that is loaded
+  kDraftImageQuality,       // the drawing's image quality set to draft
+  kCheckMissingImageFiles,  // the drawing's images whose files are gone reported
+  kConvertImagesToTiff,     // the drawing's images of foreign file types converted
+  kFreeDrawBuffer,          // the display's drawing buffer freed, as the application unloads
+  kRecordLastEntity,        // the drawing's last entity remembered, as a host command starts
+  kReleaseIfPending,        // the release a host command asked for, as it ends
+  kClearPendingRelease,     // that request forgotten, as any host command ends
+  kConvertAfterCommand,     // images a host command attached in foreign file types converted
+  kActiveImageLoaded,       // 1 when the active image's host definition has its image loaded
+  kActivateImage,           // the image activation command, for a command that needs an image
+};
+using ImageLayerStepCall = int (*)();
+
+struct ImageLayerStepRegistration {
+  ImageLayerStep step;
+  ImageLayerStepCall call;
+};
+
+// Answers true, for the registering constant; a later registration replaces the earlier.
+bool RegisterImageLayerSteps(std::initializer_list<ImageLayerStepRegistration> steps);
+// The registered step's answer. Without a registered step prints an internal error and answers 0.
+int RunImageLayerStep(ImageLayerStep step);

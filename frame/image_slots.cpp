@@ -16,7 +16,6 @@
 #include "frame/image_layer_calls.h"
 #include "frame/input_status.h"
 #include "frame/life_cycle.h"
-#include "frame/neighbour_services.h"
 #include "frame/output_folder.h"
 #include "frame/prompt_tables.h"
 #include "platform/host/editor/command_line.h"
@@ -239,7 +238,7 @@ int SetImageSlotInsert(int slot, double inchesPerUnit, const double origin[2]) {
 
 int IsActiveImageReady(const ImageRecord* record) {
   return IsImageUsable(record) && record->hasImageDef != 0 &&
-                 CurrentImageRecord->externalInactive == 0 && IsmImageDefIsLoaded()
+                 CurrentImageRecord->externalInactive == 0 && RunImageLayerStep(ImageLayerStep::kActiveImageLoaded)
              ? 1
              : 0;
 }
@@ -247,10 +246,10 @@ int IsActiveImageReady(const ImageRecord* record) {
 int EnsureActiveImage(const ImageRecord* record) {
   const bool recordReady = IsImageUsable(record) && record->hasImageDef != 0 &&
                            CurrentImageRecord->externalInactive == 0;
-  if (recordReady && IsmImageDefIsLoaded()) return 1;
+  if (recordReady && RunImageLayerStep(ImageLayerStep::kActiveImageLoaded)) return 1;
   PromptLine(PromptText(786));
   if (!recordReady) PromptLine(L"");
-  return CmdJACTIVE();
+  return RunImageLayerStep(ImageLayerStep::kActivateImage);
 }
 
 int AllImagesExtents(double box[4], int* resolution, double* unitsPerPixel) {
@@ -298,13 +297,6 @@ int RunRasterEditWithTransform(TransformFill fill, void* userData, std::int32_t 
     return 0;
   }
   return 1;
-}
-
-int AutoDeskewSequence() {
-  RasterEdit(REDIT_PICK_CUT, nullptr);
-  RasterEdit(REDIT_ADD, nullptr);
-  RasterEdit(REDIT_CLEAR, nullptr);
-  return RasterEdit(REDIT_AUTODESKEW, nullptr);
 }
 
 int SaveImageSlot(const wchar_t* fileName, int slot) {

@@ -71,8 +71,6 @@ using TransformFill = void (*)(void* userData, const double origin[2], std::int3
                                void* handle);
 int RunRasterEditWithTransform(TransformFill fill, void* userData, std::int32_t code,
                                void* handle);
-// Pick cut, add, clear and automatic deskew, in this order; answers the last status.
-int AutoDeskewSequence();
 // Saves the slot's picture to the file (the record's rotation and output format); on success
 // prints main prompt 78, remembers the name and its extension. 1 on success.
 int SaveImageSlot(const wchar_t* fileName, int slot);

@@ -7,10 +7,11 @@
 #include "frame/command_table.h"
 #include "frame/config_file.h"
 #include "frame/doc_reactor.h"
+#include "frame/image_layer_calls.h"
 #include "frame/image_record.h"
-#include "frame/neighbour_services.h"
 #include "frame/prompt_tables.h"
 #include "frame/save_watch.h"
+#include "frame/saver_object.h"
 #include "frame/startup_hooks.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/message_box.h"
@@ -69,19 +70,19 @@ void InitialiseApplication(void* appId) {
 void LoadDrawingMessage() {
   if (DocumentCount() == 1) {
     InstallSaveWatch();
-    IsmSetImageQuality(1);
+    RunImageLayerStep(ImageLayerStep::kDraftImageQuality);
     LoadDrawing(1);
   } else {
-    IsmSetImageQuality(1);
-    InitDrawingRasterState(1);
+    RunImageLayerStep(ImageLayerStep::kDraftImageQuality);
+    RunImageLayerStep(ImageLayerStep::kStartDrawing);
   }
-  IsmCheckMissingImageFiles();
-  IsmConvertImagesToTiff();
+  RunImageLayerStep(ImageLayerStep::kCheckMissingImageFiles);
+  RunImageLayerStep(ImageLayerStep::kConvertImagesToTiff);
 }
 
 void UnloadDrawingMessage() {
   if (DocumentCount() == 1) {
-    SaveTextRecognitionData();
+    RunLastDrawingUnloadHooks();
     RemoveCommandGroup();
   }
   zcutPrintf(L"JovRX Unloaded.\n");
@@ -93,7 +94,7 @@ void Dispatch(int message, void* appId) {
       InitialiseApplication(appId);
       break;
     case ZcRx::kUnloadAppMsg:
-      ReleaseAllImages();
+      RunImageLayerStep(ImageLayerStep::kReleaseAllImages);
       RemoveDocReactor();
       UnloadApplication();
       RunUnloadHooks();
@@ -148,7 +149,7 @@ int InitApplication(int) {
   return 0;
 }
 
-int LoadDrawing(int runInitialisation) {
+int LoadDrawing(int) {
   resbuf version{};
   if (zcedGetVar(PromptText(332), &version) == RTNORM) {
     if (version.restype == RTSTR && version.resval.rstring != nullptr) {
@@ -159,7 +160,7 @@ int LoadDrawing(int runInitialisation) {
     }
   }
   if (CommandsRegistered == 0) RegisterCommands(CommandTable, kCommandCount);
-  InitDrawingRasterState(runInitialisation);
+  RunImageLayerStep(ImageLayerStep::kStartDrawing);
   zcutPrintf(L"JovRX Loaded - MDE aware.\n");
   return RTNORM;
 }
@@ -175,7 +176,7 @@ void UnloadApplication() {
   }
   delete zcrxServiceDictionary()->remove(L"SAVER");
   UnregisterSaverClass();
-  IsmFreeDrawBuffer();
+  RunImageLayerStep(ImageLayerStep::kFreeDrawBuffer);
 }
 
 void RemoveDocReactor() {

@@ -14,6 +14,7 @@ extern JCDocReactor* DocReactorInstance;
 int HandleHostMessage(int message, void* appId);
 
 int InitApplication(int failureFlag);
+// The drawing start is the same whether or not the caller asks for the initialisation.
 int LoadDrawing(int runInitialisation);
 void UnloadApplication();
 void RemoveDocReactor();

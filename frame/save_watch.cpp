@@ -9,8 +9,8 @@
 #include "frame/image_layer_calls.h"
 #include "frame/image_record.h"
 #include "frame/life_cycle.h"
-#include "frame/neighbour_services.h"
 #include "frame/prompt_tables.h"
+#include "frame/saver_object.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/lisp.h"
 #include "platform/host/runtime/doc_manager.h"
@@ -66,7 +66,7 @@ void SaveWatch::abortSave(ZcDbDatabase*) { DropStagedImages(); }
 void SaveWatch::commandWillStart(const ZCHAR* commandName) {
   HostCommandWillStart();
   saveCommand = IsOneOf(commandName, {L"QSAVE", L"SAVE", L"SAVEAS"}) ? 1 : 0;
-  RecordLastEntity();
+  RunImageLayerStep(ImageLayerStep::kRecordLastEntity);
 }
 
 void SaveWatch::commandEnded(const ZCHAR* commandName) {
@@ -78,21 +78,21 @@ void SaveWatch::commandEnded(const ZCHAR* commandName) {
   if (saveCommand == 1) {
     if (CurrentImageRecord->noImageSave == 0) SaveImagesOnDrawingSave();
   } else if (IsOneOf(commandName, {PromptText(849), PromptText(850), PromptText(851)})) {
-    ReleaseIfPendingAtCommandEnd();
+    RunImageLayerStep(ImageLayerStep::kReleaseIfPending);
   }
   if (HostCommandEnds()) CommandEpilogue();
-  ClearReleaseAtCommandEnd();
-  IsmConvertAfterCommand();
+  RunImageLayerStep(ImageLayerStep::kClearPendingRelease);
+  RunImageLayerStep(ImageLayerStep::kConvertAfterCommand);
 }
 
 void SaveWatch::commandCancelled(const ZCHAR*) {
   if (HostCommandEnds()) CommandEpilogue();
-  ClearReleaseAtCommandEnd();
+  RunImageLayerStep(ImageLayerStep::kClearPendingRelease);
 }
 
 void SaveWatch::commandFailed(const ZCHAR*) {
   if (HostCommandEnds()) CommandEpilogue();
-  ClearReleaseAtCommandEnd();
+  RunImageLayerStep(ImageLayerStep::kClearPendingRelease);
 }
 
 void InstallSaveWatch() {

@@ -3,7 +3,6 @@
 #include <new>
 
 #include "frame/database_utilities.h"
-#include "frame/neighbour_services.h"
 #include "frame/save_watch.h"
 #include "platform/host/database/database.h"
 #include "platform/host/database/dictionary.h"

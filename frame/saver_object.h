@@ -27,5 +27,8 @@ extern ZcRxClass* SaverClassDesc;
 
 // RegisterSaverClass creates the class (or checks that the host's class of that name is ours),
 // rebuilds the class hierarchy and registers the service "SAVER"; StoreSaverObject stores a fresh
-// Saver under "SAVER" (erasing an older one first); EraseSaverObject erases that entry. They are
-// declared with the frame's other start and save steps in frame/neighbour_services.h.
+// Saver under "SAVER" (erasing an older one first); EraseSaverObject erases that entry.
+void RegisterSaverClass();
+void UnregisterSaverClass();
+int StoreSaverObject();
+int EraseSaverObject();

@@ -16,6 +16,11 @@ std::vector<StartupHook>& Hooks() {
   return hooks;
 }
 
+std::vector<StartupStep>& LastDrawingHooks() {
+  static std::vector<StartupStep> hooks;
+  return hooks;
+}
+
 }  // namespace
 
 bool RegisterStartupHook(StartupStep start, StartupStep unload) {
@@ -33,4 +38,13 @@ void RunUnloadHooks() {
   for (const StartupHook& hook : Hooks()) {
     if (hook.unload != nullptr) hook.unload();
   }
+}
+
+bool RegisterLastDrawingUnloadHook(StartupStep step) {
+  LastDrawingHooks().push_back(step);
+  return true;
+}
+
+void RunLastDrawingUnloadHooks() {
+  for (const StartupStep step : LastDrawingHooks()) step();
 }

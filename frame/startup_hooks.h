@@ -13,3 +13,8 @@ bool RegisterStartupHook(StartupStep start, StartupStep unload);
 void RunStartupHooks();
 // Every registered unload step, in the order of registration.
 void RunUnloadHooks();
+// Adds a subsystem's step for the unload of the last open drawing (its data written back before
+// the application may go). Answers true, for the registering constant.
+bool RegisterLastDrawingUnloadHook(StartupStep step);
+// Every registered last-drawing step, in the order of registration.
+void RunLastDrawingUnloadHooks();

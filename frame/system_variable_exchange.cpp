@@ -1,5 +1,5 @@
-// Setting the host's integer variable that is switched off around typed host commands.
-#include "frame/neighbour_services.h"
+#include "frame/system_variable_exchange.h"
+
 #include "frame/prompt_tables.h"
 #include "platform/host/editor/sysvars.h"
 

@@ -13,7 +13,6 @@
 #include "frame/image_record.h"
 #include "frame/image_slots.h"
 #include "frame/keyword_table.h"
-#include "frame/neighbour_services.h"
 #include "frame/prompt_table.h"
 #include "frame/prompt_tables.h"
 #include "image/engine_wrappers.h"

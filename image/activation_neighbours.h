@@ -1,11 +1,9 @@
-// Steps of other command families that activation calls: the raster snap, the colour workflow
-// and unembedding. Each lands with its own commands.
+// Steps of other command families that activation calls: the colour workflow and unembedding
+// (the raster snap's come through image/command_calls.h). Each lands with its own commands.
 #pragma once
 
 #include "platform/host/database/object_id.h"
 
-// Starts the raster snap on the active image; 0 when it cannot.
-int AddRasterSnapReactor();
 // Converts the colour image entity to a bitonal one; 1 when it is bitonal afterwards.
 int IsmConvertEntityToBitonal(ZcDbObjectId entity);
 // Offers the colour operations for the entity; 1 when it is bitonal afterwards.

@@ -13,10 +13,10 @@
 #include "frame/input_status.h"
 #include "frame/keyword_table.h"
 #include "frame/life_cycle.h"
-#include "frame/neighbour_services.h"
 #include "frame/pixel_coordinates.h"
 #include "frame/prompt_tables.h"
 #include "image/activation_neighbours.h"
+#include "image/command_calls.h"
 #include "image/definition_services.h"
 #include "image/draw_callbacks.h"
 #include "image/drawing_bridge.h"
@@ -27,6 +27,7 @@
 #include "image/image_reactor.h"
 #include "image/ism_state.h"
 #include "image/pick_image.h"
+#include "image/release_startup.h"
 #include "platform/host/database/database.h"
 #include "platform/host/database/dictionary.h"
 #include "platform/host/database/entity_lists.h"
@@ -197,7 +198,7 @@ int IsmActivateImage(int dialog) {
   }
   ReditZoomAllAndRedraw(0);
   if (IsmPrepareDrawBuffer(width, height) == 0) return 0;
-  if (AddRasterSnapReactor() == 0) zcutPrintf(L"%s", PromptText(1030));
+  if (AttachRasterSnapReactor() == 0) zcutPrintf(L"%s", PromptText(1030));
   SaveThroughHostImage = 1;
   return 1;
 }

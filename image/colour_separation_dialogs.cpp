@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "frame/dialog_mode.h"
-#include "frame/neighbour_services.h"
+#include "frame/help_file.h"
 #include "frame/output_folder.h"
 #include "frame/prompt_tables.h"
 #include "image/engine_wrappers.h"

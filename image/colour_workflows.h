@@ -1,7 +1,7 @@
 // What the plug-in offers for a colour image where the editing commands need a bitonal one:
 // reduce its colours, separate them into bitonal images, or convert it to bitonal; and the new
 // image settings of the colour library. The activation steps reach these through
-// image/activation_neighbours.h, the commands through frame/neighbour_services.h.
+// image/activation_neighbours.h; the commands are registered with the frame's command table.
 #pragma once
 
 #include <cstdint>
@@ -20,3 +20,9 @@ int IsmColorSeparation(ZcDbObjectId entity);
 // user wants to pick the size in the drawing instead. 0 when cancelled, after printing the
 // library's error.
 int AskNewImageDialog(std::int32_t& dpi, double& width, double& height, std::uint8_t& pick);
+
+// Command handlers, registered with the frame's command table; their answers are ignored.
+int CmdJFILTER();
+int CmdJSEPARATE();
+int CmdJREDUCE();
+int CmdJBITONAL();

@@ -2,16 +2,17 @@
 
 #include <string>
 
+#include "frame/command_output.h"
 #include "frame/database_utilities.h"
 #include "frame/dialog_mode.h"
 #include "frame/image_layer_calls.h"
-#include "frame/neighbour_services.h"
 #include "frame/prompt_tables.h"
-#include "frame/command_output.h"
+#include "frame/save_watch.h"
 #include "image/activation_steps.h"
 #include "image/definition_services.h"
 #include "image/image_choice.h"
 #include "image/ism_state.h"
+#include "image/release_startup.h"
 #include "image/unembed_image.h"
 #include "platform/host/database/dictionary.h"
 #include "platform/host/database/raster_image.h"

@@ -4,11 +4,11 @@
 #include <numbers>
 
 #include "frame/database_utilities.h"
-#include "frame/neighbour_services.h"
 #include "frame/prompt_tables.h"
 #include "image/definition_entities.h"
 #include "image/definition_services.h"
 #include "image/image_dictionary.h"
+#include "image/image_placement.h"
 #include "image/ism_state.h"
 #include "image/pixel_size.h"
 #include "platform/host/database/raster_image.h"

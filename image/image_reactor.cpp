@@ -6,8 +6,8 @@
 
 #include "frame/command_prologue.h"
 #include "frame/image_record.h"
-#include "frame/neighbour_services.h"
 #include "image/ism_state.h"
+#include "image/release_startup.h"
 #include "platform/host/database/entity.h"
 
 namespace {

@@ -10,18 +10,19 @@
 #include "frame/error_reporter.h"
 #include "frame/image_record.h"
 #include "frame/image_slots.h"
-#include "frame/neighbour_services.h"
 #include "frame/output_folder.h"
 #include "frame/prompt_tables.h"
+#include "frame/save_watch.h"
 #include "image/activation_steps.h"
 #include "image/definition_services.h"
 #include "image/engine_wrappers.h"
 #include "image/image_attachment.h"
 #include "image/ism_state.h"
+#include "image/release_startup.h"
 #include "image/tiff_conversion.h"
 #include "platform/host/editor/command_line.h"
-#include "platform/host/editor/message_box.h"
 #include "platform/host/editor/file_dialog.h"
+#include "platform/host/editor/message_box.h"
 
 namespace {
 

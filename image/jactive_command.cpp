@@ -2,16 +2,17 @@
 
 #include "frame/command_output.h"
 #include "frame/dialog_mode.h"
-#include "frame/neighbour_services.h"
 #include "frame/prompt_tables.h"
 #include "image/activation_neighbours.h"
 #include "image/activation_steps.h"
+#include "image/command_calls.h"
 #include "image/definition_entities.h"
 #include "image/definition_services.h"
 #include "image/image_activation.h"
 #include "image/image_choice.h"
 #include "image/ism_state.h"
 #include "image/object_class.h"
+#include "image/release_startup.h"
 #include "platform/host/database/raster_image.h"
 #include "platform/host/editor/command_line.h"
 
@@ -90,7 +91,7 @@ int CmdJACTIVE() {
   IsmCountAllUsableEntities(usable);
   if (usable == 0) {
     PromptLine(PromptText(80));
-    return CmdJCREATE();
+    return CreateNewImage();
   }
   ZcDbObjectId entity;
   const int chosen = IsmChooseImageEntity(dialog, entity);

@@ -1,7 +1,7 @@
 #include "image/raster_image_def.h"
 
-#include "frame/neighbour_services.h"
 #include "image/ism_state.h"
+#include "image/release_startup.h"
 
 void JcRasterImageDef::releaseWhenActive() {
   if (!objectId().isNull() && objectId() == GetIsmState().imageDefId()) ReleaseAllImages();

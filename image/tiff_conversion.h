@@ -29,3 +29,10 @@ int SaveRasterLayerAsTiff(std::wstring& tifName, int message);
 int ConvertFileToTiff(const std::wstring& fileName, std::wstring& tifName);
 // Points the definition at a TIFF conversion of its file (asking first with ask); 1 converted.
 int IsmConvertDefToTiff(ZcDbObjectId definition, int ask);
+// Points every definition of a foreign file type at a TIFF conversion, asking for each; 1.
+int IsmConvertImagesToTiff();
+// Remembers the drawing's last entity, as a host command starts.
+void RecordLastEntity();
+// When the host command that ended added an image entity of a foreign file type, points its
+// definition at a TIFF conversion.
+void IsmConvertAfterCommand();

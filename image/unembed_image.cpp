@@ -6,9 +6,9 @@
 #include "frame/database_utilities.h"
 #include "frame/dialog_mode.h"
 #include "frame/image_record.h"
-#include "frame/neighbour_services.h"
 #include "frame/output_folder.h"
 #include "frame/prompt_tables.h"
+#include "frame/save_watch.h"
 #include "image/activation_neighbours.h"
 #include "image/activation_steps.h"
 #include "image/definition_entities.h"
@@ -19,6 +19,7 @@
 #include "image/image_choice.h"
 #include "image/image_files.h"
 #include "image/ism_state.h"
+#include "image/release_startup.h"
 #include "platform/host/database/error_status.h"
 #include "platform/host/editor/command_line.h"
 

@@ -1,7 +1,6 @@
 // TESTPLOT: kept in the command table for drawings and scripts that call it; it only says that
 // this version does not offer it.
 #include "frame/command_output.h"
-#include "frame/neighbour_services.h"
 #include "frame/prompt_tables.h"
 #include "platform/host/editor/command_line.h"
 

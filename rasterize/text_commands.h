@@ -1,5 +1,4 @@
-// The text commands JTEXT, JCTEXT and JHTEXT (their handlers are declared with the other command
-// handlers in frame/neighbour_services.h) and the host services they share.
+// The text commands JTEXT, JCTEXT and JHTEXT and the host services they share.
 #pragma once
 
 #include "platform/host/database/object_id.h"
@@ -11,3 +10,8 @@ ZcDbTransactionManager* CurrentTransactionManager();
 // Lets the user pick a TEXT or MTEXT entity, asking again after anything else; false when the
 // user cancels.
 bool PickTextEntity(ZcDbObjectId& id, const wchar_t* prompt);
+
+// Command handlers, registered with the frame's command table; their answers are ignored.
+int CmdJTEXT();
+int CmdJCTEXT();
+int CmdJHTEXT();

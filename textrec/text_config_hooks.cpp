@@ -1,13 +1,13 @@
-// The configuration reader's hooks for the recognition lists: ambiguous character groups, font
-// files and dictionaries named by the configuration file.
+#include "textrec/text_config_hooks.h"
+
 #include <cstdlib>
 #include <cwchar>
 
 #include "frame/command_output.h"
 #include "frame/error_reporter.h"
-#include "frame/neighbour_services.h"
 #include "frame/output_folder.h"
 #include "frame/prompt_tables.h"
+#include "frame/text_config_calls.h"
 #include "textrec/text_lists.h"
 
 int AddTextAmbiguous(const wchar_t* entry) {
@@ -71,3 +71,10 @@ const wchar_t* AddTextDictionary(const wchar_t* path) {
 
 // The key's names of recognition fonts are not used.
 void SetTextConfigNames(wchar_t**) {}
+
+namespace {
+
+[[maybe_unused]] const bool kConfigCallsRegistered = RegisterTextConfigCalls(
+    {AddTextAmbiguous, AddTextFontFile, AddTextDictionary, SetTextConfigNames});
+
+}  // namespace

@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""Checks that the #include lines of the project's sources respect its layers (see ARCHITECTURE.md).
+"""Checks that the project's sources respect its layers (see ARCHITECTURE.md), by include and by link.
 
 A file may include headers of its own folder, of a lower layer, and of another folder of its own
-layer as long as no circle forms between folders. Prints every include that points up and every
-circle, with file:line, and exits 1 when there is one. Usage: python3 tools/check_layers.py [TOP]
+layer as long as no circle forms between folders. A function declared in a header may be defined
+only in that header's folder or below it: a declaration in a lower folder that a higher folder
+defines is a call up that the linker would have to resolve. Prints every include that points up,
+every circle and every such declaration, with file:line, and exits 1 when there is one.
+Usage: python3 tools/check_layers.py [TOP]
 """
 import os
 import re
@@ -24,6 +27,14 @@ LAYERS = [
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+# A free function's declaration or definition starts at the line's start: a return type, the
+# name, its parameters. Member functions, macros and calls are indented or qualified.
+FUNCTION = re.compile(r'^(?!return\b|else\b|case\b|typedef\b|using\b|#|//)'
+                      r'(?:(?:inline|extern|constexpr|static)\s+)*'
+                      r'[A-Za-z_][\w:<>,*&\s]*?[\s*&]([A-Za-z_]\w*)\s*\(([^;{)]*\)?)')
+# The folders whose functions are checked by link: the tests, benchmarks and fuzz entries stand
+# in for functions of any layer on purpose.
+LINKED_LAYERS = 6
 SOURCE_ENDINGS = (".h", ".hpp", ".cpp", ".cc", ".c", ".inc")
 
 
@@ -45,6 +56,60 @@ def resolve(top, source, name):
         if os.path.isfile(os.path.join(top, candidate)):
             return candidate
     return None
+
+
+def function_lines(path):
+    """(name, line number, is definition) of each free function at namespace scope, outside
+    anonymous namespaces and static ones; a declaration ends in ';', a definition opens a body."""
+    with open(path, encoding="utf-8", errors="replace") as text:
+        lines = text.read().split("\n")
+    found = []
+    depth = 0
+    hidden = []  # the depths at which anonymous namespaces opened
+    for index, line in enumerate(lines):
+        if re.match(r'^\s*namespace\s*\{', line):
+            hidden.append(depth)
+        match = FUNCTION.match(line) if depth == 0 and not hidden else None
+        if match and not line.startswith("static "):
+            # The parameter list may run over a few lines; what follows it says which this is.
+            head = " ".join(lines[index:index + 8])
+            start = head.index("(", match.start(1))
+            level, end = 0, None
+            for position in range(start, len(head)):
+                level += {"(": 1, ")": -1}.get(head[position], 0)
+                if level == 0:
+                    end = position
+                    break
+            after = re.sub(r'^(\s|const|noexcept|override)*', "", head[end + 1:]) if end else ""
+            if after.startswith(";") or after.startswith("{"):
+                found.append((match.group(1), index + 1, after.startswith("{")))
+        depth += line.count("{") - line.count("}")
+        while hidden and depth <= hidden[-1]:
+            hidden.pop()
+    return found
+
+
+def upward_declarations(top, files, rank):
+    """Each function declared in a header of one folder and defined in a higher one."""
+    declared, defined = defaultdict(list), defaultdict(list)
+    for source in files:
+        folder = source.split("/")[0]
+        if rank.get(folder, LINKED_LAYERS) >= LINKED_LAYERS:
+            continue
+        for name, number, is_definition in function_lines(os.path.join(top, source)):
+            if is_definition and not source.endswith(".h"):
+                defined[name].append((folder, f"{source}:{number}"))
+            elif not is_definition and source.endswith(".h"):
+                declared[name].append((folder, f"{source}:{number}"))
+    problems = []
+    for name, places in sorted(declared.items()):
+        for folder, where in places:
+            above = [(f, w) for f, w in defined.get(name, []) if rank[f] > rank[folder]]
+            below = [f for f, _ in defined.get(name, []) if rank[f] <= rank[folder]]
+            if above and not below:
+                problems.append(f"{where}: declares {name}, which {above[0][1]} defines in a higher "
+                                f"layer ({above[0][0]}/ over {folder}/)")
+    return problems, len(declared)
 
 
 def circles(edges):
@@ -75,7 +140,9 @@ def main():
     problems = []
     sideways = defaultdict(set)
     examples = {}
-    for source in sources(top):
+    includes = 0
+    files = sources(top)
+    for source in files:
         folder = source.split("/")[0]
         if folder not in rank:
             problems.append(f"{source}: folder {folder}/ is in no layer (add it to LAYERS)")
@@ -86,6 +153,7 @@ def main():
                 target = match and resolve(top, source, match.group(1))
                 if not target:
                     continue
+                includes += 1
                 other = target.split("/")[0]
                 if other == folder or other not in rank:
                     continue
@@ -98,12 +166,17 @@ def main():
     for circle in circles(sideways):
         steps = "; ".join(examples[(a, b)] for a, b in zip(circle, circle[1:]))
         problems.append(f"circle {' -> '.join(f + '/' for f in circle)}: {steps}")
+    upward, declared = upward_declarations(top, files, rank)
+    problems += upward
     for problem in problems:
         print(problem)
+    figures = (f"{includes} includes of our own headers, {declared} functions declared in "
+               f"headers below {LAYERS[LINKED_LAYERS][0]}/")
     if problems:
-        print(f"{len(problems)} layering problem(s); the layers are described in ARCHITECTURE.md")
+        print(f"{len(problems)} layering problem(s) ({len(upward)} by declaration) in {figures}; "
+              "the layers are described in ARCHITECTURE.md")
         return 1
-    print("layers kept")
+    print(f"layers kept: {figures}")
     return 0
 
 

@@ -1,7 +1,6 @@
 // The handlers of the conversion and tracing commands.
 #include "frame/entity_makers.h"
 #include "frame/error_reporter.h"
-#include "frame/neighbour_services.h"
 #include "image/activation_steps.h"
 #include "raster/rastedit/raster_edit.h"
 #include "raster/rastedit/redit_codes.h"

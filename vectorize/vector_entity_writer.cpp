@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <numbers>
 
+#include "frame/configured_settings.h"
 #include "frame/dcl_dialogs.h"
 #include "frame/entity_makers.h"
 #include "frame/image_record.h"
 #include "frame/image_slots.h"
-#include "frame/neighbour_services.h"
 #include "frame/pixel_coordinates.h"
 #include "frame/shared_buffers.h"
 #include "raster/rastedit/raster_edit.h"

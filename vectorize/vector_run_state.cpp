@@ -1,7 +1,7 @@
 #include "vectorize/vector_run_state.h"
 
+#include "frame/configured_settings.h"
 #include "frame/dcl_dialogs.h"
-#include "frame/neighbour_services.h"
 
 DirectionLists ConversionDirections;
 VectorRunState VectorRun;

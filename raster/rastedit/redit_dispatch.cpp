@@ -2,7 +2,9 @@
 
 #include <array>
 
+#include "raster/rastedit/redit_automatic_steps.h"
 #include "raster/rastedit/redit_codes.h"
+#include "raster/rastedit/redit_conversion_calls.h"
 #include "raster/rastedit/redit_cut_paste.h"
 #include "raster/rastedit/redit_display.h"
 #include "raster/rastedit/redit_drawing.h"

@@ -1,20 +1,14 @@
-// The engine side of the cleaning, conversion and text-recognition commands: which picture each
-// hands over, how the selection and undo state are kept around the work, and what the command
-// answers. The work itself is done by the entries installed in redit_backends.h; a command
-// whose entry is missing answers 10 and changes nothing.
+// The engine side of the text-recognition commands: which picture each hands over, how the
+// selection and undo state are kept around the work, and what the command answers; and the
+// debugging exports of pictures. The work itself is done by the entries installed in
+// redit_backends.h; a command whose entry is missing answers 10 and changes nothing. The
+// automatic steps and the conversions are in redit_automatic_steps.h and redit_conversion_calls.h.
 #pragma once
 
 #include "raster/picture/tpicture.h"
 
 struct PPicture;
 
-int ReditAutoDeskew(void* handle);
-int ReditAutoClean(void* handle);
-int ReditAutoCleanIop(void* handle);
-int ReditTextExtract(void* handle);
-int ReditConvert(void* handle);
-int ReditContour(void* handle);
-int ReditEdge(void* handle);
 int ReditConvertText(void* handle);
 int ReditTrainText(void* handle);
 int ReditIcrInit(void* handle);

@@ -14,13 +14,12 @@
 #include "commands/array_command.h"
 #include "frame/dialog_mode.h"
 #include "frame/life_cycle.h"
-#include "frame/neighbour_services.h"
 #include "platform/heap/win32_heap.h"
 #include "platform/host/editor/script_answers.h"
 #include "tests/change_commands/engine_trace.h"
-#include "tests/support/failing_answers.h"
 #include "tests/commands/edit_fixture.h"
 #include "tests/image/host_variables_kept.h"
+#include "tests/support/failing_answers.h"
 
 namespace change_commands_array_command_test {
 

@@ -8,7 +8,6 @@
 #include "commands/change_commands.h"
 #include "frame/keyword_table.h"
 #include "frame/life_cycle.h"
-#include "frame/neighbour_services.h"
 #include "frame/prompt_tables.h"
 #include "platform/host/editor/script_session.h"
 #include "rasterize/raster_selection.h"

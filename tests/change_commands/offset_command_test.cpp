@@ -6,7 +6,6 @@
 
 #include "commands/offset_command.h"
 #include "frame/life_cycle.h"
-#include "frame/neighbour_services.h"
 #include "platform/host/editor/script_session.h"
 #include "rasterize/raster_selection.h"
 #include "tests/change_commands/figure_fixture.h"

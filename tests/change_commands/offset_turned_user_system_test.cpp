@@ -5,7 +5,6 @@
 #include <string>
 
 #include "commands/offset_command.h"
-#include "frame/neighbour_services.h"
 #include "platform/host/editor/script_session.h"
 #include "rasterize/raster_selection.h"
 #include "tests/commands/image_commands_fixture.h"

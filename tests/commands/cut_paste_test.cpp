@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "commands/cut_paste.h"
-#include "frame/neighbour_services.h"
 #include "frame/prompt_tables.h"
 #include "image/engine_wrappers.h"
 #include "platform/host/editor/script_answers.h"

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "commands/drawing_commands.h"
+#include "commands/edit_commands.h"
 #include "frame/database_utilities.h"
 #include "frame/life_cycle.h"
-#include "frame/neighbour_services.h"
 #include "frame/prompt_tables.h"
 #include "image/pen_width.h"
 #include "platform/host/database/entities.h"

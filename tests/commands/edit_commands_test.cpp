@@ -4,8 +4,8 @@
 
 #include "commands/edit_commands.h"
 #include "commands/line_band.h"
+#include "commands/rub_slice_commands.h"
 #include "frame/life_cycle.h"
-#include "frame/neighbour_services.h"
 #include "platform/heap/win32_heap.h"
 #include "platform/host/editor/script_answers.h"
 #include "tests/commands/edit_fixture.h"

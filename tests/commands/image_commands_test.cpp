@@ -6,9 +6,9 @@
 #include <string>
 
 #include "commands/image_commands.h"
+#include "commands/image_creation.h"
 #include "frame/command_table.h"
 #include "frame/error_reporter.h"
-#include "frame/neighbour_services.h"
 #include "platform/heap/win32_heap.h"
 #include "tests/cleantool/letter_page.h"
 #include "tests/commands/image_commands_fixture.h"

@@ -6,7 +6,6 @@
 
 #include "commands/image_creation.h"
 #include "frame/command_table.h"
-#include "frame/neighbour_services.h"
 #include "image/ism_state.h"
 #include "tests/commands/image_commands_fixture.h"
 

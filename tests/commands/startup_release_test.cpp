@@ -1,9 +1,9 @@
 // Releasing every image and the raster side's start of a drawing: nothing stays active or open,
 // the start-up's first part runs once per process (the start-up units remembered, the dialog
 // file loaded).
-#include "commands/release_startup.h"
 #include "frame/dcl_dialogs.h"
 #include "image/ism_state.h"
+#include "image/release_startup.h"
 #include "platform/host/editor/file_search.h"
 #include "tests/commands/edit_fixture.h"
 

@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 
 #include "commands/settings_commands.h"
+#include "frame/help_file.h"
 #include "frame/life_cycle.h"
 #include "frame/prompt_tables.h"
 #include "platform/host/editor/script_session.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "commands/release_startup.h"
 #include "frame/image_record.h"
 #include "image/definition_entities.h"
+#include "image/release_startup.h"
 #include "platform/host/editor/registry.h"
 #include "tests/image/image_fixtures.h"
 

@@ -9,7 +9,6 @@
 #include "commands/vector_cleanup.h"
 #include "frame/database_utilities.h"
 #include "frame/dcl_dialogs.h"
-#include "frame/neighbour_services.h"
 #include "platform/host/database/entity_lists.h"
 #include "platform/host/editor/file_search.h"
 #include "platform/host/editor/host_command_journal.h"

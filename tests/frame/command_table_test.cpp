@@ -68,6 +68,21 @@ TEST_F(CommandTableTest, AllCommandsRegisteredInTheGroupWithTheirFlags) {
   EXPECT_EQ(Registered().size(), 95u);
 }
 
+// Each folder gives its rows their functions from a constant of its own; a program that lost one
+// of those constants at link time would have rows that only report it.
+TEST_F(CommandTableTest, EveryRowHasTheFunctionItsFolderRegistered) {
+  FillCommandTable();
+  for (const CommandTableRow& row : CommandTable) {
+    EXPECT_NE(row.function, nullptr) << jovhost::WideToUtf8(row.globalName);
+    EXPECT_NE(row.function, PrintCommandNotRegistered)
+        << jovhost::WideToUtf8(row.globalName) << " was not registered";
+  }
+  const CommandFunction move = CommandTable[9].function;
+  EXPECT_STREQ(CommandTable[9].globalName, L"JMOVE") << "the rows keep their order";
+  EXPECT_FALSE(RegisterCommandFunctions({{L"JNOSUCH", move}})) << "a name without a row";
+  EXPECT_EQ(CommandTable[9].function, move);
+}
+
 TEST_F(CommandTableTest, RefusedRegistrationIsTakenBackAndCanBeRetried) {
   zcedRegCmds()->refuseNextAdd(L"JMOVE");
   EXPECT_EQ(RegisterCommands(CommandTable, kCommandCount), 0);

@@ -14,9 +14,9 @@
 
 #include "frame/command_table.h"
 #include "frame/config_file.h"
+#include "frame/configured_settings.h"
 #include "frame/image_record.h"
 #include "frame/keyword_table.h"
-#include "frame/neighbour_services.h"
 #include "frame/prompt_tables.h"
 #include "tests/frame/frame_fixtures.h"
 #include "tests/support/temp_file.h"

@@ -10,7 +10,7 @@
 #include <numbers>
 #include <string>
 
-#include "frame/burn_prompt.h"
+#include "commands/burn_prompt.h"
 #include "frame/dialog_mode.h"
 #include "frame/error_reporter.h"
 #include "frame/image_slots.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "frame/image_record.h"
-#include "frame/neighbour_services.h"
 #include "frame/save_watch.h"
+#include "frame/saver_object.h"
 #include "platform/host/database/database.h"
 #include "platform/host/database/dictionary.h"
 #include "tests/frame/frame_fixtures.h"

@@ -14,7 +14,6 @@
 #include "frame/image_record.h"
 #include "frame/image_slots.h"
 #include "frame/life_cycle.h"
-#include "frame/neighbour_services.h"
 #include "frame/prompt_tables.h"
 #include "image/activation_neighbours.h"
 #include "image/activation_steps.h"

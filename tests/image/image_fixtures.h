@@ -10,9 +10,9 @@
 #include <string>
 
 #include "frame/database_utilities.h"
-#include "frame/neighbour_services.h"
 #include "image/ism_state.h"
 #include "image/pick_image.h"
+#include "image/release_startup.h"
 #include "platform/host/database/database.h"
 #include "platform/host/database/dictionary.h"
 #include "platform/host/database/raster_image.h"

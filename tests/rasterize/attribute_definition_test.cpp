@@ -12,7 +12,6 @@
 #include <nlohmann/json.hpp>
 
 #include "frame/dcl_dialogs.h"
-#include "frame/neighbour_services.h"
 #include "platform/host/database/database.h"
 #include "platform/host/database/drawing_file.h"
 #include "platform/host/database/entity_lists.h"

@@ -2,8 +2,8 @@
 // exchange answers its whole value, so restoring it gives back what the user had.
 #include <gtest/gtest.h>
 
-#include "frame/neighbour_services.h"
 #include "frame/prompt_tables.h"
+#include "frame/system_variable_exchange.h"
 #include "platform/host/editor/sysvars.h"
 #include "tests/frame/frame_fixtures.h"
 

@@ -6,9 +6,9 @@
 
 #include "frame/image_record.h"
 #include "frame/image_slots.h"
-#include "frame/neighbour_services.h"
 #include "platform/host/editor/script_session.h"
 #include "rasterize/pen_width_table.h"
+#include "rasterize/testplot_command.h"
 #include "tests/frame/frame_fixtures.h"
 
 namespace rasterize_pen_width_page_test {

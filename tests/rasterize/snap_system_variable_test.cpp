@@ -2,8 +2,8 @@
 // prompt file, 0 while the host does not know it.
 #include <gtest/gtest.h>
 
-#include "frame/neighbour_services.h"
 #include "frame/prompt_tables.h"
+#include "frame/system_variable_exchange.h"
 #include "platform/host/editor/sysvars.h"
 #include "rasterize/snap_system_variable.h"
 #include "tests/frame/frame_fixtures.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/neighbour_services.h"
+#include "commands/rub_slice_commands.h"
 #include "frame/dcl_dialogs.h"
 #include "frame/life_cycle.h"
 #include "frame/prompt_tables.h"

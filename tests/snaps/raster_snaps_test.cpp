@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "commands/raster_snaps.h"
-#include "frame/neighbour_services.h"
 #include "frame/prompt_tables.h"
+#include "image/jactive_command.h"
+#include "image/release_startup.h"
 #include "platform/host/editor/input.h"
 #include "platform/host/editor/script_session.h"
 #include "platform/host/editor/sysvars.h"

@@ -3,7 +3,8 @@
 # scripts of the engine's own snap are tests/host/raster_snap_real_*). A locale with a decimal
 # comma is made in the build tree from the system's locale sources (Debian's locales package);
 # the build stops when it cannot be made, and the tests that need it fail without it.
-jov_test_folder(snaps frame test_support_rio)
+jov_test_folder(snaps test_support_rio)
+jov_link_plugin(snaps_tests)
 target_sources(snaps_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/snaps/scripted_raster_snap.cpp)
 set(snap_locales ${CMAKE_CURRENT_BINARY_DIR}/snaps_locale)
 add_custom_command(OUTPUT ${snap_locales}/de_DE.UTF-8/LC_NUMERIC
@@ -17,7 +18,7 @@ target_compile_definitions(snaps_tests PRIVATE JOV_SUPPORT_DIR="${JOV_SUPPORT_DI
 
 add_library(raster_snap_module MODULE ${CMAKE_CURRENT_SOURCE_DIR}/snaps/raster_snap_module.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/snaps/scripted_raster_snap.cpp)
-target_link_libraries(raster_snap_module PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,frame>")
+jov_link_plugin(raster_snap_module)
 set_target_properties(raster_snap_module PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/plugin)
 add_dependencies(raster_snap_module support_files snap_locale)
 

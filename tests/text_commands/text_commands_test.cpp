@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "frame/neighbour_services.h"
 #include "frame/pixel_coordinates.h"
-#include "image/ism_state.h"
 #include "frame/prompt_tables.h"
+#include "image/ism_state.h"
 #include "platform/host/database/entities.h"
 #include "platform/host/database/entity_lists.h"
 #include "platform/host/database/mtext.h"
@@ -21,6 +20,7 @@
 #include "platform/host/editor/script_answers.h"
 #include "platform/host/runtime/editor_reactor.h"
 #include "rasterize/shx_font.h"
+#include "rasterize/text_commands.h"
 #include "tests/rasterize/burn_fixture.h"
 
 namespace text_commands_text_commands_test {

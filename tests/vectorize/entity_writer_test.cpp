@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "frame/configured_settings.h"
 #include "frame/dcl_dialogs.h"
 #include "frame/image_record.h"
 #include "frame/image_slots.h"
-#include "frame/neighbour_services.h"
 #include "platform/host/database/database.h"
 #include "platform/host/database/entities.h"
 #include "platform/host/database/entity_lists.h"

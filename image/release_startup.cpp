@@ -1,4 +1,4 @@
-#include "commands/release_startup.h"
+#include "image/release_startup.h"
 
 #include <cwchar>
 #include <iterator>
@@ -8,7 +8,7 @@
 #include "frame/dcl_dialogs.h"
 #include "frame/image_record.h"
 #include "frame/image_slots.h"
-#include "frame/neighbour_services.h"
+#include "image/command_calls.h"
 #include "image/engine_wrappers.h"
 #include "image/image_attachment.h"
 #include "image/ism_state.h"
@@ -30,7 +30,7 @@ int ReleaseAllImages() {
   // being released.
   ReditResetFunctions();
   CloseAllImages();
-  RemoveRasterSnapReactor();
+  DetachRasterSnapReactor();
   // Once the last drawing has closed (the host quitting), the active image's ids point into a
   // drawing that is gone: they are forgotten, never opened.
   if (WorkingDatabase() == nullptr) {

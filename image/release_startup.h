@@ -4,9 +4,6 @@
 // 1 once the once-per-process part of the drawing start has run.
 extern int RasterStartupDone;
 
-// Detaches the raster snap's reactor from the host; the raster snaps own it. 1.
-int RemoveRasterSnapReactor();
-
 // Closes every image slot in the engine, gives the engine its default display callbacks back,
 // detaches the raster snap and releases the active image state; 1. Afterwards no image is active.
 int ReleaseAllImages();

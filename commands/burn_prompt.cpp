@@ -1,9 +1,9 @@
-#include "frame/burn_prompt.h"
+#include "commands/burn_prompt.h"
 
 #include <cstdint>
 
+#include "commands/settings_commands.h"
 #include "frame/dialog_mode.h"
-#include "frame/neighbour_services.h"
 #include "frame/prompt_tables.h"
 #include "platform/host/database/selection_set.h"
 

@@ -1,5 +1,4 @@
-// Settings that the configuration file sets for the conversion and rasterizing commands.
-#include "frame/neighbour_services.h"
+#include "frame/configured_settings.h"
 
 int ConvertSetting73 = 0;
 wchar_t HatchLayerName[256] = L"JovHatches";

@@ -9,8 +9,10 @@
 #include "frame/prompt_tables.h"
 #include "frame/save_watch.h"
 #include "image/activation_steps.h"
+#include "image/definition_entities.h"
 #include "image/definition_services.h"
 #include "image/image_choice.h"
+#include "image/pick_image.h"
 #include "image/ism_state.h"
 #include "image/release_startup.h"
 #include "image/unembed_image.h"
@@ -47,6 +49,18 @@ int EraseDefinition(ZcDbObjectId id) {
   return erased ? 1 : 0;
 }
 
+// Erases the image entities that show the definition: an entity left behind would show nothing
+// and still be saved, with the definition it names, although the image was reported detached.
+void EraseEntitiesOf(ZcDbObjectId id) {
+  ZcDbRasterImageDef* definition = nullptr;
+  if (zcdbOpenObject(definition, id, ZcDb::kForRead) != Zcad::eOk) return;
+  const std::vector<DefinitionEntity> entities = WalkDefinitionEntities(definition);
+  definition->close();
+  for (const DefinitionEntity& found : entities) {
+    if (found.opened && !found.erased) EraseObjectById(found.entity);
+  }
+}
+
 }  // namespace
 
 int IsmDetachImageDef(ZcDbObjectId definition) {
@@ -54,7 +68,9 @@ int IsmDetachImageDef(ZcDbObjectId definition) {
   if (!OpenImageDictionary(dictionary)) return 0;
   const bool removed = !Reported(dictionary->remove(definition));
   dictionary->close();
-  return removed ? EraseDefinition(definition) : 0;
+  if (!removed) return 0;
+  EraseEntitiesOf(definition);
+  return EraseDefinition(definition);
 }
 
 int IsmRemoveImageDefByName(const wchar_t* key) {

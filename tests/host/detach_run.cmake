@@ -6,7 +6,7 @@ file(MAKE_DIRECTORY ${WORKDIR})
 file(COPY_FILE ${DATA_DIR}/image/plan_a.tif ${WORKDIR}/plan_a.tif)
 include(${CMAKE_CURRENT_LIST_DIR}/run_script.cmake)
 execute_process(
-  COMMAND python3 -c "import sys
+  COMMAND /usr/bin/python3 -c "import sys
 try:
     import ezdxf
 except ImportError:

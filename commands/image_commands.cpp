@@ -1,9 +1,11 @@
 #include "commands/image_commands.h"
 
+#include <charconv>
 #include <cmath>
 #include <cwchar>
 #include <exception>
 #include <new>
+#include <string>
 
 #include "frame/command_input.h"
 #include "frame/command_output.h"
@@ -232,6 +234,27 @@ int AutoDeskewSequence() {
   return RasterEdit(REDIT_AUTODESKEW, nullptr);
 }
 
+// Tells the user what the deskew did: the turn it applied (rows of pixels count downwards, so a
+// positive measured skew is undone by a counterclockwise turn on screen), or why it did none.
+void ReportDeskewAngle() {
+  if (DeskewMeasuresDisagreed()) {
+    PromptLine(L"The text rows and the lines disagree on the skew: the image is left as it is.");
+    return;
+  }
+  const double degrees = LastDeskewAngle() * 180.0 / 3.14159265358979323846;
+  if (degrees == 0.0) {
+    PromptLine(L"No skew found: the image is left as it is.");
+    return;
+  }
+  // A point, whatever the locale: transcripts read the same everywhere.
+  char number[32];
+  const auto written = std::to_chars(number, number + sizeof number, std::fabs(degrees),
+                                     std::chars_format::fixed, 2);
+  const std::wstring line = L"The image was turned " + std::wstring(number, written.ptr) +
+                            L" degrees " + (degrees > 0 ? L"counterclockwise" : L"clockwise") + L".";
+  PromptLine(line.c_str());
+}
+
 }  // namespace
 
 int CmdJADESKEW() {
@@ -240,9 +263,7 @@ int CmdJADESKEW() {
   IsmRefreshActiveImageDef();
   const int status = AutoDeskewSequence();
   if (status == 0) {
-    if (DeskewMeasuresDisagreed()) {
-      PromptLine(L"The text rows and the lines disagree on the skew: the image is left as it is.");
-    }
+    ReportDeskewAngle();
     return 1;
   }
   ReportEditError(status);

@@ -23,6 +23,7 @@
 namespace {
 
 bool lastMeasuresDisagreed = false;
+double lastAngle = 0.0;
 
 // The row passes' angle and the count of its cluster (two per row), 0 without rows.
 struct RowVerdict {
@@ -416,9 +417,12 @@ int MeasureRowSkew(scObjectSet* set, CellGrid* grid, std::int32_t a, std::int32_
 
 bool DeskewMeasuresDisagreed() { return lastMeasuresDisagreed; }
 
+double LastDeskewAngle() { return lastAngle; }
+
 TPicture* Deskew(TPicture* picture, double* angle) {
   *angle = 0.0;
   lastMeasuresDisagreed = false;
+  lastAngle = 0.0;
   if (picture == nullptr) return nullptr;
   const double dpi = GuardedResolution(double(picture->columnDpi));
   const std::int32_t wholeDpi = std::max(std::int32_t(dpi), 1);
@@ -543,5 +547,6 @@ TPicture* Deskew(TPicture* picture, double* angle) {
     if (answer == nullptr) return nullptr;
   }
   *angle = measured;
+  lastAngle = measured;
   return answer;
 }

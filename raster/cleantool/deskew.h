@@ -18,6 +18,9 @@ TPicture* Deskew(TPicture* picture, double* angle);
 // Whether the last Deskew left its page as it was because the page's text rows and its lines
 // disagreed on the skew (the error log holds a warning too).
 bool DeskewMeasuresDisagreed();
+// The angle the last Deskew turned its page by (radians, as answered through its angle; 0 when
+// the page was left as it was).
+double LastDeskewAngle();
 
 // Rotates the content about the centre by nearest neighbour (a row of slope tan(angle) becomes
 // horizontal); 1, or 0 with the picture unchanged.

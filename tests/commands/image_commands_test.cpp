@@ -200,8 +200,21 @@ TEST_F(ImageCommandsTest, ManualDeskewShowsTheAngleOfTheReferenceLine) {
 
 TEST_F(ImageCommandsTest, AutomaticDeskewStraightensAPageAndUndoKeepsIt) {
   Activate(TextPage(2.0), kPageDpi);
-  EXPECT_GT(std::fabs(ReferenceSkew(SavedThroughNetpbm())), 1.5);
-  ASSERT_EQ(CmdJADESKEW(), 1) << transcript.take();
+  // Leptonica answers the clockwise turn that straightens the page.
+  const double clockwise = ReferenceSkew(SavedThroughNetpbm());
+  EXPECT_GT(std::fabs(clockwise), 1.5);
+  transcript.take();
+  ASSERT_EQ(CmdJADESKEW(), 1);
+  // The user is told the turn applied, its size and direction agreeing with the oracle's.
+  const std::string shown = transcript.take();
+  double degrees = 0;
+  char direction[24] = {};
+  const std::size_t at = shown.find("The image was turned ");
+  ASSERT_NE(at, std::string::npos) << shown;
+  ASSERT_EQ(std::sscanf(shown.c_str() + at, "The image was turned %lf degrees %23[a-z]", &degrees,
+                        direction), 2) << shown;
+  EXPECT_NEAR(degrees, std::fabs(clockwise), 0.2) << shown;
+  EXPECT_STREQ(direction, clockwise > 0 ? "clockwise" : "counterclockwise") << shown;
   const BitPicture straight = EnginePixels();
   EXPECT_LT(std::fabs(ReferenceSkew(SavedThroughNetpbm())), 0.1);
   // The automatic steps leave no journal to undo: the page stays straight.

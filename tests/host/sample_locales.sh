@@ -5,17 +5,22 @@
 # transcript must be the same byte for byte, since a CAD host runs in its user's locale.
 jovhost=$1 module=$2 source=$3 work=$4 locales=$5
 [ -f "$locales/de_DE.UTF-8/LC_NUMERIC" ] || { echo "no de_DE.UTF-8 locale in $locales"; exit 1; }
+# run NAME LOCALE [VARIABLE=VALUE...]
 run() {
-  dir="$work/$1"
+  dir="$work/$1" lc=$2
+  shift 2
   rm -rf "$dir" && mkdir -p "$dir/build/sample" || exit 1
   cp "$source/samples/skewed_plan.dxf" "$source/samples/skewed_plan.tif" "$source/samples/sample_letters.tif" \
     "$dir/build/sample/" || exit 1
   : > "$dir/build/sample/letters.icr"
-  (cd "$dir" && env LOCPATH="$locales" LC_ALL="$2" "$jovhost" --module "$module" "$source/samples/start.jvs") \
-    > "$dir/transcript.txt" 2>&1 || { echo "jovhost failed on samples/start.jvs under $2 (see $dir/transcript.txt)"; exit 1; }
+  (cd "$dir" && env "$@" LC_ALL="$lc" "$jovhost" --module "$module" "$source/samples/start.jvs") \
+    > "$dir/transcript.txt" 2>&1 || { echo "jovhost failed on samples/start.jvs under $lc (see $dir/transcript.txt)"; exit 1; }
 }
+# The German locale is found through LOCPATH, whose folder list glibc keeps for the process's life:
+# a sanitizer build's leak checker is told so. The C run goes without it, as a user's does.
 run c C
-run comma de_DE.UTF-8
+run comma de_DE.UTF-8 LOCPATH="$locales" \
+  LSAN_OPTIONS="suppressions=$source/tests/host/glibc_locale.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 # The locale really writes a decimal comma, so the run above was a real trial.
 [ "$(env LOCPATH="$locales" LC_ALL=de_DE.UTF-8 printf '%.1f' 1.5 2>/dev/null)" = "1,5" ] ||
   { echo "the de_DE.UTF-8 locale in $locales does not write a decimal comma"; exit 1; }

@@ -47,15 +47,15 @@ namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-struct PageSpec {
+struct BenchPage {
   std::string name;
   int columns, rows;  // 0: the whole source page
   double dpi;
   bool drawing;  // a crop of the E-size drawing (takes part in the exponents)
 };
 
-const std::vector<PageSpec>& AllPages() {
-  static const std::vector<PageSpec> pages = {
+const std::vector<BenchPage>& AllPages() {
+  static const std::vector<BenchPage> pages = {
       {"letter", 0, 0, 300, false},   {"A", 3400, 4400, 400, true},  {"B", 4400, 6800, 400, true},
       {"C", 6800, 8800, 400, true},   {"D", 8800, 13600, 400, true}, {"E", 0, 0, 400, true}};
   return pages;
@@ -67,7 +67,7 @@ const char* const kPeers[] = {"libtiff decode", "pixDeskew", "libtiff G4 write",
 constexpr int kStepCount = 4;
 
 struct Prepared {
-  PageSpec spec;
+  BenchPage kind;
   std::string folder, pbm, tiff, image, drawing;  // tiff: the page as made; image: the drawing's
   packed_page::Page page;
   double pixels = 0, blackPercent = 0;
@@ -112,22 +112,22 @@ std::string DrawingText(const std::string& image, int columns, int rows, double 
   return d.str();
 }
 
-Prepared Prepare(const PageSpec& spec, const packed_page::Page& esize,
+Prepared Prepare(const BenchPage& kind, const packed_page::Page& esize,
                  const packed_page::Page& letter) {
   Prepared p;
-  p.spec = spec;
-  p.folder = shared_pages::ScratchFolder() + "/" + spec.name;
+  p.kind = kind;
+  p.folder = shared_pages::ScratchFolder() + "/" + kind.name;
   std::filesystem::create_directories(p.folder);
-  p.page = !spec.drawing ? letter : spec.columns == 0 ? esize
-                                                      : CentredCrop(esize, spec.columns, spec.rows);
+  p.page = !kind.drawing ? letter : kind.columns == 0 ? esize
+                                                      : CentredCrop(esize, kind.columns, kind.rows);
   p.pixels = double(p.page.columns) * p.page.rows;
   p.blackPercent = BlackPercent(p.page);
   p.pbm = p.folder + "/page.pbm";
   p.tiff = p.folder + "/page_g4.tif";
   p.image = p.folder + "/page.tif";
   p.drawing = p.folder + "/page.dxf";
-  std::ofstream(p.drawing) << DrawingText("page.tif", p.page.columns, p.page.rows, spec.dpi);
-  if (!packed_page::WritePbm(p.pbm, p.page) || !packed_page::WriteTiffG4(p.tiff, p.page, spec.dpi)) {
+  std::ofstream(p.drawing) << DrawingText("page.tif", p.page.columns, p.page.rows, kind.dpi);
+  if (!packed_page::WritePbm(p.pbm, p.page) || !packed_page::WriteTiffG4(p.tiff, p.page, kind.dpi)) {
     std::fprintf(stderr, "cannot write the page files in %s\n", p.folder.c_str());
     std::exit(1);
   }
@@ -151,7 +151,7 @@ std::string Padding() {
 std::string Marker(const char* name) { return "@echo MARK " + std::string(name) + "\n" + Padding(); }
 
 std::string ScriptText(const Prepared& p) {
-  const double w = p.page.columns / p.spec.dpi + 1, h = p.page.rows / p.spec.dpi + 1;
+  const double w = p.page.columns / p.kind.dpi + 1, h = p.page.rows / p.kind.dpi + 1;
   std::ostringstream s;
   s << Marker("start") << "@open " << p.drawing << "\n" << Marker("open") << "JACTIVE\n" << Marker("JACTIVE")
     << "JADESKEW\n" << Marker("JADESKEW") << "@setvar FILEDIA 0\n@setvar CMDDIA 0\nJSAVE\n"
@@ -267,7 +267,7 @@ HostRun RunHost(const Prepared& p) {
   const char* bounds[] = {"open", "JACTIVE", "JADESKEW", "save", "JCONVRT"};
   run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && at.size() == 7;
   for (int i = 0; i < kStepCount && run.ok; ++i) run.seconds[i] = at[bounds[i + 1]] - at[bounds[i]];
-  if (!run.ok) std::fprintf(stderr, "jovhost failed on page %s (status %d)\n", p.spec.name.c_str(), status);
+  if (!run.ok) std::fprintf(stderr, "jovhost failed on page %s (status %d)\n", p.kind.name.c_str(), status);
   return run;
 }
 
@@ -304,7 +304,7 @@ double LeptonicaDeskew(const Prepared& p) {
 
 double LibtiffWrite(const Prepared& p) {
   const double start = ThreadClock();
-  const bool written = packed_page::WriteTiffG4(p.folder + "/libtiff.tif", p.page, p.spec.dpi);
+  const bool written = packed_page::WriteTiffG4(p.folder + "/libtiff.tif", p.page, p.kind.dpi);
   return written ? ThreadClock() - start : kInfinity;
 }
 
@@ -342,16 +342,16 @@ int main(int argc, char** argv) {
   setMsgSeverity(L_SEVERITY_NONE);
   TIFFSetWarningHandler(nullptr);
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-  std::vector<PageSpec> chosen;
-  for (const PageSpec& spec : AllPages()) {
+  std::vector<BenchPage> chosen;
+  for (const BenchPage& kind : AllPages()) {
     bool wanted = argc <= 2;
-    for (int i = 2; i < argc; ++i) wanted = wanted || spec.name == argv[i];
-    if (wanted) chosen.push_back(spec);
+    for (int i = 2; i < argc; ++i) wanted = wanted || kind.name == argv[i];
+    if (wanted) chosen.push_back(kind);
   }
   const packed_page::Page esize = packed_page::ReadPbm(shared_pages::Folder() + "/esize.pbm");
   const packed_page::Page letter = packed_page::ReadPbm(shared_pages::Folder() + "/letter.pbm");
   std::vector<Prepared> pages;
-  for (const PageSpec& spec : chosen) pages.push_back(Prepare(spec, esize, letter));
+  for (const BenchPage& kind : chosen) pages.push_back(Prepare(kind, esize, letter));
 
   const std::size_t count = pages.size();
   std::vector<std::array<double, kStepCount>> ours(count), peer(count);
@@ -371,7 +371,7 @@ int main(int argc, char** argv) {
       if (round == 0) first[i] = run;
       for (const auto& [file, hash] : run.hashes)
         if (first[i].hashes[file] != hash)
-          std::fprintf(stderr, "page %s: %s differs between rounds\n", p.spec.name.c_str(), file.c_str());
+          std::fprintf(stderr, "page %s: %s differs between rounds\n", p.kind.name.c_str(), file.c_str());
       const double theirs[kStepCount] = {LibtiffDecode(p), LeptonicaDeskew(p), LibtiffWrite(p), Potrace(p)};
       for (int s = 0; s < kStepCount; ++s) {
         ours[i][s] = std::min(ours[i][s], run.seconds[s]);
@@ -392,7 +392,7 @@ int main(int argc, char** argv) {
     for (int s = 0; s < kStepCount; ++s) {
       const double ratio = ours[i][s] / peer[i][s];
       if (s == 1 && !(ratio <= 1.5)) deskewMet = false;
-      std::printf("%-7s %5dx%-5d %5.2f%%  %-9s %9.3f %9.3f %7.2f  %-16s\n", p.spec.name.c_str(),
+      std::printf("%-7s %5dx%-5d %5.2f%%  %-9s %9.3f %9.3f %7.2f  %-16s\n", p.kind.name.c_str(),
                   p.page.columns, p.page.rows, p.blackPercent, kSteps[s], ours[i][s], peer[i][s],
                   ratio, kPeers[s]);
     }
@@ -403,13 +403,13 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < count; ++i) {
     const double raw = double(pages[i].page.packed.size()) / (1 << 20);
     std::printf("%-7s start %6.1f  open %7.1f  active %7.1f  raw %6.1f  held page (active - start) / raw %5.2f\n",
-                pages[i].spec.name.c_str(), startMiB[i], openMiB[i], activeMiB[i], raw,
+                pages[i].kind.name.c_str(), startMiB[i], openMiB[i], activeMiB[i], raw,
                 (activeMiB[i] - startMiB[i]) / raw);
   }
   std::vector<double> pixels;
   std::vector<std::size_t> drawings;
   for (std::size_t i = 0; i < count; ++i)
-    if (pages[i].spec.drawing) drawings.push_back(i), pixels.push_back(pages[i].pixels);
+    if (pages[i].kind.drawing) drawings.push_back(i), pixels.push_back(pages[i].pixels);
   if (drawings.size() >= 2) {
     std::printf("\nExponent of processor time against pixels over the drawing pages:\n");
     for (int s = 0; s < kStepCount; ++s) {
@@ -421,7 +421,7 @@ int main(int argc, char** argv) {
   }
   std::printf("\nGoals:\n");
   for (std::size_t i = 0; i < count; ++i) {
-    if (pages[i].spec.name != "E") continue;
+    if (pages[i].kind.name != "E") continue;
     std::vector<double> converted;
     for (std::size_t d : drawings) converted.push_back(ours[d][3]);
     const double exponent = drawings.size() >= 2 ? Slope(pixels, converted) : 0;
@@ -440,6 +440,6 @@ int main(int argc, char** argv) {
   std::printf("\nOutput hashes (FNV-1a of each file the script wrote):\n");
   for (std::size_t i = 0; i < count; ++i)
     for (const auto& [file, hash] : first[i].hashes)
-      std::printf("  %-7s %-20s %s\n", pages[i].spec.name.c_str(), file.c_str(), hash.c_str());
+      std::printf("  %-7s %-20s %s\n", pages[i].kind.name.c_str(), file.c_str(), hash.c_str());
   return failed ? 1 : 0;
 }

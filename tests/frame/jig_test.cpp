@@ -140,6 +140,13 @@ TEST_F(JigTest, CircleOnADiameter) {
 TEST_F(JigTest, CircleByRadiusRemembersTheLastRadiusAcrossDrags) {
   geoCircle circle{};
   {
+    // The remembered radius lives as long as the process: a first drag sets it to 1, whatever
+    // drags ran before this test.
+    Samples({L"1"});
+    jovhost::ScopedAnswers answers({L"0,0", L"1"});
+    ASSERT_EQ(JigCircleFromPoint(L"Centre: ", L"Radius: ", circle), 1);
+  }
+  {
     Samples({L"4", L"4"});
     jovhost::ScopedAnswers answers({L"2,3", L"6,3"});
     ASSERT_EQ(JigCircleFromPoint(L"Centre: ", L"Radius: ", circle), 1);
@@ -147,8 +154,8 @@ TEST_F(JigTest, CircleByRadiusRemembersTheLastRadiusAcrossDrags) {
   EXPECT_EQ(circle.cx, 2);
   EXPECT_EQ(circle.cy, 3);
   EXPECT_EQ(circle.radius, 4);
-  // The remembered radius starts at -1, which no distance matches; the repeated 4 and the
-  // picked point at distance 4 change nothing.
+  // The first 4 differs from the remembered 1; the repeated 4 and the picked point at distance 4
+  // change nothing.
   EXPECT_EQ(Answers(), (std::vector<int>{kNormal, kNoChange, kNoChange}));
   {
     Samples({L"4", L"2.5"});

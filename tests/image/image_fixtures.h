@@ -17,6 +17,7 @@
 #include "platform/host/database/dictionary.h"
 #include "platform/host/database/raster_image.h"
 #include "platform/host/database/symbol_tables.h"
+#include "platform/host/editor/script_answers.h"
 #include "platform/imaging/ztil.h"
 #include "tests/frame/frame_fixtures.h"
 
@@ -27,7 +28,9 @@ inline std::wstring ImageFixturePath(const char* name) {
 
 class ImageDrawingTest : public ::testing::Test {
  protected:
+  // Answers a test queued and did not use would be taken by the next test of the program.
   void SetUp() override {
+    jovhost::ClearAnswers();
     InstallShippedPrompts();
     previous_ = zcdbHostApplicationServices()->workingDatabase();
     database_ = std::make_unique<ZcDbDatabase>(true);
@@ -38,6 +41,7 @@ class ImageDrawingTest : public ::testing::Test {
   void TearDown() override {
     ReleaseAllImages();
     zcdbHostApplicationServices()->setWorkingDatabase(previous_);
+    jovhost::ClearAnswers();
   }
 
   // A definition of the file under the key, loaded; a definition given a picture of its own

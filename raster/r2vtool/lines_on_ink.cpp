@@ -180,8 +180,9 @@ void r2vKeepLinesOnInk(VrDatabaseHandle* handle, TPicture* traced, TPicture* sca
     }
     // A straight line's other long parts (the strokes it joined across white paper) are written
     // as lines of their own; short ones (where it only crossed another stroke) stay pixels.
-    for (const Stretch& p : arc ? std::vector<Stretch>{} : parts) {
-      if (p.first == part.first || (p.last - p.first) * step < kSplitPens * std::max(1.0, pen) ||
+    for (const Stretch& p : parts) {
+      if (arc || p.first == part.first ||
+          (p.last - p.first) * step < kSplitPens * std::max(1.0, pen) ||
           (p.last - p.first) * step < kShortestSplit)
         continue;
       const R2vPoint from = path.At(step * p.first), to = path.At(step * p.last);

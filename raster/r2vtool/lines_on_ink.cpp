@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "raster/cr2vlib/current_database.h"
+#include "raster/cr2vlib/vector_records.h"
 #include "raster/picture/pixel_access.h"
+#include "raster/r2vtool/centre_lines.h"
 #include "raster/r2vtool/line_ends.h"
 
 namespace {
@@ -14,6 +17,15 @@ constexpr double kUnit = 1024;
 // The longest white stretch a poor scan cuts into a stroke, pixels: a line runs on across it (a
 // cut of 3 px across a slant spans four samples).
 constexpr double kLongestCut = 4;
+// How many times longer than a bridged gap the ink on both its sides is at least. A rule broken
+// by the scan or by a crossing keeps long ink either side of its gap; the stems of two
+// neighbouring text rows, or a digit's stroke and a rule it touches, have little ink beside the
+// white between them, and are not one line.
+constexpr double kBridgedInk = 3;
+// A part of a line split at white paper that is shorter than this many pens, or than
+// kShortestSplit pixels, is where the line crossed another stroke, not a stroke of its own.
+constexpr double kSplitPens = 4;
+constexpr double kShortestSplit = 8;
 
 struct Point {
   double x, y;
@@ -52,9 +64,6 @@ bool Inked(TPicture* const pictures[2], Point p, Point u, double reach) {
   return false;
 }
 
-// The point t pixels from s along u.
-Point At(Point s, Point u, double t) { return {s.x + u.x * t, s.y + u.y * t}; }
-
 // The point moved into the picture's pixel centres: no record holds a point beyond them.
 Point Within(const TPicture* picture, Point p) {
   return {std::clamp(p.x, 0.0, std::max(0.0, double(picture->columns) - 1)),
@@ -66,10 +75,11 @@ struct Stretch {
   int first, last;
 };
 
-// The longest part of the line on ink: stretches of ink joined across the white stretches a
-// poor scan cuts and the joining passes bridge (with ink on both sides of the gap at least twice
-// as long as it). Empty (first > last) when no sample is on ink.
-Stretch PartOnInk(const std::vector<bool>& inked, double step, double gapLimit) {
+// The parts of the line on ink: stretches of ink joined across the white stretches a poor scan
+// cuts, and across a gap the joining passes bridge where the ink on both sides of it (in the part
+// so far, and from the gap to the end) is at least kBridgedInk times as long as the gap. In order
+// along the line; none when no sample is on ink.
+std::vector<Stretch> PartsOnInk(const std::vector<bool>& inked, double step, double gapLimit) {
   std::vector<Stretch> ink;
   for (int i = 0; i < int(inked.size()); ++i) {
     if (!inked[std::size_t(i)]) continue;
@@ -80,23 +90,48 @@ Stretch PartOnInk(const std::vector<bool>& inked, double step, double gapLimit) 
     }
   }
   const double total = double(std::count(inked.begin(), inked.end(), true));
-  Stretch best{1, 0};
-  Stretch part{0, -1};
+  std::vector<Stretch> parts;
   double before = 0;  // inked samples before the stretch k
+  double inPart = 0;  // inked samples of the part before the stretch k
   for (std::size_t k = 0; k < ink.size(); ++k) {
-    if (k == 0) {
-      part = ink[0];
-    } else {
+    bool bridged = false;
+    if (k > 0) {
       const double white = (ink[k].first - ink[k - 1].last - 1) * step;
       const double after = total - before;
-      const bool bridged = white <= kLongestCut || (white <= gapLimit && before * step >= white &&
-                                                    after * step >= white);
-      part = bridged ? Stretch{part.first, ink[k].last} : ink[k];
+      bridged = white <= kLongestCut ||
+                (white <= gapLimit && inPart * step >= kBridgedInk * white &&
+                 after * step >= kBridgedInk * white);
     }
-    before += ink[k].last - ink[k].first + 1;
-    if (best.first > best.last || part.last - part.first > best.last - best.first) best = part;
+    if (bridged) {
+      parts.back().last = ink[k].last;
+    } else {
+      parts.push_back(ink[k]);
+      inPart = 0;
+    }
+    const double samples = ink[k].last - ink[k].first + 1;
+    before += samples;
+    inPart += samples;
   }
-  return best;
+  return parts;
+}
+
+// A further part of a line split at white paper, written as a line of its own with the
+// original's pen: null when no record can be made.
+VrRecord* SplitOff(VrDatabaseHandle* handle, const VrRecord* line, R2vPoint a, R2vPoint b) {
+  VrRecord* piece = V_Create_record(kVrLine);
+  if (piece == nullptr) return nullptr;
+  piece->flags |= static_cast<std::uint16_t>(line->flags & kVrExtended);
+  piece->width = line->width;
+  piece->weight = line->weight;
+  piece->hatch_mark = line->hatch_mark;
+  piece->link.start_x = static_cast<std::int32_t>(std::lround(a.x * kUnit));
+  piece->link.start_y = static_cast<std::int32_t>(std::lround(a.y * kUnit));
+  r2vMoveLineEnd(piece, false, b.x * kUnit, b.y * kUnit);
+  VrObject* saved = V_Get_work_object();
+  V_Set_work_object(handle->first_object);
+  V_Link_record(piece);
+  V_Set_work_object(saved);
+  return piece;
 }
 
 }  // namespace
@@ -105,36 +140,71 @@ void r2vKeepLinesOnInk(VrDatabaseHandle* handle, TPicture* traced, TPicture* sca
                        int gapLimit) {
   if (handle == nullptr || traced == nullptr || !handle->extended_integer) return;
   TPicture* const pictures[2] = {traced, scanned != nullptr ? scanned : traced};
-  std::vector<VrRecord*> lines;
-  vrStartRecordScan(handle, (1u << kVrLine) | (1u << kVrJoinedLine));
+  std::vector<VrRecord*> records;
+  vrStartRecordScan(handle, (1u << kVrLine) | (1u << kVrJoinedLine) | (1u << kVrArc) |
+                                (1u << kVrJoinedArc));
   while (VrRecord* r = vrNextRecord()) {
-    if (r->style_mark == 0) lines.push_back(r);
+    if (r->style_mark == 0) records.push_back(r);
   }
   vrEndRecordScan();
   std::vector<bool> inked;
-  for (VrRecord* line : lines) {
-    const VrLinkBody& l = line->link;
-    const Point s{l.start_x / kUnit, l.start_y / kUnit}, e{l.end_x / kUnit, l.end_y / kUnit};
-    const double length = std::hypot(e.x - s.x, e.y - s.y);
-    if (!(length > 0)) continue;
-    const Point u{(e.x - s.x) / length, (e.y - s.y) / length};
-    const double pen = line->width / 5.0, reach = pen / 2 + 1;
-    const int steps = std::max(1, int(std::ceil(length)));
-    const double step = length / steps;
+  for (VrRecord* record : records) {
+    const int kind = VrKind(record);
+    const bool arc = kind == kVrArc || kind == kVrJoinedArc;
+    const R2vCentreLine path = r2vCentreLineOf(record, arc);
+    if (!(path.length > 0)) continue;
+    const double pen = record->width / 5.0, reach = pen / 2 + 1;
+    const int steps = std::max(1, int(std::ceil(path.length)));
+    const double step = path.length / steps;
     inked.assign(std::size_t(steps) + 1, false);
     for (int i = 0; i <= steps; ++i) {
-      inked[std::size_t(i)] = Inked(pictures, At(s, u, step * i), u, reach);
+      const R2vPoint p = path.At(step * i), u = path.DirectionAt(step * i);
+      inked[std::size_t(i)] = Inked(pictures, {p.x, p.y}, {u.x, u.y}, reach);
     }
-    const Stretch part = PartOnInk(inked, step, gapLimit);
-    const Point a = part.first == 0 ? s : At(s, u, step * part.first);
-    const Point b = part.last == steps ? e : At(s, u, step * part.last);
-    const Point from = Within(traced, a), to = Within(traced, b);
-    if (from.x == s.x && from.y == s.y && to.x == e.x && to.y == e.y) continue;
-    if (part.first > part.last || (part.last - part.first) * step < std::max(1.0, pen)) {
-      line->style_mark = kR2vHiddenMark;
+    const std::vector<Stretch> parts = PartsOnInk(inked, step, gapLimit);
+    Stretch part{1, 0};
+    for (const Stretch& p : parts) {
+      if (part.first > part.last || p.last - p.first > part.last - part.first) part = p;
+    }
+    const bool whole = part.first == 0 && part.last == steps;
+    if (arc && whole) continue;
+    // An arc mostly over white paper was fitted to the wrong ink: it is no arc of the drawing.
+    if (arc && (part.last - part.first) * step < path.length / 2) {
+      record->style_mark = kR2vHiddenMark;
       continue;
     }
-    r2vMoveLineEnd(line, true, from.x * kUnit, from.y * kUnit);
-    r2vMoveLineEnd(line, false, to.x * kUnit, to.y * kUnit);
+    if (!whole &&
+        (part.first > part.last || (part.last - part.first) * step < std::max(1.0, pen))) {
+      record->style_mark = kR2vHiddenMark;
+      continue;
+    }
+    // A straight line's other long parts (the strokes it joined across white paper) are written
+    // as lines of their own; short ones (where it only crossed another stroke) stay pixels.
+    for (const Stretch& p : parts) {
+      if (arc || p.first == part.first ||
+          (p.last - p.first) * step < kSplitPens * std::max(1.0, pen) ||
+          (p.last - p.first) * step < kShortestSplit)
+        continue;
+      const R2vPoint from = path.At(step * p.first), to = path.At(step * p.last);
+      const Point f = Within(traced, {from.x, from.y}), t = Within(traced, {to.x, to.y});
+      SplitOff(handle, record, {f.x, f.y}, {t.x, t.y});
+    }
+    const R2vPoint a = part.first == 0 ? path.start : path.At(step * part.first);
+    const R2vPoint b = part.last == steps ? path.end : path.At(step * part.last);
+    if (arc) {
+      // An arc keeps its circle; only its ends move along it.
+      VrLinkBody& l = record->link;
+      l.start_x = static_cast<std::int32_t>(std::lround(a.x * kUnit));
+      l.start_y = static_cast<std::int32_t>(std::lround(a.y * kUnit));
+      l.end_x = static_cast<std::int32_t>(std::lround(b.x * kUnit));
+      l.end_y = static_cast<std::int32_t>(std::lround(b.y * kUnit));
+      continue;
+    }
+    const Point from = Within(traced, {a.x, a.y}), to = Within(traced, {b.x, b.y});
+    if (from.x == path.start.x && from.y == path.start.y && to.x == path.end.x &&
+        to.y == path.end.y)
+      continue;
+    r2vMoveLineEnd(record, true, from.x * kUnit, from.y * kUnit);
+    r2vMoveLineEnd(record, false, to.x * kUnit, to.y * kUnit);
   }
 }

@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "raster/draw/arc.h"
 #include "raster/draw/circles.h"
 #include "raster/draw/fat_line.h"
 #include "raster/draw/span_writers.h"
+#include "raster/picture/pixel_access.h"
 #include "raster/rastedit/rast_booleans.h"
 #include "raster/rastedit/rast_images.h"
 
@@ -19,6 +21,10 @@ constexpr double kExtended = 1024.0;
 // What the footprint adds to the primitive's own width: the rounding of the run's positions and
 // widths, and the edge pixels that a scan leaves ragged.
 constexpr double kMargin = 2.0;
+// How far beyond a written stroke's half width its erasing follows the stroke's ink, pixels: the
+// edge pixels a scan leaves ragged and what the rounding of the run's position and width leaves
+// of them.
+constexpr double kBandReach = 2.0;
 // Positions beyond this many pixels are no drawing of ours (the drawing layer takes 32-bit
 // pixel positions); such a primitive is left out of the footprint.
 constexpr double kFarthest = 1 << 24;
@@ -58,6 +64,11 @@ std::int32_t DrawnWidth(double width) {
   return static_cast<std::int32_t>(std::lround(pixels + kMargin));
 }
 
+// Half the width of a primitive `width` (1/1024 pixel) wide, in pixels.
+double HalfWidth(double width) {
+  return Near(width / kExtended) ? std::max(width / kExtended, 1.0) / 2 : 0.5;
+}
+
 void RoundEnd(TPicture* p, double x, double y, std::int32_t width) {
   DrawFilledCircleTPicture(p, Pixel(x), Pixel(y), width / 2, 1);
 }
@@ -72,6 +83,49 @@ bool Segment(TPicture* p, double x1, double y1, double x2, double y2, std::int32
 double UpAngle(double cx, double cy, double x, double y) {
   const double a = std::atan2(cy - y, x - cx);
   return a < 0 ? a + 2 * std::numbers::pi : a;
+}
+
+// A point of a centre-line and the unit direction of travel there.
+struct Sample {
+  double x, y, ux, uy;
+};
+
+// The stroke's whole ink band about a centre-line `length` pixels long (at(t) the sample t pixels
+// along): across the line every half pixel along it, the selection's black pixels from the
+// centre outwards to the first white pixel beyond the pen's half width, where that comes within
+// kBandReach beyond it. A neighbouring stroke with white paper between is never reached, and
+// where ink runs on into a touching stroke nothing is added there.
+template <typename At>
+bool InkBand(TPicture* selection, TPicture* footprint, double length, double halfWidth, At at) {
+  const double reach = halfWidth + kBandReach;
+  const int steps = std::max(1, int(std::ceil(length * 2)));
+  std::vector<std::pair<double, double>> edge;
+  for (int i = 0; i <= steps; ++i) {
+    const Sample s = at(length * i / steps);
+    for (const double side : {-1.0, 1.0}) {
+      // Black beyond the half width counts as the stroke's edge only where white paper follows
+      // within the reach; black running on beyond it is another stroke touching this one.
+      edge.clear();
+      bool ended = false;
+      for (double d = 0; d <= reach; d += 0.5) {
+        const double x = std::round(s.x - side * d * s.uy), y = std::round(s.y + side * d * s.ux);
+        const double point[2] = {x, y};
+        if (x < 0 || y < 0 || x >= double(selection->columns) || y >= double(selection->rows) ||
+            GetPixelAtTPicture(selection, point) == 0) {
+          ended = d > halfWidth;
+          if (ended) break;
+          continue;
+        }
+        if (edge.empty() || edge.back() != std::pair{x, y}) edge.emplace_back(x, y);
+      }
+      if (!ended) continue;
+      for (const auto& [x, y] : edge) {
+        if (PutClippedSpan(footprint, std::int64_t(y), std::int64_t(x), std::int64_t(x), 1) == 0)
+          return false;
+      }
+    }
+  }
+  return true;
 }
 
 // The triangle's pixels row by row, then its edges as strokes of the margin's width.
@@ -110,7 +164,8 @@ bool Triangle(TPicture* p, const std::int32_t* w) {
 }  // namespace
 
 ConversionFootprint::ConversionFootprint(TPicture* selection)
-    : picture_(selection != nullptr ? rastAllocRegisterImage(selection) : nullptr) {}
+    : picture_(selection != nullptr ? rastAllocRegisterImage(selection) : nullptr),
+      selection_(selection) {}
 
 ConversionFootprint::~ConversionFootprint() {
   if (recording == this) recording = nullptr;
@@ -133,8 +188,16 @@ void ConversionFootprint::Draw(int kind, const void* data) {
   switch (kind & 15) {
     case 1: {
       const auto* w = static_cast<const std::int32_t*>(data);
-      drawn = Segment(picture_, w[0] / kExtended, w[1] / kExtended, w[2] / kExtended,
-                      w[3] / kExtended, DrawnWidth(w[4]));
+      const double x0 = w[0] / kExtended, y0 = w[1] / kExtended;
+      const double x1 = w[2] / kExtended, y1 = w[3] / kExtended;
+      drawn = Segment(picture_, x0, y0, x1, y1, DrawnWidth(w[4]));
+      const double length = std::hypot(x1 - x0, y1 - y0);
+      if (drawn && Near(x0) && Near(y0) && Near(x1) && Near(y1) && length > 0) {
+        const double ux = (x1 - x0) / length, uy = (y1 - y0) / length;
+        drawn = InkBand(selection_, picture_, length, HalfWidth(w[4]), [&](double t) {
+          return Sample{x0 + ux * t, y0 + uy * t, ux, uy};
+        });
+      }
       break;
     }
     case 2: {
@@ -147,8 +210,17 @@ void ConversionFootprint::Draw(int kind, const void* data) {
         break;
       RoundEnd(picture_, sx, sy, width);
       RoundEnd(picture_, ex, ey, width);
-      drawn = DrawArcTPicture(picture_, Pixel(cx), Pixel(cy), Pixel(r), width,
-                              UpAngle(cx, cy, sx, sy), UpAngle(cx, cy, ex, ey), 1) != 0;
+      const double a0 = UpAngle(cx, cy, sx, sy);
+      const double sweep = std::fmod(UpAngle(cx, cy, ex, ey) - a0 + 4 * std::numbers::pi,
+                                     2 * std::numbers::pi);
+      drawn = DrawArcTPicture(picture_, Pixel(cx), Pixel(cy), Pixel(r), width, a0,
+                              UpAngle(cx, cy, ex, ey), 1) != 0;
+      if (drawn && r > 0 && sweep > 0) {
+        drawn = InkBand(selection_, picture_, r * sweep, HalfWidth(w[7]), [&](double t) {
+          const double a = a0 + t / r;
+          return Sample{cx + r * std::cos(a), cy - r * std::sin(a), -std::sin(a), -std::cos(a)};
+        });
+      }
       break;
     }
     case 3: {

@@ -1,9 +1,11 @@
 // The pixels that the entities of a conversion account for. While a conversion runs, the engine
 // hands the run a callback of its own: every primitive the record's callback accepts (answers
 // non-zero) is drawn into a footprint picture, as wide as the primitive plus about a pixel each
-// side for the rounding of its position and width and for ragged edges. Erasing the converted raster then takes only the
-// selected pixels under the footprint; whatever produced no entity (a filled disc, a blob, text
-// the vectoriser skipped) stays in the picture.
+// side for the rounding of its position and width and for ragged edges; a line or an arc also
+// takes its stroke's whole ink band (the ragged edge pixels beyond that, up to the first white
+// pixel across the stroke). Erasing the converted raster then takes only the selected pixels under
+// the footprint; whatever produced no entity (a filled disc, a blob, text the vectoriser skipped)
+// stays in the picture.
 #pragma once
 
 #include "raster/picture/tpicture.h"
@@ -33,6 +35,7 @@ class ConversionFootprint {
 
  private:
   TPicture* picture_;
+  TPicture* selection_;  // read while primitives are drawn, for the ink bands of strokes
   ReditEntityCallback callback_ = nullptr;
   bool failed_ = false;
 };

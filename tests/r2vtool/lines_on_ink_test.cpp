@@ -1,10 +1,11 @@
-// Lines handed out by the CAD run lie on their strokes' ink over their whole length: no part of a
-// line runs over white paper farther than the pen's half width and a pixel from the ink, but for
+// Lines and arcs handed out by the CAD run lie on their strokes' ink over their whole length: no
+// part runs over white paper farther than the pen's half width and a pixel from the ink, but for
 // the cuts a poor scan leaves in a stroke.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "tests/cr2vlib/cr2vlib_fixture.h"
@@ -46,6 +47,78 @@ TEST_F(LinesOnInk, ShortRaggedDashesGiveNoLineOverWhitePaper) {
         }
       }
     }
+  }
+}
+
+// Every entity of a conversion lies on the page's ink but for a scan's cuts.
+void ExpectOnInk(const Conversion& c, const BitPicture& page, const std::string& what) {
+  ASSERT_EQ(c.answer, 0) << what;
+  for (const Entity& e : c.entities) {
+    EXPECT_LE(LongestOverWhite(e, page), kLongestCut) << what << ": kind " << e.kind << " at "
+                                                      << e.v[0] << " " << e.v[1] << " " << e.v[2]
+                                                      << " " << e.v[3];
+  }
+}
+
+// Rounded slots with scanned edges at 600 dpi. Before arcs were held to their ink, a half circle
+// of the slot 15 px in radius drawn with a 1.2 px pen (seed 20) came out 3 px off its ink, its
+// middle 32 px over the white inside the slot.
+TEST_F(LinesOnInk, ArcsOfRaggedSlotsLieOnTheirInk) {
+  constexpr double kPi = std::numbers::pi;
+  for (const double width : {1.2, 3.6}) {
+    for (unsigned seed = 1; seed <= 30; ++seed) {
+      constexpr double kRadius = 15, kLeft = 40 + kRadius, kRight = kLeft + 120;
+      constexpr double kCy = 30 + kRadius;
+      Figure f;
+      f.strokes.push_back({kLeft, kCy - kRadius, kRight, kCy - kRadius, width});
+      f.strokes.push_back({kLeft, kCy + kRadius, kRight, kCy + kRadius, width});
+      f.arcs.push_back({kRight, kCy, kRadius, -kPi / 2, kPi / 2, width});
+      f.arcs.push_back({kLeft, kCy, kRadius, kPi / 2, 3 * kPi / 2, width});
+      const BitPicture page = RaggedEdges(Render(f, int(kRight + kRadius + 40), 100), seed);
+      ExpectOnInk(Convert(page, 600, CommandSettings()), page,
+                  "pen " + std::to_string(width) + ", seed " + std::to_string(seed));
+    }
+  }
+}
+
+// Three rows of digits-like glyphs (1, 4, 7, H) 24 px high, 13 px of white between the rows, on
+// a rule the last row touches, with scanned edges. Before a bridged gap needed ink three times
+// its length on both sides, lines ran from a stroke of one row across the white into the next
+// (on two of these pages; 8 to 10 px over white paper on others of the kind).
+TEST_F(LinesOnInk, NoLineJoinsNeighbouringTextRows) {
+  constexpr double kHeight = 24, kPen = 3, kPitch = 40;
+  Figure f;
+  for (int row = 0; row < 3; ++row) {
+    const double top = 20 + row * kPitch;
+    for (int col = 0; col < 12; ++col) {
+      const double left = 20 + col * 16;
+      std::vector<Stroke> glyph;
+      switch ((col + row) % 4) {
+        case 0:
+          glyph = {{left + 6, top, left + 6, top + kHeight, kPen}};
+          break;
+        case 1:
+          glyph = {{left + 9, top, left + 9, top + kHeight, kPen},
+                   {left + 9, top, left, top + 16, kPen},
+                   {left, top + 16, left + 12, top + 16, kPen}};
+          break;
+        case 2:
+          glyph = {{left, top, left + 11, top, kPen}, {left + 11, top, left + 4, top + kHeight, kPen}};
+          break;
+        default:
+          glyph = {{left, top, left, top + kHeight, kPen},
+                   {left + 11, top, left + 11, top + kHeight, kPen},
+                   {left, top + 12, left + 11, top + 12, kPen}};
+      }
+      f.strokes.insert(f.strokes.end(), glyph.begin(), glyph.end());
+    }
+  }
+  const double rule = 20 + 2 * kPitch + kHeight + 1;
+  f.strokes.push_back({10, rule, 230, rule, 2});
+  const BitPicture clean = Render(f, 250, int(rule + 30));
+  for (unsigned seed = 0; seed < 12; ++seed) {
+    const BitPicture page = seed == 0 ? clean : RaggedEdges(clean, 7 + seed);
+    ExpectOnInk(Convert(page, 300, CommandSettings()), page, "seed " + std::to_string(seed));
   }
 }
 

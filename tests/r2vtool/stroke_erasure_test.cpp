@@ -1,0 +1,74 @@
+// Converting with the raster erased takes a written stroke's whole ink band: the ragged edge
+// pixels along it go with it, and nothing beyond the white paper about it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "tests/cr2vlib/cr2vlib_fixture.h"
+#include "tests/r2vtool/fidelity_figures.h"
+
+namespace r2vtool_stroke_erasure_test {
+
+namespace {
+
+using namespace fidelity;
+
+using StrokeErasure = Cr2vTest;
+
+// Black pixels of the page within `reach` of the stroke's axis that the erasing left.
+int LeftAlong(const Stroke& s, const BitPicture& page, const BitPicture& erased, double reach) {
+  int left = 0;
+  for (int y = 0; y < int(page.rows); ++y) {
+    for (int x = 0; x < int(page.columns); ++x) {
+      if (page.at(x, y) && !erased.at(x, y) &&
+          DistanceToSegment(x + 0.5, y + 0.5, s.x0, s.y0, s.x1, s.y1) <= reach)
+        ++left;
+    }
+  }
+  return left;
+}
+
+// Single strokes with scanned edges, each converted to one entity and erased. Before the band
+// was taken, 4 to 26 edge pixels stayed along a stroke (84 over these twelve), a fringe beside
+// the erased stroke wherever the line's position or width came out a pixel short.
+TEST_F(StrokeErasure, RaggedEdgesGoWithTheStroke) {
+  int total = 0;
+  for (const double width : {2.0, 3.0, 5.0}) {
+    for (const int degrees : {0, 20, 45, 90}) {
+      const double a = degrees * std::numbers::pi / 180;
+      const Stroke s{40, 100, 40 + 120 * std::cos(a), 100 - 120 * std::sin(a), width};
+      Figure f;
+      f.strokes.push_back(s);
+      const BitPicture page = RaggedEdges(Render(f, 200, 200), 11 + unsigned(degrees));
+      const Erasure e = ConvertAndErase(page, 300);
+      ASSERT_EQ(e.conversion.answer, 0);
+      const int left = LeftAlong(s, page, e.erased, width / 2 + 1.5);
+      EXPECT_LE(left, 4) << "width " << width << ", " << degrees << " degrees";
+      total += left;
+    }
+  }
+  EXPECT_LE(total, 12);
+}
+
+// Two parallel strokes 2 px apart, each written as an entity: each band stops at the white
+// between them, so neither stroke is taken by the other's entity, and the written stroke goes
+// whole.
+TEST_F(StrokeErasure, BandStopsAtTheWhiteBesideTheStroke) {
+  for (const double width : {1.0, 2.0, 3.0}) {
+    Figure f;
+    const Stroke written{30, 60, 170, 60, width};
+    const Stroke beside{30, 60 + width + 2, 170, 60 + width + 2, width};
+    f.strokes = {written, beside};
+    const BitPicture page = Render(f, 200, 120);
+    const Erasure e = ConvertAndErase(page, 300);
+    ASSERT_EQ(e.conversion.answer, 0);
+    EXPECT_EQ(ErasedWithoutEntity(e, {written, beside}), 0) << "width " << width;
+    EXPECT_EQ(LeftAlong(written, page, e.erased, width / 2 + 0.5), 0) << "width " << width;
+  }
+}
+
+}  // namespace
+
+}  // namespace r2vtool_stroke_erasure_test

@@ -57,7 +57,7 @@ int PostPassesAndOutput(VrDatabaseHandle* main, vrRecogParam* param, const CadOp
   r2vFitArcsToPixels(main, picture);
   if (refine) r2vMeetAtSplitCorners(main);
   if (refine) r2vRoundFilletedCorners(main, picture);
-  if (refine) r2vReachFreeLineEnds(main, picture, scanned);
+  if (refine) r2vReachFreeLineEnds(main, picture, scanned, param->resolution);
   if (refine) r2vKeepLinesOnInk(main, picture, scanned, o.gapLimit);
   R2vReportProgress(99);
   const int handedOut = R2vCadOutputScan(main, o.callback);

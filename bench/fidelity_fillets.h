@@ -49,7 +49,8 @@ inline void PrintFillets(const char* title, const FilletScore& s, bool ragged) {
   const double followed = s.corners ? 100.0 * s.followed / s.corners : 0;
   const double goal = ragged ? 90 : 100;
   std::printf("\n%s\n", title);
-  std::printf("  corners following their fillet          %4d of %4d  %5.1f %%   goal >= %.0f %%  %s\n",
+  std::printf("  corners following their fillet          %4d of %4d  %5.1f %%   goal >= %.0f %%  "
+              "%s\n",
               s.followed, s.corners, followed, goal, followed >= goal ? "met" : "NOT MET");
   std::printf("  fillets found as arcs                   %4d of %4d  %5.1f %%\n", s.arcs,
               s.corners, s.corners ? 100.0 * s.arcs / s.corners : 0);

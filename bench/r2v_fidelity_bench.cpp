@@ -15,10 +15,10 @@
 // every black pixel. The same drawing is scored apart at 600 dpi with every pen 1.2 times as wide
 // (lines up to 12 px), and close parallel lines are scored with the erasing footprint of the
 // entities (see ScorePairs); small fillets and fillets at 600 dpi with pens up to 12 px are
-// scored by bench/fidelity_fillets.h. Every measure is printed beside its goal. The shared E-size page is
-// converted with the same settings and timed (goal under 2 s): first before anything else, as the
-// first conversion of a session finds no memory of an earlier one to reuse, and last three times
-// more.
+// scored by bench/fidelity_fillets.h. Every measure is printed beside its goal. The shared E-size
+// page is converted with the same settings and timed (goal under 2 s): first before anything
+// else, as the first conversion of a session finds no memory of an earlier one to reuse, and last
+// three times more.
 #include <algorithm>
 #include <chrono>
 #include <ctime>

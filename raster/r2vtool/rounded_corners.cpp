@@ -137,7 +137,8 @@ struct Ink {
     black.assign(std::size_t(columns) * std::size_t(rows), 0);
     for (const Point& p : pixels) {
       const int x = int(p.x) - left, y = int(p.y) - top;
-      if (x >= 0 && y >= 0 && x < columns && y < rows) black[std::size_t(y) * columns + x] = 1;
+      if (x >= 0 && y >= 0 && x < columns && y < rows)
+        black[std::size_t(y) * std::size_t(columns) + std::size_t(x)] = 1;
     }
   }
   // Whether a black pixel lies within reach of p.
@@ -145,8 +146,8 @@ struct Ink {
     for (int y = int(std::floor(p.y - reach)); y <= int(std::ceil(p.y + reach)); ++y) {
       for (int x = int(std::floor(p.x - reach)); x <= int(std::ceil(p.x + reach)); ++x) {
         const int bx = x - left, by = y - top;
-        if (bx < 0 || by < 0 || bx >= columns || by >= rows || !black[std::size_t(by) * columns + bx])
-          continue;
+        if (bx < 0 || by < 0 || bx >= columns || by >= rows) continue;
+        if (!black[std::size_t(by) * std::size_t(columns) + std::size_t(bx)]) continue;
         if (Length(Point{double(x), double(y)} - p) <= reach) return true;
       }
     }
@@ -263,7 +264,8 @@ bool InkedBetween(const Ink& ink, Point p, Point q, double reach) {
 
 // The fillet of the corner of the sides ending at endA and endB that its pixels take, or radius
 // 0 for none.
-Fillet FitFillet(Corner c, Point endA, Point endB, TPicture* picture, std::vector<std::int32_t>& runs,
+Fillet FitFillet(Corner c, Point endA, Point endB, TPicture* picture,
+                 std::vector<std::int32_t>& runs,
                  std::vector<Point>& box, std::vector<Point>& pixels, Ink& ink) {
   const double far = std::min(kLongestTangentPart * std::min(c.reachA, c.reachB),
                               std::max(kCell, kLongestTangentPens * c.pen));
@@ -298,7 +300,8 @@ Fillet FitFillet(Corner c, Point endA, Point endB, TPicture* picture, std::vecto
     return {};
   // The arc lies on ink all along.
   const Point sa = f.touchA - f.centre;
-  const double sweep = std::acos(std::clamp(Dot(sa, f.touchB - f.centre) / (best * best), -1.0, 1.0));
+  const double sweep =
+      std::acos(std::clamp(Dot(sa, f.touchB - f.centre) / (best * best), -1.0, 1.0));
   const double turn = Cross(sa, f.touchB - f.centre) < 0 ? -1 : 1;
   const int steps = std::max(2, int(std::ceil(2 * best * sweep)));
   for (int i = 0; i <= steps; ++i) {

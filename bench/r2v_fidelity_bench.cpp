@@ -14,10 +14,11 @@
 // lies over white paper when part of its centre-line is farther than half its pen and a pixel from
 // every black pixel. The same drawing is scored apart at 600 dpi with every pen 1.2 times as wide
 // (lines up to 12 px), and close parallel lines are scored with the erasing footprint of the
-// entities (see ScorePairs). Every measure is printed beside its goal. The shared E-size page is
-// converted with the same settings and timed (goal under 2 s): first before anything else, as the
-// first conversion of a session finds no memory of an earlier one to reuse, and last three times
-// more.
+// entities (see ScorePairs); small fillets and fillets at 600 dpi with pens up to 12 px are
+// scored by bench/fidelity_fillets.h. Every measure is printed beside its goal. The shared E-size
+// page is converted with the same settings and timed (goal under 2 s): first before anything
+// else, as the first conversion of a session finds no memory of an earlier one to reuse, and last
+// three times more.
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -31,6 +32,7 @@
 #include <vector>
 
 #include "bench/erased_strokes.h"
+#include "bench/fidelity_fillets.h"
 #include "bench/shared_pages.h"
 #include "tests/r2vtool/fidelity_figures.h"
 
@@ -820,6 +822,7 @@ int main() {
                      : "Clean sheet at 600 dpi, pens up to 12 px",
                ScoreSheet(fine, c.entities, page), rough);
   }
+  fidelity_fillets::PrintFilletGroups();
   PrintPairs("Close parallel lines among others, clean, 300 dpi", ScorePairs(300, false, false));
   PrintPairs("Close parallel lines among others, ragged, 300 dpi", ScorePairs(300, true, false));
   PrintPairs("Close parallel lines, a pair a page, clean, 300 dpi", ScorePairs(300, false, true));

@@ -10,6 +10,7 @@
 #include "raster/r2vtool/arc_pixel_fit.h"
 #include "raster/r2vtool/free_line_ends.h"
 #include "raster/r2vtool/lines_on_ink.h"
+#include "raster/r2vtool/rounded_corners.h"
 #include "raster/r2vtool/split_corners.h"
 #include "raster/r2vtool/r2v_progress.h"
 #include "raster/r2vtool/r2v_runs.h"
@@ -55,7 +56,8 @@ int PostPassesAndOutput(VrDatabaseHandle* main, vrRecogParam* param, const CadOp
               o.gridFlag, refine ? o.lineStyles : 0);
   r2vFitArcsToPixels(main, picture);
   if (refine) r2vMeetAtSplitCorners(main);
-  if (refine) r2vReachFreeLineEnds(main, picture, scanned);
+  if (refine) r2vRoundFilletedCorners(main, picture);
+  if (refine) r2vReachFreeLineEnds(main, picture, scanned, param->resolution);
   if (refine) r2vKeepLinesOnInk(main, picture, scanned, o.gapLimit);
   R2vReportProgress(99);
   const int handedOut = R2vCadOutputScan(main, o.callback);

@@ -15,32 +15,45 @@
 namespace {
 
 constexpr double kUnit = 1024;
-// The widest pen whose free ends run on over their own pixels and end pieces, in fifths of a
-// pixel (3 px).
-constexpr int kWidestWalkingPen = 15;
-// Steps the stroke's own pixels may run on beyond its centre-line's end: more, and the end is not
-// the stroke's end.
-constexpr int kLongestOwnRun = 4;
-// Longest cut crossed, longest end piece taken beyond it, and how far beyond the piece the
-// line's way must stay white (the dot of a dash-dot line has a dash a gap's length beyond it), in
-// steps of a pixel along the line: the walk starts inside the stroke's last pixel, so a cut of
-// 3 px across a slant takes up to four steps.
-constexpr int kLongestCut = 4;
-constexpr int kLongestEndPiece = 6;
-constexpr int kClearBeyond = 6;
+// The widest pen whose free ends run on over their own pixels and end pieces: 3 px (the thin
+// pens, whose cut-off end pieces pass for specks) up to 400 dpi, the same share of an inch above.
+constexpr double kWidestWalkingPen = 3;
+constexpr double kWalkingPenResolution = 400;
+double WidestWalkingPen(int resolution) {
+  return kWidestWalkingPen * std::max(1.0, resolution / kWalkingPenResolution);
+}
+
+// The steps of a line end's walk for its pen (pixels), each at least what it is for the widest
+// walking pen at 400 dpi. Steps the stroke's own pixels may run on beyond its centre-line's end
+// (more, and the end is not the stroke's end): a pen and one. The longest cut crossed: half a pen,
+// at least four steps (the walk starts inside the stroke's last pixel, so a cut of 3 px across a
+// slant takes up to four). The longest end piece taken beyond a cut, and how far beyond the piece
+// the line's way must stay white (the dot of a dash-dot line has a dash a gap's length beyond
+// it): two pens. All in steps of a pixel along the line.
+struct WalkSteps {
+  int ownRun, cut, endPiece, clearBeyond;
+};
+constexpr WalkSteps kLeastWalkSteps{4, 4, 6, 6};
+WalkSteps WalkStepsFor(double pen) {
+  const int whole = int(std::ceil(pen));
+  return {std::max(kLeastWalkSteps.ownRun, whole + 1),
+          std::max(kLeastWalkSteps.cut, int(std::ceil(pen / 2))),
+          std::max(kLeastWalkSteps.endPiece, 2 * whole),
+          std::max(kLeastWalkSteps.clearBeyond, 2 * whole)};
+}
 // Steps a way may run over black pixels into another stroke: a stem meeting a bar at 20 degrees
 // runs alongside it, merged with it, for two pens over the sine of the angle (18 px for pens of
 // 3 px), and a few steps more inside the bar; at least 24 steps.
 constexpr int kLongestRunIn = 24;
 constexpr double kLeastRunInSine = 0.34;
 constexpr int kRunInBeyond = 6;
-constexpr int kLongestThinWalk = kLongestOwnRun + kLongestCut + kLongestEndPiece + kClearBeyond;
 
 // The steps an end of a line with the pen (pixels) walks at the most.
 int LongestWalk(double pen) {
   const int runIn =
       std::max(kLongestRunIn, int(std::ceil(2 * pen / kLeastRunInSine)) + kRunInBeyond);
-  return std::max(runIn, kLongestThinWalk);
+  const WalkSteps w = WalkStepsFor(pen);
+  return std::max(runIn, w.ownRun + w.cut + w.endPiece + w.clearBeyond);
 }
 // The least slant (sine) at which a way crosses the stroke it runs into: 10 degrees.
 constexpr double kLeastCrossingSine = 0.17;
@@ -205,14 +218,15 @@ struct Meeting {
   const VrRecord* other = nullptr;
   int step = 0;
 };
-Meeting MeetingOnTheWay(const InkIndex& ink, const VrRecord* line, std::vector<WayPixel>& way) {
+Meeting MeetingOnTheWay(const InkIndex& ink, const VrRecord* line, int longestCut,
+                        std::vector<WayPixel>& way) {
   std::sort(way.begin(), way.end(), [](const WayPixel& a, const WayPixel& b) {
     return a.step < b.step || (a.step == b.step && (a.at.y < b.at.y ||
                                                     (a.at.y == b.at.y && a.at.x < b.at.x)));
   });
   int lastBlack = 0;
   for (const WayPixel& p : way) {
-    if (p.step - lastBlack - 1 > kLongestCut) break;
+    if (p.step - lastBlack - 1 > longestCut) break;
     lastBlack = p.step;
     if (const VrRecord* other = ink.InkOwner(line, p.at)) return {other, p.step};
   }
@@ -220,20 +234,20 @@ Meeting MeetingOnTheWay(const InkIndex& ink, const VrRecord* line, std::vector<W
 }
 
 // Whether the way up to (not including) step k is black but for one or two cuts of together at
-// most one step more than kLongestCut (a ragged stroke is often cut twice beside a narrow
+// most one step more than the longest cut (a ragged stroke is often cut twice beside a narrow
 // junction); single white steps are the gaps between the pixels of a slant.
-bool BlackUpTo(const std::vector<char>& black, int k) {
+bool BlackUpTo(const std::vector<char>& black, int k, int longestCut) {
   int cuts = 0, white = 0, cutWhite = 0;
   for (int t = 1; t < k; ++t) {
     if (!black[std::size_t(t)]) {
       ++white;
       continue;
     }
-    if (white > kLongestCut) return false;
+    if (white > longestCut) return false;
     if (white > 1) ++cuts, cutWhite += white;
     white = 0;
   }
-  return white <= 1 && cuts <= 2 && cutWhite <= kLongestCut + 1;
+  return white <= 1 && cuts <= 2 && cutWhite <= longestCut + 1;
 }
 
 // The point where the line through `end` along u crosses the straight record, when the way runs
@@ -261,18 +275,18 @@ bool CrossingAhead(const VrRecord* other, Point end, Point u, int step, Point* a
 
 // How far, whole pixels, a free end of a thin line may walk on over its own pixels and a cut to
 // a small end piece; 0 when it may not.
-int Reach(const std::vector<char>& black) {
+int Reach(const std::vector<char>& black, const WalkSteps& w) {
   int own = 0;
-  while (own < kLongestOwnRun && black[std::size_t(own + 1)]) ++own;
-  if (own == kLongestOwnRun) return 0;  // the stroke runs on: not an end the walk can place
-  // The first black beyond a cut of at most kLongestCut white steps.
+  while (own < w.ownRun && black[std::size_t(own + 1)]) ++own;
+  if (own == w.ownRun) return 0;  // the stroke runs on: not an end the walk can place
+  // The first black beyond a cut of at most w.cut white steps.
   int cut = own + 1;
-  while (cut <= own + kLongestCut + 1 && !black[std::size_t(cut)]) ++cut;
-  if (cut > own + kLongestCut + 1) return own;
+  while (cut <= own + w.cut + 1 && !black[std::size_t(cut)]) ++cut;
+  if (cut > own + w.cut + 1) return own;
   // Pixels along a slant lie up to 1.4 steps apart: the piece's last black step within reach.
   int piece = cut;
-  for (int t = cut + 1; t < cut + kLongestEndPiece; ++t) piece = black[std::size_t(t)] ? t : piece;
-  for (int t = piece + 1; t <= piece + kClearBeyond; ++t) {
+  for (int t = cut + 1; t < cut + w.endPiece; ++t) piece = black[std::size_t(t)] ? t : piece;
+  for (int t = piece + 1; t <= piece + w.clearBeyond; ++t) {
     if (black[std::size_t(t)]) return own;
   }
   return piece;
@@ -458,7 +472,8 @@ double PartWithin(const TPicture* picture, Point end, Point to) {
 
 }  // namespace
 
-void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* scanned) {
+void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* scanned,
+                          int resolution) {
   if (handle == nullptr || traced == nullptr || !handle->extended_integer) return;
   const Pictures pictures{traced, scanned != nullptr ? scanned : traced};
   InkIndex ink;
@@ -493,7 +508,9 @@ void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* 
     // pixel: half a pixel square's extent along the way beyond that pixel's centre.
     const double inside =
         std::max(0.0, line->width / 10.0 - (std::fabs(u.x) + std::fabs(u.y)) / 2);
-    const int walk = LongestWalk(line->width / 5.0);
+    const double pen = line->width / 5.0;
+    const int walk = LongestWalk(pen);
+    const WalkSteps steps = WalkStepsFor(pen);
     for (const bool atStart : {true, false}) {
       const Point end = atStart ? s : e;
       const Point out = atStart ? Point{-u.x, -u.y} : u;
@@ -504,21 +521,21 @@ void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* 
         black[std::size_t(p.step)] = true;
         farthest[std::size_t(p.step)] = std::max(farthest[std::size_t(p.step)], p.along);
       }
-      const Meeting meeting = MeetingOnTheWay(ink, line, way);
+      const Meeting meeting = MeetingOnTheWay(ink, line, steps.cut, way);
       if (meeting.other != nullptr) {
         // The way runs into another stroke: the end meets its centre-line.
         Point at{};
-        if (BlackUpTo(black, meeting.step) &&
+        if (BlackUpTo(black, meeting.step, steps.cut) &&
             CrossingAhead(meeting.other, end, out, meeting.step, &at) &&
             std::hypot(at.x - end.x, at.y - end.y) >= kLeastGain) {
           moves.push_back({line, atStart, {at.x * kUnit, at.y * kUnit}});
         }
         continue;
       }
-      if (line->width > kWidestWalkingPen) continue;
+      if (pen > WidestWalkingPen(resolution)) continue;
       // The end goes by the farthest pixel of the last step reached: a step spans a whole pixel
       // along the way, and a slant's last pixel may lie up to half a step beyond it.
-      const int reach = Reach(black);
+      const int reach = Reach(black, steps);
       if (reach == 0) continue;
       const double gain = farthest[std::size_t(reach)] - inside;
       if (gain < kLeastWalkGain) continue;

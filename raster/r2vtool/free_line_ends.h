@@ -11,15 +11,18 @@
 // pixels; and a stem meeting a bar at a narrow angle runs alongside it, merged with it, so its
 // centre-line stops 10 to 20 px before the bar. Each end of a line with no line style walks on
 // along the line over the picture's pixels. Where its way runs over black pixels (with one or two
-// short cuts) into the ink of a straight record crossing it at 10 degrees or more, within the
-// stretch a stroke of its pen runs merged with a bar at 20 degrees (two pens over the angle's sine,
-// at least 24 px), the end moves to that record's centre-line. Where it meets no other ink, the end
-// of a thin line (pen up to 3 px) runs on over its own pixels, and across one cut to an end piece
-// of a few pixels beyond which the line's way stays white (a dash or a dot of a dashed line has
+// short cuts: half a pen, at least 4 px) into the ink of a straight record crossing it at 10
+// degrees or more, within the stretch a stroke of its pen runs merged with a bar at 20 degrees
+// (two pens over the angle's sine, at least 24 px), the end moves to that record's centre-line.
+// Where it meets no other ink, the end of a thin line (pen up to 3 px up to 400 dpi, the same
+// share of an inch at finer resolutions: the resolution in dots per inch) runs on over its own
+// pixels (a pen and one at most), and across one cut to an end piece of up to two pens (at least
+// 6 px) beyond which the line's way stays white for two pens (a dash or a dot of a dashed line has
 // more beyond it). The walk reads the traced picture and, where that is a smoothed copy, the
 // scanned one too: smoothing clears an end piece of one pixel with the specks. After the walks, two
 // pieces of one pen whose ends stand together with black between them, running on in one direction
 // (one line cut at a crossing), join into one line; and a line takes over a piece of its pen beyond
 // a narrow junction whose far end lies on the line while its near part, inside the stretch merged
 // with the other stroke, was drawn aside. Records in 1/1024 px; the pictures are only read.
-void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* scanned);
+void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* scanned,
+                          int resolution);

@@ -1,0 +1,457 @@
+#include "raster/r2vtool/rounded_corners.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <unordered_map>
+#include <vector>
+
+#include "raster/cr2vlib/current_database.h"
+#include "raster/picture/row_access.h"
+#include "raster/r2vtool/line_ends.h"
+
+namespace {
+
+constexpr double kUnit = 1024;
+// Line ends within a cell's width of each other are looked at together, pixels.
+constexpr double kCell = 32;
+// The sides meet at 40 to 140 degrees: outside that a corner is barely one, or its fillet would
+// reach far along the sides.
+constexpr double kLeastCornerCosine = -0.766;
+constexpr double kMostCornerCosine = 0.766;
+// The fillet's tangent points lie no farther from the corner than half the shorter side, nor
+// than a cell's width or eight pens.
+constexpr double kLongestTangentPart = 0.5;
+constexpr double kLongestTangentPens = 8;
+// Steps of the radius search: a coarse scan growing by a part of the radius (and a fraction of
+// a pixel), then a fine one about its best, pixels.
+constexpr double kCoarseGrowth = 0.04;
+constexpr double kCoarseStep = 0.2;
+constexpr double kFineStep = 0.025;
+
+struct Point {
+  double x, y;
+};
+Point operator+(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
+Point operator-(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
+Point operator*(Point a, double k) { return {a.x * k, a.y * k}; }
+double Dot(Point a, Point b) { return a.x * b.x + a.y * b.y; }
+double Cross(Point a, Point b) { return a.x * b.y - a.y * b.x; }
+double Length(Point a) { return std::hypot(a.x, a.y); }
+
+double DistanceToSegment(Point p, Point a, Point b) {
+  const Point d = b - a;
+  const double length2 = Dot(d, d);
+  const double t = length2 > 0 ? std::clamp(Dot(p - a, d) / length2, 0.0, 1.0) : 0;
+  return Length(p - (a + d * t));
+}
+
+bool Straight(const VrRecord* r) { return VrKind(r) == kVrLine || VrKind(r) == kVrJoinedLine; }
+double PenOf(const VrRecord* r) { return r->width / 5.0; }
+Point StartOf(const VrRecord* r) { return {r->link.start_x / kUnit, r->link.start_y / kUnit}; }
+Point EndOf(const VrRecord* r) { return {r->link.end_x / kUnit, r->link.end_y / kUnit}; }
+
+// An end of a record that may take part: a side (a straight record of no line style) or an end
+// that only keeps sides ending beside it from being rounded.
+struct End {
+  VrRecord* record;
+  bool atStart;
+  bool side;
+  Point at;
+};
+
+// The black pixels of the picture within the box, as pixel positions.
+void BlackPixels(TPicture* picture, double left, double top, double right, double bottom,
+                 std::vector<std::int32_t>& runs, std::vector<Point>& pixels) {
+  pixels.clear();
+  const double first = std::max(0.0, std::floor(left));
+  const double last = std::min(double(picture->columns) - 1, std::ceil(right));
+  const double from = std::max(0.0, std::floor(top));
+  const double to = std::min(double(picture->rows) - 1, std::ceil(bottom));
+  if (!(first <= last) || !(from <= to)) return;
+  runs.resize(std::size_t(last - first) + 4);
+  for (auto y = std::uint32_t(from); y <= std::uint32_t(to); ++y) {
+    GetSlineTPicture(picture, y, runs.data(), std::uint32_t(first), std::uint32_t(last), nullptr);
+    for (std::size_t k = 0; runs[k] >= 0; k += 2) {
+      for (std::int32_t x = runs[k]; x < runs[k + 1]; ++x) pixels.push_back({double(x), double(y)});
+    }
+  }
+}
+
+// Two sides meeting in a corner: the corner, the unit directions from it back along each side,
+// how far each side reaches from it, and the pen.
+struct Corner {
+  Point at, a, b;
+  Point farA, farB;  // the sides' other ends
+  double reachA, reachB;
+  double pen;
+  // Of the half angle between the sides.
+  double sinHalf, tanHalf;
+  Point bisector;
+};
+
+// The fillet of radius r: where it touches each side, its centre, and the corner it rounds with
+// the tangent points' distance from it.
+struct Fillet {
+  double radius;
+  Point touchA, touchB, centre;
+  Point corner;
+  double tangent;
+};
+
+Fillet FilletOf(const Corner& c, double r) {
+  const double t = r / c.tanHalf;
+  return {r, c.at + c.a * t, c.at + c.b * t, c.at + c.bisector * (r / c.sinHalf), c.at, t};
+}
+
+// Distance of p from the sides running from the fillet's tangent points and from its arc.
+double DistanceFrom(const Corner& c, const Fillet& f, Point p) {
+  const double far = std::max(c.reachA, c.reachB);
+  double d = std::min(DistanceToSegment(p, f.touchA, c.at + c.a * far),
+                      DistanceToSegment(p, f.touchB, c.at + c.b * far));
+  if (f.radius > 0) {
+    const Point sa = f.touchA - f.centre, sb = f.touchB - f.centre, sp = p - f.centre;
+    const double turn = Cross(sa, sb);
+    if (Cross(sa, sp) * turn >= 0 && Cross(sp, sb) * turn >= 0)
+      d = std::min(d, std::fabs(Length(sp) - f.radius));
+  }
+  return d;
+}
+
+// The pixels' squared distances from the fillet, each counted up to cap squared.
+double Cost(const Corner& c, double r, const std::vector<Point>& pixels, double cap) {
+  const Fillet f = FilletOf(c, r);
+  double sum = 0;
+  for (const Point& p : pixels) sum += std::min(cap * cap, std::pow(DistanceFrom(c, f, p), 2));
+  return sum;
+}
+
+// The black pixels of a box about a corner, by place.
+struct Ink {
+  int left = 0, top = 0, columns = 0, rows = 0;
+  std::vector<char> black;
+  void Take(const std::vector<Point>& pixels, double l, double t, double r, double b) {
+    left = int(std::floor(l)), top = int(std::floor(t));
+    columns = int(std::ceil(r)) - left + 1, rows = int(std::ceil(b)) - top + 1;
+    black.assign(std::size_t(columns) * std::size_t(rows), 0);
+    for (const Point& p : pixels) {
+      const int x = int(p.x) - left, y = int(p.y) - top;
+      if (x >= 0 && y >= 0 && x < columns && y < rows)
+        black[std::size_t(y) * std::size_t(columns) + std::size_t(x)] = 1;
+    }
+  }
+  // Whether a black pixel lies within reach of p.
+  bool Near(Point p, double reach) const {
+    for (int y = int(std::floor(p.y - reach)); y <= int(std::ceil(p.y + reach)); ++y) {
+      for (int x = int(std::floor(p.x - reach)); x <= int(std::ceil(p.x + reach)); ++x) {
+        const int bx = x - left, by = y - top;
+        if (bx < 0 || by < 0 || bx >= columns || by >= rows) continue;
+        if (!black[std::size_t(by) * std::size_t(columns) + std::size_t(bx)]) continue;
+        if (Length(Point{double(x), double(y)} - p) <= reach) return true;
+      }
+    }
+    return false;
+  }
+};
+
+// The black pixels the fillets of the corner may run over: within reach of either side's line
+// out to the farthest fillet, or between the two sides near the corner.
+void CornerPixels(const std::vector<Point>& box, const Corner& c, double far, double reach,
+                  std::vector<Point>& pixels) {
+  pixels.clear();
+  const double turn = Cross(c.a, c.b);
+  for (const Point& p : box) {
+    const Point d = p - c.at;
+    if (Length(d) > far + reach) continue;
+    const bool between = Cross(c.a, d) * turn >= 0 && Cross(d, c.b) * turn >= 0;
+    if (between || DistanceToSegment(p, c.at, c.at + c.a * far) <= reach ||
+        DistanceToSegment(p, c.at, c.at + c.b * far) <= reach)
+      pixels.push_back(p);
+  }
+}
+
+// The corner's angle from its two directions; false when the sides meet at an angle no fillet
+// rounds.
+bool SetAngle(Corner* c) {
+  const double cosine = Dot(c->a, c->b);
+  if (cosine < kLeastCornerCosine || cosine > kMostCornerCosine) return false;
+  const double half = std::acos(std::clamp(cosine, -1.0, 1.0)) / 2;
+  c->sinHalf = std::sin(half);
+  c->tanHalf = std::tan(half);
+  const Point sum = c->a + c->b;
+  c->bisector = sum * (1 / Length(sum));
+  return true;
+}
+
+// The radius whose fillet the pixels fit best, searched up to largest.
+double BestRadius(const Corner& c, const std::vector<Point>& pixels, double largest, double cap) {
+  double best = 0, bestCost = Cost(c, 0, pixels, cap), step = kCoarseStep;
+  for (double r = kCoarseStep; r <= largest; r += kCoarseStep + kCoarseGrowth * r) {
+    const double cost = Cost(c, r, pixels, cap);
+    if (cost < bestCost) best = r, bestCost = cost, step = kCoarseStep + kCoarseGrowth * r;
+  }
+  const double from = std::max(0.0, best - step), to = std::min(largest, best + step);
+  for (double r = from; r <= to; r += kFineStep) {
+    const double cost = Cost(c, r, pixels, cap);
+    if (cost < bestCost) best = r, bestCost = cost;
+  }
+  return best;
+}
+
+// A side's line fitted to its own pixels beyond the fillet (the least squares of their distances
+// across it): the sides as recognised took the fillet's pixels in and lean towards it. Answers
+// false when too few pixels are left for a line.
+bool SideLine(const std::vector<Point>& pixels, Point at, Point along, double from, double to,
+              double reach, Point* mean, Point* direction) {
+  const auto onSide = [&](Point p) {
+    const Point d = p - at;
+    const double s = Dot(d, along);
+    return s >= from && s <= to && std::fabs(Cross(along, d)) <= reach;
+  };
+  double n = 0, sx = 0, sy = 0;
+  for (const Point& p : pixels) {
+    if (onSide(p)) n += 1, sx += p.x, sy += p.y;
+  }
+  if (n < 2 * (to - from) / 3 || !(to - from >= 2)) return false;
+  *mean = {sx / n, sy / n};
+  double xx = 0, xy = 0, yy = 0;
+  for (const Point& p : pixels) {
+    if (!onSide(p)) continue;
+    const Point e = p - *mean;
+    xx += e.x * e.x, xy += e.x * e.y, yy += e.y * e.y;
+  }
+  const double angle = std::atan2(2 * xy, xx - yy) / 2;
+  *direction = {std::cos(angle), std::sin(angle)};
+  if (Dot(*direction, along) < 0) *direction = *direction * -1;
+  return true;
+}
+
+// The corner again from the sides' lines fitted beyond the fillet.
+bool RefitCorner(const std::vector<Point>& pixels, const Fillet& f, double far, double reach,
+                 Corner* c) {
+  Point meanA{}, meanB{}, a{}, b{};
+  const double touchA = Length(f.touchA - c->at), touchB = Length(f.touchB - c->at);
+  if (!SideLine(pixels, c->at, c->a, touchA + 1, far, reach, &meanA, &a) ||
+      !SideLine(pixels, c->at, c->b, touchB + 1, far, reach, &meanB, &b))
+    return false;
+  const double cross = Cross(a, b);
+  if (std::fabs(cross) < 1e-9) return false;
+  // meanA + s a = meanB + t b.
+  const double s = Cross(meanB - meanA, b) / cross;
+  Corner next = *c;
+  next.at = meanA + a * s;
+  next.a = a;
+  next.b = b;
+  next.reachA = Dot(c->farA - next.at, a);
+  next.reachB = Dot(c->farB - next.at, b);
+  if (Length(next.at - c->at) > touchA + touchB || !SetAngle(&next)) return false;
+  *c = next;
+  return true;
+}
+
+// Rounds of fitting: the fillet, then the sides beyond it, then the fillet again.
+constexpr int kRounds = 3;
+
+// Whether the stretch from p to q lies on ink all along.
+bool InkedBetween(const Ink& ink, Point p, Point q, double reach) {
+  const int steps = std::max(1, int(std::ceil(2 * Length(q - p))));
+  for (int i = 0; i <= steps; ++i) {
+    if (!ink.Near(p + (q - p) * (double(i) / steps), reach)) return false;
+  }
+  return true;
+}
+
+// The fillet of the corner of the sides ending at endA and endB that its pixels take, or radius
+// 0 for none.
+Fillet FitFillet(Corner c, Point endA, Point endB, TPicture* picture,
+                 std::vector<std::int32_t>& runs,
+                 std::vector<Point>& box, std::vector<Point>& pixels, Ink& ink) {
+  const double far = std::min(kLongestTangentPart * std::min(c.reachA, c.reachB),
+                              std::max(kCell, kLongestTangentPens * c.pen));
+  const double cap = c.pen / 2 + 1;
+  const double margin = far + cap + 1;
+  const double left = c.at.x - margin, top = c.at.y - margin;
+  const double right = c.at.x + margin, bottom = c.at.y + margin;
+  BlackPixels(picture, left, top, right, bottom, runs, box);
+  ink.Take(box, left, top, right, bottom);
+  // A corner with ink on it is drawn sharp.
+  if (ink.Near(c.at, c.pen / 2 + 0.5)) return {};
+  CornerPixels(box, c, far, cap, pixels);
+  if (pixels.empty()) return {};
+  double best = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    best = BestRadius(c, pixels, far * c.tanHalf, cap);
+    if (!(best > 0) || round + 1 == kRounds) break;
+    if (!RefitCorner(box, FilletOf(c, best), far, cap, &c)) break;
+    CornerPixels(box, c, far, cap, pixels);
+  }
+  // It must stand off the corner farther than the corner's own pen would reach.
+  if (best * (1 / c.sinHalf - 1) <= c.pen / 2 + 0.5) return {};
+  const Fillet f = FilletOf(c, best);
+  // Each side keeps a pen of its own beyond the tangent point; its end as recognised lies within
+  // a pen and a pixel of the fillet's part of the corner, and where it stops short of the fillet
+  // it runs on over ink to where the fillet touches it.
+  if (f.tangent > c.reachA - c.pen || f.tangent > c.reachB - c.pen) return {};
+  const double within = f.tangent + c.pen + 1;
+  if (Length(endA - c.at) > within || Length(endB - c.at) > within) return {};
+  if ((Length(endA - c.at) > f.tangent && !InkedBetween(ink, endA, f.touchA, cap)) ||
+      (Length(endB - c.at) > f.tangent && !InkedBetween(ink, endB, f.touchB, cap)))
+    return {};
+  // The arc lies on ink all along.
+  const Point sa = f.touchA - f.centre;
+  const double sweep =
+      std::acos(std::clamp(Dot(sa, f.touchB - f.centre) / (best * best), -1.0, 1.0));
+  const double turn = Cross(sa, f.touchB - f.centre) < 0 ? -1 : 1;
+  const int steps = std::max(2, int(std::ceil(2 * best * sweep)));
+  for (int i = 0; i <= steps; ++i) {
+    const double angle = turn * sweep * i / steps;
+    const Point on = f.centre + Point{sa.x * std::cos(angle) - sa.y * std::sin(angle),
+                                      sa.x * std::sin(angle) + sa.y * std::cos(angle)};
+    if (!ink.Near(on, cap)) return {};
+  }
+  return f;
+}
+
+// The corner of two sides ending at p and q, when their lines meet ahead of both ends at an angle
+// a fillet may round.
+bool CornerOf(const End& p, const End& q, Corner* c) {
+  const Point farP = p.atStart ? EndOf(p.record) : StartOf(p.record);
+  const Point farQ = q.atStart ? EndOf(q.record) : StartOf(q.record);
+  const double lengthP = Length(p.at - farP), lengthQ = Length(q.at - farQ);
+  if (!(lengthP > 0) || !(lengthQ > 0)) return false;
+  const Point outP = (p.at - farP) * (1 / lengthP), outQ = (q.at - farQ) * (1 / lengthQ);
+  const double cross = Cross(outP, outQ);
+  if (std::fabs(cross) < 1e-9) return false;
+  // p.at + s outP = q.at + t outQ.
+  const Point w = q.at - p.at;
+  const double s = Cross(w, outQ) / cross, t = Cross(w, outP) / cross;
+  const double pen = (PenOf(p.record) + PenOf(q.record)) / 2;
+  const double behind = pen / 2 + 1;
+  if (s < -behind || t < -behind) return false;
+  c->at = p.at + outP * s;
+  c->a = outP * -1;
+  c->b = outQ * -1;
+  c->farA = farP;
+  c->farB = farQ;
+  c->reachA = lengthP + s;
+  c->reachB = lengthQ + t;
+  if (s > kLongestTangentPart * c->reachA || t > kLongestTangentPart * c->reachB) return false;
+  c->pen = pen;
+  return SetAngle(c);
+}
+
+std::int32_t ToUnits(double v) { return static_cast<std::int32_t>(std::lround(v * kUnit)); }
+
+// The counter-clockwise angle (y up) of p about the centre.
+double UpAngle(Point centre, Point p) { return std::atan2(centre.y - p.y, p.x - centre.x); }
+
+// A new arc record for the fillet, in the database's first object.
+bool AddArc(VrDatabaseHandle* handle, const Fillet& f, std::uint16_t width) {
+  const double largest = INT32_MAX / kUnit;
+  if (!(std::fabs(f.centre.x) < largest && std::fabs(f.centre.y) < largest)) return false;
+  VrRecord* arc = V_Create_record(kVrArc);
+  if (arc == nullptr) return false;
+  arc->flags = static_cast<std::uint16_t>(arc->flags | kVrExtended);
+  arc->width = width;
+  // Arcs run counter-clockwise with y up from start to end, the short way.
+  Point from = f.touchA, to = f.touchB;
+  double turn = std::fmod(UpAngle(f.centre, to) - UpAngle(f.centre, from) + 4 * std::numbers::pi,
+                          2 * std::numbers::pi);
+  if (turn > std::numbers::pi) std::swap(from, to), turn = 2 * std::numbers::pi - turn;
+  arc->weight = static_cast<std::uint16_t>(std::min(65535.0, std::ceil(f.radius * turn)));
+  VrLinkBody& l = arc->link;
+  l.start_x = ToUnits(from.x);
+  l.start_y = ToUnits(from.y);
+  l.end_x = ToUnits(to.x);
+  l.end_y = ToUnits(to.y);
+  l.center_x = ToUnits(f.centre.x);
+  l.center_y = ToUnits(f.centre.y);
+  l.radius = ToUnits(f.radius);
+  VrObject* saved = V_Get_work_object();
+  V_Set_work_object(handle->first_object);
+  V_Link_record(arc);
+  V_Set_work_object(saved);
+  return true;
+}
+
+std::int64_t KeyOf(Point p, int dx, int dy) { return r2vCellKey(p.x, p.y, kCell, dx, dy); }
+
+}  // namespace
+
+void r2vRoundFilletedCorners(VrDatabaseHandle* handle, TPicture* picture) {
+  if (handle == nullptr || picture == nullptr || !handle->extended_integer ||
+      handle->first_object == nullptr)
+    return;
+  std::vector<End> ends;
+  vrStartRecordScan(handle, (1u << kVrLine) | (1u << kVrJoinedLine) | (1u << kVrArc) |
+                                (1u << kVrJoinedArc));
+  while (VrRecord* r = vrNextRecord()) {
+    if (r->style_mark == kR2vHiddenMark) continue;
+    const bool side = Straight(r) && r->style_mark == 0 && r->hatch_mark == 0;
+    ends.push_back({r, true, side, StartOf(r)});
+    ends.push_back({r, false, side, EndOf(r)});
+  }
+  vrEndRecordScan();
+  std::unordered_map<std::int64_t, std::vector<std::size_t>> cells;
+  for (std::size_t i = 0; i < ends.size(); ++i) cells[KeyOf(ends[i].at, 0, 0)].push_back(i);
+  std::vector<char> done(ends.size(), 0);
+  std::vector<std::int32_t> runs;
+  std::vector<Point> box, pixels;
+  Ink ink;
+  std::vector<std::size_t> near;
+  for (std::size_t i = 0; i < ends.size(); ++i) {
+    if (!ends[i].side || done[i]) continue;
+    near.clear();
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        const auto cell = cells.find(KeyOf(ends[i].at, dx, dy));
+        if (cell == cells.end()) continue;
+        for (const std::size_t j : cell->second) {
+          if (ends[j].record != ends[i].record) near.push_back(j);
+        }
+      }
+    }
+    std::sort(near.begin(), near.end(), [&](std::size_t a, std::size_t b) {
+      return Length(ends[a].at - ends[i].at) < Length(ends[b].at - ends[i].at);
+    });
+    for (const std::size_t j : near) {
+      if (!ends[j].side || done[j]) continue;
+      Corner corner{};
+      if (!CornerOf(ends[i], ends[j], &corner)) continue;
+      // A third end at the corner or beside either end makes it a junction, unless the two
+      // ends are those of one bend between the sides: recognition's own go at the fillet.
+      const double beside = corner.pen + 1;
+      VrRecord* bend = nullptr;
+      int others = 0;
+      bool junction = false;
+      for (const std::size_t k : near) {
+        if (k == j || ends[k].record == ends[j].record) continue;
+        const bool atI = Length(ends[k].at - ends[i].at) <= beside;
+        const bool atJ = Length(ends[k].at - ends[j].at) <= beside;
+        if (!atI && !atJ && Length(ends[k].at - corner.at) > beside) continue;
+        ++others;
+        junction = junction || (bend != nullptr && bend != ends[k].record) || (!atI && !atJ);
+        bend = ends[k].record;
+      }
+      if (junction || (others != 0 && others != 2)) break;
+      const Fillet f = FitFillet(corner, ends[i].at, ends[j].at, picture, runs, box, pixels, ink);
+      if (!(f.radius > 0)) continue;
+      // Nothing else ends about the fillet's corner.
+      const double about = f.tangent + corner.pen + 1;
+      if (std::any_of(near.begin(), near.end(), [&](std::size_t k) {
+            return ends[k].record != ends[j].record && ends[k].record != bend &&
+                   Length(ends[k].at - f.corner) <= about;
+          }))
+        break;
+      const std::uint16_t width =
+          static_cast<std::uint16_t>((ends[i].record->width + ends[j].record->width + 1) / 2);
+      if (!AddArc(handle, f, width)) return;
+      if (bend != nullptr) bend->style_mark = kR2vHiddenMark;
+      r2vMoveLineEnd(ends[i].record, ends[i].atStart, f.touchA.x * kUnit, f.touchA.y * kUnit);
+      r2vMoveLineEnd(ends[j].record, ends[j].atStart, f.touchB.x * kUnit, f.touchB.y * kUnit);
+      done[i] = done[j] = 1;
+      break;
+    }
+  }
+}

@@ -233,6 +233,18 @@ struct Cells {
 // Lines shorter than this say too little of their pitch.
 constexpr std::size_t kLeastPitchPieces = 8;
 
+// The characters side by side along a line, as its columns show them: runs of columns holding
+// ink. A character broken across its strokes counts once, one cut by a band of columns twice.
+std::size_t ColumnGroups(std::vector<TextBox> boxes) {
+  std::sort(boxes.begin(), boxes.end(), [](const TextBox& a, const TextBox& b) { return a.xmin < b.xmin; });
+  std::size_t groups = 0;
+  for (std::size_t i = 0, reach = 0; i < boxes.size(); ++i) {
+    if (i == 0 || boxes[i].xmin > boxes[reach].xmax) ++groups;
+    if (i == 0 || boxes[i].xmax > boxes[reach].xmax) reach = i;
+  }
+  return groups;
+}
+
 // How well the characters stand in the middles of the cells: the cells holding ink, and of them
 // those whose ink, all its pieces together, stands centred within an eighth of the pitch (a
 // pixel and a half in a narrow cell), with their mean distance from the middle.
@@ -293,8 +305,13 @@ bool FindCells(const std::vector<TextBox>& boxes, int height, Cells* cells) {
     *cells = {pitch, leastPhase};
   }
   // Nine characters in ten about the middles of their cells: proportional text, whose letters
-  // stand anywhere in cells of any pitch, falls short of it.
-  return any && best.cells >= kLeastPitchPieces && 10 * best.centred >= 9 * best.cells;
+  // stand anywhere in cells of any pitch, falls short of it. And a cell holds one character,
+  // whole or broken: a proportional line can leave a pitch about two letters wide, whose cells
+  // each hold a pair of letters side by side (its narrow i, l, f and t pair up) and, filled by
+  // them, stand centred. The ribbon cuts some characters of a monospaced line into pieces side
+  // by side; two runs of columns a cell on average are a proportional line's pairs.
+  return any && best.cells >= kLeastPitchPieces && 10 * best.centred >= 9 * best.cells &&
+         4 * ColumnGroups(boxes) <= 7 * best.cells;
 }
 
 // Joins the pieces of each character of a monospaced line that the ribbon or the scan broke

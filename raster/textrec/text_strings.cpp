@@ -25,18 +25,33 @@ enum class StemInk {
   kOther,   // anything else (a narrow neck may be an i's dot bridged by noise, or a cut stem)
 };
 
+// One character of a string: a space, or one character of a glyph's id (a ligature's id gives
+// several, each with the glyph's boxes).
+struct StringChar {
+  char id;
+  CharBox box;       // in the drawing's frame; null for a space
+  CharBox frame;     // in the pass's frame; null for a space
+  double inkHeight;  // in the pass's frame; 0 for a space
+  StemInk stem;      // its ink as a stem (JudgeStem); a ligature's and a space's kOther
+  int height;        // what it adds to the string's height sum
+};
+
 struct BuiltString {
   geoPoint corner;
-  std::string text;
-  std::vector<CharBox> boxes;  // one per character of text; spaces carry a null box
-  std::vector<double> inkHeights;  // per character of text, in the pass's frame; 0 for spaces
-  std::vector<CharBox> frames;     // per character of text, its box in the pass's frame; spaces null
-  std::vector<StemInk> stems;      // per character of text: its ink as a stem (JudgeStem); a
-                                   // ligature's and a space's kOther
-  std::vector<int> heights;        // per character of text, what it adds to the height sum
-  long heightSum = 0;
+  std::vector<StringChar> chars;
   double height = 0;
 };
+
+// A space standing before a glyph of the given height.
+StringChar Space(int height) {
+  return StringChar{' ', CharBox{0, 0, 0, 0}, CharBox{0, 0, 0, 0}, 0, StemInk::kOther, height};
+}
+
+std::string TextOf(const std::vector<StringChar>& chars) {
+  std::string text;
+  for (const StringChar& c : chars) text += c.id;
+  return text;
+}
 
 // How far below the base line a descender reaches at least, in small letters' heights.
 constexpr double kDescent = 0.15;
@@ -206,9 +221,9 @@ bool Upper(char c) { return c >= 'A' && c <= 'Z'; }
 // Two bars or more that begin a word of small letters begin it with a capital ("Illinois": no
 // word begins "ll"). A digit keeps what the classifier read, also between letters: part numbers,
 // grid references and relay tags ("K1A") mix the two.
-void ResolveBars(std::string& text) {
+void ResolveBars(std::vector<StringChar>& chars) {
   const auto bar = [](char c) { return c == 'l' || c == 'I'; };
-  const std::string original = text;
+  const std::string original = TextOf(chars);
   for (std::size_t i = 0; i < original.size(); ++i) {
     if (!bar(original[i])) continue;
     bool lower = false, upper = false;
@@ -225,12 +240,12 @@ void ResolveBars(std::string& text) {
       break;
     }
     if (lower) {
-      text[i] = 'l';
+      chars[i].id = 'l';
     } else if (upper) {
-      text[i] = 'I';
+      chars[i].id = 'I';
     }
     const bool starts = i == 0 || original[i - 1] == ' ';
-    if (lower && starts && i + 1 < original.size() && bar(original[i + 1])) text[i] = 'I';
+    if (lower && starts && i + 1 < original.size() && bar(original[i + 1])) chars[i].id = 'I';
   }
 }
 
@@ -240,51 +255,49 @@ void ResolveBars(std::string& text) {
 // i and l are both a plain stem to the size-free patterns. An l or I with a dot above its stem
 // is an i; an i whose dot was joined to it, and a ligature, keep their names. A j always reaches
 // below the base line: one that ends on it (a stem's foot bent by a flipped pixel) is a stem too.
-void ResolveStems(std::string& text, const std::vector<double>& heights,
-                  const std::vector<CharBox>& frames, const std::vector<StemInk>& stems) {
+void ResolveStems(std::vector<StringChar>& chars) {
   std::vector<double> small, tall, bottoms;
-  for (std::size_t i = 0; i < text.size() && i < heights.size(); ++i) {
-    const char c = text[i];
-    if (heights[i] <= 0) continue;
-    if (std::strchr("acemnorsuvwxz", c) != nullptr) small.push_back(heights[i]);
-    if (std::strchr("bdhkABDEFGHKLMNPRTY123456789", c) != nullptr) tall.push_back(heights[i]);
-    if (std::strchr("acemnorsuvwxzbdhkABDEFGHKLMNPRTY", c) != nullptr) bottoms.push_back(frames[i].y2);
+  for (const StringChar& c : chars) {
+    if (c.inkHeight <= 0) continue;
+    if (std::strchr("acemnorsuvwxz", c.id) != nullptr) small.push_back(c.inkHeight);
+    if (std::strchr("bdhkABDEFGHKLMNPRTY123456789", c.id) != nullptr) tall.push_back(c.inkHeight);
+    if (std::strchr("acemnorsuvwxzbdhkABDEFGHKLMNPRTY", c.id) != nullptr) bottoms.push_back(c.frame.y2);
   }
   const double x = Median(small), high = Median(tall);
   const double base = Median(bottoms);
-  for (std::size_t i = 0; i < text.size() && i < heights.size(); ++i) {
-    if ((text[i] == 'l' || text[i] == 'I') && stems[i] == StemInk::kDotted) text[i] = 'i';
+  for (StringChar& c : chars) {
+    if ((c.id == 'l' || c.id == 'I') && c.stem == StemInk::kDotted) c.id = 'i';
     if (x <= 0 && high <= 0) continue;
-    if (text[i] == 'j' && bottoms.size() >= 2 && heights[i] > 0 &&
-        frames[i].y2 < base + kDescent * std::max(x, 0.7 * high)) {
-      text[i] = stems[i] == StemInk::kDotted ? 'i' : 'l';
-      if (stems[i] == StemInk::kOther) continue;
+    if (c.id == 'j' && bottoms.size() >= 2 && c.inkHeight > 0 &&
+        c.frame.y2 < base + kDescent * std::max(x, 0.7 * high)) {
+      c.id = c.stem == StemInk::kDotted ? 'i' : 'l';
+      if (c.stem == StemInk::kOther) continue;
     }
-    const bool stem = text[i] == 'i' || text[i] == 'l';
-    if (!stem || stems[i] != StemInk::kPlain || heights[i] <= 0) continue;
-    const double h = heights[i];
+    const bool stem = c.id == 'i' || c.id == 'l';
+    if (!stem || c.stem != StemInk::kPlain || c.inkHeight <= 0) continue;
+    const double h = c.inkHeight;
     const bool ascends = x > 0 && high > 0 ? std::abs(h - high) < std::abs(h - x)
                          : x > 0           ? h > 1.2 * x
                                            : h >= 0.85 * high;
-    text[i] = ascends ? 'l' : 'i';
+    c.id = ascends ? 'l' : 'i';
   }
 }
 
 // A ring reads as o or as the degree sign, which the size-free patterns cannot tell apart: a
 // ring of at least 0.6 of the string's median character height is an o, one of at most 0.45 a
 // degree sign. Strings of fewer than three characters have no median to go by.
-void ResolveRings(std::string& text, const std::vector<double>& heights) {
+void ResolveRings(std::vector<StringChar>& chars) {
   std::vector<double> sorted;
-  for (double h : heights) {
-    if (h > 0) sorted.push_back(h);
+  for (const StringChar& c : chars) {
+    if (c.inkHeight > 0) sorted.push_back(c.inkHeight);
   }
   if (sorted.size() < 3) return;
   std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2), sorted.end());
   const double median = sorted[sorted.size() / 2];
   const char degree = '\xB0';
-  for (std::size_t i = 0; i < text.size() && i < heights.size(); ++i) {
-    if (text[i] == degree && heights[i] >= 0.6 * median) text[i] = 'o';
-    if (text[i] == 'o' && heights[i] <= 0.45 * median) text[i] = degree;
+  for (StringChar& c : chars) {
+    if (c.id == degree && c.inkHeight >= 0.6 * median) c.id = 'o';
+    if (c.id == 'o' && c.inkHeight <= 0.45 * median) c.id = degree;
   }
 }
 
@@ -293,33 +306,34 @@ void ResolveRings(std::string& text, const std::vector<double>& heights) {
 // that of its plain capitals and digits. A string with neither keeps what the patterns said; with
 // one only, a small letter reaches at most 1.2 times the small height, a capital at least 0.85
 // times the capital height. A zero keeps its name between letters ("B0A" is a code, not a word).
-void ResolveCase(std::string& text, const std::vector<double>& heights) {
+void ResolveCase(std::vector<StringChar>& chars) {
   const std::string pairs = "cosuvwxz";
   const auto paired = [&](char c) {
     return pairs.find(char(std::tolower(static_cast<unsigned char>(c)))) != std::string::npos;
   };
   std::vector<double> small, capital;
-  for (std::size_t i = 0; i < text.size() && i < heights.size(); ++i) {
-    const char c = text[i];
-    if (heights[i] <= 0) continue;
-    if (std::strchr("aemnr", c) != nullptr) small.push_back(heights[i]);
-    if (Upper(c) && !paired(c) && c != 'I' && c != 'J' && c != 'Q') capital.push_back(heights[i]);
-    if (c >= '1' && c <= '9') capital.push_back(heights[i]);
+  for (const StringChar& ch : chars) {
+    const char c = ch.id;
+    if (ch.inkHeight <= 0) continue;
+    if (std::strchr("aemnr", c) != nullptr) small.push_back(ch.inkHeight);
+    if (Upper(c) && !paired(c) && c != 'I' && c != 'J' && c != 'Q') capital.push_back(ch.inkHeight);
+    if (c >= '1' && c <= '9') capital.push_back(ch.inkHeight);
   }
   const double x = Median(small), cap = Median(capital);
-  for (std::size_t i = 0; i < text.size() && i < heights.size(); ++i) {
-    const char c = text[i];
-    if (!paired(c) || heights[i] <= 0 || (x <= 0 && cap <= 0)) continue;
+  for (StringChar& ch : chars) {
+    const char c = ch.id;
+    const double h = ch.inkHeight;
+    if (!paired(c) || h <= 0 || (x <= 0 && cap <= 0)) continue;
     bool upper = Upper(c);
     if (x > 0 && cap > 0) {
-      upper = std::abs(heights[i] - cap) < std::abs(heights[i] - x);
+      upper = std::abs(h - cap) < std::abs(h - x);
     } else if (x > 0) {
-      upper = heights[i] > 1.2 * x;
+      upper = h > 1.2 * x;
     } else {
-      upper = heights[i] >= 0.85 * cap;
+      upper = h >= 0.85 * cap;
     }
-    text[i] = upper ? char(std::toupper(static_cast<unsigned char>(c)))
-                    : char(std::tolower(static_cast<unsigned char>(c)));
+    ch.id = upper ? char(std::toupper(static_cast<unsigned char>(c)))
+                  : char(std::tolower(static_cast<unsigned char>(c)));
   }
 }
 
@@ -328,24 +342,24 @@ double Centre(const CharBox& b) { return (b.x1 + b.x2) / 2; }
 // A mark far smaller than the string's letters both ways, standing on their base line, is a
 // period whatever its blob matched ("1r2", "0r6"): the size-free patterns cannot tell a dot
 // from a letter. Base line and height are the medians of the letters' and digits' boxes.
-void ResolveDots(std::string& text, const std::vector<CharBox>& frames) {
+void ResolveDots(std::vector<StringChar>& chars) {
   std::vector<double> heights, bottoms;
-  const auto glyph = [&](std::size_t i) {
-    return (Lower(text[i]) || Upper(text[i]) || (text[i] >= '0' && text[i] <= '9'));
+  const auto glyph = [](const StringChar& c) {
+    return (Lower(c.id) || Upper(c.id) || (c.id >= '0' && c.id <= '9'));
   };
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (!glyph(i)) continue;
-    heights.push_back(frames[i].y2 - frames[i].y1);
-    bottoms.push_back(frames[i].y2);
+  for (const StringChar& c : chars) {
+    if (!glyph(c)) continue;
+    heights.push_back(c.frame.y2 - c.frame.y1);
+    bottoms.push_back(c.frame.y2);
   }
   if (heights.size() < 3) return;
   const double height = Median(heights), base = Median(bottoms);
   if (height <= 0) return;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (!glyph(i)) continue;
-    const CharBox& f = frames[i];
+  for (StringChar& c : chars) {
+    if (!glyph(c)) continue;
+    const CharBox& f = c.frame;
     const bool small = f.y2 - f.y1 <= 0.3 * height && f.x2 - f.x1 <= 0.3 * height;
-    if (small && std::fabs(f.y2 - base) <= 0.15 * height) text[i] = '.';
+    if (small && std::fabs(f.y2 - base) <= 0.15 * height) c.id = '.';
   }
 }
 
@@ -363,17 +377,18 @@ void RespaceMonospaced(BuiltString& b, int maxSpaces) {
   };
   std::vector<Glyph> glyphs;
   bool notDigits = false, spaced = false;
-  for (std::size_t i = 0; i < b.text.size(); ++i) {
-    if (b.text[i] == ' ') {
+  for (std::size_t i = 0; i < b.chars.size(); ++i) {
+    const StringChar& c = b.chars[i];
+    if (c.id == ' ') {
       spaced = true;
       continue;
     }
-    notDigits = notDigits || b.text[i] < '0' || b.text[i] > '9';
-    if (!glyphs.empty() && !spaced && Centre(b.frames[i]) == glyphs.back().centre) {
+    notDigits = notDigits || c.id < '0' || c.id > '9';
+    if (!glyphs.empty() && !spaced && Centre(c.frame) == glyphs.back().centre) {
       glyphs.back().last = i;
       continue;
     }
-    glyphs.push_back(Glyph{i, i, Centre(b.frames[i]), spaced});
+    glyphs.push_back(Glyph{i, i, Centre(c.frame), spaced});
     spaced = false;
   }
   // The pitch from the centre distances inside words (no space between), where there are
@@ -394,33 +409,17 @@ void RespaceMonospaced(BuiltString& b, int maxSpaces) {
     return std::fabs(p - cells * pitch) <= 0.15 * pitch;
   });
   if (5 * std::size_t(even) < 4 * pitches.size()) return;
-  BuiltString out{b.corner, {}, {}, {}, {}, {}, {}, 0, 0};
-  const auto copy = [&](std::size_t i) {
-    out.text += b.text[i];
-    out.boxes.push_back(b.boxes[i]);
-    out.inkHeights.push_back(b.inkHeights[i]);
-    out.frames.push_back(b.frames[i]);
-    out.stems.push_back(b.stems[i]);
-    out.heights.push_back(b.heights[i]);
-    out.heightSum += b.heights[i];
-  };
+  std::vector<StringChar> out;
   for (std::size_t k = 0; k < glyphs.size(); ++k) {
     if (k > 0) {
       const double apart = (glyphs[k].centre - glyphs[k - 1].centre) / pitch;
       const int spaces = std::clamp(int(apart - 0.3), 0, std::max(maxSpaces, 0));
-      for (int n = 0; n < spaces; ++n) {
-        out.text += ' ';
-        out.boxes.push_back(CharBox{0, 0, 0, 0});
-        out.inkHeights.push_back(0);
-        out.frames.push_back(CharBox{0, 0, 0, 0});
-        out.stems.push_back(StemInk::kOther);
-        out.heights.push_back(b.heights[glyphs[k].first]);
-        out.heightSum += b.heights[glyphs[k].first];
-      }
+      out.insert(out.end(), std::size_t(spaces), Space(b.chars[glyphs[k].first].height));
     }
-    for (std::size_t i = glyphs[k].first; i <= glyphs[k].last; ++i) copy(i);
+    out.insert(out.end(), b.chars.begin() + std::ptrdiff_t(glyphs[k].first),
+               b.chars.begin() + std::ptrdiff_t(glyphs[k].last + 1));
   }
-  b = std::move(out);
+  b.chars = std::move(out);
 }
 
 // Whether c continues the string: it is aligned with every earlier character of the pass that
@@ -473,21 +472,13 @@ std::vector<BuiltString> Assemble(const TextItem* items, std::uint32_t count, in
       }
     }
     if (starts) {
-      strings.push_back(BuiltString{r.corner, {}, {}, {}, {}, {}, {}, 0, 0});
+      strings.push_back(BuiltString{r.corner, {}, 0});
       sizeSum = 0;
       sizeCount = 0;
     } else {
       spaces = int((r.minX - previous->maxX) / (m * unit));
       if (spaces < 0) spaces = 1;
-      for (int k = 0; k < spaces; ++k) {
-        strings.back().text += ' ';
-        strings.back().boxes.push_back(CharBox{0, 0, 0, 0});
-        strings.back().inkHeights.push_back(0);
-        strings.back().frames.push_back(CharBox{0, 0, 0, 0});
-        strings.back().stems.push_back(StemInk::kOther);
-        strings.back().heights.push_back(r.height);
-        strings.back().heightSum += r.height;
-      }
+      strings.back().chars.insert(strings.back().chars.end(), std::size_t(spaces), Space(r.height));
     }
     // Also after a character that starts a string: a gap measured for it (or earlier) still
     // teaches the unit of the next one.
@@ -499,13 +490,9 @@ std::vector<BuiltString> Assemble(const TextItem* items, std::uint32_t count, in
         r.id[0] != '\0' && r.id[1] == '\0' && std::strchr("ilIj", r.id[0]) != nullptr;
     const StemInk stem = stemLike ? JudgeStem(*items[i].character, c, sn) : StemInk::kOther;
     for (int k = 0; k < 8 && r.id[k] != '\0'; ++k) {
-      strings.back().text += r.id[k];
-      strings.back().boxes.push_back(CharBox{a.x, b.x, a.y, b.y});
-      strings.back().inkHeights.push_back(Height(r));
-      strings.back().frames.push_back(CharBox{r.minX, r.maxX, r.minY, r.maxY});
-      strings.back().stems.push_back(stem);
-      strings.back().heights.push_back(r.height);
-      strings.back().heightSum += r.height;
+      strings.back().chars.push_back(StringChar{r.id[k], CharBox{a.x, b.x, a.y, b.y},
+                                                CharBox{r.minX, r.maxX, r.minY, r.maxY}, Height(r),
+                                                stem, r.height});
     }
     sizeSum += r.size;
     ++sizeCount;
@@ -513,13 +500,15 @@ std::vector<BuiltString> Assemble(const TextItem* items, std::uint32_t count, in
     taken.Add(r);
   }
   for (BuiltString& b : strings) {
-    ResolveDots(b.text, b.frames);
+    ResolveDots(b.chars);
     RespaceMonospaced(b, s.maxSpaces);
-    b.height = b.text.empty() ? 0 : double(b.heightSum / long(b.text.size()));
-    ResolveStems(b.text, b.inkHeights, b.frames, b.stems);
-    ResolveBars(b.text);
-    ResolveRings(b.text, b.inkHeights);
-    ResolveCase(b.text, b.inkHeights);
+    long heightSum = 0;
+    for (const StringChar& ch : b.chars) heightSum += ch.height;
+    b.height = b.chars.empty() ? 0 : double(heightSum / long(b.chars.size()));
+    ResolveStems(b.chars);
+    ResolveBars(b.chars);
+    ResolveRings(b.chars);
+    ResolveCase(b.chars);
   }
   return strings;
 }
@@ -536,11 +525,11 @@ int AskWord(const BuiltString& s, std::size_t first, std::size_t last, std::stri
   }
   const std::size_t length = last - first + 1;
   const int size = length <= 10 ? int(s.height * 1.2) : int(s.height * double(length) / 9.0);
-  const CharBox& a = s.boxes[first];
-  const CharBox& b = s.boxes[last];
+  const CharBox& a = s.chars[first].box;
+  const CharBox& b = s.chars[last].box;
   double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
   for (std::size_t k = first; k <= last; ++k) {
-    const CharBox& q = s.boxes[k];
+    const CharBox& q = s.chars[k].box;
     x0 = std::min({x0, q.x1, q.x2});
     x1 = std::max({x1, q.x1, q.x2});
     y0 = std::min({y0, q.y1, q.y2});
@@ -572,29 +561,31 @@ int AskWord(const BuiltString& s, std::size_t first, std::size_t last, std::stri
   return 1;
 }
 
-// Checks the words of every string; a cancel empties this string and all after it.
-void VerifyWords(std::vector<BuiltString>& strings, int angle, const TextStringSettings& s) {
+// Checks the words of every string's text (texts[n] that of strings[n]); a cancel empties this
+// text and all after it.
+void VerifyWords(const std::vector<BuiltString>& strings, std::vector<std::string>& texts,
+                 int angle, const TextStringSettings& s) {
   for (std::size_t n = 0; n < strings.size(); ++n) {
-    BuiltString& b = strings[n];
-    if (b.text.size() < 2 && b.text != "?") continue;
+    const std::string& text = texts[n];
+    if (text.size() < 2 && text != "?") continue;
     std::string rebuilt;
     std::size_t i = 0;
-    while (i < b.text.size()) {
-      if (b.text[i] == ' ') {
+    while (i < text.size()) {
+      if (text[i] == ' ') {
         rebuilt += ' ';
         ++i;
         continue;
       }
-      const std::size_t end = std::min(b.text.find(' ', i), b.text.size());
-      std::string word = b.text.substr(i, end - i);
-      if (word.size() <= kLongestWord && AskWord(b, i, end - 1, word, angle, s) == 0) {
-        for (std::size_t k = n; k < strings.size(); ++k) strings[k].text.clear();
+      const std::size_t end = std::min(text.find(' ', i), text.size());
+      std::string word = text.substr(i, end - i);
+      if (word.size() <= kLongestWord && AskWord(strings[n], i, end - 1, word, angle, s) == 0) {
+        for (std::size_t k = n; k < texts.size(); ++k) texts[k].clear();
         return;
       }
       rebuilt += word;
       i = end;
     }
-    b.text = rebuilt;
+    texts[n] = rebuilt;
   }
 }
 
@@ -639,8 +630,11 @@ int textBuildStrings(TextItem* items, std::uint32_t count, int angle,
   RotateBoxes(items, count, theta, &offX, &offY);
   textOrderLines(items, count);
   textOrderReading(items, count);
-  std::vector<BuiltString> strings = Assemble(items, count, passAngle, settings, theta, offX, offY);
-  if (settings.wordflag != 0) VerifyWords(strings, passAngle, settings);
+  const std::vector<BuiltString> strings =
+      Assemble(items, count, passAngle, settings, theta, offX, offY);
+  std::vector<std::string> texts;
+  for (const BuiltString& b : strings) texts.push_back(TextOf(b.chars));
+  if (settings.wordflag != 0) VerifyWords(strings, texts, passAngle, settings);
   if (strings.empty()) return 1;
   const std::size_t n = strings.size();
   out->strings = static_cast<char**>(TextAlloc(n, sizeof(char*)));
@@ -649,10 +643,10 @@ int textBuildStrings(TextItem* items, std::uint32_t count, int angle,
   bool ok = out->strings != nullptr && out->heights != nullptr && out->corners != nullptr;
   out->count = ok ? int(n) : 0;
   for (std::size_t i = 0; i < n && ok; ++i) {
-    out->strings[i] = static_cast<char*>(TextAlloc(strings[i].text.size() + 1, 1));
+    out->strings[i] = static_cast<char*>(TextAlloc(texts[i].size() + 1, 1));
     ok = out->strings[i] != nullptr;
     if (!ok) break;
-    std::memcpy(out->strings[i], strings[i].text.c_str(), strings[i].text.size() + 1);
+    std::memcpy(out->strings[i], texts[i].c_str(), texts[i].size() + 1);
     out->heights[i] = strings[i].height;
     out->corners[i] = strings[i].corner;
   }

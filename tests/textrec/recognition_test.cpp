@@ -614,6 +614,39 @@ TEST(TextPieces, BrokenMonospacedCharactersJoinInTheirCells) {
   EXPECT_EQ(JoinedGlyphPieces(narrow), std::vector<int>(narrow.boxes.size(), 1));
 }
 
+// A proportional line rich in narrow letters leaves a pitch about two letters wide whose cells
+// each hold a pair of letters side by side, centred as they fill it (upside down too, as a pass
+// turned by 180 degrees reads it): it is no monospaced line, and its letters are not joined in
+// pairs. The same text typed in a monospaced face, broken by the ribbon, still joins in cells.
+TEST(TextPieces, PairsOfProportionalLettersAreNoCharacterCells) {
+  using recognition_test::JoinedGlyphPieces;
+  struct Case {
+    const char* family;
+    int pixels;
+    const char* text;
+    int turns;
+  };
+  const Case cases[] = {{"DejaVu Sans", 22, "contour main tilt Pipe", 2},
+                        {"DejaVu Sans", 44, "DRILL filling jig inlet", 2},
+                        {"Liberation Sans", 44, "DRILL filling jig inlet", 0},
+                        {"Liberation Sans", 67, "DRILL filling jig inlet", 2}};
+  int read = 0;
+  for (const Case& c : cases) {
+    const std::string font = FontPath(c.family);
+    if (font.empty()) continue;
+    ++read;
+    const Drawing d = TurnClockwise(RenderText(font, c.pixels, c.text), c.turns);
+    EXPECT_EQ(JoinedGlyphPieces(d), std::vector<int>(d.boxes.size(), 1)) << c.family << " " << c.pixels;
+  }
+  const std::string mono = FontPath("DejaVu Sans Mono");
+  if (read == 0 || mono.empty()) GTEST_SKIP() << "DejaVu Sans, Liberation Sans or DejaVu Sans Mono is not installed";
+  std::mt19937 ribbon(63);
+  for (int pixels : {44, 67}) {
+    const Drawing broken = BrokenStrokes(RenderText(mono, pixels, "DRILL filling jig inlet"), ribbon);
+    EXPECT_EQ(JoinedGlyphPieces(broken), std::vector<int>(broken.boxes.size(), 1)) << pixels;
+  }
+}
+
 // On a ragged picture a bit cut off a letter, lying within the letter's box or a cut's width
 // beyond it, joins the letter; a letter beside it does not. Clean pictures keep them apart.
 TEST(TextPieces, BitsCutOffByRaggedEdgesJoinTheirLetter) {
@@ -849,3 +882,4 @@ TEST(IcrClassifier, TurnedGlyphMeetsItsUprightPatternExactly) {
 }
 
 }  // namespace textrec_recognition_test
+

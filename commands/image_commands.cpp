@@ -21,6 +21,7 @@
 #include "frame/shared_buffers.h"
 #include "image/activation_steps.h"
 #include "image/draw_callbacks.h"
+#include "image/engine_wrappers.h"
 #include "image/image_placement.h"
 #include "image/pick_image.h"
 #include "platform/host/editor/command_line.h"
@@ -293,7 +294,7 @@ int CmdJCLEANIOP() {
   if (RunOrReport(REDIT_SPECKLE, &single) == 0) return 0;
   // The automatic step must not draw into the host image: the noise it finds is shown afterwards
   // in the highlight colour.
-  IsmResetEngineCallbacks();
+  ReditResetFunctions();
   RasterEdit(REDIT_PICK_CUT, nullptr);
   RasterEdit(REDIT_ADD, nullptr);
   reditClean clean{1};

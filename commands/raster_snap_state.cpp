@@ -140,6 +140,7 @@ int RasterSnapState::detachReactor() {
   return 1;
 }
 
+// Free functions, since the image layer registers plain function pointers (image/command_calls.h).
 int AddRasterSnapReactor() { return RasterSnap.attachReactor(); }
 int RemoveRasterSnapReactor() { return RasterSnap.detachReactor(); }
 void SuspendRasterSnap() { RasterSnap.suspended = 1; }

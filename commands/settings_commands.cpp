@@ -140,4 +140,5 @@ int CmdJSCAN() {
   return 1;
 }
 
+// JVSCAN has a command row of its own and says what JSCAN says.
 int CmdJVSCAN() { return CmdJSCAN(); }

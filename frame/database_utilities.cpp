@@ -11,8 +11,6 @@
 
 namespace {
 
-const wchar_t* StatusText(Zcad::ErrorStatus status) { return zcadErrorStatusText(status); }
-
 // Opens a block record through the block table, which is closed right after the lookup.
 Zcad::ErrorStatus OpenBlockRecord(const wchar_t* name, ZcDb::OpenMode mode,
                                   ZcDbBlockTableRecord*& record, bool nameInMessage) {
@@ -22,16 +20,16 @@ Zcad::ErrorStatus OpenBlockRecord(const wchar_t* name, ZcDb::OpenMode mode,
   ZcDbBlockTable* table = nullptr;
   Zcad::ErrorStatus status = database->getBlockTable(table, ZcDb::kForRead);
   if (status != Zcad::eOk) {
-    zcutPrintf(L"\nError cannot access block table: %s", StatusText(status));
+    zcutPrintf(L"\nError cannot access block table: %s", zcadErrorStatusText(status));
     return status;
   }
   status = table->getAt(name, record, mode);
   table->close();
   if (status != Zcad::eOk) {
     if (nameInMessage) {
-      zcutPrintf(L"\nError - Cannot access blocktable record: %s,  %s", name, StatusText(status));
+      zcutPrintf(L"\nError - Cannot access blocktable record: %s,  %s", name, zcadErrorStatusText(status));
     } else {
-      zcutPrintf(L"\nError - Cannot access blocktable record: %s", StatusText(status));
+      zcutPrintf(L"\nError - Cannot access blocktable record: %s", zcadErrorStatusText(status));
     }
   }
   return status;
@@ -88,7 +86,7 @@ int AppendToModelSpace(ZcDbObjectId& id, ZcDbEntity* entity) {
   if (status != Zcad::eOk) return status;
   status = record->appendZcDbEntity(id, entity);
   if (status != Zcad::eOk) {
-    zcutPrintf(L"\nError - Cannot add to entity to model space: %s", StatusText(status));
+    zcutPrintf(L"\nError - Cannot add to entity to model space: %s", zcadErrorStatusText(status));
   }
   record->close();
   return status;

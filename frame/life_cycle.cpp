@@ -188,4 +188,5 @@ void RemoveDocReactor() {
 
 int RereadConfiguration() { return ReadConfigFile(CurrentImageRecord); }
 
+// The one status-bar meter of long runs (entity burning, conversion), kept in the frame.
 int ProgressMeterPos(int position) { return zcedSetStatusBarProgressMeterPos(position); }

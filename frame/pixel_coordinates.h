@@ -61,5 +61,6 @@ void UcsVerticesToPixel(geoPolyline& polygon);
 
 double PixelLengthToDrawing(double length);
 double DrawingLengthToPixel(double length);
+// A length does not depend on the coordinate system: the UCS names of the same conversion.
 inline double PixelLengthToUcs(double length) { return PixelLengthToDrawing(length); }
 inline double UcsLengthToPixel(double length) { return DrawingLengthToPixel(length); }

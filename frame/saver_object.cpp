@@ -21,6 +21,7 @@ void* Saver::operator new(std::size_t size) {
   throw std::bad_alloc();
 }
 
+// Pairs with operator new: the object lives on the host's heap.
 void Saver::operator delete(void* block) { zcHeapFree(block); }
 
 Saver* Saver::create() {

@@ -278,6 +278,7 @@ int InputArcBy3Points(const KeywordEntry* table, const wchar_t* keywords, const 
   return 1;
 }
 
+// The shape input's circle beside its arcs and polygons; the drag is the jig's.
 int InputCircle(const wchar_t* prompt, const wchar_t* jigPrompt, geoCircle& circle) {
   return JigCircleFromPoint(prompt, jigPrompt, circle);
 }

@@ -16,10 +16,6 @@ int jov_FindFile(const char* name, std::string& path) {
   return status;
 }
 
-int FindSupportFile(const wchar_t* name, wchar_t* buffer, std::size_t size) {
-  return zcedFindFile(name, buffer, size);
-}
-
 int ShellOpenFile(const wchar_t* path) {
   SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof(info);

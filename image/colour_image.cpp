@@ -398,7 +398,7 @@ int CIsmColorImage::WriteSeparatedImages(const CColorSepData& data, std::int32_t
       zcutPrintf(L"%s", FormatPrompt(1125, {file.c_str()}).c_str());
       return 0;
     }
-    if (const int status = ReditSaveAs(path.c_str(), format, 0); status != 0) {
+    if (const int status = ReditSaveImage(path.c_str(), format, 0); status != 0) {
       ReportEditError(status);
       return 0;
     }

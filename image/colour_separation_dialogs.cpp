@@ -199,6 +199,7 @@ void CClrSepAssignLayers::Next() {
   SetText(1008, L"1");
 }
 
+// The dialog's help button.
 void CClrSepAssignLayers::OnHelp() { OpenHelpFile(); }
 
 CClrSepColorDlg::CClrSepColorDlg(void*, CColorSepData* model, const ClrSepImageNames* names)
@@ -516,6 +517,7 @@ void CClrSepColorDlg::OnCommand(int id, DialogNotification code) {
   }
 }
 
+// The dialog's help button.
 void CClrSepColorDlg::OnHelp() { OpenHelpFile(); }
 
 std::wstring CClrSepColorDlg::OutputPath(const std::wstring& imageName) const {

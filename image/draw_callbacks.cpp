@@ -159,10 +159,8 @@ int IsmInstallDrawCallbacks() {
                              IsmDrawRowDone, IsmDrawFinish);
 }
 
-int IsmResetEngineCallbacks() { return ReditResetFunctions(); }
-
 int IsmResetDrawing() {
-  IsmResetEngineCallbacks();
+  ReditResetFunctions();
   RasterEdit(REDIT_CANCEL, nullptr);
   return IsmInstallDrawCallbacks();
 }

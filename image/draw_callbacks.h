@@ -19,8 +19,6 @@ struct IsmDisplayContext {
 int IsmPrepareDrawBuffer(double width, double height);
 // The callbacks of this file into the engine; the engine's status.
 int IsmInstallDrawCallbacks();
-// Every display callback of the engine null; the engine's status.
-int IsmResetEngineCallbacks();
 // Leaves any selection state and installs the callbacks again; the last status.
 int IsmResetDrawing();
 // Frees the run-list buffer (at unload).

@@ -62,14 +62,6 @@ int InstallColors(ReditColorCallback callback) {
   return RasterEdit(REDIT_COLOR, &color);
 }
 
-int Save(const char* fileName, std::int32_t format, double angle) {
-  reditSave save{};
-  CopyFileName(save.FN, fileName);
-  save.FMT = format;
-  save.ANGLE = angle;
-  return RasterEdit(REDIT_SAVE, &save);
-}
-
 int Bounds(reditBounds& bounds) {
   bounds = {};
   return RasterEdit(REDIT_BOUNDS, &bounds);
@@ -115,16 +107,16 @@ int ReditCreateLayer(std::int32_t layer, double width, double height, double row
 }
 
 int ReditSaveImage(const char* fileName, std::int32_t format, double angle) {
-  return Save(fileName, format, angle);
-}
-
-int ReditSaveAs(const char* fileName, std::int32_t format, double angle) {
-  return Save(fileName, format, angle);
+  reditSave save{};
+  CopyFileName(save.FN, fileName);
+  save.FMT = format;
+  save.ANGLE = angle;
+  return RasterEdit(REDIT_SAVE, &save);
 }
 
 int ReditSaveFormat10(const char* fileName) { return ReditSaveImage(fileName, 10, 0); }
 
-int ReditSaveFormat6(const char* fileName) { return Save(fileName, 6, 0); }
+int ReditSaveFormat6(const char* fileName) { return ReditSaveImage(fileName, 6, 0); }
 
 int ReditCloseLayer() { return RasterEdit(REDIT_CLOSE, nullptr); }
 
@@ -154,15 +146,13 @@ int ReditZoomLayerCanvas(std::int32_t layer, std::int32_t canvasColumns, std::in
                    offsetX, offsetY);
 }
 
-int ReditZoom(std::int32_t layer) {
+int ReditZoomAllAndRedraw(std::int32_t layer) {
   int result = ZoomWhole(layer);
   if (result == 0) result = RasterEdit(REDIT_REDRAW, nullptr);
   if (result != 0) return result;
   reditBounds bounds;
   return Bounds(bounds);
 }
-
-int ReditZoomAllAndRedraw(std::int32_t layer) { return ReditZoom(layer); }
 
 int ReditZoomLayerWindow(std::int32_t layer, double xmin, double ymin, double xmax, double ymax,
                          std::int32_t canvasRows, std::int32_t canvasColumns) {
@@ -232,7 +222,7 @@ int ReditInstallLineDraw(std::int32_t layer) {
 
 int ReditInstallLineDrawAndZoom(std::int32_t layer) {
   const int result = ReditInstallLineDraw(layer);
-  return result != 0 ? result : ReditZoom(layer);
+  return result != 0 ? result : ReditZoomAllAndRedraw(layer);
 }
 
 int ReditInstallLineDrawAndZoomWindow(std::int32_t layer, const geoBox& window,
@@ -354,6 +344,7 @@ int ReditBoundsNonEmpty() {
 
 int ReditForegroundRedraw() { return RasterEdit(REDIT_FOREGROUND_REDRAW, nullptr); }
 int ReditHighlightRedraw() { return RasterEdit(REDIT_HIGHLIGHT_REDRAW, nullptr); }
+// The application reaches the engine's direct merge entry only through this layer.
 int ReditMergeLayers(std::int32_t a, std::int32_t b) { return MergeRasterLayers(a, b); }
 
 void ReditFitAspect(int, double& width, double& height) {

@@ -14,8 +14,8 @@ int ReditLoadLayerZero(const char* fileName);
 // Makes the layer current and creates its picture of that size, visible and zoomed whole.
 int ReditCreateLayer(std::int32_t layer, double width, double height, double rowDpi,
                      double columnDpi);
+// Writes the working image to the file (its own or another) with the format and rotation.
 int ReditSaveImage(const char* fileName, std::int32_t format, double angle);
-int ReditSaveAs(const char* fileName, std::int32_t format, double angle);
 // TIFF (format 10), unrotated.
 int ReditSaveFormat10(const char* fileName);
 // CALS CCITT Group 4 (format 6), unrotated.
@@ -28,7 +28,6 @@ int ReditSetLayerVisible(std::int32_t layer, std::int32_t value);
 int ReditZoomLayerCanvas(std::int32_t layer, std::int32_t canvasColumns, std::int32_t canvasRows,
                          std::int32_t offsetX, std::int32_t offsetY);
 // The layer's whole image on a canvas of its own size, redrawn; the bounds' status.
-int ReditZoom(std::int32_t layer);
 int ReditZoomAllAndRedraw(std::int32_t layer);
 // The window (clipped to the image) on the canvas.
 int ReditZoomLayerWindow(std::int32_t layer, double xmin, double ymin, double xmax, double ymax,

@@ -61,7 +61,7 @@ void JcImageReactor::objectClosed(const ZcDbObjectId) {
   if (pending == kModified) {
     IsmImageModified();
   } else if (pending == kErased) {
-    IsmImageErased();
+    ReleaseAllImages();
   }
 }
 
@@ -122,8 +122,6 @@ int ForgetImageReactor() {
 }
 
 void SetImageReactorFlag(int value) { g_imageReactorFlag = value; }
-
-void IsmImageErased() { ReleaseAllImages(); }
 
 void IsmImageModified() {
   if (CurrentImageRecord->releaseOnImageEdit == 1 && !IsCommandRunning()) {

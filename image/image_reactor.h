@@ -45,8 +45,7 @@ int ForgetImageReactor();
 // Stored for the drawing start; nothing reads it.
 void SetImageReactorFlag(int value);
 
-// What a host edit of the active image entity leads to.
-void IsmImageErased();
+// What a host edit of the active image entity leads to (an erase releases every image).
 void IsmImageModified();
 // Called when a host command that may move the image ends, and after every command.
 void ReleaseIfPendingAtCommandEnd();

@@ -21,8 +21,6 @@ namespace {
 // The file types the library may write, so that no number of an earlier import is reused.
 const int PageImageTypes[] = {10, 20, 31, 32, 33, 50};
 
-std::wstring Widen(const std::string& text) { return Utf8ToWide(text); }
-
 // The message is printed, then a line end, and shown in a box.
 void Report(const std::wstring& message) {
   zcutPrintf(L"%s\n", message.c_str());
@@ -37,7 +35,7 @@ int NextFreeNumber(const std::wstring& base, int n) {
     const std::wstring name = base + L"_" + std::to_wstring(n);
     bool taken = false;
     for (int type : PageImageTypes)
-      taken = taken || FileExists(name + Widen(pdfimages::ImageTypeExtension(type)));
+      taken = taken || FileExists(name + Utf8ToWide(pdfimages::ImageTypeExtension(type)));
     if (!taken) return n;
   }
   return n;
@@ -63,9 +61,9 @@ int ImportPdfImages(const std::wstring& path, const std::wstring& base, std::wst
     pdfimages::PdfDocument document;
     if (!document.open(FileSystemPath(path))) {
       message = L"PDF Open Error: " + std::to_wstring(document.errorNumber()) +
-                L";  message: " + Widen(document.errorMessage()) + L" ";
+                L";  message: " + Utf8ToWide(document.errorMessage()) + L" ";
       Report(message);
-      zcutPrintf(L"TET VERSION:%s\n", Widen(pdfimages::LibraryVersion()).c_str());
+      zcutPrintf(L"TET VERSION:%s\n", Utf8ToWide(pdfimages::LibraryVersion()).c_str());
       return 2;
     }
     // Every page is read before any image is written: a page that cannot be read is reported
@@ -73,7 +71,7 @@ int ImportPdfImages(const std::wstring& path, const std::wstring& base, std::wst
     for (int page = 1; page <= document.pageCount(); ++page) {
       if (document.openPage(page)) continue;
       message = L"PDF Page Error: " + std::to_wstring(document.errorNumber()) + L";   Page#: " +
-                std::to_wstring(page) + L", message: " + Widen(document.errorMessage()) + L" ";
+                std::to_wstring(page) + L", message: " + Utf8ToWide(document.errorMessage()) + L" ";
       zcutPrintf(L"%s\n", message.c_str());
     }
     if (document.imageCount() == 0) {
@@ -87,7 +85,7 @@ int ImportPdfImages(const std::wstring& path, const std::wstring& base, std::wst
       n = NextFreeNumber(base, n + 1);
       std::wstring name = base + L"_" + std::to_wstring(n);
       const int type = document.writeImageFile(k, FileSystemPath(name));
-      const std::wstring extension = Widen(pdfimages::ImageTypeExtension(type));
+      const std::wstring extension = Utf8ToWide(pdfimages::ImageTypeExtension(type));
       if (type >= 0 && !extension.empty()) {
         name += extension;
         ++written;
@@ -95,7 +93,7 @@ int ImportPdfImages(const std::wstring& path, const std::wstring& base, std::wst
         zcutPrintf(L"\n");
       } else {
         message = L"Image Write Error: " + std::to_wstring(document.errorNumber()) +
-                  L"; message: " + Widen(document.errorMessage());
+                  L"; message: " + Utf8ToWide(document.errorMessage());
         zcutPrintf(L"%s\n", message.c_str());
       }
     }
@@ -107,11 +105,11 @@ int ImportPdfImages(const std::wstring& path, const std::wstring& base, std::wst
     return 0;
   } catch (const pdfimages::PdfLibraryError& error) {
     message = L"TET Exception error: " + std::to_wstring(error.number()) + L";  message: " +
-              Widen(error.what()) + L" ";
+              Utf8ToWide(error.what()) + L" ";
     Report(message);
     return 2;
   } catch (const std::exception& error) {
-    message = L"PDFlib-TET C++ exception occurred " + Widen(error.what()) + L" ";
+    message = L"PDFlib-TET C++ exception occurred " + Utf8ToWide(error.what()) + L" ";
     Report(message);
     return 0;
   } catch (...) {

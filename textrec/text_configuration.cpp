@@ -13,6 +13,8 @@ namespace {
 // Lengths are kept in inches and shown in millimetres in metric drawings.
 double DisplayFactor(const ImageRecord& record) { return record.units == 2 ? 25.4 : 1.0; }
 
+// The dialog allocates and frees through these: standard library functions may not be taken by
+// address.
 void* AllocateZeroed(std::size_t count, std::size_t size) { return std::calloc(count, size); }
 void Release(void* block) { std::free(block); }
 

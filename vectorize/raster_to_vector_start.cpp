@@ -7,6 +7,7 @@
 
 namespace {
 
+// The progress callback answers nothing; ProgressMeterPos answers the host's status.
 void ShowConversionProgress(int percent) { ProgressMeterPos(percent); }
 
 }  // namespace

@@ -8,9 +8,3 @@
 void WriteTraceRecord(TraceWriter& w, int code, const void* handle);
 // The REDIT_ name of code, or null for the codes without one.
 const char* ReditCodeName(int code);
-
-// The field lines of the text recognition codes (82, 89 to 94, 98 to 100); answers the handle
-// variable of the closing line, or null for another code.
-const char* WriteRecognitionFields(TraceWriter& w, int code, const void* handle);
-// The warp's point count and control points; the warp has no closing line.
-void WriteWarpFields(TraceWriter& w, const reditWarp& warp);

@@ -19,10 +19,6 @@ std::string Format(const char* format, double value) {
 
 }  // namespace
 
-std::string Field(const char* name, const char* variable) {
-  return std::string(name) + "(&" + variable + ")";
-}
-
 std::string QuotedFileName(const char* name) {
   std::string source = name != nullptr ? name : "";
   std::vector<char> escaped(2 * source.size() + 1);
@@ -55,32 +51,6 @@ void TraceWriter::Unsigned(const std::string& accessor, unsigned value) {
 
 void TraceWriter::FileName(const std::string& accessor, const char* name) {
   Line("    strcpy(" + accessor + ", " + QuotedFileName(name) + ");\n");
-}
-
-void TraceWriter::Point(const std::string& accessor, const geoPoint& point) {
-  Real("G_XPOINT(&" + accessor + ")", point.x);
-  Real("G_YPOINT(&" + accessor + ")", point.y);
-}
-
-void TraceWriter::Extents(const std::string& accessor, const geoBox& box) {
-  Real("G_EXTENTS_XMIN(&" + accessor + ")", box.xmin);
-  Real("G_EXTENTS_YMIN(&" + accessor + ")", box.ymin);
-  Real("G_EXTENTS_XMAX(&" + accessor + ")", box.xmax);
-  Real("G_EXTENTS_YMAX(&" + accessor + ")", box.ymax);
-}
-
-void TraceWriter::Vertices(const std::string& accessor, const geoPolyline& polyline,
-                           const char* kind) {
-  if (polyline.vertices != nullptr) {
-    for (int i = 0; i < polyline.count; ++i) {
-      std::string index = std::to_string(i);
-      Real("G_XPOINT(&aPoints[" + index + "])", polyline.vertices[i].x);
-      Real("G_YPOINT(&aPoints[" + index + "])", polyline.vertices[i].y);
-    }
-  }
-  std::string prefix = std::string("G_") + kind;
-  Int(prefix + "_VERTCNT(&" + accessor + ")", polyline.count);
-  Assign(prefix + "_VERTLST(&" + accessor + ")", "&aPoints[0]");
 }
 
 void TraceWriter::Close(const char* name, const char* variable) {

@@ -68,9 +68,9 @@ TEST(TextConversion, FailuresAreReportedWithTheSystemError) {
 TEST(TextConversion, SupportFilesOnTheSearchPath) {
   jovhost::SetSupportPath({JOV_SUPPORT_DIR});
   wchar_t found[1025];
-  ASSERT_EQ(FindSupportFile(L"mova.pmt", found, 1025), RTNORM);
+  ASSERT_EQ(zcedFindFile(L"mova.pmt", found, 1025), RTNORM);
   EXPECT_EQ(jovhost::WideToUtf8(found), std::string(JOV_SUPPORT_DIR) + "/mova.pmt");
-  EXPECT_NE(FindSupportFile(L"no_such_file.pmt", found, 1025), RTNORM);
+  EXPECT_NE(zcedFindFile(L"no_such_file.pmt", found, 1025), RTNORM);
   std::string path;
   ASSERT_EQ(jov_FindFile("jovrast.cfg", path), RTNORM);
   EXPECT_EQ(path, std::string(JOV_SUPPORT_DIR) + "/jovrast.cfg");

@@ -14,13 +14,14 @@
 #include "frame/ansi_text.h"
 #include "frame/command_table.h"
 #include "frame/configured_settings.h"
-#include "platform/numbers/classic_numbers.h"
 #include "frame/keyword_table.h"
+#include "frame/main_prompts.h"
 #include "frame/output_folder.h"
 #include "frame/prompt_tables.h"
 #include "frame/text_config_calls.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/file_search.h"
+#include "platform/numbers/classic_numbers.h"
 
 namespace {
 
@@ -219,7 +220,7 @@ bool ConfigReader::ReadLine(const std::wstring& line) {
     return true;
   }
 
-  const std::wstring penPrefix = PromptText(666);
+  const std::wstring penPrefix = PromptText(prompt::kPenKeyPrefix);
   penNumber_ = 0;
   if (!penPrefix.empty() && key.compare(0, penPrefix.size(), penPrefix) == 0) {
     const std::wstring digits = key.substr(penPrefix.size());
@@ -261,7 +262,8 @@ bool ConfigReader::ApplyColor(const std::wstring& value, std::int32_t& field, in
 
 bool ConfigReader::ApplyWidth(const std::wstring& value, double& width, std::int32_t& isDefault) {
   const bool inch = record_->units == 1;
-  if (value == PromptText(331) || value == PromptText(398)) {
+  if (value == PromptText(prompt::kDefaultWidthWord) ||
+      value == PromptText(prompt::kDefaultWidthKeyword)) {
     isDefault = 1;
     width = inch ? 0.01 : 0.25;
     return true;
@@ -318,11 +320,11 @@ void ConfigReader::ResetMetricPens() {
 }
 
 bool ConfigReader::ApplyFolder(int, const std::wstring& value) {
-  if (value == PromptText(324)) {
+  if (value == PromptText(prompt::kUserFolderWord)) {
     SetOutputFolderToUserFolder();
     return true;
   }
-  if (value == PromptText(1254)) {
+  if (value == PromptText(prompt::kDrawingFolderWord)) {
     if (!SetOutputFolderToDrawingFolder()) SetOutputFolderToUserFolder();
     return true;
   }
@@ -456,7 +458,7 @@ bool ConfigReader::ApplyUnits(int key, const std::wstring& value) {
 
 bool ConfigReader::ApplyResolution(int, const std::wstring& value) {
   ImageRecord& r = *record_;
-  if (value == PromptText(323)) {
+  if (value == PromptText(prompt::kFileResolutionWord)) {
     r.configuredResolution = 0;
     return true;
   }
@@ -512,7 +514,7 @@ bool ConfigReader::ApplySheetRotation(int, const std::wstring& value) {
 bool ConfigReader::ApplyOffset(int, const std::wstring& value) {
   ImageRecord& r = *record_;
   r.offsetPair[0] = r.offsetPair[1] = 0;
-  if (value == PromptText(164) || value == PromptText(163)) return true;
+  if (value == PromptText(prompt::kZeroWord) || value == PromptText(prompt::kNoneWord)) return true;
   double first = 0;
   double second = 0;
   if (!ParseNumberPair(value, L":=", first, second)) return false;
@@ -563,7 +565,8 @@ bool ConfigReader::ApplyDisabledCommand(int, const std::wstring& value) {
 
 bool ConfigReader::ApplyKeyword49(int, const std::wstring& value) {
   const std::wstring upper = Upper(value);
-  if (upper != PromptText(799) && upper != PromptText(800) && upper != PromptText(801)) {
+  if (upper != PromptText(prompt::kQualityDefault) && upper != PromptText(prompt::kQualityFast) &&
+      upper != PromptText(prompt::kQualityBest)) {
     return false;
   }
   CopyField(record_->keyword49, upper.c_str());
@@ -762,8 +765,8 @@ double ParseConfigLength(const wchar_t* text, const ImageRecord* record) {
 }
 
 void ConfigLineError(const std::wstring& key, const std::wstring& value) {
-  zcedPrompt(FormatPrompt(740, {key, value}).c_str());
-  zcedPrompt(PromptText(37));
+  zcedPrompt(FormatPrompt(prompt::kBadConfigurationLine, {key, value}).c_str());
+  zcedPrompt(PromptText(prompt::kLineIgnored));
   zcedPrompt(L"\n");
 }
 

@@ -6,6 +6,7 @@
 
 #include "frame/command_output.h"
 #include "frame/image_record.h"
+#include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
 #include "platform/host/editor/command_line.h"
 
@@ -32,11 +33,11 @@ void ReportEditError(int code) {
 }
 
 void ReportConversionError(const wchar_t* text) {
-  zcutPrintf(L"%s", FormatPrompt(1130, {text}).c_str());
+  zcutPrintf(L"%s", FormatPrompt(prompt::kCannotConvertText, {text}).c_str());
   PrintLastSystemError();
 }
 
 void ReportNamedConversionError(const wchar_t* name) {
-  zcutPrintf(L"%s", FormatPrompt(1131, {name}).c_str());
+  zcutPrintf(L"%s", FormatPrompt(prompt::kCannotConvertName, {name}).c_str());
   PrintLastSystemError();
 }

@@ -13,6 +13,7 @@
 #include "frame/dialog_mode.h"
 #include "frame/error_reporter.h"
 #include "frame/image_slots.h"
+#include "frame/main_prompts.h"
 #include "frame/output_folder.h"
 #include "frame/paths.h"
 #include "frame/prompt_tables.h"
@@ -46,8 +47,8 @@ void ReportConversionFailure(const char* what) {
 }
 
 void ReportRasterFileError(const std::wstring& name, int message) {
-  if (message) WarningBox(PromptText(1226));
-  zcutPrintf(L"%s: %s\n", PromptText(1226), name.c_str());
+  if (message) WarningBox(PromptText(prompt::kRasterFileFailed));
+  zcutPrintf(L"%s: %s\n", PromptText(prompt::kRasterFileFailed), name.c_str());
 }
 
 bool HasTifExtension(const std::wstring& name) {
@@ -149,7 +150,7 @@ int LoadFileAsRasterLayer(const std::wstring& fileName, int message) {
 
 int SaveRasterLayerAsTiff(std::wstring& name, int message) {
   if (FileExists(name) && IsFileReadWrite(name.c_str())) {
-    WarningBox(PromptText(58));
+    WarningBox(PromptText(prompt::kTiffNameTaken));
     name = AskTifSaveName(name);
     if (name.empty()) return 0;
   }
@@ -184,7 +185,8 @@ int IsmConvertDefToTiff(ZcDbObjectId definitionId, int ask) {
   std::wstring tifName;
   try {
     if (ask) {
-      const std::wstring question = std::wstring(PromptText(1230)) + L"  :  " + fileName;
+      const std::wstring question =
+          std::wstring(PromptText(prompt::kConvertToTiffQuestion)) + L"  :  " + fileName;
       if (AppMessageBox(nullptr, question.c_str(), MB_YESNO | MB_ICONINFORMATION) != IDYES) {
         definition->close();
         return 0;
@@ -206,7 +208,7 @@ int IsmConvertDefToTiff(ZcDbObjectId definitionId, int ask) {
     ZcDbObjectIdArray entities(0, 8);
     IsmUsableEntitiesOfDef(definition, entities);
     for (int i = 0; i < entities.length(); ++i) IsmSetEntityTransparent(entities[i]);
-    zcutPrintf(L"%s\n", FormatPrompt(789, {L"", tifName.c_str()}).c_str());
+    zcutPrintf(L"%s\n", FormatPrompt(prompt::kImageAttachedAs, {L"", tifName.c_str()}).c_str());
   } catch (const std::exception& error) {
     // The definition keeps naming the file it was converted from; the half-done conversion's
     // TIFF goes.

@@ -13,6 +13,7 @@
 #include "frame/input_status.h"
 #include "frame/keyword_table.h"
 #include "frame/life_cycle.h"
+#include "frame/main_prompts.h"
 #include "frame/pixel_coordinates.h"
 #include "frame/prompt_tables.h"
 #include "image/pick_image.h"
@@ -70,7 +71,7 @@ int SendArray(std::int32_t code, void* record) {
 
 int SelectForArray() {
   return SelectRasterObjects(1, &CurrentImageRecord->selectionState,
-                             PromptText(kSelectionKeywordsPrompt), 0);
+                             PromptText(prompt::kSelectionKeywords), 0);
 }
 
 geoPoint AskPixelPoint(int prompt, bool& given) {

@@ -14,6 +14,7 @@
 #include "frame/image_slots.h"
 #include "frame/input_status.h"
 #include "frame/keyword_table.h"
+#include "frame/main_prompts.h"
 #include "frame/output_folder.h"
 #include "frame/pixel_coordinates.h"
 #include "frame/prompt_tables.h"
@@ -129,7 +130,7 @@ int CmdJCUT() {
       InputStatus != kInputEmpty) {
     return 0;
   }
-  if (SelectRasterObjects(cutMode, &record->selectionState, PromptText(kSelectionKeywordsPrompt),
+  if (SelectRasterObjects(cutMode, &record->selectionState, PromptText(prompt::kSelectionKeywords),
                           0) == 0) {
     return CancelCut();
   }
@@ -250,7 +251,7 @@ int CmdJMCOPY() {
   if (EnsureActiveImage(record) == 0) return 0;
   RasterEdit(REDIT_PICK_SELECT, nullptr);
   RasterEdit(REDIT_ADD, nullptr);
-  if (SelectRasterObjects(0, &record->selectionState, PromptText(kSelectionKeywordsPrompt), 0) ==
+  if (SelectRasterObjects(0, &record->selectionState, PromptText(prompt::kSelectionKeywords), 0) ==
       0) {
     IsmRemovePickImage();
     IsmResetDrawing();

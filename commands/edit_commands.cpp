@@ -9,6 +9,7 @@
 #include "frame/input_status.h"
 #include "frame/keyword_table.h"
 #include "frame/life_cycle.h"
+#include "frame/main_prompts.h"
 #include "frame/pixel_coordinates.h"
 #include "frame/prompt_tables.h"
 #include "image/draw_callbacks.h"
@@ -38,7 +39,7 @@ int AbandonEdit(Abandon how) {
 
 int SelectForEdit(int pickCut, int removeOverlay) {
   return SelectRasterObjects(pickCut, &CurrentImageRecord->selectionState,
-                             PromptText(kSelectionKeywordsPrompt), removeOverlay);
+                             PromptText(prompt::kSelectionKeywords), removeOverlay);
 }
 
 // The engine command on the selection; 1 when it succeeded, else the failure is reported and

@@ -14,6 +14,7 @@
 #include "frame/image_record.h"
 #include "frame/image_slots.h"
 #include "frame/input_status.h"
+#include "frame/main_prompts.h"
 #include "frame/pixel_coordinates.h"
 #include "frame/prompt_format.h"
 #include "frame/prompt_tables.h"
@@ -185,7 +186,8 @@ int CmdJUNDO() {
 
 int CmdJDESKEW() {
   if (EnsureActiveImage(CurrentImageRecord) == 0) return 0;
-  if (SelectRasterObjects(1, &CurrentImageRecord->selectionState, PromptText(kSelectionKeywordsPrompt), 0) == 0)
+  if (SelectRasterObjects(1, &CurrentImageRecord->selectionState,
+                          PromptText(prompt::kSelectionKeywords), 0) == 0)
     return AbandonSelection();
   reditBounds bounds{};
   RasterEdit(REDIT_BOUNDS, &bounds);
@@ -306,7 +308,8 @@ int CmdJCLEANIOP() {
   }
   RasterEdit(REDIT_FOREGROUND_REDRAW, nullptr);
   RasterEdit(REDIT_HIGHLIGHT_REDRAW, nullptr);
-  if (ContinueRasterSelection(1, &CurrentImageRecord->selectionState, PromptText(kSelectionKeywordsPrompt), 1) == 0)
+  if (ContinueRasterSelection(1, &CurrentImageRecord->selectionState,
+                              PromptText(prompt::kSelectionKeywords), 1) == 0)
     return AbandonSelection();
   if (RunOrReport(REDIT_ERASE, nullptr) == 1) return 1;
   IsmResetDrawing();
@@ -315,7 +318,8 @@ int CmdJCLEANIOP() {
 
 int CmdJEDGE() {
   if (EnsureActiveImage(CurrentImageRecord) == 0) return 0;
-  if (SelectRasterObjects(1, &CurrentImageRecord->selectionState, PromptText(kSelectionKeywordsPrompt), 1) == 0)
+  if (SelectRasterObjects(1, &CurrentImageRecord->selectionState,
+                          PromptText(prompt::kSelectionKeywords), 1) == 0)
     return AbandonSelection();
   AnnounceWork();
   reditEdge edge{1, nullptr};
@@ -338,7 +342,8 @@ int CmdJSPECKL() {
   if (RunOrReport(REDIT_SPECKLE, &speckle) == 0) return 0;
   LastSpeckle.mode = mode;
   LastSpeckle.size = size;
-  if (SelectRasterObjects(1, &SpeckleSelectionState, PromptText(kSpeckleSelectionKeywordsPrompt), 1) == 0) {
+  if (SelectRasterObjects(1, &SpeckleSelectionState, PromptText(prompt::kSpeckleSelectionKeywords),
+                          1) == 0) {
     RasterEdit(REDIT_CANCEL, nullptr);
     return 0;
   }

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "frame/command_output.h"
+#include "frame/main_prompts.h"
 #include "frame/pixel_coordinates.h"
 #include "frame/prompt_tables.h"
 #include "raster/rastedit/raster_edit.h"
@@ -86,7 +87,7 @@ int DrawRasterSegment(const geoPoint& p1, const geoPoint& p2, double width, cons
   if (TextSegmentCollector.mode == 1) {
     if (AppendSegmentPair(geoPoint{a[0], a[1]}, geoPoint{b[0], b[1]}, TextSegmentCollector) == 0) return 0;
     // A text missing some of its strokes is not drawn.
-    ShowMessage(PromptText(22));
+    ShowMessage(PromptText(prompt::kMemoryShortToDraw));
     return 2;
   }
   return DrawRasterLine(geoPoint{a[0], a[1]}, geoPoint{b[0], b[1]}, width);

@@ -16,6 +16,7 @@
 #include "frame/image_record.h"
 #include "frame/image_slots.h"
 #include "frame/life_cycle.h"
+#include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
 #include "frame/support_file.h"
 #include "platform/host/database/resbuf.h"
@@ -253,7 +254,7 @@ int CmdJTCONVRT() {
   }
   if (EnsureActiveImage(CurrentImageRecord) == 0) return 0;
   ImageRecord& record = *CurrentImageRecord;
-  if (SelectRasterObjects(1, &record.selectionState, PromptText(kSelectionKeywordsPrompt), 1) ==
+  if (SelectRasterObjects(1, &record.selectionState, PromptText(prompt::kSelectionKeywords), 1) ==
       0) {
     ShowGraphicsScreen();
     RasterEdit(REDIT_CANCEL, nullptr);

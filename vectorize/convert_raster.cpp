@@ -11,6 +11,7 @@
 #include "frame/image_record.h"
 #include "frame/image_slots.h"
 #include "frame/life_cycle.h"
+#include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
 #include "frame/shared_buffers.h"
 #include "image/draw_callbacks.h"
@@ -172,7 +173,8 @@ int ConvertRasterToVectors(int mode) {
   // The line width stays in drawing units whatever the drawing's units.
   double lineWidth = record.lineWidth;
 
-  if (SelectRasterObjects(1, &record.selectionState, PromptText(kSelectionKeywordsPrompt), 0) == 0) {
+  if (SelectRasterObjects(1, &record.selectionState, PromptText(prompt::kSelectionKeywords), 0) ==
+      0) {
     return CleanUp();
   }
   if (AskSettings(mode, &lineWidth) == 0) return CleanUp();

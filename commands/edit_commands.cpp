@@ -92,7 +92,8 @@ int AskKeepSource(std::int32_t& preserve) {
   int replace = 0;
   if (HostVersion > 11 && (DialogModeFlags() & 1) != 0) {
     if (AskYesNoCancel(DialogPromptText(20), &replace) == 0) return 0;
-  } else if (InputKeyword(YesNoKeywords, PromptText(134), PromptText(459), &replace) == 0 &&
+  } else if (InputKeyword(YesNoKeywords, PromptText(prompt::kYesNoKeywords),
+                          PromptText(prompt::kDeleteSourcePixels), &replace) == 0 &&
              InputStatus != kInputEmpty) {
     return 0;
   }

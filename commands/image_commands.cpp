@@ -51,7 +51,7 @@ constexpr double kDegreesPerRadian = 57.29577951308232;
 
 // The line the automatic steps show while they work.
 void AnnounceWork() {
-  PromptLine(PromptText(501));
+  PromptLine(PromptText(prompt::kConverting));
   zcutPrintf(L"\n");
 }
 
@@ -95,7 +95,8 @@ int AskSpeckleSize(double& size) {
   const ImageRecord* record = CurrentImageRecord;
   const double limit = std::fmax(record->pixelWidth, record->pixelHeight);
   double length = LastSpeckle.size;
-  if (InputLengthOrMeasure(PenKeywords, PromptText(732), SharedPromptBuffer, false, limit, &length) == 1) {
+  if (InputLengthOrMeasure(PenKeywords, PromptText(prompt::kPointsMeasureKeywords),
+                           SharedPromptBuffer, false, limit, &length) == 1) {
     size = length;
     return 1;
   }
@@ -105,7 +106,9 @@ int AskSpeckleSize(double& size) {
   }
   if (InputStatus != 4) return 0;
   double point[2] = {0, 0};
-  if (InputRasterPoint(SelectionModeKeywords, nullptr, PromptText(733), point) == 0) return 0;
+  if (InputRasterPoint(SelectionModeKeywords, nullptr, PromptText(prompt::kPointAtSpeckle),
+                       point) == 0)
+    return 0;
   UcsToPixel(point);
   reditPoint measure{};
   measure.SOURCE = {point[0], point[1]};
@@ -119,7 +122,9 @@ int AskSpeckleSize(double& size) {
 int CmdJCROP() {
   if (EnsureActiveImage(CurrentImageRecord) == 0) return 0;
   geoBox window{};
-  if (InputWindow(nullptr, nullptr, PromptText(107), PromptText(108), nullptr, window) == 0) return 1;
+  if (InputWindow(nullptr, nullptr, PromptText(prompt::kFirstCorner),
+                  PromptText(prompt::kOppositeCorner), nullptr, window) == 0)
+    return 1;
   UcsBoxToPixelSwapY(window);
   reditCrop crop{window};
   return RunOrReport(REDIT_CROP, &crop);
@@ -334,7 +339,10 @@ int CmdJSPECKL() {
   if (AskSpeckleSize(size) == 0) return 0;
   const double pixels = UcsLengthToPixel(size);
   int mode = LastSpeckle.mode;
-  if (InputKeyword(SpeckleKeywords, PromptText(149), PromptText(LastSpeckle.mode != 0 ? 129 : 130), &mode) == 0) {
+  if (InputKeyword(SpeckleKeywords, PromptText(prompt::kRemoveShowKeywords),
+                   PromptText(LastSpeckle.mode != 0 ? prompt::kSpecklesDefaultRemove
+                                                    : prompt::kSpecklesDefaultShow),
+                   &mode) == 0) {
     if (InputStatus != kInputEmpty) return 0;
     mode = LastSpeckle.mode;
   }

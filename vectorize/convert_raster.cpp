@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr int kConversionMeterPrompt = 1027;
 constexpr int kExceptionResult = 22;
 
 int CleanUp() {
@@ -73,7 +72,7 @@ std::int32_t RunEngine(std::int32_t code, void* record) {
 
 void StartMeter() {
   IsmRemovePickImage();
-  zcedSetStatusBarProgressMeter(PromptText(kConversionMeterPrompt), 0, 100);
+  zcedSetStatusBarProgressMeter(PromptText(prompt::kConversionMeter), 0, 100);
 }
 
 std::int32_t RunMapConversion(int mode) {
@@ -180,7 +179,7 @@ int ConvertRasterToVectors(int mode) {
   if (AskSettings(mode, &lineWidth) == 0) return CleanUp();
   record.lineWidth = lineWidth;
   if (mode == 1) ++VectorRun.smoothRunCount;
-  PromptLine(PromptText(501));
+  PromptLine(PromptText(prompt::kConverting));
   PromptLine(L"");
 
   const std::int32_t result =

@@ -64,16 +64,16 @@ void IsmReportError(int kind, const char*, int dialog) {
     case 1:
     case 2:
     case 3:
-      prompt = 783;
+      prompt = prompt::kNoUsableImage;
       break;
     case 4:
-      prompt = 784;
+      prompt = prompt::kDefinitionUnreadable;
       break;
     case 5:
     case 7:
     case 8:
     case 9:
-      prompt = 785;
+      prompt = prompt::kDefinitionUnchangeable;
       break;
     default:
       return;

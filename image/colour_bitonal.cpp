@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int kSaveAsPrompt = 79;
 constexpr int kOutOfMemory = 27;
 
 void RegenerateDrawing() {
@@ -69,7 +68,7 @@ int CIsmColorImage::SaveConvertedImage() {
   for (;;) {
     std::wstring path = fileName_, extension;
     int writerCode = 0;
-    if (!ChooseOutputFile(nullptr, kSaveAsPrompt, path, CurrentImageRecord->outputFolder,
+    if (!ChooseOutputFile(nullptr, prompt::kImageFileOffered, path, CurrentImageRecord->outputFolder,
                           CurrentImageRecord->outputExtension, CurrentImageRecord->backupFiles,
                           extension, 2, writerCode)) {
       RestoreOriginal();

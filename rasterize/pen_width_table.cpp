@@ -22,7 +22,7 @@ void ShowPage(const double widths[kCarriedPens], double displayFactor, bool inch
              PromptText(inches ? prompt::kWidthsInInches : prompt::kWidthsInMillimetres),
              PromptText(prompt::kPenTableHeader));
   for (int i = 0; i < kEditedPens; ++i) {
-    zcutPrintf(L"\n%ls", FormatPrompt(300 + i, {widths[i] * displayFactor}).c_str());
+    zcutPrintf(L"\n%ls", FormatPrompt(prompt::kPenTableLineFirst + i, {widths[i] * displayFactor}).c_str());
   }
   zcutPrintf(L"\n\n\n");
 }

@@ -287,7 +287,7 @@ int CmdJACLEAN() {
     reditClean clean{1};
     return RunOrReport(REDIT_AUTOCLEAN, &clean);
   } catch (const std::exception&) {
-    ReportEditError(27);
+    ReportEditError(kReditOutOfMemory);
     return 0;
   }
 }

@@ -90,7 +90,7 @@ int SearchAt(reditSnap& snap, const double user[2], geoPoint& found) {
   snap.SOURCE = geoPoint{pixel[0], pixel[1]};
   snap.RESULT = geoPoint{0, 0};
   snap.TYPE = 0;
-  if (RasterEdit(REDIT_SNAP, &snap) != 0 || snap.TYPE == 0) return 0;
+  if (RasterEdit(REDIT_SNAP, &snap) != kReditDone || snap.TYPE == 0) return 0;
   found = geoPoint{pixel[0] + snap.RESULT.x, pixel[1] + snap.RESULT.y};
   return 1;
 }

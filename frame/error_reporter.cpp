@@ -9,6 +9,7 @@
 #include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
 #include "platform/host/editor/command_line.h"
+#include "raster/rastedit/redit_answers.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ void PrintLastSystemError() { PrintSystemError(errno); }
 void ReportEditError(int code) {
   const int systemError = errno;
   ShowMessage(PromptText(code));
-  if (code == 1 || code == 21) CurrentImageRecord->errorLock = 1;
+  if (code == kReditEngineShutDown || code == kReditImageDropped) CurrentImageRecord->errorLock = 1;
   PrintSystemError(systemError);
 }
 

@@ -74,7 +74,7 @@ int AllocImageRecord() {
     auto** grown = static_cast<ImageRecord**>(
         std::realloc(ImageSlots, sizeof(ImageRecord*) * static_cast<std::size_t>(capacity)));
     if (grown == nullptr) {
-      ReportEditError(1);
+      ReportEditError(kReditEngineShutDown);
       return 0;
     }
     ImageSlots = grown;
@@ -82,7 +82,7 @@ int AllocImageRecord() {
   }
   auto* record = new (std::nothrow) ImageRecord;
   if (record == nullptr) {
-    ReportEditError(1);
+    ReportEditError(kReditEngineShutDown);
     return 0;
   }
   const int slot = SlotCount;

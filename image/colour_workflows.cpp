@@ -27,6 +27,7 @@
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/main_window.h"
 #include "platform/host/editor/sysvars.h"
+#include "raster/rastedit/redit_answers.h"
 
 namespace {
 
@@ -221,7 +222,7 @@ int IsmColorSeparation(ZcDbObjectId entity) {
   CColorSepData data;
   if (!data.Init(count, assign.imageCount(), image.useCounts().data())) {
     image.CloseColorLayers();
-    ReportEditError(1);
+    ReportEditError(kReditEngineShutDown);
     return 0;
   }
   FillSeparationColors(image, data);

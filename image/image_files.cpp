@@ -25,6 +25,7 @@
 #include "platform/host/database/raster_image.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/imaging/ztil.h"
+#include "raster/rastedit/redit_answers.h"
 
 namespace {
 
@@ -474,7 +475,7 @@ int IsmCreateBitonalImage(Ztil::Image*& image, int width, int height) {
     }
   } catch (const std::bad_alloc&) {
   }
-  ReportEditError(1);
+  ReportEditError(kReditEngineShutDown);
   return 0;
 }
 

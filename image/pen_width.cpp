@@ -80,7 +80,7 @@ int MeasureRasterWidth() {
   const int status = RasterEdit(REDIT_WIDTH, &record);
   if (status != 0) ReportEditError(status);
   CurrentMeasuredWidth = record.WIDTH;
-  if (record.WIDTH == 0 || status == 20 || status == 1) {
+  if (record.WIDTH == 0 || status == kReditNoImage || status == kReditEngineShutDown) {
     const double lineWidth = CurrentImageRecord->lineWidth;
     CurrentMeasuredWidth = static_cast<int>(lineWidth * PixelsPerUnit());
     // Shown in millimetres whatever the drawing's units.

@@ -26,6 +26,7 @@
 #include "platform/host/database/raster_image.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/file_dialog.h"
+#include "raster/rastedit/redit_answers.h"
 
 namespace {
 
@@ -142,9 +143,9 @@ int LoadFileAsRasterLayer(const std::wstring& fileName, int message) {
   if (EngineNameTooLong(fileName, message)) return 0;
   ReditInstallLineDraw(0);
   const int result = ReditLoadLayerZero(FileSystemPath(fileName).c_str());
-  if (result == 0 || result == 26) return 1;
+  if (result == kReditDone || result == kReditReadWithWarnings) return 1;
   ReportRasterFileError(fileName, message);
-  if (result == 27) ReportEditError(27);
+  if (result == kReditOutOfMemory) ReportEditError(kReditOutOfMemory);
   return 0;
 }
 

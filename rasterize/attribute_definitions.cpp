@@ -14,6 +14,7 @@
 #include "platform/host/database/mtext.h"
 #include "platform/host/database/mtext_attribute_definition.h"
 #include "platform/host/editor/command_line.h"
+#include "raster/rastedit/redit_answers.h"
 #include "rasterize/raster_text_object.h"
 
 ZcDbEntity* OpenEntityOfClassChecked(const std::int64_t* entity, bool (*isOfClass)(const ZcDbEntity*)) {
@@ -92,7 +93,7 @@ int RasterizeMTextCopy(ZcDbMText* source, const wchar_t* contents, const Transfo
   ZcDbMText* copy = new (std::nothrow) ZcDbMText;
   if (!copy) {
     delete source;
-    ReportEditError(1);
+    ReportEditError(kReditEngineShutDown);
     return 2;
   }
   copy->setDatabaseDefaults(zcdbHostApplicationServices()->workingDatabase());

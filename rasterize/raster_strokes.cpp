@@ -29,7 +29,7 @@ std::int32_t EnginePenWidth(double width) {
 
 int RasterEditResult(int status) {
   // Nothing selected (7) counts as done: the figure missed every pixel.
-  if (status == 0 || status == 7) return 0;
+  if (status == kReditDone || status == kReditNothingToWorkOn) return 0;
   ShowMessage(PromptText(status));
   return 2;
 }

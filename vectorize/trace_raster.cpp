@@ -37,11 +37,11 @@ struct Makers {
 int FirstPrompt(int mode) {
   switch (mode) {
     case kTraceLine:
-      return 99;
+      return prompt::kLineFirst;
     case kTraceArc:
-      return 101;
+      return prompt::kArcFirst;
     default:
-      return 104;
+      return prompt::kCircleFirst;
   }
 }
 

@@ -13,6 +13,7 @@
 #include "frame/input_status.h"
 #include "frame/keyword_table.h"
 #include "frame/life_cycle.h"
+#include "frame/main_prompts.h"
 #include "frame/pixel_coordinates.h"
 #include "frame/prompt_tables.h"
 #include "image/pick_image.h"
@@ -26,28 +27,6 @@ std::int32_t LastArrayKind = 0;
 ArrayDialogParams ArrayDialogValues = {1, 3, 2, 1.0, 1.0, 4, 360.0, 1, 0, 0};
 
 namespace {
-
-// Main prompts of the command.
-enum : int {
-  kYesNoList = 134,
-  kKindList = 516,
-  kKindQuestion = 517,
-  kRowCount = 518,
-  kColumnCount = 519,
-  kRowDistance = 520,
-  kColumnDistance = 521,
-  kCentre = 522,
-  kItemCount = 523,
-  kFillAngle = 524,
-  kStepAngle = 525,
-  kSignedStepAngle = 526,
-  kRotateItems = 527,
-  kReferencePoint = 528,
-  kRectangularName = 588,
-  kPolarName = 589,
-  kOneItem = 590,
-  kOtherCorner = 622,
-};
 
 constexpr double kRadiansPerDegree = 0.017453292519943295;
 
@@ -70,7 +49,7 @@ int SendArray(std::int32_t code, void* record) {
 
 int SelectForArray() {
   return SelectRasterObjects(1, &CurrentImageRecord->selectionState,
-                             PromptText(kSelectionKeywordsPrompt), 0);
+                             PromptText(prompt::kSelectionKeywords), 0);
 }
 
 geoPoint AskPixelPoint(int prompt, bool& given) {
@@ -84,23 +63,23 @@ geoPoint AskPixelPoint(int prompt, bool& given) {
 // a single item.
 int AskRectangular(reditRectArray& record) {
   int rows = 1, columns = 1;
-  if (InputInteger(RSG_NOZERO | RSG_NONEG, PromptText(kRowCount), &rows) == 0 ||
-      InputInteger(RSG_NOZERO | RSG_NONEG, PromptText(kColumnCount), &columns) == 0) {
+  if (InputInteger(RSG_NOZERO | RSG_NONEG, PromptText(prompt::kRowCount), &rows) == 0 ||
+      InputInteger(RSG_NOZERO | RSG_NONEG, PromptText(prompt::kColumnCount), &columns) == 0) {
     return 0;
   }
   record.NROWS = rows;
   record.NCOLS = columns;
   if (rows == 1 && columns == 1) {
-    PromptLine(PromptText(kOneItem));
+    PromptLine(PromptText(prompt::kOneItem));
     return 0;
   }
   double x = 0, y = 0;
   if (rows == 1) {
-    if (InputDistance(PromptText(kColumnDistance), nullptr, &x) == 0) return 0;
+    if (InputDistance(PromptText(prompt::kColumnDistance), nullptr, &x) == 0) return 0;
   } else if (columns == 1) {
-    if (InputDistance(PromptText(kRowDistance), nullptr, &y) == 0) return 0;
-  } else if (InputSizeByCorners(PromptText(kRowDistance), PromptText(kOtherCorner),
-                                PromptText(kColumnDistance), &y, &x) == 0) {
+    if (InputDistance(PromptText(prompt::kRowDistance), nullptr, &y) == 0) return 0;
+  } else if (InputSizeByCorners(PromptText(prompt::kRowDistance), PromptText(prompt::kOtherCorner),
+                                PromptText(prompt::kColumnDistance), &y, &x) == 0) {
     return 0;
   }
   record.XTRAN = UcsLengthToPixel(x);
@@ -121,29 +100,30 @@ bool ItemsOfSteps(double fill, double step, std::int32_t& items) {
 // asked for a single item.
 int AskPolar(reditPolarArray& record) {
   bool given = false;
-  record.BASE_POINT = AskPixelPoint(kCentre, given);
+  record.BASE_POINT = AskPixelPoint(prompt::kArrayCentre, given);
   if (!given) return 0;
   int n = 0;
-  if (InputInteger(RSG_NOZERO | RSG_NONEG, PromptText(kItemCount), &n) == 0) return 0;
+  if (InputInteger(RSG_NOZERO | RSG_NONEG, PromptText(prompt::kItemCount), &n) == 0) return 0;
   double fill = 360;
   if (n == 0) {
     double step = 0;
-    if (InputReal(RSG_NOZERO, PromptText(kFillAngle), &fill) == 0 && InputStatus != kInputEmpty)
+    if (InputReal(RSG_NOZERO, PromptText(prompt::kFillAngle), &fill) == 0 &&
+        InputStatus != kInputEmpty)
       return 0;
-    if (InputReal(RSG_NOZERO | RSG_NONEG, PromptText(kStepAngle), &step) == 0) return 0;
+    if (InputReal(RSG_NOZERO | RSG_NONEG, PromptText(prompt::kStepAngle), &step) == 0) return 0;
     record.ANGLE = fill < 0 ? -step : step;
     if (!ItemsOfSteps(std::fabs(fill), step, record.NITEMS)) {
-      PromptLine(PromptText(kOneItem));
+      PromptLine(PromptText(prompt::kOneItem));
       return 0;
     }
   } else {
     record.NITEMS = n;
-    if (InputReal(0, PromptText(kFillAngle), &fill) == 0 && InputStatus != kInputEmpty) return 0;
+    if (InputReal(0, PromptText(prompt::kFillAngle), &fill) == 0 && InputStatus != kInputEmpty)
+      return 0;
     if (fill == 0) {
-      if (InputReal(RSG_NOZERO, PromptText(kSignedStepAngle), &record.ANGLE) == 0)
-        return 0;
+      if (InputReal(RSG_NOZERO, PromptText(prompt::kSignedStepAngle), &record.ANGLE) == 0) return 0;
     } else if (n == 1) {
-      PromptLine(PromptText(kOneItem));
+      PromptLine(PromptText(prompt::kOneItem));
       return 0;
     } else {
       record.ANGLE = fill == 360 ? 360.0 / n : fill / (n - 1);
@@ -151,12 +131,13 @@ int AskPolar(reditPolarArray& record) {
   }
   record.ANGLE *= kRadiansPerDegree;
   int rotate = 1;
-  if (InputKeyword(YesNoKeywords, PromptText(kYesNoList), PromptText(kRotateItems), &rotate) == 0) {
+  if (InputKeyword(YesNoKeywords, PromptText(prompt::kYesNoKeywords),
+                   PromptText(prompt::kRotateItems), &rotate) == 0) {
     if (InputStatus != kInputEmpty) return 0;
     rotate = 1;
   }
   if (rotate == 0) {
-    record.DATA_POINT = AskPixelPoint(kReferencePoint, given);
+    record.DATA_POINT = AskPixelPoint(prompt::kArrayReferencePoint, given);
     if (!given) return 0;
   }
   record.ROTATE = rotate;
@@ -165,10 +146,12 @@ int AskPolar(reditPolarArray& record) {
 
 // The kind: the keyword typed, or the last kind on Enter; -1 when the user gave up.
 std::int32_t AskKind() {
-  const std::wstring prompt =
-      FormatPrompt(kKindQuestion, {PromptText(LastArrayKind == 0 ? kRectangularName : kPolarName)});
+  const std::wstring prompt = FormatPrompt(
+      prompt::kArrayKindQuestion,
+      {PromptText(LastArrayKind == 0 ? prompt::kRectangularName : prompt::kPolarName)});
   int kind = LastArrayKind;
-  if (InputKeyword(ArrayKeywords, PromptText(kKindList), prompt.c_str(), &kind) == 0) {
+  if (InputKeyword(ArrayKeywords, PromptText(prompt::kArrayKindKeywords), prompt.c_str(), &kind) ==
+      0) {
     return InputStatus == kInputEmpty ? LastArrayKind : -1;
   }
   return kind;
@@ -191,8 +174,8 @@ int AskArrayDialog(std::uint8_t& rectangular, reditRectArray& rect, reditPolarAr
     }
     if (params.pickSpacing != 1) break;
     double width = 0, height = 0;
-    if (InputSizeByCorners(PromptText(kRowDistance), PromptText(kOtherCorner),
-                           PromptText(kColumnDistance), &width, &height) != 0) {
+    if (InputSizeByCorners(PromptText(prompt::kRowDistance), PromptText(prompt::kOtherCorner),
+                           PromptText(prompt::kColumnDistance), &width, &height) != 0) {
       params.columnSpacing = width;
       params.rowSpacing = height;
     }
@@ -220,16 +203,16 @@ int CmdJARRAYWithDialog() {
   if (AskArrayDialog(rectangular, rect, polar) == 0) return CancelArray();
   if (rectangular != 0) return SendArray(REDIT_RECT_ARRAY, &rect);
   bool given = false;
-  polar.BASE_POINT = AskPixelPoint(kCentre, given);
+  polar.BASE_POINT = AskPixelPoint(prompt::kArrayCentre, given);
   if (!given) return CancelArray();
   const double fill = polar.ANGLE;
   if (fill != 360 && polar.NITEMS == 1) {
-    PromptLine(PromptText(kOneItem));
+    PromptLine(PromptText(prompt::kOneItem));
     return CancelArray();
   }
   polar.ANGLE = (fill == 360 ? fill / polar.NITEMS : fill / (polar.NITEMS - 1)) * kRadiansPerDegree;
   if (polar.ROTATE == 0) {
-    polar.DATA_POINT = AskPixelPoint(kReferencePoint, given);
+    polar.DATA_POINT = AskPixelPoint(prompt::kArrayReferencePoint, given);
     if (!given) return CancelArray();
   }
   return SendArray(REDIT_POLAR_ARRAY, &polar);

@@ -4,6 +4,7 @@
 
 #include "commands/settings_commands.h"
 #include "frame/dialog_mode.h"
+#include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
 #include "platform/host/database/selection_set.h"
 
@@ -18,6 +19,6 @@ int BurnPickedEntitiesPrompt() {
   zcedSSFree(set);
   if (length <= 0) return 0;
   int yes = 0;
-  AskYesNoCancel(PromptText(597), &yes);
+  AskYesNoCancel(PromptText(prompt::kBurnEntitiesQuestion), &yes);
   return yes == 1 ? CmdJBURN() : 0;
 }

@@ -7,6 +7,7 @@
 #include "frame/image_record.h"
 #include "frame/image_slots.h"
 #include "frame/input_status.h"
+#include "frame/main_prompts.h"
 #include "frame/pixel_coordinates.h"
 #include "frame/prompt_tables.h"
 #include "frame/shape_input.h"
@@ -20,14 +21,6 @@
 std::int32_t LastChangeMode = kSelectLine;
 
 namespace {
-
-// Main prompts of the new geometry.
-enum : int {
-  kNewRadius = 133,
-  kFoundRadius = 462,
-  kArcSecondPoint = 479,
-  kOtherEnd = 480,
-};
 
 double SquaredDistance(const geoPoint& a, const double b[2]) {
   const double dx = a.x - b[0], dy = a.y - b[1];
@@ -86,7 +79,8 @@ class FigureRecord {
     const geoPoint fixed = SquaredDistance(b, picked) < SquaredDistance(a, picked) ? b : a;
     const double from[2] = {fixed.x, fixed.y};
     geoLine line{};
-    if (InputLineWithKeywords(nullptr, nullptr, nullptr, PromptText(kOtherEnd), from, line) == 0)
+    if (InputLineWithKeywords(nullptr, nullptr, nullptr, PromptText(prompt::kOtherEnd), from,
+                              line) == 0)
       return false;
     line_.SOURCE = UcsLineToPixel(line);
     return true;
@@ -101,8 +95,8 @@ class FigureRecord {
     const geoPoint fixed = SquaredDistance(end, shape.first) < SquaredDistance(start, shape.first) ? end : start;
     const double from[2] = {fixed.x, fixed.y};
     geoArc arc{};
-    if (InputArcBy3Points(nullptr, nullptr, nullptr, PromptText(kArcSecondPoint), PromptText(kOtherEnd),
-                          from, arc, nullptr) == 0) {
+    if (InputArcBy3Points(nullptr, nullptr, nullptr, PromptText(prompt::kArcSecondPoint),
+                          PromptText(prompt::kOtherEnd), from, arc, nullptr) == 0) {
       return false;
     }
     UcsArcToPixel(arc);
@@ -115,10 +109,10 @@ class FigureRecord {
     geoCircle found = circle_.RESULT;
     PixelCircleToUcs(found);
     zcutPrintf(L"\n");
-    zcutPrintf(L"%s", FormatPrompt(kFoundRadius, {found.radius}).c_str());
+    zcutPrintf(L"%s", FormatPrompt(prompt::kFoundRadius, {found.radius}).c_str());
     const double centre[2] = {found.cx, found.cy};
     double radius = found.radius;
-    if (InputDistance(PromptText(kNewRadius), centre, &radius) == 0) return false;
+    if (InputDistance(PromptText(prompt::kNewRadius), centre, &radius) == 0) return false;
     found.radius = radius;
     UcsCircleToPixel(found);
     circle_.SOURCE = found;

@@ -3,31 +3,21 @@
 #include <string>
 
 #include "frame/input_status.h"
+#include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
 #include "frame/shape_input.h"
 #include "rasterize/raster_selection.h"
 
 namespace {
 
-// Main prompts of the shapes and the header.
-enum : int {
-  kLineFirst = 99,
-  kLineSecond = 100,
-  kArcFirst = 101,
-  kArcSecond = 102,
-  kArcThird = 103,
-  kCircleFirst = 104,
-  kCircleSecond = 105,
-  kCircleThird = 106,
-  kHeader = 112,
-  kShapeKeywords = 139,
-};
-
 int OwnFirstPrompt(std::int32_t mode) {
   switch (mode) {
-    case kSelectLine: return kLineFirst;
-    case kSelectArc: return kArcFirst;
-    default: return kCircleFirst;
+    case kSelectLine:
+      return prompt::kLineFirst;
+    case kSelectArc:
+      return prompt::kArcFirst;
+    default:
+      return prompt::kCircleFirst;
   }
 }
 
@@ -43,16 +33,16 @@ int AskPickShape(std::int32_t mode, const KeywordEntry* table, const wchar_t* ke
   shape.mode = mode;
   switch (mode) {
     case kSelectLine:
-      return InputLineWithKeywords(table, keywords, firstPrompt, PromptText(kLineSecond), nullptr,
-                                   shape.line);
+      return InputLineWithKeywords(table, keywords, firstPrompt, PromptText(prompt::kLineSecond),
+                                   nullptr, shape.line);
     case kSelectArc:
-      return InputArcBy3Points(table, keywords, firstPrompt, PromptText(kArcSecond),
-                               PromptText(kArcThird), nullptr, shape.arc, shape.first);
+      return InputArcBy3Points(table, keywords, firstPrompt, PromptText(prompt::kArcSecond),
+                               PromptText(prompt::kArcThird), nullptr, shape.arc, shape.first);
     case kSelectCircle:
-      return InputCircleBy3Points(table, keywords, firstPrompt, PromptText(kCircleSecond),
-                                  PromptText(kCircleThird), shape.circle);
+      return InputCircleBy3Points(table, keywords, firstPrompt, PromptText(prompt::kCircleSecond),
+                                  PromptText(prompt::kCircleThird), shape.circle);
     case kSelectCircleByCentre:
-      return InputCircleFromCenter(table, keywords, firstPrompt, PromptText(kCircleSecond),
+      return InputCircleFromCenter(table, keywords, firstPrompt, PromptText(prompt::kCircleSecond),
                                    shape.circle);
     default:
       return 0;
@@ -66,7 +56,7 @@ int RunPickShapeModes(std::int32_t& storedMode, int onNegativeStatus,
   for (;;) {
     std::wstring header;
     if (const wchar_t* text = KeywordText(SelectionModeKeywords, current)) {
-      header = FormatPrompt(kHeader, {text});
+      header = FormatPrompt(prompt::kSelectHeader, {text});
     }
     if (current == kSelectCancelled) return 0;
     if (current == kSelectDone) return 1;
@@ -80,7 +70,8 @@ int RunPickShapeModes(std::int32_t& storedMode, int onNegativeStatus,
       const wchar_t* first =
           current == storedMode ? header.c_str() : PromptText(OwnFirstPrompt(current));
       PickShape shape;
-      if (AskPickShape(current, SelectionModeKeywords, PromptText(kShapeKeywords), first, shape) == 0)
+      if (AskPickShape(current, SelectionModeKeywords, PromptText(prompt::kShapeKeywords), first,
+                       shape) == 0)
         break;
       storedMode = current;
       const ShapeOutcome outcome = handle(shape);

@@ -14,6 +14,7 @@
 #include "frame/image_slots.h"
 #include "frame/input_status.h"
 #include "frame/keyword_table.h"
+#include "frame/main_prompts.h"
 #include "frame/output_folder.h"
 #include "frame/pixel_coordinates.h"
 #include "frame/prompt_tables.h"
@@ -49,7 +50,7 @@ int FillEngineName(const std::wstring& name, char (&field)[kReditFileNameSize]) 
   if (bytes.size() >= sizeof(field)) {
     errno = ENAMETOOLONG;
     PrintLastSystemError();
-    zcutPrintf(L"%s", FormatPrompt(1125, {name.c_str()}).c_str());
+    zcutPrintf(L"%s", FormatPrompt(prompt::kUnusableName, {name.c_str()}).c_str());
     return 0;
   }
   std::memcpy(field, bytes.c_str(), bytes.size() + 1);
@@ -124,17 +125,20 @@ int CmdJCUT() {
   if (EnsureActiveImage(record) == 0) return 0;
   std::wstring name = kPasteBufferName;
   int cutMode = record->cutState;
-  if (InputKeyword(CutTargetKeywords, PromptText(144), PromptText(record->cutState != 0 ? 127 : 128),
+  if (InputKeyword(CutTargetKeywords, PromptText(prompt::kCopyCutKeywords),
+                   PromptText(record->cutState != 0 ? prompt::kCutOrCopyDefaultCut
+                                                    : prompt::kCutOrCopyDefaultCopy),
                    &cutMode) == 0 &&
       InputStatus != kInputEmpty) {
     return 0;
   }
-  if (SelectRasterObjects(cutMode, &record->selectionState, PromptText(kSelectionKeywordsPrompt),
+  if (SelectRasterObjects(cutMode, &record->selectionState, PromptText(prompt::kSelectionKeywords),
                           0) == 0) {
     return CancelCut();
   }
   geoBox window{};
-  if (InputWindow(nullptr, nullptr, PromptText(92), PromptText(94), nullptr, window) == 0) {
+  if (InputWindow(nullptr, nullptr, PromptText(prompt::kFirstCornerWindow),
+                  PromptText(prompt::kOppositeCornerWindow), nullptr, window) == 0) {
     return CancelCut();
   }
   reditStatus status{};
@@ -143,14 +147,15 @@ int CmdJCUT() {
   RasterEdit(REDIT_BOUNDS, &bounds);
   UcsBoxToPixelSwapY(window);
   if (IsFlat(bounds.SECOND) || IsFlat(window)) {
-    AppMessageBox(nullptr, PromptText(1032), MB_OK);
+    AppMessageBox(nullptr, PromptText(prompt::kNothingToCut), MB_OK);
     return CancelCut();
   }
   reditCut cut{};
   cut.WINDOW = CutWindow(window, bounds.SECOND, status.WIDTH, status.HEIGHT);
 
   int toFile = 0;
-  if (InputKeyword(PasteSourceKeywords, PromptText(618), PromptText(619), &toFile) == 0) {
+  if (InputKeyword(PasteSourceKeywords, PromptText(prompt::kFileBufferKeywords),
+                   PromptText(prompt::kCutIntoFileOrBuffer), &toFile) == 0) {
     if (InputStatus != kInputEmpty) return CancelCut();
     toFile = 0;
   }
@@ -177,7 +182,7 @@ int CmdJCUT() {
     RasterEdit(REDIT_CANCEL, nullptr);
     return 0;
   }
-  PromptLine(FormatPrompt(78, {name.c_str()}).c_str());
+  PromptLine(FormatPrompt(prompt::kImageSavedAs, {name.c_str()}).c_str());
   if (toFile == 1) {
     CopyField(record->pasteFileName, name.c_str());
     CopyField(record->outputExtension, extension.c_str());
@@ -192,7 +197,8 @@ int CmdJPASTE() {
     return 0;
   }
   int fromFile = 1;
-  if (InputKeyword(PasteSourceKeywords, PromptText(618), PromptText(620), &fromFile) == 0) {
+  if (InputKeyword(PasteSourceKeywords, PromptText(prompt::kFileBufferKeywords),
+                   PromptText(prompt::kPasteFromFileOrBuffer), &fromFile) == 0) {
     if (InputStatus != kInputEmpty) return 0;
     fromFile = 0;
   }
@@ -214,8 +220,8 @@ int CmdJPASTE() {
   if (record->loaded == 0 && EnsureActiveImage(record) != 1) return 0;
 
   double insert[2] = {record->insertionPoint[0], record->insertionPoint[1]};
-  if (InputPointWithDefault(PromptText(131), insert) == 0) return 0;
-  PromptLine(FormatPrompt(81, {name.c_str()}).c_str());
+  if (InputPointWithDefault(PromptText(prompt::kInsertionPoint), insert) == 0) return 0;
+  PromptLine(FormatPrompt(prompt::kPasting, {name.c_str()}).c_str());
   reditPaste paste{};
   if (FillEngineName(name, paste.FN) == 0) return 0;
   paste.INSERT = ToPixel(insert);
@@ -233,7 +239,8 @@ int CmdJPASTE() {
 
   for (;;) {
     int step = -1;
-    if (InputKeyword(PasteKeywords, PromptText(143), PromptText(126), &step) == 0) {
+    if (InputKeyword(PasteKeywords, PromptText(prompt::kMoveRotateScaleKeywords),
+                     PromptText(prompt::kAdjustPastedPiece), &step) == 0) {
       if (fromFile == 1) {
         CopyField(record->pasteFileName, name.c_str());
         CopyField(record->outputExtension, extension.c_str());
@@ -250,7 +257,7 @@ int CmdJMCOPY() {
   if (EnsureActiveImage(record) == 0) return 0;
   RasterEdit(REDIT_PICK_SELECT, nullptr);
   RasterEdit(REDIT_ADD, nullptr);
-  if (SelectRasterObjects(0, &record->selectionState, PromptText(kSelectionKeywordsPrompt), 0) ==
+  if (SelectRasterObjects(0, &record->selectionState, PromptText(prompt::kSelectionKeywords), 0) ==
       0) {
     IsmRemovePickImage();
     IsmResetDrawing();

@@ -8,6 +8,7 @@
 #include "frame/error_reporter.h"
 #include "frame/image_record.h"
 #include "frame/image_slots.h"
+#include "frame/main_prompts.h"
 #include "frame/pixel_coordinates.h"
 #include "frame/prompt_tables.h"
 #include "frame/shape_input.h"
@@ -116,12 +117,15 @@ int CmdJLINE() {
   double width = 0;
   if (StartDrawing(&width) == 0) return 0;
   double first[2] = {0, 0};
-  if (InputPointWithKeywords(nullptr, nullptr, PromptText(670), first) == 0) return 0;
+  if (InputPointWithKeywords(nullptr, nullptr, PromptText(prompt::kSliceFirst), first) == 0)
+    return 0;
   double previous[2] = {first[0], first[1]};
   for (;;) {
     double next[2] = {0, 0};
     int keyword = 0;
-    if (InputFromBasePoint(0, PromptText(671), zcedGetPoint, false, &keyword, previous, next) == 0) break;
+    if (InputFromBasePoint(0, PromptText(prompt::kSliceSecond), zcedGetPoint, false, &keyword,
+                           previous, next) == 0)
+      break;
     if (keyword != 0) continue;
     DrawSegment(geoPoint{previous[0], previous[1]}, geoPoint{next[0], next[1]}, width);
     previous[0] = next[0];
@@ -135,7 +139,7 @@ int CmdJLINE2() {
   double width = 0;
   if (StartDrawing(&width) == 0) return 0;
   geoLine line{};
-  while (InputLine(PromptText(670), PromptText(671), line) != 0) {
+  while (InputLine(PromptText(prompt::kSliceFirst), PromptText(prompt::kSliceSecond), line) != 0) {
     DrawSegment(geoPoint{line.x1, line.y1}, geoPoint{line.x2, line.y2}, width);
     zcutPrintf(L"\n");
     zcutPrintf(L"\n");
@@ -150,7 +154,8 @@ int CmdJARC() {
   if (StartDrawing(&width) == 0) return 0;
   zcutPrintf(L"\n");
   geoArc arc{};
-  const int given = InputArc(PromptText(817), PromptText(818), PromptText(819), arc);
+  const int given = InputArc(PromptText(prompt::kArcStart), PromptText(prompt::kArcSecondOfThree),
+                             PromptText(prompt::kArcEnd), arc);
   zcutPrintf(L"\n");
   if (given == 0) return 0;
   RememberPenWidth(width);
@@ -172,7 +177,8 @@ int CmdJCIRCLE() {
   if (StartDrawing(&width) == 0) return 0;
   zcutPrintf(L"\n");
   geoCircle circle{};
-  const int given = InputCircle(PromptText(1056), PromptText(1057), circle);
+  const int given =
+      InputCircle(PromptText(prompt::kCircleCentre), PromptText(prompt::kCircleRadius), circle);
   zcutPrintf(L"\n");
   if (given == 0) return 0;
   RememberPenWidth(width);
@@ -189,7 +195,9 @@ int CmdJRECTANGLE() {
   double width = 0;
   if (StartDrawing(&width) == 0) return 0;
   geoBox window{};
-  if (InputWindow(nullptr, nullptr, PromptText(107), PromptText(108), nullptr, window) == 0) return 0;
+  if (InputWindow(nullptr, nullptr, PromptText(prompt::kFirstCorner),
+                  PromptText(prompt::kOppositeCorner), nullptr, window) == 0)
+    return 0;
   const geoPoint corners[4] = {{window.xmin, window.ymin}, {window.xmin, window.ymax},
                                {window.xmax, window.ymax}, {window.xmax, window.ymin}};
   geoBox box = window;
@@ -202,7 +210,9 @@ int CmdJROTRECTANGLE() {
   double width = 0;
   if (StartDrawing(&width) == 0) return 0;
   geoPoint corners[4] = {};
-  if (InputRotatedRectangle(PromptText(1182), PromptText(1183), PromptText(1184), corners) == 0) return 0;
+  if (InputRotatedRectangle(PromptText(prompt::kBoxFirst), PromptText(prompt::kBoxSecond),
+                            PromptText(prompt::kBoxWidth), corners) == 0)
+    return 0;
   geoPoint pixels[4] = {corners[0], corners[1], corners[2], corners[3]};
   for (geoPoint& p : pixels) UcsPointToPixel(p);
   return DrawRectangle(pixels, corners, width);

@@ -9,6 +9,7 @@
 #include "frame/input_status.h"
 #include "frame/keyword_table.h"
 #include "frame/life_cycle.h"
+#include "frame/main_prompts.h"
 #include "frame/pixel_coordinates.h"
 #include "frame/prompt_tables.h"
 #include "image/draw_callbacks.h"
@@ -38,7 +39,7 @@ int AbandonEdit(Abandon how) {
 
 int SelectForEdit(int pickCut, int removeOverlay) {
   return SelectRasterObjects(pickCut, &CurrentImageRecord->selectionState,
-                             PromptText(kSelectionKeywordsPrompt), removeOverlay);
+                             PromptText(prompt::kSelectionKeywords), removeOverlay);
 }
 
 // The engine command on the selection; 1 when it succeeded, else the failure is reported and
@@ -91,7 +92,8 @@ int AskKeepSource(std::int32_t& preserve) {
   int replace = 0;
   if (HostVersion > 11 && (DialogModeFlags() & 1) != 0) {
     if (AskYesNoCancel(DialogPromptText(20), &replace) == 0) return 0;
-  } else if (InputKeyword(YesNoKeywords, PromptText(134), PromptText(459), &replace) == 0 &&
+  } else if (InputKeyword(YesNoKeywords, PromptText(prompt::kYesNoKeywords),
+                          PromptText(prompt::kDeleteSourcePixels), &replace) == 0 &&
              InputStatus != kInputEmpty) {
     return 0;
   }

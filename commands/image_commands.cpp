@@ -14,6 +14,7 @@
 #include "frame/image_record.h"
 #include "frame/image_slots.h"
 #include "frame/input_status.h"
+#include "frame/main_prompts.h"
 #include "frame/pixel_coordinates.h"
 #include "frame/prompt_format.h"
 #include "frame/prompt_tables.h"
@@ -51,7 +52,7 @@ constexpr double kDegreesPerRadian = 57.29577951308232;
 
 // The line the automatic steps show while they work.
 void AnnounceWork() {
-  PromptLine(PromptText(501));
+  PromptLine(PromptText(prompt::kConverting));
   zcutPrintf(L"\n");
 }
 
@@ -95,7 +96,8 @@ int AskSpeckleSize(double& size) {
   const ImageRecord* record = CurrentImageRecord;
   const double limit = std::fmax(record->pixelWidth, record->pixelHeight);
   double length = LastSpeckle.size;
-  if (InputLengthOrMeasure(PenKeywords, PromptText(732), SharedPromptBuffer, false, limit, &length) == 1) {
+  if (InputLengthOrMeasure(PenKeywords, PromptText(prompt::kPointsMeasureKeywords),
+                           SharedPromptBuffer, false, limit, &length) == 1) {
     size = length;
     return 1;
   }
@@ -105,7 +107,9 @@ int AskSpeckleSize(double& size) {
   }
   if (InputStatus != 4) return 0;
   double point[2] = {0, 0};
-  if (InputRasterPoint(SelectionModeKeywords, nullptr, PromptText(733), point) == 0) return 0;
+  if (InputRasterPoint(SelectionModeKeywords, nullptr, PromptText(prompt::kPointAtSpeckle),
+                       point) == 0)
+    return 0;
   UcsToPixel(point);
   reditPoint measure{};
   measure.SOURCE = {point[0], point[1]};
@@ -119,7 +123,9 @@ int AskSpeckleSize(double& size) {
 int CmdJCROP() {
   if (EnsureActiveImage(CurrentImageRecord) == 0) return 0;
   geoBox window{};
-  if (InputWindow(nullptr, nullptr, PromptText(107), PromptText(108), nullptr, window) == 0) return 1;
+  if (InputWindow(nullptr, nullptr, PromptText(prompt::kFirstCorner),
+                  PromptText(prompt::kOppositeCorner), nullptr, window) == 0)
+    return 1;
   UcsBoxToPixelSwapY(window);
   reditCrop crop{window};
   return RunOrReport(REDIT_CROP, &crop);
@@ -186,7 +192,8 @@ int CmdJUNDO() {
 
 int CmdJDESKEW() {
   if (EnsureActiveImage(CurrentImageRecord) == 0) return 0;
-  if (SelectRasterObjects(1, &CurrentImageRecord->selectionState, PromptText(kSelectionKeywordsPrompt), 0) == 0)
+  if (SelectRasterObjects(1, &CurrentImageRecord->selectionState,
+                          PromptText(prompt::kSelectionKeywords), 0) == 0)
     return AbandonSelection();
   reditBounds bounds{};
   RasterEdit(REDIT_BOUNDS, &bounds);
@@ -281,7 +288,7 @@ int CmdJACLEAN() {
     reditClean clean{1};
     return RunOrReport(REDIT_AUTOCLEAN, &clean);
   } catch (const std::exception&) {
-    ReportEditError(27);
+    ReportEditError(kReditOutOfMemory);
     return 0;
   }
 }
@@ -307,7 +314,8 @@ int CmdJCLEANIOP() {
   }
   RasterEdit(REDIT_FOREGROUND_REDRAW, nullptr);
   RasterEdit(REDIT_HIGHLIGHT_REDRAW, nullptr);
-  if (ContinueRasterSelection(1, &CurrentImageRecord->selectionState, PromptText(kSelectionKeywordsPrompt), 1) == 0)
+  if (ContinueRasterSelection(1, &CurrentImageRecord->selectionState,
+                              PromptText(prompt::kSelectionKeywords), 1) == 0)
     return AbandonSelection();
   if (RunOrReport(REDIT_ERASE, nullptr) == 1) return 1;
   IsmResetDrawing();
@@ -316,7 +324,8 @@ int CmdJCLEANIOP() {
 
 int CmdJEDGE() {
   if (EnsureActiveImage(CurrentImageRecord) == 0) return 0;
-  if (SelectRasterObjects(1, &CurrentImageRecord->selectionState, PromptText(kSelectionKeywordsPrompt), 1) == 0)
+  if (SelectRasterObjects(1, &CurrentImageRecord->selectionState,
+                          PromptText(prompt::kSelectionKeywords), 1) == 0)
     return AbandonSelection();
   AnnounceWork();
   reditEdge edge{1, nullptr};
@@ -331,7 +340,10 @@ int CmdJSPECKL() {
   if (AskSpeckleSize(size) == 0) return 0;
   const double pixels = UcsLengthToPixel(size);
   int mode = LastSpeckle.mode;
-  if (InputKeyword(SpeckleKeywords, PromptText(149), PromptText(LastSpeckle.mode != 0 ? 129 : 130), &mode) == 0) {
+  if (InputKeyword(SpeckleKeywords, PromptText(prompt::kRemoveShowKeywords),
+                   PromptText(LastSpeckle.mode != 0 ? prompt::kSpecklesDefaultRemove
+                                                    : prompt::kSpecklesDefaultShow),
+                   &mode) == 0) {
     if (InputStatus != kInputEmpty) return 0;
     mode = LastSpeckle.mode;
   }
@@ -339,7 +351,8 @@ int CmdJSPECKL() {
   if (RunOrReport(REDIT_SPECKLE, &speckle) == 0) return 0;
   LastSpeckle.mode = mode;
   LastSpeckle.size = size;
-  if (SelectRasterObjects(1, &SpeckleSelectionState, PromptText(kSpeckleSelectionKeywordsPrompt), 1) == 0) {
+  if (SelectRasterObjects(1, &SpeckleSelectionState, PromptText(prompt::kSpeckleSelectionKeywords),
+                          1) == 0) {
     RasterEdit(REDIT_CANCEL, nullptr);
     return 0;
   }

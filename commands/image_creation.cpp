@@ -18,6 +18,7 @@
 #include "frame/image_slots.h"
 #include "frame/input_status.h"
 #include "frame/keyword_table.h"
+#include "frame/main_prompts.h"
 #include "frame/output_folder.h"
 #include "frame/paths.h"
 #include "frame/pixel_coordinates.h"
@@ -48,14 +49,14 @@ constexpr int kBlankImageFormat = 10;
 // The size rules on a pixel size; 1 when it obeys them, else the warning and 0.
 int CanvasSizeAllowed(double width, double height) {
   if (width < kCanvasSideMinimum || height < kCanvasSideMinimum) {
-    WarningBox(PromptText(1029));
+    WarningBox(PromptText(prompt::kImageTooSmall));
     return 0;
   }
   const double limit = CurrentImageRecord->pixelLimit;
   // Sides below the side limit multiply exactly in doubles; larger ones are refused anyway.
   const bool overLimit = limit != 0 && width < kCanvasSideLimit && height < kCanvasSideLimit && width * height > limit;
   if (overLimit || width >= kCanvasSideLimit || height >= kCanvasSideLimit) {
-    WarningBox(PromptText(756));
+    WarningBox(PromptText(prompt::kImageTooLarge));
     return 0;
   }
   return 1;
@@ -71,16 +72,18 @@ int WholePixels(double value) {
 int AskResolution(int& resolution) {
   for (;;) {
     int value = int(CurrentImageRecord->resolution);
-    std::swprintf(SharedPromptBuffer, kSharedPromptCapacity, L"%ls", FormatPrompt(98, {value}).c_str());
+    std::swprintf(SharedPromptBuffer, kSharedPromptCapacity, L"%ls",
+                  FormatPrompt(prompt::kResolutionDotsPerInch, {value}).c_str());
     if (InputInteger(6, SharedPromptBuffer, &value) == 0) return 0;
     if (value <= kLargestPlainResolution) {
       resolution = value;
       return 1;
     }
-    PromptLine(PromptText(60));
-    PromptLine(PromptText(61));
+    PromptLine(PromptText(prompt::kResolutionAbove1200));
+    PromptLine(PromptText(prompt::kLargeImagesAreSlow));
     int answer = 0;
-    if (InputKeyword(YesNoKeywords, PromptText(134), PromptText(64), &answer) == 0) {
+    if (InputKeyword(YesNoKeywords, PromptText(prompt::kYesNoKeywords),
+                     PromptText(prompt::kContinueDefaultNo), &answer) == 0) {
       if (InputStatus != kInputEmpty) return 0;
       answer = 0;
     }
@@ -95,9 +98,11 @@ int AskResolution(int& resolution) {
 // resolution and its lower-left corner.
 int AskExtent(int resolution, int& width, int& height, double insertion[2]) {
   double first[2] = {0, 0};
-  if (InputPointWithDefault(PromptText(93), first) == 0) return 0;
+  if (InputPointWithDefault(PromptText(prompt::kFirstCornerOffered), first) == 0) return 0;
   geoBox window{};
-  if (InputWindow(nullptr, nullptr, nullptr, PromptText(94), first, window) == 0) return 0;
+  if (InputWindow(nullptr, nullptr, nullptr, PromptText(prompt::kOppositeCornerWindow), first,
+                  window) == 0)
+    return 0;
   const double corners[4] = {window.xmin, window.ymin, window.xmax, window.ymax};
   if (ComputeCanvasSize(corners, &width, &height, resolution) == 0) return 0;
   insertion[0] = window.xmin;
@@ -109,7 +114,8 @@ std::wstring BlankImagePath(int resolution, int width, int height) {
   std::wstring path = CurrentImageRecord->outputFolder;
   if (!path.empty() && path.back() != L'/' && path.back() != L'\\') path += L'/';
   wchar_t name[1024];
-  std::swprintf(name, 1024, L"%ls%d_%dx%d.%ls", PromptText(870), resolution, width, height, L"tif");
+  std::swprintf(name, 1024, L"%ls%d_%dx%d.%ls", PromptText(prompt::kBlankImageName), resolution,
+                width, height, L"tif");
   return path + name;
 }
 
@@ -229,7 +235,8 @@ int CmdJCREATE() {
     ReleaseAllImages();
     return 0;
   }
-  std::wstring name = std::wstring(PromptText(861)) + CurrentImageRecord->outputExtension;
+  std::wstring name =
+      std::wstring(PromptText(prompt::kNewImageName)) + CurrentImageRecord->outputExtension;
   if (FileExists(name)) {
     const std::wstring extension = CurrentImageRecord->outputExtension;
     MakeUniqueNumberedPath(name, extension.empty() || extension[0] != L'.' ? extension : extension.substr(1));
@@ -239,7 +246,7 @@ int CmdJCREATE() {
   const int saved = CmdJSAVE();
   std::wstring savedFile;
   if (saved == 0) {
-    SetRecordFileName(std::wstring(PromptText(870)) + L".cg4");
+    SetRecordFileName(std::wstring(PromptText(prompt::kBlankImageName)) + L".cg4");
     RemoveLastAttachedImageDef();
     ReleaseAllImages();
   } else {
@@ -276,9 +283,11 @@ int CmdJSAVE() {
 int CmdJRESIZE() {
   if (EnsureActiveImage(CurrentImageRecord) == 0) return 0;
   double first[2] = {CurrentImageRecord->insertionPoint[0], CurrentImageRecord->insertionPoint[1]};
-  if (InputPointWithDefault(PromptText(93), first) == 0) return 0;
+  if (InputPointWithDefault(PromptText(prompt::kFirstCornerOffered), first) == 0) return 0;
   geoBox window{};
-  if (InputWindow(nullptr, nullptr, nullptr, PromptText(94), first, window) == 0) return 0;
+  if (InputWindow(nullptr, nullptr, nullptr, PromptText(prompt::kOppositeCornerWindow), first,
+                  window) == 0)
+    return 0;
   const double corners[4] = {window.xmin, window.ymin, window.xmax, window.ymax};
   const int resized = ResizeImageCanvas(corners);
   ReleaseAllImages();
@@ -289,12 +298,16 @@ int CmdJCOORDS() {
   if (EnsureActiveImage(CurrentImageRecord) == 0) return 0;
   ShowGraphicsScreen();
   double measured = 1.0;
-  if (InputDistance(FormatPrompt(116, {measured}).c_str(), nullptr, &measured) == 0) return 0;
+  if (InputDistance(FormatPrompt(prompt::kMeasuredDistance, {measured}).c_str(), nullptr,
+                    &measured) == 0)
+    return 0;
   double truth = measured;
-  if (InputDistance(FormatPrompt(117, {truth}).c_str(), nullptr, &truth) == 0) return 0;
+  if (InputDistance(FormatPrompt(prompt::kTrueDistance, {truth}).c_str(), nullptr, &truth) == 0)
+    return 0;
   zcutPrintf(L"\n");
   double base[3] = {0, 0, 0};
-  if (InputPoint(FormatPrompt(1198, {base[0], base[1]}).c_str(), base) == 0) return 0;
+  if (InputPoint(FormatPrompt(prompt::kBasePointOffered, {base[0], base[1]}).c_str(), base) == 0)
+    return 0;
   ShowGraphicsScreen();
   const ZcDbObjectId image = GetIsmState().imageId();
   zds_name entity = {0, 0};

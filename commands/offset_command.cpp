@@ -9,6 +9,7 @@
 #include "frame/error_reporter.h"
 #include "frame/image_record.h"
 #include "frame/image_slots.h"
+#include "frame/main_prompts.h"
 #include "frame/pixel_coordinates.h"
 #include "frame/prompt_tables.h"
 #include "image/pick_image.h"
@@ -24,16 +25,6 @@ double LastOffsetDistance = -1;
 std::int32_t LastOffsetMode = kSelectLine;
 
 namespace {
-
-// Main prompts of the command.
-enum : int {
-  kDistanceOffered = 673,
-  kDistanceOrThrough = 674,
-  kSidePoint = 675,
-  kThroughPoint = 676,
-  kThroughKeyword = 677,
-  kTooClose = 678,
-};
 
 // Lines closer than this to an axis (pixels) are offset along the other axis; a point closer
 // than this to an arc's or circle's centre gives no circle through it.
@@ -108,7 +99,8 @@ class OffsetRun {
   // The side or through point, in pixels; false on Escape (the pick is then dropped).
   bool askPoint(geoPoint& pixels) {
     double point[2] = {0, 0};
-    if (InputPointRequired(PromptText(byDistance_ ? kSidePoint : kThroughPoint), point) == 0) {
+    if (InputPointRequired(PromptText(byDistance_ ? prompt::kSidePoint : prompt::kThroughPoint),
+                           point) == 0) {
       IsmRemovePickImage();
       RasterEdit(REDIT_CANCEL, nullptr);
       return false;
@@ -154,7 +146,7 @@ class OffsetRun {
       if (!askPoint(p)) return ShapeOutcome::kAnswer0;
       radius = newRadius(given, p);
       if (radius > 0) break;
-      PromptLine(PromptText(kTooClose));
+      PromptLine(PromptText(prompt::kTooClose));
     }
     if (arc) {
       records.arc.SOURCE.radius = radius;
@@ -189,10 +181,10 @@ class OffsetRun {
 // The distance or the through mode; 1 by distance, 0 through a point, -1 when the user gave up.
 int AskOffsetMode() {
   std::wstring prompt = LastOffsetDistance == -1
-                            ? std::wstring(PromptText(kDistanceOrThrough))
-                            : FormatPrompt(kDistanceOffered, {LastOffsetDistance});
+                            ? std::wstring(PromptText(prompt::kDistanceOrThrough))
+                            : FormatPrompt(prompt::kDistanceOffered, {LastOffsetDistance});
   const int answer = InputDistanceOrKeyword(prompt.c_str(), nullptr, &LastOffsetDistance,
-                                            PromptText(kThroughKeyword));
+                                            PromptText(prompt::kThroughKeyword));
   if (answer == 1 && LastOffsetDistance != -1) return 1;
   if (answer == 1 || answer == RTKWORD) return 0;
   return -1;

@@ -1,6 +1,7 @@
 #include "commands/raster_snap_state.h"
 
 #include "commands/raster_snaps.h"
+#include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/host/runtime/doc_manager.h"
@@ -50,7 +51,7 @@ void JovContextReactor::beginGetPoint(const zds_point, const ZCHAR*) {
   if (AutoRasterSnap == 0) return;
   if (RasterSnap.installFilter() == 0) {
     zcutPrintf(L"Cannot install point filter.\n");
-    zcutPrintf(L"%s", PromptText(1030));
+    zcutPrintf(L"%s", PromptText(prompt::kRasterSnapNotStarted));
   }
 }
 

@@ -7,6 +7,7 @@
 #include "frame/command_input.h"
 #include "frame/image_record.h"
 #include "frame/image_slots.h"
+#include "frame/main_prompts.h"
 #include "frame/pixel_coordinates.h"
 #include "frame/prompt_tables.h"
 #include "platform/host/editor/command_line.h"
@@ -66,7 +67,8 @@ std::int16_t ShortSysVar(const wchar_t* name) {
 
 // The search width in image pixels: the host's aperture box, never below 10 pixels.
 void SetAperture(reditSnap& snap) {
-  const double drawingLength = ShortSysVar(PromptText(667)) / kViewPixels * RealSysVar(L"VIEWSIZE");
+  const double drawingLength =
+      ShortSysVar(PromptText(prompt::kApertureVariable)) / kViewPixels * RealSysVar(L"VIEWSIZE");
   const double pixels = UcsLengthToPixel(drawingLength);
   snap.APERTURE = pixels >= kMinimumAperture ? pixels : kMinimumAperture;
   snap.TOLERANCE = 0;
@@ -88,7 +90,7 @@ int SearchAt(reditSnap& snap, const double user[2], geoPoint& found) {
   snap.SOURCE = geoPoint{pixel[0], pixel[1]};
   snap.RESULT = geoPoint{0, 0};
   snap.TYPE = 0;
-  if (RasterEdit(REDIT_SNAP, &snap) != 0 || snap.TYPE == 0) return 0;
+  if (RasterEdit(REDIT_SNAP, &snap) != kReditDone || snap.TYPE == 0) return 0;
   found = geoPoint{pixel[0] + snap.RESULT.x, pixel[1] + snap.RESULT.y};
   return 1;
 }
@@ -158,7 +160,7 @@ void SnapToRaster(int mode) {
     // One more try per command, not per point.
     if (repeated) return;
     repeated = true;
-    zcedPrompt(PromptText(812));
+    zcedPrompt(PromptText(prompt::kNoRasterPointThere));
   }
   geoPoint result{};
   if (!ResultPoint(mode, found, result)) return;
@@ -205,12 +207,12 @@ int TryAutoRasterSnap(int hostBit, const double computed[2], const double /*last
 }
 
 int CmdJAUTOSNAP() {
-  const std::wstring prompt = L" " + std::wstring(PromptText(1020)) +
-                             (AutoRasterSnap ? L": 0,<1> : " : L": <0>,1 : ");
+  const std::wstring prompt = L" " + std::wstring(PromptText(prompt::kAutomaticRasterSnap)) +
+                              (AutoRasterSnap ? L": 0,<1> : " : L": <0>,1 : ");
   int value = -1;
   if (InputInteger(RSG_NONEG, prompt.c_str(), &value) == 0 || value == -1) return 1;
   if (value != 0 && value != 1) {
-    zcutPrintf(L"%s: %d", PromptText(44), value);
+    zcutPrintf(L"%s: %d", PromptText(prompt::kFactorsOrBoxInvalid), value);
     return 1;
   }
   AutoRasterSnap = value;

@@ -4,6 +4,7 @@
 #include "frame/error_reporter.h"
 #include "frame/image_record.h"
 #include "frame/image_slots.h"
+#include "frame/main_prompts.h"
 #include "frame/pixel_coordinates.h"
 #include "frame/prompt_tables.h"
 #include "frame/shape_input.h"
@@ -57,7 +58,7 @@ int CmdJSLICE() {
   for (;;) {
     zcutPrintf(L"\n");
     geoLine line{};
-    if (InputLine(PromptText(670), PromptText(671), line) == 0) {
+    if (InputLine(PromptText(prompt::kSliceFirst), PromptText(prompt::kSliceSecond), line) == 0) {
       zcutPrintf(L"\n");
       return 1;
     }

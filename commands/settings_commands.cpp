@@ -11,6 +11,7 @@
 #include "frame/image_record.h"
 #include "frame/image_slots.h"
 #include "frame/keyword_table.h"
+#include "frame/main_prompts.h"
 #include "frame/paths.h"
 #include "frame/prompt_tables.h"
 #include "image/image_listing.h"
@@ -27,7 +28,6 @@ std::int32_t RasterOsnapMode = 0;
 namespace {
 
 constexpr std::size_t kSnapItemLimit = 8;
-constexpr int kMessageOnly = 1060;
 
 // The name of the format the working picture was loaded from; 0 for formats not named.
 int FormatNamePrompt(std::int32_t format) {
@@ -72,18 +72,21 @@ int CmdJINFO() {
   reditStatus status{};
   RasterEdit(REDIT_STATUS, &status);
   zcutPrintf(L"\n");
-  zcutPrintf(L"%s", PromptText(65));
-  zcutPrintf(L"\n%s: %s \n", PromptText(1243), PromptText(CurrentImageRecord->units == 1 ? 229 : 231));
+  zcutPrintf(L"%s", PromptText(prompt::kListTitle));
+  zcutPrintf(
+      L"\n%s: %s \n", PromptText(prompt::kDrawingUnits),
+      PromptText(CurrentImageRecord->units == 1 ? prompt::kInchesName : prompt::kMillimetresName));
   if (CurrentImageRecord->saved != 0) {
     if (const int name = FormatNamePrompt(status.FORMAT); name != 0) zcutPrintf(L"%s", PromptText(name));
   }
   IsmListImageDefs();
   double box[4] = {0, 0, 0, 0};
   GetDrawingExtents(box);
-  zcutPrintf(L"%s", FormatPrompt(76, {box[0], box[1], box[2], box[3]}).c_str());
+  zcutPrintf(L"%s",
+             FormatPrompt(prompt::kDrawingExtents, {box[0], box[1], box[2], box[3]}).c_str());
   zcutPrintf(L"\n------------------------------------------------------");
   zcutPrintf(L"\n\n");
-  PauseForInput(PromptText(77));
+  PauseForInput(PromptText(prompt::kPressEnterToGoOnColon));
   ShowGraphicsScreen();
   return 1;
 }
@@ -92,10 +95,11 @@ int CmdJHYBRIDMODE() {
   int value = -1;
   wchar_t prompt[1024];
   std::swprintf(prompt, std::size(prompt),
-                CurrentImageRecord->hybridMode != 0 ? L" %ls: 0,<1> : " : L" %ls: <0>,1 : ", PromptText(1175));
+                CurrentImageRecord->hybridMode != 0 ? L" %ls: 0,<1> : " : L" %ls: <0>,1 : ",
+                PromptText(prompt::kHybridDrawing));
   if (InputInteger(4, prompt, &value) != 1 || value == -1) return 1;
   if (value != 0 && value != 1) {
-    zcutPrintf(L"%s: %d", PromptText(44), value);
+    zcutPrintf(L"%s: %d", PromptText(prompt::kFactorsOrBoxInvalid), value);
     return 1;
   }
   CurrentImageRecord->hybridMode = value;
@@ -105,14 +109,16 @@ int CmdJHYBRIDMODE() {
 int CmdJOSNAP() {
   for (;;) {
     wchar_t answer[1024] = {};
-    if (InputString(0, PromptText(507), answer, static_cast<int>(std::size(answer))) == 0) return 0;
+    if (InputString(0, PromptText(prompt::kRasterSnapList), answer,
+                    static_cast<int>(std::size(answer))) == 0)
+      return 0;
     std::int32_t flags = 0;
     switch (ParseSnapList(answer, flags)) {
       case SnapList::kCleared:
         RasterOsnapMode = 0;
         return 1;
       case SnapList::kBad:
-        zcutPrintf(L"%s", PromptText(508));
+        zcutPrintf(L"%s", PromptText(prompt::kUnknownRasterSnap));
         continue;
       case SnapList::kSet:
         if (flags == 0) return 1;  // an empty answer keeps the snaps as they are
@@ -129,13 +135,13 @@ int CmdJBURN() {
 }
 
 int CmdJKEZ() {
-  PromptLine(PromptText(kMessageOnly));
+  PromptLine(PromptText(prompt::kMessageOnly));
   zcutPrintf(L"\n");
   return 1;
 }
 
 int CmdJSCAN() {
-  PromptLine(PromptText(kMessageOnly));
+  PromptLine(PromptText(prompt::kMessageOnly));
   zcutPrintf(L"\n");
   return 1;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "frame/dcl_dialogs.h"
+#include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
 #include "frame/system_variable_exchange.h"
 #include "platform/host/database/entity_lists.h"
@@ -182,17 +183,17 @@ std::optional<double> AskCircleSize(const zds_point centre, double radius) {
   double diameter = 2 * radius;
   for (;;) {
     NewLine();
-    zcedInitGet(kNoZeroNoNegative, PromptText(966));
+    zcedInitGet(kNoZeroNoNegative, PromptText(prompt::kDiameterRadiusKeywords));
     const bool asDiameter = CalikeDiameterMode == 1;
-    const std::wstring prompt =
-        asDiameter ? FormatPrompt(965, {diameter}) : FormatPrompt(964, {radius});
+    const std::wstring prompt = asDiameter ? FormatPrompt(prompt::kDiameterOffered, {diameter})
+                                           : FormatPrompt(prompt::kRadiusOffered, {radius});
     double answer = 0;
     const int status = zcedGetDist(centre, prompt.c_str(), &answer);
     if (status == RTCAN) return std::nullopt;
     if (status == RTKWORD) {
       wchar_t keyword[20] = {};
       zcedGetInput(keyword, 20);
-      CalikeDiameterMode = wcscasecmp(keyword, PromptText(967)) == 0 ? 1 : 0;
+      CalikeDiameterMode = wcscasecmp(keyword, PromptText(prompt::kDiameterKeyword)) == 0 ? 1 : 0;
       continue;
     }
     if (status == RTERROR) continue;
@@ -228,7 +229,7 @@ int CmdJCALIKE() {
   NewLine();
   zds_name model = {0, 0};
   zds_point at;
-  if (PickEntity(PromptText(963), model, at) != RTNORM) return 0;
+  if (PickEntity(PromptText(prompt::kPickSizeCircle), model, at) != RTNORM) return 0;
   EntityList picked(model);
   const std::wstring type = picked.type();
   if (type != L"ARC" && type != L"CIRCLE") return 1;
@@ -258,10 +259,10 @@ int CmdJCELEV() {
   double elevation = ContourElevationSettings.baseElevation;
   for (;;) {
     NewLine();
-    zcedInitGet(0, PromptText(947));
+    zcedInitGet(0, PromptText(prompt::kExitKeyword));
     zds_name entity = {0, 0};
     zds_point at;
-    const int status = PickEntity(PromptText(948), entity, at);
+    const int status = PickEntity(PromptText(prompt::kPickContourPolyline), entity, at);
     if (status == RTKWORD) return 1;
     if (status != RTNORM) return 0;
     EntityList picked(entity);
@@ -278,7 +279,7 @@ int CmdJCELEV() {
       continue;
     }
     NewLine();
-    zcedPrompt(FormatPrompt(949, {elevation}).c_str());
+    zcedPrompt(FormatPrompt(prompt::kElevationGiven, {elevation}).c_str());
     elevation += interval;
   }
 }
@@ -290,16 +291,16 @@ int CmdJCONCEN() {
   zds_point centre = {0, 0, 0};
   for (bool found = false; !found;) {
     NewLine();
-    zcedInitGet(0, PromptText(968));
+    zcedInitGet(0, PromptText(prompt::kMeasureKeywordInitGet));
     zds_name entity = {0, 0};
-    const int status = PickEntity(PromptText(961), entity, centre);
+    const int status = PickEntity(PromptText(prompt::kPickCentreCircle), entity, centre);
     if (status == RTCAN) return 0;
     if (status == RTKWORD) {
       // A centre typed or picked; an empty answer asks again.
       int asked = RTNONE;
       while (asked != RTNORM) {
         NewLine();
-        asked = zcedGetPoint(nullptr, PromptText(962), centre);
+        asked = zcedGetPoint(nullptr, PromptText(prompt::kCentrePoint), centre);
         if (asked == RTCAN) return 0;
       }
       found = true;
@@ -327,7 +328,8 @@ int CmdJJOIN() {
   zds_point start = {0, 0, 0}, end = {0, 0, 0};
   for (;;) {
     zds_point at;
-    if (PickAtAskedPoint(PromptText(957), 0, first, at) != RTNORM) return 0;
+    if (PickAtAskedPoint(PromptText(prompt::kPickFirstLineToJoin), 0, first, at) != RTNORM)
+      return 0;
     EntityList line(first);
     if (line.type() == L"LINE" && line.point(10, start) && line.point(11, end) &&
         (start[0] != end[0] || start[1] != end[1]))
@@ -345,7 +347,7 @@ int CmdJJOIN() {
     NewLine();
     zds_name entity = {0, 0};
     zds_point at;
-    const int status = zcedEntSel(PromptText(956), entity, at);
+    const int status = zcedEntSel(PromptText(prompt::kPickNextLine), entity, at);
     if (status == RTCAN) return 0;
     const bool nothing = status != RTNORM;
     if (nothing && toErase.length() >= 2) break;
@@ -371,17 +373,18 @@ int CmdJJOIN() {
 }
 
 int CmdJRAHEAD() {
-  zcedInitGet(0, PromptText(950));
+  zcedInitGet(0, PromptText(prompt::kSelectAllKeywords));
   NewLine();
   wchar_t keyword[100] = {};
-  const int status = zcedGetKword(PromptText(951), keyword, 100);
+  const int status = zcedGetKword(PromptText(prompt::kEraseArrowheads), keyword, 100);
   if (status == RTCAN) return 0;
   HostEchoOff echo;
   OwnedSet selected;
-  const bool all = status == RTNORM && std::wstring(keyword) == PromptText(954);
+  const bool all = status == RTNORM && std::wstring(keyword) == PromptText(prompt::kAllKeyword);
   const bool selecting = !all;
   bool chosen = false;
-  if (status == RTNONE || (status == RTNORM && std::wstring(keyword) == PromptText(952)))
+  if (status == RTNONE ||
+      (status == RTNORM && std::wstring(keyword) == PromptText(prompt::kSelectKeyword)))
     chosen = SelectFiltered(zcutBuildList(RTDXF0, L"SOLID", 0), selected);
   else if (all)
     chosen = SelectFiltered(zcutBuildList(RTDXF0, L"SOLID", 0), selected, L"X");
@@ -390,7 +393,7 @@ int CmdJRAHEAD() {
     TypeHostCommand(zcutBuildList(RTSTR, L"_.erase", RTPICKS, TriangleSolidSet, RTSTR, L"", 0));
   } else {
     if (selecting) NewLine();
-    zcedPrompt(PromptText(953));
+    zcedPrompt(PromptText(prompt::kNoArrowheads));
   }
   return 1;
 }
@@ -418,7 +421,7 @@ int CmdJRELIMIT() {
     NewLine();
     zcedInitGet(0, nullptr);
     zds_point p1;
-    if (zcedGetPoint(nullptr, PromptText(955), p1) != RTNORM) return 0;
+    if (zcedGetPoint(nullptr, PromptText(prompt::kPickLineToTrim), p1) != RTNORM) return 0;
     zds_name first = {0, 0};
     const int picked = zcedNEntSelP(nullptr, first, p1, 1, nullptr, nullptr);
     if (picked == RTCAN) return 0;
@@ -427,7 +430,8 @@ int CmdJRELIMIT() {
     SetShortVar(L"OSMODE", kEndPointAndNearestSnap);
     zds_name second = {0, 0};
     zds_point p2;
-    if (PickAtAskedPoint(PromptText(956), kNoEmptyNoZero, second, p2) != RTNORM) return 0;
+    if (PickAtAskedPoint(PromptText(prompt::kPickNextLine), kNoEmptyNoZero, second, p2) != RTNORM)
+      return 0;
     const std::wstring type = EntityList(second).type();
     if (type == L"LINE") {
       zds_point l2a, l2b, meeting;
@@ -452,7 +456,7 @@ int CmdJRELIMIT() {
                              b[0] == l1b[0] && b[1] == l1b[1] && b[2] == l1b[2];
       if (unchanged) TypeHostCommand(TrimOrExtend(L"_extend", second, first, p1));
     }
-    zcutPrintf(L"\n%s\n", PromptText(1155));
+    zcutPrintf(L"\n%s\n", PromptText(prompt::kPickNextLineOrEscape));
   }
 }
 
@@ -461,7 +465,7 @@ int CmdJVSKEW() {
   OwnedSet lines;
   if (!SelectFiltered(zcutBuildList(RTDXF0, L"LINE", 0), lines)) return 0;
   do {
-    const std::wstring prompt = FormatPrompt(960, {SkewTolerance});
+    const std::wstring prompt = FormatPrompt(prompt::kAngleTolerance, {SkewTolerance});
     zcedInitGet(kNoZeroNoNegative, nullptr);
     const int status = zcedGetReal(prompt.c_str(), &SkewTolerance);
     if (status != RTNORM && status != RTNONE) return 0;

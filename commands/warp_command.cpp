@@ -14,6 +14,7 @@
 #include "frame/image_record.h"
 #include "frame/image_slots.h"
 #include "frame/life_cycle.h"
+#include "frame/main_prompts.h"
 #include "frame/pixel_coordinates.h"
 #include "frame/prompt_tables.h"
 #include "frame/shape_input.h"
@@ -134,7 +135,7 @@ int WarpRun::ShowDialog() {
 
 bool WarpRun::AddPairs() {
   for (;;) {
-    const std::wstring prompt = FormatPrompt(1006, {Pairs() + 1});
+    const std::wstring prompt = FormatPrompt(prompt::kSourcePoint, {Pairs() + 1});
     const int answer = InputPointOrEnter(prompt.c_str(), SourcePointHolder);
     if (answer == 0) return false;
     if (answer == RTNONE) return true;
@@ -152,7 +153,7 @@ bool WarpRun::AddPairs() {
 void WarpRun::DeleteSelectedPair() {
   const int i = WarpSelectedPair;
   if (i < 0 || i >= Pairs()) {
-    PrintPromptBetweenLines(1008);
+    PrintPromptBetweenLines(prompt::kSelectPairFirst);
     return;
   }
   sources_->removeAt(i);
@@ -167,7 +168,7 @@ void WarpRun::DeleteSelectedPair() {
 bool WarpRun::EditSelectedPair() {
   const int i = WarpSelectedPair;
   if (i < 0 || i >= Pairs()) {
-    PrintPromptBetweenLines(1008);
+    PrintPromptBetweenLines(prompt::kSelectPairFirst);
     return true;
   }
   ZcGePoint2d source;
@@ -223,7 +224,7 @@ bool WarpRun::LayGrid() {
     // A cell so fine that it would lay out more points than anyone can answer is refused like
     // one larger than the window.
     if (cw <= xmax - xmin && ch <= ymax - ymin && columns * rows <= kWarpGridPointLimit) break;
-    PrintPromptBetweenLines(1014);
+    PrintPromptBetweenLines(prompt::kGridCellTooLarge);
   }
   if (columns == 0 || rows == 0) return true;
   double y = ymin;
@@ -274,14 +275,14 @@ int WarpRun::RunCommandLine() {
   zcedInitGet(kPositiveNumberOnly, nullptr);
   zcutPrintf(L"\n");
   int count = 0;
-  if (zcedGetInt(PromptText(1015), &count) != RTNORM) return 0;
+  if (zcedGetInt(PromptText(prompt::kPairCount), &count) != RTNORM) return 0;
   if (count <= 1) {
-    PrintPromptLine(1016);
+    PrintPromptLine(prompt::kTwoPairsNeeded);
     return 0;
   }
   display_.ShowMarkers();
   for (int i = 1; i <= count; ++i) {
-    const std::wstring prompt = FormatPrompt(1006, {i});
+    const std::wstring prompt = FormatPrompt(prompt::kSourcePoint, {i});
     if (InputPointOrEnter(prompt.c_str(), SourcePointHolder) == 0) return 0;
     zcutPrintf(L"\n");
     const ZcGePoint2d source(SourcePointHolder[0], SourcePointHolder[1]);
@@ -299,7 +300,7 @@ int WarpRun::Warp() {
   display_.Restore();
   const int count = std::min(sources_->length(), destinations_->length());
   if (count == 0) {
-    PrintPromptLine(1016);
+    PrintPromptLine(prompt::kTwoPairsNeeded);
     return 0;
   }
   std::vector<geoPoint> from(static_cast<std::size_t>(count)), to(static_cast<std::size_t>(count));
@@ -313,13 +314,13 @@ int WarpRun::Warp() {
   }
   sources_->setLogicalLength(0);
   destinations_->setLogicalLength(0);
-  PrintPromptBetweenLines(1017);
+  PrintPromptBetweenLines(prompt::kWarping);
   reditWarp record{CurrentImageRecord->switch78 != 0 ? 1 : 2, count, from.data(), to.data()};
   const int status = RasterEdit(REDIT_WARP, &record);
   if (status == 0) {
     IsmRefreshAndRedraw();
   } else {
-    PrintPromptLine(1018);
+    PrintPromptLine(prompt::kImageNotWarped);
   }
   return status == 0 ? 1 : 0;
 }

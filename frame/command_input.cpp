@@ -1,6 +1,7 @@
 #include "frame/command_input.h"
 
 #include "frame/input_status.h"
+#include "frame/main_prompts.h"
 #include "frame/prompt_format.h"
 #include "frame/prompt_tables.h"
 #include "platform/host/editor/command_line.h"
@@ -124,7 +125,7 @@ int InputBasePoint(double point[2]) {
   NewLine();
   zcedInitGet(RSG_NONULL, nullptr);
   zds_point result = {0, 0, 0};
-  if (zcedGetPoint(nullptr, PromptText(82), result) != RTNORM) return 0;
+  if (zcedGetPoint(nullptr, PromptText(prompt::kBasePointDisplacement), result) != RTNORM) return 0;
   point[0] = result[0];
   point[1] = result[1];
   return 1;
@@ -135,7 +136,7 @@ int InputSecondPoint(const double base[2], double point[2]) {
   zcedInitGet(0, nullptr);
   const zds_point from = {base[0], base[1], 0};
   zds_point result = {0, 0, 0};
-  if (zcedGetPoint(from, PromptText(84), result) != RTNORM) return 0;
+  if (zcedGetPoint(from, PromptText(prompt::kSecondPointDisplacement), result) != RTNORM) return 0;
   point[0] = result[0];
   point[1] = result[1];
   return 1;
@@ -148,7 +149,7 @@ int InputDisplacement(double base[2], double second[2]) {
   zcedInitGet(0, nullptr);
   const zds_point from = {first[0], first[1], 0};
   zds_point result = {0, 0, 0};
-  const int answer = zcedGetPoint(from, PromptText(84), result);
+  const int answer = zcedGetPoint(from, PromptText(prompt::kSecondPointDisplacement), result);
   if (answer == RTNONE) {
     second[0] = first[0];
     second[1] = first[1];
@@ -167,7 +168,7 @@ int InputDisplacement(double base[2], double second[2]) {
 int InputFromBasePoint(int flags, const wchar_t* prompt, HostPointInput input, bool undoKeyword,
                        int* keywordFlag, const double base[2], double point[2]) {
   NewLine();
-  zcedInitGet(flags, undoKeyword ? PromptText(535) : nullptr);
+  zcedInitGet(flags, undoKeyword ? PromptText(prompt::kUndoKeyword) : nullptr);
   const zds_point from = {base[0], base[1], 0};
   zds_point result = {0, 0, 0};
   const int answer = input(from, prompt, result);

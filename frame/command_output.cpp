@@ -7,6 +7,7 @@
 
 #include "frame/dialog_mode.h"
 #include "frame/life_cycle.h"
+#include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
 #include "platform/host/database/error_status.h"
 #include "platform/host/editor/command_line.h"
@@ -48,7 +49,7 @@ void ShowNotice(const wchar_t* text) {
 }
 
 void ReportError(const wchar_t* operation, const wchar_t* message) {
-  zcutPrintf(L"%s", FormatPrompt(32, {operation}).c_str());
+  zcutPrintf(L"%s", FormatPrompt(prompt::kErrorIn, {operation}).c_str());
   RingBell();
   PromptLine(message);
 }

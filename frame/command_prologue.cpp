@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "frame/document_activation.h"
+#include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
 #include "platform/host/editor/command_line.h"
 
@@ -51,7 +52,7 @@ void CommandPrologue() {
 int TransparentCommandGuard() {
   NoteStart(false);
   if (TransparentCommandRunning == 1) {
-    zcutPrintf(L"  %s\n>>", PromptText(1031));
+    zcutPrintf(L"  %s\n>>", PromptText(prompt::kGuardedCommandRunning));
     NestedCommandRefused = 1;
     return 0;
   }

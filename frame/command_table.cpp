@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "frame/life_cycle.h"
+#include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
 #include "frame/system_variable_exchange.h"
 #include "platform/host/editor/command_line.h"
@@ -174,7 +175,7 @@ int PrintCommandNotRegistered() {
 }
 
 int PrintCommandUnavailable() {
-  zcedPrompt(PromptText(853));
+  zcedPrompt(PromptText(prompt::kCommandUnavailable));
   return 1;
 }
 

@@ -5,11 +5,12 @@
 
 #include "frame/command_input.h"
 #include "frame/command_output.h"
-#include "platform/numbers/classic_numbers.h"
 #include "frame/input_status.h"
+#include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/input.h"
+#include "platform/numbers/classic_numbers.h"
 
 namespace {
 
@@ -53,18 +54,19 @@ bool SharesAxis(const double a[2], const double b[2]) { return a[0] == b[0] || a
 // The reference mode of the scale input: true with both factors, false to ask the pair again.
 bool ScaleByReference(const double base[2], double* xFactor, double* yFactor) {
   double reference[2] = {0, 0};
-  if (AskPoint(7, PromptText(90), base, reference, zcedGetCorner) != RTNORM) return false;
+  if (AskPoint(7, PromptText(prompt::kReferenceCorner), base, reference, zcedGetCorner) != RTNORM)
+    return false;
   if (SharesAxis(reference, base)) {
-    ShowNotice(PromptText(44));
+    ShowNotice(PromptText(prompt::kFactorsOrBoxInvalid));
     return false;
   }
   DrawRubberRectangle(base, reference, -1, 0);
   double corner[2] = {0, 0};
-  const int answer = AskPoint(7, PromptText(91), base, corner, zcedGetCorner);
+  const int answer = AskPoint(7, PromptText(prompt::kNewCorner), base, corner, zcedGetCorner);
   DrawRubberRectangle(base, reference, -1, 0);
   if (answer != RTNORM) return false;
   if (SharesAxis(corner, base)) {
-    ShowNotice(PromptText(44));
+    ShowNotice(PromptText(prompt::kFactorsOrBoxInvalid));
     return false;
   }
   *xFactor = std::fabs(corner[0] - base[0]) / std::fabs(reference[0] - base[0]);
@@ -76,9 +78,9 @@ bool ScaleByReference(const double base[2], double* xFactor, double* yFactor) {
 
 int InputPointAndAngle(double* angle, double point[2]) {
   double at[2] = {0, 0};
-  if (AskPoint(7, PromptText(465), nullptr, at) != RTNORM) return 0;
+  if (AskPoint(7, PromptText(prompt::kPointColon), nullptr, at) != RTNORM) return 0;
   double value = *angle;
-  const int answer = AskAngle(4, nullptr, PromptText(466), at, &value);
+  const int answer = AskAngle(4, nullptr, PromptText(prompt::kAngleColon), at, &value);
   if (answer != RTNORM && answer != RTNONE) return 0;
   *angle = value;
   point[0] = at[0];
@@ -88,20 +90,23 @@ int InputPointAndAngle(double* angle, double point[2]) {
 
 int InputPointAndRotation(double* rotation, double point[2], bool withReference) {
   double at[2] = {0, 0};
-  if (AskPoint(7, PromptText(83), nullptr, at) != RTNORM) return 0;
+  if (AskPoint(7, PromptText(prompt::kBasePoint), nullptr, at) != RTNORM) return 0;
   double value = *rotation;
-  const wchar_t* keywords = withReference ? PromptText(159) : nullptr;
-  switch (AskAngle(4, keywords, ValuePrompt(85, {*rotation * kDegreesPerRadian}), at, &value)) {
+  const wchar_t* keywords = withReference ? PromptText(prompt::kReferenceKeyword) : nullptr;
+  switch (AskAngle(4, keywords,
+                   ValuePrompt(prompt::kRotationAngle, {*rotation * kDegreesPerRadian}), at,
+                   &value)) {
     case RTNORM:
     case RTNONE:
       break;
     case RTKWORD: {
       double reference = *rotation;
-      const int answer = AskAngle(4, nullptr, ValuePrompt(86, {*rotation * kDegreesPerRadian}),
-                                  nullptr, &reference);
+      const int answer = AskAngle(
+          4, nullptr, ValuePrompt(prompt::kReferenceAngle, {*rotation * kDegreesPerRadian}),
+          nullptr, &reference);
       if (answer != RTNORM && answer != RTNONE) return 0;
       double next = 0;
-      if (AskAngle(5, nullptr, PromptText(87), at, &next) != RTNORM) return 0;
+      if (AskAngle(5, nullptr, PromptText(prompt::kNewAngle), at, &next) != RTNORM) return 0;
       value = next - reference;
       if (reference > next) value += kTwoPi;
       break;
@@ -118,7 +123,7 @@ int InputPointAndRotation(double* rotation, double point[2], bool withReference)
 int InputBasePointAndScale(double base[2], double* xFactor, double* yFactor) {
   double at[2] = {0, 0};
   for (;;) {
-    const int answer = AskPoint(7, PromptText(83), nullptr, at);
+    const int answer = AskPoint(7, PromptText(prompt::kBasePoint), nullptr, at);
     if (answer == RTNORM) break;
     if (answer == RTCAN) return 0;
   }
@@ -126,9 +131,9 @@ int InputBasePointAndScale(double base[2], double* xFactor, double* yFactor) {
   double y = *yFactor;
   for (bool done = false; !done;) {
     NewLine();
-    zcedInitGet(6, PromptText(481));
+    zcedInitGet(6, PromptText(prompt::kReferenceInitGet));
     zds_point pair = {0, 0, 0};
-    switch (zcedGetPoint(nullptr, ValuePrompt(88, {x, y}), pair)) {
+    switch (zcedGetPoint(nullptr, ValuePrompt(prompt::kScaleFactorsOrReference, {x, y}), pair)) {
       case RTNONE:
         done = true;
         break;
@@ -138,7 +143,7 @@ int InputBasePointAndScale(double base[2], double* xFactor, double* yFactor) {
           y = pair[1];
           done = true;
         } else {
-          ShowNotice(PromptText(44));
+          ShowNotice(PromptText(prompt::kFactorsOrBoxInvalid));
         }
         break;
       case RTKWORD:
@@ -191,8 +196,11 @@ int InputLengthOrMeasure(const KeywordEntry* table, const wchar_t* keywords, con
         }
         double first[2] = {0, 0};
         double second[2] = {0, 0};
-        if (AskPoint(7, PromptText(95), nullptr, first) != RTNORM) return 0;
-        if (AskPoint(7, PromptText(96), first, second, zcedGetCorner) != RTNORM) return 0;
+        if (AskPoint(7, PromptText(prompt::kFirstCornerMeasure), nullptr, first) != RTNORM)
+          return 0;
+        if (AskPoint(7, PromptText(prompt::kOppositeCornerToMeasure), first, second,
+                     zcedGetCorner) != RTNORM)
+          return 0;
         const double width = std::fabs(second[0] - first[0]);
         const double height = std::fabs(second[1] - first[1]);
         value = largerSide ? std::fmax(width, height) : std::fmin(width, height);
@@ -209,7 +217,7 @@ int InputLengthOrMeasure(const KeywordEntry* table, const wchar_t* keywords, con
       *length = value;
       return 1;
     }
-    ShowMessage(PromptText(9));
+    ShowMessage(PromptText(prompt::kValueTooLarge));
   }
 }
 
@@ -255,8 +263,8 @@ int InputSizeByCorners(const wchar_t* firstPrompt, const wchar_t* cornerPrompt,
 int InputSkewAngle(double* angle) {
   double first[2] = {0, 0};
   double second[2] = {0, 0};
-  if (AskPoint(RSG_NONULL, PromptText(99), nullptr, first) != RTNORM) return 0;
-  if (AskPoint(RSG_NONULL, PromptText(100), first, second) != RTNORM) return 0;
+  if (AskPoint(RSG_NONULL, PromptText(prompt::kLineFirst), nullptr, first) != RTNORM) return 0;
+  if (AskPoint(RSG_NONULL, PromptText(prompt::kLineSecond), first, second) != RTNORM) return 0;
   const zds_point a = {first[0], first[1], 0};
   const zds_point b = {second[0], second[1], 0};
   double direction = std::fmin(zcutAngle(a, b), zcutAngle(b, a));
@@ -268,16 +276,18 @@ int InputSkewAngle(double* angle) {
 
 int InputTextPlacement(double* rotation, double* height, double point[2]) {
   double at[2] = {0, 0};
-  if (AskPoint(RSG_NONULL | RSG_NOZERO, PromptText(1170), nullptr, at) != RTNORM) return 0;
+  if (AskPoint(RSG_NONULL | RSG_NOZERO, PromptText(prompt::kTextStart), nullptr, at) != RTNORM)
+    return 0;
   NewLine();
   zcedInitGet(RSG_NOZERO | RSG_NONEG, nullptr);
   const zds_point from = {at[0], at[1], 0};
   double value = *height;
-  int answer = zcedGetDist(from, ValuePrompt(1171, {*height}), &value);
+  int answer = zcedGetDist(from, ValuePrompt(prompt::kTextHeight, {*height}), &value);
   if (answer != RTNORM && answer != RTNONE) return 0;
   *height = value;
   value = *rotation;
-  answer = AskAngle(0, nullptr, ValuePrompt(1172, {*rotation * kDegreesPerRadian}), at, &value);
+  answer = AskAngle(0, nullptr, ValuePrompt(prompt::kTextRotation, {*rotation * kDegreesPerRadian}),
+                    at, &value);
   if (answer != RTNORM && answer != RTNONE) return 0;
   *rotation = value;
   point[0] = at[0];

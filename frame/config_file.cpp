@@ -8,18 +8,20 @@
 #include <cwctype>
 #include <memory>
 #include <new>
+#include <span>
 #include <vector>
 
 #include "frame/ansi_text.h"
 #include "frame/command_table.h"
 #include "frame/configured_settings.h"
-#include "platform/numbers/classic_numbers.h"
 #include "frame/keyword_table.h"
+#include "frame/main_prompts.h"
 #include "frame/output_folder.h"
 #include "frame/prompt_tables.h"
 #include "frame/text_config_calls.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/file_search.h"
+#include "platform/numbers/classic_numbers.h"
 
 namespace {
 
@@ -112,6 +114,37 @@ std::vector<std::wstring> ListTokens(const std::wstring& text, const wchar_t* ex
   return tokens;
 }
 
+class ConfigReader;
+
+// How a key's value is read and stored.
+enum class ConfigRule {
+  kColor,         // a colour name or 0..255
+  kWidth,         // a line width above 0 up to 10000, or the word for the default width
+  kYesNo,         // a yes/no keyword
+  kIntegerRange,  // an integer in low..high
+  kPlainRange,    // the leading digits (0 without any) in low..high
+  kKeyword,       // one of a keyword table's words
+  kText,          // a text field
+  kPen,           // a pen's width
+  kIgnored,       // read and left alone
+  kSpecial,       // a reader of its own
+};
+
+// One configuration key: the field it sets, its range and the value stored for a bad line.
+struct ConfigKeyRow {
+  int key;
+  ConfigRule rule;
+  std::int32_t ImageRecord::*field = nullptr;  // colour, yes/no, ranges, keyword; a width's default flag
+  int low = 0;
+  int high = 0;
+  int fallback = 0;
+  double ImageRecord::*width = nullptr;
+  const KeywordEntry* keywords = nullptr;
+  void (*copyText)(ImageRecord&, const wchar_t*) = nullptr;
+  int pen = 0;  // a colour pen's number; 0 for the pen the key "PEN<n>" names
+  bool (ConfigReader::*special)(int key, const std::wstring& value) = nullptr;
+};
+
 // Reads one configuration file into a record.
 class ConfigReader {
  public:
@@ -122,9 +155,10 @@ class ConfigReader {
   void FitSheetCode();
 
  private:
+  static std::span<const ConfigKeyRow> Keys();
   // Applies one key; false for a bad line (its fallback already stored).
   bool Apply(int key, const std::wstring& value);
-  bool ApplyFolder(const std::wstring& value);
+  bool ApplyRow(const ConfigKeyRow& row, const std::wstring& value);
   bool ApplyColor(const std::wstring& value, std::int32_t& field, int fallback);
   bool ApplyWidth(const std::wstring& value, double& width, std::int32_t& isDefault);
   bool ApplyYesNo(const std::wstring& value, std::int32_t& field, int fallback);
@@ -133,10 +167,37 @@ class ConfigReader {
   bool ApplyPlainRange(const std::wstring& value, int low, int high, std::int32_t& field,
                        int fallback);
   bool ApplyPen(int pen, const std::wstring& value);
-  bool ApplySuffixes(const std::wstring& value);
-  bool ApplyNames(const std::wstring& value);
-  bool ApplyHeights(const std::wstring& value);
   void ResetMetricPens();
+  // The keys with a reader of their own.
+  bool ApplyOutputFormat(int key, const std::wstring& value);
+  bool ApplyFolder(int key, const std::wstring& value);
+  bool ApplyPlacement(int key, const std::wstring& value);
+  bool ApplyQuarterTurn(int key, const std::wstring& value);
+  bool ApplyUnits(int key, const std::wstring& value);
+  bool ApplyResolution(int key, const std::wstring& value);
+  bool ApplyPlotFormat(int key, const std::wstring& value);
+  bool ApplySheetSize(int key, const std::wstring& value);
+  bool ApplyNewImageResolution(int key, const std::wstring& value);
+  bool ApplySheetRotation(int key, const std::wstring& value);
+  bool ApplyOffset(int key, const std::wstring& value);
+  bool ApplySuffixes(int key, const std::wstring& value);
+  bool ApplyOutputExtension(int key, const std::wstring& value);
+  bool ApplyCharacterSize(int key, const std::wstring& value);
+  bool ApplySpaceSize(int key, const std::wstring& value);
+  bool ApplyCharacterAlignment(int key, const std::wstring& value);
+  bool ApplyNames(int key, const std::wstring& value);
+  bool ApplyHeights(int key, const std::wstring& value);
+  bool ApplyAmbiguous(int key, const std::wstring& value);
+  bool ApplyFontFile(int key, const std::wstring& value);
+  bool ApplyDisabledCommand(int key, const std::wstring& value);
+  bool ApplyKeyword49(int key, const std::wstring& value);
+  bool ApplyPixelLimit(int key, const std::wstring& value);
+  bool ApplySimilarityFile(int key, const std::wstring& value);
+  bool ApplyDictionary(int key, const std::wstring& value);
+  bool ApplyConvertSetting73(int key, const std::wstring& value);
+  bool ApplyHatchLayer(int key, const std::wstring& value);
+  bool ApplyLineStyleLayer(int key, const std::wstring& value);
+  bool ApplyRasterizeSwitch79(int key, const std::wstring& value);
 
   ImageRecord* record_;
   int penLineIndex_ = 0;
@@ -159,7 +220,7 @@ bool ConfigReader::ReadLine(const std::wstring& line) {
     return true;
   }
 
-  const std::wstring penPrefix = PromptText(666);
+  const std::wstring penPrefix = PromptText(prompt::kPenKeyPrefix);
   penNumber_ = 0;
   if (!penPrefix.empty() && key.compare(0, penPrefix.size(), penPrefix) == 0) {
     const std::wstring digits = key.substr(penPrefix.size());
@@ -201,7 +262,8 @@ bool ConfigReader::ApplyColor(const std::wstring& value, std::int32_t& field, in
 
 bool ConfigReader::ApplyWidth(const std::wstring& value, double& width, std::int32_t& isDefault) {
   const bool inch = record_->units == 1;
-  if (value == PromptText(331) || value == PromptText(398)) {
+  if (value == PromptText(prompt::kDefaultWidthWord) ||
+      value == PromptText(prompt::kDefaultWidthKeyword)) {
     isDefault = 1;
     width = inch ? 0.01 : 0.25;
     return true;
@@ -257,12 +319,12 @@ void ConfigReader::ResetMetricPens() {
   }
 }
 
-bool ConfigReader::ApplyFolder(const std::wstring& value) {
-  if (value == PromptText(324)) {
+bool ConfigReader::ApplyFolder(int, const std::wstring& value) {
+  if (value == PromptText(prompt::kUserFolderWord)) {
     SetOutputFolderToUserFolder();
     return true;
   }
-  if (value == PromptText(1254)) {
+  if (value == PromptText(prompt::kDrawingFolderWord)) {
     if (!SetOutputFolderToDrawingFolder()) SetOutputFolderToUserFolder();
     return true;
   }
@@ -280,7 +342,7 @@ bool ConfigReader::ApplyFolder(const std::wstring& value) {
   return exists;
 }
 
-bool ConfigReader::ApplySuffixes(const std::wstring& value) {
+bool ConfigReader::ApplySuffixes(int, const std::wstring& value) {
   std::vector<std::wstring> tokens = ListTokens(value, L"");
   bool good = true;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
@@ -318,7 +380,7 @@ bool ConfigReader::ApplySuffixes(const std::wstring& value) {
   return good;
 }
 
-bool ConfigReader::ApplyNames(const std::wstring& value) {
+bool ConfigReader::ApplyNames(int, const std::wstring& value) {
   std::vector<std::wstring> tokens = ListTokens(value, L"");
   bool good = true;
   std::vector<wchar_t*> names;
@@ -335,7 +397,7 @@ bool ConfigReader::ApplyNames(const std::wstring& value) {
   return good;
 }
 
-bool ConfigReader::ApplyHeights(const std::wstring& value) {
+bool ConfigReader::ApplyHeights(int, const std::wstring& value) {
   bool good = true;
   int filled = 0;
   for (const std::wstring& token : ListTokens(value, L".")) {
@@ -350,265 +412,336 @@ bool ConfigReader::ApplyHeights(const std::wstring& value) {
   return good;
 }
 
-bool ConfigReader::Apply(int key, const std::wstring& value) {
-  ImageRecord& r = *record_;
-  double number = 0;
-  int integer = 0;
-  switch (key) {
-    case 0: {
-      const int code = KeywordValue(FormatNameKeywords, Upper(value).c_str());
-      const wchar_t* extension = code == -1 ? nullptr : KeywordText(FormatExtensionKeywords, code);
-      if (extension == nullptr) {
-        r.outputFormat = 10;
-        CopyField(r.outputExtension, L".tif");
-        return false;
-      }
-      r.outputFormat = code;
-      CopyField(r.outputExtension, (std::wstring(L".") + extension).c_str());
-      return true;
-    }
-    case 1:
-      return ApplyFolder(value);
-    case 2:
-      integer = PlainInteger(value);
-      r.placementMode = integer == 1 || integer == 2 ? integer : 0;
-      return true;
-    case 3:
-    case 53: {
-      const bool turn = key == 3;
-      const bool good = ParseNumber(value, number) &&
-                        (turn ? (number == 0 || number == -90 || number == -180 || number == -270)
-                              : (number == 0 || number == 90 || number == 180 || number == 270));
-      if (turn) r.rotation = Radians(good ? number : -90.0);
-      else r.angle53 = good ? Radians(number) : 0.0;
-      return good;
-    }
-    case 4:
-      return ApplyColor(value, r.imageColor, 1);
-    case 5:
-      return ApplyColor(value, r.highlightColor, 3);
-    case 6:
-      return ApplyWidth(value, r.lineWidth, r.lineWidthIsDefault);
-    case 7:
-    case 22: {
-      const bool metric = key == 22;
-      const bool good = ParseNumber(value, number) && number > 0 && std::isfinite(number);
-      const double perInch = metric ? (good ? number * 25.4 : 25.4) : (good ? number : 1.0);
-      r.unitsPerInch = perInch;
-      r.baseUnitsPerInch = perInch;
-      r.units = metric ? 2 : 1;
-      if (metric) ResetMetricPens();
-      return good;
-    }
-    case 8:
-      return ApplyYesNo(value, r.backupFiles, 0);
-    case 9:
-      if (value == PromptText(323)) {
-        r.configuredResolution = 0;
-        return true;
-      }
-      if (ParseNumber(value, number) && number >= 1 && number <= 32767) {
-        r.configuredResolution = r.resolution = number;
-        return true;
-      }
-      r.configuredResolution = r.resolution = 200;
-      return false;
-    case 10: {
-      const int answer = KeywordValue(ConfigKey10Keywords, value.c_str());
-      r.switch10 = answer == -1 ? 0 : answer;
-      return answer != -1;
-    }
-    case 11: {
-      const int code = KeywordValue(PlotFormatKeywords, value.c_str());
-      r.plotFormat = code == -1 ? 12 : code;
-      if (r.plotFormat == 9) r.newImageResolution = 300;
-      return code != -1;
-    }
-    case 12: {
-      const int answer = KeywordValue(ConfigKey12Keywords, value.c_str());
-      r.switch12 = answer == -1 ? 1 : answer;
-      return answer != -1;
-    }
-    case 13: {
-      const int code = KeywordValue(SheetSizeKeywords, value.c_str());
-      if (code != -1) {
-        r.sheetCode = code;
-        return true;
-      }
-      double width = 0;
-      double height = 0;
-      if (ParseNumberPair(value, L", ", width, height)) {
-        const double scale = r.units == 2 ? 25.4 : 1.0;
-        r.sheetSize[0] = width / scale;
-        r.sheetSize[1] = height / scale;
-        r.sheetCode = -1;
-        return true;
-      }
-      r.sheetCode = r.units == 1 ? 0 : 5;
-      return false;
-    }
-    case 14: {
-      const bool good = ParseInteger(value, integer) && integer >= 1;
-      r.newImageResolution = good ? integer : 200;
-      if (r.plotFormat == 9) r.newImageResolution = 300;
-      return good;
-    }
-    case 15: {
-      r.sheetRotation = KeywordValue(RotationKeywords, value.c_str());
-      return true;
-    }
-    case 16:
-      CopyField(r.text16, value.c_str());
-      return true;
-    case 17:
-      CopyField(r.text17, value.c_str());
-      return true;
-    case 19: {
-      if (value == PromptText(164) || value == PromptText(163)) {
-        r.offsetPair[0] = r.offsetPair[1] = 0;
-        return true;
-      }
-      double first = 0;
-      double second = 0;
-      if (ParseNumberPair(value, L":=", first, second)) {
-        r.offsetPair[0] = first;
-        r.offsetPair[1] = second;
-        return true;
-      }
-      r.offsetPair[0] = r.offsetPair[1] = 0;
-      return false;
-    }
-    case 20:
-      return ApplySuffixes(value);
-    case 21:
-      CopyField(r.outputExtension, (L"." + value.substr(0, 3)).c_str());
-      return true;
-    case 24: case 25: case 26: case 27: case 28: case 29: case 30:
-      return ApplyPen(key - 23, value);
-    case 31:
-      return ApplyWidth(value, r.secondLineWidth, r.secondWidthIsDefault);
-    case 32:
-      return ApplyIntegerRange(value, 0, 100, r.recognition32, 100);
-    case 33:
-    case 34: {
-      const double length = ParseConfigLength(value.c_str(), record_);
-      if (length <= 0) return false;
-      (key == 33 ? r.recognition33 : r.recognition34) = length;
-      return true;
-    }
-    case 35: {
-      const bool good = ParseNumber(value, number) && number > 0 && number <= 10;
-      r.recognition35 = good ? number : 1.0;
-      return good;
-    }
-    case 36: {
-      const bool good = ParseNumber(value, number) && number >= 0 && number <= 2;
-      r.recognition36 = good ? number : 0.0;
-      return good;
-    }
-    case 37:
-      return ApplyNames(value);
-    case 38:
-      return ApplyHeights(value);
-    case 39:
-      return ApplyIntegerRange(value, 0, 100, r.recognition39, 1);
-    case 40:
-      RegisteredTextConfigCalls().addAmbiguous(value.c_str());
-      return true;
-    case 41:
-      if (IsFileReadable(value.c_str())) RegisteredTextConfigCalls().addFontFile(value.c_str());
-      return true;
-    case 42:
-      return ApplyPen(penNumber_, value);
-    case 43:
-      return ApplyYesNo(value, r.switch43, 0);
-    case 44:
-      return SetCommandState((L"C:" + Upper(value)).c_str(), 2) != 0;
-    case 46:
-      return ApplyIntegerRange(value, 1, 5, r.tiffCompression, 2);
-    case 47:
-      CopyField(r.backupExtension, value.c_str());
-      return true;
-    case 48:
-      return ApplyPlainRange(value, 0, 7, r.activationQuality, 3);
-    case 49: {
-      const std::wstring upper = Upper(value);
-      if (upper != PromptText(799) && upper != PromptText(800) && upper != PromptText(801)) {
-        return false;
-      }
-      CopyField(r.keyword49, upper.c_str());
-      return true;
-    }
-    case 50:
-      return ApplyPlainRange(value, 60, INT_MAX, r.value50, 60);
-    case 51:
-      return ApplyPlainRange(value, 0, 1, r.switch51, 0);
-    case 54:
-      return ApplyPlainRange(value, 0, 1, r.scaleByFactor, 1);
-    case 55:
-      return ApplyPlainRange(value, 0, 1, r.switch55, 1);
-    case 57: {
-      const bool good = ParseNumber(value, number) && number >= 0 && std::isfinite(number);
-      r.pixelLimit = good ? number : 973440000;
-      return good;
-    }
-    case 58:
-      CopyField(r.imageLayerName, value.c_str(), 255);
-      return true;
-    case 61:
-      return ApplyYesNo(value, r.releaseOnImageEdit, 0);
-    case 62:
-      return ApplyYesNo(value, r.noImageSave, 0);
-    case 63:
-      return ApplyYesNo(value, r.activateAfterAttach, 0);
-    case 64:
-      return ApplyIntegerRange(value, 0, 100, r.recognition64, 100);
-    case 65:
-      return ApplyIntegerRange(value, 0, 100, r.recognition65, 0);
-    case 66:
-      return ApplyIntegerRange(value, 0, 1, r.recognition66, 0);
-    case 67:
-      return ApplyIntegerRange(value, 0, 1, r.recognition67, 1);
-    case 68:
-      if (IsFileReadable(value.c_str())) CopyField(r.recognitionFile68, value.c_str());
-      return true;
-    case 69:
-      if (IsFileReadable(value.c_str())) RegisteredTextConfigCalls().addDictionary(value.c_str());
-      return true;
-    case 70:
-    case 77:
-      return true;
-    case 71:
-      return ApplyYesNo(value, r.switch71, 0);
-    case 72:
-      return ApplyYesNo(value, r.switch72, 0);
-    case 73:
-      ConvertSetting73 = PlainInteger(value);
-      return true;
-    case 74:
-      CopyField(HatchLayerName, value.c_str(), 255);
-      return true;
-    case 75:
-      CopyField(LineStyleLayerName, value.c_str(), 255);
-      return true;
-    case 78:
-      return ApplyYesNo(value, r.switch78, 0);
-    case 79: {
-      std::int32_t setting = 0;
-      const bool good = ApplyYesNo(value, setting, 0);
-      RasterizeSwitch79 = setting;
-      return good;
-    }
-    case 81:
-      return ApplyYesNo(value, r.attachDrawingFolderImages, 1);
-    case 82:
-      return ApplyYesNo(value, r.hybridMode, 0);
-    case 83:
-      CopyField(r.text83, value.c_str(), 255);
-      return true;
-    default:  // keys that are no longer read: 18, 23, 45, 56, 59, 76, 80
-      return false;
+bool ConfigReader::ApplyOutputFormat(int, const std::wstring& value) {
+  const int code = KeywordValue(FormatNameKeywords, Upper(value).c_str());
+  const wchar_t* extension = code == -1 ? nullptr : KeywordText(FormatExtensionKeywords, code);
+  if (extension == nullptr) {
+    record_->outputFormat = 10;
+    CopyField(record_->outputExtension, L".tif");
+    return false;
   }
+  record_->outputFormat = code;
+  CopyField(record_->outputExtension, (std::wstring(L".") + extension).c_str());
+  return true;
+}
+
+bool ConfigReader::ApplyPlacement(int, const std::wstring& value) {
+  const int mode = PlainInteger(value);
+  record_->placementMode = mode == 1 || mode == 2 ? mode : 0;
+  return true;
+}
+
+// The saving turn (key 3) takes quarter turns clockwise, the angle of key 53 counter-clockwise.
+bool ConfigReader::ApplyQuarterTurn(int key, const std::wstring& value) {
+  const bool turn = key == 3;
+  double number = 0;
+  const bool good = ParseNumber(value, number) &&
+                    (turn ? (number == 0 || number == -90 || number == -180 || number == -270)
+                          : (number == 0 || number == 90 || number == 180 || number == 270));
+  if (turn) record_->rotation = Radians(good ? number : -90.0);
+  else record_->angle53 = good ? Radians(number) : 0.0;
+  return good;
+}
+
+// Inch units (key 7) give drawing units per inch, metric units (key 22) per millimetre.
+bool ConfigReader::ApplyUnits(int key, const std::wstring& value) {
+  const bool metric = key == 22;
+  double number = 0;
+  const bool good = ParseNumber(value, number) && number > 0 && std::isfinite(number);
+  const double perInch = metric ? (good ? number * 25.4 : 25.4) : (good ? number : 1.0);
+  record_->unitsPerInch = perInch;
+  record_->baseUnitsPerInch = perInch;
+  record_->units = metric ? 2 : 1;
+  if (metric) ResetMetricPens();
+  return good;
+}
+
+bool ConfigReader::ApplyResolution(int, const std::wstring& value) {
+  ImageRecord& r = *record_;
+  if (value == PromptText(prompt::kFileResolutionWord)) {
+    r.configuredResolution = 0;
+    return true;
+  }
+  double number = 0;
+  if (ParseNumber(value, number) && number >= 1 && number <= 32767) {
+    r.configuredResolution = r.resolution = number;
+    return true;
+  }
+  r.configuredResolution = r.resolution = 200;
+  return false;
+}
+
+bool ConfigReader::ApplyPlotFormat(int, const std::wstring& value) {
+  const int code = KeywordValue(PlotFormatKeywords, value.c_str());
+  record_->plotFormat = code == -1 ? 12 : code;
+  if (record_->plotFormat == 9) record_->newImageResolution = 300;
+  return code != -1;
+}
+
+bool ConfigReader::ApplySheetSize(int, const std::wstring& value) {
+  ImageRecord& r = *record_;
+  const int code = KeywordValue(SheetSizeKeywords, value.c_str());
+  if (code != -1) {
+    r.sheetCode = code;
+    return true;
+  }
+  double width = 0;
+  double height = 0;
+  if (ParseNumberPair(value, L", ", width, height)) {
+    const double scale = r.units == 2 ? 25.4 : 1.0;
+    r.sheetSize[0] = width / scale;
+    r.sheetSize[1] = height / scale;
+    r.sheetCode = -1;
+    return true;
+  }
+  r.sheetCode = r.units == 1 ? 0 : 5;
+  return false;
+}
+
+bool ConfigReader::ApplyNewImageResolution(int, const std::wstring& value) {
+  int integer = 0;
+  const bool good = ParseInteger(value, integer) && integer >= 1;
+  record_->newImageResolution = good ? integer : 200;
+  if (record_->plotFormat == 9) record_->newImageResolution = 300;
+  return good;
+}
+
+bool ConfigReader::ApplySheetRotation(int, const std::wstring& value) {
+  record_->sheetRotation = KeywordValue(RotationKeywords, value.c_str());
+  return true;
+}
+
+bool ConfigReader::ApplyOffset(int, const std::wstring& value) {
+  ImageRecord& r = *record_;
+  r.offsetPair[0] = r.offsetPair[1] = 0;
+  if (value == PromptText(prompt::kZeroWord) || value == PromptText(prompt::kNoneWord)) return true;
+  double first = 0;
+  double second = 0;
+  if (!ParseNumberPair(value, L":=", first, second)) return false;
+  r.offsetPair[0] = first;
+  r.offsetPair[1] = second;
+  return true;
+}
+
+bool ConfigReader::ApplyOutputExtension(int, const std::wstring& value) {
+  CopyField(record_->outputExtension, (L"." + value.substr(0, 3)).c_str());
+  return true;
+}
+
+bool ConfigReader::ApplyCharacterSize(int key, const std::wstring& value) {
+  const double length = ParseConfigLength(value.c_str(), record_);
+  if (length <= 0) return false;
+  (key == 33 ? record_->recognition33 : record_->recognition34) = length;
+  return true;
+}
+
+bool ConfigReader::ApplySpaceSize(int, const std::wstring& value) {
+  double number = 0;
+  const bool good = ParseNumber(value, number) && number > 0 && number <= 10;
+  record_->recognition35 = good ? number : 1.0;
+  return good;
+}
+
+bool ConfigReader::ApplyCharacterAlignment(int, const std::wstring& value) {
+  double number = 0;
+  const bool good = ParseNumber(value, number) && number >= 0 && number <= 2;
+  record_->recognition36 = good ? number : 0.0;
+  return good;
+}
+
+bool ConfigReader::ApplyAmbiguous(int, const std::wstring& value) {
+  RegisteredTextConfigCalls().addAmbiguous(value.c_str());
+  return true;
+}
+
+bool ConfigReader::ApplyFontFile(int, const std::wstring& value) {
+  if (IsFileReadable(value.c_str())) RegisteredTextConfigCalls().addFontFile(value.c_str());
+  return true;
+}
+
+bool ConfigReader::ApplyDisabledCommand(int, const std::wstring& value) {
+  return SetCommandState((L"C:" + Upper(value)).c_str(), 2) != 0;
+}
+
+bool ConfigReader::ApplyKeyword49(int, const std::wstring& value) {
+  const std::wstring upper = Upper(value);
+  if (upper != PromptText(prompt::kQualityDefault) && upper != PromptText(prompt::kQualityFast) &&
+      upper != PromptText(prompt::kQualityBest)) {
+    return false;
+  }
+  CopyField(record_->keyword49, upper.c_str());
+  return true;
+}
+
+bool ConfigReader::ApplyPixelLimit(int, const std::wstring& value) {
+  double number = 0;
+  const bool good = ParseNumber(value, number) && number >= 0 && std::isfinite(number);
+  record_->pixelLimit = good ? number : 973440000;
+  return good;
+}
+
+bool ConfigReader::ApplySimilarityFile(int, const std::wstring& value) {
+  if (IsFileReadable(value.c_str())) CopyField(record_->recognitionFile68, value.c_str());
+  return true;
+}
+
+bool ConfigReader::ApplyDictionary(int, const std::wstring& value) {
+  if (IsFileReadable(value.c_str())) RegisteredTextConfigCalls().addDictionary(value.c_str());
+  return true;
+}
+
+bool ConfigReader::ApplyConvertSetting73(int, const std::wstring& value) {
+  ConvertSetting73 = PlainInteger(value);
+  return true;
+}
+
+bool ConfigReader::ApplyHatchLayer(int, const std::wstring& value) {
+  CopyField(HatchLayerName, value.c_str(), 255);
+  return true;
+}
+
+bool ConfigReader::ApplyLineStyleLayer(int, const std::wstring& value) {
+  CopyField(LineStyleLayerName, value.c_str(), 255);
+  return true;
+}
+
+bool ConfigReader::ApplyRasterizeSwitch79(int, const std::wstring& value) {
+  std::int32_t setting = 0;
+  const bool good = ApplyYesNo(value, setting, 0);
+  RasterizeSwitch79 = setting;
+  return good;
+}
+
+// A text key stored in a fixed text field of the record, cut to `Limit` characters.
+template <auto Field, std::size_t Limit>
+void CopyTextKey(ImageRecord& record, const wchar_t* text) {
+  CopyField(record.*Field, text, Limit);
+}
+constexpr std::size_t kWholeField = static_cast<std::size_t>(-1);
+
+// Keys without a row (18, 23, 45, 56, 59, 76, 80) are no longer read: their lines are bad.
+std::span<const ConfigKeyRow> ConfigReader::Keys() {
+  using R = ConfigRule;
+  using C = ConfigReader;
+  using IR = ImageRecord;
+  static constexpr ConfigKeyRow kKeys[] = {
+      {.key = 0, .rule = R::kSpecial, .special = &C::ApplyOutputFormat},
+      {.key = 1, .rule = R::kSpecial, .special = &C::ApplyFolder},
+      {.key = 2, .rule = R::kSpecial, .special = &C::ApplyPlacement},
+      {.key = 3, .rule = R::kSpecial, .special = &C::ApplyQuarterTurn},
+      {.key = 4, .rule = R::kColor, .field = &IR::imageColor, .fallback = 1},
+      {.key = 5, .rule = R::kColor, .field = &IR::highlightColor, .fallback = 3},
+      {.key = 6, .rule = R::kWidth, .field = &IR::lineWidthIsDefault, .width = &IR::lineWidth},
+      {.key = 7, .rule = R::kSpecial, .special = &C::ApplyUnits},
+      {.key = 8, .rule = R::kYesNo, .field = &IR::backupFiles, .fallback = 0},
+      {.key = 9, .rule = R::kSpecial, .special = &C::ApplyResolution},
+      {.key = 10, .rule = R::kKeyword, .field = &IR::switch10, .fallback = 0, .keywords = ConfigKey10Keywords},
+      {.key = 11, .rule = R::kSpecial, .special = &C::ApplyPlotFormat},
+      {.key = 12, .rule = R::kKeyword, .field = &IR::switch12, .fallback = 1, .keywords = ConfigKey12Keywords},
+      {.key = 13, .rule = R::kSpecial, .special = &C::ApplySheetSize},
+      {.key = 14, .rule = R::kSpecial, .special = &C::ApplyNewImageResolution},
+      {.key = 15, .rule = R::kSpecial, .special = &C::ApplySheetRotation},
+      {.key = 16, .rule = R::kText, .copyText = &CopyTextKey<&IR::text16, kWholeField>},
+      {.key = 17, .rule = R::kText, .copyText = &CopyTextKey<&IR::text17, kWholeField>},
+      {.key = 19, .rule = R::kSpecial, .special = &C::ApplyOffset},
+      {.key = 20, .rule = R::kSpecial, .special = &C::ApplySuffixes},
+      {.key = 21, .rule = R::kSpecial, .special = &C::ApplyOutputExtension},
+      {.key = 22, .rule = R::kSpecial, .special = &C::ApplyUnits},
+      {.key = 24, .rule = R::kPen, .pen = 1},
+      {.key = 25, .rule = R::kPen, .pen = 2},
+      {.key = 26, .rule = R::kPen, .pen = 3},
+      {.key = 27, .rule = R::kPen, .pen = 4},
+      {.key = 28, .rule = R::kPen, .pen = 5},
+      {.key = 29, .rule = R::kPen, .pen = 6},
+      {.key = 30, .rule = R::kPen, .pen = 7},
+      {.key = 31, .rule = R::kWidth, .field = &IR::secondWidthIsDefault, .width = &IR::secondLineWidth},
+      {.key = 32, .rule = R::kIntegerRange, .field = &IR::recognition32, .low = 0, .high = 100, .fallback = 100},
+      {.key = 33, .rule = R::kSpecial, .special = &C::ApplyCharacterSize},
+      {.key = 34, .rule = R::kSpecial, .special = &C::ApplyCharacterSize},
+      {.key = 35, .rule = R::kSpecial, .special = &C::ApplySpaceSize},
+      {.key = 36, .rule = R::kSpecial, .special = &C::ApplyCharacterAlignment},
+      {.key = 37, .rule = R::kSpecial, .special = &C::ApplyNames},
+      {.key = 38, .rule = R::kSpecial, .special = &C::ApplyHeights},
+      {.key = 39, .rule = R::kIntegerRange, .field = &IR::recognition39, .low = 0, .high = 100, .fallback = 1},
+      {.key = 40, .rule = R::kSpecial, .special = &C::ApplyAmbiguous},
+      {.key = 41, .rule = R::kSpecial, .special = &C::ApplyFontFile},
+      {.key = 42, .rule = R::kPen, .pen = 0},
+      {.key = 43, .rule = R::kYesNo, .field = &IR::switch43, .fallback = 0},
+      {.key = 44, .rule = R::kSpecial, .special = &C::ApplyDisabledCommand},
+      {.key = 46, .rule = R::kIntegerRange, .field = &IR::tiffCompression, .low = 1, .high = 5, .fallback = 2},
+      {.key = 47, .rule = R::kText, .copyText = &CopyTextKey<&IR::backupExtension, kWholeField>},
+      {.key = 48, .rule = R::kPlainRange, .field = &IR::activationQuality, .low = 0, .high = 7, .fallback = 3},
+      {.key = 49, .rule = R::kSpecial, .special = &C::ApplyKeyword49},
+      {.key = 50, .rule = R::kPlainRange, .field = &IR::value50, .low = 60, .high = INT_MAX, .fallback = 60},
+      {.key = 51, .rule = R::kPlainRange, .field = &IR::switch51, .low = 0, .high = 1, .fallback = 0},
+      {.key = 53, .rule = R::kSpecial, .special = &C::ApplyQuarterTurn},
+      {.key = 54, .rule = R::kPlainRange, .field = &IR::scaleByFactor, .low = 0, .high = 1, .fallback = 1},
+      {.key = 55, .rule = R::kPlainRange, .field = &IR::switch55, .low = 0, .high = 1, .fallback = 1},
+      {.key = 57, .rule = R::kSpecial, .special = &C::ApplyPixelLimit},
+      {.key = 58, .rule = R::kText, .copyText = &CopyTextKey<&IR::imageLayerName, 255>},
+      {.key = 61, .rule = R::kYesNo, .field = &IR::releaseOnImageEdit, .fallback = 0},
+      {.key = 62, .rule = R::kYesNo, .field = &IR::noImageSave, .fallback = 0},
+      {.key = 63, .rule = R::kYesNo, .field = &IR::activateAfterAttach, .fallback = 0},
+      {.key = 64, .rule = R::kIntegerRange, .field = &IR::recognition64, .low = 0, .high = 100, .fallback = 100},
+      {.key = 65, .rule = R::kIntegerRange, .field = &IR::recognition65, .low = 0, .high = 100, .fallback = 0},
+      {.key = 66, .rule = R::kIntegerRange, .field = &IR::recognition66, .low = 0, .high = 1, .fallback = 0},
+      {.key = 67, .rule = R::kIntegerRange, .field = &IR::recognition67, .low = 0, .high = 1, .fallback = 1},
+      {.key = 68, .rule = R::kSpecial, .special = &C::ApplySimilarityFile},
+      {.key = 69, .rule = R::kSpecial, .special = &C::ApplyDictionary},
+      {.key = 70, .rule = R::kIgnored},
+      {.key = 71, .rule = R::kYesNo, .field = &IR::switch71, .fallback = 0},
+      {.key = 72, .rule = R::kYesNo, .field = &IR::switch72, .fallback = 0},
+      {.key = 73, .rule = R::kSpecial, .special = &C::ApplyConvertSetting73},
+      {.key = 74, .rule = R::kSpecial, .special = &C::ApplyHatchLayer},
+      {.key = 75, .rule = R::kSpecial, .special = &C::ApplyLineStyleLayer},
+      {.key = 77, .rule = R::kIgnored},
+      {.key = 78, .rule = R::kYesNo, .field = &IR::switch78, .fallback = 0},
+      {.key = 79, .rule = R::kSpecial, .special = &C::ApplyRasterizeSwitch79},
+      {.key = 81, .rule = R::kYesNo, .field = &IR::attachDrawingFolderImages, .fallback = 1},
+      {.key = 82, .rule = R::kYesNo, .field = &IR::hybridMode, .fallback = 0},
+      {.key = 83, .rule = R::kText, .copyText = &CopyTextKey<&IR::text83, 255>},
+  };
+  return kKeys;
+}
+
+
+bool ConfigReader::Apply(int key, const std::wstring& value) {
+  for (const ConfigKeyRow& row : Keys()) {
+    if (row.key == key) return ApplyRow(row, value);
+  }
+  return false;
+}
+
+bool ConfigReader::ApplyRow(const ConfigKeyRow& row, const std::wstring& value) {
+  ImageRecord& r = *record_;
+  switch (row.rule) {
+    case ConfigRule::kColor:
+      return ApplyColor(value, r.*row.field, row.fallback);
+    case ConfigRule::kWidth:
+      return ApplyWidth(value, r.*row.width, r.*row.field);
+    case ConfigRule::kYesNo:
+      return ApplyYesNo(value, r.*row.field, row.fallback);
+    case ConfigRule::kIntegerRange:
+      return ApplyIntegerRange(value, row.low, row.high, r.*row.field, row.fallback);
+    case ConfigRule::kPlainRange:
+      return ApplyPlainRange(value, row.low, row.high, r.*row.field, row.fallback);
+    case ConfigRule::kKeyword: {
+      const int answer = KeywordValue(row.keywords, value.c_str());
+      r.*row.field = answer == -1 ? row.fallback : answer;
+      return answer != -1;
+    }
+    case ConfigRule::kText:
+      row.copyText(r, value.c_str());
+      return true;
+    case ConfigRule::kPen:
+      // The colour pens carry their pen number; "PEN<n>" names it in the key.
+      return ApplyPen(row.pen != 0 ? row.pen : penNumber_, value);
+    case ConfigRule::kIgnored:
+      return true;
+    case ConfigRule::kSpecial:
+      return (this->*row.special)(row.key, value);
+  }
+  return false;
 }
 
 // The next line, whatever its length, without its newline. False at the end of the file.
@@ -632,8 +765,8 @@ double ParseConfigLength(const wchar_t* text, const ImageRecord* record) {
 }
 
 void ConfigLineError(const std::wstring& key, const std::wstring& value) {
-  zcedPrompt(FormatPrompt(740, {key, value}).c_str());
-  zcedPrompt(PromptText(37));
+  zcedPrompt(FormatPrompt(prompt::kBadConfigurationLine, {key, value}).c_str());
+  zcedPrompt(PromptText(prompt::kLineIgnored));
   zcedPrompt(L"\n");
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
 #include "platform/host/database/entity_lists.h"
 #include "platform/host/database/units.h"
@@ -192,12 +193,12 @@ int IsDrawingWritable() {
 
 int ExchangeRasterizeSysVar(int value) {
   resbuf current{};
-  if (zcedGetVar(PromptText(1074), &current) != RTNORM) return 0;
+  if (zcedGetVar(PromptText(prompt::kHighlightVariable), &current) != RTNORM) return 0;
   const short previous = ShortValue(current);
   resbuf next{};
   next.restype = RTSHORT;
   next.resval.rint = static_cast<short>(value);
-  zcedSetVar(PromptText(1074), &next);
+  zcedSetVar(PromptText(prompt::kHighlightVariable), &next);
   return previous;
 }
 

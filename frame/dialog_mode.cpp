@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
 #include "platform/host/editor/message_box.h"
 #include "platform/host/editor/sysvars.h"
@@ -41,7 +42,7 @@ int UseDialogs() { return DialogModeFlags() & 1; }
 int OverwriteWithoutAsking() { return ShortSysVar(L"EXPERT") >= 2 ? 1 : 0; }
 
 int AppMessageBox(void*, const wchar_t* text, unsigned int style) {
-  return MessageBoxW(nullptr, text, PromptText(663), style);
+  return MessageBoxW(nullptr, text, PromptText(prompt::kMessageBoxTitle), style);
 }
 
 int WarningBox(const wchar_t* text) {

@@ -8,6 +8,7 @@
 #include "frame/command_output.h"
 #include "frame/database_utilities.h"
 #include "frame/image_record.h"
+#include "frame/main_prompts.h"
 #include "frame/pixel_coordinates.h"
 #include "frame/prompt_tables.h"
 #include "frame/system_variable_exchange.h"
@@ -23,10 +24,6 @@
 
 namespace {
 
-constexpr int kCurrentLayerVariable = 169;
-constexpr int kMakingEntity = 170;
-constexpr int kRefused = 42;
-constexpr int kNotBuilt = 43;
 constexpr std::size_t kFindBuffer = 1024;  // wide characters of a found path
 
 // The drawing's current layer name, read at each call; freed with the object.
@@ -34,7 +31,7 @@ class CurrentLayer {
  public:
   CurrentLayer() {
     resbuf value{};
-    if (zcedGetVar(PromptText(kCurrentLayerVariable), &value) == RTNORM &&
+    if (zcedGetVar(PromptText(prompt::kCurrentLayerVariable), &value) == RTNORM &&
         value.restype == RTSTR) {
       name_ = value.resval.rstring;
     }
@@ -60,12 +57,12 @@ int PenNumber(int pen) { return CurrentImageRecord->penTable[pen].pen; }
 // Hands the list to the host; answers whether it took it. Failures are reported.
 bool MakeFromList(resbuf* list) {
   if (list == nullptr) {
-    ReportError(PromptText(kMakingEntity), PromptText(kNotBuilt));
+    ReportError(PromptText(prompt::kMakingEntity), PromptText(prompt::kEntityNotBuilt));
     return false;
   }
   const List owned(list);
   if (zcdbEntMake(list) != RTNORM) {
-    ReportError(PromptText(kMakingEntity), PromptText(kRefused));
+    ReportError(PromptText(prompt::kMakingEntity), PromptText(prompt::kEntityRefused));
     return false;
   }
   return true;
@@ -112,8 +109,8 @@ int MakeLineEntity(const geoLine& line, double, int pen, const wchar_t* layer) {
   const CurrentLayer current;
   const double start[3] = {line.x1, line.y1, 0};
   const double end[3] = {line.x2, line.y2, 0};
-  resbuf* list = zcutBuildList(RTDXF0, PromptText(187), 8, current.or_(layer), 10, start, 11,
-                               end, 0);
+  resbuf* list = zcutBuildList(RTDXF0, PromptText(prompt::kLineEntity), 8, current.or_(layer), 10,
+                               start, 11, end, 0);
   if (pen != -1) list = Append(list, PenGroup(pen));
   MakeAndRedraw(list);
   return 1;
@@ -122,8 +119,8 @@ int MakeLineEntity(const geoLine& line, double, int pen, const wchar_t* layer) {
 int MakeArcEntity(const geoArc& arc, double, int pen, const wchar_t* layer) {
   const CurrentLayer current;
   const double centre[3] = {arc.cx, arc.cy, 0};
-  resbuf* list = zcutBuildList(RTDXF0, PromptText(185), 8, current.or_(layer), 10, centre, 40,
-                               arc.radius, 0);
+  resbuf* list = zcutBuildList(RTDXF0, PromptText(prompt::kArcEntity), 8, current.or_(layer), 10,
+                               centre, 40, arc.radius, 0);
   if (pen != -1) list = Append(list, PenGroup(pen));
   list = Append(list, zcutBuildList(50, arc.startAngle, 51, arc.endAngle, 0));
   MakeAndRedraw(list);
@@ -133,8 +130,8 @@ int MakeArcEntity(const geoArc& arc, double, int pen, const wchar_t* layer) {
 int MakeCircleEntity(const geoCircle& circle, double, int pen, const wchar_t* layer) {
   const CurrentLayer current;
   const double centre[3] = {circle.cx, circle.cy, 0};
-  resbuf* list = zcutBuildList(RTDXF0, PromptText(186), 8, current.or_(layer), 10, centre, 40,
-                               circle.radius, 0);
+  resbuf* list = zcutBuildList(RTDXF0, PromptText(prompt::kCircleEntity), 8, current.or_(layer), 10,
+                               centre, 40, circle.radius, 0);
   if (pen != -1) list = Append(list, PenGroup(pen));
   MakeAndRedraw(list);
   return 1;
@@ -145,8 +142,8 @@ int MakeSolidEntity(const double t[6], int pen, const wchar_t* layer) {
   const double p1[3] = {t[0], t[1], 0};
   const double p2[3] = {t[2], t[3], 0};
   const double p3[3] = {t[4], t[5], 0};
-  resbuf* list = zcutBuildList(RTDXF0, PromptText(194), 8, current.or_(layer), 10, p1, 11, p2,
-                               12, p3, 13, p3, 0);
+  resbuf* list = zcutBuildList(RTDXF0, PromptText(prompt::kSolidEntity), 8, current.or_(layer), 10,
+                               p1, 11, p2, 12, p3, 13, p3, 0);
   if (pen != -1) list = Append(list, PenGroup(pen));
   MakeAndRedraw(list);
   return 1;
@@ -155,14 +152,15 @@ int MakeSolidEntity(const double t[6], int pen, const wchar_t* layer) {
 int MakePolylineEntity(int count, const geoPoint* points, double, int pen,
                        const wchar_t* layer) {
   const CurrentLayer current;
-  resbuf* header = zcutBuildList(RTDXF0, PromptText(726), 8, current.or_(layer), 0);
+  resbuf* header =
+      zcutBuildList(RTDXF0, PromptText(prompt::kPolylineEntity), 8, current.or_(layer), 0);
   if (pen != -1) header = Append(header, PenGroup(pen));
   header = Append(header, zcutBuildList(38, 0.0, 66, 1, 0));
   if (!MakeFromList(header)) return 1;
   for (int i = 0; i < count; ++i) {
     const double point[3] = {points[i].x, points[i].y, 0};
-    if (!MakeFromList(
-            zcutBuildList(RTDXF0, PromptText(725), 8, current.or_(layer), 10, point, 0))) {
+    if (!MakeFromList(zcutBuildList(RTDXF0, PromptText(prompt::kVertexEntity), 8,
+                                    current.or_(layer), 10, point, 0))) {
       return 1;
     }
   }
@@ -212,19 +210,21 @@ int MakeTextEntity(double height, const double insertion[2], short rotationDegre
   }
   if (chosen == 0) {
     resbuf size{};
-    if (zcedGetVar(PromptText(630), &size) == RTNORM && size.restype == RTREAL)
+    if (zcedGetVar(PromptText(prompt::kTextSizeVariable), &size) == RTNORM &&
+        size.restype == RTREAL)
       chosen = size.resval.rreal;
   }
   resbuf style{};
   wchar_t* styleName = nullptr;
-  if (zcedGetVar(PromptText(631), &style) == RTNORM && style.restype == RTSTR)
+  if (zcedGetVar(PromptText(prompt::kTextStyleVariable), &style) == RTNORM &&
+      style.restype == RTSTR)
     styleName = style.resval.rstring;
   const CurrentLayer current;
   const double rotation = double(float(rotationDegrees / 180.0 * 3.141592654));
   const double point[3] = {insertion[0], insertion[1], 0};
-  resbuf* list = zcutBuildList(RTDXF0, PromptText(191), 8, current.or_(layer), 10, point, 40,
-                               chosen, 7, styleName != nullptr ? styleName : L"STANDARD", 1,
-                               text, 0);
+  resbuf* list =
+      zcutBuildList(RTDXF0, PromptText(prompt::kTextEntity), 8, current.or_(layer), 10, point, 40,
+                    chosen, 7, styleName != nullptr ? styleName : L"STANDARD", 1, text, 0);
   if (pen != -1) list = Append(list, PenGroup(pen));
   list = Append(list, zcutBuildList(50, rotation, 0));
   MakeAndRedraw(list);
@@ -267,7 +267,8 @@ int ZoomToIncludeBox(double x1, double y1, double x2, double y2) {
   if (changed) {
     const double from[3] = {lower[0], lower[1], 0};
     const double to[3] = {upper[0], upper[1], 0};
-    const List command(zcutBuildList(RTSTR, PromptText(166), RTPOINT, from, RTPOINT, to, 0));
+    const List command(zcutBuildList(RTSTR, PromptText(prompt::kZoomWindowCommand), RTPOINT, from,
+                                     RTPOINT, to, 0));
     if (command) zcedCommandS(command.get());
   }
   zcedGraphScr();
@@ -287,7 +288,8 @@ void ZoomToScaledExtents(double factor) {
   ReadPoint(171, upper);
   const double from[3] = {lower[0] * factor, lower[1] * factor, 0};
   const double to[3] = {upper[0] * factor, upper[1] * factor, 0};
-  const List command(zcutBuildList(RTSTR, PromptText(166), RTPOINT, from, RTPOINT, to, 0));
+  const List command(
+      zcutBuildList(RTSTR, PromptText(prompt::kZoomWindowCommand), RTPOINT, from, RTPOINT, to, 0));
   if (command) zcedCommandS(command.get());
   ExchangeSysVar(echo);
 }
@@ -296,7 +298,7 @@ int RunZoomCommand() {
   const int echo = ExchangeSysVar(0);
   zcedRetVoid();
   zcedGraphScr();
-  const List command(zcutBuildList(RTSTR, PromptText(165), 0));
+  const List command(zcutBuildList(RTSTR, PromptText(prompt::kZoomCommand), 0));
   if (command) zcedCommandS(command.get());
   ExchangeSysVar(echo);
   return 1;
@@ -305,11 +307,12 @@ int RunZoomCommand() {
 int FindFileNamedByVariable(std::wstring& name, std::wstring& extension,
                             const wchar_t* const* suffixes) {
   resbuf value{};
-  if (zcedGetVar(PromptText(177), &value) == RTNORM && value.restype == RTSTR) {
+  if (zcedGetVar(PromptText(prompt::kDwgNameVariable), &value) == RTNORM &&
+      value.restype == RTSTR) {
     name = value.resval.rstring != nullptr ? value.resval.rstring : L"";
     std::free(value.resval.rstring);
   }
-  if (wcscasecmp(name.c_str(), PromptText(803)) == 0) return 0;
+  if (wcscasecmp(name.c_str(), PromptText(prompt::kDefaultDrawingName)) == 0) return 0;
   wchar_t found[kFindBuffer] = {};
   const std::size_t folderEnd = name.find_last_of(L"\\/");
   const std::size_t dot = name.rfind(L'.');
@@ -331,6 +334,6 @@ int FindFileNamedByVariable(std::wstring& name, std::wstring& extension,
       name.erase(name.rfind(L'.'));
     }
   }
-  PromptLine(FormatPrompt(57, {name.substr(0, kFindBuffer - 1)}).c_str());
+  PromptLine(FormatPrompt(prompt::kFileNotFound, {name.substr(0, kFindBuffer - 1)}).c_str());
   return 0;
 }

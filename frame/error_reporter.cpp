@@ -6,8 +6,10 @@
 
 #include "frame/command_output.h"
 #include "frame/image_record.h"
+#include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
 #include "platform/host/editor/command_line.h"
+#include "raster/rastedit/redit_answers.h"
 
 namespace {
 
@@ -27,16 +29,16 @@ void PrintLastSystemError() { PrintSystemError(errno); }
 void ReportEditError(int code) {
   const int systemError = errno;
   ShowMessage(PromptText(code));
-  if (code == 1 || code == 21) CurrentImageRecord->errorLock = 1;
+  if (code == kReditEngineShutDown || code == kReditImageDropped) CurrentImageRecord->errorLock = 1;
   PrintSystemError(systemError);
 }
 
 void ReportConversionError(const wchar_t* text) {
-  zcutPrintf(L"%s", FormatPrompt(1130, {text}).c_str());
+  zcutPrintf(L"%s", FormatPrompt(prompt::kCannotConvertText, {text}).c_str());
   PrintLastSystemError();
 }
 
 void ReportNamedConversionError(const wchar_t* name) {
-  zcutPrintf(L"%s", FormatPrompt(1131, {name}).c_str());
+  zcutPrintf(L"%s", FormatPrompt(prompt::kCannotConvertName, {name}).c_str());
   PrintLastSystemError();
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
 
 ImageRecord DefaultImageRecord{};
@@ -46,10 +47,10 @@ int SetConfigDefaults(ImageRecord* record, const KeywordEntry* extensionKeywords
   record->lineWidthIsDefault = 1;
   record->switch12 = 1;
 
-  CopyField(record->text17, PromptText(329));
+  CopyField(record->text17, PromptText(prompt::kText17Default));
   CopyField(record->outputExtension, L".tif");
   CopyField(record->inputExtension, L".tif");
-  CopyField(record->pasteFileName, PromptText(328));
+  CopyField(record->pasteFileName, PromptText(prompt::kPasteFileName));
   CopyField(record->backupExtension, L".JOV");
   CopyField(record->keyword49, L"DEFAULT");
 

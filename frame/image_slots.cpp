@@ -16,6 +16,7 @@
 #include "frame/image_layer_calls.h"
 #include "frame/input_status.h"
 #include "frame/life_cycle.h"
+#include "frame/main_prompts.h"
 #include "frame/output_folder.h"
 #include "frame/prompt_tables.h"
 #include "platform/host/editor/command_line.h"
@@ -57,7 +58,7 @@ bool UseMessageBoxQuestion() {
 // The yes/no question on the command line: 1 yes, 0 no (Enter too), -1 the input failed.
 int AskYesNoLine(const wchar_t* prompt) {
   int value = 0;
-  if (!InputKeyword(YesNoKeywords, PromptText(134), prompt, &value)) {
+  if (!InputKeyword(YesNoKeywords, PromptText(prompt::kYesNoKeywords), prompt, &value)) {
     return InputStatus == kInputEmpty ? 0 : -1;
   }
   return value == 1 ? 1 : 0;
@@ -73,7 +74,7 @@ int AllocImageRecord() {
     auto** grown = static_cast<ImageRecord**>(
         std::realloc(ImageSlots, sizeof(ImageRecord*) * static_cast<std::size_t>(capacity)));
     if (grown == nullptr) {
-      ReportEditError(1);
+      ReportEditError(kReditEngineShutDown);
       return 0;
     }
     ImageSlots = grown;
@@ -81,7 +82,7 @@ int AllocImageRecord() {
   }
   auto* record = new (std::nothrow) ImageRecord;
   if (record == nullptr) {
-    ReportEditError(1);
+    ReportEditError(kReditEngineShutDown);
     return 0;
   }
   const int slot = SlotCount;
@@ -170,11 +171,11 @@ int AskSaveAndCloseAll() {
   if (SlotCount == 0) return 1;
   int yes = 0;
   if (!UseMessageBoxQuestion()) {
-    PromptLine(PromptText(59));
-    yes = AskYesNoLine(PromptText(64));
+    PromptLine(PromptText(prompt::kImagesClosedBeforeReplace));
+    yes = AskYesNoLine(PromptText(prompt::kContinueDefaultNo));
     if (yes < 0) return 0;
   } else {
-    AskOkCancel(PromptText(59), &yes);
+    AskOkCancel(PromptText(prompt::kImagesClosedBeforeReplace), &yes);
   }
   if (yes != 1) return 0;
   CloseAllImages();
@@ -185,10 +186,11 @@ int AskCloseAllImages() {
   if (SlotCount == 0) return 1;
   int yes = 0;
   if (!UseMessageBoxQuestion()) {
-    const std::wstring question = std::wstring(PromptText(89)) + L" " + PromptText(662);
+    const std::wstring question =
+        std::wstring(PromptText(prompt::kContinue)) + L" " + PromptText(prompt::kYesNoDefaultNo);
     yes = AskYesNoLine(question.c_str());
   } else {
-    AskYesNoCancel(PromptText(89), &yes);
+    AskYesNoCancel(PromptText(prompt::kContinue), &yes);
   }
   if (yes != 1) return 0;
   CloseAllImages();
@@ -247,7 +249,7 @@ int EnsureActiveImage(const ImageRecord* record) {
   const bool recordReady = IsImageUsable(record) && record->hasImageDef != 0 &&
                            CurrentImageRecord->externalInactive == 0;
   if (recordReady && RunImageLayerStep(ImageLayerStep::kActiveImageLoaded)) return 1;
-  PromptLine(PromptText(786));
+  PromptLine(PromptText(prompt::kPickImageToWorkOn));
   if (!recordReady) PromptLine(L"");
   return RunImageLayerStep(ImageLayerStep::kActivateImage);
 }
@@ -309,7 +311,7 @@ int SaveImageSlot(const wchar_t* fileName, int slot) {
   if (name.size() >= sizeof(save.FN)) {
     errno = ENAMETOOLONG;
     PrintLastSystemError();
-    zcutPrintf(L"%s", FormatPrompt(1125, {fileName}).c_str());
+    zcutPrintf(L"%s", FormatPrompt(prompt::kUnusableName, {fileName}).c_str());
     return 0;
   }
   // The format the name asks for; a name the library cannot write is refused before anything
@@ -328,7 +330,7 @@ int SaveImageSlot(const wchar_t* fileName, int slot) {
     ReportEditError(status);
     return 0;
   }
-  PromptLine(FormatPrompt(78, {fileName}).c_str());
+  PromptLine(FormatPrompt(prompt::kImageSavedAs, {fileName}).c_str());
   CopyField(record->fileName, fileName);
   const wchar_t* dot = std::wcsrchr(fileName, L'.');
   CopyField(record->outputExtension, dot != nullptr ? dot : L"");

@@ -12,6 +12,7 @@
 #include "platform/host/editor/input.h"
 #include "platform/host/editor/jig.h"
 #include "raster/picture/geometry/geo_circles.h"
+#include "raster/rastedit/redit_answers.h"
 
 namespace {
 
@@ -297,7 +298,7 @@ std::unique_ptr<Jig> MakeRectangleJig(Arguments&&... arguments) {
   try {
     return std::make_unique<Jig>(std::forward<Arguments>(arguments)...);
   } catch (...) {
-    ReportEditError(27);
+    ReportEditError(kReditOutOfMemory);
     return nullptr;
   }
 }

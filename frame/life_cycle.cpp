@@ -9,6 +9,7 @@
 #include "frame/doc_reactor.h"
 #include "frame/image_layer_calls.h"
 #include "frame/image_record.h"
+#include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
 #include "frame/save_watch.h"
 #include "frame/saver_object.h"
@@ -145,13 +146,14 @@ int InitApplication(int) {
     PromptFileFailed = 1;
     return 0;
   }
-  if (ZcRxDynamicLinker* linker = DynamicLinker()) linker->loadModule(PromptText(1210), true, false);
+  if (ZcRxDynamicLinker* linker = DynamicLinker())
+    linker->loadModule(PromptText(prompt::kCompanionModule), true, false);
   return 0;
 }
 
 int LoadDrawing(int) {
   resbuf version{};
-  if (zcedGetVar(PromptText(332), &version) == RTNORM) {
+  if (zcedGetVar(PromptText(prompt::kVersionVariable), &version) == RTNORM) {
     if (version.restype == RTSTR && version.resval.rstring != nullptr) {
       const wchar_t* text = version.resval.rstring;
       wchar_t digits[3] = {text[0], text[0] != 0 ? text[1] : L'\0', 0};

@@ -11,6 +11,7 @@
 
 #include "frame/error_reporter.h"
 #include "frame/image_record.h"
+#include "frame/main_prompts.h"
 #include "frame/paths.h"
 #include "frame/prompt_tables.h"
 #include "platform/host/editor/command_line.h"
@@ -108,7 +109,8 @@ int CreateFolderPath(const std::wstring& folder) {
 int UserDataFolderPath(std::wstring& folder) {
   std::wstring personal;
   if (!PersonalFolder(personal)) return 0;
-  folder = WithSeparator(personal) + L"JOV/MOVA/" + PromptText(568) + L"/" + PromptText(1200);
+  folder = WithSeparator(personal) + L"JOV/MOVA/" + PromptText(prompt::kRasterFolderName) + L"/" +
+           PromptText(prompt::kOutputFolderName);
   return CreateFolderPath(folder);
 }
 

@@ -9,6 +9,7 @@
 #include "frame/image_layer_calls.h"
 #include "frame/image_record.h"
 #include "frame/life_cycle.h"
+#include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
 #include "frame/saver_object.h"
 #include "platform/host/editor/command_line.h"
@@ -77,7 +78,9 @@ void SaveWatch::commandEnded(const ZCHAR* commandName) {
   }
   if (saveCommand == 1) {
     if (CurrentImageRecord->noImageSave == 0) SaveImagesOnDrawingSave();
-  } else if (IsOneOf(commandName, {PromptText(849), PromptText(850), PromptText(851)})) {
+  } else if (IsOneOf(commandName,
+                     {PromptText(prompt::kMoveCommand), PromptText(prompt::kRotateCommand),
+                      PromptText(prompt::kScaleCommand)})) {
     RunImageLayerStep(ImageLayerStep::kReleaseIfPending);
   }
   if (HostCommandEnds()) CommandEpilogue();

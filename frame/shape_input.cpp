@@ -9,6 +9,7 @@
 #include "frame/database_utilities.h"
 #include "frame/input_status.h"
 #include "frame/jigs.h"
+#include "frame/main_prompts.h"
 #include "frame/pixel_coordinates.h"
 #include "frame/prompt_tables.h"
 #include "platform/host/database/database.h"
@@ -19,11 +20,6 @@
 #include "raster/picture/geometry/geo_lines.h"
 
 namespace {
-
-constexpr int kSamePoint = 51;
-constexpr int kTooManyVertices = 52;
-constexpr int kCrossing = 53;
-constexpr int kCollinear = 8;
 
 // The temporary outline: slot k holds the line that ends at vertex k.
 struct BoundaryStack {
@@ -107,12 +103,12 @@ int InputOutline(const KeywordEntry* table, const wchar_t* keywords, const wchar
         continue;
       }
       if (SamePoint(v[n - 1], point)) {
-        ShowNotice(PromptText(kSamePoint));
+        ShowNotice(PromptText(prompt::kSamePoint));
         continue;
       }
       const geoPoint next{point[0], point[1]};
       if (closed && CrossesOutline(v, n - 2, v[n - 1], next, false)) {
-        ShowNotice(PromptText(kCrossing));
+        ShowNotice(PromptText(prompt::kEdgeCrossesOutline));
         continue;
       }
       v[n] = next;
@@ -120,7 +116,7 @@ int InputOutline(const KeywordEntry* table, const wchar_t* keywords, const wchar
       ++n;
       if (n >= kShapeVertexLimit) {
         EraseBoundaryLines();
-        ShowNotice(PromptText(kTooManyVertices));
+        ShowNotice(PromptText(prompt::kTooManyVertices));
         return 0;
       }
       continue;
@@ -135,7 +131,7 @@ int InputOutline(const KeywordEntry* table, const wchar_t* keywords, const wchar
         return 0;
       }
       if (CrossesOutline(v, n - 2, v[n - 1], v[0], true)) {
-        ShowNotice(PromptText(kCrossing));
+        ShowNotice(PromptText(prompt::kEdgeCrossesOutline));
         continue;
       }
       v[n] = v[0];
@@ -263,7 +259,7 @@ int InputArcBy3Points(const KeywordEntry* table, const wchar_t* keywords, const 
   geoPoint centre;
   double radius = 0;
   if (CircleThrough3Points(p[0], p[1], p[2], centre, radius) == 0) {
-    ShowMessage(PromptText(kCollinear));
+    ShowMessage(PromptText(prompt::kCollinearPoints));
     return 0;
   }
   const double a1 = HostAngle(centre, p[0]);
@@ -300,7 +296,7 @@ int InputCircleBy3Points(const KeywordEntry* table, const wchar_t* keywords,
   geoPoint centre;
   double radius = 0;
   if (CircleThrough3Points(p[0], p[1], p[2], centre, radius) == 0) {
-    ShowMessage(PromptText(kCollinear));
+    ShowMessage(PromptText(prompt::kCollinearPoints));
     return 0;
   }
   circle = {centre.x, centre.y, radius};

@@ -1,11 +1,12 @@
 #include "frame/system_variable_exchange.h"
 
+#include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
 #include "platform/host/editor/sysvars.h"
 
 int ExchangeSysVar(int value) {
   resbuf current{};
-  if (zcedGetVar(PromptText(262), &current) != RTNORM) return 0;
+  if (zcedGetVar(PromptText(prompt::kCmdEchoVariable), &current) != RTNORM) return 0;
   // A variable the host keeps as a long is written and answered as one, so that the value
   // answered here comes back whole when the caller restores it.
   resbuf next{};
@@ -16,7 +17,7 @@ int ExchangeSysVar(int value) {
     next.restype = RTSHORT;
     next.resval.rint = static_cast<short>(value);
   }
-  zcedSetVar(PromptText(262), &next);
+  zcedSetVar(PromptText(prompt::kCmdEchoVariable), &next);
   if (current.restype == RTLONG) return current.resval.rlong;
   return current.restype == RTSHORT ? static_cast<short>(current.resval.rint) : 0;
 }

@@ -1,18 +1,19 @@
 #include "fuzz/selection_loop_input.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "commands/change_commands.h"
 #include "commands/offset_command.h"
 #include "frame/image_record.h"
 #include "frame/image_slots.h"
 #include "frame/keyword_table.h"
+#include "frame/main_prompts.h"
 #include "frame/prompt_table.h"
 #include "frame/prompt_tables.h"
 #include "image/engine_wrappers.h"
@@ -244,7 +245,7 @@ int RunSelectionLoopInput(const std::uint8_t* data, std::size_t size) {
     return 0;
   }
   // The callers' list and one word that no table row has.
-  const std::wstring keywords = std::wstring(PromptText(kSelectionKeywordsPrompt)) + L" ZZ";
+  const std::wstring keywords = std::wstring(PromptText(prompt::kSelectionKeywords)) + L" ZZ";
   int result = 0;
   {
     CountedAnswers answers(Decode(bytes));

@@ -13,6 +13,7 @@
 #include "frame/input_status.h"
 #include "frame/keyword_table.h"
 #include "frame/life_cycle.h"
+#include "frame/main_prompts.h"
 #include "frame/pixel_coordinates.h"
 #include "frame/prompt_tables.h"
 #include "image/activation_neighbours.h"
@@ -63,16 +64,16 @@ void IsmReportError(int kind, const char*, int dialog) {
     case 1:
     case 2:
     case 3:
-      prompt = 783;
+      prompt = prompt::kNoUsableImage;
       break;
     case 4:
-      prompt = 784;
+      prompt = prompt::kDefinitionUnreadable;
       break;
     case 5:
     case 7:
     case 8:
     case 9:
-      prompt = 785;
+      prompt = prompt::kDefinitionUnchangeable;
       break;
     default:
       return;
@@ -124,7 +125,7 @@ int IsmCreateEngineRaster(double dpiX, double, double width, double height,
   record->resolution = double(std::int64_t(dpiX));
   if ((record->pixelLimit != 0 && width * height > record->pixelLimit) || width >= kLargestSide ||
       height >= kLargestSide) {
-    WarningBox(PromptText(756));
+    WarningBox(PromptText(prompt::kImageTooLarge));
     return 0;
   }
   reditCreate create{width, height, record->resolution, record->resolution};
@@ -160,7 +161,7 @@ void IsmWarnClippedImage() {
   ShowTextScreen();
   for (int prompt : {866, 867, 868}) zcutPrintf(L"\n\n%s", PromptText(prompt));
   zcutPrintf(L"\n\n");
-  PauseForInput(PromptText(77));
+  PauseForInput(PromptText(prompt::kPressEnterToGoOnColon));
   ShowGraphicsScreen();
 }
 
@@ -184,7 +185,7 @@ int IsmActivateImage(int dialog) {
     return 0;
   }
   if (dpiX == 0 || dpiY == 0 || width == 0 || height == 0) {
-    PromptLine(PromptText(0));
+    PromptLine(PromptText(prompt::kImageHasNoSizeOrResolution));
     return 0;
   }
   const ImageRecord* record = CurrentImageRecord;
@@ -198,7 +199,7 @@ int IsmActivateImage(int dialog) {
   }
   ReditZoomAllAndRedraw(0);
   if (IsmPrepareDrawBuffer(width, height) == 0) return 0;
-  if (AttachRasterSnapReactor() == 0) zcutPrintf(L"%s", PromptText(1030));
+  if (AttachRasterSnapReactor() == 0) zcutPrintf(L"%s", PromptText(prompt::kRasterSnapNotStarted));
   SaveThroughHostImage = 1;
   return 1;
 }
@@ -211,10 +212,11 @@ int IsmOfferColorOperations(int dialog, ZcDbObjectId entity, int refuse) {
   if (refuse != 0) return 0;
   int yes = 1;
   if (dialog != 0) {
-    if (AskYesNoCancel(PromptText(915), &yes) == 0) return 0;
+    if (AskYesNoCancel(PromptText(prompt::kColourImageNotEditable), &yes) == 0) return 0;
   } else {
     int value = 1;
-    const int answered = InputKeyword(YesNoKeywords, PromptText(134), PromptText(915), &value);
+    const int answered = InputKeyword(YesNoKeywords, PromptText(prompt::kYesNoKeywords),
+                                      PromptText(prompt::kColourImageNotEditable), &value);
     if (answered == 0 && InputStatus != 101) return 0;
     yes = answered != 0 ? value : 1;
   }
@@ -225,12 +227,12 @@ int IsmOfferColorOperations(int dialog, ZcDbObjectId entity, int refuse) {
 int IsmActivateAttachedImage(int dialog, ZcDbObjectId entity, int refuseColor) {
   ReleaseAllImages();
   if (IsmOfferColorOperations(dialog, entity, refuseColor) == 0) {
-    PromptLine(PromptText(916));
+    PromptLine(PromptText(prompt::kNoImageChosen));
     zcutPrintf(L"\n");
     return 0;
   }
   if (entity.isNull()) {
-    PromptLine(PromptText(916));
+    PromptLine(PromptText(prompt::kNoImageChosen));
     return 0;
   }
   if (IsmSetActiveImage(entity) == 0) {

@@ -7,6 +7,7 @@
 #include "frame/error_reporter.h"
 #include "frame/image_record.h"
 #include "frame/image_slots.h"
+#include "frame/main_prompts.h"
 #include "frame/output_folder.h"
 #include "frame/prompt_tables.h"
 #include "image/colour_image.h"
@@ -20,9 +21,6 @@
 
 namespace {
 
-constexpr int kReducingPrompt = 1094;
-constexpr int kSaveAsPrompt = 79;
-constexpr int kUnusableNamePrompt = 1125;
 constexpr int kOutOfMemory = 27;
 
 void RegenerateDrawing() {
@@ -46,7 +44,7 @@ bool NamesOriginal(const std::wstring& chosen, const std::wstring& original) {
 
 int CIsmColorImage::ConvertToBitonal() {
   try {
-    zcutPrintf(L"%s", PromptText(kReducingPrompt));
+    zcutPrintf(L"%s", PromptText(prompt::kReducingColours));
     if (ReduceColors(2) == 0) return 0;
     zcutPrintf(L"\n");
     RegenerateDrawing();
@@ -70,21 +68,21 @@ int CIsmColorImage::SaveConvertedImage() {
   for (;;) {
     std::wstring path = fileName_, extension;
     int writerCode = 0;
-    if (!ChooseOutputFile(nullptr, kSaveAsPrompt, path, CurrentImageRecord->outputFolder,
+    if (!ChooseOutputFile(nullptr, prompt::kImageFileOffered, path, CurrentImageRecord->outputFolder,
                           CurrentImageRecord->outputExtension, CurrentImageRecord->backupFiles,
                           extension, 2, writerCode)) {
       RestoreOriginal();
       return 0;
     }
     if (NamesOriginal(path, original) || NamesOriginal(path, sourceFileName_)) {
-      zcutPrintf(L"\n%s\n", FormatPrompt(kUnusableNamePrompt, {path}).c_str());
+      zcutPrintf(L"\n%s\n", FormatPrompt(prompt::kUnusableName, {path}).c_str());
       continue;
     }
     if (IsmWriteImageDefFile(definition_, path.c_str(), writerCode)) {
       ReloadDefinition();
       return 1;
     }
-    zcutPrintf(L"%s", FormatPrompt(887, {path}).c_str());
+    zcutPrintf(L"%s", FormatPrompt(prompt::kImageNotSavedTo, {path}).c_str());
     RestoreOriginal();
     return 0;
   }

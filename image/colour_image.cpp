@@ -9,6 +9,7 @@
 #include "frame/error_reporter.h"
 #include "frame/image_record.h"
 #include "frame/image_slots.h"
+#include "frame/main_prompts.h"
 #include "frame/output_folder.h"
 #include "frame/prompt_tables.h"
 #include "image/colour_reduction.h"
@@ -31,7 +32,6 @@
 
 namespace {
 
-constexpr int kImageCannotBeOpenedPrompt = 884;
 constexpr int kDrawingColoursDialogPrompt = 201;
 
 void PrintPrompt(int n) { zcutPrintf(L"%s", PromptText(n)); }
@@ -85,7 +85,7 @@ int CIsmColorImage::Init(ZcDbObjectId entity) {
   Reset();
   entity_ = entity;
   if (entity.isNull()) {
-    PrintPrompt(kImageCannotBeOpenedPrompt);
+    PrintPrompt(prompt::kImageCannotBeOpened);
     zcutPrintf(L" Can't open NULL image def\n");
     return 0;
   }
@@ -97,7 +97,7 @@ int CIsmColorImage::Init(ZcDbObjectId entity) {
   }
   ZcDbRasterImageDef* definition = nullptr;
   if (zcdbOpenObject(definition, definition_, ZcDb::kForRead) != Zcad::eOk) {
-    PrintPrompt(kImageCannotBeOpenedPrompt);
+    PrintPrompt(prompt::kImageCannotBeOpened);
     zcutPrintf(L" Can't open image def\n");
     return 0;
   }
@@ -145,7 +145,7 @@ int CIsmColorImage::OpenReadImage() {
   if (status != Zcad::eOk) {
     openDefinition_ = nullptr;
     zcutPrintf(L"%s", zcadErrorStatusText(status));
-    PrintPrompt(kImageCannotBeOpenedPrompt);
+    PrintPrompt(prompt::kImageCannotBeOpened);
     zcutPrintf(L" _openReadImage - Can't open image def\n");
     return 0;
   }
@@ -395,7 +395,7 @@ int CIsmColorImage::WriteSeparatedImages(const CColorSepData& data, std::int32_t
     if (IsValidImageName(name) == 0 || path.empty() || path.size() >= std::size_t(kReditFileNameSize)) {
       errno = IsValidImageName(name) == 0 ? EINVAL : ENAMETOOLONG;
       PrintLastSystemError();
-      zcutPrintf(L"%s", FormatPrompt(1125, {file.c_str()}).c_str());
+      zcutPrintf(L"%s", FormatPrompt(prompt::kUnusableName, {file.c_str()}).c_str());
       return 0;
     }
     if (const int status = ReditSaveImage(path.c_str(), format, 0); status != 0) {
@@ -441,7 +441,7 @@ int MakeSeparationLayers(const CColorSepData& data) {
 int CIsmColorImage::ReduceColors(std::int32_t target) {
   ZcDbRasterImageDef* definition = nullptr;
   if (zcdbOpenObject(definition, definition_, ZcDb::kForWrite) != Zcad::eOk) {
-    PrintPrompt(kImageCannotBeOpenedPrompt);
+    PrintPrompt(prompt::kImageCannotBeOpened);
     zcutPrintf(L" Can't open image def\n");
     return 0;
   }
@@ -451,10 +451,10 @@ int CIsmColorImage::ReduceColors(std::int32_t target) {
   if (status != Zcad::eOk || image == nullptr || !image->isValid()) {
     if (status != Zcad::eOk) {
       zcutPrintf(L"%s", zcadErrorStatusText(status));
-      PrintPrompt(kImageCannotBeOpenedPrompt);
+      PrintPrompt(prompt::kImageCannotBeOpened);
       zcutPrintf(L" Can't open image (IeImg)\n");
     } else if (image == nullptr) {
-      PrintPrompt(kImageCannotBeOpenedPrompt);
+      PrintPrompt(prompt::kImageCannotBeOpened);
       zcutPrintf(L" Pimage is NULL\n");
     } else {
       definition->closeImage();

@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
 #include "image/colour_validity.h"
 #include "image/image_files.h"
@@ -12,8 +13,6 @@
 #include "platform/host/editor/progress_meter.h"
 
 namespace {
-
-constexpr int kReducingColoursPrompt = 1094;
 
 int Luminance(const QuantizerColor& colour) {
   return (colour.green * 59 + colour.blue * 11 + colour.red * 30) / 100;
@@ -24,7 +23,7 @@ class ProgressMeter {
  public:
   ProgressMeter() { start(); }
   ~ProgressMeter() { zcedRestoreStatusBar(); }
-  void start() { zcedSetStatusBarProgressMeter(PromptText(kReducingColoursPrompt), 0, 50); }
+  void start() { zcedSetStatusBarProgressMeter(PromptText(prompt::kReducingColours), 0, 50); }
 };
 
 struct DeleteProvider {

@@ -6,6 +6,7 @@
 #include "frame/error_reporter.h"
 #include "image/engine_wrappers.h"
 #include "platform/host/editor/command_line.h"
+#include "raster/rastedit/redit_answers.h"
 
 CColorSepData::~CColorSepData() { Reset(); }
 
@@ -209,7 +210,7 @@ int InstallPreview(std::int32_t width) {
   try {
     preview.runs.assign(std::size_t(width) + kRunBufferSlack, 0);
   } catch (const std::bad_alloc&) {
-    ReportEditError(1);
+    ReportEditError(kReditEngineShutDown);
     return 0;
   }
   preview.width = width;

@@ -7,6 +7,7 @@
 
 #include "frame/dialog_mode.h"
 #include "frame/help_file.h"
+#include "frame/main_prompts.h"
 #include "frame/output_folder.h"
 #include "frame/prompt_tables.h"
 #include "image/engine_wrappers.h"
@@ -115,7 +116,6 @@ constexpr int kNameInUsePrompt = 224;
 constexpr int kNoMoreImagesPrompt = 225;
 constexpr int kFileExistsPrompt = 244;
 constexpr int kOverwritePrompt = 245;
-constexpr int kInvalidNamePrompt = 1103;
 
 }  // namespace
 
@@ -533,7 +533,7 @@ void CClrSepColorDlg::NewImage() {
   std::wstring name = Text(1023);
   if (!name.empty() && model_->HasImageName(name)) name.clear();
   if (!IsValidImageName(name)) {
-    AppMessageBox(nullptr, PromptText(kInvalidNamePrompt), MB_OK);
+    AppMessageBox(nullptr, PromptText(prompt::kInvalidImageName), MB_OK);
     return;
   }
   if (!model_->AddImage(name)) return;
@@ -553,7 +553,7 @@ void CClrSepColorDlg::RenameImage() {
   const wchar_t* current = model_->ImageName(currentImage_);
   if (current && name == current) return;
   if (!IsValidImageName(name)) {
-    AppMessageBox(nullptr, PromptText(kInvalidNamePrompt), MB_OK);
+    AppMessageBox(nullptr, PromptText(prompt::kInvalidImageName), MB_OK);
     return;
   }
   if (model_->HasImageName(name)) {

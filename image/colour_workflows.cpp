@@ -13,6 +13,7 @@
 #include "frame/image_slots.h"
 #include "frame/input_status.h"
 #include "frame/keyword_table.h"
+#include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
 #include "frame/save_watch.h"
 #include "image/activation_neighbours.h"
@@ -26,6 +27,7 @@
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/main_window.h"
 #include "platform/host/editor/sysvars.h"
+#include "raster/rastedit/redit_answers.h"
 
 namespace {
 
@@ -89,22 +91,26 @@ class ColourImageChoice {
 // Asks the count on the command line until one in range is given; 0 when the user gives up.
 int AskReductionCount(std::int32_t smallest, std::int32_t largest, std::int32_t& count) {
   for (;;) {
-    zcutPrintf(L"%s", FormatPrompt(1092, {count}).c_str());
+    zcutPrintf(L"%s", FormatPrompt(prompt::kColoursKept, {count}).c_str());
     int value = count;
-    if (!InputInteger(6, FormatPrompt(1090, {smallest, largest}).c_str(), &value)) return 0;
+    if (!InputInteger(6, FormatPrompt(prompt::kColoursToKeep, {smallest, largest}).c_str(), &value))
+      return 0;
     if (value >= smallest && value <= largest) {
       count = value;
       return 1;
     }
     count = largest;
-    PromptLine(FormatPrompt(1091, {smallest, largest}).c_str());
+    PromptLine(FormatPrompt(prompt::kColourCountRange, {smallest, largest}).c_str());
     int again = 0;
-    if (!InputKeyword(YesNoKeywords, PromptText(134), PromptText(64), &again) || again != 1) return 0;
+    if (!InputKeyword(YesNoKeywords, PromptText(prompt::kYesNoKeywords),
+                      PromptText(prompt::kContinueDefaultNo), &again) ||
+        again != 1)
+      return 0;
   }
 }
 
 int PointToTheImageChoice(int answer) {
-  WarningBox(PromptText(1235));
+  WarningBox(PromptText(prompt::kColourWorkflowNote));
   return answer;
 }
 
@@ -119,7 +125,8 @@ int IsmConvertEntityToBitonal(ZcDbObjectId entity) {
 int IsmOfferColorWorkflow(int, ZcDbObjectId entity) {
   if (UseMessageBoxes()) return IsmColorOperationChoice(entity);
   int answer = 1;
-  if (!InputKeyword(YesNoKeywords, PromptText(134), PromptText(915), &answer)) {
+  if (!InputKeyword(YesNoKeywords, PromptText(prompt::kYesNoKeywords),
+                    PromptText(prompt::kColourImageNotEditable), &answer)) {
     // Enter takes the default, yes.
     if (InputStatus != kInputEmpty) return 0;
     answer = 1;
@@ -148,13 +155,13 @@ int IsmReduceColorImage(ZcDbObjectId entity) {
     if (!choice.NextInitialised(image)) return 0;
     const int depth = image.colourDepth();
     if (depth != 8 && depth != 24 && depth != 32) {
-      zcutPrintf(L"\n%s\n", PromptText(1088));
+      zcutPrintf(L"\n%s\n", PromptText(prompt::kColourDepthNotReducible));
       choice.Refuse();
       continue;
     }
     count = image.CountImageColors();
     if (dialog || count > kSmallestCount) break;
-    zcutPrintf(L"\n%s\n", FormatPrompt(1089, {count}).c_str());
+    zcutPrintf(L"\n%s\n", FormatPrompt(prompt::kNothingToReduce, {count}).c_str());
     choice.Refuse();
   }
   std::int32_t target = count;
@@ -169,7 +176,7 @@ int IsmReduceColorImage(ZcDbObjectId entity) {
     RememberedReductionCount = params.count;
     target = params.count;
   }
-  zcutPrintf(L"%s", PromptText(1094));
+  zcutPrintf(L"%s", PromptText(prompt::kReducingColours));
   try {
     return image.ReduceColors(target);
   } catch (const std::exception&) {
@@ -188,13 +195,13 @@ int IsmColorSeparation(ZcDbObjectId entity) {
   for (;;) {
     if (!choice.NextInitialised(image)) return 0;
     if (image.width() >= kLargestSide || image.height() >= kLargestSide) {
-      WarningBox(PromptText(756));
+      WarningBox(PromptText(prompt::kImageTooLarge));
       choice.Refuse();
       continue;
     }
     count = image.CountImageColors();
     if (count <= CColorSepData::kMaxColours) break;
-    WarningBox(PromptText(1099));
+    WarningBox(PromptText(prompt::kTooManyColoursToSeparate));
     choice.Refuse();
   }
 
@@ -205,7 +212,7 @@ int IsmColorSeparation(ZcDbObjectId entity) {
   std::int32_t format = assign.outputFormat();
   image.SetOutputNames(format);
 
-  zcutPrintf(L"\n%s", PromptText(1101));
+  zcutPrintf(L"\n%s", PromptText(prompt::kSeparatingColours));
   const int created = image.CreateColorLayers();
   zcutPrintf(L"\n");
   if (!created) {
@@ -215,7 +222,7 @@ int IsmColorSeparation(ZcDbObjectId entity) {
   CColorSepData data;
   if (!data.Init(count, assign.imageCount(), image.useCounts().data())) {
     image.CloseColorLayers();
-    ReportEditError(1);
+    ReportEditError(kReditEngineShutDown);
     return 0;
   }
   FillSeparationColors(image, data);
@@ -223,7 +230,8 @@ int IsmColorSeparation(ZcDbObjectId entity) {
     if (ListUnlockedLayerNames(data.layerNames())) data.SetupImageLayers();
   } else if (layerMode == 1) {
     resbuf value{};
-    if (zcedGetVar(PromptText(169), &value) == RTNORM && value.restype == RTSTR && value.resval.rstring) {
+    if (zcedGetVar(PromptText(prompt::kCurrentLayerVariable), &value) == RTNORM &&
+        value.restype == RTSTR && value.resval.rstring) {
       data.layerNames().push_back(value.resval.rstring);
       std::free(value.resval.rstring);
       data.SetupImageLayers();

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "frame/database_utilities.h"
+#include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
 #include "image/image_dictionary.h"
 #include "platform/host/database/dictionary.h"
@@ -43,7 +44,7 @@ bool ReadEntity(void* reactorEntry, DefinitionEntity& found) {
 
 // Entities outside model space are named once per walk that meets them.
 void ReportOutsideModelSpace() {
-  zcutPrintf(L"%s", PromptText(1169));
+  zcutPrintf(L"%s", PromptText(prompt::kImageOutsideModelSpace));
   zcutPrintf(L"\n");
 }
 }  // namespace

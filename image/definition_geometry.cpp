@@ -11,6 +11,7 @@
 #include "platform/host/database/raster_image.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/imaging/ztil.h"
+#include "raster/rastedit/redit_answers.h"
 
 void IsmEnsureResolutionUnits(ZcDbRasterImageDef* definition) {
   if (definition->resolutionUnits() == ZcDbRasterImageDef::kNone)
@@ -113,7 +114,7 @@ int IsmReplaceWithBlankImage(double height, double width, Ztil::Image& image) {
     std::unique_ptr<Ztil::BitonalModel> model(new (std::nothrow) Ztil::BitonalModel());
     if (model == nullptr) {
       zcutPrintf(L"Resize error: New image could not be created.\n");
-      ReportEditError(1);
+      ReportEditError(kReditEngineShutDown);
       return 0;
     }
     Ztil::ImagePixel clear(model->pixelType());
@@ -121,7 +122,7 @@ int IsmReplaceWithBlankImage(double height, double width, Ztil::Image& image) {
     Ztil::Image blank(size, *model, clear, 5);
     if (!blank.isValid()) {
       zcutPrintf(L"Resize error: New image is not valid.\n");
-      ReportEditError(21);
+      ReportEditError(kReditImageDropped);
       return 0;
     }
     blank.clear();

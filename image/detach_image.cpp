@@ -6,14 +6,15 @@
 #include "frame/database_utilities.h"
 #include "frame/dialog_mode.h"
 #include "frame/image_layer_calls.h"
+#include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
 #include "frame/save_watch.h"
 #include "image/activation_steps.h"
 #include "image/definition_entities.h"
 #include "image/definition_services.h"
 #include "image/image_choice.h"
-#include "image/pick_image.h"
 #include "image/ism_state.h"
+#include "image/pick_image.h"
 #include "image/release_startup.h"
 #include "image/unembed_image.h"
 #include "platform/host/database/dictionary.h"
@@ -93,9 +94,9 @@ namespace {
 int CmdJDETACH() {
   if (!IsmDrawingIsOpen()) {
     if (UseMessageBoxes()) {
-      WarningBox(PromptText(782));
+      WarningBox(PromptText(prompt::kNoDrawingOpen));
     } else {
-      PromptLine(PromptText(782));
+      PromptLine(PromptText(prompt::kNoDrawingOpen));
     }
     return 0;
   }
@@ -106,7 +107,8 @@ int CmdJDETACH() {
   if (!IsmDefOfImageEntity(select.chosen, definition)) return 0;
   int modified = 0;
   if (IsmDefIsModified(definition, modified) && modified &&
-      AppMessageBox(nullptr, PromptText(1004), MB_YESNO | MB_ICONINFORMATION) == IDYES) {
+      AppMessageBox(nullptr, PromptText(prompt::kCancelKeepsRestUnsaved),
+                    MB_YESNO | MB_ICONINFORMATION) == IDYES) {
     GetIsmState().setSaveDefId(definition);
     const std::wstring name = IsmImageDefFileName(definition).value_or(L"");
     if (!IsmWriteEmbeddedImage(name.c_str(), definition, 1)) return 0;

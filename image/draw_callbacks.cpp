@@ -144,7 +144,7 @@ int IsmPrepareDrawBuffer(double width, double height) {
     drawCapacity = 0;
     drawBuffer.reset(new (std::nothrow) std::int32_t[std::size_t(c) + 2]);
     if (!drawBuffer) {
-      ReportEditError(1);
+      ReportEditError(kReditEngineShutDown);
       return 0;
     }
     drawCapacity = c;

@@ -76,7 +76,7 @@ int ReditLoadLayerZero(const char* fileName) {
   reditLoad load{};
   CopyFileName(load.FN, fileName);
   result = RasterEdit(REDIT_LOAD, &load);
-  if (result == 26) result = 0;
+  if (result == kReditReadWithWarnings) result = kReditDone;
   if (result != 0) return result;
   reditLayerVisible visible{0, 0};
   result = RasterEdit(REDIT_SET_LAYER_VISIBLE, &visible);
@@ -364,5 +364,5 @@ void ReditFitAspect(int, double& width, double& height) {
 void ReditLayerNumber(std::int32_t& layer) {
   reditLayerStatus status{};
   layer = -1;
-  if (RasterEdit(REDIT_LAYER_STATUS, &status) == 0) layer = status.LAYERNUM;
+  if (RasterEdit(REDIT_LAYER_STATUS, &status) == kReditDone) layer = status.LAYERNUM;
 }

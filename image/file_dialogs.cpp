@@ -11,6 +11,7 @@
 #include "frame/image_record.h"
 #include "frame/input_status.h"
 #include "frame/keyword_table.h"
+#include "frame/main_prompts.h"
 #include "frame/output_folder.h"
 #include "frame/paths.h"
 #include "frame/prompt_tables.h"
@@ -132,17 +133,19 @@ int CommandLineStep(Step step, int promptNumber, DialogState& state) {
     else typed.folder = RememberedFolder;
     path = JoinPath(typed.drive, typed.folder, typed.name, typed.extension);
     if (!FolderExists(typed.drive, typed.folder)) {
-      ShowNotice(FormatPrompt(55, {path}).c_str());
+      ShowNotice(FormatPrompt(prompt::kFolderMissing, {path}).c_str());
       continue;
     }
     if (typed.name.empty()) {
-      ShowNotice(PromptText(40));
+      ShowNotice(PromptText(prompt::kPathNamesNoFile));
       continue;
     }
     if (IsSaveStep(step) && FileExists(path) && !OverwriteWithoutAsking()) {
-      const std::wstring question = FormatPrompt(664, {path}) + PromptText(871);
+      const std::wstring question =
+          FormatPrompt(prompt::kFileExistsOverwrite, {path}) + PromptText(prompt::kYesNoDefaultYes);
       int answer = 1;  // Enter keeps the file
-      if (!InputKeyword(YesNoKeywords, PromptText(134), question.c_str(), &answer) &&
+      if (!InputKeyword(YesNoKeywords, PromptText(prompt::kYesNoKeywords), question.c_str(),
+                        &answer) &&
           InputStatus != kInputEmpty)
         continue;
       if (answer != 1) continue;
@@ -241,11 +244,12 @@ int DialogStep(Step step, DialogState& state) {
     RememberedFolder = parts.folder;
     if (save && FileExists(chosen)) {
       if (step == Step::kSaveBitonalImage && !FileReadWrite(chosen)) {
-        AppMessageBox(nullptr, FormatPrompt(1166, {chosen}).c_str(), MB_OK);
+        AppMessageBox(nullptr, FormatPrompt(prompt::kFileNotWritable, {chosen}).c_str(), MB_OK);
         continue;
       }
       if (!OverwriteWithoutAsking() &&
-          AppMessageBox(nullptr, FormatPrompt(664, {chosen}).c_str(), MB_OKCANCEL) == IDCANCEL)
+          AppMessageBox(nullptr, FormatPrompt(prompt::kFileExistsOverwrite, {chosen}).c_str(),
+                        MB_OKCANCEL) == IDCANCEL)
         continue;
     }
     state.chosen = chosen;
@@ -345,7 +349,7 @@ int ChooseInputFile(void*, int promptNumber, std::wstring& path, std::wstring& d
       extension = parts.extension;
       return 1;
     }
-    ShowNotice(FormatPrompt(57, {joined}).c_str());
+    ShowNotice(FormatPrompt(prompt::kFileNotFound, {joined}).c_str());
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
 #include "platform/host/database/raster_image.h"
 #include "platform/host/editor/command_line.h"
@@ -22,7 +23,7 @@ int IsmImageIsBitonal(int& bitonal, ZcDbObjectId entity) {
   bitonal = 0;
   ZcDbRasterImage* image = nullptr;
   if (zcdbOpenObject(image, entity, ZcDb::kForRead) != Zcad::eOk) {
-    zcutPrintf(L"%s", PromptText(884));
+    zcutPrintf(L"%s", PromptText(prompt::kImageCannotBeOpened));
     zcutPrintf(L" Can't open image\n");
     return 0;
   }
@@ -31,7 +32,7 @@ int IsmImageIsBitonal(int& bitonal, ZcDbObjectId entity) {
   if (definitionId.isNull()) return 0;
   ZcDbRasterImageDef* definition = nullptr;
   if (zcdbOpenObject(definition, definitionId, ZcDb::kForRead) != Zcad::eOk) {
-    zcutPrintf(L"%s", PromptText(884));
+    zcutPrintf(L"%s", PromptText(prompt::kImageCannotBeOpened));
     zcutPrintf(L" Can't open image def\n");
     return 0;
   }

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cwchar>
 #include <cwctype>
-#include <iterator>
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -16,6 +16,7 @@
 #include "frame/error_reporter.h"
 #include "frame/image_record.h"
 #include "frame/image_slots.h"
+#include "frame/main_prompts.h"
 #include "frame/output_folder.h"
 #include "frame/prompt_tables.h"
 #include "image/activation_steps.h"
@@ -98,7 +99,7 @@ Zcad::ErrorStatus CreateStoredDefinition(const wchar_t* fileName, std::wstring& 
   if (!definition) return Zcad::eOutOfMemory;
   Zcad::ErrorStatus status = definition->setSourceFileName(fileName);
   if (status != Zcad::eOk) {
-    PromptLine(PromptText(892));
+    PromptLine(PromptText(prompt::kImageFileUnreadable));
     zcutPrintf(L"\n");
     return status;
   }
@@ -112,7 +113,7 @@ Zcad::ErrorStatus CreateStoredDefinition(const wchar_t* fileName, std::wstring& 
     status = Zcad::eFileNotFound;
   }
   if (status != Zcad::eOk) {
-    PromptLine(PromptText(892));
+    PromptLine(PromptText(prompt::kImageFileUnreadable));
     zcutPrintf(L"\n");
     return status;
   }
@@ -178,7 +179,7 @@ Zcad::ErrorStatus PlaceEntity(const StoredDefinition& stored, double x, double y
   const ZcGeVector3d u(stored.width / perInch * scale.perUnit, 0, 0);
   const ZcGeVector3d v(0, stored.height / perInch * scale.perUnit, 0);
   if (entity->setOrientation(ZcGePoint3d(x, y, 0), u, v) != Zcad::eOk) {
-    PromptLine(PromptText(894));
+    PromptLine(PromptText(prompt::kImageNotPlaced));
     zcutPrintf(L"\n");
   }
   entity->setDisplayOpt(ZcDbRasterImage::kTransparent, true);
@@ -261,22 +262,22 @@ int IsmAttachImageFile(const wchar_t* fileName, int dialog, ZcDbObjectId& entity
   MakeLayer(layerName, layerColor);
   std::wstring name = L"image";
   if (CreateDefAndEntity(name, fileName, x, y, scale, entity, layerName)) {
-    zcedPrompt(FormatPrompt(789, {L"", name}).c_str());
+    zcedPrompt(FormatPrompt(prompt::kImageAttachedAs, {L"", name}).c_str());
     zcutPrintf(L"\n%s\n", fileName);
     // A new image whose creation fails after this point is taken back under this key.
     LastAttachedImageDefKey = name;
     return 1;
   }
-  zcutPrintf(L"%s\n", FormatPrompt(788, {fileName}).c_str());
-  if (dialog == 1) WarningBox(PromptText(787));
+  zcutPrintf(L"%s\n", FormatPrompt(prompt::kCannotAttachFile, {fileName}).c_str());
+  if (dialog == 1) WarningBox(PromptText(prompt::kImageNotAttached));
   return 0;
 }
 
 int IsmAttachFromDrawingFolder(std::wstring& name, std::wstring& extension,
                                const wchar_t* const* suffixes) {
-  name = HostVariableText(PromptText(177));
+  name = HostVariableText(PromptText(prompt::kDwgNameVariable));
   const std::wstring folder = HostVariableText(L"DWGPREFIX");
-  if (EqualNoCase(name, PromptText(803))) return 0;
+  if (EqualNoCase(name, PromptText(prompt::kDefaultDrawingName))) return 0;
   if (const std::size_t dot = name.rfind(L'.'); dot != std::wstring::npos) name.resize(dot);
   std::wstring found, suffix;
   for (int i = 0; suffixes != nullptr && suffixes[i] != nullptr && found.empty(); ++i) {
@@ -303,8 +304,10 @@ namespace {
 // The attach of a new image or of an unembedded one: without a drawing main prompt 782.
 int AttachAtPoint(int dialog, const wchar_t* fileName, const double point[2], ZcDbObjectId& entity) {
   if (WorkingDatabase() == nullptr) {
-    if (dialog) WarningBox(PromptText(782));
-    else PromptLine(PromptText(782));
+    if (dialog)
+      WarningBox(PromptText(prompt::kNoDrawingOpen));
+    else
+      PromptLine(PromptText(prompt::kNoDrawingOpen));
     return 0;
   }
   entity = ZcDbObjectId();
@@ -341,7 +344,7 @@ int IsmCreateBlankImageFile(const wchar_t* fileName, int format, double angle, d
   create.COL_DPI = std::trunc(columnDpi);
   const double limit = CurrentImageRecord->pixelLimit;
   if ((limit != 0 && width * height > limit) || width >= kBlankSideLimit || height >= kBlankSideLimit) {
-    WarningBox(PromptText(756));
+    WarningBox(PromptText(prompt::kImageTooLarge));
     return 0;
   }
   if (const int code = RasterEdit(REDIT_CREATE, &create); code != 0) {
@@ -352,7 +355,7 @@ int IsmCreateBlankImageFile(const wchar_t* fileName, int format, double angle, d
   const std::string name = FileSystemPath(fileName != nullptr ? fileName : L"");
   if (name.empty() || name.size() >= std::size_t(kReditFileNameSize)) {
     PrintLastSystemError();
-    zcutPrintf(L"%s", FormatPrompt(1125, {fileName}).c_str());
+    zcutPrintf(L"%s", FormatPrompt(prompt::kUnusableName, {fileName}).c_str());
     return 0;
   }
   if (const int code = ReditSaveImage(name.c_str(), format, angle); code != 0) {
@@ -366,8 +369,10 @@ int CmdJATTACH() {
   const int dialog = IsmDialogFlag();
   try {
     if (WorkingDatabase() == nullptr) {
-      if (dialog) WarningBox(PromptText(782));
-      else PromptLine(PromptText(782));
+      if (dialog)
+        WarningBox(PromptText(prompt::kNoDrawingOpen));
+      else
+        PromptLine(PromptText(prompt::kNoDrawingOpen));
       return 0;
     }
     std::wstring path = std::wstring(CurrentImageRecord->outputFolder) + CurrentImageRecord->inputExtension;
@@ -383,11 +388,11 @@ int CmdJATTACH() {
     if (CurrentImageRecord->activateAfterAttach == 0 || !IsmImageIsBitonal(bitonal, entity) || !bitonal)
       return 1;
     if (IsmActivateAttachedImage(dialog, entity, 1)) return 1;
-    PromptLine(PromptText(916));
+    PromptLine(PromptText(prompt::kNoImageChosen));
     return 0;
   } catch (const std::exception&) {
     PrintLastSystemError();
-    PromptLine(PromptText(1073));
+    PromptLine(PromptText(prompt::kAttachingFailed));
     return 0;
   }
 }
@@ -401,7 +406,7 @@ int IsmSaveActiveImageAs() {
                         CurrentImageRecord->backupFiles, extension, 0, writerCode))
     return 0;
   if (IsmWriteSavingDef(1, path.c_str(), writerCode)) return 1;
-  PromptLine(FormatPrompt(887, {path}).c_str());
+  PromptLine(FormatPrompt(prompt::kImageNotSavedTo, {path}).c_str());
   return 0;
 }
 
@@ -452,7 +457,7 @@ int IsmCopyImageEntitySettings(ZcDbObjectId source, ZcDbObjectId target) {
 int IsmEnsureImageDictionary() {
   ZcDbDatabase* database = WorkingDatabase();
   if (database == nullptr) {
-    zcutPrintf(L"%s", PromptText(893));
+    zcutPrintf(L"%s", PromptText(prompt::kNoImageDictionary));
     return 0;
   }
   if (!ZcDbRasterImageDef::imageDictionary(database).isNull()) return 1;

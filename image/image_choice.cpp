@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "frame/command_output.h"
+#include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
 #include "image/definition_entities.h"
 #include "image/definition_services.h"
@@ -77,7 +78,7 @@ bool PreselectedImage(ZcDbObjectId& entity) {
 
 void ReportWrongPick() {
   zcutPrintf(L"\n");
-  zcutPrintf(L"%s", PromptText(886));
+  zcutPrintf(L"%s", PromptText(prompt::kWrongImageKind));
 }
 }  // namespace
 
@@ -105,7 +106,7 @@ int IsmGatherImageCandidates(CIsmSelectObject& select) {
 
 int IsmSelectImage(CIsmSelectObject& select) {
   if (!IsmGatherImageCandidates(select)) {
-    PromptLine(PromptText(783));
+    PromptLine(PromptText(prompt::kNoUsableImage));
     return 0;
   }
   int count = 0;
@@ -142,7 +143,7 @@ ZcDbObjectId IsmSelectedImageDef(const CIsmSelectObject& select) {
   ZcDbRasterImage* image = nullptr;
   if (Zcad::ErrorStatus status = zcdbOpenObject(image, select.chosen, ZcDb::kForRead);
       status != Zcad::eOk) {
-    zcutPrintf(L"%s", PromptText(884));
+    zcutPrintf(L"%s", PromptText(prompt::kImageCannotBeOpened));
     zcutPrintf(L"%s", zcadErrorStatusText(status));
     return ZcDbObjectId();
   }
@@ -210,7 +211,7 @@ int IsmAddImageListRows(CompanionListView* list, ZcDbObjectId definitionId, cons
     list->setItemText(row, 1, name);
     list->setItemText(row, 2, PromptText(bitonalPrompt));
     list->setItemText(row, 3, path);
-    list->setItemText(row, 4, PromptText(embedded ? 136 : 138));
+    list->setItemText(row, 4, PromptText(embedded ? prompt::kYesKeyword : prompt::kNoKeyword));
     list->setItemData(row, ItemDataOf(found.entity));
     ++added;
     if (!allEntities) break;

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "frame/error_reporter.h"
+#include "frame/main_prompts.h"
 #include "frame/output_folder.h"
 #include "frame/paths.h"
 #include "frame/prompt_tables.h"
@@ -24,6 +25,7 @@
 #include "platform/host/database/raster_image.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/imaging/ztil.h"
+#include "raster/rastedit/redit_answers.h"
 
 namespace {
 
@@ -137,7 +139,7 @@ int IsmWriteImageFile(ZcDbRasterImageDef* definition, const Ztil::Image* image,
     return 0;
   }
   if (!Ztil::FileWriteDescriptor::isCompatibleFormatCodec(codec, &rows->dataModel(), rows->size())) {
-    PrintPromptLine(1070);
+    PrintPromptLine(prompt::kFormatNotWritable);
     return 0;
   }
   Ztil::FileWriteDescriptor writer(codec);
@@ -347,8 +349,8 @@ std::wstring TakeOverFile(ZcDbRasterImageDef* definition, const std::wstring& ta
     definition->setSourceFileName(inUse.c_str());
     definition->setActiveFileName(inUse.c_str());
     IsmEnsureResolutionUnits(definition);
-    if (!clean) zcutPrintf(L"\n \n%s", PromptText(1127));
-    zcutPrintf(L"%s", FormatPrompt(889, {inUse}).c_str());
+    if (!clean) zcutPrintf(L"\n \n%s", PromptText(prompt::kNewFileNotInPlace));
+    zcutPrintf(L"%s", FormatPrompt(prompt::kImageSavedTo, {inUse}).c_str());
   } catch (const std::exception& error) {
     ReportWriteException(error.what());
   } catch (...) {
@@ -473,7 +475,7 @@ int IsmCreateBitonalImage(Ztil::Image*& image, int width, int height) {
     }
   } catch (const std::bad_alloc&) {
   }
-  ReportEditError(1);
+  ReportEditError(kReditEngineShutDown);
   return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "frame/database_utilities.h"
+#include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
 #include "image/definition_entities.h"
 #include "image/definition_services.h"
@@ -40,42 +41,46 @@ void ListEntity(const ZcDbRasterImageDef* definition, ZcDbObjectId entityId) {
   if (zcdbOpenObject(entity, entityId, ZcDb::kForRead) != Zcad::eOk) return;
   if (definition->resolutionUnits() != ZcDbRasterImageDef::kNone) {
     const ZcDbDatabase* database = WorkingDatabase();
-    PrintLine(FormatPrompt(877, {UnitName(database != nullptr ? database->insunits() : 0),
-                                 entity->scale().x}));
+    PrintLine(FormatPrompt(
+        prompt::kListUnits,
+        {UnitName(database != nullptr ? database->insunits() : 0), entity->scale().x}));
   } else {
-    PrintLine(FormatPrompt(877, {L"Unitless", definition->size().x}));
+    PrintLine(FormatPrompt(prompt::kListUnits, {L"Unitless", definition->size().x}));
   }
   ZcGePoint3d origin;
   ZcGeVector3d u, v;
   entity->getOrientation(origin, u, v);
-  PrintLine(FormatPrompt(879, {RotationDegrees(u)}));
+  PrintLine(FormatPrompt(prompt::kListRotation, {RotationDegrees(u)}));
   const ZcGeVector2d size = definition->size();
-  PrintLine(FormatPrompt(882, {PixelSide(size.x), PixelSide(size.y)}));
+  PrintLine(FormatPrompt(prompt::kListSize, {PixelSide(size.x), PixelSide(size.y)}));
   PrintImageExtents();
   ZcDbExtents extents;
   entity->getGeomExtents(extents);
   entity->close();
-  PrintLine(FormatPrompt(74, {extents.minPoint.x, extents.minPoint.y, extents.maxPoint.x,
-                              extents.maxPoint.y}));
+  PrintLine(FormatPrompt(prompt::kListExtents, {extents.minPoint.x, extents.minPoint.y,
+                                                extents.maxPoint.x, extents.maxPoint.y}));
 }
 
 void ListDefinition(const ZcDbRasterImageDef* definition, const wchar_t* key) {
   zcutPrintf(L"------------------------------------------------------\n");
   if (definition->activeFileName()[0] != 0)
-    PrintLine(FormatPrompt(875, {definition->activeFileName()}));
-  PrintLine(FormatPrompt(874, {definition->sourceFileName()}));
+    PrintLine(FormatPrompt(prompt::kListActiveFile, {definition->activeFileName()}));
+  PrintLine(FormatPrompt(prompt::kListSourceFile, {definition->sourceFileName()}));
   if (!definition->isLoaded()) return;
   if (definition->entityCount() == 0) {
     zcutPrintf(L"\n");
     return;
   }
-  zcutPrintf(L"%s", FormatPrompt(878, {key}).c_str());
-  if (definition->objectId() == GetIsmState().imageDefId()) zcutPrintf(L"%s", PromptText(1087));
+  zcutPrintf(L"%s", FormatPrompt(prompt::kListImageName, {key}).c_str());
+  if (definition->objectId() == GetIsmState().imageDefId())
+    zcutPrintf(L"%s", PromptText(prompt::kListActiveMark));
   zcutPrintf(L"\n");
-  PrintLine(FormatPrompt(876, {definition->fileType()}));
-  PrintLine(FormatPrompt(881, {PromptText(definition->imageModified() ? 901 : 902)}));
-  PrintLine(FormatPrompt(1080, {definition->colorDepth()}));
-  PrintLine(FormatPrompt(1081, {PromptText(OrganizationPrompt(definition->organization()))}));
+  PrintLine(FormatPrompt(prompt::kListFileType, {definition->fileType()}));
+  PrintLine(
+      FormatPrompt(prompt::kListModified, {PromptText(definition->imageModified() ? 901 : 902)}));
+  PrintLine(FormatPrompt(prompt::kListColourDepth, {definition->colorDepth()}));
+  PrintLine(FormatPrompt(prompt::kListOrganization,
+                         {PromptText(OrganizationPrompt(definition->organization()))}));
   zcutPrintf(L"\n");
   // A resolution the drawing file gave as 0 or less shows as 0 dpi.
   const double millimeters = definition->resolutionMMPerPixel().x;
@@ -83,7 +88,7 @@ void ListDefinition(const ZcDbRasterImageDef* definition, const wchar_t* key) {
                           25.4 / millimeters < 2147483647.0
                       ? int(25.4 / millimeters)
                       : 0;
-  PrintLine(FormatPrompt(73, {dpi}));
+  PrintLine(FormatPrompt(prompt::kListResolution, {dpi}));
   ZcDbObjectId last;
   if (IsmCountUsableEntities(definition, last) == 0 || last.isNull()) return;
   ListEntity(definition, last);
@@ -96,13 +101,13 @@ int IsmListImageDefs() {
   ZcDbDictionary* dictionary = OpenImageDictionary(ZcDb::kForRead, status);
   if (dictionary == nullptr) {
     if (status == Zcad::eKeyNotFound) return 0;
-    zcutPrintf(L"%s\n", PromptText(872));
+    zcutPrintf(L"%s\n", PromptText(prompt::kImageDictionaryUnreadable));
     return 0;
   }
   const int entries = dictionary->numEntries();
   dictionary->close();
   if (entries == 0) {
-    zcutPrintf(L"%s\n", PromptText(873));
+    zcutPrintf(L"%s\n", PromptText(prompt::kNoImagesInDrawing));
     return 0;
   }
   ForEachImageDefinition(false, ListDefinition);

@@ -5,6 +5,7 @@
 #include "frame/error_reporter.h"
 #include "frame/image_record.h"
 #include "frame/image_slots.h"
+#include "frame/main_prompts.h"
 #include "frame/pixel_coordinates.h"
 #include "frame/prompt_tables.h"
 #include "image/activation_steps.h"
@@ -72,6 +73,7 @@ void PrintImageExtents() {
   if (CurrentImageRecord->resolution == 0 || (box.xmin == box.xmax && box.ymin == box.ymax))
     return;
   PixelBoxToUcsSwapY(box);
-  PromptLine(FormatPrompt(75, {box.xmin, box.ymin, box.xmax, box.ymax}).c_str());
+  PromptLine(
+      FormatPrompt(prompt::kBlackPixelsBetween, {box.xmin, box.ymin, box.xmax, box.ymax}).c_str());
   zcutPrintf(L"\n");
 }

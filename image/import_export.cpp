@@ -10,6 +10,7 @@
 #include "frame/error_reporter.h"
 #include "frame/image_record.h"
 #include "frame/image_slots.h"
+#include "frame/main_prompts.h"
 #include "frame/output_folder.h"
 #include "frame/prompt_tables.h"
 #include "frame/save_watch.h"
@@ -85,7 +86,7 @@ std::wstring ExtensionOf(const std::wstring& path) {
 
 void ExceptionDuringAttach() {
   PrintLastSystemError();
-  zcutPrintf(L"%s\n", PromptText(1073));
+  zcutPrintf(L"%s\n", PromptText(prompt::kAttachingFailed));
 }
 
 }  // namespace
@@ -93,9 +94,9 @@ void ExceptionDuringAttach() {
 bool RefuseWithoutDrawing() {
   if (IsmDrawingIsOpen()) return false;
   if (UseMessageBoxes()) {
-    WarningBox(PromptText(782));
+    WarningBox(PromptText(prompt::kNoDrawingOpen));
   } else {
-    PromptLine(PromptText(782));
+    PromptLine(PromptText(prompt::kNoDrawingOpen));
   }
   return true;
 }
@@ -179,7 +180,7 @@ int ExportImageFile(std::wstring& name, int message) {
   if (EngineNameTooLong(name, message)) return 0;
   if (const int result = ReditSaveImage(FileSystemPath(name).c_str(), format, 0); result != 0) {
     if (message) WarningBox(L"JEXPORT could not save the image file");
-    zcutPrintf(L"%s\n", FormatPrompt(887, {name}).c_str());
+    zcutPrintf(L"%s\n", FormatPrompt(prompt::kImageNotSavedTo, {name}).c_str());
     ReportEditError(result);
     return 0;
   }
@@ -212,7 +213,7 @@ int CmdJIMPORT() {
     ExceptionDuringAttach();
     return 0;
   }
-  WarningBox(PromptText(1227));
+  WarningBox(PromptText(prompt::kImportedAsTiff));
   return 1;
 }
 
@@ -231,7 +232,7 @@ int CmdJEXPORT() {
     ExceptionDuringAttach();
     return 0;
   }
-  zcutPrintf(L"%s", FormatPrompt(889, {L""}).c_str());
+  zcutPrintf(L"%s", FormatPrompt(prompt::kImageSavedTo, {L""}).c_str());
   zcutPrintf(L" :  %s\n", path.c_str());
   return 1;
 }
@@ -242,6 +243,6 @@ int CmdJREFERENCE() {
   ZcDbObjectIdArray definitions(0, 8);
   IsmListForeignImageDefs(&definitions);
   for (int i = 0; i < definitions.length(); ++i) IsmConvertDefToTiff(definitions[i], 1);
-  if (definitions.length() == 0) zcutPrintf(L"%s", PromptText(1232));
+  if (definitions.length() == 0) zcutPrintf(L"%s", PromptText(prompt::kNothingToConvertToTiff));
   return 1;
 }

@@ -2,6 +2,7 @@
 
 #include "frame/command_output.h"
 #include "frame/image_slots.h"
+#include "frame/main_prompts.h"
 #include "frame/pixel_coordinates.h"
 #include "frame/prompt_tables.h"
 #include "image/def_dictionary.h"
@@ -53,7 +54,7 @@ void IsmResetState() { GetIsmState().reset(); }
 int IsmCheckActive() {
   const CIsmState& state = GetIsmState();
   if (!state.imageDefId().isNull() && !state.imageId().isNull()) return 1;
-  PromptLine(PromptText(858));
+  PromptLine(PromptText(prompt::kNoImageActive));
   return 0;
 }
 

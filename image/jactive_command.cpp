@@ -2,6 +2,7 @@
 
 #include "frame/command_output.h"
 #include "frame/dialog_mode.h"
+#include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
 #include "image/activation_neighbours.h"
 #include "image/activation_steps.h"
@@ -19,7 +20,7 @@
 int IsmChooseImageEntity(int dialog, ZcDbObjectId& entity) {
   int bitonalCount = 0, otherCount = 0;
   if (IsmCountImagesByKind(entity, 1, bitonalCount, otherCount) == 0) {
-    PromptLine(PromptText(783));
+    PromptLine(PromptText(prompt::kNoUsableImage));
     return 0;
   }
   if (bitonalCount == 1) return 1;
@@ -30,12 +31,14 @@ int IsmChooseImageEntity(int dialog, ZcDbObjectId& entity) {
       if (!entity.isNull()) return 1;
     }
     zcutPrintf(L"\n");
-    if (PickEntityOfClass(entity, PromptText(846), IsObjectOf<ZcDbRasterImage>) == 0) return 0;
+    if (PickEntityOfClass(entity, PromptText(prompt::kSelectBitonalImage),
+                          IsObjectOf<ZcDbRasterImage>) == 0)
+      return 0;
     int bitonal = 0;
     if (IsmImageIsBitonal(bitonal, entity) != 0 && bitonal != 0) return 1;
   }
   if (entity.isNull() && otherCount > 1) {
-    PromptLine(PromptText(1097));
+    PromptLine(PromptText(prompt::kSeveralColourImages));
     zcutPrintf(L"\n");
     return 0;
   }
@@ -51,20 +54,20 @@ int IsmChooseColorImageEntity(int dialog, ZcDbObjectId& entity, int& colorCount)
   int bitonalCount = 0;
   colorCount = 0;
   if (IsmCountImagesByKind(entity, 0, bitonalCount, colorCount) == 0 || colorCount == 0) {
-    PromptLine(PromptText(1098));
+    PromptLine(PromptText(prompt::kNoColourImage));
     return 0;
   }
   if (colorCount == 1) return 1;
   if (dialog != 0) return IsmChooseFromList(entity, 2, 0);
   zcutPrintf(L"\n");
-  return PickImageEntityOfKind(entity, PromptText(1093), 0);
+  return PickImageEntityOfKind(entity, PromptText(prompt::kSelectColourImage), 0);
 }
 
 int IsmChooseSaveImage(int dialog, ZcDbObjectId& entity) {
   ZcDbObjectId bitonalEntity, otherEntity;
   int bitonalCount = 0, otherCount = 0;
   if (IsmCountImageDefs(bitonalEntity, otherEntity, bitonalCount, otherCount) == 0) {
-    PromptLine(PromptText(1102));
+    PromptLine(PromptText(prompt::kImagesNotCounted));
     return 0;
   }
   if (bitonalCount + otherCount == 1) {
@@ -73,7 +76,8 @@ int IsmChooseSaveImage(int dialog, ZcDbObjectId& entity) {
   }
   if (dialog != 0) return IsmChooseFromList(entity, 3, 1);
   zcutPrintf(L"\n");
-  return PickEntityOfClass(entity, PromptText(883), IsObjectOf<ZcDbRasterImage>);
+  return PickEntityOfClass(entity, PromptText(prompt::kSelectImageToSave),
+                           IsObjectOf<ZcDbRasterImage>);
 }
 
 int CmdJACTIVE() {
@@ -81,23 +85,23 @@ int CmdJACTIVE() {
   ReleaseAllImages();
   if (IsmDrawingIsOpen() == 0) {
     if (dialog != 0) {
-      WarningBox(PromptText(782));
+      WarningBox(PromptText(prompt::kNoDrawingOpen));
     } else {
-      PromptLine(PromptText(782));
+      PromptLine(PromptText(prompt::kNoDrawingOpen));
     }
     return 0;
   }
   int usable = 0;
   IsmCountAllUsableEntities(usable);
   if (usable == 0) {
-    PromptLine(PromptText(80));
+    PromptLine(PromptText(prompt::kNoImageNewOneMade));
     return CreateNewImage();
   }
   ZcDbObjectId entity;
   const int chosen = IsmChooseImageEntity(dialog, entity);
   if (chosen != 1) return chosen == 2 ? 1 : 0;
   if (entity.isNull()) {
-    PromptLine(PromptText(916));
+    PromptLine(PromptText(prompt::kNoImageChosen));
     return 0;
   }
   ZcDbObjectId definition;
@@ -105,7 +109,7 @@ int CmdJACTIVE() {
   if (IsmDefOfImageEntity(entity, definition) != 0 &&
       IsmDefIdIsEmbedded(definition, embedded) != 0 && embedded) {
     int yes = 0;
-    if (AskYesNoCancel(PromptText(1244), &yes) == 0 || yes == 0) return 0;
+    if (AskYesNoCancel(PromptText(prompt::kWriteEmbeddedQuestion), &yes) == 0 || yes == 0) return 0;
     return IsmUnembedImage(entity, 1);
   }
   if (IsmSetActiveImage(entity) == 0) {

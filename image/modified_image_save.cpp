@@ -12,6 +12,7 @@
 #include "frame/image_record.h"
 #include "frame/input_status.h"
 #include "frame/keyword_table.h"
+#include "frame/main_prompts.h"
 #include "frame/output_folder.h"
 #include "frame/prompt_tables.h"
 #include "image/definition_services.h"
@@ -88,14 +89,14 @@ void Print(const std::wstring& text) { zcutPrintf(L"%s", text.c_str()); }
 // (none when it came between two images).
 void ReportWalkException(const char* what, const std::wstring& fileName) {
   zcutPrintf(L"\nThe images were not all saved: %hs.", what);
-  if (!fileName.empty()) Print(FormatPrompt(887, {fileName}));
+  if (!fileName.empty()) Print(FormatPrompt(prompt::kImageNotSavedTo, {fileName}));
 }
 
 // Writes one definition as the definition being saved; reports a failure with the file name.
 int SaveDefinition(ZcDbObjectId id, const std::wstring& fileName, int writerCode) {
   GetIsmState().setSaveDefId(id);
   if (IsmWriteSavingDef(1, fileName.c_str(), writerCode)) return 1;
-  Print(FormatPrompt(887, {fileName}));
+  Print(FormatPrompt(prompt::kImageNotSavedTo, {fileName}));
   return 0;
 }
 
@@ -103,14 +104,16 @@ int SaveDefinition(ZcDbObjectId id, const std::wstring& fileName, int writerCode
 // use; else on the command line, where Enter saves and Escape stops.
 int AskSaveOnClose(int ask, const std::wstring& fileName) {
   if (ask) {
-    const std::wstring text = FormatPrompt(1003, {fileName}) + L"\n\t" + PromptText(1004);
+    const std::wstring text = FormatPrompt(prompt::kSaveImageChanges, {fileName}) + L"\n\t" +
+                              PromptText(prompt::kCancelKeepsRestUnsaved);
     int answer = 0;
     if (!AskYesNoCancel(text.c_str(), &answer)) return -1;
     return answer;
   }
   int answer = 1;
-  const std::wstring question = FormatPrompt(913, {fileName});
-  if (InputKeyword(YesNoKeywords, PromptText(134), question.c_str(), &answer)) return answer == 1 ? 1 : 0;
+  const std::wstring question = FormatPrompt(prompt::kSaveImageChangesDefaultYes, {fileName});
+  if (InputKeyword(YesNoKeywords, PromptText(prompt::kYesNoKeywords), question.c_str(), &answer))
+    return answer == 1 ? 1 : 0;
   return InputStatus == kInputEmpty ? 1 : -1;
 }
 
@@ -138,7 +141,7 @@ int StageDefinition(ZcDbObjectId id, const std::wstring& fileName, int writerCod
     StagedImages().push_back(std::move(staged));
     return 1;
   }
-  Print(FormatPrompt(887, {fileName}));
+  Print(FormatPrompt(prompt::kImageNotSavedTo, {fileName}));
   return 0;
 }
 
@@ -150,11 +153,11 @@ int SaveModifiedImagesWalk(int (*save)(ZcDbObjectId, const std::wstring&, int), 
   const Zcad::ErrorStatus status = dictionary.open();
   if (!dictionary.exists()) return 0;
   if (status != Zcad::eOk) {
-    PromptLine(PromptText(872));
+    PromptLine(PromptText(prompt::kImageDictionaryUnreadable));
     return 0;
   }
   if (dictionary.get()->numEntries() == 0) {
-    Print(PromptText(873));
+    Print(PromptText(prompt::kNoImagesInDrawing));
     return 0;
   }
   int failures = 0;
@@ -164,13 +167,13 @@ int SaveModifiedImagesWalk(int (*save)(ZcDbObjectId, const std::wstring&, int), 
     DefinitionForRead definition;
     if (definition.open(entry.objectId()) != Zcad::eOk || definition.get() == nullptr) continue;
     if (!definition->isLoaded()) {
-      Print(PromptText(888));
+      Print(PromptText(prompt::kImageNotLoaded));
       definition.close();
       continue;
     }
     if (IsmDefIsEmbedded(definition.get())) {
       embeddedModified = embeddedModified || definition->imageModified();
-      Print(PromptText(1190));
+      Print(PromptText(prompt::kEmbeddedSavedWithDrawing));
       definition.close();
       continue;
     }
@@ -182,7 +185,7 @@ int SaveModifiedImagesWalk(int (*save)(ZcDbObjectId, const std::wstring&, int), 
     }
     const std::wstring fileName = definition->activeFileName();
     if (!definition->imageModified()) {
-      Print(FormatPrompt(890, {fileName}));
+      Print(FormatPrompt(prompt::kImageNotModified, {fileName}));
       zcutPrintf(L"\n");
       definition.close();
       continue;
@@ -199,7 +202,7 @@ int SaveModifiedImagesWalk(int (*save)(ZcDbObjectId, const std::wstring&, int), 
     current.clear();
   }
   dictionary.close();
-  if (embeddedModified) Print(PromptText(1190));
+  if (embeddedModified) Print(PromptText(prompt::kEmbeddedSavedWithDrawing));
   return failures == 0 ? 1 : 0;
 }
 
@@ -229,7 +232,7 @@ int IsmCommitStagedImages() {
   int failures = 0;
   for (const StagedImageFile& staged : StagedImages()) {
     if (IsmCommitImageDefFile(staged)) continue;
-    Print(FormatPrompt(887, {staged.target}));
+    Print(FormatPrompt(prompt::kImageNotSavedTo, {staged.target}));
     ++failures;
   }
   StagedImages().clear();
@@ -258,7 +261,7 @@ int IsmSaveImagesOnClose(int ask) {
         continue;
       }
       if (definition.get() == nullptr) continue;
-      if (!definition->isLoaded()) Print(PromptText(888));
+      if (!definition->isLoaded()) Print(PromptText(prompt::kImageNotLoaded));
       if (definition->isProxy() || IsmDefIsEmbedded(definition.get()) || *definition->activeFileName() == 0) {
         definition.close();
         continue;
@@ -305,7 +308,7 @@ int IsmCheckMissingImageFiles() {
   }
   dictionary.close();
   if (missing.empty()) return 1;
-  Print(PromptText(1165));
+  Print(PromptText(prompt::kImageFilesMissing));
   // The user is told which files to look for.
   for (const std::wstring& file : missing) zcutPrintf(L"  %ls\n", file.c_str());
   return 1;
@@ -317,7 +320,7 @@ std::optional<std::wstring> IsmChooseSaveTarget(int dialog) {
   if (!IsmChooseSaveImage(dialog, entityId) || entityId.isNull()) return std::nullopt;
   ZcDbRasterImage* entity = nullptr;
   if (zcdbOpenObject(entity, entityId, ZcDb::kForRead) != Zcad::eOk || entity == nullptr) {
-    PromptLine(PromptText(884));
+    PromptLine(PromptText(prompt::kImageCannotBeOpened));
     return std::nullopt;
   }
   const ZcDbObjectId definitionId = entity->imageDefId();
@@ -341,7 +344,7 @@ int IsmSavingDefOrganization(int& bitonal, int& other) {
   if (id.isNull()) return 0;
   ZcDbRasterImageDef* definition = nullptr;
   if (zcdbOpenObject(definition, id, ZcDb::kForRead) != Zcad::eOk || definition == nullptr) {
-    Print(PromptText(884));
+    Print(PromptText(prompt::kImageCannotBeOpened));
     zcutPrintf(L" Can't open image def\n");
     return 0;
   }
@@ -353,7 +356,8 @@ int IsmSavingDefOrganization(int& bitonal, int& other) {
 
 int IsmSaveSavingDefAs(int message, const wchar_t* fileName, const wchar_t* /*extension*/) {
   if (IsmWriteSavingDef(1, fileName, 0)) return 1;
-  const std::wstring text = FormatPrompt(887, {fileName != nullptr ? fileName : L""});
+  const std::wstring text =
+      FormatPrompt(prompt::kImageNotSavedTo, {fileName != nullptr ? fileName : L""});
   if (message) {
     PromptLine(text.c_str());
   } else {
@@ -376,7 +380,7 @@ int IsmSaveAsCals(ZcDbObjectId entity) {
     name += CurrentImageRecord->outputExtension;
   }
   if (IsmWriteImageDefFile(definitionId, name.c_str(), 0)) return 1;
-  PromptLine(FormatPrompt(887, {name}).c_str());
+  PromptLine(FormatPrompt(prompt::kImageNotSavedTo, {name}).c_str());
   return 0;
 }
 

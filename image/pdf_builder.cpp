@@ -10,6 +10,7 @@
 #include "frame/dialog_mode.h"
 #include "frame/error_reporter.h"
 #include "frame/image_record.h"
+#include "frame/main_prompts.h"
 #include "frame/output_folder.h"
 #include "frame/paths.h"
 #include "frame/prompt_tables.h"
@@ -131,7 +132,7 @@ int SaveImageDefsAsTiff(int& count, std::vector<std::wstring>& files) {
       const bool loaded = definition->isLoaded(), proxy = definition->isProxy();
       const std::wstring fileName = definition->activeFileName();
       definition->close();
-      if (!loaded) PromptLine(PromptText(888));
+      if (!loaded) PromptLine(PromptText(prompt::kImageNotLoaded));
       if (proxy || fileName.empty()) continue;
       if (!MakeTempImagePath(target, L"tif", OutputFolderWithSeparator())) {
         target.clear();
@@ -143,7 +144,7 @@ int SaveImageDefsAsTiff(int& count, std::vector<std::wstring>& files) {
         ++count;
       } else {
         RemoveFileIfExists(target);
-        PromptLine(FormatPrompt(887, {fileName}).c_str());
+        PromptLine(FormatPrompt(prompt::kImageNotSavedTo, {fileName}).c_str());
         ++failures;
       }
       target.clear();
@@ -164,7 +165,8 @@ int SaveImageDefsAsTiff(int& count, std::vector<std::wstring>& files) {
     count = 0;
     return 0;
   }
-  if (failures != 0) zcutPrintf(L"%s", FormatPrompt(1214, {failures}).c_str());
+  if (failures != 0)
+    zcutPrintf(L"%s", FormatPrompt(prompt::kPdfImagesNotCopied, {failures}).c_str());
   return 1;
 }
 
@@ -216,7 +218,7 @@ int CmdJPDFSAVE() {
   ZcDbObjectId bitonal, other;
   int bitonalCount = 0, otherCount = 0;
   if (!IsmCountImageDefs(bitonal, other, bitonalCount, otherCount)) {
-    zcutPrintf(L"%s", PromptText(1102));
+    zcutPrintf(L"%s", PromptText(prompt::kImagesNotCounted));
     return 0;
   }
   IsmSaveModifiedImages();

@@ -7,6 +7,7 @@
 #include "frame/dialog_mode.h"
 #include "frame/error_reporter.h"
 #include "frame/image_record.h"
+#include "frame/main_prompts.h"
 #include "frame/output_folder.h"
 #include "frame/paths.h"
 #include "frame/prompt_tables.h"
@@ -75,7 +76,7 @@ int ImportPdfImages(const std::wstring& path, const std::wstring& base, std::wst
       zcutPrintf(L"%s\n", message.c_str());
     }
     if (document.imageCount() == 0) {
-      PromptLine(PromptText(1216));
+      PromptLine(PromptText(prompt::kPdfHoldsNoImages));
       return 2;
     }
     int n = 0, written = 0;
@@ -99,7 +100,7 @@ int ImportPdfImages(const std::wstring& path, const std::wstring& base, std::wst
     }
     document.close();
     if (written == 0) {
-      PromptLine(PromptText(1217));
+      PromptLine(PromptText(prompt::kPdfNoImageWritten));
       return 2;
     }
     return 0;
@@ -137,7 +138,7 @@ int CmdJPDFATTACH() {
     return ImportPdfFile();
   } catch (...) {
     PrintLastSystemError();
-    zcutPrintf(L"%s\n", PromptText(1073));
+    zcutPrintf(L"%s\n", PromptText(prompt::kAttachingFailed));
     return 0;
   }
 }

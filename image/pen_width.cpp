@@ -11,6 +11,7 @@
 #include "frame/image_slots.h"
 #include "frame/input_status.h"
 #include "frame/keyword_table.h"
+#include "frame/main_prompts.h"
 #include "frame/pixel_coordinates.h"
 #include "frame/prompt_tables.h"
 #include "raster/rastedit/raster_edit.h"
@@ -34,13 +35,14 @@ int AskPenWidth(double* width) {
   if (EnsureActiveImage(CurrentImageRecord) == 0) return 0;
   for (;;) {
     double offered = LastPenWidth != 0 ? LastPenWidth : CurrentImageRecord->lineWidth;
-    const std::wstring prompt = FormatPrompt(735, {offered});
+    const std::wstring prompt = FormatPrompt(prompt::kPenWidthOrMeasure, {offered});
     // The image's larger side, in drawing units like the length typed.
     const double limit =
         std::max(CurrentImageRecord->pixelWidth, CurrentImageRecord->pixelHeight) / PixelsPerUnit();
     double length = offered;
     double pixels = 0;
-    if (InputLengthOrMeasure(PenKeywords, PromptText(732), prompt.c_str(), true, limit, &length) != 0) {
+    if (InputLengthOrMeasure(PenKeywords, PromptText(prompt::kPointsMeasureKeywords),
+                             prompt.c_str(), true, limit, &length) != 0) {
       pixels = length * PixelsPerUnit();
     } else if (InputStatus == kInputEmpty) {
       pixels = offered * PixelsPerUnit();
@@ -55,7 +57,7 @@ int AskPenWidth(double* width) {
       *width = pixels;
       return 1;
     }
-    PromptLine(PromptText(743));
+    PromptLine(PromptText(prompt::kPenWiderThan100Pixels));
   }
 }
 
@@ -66,7 +68,8 @@ double RememberPenWidth(double width) {
 
 int MeasureRasterWidth() {
   double point[2] = {0, 0};
-  if (InputRasterPoint(SelectionModeKeywords, nullptr, PromptText(734), point) == 0) {
+  if (InputRasterPoint(SelectionModeKeywords, nullptr, PromptText(prompt::kPointOnLineToMeasure),
+                       point) == 0) {
     RasterEdit(REDIT_CANCEL, nullptr);
     return 0;
   }
@@ -77,11 +80,13 @@ int MeasureRasterWidth() {
   const int status = RasterEdit(REDIT_WIDTH, &record);
   if (status != 0) ReportEditError(status);
   CurrentMeasuredWidth = record.WIDTH;
-  if (record.WIDTH == 0 || status == 20 || status == 1) {
+  if (record.WIDTH == 0 || status == kReditNoImage || status == kReditEngineShutDown) {
     const double lineWidth = CurrentImageRecord->lineWidth;
     CurrentMeasuredWidth = static_cast<int>(lineWidth * PixelsPerUnit());
     // Shown in millimetres whatever the drawing's units.
-    PromptLine(FormatPrompt(739, {lineWidth / CurrentImageRecord->unitsPerInch * 25.4}).c_str());
+    PromptLine(FormatPrompt(prompt::kNoRasterWidthFound,
+                            {lineWidth / CurrentImageRecord->unitsPerInch * 25.4})
+                   .c_str());
   }
   return 1;
 }

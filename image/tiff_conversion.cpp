@@ -13,6 +13,7 @@
 #include "frame/dialog_mode.h"
 #include "frame/error_reporter.h"
 #include "frame/image_slots.h"
+#include "frame/main_prompts.h"
 #include "frame/output_folder.h"
 #include "frame/paths.h"
 #include "frame/prompt_tables.h"
@@ -25,6 +26,7 @@
 #include "platform/host/database/raster_image.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/file_dialog.h"
+#include "raster/rastedit/redit_answers.h"
 
 namespace {
 
@@ -46,8 +48,8 @@ void ReportConversionFailure(const char* what) {
 }
 
 void ReportRasterFileError(const std::wstring& name, int message) {
-  if (message) WarningBox(PromptText(1226));
-  zcutPrintf(L"%s: %s\n", PromptText(1226), name.c_str());
+  if (message) WarningBox(PromptText(prompt::kRasterFileFailed));
+  zcutPrintf(L"%s: %s\n", PromptText(prompt::kRasterFileFailed), name.c_str());
 }
 
 bool HasTifExtension(const std::wstring& name) {
@@ -141,15 +143,15 @@ int LoadFileAsRasterLayer(const std::wstring& fileName, int message) {
   if (EngineNameTooLong(fileName, message)) return 0;
   ReditInstallLineDraw(0);
   const int result = ReditLoadLayerZero(FileSystemPath(fileName).c_str());
-  if (result == 0 || result == 26) return 1;
+  if (result == kReditDone || result == kReditReadWithWarnings) return 1;
   ReportRasterFileError(fileName, message);
-  if (result == 27) ReportEditError(27);
+  if (result == kReditOutOfMemory) ReportEditError(kReditOutOfMemory);
   return 0;
 }
 
 int SaveRasterLayerAsTiff(std::wstring& name, int message) {
   if (FileExists(name) && IsFileReadWrite(name.c_str())) {
-    WarningBox(PromptText(58));
+    WarningBox(PromptText(prompt::kTiffNameTaken));
     name = AskTifSaveName(name);
     if (name.empty()) return 0;
   }
@@ -184,7 +186,8 @@ int IsmConvertDefToTiff(ZcDbObjectId definitionId, int ask) {
   std::wstring tifName;
   try {
     if (ask) {
-      const std::wstring question = std::wstring(PromptText(1230)) + L"  :  " + fileName;
+      const std::wstring question =
+          std::wstring(PromptText(prompt::kConvertToTiffQuestion)) + L"  :  " + fileName;
       if (AppMessageBox(nullptr, question.c_str(), MB_YESNO | MB_ICONINFORMATION) != IDYES) {
         definition->close();
         return 0;
@@ -206,7 +209,7 @@ int IsmConvertDefToTiff(ZcDbObjectId definitionId, int ask) {
     ZcDbObjectIdArray entities(0, 8);
     IsmUsableEntitiesOfDef(definition, entities);
     for (int i = 0; i < entities.length(); ++i) IsmSetEntityTransparent(entities[i]);
-    zcutPrintf(L"%s\n", FormatPrompt(789, {L"", tifName.c_str()}).c_str());
+    zcutPrintf(L"%s\n", FormatPrompt(prompt::kImageAttachedAs, {L"", tifName.c_str()}).c_str());
   } catch (const std::exception& error) {
     // The definition keeps naming the file it was converted from; the half-done conversion's
     // TIFF goes.

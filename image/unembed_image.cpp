@@ -6,6 +6,7 @@
 #include "frame/database_utilities.h"
 #include "frame/dialog_mode.h"
 #include "frame/image_record.h"
+#include "frame/main_prompts.h"
 #include "frame/output_folder.h"
 #include "frame/prompt_tables.h"
 #include "frame/save_watch.h"
@@ -29,9 +30,9 @@ std::wstring LastWrittenFile;
 
 void NoDrawing(bool box) {
   if (box) {
-    WarningBox(PromptText(782));
+    WarningBox(PromptText(prompt::kNoDrawingOpen));
   } else {
-    PromptLine(PromptText(782));
+    PromptLine(PromptText(prompt::kNoDrawingOpen));
   }
 }
 
@@ -72,7 +73,7 @@ int IsmWriteEmbeddedImage(const wchar_t* fileName, ZcDbObjectId definition, int 
     LastWrittenFile = path;
     return 1;
   }
-  PromptLine(FormatPrompt(887, {path}).c_str());
+  PromptLine(FormatPrompt(prompt::kImageNotSavedTo, {path}).c_str());
   return 0;
 }
 
@@ -105,7 +106,7 @@ int IsmUnembedDefEntities(ZcDbObjectId definition, int ask) {
     return 0;
   }
   if (collected == 0) {
-    PromptLine(PromptText(1246));
+    PromptLine(PromptText(prompt::kNoWritableEmbeddedImage));
     return 0;
   }
   return IsmUnembedImage(entities, definition, ask);
@@ -136,7 +137,7 @@ int CmdJUNEMBED() {
   int outside = 0;
   if (definition.isNull() || !IsmCollectDefEntities(definition, entities, outside) ||
       outside != 0 || entities.isEmpty()) {
-    WarningBox(PromptText(1246));
+    WarningBox(PromptText(prompt::kNoWritableEmbeddedImage));
     return 0;
   }
   return IsmUnembedImage(entities, definition, 1);
@@ -182,7 +183,7 @@ int CmdJUNEMBEDALL() {
         !IsmWriteEmbeddedImage(path.c_str(), definition, 0)) {
       continue;
     }
-    zcutPrintf(L"%s\n", FormatPrompt(889, {path}).c_str());
+    zcutPrintf(L"%s\n", FormatPrompt(prompt::kImageSavedTo, {path}).c_str());
     IsmUnembedImage(entities, definition, 0);
     ReleaseAllImages();
   }

@@ -7,27 +7,29 @@
 #include "frame/command_output.h"
 #include "frame/database_utilities.h"
 #include "frame/error_reporter.h"
+#include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
 #include "platform/host/database/database.h"
 #include "platform/host/database/entity_lists.h"
 #include "platform/host/database/mtext.h"
 #include "platform/host/database/mtext_attribute_definition.h"
 #include "platform/host/editor/command_line.h"
+#include "raster/rastedit/redit_answers.h"
 #include "rasterize/raster_text_object.h"
 
 ZcDbEntity* OpenEntityOfClassChecked(const std::int64_t* entity, bool (*isOfClass)(const ZcDbEntity*)) {
   ZcDbObjectId id;
   if (Zcad::ErrorStatus status = zcdbGetObjectId(id, entity); status != Zcad::eOk) {
-    zcutPrintf(L"%s%s", PromptText(745), zcadErrorStatusText(status));
+    zcutPrintf(L"%s%s", PromptText(prompt::kEntityHasNoObject), zcadErrorStatusText(status));
     return nullptr;
   }
   ZcDbEntity* object = nullptr;
   if (zcdbOpenObject(object, id, ZcDb::kForRead) != Zcad::eOk) {
-    zcutPrintf(L"%s", PromptText(746));
+    zcutPrintf(L"%s", PromptText(prompt::kObjectCannotBeOpened));
     return nullptr;
   }
   if (isOfClass && !isOfClass(object)) {
-    zcutPrintf(L"%s%s\n", PromptText(1201), object->dxfName());
+    zcutPrintf(L"%s%s\n", PromptText(prompt::kEntityOfOtherKind), object->dxfName());
     object->close();
     return nullptr;
   }
@@ -91,7 +93,7 @@ int RasterizeMTextCopy(ZcDbMText* source, const wchar_t* contents, const Transfo
   ZcDbMText* copy = new (std::nothrow) ZcDbMText;
   if (!copy) {
     delete source;
-    ReportEditError(1);
+    ReportEditError(kReditEngineShutDown);
     return 2;
   }
   copy->setDatabaseDefaults(zcdbHostApplicationServices()->workingDatabase());

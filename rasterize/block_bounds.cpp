@@ -7,11 +7,12 @@
 #include <utility>
 
 #include "frame/image_record.h"
+#include "frame/main_prompts.h"
 #include "frame/pixel_coordinates.h"
 #include "frame/prompt_tables.h"
+#include "platform/host/database/entities.h"
 #include "platform/host/database/entity.h"
 #include "platform/host/database/entity_lists.h"
-#include "platform/host/database/entities.h"
 #include "platform/host/database/table_lists.h"
 #include "rasterize/dashed_segments.h"
 #include "rasterize/entity_geometry_groups.h"
@@ -168,7 +169,7 @@ class Measurer {
 
  private:
   static bool FirstMember(const std::wstring& name, zds_name first) {
-    List record(zcdbTblSearch(PromptText(348), name.c_str(), 0));
+    List record(zcdbTblSearch(PromptText(prompt::kBlockTable), name.c_str(), 0));
     for (const resbuf* rb = record.get(); rb; rb = rb->rbnext) {
       if (rb->restype == -2) {
         first[0] = rb->resval.rlname[0];
@@ -182,7 +183,7 @@ class Measurer {
   static std::wstring LayerLinetype(const resbuf* list) {
     const std::wstring layer = GroupText(list, 8);
     if (layer.empty()) return L"";
-    List record(zcdbTblSearch(PromptText(344), layer.c_str(), 0));
+    List record(zcdbTblSearch(PromptText(prompt::kLayerTable), layer.c_str(), 0));
     return GroupText(record.get(), 6);
   }
 
@@ -198,7 +199,7 @@ class Measurer {
     const double across = (columns - 1) * GroupReal(list, 44, 0), down = (rows - 1) * GroupReal(list, 45, 0);
     double base[2] = {0, 0};
     {
-      List record(zcdbTblSearch(PromptText(348), GroupText(list, 2).c_str(), 0));
+      List record(zcdbTblSearch(PromptText(prompt::kBlockTable), GroupText(list, 2).c_str(), 0));
       const geoPoint point = GroupPoint(record.get(), 10, geoPoint{0, 0});
       base[0] = point.x;
       base[1] = point.y;

@@ -7,6 +7,7 @@
 
 #include "frame/ansi_text.h"
 #include "frame/command_output.h"
+#include "frame/main_prompts.h"
 #include "frame/pixel_coordinates.h"
 #include "frame/prompt_tables.h"
 #include "platform/host/database/dxf_group.h"
@@ -107,7 +108,7 @@ int DrawElementFigure(const DxfGroupList& element, const ElementStyle& style, co
       ParseTextControlCodes(codes, WideToAnsi(text));
     } catch (const std::bad_alloc&) {
       zcutPrintf(L"\n");
-      PromptLine(FormatPrompt(454, {text}).c_str());
+      PromptLine(FormatPrompt(prompt::kMemoryShortFor, {text}).c_str());
       CloseShxFontFile(font);
       return 2;
     }

@@ -9,6 +9,7 @@
 #include "frame/error_reporter.h"
 #include "frame/pixel_coordinates.h"
 #include "raster/picture/geometry/geo_tessellation.h"
+#include "raster/rastedit/redit_answers.h"
 #include "rasterize/raster_strokes.h"
 
 namespace {
@@ -34,7 +35,7 @@ int DrawChords(std::int32_t count, Tessellate tessellate, const LinetypePattern*
   try {
     vertices.resize(static_cast<std::size_t>(count) + 1);
   } catch (const std::bad_alloc&) {
-    ReportEditError(1);
+    ReportEditError(kReditEngineShutDown);
     return 2;
   }
   geoPolyline polyline{};

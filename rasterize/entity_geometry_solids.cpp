@@ -3,6 +3,7 @@
 // at the crossing.
 #include <cmath>
 
+#include "frame/main_prompts.h"
 #include "frame/pixel_coordinates.h"
 #include "frame/prompt_tables.h"
 #include "platform/host/editor/sysvars.h"
@@ -18,7 +19,7 @@
 namespace {
 
 // The host's fill setting; without it solids are filled, as the host draws them by default.
-int SolidFillFlag() { return IntegerSystemVariable(PromptText(342), 1); }
+int SolidFillFlag() { return IntegerSystemVariable(PromptText(prompt::kFillModeVariable), 1); }
 
 // Where the edge a-b crosses the edge c-d, both ends of each included.
 bool EdgesCross(const geoPoint& a, const geoPoint& b, const geoPoint& c, const geoPoint& d, geoPoint& crossing) {

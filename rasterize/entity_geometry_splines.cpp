@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
 #include "platform/host/database/database.h"
 #include "platform/host/database/entities.h"
@@ -23,26 +24,26 @@ constexpr std::int32_t kMostNodes = 10000;
 bool FacetPoints(const std::int64_t* entity, std::vector<ZcGePoint3d>& points) {
   ZcDbObjectId id;
   if (Zcad::ErrorStatus status = zcdbGetObjectId(id, entity); status != Zcad::eOk) {
-    zcutPrintf(L"%s%s\n", PromptText(745), zcadErrorStatusText(status));
+    zcutPrintf(L"%s%s\n", PromptText(prompt::kEntityHasNoObject), zcadErrorStatusText(status));
     return false;
   }
   ZcDbEntity* object = nullptr;
   if (zcdbOpenObject(object, id, ZcDb::kForRead) != Zcad::eOk) {
-    zcutPrintf(L"%s\n", PromptText(746));
+    zcutPrintf(L"%s\n", PromptText(prompt::kObjectCannotBeOpened));
     return false;
   }
   ZcDbSpline* spline = AsSpline(object);
   if (spline == nullptr) {
-    zcutPrintf(L"%s%s\n", PromptText(747), object->dxfName());
+    zcutPrintf(L"%s%s\n", PromptText(prompt::kObjectOfOtherClass), object->dxfName());
     object->close();
     return false;
   }
   FacetSplineChordal facets;
   bool made = facets.Build(spline, kChordTolerance, kMostNodes);
   if (!made) {
-    zcutPrintf(L"%s\n", PromptText(748));
+    zcutPrintf(L"%s\n", PromptText(prompt::kSplineNotFaceted));
   } else if (!facets.GetPoints(points)) {
-    zcutPrintf(L"%s\n", PromptText(749));
+    zcutPrintf(L"%s\n", PromptText(prompt::kSplineFacetsNotCopied));
     made = false;
   }
   object->close();

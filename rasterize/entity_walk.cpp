@@ -12,6 +12,7 @@
 #include "frame/image_record.h"
 #include "frame/keyword_table.h"
 #include "frame/life_cycle.h"
+#include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
 #include "frame/system_variable_exchange.h"
 #include "image/engine_wrappers.h"
@@ -82,7 +83,7 @@ bool InSelection(const zds_name entity) {
 // The block's base point and first member from the block table; false (with the message) when
 // the block or its contents cannot be had.
 bool FindBlock(const std::wstring& name, double base[2], zds_name first, bool newLine) {
-  resbuf* record = zcdbTblSearch(PromptText(348), name.c_str(), 0);
+  resbuf* record = zcdbTblSearch(PromptText(prompt::kBlockTable), name.c_str(), 0);
   bool found = false;
   for (const resbuf* rb = record; rb; rb = rb->rbnext) {
     if (rb->restype == 10) {
@@ -96,7 +97,8 @@ bool FindBlock(const std::wstring& name, double base[2], zds_name first, bool ne
     }
   }
   zcutRelRb(record);
-  if (!found) zcutPrintf(newLine ? L"%s%s\n" : L"%s%s", PromptText(322), name.c_str());
+  if (!found)
+    zcutPrintf(newLine ? L"%s%s\n" : L"%s%s", PromptText(prompt::kBlockNotFound), name.c_str());
   return found;
 }
 
@@ -400,7 +402,7 @@ Settled SettleEntity(const EntityList& list, int imageMode, int inheritedColor) 
       colorSeen = true;
     } else if (rb->restype == 8 && rb->resval.rstring) {
       layerSeen = true;
-      resbuf* layer = zcdbTblSearch(PromptText(344), rb->resval.rstring, 0);
+      resbuf* layer = zcdbTblSearch(PromptText(prompt::kLayerTable), rb->resval.rstring, 0);
       for (const resbuf* l = layer; l; l = l->rbnext) {
         if (l->restype == 62 && penTable) layerColor = std::abs(int(l->resval.rint));
         if (l->restype == 6 && l->resval.rstring) settled.layerLinetype = l->resval.rstring;
@@ -512,9 +514,10 @@ int DrawEntityToRaster(const zds_name entity, const TransformChain* chain, int i
   if (!list.get() || !list.find(0)) return kWalkFailed;
   const std::wstring type = list.text(0);
   const Settled settled = SettleEntity(list, imageMode, inheritedColor);
-  if (type == PromptText(724) || type == PromptText(852)) return kWalkSkipped;
+  if (type == PromptText(prompt::kImageEntity) || type == PromptText(prompt::kViewportEntity))
+    return kWalkSkipped;
   const int kind = EntityKindOf(type);
-  if (kind < 0) return type == PromptText(725) ? kWalkDrawn : kWalkFailed;
+  if (kind < 0) return type == PromptText(prompt::kVertexEntity) ? kWalkDrawn : kWalkFailed;
   const int result =
       Dispatch(kind, entity, list, chain, imageMode, inheritedColor, inheritedLinetype, settled);
   if (result == kWalkFailed) return result;

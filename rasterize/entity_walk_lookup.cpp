@@ -6,6 +6,7 @@
 #include <cwchar>
 
 #include "frame/image_record.h"
+#include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
 #include "platform/host/database/database.h"
 #include "platform/host/database/dictionary.h"
@@ -32,8 +33,8 @@ int ClampPen(double pixels) {
 // The name the by-block and by-layer rules make of the entity's line type.
 std::wstring ResolvedLinetype(const std::wstring& inherited, const std::wstring& layer,
                               const std::wstring& entity) {
-  if (SameName(entity, PromptText(340))) return inherited;
-  if (entity.empty() || SameName(entity, PromptText(341))) return layer;
+  if (SameName(entity, PromptText(prompt::kByBlock))) return inherited;
+  if (entity.empty() || SameName(entity, PromptText(prompt::kByLayer))) return layer;
   return entity;
 }
 
@@ -47,8 +48,8 @@ wchar_t* NewHostString(const std::wstring& text) {
 
 double GlobalLinetypeScale() {
   resbuf value{};
-  if (zcedGetVar(PromptText(343), &value) != RTNORM || value.restype != RTREAL ||
-      !(value.resval.rreal > 0))
+  if (zcedGetVar(PromptText(prompt::kLtScaleVariable), &value) != RTNORM ||
+      value.restype != RTREAL || !(value.resval.rreal > 0))
     return 1.0;
   return value.resval.rreal;
 }
@@ -71,7 +72,7 @@ int ReadLinetypePattern(const std::wstring& inherited, const std::wstring& layer
   pattern = LinetypePattern();
   const std::wstring name = ResolvedLinetype(inherited, layer, entity);
   if (name.empty()) return 0;
-  resbuf* record = zcdbTblSearch(PromptText(345), name.c_str(), 0);
+  resbuf* record = zcdbTblSearch(PromptText(prompt::kLineTypeTable), name.c_str(), 0);
   if (!record) return 0;
   const double factor = GlobalLinetypeScale() * scale;
   // The dashes present count, whatever the record's dash count claims.
@@ -119,7 +120,7 @@ ZcDbEntity* OpenEntityClassKind(const std::int64_t* entity, int& kind) {
   else if (name == L"LEADER") kind = 4;
   else if (name == L"ATTDEF") kind = 5;
   if (kind >= 0) return object;
-  zcutPrintf(L"%s%s\n", PromptText(778), name.c_str());
+  zcutPrintf(L"%s%s\n", PromptText(prompt::kClassCannotBeDrawn), name.c_str());
   object->close();
   return nullptr;
 }

@@ -5,6 +5,7 @@
 #include "frame/command_output.h"
 #include "frame/image_record.h"
 #include "frame/image_slots.h"
+#include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/input.h"
@@ -16,22 +17,25 @@ constexpr int kCarriedPens = 8;
 
 void ShowPage(const double widths[kCarriedPens], double displayFactor, bool inches) {
   ShowTextScreen();
-  zcutPrintf(L"%ls\n\n%ls\n%ls\n\n%ls\n\n%ls", PromptText(499), PromptText(316), PromptText(317),
-             PromptText(inches ? 318 : 320), PromptText(315));
+  zcutPrintf(L"%ls\n\n%ls\n%ls\n\n%ls\n\n%ls", PromptText(prompt::kPenWidthsHeading),
+             PromptText(prompt::kPenTableNoteFirst), PromptText(prompt::kPenTableNoteSecond),
+             PromptText(inches ? prompt::kWidthsInInches : prompt::kWidthsInMillimetres),
+             PromptText(prompt::kPenTableHeader));
   for (int i = 0; i < kEditedPens; ++i) {
-    zcutPrintf(L"\n%ls", FormatPrompt(300 + i, {widths[i] * displayFactor}).c_str());
+    zcutPrintf(L"\n%ls", FormatPrompt(prompt::kPenTableLineFirst + i, {widths[i] * displayFactor}).c_str());
   }
   zcutPrintf(L"\n\n\n");
 }
 
 void ShowInvalid() {
-  zcutPrintf(L"%ls\n%ls\n", PromptText(423), PromptText(424));
+  zcutPrintf(L"%ls\n%ls\n", PromptText(prompt::kNotAPenOrWidth),
+             PromptText(prompt::kPressEnterToGoOn));
   wchar_t ignored[8];
   zcedGetString(0, L"", ignored, 8);
 }
 
 int InputFailed() {
-  ReportError(PromptText(261), L"");
+  ReportError(PromptText(prompt::kPenWidthsTitle), L"");
   return 0;
 }
 
@@ -46,7 +50,7 @@ int EditPenWidthTable() {
   for (;;) {
     ShowPage(widths, displayFactor, inches);
     int pen = 0;
-    const int answer = zcedGetInt(PromptText(307), &pen);
+    const int answer = zcedGetInt(PromptText(prompt::kPenToChange), &pen);
     if (answer == RTCAN) return 0;
     if (answer == RTNONE) pen = 0;
     else if (answer != RTNORM) return InputFailed();
@@ -59,7 +63,7 @@ int EditPenWidthTable() {
       continue;
     }
     double width = 0;
-    const int given = zcedGetReal(PromptText(308), &width);
+    const int given = zcedGetReal(PromptText(prompt::kNewWidth), &width);
     if (given == RTNONE || given == RTCAN) continue;
     if (given != RTNORM) return InputFailed();
     if (!(width > 0) || std::isinf(width)) {

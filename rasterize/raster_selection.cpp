@@ -10,6 +10,7 @@
 #include "frame/image_slots.h"
 #include "frame/input_status.h"
 #include "frame/keyword_table.h"
+#include "frame/main_prompts.h"
 #include "frame/pixel_coordinates.h"
 #include "frame/prompt_tables.h"
 #include "frame/shape_input.h"
@@ -27,32 +28,6 @@
 std::int32_t SpeckleSelectionState = kSelectWindow;
 
 namespace {
-
-// Main prompts of the loop.
-enum : int {
-  kNothingToWorkOn = 7,
-  kPreviousSelected = 48,
-  kAllSelected = 49,
-  kLineFirst = 99,
-  kLineSecond = 100,
-  kArcFirst = 101,
-  kArcSecond = 102,
-  kArcThird = 103,
-  kCircleFirst = 104,
-  kCircleSecond = 105,
-  kCircleThird = 106,
-  kCornerFirst = 107,
-  kCornerSecond = 108,
-  kHeaderAdding = 112,
-  kHeaderRemoving = 113,
-  kFenceFirst = 529,
-  kNextVertex = 530,
-  kPolygonFirst = 534,
-  kImageTextSelected = 1062,
-  kBoxFirst = 1182,
-  kBoxSecond = 1183,
-  kBoxWidth = 1184,
-};
 
 // Select directions of the loop.
 enum : int { kRemoving = 7, kAdding = 8 };
@@ -142,7 +117,8 @@ class SelectionLoop {
     for (;;) {
       repeat_ = false;
       if (const wchar_t* text = KeywordText(SelectionModeKeywords, current_)) {
-        header_ = FormatPrompt(direction_ == kAdding ? kHeaderAdding : kHeaderRemoving, {text});
+        header_ = FormatPrompt(
+            direction_ == kAdding ? prompt::kSelectHeader : prompt::kRemoveHeader, {text});
       }
       switch (current_) {
         case kSelectCancelled:
@@ -182,7 +158,7 @@ class SelectionLoop {
   void runAction() {
     switch (current_) {
       case kSelectPrevious:
-        RunAction(REDIT_PREVIOUS, kPreviousSelected);
+        RunAction(REDIT_PREVIOUS, prompt::kPreviousSelected);
         break;
       case kSelectUndo:
         RunAction(REDIT_UNPICK, 0);
@@ -201,13 +177,13 @@ class SelectionLoop {
         RasterEdit(REDIT_ADD, nullptr);
         break;
       case kSelectAll:
-        RunAction(REDIT_ALL, kAllSelected);
+        RunAction(REDIT_ALL, prompt::kAllSelected);
         break;
       case kSelectView:
         SelectWindow(ViewBox(), REDIT_WINDOW, REDIT_POLYGON);
         break;
       case kSelectImageText:
-        RunAction(REDIT_TEXTIOP, kImageTextSelected);
+        RunAction(REDIT_TEXTIOP, prompt::kImageTextSelected);
         break;
       default:
         // A status that names no mode (a keyword outside the table, an unknown value) is
@@ -238,8 +214,8 @@ class SelectionLoop {
       case kSelectTextWindow:
       case kSelectOutsideWindow: {
         geoBox window{};
-        if (!InputWindow(table, keywords_, first(kCornerFirst), PromptText(kCornerSecond), nullptr,
-                         window))
+        if (!InputWindow(table, keywords_, first(prompt::kFirstCorner),
+                         PromptText(prompt::kOppositeCorner), nullptr, window))
           return false;
         last_ = current_;
         selectWindow(window);
@@ -248,7 +224,8 @@ class SelectionLoop {
       case kSelectPolygon:
       case kSelectCrossingPolygon:
       case kSelectInsidePolygon:
-        if (!InputPolygon(table, keywords_, first(kPolygonFirst), PromptText(kNextVertex), polygon))
+        if (!InputPolygon(table, keywords_, first(prompt::kPolygonFirst),
+                          PromptText(prompt::kNextVertex), polygon))
           return false;
         last_ = current_;
         SelectPolygon(polygon, current_ == kSelectPolygon         ? REDIT_POLYGON
@@ -256,7 +233,8 @@ class SelectionLoop {
                                                                     : REDIT_PINSIDE);
         return true;
       case kSelectFence:
-        if (!InputFence(table, keywords_, first(kFenceFirst), PromptText(kNextVertex), polygon))
+        if (!InputFence(table, keywords_, first(prompt::kFenceFirst),
+                        PromptText(prompt::kNextVertex), polygon))
           return false;
         last_ = current_;
         selectFence(polygon);
@@ -264,8 +242,8 @@ class SelectionLoop {
       case kSelectLine:
       case kSelectTextLine: {
         geoLine line{};
-        if (!InputLineWithKeywords(table, keywords_, first(kLineFirst), PromptText(kLineSecond),
-                                   nullptr, line))
+        if (!InputLineWithKeywords(table, keywords_, first(prompt::kLineFirst),
+                                   PromptText(prompt::kLineSecond), nullptr, line))
           return false;
         last_ = current_;
         selectLine(line);
@@ -273,8 +251,9 @@ class SelectionLoop {
       }
       case kSelectArc: {
         reditArc record{};
-        if (!InputArcBy3Points(table, keywords_, first(kArcFirst), PromptText(kArcSecond),
-                               PromptText(kArcThird), nullptr, record.SOURCE, nullptr))
+        if (!InputArcBy3Points(table, keywords_, first(prompt::kArcFirst),
+                               PromptText(prompt::kArcSecond), PromptText(prompt::kArcThird),
+                               nullptr, record.SOURCE, nullptr))
           return false;
         last_ = current_;
         UcsArcToPixel(record.SOURCE);
@@ -286,11 +265,11 @@ class SelectionLoop {
         reditCircle record{};
         const bool given =
             current_ == kSelectCircle
-                ? InputCircleBy3Points(table, keywords_, first(kCircleFirst),
-                                       PromptText(kCircleSecond), PromptText(kCircleThird),
-                                       record.SOURCE) != 0
-                : InputCircleFromCenter(table, keywords_, first(kCircleFirst),
-                                        PromptText(kCircleSecond), record.SOURCE) != 0;
+                ? InputCircleBy3Points(table, keywords_, first(prompt::kCircleFirst),
+                                       PromptText(prompt::kCircleSecond),
+                                       PromptText(prompt::kCircleThird), record.SOURCE) != 0
+                : InputCircleFromCenter(table, keywords_, first(prompt::kCircleFirst),
+                                        PromptText(prompt::kCircleSecond), record.SOURCE) != 0;
         if (!given) return false;
         last_ = current_;
         UcsCircleToPixel(record.SOURCE);
@@ -310,10 +289,10 @@ class SelectionLoop {
         return true;
       }
       default: {  // the turned boxes
-        const std::wstring joined = header_ + L" " + PromptText(kBoxFirst);
-        const wchar_t* prompt = current_ == last_ ? joined.c_str() : PromptText(kBoxFirst);
-        if (!InputRectangleSelection(table, keywords_, prompt, PromptText(kBoxSecond),
-                                     PromptText(kBoxWidth), polygon))
+        const std::wstring joined = header_ + L" " + PromptText(prompt::kBoxFirst);
+        const wchar_t* prompt = current_ == last_ ? joined.c_str() : PromptText(prompt::kBoxFirst);
+        if (!InputRectangleSelection(table, keywords_, prompt, PromptText(prompt::kBoxSecond),
+                                     PromptText(prompt::kBoxWidth), polygon))
           return false;
         last_ = current_;
         SelectPolygon(polygon, current_ == kSelectBoxInside     ? REDIT_PINSIDE
@@ -418,8 +397,9 @@ int SelectRasterTextBox(int pickCut, std::int32_t* modeStore, const wchar_t* key
     geoPoint vertices[kShapeVertexLimit + 1];
     geoPolyline box{};
     box.vertices = vertices;
-    if (!InputRectangleSelection(nullptr, nullptr, PromptText(kBoxFirst), PromptText(kBoxSecond),
-                                 PromptText(kBoxWidth), box))
+    if (!InputRectangleSelection(nullptr, nullptr, PromptText(prompt::kBoxFirst),
+                                 PromptText(prompt::kBoxSecond), PromptText(prompt::kBoxWidth),
+                                 box))
       break;
     for (int i = 0; i < 4; ++i) corners[i] = vertices[i];
     UcsVerticesToPixel(box);
@@ -432,7 +412,7 @@ int SelectRasterTextBox(int pickCut, std::int32_t* modeStore, const wchar_t* key
       result = 1;
       break;
     }
-    AppMessageBox(nullptr, PromptText(kNothingToWorkOn), MB_OK);
+    AppMessageBox(nullptr, PromptText(prompt::kNothingToWorkOn), MB_OK);
   }
   if (result == 1) {
     result = RunRasterSelection(pickCut, modeStore, keywords, 0);

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "frame/main_prompts.h"
 #include "raster/picture/geometry/geo_records.h"
 
 // Selection modes: the values of SelectionModeKeywords, and the loop's own outcomes.
@@ -52,8 +53,6 @@ enum RasterSelectionMode : std::int32_t {
 
 // The keyword lists the callers offer: main prompt 141 for every command but the speckle
 // removal, which offers main prompt 142.
-inline constexpr int kSelectionKeywordsPrompt = 141;
-inline constexpr int kSpeckleSelectionKeywordsPrompt = 142;
 
 // The mode store of the speckle removal, kept for the whole process (the other commands keep
 // theirs in the image's record, ImageRecord::selectionState). Starts at the window mode.

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "frame/command_output.h"
+#include "frame/main_prompts.h"
 #include "frame/pixel_coordinates.h"
 #include "frame/prompt_tables.h"
 #include "raster/rastedit/raster_edit.h"
@@ -28,7 +29,7 @@ std::int32_t EnginePenWidth(double width) {
 
 int RasterEditResult(int status) {
   // Nothing selected (7) counts as done: the figure missed every pixel.
-  if (status == 0 || status == 7) return 0;
+  if (status == kReditDone || status == kReditNothingToWorkOn) return 0;
   ShowMessage(PromptText(status));
   return 2;
 }
@@ -86,7 +87,7 @@ int DrawRasterSegment(const geoPoint& p1, const geoPoint& p2, double width, cons
   if (TextSegmentCollector.mode == 1) {
     if (AppendSegmentPair(geoPoint{a[0], a[1]}, geoPoint{b[0], b[1]}, TextSegmentCollector) == 0) return 0;
     // A text missing some of its strokes is not drawn.
-    ShowMessage(PromptText(22));
+    ShowMessage(PromptText(prompt::kMemoryShortToDraw));
     return 2;
   }
   return DrawRasterLine(geoPoint{a[0], a[1]}, geoPoint{b[0], b[1]}, width);

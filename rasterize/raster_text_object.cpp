@@ -7,6 +7,7 @@
 #include "frame/command_output.h"
 #include "frame/database_utilities.h"
 #include "frame/error_reporter.h"
+#include "frame/main_prompts.h"
 #include "frame/pixel_coordinates.h"
 #include "frame/prompt_tables.h"
 #include "frame/system_variable_exchange.h"
@@ -24,7 +25,6 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kSnapStep = 0.08726646259971647;  // 5 degrees
-constexpr int kEditorPrompt = 1173;
 
 // The point moved by the distance in the direction (the host's polar offset, z 0).
 JovPoint Polar(const JovPoint& from, double angle, double distance) {
@@ -290,7 +290,7 @@ int CJtext::editMText() {
 
 int CJtext::editOpenMText(ZcDbMText* mtext, bool eraseDeclined) {
   const ZcDbObjectId id = mtext->objectId();
-  PromptLine(PromptText(kEditorPrompt));
+  PromptLine(PromptText(prompt::kTextEditor));
   mtext->close();
   const bool accepted = RunMTextEditor(id);
   if (zcdbOpenObject(mtext, id, ZcDb::kForWrite) != Zcad::eOk) return 0;
@@ -323,7 +323,7 @@ int CJtext::editText() {
     delete mtext;
     mtext = nullptr;
   } else {
-    PromptLine(PromptText(kEditorPrompt));
+    PromptLine(PromptText(prompt::kTextEditor));
     mtext->close();
   }
   const bool accepted = !mtextId.isNull() && RunMTextEditor(mtextId);

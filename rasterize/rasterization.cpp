@@ -3,6 +3,7 @@
 #include "frame/command_output.h"
 #include "frame/image_record.h"
 #include "frame/image_slots.h"
+#include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
 #include "platform/host/editor/progress_meter.h"
 #include "rasterize/rasterize_entities.h"
@@ -15,8 +16,8 @@ int Rasterization() {
     // Whatever the walk left half-drawn, the image must not be edited further until released.
     CurrentImageRecord->errorLock = 1;
     zcedRestoreStatusBar();
-    ReportError(L"Rasterization()", PromptText(22));
-    ShowMessage(PromptText(1073));
+    ReportError(L"Rasterization()", PromptText(prompt::kMemoryShortToDraw));
+    ShowMessage(PromptText(prompt::kAttachingFailed));
     return 0;
   }
 }

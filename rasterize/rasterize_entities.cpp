@@ -13,6 +13,7 @@
 #include "frame/input_status.h"
 #include "frame/keyword_table.h"
 #include "frame/life_cycle.h"
+#include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
 #include "image/engine_wrappers.h"
 #include "image/pen_width.h"
@@ -62,11 +63,13 @@ double MeasuredWidth() {
 // The width and the keep-vectors switch asked on the command line; false when the user gave up.
 bool AskWidthOnCommandLine(double& width) {
   ImageRecord& record = *CurrentImageRecord;
-  const std::wstring prompt = FormatPrompt(record.lineWidthIsDefault ? 311 : 310, {width});
+  const std::wstring prompt = FormatPrompt(
+      record.lineWidthIsDefault ? prompt::kPenWidthDefaultOffered : prompt::kPenWidthOffered,
+      {width});
   int status = kWidthTyped;
   double length = width;
-  if (InputLengthOrMeasure(RasterizeKeywords, PromptText(313), prompt.c_str(), false, 10000.0,
-                           &length) != 0) {
+  if (InputLengthOrMeasure(RasterizeKeywords, PromptText(prompt::kPenWidthKeywords), prompt.c_str(),
+                           false, 10000.0, &length) != 0) {
     width = length;
     status = InputStatus;
   } else if (InputStatus == kInputEmpty) {
@@ -85,9 +88,11 @@ bool AskWidthOnCommandLine(double& width) {
     if (MeasureRasterWidth() == 0) return false;
     width = MeasuredWidth();
   }
-  const std::wstring question = std::wstring(PromptText(1053)) + L" " + PromptText(662);
+  const std::wstring question =
+      std::wstring(PromptText(prompt::kKeepVectors)) + L" " + PromptText(prompt::kYesNoDefaultNo);
   int keep = 0;
-  if (InputKeyword(YesNoKeywords, PromptText(134), question.c_str(), &keep) == 0) {
+  if (InputKeyword(YesNoKeywords, PromptText(prompt::kYesNoKeywords), question.c_str(), &keep) ==
+      0) {
     if (InputStatus != kInputEmpty) return false;
     keep = 0;
   }
@@ -100,10 +105,11 @@ bool MeasureBox(double& width) {
   zcutPrintf(L"\n");
   zds_point first = {0, 0, 0}, second = {0, 0, 0};
   zcedInitGet(7, nullptr);
-  if (zcedGetPoint(nullptr, PromptText(95), first) != RTNORM) return false;
+  if (zcedGetPoint(nullptr, PromptText(prompt::kFirstCornerMeasure), first) != RTNORM) return false;
   zcutPrintf(L"\n");
   zcedInitGet(7, nullptr);
-  if (zcedGetCorner(first, PromptText(96), second) != RTNORM) return false;
+  if (zcedGetCorner(first, PromptText(prompt::kOppositeCornerToMeasure), second) != RTNORM)
+    return false;
   const double w = std::fabs(second[0] - first[0]), h = std::fabs(second[1] - first[1]);
   width = h < w ? h : w;
   return true;
@@ -161,15 +167,15 @@ int RasterizeEntities(int mode) {
   if (zcedSSLength(WalkState.selection, &length) != RTNORM) {
     // A drawing with nothing to burn gives no set at all.
     if (WalkState.selection[0] == 0 && imageMode) {
-      zcutPrintf(L"%s", PromptText(47));
+      zcutPrintf(L"%s", PromptText(prompt::kNothingWasSelected));
       return 0;
     }
-    if (!imageMode && IntegerSystemVariable(PromptText(173)) == 4) return 1;
-    zcutPrintf(L"%s", PromptText(46));
+    if (!imageMode && IntegerSystemVariable(PromptText(prompt::kCmdActiveVariable)) == 4) return 1;
+    zcutPrintf(L"%s", PromptText(prompt::kSelectionSetUnreadable));
     return 0;
   }
   if (length == 0) {
-    if (imageMode) zcutPrintf(L"%s", PromptText(47));
+    if (imageMode) zcutPrintf(L"%s", PromptText(prompt::kNothingWasSelected));
     return 0;
   }
   const double previousLineWidth = record->lineWidth;
@@ -181,7 +187,7 @@ int RasterizeEntities(int mode) {
   }
   record->penWidthPixels = PenWidthPixels(width);
 
-  zcutPrintf(L"\n%s", PromptText(imageMode ? 325 : 501));
+  zcutPrintf(L"\n%s", PromptText(imageMode ? prompt::kRasterizingSelection : prompt::kConverting));
   WalkState.total = 0;
   WalkState.limitReported = false;
   WalkState.limitRefusals = 0;
@@ -190,15 +196,16 @@ int RasterizeEntities(int mode) {
     if (zcedSSName(WalkState.selection, i, member) != RTNORM) continue;
     const int refusals = WalkState.limitRefusals;
     if (CountRasterizeEntities(member) == 2) {
-      if (WalkState.limitRefusals == refusals) ShowMessage(PromptText(22));
+      if (WalkState.limitRefusals == refusals) ShowMessage(PromptText(prompt::kMemoryShortToDraw));
       break;
     }
   }
   if (WalkState.total == 0) WalkState.total = 1;
-  zcutPrintf(L" %lld %s\n", static_cast<long long>(WalkState.total), PromptText(326));
+  zcutPrintf(L" %lld %s\n", static_cast<long long>(WalkState.total),
+             PromptText(prompt::kEntitiesToDraw));
   WalkState.remaining = WalkState.total;
   WalkState.depth = 0;
-  zcedSetStatusBarProgressMeter(PromptText(1028), 0, 100);
+  zcedSetStatusBarProgressMeter(PromptText(prompt::kRasterizingMeter), 0, 100);
 
   const bool keepVectors = !imageMode || RasterizeSettings.saveVectors != 0;
   bool failed = false, unexplained = false;
@@ -226,7 +233,7 @@ int RasterizeEntities(int mode) {
   }
 
   zcedRestoreStatusBar();
-  zcutPrintf(L"\r%s%d", PromptText(327), 100);
+  zcutPrintf(L"\r%s%d", PromptText(prompt::kRasterizedPercentDone), 100);
   if (imageMode) {
     record->lineWidth = width;
     zcedGraphScr();
@@ -235,7 +242,7 @@ int RasterizeEntities(int mode) {
     record->secondLineWidth = width;
     record->lineWidth = previousLineWidth;
   }
-  if (unexplained) ShowMessage(PromptText(22));
+  if (unexplained) ShowMessage(PromptText(prompt::kMemoryShortToDraw));
   // A burn that had to leave entities unburnt (they stay in the drawing) did not do all it was
   // asked: it answers 0 so that its command reports the failure; what was burnt stays burnt.
   // A selection keeps what it found.

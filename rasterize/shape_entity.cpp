@@ -4,6 +4,7 @@
 #include <string>
 
 #include "frame/ansi_text.h"
+#include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
 #include "platform/host/database/entity_lists.h"
 #include "platform/host/database/table_lists.h"
@@ -22,7 +23,8 @@ struct ListRelease {
 // font information); none when no such style opens.
 ShxFont* OpenFirstShapeFile() {
   for (int rewind = 1;; rewind = 0) {
-    const std::unique_ptr<resbuf, ListRelease> record(zcdbTblNext(PromptText(347), rewind));
+    const std::unique_ptr<resbuf, ListRelease> record(
+        zcdbTblNext(PromptText(prompt::kStyleTable), rewind));
     if (!record) return nullptr;
     if ((GroupInt(record.get(), 70, 0) & 1) == 0) continue;
     std::string name = WideToAnsi(GroupText(record.get(), 3));

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "frame/command_output.h"
+#include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
 #include "rasterize/entity_geometry_curves.h"
 #include "rasterize/raster_strokes.h"
@@ -165,7 +166,7 @@ ShapeRun::Step ShapeRun::Command(std::uint8_t code, bool execute) {
     case 5:
       if (!execute) return Step::kNext;
       if (stackCount_ == kStackDepth) {
-        ShowMessage(PromptText(446));
+        ShowMessage(PromptText(prompt::kTooManySavedPositions));
         return Step::kFail;
       }
       stack_[stackCount_][0] = pen_.currentX;
@@ -175,7 +176,7 @@ ShapeRun::Step ShapeRun::Command(std::uint8_t code, bool execute) {
     case 6:
       if (!execute) return Step::kNext;
       if (stackCount_ == 0) {
-        ShowMessage(PromptText(447));
+        ShowMessage(PromptText(prompt::kNoSavedPosition));
         return Step::kFail;
       }
       --stackCount_;

@@ -8,6 +8,7 @@
 
 #include "frame/ansi_text.h"
 #include "frame/command_output.h"
+#include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
 #include "frame/support_file.h"
 #include "platform/host/database/resbuf.h"
@@ -37,7 +38,7 @@ const char kUniFontSignature[] = "AutoCAD-86 unifont";
 const char kBigFontSignature[] = "AutoCAD-86 bigfont";
 
 void LoadSpecialCodes() {
-  for (int i = 0; i < 3; ++i) SpecialCodes10[i] = static_cast<int>(std::wcstol(PromptText(569 + i), nullptr, 10));
+  for (int i = 0; i < 3; ++i) SpecialCodes10[i] = static_cast<int>(std::wcstol(PromptText(prompt::kSpecialCodeFirst + i), nullptr, 10));
 }
 
 std::wstring ShownName(const std::string& name) { return AnsiToWide(name.empty() ? "Unknown.shx" : name); }

@@ -7,6 +7,7 @@
 #include "frame/ansi_text.h"
 #include "frame/command_output.h"
 #include "frame/dcl_dialogs.h"
+#include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
 #include "platform/host/database/database.h"
 #include "platform/host/database/entities.h"
@@ -77,7 +78,7 @@ int ToggleScore(Score& score, const ShxPen& pen, double dx, double dy, const dou
 
 // The colour of a text's layer from the layer table, 0 when it has none.
 int LayerColour(const std::wstring& layer) {
-  const List record(zcdbTblSearch(PromptText(344), layer.c_str(), 0));
+  const List record(zcdbTblSearch(PromptText(prompt::kLayerTable), layer.c_str(), 0));
   return std::abs(GroupInt(record.get(), 62, 0));
 }
 
@@ -185,7 +186,7 @@ int ParseTextControlCodes(std::vector<int>& codes, std::string_view text) {
   return static_cast<int>(codes.size());
 }
 
-int ShxOutlineFillOn() { return IntegerSystemVariable(PromptText(753)); }
+int ShxOutlineFillOn() { return IntegerSystemVariable(PromptText(prompt::kTextFillVariable)); }
 
 int DrawShxString(std::string_view text, const std::string& bigFontName, const std::string& fontName,
                   const TextPlacement& placement, int vertical, const TransformChain* chain, double w,
@@ -253,7 +254,7 @@ int DrawShxString(std::string_view text, const std::string& bigFontName, const s
     if (chosen->above == 0) {
       // A font without its height cannot be scaled.
       ReleaseShapeBuffer(chosen);
-      PromptLine(FormatPrompt(453, {AnsiToWide(chosen->path)}).c_str());
+      PromptLine(FormatPrompt(prompt::kFontHasNoInformation, {AnsiToWide(chosen->path)}).c_str());
       answer = 2;
       break;
     }
@@ -283,7 +284,9 @@ int DrawTextEntity(int depth, int kind, const resbuf* definition, const Transfor
   } catch (const std::bad_alloc&) {
     const resbuf* group = FindGroup(definition, stringGroup);
     zcutPrintf(L"\n");
-    PromptLine(FormatPrompt(454, {group && group->resval.rstring ? group->resval.rstring : L""}).c_str());
+    PromptLine(FormatPrompt(prompt::kMemoryShortFor,
+                            {group && group->resval.rstring ? group->resval.rstring : L""})
+                   .c_str());
     return 2;
   }
   if (penTableMode != 0) {
@@ -295,9 +298,9 @@ int DrawTextEntity(int depth, int kind, const resbuf* definition, const Transfor
   if ((flags & 1) != 0) return 0;  // invisible
   std::wstring styleName = GroupText(definition, 7);
   if (styleName.empty()) styleName = kDefaultStyle;
-  const List style(zcdbTblSearch(PromptText(347), styleName.c_str(), 0));
+  const List style(zcdbTblSearch(PromptText(prompt::kStyleTable), styleName.c_str(), 0));
   if (!style) {
-    zcutPrintf(L"\n%s%s", PromptText(751), styleName.c_str());
+    zcutPrintf(L"\n%s%s", PromptText(prompt::kTextStyleNotFound), styleName.c_str());
     return 2;
   }
   const geoPoint insertion = GroupPoint(definition, 10, geoPoint{0, 0});
@@ -326,7 +329,7 @@ int TryTrueTypeText(const std::int64_t* entity, int depth, const TransformChain*
   if (text == nullptr || text->textStyle().isNull()) return 2;
   ZcDbObject* opened = nullptr;
   if (zcdbOpenObject(opened, text->textStyle(), ZcDb::kForRead) != Zcad::eOk) {
-    zcutPrintf(L"%s", PromptText(746));
+    zcutPrintf(L"%s", PromptText(prompt::kObjectCannotBeOpened));
     return 2;
   }
   const std::unique_ptr<ZcDbObject, CloseObject> styleObject(opened);

@@ -1,9 +1,10 @@
 #include "rasterize/snap_system_variable.h"
 
+#include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
 #include "platform/host/editor/sysvars.h"
 
-int GetSnapSysVar() { return IntegerSystemVariable(PromptText(668)); }
+int GetSnapSysVar() { return IntegerSystemVariable(PromptText(prompt::kOsModeVariable)); }
 
 int IntegerSystemVariable(const wchar_t* name, int fallback) {
   resbuf value{};

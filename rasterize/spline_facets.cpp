@@ -3,6 +3,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
 #include "platform/host/database/spline_evaluation.h"
 #include "platform/host/editor/command_line.h"
@@ -67,7 +68,9 @@ bool FacetSpline::Refine() {
     if (nodeCount_ > nodeLimit_) {
       const double span = nodes_.back().parameter - nodes_.front().parameter;
       const double reached = span > 0 ? (a->parameter - nodes_.front().parameter) / span : 0;
-      zcutPrintf(L"%s\n", FormatPrompt(904, {nodeLimit_, static_cast<int>(reached * 100)}).c_str());
+      zcutPrintf(L"%s\n", FormatPrompt(prompt::kSplinePartlyFaceted,
+                                       {nodeLimit_, static_cast<int>(reached * 100)})
+                              .c_str());
       return false;
     }
   }

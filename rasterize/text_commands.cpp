@@ -16,6 +16,7 @@
 #include "frame/error_reporter.h"
 #include "frame/image_record.h"
 #include "frame/image_slots.h"
+#include "frame/main_prompts.h"
 #include "frame/pixel_coordinates.h"
 #include "frame/prompt_tables.h"
 #include "image/activation_steps.h"
@@ -39,11 +40,6 @@
 
 namespace {
 
-constexpr int kNothingToWorkOn = 7;
-constexpr int kTextNotBurnt = 1177;
-constexpr int kPickText = 1178;
-constexpr int kBoxTextHeight = 1188;
-constexpr int kImageRotated = 1189;
 constexpr std::int32_t kOutOfMemory = 27;
 
 // The working picture row by row, taken before a command changes it, so that a text that could
@@ -92,7 +88,7 @@ class PictureCopy {
 bool ActiveUnrotatedImage() {
   if (EnsureActiveImage(CurrentImageRecord) == 0) return false;
   if (IsmImageIsRotated()) {
-    AppMessageBox(nullptr, PromptText(kImageRotated), MB_OK);
+    AppMessageBox(nullptr, PromptText(prompt::kImageRotated), MB_OK);
     return false;
   }
   return true;
@@ -126,7 +122,7 @@ int BurnOrRestore(CJtext& text, PictureCopy& copy) {
   }
   if (burnt == 1) return 1;
   if (const std::int32_t status = copy.restore(); status != 0) ReportEditError(status);
-  PromptLine(PromptText(kTextNotBurnt));
+  PromptLine(PromptText(prompt::kTextNotBurnt));
   return 0;
 }
 
@@ -164,7 +160,7 @@ bool PickTextEntity(ZcDbObjectId& id, const wchar_t* prompt) {
       return true;
     }
     zcutPrintf(L"\n");
-    zcutPrintf(L"%s", PromptText(886));
+    zcutPrintf(L"%s", PromptText(prompt::kWrongImageKind));
     zcutPrintf(L"\n");
   }
 }
@@ -206,17 +202,18 @@ int CmdJCTEXT() {
   PictureCopy copy;
   if (!TakeCopy(copy)) return 0;
   geoPoint corners[4] = {};
-  if (SelectRasterTextBox(1, &CurrentImageRecord->selectionState, PromptText(kSelectionKeywordsPrompt),
-                          corners) == 0)
+  if (SelectRasterTextBox(1, &CurrentImageRecord->selectionState,
+                          PromptText(prompt::kSelectionKeywords), corners) == 0)
     return Abandon();
   if (ReditBoundsNonEmpty() == 0) {
-    PromptLine(PromptText(kNothingToWorkOn));
+    PromptLine(PromptText(prompt::kNothingToWorkOn));
     return Abandon();
   }
   double height = CurrentTextSize();
   const double base[2] = {corners[0].x, corners[0].y};
   const double angle = SnapTextAngle(geoDirectionAngle(&corners[0], &corners[1]));
-  if (InputDistance(FormatPrompt(kBoxTextHeight, {height}).c_str(), base, &height) == 0) return Abandon();
+  if (InputDistance(FormatPrompt(prompt::kBoxTextHeight, {height}).c_str(), base, &height) == 0)
+    return Abandon();
   CJtext text;
   text.place({base[0], base[1]}, angle, height);
   if (text.createMText() == 0) return Abandon();
@@ -236,7 +233,7 @@ int CmdJHTEXT() {
   ShowGraphicsScreen();
   PromptLine(L"");
   ZcDbObjectId picked;
-  if (!PickTextEntity(picked, PromptText(kPickText))) return 0;
+  if (!PickTextEntity(picked, PromptText(prompt::kPickText))) return 0;
   CJtext text;
   if (text.readTextEntity(picked) == 0) return 0;
   geoPoint vertices[5] = {};
@@ -248,7 +245,7 @@ int CmdJHTEXT() {
   PictureCopy copy;
   if (!TakeCopy(copy)) return 0;
   if (SelectRasterTextWindow(1, &CurrentImageRecord->selectionState,
-                             PromptText(kSelectionKeywordsPrompt), polygon) == 0)
+                             PromptText(prompt::kSelectionKeywords), polygon) == 0)
     return Abandon();
   int edited = 0;
   if (text.m_textKind == 7) edited = text.editText();

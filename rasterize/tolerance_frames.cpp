@@ -9,6 +9,7 @@
 #include "frame/ansi_text.h"
 #include "frame/command_output.h"
 #include "frame/image_record.h"
+#include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
 #include "platform/host/database/database.h"
 #include "platform/host/database/entity_lists.h"
@@ -47,7 +48,7 @@ ZcDbObjectId TextStyleOfHandle(const wchar_t* handle) {
 void TextStyleFonts(ZcDbObjectId& style, const std::wstring& dimensionStyle, std::wstring& font,
                     std::wstring& bigFont) {
   if (style.isNull() && !dimensionStyle.empty()) {
-    const List record(zcdbTblSearch(PromptText(350), dimensionStyle.c_str(), 0));
+    const List record(zcdbTblSearch(PromptText(prompt::kDimStyleTable), dimensionStyle.c_str(), 0));
     if (const resbuf* reference = FindGroup(record.get(), 340); reference != nullptr)
       zcdbGetObjectId(style, reference->resval.rlname);
   }
@@ -63,7 +64,8 @@ void TextStyleFonts(ZcDbObjectId& style, const std::wstring& dimensionStyle, std
       object->close();
     }
   }
-  const List record(zcdbTblSearch(PromptText(347), PromptText(775), 0));
+  const List record(
+      zcdbTblSearch(PromptText(prompt::kStyleTable), PromptText(prompt::kStandardStyle), 0));
   font = GroupText(record.get(), 3);
   bigFont = GroupText(record.get(), 4);
 }
@@ -102,8 +104,8 @@ int DrawToleranceEntity(const std::int64_t* entity, const std::wstring& dimensio
                         const TransformChain* chain) {
   double gap = UnitScale(0.09);
   double nominalHeight = UnitScale(0.18);
-  ReadTableRecordValue(PromptText(760), dimensionStyle, 147, gap);
-  ReadTableRecordValue(PromptText(760), dimensionStyle, 140, nominalHeight);
+  ReadTableRecordValue(PromptText(prompt::kDimStyleTableRead), dimensionStyle, 147, gap);
+  ReadTableRecordValue(PromptText(prompt::kDimStyleTableRead), dimensionStyle, 140, nominalHeight);
   double height = nominalHeight;
   ZcDbObjectId style;
   ReadDimensionTextOverrides(entity, height, gap, style);
@@ -125,7 +127,7 @@ int ReadDimensionTextOverrides(const std::int64_t* entity, double& height, doubl
   resbuf* applications = zcutBuildList(RTSTR, L"*", 0);
   if (applications == nullptr) {
     zcutPrintf(L"\n");
-    PromptLine(FormatPrompt(454, {L"*"}).c_str());
+    PromptLine(FormatPrompt(prompt::kMemoryShortFor, {L"*"}).c_str());
     return 0;
   }
   const List list(zcdbEntGetX(entity, applications));
@@ -135,7 +137,8 @@ int ReadDimensionTextOverrides(const std::int64_t* entity, double& height, doubl
   while (rb != nullptr && rb->restype != -3) rb = rb->rbnext;
   bool marked = false;
   for (; rb != nullptr; rb = rb->rbnext) {
-    if (rb->restype == 1000 && rb->resval.rstring != nullptr && std::wstring(rb->resval.rstring) == PromptText(767)) {
+    if (rb->restype == 1000 && rb->resval.rstring != nullptr &&
+        std::wstring(rb->resval.rstring) == PromptText(prompt::kDimStyleVariable)) {
       marked = true;
       continue;
     }
@@ -180,8 +183,8 @@ int DrawToleranceLine(int row, std::string_view text, double gap, double height,
 int DrawToleranceRun(std::string_view text, double ratio, double gap, double height, const geoPoint& start,
                      geoPoint& end, double rowHeight, ZcDbObjectId& style, const std::wstring& dimensionStyle,
                      const LinetypePattern* plain, double w, const TransformChain* chain) {
-  const std::string separator = WideToAnsi(PromptText(770));
-  const std::string prefix = WideToAnsi(PromptText(769));
+  const std::string separator = WideToAnsi(PromptText(prompt::kToleranceCode));
+  const std::string prefix = WideToAnsi(PromptText(prompt::kToleranceFontSwitch));
   enum class Item { kNone, kCharacter, kSymbol } last = Item::kNone;
   geoPoint e{start.x + gap, start.y};
   const double f = 0.3 * height;
@@ -239,8 +242,8 @@ int DrawShxChars(std::string_view characters, ZcDbObjectId& style, const std::ws
 }
 
 int MaxSymbolHeight(std::string_view text, double& height) {
-  const std::string separator = WideToAnsi(PromptText(770));
-  const std::string prefix = WideToAnsi(PromptText(769));
+  const std::string separator = WideToAnsi(PromptText(prompt::kToleranceCode));
+  const std::string prefix = WideToAnsi(PromptText(prompt::kToleranceFontSwitch));
   if (separator.empty() || prefix.empty()) return 0;
   height = 0;
   std::size_t i = 0;

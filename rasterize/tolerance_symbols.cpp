@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frame/ansi_text.h"
+#include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
 #include "rasterize/entity_geometry_curves.h"
 #include "rasterize/tolerance_frames.h"
@@ -111,7 +112,7 @@ geoPoint SymbolCellCentre(const geoPoint& cellStart, double width, double rowHei
 }  // namespace
 
 int FindBuiltInSymbol(char symbol, int& number) {
-  const std::string characters = WideToAnsi(PromptText(768));
+  const std::string characters = WideToAnsi(PromptText(prompt::kToleranceSymbolLetters));
   const std::size_t at = characters.find(symbol);
   if (symbol == '\0' || at == std::string::npos || at >= Symbols().size()) return 0;
   number = static_cast<int>(at);

@@ -16,6 +16,7 @@
 #include "frame/image_record.h"
 #include "frame/image_slots.h"
 #include "frame/life_cycle.h"
+#include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
 #include "frame/support_file.h"
 #include "platform/host/database/resbuf.h"
@@ -34,9 +35,6 @@ namespace {
 constexpr int kOutOfMemory = 1;
 constexpr int kOperationFailed = 27;
 constexpr int kFileNotOpened = 19;
-constexpr int kNoFontConfiguredPrompt = 736;
-constexpr int kNoTrainingFontPrompt = 654;
-constexpr int kConvertingPrompt = 501;
 // File names handed to the engine are narrow texts of at most this many bytes, terminator
 // included.
 constexpr std::size_t kAnsiPathBytes = 256;
@@ -242,7 +240,7 @@ int CmdJTCONVRT() {
   TextRecognitionLists& lists = TextLists();
   while (lists.fonts == nullptr || lists.orientations == nullptr || state.configured == 0) {
     if (CmdJTCONFIG() != 1) {
-      if (lists.fonts == nullptr) WarningBox(PromptText(kNoFontConfiguredPrompt));
+      if (lists.fonts == nullptr) WarningBox(PromptText(prompt::kNoFontConfigured));
       return 0;
     }
   }
@@ -253,7 +251,7 @@ int CmdJTCONVRT() {
   }
   if (EnsureActiveImage(CurrentImageRecord) == 0) return 0;
   ImageRecord& record = *CurrentImageRecord;
-  if (SelectRasterObjects(1, &record.selectionState, PromptText(kSelectionKeywordsPrompt), 1) ==
+  if (SelectRasterObjects(1, &record.selectionState, PromptText(prompt::kSelectionKeywords), 1) ==
       0) {
     ShowGraphicsScreen();
     RasterEdit(REDIT_CANCEL, nullptr);
@@ -281,7 +279,7 @@ int CmdJTCONVRT() {
   convert.touchflag = record.recognition66;
 
   SetVerificationMode(0);
-  PromptLine(PromptText(kConvertingPrompt));
+  PromptLine(PromptText(prompt::kConverting));
   PromptLine(L"");
   const std::int32_t status = RasterEdit(REDIT_CONVERT_TEXT, &convert);
   if (status == 0) return 1;
@@ -294,7 +292,7 @@ int CmdJTCONVRT() {
 int CmdJTRAIN() {
   TextRecognitionLists& lists = TextLists();
   if (FirstTrainingFont(lists.fonts) == nullptr || lists.orientations == nullptr) {
-    WarningBox(PromptText(kNoTrainingFontPrompt));
+    WarningBox(PromptText(prompt::kNoTrainingFont));
     return 0;
   }
   if (HostVersion < 12) return 0;

@@ -8,11 +8,12 @@
 #include "frame/output_folder.h"
 #include "frame/prompt_tables.h"
 #include "frame/text_config_calls.h"
+#include "raster/rastedit/redit_answers.h"
 #include "textrec/text_lists.h"
 
 int AddTextAmbiguous(const wchar_t* entry) {
   if (!EnsureAmbiguousTables()) {
-    ReportEditError(1);
+    ReportEditError(kReditEngineShutDown);
     return 0;
   }
   if (entry == nullptr) entry = L"";
@@ -39,7 +40,7 @@ int AddTextFontFile(const wchar_t* path) {
   }
   TextFileNode* node = IsFileReadable(path) ? NewFileNode(path, kFontToOpen) : nullptr;
   if (node == nullptr) {
-    ReportEditError(1);
+    ReportEditError(kReditEngineShutDown);
     return 0;
   }
   AppendFileNode(&lists.configFonts, node);
@@ -61,7 +62,7 @@ const wchar_t* AddTextDictionary(const wchar_t* path) {
                                       (std::size_t(lists.dictionaryCount) + 1) * sizeof(wchar_t*)));
   if (names == nullptr) {
     std::free(copy);
-    ReportEditError(1);
+    ReportEditError(kReditEngineShutDown);
     return nullptr;
   }
   names[lists.dictionaryCount++] = copy;

@@ -6,6 +6,7 @@
 #include "frame/error_reporter.h"
 #include "frame/image_record.h"
 #include "platform/companions/text_config_dialog.h"
+#include "raster/rastedit/redit_answers.h"
 #include "textrec/text_dialogs.h"
 
 namespace {
@@ -132,7 +133,7 @@ void ApplyFonts(const TextConfigRecord& r, TextFileNode** fonts) {
     }
     TextFileNode* node = NewFileNode(path, training ? kFontToOpen | kFontTraining : kFontToOpen);
     if (node == nullptr) {
-      ReportEditError(1);
+      ReportEditError(kReditEngineShutDown);
       continue;
     }
     // A file that cannot be made stays to be opened; its open failure is reported later.
@@ -145,7 +146,7 @@ void ApplyOrientations(const TextConfigRecord& r, TextOrientNode** orientations)
   FreeOrientList(orientations);
   for (int degrees = 0; degrees < 360; ++degrees) {
     if (r.orientations[degrees] && !AddOrientationValue(orientations, std::int16_t(degrees))) {
-      ReportEditError(1);
+      ReportEditError(kReditEngineShutDown);
       return;
     }
   }
@@ -181,7 +182,7 @@ int RunTextConfigDialog(TextFileNode** configFonts, TextFileNode** fonts,
   if (!FillValues(image, wideAmbiguous, r) || !FillFonts(*fonts, r) ||
       !FillOrientations(orientations, r)) {
     FreeRecordArrays(r);
-    ReportEditError(1);
+    ReportEditError(kReditEngineShutDown);
     return 0;
   }
 

@@ -14,6 +14,7 @@
 #include "frame/image_slots.h"
 #include "frame/input_status.h"
 #include "frame/keyword_table.h"
+#include "frame/main_prompts.h"
 #include "frame/pixel_coordinates.h"
 #include "frame/prompt_tables.h"
 #include "frame/shape_input.h"
@@ -74,7 +75,8 @@ int PickReferenceDirections() {
       if (InputStatus == kInputCancelled) return -1;
       break;
     }
-    if (InputReal(0, SharedPrompt(548, {angle}), &angle) == 0 && InputStatus != kInputEmpty) {
+    if (InputReal(0, SharedPrompt(prompt::kDirectionAngle, {angle}), &angle) == 0 &&
+        InputStatus != kInputEmpty) {
       continue;
     }
     double spacing = 0;
@@ -92,8 +94,8 @@ int PickGridDirections() {
   double angle = 0;
   for (;;) {
     bool ended = false;
-    if (InputRealWithKeywords(0, ConversionKeywordsG, PromptText(968), SharedPrompt(929, {angle}),
-                              &angle) == 0) {
+    if (InputRealWithKeywords(0, ConversionKeywordsG, PromptText(prompt::kMeasureKeywordInitGet),
+                              SharedPrompt(prompt::kGridAngleOffered, {angle}), &angle) == 0) {
       if (InputStatus == kInputCancelled) return -1;
       if (InputStatus == 4) {
         double origin[2] = {0, 0};
@@ -118,9 +120,10 @@ int MeasureBox(double* lineWidth) {
   zds_point first = {0, 0, 0};
   zds_point second = {0, 0, 0};
   zcedInitGet(7, nullptr);
-  if (zcedGetPoint(nullptr, PromptText(95), first) != RTNORM) return -1;
+  if (zcedGetPoint(nullptr, PromptText(prompt::kFirstCornerMeasure), first) != RTNORM) return -1;
   zcedInitGet(7, nullptr);
-  if (zcedGetCorner(first, PromptText(96), second) != RTNORM) return -1;
+  if (zcedGetCorner(first, PromptText(prompt::kOppositeCornerToMeasure), second) != RTNORM)
+    return -1;
   *lineWidth = std::fmin(std::fabs(second[0] - first[0]), std::fabs(second[1] - first[1]));
   return 2;
 }
@@ -130,7 +133,8 @@ int MeasureBox(double* lineWidth) {
 int PickDirectionLine(double origin[2], double* angleDegrees) {
   geoLine line{};
   SetInputStatus(kInputFailed);
-  if (InputLineWithKeywords(nullptr, nullptr, PromptText(546), PromptText(547), nullptr, line) == 0) {
+  if (InputLineWithKeywords(nullptr, nullptr, PromptText(prompt::kReferenceDirectionFirst),
+                            PromptText(prompt::kReferenceDirectionSecond), nullptr, line) == 0) {
     return 0;
   }
   origin[0] = (line.x1 + line.x2) / 2;
@@ -147,7 +151,7 @@ int PickDirectionLine(double origin[2], double* angleDegrees) {
 int InputGridSpacing(double* spacing) {
   double distance = -1;
   SetInputStatus(kInputFailed);
-  if (InputDistance(PromptText(549), nullptr, &distance) == 0) return 0;
+  if (InputDistance(PromptText(prompt::kSpacing), nullptr, &distance) == 0) return 0;
   if (distance < 0) {
     SetInputStatus(kInputEmpty);
     distance = 0;
@@ -169,7 +173,7 @@ int RunConversionPick(int action, double* lineWidth) {
       return PickGridDirections();
     case kDialogMeasureGapJump: {
       double distance = -1;
-      if (InputDistance(PromptText(930), nullptr, &distance) == 1 && distance >= 0) {
+      if (InputDistance(PromptText(prompt::kGapToJump), nullptr, &distance) == 1 && distance >= 0) {
         ConversionSettings.gapJump = static_cast<std::int32_t>(UcsLengthToPixel(distance));
         return 1;
       }
@@ -185,8 +189,9 @@ int InputSmoothingWidth(double* lineWidth) {
   std::int32_t& mode = ConversionSettings.widthMode;
   const int question = kQuestions[mode >= 0 && mode <= 4 ? mode : 0];
   double value = *lineWidth;
-  if (InputLengthOrMeasure(ConversionKeywordsA, PromptText(545), SharedPrompt(question, {*lineWidth}),
-                           false, kLengthMaximum, &value) == 1) {
+  if (InputLengthOrMeasure(ConversionKeywordsA, PromptText(prompt::kWidthKeywordsWithAverage),
+                           SharedPrompt(question, {*lineWidth}), false, kLengthMaximum,
+                           &value) == 1) {
     // Measured and typed widths are drawing units, as the record's line width.
     *lineWidth = value;
     mode = 3;
@@ -257,8 +262,9 @@ int InputConversionOptions(int mode, double* lineWidth) {
     if (AskYesNo(551, 550, s.linear, &value) == 0) return 0;
     s.linear = value;
     double gap = s.gapJump;
-    if (InputLengthOrMeasure(ConversionKeywordsF, PromptText(731), SharedPrompt(999, {s.gapJump}),
-                             false, kLengthMaximum, &gap) == 1) {
+    if (InputLengthOrMeasure(ConversionKeywordsF, PromptText(prompt::kMeasureKeyword),
+                             SharedPrompt(prompt::kGapJumpOffered, {s.gapJump}), false,
+                             kLengthMaximum, &gap) == 1) {
       s.gapJump = static_cast<std::int32_t>(gap);
     } else if (InputStatus == kInputCancelled) {
       return 0;
@@ -275,7 +281,7 @@ int InputConversionOptions(int mode, double* lineWidth) {
     }
     for (;;) {
       int shown = 10 - s.smoothingLevel;
-      if (InputInteger(4, SharedPrompt(652, {shown}), &shown) == 0) return 0;
+      if (InputInteger(4, SharedPrompt(prompt::kSmoothingOffered, {shown}), &shown) == 0) return 0;
       if (shown >= 1 && shown <= 9) {
         s.smoothingLevel = 10 - shown;
         break;
@@ -285,7 +291,7 @@ int InputConversionOptions(int mode, double* lineWidth) {
 
   if (mode != 1) {
     double elevation = s.elevation;
-    if (InputReal(0, SharedPrompt(737, {s.elevation}), &elevation) == 1) {
+    if (InputReal(0, SharedPrompt(prompt::kElevationOffered, {s.elevation}), &elevation) == 1) {
       s.elevation = elevation;
     } else if (InputStatus != kInputEmpty) {
       return 0;

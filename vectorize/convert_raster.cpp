@@ -11,6 +11,7 @@
 #include "frame/image_record.h"
 #include "frame/image_slots.h"
 #include "frame/life_cycle.h"
+#include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
 #include "frame/shared_buffers.h"
 #include "image/draw_callbacks.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-constexpr int kConversionMeterPrompt = 1027;
 constexpr int kExceptionResult = 22;
 
 int CleanUp() {
@@ -72,7 +72,7 @@ std::int32_t RunEngine(std::int32_t code, void* record) {
 
 void StartMeter() {
   IsmRemovePickImage();
-  zcedSetStatusBarProgressMeter(PromptText(kConversionMeterPrompt), 0, 100);
+  zcedSetStatusBarProgressMeter(PromptText(prompt::kConversionMeter), 0, 100);
 }
 
 std::int32_t RunMapConversion(int mode) {
@@ -172,13 +172,14 @@ int ConvertRasterToVectors(int mode) {
   // The line width stays in drawing units whatever the drawing's units.
   double lineWidth = record.lineWidth;
 
-  if (SelectRasterObjects(1, &record.selectionState, PromptText(kSelectionKeywordsPrompt), 0) == 0) {
+  if (SelectRasterObjects(1, &record.selectionState, PromptText(prompt::kSelectionKeywords), 0) ==
+      0) {
     return CleanUp();
   }
   if (AskSettings(mode, &lineWidth) == 0) return CleanUp();
   record.lineWidth = lineWidth;
   if (mode == 1) ++VectorRun.smoothRunCount;
-  PromptLine(PromptText(501));
+  PromptLine(PromptText(prompt::kConverting));
   PromptLine(L"");
 
   const std::int32_t result =

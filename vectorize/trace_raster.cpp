@@ -9,6 +9,7 @@
 #include "frame/image_slots.h"
 #include "frame/input_status.h"
 #include "frame/keyword_table.h"
+#include "frame/main_prompts.h"
 #include "frame/pixel_coordinates.h"
 #include "frame/prompt_tables.h"
 #include "frame/shape_input.h"
@@ -25,7 +26,6 @@ constexpr int kTraceLine = 2;
 constexpr int kTraceArc = 3;
 constexpr int kTraceCircle = 4;
 constexpr int kTraceCircleByCentre = 25;
-constexpr int kTraceKeywordsPrompt = 139;
 
 struct Makers {
   int erase;
@@ -37,11 +37,11 @@ struct Makers {
 int FirstPrompt(int mode) {
   switch (mode) {
     case kTraceLine:
-      return 99;
+      return prompt::kLineFirst;
     case kTraceArc:
-      return 101;
+      return prompt::kArcFirst;
     default:
-      return 104;
+      return prompt::kCircleFirst;
   }
 }
 
@@ -80,13 +80,15 @@ int MakeCircle(geoCircle& circle, const Makers& m, double width) {
 // One shape of the mode; 0 when the input gave none (InputStatus tells why).
 int TraceOne(int mode, const wchar_t* first, const Makers& makers) {
   const KeywordEntry* table = SelectionModeKeywords;
-  const wchar_t* keywords = PromptText(kTraceKeywordsPrompt);
+  const wchar_t* keywords = PromptText(prompt::kShapeKeywords);
   // A shape refused without a status of its own asks the same mode again.
   SetInputStatus(kInputFailed);
   switch (mode) {
     case kTraceLine: {
       geoLine line{};
-      if (InputLineWithKeywords(table, keywords, first, PromptText(100), nullptr, line) == 0) return 0;
+      if (InputLineWithKeywords(table, keywords, first, PromptText(prompt::kLineSecond), nullptr,
+                                line) == 0)
+        return 0;
       VectorRun.lastTracePickMode = mode;
       geoBox box{line.x1, line.y1, line.x2, line.y2};
       UcsBoxToPixel(box);
@@ -97,8 +99,8 @@ int TraceOne(int mode, const wchar_t* first, const Makers& makers) {
     }
     case kTraceArc: {
       geoArc arc{};
-      if (InputArcBy3Points(table, keywords, first, PromptText(102), PromptText(103), nullptr, arc,
-                            nullptr) == 0) {
+      if (InputArcBy3Points(table, keywords, first, PromptText(prompt::kArcSecond),
+                            PromptText(prompt::kArcThird), nullptr, arc, nullptr) == 0) {
         return 0;
       }
       VectorRun.lastTracePickMode = mode;
@@ -113,8 +115,10 @@ int TraceOne(int mode, const wchar_t* first, const Makers& makers) {
       geoCircle circle{};
       const int given =
           mode == kTraceCircle
-              ? InputCircleBy3Points(table, keywords, first, PromptText(105), PromptText(106), circle)
-              : InputCircleFromCenter(table, keywords, first, PromptText(105), circle);
+              ? InputCircleBy3Points(table, keywords, first, PromptText(prompt::kCircleSecond),
+                                     PromptText(prompt::kCircleThird), circle)
+              : InputCircleFromCenter(table, keywords, first, PromptText(prompt::kCircleSecond),
+                                      circle);
       if (given == 0) return 0;
       VectorRun.lastTracePickMode = mode;
       UcsCircleToPixel(circle);
@@ -143,7 +147,7 @@ int TraceRasterEntities(int erase, TraceLineMaker lineMaker, TraceArcMaker arcMa
   for (;;) {
     if (!IsTraceMode(mode)) mode = VectorRun.lastTracePickMode;
     if (const wchar_t* text = KeywordText(SelectionModeKeywords, mode)) {
-      const std::wstring prompt = FormatPrompt(112, {text});
+      const std::wstring prompt = FormatPrompt(prompt::kSelectHeader, {text});
       std::swprintf(SharedPromptBuffer, kSharedPromptCapacity, L"%ls", prompt.c_str());
     }
     for (;;) {

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "raster/draw/edge_image.h"
 #include "raster/picture/ppicture.h"
 #include "raster/picture/row_access.h"
-
-#include "raster/draw/edge_image.h"
 #include "raster/rastedit/conversion_footprint.h"
+#include "raster/rastedit/redit_answers.h"
 #include "raster/rastedit/redit_backends.h"
 #include "raster/rastedit/redit_dispatch.h"
 #include "raster/rastedit/redit_display.h"
@@ -76,7 +76,7 @@ int RunAutomaticStep(int mode, AutomaticStep kind) {
     // What the step had put aside goes back, so that the page loses nothing.
     rastOrImage(e.workImage, e.selectImage, 0);
     rastClearImage(e.selectImage);
-    return 27;
+    return kReditOutOfMemory;
   }
   e.cutMode = 1;
   e.selectMode = kSelectAdd;

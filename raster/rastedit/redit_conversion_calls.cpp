@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "raster/draw/edge_image.h"
 #include "raster/picture/ppicture.h"
 #include "raster/picture/row_access.h"
-
-#include "raster/draw/edge_image.h"
 #include "raster/rastedit/conversion_footprint.h"
+#include "raster/rastedit/redit_answers.h"
 #include "raster/rastedit/redit_backends.h"
 #include "raster/rastedit/redit_dispatch.h"
 #include "raster/rastedit/redit_display.h"
@@ -26,7 +26,7 @@ int FinishConversion(int erase, const ConversionFootprint& footprint) {
     if (footprint.ReturnUnaccounted(e.selectImage, e.workImage) == 0) {
       ShowWith(e.selectImage, e.fgColor, e.fgColor);
       CommitSelection();
-      return 27;
+      return kReditOutOfMemory;
     }
     EraseSelection();
     SetDisplayColors(e.fgColor, e.fgColor);
@@ -109,7 +109,7 @@ int ReditEdge(void* handle) {
     rastOrImage(w, e.selectImage, 1);
     rastClearImage(e.selectImage);
     rastClearImage(e.scratchImageB);
-    return 24;
+    return kReditStepFailed;
   }
   ShowWith(e.selectImage, e.bgColor, e.fgColor);
   rastUndoResetImage(w);
@@ -119,7 +119,7 @@ int ReditEdge(void* handle) {
     rastOrImage(w, e.selectImage, 1);
     rastUndoResetImage(w);
     ShowWith(e.selectImage, e.fgColor, e.fgColor);
-    return 27;
+    return kReditOutOfMemory;
   }
   rastUndoToggleImage(w);
   rastUndoResetImage(e.selectImage);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "raster/rastedit/redit_answers.h"
 #include "raster/rastedit/redit_display.h"
 #include "raster/rastedit/redit_handler_steps.h"
 #include "raster/rastedit/redit_raster_files.h"
@@ -20,7 +21,7 @@ bool OutOfMemory() { return rastTestLastError(1) == 1; }
 int CutToFile(const reditCut& record, const geoBox& window) {
   RasterEditState& e = Engine();
   PendingRasterFile output;
-  if (OpenPendingRasterFile(record.FN, &output) == 0) return 19;
+  if (OpenPendingRasterFile(record.FN, &output) == 0) return kReditBadFileName;
   if (rastExportImageWindow(output.file, e.selectImage, record.FMT, e.fileAnnotation, nullptr,
                             nullptr, &window, 0) == 0 ||
       CommitPendingRasterFile(&output) == 0) {
@@ -28,17 +29,17 @@ int CutToFile(const reditCut& record, const geoBox& window) {
     e.selecting = 1;
     e.selectMode = kSelectAdd;
     e.lastSelectCode = REDIT_WINDOW;
-    return 6;
+    return kReditWriteFailed;
   }
   return 0;
 }
 
 int CutToPasteBuffer(const geoBox& window) {
   RasterEditState& e = Engine();
-  if (e.selectImage == nullptr) return 7;
+  if (e.selectImage == nullptr) return kReditNothingToWorkOn;
   // The old buffer stays until the new one exists.
   TPicture* cut = CopyImageWindow(e.selectImage, window);
-  if (cut == nullptr) return OutOfMemory() ? 27 : 24;
+  if (cut == nullptr) return OutOfMemory() ? kReditOutOfMemory : kReditStepFailed;
   if (e.pasteImage != nullptr) rastFreeImage(e.pasteImage);
   e.pasteImage = cut;
   e.pasteInchesPerUnit = e.currentLayer != nullptr ? e.currentLayer->inchesPerUnit : 1.0;
@@ -50,7 +51,7 @@ int CutToPasteBuffer(const geoBox& window) {
 int ReditCut(void* handle) {
   RasterEditState& e = Engine();
   const auto* record = static_cast<const reditCut*>(handle);
-  if (e.workImage == nullptr) return 20;
+  if (e.workImage == nullptr) return kReditNoImage;
   if (record == nullptr || !BeginSelectionEdit()) return 0;
   geoBox window = record->WINDOW;
   window.xmin = std::floor(window.xmin + 0.5);
@@ -134,15 +135,15 @@ int ReditPaste(void* handle) {
   RasterEditState& e = Engine();
   const auto* record = static_cast<const reditPaste*>(handle);
   if (record == nullptr) return 0;
-  if (e.workImage == nullptr) return 20;
+  if (e.workImage == nullptr) return kReditNoImage;
   const bool fromBuffer = NamesPasteBuffer(record->FN);
   std::FILE* file = nullptr;
   if (!fromBuffer) {
-    if (record->FN[0] == '\0') return 19;
+    if (record->FN[0] == '\0') return kReditBadFileName;
     file = std::fopen(record->FN, "rb");
-    if (file == nullptr) return 19;
+    if (file == nullptr) return kReditBadFileName;
   } else if (e.pasteImage == nullptr) {
-    return 7;
+    return kReditNothingToWorkOn;
   }
   e.selecting = 0;
   e.imagesExchanged = 0;
@@ -156,12 +157,12 @@ int ReditPaste(void* handle) {
   TPicture* pasted = fromBuffer ? PictureFromPasteBuffer(*record) : PictureFromFile(*record, file);
   const int importError = rastGetLastError();
   if (file != nullptr) std::fclose(file);
-  if (pasted == nullptr) return OutOfMemory() ? 27 : 25;
+  if (pasted == nullptr) return OutOfMemory() ? kReditOutOfMemory : kReditFileUnreadable;
   pasted = PlacePastedImage(pasted, w, record->INSERT);
   if (pasted == nullptr) {
     rastClearImage(e.selectImage);
     rastUndoResetImage(e.selectImage);
-    return 27;
+    return kReditOutOfMemory;
   }
   rastSetImageDPI(pasted, rastGetImageRowDPI(w), rastGetImageColumnDPI(w));
   bool ok = rastOrImage(e.selectImage, pasted, 0) != 0 && rastAndImage(pasted, w, 0) != 0;
@@ -181,7 +182,7 @@ int ReditPaste(void* handle) {
     rastClearImage(e.selectImage);
     rastClearImage(e.scratchImageA);
     rastUndoResetImage(e.selectImage);
-    return 27;
+    return kReditOutOfMemory;
   }
   return importError != 0 ? 26 : 0;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "raster/rastedit/redit_answers.h"
 #include "raster/rastedit/redit_display.h"
 #include "raster/rastedit/redit_handler_steps.h"
 #include "raster/rastedit/redit_raster_files.h"
@@ -108,7 +109,7 @@ int DrawGlyph(TPicture* target, const reditPolygon& record) {
   rastClearImage(a);
   for (auto& contour : contours) {
     rastClearImage(b);
-    if (FillContour(b, contour, context) == 0 && OutOfMemory()) return 22;
+    if (FillContour(b, contour, context) == 0 && OutOfMemory()) return kReditDrawingOutOfMemory;
     if (rastXorImage(a, b, 0) == 0) return OutOfMemory() ? 22 : 0;
   }
   rastClearImage(b);
@@ -227,7 +228,7 @@ int AbandonScaledTarget() {
   RasterEditState& e = Engine();
   ShowWith(e.selectImage, e.fgColor, e.fgColor);
   rastClearImage(e.selectImage);
-  return 29;
+  return kReditEmptyScaledTarget;
 }
 
 }  // namespace
@@ -249,7 +250,7 @@ int ReditScaleSelection(void* handle) {
   if (rastOrImage(e.workImage, e.selectImage, 0) == 0) {
     ShowWith(e.selectImage, e.fgColor, e.fgColor);
     rastOrImage(e.workImage, e.selectImage, 1);
-    return 27;
+    return kReditOutOfMemory;
   }
   e.scaledAngle = record->ANGLE;
   e.scaledWindow = record->WINDOW;
@@ -310,7 +311,7 @@ int ReditScaleSelection(void* handle) {
     ShowWith(e.selectImage, e.fgColor, e.fgColor);
     rastClearImage(e.selectImage);
     e.drawTarget = e.scratchImageA;
-    return 27;
+    return kReditOutOfMemory;
   }
   rastSetImageDPI(target, record->ROWDPI, record->COLDPI);
   rastFreeImage(e.scratchImageA);
@@ -325,7 +326,7 @@ int ReditSaveSelection(void* handle) {
   const auto* record = static_cast<const reditSaveSelection*>(handle);
   if (record == nullptr || e.workImage == nullptr) return 0;
   PendingRasterFile output;
-  if (OpenPendingRasterFile(record->FN, &output) == 0) return 19;
+  if (OpenPendingRasterFile(record->FN, &output) == 0) return kReditBadFileName;
   e.scaledRaster = 0;
   int status = 0;
   TPicture* written = e.scratchImageA;

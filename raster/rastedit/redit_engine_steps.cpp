@@ -6,6 +6,7 @@
 #include "raster/picture/booleans.h"
 #include "raster/picture/undo_journal.h"
 #include "raster/picture/uniformity.h"
+#include "raster/rastedit/redit_answers.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ int CommitSelection() {
   RasterEditState& e = Engine();
   Clear(e.scratchImageA);
   Clear(e.scratchImageB);
-  if (e.workImage == nullptr || e.selectImage == nullptr) return 27;
+  if (e.workImage == nullptr || e.selectImage == nullptr) return kReditOutOfMemory;
   if (IsAllWhiteTPicture(e.workImage)) {
     std::swap(e.workImage, e.selectImage);
     e.imagesExchanged = 1;
@@ -141,7 +142,7 @@ int CommitSelection() {
   TPictureOrTPicture(e.workImage, e.selectImage, 1);
   Clear(e.scratchImageA);
   Clear(e.scratchImageB);
-  return 27;
+  return kReditOutOfMemory;
 }
 
 int ShutDownEngine() {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "raster/rastedit/redit_answers.h"
 #include "raster/rastedit/redit_display.h"
 #include "raster/rastedit/redit_handler_steps.h"
 #include "raster/rastedit/redit_layer_table.h"
@@ -35,7 +36,7 @@ int InstallWorkImage(TPicture* image, char* annotation, int format) {
   if (rastUndoProtectImage(image) == 0 || rastUndoDisableImage(image) == 0 ||
       MakeScratchImages() == 0) {
     CloseWorkImage();
-    return 27;
+    return kReditOutOfMemory;
   }
   SetDisplayColors(e.fgColor, e.fgColor);
   return 0;
@@ -56,9 +57,9 @@ int ReditLoad(void* handle) {
   RasterEditState& e = Engine();
   const auto* record = static_cast<const reditLoad*>(handle);
   e.displayOn = 1;
-  if (record == nullptr || record->FN[0] == '\0') return 19;
+  if (record == nullptr || record->FN[0] == '\0') return kReditBadFileName;
   std::FILE* file = std::fopen(record->FN, "rb");
-  if (file == nullptr) return 19;
+  if (file == nullptr) return kReditBadFileName;
   int format = record->FMT;
   if (format == 0 && NamesRunLengthFile(record->FN)) format = kRunLengthFormat;
 
@@ -70,7 +71,7 @@ int ReditLoad(void* handle) {
   std::fclose(file);
   if (image == nullptr) {
     std::free(annotation);
-    return rastTestLastError(1) == 1 ? 27 : 25;
+    return rastTestLastError(1) == 1 ? kReditOutOfMemory : kReditFileUnreadable;
   }
   const int status = rastGetLastError() != 0 ? 26 : 0;
 
@@ -84,7 +85,7 @@ int ReditLoad(void* handle) {
     if (rotated == nullptr) {
       rastFreeImage(image);
       std::free(annotation);
-      return 27;
+      return kReditOutOfMemory;
     }
     image = rotated;
   }
@@ -96,17 +97,17 @@ int ReditCreate(void* handle) {
   RasterEditState& e = Engine();
   const auto* record = static_cast<const reditCreate*>(handle);
   e.displayOn = 1;
-  if (record == nullptr) return 23;
+  if (record == nullptr) return kReditInvalidSize;
   if (!(record->HEIGHT >= 1.0 && record->HEIGHT <= 4294967295.0) ||
       !(record->WIDTH >= 1.0 && record->WIDTH <= 4294967295.0) || !(record->ROW_DPI > 0.0) ||
       !(record->COL_DPI > 0.0)) {
-    return 23;
+    return kReditInvalidSize;
   }
   TPicture* image = rastAllocImage(record->HEIGHT, record->WIDTH);
   if (image == nullptr) {
-    if (rastTestLastError(1) == 1) return 27;
-    if (rastTestLastError(9) == 1) return 9;
-    return 24;
+    if (rastTestLastError(1) == 1) return kReditOutOfMemory;
+    if (rastTestLastError(9) == 1) return kReditTooLarge;
+    return kReditStepFailed;
   }
   rastSetImageDPI(image, record->ROW_DPI, record->COL_DPI);
   return InstallWorkImage(image, nullptr, 0);
@@ -115,8 +116,8 @@ int ReditCreate(void* handle) {
 int ReditSave(void* handle) {
   RasterEditState& e = Engine();
   const auto* record = static_cast<const reditSave*>(handle);
-  if (e.workImage == nullptr) return 20;
-  if (record == nullptr) return 19;
+  if (e.workImage == nullptr) return kReditNoImage;
+  if (record == nullptr) return kReditBadFileName;
   MergePendingSelection();
   if (e.selectImage != nullptr) {
     rastClearImage(e.scratchImageA);
@@ -126,7 +127,7 @@ int ReditSave(void* handle) {
   }
 
   PendingRasterFile output;
-  if (OpenPendingRasterFile(record->FN, &output) == 0) return 19;
+  if (OpenPendingRasterFile(record->FN, &output) == 0) return kReditBadFileName;
   // The rotation for writing works on a copy: the working image stays as it is.
   int status = 0;
   TPicture* written = e.workImage;
@@ -144,9 +145,9 @@ int ReditSave(void* handle) {
   if (rotated != nullptr) rastFreeImage(rotated);
   if (exported == 0) {
     DiscardPendingRasterFile(&output);
-    return 6;
+    return kReditWriteFailed;
   }
-  if (CommitPendingRasterFile(&output) == 0) return 6;
+  if (CommitPendingRasterFile(&output) == 0) return kReditWriteFailed;
   return status;
 }
 
@@ -307,7 +308,7 @@ int ReditResetDpi(void* handle) {
   const auto* record = static_cast<const reditResetDPI*>(handle);
   if (record == nullptr || e.workImage == nullptr || e.currentLayer == nullptr ||
       e.layerCount == 0) {
-    return 31;
+    return kReditNoImageForResolution;
   }
   e.defaultRowDpi = record->ROW_DPI;
   e.defaultColumnDpi = record->COLUMN_DPI;

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "raster/draw/edge_image.h"
 #include "raster/picture/ppicture.h"
 #include "raster/picture/row_access.h"
-
-#include "raster/draw/edge_image.h"
-#include "raster/rastedit/redit_automatic_steps.h"
 #include "raster/rastedit/conversion_footprint.h"
+#include "raster/rastedit/redit_answers.h"
+#include "raster/rastedit/redit_automatic_steps.h"
 #include "raster/rastedit/redit_backends.h"
 #include "raster/rastedit/redit_dispatch.h"
 #include "raster/rastedit/redit_display.h"
@@ -48,14 +48,14 @@ int SelectTextOfImage() {
     RastFail(19, "SelectText");
     rastOrImage(e.workImage, a, 1);
     rastClearImage(a);
-    return 27;
+    return kReditOutOfMemory;
   }
   ReplaceWorkImage(page);
   rastUndoProtectImage(e.workImage);
   rastUndoDisableImage(e.workImage);
   if (rastAndNotImage(a, e.workImage, 0) == 0 || skipped) {
     rastOrImage(e.workImage, a, 1);
-    return 27;
+    return kReditOutOfMemory;
   }
   if (e.entityPick == 1) {
     if (e.entityShow == 1) ShowWith(a, e.hlColor, e.fgColor);
@@ -64,7 +64,7 @@ int SelectTextOfImage() {
   if (rastOrImage(e.scratchImageB, a, 0) == 0 || rastOrImage(e.selectImage, a, 0) == 0) {
     rastAndNotImage(e.selectImage, a, 0);
     rastOrImage(e.workImage, a, 1);
-    return 27;
+    return kReditOutOfMemory;
   }
   return 0;
 }
@@ -90,7 +90,7 @@ int ReditConvertText(void* handle) {
     rastOrImage(e.workImage, e.selectImage, 0);
   }
   if (failure == 0) return 0;
-  return failure == 1 || failure == 19 ? 27 : 24;
+  return failure == 1 || failure == 19 ? kReditOutOfMemory : kReditStepFailed;
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "raster/picture/rounded_square_root.h"
 #include "raster/picture/row_access.h"
 #include "raster/picture/sline.h"
+#include "raster/rastedit/redit_answers.h"
 #include "raster/rastedit/redit_handler_steps.h"
 
 namespace {
@@ -19,10 +20,10 @@ std::uint32_t RowWordCount(const TPicture* image) { return (image->columns + 31)
 // The row must exist in the working image.
 int CheckRowWords(const reditRowWords* record) {
   const RasterEditState& e = Engine();
-  if (e.workImage == nullptr) return 20;
+  if (e.workImage == nullptr) return kReditNoImage;
   if (record == nullptr || record->words == nullptr || record->row < 0 ||
       std::uint32_t(record->row) >= e.workImage->rows) {
-    return 24;
+    return kReditStepFailed;
   }
   return 0;
 }
@@ -155,16 +156,16 @@ std::int32_t MeasureStroke(TPicture* p, std::int32_t lx, std::int32_t ly, std::i
 int ReditWidth(void* handle) {
   RasterEditState& e = Engine();
   auto* record = static_cast<reditPoint*>(handle);
-  if (record == nullptr || e.workImage == nullptr) return 20;
+  if (record == nullptr || e.workImage == nullptr) return kReditNoImage;
   TPicture* w = e.workImage;
-  if (!PointWithinReach(record->SOURCE)) return 20;
+  if (!PointWithinReach(record->SOURCE)) return kReditNoImage;
   geoPoint p{};
   if (rastFindClosestBlackPixel(w, &record->SOURCE, &p) == 0) {
     if (rastTestLastError(1) == 1) {
       rastClearLastError();
-      return 27;
+      return kReditOutOfMemory;
     }
-    return 20;
+    return kReditNoImage;
   }
   const std::int32_t d = std::int32_t(rastGetImageRowDPI(w));
   const std::int32_t half = d / 2;
@@ -178,10 +179,10 @@ int ReditWidth(void* handle) {
   if (x1 < x0 || y1 < y0) return 0;
   geoBox window{double(x0), double(y0), double(x1), double(y1)};
   TPicture* piece = CopyImageWindow(w, window);
-  if (piece == nullptr) return 27;
+  if (piece == nullptr) return kReditOutOfMemory;
   // Room for a full row of the longer side, whichever way the piece is turned.
   std::int32_t* list = alloc_sline(std::max(piece->columns, piece->rows) + 3);
-  int status = 27;
+  int status = kReditOutOfMemory;
   if (list != nullptr) {
     const std::int32_t width =
         MeasureStroke(piece, std::int32_t(p.x) - x0, std::int32_t(p.y) - y0, list);
@@ -196,20 +197,20 @@ int ReditWidth(void* handle) {
 int ReditSpeckleSize(void* handle) {
   RasterEditState& e = Engine();
   auto* record = static_cast<reditPoint*>(handle);
-  if (record == nullptr || e.workImage == nullptr) return 7;
-  if (!PointWithinReach(record->SOURCE)) return 7;
+  if (record == nullptr || e.workImage == nullptr) return kReditNothingToWorkOn;
+  if (!PointWithinReach(record->SOURCE)) return kReditNothingToWorkOn;
   TPicture* a = e.scratchImageA;
   rastClearImage(a);
   geoBox window = e.viewport;
   if (rastSelectSegment(e.workImage, a, &record->SOURCE, &window) == 0) {
     if (rastTestLastError(1) == 1) {
       rastClearImage(a);
-      return 27;
+      return kReditOutOfMemory;
     }
-    return 7;
+    return kReditNothingToWorkOn;
   }
   std::int32_t* list = alloc_sline(a->columns);
-  if (list == nullptr) return 27;
+  if (list == nullptr) return kReditOutOfMemory;
   std::int32_t smallestRow = -1;
   std::int32_t largestRow = -1;
   std::int32_t smallestStart = 0;
@@ -227,7 +228,7 @@ int ReditSpeckleSize(void* handle) {
     largestEnd = std::max(largestEnd, runs.back().end);
   }
   free_sline(list);
-  if (smallestRow < 0) return 7;
+  if (smallestRow < 0) return kReditNothingToWorkOn;
   record->WIDTH = std::max(largestRow - smallestRow + 1, largestEnd - smallestStart);
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "raster/rastedit/redit_answers.h"
 #include "raster/rastedit/redit_display.h"
 #include "raster/rastedit/redit_handler_steps.h"
 #include "raster/rastedit/redit_selection_backends.h"
@@ -81,7 +82,7 @@ int UnpickGeometric(bool redo) {
     } else {
       ok = redo ? rastAndNotImage(w, a, 0) : rastOrImage(w, a, 0);
     }
-    if (ok == 0) return 27;
+    if (ok == 0) return kReditOutOfMemory;
     ShowUnpicked(redo, e.bgColor);
     return 0;
   }
@@ -98,7 +99,7 @@ int UnpickGeometric(bool redo) {
     rastOrImage(w, b, 0);
     rastAndNotImage(s, w, 0);
     Redraw();
-    return 27;
+    return kReditOutOfMemory;
   }
   ShowUnpicked(redo, e.fgColor);
   return 0;
@@ -179,7 +180,7 @@ int ReditAdd(void*) {
 
 int ReditRemove(void*) {
   RasterEditState& e = Engine();
-  if (e.selectCount == 0) return 18;
+  if (e.selectCount == 0) return kReditNothingToRemoveFrom;
   if (e.selectMode == kSelectAdd) ExchangeWorkAndSelection();
   e.selectMode = kSelectRemove;
   SetModeColors();
@@ -202,7 +203,7 @@ int ReditSpeckle(void* handle) {
 
 int RunSelectionCommand(int code, void* handle) {
   RasterEditState& e = Engine();
-  if (e.workImage == nullptr) return 20;
+  if (e.workImage == nullptr) return kReditNoImage;
   e.searchWindow = e.viewport;
   rastUndoDisableImage(e.selectImage);
   rastUndoDisableImage(e.workImage);
@@ -222,7 +223,7 @@ int RunSelectionCommand(int code, void* handle) {
   const bool showsMoved = (e.cutMode == 1 && e.selectMode == kSelectAdd) ||
                           (e.cutMode == 0 && e.selectMode == kSelectRemove);
   e.lastShown = (showsMoved || e.speckleMode == 1) ? e.scratchImageA : e.scratchImageB;
-  if (status == 27) {
+  if (status == kReditOutOfMemory) {
     Redraw();
   } else {
     ShowImage(e.lastShown);
@@ -233,8 +234,8 @@ int RunSelectionCommand(int code, void* handle) {
 
 int ReditPrevious(void*) {
   RasterEditState& e = Engine();
-  if (e.selectCount != 0) return 15;
-  if (e.workImage == nullptr) return 14;
+  if (e.selectCount != 0) return kReditPreviousWhileSelecting;
+  if (e.workImage == nullptr) return kReditNoPreviousSelection;
   if (e.imagesExchanged == 1) {
     ExchangeWorkAndSelection();
     ShowWith(e.selectImage, e.hlColor, e.fgColor);
@@ -251,7 +252,7 @@ int ReditPrevious(void*) {
   if (rastImageIsAllWhite(s) == 1) {
     rastUndoDisableImage(s);
     rastUndoDisableImage(w);
-    return 14;
+    return kReditNoPreviousSelection;
   }
   bool ok = rastAndNotImage(w, s, 0) && rastOrImage(w, e.scratchImageA, 1);
   if (ok) {
@@ -275,7 +276,7 @@ int ReditPrevious(void*) {
   rastClearImage(e.scratchImageA);
   rastClearImage(e.scratchImageB);
   rastUndoResetImage(s);
-  return 27;
+  return kReditOutOfMemory;
 }
 
 int ReditAll(void*) {
@@ -304,12 +305,12 @@ int ReditUnpick(void*) {
     status = UnpickGeometric(redo);
   } else if (e.lastSelectCode == 16) {
     status = UnpickPrevious(redo);
-  } else if (e.lastSelectCode == 17) {
+  } else if (e.lastSelectCode == kReditCannotUnpick) {
     e.lastUndone = e.lastUndone == 1 ? 0 : 1;
     Redraw();
     return 0;
   } else {
-    return 17;
+    return kReditCannotUnpick;
   }
   if (status != 0) return status;
   SetModeColors();
@@ -372,7 +373,7 @@ int ReditApply(void*) {
       rastOrImage(e.workImage, e.selectImage, 0) == 0) {
     rastOrImage(e.workImage, e.selectImage, 1);
     rastClearImage(e.scratchImageA);
-    return 27;
+    return kReditOutOfMemory;
   }
   rastUndoEnableImage(e.selectImage);
   rastClearImage(e.selectImage);
@@ -461,7 +462,7 @@ int ReditBounds(void* handle) {
     if (e.entityPick == 1) {
       ImageBounds(e.workImage, &record->FIRST);
       ImageBounds(e.scratchImageA, &record->SECOND);
-    } else if (e.lastSelectCode == 17 && e.lastUndone == 0) {
+    } else if (e.lastSelectCode == kReditCannotUnpick && e.lastUndone == 0) {
       geoBox first{};
       geoBox second{};
       ImageBounds(w, &first);

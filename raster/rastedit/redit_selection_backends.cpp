@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "raster/rastedit/redit_answers.h"
 #include "raster/rastedit/redit_display.h"
 #include "raster/rastedit/redit_handler_steps.h"
 #include "raster/rastedit/redit_recognition_calls.h"
@@ -16,11 +17,11 @@ bool OutOfMemory() { return rastTestLastError(1) == 1; }
 // The pixels of B that are new to the selection go into S.
 int AddNewPixelsToSelection() {
   RasterEditState& e = Engine();
-  if (rastAndNotImage(e.scratchImageB, e.selectImage, 0) == 0) return 27;
+  if (rastAndNotImage(e.scratchImageB, e.selectImage, 0) == 0) return kReditOutOfMemory;
   rastPackWhiteImage(e.scratchImageB);
   if (rastOrImage(e.selectImage, e.scratchImageB, 0) == 0 &&
       rastOrImage(e.selectImage, e.scratchImageB, 1) == 0) {
-    return 27;
+    return kReditOutOfMemory;
   }
   return 0;
 }
@@ -34,18 +35,18 @@ int SelectInsideShape() {
   if (rastOrImage(a, b, 0) == 0 || rastAndImage(a, w, 0) == 0) {
     rastClearImage(a);
     rastClearImage(b);
-    return 27;
+    return kReditOutOfMemory;
   }
   if (rastAndNotImage(w, b, 0) == 0) {
     rastClearImage(a);
     rastClearImage(b);
-    return 27;
+    return kReditOutOfMemory;
   }
   rastClearImage(b);
   if (rastOrImage(b, a, 0) == 0) {
     rastClearImage(b);
     rastOrImage(e.selectImage, a, 1);
-    return 27;
+    return kReditOutOfMemory;
   }
   if (e.speckleMode == 1 && e.speckleColor == 0) return 0;
   return AddNewPixelsToSelection();
@@ -56,8 +57,9 @@ int FillWindowIntoB(geoBox window, bool outside) {
   ClipExtentsToImage(&window, e.workImage);
   rastSetGCColor(&e.engineContext, 1);
   geoBox corners{window.xmin, window.ymin, window.xmax, window.ymax};
-  if (rastDrawFilledRectangle(e.scratchImageB, &corners, &e.engineContext) == 0) return 27;
-  if (outside && rastNotImage(e.scratchImageB) == 0) return 27;
+  if (rastDrawFilledRectangle(e.scratchImageB, &corners, &e.engineContext) == 0)
+    return kReditOutOfMemory;
+  if (outside && rastNotImage(e.scratchImageB) == 0) return kReditOutOfMemory;
   return 0;
 }
 
@@ -75,9 +77,9 @@ int SelectSpeckles(geoBox window, const geoPolyline* shape) {
   if (rastSelectSpeckles(w, a, &corners, &e.engineContext, size) == 0) {
     if (OutOfMemory()) {
       rastClearImage(a);
-      return 27;
+      return kReditOutOfMemory;
     }
-    return 7;
+    return kReditNothingToWorkOn;
   }
   if (shape != nullptr) {
     rastSetGCColor(&e.engineContext, 1);
@@ -86,22 +88,23 @@ int SelectSpeckles(geoBox window, const geoPolyline* shape) {
       const bool memory = OutOfMemory();
       rastClearImage(a);
       rastClearImage(b);
-      return memory ? 27 : 7;
+      return memory ? kReditOutOfMemory : kReditNothingToWorkOn;
     }
     rastPackBlackImage(b);
-    if (rastAndImage(a, b, 1) == 0) return 27;
+    if (rastAndImage(a, b, 1) == 0) return kReditOutOfMemory;
   }
-  if (rastAndNotImage(a, e.selectImage, 0) == 0 || rastOrImage(b, a, 0) == 0) return 27;
+  if (rastAndNotImage(a, e.selectImage, 0) == 0 || rastOrImage(b, a, 0) == 0)
+    return kReditOutOfMemory;
   if (e.speckleColor != 0) {
     if (rastAndNotImage(w, a, 0) == 0) {
       rastOrImage(w, a, 0);
-      return 27;
+      return kReditOutOfMemory;
     }
     rastPackWhiteImage(w);
   }
   if (rastOrImage(e.selectImage, b, 0) == 0) {
     if (e.speckleColor != 0) rastOrImage(w, a, 0);
-    return 27;
+    return kReditOutOfMemory;
   }
   return 0;
 }
@@ -157,10 +160,10 @@ int TakeObjectFromA() {
   TPicture* w = e.workImage;
   if (rastAndNotImage(w, e.scratchImageA, 0) == 0) {
     rastOrImage(w, e.scratchImageA, 1);
-    return 27;
+    return kReditOutOfMemory;
   }
   rastPackWhiteImage(w);
-  if (rastOrImage(e.scratchImageB, e.scratchImageA, 0) == 0) return 27;
+  if (rastOrImage(e.scratchImageB, e.scratchImageA, 0) == 0) return kReditOutOfMemory;
   return AddNewPixelsToSelection();
 }
 
@@ -169,7 +172,7 @@ int SelectObjectOrSegment(int code, void* handle) {
   const auto* record = static_cast<const reditPoint*>(handle);
   if (record == nullptr) return 0;
   geoPoint seed = record->SOURCE;
-  if (!PointWithinReach(seed)) return 7;
+  if (!PointWithinReach(seed)) return kReditNothingToWorkOn;
   const geoBox window = e.searchWindow;
   int found;
   if (code == REDIT_OBJECT) {
@@ -181,12 +184,12 @@ int SelectObjectOrSegment(int code, void* handle) {
   if (found == 0) {
     if (OutOfMemory()) {
       rastClearImage(e.scratchImageA);
-      return 27;
+      return kReditOutOfMemory;
     }
-    return 7;
+    return kReditNothingToWorkOn;
   }
   // An empty pick is nothing found, whatever the backend answered.
-  if (rastImageIsAllWhite(e.scratchImageA) == 1) return 7;
+  if (rastImageIsAllWhite(e.scratchImageA) == 1) return kReditNothingToWorkOn;
   return TakeObjectFromA();
 }
 
@@ -201,9 +204,9 @@ int SelectPolyline(void* handle) {
           0 &&
       OutOfMemory()) {
     rastOrImage(e.workImage, e.scratchImageA, 1);
-    return 27;
+    return kReditOutOfMemory;
   }
-  if (rastOrImage(e.scratchImageB, e.scratchImageA, 0) == 0) return 27;
+  if (rastOrImage(e.scratchImageB, e.scratchImageA, 0) == 0) return kReditOutOfMemory;
   return AddNewPixelsToSelection();
 }
 
@@ -248,7 +251,7 @@ int SelectCrossingOrInside(int code, void* handle) {
   if (rastSelectObjectPolyLines(w, a, &border, &limitWindow, &e.engineContext) == 0 &&
       OutOfMemory()) {
     rastOrImage(w, a, 1);
-    return 27;
+    return kReditOutOfMemory;
   }
   int filled;
   if (polygonal) {
@@ -262,7 +265,7 @@ int SelectCrossingOrInside(int code, void* handle) {
     rastOrImage(w, a, 1);
     if (filled != 0) rastOrImage(w, b, 1);
     rastClearImage(b);
-    return 27;
+    return kReditOutOfMemory;
   }
   rastPackWhiteImage(w);
   bool ok;
@@ -271,7 +274,7 @@ int SelectCrossingOrInside(int code, void* handle) {
   } else {
     ok = rastOrImage(w, a, 1) && rastOrImage(a, b, 0);
   }
-  if (!ok) return 27;
+  if (!ok) return kReditOutOfMemory;
   return AddNewPixelsToSelection();
 }
 
@@ -316,9 +319,9 @@ int SelectAlongFigure(int code, void* handle) {
   if (found == 0) {
     if (OutOfMemory()) {
       rastClearImage(a);
-      return 27;
+      return kReditOutOfMemory;
     }
-    return 7;
+    return kReditNothingToWorkOn;
   }
   const int measured = int(width);
   if (line != nullptr) line->WIDTH = measured;
@@ -326,7 +329,7 @@ int SelectAlongFigure(int code, void* handle) {
   if (circle != nullptr) circle->WIDTH = measured;
 
   if (e.entityPick == 1) {
-    if (rastAndImage(a, w, 0) == 0 || rastAndNotImage(w, a, 0) == 0) return 27;
+    if (rastAndImage(a, w, 0) == 0 || rastAndNotImage(w, a, 0) == 0) return kReditOutOfMemory;
     if (e.entityShow == 1) ShowWith(a, e.hlColor, e.fgColor);
     return 0;
   }
@@ -344,12 +347,12 @@ int SelectAlongFigure(int code, void* handle) {
       rastAndImage(b, w, 0) == 0 || rastAndNotImage(b, e.selectImage, 0) == 0) {
     rastClearImage(a);
     rastClearImage(b);
-    return 27;
+    return kReditOutOfMemory;
   }
   if (rastOrImage(e.selectImage, b, 0) == 0 || rastAndNotImage(w, a, 0) == 0) {
     rastOrImage(e.selectImage, b, 1);
     rastAndNotImage(w, a, 1);
-    return 27;
+    return kReditOutOfMemory;
   }
   return 0;
 }

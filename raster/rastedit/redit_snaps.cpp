@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "raster/rastedit/redit_answers.h"
 #include "raster/rastedit/redit_backends.h"
 #include "raster/rastedit/redit_cut_paste.h"
 #include "raster/rastedit/redit_dispatch.h"
@@ -76,19 +77,19 @@ void AddLayerAroundPoint(int number, TPicture* image, TPicture* q, const reditSn
 int ReditSnap(void* handle) {
   RasterEditState& e = Engine();
   auto* record = static_cast<reditSnap*>(handle);
-  if (record == nullptr || e.workImage == nullptr) return 7;
+  if (record == nullptr || e.workImage == nullptr) return kReditNothingToWorkOn;
   const ReditObjectSnap search = ReditBackends().objectSnap;
   if (search == nullptr) return reditHandlerNotBuilt(handle);
   if (!PointWithinReach(record->SOURCE) || !(record->APERTURE >= 0.0 && record->APERTURE < 1e6) ||
       !(std::fabs(record->TOLERANCE) < 1e9)) {
-    return 7;
+    return kReditNothingToWorkOn;
   }
   const double d = record->APERTURE + 20.0;
   // The picture spans the layers' squares of whole pixels exactly, so they are copied one to one
   // and its centre is the pixel the source lies in, also for an aperture with a fraction.
   const double side = 2.0 * std::trunc(d);
   TPicture* q = rastAllocImage(side, side);
-  if (q == nullptr) return 7;
+  if (q == nullptr) return kReditNothingToWorkOn;
   rastSetImageDPI(q, rastGetImageRowDPI(e.workImage), rastGetImageColumnDPI(e.workImage));
   AddLayerAroundPoint(e.currentLayerIndex, e.selectImage, q, *record, d);
   for (int n = 0; n < e.layerCount; ++n) {
@@ -99,10 +100,10 @@ int ReditSnap(void* handle) {
   std::int32_t kind = 0;
   const int searched = search(q, &centre, record->APERTURE, record->MODE & 15, &found, &kind);
   rastFreeImage(q);
-  if (searched == 0) return 7;
+  if (searched == 0) return kReditNothingToWorkOn;
   const geoPoint cutOff = CutOffPartOfPixel(e.currentLayerIndex, *record);
   record->RESULT = geoPoint{found.x - centre.x - cutOff.x, found.y - centre.y - cutOff.y};
-  if (kind != 1 && kind != 2 && kind != 4 && kind != 8) return 7;
+  if (kind != 1 && kind != 2 && kind != 4 && kind != 8) return kReditNothingToWorkOn;
   record->TYPE = kind;
   return 0;
 }

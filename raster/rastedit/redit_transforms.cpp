@@ -4,6 +4,7 @@
 #include <functional>
 #include <utility>
 
+#include "raster/rastedit/redit_answers.h"
 #include "raster/rastedit/redit_display.h"
 #include "raster/rastedit/redit_handler_steps.h"
 #include "raster/rastedit/redit_selection.h"
@@ -50,7 +51,7 @@ int AbandonSelectionEdit(bool workToggled) {
   rastClearImage(e.scratchImageA);
   rastClearImage(e.scratchImageB);
   Redraw();
-  return 27;
+  return kReditOutOfMemory;
 }
 
 // The whole picture was selected: the moved content replaces W, recorded for undo.
@@ -165,7 +166,8 @@ void EraseSelection() {
 int ReditMove(void* handle) {
   const auto* record = static_cast<const reditMove*>(handle);
   if (record == nullptr) return 0;
-  if (!Finite({record->POINT1.x, record->POINT1.y, record->POINT2.x, record->POINT2.y})) return 27;
+  if (!Finite({record->POINT1.x, record->POINT1.y, record->POINT2.x, record->POINT2.y}))
+    return kReditOutOfMemory;
   const double dx = std::trunc(record->POINT2.x) - std::trunc(record->POINT1.x);
   const double dy = std::trunc(record->POINT2.y) - std::trunc(record->POINT1.y);
   return TransformSelection([dx, dy](TPicture* a) { return rastTranslateImageData(a, dx, dy, 0); },
@@ -175,7 +177,7 @@ int ReditMove(void* handle) {
 int ReditRotate(void* handle) {
   const auto* record = static_cast<const reditRotate*>(handle);
   if (record == nullptr) return 0;
-  if (!Finite({record->ANGLE, record->POINT.x, record->POINT.y})) return 27;
+  if (!Finite({record->ANGLE, record->POINT.x, record->POINT.y})) return kReditOutOfMemory;
   const geoPoint centre = record->POINT;
   const double angle = record->ANGLE;
   return TransformSelection(
@@ -186,7 +188,8 @@ int ReditRotate(void* handle) {
 int ReditScale(void* handle) {
   const auto* record = static_cast<const reditScale*>(handle);
   if (record == nullptr) return 0;
-  if (!Finite({record->SCANLINE, record->PIXEL, record->POINT.x, record->POINT.y})) return 27;
+  if (!Finite({record->SCANLINE, record->PIXEL, record->POINT.x, record->POINT.y}))
+    return kReditOutOfMemory;
   const geoPoint centre = record->POINT;
   const double rows = record->SCANLINE;
   const double columns = record->PIXEL;
@@ -200,7 +203,7 @@ int ReditScale(void* handle) {
 int ReditMirror(void* handle) {
   const auto* record = static_cast<const reditMirror*>(handle);
   if (record == nullptr) return 0;
-  if (!Finite({record->ANGLE, record->POINT.x, record->POINT.y})) return 27;
+  if (!Finite({record->ANGLE, record->POINT.x, record->POINT.y})) return kReditOutOfMemory;
   const geoPoint point = record->POINT;
   const double angle = record->ANGLE;
   return TransformSelection(
@@ -212,7 +215,8 @@ int ReditCopy(void* handle) {
   RasterEditState& e = Engine();
   const auto* record = static_cast<const reditCopy*>(handle);
   if (record == nullptr) return 0;
-  if (!Finite({record->POINT1.x, record->POINT1.y, record->POINT2.x, record->POINT2.y})) return 27;
+  if (!Finite({record->POINT1.x, record->POINT1.y, record->POINT2.x, record->POINT2.y}))
+    return kReditOutOfMemory;
   if (!BeginSelectionEdit()) return 0;
   TPicture*& w = e.workImage;
   rastClearImage(e.scratchImageA);
@@ -224,7 +228,7 @@ int ReditCopy(void* handle) {
       rastOrImage(w, e.selectImage, 0) == 0) {
     rastClearImage(e.scratchImageB);
     rastOrImage(w, e.selectImage, 1);
-    return 27;
+    return kReditOutOfMemory;
   }
   rastPackWhiteImage(e.scratchImageB);
   rastUndoEnableImage(w);
@@ -297,7 +301,7 @@ int RunArray(const reditRectArray* rect, const reditPolarArray* polar) {
     e.imagesExchanged = 0;
     if (rastOrImage(w, e.selectImage, 0) == 0) {
       rastOrImage(w, e.selectImage, 1);
-      return 27;
+      return kReditOutOfMemory;
     }
     rastUndoEnableImage(w);
     rastImageAndImage(e.scratchImageB, e.selectImage, w);
@@ -315,7 +319,7 @@ int RunArray(const reditRectArray* rect, const reditPolarArray* polar) {
       rastClearImage(e.selectImage);
       rastClearImage(e.scratchImageB);
     }
-    return 27;
+    return kReditOutOfMemory;
   }
   if (e.imagesExchanged == 1) {
     ExchangeWorkAndSelection();
@@ -335,7 +339,7 @@ int RunArray(const reditRectArray* rect, const reditPolarArray* polar) {
 int ReditRectArray(void* handle) {
   const auto* record = static_cast<const reditRectArray*>(handle);
   if (record == nullptr) return 0;
-  if (!Finite({record->XTRAN, record->YTRAN})) return 27;
+  if (!Finite({record->XTRAN, record->YTRAN})) return kReditOutOfMemory;
   if (!BeginSelectionEdit()) return 0;
   return RunArray(record, nullptr);
 }
@@ -345,7 +349,7 @@ int ReditPolarArray(void* handle) {
   if (record == nullptr) return 0;
   if (!Finite({record->ANGLE, record->BASE_POINT.x, record->BASE_POINT.y, record->DATA_POINT.x,
                record->DATA_POINT.y})) {
-    return 27;
+    return kReditOutOfMemory;
   }
   if (!BeginSelectionEdit()) return 0;
   return RunArray(nullptr, record);
@@ -363,7 +367,7 @@ int ReditDeskew(void* handle) {
   RasterEditState& e = Engine();
   const auto* record = static_cast<const reditDeskew*>(handle);
   if (record == nullptr) return 0;
-  if (!Finite({record->ANGLE, record->POINT.x, record->POINT.y})) return 27;
+  if (!Finite({record->ANGLE, record->POINT.x, record->POINT.y})) return kReditOutOfMemory;
   if (!BeginSelectionEdit()) return 0;
   const double r = DeskewRotation(record->ANGLE);
   TPicture* x = e.selectImage;
@@ -416,14 +420,14 @@ int ReditCrop(void* handle) {
   rastSetGCColor(&e.engineContext, 1);
   if (rastDrawFilledRectangle(e.scratchImageB, &window, &e.engineContext) == 0) {
     rastClearImage(e.scratchImageB);
-    return 27;
+    return kReditOutOfMemory;
   }
   rastAndImage(w, e.scratchImageB, 1);
   rastClearImage(e.scratchImageB);
   if (rastUndoInquireImage(w, e.scratchImageB) == 0) {
     rastClearImage(e.scratchImageB);
     Redraw();
-    return 27;
+    return kReditOutOfMemory;
   }
   ShowWith(e.scratchImageB, e.bgColor, e.fgColor);
   rastClearImage(e.scratchImageB);
@@ -469,7 +473,7 @@ int ReditTurn(void* handle) {
   RasterEditState& e = Engine();
   const auto* record = static_cast<const reditTurn*>(handle);
   if (record == nullptr || e.workImage == nullptr || record->ANGLE == 0.0) return 0;
-  if (!Finite({record->ANGLE})) return 27;
+  if (!Finite({record->ANGLE})) return kReditOutOfMemory;
   ClearSelectionForWholeImage();
   rastUndoAbandonImage(e.workImage);
   rastUndoAbandonImage(e.selectImage);
@@ -522,9 +526,9 @@ void WhitenBeyond(TPicture* image, double oldRows, double oldColumns) {
 }
 
 int EnlargeFailure() {
-  if (OutOfMemory()) return 27;
-  if (rastTestLastError(9) == 1) return 9;
-  return 24;
+  if (OutOfMemory()) return kReditOutOfMemory;
+  if (rastTestLastError(9) == 1) return kReditTooLarge;
+  return kReditStepFailed;
 }
 
 // New size and content shift of the working image. A failing step leaves the working image at
@@ -545,7 +549,8 @@ int ReshapeWorkImage(double rows, double columns, double dx, double dy) {
   if (dx != 0.0 || dy != 0.0) {
     TPicture* moved = rastTranslateImageData(w, dx, dy, 0);
     if (moved == nullptr) {
-      const int status = rastTestLastError(19) == 1 || OutOfMemory() ? 27 : 24;
+      const int status =
+          rastTestLastError(19) == 1 || OutOfMemory() ? kReditOutOfMemory : kReditStepFailed;
       if (enlarge) {
         TPicture* back = rastResizeImage(w, oldRows, oldColumns);
         if (back != nullptr) w = back;
@@ -561,7 +566,7 @@ int ReshapeWorkImage(double rows, double columns, double dx, double dy) {
     TPicture* smaller = rastResizeImage(w, rows, columns);
     if (smaller == nullptr) {
       if (MakeScratchImages() == 0) return RasterEdit(kReditShutDown, nullptr);
-      return 27;
+      return kReditOutOfMemory;
     }
     w = smaller;
   }
@@ -575,8 +580,8 @@ int ReditResize(void* handle) {
   RasterEditState& e = Engine();
   const auto* record = static_cast<const reditResize*>(handle);
   if (record == nullptr || e.workImage == nullptr) return 0;
-  if (!(record->WIDTH > 0.0) || !(record->HEIGHT > 0.0)) return 23;
-  if (!Finite({record->ORIGIN.x, record->ORIGIN.y})) return 27;
+  if (!(record->WIDTH > 0.0) || !(record->HEIGHT > 0.0)) return kReditInvalidSize;
+  if (!Finite({record->ORIGIN.x, record->ORIGIN.y})) return kReditOutOfMemory;
   e.imagesExchanged = 1;
   return ReshapeWorkImage(record->HEIGHT, record->WIDTH, record->ORIGIN.x, record->ORIGIN.y);
 }
@@ -585,7 +590,7 @@ int ReditCenter(void* handle) {
   RasterEditState& e = Engine();
   const auto* record = static_cast<const reditPoint*>(handle);
   if (record == nullptr || e.workImage == nullptr) return 0;
-  if (!PointWithinReach(record->SOURCE)) return 27;
+  if (!PointWithinReach(record->SOURCE)) return kReditOutOfMemory;
   const double rows = double(e.workImage->rows);
   const double columns = double(e.workImage->columns);
   const geoPoint p = record->SOURCE;

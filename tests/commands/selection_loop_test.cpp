@@ -8,6 +8,7 @@
 
 #include "frame/image_record.h"
 #include "frame/input_status.h"
+#include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
 #include "fuzz/selection_loop_input.h"
 #include "image/engine_wrappers.h"
@@ -35,7 +36,7 @@ class SelectionLoopTest : public ImageDrawingTest {
   }
 
   int Select(std::vector<std::wstring> answers, std::int32_t& store,
-             const std::wstring& keywords = PromptText(kSelectionKeywordsPrompt)) {
+             const std::wstring& keywords = PromptText(prompt::kSelectionKeywords)) {
     jovhost::ScopedAnswers scripted(std::move(answers));
     return SelectRasterObjects(1, &store, keywords.c_str(), 1);
   }
@@ -130,7 +131,7 @@ TEST_F(SelectionLoopTest, ThreePointsOnALineAskTheModeAgainWhateverTheLastStatus
 
 TEST_F(SelectionLoopTest, AKeywordOutsideTheTableAsksTheLastModeAgain) {
   std::int32_t store = kSelectWindow;
-  const std::wstring keywords = std::wstring(PromptText(kSelectionKeywordsPrompt)) + L" ZZ";
+  const std::wstring keywords = std::wstring(PromptText(prompt::kSelectionKeywords)) + L" ZZ";
   EXPECT_EQ(Select({L"ZZ", L"ZZ", L"^C"}, store, keywords), 0);
   EXPECT_EQ(Count(transcript.take(), Header(L"W")), 3);
 }
@@ -164,7 +165,7 @@ TEST_F(SelectionLoopTest, TextBoxIsAskedAgainUntilItHoldsBlackPixels) {
   {
     jovhost::ScopedAnswers answers(
         {L"25,2", L"38,2", L"38,8", L"4,9", L"22,9", L"22,26", L""});
-    EXPECT_EQ(SelectRasterTextBox(1, &store, PromptText(kSelectionKeywordsPrompt), corners), 1);
+    EXPECT_EQ(SelectRasterTextBox(1, &store, PromptText(prompt::kSelectionKeywords), corners), 1);
   }
   EXPECT_NE(transcript.take().find(Prompt(7)), std::string::npos);
   const geoPoint expected[4] = {{4, 9}, {22, 9}, {22, 26}, {4, 26}};
@@ -179,7 +180,7 @@ TEST_F(SelectionLoopTest, CancelledTextBoxLeavesNothingSelected) {
   std::int32_t store = kSelectLine;
   geoPoint corners[4] = {};
   jovhost::ScopedAnswers answers({L"4,9", L"22,9", L"^C"});
-  EXPECT_EQ(SelectRasterTextBox(1, &store, PromptText(kSelectionKeywordsPrompt), corners), 0);
+  EXPECT_EQ(SelectRasterTextBox(1, &store, PromptText(prompt::kSelectionKeywords), corners), 0);
   EXPECT_EQ(ReditBoundsNonEmpty(), 0);
   EXPECT_EQ(store, kSelectLine);
 }
@@ -193,7 +194,7 @@ TEST_F(SelectionLoopTest, TextWindowStartsFromTheCallersBoxInPixels) {
   box.vertices = vertices;
   {
     jovhost::ScopedAnswers answers({L""});
-    EXPECT_EQ(SelectRasterTextWindow(0, &store, PromptText(kSelectionKeywordsPrompt), box), 1);
+    EXPECT_EQ(SelectRasterTextWindow(0, &store, PromptText(prompt::kSelectionKeywords), box), 1);
   }
   EXPECT_EQ(ReditBoundsNonEmpty(), 1);
 }
@@ -205,7 +206,7 @@ TEST_F(SelectionLoopTest, ContinuedSelectionKeepsWhatTheCallerSelected) {
   ASSERT_EQ(RasterEdit(REDIT_ALL, nullptr), 0);
   {
     jovhost::ScopedAnswers answers({L""});
-    EXPECT_EQ(ContinueRasterSelection(1, &store, PromptText(kSelectionKeywordsPrompt), 1), 1);
+    EXPECT_EQ(ContinueRasterSelection(1, &store, PromptText(prompt::kSelectionKeywords), 1), 1);
   }
   EXPECT_EQ(ReditBoundsNonEmpty(), 1);
 }
@@ -215,7 +216,7 @@ TEST(SelectionLoopWithoutImage, AnswersZeroBeforeAsking) {
   TranscriptCapture transcript;
   std::int32_t store = kSelectLine;
   jovhost::ScopedAnswers answers({L"1,1"});
-  EXPECT_EQ(SelectRasterObjects(1, &store, PromptText(kSelectionKeywordsPrompt), 1), 0);
+  EXPECT_EQ(SelectRasterObjects(1, &store, PromptText(prompt::kSelectionKeywords), 1), 0);
   EXPECT_EQ(answers.remaining(), 1u);
   EXPECT_EQ(store, kSelectLine);
 }

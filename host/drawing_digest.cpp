@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/host/database/drawing_file.h"
+#include "platform/host/database/drawing_json.h"
 
 namespace {
 
@@ -55,9 +55,12 @@ bool DropEntries(json& groups, const std::set<std::int64_t>& dropped) {
 }  // namespace
 
 std::size_t DrawingDigest(const ZcDbDatabase& database) {
-  json doc = json::parse(WriteJsonDrawing(database));
+  // The document itself, not its text read back: the host takes a digest on every open and
+  // save and at the end, so it costs little more than walking the drawing once.
+  json doc = DrawingJsonDocument(database);
   doc.erase("nextHandle");
-  json& objects = doc.at("objects");
+  json objects = std::move(doc.at("objects"));
+  doc.erase("objects");
   std::set<std::int64_t> dropped = HelperDefinitions(objects);
   // Dictionaries emptied by the dropping go too, and their entries in their owners.
   for (bool more = !dropped.empty(); more;) {
@@ -71,9 +74,12 @@ std::size_t DrawingDigest(const ZcDbDatabase& database) {
       }
     }
   }
-  json kept = json::array();
-  for (json& object : objects)
-    if (dropped.count(object.at("handle").get<std::int64_t>()) == 0) kept.push_back(std::move(object));
-  objects = std::move(kept);
-  return std::hash<std::string>{}(doc.dump());
+  // The kept objects' texts hashed one by one and chained in order, so that no text of the
+  // whole drawing is held at once.
+  const std::hash<std::string> hash;
+  std::size_t digest = hash(doc.dump());
+  for (const json& object : objects)
+    if (dropped.count(object.at("handle").get<std::int64_t>()) == 0)
+      digest ^= hash(object.dump()) + 0x9e3779b97f4a7c15u + (digest << 6) + (digest >> 2);
+  return digest;
 }

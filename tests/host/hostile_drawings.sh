@@ -3,8 +3,9 @@
 # work (block arrays of millions of cells, nested arrays, a block that holds itself, many
 # thousands of block definitions, text in a code page that cannot be read), each opened by jovhost
 # and burnt into a blank image. Each case must end with its exit status and a message that names
-# the limit it met. With "measure", each case's seconds and peak memory (kB) are printed as well
-# (the figures the benchmarks report; a timed test would fail on a busy machine).
+# the limit it met. With "measure", each case's seconds (elapsed, and processor time, which a
+# busy machine stretches less) and peak memory (kB) are printed as well (the figures the
+# benchmarks report; a timed test would fail on a busy machine).
 jovhost=$1 module=$2 work=$3 measure=$4
 rm -rf "$work" && mkdir -p "$work" || exit 1
 cd "$work" || exit 1
@@ -59,11 +60,11 @@ case_() {
   name=$1 drawing=$2 statuses=$3
   shift 3
   if [ "$measure" = measure ]; then
-    /usr/bin/time -f "%e %M" -o "$name.time" "$jovhost" --module "$module" --drawing "$drawing" burn.jvs \
+    /usr/bin/time -f "%e %U %S %M" -o "$name.time" "$jovhost" --module "$module" --drawing "$drawing" burn.jvs \
       > "$name.log" 2>&1
     status=$?
-    read -r seconds kilobytes < <(tail -1 "$name.time")
-    echo "$name: exit $status, $seconds s, peak $kilobytes kB"
+    read -r seconds user system kilobytes < <(tail -1 "$name.time")
+    echo "$name: exit $status, $seconds s ($(awk -v u="$user" -v s="$system" 'BEGIN { printf "%.2f", u + s }') s of processor), peak $kilobytes kB"
   else
     "$jovhost" --module "$module" --drawing "$drawing" burn.jvs > "$name.log" 2>&1
     status=$?

@@ -9,6 +9,7 @@
 #include "platform/host/database/database.h"
 #include "platform/host/database/dictionary.h"
 #include "platform/host/database/drawing_file.h"
+#include "platform/host/database/drawing_json.h"
 #include "platform/host/database/entity.h"
 #include "platform/host/database/object_access.h"
 #include "platform/host/database/object_factory.h"
@@ -348,7 +349,7 @@ void FindImageFiles(ZcDbDatabase& db, const std::filesystem::path& folder) {
 
 }  // namespace
 
-std::string WriteJsonDrawing(const ZcDbDatabase& database, const std::filesystem::path& folder) {
+json DrawingJsonDocument(const ZcDbDatabase& database, const std::filesystem::path& folder) {
   std::vector<ZcDbObjectId> ids = database.allObjectIds();
   std::set<std::uint64_t> written;
   for (const ZcDbObjectId& id : ids)
@@ -394,7 +395,11 @@ std::string WriteJsonDrawing(const ZcDbDatabase& database, const std::filesystem
                   {"textStyleTable", database.textStyleTableId().handle()},
                   {"namedObjects", database.namedObjectsDictionaryId().handle()}};
   doc["objects"] = std::move(objects);
-  return doc.dump(1) + "\n";
+  return doc;
+}
+
+std::string WriteJsonDrawing(const ZcDbDatabase& database, const std::filesystem::path& folder) {
+  return DrawingJsonDocument(database, folder).dump(1) + "\n";
 }
 
 std::unique_ptr<ZcDbDatabase> ReadJsonDrawing(const std::string& text, const std::string& name,

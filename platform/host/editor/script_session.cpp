@@ -1,5 +1,6 @@
 #include "platform/host/editor/script_session.h"
 
+#include <cerrno>
 #include <cwctype>
 #include <exception>
 #include <map>
@@ -172,6 +173,9 @@ int RunCommand(const std::wstring& typed, bool echo) {
   zcedEditor()->notifyCommandWillStart(global.c_str());
   int result = RTNORM;
   bool threw = false;
+  // A command reports the system error of its own failure: nothing the host did before it
+  // (a file searched for and not found while opening a drawing) is left in errno.
+  errno = 0;
   // A command that throws fails on its own; the host and the script go on.
   try {
     if (command != nullptr) {

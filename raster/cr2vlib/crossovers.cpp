@@ -62,8 +62,12 @@ void MakeJunctionAtPoint(VrRecord* link, int x, int y) {
 void GiveLoopCircleJunction(VrRecord* circle) {
   const VrLinkBody& body = circle->link;
   int x = body.start_x, y = body.start_y;
-  point_at_distance_towards(body.start_x, body.start_y, body.center_x, body.center_y,
-                            body.radius, &x, &y);
+  if (point_at_distance_towards(body.start_x, body.start_y, body.center_x, body.center_y,
+                                body.radius, &x, &y) != 1 ||
+      !WithinPicture(x, y)) {
+    x = body.start_x;
+    y = body.start_y;
+  }
   VrRecord* node = MakeNewBlob(x, y);
   if (!node) return;
   node->width = 10;
@@ -103,7 +107,9 @@ OtherPoint NearestOtherPoint(VrRecord* junction, VrRecord* link, double bound, b
       candidate.pending = true;
     }
     const double d = end_dist2_at_junction(candidate.x, candidate.y, link, junction);
-    if (d > bound || d > Reach2(link, other) || d >= best_d) continue;
+    if (d > bound || d > Reach2(link, other) || d >= best_d ||
+        !EndMayMoveTo(link, junction, candidate.x, candidate.y))
+      continue;
     best_d = d;
     best = candidate;
   }
@@ -139,6 +145,17 @@ void ApplyOutcome(VrRecord* junction, VrRecord* a, VrRecord* b, int x, int y,
     case PairOutcome::kAOnB: on(a, b, false); break;
     case PairOutcome::kAOnBPassA: on(a, b, true); break;
   }
+}
+
+// Whether the ends the outcome moves to the point may move there.
+bool OutcomeMovesWithinBound(VrRecord* junction, VrRecord* a, VrRecord* b, int x, int y,
+                             PairOutcome outcome) {
+  const bool aMoves = outcome != PairOutcome::kNone && outcome != PairOutcome::kBOnA &&
+                      outcome != PairOutcome::kBOnAPassB;
+  const bool bMoves = outcome != PairOutcome::kNone && outcome != PairOutcome::kAOnB &&
+                      outcome != PairOutcome::kAOnBPassA;
+  return (!aMoves || EndMayMoveTo(a, junction, x, y)) &&
+         (!bMoves || EndMayMoveTo(b, junction, x, y));
 }
 
 void JoinAtMeetingPoint(VrRecord* junction, VrRecord* a, VrRecord* b, int x, int y) {
@@ -181,7 +198,7 @@ void CrossingPairs(VrRecord* junction) {
         code = intersect_links_at_junction(junction, first, second, &x, &y);
         if (code && !(point_on_link(x, y, first) && point_on_link(x, y, second))) code = 0;
       }
-      if (!code || !InRange(x, y) || !first_hit || !second_hit) continue;
+      if (!code || !InRange(x, y) || !WithinPicture(x, y) || !first_hit || !second_hit) continue;
       VrRecord* crossing = MakeFourWayJunction(first_hit, second_hit, x, y);
       if (!crossing) return;
       SplitLinkAt(first_hit, crossing);
@@ -228,7 +245,9 @@ void LinksTowardsTJunctionPoints(VrRecord* junction) {
     double best = kNoDistance;
     for (int k = 0; k < work.tjunction_count; ++k) {
       const TJunctionEntry& entry = work.tjunctions[k];
-      if (!entry.target || entry.link == link) continue;
+      if (!entry.target || entry.link == link ||
+          !EndMayMoveTo(link, junction, entry.x, entry.y))
+        continue;
       const double d = dist2_to_link(entry.x, entry.y, link);
       if (d < best) {
         best = d;
@@ -309,7 +328,8 @@ void SharedTJunctionPoints(VrRecord* junction) {
     const int x = static_cast<int>(mean_x);
     const int y = static_cast<int>(mean_y);
     for (VrRecord* link : links) {
-      if (dist2_to_link(x, y, link) > SnapTolerance2(link)) continue;
+      if (dist2_to_link(x, y, link) > SnapTolerance2(link) || !EndMayMoveTo(link, junction, x, y))
+        continue;
       SetLinkEnd(link, junction, x, y, true, target);
       link->flags |= kJunctionSnapped;
     }
@@ -355,8 +375,9 @@ void PairwiseJoins(VrRecord* junction) {
       }
       if (nearer_end_junction(x, y, a) != junction || nearer_end_junction(x, y, b) != junction)
         continue;
-      ApplyOutcome(junction, a, b, x, y,
-                   PairwiseJoinOutcome(DescribePair(junction, a, b, x, y)).outcome);
+      const PairOutcome outcome = PairwiseJoinOutcome(DescribePair(junction, a, b, x, y)).outcome;
+      if (OutcomeMovesWithinBound(junction, a, b, x, y, outcome))
+        ApplyOutcome(junction, a, b, x, y, outcome);
     }
   }
 
@@ -373,8 +394,8 @@ void PairwiseJoins(VrRecord* junction) {
       LinkEndAt(b, junction, &bx, &by);
       const int middle_x = static_cast<int>((static_cast<std::int64_t>(ax) + bx) / 2);
       const int middle_y = static_cast<int>((static_cast<std::int64_t>(ay) + by) / 2);
-      if (MeetingPoint(junction, a, b, &x, &y) || FeetMeetingPoint(a, b, cx, cy, &x, &y) ||
-          FeetMeetingPoint(a, b, middle_x, middle_y, &x, &y)) {
+      if (MeetingPoint(junction, a, b, &x, &y) || FeetMeetingPoint(junction, a, b, cx, cy, &x, &y) ||
+          FeetMeetingPoint(junction, a, b, middle_x, middle_y, &x, &y)) {
         JoinAtMeetingPoint(junction, a, b, x, y);
         break;
       }
@@ -401,7 +422,9 @@ void CrossoverJunctionStep(VrRecord* junction) {
     const int y = crossing->junction.center_y;
     for (int i = 0; i < work.link_count; ++i) {
       VrRecord* link = work.links[i];
-      if (LinkRefitted(link) || dist2_to_link(x, y, link) > SnapTolerance2(link)) continue;
+      if (LinkRefitted(link) || dist2_to_link(x, y, link) > SnapTolerance2(link) ||
+          !EndMayMoveTo(link, junction, x, y))
+        continue;
       SetLinkEnd(link, junction, x, y, true);
       V_Add_topo_ref(crossing, link);
       link->flags |= kJunctionSnapped | kJunctionJoined;
@@ -454,6 +477,8 @@ void GatherRemainingLinks(VrRecord* junction) {
       const double d = min_end_dist2(x, y, link);
       if (d >= bound) continue;
       const bool on = point_on_link(x, y, other) != 0;
+      if (!EndMayMoveTo(link, junction, x, y) || (!on && !EndMayMoveTo(other, junction, x, y)))
+        continue;
       bool take;
       if (!best) {
         take = min_end_dist2(x, y, other) < 2 * bound;

@@ -56,8 +56,12 @@ void RemainingJunctions() {
 
 }  // namespace
 
-void process_junction_records() {
+void process_junction_records(const VrDatabaseHandle* handle) {
   ResetSplitState();
+  ClearMovePicture();
+  if (handle)
+    SetMovePicture(handle->first_column, handle->first_row, handle->last_column,
+                   handle->last_row);
   StraightenStrokes();
   FixCrossoverEnds();
   OwnerJunctionPoints();
@@ -72,5 +76,6 @@ void process_junction_records() {
   FinishSplitLines();
   StraightenSmallArcs();
   ClearJunctionLists();
+  ClearMovePicture();
   assert(VrDanglingNames().empty() && "a link or a junction names a deleted record");
 }

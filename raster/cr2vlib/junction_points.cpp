@@ -17,6 +17,13 @@ bool WithinTolerance(int x, int y, const VrRecord* link) {
   return dist2_to_link(x, y, link) <= SnapTolerance2(link);
 }
 
+// A point both links' ends at J may move to: within both snap tolerances, and within the bound
+// on how far an end moves.
+bool BothMayMeetAt(VrRecord* junction, const VrRecord* a, const VrRecord* b, int x, int y) {
+  return WithinTolerance(x, y, a) && WithinTolerance(x, y, b) &&
+         EndMayMoveTo(a, junction, x, y) && EndMayMoveTo(b, junction, x, y);
+}
+
 // Near one of the link's ends: at most sixteen snap tolerances away.
 bool NearAnEnd(int x, int y, const VrRecord* link) {
   return min_end_dist2(x, y, link) <= 256 * SnapTolerance2(link);
@@ -30,19 +37,19 @@ void SetBoth(VrRecord* junction, VrRecord* a, VrRecord* b, int x, int y, bool pe
 }
 
 // The meeting point on the line through (px, py) with direction (ux, uy), for links a and b.
-int MeetingPointOnLine(const VrRecord* junction, const VrRecord* a, const VrRecord* b, int px,
+int MeetingPointOnLine(VrRecord* junction, const VrRecord* a, const VrRecord* b, int px,
                        int py, std::int16_t ux, std::int16_t uy, int* x, int* y) {
   if (ux == 0 && uy == 0) return 0;
   int fx = 0, fy = 0;
   foot_on_line(junction->junction.center_x, junction->junction.center_y, px, py, ux, uy, &fx, &fy);
   const int mx = MiddleOf(px, fx), my = MiddleOf(py, fy);
   if (InRange(mx, my) && NearAnEnd(mx, my, a) && NearAnEnd(mx, my, b) &&
-      WithinTolerance(mx, my, a) && WithinTolerance(mx, my, b)) {
+      BothMayMeetAt(junction, a, b, mx, my)) {
     *x = mx;
     *y = my;
     return 1;
   }
-  if (InRange(fx, fy) && WithinTolerance(fx, fy, a) && WithinTolerance(fx, fy, b)) {
+  if (InRange(fx, fy) && BothMayMeetAt(junction, a, b, fx, fy)) {
     *x = fx;
     *y = fy;
     return 1;
@@ -58,7 +65,7 @@ int MeetingPointOnLine(const VrRecord* junction, const VrRecord* a, const VrReco
     ++feet;
   }
   const int ax = static_cast<int>(sumX / feet), ay = static_cast<int>(sumY / feet);
-  if (InRange(ax, ay) && WithinTolerance(ax, ay, a) && WithinTolerance(ax, ay, b)) {
+  if (InRange(ax, ay) && BothMayMeetAt(junction, a, b, ax, ay)) {
     *x = ax;
     *y = ay;
     return 1;
@@ -67,7 +74,7 @@ int MeetingPointOnLine(const VrRecord* junction, const VrRecord* a, const VrReco
 }
 
 // The meeting point of a refitted arc r and another link s.
-int MeetingPointOnArc(const VrRecord* junction, const VrRecord* r, const VrRecord* s, int* x,
+int MeetingPointOnArc(VrRecord* junction, const VrRecord* r, const VrRecord* s, int* x,
                       int* y) {
   int px = 0, py = 0;
   std::int16_t dx = 0, dy = 0;
@@ -75,8 +82,7 @@ int MeetingPointOnArc(const VrRecord* junction, const VrRecord* r, const VrRecor
   if (link_junction_point(r, s, &px, &py, &dx, &dy)) {
     int qx = 0, qy = 0;
     if (point_at_distance_towards(px, py, cx, cy, r->link.radius, &qx, &qy) == 1 &&
-        NearAnEnd(qx, qy, r) && NearAnEnd(qx, qy, s) && WithinTolerance(qx, qy, r) &&
-        WithinTolerance(qx, qy, s)) {
+        NearAnEnd(qx, qy, r) && NearAnEnd(qx, qy, s) && BothMayMeetAt(junction, r, s, qx, qy)) {
       *x = qx;
       *y = qy;
       return 1;
@@ -85,7 +91,7 @@ int MeetingPointOnArc(const VrRecord* junction, const VrRecord* r, const VrRecor
   int qx = 0, qy = 0;
   if (point_at_distance_towards(junction->junction.center_x, junction->junction.center_y, cx, cy,
                                 r->link.radius, &qx, &qy) == 1 &&
-      WithinTolerance(qx, qy, r) && WithinTolerance(qx, qy, s)) {
+      BothMayMeetAt(junction, r, s, qx, qy)) {
     *x = qx;
     *y = qy;
     return 1;
@@ -151,7 +157,8 @@ void ConsensusPoint(VrRecord* junction, int guide) {
     for (int i = 0; i < count; ++i) {
       if (excluded[i]) continue;
       VrRecord* link = work.links[i];
-      if (!centreFar && WithinTolerance(px, py, link)) continue;
+      if (!centreFar && WithinTolerance(px, py, link) && EndMayMoveTo(link, junction, px, py))
+        continue;
       excluded[i] = true;
       link->flags |= kJunctionExcluded;
       excludedAny = true;
@@ -172,13 +179,10 @@ void ConsensusPoint(VrRecord* junction, int guide) {
 void MoveToOwnFoot(VrRecord* link, VrRecord* junction) {
   int ex = 0, ey = 0, x = 0, y = 0;
   LinkEndAt(link, junction, &ex, &ey);
-  const int code = LinkFoot(ex, ey, link, &x, &y);
-  if (code == 0) return;
-  if (code == 1) {
-    SetLinkEnd(link, junction, x, y, false);
-    return;
-  }
-  SetLinkEnd(link, junction, ClampToRange(x), ClampToRange(y), true);
+  // A foot beyond the bound on moves (out of the picture, far off the ink) leaves the end be;
+  // held to the picture's edge axis by axis it would turn the line.
+  if (LinkFoot(ex, ey, link, &x, &y) == 0 || !EndMayMoveFrom(link, junction, ex, ey, x, y)) return;
+  SetLinkEnd(link, junction, x, y, false);
 }
 
 void MoveToOwnFootUnfixed(VrRecord* link, VrRecord* junction) {
@@ -211,12 +215,14 @@ int IntersectionAtJunction(VrRecord* junction, VrRecord* a, VrRecord* b, int* x,
       if (distance != min_end_dist2(px, py, link) || distance > limit * limit) return 0;
     }
   }
+  if (!EndMayMoveTo(a, junction, px, py) || !EndMayMoveTo(b, junction, px, py)) return 0;
   *x = px;
   *y = py;
   return code;
 }
 
-int FeetMeetingPoint(VrRecord* a, VrRecord* b, int qx, int qy, int* x, int* y) {
+int FeetMeetingPoint(VrRecord* junction, VrRecord* a, VrRecord* b, int qx, int qy, int* x,
+                     int* y) {
   const bool aRefitted = LinkRefitted(a), bRefitted = LinkRefitted(b);
   int ax = 0, ay = 0, bx = 0, by = 0;
   const int aCode = LinkFoot(qx, qy, a, &ax, &ay);
@@ -236,13 +242,13 @@ int FeetMeetingPoint(VrRecord* a, VrRecord* b, int qx, int qy, int* x, int* y) {
     cx = MiddleOf(ax, bx);
     cy = MiddleOf(ay, by);
   }
-  if (candidate && WithinTolerance(cx, cy, a) && WithinTolerance(cx, cy, b)) {
+  if (candidate && BothMayMeetAt(junction, a, b, cx, cy)) {
     *x = cx;
     *y = cy;
     return 1;
   }
   if (!aRefitted && !bRefitted && aCode != 0 && bCode != 0 && InRange(qx, qy) &&
-      WithinTolerance(qx, qy, a) && WithinTolerance(qx, qy, b)) {
+      BothMayMeetAt(junction, a, b, qx, qy)) {
     *x = qx;
     *y = qy;
     return 1;
@@ -303,6 +309,7 @@ bool TangentPoint(VrRecord* junction, VrRecord* a, VrRecord* b, int* x, int* y) 
     int ex = 0, ey = 0;
     LinkEndAt(link, junction, &ex, &ey);
     if (std::hypot(double(ex) - px, double(ey) - py) > radius) return false;
+    if (!EndMayMoveTo(link, junction, px, py)) return false;
   }
   *x = px;
   *y = py;
@@ -321,16 +328,14 @@ void JunctionPointOfTwo(VrRecord* junction, VrRecord* a, VrRecord* b) {
     return;
   }
   const int cx = junction->junction.center_x, cy = junction->junction.center_y;
-  bool found;
-  if (IsArc(a) && IsArc(b))
-    found = FeetMeetingPoint(a, b, cx, cy, &x, &y) || MeetingPoint(junction, a, b, &x, &y);
-  else
-    found = MeetingPoint(junction, a, b, &x, &y) || FeetMeetingPoint(a, b, cx, cy, &x, &y);
+  const auto atCentre = [&] { return FeetMeetingPoint(junction, a, b, cx, cy, &x, &y) != 0; };
+  const auto meeting = [&] { return MeetingPoint(junction, a, b, &x, &y) != 0; };
+  bool found = IsArc(a) && IsArc(b) ? atCentre() || meeting() : meeting() || atCentre();
   if (!found) {
     int ax = 0, ay = 0, bx = 0, by = 0;
     LinkEndAt(a, junction, &ax, &ay);
     LinkEndAt(b, junction, &bx, &by);
-    found = FeetMeetingPoint(a, b, MiddleOf(ax, bx), MiddleOf(ay, by), &x, &y);
+    found = FeetMeetingPoint(junction, a, b, MiddleOf(ax, bx), MiddleOf(ay, by), &x, &y);
   }
   if (found) {
     SetBoth(junction, a, b, x, y, true);
@@ -362,7 +367,9 @@ void JunctionPointOfMany(VrRecord* junction) {
     SetLinkEnd(second, junction, x, y, false);
     for (int i = 0; i < work.link_count; ++i) {
       VrRecord* link = work.links[i];
-      if (link == first || link == second || !WithinTolerance(x, y, link)) continue;
+      if (link == first || link == second || !WithinTolerance(x, y, link) ||
+          !EndMayMoveTo(link, junction, x, y))
+        continue;
       SetLinkEnd(link, junction, x, y, true);
     }
   }

@@ -6,19 +6,21 @@
 
 #include "raster/cr2vlib/vector_records.h"
 
-// The link's end at J moves to its foot on the link itself: in range fixed, out of range clamped
-// into the range and fixed and pending; no foot, no move. The T-junction entry loses its target.
+// The link's end at J moves to its foot on the link itself and is fixed; no foot, or a foot
+// beyond the bound on moves, no move. The T-junction entry loses its target.
 void MoveToOwnFoot(VrRecord* link, VrRecord* junction);
 // The same, then the end loses its fixed bit at J.
 void MoveToOwnFootUnfixed(VrRecord* link, VrRecord* junction);
 
+// Every point these answer lies within the bound on how far the ends it is for may move.
 // The intersection of A and B at J that both ends may move to: 0 none, else the code of
 // intersect_links_at_junction (1 two straight links, 2 a single point involving an arc).
 int IntersectionAtJunction(VrRecord* junction, VrRecord* a, VrRecord* b, int* x, int* y);
 // The meeting point of two links (at most one refitted) and the feet meeting point at (qx, qy);
 // 1 found, 0 none.
 int MeetingPoint(VrRecord* junction, VrRecord* a, VrRecord* b, int* x, int* y);
-int FeetMeetingPoint(VrRecord* a, VrRecord* b, int qx, int qy, int* x, int* y);
+int FeetMeetingPoint(VrRecord* junction, VrRecord* a, VrRecord* b, int qx, int qy, int* x,
+                     int* y);
 
 // The junction point of a junction with one, two, or three to six links (the link list of the
 // work area), its ends set as the rules say.

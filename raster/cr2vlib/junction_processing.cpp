@@ -39,22 +39,21 @@ std::uint16_t WholePixel(int value) {
   return static_cast<std::uint16_t>(std::clamp(value / 1024, 0, 65535));
 }
 
+// The free end goes onto the link's line or circle, unless that lies beyond the bound on moves.
 void MoveFreeEnd(VrRecord* link, int (*place)(const VrRecord*, int, int, int*, int*)) {
   VrLinkBody& body = link->link;
   const bool startFixed = (link->flags & kJunctionStartFixed) != 0;
   const bool endFixed = (link->flags & kJunctionEndFixed) != 0;
-  int x = 0, y = 0;
-  if (startFixed && !endFixed) {
-    if (place(link, body.end_x, body.end_y, &x, &y)) {
-      body.end_x = ClampToRange(x);
-      body.end_y = ClampToRange(y);
-    }
-  } else if (!startFixed) {
-    if (place(link, body.start_x, body.start_y, &x, &y)) {
-      body.start_x = ClampToRange(x);
-      body.start_y = ClampToRange(y);
-    }
-  }
+  auto move = [&](std::int32_t& ex, std::int32_t& ey, VrRecord* junction) {
+    int x = 0, y = 0;
+    if (!place(link, ex, ey, &x, &y) || !EndMayMoveFrom(link, junction, ex, ey, x, y)) return;
+    ex = x;
+    ey = y;
+  };
+  if (startFixed && !endFixed)
+    move(body.end_x, body.end_y, body.end_junction);
+  else if (!startFixed)
+    move(body.start_x, body.start_y, body.start_junction);
 }
 
 int FootOnOwnLine(const VrRecord* link, int px, int py, int* x, int* y) {

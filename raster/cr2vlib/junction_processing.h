@@ -4,14 +4,16 @@
 // lines. Works on the current database of the record layer.
 #pragma once
 
+#include "raster/cr2vlib/database_handle.h"
 #include "raster/cr2vlib/vector_records.h"
 
 // Pixel form: a marked line, stroke or arc with more than one owner keeps only the owner with the
 // largest regression count (the first of equal counts; the first when none is positive).
 void keep_largest_owner();
 // Extended-integer form, geometry tolerance 1024: the geometry pass, the finishing pass and the
-// straightening of small arcs.
-void process_junction_records();
+// straightening of small arcs. Link ends move only within the window the handle's database was
+// recognised in (no handle: within the coordinate range).
+void process_junction_records(const VrDatabaseHandle* handle = nullptr);
 
 // Refits of a link whose end points moved: a straight link's free end to its foot and its line
 // through the two ends; an arc's free end onto its circle and the circle refitted through both

@@ -14,6 +14,12 @@ namespace {
 
 JunctionWorkArea workArea;
 
+// The picture the ends may move in, in extended units; without one the coordinate range.
+struct MovePicture {
+  std::int64_t left = 0, top = 0, right = kGeomRangeLimit, bottom = kGeomRangeLimit;
+};
+MovePicture picture;
+
 // Removes the record from a list, keeping the others' order; false when it was not there.
 bool RemoveFrom(VrRecord** list, int* count, const VrRecord* record) {
   VrRecord** end = list + *count;
@@ -150,8 +156,6 @@ bool InRange(int x, int y) {
          static_cast<std::uint32_t>(y) <= kGeomRangeLimit;
 }
 
-int ClampToRange(int value) { return std::clamp(value, 0, static_cast<int>(kGeomRangeLimit)); }
-
 int MiddleOf(int a, int b) { return static_cast<int>((static_cast<std::int64_t>(a) + b) / 2); }
 
 int LinkLength(const VrRecord* link) {
@@ -215,6 +219,37 @@ bool NearJunction(VrRecord* junction, int x, int y) {
       return true;
   }
   return false;
+}
+
+void SetMovePicture(int first_column, int first_row, int last_column, int last_row) {
+  picture = {};
+  if (first_column < 0 || first_row < 0 || last_column < first_column || last_row < first_row)
+    return;
+  // A pixel's ink reaches to the next pixel's coordinate.
+  picture.left = std::int64_t{first_column} * 1024;
+  picture.top = std::int64_t{first_row} * 1024;
+  picture.right = std::min<std::int64_t>((std::int64_t{last_column} + 1) * 1024, kGeomRangeLimit);
+  picture.bottom = std::min<std::int64_t>((std::int64_t{last_row} + 1) * 1024, kGeomRangeLimit);
+}
+
+void ClearMovePicture() { picture = {}; }
+
+bool WithinPicture(int x, int y) {
+  return x >= picture.left && x <= picture.right && y >= picture.top && y <= picture.bottom;
+}
+
+bool EndMayMoveFrom(const VrRecord* link, VrRecord* junction, int from_x, int from_y, int x,
+                    int y) {
+  if (!WithinPicture(x, y)) return false;
+  if (junction && VrIsJunction(junction) && NearJunction(junction, x, y)) return true;
+  const double reach = static_cast<double>(std::max(2 * (link->width / 5), 1)) * 1024;
+  return dist2_points(from_x, from_y, x, y) <= reach * reach;
+}
+
+bool EndMayMoveTo(const VrRecord* link, VrRecord* junction, int x, int y) {
+  int ex = 0, ey = 0;
+  LinkEndAt(link, junction, &ex, &ey);
+  return EndMayMoveFrom(link, junction, ex, ey, x, y);
 }
 
 TJunctionEntry* FindTJunction(const VrRecord* link) {

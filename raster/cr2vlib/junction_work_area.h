@@ -58,8 +58,7 @@ bool LinkEndFixed(const VrRecord* link, const VrRecord* junction);
 void ClearLinkEndFixed(VrRecord* link, const VrRecord* junction);
 bool LinkRefitted(const VrRecord* link);
 bool InRange(int x, int y);
-// A coordinate clamped into the valid range, and the middle of two, truncated.
-int ClampToRange(int value);
+// The middle of two coordinates, truncated.
 int MiddleOf(int a, int b);
 
 // The per-link numbers. Length in whole pixels; half width = width / 10 pixels; the snap
@@ -71,6 +70,21 @@ double Reach2(const VrRecord* link, const VrRecord* towards);
 // Whether the point is near junction J: within J's width / 10 pixels of its centre, or on one of
 // J's links within that link's snap tolerance.
 bool NearJunction(VrRecord* junction, int x, int y);
+
+// Where junction processing may move a link's end: onto the ink of its junction (a point near
+// J, above) or no farther from where it lies than twice its pen width, and never out of the
+// picture. Nearly parallel lines cross far away from the junction they share; without the bound
+// their ends would be drawn there, off their ink and even beyond the picture's edge.
+// The picture (columns and rows in pixels, first to last) is set for the length of a processing;
+// without one, or with an empty one, the coordinate range is the limit.
+void SetMovePicture(int first_column, int first_row, int last_column, int last_row);
+void ClearMovePicture();
+bool WithinPicture(int x, int y);
+// Whether the link's end at J may move to the point.
+bool EndMayMoveTo(const VrRecord* link, VrRecord* junction, int x, int y);
+// The same for the end at (from_x, from_y), whose junction is given (null when it has none).
+bool EndMayMoveFrom(const VrRecord* link, VrRecord* junction, int from_x, int from_y, int x,
+                    int y);
 
 // Sets the link's end at J to the point: fixed, and pending when asked; the link's T-junction
 // entry takes the point and the target (a null target clears it); a target given to a link

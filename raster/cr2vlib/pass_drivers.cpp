@@ -87,7 +87,7 @@ VrDatabaseHandle* VrProcessJunctions(VrDatabaseHandle* handle) {
   V_Set_work_object(handle->first_object);
   keep_largest_owner();
   convert_to_extended_integer();
-  process_junction_records();
+  process_junction_records(handle);
   return handle;
 }
 

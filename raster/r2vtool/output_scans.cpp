@@ -217,7 +217,9 @@ void R2vMapOutput(VrDatabaseHandle* main, R2vEntityCallback callback, const R2vM
   vrStartRecordScan(main, (1u << kVrLine) | (1u << kVrJoinedLine));
   while (VrRecord* r = vrNextRecord()) {
     const VrLinkBody& l = r->link;
-    // Each end beyond the picture is cut back along the line, which keeps its direction.
+    // Junction processing moves no end out of the picture it is told of; a picture wider or
+    // taller than the database handle's window can hold (32767 px) is not told, so an end beyond
+    // it is still cut back here, along the line, which keeps its direction.
     const geoPoint s{l.start_x / 1024.0, l.start_y / 1024.0}, e{l.end_x / 1024.0, l.end_y / 1024.0};
     const geoPoint a = InsideTowards(s, e, bounds), b = InsideTowards(e, s, bounds);
     const auto unit = [](double v, std::int32_t limit) {

@@ -23,7 +23,7 @@ VrDatabaseHandle* r2vSnapPass(VrDatabaseHandle* handle, double orthoTolerance, i
   r2vRebuildArcRegres();
   if (consistent != 0) {
     if (junctionFlag != 0) {
-      process_junction_records();
+      process_junction_records(handle);
       handle->junctions_processed = 1;
     }
     r2vFinishSnap(composedSegments);

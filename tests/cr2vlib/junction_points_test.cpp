@@ -122,20 +122,21 @@ TEST_F(JunctionPointsTest, CollectionFailsPastThirtyTwoLinks) {
   EXPECT_EQ(CollectJunctionLinks(hub), 0);
 }
 
-TEST_F(JunctionPointsTest, AnOwnFootOutsideTheRangeIsClampedAndPending) {
+TEST_F(JunctionPointsTest, AnOwnFootOutsideThePictureLeavesTheEndWhereItIs) {
   DesegDatabase db;
   VrRecord* hub = db.Blob(0, 10);
   VrRecord* line = db.Line(hub, db.Blob(0, 60));
   convert_to_extended_integer();
-  // The link's own line runs 3000 units left of the picture.
+  // The link's own line runs 3000 units left of the picture: held to its edge, the end would
+  // turn the line.
   line->link.mid_x = -3000;
   ASSERT_EQ(CollectJunctionLinks(hub), 1);
   MoveToOwnFoot(line, hub);
   EXPECT_EQ(line->link.start_x, 0);
   EXPECT_EQ(line->link.start_y, Px(10));
-  EXPECT_EQ(line->flags & 0xf, kJunctionStartFixed | kJunctionStartPending);
+  EXPECT_EQ(line->flags & 0xf, 0);
 
-  // In range: fixed only.
+  // In the picture: fixed only.
   line->flags &= static_cast<std::uint16_t>(~0xf);
   line->link.mid_x = 3000;
   MoveToOwnFoot(line, hub);

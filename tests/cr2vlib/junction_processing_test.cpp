@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -311,6 +312,47 @@ TEST_F(JunctionProcessingTest, ATJunctionOfThreeLinksGetsOneExactPoint) {
     EXPECT_EQ(DatabaseProblems(351), "");
     EXPECT_TRUE(ReportedErrors().empty());
   }
+}
+
+// Distance in pixels from an extended point to the drawn segment a..b (pixels).
+double PixelsToSegment(int x, int y, DesegPoint a, DesegPoint b) {
+  const double px = x / 1024.0, py = y / 1024.0, dx = b.x - a.x, dy = b.y - a.y;
+  const double t = std::clamp(((px - a.x) * dx + (py - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+  return std::hypot(px - (a.x + t * dx), py - (a.y + t * dy));
+}
+
+TEST_F(JunctionProcessingTest, NearlyParallelLinesMeetOnTheirInkInsideThePicture) {
+  // Two pens 5 px wide converge at 1.6 degrees on a junction 8 px from the right edge of a
+  // picture 100 x 20 px; their fitted lines cross at x = 160 and their bisector's meeting point
+  // would lie at x = 126, both beyond the edge.
+  const DesegPoint upperFrom{20, 7}, upperTo{90, 6}, lowerFrom{20, 3}, lowerTo{90, 4};
+  DesegDatabase db;
+  VrRecord* hub = db.Blob(92, 5);
+  VrRecord* upper = db.LineAt(db.Blob(upperFrom.x, upperFrom.y), hub, upperFrom, upperTo, {25});
+  VrRecord* lower = db.LineAt(db.Blob(lowerFrom.x, lowerFrom.y), hub, lowerFrom, lowerTo, {25});
+  VrDatabaseHandle picture{};
+  picture.last_column = 99;
+  picture.last_row = 19;
+  keep_largest_owner();
+  convert_to_extended_integer();
+  process_junction_records(&picture);
+  for (VrRecord* link : {upper, lower}) {
+    const VrLinkBody& body = link->link;
+    for (const DesegPoint end : {DesegPoint{body.start_x, body.start_y},
+                                 DesegPoint{body.end_x, body.end_y}}) {
+      EXPECT_GE(end.x, 0);
+      EXPECT_LE(end.x, 100 << 10);
+      EXPECT_GE(end.y, 0);
+      EXPECT_LE(end.y, 20 << 10);
+      // On the ink of one of the two pens (half a pen, 2.5 px, from its segment).
+      EXPECT_LE(std::min(PixelsToSegment(end.x, end.y, upperFrom, upperTo),
+                         PixelsToSegment(end.x, end.y, lowerFrom, lowerTo)),
+                2.5)
+          << end.x / 1024.0 << ", " << end.y / 1024.0;
+    }
+  }
+  EXPECT_EQ(DatabaseProblems(351), "");
+  EXPECT_TRUE(ReportedErrors().empty());
 }
 
 TEST_F(JunctionProcessingTest, JoinedLinesMeetingAtACornerShareOnePointOnTheirFittedLines) {

@@ -78,14 +78,17 @@ void Pointer(TraceWriter& w, const TraceField& f, Value value, const auto&) {
 // A callback, buffer or context never by value: a fixed name, or a name when set and another
 // text when null.
 struct Fixed {
+  constexpr explicit Fixed(const char* fixedText) : text(fixedText) {}
   const char* text;
   void operator()(TraceWriter& w, const TraceField& f, const auto&, const auto&) const {
     w.Assign(f.name, text);
   }
 };
 struct Callback {
+  constexpr explicit Callback(const char* setText, const char* noneText = "0")
+      : set(setText), none(noneText) {}
   const char* set;
-  const char* none = "0";
+  const char* none;
   template <typename Value>
     requires std::is_pointer_v<Value>
   void operator()(TraceWriter& w, const TraceField& f, Value value, const auto&) const {

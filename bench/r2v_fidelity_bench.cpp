@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/fidelity_filled_shapes.h"
 #include "bench/shared_pages.h"
 #include "tests/r2vtool/fidelity_figures.h"
 
@@ -823,6 +824,7 @@ int main() {
   PrintPairs("Close parallel lines among others, ragged, 300 dpi", ScorePairs(300, true, false));
   PrintPairs("Close parallel lines, a pair a page, clean, 300 dpi", ScorePairs(300, false, true));
   PrintPairs("Close parallel lines, a pair a page, ragged, 300 dpi", ScorePairs(300, true, true));
+  fidelity_filled::PrintFilledShapes();
 
   double best = first.seconds, bestCpu = first.cpuSeconds;
   EsizeRound round{};

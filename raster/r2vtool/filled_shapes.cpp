@@ -41,6 +41,11 @@ constexpr std::size_t kLargestShape = 8192;
 constexpr double kOffPolygon = 1;
 // The most corners of a filled polygon written for a shape (a dot up to 13 px across).
 constexpr std::size_t kMostCorners = 8;
+constexpr double kStubby = 2.5;
+// The fewest pixels off the stroke that make a shape, and the least share of its hull that a
+// filled shape fills (a diode's triangle and bar fill two thirds of theirs).
+constexpr std::size_t kFewestOff = 6;
+constexpr double kFilled = 0.55;
 // The most corners of a shape's hull that a filled triangle is sought among.
 constexpr std::size_t kHullCorners = 96;
 
@@ -78,12 +83,40 @@ double DistanceToTriangle(Point q, const Point t[3]) {
                    DistanceToSegment(q, t[2], t[0])});
 }
 
+// Whether q lies in the convex polygon or within kOffPolygon of it.
+bool InsidePolygon(const std::vector<Point>& polygon, Point q) {
+  double turn = 0;
+  for (std::size_t i = 0; i < polygon.size(); ++i)
+    turn += Cross(polygon[0], polygon[i], polygon[(i + 1) % polygon.size()]);
+  for (std::size_t i = 0; i < polygon.size(); ++i) {
+    const Point p = polygon[i], r = polygon[(i + 1) % polygon.size()];
+    if (Cross(p, r, q) * turn < 0 && DistanceToSegment(q, p, r) > kOffPolygon) return false;
+  }
+  return true;
+}
+
+// The convex polygon's area and rim.
+std::pair<double, double> AreaAndRim(const std::vector<Point>& polygon) {
+  double area = 0, rim = 0;
+  for (std::size_t i = 0; i < polygon.size(); ++i) {
+    const Point p = polygon[i], q = polygon[(i + 1) % polygon.size()];
+    area += p.x * q.y - q.x * p.y;
+    rim += std::hypot(q.x - p.x, q.y - p.y);
+  }
+  return {std::fabs(area) / 2, rim};
+}
+
+// Whether the pixels fill at least kFilled of their hull: a filled shape, not strokes.
+bool Filled(const std::vector<Point>& pixels) {
+  const auto [area, rim] = AreaAndRim(Hull(pixels));
+  return double(pixels.size()) >= kFilled * (area + rim / 2);
+}
+
 // The convex polygon of at most kMostCorners corners, on the shape's pixel centres, that the
 // shape fills: each pixel off the line's stroke within kOffPolygon of it, and the shape's pixels
 // about as many as such a polygon's own. The line's stroke takes the rest (a tip narrower than
 // the pen). Empty when the shape is no such polygon (a ring, a hook, a wedge of strokes).
 std::vector<Point> FitPolygon(const std::vector<Point>& pixels, const std::vector<Point>& off) {
-  if (off.size() < 6) return {};
   std::vector<Point> hull = Hull(pixels);
   if (hull.size() < 3 || hull.size() > kHullCorners) return {};
   // Corners go, the one cutting off the least first, while no pixel off the stroke falls
@@ -110,13 +143,7 @@ std::vector<Point> FitPolygon(const std::vector<Point>& pixels, const std::vecto
     hull.erase(hull.begin() + std::ptrdiff_t(cut));
   }
   if (hull.size() > kMostCorners) return {};
-  double area = 0, rim = 0;
-  for (std::size_t i = 0; i < hull.size(); ++i) {
-    const Point p = hull[i], q = hull[(i + 1) % hull.size()];
-    area += p.x * q.y - q.x * p.y;
-    rim += std::hypot(q.x - p.x, q.y - p.y);
-  }
-  area = std::fabs(area) / 2;
+  const auto [area, rim] = AreaAndRim(hull);
   if (area < 1) return {};
   // A polygon with corners on pixel centres holds about its area and half its rim in pixels.
   return double(pixels.size()) >= 0.8 * (area + rim / 2) ? hull : std::vector<Point>{};
@@ -235,6 +262,10 @@ struct Walk {
   Places places;
   std::vector<int> dropped;  // triangles over a shape, left whole or written anew
   std::vector<char> fitted;  // 1 for the filled triangles written here, 0 for all else
+  // 1 for the lines lying wholly inside filled shapes and for stubby lines (no longer than
+  // kStubby pens, the strokes a thick filled shape is traced into): they take no pixels from a
+  // shape, and give way to it.
+  std::vector<char> swallowed;
 
   bool Black(Point q) const { return BlackAt(picture, q); }
 
@@ -247,38 +278,59 @@ struct Walk {
     for (const int i : cell->second) {
       const R2vPrimitive& p = primitives[std::size_t(i)];
       const bool made = std::size_t(i) >= fitted.size() || fitted[std::size_t(i)] == 0;
+      if (std::size_t(i) < swallowed.size() && swallowed[std::size_t(i)] != 0) continue;
       if (i != self && p.kind != 0 && !((p.kind & 15) == 4 && made) && Accounts(p, centre))
         return i;
     }
     return -1;
   }
 
-  // Across the line at c on one side: the black pixels beyond its stroke (farther than half its
-  // pen and a stray pixel) and those beyond half its pen that no other primitive takes;
-  // triangles met among them are noted in `triangles`.
+  // Across the line at c on one side: the black pixels beyond half its pen (`wider`), and beyond
+  // its stroke (farther than half its pen and a stray pixel) those that no other primitive takes
+  // (`beyond`, noted in `found`) and those that one does (`others`, triangles among them noted
+  // in `triangles`).
   struct Side {
-    int beyond = 0, wider = 0;
+    int beyond = 0, wider = 0, others = 0;
   };
   Side Unaccounted(Point c, Point n, double half, int self, std::vector<int>& triangles,
-                   std::vector<Point>& found) const {
+                   std::vector<Point>& found, bool decide) const {
     Side side;
     int others = 0;
-    for (int s = 1; s <= kReach; ++s) {
+    // The pen's own pixels are taken as inked; its edge is looked at when deciding, and only
+    // the ink beyond the stroke when finding the stretches (`wider` is then left to Wider).
+    const int first = decide ? std::max(1, int(half)) : int(std::floor(half + kStray)) + 1;
+    for (int s = first; s <= kReach; ++s) {
       const Point q{c.x + n.x * s, c.y + n.y * s};
       if (!Black(q)) break;
       if (s <= half) continue;
+      ++side.wider;
+      if (s <= half + kStray) continue;
+      // Finding the stretches needs only to know that ink spreads beyond the stroke.
+      if (!decide && side.beyond + side.others >= kSmallestSpread) break;
       const int other = Other(q, self);
       if (other < 0) {
-        ++side.wider;
-        if (s > half + kStray) ++side.beyond;
+        ++side.beyond;
         found.push_back({std::round(q.x), std::round(q.y)});
         others = 0;
         continue;
       }
+      ++side.others;
       if ((primitives[std::size_t(other)].kind & 15) == 4) triangles.push_back(other);
       if (++others >= kOtherRun) break;
     }
     return side;
+  }
+
+  // Lines lying wholly inside the shape (the strokes a thick filled shape was traced into) give
+  // way to it.
+  void DropSwallowed(const std::vector<Point>& outline) {
+    for (std::size_t k = 0; k < swallowed.size(); ++k) {
+      if (swallowed[k] == 0 || primitives[k].kind == 0) continue;
+      const Point ends[2] = {{primitives[k].data[0] / kUnit, primitives[k].data[1] / kUnit},
+                             {primitives[k].data[2] / kUnit, primitives[k].data[3] / kUnit}};
+      if (InsidePolygon(outline, ends[0]) && InsidePolygon(outline, ends[1]))
+        dropped.push_back(int(k));
+    }
   }
 
   // The filled triangles of recognition over the shape's pixels give way to what is done here.
@@ -295,14 +347,17 @@ struct Walk {
   }
 
   // The shape's pixels: black pixels that no other primitive but a filled triangle takes,
-  // connected to the seeds; of the line's own stroke only those between samples from and to.
-  // Empty when the shape grows beyond kLargestShape pixels.
-  std::vector<Point> Region(int self, Point a, Point u, double half, int from, int to,
-                            std::vector<Point> stack) const {
+  // connected to the seed; of the line's own stroke only those where its ink spreads wider than
+  // the pen (`wide`, by sample) between samples from and to, all of it when the line lies
+  // wholly inside shapes. Empty when the shape grows beyond kLargestShape pixels. `seen` keeps
+  // the pixels met over the shapes along one stretch.
+  std::vector<Point> Region(int self, Point a, Point u, double half, int from, int to, Point seed,
+                            const std::vector<char>& wide,
+                            std::unordered_map<std::int64_t, char>& seen) const {
     std::vector<Point> pixels;
-    std::unordered_map<std::int64_t, char> seen;
     auto key = [](Point q) { return (std::int64_t(q.y) << 32) + std::int64_t(q.x); };
-    for (const Point& q : stack) seen[key(q)] = 1;
+    std::vector<Point> stack{seed};
+    seen[key(seed)] = 1;
     const Point b{a.x + u.x, a.y + u.y};
     while (!stack.empty()) {
       const Point q = stack.back();
@@ -316,15 +371,32 @@ struct Walk {
         if (Other(r, self) >= 0) continue;
         const double along = (r.x - a.x) * u.x + (r.y - a.y) * u.y;
         const double off = std::fabs(Cross(a, b, r));
-        if (off <= half + kStray && (along < from - 1 || along > to + 1)) continue;
+        const long sample = std::lround(along);
+        const bool spreads = sample >= from && sample <= to && wide[std::size_t(sample)] != 0;
+        if (off <= half + kStray && !spreads && swallowed[std::size_t(self)] == 0) continue;
         stack.push_back(r);
       }
     }
     return pixels;
   }
 
+  // Whether the ink at c reaches beyond half the pen on either side.
+  bool Wider(Point c, Point n, double half) const {
+    for (const double side : {-1.0, 1.0}) {
+      for (int s = std::max(1, int(half)); s <= half + kStray; ++s) {
+        if (!Black({c.x + side * n.x * s, c.y + side * n.y * s})) break;
+        if (s > half) return true;
+      }
+    }
+    return false;
+  }
+
   // The stretches of the line (from, to in pixels along it) to take out of filled shapes.
-  std::vector<std::pair<double, double>> ShapesAlong(int self) {
+  // With `decide` false only the stretches are found (as if the line were taken out of every
+  // shape), and nothing is written or dropped; with it, the line is looked at only about the
+  // stretches found before (`near`).
+  std::vector<std::pair<double, double>> ShapesAlong(
+      int self, bool decide, const std::vector<std::pair<double, double>>& near = {}) {
     const R2vPrimitive& line = primitives[std::size_t(self)];
     const Point a{line.data[0] / kUnit, line.data[1] / kUnit};
     const Point b{line.data[2] / kUnit, line.data[3] / kUnit};
@@ -350,21 +422,54 @@ struct Walk {
                 all.end());
       return all;
     };
+    auto looked = [&](int i) {
+      if (!decide) return true;
+      for (const auto& [from, to] : near) {
+        const double margin = to - from + 4 * (half + kStray);
+        if (i >= from - margin && i <= to + margin) return true;
+      }
+      return false;
+    };
     for (int i = 0; i < samples; ++i) {
+      if (!looked(i)) continue;
       const double t = std::min(double(i), length);
       const Point c{a.x + u.x * t, a.y + u.y * t};
+      // Finding the stretches, a side without ink just beyond the stroke ends the look at once.
+      if (!decide) {
+        const double beyond = std::floor(half + kStray) + 1;
+        if (!Black({c.x + n.x * beyond, c.y + n.y * beyond}) &&
+            !Black({c.x - n.x * beyond, c.y - n.y * beyond}))
+          continue;
+      }
       if (!Black(c)) continue;
       across[std::size_t(i)].left =
-          Unaccounted(c, n, half, self, met[std::size_t(i)], wider[std::size_t(i)]);
+          Unaccounted(c, n, half, self, met[std::size_t(i)], wider[std::size_t(i)], decide);
       across[std::size_t(i)].right =
-          Unaccounted(c, {-n.x, -n.y}, half, self, met[std::size_t(i)], wider[std::size_t(i)]);
+          Unaccounted(c, {-n.x, -n.y}, half, self, met[std::size_t(i)], wider[std::size_t(i)],
+                      decide);
     }
+    // Ink beyond the stroke on both sides, and some of it that no other primitive takes (the
+    // other side may be a line that meets the shape).
     auto both = [&](int i) {
-      return across[std::size_t(i)].left.beyond > 0 && across[std::size_t(i)].right.beyond > 0;
+      const Side& l = across[std::size_t(i)].left;
+      const Side& r = across[std::size_t(i)].right;
+      return (l.beyond > 0 && r.beyond + r.others > 0) || (r.beyond > 0 && l.others > 0);
     };
+    std::vector<signed char> widerAt(static_cast<std::size_t>(samples), -1);
     auto either = [&](int i) {
-      return across[std::size_t(i)].left.wider > 0 || across[std::size_t(i)].right.wider > 0;
+      if (across[std::size_t(i)].left.wider > 0 || across[std::size_t(i)].right.wider > 0)
+        return true;
+      if (decide) return false;
+      signed char& w = widerAt[std::size_t(i)];
+      if (w < 0) {
+        const double t = std::min(double(i), length);
+        const Point c{a.x + u.x * t, a.y + u.y * t};
+        w = Black(c) && Wider(c, n, half) ? 1 : 0;
+      }
+      return w > 0;
     };
+    std::vector<char> wide(static_cast<std::size_t>(decide ? samples : 0));
+    for (std::size_t i = 0; i < wide.size(); ++i) wide[i] = either(int(i));
     // Stretches of samples with ink spreading on both sides (a single sample without it
     // bridged), each going on along the line while its ink spreads beyond the pen on one side
     // (a triangle's tip, a dot's rim), as far again or four times the stroke's reach. Stretches
@@ -394,36 +499,50 @@ struct Walk {
       i = last + 1;
     }
     for (const auto& [from, to] : stretches) {
-      const std::vector<Point> pixels = Region(self, a, u, half, from, to, seeds(from, to));
-      std::vector<Point> off;
-      for (const Point& q : pixels) {
-        if (std::fabs(Cross(a, {a.x + u.x, a.y + u.y}, q)) > half + kStray) off.push_back(q);
+      if (!decide) {
+        out.emplace_back(from - half - kClearance, to + half + kClearance);
+        continue;
       }
-      const std::vector<Point> corners = FitPolygon(pixels, off);
-      if (!corners.empty()) {
-        // Written whole: filled triangles fanned out from its first corner take the shape,
-        // and the line runs on through it. They take their pixels at once, so that no other
-        // line through the shape writes it again.
-        for (std::size_t k = 1; k + 1 < corners.size(); ++k) {
-          R2vPrimitive solid{4, {}};
-          const Point fan[3] = {corners[0], corners[k], corners[k + 1]};
-          for (int c = 0; c < 3; ++c) {
-            solid.data[2 * c] = std::int32_t(std::lround(fan[c].x * kUnit));
-            solid.data[2 * c + 1] = std::int32_t(std::lround(fan[c].y * kUnit));
-          }
-          primitives.push_back(solid);
-          fitted.resize(primitives.size(), 0);
-          fitted.back() = 1;
-          places.Add(primitives, int(primitives.size()) - 1);
+      std::unordered_map<std::int64_t, char> seen;
+      bool leave = false;
+      for (const Point& seed : seeds(from, to)) {
+        if (seen.count((std::int64_t(seed.y) << 32) + std::int64_t(seed.x)) != 0) continue;
+        const std::vector<Point> pixels = Region(self, a, u, half, from, to, seed, wide, seen);
+        std::vector<Point> off;
+        for (const Point& q : pixels) {
+          if (std::fabs(Cross(a, {a.x + u.x, a.y + u.y}, q)) > half + kStray) off.push_back(q);
         }
-      } else {
-        const double spare = half + kClearance;
-        out.emplace_back(from - spare, to + spare);
+        // Too few pixels off the stroke to be any shape, or too sparse for a filled one
+        // (letters touching the line): nothing to keep whole.
+        if (off.size() < kFewestOff || !Filled(pixels)) continue;
+        const std::vector<Point> corners = FitPolygon(pixels, off);
+        if (!corners.empty()) {
+          // Written whole: filled triangles fanned out from its first corner take the shape,
+          // and the line runs on through it. They take their pixels at once, so that no other
+          // line through the shape writes it again.
+          for (std::size_t k = 1; k + 1 < corners.size(); ++k) {
+            R2vPrimitive solid{4, {}};
+            const Point fan[3] = {corners[0], corners[k], corners[k + 1]};
+            for (int c = 0; c < 3; ++c) {
+              solid.data[2 * c] = std::int32_t(std::lround(fan[c].x * kUnit));
+              solid.data[2 * c + 1] = std::int32_t(std::lround(fan[c].y * kUnit));
+            }
+            primitives.push_back(solid);
+            fitted.resize(primitives.size(), 0);
+            fitted.back() = 1;
+            places.Add(primitives, int(primitives.size()) - 1);
+          }
+          DropSwallowed(corners);
+        } else {
+          leave = true;
+          DropSwallowed(Hull(pixels));
+        }
+        DropMadeTriangles(pixels);
       }
+      if (leave) out.emplace_back(from - half - kClearance, to + half + kClearance);
       for (int j = from; j <= to; ++j) {
         for (const int k : met[std::size_t(j)]) dropped.push_back(k);
       }
-      DropMadeTriangles(pixels);
     }
     return out;
   }
@@ -493,29 +612,54 @@ std::vector<R2vPrimitive> r2vCollectCadPrimitives(VrDatabaseHandle* handle) {
 void r2vKeepFilledShapesWhole(std::vector<R2vPrimitive>& primitives, TPicture* traced,
                               TPicture* scanned) {
   if (traced == nullptr) return;
-  Walk walk{primitives, traced, {}, {}, {}};
+  Walk walk{primitives, traced, {}, {}, {}, {}};
+  // Lines with a line style run over their gaps by design and stay as they are.
+  auto plain = [&](std::size_t i) {
+    return (primitives[i].kind & 15) == 1 && (primitives[i].kind & 16) == 0;
+  };
+  // The lines to walk: all at first, then those that met shapes and the pieces made.
+  std::vector<char> walking(primitives.size(), 1);
   for (int round = 0; round < kRounds; ++round) {
     walk.places = {};
     for (int i = 0; i < int(primitives.size()); ++i) walk.places.Add(primitives, i);
     walk.dropped.clear();
-    bool changed = false;
     const int count = int(primitives.size());
+    walking.resize(primitives.size(), 0);
+    walk.swallowed.assign(primitives.size(), 0);
+    std::vector<int> meeting;
+    std::vector<std::vector<std::pair<double, double>>> stretches;
     for (int i = 0; i < count; ++i) {
+      if (walking[std::size_t(i)] == 0 || !plain(std::size_t(i))) continue;
+      std::vector<std::pair<double, double>> out = walk.ShapesAlong(i, false);
+      if (out.empty()) continue;
+      meeting.push_back(i);
+      stretches.push_back(out);
+      walk.swallowed[std::size_t(i)] = Pieces(primitives[std::size_t(i)], out).empty();
+    }
+    for (int i = 0; i < count; ++i) {
+      const R2vPrimitive& line = primitives[std::size_t(i)];
+      if (!plain(std::size_t(i))) continue;
+      const double length = std::hypot(line.data[2] - line.data[0], line.data[3] - line.data[1]);
+      if (length <= kStubby * std::max(line.data[4], 1024)) walk.swallowed[std::size_t(i)] = 1;
+    }
+    // Later rounds look only at the pieces made in this one.
+    std::fill(walking.begin(), walking.end(), 0);
+    for (std::size_t m = 0; m < meeting.size(); ++m) {
+      const int i = meeting[m];
       const R2vPrimitive line = primitives[std::size_t(i)];
-      // Lines with a line style run over their gaps by design and stay as they are.
-      if ((line.kind & 15) != 1 || (line.kind & 16) != 0) continue;
-      const std::vector<std::pair<double, double>> out = walk.ShapesAlong(i);
+      if (!plain(std::size_t(i))) continue;
+      const std::vector<std::pair<double, double>> out = walk.ShapesAlong(i, true, stretches[m]);
       if (out.empty()) continue;
       std::vector<R2vPrimitive> pieces = Pieces(line, out);
-      changed = true;
       // The first piece keeps the line's place in the order of the output.
       primitives[std::size_t(i)].kind = 0;
       if (!pieces.empty()) primitives[std::size_t(i)] = pieces.front();
+      walking[std::size_t(i)] = !pieces.empty();
       for (std::size_t k = 1; k < pieces.size(); ++k) primitives.push_back(pieces[k]);
     }
-    for (const int i : walk.dropped) primitives[std::size_t(i)].kind = 0;
-    changed = changed || int(primitives.size()) > count;
-    if (!changed) break;
+      for (const int i : walk.dropped) primitives[std::size_t(i)].kind = 0;
+    walking.resize(primitives.size(), 1);
+    if (meeting.empty()) break;
   }
   // Corners on the ink of both pictures: the scanned one is what the triangles stand for.
   for (R2vPrimitive& p : primitives) {

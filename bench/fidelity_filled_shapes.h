@@ -5,7 +5,9 @@
 // command does. A shape is written whole when the erasing took it all (at most 2 px and one in
 // fifty left), left whole when it took none of it (beside the pixels where a wire meets it), and
 // cut otherwise: a line through it took part of it and left the rest. A filled triangle (SOLID)
-// overshoots by the distance of its farthest corner from the nearest black pixel.
+// overshoots by the distance of its farthest corner from the nearest black pixel. With
+// JOV_FIDELITY_MISSES set every cut shape is listed with the entities about it, and with
+// JOV_FIDELITY_PIXELS too its pixels are drawn, kept and erased.
 #pragma once
 
 #include <algorithm>

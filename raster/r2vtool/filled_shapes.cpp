@@ -30,9 +30,10 @@ constexpr int kReach = 48;
 // Ink of another primitive met this many pixels running ends the look across a line there.
 constexpr int kOtherRun = 3;
 constexpr double kCell = 64;
-// The shortest spread a shape shows along a line, samples, and the fewest pixels it spreads by.
-constexpr int kShortestShape = 1;
+// The fewest pixels by which a shape spreads beyond a line's stroke along a stretch.
 constexpr int kSmallestSpread = 2;
+// Taking a line out of a shape or writing a shape can bare another shape to a line; the pieces
+// made are looked at again, this many times at most.
 constexpr int kRounds = 4;
 // The most pixels a shape may have: a larger area is no mark on a line.
 constexpr std::size_t kLargestShape = 8192;
@@ -41,12 +42,13 @@ constexpr std::size_t kLargestShape = 8192;
 constexpr double kOffPolygon = 1;
 // The most corners of a filled polygon written for a shape (a dot up to 13 px across).
 constexpr std::size_t kMostCorners = 8;
+// A line no longer than this many pens is a stroke a thick filled shape was traced into.
 constexpr double kStubby = 2.5;
 // The fewest pixels off the stroke that make a shape, and the least share of its hull that a
 // filled shape fills (a diode's triangle and bar fill two thirds of theirs).
 constexpr std::size_t kFewestOff = 6;
 constexpr double kFilled = 0.55;
-// The most corners of a shape's hull that a filled triangle is sought among.
+// The most corners of a shape's hull that its filled polygon is sought among.
 constexpr std::size_t kHullCorners = 96;
 
 double DistanceToSegment(Point q, Point a, Point b) {
@@ -57,7 +59,7 @@ double DistanceToSegment(Point q, Point a, Point b) {
 
 double Cross(Point o, Point a, Point b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
 
-// The convex hull of the points, counter-clockwise (y down), without repeated corners.
+// The convex hull of the points, its corners in order, without repeated corners.
 std::vector<Point> Hull(std::vector<Point> points) {
   std::sort(points.begin(), points.end(),
             [](Point a, Point b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
@@ -161,8 +163,8 @@ int Collect(int kind, void* data) {
   return 1;
 }
 
+// A primitive's pen in pixels, at least one.
 double Width(const R2vPrimitive& p, int word) { return std::max(p.data[word] / kUnit, 1.0); }
-
 
 double UpAngle(double cx, double cy, double x, double y) {
   const double a = std::atan2(cy - y, x - cx);
@@ -324,12 +326,26 @@ struct Walk {
   // Lines lying wholly inside the shape (the strokes a thick filled shape was traced into) give
   // way to it.
   void DropSwallowed(const std::vector<Point>& outline) {
-    for (std::size_t k = 0; k < swallowed.size(); ++k) {
-      if (swallowed[k] == 0 || primitives[k].kind == 0) continue;
-      const Point ends[2] = {{primitives[k].data[0] / kUnit, primitives[k].data[1] / kUnit},
-                             {primitives[k].data[2] / kUnit, primitives[k].data[3] / kUnit}};
-      if (InsidePolygon(outline, ends[0]) && InsidePolygon(outline, ends[1]))
-        dropped.push_back(int(k));
+    double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+    for (const Point& p : outline) {
+      left = std::min(left, p.x), right = std::max(right, p.x);
+      top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+    }
+    for (double y = std::floor(top / kCell); y <= std::floor(bottom / kCell); ++y) {
+      for (double x = std::floor(left / kCell); x <= std::floor(right / kCell); ++x) {
+        const auto cell = places.cells.find(r2vCellKey(x * kCell, y * kCell, kCell, 0, 0));
+        if (cell == places.cells.end()) continue;
+        for (const int k : cell->second) {
+          const R2vPrimitive& line = primitives[std::size_t(k)];
+          if (std::size_t(k) >= swallowed.size() || swallowed[std::size_t(k)] == 0 ||
+              line.kind == 0)
+            continue;
+          const Point ends[2] = {{line.data[0] / kUnit, line.data[1] / kUnit},
+                                 {line.data[2] / kUnit, line.data[3] / kUnit}};
+          if (InsidePolygon(outline, ends[0]) && InsidePolygon(outline, ends[1]))
+            dropped.push_back(k);
+        }
+      }
     }
   }
 
@@ -486,7 +502,7 @@ struct Walk {
         spread += across[std::size_t(j)].left.beyond + across[std::size_t(j)].right.beyond;
       }
       const int shape = last - i + 1;
-      if (shape >= kShortestShape && spread >= kSmallestSpread) {
+      if (spread >= kSmallestSpread) {
         const double further = std::max(double(shape), 4 * (half + kStray));
         int from = i, to = last;
         while (from > 0 && i - from < further && either(from - 1)) --from;

@@ -1,14 +1,21 @@
 // Filled shapes (arrowheads, diode triangles and bars, capacitor plates, dots, markers) among the
 // primitives a CAD run hands out. Erasing a conversion takes the pixels under its entities, so a
 // line drawn through a filled shape, with nothing written for the rest of it, would leave the
-// shape cut in two in the picture. A filled shape is therefore either written whole or left whole:
-// - a filled triangle's corners are drawn into its ink (to the nearest black pixel, towards the
-//   triangle's middle), so that it never stands out beyond the shape it stands for;
-// - where a line runs through ink that spreads beyond the line's pen on both sides and that no
-//   other primitive accounts for, the shape is written whole when filled triangles cover that
-//   ink; otherwise the line is taken out of the shape, with half its pen and a pixel and a half
-//   to spare, and the triangles over the shape are dropped: the shape stays in the picture whole.
-// Pieces of a line left shorter than its pen (and than 2 px) are no longer handed out.
+// shape cut in two in the picture. A filled shape is therefore either written whole or left
+// whole. Where a line runs through ink that spreads beyond its stroke on both sides (beyond half
+// its pen and a pixel) and that no other primitive takes, that ink and the line's own part of it
+// form a shape:
+// - a shape that fills a convex polygon of at most 8 corners on its pixel centres is written as
+//   filled triangles fanned over that polygon, and the line runs on through it;
+// - any other filled shape (it fills at least 55 % of its hull) is left whole: the line is taken
+//   out of it, with half its pen and 2.5 px to spare;
+// - sparse ink (letters touching the line) is no filled shape and is left to the other passes.
+// The filled triangles of recognition over such a shape give way, and so do lines lying wholly
+// inside it or no longer than 2.5 pens (the strokes a thick filled shape is traced into). Every
+// filled triangle's corners are drawn to the nearest black pixel towards its middle, in both
+// pictures, so that it never stands out beyond the ink it stands for (one with no ink on the way
+// is dropped). Pieces of a line no longer than its pen (at least 2 px) and 5 px are stubs of the
+// shape and are no longer handed out.
 #pragma once
 
 #include <cstdint>

@@ -363,10 +363,11 @@ struct Walk {
   }
 
   // The shape's pixels: black pixels that no other primitive but a filled triangle takes,
-  // connected to the seed; of the line's own stroke only those where its ink spreads wider than
-  // the pen (`wide`, by sample) between samples from and to, all of it when the line lies
-  // wholly inside shapes. Empty when the shape grows beyond kLargestShape pixels. `seen` keeps
-  // the pixels met over the shapes along one stretch.
+  // connected to the seed; of the line's own stroke (which stops at its ends: a head beyond a
+  // shaft's end is all shape) only those where its ink spreads wider than the pen (`wide`, by
+  // sample) between samples from and to, all of it when the line lies wholly inside shapes.
+  // Empty when the shape grows beyond kLargestShape pixels. `seen` keeps the pixels met over
+  // the shapes along one stretch.
   std::vector<Point> Region(int self, Point a, Point u, double half, int from, int to, Point seed,
                             const std::vector<char>& wide,
                             std::unordered_map<std::int64_t, char>& seen) const {
@@ -374,7 +375,8 @@ struct Walk {
     auto key = [](Point q) { return (std::int64_t(q.y) << 32) + std::int64_t(q.x); };
     std::vector<Point> stack{seed};
     seen[key(seed)] = 1;
-    const Point b{a.x + u.x, a.y + u.y};
+    const R2vPrimitive& line = primitives[std::size_t(self)];
+    const Point b{line.data[2] / kUnit, line.data[3] / kUnit};
     while (!stack.empty()) {
       const Point q = stack.back();
       stack.pop_back();
@@ -386,7 +388,7 @@ struct Walk {
         seen[key(r)] = 1;
         if (Other(r, self) >= 0) continue;
         const double along = (r.x - a.x) * u.x + (r.y - a.y) * u.y;
-        const double off = std::fabs(Cross(a, b, r));
+        const double off = DistanceToSegment(r, a, b);
         const long sample = std::lround(along);
         const bool spreads = sample >= from && sample <= to && wide[std::size_t(sample)] != 0;
         if (off <= half + kStray && !spreads && swallowed[std::size_t(self)] == 0) continue;
@@ -526,7 +528,7 @@ struct Walk {
         const std::vector<Point> pixels = Region(self, a, u, half, from, to, seed, wide, seen);
         std::vector<Point> off;
         for (const Point& q : pixels) {
-          if (std::fabs(Cross(a, {a.x + u.x, a.y + u.y}, q)) > half + kStray) off.push_back(q);
+          if (DistanceToSegment(q, a, b) > half + kStray) off.push_back(q);
         }
         // Too few pixels off the stroke to be any shape, or too sparse for a filled one
         // (letters touching the line): nothing to keep whole.

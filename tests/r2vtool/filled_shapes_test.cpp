@@ -59,6 +59,15 @@ std::vector<Case> Cases() {
       c.shape.push_back(Head(tx, ty, ux, uy, 30, 10));
       cases.push_back(c);
     }
+    {
+      // An arrow of a one-pixel pen whose shaft stops just inside the head's base: the head's
+      // tip runs on beyond the shaft's end.
+      Case c{"arrowhead beyond its shaft at " + std::to_string(int(degrees)) + " degrees", {}, {}};
+      const double tx = cx + 40 * ux, ty = cy + 40 * uy;
+      c.figure.strokes.push_back({cx - 60 * ux, cy - 60 * uy, tx - 22 * ux, ty - 22 * uy, 1});
+      c.shape.push_back(Head(tx, ty, ux, uy, 24, 8));
+      cases.push_back(c);
+    }
   }
   for (Case& c : cases) {
     for (const Polygon& p : c.shape) c.figure.polygons.push_back(p);

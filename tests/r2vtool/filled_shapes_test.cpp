@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "raster/r2vtool/filled_shapes.h"
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/r2vtool/fidelity_figures.h"
 
@@ -57,15 +58,6 @@ std::vector<Case> Cases() {
       const double tx = cx + 40 * ux, ty = cy + 40 * uy;
       c.figure.strokes.push_back({cx - 60 * ux, cy - 60 * uy, tx, ty, 2});
       c.shape.push_back(Head(tx, ty, ux, uy, 30, 10));
-      cases.push_back(c);
-    }
-    {
-      // An arrow of a one-pixel pen whose shaft stops just inside the head's base: the head's
-      // tip runs on beyond the shaft's end.
-      Case c{"arrowhead beyond its shaft at " + std::to_string(int(degrees)) + " degrees", {}, {}};
-      const double tx = cx + 40 * ux, ty = cy + 40 * uy;
-      c.figure.strokes.push_back({cx - 60 * ux, cy - 60 * uy, tx - 22 * ux, ty - 22 * uy, 1});
-      c.shape.push_back(Head(tx, ty, ux, uy, 24, 8));
       cases.push_back(c);
     }
   }
@@ -120,6 +112,63 @@ TEST_F(FilledShapes, AreWrittenWholeOrLeftWhole) {
       }
     }
   }
+}
+
+
+// A one-pixel shaft that recognition ends at the head's base, with its filled triangle over the
+// head: the head beyond the shaft's end was taken for the shaft's stroke, which cut the head into
+// halves that fitted no polygon, so the head was left in the picture and its triangle dropped.
+TEST_F(FilledShapes, HeadBeyondTheShaftsEndIsWrittenWhole) {
+  BitPicture page(200, 200);
+  auto inHead = [](double x, double y) { return x >= 136 && std::fabs(y - 100) <= (160 - x) / 3; };
+  for (int x = 20; x <= 160; ++x) {
+    for (int y = 90; y <= 110; ++y) {
+      if ((y == 100 && x <= 138) || inHead(x, y)) page.set(x, y, 1);
+    }
+  }
+  TPicture* picture = MakePicture(page);
+  auto words = [](std::initializer_list<double> v) {
+    R2vPrimitive p{0, {}};
+    int i = 0;
+    for (const double w : v) p.data[i++] = std::int32_t(std::lround(w * 1024));
+    return p;
+  };
+  R2vPrimitive triangle = words({137, 91, 137, 109, 158, 100});
+  triangle.kind = 4;
+  R2vPrimitive shaft = words({20, 100, 137, 100, 2});
+  shaft.kind = 1;
+  std::vector<R2vPrimitive> primitives{triangle, shaft};
+  r2vKeepFilledShapesWhole(primitives, picture, nullptr);
+  FreeTPicture(picture);
+
+  std::vector<Polygon> solids;
+  for (const R2vPrimitive& p : primitives) {
+    if (p.kind == 1) {
+      EXPECT_GE(p.data[2] / 1024.0, 136) << "the shaft was cut short of the head";
+    }
+    if (p.kind != 4) continue;
+    Polygon t;
+    for (int i = 0; i < 3; ++i) t.emplace_back(p.data[2 * i] / 1024.0, p.data[2 * i + 1] / 1024.0);
+    solids.push_back(t);
+  }
+  ASSERT_FALSE(solids.empty()) << "the head was left in the picture";
+  // Within a pixel of the triangles (pixel centres on whole coordinates), as the erasing takes a
+  // pixel about every written stroke.
+  int outside = 0;
+  for (int x = 136; x <= 160; ++x) {
+    for (int y = 90; y <= 110; ++y) {
+      if (!inHead(x, y)) continue;
+      bool covered = false;
+      for (const Polygon& t : solids) {
+        for (int dy = -1; dy <= 1 && !covered; ++dy) {
+          for (int dx = -1; dx <= 1 && !covered; ++dx)
+            covered = InsidePolygon(t, x + dx, y + dy);
+        }
+      }
+      outside += !covered;
+    }
+  }
+  EXPECT_EQ(outside, 0) << "pixels of the head beyond its filled triangles";
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "bench/erased_strokes.h"
+#include "bench/fidelity_filled_shapes.h"
 #include "bench/fidelity_fillets.h"
 #include "bench/shared_pages.h"
 #include "tests/r2vtool/fidelity_figures.h"
@@ -828,6 +829,7 @@ int main() {
   PrintPairs("Close parallel lines, a pair a page, clean, 300 dpi", ScorePairs(300, false, true));
   PrintPairs("Close parallel lines, a pair a page, ragged, 300 dpi", ScorePairs(300, true, true));
   erased_strokes::PrintFringes();
+  fidelity_filled::PrintFilledShapes();
 
   double best = first.seconds, bestCpu = first.cpuSeconds;
   EsizeRound round{};

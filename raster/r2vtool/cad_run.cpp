@@ -1,5 +1,6 @@
 // The CAD runs: recognition, the post-passes with their progress, and the output scan.
 #include <cstdint>
+#include <vector>
 
 #include "raster/cr2vlib/current_database.h"
 #include "raster/cr2vlib/deseg_passes.h"
@@ -8,6 +9,7 @@
 #include "raster/cr2vlib/resolution_guard.h"
 #include "raster/picture/ragged_edges.h"
 #include "raster/r2vtool/arc_pixel_fit.h"
+#include "raster/r2vtool/filled_shapes.h"
 #include "raster/r2vtool/free_line_ends.h"
 #include "raster/r2vtool/lines_on_ink.h"
 #include "raster/r2vtool/rounded_corners.h"
@@ -60,7 +62,14 @@ int PostPassesAndOutput(VrDatabaseHandle* main, vrRecogParam* param, const CadOp
   if (refine) r2vReachFreeLineEnds(main, picture, scanned, param->resolution);
   if (refine) r2vKeepLinesOnInk(main, picture, scanned, o.gapLimit);
   R2vReportProgress(99);
-  const int handedOut = R2vCadOutputScan(main, o.callback);
+  if (!refine) {
+    const int handedOut = R2vCadOutputScan(main, o.callback);
+    R2vReportProgress(100);
+    return handedOut;
+  }
+  std::vector<R2vPrimitive> primitives = r2vCollectCadPrimitives(main);
+  r2vKeepFilledShapesWhole(primitives, picture, scanned);
+  const int handedOut = r2vHandOutPrimitives(primitives, o.callback);
   R2vReportProgress(100);
   return handedOut;
 }

@@ -454,11 +454,12 @@ TEST_F(FidelityDeseg, RefiningPassesAgainstRecognitionAlone) {
     for (int k = 0; k < kClasses; ++k) {
       const ClassScore& a = passes.classes[k];
       const ClassScore& b = baseline.classes[k];
-      // A baseline that finds fewer arrowheads hands out fewer primitives for them.
+      // A baseline that finds fewer arrowheads hands out fewer primitives for them, and an
+      // arrowhead written whole may take a fan of filled triangles over its outline.
       if (k != kArrowheads) {
         EXPECT_LE(a.fragmentation(), b.fragmentation()) << sheets << ", " << kClassNames[k];
       }
-      if (b.fragmentation() > 1) {
+      if (k != kArrowheads && b.fragmentation() > 1) {
         EXPECT_LT(a.fragmentation(), b.fragmentation()) << sheets << ", " << kClassNames[k];
       }
       EXPECT_LE(a.meanHausdorff(), b.meanHausdorff() + 1) << sheets << ", " << kClassNames[k];

@@ -1,0 +1,697 @@
+#include "raster/r2vtool/filled_shapes.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cmath>
+#include <numbers>
+#include <unordered_map>
+#include <utility>
+
+#include "raster/picture/pixel_access.h"
+#include "raster/r2vtool/line_ends.h"
+#include "raster/r2vtool/r2v_runs.h"
+
+namespace {
+
+struct Point {
+  double x, y;
+};
+
+constexpr double kUnit = 1024;
+// Beyond the pen's half width a line's pixels may stray this far (rounding, ragged edges):
+// ink farther out is no part of the line's stroke.
+constexpr double kStray = 1;
+// What a line taken out of a shape keeps off it beyond its half pen: the pixel about every
+// written stroke that the erasing takes with it, and the rim of the shape beyond the last point
+// where it spreads wider than the pen.
+constexpr double kClearance = 2.5;
+// How far across a line its ink is followed, pixels.
+constexpr int kReach = 48;
+// Ink of another primitive met this many pixels running ends the look across a line there.
+constexpr int kOtherRun = 3;
+constexpr double kCell = 64;
+// The fewest pixels by which a shape spreads beyond a line's stroke along a stretch.
+constexpr int kSmallestSpread = 2;
+// Taking a line out of a shape or writing a shape can bare another shape to a line; the pieces
+// made are looked at again, this many times at most.
+constexpr int kRounds = 4;
+// The most pixels a shape may have: a larger area is no mark on a line.
+constexpr std::size_t kLargestShape = 8192;
+// How far a shape's pixel centre may lie off its filled polygon: the erasing takes a pixel
+// about every written stroke.
+constexpr double kOffPolygon = 1;
+// The most corners of a filled polygon written for a shape (a dot up to 13 px across).
+constexpr std::size_t kMostCorners = 8;
+// A line no longer than this many pens is a stroke a thick filled shape was traced into.
+constexpr double kStubby = 2.5;
+// The fewest pixels off the stroke that make a shape, and the least share of its hull that a
+// filled shape fills (a diode's triangle and bar fill two thirds of theirs).
+constexpr std::size_t kFewestOff = 6;
+constexpr double kFilled = 0.55;
+// The most corners of a shape's hull that its filled polygon is sought among.
+constexpr std::size_t kHullCorners = 96;
+
+double DistanceToSegment(Point q, Point a, Point b) {
+  const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+  const double t = l2 == 0 ? 0 : std::clamp(((q.x - a.x) * dx + (q.y - a.y) * dy) / l2, 0.0, 1.0);
+  return std::hypot(q.x - (a.x + t * dx), q.y - (a.y + t * dy));
+}
+
+double Cross(Point o, Point a, Point b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+
+// The convex hull of the points, its corners in order, without repeated corners.
+std::vector<Point> Hull(std::vector<Point> points) {
+  std::sort(points.begin(), points.end(),
+            [](Point a, Point b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+  if (points.size() < 3) return points;
+  std::vector<Point> hull(2 * points.size());
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    while (k >= 2 && Cross(hull[k - 2], hull[k - 1], points[i]) <= 0) --k;
+    hull[k++] = points[i];
+  }
+  for (std::size_t i = points.size() - 1, lower = k + 1; i-- > 0;) {
+    while (k >= lower && Cross(hull[k - 2], hull[k - 1], points[i]) <= 0) --k;
+    hull[k++] = points[i];
+  }
+  hull.resize(k - 1);
+  return hull;
+}
+
+double DistanceToTriangle(Point q, const Point t[3]) {
+  const double s1 = Cross(t[0], t[1], q), s2 = Cross(t[1], t[2], q), s3 = Cross(t[2], t[0], q);
+  if ((s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0)) return 0;
+  return std::min({DistanceToSegment(q, t[0], t[1]), DistanceToSegment(q, t[1], t[2]),
+                   DistanceToSegment(q, t[2], t[0])});
+}
+
+// Whether q lies in the convex polygon or within kOffPolygon of it.
+bool InsidePolygon(const std::vector<Point>& polygon, Point q) {
+  double turn = 0;
+  for (std::size_t i = 0; i < polygon.size(); ++i)
+    turn += Cross(polygon[0], polygon[i], polygon[(i + 1) % polygon.size()]);
+  for (std::size_t i = 0; i < polygon.size(); ++i) {
+    const Point p = polygon[i], r = polygon[(i + 1) % polygon.size()];
+    if (Cross(p, r, q) * turn < 0 && DistanceToSegment(q, p, r) > kOffPolygon) return false;
+  }
+  return true;
+}
+
+// The convex polygon's area and rim.
+std::pair<double, double> AreaAndRim(const std::vector<Point>& polygon) {
+  double area = 0, rim = 0;
+  for (std::size_t i = 0; i < polygon.size(); ++i) {
+    const Point p = polygon[i], q = polygon[(i + 1) % polygon.size()];
+    area += p.x * q.y - q.x * p.y;
+    rim += std::hypot(q.x - p.x, q.y - p.y);
+  }
+  return {std::fabs(area) / 2, rim};
+}
+
+// Whether the pixels fill at least kFilled of their hull: a filled shape, not strokes.
+bool Filled(const std::vector<Point>& pixels) {
+  const auto [area, rim] = AreaAndRim(Hull(pixels));
+  return double(pixels.size()) >= kFilled * (area + rim / 2);
+}
+
+// The convex polygon of at most kMostCorners corners, on the shape's pixel centres, that the
+// shape fills: each pixel off the line's stroke within kOffPolygon of it, and the shape's pixels
+// about as many as such a polygon's own. The line's stroke takes the rest (a tip narrower than
+// the pen). Empty when the shape is no such polygon (a ring, a hook, a wedge of strokes).
+std::vector<Point> FitPolygon(const std::vector<Point>& pixels, const std::vector<Point>& off) {
+  std::vector<Point> hull = Hull(pixels);
+  if (hull.size() < 3 || hull.size() > kHullCorners) return {};
+  // Corners go, the one cutting off the least first, while no pixel off the stroke falls
+  // farther than kOffPolygon outside.
+  while (hull.size() > 3) {
+    double least = -1;
+    std::size_t cut = 0;
+    for (std::size_t i = 0; i < hull.size(); ++i) {
+      const Point p = hull[(i + hull.size() - 1) % hull.size()], q = hull[i],
+                  r = hull[(i + 1) % hull.size()];
+      const double area = std::fabs(Cross(p, q, r)) / 2;
+      if (least >= 0 && area >= least) continue;
+      const Point cap[3] = {p, q, r};
+      bool fits = true;
+      for (const Point& x : off) {
+        if (DistanceToTriangle(x, cap) == 0 && DistanceToSegment(x, p, r) > kOffPolygon) {
+          fits = false;
+          break;
+        }
+      }
+      if (fits) least = area, cut = i;
+    }
+    if (least < 0) break;
+    hull.erase(hull.begin() + std::ptrdiff_t(cut));
+  }
+  if (hull.size() > kMostCorners) return {};
+  const auto [area, rim] = AreaAndRim(hull);
+  if (area < 1) return {};
+  // A polygon with corners on pixel centres holds about its area and half its rim in pixels.
+  return double(pixels.size()) >= 0.8 * (area + rim / 2) ? hull : std::vector<Point>{};
+}
+
+std::vector<R2vPrimitive>* collecting = nullptr;
+
+int Collect(int kind, void* data) {
+  R2vPrimitive p{kind, {}};
+  static constexpr int kWords[] = {0, 5, 8, 4, 6};
+  const int basic = kind & 15;
+  if (basic >= 1 && basic <= 4 && data != nullptr)
+    std::copy_n(static_cast<const std::int32_t*>(data), kWords[basic], p.data);
+  collecting->push_back(p);
+  return 1;
+}
+
+// A primitive's pen in pixels, at least one.
+double Width(const R2vPrimitive& p, int word) { return std::max(p.data[word] / kUnit, 1.0); }
+
+double UpAngle(double cx, double cy, double x, double y) {
+  const double a = std::atan2(cy - y, x - cx);
+  return a < 0 ? a + 2 * std::numbers::pi : a;
+}
+
+Point Corner(const R2vPrimitive& p, int i) { return {p.data[2 * i] / kUnit, p.data[2 * i + 1] / kUnit}; }
+
+// Whether the pixel at q lies within what the primitive's stroke or area takes.
+bool Accounts(const R2vPrimitive& p, Point q) {
+  const std::int32_t* d = p.data;
+  switch (p.kind & 15) {
+    case 1:
+      return DistanceToSegment(q, {d[0] / kUnit, d[1] / kUnit}, {d[2] / kUnit, d[3] / kUnit}) <=
+             Width(p, 4) / 2 + kStray;
+    case 2: {
+      const double cx = d[0] / kUnit, cy = d[1] / kUnit, r = d[2] / kUnit;
+      const double reach = Width(p, 7) / 2 + kStray;
+      if (std::fabs(std::hypot(q.x - cx, q.y - cy) - r) > reach) return false;
+      const double a0 = UpAngle(cx, cy, d[3] / kUnit, d[4] / kUnit);
+      const double sweep =
+          std::fmod(UpAngle(cx, cy, d[5] / kUnit, d[6] / kUnit) - a0 + 4 * std::numbers::pi,
+                    2 * std::numbers::pi);
+      const double at = std::fmod(UpAngle(cx, cy, q.x, q.y) - a0 + 4 * std::numbers::pi,
+                                  2 * std::numbers::pi);
+      return at <= sweep || std::hypot(q.x - d[3] / kUnit, q.y - d[4] / kUnit) <= reach ||
+             std::hypot(q.x - d[5] / kUnit, q.y - d[6] / kUnit) <= reach;
+    }
+    case 3:
+      return std::fabs(std::hypot(q.x - d[0] / kUnit, q.y - d[1] / kUnit) - d[2] / kUnit) <=
+             Width(p, 3) / 2 + kStray;
+    case 4: {
+      const Point a = Corner(p, 0), b = Corner(p, 1), c = Corner(p, 2);
+      auto side = [&](Point u, Point v) { return (v.x - u.x) * (q.y - u.y) - (v.y - u.y) * (q.x - u.x); };
+      const double s1 = side(a, b), s2 = side(b, c), s3 = side(c, a);
+      if ((s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0)) return true;
+      return std::min({DistanceToSegment(q, a, b), DistanceToSegment(q, b, c),
+                       DistanceToSegment(q, c, a)}) <= kStray;
+    }
+    default:
+      return false;
+  }
+}
+
+// Pixel centres stand on whole coordinates.
+bool BlackAt(TPicture* picture, Point q) {
+  const double x = std::round(q.x), y = std::round(q.y);
+  if (x < 0 || y < 0 || x > double(picture->columns) - 1 || y > double(picture->rows) - 1)
+    return false;
+  const double point[2] = {x, y};
+  return GetPixelAtTPicture(picture, point) != 0;
+}
+
+// The primitives' places: every primitive in the cells its box covers.
+struct Places {
+  std::unordered_map<std::int64_t, std::vector<int>> cells;
+
+  void Add(const std::vector<R2vPrimitive>& primitives, int index) {
+    const R2vPrimitive& p = primitives[std::size_t(index)];
+    const std::int32_t* d = p.data;
+    double left = 0, top = 0, right = 0, bottom = 0;
+    switch (p.kind & 15) {
+      case 1: {
+        const double r = Width(p, 4) / 2 + kStray;
+        left = std::min(d[0], d[2]) / kUnit - r, right = std::max(d[0], d[2]) / kUnit + r;
+        top = std::min(d[1], d[3]) / kUnit - r, bottom = std::max(d[1], d[3]) / kUnit + r;
+        break;
+      }
+      case 2:
+      case 3: {
+        const double r = d[2] / kUnit + Width(p, (p.kind & 15) == 2 ? 7 : 3) / 2 + kStray;
+        left = d[0] / kUnit - r, right = d[0] / kUnit + r;
+        top = d[1] / kUnit - r, bottom = d[1] / kUnit + r;
+        break;
+      }
+      case 4:
+        left = std::min({d[0], d[2], d[4]}) / kUnit - kStray;
+        right = std::max({d[0], d[2], d[4]}) / kUnit + kStray;
+        top = std::min({d[1], d[3], d[5]}) / kUnit - kStray;
+        bottom = std::max({d[1], d[3], d[5]}) / kUnit + kStray;
+        break;
+      default:
+        return;
+    }
+    // A primitive beyond any picture of ours accounts for none of its pixels.
+    if (!(right - left < 1e6 && bottom - top < 1e6)) return;
+    for (double y = std::floor(top / kCell); y <= std::floor(bottom / kCell); ++y) {
+      for (double x = std::floor(left / kCell); x <= std::floor(right / kCell); ++x)
+        cells[r2vCellKey(x * kCell, y * kCell, kCell, 0, 0)].push_back(index);
+    }
+  }
+};
+
+struct Walk {
+  std::vector<R2vPrimitive>& primitives;
+  TPicture* picture;
+  Places places;
+  std::vector<int> dropped;  // triangles over a shape, left whole or written anew
+  std::vector<char> fitted;  // 1 for the filled triangles written here, 0 for all else
+  // 1 for the lines lying wholly inside filled shapes and for stubby lines (no longer than
+  // kStubby pens, the strokes a thick filled shape is traced into): they take no pixels from a
+  // shape, and give way to it.
+  std::vector<char> swallowed;
+
+  bool Black(Point q) const { return BlackAt(picture, q); }
+
+  // The primitive other than `self` that takes the pixel at q, or -1. Filled triangles that
+  // recognition made take none: they are fitted again where a line runs through their shape.
+  int Other(Point q, int self) const {
+    const Point centre{std::round(q.x), std::round(q.y)};
+    const auto cell = places.cells.find(r2vCellKey(centre.x, centre.y, kCell, 0, 0));
+    if (cell == places.cells.end()) return -1;
+    for (const int i : cell->second) {
+      const R2vPrimitive& p = primitives[std::size_t(i)];
+      const bool made = std::size_t(i) >= fitted.size() || fitted[std::size_t(i)] == 0;
+      if (std::size_t(i) < swallowed.size() && swallowed[std::size_t(i)] != 0) continue;
+      if (i != self && p.kind != 0 && !((p.kind & 15) == 4 && made) && Accounts(p, centre))
+        return i;
+    }
+    return -1;
+  }
+
+  // Across the line at c on one side: the black pixels beyond half its pen (`wider`), and beyond
+  // its stroke (farther than half its pen and a stray pixel) those that no other primitive takes
+  // (`beyond`, noted in `found`) and those that one does (`others`, triangles among them noted
+  // in `triangles`).
+  struct Side {
+    int beyond = 0, wider = 0, others = 0;
+  };
+  Side Unaccounted(Point c, Point n, double half, int self, std::vector<int>& triangles,
+                   std::vector<Point>& found, bool decide) const {
+    Side side;
+    int others = 0;
+    // The pen's own pixels are taken as inked; its edge is looked at when deciding, and only
+    // the ink beyond the stroke when finding the stretches (`wider` is then left to Wider).
+    const int first = decide ? std::max(1, int(half)) : int(std::floor(half + kStray)) + 1;
+    for (int s = first; s <= kReach; ++s) {
+      const Point q{c.x + n.x * s, c.y + n.y * s};
+      if (!Black(q)) break;
+      if (s <= half) continue;
+      ++side.wider;
+      if (s <= half + kStray) continue;
+      // Finding the stretches needs only to know that ink spreads beyond the stroke.
+      if (!decide && side.beyond + side.others >= kSmallestSpread) break;
+      const int other = Other(q, self);
+      if (other < 0) {
+        ++side.beyond;
+        found.push_back({std::round(q.x), std::round(q.y)});
+        others = 0;
+        continue;
+      }
+      ++side.others;
+      if ((primitives[std::size_t(other)].kind & 15) == 4) triangles.push_back(other);
+      if (++others >= kOtherRun) break;
+    }
+    return side;
+  }
+
+  // Lines lying wholly inside the shape (the strokes a thick filled shape was traced into) give
+  // way to it.
+  void DropSwallowed(const std::vector<Point>& outline) {
+    double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+    for (const Point& p : outline) {
+      left = std::min(left, p.x), right = std::max(right, p.x);
+      top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+    }
+    for (double y = std::floor(top / kCell); y <= std::floor(bottom / kCell); ++y) {
+      for (double x = std::floor(left / kCell); x <= std::floor(right / kCell); ++x) {
+        const auto cell = places.cells.find(r2vCellKey(x * kCell, y * kCell, kCell, 0, 0));
+        if (cell == places.cells.end()) continue;
+        for (const int k : cell->second) {
+          const R2vPrimitive& line = primitives[std::size_t(k)];
+          if (std::size_t(k) >= swallowed.size() || swallowed[std::size_t(k)] == 0 ||
+              line.kind == 0)
+            continue;
+          const Point ends[2] = {{line.data[0] / kUnit, line.data[1] / kUnit},
+                                 {line.data[2] / kUnit, line.data[3] / kUnit}};
+          if (InsidePolygon(outline, ends[0]) && InsidePolygon(outline, ends[1]))
+            dropped.push_back(k);
+        }
+      }
+    }
+  }
+
+  // The filled triangles of recognition over the shape's pixels give way to what is done here.
+  void DropMadeTriangles(const std::vector<Point>& pixels) {
+    for (const Point& q : pixels) {
+      const auto cell = places.cells.find(r2vCellKey(q.x, q.y, kCell, 0, 0));
+      if (cell == places.cells.end()) continue;
+      for (const int i : cell->second) {
+        const R2vPrimitive& p = primitives[std::size_t(i)];
+        const bool made = std::size_t(i) >= fitted.size() || fitted[std::size_t(i)] == 0;
+        if ((p.kind & 15) == 4 && made && Accounts(p, q)) dropped.push_back(i);
+      }
+    }
+  }
+
+  // The shape's pixels: black pixels that no other primitive but a filled triangle takes,
+  // connected to the seed; of the line's own stroke (which stops at its ends: a head beyond a
+  // shaft's end is all shape) only those where its ink spreads wider than the pen (`wide`, by
+  // sample) between samples from and to, all of it when the line lies wholly inside shapes.
+  // Empty when the shape grows beyond kLargestShape pixels. `seen` keeps the pixels met over
+  // the shapes along one stretch.
+  std::vector<Point> Region(int self, Point a, Point u, double half, int from, int to, Point seed,
+                            const std::vector<char>& wide,
+                            std::unordered_map<std::int64_t, char>& seen) const {
+    std::vector<Point> pixels;
+    auto key = [](Point q) { return (std::int64_t(q.y) << 32) + std::int64_t(q.x); };
+    std::vector<Point> stack{seed};
+    seen[key(seed)] = 1;
+    const R2vPrimitive& line = primitives[std::size_t(self)];
+    const Point b{line.data[2] / kUnit, line.data[3] / kUnit};
+    while (!stack.empty()) {
+      const Point q = stack.back();
+      stack.pop_back();
+      pixels.push_back(q);
+      if (pixels.size() > kLargestShape) return {};
+      for (const Point step : {Point{1, 0}, Point{-1, 0}, Point{0, 1}, Point{0, -1}}) {
+        const Point r{q.x + step.x, q.y + step.y};
+        if (seen.count(key(r)) != 0 || !Black(r)) continue;
+        seen[key(r)] = 1;
+        if (Other(r, self) >= 0) continue;
+        const double along = (r.x - a.x) * u.x + (r.y - a.y) * u.y;
+        const double off = DistanceToSegment(r, a, b);
+        const long sample = std::lround(along);
+        const bool spreads = sample >= from && sample <= to && wide[std::size_t(sample)] != 0;
+        if (off <= half + kStray && !spreads && swallowed[std::size_t(self)] == 0) continue;
+        stack.push_back(r);
+      }
+    }
+    return pixels;
+  }
+
+  // Whether the ink at c reaches beyond half the pen on either side.
+  bool Wider(Point c, Point n, double half) const {
+    for (const double side : {-1.0, 1.0}) {
+      for (int s = std::max(1, int(half)); s <= half + kStray; ++s) {
+        if (!Black({c.x + side * n.x * s, c.y + side * n.y * s})) break;
+        if (s > half) return true;
+      }
+    }
+    return false;
+  }
+
+  // The stretches of the line (from, to in pixels along it) to take out of filled shapes.
+  // With `decide` false only the stretches are found (as if the line were taken out of every
+  // shape), and nothing is written or dropped; with it, the line is looked at only about the
+  // stretches found before (`near`).
+  std::vector<std::pair<double, double>> ShapesAlong(
+      int self, bool decide, const std::vector<std::pair<double, double>>& near = {}) {
+    const R2vPrimitive& line = primitives[std::size_t(self)];
+    const Point a{line.data[0] / kUnit, line.data[1] / kUnit};
+    const Point b{line.data[2] / kUnit, line.data[3] / kUnit};
+    const double length = std::hypot(b.x - a.x, b.y - a.y), half = Width(line, 4) / 2;
+    std::vector<std::pair<double, double>> out;
+    if (!(length >= 1 && length < 1e6)) return out;
+    const Point u{(b.x - a.x) / length, (b.y - a.y) / length}, n{-u.y, u.x};
+    const int samples = int(std::floor(length)) + 1;
+    struct Sample {
+      Side left, right;
+    };
+    std::vector<Sample> across(static_cast<std::size_t>(samples));
+    std::vector<std::vector<int>> met(static_cast<std::size_t>(samples));
+    std::vector<std::vector<Point>> wider(static_cast<std::size_t>(samples));
+    auto seeds = [&](int from, int to) {
+      std::vector<Point> all;
+      for (int j = from; j <= to; ++j)
+        all.insert(all.end(), wider[std::size_t(j)].begin(), wider[std::size_t(j)].end());
+      std::sort(all.begin(), all.end(),
+                [](Point p, Point q) { return p.y < q.y || (p.y == q.y && p.x < q.x); });
+      all.erase(std::unique(all.begin(), all.end(),
+                            [](Point p, Point q) { return p.x == q.x && p.y == q.y; }),
+                all.end());
+      return all;
+    };
+    auto looked = [&](int i) {
+      if (!decide) return true;
+      for (const auto& [from, to] : near) {
+        const double margin = to - from + 4 * (half + kStray);
+        if (i >= from - margin && i <= to + margin) return true;
+      }
+      return false;
+    };
+    for (int i = 0; i < samples; ++i) {
+      if (!looked(i)) continue;
+      const double t = std::min(double(i), length);
+      const Point c{a.x + u.x * t, a.y + u.y * t};
+      // Finding the stretches, a side without ink just beyond the stroke ends the look at once.
+      if (!decide) {
+        const double beyond = std::floor(half + kStray) + 1;
+        if (!Black({c.x + n.x * beyond, c.y + n.y * beyond}) &&
+            !Black({c.x - n.x * beyond, c.y - n.y * beyond}))
+          continue;
+      }
+      if (!Black(c)) continue;
+      across[std::size_t(i)].left =
+          Unaccounted(c, n, half, self, met[std::size_t(i)], wider[std::size_t(i)], decide);
+      across[std::size_t(i)].right =
+          Unaccounted(c, {-n.x, -n.y}, half, self, met[std::size_t(i)], wider[std::size_t(i)],
+                      decide);
+    }
+    // Ink beyond the stroke on both sides, and some of it that no other primitive takes (the
+    // other side may be a line that meets the shape).
+    auto both = [&](int i) {
+      const Side& l = across[std::size_t(i)].left;
+      const Side& r = across[std::size_t(i)].right;
+      return (l.beyond > 0 && r.beyond + r.others > 0) || (r.beyond > 0 && l.others > 0);
+    };
+    std::vector<signed char> widerAt(static_cast<std::size_t>(samples), -1);
+    auto either = [&](int i) {
+      if (across[std::size_t(i)].left.wider > 0 || across[std::size_t(i)].right.wider > 0)
+        return true;
+      if (decide) return false;
+      signed char& w = widerAt[std::size_t(i)];
+      if (w < 0) {
+        const double t = std::min(double(i), length);
+        const Point c{a.x + u.x * t, a.y + u.y * t};
+        w = Black(c) && Wider(c, n, half) ? 1 : 0;
+      }
+      return w > 0;
+    };
+    std::vector<char> wide(static_cast<std::size_t>(decide ? samples : 0));
+    for (std::size_t i = 0; i < wide.size(); ++i) wide[i] = either(int(i));
+    // Stretches of samples with ink spreading on both sides (a single sample without it
+    // bridged), each going on along the line while its ink spreads beyond the pen on one side
+    // (a triangle's tip, a dot's rim), as far again or four times the stroke's reach. Stretches
+    // nearer than the room a line keeps off a shape are one shape (a diode's triangle and bar).
+    std::vector<std::pair<int, int>> stretches;
+    for (int i = 0; i < samples;) {
+      if (!both(i)) {
+        ++i;
+        continue;
+      }
+      int last = i, spread = 0;
+      for (int j = i; j < samples && (both(j) || (j + 1 < samples && both(j + 1))); ++j) {
+        last = j;
+        spread += across[std::size_t(j)].left.beyond + across[std::size_t(j)].right.beyond;
+      }
+      const int shape = last - i + 1;
+      if (spread >= kSmallestSpread) {
+        const double further = std::max(double(shape), 4 * (half + kStray));
+        int from = i, to = last;
+        while (from > 0 && i - from < further && either(from - 1)) --from;
+        while (to + 1 < samples && to - last < further && either(to + 1)) ++to;
+        if (!stretches.empty() && from - stretches.back().second <= 2 * (half + kClearance))
+          stretches.back().second = to;
+        else
+          stretches.emplace_back(from, to);
+      }
+      i = last + 1;
+    }
+    for (const auto& [from, to] : stretches) {
+      if (!decide) {
+        out.emplace_back(from - half - kClearance, to + half + kClearance);
+        continue;
+      }
+      std::unordered_map<std::int64_t, char> seen;
+      bool leave = false;
+      for (const Point& seed : seeds(from, to)) {
+        if (seen.count((std::int64_t(seed.y) << 32) + std::int64_t(seed.x)) != 0) continue;
+        const std::vector<Point> pixels = Region(self, a, u, half, from, to, seed, wide, seen);
+        std::vector<Point> off;
+        for (const Point& q : pixels) {
+          if (DistanceToSegment(q, a, b) > half + kStray) off.push_back(q);
+        }
+        // Too few pixels off the stroke to be any shape, or too sparse for a filled one
+        // (letters touching the line): nothing to keep whole.
+        if (off.size() < kFewestOff || !Filled(pixels)) continue;
+        const std::vector<Point> corners = FitPolygon(pixels, off);
+        if (!corners.empty()) {
+          // Written whole: filled triangles fanned out from its first corner take the shape,
+          // and the line runs on through it. They take their pixels at once, so that no other
+          // line through the shape writes it again.
+          for (std::size_t k = 1; k + 1 < corners.size(); ++k) {
+            R2vPrimitive solid{4, {}};
+            const Point fan[3] = {corners[0], corners[k], corners[k + 1]};
+            for (int c = 0; c < 3; ++c) {
+              solid.data[2 * c] = std::int32_t(std::lround(fan[c].x * kUnit));
+              solid.data[2 * c + 1] = std::int32_t(std::lround(fan[c].y * kUnit));
+            }
+            primitives.push_back(solid);
+            fitted.resize(primitives.size(), 0);
+            fitted.back() = 1;
+            places.Add(primitives, int(primitives.size()) - 1);
+          }
+          DropSwallowed(corners);
+        } else {
+          leave = true;
+          DropSwallowed(Hull(pixels));
+        }
+        DropMadeTriangles(pixels);
+      }
+      if (leave) out.emplace_back(from - half - kClearance, to + half + kClearance);
+      for (int j = from; j <= to; ++j) {
+        for (const int k : met[std::size_t(j)]) dropped.push_back(k);
+      }
+    }
+    return out;
+  }
+};
+
+// The line's pieces outside the stretches (pixels along it). A piece no longer than the room a
+// line keeps off a shape at both its ends is a stub of the shape (a tip beyond the shape's
+// widest part) and goes with it.
+std::vector<R2vPrimitive> Pieces(const R2vPrimitive& line,
+                                 std::vector<std::pair<double, double>> out) {
+  const Point a{line.data[0] / kUnit, line.data[1] / kUnit};
+  const Point b{line.data[2] / kUnit, line.data[3] / kUnit};
+  const double length = std::hypot(b.x - a.x, b.y - a.y);
+  const double shortest = std::max(Width(line, 4), 2.0) + 2 * kClearance;
+  std::sort(out.begin(), out.end());
+  std::vector<R2vPrimitive> pieces;
+  double from = 0;
+  auto keep = [&](double to) {
+    if (to - from < shortest) return;
+    R2vPrimitive p = line;
+    p.data[0] = std::int32_t(std::lround((a.x + (b.x - a.x) * from / length) * kUnit));
+    p.data[1] = std::int32_t(std::lround((a.y + (b.y - a.y) * from / length) * kUnit));
+    p.data[2] = std::int32_t(std::lround((a.x + (b.x - a.x) * to / length) * kUnit));
+    p.data[3] = std::int32_t(std::lround((a.y + (b.y - a.y) * to / length) * kUnit));
+    pieces.push_back(p);
+  };
+  for (const auto& [start, end] : out) {
+    if (start > from) keep(start);
+    from = std::max(from, end);
+  }
+  if (from < length) keep(length);
+  return pieces;
+}
+
+// The triangle's corners moved towards its middle onto the nearest black pixel; false when no
+// black pixel lies on the way.
+bool CornersOnInk(R2vPrimitive& triangle, TPicture* picture) {
+  const Point c[3] = {Corner(triangle, 0), Corner(triangle, 1), Corner(triangle, 2)};
+  const Point g{(c[0].x + c[1].x + c[2].x) / 3, (c[0].y + c[1].y + c[2].y) / 3};
+  for (int i = 0; i < 3; ++i) {
+    const double span = std::hypot(g.x - c[i].x, g.y - c[i].y);
+    if (!(span < 1e6)) return false;
+    bool found = false;
+    for (double t = 0; t <= span && !found; t += 0.25) {
+      const Point q{c[i].x + (g.x - c[i].x) * t / std::max(span, 1e-9),
+                    c[i].y + (g.y - c[i].y) * t / std::max(span, 1e-9)};
+      if (!BlackAt(picture, q)) continue;
+      triangle.data[2 * i] = std::int32_t(std::lround(q.x * kUnit));
+      triangle.data[2 * i + 1] = std::int32_t(std::lround(q.y * kUnit));
+      found = true;
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<R2vPrimitive> r2vCollectCadPrimitives(VrDatabaseHandle* handle) {
+  std::vector<R2vPrimitive> primitives;
+  collecting = &primitives;
+  R2vCadOutputScan(handle, Collect);
+  collecting = nullptr;
+  return primitives;
+}
+
+void r2vKeepFilledShapesWhole(std::vector<R2vPrimitive>& primitives, TPicture* traced,
+                              TPicture* scanned) {
+  if (traced == nullptr) return;
+  Walk walk{primitives, traced, {}, {}, {}, {}};
+  // Lines with a line style run over their gaps by design and stay as they are.
+  auto plain = [&](std::size_t i) {
+    return (primitives[i].kind & 15) == 1 && (primitives[i].kind & 16) == 0;
+  };
+  // The lines to walk: all at first, then those that met shapes and the pieces made.
+  std::vector<char> walking(primitives.size(), 1);
+  for (int round = 0; round < kRounds; ++round) {
+    walk.places = {};
+    for (int i = 0; i < int(primitives.size()); ++i) walk.places.Add(primitives, i);
+    walk.dropped.clear();
+    const int count = int(primitives.size());
+    walking.resize(primitives.size(), 0);
+    walk.swallowed.assign(primitives.size(), 0);
+    std::vector<int> meeting;
+    std::vector<std::vector<std::pair<double, double>>> stretches;
+    for (int i = 0; i < count; ++i) {
+      if (walking[std::size_t(i)] == 0 || !plain(std::size_t(i))) continue;
+      std::vector<std::pair<double, double>> out = walk.ShapesAlong(i, false);
+      if (out.empty()) continue;
+      meeting.push_back(i);
+      stretches.push_back(out);
+      walk.swallowed[std::size_t(i)] = Pieces(primitives[std::size_t(i)], out).empty();
+    }
+    for (int i = 0; i < count; ++i) {
+      const R2vPrimitive& line = primitives[std::size_t(i)];
+      if (!plain(std::size_t(i))) continue;
+      const double length = std::hypot(line.data[2] - line.data[0], line.data[3] - line.data[1]);
+      if (length <= kStubby * std::max(line.data[4], 1024)) walk.swallowed[std::size_t(i)] = 1;
+    }
+    // Later rounds look only at the pieces made in this one.
+    std::fill(walking.begin(), walking.end(), 0);
+    for (std::size_t m = 0; m < meeting.size(); ++m) {
+      const int i = meeting[m];
+      const R2vPrimitive line = primitives[std::size_t(i)];
+      if (!plain(std::size_t(i))) continue;
+      const std::vector<std::pair<double, double>> out = walk.ShapesAlong(i, true, stretches[m]);
+      if (out.empty()) continue;
+      std::vector<R2vPrimitive> pieces = Pieces(line, out);
+      // The first piece keeps the line's place in the order of the output.
+      primitives[std::size_t(i)].kind = 0;
+      if (!pieces.empty()) primitives[std::size_t(i)] = pieces.front();
+      walking[std::size_t(i)] = !pieces.empty();
+      for (std::size_t k = 1; k < pieces.size(); ++k) primitives.push_back(pieces[k]);
+    }
+      for (const int i : walk.dropped) primitives[std::size_t(i)].kind = 0;
+    walking.resize(primitives.size(), 1);
+    if (meeting.empty()) break;
+  }
+  // Corners on the ink of both pictures: the scanned one is what the triangles stand for.
+  for (R2vPrimitive& p : primitives) {
+    if ((p.kind & 15) != 4) continue;
+    if (!CornersOnInk(p, traced) || (scanned != nullptr && !CornersOnInk(p, scanned))) p.kind = 0;
+  }
+}
+
+int r2vHandOutPrimitives(std::vector<R2vPrimitive>& primitives, R2vEntityCallback callback) {
+  int handedOut = 0;
+  for (R2vPrimitive& p : primitives) {
+    if (p.kind == 0) continue;
+    if (callback != nullptr) callback(p.kind, p.data);
+    ++handedOut;
+  }
+  return handedOut;
+}

@@ -1,0 +1,44 @@
+// Filled shapes (arrowheads, diode triangles and bars, capacitor plates, dots, markers) among the
+// primitives a CAD run hands out. Erasing a conversion takes the pixels under its entities, so a
+// line drawn through a filled shape, with nothing written for the rest of it, would leave the
+// shape cut in two in the picture. A filled shape is therefore either written whole or left
+// whole. Where a line runs through ink that spreads beyond its stroke on both sides (beyond half
+// its pen and a pixel) and that no other primitive takes, that ink and the line's own part of it
+// form a shape:
+// - a shape that fills a convex polygon of at most 8 corners on its pixel centres is written as
+//   filled triangles fanned over that polygon, and the line runs on through it;
+// - any other filled shape (it fills at least 55 % of its hull) is left whole: the line is taken
+//   out of it, with half its pen and 2.5 px to spare;
+// - sparse ink (letters touching the line) is no filled shape and is left to the other passes.
+// The filled triangles of recognition over such a shape give way, and so do lines lying wholly
+// inside it or no longer than 2.5 pens (the strokes a thick filled shape is traced into). Every
+// filled triangle's corners are drawn to the nearest black pixel towards its middle, in both
+// pictures, so that it never stands out beyond the ink it stands for (one with no ink on the way
+// is dropped). Pieces of a line no longer than its pen (at least 2 px) and 5 px are stubs of the
+// shape and are no longer handed out.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "raster/cr2vlib/database_handle.h"
+#include "raster/picture/tpicture.h"
+#include "raster/r2vtool/r2v_callbacks.h"
+
+// One primitive as the output scan hands it out: its kind with flags, and its words (1/1024 px).
+struct R2vPrimitive {
+  int kind;
+  std::int32_t data[8];
+};
+
+// Every primitive of a finished CAD database, in the order the output scan hands them out.
+std::vector<R2vPrimitive> r2vCollectCadPrimitives(VrDatabaseHandle* handle);
+
+// Keeps the filled shapes of `traced` whole among `primitives`; triangle corners lie on the ink
+// of `scanned` too (the caller's picture when `traced` is its smoothed copy; may be null). The
+// pictures are only read.
+void r2vKeepFilledShapesWhole(std::vector<R2vPrimitive>& primitives, TPicture* traced,
+                              TPicture* scanned);
+
+// Hands the primitives left to `callback` in order; answers how many were handed out.
+int r2vHandOutPrimitives(std::vector<R2vPrimitive>& primitives, R2vEntityCallback callback);

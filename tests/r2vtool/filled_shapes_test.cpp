@@ -1,0 +1,176 @@
+// A filled shape (a filled triangle, a diode symbol on its wire) comes out of a conversion whole
+// or stays in the picture whole: erasing the converted pixels never takes part of it and leaves
+// the rest, and the filled triangles written for it lie on its ink.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "raster/r2vtool/filled_shapes.h"
+#include "tests/cr2vlib/cr2vlib_fixture.h"
+#include "tests/r2vtool/fidelity_figures.h"
+
+namespace r2vtool_filled_shapes_test {
+
+namespace {
+
+using namespace fidelity;
+
+using FilledShapes = Cr2vTest;
+
+struct Case {
+  std::string name;
+  Figure figure;
+  std::vector<Polygon> shape;  // the filled parts
+};
+
+// Corners of a triangle pointing along (ux, uy) with its tip at (tx, ty).
+Polygon Head(double tx, double ty, double ux, double uy, double length, double half) {
+  const double bx = tx - ux * length, by = ty - uy * length;
+  return {{tx, ty}, {bx - uy * half, by + ux * half}, {bx + uy * half, by - ux * half}};
+}
+
+std::vector<Case> Cases() {
+  std::vector<Case> cases;
+  for (const double degrees : {0.0, 30.0, 90.0}) {
+    const double ux = std::cos(degrees * std::numbers::pi / 180);
+    const double uy = -std::sin(degrees * std::numbers::pi / 180);
+    const double cx = 100.25, cy = 100.25;
+    {
+      // A diode: a wire through a triangle whose tip touches a bar across the wire.
+      Case c{"diode at " + std::to_string(int(degrees)) + " degrees", {}, {}};
+      c.figure.strokes.push_back({cx - 60 * ux, cy - 60 * uy, cx + 60 * ux, cy + 60 * uy, 1});
+      const double tx = cx + 10 * ux, ty = cy + 10 * uy;
+      c.shape.push_back(Head(tx, ty, ux, uy, 20, 12));
+      const double bx = tx + 1.5 * ux, by = ty + 1.5 * uy;
+      c.shape.push_back({{bx - 1.5 * ux - 12 * uy, by - 1.5 * uy + 12 * ux},
+                         {bx + 1.5 * ux - 12 * uy, by + 1.5 * uy + 12 * ux},
+                         {bx + 1.5 * ux + 12 * uy, by + 1.5 * uy - 12 * ux},
+                         {bx - 1.5 * ux + 12 * uy, by - 1.5 * uy - 12 * ux}});
+      cases.push_back(c);
+    }
+    {
+      // A line ending in a filled triangle.
+      Case c{"filled triangle on a line at " + std::to_string(int(degrees)) + " degrees", {}, {}};
+      const double tx = cx + 40 * ux, ty = cy + 40 * uy;
+      c.figure.strokes.push_back({cx - 60 * ux, cy - 60 * uy, tx, ty, 2});
+      c.shape.push_back(Head(tx, ty, ux, uy, 30, 10));
+      cases.push_back(c);
+    }
+  }
+  for (Case& c : cases) {
+    for (const Polygon& p : c.shape) c.figure.polygons.push_back(p);
+  }
+  return cases;
+}
+
+bool InShape(const Case& c, int x, int y) {
+  return std::any_of(c.shape.begin(), c.shape.end(),
+                     [&](const Polygon& p) { return InsidePolygon(p, x + 0.5, y + 0.5); });
+}
+
+// Before filled shapes were kept whole, the wire or the line ran through the shape and its
+// footprint took a band of it, leaving the rest in the picture; the filled triangles written for
+// arrowheads stood out beyond the ink.
+TEST_F(FilledShapes, AreWrittenWholeOrLeftWhole) {
+  for (const Case& c : Cases()) {
+    const BitPicture page = Render(c.figure, 200, 200);
+    const Erasure e = ConvertAndErase(page, 300);
+    ASSERT_EQ(e.conversion.answer, 0) << c.name;
+    int pixels = 0, kept = 0, takenInside = 0;
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 0; x < 200; ++x) {
+        if (!page.at(x, y) || !InShape(c, x, y)) continue;
+        ++pixels;
+        if (!e.erased.at(x, y)) {
+          ++kept;
+          continue;
+        }
+        // Where the wire meets the shape, its end may take a pixel of the rim.
+        bool besideWire = false;
+        for (int dy = -1; dy <= 1; ++dy) {
+          for (int dx = -1; dx <= 1; ++dx)
+            besideWire = besideWire || (page.at(x + dx, y + dy) && !InShape(c, x + dx, y + dy));
+        }
+        takenInside += !besideWire;
+      }
+    }
+    const bool written = kept <= 2 + pixels / 50;
+    const bool left = takenInside == 0;
+    EXPECT_TRUE(written || left) << c.name << ": " << pixels << " px, " << kept
+                                 << " kept, " << takenInside << " taken inside";
+    for (const Entity& en : e.conversion.entities) {
+      if (en.kind != 4) continue;
+      for (int i = 0; i < 3; ++i) {
+        const int x = int(std::floor(en.v[2 * i])), y = int(std::floor(en.v[2 * i + 1]));
+        EXPECT_TRUE(x >= 0 && y >= 0 && x < 200 && y < 200 && page.at(x, y))
+            << c.name << ": a filled triangle's corner " << en.v[2 * i] << ", "
+            << en.v[2 * i + 1] << " lies off the ink";
+      }
+    }
+  }
+}
+
+
+// A one-pixel shaft that recognition ends at the head's base, with its filled triangle over the
+// head: the head beyond the shaft's end was taken for the shaft's stroke, which cut the head into
+// halves that fitted no polygon, so the head was left in the picture and its triangle dropped.
+TEST_F(FilledShapes, HeadBeyondTheShaftsEndIsWrittenWhole) {
+  BitPicture page(200, 200);
+  auto inHead = [](double x, double y) { return x >= 136 && std::fabs(y - 100) <= (160 - x) / 3; };
+  for (int x = 20; x <= 160; ++x) {
+    for (int y = 90; y <= 110; ++y) {
+      if ((y == 100 && x <= 138) || inHead(x, y)) page.set(x, y, 1);
+    }
+  }
+  TPicture* picture = MakePicture(page);
+  auto words = [](std::initializer_list<double> v) {
+    R2vPrimitive p{0, {}};
+    int i = 0;
+    for (const double w : v) p.data[i++] = std::int32_t(std::lround(w * 1024));
+    return p;
+  };
+  R2vPrimitive triangle = words({137, 91, 137, 109, 158, 100});
+  triangle.kind = 4;
+  R2vPrimitive shaft = words({20, 100, 137, 100, 2});
+  shaft.kind = 1;
+  std::vector<R2vPrimitive> primitives{triangle, shaft};
+  r2vKeepFilledShapesWhole(primitives, picture, nullptr);
+  FreeTPicture(picture);
+
+  std::vector<Polygon> solids;
+  for (const R2vPrimitive& p : primitives) {
+    if (p.kind == 1) {
+      EXPECT_GE(p.data[2] / 1024.0, 136) << "the shaft was cut short of the head";
+    }
+    if (p.kind != 4) continue;
+    Polygon t;
+    for (int i = 0; i < 3; ++i) t.emplace_back(p.data[2 * i] / 1024.0, p.data[2 * i + 1] / 1024.0);
+    solids.push_back(t);
+  }
+  ASSERT_FALSE(solids.empty()) << "the head was left in the picture";
+  // Within a pixel of the triangles (pixel centres on whole coordinates), as the erasing takes a
+  // pixel about every written stroke.
+  int outside = 0;
+  for (int x = 136; x <= 160; ++x) {
+    for (int y = 90; y <= 110; ++y) {
+      if (!inHead(x, y)) continue;
+      bool covered = false;
+      for (const Polygon& t : solids) {
+        for (int dy = -1; dy <= 1 && !covered; ++dy) {
+          for (int dx = -1; dx <= 1 && !covered; ++dx)
+            covered = InsidePolygon(t, x + dx, y + dy);
+        }
+      }
+      outside += !covered;
+    }
+  }
+  EXPECT_EQ(outside, 0) << "pixels of the head beyond its filled triangles";
+}
+
+}  // namespace
+
+}  // namespace r2vtool_filled_shapes_test

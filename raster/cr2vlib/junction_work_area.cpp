@@ -242,7 +242,7 @@ bool EndMayMoveFrom(const VrRecord* link, VrRecord* junction, int from_x, int fr
                     int y) {
   if (!WithinPicture(x, y)) return false;
   if (junction && VrIsJunction(junction) && NearJunction(junction, x, y)) return true;
-  const double reach = static_cast<double>(std::max(2 * (link->width / 5), 1)) * 1024;
+  const double reach = static_cast<double>(std::max(3 * (link->width / 5), 4)) * 1024;
   return dist2_points(from_x, from_y, x, y) <= reach * reach;
 }
 

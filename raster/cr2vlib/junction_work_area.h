@@ -72,9 +72,10 @@ double Reach2(const VrRecord* link, const VrRecord* towards);
 bool NearJunction(VrRecord* junction, int x, int y);
 
 // Where junction processing may move a link's end: onto the ink of its junction (a point near
-// J, above) or no farther from where it lies than twice its pen width, and never out of the
-// picture. Nearly parallel lines cross far away from the junction they share; without the bound
-// their ends would be drawn there, off their ink and even beyond the picture's edge.
+// J, above) or no farther from where it lies than three pen widths (4 pixels at least), and
+// never out of the picture. Two pen widths lost T junctions on ragged sheets. Nearly parallel
+// lines cross far away from the junction they share; without the bound their ends would be drawn
+// there, off their ink and even beyond the picture's edge.
 // The picture (columns and rows in pixels, first to last) is set for the length of a processing;
 // without one, or with an empty one, the coordinate range is the limit.
 void SetMovePicture(int first_column, int first_row, int last_column, int last_row);

@@ -17,7 +17,10 @@ struct AutoSnapRow {
   int hostBit;
   int tooltip;
 };
-constexpr AutoSnapRow kAutoSnapRows[] = {{32, 559}, {1, 557}, {512, 558}, {8, 505}};
+constexpr AutoSnapRow kAutoSnapRows[] = {{32, prompt::kSnapPerpendicular},
+                                         {1, prompt::kSnapEndpoint},
+                                         {512, prompt::kSnapMidArc},
+                                         {8, prompt::kSnapNone}};
 
 // The input point manager of the current document; null when the host has none.
 ZcEdInputPointManager* CurrentPointManager() {

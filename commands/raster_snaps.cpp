@@ -36,10 +36,18 @@ struct SnapCommand {
 };
 
 constexpr SnapCommand kSnapCommands[] = {
-    {0, 1, 0, {0, 0, 0}, 0},          {1, 1, 1, {823, 0, 0}, 0},
-    {2, 1, 2, {824, 0, 0}, 0},        {4, 1, 4, {825, 0, 0}, 0},
-    {8, 1, 8, {832, 0, 0}, 0},        {16, 2, 7, {828, 814, 0}, 813},
-    {64, 3, 4, {830, 818, 819}, 817}, {512, 3, 7, {829, 821, 822}, 820},
+    {0, 1, 0, {0, 0, 0}, 0},
+    {1, 1, 1, {prompt::kRasterEndPoint, 0, 0}, 0},
+    {2, 1, 2, {prompt::kRasterJunction, 0, 0}, 0},
+    {4, 1, 4, {prompt::kNearestRasterPoint, 0, 0}, 0},
+    {8, 1, 8, {prompt::kNearestRasterEdge, 0, 0}, 0},
+    {16, 2, 7, {prompt::kMidpointOfTwoRasterPoints, prompt::kSecondPoint, 0},
+     prompt::kFirstPointLower},
+    {64, 3, 4, {prompt::kCentreOfRasterCircle, prompt::kArcSecondOfThree, prompt::kArcEnd},
+     prompt::kArcStart},
+    {512, 3, 7,
+     {prompt::kMidpointOfRasterArc, prompt::kSecondPointOnArc, prompt::kThirdPointOnArc},
+     prompt::kFirstPointOnArcLower},
 };
 
 const SnapCommand* FindSnapCommand(int mode) {

@@ -32,15 +32,15 @@ constexpr std::size_t kSnapItemLimit = 8;
 // The name of the format the working picture was loaded from; 0 for formats not named.
 int FormatNamePrompt(std::int32_t format) {
   switch (format) {
-    case 3: return 68;
-    case 4: return 494;
-    case 5: return 69;
-    case 6: return 70;
-    case 7: return 71;
-    case 10: return 492;
-    case 13: return 493;
-    case 20: return 573;
-    case 32: return 665;
+    case 3: return prompt::kLoadedFromRnl;
+    case 4: return prompt::kLoadedFromGroup3;
+    case 5: return prompt::kLoadedFromGroup4;
+    case 6: return prompt::kLoadedFromCals;
+    case 7: return prompt::kLoadedFromRlc;
+    case 10: return prompt::kLoadedFromTiff;
+    case 13: return prompt::kLoadedFromNativeHeader;
+    case 20: return prompt::kLoadedFromPcx;
+    case 32: return prompt::kLoadedFromC4Tiled;
     default: return 0;
   }
 }

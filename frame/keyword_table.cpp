@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 
+#include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
 
 namespace {
@@ -37,40 +38,173 @@ void Fill(KeywordEntry (&table)[N], const int (&prompts)[M]) {
 
 #define U kUnfilled
 
-constexpr int kColorNamePrompts[] = {243, 244, 241, 242, 253, 254, 247, 248,
-                                     249, 250, 245, 246, 251, 252, 255, 256};
-constexpr int kSelectionModePrompts[] = {199, 200, 201, 202, 203, 204, 205, 206, 207, 208, 495,
-                                         510, 511, 512, 513, 514, 515, 531, 532, 533, 504, 564,
-                                         610, 611, 615, 1051, 1063, 1149, 1185, 1186, 1187};
-constexpr int kEntityTypePrompts[] = {184, 185, 186, 187, 188, 189, 190, 191, 192, 193, 194,
-                                      195, 196, 197, 198, 623, 624, 688, 689, 693, 694, 744,
-                                      759, 804, 847, 848, 1071, 1072, 1132, 1133, 1142, 1143,
-                                      1144};
+constexpr int kColorNamePrompts[] = {
+    prompt::kColorBlack,     prompt::kColorBlackShort,   prompt::kColorRed,
+    prompt::kColorRedShort,  prompt::kColorYellow,       prompt::kColorYellowShort,
+    prompt::kColorGreen,     prompt::kColorGreenShort,   prompt::kColorCyan,
+    prompt::kColorCyanShort, prompt::kColorBlue,         prompt::kColorBlueShort,
+    prompt::kColorMagenta,   prompt::kColorMagentaShort, prompt::kColorWhite,
+    prompt::kColorWhiteShort};
+constexpr int kSelectionModePrompts[] = {
+    prompt::kSelectModeW,        prompt::kSelectModeWp,       prompt::kSelectModeL,
+    prompt::kSelectModeA,        prompt::kSelectModeC,        prompt::kSelectModeP,
+    prompt::kSelectModeU,        prompt::kSelectModeR,        prompt::kSelectModeAd,
+    prompt::kSelectModeAll,      prompt::kSelectModeV,        prompt::kSelectModeO,
+    prompt::kSelectModeF,        prompt::kSelectModeCw,       prompt::kSelectModeCp,
+    prompt::kSelectModeIw,       prompt::kSelectModeIp,       prompt::kSelectModePolygon,
+    prompt::kSelectModeCpolygon, prompt::kSelectModeIpolygon, prompt::kSelectModeE,
+    prompt::kSelectModeRb,       prompt::kSelectModeTl,       prompt::kSelectModeTw,
+    prompt::kSelectModeTc,       prompt::kSelectModeCe,       prompt::kSelectModeTi,
+    prompt::kSelectModeOw,       prompt::kSelectModeRi,       prompt::kSelectModeRc,
+    prompt::kSelectModeRb2};
+constexpr int kEntityTypePrompts[] = {prompt::kPolylineEntityKeyword,
+                                      prompt::kArcEntity,
+                                      prompt::kCircleEntity,
+                                      prompt::kLineEntity,
+                                      prompt::kInsertEntity,
+                                      prompt::kEndBlockEntity,
+                                      prompt::kShapeEntity,
+                                      prompt::kTextEntity,
+                                      prompt::kDimensionEntity,
+                                      prompt::kPointEntity,
+                                      prompt::kSolidEntity,
+                                      prompt::kTraceEntity,
+                                      prompt::kAttributeDefinitionEntity,
+                                      prompt::kAttributeEntity,
+                                      prompt::kSequenceEndEntity,
+                                      prompt::kMultilineTextEntity,
+                                      prompt::kLeaderEntity,
+                                      prompt::kEllipseEntity,
+                                      prompt::kMultilineEntity,
+                                      prompt::kRayEntity,
+                                      prompt::kConstructionLineEntity,
+                                      prompt::kSplineEntity,
+                                      prompt::kToleranceEntity,
+                                      prompt::kLightweightPolylineEntity,
+                                      prompt::kHatchEntity,
+                                      prompt::kRegionEntity,
+                                      prompt::kArcDimensionEntity,
+                                      prompt::kTableEntity,
+                                      prompt::kSolid3dEntity,
+                                      prompt::kWipeoutEntity,
+                                      prompt::kBodyEntity,
+                                      prompt::kMultileaderEntity,
+                                      prompt::kSurfaceEntity};
 // Configuration keys 0 to 83 in order, without 52 and 60; key 59 keeps its fixed text.
-constexpr int kConfigKeyPrompts[] = {
-    209, 210, 211, 212, 213, 214, 215, 216, 217, 218, 219, 221, 222, 225, 220, 227, 228,
-    223, 224, 226, 443, 444, 445, 491, 483, 484, 485, 486, 487, 488, 489, 497, 639, 640,
-    641, 642, 643, 644, 645, 646, 695, 692, 666, 680, 685, 608, 750, 798, 797, 796, 795,
-    794, 802, 855, 856, 857, 860, 865, -1, 907, 908, 914, 917, 918, 919, 920, 921, 922,
-    926, 927, 928, 1000, 1001, 1002, 969, 1021, 1025, 1052, 1161, 1162, 1176, 1218};
-constexpr int kSnapModePrompts[] = {556, 560, 557, 561, 558, 562, 559, 563, 505, 506};
-constexpr int kYesNoPrompts[] = {135, 136, 137, 138};
-constexpr int kSpecklePrompts[] = {152, 153, 150, 151};
-constexpr int kFlipPrompts[] = {155, 156, 157, 158};
-constexpr int kArrayPrompts[] = {586, 587};
-constexpr int kCutTargetPrompts[] = {147, 148, 145, 146};
-constexpr int kPasteSourcePrompts[] = {637, 638, 635, 636};
-constexpr int kPastePrompts[] = {181, 182, 183};
-constexpr int kConfigKey10Prompts[] = {233, 234, 235, 236};
-constexpr int kConfigKey12Prompts[] = {237, 238, 239, 240};
-constexpr int kPenPrompts[] = {397, 731};
-constexpr int kRasterizePrompts[] = {397, 398, 731};
-constexpr int kConversionAPrompts[] = {397, 398, 399, 731};
-constexpr int kConversionBPrompts[] = {554, 560, 555};
-constexpr int kConversionCPrompts[] = {560, 398};
-constexpr int kConversionDPrompts[] = {647, 648};
-constexpr int kConversionEPrompts[] = {726, 744};
-constexpr int kConversionFGPrompts[] = {731};
+constexpr int kConfigKeyPrompts[] = {prompt::kConfigKeyOutputFormat,
+                                     prompt::kConfigKeyOutputFolder,
+                                     prompt::kConfigKeyPlacement,
+                                     prompt::kConfigKeySaveRotation,
+                                     prompt::kConfigKeyImageColor,
+                                     prompt::kConfigKeyHighlightColor,
+                                     prompt::kConfigKeyLineWidth,
+                                     prompt::kConfigKeyInchUnits,
+                                     prompt::kConfigKeyBackupFiles,
+                                     prompt::kConfigKeyResolution,
+                                     prompt::kConfigKeySwitch10,
+                                     prompt::kConfigKeyPlotFormat,
+                                     prompt::kConfigKeySwitch12,
+                                     prompt::kConfigKeySheetSize,
+                                     prompt::kConfigKeyNewImageResolution,
+                                     prompt::kConfigKeySheetRotation,
+                                     prompt::kConfigKeyText16,
+                                     prompt::kConfigKeyText17,
+                                     prompt::kConfigKeyObsolete18,
+                                     prompt::kConfigKeyOffset,
+                                     prompt::kConfigKeyFileSuffixes,
+                                     prompt::kConfigKeyOutputExtension,
+                                     prompt::kConfigKeyMetricUnits,
+                                     prompt::kConfigKeyObsolete23,
+                                     prompt::kConfigKeyRedPen,
+                                     prompt::kConfigKeyYellowPen,
+                                     prompt::kConfigKeyGreenPen,
+                                     prompt::kConfigKeyCyanPen,
+                                     prompt::kConfigKeyBluePen,
+                                     prompt::kConfigKeyMagentaPen,
+                                     prompt::kConfigKeyWhitePen,
+                                     prompt::kConfigKeySecondLineWidth,
+                                     prompt::kConfigKeyRecognitionThreshold,
+                                     prompt::kConfigKeyMinCharSize,
+                                     prompt::kConfigKeyMaxCharSize,
+                                     prompt::kConfigKeySpaceSize,
+                                     prompt::kConfigKeyCharAlignment,
+                                     prompt::kConfigKeyFontNames,
+                                     prompt::kConfigKeyTextHeights,
+                                     prompt::kConfigKeyMaxSpaces,
+                                     prompt::kConfigKeyAmbiguous,
+                                     prompt::kConfigKeyFontFile,
+                                     prompt::kPenKeyPrefix,
+                                     prompt::kConfigKeySwitch43,
+                                     prompt::kConfigKeyDisableCommand,
+                                     prompt::kConfigKeyObsolete45,
+                                     prompt::kConfigKeyTiffCompression,
+                                     prompt::kConfigKeyBackupExtension,
+                                     prompt::kConfigKeyActivationQuality,
+                                     prompt::kConfigKeyKeyword49,
+                                     prompt::kConfigKeyValue50,
+                                     prompt::kConfigKeyThinPolylines,
+                                     prompt::kConfigKeyAngle53,
+                                     prompt::kConfigKeyScaleByFactor,
+                                     prompt::kConfigKeySwitch55,
+                                     prompt::kConfigKeyObsolete56,
+                                     prompt::kConfigKeyPixelLimit,
+                                     prompt::kConfigKeyImageLayer,
+                                     -1,
+                                     prompt::kConfigKeyReleaseOnImageEdit,
+                                     prompt::kConfigKeyNoImageSave,
+                                     prompt::kConfigKeyActivateAfterAttach,
+                                     prompt::kConfigKeyWordHighSimilarity,
+                                     prompt::kConfigKeyWordLowSimilarity,
+                                     prompt::kConfigKeyTouchSplit,
+                                     prompt::kConfigKeyWordCheckOff,
+                                     prompt::kConfigKeySimilarityFile,
+                                     prompt::kConfigKeyDictionary,
+                                     prompt::kConfigKeyIgnored70,
+                                     prompt::kConfigKeySwitch71,
+                                     prompt::kConfigKeySwitch72,
+                                     prompt::kConfigKeyConvertSetting73,
+                                     prompt::kConfigKeyHatchLayer,
+                                     prompt::kConfigKeyLineStyleLayer,
+                                     prompt::kConfigKeyObsolete76,
+                                     prompt::kConfigKeyIgnored77,
+                                     prompt::kConfigKeySwitch78,
+                                     prompt::kConfigKeyKeepVectors,
+                                     prompt::kConfigKeyObsolete80,
+                                     prompt::kConfigKeyAttachDrawingFolderImages,
+                                     prompt::kConfigKeyHybridMode,
+                                     prompt::kConfigKeyPdfAuthor};
+constexpr int kSnapModePrompts[] = {prompt::kSnapOff,           prompt::kNoneKeyword,
+                                    prompt::kSnapEndpoint,      prompt::kSnapEndpointShort,
+                                    prompt::kSnapMidArc,        prompt::kSnapMidArcShort,
+                                    prompt::kSnapPerpendicular, prompt::kSnapPerpendicularShort,
+                                    prompt::kSnapNone,          prompt::kSnapNoneShort};
+constexpr int kYesNoPrompts[] = {prompt::kYesKeywordLong, prompt::kYesKeyword,
+                                 prompt::kNoKeywordLong, prompt::kNoKeyword};
+constexpr int kSpecklePrompts[] = {prompt::kSpeckleShow, prompt::kSpeckleShowShort,
+                                   prompt::kSpeckleRemove, prompt::kSpeckleRemoveShort};
+constexpr int kFlipPrompts[] = {prompt::kFlipHorizontal, prompt::kFlipHorizontalShort,
+                                prompt::kFlipVertical, prompt::kFlipVerticalShort};
+constexpr int kArrayPrompts[] = {prompt::kArrayRectangular, prompt::kArrayPolar};
+constexpr int kCutTargetPrompts[] = {prompt::kCutTargetCut, prompt::kCutTargetCutShort,
+                                     prompt::kCutTargetCopy, prompt::kCutTargetCopyShort};
+constexpr int kPasteSourcePrompts[] = {prompt::kPasteSourceBuffer, prompt::kPasteSourceBufferShort,
+                                       prompt::kPasteSourceFile, prompt::kPasteSourceFileShort};
+constexpr int kPastePrompts[] = {prompt::kPasteMove, prompt::kPasteRotate, prompt::kPasteScale};
+constexpr int kConfigKey10Prompts[] = {prompt::kSwitch10Off, prompt::kSwitch10OffDigit,
+                                       prompt::kSwitch10On, prompt::kSwitch10OnDigit};
+constexpr int kConfigKey12Prompts[] = {prompt::kSwitch12Single, prompt::kSwitch12SingleDigit,
+                                       prompt::kSwitch12Double, prompt::kSwitch12DoubleDigit};
+constexpr int kPenPrompts[] = {prompt::kPointsKeyword, prompt::kMeasureKeyword};
+constexpr int kRasterizePrompts[] = {prompt::kPointsKeyword, prompt::kDefaultWidthKeyword,
+                                     prompt::kMeasureKeyword};
+constexpr int kConversionAPrompts[] = {prompt::kPointsKeyword, prompt::kDefaultWidthKeyword,
+                                       prompt::kAverageKeyword, prompt::kMeasureKeyword};
+constexpr int kConversionBPrompts[] = {prompt::kOrthoKeyword, prompt::kNoneKeyword,
+                                       prompt::kReferenceKeywordUpper};
+constexpr int kConversionCPrompts[] = {prompt::kNoneKeyword, prompt::kDefaultWidthKeyword};
+constexpr int kConversionDPrompts[] = {prompt::kLinesKeyword, prompt::kPolylinesKeyword};
+constexpr int kConversionEPrompts[] = {prompt::kPolylineEntity, prompt::kSplineEntity};
+constexpr int kConversionFGPrompts[] = {prompt::kMeasureKeyword};
 
 }  // namespace
 

@@ -127,15 +127,15 @@ namespace {
 // The line that names the drawing-file format a save writes, by the host's save-format code.
 int SaveFormatPrompt(int code) {
   switch (code) {
-    case 1: return 897;
-    case 4: return 896;
-    case 8: case 9: return 895;
-    case 12: case 13: return 1026;
-    case 24: case 25: return 1135;
-    case 36: case 37: return 1136;
-    case 48: case 49: return 1150;
-    case 64: case 65: return 1219;
-    default: return 1195;
+    case 1: return prompt::kSavingOlderFormat1;
+    case 4: return prompt::kSavingOlderFormat4;
+    case 8: case 9: return prompt::kSavingOlderFormat8;
+    case 12: case 13: return prompt::kSavingOlderFormat12;
+    case 24: case 25: return prompt::kSavingOlderFormat24;
+    case 36: case 37: return prompt::kSavingOlderFormat36;
+    case 48: case 49: return prompt::kSavingOlderFormat48;
+    case 64: case 65: return prompt::kSavingDrawing64;
+    default: return prompt::kSavingDrawing;
   }
 }
 

@@ -45,10 +45,10 @@ const ZcDbObjectIdArray* CandidatesOf(const CIsmSelectObject& select, int& count
 
 int PickPromptOf(int mode) {
   switch (mode) {
-    case CIsmSelectObject::kBitonal: return 846;
-    case CIsmSelectObject::kOther: return 1093;
-    case CIsmSelectObject::kEither: return 1159;
-    default: return 1247;
+    case CIsmSelectObject::kBitonal: return prompt::kSelectBitonalImage;
+    case CIsmSelectObject::kOther: return prompt::kSelectColourImage;
+    case CIsmSelectObject::kEither: return prompt::kSelectAnImage;
+    default: return prompt::kSelectEmbeddedImage;
   }
 }
 

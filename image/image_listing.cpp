@@ -21,12 +21,12 @@ void PrintLine(const std::wstring& text) { zcutPrintf(L"%s\n", text.c_str()); }
 
 int OrganizationPrompt(int organization) {
   switch (organization) {
-    case 0: return 1082;
-    case 1: return 1083;
-    case 2: return 1086;
+    case 0: return prompt::kOrganizationBitonal;
+    case 1: return prompt::kOrganizationPalette;
+    case 2: return prompt::kOrganizationGrey;
     case 7:
-    case 8: return 1084;
-    default: return 1085;
+    case 8: return prompt::kOrganizationRgb;
+    default: return prompt::kOrganizationOther;
   }
 }
 

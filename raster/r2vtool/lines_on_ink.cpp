@@ -70,6 +70,11 @@ Point Within(const TPicture* picture, Point p) {
           std::clamp(p.y, 0.0, std::max(0.0, double(picture->rows) - 1))};
 }
 
+bool InsidePicture(const TPicture* picture, R2vPoint p) {
+  return p.x >= 0 && p.y >= 0 && p.x <= double(picture->columns) - 1 &&
+         p.y <= double(picture->rows) - 1;
+}
+
 // A stretch of samples [first, last] along the line.
 struct Stretch {
   int first, last;
@@ -188,6 +193,20 @@ void r2vKeepLinesOnInk(VrDatabaseHandle* handle, TPicture* traced, TPicture* sca
       const R2vPoint from = path.At(step * p.first), to = path.At(step * p.last);
       const Point f = Within(traced, {from.x, from.y}), t = Within(traced, {to.x, to.y});
       SplitOff(handle, record, {f.x, f.y}, {t.x, t.y});
+    }
+    if (arc) {
+      // An arc's inked stretch can reach past the picture's edge by the pen's reach: its ends
+      // move along the circle only as far as points inside the picture.
+      while (part.first < part.last && part.first != 0 &&
+             !InsidePicture(traced, path.At(step * part.first)))
+        ++part.first;
+      while (part.last > part.first && part.last != steps &&
+             !InsidePicture(traced, path.At(step * part.last)))
+        --part.last;
+      if (part.first >= part.last) {
+        record->style_mark = kR2vHiddenMark;
+        continue;
+      }
     }
     const R2vPoint a = part.first == 0 ? path.start : path.At(step * part.first);
     const R2vPoint b = part.last == steps ? path.end : path.At(step * part.last);

@@ -250,6 +250,14 @@ bool RefitCorner(const std::vector<Point>& pixels, const Fillet& f, double far, 
   return true;
 }
 
+// Whether a side's end moved to p, rounded to 1/1024 px as the record keeps it, lies on the
+// picture's pixel centres.
+bool OnPicture(const TPicture* picture, Point p) {
+  const double x = std::round(p.x * kUnit), y = std::round(p.y * kUnit);
+  return x >= 0 && y >= 0 && x <= (double(picture->columns) - 1) * kUnit &&
+         y <= (double(picture->rows) - 1) * kUnit;
+}
+
 // Rounds of fitting: the fillet, then the sides beyond it, then the fillet again.
 constexpr int kRounds = 3;
 
@@ -289,6 +297,9 @@ Fillet FitFillet(Corner c, Point endA, Point endB, TPicture* picture,
   // It must stand off the corner farther than the corner's own pen would reach.
   if (best * (1 / c.sinHalf - 1) <= c.pen / 2 + 0.5) return {};
   const Fillet f = FilletOf(c, best);
+  // The sides' ends move to where the fillet touches them, which for a corner cut off by the
+  // picture's edge can lie beyond it: such a corner is left as it was.
+  if (!OnPicture(picture, f.touchA) || !OnPicture(picture, f.touchB)) return {};
   // Each side keeps a pen of its own beyond the tangent point; its end as recognised lies within
   // a pen and a pixel of the fillet's part of the corner, and where it stops short of the fillet
   // it runs on over ink to where the fillet touches it.

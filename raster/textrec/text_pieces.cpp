@@ -234,15 +234,42 @@ struct Cells {
 constexpr std::size_t kLeastPitchPieces = 8;
 
 // The characters side by side along a line, as its columns show them: runs of columns holding
-// ink. A character broken across its strokes counts once, one cut by a band of columns twice.
-std::size_t ColumnGroups(std::vector<TextBox> boxes) {
+// ink, left to right, each as its first and last column. A character broken across its strokes
+// is one run, one cut by a band of columns two.
+std::vector<std::pair<int, int>> ColumnRuns(std::vector<TextBox> boxes) {
   std::sort(boxes.begin(), boxes.end(), [](const TextBox& a, const TextBox& b) { return a.xmin < b.xmin; });
-  std::size_t groups = 0;
-  for (std::size_t i = 0, reach = 0; i < boxes.size(); ++i) {
-    if (i == 0 || boxes[i].xmin > boxes[reach].xmax) ++groups;
-    if (i == 0 || boxes[i].xmax > boxes[reach].xmax) reach = i;
+  std::vector<std::pair<int, int>> runs;
+  for (const TextBox& b : boxes) {
+    if (!runs.empty() && b.xmin <= runs.back().second) {
+      runs.back().second = std::max(runs.back().second, b.xmax);
+    } else {
+      runs.push_back({b.xmin, b.xmax});
+    }
   }
-  return groups;
+  return runs;
+}
+
+// Whether the white a cell holds between its runs of columns is narrower than the white
+// between the characters of neighbouring cells, each taken at its median: a band the ribbon cut
+// through a character is narrower than the room the pitch leaves about it, while a proportional
+// line whose letters pair up in cells two letters wide keeps its letters as far apart within a
+// cell as across the cells' boundaries. A line with no white within its cells has no cut to
+// measure.
+bool CutsNarrowerThanRoom(const std::vector<std::pair<int, int>>& runs, const Cells& cells) {
+  std::vector<int> within, between;
+  for (std::size_t k = 1; k < runs.size(); ++k) {
+    const int white = runs[k].first - runs[k - 1].second - 1;
+    const int cell = cells.Of(runs[k].first), before = cells.Of(runs[k - 1].first);
+    if (cell == before) within.push_back(white);
+    if (cell == before + 1) between.push_back(white);
+  }
+  if (within.empty()) return true;
+  if (between.empty()) return false;
+  const auto median = [](std::vector<int>& v) {
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  return 2 * median(within) <= median(between);
 }
 
 // How well the characters stand in the middles of the cells: the cells holding ink, and of them
@@ -268,6 +295,23 @@ Centring CentringIn(const std::vector<TextBox>& boxes, const Cells& cells) {
   return c;
 }
 
+// The middle of the longest run of true entries, the entries wrapping around; the first entry
+// when all are true.
+std::size_t MiddleOfLongestRun(const std::vector<bool>& in) {
+  const std::size_t n = in.size();
+  std::size_t longest = 0, middle = 0;
+  for (std::size_t start = 0; start < n; ++start) {
+    if (!in[start] || in[(start + n - 1) % n]) continue;
+    std::size_t length = 1;
+    while (in[(start + length) % n]) ++length;
+    if (length > longest) {
+      longest = length;
+      middle = (start + (length - 1) / 2) % n;
+    }
+  }
+  return middle;
+}
+
 bool FindCells(const std::vector<TextBox>& boxes, int height, Cells* cells) {
   if (boxes.size() < kLeastPitchPieces) return false;
   constexpr double kPitchStep = 0.25, kPhaseStep = 0.5;
@@ -282,36 +326,41 @@ bool FindCells(const std::vector<TextBox>& boxes, int height, Cells* cells) {
   const int firstStep = int(std::ceil(std::max(4.0, 0.4 * height) / kPitchStep));
   for (int step = firstStep; step * kPitchStep <= 1.15 * height; ++step) {
     const double pitch = step * kPitchStep;
+    // The phases that leave fewest pieces straddling: the characters have room about them in
+    // their cells, and the middle of the longest run of such phases (phases wrap around the
+    // pitch) sets each in the middle of its room.
     std::size_t least = allowed + 1;
-    double leastPhase = 0;
+    std::vector<bool> fewest;
     for (double phase = 0; phase < pitch; phase += kPhaseStep) {
       std::size_t straddling = 0;
       for (const TextBox& b : boxes) {
         if (std::floor((b.xmin - phase) / pitch) != std::floor((b.xmax - phase) / pitch) &&
-            ++straddling >= least) {
+            ++straddling > least) {
           break;
         }
       }
-      if (straddling < least) {
-        least = straddling;
-        leastPhase = phase;
-      }
+      if (straddling < least) std::fill(fewest.begin(), fewest.end(), false);
+      least = std::min(least, straddling);
+      fewest.push_back(straddling == least);
     }
     if (least > allowed) continue;
-    const Centring c = CentringIn(boxes, {pitch, leastPhase});
+    const double phase = double(MiddleOfLongestRun(fewest)) * kPhaseStep;
+    const Centring c = CentringIn(boxes, {pitch, phase});
     if (any && (c.centred < best.centred || (c.centred == best.centred && c.offset >= best.offset))) continue;
     any = true;
     best = c;
-    *cells = {pitch, leastPhase};
+    *cells = {pitch, phase};
   }
   // Nine characters in ten about the middles of their cells: proportional text, whose letters
   // stand anywhere in cells of any pitch, falls short of it. And a cell holds one character,
   // whole or broken: a proportional line can leave a pitch about two letters wide, whose cells
   // each hold a pair of letters side by side (its narrow i, l, f and t pair up) and, filled by
   // them, stand centred. The ribbon cuts some characters of a monospaced line into pieces side
-  // by side; two runs of columns a cell on average are a proportional line's pairs.
-  return any && best.cells >= kLeastPitchPieces && 10 * best.centred >= 9 * best.cells &&
-         4 * ColumnGroups(boxes) <= 7 * best.cells;
+  // by side; two runs of columns a cell on average, or runs a cell holds as far apart as the
+  // characters of neighbouring cells, are a proportional line's pairs.
+  if (!any || best.cells < kLeastPitchPieces || 10 * best.centred < 9 * best.cells) return false;
+  const std::vector<std::pair<int, int>> runs = ColumnRuns(boxes);
+  return 4 * runs.size() <= 7 * best.cells && CutsNarrowerThanRoom(runs, *cells);
 }
 
 // Joins the pieces of each character of a monospaced line that the ribbon or the scan broke

@@ -249,13 +249,14 @@ std::vector<std::pair<int, int>> ColumnRuns(std::vector<TextBox> boxes) {
   return runs;
 }
 
-// Whether the white a cell holds between its runs of columns is narrower than the white
-// between the characters of neighbouring cells, each taken at its median: a band the ribbon cut
-// through a character is narrower than the room the pitch leaves about it, while a proportional
-// line whose letters pair up in cells two letters wide keeps its letters as far apart within a
-// cell as across the cells' boundaries. A line with no white within its cells has no cut to
-// measure.
-bool CutsNarrowerThanRoom(const std::vector<std::pair<int, int>>& runs, const Cells& cells) {
+// White a cell holds between its runs of columns, as against the white between the
+// characters of neighbouring cells, each taken at its median: a band the ribbon cut through a
+// character is narrower than the room the pitch leaves about it, while a proportional line
+// whose letters pair up in cells two letters wide keeps its letters as far apart within a cell
+// as across the cells' boundaries. Narrow cuts in three cells at least are many: one or two
+// may be the tight gaps of a small proportional face.
+enum class CutsInCells { kNone, kFewNarrow, kManyNarrow, kWide };
+CutsInCells CutsIn(const std::vector<std::pair<int, int>>& runs, const Cells& cells) {
   std::vector<int> within, between;
   for (std::size_t k = 1; k < runs.size(); ++k) {
     const int white = runs[k].first - runs[k - 1].second - 1;
@@ -263,20 +264,23 @@ bool CutsNarrowerThanRoom(const std::vector<std::pair<int, int>>& runs, const Ce
     if (cell == before) within.push_back(white);
     if (cell == before + 1) between.push_back(white);
   }
-  if (within.empty()) return true;
-  if (between.empty()) return false;
+  if (within.empty()) return CutsInCells::kNone;
+  if (between.empty()) return CutsInCells::kWide;
   const auto median = [](std::vector<int>& v) {
     std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
     return v[v.size() / 2];
   };
-  return 2 * median(within) <= median(between);
+  if (2 * median(within) > median(between)) return CutsInCells::kWide;
+  return within.size() < 3 ? CutsInCells::kFewNarrow : CutsInCells::kManyNarrow;
 }
 
 // How well the characters stand in the middles of the cells: the cells holding ink, and of them
 // those whose ink, all its pieces together, stands centred within an eighth of the pitch (a
-// pixel and a half in a narrow cell), with their mean distance from the middle.
+// pixel and a half in a narrow cell), and within three twentieths of it (a narrow letter whose
+// face sets it off the middle, as some faces set their r), with their mean distance from the
+// middle.
 struct Centring {
-  std::size_t cells = 0, centred = 0;
+  std::size_t cells = 0, centred = 0, nearlyCentred = 0;
   double offset = 0;
 };
 Centring CentringIn(const std::vector<TextBox>& boxes, const Cells& cells) {
@@ -290,6 +294,7 @@ Centring CentringIn(const std::vector<TextBox>& boxes, const Cells& cells) {
   for (const auto& [cell, b] : inCells) {
     const double off = std::fabs((b.xmin + b.xmax + 1) / 2.0 - (cells.phase + (cell + 0.5) * cells.pitch));
     if (off <= std::max(1.5, 0.125 * cells.pitch)) ++c.centred;
+    if (off <= std::max(1.5, 0.15 * cells.pitch)) ++c.nearlyCentred;
     c.offset += off / double(inCells.size());
   }
   return c;
@@ -357,10 +362,16 @@ bool FindCells(const std::vector<TextBox>& boxes, int height, Cells* cells) {
   // each hold a pair of letters side by side (its narrow i, l, f and t pair up) and, filled by
   // them, stand centred. The ribbon cuts some characters of a monospaced line into pieces side
   // by side; two runs of columns a cell on average, or runs a cell holds as far apart as the
-  // characters of neighbouring cells, are a proportional line's pairs.
-  if (!any || best.cells < kLeastPitchPieces || 10 * best.centred < 9 * best.cells) return false;
+  // characters of neighbouring cells, are a proportional line's pairs. Many cuts narrower than
+  // the room between cells show the pitch as well, and a line that has them needs its
+  // characters only nearly centred.
+  if (!any || best.cells < kLeastPitchPieces) return false;
   const std::vector<std::pair<int, int>> runs = ColumnRuns(boxes);
-  return 4 * runs.size() <= 7 * best.cells && CutsNarrowerThanRoom(runs, *cells);
+  if (4 * runs.size() > 7 * best.cells) return false;
+  const CutsInCells cuts = CutsIn(runs, *cells);
+  if (cuts == CutsInCells::kWide) return false;
+  const std::size_t centred = cuts == CutsInCells::kManyNarrow ? best.nearlyCentred : best.centred;
+  return 10 * centred >= 9 * best.cells;
 }
 
 // Joins the pieces of each character of a monospaced line that the ribbon or the scan broke

@@ -550,6 +550,11 @@ int main(int argc, char** argv) {
   PieceTally pieceTally;
   std::map<std::string, PieceTally> pieceParts;  // by pixel size
   std::vector<std::string> partKeys;  // font, pixel size and dpi of the line being scored
+  const auto keysOf = [&](const std::string& family, int pixels, int dpi) {
+    char px[16];
+    std::snprintf(px, sizeof px, "px %02d", pixels);
+    partKeys = {"font " + family, px, "dpi " + std::to_string(dpi)};
+  };
   const std::vector<std::int16_t> all = {0, 90, 180, 270};
   const auto score = [&](const std::string& group, const std::string& truth, const Drawing& d,
                          const std::vector<std::int16_t>& angles, int dpi) {
@@ -605,9 +610,7 @@ int main(int argc, char** argv) {
   const auto readStart = std::chrono::steady_clock::now();
   ForEachSetting([&](const std::string& family, const std::string& path, int pixels, int dpi) {
     touchFlag = touching && LoadTouchReferences(path, pixels, work) ? 1 : 0;
-    char px[16];
-    std::snprintf(px, sizeof px, "px %02d", pixels);
-    partKeys = {"font " + family, px, "dpi " + std::to_string(dpi)};
+    keysOf(family, pixels, dpi);
     for (int line = 0; line < repeat; ++line) {
       const std::string words = WordLine(testRandom, kTestWords);
       const std::string label = LabelLine(testRandom, kTestWords);
@@ -642,7 +645,8 @@ int main(int argc, char** argv) {
   }
   // Clean lines of monospaced faces, read with the set as trained on the clean lines.
   std::mt19937 monoRandom(5404);
-  ForEachSettingOf(kMonoFonts, kPoints, kDpis, [&](const std::string&, const std::string& path, int pixels, int dpi) {
+  ForEachSettingOf(kMonoFonts, kPoints, kDpis, [&](const std::string& family, const std::string& path, int pixels, int dpi) {
+    keysOf(family, pixels, dpi);
     touchFlag = touching && LoadTouchReferences(path, pixels, work) ? 1 : 0;
     for (int line = 0; line < repeat; ++line) {
       const std::string words = WordLine(monoRandom, kTestWords);
@@ -659,7 +663,8 @@ int main(int argc, char** argv) {
   icrTrain(fileId, 1);
   train(4, [&](const Drawing& d) { return BrokenStrokes(d, ribbon); }, typewritten);
   icrTrain(fileId, 0);
-  typewritten([&](const std::string&, const std::string& path, int pixels, int dpi) {
+  typewritten([&](const std::string& family, const std::string& path, int pixels, int dpi) {
+    keysOf(family, pixels, dpi);
     touchFlag = touching && LoadTouchReferences(path, pixels, work) ? 1 : 0;
     for (int line = 0; line < 4 * repeat; ++line) {
       const std::string words = WordLine(monoRandom, kTestWords);

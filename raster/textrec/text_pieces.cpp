@@ -234,22 +234,53 @@ struct Cells {
 constexpr std::size_t kLeastPitchPieces = 8;
 
 // The characters side by side along a line, as its columns show them: runs of columns holding
-// ink. A character broken across its strokes counts once, one cut by a band of columns twice.
-std::size_t ColumnGroups(std::vector<TextBox> boxes) {
+// ink, left to right, each as its first and last column. A character broken across its strokes
+// is one run, one cut by a band of columns two.
+std::vector<std::pair<int, int>> ColumnRuns(std::vector<TextBox> boxes) {
   std::sort(boxes.begin(), boxes.end(), [](const TextBox& a, const TextBox& b) { return a.xmin < b.xmin; });
-  std::size_t groups = 0;
-  for (std::size_t i = 0, reach = 0; i < boxes.size(); ++i) {
-    if (i == 0 || boxes[i].xmin > boxes[reach].xmax) ++groups;
-    if (i == 0 || boxes[i].xmax > boxes[reach].xmax) reach = i;
+  std::vector<std::pair<int, int>> runs;
+  for (const TextBox& b : boxes) {
+    if (!runs.empty() && b.xmin <= runs.back().second) {
+      runs.back().second = std::max(runs.back().second, b.xmax);
+    } else {
+      runs.push_back({b.xmin, b.xmax});
+    }
   }
-  return groups;
+  return runs;
+}
+
+// White a cell holds between its runs of columns, as against the white between the
+// characters of neighbouring cells, each taken at its median: a band the ribbon cut through a
+// character is narrower than the room the pitch leaves about it, while a proportional line
+// whose letters pair up in cells two letters wide keeps its letters as far apart within a cell
+// as across the cells' boundaries. Narrow cuts in three cells at least are many: one or two
+// may be the tight gaps of a small proportional face.
+enum class CutsInCells { kNone, kFewNarrow, kManyNarrow, kWide };
+CutsInCells CutsIn(const std::vector<std::pair<int, int>>& runs, const Cells& cells) {
+  std::vector<int> within, between;
+  for (std::size_t k = 1; k < runs.size(); ++k) {
+    const int white = runs[k].first - runs[k - 1].second - 1;
+    const int cell = cells.Of(runs[k].first), before = cells.Of(runs[k - 1].first);
+    if (cell == before) within.push_back(white);
+    if (cell == before + 1) between.push_back(white);
+  }
+  if (within.empty()) return CutsInCells::kNone;
+  if (between.empty()) return CutsInCells::kWide;
+  const auto median = [](std::vector<int>& v) {
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  if (2 * median(within) > median(between)) return CutsInCells::kWide;
+  return within.size() < 3 ? CutsInCells::kFewNarrow : CutsInCells::kManyNarrow;
 }
 
 // How well the characters stand in the middles of the cells: the cells holding ink, and of them
 // those whose ink, all its pieces together, stands centred within an eighth of the pitch (a
-// pixel and a half in a narrow cell), with their mean distance from the middle.
+// pixel and a half in a narrow cell), and within three twentieths of it (a narrow letter whose
+// face sets it off the middle, as some faces set their r), with their mean distance from the
+// middle.
 struct Centring {
-  std::size_t cells = 0, centred = 0;
+  std::size_t cells = 0, centred = 0, nearlyCentred = 0;
   double offset = 0;
 };
 Centring CentringIn(const std::vector<TextBox>& boxes, const Cells& cells) {
@@ -263,9 +294,27 @@ Centring CentringIn(const std::vector<TextBox>& boxes, const Cells& cells) {
   for (const auto& [cell, b] : inCells) {
     const double off = std::fabs((b.xmin + b.xmax + 1) / 2.0 - (cells.phase + (cell + 0.5) * cells.pitch));
     if (off <= std::max(1.5, 0.125 * cells.pitch)) ++c.centred;
+    if (off <= std::max(1.5, 0.15 * cells.pitch)) ++c.nearlyCentred;
     c.offset += off / double(inCells.size());
   }
   return c;
+}
+
+// The middle of the longest run of true entries, the entries wrapping around; the first entry
+// when all are true.
+std::size_t MiddleOfLongestRun(const std::vector<bool>& in) {
+  const std::size_t n = in.size();
+  std::size_t longest = 0, middle = 0;
+  for (std::size_t start = 0; start < n; ++start) {
+    if (!in[start] || in[(start + n - 1) % n]) continue;
+    std::size_t length = 1;
+    while (in[(start + length) % n]) ++length;
+    if (length > longest) {
+      longest = length;
+      middle = (start + (length - 1) / 2) % n;
+    }
+  }
+  return middle;
 }
 
 bool FindCells(const std::vector<TextBox>& boxes, int height, Cells* cells) {
@@ -282,36 +331,47 @@ bool FindCells(const std::vector<TextBox>& boxes, int height, Cells* cells) {
   const int firstStep = int(std::ceil(std::max(4.0, 0.4 * height) / kPitchStep));
   for (int step = firstStep; step * kPitchStep <= 1.15 * height; ++step) {
     const double pitch = step * kPitchStep;
+    // The phases that leave fewest pieces straddling: the characters have room about them in
+    // their cells, and the middle of the longest run of such phases (phases wrap around the
+    // pitch) sets each in the middle of its room.
     std::size_t least = allowed + 1;
-    double leastPhase = 0;
+    std::vector<bool> fewest;
     for (double phase = 0; phase < pitch; phase += kPhaseStep) {
       std::size_t straddling = 0;
       for (const TextBox& b : boxes) {
         if (std::floor((b.xmin - phase) / pitch) != std::floor((b.xmax - phase) / pitch) &&
-            ++straddling >= least) {
+            ++straddling > least) {
           break;
         }
       }
-      if (straddling < least) {
-        least = straddling;
-        leastPhase = phase;
-      }
+      if (straddling < least) std::fill(fewest.begin(), fewest.end(), false);
+      least = std::min(least, straddling);
+      fewest.push_back(straddling == least);
     }
     if (least > allowed) continue;
-    const Centring c = CentringIn(boxes, {pitch, leastPhase});
+    const double phase = double(MiddleOfLongestRun(fewest)) * kPhaseStep;
+    const Centring c = CentringIn(boxes, {pitch, phase});
     if (any && (c.centred < best.centred || (c.centred == best.centred && c.offset >= best.offset))) continue;
     any = true;
     best = c;
-    *cells = {pitch, leastPhase};
+    *cells = {pitch, phase};
   }
   // Nine characters in ten about the middles of their cells: proportional text, whose letters
   // stand anywhere in cells of any pitch, falls short of it. And a cell holds one character,
   // whole or broken: a proportional line can leave a pitch about two letters wide, whose cells
   // each hold a pair of letters side by side (its narrow i, l, f and t pair up) and, filled by
   // them, stand centred. The ribbon cuts some characters of a monospaced line into pieces side
-  // by side; two runs of columns a cell on average are a proportional line's pairs.
-  return any && best.cells >= kLeastPitchPieces && 10 * best.centred >= 9 * best.cells &&
-         4 * ColumnGroups(boxes) <= 7 * best.cells;
+  // by side; two runs of columns a cell on average, or runs a cell holds as far apart as the
+  // characters of neighbouring cells, are a proportional line's pairs. Many cuts narrower than
+  // the room between cells show the pitch as well, and a line that has them needs its
+  // characters only nearly centred.
+  if (!any || best.cells < kLeastPitchPieces) return false;
+  const std::vector<std::pair<int, int>> runs = ColumnRuns(boxes);
+  if (4 * runs.size() > 7 * best.cells) return false;
+  const CutsInCells cuts = CutsIn(runs, *cells);
+  if (cuts == CutsInCells::kWide) return false;
+  const std::size_t centred = cuts == CutsInCells::kManyNarrow ? best.nearlyCentred : best.centred;
+  return 10 * centred >= 9 * best.cells;
 }
 
 // Joins the pieces of each character of a monospaced line that the ribbon or the scan broke

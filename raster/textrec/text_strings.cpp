@@ -21,7 +21,7 @@ struct CharBox {
 // What a stem's ink says of its name, in the pass's frame.
 enum class StemInk {
   kPlain,   // ink on every line, no line in its upper part narrower than half its usual width
-  kDotted,  // a mark above a blank stretch in its upper part: an i's dot
+  kDotted,  // a mark no wider than twice the stem above a blank stretch in its upper part: an i's dot
   kOther,   // anything else (a narrow neck may be an i's dot bridged by noise, or a cut stem)
 };
 
@@ -89,7 +89,13 @@ StemInk JudgeStem(const TextChar& ch, double c, double s) {
     narrow = narrow || (upper && 2 * width[k] <= usual);
   }
   if (!blank) return narrow ? StemInk::kOther : StemInk::kPlain;
-  return blankBelowTop ? StemInk::kOther : StemInk::kDotted;
+  if (blankBelowTop) return StemInk::kOther;
+  // A mark wider than twice the stem is no dot: it is the serifed top of an l or I that a worn
+  // ribbon cut off its stem.
+  for (std::size_t k = 0; k < width.size() && width[k] > 0; ++k) {
+    if (width[k] > 2 * usual) return StemInk::kOther;
+  }
+  return StemInk::kDotted;
 }
 
 bool Overlap(const TextCharResult& a, const TextCharResult& b) {

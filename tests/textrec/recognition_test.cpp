@@ -614,10 +614,36 @@ TEST(TextPieces, BrokenMonospacedCharactersJoinInTheirCells) {
   EXPECT_EQ(JoinedGlyphPieces(narrow), std::vector<int>(narrow.boxes.size(), 1));
 }
 
+// Typewritten lines at 10 pt and 300 dpi, rich in letters a face sets off the middle of their
+// cells (DejaVu Sans Mono's r, i and l): the cells are placed in the middle of the room the
+// characters leave, and the pieces of every broken character still join, whatever the ribbon cut.
+TEST(TextPieces, BrokenCharactersSetOffTheMiddleOfTheirCellsJoin) {
+  using recognition_test::JoinedGlyphPieces;
+  struct Case {
+    const char* family;
+    const char* text;
+    unsigned ribbon;
+  };
+  const Case cases[] = {{"DejaVu Sans Mono", "Vertical north Pipe contour", 1},
+                        {"DejaVu Sans Mono", "filling road Ulterior revision", 2},
+                        {"DejaVu Sans Mono", "concrete Joint boundary quick", 3},
+                        {"Nimbus Mono PS", "FIT inlet Ulterior pressure", 5}};
+  int read = 0;
+  for (const Case& c : cases) {
+    const std::string font = FontPath(c.family);
+    if (font.empty()) continue;
+    ++read;
+    std::mt19937 ribbon(c.ribbon);
+    const Drawing broken = BrokenStrokes(RenderText(font, 41, c.text), ribbon);
+    EXPECT_EQ(JoinedGlyphPieces(broken), std::vector<int>(broken.boxes.size(), 1)) << c.family << ": " << c.text;
+  }
+  if (read == 0) GTEST_SKIP() << "neither DejaVu Sans Mono nor Nimbus Mono PS is installed";
+}
+
 // A proportional line rich in narrow letters leaves a pitch about two letters wide whose cells
 // each hold a pair of letters side by side, centred as they fill it (upside down too, as a pass
-// turned by 180 degrees reads it): it is no monospaced line, and its letters are not joined in
-// pairs. The same text typed in a monospaced face, broken by the ribbon, still joins in cells.
+// turned by 180 degrees reads it), its letters as far apart within a cell as across the cells:
+// it is no monospaced line, and its letters are not joined in pairs. The same text typed in a monospaced face, broken by the ribbon, still joins in cells.
 TEST(TextPieces, PairsOfProportionalLettersAreNoCharacterCells) {
   using recognition_test::JoinedGlyphPieces;
   struct Case {
@@ -629,6 +655,8 @@ TEST(TextPieces, PairsOfProportionalLettersAreNoCharacterCells) {
   const Case cases[] = {{"DejaVu Sans", 22, "contour main tilt Pipe", 2},
                         {"DejaVu Sans", 44, "DRILL filling jig inlet", 2},
                         {"Liberation Sans", 44, "DRILL filling jig inlet", 0},
+                        {"DejaVu Sans", 55, "R3.6 FILLING", 0},
+                        {"DejaVu Sans", 55, "R3.6 FILLING", 2},
                         {"Liberation Sans", 67, "DRILL filling jig inlet", 2}};
   int read = 0;
   for (const Case& c : cases) {

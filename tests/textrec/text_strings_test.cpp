@@ -33,6 +33,17 @@ class Line {
         runs.push_back(TextRun{y, x0, x0});
       }
     }
+    return Add(id, runs, orientation);
+  }
+  // A character of any shape: its runs, row by row.
+  Line& Add(const char* id, const std::vector<TextRun>& runs, int orientation = 0) {
+    int x0 = runs.front().first, x1 = runs.front().last, y0 = runs.front().row, y1 = runs.front().row;
+    for (const TextRun& r : runs) {
+      x0 = std::min(x0, r.first);
+      x1 = std::max(x1, r.last);
+      y0 = std::min(y0, r.row);
+      y1 = std::max(y1, r.row);
+    }
     TextChar* c = textMakeCharacter(runs.data(), std::uint32_t(runs.size()));
     *tail_ = c;
     tail_ = &c->next;
@@ -160,6 +171,21 @@ TEST(TextStrings, PlainStemsAreIOrLByTheirHeight) {
       x += 12;
     }
     EXPECT_EQ(line.Build(Settings()), (std::vector<std::string>{c.text})) << c.text;
+  }
+}
+
+// A stem read as l with a mark apart above it is an i when the mark is a dot, about as wide as
+// the stem; a mark more than twice as wide is the serifed top of a typewritten l that a worn
+// ribbon cut off its stem, and the letter keeps its name.
+TEST(TextStrings, ACutOffSerifIsNoDot) {
+  for (const auto& [markLeft, text] : {std::pair{16, "aie"}, std::pair{12, "ale"}}) {
+    std::vector<TextRun> stem;
+    for (int y = 0; y <= 1; ++y) stem.push_back({y, markLeft, 18});  // over the gap at row 2
+    for (int y = 3; y <= 12; ++y) stem.push_back({y, 16, 18});
+    for (int y = 13; y <= 14; ++y) stem.push_back({y, 13, 21});  // the foot
+    Line line;
+    line.Add("a", 0, 4, 9, 14).Add("l", stem).Add("e", 24, 4, 33, 14);
+    EXPECT_EQ(line.Build(Settings()), (std::vector<std::string>{text})) << text;
   }
 }
 

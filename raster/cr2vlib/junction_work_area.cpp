@@ -61,6 +61,31 @@ std::uint16_t FixedBit(const VrRecord* link, const VrRecord* junction) {
 
 double Squared(double value) { return value * value; }
 
+// Whether a straight link whose end at (from_x, from_y) moves to (x, y) still runs through the
+// middle of its own stroke, within half its pen of its fitted middle, or at least no farther from
+// it than before; its other end taken where its junction fixed it, or else where it will stand,
+// on the fitted line. Both ends of a short link moved aside to the points of the junctions at its
+// two ends (a hatch line cut short in a box's corner) would draw it beside its stroke, over white
+// paper.
+bool KeepsMiddleOnInk(const VrRecord* link, int from_x, int from_y, int x, int y) {
+  const VrLinkBody& body = link->link;
+  if (V_Get_basic_line_type(link) != 1 || (body.dir_x == 0 && body.dir_y == 0)) return true;
+  const bool fromStart = from_x == body.start_x && from_y == body.start_y;
+  int other_x = fromStart ? body.end_x : body.start_x;
+  int other_y = fromStart ? body.end_y : body.start_y;
+  const std::uint16_t otherFixed = fromStart ? kJunctionEndFixed : kJunctionStartFixed;
+  if ((link->flags & otherFixed) == 0)
+    foot_on_line(other_x, other_y, body.mid_x, body.mid_y, body.dir_x, body.dir_y, &other_x,
+                 &other_y);
+  if (other_x == x && other_y == y) return true;
+  const double half = link->width / 10.0 * 1024;
+  const double after = dist2_to_line_through_points(body.mid_x, body.mid_y, other_x, other_y, x, y);
+  return after <= half * half ||
+         (!(other_x == from_x && other_y == from_y) &&
+          after <= dist2_to_line_through_points(body.mid_x, body.mid_y, other_x, other_y, from_x,
+                                                from_y));
+}
+
 }  // namespace
 
 JunctionWorkArea& JunctionWork() { return workArea; }
@@ -241,6 +266,7 @@ bool WithinPicture(int x, int y) {
 bool EndMayMoveFrom(const VrRecord* link, VrRecord* junction, int from_x, int from_y, int x,
                     int y) {
   if (!WithinPicture(x, y)) return false;
+  if (!KeepsMiddleOnInk(link, from_x, from_y, x, y)) return false;
   if (junction && VrIsJunction(junction) && NearJunction(junction, x, y)) return true;
   const double reach = static_cast<double>(std::max(3 * (link->width / 5), 4)) * 1024;
   return dist2_points(from_x, from_y, x, y) <= reach * reach;

@@ -73,7 +73,8 @@ bool NearJunction(VrRecord* junction, int x, int y);
 
 // Where junction processing may move a link's end: onto the ink of its junction (a point near
 // J, above) or no farther from where it lies than three pen widths (4 pixels at least), and
-// never out of the picture. Two pen widths lost T junctions on ragged sheets. Nearly parallel
+// never out of the picture; a straight link's end only where the link still passes within half
+// its pen of its fitted middle (or no farther than before), so that it stays on its stroke. Two pen widths lost T junctions on ragged sheets. Nearly parallel
 // lines cross far away from the junction they share; without the bound their ends would be drawn
 // there, off their ink and even beyond the picture's edge.
 // The picture (columns and rows in pixels, first to last) is set for the length of a processing;

@@ -173,14 +173,21 @@ struct WayPixel {
   double along;
 };
 
-// The black pixels of either picture on the way from `end` along u.
+// Steps of the stroke's own pixels behind its centre-line's end that show how wide it is.
+constexpr int kOwnEndSteps = 3;
+
+// The black pixels of either picture on the way from `end` along u, and in `behind` those of the
+// traced picture over the stroke's last kOwnEndSteps steps before the end (smoothed, its edges
+// hold no flipped pixels or specks that would widen the stroke).
 void WayPixels(const Pictures& pictures, Point end, Point u, int walk,
-               std::vector<std::int32_t>& runs, std::vector<WayPixel>& way) {
+               std::vector<std::int32_t>& runs, std::vector<WayPixel>& way,
+               std::vector<WayPixel>& behind) {
   way.clear();
+  behind.clear();
   const Point n{-u.y, u.x};
   const double far = walk + 0.5;
   double left = end.x, right = end.x, top = end.y, bottom = end.y;
-  for (const double t : {0.0, far}) {
+  for (const double t : {-0.5 - kOwnEndSteps, far}) {
     for (const double c : {-kAcross, kAcross}) {
       const double x = end.x + t * u.x + c * n.x, y = end.y + t * u.y + c * n.y;
       left = std::min(left, x), right = std::max(right, x);
@@ -204,12 +211,28 @@ void WayPixels(const Pictures& pictures, Point end, Point u, int walk,
           const double dx = x - end.x, dy = y - end.y;
           const double along = dx * u.x + dy * u.y, across = dx * n.x + dy * n.y;
           const long step = std::lround(along);
-          if (std::fabs(across) > kAcross || step < 1 || step > walk) continue;
-          way.push_back({{double(x), double(y)}, int(step), along});
+          if (std::fabs(across) > kAcross || step < -kOwnEndSteps || step > walk) continue;
+          if (step >= 1)
+            way.push_back({{double(x), double(y)}, int(step), along});
+          else if (step <= -1 && picture == pictures.traced)
+            behind.push_back({{double(x), double(y)}, int(step), along});
         }
       }
     }
   }
+}
+
+// How many pixels the stroke holds a step over its last steps (whole pixels, at least one), each
+// pixel counted once.
+int PixelsAcross(std::vector<WayPixel>& behind) {
+  std::sort(behind.begin(), behind.end(), [](const WayPixel& a, const WayPixel& b) {
+    return a.at.y < b.at.y || (a.at.y == b.at.y && a.at.x < b.at.x);
+  });
+  const auto same = [](const WayPixel& a, const WayPixel& b) {
+    return a.at.x == b.at.x && a.at.y == b.at.y;
+  };
+  const int pixels = int(std::unique(behind.begin(), behind.end(), same) - behind.begin());
+  return std::max(1, pixels / kOwnEndSteps);
 }
 
 // Where the end's way first meets another record's ink: that record and the step, or null. The
@@ -274,8 +297,12 @@ bool CrossingAhead(const VrRecord* other, Point end, Point u, int step, Point* a
 }
 
 // How far, whole pixels, a free end of a thin line may walk on over its own pixels and a cut to
-// a small end piece; 0 when it may not.
-int Reach(const std::vector<char>& black, const WalkSteps& w) {
+// a small end piece; 0 when it may not. pixels counts the way's black pixels step by step, and
+// across is how many the stroke holds a step (whole pixels, at least one): an end piece cut off
+// the stroke is as wide, and fewer pixels beyond the cut are a speck of scanner noise in line
+// with it.
+int Reach(const std::vector<char>& black, const std::vector<int>& pixels, const WalkSteps& w,
+          int across) {
   int own = 0;
   while (own < w.ownRun && black[std::size_t(own + 1)]) ++own;
   if (own == w.ownRun) return 0;  // the stroke runs on: not an end the walk can place
@@ -289,7 +316,9 @@ int Reach(const std::vector<char>& black, const WalkSteps& w) {
   for (int t = piece + 1; t <= piece + w.clearBeyond; ++t) {
     if (black[std::size_t(t)]) return own;
   }
-  return piece;
+  int inPiece = 0;
+  for (int t = cut; t <= piece; ++t) inPiece += pixels[std::size_t(t)];
+  return inPiece >= across ? piece : own;
 }
 
 // Two pieces of one line cut at a crossing: once one's end has met the crossing, where the
@@ -495,8 +524,9 @@ void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* 
   };
   std::vector<Move> moves;
   std::vector<std::int32_t> runs;
-  std::vector<WayPixel> way;
+  std::vector<WayPixel> way, behind;
   std::vector<char> black;
+  std::vector<int> pixels;
   std::vector<double> farthest;
   for (VrRecord* line : lines) {
     const VrLinkBody& l = line->link;
@@ -514,7 +544,7 @@ void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* 
     for (const bool atStart : {true, false}) {
       const Point end = atStart ? s : e;
       const Point out = atStart ? Point{-u.x, -u.y} : u;
-      WayPixels(pictures, end, out, walk, runs, way);
+      WayPixels(pictures, end, out, walk, runs, way, behind);
       black.assign(std::size_t(walk) + 1, 0);
       farthest.assign(std::size_t(walk) + 1, 0.0);
       for (const WayPixel& p : way) {
@@ -533,9 +563,16 @@ void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* 
         continue;
       }
       if (pen > WidestWalkingPen(resolution)) continue;
+      // The way, sorted now, holds a pixel black in both pictures twice, side by side.
+      pixels.assign(std::size_t(walk) + 1, 0);
+      for (std::size_t k = 0; k < way.size(); ++k) {
+        if (k > 0 && way[k].at.x == way[k - 1].at.x && way[k].at.y == way[k - 1].at.y) continue;
+        ++pixels[std::size_t(way[k].step)];
+      }
+      const int across = PixelsAcross(behind);
       // The end goes by the farthest pixel of the last step reached: a step spans a whole pixel
       // along the way, and a slant's last pixel may lie up to half a step beyond it.
-      const int reach = Reach(black, steps);
+      const int reach = Reach(black, pixels, steps, across);
       if (reach == 0) continue;
       const double gain = farthest[std::size_t(reach)] - inside;
       if (gain < kLeastWalkGain) continue;

@@ -18,7 +18,7 @@
 // share of an inch at finer resolutions: the resolution in dots per inch) runs on over its own
 // pixels (a pen and one at most), and across one cut to an end piece of up to two pens (at least
 // 6 px) beyond which the line's way stays white for two pens (a dash or a dot of a dashed line has
-// more beyond it). The walk reads the traced picture and, where that is a smoothed copy, the
+// more beyond it) and which holds as many pixels as the stroke holds across (fewer are a speck). The walk reads the traced picture and, where that is a smoothed copy, the
 // scanned one too: smoothing clears an end piece of one pixel with the specks. After the walks, two
 // pieces of one pen whose ends stand together with black between them, running on in one direction
 // (one line cut at a crossing), join into one line; and a line takes over a piece of its pen beyond

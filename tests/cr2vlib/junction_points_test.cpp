@@ -151,6 +151,32 @@ TEST_F(JunctionPointsTest, AnOwnFootOutsideThePictureLeavesTheEndWhereItIs) {
   EXPECT_EQ(line->flags & 0xf, 0);
 }
 
+// A straight link's end moves only where the link still runs through the middle of its stroke
+// (within half its pen): both ends of a short link moved aside to its two junctions' points (a
+// hatch line cut short in a box's corner) drew it over white paper beside its stroke.
+TEST_F(JunctionPointsTest, AnEndMovesOnlyWhereTheLinkKeepsItsMiddleOnItsStroke) {
+  DesegDatabase db;
+  VrRecord* start = db.Blob(10, 50);
+  VrRecord* end = db.Blob(30, 50);
+  VrRecord* line = db.LineAt(start, end, {10, 50}, {30, 50}, {14});  // pen 2.8 px
+  convert_to_extended_integer();
+  ASSERT_EQ(line->link.mid_x, Px(20));
+  ASSERT_EQ(line->link.mid_y, Px(50));
+  // The other end fixed where it is: its middle moves half as far as the end.
+  line->flags |= kJunctionStartFixed;
+  EXPECT_TRUE(EndMayMoveTo(line, end, Px(33), Px(50)));
+  EXPECT_TRUE(EndMayMoveTo(line, end, Px(30), Px(52)));
+  EXPECT_FALSE(EndMayMoveTo(line, end, Px(30), Px(53)));
+  // Fixed aside at its junction's point, the other end leaves this one no room to go aside too.
+  line->link.start_y = Px(52);
+  EXPECT_FALSE(EndMayMoveTo(line, end, Px(30), Px(52)));
+  EXPECT_TRUE(EndMayMoveTo(line, end, Px(30), Px(48)));
+  // Not fixed, a hooked end will stand on the line's own fit: it holds no move back.
+  line->flags &= static_cast<std::uint16_t>(~kJunctionStartFixed);
+  line->link.start_y = Px(54);
+  EXPECT_TRUE(EndMayMoveTo(line, end, Px(31), Px(50)));
+}
+
 TEST_F(JunctionPointsTest, TwoLinksAtARightAngleMeetAtTheirCrossingFixedNotPending) {
   DesegDatabase db;
   VrRecord* hub = db.Blob(50, 50);

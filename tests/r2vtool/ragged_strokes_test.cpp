@@ -156,6 +156,31 @@ TEST_F(RaggedStrokes, AThinLineEndsByItsLastPixelNotByWholeSteps) {
   EXPECT_LE(shortfall / ends, 0.68) << ends << " ends";
 }
 
+// A speck of scanner noise a few pixels beyond the end of a line of two or three pixels, in line
+// with it, is no end piece cut off that line: an end piece of such a pen is as wide as the pen.
+// Taken for one, it ran the line 5 px past its end (a stem of a T on a ragged sheet lost).
+TEST_F(RaggedStrokes, ALineEndDoesNotRunOnToASpeckBeyondIt) {
+  for (const double width : {2.0, 3.0}) {
+    for (const int degrees : {0, 17, 42, 90, 138}) {
+      for (const double beyond : {3.0, 4.0, 5.0}) {
+        const double angle = degrees * std::numbers::pi / 180;
+        const double ux = std::cos(angle), uy = -std::sin(angle);
+        const Stroke s{60, 140, 60 + 60 * ux, 140 + 60 * uy, width};
+        Figure f;
+        f.strokes.push_back(s);
+        BitPicture picture = Render(f, 200, 200);
+        const double reach = width / 2 + beyond;
+        picture.set(unsigned(std::floor(s.x1 + reach * ux)), unsigned(std::floor(s.y1 + reach * uy)),
+                    1);
+        const Conversion c = Convert(picture, 300, CommandSettings());
+        ASSERT_EQ(c.answer, 0);
+        EXPECT_TRUE(FoundWhole(s, c.entities))
+            << "pen " << width << ", " << degrees << " degrees, speck " << beyond << " px beyond";
+      }
+    }
+  }
+}
+
 // The walk over a cut stops where the way beyond is not the end of one stroke: the next dash of
 // a dashed line, the dash after the dot of a dash-dot line, another stroke across the way.
 TEST_F(RaggedStrokes, ALineEndDoesNotRunOnIntoDashesDotsOrOtherStrokes) {

@@ -64,12 +64,6 @@ bool Inked(TPicture* const pictures[2], Point p, Point u, double reach) {
   return false;
 }
 
-// The point moved into the picture's pixel centres: no record holds a point beyond them.
-Point Within(const TPicture* picture, Point p) {
-  return {std::clamp(p.x, 0.0, std::max(0.0, double(picture->columns) - 1)),
-          std::clamp(p.y, 0.0, std::max(0.0, double(picture->rows) - 1))};
-}
-
 bool InsidePicture(const TPicture* picture, R2vPoint p) {
   return p.x >= 0 && p.y >= 0 && p.x <= double(picture->columns) - 1 &&
          p.y <= double(picture->rows) - 1;
@@ -79,6 +73,20 @@ bool InsidePicture(const TPicture* picture, R2vPoint p) {
 struct Stretch {
   int first, last;
 };
+
+// An inked stretch can reach past the picture's edge by the pen's reach: its ends move along the
+// centre-line only as far as points inside the picture, so a part keeps its line or circle. The
+// record's own ends are left where the earlier steps put them. False when nothing is left.
+bool KeepInsidePicture(const TPicture* picture, const R2vCentreLine& path, double step, int steps,
+                       Stretch& part) {
+  while (part.first < part.last && part.first != 0 &&
+         !InsidePicture(picture, path.At(step * part.first)))
+    ++part.first;
+  while (part.last > part.first && part.last != steps &&
+         !InsidePicture(picture, path.At(step * part.last)))
+    --part.last;
+  return part.first < part.last;
+}
 
 // The parts of the line on ink: stretches of ink joined across the white stretches a poor scan
 // cuts, and across a gap the joining passes bridge where the ink on both sides of it (in the part
@@ -185,28 +193,17 @@ void r2vKeepLinesOnInk(VrDatabaseHandle* handle, TPicture* traced, TPicture* sca
     }
     // A straight line's other long parts (the strokes it joined across white paper) are written
     // as lines of their own; short ones (where it only crossed another stroke) stay pixels.
-    for (const Stretch& p : parts) {
+    for (Stretch p : parts) {
       if (arc || p.first == part.first ||
           (p.last - p.first) * step < kSplitPens * std::max(1.0, pen) ||
-          (p.last - p.first) * step < kShortestSplit)
+          (p.last - p.first) * step < kShortestSplit ||
+          !KeepInsidePicture(traced, path, step, steps, p))
         continue;
-      const R2vPoint from = path.At(step * p.first), to = path.At(step * p.last);
-      const Point f = Within(traced, {from.x, from.y}), t = Within(traced, {to.x, to.y});
-      SplitOff(handle, record, {f.x, f.y}, {t.x, t.y});
+      SplitOff(handle, record, path.At(step * p.first), path.At(step * p.last));
     }
-    if (arc) {
-      // An arc's inked stretch can reach past the picture's edge by the pen's reach: its ends
-      // move along the circle only as far as points inside the picture.
-      while (part.first < part.last && part.first != 0 &&
-             !InsidePicture(traced, path.At(step * part.first)))
-        ++part.first;
-      while (part.last > part.first && part.last != steps &&
-             !InsidePicture(traced, path.At(step * part.last)))
-        --part.last;
-      if (part.first >= part.last) {
-        record->style_mark = kR2vHiddenMark;
-        continue;
-      }
+    if (!KeepInsidePicture(traced, path, step, steps, part)) {
+      record->style_mark = kR2vHiddenMark;
+      continue;
     }
     const R2vPoint a = part.first == 0 ? path.start : path.At(step * part.first);
     const R2vPoint b = part.last == steps ? path.end : path.At(step * part.last);
@@ -219,11 +216,8 @@ void r2vKeepLinesOnInk(VrDatabaseHandle* handle, TPicture* traced, TPicture* sca
       l.end_y = static_cast<std::int32_t>(std::lround(b.y * kUnit));
       continue;
     }
-    const Point from = Within(traced, {a.x, a.y}), to = Within(traced, {b.x, b.y});
-    if (from.x == path.start.x && from.y == path.start.y && to.x == path.end.x &&
-        to.y == path.end.y)
-      continue;
-    r2vMoveLineEnd(record, true, from.x * kUnit, from.y * kUnit);
-    r2vMoveLineEnd(record, false, to.x * kUnit, to.y * kUnit);
+    if (whole) continue;
+    r2vMoveLineEnd(record, true, a.x * kUnit, a.y * kUnit);
+    r2vMoveLineEnd(record, false, b.x * kUnit, b.y * kUnit);
   }
 }

@@ -29,6 +29,11 @@ constexpr double kLongestTangentPens = 8;
 constexpr double kCoarseGrowth = 0.04;
 constexpr double kCoarseStep = 0.2;
 constexpr double kFineStep = 0.025;
+// A corner drawn sharp lies inside its ink: a black pixel lies within a pixel of it, or a pixel
+// and a quarter where a scanned edge took the corner's own pixel away. Half the pen reaches
+// farther on wide pens and on scanned edges, where the recognised pen is widened by the edges'
+// bumps, and there it reaches the bumps on a fillet's outer edge.
+constexpr double kSharpCornerInk = 1.25;
 
 struct Point {
   double x, y;
@@ -275,8 +280,6 @@ Fillet FitFillet(Corner c, Point endA, Point endB, TPicture* picture,
   const double right = c.at.x + margin, bottom = c.at.y + margin;
   BlackPixels(picture, left, top, right, bottom, runs, box);
   ink.Take(box, left, top, right, bottom);
-  // A corner with ink on it is drawn sharp.
-  if (ink.Near(c.at, c.pen / 2 + 0.5)) return {};
   CornerPixels(box, c, far, cap, pixels);
   if (pixels.empty()) return {};
   double best = 0;
@@ -286,6 +289,9 @@ Fillet FitFillet(Corner c, Point endA, Point endB, TPicture* picture,
     if (!RefitCorner(box, FilletOf(c, best), far, cap, &c)) break;
     CornerPixels(box, c, far, cap, pixels);
   }
+  // A corner with ink on it is drawn sharp. It is looked for where the sides' own lines meet,
+  // not where the sides as recognised meet: they lean towards the fillet.
+  if (ink.Near(c.at, std::min(c.pen / 2 + 0.5, kSharpCornerInk))) return {};
   // It must stand off the corner farther than the corner's own pen would reach.
   if (best * (1 / c.sinHalf - 1) <= c.pen / 2 + 0.5) return {};
   const Fillet f = FilletOf(c, best);

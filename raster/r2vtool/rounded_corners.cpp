@@ -34,6 +34,8 @@ constexpr double kFineStep = 0.025;
 // farther on wide pens and on scanned edges, where the recognised pen is widened by the edges'
 // bumps, and there it reaches the bumps on a fillet's outer edge.
 constexpr double kSharpCornerInk = 1.25;
+// Black pixels within that reach of a corner that make it solid ink.
+constexpr int kSolidInk = 3;
 
 struct Point {
   double x, y;
@@ -146,18 +148,21 @@ struct Ink {
         black[std::size_t(y) * std::size_t(columns) + std::size_t(x)] = 1;
     }
   }
-  // Whether a black pixel lies within reach of p.
-  bool Near(Point p, double reach) const {
+  // How many black pixels lie within reach of p, counted up to enough.
+  int Count(Point p, double reach, int enough) const {
+    int count = 0;
     for (int y = int(std::floor(p.y - reach)); y <= int(std::ceil(p.y + reach)); ++y) {
       for (int x = int(std::floor(p.x - reach)); x <= int(std::ceil(p.x + reach)); ++x) {
         const int bx = x - left, by = y - top;
         if (bx < 0 || by < 0 || bx >= columns || by >= rows) continue;
         if (!black[std::size_t(by) * std::size_t(columns) + std::size_t(bx)]) continue;
-        if (Length(Point{double(x), double(y)} - p) <= reach) return true;
+        if (Length(Point{double(x), double(y)} - p) <= reach && ++count == enough) return count;
       }
     }
-    return false;
+    return count;
   }
+  // Whether a black pixel lies within reach of p.
+  bool Near(Point p, double reach) const { return Count(p, reach, 1) > 0; }
 };
 
 // The black pixels the fillets of the corner may run over: within reach of either side's line
@@ -280,6 +285,9 @@ Fillet FitFillet(Corner c, Point endA, Point endB, TPicture* picture,
   const double right = c.at.x + margin, bottom = c.at.y + margin;
   BlackPixels(picture, left, top, right, bottom, runs, box);
   ink.Take(box, left, top, right, bottom);
+  // Sides meeting amid solid ink are drawn sharp: more black pixels lie about their corner than
+  // the bumps of a scanned edge put there. Most corners are told here, before any fit.
+  if (ink.Count(c.at, kSharpCornerInk, kSolidInk) == kSolidInk) return {};
   CornerPixels(box, c, far, cap, pixels);
   if (pixels.empty()) return {};
   double best = 0;

@@ -3,10 +3,11 @@
 // of radius 6 to 14 px drawn with pens of 1 to 3 px, turned in seven directions, each on a page of
 // its own, clean and with ragged edges; the same at 600 dpi with radii of 18 to 42 px and pens of
 // 3 to 12 px. A corner follows its fillet when every entity lies on ink (within half the pen and
-// a pixel of a black pixel) and the fillet's centre-line runs along some entity within the same
-// reach, so a sharp corner out on the white paper beyond the fillet fails; a fillet is found as
-// an arc when an arc lies within 2 px of its centre and radius at 200 dpi (in proportion at other
-// resolutions).
+// a pixel of a black pixel of the page or of the drawing: ragged edges break one-pixel strokes,
+// and the drawn side across such a break must not fail) and the fillet's centre-line runs along
+// some entity within the same reach, so a sharp corner out on the white paper beyond the fillet
+// fails; a fillet is found as an arc when an arc lies within 2 px of its centre and radius at
+// 200 dpi (in proportion at other resolutions).
 #pragma once
 
 #include <cstdio>
@@ -34,8 +35,8 @@ inline FilletScore ScoreFillets(double dpi, std::initializer_list<double> radii,
         const FilletFigure f = MakeFillet(radius, pen, turn, centre, centre, 60 * k);
         const BitPicture clean = Render(f.figure, int(size), int(size));
         const BitPicture page = ragged ? RaggedEdges(clean, ++seed) : clean;
-        const FilletOutcome o = ScoreFillet(f, page, Convert(page, dpi, CommandSettings()).entities,
-                                            2 * k);
+        const FilletOutcome o = ScoreFillet(f, PageOrDrawing(page, clean),
+                                            Convert(page, dpi, CommandSettings()).entities, 2 * k);
         ++s.corners;
         s.followed += o.followed;
         s.arcs += o.arc;

@@ -29,6 +29,13 @@ constexpr double kLongestTangentPens = 8;
 constexpr double kCoarseGrowth = 0.04;
 constexpr double kCoarseStep = 0.2;
 constexpr double kFineStep = 0.025;
+// A corner drawn sharp lies inside its ink: a black pixel lies within a pixel of it, or a pixel
+// and a quarter where a scanned edge took the corner's own pixel away. Half the pen reaches
+// farther on wide pens and on scanned edges, where the recognised pen is widened by the edges'
+// bumps, and there it reaches the bumps on a fillet's outer edge.
+constexpr double kSharpCornerInk = 1.25;
+// Black pixels within that reach of a corner that make it solid ink.
+constexpr int kSolidInk = 3;
 
 struct Point {
   double x, y;
@@ -141,18 +148,21 @@ struct Ink {
         black[std::size_t(y) * std::size_t(columns) + std::size_t(x)] = 1;
     }
   }
-  // Whether a black pixel lies within reach of p.
-  bool Near(Point p, double reach) const {
+  // How many black pixels lie within reach of p, counted up to enough.
+  int Count(Point p, double reach, int enough) const {
+    int count = 0;
     for (int y = int(std::floor(p.y - reach)); y <= int(std::ceil(p.y + reach)); ++y) {
       for (int x = int(std::floor(p.x - reach)); x <= int(std::ceil(p.x + reach)); ++x) {
         const int bx = x - left, by = y - top;
         if (bx < 0 || by < 0 || bx >= columns || by >= rows) continue;
         if (!black[std::size_t(by) * std::size_t(columns) + std::size_t(bx)]) continue;
-        if (Length(Point{double(x), double(y)} - p) <= reach) return true;
+        if (Length(Point{double(x), double(y)} - p) <= reach && ++count == enough) return count;
       }
     }
-    return false;
+    return count;
   }
+  // Whether a black pixel lies within reach of p.
+  bool Near(Point p, double reach) const { return Count(p, reach, 1) > 0; }
 };
 
 // The black pixels the fillets of the corner may run over: within reach of either side's line
@@ -283,8 +293,9 @@ Fillet FitFillet(Corner c, Point endA, Point endB, TPicture* picture,
   const double right = c.at.x + margin, bottom = c.at.y + margin;
   BlackPixels(picture, left, top, right, bottom, runs, box);
   ink.Take(box, left, top, right, bottom);
-  // A corner with ink on it is drawn sharp.
-  if (ink.Near(c.at, c.pen / 2 + 0.5)) return {};
+  // Sides meeting amid solid ink are drawn sharp: more black pixels lie about their corner than
+  // the bumps of a scanned edge put there. Most corners are told here, before any fit.
+  if (ink.Count(c.at, kSharpCornerInk, kSolidInk) == kSolidInk) return {};
   CornerPixels(box, c, far, cap, pixels);
   if (pixels.empty()) return {};
   double best = 0;
@@ -294,6 +305,9 @@ Fillet FitFillet(Corner c, Point endA, Point endB, TPicture* picture,
     if (!RefitCorner(box, FilletOf(c, best), far, cap, &c)) break;
     CornerPixels(box, c, far, cap, pixels);
   }
+  // A corner with ink on it is drawn sharp. It is looked for where the sides' own lines meet,
+  // not where the sides as recognised meet: they lean towards the fillet.
+  if (ink.Near(c.at, std::min(c.pen / 2 + 0.5, kSharpCornerInk))) return {};
   // It must stand off the corner farther than the corner's own pen would reach.
   if (best * (1 / c.sinHalf - 1) <= c.pen / 2 + 0.5) return {};
   const Fillet f = FilletOf(c, best);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -72,6 +73,16 @@ inline bool OnInk(const BitPicture& page, double x, double y, double reach) {
     }
   }
   return false;
+}
+
+// The page's black pixels with the drawing's. Scanned edges break one-pixel strokes: an entity
+// along the drawn stroke across such a break lies on the drawing, and a sharp corner out on the
+// white paper beyond a fillet lies on neither.
+inline BitPicture PageOrDrawing(const BitPicture& page, const BitPicture& drawing) {
+  BitPicture both = page;
+  for (std::size_t i = 0; i < both.pixels.size() && i < drawing.pixels.size(); ++i)
+    both.pixels[i] = std::uint8_t(both.pixels[i] | drawing.pixels[i]);
+  return both;
 }
 
 struct FilletOutcome {

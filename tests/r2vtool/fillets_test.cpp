@@ -39,6 +39,29 @@ TEST_F(FilletsTest, SmallFilletsComeOutAsArcsOrLinesFollowingThem) {
   EXPECT_GE(arcs, cases * 3 / 4) << "of " << cases;
 }
 
+// Scanned edges widen the pen recognition measures, and half of it reached the bumps on the
+// fillet's outer edge from the corner as recognised, which leans towards the fillet: such
+// corners were taken as drawn sharp and kept their sides meeting out on the white paper.
+TEST_F(FilletsTest, RaggedFilletsOfWiderPensComeOutAsArcsFollowingThem) {
+  int cases = 0, arcs = 0;
+  unsigned seed = 0;
+  for (const double radius : {6.0, 8.0, 10.0}) {
+    for (const double pen : {2.0, 3.0}) {
+      for (const double turn : {0.0, 30.0, 65.0}) {
+        const FilletFigure f = MakeFillet(radius, pen, turn);
+        const BitPicture drawing = Render(f.figure, 200, 200);
+        const BitPicture page = RaggedEdges(drawing, ++seed);
+        const Conversion c = Convert(page, 200, CommandSettings());
+        const FilletOutcome o = ScoreFillet(f, PageOrDrawing(page, drawing), c.entities);
+        EXPECT_TRUE(o.followed) << "radius " << radius << " pen " << pen << " turn " << turn;
+        ++cases;
+        arcs += o.arc;
+      }
+    }
+  }
+  EXPECT_GE(arcs, cases * 3 / 4) << "of " << cases;
+}
+
 }  // namespace
 
 }  // namespace r2vtool_fillets_test

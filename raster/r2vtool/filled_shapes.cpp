@@ -302,9 +302,14 @@ struct Walk {
     // the ink beyond the stroke when finding the stretches (`wider` is then left to Wider).
     const int first = decide ? std::max(1, int(half)) : int(std::floor(half + kStray)) + 1;
     for (int s = first; s <= kReach; ++s) {
-      const Point q{c.x + n.x * s, c.y + n.y * s};
-      if (!Black(q)) break;
       if (s <= half) continue;
+      const Point q{c.x + n.x * s, c.y + n.y * s};
+      // A white pixel within the stroke's reach is the stroke's ragged edge or the rim of a
+      // shape beyond the line's end; the ink beyond it is looked at as when finding.
+      if (!Black(q)) {
+        if (s <= half + kStray) continue;
+        break;
+      }
       ++side.wider;
       if (s <= half + kStray) continue;
       // Finding the stretches needs only to know that ink spreads beyond the stroke.
@@ -377,6 +382,7 @@ struct Walk {
     seen[key(seed)] = 1;
     const R2vPrimitive& line = primitives[std::size_t(self)];
     const Point b{line.data[2] / kUnit, line.data[3] / kUnit};
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
     while (!stack.empty()) {
       const Point q = stack.back();
       stack.pop_back();
@@ -391,7 +397,8 @@ struct Walk {
         const double off = DistanceToSegment(r, a, b);
         const long sample = std::lround(along);
         const bool spreads = sample >= from && sample <= to && wide[std::size_t(sample)] != 0;
-        if (off <= half + kStray && !spreads && swallowed[std::size_t(self)] == 0) continue;
+        const bool besideStroke = along >= 0 && along <= length && off <= half + kStray;
+        if (besideStroke && !spreads && swallowed[std::size_t(self)] == 0) continue;
         stack.push_back(r);
       }
     }
@@ -526,9 +533,12 @@ struct Walk {
       for (const Point& seed : seeds(from, to)) {
         if (seen.count((std::int64_t(seed.y) << 32) + std::int64_t(seed.x)) != 0) continue;
         const std::vector<Point> pixels = Region(self, a, u, half, from, to, seed, wide, seen);
+        // A line that gives way to the shape keeps no stroke of its own: every pixel of the
+        // shape is then to be written or left.
+        const bool givesWay = swallowed[std::size_t(self)] != 0;
         std::vector<Point> off;
         for (const Point& q : pixels) {
-          if (DistanceToSegment(q, a, b) > half + kStray) off.push_back(q);
+          if (givesWay || DistanceToSegment(q, a, b) > half + kStray) off.push_back(q);
         }
         // Too few pixels off the stroke to be any shape, or too sparse for a filled one
         // (letters touching the line): nothing to keep whole.
@@ -673,7 +683,12 @@ void r2vKeepFilledShapesWhole(std::vector<R2vPrimitive>& primitives, TPicture* t
       primitives[std::size_t(i)].kind = 0;
       if (!pieces.empty()) primitives[std::size_t(i)] = pieces.front();
       walking[std::size_t(i)] = !pieces.empty();
-      for (std::size_t k = 1; k < pieces.size(); ++k) primitives.push_back(pieces[k]);
+      // The pieces take their pixels at once, so that a line met later in this round does not
+      // take the ink of this one's far pieces for its shape.
+      for (std::size_t k = 1; k < pieces.size(); ++k) {
+        primitives.push_back(pieces[k]);
+        walk.places.Add(primitives, int(primitives.size()) - 1);
+      }
     }
       for (const int i : walk.dropped) primitives[std::size_t(i)].kind = 0;
     walking.resize(primitives.size(), 1);

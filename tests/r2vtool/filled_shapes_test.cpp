@@ -25,6 +25,8 @@ struct Case {
   std::string name;
   Figure figure;
   std::vector<Polygon> shape;  // the filled parts
+  std::vector<Disc> dots;
+  double dpi = 300;
 };
 
 // Corners of a triangle pointing along (ux, uy) with its tip at (tx, ty).
@@ -41,7 +43,7 @@ std::vector<Case> Cases() {
     const double cx = 100.25, cy = 100.25;
     {
       // A diode: a wire through a triangle whose tip touches a bar across the wire.
-      Case c{"diode at " + std::to_string(int(degrees)) + " degrees", {}, {}};
+      Case c{"diode at " + std::to_string(int(degrees)) + " degrees", {}, {}, {}};
       c.figure.strokes.push_back({cx - 60 * ux, cy - 60 * uy, cx + 60 * ux, cy + 60 * uy, 1});
       const double tx = cx + 10 * ux, ty = cy + 10 * uy;
       c.shape.push_back(Head(tx, ty, ux, uy, 20, 12));
@@ -54,7 +56,7 @@ std::vector<Case> Cases() {
     }
     {
       // A line ending in a filled triangle.
-      Case c{"filled triangle on a line at " + std::to_string(int(degrees)) + " degrees", {}, {}};
+      Case c{"filled triangle on a line at " + std::to_string(int(degrees)) + " degrees", {}, {}, {}};
       const double tx = cx + 40 * ux, ty = cy + 40 * uy;
       c.figure.strokes.push_back({cx - 60 * ux, cy - 60 * uy, tx, ty, 2});
       c.shape.push_back(Head(tx, ty, ux, uy, 30, 10));
@@ -69,16 +71,18 @@ std::vector<Case> Cases() {
 
 bool InShape(const Case& c, int x, int y) {
   return std::any_of(c.shape.begin(), c.shape.end(),
-                     [&](const Polygon& p) { return InsidePolygon(p, x + 0.5, y + 0.5); });
+                     [&](const Polygon& p) { return InsidePolygon(p, x + 0.5, y + 0.5); }) ||
+         std::any_of(c.dots.begin(), c.dots.end(), [&](const Disc& d) {
+           return std::hypot(x + 0.5 - d.cx, y + 0.5 - d.cy) <= d.radius;
+         });
 }
 
-// Before filled shapes were kept whole, the wire or the line ran through the shape and its
-// footprint took a band of it, leaving the rest in the picture; the filled triangles written for
-// arrowheads stood out beyond the ink.
-TEST_F(FilledShapes, AreWrittenWholeOrLeftWhole) {
-  for (const Case& c : Cases()) {
+// The shape of the case comes out of a conversion and its erasing written whole or left whole,
+// and the filled triangles written lie on its ink.
+void ExpectWrittenWholeOrLeftWhole(const Case& c) {
+  {
     const BitPicture page = Render(c.figure, 200, 200);
-    const Erasure e = ConvertAndErase(page, 300);
+    const Erasure e = ConvertAndErase(page, c.dpi);
     ASSERT_EQ(e.conversion.answer, 0) << c.name;
     int pixels = 0, kept = 0, takenInside = 0;
     for (int y = 0; y < 200; ++y) {
@@ -111,6 +115,47 @@ TEST_F(FilledShapes, AreWrittenWholeOrLeftWhole) {
             << en.v[2 * i + 1] << " lies off the ink";
       }
     }
+  }
+}
+
+// Before filled shapes were kept whole, the wire or the line ran through the shape and its
+// footprint took a band of it, leaving the rest in the picture; the filled triangles written for
+// arrowheads stood out beyond the ink.
+TEST_F(FilledShapes, AreWrittenWholeOrLeftWhole) {
+  for (const Case& c : Cases()) ExpectWrittenWholeOrLeftWhole(c);
+}
+
+// A head beyond the end of its shaft's line, a head whose tip runs on past that end, and a dot
+// where three wires meet were cut: the shaft's or a wire's stroke took part of them and the rest
+// stayed in the picture.
+TEST_F(FilledShapes, HeadsBeyondLineEndsAndDotsAtJointsAreNotCut) {
+  std::vector<Case> cases;
+  auto direction = [](double degrees) {
+    return std::pair{std::cos(degrees * std::numbers::pi / 180),
+                     -std::sin(degrees * std::numbers::pi / 180)};
+  };
+  auto arrow = [&](const std::string& name, double dpi, double head, double half, double pen,
+                   double degrees) {
+    const auto [ux, uy] = direction(degrees);
+    const double cx = 100.25, cy = 100.25, reach = 55 * dpi / 300;
+    Case c{name, {}, {Head(cx + ux * reach, cy + uy * reach, ux, uy, head, half)}, {}, dpi};
+    c.figure.strokes.push_back(
+        {cx - ux * reach, cy - uy * reach, cx + ux * reach, cy + uy * reach, pen});
+    return c;
+  };
+  cases.push_back(arrow("a 24 px head at 400 dpi, 210 degrees", 400, 24, 8, 4 / 3.0, 210));
+  {
+    const auto [ux, uy] = direction(40);
+    const double cx = 100.25, cy = 100.25, reach = 37, pen = 2 / 3.0;
+    Case c{"a dot where three wires meet at 200 dpi", {}, {}, {{cx, cy, 6}}, 200};
+    c.figure.strokes.push_back({cx - ux * reach, cy - uy * reach, cx + ux * reach, cy + uy * reach, pen});
+    c.figure.strokes.push_back({cx, cy, cx - uy * reach, cy + ux * reach, pen});
+    c.figure.discs = c.dots;
+    cases.push_back(c);
+  }
+  for (Case& c : cases) {
+    for (const Polygon& p : c.shape) c.figure.polygons.push_back(p);
+    ExpectWrittenWholeOrLeftWhole(c);
   }
 }
 

@@ -286,7 +286,8 @@ inline ShapeScore ScoreFilledShapes() {
   ShapeScore score;
   for (const double dpi : {200.0, 300.0, 400.0}) {
     const ShapeSheet sheet = MakeShapeSheet(dpi);
-    const char* name = dpi == 200 ? "200 dpi clean" : dpi == 300 ? "300 dpi clean" : "400 dpi clean";
+    const char* name =
+        dpi == 200 ? "200 dpi clean" : dpi == 300 ? "300 dpi clean" : "400 dpi clean";
     ScoreShapeSheet(sheet, Render(sheet.figure, sheet.columns, sheet.rows), dpi, name, score);
   }
   const ShapeSheet sheet = MakeShapeSheet(300);

@@ -59,10 +59,14 @@ constexpr double kSlender = 4;
 // The most corners of a shape's hull that its filled polygon is sought among.
 constexpr std::size_t kHullCorners = 96;
 
+// Primitives' words are 32-bit 1/1024 px, so squares stay far from overflow and the plain root
+// serves (the pass measures many distances).
+double Length(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
+
 double DistanceToSegment(Point q, Point a, Point b) {
   const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
   const double t = l2 == 0 ? 0 : std::clamp(((q.x - a.x) * dx + (q.y - a.y) * dy) / l2, 0.0, 1.0);
-  return std::hypot(q.x - (a.x + t * dx), q.y - (a.y + t * dy));
+  return Length(q.x - (a.x + t * dx), q.y - (a.y + t * dy));
 }
 
 double Cross(Point o, Point a, Point b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
@@ -116,18 +120,19 @@ std::pair<double, double> AreaAndRim(const std::vector<Point>& polygon) {
   return {std::fabs(area) / 2, rim};
 }
 
-// Whether the pixels fill at least kFilled of their hull: a filled shape, not strokes.
-bool Filled(const std::vector<Point>& pixels) {
-  const auto [area, rim] = AreaAndRim(Hull(pixels));
-  return double(pixels.size()) >= kFilled * (area + rim / 2);
+// Whether `pixels` pixels fill at least kFilled of their hull: a filled shape, not strokes.
+bool Filled(const std::vector<Point>& hull, std::size_t pixels) {
+  const auto [area, rim] = AreaAndRim(hull);
+  return double(pixels) >= kFilled * (area + rim / 2);
 }
 
 // The convex polygon of at most kMostCorners corners, on the shape's pixel centres, that the
-// shape fills: each pixel off the line's stroke within kOffPolygon of it, and the shape's pixels
-// about as many as such a polygon's own. The line's stroke takes the rest (a tip narrower than
-// the pen). Empty when the shape is no such polygon (a ring, a hook, a wedge of strokes).
-std::vector<Point> FitPolygon(const std::vector<Point>& pixels, const std::vector<Point>& off) {
-  std::vector<Point> hull = Hull(pixels);
+// shape (`pixels` pixels within `hull`) fills: each pixel off the line's stroke within
+// kOffPolygon of it, and the shape's pixels about as many as such a polygon's own. The line's
+// stroke takes the rest (a tip narrower than the pen). Empty when the shape is no such polygon
+// (a ring, a hook, a wedge of strokes).
+std::vector<Point> FitPolygon(std::vector<Point> hull, std::size_t pixels,
+                              const std::vector<Point>& off) {
   if (hull.size() < 3 || hull.size() > kHullCorners) return {};
   // Corners go, the one cutting off the least first, while no pixel off the stroke falls
   // farther than kOffPolygon outside.
@@ -156,7 +161,7 @@ std::vector<Point> FitPolygon(const std::vector<Point>& pixels, const std::vecto
   const auto [area, rim] = AreaAndRim(hull);
   if (area < 1) return {};
   // A polygon with corners on pixel centres holds about its area and half its rim in pixels.
-  return double(pixels.size()) >= 0.8 * (area + rim / 2) ? hull : std::vector<Point>{};
+  return double(pixels) >= 0.8 * (area + rim / 2) ? hull : std::vector<Point>{};
 }
 
 // Whether the convex polygon is many times longer than it is wide: a stroke, not a head or a
@@ -226,18 +231,18 @@ bool Accounts(const R2vPrimitive& p, Point q) {
     case 2: {
       const double cx = d[0] / kUnit, cy = d[1] / kUnit, r = d[2] / kUnit;
       const double reach = Width(p, 7) / 2 + kStray;
-      if (std::fabs(std::hypot(q.x - cx, q.y - cy) - r) > reach) return false;
+      if (std::fabs(Length(q.x - cx, q.y - cy) - r) > reach) return false;
       const double a0 = UpAngle(cx, cy, d[3] / kUnit, d[4] / kUnit);
       const double sweep =
           std::fmod(UpAngle(cx, cy, d[5] / kUnit, d[6] / kUnit) - a0 + 4 * std::numbers::pi,
                     2 * std::numbers::pi);
       const double at = std::fmod(UpAngle(cx, cy, q.x, q.y) - a0 + 4 * std::numbers::pi,
                                   2 * std::numbers::pi);
-      return at <= sweep || std::hypot(q.x - d[3] / kUnit, q.y - d[4] / kUnit) <= reach ||
-             std::hypot(q.x - d[5] / kUnit, q.y - d[6] / kUnit) <= reach;
+      return at <= sweep || Length(q.x - d[3] / kUnit, q.y - d[4] / kUnit) <= reach ||
+             Length(q.x - d[5] / kUnit, q.y - d[6] / kUnit) <= reach;
     }
     case 3:
-      return std::fabs(std::hypot(q.x - d[0] / kUnit, q.y - d[1] / kUnit) - d[2] / kUnit) <=
+      return std::fabs(Length(q.x - d[0] / kUnit, q.y - d[1] / kUnit) - d[2] / kUnit) <=
              Width(p, 3) / 2 + kStray;
     case 4: {
       const Point a = Corner(p, 0), b = Corner(p, 1), c = Corner(p, 2);
@@ -648,9 +653,10 @@ struct Walk {
         // stroke, or found by its spreading on one side) is written when it fits a polygon at
         // the line's end (an arrowhead), and else left to the other passes.
         const bool smallShape = !firm || off.size() < kFewestOff;
-        if (off.size() < kFewestSmall || (smallShape && !atEnd(from, to)) || !Filled(pixels))
-          continue;
-        const std::vector<Point> corners = FitPolygon(pixels, off);
+        if (off.size() < kFewestSmall || (smallShape && !atEnd(from, to))) continue;
+        const std::vector<Point> hull = Hull(pixels);
+        if (!Filled(hull, pixels.size())) continue;
+        const std::vector<Point> corners = FitPolygon(hull, pixels.size(), off);
         if (smallShape && !SmallShapeOnLine(corners, a, u, length, half, givesWay)) continue;
         wrote = true;
         if (!corners.empty()) {
@@ -672,7 +678,7 @@ struct Walk {
           DropSwallowed(corners);
         } else {
           leave = true;
-          DropSwallowed(Hull(pixels));
+          DropSwallowed(hull);
         }
         DropMadeTriangles(pixels);
       }
@@ -756,9 +762,10 @@ void r2vKeepFilledShapesWhole(std::vector<R2vPrimitive>& primitives, TPicture* t
   };
   // The lines to walk: all at first, then those that met shapes and the pieces made.
   std::vector<char> walking(primitives.size(), 1);
+  // The places are laid out once: what a round writes takes its place as it is made, a piece
+  // that keeps a line's index lies within the line's cells, and dropped primitives take none.
+  for (int i = 0; i < int(primitives.size()); ++i) walk.places.Add(primitives, i);
   for (int round = 0; round < kRounds; ++round) {
-    walk.places = {};
-    for (int i = 0; i < int(primitives.size()); ++i) walk.places.Add(primitives, i);
     walk.dropped.clear();
     const int count = int(primitives.size());
     walking.resize(primitives.size(), 0);

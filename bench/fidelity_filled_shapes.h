@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "tests/r2vtool/fidelity_figures.h"
@@ -31,6 +32,7 @@ struct Shape {
   ShapeKind kind;
   std::vector<Polygon> parts;
   std::vector<Disc> discs;
+  std::string what;  // its size, pen and angle, for the listing of cut shapes
   bool Inside(double x, double y) const {
     for (const Polygon& p : parts) {
       if (InsidePolygon(p, x, y)) return true;
@@ -63,6 +65,13 @@ inline Polygon Bar(double cx, double cy, double ux, double uy, double thickness,
           {cx - ux * t + uy * l, cy - uy * t - ux * l}};
 }
 
+// Sizes and pens as drawn at 300 dpi.
+inline std::string Describe(double size, double pen, double degrees) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%g px, pen %g, %g degrees", size, pen, degrees);
+  return text;
+}
+
 inline ShapeSheet MakeShapeSheet(double dpi) {
   const double k = dpi / 300, cell = std::round(150 * k);
   ShapeSheet s;
@@ -82,7 +91,10 @@ inline ShapeSheet MakeShapeSheet(double dpi) {
     for (const double degrees : {0.0, 40.0, 75.0, 130.0}) {
       centre(cx, cy), direction(degrees, ux, uy);
       const double l = size * k;
-      s.shapes.push_back({kTriangle, {Head(cx + ux * l / 2, cy + uy * l / 2, ux, uy, l, l / 2)}, {}});
+      s.shapes.push_back({kTriangle,
+                          {Head(cx + ux * l / 2, cy + uy * l / 2, ux, uy, l, l / 2)},
+                          {},
+                          Describe(size, 0, degrees)});
     }
   }
   // Arrowheads on shafts.
@@ -93,7 +105,10 @@ inline ShapeSheet MakeShapeSheet(double dpi) {
         const double half = 55 * k;
         const double tx = cx + ux * half, ty = cy + uy * half;
         s.figure.strokes.push_back({cx - ux * half, cy - uy * half, tx, ty, width * k});
-        s.shapes.push_back({kArrowhead, {Head(tx, ty, ux, uy, head * k, head * k / 3)}, {}});
+        s.shapes.push_back({kArrowhead,
+                            {Head(tx, ty, ux, uy, head * k, head * k / 3)},
+                            {},
+                            Describe(head, width, degrees)});
       }
     }
   }
@@ -109,7 +124,8 @@ inline ShapeSheet MakeShapeSheet(double dpi) {
         s.shapes.push_back({kDiode,
                             {Head(tx, ty, ux, uy, l, l * 0.6),
                              Bar(tx + ux * bar / 2, ty + uy * bar / 2, ux, uy, bar, 1.2 * l)},
-                            {}});
+                            {},
+                            Describe(size, width, degrees)});
       }
     }
   }
@@ -123,7 +139,10 @@ inline ShapeSheet MakeShapeSheet(double dpi) {
         for (const double side : {-1.0, 1.0}) {
           s.figure.strokes.push_back({cx + side * ux * half, cy + side * uy * half,
                                       cx + side * ux * d, cy + side * uy * d, 1.0 * k});
-          s.shapes.push_back({kCapacitor, {Bar(cx + side * ux * d, cy + side * uy * d, ux, uy, t, l)}, {}});
+          s.shapes.push_back({kCapacitor,
+                              {Bar(cx + side * ux * d, cy + side * uy * d, ux, uy, t, l)},
+                              {},
+                              Describe(length, thickness, degrees)});
         }
       }
     }
@@ -136,7 +155,11 @@ inline ShapeSheet MakeShapeSheet(double dpi) {
       if (setting >= 1)
         s.figure.strokes.push_back({cx - ux * half, cy - uy * half, cx + ux * half, cy + uy * half, k});
       if (setting == 2) s.figure.strokes.push_back({cx, cy, cx - uy * half, cy + ux * half, k});
-      s.shapes.push_back({kDot, {}, {{cx, cy, radius * k}}});
+      s.shapes.push_back({kDot,
+                          {},
+                          {{cx, cy, radius * k}},
+                          Describe(2 * radius, 1, 20.0 * setting) +
+                              (setting == 0 ? " alone" : setting == 1 ? " on a wire" : " at a T")});
     }
   }
   for (const Shape& shape : s.shapes) {
@@ -175,12 +198,12 @@ inline double DistanceToInk(const BitPicture& page, double x, double y) {
   return best;
 }
 
-inline void ListShape(const Shape& shape, int pixels, int erased, const Erasure& e,
-                      const BitPicture& page, double left, double top, double right,
-                      double bottom) {
+inline void ListShape(const Shape& shape, const char* sheet, int pixels, int erased,
+                      const Erasure& e, const BitPicture& page, double left, double top,
+                      double right, double bottom) {
   const std::vector<Entity>& entities = e.conversion.entities;
-  std::printf("%s at %.0f %.0f: %d px, %d erased:", kShapeNames[shape.kind], (left + right) / 2,
-              (top + bottom) / 2, pixels, erased);
+  std::printf("%s (%s) at %.0f %.0f on the %s sheet: %d px, %d erased:", kShapeNames[shape.kind],
+              shape.what.c_str(), (left + right) / 2, (top + bottom) / 2, sheet, pixels, erased);
   for (const Entity& e : entities) {
     const double ex = e.kind == 1 ? (e.v[0] + e.v[2]) / 2 : e.v[0];
     const double ey = e.kind == 1 ? (e.v[1] + e.v[3]) / 2 : e.v[1];
@@ -205,7 +228,7 @@ inline void ListShape(const Shape& shape, int pixels, int erased, const Erasure&
 }
 
 inline void ScoreShapeSheet(const ShapeSheet& sheet, const BitPicture& page, double dpi,
-                            ShapeScore& score) {
+                            const char* name, ShapeScore& score) {
   const Erasure e = ConvertAndErase(page, dpi);
   const bool list = std::getenv("JOV_FIDELITY_MISSES") != nullptr;
   for (const Entity& en : e.conversion.entities) {
@@ -254,7 +277,7 @@ inline void ScoreShapeSheet(const ShapeSheet& sheet, const BitPicture& page, dou
       ++score.left[shape.kind];
     } else {
       ++score.cut[shape.kind];
-      if (list) ListShape(shape, pixels, erased, e, page, left, top, right, bottom);
+      if (list) ListShape(shape, name, pixels, erased, e, page, left, top, right, bottom);
     }
   }
 }
@@ -263,11 +286,13 @@ inline ShapeScore ScoreFilledShapes() {
   ShapeScore score;
   for (const double dpi : {200.0, 300.0, 400.0}) {
     const ShapeSheet sheet = MakeShapeSheet(dpi);
-    ScoreShapeSheet(sheet, Render(sheet.figure, sheet.columns, sheet.rows), dpi, score);
+    const char* name =
+        dpi == 200 ? "200 dpi clean" : dpi == 300 ? "300 dpi clean" : "400 dpi clean";
+    ScoreShapeSheet(sheet, Render(sheet.figure, sheet.columns, sheet.rows), dpi, name, score);
   }
   const ShapeSheet sheet = MakeShapeSheet(300);
   ScoreShapeSheet(sheet, RaggedEdges(Render(sheet.figure, sheet.columns, sheet.rows), 301), 300,
-                  score);
+                  "300 dpi ragged", score);
   return score;
 }
 

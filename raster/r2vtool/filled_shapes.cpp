@@ -48,13 +48,25 @@ constexpr double kStubby = 2.5;
 // filled shape fills (a diode's triangle and bar fill two thirds of theirs).
 constexpr std::size_t kFewestOff = 6;
 constexpr double kFilled = 0.55;
+// A small shape (an arrowhead hardly wider than its shaft's stroke): the fewest pixels off the
+// stroke it has, the fewest samples in a row where it spreads beyond the stroke on one side,
+// how far from the line's end it lies (in stroke reaches), and how many times longer than wide
+// it may be (a longer one is a stroke).
+constexpr std::size_t kFewestSmall = 3;
+constexpr int kLeaning = 2;
+constexpr double kEndReach = 4;
+constexpr double kSlender = 4;
 // The most corners of a shape's hull that its filled polygon is sought among.
 constexpr std::size_t kHullCorners = 96;
+
+// Primitives' words are 32-bit 1/1024 px, so squares stay far from overflow and the plain root
+// serves (the pass measures many distances).
+double Length(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
 
 double DistanceToSegment(Point q, Point a, Point b) {
   const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
   const double t = l2 == 0 ? 0 : std::clamp(((q.x - a.x) * dx + (q.y - a.y) * dy) / l2, 0.0, 1.0);
-  return std::hypot(q.x - (a.x + t * dx), q.y - (a.y + t * dy));
+  return Length(q.x - (a.x + t * dx), q.y - (a.y + t * dy));
 }
 
 double Cross(Point o, Point a, Point b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
@@ -108,18 +120,19 @@ std::pair<double, double> AreaAndRim(const std::vector<Point>& polygon) {
   return {std::fabs(area) / 2, rim};
 }
 
-// Whether the pixels fill at least kFilled of their hull: a filled shape, not strokes.
-bool Filled(const std::vector<Point>& pixels) {
-  const auto [area, rim] = AreaAndRim(Hull(pixels));
-  return double(pixels.size()) >= kFilled * (area + rim / 2);
+// Whether `pixels` pixels fill at least kFilled of their hull: a filled shape, not strokes.
+bool Filled(const std::vector<Point>& hull, std::size_t pixels) {
+  const auto [area, rim] = AreaAndRim(hull);
+  return double(pixels) >= kFilled * (area + rim / 2);
 }
 
 // The convex polygon of at most kMostCorners corners, on the shape's pixel centres, that the
-// shape fills: each pixel off the line's stroke within kOffPolygon of it, and the shape's pixels
-// about as many as such a polygon's own. The line's stroke takes the rest (a tip narrower than
-// the pen). Empty when the shape is no such polygon (a ring, a hook, a wedge of strokes).
-std::vector<Point> FitPolygon(const std::vector<Point>& pixels, const std::vector<Point>& off) {
-  std::vector<Point> hull = Hull(pixels);
+// shape (`pixels` pixels within `hull`) fills: each pixel off the line's stroke within
+// kOffPolygon of it, and the shape's pixels about as many as such a polygon's own. The line's
+// stroke takes the rest (a tip narrower than the pen). Empty when the shape is no such polygon
+// (a ring, a hook, a wedge of strokes).
+std::vector<Point> FitPolygon(std::vector<Point> hull, std::size_t pixels,
+                              const std::vector<Point>& off) {
   if (hull.size() < 3 || hull.size() > kHullCorners) return {};
   // Corners go, the one cutting off the least first, while no pixel off the stroke falls
   // farther than kOffPolygon outside.
@@ -148,7 +161,42 @@ std::vector<Point> FitPolygon(const std::vector<Point>& pixels, const std::vecto
   const auto [area, rim] = AreaAndRim(hull);
   if (area < 1) return {};
   // A polygon with corners on pixel centres holds about its area and half its rim in pixels.
-  return double(pixels.size()) >= 0.8 * (area + rim / 2) ? hull : std::vector<Point>{};
+  return double(pixels) >= 0.8 * (area + rim / 2) ? hull : std::vector<Point>{};
+}
+
+// Whether the convex polygon is many times longer than it is wide: a stroke, not a head or a
+// dot.
+bool Slender(const std::vector<Point>& polygon) {
+  double width = 1e9, longest = 0;
+  for (std::size_t i = 0; i < polygon.size(); ++i) {
+    const Point p = polygon[i], q = polygon[(i + 1) % polygon.size()];
+    const double edge = std::hypot(q.x - p.x, q.y - p.y);
+    if (edge == 0) continue;
+    double farthest = 0;
+    for (const Point& r : polygon) {
+      farthest = std::max(farthest, std::fabs(Cross(p, q, r)) / edge);
+      longest = std::max(longest, std::hypot(r.x - p.x, r.y - p.y));
+    }
+    width = std::min(width, farthest);
+  }
+  return longest > kSlender * width;
+}
+
+// Whether the polygon is a small shape on the line from a along u, `length` long: it reaches
+// across the line farther than the stroke's reach on both sides together (not the stroke's own
+// ragged band), lies along the line's length (not the end of another line beside it) unless the
+// line gives way to it, and is no stroke itself.
+bool SmallShapeOnLine(const std::vector<Point>& polygon, Point a, Point u, double length,
+                      double half, bool givesWay) {
+  if (polygon.empty() || Slender(polygon)) return false;
+  double least = 1e9, most = -1e9;
+  for (const Point& p : polygon) {
+    const double along = (p.x - a.x) * u.x + (p.y - a.y) * u.y;
+    if (!givesWay && (along < -kStray || along > length + kStray)) return false;
+    const double across = (p.y - a.y) * u.x - (p.x - a.x) * u.y;
+    least = std::min(least, across), most = std::max(most, across);
+  }
+  return most - least >= 2 * (half + kStray);
 }
 
 std::vector<R2vPrimitive>* collecting = nullptr;
@@ -183,18 +231,18 @@ bool Accounts(const R2vPrimitive& p, Point q) {
     case 2: {
       const double cx = d[0] / kUnit, cy = d[1] / kUnit, r = d[2] / kUnit;
       const double reach = Width(p, 7) / 2 + kStray;
-      if (std::fabs(std::hypot(q.x - cx, q.y - cy) - r) > reach) return false;
+      if (std::fabs(Length(q.x - cx, q.y - cy) - r) > reach) return false;
       const double a0 = UpAngle(cx, cy, d[3] / kUnit, d[4] / kUnit);
       const double sweep =
           std::fmod(UpAngle(cx, cy, d[5] / kUnit, d[6] / kUnit) - a0 + 4 * std::numbers::pi,
                     2 * std::numbers::pi);
       const double at = std::fmod(UpAngle(cx, cy, q.x, q.y) - a0 + 4 * std::numbers::pi,
                                   2 * std::numbers::pi);
-      return at <= sweep || std::hypot(q.x - d[3] / kUnit, q.y - d[4] / kUnit) <= reach ||
-             std::hypot(q.x - d[5] / kUnit, q.y - d[6] / kUnit) <= reach;
+      return at <= sweep || Length(q.x - d[3] / kUnit, q.y - d[4] / kUnit) <= reach ||
+             Length(q.x - d[5] / kUnit, q.y - d[6] / kUnit) <= reach;
     }
     case 3:
-      return std::fabs(std::hypot(q.x - d[0] / kUnit, q.y - d[1] / kUnit) - d[2] / kUnit) <=
+      return std::fabs(Length(q.x - d[0] / kUnit, q.y - d[1] / kUnit) - d[2] / kUnit) <=
              Width(p, 3) / 2 + kStray;
     case 4: {
       const Point a = Corner(p, 0), b = Corner(p, 1), c = Corner(p, 2);
@@ -258,6 +306,13 @@ struct Places {
   }
 };
 
+// Stretches along a line, from and to in pixels along it.
+using Ranges = std::vector<std::pair<double, double>>;
+struct Stretches {
+  Ranges firm;   // filled shapes: written whole or left whole
+  Ranges small;  // small shapes at the line's end: written whole when they fit a polygon
+};
+
 struct Walk {
   std::vector<R2vPrimitive>& primitives;
   TPicture* picture;
@@ -302,9 +357,14 @@ struct Walk {
     // the ink beyond the stroke when finding the stretches (`wider` is then left to Wider).
     const int first = decide ? std::max(1, int(half)) : int(std::floor(half + kStray)) + 1;
     for (int s = first; s <= kReach; ++s) {
-      const Point q{c.x + n.x * s, c.y + n.y * s};
-      if (!Black(q)) break;
       if (s <= half) continue;
+      const Point q{c.x + n.x * s, c.y + n.y * s};
+      // A white pixel within the stroke's reach is the stroke's ragged edge or the rim of a
+      // shape beyond the line's end; the ink beyond it is looked at as when finding.
+      if (!Black(q)) {
+        if (s <= half + kStray) continue;
+        break;
+      }
       ++side.wider;
       if (s <= half + kStray) continue;
       // Finding the stretches needs only to know that ink spreads beyond the stroke.
@@ -377,6 +437,7 @@ struct Walk {
     seen[key(seed)] = 1;
     const R2vPrimitive& line = primitives[std::size_t(self)];
     const Point b{line.data[2] / kUnit, line.data[3] / kUnit};
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
     while (!stack.empty()) {
       const Point q = stack.back();
       stack.pop_back();
@@ -391,7 +452,8 @@ struct Walk {
         const double off = DistanceToSegment(r, a, b);
         const long sample = std::lround(along);
         const bool spreads = sample >= from && sample <= to && wide[std::size_t(sample)] != 0;
-        if (off <= half + kStray && !spreads && swallowed[std::size_t(self)] == 0) continue;
+        const bool besideStroke = along >= 0 && along <= length && off <= half + kStray;
+        if (besideStroke && !spreads && swallowed[std::size_t(self)] == 0) continue;
         stack.push_back(r);
       }
     }
@@ -409,17 +471,17 @@ struct Walk {
     return false;
   }
 
-  // The stretches of the line (from, to in pixels along it) to take out of filled shapes.
-  // With `decide` false only the stretches are found (as if the line were taken out of every
-  // shape), and nothing is written or dropped; with it, the line is looked at only about the
-  // stretches found before (`near`).
-  std::vector<std::pair<double, double>> ShapesAlong(
-      int self, bool decide, const std::vector<std::pair<double, double>>& near = {}) {
+  // The stretches of the line (from, to in pixels along it) to take out of filled shapes
+  // (`firm`). With `decide` false only the stretches are found (as if the line were taken out of
+  // every shape), small shapes' apart, and nothing is written or dropped; with it, the line is
+  // looked at only about the stretches found before (`near`), and only those found firm may
+  // take the line out of a shape.
+  Stretches ShapesAlong(int self, bool decide, const Stretches& near = {}) {
     const R2vPrimitive& line = primitives[std::size_t(self)];
     const Point a{line.data[0] / kUnit, line.data[1] / kUnit};
     const Point b{line.data[2] / kUnit, line.data[3] / kUnit};
     const double length = std::hypot(b.x - a.x, b.y - a.y), half = Width(line, 4) / 2;
-    std::vector<std::pair<double, double>> out;
+    Stretches out;
     if (!(length >= 1 && length < 1e6)) return out;
     const Point u{(b.x - a.x) / length, (b.y - a.y) / length}, n{-u.y, u.x};
     const int samples = int(std::floor(length)) + 1;
@@ -440,14 +502,14 @@ struct Walk {
                 all.end());
       return all;
     };
-    auto looked = [&](int i) {
-      if (!decide) return true;
-      for (const auto& [from, to] : near) {
+    auto close = [&](const Ranges& ranges, int i) {
+      for (const auto& [from, to] : ranges) {
         const double margin = to - from + 4 * (half + kStray);
         if (i >= from - margin && i <= to + margin) return true;
       }
       return false;
     };
+    auto looked = [&](int i) { return !decide || close(near.firm, i) || close(near.small, i); };
     for (int i = 0; i < samples; ++i) {
       if (!looked(i)) continue;
       const double t = std::min(double(i), length);
@@ -488,52 +550,115 @@ struct Walk {
     };
     std::vector<char> wide(static_cast<std::size_t>(decide ? samples : 0));
     for (std::size_t i = 0; i < wide.size(); ++i) wide[i] = either(int(i));
+    // A small shape (an arrowhead hardly wider than the stroke's reach) spreads beyond the
+    // stroke on one side only, and beyond the half pen on the other: such samples count when
+    // kLeaning of them follow each other, which a speck beside a line seldom makes.
+    auto widerOn = [&](int i, double side) {
+      const Side& other = side > 0 ? across[std::size_t(i)].left : across[std::size_t(i)].right;
+      if (decide) return other.wider > 0;
+      const double t = std::min(double(i), length);
+      const Point c{a.x + u.x * t, a.y + u.y * t};
+      for (int s = std::max(1, int(half)); s <= half + kStray; ++s) {
+        if (s > half && Black({c.x + side * n.x * s, c.y + side * n.y * s})) return true;
+      }
+      return false;
+    };
+    auto atEnd = [&](int from, int to) {
+      const double reach = kEndReach * (half + kStray);
+      return from <= reach || to >= samples - 1 - reach;
+    };
+    std::vector<char> leaning(static_cast<std::size_t>(samples));
+    for (const double side : {1.0, -1.0}) {
+      auto beyond = [&](int i) {
+        return (side > 0 ? across[std::size_t(i)].left : across[std::size_t(i)].right).beyond > 0;
+      };
+      for (int i = 0; i < samples;) {
+        int end = i;
+        while (end < samples && beyond(end)) ++end;
+        bool other = false;
+        if (end - i >= kLeaning && atEnd(i, end - 1)) {
+          for (int j = std::max(0, i - 1); j <= std::min(end, samples - 1) && !other; ++j)
+            other = widerOn(j, -side);
+        }
+        if (other) std::fill(leaning.begin() + i, leaning.begin() + end, 1);
+        i = std::max(end, i + 1);
+      }
+    }
     // Stretches of samples with ink spreading on both sides (a single sample without it
     // bridged), each going on along the line while its ink spreads beyond the pen on one side
     // (a triangle's tip, a dot's rim), as far again or four times the stroke's reach. Stretches
     // nearer than the room a line keeps off a shape are one shape (a diode's triangle and bar).
-    std::vector<std::pair<int, int>> stretches;
-    for (int i = 0; i < samples;) {
-      if (!both(i)) {
-        ++i;
-        continue;
+    // Those of small shapes are gathered apart, where no filled shape is.
+    struct Stretch {
+      int from, to;
+      bool firm;
+    };
+    std::vector<Stretch> stretches;
+    auto gather = [&](auto shaped, bool firm) {
+      for (int i = 0; i < samples;) {
+        if (!shaped(i)) {
+          ++i;
+          continue;
+        }
+        int last = i, spread = 0;
+        for (int j = i; j < samples && (shaped(j) || (j + 1 < samples && shaped(j + 1))); ++j) {
+          last = j;
+          spread += across[std::size_t(j)].left.beyond + across[std::size_t(j)].right.beyond;
+        }
+        const int shape = last - i + 1;
+        if (spread >= kSmallestSpread) {
+          const double further = std::max(double(shape), 4 * (half + kStray));
+          int from = i, to = last;
+          while (from > 0 && i - from < further && either(from - 1)) --from;
+          while (to + 1 < samples && to - last < further && either(to + 1)) ++to;
+          const bool joins = !stretches.empty() && stretches.back().firm == firm &&
+                             from - stretches.back().to <= 2 * (half + kClearance);
+          if (joins)
+            stretches.back().to = to;
+          else
+            stretches.push_back({from, to, firm});
+        }
+        i = last + 1;
       }
-      int last = i, spread = 0;
-      for (int j = i; j < samples && (both(j) || (j + 1 < samples && both(j + 1))); ++j) {
-        last = j;
-        spread += across[std::size_t(j)].left.beyond + across[std::size_t(j)].right.beyond;
+    };
+    gather([&](int i) { return both(i) && (!decide || close(near.firm, i)); }, true);
+    const std::size_t firmCount = stretches.size();
+    auto nearFirm = [&](int i) {
+      for (std::size_t k = 0; k < firmCount; ++k) {
+        if (i >= stretches[k].from - 2 * (half + kClearance) &&
+            i <= stretches[k].to + 2 * (half + kClearance))
+          return true;
       }
-      const int shape = last - i + 1;
-      if (spread >= kSmallestSpread) {
-        const double further = std::max(double(shape), 4 * (half + kStray));
-        int from = i, to = last;
-        while (from > 0 && i - from < further && either(from - 1)) --from;
-        while (to + 1 < samples && to - last < further && either(to + 1)) ++to;
-        if (!stretches.empty() && from - stretches.back().second <= 2 * (half + kClearance))
-          stretches.back().second = to;
-        else
-          stretches.emplace_back(from, to);
-      }
-      i = last + 1;
-    }
-    for (const auto& [from, to] : stretches) {
+      return false;
+    };
+    gather([&](int i) { return leaning[std::size_t(i)] != 0 && !nearFirm(i); }, false);
+    for (const auto& [from, to, firm] : stretches) {
       if (!decide) {
-        out.emplace_back(from - half - kClearance, to + half + kClearance);
+        Ranges& found = firm ? out.firm : out.small;
+        found.emplace_back(from - half - kClearance, to + half + kClearance);
         continue;
       }
       std::unordered_map<std::int64_t, char> seen;
-      bool leave = false;
+      bool leave = false, wrote = false;
       for (const Point& seed : seeds(from, to)) {
         if (seen.count((std::int64_t(seed.y) << 32) + std::int64_t(seed.x)) != 0) continue;
         const std::vector<Point> pixels = Region(self, a, u, half, from, to, seed, wide, seen);
+        const bool givesWay = swallowed[std::size_t(self)] != 0;
         std::vector<Point> off;
         for (const Point& q : pixels) {
           if (DistanceToSegment(q, a, b) > half + kStray) off.push_back(q);
         }
         // Too few pixels off the stroke to be any shape, or too sparse for a filled one
-        // (letters touching the line): nothing to keep whole.
-        if (off.size() < kFewestOff || !Filled(pixels)) continue;
-        const std::vector<Point> corners = FitPolygon(pixels, off);
+        // (letters touching the line): nothing to keep whole. A small shape (few pixels off the
+        // stroke, or found by its spreading on one side) is written when it fits a polygon at
+        // the line's end (an arrowhead), and else left to the other passes.
+        const bool smallShape = !firm || off.size() < kFewestOff;
+        if (off.size() < kFewestSmall || (smallShape && !atEnd(from, to))) continue;
+        const std::vector<Point> hull = Hull(pixels);
+        if (!Filled(hull, pixels.size())) continue;
+        const std::vector<Point> corners = FitPolygon(hull, pixels.size(), off);
+        if (smallShape && !SmallShapeOnLine(corners, a, u, length, half, givesWay)) continue;
+        wrote = true;
         if (!corners.empty()) {
           // Written whole: filled triangles fanned out from its first corner take the shape,
           // and the line runs on through it. They take their pixels at once, so that no other
@@ -553,12 +678,12 @@ struct Walk {
           DropSwallowed(corners);
         } else {
           leave = true;
-          DropSwallowed(Hull(pixels));
+          DropSwallowed(hull);
         }
         DropMadeTriangles(pixels);
       }
-      if (leave) out.emplace_back(from - half - kClearance, to + half + kClearance);
-      for (int j = from; j <= to; ++j) {
+      if (leave) out.firm.emplace_back(from - half - kClearance, to + half + kClearance);
+      for (int j = from; (firm || wrote) && j <= to; ++j) {
         for (const int k : met[std::size_t(j)]) dropped.push_back(k);
       }
     }
@@ -637,22 +762,25 @@ void r2vKeepFilledShapesWhole(std::vector<R2vPrimitive>& primitives, TPicture* t
   };
   // The lines to walk: all at first, then those that met shapes and the pieces made.
   std::vector<char> walking(primitives.size(), 1);
+  // The places are laid out once: what a round writes takes its place as it is made, a piece
+  // that keeps a line's index lies within the line's cells, and dropped primitives take none.
+  for (int i = 0; i < int(primitives.size()); ++i) walk.places.Add(primitives, i);
   for (int round = 0; round < kRounds; ++round) {
-    walk.places = {};
-    for (int i = 0; i < int(primitives.size()); ++i) walk.places.Add(primitives, i);
     walk.dropped.clear();
     const int count = int(primitives.size());
     walking.resize(primitives.size(), 0);
     walk.swallowed.assign(primitives.size(), 0);
     std::vector<int> meeting;
-    std::vector<std::vector<std::pair<double, double>>> stretches;
+    std::vector<Stretches> stretches;
     for (int i = 0; i < count; ++i) {
       if (walking[std::size_t(i)] == 0 || !plain(std::size_t(i))) continue;
-      std::vector<std::pair<double, double>> out = walk.ShapesAlong(i, false);
-      if (out.empty()) continue;
+      Stretches found = walk.ShapesAlong(i, false);
+      if (found.firm.empty() && found.small.empty()) continue;
       meeting.push_back(i);
-      stretches.push_back(out);
-      walk.swallowed[std::size_t(i)] = Pieces(primitives[std::size_t(i)], out).empty();
+      // A line gives way only to shapes it may be taken out of, never to small ones alone.
+      walk.swallowed[std::size_t(i)] =
+          !found.firm.empty() && Pieces(primitives[std::size_t(i)], found.firm).empty();
+      stretches.push_back(std::move(found));
     }
     for (int i = 0; i < count; ++i) {
       const R2vPrimitive& line = primitives[std::size_t(i)];
@@ -666,14 +794,22 @@ void r2vKeepFilledShapesWhole(std::vector<R2vPrimitive>& primitives, TPicture* t
       const int i = meeting[m];
       const R2vPrimitive line = primitives[std::size_t(i)];
       if (!plain(std::size_t(i))) continue;
-      const std::vector<std::pair<double, double>> out = walk.ShapesAlong(i, true, stretches[m]);
+      // A line that gave way to a shape met before writes nothing of it: the shape is left
+      // whole, and a polygon written for the ink off its stroke would leave the stroke cut.
+      if (std::find(walk.dropped.begin(), walk.dropped.end(), i) != walk.dropped.end()) continue;
+      const Ranges out = walk.ShapesAlong(i, true, stretches[m]).firm;
       if (out.empty()) continue;
       std::vector<R2vPrimitive> pieces = Pieces(line, out);
       // The first piece keeps the line's place in the order of the output.
       primitives[std::size_t(i)].kind = 0;
       if (!pieces.empty()) primitives[std::size_t(i)] = pieces.front();
       walking[std::size_t(i)] = !pieces.empty();
-      for (std::size_t k = 1; k < pieces.size(); ++k) primitives.push_back(pieces[k]);
+      // The pieces take their pixels at once, so that a line met later in this round does not
+      // take the ink of this one's far pieces for its shape.
+      for (std::size_t k = 1; k < pieces.size(); ++k) {
+        primitives.push_back(pieces[k]);
+        walk.places.Add(primitives, int(primitives.size()) - 1);
+      }
     }
       for (const int i : walk.dropped) primitives[std::size_t(i)].kind = 0;
     walking.resize(primitives.size(), 1);

@@ -10,6 +10,10 @@
 // - any other filled shape (it fills at least 55 % of its hull) is left whole: the line is taken
 //   out of it, with half its pen and 2.5 px to spare;
 // - sparse ink (letters touching the line) is no filled shape and is left to the other passes.
+// A small shape near a line's end (an arrowhead hardly wider than its shaft's stroke, spreading
+// beyond the stroke on one side only or by fewer than 6 pixels) is written whole when it fits
+// such a polygon that reaches across the stroke, lies along the line and is at most 4 times as
+// long as wide; else it is left to the other passes, and the line is never taken out of it.
 // The filled triangles of recognition over such a shape give way, and so do lines lying wholly
 // inside it or no longer than 2.5 pens (the strokes a thick filled shape is traced into). Every
 // filled triangle's corners are drawn to the nearest black pixel towards its middle, in both

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "raster/r2vtool/filled_shapes.h"
@@ -25,6 +26,8 @@ struct Case {
   std::string name;
   Figure figure;
   std::vector<Polygon> shape;  // the filled parts
+  std::vector<Disc> dots;
+  double dpi = 300;
 };
 
 // Corners of a triangle pointing along (ux, uy) with its tip at (tx, ty).
@@ -41,7 +44,7 @@ std::vector<Case> Cases() {
     const double cx = 100.25, cy = 100.25;
     {
       // A diode: a wire through a triangle whose tip touches a bar across the wire.
-      Case c{"diode at " + std::to_string(int(degrees)) + " degrees", {}, {}};
+      Case c{"diode at " + std::to_string(int(degrees)) + " degrees", {}, {}, {}};
       c.figure.strokes.push_back({cx - 60 * ux, cy - 60 * uy, cx + 60 * ux, cy + 60 * uy, 1});
       const double tx = cx + 10 * ux, ty = cy + 10 * uy;
       c.shape.push_back(Head(tx, ty, ux, uy, 20, 12));
@@ -54,7 +57,8 @@ std::vector<Case> Cases() {
     }
     {
       // A line ending in a filled triangle.
-      Case c{"filled triangle on a line at " + std::to_string(int(degrees)) + " degrees", {}, {}};
+      Case c{
+          "filled triangle on a line at " + std::to_string(int(degrees)) + " degrees", {}, {}, {}};
       const double tx = cx + 40 * ux, ty = cy + 40 * uy;
       c.figure.strokes.push_back({cx - 60 * ux, cy - 60 * uy, tx, ty, 2});
       c.shape.push_back(Head(tx, ty, ux, uy, 30, 10));
@@ -69,51 +73,101 @@ std::vector<Case> Cases() {
 
 bool InShape(const Case& c, int x, int y) {
   return std::any_of(c.shape.begin(), c.shape.end(),
-                     [&](const Polygon& p) { return InsidePolygon(p, x + 0.5, y + 0.5); });
+                     [&](const Polygon& p) { return InsidePolygon(p, x + 0.5, y + 0.5); }) ||
+         std::any_of(c.dots.begin(), c.dots.end(), [&](const Disc& d) {
+           return std::hypot(x + 0.5 - d.cx, y + 0.5 - d.cy) <= d.radius;
+         });
+}
+
+// A shaft through the middle of the picture ending in a head at `degrees`; the shape is the head.
+Case Arrow(const std::string& name, double dpi, double head, double half, double pen,
+           double degrees) {
+  const double ux = std::cos(degrees * std::numbers::pi / 180);
+  const double uy = -std::sin(degrees * std::numbers::pi / 180);
+  const double cx = 100.25, cy = 100.25, reach = 55 * dpi / 300;
+  Case c{name, {}, {Head(cx + ux * reach, cy + uy * reach, ux, uy, head, half)}, {}, dpi};
+  c.figure.strokes.push_back(
+      {cx - ux * reach, cy - uy * reach, cx + ux * reach, cy + uy * reach, pen});
+  c.figure.polygons = c.shape;
+  return c;
+}
+
+// The shape of the case comes out of a conversion and its erasing written whole or left whole,
+// and the filled triangles written lie on its ink.
+void ExpectWrittenWholeOrLeftWhole(const Case& c) {
+  const BitPicture page = Render(c.figure, 200, 200);
+  const Erasure e = ConvertAndErase(page, c.dpi);
+  ASSERT_EQ(e.conversion.answer, 0) << c.name;
+  int pixels = 0, kept = 0, takenInside = 0;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 200; ++x) {
+      if (!page.at(x, y) || !InShape(c, x, y)) continue;
+      ++pixels;
+      if (!e.erased.at(x, y)) {
+        ++kept;
+        continue;
+      }
+      // Where the wire meets the shape, its end may take a pixel of the rim.
+      bool besideWire = false;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx)
+          besideWire = besideWire || (page.at(x + dx, y + dy) && !InShape(c, x + dx, y + dy));
+      }
+      takenInside += !besideWire;
+    }
+  }
+  const bool written = kept <= 2 + pixels / 50;
+  const bool left = takenInside == 0;
+  EXPECT_TRUE(written || left) << c.name << ": " << pixels << " px, " << kept
+                               << " kept, " << takenInside << " taken inside";
+  for (const Entity& en : e.conversion.entities) {
+    if (en.kind != 4) continue;
+    for (int i = 0; i < 3; ++i) {
+      const int x = int(std::floor(en.v[2 * i])), y = int(std::floor(en.v[2 * i + 1]));
+      EXPECT_TRUE(x >= 0 && y >= 0 && x < 200 && y < 200 && page.at(x, y))
+          << c.name << ": a filled triangle's corner " << en.v[2 * i] << ", "
+          << en.v[2 * i + 1] << " lies off the ink";
+    }
+  }
 }
 
 // Before filled shapes were kept whole, the wire or the line ran through the shape and its
 // footprint took a band of it, leaving the rest in the picture; the filled triangles written for
 // arrowheads stood out beyond the ink.
 TEST_F(FilledShapes, AreWrittenWholeOrLeftWhole) {
-  for (const Case& c : Cases()) {
-    const BitPicture page = Render(c.figure, 200, 200);
-    const Erasure e = ConvertAndErase(page, 300);
-    ASSERT_EQ(e.conversion.answer, 0) << c.name;
-    int pixels = 0, kept = 0, takenInside = 0;
-    for (int y = 0; y < 200; ++y) {
-      for (int x = 0; x < 200; ++x) {
-        if (!page.at(x, y) || !InShape(c, x, y)) continue;
-        ++pixels;
-        if (!e.erased.at(x, y)) {
-          ++kept;
-          continue;
-        }
-        // Where the wire meets the shape, its end may take a pixel of the rim.
-        bool besideWire = false;
-        for (int dy = -1; dy <= 1; ++dy) {
-          for (int dx = -1; dx <= 1; ++dx)
-            besideWire = besideWire || (page.at(x + dx, y + dy) && !InShape(c, x + dx, y + dy));
-        }
-        takenInside += !besideWire;
-      }
-    }
-    const bool written = kept <= 2 + pixels / 50;
-    const bool left = takenInside == 0;
-    EXPECT_TRUE(written || left) << c.name << ": " << pixels << " px, " << kept
-                                 << " kept, " << takenInside << " taken inside";
-    for (const Entity& en : e.conversion.entities) {
-      if (en.kind != 4) continue;
-      for (int i = 0; i < 3; ++i) {
-        const int x = int(std::floor(en.v[2 * i])), y = int(std::floor(en.v[2 * i + 1]));
-        EXPECT_TRUE(x >= 0 && y >= 0 && x < 200 && y < 200 && page.at(x, y))
-            << c.name << ": a filled triangle's corner " << en.v[2 * i] << ", "
-            << en.v[2 * i + 1] << " lies off the ink";
-      }
-    }
-  }
+  for (const Case& c : Cases()) ExpectWrittenWholeOrLeftWhole(c);
 }
 
+// A head beyond the end of its shaft's line, a head whose tip runs on past that end, and a dot
+// where three wires meet were cut: the shaft's or a wire's stroke took part of them and the rest
+// stayed in the picture.
+TEST_F(FilledShapes, HeadsBeyondLineEndsAndDotsAtJointsAreNotCut) {
+  std::vector<Case> cases{Arrow("a 24 px head at 400 dpi, 210 degrees", 400, 24, 8, 4 / 3.0, 210)};
+  {
+    const double ux = std::cos(40 * std::numbers::pi / 180);
+    const double uy = -std::sin(40 * std::numbers::pi / 180);
+    const double cx = 100.25, cy = 100.25, reach = 37, pen = 2 / 3.0;
+    Case c{"a dot where three wires meet at 200 dpi", {}, {}, {{cx, cy, 6}}, 200};
+    c.figure.strokes.push_back(
+      {cx - ux * reach, cy - uy * reach, cx + ux * reach, cy + uy * reach, pen});
+    c.figure.strokes.push_back({cx, cy, cx - uy * reach, cy + ux * reach, pen});
+    c.figure.discs = c.dots;
+    cases.push_back(c);
+  }
+  for (const Case& c : cases) ExpectWrittenWholeOrLeftWhole(c);
+}
+
+// Arrowheads hardly wider than their shaft's stroke spread beyond it on one side only, or by
+// too few pixels to be taken for a shape: the shaft's stroke cut them.
+TEST_F(FilledShapes, SmallArrowheadsAreNotCut) {
+  for (const auto& [name, dpi, head, pen, degrees] :
+       {std::tuple{"a 10 px head on a 2 px shaft at 300 dpi", 300.0, 10.0, 2.0, 0.0},
+        std::tuple{"a 10 px head on a 2 px shaft at 300 dpi, 210 degrees", 300.0, 10.0, 2.0,
+                   210.0},
+        std::tuple{"a 13 px head on a 2.7 px shaft at 400 dpi", 400.0, 40 / 3.0, 8 / 3.0, 0.0}}) {
+    ExpectWrittenWholeOrLeftWhole(Arrow(name, dpi, head, head / 3, pen, degrees));
+  }
+}
 
 // A one-pixel shaft that recognition ends at the head's base, with its filled triangle over the
 // head: the head beyond the shaft's end was taken for the shaft's stroke, which cut the head into

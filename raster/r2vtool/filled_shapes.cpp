@@ -218,9 +218,20 @@ bool BlackAt(TPicture* picture, Point q) {
   return GetPixelAtTPicture(picture, point) != 0;
 }
 
-// The primitives' places: every primitive in the cells its box covers.
+// The primitives' places: every primitive in the cells its box covers, and that box grown by a
+// pixel, so that a pixel outside it is surely none the primitive takes (rounding included).
 struct Places {
+  struct Box {
+    double left, top, right, bottom;
+  };
   std::unordered_map<std::int64_t, std::vector<int>> cells;
+  std::vector<Box> boxes;
+
+  // Whether q may lie within what the primitive takes: the cheap test before Accounts.
+  bool Near(int index, Point q) const {
+    const Box& b = boxes[std::size_t(index)];
+    return q.x >= b.left && q.x <= b.right && q.y >= b.top && q.y <= b.bottom;
+  }
 
   void Add(const std::vector<R2vPrimitive>& primitives, int index) {
     const R2vPrimitive& p = primitives[std::size_t(index)];
@@ -251,6 +262,8 @@ struct Places {
     }
     // A primitive beyond any picture of ours accounts for none of its pixels.
     if (!(right - left < 1e6 && bottom - top < 1e6)) return;
+    if (boxes.size() <= std::size_t(index)) boxes.resize(std::size_t(index) + 1);
+    boxes[std::size_t(index)] = {left - 1, top - 1, right + 1, bottom + 1};
     for (double y = std::floor(top / kCell); y <= std::floor(bottom / kCell); ++y) {
       for (double x = std::floor(left / kCell); x <= std::floor(right / kCell); ++x)
         cells[r2vCellKey(x * kCell, y * kCell, kCell, 0, 0)].push_back(index);
@@ -281,7 +294,8 @@ struct Walk {
       const R2vPrimitive& p = primitives[std::size_t(i)];
       const bool made = std::size_t(i) >= fitted.size() || fitted[std::size_t(i)] == 0;
       if (std::size_t(i) < swallowed.size() && swallowed[std::size_t(i)] != 0) continue;
-      if (i != self && p.kind != 0 && !((p.kind & 15) == 4 && made) && Accounts(p, centre))
+      if (i != self && p.kind != 0 && !((p.kind & 15) == 4 && made) && places.Near(i, centre) &&
+          Accounts(p, centre))
         return i;
     }
     return -1;
@@ -357,7 +371,7 @@ struct Walk {
       for (const int i : cell->second) {
         const R2vPrimitive& p = primitives[std::size_t(i)];
         const bool made = std::size_t(i) >= fitted.size() || fitted[std::size_t(i)] == 0;
-        if ((p.kind & 15) == 4 && made && Accounts(p, q)) dropped.push_back(i);
+        if ((p.kind & 15) == 4 && made && places.Near(i, q) && Accounts(p, q)) dropped.push_back(i);
       }
     }
   }

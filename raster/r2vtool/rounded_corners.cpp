@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <numbers>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "raster/cr2vlib/current_database.h"
@@ -40,12 +41,15 @@ double Dot(Point a, Point b) { return a.x * b.x + a.y * b.y; }
 double Cross(Point a, Point b) { return a.x * b.y - a.y * b.x; }
 double Length(Point a) { return std::hypot(a.x, a.y); }
 
-double DistanceToSegment(Point p, Point a, Point b) {
+// From p to the nearest point of the segment from a to b.
+Point OffSegment(Point p, Point a, Point b) {
   const Point d = b - a;
   const double length2 = Dot(d, d);
   const double t = length2 > 0 ? std::clamp(Dot(p - a, d) / length2, 0.0, 1.0) : 0;
-  return Length(p - (a + d * t));
+  return p - (a + d * t);
 }
+
+double DistanceToSegment(Point p, Point a, Point b) { return Length(OffSegment(p, a, b)); }
 
 bool Straight(const VrRecord* r) { return VrKind(r) == kVrLine || VrKind(r) == kVrJoinedLine; }
 double PenOf(const VrRecord* r) { return r->width / 5.0; }
@@ -105,11 +109,21 @@ Fillet FilletOf(const Corner& c, double r) {
   return {r, c.at + c.a * t, c.at + c.b * t, c.at + c.bisector * (r / c.sinHalf), c.at, t};
 }
 
+// The shorter of two offsets' lengths. Where their squares differ by far more than rounding,
+// only the shorter one's length is taken: the same value as both lengths' minimum.
+double ShorterLength(Point u, Point v) {
+  constexpr double kClearly = 1 - 1e-9;
+  const double uu = Dot(u, u), vv = Dot(v, v);
+  if (uu < vv * kClearly) return Length(u);
+  if (vv < uu * kClearly) return Length(v);
+  return std::min(Length(u), Length(v));
+}
+
 // Distance of p from the sides running from the fillet's tangent points and from its arc.
 double DistanceFrom(const Corner& c, const Fillet& f, Point p) {
   const double far = std::max(c.reachA, c.reachB);
-  double d = std::min(DistanceToSegment(p, f.touchA, c.at + c.a * far),
-                      DistanceToSegment(p, f.touchB, c.at + c.b * far));
+  double d = ShorterLength(OffSegment(p, f.touchA, c.at + c.a * far),
+                           OffSegment(p, f.touchB, c.at + c.b * far));
   if (f.radius > 0) {
     const Point sa = f.touchA - f.centre, sb = f.touchB - f.centre, sp = p - f.centre;
     const double turn = Cross(sa, sb);
@@ -400,21 +414,25 @@ void r2vRoundFilletedCorners(VrDatabaseHandle* handle, TPicture* picture) {
   std::vector<Point> box, pixels;
   Ink ink;
   std::vector<std::size_t> near;
+  // The ends about one end with their distances from it, measured once for the sort.
+  std::vector<std::pair<double, std::size_t>> nearest;
   for (std::size_t i = 0; i < ends.size(); ++i) {
     if (!ends[i].side || done[i]) continue;
-    near.clear();
+    nearest.clear();
     for (int dy = -1; dy <= 1; ++dy) {
       for (int dx = -1; dx <= 1; ++dx) {
         const auto cell = cells.find(KeyOf(ends[i].at, dx, dy));
         if (cell == cells.end()) continue;
         for (const std::size_t j : cell->second) {
-          if (ends[j].record != ends[i].record) near.push_back(j);
+          if (ends[j].record != ends[i].record)
+            nearest.emplace_back(Length(ends[j].at - ends[i].at), j);
         }
       }
     }
-    std::sort(near.begin(), near.end(), [&](std::size_t a, std::size_t b) {
-      return Length(ends[a].at - ends[i].at) < Length(ends[b].at - ends[i].at);
-    });
+    std::sort(nearest.begin(), nearest.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    near.clear();
+    for (const auto& [distance, j] : nearest) near.push_back(j);
     for (const std::size_t j : near) {
       if (!ends[j].side || done[j]) continue;
       Corner corner{};

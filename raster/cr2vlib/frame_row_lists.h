@@ -112,20 +112,17 @@ inline void FindThreeInRowList(const FrameRowRun* list, int count, int x, int* h
     out[2] = at + 2;
     return;
   }
+  // The first run that ends at or after x - 1: the run the last call found or one beside it
+  // when pixels are visited in turn, else a binary search on the side where it lies.
   const int column = x - 1;
-  const auto isIndex = [list, count, column](int i) {
-    return i >= 0 && i <= count && (i == 0 || list[i - 1].last < column) &&
-           (i == count || list[i].last >= column);
-  };
   int index = *hint;
-  if (!isIndex(index)) {
-    if (isIndex(index + 1)) {
-      ++index;
-    } else if (isIndex(index - 1)) {
-      --index;
-    } else {
-      index = RowListIndex(list, count, column);
-    }
+  if (index < count && list[index].last < column) {
+    ++index;
+    if (index < count && list[index].last < column)
+      index += 1 + RowListIndex(list + index + 1, count - index - 1, column);
+  } else if (index > 0 && list[index - 1].last >= column) {
+    --index;
+    if (index > 0 && list[index - 1].last >= column) index = RowListIndex(list, index, column);
   }
   *hint = index;
   out[0] = RowListValue(list, count, index, column);

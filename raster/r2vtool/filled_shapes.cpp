@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "raster/picture/pixel_access.h"
+#include "raster/r2vtool/ink_at.h"
 #include "raster/r2vtool/line_ends.h"
 #include "raster/r2vtool/r2v_runs.h"
 
@@ -210,13 +210,7 @@ bool Accounts(const R2vPrimitive& p, Point q) {
 }
 
 // Pixel centres stand on whole coordinates.
-bool BlackAt(TPicture* picture, Point q) {
-  const double x = std::round(q.x), y = std::round(q.y);
-  if (x < 0 || y < 0 || x > double(picture->columns) - 1 || y > double(picture->rows) - 1)
-    return false;
-  const double point[2] = {x, y};
-  return GetPixelAtTPicture(picture, point) != 0;
-}
+bool BlackAt(TPicture* picture, Point q) { return r2vInkAt(picture, q.x, q.y); }
 
 // The primitives' places: every primitive in the cells its box covers, and that box grown by a
 // pixel, so that a pixel outside it is surely none the primitive takes (rounding included).

@@ -274,6 +274,7 @@ void LineBandPixels(TPicture* picture, const Point& start, const Point& end, dou
                     std::vector<std::int32_t>& runs, std::vector<Point>& pixels, regres* sums) {
   pixels.clear();
   V_Clear_regres(sums);
+  RegresPoints moments;
   const double length = std::hypot(end.x - start.x, end.y - start.y);
   if (!(length > 0)) return;
   const double ux = (end.x - start.x) / length, uy = (end.y - start.y) / length;
@@ -302,10 +303,10 @@ void LineBandPixels(TPicture* picture, const Point& start, const Point& end, dou
                         const double t = dx * ux + dy * uy, d = dy * ux - dx * uy;
                         if (t < 0 || t > length || std::fabs(d) > halfBand) return;
                         pixels.push_back({t, d});
-                        V_Add_point_regres(sums, static_cast<std::uint16_t>(x),
-                                           static_cast<std::uint16_t>(row));
+                        moments.Add(static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(row));
                       });
   }
+  V_Add_points_regres(sums, moments);
 }
 
 // The mean square distance of the pixels from their best line.

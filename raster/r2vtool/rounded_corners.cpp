@@ -41,15 +41,12 @@ double Dot(Point a, Point b) { return a.x * b.x + a.y * b.y; }
 double Cross(Point a, Point b) { return a.x * b.y - a.y * b.x; }
 double Length(Point a) { return std::hypot(a.x, a.y); }
 
-// From p to the nearest point of the segment from a to b.
-Point OffSegment(Point p, Point a, Point b) {
+double DistanceToSegment(Point p, Point a, Point b) {
   const Point d = b - a;
   const double length2 = Dot(d, d);
   const double t = length2 > 0 ? std::clamp(Dot(p - a, d) / length2, 0.0, 1.0) : 0;
-  return p - (a + d * t);
+  return Length(p - (a + d * t));
 }
-
-double DistanceToSegment(Point p, Point a, Point b) { return Length(OffSegment(p, a, b)); }
 
 bool Straight(const VrRecord* r) { return VrKind(r) == kVrLine || VrKind(r) == kVrJoinedLine; }
 double PenOf(const VrRecord* r) { return r->width / 5.0; }
@@ -109,21 +106,11 @@ Fillet FilletOf(const Corner& c, double r) {
   return {r, c.at + c.a * t, c.at + c.b * t, c.at + c.bisector * (r / c.sinHalf), c.at, t};
 }
 
-// The shorter of two offsets' lengths. Where their squares differ by far more than rounding,
-// only the shorter one's length is taken: the same value as both lengths' minimum.
-double ShorterLength(Point u, Point v) {
-  constexpr double kClearly = 1 - 1e-9;
-  const double uu = Dot(u, u), vv = Dot(v, v);
-  if (uu < vv * kClearly) return Length(u);
-  if (vv < uu * kClearly) return Length(v);
-  return std::min(Length(u), Length(v));
-}
-
 // Distance of p from the sides running from the fillet's tangent points and from its arc.
 double DistanceFrom(const Corner& c, const Fillet& f, Point p) {
   const double far = std::max(c.reachA, c.reachB);
-  double d = ShorterLength(OffSegment(p, f.touchA, c.at + c.a * far),
-                           OffSegment(p, f.touchB, c.at + c.b * far));
+  double d = std::min(DistanceToSegment(p, f.touchA, c.at + c.a * far),
+                      DistanceToSegment(p, f.touchB, c.at + c.b * far));
   if (f.radius > 0) {
     const Point sa = f.touchA - f.centre, sb = f.touchB - f.centre, sp = p - f.centre;
     const double turn = Cross(sa, sb);

@@ -78,11 +78,10 @@ std::vector<Point> Hull(std::vector<Point> points) {
   return hull;
 }
 
-double DistanceToTriangle(Point q, const Point t[3]) {
+// Whether q lies in the triangle or on its rim.
+bool InTriangle(Point q, const Point t[3]) {
   const double s1 = Cross(t[0], t[1], q), s2 = Cross(t[1], t[2], q), s3 = Cross(t[2], t[0], q);
-  if ((s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0)) return 0;
-  return std::min({DistanceToSegment(q, t[0], t[1]), DistanceToSegment(q, t[1], t[2]),
-                   DistanceToSegment(q, t[2], t[0])});
+  return (s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0);
 }
 
 // Whether q lies in the convex polygon or within kOffPolygon of it.
@@ -134,7 +133,7 @@ std::vector<Point> FitPolygon(const std::vector<Point>& pixels, const std::vecto
       const Point cap[3] = {p, q, r};
       bool fits = true;
       for (const Point& x : off) {
-        if (DistanceToTriangle(x, cap) == 0 && DistanceToSegment(x, p, r) > kOffPolygon) {
+        if (InTriangle(x, cap) && DistanceToSegment(x, p, r) > kOffPolygon) {
           fits = false;
           break;
         }

@@ -98,34 +98,20 @@ inline std::int16_t* RowListValue(const FrameRowRun* list, int count, int index,
   return list[index].values + (column - list[index].first);
 }
 
-// The values' addresses at columns x - 1, x and x + 1 (null where no run covers one) in a list
-// of count runs, for a pass that visits a row's pixels in turn: the index the last call found
-// for x - 1 (*hint, 0 for a fresh list) and the ones beside it are tried before a binary search.
-inline void FindThreeInRowList(const FrameRowRun* list, int count, int x, int* hint,
-                               std::int16_t* out[3]) {
-  // Most lookups fall wholly inside the run the last one found; runs ascend without overlap, so
-  // it is then still the first run that ends at or after x - 1.
-  if (const int last = *hint; last < count && list[last].first < x && x < list[last].last) {
-    std::int16_t* at = list[last].values + (x - 1 - list[last].first);
-    out[0] = at;
-    out[1] = at + 1;
-    out[2] = at + 2;
-    return;
-  }
+// FindThreeInRowList where x - 1 and x + 1 do not both lie inside the run *hint names: the first
+// run that ends at or after x - 1 is the one the last call found or one beside it when pixels are
+// visited in turn, else it is found by a binary search on the side where it lies.
+inline void FindThreeAcrossRuns(const FrameRowRun* list, int count, int x, int* hint,
+                                std::int16_t* out[3]) {
   const int column = x - 1;
-  const auto isIndex = [list, count, column](int i) {
-    return i >= 0 && i <= count && (i == 0 || list[i - 1].last < column) &&
-           (i == count || list[i].last >= column);
-  };
   int index = *hint;
-  if (!isIndex(index)) {
-    if (isIndex(index + 1)) {
-      ++index;
-    } else if (isIndex(index - 1)) {
-      --index;
-    } else {
-      index = RowListIndex(list, count, column);
-    }
+  if (index < count && list[index].last < column) {
+    ++index;
+    if (index < count && list[index].last < column)
+      index += 1 + RowListIndex(list + index + 1, count - index - 1, column);
+  } else if (index > 0 && list[index - 1].last >= column) {
+    --index;
+    if (index > 0 && list[index - 1].last >= column) index = RowListIndex(list, index, column);
   }
   *hint = index;
   out[0] = RowListValue(list, count, index, column);
@@ -134,6 +120,24 @@ inline void FindThreeInRowList(const FrameRowRun* list, int count, int x, int* h
     while (index < count && list[index].last < column + k) ++index;
     out[k] = RowListValue(list, count, index, column + k);
   }
+}
+
+// The values' addresses at columns x - 1, x and x + 1 (null where no run covers one) in a list
+// of count runs, for a pass that visits a row's pixels in turn: the index the last call found
+// for x - 1 (*hint, 0 for a fresh list) and the ones beside it are tried before a binary search.
+// Most lookups fall wholly inside the run the last one found (runs ascend without overlap, so it
+// is then still the first run that ends at or after x - 1): that test stays small enough to sit
+// in the passes' loops, the rest is a call.
+inline void FindThreeInRowList(const FrameRowRun* list, int count, int x, int* hint,
+                               std::int16_t* out[3]) {
+  if (const int last = *hint; last < count && list[last].first < x && x < list[last].last) {
+    std::int16_t* at = list[last].values + (x - 1 - list[last].first);
+    out[0] = at;
+    out[1] = at + 1;
+    out[2] = at + 2;
+    return;
+  }
+  FindThreeAcrossRuns(list, count, x, hint, out);
 }
 
 // Three row lists (above, current, below) with room for a frame's widest row: static storage

@@ -134,6 +134,23 @@ void V_Add_point_regres(regres* accumulator, std::uint16_t x, std::uint16_t y) {
   r.sum_xxyy = Narrow(Wide(r.sum_xxyy) + xy * xy);
 }
 
+void V_Add_points_regres(regres* accumulator, const RegresPoints& points) {
+  regres& r = *accumulator;
+  r.n += static_cast<std::uint32_t>(points.n);
+  r.sum_x += static_cast<std::uint32_t>(points.x);
+  r.sum_y += static_cast<std::uint32_t>(points.y);
+  r.sum_xx = (r.sum_xx + points.xx) & kMask48;
+  r.sum_yy = (r.sum_yy + points.yy) & kMask48;
+  r.sum_xy = (r.sum_xy + points.xy) & kMask48;
+  r.sum_xxx += points.xxx;
+  r.sum_yyy += points.yyy;
+  r.sum_xxy += points.xxy;
+  r.sum_xyy += points.xyy;
+  r.sum_xxxx = Narrow(Wide(r.sum_xxxx) + points.xxxx);
+  r.sum_yyyy = Narrow(Wide(r.sum_yyyy) + points.yyyy);
+  r.sum_xxyy = Narrow(Wide(r.sum_xxyy) + points.xxyy);
+}
+
 void V_Add_regres(const regres* a, const regres* b, regres* out) { Combine(a, b, out, 1); }
 
 void V_Subtract_regres(const regres* a, const regres* b, regres* out) { Combine(a, b, out, -1); }

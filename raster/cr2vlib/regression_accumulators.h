@@ -27,6 +27,25 @@ struct VrCircleFit {
 void V_Clear_regres(regres* accumulator);
 // Adds one point of weight 1.
 void V_Add_point_regres(regres* accumulator, std::uint16_t x, std::uint16_t y);
+// Sums of points taken one at a time at full width, for a caller that gathers many points before
+// a fit: the same sums as V_Add_point_regres point by point, without wrapping the narrow fields
+// and packing the 80-bit ones at every point.
+struct RegresPoints {
+  std::uint64_t n = 0, x = 0, y = 0, xx = 0, yy = 0, xy = 0, xxx = 0, yyy = 0, xxy = 0, xyy = 0;
+  unsigned __int128 xxxx = 0, yyyy = 0, xxyy = 0;
+
+  void Add(std::uint16_t px, std::uint16_t py) {
+    const std::uint64_t x1 = px, y1 = py, x2 = x1 * x1, y2 = y1 * y1, xy1 = x1 * y1;
+    // By the moments' order: the count, then first to fourth.
+    n += 1;
+    x += x1, y += y1;
+    xx += x2, yy += y2, xy += xy1;
+    xxx += x2 * x1, yyy += y2 * y1, xxy += x2 * y1, xyy += xy1 * y1;
+    xxxx += x2 * x2, yyyy += y2 * y2, xxyy += xy1 * xy1;
+  }
+};
+// Adds the points' sums, each field wrapping at its own width as point by point.
+void V_Add_points_regres(regres* accumulator, const RegresPoints& points);
 // Overwrites the accumulator with the single point (x, y) of weight w.
 void V_Accumulate_regres(std::uint16_t x, std::uint16_t y, std::uint16_t w, regres* accumulator);
 // out = a + b and out = a - b, field by field; out may be a or b.

@@ -92,13 +92,11 @@ bool EqualsUnmarked(const std::int16_t* value, int d) {
 }
 bool EqualsRaw(const std::int16_t* value, int d) { return value != nullptr && *value == d; }
 
-// One climbing step from a marked pixel of value d towards its highest neighbours. The forward
-// pass looks back to W, across to S and ahead to E, with SW and SE as the diagonals; the backward
-// pass mirrors it (E, N, W; NE and NW). Answers true when the pixel behind was marked now and
-// the pass must step back to treat it first.
-bool Climb(const Neighbours& n, int d, bool forward) {
-  int marked = 0;
-  int highest = Highest(n, &marked);
+// One climbing step from a marked pixel of value d towards its highest neighbours (of value
+// highest, from Highest). The forward pass looks back to W, across to S and ahead to E, with SW
+// and SE as the diagonals; the backward pass mirrors it (E, N, W; NE and NW). Answers true when
+// the pixel behind was marked now and the pass must step back to treat it first.
+bool Climb(const Neighbours& n, int d, int highest, bool forward) {
   if (d >= highest) return false;
   std::int16_t* back = n.at[forward ? kWest : kEast];
   std::int16_t* across = n.at[forward ? kSouth : kNorth];
@@ -140,11 +138,11 @@ void ForwardPass(VrFrame* frame, const FrameRowBuffers& buffers) {
         }
         Neighbours n = Gather(rows, run, k);
         int marked = 0;
-        Highest(n, &marked);
+        const int highest = Highest(n, &marked);
         int d = *pixel & kValueMask;
         if (marked == 0 && d == 10) {
           *pixel = std::int16_t(d);
-        } else if (Climb(n, d, true)) {
+        } else if (Climb(n, d, highest, true)) {
           --k;
           continue;
         }
@@ -161,7 +159,13 @@ void BackwardPass(VrFrame* frame, const FrameRowBuffers& buffers) {
       const FrameRowRun& run = rows.current[r];
       for (int k = run.last - run.first; k >= 0;) {
         std::int16_t* pixel = run.values + k;
-        if (Marked(pixel) && Climb(Gather(rows, run, k), *pixel & kValueMask, false)) {
+        if (!Marked(pixel)) {
+          --k;
+          continue;
+        }
+        const Neighbours n = Gather(rows, run, k);
+        int marked = 0;
+        if (Climb(n, *pixel & kValueMask, Highest(n, &marked), false)) {
           ++k;
           continue;
         }

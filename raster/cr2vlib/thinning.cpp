@@ -34,39 +34,24 @@ bool ThinFinishRow(FrameRecd* record) {
   return changed;
 }
 
-// Whether the pixel with these neighbours (values, negative while marked for removal) must go.
-bool Removable(const int n[8]) {
-  bool present[8];
-  int count = 0;
-  bool anyPositive = false;
-  for (int k = 0; k < 8; ++k) {
-    present[k] = n[k] != 0;
-    count += present[k];
-    anyPositive = anyPositive || n[k] > 0;
-  }
-  if (present[0] && present[2] && present[4] && present[6]) return false;  // inside the band
-  if (count < 2) return false;   // an end point or an isolated pixel
-  if (!anyPositive) return false;  // the last pixel of its piece
-  if (ThinConnectivity(present) != 1) return false;
-  // North and west were examined earlier in this pass: their removal must not split the piece.
-  for (int k : {2, 4}) {
-    if (n[k] > 0) continue;
-    bool without[8];
-    for (int j = 0; j < 8; ++j) without[j] = present[j];
-    without[k] = false;
-    if (ThinConnectivity(without) != 1) return false;
-  }
-  return true;
-}
-
-// One pass over the frame; answers whether it removed a pixel.
-bool ThinPass(VrFrame* frame, const FrameRowBuffers& buffers) {
+// One pass over the frame; answers whether it removed a pixel. lost (an entry per row, or null)
+// tells which rows lost pixels in the pass before (every row counts as such when first is set)
+// and is set to this pass's. A row sees what it saw then when neither it nor the rows beside it
+// lost a pixel then and the row above has none marked now: it keeps its pixels again, and is
+// not looked at.
+bool ThinPass(VrFrame* frame, const FrameRowBuffers& buffers, char* lost, bool first) {
   bool changed = false;
   FrameRowRun* above = buffers.list(0);
   FrameRowRun* current = buffers.list(1);
   FrameRowRun* below = buffers.list(2);
-  for (FrameRecd* record = frame->firstRecord; record != nullptr; record = record->next) {
-    int currentCount = ListFrameRow(record, current, true);
+  bool aboveMarked = false;
+  int row = 0;
+  for (FrameRecd* record = frame->firstRecord; record != nullptr; record = record->next, ++row) {
+    const bool settled = lost != nullptr && !first && !aboveMarked && lost[row] == 0 &&
+                         (row == 0 || lost[row - 1] == 0) &&
+                         (record->next == nullptr || lost[row + 1] == 0);
+    bool marked = false;
+    int currentCount = settled ? 0 : ListFrameRow(record, current, true);
     if (currentCount > 0) {
       int aboveCount = ListFrameRow(record->previous, above, true);
       int belowCount = ListFrameRow(record->next, below, true);
@@ -91,14 +76,26 @@ bool ThinPass(VrFrame* frame, const FrameRowBuffers& buffers) {
               ValueAt(down[1]),
               ValueAt(down[2]),
           };
-          if (Removable(n)) run.values[k] = std::int16_t(-run.values[k]);
+          if (ThinRemovable(n)) {
+            run.values[k] = std::int16_t(-run.values[k]);
+            marked = true;
+          }
         }
       }
     }
+    aboveMarked = marked;
     // The row above is final for this pass once this row is done, examined or not.
-    if (record->previous != nullptr && ThinFinishRow(record->previous)) changed = true;
+    if (record->previous != nullptr) {
+      const bool removed = ThinFinishRow(record->previous);
+      if (lost != nullptr) lost[row - 1] = removed;
+      changed = changed || removed;
+    }
   }
-  if (frame->lastRecord != nullptr && ThinFinishRow(frame->lastRecord)) changed = true;
+  if (frame->lastRecord != nullptr) {
+    const bool removed = ThinFinishRow(frame->lastRecord);
+    if (lost != nullptr) lost[row - 1] = removed;
+    changed = changed || removed;
+  }
   return changed;
 }
 
@@ -112,6 +109,30 @@ int ThinConnectivity(const bool present[8]) {
   return c;
 }
 
+bool ThinRemovable(const int n[8]) {
+  bool present[8];
+  int count = 0;
+  bool anyPositive = false;
+  for (int k = 0; k < 8; ++k) {
+    present[k] = n[k] != 0;
+    count += present[k];
+    anyPositive = anyPositive || n[k] > 0;
+  }
+  if (present[0] && present[2] && present[4] && present[6]) return false;  // inside the band
+  if (count < 2) return false;   // an end point or an isolated pixel
+  if (!anyPositive) return false;  // the last pixel of its piece
+  if (ThinConnectivity(present) != 1) return false;
+  // North and west were examined earlier in this pass: their removal must not split the piece.
+  for (int k : {2, 4}) {
+    if (n[k] > 0) continue;
+    bool without[8];
+    for (int j = 0; j < 8; ++j) without[j] = present[j];
+    without[k] = false;
+    if (ThinConnectivity(without) != 1) return false;
+  }
+  return true;
+}
+
 VrFrame* VrThinning(VrFrame* frame) {
   FrameRowBuffers buffers(staticLists, frame);
   if (!buffers.ok()) {
@@ -121,8 +142,13 @@ VrFrame* VrThinning(VrFrame* frame) {
             nullptr, 0);
     return nullptr;
   }
-  while (ThinPass(frame, buffers)) {
+  // Which rows lost pixels in the last pass; without room for it every row is looked at.
+  int rows = 0;
+  for (FrameRecd* record = frame->firstRecord; record != nullptr; record = record->next) ++rows;
+  auto* lost = rows > 0 ? static_cast<char*>(JOV_callocOGMM(std::uint32_t(rows), 1)) : nullptr;
+  for (bool first = true; ThinPass(frame, buffers, lost, first); first = false) {
   }
+  if (lost != nullptr) JOV_freeOGMM(lost);
   buffers.Release();
   return frame;
 }

@@ -13,3 +13,8 @@ VrFrame* VrThinning(VrFrame* frame);
 // The 8-connectivity number of a neighbourhood N0..N7 (east, then counter-clockwise): how many
 // of N0, N2, N4, N6 are absent while one of the two neighbours that follow it is present.
 int ThinConnectivity(const bool present[8]);
+// Whether a pixel with the neighbour values N0..N7 (negative while marked for removal in this
+// pass) must go: a border pixel whose removal keeps its piece 8-connected and that is neither an
+// end point nor the last pixel of its piece, nor the cut that the removal of its north or west
+// neighbour in this pass would make.
+bool ThinRemovable(const int n[8]);

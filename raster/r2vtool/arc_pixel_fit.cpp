@@ -146,14 +146,13 @@ void BandPixels(TPicture* picture, const Circle& c, const Point& start, const Po
   }
 }
 
-// The distance d of every pixel from (x, y) and the direction (u, v) = -(dx, dy) / d from it,
-// into work (3 n values: d, u, v for each pixel in turn). Two pixels at a time where the
-// processor has SSE2: square roots and quotients are correctly rounded either way, so the values
-// are the same as one at a time.
-void Directions(const std::vector<Point>& pixels, double x, double y, std::vector<double>& work) {
+// Calls take(d, u, v) for every pixel in turn with its distance d from (x, y) and the direction
+// (u, v) = -(dx, dy) / d from it. Two pixels at a time where the processor has SSE2: square roots
+// and quotients are correctly rounded either way, so the values are the same as one at a time;
+// they go to take as they come, without a pass through memory.
+template <typename Take>
+void ForEachDirection(const std::vector<Point>& pixels, double x, double y, Take take) {
   const std::size_t n = pixels.size();
-  work.resize(3 * n);
-  double* out = work.data();
   std::size_t i = 0;
 #if defined(__SSE2__)
   const __m128d cx = _mm_set1_pd(x), cy = _mm_set1_pd(y), sign = _mm_set1_pd(-0.0);
@@ -164,33 +163,29 @@ void Directions(const std::vector<Point>& pixels, double x, double y, std::vecto
     const __m128d d = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)));
     const __m128d u = _mm_div_pd(_mm_xor_pd(dx, sign), d);
     const __m128d v = _mm_div_pd(_mm_xor_pd(dy, sign), d);
-    // d0 u0 v0 d1 u1 v1
-    _mm_storeu_pd(out + 3 * i, _mm_unpacklo_pd(d, u));
-    _mm_storeu_pd(out + 3 * i + 2, _mm_shuffle_pd(v, d, 2));
-    _mm_storeu_pd(out + 3 * i + 4, _mm_unpackhi_pd(u, v));
+    take(_mm_cvtsd_f64(d), _mm_cvtsd_f64(u), _mm_cvtsd_f64(v));
+    take(_mm_cvtsd_f64(_mm_unpackhi_pd(d, d)), _mm_cvtsd_f64(_mm_unpackhi_pd(u, u)),
+         _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)));
   }
 #endif
   for (; i < n; ++i) {
     const double dx = pixels[i].x - x, dy = pixels[i].y - y, d = std::sqrt(dx * dx + dy * dy);
-    out[3 * i] = d;
-    out[3 * i + 1] = -dx / d;
-    out[3 * i + 2] = -dy / d;
+    take(d, -dx / d, -dy / d);
   }
 }
 
 // The circle whose radius is the pixels' mean distance from its centre and whose centre makes
 // the squares of their distances from it least (Gauss-Newton from the given circle).
-bool FitGeometric(const std::vector<Point>& pixels, Circle* c, std::vector<double>& work) {
+bool FitGeometric(const std::vector<Point>& pixels, Circle* c) {
   const double n = double(pixels.size());
   double x = c->x, y = c->y, mean = 0;
   for (int step = 0; step < kNewtonSteps; ++step) {
     // Sums of d, u = -dx/d, v = -dy/d and their products, for the normal equations about the
     // means.
     double sd = 0, su = 0, sv = 0, suu = 0, suv = 0, svv = 0, sud = 0, svd = 0;
-    Directions(pixels, x, y, work);
-    for (std::size_t i = 0; i < pixels.size(); ++i) {
-      const double d = work[3 * i], u = work[3 * i + 1], v = work[3 * i + 2];
-      if (d == 0) return false;
+    bool onCentre = false;
+    ForEachDirection(pixels, x, y, [&](double d, double u, double v) {
+      onCentre = onCentre || d == 0;
       sd += d;
       su += u;
       sv += v;
@@ -199,7 +194,8 @@ bool FitGeometric(const std::vector<Point>& pixels, Circle* c, std::vector<doubl
       svv += v * v;
       sud += u * d;
       svd += v * d;
-    }
+    });
+    if (onCentre) return false;
     mean = sd / n;
     const double a = suu - su * su / n, b = suv - su * sv / n, cc = svv - sv * sv / n;
     const double e = -(sud - su * mean), f = -(svd - sv * mean);
@@ -212,8 +208,7 @@ bool FitGeometric(const std::vector<Point>& pixels, Circle* c, std::vector<doubl
     if (stepX * stepX + stepY * stepY < 1e-8) break;
   }
   double sum = 0;
-  Directions(pixels, x, y, work);
-  for (std::size_t i = 0; i < pixels.size(); ++i) sum += work[3 * i];
+  for (const Point& p : pixels) sum += std::sqrt((p.x - x) * (p.x - x) + (p.y - y) * (p.y - y));
   *c = {x, y, sum / n};
   return true;
 }
@@ -243,7 +238,6 @@ bool Representable(const Circle& c) {
 struct Scratch {
   std::vector<std::int32_t> runs;
   std::vector<Point> wide, pixels;
-  std::vector<double> directions;
 };
 
 void FitArc(TPicture* picture, VrRecord* arc, Scratch& scratch) {
@@ -262,7 +256,7 @@ void FitArc(TPicture* picture, VrRecord* arc, Scratch& scratch) {
     KeepBand(wide, c, start, end, halfBand, pixels);
     if (pixels.size() < kFewestPixels) break;
     Circle next = c;
-    if (!FitGeometric(pixels, &next, scratch.directions)) break;
+    if (!FitGeometric(pixels, &next)) break;
     // A circle that leaves the arc's ends, or that grows past what the record holds, is none.
     if (!PassesThrough(next, start) || !PassesThrough(next, end)) break;
     if (!(next.radius < 8 * original.radius) || !Representable(next)) break;
@@ -280,6 +274,7 @@ void LineBandPixels(TPicture* picture, const Point& start, const Point& end, dou
                     std::vector<std::int32_t>& runs, std::vector<Point>& pixels, regres* sums) {
   pixels.clear();
   V_Clear_regres(sums);
+  RegresPoints moments;
   const double length = std::hypot(end.x - start.x, end.y - start.y);
   if (!(length > 0)) return;
   const double ux = (end.x - start.x) / length, uy = (end.y - start.y) / length;
@@ -308,10 +303,10 @@ void LineBandPixels(TPicture* picture, const Point& start, const Point& end, dou
                         const double t = dx * ux + dy * uy, d = dy * ux - dx * uy;
                         if (t < 0 || t > length || std::fabs(d) > halfBand) return;
                         pixels.push_back({t, d});
-                        V_Add_point_regres(sums, static_cast<std::uint16_t>(x),
-                                           static_cast<std::uint16_t>(row));
+                        moments.Add(static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(row));
                       });
   }
+  V_Add_points_regres(sums, moments);
 }
 
 // The mean square distance of the pixels from their best line.
@@ -360,7 +355,7 @@ bool BendLine(TPicture* picture, VrRecord* line, Scratch& scratch) {
   const double ux = (end.x - start.x) / length, uy = (end.y - start.y) / length;
   const double tx = taubin.x - start.x, ty = taubin.y - start.y;
   Circle frame{tx * ux + ty * uy, ty * ux - tx * uy, taubin.radius};
-  if (!FitGeometric(pixels, &frame, scratch.directions)) return false;
+  if (!FitGeometric(pixels, &frame)) return false;
   const double chordHalf = length / 2;
   if (!(frame.radius > chordHalf) || frame.radius > kLongestBendRadius * length) return false;
   const double sagitta = frame.radius - std::sqrt(frame.radius * frame.radius - chordHalf * chordHalf);

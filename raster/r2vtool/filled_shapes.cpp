@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "raster/picture/pixel_access.h"
+#include "raster/r2vtool/ink_at.h"
 #include "raster/r2vtool/line_ends.h"
 #include "raster/r2vtool/r2v_runs.h"
 
@@ -90,11 +90,10 @@ std::vector<Point> Hull(std::vector<Point> points) {
   return hull;
 }
 
-double DistanceToTriangle(Point q, const Point t[3]) {
+// Whether q lies in the triangle or on its rim.
+bool InTriangle(Point q, const Point t[3]) {
   const double s1 = Cross(t[0], t[1], q), s2 = Cross(t[1], t[2], q), s3 = Cross(t[2], t[0], q);
-  if ((s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0)) return 0;
-  return std::min({DistanceToSegment(q, t[0], t[1]), DistanceToSegment(q, t[1], t[2]),
-                   DistanceToSegment(q, t[2], t[0])});
+  return (s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0);
 }
 
 // Whether q lies in the convex polygon or within kOffPolygon of it.
@@ -147,7 +146,7 @@ std::vector<Point> FitPolygon(std::vector<Point> hull, std::size_t pixels,
       const Point cap[3] = {p, q, r};
       bool fits = true;
       for (const Point& x : off) {
-        if (DistanceToTriangle(x, cap) == 0 && DistanceToSegment(x, p, r) > kOffPolygon) {
+        if (InTriangle(x, cap) && DistanceToSegment(x, p, r) > kOffPolygon) {
           fits = false;
           break;
         }
@@ -258,17 +257,22 @@ bool Accounts(const R2vPrimitive& p, Point q) {
 }
 
 // Pixel centres stand on whole coordinates.
-bool BlackAt(TPicture* picture, Point q) {
-  const double x = std::round(q.x), y = std::round(q.y);
-  if (x < 0 || y < 0 || x > double(picture->columns) - 1 || y > double(picture->rows) - 1)
-    return false;
-  const double point[2] = {x, y};
-  return GetPixelAtTPicture(picture, point) != 0;
-}
+bool BlackAt(TPicture* picture, Point q) { return r2vInkAt(picture, q.x, q.y); }
 
-// The primitives' places: every primitive in the cells its box covers.
+// The primitives' places: every primitive in the cells its box covers, and that box grown by a
+// pixel, so that a pixel outside it is surely none the primitive takes (rounding included).
 struct Places {
+  struct Box {
+    double left, top, right, bottom;
+  };
   std::unordered_map<std::int64_t, std::vector<int>> cells;
+  std::vector<Box> boxes;
+
+  // Whether q may lie within what the primitive takes: the cheap test before Accounts.
+  bool Near(int index, Point q) const {
+    const Box& b = boxes[std::size_t(index)];
+    return q.x >= b.left && q.x <= b.right && q.y >= b.top && q.y <= b.bottom;
+  }
 
   void Add(const std::vector<R2vPrimitive>& primitives, int index) {
     const R2vPrimitive& p = primitives[std::size_t(index)];
@@ -299,6 +303,8 @@ struct Places {
     }
     // A primitive beyond any picture of ours accounts for none of its pixels.
     if (!(right - left < 1e6 && bottom - top < 1e6)) return;
+    if (boxes.size() <= std::size_t(index)) boxes.resize(std::size_t(index) + 1);
+    boxes[std::size_t(index)] = {left - 1, top - 1, right + 1, bottom + 1};
     for (double y = std::floor(top / kCell); y <= std::floor(bottom / kCell); ++y) {
       for (double x = std::floor(left / kCell); x <= std::floor(right / kCell); ++x)
         cells[r2vCellKey(x * kCell, y * kCell, kCell, 0, 0)].push_back(index);
@@ -336,7 +342,8 @@ struct Walk {
       const R2vPrimitive& p = primitives[std::size_t(i)];
       const bool made = std::size_t(i) >= fitted.size() || fitted[std::size_t(i)] == 0;
       if (std::size_t(i) < swallowed.size() && swallowed[std::size_t(i)] != 0) continue;
-      if (i != self && p.kind != 0 && !((p.kind & 15) == 4 && made) && Accounts(p, centre))
+      if (i != self && p.kind != 0 && !((p.kind & 15) == 4 && made) && places.Near(i, centre) &&
+          Accounts(p, centre))
         return i;
     }
     return -1;
@@ -417,7 +424,7 @@ struct Walk {
       for (const int i : cell->second) {
         const R2vPrimitive& p = primitives[std::size_t(i)];
         const bool made = std::size_t(i) >= fitted.size() || fitted[std::size_t(i)] == 0;
-        if ((p.kind & 15) == 4 && made && Accounts(p, q)) dropped.push_back(i);
+        if ((p.kind & 15) == 4 && made && places.Near(i, q) && Accounts(p, q)) dropped.push_back(i);
       }
     }
   }

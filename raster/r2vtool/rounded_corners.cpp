@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <numbers>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "raster/cr2vlib/current_database.h"
@@ -425,21 +426,25 @@ void r2vRoundFilletedCorners(VrDatabaseHandle* handle, TPicture* picture) {
   std::vector<Point> box, pixels;
   Ink ink;
   std::vector<std::size_t> near;
+  // The ends about one end with their distances from it, measured once for the sort.
+  std::vector<std::pair<double, std::size_t>> nearest;
   for (std::size_t i = 0; i < ends.size(); ++i) {
     if (!ends[i].side || done[i]) continue;
-    near.clear();
+    nearest.clear();
     for (int dy = -1; dy <= 1; ++dy) {
       for (int dx = -1; dx <= 1; ++dx) {
         const auto cell = cells.find(KeyOf(ends[i].at, dx, dy));
         if (cell == cells.end()) continue;
         for (const std::size_t j : cell->second) {
-          if (ends[j].record != ends[i].record) near.push_back(j);
+          if (ends[j].record != ends[i].record)
+            nearest.emplace_back(Length(ends[j].at - ends[i].at), j);
         }
       }
     }
-    std::sort(near.begin(), near.end(), [&](std::size_t a, std::size_t b) {
-      return Length(ends[a].at - ends[i].at) < Length(ends[b].at - ends[i].at);
-    });
+    std::sort(nearest.begin(), nearest.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    near.clear();
+    for (const auto& [distance, j] : nearest) near.push_back(j);
     for (const std::size_t j : near) {
       if (!ends[j].side || done[j]) continue;
       Corner corner{};

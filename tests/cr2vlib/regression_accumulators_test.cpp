@@ -107,6 +107,31 @@ TEST(RegressionAccumulators, RandomAddsAndSubtractsMatchMaskedWideSums) {
   }
 }
 
+// Points gathered at full width and added at once give the fields point-by-point adding gives,
+// onto an accumulator that already holds sums, with enough points near the top of the range for
+// the 48- and 80-bit fields to wrap.
+TEST(RegressionAccumulators, GatheredPointsAddAsOneByOne) {
+  std::mt19937 random(62);
+  std::uniform_int_distribution<int> coordinate(0, 65535), high(65000, 65535);
+  regres start;
+  V_Accumulate_regres(40000, 65535, 65535, &start);
+  regres oneByOne = start, gathered = start;
+  RegresPoints points;
+  ModelSums model = ModelPoint(40000, 65535, 65535);
+  for (int k = 0; k < 150000; ++k) {
+    const bool big = k % 4 != 0;
+    const auto x = static_cast<std::uint16_t>(big ? high(random) : coordinate(random));
+    const auto y = static_cast<std::uint16_t>(big ? high(random) : coordinate(random));
+    V_Add_point_regres(&oneByOne, x, y);
+    points.Add(x, y);
+    model = Combine(model, ModelPoint(x, y, 1), 1);
+  }
+  V_Add_points_regres(&gathered, points);
+  EXPECT_TRUE(Same(gathered, oneByOne));
+  ExpectMatches(gathered, model);
+  EXPECT_TRUE(W80(gathered.sum_xxxx) < W80(start.sum_xxxx) + points.xxxx);  // it wrapped
+}
+
 regres AccumulatorOf(const std::vector<std::pair<int, int>>& points) {
   regres acc;
   V_Clear_regres(&acc);

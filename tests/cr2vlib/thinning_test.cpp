@@ -93,6 +93,48 @@ TEST_F(ThinningTest, SkeletonsOfRandomBlobsAreThinAndConnected) {
   }
 }
 
+// The passes on a plain grid, every pixel of every row looked at in every pass: rows top to
+// bottom, pixels left to right, a removal marked (negative) until the row below has been looked
+// at, and passes until one removes nothing.
+ValueGrid ThinLookingAtEveryRow(ValueGrid grid) {
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (int y = 0; y <= grid.rows; ++y) {
+      for (int x = 0; y < grid.rows && x < grid.columns; ++x) {
+        if (grid.get(x, y) == 0) continue;
+        const int n[8] = {grid.get(x + 1, y),     grid.get(x + 1, y - 1), grid.get(x, y - 1),
+                          grid.get(x - 1, y - 1), grid.get(x - 1, y),     grid.get(x - 1, y + 1),
+                          grid.get(x, y + 1),     grid.get(x + 1, y + 1)};
+        if (ThinRemovable(n)) grid.at(x, y) = -grid.at(x, y);
+      }
+      for (int x = 0; y > 0 && x < grid.columns; ++x) {
+        if (grid.get(x, y - 1) >= 0) continue;
+        grid.at(x, y - 1) = 0;
+        changed = true;
+      }
+    }
+  }
+  return grid;
+}
+
+// Rows whose neighbourhood lost nothing in the last pass are passed over; the skeletons stay
+// those of passes that look at every row, on centre-lines of random blobs and on wide bands whose
+// rows thin over many passes at different times.
+TEST_F(ThinningTest, PassingOverSettledRowsKeepsTheSkeleton) {
+  std::mt19937 random(62);
+  for (int round = 0; round < 80; ++round) {
+    ValueGrid bits = RandomBlob(random, 3 + int(random() % 60), 3 + int(random() % 80));
+    VrFrame* frame = round % 2 == 0
+                         ? vrConnect(VrCenterLocate(VrDistTransform(FrameFromGrid(bits, false))))
+                         : FrameFromGrid(bits, true);
+    ASSERT_NE(frame, nullptr);
+    const ValueGrid expected = ThinLookingAtEveryRow(GridFromFrame(frame));
+    ASSERT_EQ(VrThinning(frame), frame);
+    EXPECT_EQ(GridFromFrame(frame), expected) << round;
+    VrFreeFrame(frame);
+  }
+}
+
 TEST(ThinConnectivityNumber, CountsTheArcsAroundAPixel) {
   auto c = [](const char* ring) {
     bool present[8];

@@ -1,0 +1,26 @@
+// The pixel nearest a point, read in place: passes that walk across strokes look at millions of
+// single pixels, and a library call per rounding and per pixel cost more than the look itself.
+#pragma once
+
+#include <cstdint>
+
+#include "raster/picture/mask_tables.h"
+#include "raster/picture/tpicture.h"
+
+// Whether the pixel whose centre lies nearest (x, y) is black; pixel centres stand on whole
+// coordinates, halves round away from zero, and nothing outside the picture is black.
+inline bool r2vInkAt(const TPicture* picture, double x, double y) {
+  // Rounding to a whole coordinate of the picture: its fraction is exact below 2^32.
+  if (!(x > -0.5 && y > -0.5 && x < double(picture->columns) - 0.5 &&
+        y < double(picture->rows) - 0.5))
+    return false;
+  const auto nearest = [](double v) {
+    const auto whole = static_cast<std::uint32_t>(v);
+    return whole + (v - whole >= 0.5 ? 1u : 0u);
+  };
+  const std::uint32_t column = nearest(x), row = nearest(y);
+  const TileSlot slot = picture->rowDirectory[row / kTileSide][column / kTileSide];
+  if (SlotIsWhite(slot)) return false;
+  if (SlotIsBlack(slot)) return true;
+  return (SlotTile(slot)->words[row % kTileSide] & RunMask(column % kTileSide, 1)) != 0;
+}

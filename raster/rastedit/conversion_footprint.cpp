@@ -31,6 +31,13 @@ constexpr double kBandReach = 2.0;
 // crossing from one stroke to another a few pixels beside meets them over most of its middle.
 constexpr double kBetweenWindow = 4.0;
 constexpr double kBetweenShare = 0.5;
+// Recognition also turns the ends of two close strokes into a small arc or circle that runs from
+// one stroke across the white gap between them into the other (a U-turn). An arc or a circle of
+// a radius up to twice its pen and kSmallTurnReach pixels more is such a turn when its
+// centre-line leaves the ink: over some stretch of kBetweenWindow pixels, more than kBetweenShare
+// of its samples have white paper on them and half a pixel either side. Larger arcs are left
+// alone: their centre-lines stray that far from a thin ragged stroke.
+constexpr double kSmallTurnReach = 3.0;
 // Positions beyond this many pixels are no drawing of ours (the drawing layer takes 32-bit
 // pixel positions); such a primitive is left out of the footprint.
 constexpr double kFarthest = 1 << 24;
@@ -136,6 +143,35 @@ bool RunsBetweenStrokes(TPicture* selection, double length, double halfWidth, At
     if (i >= window && count > kBetweenShare * (window + 1)) return true;
   }
   return false;
+}
+
+// Whether the centre-line `length` pixels long (at(t) the sample t pixels along) leaves the ink
+// over a stretch (see kSmallTurnReach).
+template <typename At>
+bool LeavesInk(TPicture* selection, double length, At at) {
+  const int steps = std::max(1, int(std::ceil(length * 2)));
+  const int window = std::min(steps, int(std::ceil(2 * kBetweenWindow)));
+  std::vector<char> white(std::size_t(steps) + 1, 0);
+  int count = 0;
+  for (int i = 0; i <= steps; ++i) {
+    const Sample s = at(length * i / steps);
+    white[std::size_t(i)] = !Black(selection, PixelAcross(s, 0)) &&
+                            !Black(selection, PixelAcross(s, -0.5)) &&
+                            !Black(selection, PixelAcross(s, 0.5));
+    count += white[std::size_t(i)];
+    if (i > window) count -= white[std::size_t(i - window - 1)];
+    if (i >= window && count > kBetweenShare * (window + 1)) return true;
+  }
+  return false;
+}
+
+// Whether a curve of radius r, `length` pixels long, turns from one stroke to another beside it
+// (see kSmallTurnReach) or runs between them: it accounts for neither.
+template <typename At>
+bool CrossesBetweenStrokes(TPicture* selection, double r, double length, double halfWidth,
+                           At at) {
+  return RunsBetweenStrokes(selection, length, halfWidth, at) ||
+         (r <= 4 * halfWidth + kSmallTurnReach && LeavesInk(selection, length, at));
 }
 
 // The stroke's whole ink band about a centre-line `length` pixels long (at(t) the sample t pixels
@@ -260,7 +296,8 @@ void ConversionFootprint::Draw(int kind, const void* data) {
         const double a = a0 + t / r;
         return Sample{cx + r * std::cos(a), cy - r * std::sin(a), -std::sin(a), -std::cos(a)};
       };
-      if (r > 0 && sweep > 0 && RunsBetweenStrokes(selection_, r * sweep, HalfWidth(w[7]), arcAt))
+      if (r > 0 && sweep > 0 &&
+          CrossesBetweenStrokes(selection_, r, r * sweep, HalfWidth(w[7]), arcAt))
         break;
       RoundEnd(picture_, sx, sy, width);
       RoundEnd(picture_, ex, ey, width);
@@ -279,7 +316,8 @@ void ConversionFootprint::Draw(int kind, const void* data) {
         return Sample{cx + r * std::cos(a), cy - r * std::sin(a), -std::sin(a), -std::cos(a)};
       };
       if (Near(cx) && Near(cy) && Near(r) && r > 0 &&
-          RunsBetweenStrokes(selection_, 2 * std::numbers::pi * r, HalfWidth(w[3]), circleAt))
+          CrossesBetweenStrokes(selection_, r, 2 * std::numbers::pi * r, HalfWidth(w[3]),
+                                circleAt))
         break;
       if (Near(cx) && Near(cy) && Near(r))
         drawn = DrawCircleTPicture(picture_, Pixel(cx), Pixel(cy), Pixel(r), DrawnWidth(w[3]), 1) != 0;

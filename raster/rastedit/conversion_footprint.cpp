@@ -33,11 +33,17 @@ constexpr double kBetweenWindow = 4.0;
 constexpr double kBetweenShare = 0.5;
 // Recognition also turns the ends of two close strokes into a small arc or circle that runs from
 // one stroke across the white gap between them into the other (a U-turn). An arc or a circle of
-// a radius up to twice its pen and kSmallTurnReach pixels more is such a turn when its
-// centre-line leaves the ink: over some stretch of kBetweenWindow pixels, more than kBetweenShare
-// of its samples have white paper on them and half a pixel either side. Larger arcs are left
-// alone: their centre-lines stray that far from a thin ragged stroke.
-constexpr double kSmallTurnReach = 3.0;
+// a radius up to twice its pen and kSmallReach pixels more is such a turn when its centre-line
+// leaves the ink: over some stretch of kBetweenWindow pixels, more than kBetweenShare of its
+// samples have white paper on them and half a pixel either side. Larger arcs are left alone:
+// their centre-lines stray that far from a thin ragged stroke.
+constexpr double kSmallReach = 3.0;
+// And it makes a short line (up to its pen and kSmallReach pixels long) of the ragged edge pixels
+// that bridge the gap between two close strokes: a rung across the gap, no wider than
+// kRungWidest. A pixel beside the rung, either side, the paper runs from ink (one stroke) over a
+// white gap of 1 to kWidestGap pixels to ink (the other stroke).
+constexpr double kRungWidest = 2.5;
+constexpr double kWidestGap = 6.0;
 // Positions beyond this many pixels are no drawing of ours (the drawing layer takes 32-bit
 // pixel positions); such a primitive is left out of the footprint.
 constexpr double kFarthest = 1 << 24;
@@ -146,7 +152,7 @@ bool RunsBetweenStrokes(TPicture* selection, double length, double halfWidth, At
 }
 
 // Whether the centre-line `length` pixels long (at(t) the sample t pixels along) leaves the ink
-// over a stretch (see kSmallTurnReach).
+// over a stretch (see kSmallReach).
 template <typename At>
 bool LeavesInk(TPicture* selection, double length, At at) {
   const int steps = std::max(1, int(std::ceil(length * 2)));
@@ -166,12 +172,41 @@ bool LeavesInk(TPicture* selection, double length, At at) {
 }
 
 // Whether a curve of radius r, `length` pixels long, turns from one stroke to another beside it
-// (see kSmallTurnReach) or runs between them: it accounts for neither.
+// (see kSmallReach) or runs between them: it accounts for neither.
 template <typename At>
 bool CrossesBetweenStrokes(TPicture* selection, double r, double length, double halfWidth,
                            At at) {
   return RunsBetweenStrokes(selection, length, halfWidth, at) ||
-         (r <= 4 * halfWidth + kSmallTurnReach && LeavesInk(selection, length, at));
+         (r <= 4 * halfWidth + kSmallReach && LeavesInk(selection, length, at));
+}
+
+// Whether the line `length` pixels long (at(t) the sample t pixels along, also beyond its ends)
+// is a rung across the gap between two strokes (see kWidestGap).
+template <typename At>
+bool BridgesGap(TPicture* selection, double length, double halfWidth, At at) {
+  if (length > 2 * halfWidth + kSmallReach || 2 * halfWidth > kRungWidest) return false;
+  // The rung's ends may stop short of the strokes' far sides: the look runs on beyond them.
+  const double reach = halfWidth + kBandReach;
+  const int steps = int(std::ceil((length + 2 * reach) * 2));
+  for (const double side : {-1.0, 1.0}) {
+    int firstBlack = -1, lastBlack = -1;
+    std::vector<char> black(std::size_t(steps) + 1, 0);
+    for (int i = 0; i <= steps; ++i) {
+      const Sample s = at(-reach + (length + 2 * reach) * i / steps);
+      black[std::size_t(i)] = Black(selection, PixelAcross(s, side * (halfWidth + 1)));
+      if (!black[std::size_t(i)]) continue;
+      if (firstBlack < 0) firstBlack = i;
+      lastBlack = i;
+    }
+    if (firstBlack < 0) return false;
+    int white = 0, widest = 0;
+    for (int i = firstBlack; i <= lastBlack; ++i) {
+      white = black[std::size_t(i)] ? 0 : white + 1;
+      widest = std::max(widest, white);
+    }
+    if (widest < 2 || widest > 2 * kWidestGap) return false;
+  }
+  return true;
 }
 
 // The stroke's whole ink band about a centre-line `length` pixels long (at(t) the sample t pixels
@@ -276,7 +311,9 @@ void ConversionFootprint::Draw(int kind, const void* data) {
       const bool along = Near(x0) && Near(y0) && Near(x1) && Near(y1) && length > 0;
       const double ux = along ? (x1 - x0) / length : 0, uy = along ? (y1 - y0) / length : 0;
       const auto lineAt = [&](double t) { return Sample{x0 + ux * t, y0 + uy * t, ux, uy}; };
-      if (along && RunsBetweenStrokes(selection_, length, HalfWidth(w[4]), lineAt)) break;
+      if (along && (RunsBetweenStrokes(selection_, length, HalfWidth(w[4]), lineAt) ||
+                    BridgesGap(selection_, length, HalfWidth(w[4]), lineAt)))
+        break;
       drawn = Segment(picture_, x0, y0, x1, y1, DrawnWidth(w[4]));
       if (drawn && along) drawn = InkBand(selection_, picture_, length, HalfWidth(w[4]), lineAt);
       break;

@@ -92,6 +92,13 @@ TEST_F(CloseParallels, SmallTurnsAcrossTheGapOfARaggedPairTakeNeitherStroke) {
   ExpectNeitherStrokeTakenWithoutItsOwn({{3, 3, 0, 372}, {4, 3, 45, 404}, {4, 3, 80, 405}});
 }
 
+// A ragged pair of 1 px strokes 3 px apart whose edge pixels bridge the gap in places:
+// recognition makes short lines of the bridges, rungs across the gap. Before, such a rung took
+// 5 to 13 pixels of both strokes where neither stroke's own line runs.
+TEST_F(CloseParallels, RungsAcrossTheGapOfARaggedPairTakeNeitherStroke) {
+  ExpectNeitherStrokeTakenWithoutItsOwn({{1, 3, 45, 314}});
+}
+
 }  // namespace
 
 }  // namespace r2vtool_close_parallels_test

@@ -25,6 +25,25 @@ constexpr double kMargin = 2.0;
 // edge pixels a scan leaves ragged and what the rounding of the run's position and width leaves
 // of them.
 constexpr double kBandReach = 2.0;
+// A centre-line runs between two strokes when, over some stretch of kBetweenWindow pixels, more
+// than kBetweenShare of its samples lie on white paper with ink on both sides. Along a ragged
+// stroke such samples come one or two together (a hole in a thin stroke beside a speck); a line
+// crossing from one stroke to another a few pixels beside meets them over most of its middle.
+constexpr double kBetweenWindow = 4.0;
+constexpr double kBetweenShare = 0.5;
+// Recognition also turns the ends of two close strokes into a small arc or circle that runs from
+// one stroke across the white gap between them into the other (a U-turn). An arc or a circle of
+// a radius up to twice its pen and kSmallReach pixels more is such a turn when its centre-line
+// leaves the ink: over some stretch of kBetweenWindow pixels, more than kBetweenShare of its
+// samples have white paper on them and half a pixel either side. Larger arcs are left alone:
+// their centre-lines stray that far from a thin ragged stroke.
+constexpr double kSmallReach = 3.0;
+// And it makes a short line (up to its pen and kSmallReach pixels long) of the ragged edge pixels
+// that bridge the gap between two close strokes: a rung across the gap, no wider than
+// kRungWidest. A pixel beside the rung, either side, the paper runs from ink (one stroke) over a
+// white gap of 1 to kWidestGap pixels to ink (the other stroke).
+constexpr double kRungWidest = 2.5;
+constexpr double kWidestGap = 6.0;
 // Positions beyond this many pixels are no drawing of ours (the drawing layer takes 32-bit
 // pixel positions); such a primitive is left out of the footprint.
 constexpr double kFarthest = 1 << 24;
@@ -90,6 +109,106 @@ struct Sample {
   double x, y, ux, uy;
 };
 
+// The pixel `d` pixels across the centre-line from the sample (to the right of the direction
+// of travel, with rows counting down).
+std::pair<double, double> PixelAcross(const Sample& s, double d) {
+  return {std::round(s.x - d * s.uy), std::round(s.y + d * s.ux)};
+}
+
+bool Black(TPicture* selection, std::pair<double, double> pixel) {
+  const auto [x, y] = pixel;
+  const double point[2] = {x, y};
+  return x >= 0 && y >= 0 && x < double(selection->columns) && y < double(selection->rows) &&
+         GetPixelAtTPicture(selection, point) != 0;
+}
+
+// Whether the centre-line `length` pixels long (at(t) the sample t pixels along) runs between
+// two strokes rather than along one. Recognition joins pieces of two close parallel strokes with
+// ragged edges into lines that cross from one stroke to the other; such a line accounts for
+// neither stroke, so its erasing would take strokes that no entity runs along.
+template <typename At>
+bool RunsBetweenStrokes(TPicture* selection, double length, double halfWidth, At at) {
+  const double reach = halfWidth + kBandReach;
+  const int steps = std::max(1, int(std::ceil(length * 2)));
+  std::vector<char> between(std::size_t(steps) + 1, 0);
+  for (int i = 0; i <= steps; ++i) {
+    const Sample s = at(length * i / steps);
+    if (Black(selection, PixelAcross(s, 0))) continue;
+    bool left = false, right = false;
+    for (double d = 0.5; d <= reach && !(left && right); d += 0.5) {
+      left = left || Black(selection, PixelAcross(s, -d));
+      right = right || Black(selection, PixelAcross(s, d));
+    }
+    between[std::size_t(i)] = left && right;
+  }
+  const int window = std::min(steps, int(std::ceil(2 * kBetweenWindow)));
+  int count = 0;
+  for (int i = 0; i <= steps; ++i) {
+    count += between[std::size_t(i)];
+    if (i > window) count -= between[std::size_t(i - window - 1)];
+    if (i >= window && count > kBetweenShare * (window + 1)) return true;
+  }
+  return false;
+}
+
+// Whether the centre-line `length` pixels long (at(t) the sample t pixels along) leaves the ink
+// over a stretch (see kSmallReach).
+template <typename At>
+bool LeavesInk(TPicture* selection, double length, At at) {
+  const int steps = std::max(1, int(std::ceil(length * 2)));
+  const int window = std::min(steps, int(std::ceil(2 * kBetweenWindow)));
+  std::vector<char> white(std::size_t(steps) + 1, 0);
+  int count = 0;
+  for (int i = 0; i <= steps; ++i) {
+    const Sample s = at(length * i / steps);
+    white[std::size_t(i)] = !Black(selection, PixelAcross(s, 0)) &&
+                            !Black(selection, PixelAcross(s, -0.5)) &&
+                            !Black(selection, PixelAcross(s, 0.5));
+    count += white[std::size_t(i)];
+    if (i > window) count -= white[std::size_t(i - window - 1)];
+    if (i >= window && count > kBetweenShare * (window + 1)) return true;
+  }
+  return false;
+}
+
+// Whether a curve of radius r, `length` pixels long, turns from one stroke to another beside it
+// (see kSmallReach) or runs between them: it accounts for neither.
+template <typename At>
+bool CrossesBetweenStrokes(TPicture* selection, double r, double length, double halfWidth,
+                           At at) {
+  return RunsBetweenStrokes(selection, length, halfWidth, at) ||
+         (r <= 4 * halfWidth + kSmallReach && LeavesInk(selection, length, at));
+}
+
+// Whether the line `length` pixels long (at(t) the sample t pixels along, also beyond its ends)
+// is a rung across the gap between two strokes (see kWidestGap).
+template <typename At>
+bool BridgesGap(TPicture* selection, double length, double halfWidth, At at) {
+  if (length > 2 * halfWidth + kSmallReach || 2 * halfWidth > kRungWidest) return false;
+  // The rung's ends may stop short of the strokes' far sides: the look runs on beyond them.
+  const double reach = halfWidth + kBandReach;
+  const int steps = int(std::ceil((length + 2 * reach) * 2));
+  for (const double side : {-1.0, 1.0}) {
+    int firstBlack = -1, lastBlack = -1;
+    std::vector<char> black(std::size_t(steps) + 1, 0);
+    for (int i = 0; i <= steps; ++i) {
+      const Sample s = at(-reach + (length + 2 * reach) * i / steps);
+      black[std::size_t(i)] = Black(selection, PixelAcross(s, side * (halfWidth + 1)));
+      if (!black[std::size_t(i)]) continue;
+      if (firstBlack < 0) firstBlack = i;
+      lastBlack = i;
+    }
+    if (firstBlack < 0) return false;
+    int white = 0, widest = 0;
+    for (int i = firstBlack; i <= lastBlack; ++i) {
+      white = black[std::size_t(i)] ? 0 : white + 1;
+      widest = std::max(widest, white);
+    }
+    if (widest < 2 || widest > 2 * kWidestGap) return false;
+  }
+  return true;
+}
+
 // The stroke's whole ink band about a centre-line `length` pixels long (at(t) the sample t pixels
 // along): across the line every half pixel along it, the selection's black pixels from the
 // centre outwards to the first white pixel beyond the pen's half width, where that comes within
@@ -108,15 +227,13 @@ bool InkBand(TPicture* selection, TPicture* footprint, double length, double hal
       edge.clear();
       bool ended = false;
       for (double d = 0; d <= reach; d += 0.5) {
-        const double x = std::round(s.x - side * d * s.uy), y = std::round(s.y + side * d * s.ux);
-        const double point[2] = {x, y};
-        if (x < 0 || y < 0 || x >= double(selection->columns) || y >= double(selection->rows) ||
-            GetPixelAtTPicture(selection, point) == 0) {
+        const std::pair<double, double> pixel = PixelAcross(s, side * d);
+        if (!Black(selection, pixel)) {
           ended = d > halfWidth;
           if (ended) break;
           continue;
         }
-        if (edge.empty() || edge.back() != std::pair{x, y}) edge.emplace_back(x, y);
+        if (edge.empty() || edge.back() != pixel) edge.push_back(pixel);
       }
       if (!ended) continue;
       for (const auto& [x, y] : edge) {
@@ -190,14 +307,15 @@ void ConversionFootprint::Draw(int kind, const void* data) {
       const auto* w = static_cast<const std::int32_t*>(data);
       const double x0 = w[0] / kExtended, y0 = w[1] / kExtended;
       const double x1 = w[2] / kExtended, y1 = w[3] / kExtended;
-      drawn = Segment(picture_, x0, y0, x1, y1, DrawnWidth(w[4]));
       const double length = std::hypot(x1 - x0, y1 - y0);
-      if (drawn && Near(x0) && Near(y0) && Near(x1) && Near(y1) && length > 0) {
-        const double ux = (x1 - x0) / length, uy = (y1 - y0) / length;
-        drawn = InkBand(selection_, picture_, length, HalfWidth(w[4]), [&](double t) {
-          return Sample{x0 + ux * t, y0 + uy * t, ux, uy};
-        });
-      }
+      const bool along = Near(x0) && Near(y0) && Near(x1) && Near(y1) && length > 0;
+      const double ux = along ? (x1 - x0) / length : 0, uy = along ? (y1 - y0) / length : 0;
+      const auto lineAt = [&](double t) { return Sample{x0 + ux * t, y0 + uy * t, ux, uy}; };
+      if (along && (RunsBetweenStrokes(selection_, length, HalfWidth(w[4]), lineAt) ||
+                    BridgesGap(selection_, length, HalfWidth(w[4]), lineAt)))
+        break;
+      drawn = Segment(picture_, x0, y0, x1, y1, DrawnWidth(w[4]));
+      if (drawn && along) drawn = InkBand(selection_, picture_, length, HalfWidth(w[4]), lineAt);
       break;
     }
     case 2: {
@@ -208,24 +326,36 @@ void ConversionFootprint::Draw(int kind, const void* data) {
       const std::int32_t width = DrawnWidth(w[7]);
       if (!Near(cx) || !Near(cy) || !Near(r) || !Near(sx) || !Near(sy) || !Near(ex) || !Near(ey))
         break;
-      RoundEnd(picture_, sx, sy, width);
-      RoundEnd(picture_, ex, ey, width);
       const double a0 = UpAngle(cx, cy, sx, sy);
       const double sweep = std::fmod(UpAngle(cx, cy, ex, ey) - a0 + 4 * std::numbers::pi,
                                      2 * std::numbers::pi);
+      const auto arcAt = [&](double t) {
+        const double a = a0 + t / r;
+        return Sample{cx + r * std::cos(a), cy - r * std::sin(a), -std::sin(a), -std::cos(a)};
+      };
+      if (r > 0 && sweep > 0 &&
+          CrossesBetweenStrokes(selection_, r, r * sweep, HalfWidth(w[7]), arcAt))
+        break;
+      RoundEnd(picture_, sx, sy, width);
+      RoundEnd(picture_, ex, ey, width);
       drawn = DrawArcTPicture(picture_, Pixel(cx), Pixel(cy), Pixel(r), width, a0,
                               UpAngle(cx, cy, ex, ey), 1) != 0;
       if (drawn && r > 0 && sweep > 0) {
-        drawn = InkBand(selection_, picture_, r * sweep, HalfWidth(w[7]), [&](double t) {
-          const double a = a0 + t / r;
-          return Sample{cx + r * std::cos(a), cy - r * std::sin(a), -std::sin(a), -std::cos(a)};
-        });
+        drawn = InkBand(selection_, picture_, r * sweep, HalfWidth(w[7]), arcAt);
       }
       break;
     }
     case 3: {
       const auto* w = static_cast<const std::int32_t*>(data);
       const double cx = w[0] / kExtended, cy = w[1] / kExtended, r = w[2] / kExtended;
+      const auto circleAt = [&](double t) {
+        const double a = t / r;
+        return Sample{cx + r * std::cos(a), cy - r * std::sin(a), -std::sin(a), -std::cos(a)};
+      };
+      if (Near(cx) && Near(cy) && Near(r) && r > 0 &&
+          CrossesBetweenStrokes(selection_, r, 2 * std::numbers::pi * r, HalfWidth(w[3]),
+                                circleAt))
+        break;
       if (Near(cx) && Near(cy) && Near(r))
         drawn = DrawCircleTPicture(picture_, Pixel(cx), Pixel(cy), Pixel(r), DrawnWidth(w[3]), 1) != 0;
       break;

@@ -3,9 +3,13 @@
 // non-zero) is drawn into a footprint picture, as wide as the primitive plus about a pixel each
 // side for the rounding of its position and width and for ragged edges; a line or an arc also
 // takes its stroke's whole ink band (the ragged edge pixels beyond that, up to the first white
-// pixel across the stroke). Erasing the converted raster then takes only the selected pixels under
-// the footprint; whatever produced no entity (a filled disc, a blob, text the vectoriser skipped)
-// stays in the picture.
+// pixel across the stroke). A line, an arc or a circle whose centre-line runs between two strokes
+// (joined from pieces of two close parallel strokes, crossing from one to the other), a small
+// arc or circle that leaves the ink to turn from one such stroke into the other, and a short thin
+// line across the gap between them (made of ragged edge pixels bridging it) account for neither
+// and take nothing. Erasing the converted raster then takes only the selected pixels
+// under the footprint; whatever produced no entity (a filled disc, a blob, text the vectoriser
+// skipped) stays in the picture.
 #pragma once
 
 #include "raster/picture/tpicture.h"

@@ -51,6 +51,54 @@ TEST_F(CloseParallels, ComeOutAsTwoLinesAndNeitherIsErasedWithoutItsOwn) {
   }
 }
 
+struct RaggedPair {
+  double width, gap;
+  int degrees;
+  unsigned seed;
+};
+
+// Converts each ragged pair with its erasing and expects neither stroke taken without its own.
+void ExpectNeitherStrokeTakenWithoutItsOwn(const std::vector<RaggedPair>& cases) {
+  for (const RaggedPair& c : cases) {
+    const double a = c.degrees * std::numbers::pi / 180, ux = std::cos(a), uy = -std::sin(a);
+    const double off = (c.width + c.gap) / 2;
+    Figure f;
+    for (const double side : {-1.0, 1.0}) {
+      const double cx = 90.25 - side * off * uy, cy = 90.25 + side * off * ux;
+      f.strokes.push_back({cx - 70 * ux, cy - 70 * uy, cx + 70 * ux, cy + 70 * uy, c.width});
+    }
+    const Erasure e = ConvertAndErase(RaggedEdges(Render(f, 180, 180), c.seed), 300);
+    ASSERT_EQ(e.conversion.answer, 0);
+    for (const Stroke& s : f.strokes) {
+      EXPECT_LE(ErasedWithoutEntity(e, {s}), 2)
+          << "width " << c.width << ", gap " << c.gap << ", " << c.degrees << " degrees";
+    }
+  }
+}
+
+// Ragged pairs where recognition joins pieces of both strokes into lines that cross from one
+// stroke to the other (an X of two lines over a pair 1 px apart, a line zig-zagging over a pair
+// of 1 px strokes 2 px apart). Before, erasing took up to 400 pixels of a stroke with those
+// lines, though none runs along it; now such a line takes nothing and the strokes stay.
+TEST_F(CloseParallels, LinesCrossingARaggedPairTakeNeitherStroke) {
+  ExpectNeitherStrokeTakenWithoutItsOwn({{1, 2, 0, 306}, {1, 2, 80, 309}, {2, 1, 0, 330},
+                                         {2, 2, 17, 337}, {3, 1, 0, 360}, {3, 1, 90, 364}});
+}
+
+// Ragged pairs whose ends recognition turns into a small arc from one stroke across the white
+// gap into the other (3 px apart, pens 3 px), or a circle of radius 4 over both ends (pens 4 px).
+// Before, that arc or circle took 10 to 80 pixels of strokes it does not run along.
+TEST_F(CloseParallels, SmallTurnsAcrossTheGapOfARaggedPairTakeNeitherStroke) {
+  ExpectNeitherStrokeTakenWithoutItsOwn({{3, 3, 0, 372}, {4, 3, 45, 404}, {4, 3, 80, 405}});
+}
+
+// A ragged pair of 1 px strokes 3 px apart whose edge pixels bridge the gap in places:
+// recognition makes short lines of the bridges, rungs across the gap. Before, such a rung took
+// 5 to 13 pixels of both strokes where neither stroke's own line runs.
+TEST_F(CloseParallels, RungsAcrossTheGapOfARaggedPairTakeNeitherStroke) {
+  ExpectNeitherStrokeTakenWithoutItsOwn({{1, 3, 45, 314}});
+}
+
 }  // namespace
 
 }  // namespace r2vtool_close_parallels_test

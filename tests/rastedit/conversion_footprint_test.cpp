@@ -1,0 +1,124 @@
+// What the footprint of a conversion's entities takes when the converted raster is erased: a line
+// running along a stroke takes that stroke, and a line recognition joined across two close
+// parallel strokes, a small arc turning from one into the other across the white gap, or a short
+// rung over specks bridging the gap, takes neither.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "raster/rastedit/conversion_footprint.h"
+#include "raster/rastedit/rast_images.h"
+#include "tests/picture/heap_checked_test.h"
+#include "tests/support/picture_model.h"
+
+namespace rastedit_conversion_footprint_test {
+
+namespace {
+
+class ConversionFootprintTest : public HeapCheckedTest {};
+
+constexpr int kRows = 100, kColumns = 200;
+constexpr int kUpper = 50, kLower = 53;  // two strokes 1 px wide, 2 px of white between
+
+// Two horizontal strokes from column 10 to 190; `ragged` takes a pixel out of the upper one every
+// 7 columns and puts a speck 2 px below every second hole, as a scan leaves a thin stroke.
+BitPicture TwoStrokes(bool ragged) {
+  BitPicture page(kRows, kColumns);
+  for (int x = 10; x <= 190; ++x) {
+    page.set(x, kUpper, !(ragged && x % 7 == 0));
+    page.set(x, kLower, 1);
+    if (ragged && x % 14 == 0) page.set(x, kUpper + 2, 1);
+  }
+  return page;
+}
+
+// The pixels erasing takes for one entity of the runs' kinds (1 a line, 2 an arc), its numbers
+// in pixels.
+template <std::size_t N>
+BitPicture TakenBy(const BitPicture& page, int kind, const double (&numbers)[N]) {
+  TPicture* selection = MakePicture(page);
+  TPicture* work = rastAllocRegisterImage(selection);
+  BitPicture taken;
+  {
+    ConversionFootprint footprint(selection);
+    std::int32_t words[N];
+    for (std::size_t i = 0; i < N; ++i) words[i] = std::int32_t(numbers[i] * 1024);
+    footprint.Draw(kind, words);
+    EXPECT_EQ(footprint.ReturnUnaccounted(selection, work), 1);
+    taken = ReadPixels(selection);
+  }
+  rastFreeImage(work);
+  rastFreeImage(selection);
+  return taken;
+}
+
+// The pixels erasing takes for one line entity from (x0, y0) to (x1, y1), `width` pixels wide.
+BitPicture Taken(const BitPicture& page, double x0, double y0, double x1, double y1,
+                 double width) {
+  return TakenBy(page, 1, {x0, y0, x1, y1, width});
+}
+
+int TakenInRow(const BitPicture& taken, int row) {
+  int count = 0;
+  for (int x = 0; x < kColumns; ++x) count += taken.at(x, row);
+  return count;
+}
+
+}  // namespace
+
+// Before, a line crossing from one stroke to the other over its length took the pixels of both
+// strokes within its pen and a pixel of its centre-line: 240 of their 362 pixels, though no
+// entity runs along either stroke.
+TEST_F(ConversionFootprintTest, LineAcrossTwoCloseStrokesTakesNeither) {
+  for (const bool ragged : {false, true}) {
+    const BitPicture page = TwoStrokes(ragged);
+    const BitPicture crossing = Taken(page, 10, kUpper, 190, kLower, 2);
+    EXPECT_EQ(crossing.blackCount(), 0u) << (ragged ? "ragged" : "clean");
+    const BitPicture back = Taken(page, 10, kLower, 190, kUpper, 2);
+    EXPECT_EQ(back.blackCount(), 0u) << (ragged ? "ragged" : "clean");
+  }
+}
+
+// A line along either stroke takes that stroke whole, holes and the speck beside them
+// notwithstanding, and nothing of the stroke beside it.
+TEST_F(ConversionFootprintTest, LineAlongAStrokeTakesItAndNotTheOneBeside) {
+  for (const bool ragged : {false, true}) {
+    const BitPicture page = TwoStrokes(ragged);
+    const BitPicture upper = Taken(page, 10, kUpper, 190, kUpper, 2);
+    EXPECT_EQ(TakenInRow(upper, kUpper), TakenInRow(page, kUpper)) << ragged;
+    EXPECT_EQ(TakenInRow(upper, kLower), 0) << ragged;
+    const BitPicture lower = Taken(page, 10, kLower, 190, kLower, 1);
+    EXPECT_EQ(TakenInRow(lower, kLower), TakenInRow(page, kLower)) << ragged;
+    EXPECT_EQ(TakenInRow(lower, kUpper), 0) << ragged;
+  }
+}
+
+// The strokes' right ends joined by an arc of radius 1.5 from the lower stroke round through
+// column 191 into the upper one: on a page where the two strokes end apart, recognition's
+// U-turn across the white gap, which before took 4 pixels of their ends; on a page where ink
+// runs round the turn (a slot's end), the arc takes that ink.
+TEST_F(ConversionFootprintTest, SmallArcTurningAcrossTheGapTakesNeitherStroke) {
+  constexpr double kTurn[] = {190, 51.5, 1.5, 190, kLower, 190, kUpper, 1};
+  BitPicture page = TwoStrokes(false);
+  EXPECT_EQ(TakenBy(page, 2, kTurn).blackCount(), 0u);
+  for (int y = kUpper; y <= kLower; ++y) page.set(191, y, 1);
+  const BitPicture slot = TakenBy(page, 2, kTurn);
+  for (int y = kUpper; y <= kLower; ++y) EXPECT_TRUE(slot.at(191, y)) << y;
+}
+
+// Two specks bridging the gap at column 100 that recognition made a short rung of: before, the
+// rung took 10 pixels of the two strokes about it. A short line ending on a stroke (a stub) still
+// takes its ink.
+TEST_F(ConversionFootprintTest, ShortRungAcrossTheGapTakesNeitherStroke) {
+  BitPicture page = TwoStrokes(false);
+  page.set(100, kUpper + 1, 1);
+  page.set(100, kUpper + 2, 1);
+  const BitPicture rung = Taken(page, 100, kUpper, 100, kLower, 2);
+  EXPECT_EQ(TakenInRow(rung, kUpper) + TakenInRow(rung, kLower), 0);
+  for (int y = kLower + 1; y <= kLower + 4; ++y) page.set(60, y, 1);
+  const BitPicture stub = Taken(page, 60, kLower, 60, kLower + 4, 1);
+  for (int y = kLower + 1; y <= kLower + 4; ++y) EXPECT_TRUE(stub.at(60, y)) << y;
+}
+
+}  // namespace rastedit_conversion_footprint_test

@@ -56,6 +56,10 @@ constexpr std::size_t kFewestSmall = 3;
 constexpr int kLeaning = 2;
 constexpr double kEndReach = 4;
 constexpr double kSlender = 4;
+// The share of white pixels inside a filled polygon, a pixel in from its rim, above which (and
+// at least kFewestHoles of them) it covers a gap between strokes, not a filled shape.
+constexpr double kHoles = 0.2;
+constexpr int kFewestHoles = 4;
 // The most corners of a shape's hull that its filled polygon is sought among.
 constexpr std::size_t kHullCorners = 96;
 
@@ -123,6 +127,36 @@ std::pair<double, double> AreaAndRim(const std::vector<Point>& polygon) {
 bool Filled(const std::vector<Point>& hull, std::size_t pixels) {
   const auto [area, rim] = AreaAndRim(hull);
   return double(pixels) >= kFilled * (area + rim / 2);
+}
+
+// Whether white paper lies inside the convex polygon, a pixel in from its rim, on more than
+// kHoles of the pixels there. Two close strokes whose ragged edges bridge the gap between them
+// fill their hull as a filled shape does, but the gap runs through the middle; a filled shape's
+// ragged edge lies on its rim.
+bool HolesInside(TPicture* picture, const std::vector<Point>& polygon) {
+  double left = polygon[0].x, right = left, top = polygon[0].y, bottom = top, area = 0;
+  for (std::size_t i = 0; i < polygon.size(); ++i) {
+    const Point p = polygon[i], q = polygon[(i + 1) % polygon.size()];
+    left = std::min(left, p.x), right = std::max(right, p.x);
+    top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+    area += p.x * q.y - q.x * p.y;
+  }
+  const double turn = area < 0 ? -1 : 1;
+  int inside = 0, white = 0;
+  for (double y = std::ceil(top); y <= bottom; ++y) {
+    for (double x = std::ceil(left); x <= right; ++x) {
+      bool deep = true;
+      for (std::size_t i = 0; i < polygon.size() && deep; ++i) {
+        const Point p = polygon[i], q = polygon[(i + 1) % polygon.size()];
+        const double side = std::hypot(q.x - p.x, q.y - p.y);
+        deep = side > 0 && turn * ((q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x)) >= side;
+      }
+      if (!deep) continue;
+      ++inside;
+      white += !r2vInkAt(picture, x, y);
+    }
+  }
+  return white >= kFewestHoles && double(white) > kHoles * inside;
 }
 
 // The convex polygon of at most kMostCorners corners, on the shape's pixel centres, that the
@@ -322,6 +356,7 @@ struct Stretches {
 struct Walk {
   std::vector<R2vPrimitive>& primitives;
   TPicture* picture;
+  TPicture* scanned;  // the picture before its edges were smoothed, or null
   Places places;
   std::vector<int> dropped;  // triangles over a shape, left whole or written anew
   std::vector<char> fitted;  // 1 for the filled triangles written here, 0 for all else
@@ -665,6 +700,11 @@ struct Walk {
         if (!Filled(hull, pixels.size())) continue;
         const std::vector<Point> corners = FitPolygon(hull, pixels.size(), off);
         if (smallShape && !SmallShapeOnLine(corners, a, u, length, half, givesWay)) continue;
+        // The ends of two close strokes look like a small head at a line's end where the
+        // smoothing bridged the gap between them; the scanned picture still shows the gap.
+        if (!corners.empty() && smallShape && scanned != nullptr &&
+            HolesInside(scanned, corners))
+          continue;
         wrote = true;
         if (!corners.empty()) {
           // Written whole: filled triangles fanned out from its first corner take the shape,
@@ -762,7 +802,7 @@ std::vector<R2vPrimitive> r2vCollectCadPrimitives(VrDatabaseHandle* handle) {
 void r2vKeepFilledShapesWhole(std::vector<R2vPrimitive>& primitives, TPicture* traced,
                               TPicture* scanned) {
   if (traced == nullptr) return;
-  Walk walk{primitives, traced, {}, {}, {}, {}};
+  Walk walk{primitives, traced, scanned, {}, {}, {}, {}};
   // Lines with a line style run over their gaps by design and stay as they are.
   auto plain = [&](std::size_t i) {
     return (primitives[i].kind & 15) == 1 && (primitives[i].kind & 16) == 0;

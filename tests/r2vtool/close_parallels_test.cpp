@@ -89,14 +89,14 @@ TEST_F(CloseParallels, LinesCrossingARaggedPairTakeNeitherStroke) {
 // gap into the other (3 px apart, pens 3 px), or a circle of radius 4 over both ends (pens 4 px).
 // Before, that arc or circle took 10 to 80 pixels of strokes it does not run along.
 TEST_F(CloseParallels, SmallTurnsAcrossTheGapOfARaggedPairTakeNeitherStroke) {
-  ExpectNeitherStrokeTakenWithoutItsOwn({{3, 3, 0, 372}, {4, 3, 45, 404}, {4, 3, 80, 405}});
+  ExpectNeitherStrokeTakenWithoutItsOwn({{3, 3, 0, 372}, {4, 3, 45, 345}, {4, 3, 80, 405}});
 }
 
-// A ragged pair of 1 px strokes 3 px apart whose edge pixels bridge the gap in places:
-// recognition makes short lines of the bridges, rungs across the gap. Before, such a rung took
-// 5 to 13 pixels of both strokes where neither stroke's own line runs.
+// Ragged pairs of strokes 3 px apart whose edge pixels bridge the gap in places: recognition
+// makes short lines of the bridges, rungs across the gap. Before, such a rung took 5 to 16 pixels
+// of both strokes where neither stroke's own line runs.
 TEST_F(CloseParallels, RungsAcrossTheGapOfARaggedPairTakeNeitherStroke) {
-  ExpectNeitherStrokeTakenWithoutItsOwn({{1, 3, 45, 314}});
+  ExpectNeitherStrokeTakenWithoutItsOwn({{1, 3, 45, 336}, {3, 3, 0, 349}});
 }
 
 }  // namespace

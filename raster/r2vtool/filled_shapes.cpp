@@ -60,6 +60,9 @@ constexpr double kSlender = 4;
 // at least kFewestHoles of them) it covers a gap between strokes, not a filled shape.
 constexpr double kHoles = 0.2;
 constexpr int kFewestHoles = 4;
+// Two strokes this many pixels apart or nearer are close parallel strokes whose ragged edges
+// may bridge the gap between them.
+constexpr int kCloseGap = 5;
 // The most corners of a shape's hull that its filled polygon is sought among.
 constexpr std::size_t kHullCorners = 96;
 
@@ -513,6 +516,44 @@ struct Walk {
     return false;
   }
 
+  // Whether, between samples from and to of the line from a along u, another stroke runs beside
+  // the line's own on one side: on at least half the samples the scanned picture shows white
+  // paper beyond the line's ink, then ink again within kCloseGap pixels, that ink starting about
+  // equally far out (a pixel either way), and along at least as far as the stroke reaches across
+  // (a speck or a corner seen on a sample or two is no stroke). The ragged edges of two close
+  // strokes bridge the gap in places, so that the ink seems to spread beyond the pen on both
+  // sides; a filled shape is ink right across, and one met across white paper (an arrowhead
+  // whose tip touches the line) starts farther out the farther along it is.
+  bool BesideAnotherStroke(Point a, Point u, double half, int from, int to) const {
+    TPicture* shown = scanned != nullptr ? scanned : picture;
+    const Point n{-u.y, u.x};
+    const int farthest = int(std::ceil(half + kStray)) + kCloseGap;
+    // By side, how many samples find the other stroke's ink starting at each distance.
+    std::vector<int> starts[2] = {std::vector<int>(std::size_t(farthest + kCloseGap + 2)),
+                                  std::vector<int>(std::size_t(farthest + kCloseGap + 2))};
+    for (int i = from; i <= to; ++i) {
+      const Point c{a.x + u.x * i, a.y + u.y * i};
+      for (int k = 0; k < 2; ++k) {
+        const double side = k == 0 ? 1 : -1;
+        int white = 0;
+        for (int s = 1; s <= farthest + kCloseGap && white <= kCloseGap; ++s) {
+          const bool black = BlackAt(shown, {c.x + side * n.x * s, c.y + side * n.y * s});
+          if (!black && s >= half && s <= farthest) ++white;
+          if (black && white > 0) {
+            ++starts[k][std::size_t(s)];
+            break;
+          }
+        }
+      }
+    }
+    int most = 0;
+    for (const std::vector<int>& at : starts) {
+      for (std::size_t s = 1; s + 1 < at.size(); ++s)
+        most = std::max(most, at[s - 1] + at[s] + at[s + 1]);
+    }
+    return 2 * most >= to - from + 1 && most >= 2 * (half + kStray);
+  }
+
   // The stretches of the line (from, to in pixels along it) to take out of filled shapes
   // (`firm`). With `decide` false only the stretches are found (as if the line were taken out of
   // every shape), small shapes' apart, and nothing is written or dropped; with it, the line is
@@ -680,6 +721,9 @@ struct Walk {
         found.emplace_back(from - half - kClearance, to + half + kClearance);
         continue;
       }
+      // Two close strokes whose ragged edges bridge their gap are no filled shape: decided before
+      // anything is written over them or the line is cut there, so both keep their ink.
+      if (firm && BesideAnotherStroke(a, u, half, from, to)) continue;
       std::unordered_map<std::int64_t, char> seen;
       bool leave = false, wrote = false;
       for (const Point& seed : seeds(from, to)) {

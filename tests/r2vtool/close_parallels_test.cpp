@@ -99,6 +99,13 @@ TEST_F(CloseParallels, RungsAcrossTheGapOfARaggedPairTakeNeitherStroke) {
   ExpectNeitherStrokeTakenWithoutItsOwn({{1, 3, 45, 336}, {3, 3, 0, 349}});
 }
 
+// A ragged pair of 4 px strokes 3 px apart whose edges spread beyond one stroke's pen on both
+// sides where they bridge the gap: the filled-shape pass took such a stretch for a filled shape
+// and wrote solids over both strokes (a strip along one of them), with no line along either.
+TEST_F(CloseParallels, BridgedStretchesOfARaggedPairAreNoFilledShape) {
+  ExpectNeitherStrokeTakenWithoutItsOwn({{4, 3, 45, 404}});
+}
+
 }  // namespace
 
 }  // namespace r2vtool_close_parallels_test

@@ -218,6 +218,19 @@ bool Slender(const std::vector<Point>& polygon) {
   return longest > kSlender * width;
 }
 
+// Whether the convex polygon is a strip along the direction u: more than kSlender times longer
+// along it than across.
+bool StripAlong(const std::vector<Point>& polygon, Point u) {
+  if (polygon.empty()) return false;
+  double first = 1e9, last = -1e9, least = 1e9, most = -1e9;
+  for (const Point& p : polygon) {
+    const double along = p.x * u.x + p.y * u.y, across = p.y * u.x - p.x * u.y;
+    first = std::min(first, along), last = std::max(last, along);
+    least = std::min(least, across), most = std::max(most, across);
+  }
+  return last - first > kSlender * (most - least);
+}
+
 // Whether the polygon is a small shape on the line from a along u, `length` long: it reaches
 // across the line farther than the stroke's reach on both sides together (not the stroke's own
 // ragged band), lies along the line's length (not the end of another line beside it) unless the
@@ -744,6 +757,10 @@ struct Walk {
         if (!Filled(hull, pixels.size())) continue;
         const std::vector<Point> corners = FitPolygon(hull, pixels.size(), off);
         if (smallShape && !SmallShapeOnLine(corners, a, u, length, half, givesWay)) continue;
+        // A strip along the line is the stroke beside it, where two strokes touch at their
+        // pixels' corners; a filled shape on a line is no longer along it than across (a plate
+        // across the line is far longer across).
+        if (!smallShape && StripAlong(corners, u)) continue;
         // The ends of two close strokes look like a small head at a line's end where the
         // smoothing bridged the gap between them; the scanned picture still shows the gap.
         if (!corners.empty() && smallShape && scanned != nullptr &&

@@ -99,11 +99,12 @@ TEST_F(CloseParallels, RungsAcrossTheGapOfARaggedPairTakeNeitherStroke) {
   ExpectNeitherStrokeTakenWithoutItsOwn({{1, 3, 45, 336}, {3, 3, 0, 349}});
 }
 
-// A ragged pair of 4 px strokes 3 px apart whose edges spread beyond one stroke's pen on both
-// sides where they bridge the gap: the filled-shape pass took such a stretch for a filled shape
-// and wrote solids over both strokes (a strip along one of them), with no line along either.
+// Ragged pairs whose edges spread beyond one stroke's pen on both sides where they bridge the
+// gap (4 px strokes 3 px apart), or whose strokes touch at their pixels' corners (3 px strokes
+// 1 px apart at 80 degrees): such a stretch was taken for a filled shape, and solids written over
+// both strokes (a strip along one of them) took 50 to 170 pixels with no line along them.
 TEST_F(CloseParallels, BridgedStretchesOfARaggedPairAreNoFilledShape) {
-  ExpectNeitherStrokeTakenWithoutItsOwn({{4, 3, 45, 404}});
+  ExpectNeitherStrokeTakenWithoutItsOwn({{4, 3, 45, 404}, {3, 1, 80, 363}});
 }
 
 }  // namespace

@@ -44,11 +44,11 @@ constexpr double kSmallReach = 3.0;
 // white gap of 1 to kWidestGap pixels to ink (the other stroke).
 constexpr double kRungWidest = 2.5;
 constexpr double kWidestGap = 6.0;
-// A short thin line (up to kStrayLongest pixels, a pen no wider than kRungWidest) whose
-// centre-line leaves the ink over a stretch (see kSmallReach) strays from the stroke it was made
-// of: recognition skews a line of ragged edge pixels beside a close neighbour, and the line-end
-// walk runs such a line's end on over white paper. It accounts for no stroke, and its footprint
-// took pixels of a stroke no entity runs along. A line of a drawing lies on its ink.
+// A short line (up to kStrayLongest pixels) whose centre-line leaves the ink over a stretch (see
+// kSmallReach) strays from the stroke it was made of: recognition skews a line of ragged edge
+// pixels beside a close neighbour, and the line-end walk runs such a line's end on over white
+// paper. It accounts for no stroke, and its footprint took pixels of a stroke no entity runs
+// along. A line of a drawing lies on its ink; a long one may bridge a break in its stroke.
 constexpr double kStrayLongest = 12.0;
 // Positions beyond this many pixels are no drawing of ours (the drawing layer takes 32-bit
 // pixel positions); such a primitive is left out of the footprint.
@@ -218,9 +218,8 @@ bool BridgesGap(TPicture* selection, double length, double halfWidth, At at) {
 // Whether the line `length` pixels long (at(t) the sample t pixels along) strays off the ink (see
 // kStrayLongest).
 template <typename At>
-bool StraysOffInk(TPicture* selection, double length, double halfWidth, At at) {
-  return 2 * halfWidth <= kRungWidest && length <= kStrayLongest &&
-         LeavesInk(selection, length, at);
+bool StraysOffInk(TPicture* selection, double length, At at) {
+  return length <= kStrayLongest && LeavesInk(selection, length, at);
 }
 
 // The stroke's whole ink band about a centre-line `length` pixels long (at(t) the sample t pixels
@@ -327,7 +326,7 @@ void ConversionFootprint::Draw(int kind, const void* data) {
       const auto lineAt = [&](double t) { return Sample{x0 + ux * t, y0 + uy * t, ux, uy}; };
       if (along && (RunsBetweenStrokes(selection_, length, HalfWidth(w[4]), lineAt) ||
                     BridgesGap(selection_, length, HalfWidth(w[4]), lineAt) ||
-                    StraysOffInk(selection_, length, HalfWidth(w[4]), lineAt)))
+                    StraysOffInk(selection_, length, lineAt)))
         break;
       drawn = Segment(picture_, x0, y0, x1, y1, DrawnWidth(w[4]));
       if (drawn && along) drawn = InkBand(selection_, picture_, length, HalfWidth(w[4]), lineAt);

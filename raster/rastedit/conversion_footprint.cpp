@@ -44,6 +44,12 @@ constexpr double kSmallReach = 3.0;
 // white gap of 1 to kWidestGap pixels to ink (the other stroke).
 constexpr double kRungWidest = 2.5;
 constexpr double kWidestGap = 6.0;
+// A short line (up to kStrayLongest pixels) whose centre-line leaves the ink over a stretch (see
+// kSmallReach) strays from the stroke it was made of: recognition skews a line of ragged edge
+// pixels beside a close neighbour, and the line-end walk runs such a line's end on over white
+// paper. It accounts for no stroke, and its footprint took pixels of a stroke no entity runs
+// along. A line of a drawing lies on its ink; a long one may bridge a break in its stroke.
+constexpr double kStrayLongest = 12.0;
 // Positions beyond this many pixels are no drawing of ours (the drawing layer takes 32-bit
 // pixel positions); such a primitive is left out of the footprint.
 constexpr double kFarthest = 1 << 24;
@@ -209,6 +215,13 @@ bool BridgesGap(TPicture* selection, double length, double halfWidth, At at) {
   return true;
 }
 
+// Whether the line `length` pixels long (at(t) the sample t pixels along) strays off the ink (see
+// kStrayLongest).
+template <typename At>
+bool StraysOffInk(TPicture* selection, double length, At at) {
+  return length <= kStrayLongest && LeavesInk(selection, length, at);
+}
+
 // The stroke's whole ink band about a centre-line `length` pixels long (at(t) the sample t pixels
 // along): across the line every half pixel along it, the selection's black pixels from the
 // centre outwards to the first white pixel beyond the pen's half width, where that comes within
@@ -312,7 +325,8 @@ void ConversionFootprint::Draw(int kind, const void* data) {
       const double ux = along ? (x1 - x0) / length : 0, uy = along ? (y1 - y0) / length : 0;
       const auto lineAt = [&](double t) { return Sample{x0 + ux * t, y0 + uy * t, ux, uy}; };
       if (along && (RunsBetweenStrokes(selection_, length, HalfWidth(w[4]), lineAt) ||
-                    BridgesGap(selection_, length, HalfWidth(w[4]), lineAt)))
+                    BridgesGap(selection_, length, HalfWidth(w[4]), lineAt) ||
+                    StraysOffInk(selection_, length, lineAt)))
         break;
       drawn = Segment(picture_, x0, y0, x1, y1, DrawnWidth(w[4]));
       if (drawn && along) drawn = InkBand(selection_, picture_, length, HalfWidth(w[4]), lineAt);

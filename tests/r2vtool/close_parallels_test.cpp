@@ -107,6 +107,13 @@ TEST_F(CloseParallels, BridgedStretchesOfARaggedPairAreNoFilledShape) {
   ExpectNeitherStrokeTakenWithoutItsOwn({{4, 3, 45, 404}, {3, 1, 80, 363}});
 }
 
+// A ragged pair of 1 px strokes 3 px apart at 45 degrees where recognition makes a short line
+// skewed off one stroke, its end run on over the white paper beside it. Before, that line took 17
+// pixels of the stroke, which no entity runs along.
+TEST_F(CloseParallels, AShortLineStrayingOffTheInkTakesNoStroke) {
+  ExpectNeitherStrokeTakenWithoutItsOwn({{1, 3, 45, 314}});
+}
+
 }  // namespace
 
 }  // namespace r2vtool_close_parallels_test

@@ -137,22 +137,22 @@ bool Filled(const std::vector<Point>& hull, std::size_t pixels) {
 // fill their hull as a filled shape does, but the gap runs through the middle; a filled shape's
 // ragged edge lies on its rim.
 bool HolesInside(TPicture* picture, const std::vector<Point>& polygon) {
-  double left = polygon[0].x, right = left, top = polygon[0].y, bottom = top, area = 0;
+  double left = polygon[0].x, right = left, top = polygon[0].y, bottom = top, turn = 0;
   for (std::size_t i = 0; i < polygon.size(); ++i) {
-    const Point p = polygon[i], q = polygon[(i + 1) % polygon.size()];
-    left = std::min(left, p.x), right = std::max(right, p.x);
-    top = std::min(top, p.y), bottom = std::max(bottom, p.y);
-    area += p.x * q.y - q.x * p.y;
+    left = std::min(left, polygon[i].x), right = std::max(right, polygon[i].x);
+    top = std::min(top, polygon[i].y), bottom = std::max(bottom, polygon[i].y);
+    turn += Cross(polygon[0], polygon[i], polygon[(i + 1) % polygon.size()]);
   }
-  const double turn = area < 0 ? -1 : 1;
+  const double sense = turn < 0 ? -1 : 1;
   int inside = 0, white = 0;
   for (double y = std::ceil(top); y <= bottom; ++y) {
     for (double x = std::ceil(left); x <= right; ++x) {
+      // A pixel inside lies at least a pixel from every side's line.
       bool deep = true;
       for (std::size_t i = 0; i < polygon.size() && deep; ++i) {
         const Point p = polygon[i], q = polygon[(i + 1) % polygon.size()];
         const double side = std::hypot(q.x - p.x, q.y - p.y);
-        deep = side > 0 && turn * ((q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x)) >= side;
+        deep = side > 0 && sense * Cross(p, q, {x, y}) >= side;
       }
       if (!deep) continue;
       ++inside;

@@ -128,6 +128,23 @@ bool Black(TPicture* selection, std::pair<double, double> pixel) {
          GetPixelAtTPicture(selection, point) != 0;
 }
 
+// Whether, over some stretch of kBetweenWindow pixels of the centre-line `length` pixels long
+// (at(t) the sample t pixels along), more than kBetweenShare of its half-pixel samples pass test.
+template <typename At, typename Test>
+bool MostlyOverAStretch(double length, At at, Test test) {
+  const int steps = std::max(1, int(std::ceil(length * 2)));
+  const int window = std::min(steps, int(std::ceil(2 * kBetweenWindow)));
+  std::vector<char> passed(std::size_t(steps) + 1, 0);
+  int count = 0;
+  for (int i = 0; i <= steps; ++i) {
+    passed[std::size_t(i)] = test(at(length * i / steps));
+    count += passed[std::size_t(i)];
+    if (i > window) count -= passed[std::size_t(i - window - 1)];
+    if (i >= window && count > kBetweenShare * (window + 1)) return true;
+  }
+  return false;
+}
+
 // Whether the centre-line `length` pixels long (at(t) the sample t pixels along) runs between
 // two strokes rather than along one. Recognition joins pieces of two close parallel strokes with
 // ragged edges into lines that cross from one stroke to the other; such a line accounts for
@@ -135,46 +152,25 @@ bool Black(TPicture* selection, std::pair<double, double> pixel) {
 template <typename At>
 bool RunsBetweenStrokes(TPicture* selection, double length, double halfWidth, At at) {
   const double reach = halfWidth + kBandReach;
-  const int steps = std::max(1, int(std::ceil(length * 2)));
-  std::vector<char> between(std::size_t(steps) + 1, 0);
-  for (int i = 0; i <= steps; ++i) {
-    const Sample s = at(length * i / steps);
-    if (Black(selection, PixelAcross(s, 0))) continue;
+  return MostlyOverAStretch(length, at, [&](const Sample& s) {
+    if (Black(selection, PixelAcross(s, 0))) return false;
     bool left = false, right = false;
     for (double d = 0.5; d <= reach && !(left && right); d += 0.5) {
       left = left || Black(selection, PixelAcross(s, -d));
       right = right || Black(selection, PixelAcross(s, d));
     }
-    between[std::size_t(i)] = left && right;
-  }
-  const int window = std::min(steps, int(std::ceil(2 * kBetweenWindow)));
-  int count = 0;
-  for (int i = 0; i <= steps; ++i) {
-    count += between[std::size_t(i)];
-    if (i > window) count -= between[std::size_t(i - window - 1)];
-    if (i >= window && count > kBetweenShare * (window + 1)) return true;
-  }
-  return false;
+    return left && right;
+  });
 }
 
 // Whether the centre-line `length` pixels long (at(t) the sample t pixels along) leaves the ink
 // over a stretch (see kSmallReach).
 template <typename At>
 bool LeavesInk(TPicture* selection, double length, At at) {
-  const int steps = std::max(1, int(std::ceil(length * 2)));
-  const int window = std::min(steps, int(std::ceil(2 * kBetweenWindow)));
-  std::vector<char> white(std::size_t(steps) + 1, 0);
-  int count = 0;
-  for (int i = 0; i <= steps; ++i) {
-    const Sample s = at(length * i / steps);
-    white[std::size_t(i)] = !Black(selection, PixelAcross(s, 0)) &&
-                            !Black(selection, PixelAcross(s, -0.5)) &&
-                            !Black(selection, PixelAcross(s, 0.5));
-    count += white[std::size_t(i)];
-    if (i > window) count -= white[std::size_t(i - window - 1)];
-    if (i >= window && count > kBetweenShare * (window + 1)) return true;
-  }
-  return false;
+  return MostlyOverAStretch(length, at, [&](const Sample& s) {
+    return !Black(selection, PixelAcross(s, 0)) && !Black(selection, PixelAcross(s, -0.5)) &&
+           !Black(selection, PixelAcross(s, 0.5));
+  });
 }
 
 // Whether a curve of radius r, `length` pixels long, turns from one stroke to another beside it

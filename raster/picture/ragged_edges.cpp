@@ -139,6 +139,90 @@ void FillRow(const BitRows& source, int y, int words, EdgeRules rules, std::uint
 // across a stroke three pixels wide, or a few notches side by side.
 constexpr long kLargestFill = 8;
 
+int Pixel(const BitRows& rows, int x, int y) {
+  const std::uint32_t* row = rows.Row(y);
+  const int k = x >> 5;  // x may be -1: the white word before the row
+  return int((row[k] >> (31 - (x & 31))) & 1);
+}
+
+// Whether a small fill piece spans a channel: in one of four directions (along a row, a column
+// or a diagonal), black lies on both sides of the piece within two pixels of it, each side
+// reaching past the piece on both flanks, while the channel itself runs on white past it. A
+// pixel flipped into the white between two close strokes leaves a cut one or two pixels long to
+// the other stroke; a cut across one stroke has beyond its ends only that stroke, no wider than
+// the cut.
+bool BridgesChannel(const BitRows& pixels, const std::vector<std::pair<int, int>>& piece,
+                    int width, int height) {
+  constexpr double kReach = 2.5, kFlank = 4.5;
+  constexpr double kHalf = 0.70710678118654752;
+  static constexpr double kAlong[4][2] = {{1, 0}, {0, 1}, {kHalf, kHalf}, {kHalf, -kHalf}};
+  int left = width, top = height, right = -1, bottom = -1;
+  for (const auto& [x, y] : piece) {
+    left = std::min(left, x), right = std::max(right, x);
+    top = std::min(top, y), bottom = std::max(bottom, y);
+  }
+  // A hole inside a stroke, black all round, is no channel however wide the stroke.
+  bool hole = true;
+  for (const auto& [x, y] : piece) {
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int qx = x + dx, qy = y + dy;
+        const bool inPiece =
+            std::find(piece.begin(), piece.end(), std::pair{qx, qy}) != piece.end();
+        hole = hole && (inPiece || (qx >= 0 && qy >= 0 && qx < width && qy < height &&
+                                    Pixel(pixels, qx, qy) == 1));
+      }
+    }
+  }
+  if (hole) return false;
+  for (const auto& [dx, dy] : kAlong) {
+    // The piece's extent along the channel (d) and across it (n = d turned a quarter).
+    double dLow = 1e9, dHigh = -1e9, nLow = 1e9, nHigh = -1e9;
+    for (const auto& [x, y] : piece) {
+      const double d = x * dx + y * dy, n = y * dx - x * dy;
+      dLow = std::min(dLow, d), dHigh = std::max(dHigh, d);
+      nLow = std::min(nLow, n), nHigh = std::max(nHigh, n);
+    }
+    // Black pixels before and past the piece along d, on its low side across and its high side;
+    // black and all pixels of the channel itself before and past it; and of the pixels right
+    // beside the piece's line on either side, before and past it.
+    int seen[4] = {0, 0, 0, 0}, channelBlack[2] = {0, 0}, channel[2] = {0, 0};
+    int besideBlack[2] = {0, 0}, beside[2] = {0, 0};
+    for (int y = std::max(0, top - 5); y <= std::min(height - 1, bottom + 5); ++y) {
+      for (int x = std::max(0, left - 5); x <= std::min(width - 1, right + 5); ++x) {
+        const double d = x * dx + y * dy, n = y * dx - x * dy;
+        const int side = n < nLow - 0.5 && n >= nLow - kReach    ? 0
+                         : n > nHigh + 0.5 && n <= nHigh + kReach ? 2
+                         : n >= nLow - 0.5 && n <= nHigh + 0.5    ? 4
+                                                                   : -1;
+        const int flank = d < dLow - 0.5 && d >= dLow - kFlank    ? 0
+                          : d > dHigh + 0.5 && d <= dHigh + kFlank ? 1
+                                                                    : -1;
+        if (side < 0 || flank < 0) continue;
+        if (side == 4) {
+          channelBlack[flank] += Pixel(pixels, x, y);
+          ++channel[flank];
+        } else {
+          seen[side + flank] += Pixel(pixels, x, y);
+          if (n >= nLow - 1 && n <= nHigh + 1) {
+            besideBlack[side / 2] += Pixel(pixels, x, y);
+            ++beside[side / 2];
+          }
+        }
+      }
+    }
+    // Three pixels at least in each corner: a stroke, not pixels flipped at an edge. The channel
+    // mostly white on both flanks: between the arms of a sharp junction it closes on one of them.
+    // And wider than the piece: across a gap of one pixel the strokes' own edges lie right beside
+    // it, and the scan bridges such a gap every few pixels whatever the smoothing does.
+    if (std::min({seen[0], seen[1], seen[2], seen[3]}) >= 3 && 2 * channelBlack[0] < channel[0] &&
+        2 * channelBlack[1] < channel[1] &&
+        (2 * besideBlack[0] < beside[0] || 2 * besideBlack[1] < beside[1]))
+      return true;
+  }
+  return false;
+}
+
 // Pixels the fill made black, in 8-connected pieces: a piece larger than a cut fills the white
 // gap between two strokes running side by side (double borders, rails, close rules), which would
 // merge them into one, and goes back to white. Answers how many pixels went back.
@@ -176,19 +260,17 @@ long KeepChannelsOpen(const BitRows& pixels, BitRows& filled, int width, int hei
             piece.push_back({qx, qy});
           }
         }
-        if (long(piece.size()) <= kLargestFill) continue;
+        if (long(piece.size()) <= kLargestFill) {
+          if (BridgesChannel(pixels, piece, width, height))
+            for (const auto& [px, py] : piece) clear(px, py);
+          continue;
+        }
         for (const auto& [px, py] : piece) clear(px, py);
         reopened += long(piece.size());
       }
     }
   }
   return reopened;
-}
-
-int Pixel(const BitRows& rows, int x, int y) {
-  const std::uint32_t* row = rows.Row(y);
-  const int k = x >> 5;  // x may be -1: the white word before the row
-  return int((row[k] >> (31 - (x & 31))) & 1);
 }
 
 // The eight pixels around (x, y), taken round in order.

@@ -12,7 +12,8 @@
 // count the entities lying along it; a false alarm is an entity with less than half its length
 // within 2 px of any inked figure; a junction is whole when all its members were found; an entity
 // lies over white paper when part of its centre-line is farther than half its pen and a pixel from
-// every black pixel. The same drawing is scored apart at 600 dpi with every pen 1.2 times as wide
+// every black pixel (those that lie on the ink of the page as drawn, before its edges were made
+// ragged, run over a cut the scan made in a stroke, and are counted apart). The same drawing is scored apart at 600 dpi with every pen 1.2 times as wide
 // (lines up to 12 px), and close parallel lines are scored with the erasing footprint of the
 // entities (see ScorePairs); small fillets and fillets at 600 dpi with pens up to 12 px are
 // scored by bench/fidelity_fillets.h. Every measure is printed beside its goal. The shared E-size
@@ -463,12 +464,13 @@ struct Score {
   int truths[6] = {}, found[6] = {};
   int strokes = 0, strokesWithPieces = 0, pieces = 0;
   int entities = 0, falseAlarms = 0, duplicates = 0, overWhite = 0;
+  int overDrawnStroke = 0;  // of overWhite: on the drawing's ink, over a scan's cut in it
   int junctions[kJunctionTypes][2] = {}, whole[kJunctionTypes][2] = {};
   void Add(const Score& o) {
     for (int k = 0; k < 6; ++k) truths[k] += o.truths[k], found[k] += o.found[k];
     strokes += o.strokes, strokesWithPieces += o.strokesWithPieces, pieces += o.pieces;
     entities += o.entities, falseAlarms += o.falseAlarms, duplicates += o.duplicates;
-    overWhite += o.overWhite;
+    overWhite += o.overWhite, overDrawnStroke += o.overDrawnStroke;
     for (int j = 0; j < kJunctionTypes; ++j) {
       for (int e = 0; e < 2; ++e) junctions[j][e] += o.junctions[j][e], whole[j][e] += o.whole[j][e];
     }
@@ -528,12 +530,15 @@ void ListBrokenJunction(const Junction& j, const std::vector<Truth>& truths,
   }
 }
 
-Score ScoreSheet(Sheet& sheet, const std::vector<Entity>& entities, const BitPicture& page) {
+// drawn: the page before its edges were made ragged.
+Score ScoreSheet(Sheet& sheet, const std::vector<Entity>& entities, const BitPicture& page,
+                 const BitPicture& drawn) {
   Score score;
   for (const Entity& e : entities) {
     const double white = LongestOverWhite(e, page);
     if (white <= 1) continue;
     ++score.overWhite;
+    score.overDrawnStroke += LongestOverWhite(e, drawn) <= 1;
     if (std::getenv("JOV_FIDELITY_MISSES") == nullptr) continue;
     std::printf("over white paper for %.1f px: [%d", white, e.kind);
     for (const double v : e.v) std::printf(" %.1f", v);
@@ -653,8 +658,12 @@ void PrintScore(const char* title, const Score& s, bool ragged) {
               s.FalseAlarmPercent(), s.FalseAlarmPercent() < 2 ? "met" : "NOT MET", s.falseAlarms,
               s.entities);
   std::printf("  lines lying over another line              %5d\n", s.duplicates);
-  std::printf("  entities with a part over white paper      %5d     goal 0        %s\n",
+  std::printf("  entities with a part over white paper      %5d     goal 0        %s",
               s.overWhite, s.overWhite == 0 ? "met" : "NOT MET");
+  if (s.overWhite > 0)
+    std::printf("  (%d of them on the drawing's ink, over a cut the scan made in it)",
+                s.overDrawnStroke);
+  std::printf("\n");
   for (int j = 0; j < kJunctionTypes; ++j) {
     for (const int equal : {1, 0}) {
       const bool goalHere = equal && (j == kT || j == kX);
@@ -802,7 +811,7 @@ int main() {
       const auto start = std::chrono::steady_clock::now();
       const Conversion c = Convert(page, dpi, options);
       const double seconds = SecondsSince(start);
-      const Score s = ScoreSheet(sheet, c.entities, page);
+      const Score s = ScoreSheet(sheet, c.entities, page, pixels);
       (rough ? ragged : clean).Add(s);
       std::printf("%s sheet at %.0f dpi (%d x %d px): %zu entities in %.2f s, answer %d, "
                   "found %.1f %%, %.2f per stroke, false alarms %.2f %%\n",
@@ -821,7 +830,7 @@ int main() {
     const Conversion c = Convert(page, 600, options);
     PrintScore(rough ? "Ragged sheet at 600 dpi, pens up to 12 px"
                      : "Clean sheet at 600 dpi, pens up to 12 px",
-               ScoreSheet(fine, c.entities, page), rough);
+               ScoreSheet(fine, c.entities, page, finePixels), rough);
   }
   fidelity_fillets::PrintFilletGroups();
   PrintPairs("Close parallel lines among others, clean, 300 dpi", ScorePairs(300, false, false));

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "raster/cr2vlib/current_database.h"
@@ -39,9 +41,9 @@ bool Black(TPicture* picture, double x, double y) {
 }
 
 // Whether a black pixel of either picture lies within reach of p, looked for across the line
-// (along its normal n, half a pixel either way along it), where a stroke's pixels lie. Pixel
-// centres stand on whole coordinates.
-bool Inked(TPicture* const pictures[2], Point p, Point u, double reach) {
+// (along its normal n, `spread` either way along it), where a stroke's pixels lie. Pixel centres
+// stand on whole coordinates.
+bool Inked(TPicture* const pictures[2], Point p, Point u, double reach, double spread = 0.5) {
   // Beyond the picture's pixels there is no ink.
   if (p.x < -0.5 || p.y < -0.5 || p.x > double(pictures[0]->columns) - 0.5 ||
       p.y > double(pictures[0]->rows) - 0.5)
@@ -51,7 +53,7 @@ bool Inked(TPicture* const pictures[2], Point p, Point u, double reach) {
     TPicture* picture = pictures[i];
     if (i == 1 && picture == pictures[0]) continue;
     if (Black(picture, std::round(p.x), std::round(p.y))) return true;
-    for (const double along : {-0.5, 0.0, 0.5}) {
+    for (const double along : {-spread, 0.0, spread}) {
       for (double t = 0; t <= reach + 0.25; t += 0.5) {
         for (const double side : {-t, t}) {
           const double x = std::round(p.x + along * u.x + side * n.x);
@@ -147,6 +149,158 @@ VrRecord* SplitOff(VrDatabaseHandle* handle, const VrRecord* line, R2vPoint a, R
   return piece;
 }
 
+// Pieces of one straight stroke that a scan's cut broke apart, farther apart than the joining
+// passes reach without seeing the ink (the skeleton's ends draw back from the cut by up to a pen
+// on each side), are joined: two lines of one pen, the shorter wholly on the longer's axis (within
+// kOnAxis px or a quarter pen) beyond its end, the way between them on ink but for one cut of at
+// most kLongestCut, measured on the centre-line (ink looked for across the line only), so the
+// joined line lies on ink. What stays apart: two cuts with ink between them (a dash-dot line's
+// dot), a gap with a further piece on the axis beyond either line's other end (the dashes of a
+// dashed line the line styles did not take), pieces that meet (a bend, not a cut), and pieces
+// shorter than the gap or than a long part split off a line (kSplitPens, kShortestSplit).
+constexpr double kOnAxis = 0.75;
+constexpr double kTouching = 1;
+
+struct LineAt {
+  VrRecord* record;
+  R2vCentreLine path;
+};
+
+bool OnePen(const VrRecord* a, const VrRecord* b) {
+  return 4 * std::max(a->width, b->width) <= 5 * std::min(a->width, b->width);
+}
+
+// Where a piece lies on a line's axis: its far end from the line's start, and the gap between
+// its near end and the point it was looked for from (pixels).
+struct OnAxis {
+  double farT, gap;
+};
+
+// The piece `other` when it lies wholly on the axis of `line` beyond the point `from` along it,
+// looking forwards (sign 1) or backwards (sign -1), its near end more than kTouching and at most
+// gapLimit beyond `from`.
+std::optional<OnAxis> PieceBeyond(const LineAt& line, const LineAt& other, double from, int sign,
+                                  double gapLimit) {
+  const R2vCentreLine& l = line.path;
+  const double off = std::max(kOnAxis, line.record->width / 5.0 / 4);
+  double t[2];
+  int k = 0;
+  for (const R2vPoint p : {other.path.start, other.path.end}) {
+    const double dx = p.x - l.start.x, dy = p.y - l.start.y;
+    if (std::fabs(dx * l.direction.y - dy * l.direction.x) > off) return std::nullopt;
+    t[k++] = sign * (dx * l.direction.x + dy * l.direction.y - from);
+  }
+  const double nearT = std::min(t[0], t[1]), farT = std::max(t[0], t[1]);
+  if (nearT <= kTouching || nearT > gapLimit) return std::nullopt;
+  return OnAxis{from + sign * farT, nearT};
+}
+
+// Straight lines handed out, indexed by the cells of their ends.
+class LinePieces {
+ public:
+  LinePieces(VrDatabaseHandle* handle, double gapLimit) : cell_(std::max(1.0, gapLimit)) {
+    vrStartRecordScan(handle, (1u << kVrLine) | (1u << kVrJoinedLine));
+    while (VrRecord* r = vrNextRecord()) {
+      if (r->style_mark != 0) continue;
+      const R2vCentreLine path = r2vCentreLineOf(r, false);
+      if (path.length > 0) lines.push_back({r, path});
+    }
+    vrEndRecordScan();
+    // Longest first: a stroke's longest piece takes its pieces over.
+    std::sort(lines.begin(), lines.end(), [](const LineAt& x, const LineAt& y) {
+      return x.path.length > y.path.length;
+    });
+    for (int i = 0; i < int(lines.size()); ++i) {
+      for (const R2vPoint p : {lines[std::size_t(i)].path.start, lines[std::size_t(i)].path.end})
+        ends_[r2vCellKey(p.x, p.y, cell_, 0, 0)].push_back(i);
+    }
+  }
+
+  // Calls visit(piece) for every line still handed out with an end within a cell of p, until
+  // visit answers true; whether one did.
+  template <typename Visit>
+  bool Near(R2vPoint p, Visit visit) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      for (int dy = -1; dy <= 1; ++dy) {
+        const auto found = ends_.find(r2vCellKey(p.x, p.y, cell_, dx, dy));
+        if (found == ends_.end()) continue;
+        for (const int k : found->second) {
+          LineAt& piece = lines[std::size_t(k)];
+          if (piece.record->style_mark == 0 && visit(piece)) return true;
+        }
+      }
+    }
+    return false;
+  }
+
+  std::vector<LineAt> lines;
+
+ private:
+  double cell_;
+  std::unordered_map<std::int64_t, std::vector<int>> ends_;
+};
+
+// Whether the way from `from` along u for `length` lies on ink but for one cut.
+bool WayOnInk(TPicture* const pictures[2], R2vPoint from, R2vPoint u, double length,
+              double reach) {
+  const int steps = std::max(1, int(std::ceil(length)));
+  int cuts = 0, white = 0;
+  for (int i = 0; i <= steps; ++i) {
+    const double t = length * i / steps;
+    if (Inked(pictures, {from.x + u.x * t, from.y + u.y * t}, {u.x, u.y}, reach, 0)) {
+      white = 0;
+      continue;
+    }
+    if (white++ == 0) ++cuts;
+    if (cuts > 1 || white * length / steps > kLongestCut) return false;
+  }
+  return true;
+}
+
+// Whether `line` takes over a shorter piece beyond its end (sign 1) or its start (sign -1): its
+// end moves to the piece's far end, projected on its axis, and the piece is hidden.
+bool TakesOverBeyond(TPicture* const pictures[2], LinePieces& pieces, LineAt& line, int sign,
+                     double gapLimit) {
+  const R2vCentreLine& l = line.path;
+  const double from = sign > 0 ? l.length : 0;
+  const double pen = std::max(1.0, line.record->width / 5.0), reach = pen / 2 + 1;
+  auto lone = [&](const LineAt& taken, double at, int towards) {
+    return !pieces.Near(l.At(at), [&](const LineAt& other) {
+      return other.record != line.record && other.record != taken.record &&
+             OnePen(line.record, other.record) &&
+             PieceBeyond(line, other, at, towards, gapLimit).has_value();
+    });
+  };
+  return pieces.Near(l.At(from), [&](LineAt& piece) {
+    if (piece.record == line.record || !OnePen(line.record, piece.record) ||
+        piece.path.length > l.length)
+      return false;
+    const std::optional<OnAxis> on = PieceBeyond(line, piece, from, sign, gapLimit);
+    if (!on || piece.path.length < std::max({kShortestSplit, kSplitPens * pen, on->gap}))
+      return false;
+    const R2vPoint u{sign * l.direction.x, sign * l.direction.y};
+    if (!WayOnInk(pictures, l.At(from), u, on->gap, reach) ||
+        !lone(piece, sign > 0 ? 0 : l.length, -sign) || !lone(piece, on->farT, sign))
+      return false;
+    const R2vPoint far = l.At(on->farT);
+    r2vMoveLineEnd(line.record, sign < 0, far.x * kUnit, far.y * kUnit);
+    line.path = r2vCentreLineOf(line.record, false);
+    piece.record->style_mark = kR2vHiddenMark;
+    return true;
+  });
+}
+
+void JoinPiecesAcrossCuts(VrDatabaseHandle* handle, TPicture* const pictures[2],
+                          double gapLimit) {
+  LinePieces pieces(handle, gapLimit);
+  for (LineAt& line : pieces.lines) {
+    if (line.record->style_mark != 0) continue;
+    while (TakesOverBeyond(pictures, pieces, line, 1, gapLimit) ||
+           TakesOverBeyond(pictures, pieces, line, -1, gapLimit)) {
+    }
+  }
+}
+
 }  // namespace
 
 void r2vKeepLinesOnInk(VrDatabaseHandle* handle, TPicture* traced, TPicture* scanned,
@@ -220,4 +374,5 @@ void r2vKeepLinesOnInk(VrDatabaseHandle* handle, TPicture* traced, TPicture* sca
     r2vMoveLineEnd(record, true, a.x * kUnit, a.y * kUnit);
     r2vMoveLineEnd(record, false, b.x * kUnit, b.y * kUnit);
   }
+  if (gapLimit > 0) JoinPiecesAcrossCuts(handle, pictures, gapLimit);
 }

@@ -122,6 +122,71 @@ TEST_F(LinesOnInk, NoLineJoinsNeighbouringTextRows) {
   }
 }
 
+// Thin lines (1.2 px pens at 600 dpi) through a crossing, one of them cut 33 to 42 px beyond it:
+// white pixels across the whole stroke, 2 or 3 px along it, as a poor scan cuts a thin stroke.
+// The skeleton's ends draw back from such a cut by up to a pen on each side, farther than the
+// joining passes reach without seeing the ink: 5 of these 32 cut lines came out as two lines
+// (two of fifteen crossings on the ragged 600 dpi sheet lost so).
+TEST_F(LinesOnInk, ALineCutByTheScanBeyondACrossingComesOutWhole) {
+  constexpr double kPen = 1.2;
+  for (const int degrees : {9, 30, 51, 80}) {
+    for (const double cut : {2.0, 3.0}) {
+      for (const double at : {33.0, 36.0, 39.0, 42.0}) {
+        const double a = degrees * std::numbers::pi / 180, ux = std::cos(a), uy = -std::sin(a);
+        const double b = a + 50 * std::numbers::pi / 180;
+        const double cx = 110, cy = 110, arm = 90;
+        const Stroke cutLine{cx - arm * ux, cy - arm * uy, cx + arm * ux, cy + arm * uy, kPen};
+        const Stroke other{cx - arm * std::cos(b), cy + arm * std::sin(b),
+                           cx + arm * std::cos(b), cy - arm * std::sin(b), kPen};
+        Figure f;
+        f.strokes = {cutLine, other};
+        BitPicture page = Render(f, 220, 220);
+        for (int y = 0; y < int(page.rows); ++y) {
+          for (int x = 0; x < int(page.columns); ++x) {
+            const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+            const double along = dx * ux + dy * uy, across = dx * uy - dy * ux;
+            if (along >= at && along < at + cut && std::fabs(across) < 3) page.set(x, y, 0);
+          }
+        }
+        const Conversion c = Convert(page, 600, CommandSettings());
+        ASSERT_EQ(c.answer, 0);
+        for (const Stroke* s : {&cutLine, &other}) {
+          const StrokeMatch m = MatchStroke(*s, c.entities);
+          EXPECT_TRUE(m.pieces == 1 && m.found() && m.endError <= s->width / 2 + 2)
+              << degrees << " degrees, cut " << cut << " px at " << at
+              << (s == &cutLine ? ": the cut line" : ": the other line") << " in " << m.pieces
+              << " pieces, ends " << m.endError << " px off";
+        }
+        ExpectOnInk(c, page, std::to_string(degrees) + " degrees, cut at " + std::to_string(at));
+      }
+    }
+  }
+}
+
+// What a scan's cut is not: two lines with a dot between them (a dash-dot line's dash, dot and
+// dash, the white either side of the dot 3 px long) are two lines, however short each white is.
+TEST_F(LinesOnInk, TheDotOfADashDotLineIsNoScanCut) {
+  constexpr double kPen = 1.2;
+  for (const int degrees : {0, 9, 30, 51, 80, 135}) {
+    const double a = degrees * std::numbers::pi / 180, ux = std::cos(a), uy = -std::sin(a);
+    auto along = [&](double from, double to) {
+      return Stroke{110 + ux * from, 110 + uy * from, 110 + ux * to, 110 + uy * to, kPen};
+    };
+    const std::vector<Stroke> dashes = {along(-80, -4), along(4, 80)};
+    Figure f;
+    f.strokes = dashes;
+    f.strokes.push_back(along(-0.5, 0.5));
+    const Conversion c = Convert(Render(f, 220, 220), 600, CommandSettings());
+    ASSERT_EQ(c.answer, 0);
+    for (const Stroke& dash : dashes) {
+      const StrokeMatch m = MatchStroke(dash, c.entities);
+      EXPECT_TRUE(m.pieces == 1 && m.found() && m.endError <= kPen / 2 + 2)
+          << degrees << " degrees, dash from " << dash.x0 << " " << dash.y0 << ": " << m.pieces
+          << " pieces, ends " << m.endError << " px off";
+    }
+  }
+}
+
 }  // namespace
 
 }  // namespace r2vtool_lines_on_ink_test

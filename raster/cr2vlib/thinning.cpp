@@ -10,8 +10,6 @@ namespace {
 
 constexpr const char* kSource = "cr2vlib\\source\\vrthin";
 
-FrameRowRun staticLists[3][kStaticRowListEntries];
-
 // Makes the row's removals final: marked pixels become 0, and a run left without a skeleton pixel
 // loses its array. Answers whether a pixel was removed.
 bool ThinFinishRow(FrameRecd* record) {
@@ -39,11 +37,10 @@ bool ThinFinishRow(FrameRecd* record) {
 // and is set to this pass's. A row sees what it saw then when neither it nor the rows beside it
 // lost a pixel then and the row above has none marked now: it keeps its pixels again, and is
 // not looked at.
-bool ThinPass(VrFrame* frame, const FrameRowBuffers& buffers, char* lost, bool first) {
+bool ThinPass(VrFrame* frame, FrameRowWindow& rows, char* lost, bool first) {
+  // The last pass emptied arrays and freed some: every row is spread afresh.
+  rows.Forget();
   bool changed = false;
-  FrameRowRun* above = buffers.list(0);
-  FrameRowRun* current = buffers.list(1);
-  FrameRowRun* below = buffers.list(2);
   bool aboveMarked = false;
   int row = 0;
   for (FrameRecd* record = frame->firstRecord; record != nullptr; record = record->next, ++row) {
@@ -51,37 +48,33 @@ bool ThinPass(VrFrame* frame, const FrameRowBuffers& buffers, char* lost, bool f
                          (row == 0 || lost[row - 1] == 0) &&
                          (record->next == nullptr || lost[row + 1] == 0);
     bool marked = false;
-    int currentCount = settled ? 0 : ListFrameRow(record, current, true);
-    if (currentCount > 0) {
-      int aboveCount = ListFrameRow(record->previous, above, true);
-      int belowCount = ListFrameRow(record->next, below, true);
-      int aboveHint = 0, belowHint = 0;
-      for (int r = 0; r < currentCount; ++r) {
-        const FrameRowRun& run = current[r];
-        int length = run.last - run.first + 1;
+    if (!settled) {
+      rows.MoveTo(record, row);
+      std::int16_t* const* up = rows.Above();
+      std::int16_t* const* down = rows.Below();
+      ForEachFrameSlot(record, [&](FrameRunSlot& run) {
+        if (run.length == 0 || run.values == nullptr) return;
+        const int length = run.length;
+        const int start = rows.Index(run.first);
         for (int k = 0; k < length; ++k) {
           if (run.values[k] == 0) continue;
-          int x = run.first + k;
-          std::int16_t* up[3];
-          std::int16_t* down[3];
-          FindThreeInRowList(above, aboveCount, x, &aboveHint, up);
-          FindThreeInRowList(below, belowCount, x, &belowHint, down);
+          const int c = start + k;
           int n[8] = {
               k + 1 < length ? run.values[k + 1] : 0,
-              ValueAt(up[2]),
-              ValueAt(up[1]),
-              ValueAt(up[0]),
+              ValueAt(up[c + 1]),
+              ValueAt(up[c]),
+              ValueAt(up[c - 1]),
               k > 0 ? run.values[k - 1] : 0,
-              ValueAt(down[0]),
-              ValueAt(down[1]),
-              ValueAt(down[2]),
+              ValueAt(down[c - 1]),
+              ValueAt(down[c]),
+              ValueAt(down[c + 1]),
           };
           if (ThinRemovable(n)) {
             run.values[k] = std::int16_t(-run.values[k]);
             marked = true;
           }
         }
-      }
+      });
     }
     aboveMarked = marked;
     // The row above is final for this pass once this row is done, examined or not.
@@ -134,9 +127,8 @@ bool ThinRemovable(const int n[8]) {
 }
 
 VrFrame* VrThinning(VrFrame* frame) {
-  FrameRowBuffers buffers(staticLists, frame);
-  if (!buffers.ok()) {
-    buffers.Release();
+  FrameRowWindow window(frame);
+  if (!window.ok()) {
     VrFreeFrame(frame);
     Err_Log(kSource, __LINE__, kErrFatal, kErrCodeNoMemory, "VrThinning - Insufficient memory",
             nullptr, 0);
@@ -146,9 +138,8 @@ VrFrame* VrThinning(VrFrame* frame) {
   int rows = 0;
   for (FrameRecd* record = frame->firstRecord; record != nullptr; record = record->next) ++rows;
   auto* lost = rows > 0 ? static_cast<char*>(JOV_callocOGMM(std::uint32_t(rows), 1)) : nullptr;
-  for (bool first = true; ThinPass(frame, buffers, lost, first); first = false) {
+  for (bool first = true; ThinPass(frame, window, lost, first); first = false) {
   }
   if (lost != nullptr) JOV_freeOGMM(lost);
-  buffers.Release();
   return frame;
 }

@@ -40,7 +40,7 @@ struct Neighbours {
   std::int16_t* at[8];  // E, NE, N, NW, W, SW, S, SE
 };
 
-Neighbours Gather(const FrameRowWindow& rows, const FrameRunSlot& run, int k) {
+inline Neighbours Gather(const FrameRowWindow& rows, const FrameRunSlot& run, int k) {
   const int c = rows.Index(run.first + k);
   std::int16_t* const* above = rows.Above();
   std::int16_t* const* below = rows.Below();
@@ -59,7 +59,7 @@ Neighbours Gather(const FrameRowWindow& rows, const FrameRunSlot& run, int k) {
 enum { kEast = 0, kNorthEast, kNorth, kNorthWest, kWest, kSouthWest, kSouth, kSouthEast };
 
 // The largest neighbour value without its mark, and how many neighbours carry the mark.
-int Highest(const Neighbours& n, int* marked) {
+inline int Highest(const Neighbours& n, int* marked) {
   int highest = 0;
   *marked = 0;
   for (std::int16_t* value : n.at) {

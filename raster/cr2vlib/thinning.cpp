@@ -1,5 +1,7 @@
 #include "raster/cr2vlib/thinning.h"
 
+#include <array>
+#include <cstddef>
 #include <initializer_list>
 
 #include "raster/cr2vlib/error_log.h"
@@ -9,6 +11,48 @@
 namespace {
 
 constexpr const char* kSource = "cr2vlib\\source\\vrthin";
+
+constexpr int ConnectivityOf(const bool present[8]) {
+  int c = 0;
+  for (int k = 0; k < 8; k += 2) {
+    if (!present[k] && (present[k + 1] || present[(k + 2) % 8])) ++c;
+  }
+  return c;
+}
+
+// Whether a pixel goes, from which neighbours are present (bits 0 to 7 of key, N0..N7), whether
+// any of them is not marked for removal (bit 8) and whether N2 and N4 are not (bits 9 and 10):
+// all that the rule asks of the values.
+constexpr bool RemovableByKey(int key) {
+  bool present[8] = {};
+  int count = 0;
+  for (int k = 0; k < 8; ++k) {
+    present[k] = (key >> k & 1) != 0;
+    count += present[k];
+  }
+  const bool anyPositive = (key >> 8 & 1) != 0;
+  const bool positive[8] = {false, false, (key >> 9 & 1) != 0, false, (key >> 10 & 1) != 0};
+  if (present[0] && present[2] && present[4] && present[6]) return false;  // inside the band
+  if (count < 2) return false;   // an end point or an isolated pixel
+  if (!anyPositive) return false;  // the last pixel of its piece
+  if (ConnectivityOf(present) != 1) return false;
+  // North and west were examined earlier in this pass: their removal must not split the piece.
+  for (int k : {2, 4}) {
+    if (positive[k]) continue;
+    bool without[8] = {};
+    for (int j = 0; j < 8; ++j) without[j] = present[j];
+    without[k] = false;
+    if (ConnectivityOf(without) != 1) return false;
+  }
+  return true;
+}
+
+// The rule for every key, made once by the compiler: the passes look a pixel up in it.
+constexpr std::array<bool, 2048> kRemovable = [] {
+  std::array<bool, 2048> table{};
+  for (int key = 0; key < 2048; ++key) table[std::size_t(key)] = RemovableByKey(key);
+  return table;
+}();
 
 // Makes the row's removals final: marked pixels become 0, and a run left without a skeleton pixel
 // loses its array. Answers whether a pixel was removed.
@@ -76,16 +120,18 @@ bool ThinPass(VrFrame* frame, FrameRowWindow& rows, char* lost, bool first) {
         }
       });
     }
-    aboveMarked = marked;
-    // The row above is final for this pass once this row is done, examined or not.
+    // The row above is final for this pass once this row is done, examined or not. After the
+    // first pass only a row with pixels marked now has anything to finish: the first pass left
+    // no run without a skeleton pixel.
     if (record->previous != nullptr) {
-      const bool removed = ThinFinishRow(record->previous);
+      const bool removed = (first || aboveMarked) && ThinFinishRow(record->previous);
       if (lost != nullptr) lost[row - 1] = removed;
       changed = changed || removed;
     }
+    aboveMarked = marked;
   }
   if (frame->lastRecord != nullptr) {
-    const bool removed = ThinFinishRow(frame->lastRecord);
+    const bool removed = (first || aboveMarked) && ThinFinishRow(frame->lastRecord);
     if (lost != nullptr) lost[row - 1] = removed;
     changed = changed || removed;
   }
@@ -94,36 +140,17 @@ bool ThinPass(VrFrame* frame, FrameRowWindow& rows, char* lost, bool first) {
 
 }  // namespace
 
-int ThinConnectivity(const bool present[8]) {
-  int c = 0;
-  for (int k = 0; k < 8; k += 2) {
-    if (!present[k] && (present[k + 1] || present[(k + 2) % 8])) ++c;
-  }
-  return c;
-}
+int ThinConnectivity(const bool present[8]) { return ConnectivityOf(present); }
 
 bool ThinRemovable(const int n[8]) {
-  bool present[8];
-  int count = 0;
+  int key = 0;
   bool anyPositive = false;
   for (int k = 0; k < 8; ++k) {
-    present[k] = n[k] != 0;
-    count += present[k];
+    key |= int(n[k] != 0) << k;
     anyPositive = anyPositive || n[k] > 0;
   }
-  if (present[0] && present[2] && present[4] && present[6]) return false;  // inside the band
-  if (count < 2) return false;   // an end point or an isolated pixel
-  if (!anyPositive) return false;  // the last pixel of its piece
-  if (ThinConnectivity(present) != 1) return false;
-  // North and west were examined earlier in this pass: their removal must not split the piece.
-  for (int k : {2, 4}) {
-    if (n[k] > 0) continue;
-    bool without[8];
-    for (int j = 0; j < 8; ++j) without[j] = present[j];
-    without[k] = false;
-    if (ThinConnectivity(without) != 1) return false;
-  }
-  return true;
+  return kRemovable[std::size_t(key | int(anyPositive) << 8 | int(n[2] > 0) << 9 |
+                                int(n[4] > 0) << 10)];
 }
 
 VrFrame* VrThinning(VrFrame* frame) {

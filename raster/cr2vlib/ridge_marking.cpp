@@ -56,6 +56,14 @@ inline Neighbours Gather(const FrameRowWindow& rows, const FrameRunSlot& run, in
   return n;
 }
 
+// A neighbour's digit in the ridge pattern of a pixel of value e: 0 for none or a lower value,
+// 1 for an equal one, 2 for a higher one; mask takes off a mark the neighbour may carry.
+inline int PatternDigit(const std::int16_t* value, int e, int mask) {
+  if (value == nullptr) return 0;
+  const int v = *value & mask;
+  return int(v >= e) + int(v > e);
+}
+
 enum { kEast = 0, kNorthEast, kNorth, kNorthWest, kWest, kSouthWest, kSouth, kSouthEast };
 
 // The largest neighbour value without its mark, and how many neighbours carry the mark.
@@ -191,21 +199,20 @@ VrFrame* VrCenterLocate(VrFrame* frame) {
   for (FrameRecd* record = frame->firstRecord; record != nullptr; record = record->next) {
     rows.MoveTo(record, index++);
     ForEachValuedRun(record, true, [&](FrameRunSlot& run) {
+      std::int16_t* const* above = rows.Above();
+      std::int16_t* const* below = rows.Below();
+      const int start = rows.Index(run.first);
       for (int k = 0; k < run.length; ++k) {
-        Neighbours n = Gather(rows, run, k);
-        int e = run.values[k];
-        int code = 0;
-        for (int position = 7; position >= 0; --position) {
-          const std::int16_t* value = n.at[position];
-          int digit = 0;
-          if (value != nullptr) {
-            // Rows above and the west neighbour may already carry their mark.
-            bool maybeMarked = position >= kNorthEast && position <= kWest;
-            int v = maybeMarked ? (*value & kValueMask) : *value;
-            digit = v < e ? 0 : v == e ? 1 : 2;
-          }
-          code = code * 3 + digit;
-        }
+        const int c = start + k, e = run.values[k];
+        // Rows above and the west neighbour may already carry their mark.
+        int code = PatternDigit(below[c + 1], e, -1);
+        code = code * 3 + PatternDigit(below[c], e, -1);
+        code = code * 3 + PatternDigit(below[c - 1], e, -1);
+        code = code * 3 + PatternDigit(k > 0 ? run.values + k - 1 : nullptr, e, kValueMask);
+        code = code * 3 + PatternDigit(above[c - 1], e, kValueMask);
+        code = code * 3 + PatternDigit(above[c], e, kValueMask);
+        code = code * 3 + PatternDigit(above[c + 1], e, kValueMask);
+        code = code * 3 + PatternDigit(k + 1 < run.length ? run.values + k + 1 : nullptr, e, -1);
         if (RidgePatternMarks(table, code)) Mark(run.values + k);
       }
     });

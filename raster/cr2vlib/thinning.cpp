@@ -54,6 +54,17 @@ constexpr std::array<bool, 2048> kRemovable = [] {
   return table;
 }();
 
+inline bool RemovableAt(const int n[8]) {
+  int key = 0;
+  bool anyPositive = false;
+  for (int k = 0; k < 8; ++k) {
+    key |= int(n[k] != 0) << k;
+    anyPositive = anyPositive || n[k] > 0;
+  }
+  return kRemovable[std::size_t(key | int(anyPositive) << 8 | int(n[2] > 0) << 9 |
+                                int(n[4] > 0) << 10)];
+}
+
 // Makes the row's removals final: marked pixels become 0, and a run left without a skeleton pixel
 // loses its array. Answers whether a pixel was removed.
 bool ThinFinishRow(FrameRecd* record) {
@@ -113,7 +124,7 @@ bool ThinPass(VrFrame* frame, FrameRowWindow& rows, char* lost, bool first) {
               ValueAt(down[c]),
               ValueAt(down[c + 1]),
           };
-          if (ThinRemovable(n)) {
+          if (RemovableAt(n)) {
             run.values[k] = std::int16_t(-run.values[k]);
             marked = true;
           }
@@ -142,16 +153,7 @@ bool ThinPass(VrFrame* frame, FrameRowWindow& rows, char* lost, bool first) {
 
 int ThinConnectivity(const bool present[8]) { return ConnectivityOf(present); }
 
-bool ThinRemovable(const int n[8]) {
-  int key = 0;
-  bool anyPositive = false;
-  for (int k = 0; k < 8; ++k) {
-    key |= int(n[k] != 0) << k;
-    anyPositive = anyPositive || n[k] > 0;
-  }
-  return kRemovable[std::size_t(key | int(anyPositive) << 8 | int(n[2] > 0) << 9 |
-                                int(n[4] > 0) << 10)];
-}
+bool ThinRemovable(const int n[8]) { return RemovableAt(n); }
 
 VrFrame* VrThinning(VrFrame* frame) {
   FrameRowWindow window(frame);

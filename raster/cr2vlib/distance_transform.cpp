@@ -14,37 +14,6 @@ constexpr int kStraight = 10;
 constexpr int kDiagonal = 14;
 constexpr int kMaxDistance = 32767;
 
-FrameRowRun staticRowList[kStaticRowListEntries];
-
-// Room for the neighbouring row's list when it has more runs than the static buffer holds: one
-// direct block for the whole transform, replaced by a larger one when a row needs it, so rows
-// do not each take fresh memory.
-struct NeighbourRoom {
-  FrameRowRun* block = nullptr;
-  std::uint32_t entries = 0;
-  ~NeighbourRoom() {
-    if (block != nullptr) JOV_freeOGMM(block);
-  }
-};
-
-// The list of the neighbouring row, in the static buffer or the room. Null when the room cannot
-// grow.
-FrameRowRun* ListNeighbour(FrameRecd* record, NeighbourRoom& room) {
-  const std::uint32_t entries = std::uint32_t(CountFrameRuns(record)) + 1;
-  FrameRowRun* list = staticRowList;
-  if (entries > std::uint32_t(kStaticRowListEntries)) {
-    if (entries > room.entries) {
-      if (room.block != nullptr) JOV_freeOGMM(room.block);
-      room.block = static_cast<FrameRowRun*>(JOV_allocOGMM(entries * sizeof(FrameRowRun)));
-      room.entries = room.block != nullptr ? entries : 0;
-      if (room.block == nullptr) return nullptr;
-    }
-    list = room.block;
-  }
-  ListFrameRow(record, list, false);
-  return list;
-}
-
 VrFrame* Fail(VrFrame* frame, int line) {
   VrFreeFrame(frame);
   Err_Log(kSource, line, kErrFatal, kErrCodeNoMemory, kNoMemory, nullptr, 0);
@@ -56,11 +25,12 @@ int Lowest(int a, int b, int c, int d) { return std::min(std::min(a, b), std::mi
 }  // namespace
 
 VrFrame* VrDistTransform(VrFrame* frame) {
-  NeighbourRoom room;
+  FrameRowWindow rows(frame);
+  if (!rows.ok()) return Fail(frame, 61);
+  int index = 0;
   for (FrameRecd* record = frame->firstRecord; record != nullptr; record = record->next) {
-    FrameRowRun* above = ListNeighbour(record->previous, room);
-    if (above == nullptr) return Fail(frame, 61);
-    ForwardRowCursor upLeft(above), up(above), upRight(above);
+    // The row above has all its values by now; this row gets its arrays here.
+    std::int16_t* const* above = rows.Row(record->previous, index++ - 1);
     bool failed = false;
     ForEachFrameSlot(record, [&](FrameRunSlot& slot) {
       if (slot.length == 0 || failed) return;
@@ -70,29 +40,35 @@ VrFrame* VrDistTransform(VrFrame* frame) {
         failed = true;
         return;
       }
+      const int start = rows.Index(slot.first);
       for (int k = 0; k < slot.length; ++k) {
-        int x = slot.first + k;
+        const int c = start + k;
         int left = k > 0 ? slot.values[k - 1] : 0;
-        int value = Lowest(left + kStraight, ValueAt(upLeft.Find(x - 1)) + kDiagonal,
-                           ValueAt(up.Find(x)) + kStraight, ValueAt(upRight.Find(x + 1)) + kDiagonal);
+        int value = Lowest(left + kStraight, ValueAt(above[c - 1]) + kDiagonal,
+                           ValueAt(above[c]) + kStraight, ValueAt(above[c + 1]) + kDiagonal);
         slot.values[k] = std::int16_t(std::min(value, kMaxDistance));
       }
     });
-    if (failed) return Fail(frame, 128);
+    if (failed) {
+      rows.Forget();
+      return Fail(frame, 128);
+    }
   }
+  rows.Forget();
+  // Rows are counted down from the last: only their order matters to the window.
+  index = 0;
   for (FrameRecd* record = frame->lastRecord; record != nullptr; record = record->previous) {
-    FrameRowRun* below = ListNeighbour(record->next, room);
-    if (below == nullptr) return Fail(frame, 201);
-    BackwardRowCursor downRight(below), down(below), downLeft(below);
+    std::int16_t* const* below = rows.Row(record->next, index-- + 1);
     ForEachFrameSlotReverse(record, [&](FrameRunSlot& slot) {
       if (slot.length == 0) return;
+      const int start = rows.Index(slot.first);
       for (int k = slot.length - 1; k >= 0; --k) {
-        int x = slot.first + k;
+        const int c = start + k;
         int right = k + 1 < slot.length ? slot.values[k + 1] : 0;
         int value = std::min<int>(
             slot.values[k],
-            Lowest(right + kStraight, ValueAt(downRight.Find(x + 1)) + kDiagonal,
-                   ValueAt(down.Find(x)) + kStraight, ValueAt(downLeft.Find(x - 1)) + kDiagonal));
+            Lowest(right + kStraight, ValueAt(below[c + 1]) + kDiagonal,
+                   ValueAt(below[c]) + kStraight, ValueAt(below[c - 1]) + kDiagonal));
         slot.values[k] = std::int16_t(std::min(value, kMaxDistance));
       }
     });

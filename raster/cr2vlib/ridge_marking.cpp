@@ -12,9 +12,6 @@ namespace {
 constexpr const char* kSource = "cr2vlib\\source\\vrcentre";
 constexpr int kValueMask = 0x7FFF;
 
-// Shared by both operations; neither is re-entrant.
-FrameRowRun staticLists[3][kStaticRowListEntries];
-
 VrFrame* Fail(VrFrame* frame, int line, const char* message) {
   VrFreeFrame(frame);
   Err_Log(kSource, line, kErrFatal, kErrCodeNoMemory, message, nullptr, 0);
@@ -24,29 +21,18 @@ VrFrame* Fail(VrFrame* frame, int line, const char* message) {
 bool Marked(const std::int16_t* value) { return value != nullptr && (*value & kCentreMark) != 0; }
 void Mark(std::int16_t* value) { *value = std::int16_t(*value | kCentreMark); }
 
-// The three rows around one row record, listed afresh for each row.
-struct RowWindow {
-  FrameRowRun* above;
-  FrameRowRun* current;
-  FrameRowRun* below;
-  int aboveCount = 0, currentCount = 0, belowCount = 0;
-  // Where the last lookups in the rows above and below ended: pixels are visited in turn.
-  mutable int aboveHint = 0, belowHint = 0;
-
-  RowWindow(const FrameRowBuffers& buffers, FrameRecd* record)
-      : above(buffers.list(0)), current(buffers.list(1)), below(buffers.list(2)) {
-    aboveCount = ListFrameRow(record->previous, above, true);
-    currentCount = ListFrameRow(record, current, true);
-    belowCount = ListFrameRow(record->next, below, true);
+// The runs of a row that carry values, first to last or last to first; visit(run).
+template <typename Visit>
+void ForEachValuedRun(FrameRecd* record, bool forward, Visit visit) {
+  auto valued = [&](FrameRunSlot& slot) {
+    if (slot.length != 0 && slot.values != nullptr) visit(slot);
+  };
+  if (forward) {
+    ForEachFrameSlot(record, valued);
+  } else {
+    ForEachFrameSlotReverse(record, valued);
   }
-  // The rows' values at columns x - 1, x and x + 1.
-  void Above(int x, std::int16_t* out[3]) const {
-    FindThreeInRowList(above, aboveCount, x, &aboveHint, out);
-  }
-  void Below(int x, std::int16_t* out[3]) const {
-    FindThreeInRowList(below, belowCount, x, &belowHint, out);
-  }
-};
+}
 
 // The neighbours of pixel k of a run, counter-clockwise from the east; W and E only inside the
 // run.
@@ -54,29 +40,34 @@ struct Neighbours {
   std::int16_t* at[8];  // E, NE, N, NW, W, SW, S, SE
 };
 
-Neighbours Gather(const RowWindow& rows, const FrameRowRun& run, int k) {
-  int x = run.first + k;
-  int length = run.last - run.first + 1;
+inline Neighbours Gather(const FrameRowWindow& rows, const FrameRunSlot& run, int k) {
+  const int c = rows.Index(run.first + k);
+  std::int16_t* const* above = rows.Above();
+  std::int16_t* const* below = rows.Below();
   Neighbours n;
-  std::int16_t* above[3];
-  std::int16_t* below[3];
-  rows.Above(x, above);
-  rows.Below(x, below);
-  n.at[0] = k + 1 < length ? run.values + k + 1 : nullptr;
-  n.at[1] = above[2];
-  n.at[2] = above[1];
-  n.at[3] = above[0];
+  n.at[0] = k + 1 < run.length ? run.values + k + 1 : nullptr;
+  n.at[1] = above[c + 1];
+  n.at[2] = above[c];
+  n.at[3] = above[c - 1];
   n.at[4] = k > 0 ? run.values + k - 1 : nullptr;
-  n.at[5] = below[0];
-  n.at[6] = below[1];
-  n.at[7] = below[2];
+  n.at[5] = below[c - 1];
+  n.at[6] = below[c];
+  n.at[7] = below[c + 1];
   return n;
+}
+
+// A neighbour's digit in the ridge pattern of a pixel of value e: 0 for none or a lower value,
+// 1 for an equal one, 2 for a higher one; mask takes off a mark the neighbour may carry.
+inline int PatternDigit(const std::int16_t* value, int e, int mask) {
+  if (value == nullptr) return 0;
+  const int v = *value & mask;
+  return int(v >= e) + int(v > e);
 }
 
 enum { kEast = 0, kNorthEast, kNorth, kNorthWest, kWest, kSouthWest, kSouth, kSouthEast };
 
 // The largest neighbour value without its mark, and how many neighbours carry the mark.
-int Highest(const Neighbours& n, int* marked) {
+inline int Highest(const Neighbours& n, int* marked) {
   int highest = 0;
   *marked = 0;
   for (std::int16_t* value : n.at) {
@@ -124,13 +115,12 @@ bool Climb(const Neighbours& n, int d, int highest, bool forward) {
   return false;
 }
 
-void ForwardPass(VrFrame* frame, const FrameRowBuffers& buffers) {
+void ForwardPass(VrFrame* frame, FrameRowWindow& rows) {
+  int index = 0;
   for (FrameRecd* record = frame->firstRecord; record != nullptr; record = record->next) {
-    RowWindow rows(buffers, record);
-    for (int r = 0; r < rows.currentCount; ++r) {
-      const FrameRowRun& run = rows.current[r];
-      int length = run.last - run.first + 1;
-      for (int k = 0; k < length;) {
+    rows.MoveTo(record, index++);
+    ForEachValuedRun(record, true, [&](FrameRunSlot& run) {
+      for (int k = 0; k < run.length;) {
         std::int16_t* pixel = run.values + k;
         if (!Marked(pixel)) {
           ++k;
@@ -148,16 +138,17 @@ void ForwardPass(VrFrame* frame, const FrameRowBuffers& buffers) {
         }
         ++k;
       }
-    }
+    });
   }
 }
 
-void BackwardPass(VrFrame* frame, const FrameRowBuffers& buffers) {
+void BackwardPass(VrFrame* frame, FrameRowWindow& rows) {
+  // Rows are counted down from the last: only their order matters to the window.
+  int index = 0;
   for (FrameRecd* record = frame->lastRecord; record != nullptr; record = record->previous) {
-    RowWindow rows(buffers, record);
-    for (int r = rows.currentCount - 1; r >= 0; --r) {
-      const FrameRowRun& run = rows.current[r];
-      for (int k = run.last - run.first; k >= 0;) {
+    rows.MoveTo(record, index--);
+    ForEachValuedRun(record, false, [&](FrameRunSlot& run) {
+      for (int k = run.length - 1; k >= 0;) {
         std::int16_t* pixel = run.values + k;
         if (!Marked(pixel)) {
           --k;
@@ -171,7 +162,7 @@ void BackwardPass(VrFrame* frame, const FrameRowBuffers& buffers) {
         }
         --k;
       }
-    }
+    });
   }
 }
 
@@ -202,47 +193,41 @@ VrFrame* VrCenterLocate(VrFrame* frame) {
   // On the stack: a pooled copy for every object took fresh memory each time.
   std::uint16_t table[kRidgePatternBytes];
   VrCenterLocateTable(table);
-  FrameRowBuffers buffers(staticLists, frame);
-  if (!buffers.ok()) {
-    buffers.Release();
-    return Fail(frame, __LINE__, "vrCenterLocate - Insufficient memory");
-  }
+  FrameRowWindow rows(frame);
+  if (!rows.ok()) return Fail(frame, __LINE__, "vrCenterLocate - Insufficient memory");
+  int index = 0;
   for (FrameRecd* record = frame->firstRecord; record != nullptr; record = record->next) {
-    RowWindow rows(buffers, record);
-    for (int r = 0; r < rows.currentCount; ++r) {
-      const FrameRowRun& run = rows.current[r];
-      for (int k = 0; k <= run.last - run.first; ++k) {
-        Neighbours n = Gather(rows, run, k);
-        int e = run.values[k];
-        int code = 0;
-        for (int position = 7; position >= 0; --position) {
-          const std::int16_t* value = n.at[position];
-          int digit = 0;
-          if (value != nullptr) {
-            // Rows above and the west neighbour may already carry their mark.
-            bool maybeMarked = position >= kNorthEast && position <= kWest;
-            int v = maybeMarked ? (*value & kValueMask) : *value;
-            digit = v < e ? 0 : v == e ? 1 : 2;
-          }
-          code = code * 3 + digit;
-        }
+    rows.MoveTo(record, index++);
+    ForEachValuedRun(record, true, [&](FrameRunSlot& run) {
+      std::int16_t* const* above = rows.Above();
+      std::int16_t* const* below = rows.Below();
+      const int start = rows.Index(run.first);
+      for (int k = 0; k < run.length; ++k) {
+        const int c = start + k, e = run.values[k];
+        // Rows above and the west neighbour may already carry their mark.
+        int code = PatternDigit(below[c + 1], e, -1);
+        code = code * 3 + PatternDigit(below[c], e, -1);
+        code = code * 3 + PatternDigit(below[c - 1], e, -1);
+        code = code * 3 + PatternDigit(k > 0 ? run.values + k - 1 : nullptr, e, kValueMask);
+        code = code * 3 + PatternDigit(above[c - 1], e, kValueMask);
+        code = code * 3 + PatternDigit(above[c], e, kValueMask);
+        code = code * 3 + PatternDigit(above[c + 1], e, kValueMask);
+        code = code * 3 + PatternDigit(k + 1 < run.length ? run.values + k + 1 : nullptr, e, -1);
         if (RidgePatternMarks(table, code)) Mark(run.values + k);
       }
-    }
+    });
   }
-  buffers.Release();
   return frame;
 }
 
 VrFrame* vrConnect(VrFrame* frame) {
-  FrameRowBuffers buffers(staticLists, frame);
-  if (!buffers.ok()) {
-    buffers.Release();
-    return Fail(frame, __LINE__, "vrConnect - Insufficient memory");
+  {
+    FrameRowWindow rows(frame);
+    if (!rows.ok()) return Fail(frame, __LINE__, "vrConnect - Insufficient memory");
+    ForwardPass(frame, rows);
+    rows.Forget();
+    BackwardPass(frame, rows);
   }
-  ForwardPass(frame, buffers);
-  BackwardPass(frame, buffers);
-  buffers.Release();
   KeepMarkedDistances(frame);
   return frame;
 }

@@ -48,12 +48,15 @@ double Dot(Point a, Point b) { return a.x * b.x + a.y * b.y; }
 double Cross(Point a, Point b) { return a.x * b.y - a.y * b.x; }
 double Length(Point a) { return std::hypot(a.x, a.y); }
 
-double DistanceToSegment(Point p, Point a, Point b) {
+// From p to the nearest point of the segment from a to b.
+inline Point OffSegment(Point p, Point a, Point b) {
   const Point d = b - a;
   const double length2 = Dot(d, d);
   const double t = length2 > 0 ? std::clamp(Dot(p - a, d) / length2, 0.0, 1.0) : 0;
-  return Length(p - (a + d * t));
+  return p - (a + d * t);
 }
+
+double DistanceToSegment(Point p, Point a, Point b) { return Length(OffSegment(p, a, b)); }
 
 bool Straight(const VrRecord* r) { return VrKind(r) == kVrLine || VrKind(r) == kVrJoinedLine; }
 double PenOf(const VrRecord* r) { return r->width / 5.0; }
@@ -113,25 +116,45 @@ Fillet FilletOf(const Corner& c, double r) {
   return {r, c.at + c.a * t, c.at + c.b * t, c.at + c.bisector * (r / c.sinHalf), c.at, t};
 }
 
-// Distance of p from the sides running from the fillet's tangent points and from its arc.
-double DistanceFrom(const Corner& c, const Fillet& f, Point p) {
+// The square of p's distance from the sides running from the fillet's tangent points and from
+// its arc, at most cap squared. The sides' lengths are taken only where their squares do not
+// already settle the answer: squares that differ by far more than rounding order the lengths
+// alike, so the nearer side's length alone is the lengths' minimum, and a side clearly beyond
+// the cap leaves the cap. The value is the same as from both lengths in full.
+double CappedSquare(const Corner& c, const Fillet& f, Point p, double cap) {
+  constexpr double kClearly = 1 - 1e-9;
   const double far = std::max(c.reachA, c.reachB);
-  double d = std::min(DistanceToSegment(p, f.touchA, c.at + c.a * far),
-                      DistanceToSegment(p, f.touchB, c.at + c.b * far));
+  const Point u = OffSegment(p, f.touchA, c.at + c.a * far);
+  const Point v = OffSegment(p, f.touchB, c.at + c.b * far);
+  const double uu = Dot(u, u), vv = Dot(v, v), capSquare = cap * cap;
+  double d = 0;
+  bool capped = false;
+  if (std::min(uu, vv) * kClearly > capSquare) {
+    capped = true;
+  } else if (uu < vv * kClearly) {
+    d = Length(u);
+  } else if (vv < uu * kClearly) {
+    d = Length(v);
+  } else {
+    d = std::min(Length(u), Length(v));
+  }
   if (f.radius > 0) {
     const Point sa = f.touchA - f.centre, sb = f.touchB - f.centre, sp = p - f.centre;
     const double turn = Cross(sa, sb);
-    if (Cross(sa, sp) * turn >= 0 && Cross(sp, sb) * turn >= 0)
-      d = std::min(d, std::fabs(Length(sp) - f.radius));
+    if (Cross(sa, sp) * turn >= 0 && Cross(sp, sb) * turn >= 0) {
+      const double arc = std::fabs(Length(sp) - f.radius);
+      d = capped ? arc : std::min(d, arc);
+      capped = false;
+    }
   }
-  return d;
+  return capped ? capSquare : std::min(capSquare, d * d);
 }
 
 // The pixels' squared distances from the fillet, each counted up to cap squared.
 double Cost(const Corner& c, double r, const std::vector<Point>& pixels, double cap) {
   const Fillet f = FilletOf(c, r);
   double sum = 0;
-  for (const Point& p : pixels) sum += std::min(cap * cap, std::pow(DistanceFrom(c, f, p), 2));
+  for (const Point& p : pixels) sum += CappedSquare(c, f, p, cap);
   return sum;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <deque>
 #include <random>
 #include <vector>
 
@@ -10,59 +11,108 @@ namespace cr2vlib_frame_row_lists_test {
 
 namespace {
 
-// A row of runs with values, listed as the frame stages list it.
-struct Row {
-  std::vector<std::vector<std::int16_t>> values;
-  std::vector<FrameRowRun> list;
-  int count = 0;
+// A frame built by hand: rows of random runs 1 to 6 pixels long, 1 to 4 apart, some of them
+// without values, and rows with more runs than a record holds so that continuation blocks are
+// used.
+struct HandFrame {
+  VrFrame frame{};
+  std::deque<FrameRecd> records;
+  std::deque<FrameContinuation> blocks;
+  std::deque<std::vector<std::int16_t>> values;
+
+  HandFrame(std::mt19937& random, int firstColumn, int rows) {
+    int lastColumn = firstColumn;
+    for (int r = 0; r < rows; ++r) {
+      FrameRecd& record = records.emplace_back();
+      record = FrameRecd{};
+      std::vector<FrameRunSlot> runs;
+      const int count = int(random() % 20);
+      int column = firstColumn + int(random() % 3);
+      for (int k = 0; k < count; ++k) {
+        const int length = 1 + int(random() % 6);
+        std::int16_t* array = nullptr;
+        if (random() % 5 != 0) {
+          std::vector<std::int16_t>& v = values.emplace_back(std::size_t(length));
+          array = v.data();
+        }
+        runs.push_back({std::uint16_t(column), std::uint16_t(length), array});
+        lastColumn = std::max(lastColumn, column + length - 1);
+        column += length + 1 + int(random() % 4);
+      }
+      record.runCount = count;
+      std::size_t k = 0;
+      for (; k < runs.size() && k < std::size_t(kFrameRecordSlots); ++k) record.slots[k] = runs[k];
+      void* back = &record;
+      FrameContinuation** link = &record.firstContinuation;
+      while (k < runs.size()) {
+        FrameContinuation& block = blocks.emplace_back();
+        block = FrameContinuation{};
+        block.back = back;
+        for (int s = 0; s < kFrameContinuationSlots && k < runs.size(); ++s) block.slots[s] = runs[k++];
+        *link = &block;
+        link = &block.next;
+        back = &block;
+      }
+      if (r > 0) {
+        record.previous = &records[std::size_t(r - 1)];
+        records[std::size_t(r - 1)].next = &record;
+      }
+    }
+    frame.firstRecord = rows > 0 ? &records.front() : nullptr;
+    frame.lastRecord = rows > 0 ? &records.back() : nullptr;
+    frame.firstColumn = std::uint16_t(firstColumn);
+    frame.lastColumn = std::uint16_t(lastColumn);
+  }
 };
 
-// Runs of 1 to 6 pixels, 0 to 3 apart (touching runs included), from column 2 on.
-Row RandomRow(std::mt19937& random, int runs) {
-  Row row;
-  row.values.resize(std::size_t(runs));
-  int column = 2;
-  for (int r = 0; r < runs; ++r) {
-    column += int(random() % 4);
-    const int length = 1 + int(random() % 6);
-    for (int k = 0; k < length; ++k) row.values[std::size_t(r)].push_back(std::int16_t(column + k));
-    row.list.push_back({std::uint16_t(column), std::uint16_t(column + length - 1),
-                        row.values[std::size_t(r)].data()});
-    column += length;
-  }
-  row.list.push_back({kFrameRowListEnd, kFrameRowListEnd, nullptr});
-  row.count = runs;
-  return row;
+// The value's address at the column by looking at every run of the row (null for no row).
+std::int16_t* Covering(FrameRecd* record, int column) {
+  std::int16_t* found = nullptr;
+  if (record == nullptr) return nullptr;
+  ForEachFrameSlot(record, [&](FrameRunSlot& run) {
+    if (run.length != 0 && run.values != nullptr && column >= run.first &&
+        column < run.first + run.length)
+      found = run.values + (column - run.first);
+  });
+  return found;
 }
 
-// The value's address at the column by looking at every run.
-std::int16_t* Covering(const Row& row, int column) {
-  for (int r = 0; r < row.count; ++r) {
-    const FrameRowRun& run = row.list[std::size_t(r)];
-    if (column >= run.first && column <= run.last) return run.values + (column - run.first);
+void ExpectRowsMatch(const FrameRowWindow& window, const HandFrame& hand, FrameRecd* record,
+                     const char* order) {
+  for (int x = hand.frame.firstColumn - 1; x <= hand.frame.lastColumn + 1; ++x) {
+    const int c = window.Index(x);
+    ASSERT_EQ(window.Above()[c], Covering(record->previous, x)) << order << " x " << x;
+    ASSERT_EQ(window.Current()[c], Covering(record, x)) << order << " x " << x;
+    ASSERT_EQ(window.Below()[c], Covering(record->next, x)) << order << " x " << x;
   }
-  return nullptr;
 }
 
-// Whatever order the columns come in, each lookup finds what covers x - 1, x and x + 1: pixels
-// visited left to right, right to left, in jumps, and with the hint kept from call to call.
-TEST(FrameRowListsTest, FindThreeMatchesEveryRunLookedAt) {
+// Every column of the rows above, at and below the row a pass is at holds what covers it,
+// whether the pass goes down, up or skips rows, and nothing is left over from an earlier window
+// over a wider frame further left (the room is shared and must be all null between uses).
+TEST(FrameRowWindowTest, RowsHoldWhatCoversEachColumn) {
   std::mt19937 random(62);
-  for (int trial = 0; trial < 200; ++trial) {
-    const Row row = RandomRow(random, int(random() % 40));
-    const int end = row.count > 0 ? row.list[std::size_t(row.count - 1)].last + 3 : 4;
-    std::vector<int> forward, backward, jumps;
-    for (int x = 1; x <= end; ++x) forward.push_back(x);
-    backward.assign(forward.rbegin(), forward.rend());
-    for (int k = 0; k < 2 * end; ++k) jumps.push_back(1 + int(random() % unsigned(end)));
-    for (const std::vector<int>* order : {&forward, &backward, &jumps}) {
-      int hint = 0;
-      for (const int x : *order) {
-        std::int16_t* out[3];
-        FindThreeInRowList(row.list.data(), row.count, x, &hint, out);
-        for (int k = 0; k < 3; ++k)
-          ASSERT_EQ(out[k], Covering(row, x - 1 + k)) << "trial " << trial << " x " << x;
-      }
+  for (int trial = 0; trial < 40; ++trial) {
+    HandFrame hand(random, 1 + int(random() % 50), 1 + int(random() % 12));
+    FrameRowWindow window(&hand.frame);
+    ASSERT_TRUE(window.ok());
+    int index = 0;
+    for (FrameRecd* r = hand.frame.firstRecord; r != nullptr; r = r->next) {
+      window.MoveTo(r, index++);
+      ExpectRowsMatch(window, hand, r, "down");
+    }
+    window.Forget();
+    index = 0;
+    for (FrameRecd* r = hand.frame.lastRecord; r != nullptr; r = r->previous) {
+      window.MoveTo(r, index--);
+      ExpectRowsMatch(window, hand, r, "up");
+    }
+    window.Forget();
+    index = 0;
+    for (FrameRecd* r = hand.frame.firstRecord; r != nullptr; r = r->next, ++index) {
+      if (random() % 2 == 0) continue;
+      window.MoveTo(r, index);
+      ExpectRowsMatch(window, hand, r, "skipping");
     }
   }
 }

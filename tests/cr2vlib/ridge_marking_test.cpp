@@ -157,25 +157,25 @@ TEST_F(RidgeMarkingTest, ConnectKeepsOnlyMarkedDistances) {
   }
 }
 
-TEST_F(RidgeMarkingTest, WideFramesTakeTheirRowListsFromThePool) {
-  for (int width : {63, 64}) {
-    ValueGrid bits(2, width);
+// The rows' room is not taken from the pool: with every pooled allocation refused, frames of any
+// width are marked and connected as when the pool gives freely.
+TEST_F(RidgeMarkingTest, WideFramesNeedNothingFromThePool) {
+  for (int width : {63, 64, 3000}) {
+    ValueGrid bits(5, width);
     std::fill(bits.values.begin(), bits.values.end(), 1);
-    VrFrame* frame = VrCenterLocate(VrDistTransform(FrameFromGrid(bits, false)));
-    ASSERT_NE(frame, nullptr);
+    VrFrame* free = VrDistTransform(FrameFromGrid(bits, false));
+    VrFrame* refused = VrDistTransform(FrameFromGrid(bits, false));
+    ASSERT_NE(free, nullptr);
+    ASSERT_NE(refused, nullptr);
+    const ValueGrid expected = GridFromFrame(vrConnect(VrCenterLocate(free)));
     JOV_clearOGMMState();  // the next pooled block needs a new chunk, which is refused
     heapfault::FailFromNthAllocation(1);
-    VrFrame* connected = vrConnect(frame);
+    VrFrame* marked = VrCenterLocate(refused);
+    VrFrame* connected = marked != nullptr ? vrConnect(marked) : nullptr;
     heapfault::FailFromNthAllocation(0);
-    if (width == 63) {
-      EXPECT_EQ(connected, frame);
-      EXPECT_TRUE(ReportedErrors().empty());
-    } else {
-      EXPECT_EQ(connected, nullptr);
-      ASSERT_EQ(ReportedErrors().size(), 1u);
-      EXPECT_EQ(ReportedErrors()[0].level, 6);
-      EXPECT_EQ(ReportedErrors()[0].message, "vrConnect - Insufficient memory");
-    }
+    ASSERT_EQ(connected, refused) << width;
+    EXPECT_TRUE(ReportedErrors().empty());
+    EXPECT_EQ(GridFromFrame(connected).values, expected.values) << width;
   }
 }
 

@@ -52,6 +52,19 @@ void SweepFailures(const std::string& name, const std::function<void*()>& prepar
   EXPECT_GT(failures, 0) << name;
 }
 
+void GetsThroughRefused(const std::string& name, const std::function<void*()>& prepare,
+                        const std::function<void*(void*)>& stage) {
+  void* input = prepare();
+  ASSERT_NE(input, nullptr) << name;
+  ReportedErrors().clear();
+  JOV_clearOGMMState();
+  heapfault::FailFromNthAllocation(1);
+  void* output = stage(input);
+  heapfault::FailFromNthAllocation(0);
+  EXPECT_EQ(output, input) << name;
+  EXPECT_TRUE(ReportedErrors().empty()) << name;
+}
+
 TEST_F(StageFailuresTest, EveryStageReportsAShortageAndStops) {
   std::mt19937 random(6);
   ValueGrid blob = RandomBlob(random, 24, 80);
@@ -91,9 +104,11 @@ TEST_F(StageFailuresTest, EveryStageReportsAShortageAndStops) {
   SweepFailures("distance transform of many runs a row",
                 [&] { return static_cast<void*>(FrameFromGrid(combs, false)); },
                 [&](void* f) { return static_cast<void*>(VrDistTransform(asFrame(f))); });
-  SweepFailures("centre location", distances, [&](void* f) { return static_cast<void*>(VrCenterLocate(asFrame(f))); });
-  SweepFailures("connection", located, [&](void* f) { return static_cast<void*>(vrConnect(asFrame(f))); });
-  SweepFailures("thinning", connected, [&](void* f) { return static_cast<void*>(VrThinning(asFrame(f))); });
+  // These stages read their rows through a room outside the pool, and thinning does without its
+  // record of settled rows when the pool has none: they get through with every request refused.
+  GetsThroughRefused("centre location", distances, [&](void* f) { return static_cast<void*>(VrCenterLocate(asFrame(f))); });
+  GetsThroughRefused("connection", located, [&](void* f) { return static_cast<void*>(vrConnect(asFrame(f))); });
+  GetsThroughRefused("thinning", connected, [&](void* f) { return static_cast<void*>(VrThinning(asFrame(f))); });
   SweepFailures("tracer", thinned, [&](void* f) { return static_cast<void*>(VrTracer(asFrame(f))); });
 }
 

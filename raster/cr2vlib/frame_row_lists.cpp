@@ -6,13 +6,14 @@ namespace {
 
 // The windows' room, all null between uses. Plain memory rather than the pooled heap: it
 // outlives every run and is grown only for a wider frame than any before, so that its pages are
-// touched once, not for every object.
+// touched once, not for every object. One per thread, so conversions on separate threads never
+// share it; within a thread the frame stages hold one window at a time.
 struct Room {
   std::int16_t** block = nullptr;
   std::size_t entries = 0;
   ~Room() { std::free(block); }
 };
-Room room;
+thread_local Room room;
 
 std::int16_t** NullRoom(std::size_t entries) {
   if (entries > room.entries) {

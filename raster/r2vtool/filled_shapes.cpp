@@ -467,6 +467,75 @@ struct Walk {
     }
   }
 
+  // Filled triangles fanned out from the polygon's first corner, taking their pixels at once.
+  void WriteFan(const std::vector<Point>& corners) {
+    for (std::size_t k = 1; k + 1 < corners.size(); ++k) {
+      R2vPrimitive solid{4, {}};
+      const Point fan[3] = {corners[0], corners[k], corners[k + 1]};
+      for (int c = 0; c < 3; ++c) {
+        solid.data[2 * c] = std::int32_t(std::lround(fan[c].x * kUnit));
+        solid.data[2 * c + 1] = std::int32_t(std::lround(fan[c].y * kUnit));
+      }
+      primitives.push_back(solid);
+      fitted.resize(primitives.size(), 0);
+      fitted.back() = 1;
+      places.Add(primitives, int(primitives.size()) - 1);
+    }
+  }
+
+  // The filled triangles of recognition left standing are fitted anew to the ink they stand for
+  // (the black pixels about them that no other primitive takes): recognition's corners may lie
+  // off the ink, and drawn in to it they would leave the shape's rim in the picture. Where that
+  // ink fits no filled polygon they stay as they are.
+  void RefitMadeTriangles() {
+    std::unordered_map<std::int64_t, char> seen;
+    auto key = [](Point q) { return (std::int64_t(q.y) << 32) + std::int64_t(q.x); };
+    const std::size_t count = primitives.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      const R2vPrimitive& p = primitives[i];
+      if ((p.kind & 15) != 4 || (i < fitted.size() && fitted[i] != 0)) continue;
+      const Point c[3] = {Corner(p, 0), Corner(p, 1), Corner(p, 2)};
+      const double left = std::min({c[0].x, c[1].x, c[2].x});
+      const double right = std::max({c[0].x, c[1].x, c[2].x});
+      const double top = std::min({c[0].y, c[1].y, c[2].y});
+      const double bottom = std::max({c[0].y, c[1].y, c[2].y});
+      if (!(right - left < kReach && bottom - top < kReach)) continue;
+      std::vector<Point> stack;
+      for (double y = std::ceil(top); y <= bottom; ++y) {
+        for (double x = std::ceil(left); x <= right; ++x) {
+          const Point q{x, y};
+          if (!InTriangle(q, c) || seen.count(key(q)) != 0 || !Black(q) || Other(q, -1) >= 0)
+            continue;
+          seen[key(q)] = 1;
+          stack.push_back(q);
+        }
+      }
+      std::vector<Point> pixels;
+      bool large = false;
+      while (!stack.empty()) {
+        const Point q = stack.back();
+        stack.pop_back();
+        pixels.push_back(q);
+        large = large || pixels.size() > kLargestShape;
+        for (const Point step : {Point{1, 0}, Point{-1, 0}, Point{0, 1}, Point{0, -1}}) {
+          const Point r{q.x + step.x, q.y + step.y};
+          if (seen.count(key(r)) != 0 || !Black(r)) continue;
+          seen[key(r)] = 1;
+          if (Other(r, -1) < 0) stack.push_back(r);
+        }
+      }
+      if (large) continue;
+      const std::vector<Point> hull = Hull(pixels);
+      if (!Filled(hull, pixels.size())) continue;
+      const std::vector<Point> corners = FitPolygon(hull, pixels.size(), pixels);
+      if (corners.empty()) continue;
+      dropped.clear();
+      DropMadeTriangles(pixels);
+      for (const int k : dropped) primitives[std::size_t(k)].kind = 0;
+      WriteFan(corners);
+    }
+  }
+
   // The filled triangles of recognition over the shape's pixels give way to what is done here.
   void DropMadeTriangles(const std::vector<Point>& pixels) {
     for (const Point& q : pixels) {
@@ -771,18 +840,7 @@ struct Walk {
           // Written whole: filled triangles fanned out from its first corner take the shape,
           // and the line runs on through it. They take their pixels at once, so that no other
           // line through the shape writes it again.
-          for (std::size_t k = 1; k + 1 < corners.size(); ++k) {
-            R2vPrimitive solid{4, {}};
-            const Point fan[3] = {corners[0], corners[k], corners[k + 1]};
-            for (int c = 0; c < 3; ++c) {
-              solid.data[2 * c] = std::int32_t(std::lround(fan[c].x * kUnit));
-              solid.data[2 * c + 1] = std::int32_t(std::lround(fan[c].y * kUnit));
-            }
-            primitives.push_back(solid);
-            fitted.resize(primitives.size(), 0);
-            fitted.back() = 1;
-            places.Add(primitives, int(primitives.size()) - 1);
-          }
+          WriteFan(corners);
           DropSwallowed(corners);
         } else {
           leave = true;
@@ -923,6 +981,7 @@ void r2vKeepFilledShapesWhole(std::vector<R2vPrimitive>& primitives, TPicture* t
     walking.resize(primitives.size(), 1);
     if (meeting.empty()) break;
   }
+  walk.RefitMadeTriangles();
   // Corners on the ink of both pictures: the scanned one is what the triangles stand for.
   for (R2vPrimitive& p : primitives) {
     if ((p.kind & 15) != 4) continue;

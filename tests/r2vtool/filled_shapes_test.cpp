@@ -169,49 +169,43 @@ TEST_F(FilledShapes, SmallArrowheadsAreNotCut) {
   }
 }
 
-// A one-pixel shaft that recognition ends at the head's base, with its filled triangle over the
-// head: the head beyond the shaft's end was taken for the shaft's stroke, which cut the head into
-// halves that fitted no polygon, so the head was left in the picture and its triangle dropped.
-TEST_F(FilledShapes, HeadBeyondTheShaftsEndIsWrittenWhole) {
-  BitPicture page(200, 200);
-  auto inHead = [](double x, double y) { return x >= 136 && std::fabs(y - 100) <= (160 - x) / 3; };
-  for (int x = 20; x <= 160; ++x) {
-    for (int y = 90; y <= 110; ++y) {
-      if ((y == 100 && x <= 138) || inHead(x, y)) page.set(x, y, 1);
-    }
-  }
+// The head of the fixtures below: a filled triangle pointing right, its tip at (160, 100).
+bool InHead(double x, double y) { return x >= 136 && std::fabs(y - 100) <= (160 - x) / 3; }
+
+R2vPrimitive Words(int kind, std::initializer_list<double> v) {
+  R2vPrimitive p{kind, {}};
+  int i = 0;
+  for (const double w : v) p.data[i++] = std::int32_t(std::lround(w * 1024));
+  return p;
+}
+
+// Runs the pass over the page with the primitives, answering the filled triangles left.
+std::vector<Polygon> SolidsAfterThePass(const BitPicture& page,
+                                        std::vector<R2vPrimitive>& primitives) {
   TPicture* picture = MakePicture(page);
-  auto words = [](std::initializer_list<double> v) {
-    R2vPrimitive p{0, {}};
-    int i = 0;
-    for (const double w : v) p.data[i++] = std::int32_t(std::lround(w * 1024));
-    return p;
-  };
-  R2vPrimitive triangle = words({137, 91, 137, 109, 158, 100});
-  triangle.kind = 4;
-  R2vPrimitive shaft = words({20, 100, 137, 100, 2});
-  shaft.kind = 1;
-  std::vector<R2vPrimitive> primitives{triangle, shaft};
   r2vKeepFilledShapesWhole(primitives, picture, nullptr);
   FreeTPicture(picture);
-
   std::vector<Polygon> solids;
   for (const R2vPrimitive& p : primitives) {
-    if (p.kind == 1) {
-      EXPECT_GE(p.data[2] / 1024.0, 136) << "the shaft was cut short of the head";
-    }
     if (p.kind != 4) continue;
     Polygon t;
     for (int i = 0; i < 3; ++i) t.emplace_back(p.data[2 * i] / 1024.0, p.data[2 * i + 1] / 1024.0);
     solids.push_back(t);
+    for (const auto& [x, y] : t) {
+      EXPECT_TRUE(page.at(int(std::lround(x)), int(std::lround(y))))
+          << "a filled triangle's corner " << x << ", " << y << " lies off the ink";
+    }
   }
-  ASSERT_FALSE(solids.empty()) << "the head was left in the picture";
-  // Within a pixel of the triangles (pixel centres on whole coordinates), as the erasing takes a
-  // pixel about every written stroke.
+  return solids;
+}
+
+// The head's pixels farther than a pixel from every filled triangle (pixel centres on whole
+// coordinates), which the erasing, taking a pixel about every written stroke, would leave.
+int HeadPixelsBeyond(const std::vector<Polygon>& solids) {
   int outside = 0;
   for (int x = 136; x <= 160; ++x) {
     for (int y = 90; y <= 110; ++y) {
-      if (!inHead(x, y)) continue;
+      if (!InHead(x, y)) continue;
       bool covered = false;
       for (const Polygon& t : solids) {
         for (int dy = -1; dy <= 1 && !covered; ++dy) {
@@ -222,7 +216,51 @@ TEST_F(FilledShapes, HeadBeyondTheShaftsEndIsWrittenWhole) {
       outside += !covered;
     }
   }
-  EXPECT_EQ(outside, 0) << "pixels of the head beyond its filled triangles";
+  return outside;
+}
+
+// A one-pixel shaft that recognition ends at the head's base, with its filled triangle over the
+// head: the head beyond the shaft's end was taken for the shaft's stroke, which cut the head into
+// halves that fitted no polygon, so the head was left in the picture and its triangle dropped.
+TEST_F(FilledShapes, HeadBeyondTheShaftsEndIsWrittenWhole) {
+  BitPicture page(200, 200);
+  for (int x = 20; x <= 160; ++x) {
+    for (int y = 90; y <= 110; ++y) {
+      if ((y == 100 && x <= 138) || InHead(x, y)) page.set(x, y, 1);
+    }
+  }
+  std::vector<R2vPrimitive> primitives{Words(4, {137, 91, 137, 109, 158, 100}),
+                                       Words(1, {20, 100, 137, 100, 2})};
+  const std::vector<Polygon> solids = SolidsAfterThePass(page, primitives);
+  for (const R2vPrimitive& p : primitives) {
+    if (p.kind == 1) {
+      EXPECT_GE(p.data[2] / 1024.0, 136) << "the shaft was cut short of the head";
+    }
+  }
+  ASSERT_FALSE(solids.empty()) << "the head was left in the picture";
+  EXPECT_EQ(HeadPixelsBeyond(solids), 0) << "pixels of the head beyond its filled triangles";
+}
+
+// Filled triangles of recognition whose corners lie off a ragged head's ink (a tip a few pixels
+// aside, a base corner beyond the rim) were drawn in towards their middles to the ink, and their
+// sides then ran inside the head, leaving its rim in the picture.
+TEST_F(FilledShapes, RecognitionsTrianglesOffTheInkReachTheHeadsRim) {
+  BitPicture page(200, 200);
+  for (int x = 130; x <= 170; ++x) {
+    for (int y = 80; y <= 120; ++y) {
+      if (InHead(x, y)) page.set(x, y, 1);
+    }
+  }
+  using Corners = std::initializer_list<double>;
+  for (const auto& [name, triangle] :
+       {std::pair{"tip aside", Corners{137, 91, 137, 109, 160, 105}},
+        std::pair{"base corner beyond", Corners{133, 88, 137, 109, 160, 100}},
+        std::pair{"tip short, base aside", Corners{136, 93, 139, 111, 156, 96}}}) {
+    std::vector<R2vPrimitive> primitives{Words(4, triangle)};
+    const std::vector<Polygon> solids = SolidsAfterThePass(page, primitives);
+    ASSERT_FALSE(solids.empty()) << name << ": the head was left in the picture";
+    EXPECT_EQ(HeadPixelsBeyond(solids), 0) << name << ": pixels of the head beyond its triangles";
+  }
 }
 
 }  // namespace

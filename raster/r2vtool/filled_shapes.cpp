@@ -549,6 +549,17 @@ struct Walk {
     }
   }
 
+  // Whether a black pixel beside the shape's pixels is another primitive's.
+  bool TouchesOther(const std::vector<Point>& pixels, int self) const {
+    for (const Point& q : pixels) {
+      for (const Point step : {Point{1, 0}, Point{-1, 0}, Point{0, 1}, Point{0, -1}}) {
+        const Point r{q.x + step.x, q.y + step.y};
+        if (Black(r) && Other(r, self) >= 0) return true;
+      }
+    }
+    return false;
+  }
+
   // The shape's pixels: black pixels that no other primitive but a filled triangle takes,
   // connected to the seed; of the line's own stroke (which stops at its ends: a head beyond a
   // shaft's end is all shape) only those where its ink spreads wider than the pen (`wide`, by
@@ -732,6 +743,9 @@ struct Walk {
       const double reach = kEndReach * (half + kStray);
       return from <= reach || to >= samples - 1 - reach;
     };
+    // By sample: kAtEnd where a small shape spreads near the line's end (an arrowhead), kMidLine
+    // where it spreads away from the ends (a dot on a wire), else 0.
+    constexpr char kAtEnd = 1, kMidLine = 2;
     std::vector<char> leaning(static_cast<std::size_t>(samples));
     for (const double side : {1.0, -1.0}) {
       auto beyond = [&](int i) {
@@ -741,11 +755,13 @@ struct Walk {
         int end = i;
         while (end < samples && beyond(end)) ++end;
         bool other = false;
-        if (end - i >= kLeaning && atEnd(i, end - 1)) {
+        if (end - i >= kLeaning) {
           for (int j = std::max(0, i - 1); j <= std::min(end, samples - 1) && !other; ++j)
             other = widerOn(j, -side);
         }
-        if (other) std::fill(leaning.begin() + i, leaning.begin() + end, 1);
+        for (int j = i; other && j < end; ++j)
+          leaning[std::size_t(j)] =
+              leaning[std::size_t(j)] == kAtEnd || atEnd(i, end - 1) ? kAtEnd : kMidLine;
         i = std::max(end, i + 1);
       }
     }
@@ -757,9 +773,10 @@ struct Walk {
     struct Stretch {
       int from, to;
       bool firm;
+      bool dot;  // a small shape away from the line's ends
     };
     std::vector<Stretch> stretches;
-    auto gather = [&](auto shaped, bool firm) {
+    auto gather = [&](auto shaped, bool firm, bool dot) {
       for (int i = 0; i < samples;) {
         if (!shaped(i)) {
           ++i;
@@ -777,16 +794,17 @@ struct Walk {
           while (from > 0 && i - from < further && either(from - 1)) --from;
           while (to + 1 < samples && to - last < further && either(to + 1)) ++to;
           const bool joins = !stretches.empty() && stretches.back().firm == firm &&
+                             stretches.back().dot == dot &&
                              from - stretches.back().to <= 2 * (half + kClearance);
           if (joins)
             stretches.back().to = to;
           else
-            stretches.push_back({from, to, firm});
+            stretches.push_back({from, to, firm, dot});
         }
         i = last + 1;
       }
     };
-    gather([&](int i) { return both(i) && (!decide || close(near.firm, i)); }, true);
+    gather([&](int i) { return both(i) && (!decide || close(near.firm, i)); }, true, false);
     const std::size_t firmCount = stretches.size();
     auto nearFirm = [&](int i) {
       for (std::size_t k = 0; k < firmCount; ++k) {
@@ -796,8 +814,11 @@ struct Walk {
       }
       return false;
     };
-    gather([&](int i) { return leaning[std::size_t(i)] != 0 && !nearFirm(i); }, false);
-    for (const auto& [from, to, firm] : stretches) {
+    for (const char where : {kAtEnd, kMidLine}) {
+      gather([&](int i) { return leaning[std::size_t(i)] == where && !nearFirm(i); }, false,
+             where == kMidLine);
+    }
+    for (const auto& [from, to, firm, dot] : stretches) {
       if (!decide) {
         Ranges& found = firm ? out.firm : out.small;
         found.emplace_back(from - half - kClearance, to + half + kClearance);
@@ -819,9 +840,13 @@ struct Walk {
         // Too few pixels off the stroke to be any shape, or too sparse for a filled one
         // (letters touching the line): nothing to keep whole. A small shape (few pixels off the
         // stroke, or found by its spreading on one side) is written when it fits a polygon at
-        // the line's end (an arrowhead), and else left to the other passes.
+        // the line's end (an arrowhead) or, away from the ends, when it touches no other stroke
+        // (a dot on a wire, not the lump where a stroke crosses the line), and else left to the
+        // other passes.
         const bool smallShape = !firm || off.size() < kFewestOff;
-        if (off.size() < kFewestSmall || (smallShape && !atEnd(from, to))) continue;
+        if (off.size() < kFewestSmall) continue;
+        const bool midLine = smallShape && (firm ? !atEnd(from, to) : dot);
+        if (midLine && TouchesOther(pixels, self)) continue;
         const std::vector<Point> hull = Hull(pixels);
         if (!Filled(hull, pixels.size())) continue;
         const std::vector<Point> corners = FitPolygon(hull, pixels.size(), off);

@@ -10,10 +10,11 @@
 // - any other filled shape (it fills at least 55 % of its hull) is left whole: the line is taken
 //   out of it, with half its pen and 2.5 px to spare;
 // - sparse ink (letters touching the line) is no filled shape and is left to the other passes.
-// A small shape near a line's end (an arrowhead hardly wider than its shaft's stroke, spreading
-// beyond the stroke on one side only or by fewer than 6 pixels) is written whole when it fits
-// such a polygon that reaches across the stroke, lies along the line and is at most 4 times as
-// long as wide; else it is left to the other passes, and the line is never taken out of it.
+// A small shape (an arrowhead hardly wider than its shaft's stroke, a dot hardly wider than its
+// wire's, spreading beyond the stroke on one side only or by fewer than 6 pixels) is written
+// whole when it fits such a polygon that reaches across the stroke, lies along the line and is
+// at most 4 times as long as wide, and lies near the line's end or else touches no other
+// stroke; else it is left to the other passes, and the line is never taken out of it.
 // The filled triangles of recognition over such a shape give way, and so do lines lying wholly
 // inside it or no longer than 2.5 pens (the strokes a thick filled shape is traced into). Those
 // left standing are fitted anew to the ink about them that no other primitive takes, where it

@@ -157,6 +157,25 @@ TEST_F(FilledShapes, HeadsBeyondLineEndsAndDotsAtJointsAreNotCut) {
   for (const Case& c : cases) ExpectWrittenWholeOrLeftWhole(c);
 }
 
+// A dot hardly wider than its wire's stroke, in the middle of the wire, was taken for no shape
+// (the rule for small shapes held only near a line's end): the wire's stroke cut it.
+TEST_F(FilledShapes, SmallDotsInTheMiddleOfAWireAreNotCut) {
+  for (const auto& [dpi, radius, degrees] :
+       {std::tuple{400.0, 10 / 3.0, 20.0}, std::tuple{400.0, 10 / 3.0, 0.0},
+        std::tuple{300.0, 2.5, 20.0}, std::tuple{400.0, 16 / 3.0, 40.0}}) {
+    const double ux = std::cos(degrees * std::numbers::pi / 180);
+    const double uy = -std::sin(degrees * std::numbers::pi / 180);
+    const double cx = 100.25, cy = 100.25, reach = 55 * dpi / 300;
+    Case c{"a " + std::to_string(radius * 2) + " px dot on a wire at " +
+               std::to_string(int(dpi)) + " dpi, " + std::to_string(int(degrees)) + " degrees",
+           {}, {}, {{cx, cy, radius}}, dpi};
+    c.figure.strokes.push_back(
+        {cx - ux * reach, cy - uy * reach, cx + ux * reach, cy + uy * reach, dpi / 300});
+    c.figure.discs = c.dots;
+    ExpectWrittenWholeOrLeftWhole(c);
+  }
+}
+
 // Arrowheads hardly wider than their shaft's stroke spread beyond it on one side only, or by
 // too few pixels to be taken for a shape: the shaft's stroke cut them.
 TEST_F(FilledShapes, SmallArrowheadsAreNotCut) {

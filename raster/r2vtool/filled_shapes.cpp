@@ -483,13 +483,58 @@ struct Walk {
     }
   }
 
+  using Seen = std::unordered_map<std::int64_t, char>;
+  static std::int64_t Key(Point q) { return (std::int64_t(q.y) << 32) + std::int64_t(q.x); }
+
+  // The black pixels connected to the seeds that no other primitive takes (stubby lines and
+  // recognition's triangles take none), each marked in `seen`; empty when they grow beyond
+  // kLargestShape.
+  std::vector<Point> LoneInk(const std::vector<Point>& seeds, Seen& seen) const {
+    std::vector<Point> stack, pixels;
+    for (const Point& q : seeds) {
+      if (seen.count(Key(q)) != 0 || !Black(q) || Other(q, -1) >= 0) continue;
+      seen[Key(q)] = 1;
+      stack.push_back(q);
+    }
+    bool large = false;
+    while (!stack.empty()) {
+      const Point q = stack.back();
+      stack.pop_back();
+      pixels.push_back(q);
+      large = large || pixels.size() > kLargestShape;
+      for (const Point step : {Point{1, 0}, Point{-1, 0}, Point{0, 1}, Point{0, -1}}) {
+        const Point r{q.x + step.x, q.y + step.y};
+        if (seen.count(Key(r)) != 0 || !Black(r)) continue;
+        seen[Key(r)] = 1;
+        if (Other(r, -1) < 0) stack.push_back(r);
+      }
+    }
+    return large ? std::vector<Point>{} : pixels;
+  }
+
+  // The polygon that the ink fills, or empty.
+  static std::vector<Point> PolygonOf(const std::vector<Point>& pixels) {
+    if (pixels.empty()) return {};
+    const std::vector<Point> hull = Hull(pixels);
+    if (!Filled(hull, pixels.size())) return {};
+    return FitPolygon(hull, pixels.size(), pixels);
+  }
+
+  // Writes the ink as filled triangles fanned over the polygon it fills (`corners`), in place of
+  // recognition's triangles and the stubby lines within.
+  void WriteFitted(const std::vector<Point>& pixels, const std::vector<Point>& corners) {
+    dropped.clear();
+    DropMadeTriangles(pixels);
+    DropSwallowed(corners);
+    for (const int k : dropped) primitives[std::size_t(k)].kind = 0;
+    WriteFan(corners);
+  }
+
   // The filled triangles of recognition left standing are fitted anew to the ink they stand for
   // (the black pixels about them that no other primitive takes): recognition's corners may lie
   // off the ink, and drawn in to it they would leave the shape's rim in the picture. Where that
   // ink fits no filled polygon they stay as they are.
-  void RefitMadeTriangles() {
-    std::unordered_map<std::int64_t, char> seen;
-    auto key = [](Point q) { return (std::int64_t(q.y) << 32) + std::int64_t(q.x); };
+  void RefitMadeTriangles(Seen& seen) {
     const std::size_t count = primitives.size();
     for (std::size_t i = 0; i < count; ++i) {
       const R2vPrimitive& p = primitives[i];
@@ -500,39 +545,69 @@ struct Walk {
       const double top = std::min({c[0].y, c[1].y, c[2].y});
       const double bottom = std::max({c[0].y, c[1].y, c[2].y});
       if (!(right - left < kReach && bottom - top < kReach)) continue;
-      std::vector<Point> stack;
+      std::vector<Point> seeds;
       for (double y = std::ceil(top); y <= bottom; ++y) {
         for (double x = std::ceil(left); x <= right; ++x) {
-          const Point q{x, y};
-          if (!InTriangle(q, c) || seen.count(key(q)) != 0 || !Black(q) || Other(q, -1) >= 0)
-            continue;
-          seen[key(q)] = 1;
-          stack.push_back(q);
+          if (InTriangle({x, y}, c)) seeds.push_back({x, y});
         }
       }
-      std::vector<Point> pixels;
-      bool large = false;
-      while (!stack.empty()) {
-        const Point q = stack.back();
-        stack.pop_back();
-        pixels.push_back(q);
-        large = large || pixels.size() > kLargestShape;
-        for (const Point step : {Point{1, 0}, Point{-1, 0}, Point{0, 1}, Point{0, -1}}) {
-          const Point r{q.x + step.x, q.y + step.y};
-          if (seen.count(key(r)) != 0 || !Black(r)) continue;
-          seen[key(r)] = 1;
-          if (Other(r, -1) < 0) stack.push_back(r);
-        }
+      const std::vector<Point> pixels = LoneInk(seeds, seen);
+      const std::vector<Point> corners = PolygonOf(pixels);
+      if (!corners.empty()) WriteFitted(pixels, corners);
+    }
+  }
+
+  // The stubby line (`kind` 1) or the filled triangle of recognition (4) that takes the pixel
+  // at q, or -1.
+  int TakenBy(int kind, Point q) const {
+    const auto cell = places.cells.find(r2vCellKey(q.x, q.y, kCell, 0, 0));
+    if (cell == places.cells.end()) return -1;
+    for (const int i : cell->second) {
+      const R2vPrimitive& p = primitives[std::size_t(i)];
+      if ((p.kind & 15) != kind || !places.Near(i, q) || !Accounts(p, q)) continue;
+      if (kind == 1 && std::size_t(i) < swallowed.size() && swallowed[std::size_t(i)] != 0)
+        return i;
+      if (kind == 4 && (std::size_t(i) >= fitted.size() || fitted[std::size_t(i)] == 0))
+        return i;
+    }
+    return -1;
+  }
+
+  // A small filled shape on its own that recognition traced into several stubby lines alone (a
+  // marker triangle into two thick strokes along its sides, no filled triangle among them)
+  // keeps the ink their strokes miss (its corners) when they are written: it is written whole
+  // instead, where it fills a polygon.
+  void FitShapesOfStubbyLines(Seen& seen) {
+    const std::size_t count = std::min(primitives.size(), swallowed.size());
+    for (std::size_t i = 0; i < count; ++i) {
+      const R2vPrimitive& line = primitives[i];
+      if (swallowed[i] == 0 || (line.kind & 15) != 1 || (line.kind & 16) != 0) continue;
+      const Point a{line.data[0] / kUnit, line.data[1] / kUnit};
+      const Point b{line.data[2] / kUnit, line.data[3] / kUnit};
+      const double length = std::hypot(b.x - a.x, b.y - a.y);
+      if (!(length < kReach)) continue;
+      std::vector<Point> seeds;
+      for (double t = 0; t <= length; ++t) {
+        const double f = length > 0 ? t / length : 0;
+        seeds.push_back({std::round(a.x + (b.x - a.x) * f), std::round(a.y + (b.y - a.y) * f)});
       }
-      if (large) continue;
-      const std::vector<Point> hull = Hull(pixels);
-      if (!Filled(hull, pixels.size())) continue;
-      const std::vector<Point> corners = FitPolygon(hull, pixels.size(), pixels);
-      if (corners.empty()) continue;
-      dropped.clear();
-      DropMadeTriangles(pixels);
-      for (const int k : dropped) primitives[std::size_t(k)].kind = 0;
-      WriteFan(corners);
+      const std::vector<Point> pixels = LoneInk(seeds, seen);
+      if (pixels.empty() || TouchesOther(pixels, -1)) continue;
+      std::vector<int> lines;
+      std::size_t missed = 0;
+      bool triangle = false;
+      for (const Point& q : pixels) {
+        const int taker = TakenBy(1, q);
+        if (taker < 0) ++missed;
+        if (taker >= 0 && std::find(lines.begin(), lines.end(), taker) == lines.end())
+          lines.push_back(taker);
+        triangle = triangle || TakenBy(4, q) >= 0;
+      }
+      // One stubby line is a short thick stroke (a dash, a dot) that a line stands for.
+      if (triangle || lines.size() < 2 || missed < kFewestSmall) continue;
+      // A strip is a stroke (two touching strokes) that recognition left in pieces at its ends.
+      const std::vector<Point> corners = PolygonOf(pixels);
+      if (!corners.empty() && !Slender(corners)) WriteFitted(pixels, corners);
     }
   }
 
@@ -1006,7 +1081,13 @@ void r2vKeepFilledShapesWhole(std::vector<R2vPrimitive>& primitives, TPicture* t
     walking.resize(primitives.size(), 1);
     if (meeting.empty()) break;
   }
-  walk.RefitMadeTriangles();
+  // Shapes on their own, traced into stubby lines or filled triangles alone, are fitted to their
+  // ink whole.
+  {
+    Walk::Seen seen;
+    walk.FitShapesOfStubbyLines(seen);
+    walk.RefitMadeTriangles(seen);
+  }
   // Corners on the ink of both pictures: the scanned one is what the triangles stand for.
   for (R2vPrimitive& p : primitives) {
     if ((p.kind & 15) != 4) continue;

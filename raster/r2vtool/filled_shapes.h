@@ -18,7 +18,9 @@
 // The filled triangles of recognition over such a shape give way, and so do lines lying wholly
 // inside it or no longer than 2.5 pens (the strokes a thick filled shape is traced into). Those
 // left standing are fitted anew to the ink about them that no other primitive takes, where it
-// fills such a polygon, so that they reach the shape's rim. Every
+// fills such a polygon, so that they reach the shape's rim; a shape on its own traced into
+// several such stubby lines alone, whose strokes miss some of its ink, is written whole in
+// their place where it fills such a polygon and is no strip. Every
 // filled triangle's corners are drawn to the nearest black pixel towards its middle, in both
 // pictures, so that it never stands out beyond the ink it stands for (one with no ink on the way
 // is dropped). Pieces of a line no longer than its pen (at least 2 px) and 5 px are stubs of the

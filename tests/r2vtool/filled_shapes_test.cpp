@@ -157,6 +157,23 @@ TEST_F(FilledShapes, HeadsBeyondLineEndsAndDotsAtJointsAreNotCut) {
   for (const Case& c : cases) ExpectWrittenWholeOrLeftWhole(c);
 }
 
+// A marker triangle on its own that recognition traced into two thick stubby strokes along its
+// sides: their strokes took all of it but a corner, which stayed in the picture.
+TEST_F(FilledShapes, SmallTrianglesTracedIntoStubbyStrokesAreNotCut) {
+  for (const auto& [dpi, size, degrees] :
+       {std::tuple{400.0, 32 / 3.0, 75.0}, std::tuple{400.0, 32 / 3.0, 40.0},
+        std::tuple{300.0, 8.0, 75.0}}) {
+    const double ux = std::cos(degrees * std::numbers::pi / 180);
+    const double uy = -std::sin(degrees * std::numbers::pi / 180);
+    const double cx = 100.25, cy = 100.25;
+    Case c{"a " + std::to_string(int(size)) + " px triangle at " + std::to_string(int(dpi)) +
+               " dpi, " + std::to_string(int(degrees)) + " degrees",
+           {}, {Head(cx + ux * size / 2, cy + uy * size / 2, ux, uy, size, size / 2)}, {}, dpi};
+    c.figure.polygons = c.shape;
+    ExpectWrittenWholeOrLeftWhole(c);
+  }
+}
+
 // A dot hardly wider than its wire's stroke, in the middle of the wire, was taken for no shape
 // (the rule for small shapes held only near a line's end): the wire's stroke cut it.
 TEST_F(FilledShapes, SmallDotsInTheMiddleOfAWireAreNotCut) {

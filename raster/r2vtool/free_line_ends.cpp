@@ -273,6 +273,51 @@ bool BlackUpTo(const std::vector<char>& black, int k, int longestCut) {
   return white <= 1 && cuts <= 2 && cutWhite <= longestCut + 1;
 }
 
+// The last step of the line's own stroke going on beyond the stroke `other` that its way runs
+// into at step `from` (a diode's bar across its wire, recognised on one side of the wire only),
+// or 0. Beyond the other's ink the way must hold black that no record takes, each step but for
+// single white steps (the gaps of a slant), at least a pen and half the line's length long (the
+// bar's other half, not the corner of an L or the ragged edge of a T), ending no farther than
+// the line is long, and then stay white for w.clearBeyond steps within the walk; else the end
+// meets the other stroke or a piece that is some other stroke's.
+int OwnStrokeBeyond(const InkIndex& ink, const VrRecord* line, const VrRecord* other, int from,
+                    const std::vector<WayPixel>& way, const WalkSteps& w, int walk,
+                    double length) {
+  // By step: 0 white, 1 the other's ink, 2 black that no record takes.
+  std::vector<char> owner(std::size_t(walk) + 1, 0);
+  for (const WayPixel& p : way) {
+    if (p.step < from) continue;
+    const VrRecord* r = ink.InkOwner(line, p.at);
+    if (r != nullptr && r != other) return 0;
+    char& o = owner[std::size_t(p.step)];
+    o = std::max<char>(o, r == nullptr ? 2 : 1);
+  }
+  int k = from, white = 0;
+  while (k <= walk && owner[std::size_t(k)] != 2) {
+    white = owner[std::size_t(k)] == 0 ? white + 1 : 0;
+    if (white > 1) return 0;
+    ++k;
+  }
+  const int first = k;
+  int last = 0;
+  for (white = 0; k <= walk; ++k) {
+    if (owner[std::size_t(k)] == 1) return 0;
+    if (owner[std::size_t(k)] == 2) {
+      last = k, white = 0;
+      continue;
+    }
+    if (++white > 1) break;
+  }
+  const int own = last - first + 1;
+  if (own < line->width / 5.0 || 2 * own < length || last - from > length ||
+      last + w.clearBeyond > walk)
+    return 0;
+  for (int t = last + 1; t <= last + w.clearBeyond; ++t) {
+    if (owner[std::size_t(t)] != 0) return 0;
+  }
+  return last;
+}
+
 // The point where the line through `end` along u crosses the straight record, when the way runs
 // into that record's ink at `step`: its centre-line is then no more than its pen and the ink
 // slack, across the crossing's slant, beyond.
@@ -553,7 +598,18 @@ void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* 
       }
       const Meeting meeting = MeetingOnTheWay(ink, line, steps.cut, way);
       if (meeting.other != nullptr) {
-        // The way runs into another stroke: the end meets its centre-line.
+        // The way runs into another stroke: the end goes on to its own stroke's end beyond it,
+        // or else meets its centre-line.
+        const int beyond =
+            BlackUpTo(black, meeting.step, steps.cut)
+                ? OwnStrokeBeyond(ink, line, meeting.other, meeting.step, way, steps, walk, length)
+                : 0;
+        if (beyond > 0) {
+          const double gain = farthest[std::size_t(beyond)] - inside;
+          const Point to{end.x + gain * out.x, end.y + gain * out.y};
+          moves.push_back({line, atStart, {to.x * kUnit, to.y * kUnit}});
+          continue;
+        }
         Point at{};
         if (BlackUpTo(black, meeting.step, steps.cut) &&
             CrossingAhead(meeting.other, end, out, meeting.step, &at) &&

@@ -341,6 +341,39 @@ bool CrossingAhead(const VrRecord* other, Point end, Point u, int step, Point* a
   return true;
 }
 
+// A line whose pen is too wide to walk may still end well short of its ink (the ragged end of a
+// diode's thick bar): its own pixels run on beyond the centre-line's end for up to
+// kLongestThickRun pens, and then the way stays white for w.clearBeyond steps. The answer is that
+// run's last step, or 0 where the line is shorter than kLeastThickLength pens (a stub in
+// unrecognised ink) or ink lies beside the run within kFlank px of the pen's edge (a close
+// parallel stroke, whose pixels a longer line would take). The caller moves the end only when
+// that gains a pen at least.
+constexpr double kLongestThickRun = 2;
+constexpr double kLeastThickLength = 3;
+constexpr double kFlank = 1.5;
+int ThickOwnRun(TPicture* traced, const std::vector<char>& black, Point end, Point out, double pen,
+                double length, const WalkSteps& w, int walk) {
+  if (length < kLeastThickLength * pen) return 0;
+  int own = 0;
+  while (own < walk && black[std::size_t(own + 1)]) ++own;
+  if (own == 0 || own > kLongestThickRun * pen || own + w.clearBeyond > walk) return 0;
+  for (int t = own + 1; t <= own + w.clearBeyond; ++t) {
+    if (black[std::size_t(t)]) return 0;
+  }
+  const Point n{-out.y, out.x};
+  for (int t = 1; t <= own; ++t) {
+    for (const double side : {-1.0, 1.0}) {
+      const double d = side * (pen / 2 + kFlank);
+      const double q[2] = {std::round(end.x + t * out.x + d * n.x),
+                           std::round(end.y + t * out.y + d * n.y)};
+      if (q[0] >= 0 && q[1] >= 0 && q[0] < double(traced->columns) &&
+          q[1] < double(traced->rows) && GetPixelAtTPicture(traced, q) != 0)
+        return 0;
+    }
+  }
+  return own;
+}
+
 // How far, whole pixels, a free end of a thin line may walk on over its own pixels and a cut to
 // a small end piece; 0 when it may not. pixels counts the way's black pixels step by step, and
 // across is how many the stroke holds a step (whole pixels, at least one): an end piece cut off
@@ -618,7 +651,15 @@ void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* 
         }
         continue;
       }
-      if (pen > WidestWalkingPen(resolution)) continue;
+      if (pen > WidestWalkingPen(resolution)) {
+        const int own = ThickOwnRun(traced, black, end, out, pen, length, steps, walk);
+        const double gain = own > 0 ? farthest[std::size_t(own)] - inside : 0;
+        if (gain >= pen) {
+          const Point to{end.x + gain * out.x, end.y + gain * out.y};
+          moves.push_back({line, atStart, {to.x * kUnit, to.y * kUnit}});
+        }
+        continue;
+      }
       // The way, sorted now, holds a pixel black in both pictures twice, side by side.
       pixels.assign(std::size_t(walk) + 1, 0);
       for (std::size_t k = 0; k < way.size(); ++k) {

@@ -573,6 +573,31 @@ struct Walk {
     return -1;
   }
 
+  // Whether the primitive is a plain line no longer than kStubby pens, or one inside a shape.
+  bool StubbyLine(std::size_t i) const {
+    return i < swallowed.size() && swallowed[i] != 0 && (primitives[i].kind & 15) == 1 &&
+           (primitives[i].kind & 16) == 0;
+  }
+
+  // Whether another stubby line ends within a pen of one of the stubby line's ends.
+  bool MeetsAnotherStubbyLine(std::size_t self) const {
+    const std::int32_t* d = primitives[self].data;
+    const double reach = Width(primitives[self], 4);
+    for (int e = 0; e < 2; ++e) {
+      const Point p{d[2 * e] / kUnit, d[2 * e + 1] / kUnit};
+      const auto cell = places.cells.find(r2vCellKey(p.x, p.y, kCell, 0, 0));
+      if (cell == places.cells.end()) continue;
+      for (const int k : cell->second) {
+        if (std::size_t(k) == self || !StubbyLine(std::size_t(k))) continue;
+        for (int f = 0; f < 2; ++f) {
+          const Point q = Corner(primitives[std::size_t(k)], f);
+          if (std::hypot(q.x - p.x, q.y - p.y) <= reach) return true;
+        }
+      }
+    }
+    return false;
+  }
+
   // A small filled shape on its own that recognition traced into several stubby lines alone (a
   // marker triangle into two thick strokes along its sides, no filled triangle among them)
   // keeps the ink their strokes miss (its corners) when they are written: it is written whole
@@ -581,7 +606,7 @@ struct Walk {
     const std::size_t count = std::min(primitives.size(), swallowed.size());
     for (std::size_t i = 0; i < count; ++i) {
       const R2vPrimitive& line = primitives[i];
-      if (swallowed[i] == 0 || (line.kind & 15) != 1 || (line.kind & 16) != 0) continue;
+      if (!StubbyLine(i) || !MeetsAnotherStubbyLine(i)) continue;
       const Point a{line.data[0] / kUnit, line.data[1] / kUnit};
       const Point b{line.data[2] / kUnit, line.data[3] / kUnit};
       const double length = std::hypot(b.x - a.x, b.y - a.y);
@@ -830,13 +855,18 @@ struct Walk {
         int end = i;
         while (end < samples && beyond(end)) ++end;
         bool other = false;
-        if (end - i >= kLeaning) {
-          for (int j = std::max(0, i - 1); j <= std::min(end, samples - 1) && !other; ++j)
-            other = widerOn(j, -side);
+        const int first = std::max(0, i - 1), last = std::min(end, samples - 1);
+        const bool nearEnd = atEnd(i, end - 1);
+        // Away from the line's ends only a dot that meets no other stroke is looked at.
+        bool touches = false;
+        for (int j = first; !nearEnd && j <= last && !touches; ++j)
+          touches = across[std::size_t(j)].left.others + across[std::size_t(j)].right.others > 0;
+        if (end - i >= kLeaning && !touches) {
+          for (int j = first; j <= last && !other; ++j) other = widerOn(j, -side);
         }
         for (int j = i; other && j < end; ++j)
           leaning[std::size_t(j)] =
-              leaning[std::size_t(j)] == kAtEnd || atEnd(i, end - 1) ? kAtEnd : kMidLine;
+              leaning[std::size_t(j)] == kAtEnd || nearEnd ? kAtEnd : kMidLine;
         i = std::max(end, i + 1);
       }
     }

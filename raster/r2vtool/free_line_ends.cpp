@@ -281,8 +281,19 @@ bool BlackUpTo(const std::vector<char>& black, int k, int longestCut) {
 // the line is long, and then stay white for w.clearBeyond steps within the walk; else the end
 // meets the other stroke or a piece that is some other stroke's.
 int OwnStrokeBeyond(const InkIndex& ink, const VrRecord* line, const VrRecord* other, int from,
-                    const std::vector<WayPixel>& way, const WalkSteps& w, int walk,
-                    double length) {
+                    const std::vector<WayPixel>& way, const std::vector<char>& black,
+                    const WalkSteps& w, int walk, double length) {
+  // The black steps alone must allow such a piece before the records are asked whose ink it is.
+  int lastBlack = from;
+  for (int k = from + 1, gap = 0; k <= walk && gap <= 1; ++k) {
+    gap = black[std::size_t(k)] ? 0 : gap + 1;
+    if (gap == 0) lastBlack = k;
+  }
+  const int span = lastBlack - from;
+  if (2 * span < length || span < line->width / 5.0 || lastBlack + w.clearBeyond > walk) return 0;
+  for (int t = lastBlack + 1; t <= lastBlack + w.clearBeyond; ++t) {
+    if (black[std::size_t(t)]) return 0;
+  }
   // By step: 0 white, 1 the other's ink, 2 black that no record takes.
   std::vector<char> owner(std::size_t(walk) + 1, 0);
   for (const WayPixel& p : way) {
@@ -631,11 +642,13 @@ void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* 
       }
       const Meeting meeting = MeetingOnTheWay(ink, line, steps.cut, way);
       if (meeting.other != nullptr) {
-        // The way runs into another stroke: the end goes on to its own stroke's end beyond it,
-        // or else meets its centre-line.
+        // The way runs into another stroke: the end goes on to its own stroke's end beyond it (a
+        // piece half the line long at least, so a line over twice as long as the rest of the walk
+        // is not looked at), or else meets its centre-line.
         const int beyond =
-            BlackUpTo(black, meeting.step, steps.cut)
-                ? OwnStrokeBeyond(ink, line, meeting.other, meeting.step, way, steps, walk, length)
+            2 * (walk - meeting.step) >= length && BlackUpTo(black, meeting.step, steps.cut)
+                ? OwnStrokeBeyond(ink, line, meeting.other, meeting.step, way, black, steps, walk,
+                                  length)
                 : 0;
         if (beyond > 0) {
           const double gain = farthest[std::size_t(beyond)] - inside;

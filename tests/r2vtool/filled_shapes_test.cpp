@@ -363,7 +363,7 @@ TEST_F(FilledShapes, SmallArrowheadsAreNotCut) {
 // The head of the fixtures below: a filled triangle pointing right, its tip at (160, 100).
 bool InHead(double x, double y) { return x >= 136 && std::fabs(y - 100) <= (160 - x) / 3; }
 
-R2vPrimitive Words(int kind, std::initializer_list<double> v) {
+R2vPrimitive Words(int kind, const std::vector<double>& v) {
   R2vPrimitive p{kind, {}};
   int i = 0;
   for (const double w : v) p.data[i++] = std::int32_t(std::lround(w * 1024));
@@ -442,7 +442,7 @@ TEST_F(FilledShapes, RecognitionsTrianglesOffTheInkReachTheHeadsRim) {
       if (InHead(x, y)) page.set(x, y, 1);
     }
   }
-  using Corners = std::initializer_list<double>;
+  using Corners = std::vector<double>;
   for (const auto& [name, triangle] :
        {std::pair{"tip aside", Corners{137, 91, 137, 109, 160, 105}},
         std::pair{"base corner beyond", Corners{133, 88, 137, 109, 160, 100}},

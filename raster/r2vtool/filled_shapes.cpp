@@ -551,7 +551,10 @@ struct Walk {
           if (InTriangle({x, y}, c)) seeds.push_back({x, y});
         }
       }
+      // Ink that the triangles take all of (a pixel about them included) needs no other fit.
       const std::vector<Point> pixels = LoneInk(seeds, seen);
+      if (std::all_of(pixels.begin(), pixels.end(), [&](Point q) { return TakenBy(4, q) >= 0; }))
+        continue;
       const std::vector<Point> corners = PolygonOf(pixels);
       if (!corners.empty()) WriteFitted(pixels, corners);
     }
@@ -847,6 +850,7 @@ struct Walk {
     // where it spreads away from the ends (a dot on a wire), else 0.
     constexpr char kAtEnd = 1, kMidLine = 2;
     std::vector<char> leaning(static_cast<std::size_t>(samples));
+    bool leans[3] = {};  // by kind of sample, whether any sample is of it
     for (const double side : {1.0, -1.0}) {
       auto beyond = [&](int i) {
         return (side > 0 ? across[std::size_t(i)].left : across[std::size_t(i)].right).beyond > 0;
@@ -864,9 +868,11 @@ struct Walk {
         if (end - i >= kLeaning && !touches) {
           for (int j = first; j <= last && !other; ++j) other = widerOn(j, -side);
         }
-        for (int j = i; other && j < end; ++j)
+        for (int j = i; other && j < end; ++j) {
           leaning[std::size_t(j)] =
               leaning[std::size_t(j)] == kAtEnd || nearEnd ? kAtEnd : kMidLine;
+          leans[std::size_t(leaning[std::size_t(j)])] = true;
+        }
         i = std::max(end, i + 1);
       }
     }
@@ -920,6 +926,7 @@ struct Walk {
       return false;
     };
     for (const char where : {kAtEnd, kMidLine}) {
+      if (!leans[std::size_t(where)]) continue;
       gather([&](int i) { return leaning[std::size_t(i)] == where && !nearFirm(i); }, false,
              where == kMidLine);
     }

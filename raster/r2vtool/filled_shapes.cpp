@@ -551,10 +551,7 @@ struct Walk {
           if (InTriangle({x, y}, c)) seeds.push_back({x, y});
         }
       }
-      // Ink that the triangles take all of (a pixel about them included) needs no other fit.
       const std::vector<Point> pixels = LoneInk(seeds, seen);
-      if (std::all_of(pixels.begin(), pixels.end(), [&](Point q) { return TakenBy(4, q) >= 0; }))
-        continue;
       const std::vector<Point> corners = PolygonOf(pixels);
       if (!corners.empty()) WriteFitted(pixels, corners);
     }

@@ -467,6 +467,175 @@ struct Walk {
     }
   }
 
+  // Filled triangles fanned out from the polygon's first corner, taking their pixels at once.
+  void WriteFan(const std::vector<Point>& corners) {
+    for (std::size_t k = 1; k + 1 < corners.size(); ++k) {
+      R2vPrimitive solid{4, {}};
+      const Point fan[3] = {corners[0], corners[k], corners[k + 1]};
+      for (int c = 0; c < 3; ++c) {
+        solid.data[2 * c] = std::int32_t(std::lround(fan[c].x * kUnit));
+        solid.data[2 * c + 1] = std::int32_t(std::lround(fan[c].y * kUnit));
+      }
+      primitives.push_back(solid);
+      fitted.resize(primitives.size(), 0);
+      fitted.back() = 1;
+      places.Add(primitives, int(primitives.size()) - 1);
+    }
+  }
+
+  using Seen = std::unordered_map<std::int64_t, char>;
+  static std::int64_t Key(Point q) { return (std::int64_t(q.y) << 32) + std::int64_t(q.x); }
+
+  // The black pixels connected to the seeds that no other primitive takes (stubby lines and
+  // recognition's triangles take none), each marked in `seen`; empty when they grow beyond
+  // kLargestShape.
+  std::vector<Point> LoneInk(const std::vector<Point>& seeds, Seen& seen) const {
+    std::vector<Point> stack, pixels;
+    for (const Point& q : seeds) {
+      if (seen.count(Key(q)) != 0 || !Black(q) || Other(q, -1) >= 0) continue;
+      seen[Key(q)] = 1;
+      stack.push_back(q);
+    }
+    bool large = false;
+    while (!stack.empty()) {
+      const Point q = stack.back();
+      stack.pop_back();
+      pixels.push_back(q);
+      large = large || pixels.size() > kLargestShape;
+      for (const Point step : {Point{1, 0}, Point{-1, 0}, Point{0, 1}, Point{0, -1}}) {
+        const Point r{q.x + step.x, q.y + step.y};
+        if (seen.count(Key(r)) != 0 || !Black(r)) continue;
+        seen[Key(r)] = 1;
+        if (Other(r, -1) < 0) stack.push_back(r);
+      }
+    }
+    return large ? std::vector<Point>{} : pixels;
+  }
+
+  // The polygon that the ink fills, or empty.
+  static std::vector<Point> PolygonOf(const std::vector<Point>& pixels) {
+    if (pixels.empty()) return {};
+    const std::vector<Point> hull = Hull(pixels);
+    if (!Filled(hull, pixels.size())) return {};
+    return FitPolygon(hull, pixels.size(), pixels);
+  }
+
+  // Writes the ink as filled triangles fanned over the polygon it fills (`corners`), in place of
+  // recognition's triangles and the stubby lines within.
+  void WriteFitted(const std::vector<Point>& pixels, const std::vector<Point>& corners) {
+    dropped.clear();
+    DropMadeTriangles(pixels);
+    DropSwallowed(corners);
+    for (const int k : dropped) primitives[std::size_t(k)].kind = 0;
+    WriteFan(corners);
+  }
+
+  // The filled triangles of recognition left standing are fitted anew to the ink they stand for
+  // (the black pixels about them that no other primitive takes): recognition's corners may lie
+  // off the ink, and drawn in to it they would leave the shape's rim in the picture. Where that
+  // ink fits no filled polygon they stay as they are.
+  void RefitMadeTriangles(Seen& seen) {
+    const std::size_t count = primitives.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      const R2vPrimitive& p = primitives[i];
+      if ((p.kind & 15) != 4 || (i < fitted.size() && fitted[i] != 0)) continue;
+      const Point c[3] = {Corner(p, 0), Corner(p, 1), Corner(p, 2)};
+      const double left = std::min({c[0].x, c[1].x, c[2].x});
+      const double right = std::max({c[0].x, c[1].x, c[2].x});
+      const double top = std::min({c[0].y, c[1].y, c[2].y});
+      const double bottom = std::max({c[0].y, c[1].y, c[2].y});
+      if (!(right - left < kReach && bottom - top < kReach)) continue;
+      std::vector<Point> seeds;
+      for (double y = std::ceil(top); y <= bottom; ++y) {
+        for (double x = std::ceil(left); x <= right; ++x) {
+          if (InTriangle({x, y}, c)) seeds.push_back({x, y});
+        }
+      }
+      const std::vector<Point> pixels = LoneInk(seeds, seen);
+      const std::vector<Point> corners = PolygonOf(pixels);
+      if (!corners.empty()) WriteFitted(pixels, corners);
+    }
+  }
+
+  // The stubby line (`kind` 1) or the filled triangle of recognition (4) that takes the pixel
+  // at q, or -1.
+  int TakenBy(int kind, Point q) const {
+    const auto cell = places.cells.find(r2vCellKey(q.x, q.y, kCell, 0, 0));
+    if (cell == places.cells.end()) return -1;
+    for (const int i : cell->second) {
+      const R2vPrimitive& p = primitives[std::size_t(i)];
+      if ((p.kind & 15) != kind || !places.Near(i, q) || !Accounts(p, q)) continue;
+      if (kind == 1 && std::size_t(i) < swallowed.size() && swallowed[std::size_t(i)] != 0)
+        return i;
+      if (kind == 4 && (std::size_t(i) >= fitted.size() || fitted[std::size_t(i)] == 0))
+        return i;
+    }
+    return -1;
+  }
+
+  // Whether the primitive is a plain line no longer than kStubby pens, or one inside a shape.
+  bool StubbyLine(std::size_t i) const {
+    return i < swallowed.size() && swallowed[i] != 0 && (primitives[i].kind & 15) == 1 &&
+           (primitives[i].kind & 16) == 0;
+  }
+
+  // Whether another stubby line ends within a pen of one of the stubby line's ends.
+  bool MeetsAnotherStubbyLine(std::size_t self) const {
+    const std::int32_t* d = primitives[self].data;
+    const double reach = Width(primitives[self], 4);
+    for (int e = 0; e < 2; ++e) {
+      const Point p{d[2 * e] / kUnit, d[2 * e + 1] / kUnit};
+      const auto cell = places.cells.find(r2vCellKey(p.x, p.y, kCell, 0, 0));
+      if (cell == places.cells.end()) continue;
+      for (const int k : cell->second) {
+        if (std::size_t(k) == self || !StubbyLine(std::size_t(k))) continue;
+        for (int f = 0; f < 2; ++f) {
+          const Point q = Corner(primitives[std::size_t(k)], f);
+          if (std::hypot(q.x - p.x, q.y - p.y) <= reach) return true;
+        }
+      }
+    }
+    return false;
+  }
+
+  // A small filled shape on its own that recognition traced into several stubby lines alone (a
+  // marker triangle into two thick strokes along its sides, no filled triangle among them)
+  // keeps the ink their strokes miss (its corners) when they are written: it is written whole
+  // instead, where it fills a polygon.
+  void FitShapesOfStubbyLines(Seen& seen) {
+    const std::size_t count = std::min(primitives.size(), swallowed.size());
+    for (std::size_t i = 0; i < count; ++i) {
+      const R2vPrimitive& line = primitives[i];
+      if (!StubbyLine(i) || !MeetsAnotherStubbyLine(i)) continue;
+      const Point a{line.data[0] / kUnit, line.data[1] / kUnit};
+      const Point b{line.data[2] / kUnit, line.data[3] / kUnit};
+      const double length = std::hypot(b.x - a.x, b.y - a.y);
+      if (!(length < kReach)) continue;
+      std::vector<Point> seeds;
+      for (double t = 0; t <= length; ++t) {
+        const double f = length > 0 ? t / length : 0;
+        seeds.push_back({std::round(a.x + (b.x - a.x) * f), std::round(a.y + (b.y - a.y) * f)});
+      }
+      const std::vector<Point> pixels = LoneInk(seeds, seen);
+      if (pixels.empty() || TouchesOther(pixels, -1)) continue;
+      std::vector<int> lines;
+      std::size_t missed = 0;
+      bool triangle = false;
+      for (const Point& q : pixels) {
+        const int taker = TakenBy(1, q);
+        if (taker < 0) ++missed;
+        if (taker >= 0 && std::find(lines.begin(), lines.end(), taker) == lines.end())
+          lines.push_back(taker);
+        triangle = triangle || TakenBy(4, q) >= 0;
+      }
+      // One stubby line is a short thick stroke (a dash, a dot) that a line stands for.
+      if (triangle || lines.size() < 2 || missed < kFewestSmall) continue;
+      // A strip is a stroke (two touching strokes) that recognition left in pieces at its ends.
+      const std::vector<Point> corners = PolygonOf(pixels);
+      if (!corners.empty() && !Slender(corners)) WriteFitted(pixels, corners);
+    }
+  }
+
   // The filled triangles of recognition over the shape's pixels give way to what is done here.
   void DropMadeTriangles(const std::vector<Point>& pixels) {
     for (const Point& q : pixels) {
@@ -478,6 +647,17 @@ struct Walk {
         if ((p.kind & 15) == 4 && made && places.Near(i, q) && Accounts(p, q)) dropped.push_back(i);
       }
     }
+  }
+
+  // Whether a black pixel beside the shape's pixels is another primitive's.
+  bool TouchesOther(const std::vector<Point>& pixels, int self) const {
+    for (const Point& q : pixels) {
+      for (const Point step : {Point{1, 0}, Point{-1, 0}, Point{0, 1}, Point{0, -1}}) {
+        const Point r{q.x + step.x, q.y + step.y};
+        if (Black(r) && Other(r, self) >= 0) return true;
+      }
+    }
+    return false;
   }
 
   // The shape's pixels: black pixels that no other primitive but a filled triangle takes,
@@ -663,7 +843,11 @@ struct Walk {
       const double reach = kEndReach * (half + kStray);
       return from <= reach || to >= samples - 1 - reach;
     };
+    // By sample: kAtEnd where a small shape spreads near the line's end (an arrowhead), kMidLine
+    // where it spreads away from the ends (a dot on a wire), else 0.
+    constexpr char kAtEnd = 1, kMidLine = 2;
     std::vector<char> leaning(static_cast<std::size_t>(samples));
+    bool leans[3] = {};  // by kind of sample, whether any sample is of it
     for (const double side : {1.0, -1.0}) {
       auto beyond = [&](int i) {
         return (side > 0 ? across[std::size_t(i)].left : across[std::size_t(i)].right).beyond > 0;
@@ -672,11 +856,20 @@ struct Walk {
         int end = i;
         while (end < samples && beyond(end)) ++end;
         bool other = false;
-        if (end - i >= kLeaning && atEnd(i, end - 1)) {
-          for (int j = std::max(0, i - 1); j <= std::min(end, samples - 1) && !other; ++j)
-            other = widerOn(j, -side);
+        const int first = std::max(0, i - 1), last = std::min(end, samples - 1);
+        const bool nearEnd = atEnd(i, end - 1);
+        // Away from the line's ends only a dot that meets no other stroke is looked at.
+        bool touches = false;
+        for (int j = first; !nearEnd && j <= last && !touches; ++j)
+          touches = across[std::size_t(j)].left.others + across[std::size_t(j)].right.others > 0;
+        if (end - i >= kLeaning && !touches) {
+          for (int j = first; j <= last && !other; ++j) other = widerOn(j, -side);
         }
-        if (other) std::fill(leaning.begin() + i, leaning.begin() + end, 1);
+        for (int j = i; other && j < end; ++j) {
+          leaning[std::size_t(j)] =
+              leaning[std::size_t(j)] == kAtEnd || nearEnd ? kAtEnd : kMidLine;
+          leans[std::size_t(leaning[std::size_t(j)])] = true;
+        }
         i = std::max(end, i + 1);
       }
     }
@@ -688,9 +881,10 @@ struct Walk {
     struct Stretch {
       int from, to;
       bool firm;
+      bool dot;  // a small shape away from the line's ends
     };
     std::vector<Stretch> stretches;
-    auto gather = [&](auto shaped, bool firm) {
+    auto gather = [&](auto shaped, bool firm, bool dot) {
       for (int i = 0; i < samples;) {
         if (!shaped(i)) {
           ++i;
@@ -708,16 +902,17 @@ struct Walk {
           while (from > 0 && i - from < further && either(from - 1)) --from;
           while (to + 1 < samples && to - last < further && either(to + 1)) ++to;
           const bool joins = !stretches.empty() && stretches.back().firm == firm &&
+                             stretches.back().dot == dot &&
                              from - stretches.back().to <= 2 * (half + kClearance);
           if (joins)
             stretches.back().to = to;
           else
-            stretches.push_back({from, to, firm});
+            stretches.push_back({from, to, firm, dot});
         }
         i = last + 1;
       }
     };
-    gather([&](int i) { return both(i) && (!decide || close(near.firm, i)); }, true);
+    gather([&](int i) { return both(i) && (!decide || close(near.firm, i)); }, true, false);
     const std::size_t firmCount = stretches.size();
     auto nearFirm = [&](int i) {
       for (std::size_t k = 0; k < firmCount; ++k) {
@@ -727,8 +922,12 @@ struct Walk {
       }
       return false;
     };
-    gather([&](int i) { return leaning[std::size_t(i)] != 0 && !nearFirm(i); }, false);
-    for (const auto& [from, to, firm] : stretches) {
+    for (const char where : {kAtEnd, kMidLine}) {
+      if (!leans[std::size_t(where)]) continue;
+      gather([&](int i) { return leaning[std::size_t(i)] == where && !nearFirm(i); }, false,
+             where == kMidLine);
+    }
+    for (const auto& [from, to, firm, dot] : stretches) {
       if (!decide) {
         Ranges& found = firm ? out.firm : out.small;
         found.emplace_back(from - half - kClearance, to + half + kClearance);
@@ -750,9 +949,13 @@ struct Walk {
         // Too few pixels off the stroke to be any shape, or too sparse for a filled one
         // (letters touching the line): nothing to keep whole. A small shape (few pixels off the
         // stroke, or found by its spreading on one side) is written when it fits a polygon at
-        // the line's end (an arrowhead), and else left to the other passes.
+        // the line's end (an arrowhead) or, away from the ends, when it touches no other stroke
+        // (a dot on a wire, not the lump where a stroke crosses the line), and else left to the
+        // other passes.
         const bool smallShape = !firm || off.size() < kFewestOff;
-        if (off.size() < kFewestSmall || (smallShape && !atEnd(from, to))) continue;
+        if (off.size() < kFewestSmall) continue;
+        const bool midLine = smallShape && (firm ? !atEnd(from, to) : dot);
+        if (midLine && TouchesOther(pixels, self)) continue;
         const std::vector<Point> hull = Hull(pixels);
         if (!Filled(hull, pixels.size())) continue;
         const std::vector<Point> corners = FitPolygon(hull, pixels.size(), off);
@@ -771,18 +974,7 @@ struct Walk {
           // Written whole: filled triangles fanned out from its first corner take the shape,
           // and the line runs on through it. They take their pixels at once, so that no other
           // line through the shape writes it again.
-          for (std::size_t k = 1; k + 1 < corners.size(); ++k) {
-            R2vPrimitive solid{4, {}};
-            const Point fan[3] = {corners[0], corners[k], corners[k + 1]};
-            for (int c = 0; c < 3; ++c) {
-              solid.data[2 * c] = std::int32_t(std::lround(fan[c].x * kUnit));
-              solid.data[2 * c + 1] = std::int32_t(std::lround(fan[c].y * kUnit));
-            }
-            primitives.push_back(solid);
-            fitted.resize(primitives.size(), 0);
-            fitted.back() = 1;
-            places.Add(primitives, int(primitives.size()) - 1);
-          }
+          WriteFan(corners);
           DropSwallowed(corners);
         } else {
           leave = true;
@@ -922,6 +1114,13 @@ void r2vKeepFilledShapesWhole(std::vector<R2vPrimitive>& primitives, TPicture* t
       for (const int i : walk.dropped) primitives[std::size_t(i)].kind = 0;
     walking.resize(primitives.size(), 1);
     if (meeting.empty()) break;
+  }
+  // Shapes on their own, traced into stubby lines or filled triangles alone, are fitted to their
+  // ink whole.
+  {
+    Walk::Seen seen;
+    walk.FitShapesOfStubbyLines(seen);
+    walk.RefitMadeTriangles(seen);
   }
   // Corners on the ink of both pictures: the scanned one is what the triangles stand for.
   for (R2vPrimitive& p : primitives) {

@@ -10,12 +10,17 @@
 // - any other filled shape (it fills at least 55 % of its hull) is left whole: the line is taken
 //   out of it, with half its pen and 2.5 px to spare;
 // - sparse ink (letters touching the line) is no filled shape and is left to the other passes.
-// A small shape near a line's end (an arrowhead hardly wider than its shaft's stroke, spreading
-// beyond the stroke on one side only or by fewer than 6 pixels) is written whole when it fits
-// such a polygon that reaches across the stroke, lies along the line and is at most 4 times as
-// long as wide; else it is left to the other passes, and the line is never taken out of it.
+// A small shape (an arrowhead hardly wider than its shaft's stroke, a dot hardly wider than its
+// wire's, spreading beyond the stroke on one side only or by fewer than 6 pixels) is written
+// whole when it fits such a polygon that reaches across the stroke, lies along the line and is
+// at most 4 times as long as wide, and lies near the line's end or else touches no other
+// stroke; else it is left to the other passes, and the line is never taken out of it.
 // The filled triangles of recognition over such a shape give way, and so do lines lying wholly
-// inside it or no longer than 2.5 pens (the strokes a thick filled shape is traced into). Every
+// inside it or no longer than 2.5 pens (the strokes a thick filled shape is traced into). Those
+// left standing are fitted anew to the ink about them that no other primitive takes, where it
+// fills such a polygon, so that they reach the shape's rim; a shape on its own traced into
+// several such stubby lines alone, whose strokes miss some of its ink, is written whole in
+// their place where it fills such a polygon and is no strip. Every
 // filled triangle's corners are drawn to the nearest black pixel towards its middle, in both
 // pictures, so that it never stands out beyond the ink it stands for (one with no ink on the way
 // is dropped). Pieces of a line no longer than its pen (at least 2 px) and 5 px are stubs of the

@@ -273,6 +273,62 @@ bool BlackUpTo(const std::vector<char>& black, int k, int longestCut) {
   return white <= 1 && cuts <= 2 && cutWhite <= longestCut + 1;
 }
 
+// The last step of the line's own stroke going on beyond the stroke `other` that its way runs
+// into at step `from` (a diode's bar across its wire, recognised on one side of the wire only),
+// or 0. Beyond the other's ink the way must hold black that no record takes, each step but for
+// single white steps (the gaps of a slant), at least a pen and half the line's length long (the
+// bar's other half, not the corner of an L or the ragged edge of a T), ending no farther than
+// the line is long, and then stay white for w.clearBeyond steps within the walk; else the end
+// meets the other stroke or a piece that is some other stroke's.
+int OwnStrokeBeyond(const InkIndex& ink, const VrRecord* line, const VrRecord* other, int from,
+                    const std::vector<WayPixel>& way, const std::vector<char>& black,
+                    const WalkSteps& w, int walk, double length) {
+  // The black steps alone must allow such a piece before the records are asked whose ink it is.
+  int lastBlack = from;
+  for (int k = from + 1, gap = 0; k <= walk && gap <= 1; ++k) {
+    gap = black[std::size_t(k)] ? 0 : gap + 1;
+    if (gap == 0) lastBlack = k;
+  }
+  const int span = lastBlack - from;
+  if (2 * span < length || span < line->width / 5.0 || lastBlack + w.clearBeyond > walk) return 0;
+  for (int t = lastBlack + 1; t <= lastBlack + w.clearBeyond; ++t) {
+    if (black[std::size_t(t)]) return 0;
+  }
+  // By step: 0 white, 1 the other's ink, 2 black that no record takes.
+  std::vector<char> owner(std::size_t(walk) + 1, 0);
+  for (const WayPixel& p : way) {
+    if (p.step < from) continue;
+    const VrRecord* r = ink.InkOwner(line, p.at);
+    if (r != nullptr && r != other) return 0;
+    char& o = owner[std::size_t(p.step)];
+    o = std::max<char>(o, r == nullptr ? 2 : 1);
+  }
+  int k = from, white = 0;
+  while (k <= walk && owner[std::size_t(k)] != 2) {
+    white = owner[std::size_t(k)] == 0 ? white + 1 : 0;
+    if (white > 1) return 0;
+    ++k;
+  }
+  const int first = k;
+  int last = 0;
+  for (white = 0; k <= walk; ++k) {
+    if (owner[std::size_t(k)] == 1) return 0;
+    if (owner[std::size_t(k)] == 2) {
+      last = k, white = 0;
+      continue;
+    }
+    if (++white > 1) break;
+  }
+  const int own = last - first + 1;
+  if (own < line->width / 5.0 || 2 * own < length || last - from > length ||
+      last + w.clearBeyond > walk)
+    return 0;
+  for (int t = last + 1; t <= last + w.clearBeyond; ++t) {
+    if (owner[std::size_t(t)] != 0) return 0;
+  }
+  return last;
+}
+
 // The point where the line through `end` along u crosses the straight record, when the way runs
 // into that record's ink at `step`: its centre-line is then no more than its pen and the ink
 // slack, across the crossing's slant, beyond.
@@ -294,6 +350,39 @@ bool CrossingAhead(const VrRecord* other, Point end, Point u, int step, Point* a
   if (s < -(half + 2) || s > length + half + 2) return false;
   *at = {end.x + d * u.x, end.y + d * u.y};
   return true;
+}
+
+// A line whose pen is too wide to walk may still end well short of its ink (the ragged end of a
+// diode's thick bar): its own pixels run on beyond the centre-line's end for up to
+// kLongestThickRun pens, and then the way stays white for w.clearBeyond steps. The answer is that
+// run's last step, or 0 where the line is shorter than kLeastThickLength pens (a stub in
+// unrecognised ink) or ink lies beside the run within kFlank px of the pen's edge (a close
+// parallel stroke, whose pixels a longer line would take). The caller moves the end only when
+// that gains a pen at least.
+constexpr double kLongestThickRun = 2;
+constexpr double kLeastThickLength = 3;
+constexpr double kFlank = 1.5;
+int ThickOwnRun(TPicture* traced, const std::vector<char>& black, Point end, Point out, double pen,
+                double length, const WalkSteps& w, int walk) {
+  if (length < kLeastThickLength * pen) return 0;
+  int own = 0;
+  while (own < walk && black[std::size_t(own + 1)]) ++own;
+  if (own == 0 || own > kLongestThickRun * pen || own + w.clearBeyond > walk) return 0;
+  for (int t = own + 1; t <= own + w.clearBeyond; ++t) {
+    if (black[std::size_t(t)]) return 0;
+  }
+  const Point n{-out.y, out.x};
+  for (int t = 1; t <= own; ++t) {
+    for (const double side : {-1.0, 1.0}) {
+      const double d = side * (pen / 2 + kFlank);
+      const double q[2] = {std::round(end.x + t * out.x + d * n.x),
+                           std::round(end.y + t * out.y + d * n.y)};
+      if (q[0] >= 0 && q[1] >= 0 && q[0] < double(traced->columns) &&
+          q[1] < double(traced->rows) && GetPixelAtTPicture(traced, q) != 0)
+        return 0;
+    }
+  }
+  return own;
 }
 
 // How far, whole pixels, a free end of a thin line may walk on over its own pixels and a cut to
@@ -553,7 +642,20 @@ void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* 
       }
       const Meeting meeting = MeetingOnTheWay(ink, line, steps.cut, way);
       if (meeting.other != nullptr) {
-        // The way runs into another stroke: the end meets its centre-line.
+        // The way runs into another stroke: the end goes on to its own stroke's end beyond it (a
+        // piece half the line long at least, so a line over twice as long as the rest of the walk
+        // is not looked at), or else meets its centre-line.
+        const int beyond =
+            2 * (walk - meeting.step) >= length && BlackUpTo(black, meeting.step, steps.cut)
+                ? OwnStrokeBeyond(ink, line, meeting.other, meeting.step, way, black, steps, walk,
+                                  length)
+                : 0;
+        if (beyond > 0) {
+          const double gain = farthest[std::size_t(beyond)] - inside;
+          const Point to{end.x + gain * out.x, end.y + gain * out.y};
+          moves.push_back({line, atStart, {to.x * kUnit, to.y * kUnit}});
+          continue;
+        }
         Point at{};
         if (BlackUpTo(black, meeting.step, steps.cut) &&
             CrossingAhead(meeting.other, end, out, meeting.step, &at) &&
@@ -562,7 +664,15 @@ void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* 
         }
         continue;
       }
-      if (pen > WidestWalkingPen(resolution)) continue;
+      if (pen > WidestWalkingPen(resolution)) {
+        const int own = ThickOwnRun(traced, black, end, out, pen, length, steps, walk);
+        const double gain = own > 0 ? farthest[std::size_t(own)] - inside : 0;
+        if (gain >= pen) {
+          const Point to{end.x + gain * out.x, end.y + gain * out.y};
+          moves.push_back({line, atStart, {to.x * kUnit, to.y * kUnit}});
+        }
+        continue;
+      }
       // The way, sorted now, holds a pixel black in both pictures twice, side by side.
       pixels.assign(std::size_t(walk) + 1, 0);
       for (std::size_t k = 0; k < way.size(); ++k) {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <numbers>
 #include <string>
 #include <tuple>
@@ -94,13 +96,13 @@ Case Arrow(const std::string& name, double dpi, double head, double half, double
 
 // The shape of the case comes out of a conversion and its erasing written whole or left whole,
 // and the filled triangles written lie on its ink.
-void ExpectWrittenWholeOrLeftWhole(const Case& c) {
-  const BitPicture page = Render(c.figure, 200, 200);
+void ExpectWrittenWholeOrLeftWhole(const Case& c, const BitPicture& page) {
+  const int columns = int(page.columns), rows = int(page.rows);
   const Erasure e = ConvertAndErase(page, c.dpi);
   ASSERT_EQ(e.conversion.answer, 0) << c.name;
   int pixels = 0, kept = 0, takenInside = 0;
-  for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 200; ++x) {
+  for (int y = 1; y + 1 < rows; ++y) {
+    for (int x = 1; x + 1 < columns; ++x) {
       if (!page.at(x, y) || !InShape(c, x, y)) continue;
       ++pixels;
       if (!e.erased.at(x, y)) {
@@ -124,11 +126,15 @@ void ExpectWrittenWholeOrLeftWhole(const Case& c) {
     if (en.kind != 4) continue;
     for (int i = 0; i < 3; ++i) {
       const int x = int(std::floor(en.v[2 * i])), y = int(std::floor(en.v[2 * i + 1]));
-      EXPECT_TRUE(x >= 0 && y >= 0 && x < 200 && y < 200 && page.at(x, y))
+      EXPECT_TRUE(x >= 0 && y >= 0 && x < columns && y < rows && page.at(x, y))
           << c.name << ": a filled triangle's corner " << en.v[2 * i] << ", "
           << en.v[2 * i + 1] << " lies off the ink";
     }
   }
+}
+
+void ExpectWrittenWholeOrLeftWhole(const Case& c) {
+  ExpectWrittenWholeOrLeftWhole(c, Render(c.figure, 200, 200));
 }
 
 // Before filled shapes were kept whole, the wire or the line ran through the shape and its
@@ -157,6 +163,191 @@ TEST_F(FilledShapes, HeadsBeyondLineEndsAndDotsAtJointsAreNotCut) {
   for (const Case& c : cases) ExpectWrittenWholeOrLeftWhole(c);
 }
 
+// A marker triangle on its own that recognition traced into two thick stubby strokes along its
+// sides: their strokes took all of it but a corner, which stayed in the picture.
+TEST_F(FilledShapes, SmallTrianglesTracedIntoStubbyStrokesAreNotCut) {
+  for (const auto& [dpi, size, degrees] :
+       {std::tuple{400.0, 32 / 3.0, 75.0}, std::tuple{400.0, 32 / 3.0, 40.0},
+        std::tuple{300.0, 8.0, 75.0}}) {
+    const double ux = std::cos(degrees * std::numbers::pi / 180);
+    const double uy = -std::sin(degrees * std::numbers::pi / 180);
+    const double cx = 100.25, cy = 100.25;
+    Case c{"a " + std::to_string(int(size)) + " px triangle at " + std::to_string(int(dpi)) +
+               " dpi, " + std::to_string(int(degrees)) + " degrees",
+           {}, {Head(cx + ux * size / 2, cy + uy * size / 2, ux, uy, size, size / 2)}, {}, dpi};
+    c.figure.polygons = c.shape;
+    ExpectWrittenWholeOrLeftWhole(c);
+  }
+}
+
+// A dot hardly wider than its wire's stroke, in the middle of the wire, was taken for no shape
+// (the rule for small shapes held only near a line's end): the wire's stroke cut it.
+TEST_F(FilledShapes, SmallDotsInTheMiddleOfAWireAreNotCut) {
+  for (const auto& [dpi, radius, degrees] :
+       {std::tuple{400.0, 10 / 3.0, 20.0}, std::tuple{400.0, 10 / 3.0, 0.0},
+        std::tuple{300.0, 2.5, 20.0}, std::tuple{400.0, 16 / 3.0, 40.0}}) {
+    const double ux = std::cos(degrees * std::numbers::pi / 180);
+    const double uy = -std::sin(degrees * std::numbers::pi / 180);
+    const double cx = 100.25, cy = 100.25, reach = 55 * dpi / 300;
+    Case c{"a " + std::to_string(radius * 2) + " px dot on a wire at " +
+               std::to_string(int(dpi)) + " dpi, " + std::to_string(int(degrees)) + " degrees",
+           {}, {}, {{cx, cy, radius}}, dpi};
+    c.figure.strokes.push_back(
+        {cx - ux * reach, cy - uy * reach, cx + ux * reach, cy + uy * reach, dpi / 300});
+    c.figure.discs = c.dots;
+    ExpectWrittenWholeOrLeftWhole(c);
+  }
+}
+
+// A diode of `size` px centred at (cx, cy), pointing along 30 degrees: its triangle with the tip
+// touching a bar across the wire, max(2, size / 8) px thick and 1.2 times the size long.
+Case Diode30(double cx, double cy, double size) {
+  const double ux = std::cos(30 * std::numbers::pi / 180);
+  const double uy = -std::sin(30 * std::numbers::pi / 180);
+  const double tx = cx + ux * size / 2, ty = cy + uy * size / 2;
+  const double bar = std::max(2.0, std::round(size / 8)), half = 0.6 * size;
+  Case c{"a ragged " + std::to_string(int(size)) + " px diode", {},
+         {Head(tx, ty, ux, uy, size, 0.6 * size)}, {}};
+  c.shape.push_back({{tx - half * uy, ty + half * ux},
+                     {tx + bar * ux - half * uy, ty + bar * uy + half * ux},
+                     {tx + bar * ux + half * uy, ty + bar * uy - half * ux},
+                     {tx + half * uy, ty - half * ux}});
+  return c;
+}
+
+template <std::size_t N>
+BitPicture FromRows(const char* const (&rows)[N]) {
+  BitPicture page(N, std::strlen(rows[0]));
+  for (std::size_t y = 0; y < N; ++y) {
+    for (std::size_t x = 0; rows[y][x] != 0; ++x) page.set(x, y, rows[y][x] == '#');
+  }
+  return page;
+}
+
+// Diodes on a ragged scan at 300 dpi (a 2 px wire at 30 degrees running out at the picture's
+// corners). Recognition traced the bar of the 12 px one on one side of the wire only, and its end
+// met the wire's centre-line; it ended the 4 px bar of the 30 px one 5 px short of its ragged end,
+// and a pen that wide never walked on. Either way part of the bar stayed in the picture while the
+// rest of the diode was erased.
+TEST_F(FilledShapes, RaggedDiodeBarsAreNotCut) {
+  static const char* const kTwelve[] = {
+      "..............................................................................#.",
+      "..............................................................................##",
+      ".............................................................................###",
+      "...........................................................................####.",
+      ".........................................................................####...",
+      ".......................................................................####.....",
+      "......................................................................####......",
+      "....................................................................####........",
+      "...................................................................###..........",
+      "................................................................###.............",
+      "...............................................................#####............",
+      ".............................................................##.#.#.............",
+      "...........................................................#####................",
+      "...........................................................##...................",
+      ".......................................................###.##...................",
+      "..........................................#...........####......................",
+      ".........................................##.........#.##........................",
+      ".........................................#.#.......###..........................",
+      "..........................................##.....#####..........................",
+      "..........................................###.#####.#...........................",
+      "...........................................######...............................",
+      "................................#..#.......#####................................",
+      "...............................################.................................",
+      "..............................##############..#.................................",
+      ".................................##########...##................................",
+      "................................###########...###...............................",
+      ".................................#########.....#................................",
+      "..................................########.....###..............................",
+      "................................#########.......................................",
+      ".............................#####.#####........................................",
+      "............................####.#..#####.......................................",
+      ".........................#####......###.........................................",
+      ".........................####........##.........................................",
+      ".......................####..........##.........................................",
+      ".....................####.......................................................",
+      "...................####.........................................................",
+      "..................#####.........................................................",
+      "................#####...........................................................",
+      "..............###..#............................................................",
+      ".............####...............................................................",
+      "...........####.................................................................",
+      "........####....................................................................",
+      ".......###..#...................................................................",
+      "......####......................................................................",
+      "....####........................................................................",
+      ".#####..........................................................................",
+      "####.#..........................................................................",
+      "###.............................................................................",
+      ".#..............................................................................",
+      "#...............................................................................",
+  };
+  static const char* const kThirty[] = {
+      "............................................................",
+      "............................................................",
+      "............................................................",
+      "............................................................",
+      "............................................................",
+      ".....................................##.....................",
+      "....................................##......................",
+      ".................................######.....................",
+      "...................................#####....................",
+      "....................................####....................",
+      ".....................................####...................",
+      ".....................................####...................",
+      ".....................................#####..................",
+      "......................................#####..............###",
+      "......................................####.#............####",
+      ".......................................#####.........####...",
+      ".......................................######.......###.....",
+      ".........................................####....##.##......",
+      ".........................................####..#####........",
+      "........................................######.###..#.......",
+      ".........................................#####..#...........",
+      "............................................###.............",
+      "........#############.#.####.##......#....######............",
+      ".........#####################.###.############.............",
+      "...........###############################...###............",
+      "..........################################...####...........",
+      "...........##############################....#####..........",
+      "..........#.#############################.....####..........",
+      ".............##########################........####.........",
+      ".............##########################........#####........",
+      "............###########################.........###.........",
+      "..............#########################.........####.#......",
+      "..............########################..........#####.......",
+      "...............#######################...........#####......",
+      "...............######################.........#...######....",
+      ".................##################................####.....",
+      ".................###################...............####.....",
+      "................###################.................##......",
+      "..............#..#################..........................",
+      "..........#.####..################..........................",
+      "..........####....###############...........................",
+      ".........####......##############...........................",
+      ".......####..........###########............................",
+      ".....#.##.#..........############...........................",
+      "...####..............##########.............................",
+      "..#.##................#########.............................",
+      "#####.................########..............................",
+      "##.....................#######..............................",
+      "#......................######...............................",
+      ".......................######...............................",
+      ".........................###................................",
+      ".........................##.................................",
+      "............................................................",
+      "............................................................",
+      "............................................................",
+      "............................................................",
+      "............................................................",
+      "............................................................",
+      "............................................................",
+      "............................................................",
+  };
+  ExpectWrittenWholeOrLeftWhole(Diode30(39.25, 25.25, 12), FromRows(kTwelve));
+  ExpectWrittenWholeOrLeftWhole(Diode30(30.25, 30.25, 30), FromRows(kThirty));
+}
+
 // Arrowheads hardly wider than their shaft's stroke spread beyond it on one side only, or by
 // too few pixels to be taken for a shape: the shaft's stroke cut them.
 TEST_F(FilledShapes, SmallArrowheadsAreNotCut) {
@@ -169,49 +360,43 @@ TEST_F(FilledShapes, SmallArrowheadsAreNotCut) {
   }
 }
 
-// A one-pixel shaft that recognition ends at the head's base, with its filled triangle over the
-// head: the head beyond the shaft's end was taken for the shaft's stroke, which cut the head into
-// halves that fitted no polygon, so the head was left in the picture and its triangle dropped.
-TEST_F(FilledShapes, HeadBeyondTheShaftsEndIsWrittenWhole) {
-  BitPicture page(200, 200);
-  auto inHead = [](double x, double y) { return x >= 136 && std::fabs(y - 100) <= (160 - x) / 3; };
-  for (int x = 20; x <= 160; ++x) {
-    for (int y = 90; y <= 110; ++y) {
-      if ((y == 100 && x <= 138) || inHead(x, y)) page.set(x, y, 1);
-    }
-  }
+// The head of the fixtures below: a filled triangle pointing right, its tip at (160, 100).
+bool InHead(double x, double y) { return x >= 136 && std::fabs(y - 100) <= (160 - x) / 3; }
+
+R2vPrimitive Words(int kind, const std::vector<double>& v) {
+  R2vPrimitive p{kind, {}};
+  int i = 0;
+  for (const double w : v) p.data[i++] = std::int32_t(std::lround(w * 1024));
+  return p;
+}
+
+// Runs the pass over the page with the primitives, answering the filled triangles left.
+std::vector<Polygon> SolidsAfterThePass(const BitPicture& page,
+                                        std::vector<R2vPrimitive>& primitives) {
   TPicture* picture = MakePicture(page);
-  auto words = [](std::initializer_list<double> v) {
-    R2vPrimitive p{0, {}};
-    int i = 0;
-    for (const double w : v) p.data[i++] = std::int32_t(std::lround(w * 1024));
-    return p;
-  };
-  R2vPrimitive triangle = words({137, 91, 137, 109, 158, 100});
-  triangle.kind = 4;
-  R2vPrimitive shaft = words({20, 100, 137, 100, 2});
-  shaft.kind = 1;
-  std::vector<R2vPrimitive> primitives{triangle, shaft};
   r2vKeepFilledShapesWhole(primitives, picture, nullptr);
   FreeTPicture(picture);
-
   std::vector<Polygon> solids;
   for (const R2vPrimitive& p : primitives) {
-    if (p.kind == 1) {
-      EXPECT_GE(p.data[2] / 1024.0, 136) << "the shaft was cut short of the head";
-    }
     if (p.kind != 4) continue;
     Polygon t;
     for (int i = 0; i < 3; ++i) t.emplace_back(p.data[2 * i] / 1024.0, p.data[2 * i + 1] / 1024.0);
     solids.push_back(t);
+    for (const auto& [x, y] : t) {
+      EXPECT_TRUE(page.at(int(std::lround(x)), int(std::lround(y))))
+          << "a filled triangle's corner " << x << ", " << y << " lies off the ink";
+    }
   }
-  ASSERT_FALSE(solids.empty()) << "the head was left in the picture";
-  // Within a pixel of the triangles (pixel centres on whole coordinates), as the erasing takes a
-  // pixel about every written stroke.
+  return solids;
+}
+
+// The head's pixels farther than a pixel from every filled triangle (pixel centres on whole
+// coordinates), which the erasing, taking a pixel about every written stroke, would leave.
+int HeadPixelsBeyond(const std::vector<Polygon>& solids) {
   int outside = 0;
   for (int x = 136; x <= 160; ++x) {
     for (int y = 90; y <= 110; ++y) {
-      if (!inHead(x, y)) continue;
+      if (!InHead(x, y)) continue;
       bool covered = false;
       for (const Polygon& t : solids) {
         for (int dy = -1; dy <= 1 && !covered; ++dy) {
@@ -222,7 +407,51 @@ TEST_F(FilledShapes, HeadBeyondTheShaftsEndIsWrittenWhole) {
       outside += !covered;
     }
   }
-  EXPECT_EQ(outside, 0) << "pixels of the head beyond its filled triangles";
+  return outside;
+}
+
+// A one-pixel shaft that recognition ends at the head's base, with its filled triangle over the
+// head: the head beyond the shaft's end was taken for the shaft's stroke, which cut the head into
+// halves that fitted no polygon, so the head was left in the picture and its triangle dropped.
+TEST_F(FilledShapes, HeadBeyondTheShaftsEndIsWrittenWhole) {
+  BitPicture page(200, 200);
+  for (int x = 20; x <= 160; ++x) {
+    for (int y = 90; y <= 110; ++y) {
+      if ((y == 100 && x <= 138) || InHead(x, y)) page.set(x, y, 1);
+    }
+  }
+  std::vector<R2vPrimitive> primitives{Words(4, {137, 91, 137, 109, 158, 100}),
+                                       Words(1, {20, 100, 137, 100, 2})};
+  const std::vector<Polygon> solids = SolidsAfterThePass(page, primitives);
+  for (const R2vPrimitive& p : primitives) {
+    if (p.kind == 1) {
+      EXPECT_GE(p.data[2] / 1024.0, 136) << "the shaft was cut short of the head";
+    }
+  }
+  ASSERT_FALSE(solids.empty()) << "the head was left in the picture";
+  EXPECT_EQ(HeadPixelsBeyond(solids), 0) << "pixels of the head beyond its filled triangles";
+}
+
+// Filled triangles of recognition whose corners lie off a ragged head's ink (a tip a few pixels
+// aside, a base corner beyond the rim) were drawn in towards their middles to the ink, and their
+// sides then ran inside the head, leaving its rim in the picture.
+TEST_F(FilledShapes, RecognitionsTrianglesOffTheInkReachTheHeadsRim) {
+  BitPicture page(200, 200);
+  for (int x = 130; x <= 170; ++x) {
+    for (int y = 80; y <= 120; ++y) {
+      if (InHead(x, y)) page.set(x, y, 1);
+    }
+  }
+  using Corners = std::vector<double>;
+  for (const auto& [name, triangle] :
+       {std::pair{"tip aside", Corners{137, 91, 137, 109, 160, 105}},
+        std::pair{"base corner beyond", Corners{133, 88, 137, 109, 160, 100}},
+        std::pair{"tip short, base aside", Corners{136, 93, 139, 111, 156, 96}}}) {
+    std::vector<R2vPrimitive> primitives{Words(4, triangle)};
+    const std::vector<Polygon> solids = SolidsAfterThePass(page, primitives);
+    ASSERT_FALSE(solids.empty()) << name << ": the head was left in the picture";
+    EXPECT_EQ(HeadPixelsBeyond(solids), 0) << name << ": pixels of the head beyond its triangles";
+  }
 }
 
 }  // namespace

@@ -269,13 +269,14 @@ void RayInk(const std::vector<RayPixel>& met, const RayReach& r, bool connected,
   for (const RayPixel& p : met) {
     if (p.first > r.reach) break;
     if (!p.black) {
-      // White paper ends the stroke's ink wherever the ray meets it beyond the pen.
+      // White paper ends the stroke's ink wherever the ray meets it beyond the pen, and beside a
+      // close stroke wherever it follows the stroke's ink.
       const double d = std::min(p.last, r.reach);
-      run = false;
-      if (d > r.pen && (connected || d > r.margin)) {
+      if (d > r.pen ? connected || d > r.margin : connected && run) {
         ended = true;
         break;
       }
+      run = false;
       continue;
     }
     const bool margin = p.first <= r.margin;
@@ -286,14 +287,27 @@ void RayInk(const std::vector<RayPixel>& met, const RayReach& r, bool connected,
   if (!ended) taken.resize(withinMargin);
 }
 
-// Whether a ray (see Look) met black with white paper between it and the pen.
+// Whether a ray (see Look) met black with white paper between it and the pen or the ink the ray
+// met first.
 bool InkAcrossWhite(const std::vector<RayPixel>& met, double pen) {
-  bool white = false;
+  bool ink = false, white = false;
   for (const RayPixel& p : met) {
     if (p.black && white) return true;
-    white = white || (!p.black && p.last > pen);
+    white = white || (!p.black && (ink || p.last > pen));
+    ink = ink || p.black;
   }
   return false;
+}
+
+// How far out a ray (see Look) met the stroke's ink connected to its pen's, or -1 where it met
+// none.
+double InkExtent(const std::vector<RayPixel>& met, double pen) {
+  double extent = -1;
+  for (const RayPixel& p : met) {
+    if (p.black && (extent >= 0 || p.first <= pen)) extent = p.last;
+    if (!p.black && extent >= 0) break;
+  }
+  return extent;
 }
 
 // Draws the pixels into the footprint.
@@ -362,9 +376,16 @@ bool StrokeInk(TPicture* selection, TPicture* footprint, double length, double h
     const Sample s = at(length * i / steps);
     const bool connected = closeBeside(0, i) || closeBeside(1, i);
     // Rays along the line, outwards: across a sample whose direction is turned a right angle.
+    // Beside a close stroke they start only on the stroke's own ink across the end.
     const double outwards = i == 0 ? -1 : 1;
-    const double widest = connected ? halfWidth : halfWidth + 1;
-    for (double d = -widest; d <= widest; d += 0.5) {
+    double from = -halfWidth - 1, to = halfWidth + 1;
+    if (connected) {
+      Look(selection, s, -1, closeBy.reach, 0.5, met);
+      from = -std::max(0.0, InkExtent(met, halfWidth));
+      Look(selection, s, 1, closeBy.reach, 0.5, met);
+      to = std::max(0.0, InkExtent(met, halfWidth));
+    }
+    for (double d = from; d <= to; d += 0.5) {
       const Sample start{s.x - d * s.uy, s.y + d * s.ux, s.uy, -s.ux};
       const RayReach end = EndReach(across, d);
       Look(selection, start, outwards, end.reach, end.step, met);

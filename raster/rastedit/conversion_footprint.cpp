@@ -1,6 +1,7 @@
 #include "raster/rastedit/conversion_footprint.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -242,8 +243,32 @@ struct RayPixel {
   std::pair<double, double> pixel;
   bool black;
 };
-void Look(TPicture* selection, const Sample& s, double side, double limit, double step,
-          std::vector<RayPixel>& met) {
+// The colours of the pixels the rays about one centre-line met last: neighbouring rays meet
+// mostly the same pixels, and reading one from the picture costs far more.
+class InkMemo {
+ public:
+  explicit InkMemo(TPicture* selection) : selection_(selection) { keys_.fill(-1); }
+  bool Black(std::pair<double, double> pixel) {
+    const auto [x, y] = pixel;
+    if (!(x >= 0 && y >= 0 && x < kFarthest && y < kFarthest)) return ::Black(selection_, pixel);
+    const std::int64_t key = std::int64_t(y) * std::int64_t(kFarthest) + std::int64_t(x);
+    const std::size_t slot = std::size_t((std::uint64_t(key) * 0x9E3779B97F4A7C15u) >> 54);
+    if (keys_[slot] != key) {
+      keys_[slot] = key;
+      black_[slot] = ::Black(selection_, pixel);
+    }
+    return black_[slot] != 0;
+  }
+
+ private:
+  TPicture* selection_;
+  std::array<std::int64_t, 1024> keys_;
+  std::array<char, 1024> black_{};
+};
+
+// The look ends early at the first white pixel beyond `whiteEnds` pixels.
+void Look(InkMemo& ink, const Sample& s, double side, double limit, double step,
+          std::vector<RayPixel>& met, double whiteEnds = kFarthest) {
   met.clear();
   for (double d = 0; d <= limit; d += step) {
     const std::pair<double, double> pixel = PixelAcross(s, side * d);
@@ -251,7 +276,8 @@ void Look(TPicture* selection, const Sample& s, double side, double limit, doubl
       met.back().last = d;
       continue;
     }
-    met.push_back({d, d, pixel, Black(selection, pixel)});
+    met.push_back({d, d, pixel, ink.Black(pixel)});
+    if (d > whiteEnds && !met.back().black) break;
   }
 }
 
@@ -323,8 +349,8 @@ bool PutPixels(TPicture* footprint, const std::vector<std::pair<double, double>>
 // rays across the line every half pixel along it and, at each end, rays running on along it from
 // every half pixel across the pen, its round end (see RayInk). Each side of the line keeps to the
 // ink connected to its pen's where, over a stretch of kBetweenWindow pixels, more than
-// kBetweenShare of the rays meet ink across white paper within the band's reach (and the half
-// pixel the samples' rounding may step over): a stroke runs close beside there, and what lies
+// kBetweenShare of the rays meet ink across white paper within the margin (and the half pixel
+// the samples' rounding may step over): a stroke runs close beside there, and what lies
 // across the white gap, or runs on over a bridge of edge pixels into it, is that stroke's.
 // Elsewhere such ink is a ragged edge pixel beyond a notch, or a speck.
 template <typename At>
@@ -343,6 +369,7 @@ bool StrokeInk(TPicture* selection, TPicture* footprint, double length, double h
   std::vector<std::vector<std::pair<double, double>>> loose(2 * slots), close(2 * slots);
   std::vector<std::pair<double, double>> taken;
   std::vector<RayPixel> met;
+  InkMemo ink(selection);
   auto closeBeside = [&](int k, int i) {
     const int from = std::max(0, i - half), to = std::min(steps, i + half);
     int count = 0;
@@ -360,7 +387,9 @@ bool StrokeInk(TPicture* selection, TPicture* footprint, double length, double h
     const Sample s = at(length * i / steps);
     for (const int k : {0, 1}) {
       const std::size_t slot = 2 * (std::size_t(i) % slots) + std::size_t(k);
-      Look(selection, s, k ? 1 : -1, across.reach + 0.5, 0.5, met);
+      // Ink across white beyond the margin and the half pixel the samples' rounding may step
+      // over is no ink the footprint would take: the look ends at white paper there.
+      Look(ink, s, k ? 1 : -1, across.reach, 0.5, met, across.margin + 0.5);
       beside[2 * std::size_t(i) + std::size_t(k)] = InkAcrossWhite(met, halfWidth);
       loose[slot].clear();
       close[slot].clear();
@@ -380,15 +409,15 @@ bool StrokeInk(TPicture* selection, TPicture* footprint, double length, double h
     const double outwards = i == 0 ? -1 : 1;
     double from = -halfWidth - 1, to = halfWidth + 1;
     if (connected) {
-      Look(selection, s, -1, closeBy.reach, 0.5, met);
+      Look(ink, s, -1, closeBy.reach, 0.5, met);
       from = -std::max(0.0, InkExtent(met, halfWidth));
-      Look(selection, s, 1, closeBy.reach, 0.5, met);
+      Look(ink, s, 1, closeBy.reach, 0.5, met);
       to = std::max(0.0, InkExtent(met, halfWidth));
     }
     for (double d = from; d <= to; d += 0.5) {
       const Sample start{s.x - d * s.uy, s.y + d * s.ux, s.uy, -s.ux};
       const RayReach end = EndReach(across, d);
-      Look(selection, start, outwards, end.reach, end.step, met);
+      Look(ink, start, outwards, end.reach, end.step, met);
       RayInk(met, end, connected, taken);
     }
   }

@@ -1,6 +1,7 @@
 #include "raster/rastedit/conversion_footprint.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -218,40 +219,209 @@ bool StraysOffInk(TPicture* selection, double length, At at) {
   return length <= kStrayLongest && LeavesInk(selection, length, at);
 }
 
-// The stroke's whole ink band about a centre-line `length` pixels long (at(t) the sample t pixels
-// along): across the line every half pixel along it, the selection's black pixels from the
-// centre outwards to the first white pixel beyond the pen's half width, where that comes within
-// kBandReach beyond it. A neighbouring stroke with white paper between is never reached, and
-// where ink runs on into a touching stroke nothing is added there.
-template <typename At>
-bool InkBand(TPicture* selection, TPicture* footprint, double length, double halfWidth, At at) {
-  const double reach = halfWidth + kBandReach;
-  const int steps = std::max(1, int(std::ceil(length * 2)));
-  std::vector<std::pair<double, double>> edge;
-  for (int i = 0; i <= steps; ++i) {
-    const Sample s = at(length * i / steps);
-    for (const double side : {-1.0, 1.0}) {
-      // Black beyond the half width counts as the stroke's edge only where white paper follows
-      // within the reach; black running on beyond it is another stroke touching this one.
-      edge.clear();
-      bool ended = false;
-      for (double d = 0; d <= reach; d += 0.5) {
-        const std::pair<double, double> pixel = PixelAcross(s, side * d);
-        if (!Black(selection, pixel)) {
-          ended = d > halfWidth;
-          if (ended) break;
-          continue;
-        }
-        if (edge.empty() || edge.back() != pixel) edge.push_back(pixel);
-      }
-      if (!ended) continue;
-      for (const auto& [x, y] : edge) {
-        if (PutClippedSpan(footprint, std::int64_t(y), std::int64_t(x), std::int64_t(x), 1) == 0)
-          return false;
-      }
+// How far a ray from a centre-line runs: its pen, the margin beyond the pen for the rounding of
+// the line's position and width (a pixel), and the reach of the band of ragged edge pixels
+// (kBandReach beyond the pen).
+struct RayReach {
+  double pen, margin, reach;
+  // Along a round end's short rays half a pixel steps over the pixel at the reach.
+  double step = 0.5;
+};
+
+// The reach of a ray running on along the line from its end, `d` pixels to the side: the chords
+// of the round end.
+RayReach EndReach(const RayReach& across, double d) {
+  auto chord = [d](double radius) { return std::sqrt(std::max(0.0, radius * radius - d * d)); };
+  return {chord(across.pen), chord(across.margin), chord(across.reach), 0.25};
+}
+
+// The pixels one ray across a centre-line meets (s, side: the ray runs across s, to the right for
+// side 1), from the centre-line outwards to `limit` pixels in steps of `step`: each pixel once,
+// with how far out the ray first and last met it and whether it is black.
+struct RayPixel {
+  double first, last;
+  std::pair<double, double> pixel;
+  bool black;
+};
+// The colours of the pixels the rays about one centre-line met last: neighbouring rays meet
+// mostly the same pixels, and reading one from the picture costs far more.
+class InkMemo {
+ public:
+  explicit InkMemo(TPicture* selection) : selection_(selection) { keys_.fill(-1); }
+  bool Black(std::pair<double, double> pixel) {
+    const auto [x, y] = pixel;
+    if (!(x >= 0 && y >= 0 && x < kFarthest && y < kFarthest)) return ::Black(selection_, pixel);
+    const std::int64_t key = std::int64_t(y) * std::int64_t(kFarthest) + std::int64_t(x);
+    const std::size_t slot = std::size_t((std::uint64_t(key) * 0x9E3779B97F4A7C15u) >> 54);
+    if (keys_[slot] != key) {
+      keys_[slot] = key;
+      black_[slot] = ::Black(selection_, pixel);
     }
+    return black_[slot] != 0;
+  }
+
+ private:
+  TPicture* selection_;
+  std::array<std::int64_t, 1024> keys_;
+  std::array<char, 1024> black_{};
+};
+
+// The look ends early at the first white pixel beyond `whiteEnds` pixels.
+void Look(InkMemo& ink, const Sample& s, double side, double limit, double step,
+          std::vector<RayPixel>& met, double whiteEnds = kFarthest) {
+  met.clear();
+  for (double d = 0; d <= limit; d += step) {
+    const std::pair<double, double> pixel = PixelAcross(s, side * d);
+    if (!met.empty() && met.back().pixel == pixel) {
+      met.back().last = d;
+      continue;
+    }
+    met.push_back({d, d, pixel, ink.Black(pixel)});
+    if (d > whiteEnds && !met.back().black) break;
+  }
+}
+
+// The ink of the stroke among the pixels a ray met (see Look): the black pixels within the pen,
+// and the black running on from them up to the first white pixel, where that comes within the
+// reach (where black runs on further, a stroke touching this one, only what lies within the
+// margin). Unless `connected`, also black within the margin across white from the pen: a ragged
+// edge pixel beyond a notch. With `connected` black across white paper is another stroke's,
+// however near.
+void RayInk(const std::vector<RayPixel>& met, const RayReach& r, bool connected,
+            std::vector<std::pair<double, double>>& taken) {
+  const std::size_t first = taken.size();
+  std::size_t withinMargin = first;
+  bool run = false, ended = false;
+  for (const RayPixel& p : met) {
+    if (p.first > r.reach) break;
+    if (!p.black) {
+      // White paper ends the stroke's ink wherever the ray meets it beyond the pen, and beside a
+      // close stroke wherever it follows the stroke's ink.
+      const double d = std::min(p.last, r.reach);
+      if (d > r.pen ? connected || d > r.margin : connected && run) {
+        ended = true;
+        break;
+      }
+      run = false;
+      continue;
+    }
+    const bool margin = p.first <= r.margin;
+    run = run || p.first <= r.pen;
+    if (run || (margin && !connected)) taken.push_back(p.pixel);
+    if (margin) withinMargin = taken.size();
+  }
+  if (!ended) taken.resize(withinMargin);
+}
+
+// Whether a ray (see Look) met black with white paper between it and the pen or the ink the ray
+// met first.
+bool InkAcrossWhite(const std::vector<RayPixel>& met, double pen) {
+  bool ink = false, white = false;
+  for (const RayPixel& p : met) {
+    if (p.black && white) return true;
+    white = white || (!p.black && (ink || p.last > pen));
+    ink = ink || p.black;
+  }
+  return false;
+}
+
+// How far out a ray (see Look) met the stroke's ink connected to its pen's, or -1 where it met
+// none.
+double InkExtent(const std::vector<RayPixel>& met, double pen) {
+  double extent = -1;
+  for (const RayPixel& p : met) {
+    if (p.black && (extent >= 0 || p.first <= pen)) extent = p.last;
+    if (!p.black && extent >= 0) break;
+  }
+  return extent;
+}
+
+// Draws the pixels into the footprint.
+bool PutPixels(TPicture* footprint, const std::vector<std::pair<double, double>>& pixels) {
+  for (const auto& [x, y] : pixels) {
+    if (PutClippedSpan(footprint, std::int64_t(y), std::int64_t(x), std::int64_t(x), 1) == 0)
+      return false;
   }
   return true;
+}
+
+// The stroke's ink about a centre-line `length` pixels long (at(t) the sample t pixels along):
+// rays across the line every half pixel along it and, at each end, rays running on along it from
+// every half pixel across the pen, its round end (see RayInk). Each side of the line keeps to the
+// ink connected to its pen's where, over a stretch of kBetweenWindow pixels, more than
+// kBetweenShare of the rays meet ink across white paper within the margin (and the half pixel
+// the samples' rounding may step over): a stroke runs close beside there, and what lies
+// across the white gap, or runs on over a bridge of edge pixels into it, is that stroke's.
+// Elsewhere such ink is a ragged edge pixel beyond a notch, or a speck.
+template <typename At>
+bool StrokeInk(TPicture* selection, TPicture* footprint, double length, double halfWidth, At at) {
+  const int steps = std::max(1, int(std::ceil(length * 2)));
+  const int half = int(kBetweenWindow);  // samples either side of one, half a pixel apart
+  const RayReach across{halfWidth, halfWidth + 1, halfWidth + kBandReach};
+  // Beside a close stroke ink running on beyond the margin may be that stroke's, across a bridge
+  // of edge pixels: the band ends at the margin.
+  const RayReach closeBy{halfWidth, halfWidth + 1, halfWidth + 1};
+  // Whether each ray (two a sample) met ink across white, and what the last half + 1 samples'
+  // rays take away from a close stroke and beside one: a sample's rays are put once the rays
+  // half samples on are known.
+  std::vector<char> beside(2 * (std::size_t(steps) + 1));
+  const std::size_t slots = std::size_t(half) + 1;
+  std::vector<std::vector<std::pair<double, double>>> loose(2 * slots), close(2 * slots);
+  std::vector<std::pair<double, double>> taken;
+  std::vector<RayPixel> met;
+  InkMemo ink(selection);
+  auto closeBeside = [&](int k, int i) {
+    const int from = std::max(0, i - half), to = std::min(steps, i + half);
+    int count = 0;
+    for (int j = from; j <= to; ++j) count += beside[2 * std::size_t(j) + std::size_t(k)];
+    return count > kBetweenShare * (to - from + 1);
+  };
+  auto put = [&](int i) {
+    for (const int k : {0, 1}) {
+      const std::size_t slot = 2 * (std::size_t(i) % slots) + std::size_t(k);
+      if (!PutPixels(footprint, closeBeside(k, i) ? close[slot] : loose[slot])) return false;
+    }
+    return true;
+  };
+  for (int i = 0; i <= steps; ++i) {
+    const Sample s = at(length * i / steps);
+    for (const int k : {0, 1}) {
+      const std::size_t slot = 2 * (std::size_t(i) % slots) + std::size_t(k);
+      // Ink across white beyond the margin and the half pixel the samples' rounding may step
+      // over is no ink the footprint would take: the look ends at white paper there.
+      Look(ink, s, k ? 1 : -1, across.reach, 0.5, met, across.margin + 0.5);
+      beside[2 * std::size_t(i) + std::size_t(k)] = InkAcrossWhite(met, halfWidth);
+      loose[slot].clear();
+      close[slot].clear();
+      RayInk(met, across, false, loose[slot]);
+      RayInk(met, closeBy, true, close[slot]);
+    }
+    if (i >= half && !put(i - half)) return false;
+  }
+  for (int i = std::max(0, steps - half + 1); i <= steps; ++i) {
+    if (!put(i)) return false;
+  }
+  for (const int i : {0, steps}) {
+    const Sample s = at(length * i / steps);
+    const bool connected = closeBeside(0, i) || closeBeside(1, i);
+    // Rays along the line, outwards: across a sample whose direction is turned a right angle.
+    // Beside a close stroke they start only on the stroke's own ink across the end.
+    const double outwards = i == 0 ? -1 : 1;
+    double from = -halfWidth - 1, to = halfWidth + 1;
+    if (connected) {
+      Look(ink, s, -1, closeBy.reach, 0.5, met);
+      from = -std::max(0.0, InkExtent(met, halfWidth));
+      Look(ink, s, 1, closeBy.reach, 0.5, met);
+      to = std::max(0.0, InkExtent(met, halfWidth));
+    }
+    for (double d = from; d <= to; d += 0.5) {
+      const Sample start{s.x - d * s.uy, s.y + d * s.ux, s.uy, -s.ux};
+      const RayReach end = EndReach(across, d);
+      Look(ink, start, outwards, end.reach, end.step, met);
+      RayInk(met, end, connected, taken);
+    }
+  }
+  return PutPixels(footprint, taken);
 }
 
 // The triangle's pixels row by row, then its edges as strokes of the margin's width.
@@ -324,8 +494,8 @@ void ConversionFootprint::Draw(int kind, const void* data) {
                     BridgesGap(selection_, length, HalfWidth(w[4]), lineAt) ||
                     StraysOffInk(selection_, length, lineAt)))
         break;
-      drawn = Segment(picture_, x0, y0, x1, y1, DrawnWidth(w[4]));
-      if (drawn && along) drawn = InkBand(selection_, picture_, length, HalfWidth(w[4]), lineAt);
+      drawn = along ? StrokeInk(selection_, picture_, length, HalfWidth(w[4]), lineAt)
+                    : Segment(picture_, x0, y0, x1, y1, DrawnWidth(w[4]));
       break;
     }
     case 2: {
@@ -346,13 +516,17 @@ void ConversionFootprint::Draw(int kind, const void* data) {
       if (r > 0 && sweep > 0 &&
           CrossesBetweenStrokes(selection_, r, r * sweep, HalfWidth(w[7]), arcAt))
         break;
+      // An arc hardly wider in radius than its pen is a blob of ink: its pen's whole round.
+      if (r > HalfWidth(w[7]) + 1 && sweep > 0) {
+        drawn = StrokeInk(selection_, picture_, r * sweep, HalfWidth(w[7]), arcAt);
+        break;
+      }
       RoundEnd(picture_, sx, sy, width);
       RoundEnd(picture_, ex, ey, width);
       drawn = DrawArcTPicture(picture_, Pixel(cx), Pixel(cy), Pixel(r), width, a0,
                               UpAngle(cx, cy, ex, ey), 1) != 0;
-      if (drawn && r > 0 && sweep > 0) {
-        drawn = InkBand(selection_, picture_, r * sweep, HalfWidth(w[7]), arcAt);
-      }
+      if (drawn && r > 0 && sweep > 0)
+        drawn = StrokeInk(selection_, picture_, r * sweep, HalfWidth(w[7]), arcAt);
       break;
     }
     case 3: {

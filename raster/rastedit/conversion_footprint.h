@@ -1,9 +1,11 @@
 // The pixels that the entities of a conversion account for. While a conversion runs, the engine
 // hands the run a callback of its own: every primitive the record's callback accepts (answers
 // non-zero) is drawn into a footprint picture, as wide as the primitive plus about a pixel each
-// side for the rounding of its position and width and for ragged edges; a line or an arc also
-// takes its stroke's whole ink band (the ragged edge pixels beyond that, up to the first white
-// pixel across the stroke). A line, an arc or a circle whose centre-line runs between two strokes
+// side for the rounding of its position and width and for ragged edges. A line or an arc takes
+// its stroke's ink instead: the black under its pen and its round ends, and the ragged edge
+// pixels beyond, up to the first white pixel across the stroke; where another stroke runs close
+// beside, only ink connected to the pen's, so that a neighbour across a white gap of a pixel or
+// two is never taken. A line, an arc or a circle whose centre-line runs between two strokes
 // (joined from pieces of two close parallel strokes, crossing from one to the other), a small
 // arc or circle that leaves the ink to turn from one such stroke into the other, and a short thin
 // line across the gap between them (made of ragged edge pixels bridging it) account for neither

@@ -52,6 +52,28 @@ TEST_F(StrokeErasure, RaggedEdgesGoWithTheStroke) {
   EXPECT_LE(total, 12);
 }
 
+// Lines with scanned edges that kept 3 or 4 edge pixels along them before: pixels past a notch in
+// the edge, and the ragged edge about the round ends beyond the pixel the pen was drawn wider by.
+TEST_F(StrokeErasure, EdgePixelsPastNotchesAndAboutTheEndsGoWithTheStroke) {
+  struct Case {
+    double width;
+    int degrees;
+    unsigned seed;
+  };
+  for (const Case c : {Case{1, 90, 14}, Case{4, 0, 74}, Case{4, 90, 86}}) {
+    const double a = c.degrees * std::numbers::pi / 180;
+    const Stroke s{100 - 70 * std::cos(a), 100 + 70 * std::sin(a), 100 + 70 * std::cos(a),
+                   100 - 70 * std::sin(a), c.width};
+    Figure f;
+    f.strokes.push_back(s);
+    const BitPicture page = RaggedEdges(Render(f, 200, 200), c.seed);
+    const Erasure e = ConvertAndErase(page, 300);
+    ASSERT_EQ(e.conversion.answer, 0);
+    EXPECT_LE(LeftAlong(s, page, e.erased, c.width / 2 + 1.5), 2)
+        << "width " << c.width << ", " << c.degrees << " degrees";
+  }
+}
+
 // Two parallel strokes 2 px apart, each written as an entity: each band stops at the white
 // between them, so neither stroke is taken by the other's entity, and the written stroke goes
 // whole.

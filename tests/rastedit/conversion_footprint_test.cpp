@@ -1,7 +1,7 @@
 // What the footprint of a conversion's entities takes when the converted raster is erased: a line
 // running along a stroke takes that stroke, and a line recognition joined across two close
 // parallel strokes, a small arc turning from one into the other across the white gap, or a short
-// rung over specks bridging the gap, takes neither.
+// rung over specks bridging the gap, takes neither; a line beside a close stroke takes none of it.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -119,6 +119,29 @@ TEST_F(ConversionFootprintTest, ShortRungAcrossTheGapTakesNeitherStroke) {
   for (int y = kLower + 1; y <= kLower + 4; ++y) page.set(60, y, 1);
   const BitPicture stub = Taken(page, 60, kLower, 60, kLower + 4, 1);
   for (int y = kLower + 1; y <= kLower + 4; ++y) EXPECT_TRUE(stub.at(60, y)) << y;
+}
+
+// A line along the upper of two strokes 1 or 2 px apart, written off towards the lower one or
+// with a pen wider than its stroke, as recognition writes them on ragged scans. Before, the
+// pixel the footprint added beyond the pen, or the band followed over the white gap, took the
+// lower stroke's pixels, which no entity runs along.
+TEST_F(ConversionFootprintTest, LineBesideACloseStrokeTakesNoneOfIt) {
+  struct Case {
+    int gap;
+    double offset, width;
+  };
+  for (const Case c : {Case{1, 0.4, 2}, Case{1, 0, 3}, Case{2, 0.4, 3}, Case{2, 0, 4}}) {
+    BitPicture page(kRows, kColumns);
+    const int lower = kUpper + c.gap + 1;
+    for (int x = 10; x <= 190; ++x) {
+      page.set(x, kUpper, 1);
+      page.set(x, lower, 1);
+    }
+    const double y = kUpper + c.offset;
+    const BitPicture taken = Taken(page, 10, y, 190, y, c.width);
+    EXPECT_EQ(TakenInRow(taken, kUpper), 181) << c.gap << " " << c.offset << " " << c.width;
+    EXPECT_EQ(TakenInRow(taken, lower), 0) << c.gap << " " << c.offset << " " << c.width;
+  }
 }
 
 }  // namespace rastedit_conversion_footprint_test

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/r2vtool/fidelity_figures.h"
@@ -30,13 +29,7 @@ struct PairCase {
 TEST_F(RaggedPairs, ALineEndsOnItsStrokeNotOnABridgeToTheOther) {
   const PairCase cases[] = {{1, 3, 80, 315}, {2, 1, 90, 334}};
   for (const PairCase& c : cases) {
-    const double a = c.degrees * std::numbers::pi / 180, ux = std::cos(a), uy = -std::sin(a);
-    const double off = (c.width + c.gap) / 2;
-    Figure f;
-    for (const double side : {-1.0, 1.0}) {
-      const double cx = 90.25 - side * off * uy, cy = 90.25 + side * off * ux;
-      f.strokes.push_back({cx - 70 * ux, cy - 70 * uy, cx + 70 * ux, cy + 70 * uy, c.width});
-    }
+    const Figure f = ParallelPair(c.width, c.gap, c.degrees, 90.25, 90.25, 140);
     const Erasure e = ConvertAndErase(RaggedEdges(Render(f, 180, 180), c.seed), 300);
     ASSERT_EQ(e.conversion.answer, 0);
     for (const Stroke& s : f.strokes) {

@@ -29,6 +29,7 @@ constexpr double kPairMaxSlack = 0.035;     // 2 degrees, for whole-pixel ends
 constexpr std::int64_t kPairMaxGap = 4;       // pixels, beyond the pen's width
 constexpr double kPairStubOffset = 1.5;       // pixels: whole-pixel ends on both pieces
 constexpr double kPairStubLongerFactor = 4;   // a stub is at most a quarter of the other piece
+constexpr double kParallelCosine = 0.94;      // 20 degrees: the chord of a short ragged piece
 
 std::int16_t errorLimit = 0;
 
@@ -55,6 +56,13 @@ VrRecord* DownstreamJunction(const DesegChain* chain, int i) {
 
 unsigned MeanWidth(const DesegChain* chain) {
   return weighted_mean_width(chain->members, chain->count);
+}
+
+// Whether a point lies off the chain's line by more than half the pen and a pixel.
+bool OffChainLine(const DesegChain* chain, Point p) {
+  const double limit = std::max(1.5, MeanWidth(chain) / 20.0 + 1.0);
+  return dist2_to_line(p.x, p.y, chain->mid_x, chain->mid_y, chain->dir_x, chain->dir_y) >
+         limit * limit;
 }
 
 // A link record standing for the chain: its ends and its fitted direction.
@@ -650,6 +658,94 @@ void Build_collinear_chain(VrRecord* seed, DesegChain* chain, std::uint16_t tole
   }
 }
 
+// The chain's fit and ends taken again from its members, after pieces were dropped from its ends.
+void RefitChain(DesegChain* chain) {
+  const VrRecord* seed = chain->members[0];
+  chain->accumulator = seed->link.regression ? *seed->link.regression : regres{};
+  for (int i = 1; i < chain->count; ++i) {
+    if (!chain->members[i]->link.regression) continue;
+    regres sum{};
+    V_Add_regres(&chain->accumulator, chain->members[i]->link.regression, &sum);
+    chain->accumulator = sum;
+  }
+  if (chain->count > 1 || !(VrKind(seed) == kVrLine || VrKind(seed) == kVrJoinedLine)) {
+    VrLineFit fit{};
+    V_Fit_line_regres(&chain->accumulator, 0, &fit);
+    SetFit(chain, fit);
+  } else {
+    chain->mid_x = seed->link.mid_x;
+    chain->mid_y = seed->link.mid_y;
+    chain->dir_x = seed->link.dir_x;
+    chain->dir_y = seed->link.dir_y;
+  }
+  // The start side's pieces follow the seed up to first_count, the end side's after it; each
+  // one's flag says which of its ends faces away from the seed.
+  const VrRecord* first = chain->members[chain->first_count - 1];
+  const bool fromStart = chain->first_count == 1 || chain->end_flags[chain->first_count - 1];
+  chain->start_x = static_cast<std::uint16_t>(fromStart ? first->link.start_x : first->link.end_x);
+  chain->start_y = static_cast<std::uint16_t>(fromStart ? first->link.start_y : first->link.end_y);
+  chain->start_junction = fromStart ? first->link.start_junction : first->link.end_junction;
+  const bool seedLast = chain->count == chain->first_count;
+  const VrRecord* last = seedLast ? seed : chain->members[chain->count - 1];
+  const bool toEnd = seedLast || chain->end_flags[chain->count - 1];
+  chain->end_x = static_cast<std::uint16_t>(toEnd ? last->link.end_x : last->link.start_x);
+  chain->end_y = static_cast<std::uint16_t>(toEnd ? last->link.end_y : last->link.start_y);
+  chain->end_junction = toEnd ? last->link.end_junction : last->link.start_junction;
+}
+
+// Whether the junction holds, besides the chain's own pieces, a piece running nearly the chain's
+// way wholly off its line: a stroke drawn close beside this one, which the scan links to it.
+bool ParallelStrokeAt(const DesegChain* chain, VrRecord* junction) {
+  if (!IsJunction(junction)) return false;
+  const double cx = chain->dir_x, cy = chain->dir_y, cl = std::hypot(cx, cy);
+  for (int i = 0; i < VrReferenceCount(junction); ++i) {
+    const VrRecord* other = V_Get_topo_ref(junction, i);
+    if (!other || IsMember(chain, other) ||
+        (VrKind(other) != kVrLine && VrKind(other) != kVrStroke))
+      continue;
+    const double ox = other->link.end_x - other->link.start_x;
+    const double oy = other->link.end_y - other->link.start_y;
+    const double ol = std::hypot(ox, oy);
+    if (ol == 0 || cl == 0 || std::fabs(cx * ox + cy * oy) < kParallelCosine * cl * ol) continue;
+    if (OffChainLine(chain, StartOf(other)) && OffChainLine(chain, EndOf(other))) return true;
+  }
+  return false;
+}
+
+// Drops from the chain's ends the pieces that veer off its line to a node where a stroke close
+// beside it runs on: the scan's bridge or rung across the white between the two, whose end would
+// pull the written line off its stroke. False when the seed itself is such a piece: another seed
+// along the stroke makes its line.
+bool TrimBridgesToParallelStroke(DesegChain* chain) {
+  // A piece twice as wide as the chain's narrowest is a stretch where the scan merged the two
+  // strokes into one: a chain through it runs from one stroke to the other whatever its ends, so
+  // it is left whole rather than cut into a wedge at the bridged end.
+  unsigned narrowest = 0xffff, widest = 0;
+  for (int i = 0; i < chain->count; ++i) {
+    narrowest = std::min<unsigned>(narrowest, chain->members[i]->width);
+    widest = std::max<unsigned>(widest, chain->members[i]->width);
+  }
+  if (widest > 2 * narrowest) return true;
+  for (;;) {
+    const bool startOff = OffChainLine(chain, {chain->start_x, chain->start_y}) &&
+                          ParallelStrokeAt(chain, chain->start_junction);
+    const bool endOff = OffChainLine(chain, {chain->end_x, chain->end_y}) &&
+                        ParallelStrokeAt(chain, chain->end_junction);
+    if (!startOff && !endOff) return true;
+    if ((startOff && chain->first_count == 1) || (endOff && chain->count == chain->first_count))
+      return false;
+    if (startOff) {
+      const int drop = chain->first_count - 1;
+      std::copy(chain->members + drop + 1, chain->members + chain->count, chain->members + drop);
+      std::copy(chain->end_flags + drop + 1, chain->end_flags + chain->count,
+                chain->end_flags + drop);
+      --chain->first_count;
+    }
+    --chain->count;
+    RefitChain(chain);
+  }
+}
+
 void Combine_chain_neighbours(DesegChain* chain) {
   int i = 1;
   while (i < chain->count) {
@@ -688,6 +784,7 @@ void Deseg_collinear_links(int seed_kind, std::uint16_t candidate_kinds, std::ui
   while (VrRecord* seed = V_Next_scan_record()) {
     if (!QualifiesAsSeed(seed, minimum_seed_ratio)) continue;
     Build_collinear_chain(seed, &chain, tolerance);
+    if (tolerance == 0 && !map_flag && !TrimBridgesToParallelStroke(&chain)) continue;
     // The map runs keep their chains of three or more, measured by their points.
     if (chain.count < 2 || (chain.count == 2 && (map_flag || !PairJoins(&chain, tolerance)))) continue;
     if (chain.start_junction == chain.end_junction) continue;

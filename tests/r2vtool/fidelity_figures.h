@@ -548,6 +548,20 @@ inline Erasure ConvertAndErase(const BitPicture& pixels, double dpi) {
   return e;
 }
 
+// Two strokes `length` long whose pens lie `gap` pixels apart, centred on (cx, cy) and turned
+// `degrees` anticlockwise: a double rule, a rail, a pipe's walls.
+inline Figure ParallelPair(double width, double gap, int degrees, double cx, double cy,
+                           double length) {
+  const double a = degrees * std::numbers::pi / 180, ux = std::cos(a), uy = -std::sin(a);
+  const double off = (width + gap) / 2, h = length / 2;
+  Figure f;
+  for (const double side : {-1.0, 1.0}) {
+    const double x = cx - side * off * uy, y = cy + side * off * ux;
+    f.strokes.push_back({x - h * ux, y - h * uy, x + h * ux, y + h * uy, width});
+  }
+  return f;
+}
+
 // A line entity whose centre-line runs along the stroke: both its ends within kAlong of the
 // stroke's axis, and at least a pen long.
 constexpr double kAlong = 1.2;

@@ -562,8 +562,9 @@ inline Figure ParallelPair(double width, double gap, int degrees, double cx, dou
   return f;
 }
 
-// A line entity whose centre-line runs along the stroke: both its ends within kAlong of the
-// stroke's axis, and at least a pen long.
+// A line entity whose centre-line runs along the stroke: both its ends on the stroke's own ink
+// (within half its pen of its axis, and never nearer than kAlong for a thin one), and at least a
+// pen long.
 constexpr double kAlong = 1.2;
 inline bool RunsAlong(const Entity& e, const Stroke& s) {
   if (e.kind != 1) return false;
@@ -571,7 +572,8 @@ inline bool RunsAlong(const Entity& e, const Stroke& s) {
   auto off = [&](double x, double y) {
     return std::fabs((x - s.x0) * dy - (y - s.y0) * dx) / length;
   };
-  return off(e.v[0], e.v[1]) <= kAlong && off(e.v[2], e.v[3]) <= kAlong &&
+  const double along = std::max(kAlong, s.width / 2);
+  return off(e.v[0], e.v[1]) <= along && off(e.v[2], e.v[3]) <= along &&
          std::hypot(e.v[2] - e.v[0], e.v[3] - e.v[1]) >= s.width;
 }
 

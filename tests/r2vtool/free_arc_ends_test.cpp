@@ -10,6 +10,7 @@
 
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/r2vtool/fidelity_figures.h"
+#include "tests/r2vtool/fillet_figures.h"
 
 namespace r2vtool_free_arc_ends_test {
 
@@ -43,6 +44,17 @@ TEST_F(FreeArcEndsTest, RaggedArcEndsWhereItsStrokeEnds) {
           << what << (last ? " end" : " start");
     }
   }
+}
+
+// A fillet's ends run on into its sides, which leave its circle: a walk along the circle there
+// would take the parting of side and circle for the stroke's end and pull the arc off its ink.
+TEST_F(FreeArcEndsTest, FilletEndsStayWhereTheirSidesBegin) {
+  const FilletFigure f = MakeFillet(8, 1, 65);
+  const BitPicture clean = Render(f.figure, 200, 200);
+  const BitPicture page = RaggedEdges(clean, 227);
+  const Conversion c = Convert(page, 200, CommandSettings());
+  ASSERT_EQ(c.answer, 0);
+  EXPECT_TRUE(ScoreFillet(f, PageOrDrawing(page, clean), c.entities).followed);
 }
 
 }  // namespace

@@ -130,9 +130,18 @@ class InkIndex {
   }
   // The record other than self whose ink the pixel is, or null.
   const VrRecord* InkOwner(const VrRecord* self, Point p) const {
-    auto inked = [&](const VrRecord* r) {
-      return r != self && DistanceFrom(r, p) <= r->width / 10.0 + kInkSlack;
-    };
+    return Within(self, p, [&](const VrRecord* r) { return r->width / 10.0 + kInkSlack; });
+  }
+  // The record other than self whose centre-line passes within reach (up to kCell px) of p, or
+  // null.
+  const VrRecord* Near(const VrRecord* self, Point p, double reach) const {
+    return Within(self, p, [&](const VrRecord*) { return reach; });
+  }
+
+ private:
+  template <typename Reach>
+  const VrRecord* Within(const VrRecord* self, Point p, const Reach& reach) const {
+    auto inked = [&](const VrRecord* r) { return r != self && DistanceFrom(r, p) <= reach(r); };
     for (const VrRecord* r : wide_) {
       if (inked(r)) return r;
     }
@@ -147,8 +156,6 @@ class InkIndex {
     }
     return nullptr;
   }
-
- private:
   void Enter(VrRecord* r, Point p) {
     std::vector<VrRecord*>& cell = cells_[Key(p, 0, 0)];
     if (cell.empty() || cell.back() != r) cell.push_back(r);
@@ -176,24 +183,16 @@ struct WayPixel {
 // Steps of the stroke's own pixels behind its centre-line's end that show how wide it is.
 constexpr int kOwnEndSteps = 3;
 
-// The black pixels of either picture on the way from `end` along u, and in `behind` those of the
-// traced picture over the stroke's last kOwnEndSteps steps before the end (smoothed, its edges
-// hold no flipped pixels or specks that would widen the stroke).
-void WayPixels(const Pictures& pictures, Point end, Point u, int walk,
-               std::vector<std::int32_t>& runs, std::vector<WayPixel>& way,
-               std::vector<WayPixel>& behind) {
+// The black pixels of either picture within the box whose places (along, across the way) lie
+// on the way from the end out to `walk` steps, and in `behind` those of the traced picture over
+// the stroke's last kOwnEndSteps steps before the end (smoothed, its edges hold no flipped pixels
+// or specks that would widen the stroke). place(x, y, &along, &across).
+template <typename Place>
+void CollectWay(const Pictures& pictures, double left, double right, double top, double bottom,
+                const Place& place, int walk, std::vector<std::int32_t>& runs,
+                std::vector<WayPixel>& way, std::vector<WayPixel>& behind) {
   way.clear();
   behind.clear();
-  const Point n{-u.y, u.x};
-  const double far = walk + 0.5;
-  double left = end.x, right = end.x, top = end.y, bottom = end.y;
-  for (const double t : {-0.5 - kOwnEndSteps, far}) {
-    for (const double c : {-kAcross, kAcross}) {
-      const double x = end.x + t * u.x + c * n.x, y = end.y + t * u.y + c * n.y;
-      left = std::min(left, x), right = std::max(right, x);
-      top = std::min(top, y), bottom = std::max(bottom, y);
-    }
-  }
   TPicture* const both[2] = {pictures.traced, pictures.scanned};
   const int count = pictures.scanned == pictures.traced ? 1 : 2;
   for (int i = 0; i < count; ++i) {
@@ -208,8 +207,8 @@ void WayPixels(const Pictures& pictures, Point end, Point u, int walk,
       GetSlineTPicture(picture, y, runs.data(), std::uint32_t(first), std::uint32_t(last), nullptr);
       for (std::size_t k = 0; runs[k] >= 0; k += 2) {
         for (std::int32_t x = runs[k]; x < runs[k + 1]; ++x) {
-          const double dx = x - end.x, dy = y - end.y;
-          const double along = dx * u.x + dy * u.y, across = dx * n.x + dy * n.y;
+          double along = 0, across = 0;
+          place(double(x), double(y), &along, &across);
           const long step = std::lround(along);
           if (std::fabs(across) > kAcross || step < -kOwnEndSteps || step > walk) continue;
           if (step >= 1)
@@ -220,6 +219,62 @@ void WayPixels(const Pictures& pictures, Point end, Point u, int walk,
       }
     }
   }
+}
+
+// The way of a line's end runs straight on along u.
+void WayPixels(const Pictures& pictures, Point end, Point u, int walk,
+               std::vector<std::int32_t>& runs, std::vector<WayPixel>& way,
+               std::vector<WayPixel>& behind) {
+  const Point n{-u.y, u.x};
+  const double far = walk + 0.5;
+  double left = end.x, right = end.x, top = end.y, bottom = end.y;
+  for (const double t : {-0.5 - kOwnEndSteps, far}) {
+    for (const double c : {-kAcross, kAcross}) {
+      const double x = end.x + t * u.x + c * n.x, y = end.y + t * u.y + c * n.y;
+      left = std::min(left, x), right = std::max(right, x);
+      top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  }
+  const auto place = [&](double x, double y, double* along, double* across) {
+    const double dx = x - end.x, dy = y - end.y;
+    *along = dx * u.x + dy * u.y;
+    *across = dx * n.x + dy * n.y;
+  };
+  CollectWay(pictures, left, right, top, bottom, place, walk, runs, way, behind);
+}
+
+// An arc's circle (pixels) and one of its ends: its angle (counter-clockwise with y up) and the
+// way out of the arc there (+1 counter-clockwise from the end, -1 clockwise from the start).
+struct ArcEnd {
+  double cx, cy, radius, angle;
+  int out;
+  Point At(double along, double across) const {
+    const double a = angle + out * along / radius, d = radius + across;
+    return {cx + d * std::cos(a), cy - d * std::sin(a)};
+  }
+};
+
+// The way of an arc's end runs on along its circle; steps are pixels of arc length.
+void ArcWayPixels(const Pictures& pictures, const ArcEnd& arc, int walk,
+                  std::vector<std::int32_t>& runs, std::vector<WayPixel>& way,
+                  std::vector<WayPixel>& behind) {
+  const Point end = arc.At(0, 0);
+  double left = end.x, right = end.x, top = end.y, bottom = end.y;
+  for (int t = -1 - kOwnEndSteps; t <= walk + 1; ++t) {
+    for (const double c : {-kAcross, kAcross}) {
+      const Point p = arc.At(t, c);
+      left = std::min(left, p.x), right = std::max(right, p.x);
+      top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+    }
+  }
+  const auto place = [&](double x, double y, double* along, double* across) {
+    const double dx = x - arc.cx, dy = arc.cy - y;
+    const double turn = std::remainder(arc.out * (std::atan2(dy, dx) - arc.angle),
+                                       2 * std::numbers::pi);
+    *along = turn * arc.radius;
+    *across = std::hypot(dx, dy) - arc.radius;
+  };
+  CollectWay(pictures, left, right, top, bottom, place, walk, runs, way, behind);
 }
 
 // How many pixels the stroke holds a step over its last steps (whole pixels, at least one), each
@@ -362,7 +417,9 @@ bool CrossingAhead(const VrRecord* other, Point end, Point u, int step, Point* a
 constexpr double kLongestThickRun = 2;
 constexpr double kLeastThickLength = 3;
 constexpr double kFlank = 1.5;
-int ThickOwnRun(TPicture* traced, const std::vector<char>& black, Point end, Point out, double pen,
+// at(t, d) is the point t steps out along the way and d px across it.
+template <typename At>
+int ThickOwnRun(TPicture* traced, const std::vector<char>& black, const At& at, double pen,
                 double length, const WalkSteps& w, int walk) {
   if (length < kLeastThickLength * pen) return 0;
   int own = 0;
@@ -371,12 +428,10 @@ int ThickOwnRun(TPicture* traced, const std::vector<char>& black, Point end, Poi
   for (int t = own + 1; t <= own + w.clearBeyond; ++t) {
     if (black[std::size_t(t)]) return 0;
   }
-  const Point n{-out.y, out.x};
   for (int t = 1; t <= own; ++t) {
     for (const double side : {-1.0, 1.0}) {
-      const double d = side * (pen / 2 + kFlank);
-      const double q[2] = {std::round(end.x + t * out.x + d * n.x),
-                           std::round(end.y + t * out.y + d * n.y)};
+      const Point p = at(double(t), side * (pen / 2 + kFlank));
+      const double q[2] = {std::round(p.x), std::round(p.y)};
       if (q[0] >= 0 && q[1] >= 0 && q[0] < double(traced->columns) &&
           q[1] < double(traced->rows) && GetPixelAtTPicture(traced, q) != 0)
         return 0;
@@ -595,7 +650,7 @@ void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* 
   if (handle == nullptr || traced == nullptr || !handle->extended_integer) return;
   const Pictures pictures{traced, scanned != nullptr ? scanned : traced};
   InkIndex ink;
-  std::vector<VrRecord*> lines;
+  std::vector<VrRecord*> lines, arcs;
   vrStartRecordScan(handle, (1u << kVrLine) | (1u << kVrJoinedLine) | (1u << kVrArc) |
                                 (1u << kVrJoinedArc) | (1u << kVrCircle) |
                                 (1u << kVrJoinedCircle));
@@ -603,6 +658,7 @@ void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* 
     if (r->style_mark == kR2vHiddenMark) continue;
     ink.Add(r);
     if (Straight(r) && r->style_mark == 0) lines.push_back(r);
+    if (!Straight(r) && !Round(r) && r->style_mark == 0) arcs.push_back(r);
   }
   vrEndRecordScan();
   // Every walk is decided on the records as recognised, so no end depends on another's move.
@@ -665,7 +721,11 @@ void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* 
         continue;
       }
       if (pen > WidestWalkingPen(resolution)) {
-        const int own = ThickOwnRun(traced, black, end, out, pen, length, steps, walk);
+        const Point n{-out.y, out.x};
+        const auto at = [&](double t, double d) {
+          return Point{end.x + t * out.x + d * n.x, end.y + t * out.y + d * n.y};
+        };
+        const int own = ThickOwnRun(traced, black, at, pen, length, steps, walk);
         const double gain = own > 0 ? farthest[std::size_t(own)] - inside : 0;
         if (gain >= pen) {
           const Point to{end.x + gain * out.x, end.y + gain * out.y};
@@ -689,6 +749,63 @@ void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* 
       const Point to{end.x + gain * out.x, end.y + gain * out.y};
       moves.push_back({line, atStart, {to.x * kUnit, to.y * kUnit}});
     }
+  }
+  // An arc's free end runs on along its circle by the same rules. Only an end with no other
+  // record within its walk is free: a fillet's end runs on into its side, which leaves the circle
+  // and so looks like the stroke's end to a walk along it.
+  std::vector<Move> arcMoves;
+  for (VrRecord* arc : arcs) {
+    const VrLinkBody& l = arc->link;
+    const double radius = l.radius / kUnit;
+    if (!(radius > 0)) continue;
+    const double from = UpAngle(l, l.start_x, l.start_y);
+    const double sweep =
+        std::fmod(UpAngle(l, l.end_x, l.end_y) - from + 4 * std::numbers::pi, 2 * std::numbers::pi);
+    const double pen = arc->width / 5.0;
+    const int walk = LongestWalk(pen);
+    const WalkSteps steps = WalkStepsFor(pen);
+    // Both ends may gain at most what keeps the arc short of a full circle.
+    const double mostGain = (2 * std::numbers::pi - sweep) / 2 * radius - 1;
+    for (const bool atStart : {true, false}) {
+      const ArcEnd e{l.center_x / kUnit, l.center_y / kUnit, radius, atStart ? from : from + sweep,
+                     atStart ? -1 : 1};
+      if (ink.Near(arc, e.At(0, 0), std::min(double(walk), kCell)) != nullptr) continue;
+      ArcWayPixels(pictures, e, walk, runs, way, behind);
+      black.assign(std::size_t(walk) + 1, 0);
+      farthest.assign(std::size_t(walk) + 1, 0.0);
+      for (const WayPixel& p : way) {
+        black[std::size_t(p.step)] = true;
+        farthest[std::size_t(p.step)] = std::max(farthest[std::size_t(p.step)], p.along);
+      }
+      if (MeetingOnTheWay(ink, arc, steps.cut, way).other != nullptr) continue;
+      const double tangent = e.angle + e.out * std::numbers::pi / 2;
+      const double inside = std::max(
+          0.0, arc->width / 10.0 - (std::fabs(std::cos(tangent)) + std::fabs(std::sin(tangent))) / 2);
+      int reach = 0;
+      if (pen > WidestWalkingPen(resolution)) {
+        const auto at = [&](double t, double d) { return e.At(t, d); };
+        reach = ThickOwnRun(traced, black, at, pen, radius * sweep, steps, walk);
+        if (reach > 0 && farthest[std::size_t(reach)] - inside < pen) reach = 0;
+      } else {
+        pixels.assign(std::size_t(walk) + 1, 0);
+        for (std::size_t k = 0; k < way.size(); ++k) {
+          if (k > 0 && way[k].at.x == way[k - 1].at.x && way[k].at.y == way[k - 1].at.y) continue;
+          ++pixels[std::size_t(way[k].step)];
+        }
+        reach = Reach(black, pixels, steps, PixelsAcross(behind));
+      }
+      if (reach == 0) continue;
+      const double gain = farthest[std::size_t(reach)] - inside;
+      if (gain < kLeastWalkGain || gain > mostGain) continue;
+      const Point to = e.At(gain, 0);
+      if (PartWithin(traced, e.At(0, 0), to) < 1) continue;
+      arcMoves.push_back({arc, atStart, {to.x * kUnit, to.y * kUnit}});
+    }
+  }
+  for (const Move& m : arcMoves) {
+    VrLinkBody& l = m.line->link;
+    (m.atStart ? l.start_x : l.end_x) = std::int32_t(std::lround(m.to.x));
+    (m.atStart ? l.start_y : l.end_y) = std::int32_t(std::lround(m.to.y));
   }
   for (const Move& m : moves) {
     const Point end = EndPoint(m.line, m.atStart), to{m.to.x / kUnit, m.to.y / kUnit};

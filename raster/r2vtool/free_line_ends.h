@@ -23,6 +23,7 @@
 // pieces of one pen whose ends stand together with black between them, running on in one direction
 // (one line cut at a crossing), join into one line; and a line takes over a piece of its pen beyond
 // a narrow junction whose far end lies on the line while its near part, inside the stretch merged
-// with the other stroke, was drawn aside. Records in 1/1024 px; the pictures are only read.
+// with the other stroke, was drawn aside. An arc's end with no other record within its walk (32 px
+// at the most) walks on along its circle by the same rules for its pen and meets no other ink. Records in 1/1024 px; the pictures are only read.
 void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* scanned,
                           int resolution);

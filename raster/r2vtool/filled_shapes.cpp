@@ -44,6 +44,9 @@ constexpr double kOffPolygon = 1;
 // pixel, so that the polygon still reaches every pixel it stands for and draws the shape whole
 // (the erasing's kOffPolygon would leave a pixel undrawn that it erases).
 constexpr double kCornerCut = 0.5;
+// The pixels of a shape, beside one in fifty, that may fall beyond kCornerCut of its polygon:
+// so few the drawing hardly shows them, and one filled triangle may serve for a head.
+constexpr std::size_t kUndrawn = 2;
 // The most corners of a filled polygon written for a shape (a dot up to 13 px across).
 constexpr std::size_t kMostCorners = 8;
 // A line no longer than this many pens is a stroke a thick filled shape was traced into.
@@ -107,14 +110,14 @@ bool InTriangle(Point q, const Point t[3]) {
   return (s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0);
 }
 
-// Whether q lies in the convex polygon or within kOffPolygon of it.
-bool InsidePolygon(const std::vector<Point>& polygon, Point q) {
+// Whether q lies in the convex polygon or within `reach` of it.
+bool InsidePolygon(const std::vector<Point>& polygon, Point q, double reach = kOffPolygon) {
   double turn = 0;
   for (std::size_t i = 0; i < polygon.size(); ++i)
     turn += Cross(polygon[0], polygon[i], polygon[(i + 1) % polygon.size()]);
   for (std::size_t i = 0; i < polygon.size(); ++i) {
     const Point p = polygon[i], r = polygon[(i + 1) % polygon.size()];
-    if (Cross(p, r, q) * turn < 0 && DistanceToSegment(q, p, r) > kOffPolygon) return false;
+    if (Cross(p, r, q) * turn < 0 && DistanceToSegment(q, p, r) > reach) return false;
   }
   return true;
 }
@@ -196,21 +199,28 @@ std::vector<Point> DropCorners(std::vector<Point> hull, const std::vector<Point>
 
 // The convex polygon of at most kMostCorners corners, on the shape's pixel centres, that the
 // shape (`pixels` pixels within `hull`) fills: each pixel off the line's stroke within
-// kCornerCut of it where such a polygon serves (kOffPolygon otherwise: a ragged rim), and the
-// shape's pixels about as many as the polygon's own. The line's stroke takes the rest (a tip
-// narrower than the pen). Empty when the shape is no such polygon (a ring, a hook, a wedge of
-// strokes).
+// kOffPolygon of it, and the shape's pixels about as many as the polygon's own. Where more than
+// a few of them (kUndrawn) fall beyond kCornerCut, the polygon that keeps them all within
+// kCornerCut serves instead (more corners, more filled triangles) if there is one. The line's
+// stroke takes the rest (a tip narrower than the pen). Empty when the shape is no such polygon
+// (a ring, a hook, a wedge of strokes).
 std::vector<Point> FitPolygon(const std::vector<Point>& hull, std::size_t pixels,
                               const std::vector<Point>& off) {
   if (hull.size() < 3 || hull.size() > kHullCorners) return {};
-  for (const double reach : {kCornerCut, kOffPolygon}) {
-    const std::vector<Point> polygon = DropCorners(hull, off, reach);
+  std::vector<Point> loose;
+  for (const double reach : {kOffPolygon, kCornerCut}) {
+    std::vector<Point> polygon = DropCorners(hull, off, reach);
     if (polygon.size() > kMostCorners) continue;
     const auto [area, rim] = AreaAndRim(polygon);
     // A polygon with corners on pixel centres holds about its area and half its rim in pixels.
-    if (area >= 1 && double(pixels) >= 0.8 * (area + rim / 2)) return polygon;
+    if (area < 1 || double(pixels) < 0.8 * (area + rim / 2)) continue;
+    const auto beyond = std::count_if(off.begin(), off.end(), [&](Point q) {
+      return !InsidePolygon(polygon, q, kCornerCut);
+    });
+    if (std::size_t(beyond) <= kUndrawn + off.size() / 50) return polygon;
+    if (loose.empty()) loose = std::move(polygon);
   }
-  return {};
+  return loose;
 }
 
 // Whether the convex polygon is many times longer than it is wide: a stroke, not a head or a

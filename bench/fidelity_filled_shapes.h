@@ -2,12 +2,16 @@
 // shafts, diode symbols (a wire through a triangle and a bar at its tip), capacitors (a wire to
 // two thick short plates), and dots alone and on wires, at 200, 300 and 400 dpi clean and at
 // 300 dpi ragged. Each sheet is converted and its converted pixels erased as the conversion
-// command does. A shape is written whole when the erasing took it all (at most 2 px and one in
-// fifty left), left whole when it took none of it (beside the pixels where a wire meets it), and
-// cut otherwise: a line through it took part of it and left the rest. A filled triangle (SOLID)
-// overshoots by the distance of its farthest corner from the nearest black pixel. With
-// JOV_FIDELITY_MISSES set every cut shape is listed with the entities about it, and with
-// JOV_FIDELITY_PIXELS too its pixels are drawn, kept and erased.
+// command does, and its entities are drawn back (lines, arcs and rings at their widths, SOLIDs
+// filled). A shape is written whole when the erasing took it all (at most 2 px and one in fifty
+// left) and the drawing covers it to within a pixel (as many left undrawn at most): a SOLID over
+// it, or a pen no narrower than the shape less a pixel each side. Taken by a line when the erasing
+// took it all but the drawing leaves more of it bare: its fill is lost from the drawing. Left whole
+// when the erasing took none of it (beside the pixels where a wire meets it), and cut otherwise: a
+// line through it took part of it and left the rest. A filled triangle (SOLID) overshoots by the
+// distance of its farthest corner from the nearest black pixel. With JOV_FIDELITY_MISSES set every
+// shape taken by a line or cut is listed with the entities about it, and with JOV_FIDELITY_PIXELS
+// too its pixels are drawn, kept and erased.
 #pragma once
 
 #include <algorithm>
@@ -172,8 +176,8 @@ inline ShapeSheet MakeShapeSheet(double dpi) {
 }
 
 struct ShapeScore {
-  int shapes[kShapeKinds] = {}, whole[kShapeKinds] = {}, left[kShapeKinds] = {},
-      cut[kShapeKinds] = {};
+  int shapes[kShapeKinds] = {}, whole[kShapeKinds] = {}, taken[kShapeKinds] = {},
+      left[kShapeKinds] = {}, cut[kShapeKinds] = {};
   double overshoot = 0;
   int solids = 0;
   int Total(const int (&counts)[kShapeKinds]) const {
@@ -198,12 +202,13 @@ inline double DistanceToInk(const BitPicture& page, double x, double y) {
   return best;
 }
 
-inline void ListShape(const Shape& shape, const char* sheet, int pixels, int erased,
-                      const Erasure& e, const BitPicture& page, double left, double top,
+inline void ListShape(const Shape& shape, const char* how, const char* sheet, int pixels,
+                      int erased, int undrawn, const Erasure& e, const BitPicture& page, double left, double top,
                       double right, double bottom) {
   const std::vector<Entity>& entities = e.conversion.entities;
-  std::printf("%s (%s) at %.0f %.0f on the %s sheet: %d px, %d erased:", kShapeNames[shape.kind],
-              shape.what.c_str(), (left + right) / 2, (top + bottom) / 2, sheet, pixels, erased);
+  std::printf("%s %s (%s) at %.0f %.0f on the %s sheet: %d px, %d erased, %d undrawn:", how,
+              kShapeNames[shape.kind], shape.what.c_str(), (left + right) / 2, (top + bottom) / 2,
+              sheet, pixels, erased, undrawn);
   for (const Entity& e : entities) {
     const double ex = e.kind == 1 ? (e.v[0] + e.v[2]) / 2 : e.v[0];
     const double ey = e.kind == 1 ? (e.v[1] + e.v[3]) / 2 : e.v[1];
@@ -231,6 +236,19 @@ inline void ScoreShapeSheet(const ShapeSheet& sheet, const BitPicture& page, dou
                             const char* name, ShapeScore& score) {
   const Erasure e = ConvertAndErase(page, dpi);
   const bool list = std::getenv("JOV_FIDELITY_MISSES") != nullptr;
+  const BitPicture drawn =
+      Render(FigureOf(e.conversion.entities), int(page.columns), int(page.rows));
+  auto drawnNear = [&](int x, int y) {
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int nx = x + dx, ny = y + dy;
+        if (nx >= 0 && ny >= 0 && nx < int(drawn.columns) && ny < int(drawn.rows) &&
+            drawn.at(nx, ny))
+          return true;
+      }
+    }
+    return false;
+  };
   for (const Entity& en : e.conversion.entities) {
     if (en.kind != 4) continue;
     ++score.solids;
@@ -249,12 +267,13 @@ inline void ScoreShapeSheet(const ShapeSheet& sheet, const BitPicture& page, dou
       left = std::min(left, d.cx - d.radius), right = std::max(right, d.cx + d.radius);
       top = std::min(top, d.cy - d.radius), bottom = std::max(bottom, d.cy + d.radius);
     }
-    int pixels = 0, erased = 0, erasedInside = 0;
+    int pixels = 0, erased = 0, erasedInside = 0, undrawn = 0;
     for (int y = std::max(0, int(top) - 1); y <= std::min(int(page.rows) - 1, int(bottom) + 1); ++y) {
       for (int x = std::max(0, int(left) - 1); x <= std::min(int(page.columns) - 1, int(right) + 1);
            ++x) {
         if (!page.at(x, y) || !shape.Inside(x + 0.5, y + 0.5)) continue;
         ++pixels;
+        undrawn += !drawnNear(x, y);
         if (!e.erased.at(x, y)) continue;
         ++erased;
         // Beside a black pixel of no shape (where a wire meets it) a line's end may take a pixel.
@@ -270,14 +289,19 @@ inline void ScoreShapeSheet(const ShapeSheet& sheet, const BitPicture& page, dou
       }
     }
     ++score.shapes[shape.kind];
-    const int kept = pixels - erased;
-    if (kept <= 2 + pixels / 50) {
+    const int kept = pixels - erased, spare = 2 + pixels / 50;
+    if (kept <= spare && undrawn <= spare) {
       ++score.whole[shape.kind];
+    } else if (kept <= spare) {
+      ++score.taken[shape.kind];
+      if (list)
+        ListShape(shape, "taken", name, pixels, erased, undrawn, e, page, left, top, right, bottom);
     } else if (erasedInside == 0) {
       ++score.left[shape.kind];
     } else {
       ++score.cut[shape.kind];
-      if (list) ListShape(shape, name, pixels, erased, e, page, left, top, right, bottom);
+      if (list)
+        ListShape(shape, "cut", name, pixels, erased, undrawn, e, page, left, top, right, bottom);
     }
   }
 }
@@ -299,15 +323,16 @@ inline ShapeScore ScoreFilledShapes() {
 inline void PrintFilledShapes() {
   const ShapeScore s = ScoreFilledShapes();
   std::printf("\nFilled shapes (200, 300, 400 dpi clean, 300 dpi ragged), converted and erased\n");
-  std::printf("  %-17s %6s  %13s  %13s  %5s\n", "", "shapes", "written whole", "left whole",
-              "cut");
+  std::printf("  %-17s %6s  %13s  %15s  %10s  %5s\n", "", "shapes", "written whole",
+              "taken by a line", "left whole", "cut");
   for (int k = 0; k < kShapeKinds; ++k) {
-    std::printf("  %-17s %6d  %13d  %13d  %5d\n", kShapeNames[k], s.shapes[k], s.whole[k],
-                s.left[k], s.cut[k]);
+    std::printf("  %-17s %6d  %13d  %15d  %10d  %5d\n", kShapeNames[k], s.shapes[k], s.whole[k],
+                s.taken[k], s.left[k], s.cut[k]);
   }
-  const int cut = s.Total(s.cut);
-  std::printf("  all               %6d  %13d  %13d  %5d   goal 0 cut  %s\n", s.Total(s.shapes),
-              s.Total(s.whole), s.Total(s.left), cut, cut == 0 ? "met" : "NOT MET");
+  const int cut = s.Total(s.cut), taken = s.Total(s.taken);
+  std::printf("  all               %6d  %13d  %15d  %10d  %5d   goal 0 taken, 0 cut  %s\n",
+              s.Total(s.shapes), s.Total(s.whole), taken, s.Total(s.left), cut,
+              cut == 0 && taken == 0 ? "met" : "NOT MET");
   std::printf("  SOLID corners beyond the ink: %d SOLIDs, at most %.1f px   goal <= 0.5 px  %s\n",
               s.solids, s.overshoot, s.overshoot <= 0.5 ? "met" : "NOT MET");
 }

@@ -40,6 +40,13 @@ constexpr std::size_t kLargestShape = 8192;
 // How far a shape's pixel centre may lie off its filled polygon: the erasing takes a pixel
 // about every written stroke.
 constexpr double kOffPolygon = 1;
+// How far a shape's pixel centre may fall outside its filled polygon when a corner goes: half a
+// pixel, so that the polygon still reaches every pixel it stands for and draws the shape whole
+// (the erasing's kOffPolygon would leave a pixel undrawn that it erases).
+constexpr double kCornerCut = 0.5;
+// The pixels of a shape, beside one in fifty, that may fall beyond kCornerCut of its polygon:
+// so few the drawing hardly shows them, and one filled triangle may serve for a head.
+constexpr std::size_t kUndrawn = 2;
 // The most corners of a filled polygon written for a shape (a dot up to 13 px across).
 constexpr std::size_t kMostCorners = 8;
 // A line no longer than this many pens is a stroke a thick filled shape was traced into.
@@ -103,14 +110,14 @@ bool InTriangle(Point q, const Point t[3]) {
   return (s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0);
 }
 
-// Whether q lies in the convex polygon or within kOffPolygon of it.
-bool InsidePolygon(const std::vector<Point>& polygon, Point q) {
+// Whether q lies in the convex polygon or within `reach` of it.
+bool InsidePolygon(const std::vector<Point>& polygon, Point q, double reach = kOffPolygon) {
   double turn = 0;
   for (std::size_t i = 0; i < polygon.size(); ++i)
     turn += Cross(polygon[0], polygon[i], polygon[(i + 1) % polygon.size()]);
   for (std::size_t i = 0; i < polygon.size(); ++i) {
     const Point p = polygon[i], r = polygon[(i + 1) % polygon.size()];
-    if (Cross(p, r, q) * turn < 0 && DistanceToSegment(q, p, r) > kOffPolygon) return false;
+    if (Cross(p, r, q) * turn < 0 && DistanceToSegment(q, p, r) > reach) return false;
   }
   return true;
 }
@@ -162,16 +169,10 @@ bool HolesInside(TPicture* picture, const std::vector<Point>& polygon) {
   return white >= kFewestHoles && double(white) > kHoles * inside;
 }
 
-// The convex polygon of at most kMostCorners corners, on the shape's pixel centres, that the
-// shape (`pixels` pixels within `hull`) fills: each pixel off the line's stroke within
-// kOffPolygon of it, and the shape's pixels about as many as such a polygon's own. The line's
-// stroke takes the rest (a tip narrower than the pen). Empty when the shape is no such polygon
-// (a ring, a hook, a wedge of strokes).
-std::vector<Point> FitPolygon(std::vector<Point> hull, std::size_t pixels,
-                              const std::vector<Point>& off) {
-  if (hull.size() < 3 || hull.size() > kHullCorners) return {};
-  // Corners go, the one cutting off the least first, while no pixel off the stroke falls
-  // farther than kOffPolygon outside.
+// The hull with corners gone, the one cutting off the least first, while no pixel off the stroke
+// falls farther than `reach` outside.
+std::vector<Point> DropCorners(std::vector<Point> hull, const std::vector<Point>& off,
+                               double reach) {
   while (hull.size() > 3) {
     double least = -1;
     std::size_t cut = 0;
@@ -183,7 +184,7 @@ std::vector<Point> FitPolygon(std::vector<Point> hull, std::size_t pixels,
       const Point cap[3] = {p, q, r};
       bool fits = true;
       for (const Point& x : off) {
-        if (InTriangle(x, cap) && DistanceToSegment(x, p, r) > kOffPolygon) {
+        if (InTriangle(x, cap) && DistanceToSegment(x, p, r) > reach) {
           fits = false;
           break;
         }
@@ -193,11 +194,33 @@ std::vector<Point> FitPolygon(std::vector<Point> hull, std::size_t pixels,
     if (least < 0) break;
     hull.erase(hull.begin() + std::ptrdiff_t(cut));
   }
-  if (hull.size() > kMostCorners) return {};
-  const auto [area, rim] = AreaAndRim(hull);
-  if (area < 1) return {};
-  // A polygon with corners on pixel centres holds about its area and half its rim in pixels.
-  return double(pixels) >= 0.8 * (area + rim / 2) ? hull : std::vector<Point>{};
+  return hull;
+}
+
+// The convex polygon of at most kMostCorners corners, on the shape's pixel centres, that the
+// shape (`pixels` pixels within `hull`) fills: each pixel off the line's stroke within
+// kOffPolygon of it, and the shape's pixels about as many as the polygon's own. Where more than
+// a few of them (kUndrawn) fall beyond kCornerCut, the polygon that keeps them all within
+// kCornerCut serves instead (more corners, more filled triangles) if there is one. The line's
+// stroke takes the rest (a tip narrower than the pen). Empty when the shape is no such polygon
+// (a ring, a hook, a wedge of strokes).
+std::vector<Point> FitPolygon(const std::vector<Point>& hull, std::size_t pixels,
+                              const std::vector<Point>& off) {
+  if (hull.size() < 3 || hull.size() > kHullCorners) return {};
+  std::vector<Point> loose;
+  for (const double reach : {kOffPolygon, kCornerCut}) {
+    std::vector<Point> polygon = DropCorners(hull, off, reach);
+    if (polygon.size() > kMostCorners) continue;
+    const auto [area, rim] = AreaAndRim(polygon);
+    // A polygon with corners on pixel centres holds about its area and half its rim in pixels.
+    if (area < 1 || double(pixels) < 0.8 * (area + rim / 2)) continue;
+    const auto beyond = std::count_if(off.begin(), off.end(), [&](Point q) {
+      return !InsidePolygon(polygon, q, kCornerCut);
+    });
+    if (std::size_t(beyond) <= kUndrawn + off.size() / 50) return polygon;
+    if (loose.empty()) loose = std::move(polygon);
+  }
+  return loose;
 }
 
 // Whether the convex polygon is many times longer than it is wide: a stroke, not a head or a

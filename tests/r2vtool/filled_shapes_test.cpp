@@ -454,6 +454,57 @@ TEST_F(FilledShapes, RecognitionsTrianglesOffTheInkReachTheHeadsRim) {
   }
 }
 
+// A bar `thickness` thick across (ux, uy), centred on (cx, cy), `length` long.
+Polygon Bar(double cx, double cy, double ux, double uy, double thickness, double length) {
+  const double t = thickness / 2, l = length / 2;
+  return {{cx - ux * t - uy * l, cy - uy * t + ux * l},
+          {cx + ux * t - uy * l, cy + uy * t + ux * l},
+          {cx + ux * t + uy * l, cy + uy * t - ux * l},
+          {cx - ux * t + uy * l, cy - uy * t - ux * l}};
+}
+
+// Thin capacitor plates on their wires at 200 dpi: their polygons dropped corners while a pixel
+// centre lay up to a pixel outside, so the erasing took a plate whole but its filled triangles
+// drew only a sliver of it, and its fill was lost from the drawing.
+TEST_F(FilledShapes, ErasedShapesAreDrawnWhole) {
+  std::vector<Case> cases;
+  const double k = 200.0 / 300, cx = 100.25, cy = 100.25;
+  for (const double degrees : {0.0, 90.0}) {
+    const double ux = std::cos(degrees * std::numbers::pi / 180);
+    const double uy = -std::sin(degrees * std::numbers::pi / 180);
+    Case c{"plates at " + std::to_string(int(degrees)) + " degrees", {}, {}, {}, 200};
+    const double t = 3 * k, d = 2 + t / 2;
+    for (const double side : {-1.0, 1.0}) {
+      c.figure.strokes.push_back(
+          {cx + side * ux * 60, cy + side * uy * 60, cx + side * ux * d, cy + side * uy * d, k});
+      c.shape.push_back(Bar(cx + side * ux * d, cy + side * uy * d, ux, uy, t, 16 * k));
+    }
+    cases.push_back(c);
+  }
+  for (Case& c : cases) {
+    c.figure.polygons = c.shape;
+    const BitPicture page = Render(c.figure, 200, 200);
+    const Erasure e = ConvertAndErase(page, c.dpi);
+    ASSERT_EQ(e.conversion.answer, 0) << c.name;
+    const BitPicture drawn = Render(FigureOf(e.conversion.entities), 200, 200);
+    int pixels = 0, kept = 0, undrawn = 0;
+    for (int y = 1; y + 1 < 199; ++y) {
+      for (int x = 1; x + 1 < 199; ++x) {
+        if (!page.at(x, y) || !InShape(c, x, y)) continue;
+        ++pixels;
+        kept += !e.erased.at(x, y);
+        bool near = false;
+        for (int dy = -1; dy <= 1; ++dy) {
+          for (int dx = -1; dx <= 1; ++dx) near = near || drawn.at(x + dx, y + dy);
+        }
+        undrawn += !near;
+      }
+    }
+    EXPECT_LE(kept, 2 + pixels / 50) << c.name << ": " << pixels << " px";
+    EXPECT_LE(undrawn, 2 + pixels / 50) << c.name << ": " << pixels << " px";
+  }
+}
+
 }  // namespace
 
 }  // namespace r2vtool_filled_shapes_test

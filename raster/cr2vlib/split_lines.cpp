@@ -396,6 +396,17 @@ int PieceSortKey(const VrRecord* piece, const void* context) {
   return static_cast<int>(std::llabs(static_cast<std::int64_t>(piece->link.start_y) - from.start_y));
 }
 
+// Before a split link is deleted: a junction may still name it, one its pieces meet where it
+// held the link more than once (an end moved onto it earlier) or one none of them meets, which
+// kept the link from before its ends moved; nothing may name the link once it is gone.
+void ForgetLinkInJunctions(VrRecord* link) {
+  for (VrRecord* junction : RecordsOf(Bit(kVrBlob) | Bit(kVrNode))) {
+    if (ReferenceCount(junction, link) == 0) continue;
+    if (VrKind(junction) == kVrNode) V_Node_to_blob(junction);
+    V_Remove_topo_references(junction, link);
+  }
+}
+
 }  // namespace
 
 VrRecord* SplitPieces(const VrRecord* link) {
@@ -664,6 +675,7 @@ void FinishSplit(VrRecord* link) {
     const int kind = VrKind(link);
     if (kind == kVrJoinedLine || kind == kVrJoinedStroke || kind == kVrJoinedArc ||
         kind == kVrJoinedCircle) {
+      ForgetLinkInJunctions(link);
       V_Delete_record(link);
     }
     return;
@@ -747,15 +759,7 @@ int replace_line_in_polyline(VrRecord* link) {
   anchor->next->previous = anchor->previous;
   V_Free_listlink(anchor);
   link->link.member_link = nullptr;
-  // A junction the link's pieces meet may still name the link itself where it held it more
-  // than once (an end moved onto it earlier): nothing may name the link once it is deleted.
-  for (VrRecord* piece = pieces; piece; piece = piece->next) {
-    for (VrRecord* junction : {piece->link.start_junction, piece->link.end_junction}) {
-      if (!junction || !VrIsJunction(junction) || ReferenceCount(junction, link) == 0) continue;
-      if (VrKind(junction) == kVrNode) V_Node_to_blob(junction);
-      V_Remove_topo_references(junction, link);
-    }
-  }
+  ForgetLinkInJunctions(link);
   ForgetState(link);
   ForgetContinuations(link);
   V_Delete_record(link);

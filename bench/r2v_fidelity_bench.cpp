@@ -13,10 +13,10 @@
 // within 2 px of any inked figure; a junction is whole when all its members were found; an entity
 // lies over white paper when part of its centre-line is farther than half its pen and a pixel from
 // every black pixel (those that lie on the ink of the page as drawn, before its edges were made
-// ragged, run over a cut the scan made in a stroke, and are counted apart). The same drawing is scored apart at 600 dpi with every pen 1.2 times as wide
-// (lines up to 12 px), and close parallel lines are scored with the erasing footprint of the
-// entities (see ScorePairs); small fillets and fillets at 600 dpi with pens up to 12 px are
-// scored by bench/fidelity_fillets.h. Every measure is printed beside its goal. The shared E-size
+// ragged, run over a cut the scan made in a stroke, and are counted apart). The same drawing is
+// scored apart at 600 dpi with every pen 1.2 times as wide (lines up to 12 px), and close parallel
+// lines are scored with the erasing footprint of the entities (see ScorePairs); small fillets and
+// fillets at 600 dpi with pens up to 12 px are scored by bench/fidelity_fillets.h. Every measure is printed beside its goal. The shared E-size
 // page is converted with the same settings and timed (goal under 2 s): first before anything
 // else, as the first conversion of a session finds no memory of an earlier one to reuse, and last
 // three times more.
@@ -728,15 +728,10 @@ PairScore ScorePairs(double dpi, bool rough, bool alone) {
         const double cx = alone ? kCell / 2 + 0.25 : (cell % 12 + 0.5) * kCell + 0.25;
         const double cy = alone ? kCell / 2 + 0.25 : (cell / 12 + 0.5) * kCell + 0.25;
         ++cell;
-        const double a = degrees * kPi / 180, ux = std::cos(a), uy = -std::sin(a);
-        const double off = (width + gap) / 2, h = kLength / 2;
-        Stroke side[2];
-        for (const int k : {0, 1}) {
-          const double x = cx - (k ? -off : off) * uy, y = cy + (k ? -off : off) * ux;
-          side[k] = {x - h * ux, y - h * uy, x + h * ux, y + h * uy, width};
-          figure.strokes.push_back(side[k]);
-        }
-        pairs.emplace_back(side[0], side[1]);
+        const Figure pair = ParallelPair(width, gap, degrees, cx, cy, kLength);
+        figure.strokes.push_back(pair.strokes[1]);
+        figure.strokes.push_back(pair.strokes[0]);
+        pairs.emplace_back(pair.strokes[1], pair.strokes[0]);
       }
     }
   }

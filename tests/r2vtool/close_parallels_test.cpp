@@ -2,8 +2,6 @@
 // as two entities, and erasing the converted raster takes no stroke that no entity runs along.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <numbers>
 #include <vector>
 
 #include "tests/cr2vlib/cr2vlib_fixture.h"
@@ -24,16 +22,9 @@ TEST_F(CloseParallels, ComeOutAsTwoLinesAndNeitherIsErasedWithoutItsOwn) {
   for (const double width : {1.0, 2.0, 3.0, 4.0}) {
     for (const double gap : {1.0, 2.0, 3.0, 5.0}) {
       for (const int degrees : {0, 17, 45, 80, 90}) {
-        const double a = degrees * std::numbers::pi / 180, ux = std::cos(a), uy = -std::sin(a);
-        const double off = (width + gap) / 2;
-        std::vector<Stroke> strokes;
-        Figure f;
-        for (const double side : {-1.0, 1.0}) {
-          // A quarter pixel off the grid: at 0 and 90 degrees the gap is exactly `gap` pixels.
-          const double cx = 100.25 - side * off * uy, cy = 100.25 + side * off * ux;
-          strokes.push_back({cx - 70 * ux, cy - 70 * uy, cx + 70 * ux, cy + 70 * uy, width});
-          f.strokes.push_back(strokes.back());
-        }
+        // A quarter pixel off the grid: at 0 and 90 degrees the gap is exactly `gap` pixels.
+        const Figure f = ParallelPair(width, gap, degrees, 100.25, 100.25, 140);
+        const std::vector<Stroke>& strokes = f.strokes;
         const Erasure e = ConvertAndErase(Render(f, 200, 200), 300);
         ASSERT_EQ(e.conversion.answer, 0);
         // Lines 1 px apart at a slant touch at their pixels' corners: one stroke on the pixels.
@@ -60,13 +51,7 @@ struct RaggedPair {
 // Converts each ragged pair with its erasing and expects neither stroke taken without its own.
 void ExpectNeitherStrokeTakenWithoutItsOwn(const std::vector<RaggedPair>& cases) {
   for (const RaggedPair& c : cases) {
-    const double a = c.degrees * std::numbers::pi / 180, ux = std::cos(a), uy = -std::sin(a);
-    const double off = (c.width + c.gap) / 2;
-    Figure f;
-    for (const double side : {-1.0, 1.0}) {
-      const double cx = 90.25 - side * off * uy, cy = 90.25 + side * off * ux;
-      f.strokes.push_back({cx - 70 * ux, cy - 70 * uy, cx + 70 * ux, cy + 70 * uy, c.width});
-    }
+    const Figure f = ParallelPair(c.width, c.gap, c.degrees, 90.25, 90.25, 140);
     const Erasure e = ConvertAndErase(RaggedEdges(Render(f, 180, 180), c.seed), 300);
     ASSERT_EQ(e.conversion.answer, 0);
     for (const Stroke& s : f.strokes) {

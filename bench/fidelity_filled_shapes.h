@@ -203,8 +203,8 @@ inline double DistanceToInk(const BitPicture& page, double x, double y) {
 }
 
 inline void ListShape(const Shape& shape, const char* how, const char* sheet, int pixels,
-                      int erased, int undrawn, const Erasure& e, const BitPicture& page, double left, double top,
-                      double right, double bottom) {
+                      int erased, int undrawn, const Erasure& e, const BitPicture& page,
+                      double left, double top, double right, double bottom) {
   const std::vector<Entity>& entities = e.conversion.entities;
   std::printf("%s %s (%s) at %.0f %.0f on the %s sheet: %d px, %d erased, %d undrawn:", how,
               kShapeNames[shape.kind], shape.what.c_str(), (left + right) / 2, (top + bottom) / 2,

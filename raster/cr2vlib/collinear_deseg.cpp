@@ -784,6 +784,8 @@ void Deseg_collinear_links(int seed_kind, std::uint16_t candidate_kinds, std::ui
   while (VrRecord* seed = V_Next_scan_record()) {
     if (!QualifiesAsSeed(seed, minimum_seed_ratio)) continue;
     Build_collinear_chain(seed, &chain, tolerance);
+    // A lone seed makes no line, trimmed or not.
+    if (chain.count < 2) continue;
     if (tolerance == 0 && !map_flag && !TrimBridgesToParallelStroke(&chain)) continue;
     // The map runs keep their chains of three or more, measured by their points.
     if (chain.count < 2 || (chain.count == 2 && (map_flag || !PairJoins(&chain, tolerance)))) continue;

@@ -223,9 +223,11 @@ bool BridgesChannel(const BitRows& pixels, const std::vector<std::pair<int, int>
   return false;
 }
 
-// Pixels the fill made black, in 8-connected pieces: a piece larger than a cut fills the white
+// Pixels the fill made black, in 4-connected pieces: a piece larger than a cut fills the white
 // gap between two strokes running side by side (double borders, rails, close rules), which would
-// merge them into one, and goes back to white. Answers how many pixels went back.
+// merge them into one, and goes back to white; so does a smaller one that bridges such a channel.
+// Answers how many pixels of the larger pieces went back (the smaller ones are a ragged edge's
+// cuts, whatever they bridge).
 long KeepChannelsOpen(const BitRows& pixels, BitRows& filled, int width, int height) {
   auto added = [&](int x, int y) {
     if (x < 0 || y < 0 || x >= width || y >= height) return false;

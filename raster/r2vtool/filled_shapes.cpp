@@ -690,12 +690,10 @@ struct Walk {
   // Empty when the shape grows beyond kLargestShape pixels. `seen` keeps the pixels met over
   // the shapes along one stretch.
   std::vector<Point> Region(int self, Point a, Point u, double half, int from, int to, Point seed,
-                            const std::vector<char>& wide,
-                            std::unordered_map<std::int64_t, char>& seen) const {
+                            const std::vector<char>& wide, Seen& seen) const {
     std::vector<Point> pixels;
-    auto key = [](Point q) { return (std::int64_t(q.y) << 32) + std::int64_t(q.x); };
     std::vector<Point> stack{seed};
-    seen[key(seed)] = 1;
+    seen[Key(seed)] = 1;
     const R2vPrimitive& line = primitives[std::size_t(self)];
     const Point b{line.data[2] / kUnit, line.data[3] / kUnit};
     const double length = std::hypot(b.x - a.x, b.y - a.y);
@@ -706,8 +704,8 @@ struct Walk {
       if (pixels.size() > kLargestShape) return {};
       for (const Point step : {Point{1, 0}, Point{-1, 0}, Point{0, 1}, Point{0, -1}}) {
         const Point r{q.x + step.x, q.y + step.y};
-        if (seen.count(key(r)) != 0 || !Black(r)) continue;
-        seen[key(r)] = 1;
+        if (seen.count(Key(r)) != 0 || !Black(r)) continue;
+        seen[Key(r)] = 1;
         if (Other(r, self) >= 0) continue;
         const double along = (r.x - a.x) * u.x + (r.y - a.y) * u.y;
         const double off = DistanceToSegment(r, a, b);
@@ -959,10 +957,10 @@ struct Walk {
       // Two close strokes whose ragged edges bridge their gap are no filled shape: decided before
       // anything is written over them or the line is cut there, so both keep their ink.
       if (firm && BesideAnotherStroke(a, u, half, from, to)) continue;
-      std::unordered_map<std::int64_t, char> seen;
+      Seen seen;
       bool leave = false, wrote = false;
       for (const Point& seed : seeds(from, to)) {
-        if (seen.count((std::int64_t(seed.y) << 32) + std::int64_t(seed.x)) != 0) continue;
+        if (seen.count(Key(seed)) != 0) continue;
         const std::vector<Point> pixels = Region(self, a, u, half, from, to, seed, wide, seen);
         const bool givesWay = swallowed[std::size_t(self)] != 0;
         std::vector<Point> off;

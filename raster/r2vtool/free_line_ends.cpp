@@ -10,6 +10,7 @@
 #include "raster/cr2vlib/current_database.h"
 #include "raster/picture/pixel_access.h"
 #include "raster/picture/row_access.h"
+#include "raster/r2vtool/ink_at.h"
 #include "raster/r2vtool/line_ends.h"
 
 namespace {
@@ -431,10 +432,7 @@ int ThickOwnRun(TPicture* traced, const std::vector<char>& black, const At& at, 
   for (int t = 1; t <= own; ++t) {
     for (const double side : {-1.0, 1.0}) {
       const Point p = at(double(t), side * (pen / 2 + kFlank));
-      const double q[2] = {std::round(p.x), std::round(p.y)};
-      if (q[0] >= 0 && q[1] >= 0 && q[0] < double(traced->columns) &&
-          q[1] < double(traced->rows) && GetPixelAtTPicture(traced, q) != 0)
-        return 0;
+      if (r2vInkAt(traced, p.x, p.y)) return 0;
     }
   }
   return own;

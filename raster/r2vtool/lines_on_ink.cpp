@@ -53,7 +53,10 @@ bool Inked(TPicture* const pictures[2], Point p, Point u, double reach, double s
     TPicture* picture = pictures[i];
     if (i == 1 && picture == pictures[0]) continue;
     if (Black(picture, std::round(p.x), std::round(p.y))) return true;
-    for (const double along : {-spread, 0.0, spread}) {
+    // Without spread one pass along the normal is all there is to look at.
+    const int passes = spread > 0 ? 1 : 0;
+    for (int pass = -passes; pass <= passes; ++pass) {
+      const double along = pass * spread;
       for (double t = 0; t <= reach + 0.25; t += 0.5) {
         for (const double side : {-t, t}) {
           const double x = std::round(p.x + along * u.x + side * n.x);

@@ -17,7 +17,7 @@
 #include "bench/shared_pages.h"
 #include "raster/cleantool/deskew.h"
 #include "raster/picture/row_access.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 #include "tests/cleantool/letter_page.h"
 
 namespace {

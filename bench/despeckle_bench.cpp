@@ -14,8 +14,8 @@
 #include "bench/ratio_reporter.h"
 #include "bench/shared_pages.h"
 #include "raster/cleantool/despeckle.h"
-#include "raster/rastedit/rast_error.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/rast_error.h"
+#include "raster/picture/scratch_heap.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "raster/draw/fat_line.h"
 #include "raster/draw/polygon_fill.h"
 #include "raster/picture/tpicture.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 
 namespace {
 

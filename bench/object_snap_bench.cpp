@@ -15,7 +15,7 @@
 #include "raster/rastedit/rast_images.h"
 #include "raster/rastedit/rast_queries.h"
 #include "raster/rastedit/rast_transforms.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 
 namespace {
 

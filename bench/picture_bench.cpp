@@ -20,7 +20,7 @@
 #include "raster/picture/sline.h"
 #include "raster/picture/tile_kernels.h"
 #include "raster/picture/tpicture.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 
 namespace {
 

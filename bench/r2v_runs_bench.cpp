@@ -36,7 +36,7 @@
 #include "raster/cr2vlib/tracer.h"
 #include "raster/picture/ogmm.h"
 #include "raster/r2vtool/r2v_runs.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 
 namespace {
 

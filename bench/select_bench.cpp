@@ -11,7 +11,7 @@
 #include "bench/ratio_reporter.h"
 #include "bench/shared_pages.h"
 #include "raster/picture/tpicture.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 #include "raster/select/object_growth.h"
 #include "raster/select/window_components.h"
 

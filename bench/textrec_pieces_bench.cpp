@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "bench/shared_pages.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 #include "raster/textrec/ragged_edges.h"
 #include "raster/textrec/text_characters.h"
 #include "raster/textrec/text_pieces.h"

@@ -15,7 +15,7 @@
 #include "bench/ratio_reporter.h"
 #include "bench/shared_pages.h"
 #include "raster/picture/bitmap_string.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 #include "raster/rio/rcb.h"
 
 namespace {

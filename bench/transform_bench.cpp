@@ -23,7 +23,7 @@
 #include "raster/picture/row_access.h"
 #include "raster/picture/scale.h"
 #include "raster/picture/tpicture.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "raster/cr2vlib/thinning.h"
 #include "raster/cr2vlib/tracer.h"
 #include "raster/picture/ogmm.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 
 namespace {
 

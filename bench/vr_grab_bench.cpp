@@ -9,7 +9,7 @@
 #include "bench/shared_pages.h"
 #include "raster/cr2vlib/object_grab.h"
 #include "raster/picture/ogmm.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 
 namespace {
 

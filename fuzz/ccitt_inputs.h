@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fuzz/rio_read_all.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 #include "raster/rio/ccitt_bits.h"
 #include "raster/rio/ccitt_g3.h"
 #include "raster/rio/ccitt_g4.h"

@@ -5,7 +5,7 @@
 #include "fuzz/fuzz_page_bits.h"
 #include "raster/cleantool/deskew.h"
 #include "raster/picture/tpicture.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 
 int DeskewPictureInput(const std::uint8_t* data, std::size_t size) {
   if (size < 6) return 0;

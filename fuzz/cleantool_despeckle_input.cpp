@@ -7,7 +7,7 @@
 #include "raster/picture/booleans.h"
 #include "raster/picture/tpicture.h"
 #include "raster/rastedit/rast_images.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 
 int DespecklePictureInput(const std::uint8_t* data, std::size_t size) {
   if (size < 7) return 0;

@@ -13,7 +13,7 @@
 #include "raster/cr2vlib/regression_accumulators.h"
 #include "raster/cr2vlib/topology_references.h"
 #include "raster/picture/ogmm.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 
 namespace {
 

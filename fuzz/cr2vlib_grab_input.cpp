@@ -5,7 +5,7 @@
 
 #include "raster/cr2vlib/object_grab.h"
 #include "raster/picture/ogmm.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 #include "raster/rio/formats.h"
 
 namespace {

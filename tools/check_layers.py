@@ -26,6 +26,24 @@ LAYERS = [
     ["fuzz", "tests", "bench"],
 ]
 
+# raster/'s own floors, lowest first: the pictures and their geometry, the raster files, drawing,
+# selection, the editing engine, the conversion library, then cleaning, the conversion tools and
+# text recognition over them.
+RASTER_FLOORS = ["picture", "rio", "draw", "select", "rastedit", "cr2vlib", "cleantool", "r2vtool",
+                 "textrec"]
+# The files that reach a higher floor of raster/ by design, with the floor they reach: tile import
+# and export stream through the raster files, the warp and the edge image work on the engine's
+# images, and the engine's backend table names the cleaning and recognition entries it dispatches
+# to.
+RASTER_UPWARD = {
+    "raster/picture/tile_export.h": ("rio",), "raster/picture/tile_export.cpp": ("rio",),
+    "raster/picture/tile_import.h": ("rio",), "raster/picture/tile_import.cpp": ("rio",),
+    "raster/draw/edge_image.cpp": ("rastedit",), "raster/draw/warp.h": ("rastedit",),
+    "raster/draw/warp.cpp": ("rastedit",), "raster/draw/warp_triangulation.h": ("rastedit",),
+    "raster/draw/warp_triangulation.cpp": ("rastedit",),
+    "raster/rastedit/redit_backends.cpp": ("cleantool", "textrec"),
+}
+
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 # A free function's declaration or definition starts at the line's start: a return type, the
 # name, its parameters. Member functions, macros and calls are indented or qualified.
@@ -112,6 +130,18 @@ def upward_declarations(top, files, rank):
     return problems, len(declared)
 
 
+def raster_floor_problem(source, number, target):
+    """The problem of an include between raster/'s floors that points up, or None."""
+    floor, other = source.split("/")[1], target.split("/")[1]
+    if floor not in RASTER_FLOORS or other not in RASTER_FLOORS:
+        return f"{source}:{number}: raster/{floor if floor not in RASTER_FLOORS else other}/ is on " \
+               "no floor of raster/ (add it to RASTER_FLOORS)"
+    if RASTER_FLOORS.index(other) <= RASTER_FLOORS.index(floor) or other in RASTER_UPWARD.get(source, ()):
+        return None
+    return f"{source}:{number}: includes {target}, which is on a higher floor of raster/ " \
+           f"({other}/ over {floor}/)"
+
+
 def circles(edges):
     """Every folder that lies on a circle, with the edges of the circle it was found on."""
     found, state, stack = [], {}, []
@@ -155,6 +185,11 @@ def main():
                     continue
                 includes += 1
                 other = target.split("/")[0]
+                if other == folder == "raster":
+                    problem = raster_floor_problem(source, number, target)
+                    if problem:
+                        problems.append(problem)
+                    continue
                 if other == folder or other not in rank:
                     continue
                 if rank[other] > rank[folder]:

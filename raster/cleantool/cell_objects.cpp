@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "raster/picture/block_pool.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include "raster/picture/ogmm.h"
 #include "raster/picture/row_access.h"
 #include "raster/rastedit/rast_booleans.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 #include "raster/rastedit/rast_images.h"
 #include "raster/rastedit/rast_transforms.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 
 namespace {
 

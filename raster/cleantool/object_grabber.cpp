@@ -7,7 +7,7 @@
 #include "raster/picture/sline.h"
 #include "raster/rastedit/rast_queries.h"
 #include "raster/rastedit/redit_engine_steps.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 
 namespace {
 

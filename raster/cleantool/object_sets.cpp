@@ -8,7 +8,7 @@
 #include "raster/rastedit/rast_graphics_context.h"
 #include "raster/rastedit/rast_images.h"
 #include "raster/rastedit/rast_transforms.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "raster/cr2vlib/junction_edits.h"
 #include "raster/cr2vlib/topology_references.h"
 #include "raster/cr2vlib/topology_reset.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 
 namespace {
 

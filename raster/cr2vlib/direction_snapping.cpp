@@ -10,7 +10,7 @@
 #include "raster/cr2vlib/link_geometry.h"
 #include "raster/cr2vlib/regression_accumulators.h"
 #include "raster/cr2vlib/topology_references.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "raster/cr2vlib/current_database.h"
 #include "raster/cr2vlib/error_log.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 
 namespace {
 

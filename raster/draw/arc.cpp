@@ -6,7 +6,7 @@
 
 #include "raster/draw/circle_walker.h"
 #include "raster/draw/span_writers.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "raster/draw/circles.h"
 
 #include "raster/draw/circle_walker.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 
 namespace {
 

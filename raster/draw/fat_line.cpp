@@ -8,7 +8,7 @@
 #include "raster/draw/rectangle_fill.h"
 #include "raster/draw/span_writers.h"
 #include "raster/picture/rounded_square_root.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 
 namespace {
 

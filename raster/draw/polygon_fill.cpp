@@ -6,7 +6,7 @@
 
 #include "raster/draw/polygon_scan_table.h"
 #include "raster/draw/span_writers.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 
 namespace {
 

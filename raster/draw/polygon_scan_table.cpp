@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "raster/picture/block_pool.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 
 namespace {
 

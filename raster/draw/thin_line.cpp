@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "raster/draw/span_writers.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "raster/picture/tile_kernels.h"
 #include "raster/rastedit/engine_images.h"
 #include "raster/rastedit/rast_booleans.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 #include "raster/rastedit/rast_images.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include "raster/picture/block_pool.h"
 #include "raster/picture/geometry/geo_circles.h"
 #include "raster/rastedit/engine_images.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 #include "raster/rastedit/rast_images.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "raster/picture/block_pool.h"
 #include "raster/picture/mask_tables.h"
 #include "raster/picture/tile_kernels.h"
-#include "raster/rastedit/rast_error.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/rast_error.h"
+#include "raster/picture/scratch_heap.h"
 
 std::int32_t BitmapStringWords(std::int32_t n) { return n / 32 + (n % 32 != 0 ? 1 : 0); }
 

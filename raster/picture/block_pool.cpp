@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "raster/rastedit/rast_error.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/rast_error.h"
+#include "raster/picture/scratch_heap.h"
 
 namespace {
 

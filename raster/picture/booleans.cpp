@@ -5,7 +5,7 @@
 
 #include "raster/picture/tile_kernels.h"
 #include "raster/picture/undo_journal.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 
 namespace {
 

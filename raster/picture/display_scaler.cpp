@@ -10,7 +10,7 @@
 #include "raster/picture/row_access.h"
 #include "raster/picture/scale_buffers.h"
 #include "raster/picture/sline.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "raster/picture/mask_tables.h"
 #include "raster/picture/tile_kernels.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 
 namespace {
 

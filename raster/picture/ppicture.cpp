@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "raster/rastedit/rast_error.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/rast_error.h"
+#include "raster/picture/scratch_heap.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Dilation, erosion and transposition of run-list pictures.
 #include "raster/picture/ppicture.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 
 int DilatePPicture(PPicture* source, PPicture* target) {
   RewindPPicture(source);

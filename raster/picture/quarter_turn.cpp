@@ -1,7 +1,7 @@
 #include "raster/picture/quarter_turn.h"
 
 #include "raster/picture/mirror.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 
 namespace {
 

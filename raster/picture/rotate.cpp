@@ -5,7 +5,7 @@
 
 #include "raster/picture/quarter_turn.h"
 #include "raster/picture/shear.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 
 namespace {
 

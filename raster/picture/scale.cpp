@@ -11,7 +11,7 @@
 #include "raster/picture/scale_buffers.h"
 #include "raster/picture/sline.h"
 #include "raster/picture/tile_kernels.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 
 namespace {
 

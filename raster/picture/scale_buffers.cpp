@@ -3,7 +3,7 @@
 #include "raster/picture/bitmap_string.h"
 #include "raster/picture/block_pool.h"
 #include "raster/picture/sline.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 
 namespace {
 

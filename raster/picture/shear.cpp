@@ -6,7 +6,7 @@
 #include "raster/picture/mirror.h"
 #include "raster/picture/row_slots.h"
 #include "raster/picture/tile_kernels.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "platform/heap/win32_heap.h"
-#include "raster/rastedit/rast_error.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/rast_error.h"
+#include "raster/picture/scratch_heap.h"
 
 std::int32_t* alloc_sline(std::uint32_t width) {
   if (width > std::uint32_t(std::numeric_limits<std::int32_t>::max())) {

@@ -5,7 +5,7 @@
 
 #include "raster/picture/row_access.h"
 #include "raster/picture/sline.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 #include "raster/rio/stream.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "raster/picture/tile_io.h"
 
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 
 int RioStatusErrorCode(int status) {
   switch (status) {

@@ -1,7 +1,7 @@
 #include "raster/picture/tile_kernels.h"
 
 #include "raster/picture/mask_tables.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 
 // The 32-word loops have constant trip counts; the compiler unrolls them into straight code.
 

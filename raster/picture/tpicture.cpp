@@ -5,7 +5,7 @@
 
 #include "raster/picture/tile_kernels.h"
 #include "raster/picture/undo_journal.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 
 TPicture* AllocTPicture(std::uint32_t rows, std::uint32_t columns) {
   // Sizes come from file headers and user input: bound them before anything is allocated.

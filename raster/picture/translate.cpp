@@ -4,7 +4,7 @@
 
 #include "raster/picture/bit_shift.h"
 #include "raster/picture/move_plan.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "raster/picture/undo_journal.h"
 
 #include "raster/picture/tile_kernels.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 
 namespace {
 

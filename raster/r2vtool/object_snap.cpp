@@ -8,7 +8,7 @@
 #include "raster/r2vtool/recognition_drivers.h"
 #include "raster/r2vtool/run_guard.h"
 #include "raster/rastedit/rast_booleans.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 #include "raster/rastedit/rast_images.h"
 #include "raster/rastedit/rast_queries.h"
 

@@ -4,7 +4,7 @@
 #include "raster/cr2vlib/locational_read.h"
 #include "raster/picture/ogmm.h"
 #include "raster/r2vtool/r2v_runs.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "raster/rastedit/rast_booleans.h"
 
 #include "raster/picture/booleans.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 #include "raster/rastedit/rast_images.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "raster/rastedit/rast_display.h"
 
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 
 namespace {
 

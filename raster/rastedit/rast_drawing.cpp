@@ -13,7 +13,7 @@
 #include "raster/draw/thin_line.h"
 #include "raster/picture/row_access.h"
 #include "raster/rastedit/rast_angles.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 #include "raster/rastedit/rast_points_buffer.h"
 #include "raster/rastedit/rast_rounding.h"
 

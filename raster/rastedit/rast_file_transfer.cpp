@@ -2,7 +2,7 @@
 
 #include "raster/picture/tile_export.h"
 #include "raster/picture/tile_import.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 #include "raster/rastedit/rast_rounding.h"
 
 TPicture* rastImportImage(std::FILE* file, int format, TileProgressCallback progress,

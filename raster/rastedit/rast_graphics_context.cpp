@@ -1,6 +1,6 @@
 #include "raster/rastedit/rast_graphics_context.h"
 
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 #include "raster/rastedit/rast_rounding.h"
 
 int rastSetGCLineWidth(GraphicsContext* context, double width) {

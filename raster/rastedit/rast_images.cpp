@@ -3,7 +3,7 @@
 #include "raster/picture/booleans.h"
 #include "raster/picture/resize.h"
 #include "raster/picture/uniformity.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 #include "raster/rastedit/rast_rounding.h"
 
 namespace {

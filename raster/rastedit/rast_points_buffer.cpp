@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 
 std::int32_t* RastPointsBuffer = nullptr;
 std::int32_t RastPointsCapacity = 0;

@@ -5,7 +5,7 @@
 
 #include "raster/picture/queries.h"
 #include "raster/picture/resize.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 #include "raster/rastedit/rast_rounding.h"
 #include "raster/rio/rcb.h"
 #include "raster/rio/stream.h"

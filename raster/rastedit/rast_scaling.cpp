@@ -4,7 +4,7 @@
 #include "raster/picture/display_scaler.h"
 #include "raster/picture/scale.h"
 #include "raster/picture/sline.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 #include "raster/rastedit/rast_rounding.h"
 #include "raster/rastedit/rast_transform_steps.h"
 #include "raster/rastedit/rast_transforms.h"

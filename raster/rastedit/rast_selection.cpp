@@ -9,7 +9,7 @@
 #include "raster/select/segment_selection.h"
 #include "raster/select/window_components.h"
 #include "raster/rastedit/rast_angles.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 #include "raster/rastedit/rast_points_buffer.h"
 #include "raster/rastedit/rast_rounding.h"
 

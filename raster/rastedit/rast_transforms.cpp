@@ -9,7 +9,7 @@
 #include "raster/picture/shear.h"
 #include "raster/picture/translate.h"
 #include "raster/rastedit/rast_angles.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 #include "raster/rastedit/rast_rounding.h"
 #include "raster/rastedit/rast_transform_steps.h"
 

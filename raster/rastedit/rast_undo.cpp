@@ -1,7 +1,7 @@
 #include "raster/rastedit/rast_undo.h"
 
 #include "raster/picture/undo_journal.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 
 int rastUndoProtectImage(TPicture* image) {
   if (image == nullptr) return RastFail(7, "rastUndoProtectImage");

@@ -1,13 +1,13 @@
 #include "raster/rastedit/raster_edit.h"
 
 #include "raster/picture/ogmm.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 #include "raster/rastedit/redit_codes.h"
 #include "raster/rastedit/redit_dispatch.h"
 #include "raster/rastedit/redit_engine_steps.h"
 #include "raster/rastedit/redit_state.h"
 #include "raster/rastedit/redit_trace.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 
 bool ReditIsImmediate(std::int32_t code) {
   switch (code) {

@@ -7,7 +7,7 @@
 #include "raster/rastedit/rast_booleans.h"
 #include "raster/rastedit/rast_display.h"
 #include "raster/rastedit/rast_drawing.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 #include "raster/rastedit/rast_file_transfer.h"
 #include "raster/rastedit/rast_graphics_context.h"
 #include "raster/rastedit/rast_images.h"

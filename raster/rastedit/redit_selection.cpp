@@ -7,7 +7,7 @@
 #include "raster/rastedit/redit_display.h"
 #include "raster/rastedit/redit_handler_steps.h"
 #include "raster/rastedit/redit_selection_backends.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "raster/picture/block_pool.h"
 #include "raster/picture/row_access.h"
 #include "raster/picture/sline.h"
-#include "raster/rastedit/rast_error.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/rast_error.h"
+#include "raster/picture/scratch_heap.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "raster/picture/block_pool.h"
-#include "raster/rastedit/rast_error.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/rast_error.h"
+#include "raster/picture/scratch_heap.h"
 #include "raster/select/run_classification.h"
 
 namespace {

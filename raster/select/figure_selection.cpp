@@ -11,7 +11,7 @@
 #include "raster/picture/ppicture.h"
 #include "raster/picture/row_access.h"
 #include "raster/picture/sline.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 #include "raster/select/circle_run_engine.h"
 #include "raster/select/figure_band.h"
 

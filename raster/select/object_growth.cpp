@@ -12,7 +12,7 @@
 #include "raster/picture/row_slots.h"
 #include "raster/picture/sline.h"
 #include "raster/picture/uniformity.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 
 namespace {
 

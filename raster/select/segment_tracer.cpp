@@ -7,7 +7,7 @@
 #include "raster/picture/mirror.h"
 #include "raster/picture/row_access.h"
 #include "raster/picture/sline.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 
 struct RunListPair {
   RunListPair* next;

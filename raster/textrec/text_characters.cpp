@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 #include "raster/textrec/textrec_memory.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 #include "raster/textrec/icr_classifier.h"
 #include "raster/textrec/icr_font_sets.h"
 #include "raster/textrec/text_characters.h"

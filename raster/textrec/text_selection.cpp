@@ -11,10 +11,10 @@
 #include "raster/r2vtool/r2v_runs.h"
 #include "raster/rastedit/rast_booleans.h"
 #include "raster/rastedit/rast_drawing.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 #include "raster/rastedit/rast_images.h"
 #include "raster/rastedit/rast_selection.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 
 namespace {
 

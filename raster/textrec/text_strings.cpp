@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 #include "raster/textrec/text_draw_state.h"
 #include "raster/textrec/textrec_memory.h"
 #include "raster/textrec/word_dictionary.h"

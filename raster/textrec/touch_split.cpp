@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 #include "raster/textrec/icr_classifier.h"
 #include "raster/textrec/text_neighbours.h"
 #include "raster/textrec/textrec_memory.h"

@@ -5,7 +5,7 @@
 #include <deque>
 #include <vector>
 
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 
 namespace cleantool_cell_objects_test {
 

@@ -5,7 +5,7 @@
 #include "raster/cleantool/deskew.h"
 #include "raster/rastedit/redit_backends.h"
 #include "tests/cleantool/letter_page.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 #include "tests/rastedit/redit_scenario_support.h"
 
 namespace cleantool_deskew_engine_test {

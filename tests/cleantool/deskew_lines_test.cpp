@@ -15,7 +15,7 @@
 #include "raster/picture/ogmm.h"
 #include "raster/picture/tpicture.h"
 #include "raster/rastedit/redit_backends.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 #include "tests/cleantool/deskew_fixtures.h"
 #include "tests/cleantool/letter_page.h"
 #include "tests/rastedit/redit_scenario_support.h"

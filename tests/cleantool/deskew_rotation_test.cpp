@@ -7,7 +7,7 @@
 
 #include "raster/cleantool/deskew.h"
 #include "raster/picture/tpicture.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 #include "tests/support/picture_model.h"
 
 namespace cleantool_deskew_rotation_test {

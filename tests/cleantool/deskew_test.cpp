@@ -15,7 +15,7 @@
 #include "raster/cleantool/object_sets.h"
 #include "raster/cleantool/skew_clusters.h"
 #include "raster/picture/tpicture.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 #include "fuzz/cleantool_deskew_input.h"
 #include "tests/cleantool/deskew_fixtures.h"
 #include "tests/cleantool/letter_page.h"

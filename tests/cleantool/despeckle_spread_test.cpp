@@ -6,9 +6,9 @@
 
 #include "raster/cleantool/despeckle.h"
 #include "raster/cleantool/deskew.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 #include "platform/heap/win32_heap.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 #include "tests/cleantool/despeckle_pages.h"
 #include "tests/cleantool/letter_page.h"
 #include "tests/support/sanitizer_sample.h"

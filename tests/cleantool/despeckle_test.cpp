@@ -7,10 +7,10 @@
 
 #include "fuzz/cleantool_despeckle_input.h"
 #include "platform/heap/win32_heap.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 #include "raster/rastedit/rast_images.h"
 #include "raster/rastedit/redit_backends.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 #include "tests/cleantool/despeckle_pages.h"
 #include "tests/rastedit/redit_scenario_support.h"
 #include "tests/support/fuzz_corpus.h"

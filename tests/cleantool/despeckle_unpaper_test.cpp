@@ -7,7 +7,7 @@
 #include <string>
 
 #include "raster/cleantool/despeckle.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 #include "tests/cleantool/despeckle_pages.h"
 
 namespace cleantool_despeckle_unpaper_test {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "raster/picture/tpicture.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 #include "tests/support/picture_model.h"
 
 namespace cleantool_object_grabber_test {

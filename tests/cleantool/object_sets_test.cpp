@@ -4,7 +4,7 @@
 
 #include "raster/cleantool/object_grabber.h"
 #include "raster/picture/tpicture.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 #include "tests/support/picture_model.h"
 
 namespace cleantool_object_sets_test {

@@ -10,7 +10,7 @@
 #include "raster/cleantool/object_sets.h"
 #include "raster/cleantool/page_context.h"
 #include "raster/picture/tpicture.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 #include "tests/support/picture_model.h"
 
 inline void FillBox(BitPicture& page, int x0, int y0, int x1, int y1) {

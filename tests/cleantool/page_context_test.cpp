@@ -5,7 +5,7 @@
 #include <random>
 
 #include "platform/heap/win32_heap.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 #include "tests/support/picture_model.h"
 
 namespace cleantool_page_context_test {

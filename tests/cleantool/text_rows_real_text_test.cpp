@@ -12,7 +12,7 @@
 
 #include "raster/cleantool/object_sets.h"
 #include "raster/cleantool/text_rows.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 #include "tests/cleantool/despeckle_pages.h"
 #include "tests/textrec/glyph_raster.h"
 

@@ -7,7 +7,7 @@
 
 #include "platform/heap/win32_heap.h"
 #include "raster/cleantool/object_sets.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 #include "tests/cleantool/despeckle_pages.h"
 #include "tests/support/sanitizer_sample.h"
 

@@ -13,7 +13,7 @@
 #include "raster/cr2vlib/current_database.h"
 #include "raster/cr2vlib/error_log.h"
 #include "raster/picture/ogmm.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 
 struct ReportedError {
   int level;

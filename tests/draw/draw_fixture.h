@@ -13,7 +13,7 @@
 
 #include "raster/picture/tpicture.h"
 #include "raster/picture/undo_journal.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 #include "tests/support/picture_model.h"
 
 using Pixel = std::pair<int, int>;  // (column, row)

@@ -4,7 +4,7 @@
 
 #include "platform/heap/win32_heap.h"
 #include "raster/draw/edge_image.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 #include "tests/support/picture_model.h"
 
 namespace draw_edge_image_test {

@@ -10,7 +10,7 @@
 #include "platform/heap/win32_heap.h"
 #include "raster/draw/polygon_scan_table.h"
 #include "raster/draw/rectangle_fill.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 #include "tests/draw/draw_fixture.h"
 
 namespace draw_polygon_fill_test {

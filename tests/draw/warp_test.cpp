@@ -12,8 +12,8 @@
 #include "raster/draw/warp.h"
 #include "raster/picture/undo_journal.h"
 #include "raster/rastedit/engine_images.h"
-#include "raster/rastedit/rast_error.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/rast_error.h"
+#include "raster/picture/scratch_heap.h"
 #include "tests/support/picture_model.h"
 
 namespace draw_warp_test {

@@ -8,8 +8,8 @@
 
 #include "raster/picture/bitmap_scale_tables.h"
 #include "raster/picture/rounded_square_root.h"
-#include "raster/rastedit/rast_error.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/rast_error.h"
+#include "raster/picture/scratch_heap.h"
 #include "tests/support/picture_model.h"
 
 namespace picture_bitmap_string_test {

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "platform/heap/win32_heap.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 
 class HeapCheckedTest : public ::testing::Test {
  protected:

@@ -5,7 +5,7 @@
 
 #include "platform/heap/win32_heap.h"
 #include "raster/picture/pixel_access.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 #include "tests/support/picture_model.h"
 
 namespace picture_pixel_access_test {

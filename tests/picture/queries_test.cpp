@@ -7,7 +7,7 @@
 #include "platform/heap/win32_heap.h"
 #include "raster/picture/queries.h"
 #include "raster/picture/undo_journal.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 #include "tests/picture/heap_checked_test.h"
 #include "tests/support/picture_model.h"
 

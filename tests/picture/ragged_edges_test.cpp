@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "raster/picture/ragged_edges.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 #include "tests/picture/heap_checked_test.h"
 #include "tests/support/picture_model.h"
 

@@ -9,7 +9,7 @@
 #include "raster/picture/resize.h"
 #include "raster/picture/uniformity.h"
 #include "raster/picture/undo_journal.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 #include "tests/picture/heap_checked_test.h"
 #include "tests/support/picture_model.h"
 

@@ -7,7 +7,7 @@
 #include "platform/heap/win32_heap.h"
 #include "raster/picture/row_access.h"
 #include "raster/picture/sline.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 #include "tests/support/picture_model.h"
 
 namespace picture_row_access_test {

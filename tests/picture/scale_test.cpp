@@ -7,8 +7,8 @@
 
 #include "platform/heap/win32_heap.h"
 #include "raster/picture/scale.h"
-#include "raster/rastedit/rast_error.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/rast_error.h"
+#include "raster/picture/scratch_heap.h"
 #include "tests/picture/heap_checked_test.h"
 #include "tests/picture/scaler_model.h"
 #include "tests/picture/transform_oracles.h"

@@ -6,8 +6,8 @@
 
 #include "platform/heap/win32_heap.h"
 #include "raster/picture/sline.h"
-#include "raster/rastedit/rast_error.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/rast_error.h"
+#include "raster/picture/scratch_heap.h"
 #include "tests/support/picture_model.h"
 
 namespace picture_sline_test {

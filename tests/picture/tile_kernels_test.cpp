@@ -7,7 +7,7 @@
 #include "platform/heap/win32_heap.h"
 #include "raster/picture/mask_tables.h"
 #include "raster/picture/tile_kernels.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 #include "tests/support/picture_model.h"
 
 namespace picture_tile_kernels_test {

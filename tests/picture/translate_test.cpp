@@ -10,7 +10,7 @@
 #include "raster/picture/move_plan.h"
 #include "raster/picture/translate.h"
 #include "raster/picture/undo_journal.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 #include "tests/picture/heap_checked_test.h"
 #include "tests/support/picture_model.h"
 

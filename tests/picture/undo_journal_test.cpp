@@ -10,7 +10,7 @@
 
 #include "platform/heap/win32_heap.h"
 #include "raster/picture/booleans.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 #include "tests/picture/heap_checked_test.h"
 #include "tests/support/picture_model.h"
 

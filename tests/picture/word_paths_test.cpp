@@ -23,7 +23,7 @@
 #include "raster/picture/shear.h"
 #include "raster/picture/sline.h"
 #include "raster/picture/tile_kernels.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 #include "tests/support/picture_model.h"
 
 namespace picture_word_paths_test {

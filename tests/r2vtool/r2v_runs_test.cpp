@@ -15,7 +15,7 @@
 #include "raster/picture/tpicture.h"
 #include "raster/r2vtool/r2v_runs.h"
 #include "raster/rastedit/rast_images.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/support/throwing_new.h"
 

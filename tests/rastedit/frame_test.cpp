@@ -5,11 +5,11 @@
 #include "platform/heap/win32_heap.h"
 #include "raster/picture/ogmm.h"
 #include "raster/picture/undo_journal.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 #include "raster/rastedit/raster_edit.h"
 #include "raster/rastedit/redit_dispatch.h"
 #include "raster/rastedit/redit_state.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 #include "tests/support/picture_model.h"
 
 namespace rastedit_frame_test {

@@ -3,7 +3,7 @@
 #include <random>
 
 #include "raster/rastedit/rast_booleans.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 #include "raster/rastedit/rast_images.h"
 #include "raster/rastedit/rast_undo.h"
 #include "tests/picture/heap_checked_test.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "raster/rastedit/rast_error.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/rast_error.h"
+#include "raster/picture/scratch_heap.h"
 #include "tests/support/picture_model.h"
 
 namespace rastedit_rast_error_test {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 #include "raster/rastedit/rast_file_transfer.h"
 #include "raster/rastedit/rast_images.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 #include "raster/rio/formats.h"
 #include "tests/picture/heap_checked_test.h"
 #include "tests/support/pbm_bridge.h"

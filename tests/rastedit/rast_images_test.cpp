@@ -4,13 +4,13 @@
 #include <random>
 
 #include "raster/picture/tile_export.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 #include "raster/rastedit/rast_graphics_context.h"
 #include "raster/rastedit/rast_images.h"
 #include "raster/rastedit/rast_points_buffer.h"
 #include "raster/rastedit/rast_queries.h"
 #include "raster/rastedit/rast_undo.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 #include "tests/picture/heap_checked_test.h"
 #include "tests/support/picture_model.h"
 #include "tests/support/temp_file.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "raster/rastedit/redit_recognition_calls.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 #include "tests/rastedit/redit_scenario_support.h"
 
 namespace rastedit_redit_files_scenario_test {

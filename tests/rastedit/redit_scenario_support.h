@@ -13,7 +13,7 @@
 
 #include "raster/picture/tpicture.h"
 #include "raster/rastedit/rast_booleans.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 #include "raster/rastedit/raster_edit.h"
 #include "raster/rastedit/redit_backends.h"
 #include "raster/rastedit/redit_state.h"

@@ -10,7 +10,7 @@
 #include "raster/picture/ppicture.h"
 #include "raster/rastedit/rast_file_transfer.h"
 #include "raster/rastedit/redit_recognition_calls.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 #include "tests/support/picture_model.h"
 
 namespace rastedit_run_picture_dump_test {

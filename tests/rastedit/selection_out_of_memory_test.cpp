@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "raster/rastedit/rast_drawing.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 #include "raster/rastedit/rast_images.h"
 #include "raster/rastedit/rast_selection.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 #include "tests/picture/heap_checked_test.h"
 #include "tests/support/picture_model.h"
 

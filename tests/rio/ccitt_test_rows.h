@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 #include "raster/rio/ccitt_bits.h"
 #include "raster/rio/ccitt_g3.h"
 #include "raster/rio/ccitt_g4.h"

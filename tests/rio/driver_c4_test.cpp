@@ -5,7 +5,7 @@
 #include <cstring>
 #include <random>
 
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 #include "raster/rio/status.h"
 #include "tests/rio/tiled_test_support.h"
 #include "tests/support/rio/raster_page.h"

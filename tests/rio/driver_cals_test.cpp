@@ -6,7 +6,7 @@
 #include <map>
 #include <random>
 
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 #include "raster/rio/rcb.h"
 #include "raster/rio/status.h"
 #include "tests/rio/ccitt_test_rows.h"

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 #include "raster/rio/status.h"
 #include "tests/rio/tiled_fixtures.h"
 #include "tests/support/rio/raster_page.h"

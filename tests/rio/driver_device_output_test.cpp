@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 #include "raster/rio/rcb.h"
 #include "tests/support/rio/raster_page.h"
 

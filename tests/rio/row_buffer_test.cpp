@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/heap/win32_heap.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 #include "raster/rio/status.h"
 
 namespace rio_row_buffer_test {

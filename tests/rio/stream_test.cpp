@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/heap/win32_heap.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 #include "tests/support/temp_file.h"
 
 namespace rio_stream_test {

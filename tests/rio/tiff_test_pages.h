@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 #include "raster/rio/rcb.h"
 #include "tests/support/pbm_bridge.h"
 #include "tests/support/rio/raster_page.h"

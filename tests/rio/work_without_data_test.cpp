@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <random>
 
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 #include "raster/rio/rcb.h"
 #include "raster/rio/status.h"
 #include "tests/rio/tiled_fixtures.h"

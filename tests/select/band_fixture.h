@@ -19,7 +19,7 @@
 #include "raster/picture/row_access.h"
 #include "raster/picture/sline.h"
 #include "raster/picture/tpicture.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 #include "raster/select/figure_band.h"
 #include "tests/support/picture_model.h"
 

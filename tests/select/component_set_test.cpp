@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "raster/picture/tpicture.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 #include "tests/support/picture_model.h"
 
 namespace select_component_set_test {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/heap/win32_heap.h"
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 #include "raster/select/run_classification.h"
 #include "tests/select/band_fixture.h"
 

@@ -13,8 +13,8 @@
 #include "raster/draw/fat_line.h"
 #include "raster/picture/tpicture.h"
 #include "raster/picture/uniformity.h"
-#include "raster/rastedit/rast_error.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/rast_error.h"
+#include "raster/picture/scratch_heap.h"
 #include "tests/support/picture_model.h"
 
 namespace select_figure_selection_test {

@@ -12,7 +12,7 @@
 #include "raster/draw/thin_line.h"
 #include "raster/picture/row_access.h"
 #include "raster/picture/sline.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 #include "tests/support/picture_model.h"
 
 namespace select_object_growth_test {

@@ -11,7 +11,7 @@
 #include "raster/draw/rectangle_fill.h"
 #include "raster/picture/tpicture.h"
 #include "raster/picture/uniformity.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 #include "tests/support/picture_model.h"
 
 namespace select_segment_selection_test {

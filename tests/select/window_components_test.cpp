@@ -10,7 +10,7 @@
 #include "platform/heap/win32_heap.h"
 #include "raster/picture/tpicture.h"
 #include "raster/picture/uniformity.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 #include "tests/support/picture_model.h"
 
 namespace select_window_components_test {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 
 std::size_t BitPicture::blackCount() const {
   return std::size_t(std::count(pixels.begin(), pixels.end(), 1));

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 #include "raster/picture/pixel_access.h"
 #include "raster/textrec/icr_classifier.h"
 #include "raster/textrec/icr_font_sets.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 #include "raster/rio/rcb.h"
 
 std::vector<std::int32_t> ModelRowRuns(const BitPicture& picture, std::uint32_t row) {

@@ -1,4 +1,4 @@
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 
 HANDLE RastScratchHeap = nullptr;
 

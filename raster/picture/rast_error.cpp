@@ -1,4 +1,4 @@
-#include "raster/rastedit/rast_error.h"
+#include "raster/picture/rast_error.h"
 
 int RastLastError = 0;
 

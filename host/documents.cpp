@@ -116,9 +116,11 @@ bool SaveDocument(ZcApDocument* document, const std::string& path, std::string& 
   }
   std::wstring name = Utf8ToWide(path);
   zcrxDynamicLinker()->broadcast(ZcRx::kSaveMsg);
+  zcedEditor()->takeSaveIncomplete();
   zcedEditor()->notifyBeginSave(database, name.c_str());
   if (!SaveDrawingFile(*database, path, error)) {
     zcedEditor()->notifyAbortSave(database);
+    zcedEditor()->takeSaveIncomplete();
     return false;
   }
   database->setFileName(path);
@@ -127,6 +129,11 @@ bool SaveDocument(ZcApDocument* document, const std::string& path, std::string& 
   document->setFileName(name);
   ShowCurrentDrawing();
   TranscriptNote(L"\n[drawing saved: " + Utf8ToWide(fs::path(path).filename().string()) + L"]");
+  // The drawing is written, but an image it shows still holds changes that its file does not.
+  if (zcedEditor()->takeSaveIncomplete()) {
+    error = "the drawing was saved, but not all of its images were";
+    return false;
+  }
   return true;
 }
 

@@ -20,6 +20,7 @@
 #include "image/file_type_tables.h"
 #include "image/image_activation.h"
 #include "image/image_attachment.h"
+#include "image/reduced_originals.h"
 #include "platform/host/database/database.h"
 #include "platform/host/database/raster_image.h"
 #include "platform/host/database/symbol_tables.h"
@@ -476,6 +477,7 @@ int CIsmColorImage::ReduceColors(std::int32_t target) {
       definition->close();
     }
   } closer{definition, resolution};
+  IsmNoteReducedOriginal(definition_, definition->activeFileName());
   ColorReductionContext context;
   context.definition = definition;
   context.image = image;

@@ -20,7 +20,6 @@
 #include "platform/host/database/dictionary.h"
 #include "platform/host/database/raster_image.h"
 #include "platform/host/editor/command_line.h"
-#include "platform/host/editor/message_box.h"
 
 namespace {
 
@@ -106,12 +105,16 @@ int CmdJDETACH() {
   ZcDbObjectId definition;
   if (!IsmDefOfImageEntity(select.chosen, definition)) return 0;
   int modified = 0;
-  if (IsmDefIsModified(definition, modified) && modified &&
-      AppMessageBox(nullptr, PromptText(prompt::kCancelKeepsRestUnsaved),
-                    MB_YESNO | MB_ICONINFORMATION) == IDYES) {
-    GetIsmState().setSaveDefId(definition);
+  if (IsmDefIsModified(definition, modified) && modified) {
+    // The changes go with the image unless they are saved: the question says so and names the
+    // image; Cancel keeps the image attached with its changes.
     const std::wstring name = IsmImageDefFileName(definition).value_or(L"");
-    if (!IsmWriteEmbeddedImage(name.c_str(), definition, 1)) return 0;
+    int save = 0;
+    if (!AskYesNoCancel(FormatPrompt(prompt::kSaveImageChanges, {name}).c_str(), &save)) return 0;
+    if (save) {
+      GetIsmState().setSaveDefId(definition);
+      if (!IsmWriteEmbeddedImage(name.c_str(), definition, 1)) return 0;
+    }
   }
   if (definition == GetIsmState().imageDefId()) ReleaseAllImages();
   return IsmDetachImageDef(definition);

@@ -1,5 +1,8 @@
 #include "image/jactive_command.h"
 
+#include <string>
+#include <vector>
+
 #include "frame/command_output.h"
 #include "frame/dialog_mode.h"
 #include "frame/main_prompts.h"
@@ -11,6 +14,7 @@
 #include "image/definition_services.h"
 #include "image/image_activation.h"
 #include "image/image_choice.h"
+#include "image/image_dictionary.h"
 #include "image/ism_state.h"
 #include "image/object_class.h"
 #include "image/release_startup.h"
@@ -80,6 +84,23 @@ int IsmChooseSaveImage(int dialog, ZcDbObjectId& entity) {
                            IsObjectOf<ZcDbRasterImage>);
 }
 
+namespace {
+
+// The image files that the drawing's images name and that were not found, where they were looked
+// for: the path the drawing gives (made whole from its folder), then the same name beside it.
+std::vector<std::wstring> MissingImageFiles() {
+  std::vector<std::wstring> missing;
+  ForEachImageDefinition(false, [&](const ZcDbRasterImageDef* definition, const wchar_t*) {
+    ZcDbObjectId last;
+    if (!definition->isLoaded() && !definition->isProxy() && *definition->activeFileName() != 0 &&
+        IsmCountUsableEntities(definition, last) > 0)
+      missing.push_back(definition->activeFileName());
+  });
+  return missing;
+}
+
+}  // namespace
+
 int CmdJACTIVE() {
   const int dialog = IsmDialogFlag();
   ReleaseAllImages();
@@ -94,6 +115,14 @@ int CmdJACTIVE() {
   int usable = 0;
   IsmCountAllUsableEntities(usable);
   if (usable == 0) {
+    // A drawing whose image file is gone holds an image all the same: a blank new one in its
+    // place would hide that the scan is missing.
+    const std::vector<std::wstring> missing = MissingImageFiles();
+    for (const std::wstring& file : missing)
+      zcutPrintf(L"\nThe image file of this drawing is missing: %ls was looked for there and "
+                 L"beside the drawing.\n",
+                 file.c_str());
+    if (!missing.empty()) return 0;
     PromptLine(PromptText(prompt::kNoImageNewOneMade));
     return CreateNewImage();
   }

@@ -1,6 +1,11 @@
 #include "image/modified_image_save.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <map>
 #include <memory>
+#include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -19,10 +24,13 @@
 #include "image/image_files.h"
 #include "image/ism_state.h"
 #include "image/jactive_command.h"
+#include "image/reduced_originals.h"
 #include "image/writer_codes.h"
 #include "platform/host/database/dictionary.h"
 #include "platform/host/database/raster_image.h"
+#include "platform/host/database/utf8_text.h"
 #include "platform/host/editor/command_line.h"
+#include "platform/host/runtime/editor_reactor.h"
 
 namespace {
 
@@ -85,6 +93,12 @@ class DefinitionForRead {
 
 void Print(const std::wstring& text) { zcutPrintf(L"%s", text.c_str()); }
 
+// A save of the drawing's images left changes unwritten: the save, or the command that made
+// it, fails rather than end as if all was written.
+void ReportImagesUnsaved() {
+  if (ZcEditor* editor = zcedEditor()) editor->reportSaveIncomplete();
+}
+
 // An exception ended a walk over the images: what it says, and the image whose save it stopped
 // (none when it came between two images).
 void ReportWalkException(const char* what, const std::wstring& fileName) {
@@ -145,7 +159,18 @@ int StageDefinition(ZcDbObjectId id, const std::wstring& fileName, int writerCod
   return 0;
 }
 
-// The walk over the image dictionary that writes every modified image in use with `save`.
+// The file a definition names, by the path the file system resolves it to, so that two
+// definitions naming one file by different paths are seen as one.
+std::string ResolvedFile(const std::wstring& fileName) {
+  const std::filesystem::path given(jovhost::WideToUtf8(fileName));
+  std::error_code error;
+  const std::filesystem::path resolved = std::filesystem::weakly_canonical(given, error);
+  return error ? given.lexically_normal().string() : resolved.string();
+}
+
+// The walk over the image dictionary that writes every modified image in use with `save`. Two
+// definitions of one file each hold their own copy of its pixels: the second write would replace
+// the first one's changes, so it is refused, naming the image that wrote the file.
 int SaveModifiedImagesWalk(int (*save)(ZcDbObjectId, const std::wstring&, int), std::wstring& current) {
   GetIsmState().setSaveDefId(ZcDbObjectId());
   zcutPrintf(L"\n");
@@ -162,6 +187,7 @@ int SaveModifiedImagesWalk(int (*save)(ZcDbObjectId, const std::wstring&, int), 
   }
   int failures = 0;
   bool embeddedModified = false;
+  std::map<std::string, std::wstring> written;  // file -> the image that wrote it
   for (ZcDbDictionaryIterator& entry = dictionary.iterator(); !entry.done(); entry.next()) {
     GetIsmState().setSaveDefId(ZcDbObjectId());
     DefinitionForRead definition;
@@ -197,12 +223,34 @@ int SaveModifiedImagesWalk(int (*save)(ZcDbObjectId, const std::wstring&, int), 
                                ? 0
                                : WriterCodeForSaveExtension(fileName.c_str(), CurrentImageRecord->tiffCompression);
     definition.close();
+    if (IsmIsReducedOriginal(entry.objectId(), fileName) &&
+        IsmAskReplaceReducedOriginal(fileName) != 1) {
+      zcutPrintf(L"\nImage %ls keeps its original file; the reduced image is not saved (JSAVE saves "
+                 L"it under a name of its own).\n",
+                 fileName.c_str());
+      continue;
+    }
+    const std::wstring key = entry.name();
+    const auto [first, isFirst] = written.emplace(ResolvedFile(fileName), key);
+    if (!isFirst) {
+      zcutPrintf(L"\nThe changes of image %ls were not saved: image %ls shows the same file %ls "
+                 L"and has just saved its changes to it. Save them under a name of their own "
+                 L"with JSAVE.\n",
+                 key.c_str(), first->second.c_str(), fileName.c_str());
+      ++failures;
+      continue;
+    }
     current = fileName;
-    if (!save(entry.objectId(), fileName, writerCode)) ++failures;
+    if (save(entry.objectId(), fileName, writerCode)) {
+      IsmForgetReducedOriginal(entry.objectId());
+    } else {
+      ++failures;
+    }
     current.clear();
   }
   dictionary.close();
   if (embeddedModified) Print(PromptText(prompt::kEmbeddedSavedWithDrawing));
+  if (failures != 0) ReportImagesUnsaved();
   return failures == 0 ? 1 : 0;
 }
 
@@ -216,6 +264,7 @@ int SaveModifiedImagesWith(int (*save)(ZcDbObjectId, const std::wstring&, int)) 
   } catch (...) {
     ReportWalkException("an unknown error", current);
   }
+  ReportImagesUnsaved();
   return 0;
 }
 
@@ -236,6 +285,7 @@ int IsmCommitStagedImages() {
     ++failures;
   }
   StagedImages().clear();
+  if (failures != 0) ReportImagesUnsaved();
   return failures == 0 ? 1 : 0;
 }
 
@@ -273,14 +323,18 @@ int IsmSaveImagesOnClose(int ask) {
         continue;
       }
       const bool colour = definition->organization() != 0;
-      const int answer = AskSaveOnClose(ask, fileName);
       definition.close();
+      // A reduction's original is kept unless the user says to replace it.
+      const int answer = IsmIsReducedOriginal(entry.objectId(), fileName)
+                             ? std::max(IsmAskReplaceReducedOriginal(fileName), 0)
+                             : AskSaveOnClose(ask, fileName);
       if (answer < 0) return 1;
       if (answer == 0) continue;
       const int writerCode =
           colour ? 0 : WriterCodeForCloseExtension(fileName.c_str(), CurrentImageRecord->tiffCompression);
       current = fileName;
       if (!SaveDefinition(entry.objectId(), fileName, writerCode)) return 0;
+      IsmForgetReducedOriginal(entry.objectId());
       current.clear();
     }
   } catch (const std::exception& error) {
@@ -294,14 +348,19 @@ int IsmSaveImagesOnClose(int ask) {
 }
 
 int IsmCheckMissingImageFiles() {
-  if (!IsDrawingWritable()) return 1;
   ImageDictionary dictionary;
   if (dictionary.open() != Zcad::eOk || dictionary.get() == nullptr) return 1;
+  const bool writable = IsDrawingWritable() != 0;
   std::vector<std::wstring> missing;
   for (ZcDbDictionaryIterator& entry = dictionary.iterator(); !entry.done(); entry.next()) {
     DefinitionForRead definition;
     if (definition.open(entry.objectId()) != Zcad::eOk || definition.get() == nullptr) continue;
-    if (!definition->isProxy() && !IsmDefIsEmbedded(definition.get()) &&
+    // A file that only shares the missing one's name is shown: the user is told which, since
+    // the edits saved go into it.
+    if (*definition->missingFileName() != 0)
+      zcutPrintf(L"\n%ls is missing; %ls of the same name is shown instead.\n",
+                 definition->missingFileName(), definition->activeFileName());
+    if (writable && !definition->isProxy() && !IsmDefIsEmbedded(definition.get()) &&
         !IsFileReadWrite(definition->activeFileName()))
       missing.push_back(definition->activeFileName());
     definition.close();

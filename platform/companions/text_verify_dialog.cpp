@@ -15,6 +15,7 @@
 #include "platform/host/database/utf8_text.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/script_answers.h"
+#include "platform/host/editor/script_session.h"
 #include "platform/numbers/classic_numbers.h"
 
 namespace {
@@ -237,6 +238,12 @@ int Verify(void*, int mode, int kind, wchar_t* text, int capacity, double* heigh
   if (auto found = Scripted.find(Showings); found != Scripted.end()) {
     answer = found->second;
     Scripted.erase(found);
+  } else {
+    // Accepting unasked would take whatever the dialog shows, an empty text for a character
+    // that matched nothing among it: the character would vanish from the result unseen.
+    jovhost::TranscriptNote(L"\n  -> cancel (no @verifier answer)");
+    jovhost::UnansweredMessageBox("no @verifier line answers showing " + std::to_string(Showings));
+    return 0;
   }
   std::wstring taken;
   if (answer.text) {

@@ -13,8 +13,8 @@
 //                          every later showing writes its two drawings as binary PGM files
 //                          DIR/verify-K-context.pgm and DIR/verify-K-character.pgm (K counts the
 //                          showings of the process from 1); "off" stops writing them
-// A showing without a scripted answer accepts what it shows. The transcript tells what was shown
-// and what was taken.
+// A showing without a scripted answer cancels, and the script fails as for an unanswered message
+// box. The transcript tells what was shown and what was taken.
 #pragma once
 
 // Drawing of one horizontal run of black pixels on a canvas: (first column, last column, row).

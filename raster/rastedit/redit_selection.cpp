@@ -282,6 +282,13 @@ int ReditPrevious(void*) {
 int ReditAll(void*) {
   RasterEditState& e = Engine();
   if (e.selecting != 1 || e.workImage == nullptr) return 0;
+  // Speckles are found by looking for them, which the lazy selection of everything never does:
+  // all of them are the speckles of a window over the whole picture.
+  if (e.speckleMode == 1 && e.selectMode == kSelectAdd) {
+    reditWindow whole{geoBox{0.0, 0.0, double(e.workImage->columns) - 1.0,
+                             double(e.workImage->rows) - 1.0}};
+    return RunSelectionCommand(REDIT_WINDOW, &whole);
+  }
   rastUndoDisableImage(e.selectImage);
   rastUndoDisableImage(e.workImage);
   rastClearImage(e.scratchImageA);

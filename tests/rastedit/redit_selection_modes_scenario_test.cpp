@@ -102,25 +102,50 @@ TEST_F(SelectionModes, LineSelectionFollowsTheDrawnLine) {
   EXPECT_TRUE(Same(EnginePicture(), ThreeObjects()));
 }
 
-TEST_F(SelectionModes, SpecklesAreTakenOutAndTheirRemovalIsUndone) {
+// The three objects with two lone pixels; the speckles of size 3 among them.
+BitPicture WithSpeckles() {
   BitPicture picture = ThreeObjects();
   picture.set(50, 10, 1);
   picture.set(60, 55, 1);
-  OpenLayer(0, picture);
-  ShowOnCanvas(64, 96);
-  reditSpeckle speckle{3, 3, 1};
-  ASSERT_EQ(RasterEdit(REDIT_SPECKLE, &speckle), 0);
-  reditWindow window{{0, 0, 95, 63}};
-  ASSERT_EQ(RasterEdit(REDIT_WINDOW, &window), 0);
+  return picture;
+}
+
+BitPicture TheSpeckles() {
   BitPicture dots(64, 96);
   dots.set(50, 10, 1);
   dots.set(60, 55, 1);
   FillBox(dots, 80, 50, 82, 52);
+  return dots;
+}
+
+void StartRemovingSpeckles(const BitPicture& picture) {
+  OpenLayer(0, picture);
+  ShowOnCanvas(64, 96);
+  reditSpeckle speckle{3, 3, 1};
+  ASSERT_EQ(RasterEdit(REDIT_SPECKLE, &speckle), 0);
+}
+
+TEST_F(SelectionModes, SpecklesAreTakenOutAndTheirRemovalIsUndone) {
+  const BitPicture picture = WithSpeckles(), dots = TheSpeckles();
+  StartRemovingSpeckles(picture);
+  reditWindow window{{0, 0, 95, 63}};
+  ASSERT_EQ(RasterEdit(REDIT_WINDOW, &window), 0);
   EXPECT_TRUE(Same(Selected(), dots));
   ASSERT_EQ(RasterEdit(REDIT_SPECK_END, nullptr), 0);
   EXPECT_TRUE(Same(EnginePicture(), AndNot(picture, dots)));
   ASSERT_EQ(RasterEdit(REDIT_UNDO, nullptr), 0);
   EXPECT_TRUE(Same(EnginePicture(), picture)) << "undo brings the speckles back";
+}
+
+// ALL while removing speckles takes the speckles of the whole picture, as a window over it does,
+// never the whole picture (which a speckle removal would leave as it was).
+TEST_F(SelectionModes, AllTakesEverySpeckleOfThePicture) {
+  const BitPicture picture = WithSpeckles(), dots = TheSpeckles();
+  StartRemovingSpeckles(picture);
+  ASSERT_EQ(RasterEdit(REDIT_ALL, nullptr), 0);
+  EXPECT_TRUE(Same(Selected(), dots));
+  ASSERT_EQ(RasterEdit(REDIT_SPECK_END, nullptr), 0);
+  EXPECT_TRUE(Same(EnginePicture(), AndNot(picture, dots)));
 }
 
 TEST_F(SelectionModes, PreviousSelectsTheEditedPixelsAgain) {

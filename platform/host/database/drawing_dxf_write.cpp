@@ -242,8 +242,10 @@ class DrawingWriter {
     }
   }
 
+  // A file shown in place of a missing one is not the drawing's reference: the missing one is.
   std::wstring ImagePathInDrawing(const ZcDbRasterImageDef& definition) const {
-    const std::wstring active = definition.activeFileName();
+    const std::wstring missing = definition.missingFileName();
+    const std::wstring active = missing.empty() ? std::wstring(definition.activeFileName()) : missing;
     return ImagePathInFolder(active.empty() ? std::wstring(definition.sourceFileName()) : active, folder_);
   }
 

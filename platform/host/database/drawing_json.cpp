@@ -374,10 +374,14 @@ json DrawingJsonDocument(const ZcDbDatabase& database, const std::filesystem::pa
     DxfGroupList groups;
     object->dxfOutFields(groups);
     // The image file found is named from the drawing's folder, as in DXF, so that the two move
-    // together; the name the user gave stays as given.
-    if (dynamic_cast<const ZcDbRasterImageDef*>(object) != nullptr)
+    // together; the name the user gave stays as given. A file shown in place of a missing one
+    // is not the reference: the missing one stays.
+    if (const auto* image = dynamic_cast<const ZcDbRasterImageDef*>(object))
       for (DxfGroup& group : groups)
-        if (group.code == 3) group.text = ImagePathInFolder(group.text, folder);
+        if (group.code == 3)
+          group.text = ImagePathInFolder(*image->missingFileName() != 0 ? image->missingFileName()
+                                                                        : group.text,
+                                         folder);
     entry["groups"] = GroupsJson(groups, written);
     if (json font = StyleFontJson(object); !font.is_null()) entry["font"] = std::move(font);
     objects.push_back(std::move(entry));

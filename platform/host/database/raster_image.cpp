@@ -87,7 +87,9 @@ Zcad::ErrorStatus ZcDbRasterImageDef::setSourceFileName(const ZCHAR* path) {
 }
 
 Zcad::ErrorStatus ZcDbRasterImageDef::setActiveFileName(const ZCHAR* path) {
-  return SetField(this, active_, std::wstring(path ? path : L""));
+  const Zcad::ErrorStatus status = SetField(this, active_, std::wstring(path ? path : L""));
+  if (status == Zcad::eOk) missing_.clear();
+  return status;
 }
 
 Zcad::ErrorStatus ZcDbRasterImageDef::searchForActivePath() {
@@ -108,7 +110,12 @@ Zcad::ErrorStatus ZcDbRasterImageDef::searchForActivePath() {
   if (placed) candidates.push_back((folder / name.filename()).string());
   for (const std::string& candidate : candidates) {
     if (!IsRegularFile(candidate)) continue;
-    return setActiveFileName(Utf8ToWide(candidate).c_str());
+    const Zcad::ErrorStatus status = setActiveFileName(Utf8ToWide(candidate).c_str());
+    // The first place is where the drawing says the file is; any other holds a file that only
+    // shares its name.
+    if (status == Zcad::eOk && candidate != candidates.front())
+      missing_ = Utf8ToWide(candidates.front());
+    return status;
   }
   return Zcad::eFileNotFound;
 }

@@ -34,6 +34,10 @@ class ZcDbRasterImageDef : public ZcDbObject {
   // Finds the source file as given or beside the drawing's file; the active name becomes the
   // path found. eFileNotFound (active name unchanged) when there is none.
   Zcad::ErrorStatus searchForActivePath();
+  // When the search found a file of the same name elsewhere than where the drawing says the
+  // image is: that place, which stays the drawing's reference when it is written; empty
+  // otherwise. Naming the active file anew makes the file found the reference.
+  const ZCHAR* missingFileName() const { return missing_.c_str(); }
 
   // Size in pixels.
   ZcGeVector2d size() const { return size_; }
@@ -88,7 +92,7 @@ class ZcDbRasterImageDef : public ZcDbObject {
   void takeImageProperties();
   std::shared_ptr<Ztil::Image> image_;
   int imageOpens_ = 0;
-  std::wstring source_, active_, fileType_;
+  std::wstring source_, active_, fileType_, missing_;
   ZcGeVector2d size_, mmPerPixel_{1.0, 1.0};
   Units units_ = kNone;
   bool loaded_ = false, modified_ = false;

@@ -221,6 +221,8 @@ int ReadLine(const ZCHAR* prompt, std::wstring& text, bool transparentCommands =
     if (answer.kind != jovhost::Answer::kText) {
       jovhost::TranscriptEcho(L"*Cancel*");
       jovhost::NoteInputCancelled();
+      if (answer.kind == jovhost::Answer::kEnd)
+        jovhost::UnansweredQuestion(prompt != nullptr ? prompt : L"");
       return RTCAN;
     }
     jovhost::TranscriptEcho(answer.text);

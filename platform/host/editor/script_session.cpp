@@ -169,6 +169,8 @@ int RunCommand(const std::wstring& typed, bool echo) {
     return RTERROR;
   }
   std::wstring global = command != nullptr ? std::wstring(command->globalName()) : host->first;
+  // Only a save that this command makes can fail it.
+  if (s.frames.empty()) zcedEditor()->takeSaveIncomplete();
   s.frames.push_back(CommandFrame{});
   zcedEditor()->notifyCommandWillStart(global.c_str());
   int result = RTNORM;
@@ -206,6 +208,8 @@ int RunCommand(const std::wstring& typed, bool echo) {
     return RTCAN;
   }
   zcedEditor()->notifyCommandEnded(global.c_str());
+  // A drawing save whose images were not all written, at the end of a save command.
+  if (s.frames.empty() && zcedEditor()->takeSaveIncomplete()) return RTERROR;
   return RTNORM;
 }
 
@@ -243,6 +247,16 @@ void SetLenientScript(bool lenient) { State().lenient = lenient; }
 
 void UnansweredMessageBox(const std::string& why) {
   if (!State().lenient) FailScript(why);
+}
+
+void UnansweredQuestion(const std::wstring& prompt) {
+  SessionState& s = State();
+  if (s.script == nullptr || !s.frames.empty()) return;
+  const std::size_t first = prompt.find_first_not_of(L"\n ");
+  const std::size_t last = prompt.find_last_not_of(L"\n :");
+  const std::wstring question =
+      first == std::wstring::npos ? std::wstring() : prompt.substr(first, last - first + 1);
+  UnansweredMessageBox("no script line answers the question \"" + WideToUtf8(question) + "\"");
 }
 
 const std::vector<std::string>& CommandFailures() { return State().commandFailures; }

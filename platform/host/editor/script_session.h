@@ -76,6 +76,10 @@ const std::vector<std::string>& CommandFailures();
 void SetLenientScript(bool lenient);
 // A message box that no script answer fits: the script stops with the reason unless lenient.
 void UnansweredMessageBox(const std::string& why);
+// A question asked outside any command (as a drawing closes or saves) that the script ended
+// without answering fails the script the same way: what it asked about is otherwise decided
+// without a word.
+void UnansweredQuestion(const std::wstring& prompt);
 
 }  // namespace jovhost
 

@@ -61,6 +61,11 @@ void ZcEditor::notifyBeginSave(ZcDbDatabase* db, const ZCHAR* name) {
 void ZcEditor::notifySaveComplete(ZcDbDatabase* db, const ZCHAR* name) {
   notifyAll([&](ZcEditorReactor* r) { r->saveComplete(db, name); });
 }
+bool ZcEditor::takeSaveIncomplete() {
+  const bool incomplete = saveIncomplete_;
+  saveIncomplete_ = false;
+  return incomplete;
+}
 void ZcEditor::notifyAbortSave(ZcDbDatabase* db) {
   notifyAll([&](ZcEditorReactor* r) { r->abortSave(db); });
 }

@@ -44,11 +44,17 @@ class ZcEditor : public ZcRxObject {
   void notifyBeginClose(ZcDbDatabase* database);
   void notifyBeginQuit();
   int reactorCount() const { return static_cast<int>(reactors_.size()); }
+  // The headless host's own: a module says that its part of a drawing save failed (the images
+  // written with the drawing), and the host reports that save, or the command that made it, as
+  // failed. takeSaveIncomplete answers whether one said so since it was last asked.
+  void reportSaveIncomplete() { saveIncomplete_ = true; }
+  bool takeSaveIncomplete();
 
  private:
   template <typename Call>
   void notifyAll(Call call);
   std::vector<ZcEditorReactor*> reactors_;
+  bool saveIncomplete_ = false;
 };
 
 ZcEditor* zcedEditor();

@@ -6,6 +6,7 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "frame/command_input.h"
 #include "frame/command_output.h"
@@ -23,16 +24,18 @@
 #include "image/activation_steps.h"
 #include "image/draw_callbacks.h"
 #include "image/engine_wrappers.h"
+#include "image/image_change_entities.h"
 #include "image/image_placement.h"
+#include "image/ism_state.h"
 #include "image/pick_image.h"
 #include "platform/host/editor/command_line.h"
 #include "raster/cleantool/deskew.h"
 #include "raster/rastedit/raster_edit.h"
 #include "raster/rastedit/redit_codes.h"
 #include "raster/rastedit/redit_records.h"
+#include "raster/rastedit/redit_transforms.h"
 #include "raster/rastedit/undo_inquiry.h"
 #include "rasterize/raster_selection.h"
-#include "vectorize/conversion_undo.h"
 
 const KeywordEntry TurnKeywords[] = {{L"90", 1}, {L"180", 2}, {L"270", 3}, {nullptr, -1}};
 SpeckleSettings LastSpeckle;
@@ -46,6 +49,56 @@ struct UndoState {
   bool redone = false;
 };
 UndoState LastUndo;
+
+// The last command that changed the image and left nothing JUNDO could take back, and why:
+// while its mark is the engine's (or, for a command that released the image, while no image is
+// active), JUNDO names it rather than guessing.
+struct UndoLoss {
+  std::wstring why;
+  ReditUndoMark mark;
+  bool released = false;
+  unsigned long long activations = 0;
+};
+UndoLoss LastUndoLoss;
+
+void NoteUndoLoss(std::wstring why, bool released) {
+  LastUndoLoss = {std::move(why), ReditCurrentUndoMark(), released, IsmActivationCount()};
+}
+
+void SayNothingToUndo(const std::wstring& why) {
+  PromptLine((L"Nothing to undo: " + why).c_str());
+  zcutPrintf(L"\n");
+}
+
+// What JUNDO says about the image change it took back (or brought back), with the entities
+// that went with it.
+void SayImageChangeUndone(bool redo, ImageChangeKind kind, const ImageChangeToggle& entities) {
+  const wchar_t* format = nullptr;
+  int count = entities.made;
+  switch (kind) {
+    case ImageChangeKind::kConversion:
+      format = redo ? L"The conversion is redone: its pixels leave the image again and its %d "
+                      L"entities are back (JUNDO again undoes it)."
+                    : L"The conversion is undone: its pixels are back in the image and the %d "
+                      L"entities it wrote are erased (JUNDO again redoes it).";
+      break;
+    case ImageChangeKind::kTextRecognition:
+      format = redo ? L"The text recognition is redone: its characters leave the image again "
+                      L"and its %d texts are back (JUNDO again undoes it)."
+                    : L"The text recognition is undone: its characters are back in the image and "
+                      L"the %d texts it wrote are erased (JUNDO again redoes it).";
+      break;
+    case ImageChangeKind::kBurn:
+      count = entities.erased;
+      format = redo ? L"The burn is redone: its strokes are back in the image and its %d "
+                      L"entities are erased again (JUNDO again undoes it)."
+                    : L"The burn is undone: its strokes leave the image and the %d entities it "
+                      L"erased are back (JUNDO again redoes it).";
+      break;
+  }
+  std::swprintf(SharedPromptBuffer, kSharedPromptCapacity, format, count);
+  PromptLine(SharedPromptBuffer);
+}
 
 constexpr double kQuarterTurn = 1.5707963267948966;
 constexpr double kDegreesPerRadian = 57.29577951308232;
@@ -141,6 +194,8 @@ int CmdJREFLCT() {
   PlaceImage(record->insertionPoint[0], record->insertionPoint[1]);
   if (IsmImageChangedSize(record->pixelHeight, record->pixelWidth) != 1) return 0;
   IsmRefreshAndRedraw();
+  NoteUndoLoss(L"JREFLCT flips the whole image and keeps no undo; the same JREFLCT flips it back.",
+               false);
   return 1;
 }
 
@@ -148,7 +203,11 @@ int CmdJTURN() {
   if (EnsureActiveImage(CurrentImageRecord) == 0) return 0;
   int quarters = 1;
   if (KeywordOrFirst(TurnKeywords, 460, 461, quarters) == 0) return 0;
-  return TurnImage(quarters * kQuarterTurn);
+  if (TurnImage(quarters * kQuarterTurn) == 0) return 0;
+  NoteUndoLoss(L"JTURN turned the image and released it, which ends its undo; JTURN " +
+                   std::to_wstring((4 - quarters) * 90) + L" turns it back.",
+               true);
+  return 1;
 }
 
 int CmdJINVERT() {
@@ -157,31 +216,39 @@ int CmdJINVERT() {
 }
 
 int CmdJUNDO() {
+  // A command that released the image took its undo with it: say so rather than make an image
+  // active only to find nothing in it.
+  const bool wasActive = IsActiveImageReady(CurrentImageRecord) != 0;
+  if (!wasActive && LastUndoLoss.released && LastUndoLoss.activations == IsmActivationCount()) {
+    SayNothingToUndo(LastUndoLoss.why);
+    return 0;
+  }
   if (EnsureActiveImage(CurrentImageRecord) == 0) return 0;
+  // The cancel starts the journals afresh: the mark the last command left is read before it.
+  const ReditUndoMark leftByLastCommand = ReditCurrentUndoMark();
   RasterEdit(REDIT_CANCEL, nullptr);
   if (!ReditUndoRecorded()) {
-    PromptLine(L"Nothing to undo: the image has no change JUNDO can take back (the automatic "
-               L"deskew and cleaning replace the whole image and keep none).");
-    zcutPrintf(L"\n");
+    if (!wasActive) {
+      SayNothingToUndo(L"no image was active, and an image keeps its changes for JUNDO only "
+                       L"while it stays active.");
+    } else if (!LastUndoLoss.released && LastUndoLoss.mark == leftByLastCommand) {
+      SayNothingToUndo(LastUndoLoss.why);
+    } else {
+      SayNothingToUndo(L"the image holds no change JUNDO can take back.");
+    }
     return 0;
   }
   // The engine's undo toggles: a JUNDO right after a JUNDO, the journal untouched between
   // them, brings the change back.
   const ReditUndoMark mark = ReditCurrentUndoMark();
   const bool redo = LastUndo.done && LastUndo.mark == mark && !LastUndo.redone;
-  const bool conversion = ConversionIsLastChange(mark);
+  ImageChangeKind kind{};
+  const bool withEntities = ImageChangeIsLast(mark, kind);
   if (RunOrReport(REDIT_UNDO, nullptr) == 0) return 0;
   LastUndo = {true, mark, redo};
   IsmRefreshAndRedraw();
-  if (conversion) {
-    const int entities = ToggleConversionEntities(!redo);
-    std::swprintf(SharedPromptBuffer, kSharedPromptCapacity,
-                  redo ? L"The conversion is redone: its pixels leave the image again and its %d "
-                         L"entities are back (JUNDO again undoes it)."
-                       : L"The conversion is undone: its pixels are back in the image and the %d "
-                         L"entities it wrote are erased (JUNDO again redoes it).",
-                  entities);
-    PromptLine(SharedPromptBuffer);
+  if (withEntities) {
+    SayImageChangeUndone(redo, kind, ToggleImageChangeEntities(!redo));
   } else {
     PromptLine(redo ? L"The change the last JUNDO took back is redone (JUNDO again undoes it)."
                     : L"The last change of the image is undone (JUNDO again redoes it).");
@@ -203,26 +270,13 @@ int CmdJDESKEW() {
   if (InputSkewAngle(&angle) == 0) return AbandonSelection();
   FormatIntoSharedBuffer(114, {std::fabs(angle) * kDegreesPerRadian});
   PromptLine(SharedPromptBuffer);
-  reditDeskew deskew{};
-  deskew.ANGLE = angle;
-  deskew.POINT = DrawingPointToPixel(box.xmin + (box.xmax - box.xmin) / 2, box.ymin + (box.ymax - box.ymin) / 2);
+  // The selection is turned as JROTATE turns it, which puts the turned pixels down in the image
+  // and records the whole change, so that JUNDO gives the skewed pixels back.
+  const geoPoint centre =
+      DrawingPointToPixel(box.xmin + (box.xmax - box.xmin) / 2, box.ymin + (box.ymax - box.ymin) / 2);
+  reditRotate turn{DeskewRotation(angle), centre, 0};
   IsmRemovePickImage();
-  int status = RasterEdit(REDIT_DESKEW, &deskew);
-  if (status != 0) {
-    ReportEditError(status);
-    return AbandonSelection();
-  }
-  // The turned pixels are still selected: selecting them again and moving them by nothing puts
-  // them down in the picture.
-  IsmCreatePickImage(CurrentImageRecord->highlightColor);
-  RasterEdit(REDIT_ADD, nullptr);
-  RasterEdit(REDIT_PREVIOUS, nullptr);
-  IsmRemovePickImage();
-  reditMove putDown{};
-  putDown.POINT1 = DrawingPointToPixel(0, 0);
-  putDown.POINT2 = putDown.POINT1;
-  putDown.PRESERVE = 0;
-  status = RasterEdit(REDIT_MOVE, &putDown);
+  const int status = RasterEdit(REDIT_ROTATE, &turn);
   if (status != 0) {
     ReportEditError(status);
     return AbandonSelection();
@@ -272,6 +326,8 @@ int CmdJADESKEW() {
   const int status = AutoDeskewSequence();
   if (status == 0) {
     ReportDeskewAngle();
+    NoteUndoLoss(L"JADESKEW works on the whole image and keeps no undo, not even of the changes "
+                 L"before it.", false);
     return 1;
   }
   ReportEditError(status);
@@ -286,7 +342,10 @@ int CmdJACLEAN() {
   try {
     IsmRefreshActiveImageDef();
     reditClean clean{1};
-    return RunOrReport(REDIT_AUTOCLEAN, &clean);
+    if (RunOrReport(REDIT_AUTOCLEAN, &clean) == 0) return 0;
+    NoteUndoLoss(L"JACLEAN works on the whole image and keeps no undo, not even of the changes "
+                 L"before it.", false);
+    return 1;
   } catch (const std::exception&) {
     ReportEditError(kReditOutOfMemory);
     return 0;

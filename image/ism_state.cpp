@@ -31,6 +31,12 @@ CIsmState& GetIsmState() {
   return state;
 }
 
+namespace {
+unsigned long long Activations = 0;
+}  // namespace
+
+unsigned long long IsmActivationCount() { return Activations; }
+
 int IsmSetActiveImage(ZcDbObjectId entity) {
   if (entity.isNull()) return 0;
   // The entity and its definition go together: an entity that cannot be read is not made
@@ -46,6 +52,7 @@ int IsmSetActiveImage(ZcDbObjectId entity) {
   state.setImageId(entity);
   state.setImageDefId(definition);
   state.setDrawTargetId(entity);
+  ++Activations;
   return 1;
 }
 

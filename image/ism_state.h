@@ -43,6 +43,9 @@ CIsmState& GetIsmState();
 // Makes the entity the active image and its definition the active definition; 0 for a null id,
 // and 0 with the state unchanged when the entity cannot be opened.
 int IsmSetActiveImage(ZcDbObjectId entity);
+// How many images were made active so far: a note about an image that was released holds only
+// while no image was made active after it.
+unsigned long long IsmActivationCount();
 // Resets the state after a failed activation.
 void IsmResetState();
 // 1 when an image and its definition are active; else main prompt 858 and 0.

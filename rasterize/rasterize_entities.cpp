@@ -16,6 +16,7 @@
 #include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
 #include "image/engine_wrappers.h"
+#include "image/image_change_entities.h"
 #include "image/pen_width.h"
 #include "platform/host/database/entity_lists.h"
 #include "platform/host/database/selection_set.h"
@@ -183,6 +184,7 @@ int RasterizeEntities(int mode) {
     const bool asked = HostVersion > 11 && (DialogModeFlags() & 1) != 0 ? AskWidthInDialog(width)
                                                                           : AskWidthOnCommandLine(width);
     if (!asked) return 0;
+    BeginImageChangeEntities(ImageChangeKind::kBurn);
     ReditBeginRasterize();
   }
   record->penWidthPixels = PenWidthPixels(width);
@@ -230,6 +232,8 @@ int RasterizeEntities(int mode) {
     }
     // The host toggles an entity's erased state; only a change is asked for.
     if (wantErased != erased) zcdbEntDel(member);
+    // An entity the burn took out of the drawing comes back when JUNDO takes the strokes out.
+    if (imageMode && wantErased) NoteEntityErasedByImageChange(member);
   }
 
   zcedRestoreStatusBar();
@@ -238,6 +242,7 @@ int RasterizeEntities(int mode) {
     record->lineWidth = width;
     zcedGraphScr();
     ReditEndRasterize();
+    EndImageChangeEntities();
   } else {
     record->secondLineWidth = width;
     record->lineWidth = previousLineWidth;

@@ -19,6 +19,7 @@
 #include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
 #include "frame/support_file.h"
+#include "image/image_change_entities.h"
 #include "platform/host/database/resbuf.h"
 #include "raster/rastedit/raster_edit.h"
 #include "raster/rastedit/redit_codes.h"
@@ -281,8 +282,14 @@ int CmdJTCONVRT() {
   SetVerificationMode(0);
   PromptLine(PromptText(prompt::kConverting));
   PromptLine(L"");
+  // The texts written for characters taken out of the image leave with an undo that puts the
+  // characters back.
+  BeginImageChangeEntities(ImageChangeKind::kTextRecognition);
   const std::int32_t status = RasterEdit(REDIT_CONVERT_TEXT, &convert);
-  if (status == 0) return 1;
+  if (status == 0) {
+    EndImageChangeEntities();
+    return 1;
+  }
   ReportEditError(status);
   ShowGraphicsScreen();
   RasterEdit(REDIT_CANCEL, nullptr);

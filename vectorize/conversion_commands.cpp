@@ -2,9 +2,9 @@
 #include "frame/entity_makers.h"
 #include "frame/error_reporter.h"
 #include "image/activation_steps.h"
+#include "image/image_change_entities.h"
 #include "raster/rastedit/raster_edit.h"
 #include "raster/rastedit/redit_codes.h"
-#include "vectorize/conversion_undo.h"
 #include "vectorize/convert_raster.h"
 #include "vectorize/trace_raster.h"
 #include "vectorize/vector_collector.h"
@@ -25,9 +25,9 @@ void TakeBackSmoothing(int code) {
 // A conversion whose entities an undo of its pixels takes back with them.
 int ConvertRemembered(int mode) {
   ResetVectorCounters();
-  BeginConversionEntities();
+  BeginImageChangeEntities(ImageChangeKind::kConversion);
   const int converted = ConvertRasterToVectors(mode);
-  if (converted != 0) EndConversionEntities();
+  if (converted != 0) EndImageChangeEntities();
   return converted;
 }
 
@@ -55,9 +55,9 @@ int CmdJCONVRT() { return ConvertRemembered(0); }
 int CmdJECONVRT() { return ConvertRemembered(2); }
 
 int CmdJSMOOTH() {
-  BeginConversionEntities();
+  BeginImageChangeEntities(ImageChangeKind::kConversion);
   const int smoothed = Smooth();
-  if (smoothed != 0) EndConversionEntities();
+  if (smoothed != 0) EndImageChangeEntities();
   return smoothed;
 }
 

@@ -14,10 +14,10 @@
 #include "frame/prompt_tables.h"
 #include "frame/shape_input.h"
 #include "frame/shared_buffers.h"
+#include "image/image_change_entities.h"
 #include "raster/rastedit/raster_edit.h"
 #include "raster/rastedit/redit_codes.h"
 #include "raster/rastedit/redit_records.h"
-#include "vectorize/conversion_undo.h"
 #include "vectorize/vector_run_state.h"
 
 namespace {
@@ -57,12 +57,14 @@ void TraceShape(std::int32_t code, Record& record, const Makers& makers,
     ReportEditError(result);
     return;
   }
+  // The erase of the traced pixels and the entity made for them are one change: an undo of the
+  // erase takes the entity away.
+  BeginImageChangeEntities(ImageChangeKind::kConversion);
   RasterEdit(makers.erase == 1 ? REDIT_ERASE : REDIT_CANCEL, nullptr);
   Shape found = record.RESULT;
   toUcs(found);
-  BeginConversionEntities();
   make(found, makers, record.WIDTH);
-  EndConversionEntities();
+  EndImageChangeEntities();
 }
 
 void LineToUcs(geoLine& line) {

@@ -198,6 +198,22 @@ TEST_F(ImageCommandsTest, ManualDeskewShowsTheAngleOfTheReferenceLine) {
   EXPECT_NE(shown.find("Skew angle: 3.000 degrees"), std::string::npos) << shown;
 }
 
+// JUNDO after a manual deskew gives the skewed pixels back, and a second JUNDO the straightened
+// ones.
+TEST_F(ImageCommandsTest, ManualDeskewIsUndoneAndRedone) {
+  const BitPicture sheet = SmallSheet();
+  Activate(sheet, 100);
+  const double rise = 50 * std::tan(Radians(3));
+  const std::wstring second = std::to_wstring(60.0) + L"," + std::to_wstring(20.0 + rise);
+  ASSERT_EQ(Run(CmdJDESKEW, {At(1, 1), At(95, 62), L"", L"10,20", second}), 1) << transcript.take();
+  const BitPicture deskewed = EnginePixels();
+  ASSERT_FALSE(deskewed == sheet);
+  EXPECT_EQ(CmdJUNDO(), 1) << transcript.take();
+  EXPECT_TRUE(SamePixels(EnginePixels(), sheet));
+  EXPECT_EQ(CmdJUNDO(), 1) << transcript.take();
+  EXPECT_TRUE(SamePixels(EnginePixels(), deskewed));
+}
+
 TEST_F(ImageCommandsTest, AutomaticDeskewStraightensAPageAndUndoKeepsIt) {
   Activate(TextPage(2.0), kPageDpi);
   // Leptonica answers the clockwise turn that straightens the page.

@@ -48,6 +48,14 @@ enum Kind { kLine, kArc, kCircle, kDashed, kDisc, kArrowhead };
 constexpr const char* kKindNames[] = {"lines", "arcs", "circles", "dashed lines", "filled discs",
                                       "arrowheads"};
 
+// The sheet's sections, each scored apart too: a figure can lose ground in one while the
+// sheet's whole share holds.
+enum Group { kIsolated, kArcs, kCircles, kJunctions, kSlots, kDashedAndDiscs, kLeaders,
+             kHatching, kDimensions, kGroups };
+constexpr const char* kGroupNames[] = {"isolated lines", "arcs", "circles", "junctions",
+                                       "rounded slots", "dashed lines and discs",
+                                       "leaders with arrowheads", "hatching", "dimensions"};
+
 // One true primitive. Lines, arcs and circles are strokes; dashed lines are one line of the
 // dash pattern's extent.
 struct Truth {
@@ -58,6 +66,7 @@ struct Truth {
   Disc disc{};
   Polygon triangle;
   double width = 0;
+  Group group = kIsolated;
   int matched = -1;  // the entity found one-to-one
   int pieces = 0;
 };
@@ -79,6 +88,12 @@ struct Sheet {
   std::vector<Junction> junctions;
   // Layout: figures placed left to right in cells, rows of cells top to bottom.
   double cursorX = 20, cursorY = 20, rowHeight = 0, pageWidth = 0;
+  std::size_t grouped = 0;  // truths before this one have their group
+
+  // The truths made since the last call belong to the group.
+  void EndGroup(Group g) {
+    for (; grouped < truths.size(); ++grouped) truths[grouped].group = g;
+  }
 
   std::pair<double, double> Place(double width, double height) {
     if (cursorX + width > pageWidth - 20) {
@@ -179,6 +194,7 @@ Sheet MakeSheet(double dpi, double pen = 1) {
       s.Line(cx - dx, cy - dy, cx + dx, cy + dy, width);
     }
   }
+  s.EndGroup(kIsolated);
   s.NewSection();
 
   // Arcs: radii 10 to 120 px, sweeps 30 to 270 degrees, pens no wider than a third of the radius.
@@ -193,6 +209,7 @@ Sheet MakeSheet(double dpi, double pen = 1) {
       }
     }
   }
+  s.EndGroup(kArcs);
   s.NewSection();
 
   // Circles.
@@ -204,6 +221,7 @@ Sheet MakeSheet(double dpi, double pen = 1) {
       s.Circle(x + cell / 2, y + cell / 2, radius, width);
     }
   }
+  s.EndGroup(kCircles);
   s.NewSection();
 
   // Junctions: arms of 50 px at 300 dpi; the second width is the stem's or second line's.
@@ -248,6 +266,7 @@ Sheet MakeSheet(double dpi, double pen = 1) {
       }
     }
   }
+  s.EndGroup(kJunctions);
   s.NewSection();
 
   // Rounded slots: two lines joined by half circles tangent to them.
@@ -263,6 +282,7 @@ Sheet MakeSheet(double dpi, double pen = 1) {
       s.Arc(left, cy, radius, 90, 180, width);
     }
   }
+  s.EndGroup(kSlots);
   s.NewSection();
 
   // Dashed lines (hidden and centre), filled discs and arrows.
@@ -283,6 +303,7 @@ Sheet MakeSheet(double dpi, double pen = 1) {
     const auto [x, y] = s.Place(cell, cell);
     s.FilledDisc(x + cell / 2, y + cell / 2, radius);
   }
+  s.EndGroup(kDashedAndDiscs);
   for (const double angle : {0.0, 45.0, 100.0, 200.0}) {
     for (const double width : {1.0, 2.0}) {
       const double l = std::round(120 * k), head = std::round(18 * k);
@@ -292,6 +313,7 @@ Sheet MakeSheet(double dpi, double pen = 1) {
       s.Arrow(cx - ux * l / 2, cy - uy * l / 2, cx + ux * l / 2, cy + uy * l / 2, width, head);
     }
   }
+  s.EndGroup(kLeaders);
   s.NewSection();
 
   // Hatching: a boxed area with 45 degree lines ending on the box's centre-lines.
@@ -311,6 +333,7 @@ Sheet MakeSheet(double dpi, double pen = 1) {
       s.Line(l + x0, t + y0, l + x1, t + y1, width);
     }
   }
+  s.EndGroup(kHatching);
   // Dimensions: two extension lines, a dimension line with arrows whose tips touch them.
   for (const double span : {120.0, 200.0, 300.0}) {
     const double w = std::round(span * k), h = std::round(80 * k), head = std::round(14 * k);
@@ -330,6 +353,7 @@ Sheet MakeSheet(double dpi, double pen = 1) {
       s.truths.push_back(t);
     }
   }
+  s.EndGroup(kDimensions);
   s.columns = int(s.pageWidth);
   s.rows = int(s.cursorY + s.rowHeight + 20);
   return s;
@@ -466,7 +490,10 @@ struct Score {
   int entities = 0, falseAlarms = 0, duplicates = 0, overWhite = 0;
   int overDrawnStroke = 0;  // of overWhite: on the drawing's ink, over a scan's cut in it
   int junctions[kJunctionTypes][2] = {}, whole[kJunctionTypes][2] = {};
+  int groupTruths[kGroups] = {}, groupFound[kGroups] = {};  // lines, arcs and circles
   void Add(const Score& o) {
+    for (int g = 0; g < kGroups; ++g)
+      groupTruths[g] += o.groupTruths[g], groupFound[g] += o.groupFound[g];
     for (int k = 0; k < 6; ++k) truths[k] += o.truths[k], found[k] += o.found[k];
     strokes += o.strokes, strokesWithPieces += o.strokesWithPieces, pieces += o.pieces;
     entities += o.entities, falseAlarms += o.falseAlarms, duplicates += o.duplicates;
@@ -626,6 +653,8 @@ Score ScoreSheet(Sheet& sheet, const std::vector<Entity>& entities, const BitPic
     ++score.truths[t.kind];
     if (t.matched >= 0) ++score.found[t.kind];
     if (t.kind == kLine || t.kind == kArc || t.kind == kCircle) {
+      ++score.groupTruths[t.group];
+      score.groupFound[t.group] += t.matched >= 0;
       ++score.strokes;
       if (t.pieces > 0) ++score.strokesWithPieces, score.pieces += t.pieces;
     }
@@ -652,6 +681,13 @@ void PrintScore(const char* title, const Score& s, bool ragged) {
   }
   std::printf("  lines, arcs and circles found one-to-one  %5.1f %%   goal >= %.0f %%  %s\n",
               s.StrokesFound(), goal, s.StrokesFound() >= goal ? "met" : "NOT MET");
+  for (int g = 0; g < kGroups; ++g) {
+    if (s.groupTruths[g] == 0) continue;
+    const double share = 100.0 * s.groupFound[g] / s.groupTruths[g];
+    std::printf("    of %-24s found one-to-one %5d of %5d  %5.1f %%%s\n", kGroupNames[g],
+                s.groupFound[g], s.groupTruths[g], share,
+                ragged ? "" : share >= goal ? "   goal >= 95 %  met" : "   goal >= 95 %  NOT MET");
+  }
   std::printf("  entities per true stroke                   %5.2f     goal <= 1.2   %s\n",
               s.PiecesPerStroke(), s.PiecesPerStroke() <= 1.2 ? "met" : "NOT MET");
   std::printf("  false alarms                               %5.2f %%   goal < 2 %%    %s  (%d of %d)\n",

@@ -902,10 +902,11 @@ struct Walk {
     struct Stretch {
       int from, to;
       bool firm;
-      bool dot;  // a small shape away from the line's ends
+      bool dot;       // a small shape away from the line's ends
+      bool lopsided;  // a filled shape on one side of the line only
     };
     std::vector<Stretch> stretches;
-    auto gather = [&](auto shaped, bool firm, bool dot) {
+    auto gather = [&](auto shaped, bool firm, bool dot, bool lopsided = false) {
       for (int i = 0; i < samples;) {
         if (!shaped(i)) {
           ++i;
@@ -923,32 +924,60 @@ struct Walk {
           while (from > 0 && i - from < further && either(from - 1)) --from;
           while (to + 1 < samples && to - last < further && either(to + 1)) ++to;
           const bool joins = !stretches.empty() && stretches.back().firm == firm &&
-                             stretches.back().dot == dot &&
+                             stretches.back().dot == dot && from >= stretches.back().from &&
                              from - stretches.back().to <= 2 * (half + kClearance);
-          if (joins)
-            stretches.back().to = to;
-          else
-            stretches.push_back({from, to, firm, dot});
+          if (joins) {
+            stretches.back().to = std::max(stretches.back().to, to);
+            stretches.back().lopsided = stretches.back().lopsided && lopsided;
+          } else {
+            stretches.push_back({from, to, firm, dot, lopsided});
+          }
         }
         i = last + 1;
       }
     };
     gather([&](int i) { return both(i) && (!decide || close(near.firm, i)); }, true, false);
-    const std::size_t firmCount = stretches.size();
-    auto nearFirm = [&](int i) {
-      for (std::size_t k = 0; k < firmCount; ++k) {
+    // A filled shape on one side of the line only (a note head touching a staff line, a head
+    // through whose rim a stem ends): its ink lies beyond the stroke along a run as long as the
+    // stroke's reach across and more, on the same side. It is held to the same rule, so that
+    // the line's stroke never takes its rim; too few pixels off the stroke are no such shape.
+    std::vector<char> oneSide(static_cast<std::size_t>(samples));
+    const int run = int(std::ceil(2 * (half + kStray))) + 1;
+    for (const bool leftSide : {true, false}) {
+      auto beyond = [&](int i) {
+        const Sample& at = across[std::size_t(i)];
+        return (leftSide ? at.left : at.right).beyond > 0 && !both(i);
+      };
+      for (int i = 0; i < samples;) {
+        int end = i;
+        while (end < samples && beyond(end)) ++end;
+        for (int j = i; end - i >= run && j < end; ++j) oneSide[std::size_t(j)] = 1;
+        i = std::max(end, i + 1);
+      }
+    }
+    auto firmNear = [&](int i, std::size_t count) {
+      for (std::size_t k = 0; k < count; ++k) {
         if (i >= stretches[k].from - 2 * (half + kClearance) &&
             i <= stretches[k].to + 2 * (half + kClearance))
           return true;
       }
       return false;
     };
+    const std::size_t bothCount = stretches.size();
+    gather([&](int i) {
+      return oneSide[std::size_t(i)] != 0 && !firmNear(i, bothCount) &&
+             (!decide || close(near.firm, i));
+    }, true, false, true);
+    std::sort(stretches.begin(), stretches.end(),
+              [](const Stretch& p, const Stretch& q) { return p.from < q.from; });
+    const std::size_t firmCount = stretches.size();
+    auto nearFirm = [&](int i) { return firmNear(i, firmCount); };
     for (const char where : {kAtEnd, kMidLine}) {
       if (!leans[std::size_t(where)]) continue;
       gather([&](int i) { return leaning[std::size_t(i)] == where && !nearFirm(i); }, false,
              where == kMidLine);
     }
-    for (const auto& [from, to, firm, dot] : stretches) {
+    for (const auto& [from, to, firm, dot, lopsided] : stretches) {
       if (!decide) {
         Ranges& found = firm ? out.firm : out.small;
         found.emplace_back(from - half - kClearance, to + half + kClearance);
@@ -974,7 +1003,7 @@ struct Walk {
         // (a dot on a wire, not the lump where a stroke crosses the line), and else left to the
         // other passes.
         const bool smallShape = !firm || off.size() < kFewestOff;
-        if (off.size() < kFewestSmall) continue;
+        if (off.size() < (lopsided ? kFewestOff : kFewestSmall)) continue;
         const bool midLine = smallShape && (firm ? !atEnd(from, to) : dot);
         if (midLine && TouchesOther(pixels, self)) continue;
         const std::vector<Point> hull = Hull(pixels);

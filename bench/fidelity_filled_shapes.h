@@ -193,6 +193,7 @@ struct ShapeScore {
       left[kShapeKinds] = {}, cut[kShapeKinds] = {};
   double overshoot = 0;
   int solids = 0;
+  long farErased = 0;  // erased pixels with no drawn entity within kFar px
   int Total(const int (&counts)[kShapeKinds]) const {
     int t = 0;
     for (const int c : counts) t += c;
@@ -263,6 +264,28 @@ inline Erasure ScoreShapeSheet(const ShapeSheet& sheet, const BitPicture& page, 
     }
     return false;
   };
+  // Erased pixels far from everything drawn: taken with no entity standing for them.
+  constexpr int kFar = 8;
+  std::vector<int> drawnRows(std::size_t(page.rows) * page.columns);  // drawn pixels by column, summed down
+  for (int y = 0; y < int(page.rows); ++y) {
+    for (int x = 0; x < int(page.columns); ++x) {
+      drawnRows[std::size_t(y) * page.columns + x] =
+          drawn.at(x, y) + (y > 0 ? drawnRows[std::size_t(y - 1) * page.columns + x] : 0);
+    }
+  }
+  for (int y = 0; y < int(page.rows); ++y) {
+    for (int x = 0; x < int(page.columns); ++x) {
+      if (!page.at(x, y) || !e.erased.at(x, y)) continue;
+      const int top = std::max(0, y - kFar) - 1, bottom = std::min(int(page.rows) - 1, y + kFar);
+      bool near = false;
+      for (int xx = std::max(0, x - kFar); xx <= std::min(int(page.columns) - 1, x + kFar) && !near;
+           ++xx) {
+        const int below = drawnRows[std::size_t(bottom) * page.columns + xx];
+        near = below - (top >= 0 ? drawnRows[std::size_t(top) * page.columns + xx] : 0) > 0;
+      }
+      score.farErased += !near;
+    }
+  }
   for (const Entity& en : e.conversion.entities) {
     if (en.kind != 4) continue;
     ++score.solids;
@@ -349,6 +372,8 @@ inline void PrintShapeTable(const char* title, const ShapeScore& s) {
   std::printf("  all               %6d  %13d  %15d  %10d  %5d   goal 0 taken, 0 cut  %s\n",
               s.Total(s.shapes), s.Total(s.whole), taken, s.Total(s.left), cut,
               cut == 0 && taken == 0 ? "met" : "NOT MET");
+  std::printf("  erased pixels with no entity within 8 px  %ld   goal 0  %s\n", s.farErased,
+              s.farErased == 0 ? "met" : "NOT MET");
 }
 
 inline void PrintFilledShapes() {

@@ -1008,6 +1008,9 @@ struct Walk {
         if (midLine && TouchesOther(pixels, self)) continue;
         const std::vector<Point> hull = Hull(pixels);
         if (!Filled(hull, pixels.size())) continue;
+        // Beside the line on one side, a strip along it is a stroke the conversion missed or
+        // the ragged bridge to one (two close strokes), never a shape.
+        if (lopsided && StripAlong(hull, u)) continue;
         const std::vector<Point> corners = FitPolygon(hull, pixels.size(), off);
         if (smallShape && !SmallShapeOnLine(corners, a, u, length, half, givesWay)) continue;
         // A strip along the line is the stroke beside it, where two strokes touch at their

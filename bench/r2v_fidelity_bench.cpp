@@ -948,13 +948,19 @@ void PrintDrawingSheets(const RunOptions& options) {
 
 }  // namespace
 
-// JOV_FIDELITY_ONLY=drawings, =shapes or =pairs scores the drawing sheets, the filled shapes or
-// the ragged close parallel lines alone.
+// JOV_FIDELITY_ONLY=drawings, =shapes, =pairs or =fine scores the drawing sheets, the filled
+// shapes, the ragged close parallel lines or the clean sheet at 600 dpi alone.
 int main() {
   const RunOptions options = CommandSettings();
   if (const char* only = std::getenv("JOV_FIDELITY_ONLY")) {
     if (std::string(only) == "drawings") PrintDrawingSheets(options);
     if (std::string(only) == "shapes") fidelity_filled::PrintFilledShapes();
+    if (std::string(only) == "fine") {
+      Sheet fine = MakeSheet(600, 1.2);
+      const BitPicture pixels = Render(fine.figure, fine.columns, fine.rows);
+      PrintScore("Clean sheet at 600 dpi, pens up to 12 px",
+                 ScoreSheet(fine, Convert(pixels, 600, options).entities, pixels, pixels), false);
+    }
     if (std::string(only) == "pairs") {
       PrintPairs("Close parallel lines among others, ragged, 300 dpi", ScorePairs(300, true, false));
       PrintPairs("Close parallel lines, a pair a page, ragged, 300 dpi", ScorePairs(300, true, true));

@@ -49,6 +49,8 @@ constexpr double kCornerCut = 0.5;
 constexpr std::size_t kUndrawn = 2;
 // The most corners of a filled polygon written for a shape (a dot up to 13 px across).
 constexpr std::size_t kMostCorners = 8;
+// How many pens across a shape at a line's end is a head the line runs on through to its tip.
+constexpr double kHeadWidth = 3;
 // A line no longer than this many pens is a stroke a thick filled shape was traced into.
 constexpr double kStubby = 2.5;
 // The fewest pixels off the stroke that make a shape, and the least share of its hull that a
@@ -719,6 +721,34 @@ struct Walk {
     return pixels;
   }
 
+  // A line ending in a head written whole (a shape at least kHeadWidth pens across) runs on to
+  // the head's corner that lies farthest along it on its axis, its tip, when that lies more than
+  // kHeadWidth pens beyond the line's end: the stroke ends there on the page, and a leader that
+  // stopped at its head's back fell short of what it points at by the head's length.
+  void RunOnToTip(int self, const std::vector<Point>& corners, Point a, Point u, double length,
+                  double half) {
+    double first = 0, last = length, least = 0, most = 0;
+    for (const Point& c : corners) {
+      const double along = (c.x - a.x) * u.x + (c.y - a.y) * u.y;
+      const double across = (c.y - a.y) * u.x - (c.x - a.x) * u.y;
+      least = std::min(least, across), most = std::max(most, across);
+      if (std::fabs(across) > half + kStray) continue;
+      first = std::min(first, along), last = std::max(last, along);
+    }
+    if (most - least < kHeadWidth * 2 * half) return;
+    // A tip hardly beyond the line's end is the lump where strokes meet, or the end is there.
+    const double farther = kHeadWidth * 2 * half;
+    std::int32_t* d = primitives[std::size_t(self)].data;
+    if (last > length + farther) {
+      d[2] = std::int32_t(std::lround((a.x + u.x * last) * kUnit));
+      d[3] = std::int32_t(std::lround((a.y + u.y * last) * kUnit));
+    }
+    if (first < -farther) {
+      d[0] = std::int32_t(std::lround((a.x + u.x * first) * kUnit));
+      d[1] = std::int32_t(std::lround((a.y + u.y * first) * kUnit));
+    }
+  }
+
   // Whether the ink at c reaches beyond half the pen on either side.
   bool Wider(Point c, Point n, double half) const {
     for (const double side : {-1.0, 1.0}) {
@@ -1029,6 +1059,7 @@ struct Walk {
           // line through the shape writes it again.
           WriteFan(corners);
           DropSwallowed(corners);
+          if (atEnd(from, to)) RunOnToTip(self, corners, a, u, length, half);
         } else {
           leave = true;
           DropSwallowed(hull);

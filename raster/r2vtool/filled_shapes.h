@@ -7,7 +7,8 @@
 // least 6 pixels off it (a note head touching a staff line, a head a stem ends in), and that no
 // other primitive takes, that ink and the line's own part of it form a shape:
 // - a shape that fills a convex polygon of at most 8 corners on its pixel centres is written as
-//   filled triangles fanned over that polygon, and the line runs on through it;
+//   filled triangles fanned over that polygon, and the line runs on through it (a line ending in
+//   such a head, three pens across or more, runs on to its tip on the line's axis);
 // - any other filled shape (it fills at least 55 % of its hull) is left whole: the line is taken
 //   out of it, with half its pen and 2.5 px to spare;
 // - sparse ink (letters touching the line) is no filled shape and is left to the other passes.

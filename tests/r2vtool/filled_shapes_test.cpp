@@ -538,6 +538,26 @@ TEST_F(FilledShapes, HeadsBesideStaffLinesAndStemsAreNotCut) {
   }
 }
 
+// A leader's shaft stopped at the back of its head, written whole as filled triangles, short of
+// the tip it points with by the head's length.
+TEST_F(FilledShapes, ShaftsRunOnToTheirHeadsTip) {
+  for (const auto& [pen, degrees] : {std::tuple{2.0, 0.0}, std::tuple{1.0, 45.0}, std::tuple{2.0, 45.0}}) {
+    const Case c = Arrow("an 18 px head on a " + std::to_string(int(pen)) + " px shaft at " +
+                             std::to_string(int(degrees)) + " degrees",
+                         300, 18, 6, pen, degrees);
+    const Erasure e = ConvertAndErase(Render(c.figure, 200, 200), 300);
+    ASSERT_EQ(e.conversion.answer, 0) << c.name;
+    const Stroke& shaft = c.figure.strokes[0];
+    double nearest = 1e9;
+    for (const Entity& en : e.conversion.entities) {
+      if (en.kind != 1) continue;
+      for (int end = 0; end < 2; ++end)
+        nearest = std::min(nearest, std::hypot(en.v[2 * end] - shaft.x1, en.v[2 * end + 1] - shaft.y1));
+    }
+    EXPECT_LE(nearest, 2 + pen / 2) << c.name << ": no line ends at the tip";
+  }
+}
+
 }  // namespace
 
 }  // namespace r2vtool_filled_shapes_test

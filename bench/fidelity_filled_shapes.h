@@ -28,9 +28,22 @@ namespace fidelity_filled {
 
 using namespace fidelity;
 
-enum ShapeKind { kTriangle, kArrowhead, kDiode, kCapacitor, kDot, kShapeKinds };
+// The last four are drawn on lines by bench/fidelity_shapes_on_lines.h.
+enum ShapeKind {
+  kTriangle,
+  kArrowhead,
+  kDiode,
+  kCapacitor,
+  kDot,
+  kNoteHead,
+  kSquareMarker,
+  kRoundMarker,
+  kRoundedPlate,
+  kShapeKinds
+};
 constexpr const char* kShapeNames[] = {"filled triangles", "arrowheads", "diode symbols",
-                                       "capacitor plates", "dots"};
+                                       "capacitor plates", "dots", "note heads",
+                                       "square markers", "round markers", "rounded plates"};
 
 struct Shape {
   ShapeKind kind;
@@ -180,6 +193,7 @@ struct ShapeScore {
       left[kShapeKinds] = {}, cut[kShapeKinds] = {};
   double overshoot = 0;
   int solids = 0;
+  long farErased = 0;  // erased pixels with no drawn entity within kFar px
   int Total(const int (&counts)[kShapeKinds]) const {
     int t = 0;
     for (const int c : counts) t += c;
@@ -232,8 +246,9 @@ inline void ListShape(const Shape& shape, const char* how, const char* sheet, in
   }
 }
 
-inline void ScoreShapeSheet(const ShapeSheet& sheet, const BitPicture& page, double dpi,
-                            const char* name, ShapeScore& score) {
+// Answers the conversion with what its erasing took.
+inline Erasure ScoreShapeSheet(const ShapeSheet& sheet, const BitPicture& page, double dpi,
+                               const char* name, ShapeScore& score) {
   const Erasure e = ConvertAndErase(page, dpi);
   const bool list = std::getenv("JOV_FIDELITY_MISSES") != nullptr;
   const BitPicture drawn =
@@ -249,6 +264,28 @@ inline void ScoreShapeSheet(const ShapeSheet& sheet, const BitPicture& page, dou
     }
     return false;
   };
+  // Erased pixels far from everything drawn: taken with no entity standing for them.
+  constexpr int kFar = 8;
+  std::vector<int> drawnRows(std::size_t(page.rows) * page.columns);  // drawn pixels by column, summed down
+  for (int y = 0; y < int(page.rows); ++y) {
+    for (int x = 0; x < int(page.columns); ++x) {
+      drawnRows[std::size_t(y) * page.columns + x] =
+          drawn.at(x, y) + (y > 0 ? drawnRows[std::size_t(y - 1) * page.columns + x] : 0);
+    }
+  }
+  for (int y = 0; y < int(page.rows); ++y) {
+    for (int x = 0; x < int(page.columns); ++x) {
+      if (!page.at(x, y) || !e.erased.at(x, y)) continue;
+      const int top = std::max(0, y - kFar) - 1, bottom = std::min(int(page.rows) - 1, y + kFar);
+      bool near = false;
+      for (int xx = std::max(0, x - kFar); xx <= std::min(int(page.columns) - 1, x + kFar) && !near;
+           ++xx) {
+        const int below = drawnRows[std::size_t(bottom) * page.columns + xx];
+        near = below - (top >= 0 ? drawnRows[std::size_t(top) * page.columns + xx] : 0) > 0;
+      }
+      score.farErased += !near;
+    }
+  }
   for (const Entity& en : e.conversion.entities) {
     if (en.kind != 4) continue;
     ++score.solids;
@@ -304,6 +341,7 @@ inline void ScoreShapeSheet(const ShapeSheet& sheet, const BitPicture& page, dou
         ListShape(shape, "cut", name, pixels, erased, undrawn, e, page, left, top, right, bottom);
     }
   }
+  return e;
 }
 
 inline ShapeScore ScoreFilledShapes() {
@@ -320,12 +358,13 @@ inline ShapeScore ScoreFilledShapes() {
   return score;
 }
 
-inline void PrintFilledShapes() {
-  const ShapeScore s = ScoreFilledShapes();
-  std::printf("\nFilled shapes (200, 300, 400 dpi clean, 300 dpi ragged), converted and erased\n");
+// The shapes written whole, taken by a line, left whole and cut, by kind.
+inline void PrintShapeTable(const char* title, const ShapeScore& s) {
+  std::printf("\n%s\n", title);
   std::printf("  %-17s %6s  %13s  %15s  %10s  %5s\n", "", "shapes", "written whole",
               "taken by a line", "left whole", "cut");
   for (int k = 0; k < kShapeKinds; ++k) {
+    if (s.shapes[k] == 0) continue;
     std::printf("  %-17s %6d  %13d  %15d  %10d  %5d\n", kShapeNames[k], s.shapes[k], s.whole[k],
                 s.taken[k], s.left[k], s.cut[k]);
   }
@@ -333,6 +372,14 @@ inline void PrintFilledShapes() {
   std::printf("  all               %6d  %13d  %15d  %10d  %5d   goal 0 taken, 0 cut  %s\n",
               s.Total(s.shapes), s.Total(s.whole), taken, s.Total(s.left), cut,
               cut == 0 && taken == 0 ? "met" : "NOT MET");
+  std::printf("  erased pixels with no entity within 8 px  %ld   goal 0  %s\n", s.farErased,
+              s.farErased == 0 ? "met" : "NOT MET");
+}
+
+inline void PrintFilledShapes() {
+  const ShapeScore s = ScoreFilledShapes();
+  PrintShapeTable("Filled shapes (200, 300, 400 dpi clean, 300 dpi ragged), converted and erased",
+                  s);
   std::printf("  SOLID corners beyond the ink: %d SOLIDs, at most %.1f px   goal <= 0.5 px  %s\n",
               s.solids, s.overshoot, s.overshoot <= 0.5 ? "met" : "NOT MET");
 }

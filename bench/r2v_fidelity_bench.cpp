@@ -30,6 +30,7 @@
 #include <numbers>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bench/erased_strokes.h"
@@ -48,6 +49,14 @@ enum Kind { kLine, kArc, kCircle, kDashed, kDisc, kArrowhead };
 constexpr const char* kKindNames[] = {"lines", "arcs", "circles", "dashed lines", "filled discs",
                                       "arrowheads"};
 
+// The sheet's sections, each scored apart too: a figure can lose ground in one while the
+// sheet's whole share holds.
+enum Group { kIsolated, kArcs, kCircles, kJunctions, kSlots, kDashedAndDiscs, kLeaders,
+             kHatching, kDimensions, kGroups };
+constexpr const char* kGroupNames[] = {"isolated lines", "arcs", "circles", "junctions",
+                                       "rounded slots", "dashed lines and discs",
+                                       "leaders with arrowheads", "hatching", "dimensions"};
+
 // One true primitive. Lines, arcs and circles are strokes; dashed lines are one line of the
 // dash pattern's extent.
 struct Truth {
@@ -58,6 +67,7 @@ struct Truth {
   Disc disc{};
   Polygon triangle;
   double width = 0;
+  Group group = kIsolated;
   int matched = -1;  // the entity found one-to-one
   int pieces = 0;
 };
@@ -79,6 +89,12 @@ struct Sheet {
   std::vector<Junction> junctions;
   // Layout: figures placed left to right in cells, rows of cells top to bottom.
   double cursorX = 20, cursorY = 20, rowHeight = 0, pageWidth = 0;
+  std::size_t grouped = 0;  // truths before this one have their group
+
+  // The truths made since the last call belong to the group.
+  void EndGroup(Group g) {
+    for (; grouped < truths.size(); ++grouped) truths[grouped].group = g;
+  }
 
   std::pair<double, double> Place(double width, double height) {
     if (cursorX + width > pageWidth - 20) {
@@ -132,12 +148,15 @@ struct Sheet {
     t.disc = {cx, cy, radius};
     truths.push_back(t);
   }
-  // A shaft from (x0, y0) to the tip (x1, y1) with a filled head of the given length.
-  void Arrow(double x0, double y0, double x1, double y1, double width, double head) {
+  // A shaft from (x0, y0) to the tip (x1, y1) with a filled head of the given length; a barbed
+  // head's back is notched in by `notch` of its length.
+  void Arrow(double x0, double y0, double x1, double y1, double width, double head,
+             double notch = 0) {
     Line(x0, y0, x1, y1, width);
     const double l = std::hypot(x1 - x0, y1 - y0), ux = (x1 - x0) / l, uy = (y1 - y0) / l;
     const double bx = x1 - ux * head, by = y1 - uy * head, half = head / 3;
     Polygon p{{x1, y1}, {bx - uy * half, by + ux * half}, {bx + uy * half, by - ux * half}};
+    if (notch > 0) p.insert(p.begin() + 2, {bx + ux * notch * head, by + uy * notch * head});
     figure.polygons.push_back(p);
     Truth t;
     t.kind = kArrowhead;
@@ -179,6 +198,7 @@ Sheet MakeSheet(double dpi, double pen = 1) {
       s.Line(cx - dx, cy - dy, cx + dx, cy + dy, width);
     }
   }
+  s.EndGroup(kIsolated);
   s.NewSection();
 
   // Arcs: radii 10 to 120 px, sweeps 30 to 270 degrees, pens no wider than a third of the radius.
@@ -193,6 +213,7 @@ Sheet MakeSheet(double dpi, double pen = 1) {
       }
     }
   }
+  s.EndGroup(kArcs);
   s.NewSection();
 
   // Circles.
@@ -204,6 +225,7 @@ Sheet MakeSheet(double dpi, double pen = 1) {
       s.Circle(x + cell / 2, y + cell / 2, radius, width);
     }
   }
+  s.EndGroup(kCircles);
   s.NewSection();
 
   // Junctions: arms of 50 px at 300 dpi; the second width is the stem's or second line's.
@@ -248,6 +270,7 @@ Sheet MakeSheet(double dpi, double pen = 1) {
       }
     }
   }
+  s.EndGroup(kJunctions);
   s.NewSection();
 
   // Rounded slots: two lines joined by half circles tangent to them.
@@ -263,6 +286,7 @@ Sheet MakeSheet(double dpi, double pen = 1) {
       s.Arc(left, cy, radius, 90, 180, width);
     }
   }
+  s.EndGroup(kSlots);
   s.NewSection();
 
   // Dashed lines (hidden and centre), filled discs and arrows.
@@ -283,6 +307,7 @@ Sheet MakeSheet(double dpi, double pen = 1) {
     const auto [x, y] = s.Place(cell, cell);
     s.FilledDisc(x + cell / 2, y + cell / 2, radius);
   }
+  s.EndGroup(kDashedAndDiscs);
   for (const double angle : {0.0, 45.0, 100.0, 200.0}) {
     for (const double width : {1.0, 2.0}) {
       const double l = std::round(120 * k), head = std::round(18 * k);
@@ -292,6 +317,7 @@ Sheet MakeSheet(double dpi, double pen = 1) {
       s.Arrow(cx - ux * l / 2, cy - uy * l / 2, cx + ux * l / 2, cy + uy * l / 2, width, head);
     }
   }
+  s.EndGroup(kLeaders);
   s.NewSection();
 
   // Hatching: a boxed area with 45 degree lines ending on the box's centre-lines.
@@ -311,6 +337,7 @@ Sheet MakeSheet(double dpi, double pen = 1) {
       s.Line(l + x0, t + y0, l + x1, t + y1, width);
     }
   }
+  s.EndGroup(kHatching);
   // Dimensions: two extension lines, a dimension line with arrows whose tips touch them.
   for (const double span : {120.0, 200.0, 300.0}) {
     const double w = std::round(span * k), h = std::round(80 * k), head = std::round(14 * k);
@@ -330,6 +357,110 @@ Sheet MakeSheet(double dpi, double pen = 1) {
       s.truths.push_back(t);
     }
   }
+  s.EndGroup(kDimensions);
+  s.columns = int(s.pageWidth);
+  s.rows = int(s.cursorY + s.rowHeight + 20);
+  return s;
+}
+
+// Drawings as they come: hatching at several angles whose lines end on the boundary's
+// centre-line, leaders whose filled arrowheads (half of them barbed) touch the line or circle
+// they point at, arcs
+// alone and tangent to the lines they join, and a table of ruled lines crossing and meeting.
+Sheet MakeDrawingSheet(double dpi) {
+  Sheet s;
+  s.dpi = dpi;
+  s.scale = dpi / 300;
+  const double k = s.scale;
+  s.pageWidth = std::round(3000 * k);
+  // Hatching: boxes with a 2 px boundary, 1 px hatch lines 14 px apart ending on it.
+  for (const double angle : {30.0, 45.0, 60.0, 120.0, 135.0, 150.0}) {
+    const double side = std::round(180 * k), spacing = std::round(14 * k);
+    const auto [x, y] = s.Place(side + 40, side + 40);
+    const double l = x + 20, t = y + 20, r = l + side, b = t + side;
+    s.Line(l, t, r, t, 2), s.Line(r, t, r, b, 2), s.Line(r, b, l, b, 2), s.Line(l, b, l, t, 2);
+    const double ux = std::cos(angle * kPi / 180), uy = -std::sin(angle * kPi / 180);
+    const double cx = (l + r) / 2, cy = (t + b) / 2;
+    // Lines u-ward through points spaced along the normal, clipped to the box.
+    for (double off = -side; off <= side; off += spacing) {
+      const double px = cx - uy * off, py = cy + ux * off;
+      double lo = -1e9, hi = 1e9;
+      for (const auto& [p, d, from, to] : {std::tuple{px, ux, l, r}, std::tuple{py, uy, t, b}}) {
+        if (std::fabs(d) < 1e-9) {
+          if (p < from || p > to) lo = 1, hi = 0;
+          continue;
+        }
+        const double t0 = (from - p) / d, t1 = (to - p) / d;
+        lo = std::max(lo, std::min(t0, t1)), hi = std::min(hi, std::max(t0, t1));
+      }
+      if (hi - lo < 2 * spacing) continue;
+      s.Line(px + ux * lo, py + uy * lo, px + ux * hi, py + uy * hi, 1);
+    }
+  }
+  s.EndGroup(kHatching);
+  s.NewSection();
+  // Leaders: a 1 px shaft whose filled head's tip touches a 2 px line or a circle.
+  for (const double angle : {30.0, 60.0, 120.0, 150.0, 210.0, 240.0, 300.0, 330.0}) {
+    for (const bool circle : {false, true}) {
+      const double notch = int(angle / 30) % 2 ? 0.25 : 0;
+      const double cell = std::round(220 * k), head = std::round(15 * k), l = std::round(120 * k);
+      const auto [x, y] = s.Place(cell, cell);
+      const double cx = x + cell / 2, cy = y + cell / 2;
+      const double ux = std::cos(angle * kPi / 180), uy = -std::sin(angle * kPi / 180);
+      double tx = cx, ty = cy;
+      if (circle) {
+        const double radius = std::round(30 * k);
+        s.Circle(cx, cy, radius, 2);
+        tx = cx + ux * (radius + 1), ty = cy + uy * (radius + 1);
+      } else {
+        const double half = std::round(80 * k);
+        s.Line(cx - half, cy + 30 * k, cx + half, cy + 30 * k, 2);
+        if (uy < 0) continue;  // the tip comes down on the line from above
+        tx = cx, ty = cy + 30 * k - 1;
+      }
+      s.Arrow(tx + ux * l, ty + uy * l, tx, ty, 1, head, notch);
+    }
+  }
+  s.EndGroup(kLeaders);
+  s.NewSection();
+  // Arcs of 20 to 150 px, alone, and fillets joining two lines along their tangents.
+  int turn = 0;
+  for (const double radius : {20.0, 35.0, 60.0, 100.0, 150.0}) {
+    for (const double sweep : {60.0, 90.0, 135.0, 180.0}) {
+      for (const double width : {1.0, 2.0, 3.0}) {
+        const double cell = 2 * radius + 60;
+        const auto [x, y] = s.Place(cell, cell);
+        const double a0 = (turn++ * 53) % 360;
+        s.Arc(x + cell / 2, y + cell / 2, radius, a0, sweep, width);
+      }
+    }
+  }
+  for (const double radius : {20.0, 40.0}) {
+    for (const double width : {1.0, 2.0}) {
+      const double side = std::round(120 * k), cell = side + 60;
+      const auto [x, y] = s.Place(cell, cell);
+      const double l = x + 30, t = y + 30;
+      s.Line(l + radius, t, l + side, t, width);
+      s.Line(l, t + radius, l, t + side, width);
+      s.Arc(l + radius, t + radius, radius, 90, 90, width);
+    }
+  }
+  s.EndGroup(kArcs);
+  s.NewSection();
+  // A table: ruled lines of 1 and 2 px crossing and meeting its 3 px frame.
+  {
+    const double w = std::round(1200 * k), h = std::round(500 * k);
+    const auto [x, y] = s.Place(w + 40, h + 40);
+    const double l = x + 20, t = y + 20, r = l + w, b = t + h;
+    s.Line(l, t, r, t, 3), s.Line(r, t, r, b, 3), s.Line(r, b, l, b, 3), s.Line(l, b, l, t, 3);
+    for (int i = 1; i < 10; ++i) s.Line(l, t + i * h / 10, r, t + i * h / 10, i % 3 ? 1 : 2);
+    for (int i = 1; i < 12; ++i) {
+      const double cx = l + i * w / 12;
+      // Every third column stops at the middle rule: T junctions there.
+      s.Line(cx, t, cx, i % 3 ? b : t + h / 2, i % 2 ? 1 : 2);
+    }
+  }
+  s.EndGroup(kJunctions);
   s.columns = int(s.pageWidth);
   s.rows = int(s.cursorY + s.rowHeight + 20);
   return s;
@@ -466,7 +597,10 @@ struct Score {
   int entities = 0, falseAlarms = 0, duplicates = 0, overWhite = 0;
   int overDrawnStroke = 0;  // of overWhite: on the drawing's ink, over a scan's cut in it
   int junctions[kJunctionTypes][2] = {}, whole[kJunctionTypes][2] = {};
+  int groupTruths[kGroups] = {}, groupFound[kGroups] = {};  // lines, arcs and circles
   void Add(const Score& o) {
+    for (int g = 0; g < kGroups; ++g)
+      groupTruths[g] += o.groupTruths[g], groupFound[g] += o.groupFound[g];
     for (int k = 0; k < 6; ++k) truths[k] += o.truths[k], found[k] += o.found[k];
     strokes += o.strokes, strokesWithPieces += o.strokesWithPieces, pieces += o.pieces;
     entities += o.entities, falseAlarms += o.falseAlarms, duplicates += o.duplicates;
@@ -626,6 +760,8 @@ Score ScoreSheet(Sheet& sheet, const std::vector<Entity>& entities, const BitPic
     ++score.truths[t.kind];
     if (t.matched >= 0) ++score.found[t.kind];
     if (t.kind == kLine || t.kind == kArc || t.kind == kCircle) {
+      ++score.groupTruths[t.group];
+      score.groupFound[t.group] += t.matched >= 0;
       ++score.strokes;
       if (t.pieces > 0) ++score.strokesWithPieces, score.pieces += t.pieces;
     }
@@ -652,6 +788,13 @@ void PrintScore(const char* title, const Score& s, bool ragged) {
   }
   std::printf("  lines, arcs and circles found one-to-one  %5.1f %%   goal >= %.0f %%  %s\n",
               s.StrokesFound(), goal, s.StrokesFound() >= goal ? "met" : "NOT MET");
+  for (int g = 0; g < kGroups; ++g) {
+    if (s.groupTruths[g] == 0) continue;
+    const double share = 100.0 * s.groupFound[g] / s.groupTruths[g];
+    std::printf("    of %-24s found one-to-one %5d of %5d  %5.1f %%%s\n", kGroupNames[g],
+                s.groupFound[g], s.groupTruths[g], share,
+                ragged ? "" : share >= goal ? "   goal >= 95 %  met" : "   goal >= 95 %  NOT MET");
+  }
   std::printf("  entities per true stroke                   %5.2f     goal <= 1.2   %s\n",
               s.PiecesPerStroke(), s.PiecesPerStroke() <= 1.2 ? "met" : "NOT MET");
   std::printf("  false alarms                               %5.2f %%   goal < 2 %%    %s  (%d of %d)\n",
@@ -791,10 +934,39 @@ EsizeRound ConvertEsize(const RunOptions& options) {
           answer};
 }
 
+void PrintDrawingSheets(const RunOptions& options) {
+  Score drawings;
+  for (const double dpi : {200.0, 300.0, 400.0}) {
+    Sheet sheet = MakeDrawingSheet(dpi);
+    const BitPicture pixels = Render(sheet.figure, sheet.columns, sheet.rows);
+    drawings.Add(ScoreSheet(sheet, Convert(pixels, dpi, options).entities, pixels, pixels));
+  }
+  PrintScore("Drawing sheets, clean (200, 300, 400 dpi): hatching at six angles, leaders touching "
+             "what they point at, arcs and fillets, a ruled table",
+             drawings, false);
+}
+
 }  // namespace
 
+// JOV_FIDELITY_ONLY=drawings, =shapes, =pairs or =fine scores the drawing sheets, the filled
+// shapes, the ragged close parallel lines or the clean sheet at 600 dpi alone.
 int main() {
   const RunOptions options = CommandSettings();
+  if (const char* only = std::getenv("JOV_FIDELITY_ONLY")) {
+    if (std::string(only) == "drawings") PrintDrawingSheets(options);
+    if (std::string(only) == "shapes") fidelity_filled::PrintFilledShapes();
+    if (std::string(only) == "fine") {
+      Sheet fine = MakeSheet(600, 1.2);
+      const BitPicture pixels = Render(fine.figure, fine.columns, fine.rows);
+      PrintScore("Clean sheet at 600 dpi, pens up to 12 px",
+                 ScoreSheet(fine, Convert(pixels, 600, options).entities, pixels, pixels), false);
+    }
+    if (std::string(only) == "pairs") {
+      PrintPairs("Close parallel lines among others, ragged, 300 dpi", ScorePairs(300, true, false));
+      PrintPairs("Close parallel lines, a pair a page, ragged, 300 dpi", ScorePairs(300, true, true));
+    }
+    return 0;
+  }
   shared_pages::Esize();  // read before anything is timed
   const EsizeRound first = ConvertEsize(options);
   Score clean, ragged;
@@ -816,6 +988,7 @@ int main() {
   }
   PrintScore("Clean sheets (200, 300, 400 dpi)", clean, false);
   PrintScore("Ragged sheets (200, 300, 400 dpi)", ragged, true);
+  PrintDrawingSheets(options);
 
   // The same drawing at 600 dpi with every pen 1.2 times as wide: lines of 1.2 to 12 px.
   Sheet fine = MakeSheet(600, 1.2);

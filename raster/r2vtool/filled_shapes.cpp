@@ -49,6 +49,8 @@ constexpr double kCornerCut = 0.5;
 constexpr std::size_t kUndrawn = 2;
 // The most corners of a filled polygon written for a shape (a dot up to 13 px across).
 constexpr std::size_t kMostCorners = 8;
+// How many pens across a shape at a line's end is a head the line runs on through to its tip.
+constexpr double kHeadWidth = 3;
 // A line no longer than this many pens is a stroke a thick filled shape was traced into.
 constexpr double kStubby = 2.5;
 // The fewest pixels off the stroke that make a shape, and the least share of its hull that a
@@ -719,6 +721,34 @@ struct Walk {
     return pixels;
   }
 
+  // A line ending in a head written whole (a shape at least kHeadWidth pens across) runs on to
+  // the head's corner that lies farthest along it on its axis, its tip, when that lies more than
+  // kHeadWidth pens beyond the line's end: the stroke ends there on the page, and a leader that
+  // stopped at its head's back fell short of what it points at by the head's length.
+  void RunOnToTip(int self, const std::vector<Point>& corners, Point a, Point u, double length,
+                  double half) {
+    double first = 0, last = length, least = 0, most = 0;
+    for (const Point& c : corners) {
+      const double along = (c.x - a.x) * u.x + (c.y - a.y) * u.y;
+      const double across = (c.y - a.y) * u.x - (c.x - a.x) * u.y;
+      least = std::min(least, across), most = std::max(most, across);
+      if (std::fabs(across) > half + kStray) continue;
+      first = std::min(first, along), last = std::max(last, along);
+    }
+    if (most - least < kHeadWidth * 2 * half) return;
+    // A tip hardly beyond the line's end is the lump where strokes meet, or the end is there.
+    const double farther = kHeadWidth * 2 * half;
+    std::int32_t* d = primitives[std::size_t(self)].data;
+    if (last > length + farther) {
+      d[2] = std::int32_t(std::lround((a.x + u.x * last) * kUnit));
+      d[3] = std::int32_t(std::lround((a.y + u.y * last) * kUnit));
+    }
+    if (first < -farther) {
+      d[0] = std::int32_t(std::lround((a.x + u.x * first) * kUnit));
+      d[1] = std::int32_t(std::lround((a.y + u.y * first) * kUnit));
+    }
+  }
+
   // Whether the ink at c reaches beyond half the pen on either side.
   bool Wider(Point c, Point n, double half) const {
     for (const double side : {-1.0, 1.0}) {
@@ -902,10 +932,11 @@ struct Walk {
     struct Stretch {
       int from, to;
       bool firm;
-      bool dot;  // a small shape away from the line's ends
+      bool dot;       // a small shape away from the line's ends
+      bool lopsided;  // a filled shape on one side of the line only
     };
     std::vector<Stretch> stretches;
-    auto gather = [&](auto shaped, bool firm, bool dot) {
+    auto gather = [&](auto shaped, bool firm, bool dot, bool lopsided = false) {
       for (int i = 0; i < samples;) {
         if (!shaped(i)) {
           ++i;
@@ -923,32 +954,60 @@ struct Walk {
           while (from > 0 && i - from < further && either(from - 1)) --from;
           while (to + 1 < samples && to - last < further && either(to + 1)) ++to;
           const bool joins = !stretches.empty() && stretches.back().firm == firm &&
-                             stretches.back().dot == dot &&
+                             stretches.back().dot == dot && from >= stretches.back().from &&
                              from - stretches.back().to <= 2 * (half + kClearance);
-          if (joins)
-            stretches.back().to = to;
-          else
-            stretches.push_back({from, to, firm, dot});
+          if (joins) {
+            stretches.back().to = std::max(stretches.back().to, to);
+            stretches.back().lopsided = stretches.back().lopsided && lopsided;
+          } else {
+            stretches.push_back({from, to, firm, dot, lopsided});
+          }
         }
         i = last + 1;
       }
     };
     gather([&](int i) { return both(i) && (!decide || close(near.firm, i)); }, true, false);
-    const std::size_t firmCount = stretches.size();
-    auto nearFirm = [&](int i) {
-      for (std::size_t k = 0; k < firmCount; ++k) {
+    // A filled shape on one side of the line only (a note head touching a staff line, a head
+    // through whose rim a stem ends): its ink lies beyond the stroke along a run as long as the
+    // stroke's reach across and more, on the same side. It is held to the same rule, so that
+    // the line's stroke never takes its rim; too few pixels off the stroke are no such shape.
+    std::vector<char> oneSide(static_cast<std::size_t>(samples));
+    const int run = int(std::ceil(2 * (half + kStray))) + 1;
+    for (const bool leftSide : {true, false}) {
+      auto beyond = [&](int i) {
+        const Sample& at = across[std::size_t(i)];
+        return (leftSide ? at.left : at.right).beyond > 0 && !both(i);
+      };
+      for (int i = 0; i < samples;) {
+        int end = i;
+        while (end < samples && beyond(end)) ++end;
+        for (int j = i; end - i >= run && j < end; ++j) oneSide[std::size_t(j)] = 1;
+        i = std::max(end, i + 1);
+      }
+    }
+    auto firmNear = [&](int i, std::size_t count) {
+      for (std::size_t k = 0; k < count; ++k) {
         if (i >= stretches[k].from - 2 * (half + kClearance) &&
             i <= stretches[k].to + 2 * (half + kClearance))
           return true;
       }
       return false;
     };
+    const std::size_t bothCount = stretches.size();
+    gather([&](int i) {
+      return oneSide[std::size_t(i)] != 0 && !firmNear(i, bothCount) &&
+             (!decide || close(near.firm, i));
+    }, true, false, true);
+    std::sort(stretches.begin(), stretches.end(),
+              [](const Stretch& p, const Stretch& q) { return p.from < q.from; });
+    const std::size_t firmCount = stretches.size();
+    auto nearFirm = [&](int i) { return firmNear(i, firmCount); };
     for (const char where : {kAtEnd, kMidLine}) {
       if (!leans[std::size_t(where)]) continue;
       gather([&](int i) { return leaning[std::size_t(i)] == where && !nearFirm(i); }, false,
              where == kMidLine);
     }
-    for (const auto& [from, to, firm, dot] : stretches) {
+    for (const auto& [from, to, firm, dot, lopsided] : stretches) {
       if (!decide) {
         Ranges& found = firm ? out.firm : out.small;
         found.emplace_back(from - half - kClearance, to + half + kClearance);
@@ -974,11 +1033,14 @@ struct Walk {
         // (a dot on a wire, not the lump where a stroke crosses the line), and else left to the
         // other passes.
         const bool smallShape = !firm || off.size() < kFewestOff;
-        if (off.size() < kFewestSmall) continue;
+        if (off.size() < (lopsided ? kFewestOff : kFewestSmall)) continue;
         const bool midLine = smallShape && (firm ? !atEnd(from, to) : dot);
         if (midLine && TouchesOther(pixels, self)) continue;
         const std::vector<Point> hull = Hull(pixels);
         if (!Filled(hull, pixels.size())) continue;
+        // Beside the line on one side, a strip along it is a stroke the conversion missed or
+        // the ragged bridge to one (two close strokes), never a shape.
+        if (lopsided && StripAlong(hull, u)) continue;
         const std::vector<Point> corners = FitPolygon(hull, pixels.size(), off);
         if (smallShape && !SmallShapeOnLine(corners, a, u, length, half, givesWay)) continue;
         // A strip along the line is the stroke beside it, where two strokes touch at their
@@ -997,6 +1059,7 @@ struct Walk {
           // line through the shape writes it again.
           WriteFan(corners);
           DropSwallowed(corners);
+          if (atEnd(from, to)) RunOnToTip(self, corners, a, u, length, half);
         } else {
           leave = true;
           DropSwallowed(hull);

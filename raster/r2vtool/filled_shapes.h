@@ -3,10 +3,12 @@
 // line drawn through a filled shape, with nothing written for the rest of it, would leave the
 // shape cut in two in the picture. A filled shape is therefore either written whole or left
 // whole. Where a line runs through ink that spreads beyond its stroke on both sides (beyond half
-// its pen and a pixel) and that no other primitive takes, that ink and the line's own part of it
-// form a shape:
+// its pen and a pixel), or on one side along more than the stroke's reach across and with at
+// least 6 pixels off it (a note head touching a staff line, a head a stem ends in), and that no
+// other primitive takes, that ink and the line's own part of it form a shape:
 // - a shape that fills a convex polygon of at most 8 corners on its pixel centres is written as
-//   filled triangles fanned over that polygon, and the line runs on through it;
+//   filled triangles fanned over that polygon, and the line runs on through it (a line ending in
+//   such a head, three pens across or more, runs on to its tip on the line's axis);
 // - any other filled shape (it fills at least 55 % of its hull) is left whole: the line is taken
 //   out of it, with half its pen and 2.5 px to spare;
 // - sparse ink (letters touching the line) is no filled shape and is left to the other passes.

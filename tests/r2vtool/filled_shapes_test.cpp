@@ -505,6 +505,59 @@ TEST_F(FilledShapes, ErasedShapesAreDrawnWhole) {
   }
 }
 
+// A tilted elliptic note head, `b` px half high, 1.35 times as long, on a staff of lines 20 px
+// apart at 300 dpi.
+Polygon NoteHead(double cx, double cy, double b) {
+  const double a = 1.35 * b, t = 20 * std::numbers::pi / 180;
+  Polygon p;
+  for (int i = 0; i < 40; ++i) {
+    const double w = 2 * std::numbers::pi * i / 40, x = a * std::cos(w), y = b * std::sin(w);
+    p.push_back({cx + x * std::cos(t) - y * std::sin(t), cy - x * std::sin(t) - y * std::cos(t)});
+  }
+  return p;
+}
+
+// Filled shapes on one side of a line only were cut: a note head between two staff lines had
+// the rims that touch them erased with the lines' bands, and a stem ending in its head took a
+// band of the head with it.
+TEST_F(FilledShapes, HeadsBesideStaffLinesAndStemsAreNotCut) {
+  for (const double pen : {1.5, 2.5}) {
+    Case between{"a note head between two staff lines, pen " + std::to_string(pen), {}, {}, {}};
+    between.shape.push_back(NoteHead(100.25, 90.25, 10.5));
+    for (const double y : {80.0, 100.0})
+      between.figure.strokes.push_back({10, y, 190, y, pen});
+    Case stem{"a stem ending in a note head on a staff line, pen " + std::to_string(pen),
+              {}, {}, {}};
+    stem.shape.push_back(NoteHead(100.25, 120.25, 10.5));
+    stem.figure.strokes.push_back({10, 120, 190, 120, pen});
+    stem.figure.strokes.push_back({111.5, 120, 111.5, 40, 1.5});
+    for (Case* c : {&between, &stem}) {
+      for (const Polygon& p : c->shape) c->figure.polygons.push_back(p);
+      ExpectWrittenWholeOrLeftWhole(*c);
+    }
+  }
+}
+
+// A leader's shaft stopped at the back of its head, written whole as filled triangles, short of
+// the tip it points with by the head's length.
+TEST_F(FilledShapes, ShaftsRunOnToTheirHeadsTip) {
+  for (const auto& [pen, degrees] : {std::tuple{2.0, 0.0}, std::tuple{1.0, 45.0}, std::tuple{2.0, 45.0}}) {
+    const Case c = Arrow("an 18 px head on a " + std::to_string(int(pen)) + " px shaft at " +
+                             std::to_string(int(degrees)) + " degrees",
+                         300, 18, 6, pen, degrees);
+    const Erasure e = ConvertAndErase(Render(c.figure, 200, 200), 300);
+    ASSERT_EQ(e.conversion.answer, 0) << c.name;
+    const Stroke& shaft = c.figure.strokes[0];
+    double nearest = 1e9;
+    for (const Entity& en : e.conversion.entities) {
+      if (en.kind != 1) continue;
+      for (int end = 0; end < 2; ++end)
+        nearest = std::min(nearest, std::hypot(en.v[2 * end] - shaft.x1, en.v[2 * end + 1] - shaft.y1));
+    }
+    EXPECT_LE(nearest, 2 + pen / 2) << c.name << ": no line ends at the tip";
+  }
+}
+
 }  // namespace
 
 }  // namespace r2vtool_filled_shapes_test

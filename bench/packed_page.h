@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -42,6 +43,24 @@ inline bool WritePbm(const std::string& path, const Page& page) {
   out << "P4\n" << page.columns << ' ' << page.rows << '\n';
   out.write(reinterpret_cast<const char*>(page.packed.data()), std::streamsize(page.packed.size()));
   return bool(out);
+}
+
+// The middle `columns` x `rows` of the page, its left edge on a byte.
+inline Page CentredCrop(const Page& source, int columns, int rows) {
+  Page crop;
+  crop.columns = columns;
+  crop.rows = rows;
+  const std::size_t sourceBytes = std::size_t(source.columns + 7) / 8;
+  const std::size_t bytes = std::size_t(columns + 7) / 8;
+  const std::size_t left = std::size_t((source.columns - columns) / 2) / 8;
+  const std::size_t top = std::size_t((source.rows - rows) / 2);
+  crop.packed.resize(bytes * std::size_t(rows));
+  for (std::size_t r = 0; r < std::size_t(rows); ++r)
+    std::memcpy(&crop.packed[r * bytes], &source.packed[(top + r) * sourceBytes + left], bytes);
+  if (columns % 8 != 0)
+    for (std::size_t r = 0; r < std::size_t(rows); ++r)
+      crop.packed[r * bytes + bytes - 1] &= static_cast<unsigned char>(0xff00 >> (columns % 8));
+  return crop;
 }
 
 inline bool WriteTiffG4(const std::string& path, const Page& page, double dpi = 400.0) {

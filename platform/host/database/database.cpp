@@ -1,5 +1,6 @@
 #include "platform/host/database/database.h"
 
+#include "platform/host/database/block_entity_index.h"
 #include "platform/host/database/dictionary.h"
 #include "platform/host/database/entity.h"
 #include "platform/host/database/object_access.h"
@@ -18,6 +19,7 @@ ZcDbDatabase::ZcDbDatabase(bool buildDefault) {
 ZcDbDatabase::~ZcDbDatabase() {
   if (zcdbHostApplicationServices()->workingDatabase() == this)
     zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
+  ForgetBlockEntities(*this);
   // Objects may refer to each other while they go; take them out of their stubs first.
   std::vector<std::unique_ptr<ZcDbObject>> objects;
   for (auto& entry : stubs_) objects.push_back(std::move(entry.second->object));

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 
 #include <dxflib/dl_dxf.h>
 #include <dxflib/dl_writer_ascii.h>
@@ -52,10 +53,31 @@ DL_Attributes AttributesOf(const ZcDbEntity& entity) {
 }
 
 // The DXF library's file writer, which also sets handles aside: text styles are named by handle
-// in line types written before them.
+// in line types written before them. The library's groups come here as text and are written to
+// the file in large pieces (the library's own stream would be written at every real number);
+// without a file the groups are only followed for the handles they give.
 class DxfFileWriter : public DL_WriterA {
  public:
-  using DL_WriterA::DL_WriterA;
+  // Writes to `path` (made or emptied now); an empty path writes nothing.
+  explicit DxfFileWriter(const std::string& path)
+      : DL_WriterA("/dev/null", DL_Codes::AC1015),
+        file_(path.empty() ? nullptr : std::fopen(path.c_str(), "wb")),
+        failed_(!path.empty() && !file_) {}
+  ~DxfFileWriter() override { finish(); }
+  DxfFileWriter(const DxfFileWriter&) = delete;
+  DxfFileWriter& operator=(const DxfFileWriter&) = delete;
+
+  bool openFailed() const { return failed_; }
+  // Writes what is held and closes the file; false when anything could not be written.
+  bool finish() {
+    if (file_) {
+      failed_ = !flush() || failed_;
+      failed_ = std::fclose(file_) != 0 || failed_;
+      file_ = nullptr;
+    }
+    return !failed_;
+  }
+
   unsigned long reserveHandle() { return m_handle++; }
 
   // The next entity lies in paper space: the DXF library has no group for that, so it goes
@@ -90,22 +112,50 @@ class DxfFileWriter : public DL_WriterA {
   }
   void dxfString(int gc, const std::string& value) const override { dxfString(gc, value.c_str()); }
   void dxfString(int gc, const char* value) const override {
+    if (value == nullptr) DL_WriterA::dxfString(gc, value);  // the library's refusal
     // A section's name follows its start; other names (a block's, a layer's) may be "OBJECTS" too.
     if (gc == 2 && sectionStarting_) inObjects_ = std::string(value) == "OBJECTS";
     sectionStarting_ = gc == 0 && std::string(value) == "SECTION";
     if (gc == 8 && paperSpace_) {
       paperSpace_ = false;
-      DL_WriterA::dxfInt(67, 1);
+      put(67, "1");
     }
-    DL_WriterA::dxfString(gc, value);
+    put(gc, value);
     if (gc == 6 && !colourName_.empty()) {
       const std::string name = std::move(colourName_);
       colourName_.clear();
-      DL_WriterA::dxfString(430, name.c_str());
+      put(430, name.c_str());
     }
+  }
+  void dxfInt(int gc, int value) const override { put(gc, std::to_string(value).c_str()); }
+  // Without a file a real number gives no handle: only its group is followed.
+  void dxfReal(int gc, double value) const override {
+    if (file_) DL_WriterA::dxfReal(gc, value);
+    else dxfString(gc, "");
   }
 
  private:
+  static constexpr std::size_t kPiece = std::size_t(1) << 20;
+
+  // One group as the file holds it: the code right-aligned in three places, then the value.
+  void put(int gc, const char* value) const {
+    if (!file_) return;
+    held_.append(gc < 10 ? "  " : gc < 100 ? " " : "");
+    held_.append(std::to_string(gc));
+    held_.push_back('\n');
+    held_.append(value);
+    held_.push_back('\n');
+    if (held_.size() >= kPiece && !flush()) failed_ = true;
+  }
+  bool flush() const {
+    const bool written = held_.empty() || std::fwrite(held_.data(), 1, held_.size(), file_) == held_.size();
+    held_.clear();
+    return written;
+  }
+
+  std::FILE* file_ = nullptr;
+  mutable bool failed_ = false;
+  mutable std::string held_;
   mutable bool paperSpace_ = false;
   mutable std::string colourName_;
   mutable bool watching_ = false;
@@ -704,23 +754,25 @@ class DrawingWriter {
 
 bool WriteDxfDrawing(ZcDbDatabase& database, const std::string& path, std::string& error) {
   DL_Dxf dxf;
-  DxfFileWriter dw(path.c_str(), DL_Codes::AC1015);
+  DxfFileWriter dw(path);
   if (dw.openFailed()) {
     error = "cannot write the DXF file";
     return false;
   }
-  // Extended data may name an entity written after it: a first writing, to nowhere, gives every
-  // object the handle the file will give it.
+  // Extended data may name an entity written after it: a first pass that writes nothing gives
+  // every object the handle the file will give it.
   std::error_code failed;
   std::filesystem::path folder = std::filesystem::absolute(path, failed).lexically_normal().parent_path();
   if (failed) folder.clear();
   DL_Dxf probeDxf;
-  DxfFileWriter probe("/dev/null", DL_Codes::AC1015);
+  DxfFileWriter probe("");
   DrawingWriter first(database, probeDxf, probe, folder);
   first.write();
-  probe.close();
   DrawingWriter(database, dxf, dw, folder, first.writtenHandles()).write();
-  dw.close();
+  if (!dw.finish()) {
+    error = "cannot write the whole DXF file (disk full?)";
+    return false;
+  }
   // The DXF library does not report failed writes (a full disk): a file that does not end with
   // its end-of-file group was not written whole, and must not replace the drawing's file.
   std::ifstream written(path, std::ios::binary);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/host/database/block_entity_index.h"
 #include "platform/host/database/database.h"
 #include "platform/host/database/dictionary.h"
 #include "platform/host/database/entities.h"
@@ -90,6 +91,22 @@ int FinishPolyline(ZcDbDatabase* db) {
   return RTNORM;
 }
 
+const ZcDbBlockTableRecord* BlockOf(ZcDbObjectId id) {
+  return id.isValid() ? dynamic_cast<const ZcDbBlockTableRecord*>(id.stub()->object.get()) : nullptr;
+}
+
+// The first entity of the block from index `from` on that is not erased.
+bool FirstLiveEntity(const ZcDbBlockTableRecord* block, std::size_t from, ZcDbObjectId& found) {
+  if (!block) return false;
+  const ZcDbObjectIdArray& ids = block->entityIds();
+  for (std::size_t i = from; i < ids.size(); ++i)
+    if (!ids[i].isErased()) {
+      found = ids[i];
+      return true;
+    }
+  return false;
+}
+
 }  // namespace
 
 ZcDbObjectIdArray MainEntityIds(ZcDbDatabase* db) {
@@ -154,10 +171,13 @@ int zcdbEntNext(const zds_name entity, zds_name result) {
   SetName(result, ZcDbObjectId());
   ZcDbDatabase* db = Working();
   if (!db) return RTERROR;
+  // Model space, then paper space, make one list; any other block is a list of its own.
+  const ZcDbBlockTableRecord* model = BlockOf(db->modelSpaceId());
+  const ZcDbBlockTableRecord* paper = BlockOf(db->paperSpaceId());
+  ZcDbObjectId next;
   if (!entity || (entity[0] == 0 && entity[1] == 0)) {
-    ZcDbObjectIdArray ids = MainEntityIds(db);
-    if (ids.empty()) return RTERROR;
-    SetName(result, ids.front());
+    if (!FirstLiveEntity(model, 0, next) && !FirstLiveEntity(paper, 0, next)) return RTERROR;
+    SetName(result, next);
     return RTNORM;
   }
   ZcDbObjectId id;
@@ -167,24 +187,22 @@ int zcdbEntNext(const zds_name entity, zds_name result) {
   auto* owner = dynamic_cast<ZcDbBlockTableRecord*>(current->ownerId().stub()->object.get());
   if (!owner) return RTERROR;
   // The walk goes on from an erased entity too (one the caller has just exploded or erased).
-  ZcDbObjectIdArray ids;
-  if (owner->objectId() == db->modelSpaceId() || owner->objectId() == db->paperSpaceId()) {
-    for (ZcDbObjectId spaceId : {db->modelSpaceId(), db->paperSpaceId()})
-      if (spaceId.isValid())
-        for (const ZcDbObjectId& member :
-             dynamic_cast<ZcDbBlockTableRecord*>(spaceId.stub()->object.get())->entityIds())
-          ids.append(member);
+  std::size_t place = 0;
+  bool found = false;
+  if (owner == model || owner == paper) {
+    if (model && FindBlockEntity(*model, id, place))
+      found = FirstLiveEntity(model, place + 1, next) || FirstLiveEntity(paper, 0, next);
+    else if (paper && FindBlockEntity(*paper, id, place))
+      found = FirstLiveEntity(paper, place + 1, next);
+    else
+      return RTERROR;
   } else {
-    ids = owner->entityIds();
+    if (!FindBlockEntity(*owner, id, place)) return RTERROR;
+    found = FirstLiveEntity(owner, place + 1, next);
   }
-  int index = 0;
-  if (!ids.find(id, index)) return RTERROR;
-  for (int next = index + 1; next < ids.length(); ++next) {
-    if (ids.at(next).isErased()) continue;
-    SetName(result, ids.at(next));
-    return RTNORM;
-  }
-  return RTERROR;
+  if (!found) return RTERROR;
+  SetName(result, next);
+  return RTNORM;
 }
 
 resbuf* zcdbEntGet(const zds_name entity) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/host/database/block_entity_index.h"
 #include "platform/host/database/database.h"
 #include "platform/host/database/dictionary.h"
 #include "platform/host/database/object_access.h"
@@ -132,6 +133,7 @@ Zcad::ErrorStatus ZcDbObject::erase(bool erasing) {
   if (Zcad::ErrorStatus status = assertWriteEnabled(); status != Zcad::eOk) return status;
   modified_ = modified;
   erased_ = erasing;
+  NoteErasedStateChanged();
   notifyTransient([this, erasing](ZcDbObjectReactor* r) { r->erased(this, erasing); });
   return Zcad::eOk;
 }

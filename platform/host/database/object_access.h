@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/host/database/block_entity_index.h"
 #include "platform/host/database/database.h"
 #include "platform/host/database/object.h"
 
@@ -44,7 +45,10 @@ struct ZcDbObjectAccess {
     object->notifiedOpenForModify_ = false;
   }
   static bool isOpen(const ZcDbObject* object) { return !object->opens_.empty(); }
-  static void setErased(ZcDbObject* object, bool erased) { object->erased_ = erased; }
+  static void setErased(ZcDbObject* object, bool erased) {
+    if (object->erased_ != erased) NoteErasedStateChanged();
+    object->erased_ = erased;
+  }
   static void setOwner(ZcDbObject* object, ZcDbObjectId owner) { object->owner_ = owner; }
   static void setExtensionDictionary(ZcDbObject* object, ZcDbObjectId id) {
     object->extensionDictionary_ = id;

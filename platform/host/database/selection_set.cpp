@@ -2,6 +2,7 @@
 
 #include <cwctype>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/host/database/database.h"
@@ -15,8 +16,28 @@ namespace {
 // Selection-set names carry this tag in place of a database, so they never pass for entities.
 const std::int64_t kSetTag = 0x5353;
 
+// A set's entities in their order, and how often each is in it, so that asking whether an
+// entity is in a set of many thousands takes constant time.
+struct SelectionSet {
+  explicit SelectionSet(ZcDbObjectIdArray list = {}) : ids(std::move(list)) {
+    for (const ZcDbObjectId& id : ids) ++counts[id.stub()];
+  }
+  bool has(ZcDbObjectId id) const { return counts.contains(id.stub()); }
+  void add(ZcDbObjectId id) {
+    ids.append(id);
+    ++counts[id.stub()];
+  }
+  bool remove(ZcDbObjectId id) {
+    if (!ids.remove(id)) return false;
+    if (--counts[id.stub()] == 0) counts.erase(id.stub());
+    return true;
+  }
+  ZcDbObjectIdArray ids;
+  std::unordered_map<const ZcDbStub*, std::size_t> counts;
+};
+
 struct SetTable {
-  std::map<std::int64_t, ZcDbObjectIdArray> sets;
+  std::map<std::int64_t, SelectionSet> sets;
   std::int64_t next = 1;
   std::int64_t pickFirst = 0;
   InteractiveSelection interactive = nullptr;
@@ -27,7 +48,7 @@ SetTable& Sets() {
   return table;
 }
 
-ZcDbObjectIdArray* SetOf(const zds_name name) {
+SelectionSet* SetOf(const zds_name name) {
   if (!name || name[1] != kSetTag) return nullptr;
   auto it = Sets().sets.find(name[0]);
   return it == Sets().sets.end() ? nullptr : &it->second;
@@ -40,7 +61,7 @@ void NameSet(zds_name name, std::int64_t number) {
 
 std::int64_t NewSet(ZcDbObjectIdArray ids) {
   std::int64_t number = Sets().next++;
-  Sets().sets[number] = std::move(ids);
+  Sets().sets.insert_or_assign(number, SelectionSet(std::move(ids)));
   return number;
 }
 
@@ -258,7 +279,7 @@ int zcedSSGet(const ZCHAR* mode, const void* point1, const void* point2, const r
   } else if (m == L"I") {
     auto it = Sets().sets.find(Sets().pickFirst);
     if (it == Sets().sets.end()) return RTERROR;
-    candidates = it->second;
+    candidates = it->second.ids;
   } else {
     if (!Sets().interactive) return RTERROR;
     int status = Sets().interactive(mode, point1, point2, candidates);
@@ -275,23 +296,23 @@ int zcedSSSetFirst(const zds_name set, const zds_name) {
     Sets().pickFirst = 0;
     return RTNORM;
   }
-  ZcDbObjectIdArray* ids = SetOf(set);
-  if (!ids) return RTERROR;
-  Sets().pickFirst = NewSet(*ids);
+  const SelectionSet* chosen = SetOf(set);
+  if (!chosen) return RTERROR;
+  Sets().pickFirst = NewSet(chosen->ids);
   return RTNORM;
 }
 
 int zcedSSLength(const zds_name set, std::int32_t* length) {
-  ZcDbObjectIdArray* ids = SetOf(set);
-  if (!ids || !length) return RTERROR;
-  *length = std::int32_t(ids->size());
+  const SelectionSet* chosen = SetOf(set);
+  if (!chosen || !length) return RTERROR;
+  *length = std::int32_t(chosen->ids.size());
   return RTNORM;
 }
 
 int zcedSSName(const zds_name set, std::int32_t index, zds_name entity) {
-  ZcDbObjectIdArray* ids = SetOf(set);
-  if (!ids || index < 0 || index >= ids->length()) return RTERROR;
-  zcdbGetZdsName(entity, ids->at(index));
+  const SelectionSet* chosen = SetOf(set);
+  if (!chosen || index < 0 || index >= chosen->ids.length()) return RTERROR;
+  zcdbGetZdsName(entity, chosen->ids.at(index));
   return RTNORM;
 }
 
@@ -305,25 +326,25 @@ int zcedSSAdd(const zds_name entity, const zds_name set, zds_name result) {
     NameSet(result, NewSet(std::move(ids)));
     return RTNORM;
   }
-  ZcDbObjectIdArray* ids = SetOf(set);
-  if (!ids) return RTERROR;
-  if (hasEntity && !ids->contains(id)) ids->append(id);
+  SelectionSet* chosen = SetOf(set);
+  if (!chosen) return RTERROR;
+  if (hasEntity && !chosen->has(id)) chosen->add(id);
   NameSet(result, set[0]);
   return RTNORM;
 }
 
 int zcedSSDel(const zds_name entity, const zds_name set) {
-  ZcDbObjectIdArray* ids = SetOf(set);
+  SelectionSet* chosen = SetOf(set);
   ZcDbObjectId id;
-  if (!ids || zcdbGetObjectId(id, entity) != Zcad::eOk) return RTERROR;
-  return ids->remove(id) ? RTNORM : RTERROR;
+  if (!chosen || zcdbGetObjectId(id, entity) != Zcad::eOk) return RTERROR;
+  return chosen->remove(id) ? RTNORM : RTERROR;
 }
 
 int zcedSSMemb(const zds_name entity, const zds_name set) {
-  ZcDbObjectIdArray* ids = SetOf(set);
+  const SelectionSet* chosen = SetOf(set);
   ZcDbObjectId id;
-  if (!ids || zcdbGetObjectId(id, entity) != Zcad::eOk) return RTERROR;
-  return ids->contains(id) ? RTNORM : RTERROR;
+  if (!chosen || zcdbGetObjectId(id, entity) != Zcad::eOk) return RTERROR;
+  return chosen->has(id) ? RTNORM : RTERROR;
 }
 
 int zcedSSFree(const zds_name set) {

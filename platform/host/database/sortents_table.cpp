@@ -1,50 +1,95 @@
 #include "platform/host/database/sortents_table.h"
 
+#include <unordered_set>
+#include <vector>
+
 #include "platform/host/database/database.h"
+#include "platform/host/database/block_entity_index.h"
 #include "platform/host/database/symbol_tables.h"
+
+namespace {
+
+using IdSet = std::unordered_set<const ZcDbStub*>;
+
+IdSet SetOf(const ZcDbObjectIdArray& ids) {
+  IdSet set;
+  set.reserve(ids.size());
+  for (const ZcDbObjectId& id : ids) set.insert(id.stub());
+  return set;
+}
+
+ZcDbBlockTableRecord* BlockOf(ZcDbObjectId block) {
+  return block.isValid() ? dynamic_cast<ZcDbBlockTableRecord*>(block.stub()->object.get()) : nullptr;
+}
+
+}  // namespace
 
 Zcad::ErrorStatus ZcDbSortentsTable::setBlockId(ZcDbObjectId block) {
   if (!block.isValid() || !dynamic_cast<ZcDbBlockTableRecord*>(block.stub()->object.get()))
     return Zcad::eWrongObjectType;
   if (Zcad::ErrorStatus status = assertWriteEnabled(); status != Zcad::eOk) return status;
   block_ = block;
+  fullOrder_ = FullOrderStamp();
   return Zcad::eOk;
 }
 
 Zcad::ErrorStatus ZcDbSortentsTable::getFullDrawOrder(ZcDbObjectIdArray& ids) const {
   ids.clear();
-  if (!block_.isValid()) return Zcad::eInvalidOwnerObject;
-  auto* block = dynamic_cast<ZcDbBlockTableRecord*>(block_.stub()->object.get());
+  const ZcDbBlockTableRecord* block = BlockOf(block_);
   if (!block) return Zcad::eInvalidOwnerObject;
   const ZcDbObjectIdArray& members = block->entityIds();
+  ids.reserve(members.size());
+  // Which of the block's entities the order lists, by their place in the block.
+  std::vector<char> listed(members.size(), 0);
+  std::size_t place = 0;
   for (const ZcDbObjectId& id : order_)
-    if (members.contains(id) && !id.isErased()) ids.append(id);
-  for (const ZcDbObjectId& id : members)
-    if (!id.isErased() && !ids.contains(id)) ids.append(id);
+    if (FindBlockEntity(*block, id, place) && !id.isErased()) {
+      ids.append(id);
+      listed[place] = 1;
+    }
+  for (std::size_t i = 0; i < members.size(); ++i)
+    if (!listed[i] && !members[i].isErased()) ids.append(members[i]);
   return Zcad::eOk;
 }
 
-Zcad::ErrorStatus ZcDbSortentsTable::checkMembers(const ZcDbObjectIdArray& ids,
-                                                  const ZcDbObjectIdArray& order) const {
-  for (std::size_t i = 0; i < ids.size(); ++i) {
-    if (!order.contains(ids[i])) return Zcad::eInvalidInput;
-    for (std::size_t j = 0; j < i; ++j)
-      if (ids[j] == ids[i]) return Zcad::eInvalidInput;
-  }
+bool ZcDbSortentsTable::orderIsFull() const {
+  return fullOrder_.valid && fullOrder_.changes == LiveEntityChanges();
+}
+
+void ZcDbSortentsTable::setFullOrder(ZcDbObjectIdArray order) {
+  order_ = std::move(order);
+  fullOrder_.valid = true;
+  fullOrder_.changes = LiveEntityChanges();
+}
+
+Zcad::ErrorStatus ZcDbSortentsTable::checkMembers(const ZcDbObjectIdArray& ids) const {
+  // The full draw order holds every live entity of the block.
+  const ZcDbBlockTableRecord* block = BlockOf(block_);
+  IdSet seen;
+  std::size_t place = 0;
+  for (const ZcDbObjectId& id : ids)
+    if (!block || !FindBlockEntity(*block, id, place) || id.isErased() || !seen.insert(id.stub()).second)
+      return Zcad::eInvalidInput;
   return Zcad::eOk;
 }
 
 Zcad::ErrorStatus ZcDbSortentsTable::moveToEnd(const ZcDbObjectIdArray& ids, bool top) {
+  // An entity already drawn last moves nowhere: the order stays as it is, unwritten.
+  if (top && ids.size() == 1 && !order_.empty() && order_.back() == ids.front() &&
+      !ids.front().isErased() && orderIsFull())
+    return Zcad::eOk;
   ZcDbObjectIdArray order;
   if (Zcad::ErrorStatus status = getFullDrawOrder(order); status != Zcad::eOk) return status;
-  if (Zcad::ErrorStatus status = checkMembers(ids, order); status != Zcad::eOk) return status;
+  if (Zcad::ErrorStatus status = checkMembers(ids); status != Zcad::eOk) return status;
   if (Zcad::ErrorStatus status = assertWriteEnabled(); status != Zcad::eOk) return status;
   // The moved entities keep their order among themselves.
+  const IdSet moving = SetOf(ids);
   ZcDbObjectIdArray result;
+  result.reserve(order.size());
   for (bool moved : {!top, top})
     for (const ZcDbObjectId& id : order)
-      if (ids.contains(id) == moved) result.append(id);
-  order_ = result;
+      if (moving.contains(id.stub()) == moved) result.append(id);
+  setFullOrder(std::move(result));
   return Zcad::eOk;
 }
 
@@ -55,12 +100,13 @@ Zcad::ErrorStatus ZcDbSortentsTable::moveToBottom(const ZcDbObjectIdArray& ids) 
 Zcad::ErrorStatus ZcDbSortentsTable::setRelativeDrawOrder(const ZcDbObjectIdArray& ids) {
   ZcDbObjectIdArray order;
   if (Zcad::ErrorStatus status = getFullDrawOrder(order); status != Zcad::eOk) return status;
-  if (Zcad::ErrorStatus status = checkMembers(ids, order); status != Zcad::eOk) return status;
+  if (Zcad::ErrorStatus status = checkMembers(ids); status != Zcad::eOk) return status;
   if (Zcad::ErrorStatus status = assertWriteEnabled(); status != Zcad::eOk) return status;
+  const IdSet given = SetOf(ids);
   std::size_t next = 0;
   for (ZcDbObjectId& id : order)
-    if (ids.contains(id)) id = ids[next++];
-  order_ = order;
+    if (given.contains(id.stub())) id = ids[next++];
+  setFullOrder(std::move(order));
   return Zcad::eOk;
 }
 
@@ -81,13 +127,15 @@ Zcad::ErrorStatus ZcDbSortentsTable::dxfInFields(const DxfGroupList& groups) {
       !dynamic_cast<ZcDbBlockTableRecord*>(block->id.stub()->object.get()))
     return Zcad::eInvalidOwnerObject;
   ZcDbObjectIdArray order;
+  IdSet seen;
   for (const DxfGroup& g : groups) {
     if (g.code != 331) continue;
-    if (!g.id.isValid() || order.contains(g.id)) return Zcad::eBadDxfSequence;
+    if (!g.id.isValid() || !seen.insert(g.id.stub()).second) return Zcad::eBadDxfSequence;
     order.append(g.id);
   }
   if (Zcad::ErrorStatus status = assertWriteEnabled(); status != Zcad::eOk) return status;
   block_ = block->id;
   order_ = order;
+  fullOrder_ = FullOrderStamp();
   return Zcad::eOk;
 }

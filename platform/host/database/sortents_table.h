@@ -2,6 +2,8 @@
 // dictionary): entities it does not list are drawn after the listed ones, in block order.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/host/database/object.h"
 
 class ZcDbSortentsTable : public ZcDbObject {
@@ -22,9 +24,19 @@ class ZcDbSortentsTable : public ZcDbObject {
 
  private:
   // eInvalidInput when an id is not a live entity of the block or appears twice.
-  Zcad::ErrorStatus checkMembers(const ZcDbObjectIdArray& ids, const ZcDbObjectIdArray& order) const;
+  Zcad::ErrorStatus checkMembers(const ZcDbObjectIdArray& ids) const;
   // The entities drawn last (top) or first, the others after or before them.
   Zcad::ErrorStatus moveToEnd(const ZcDbObjectIdArray& ids, bool top);
+  // Whether order_ is still the full draw order it was made as: no entity was added, erased or
+  // brought back since.
+  bool orderIsFull() const;
+  void setFullOrder(ZcDbObjectIdArray order);
+  // When order_ was made as the full draw order: the count of live-entity changes then.
+  struct FullOrderStamp {
+    bool valid = false;
+    std::uint64_t changes = 0;
+  };
   ZcDbObjectId block_;
   ZcDbObjectIdArray order_;
+  FullOrderStamp fullOrder_;
 };

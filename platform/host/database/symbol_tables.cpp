@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/host/database/block_entity_index.h"
 #include "platform/host/database/database.h"
 #include "platform/host/database/dictionary.h"
 #include "platform/host/database/object_fields.h"
@@ -175,6 +176,7 @@ Zcad::ErrorStatus ZcDbBlockTableRecord::appendZcDbEntity(ZcDbObjectId& id, ZcDbE
   entity->setDatabaseDefaults(db);
   ZcDbObjectAccess::setOwner(entity, objectId());
   entities_.append(id);
+  NoteBlockEntityAppended(*this, id, entities_.size() - 1);
   return Zcad::eOk;
 }
 
@@ -244,6 +246,7 @@ void ZcDbBlockTableRecord::dxfOutFields(DxfGroupList& groups) const {
 
 Zcad::ErrorStatus ZcDbBlockTableRecord::dxfInFields(const DxfGroupList& groups) {
   ZcDbObjectIdArray entities;
+  std::unordered_set<const ZcDbStub*> seen;
   ZcGePoint3d origin;
   for (const DxfGroup& g : groups) {
     if (g.code == 10) {
@@ -252,14 +255,15 @@ Zcad::ErrorStatus ZcDbBlockTableRecord::dxfInFields(const DxfGroupList& groups) 
       origin = {g.point[0], g.point[1], g.point[2]};
     }
     if (g.code != 331) continue;
-    if (!g.id.isValid() || entities.contains(g.id) ||
-        !dynamic_cast<ZcDbEntity*>(g.id.stub()->object.get()))
+    if (!g.id.isValid() || !dynamic_cast<ZcDbEntity*>(g.id.stub()->object.get()) ||
+        !seen.insert(g.id.stub()).second)
       return Zcad::eBadDxfSequence;
     entities.append(g.id);
   }
   if (Zcad::ErrorStatus status = ZcDbSymbolTableRecord::dxfInFields(groups); status != Zcad::eOk)
     return status;
-  entities_ = entities;
+  entities_ = std::move(entities);
+  NoteBlockEntitiesRead(*this);
   origin_ = origin;
   return Zcad::eOk;
 }

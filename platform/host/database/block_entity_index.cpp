@@ -1,0 +1,70 @@
+#include "platform/host/database/block_entity_index.h"
+
+#include <unordered_map>
+
+#include "platform/host/database/symbol_tables.h"
+
+namespace {
+
+// A block's entities by stub, with the length of the list they were taken from. A block changes
+// its list only by appending (kept up here) or by reading it whole (which drops the index); an
+// index whose length differs from the list's is made again on its next use.
+struct Places {
+  std::unordered_map<const ZcDbStub*, std::size_t> at;
+  std::size_t length = 0;
+};
+
+std::unordered_map<const ZcDbBlockTableRecord*, Places>& Indexes() {
+  static std::unordered_map<const ZcDbBlockTableRecord*, Places> indexes;
+  return indexes;
+}
+
+std::uint64_t Changes = 0;
+
+Places& Rebuilt(const ZcDbBlockTableRecord& block) {
+  Places& places = Indexes()[&block];
+  const ZcDbObjectIdArray& ids = block.entityIds();
+  places.at.clear();
+  places.at.reserve(ids.size());
+  for (std::size_t i = 0; i < ids.size(); ++i) places.at.emplace(ids[i].stub(), i);
+  places.length = ids.size();
+  return places;
+}
+
+}  // namespace
+
+bool FindBlockEntity(const ZcDbBlockTableRecord& block, ZcDbObjectId id, std::size_t& index) {
+  const ZcDbObjectIdArray& ids = block.entityIds();
+  auto known = Indexes().find(&block);
+  Places& places = known != Indexes().end() && known->second.length == ids.size() ? known->second
+                                                                                  : Rebuilt(block);
+  const auto found = places.at.find(id.stub());
+  if (found == places.at.end()) return false;
+  index = found->second;
+  return true;
+}
+
+std::uint64_t LiveEntityChanges() { return Changes; }
+
+void NoteBlockEntityAppended(const ZcDbBlockTableRecord& block, ZcDbObjectId id, std::size_t index) {
+  ++Changes;
+  auto known = Indexes().find(&block);
+  if (known == Indexes().end()) return;
+  if (known->second.length == index) {
+    known->second.at.emplace(id.stub(), index);
+    known->second.length = index + 1;
+  } else {
+    Indexes().erase(known);
+  }
+}
+
+void NoteBlockEntitiesRead(const ZcDbBlockTableRecord& block) {
+  ++Changes;
+  Indexes().erase(&block);
+}
+
+void NoteErasedStateChanged() { ++Changes; }
+
+void ForgetBlockEntities(const ZcDbDatabase& database) {
+  std::erase_if(Indexes(), [&](const auto& entry) { return entry.first->database() == &database; });
+}

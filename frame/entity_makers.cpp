@@ -73,8 +73,10 @@ void RedrawLast() {
   if (zcdbEntLast(last) == RTNORM) zcedRedraw(last, 1);
 }
 
-void MakeAndRedraw(resbuf* list) {
-  if (MakeFromList(list)) RedrawLast();
+bool MakeAndRedraw(resbuf* list) {
+  if (!MakeFromList(list)) return false;
+  RedrawLast();
+  return true;
 }
 
 // The list's tail: the pen group when a pen is given, then the rest.
@@ -112,8 +114,7 @@ int MakeLineEntity(const geoLine& line, double, int pen, const wchar_t* layer) {
   resbuf* list = zcutBuildList(RTDXF0, PromptText(prompt::kLineEntity), 8, current.or_(layer), 10,
                                start, 11, end, 0);
   if (pen != -1) list = Append(list, PenGroup(pen));
-  MakeAndRedraw(list);
-  return 1;
+  return MakeAndRedraw(list) ? 1 : 0;
 }
 
 int MakeArcEntity(const geoArc& arc, double, int pen, const wchar_t* layer) {
@@ -123,8 +124,7 @@ int MakeArcEntity(const geoArc& arc, double, int pen, const wchar_t* layer) {
                                centre, 40, arc.radius, 0);
   if (pen != -1) list = Append(list, PenGroup(pen));
   list = Append(list, zcutBuildList(50, arc.startAngle, 51, arc.endAngle, 0));
-  MakeAndRedraw(list);
-  return 1;
+  return MakeAndRedraw(list) ? 1 : 0;
 }
 
 int MakeCircleEntity(const geoCircle& circle, double, int pen, const wchar_t* layer) {
@@ -133,8 +133,7 @@ int MakeCircleEntity(const geoCircle& circle, double, int pen, const wchar_t* la
   resbuf* list = zcutBuildList(RTDXF0, PromptText(prompt::kCircleEntity), 8, current.or_(layer), 10,
                                centre, 40, circle.radius, 0);
   if (pen != -1) list = Append(list, PenGroup(pen));
-  MakeAndRedraw(list);
-  return 1;
+  return MakeAndRedraw(list) ? 1 : 0;
 }
 
 int MakeSolidEntity(const double t[6], int pen, const wchar_t* layer) {
@@ -145,8 +144,7 @@ int MakeSolidEntity(const double t[6], int pen, const wchar_t* layer) {
   resbuf* list = zcutBuildList(RTDXF0, PromptText(prompt::kSolidEntity), 8, current.or_(layer), 10,
                                p1, 11, p2, 12, p3, 13, p3, 0);
   if (pen != -1) list = Append(list, PenGroup(pen));
-  MakeAndRedraw(list);
-  return 1;
+  return MakeAndRedraw(list) ? 1 : 0;
 }
 
 int MakePolylineEntity(int count, const geoPoint* points, double, int pen,
@@ -156,16 +154,15 @@ int MakePolylineEntity(int count, const geoPoint* points, double, int pen,
       zcutBuildList(RTDXF0, PromptText(prompt::kPolylineEntity), 8, current.or_(layer), 0);
   if (pen != -1) header = Append(header, PenGroup(pen));
   header = Append(header, zcutBuildList(38, 0.0, 66, 1, 0));
-  if (!MakeFromList(header)) return 1;
+  if (!MakeFromList(header)) return 0;
   for (int i = 0; i < count; ++i) {
     const double point[3] = {points[i].x, points[i].y, 0};
     if (!MakeFromList(zcutBuildList(RTDXF0, PromptText(prompt::kVertexEntity), 8,
                                     current.or_(layer), 10, point, 0))) {
-      return 1;
+      return 0;
     }
   }
-  MakeAndRedraw(zcutBuildList(RTDXF0, L"SEQEND", 0));
-  return 1;
+  return MakeAndRedraw(zcutBuildList(RTDXF0, L"SEQEND", 0)) ? 1 : 0;
 }
 
 int MakeSplineEntity(int count, const geoPoint* points, double, int color,

@@ -11,7 +11,8 @@
 
 #include "raster/picture/geometry/geo_records.h"
 
-// Each answers 1, also when the host refused the entity (that is reported).
+// Each answers 1 when the drawing took the entity, 0 when it could not be built or the drawing
+// refused it (both are reported).
 int MakeLineEntity(const geoLine& line, double width, int pen, const wchar_t* layer);
 int MakeArcEntity(const geoArc& arc, double width, int pen, const wchar_t* layer);
 int MakeCircleEntity(const geoCircle& circle, double width, int pen, const wchar_t* layer);

@@ -1,16 +1,20 @@
 #include "vectorize/vector_entity_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <numbers>
 
+#include "frame/command_output.h"
 #include "frame/configured_settings.h"
 #include "frame/dcl_dialogs.h"
 #include "frame/entity_makers.h"
 #include "frame/image_record.h"
 #include "frame/image_slots.h"
+#include "frame/main_prompts.h"
 #include "frame/pixel_coordinates.h"
+#include "frame/prompt_tables.h"
 #include "frame/shared_buffers.h"
 #include "raster/rastedit/raster_edit.h"
 #include "raster/rastedit/redit_codes.h"
@@ -39,21 +43,40 @@ void Draw(std::int32_t code, void* record) {
   VectorRun.replayFailure = result;
 }
 
-void WriteLine(const std::int32_t* d, const wchar_t* layer) {
+// Each writer answers whether the primitive went into the drawing (or the raster, smoothing).
+bool WriteLine(const std::int32_t* d, const wchar_t* layer) {
   geoLine line{Pixels(d[0]), Pixels(d[1]), Pixels(d[2]), Pixels(d[3])};
   if (VectorRun.smoothMode == 1) {
     reditLine record{};
     record.SOURCE = line;
     record.WIDTH = ReplayStrokeWidth(d[4]);
     Draw(REDIT_LINE, &record);
-    return;
+    return true;
   }
   geoBox box{line.x1, line.y1, line.x2, line.y2};
   PixelBoxToUcs(box);
-  MakeLineEntity(geoLine{box.xmin, box.ymin, box.xmax, box.ymax}, 0.0, PenFor(d[4]), layer);
+  return MakeLineEntity(geoLine{box.xmin, box.ymin, box.xmax, box.ymax}, 0.0, PenFor(d[4]),
+                        layer) != 0;
 }
 
-void WriteArc(const std::int32_t* d, const wchar_t* layer) {
+// An arc of no radius, or one whose ends lie far off its circle (more than a pixel and half its
+// radius), is no stroke a drawing holds: its pixels are left rather than taken by an arc the
+// drawing refuses or that misses its stroke.
+bool WritableArc(const std::int32_t* d) {
+  const double r = Pixels(d[2]);
+  if (!(r > 0) || !std::isfinite(r)) return false;
+  for (const int end : {3, 5}) {
+    const double off = std::hypot(Pixels(d[end]) - Pixels(d[0]), Pixels(d[end + 1]) - Pixels(d[1]));
+    if (!(std::fabs(off - r) <= std::max(1.0, r / 2))) return false;
+  }
+  return true;
+}
+
+bool WriteArc(const std::int32_t* d, const wchar_t* layer) {
+  if (!WritableArc(d)) {
+    ReportError(PromptText(prompt::kMakingEntity), PromptText(prompt::kEntityNotBuilt));
+    return false;
+  }
   geoArc arc{};
   arc.cx = Pixels(d[0]);
   arc.cy = Pixels(d[1]);
@@ -65,26 +88,26 @@ void WriteArc(const std::int32_t* d, const wchar_t* layer) {
     record.SOURCE = arc;
     record.WIDTH = ReplayStrokeWidth(d[7]);
     Draw(REDIT_ARC, &record);
-    return;
+    return true;
   }
   PixelArcToUcs(arc);
-  MakeArcEntity(arc, 0.0, PenFor(d[7]), layer);
+  return MakeArcEntity(arc, 0.0, PenFor(d[7]), layer) != 0;
 }
 
-void WriteCircle(const std::int32_t* d, const wchar_t* layer) {
+bool WriteCircle(const std::int32_t* d, const wchar_t* layer) {
   geoCircle circle{Pixels(d[0]), Pixels(d[1]), Pixels(d[2])};
   if (VectorRun.smoothMode == 1) {
     reditCircle record{};
     record.SOURCE = circle;
     record.WIDTH = ReplayStrokeWidth(d[3]);
     Draw(REDIT_CIRCLE, &record);
-    return;
+    return true;
   }
   PixelCircleToUcs(circle);
-  MakeCircleEntity(circle, 0.0, PenFor(d[3]), layer);
+  return MakeCircleEntity(circle, 0.0, PenFor(d[3]), layer) != 0;
 }
 
-void WriteTriangle(const std::int32_t* d, const wchar_t* layer) {
+bool WriteTriangle(const std::int32_t* d, const wchar_t* layer) {
   if (VectorRun.smoothMode == 1) {
     geoPoint* v = SelectionVertexBuffer;
     for (int i = 0; i < 3; ++i) v[i] = geoPoint{Pixels(d[2 * i]), Pixels(d[2 * i + 1])};
@@ -94,7 +117,7 @@ void WriteTriangle(const std::int32_t* d, const wchar_t* layer) {
     record.POLY.flags = 1;
     record.POLY.vertices = v;
     Draw(REDIT_POLYGON, &record);
-    return;
+    return true;
   }
   double corners[6];
   for (int i = 0; i < 3; ++i) {
@@ -104,13 +127,13 @@ void WriteTriangle(const std::int32_t* d, const wchar_t* layer) {
     corners[2 * i + 1] = point[1];
   }
   // Solids never take a pen colour.
-  MakeSolidEntity(corners, -1, layer);
+  return MakeSolidEntity(corners, -1, layer) != 0;
 }
 
-void WritePolyline(double* d, const wchar_t* layer) {
+bool WritePolyline(double* d, const wchar_t* layer) {
   const int width = static_cast<int>(d[0]);
   const int count = static_cast<int>(d[1]);
-  if (count <= 0) return;
+  if (count <= 0) return true;
   auto* points = reinterpret_cast<geoPoint*>(d + 2);
   if (VectorRun.smoothMode == 1) {
     reditPLine record{};
@@ -119,14 +142,12 @@ void WritePolyline(double* d, const wchar_t* layer) {
     record.SOURCE.vertices = points;
     record.WIDTH = ReplayStrokeWidth(width);
     Draw(REDIT_PLINE, &record);
-    return;
+    return true;
   }
   for (int i = 0; i < count; ++i) PixelToUcs(&points[i].x);
-  if (ConversionSettings.output == 1) {
-    MakeSplineEntity(count, points, 0.0, PenFor(width), layer);
-  } else {
-    MakePolylineEntity(count, points, 0.0, PenFor(width), layer);
-  }
+  if (ConversionSettings.output == 1)
+    return MakeSplineEntity(count, points, 0.0, PenFor(width), layer) != 0;
+  return MakePolylineEntity(count, points, 0.0, PenFor(width), layer) != 0;
 }
 
 }  // namespace
@@ -183,24 +204,31 @@ int WriteVectorEntity(int kind, void* data) {
   const wchar_t* layer = VectorEntityLayer(kind);
   const int basic = kind & 15;
   auto* words = static_cast<std::int32_t*>(data);
+  bool written = false;
   switch (basic) {
     case 1:
-      WriteLine(words, layer);
+      written = WriteLine(words, layer);
       break;
     case 2:
-      WriteArc(words, layer);
+      written = WriteArc(words, layer);
       break;
     case 3:
-      WriteCircle(words, layer);
+      written = WriteCircle(words, layer);
       break;
     case 4:
-      WriteTriangle(words, layer);
+      written = WriteTriangle(words, layer);
       break;
     case 5:
-      WritePolyline(static_cast<double*>(data), layer);
+      written = WritePolyline(static_cast<double*>(data), layer);
       break;
     default:
       return 1;
+  }
+  // An entity the drawing did not take must not have its pixels erased: the engine erases only
+  // what the primitives it was told were written account for.
+  if (!written) {
+    ++VectorRun.unwritten;
+    return 0;
   }
   ++VectorRun.counters[basic - 1];
   return 1;

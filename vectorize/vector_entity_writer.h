@@ -9,7 +9,9 @@
 // width in 1/1024 pixel, the point count n, then n points {x, y} in pixels.
 #pragma once
 
-// 1, or 0 while a failed raster drawing has stopped the replay.
+// 1 when the primitive was written; 0 while a failed raster drawing has stopped the replay, and
+// for a primitive the drawing refused or no entity holds (an arc of no radius or with its ends
+// far off its circle), which the run's unwritten count counts: the engine then leaves its pixels.
 int WriteVectorEntity(int kind, void* data);
 
 // The layer of a kind: the run's layer for plain kinds (up to 16), the configured line-style

@@ -12,6 +12,7 @@ void AppendDirectionItems(geoPoint* list, std::int32_t* count, const geoPoint* i
 
 void ResetVectorCounters() {
   for (std::int32_t& counter : VectorRun.counters) counter = 0;
+  VectorRun.unwritten = 0;
 }
 
 void ApplyConfiguredGapJump() {

@@ -34,6 +34,7 @@ struct VectorRunState {
   const wchar_t* entityLayerName = nullptr;  // layer of plain entities; null: the current layer
   std::int32_t lastTracePickMode = 2;        // pick mode of tracing kept between runs
   std::int32_t counters[5] = {0, 0, 0, 0, 0};  // entities written, by basic kind 1 to 5
+  std::int32_t unwritten = 0;  // primitives the drawing refused or no entity could hold
 };
 extern VectorRunState VectorRun;
 

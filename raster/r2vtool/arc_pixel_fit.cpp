@@ -257,9 +257,11 @@ void FitArc(TPicture* picture, VrRecord* arc, Scratch& scratch) {
     if (pixels.size() < kFewestPixels) break;
     Circle next = c;
     if (!FitGeometric(pixels, &next)) break;
-    // A circle that leaves the arc's ends, or that grows past what the record holds, is none.
+    // A circle that leaves the arc's ends, that grows past what the record holds, or that
+    // shrinks under half the pen (a blob, no arc stroke), is none.
     if (!PassesThrough(next, start) || !PassesThrough(next, end)) break;
     if (!(next.radius < 8 * original.radius) || !Representable(next)) break;
+    if (!(next.radius >= arc->width / 10.0)) break;
     c = next;
   }
   if (round == 0) return;
@@ -358,6 +360,8 @@ bool BendLine(TPicture* picture, VrRecord* line, Scratch& scratch) {
   if (!FitGeometric(pixels, &frame)) return false;
   const double chordHalf = length / 2;
   if (!(frame.radius > chordHalf) || frame.radius > kLongestBendRadius * length) return false;
+  // A circle under half the pen is a blob of the stroke, no arc of it.
+  if (!(frame.radius >= line->width / 10.0)) return false;
   const double sagitta = frame.radius - std::sqrt(frame.radius * frame.radius - chordHalf * chordHalf);
   if (sagitta < kLeastSagitta) return false;
   // The straight piece runs along the stroke's best line, which stands off the arc's ends by

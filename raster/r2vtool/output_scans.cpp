@@ -89,6 +89,29 @@ geoPoint InsideTowards(geoPoint p, geoPoint q, const R2vMapBounds& bounds) {
   return {std::clamp(p.x, 0.0, bounds.columns), std::clamp(p.y, 0.0, bounds.rows)};
 }
 
+// How an arc record goes out. A drawing holds an arc only with a radius, and draws it by the
+// directions of its ends from its centre. An end more than a pixel off the circle is moved onto
+// it along its direction (where it stays within what a point holds); an arc with no radius (0,
+// its ends pixels away) stands for no stroke that is known and goes out as nothing, its pixels
+// left in the picture. False for such an arc.
+bool MendArc(std::int32_t* data) {
+  constexpr double kUnit = 1024, kOff = 1, kLargest = 0x3fffc00;
+  const double cx = data[0] / kUnit, cy = data[1] / kUnit, r = data[2] / kUnit;
+  if (!(r > 0)) return false;
+  for (int end = 0; end < 2; ++end) {
+    const double x = data[3 + 2 * end] / kUnit - cx, y = data[4 + 2 * end] / kUnit - cy;
+    const double reach = std::hypot(x, y);
+    if (!(reach > 0)) return false;
+    if (std::fabs(reach - r) <= kOff) continue;
+    const double onX = std::round((cx + x * r / reach) * kUnit);
+    const double onY = std::round((cy + y * r / reach) * kUnit);
+    if (!(onX >= 0 && onY >= 0 && onX <= kLargest && onY <= kLargest)) continue;
+    data[3 + 2 * end] = static_cast<std::int32_t>(onX);
+    data[4 + 2 * end] = static_cast<std::int32_t>(onY);
+  }
+  return true;
+}
+
 bool Inside(geoPoint p, const R2vMapBounds& bounds) {
   return p.x >= 0 && p.y >= 0 && p.x <= bounds.columns && p.y <= bounds.rows;
 }
@@ -117,6 +140,7 @@ int R2vCadOutputScan(VrDatabaseHandle* handle, R2vEntityCallback callback) {
         if (r->style_mark == kR2vHiddenMark) break;
         std::int32_t data[8] = {l.center_x, l.center_y, l.radius, l.start_x,
                                 l.start_y,  l.end_x,    l.end_y,  WidthOf(r)};
+        if (!MendArc(data)) break;
         if (callback != nullptr) callback(2 + StyleFlags(r), data);
         ++handedOut;
         break;

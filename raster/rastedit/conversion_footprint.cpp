@@ -32,6 +32,16 @@ constexpr double kBandReach = 2.0;
 // crossing from one stroke to another a few pixels beside meets them over most of its middle.
 constexpr double kBetweenWindow = 4.0;
 constexpr double kBetweenShare = 0.5;
+// Each such stretch is judged on its own. One of up to kHoleLongest pixels inside the line, with
+// no other stroke close beside the line over kBesideSpan pixels before it or after it, is a hole
+// or a notch in the line's own stroke (white inside the pen, or a bite out of its edge beside a
+// ragged edge pixel; the hollow of a ring or a note head on it, 16 px across at 300 dpi): the
+// line takes its stroke's ink there as anywhere. A stroke runs close beside where more than
+// kBetweenShare of the rays across the line meet ink across white paper within twice the band's
+// reach; a stroke crossing the line meets its rays only over a few pixels about the crossing.
+// Any other stretch runs between two strokes, and the line takes nothing.
+constexpr double kHoleLongest = 16.0;
+constexpr double kBesideSpan = 4 * kBetweenWindow;
 // Recognition also turns the ends of two close strokes into a small arc or circle that runs from
 // one stroke across the white gap between them into the other (a U-turn). An arc or a circle of
 // a radius up to twice its pen and kSmallReach pixels more is such a turn when its centre-line
@@ -146,22 +156,24 @@ bool MostlyOverAStretch(double length, At at, Test test) {
   return false;
 }
 
+// Whether the sample lies on white paper with ink on both sides within `reach` pixels.
+bool BetweenAt(TPicture* selection, const Sample& s, double reach) {
+  if (Black(selection, PixelAcross(s, 0))) return false;
+  bool left = false, right = false;
+  for (double d = 0.5; d <= reach && !(left && right); d += 0.5) {
+    left = left || Black(selection, PixelAcross(s, -d));
+    right = right || Black(selection, PixelAcross(s, d));
+  }
+  return left && right;
+}
+
 // Whether the centre-line `length` pixels long (at(t) the sample t pixels along) runs between
-// two strokes rather than along one. Recognition joins pieces of two close parallel strokes with
-// ragged edges into lines that cross from one stroke to the other; such a line accounts for
-// neither stroke, so its erasing would take strokes that no entity runs along.
+// two strokes anywhere, holes and notches included.
 template <typename At>
 bool RunsBetweenStrokes(TPicture* selection, double length, double halfWidth, At at) {
   const double reach = halfWidth + kBandReach;
-  return MostlyOverAStretch(length, at, [&](const Sample& s) {
-    if (Black(selection, PixelAcross(s, 0))) return false;
-    bool left = false, right = false;
-    for (double d = 0.5; d <= reach && !(left && right); d += 0.5) {
-      left = left || Black(selection, PixelAcross(s, -d));
-      right = right || Black(selection, PixelAcross(s, d));
-    }
-    return left && right;
-  });
+  return MostlyOverAStretch(length, at,
+                            [&](const Sample& s) { return BetweenAt(selection, s, reach); });
 }
 
 // Whether the centre-line `length` pixels long (at(t) the sample t pixels along) leaves the ink
@@ -175,12 +187,10 @@ bool LeavesInk(TPicture* selection, double length, At at) {
 }
 
 // Whether a curve of radius r, `length` pixels long, turns from one stroke to another beside it
-// (see kSmallReach) or runs between them: it accounts for neither.
+// (see kSmallReach): it accounts for neither.
 template <typename At>
-bool CrossesBetweenStrokes(TPicture* selection, double r, double length, double halfWidth,
-                           At at) {
-  return RunsBetweenStrokes(selection, length, halfWidth, at) ||
-         (r <= 4 * halfWidth + kSmallReach && LeavesInk(selection, length, at));
+bool TurnsAcrossStrokes(TPicture* selection, double r, double length, double halfWidth, At at) {
+  return r <= 4 * halfWidth + kSmallReach && LeavesInk(selection, length, at);
 }
 
 // Whether the line `length` pixels long (at(t) the sample t pixels along, also beyond its ends)
@@ -345,6 +355,63 @@ bool PutPixels(TPicture* footprint, const std::vector<std::pair<double, double>>
   return true;
 }
 
+// Whether the centre-line `length` pixels long (at(t) the sample t pixels along) runs between two
+// strokes somewhere other than over a hole or a notch in its own stroke (see kHoleLongest).
+// Recognition joins pieces of two close parallel strokes with ragged edges into lines that cross
+// from one stroke to the other; such a line accounts for neither stroke, so its erasing would take
+// strokes that no entity runs along.
+template <typename At>
+bool RunsBetweenTwoStrokes(TPicture* selection, double length, double halfWidth, At at) {
+  const double reach = halfWidth + kBandReach;
+  const int steps = std::max(1, int(std::ceil(length * 2)));
+  const int window = std::min(steps, int(std::ceil(2 * kBetweenWindow)));
+  const int span = int(std::ceil(2 * kBesideSpan));
+  auto sample = [&](int i) { return at(length * i / steps); };
+  // The samples in some window of more than kBetweenShare between strokes.
+  std::vector<char> between(std::size_t(steps) + 1, 0), passed(std::size_t(steps) + 1, 0);
+  int count = 0;
+  bool any = false;
+  for (int i = 0; i <= steps; ++i) {
+    passed[std::size_t(i)] = BetweenAt(selection, sample(i), reach);
+    count += passed[std::size_t(i)];
+    if (i > window) count -= passed[std::size_t(i - window - 1)];
+    if (i >= window && count > kBetweenShare * (window + 1)) {
+      std::fill(between.begin() + (i - window), between.begin() + i + 1, 1);
+      any = true;
+    }
+  }
+  if (!any) return false;
+  InkMemo ink(selection);
+  std::vector<RayPixel> met;
+  auto closeBeside = [&](int from, int to) {
+    from = std::max(0, from), to = std::min(steps, to);
+    int beside = 0;
+    for (int k = from; k <= to; ++k) {
+      bool seen = false;
+      for (const double side : {-1.0, 1.0}) {
+        Look(ink, sample(k), side, 2 * reach, 0.5, met);
+        seen = seen || InkAcrossWhite(met, halfWidth);
+      }
+      beside += seen;
+    }
+    return beside > kBetweenShare * (to - from + 1);
+  };
+  for (int i = 0; i <= steps;) {
+    if (!between[std::size_t(i)]) {
+      ++i;
+      continue;
+    }
+    int j = i;
+    while (j < steps && between[std::size_t(j) + 1]) ++j;
+    // The window widens the stretch beyond the white it found.
+    const bool notch = i > 0 && j < steps && (j - i + 1 - window) <= 2 * kHoleLongest &&
+                       !closeBeside(i - span, i - 1) && !closeBeside(j + 1, j + span);
+    if (!notch) return true;
+    i = j + 1;
+  }
+  return false;
+}
+
 // The stroke's ink about a centre-line `length` pixels long (at(t) the sample t pixels along):
 // rays across the line every half pixel along it and, at each end, rays running on along it from
 // every half pixel across the pen, its round end (see RayInk). Each side of the line keeps to the
@@ -490,12 +557,15 @@ void ConversionFootprint::Draw(int kind, const void* data) {
       const bool along = Near(x0) && Near(y0) && Near(x1) && Near(y1) && length > 0;
       const double ux = along ? (x1 - x0) / length : 0, uy = along ? (y1 - y0) / length : 0;
       const auto lineAt = [&](double t) { return Sample{x0 + ux * t, y0 + uy * t, ux, uy}; };
-      if (along && (RunsBetweenStrokes(selection_, length, HalfWidth(w[4]), lineAt) ||
-                    BridgesGap(selection_, length, HalfWidth(w[4]), lineAt) ||
-                    StraysOffInk(selection_, length, lineAt)))
+      if (!along) {
+        drawn = Segment(picture_, x0, y0, x1, y1, DrawnWidth(w[4]));
         break;
-      drawn = along ? StrokeInk(selection_, picture_, length, HalfWidth(w[4]), lineAt)
-                    : Segment(picture_, x0, y0, x1, y1, DrawnWidth(w[4]));
+      }
+      if (RunsBetweenTwoStrokes(selection_, length, HalfWidth(w[4]), lineAt) ||
+          BridgesGap(selection_, length, HalfWidth(w[4]), lineAt) ||
+          StraysOffInk(selection_, length, lineAt))
+        break;
+      drawn = StrokeInk(selection_, picture_, length, HalfWidth(w[4]), lineAt);
       break;
     }
     case 2: {
@@ -513,11 +583,18 @@ void ConversionFootprint::Draw(int kind, const void* data) {
         const double a = a0 + t / r;
         return Sample{cx + r * std::cos(a), cy - r * std::sin(a), -std::sin(a), -std::cos(a)};
       };
-      if (r > 0 && sweep > 0 &&
-          CrossesBetweenStrokes(selection_, r, r * sweep, HalfWidth(w[7]), arcAt))
+      // An arc of no radius, or with an end far off its circle, is no stroke: it takes nothing.
+      if (!(r > 0) || std::fabs(std::hypot(sx - cx, sy - cy) - r) > std::max(1.0, r / 2) ||
+          std::fabs(std::hypot(ex - cx, ey - cy) - r) > std::max(1.0, r / 2))
         break;
       // An arc hardly wider in radius than its pen is a blob of ink: its pen's whole round.
-      if (r > HalfWidth(w[7]) + 1 && sweep > 0) {
+      const bool blob = !(r > HalfWidth(w[7]) + 1);
+      if (sweep > 0 &&
+          (TurnsAcrossStrokes(selection_, r, r * sweep, HalfWidth(w[7]), arcAt) ||
+           (blob ? RunsBetweenStrokes(selection_, r * sweep, HalfWidth(w[7]), arcAt)
+                 : RunsBetweenTwoStrokes(selection_, r * sweep, HalfWidth(w[7]), arcAt))))
+        break;
+      if (!blob && sweep > 0) {
         drawn = StrokeInk(selection_, picture_, r * sweep, HalfWidth(w[7]), arcAt);
         break;
       }
@@ -525,7 +602,7 @@ void ConversionFootprint::Draw(int kind, const void* data) {
       RoundEnd(picture_, ex, ey, width);
       drawn = DrawArcTPicture(picture_, Pixel(cx), Pixel(cy), Pixel(r), width, a0,
                               UpAngle(cx, cy, ex, ey), 1) != 0;
-      if (drawn && r > 0 && sweep > 0)
+      if (drawn && sweep > 0)
         drawn = StrokeInk(selection_, picture_, r * sweep, HalfWidth(w[7]), arcAt);
       break;
     }
@@ -537,8 +614,9 @@ void ConversionFootprint::Draw(int kind, const void* data) {
         return Sample{cx + r * std::cos(a), cy - r * std::sin(a), -std::sin(a), -std::cos(a)};
       };
       if (Near(cx) && Near(cy) && Near(r) && r > 0 &&
-          CrossesBetweenStrokes(selection_, r, 2 * std::numbers::pi * r, HalfWidth(w[3]),
-                                circleAt))
+          (RunsBetweenStrokes(selection_, 2 * std::numbers::pi * r, HalfWidth(w[3]), circleAt) ||
+           TurnsAcrossStrokes(selection_, r, 2 * std::numbers::pi * r, HalfWidth(w[3]),
+                              circleAt)))
         break;
       if (Near(cx) && Near(cy) && Near(r))
         drawn = DrawCircleTPicture(picture_, Pixel(cx), Pixel(cy), Pixel(r), DrawnWidth(w[3]), 1) != 0;

@@ -9,9 +9,11 @@
 // (joined from pieces of two close parallel strokes, crossing from one to the other), a small
 // arc or circle that leaves the ink to turn from one such stroke into the other, and a short thin
 // line across the gap between them (made of ragged edge pixels bridging it) account for neither
-// and take nothing. Erasing the converted raster then takes only the selected pixels
-// under the footprint; whatever produced no entity (a filled disc, a blob, text the vectoriser
-// skipped) stays in the picture.
+// and take nothing. A hole or a notch in a line's own stroke, where no other stroke runs close
+// beside, is no such gap: the line takes its whole stroke all the same. An arc of no radius, or
+// with an end far off its circle, takes nothing. Erasing the converted raster then takes only
+// the selected pixels under the footprint; whatever produced no entity (a filled disc, a blob,
+// text the vectoriser skipped) stays in the picture.
 #pragma once
 
 #include "raster/picture/tpicture.h"

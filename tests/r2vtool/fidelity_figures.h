@@ -525,14 +525,14 @@ struct Erasure {
 
 // The CAD run with the erasing engine's footprint recording every entity handed out, and the
 // pixels its erasing takes (answer -1 when the footprint failed).
-inline Erasure ConvertAndErase(const BitPicture& pixels, double dpi) {
+inline Erasure ConvertAndErase(const BitPicture& pixels, double dpi,
+                               const RunOptions& o = CommandSettings()) {
   TPicture* picture = MakePicture(pixels);
   rastSetImageDPI(picture, dpi, dpi);
   Erasure e;
   {
     ConversionFootprint footprint(picture);
     Collected().clear();
-    const RunOptions o = CommandSettings();
     geoPolyline rectify{};
     e.conversion.answer =
         rastCadR2v(picture, 10.0, 0, 10.0, 0, 1, o.promoteAlignments,

@@ -87,6 +87,12 @@ TEST_F(OutputScansTest, CadScanFlagsKindsAndKeepsHiddenStylesBack) {
   hidden->style_mark = 255;
   VrRecord* arc = db.Arc(a, c, 40, 40, 30, {10, 0});
   arc->style_mark = 1;
+  // In 1/1024 pixel, as the scan hands it out: a quarter of the circle of radius 30 about
+  // (40, 40).
+  arc->link.center_x = arc->link.center_y = 40 << 10;
+  arc->link.radius = 30 << 10;
+  arc->link.start_x = arc->link.end_y = 10 << 10;
+  arc->link.start_y = arc->link.end_x = 40 << 10;
   VrRecord* blob = db.Blob(100, 100);
   // Only a polygon of the first family with three points is a triangle.
   VrShape* triangle = Shape(kVrShapePolygonA, {100, 100, 110, 100, 105, 108}, 3);
@@ -111,6 +117,47 @@ TEST_F(OutputScansTest, CadScanFlagsKindsAndKeepsHiddenStylesBack) {
   }
   // The hidden line (style 255) is the only record not handed out.
   EXPECT_NE(hidden, nullptr);
+}
+
+// An arc goes out only as a drawing holds it. Before, an arc of radius 0 with its ends pixels
+// from its centre went out as it was (the drawing refused it, and erasing took its pixels with no
+// entity), and so did ends off the circle.
+TEST_F(OutputScansTest, ArcsOfNoRadiusStayInAndEndsComeOntoTheCircle) {
+  struct Case {
+    const char* what;
+    std::int32_t cx, cy, radius, sx, sy, ex, ey;
+    int width;  // fifths of a pixel
+    int kind;   // handed out: 0 nothing, 2 an arc
+    std::vector<double> data;  // what went out but its width, in 1/1024 px
+  };
+  constexpr std::int32_t k = 1024;
+  const Case cases[] = {
+      {"radius 0, ends 8 px off", 50 * k, 50 * k, 0, 58 * k, 50 * k, 50 * k, 42 * k, 10, 0, {}},
+      {"radius 0, ends 16 px off", 50 * k, 50 * k, 0, 66 * k, 50 * k, 34 * k, 50 * k, 25, 0, {}},
+      {"ends 2 px off radius 20", 50 * k, 50 * k, 20 * k, 72 * k, 50 * k, 50 * k, 28 * k, 10, 2,
+       {50 * k, 50 * k, 20 * k, 70 * k, 50 * k, 50 * k, 30 * k}},
+      {"a plain quarter", 50 * k, 50 * k, 20 * k, 70 * k, 50 * k, 50 * k, 30 * k, 10, 2,
+       {50 * k, 50 * k, 20 * k, 70 * k, 50 * k, 50 * k, 30 * k}},
+  };
+  for (const Case& c : cases) {
+    Handed().clear();
+    DesegDatabase db;
+    VrRecord* a = db.Blob(10, 10);
+    VrRecord* b = db.Blob(60, 10);
+    VrRecord* arc = db.Arc(a, b, 40, 40, 30, {c.width, 0});
+    VrLinkBody& l = arc->link;
+    l.center_x = c.cx, l.center_y = c.cy, l.radius = c.radius;
+    l.start_x = c.sx, l.start_y = c.sy, l.end_x = c.ex, l.end_y = c.ey;
+    R2vCadOutputScan(Handle(db.object()), Collect);
+    if (c.kind == 0) {
+      EXPECT_TRUE(Handed().empty()) << c.what;
+      continue;
+    }
+    ASSERT_EQ(Handed().size(), 1u) << c.what;
+    EXPECT_EQ(Handed()[0].kind, c.kind) << c.what;
+    const std::vector<double>& v = Handed()[0].values;
+    EXPECT_EQ(std::vector<double>(v.begin(), v.end() - 1), c.data) << c.what;
+  }
 }
 
 TEST_F(OutputScansTest, MapPolylineWalksItsMembersFromTheStartJunction) {

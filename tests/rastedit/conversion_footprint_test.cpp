@@ -4,6 +4,7 @@
 // rung over specks bridging the gap, takes neither; a line beside a close stroke takes none of it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -142,6 +143,49 @@ TEST_F(ConversionFootprintTest, LineBesideACloseStrokeTakesNoneOfIt) {
     EXPECT_EQ(TakenInRow(taken, kUpper), 181) << c.gap << " " << c.offset << " " << c.width;
     EXPECT_EQ(TakenInRow(taken, lower), 0) << c.gap << " " << c.offset << " " << c.width;
   }
+}
+
+// One stroke with a hole or the hollow of a ring on it: the centre-line there runs over white
+// paper with ink either side, as it does between two close strokes. Before, that one short
+// stretch made the whole line (or arc) take nothing, and its ink stayed in the picture under the
+// entity written for it: 454 to 890 pixels a stroke here. Now the stroke goes whole, the ink about
+// the hole with it.
+TEST_F(ConversionFootprintTest, AHoleInAStrokeDoesNotKeepTheWholeStroke) {
+  struct Case {
+    const char* what;
+    int width;              // the stroke's rows kUpper - width / 2 ..
+    int holeFrom, holeTo;   // columns
+    int holeTop, holeRows;  // from the stroke's top row
+  };
+  const Case cases[] = {
+      {"a pinhole stretch in a 3 px stroke", 3, 100, 103, 1, 1},
+      {"a 3 x 5 hole in a 5 px stroke", 5, 100, 104, 1, 3},
+      {"the hollow of a ring, 9 px long, on a 5 px stroke", 5, 60, 68, 1, 3},
+  };
+  for (const Case& c : cases) {
+    BitPicture page(kRows, kColumns);
+    const int top = kUpper - c.width / 2;
+    for (int x = 10; x <= 190; ++x)
+      for (int y = top; y < top + c.width; ++y) page.set(x, y, 1);
+    for (int x = c.holeFrom; x <= c.holeTo; ++x)
+      for (int y = top + c.holeTop; y < top + c.holeTop + c.holeRows; ++y) page.set(x, y, 0);
+    const BitPicture line = Taken(page, 10, kUpper, 190, kUpper, c.width);
+    EXPECT_EQ(line.blackCount(), page.blackCount()) << c.what;
+  }
+  // An arc of radius 60 and pen 5 over 90 degrees with a 3 x 5 hole halfway along.
+  constexpr double kCx = 100, kCy = 90, kRadius = 60;
+  BitPicture page(kRows + 60, kColumns);
+  for (int y = 0; y < int(page.rows); ++y) {
+    for (int x = 0; x < kColumns; ++x) {
+      const double dx = x - kCx, dy = kCy - y, r = std::hypot(dx, dy);
+      const double a = std::atan2(dy, dx);
+      if (std::fabs(r - kRadius) <= 2.5 && a >= 0.79 && a <= 2.36) page.set(x, y, 1);
+      if (std::fabs(r - kRadius) <= 1.2 && std::fabs(dx) <= 2.5 && dy > 0) page.set(x, y, 0);
+    }
+  }
+  const double s = kRadius * std::sqrt(0.5);
+  const double arc[] = {kCx, kCy, kRadius, kCx + s, kCy - s, kCx - s, kCy - s, 5};
+  EXPECT_EQ(TakenBy(page, 2, arc).blackCount(), page.blackCount());
 }
 
 }  // namespace rastedit_conversion_footprint_test

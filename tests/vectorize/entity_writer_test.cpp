@@ -19,6 +19,7 @@
 #include "platform/host/editor/sysvars.h"
 #include "platform/host/runtime/doc_manager.h"
 #include "tests/frame/document_drawing_fixture.h"
+#include "tests/host/transcript_capture.h"
 #include "vectorize/vector_collector.h"
 #include "vectorize/vector_entity_writer.h"
 #include "vectorize/vector_run_state.h"
@@ -82,6 +83,7 @@ class EntityWriterTest : public DocumentDrawingTest {
   }
 
   ConversionSettingsRecord settings_{};
+  TranscriptCapture transcript;
 };
 
 TEST_F(EntityWriterTest, PensAndStrokeWidthsAreTheSameInInchAndMetricDrawings) {
@@ -175,6 +177,42 @@ TEST_F(EntityWriterTest, LongCollectedPolylineIsReplayedInPieces) {
   // The lists are gone: a second replay writes nothing.
   ReplayCollectedVectors(1);
   EXPECT_EQ(Entities().size(), 4u);
+}
+
+// A primitive the drawing does not take is answered 0, so that the engine leaves its pixels, and
+// counted; before, the writer answered 1 for an arc of radius 0 the drawing refused, and the
+// erase took some 150 px of ink about it with no entity written.
+TEST_F(EntityWriterTest, PrimitivesTheDrawingDoesNotTakeAreAnsweredUnwritten) {
+  ResetVectorCounters();
+  struct Case {
+    int kind;
+    std::vector<std::int32_t> words;
+    int answer;
+  };
+  const Case cases[] = {
+      // An arc of radius 0 with its ends 8 px from its centre.
+      {2, {50 << 10, 50 << 10, 0, 58 << 10, 50 << 10, 50 << 10, 42 << 10, 2048}, 0},
+      // Radius 20 with an end 5 px from the centre.
+      {2, {50 << 10, 50 << 10, 20 << 10, 70 << 10, 50 << 10, 50 << 10, 45 << 10, 2048}, 0},
+      // A circle of radius 0: the drawing refuses it.
+      {3, {50 << 10, 50 << 10, 0, 2048}, 0},
+      // A quarter arc of radius 8, ends on its circle.
+      {2, {50 << 10, 50 << 10, 8 << 10, 58 << 10, 50 << 10, 50 << 10, 42 << 10, 2048}, 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::int32_t> words = c.words;
+    EXPECT_EQ(WriteVectorEntity(c.kind, words.data()), c.answer) << c.kind << " " << c.words[2];
+  }
+  const std::vector<DrawnEntity> e = Entities();
+  ASSERT_EQ(e.size(), 1u);
+  EXPECT_EQ(e[0].type, L"ARC");
+  EXPECT_EQ(VectorRun.unwritten, 3);
+  EXPECT_EQ(VectorRun.counters[1], 1);
+  EXPECT_EQ(VectorRun.counters[2], 0);
+  const std::string said = transcript.take();
+  EXPECT_NE(said.find("The drawing refused the entity."), std::string::npos) << said;
+  EXPECT_NE(said.find("The entity could not be described to the drawing."), std::string::npos)
+      << said;
 }
 
 TEST_F(EntityWriterTest, NothingIsWrittenOnceTheReplayFailed) {

@@ -1,0 +1,274 @@
+// What erasing a conversion leaves of long strokes, and which entities a drawing would refuse.
+// Pages are generated as scans of real sheets show them: long lines of 1,000 to 2,500 px with
+// white notches cut into their sides, holes inside them and dropouts across them; an arc about
+// 860 px long with notches; a graph's grid of 1,400 px lines; a ruled table of 255 px rules,
+// converted with alignment promotion off and on. Each page is converted with the settings the
+// conversion command passes for "all" and the raster erased through the entities' footprint.
+//
+// Per group: the arcs handed out that a drawing refuses or that lie off their stroke (radius 0 or
+// under half the pen, an end more than a pixel off the arc's circle; goal 0), and the share of
+// the length of the written lines and arcs whose own ink stays in the image (goal under 1 %): a
+// stretch of an entity keeps its ink when more than half of the page's black pixels within its
+// pen across its centre-line there are still black after erasing.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/shared_pages.h"
+#include "tests/r2vtool/fidelity_figures.h"
+
+namespace {
+
+using namespace fidelity;
+constexpr double kPi = std::numbers::pi;
+
+struct Group {
+  const char* title;
+  Figure figure;
+  int columns, rows;
+  bool promote = true;
+};
+
+// Notches (a white bite of up to half the pen out of one side), holes (white inside the pen with
+// ink either side) and dropouts (white right across) every 40 to 160 px along a stroke `length`
+// long of pen `width`; at(t) gives the point t px along and the unit direction there.
+template <typename At>
+void Damage(BitPicture& page, double length, double width, At at, std::mt19937& random) {
+  std::uniform_real_distribution<double> gap(40, 160), unit(0, 1);
+  const double half = width / 2;
+  for (double t = gap(random); t < length - 20; t += gap(random)) {
+    const double kind = unit(random);
+    double span = 2 + 3 * unit(random);     // pixels along
+    double from = -half - 1, to = half + 1;  // across, to the right of the direction
+    if (kind < 0.5) {
+      const double depth = std::max(1.0, half * (0.5 + 0.5 * unit(random)));
+      if (unit(random) < 0.5) to = -half + depth; else from = half - depth;
+    } else if (kind < 0.8) {
+      if (width < 3) continue;
+      from = -half / 2, to = half / 2;
+    } else {
+      span *= 0.5;
+    }
+    for (double a = 0; a <= span; a += 0.25) {
+      const auto [x0, y0, ux, uy] = at(t + a);
+      for (double d = from; d <= to; d += 0.25) {
+        const double x = x0 - uy * d, y = y0 + ux * d;
+        if (x >= 0 && y >= 0 && x < page.columns && y < page.rows) page.set(int(x), int(y), 0);
+      }
+    }
+  }
+}
+
+struct Along {
+  double x, y, ux, uy;
+};
+
+BitPicture PageOf(const Group& g, unsigned seed) {
+  BitPicture page = RaggedEdges(Render(g.figure, g.columns, g.rows), seed);
+  std::mt19937 random(seed);
+  for (const Stroke& s : g.figure.strokes) {
+    const double length = s.length(), ux = (s.x1 - s.x0) / length, uy = (s.y1 - s.y0) / length;
+    Damage(page, length, s.width, [&](double t) { return Along{s.x0 + ux * t, s.y0 + uy * t, ux, uy}; },
+           random);
+  }
+  for (const ArcStroke& a : g.figure.arcs) {
+    Damage(page, a.radius * a.sweep(), a.width, [&](double t) {
+      const double angle = a.a0 + t / a.radius;
+      return Along{a.cx + a.radius * std::cos(angle), a.cy - a.radius * std::sin(angle),
+                   -std::sin(angle), -std::cos(angle)};
+    }, random);
+  }
+  return page;
+}
+
+std::vector<Group> Groups() {
+  std::vector<Group> groups;
+  {
+    Group g{"Long lines, 1,000-2,500 px, pens 2-5 px, notches, holes and dropouts", {}, 2800,
+            2800};
+    const double angles[] = {0, 90, 0.4, 89.3, 30, 45, 120, 178.8};
+    const double lengths[] = {1000, 2500, 1800, 2200, 1400, 2000, 1200, 2400};
+    const double pens[] = {2, 3, 4, 5, 3, 2, 4, 5};
+    for (int i = 0; i < 8; ++i) {
+      const double a = angles[i] * kPi / 180, h = lengths[i] / 2;
+      const double cx = 1400 + 90 * (i - 4) * std::sin(a), cy = 1400 + 90 * (i - 4) * std::cos(a);
+      g.figure.strokes.push_back({cx - h * std::cos(a), cy + h * std::sin(a),
+                                  cx + h * std::cos(a), cy - h * std::sin(a), pens[i]});
+    }
+    groups.push_back(g);
+  }
+  {
+    Group g{"An arc of ~860 px (radius 330, 150 degrees, pen 3) with notches", {}, 900, 600};
+    g.figure.arcs.push_back({450, 420, 330, 15 * kPi / 180, 165 * kPi / 180, 3});
+    groups.push_back(g);
+  }
+  {
+    Group g{"Graph grid: 1,400 px lines every 70 px, pen 2, notches", {}, 1500, 1500};
+    for (int k = 0; k <= 20; ++k) {
+      const double at = 50 + 70 * k;
+      g.figure.strokes.push_back({50, at, 1450, at, 2});
+      g.figure.strokes.push_back({at, 50, at, 1450, 2});
+    }
+    groups.push_back(g);
+  }
+  for (const bool promote : {false, true}) {
+    Group g{promote ? "Ruled table of 255 px rules, alignment promotion on"
+                    : "Ruled table of 255 px rules, alignment promotion off",
+            {}, 1200, 900, promote};
+    for (int row = 0; row <= 12; ++row) {
+      for (int column = 0; column < 4; ++column) {
+        const double x = 40 + 280 * column, y = 40 + 60 * row + (column % 2) * 0.6;
+        g.figure.strokes.push_back({x, y, x + 255, y + 0.8, 3});
+        const double top = 40 + 60.0 * row;
+        g.figure.strokes.push_back({x + 1 + row * 0.05, top, x + 1, top + 55, 2});
+      }
+    }
+    groups.push_back(g);
+  }
+  return groups;
+}
+
+// Whether the arc would be refused or lies off its stroke: radius 0 or under half its pen, or an
+// end more than a pixel off its circle.
+bool Degenerate(const Entity& e) {
+  if (e.kind != 2) return false;
+  const std::vector<double>& v = e.v;
+  const double r = v[2];
+  return !(r > 0) || r < v[7] / 2 || std::fabs(std::hypot(v[3] - v[0], v[4] - v[1]) - r) > 1 ||
+         std::fabs(std::hypot(v[5] - v[0], v[6] - v[1]) - r) > 1;
+}
+
+// Length of the entity (pixels) and of its stretches whose own ink stays in the image.
+std::pair<double, double> InkStaying(const Entity& e, const BitPicture& page,
+                                     const BitPicture& erased) {
+  if (e.kind != 1 && e.kind != 2) return {0, 0};
+  const std::vector<double>& v = e.v;
+  const double width = e.kind == 1 ? v[4] : v[7], reach = std::max(width, 1.0) / 2;
+  double length = 0, a0 = 0, sweep = 0;
+  if (e.kind == 1) {
+    length = std::hypot(v[2] - v[0], v[3] - v[1]);
+  } else {
+    a0 = UpAngle(v[0], v[1], v[3], v[4]);
+    sweep = std::fmod(UpAngle(v[0], v[1], v[5], v[6]) - a0 + 4 * kPi, 2 * kPi);
+    length = v[2] * sweep;
+  }
+  if (!(length > 0) || !std::isfinite(length)) return {0, 0};
+  const int steps = std::max(1, int(std::ceil(length)));
+  double staying = 0;
+  for (int i = 0; i < steps; ++i) {
+    const double t = (i + 0.5) / steps;
+    double x, y, ux, uy;
+    if (e.kind == 1) {
+      x = v[0] + (v[2] - v[0]) * t, y = v[1] + (v[3] - v[1]) * t;
+      ux = (v[2] - v[0]) / length, uy = (v[3] - v[1]) / length;
+    } else {
+      const double a = a0 + sweep * t;
+      x = v[0] + v[2] * std::cos(a), y = v[1] - v[2] * std::sin(a);
+      ux = -std::sin(a), uy = -std::cos(a);
+    }
+    int ink = 0, kept = 0, lastX = -1, lastY = -1;
+    for (double d = -reach; d <= reach; d += 0.25) {
+      const int px = int(std::floor(x - d * uy)), py = int(std::floor(y + d * ux));
+      if (px == lastX && py == lastY) continue;
+      lastX = px, lastY = py;
+      if (px < 0 || py < 0 || px >= int(page.columns) || py >= int(page.rows) || !page.at(px, py))
+        continue;
+      ++ink;
+      kept += !erased.at(px, py);
+    }
+    if (ink > 0 && 2 * kept > ink) staying += length / steps;
+  }
+  return {length, staying};
+}
+
+struct Outcome {
+  int entities = 0, degenerate = 0;
+  double length = 0, staying = 0;
+};
+
+Outcome Run(const Group& g, unsigned seed, bool list) {
+  const BitPicture page = PageOf(g, seed);
+  RunOptions options = CommandSettings();
+  options.promoteAlignments = g.promote ? 1 : 0;
+  const Erasure e = ConvertAndErase(page, 300, options);
+  Outcome o;
+  o.entities = int(e.conversion.entities.size());
+  for (const Entity& en : e.conversion.entities) {
+    if (Degenerate(en)) {
+      ++o.degenerate;
+      if (list)
+        std::printf("    arc centre (%.1f, %.1f) radius %.2f ends (%.1f, %.1f) (%.1f, %.1f) pen "
+                    "%.1f\n",
+                    en.v[0], en.v[1], en.v[2], en.v[3], en.v[4], en.v[5], en.v[6], en.v[7]);
+    }
+    const auto [length, staying] = InkStaying(en, page, e.erased);
+    o.length += length;
+    o.staying += staying;
+    if (list && staying > 20)
+      std::printf("    kind %d (%.1f, %.1f) (%.1f, %.1f): %.0f of %.0f px keep their ink\n",
+                  en.kind, en.v[0], en.v[1], en.kind == 1 ? en.v[2] : en.v[3],
+                  en.kind == 1 ? en.v[3] : en.v[4], staying, length);
+  }
+  return o;
+}
+
+// The shared pages converted without erasing: the arcs a drawing would refuse among their
+// entities.
+void SharedPages(bool list) {
+  for (const shared_pages::Page* page : {&shared_pages::Esize(), &shared_pages::Letter()}) {
+    const Conversion c = ConvertPicture(page->picture, CommandSettings());
+    int degenerate = 0;
+    for (const Entity& e : c.entities) {
+      if (!Degenerate(e)) continue;
+      ++degenerate;
+      if (list)
+        std::printf("    arc centre (%.1f, %.1f) radius %.2f ends (%.1f, %.1f) (%.1f, %.1f) pen "
+                    "%.1f\n",
+                    e.v[0], e.v[1], e.v[2], e.v[3], e.v[4], e.v[5], e.v[6], e.v[7]);
+    }
+    std::printf("\nShared page %s: %zu entities, arcs refused or off their stroke %d   goal 0  %s\n",
+                page->name, c.entities.size(), degenerate, degenerate == 0 ? "met" : "NOT MET");
+  }
+}
+
+}  // namespace
+
+// Arguments: words that a group's title must hold to run it (all groups when none); "-v" lists
+// the degenerate arcs and the entities whose ink stays.
+int main(int argc, char** argv) {
+  bool list = false;
+  std::vector<std::string> words;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-v") == 0) list = true; else words.emplace_back(argv[i]);
+  }
+  for (const Group& g : Groups()) {
+    if (!words.empty() && std::none_of(words.begin(), words.end(), [&](const std::string& w) {
+          return std::strstr(g.title, w.c_str()) != nullptr;
+        }))
+      continue;
+    Outcome total;
+    for (const unsigned seed : {1u, 2u, 3u}) {
+      const Outcome o = Run(g, seed, list);
+      total.entities += o.entities;
+      total.degenerate += o.degenerate;
+      total.length += o.length;
+      total.staying += o.staying;
+    }
+    const double share = total.length > 0 ? 100 * total.staying / total.length : 0;
+    std::printf("\n%s (3 pages, 300 dpi)\n", g.title);
+    std::printf("  entities written                          %6d\n", total.entities);
+    std::printf("  arcs refused or off their stroke          %6d           goal 0      %s\n",
+                total.degenerate, total.degenerate == 0 ? "met" : "NOT MET");
+    std::printf("  entity length whose ink stays   %6.0f px of %6.0f  %5.2f %%   goal < 1 %%  %s\n",
+                total.staying, total.length, share, share < 1 ? "met" : "NOT MET");
+  }
+  if (words.empty() || std::find(words.begin(), words.end(), "Shared") != words.end())
+    SharedPages(list);
+  return 0;
+}

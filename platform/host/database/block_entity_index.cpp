@@ -1,5 +1,6 @@
 #include "platform/host/database/block_entity_index.h"
 
+#include <array>
 #include <unordered_map>
 
 #include "platform/host/database/symbol_tables.h"
@@ -19,7 +20,10 @@ std::unordered_map<const ZcDbBlockTableRecord*, Places>& Indexes() {
   return indexes;
 }
 
-std::uint64_t Changes = 0;
+std::uint64_t Reads = 0;
+// The objects of the latest erasures, the change numbered n at n % its size.
+std::array<ZcDbObjectId, 64> LatestErasures;
+std::uint64_t Erasures = 0;
 
 Places& Rebuilt(const ZcDbBlockTableRecord& block) {
   Places& places = Indexes()[&block];
@@ -44,10 +48,18 @@ bool FindBlockEntity(const ZcDbBlockTableRecord& block, ZcDbObjectId id, std::si
   return true;
 }
 
-std::uint64_t LiveEntityChanges() { return Changes; }
+std::uint64_t BlockListReads() { return Reads; }
+
+std::uint64_t ErasureChanges() { return Erasures; }
+
+bool ErasedStateChangesSince(std::uint64_t since, std::vector<ZcDbObjectId>& changed) {
+  changed.clear();
+  if (since > Erasures || Erasures - since > LatestErasures.size()) return false;
+  for (std::uint64_t n = since; n < Erasures; ++n) changed.push_back(LatestErasures[n % LatestErasures.size()]);
+  return true;
+}
 
 void NoteBlockEntityAppended(const ZcDbBlockTableRecord& block, ZcDbObjectId id, std::size_t index) {
-  ++Changes;
   auto known = Indexes().find(&block);
   if (known == Indexes().end()) return;
   if (known->second.length == index) {
@@ -59,11 +71,14 @@ void NoteBlockEntityAppended(const ZcDbBlockTableRecord& block, ZcDbObjectId id,
 }
 
 void NoteBlockEntitiesRead(const ZcDbBlockTableRecord& block) {
-  ++Changes;
+  ++Reads;
   Indexes().erase(&block);
 }
 
-void NoteErasedStateChanged() { ++Changes; }
+void NoteErasedStateChanged(ZcDbObjectId id) {
+  LatestErasures[Erasures % LatestErasures.size()] = id;
+  ++Erasures;
+}
 
 void ForgetBlockEntities(const ZcDbDatabase& database) {
   std::erase_if(Indexes(), [&](const auto& entry) { return entry.first->database() == &database; });

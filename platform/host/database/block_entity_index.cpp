@@ -13,6 +13,7 @@ namespace {
 struct Places {
   std::unordered_map<const ZcDbStub*, std::size_t> at;
   std::size_t length = 0;
+  const ZcDbDatabase* database = nullptr;  // the block's drawing, kept so that a gone block is never read
 };
 
 std::unordered_map<const ZcDbBlockTableRecord*, Places>& Indexes() {
@@ -32,6 +33,7 @@ Places& Rebuilt(const ZcDbBlockTableRecord& block) {
   places.at.reserve(ids.size());
   for (std::size_t i = 0; i < ids.size(); ++i) places.at.emplace(ids[i].stub(), i);
   places.length = ids.size();
+  places.database = block.database();
   return places;
 }
 
@@ -81,5 +83,5 @@ void NoteErasedStateChanged(ZcDbObjectId id) {
 }
 
 void ForgetBlockEntities(const ZcDbDatabase& database) {
-  std::erase_if(Indexes(), [&](const auto& entry) { return entry.first->database() == &database; });
+  std::erase_if(Indexes(), [&](const auto& entry) { return entry.second.database == &database; });
 }

@@ -126,15 +126,17 @@ std::string ScriptText(const Prepared& p) {
     << "JADESKEW\n" << Marker("JADESKEW") << "@setvar FILEDIA 0\n@setvar CMDDIA 0\nJSAVE\n"
     << p.image << "\nY\n" << Marker("save")
     << "JCONVRT\n-1,-1\n" << w << "," << h << "\n\nL\nO\nN\nN\nN\nN\nN\n\n0\nN\n"
-    << Marker("JCONVRT") << "@save " << p.folder << "/vectors.dxf\n"
-    << Marker("end");
+    << Marker("JCONVRT") << "@save " << p.folder << "/vectors.dxf\n" << Marker("saved")
+    << "@save " << p.folder << "/vectors_again.dxf\n" << Marker("end");
   return s.str();
 }
 
 struct HostRun {
   double seconds[kStepCount] = {};
   double startMiB = 0, openMiB = 0, activeMiB = 0;
-  std::uint64_t saveWrites = 0;  // write calls of the drawing's DXF save after JCONVRT
+  // Write calls of the drawing's save after JCONVRT (with the changed image's TIFF) and of the
+  // same drawing saved again (the DXF alone).
+  std::uint64_t saveWrites = 0, dxfWrites = 0;
   std::map<std::string, std::string> hashes;
   bool ok = false;
 };
@@ -155,14 +157,18 @@ HostRun RunHost(const Prepared& p) {
     if (name == "JACTIVE") run.activeMiB = host_markers::ResidentMiB(child);
     if (name == "save") run.hashes["image saved"] = FileHash(p.image);
     if (name == "JCONVRT") writesBefore = host_markers::WriteCalls(child);
-    if (name == "end") {
+    if (name == "saved") {
       run.saveWrites = host_markers::WriteCalls(child) - writesBefore;
+      writesBefore = host_markers::WriteCalls(child);
+    }
+    if (name == "end") {
+      run.dxfWrites = host_markers::WriteCalls(child) - writesBefore;
       run.hashes["vectors.dxf"] = FileHash(p.folder + "/vectors.dxf");
       run.hashes["image after JCONVRT"] = FileHash(p.image);
     }
   }, &status);
   const char* bounds[] = {"open", "JACTIVE", "JADESKEW", "save", "JCONVRT"};
-  run.ok = ended && at.size() == 7;
+  run.ok = ended && at.size() == 8;
   for (int i = 0; i < kStepCount && run.ok; ++i) run.seconds[i] = at[bounds[i + 1]] - at[bounds[i]];
   if (!run.ok) std::fprintf(stderr, "jovhost failed on page %s (status %d)\n", p.kind.name.c_str(), status);
   return run;
@@ -254,7 +260,7 @@ int main(int argc, char** argv) {
   std::vector<std::array<double, kStepCount>> ours(count), peer(count);
   std::vector<double> startMiB(count, kInfinity), openMiB(count, kInfinity), activeMiB(count, kInfinity);
   std::vector<HostRun> first(count);
-  std::vector<std::uint64_t> saveWrites(count, ~std::uint64_t(0));
+  std::vector<std::uint64_t> saveWrites(count, ~std::uint64_t(0)), dxfWrites(count, ~std::uint64_t(0));
   for (auto& row : ours) row.fill(kInfinity);
   for (auto& row : peer) row.fill(kInfinity);
   bool failed = false;
@@ -276,6 +282,7 @@ int main(int argc, char** argv) {
         peer[i][s] = std::min(peer[i][s], theirs[s]);
       }
       saveWrites[i] = std::min(saveWrites[i], run.saveWrites);
+      dxfWrites[i] = std::min(dxfWrites[i], run.dxfWrites);
       startMiB[i] = std::min(startMiB[i], run.startMiB);
       openMiB[i] = std::min(openMiB[i], run.openMiB);
       activeMiB[i] = std::min(activeMiB[i], run.activeMiB);
@@ -328,8 +335,10 @@ int main(int argc, char** argv) {
     std::printf("  JCONVRT exponent %.2f <= 1.05: %s\n", exponent, Verdict(exponent <= 1.05));
     std::printf("  JCONVRT on E %.2f x potrace <= 0.45: %s\n", ours[i][3] / peer[i][3],
                 Verdict(ours[i][3] / peer[i][3] <= 0.45));
-    std::printf("  DXF save of the converted E drawing: %llu write calls < 1000: %s\n",
-                static_cast<unsigned long long>(saveWrites[i]), Verdict(saveWrites[i] < 1000));
+    std::printf("  DXF save of the converted E drawing: %llu write calls < 1000: %s (%llu with the "
+                "changed image's TIFF)\n",
+                static_cast<unsigned long long>(dxfWrites[i]), Verdict(dxfWrites[i] < 1000),
+                static_cast<unsigned long long>(saveWrites[i]));
     std::printf("  first JACTIVE on E %.2f x libtiff decode <= 1.5: %s\n", ours[i][0] / peer[i][0],
                 Verdict(ours[i][0] / peer[i][0] <= 1.5));
     const double held = (activeMiB[i] - startMiB[i]) / raw;

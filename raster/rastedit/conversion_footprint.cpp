@@ -12,6 +12,7 @@
 #include "raster/draw/circles.h"
 #include "raster/draw/fat_line.h"
 #include "raster/draw/span_writers.h"
+#include "raster/picture/exact_round.h"
 #include "raster/picture/pixel_access.h"
 #include "raster/rastedit/rast_booleans.h"
 #include "raster/rastedit/rast_images.h"
@@ -129,7 +130,7 @@ struct Sample {
 // The pixel `d` pixels across the centre-line from the sample (to the right of the direction
 // of travel, with rows counting down).
 std::pair<double, double> PixelAcross(const Sample& s, double d) {
-  return {std::round(s.x - d * s.uy), std::round(s.y + d * s.ux)};
+  return {RoundHalfAway(s.x - d * s.uy), RoundHalfAway(s.y + d * s.ux)};
 }
 
 bool Black(TPicture* selection, std::pair<double, double> pixel) {

@@ -25,6 +25,18 @@ class EntityLists : public ::testing::Test {
     return nullptr;
   }
 
+  // A line appended to the block.
+  static ZcDbObjectId AppendLine(ZcDbObjectId space) {
+    ZcDbBlockTableRecord* record = nullptr;
+    EXPECT_EQ(zcdbOpenObject(record, space, ZcDb::kForWrite), Zcad::eOk);
+    auto* line = new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(1, 1, 0));
+    ZcDbObjectId id;
+    EXPECT_EQ(record->appendZcDbEntity(id, line), Zcad::eOk);
+    line->close();
+    record->close();
+    return id;
+  }
+
   std::unique_ptr<ZcDbDatabase> db_ = std::make_unique<ZcDbDatabase>();
 };
 
@@ -77,16 +89,7 @@ TEST_F(EntityLists, LastIsTheNewestEntityOfTheMainSpaces) {
     zcdbGetObjectId(id, made);
     return id;
   };
-  auto appendTo = [](ZcDbObjectId space) {
-    ZcDbBlockTableRecord* record = nullptr;
-    EXPECT_EQ(zcdbOpenObject(record, space, ZcDb::kForWrite), Zcad::eOk);
-    auto* line = new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(1, 1, 0));
-    ZcDbObjectId id;
-    EXPECT_EQ(record->appendZcDbEntity(id, line), Zcad::eOk);
-    line->close();
-    record->close();
-    return id;
-  };
+  const auto appendTo = AppendLine;
   auto last = [] {
     zds_name name;
     ZcDbObjectId id;
@@ -118,6 +121,48 @@ TEST_F(EntityLists, LastIsTheNewestEntityOfTheMainSpaces) {
   // Brought back, the erased entity is the last again.
   ASSERT_EQ(zcdbEntDel(erased), RTNORM);
   EXPECT_EQ(last(), gone);
+}
+
+// The walk runs through model space and on into paper space, passing erased entities, going on
+// from an erased one, and meeting entities appended while it runs; a block's members are a walk
+// of their own.
+TEST_F(EntityLists, NextWalksModelThenPaperSpace) {
+  const ZcDbObjectId a = AppendLine(db_->modelSpaceId()), b = AppendLine(db_->modelSpaceId());
+  const ZcDbObjectId c = AppendLine(db_->modelSpaceId()), p = AppendLine(db_->paperSpaceId());
+  auto next = [](ZcDbObjectId from) {
+    zds_name name = {0, 0}, found = {0, 0};
+    if (!from.isNull()) zcdbGetZdsName(name, from);
+    ZcDbObjectId id;
+    if (zcdbEntNext(from.isNull() ? nullptr : name, found) == RTNORM) zcdbGetObjectId(id, found);
+    return id;
+  };
+  EXPECT_EQ(next(ZcDbObjectId()), a);
+  EXPECT_EQ(next(a), b);
+  zds_name name;
+  zcdbGetZdsName(name, b);
+  ASSERT_EQ(zcdbEntDel(name), RTNORM);
+  EXPECT_EQ(next(a), c);
+  EXPECT_EQ(next(b), c);
+  EXPECT_EQ(next(c), p);
+  EXPECT_EQ(next(p), ZcDbObjectId());
+  const ZcDbObjectId d = AppendLine(db_->modelSpaceId());
+  EXPECT_EQ(next(c), d);
+  EXPECT_EQ(next(d), p);
+  zcdbGetZdsName(name, a);
+  ASSERT_EQ(zcdbEntDel(name), RTNORM);
+  EXPECT_EQ(next(ZcDbObjectId()), c);
+
+  ZcDbBlockTable* blocks = nullptr;
+  ASSERT_EQ(db_->getBlockTable(blocks, ZcDb::kForWrite), Zcad::eOk);
+  auto* block = new ZcDbBlockTableRecord;
+  block->setName(L"Part");
+  ZcDbObjectId blockId;
+  ASSERT_EQ(blocks->add(blockId, block), Zcad::eOk);
+  block->close();
+  blocks->close();
+  const ZcDbObjectId first = AppendLine(blockId), second = AppendLine(blockId);
+  EXPECT_EQ(next(first), second);
+  EXPECT_EQ(next(second), ZcDbObjectId());
 }
 
 TEST_F(EntityLists, PolylineExistsOnlyAfterItsEnd) {

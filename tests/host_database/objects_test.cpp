@@ -169,6 +169,49 @@ TEST(Objects, DrawOrderTableIsMadeOnDemandAndReorders) {
   table->close();
 }
 
+// A move to the top writes the order out whole (what a DXF save writes): moving the entity drawn
+// last again changes nothing, but once an entity was added, erased or brought back since, the
+// move writes the order as it is now.
+TEST(Objects, DrawOrderMovesAgainAfterEntitiesChange) {
+  ZcDbDatabase db;
+  ZcDbObjectId a = AddLine(db, 0), b = AddLine(db, 1);
+  ZcDbBlockTableRecord* model = nullptr;
+  ASSERT_EQ(zcdbOpenObject(model, db.modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
+  ZcDbSortentsTable* table = nullptr;
+  ASSERT_EQ(model->getSortentsTable(table, ZcDb::kForWrite, true), Zcad::eOk);
+  model->close();
+  auto saved = [&] {
+    DxfGroupList groups;
+    table->dxfOutFields(groups);
+    ZcDbObjectIdArray listed;
+    for (const DxfGroup& g : groups)
+      if (g.code == 331) listed.append(g.id);
+    return listed;
+  };
+  ASSERT_EQ(table->moveToTop(ZcDbObjectIdArray().append(a)), Zcad::eOk);
+  EXPECT_EQ(saved(), (ZcDbObjectIdArray().append(b).append(a)));
+  ASSERT_EQ(table->moveToTop(ZcDbObjectIdArray().append(a)), Zcad::eOk);
+  EXPECT_EQ(saved(), (ZcDbObjectIdArray().append(b).append(a)));
+
+  const ZcDbObjectId c = AddLine(db, 2);
+  ASSERT_EQ(table->moveToTop(ZcDbObjectIdArray().append(a)), Zcad::eOk);
+  EXPECT_EQ(saved(), (ZcDbObjectIdArray().append(b).append(c).append(a)));
+
+  ZcDbEntity* erased = nullptr;
+  ASSERT_EQ(zcdbOpenObject(erased, b, ZcDb::kForWrite), Zcad::eOk);
+  ASSERT_EQ(erased->erase(), Zcad::eOk);
+  erased->close();
+  ASSERT_EQ(table->moveToTop(ZcDbObjectIdArray().append(a)), Zcad::eOk);
+  EXPECT_EQ(saved(), (ZcDbObjectIdArray().append(c).append(a)));
+
+  ASSERT_EQ(zcdbOpenObject(erased, b, ZcDb::kForWrite, true), Zcad::eOk);
+  ASSERT_EQ(erased->erase(false), Zcad::eOk);
+  erased->close();
+  ASSERT_EQ(table->moveToTop(ZcDbObjectIdArray().append(a)), Zcad::eOk);
+  EXPECT_EQ(saved(), (ZcDbObjectIdArray().append(c).append(b).append(a)));
+  table->close();
+}
+
 TEST(Objects, ImageDefinitionCountsEntitiesThroughItsReactors) {
   ZcDbDatabase db;
   ZcDbObjectId dictionaryId;

@@ -1,5 +1,6 @@
 #include "platform/host/database/block_entity_index.h"
 
+#include <array>
 #include <unordered_map>
 
 #include "platform/host/database/symbol_tables.h"
@@ -12,6 +13,7 @@ namespace {
 struct Places {
   std::unordered_map<const ZcDbStub*, std::size_t> at;
   std::size_t length = 0;
+  const ZcDbDatabase* database = nullptr;  // the block's drawing, kept so that a gone block is never read
 };
 
 std::unordered_map<const ZcDbBlockTableRecord*, Places>& Indexes() {
@@ -19,7 +21,10 @@ std::unordered_map<const ZcDbBlockTableRecord*, Places>& Indexes() {
   return indexes;
 }
 
-std::uint64_t Changes = 0;
+std::uint64_t Reads = 0;
+// The objects of the latest erasures, the change numbered n at n % its size.
+std::array<ZcDbObjectId, 64> LatestErasures;
+std::uint64_t Erasures = 0;
 
 Places& Rebuilt(const ZcDbBlockTableRecord& block) {
   Places& places = Indexes()[&block];
@@ -28,6 +33,7 @@ Places& Rebuilt(const ZcDbBlockTableRecord& block) {
   places.at.reserve(ids.size());
   for (std::size_t i = 0; i < ids.size(); ++i) places.at.emplace(ids[i].stub(), i);
   places.length = ids.size();
+  places.database = block.database();
   return places;
 }
 
@@ -44,10 +50,18 @@ bool FindBlockEntity(const ZcDbBlockTableRecord& block, ZcDbObjectId id, std::si
   return true;
 }
 
-std::uint64_t LiveEntityChanges() { return Changes; }
+std::uint64_t BlockListReads() { return Reads; }
+
+std::uint64_t ErasureChanges() { return Erasures; }
+
+bool ErasedStateChangesSince(std::uint64_t since, std::vector<ZcDbObjectId>& changed) {
+  changed.clear();
+  if (since > Erasures || Erasures - since > LatestErasures.size()) return false;
+  for (std::uint64_t n = since; n < Erasures; ++n) changed.push_back(LatestErasures[n % LatestErasures.size()]);
+  return true;
+}
 
 void NoteBlockEntityAppended(const ZcDbBlockTableRecord& block, ZcDbObjectId id, std::size_t index) {
-  ++Changes;
   auto known = Indexes().find(&block);
   if (known == Indexes().end()) return;
   if (known->second.length == index) {
@@ -59,12 +73,15 @@ void NoteBlockEntityAppended(const ZcDbBlockTableRecord& block, ZcDbObjectId id,
 }
 
 void NoteBlockEntitiesRead(const ZcDbBlockTableRecord& block) {
-  ++Changes;
+  ++Reads;
   Indexes().erase(&block);
 }
 
-void NoteErasedStateChanged() { ++Changes; }
+void NoteErasedStateChanged(ZcDbObjectId id) {
+  LatestErasures[Erasures % LatestErasures.size()] = id;
+  ++Erasures;
+}
 
 void ForgetBlockEntities(const ZcDbDatabase& database) {
-  std::erase_if(Indexes(), [&](const auto& entry) { return entry.first->database() == &database; });
+  std::erase_if(Indexes(), [&](const auto& entry) { return entry.second.database == &database; });
 }

@@ -133,7 +133,7 @@ Zcad::ErrorStatus ZcDbObject::erase(bool erasing) {
   if (Zcad::ErrorStatus status = assertWriteEnabled(); status != Zcad::eOk) return status;
   modified_ = modified;
   erased_ = erasing;
-  NoteErasedStateChanged();
+  NoteErasedStateChanged(id_);
   notifyTransient([this, erasing](ZcDbObjectReactor* r) { r->erased(this, erasing); });
   return Zcad::eOk;
 }

@@ -46,7 +46,7 @@ struct ZcDbObjectAccess {
   }
   static bool isOpen(const ZcDbObject* object) { return !object->opens_.empty(); }
   static void setErased(ZcDbObject* object, bool erased) {
-    if (object->erased_ != erased) NoteErasedStateChanged();
+    if (object->erased_ != erased) NoteErasedStateChanged(object->id_);
     object->erased_ = erased;
   }
   static void setOwner(ZcDbObject* object, ZcDbObjectId owner) { object->owner_ = owner; }

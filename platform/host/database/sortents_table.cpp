@@ -1,6 +1,8 @@
 #include "platform/host/database/sortents_table.h"
 
+#include <algorithm>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/host/database/database.h"
@@ -37,6 +39,8 @@ Zcad::ErrorStatus ZcDbSortentsTable::getFullDrawOrder(ZcDbObjectIdArray& ids) co
   ids.clear();
   const ZcDbBlockTableRecord* block = BlockOf(block_);
   if (!block) return Zcad::eInvalidOwnerObject;
+  if (updatedFullOrder(ids)) return Zcad::eOk;
+  ids.clear();
   const ZcDbObjectIdArray& members = block->entityIds();
   ids.reserve(members.size());
   // Which of the block's entities the order lists, by their place in the block.
@@ -52,14 +56,51 @@ Zcad::ErrorStatus ZcDbSortentsTable::getFullDrawOrder(ZcDbObjectIdArray& ids) co
   return Zcad::eOk;
 }
 
+bool ZcDbSortentsTable::updatedFullOrder(ZcDbObjectIdArray& ids) const {
+  const ZcDbBlockTableRecord* block = BlockOf(block_);
+  std::vector<ZcDbObjectId> changed;
+  if (!fullOrder_.valid || !block || fullOrder_.reads != BlockListReads() ||
+      block->entityIds().size() < fullOrder_.blockLength ||
+      !ErasedStateChangesSince(fullOrder_.erasures, changed))
+    return false;
+  // order_ held every live entity then. Since then entities were appended and some of the
+  // block's entities were erased (they leave the order) or brought back (they join the entities
+  // the order does not list, drawn last in block order, with the appended ones).
+  ids = order_;
+  std::vector<std::pair<std::size_t, ZcDbObjectId>> unlisted;
+  std::size_t place = 0;
+  for (const ZcDbObjectId& id : changed) {
+    if (!FindBlockEntity(*block, id, place)) continue;
+    const auto at = std::find(ids.begin(), ids.end(), id);
+    if (id.isErased()) {
+      if (at != ids.end()) ids.erase(at);
+    } else if (place < fullOrder_.blockLength &&
+               std::find(order_.begin(), order_.end(), id) == order_.end()) {
+      unlisted.emplace_back(place, id);
+    }
+  }
+  const ZcDbObjectIdArray& members = block->entityIds();
+  for (std::size_t i = fullOrder_.blockLength; i < members.size(); ++i)
+    if (!members[i].isErased()) unlisted.emplace_back(i, members[i]);
+  std::sort(unlisted.begin(), unlisted.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  unlisted.erase(std::unique(unlisted.begin(), unlisted.end()), unlisted.end());
+  for (const auto& [at, id] : unlisted) ids.append(id);
+  return true;
+}
+
 bool ZcDbSortentsTable::orderIsFull() const {
-  return fullOrder_.valid && fullOrder_.changes == LiveEntityChanges();
+  const ZcDbBlockTableRecord* block = BlockOf(block_);
+  return fullOrder_.valid && block && fullOrder_.reads == BlockListReads() &&
+         fullOrder_.erasures == ErasureChanges() && fullOrder_.blockLength == block->entityIds().size();
 }
 
 void ZcDbSortentsTable::setFullOrder(ZcDbObjectIdArray order) {
   order_ = std::move(order);
   fullOrder_.valid = true;
-  fullOrder_.changes = LiveEntityChanges();
+  fullOrder_.reads = BlockListReads();
+  fullOrder_.erasures = ErasureChanges();
+  fullOrder_.blockLength = BlockOf(block_)->entityIds().size();
 }
 
 Zcad::ErrorStatus ZcDbSortentsTable::checkMembers(const ZcDbObjectIdArray& ids) const {

@@ -30,11 +30,15 @@ class ZcDbSortentsTable : public ZcDbObject {
   // Whether order_ is still the full draw order it was made as: no entity was added, erased or
   // brought back since.
   bool orderIsFull() const;
+  // The full draw order from order_ made as one and what changed since (the entities appended
+  // to the block, the erasures told): false when that cannot be had, and all is looked at.
+  bool updatedFullOrder(ZcDbObjectIdArray& ids) const;
   void setFullOrder(ZcDbObjectIdArray order);
-  // When order_ was made as the full draw order: the count of live-entity changes then.
+  // When order_ was made as the full draw order: the counts of changes and the block's length.
   struct FullOrderStamp {
     bool valid = false;
-    std::uint64_t changes = 0;
+    std::uint64_t reads = 0, erasures = 0;
+    std::size_t blockLength = 0;
   };
   ZcDbObjectId block_;
   ZcDbObjectIdArray order_;

@@ -7,38 +7,67 @@
 
 namespace {
 
-// Where the black that starts at column 0 of the runs ends, holes of up to gap pixels bridged.
-std::int32_t FromStart(const std::int32_t* runs, std::int32_t gap) {
-  std::int32_t reach = 0;
+// Where the black that starts at the first column of the runs ends, holes of up to gap pixels
+// bridged; the runs end at `end`.
+std::int32_t FromStart(const std::int32_t* runs, std::int32_t first, std::int32_t gap) {
+  std::int32_t reach = first;
   for (const std::int32_t* r = runs; r[0] >= 0 && r[0] - reach <= gap; r += 2) reach = r[1];
   return reach;
 }
 
-// How far from the last column the black that starts there reaches.
-std::int32_t FromEnd(const std::int32_t* runs, std::int32_t columns, std::int32_t gap) {
+// Where the black that ends at column end (exclusive) of the runs begins.
+std::int32_t FromEnd(const std::int32_t* runs, std::int32_t end, std::int32_t gap) {
   const std::int32_t* last = runs;
   while (last[0] >= 0) last += 2;
-  std::int32_t reach = columns;
+  std::int32_t reach = end;
   for (const std::int32_t* r = last - 2; r >= runs && reach - r[1] <= gap; r -= 2) reach = r[0];
-  return columns - reach;
+  return reach;
+}
+
+// The depths of the black from the left and the right edge of a row. Only the ends are read,
+// a stretch at a time, as far as the black goes.
+void RowDepths(TPicture* picture, std::uint32_t y, std::int32_t gap, std::int32_t* runs,
+               std::int32_t* left, std::int32_t* right) {
+  const std::int32_t columns = std::int32_t(picture->columns);
+  constexpr std::int32_t kStretch = 256;
+  std::int32_t reach = 0;
+  for (std::int32_t first = 0; first < columns && reach + gap >= first; first += kStretch) {
+    const std::int32_t last = std::min(first + kStretch, columns) - 1;
+    GetSlineTPicture(picture, y, runs, std::uint32_t(first), std::uint32_t(last), nullptr);
+    // A run cut at the stretch's end goes on in the next one.
+    reach = FromStart(runs, reach, gap);
+    if (reach <= last) break;
+  }
+  *left = reach;
+  reach = columns;
+  for (std::int32_t end = columns; end > 0 && end - gap <= reach; end -= kStretch) {
+    const std::int32_t first = std::max(end - kStretch, 0);
+    GetSlineTPicture(picture, y, runs, std::uint32_t(first), std::uint32_t(end - 1), nullptr);
+    reach = FromEnd(runs, reach, gap);
+    if (reach > first) break;
+  }
+  *right = columns - reach;
 }
 
 // Depth of the black from the first row (step 1) or the last (step -1) for every column: a
-// column stays open while its last black row lies within gap rows.
+// column stays open while its last black row lies within gap rows. Only the span of the open
+// columns is read.
 void FromRowEdge(TPicture* picture, std::int32_t gap, int step, std::int32_t* runs,
                  std::uint8_t* black, std::int32_t* depth) {
   const std::int32_t columns = std::int32_t(picture->columns), rows = std::int32_t(picture->rows);
   std::fill(depth, depth + columns, 0);
-  for (std::int32_t i = 0; i <= rows; ++i) {
+  // A column once shut stays shut: the span only narrows.
+  std::int32_t first = 0, last = columns - 1;
+  for (std::int32_t i = 0; i < rows; ++i) {
+    while (first <= last && i - depth[first] > gap) ++first;
+    while (last >= first && i - depth[last] > gap) --last;
     // Every column shut: no border reaches further.
-    bool open = false;
-    for (std::int32_t x = 0; x < columns && !open; ++x) open = i - depth[x] <= gap;
-    if (!open || i == rows) break;
+    if (first > last) break;
     const std::int32_t y = step > 0 ? i : rows - 1 - i;
-    GetSlineTPicture(picture, std::uint32_t(y), runs, 0, std::uint32_t(columns - 1), nullptr);
-    std::fill(black, black + columns, std::uint8_t(0));
+    GetSlineTPicture(picture, std::uint32_t(y), runs, std::uint32_t(first), std::uint32_t(last), nullptr);
+    std::fill(black + first, black + last + 1, std::uint8_t(0));
     for (const std::int32_t* r = runs; r[0] >= 0; r += 2) std::fill(black + r[0], black + r[1], std::uint8_t(1));
-    for (std::int32_t x = 0; x < columns; ++x) {
+    for (std::int32_t x = first; x <= last; ++x) {
       if (black[x] != 0 && i - depth[x] <= gap) depth[x] = i + 1;
     }
   }
@@ -79,11 +108,7 @@ int FindScanBorders(TPicture* picture, std::int32_t gap, std::int32_t span, Scan
     HeapDestroy(heap);
     return 0;
   }
-  for (std::int32_t y = 0; y < rows; ++y) {
-    GetSlineTPicture(picture, std::uint32_t(y), runs, 0, std::uint32_t(columns - 1), nullptr);
-    left[y] = FromStart(runs, gap);
-    right[y] = FromEnd(runs, columns, gap);
-  }
+  for (std::int32_t y = 0; y < rows; ++y) RowDepths(picture, std::uint32_t(y), gap, runs, &left[y], &right[y]);
   FromRowEdge(picture, gap, 1, runs, black, top);
   FromRowEdge(picture, gap, -1, runs, black, bottom);
   Erode(left, rows, span, scratch);

@@ -250,6 +250,25 @@ TEST_F(ImageCommandsTest, AutomaticDeskewSaysSoWhenRowsAndLinesDisagree) {
   EXPECT_FALSE(ImageModified());
 }
 
+TEST_F(ImageCommandsTest, AutomaticDeskewLeavesASpreadOfPagesTurnedApart) {
+  // A straight page beside one turned half a degree: one turn would leave the straight one
+  // askew.
+  const BitPicture left = TextPage(-0.03), right = TextPage(-0.5);
+  BitPicture spread(left.rows, 2 * left.columns);
+  for (std::uint32_t y = 0; y < left.rows; ++y) {
+    for (std::uint32_t x = 0; x < left.columns; ++x) {
+      spread.set(x, y, left.at(x, y));
+      spread.set(left.columns + x, y, right.at(x, y));
+    }
+  }
+  Activate(spread, kPageDpi);
+  ASSERT_EQ(CmdJADESKEW(), 1);
+  const std::string shown = transcript.take();
+  EXPECT_NE(shown.find("The two halves of the image disagree on the skew"), std::string::npos) << shown;
+  EXPECT_TRUE(SamePixels(EnginePixels(), spread));
+  EXPECT_FALSE(ImageModified());
+}
+
 TEST_F(ImageCommandsTest, AutomaticDeskewOfAStraightPageLeavesItUnmodified) {
   const BitPicture page = TextPage(0);
   Activate(page, kPageDpi);

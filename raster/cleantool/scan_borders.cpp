@@ -7,8 +7,8 @@
 
 namespace {
 
-// Where the black that starts at the first column of the runs ends, holes of up to gap pixels
-// bridged; the runs end at `end`.
+// Where the black that starts at column `first` of the runs ends, holes of up to gap pixels
+// bridged.
 std::int32_t FromStart(const std::int32_t* runs, std::int32_t first, std::int32_t gap) {
   std::int32_t reach = first;
   for (const std::int32_t* r = runs; r[0] >= 0 && r[0] - reach <= gap; r += 2) reach = r[1];
@@ -17,10 +17,10 @@ std::int32_t FromStart(const std::int32_t* runs, std::int32_t first, std::int32_
 
 // Where the black that ends at column end (exclusive) of the runs begins.
 std::int32_t FromEnd(const std::int32_t* runs, std::int32_t end, std::int32_t gap) {
-  const std::int32_t* last = runs;
-  while (last[0] >= 0) last += 2;
+  std::int32_t count = 0;
+  while (runs[2 * count] >= 0) ++count;
   std::int32_t reach = end;
-  for (const std::int32_t* r = last - 2; r >= runs && reach - r[1] <= gap; r -= 2) reach = r[0];
+  for (std::int32_t i = count - 1; i >= 0 && reach - runs[2 * i + 1] <= gap; --i) reach = runs[2 * i];
   return reach;
 }
 

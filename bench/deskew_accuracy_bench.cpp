@@ -24,11 +24,8 @@
 using namespace deskew_pages;
 
 int main(int argc, char** argv) {
-  std::string only;
-  bool verbose = false;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "-v") == 0) verbose = true; else only = argv[i];
-  }
+  const Arguments arguments = ReadArguments(argc, argv);
+  const bool verbose = arguments.verbose;
   const Kind kinds[] = {{"paragraphs", ParagraphPage}, {"tables", RuledTable}, {"drawing", Drawing},
                         {"sparse", Sparse}, {"turned", TurnedBlock}};
   const int sizes[2][2] = {{2550, 3300}, {2480, 3508}};  // letter and A4 at 300 dpi
@@ -40,7 +37,7 @@ int main(int argc, char** argv) {
   Errors allOurs, allLeptonica;
   const auto start = std::chrono::steady_clock::now();
   for (const Kind& kind : kinds) {
-    if (!only.empty() && only != kind.name) continue;
+    if (!arguments.Runs(kind.name)) continue;
     Errors ours, leptonica;
     std::mt19937 random(std::uint32_t(std::hash<std::string>{}(kind.name)));
     // Angles spread evenly over [-5, 5] and dealt out over the paper sizes and noise kinds.

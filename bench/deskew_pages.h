@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "raster/picture/row_access.h"
@@ -312,5 +314,20 @@ struct Errors {
   }
 };
 
+// The benches' arguments: an optional name of the one kind or group to run, and -v for one line
+// per page.
+struct Arguments {
+  std::string only;
+  bool verbose = false;
+  bool Runs(const char* name) const { return only.empty() || only == name; }
+};
+
+inline Arguments ReadArguments(int argc, char** argv) {
+  Arguments arguments;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-v") == 0) arguments.verbose = true; else arguments.only = argv[i];
+  }
+  return arguments;
+}
 
 }  // namespace deskew_pages

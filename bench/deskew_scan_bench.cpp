@@ -185,11 +185,8 @@ void PrintScore(const char* name, const Score& ours, const Score& theirs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string only;
-  bool verbose = false;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "-v") == 0) verbose = true; else only = argv[i];
-  }
+  const Arguments arguments = ReadArguments(argc, argv);
+  const bool verbose = arguments.verbose;
   const ScanKind kinds[] = {{"margin", MarginScan}, {"sliver", SliverScan}, {"photo", PhotoScan}, {"form", FormScan}};
   // The real scans' angles among them, both ways.
   const double angles[] = {0.1, 0.25, 0.41, 0.9, 1.7, 2.8, 4.2};
@@ -199,7 +196,7 @@ int main(int argc, char** argv) {
   Score allOurs, allLeptonica;
   const auto start = std::chrono::steady_clock::now();
   for (const ScanKind& kind : kinds) {
-    if (!only.empty() && only != kind.name) continue;
+    if (!arguments.Runs(kind.name)) continue;
     Score ours, leptonica;
     std::mt19937 random(std::uint32_t(std::hash<std::string>{}(kind.name)));
     int page = 0;

@@ -22,6 +22,7 @@
 #include "frame/shape_input.h"
 #include "frame/shared_buffers.h"
 #include "image/activation_steps.h"
+#include "image/definition_services.h"
 #include "image/draw_callbacks.h"
 #include "image/engine_wrappers.h"
 #include "image/image_change_entities.h"
@@ -299,6 +300,10 @@ int AutoDeskewSequence() {
 // Tells the user what the deskew did: the turn it applied (rows of pixels count downwards, so a
 // positive measured skew is undone by a counterclockwise turn on screen), or why it did none.
 void ReportDeskewAngle() {
+  if (DeskewHalvesDisagreed()) {
+    PromptLine(L"The two halves of the image disagree on the skew: the image is left as it is.");
+    return;
+  }
   if (DeskewMeasuresDisagreed()) {
     PromptLine(L"The text rows and the lines disagree on the skew: the image is left as it is.");
     return;
@@ -323,8 +328,14 @@ int CmdJADESKEW() {
   if (EnsureActiveImage(CurrentImageRecord) == 0) return 0;
   AnnounceWork();
   IsmRefreshActiveImageDef();
+  const ZcDbObjectId definition = GetIsmState().imageDefId();
+  int modified = 1;
+  IsmDefIsModified(definition, modified);
   const int status = AutoDeskewSequence();
   if (status == 0) {
+    // The engine shows the page again whether it turned it or not; a page left as it is holds
+    // nothing new to save.
+    if (LastDeskewAngle() == 0.0 && modified == 0) IsmSetDefModified(definition, 0);
     ReportDeskewAngle();
     NoteUndoLoss(L"JADESKEW works on the whole image and keeps no undo, not even of the changes "
                  L"before it.", false);

@@ -9,6 +9,7 @@
 
 #include "raster/cleantool/line_skew.h"
 #include "raster/cleantool/object_lifting.h"
+#include "raster/cleantool/row_halves.h"
 #include "raster/cleantool/skew_clusters.h"
 #include "raster/cr2vlib/error_log.h"
 #include "raster/cr2vlib/resolution_guard.h"
@@ -23,18 +24,24 @@
 namespace {
 
 bool lastMeasuresDisagreed = false;
+bool lastHalvesDisagreed = false;
 double lastAngle = 0.0;
 
-// The row passes' angle and the count of its cluster (two per row), 0 without rows.
+// The row passes' angle and the count of its cluster (two per row), 0 without rows; and
+// whether two halves of the page disagreed.
 struct RowVerdict {
   double angle;
   std::int32_t count;
+  bool halvesApart;
 };
 
 // Rows whose best cluster holds fewer do not stand against lines.
 constexpr std::int32_t kFewestAgreeingRows = 3;
 // How far text may sit off the rules it was printed between (0.15 degree).
 constexpr double kRowsOffRules = 0.0026179938779914945;
+// How far the two halves of a page (the pages of a spread) may differ: no one turn leaves both
+// within the deskew's accuracy beyond it.
+constexpr double kHalvesApart = 0.0017453292519943296;  // 0.1 degree
 constexpr double kRowMaximumAngle = 0.3490658503988659;  // 20 degrees
 constexpr double kSmallestAngle = 0.0005;
 constexpr double kSampleTolerance = 0.005;
@@ -219,7 +226,9 @@ void EvaluateRow(scObject* row, std::int32_t a, std::int32_t b, std::int32_t del
   // members on it, and a slope is turned into its angle.
   if (count >= 6) {
     const double angle = std::atan(RefitOnTheLine(row, last, fit, delta));
-    AddSkewSample(orientation == 1 ? -angle : angle, kSampleTolerance, count);
+    const double sample = orientation == 1 ? -angle : angle;
+    AddSkewSample(sample, kSampleTolerance, count);
+    KeepRowForHalves(sample, count, x0, x0 + dx, y0 + dy / 2.0);
   }
 }
 
@@ -234,12 +243,14 @@ scObject* TakeSeed(CellList* cell, std::int32_t low, std::int32_t high) {
 }
 
 // The rows measured on the band of two common heights: the best cluster's angle, count and
-// weight, and how many objects of those heights the grid held.
+// weight, how many objects of those heights the grid held, and whether two halves of the page
+// disagreed.
 struct RowTrial {
   double angle;
   std::int32_t count;
   std::int64_t weight;
   std::int64_t objects;
+  bool halvesApart;
 };
 
 RowTrial MeasureRowBand(scObjectSet* set, CellGrid* grid, std::int32_t p0, std::int32_t p1,
@@ -250,7 +261,7 @@ RowTrial MeasureRowBand(scObjectSet* set, CellGrid* grid, std::int32_t p0, std::
   const std::int32_t a = p0 > 0 && p1 > 0 ? std::min(p0, p1) : std::max(p0, p1);
   const std::int32_t b = std::max(p0, p1);
   const std::int32_t delta = BandSlack(a);
-  RowTrial trial{0.0, 0, 0, 0};
+  RowTrial trial{0.0, 0, 0, 0, false};
   for (std::int32_t i = 0; i < grid->cellCount; ++i) {
     for (const scObject* o = grid->lists[i].head; o != nullptr; o = o->next)
       trial.objects += InBand(o->height, a - delta, b + delta) ? 1 : 0;
@@ -259,6 +270,7 @@ RowTrial MeasureRowBand(scObjectSet* set, CellGrid* grid, std::int32_t p0, std::
   trial.count = BestSkewCluster(1, &trial.angle);
   for (int i = 0; i < kSkewClusterSlots; ++i)
     trial.weight = std::max<std::int64_t>(trial.weight, SkewClusterSlots()[i].weight);
+  trial.halvesApart = RowHalvesDisagree(kHalvesApart);
   return trial;
 }
 
@@ -402,6 +414,8 @@ int MeasureRowSkew(scObjectSet* set, CellGrid* grid, std::int32_t a, std::int32_
                    int orientation) {
   ResetSkewClusters(kRowMaximumAngle, 0, std::int32_t(set->picture->columns),
                     std::int32_t(set->picture->rows));
+  const std::int32_t columns = std::int32_t(set->picture->columns), rows = std::int32_t(set->picture->rows);
+  if (orientation == 1) ResetRowHalves(rows, columns); else ResetRowHalves(columns, rows);
   const std::int32_t delta = BandSlack(a);
   const std::int32_t halfInch = std::int32_t(SetResolution(set)) / 2;
   for (std::int32_t cx = 0; cx < grid->columns; ++cx) {
@@ -417,11 +431,14 @@ int MeasureRowSkew(scObjectSet* set, CellGrid* grid, std::int32_t a, std::int32_
 
 bool DeskewMeasuresDisagreed() { return lastMeasuresDisagreed; }
 
+bool DeskewHalvesDisagreed() { return lastHalvesDisagreed; }
+
 double LastDeskewAngle() { return lastAngle; }
 
 TPicture* Deskew(TPicture* picture, double* angle) {
   *angle = 0.0;
   lastMeasuresDisagreed = false;
+  lastHalvesDisagreed = false;
   lastAngle = 0.0;
   if (picture == nullptr) return nullptr;
   const double dpi = GuardedResolution(double(picture->columnDpi));
@@ -454,8 +471,10 @@ TPicture* Deskew(TPicture* picture, double* angle) {
   double measured = 0.0;
   double passAngle[2] = {0.0, 0.0};
   std::int32_t passCount[2] = {0, 0};
+  bool passHalvesApart[2] = {false, false};
   std::int32_t finalCount = 0;
   bool final = false;
+  int finalPass = 0;
   bool outOfMemory = false;
   CellGrid grid{};
   const std::int32_t minimumHeight = dpi < 180 ? 5 : wholeDpi / 30;
@@ -492,6 +511,7 @@ TPicture* Deskew(TPicture* picture, double* angle) {
     }
     const double found = trial.angle;
     passCount[pass] = trial.count;
+    passHalvesApart[pass] = trial.halvesApart;
     // Agreeing rows settle the angle when they hold a fair share of the objects of their heights;
     // a few chance rows among many such objects (the first letters of a facing page's lines
     // along its edge, read across) leave the other orientation to be measured as well.
@@ -499,6 +519,7 @@ TPicture* Deskew(TPicture* picture, double* angle) {
       measured = found;
       finalCount = passCount[pass];
       final = true;
+      finalPass = pass;
     } else if (passCount[pass] >= 1) {
       passAngle[pass] = found;
     }
@@ -507,17 +528,22 @@ TPicture* Deskew(TPicture* picture, double* angle) {
       o = 1 - o;
     }
   }
-  bool disagree = false;
+  bool disagree = false, halvesDisagree = false;
   if (!outOfMemory) {
-    RowVerdict rows{measured, finalCount};
-    if (!final) {
-      const int better = passCount[1] > passCount[0] ? 1 : 0;
-      rows = RowVerdict{passCount[better] >= 1 ? passAngle[better] : 0.0, passCount[better]};
+    const int decisive = final ? finalPass : (passCount[1] > passCount[0] ? 1 : 0);
+    RowVerdict rows{measured, finalCount, passHalvesApart[decisive]};
+    if (!final) rows = RowVerdict{passCount[decisive] >= 1 ? passAngle[decisive] : 0.0, passCount[decisive], passHalvesApart[decisive]};
+    if (rows.halvesApart) {
+      // Two pages turned apart: one turn would leave one of them askew, maybe one that was
+      // straight.
+      halvesDisagree = true;
+      measured = 0.0;
+    } else {
+      LineSkew lines{};
+      const int lineKind = MeasureLines(set, &lines);
+      if (lineKind == kLineSkewNoMemory) outOfMemory = true;
+      else measured = Settle(rows, lineKind, lines, &disagree);
     }
-    LineSkew lines{};
-    const int lineKind = MeasureLines(set, &lines);
-    if (lineKind == kLineSkewNoMemory) outOfMemory = true;
-    else measured = Settle(rows, lineKind, lines, &disagree);
   }
   FreeObjectSets(set);
   FreeCellGrid(&grid);
@@ -530,6 +556,12 @@ TPicture* Deskew(TPicture* picture, double* angle) {
     lastMeasuresDisagreed = true;
     Err_Log("deskew", 0, kErrWarning, 0,
             "Deskew - the text rows and the lines disagree on the skew; the page is left as it is",
+            nullptr, 0);
+  }
+  if (halvesDisagree) {
+    lastMeasuresDisagreed = lastHalvesDisagreed = true;
+    Err_Log("deskew", 0, kErrWarning, 0,
+            "Deskew - the two halves of the page disagree on the skew; the page is left as it is",
             nullptr, 0);
   }
 

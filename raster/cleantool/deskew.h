@@ -1,7 +1,7 @@
 // Deskew of a scanned page: the skew is measured from the slopes of its text rows, found by
 // chaining character-sized objects on a cell grid in both orientations, and from its long thin
-// straight lines; where both speak and disagree the page stays as it is, otherwise it is turned
-// straight.
+// straight lines; where both speak and disagree, or where the rows of two halves of the page
+// disagree, the page stays as it is, otherwise it is turned straight.
 #pragma once
 
 #include <cstdint>
@@ -15,9 +15,12 @@
 // Null with angle 0 when the page is null or memory runs out; the page is then unchanged.
 TPicture* Deskew(TPicture* picture, double* angle);
 
-// Whether the last Deskew left its page as it was because the page's text rows and its lines
-// disagreed on the skew (the error log holds a warning too).
+// Whether the last Deskew left its page as it was because its measures disagreed on the skew:
+// the page's text rows and its lines, or the rows of two halves of the page (the pages of a
+// spread turned apart). The error log holds a warning too.
 bool DeskewMeasuresDisagreed();
+// Whether that disagreement was between the halves of the page.
+bool DeskewHalvesDisagreed();
 // The angle the last Deskew turned its page by (radians, as answered through its angle; 0 when
 // the page was left as it was).
 double LastDeskewAngle();

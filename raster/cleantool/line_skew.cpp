@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "raster/cleantool/line_tracks.h"
+#include "raster/cleantool/scan_borders.h"
 #include "raster/cleantool/skew_clusters.h"
 
 namespace {
@@ -12,19 +13,37 @@ constexpr double kLineMaximumAngle = 0.3490658503988659;  // 20 degrees
 constexpr double kSampleTolerance = 0.005;
 constexpr std::int64_t kLeastElongation = 100;
 
-// Where along an edge a line is the scan's: within a tenth of the picture of that edge and
-// running off the picture.
-struct EdgeBands {
+// What tells the scan's lines from the page's: within a tenth of the picture of an edge and
+// running off the picture (a margin's edge, the gutter of a facing page), or lying in the
+// scanner's black border along an edge, however deep, or on its inner edge.
+struct ScanEdges {
   double columns, rows;
+  const ScanBorders* borders;
+  double slack;
 };
 
+// Whether most of the line lies in the scanner's borders: nine points spread along it.
+bool InBorders(const LineTrack& line, const ScanEdges& edges) {
+  constexpr int kPoints = 9;
+  const double t = std::tan(line.angle);
+  int inside = 0;
+  for (int i = 0; i < kPoints; ++i) {
+    const double along = line.length * ((i + 0.5) / kPoints - 0.5);
+    const double x = line.horizontal ? line.centreX + along : line.centreX - along * t;
+    const double y = line.horizontal ? line.centreY + along * t : line.centreY + along;
+    if (InScanBorder(*edges.borders, x, y, edges.slack)) ++inside;
+  }
+  return 3 * inside >= 2 * kPoints;
+}
+
 void AddLineSample(const LineTrack& line, void* context) {
-  const auto* bands = static_cast<const EdgeBands*>(context);
+  const auto* edges = static_cast<const ScanEdges*>(context);
   if (line.reachesBorder) {
     const double at = line.horizontal ? line.centreY : line.centreX;
-    const double extent = line.horizontal ? bands->rows : bands->columns;
+    const double extent = line.horizontal ? edges->rows : edges->columns;
     if (at < extent / 10 || at > extent * 9 / 10) return;
   }
+  if (InBorders(line, *edges)) return;
   AddSkewSample(line.angle, kSampleTolerance, line.length);
 }
 
@@ -64,13 +83,20 @@ struct BoxSet {
   }
 };
 
+// The widest pen of a drawing, and the widest rule or crossing a line is followed across.
+std::int32_t WidestPen(std::int32_t dpi) { return std::max(4, dpi / 20); }
+
+// The widest hole in a scanner's band that still leaves it one band.
+std::int32_t BridgedHole(std::int32_t dpi) { return std::max(2, dpi / 150); }
+
 // Adds the lines of the box to the clusters; false when memory ran out.
 bool MeasureBox(TPicture* picture, std::int32_t x0, std::int32_t y0, std::int32_t x1,
-                std::int32_t y1, std::int32_t minimumLength, std::int32_t dpi) {
-  EdgeBands bands{double(picture->columns), double(picture->rows)};
-  // The widest pen of a drawing, and the widest rule or crossing a line is followed across.
-  const LineTrackLimits limits{minimumLength, std::max(4, dpi / 20), kLineMaximumAngle};
-  return FindLineTracks(picture, x0, y0, x1, y1, limits, AddLineSample, &bands) != 0;
+                std::int32_t y1, std::int32_t minimumLength, std::int32_t dpi,
+                const ScanBorders& borders) {
+  const std::int32_t pen = WidestPen(dpi);
+  ScanEdges edges{double(picture->columns), double(picture->rows), &borders, pen / 2 + 2.0};
+  const LineTrackLimits limits{minimumLength, pen, kLineMaximumAngle};
+  return FindLineTracks(picture, x0, y0, x1, y1, limits, AddLineSample, &edges) != 0;
 }
 
 // The heaviest cluster as the result, with the weight of the next heaviest; 0 when none.
@@ -86,6 +112,29 @@ int Result(int kind, LineSkew* result) {
   }
   *result = LineSkew{angle, count / 2, best, rival};
   return kind;
+}
+
+// The lines of the merged boxes together; failing them, those of each line candidate alone.
+int MeasureBoxes(scObjectSet* set, const BoxSet& boxes, std::int32_t least,
+                 const ScanBorders& borders, LineSkew* result) {
+  TPicture* picture = set->picture;
+  const std::int32_t dpi = std::int32_t(SetResolution(set));
+  for (std::int32_t i = 0; i < boxes.count; ++i) {
+    const Box& b = boxes.boxes[i];
+    if (!MeasureBox(picture, b.x0, b.y0, b.x1, b.y1, least, dpi, borders)) return kLineSkewNoMemory;
+  }
+  if (const int kind = Result(kLineSkewFromLines, result)) return kind;
+  for (scObject* o = set->largeObjects; o != nullptr; o = o->next) {
+    if (o->mark != 1) continue;
+    // Each alone: the clusters start from this object's lines only.
+    const std::int32_t half = std::max(o->width, o->height) / 2;
+    ResetSkewClusters(kLineMaximumAngle, std::min(half, least), std::int32_t(picture->columns),
+                      std::int32_t(picture->rows));
+    if (!MeasureBox(picture, o->xmin, o->ymin, o->xmax, o->ymax, std::min(half, least), dpi, borders))
+      return kLineSkewNoMemory;
+    if (const int kind = Result(kLineSkewFromOneObject, result)) return kind;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -113,20 +162,12 @@ int MeasureLineSkew(scObjectSet* set, LineSkew* result) {
     }
   }
   boxes.Merge();
-  for (std::int32_t i = 0; i < boxes.count; ++i) {
-    const Box& b = boxes.boxes[i];
-    if (!MeasureBox(picture, b.x0, b.y0, b.x1, b.y1, least, dpi)) return kLineSkewNoMemory;
-  }
-  if (const int kind = Result(kLineSkewFromLines, result)) return kind;
-  for (scObject* o = set->largeObjects; o != nullptr; o = o->next) {
-    if (o->mark != 1) continue;
-    // Each alone: the clusters start from this object's lines only.
-    const std::int32_t half = std::max(o->width, o->height) / 2;
-    ResetSkewClusters(kLineMaximumAngle, std::min(half, least), std::int32_t(picture->columns),
-                      std::int32_t(picture->rows));
-    if (!MeasureBox(picture, o->xmin, o->ymin, o->xmax, o->ymax, std::min(half, least), dpi))
-      return kLineSkewNoMemory;
-    if (const int kind = Result(kLineSkewFromOneObject, result)) return kind;
-  }
-  return 0;
+  bool candidates = false;
+  for (const scObject* o = set->largeObjects; o != nullptr && !candidates; o = o->next) candidates = o->mark == 1;
+  if (boxes.count == 0 && !candidates) return 0;
+  ScanBorders borders;
+  if (FindScanBorders(picture, BridgedHole(dpi), WidestPen(dpi) + 2, &borders) == 0) return kLineSkewNoMemory;
+  const int kind = MeasureBoxes(set, boxes, least, borders, result);
+  FreeScanBorders(&borders);
+  return kind;
 }

@@ -1,7 +1,8 @@
 // The skew of a page measured from its long lines: the thin straight lines of the boxes of its
 // very elongated large objects, each adding its angle weighed by its length to the skew clusters;
 // lines that run off the picture along one of its edges (a scanner's margin, the gutter of a
-// facing page) are the scan's, not the page's, and do not count.
+// facing page) and lines in or along the scanner's black borders (its band, its margin, the wedge
+// of its background beside turned paper) are the scan's, not the page's, and do not count.
 #pragma once
 
 #include <cstdint>

@@ -10,6 +10,8 @@
 #include "platform/heap/win32_heap.h"
 #include "raster/cleantool/deskew.h"
 #include "raster/picture/tpicture.h"
+#include "raster/rastedit/scratch_heap.h"
+#include "tests/cleantool/letter_page.h"
 #include "tests/support/picture_model.h"
 #include "tests/support/sanitizer_sample.h"
 
@@ -18,6 +20,29 @@ inline TPicture* PagePicture(const BitPicture& model, int dpi,
   TPicture* picture = MakePicture(model, uniform);
   picture->columnDpi = picture->rowDpi = float(dpi);
   return picture;
+}
+
+// What Deskew made of a page: the angle it applied (degrees), whether it answered the same
+// picture, whether the two halves of the page disagreed and, when read back, whether the page
+// came back as it was.
+struct Measured {
+  double degrees;
+  bool samePicture;
+  bool halvesDisagreed;
+  bool unchanged;
+};
+
+inline Measured MeasurePage(const BitPicture& model, int dpi, bool readBack = false) {
+  RastScratchScope scope;
+  TPicture* picture = PagePicture(model, dpi);
+  double angle = -1;
+  TPicture* answer = Deskew(picture, &angle);
+  EXPECT_NE(answer, nullptr);
+  Measured measured{Degrees(angle), answer == picture, DeskewHalvesDisagreed(),
+                    readBack && answer == picture && ReadPixels(picture) == model};
+  if (answer != nullptr && answer != picture) FreeTPicture(answer);
+  FreeTPicture(picture);
+  return measured;
 }
 
 // Boxes of 24 x 30 pixels, 34 apart, each one pixel lower than the one before; or, for a column,

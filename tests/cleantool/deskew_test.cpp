@@ -38,23 +38,6 @@ double ReferenceSkewDegrees(const BitPicture& model) {
   return angle;
 }
 
-struct Measured {
-  double degrees;
-  bool samePicture;
-};
-
-Measured MeasurePage(const BitPicture& model, int dpi) {
-  RastScratchScope scope;
-  TPicture* picture = PagePicture(model, dpi);
-  double angle = -1;
-  TPicture* answer = Deskew(picture, &angle);
-  EXPECT_NE(answer, nullptr);
-  Measured measured{Degrees(angle), answer == picture};
-  if (answer != nullptr && answer != picture) FreeTPicture(answer);
-  FreeTPicture(picture);
-  return measured;
-}
-
 TEST(Deskew, MeasuresLetterPagesAgainstTruthAndTheReference) {
   // The page rotation truth, and what the straightened rows must come back to.
   const double angles[] = {0, 0.02, -0.02, 0.3, -0.3, 1, -1, 3.5, -5};

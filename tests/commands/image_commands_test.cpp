@@ -9,6 +9,8 @@
 #include "commands/image_creation.h"
 #include "frame/command_table.h"
 #include "frame/error_reporter.h"
+#include "image/definition_services.h"
+#include "image/ism_state.h"
 #include "platform/heap/win32_heap.h"
 #include "tests/cleantool/letter_page.h"
 #include "tests/commands/image_commands_fixture.h"
@@ -61,6 +63,13 @@ double ReferenceSkew(const BitPicture& picture) {
   pixFindSkew(pix, &angle, &confidence);
   pixDestroy(&pix);
   return angle;
+}
+
+// Whether the active image's definition holds changes still to be saved.
+bool ImageModified() {
+  int modified = -1;
+  EXPECT_NE(IsmDefIsModified(GetIsmState().imageDefId(), modified), 0);
+  return modified == 1;
 }
 
 // The text ReportEditError shows for the code.
@@ -253,6 +262,42 @@ TEST_F(ImageCommandsTest, AutomaticDeskewSaysSoWhenRowsAndLinesDisagree) {
   const std::string shown = transcript.take();
   EXPECT_NE(shown.find("disagree on the skew"), std::string::npos) << shown;
   EXPECT_TRUE(SamePixels(EnginePixels(), page));
+  // Nothing changed, so there is nothing to save.
+  EXPECT_FALSE(ImageModified());
+}
+
+TEST_F(ImageCommandsTest, AutomaticDeskewLeavesASpreadOfPagesTurnedApart) {
+  // A straight page beside one turned half a degree: one turn would leave the straight one
+  // askew.
+  const BitPicture left = TextPage(-0.03), right = TextPage(-0.5);
+  BitPicture spread(left.rows, 2 * left.columns);
+  for (std::uint32_t y = 0; y < left.rows; ++y) {
+    for (std::uint32_t x = 0; x < left.columns; ++x) {
+      spread.set(x, y, left.at(x, y));
+      spread.set(left.columns + x, y, right.at(x, y));
+    }
+  }
+  Activate(spread, kPageDpi);
+  ASSERT_EQ(CmdJADESKEW(), 1);
+  const std::string shown = transcript.take();
+  EXPECT_NE(shown.find("The two halves of the image disagree on the skew"), std::string::npos) << shown;
+  EXPECT_TRUE(SamePixels(EnginePixels(), spread));
+  EXPECT_FALSE(ImageModified());
+}
+
+TEST_F(ImageCommandsTest, AutomaticDeskewOfAStraightPageLeavesItUnmodified) {
+  const BitPicture page = TextPage(0);
+  Activate(page, kPageDpi);
+  ASSERT_FALSE(ImageModified());
+  ASSERT_EQ(CmdJADESKEW(), 1);
+  const std::string shown = transcript.take();
+  EXPECT_NE(shown.find("No skew found"), std::string::npos) << shown;
+  EXPECT_TRUE(SamePixels(EnginePixels(), page));
+  EXPECT_FALSE(ImageModified());
+  // A page that was turned is a change to save.
+  Activate(TextPage(2.0), kPageDpi);
+  ASSERT_EQ(CmdJADESKEW(), 1);
+  EXPECT_TRUE(ImageModified());
 }
 
 // Patches of single-pixel specks in the margins of the page, dense enough to count as noise;

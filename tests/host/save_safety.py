@@ -15,6 +15,8 @@ import shutil
 import subprocess
 import sys
 
+from one_script_run import run_script
+
 JOVHOST, MODULE, DATA, WORK = (os.path.abspath(argument) for argument in sys.argv[1:5])
 IMAGES = os.path.join(DATA, "image")
 
@@ -23,13 +25,7 @@ ATTACH_PLAN = "@setvar FILEDIA 0\nJATTACH\nplan_a.tif\n"
 
 
 def run(folder, script, drawing=None):
-    with open(os.path.join(folder, "s.jvs"), "w") as file:
-        file.write(script)
-    command = [JOVHOST, "--module", MODULE]
-    if drawing:
-        command += ["--drawing", drawing]
-    return subprocess.run(command + ["s.jvs"], cwd=folder, capture_output=True, text=True,
-                          timeout=120)
+    return run_script(JOVHOST, MODULE, folder, script, drawing, timeout=120)
 
 
 def fresh(name, *images):

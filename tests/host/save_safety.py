@@ -91,7 +91,8 @@ def close_unanswered(case):
 
 def image_write_fails(case):
     """A drawing save whose image cannot be written (every temporary name beside it is taken)
-    fails the save: the run ends with status 1, the image file as it was."""
+    fails the save (the directive, or the host command): the run ends with status 1, the image
+    file as it was."""
     folder = fresh("image_write_fails")
     full = os.path.join(folder, "full")
     os.makedirs(full)
@@ -101,6 +102,10 @@ def image_write_fails(case):
     script = "@setvar FILEDIA 0\nJATTACH\nfull/plan_a.tif\n" + EDIT + "@save s.dxf\n"
     case.check_run(run(folder, script), 1, "not all of its images")
     case.expect(same_file(full, "plan_a.tif", "plan_a.tif"), "plan_a.tif was changed")
+    # The host's save command, which writes the images as it ends, fails the same way.
+    script = ("@setvar FILEDIA 0\nJATTACH\nfull/plan_a.tif\n@save q.dxf\n" + EDIT + "QSAVE\n")
+    case.check_run(run(folder, script), 1, "QSAVE failed")
+    case.expect(same_file(full, "plan_a.tif", "plan_a.tif"), "plan_a.tif was changed by QSAVE")
 
 
 REDUCE = "@setvar FILEDIA 0\nJATTACH\nrose.tif\n@dialog reduce\n@dialog 16\nJACTIVE\n"

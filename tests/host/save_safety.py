@@ -199,7 +199,8 @@ def missing_image_activated(case):
 
 def speckles_of_the_whole_image(case):
     """JSPECKL with ALL removes the speckles of the whole image: a bitonal image with one lone
-    black pixel loses it; the saved file differs from the original."""
+    black pixel loses it; the saved file differs from the original. Run again, it finds nothing
+    and leaves the image unmodified."""
     folder = fresh("speckles_all")
     with open(os.path.join(folder, "dots.pbm"), "w") as file:
         rows = ["0 " * 40] * 30
@@ -218,6 +219,8 @@ def speckles_of_the_whole_image(case):
     case.check_run(result, 0, "black 0")
     case.expect(not filecmp.cmp(os.path.join(folder, "dots.tif"), os.path.join(folder, "before.tif"),
                                 shallow=False), "the speckle is still in the file")
+    # Again on the cleaned image: nothing is removed, so nothing is marked to be saved.
+    case.check_run(run(folder, script), 0, "Image dots.tif is not modified.")
 
 
 CASES = [close_unanswered, image_write_fails, reduction_saved, detach_edited,

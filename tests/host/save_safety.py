@@ -15,6 +15,8 @@ import shutil
 import subprocess
 import sys
 
+from one_script_run import run_script
+
 JOVHOST, MODULE, DATA, WORK = (os.path.abspath(argument) for argument in sys.argv[1:5])
 IMAGES = os.path.join(DATA, "image")
 
@@ -23,13 +25,7 @@ ATTACH_PLAN = "@setvar FILEDIA 0\nJATTACH\nplan_a.tif\n"
 
 
 def run(folder, script, drawing=None):
-    with open(os.path.join(folder, "s.jvs"), "w") as file:
-        file.write(script)
-    command = [JOVHOST, "--module", MODULE]
-    if drawing:
-        command += ["--drawing", drawing]
-    return subprocess.run(command + ["s.jvs"], cwd=folder, capture_output=True, text=True,
-                          timeout=120)
+    return run_script(JOVHOST, MODULE, folder, script, drawing, timeout=120)
 
 
 def fresh(name, *images):
@@ -95,7 +91,8 @@ def close_unanswered(case):
 
 def image_write_fails(case):
     """A drawing save whose image cannot be written (every temporary name beside it is taken)
-    fails the save: the run ends with status 1, the image file as it was."""
+    fails the save (the directive, or the host command): the run ends with status 1, the image
+    file as it was."""
     folder = fresh("image_write_fails")
     full = os.path.join(folder, "full")
     os.makedirs(full)
@@ -105,6 +102,10 @@ def image_write_fails(case):
     script = "@setvar FILEDIA 0\nJATTACH\nfull/plan_a.tif\n" + EDIT + "@save s.dxf\n"
     case.check_run(run(folder, script), 1, "not all of its images")
     case.expect(same_file(full, "plan_a.tif", "plan_a.tif"), "plan_a.tif was changed")
+    # The host's save command, which writes the images as it ends, fails the same way.
+    script = ("@setvar FILEDIA 0\nJATTACH\nfull/plan_a.tif\n@save q.dxf\n" + EDIT + "QSAVE\n")
+    case.check_run(run(folder, script), 1, "QSAVE failed")
+    case.expect(same_file(full, "plan_a.tif", "plan_a.tif"), "plan_a.tif was changed by QSAVE")
 
 
 REDUCE = "@setvar FILEDIA 0\nJATTACH\nrose.tif\n@dialog reduce\n@dialog 16\nJACTIVE\n"
@@ -198,7 +199,8 @@ def missing_image_activated(case):
 
 def speckles_of_the_whole_image(case):
     """JSPECKL with ALL removes the speckles of the whole image: a bitonal image with one lone
-    black pixel loses it; the saved file differs from the original."""
+    black pixel loses it; the saved file differs from the original. Run again, it finds nothing
+    and leaves the image unmodified."""
     folder = fresh("speckles_all")
     with open(os.path.join(folder, "dots.pbm"), "w") as file:
         rows = ["0 " * 40] * 30
@@ -217,6 +219,8 @@ def speckles_of_the_whole_image(case):
     case.check_run(result, 0, "black 0")
     case.expect(not filecmp.cmp(os.path.join(folder, "dots.tif"), os.path.join(folder, "before.tif"),
                                 shallow=False), "the speckle is still in the file")
+    # Again on the cleaned image: nothing is removed, so nothing is marked to be saved.
+    case.check_run(run(folder, script), 0, "Image dots.tif is not modified.")
 
 
 CASES = [close_unanswered, image_write_fails, reduction_saved, detach_edited,

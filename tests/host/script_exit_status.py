@@ -10,8 +10,9 @@ truncated, empty and foreign files under image names, a folder named like an ima
 PDF file, a drawing whose image file was removed, and file names with blanks."""
 import os
 import shutil
-import subprocess
 import sys
+
+from one_script_run import run_script
 
 JOVHOST, MODULE, DATA, WORK = (os.path.abspath(argument) for argument in sys.argv[1:5])
 
@@ -93,13 +94,7 @@ def prepare():
 
 
 def run(script, drawing, folder):
-    with open(os.path.join(folder, "s.jvs"), "w") as file:
-        file.write(script)
-    command = [JOVHOST, "--module", MODULE]
-    if drawing:
-        command += ["--drawing", drawing]
-    return subprocess.run(command + ["s.jvs"], cwd=folder, capture_output=True, text=True,
-                          timeout=60)
+    return run_script(JOVHOST, MODULE, folder, script, drawing)
 
 
 def main():

@@ -17,6 +17,7 @@
 #include "frame/prompt_tables.h"
 #include "platform/companions/text_verify_dialog.h"
 #include "platform/host/editor/script_answers.h"
+#include "platform/host/editor/script_session.h"
 #include "tests/image/image_fixtures.h"
 #include "textrec/text_dialogs.h"
 
@@ -99,9 +100,13 @@ TEST_F(VerificationDialogs, ControlTextsComeFromTheDialogPrompts) {
   }
 }
 
-TEST_F(VerificationDialogs, UnscriptedShowingAcceptsWhatItShows) {
+// A showing that no @verifier line answers is cancelled and fails the script: accepted unasked,
+// the text shown (empty for a character that matched nothing) would be taken.
+TEST_F(VerificationDialogs, UnscriptedShowingCancelsAndFailsTheScript) {
+  jovhost::ScriptError failure;
+  jovhost::TakeScriptFailure(failure);
   const Character c = Verify("A");
-  EXPECT_EQ(c.answer, 1);
+  EXPECT_EQ(c.answer, 0);
   EXPECT_EQ(Id(c), "A");
   EXPECT_DOUBLE_EQ(c.height, 12);
   EXPECT_EQ(c.train, 0);
@@ -110,7 +115,16 @@ TEST_F(VerificationDialogs, UnscriptedShowingAcceptsWhatItShows) {
   EXPECT_TRUE(Contains(text, "] character ")) << text;
   EXPECT_TRUE(Contains(text, "(mode 3): Text: \"A\" Height: 24 Orientation: 0 Confidence: 40"))
       << text;
-  EXPECT_TRUE(Contains(text, "-> accept")) << text;
+  EXPECT_TRUE(Contains(text, "-> cancel (no @verifier answer)")) << text;
+  EXPECT_TRUE(jovhost::TakeScriptFailure(failure));
+}
+
+TEST_F(VerificationDialogs, AcceptedShowingTakesWhatItShows) {
+  Directive({L"1", L"accept"});
+  const Character c = Verify("A");
+  EXPECT_EQ(c.answer, 1);
+  EXPECT_EQ(Id(c), "A");
+  EXPECT_TRUE(Contains(transcript.take(), "-> accept"));
 }
 
 TEST_F(VerificationDialogs, EditsComeBackInPixelsAndIntoTheId) {
@@ -125,9 +139,11 @@ TEST_F(VerificationDialogs, EditsComeBackInPixelsAndIntoTheId) {
 }
 
 TEST_F(VerificationDialogs, ScriptedAnswersTheirShowingOnly) {
+  Directive({L"1", L"accept"});
   Directive({L"2", L"ignore"});
   Directive({L"3", L"cancel"});
   Directive({L"4", L"keep", L"text=Z"});
+  Directive({L"5", L"accept"});
   EXPECT_EQ(Verify("a").answer, 1);
   EXPECT_EQ(Verify("b").answer, -1);
   EXPECT_EQ(Verify("c").answer, 0);
@@ -139,6 +155,7 @@ TEST_F(VerificationDialogs, ScriptedAnswersTheirShowingOnly) {
 
 TEST_F(VerificationDialogs, IdsUseTheirEightBytes) {
   // A full id has no terminator and comes back whole; typed text stops at the field's capacity.
+  Directive({L"1", L"accept"});
   EXPECT_EQ(Id(Verify("ABCDEFGH")), "ABCDEFGH");
   Directive({L"1", L"text=abcdefghijk"});
   EXPECT_EQ(Id(Verify("x")), "abcdefg");
@@ -152,6 +169,8 @@ TEST_F(VerificationDialogs, IdsUseTheirEightBytes) {
 TEST_F(VerificationDialogs, TrainingReviewShowsTheTrainingKind) {
   SetVerificationMode(1);
   EXPECT_EQ(VerificationMode(), 1);
+  Directive({L"1", L"accept"});
+  Directive({L"2", L"accept"});
   Verify("Q", 1);
   EXPECT_TRUE(Contains(transcript.take(), "] training character ")) << "mode 1: JTRAIN";
   SetVerificationMode(0);
@@ -187,6 +206,7 @@ TEST_F(VerificationDialogs, WordsOfferTheCandidateAndTakeTheEdit) {
 
 TEST_F(VerificationDialogs, LongCandidatesStopAtTheCapacity) {
   const std::string candidate(120, 'W');
+  Directive({L"1", L"accept"});
   char result[80];
   double orientation = 0;
   int train = 0;
@@ -263,6 +283,9 @@ TEST_F(VerificationDialogs, CanvasesAreWrittenAsPgmThatNetpbmReads) {
   TempDir folder;
   ASSERT_FALSE(folder.path().empty());
   Directive({L"canvases", std::filesystem::path(folder.path()).wstring()});
+  Directive({L"1", L"accept"});
+  Directive({L"2", L"accept"});
+  Directive({L"3", L"accept"});
   Character c;
   std::strcpy(c.id, "K");
   c.answer = VerifyCharacterCallback(3, c.id, 8, &c.height, &c.orientation, 10, DrawContext,

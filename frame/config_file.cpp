@@ -67,12 +67,10 @@ bool ParseInteger(const std::wstring& text, int& value) {
   return true;
 }
 
-// "%lf": a floating-point number after white space.
-bool ParseNumber(const std::wstring& text, double& value, const wchar_t** rest = nullptr) {
-  wchar_t* end = nullptr;
-  value = ReadDecimal(text.c_str(), &end);
-  if (rest != nullptr) *rest = end;
-  return end != text.c_str();
+// A number value is read as "%lf" reads it, as the file format always has: a finite number after
+// white space, whatever follows it ignored.
+bool LeadingNumber(const std::wstring& text, double& value) {
+  return ReadLeadingNumber(text.c_str(), value) != nullptr;
 }
 
 // The leading digits of the text; a text that does not start with a number gives 0.
@@ -84,11 +82,10 @@ int PlainInteger(const std::wstring& text) {
 // Two numbers above 0 with one of the separators between them.
 bool ParseNumberPair(const std::wstring& text, const wchar_t* separators, double& first,
                      double& second) {
-  const wchar_t* rest = nullptr;
-  if (!ParseNumber(text, first, &rest)) return false;
-  if (*rest == 0 || std::wcschr(separators, *rest) == nullptr) return false;
+  const wchar_t* rest = ReadLeadingNumber(text.c_str(), first);
+  if (rest == nullptr || *rest == 0 || std::wcschr(separators, *rest) == nullptr) return false;
   const std::wstring tail(rest + 1);
-  if (!ParseNumber(tail, second)) return false;
+  if (!LeadingNumber(tail, second)) return false;
   return first > 0 && second > 0;
 }
 
@@ -269,7 +266,7 @@ bool ConfigReader::ApplyWidth(const std::wstring& value, double& width, std::int
     return true;
   }
   double number = 0;
-  if (ParseNumber(value, number) && number > 0 && number <= 10000) {
+  if (LeadingNumber(value, number) && number > 0 && number <= 10000) {
     width = number;
     isDefault = 0;
     return true;
@@ -435,7 +432,7 @@ bool ConfigReader::ApplyPlacement(int, const std::wstring& value) {
 bool ConfigReader::ApplyQuarterTurn(int key, const std::wstring& value) {
   const bool turn = key == 3;
   double number = 0;
-  const bool good = ParseNumber(value, number) &&
+  const bool good = LeadingNumber(value, number) &&
                     (turn ? (number == 0 || number == -90 || number == -180 || number == -270)
                           : (number == 0 || number == 90 || number == 180 || number == 270));
   if (turn) record_->rotation = Radians(good ? number : -90.0);
@@ -447,7 +444,7 @@ bool ConfigReader::ApplyQuarterTurn(int key, const std::wstring& value) {
 bool ConfigReader::ApplyUnits(int key, const std::wstring& value) {
   const bool metric = key == 22;
   double number = 0;
-  const bool good = ParseNumber(value, number) && number > 0 && std::isfinite(number);
+  const bool good = LeadingNumber(value, number) && number > 0;
   const double perInch = metric ? (good ? number * 25.4 : 25.4) : (good ? number : 1.0);
   record_->unitsPerInch = perInch;
   record_->baseUnitsPerInch = perInch;
@@ -463,7 +460,7 @@ bool ConfigReader::ApplyResolution(int, const std::wstring& value) {
     return true;
   }
   double number = 0;
-  if (ParseNumber(value, number) && number >= 1 && number <= 32767) {
+  if (LeadingNumber(value, number) && number >= 1 && number <= 32767) {
     r.configuredResolution = r.resolution = number;
     return true;
   }
@@ -537,14 +534,14 @@ bool ConfigReader::ApplyCharacterSize(int key, const std::wstring& value) {
 
 bool ConfigReader::ApplySpaceSize(int, const std::wstring& value) {
   double number = 0;
-  const bool good = ParseNumber(value, number) && number > 0 && number <= 10;
+  const bool good = LeadingNumber(value, number) && number > 0 && number <= 10;
   record_->recognition35 = good ? number : 1.0;
   return good;
 }
 
 bool ConfigReader::ApplyCharacterAlignment(int, const std::wstring& value) {
   double number = 0;
-  const bool good = ParseNumber(value, number) && number >= 0 && number <= 2;
+  const bool good = LeadingNumber(value, number) && number >= 0 && number <= 2;
   record_->recognition36 = good ? number : 0.0;
   return good;
 }
@@ -575,7 +572,7 @@ bool ConfigReader::ApplyKeyword49(int, const std::wstring& value) {
 
 bool ConfigReader::ApplyPixelLimit(int, const std::wstring& value) {
   double number = 0;
-  const bool good = ParseNumber(value, number) && number >= 0 && std::isfinite(number);
+  const bool good = LeadingNumber(value, number) && number >= 0;
   record_->pixelLimit = good ? number : 973440000;
   return good;
 }

@@ -28,12 +28,9 @@ std::vector<std::wstring> TakeWords() {
   return words;
 }
 
-// A whole decimal number within the bounds.
-bool ParseNumber(const std::wstring& word, double least, double most, double& value) {
-  if (word.empty() || word.size() > 12) return false;
-  wchar_t* end = nullptr;
-  value = ReadDecimal(word.c_str(), &end);
-  return end == word.c_str() + word.size() && value >= least && value <= most;
+// A number of at most 12 characters within the bounds.
+bool NumberWithin(const std::wstring& word, double least, double most, double& value) {
+  return word.size() <= 12 && ReadNumber(word, value) && value >= least && value <= most;
 }
 
 std::wstring Joined(const std::vector<std::wstring>& words) {
@@ -81,7 +78,7 @@ int JovColorReductionSettings(void*, void* record, const PromptLookups*) {
   } else if (words[0] == L"cancel") {
     jovhost::TranscriptNote(shown + L"cancel");
     return 0;
-  } else if (!ParseNumber(words[0], params->smallest, params->largest, count) ||
+  } else if (!NumberWithin(words[0], params->smallest, params->largest, count) ||
              count != double(std::int32_t(count))) {
     jovhost::TranscriptNote(shown + L"\"" + Joined(words) + L"\" refused: cancel");
     return 0;
@@ -107,10 +104,10 @@ int JovColorNewImageSettings(void*, void* record, const PromptLookups*) {
   double dpi = 0, width = 0, height = 0;
   bool taken = false;
   if (words[0] == L"pick" && words.size() == 2) {
-    taken = ParseNumber(words[1], 1, 1e6, dpi);
+    taken = NumberWithin(words[1], 1, 1e6, dpi);
   } else if (words.size() == 3) {
-    taken = ParseNumber(words[0], 1, 1e6, dpi) && ParseNumber(words[1], params->smallestSide, side, width) &&
-            ParseNumber(words[2], params->smallestSide, side, height) &&
+    taken = NumberWithin(words[0], 1, 1e6, dpi) && NumberWithin(words[1], params->smallestSide, side, width) &&
+            NumberWithin(words[2], params->smallestSide, side, height) &&
             (params->pixelLimit == 0 || width * height <= double(params->pixelLimit));
   }
   if (!taken) {

@@ -51,14 +51,6 @@ std::wstring Number(double value) {
   return out.str();
 }
 
-// A finite number written whole.
-bool ParseNumber(const std::wstring& text, double& value) {
-  if (text.empty() || text.size() > 32) return false;
-  wchar_t* end = nullptr;
-  value = ReadDecimal(text.c_str(), &end);
-  return end == text.c_str() + text.size() && std::isfinite(value);
-}
-
 bool ParseWord(const std::wstring& word, ScriptedAnswer& answer) {
   if (word == L"accept") return true;
   if (word == L"ignore") return answer.result = -1, true;
@@ -74,14 +66,14 @@ bool ParseWord(const std::wstring& word, ScriptedAnswer& answer) {
     return true;
   }
   if (name == L"height") {
-    if (!ParseNumber(value, number) || number <= 0) return false;
+    if (!ReadNumber(value, number) || number <= 0) return false;
     answer.height = number;
     return true;
   }
   if (name == L"orientation") {
     // The recognition truncates the orientation to whole degrees: ten turns either way is
     // already more than a person types.
-    if (!ParseNumber(value, number) || std::fabs(number) > 3600) return false;
+    if (!ReadNumber(value, number) || std::fabs(number) > 3600) return false;
     answer.orientation = number;
     return true;
   }
@@ -106,7 +98,7 @@ bool VerifierDirective(const std::vector<std::wstring>& arguments, std::string& 
     return true;
   }
   double ahead = 0;
-  if (!ParseNumber(arguments[0], ahead) || ahead < 1 || ahead > kFarthestShowing ||
+  if (!ReadNumber(arguments[0], ahead) || ahead < 1 || ahead > kFarthestShowing ||
       ahead != std::floor(ahead)) {
     error = "@verifier: the showing must be a whole number from 1 to 1000000";
     return false;

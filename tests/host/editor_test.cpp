@@ -37,6 +37,15 @@ TEST(HostCommandLine, WideFormatsTakeWideAndNarrowText) {
   EXPECT_EQ(Format(L"<%s>", longText.c_str()).size(), 5002u);
 }
 
+// Text beyond ASCII, in a narrow argument (a system message naming a file) as in a wide one,
+// prints as it is in any locale (the tests run in the C locale), however long the message.
+TEST(HostCommandLine, WideFormatsPrintEveryLetter) {
+  EXPECT_EQ(Format(L"%hs|%s|%.1f", "Gr\xC3\xB6\xC3\x9F" "e/\xD0\xA7 \xE5\x9B\xB3\xF0\x9F\x93\x90", L"\u00e4\U0001F4D0", 0.5),
+            L"Gr\u00f6\u00dfe/\u0427 \u56f3\U0001F4D0|\u00e4\U0001F4D0|0.5");
+  const std::string longText(1 << 20, 'x');
+  EXPECT_EQ(Format(L"%hs\u00e4", longText.c_str()).size(), longText.size() + 1);
+}
+
 TEST(HostCommandLine, Utf8BothWays) {
   std::wstring text = L"Zeichen \u00e4\u20ac\U0001F600";
   EXPECT_EQ(jovhost::Utf8ToWide(jovhost::WideToUtf8(text)), text);

@@ -71,6 +71,19 @@ TEST(HostInput, InitGetRulesHoldForOneCallOnly) {
   EXPECT_NE(transcript.text.find("Number: 2\n"), std::string::npos) << transcript.text;
 }
 
+// A typed number is the whole answer and finite: each answer but the last is refused.
+TEST(HostInput, NumbersAreWholeAndFinite) {
+  TranscriptCapture transcript;
+  jovhost::ScopedAnswers answers({L"2.5 ", L"2.5x", L"2,5", L"nan", L"inf", L"1e999", L"0.75"});
+  double value = 0;
+  EXPECT_EQ(zcedGetReal(L"\nNumber: ", &value), RTNORM);
+  EXPECT_EQ(value, 0.75);
+  std::size_t refusals = 0;
+  for (std::size_t at = 0; (at = transcript.text.find("Requires a number.", at)) != std::string::npos; ++at)
+    ++refusals;
+  EXPECT_EQ(refusals, 6u) << transcript.text;
+}
+
 TEST(HostInput, PointsDistancesAndAngles) {
   TranscriptCapture transcript;
   jovhost::ScopedAnswers answers(

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "fuzz/host_script_input.h"
 #include "platform/host/editor/editor_directives.h"
+#include "platform/host/editor/script_answers.h"
+#include "platform/host/editor/script_session.h"
 #include "tests/support/fuzz_corpus.h"
 
 namespace host_script_test {
@@ -58,6 +62,21 @@ TEST(HostScript, LinesCommentsAndDirectives) {
   EXPECT_EQ(words, (std::vector<std::wstring>{L"a \"b\" c", L"d"}));
   std::string longLine(jovhost::kMaxScriptLine + 1, 'x');
   EXPECT_FALSE(jovhost::ParseScript("s.jvs", longLine, script, error));
+}
+
+// A directive that throws ends the script with its message, as one that reports a failure does,
+// and the host goes on.
+TEST(HostScript, ThrowingDirectiveFailsTheScript) {
+  jovhost::RegisterScriptDirective(
+      "throwing", {[](const std::vector<std::wstring>&, std::string&) -> bool {
+                     throw std::runtime_error("cannot convert the name");
+                   },
+                   false, "@throwing"});
+  jovhost::Script script;
+  jovhost::ScriptError error;
+  ASSERT_TRUE(jovhost::ParseScript("s.jvs", "; first\n@throwing\n", script, error)) << error.text();
+  EXPECT_FALSE(jovhost::RunScript(script, error));
+  EXPECT_EQ(error.text(), "s.jvs:2: @throwing: cannot convert the name");
 }
 
 TEST(HostScript, FuzzCorpusReplays) { ReplayFuzzCorpus("host_script", ReadHostScript); }

@@ -25,6 +25,7 @@
 #include "platform/host/database/raster_image.h"
 #include "platform/host/database/symbol_tables.h"
 #include "platform/host/database/text_style_font.h"
+#include "platform/host/database/utf8_path.h"
 
 namespace {
 
@@ -617,10 +618,9 @@ class DrawingBuilder : public DL_CreationAdapter {
     if (definition->searchForActivePath() == Zcad::eOk) {
       definition->load();
     } else {
-      const std::filesystem::path missing(UnescapeDxfText(file));
+      const std::filesystem::path missing = Utf8Path(UnescapeDxfText(file));
       const std::filesystem::path folder = std::filesystem::path(db_.fileName()).parent_path();
-      definition->setActiveFileName(
-          (missing.is_relative() ? folder / missing : missing).wstring().c_str());
+      definition->setActiveFileName(WidePath(missing.is_relative() ? folder / missing : missing).c_str());
     }
     definition->close();
     return id;

@@ -20,6 +20,7 @@
 #include "platform/host/database/raster_image.h"
 #include "platform/host/database/symbol_tables.h"
 #include "platform/host/database/text_style_font.h"
+#include "platform/host/database/utf8_path.h"
 
 namespace {
 
@@ -304,7 +305,7 @@ class DrawingWriter {
     if (auto* dictionary = Object<ZcDbDictionary>(ZcDbRasterImageDef::imageDictionary(&db_)))
       for (const auto& entry : dictionary->entries())
         if (entry.second == definition) return entry.first;
-    return std::filesystem::path(Object<ZcDbRasterImageDef>(definition)->sourceFileName()).stem().wstring();
+    return WidePath(Utf8Path(Object<ZcDbRasterImageDef>(definition)->sourceFileName()).stem());
   }
 
   // An image definition with its size and the size of a pixel in the units DXF knows

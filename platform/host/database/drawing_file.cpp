@@ -86,10 +86,49 @@ bool ReplaceWith(const std::string& temporary, const std::string& target, std::s
   chmod(temporary.c_str(), mode);
   if (std::rename(temporary.c_str(), target.c_str()) != 0) {
     error = target + ": cannot replace the file: " + std::strerror(errno);
-    std::remove(temporary.c_str());
     return false;
   }
   return true;
+}
+
+// The drawing written to the temporary file in the format its name asks for.
+bool WriteDrawing(ZcDbDatabase& database, const std::string& path, const std::string& temporary,
+                  std::string& error) {
+  if (LowerExtension(path) == ".json") {
+    std::error_code absolute;
+    const std::filesystem::path folder = std::filesystem::absolute(path, absolute).parent_path();
+    std::string text = WriteJsonDrawing(database, absolute ? std::filesystem::path() : folder);
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) {
+      error = path + ": " + WriteFailure(temporary, "cannot write the drawing (disk full?)");
+      return false;
+    }
+    return true;
+  }
+  std::string dxfError;
+  if (!WriteDxfDrawing(database, temporary, dxfError)) {
+    error = path + ": " + WriteFailure(temporary, dxfError);
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<ZcDbDatabase> ReadDrawing(const std::string& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = path + ": cannot open the file: " + std::strerror(errno);
+    return nullptr;
+  }
+  if (LowerExtension(path) != ".json") return ReadDxfDrawing(in, path, error);
+  std::stringstream text;
+  text << in.rdbuf();
+  if (in.bad()) {
+    error = path + ": cannot read the file";
+    return nullptr;
+  }
+  return ReadJsonDrawing(text.str(), path, error);
 }
 
 }  // namespace
@@ -105,22 +144,13 @@ std::unique_ptr<ZcDbDatabase> OpenDrawingFile(const std::string& path, std::stri
     error = path + ": is a folder, not a drawing file";
     return nullptr;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot open the file: " + std::strerror(errno);
-    return nullptr;
-  }
   std::unique_ptr<ZcDbDatabase> database;
-  if (extension == ".json") {
-    std::stringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-      error = path + ": cannot read the file";
-      return nullptr;
-    }
-    database = ReadJsonDrawing(text.str(), path, error);
-  } else {
-    database = ReadDxfDrawing(in, path, error);
+  // A failure of the file system or of memory is the open's failure, not the host's end.
+  try {
+    database = ReadDrawing(path, error);
+  } catch (const std::exception& failure) {
+    error = path + ": the drawing cannot be read: " + failure.what();
+    return nullptr;
   }
   if (database) database->setFileName(path);
   return database;
@@ -132,30 +162,19 @@ bool SaveDrawingFile(ZcDbDatabase& database, const std::string& path, std::strin
     error = path + ": cannot save a drawing under this name (it must end in .json or .dxf)";
     return false;
   }
-  if (!FileObjects(database, path, error)) return false;
-  std::string temporary = MakeTemporaryBeside(path, error);
-  if (temporary.empty()) return false;
-  if (extension == ".json") {
-    std::error_code absolute;
-    const std::filesystem::path folder = std::filesystem::absolute(path, absolute).parent_path();
-    std::string text = WriteJsonDrawing(database, absolute ? std::filesystem::path() : folder);
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) {
-      error = path + ": " + WriteFailure(temporary, "cannot write the drawing (disk full?)");
-      std::remove(temporary.c_str());
-      return false;
+  // Whatever fails, the drawing's old file stays as it was and no temporary file is left.
+  std::string temporary;
+  try {
+    if (!FileObjects(database, path, error)) return false;
+    temporary = MakeTemporaryBeside(path, error);
+    if (temporary.empty()) return false;
+    if (WriteDrawing(database, path, temporary, error) && ReplaceWith(temporary, path, error)) {
+      database.setFileName(path);
+      return true;
     }
-  } else {
-    std::string dxfError;
-    if (!WriteDxfDrawing(database, temporary, dxfError)) {
-      error = path + ": " + WriteFailure(temporary, dxfError);
-      std::remove(temporary.c_str());
-      return false;
-    }
+  } catch (const std::exception& failure) {
+    error = path + ": the drawing was not saved: " + failure.what();
   }
-  if (!ReplaceWith(temporary, path, error)) return false;
-  database.setFileName(path);
-  return true;
+  if (!temporary.empty()) std::remove(temporary.c_str());
+  return false;
 }

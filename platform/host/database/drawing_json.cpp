@@ -15,6 +15,7 @@
 #include "platform/host/database/object_factory.h"
 #include "platform/host/database/raster_image.h"
 #include "platform/host/database/symbol_tables.h"
+#include "platform/host/database/utf8_path.h"
 
 using nlohmann::json;
 
@@ -337,9 +338,9 @@ void FindImageFiles(ZcDbDatabase& db, const std::filesystem::path& folder) {
       definition->close();
       continue;
     }
-    const std::filesystem::path active(definition->activeFileName());
+    const std::filesystem::path active = Utf8Path(definition->activeFileName());
     if (active.is_relative() && IsFile(folder / active)) {
-      definition->setActiveFileName((folder / active).wstring().c_str());
+      definition->setActiveFileName(WidePath(folder / active).c_str());
     } else if (!IsFile(active)) {
       definition->searchForActivePath();
     }

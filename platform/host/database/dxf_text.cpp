@@ -52,6 +52,20 @@ struct DeclaredCount {
   long long code = 0, value = 0, line = 0;
 };
 
+// The code unit of the "\U+XXXX" escape at `at`, or -1 where none stands.
+long EscapedUnit(const std::wstring& text, std::size_t at) {
+  if (at + 7 > text.size() || text[at] != L'\\' || text[at + 1] != L'U' || text[at + 2] != L'+') return -1;
+  long value = 0;
+  for (std::size_t k = at + 3; k < at + 7; ++k) {
+    const wchar_t c = text[k];
+    const int digit = c >= L'0' && c <= L'9' ? c - L'0' : c >= L'A' && c <= L'F' ? c - L'A' + 10
+                    : c >= L'a' && c <= L'f' ? c - L'a' + 10 : -1;
+    if (digit < 0) return -1;
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
 }  // namespace
 
 bool CheckDxfGroups(std::istream& in, std::string& reason) {
@@ -136,41 +150,47 @@ bool CheckDxfGroups(std::istream& in, std::string& reason) {
 
 std::string EscapeDxfText(const std::wstring& text) {
   std::string out;
+  auto escape = [&out](unsigned unit) {
+    char written[16];
+    std::snprintf(written, sizeof written, "\\U+%04X", unit);
+    out += written;
+  };
   for (wchar_t c : text) {
-    if (unsigned(c) > 0xFFFF) {
+    const auto point = static_cast<unsigned>(c);
+    if (point > 0x10FFFF) {
       out += '?';
+    } else if (point > 0xFFFF) {
+      // Beyond the four digits of an escape (an emoji in a file name): the character's UTF-16
+      // pair, as a program that keeps its text in UTF-16 writes it.
+      escape(0xD800 + ((point - 0x10000) >> 10));
+      escape(0xDC00 + ((point - 0x10000) & 0x3FF));
     } else if (c >= 32 && c < 127) {
       out += char(c);
     } else {
-      char escape[16];
-      std::snprintf(escape, sizeof escape, "\\U+%04X", unsigned(c));
-      out += escape;
+      escape(point);
     }
   }
   return out;
 }
 
 std::wstring UnescapeDxfText(const std::string& text) {
-  std::wstring wide = Utf8ToWide(text);
+  const std::wstring wide = Utf8ToWide(text);
   std::wstring out;
   for (std::size_t i = 0; i < wide.size(); ++i) {
-    if (wide[i] == L'\\' && i + 7 <= wide.size() && wide[i + 1] == L'U' && wide[i + 2] == L'+') {
-      unsigned value = 0;
-      bool ok = true;
-      for (std::size_t k = i + 3; k < i + 7; ++k) {
-        wchar_t c = wide[k];
-        int digit = c >= L'0' && c <= L'9' ? c - L'0' : c >= L'A' && c <= L'F' ? c - L'A' + 10
-                  : c >= L'a' && c <= L'f' ? c - L'a' + 10 : -1;
-        if (digit < 0) ok = false;
-        value = value * 16 + unsigned(digit < 0 ? 0 : digit);
-      }
-      if (ok) {
-        out += wchar_t(value);
-        i += 6;
-        continue;
-      }
+    const long unit = EscapedUnit(wide, i);
+    if (unit < 0) {
+      out += wide[i];
+      continue;
     }
-    out += wide[i];
+    i += 6;
+    // A UTF-16 pair is one character.
+    const long low = unit >= 0xD800 && unit <= 0xDBFF ? EscapedUnit(wide, i + 1) : -1;
+    if (low >= 0xDC00 && low <= 0xDFFF) {
+      out += static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+      i += 7;
+    } else {
+      out += static_cast<wchar_t>(unit);
+    }
   }
   return out;
 }

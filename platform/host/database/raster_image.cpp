@@ -10,6 +10,7 @@
 #include "platform/host/database/object_fields.h"
 #include "platform/host/database/symbol_tables.h"
 #include "platform/host/database/units.h"
+#include "platform/host/database/utf8_path.h"
 
 namespace {
 
@@ -44,11 +45,11 @@ double MillimetersPerImageUnit(int units) {
 std::wstring ImagePathInFolder(const std::wstring& given, const std::filesystem::path& folder) {
   if (given.empty() || folder.empty()) return given;
   std::error_code error;
-  const std::filesystem::path file = std::filesystem::absolute(std::filesystem::path(given), error);
+  const std::filesystem::path file = std::filesystem::absolute(Utf8Path(given), error);
   if (error) return given;
   const std::filesystem::path relative = file.lexically_normal().lexically_relative(folder.lexically_normal());
-  if (relative.empty() || *relative.begin() == "..") return file.lexically_normal().wstring();
-  return relative.wstring();
+  if (relative.empty() || *relative.begin() == "..") return WidePath(file.lexically_normal());
+  return WidePath(relative);
 }
 
 // Definitions

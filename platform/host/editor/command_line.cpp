@@ -3,9 +3,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 #include <cwctype>
-#include <vector>
 
 namespace jovhost {
 namespace {
@@ -70,19 +70,26 @@ std::wstring TranslateFormat(const ZCHAR* format) {
 
 std::wstring FormatWide(const ZCHAR* format, va_list args) {
   if (format == nullptr) return {};
-  std::wstring translated = TranslateFormat(format);
-  std::vector<wchar_t> buffer(256);
-  const ClassicNumbers classic;
-  // vswprintf answers -1 both for a short buffer and a bad conversion: grow within a bound.
-  while (buffer.size() <= (1u << 24)) {
+  const std::wstring translated = TranslateFormat(format);
+  // A memory stream takes exactly what the text needs: vswprintf into a buffer answers -1 both
+  // for a buffer too short and for a text it cannot convert, so a buffer grown on guesses grew
+  // without end for the second.
+  wchar_t* text = nullptr;
+  std::size_t size = 0;
+  std::FILE* stream = open_wmemstream(&text, &size);
+  if (stream == nullptr) return L"<unprintable text>";
+  int written = 0;
+  {
+    const ClassicNumbers classic;
     va_list copy;
     va_copy(copy, args);
-    int n = std::vswprintf(buffer.data(), buffer.size(), translated.c_str(), copy);
+    written = std::vfwprintf(stream, translated.c_str(), copy);
     va_end(copy);
-    if (n >= 0) return std::wstring(buffer.data(), static_cast<std::size_t>(n));
-    buffer.resize(buffer.size() * 4);
   }
-  return L"<unprintable text>";
+  std::fclose(stream);
+  std::wstring result = written >= 0 ? std::wstring(text, size) : std::wstring(L"<unprintable text>");
+  std::free(text);
+  return result;
 }
 
 void SetTranscriptSink(TranscriptSink* sink) {

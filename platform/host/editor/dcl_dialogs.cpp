@@ -203,21 +203,7 @@ int zds_load_dialog(const ZCHAR* file, int* dclId) {
   if (file == nullptr || dclId == nullptr) return RTERROR;
   ZCHAR found[4096];
   if (zcedFindFile(file, found, sizeof found / sizeof found[0]) != RTNORM) return RTERROR;
-  std::string path;
-  for (const ZCHAR* c = found; *c != 0; ++c) {
-    // Support paths are UTF-8 on this system.
-    wchar_t w = *c;
-    if (w < 0x80) {
-      path += static_cast<char>(w);
-    } else if (w < 0x800) {
-      path += static_cast<char>(0xC0 | (w >> 6));
-      path += static_cast<char>(0x80 | (w & 0x3F));
-    } else {
-      path += static_cast<char>(0xE0 | ((w >> 12) & 0x0F));
-      path += static_cast<char>(0x80 | ((w >> 6) & 0x3F));
-      path += static_cast<char>(0x80 | (w & 0x3F));
-    }
-  }
+  const std::string path = jovhost::WideToUtf8(found);
   std::ifstream in(path, std::ios::binary);
   if (!in) return RTERROR;
   std::ostringstream text;
@@ -226,7 +212,7 @@ int zds_load_dialog(const ZCHAR* file, int* dclId) {
   std::string error;
   if (!jovhost::ParseDcl(text.str(), *parsed, error)) {
     jovhost::TranscriptNote(L"\n[dialog file " + std::wstring(file) + L"] " +
-                            std::wstring(error.begin(), error.end()));
+                            jovhost::Utf8ToWide(error));
     return RTERROR;
   }
   static int nextId = 1;

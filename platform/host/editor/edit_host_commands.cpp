@@ -404,7 +404,7 @@ bool ExplodeHatch(ZcDbObjectId id) {
   const std::uint16_t colour = hatch->colorIndex();
   hatch->close();
   if (!laid) {
-    if (!reason.empty()) jovhost::TranscriptNote(L"\n" + std::wstring(reason.begin(), reason.end()) + L".");
+    if (!reason.empty()) jovhost::TranscriptNote(L"\n" + jovhost::Utf8ToWide(reason) + L".");
     return false;
   }
   ZcDbBlockTableRecord* space = nullptr;

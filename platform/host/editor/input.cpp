@@ -1,10 +1,8 @@
 #include "platform/host/editor/input.h"
 
-#include <clocale>
 #include <cmath>
 #include <cwchar>
 #include <cwctype>
-#include <locale.h>
 #include <string>
 #include <vector>
 
@@ -13,6 +11,7 @@
 #include "platform/host/editor/sysvars.h"
 #include "platform/host/runtime/doc_manager.h"
 #include "platform/host/runtime/input_point.h"
+#include "platform/numbers/classic_numbers.h"
 
 namespace {
 
@@ -106,23 +105,13 @@ std::wstring MatchKeyword(const InputRules& rules, const std::wstring& typed) {
   return {};
 }
 
-// Numbers on the command line always have a decimal point, whatever the process's locale.
-bool ParseNumber(const std::wstring& text, double& value) {
-  if (text.empty() || std::iswspace(text[0])) return false;
-  static const locale_t kClassic = newlocale(LC_ALL_MASK, "C", nullptr);
-  wchar_t* end = nullptr;
-  value = wcstod_l(text.c_str(), &end, kClassic);
-  while (end != nullptr && *end != 0 && std::iswspace(*end)) ++end;
-  return end != nullptr && *end == 0 && std::isfinite(value);
-}
-
 bool SplitNumbers(const std::wstring& text, wchar_t separator, std::vector<double>& values) {
   values.clear();
   std::size_t start = 0;
   for (;;) {
     std::size_t next = text.find(separator, start);
     double value = 0;
-    if (!ParseNumber(text.substr(start, next - start), value)) return false;
+    if (!ReadNumber(text.substr(start, next - start), value)) return false;
     values.push_back(value);
     if (next == std::wstring::npos) return true;
     start = next + 1;
@@ -302,7 +291,7 @@ Reply Ask(Want want, const double* base, const ZCHAR* prompt) {
         break;
       case Want::kDistance:
       case Want::kAngle: {
-        if (ParseNumber(text, reply.number)) {
+        if (ReadNumber(text, reply.number)) {
           if (want == Want::kAngle) {
             reply.number = std::fmod(reply.number, 360.0) * kPi / 180.0;
             if (reply.number < 0) reply.number += 2 * kPi;
@@ -334,14 +323,14 @@ Reply Ask(Want want, const double* base, const ZCHAR* prompt) {
         return reply;
       }
       case Want::kReal:
-        if (ParseNumber(text, reply.number)) {
+        if (ReadNumber(text, reply.number)) {
           if (!CheckSign(rules, reply.number)) continue;
           return reply;
         }
         break;
       case Want::kInteger: {
         double value = 0;
-        if (ParseNumber(text, value) && value == std::floor(value)) {
+        if (ReadNumber(text, value) && value == std::floor(value)) {
           if (value < -32768 || value > 32767) {
             Refuse(L"Requires an integer between -32768 and 32767.");
             continue;

@@ -15,18 +15,13 @@ namespace {
 
 jovhost::DragRecord lastDrag;
 
-bool ParseNumberText(const std::wstring& text, double& value) {
-  wchar_t rest = 0;
-  const ClassicNumbers classic;
-  return std::swscanf(text.c_str(), L"%lf%lc", &value, &rest) == 1 && std::isfinite(value);
-}
-
+// A drag sample "X,Y": two numbers and nothing else.
 bool ParsePointText(const std::wstring& text, double point[3]) {
+  const std::size_t comma = text.find(L',');
   double x = 0, y = 0;
-  wchar_t rest = 0;
-  const ClassicNumbers classic;
-  if (std::swscanf(text.c_str(), L"%lf,%lf%lc", &x, &y, &rest) != 2) return false;
-  if (!std::isfinite(x) || !std::isfinite(y)) return false;
+  if (comma == std::wstring::npos || !ReadNumber(text.substr(0, comma), x) ||
+      !ReadNumber(text.substr(comma + 1), y))
+    return false;
   point[0] = x;
   point[1] = y;
   point[2] = 0;
@@ -61,7 +56,7 @@ void WorldToUser(const ZcGePoint3d& world, double user[3]) {
 bool IsSample(const std::wstring& text) {
   double ignored[3];
   double number = 0;
-  return ParsePointText(text, ignored) || ParseNumberText(text, number);
+  return ParsePointText(text, ignored) || ReadNumber(text, number);
 }
 
 bool RegisterDragDirective() {
@@ -155,7 +150,7 @@ ZcEdJig::DragStatus ZcEdJig::drag() {
     double user[3];
     if (ParsePointText(*queued, user)) {
       sample_ = Sample{false, UserToWorld(user), 0};
-    } else if (!ParseNumberText(*queued, sample_.distance)) {
+    } else if (!ReadNumber(*queued, sample_.distance)) {
       continue;
     } else {
       sample_.isDistance = true;

@@ -78,7 +78,15 @@ bool RunDirective(const std::wstring& text) {
     FailScript("@" + name + " cannot be used while a command asks for input");
     return false;
   }
-  if (!info->handler(arguments, error)) {
+  // A directive that throws fails as one that reports its failure does: the script ends with
+  // its message, never the host.
+  bool done = false;
+  try {
+    done = info->handler(arguments, error);
+  } catch (const std::exception& failure) {
+    error = failure.what();
+  }
+  if (!done) {
     FailScript("@" + name + ": " + error);
     return false;
   }

@@ -33,14 +33,6 @@ std::wstring Upper(std::wstring text) {
   return text;
 }
 
-bool ParseNumber(const std::wstring& text, double& value) {
-  if (text.empty()) return false;
-  wchar_t* end = nullptr;
-  const ClassicNumbers classic;
-  value = ReadDecimal(text.c_str(), &end);
-  return end != nullptr && *end == 0 && std::isfinite(value);
-}
-
 bool ParseInteger(const std::wstring& text, long& value) {
   if (text.empty()) return false;
   wchar_t* end = nullptr;
@@ -61,7 +53,7 @@ bool ParsePoint(const std::wstring& text, double point[3]) {
   if (parts.size() < 2 || parts.size() > 3) return false;
   point[2] = 0;
   for (std::size_t i = 0; i < parts.size(); ++i)
-    if (!ParseNumber(parts[i], point[i])) return false;
+    if (!ReadNumber(parts[i], point[i])) return false;
   return true;
 }
 
@@ -81,7 +73,7 @@ bool Assign(SysVar& var, const std::wstring& text, std::string& error) {
       return true;
     }
     case SysVarType::kReal:
-      if (!ParseNumber(text, var.real)) {
+      if (!ReadNumber(text, var.real)) {
         error = "needs a number";
         return false;
       }
@@ -232,7 +224,7 @@ bool SetSysVarFromText(const std::wstring& name, const std::wstring& text, std::
     double real = 0;
     SysVarType type = ParseInteger(text, integer) && integer >= -32768 && integer <= 32767
                           ? SysVarType::kShort
-                      : ParseNumber(text, real) ? SysVarType::kReal
+                      : ReadNumber(text, real) ? SysVarType::kReal
                       : ParsePoint(text, point) ? SysVarType::kPoint
                                                 : SysVarType::kString;
     Define(Table(), name, type, text, false);

@@ -19,7 +19,7 @@
 
 #include "bench/deskew_pages.h"
 #include "raster/cleantool/deskew.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 
 using namespace deskew_pages;
 

@@ -10,7 +10,7 @@
 #include "platform/heap/win32_heap.h"
 #include "raster/cleantool/deskew.h"
 #include "raster/picture/tpicture.h"
-#include "raster/rastedit/scratch_heap.h"
+#include "raster/picture/scratch_heap.h"
 #include "tests/cleantool/letter_page.h"
 #include "tests/support/picture_model.h"
 #include "tests/support/sanitizer_sample.h"

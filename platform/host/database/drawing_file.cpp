@@ -92,6 +92,49 @@ bool ReplaceWith(const std::string& temporary, const std::string& target, std::s
   return true;
 }
 
+// Reading a drawing takes several times its size in memory: larger files are refused, checked
+// as the bytes come so that a file that grows while it is read (or a device named like a
+// drawing) cannot take the memory first.
+constexpr std::uintmax_t kMaxDrawingFileBytes = std::uintmax_t(256) << 20;
+
+// The whole file, or false with the error when it is not a regular file, cannot be read or is
+// larger than a drawing may be.
+bool ReadBounded(const std::string& path, std::string& bytes, std::string& error) {
+  const std::string tooLarge = path + ": the file is larger than the " +
+                               std::to_string(kMaxDrawingFileBytes >> 20) + " MiB a drawing may have";
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) {
+    error = path + ": cannot open the file: " + std::strerror(errno);
+    return false;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    error = path + ": not a regular file";
+    return false;
+  }
+  if (std::uintmax_t(status.st_size) > kMaxDrawingFileBytes) {
+    error = tooLarge;
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = path + ": cannot open the file: " + std::strerror(errno);
+    return false;
+  }
+  std::vector<char> chunk(1 << 20);
+  while (in.read(chunk.data(), std::streamsize(chunk.size())) || in.gcount() > 0) {
+    if (bytes.size() + std::size_t(in.gcount()) > kMaxDrawingFileBytes) {
+      error = tooLarge;
+      return false;
+    }
+    bytes.append(chunk.data(), std::size_t(in.gcount()));
+  }
+  if (in.bad()) {
+    error = path + ": cannot read the file";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::unique_ptr<ZcDbDatabase> OpenDrawingFile(const std::string& path, std::string& error) {
@@ -105,21 +148,13 @@ std::unique_ptr<ZcDbDatabase> OpenDrawingFile(const std::string& path, std::stri
     error = path + ": is a folder, not a drawing file";
     return nullptr;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot open the file: " + std::strerror(errno);
-    return nullptr;
-  }
+  std::string bytes;
+  if (!ReadBounded(path, bytes, error)) return nullptr;
   std::unique_ptr<ZcDbDatabase> database;
   if (extension == ".json") {
-    std::stringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-      error = path + ": cannot read the file";
-      return nullptr;
-    }
-    database = ReadJsonDrawing(text.str(), path, error);
+    database = ReadJsonDrawing(bytes, path, error);
   } else {
+    std::istringstream in(std::move(bytes));
     database = ReadDxfDrawing(in, path, error);
   }
   if (database) database->setFileName(path);

@@ -255,7 +255,9 @@ int CmdJCREATE() {
   // The blank file only stood in until the save; when the image was saved under its name it is
   // the saved image now.
   if (!SameFile(blank, savedFile)) RemoveFileIfExists(blank);
-  return 1;
+  // A new image that could not be saved is no longer in the drawing: the command did not do
+  // its work.
+  return saved != 0 ? 1 : 0;
 }
 
 int CmdJSAVE() {

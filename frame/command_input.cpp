@@ -182,7 +182,9 @@ int InputFromBasePoint(int flags, const wchar_t* prompt, HostPointInput input, b
       SetInputStatus(kInputEmpty);
       return 0;
     case RTCAN:
-      SetInputStatus(kInputFailed);
+      // Escape ends the command here as at any other prompt: a loop that asks shapes must not
+      // read the script's next lines as points.
+      SetInputStatus(kInputCancelled);
       return 0;
     case RTKWORD:
       if (zcedGetInput(InputTextBuffer, kInputTextCapacity) != RTNORM) {

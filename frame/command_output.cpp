@@ -48,10 +48,17 @@ void ShowNotice(const wchar_t* text) {
   PromptLine(text);
 }
 
+void ShowNoticeLine(const wchar_t* text) {
+  ShowNotice(text);
+  if (!UseMessageBoxForText()) zcedPrompt(L"\n");
+}
+
 void ReportError(const wchar_t* operation, const wchar_t* message) {
   zcutPrintf(L"%s", FormatPrompt(prompt::kErrorIn, {operation}).c_str());
   RingBell();
   PromptLine(message);
+  // The message ends its line: whatever follows, another error among them, starts on a new one.
+  zcedPrompt(L"\n");
 }
 
 int PrintErrorStatus(int status, const wchar_t* operation) {

@@ -8,6 +8,9 @@ void PromptLine(const wchar_t* text);
 void ShowMessage(const wchar_t* text);
 // The same choice as ShowMessage, without the bell.
 void ShowNotice(const wchar_t* text);
+// The same, and on the command line the notice ends its line, so that a prompt asked again after
+// it starts on a line of its own.
+void ShowNoticeLine(const wchar_t* text);
 // Main prompt 32 filled with the operation's name, the bell, and the message on a line of its own.
 void ReportError(const wchar_t* operation, const wchar_t* message);
 // For a non-zero host error status: " OPERATION: TEXT \n", or " Error: TEXT \n" without an

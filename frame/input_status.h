@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-// 100 cancelled, 101 empty input, 102 any other failure (keyword text that cannot be fetched,
-// a cancel at a rubber-banded second point), otherwise the keyword table's value for the word
+// 100 cancelled, 101 empty input, 102 any other failure (keyword text that cannot be fetched),
+// otherwise the keyword table's value for the word
 // typed. The length-or-measure input stores 3 for a typed number and 0 for a measured one. A
 // successful input does not touch it.
 inline constexpr std::int32_t kInputCancelled = 100;

@@ -121,7 +121,7 @@ int InputOutline(const KeywordEntry* table, const wchar_t* keywords, const wchar
       }
       continue;
     }
-    if (InputStatus == kInputFailed) {
+    if (InputStatus == kInputFailed || InputStatus == kInputCancelled) {
       EraseBoundaryLines();
       return 0;
     }

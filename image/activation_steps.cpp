@@ -216,7 +216,7 @@ int IsmOfferColorOperations(int dialog, ZcDbObjectId entity, int refuse) {
   } else {
     int value = 1;
     const int answered = InputKeyword(YesNoKeywords, PromptText(prompt::kYesNoKeywords),
-                                      PromptText(prompt::kColourImageNotEditable), &value);
+                                      ColourQuestionOnTheCommandLine().c_str(), &value);
     if (answered == 0 && InputStatus != 101) return 0;
     yes = answered != 0 ? value : 1;
   }

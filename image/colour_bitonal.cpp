@@ -9,6 +9,7 @@
 #include "frame/image_slots.h"
 #include "frame/main_prompts.h"
 #include "frame/output_folder.h"
+#include "frame/paths.h"
 #include "frame/prompt_tables.h"
 #include "image/colour_image.h"
 #include "image/file_dialogs.h"
@@ -44,7 +45,7 @@ bool NamesOriginal(const std::wstring& chosen, const std::wstring& original) {
 
 int CIsmColorImage::ConvertToBitonal() {
   try {
-    zcutPrintf(L"%s", PromptText(prompt::kReducingColours));
+    zcutPrintf(L"Making the image black and white...");
     if (ReduceColors(2) == 0) return 0;
     zcutPrintf(L"\n");
     RegenerateDrawing();
@@ -65,8 +66,14 @@ int CIsmColorImage::SaveConvertedImage() {
     ~SavingDefinition() { GetIsmState().setSaveDefId(ZcDbObjectId()); }
   } saving(definition_);
   const std::wstring original = folder_ + fileName_;
+  // The original keeps its file: the name offered is one of its own ("plan1.tif" beside
+  // "plan.tif").
+  std::wstring offered = original;
+  const std::size_t dot = fileName_.rfind(L'.');
+  MakeUniqueNumberedPath(offered, dot == std::wstring::npos ? L"" : fileName_.substr(dot + 1));
+  offered.erase(0, folder_.size());
   for (;;) {
-    std::wstring path = fileName_, extension;
+    std::wstring path = offered, extension;
     int writerCode = 0;
     if (!ChooseOutputFile(nullptr, prompt::kImageFileOffered, path, CurrentImageRecord->outputFolder,
                           CurrentImageRecord->outputExtension, CurrentImageRecord->backupFiles,
@@ -75,7 +82,8 @@ int CIsmColorImage::SaveConvertedImage() {
       return 0;
     }
     if (NamesOriginal(path, original) || NamesOriginal(path, sourceFileName_)) {
-      zcutPrintf(L"\n%s\n", FormatPrompt(prompt::kUnusableName, {path}).c_str());
+      zcutPrintf(L"\n%s\nIt is the colour original's file, which keeps the colours: choose another name.\n",
+                 FormatPrompt(prompt::kUnusableName, {path}).c_str());
       continue;
     }
     if (IsmWriteImageDefFile(definition_, path.c_str(), writerCode)) {

@@ -116,6 +116,10 @@ int PointToTheImageChoice(int answer) {
 
 }  // namespace
 
+std::wstring ColourQuestionOnTheCommandLine() {
+  return std::wstring(PromptText(prompt::kColourImageNotEditable)) + PromptText(prompt::kYesNoDefaultYes);
+}
+
 int IsmConvertEntityToBitonal(ZcDbObjectId entity) {
   CIsmColorImage image;
   if (!image.Init(entity)) return 0;
@@ -126,7 +130,7 @@ int IsmOfferColorWorkflow(int, ZcDbObjectId entity) {
   if (UseMessageBoxes()) return IsmColorOperationChoice(entity);
   int answer = 1;
   if (!InputKeyword(YesNoKeywords, PromptText(prompt::kYesNoKeywords),
-                    PromptText(prompt::kColourImageNotEditable), &answer)) {
+                    ColourQuestionOnTheCommandLine().c_str(), &answer)) {
     // Enter takes the default, yes.
     if (InputStatus != kInputEmpty) return 0;
     answer = 1;
@@ -176,7 +180,7 @@ int IsmReduceColorImage(ZcDbObjectId entity) {
     RememberedReductionCount = params.count;
     target = params.count;
   }
-  zcutPrintf(L"%s", PromptText(prompt::kReducingColours));
+  zcutPrintf(L"%s\n", PromptText(prompt::kReducingColours));
   try {
     return image.ReduceColors(target);
   } catch (const std::exception&) {

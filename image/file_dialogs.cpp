@@ -116,7 +116,13 @@ int CommandLineStep(Step step, int promptNumber, DialogState& state) {
                                           state.parts.extension);
     const std::wstring prompt = FormatPrompt(promptNumber, {current});
     std::vector<wchar_t> buffer(kPathCapacity, 0);
-    if (zcedGetString(0, prompt.c_str(), buffer.data(), buffer.size()) != RTNORM) return 0;
+    const int status = zcedGetString(0, prompt.c_str(), buffer.data(), buffer.size());
+    if (status == RTINPUTTRUNCATED) {
+      ShowNoticeLine((L"The file name is longer than the " + std::to_wstring(kPathCapacity - 1) +
+                  L" characters a name may have.").c_str());
+      continue;
+    }
+    if (status != RTNORM) return 0;
     if (!RememberedFolder.empty()) state.parts.folder = RememberedFolder;
     std::wstring path = buffer.data();
     if (path.empty()) {
@@ -133,11 +139,11 @@ int CommandLineStep(Step step, int promptNumber, DialogState& state) {
     else typed.folder = RememberedFolder;
     path = JoinPath(typed.drive, typed.folder, typed.name, typed.extension);
     if (!FolderExists(typed.drive, typed.folder)) {
-      ShowNotice(FormatPrompt(prompt::kFolderMissing, {path}).c_str());
+      ShowNoticeLine(FormatPrompt(prompt::kFolderMissing, {path}).c_str());
       continue;
     }
     if (typed.name.empty()) {
-      ShowNotice(PromptText(prompt::kPathNamesNoFile));
+      ShowNoticeLine(PromptText(prompt::kPathNamesNoFile));
       continue;
     }
     if (IsSaveStep(step) && FileExists(path) && !OverwriteWithoutAsking()) {
@@ -349,7 +355,7 @@ int ChooseInputFile(void*, int promptNumber, std::wstring& path, std::wstring& d
       extension = parts.extension;
       return 1;
     }
-    ShowNotice(FormatPrompt(prompt::kFileNotFound, {joined}).c_str());
+    ShowNoticeLine(FormatPrompt(prompt::kFileNotFound, {joined}).c_str());
   }
 }
 

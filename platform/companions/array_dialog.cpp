@@ -56,6 +56,10 @@ std::wstring Joined(const std::vector<std::wstring>& words) {
   return text;
 }
 
+[[maybe_unused]] const bool registered = (jovhost::RegisterDialogWords(
+    "raster array (JARRAY)", "rectangular ROWS COLUMNS ROW-SPACING COLUMN-SPACING, "
+    "polar ITEMS FILL-ANGLE yes|no (rotate the items), pick (the spacing picked in the drawing) or ok"), true);
+
 // The answer applied to a copy of the record; false when it is refused.
 bool Apply(const std::vector<std::wstring>& words, ArrayDialogParams& p) {
   const std::wstring& what = words[0];

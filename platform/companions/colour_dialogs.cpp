@@ -59,11 +59,18 @@ int JovColorChooseOperation(void*, void* record, const PromptLookups*) {
   return 1;
 }
 
+[[maybe_unused]] const bool registered =
+    (jovhost::RegisterDialogWords("colour operation (JACTIVE on a colour image)", "reduce, separate or bitonal"),
+     jovhost::RegisterDialogWords("colour reduction", "COUNT (the colours to keep), ok (the count offered) or bitonal"),
+     jovhost::RegisterDialogWords("new image (JCREATE)", "DPI WIDTH HEIGHT (in pixels) or pick DPI (the size picked in the drawing)"),
+     true);
+
 int JovColorReductionSettings(void*, void* record, const PromptLookups*) {
   auto* params = static_cast<ColorReductionParams*>(record);
   if (!params) return 0;
-  std::wstring shown = L"[colour reduction] " + std::to_wstring(params->imageColours) +
-                       L" colours in use, " + std::to_wstring(params->smallest) + L" to " +
+  // Counting stops a little past the 256 colours a reduced image can keep.
+  const std::wstring inUse = params->imageColours > 256 ? L"more than 256" : std::to_wstring(params->imageColours);
+  std::wstring shown = L"[colour reduction] " + inUse + L" colours in use, " + std::to_wstring(params->smallest) + L" to " +
                        std::to_wstring(params->largest) + L", offered " +
                        std::to_wstring(params->count) + L"\n  -> ";
   const std::vector<std::wstring> words = TakeWords();

@@ -24,6 +24,9 @@ int RowOfAnswer(const CompanionListView& list, const std::wstring& answer) {
   return -1;
 }
 
+[[maybe_unused]] const bool registered = (jovhost::RegisterDialogWords(
+    "image list", "ROW (its number or its first column's text) or ok (no row taken)"), true);
+
 }  // namespace
 
 int JovColorChooseImage(void*, void* record, const PromptLookups*) {

@@ -377,6 +377,14 @@ int ShowConfigDialog(TextConfigRecord* record, TextDialogLookup lookup, TextDial
   }
 }
 
+// One "@dialog" line per edit, until ok or cancel.
+[[maybe_unused]] const bool registered = (jovhost::RegisterDialogWords(
+    "text recognition settings (JTCONFIG), one edit a line",
+    "font+ PATH, font- N, train N|none, save-font yes|no, dict+ PATH, dict- N, train-dict N|none, "
+    "save-words yes|no, similarity PATH|none, check yes|no, high P, low P, threshold P (P: 0 to 100), "
+    "spaces N, space SIZE, align A (0 to 2), min H, max H, heights H...|none, orient DEGREES...|none, "
+    "ambiguous GROUP...|none, touch yes|no, keep-raster yes|no; ok"), true);
+
 }  // namespace
 
 Quorb28ConfigDialog Quorb28Ordinal(int ordinal) { return ordinal == 1 ? &ShowConfigDialog : nullptr; }

@@ -79,6 +79,9 @@ int ShowDialog(void*, std::int16_t* action, std::int16_t* continueFlag, ZcGePoin
   return 1;
 }
 
+[[maybe_unused]] const bool registered = (jovhost::RegisterDialogWords(
+    "control points (JWARP)", "add, delete N, edit N, clear, grid or warp (N: the pair's number)"), true);
+
 }  // namespace
 
 Zelk28Proc Zelk28Ordinal(int ordinal) {

@@ -2,10 +2,47 @@
 // the definition's image, loaded from its file when first needed.
 #include <unistd.h>
 
+#include <algorithm>
+#include <memory>
 #include <new>
+#include <vector>
 
 #include "platform/host/database/raster_image.h"
 #include "platform/imaging/ztil.h"
+
+namespace {
+
+// The images the definitions of the open drawings hold, each once: a definition copied for undo
+// shares its image. The imaging library's byte bound holds for them together, so that a few
+// small files of huge pages cannot take many times the memory one page may.
+std::vector<std::weak_ptr<Ztil::Image>>& HeldImages() {
+  static std::vector<std::weak_ptr<Ztil::Image>> held;
+  return held;
+}
+
+std::int64_t HeldImageBytes() {
+  std::vector<std::weak_ptr<Ztil::Image>>& held = HeldImages();
+  std::erase_if(held, [](const std::weak_ptr<Ztil::Image>& image) { return image.expired(); });
+  std::int64_t total = 0;
+  for (const std::weak_ptr<Ztil::Image>& weak : held)
+    if (const std::shared_ptr<Ztil::Image> image = weak.lock(); image && image->isValid())
+      total += std::int64_t(image->bytesPerRow()) * image->size().height;
+  return total;
+}
+
+// While it lives, an image file is read only into what the held images leave of the bound.
+class BoundLeftByHeldImages {
+ public:
+  BoundLeftByHeldImages() { Ztil::SetMaxImageBytes(std::max<std::int64_t>(0, whole_ - HeldImageBytes())); }
+  ~BoundLeftByHeldImages() { Ztil::SetMaxImageBytes(whole_); }
+  BoundLeftByHeldImages(const BoundLeftByHeldImages&) = delete;
+  BoundLeftByHeldImages& operator=(const BoundLeftByHeldImages&) = delete;
+
+ private:
+  const std::int64_t whole_ = Ztil::MaxImageBytes();
+};
+
+}  // namespace
 
 void ZcDbRasterImageDef::takeImageProperties() {
   const Ztil::DataModel& model = *image_->dataModel();
@@ -26,7 +63,11 @@ Zcad::ErrorStatus ZcDbRasterImageDef::loadFromFile() {
   try {
     Ztil::FileReadDescriptor descriptor{
         Ztil::FileSpecifier(Ztil::StringBuffer(path.size(), path.c_str(), Ztil::StringBuffer::kUtf8))};
-    image_ = descriptor.readImage();
+    {
+      const BoundLeftByHeldImages bound;
+      image_ = descriptor.readImage();
+    }
+    HeldImages().push_back(image_);
     takeImageProperties();
     fileType_ = descriptor.formatCodec()->name();
     // The file's own resolution, when it tells one, replaces the definition's.
@@ -102,6 +143,7 @@ Zcad::ErrorStatus ZcDbRasterImageDef::setImage(Ztil::Image* image, void*, bool) 
   if (image == image_.get()) return Zcad::eOk;
   if (imageOpens_ > 0) return Zcad::eNotApplicable;
   image_.reset(image);
+  HeldImages().push_back(image_);
   takeImageProperties();
   return Zcad::eOk;
 }

@@ -178,14 +178,30 @@ void ReadStoredStrips(const TiffFile& file, const Layout& layout, Image& image) 
   }
 }
 
+// The tile size of a tiled page. A tile may reach past the page's edge (a small page in one
+// 256-pixel tile is common), but not by more than that: libtiff decodes a whole tile for any
+// pixel of it, so a few hundred bytes could otherwise claim seconds and gigabytes.
+struct TileSize {
+  uint32_t width = 0, length = 0;
+};
+TileSize TileSizeOf(const TiffFile& file, const Size& page) {
+  constexpr uint32_t kLargestOverhang = 4096;
+  TileSize tile;
+  TIFFGetField(file.get(), TIFFTAG_TILEWIDTH, &tile.width);
+  TIFFGetField(file.get(), TIFFTAG_TILELENGTH, &tile.length);
+  if (tile.width == 0 || tile.length == 0) file.fail("bad tile size");
+  if (tile.width > std::max<int64_t>(page.width + 15, kLargestOverhang) ||
+      tile.length > std::max<int64_t>(page.height + 15, kLargestOverhang))
+    file.fail("the tiles are far larger than the page");
+  return tile;
+}
+
 void ReadStoredTiles(const TiffFile& file, const Layout& layout, Image& image) {
   TIFF* tif = file.get();
-  uint32_t tileWidth = 0, tileLength = 0;
-  TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
-  TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength);
+  const auto [tileWidth, tileLength] = TileSizeOf(file, image.size());
   const tmsize_t tileBytes = TIFFTileSize(tif);
   const tmsize_t tileRow = TIFFTileRowSize(tif);
-  if (tileWidth == 0 || tileLength == 0 || tileBytes <= 0 || tileRow <= 0 ||
+  if (tileBytes <= 0 || tileRow <= 0 ||
       int64_t(tileRow) * tileLength > tileBytes ||
       int64_t(tileWidth) * layout.bitsPerSample > int64_t(tileRow) * 8)
     file.fail("bad tile size");
@@ -208,34 +224,44 @@ void ReadStoredTiles(const TiffFile& file, const Layout& layout, Image& image) {
   }
 }
 
-// Any other page as 32-bit colour words, in bands of rows.
+// Any other page as 32-bit colour words: tile by tile, so that each tile is decoded once, or
+// in bands of rows.
 std::unique_ptr<Image> ReadThroughRgba(const TiffFile& file, const Size& size) {
   TIFF* tif = file.get();
   char message[1024] = "";
   if (!TIFFRGBAImageOK(tif, message)) file.fail(message);
+  TileSize piece;
+  if (TIFFIsTiled(tif)) {
+    piece = TileSizeOf(file, size);
+  } else {
+    // Bands of up to 64 rows and 16 MiB.
+    piece.width = uint32_t(size.width);
+    piece.length = uint32_t(std::clamp<int64_t>((int64_t(16) << 20) / (4 * int64_t(size.width)), 1, 64));
+  }
   TIFFRGBAImage reader;
   if (!TIFFRGBAImageBegin(&reader, tif, 1, message)) file.fail(message);
   reader.req_orientation = ORIENTATION_TOPLEFT;
   std::unique_ptr<Image> image;
   try {
     image = NewImage(file, size, RgbModel());
-    // Bands of up to 64 rows and 16 MiB.
-    const uint32_t kBand = uint32_t(std::clamp<int64_t>((int64_t(16) << 20) / (4 * int64_t(size.width)), 1, 64));
-    std::vector<uint32_t> band(std::size_t(size.width) * kBand);
-    for (uint32_t top = 0; top < uint32_t(size.height); top += kBand) {
-      const uint32_t rows = std::min<uint32_t>(kBand, uint32_t(size.height) - top);
-      reader.row_offset = int(top);
-      reader.col_offset = 0;
-      if (!TIFFRGBAImageGet(&reader, band.data(), uint32_t(size.width), rows))
-        file.fail("cannot read the rows");
-      for (uint32_t r = 0; r < rows; ++r) {
-        uint8_t* out = image->row(int32_t(top + r));
-        const uint32_t* in = band.data() + std::size_t(r) * std::size_t(size.width);
-        for (int32_t x = 0; x < size.width; ++x) {
-          out[4 * x] = uint8_t(TIFFGetR(in[x]));
-          out[4 * x + 1] = uint8_t(TIFFGetG(in[x]));
-          out[4 * x + 2] = uint8_t(TIFFGetB(in[x]));
-          out[4 * x + 3] = uint8_t(TIFFGetA(in[x]));
+    std::vector<uint32_t> words(std::size_t(std::min<uint32_t>(piece.width, uint32_t(size.width))) *
+                                std::min<uint32_t>(piece.length, uint32_t(size.height)));
+    for (uint32_t top = 0; top < uint32_t(size.height); top += piece.length) {
+      const uint32_t rows = std::min<uint32_t>(piece.length, uint32_t(size.height) - top);
+      for (uint32_t left = 0; left < uint32_t(size.width); left += piece.width) {
+        const uint32_t columns = std::min<uint32_t>(piece.width, uint32_t(size.width) - left);
+        reader.row_offset = int(top);
+        reader.col_offset = int(left);
+        if (!TIFFRGBAImageGet(&reader, words.data(), columns, rows)) file.fail("cannot read the rows");
+        for (uint32_t r = 0; r < rows; ++r) {
+          uint8_t* out = image->row(int32_t(top + r)) + 4 * std::size_t(left);
+          const uint32_t* in = words.data() + std::size_t(r) * columns;
+          for (uint32_t x = 0; x < columns; ++x) {
+            out[4 * x] = uint8_t(TIFFGetR(in[x]));
+            out[4 * x + 1] = uint8_t(TIFFGetG(in[x]));
+            out[4 * x + 2] = uint8_t(TIFFGetB(in[x]));
+            out[4 * x + 3] = uint8_t(TIFFGetA(in[x]));
+          }
         }
       }
     }

@@ -57,7 +57,7 @@ void ReadConfig(const char* name) {
   double p, w;
   const ClassicNumbers classic;
   if (std::sscanf(first.substr(0, 1023).c_str(), "%lf", &p) != 1 ||
-      std::sscanf(second.substr(0, 1023).c_str(), "%lf", &w) != 1) {
+      std::sscanf(second.substr(0, 1023).c_str(), "%lf", &w) != 1 || !std::isfinite(p) || !std::isfinite(w)) {
     return;
   }
   levelPenalty = p;

@@ -140,6 +140,29 @@ TEST_F(ImageCreationTest, TheDialogGivesResolutionAndSize) {
   EXPECT_EQ(read->rows, 300u);
 }
 
+// A new image that is not saved (its name refused, then no answer) leaves the drawing and the
+// folder, and the command says it did not do its work; a name longer than the prompt takes is
+// refused with a notice, not dropped silently.
+TEST_F(ImageCreationTest, CreationWhoseSaveFailsAnswersFailure) {
+  struct Case {
+    const char* name;
+    std::wstring file;
+    const char* notice;
+  };
+  const Case cases[] = {
+      {"a folder that does not exist", InFolder("missing/plan.tif"), "does not exist"},
+      {"a name of 1024 characters", InFolder("") + std::wstring(1024 - InFolder("").size(), L'x'),
+       "longer than the 1023 characters a name may have"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Run(CmdJCREATE, {L"", L"1,1", L"1.5,1.25", c.file}), 0);
+    const std::string shown = transcript.take();
+    EXPECT_NE(shown.find(c.notice), std::string::npos) << shown;
+    EXPECT_TRUE(Files().empty());
+  }
+}
+
 TEST_F(ImageCreationTest, SizesOutsideTheRulesCreateNothing) {
   struct Case {
     const char* name;

@@ -82,10 +82,11 @@ TEST_F(SelectionLoopTest, EscapeAtAFirstCornerStoresTheLastCompletedMode) {
   EXPECT_EQ(store, kSelectLine);
 }
 
-TEST_F(SelectionLoopTest, EscapeAtTheOppositeCornerAsksTheWindowAgain) {
+// Escape ends the selection wherever it is typed: the lines after it are not read as corners.
+TEST_F(SelectionLoopTest, EscapeAtTheOppositeCornerEndsTheSelection) {
   std::int32_t store = kSelectWindow;
-  EXPECT_EQ(Select({L"1,1", L"^C", L"^C"}, store), 0);
-  EXPECT_EQ(Count(transcript.take(), Header(L"W")), 2);
+  EXPECT_EQ(Select({L"1,1", L"^C", L"2,2", L"30,20"}, store), 0);
+  EXPECT_EQ(Count(transcript.take(), Header(L"W")), 1);
   EXPECT_EQ(store, kSelectWindow);
 }
 

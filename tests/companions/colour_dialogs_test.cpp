@@ -56,9 +56,15 @@ TEST_F(ColourDialogs, TheReductionTakesACountInRangeOrTheConversion) {
     EXPECT_EQ(params.count, c.count);
     EXPECT_EQ(params.reduce, c.reduce);
   }
-  ColorReductionParams params{200, 1000, 256, 4, -1};
+  // Counting stops at 260 colours: the dialog says only that there are more than 256.
+  ColorReductionParams params{200, 260, 256, 4, -1};
   Run(3, L"16", &params);
-  EXPECT_NE(sink_.text.find("[colour reduction] 1000 colours in use, 4 to 256, offered 200\n  -> 16 colours"),
+  EXPECT_NE(sink_.text.find("[colour reduction] more than 256 colours in use, 4 to 256, offered 200\n  -> 16 colours"),
+            std::string::npos)
+      << sink_.text;
+  params = {100, 200, 200, 4, -1};
+  Run(3, L"ok", &params);
+  EXPECT_NE(sink_.text.find("[colour reduction] 200 colours in use, 4 to 200, offered 100\n  -> 100 colours"),
             std::string::npos)
       << sink_.text;
 }

@@ -119,7 +119,7 @@ TEST_F(CommandInput, RubberBandedSecondPointTellsEscapeFromEnter) {
   {
     jovhost::ScopedAnswers answers({L"^C"});
     EXPECT_EQ(InputFromBasePoint(0, L"Next: ", zcedGetPoint, true, &keyword, base, point), 0);
-    EXPECT_EQ(InputStatus, kInputFailed);
+    EXPECT_EQ(InputStatus, kInputCancelled);
   }
   {
     jovhost::ScopedAnswers answers({L""});

@@ -108,9 +108,11 @@ TEST_F(MessageBoxes, HostErrorStatusesAndOperationErrors) {
   EXPECT_EQ(transcript_.take(), " open: eKeyNotFound \n");
   EXPECT_EQ(PrintErrorStatus(Zcad::eWasErased, nullptr), Zcad::eWasErased);
   EXPECT_EQ(transcript_.take(), " Error: eWasErased \n");
+  // Each error ends its line: the next one does not run on after it.
   ReportError(L"LINE", L"Cannot make the entity.");
-  EXPECT_EQ(transcript_.take(),
-            jovhost::WideToUtf8(FormatPrompt(32, {L"LINE"})) + "\nCannot make the entity.");
+  ReportError(L"LINE", L"Cannot make the entity.");
+  const std::string one = jovhost::WideToUtf8(FormatPrompt(32, {L"LINE"})) + "\nCannot make the entity.\n";
+  EXPECT_EQ(transcript_.take(), one + one);
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ TEST_F(ShapeInput, OutlineEndings) {
 
   // Escape at a next vertex leaves nothing behind.
   EXPECT_EQ(Polygon({L"0,0", L"10,0", L"^C"}), 0);
-  EXPECT_EQ(InputStatus, kInputFailed);
+  EXPECT_EQ(InputStatus, kInputCancelled);
   EXPECT_EQ(EntityCount(), 0);
   EXPECT_EQ(BoundaryLineCount(), 0);
 

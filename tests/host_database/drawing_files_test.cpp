@@ -409,6 +409,14 @@ TEST(DrawingFiles, BadFilesNameTheFileAndLeaveTheOpenDrawing) {
   missingImage.replace(missingImage.find("\nscan.tif\n"), 10, "\ngone.tif\n");
   std::string brokenGroups = dxf;
   brokenGroups.replace(brokenGroups.find("\n 10\n"), 5, "\n1x0\n");
+  // The drawing with the IMAGE's width in pixels (group 13) written as given.
+  auto imageWidth = [&dxf](const std::string& width) {
+    std::string text = dxf;
+    const std::size_t group = text.find("\n 13\n", text.find("\nIMAGE\n"));
+    const std::size_t value = group + 5;
+    text.replace(value, text.find('\n', value) - value, width);
+    return text;
+  };
   struct Case {
     const char* name;
     std::string text;
@@ -422,6 +430,10 @@ TEST(DrawingFiles, BadFilesNameTheFileAndLeaveTheOpenDrawing) {
       {"broken.dxf", brokenGroups, "broken DXF group at line"},
       {"cut.dxf", dxf.substr(0, dxf.size() / 3), "cut short"},
       {"drawing.txt", good, "must end in .json or .dxf"},
+      // A size in pixels is a real number, read whole: neither its first digits nor wrapped.
+      {"zero.dxf", imageWidth("0.4"), "an IMAGE has no size in pixels"},
+      {"exponent.dxf", imageWidth("1e9"), "an IMAGE is 1e9 x "},
+      {"wide.dxf", imageWidth("99999999999"), "an IMAGE is 99999999999 x "},
       // The DXF library spins on a line longer than its buffer and makes room for declared
       // counts before it reads them: both are refused before it reads.
       {"long-text.dxf", Entities("0\nTEXT\n8\n0\n10\n0\n20\n0\n40\n1\n1\n" + std::string(1024, 'x') + "\n"),
@@ -473,6 +485,30 @@ TEST(DrawingFiles, BadFilesNameTheFileAndLeaveTheOpenDrawing) {
   EXPECT_EQ(zcdbHostApplicationServices()->workingDatabase(), current.get());
   EXPECT_EQ(WriteJsonDrawing(*current), good);
   current.reset();
+}
+
+// Only regular files of a bounded size are read as drawings: a device named like a drawing (an
+// endless one such as /dev/zero would take all memory; /dev/null shows the refusal without that
+// risk) or a file above the bound (a sparse one here: it takes no disk) is refused unread.
+TEST(DrawingFiles, DevicesAndOversizedFilesAreRefusedUnread) {
+  TempFolder folder;
+  fs::create_symlink("/dev/null", folder.file("device.dxf"));
+  {
+    std::ofstream(folder.file("huge.dxf"));
+    fs::resize_file(folder.file("huge.dxf"), (std::uintmax_t(256) << 20) + 1);
+  }
+  struct Case {
+    const char* name;
+    const char* expected;
+  } cases[] = {
+      {"device.dxf", "not a regular file"},
+      {"huge.dxf", "the file is larger than the 256 MiB a drawing may have"},
+  };
+  for (const Case& c : cases) {
+    std::string path = folder.file(c.name), error;
+    EXPECT_EQ(OpenDrawingFile(path, error), nullptr) << c.name;
+    EXPECT_EQ(error, path + ": " + c.expected);
+  }
 }
 
 namespace {

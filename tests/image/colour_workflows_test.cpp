@@ -128,7 +128,7 @@ TEST_F(ColourWorkflowTest, TheReductionDialogsCountIsTakenAndOfferedNextTime) {
   jovhost::QueueAnswer("dialog", L"ok");
   EXPECT_EQ(IsmReduceColorImage(second), 1);
   const std::string shown = transcript.take();
-  EXPECT_NE(shown.find("[colour reduction] 260 colours in use, 4 to 256, offered 16\n  -> 16 colours"),
+  EXPECT_NE(shown.find("[colour reduction] more than 256 colours in use, 4 to 256, offered 16\n  -> 16 colours"),
             std::string::npos)
       << shown;
   // Cancelled, nothing changes.

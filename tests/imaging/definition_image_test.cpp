@@ -136,6 +136,30 @@ TEST_F(DefinitionImage, MissingAndUnreadableFilesAreRefused) {
   }
 }
 
+// The byte bound holds for the images the definitions hold together: three pages each within
+// it but not together are not all read at once; one let go makes room for the next.
+TEST_F(DefinitionImage, TheByteBoundHoldsForTheHeldImagesTogether) {
+  auto page = PalettePattern(200, 200);  // 40,000 bytes in memory
+  std::vector<ZcDbObjectId> ids;
+  for (const char* name : {"a.tif", "b.tif", "c.tif"}) {
+    WriteImage(*page, Library::kTiff, folder_.file(name));
+    ids.push_back(addDefinition(folder_.file(name)));
+  }
+  const std::int64_t bound = Ztil::MaxImageBytes();
+  Ztil::SetMaxImageBytes(100000);
+  std::vector<ZcDbRasterImageDef*> definitions;
+  for (ZcDbObjectId id : ids) definitions.push_back(open(id, ZcDb::kForWrite));
+  EXPECT_EQ(definitions[0]->load(), Zcad::eOk);
+  EXPECT_EQ(definitions[1]->load(), Zcad::eOk);
+  EXPECT_EQ(definitions[2]->load(), Zcad::eInvalidInput);
+  EXPECT_FALSE(definitions[2]->isLoaded());
+  EXPECT_EQ(Ztil::MaxImageBytes(), 100000);
+  ASSERT_EQ(definitions[0]->unload(), Zcad::eOk);
+  EXPECT_EQ(definitions[2]->load(), Zcad::eOk);
+  for (ZcDbRasterImageDef* definition : definitions) definition->close();
+  Ztil::SetMaxImageBytes(bound);
+}
+
 // A saved drawing keeps the definition's file; opened again, the image is read from it.
 TEST_F(DefinitionImage, AReopenedDrawingReadsTheImageFromItsFile) {
   auto page = BitonalPattern(64, 20);

@@ -2,6 +2,7 @@
 // reads back in tifftopnm to the same pixels with the coding and layout asked for, and pages that
 // libtiff's tools wrote read to the pixels netpbm gives.
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <filesystem>
 #include <fstream>
@@ -185,6 +186,7 @@ TEST(TiffCodec, ReadsColourAndGreyPagesThatImageMagickWrote) {
   } cases[] = {
       {"-type TrueColor -compress lzw", Ztil::DataModel::kRgb},
       {"-type TrueColor -compress zip -define tiff:tile-geometry=16x16", Ztil::DataModel::kRgb},
+      {"-type TrueColor -compress zip -define tiff:tile-geometry=256x256", Ztil::DataModel::kRgb},
       {"-type Palette -compress none", Ztil::DataModel::kRgbPalette},
       {"-type Grayscale -depth 8 -compress lzw", Ztil::DataModel::kRgbPalette},
       {"-type Grayscale -depth 16", Ztil::DataModel::kRgb},
@@ -257,6 +259,39 @@ TEST(TiffCodec, PagesAboveTheByteBoundAreRefused) {
     Ztil::SetMaxImageBytes(40000);
     EXPECT_NO_THROW(ReadImage(folder.file("big.tif")));
     Ztil::SetMaxImageBytes(bound);
+  }
+}
+
+// A colour page one pixel wide whose tiles are tens of thousands of pixels on a side, with a
+// few bytes for its only tile: read, it would be decoded into gigabytes.
+void WriteHugeTilePage(const std::string& path, uint32_t width, uint32_t height, uint32_t tileWidth,
+                       uint32_t tileLength) {
+  TIFF* tif = TIFFOpen(path.c_str(), "w");
+  ASSERT_NE(tif, nullptr);
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+  TIFFSetField(tif, TIFFTAG_TILEWIDTH, tileWidth);
+  TIFFSetField(tif, TIFFTAG_TILELENGTH, tileLength);
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+  uint8_t bytes[] = {0x78, 0x9c, 0x63, 0x60, 0x00, 0x00};
+  for (uint32_t tile = 0; tile < TIFFNumberOfTiles(tif); ++tile)
+    ASSERT_GE(TIFFWriteRawTile(tif, tile, bytes, sizeof bytes), 0);
+  TIFFClose(tif);
+}
+
+TEST(TiffCodec, TilesFarLargerThanThePageAreRefused) {
+  ScratchFolder folder;
+  const std::string path = folder.file("tiles.tif");
+  WriteHugeTilePage(path, 1, 2050, 32784, 9232);
+  try {
+    ReadImage(path);
+    ADD_FAILURE() << "a page of 1 x 2050 pixels in tiles of 32784 x 9232 was read";
+  } catch (const Ztil::ZTILException& e) {
+    EXPECT_NE(std::string(e.what()).find("tiles are far larger than the page"), std::string::npos) << e.what();
   }
 }
 

@@ -86,11 +86,14 @@ TEST_F(TouchSplit, ReferenceAndConfigurationFiles) {
   EXPECT_EQ(touchReferenceCount(), 2);
   EXPECT_EQ(touchLevelPenalty(), 0.25);
   EXPECT_EQ(touchMoveWeight(), 2.5);
-  // A second line that is not a number leaves both values.
-  const std::string bad = Write("bad.cfg", "0.7\nnot a number\n");
-  EXPECT_EQ(textTouchInit(bad.c_str(), srf.c_str()), 0);
-  EXPECT_EQ(touchLevelPenalty(), 0.25);
-  EXPECT_EQ(touchMoveWeight(), 2.5);
+  // A line that is not a finite number leaves both values.
+  for (const char* text : {"0.7\nnot a number\n", "nan\n2.5\n", "0.7\ninf\n", "0.7\n-inf\n"}) {
+    SCOPED_TRACE(text);
+    const std::string bad = Write("bad.cfg", text);
+    EXPECT_EQ(textTouchInit(bad.c_str(), srf.c_str()), 0);
+    EXPECT_EQ(touchLevelPenalty(), 0.25);
+    EXPECT_EQ(touchMoveWeight(), 2.5);
+  }
   EXPECT_EQ(textTouchInit(cfg.c_str(), ""), 1);
   EXPECT_FALSE(touchSplittingOn());
 }

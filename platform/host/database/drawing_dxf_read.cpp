@@ -26,6 +26,7 @@
 #include "platform/host/database/symbol_tables.h"
 #include "platform/host/database/text_style_font.h"
 #include "platform/host/database/utf8_path.h"
+#include "platform/numbers/classic_numbers.h"
 
 namespace {
 
@@ -34,6 +35,17 @@ const double kDegrees = 3.14159265358979323846 / 180.0;
 struct DxfReadError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+
+// No image file the host reads has more pixels on a side.
+constexpr double kLargestImageSide = 1048576;
+
+// An image side in pixels as the file writes it (group 13 or 23, a real number); 0 when it is
+// not a finite number.
+double ImageSide(const std::string& text) {
+  char* end = nullptr;
+  const double value = ReadDecimal(text.c_str(), &end);
+  return end == text.c_str() || *end != '\0' || !std::isfinite(value) ? 0 : value;
+}
 
 // A handle as files and extended data write it (hexadecimal); 0 when it is not one.
 std::uint64_t ParseHandle(const std::wstring& text) {
@@ -329,16 +341,24 @@ class DrawingBuilder : public DL_CreationAdapter {
     lastInsert_ = id;
   }
 
+  // The reader whose groups the library's entity data come from.
+  void readFrom(DL_Dxf& reader) { reader_ = &reader; }
+
   void addImage(const DL_ImageData& d) override {
+    // The library reads the size in pixels as a whole number up to the first character that is
+    // not a digit ("1e9" as 1) and wraps what an int does not hold: it is read from the groups.
+    const double width = ImageSide(reader_->getStringValue(13, ""));
+    const double height = ImageSide(reader_->getStringValue(23, ""));
+    if (!(width >= 1 && height >= 1)) throw DxfReadError("an IMAGE has no size in pixels");
+    if (width > kLargestImageSide || height > kLargestImageSide)
+      throw DxfReadError("an IMAGE is " + reader_->getStringValue(13, "") + " x " +
+                         reader_->getStringValue(23, "") + " pixels, more than " +
+                         std::to_string(std::int64_t(kLargestImageSide)) + " on a side");
     auto* image = new ZcDbRasterImage;
-    ZcGeVector3d u{d.ux * d.width, d.uy * d.width, d.uz * d.width};
-    ZcGeVector3d v{d.vx * d.height, d.vy * d.height, d.vz * d.height};
+    ZcGeVector3d u{d.ux * width, d.uy * width, d.uz * width};
+    ZcGeVector3d v{d.vx * height, d.vy * height, d.vz * height};
     image->setClipBoundary({});
-    images_.push_back(PlacedImage{d.ref, ZcGeVector2d(d.width, d.height), {}, {}, {}, {}});
-    if (d.width <= 0 || d.height <= 0) {
-      delete image;
-      throw DxfReadError("an IMAGE has no size in pixels");
-    }
+    images_.push_back(PlacedImage{d.ref, ZcGeVector2d(width, height), {}, {}, {}, {}});
     Check(image->setOrientation({d.ipx, d.ipy, d.ipz}, u, v), "IMAGE", "orientation", image);
     image->setBrightness(std::clamp(d.brightness, 0, 100));
     image->setContrast(std::clamp(d.contrast, 0, 100));
@@ -653,6 +673,7 @@ class DrawingBuilder : public DL_CreationAdapter {
   std::string pendingKind_;
   std::wstring pendingHandle_;
   DL_Attributes pendingAttributes_;
+  DL_Dxf* reader_ = nullptr;
   std::string marker_;
   std::vector<SetAsideEntity>& aside_;
   std::vector<DxfPolylineWidths> widths_;
@@ -775,6 +796,7 @@ std::unique_ptr<ZcDbDatabase> ReadDxfDrawing(std::istream& in, const std::string
                                             obliques, properties, records));
     DrawingBuilder builder(*db, marker, aside, std::move(widths), std::move(obliques), std::move(properties));
     DL_Dxf dxf;
+    builder.readFrom(dxf);
     if (!dxf.in(rest, &builder)) {
       error = path + ": not a readable DXF drawing";
       return nullptr;

@@ -115,20 +115,55 @@ bool WriteDrawing(ZcDbDatabase& database, const std::string& path, const std::st
   return true;
 }
 
-std::unique_ptr<ZcDbDatabase> ReadDrawing(const std::string& path, std::string& error) {
+// Reading a drawing takes several times its size in memory: larger files are refused, checked
+// as the bytes come so that a file that grows while it is read (or a device named like a
+// drawing) cannot take the memory first.
+constexpr std::uintmax_t kMaxDrawingFileBytes = std::uintmax_t(256) << 20;
+
+// The whole file, or false with the error when it is not a regular file, cannot be read or is
+// larger than a drawing may be.
+bool ReadBounded(const std::string& path, std::string& bytes, std::string& error) {
+  const std::string tooLarge = path + ": the file is larger than the " +
+                               std::to_string(kMaxDrawingFileBytes >> 20) + " MiB a drawing may have";
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) {
+    error = path + ": cannot open the file: " + std::strerror(errno);
+    return false;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    error = path + ": not a regular file";
+    return false;
+  }
+  if (std::uintmax_t(status.st_size) > kMaxDrawingFileBytes) {
+    error = tooLarge;
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = path + ": cannot open the file: " + std::strerror(errno);
-    return nullptr;
+    return false;
   }
-  if (LowerExtension(path) != ".json") return ReadDxfDrawing(in, path, error);
-  std::stringstream text;
-  text << in.rdbuf();
+  std::vector<char> chunk(1 << 20);
+  while (in.read(chunk.data(), std::streamsize(chunk.size())) || in.gcount() > 0) {
+    if (bytes.size() + std::size_t(in.gcount()) > kMaxDrawingFileBytes) {
+      error = tooLarge;
+      return false;
+    }
+    bytes.append(chunk.data(), std::size_t(in.gcount()));
+  }
   if (in.bad()) {
     error = path + ": cannot read the file";
-    return nullptr;
+    return false;
   }
-  return ReadJsonDrawing(text.str(), path, error);
+  return true;
+}
+
+std::unique_ptr<ZcDbDatabase> ReadDrawing(const std::string& path, std::string& error) {
+  std::string bytes;
+  if (!ReadBounded(path, bytes, error)) return nullptr;
+  if (LowerExtension(path) == ".json") return ReadJsonDrawing(bytes, path, error);
+  std::istringstream in(std::move(bytes));
+  return ReadDxfDrawing(in, path, error);
 }
 
 }  // namespace

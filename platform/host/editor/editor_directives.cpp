@@ -234,6 +234,19 @@ bool DumpDirective(const Words& words, std::string& error) {
 
 }  // namespace
 
+namespace {
+std::map<std::string, std::string>& DialogWordTable() {
+  static std::map<std::string, std::string> table;
+  return table;
+}
+}  // namespace
+
+void RegisterDialogWords(const std::string& dialog, const std::string& words) { DialogWordTable()[dialog] = words; }
+
+std::vector<std::pair<std::string, std::string>> DialogWords() {
+  return {DialogWordTable().begin(), DialogWordTable().end()};
+}
+
 void RegisterDumpTopic(const std::string& topic, DumpHandler handler) {
   DumpTopics()[topic] = std::move(handler);
 }

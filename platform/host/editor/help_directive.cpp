@@ -1,6 +1,7 @@
 // "@help": what a script can type, read from the running host: the commands the modules
-// registered, the directives, the dump topics, and the keys of every dialog in the DCL files on
-// the support path (the words a "@dialog" answer presses or fills).
+// registered, the directives, the dump topics, the keys of every dialog in the DCL files on the
+// support path (the words a "@dialog" answer presses or fills) and the words of the companion
+// libraries' dialogs.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -83,11 +84,17 @@ void ListDialogs() {
   }
 }
 
+void ListCompanionDialogs() {
+  Line(L"dialogs of the companion libraries (\"@dialog WORD...\"; cancel closes each):");
+  for (const auto& [dialog, words] : DialogWords()) Line(L"  " + Utf8ToWide(dialog) + L": " + Utf8ToWide(words));
+}
+
 bool HelpDirective(const std::vector<std::wstring>& words, std::string& error) {
   if (!CheckArgumentCount(words, 0, 0, "@help", error)) return false;
   ListCommands();
   ListDirectives();
   ListDialogs();
+  ListCompanionDialogs();
   return true;
 }
 

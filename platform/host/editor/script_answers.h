@@ -37,6 +37,11 @@ void RegisterScriptDirective(const std::string& name, DirectiveInfo info);
 const DirectiveInfo* FindScriptDirective(const std::string& name);
 std::vector<std::string> ScriptDirectiveNames();
 
+// The words a "@dialog" answer may give a dialog that is no DCL dialog (the companions' own),
+// for "@help": the dialog's name and its words.
+void RegisterDialogWords(const std::string& dialog, const std::string& words);
+std::vector<std::pair<std::string, std::string>> DialogWords();
+
 // "@dump WHAT ...": stand-ins add what they can show.
 using DumpHandler =
     std::function<bool(const std::vector<std::wstring>& arguments, std::string& error)>;

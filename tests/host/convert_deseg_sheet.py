@@ -171,11 +171,12 @@ EOF
 """
 
 
-def main():
-    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
+def write_sheet(folder, is_inked):
+    """The sheet's image and drawing in the folder, each pixel black where is_inked(x, y) holds
+    at its centre."""
     rows = []
     for y in range(ROWS):
-        rows.append("".join("1" if inked(x + 0.5, y + 0.5) else "0" for x in range(COLUMNS)))
+        rows.append("".join("1" if is_inked(x + 0.5, y + 0.5) else "0" for x in range(COLUMNS)))
     pbm = "P1\n%d %d\n%s\n" % (COLUMNS, ROWS, "\n".join(rows))
     tiff = subprocess.run(["pnmtotiff", "-g4", "-xresolution", str(DPI), "-yresolution", str(DPI)],
                           input=pbm.encode(), stdout=subprocess.PIPE, check=True).stdout
@@ -183,6 +184,11 @@ def main():
         f.write(tiff)
     with open(os.path.join(folder, "convert_deseg_sheet.dxf"), "w") as f:
         f.write(DRAWING.format(pixel=PIXEL, columns=COLUMNS, rows=ROWS))
+
+
+def main():
+    write_sheet(sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__)),
+                inked)
 
 
 if __name__ == "__main__":

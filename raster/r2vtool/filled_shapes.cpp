@@ -685,6 +685,59 @@ struct Walk {
     return false;
   }
 
+  // A line as the walk along it sees it: from a to b along u, with n across it to the left, one
+  // sample a pixel along it.
+  struct LineAlong {
+    int self;
+    bool decide;
+    Point a, b, u, n;
+    double length, half;
+    int samples;
+
+    Point At(int i) const {
+      const double t = std::min(double(i), length);
+      return {a.x + u.x * t, a.y + u.y * t};
+    }
+    // Whether samples from to to come within kEndReach stroke reaches of either end.
+    bool AtEnd(int from, int to) const {
+      const double reach = kEndReach * (half + kStray);
+      return from <= reach || to >= samples - 1 - reach;
+    }
+    // Whether sample i lies within one of the ranges, or as far again beside it and four stroke
+    // reaches more.
+    bool Close(const Ranges& ranges, int i) const {
+      for (const auto& [from, to] : ranges) {
+        const double margin = to - from + 4 * (half + kStray);
+        if (i >= from - margin && i <= to + margin) return true;
+      }
+      return false;
+    }
+  };
+
+  // By sample, where a small shape spreads beyond the stroke on one side only: near the line's
+  // end (an arrowhead) or away from the ends (a dot on a wire).
+  static constexpr char kAtEnd = 1, kMidLine = 2;
+
+  // What the walk finds across the line at one sample along it.
+  struct Sample {
+    Side left, right;
+    std::vector<int> met;      // recognition's filled triangles met across the line
+    std::vector<Point> wider;  // ink beyond the stroke that no other primitive takes: seeds
+    signed char widerAt = -1;  // finding: whether Wider holds here, -1 until asked
+    char wide = 0;             // deciding: whether the ink spreads beyond the pen on a side
+    char leaning = 0;          // kAtEnd, kMidLine or 0
+    char oneSide = 0;          // 1 within a run of ink beyond the stroke on one side only
+    const Side& On(double side) const { return side > 0 ? left : right; }
+  };
+
+  // A stretch of samples about a shape on the line.
+  struct Stretch {
+    int from, to;
+    bool firm;
+    bool dot;       // a small shape away from the line's ends
+    bool lopsided;  // a filled shape on one side of the line only
+  };
+
   // The shape's pixels: black pixels that no other primitive but a filled triangle takes,
   // connected to the seed; of the line's own stroke (which stops at its ends: a head beyond a
   // shaft's end is all shape) only those where its ink spreads wider than the pen (`wide`, by
@@ -692,7 +745,7 @@ struct Walk {
   // Empty when the shape grows beyond kLargestShape pixels. `seen` keeps the pixels met over
   // the shapes along one stretch.
   std::vector<Point> Region(int self, Point a, Point u, double half, int from, int to, Point seed,
-                            const std::vector<char>& wide, Seen& seen) const {
+                            const std::vector<Sample>& samples, Seen& seen) const {
     std::vector<Point> pixels;
     std::vector<Point> stack{seed};
     seen[Key(seed)] = 1;
@@ -712,7 +765,7 @@ struct Walk {
         const double along = (r.x - a.x) * u.x + (r.y - a.y) * u.y;
         const double off = DistanceToSegment(r, a, b);
         const long sample = std::lround(along);
-        const bool spreads = sample >= from && sample <= to && wide[std::size_t(sample)] != 0;
+        const bool spreads = sample >= from && sample <= to && samples[std::size_t(sample)].wide != 0;
         const bool besideStroke = along >= 0 && along <= length && off <= half + kStray;
         if (besideStroke && !spreads && swallowed[std::size_t(self)] == 0) continue;
         stack.push_back(r);
@@ -798,278 +851,300 @@ struct Walk {
     return 2 * most >= to - from + 1 && most >= 2 * (half + kStray);
   }
 
+  // Looks across the line at every sample (deciding, only about the stretches `near`).
+  std::vector<Sample> LookAcross(const LineAlong& line, const Stretches& near) const {
+    std::vector<Sample> samples(static_cast<std::size_t>(line.samples));
+    const Point n = line.n;
+    for (int i = 0; i < line.samples; ++i) {
+      if (line.decide && !line.Close(near.firm, i) && !line.Close(near.small, i)) continue;
+      const Point c = line.At(i);
+      // Finding the stretches, a side without ink just beyond the stroke ends the look at once.
+      if (!line.decide) {
+        const double beyond = std::floor(line.half + kStray) + 1;
+        if (!Black({c.x + n.x * beyond, c.y + n.y * beyond}) &&
+            !Black({c.x - n.x * beyond, c.y - n.y * beyond}))
+          continue;
+      }
+      if (!Black(c)) continue;
+      Sample& at = samples[std::size_t(i)];
+      at.left = Unaccounted(c, n, line.half, line.self, at.met, at.wider, line.decide);
+      at.right =
+          Unaccounted(c, {-n.x, -n.y}, line.half, line.self, at.met, at.wider, line.decide);
+    }
+    return samples;
+  }
+
+  // Ink beyond the stroke on both sides, and some of it that no other primitive takes (the
+  // other side may be a line that meets the shape).
+  static bool Both(const Sample& at) {
+    const Side& l = at.left;
+    const Side& r = at.right;
+    return (l.beyond > 0 && r.beyond + r.others > 0) || (r.beyond > 0 && l.others > 0);
+  }
+
+  // Whether the ink at sample i spreads beyond the pen on either side (finding, Wider is asked
+  // once a sample).
+  bool Either(const LineAlong& line, Sample& at, int i) const {
+    if (at.left.wider > 0 || at.right.wider > 0) return true;
+    if (line.decide) return false;
+    if (at.widerAt < 0) {
+      const Point c = line.At(i);
+      at.widerAt = Black(c) && Wider(c, line.n, line.half) ? 1 : 0;
+    }
+    return at.widerAt > 0;
+  }
+
+  // Whether the ink at sample i spreads beyond the half pen on the given side.
+  bool WiderOn(const LineAlong& line, const Sample& at, int i, double side) const {
+    if (line.decide) return at.On(side).wider > 0;
+    const Point c = line.At(i), n = line.n;
+    for (int s = std::max(1, int(line.half)); s <= line.half + kStray; ++s) {
+      if (s > line.half && Black({c.x + side * n.x * s, c.y + side * n.y * s})) return true;
+    }
+    return false;
+  }
+
+  // A small shape (an arrowhead hardly wider than the stroke's reach) spreads beyond the
+  // stroke on one side only, and beyond the half pen on the other: such samples count when
+  // kLeaning of them follow each other, which a speck beside a line seldom makes.
+  void MarkLeaning(const LineAlong& line, std::vector<Sample>& samples) const {
+    const int count = line.samples;
+    for (const double side : {1.0, -1.0}) {
+      auto beyond = [&](int i) { return samples[std::size_t(i)].On(side).beyond > 0; };
+      for (int i = 0; i < count;) {
+        int end = i;
+        while (end < count && beyond(end)) ++end;
+        bool other = false;
+        const int first = std::max(0, i - 1), last = std::min(end, count - 1);
+        const bool nearEnd = line.AtEnd(i, end - 1);
+        // Away from the line's ends only a dot that meets no other stroke is looked at.
+        bool touches = false;
+        for (int j = first; !nearEnd && j <= last && !touches; ++j) {
+          const Sample& at = samples[std::size_t(j)];
+          touches = at.left.others + at.right.others > 0;
+        }
+        if (end - i >= kLeaning && !touches) {
+          for (int j = first; j <= last && !other; ++j)
+            other = WiderOn(line, samples[std::size_t(j)], j, -side);
+        }
+        for (int j = i; other && j < end; ++j) {
+          char& leaning = samples[std::size_t(j)].leaning;
+          leaning = leaning == kAtEnd || nearEnd ? kAtEnd : kMidLine;
+        }
+        i = std::max(end, i + 1);
+      }
+    }
+  }
+
+  // A filled shape on one side of the line only (a note head touching a staff line, a head
+  // through whose rim a stem ends): its ink lies beyond the stroke along a run as long as the
+  // stroke's reach across and more, on the same side.
+  static void MarkOneSide(const LineAlong& line, std::vector<Sample>& samples) {
+    const int count = line.samples;
+    const int run = int(std::ceil(2 * (line.half + kStray))) + 1;
+    for (const double side : {1.0, -1.0}) {
+      auto beyond = [&](int i) {
+        const Sample& at = samples[std::size_t(i)];
+        return at.On(side).beyond > 0 && !Both(at);
+      };
+      for (int i = 0; i < count;) {
+        int end = i;
+        while (end < count && beyond(end)) ++end;
+        for (int j = i; end - i >= run && j < end; ++j) samples[std::size_t(j)].oneSide = 1;
+        i = std::max(end, i + 1);
+      }
+    }
+  }
+
+  // Adds the stretches of samples where `shaped` holds (a single sample without it bridged),
+  // each going on along the line while its ink spreads beyond the pen on one side (a
+  // triangle's tip, a dot's rim), as far again or four times the stroke's reach. Stretches
+  // nearer than the room a line keeps off a shape are one shape (a diode's triangle and bar).
+  template <typename Shaped>
+  void Gather(const LineAlong& line, std::vector<Sample>& samples,
+              std::vector<Stretch>& stretches, Shaped shaped, bool firm, bool dot,
+              bool lopsided = false) const {
+    const int count = line.samples;
+    const double half = line.half;
+    for (int i = 0; i < count;) {
+      if (!shaped(i)) {
+        ++i;
+        continue;
+      }
+      int last = i, spread = 0;
+      for (int j = i; j < count && (shaped(j) || (j + 1 < count && shaped(j + 1))); ++j) {
+        last = j;
+        spread += samples[std::size_t(j)].left.beyond + samples[std::size_t(j)].right.beyond;
+      }
+      const int shape = last - i + 1;
+      if (spread >= kSmallestSpread) {
+        const double further = std::max(double(shape), 4 * (half + kStray));
+        int from = i, to = last;
+        while (from > 0 && i - from < further &&
+               Either(line, samples[std::size_t(from - 1)], from - 1))
+          --from;
+        while (to + 1 < count && to - last < further &&
+               Either(line, samples[std::size_t(to + 1)], to + 1))
+          ++to;
+        const bool joins = !stretches.empty() && stretches.back().firm == firm &&
+                           stretches.back().dot == dot && from >= stretches.back().from &&
+                           from - stretches.back().to <= 2 * (half + kClearance);
+        if (joins) {
+          stretches.back().to = std::max(stretches.back().to, to);
+          stretches.back().lopsided = stretches.back().lopsided && lopsided;
+        } else {
+          stretches.push_back({from, to, firm, dot, lopsided});
+        }
+      }
+      i = last + 1;
+    }
+  }
+
+  // The stretches of filled shapes (ink spreading on both sides, then on one side only, away
+  // from those), in order along the line, then those of small shapes, gathered apart where no
+  // filled shape is. Deciding, filled shapes are sought only about those found firm before.
+  std::vector<Stretch> FindStretches(const LineAlong& line, const Stretches& near,
+                                     std::vector<Sample>& samples) const {
+    std::vector<Stretch> stretches;
+    auto looked = [&](int i) { return !line.decide || line.Close(near.firm, i); };
+    Gather(line, samples, stretches,
+           [&](int i) { return Both(samples[std::size_t(i)]) && looked(i); }, true, false);
+    auto firmNear = [&](int i, std::size_t count) {
+      for (std::size_t k = 0; k < count; ++k) {
+        if (i >= stretches[k].from - 2 * (line.half + kClearance) &&
+            i <= stretches[k].to + 2 * (line.half + kClearance))
+          return true;
+      }
+      return false;
+    };
+    // A filled shape on one side only is held to the same rule, so that the line's stroke
+    // never takes its rim; too few pixels off the stroke are no such shape.
+    const std::size_t bothCount = stretches.size();
+    Gather(line, samples, stretches, [&](int i) {
+      return samples[std::size_t(i)].oneSide != 0 && !firmNear(i, bothCount) && looked(i);
+    }, true, false, true);
+    std::sort(stretches.begin(), stretches.end(),
+              [](const Stretch& p, const Stretch& q) { return p.from < q.from; });
+    const std::size_t firmCount = stretches.size();
+    for (const char where : {kAtEnd, kMidLine}) {
+      Gather(line, samples, stretches, [&](int i) {
+        return samples[std::size_t(i)].leaning == where && !firmNear(i, firmCount);
+      }, false, where == kMidLine);
+    }
+    return stretches;
+  }
+
+  // The shapes' seeds met across samples from to to, each once, in row order.
+  static std::vector<Point> Seeds(const std::vector<Sample>& samples, int from, int to) {
+    std::vector<Point> all;
+    for (int j = from; j <= to; ++j) {
+      const std::vector<Point>& wider = samples[std::size_t(j)].wider;
+      all.insert(all.end(), wider.begin(), wider.end());
+    }
+    std::sort(all.begin(), all.end(),
+              [](Point p, Point q) { return p.y < q.y || (p.y == q.y && p.x < q.x); });
+    all.erase(std::unique(all.begin(), all.end(),
+                          [](Point p, Point q) { return p.x == q.x && p.y == q.y; }),
+              all.end());
+    return all;
+  }
+
+  // Takes the line out of the shapes seeded about one stretch: each is written whole, left
+  // whole (its stretch noted in out.firm), or left to the other passes. Recognition's triangles
+  // met across a firm stretch, or one where a shape was written, go.
+  void TakeOut(const LineAlong& line, const Stretch& stretch, const std::vector<Sample>& samples,
+               Stretches& out) {
+    const auto& [from, to, firm, dot, lopsided] = stretch;
+    const int self = line.self;
+    const Point a = line.a, b = line.b, u = line.u;
+    const double half = line.half;
+    // Two close strokes whose ragged edges bridge their gap are no filled shape: decided before
+    // anything is written over them or the line is cut there, so both keep their ink.
+    if (firm && BesideAnotherStroke(a, u, half, from, to)) return;
+    Seen seen;
+    bool leave = false, wrote = false;
+    for (const Point& seed : Seeds(samples, from, to)) {
+      if (seen.count(Key(seed)) != 0) continue;
+      const std::vector<Point> pixels = Region(self, a, u, half, from, to, seed, samples, seen);
+      const bool givesWay = swallowed[std::size_t(self)] != 0;
+      std::vector<Point> off;
+      for (const Point& q : pixels) {
+        if (DistanceToSegment(q, a, b) > half + kStray) off.push_back(q);
+      }
+      // Too few pixels off the stroke to be any shape, or too sparse for a filled one
+      // (letters touching the line): nothing to keep whole. A small shape (few pixels off the
+      // stroke, or found by its spreading on one side) is written when it fits a polygon at
+      // the line's end (an arrowhead) or, away from the ends, when it touches no other stroke
+      // (a dot on a wire, not the lump where a stroke crosses the line), and else left to the
+      // other passes.
+      const bool smallShape = !firm || off.size() < kFewestOff;
+      if (off.size() < (lopsided ? kFewestOff : kFewestSmall)) continue;
+      const bool midLine = smallShape && (firm ? !line.AtEnd(from, to) : dot);
+      if (midLine && TouchesOther(pixels, self)) continue;
+      const std::vector<Point> hull = Hull(pixels);
+      if (!Filled(hull, pixels.size())) continue;
+      // Beside the line on one side, a strip along it is a stroke the conversion missed or
+      // the ragged bridge to one (two close strokes), never a shape.
+      if (lopsided && StripAlong(hull, u)) continue;
+      const std::vector<Point> corners = FitPolygon(hull, pixels.size(), off);
+      if (smallShape && !SmallShapeOnLine(corners, a, u, line.length, half, givesWay)) continue;
+      // A strip along the line is the stroke beside it, where two strokes touch at their
+      // pixels' corners; a filled shape on a line is no longer along it than across (a plate
+      // across the line is far longer across).
+      if (!smallShape && StripAlong(corners, u)) continue;
+      // The ends of two close strokes look like a small head at a line's end where the
+      // smoothing bridged the gap between them; the scanned picture still shows the gap.
+      if (!corners.empty() && smallShape && scanned != nullptr &&
+          HolesInside(scanned, corners))
+        continue;
+      wrote = true;
+      if (!corners.empty()) {
+        // Written whole: filled triangles fanned out from its first corner take the shape,
+        // and the line runs on through it. They take their pixels at once, so that no other
+        // line through the shape writes it again.
+        WriteFan(corners);
+        DropSwallowed(corners);
+        if (line.AtEnd(from, to)) RunOnToTip(self, corners, a, u, line.length, half);
+      } else {
+        leave = true;
+        DropSwallowed(hull);
+      }
+      DropMadeTriangles(pixels);
+    }
+    if (leave) out.firm.emplace_back(from - half - kClearance, to + half + kClearance);
+    for (int j = from; (firm || wrote) && j <= to; ++j) {
+      for (const int k : samples[std::size_t(j)].met) dropped.push_back(k);
+    }
+  }
+
   // The stretches of the line (from, to in pixels along it) to take out of filled shapes
   // (`firm`). With `decide` false only the stretches are found (as if the line were taken out of
   // every shape), small shapes' apart, and nothing is written or dropped; with it, the line is
   // looked at only about the stretches found before (`near`), and only those found firm may
   // take the line out of a shape.
   Stretches ShapesAlong(int self, bool decide, const Stretches& near = {}) {
-    const R2vPrimitive& line = primitives[std::size_t(self)];
-    const Point a{line.data[0] / kUnit, line.data[1] / kUnit};
-    const Point b{line.data[2] / kUnit, line.data[3] / kUnit};
-    const double length = std::hypot(b.x - a.x, b.y - a.y), half = Width(line, 4) / 2;
+    const R2vPrimitive& primitive = primitives[std::size_t(self)];
+    const Point a{primitive.data[0] / kUnit, primitive.data[1] / kUnit};
+    const Point b{primitive.data[2] / kUnit, primitive.data[3] / kUnit};
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
     Stretches out;
     if (!(length >= 1 && length < 1e6)) return out;
-    const Point u{(b.x - a.x) / length, (b.y - a.y) / length}, n{-u.y, u.x};
-    const int samples = int(std::floor(length)) + 1;
-    struct Sample {
-      Side left, right;
-    };
-    std::vector<Sample> across(static_cast<std::size_t>(samples));
-    std::vector<std::vector<int>> met(static_cast<std::size_t>(samples));
-    std::vector<std::vector<Point>> wider(static_cast<std::size_t>(samples));
-    auto seeds = [&](int from, int to) {
-      std::vector<Point> all;
-      for (int j = from; j <= to; ++j)
-        all.insert(all.end(), wider[std::size_t(j)].begin(), wider[std::size_t(j)].end());
-      std::sort(all.begin(), all.end(),
-                [](Point p, Point q) { return p.y < q.y || (p.y == q.y && p.x < q.x); });
-      all.erase(std::unique(all.begin(), all.end(),
-                            [](Point p, Point q) { return p.x == q.x && p.y == q.y; }),
-                all.end());
-      return all;
-    };
-    auto close = [&](const Ranges& ranges, int i) {
-      for (const auto& [from, to] : ranges) {
-        const double margin = to - from + 4 * (half + kStray);
-        if (i >= from - margin && i <= to + margin) return true;
-      }
-      return false;
-    };
-    auto looked = [&](int i) { return !decide || close(near.firm, i) || close(near.small, i); };
-    for (int i = 0; i < samples; ++i) {
-      if (!looked(i)) continue;
-      const double t = std::min(double(i), length);
-      const Point c{a.x + u.x * t, a.y + u.y * t};
-      // Finding the stretches, a side without ink just beyond the stroke ends the look at once.
-      if (!decide) {
-        const double beyond = std::floor(half + kStray) + 1;
-        if (!Black({c.x + n.x * beyond, c.y + n.y * beyond}) &&
-            !Black({c.x - n.x * beyond, c.y - n.y * beyond}))
-          continue;
-      }
-      if (!Black(c)) continue;
-      across[std::size_t(i)].left =
-          Unaccounted(c, n, half, self, met[std::size_t(i)], wider[std::size_t(i)], decide);
-      across[std::size_t(i)].right =
-          Unaccounted(c, {-n.x, -n.y}, half, self, met[std::size_t(i)], wider[std::size_t(i)],
-                      decide);
-    }
-    // Ink beyond the stroke on both sides, and some of it that no other primitive takes (the
-    // other side may be a line that meets the shape).
-    auto both = [&](int i) {
-      const Side& l = across[std::size_t(i)].left;
-      const Side& r = across[std::size_t(i)].right;
-      return (l.beyond > 0 && r.beyond + r.others > 0) || (r.beyond > 0 && l.others > 0);
-    };
-    std::vector<signed char> widerAt(static_cast<std::size_t>(samples), -1);
-    auto either = [&](int i) {
-      if (across[std::size_t(i)].left.wider > 0 || across[std::size_t(i)].right.wider > 0)
-        return true;
-      if (decide) return false;
-      signed char& w = widerAt[std::size_t(i)];
-      if (w < 0) {
-        const double t = std::min(double(i), length);
-        const Point c{a.x + u.x * t, a.y + u.y * t};
-        w = Black(c) && Wider(c, n, half) ? 1 : 0;
-      }
-      return w > 0;
-    };
-    std::vector<char> wide(static_cast<std::size_t>(decide ? samples : 0));
-    for (std::size_t i = 0; i < wide.size(); ++i) wide[i] = either(int(i));
-    // A small shape (an arrowhead hardly wider than the stroke's reach) spreads beyond the
-    // stroke on one side only, and beyond the half pen on the other: such samples count when
-    // kLeaning of them follow each other, which a speck beside a line seldom makes.
-    auto widerOn = [&](int i, double side) {
-      const Side& other = side > 0 ? across[std::size_t(i)].left : across[std::size_t(i)].right;
-      if (decide) return other.wider > 0;
-      const double t = std::min(double(i), length);
-      const Point c{a.x + u.x * t, a.y + u.y * t};
-      for (int s = std::max(1, int(half)); s <= half + kStray; ++s) {
-        if (s > half && Black({c.x + side * n.x * s, c.y + side * n.y * s})) return true;
-      }
-      return false;
-    };
-    auto atEnd = [&](int from, int to) {
-      const double reach = kEndReach * (half + kStray);
-      return from <= reach || to >= samples - 1 - reach;
-    };
-    // By sample: kAtEnd where a small shape spreads near the line's end (an arrowhead), kMidLine
-    // where it spreads away from the ends (a dot on a wire), else 0.
-    constexpr char kAtEnd = 1, kMidLine = 2;
-    std::vector<char> leaning(static_cast<std::size_t>(samples));
-    bool leans[3] = {};  // by kind of sample, whether any sample is of it
-    for (const double side : {1.0, -1.0}) {
-      auto beyond = [&](int i) {
-        return (side > 0 ? across[std::size_t(i)].left : across[std::size_t(i)].right).beyond > 0;
-      };
-      for (int i = 0; i < samples;) {
-        int end = i;
-        while (end < samples && beyond(end)) ++end;
-        bool other = false;
-        const int first = std::max(0, i - 1), last = std::min(end, samples - 1);
-        const bool nearEnd = atEnd(i, end - 1);
-        // Away from the line's ends only a dot that meets no other stroke is looked at.
-        bool touches = false;
-        for (int j = first; !nearEnd && j <= last && !touches; ++j)
-          touches = across[std::size_t(j)].left.others + across[std::size_t(j)].right.others > 0;
-        if (end - i >= kLeaning && !touches) {
-          for (int j = first; j <= last && !other; ++j) other = widerOn(j, -side);
-        }
-        for (int j = i; other && j < end; ++j) {
-          leaning[std::size_t(j)] =
-              leaning[std::size_t(j)] == kAtEnd || nearEnd ? kAtEnd : kMidLine;
-          leans[std::size_t(leaning[std::size_t(j)])] = true;
-        }
-        i = std::max(end, i + 1);
-      }
-    }
-    // Stretches of samples with ink spreading on both sides (a single sample without it
-    // bridged), each going on along the line while its ink spreads beyond the pen on one side
-    // (a triangle's tip, a dot's rim), as far again or four times the stroke's reach. Stretches
-    // nearer than the room a line keeps off a shape are one shape (a diode's triangle and bar).
-    // Those of small shapes are gathered apart, where no filled shape is.
-    struct Stretch {
-      int from, to;
-      bool firm;
-      bool dot;       // a small shape away from the line's ends
-      bool lopsided;  // a filled shape on one side of the line only
-    };
-    std::vector<Stretch> stretches;
-    auto gather = [&](auto shaped, bool firm, bool dot, bool lopsided = false) {
-      for (int i = 0; i < samples;) {
-        if (!shaped(i)) {
-          ++i;
-          continue;
-        }
-        int last = i, spread = 0;
-        for (int j = i; j < samples && (shaped(j) || (j + 1 < samples && shaped(j + 1))); ++j) {
-          last = j;
-          spread += across[std::size_t(j)].left.beyond + across[std::size_t(j)].right.beyond;
-        }
-        const int shape = last - i + 1;
-        if (spread >= kSmallestSpread) {
-          const double further = std::max(double(shape), 4 * (half + kStray));
-          int from = i, to = last;
-          while (from > 0 && i - from < further && either(from - 1)) --from;
-          while (to + 1 < samples && to - last < further && either(to + 1)) ++to;
-          const bool joins = !stretches.empty() && stretches.back().firm == firm &&
-                             stretches.back().dot == dot && from >= stretches.back().from &&
-                             from - stretches.back().to <= 2 * (half + kClearance);
-          if (joins) {
-            stretches.back().to = std::max(stretches.back().to, to);
-            stretches.back().lopsided = stretches.back().lopsided && lopsided;
-          } else {
-            stretches.push_back({from, to, firm, dot, lopsided});
-          }
-        }
-        i = last + 1;
-      }
-    };
-    gather([&](int i) { return both(i) && (!decide || close(near.firm, i)); }, true, false);
-    // A filled shape on one side of the line only (a note head touching a staff line, a head
-    // through whose rim a stem ends): its ink lies beyond the stroke along a run as long as the
-    // stroke's reach across and more, on the same side. It is held to the same rule, so that
-    // the line's stroke never takes its rim; too few pixels off the stroke are no such shape.
-    std::vector<char> oneSide(static_cast<std::size_t>(samples));
-    const int run = int(std::ceil(2 * (half + kStray))) + 1;
-    for (const bool leftSide : {true, false}) {
-      auto beyond = [&](int i) {
-        const Sample& at = across[std::size_t(i)];
-        return (leftSide ? at.left : at.right).beyond > 0 && !both(i);
-      };
-      for (int i = 0; i < samples;) {
-        int end = i;
-        while (end < samples && beyond(end)) ++end;
-        for (int j = i; end - i >= run && j < end; ++j) oneSide[std::size_t(j)] = 1;
-        i = std::max(end, i + 1);
-      }
-    }
-    auto firmNear = [&](int i, std::size_t count) {
-      for (std::size_t k = 0; k < count; ++k) {
-        if (i >= stretches[k].from - 2 * (half + kClearance) &&
-            i <= stretches[k].to + 2 * (half + kClearance))
-          return true;
-      }
-      return false;
-    };
-    const std::size_t bothCount = stretches.size();
-    gather([&](int i) {
-      return oneSide[std::size_t(i)] != 0 && !firmNear(i, bothCount) &&
-             (!decide || close(near.firm, i));
-    }, true, false, true);
-    std::sort(stretches.begin(), stretches.end(),
-              [](const Stretch& p, const Stretch& q) { return p.from < q.from; });
-    const std::size_t firmCount = stretches.size();
-    auto nearFirm = [&](int i) { return firmNear(i, firmCount); };
-    for (const char where : {kAtEnd, kMidLine}) {
-      if (!leans[std::size_t(where)]) continue;
-      gather([&](int i) { return leaning[std::size_t(i)] == where && !nearFirm(i); }, false,
-             where == kMidLine);
-    }
-    for (const auto& [from, to, firm, dot, lopsided] : stretches) {
-      if (!decide) {
-        Ranges& found = firm ? out.firm : out.small;
-        found.emplace_back(from - half - kClearance, to + half + kClearance);
+    const Point u{(b.x - a.x) / length, (b.y - a.y) / length};
+    const LineAlong line{self,   decide, a, b, u, {-u.y, u.x}, length, Width(primitive, 4) / 2,
+                         int(std::floor(length)) + 1};
+    std::vector<Sample> samples = LookAcross(line, near);
+    for (int i = 0; decide && i < line.samples; ++i)
+      samples[std::size_t(i)].wide = Either(line, samples[std::size_t(i)], i);
+    MarkLeaning(line, samples);
+    MarkOneSide(line, samples);
+    for (const Stretch& stretch : FindStretches(line, near, samples)) {
+      if (decide) {
+        TakeOut(line, stretch, samples, out);
         continue;
       }
-      // Two close strokes whose ragged edges bridge their gap are no filled shape: decided before
-      // anything is written over them or the line is cut there, so both keep their ink.
-      if (firm && BesideAnotherStroke(a, u, half, from, to)) continue;
-      Seen seen;
-      bool leave = false, wrote = false;
-      for (const Point& seed : seeds(from, to)) {
-        if (seen.count(Key(seed)) != 0) continue;
-        const std::vector<Point> pixels = Region(self, a, u, half, from, to, seed, wide, seen);
-        const bool givesWay = swallowed[std::size_t(self)] != 0;
-        std::vector<Point> off;
-        for (const Point& q : pixels) {
-          if (DistanceToSegment(q, a, b) > half + kStray) off.push_back(q);
-        }
-        // Too few pixels off the stroke to be any shape, or too sparse for a filled one
-        // (letters touching the line): nothing to keep whole. A small shape (few pixels off the
-        // stroke, or found by its spreading on one side) is written when it fits a polygon at
-        // the line's end (an arrowhead) or, away from the ends, when it touches no other stroke
-        // (a dot on a wire, not the lump where a stroke crosses the line), and else left to the
-        // other passes.
-        const bool smallShape = !firm || off.size() < kFewestOff;
-        if (off.size() < (lopsided ? kFewestOff : kFewestSmall)) continue;
-        const bool midLine = smallShape && (firm ? !atEnd(from, to) : dot);
-        if (midLine && TouchesOther(pixels, self)) continue;
-        const std::vector<Point> hull = Hull(pixels);
-        if (!Filled(hull, pixels.size())) continue;
-        // Beside the line on one side, a strip along it is a stroke the conversion missed or
-        // the ragged bridge to one (two close strokes), never a shape.
-        if (lopsided && StripAlong(hull, u)) continue;
-        const std::vector<Point> corners = FitPolygon(hull, pixels.size(), off);
-        if (smallShape && !SmallShapeOnLine(corners, a, u, length, half, givesWay)) continue;
-        // A strip along the line is the stroke beside it, where two strokes touch at their
-        // pixels' corners; a filled shape on a line is no longer along it than across (a plate
-        // across the line is far longer across).
-        if (!smallShape && StripAlong(corners, u)) continue;
-        // The ends of two close strokes look like a small head at a line's end where the
-        // smoothing bridged the gap between them; the scanned picture still shows the gap.
-        if (!corners.empty() && smallShape && scanned != nullptr &&
-            HolesInside(scanned, corners))
-          continue;
-        wrote = true;
-        if (!corners.empty()) {
-          // Written whole: filled triangles fanned out from its first corner take the shape,
-          // and the line runs on through it. They take their pixels at once, so that no other
-          // line through the shape writes it again.
-          WriteFan(corners);
-          DropSwallowed(corners);
-          if (atEnd(from, to)) RunOnToTip(self, corners, a, u, length, half);
-        } else {
-          leave = true;
-          DropSwallowed(hull);
-        }
-        DropMadeTriangles(pixels);
-      }
-      if (leave) out.firm.emplace_back(from - half - kClearance, to + half + kClearance);
-      for (int j = from; (firm || wrote) && j <= to; ++j) {
-        for (const int k : met[std::size_t(j)]) dropped.push_back(k);
-      }
+      Ranges& found = stretch.firm ? out.firm : out.small;
+      found.emplace_back(stretch.from - line.half - kClearance,
+                         stretch.to + line.half + kClearance);
     }
     return out;
   }

@@ -51,8 +51,6 @@ struct Circle {
 };
 
 // Counter-clockwise with y up, as arcs run from start to end.
-double UpAngle(const Circle& c, double x, double y) { return std::atan2(c.y - y, x - c.x); }
-
 double Turn(double from, double to) {
   double t = std::fmod(to - from, kTwoPi);
   return t < 0 ? t + kTwoPi : t;
@@ -112,8 +110,8 @@ void ForEachBlackPixel(TPicture* picture, std::uint32_t row, double from, double
 void BandPixels(TPicture* picture, const Circle& c, const R2vPoint& start, const R2vPoint& end,
                 double halfBand, std::vector<std::int32_t>& runs, std::vector<R2vPoint>& pixels) {
   pixels.clear();
-  const double a0 = UpAngle(c, start.x, start.y);
-  const double sweep = Turn(a0, UpAngle(c, end.x, end.y));
+  const double a0 = r2vUpAngle({c.x, c.y}, start);
+  const double sweep = Turn(a0, r2vUpAngle({c.x, c.y}, end));
   const double outer = c.radius + halfBand;
   const double inner = std::max(0.0, c.radius - halfBand);
   const Box box = BandBox(c, a0, sweep, inner, outer);
@@ -398,7 +396,7 @@ bool BendLine(TPicture* picture, VrRecord* line, Scratch& scratch) {
   l.end_x = ends[2];
   l.end_y = ends[3];
   // Arcs run counter-clockwise with y up from start to end, the short way.
-  if (Turn(UpAngle(c, start.x, start.y), UpAngle(c, end.x, end.y)) > std::numbers::pi) {
+  if (Turn(r2vUpAngle({c.x, c.y}, start), r2vUpAngle({c.x, c.y}, end)) > std::numbers::pi) {
     std::swap(l.start_junction, l.end_junction);
     std::swap(l.start_x, l.end_x);
     std::swap(l.start_y, l.end_y);

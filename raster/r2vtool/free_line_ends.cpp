@@ -72,9 +72,7 @@ constexpr double kCell = 32;
 bool Straight(const VrRecord* r) { return VrKind(r) == kVrLine || VrKind(r) == kVrJoinedLine; }
 bool Round(const VrRecord* r) { return VrKind(r) == kVrCircle || VrKind(r) == kVrJoinedCircle; }
 
-double UpAngle(const VrLinkBody& l, double x, double y) {
-  return std::atan2(l.center_y - y, x - l.center_x);
-}
+R2vPoint CentreOf(const VrLinkBody& l) { return {double(l.center_x), double(l.center_y)}; }
 
 double DistanceToSegment(R2vPoint p, R2vPoint a, R2vPoint b) {
   const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
@@ -115,9 +113,10 @@ class InkIndex {
     const double radius = l.radius / kUnit;
     double from = 0, sweep = 2 * std::numbers::pi;
     if (!Round(r)) {
-      from = UpAngle(l, l.start_x, l.start_y);
-      sweep = std::fmod(UpAngle(l, l.end_x, l.end_y) - from + 4 * std::numbers::pi,
-                        2 * std::numbers::pi);
+      from = r2vUpAngle(CentreOf(l), {double(l.start_x), double(l.start_y)});
+      sweep = std::fmod(
+          r2vUpAngle(CentreOf(l), {double(l.end_x), double(l.end_y)}) - from + 4 * std::numbers::pi,
+          2 * std::numbers::pi);
     }
     const int steps = std::max(1, int(std::ceil(radius * sweep / (kCell / 2))));
     const double cx = l.center_x / kUnit, cy = l.center_y / kUnit;
@@ -753,9 +752,10 @@ void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* 
     const VrLinkBody& l = arc->link;
     const double radius = l.radius / kUnit;
     if (!(radius > 0)) continue;
-    const double from = UpAngle(l, l.start_x, l.start_y);
-    const double sweep =
-        std::fmod(UpAngle(l, l.end_x, l.end_y) - from + 4 * std::numbers::pi, 2 * std::numbers::pi);
+    const double from = r2vUpAngle(CentreOf(l), {double(l.start_x), double(l.start_y)});
+    const double sweep = std::fmod(
+        r2vUpAngle(CentreOf(l), {double(l.end_x), double(l.end_y)}) - from + 4 * std::numbers::pi,
+        2 * std::numbers::pi);
     const double pen = arc->width / 5.0;
     const int walk = LongestWalk(pen);
     const WalkSteps steps = WalkStepsFor(pen);

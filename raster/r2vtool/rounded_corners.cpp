@@ -388,8 +388,6 @@ bool CornerOf(const End& p, const End& q, Corner* c) {
 std::int32_t ToUnits(double v) { return static_cast<std::int32_t>(std::lround(v * kUnit)); }
 
 // The counter-clockwise angle (y up) of p about the centre.
-double UpAngle(R2vPoint centre, R2vPoint p) { return std::atan2(centre.y - p.y, p.x - centre.x); }
-
 // A new arc record for the fillet, in the database's first object.
 bool AddArc(VrDatabaseHandle* handle, const Fillet& f, std::uint16_t width) {
   const double largest = INT32_MAX / kUnit;
@@ -400,8 +398,9 @@ bool AddArc(VrDatabaseHandle* handle, const Fillet& f, std::uint16_t width) {
   arc->width = width;
   // Arcs run counter-clockwise with y up from start to end, the short way.
   R2vPoint from = f.touchA, to = f.touchB;
-  double turn = std::fmod(UpAngle(f.centre, to) - UpAngle(f.centre, from) + 4 * std::numbers::pi,
-                          2 * std::numbers::pi);
+  double turn =
+      std::fmod(r2vUpAngle(f.centre, to) - r2vUpAngle(f.centre, from) + 4 * std::numbers::pi,
+                2 * std::numbers::pi);
   if (turn > std::numbers::pi) std::swap(from, to), turn = 2 * std::numbers::pi - turn;
   arc->weight = static_cast<std::uint16_t>(std::min(65535.0, std::ceil(f.radius * turn)));
   VrLinkBody& l = arc->link;

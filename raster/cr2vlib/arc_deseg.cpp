@@ -12,6 +12,7 @@
 #include "raster/cr2vlib/extended_geometry.h"
 #include "raster/cr2vlib/isqrt.h"
 #include "raster/cr2vlib/junction_edits.h"
+#include "raster/cr2vlib/link_ends.h"
 #include "raster/cr2vlib/link_geometry.h"
 #include "raster/cr2vlib/locational_read.h"
 #include "raster/cr2vlib/record_combination.h"
@@ -33,17 +34,10 @@ constexpr unsigned kShortPieceMaxRatio = 25;
 ArcContext context{};
 float sweepAngle = 0.0f;
 
-struct Point {
-  int x, y;
-};
+VrLinkPoint Unpack(std::uint32_t p) { return {ArcPointX(p), ArcPointY(p)}; }
+std::uint32_t Pack(VrLinkPoint p) { return ArcPackPoint(p.x, p.y); }
 
-Point Unpack(std::uint32_t p) { return {ArcPointX(p), ArcPointY(p)}; }
-std::uint32_t Pack(Point p) { return ArcPackPoint(p.x, p.y); }
-Point StartOf(const VrRecord* r) { return {r->link.start_x, r->link.start_y}; }
-Point EndOf(const VrRecord* r) { return {r->link.end_x, r->link.end_y}; }
-bool SamePoint(Point a, Point b) { return a.x == b.x && a.y == b.y; }
-
-std::int64_t Dist2(Point a, Point b) {
+std::int64_t Dist2(VrLinkPoint a, VrLinkPoint b) {
   const std::int64_t dx = static_cast<std::int64_t>(a.x) - b.x;
   const std::int64_t dy = static_cast<std::int64_t>(a.y) - b.y;
   return dx * dx + dy * dy;
@@ -58,33 +52,33 @@ std::uint32_t CountOf(const VrRecord* r) { return r->link.regression ? r->link.r
 // A divisor of whole pixels from a width in 1/5 pixel, never zero.
 int PixelWidth(int width) { return std::max(width / 5, 1); }
 
-Point ChainStart(const DesegArcChain* c) { return {c->start_x, c->start_y}; }
-Point ChainEnd(const DesegArcChain* c) { return {c->end_x, c->end_y}; }
-Point SideEnd(const DesegArcChain* c, int side) {
+VrLinkPoint ChainStart(const DesegArcChain* c) { return {c->start_x, c->start_y}; }
+VrLinkPoint ChainEnd(const DesegArcChain* c) { return {c->end_x, c->end_y}; }
+VrLinkPoint SideEnd(const DesegArcChain* c, int side) {
   return side == kArcSideStart ? ChainStart(c) : ChainEnd(c);
 }
-Point Centre(const DesegArcChain* c) { return {c->center_x, c->center_y}; }
+VrLinkPoint Centre(const DesegArcChain* c) { return {c->center_x, c->center_y}; }
 
-void SetChainStart(DesegArcChain* c, Point p, VrRecord* junction) {
+void SetChainStart(DesegArcChain* c, VrLinkPoint p, VrRecord* junction) {
   c->start_x = static_cast<std::uint16_t>(p.x);
   c->start_y = static_cast<std::uint16_t>(p.y);
   c->start_junction = junction;
 }
-void SetChainEnd(DesegArcChain* c, Point p, VrRecord* junction) {
+void SetChainEnd(DesegArcChain* c, VrLinkPoint p, VrRecord* junction) {
   c->end_x = static_cast<std::uint16_t>(p.x);
   c->end_y = static_cast<std::uint16_t>(p.y);
   c->end_junction = junction;
 }
 
 // The end of a member that lies towards the chain's start or end.
-Point MemberStartSide(const DesegArcChain* c, int i) {
-  return c->end_flags[i] ? StartOf(c->members[i]) : EndOf(c->members[i]);
+VrLinkPoint MemberStartSide(const DesegArcChain* c, int i) {
+  return c->end_flags[i] ? VrStartOf(c->members[i]) : VrEndOf(c->members[i]);
 }
 VrRecord* MemberStartJunction(const DesegArcChain* c, int i) {
   return c->end_flags[i] ? c->members[i]->link.start_junction : c->members[i]->link.end_junction;
 }
-Point MemberEndSide(const DesegArcChain* c, int i) {
-  return c->end_flags[i] ? EndOf(c->members[i]) : StartOf(c->members[i]);
+VrLinkPoint MemberEndSide(const DesegArcChain* c, int i) {
+  return c->end_flags[i] ? VrEndOf(c->members[i]) : VrStartOf(c->members[i]);
 }
 VrRecord* MemberEndJunction(const DesegArcChain* c, int i) {
   return c->end_flags[i] ? c->members[i]->link.end_junction : c->members[i]->link.start_junction;
@@ -115,12 +109,12 @@ float ChainSweep(const DesegArcChain* c) {
                                   c->end_y);
 }
 
-bool RightOf(Point p, Point from, Point to) {
+bool RightOf(VrLinkPoint p, VrLinkPoint from, VrLinkPoint to) {
   return point_right_of_line(p.x, p.y, from.x, from.y, to.x, to.y) == 1;
 }
 // A point lies beyond the chain's end at that side when the centre is not strictly right of the
 // line from the end to it (start side) or from it to the end (end side).
-bool BeyondSide(const DesegArcChain* c, int side, Point end, Point p) {
+bool BeyondSide(const DesegArcChain* c, int side, VrLinkPoint end, VrLinkPoint p) {
   return side == kArcSideStart ? !RightOf(Centre(c), end, p) : !RightOf(Centre(c), p, end);
 }
 
@@ -155,8 +149,8 @@ void Set_arc_context(std::int32_t cx, std::int32_t cy, std::int32_t r) {
 void Reset_arc_chain(VrRecord* seed, DesegArcChain* chain) {
   chain->kind = static_cast<std::uint16_t>(kVrArc << kVrKindShift);
   chain->width = seed->width;
-  SetChainStart(chain, StartOf(seed), seed->link.start_junction);
-  SetChainEnd(chain, EndOf(seed), seed->link.end_junction);
+  SetChainStart(chain, VrStartOf(seed), seed->link.start_junction);
+  SetChainEnd(chain, VrEndOf(seed), seed->link.end_junction);
   chain->accumulator = seed->link.regression ? *seed->link.regression : regres{};
   chain->center_x = seed->link.center_x;
   chain->center_y = seed->link.center_y;
@@ -171,10 +165,10 @@ void Reset_arc_chain(VrRecord* seed, DesegArcChain* chain) {
 int Piece_is_radial(const ArcContext& ctx, const VrRecord* piece) {
   const int kind = VrKind(piece);
   if (kind != kVrLine && kind != kVrStroke) return 0;
-  const Point centre{ctx.cx, ctx.cy};
-  const int g = std::abs(static_cast<int>(IsqrtWide(Dist2(StartOf(piece), centre))) -
-                         static_cast<int>(IsqrtWide(Dist2(EndOf(piece), centre))));
-  const double length = IsqrtWide(Dist2(StartOf(piece), EndOf(piece)));
+  const VrLinkPoint centre{ctx.cx, ctx.cy};
+  const int g = std::abs(static_cast<int>(IsqrtWide(Dist2(VrStartOf(piece), centre))) -
+                         static_cast<int>(IsqrtWide(Dist2(VrEndOf(piece), centre))));
+  const double length = IsqrtWide(Dist2(VrStartOf(piece), VrEndOf(piece)));
   return g != 1 && g >= 0.8 * length ? 1 : 0;
 }
 
@@ -215,7 +209,7 @@ int Rest_fit_plausible(const DesegArcChain* chain) {
 
 int Arc_error_allowance(int side, std::uint32_t far_point, const DesegArcChain* chain,
                         const VrCircleFit& circle) {
-  const Point far = Unpack(far_point);
+  const VrLinkPoint far = Unpack(far_point);
   const float a = side == kArcSideStart
                       ? angle_between_directions(circle.center_x, circle.center_y, far.x, far.y,
                                                  chain->end_x, chain->end_y)
@@ -231,9 +225,9 @@ int Arc_error_allowance(int side, std::uint32_t far_point, const DesegArcChain* 
 
 int Points_beyond_end(const DesegArcChain* chain, int side, const VrRecord* candidate,
                       std::uint32_t* first, std::uint32_t* second) {
-  const Point end = SideEnd(chain, side);
+  const VrLinkPoint end = SideEnd(chain, side);
   int n = 0;
-  for (Point p : {StartOf(candidate), EndOf(candidate)}) {
+  for (VrLinkPoint p : {VrStartOf(candidate), VrEndOf(candidate)}) {
     if (!BeyondSide(chain, side, end, p)) continue;
     if (n == 0 && first) *first = Pack(p);
     if (n == 1 && second) *second = Pack(p);
@@ -271,12 +265,12 @@ int arc_intersect_points_line(const VrRecord* arc, int x1, int y1, int x2, int y
 int Case_of_one_point_in_sector(const DesegArcChain* chain, const VrRecord* candidate, int side,
                                 int start_in_sector, std::uint32_t* near_point,
                                 std::uint32_t* far_point) {
-  const Point c = SideEnd(chain, side);
-  const Point b = SideEnd(chain, side == kArcSideStart ? kArcSideEnd : kArcSideStart);
-  const Point inside = start_in_sector ? StartOf(candidate) : EndOf(candidate);
-  const Point outside = start_in_sector ? EndOf(candidate) : StartOf(candidate);
+  const VrLinkPoint c = SideEnd(chain, side);
+  const VrLinkPoint b = SideEnd(chain, side == kArcSideStart ? kArcSideEnd : kArcSideStart);
+  const VrLinkPoint inside = start_in_sector ? VrStartOf(candidate) : VrEndOf(candidate);
+  const VrLinkPoint outside = start_in_sector ? VrEndOf(candidate) : VrStartOf(candidate);
   const bool insideNearerC = Dist2(inside, c) < Dist2(inside, b);
-  auto answer = [&](Point nearP, Point farP, int result) {
+  auto answer = [&](VrLinkPoint nearP, VrLinkPoint farP, int result) {
     *near_point = Pack(nearP);
     *far_point = Pack(farP);
     return result;
@@ -285,16 +279,16 @@ int Case_of_one_point_in_sector(const DesegArcChain* chain, const VrRecord* cand
   const int n = Points_beyond_end(chain, side, candidate, &beyond[0], &beyond[1]);
   if (n == 0) return answer(inside, outside, insideNearerC ? 1 : 0);
   if (n == 2) {
-    const Point p = Unpack(beyond[0]), q = Unpack(beyond[1]);
+    const VrLinkPoint p = Unpack(beyond[0]), q = Unpack(beyond[1]);
     return Dist2(q, c) < Dist2(p, c) ? answer(q, p, 1) : answer(p, q, 1);
   }
   // One end beyond the chain's end: where the candidate's circle crosses the radii through the
   // chain's two ends decides.
-  const Point centre = Centre(chain);
+  const VrLinkPoint centre = Centre(chain);
   std::uint32_t throughC[2] = {}, throughB[2] = {};
   const int o = arc_intersect_points_line(candidate, c.x, c.y, centre.x, centre.y, throughC);
   const int l = arc_intersect_points_line(candidate, b.x, b.y, centre.x, centre.y, throughB);
-  const Point y = Unpack(throughB[0]);
+  const VrLinkPoint y = Unpack(throughB[0]);
   auto ordered = [&](int result) {
     return insideNearerC ? answer(inside, outside, result) : answer(outside, inside, result);
   };
@@ -309,7 +303,7 @@ int Case_of_one_point_in_sector(const DesegArcChain* chain, const VrRecord* cand
       return 0;
     case 3: {  // o = 1, l = 0
       ordered(0);
-      const Point nearP = Unpack(*near_point), farP = Unpack(*far_point);
+      const VrLinkPoint nearP = Unpack(*near_point), farP = Unpack(*far_point);
       return Dist2(nearP, c) < Dist2(farP, c) ? 1 : 0;
     }
     case 4:  // o = 1, l = 1
@@ -328,11 +322,11 @@ int Case_of_one_point_in_sector(const DesegArcChain* chain, const VrRecord* cand
 int Get_near_and_far_points(const DesegArcChain* chain, const VrRecord* candidate, int side,
                             std::uint32_t* near_point, std::uint32_t* far_point) {
   const int kind = VrKind(candidate);
-  const Point c = SideEnd(chain, side);
-  const Point s = StartOf(candidate), e = EndOf(candidate);
+  const VrLinkPoint c = SideEnd(chain, side);
+  const VrLinkPoint s = VrStartOf(candidate), e = VrEndOf(candidate);
   if (StraightCandidate(kind)) {
     const bool nearIsEnd = Dist2(s, c) > Dist2(e, c);
-    const Point nearP = nearIsEnd ? e : s, farP = nearIsEnd ? s : e;
+    const VrLinkPoint nearP = nearIsEnd ? e : s, farP = nearIsEnd ? s : e;
     *near_point = Pack(nearP);
     *far_point = Pack(farP);
     return BeyondSide(chain, side, c, farP) ? 1 : 0;
@@ -357,9 +351,9 @@ int Get_near_and_far_points(const DesegArcChain* chain, const VrRecord* candidat
   const int n = Points_beyond_end(chain, side, candidate, &first, &second);
   if (n == 0) return 0;
   if (n == 1) {
-    const Point nearP = Unpack(first);
+    const VrLinkPoint nearP = Unpack(first);
     *near_point = first;
-    *far_point = Pack(SamePoint(nearP, s) ? e : s);
+    *far_point = Pack(VrSamePoint(nearP, s) ? e : s);
     return 1;
   }
   const bool secondNearer = Dist2(Unpack(second), c) < Dist2(Unpack(first), c);
@@ -399,9 +393,9 @@ FitOutcome FitCandidate(const DesegArcChain* chain, int side, const VrRecord* la
   if (chain->accumulator.n != 0) {
     const float q = static_cast<float>(own) / static_cast<float>(chain->accumulator.n);
     if (q < 0.5f) {
-      const Point far = Unpack(trial->far_point);
+      const VrLinkPoint far = Unpack(trial->far_point);
       const int q2 = std::abs(
-          context.r - static_cast<int>(IsqrtWide(Dist2(far, Point{context.cx, context.cy}))));
+          context.r - static_cast<int>(IsqrtWide(Dist2(far, VrLinkPoint{context.cx, context.cy}))));
       const int limit = q < 0.1f ? last_member->width / 5 : last_member->width;
       if (q2 > limit) return FitOutcome::kRejected;
     }
@@ -411,13 +405,13 @@ FitOutcome FitCandidate(const DesegArcChain* chain, int side, const VrRecord* la
 }
 
 // A best that would run back into an arc compound it already belongs to at its near end.
-bool JoinsOwnArcOwner(const VrRecord* best, Point near) {
+bool JoinsOwnArcOwner(const VrRecord* best, VrLinkPoint near) {
   for (int slot = 0; slot < kVrOwnerSlots; ++slot) {
     const VrRecord* owner = best->link.owners[slot];
     if (!owner) break;
     const int kind = VrKind(owner);
     if (kind != kVrJoinedArc && kind != kVrJoinedCircle) continue;
-    if (!SamePoint(StartOf(owner), near) && !SamePoint(EndOf(owner), near)) continue;
+    if (!VrSamePoint(VrStartOf(owner), near) && !VrSamePoint(VrEndOf(owner), near)) continue;
     const std::int64_t ownerRadius = owner->link.radius;
     const std::int64_t smaller = std::min<std::int64_t>(ownerRadius, context.r);
     if (4 * std::abs(ownerRadius - context.r) >= smaller) continue;
@@ -433,7 +427,7 @@ bool JoinsOwnArcOwner(const VrRecord* best, Point near) {
 VrRecord* Find_arc_continuation(DesegArcChain* chain, int side, std::uint16_t tolerance,
                                 const VrRecord* last_member, std::uint32_t* near_point,
                                 std::uint32_t* far_point, regres* combined, VrCircleFit* circle) {
-  const Point current = SideEnd(chain, side);
+  const VrLinkPoint current = SideEnd(chain, side);
   VrRecord* junction = side == kArcSideStart ? chain->start_junction : chain->end_junction;
   if (tolerance == 0) {
     Open_locational_read(junction, nullptr, 0, 1, 1, nullptr);
@@ -451,7 +445,7 @@ VrRecord* Find_arc_continuation(DesegArcChain* chain, int side, std::uint16_t to
   }
   const bool closed = IsClosed(chain);
   const bool ordering = tolerance != 0 || closed;
-  const Point centre = Centre(chain);
+  const VrLinkPoint centre = Centre(chain);
 
   ArcCandidate best;
   bool haveBest = false;
@@ -462,20 +456,20 @@ VrRecord* Find_arc_continuation(DesegArcChain* chain, int side, std::uint16_t to
     if (!Get_near_and_far_points(chain, candidate, side, &trial.near_point, &trial.far_point))
       continue;
     if (VrKind(candidate) == kVrLine &&
-        Dist2(StartOf(candidate), EndOf(candidate)) > context.max_chord_sq)
+        Dist2(VrStartOf(candidate), VrEndOf(candidate)) > context.max_chord_sq)
       continue;
     bool inBand = true;
-    for (Point p : {StartOf(candidate), EndOf(candidate)}) {
-      const double d2 = static_cast<double>(Dist2(p, Point{context.cx, context.cy}));
+    for (VrLinkPoint p : {VrStartOf(candidate), VrEndOf(candidate)}) {
+      const double d2 = static_cast<double>(Dist2(p, VrLinkPoint{context.cx, context.cy}));
       if (d2 < context.inner_sq || d2 > context.outer_sq) inBand = false;
     }
     if (!inBand) continue;
-    const Point nearP = Unpack(trial.near_point), farP = Unpack(trial.far_point);
+    const VrLinkPoint nearP = Unpack(trial.near_point), farP = Unpack(trial.far_point);
     if (tolerance == 0 && !link_attached_at(0, junction, candidate, nearP.x, nearP.y)) continue;
     if (closed && candidate->link.start_junction != candidate->link.end_junction) continue;
 
     if (haveBest && ordering) {
-      const Point bestFar = Unpack(best.far_point);
+      const VrLinkPoint bestFar = Unpack(best.far_point);
       const bool outside =
           side == kArcSideStart
               ? RightOf(centre, bestFar, current) && !RightOf(centre, bestFar, nearP)
@@ -494,7 +488,7 @@ VrRecord* Find_arc_continuation(DesegArcChain* chain, int side, std::uint16_t to
       continue;
     }
     if (ordering) {
-      const Point bestNear = Unpack(best.near_point);
+      const VrLinkPoint bestNear = Unpack(best.near_point);
       const bool reachesFarther =
           side == kArcSideStart
               ? RightOf(centre, farP, current) && !RightOf(centre, farP, bestNear)
@@ -533,16 +527,16 @@ void TakeCircle(DesegArcChain* chain, const VrCircleFit& circle) {
 }
 
 // Appends the piece found at one side; its far end becomes the chain's end there.
-void Append(DesegArcChain* chain, int side, VrRecord* piece, Point near) {
-  const bool startsHere = SamePoint(StartOf(piece), near);
+void Append(DesegArcChain* chain, int side, VrRecord* piece, VrLinkPoint near) {
+  const bool startsHere = VrSamePoint(VrStartOf(piece), near);
   int flag;
   if (side == kArcSideStart) {
     flag = startsHere ? 0 : 1;
-    SetChainStart(chain, startsHere ? EndOf(piece) : StartOf(piece),
+    SetChainStart(chain, startsHere ? VrEndOf(piece) : VrStartOf(piece),
                   startsHere ? piece->link.end_junction : piece->link.start_junction);
   } else {
     flag = startsHere ? 1 : 0;
-    SetChainEnd(chain, startsHere ? EndOf(piece) : StartOf(piece),
+    SetChainEnd(chain, startsHere ? VrEndOf(piece) : VrStartOf(piece),
                 startsHere ? piece->link.end_junction : piece->link.start_junction);
   }
   chain->end_flags[chain->count] = flag;
@@ -560,7 +554,7 @@ SideEndReason ExtendSide(DesegArcChain* chain, int side, VrRecord* seed, std::ui
     VrRecord* piece = Find_arc_continuation(chain, side, tolerance, last, &nearPacked, &farPacked,
                                             &combined, &circle);
     if (!piece) return SideEndReason::kNothingFound;
-    const Point far = Unpack(farPacked);
+    const VrLinkPoint far = Unpack(farPacked);
     const float sweep = side == kArcSideStart
                             ? angle_between_directions(context.cx, context.cy, far.x, far.y,
                                                        chain->end_x, chain->end_y)
@@ -579,7 +573,7 @@ SideEndReason ExtendSide(DesegArcChain* chain, int side, VrRecord* seed, std::ui
 // Drops a radial piece found last at the side, then keeps the chain only when its circle has not
 // wandered from the seed's; otherwise the chain falls back to the seed alone.
 void FinishSide(DesegArcChain* chain, int side, VrRecord* seed, const ArcContext& seedContext,
-                Point endBase, VrRecord* endBaseJunction) {
+                VrLinkPoint endBase, VrRecord* endBaseJunction) {
   const bool added = side == kArcSideStart ? chain->count > 1 : chain->count > chain->first_count;
   if (added && Piece_is_radial(context, chain->members[chain->count - 1])) {
     VrRecord* radial = chain->members[chain->count - 1];
@@ -604,7 +598,7 @@ void FinishSide(DesegArcChain* chain, int side, VrRecord* seed, const ArcContext
     return;
   if (chain->count < 2) return;
   const std::int64_t moved =
-      Dist2(Point{context.cx, context.cy}, Point{seedContext.cx, seedContext.cy});
+      Dist2(VrLinkPoint{context.cx, context.cy}, VrLinkPoint{seedContext.cx, seedContext.cy});
   const bool stays = chain->doubtful ? Rest_fit_plausible(chain) != 0 : moved <= seedContext.r_sq;
   if (stays) return;
   context = seedContext;
@@ -619,7 +613,7 @@ void Build_arc_chain(VrRecord* seed, DesegArcChain* chain, std::uint16_t toleran
   const SideEndReason startEnd = ExtendSide(chain, kArcSideStart, seed, tolerance);
   FinishSide(chain, kArcSideStart, seed, seedContext, {}, nullptr);
   if (startEnd != SideEndReason::kNothingFound) return;
-  const Point endBase = ChainEnd(chain);
+  const VrLinkPoint endBase = ChainEnd(chain);
   VrRecord* endBaseJunction = chain->end_junction;
   ExtendSide(chain, kArcSideEnd, seed, tolerance);
   FinishSide(chain, kArcSideEnd, seed, seedContext, endBase, endBaseJunction);
@@ -641,7 +635,7 @@ void Drop_superseded_deseg_lines(DesegArcChain* chain) {
         VrRecord* owner = piece->link.owners[slot];
         if (!owner) break;
         if (VrKind(owner) != kVrJoinedLine) continue;
-        if (Dist2(StartOf(owner), EndOf(owner)) > 2 * context.max_chord_sq) continue;
+        if (Dist2(VrStartOf(owner), VrEndOf(owner)) > 2 * context.max_chord_sq) continue;
         Entry* entry = std::find_if(table, table + entries,
                                     [owner](const Entry& e) { return e.line == owner; });
         if (entry == table + entries) {
@@ -747,9 +741,9 @@ void Deseg_arc_chain(VrRecord* seed, DesegArcChain* chain, int seed_kind, std::u
       const VrRecord* owner = seed->link.owners[slot];
       if (!owner) break;
       if (VrKind(owner) != kVrJoinedLine) continue;
-      const Point a = StartOf(owner), b = EndOf(owner);
-      const Point s = ChainStart(chain), e = ChainEnd(chain);
-      if ((SamePoint(a, s) && SamePoint(b, e)) || (SamePoint(a, e) && SamePoint(b, s)))
+      const VrLinkPoint a = VrStartOf(owner), b = VrEndOf(owner);
+      const VrLinkPoint s = ChainStart(chain), e = ChainEnd(chain);
+      if ((VrSamePoint(a, s) && VrSamePoint(b, e)) || (VrSamePoint(a, e) && VrSamePoint(b, s)))
         coveredByLine = true;
     }
     if (!coveredByLine) {
@@ -826,7 +820,7 @@ VrRecord* NearestShortPiece(VrRecord* seed, int side, VrRecord* const* taken, in
   int count = 0;
   Line_end_search_polygon(seed, side, polygon, &count, static_cast<int>(2 * CountOf(seed)));
   Open_locational_read(nullptr, polygon, static_cast<std::int16_t>(count), 1, 0, nullptr);
-  const Point end = side == kArcSideStart ? StartOf(seed) : EndOf(seed);
+  const VrLinkPoint end = side == kArcSideStart ? VrStartOf(seed) : VrEndOf(seed);
   const int widthSlack = std::max(seed->width / 2, 20);
   VrRecord* best = nullptr;
   double bestD2 = 0;
@@ -846,21 +840,22 @@ VrRecord* NearestShortPiece(VrRecord* seed, int side, VrRecord* const* taken, in
 }
 
 // The end of an outer piece farther from the seed end it faces.
-Point OuterEnd(const VrRecord* piece, Point facing) {
-  return Dist2(StartOf(piece), facing) >= Dist2(EndOf(piece), facing) ? StartOf(piece)
-                                                                      : EndOf(piece);
+VrLinkPoint OuterEnd(const VrRecord* piece, VrLinkPoint facing) {
+  return Dist2(VrStartOf(piece), facing) >= Dist2(VrEndOf(piece), facing) ? VrStartOf(piece)
+                                                                          : VrEndOf(piece);
 }
-VrRecord* OuterJunction(const VrRecord* piece, Point outer) {
-  return SamePoint(StartOf(piece), outer) ? piece->link.start_junction : piece->link.end_junction;
+VrRecord* OuterJunction(const VrRecord* piece, VrLinkPoint outer) {
+  return VrSamePoint(VrStartOf(piece), outer) ? piece->link.start_junction
+                                              : piece->link.end_junction;
 }
 
 bool PieceOnCircle(const VrRecord* piece, int cx, int cy, int r, std::int64_t slack2) {
-  for (Point p :
-       {StartOf(piece), Point{piece->link.center_x, piece->link.center_y}, EndOf(piece)}) {
+  for (VrLinkPoint p : {VrStartOf(piece), VrLinkPoint{piece->link.center_x, piece->link.center_y},
+                        VrEndOf(piece)}) {
     const auto d2 = static_cast<std::int64_t>(dist2_to_circle(p.x, p.y, cx, cy, r));
     if (d2 > slack2) return false;
   }
-  return Dist2(StartOf(piece), EndOf(piece)) <= 64 * static_cast<std::int64_t>(r) - 256;
+  return Dist2(VrStartOf(piece), VrEndOf(piece)) <= 64 * static_cast<std::int64_t>(r) - 256;
 }
 
 void AssembleFromSeed(VrRecord* seed, std::uint16_t tolerance) {
@@ -869,14 +864,14 @@ void AssembleFromSeed(VrRecord* seed, std::uint16_t tolerance) {
   if (!pieces[0]) return;
   pieces[2] = NearestShortPiece(seed, kArcSideEnd, pieces, 3);
   if (!pieces[2]) return;
-  const Point seedStart = StartOf(seed), seedEnd = EndOf(seed);
+  const VrLinkPoint seedStart = VrStartOf(seed), seedEnd = VrEndOf(seed);
   const std::int64_t ax = seedStart.x - pieces[0]->link.start_x;
   const std::int64_t ay = seedStart.y - pieces[0]->link.start_y;
   const std::int64_t bx = pieces[2]->link.start_x - seedStart.x;
   const std::int64_t by = pieces[2]->link.start_y - seedStart.y;
   if (ax * by - ay * bx < 0) std::swap(pieces[0], pieces[2]);
-  const Point firstOuter = OuterEnd(pieces[0], seedStart);
-  const Point lastOuter = OuterEnd(pieces[2], seedEnd);
+  const VrLinkPoint firstOuter = OuterEnd(pieces[0], seedStart);
+  const VrLinkPoint lastOuter = OuterEnd(pieces[2], seedEnd);
 
   int cx = 0, cy = 0, r = 0;
   if (!circle_through_points(firstOuter.x, firstOuter.y, seed->link.center_x, seed->link.center_y,
@@ -906,9 +901,9 @@ void AssembleFromSeed(VrRecord* seed, std::uint16_t tolerance) {
   chain.members[0] = pieces[2];
   chain.members[1] = seed;
   chain.members[2] = pieces[0];
-  chain.end_flags[0] = SamePoint(EndOf(pieces[2]), lastOuter) ? 1 : 0;
+  chain.end_flags[0] = VrSamePoint(VrEndOf(pieces[2]), lastOuter) ? 1 : 0;
   chain.end_flags[1] = Dist2(seedStart, firstOuter) <= Dist2(seedEnd, firstOuter) ? 1 : 0;
-  chain.end_flags[2] = SamePoint(StartOf(pieces[0]), firstOuter) ? 1 : 0;
+  chain.end_flags[2] = VrSamePoint(VrStartOf(pieces[0]), firstOuter) ? 1 : 0;
   Set_arc_context(cx, cy, r);
 
   VrRecord* temporary = Create_arc_compound(&chain, kVrArc, 0);

@@ -10,6 +10,7 @@
 #include "raster/cr2vlib/error_log.h"
 #include "raster/cr2vlib/extended_geometry.h"
 #include "raster/cr2vlib/junction_edits.h"
+#include "raster/cr2vlib/link_ends.h"
 #include "raster/cr2vlib/link_geometry.h"
 #include "raster/cr2vlib/regression_accumulators.h"
 #include "raster/cr2vlib/topology_references.h"
@@ -103,23 +104,18 @@ constexpr long long kLineCrossing = 1057391089;  // sin 80 degrees, Q30
 constexpr long long kArcCrossing = 186444230;    // sin 10 degrees, Q30
 constexpr int kRasterColumns = 65535;
 
-struct Pt {
-  int x, y;
-  bool operator==(const Pt&) const = default;
-};
-
 int Clamp16(long long v) { return static_cast<int>(std::clamp<long long>(v, 0, 65535)); }
-Pt Centre(const VrRecord* junction) { return {junction->junction.center_x, junction->junction.center_y}; }
-Pt StartOf(const VrRecord* link) { return {link->link.start_x, link->link.start_y}; }
-Pt EndOf(const VrRecord* link) { return {link->link.end_x, link->link.end_y}; }
-Pt EndAt(const VrRecord* link, const VrRecord* junction) {
-  return link->link.start_junction == junction ? StartOf(link) : EndOf(link);
+VrLinkPoint Centre(const VrRecord* junction) {
+  return {junction->junction.center_x, junction->junction.center_y};
+}
+VrLinkPoint EndAt(const VrRecord* link, const VrRecord* junction) {
+  return link->link.start_junction == junction ? VrStartOf(link) : VrEndOf(link);
 }
 VrRecord* OtherJunction(const VrRecord* link, const VrRecord* junction) {
   return link->link.start_junction == junction ? link->link.end_junction : link->link.start_junction;
 }
 VrRecord* OwnerOrSelf(VrRecord* link) { return link->link.owners[0] ? link->link.owners[0] : link; }
-double Length(Pt a, Pt b) { return std::sqrt(dist2_points(a.x, a.y, b.x, b.y)); }
+double Length(VrLinkPoint a, VrLinkPoint b) { return std::sqrt(dist2_points(a.x, a.y, b.x, b.y)); }
 bool IsPolygon(const VrShape* shape) {
   return shape->kind == kVrShapePolygonA || shape->kind == kVrShapePolygonB;
 }
@@ -128,7 +124,7 @@ bool IsDisc(const VrShape* shape) {
 }
 
 // The foot of a point on the axis, each coordinate brought into 0..65535.
-Pt FootOnAxis(const VrRecord* axis, Pt p) {
+VrLinkPoint FootOnAxis(const VrRecord* axis, VrLinkPoint p) {
   int x = p.x, y = p.y;
   foot_on_link(p.x, p.y, axis, &x, &y);
   return {Clamp16(x), Clamp16(y)};
@@ -158,7 +154,7 @@ struct TriangleContext {
   VrRecord* nearLink;
   VrRecord* farLink;
   VrRecord* farJunction;
-  Pt A, B;
+  VrLinkPoint A, B;
   int size;  // pixels, at least 1
   int nearWidth;
   int walked;
@@ -228,13 +224,13 @@ int FindTriangleTip(const VrRecord* blob, const VrRecord* axis, int* tx, int* ty
     }
   }
   *spread = largest;
-  const Pt c = Centre(blob);
+  const VrLinkPoint c = Centre(blob);
   double best = -1;
-  Pt tip{};
+  VrLinkPoint tip{};
   for (const VrShape* shape = first; shape; shape = shape->next) {
     if (!IsPolygon(shape)) continue;
     for (int i = 0; i < shape->point_count; ++i) {
-      const Pt p{shape->values[2 * i], shape->values[2 * i + 1]};
+      const VrLinkPoint p{shape->values[2 * i], shape->values[2 * i + 1]};
       if (dist2_to_link(p.x, p.y, axis) >= largest / 2.0) continue;
       const double d = dist2_points(c.x, c.y, p.x, p.y);
       if (d > best) {
@@ -262,7 +258,7 @@ int OneAndAHalfTimes(long long a, long long b) {
 }
 
 // A moved by `size` pixels along the axis direction, towards B where the direction is negative.
-Pt MoveAlongAxis(Pt a, Pt b, const VrRecord* axis, int size) {
+VrLinkPoint MoveAlongAxis(VrLinkPoint a, VrLinkPoint b, const VrRecord* axis, int size) {
   auto step = [size](int at, int towards, int dir) {
     const long long d = static_cast<long long>(std::abs(dir)) * size / 32767;
     if (dir > 0 || (dir < 0 && at >= towards)) return Clamp16(at + d);
@@ -272,8 +268,9 @@ Pt MoveAlongAxis(Pt a, Pt b, const VrRecord* axis, int size) {
   return {step(a.x, b.x, axis->link.dir_x), step(a.y, b.y, axis->link.dir_y)};
 }
 
-bool TriangleCornersOf(const TriangleContext& ctx, Pt* c1, Pt* c2, double* ratio) {
-  const Pt A = ctx.A, B = ctx.B;
+bool TriangleCornersOf(const TriangleContext& ctx, VrLinkPoint* c1, VrLinkPoint* c2,
+                       double* ratio) {
+  const VrLinkPoint A = ctx.A, B = ctx.B;
   if (A == B) return false;
   const VrRecord* axis = ctx.axis;
   const bool arc = VrIsArcKind(axis);
@@ -284,7 +281,7 @@ bool TriangleCornersOf(const TriangleContext& ctx, Pt* c1, Pt* c2, double* ratio
     if (apart > kFullTurn / 2) apart = kFullTurn - apart;
     if (apart > kArcAxisSpread) return false;
   }
-  const Pt c = Centre(ctx.blob);
+  const VrLinkPoint c = Centre(ctx.blob);
   int fx = c.x, fy = c.y;
   foot_on_link(c.x, c.y, axis, &fx, &fy);
   std::int16_t nx, ny;
@@ -296,10 +293,10 @@ bool TriangleCornersOf(const TriangleContext& ctx, Pt* c1, Pt* c2, double* ratio
   }
   if (nx == 0 && ny == 0) return false;
   const int reach = ctx.blob->width / 10 + 1;
-  Pt p[2];
+  VrLinkPoint p[2];
   if (intersect_line_circle(fx, fy, nx, ny, fx, fy, reach, &p[0].x, &p[0].y, &p[1].x, &p[1].y) < 3)
     return false;
-  Pt corner[2];
+  VrLinkPoint corner[2];
   for (int i = 0; i < 2; ++i) {
     std::int16_t ux, uy;
     q15_direction(B.x - p[i].x, B.y - p[i].y, &ux, &uy);
@@ -426,9 +423,9 @@ bool DrawGroupRecord(VrRaster* raster, const VrRecord* record, int top, int node
   return VrRasterLine(1, raster, b.start_x, b.start_y - top, b.end_x, b.end_y - top, width) >= 0;
 }
 
-bool TriangleAreaTestOf(const TriangleContext& ctx, Pt c1, Pt c2, double ratio) {
+bool TriangleAreaTestOf(const TriangleContext& ctx, VrLinkPoint c1, VrLinkPoint c2, double ratio) {
   RowSpan triangle;
-  for (Pt p : {c1, c2, ctx.B}) triangle.Add(p.y, p.y);
+  for (VrLinkPoint p : {c1, c2, ctx.B}) triangle.Add(p.y, p.y);
   RowSpan records;
   for (int i = 0; i < ctx.group.count; ++i) {
     int first, last;
@@ -478,7 +475,7 @@ void FreeShapeList(VrShape* shape) {
 }
 
 // The blob's area becomes the one triangle (corner 1, corner 2, B).
-void ReplaceArea(VrRecord* blob, Pt c1, Pt c2, Pt b) {
+void ReplaceArea(VrRecord* blob, VrLinkPoint c1, VrLinkPoint c2, VrLinkPoint b) {
   constexpr int kValues = 3 * 2 + 1;
   auto* shape = static_cast<VrShape*>(
       JOV_callocOGMM(1, static_cast<std::uint32_t>(sizeof(VrShape) + kValues * sizeof(std::uint16_t))));
@@ -489,7 +486,7 @@ void ReplaceArea(VrRecord* blob, Pt c1, Pt c2, Pt b) {
   }
   shape->kind = kVrShapePolygonA;
   shape->point_count = 3;
-  const Pt points[3] = {c1, c2, b};
+  const VrLinkPoint points[3] = {c1, c2, b};
   for (int i = 0; i < 3; ++i) {
     shape->values[2 * i] = static_cast<std::uint16_t>(points[i].x);
     shape->values[2 * i + 1] = static_cast<std::uint16_t>(points[i].y);
@@ -507,7 +504,7 @@ bool TriangleStep(TriangleContext* ctx) {
       all = all && ctx->group.Holds(V_Get_topo_ref(far, i));
     if ((VrReferenceCount(far) <= 1 || all) && !ctx->group.Push(far)) return false;
   }
-  Pt c1, c2;
+  VrLinkPoint c1, c2;
   double ratio;
   if (!TriangleCornersOf(*ctx, &c1, &c2, &ratio)) return false;
   if (!TriangleAreaTestOf(*ctx, c1, c2, ratio)) return false;
@@ -522,7 +519,7 @@ bool CrossesAxis(VrRecord* reference, VrRecord* junction, const VrRecord* axis) 
   if (owner && owner->link.start_junction != junction && owner->link.end_junction != junction)
     piece = owner;
   std::int16_t ax = axis->link.dir_x, ay = axis->link.dir_y;
-  const Pt at = Centre(junction);
+  const VrLinkPoint at = Centre(junction);
   if (VrIsArcKind(axis)) {
     std::int16_t rx, ry;
     q15_direction(at.x - axis->link.center_x, at.y - axis->link.center_y, &rx, &ry);
@@ -550,7 +547,7 @@ void Walk(TriangleContext* ctx) {
   struct Noted {
     VrRecord* farLink;
     VrRecord* farJunction;
-    Pt B;
+    VrLinkPoint B;
     int walked;
     int groupCount;
     VrRecord* taken;
@@ -597,7 +594,7 @@ void Walk(TriangleContext* ctx) {
     trial.farJunction = OtherJunction(next, junction);
     if (!trial.farJunction) break;
     trial.B = FootOnAxis(trial.axis, Centre(trial.farJunction));
-    Pt c1, c2;
+    VrLinkPoint c1, c2;
     double ratio;
     if (!TriangleCornersOf(trial, &c1, &c2, &ratio)) break;
     if (!ctx->group.Push(next)) break;
@@ -626,13 +623,13 @@ enum class Tip { None, Beyond, Behind };
 
 // Where the blob's tip lies along the axis, seen from the axis end at the blob: beyond the
 // centre's foot (A becomes that end and B the tip's foot) or not; the centre's foot comes back.
-Tip TipAlongAxis(TriangleContext* ctx, Pt* centreFoot) {
-  Pt tip;
+Tip TipAlongAxis(TriangleContext* ctx, VrLinkPoint* centreFoot) {
+  VrLinkPoint tip;
   long long spread;
   if (!FindTriangleTip(ctx->blob, ctx->axis, &tip.x, &tip.y, &spread)) return Tip::None;
-  const Pt tipFoot = FootOnAxis(ctx->axis, tip);
+  const VrLinkPoint tipFoot = FootOnAxis(ctx->axis, tip);
   *centreFoot = FootOnAxis(ctx->axis, Centre(ctx->blob));
-  const Pt e = EndAt(ctx->axis, ctx->blob);
+  const VrLinkPoint e = EndAt(ctx->axis, ctx->blob);
   if (!second_point_farther(e.x, e.y, centreFoot->x, centreFoot->y, tipFoot.x, tipFoot.y))
     return Tip::Behind;
   ctx->A = e;
@@ -645,10 +642,10 @@ bool EndCase(TriangleContext* ctx) {
   VrRecord* p = V_Get_topo_ref(blob, 0);
   if (!p || VrIsJunction(p) || p->link.owners[1]) return false;
   ctx->axis = OwnerOrSelf(p);
-  const Pt c = Centre(blob);
+  const VrLinkPoint c = Centre(blob);
   if (dist2_to_link(c.x, c.y, ctx->axis) >= static_cast<double>(ctx->size) * ctx->size)
     return false;
-  Pt centreFoot;
+  VrLinkPoint centreFoot;
   const Tip tip = TipAlongAxis(ctx, &centreFoot);
   if (tip == Tip::None) return false;
   if (tip == Tip::Beyond) return true;
@@ -683,10 +680,10 @@ bool WidthRule(TriangleContext* ctx, VrRecord* p, VrRecord* q) {
 // One link's end at least 1.5 times (squared) as far from the tip as the other's: the nearer is
 // far.
 bool TipRule(TriangleContext* ctx, VrRecord* p, VrRecord* q) {
-  Pt tip;
+  VrLinkPoint tip;
   long long spread;
   if (!FindTriangleTip(ctx->blob, ctx->axis, &tip.x, &tip.y, &spread)) return false;
-  const Pt ep = EndAt(p, ctx->blob), eq = EndAt(q, ctx->blob);
+  const VrLinkPoint ep = EndAt(p, ctx->blob), eq = EndAt(q, ctx->blob);
   const int farther =
       OneAndAHalfTimes(static_cast<long long>(dist2_points(tip.x, tip.y, ep.x, ep.y)),
                        static_cast<long long>(dist2_points(tip.x, tip.y, eq.x, eq.y)));
@@ -740,14 +737,14 @@ bool TwoLinkCase(TriangleContext* ctx, VrRecord* p, VrRecord* q,
   } else if (FitTwoLinks(r, s, &error)) {
     TakeFittedAxis(ctx);
   } else {
-    const Pt c = Centre(blob);
+    const VrLinkPoint c = Centre(blob);
     const double half = static_cast<double>(ctx->size / 2) * (ctx->size / 2);
     const double dp = dist2_to_link(c.x, c.y, p), dq = dist2_to_link(c.x, c.y, q);
     VrRecord* nearLink = dp < half && dq > half ? p : dq < half && dp > half ? q : nullptr;
     if (!nearLink) return false;
     ctx->nearLink = nearLink;
     ctx->axis = OwnerOrSelf(nearLink);
-    Pt centreFoot;
+    VrLinkPoint centreFoot;
     return TipAlongAxis(ctx, &centreFoot) == Tip::Beyond;
   }
   if (!ChooseNearFar(ctx, p, q, rules) || !TakeFarLink(ctx)) return false;
@@ -769,7 +766,7 @@ bool IsLoopAt(const VrRecord* link, const VrRecord* blob) {
 // giving the tightest triangle along it, links on both sides preferred.
 bool StarCase(TriangleContext* ctx) {
   VrRecord* blob = ctx->blob;
-  const Pt c = Centre(blob);
+  const VrLinkPoint c = Centre(blob);
   const double half = static_cast<double>(ctx->size / 2) * (ctx->size / 2);
   const int count = blob->junction.topo_count;
   TriangleContext best{};
@@ -808,14 +805,14 @@ bool StarCase(TriangleContext* ctx) {
         if (r && r != p && !VrIsJunction(r) && V_Has_owner(r, h)) farLink = r;
       }
     }
-    Pt tip;
+    VrLinkPoint tip;
     long long spread;
     if (!FindTriangleTip(blob, candidate.axis, &tip.x, &tip.y, &spread)) continue;
     if (dist2_to_link(tip.x, tip.y, candidate.axis) >= half) continue;
     if (farLink) {
       if (!ChooseNearFar(&candidate, p, farLink, {WidthRule, TipRule})) continue;
       if (!TakeFarLink(&candidate)) continue;
-      Pt c1, c2;
+      VrLinkPoint c1, c2;
       double ratio;
       if (!TriangleCornersOf(candidate, &c1, &c2, &ratio)) continue;
       if (takenWithFar && spread >= bestSpread) continue;
@@ -883,7 +880,7 @@ bool DiscStarCase(TriangleContext* ctx) {
     }
   }
   if (!partner) return false;
-  const Pt c = Centre(blob);
+  const VrLinkPoint c = Centre(blob);
   if (dist2_to_link(c.x, c.y, ctx->axis) >= static_cast<double>(ctx->size) * ctx->size)
     return false;
   const bool decided = blob->junction.segments->kind == kVrShapeDiscA

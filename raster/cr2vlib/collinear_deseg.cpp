@@ -10,6 +10,7 @@
 #include "raster/cr2vlib/extended_geometry.h"
 #include "raster/cr2vlib/isqrt.h"
 #include "raster/cr2vlib/junction_edits.h"
+#include "raster/cr2vlib/link_ends.h"
 #include "raster/cr2vlib/locational_read.h"
 #include "raster/cr2vlib/record_combination.h"
 #include "raster/cr2vlib/record_names.h"
@@ -33,15 +34,7 @@ constexpr double kParallelCosine = 0.94;      // 20 degrees: the chord of a shor
 
 std::int16_t errorLimit = 0;
 
-struct Point {
-  int x, y;
-};
-
-bool SamePoint(Point a, Point b) { return a.x == b.x && a.y == b.y; }
-Point StartOf(const VrRecord* r) { return {r->link.start_x, r->link.start_y}; }
-Point EndOf(const VrRecord* r) { return {r->link.end_x, r->link.end_y}; }
-
-std::int64_t Dist2(Point a, Point b) {
+std::int64_t Dist2(VrLinkPoint a, VrLinkPoint b) {
   const std::int64_t dx = a.x - b.x, dy = a.y - b.y;
   return dx * dx + dy * dy;
 }
@@ -59,7 +52,7 @@ unsigned MeanWidth(const DesegChain* chain) {
 }
 
 // Whether a point lies off the chain's line by more than half the pen and a pixel.
-bool OffChainLine(const DesegChain* chain, Point p) {
+bool OffChainLine(const DesegChain* chain, VrLinkPoint p) {
   const double limit = std::max(1.5, MeanWidth(chain) / 20.0 + 1.0);
   return dist2_to_line(p.x, p.y, chain->mid_x, chain->mid_y, chain->dir_x, chain->dir_y) >
          limit * limit;
@@ -116,7 +109,7 @@ bool AllJunctionsPassThrough(const DesegChain* chain) {
 // is longer. A ragged stroke loses pixels to the gaps between its pieces; the gaps the chain
 // bridges still belong to the stroke's length.
 unsigned ChainLength(const DesegChain* chain) {
-  const Point start{chain->start_x, chain->start_y}, end{chain->end_x, chain->end_y};
+  const VrLinkPoint start{chain->start_x, chain->start_y}, end{chain->end_x, chain->end_y};
   const auto span = static_cast<unsigned>(std::sqrt(static_cast<double>(Dist2(start, end))));
   return std::max<unsigned>(chain->accumulator.n, span);
 }
@@ -134,7 +127,7 @@ bool StubInLine(const VrRecord* longer, const VrRecord* stub) {
   if (length < kPairStubLongerFactor * std::hypot(stub->link.end_x - stub->link.start_x,
                                                   stub->link.end_y - stub->link.start_y))
     return false;
-  for (Point p : {StartOf(stub), EndOf(stub)}) {
+  for (VrLinkPoint p : {VrStartOf(stub), VrEndOf(stub)}) {
     const double across = ((p.x - longer->link.start_x) * uy - (p.y - longer->link.start_y) * ux) /
                           length;
     if (std::fabs(across) > kPairStubOffset) return false;
@@ -161,10 +154,10 @@ bool ContinuesThrough(VrRecord* junction, const VrRecord* longer, const VrRecord
 }
 
 // The squared distance between the nearest ends of two pieces, and those ends.
-std::int64_t NearestEnds(const VrRecord* a, const VrRecord* b, Point* p, Point* q) {
+std::int64_t NearestEnds(const VrRecord* a, const VrRecord* b, VrLinkPoint* p, VrLinkPoint* q) {
   std::int64_t gap2 = INT64_MAX;
-  for (Point u : {StartOf(a), EndOf(a)}) {
-    for (Point v : {StartOf(b), EndOf(b)}) {
+  for (VrLinkPoint u : {VrStartOf(a), VrEndOf(a)}) {
+    for (VrLinkPoint v : {VrStartOf(b), VrEndOf(b)}) {
       if (Dist2(u, v) < gap2) gap2 = Dist2(u, v), *p = u, *q = v;
     }
   }
@@ -174,7 +167,7 @@ std::int64_t NearestEnds(const VrRecord* a, const VrRecord* b, Point* p, Point* 
 // Whether the ends by which two pieces face each other each lie within a pen and a pixel and a
 // half of the other piece's fitted line.
 bool NearEndsOnFittedLines(const VrRecord* a, const VrRecord* b) {
-  Point p{}, q{};
+  VrLinkPoint p{}, q{};
   NearestEnds(a, b, &p, &q);
   const double limit = std::max(a->width, b->width) / 10.0 + 1.5;
   const VrLinkBody& la = a->link;
@@ -184,8 +177,8 @@ bool NearEndsOnFittedLines(const VrRecord* a, const VrRecord* b) {
 }
 
 // The distance between the segments p0-p1 and q0-q1: 0 where they cross.
-double SegmentDistance(Point p0, Point p1, Point q0, Point q1) {
-  const auto side = [](Point a, Point b, Point c) {
+double SegmentDistance(VrLinkPoint p0, VrLinkPoint p1, VrLinkPoint q0, VrLinkPoint q1) {
+  const auto side = [](VrLinkPoint a, VrLinkPoint b, VrLinkPoint c) {
     return static_cast<std::int64_t>(b.x - a.x) * (c.y - a.y) -
            static_cast<std::int64_t>(b.y - a.y) * (c.x - a.x);
   };
@@ -193,7 +186,7 @@ double SegmentDistance(Point p0, Point p1, Point q0, Point q1) {
   const std::int64_t s2 = side(q0, q1, p0), s3 = side(q0, q1, p1);
   if (((s0 < 0 && s1 > 0) || (s0 > 0 && s1 < 0)) && ((s2 < 0 && s3 > 0) || (s2 > 0 && s3 < 0)))
     return 0;
-  const auto toSegment = [](Point p, Point a, Point b) {
+  const auto toSegment = [](VrLinkPoint p, VrLinkPoint a, VrLinkPoint b) {
     const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
     const double t = l2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0, 1.0) : 0;
     return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
@@ -209,7 +202,7 @@ double SegmentDistance(Point p0, Point p1, Point q0, Point q1) {
 // a long piece passing through, filed by its far ends: the search reaches as far as the longer
 // piece is long, which covers a crossing of strokes of comparable length.
 bool GapCrossed(const VrRecord* a, const VrRecord* b, std::int64_t reach) {
-  Point p{}, q{};
+  VrLinkPoint p{}, q{};
   const std::int64_t gap2 = NearestEnds(a, b, &p, &q);
   const double gap = std::sqrt(static_cast<double>(gap2));
   const double halfPen = std::max(a->width, b->width) / 20.0;
@@ -218,7 +211,8 @@ bool GapCrossed(const VrRecord* a, const VrRecord* b, std::int64_t reach) {
       dist2_to_line_through_points(p.x, p.y, b->link.start_x, b->link.start_y, b->link.end_x,
                                    b->link.end_y) > (halfPen + 1.5) * (halfPen + 1.5))
     return false;
-  const std::int64_t longer2 = std::max(Dist2(StartOf(a), EndOf(a)), Dist2(StartOf(b), EndOf(b)));
+  const std::int64_t longer2 =
+      std::max(Dist2(VrStartOf(a), VrEndOf(a)), Dist2(VrStartOf(b), VrEndOf(b)));
   const int radius = static_cast<int>(std::sqrt(static_cast<double>(longer2)) + gap);
   SearchPoint box[4];
   int count = 0;
@@ -229,7 +223,7 @@ bool GapCrossed(const VrRecord* a, const VrRecord* b, std::int64_t reach) {
     if (other == a || other == b) continue;
     const double otherPen = other->width / 10.0;
     if (gap <= 3.0 * static_cast<double>(reach) + otherPen &&
-        SegmentDistance(p, q, StartOf(other), EndOf(other)) <= otherPen / 2 + 1) {
+        SegmentDistance(p, q, VrStartOf(other), VrEndOf(other)) <= otherPen / 2 + 1) {
       crossed = true;
       break;
     }
@@ -277,7 +271,7 @@ bool PairJoins(const DesegChain* chain, std::uint16_t tolerance) {
       return !stubOnly || !ContinuesThrough(junction, longer, a == longer ? b : a);
   }
   if (tolerance == 0) return false;
-  Point p{}, q{};
+  VrLinkPoint p{}, q{};
   const std::int64_t gap2 = NearestEnds(a, b, &p, &q);
   // A thin line through a crossing that recognition made two junctions leaves a gap of about the
   // other pen's width between its pieces.
@@ -290,7 +284,7 @@ bool PairJoins(const DesegChain* chain, std::uint16_t tolerance) {
 struct Continuation {
   VrRecord* link = nullptr;
   std::int64_t near_d2 = 0, far_d2 = 0;
-  Point near{};
+  VrLinkPoint near{};
   regres combined{};
   VrLineFit fit{};
   std::uint32_t score = 0;
@@ -314,7 +308,7 @@ Along PieceAlong(const VrRecord* line, const VrRecord* piece, double from, doubl
   const double ax = l.end_x - l.start_x, ay = l.end_y - l.start_y;
   const double length2 = ax * ax + ay * ay;
   Along along{length2 > 0, 1, 0};
-  for (Point p : {StartOf(piece), EndOf(piece)}) {
+  for (VrLinkPoint p : {VrStartOf(piece), VrEndOf(piece)}) {
     if (!along.inside) break;
     const double at = ((p.x - l.start_x) * ax + (p.y - l.start_y) * ay) / length2;
     along.low = std::min(along.low, at);
@@ -478,7 +472,7 @@ int Directions_agree(int ax, int ay, int bx, int by, unsigned extrapolation) {
 
 int Ends_near_fitted_line(const VrLineFit& fit, int distance, const VrRecord* record) {
   const std::int64_t limit = static_cast<std::int64_t>(distance) * distance;
-  for (Point p : {StartOf(record), EndOf(record)}) {
+  for (VrLinkPoint p : {VrStartOf(record), VrEndOf(record)}) {
     const auto d2 = static_cast<std::int64_t>(
         dist2_to_line(p.x, p.y, fit.center_x, fit.center_y, fit.dir_x, fit.dir_y));
     if (d2 > limit) return 0;
@@ -496,12 +490,12 @@ int Far_end_off_line(const DesegChain* chain, unsigned extrapolation, int x, int
 VrRecord* Find_collinear_continuation(DesegChain* chain, int side, std::uint16_t tolerance,
                                       const VrRecord* last_member, int* junction_x,
                                       int* junction_y, regres* combined, VrLineFit* fit) {
-  const Point current = side ? Point{chain->start_x, chain->start_y}
-                             : Point{chain->end_x, chain->end_y};
+  const VrLinkPoint current =
+      side ? VrLinkPoint{chain->start_x, chain->start_y} : VrLinkPoint{chain->end_x, chain->end_y};
   VrRecord* junction = side ? chain->start_junction : chain->end_junction;
-  const Point farEnd = side ? Point{chain->end_x, chain->end_y}
-                            : Point{chain->start_x, chain->start_y};
-  if (SamePoint(current, farEnd)) return nullptr;
+  const VrLinkPoint farEnd =
+      side ? VrLinkPoint{chain->end_x, chain->end_y} : VrLinkPoint{chain->start_x, chain->start_y};
+  if (VrSamePoint(current, farEnd)) return nullptr;
   const bool dominantX = std::abs(farEnd.x - current.x) > std::abs(farEnd.y - current.y);
   const int limit = errorLimit;
 
@@ -519,10 +513,10 @@ VrRecord* Find_collinear_continuation(DesegChain* chain, int side, std::uint16_t
   bool haveBest = false;
   while (VrRecord* candidate = Next_locational_record()) {
     if (IsMember(chain, candidate)) continue;
-    const Point start = StartOf(candidate), end = EndOf(candidate);
+    const VrLinkPoint start = VrStartOf(candidate), end = VrEndOf(candidate);
     const bool nearIsStart = Dist2(start, current) <= Dist2(end, current);
-    const Point nearPoint = nearIsStart ? start : end;
-    const Point farPoint = nearIsStart ? end : start;
+    const VrLinkPoint nearPoint = nearIsStart ? start : end;
+    const VrLinkPoint farPoint = nearIsStart ? end : start;
     const std::int64_t d = Dist2(nearPoint, current), e = Dist2(farPoint, current);
 
     std::uint16_t px = 0, py = 0;
@@ -588,7 +582,8 @@ VrRecord* Find_collinear_continuation(DesegChain* chain, int side, std::uint16_t
 
   if (!haveBest || best.link->link.owners[2]) return nullptr;
   for (VrRecord* owner : best.link->link.owners) {
-    if (owner && (SamePoint(StartOf(owner), best.near) || SamePoint(EndOf(owner), best.near)))
+    if (owner &&
+        (VrSamePoint(VrStartOf(owner), best.near) || VrSamePoint(VrEndOf(owner), best.near)))
       return nullptr;
   }
   *junction_x = best.near.x;
@@ -707,7 +702,7 @@ bool ParallelStrokeAt(const DesegChain* chain, VrRecord* junction) {
     const double oy = other->link.end_y - other->link.start_y;
     const double ol = std::hypot(ox, oy);
     if (ol == 0 || cl == 0 || std::fabs(cx * ox + cy * oy) < kParallelCosine * cl * ol) continue;
-    if (OffChainLine(chain, StartOf(other)) && OffChainLine(chain, EndOf(other))) return true;
+    if (OffChainLine(chain, VrStartOf(other)) && OffChainLine(chain, VrEndOf(other))) return true;
   }
   return false;
 }

@@ -7,6 +7,7 @@
 #include "raster/cr2vlib/current_database.h"
 #include "raster/cr2vlib/error_log.h"
 #include "raster/cr2vlib/junction_edits.h"
+#include "raster/cr2vlib/link_ends.h"
 #include "raster/cr2vlib/topology_references.h"
 #include "raster/picture/ogmm.h"
 
@@ -135,16 +136,14 @@ bool Removed(const RemovedCompounds& list, const VrRecord* compound) {
   return std::find(list.items, list.items + list.count, compound) != list.items + list.count;
 }
 
-bool SamePoint(int x1, int y1, int x2, int y2) { return x1 == x2 && y1 == y2; }
-
 // The owner spans exactly the piece, in either orientation.
 bool Degenerate(const VrRecord* owner, const VrRecord* piece) {
   const VrLinkBody& o = owner->link;
   const VrLinkBody& p = piece->link;
-  const bool forwards = SamePoint(o.start_x, o.start_y, p.start_x, p.start_y) &&
-                        SamePoint(o.end_x, o.end_y, p.end_x, p.end_y);
-  const bool backwards = SamePoint(o.start_x, o.start_y, p.end_x, p.end_y) &&
-                         SamePoint(o.end_x, o.end_y, p.start_x, p.start_y);
+  const bool forwards = VrSamePoint({o.start_x, o.start_y}, {p.start_x, p.start_y}) &&
+                        VrSamePoint({o.end_x, o.end_y}, {p.end_x, p.end_y});
+  const bool backwards = VrSamePoint({o.start_x, o.start_y}, {p.end_x, p.end_y}) &&
+                         VrSamePoint({o.end_x, o.end_y}, {p.start_x, p.start_y});
   return forwards || backwards;
 }
 
@@ -203,12 +202,12 @@ void MoveOwnerEndsOffLoop(VrRecord* loop) {
     VrLinkBody& o = owner->link;
     std::int32_t* x;
     std::int32_t* y;
-    if (SamePoint(o.start_x, o.start_y, l.start_x, l.start_y) ||
-        SamePoint(o.start_x, o.start_y, l.end_x, l.end_y)) {
+    if (VrSamePoint({o.start_x, o.start_y}, {l.start_x, l.start_y}) ||
+        VrSamePoint({o.start_x, o.start_y}, {l.end_x, l.end_y})) {
       x = &o.start_x;
       y = &o.start_y;
-    } else if (SamePoint(o.end_x, o.end_y, l.start_x, l.start_y) ||
-               SamePoint(o.end_x, o.end_y, l.end_x, l.end_y)) {
+    } else if (VrSamePoint({o.end_x, o.end_y}, {l.start_x, l.start_y}) ||
+               VrSamePoint({o.end_x, o.end_y}, {l.end_x, l.end_y})) {
       x = &o.end_x;
       y = &o.end_y;
     } else {

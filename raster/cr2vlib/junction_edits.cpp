@@ -1,12 +1,13 @@
 #include "raster/cr2vlib/junction_edits.h"
 
+#include <utility>
+
 #include "raster/cr2vlib/current_database.h"
 #include "raster/cr2vlib/error_log.h"
 #include "raster/cr2vlib/extended_geometry.h"
+#include "raster/cr2vlib/link_ends.h"
 #include "raster/cr2vlib/topology_references.h"
 #include "raster/picture/ogmm.h"
-
-#include <utility>
 
 namespace {
 
@@ -73,8 +74,6 @@ void RemoveOwnerSlot(VrRecord* record, const VrRecord* owner) {
   }
 }
 
-bool SamePoint(int x1, int y1, int x2, int y2) { return x1 == x2 && y1 == y2; }
-
 // Which side of an owner moves when the line under it collapses.
 enum class OwnerSide { None, Coincides, Start, End };
 
@@ -84,20 +83,20 @@ bool CollapseOwner(VrRecord* line, VrRecord* owner) {
   const VrLinkBody& o = owner->link;
   OwnerSide side = OwnerSide::None;
   VrRecord* junction = nullptr;
-  if (SamePoint(o.start_x, o.start_y, l.start_x, l.start_y) &&
-      SamePoint(o.end_x, o.end_y, l.end_x, l.end_y)) {
+  if (VrSamePoint({o.start_x, o.start_y}, {l.start_x, l.start_y}) &&
+      VrSamePoint({o.end_x, o.end_y}, {l.end_x, l.end_y})) {
     side = OwnerSide::Coincides;
     junction = l.start_junction;
-  } else if (SamePoint(o.start_x, o.start_y, l.start_x, l.start_y)) {
+  } else if (VrSamePoint({o.start_x, o.start_y}, {l.start_x, l.start_y})) {
     side = OwnerSide::Start;
     junction = l.end_junction;
-  } else if (SamePoint(o.start_x, o.start_y, l.end_x, l.end_y)) {
+  } else if (VrSamePoint({o.start_x, o.start_y}, {l.end_x, l.end_y})) {
     side = OwnerSide::Start;
     junction = l.start_junction;
-  } else if (SamePoint(o.end_x, o.end_y, l.start_x, l.start_y)) {
+  } else if (VrSamePoint({o.end_x, o.end_y}, {l.start_x, l.start_y})) {
     side = OwnerSide::End;
     junction = l.end_junction;
-  } else if (SamePoint(o.end_x, o.end_y, l.end_x, l.end_y)) {
+  } else if (VrSamePoint({o.end_x, o.end_y}, {l.end_x, l.end_y})) {
     side = OwnerSide::End;
     junction = l.start_junction;
   }

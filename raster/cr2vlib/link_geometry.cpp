@@ -5,29 +5,24 @@
 #include <utility>
 
 #include "raster/cr2vlib/extended_geometry.h"
+#include "raster/cr2vlib/link_ends.h"
 
 namespace {
 
-struct Point {
-  int x, y;
-};
-
-Point StartOf(const VrRecord* link) { return {link->link.start_x, link->link.start_y}; }
-Point EndOf(const VrRecord* link) { return {link->link.end_x, link->link.end_y}; }
-Point CentreOf(const VrRecord* junction) {
+VrLinkPoint CentreOf(const VrRecord* junction) {
   return {junction->junction.center_x, junction->junction.center_y};
 }
 
-double D2(Point a, Point b) { return dist2_points(a.x, a.y, b.x, b.y); }
+double D2(VrLinkPoint a, VrLinkPoint b) { return dist2_points(a.x, a.y, b.x, b.y); }
 
 double Cross(double ux, double uy, double vx, double vy) { return ux * vy - uy * vx; }
 
 // The nearer of two points to a target; a tie chooses the second.
-Point Nearer(Point target, Point p1, Point p2) {
+VrLinkPoint Nearer(VrLinkPoint target, VrLinkPoint p1, VrLinkPoint p2) {
   return D2(p1, target) < D2(p2, target) ? p1 : p2;
 }
 
-int Intersect(const VrRecord* a, const VrRecord* b, Point* p1, Point* p2) {
+int Intersect(const VrRecord* a, const VrRecord* b, VrLinkPoint* p1, VrLinkPoint* p2) {
   const VrLinkBody& la = a->link;
   const VrLinkBody& lb = b->link;
   const bool straightA = VrIsStraightKind(a), straightB = VrIsStraightKind(b);
@@ -46,14 +41,14 @@ int Intersect(const VrRecord* a, const VrRecord* b, Point* p1, Point* p2) {
   return 0;
 }
 
-bool InBox(Point p, Point a, Point b) {
+bool InBox(VrLinkPoint p, VrLinkPoint a, VrLinkPoint b) {
   return p.x >= std::min(a.x, b.x) && p.x <= std::max(a.x, b.x) && p.y >= std::min(a.y, b.y) &&
          p.y <= std::max(a.y, b.y);
 }
 
-bool FootInEndBox(Point p, const VrRecord* link) {
-  Point f{};
-  return foot_on_link(p.x, p.y, link, &f.x, &f.y) != 0 && InBox(f, StartOf(link), EndOf(link));
+bool FootInEndBox(VrLinkPoint p, const VrRecord* link) {
+  VrLinkPoint f{};
+  return foot_on_link(p.x, p.y, link, &f.x, &f.y) != 0 && InBox(f, VrStartOf(link), VrEndOf(link));
 }
 
 }  // namespace
@@ -101,26 +96,27 @@ int link_junction_point(const VrRecord* a, const VrRecord* b, int* x, int* y, st
 }
 
 VrRecord* nearer_end_junction(int x, int y, const VrRecord* link) {
-  const Point p{x, y};
-  return D2(p, EndOf(link)) <= D2(p, StartOf(link)) ? link->link.end_junction
-                                                    : link->link.start_junction;
+  const VrLinkPoint p{x, y};
+  return D2(p, VrEndOf(link)) <= D2(p, VrStartOf(link)) ? link->link.end_junction
+                                                        : link->link.start_junction;
 }
 
 void nearer_end_point(int x, int y, const VrRecord* link, int* ex, int* ey) {
-  const Point p{x, y};
-  const Point chosen = D2(p, EndOf(link)) <= D2(p, StartOf(link)) ? EndOf(link) : StartOf(link);
+  const VrLinkPoint p{x, y};
+  const VrLinkPoint chosen =
+      D2(p, VrEndOf(link)) <= D2(p, VrStartOf(link)) ? VrEndOf(link) : VrStartOf(link);
   *ex = chosen.x;
   *ey = chosen.y;
 }
 
 double min_end_dist2(int x, int y, const VrRecord* link) {
-  const Point p{x, y};
-  return std::min(D2(p, StartOf(link)), D2(p, EndOf(link)));
+  const VrLinkPoint p{x, y};
+  return std::min(D2(p, VrStartOf(link)), D2(p, VrEndOf(link)));
 }
 
 double end_dist2_at_junction(int x, int y, const VrRecord* link, const VrRecord* junction) {
-  const Point p{x, y};
-  return D2(p, link->link.start_junction == junction ? StartOf(link) : EndOf(link));
+  const VrLinkPoint p{x, y};
+  return D2(p, link->link.start_junction == junction ? VrStartOf(link) : VrEndOf(link));
 }
 
 double regres_count_squared(const VrRecord* record) {
@@ -130,7 +126,7 @@ double regres_count_squared(const VrRecord* record) {
 
 int point_in_line_extent(int x, int y, const VrRecord* link) {
   const VrLinkBody& b = link->link;
-  Point f1{}, f2{};
+  VrLinkPoint f1{}, f2{};
   foot_on_line(b.start_x, b.start_y, b.mid_x, b.mid_y, b.dir_x, b.dir_y, &f1.x, &f1.y);
   foot_on_line(b.end_x, b.end_y, b.mid_x, b.mid_y, b.dir_x, b.dir_y, &f2.x, &f2.y);
   return InBox({x, y}, f1, f2) ? 1 : 0;
@@ -172,15 +168,15 @@ int foot_on_link(int x, int y, const VrRecord* link, int* fx, int* fy) {
 }
 
 int links_overlap(const VrRecord* a, const VrRecord* b) {
-  return FootInEndBox(StartOf(a), b) || FootInEndBox(EndOf(a), b) ||
-                 FootInEndBox(StartOf(b), a) || FootInEndBox(EndOf(b), a)
+  return FootInEndBox(VrStartOf(a), b) || FootInEndBox(VrEndOf(a), b) ||
+                 FootInEndBox(VrStartOf(b), a) || FootInEndBox(VrEndOf(b), a)
              ? 1
              : 0;
 }
 
 int intersect_links_at_junction(const VrRecord* j, const VrRecord* a, const VrRecord* b, int* x,
                                 int* y) {
-  Point p1{}, p2{};
+  VrLinkPoint p1{}, p2{};
   const int code = Intersect(a, b, &p1, &p2);
   if (code <= 0 || code > 5) return 0;
   if (code <= 2) {
@@ -188,8 +184,8 @@ int intersect_links_at_junction(const VrRecord* j, const VrRecord* a, const VrRe
     *y = p1.y;
     return VrIsStraightKind(a) && VrIsStraightKind(b) ? 1 : 2;
   }
-  const Point centre = CentreOf(j);
-  Point chosen;
+  const VrLinkPoint centre = CentreOf(j);
+  VrLinkPoint chosen;
   if (VrIsFullCircle(a) && VrIsFullCircle(b)) {
     chosen = Nearer(centre, p1, p2);
   } else {
@@ -197,14 +193,14 @@ int intersect_links_at_junction(const VrRecord* j, const VrRecord* a, const VrRe
     const bool atStart = q->link.start_junction == j;
     const bool atEnd = q->link.end_junction == j;
     if (atStart && !atEnd) {
-      chosen = Nearer(StartOf(q), p1, p2);
+      chosen = Nearer(VrStartOf(q), p1, p2);
     } else if (atEnd && !atStart) {
-      chosen = Nearer(EndOf(q), p1, p2);
+      chosen = Nearer(VrEndOf(q), p1, p2);
     } else if (!atStart) {
       chosen = Nearer(centre, p1, p2);
     } else {
-      const Point byStart = Nearer(StartOf(q), p1, p2);
-      const Point byEnd = Nearer(EndOf(q), p1, p2);
+      const VrLinkPoint byStart = Nearer(VrStartOf(q), p1, p2);
+      const VrLinkPoint byEnd = Nearer(VrEndOf(q), p1, p2);
       const bool same = byStart.x == byEnd.x && byStart.y == byEnd.y;
       chosen = same ? byStart : Nearer(centre, p1, p2);
     }

@@ -13,6 +13,7 @@
 #include "raster/cr2vlib/current_database.h"
 #include "raster/cr2vlib/regression_accumulators.h"
 #include "raster/picture/row_access.h"
+#include "raster/r2vtool/r2v_point.h"
 
 // An arc's circle so far comes from the pixels of its one-pixel centre-line, which barely fix the
 // circle of a short arc: a 45-degree arc of radius 60 px came out with its centre 3 to 8 px off.
@@ -45,17 +46,11 @@ constexpr double kBendGain = 0.03;
 constexpr double kBendRatio = 0.9;
 constexpr double kBendSpread = 0.1;
 
-struct Point {
-  double x, y;
-};
-
 struct Circle {
   double x, y, radius;
 };
 
 // Counter-clockwise with y up, as arcs run from start to end.
-double UpAngle(const Circle& c, double x, double y) { return std::atan2(c.y - y, x - c.x); }
-
 double Turn(double from, double to) {
   double t = std::fmod(to - from, kTwoPi);
   return t < 0 ? t + kTwoPi : t;
@@ -87,7 +82,7 @@ Box BandBox(const Circle& c, double a0, double sweep, double inner, double outer
 
 // Whether the point lies in the sector the arc sweeps from start to end (counter-clockwise with y
 // up) about the circle's centre.
-bool InSweep(const Circle& c, const Point& start, const Point& end, double x, double y) {
+bool InSweep(const Circle& c, const R2vPoint& start, const R2vPoint& end, double x, double y) {
   const double sx = start.x - c.x, sy = c.y - start.y, ex = end.x - c.x, ey = c.y - end.y;
   const double px = x - c.x, py = c.y - y;
   const bool afterStart = sx * py - sy * px >= 0, beforeEnd = px * ey - py * ex >= 0;
@@ -112,11 +107,11 @@ void ForEachBlackPixel(TPicture* picture, std::uint32_t row, double from, double
 }
 
 // The black pixels within halfBand of the circle between the arc's two ends.
-void BandPixels(TPicture* picture, const Circle& c, const Point& start, const Point& end,
-                double halfBand, std::vector<std::int32_t>& runs, std::vector<Point>& pixels) {
+void BandPixels(TPicture* picture, const Circle& c, const R2vPoint& start, const R2vPoint& end,
+                double halfBand, std::vector<std::int32_t>& runs, std::vector<R2vPoint>& pixels) {
   pixels.clear();
-  const double a0 = UpAngle(c, start.x, start.y);
-  const double sweep = Turn(a0, UpAngle(c, end.x, end.y));
+  const double a0 = r2vUpAngle({c.x, c.y}, start);
+  const double sweep = Turn(a0, r2vUpAngle({c.x, c.y}, end));
   const double outer = c.radius + halfBand;
   const double inner = std::max(0.0, c.radius - halfBand);
   const Box box = BandBox(c, a0, sweep, inner, outer);
@@ -151,7 +146,7 @@ void BandPixels(TPicture* picture, const Circle& c, const Point& start, const Po
 // and quotients are correctly rounded either way, so the values are the same as one at a time;
 // they go to take as they come, without a pass through memory.
 template <typename Take>
-void ForEachDirection(const std::vector<Point>& pixels, double x, double y, Take take) {
+void ForEachDirection(const std::vector<R2vPoint>& pixels, double x, double y, Take take) {
   const std::size_t n = pixels.size();
   std::size_t i = 0;
 #if defined(__SSE2__)
@@ -176,7 +171,7 @@ void ForEachDirection(const std::vector<Point>& pixels, double x, double y, Take
 
 // The circle whose radius is the pixels' mean distance from its centre and whose centre makes
 // the squares of their distances from it least (Gauss-Newton from the given circle).
-bool FitGeometric(const std::vector<Point>& pixels, Circle* c) {
+bool FitGeometric(const std::vector<R2vPoint>& pixels, Circle* c) {
   const double n = double(pixels.size());
   double x = c->x, y = c->y, mean = 0;
   for (int step = 0; step < kNewtonSteps; ++step) {
@@ -208,17 +203,17 @@ bool FitGeometric(const std::vector<Point>& pixels, Circle* c) {
     if (stepX * stepX + stepY * stepY < 1e-8) break;
   }
   double sum = 0;
-  for (const Point& p : pixels) sum += std::sqrt((p.x - x) * (p.x - x) + (p.y - y) * (p.y - y));
+  for (const R2vPoint& p : pixels) sum += std::sqrt((p.x - x) * (p.x - x) + (p.y - y) * (p.y - y));
   *c = {x, y, sum / n};
   return true;
 }
 
 // The pixels of the wider first band that lie within halfBand of the circle and its sweep.
-void KeepBand(const std::vector<Point>& from, const Circle& c, const Point& start,
-              const Point& end, double halfBand, std::vector<Point>& pixels) {
+void KeepBand(const std::vector<R2vPoint>& from, const Circle& c, const R2vPoint& start,
+              const R2vPoint& end, double halfBand, std::vector<R2vPoint>& pixels) {
   pixels.clear();
   const double outer = c.radius + halfBand, inner = std::max(0.0, c.radius - halfBand);
-  for (const Point& p : from) {
+  for (const R2vPoint& p : from) {
     const double d2 = (p.x - c.x) * (p.x - c.x) + (p.y - c.y) * (p.y - c.y);
     if (d2 <= outer * outer && d2 >= inner * inner && InSweep(c, start, end, p.x, p.y)) {
       pixels.push_back(p);
@@ -226,7 +221,7 @@ void KeepBand(const std::vector<Point>& from, const Circle& c, const Point& star
   }
 }
 
-bool PassesThrough(const Circle& c, const Point& p) {
+bool PassesThrough(const Circle& c, const R2vPoint& p) {
   return std::fabs(std::hypot(p.x - c.x, p.y - c.y) - c.radius) <= kEndTolerance;
 }
 
@@ -237,18 +232,18 @@ bool Representable(const Circle& c) {
 
 struct Scratch {
   std::vector<std::int32_t> runs;
-  std::vector<Point> wide, pixels;
+  std::vector<R2vPoint> wide, pixels;
 };
 
 void FitArc(TPicture* picture, VrRecord* arc, Scratch& scratch) {
   VrLinkBody& l = arc->link;
-  const Point start{l.start_x / kUnit, l.start_y / kUnit}, end{l.end_x / kUnit, l.end_y / kUnit};
+  const R2vPoint start{l.start_x / kUnit, l.start_y / kUnit}, end{l.end_x / kUnit, l.end_y / kUnit};
   const Circle original{l.center_x / kUnit, l.center_y / kUnit, l.radius / kUnit};
   if (!(original.radius > 0)) return;
   const double halfBand = arc->width / 10.0 + kBandMargin;  // widths are in 1/5 pixel
   // The later rounds' bands lie within this one as long as their circles stay near the ends.
-  std::vector<Point>& wide = scratch.wide;
-  std::vector<Point>& pixels = scratch.pixels;
+  std::vector<R2vPoint>& wide = scratch.wide;
+  std::vector<R2vPoint>& pixels = scratch.pixels;
   BandPixels(picture, original, start, end, halfBand + kSlack, scratch.runs, wide);
   Circle c = original;
   int round = 0;
@@ -272,8 +267,8 @@ void FitArc(TPicture* picture, VrRecord* arc, Scratch& scratch) {
 
 // A straight piece's black pixels, in its own frame: t along it from its start, d across it;
 // their moments in the picture's grid go into sums.
-void LineBandPixels(TPicture* picture, const Point& start, const Point& end, double halfBand,
-                    std::vector<std::int32_t>& runs, std::vector<Point>& pixels, regres* sums) {
+void LineBandPixels(TPicture* picture, const R2vPoint& start, const R2vPoint& end, double halfBand,
+                    std::vector<std::int32_t>& runs, std::vector<R2vPoint>& pixels, regres* sums) {
   pixels.clear();
   V_Clear_regres(sums);
   RegresPoints moments;
@@ -312,13 +307,13 @@ void LineBandPixels(TPicture* picture, const Point& start, const Point& end, dou
 }
 
 // The mean square distance of the pixels from their best line.
-double LineVariance(const std::vector<Point>& pixels) {
+double LineVariance(const std::vector<R2vPoint>& pixels) {
   const double n = double(pixels.size());
   double mx = 0, my = 0;
-  for (const Point& p : pixels) mx += p.x, my += p.y;
+  for (const R2vPoint& p : pixels) mx += p.x, my += p.y;
   mx /= n, my /= n;
   double sxx = 0, sxy = 0, syy = 0;
-  for (const Point& p : pixels) {
+  for (const R2vPoint& p : pixels) {
     sxx += (p.x - mx) * (p.x - mx);
     sxy += (p.x - mx) * (p.y - my);
     syy += (p.y - my) * (p.y - my);
@@ -328,9 +323,9 @@ double LineVariance(const std::vector<Point>& pixels) {
   return half - root;
 }
 
-double CircleVariance(const std::vector<Point>& pixels, const Circle& c) {
+double CircleVariance(const std::vector<R2vPoint>& pixels, const Circle& c) {
   double sum = 0;
-  for (const Point& p : pixels) {
+  for (const R2vPoint& p : pixels) {
     const double e = std::hypot(p.x - c.x, p.y - c.y) - c.radius;
     sum += e * e;
   }
@@ -343,10 +338,10 @@ double CircleVariance(const std::vector<Point>& pixels, const Circle& c) {
 bool BendLine(TPicture* picture, VrRecord* line, Scratch& scratch) {
   VrLinkBody& l = line->link;
   if (line->style_mark != 0 || line->hatch_mark != 0 || l.owners[0] != nullptr) return false;
-  const Point start{l.start_x / kUnit, l.start_y / kUnit}, end{l.end_x / kUnit, l.end_y / kUnit};
+  const R2vPoint start{l.start_x / kUnit, l.start_y / kUnit}, end{l.end_x / kUnit, l.end_y / kUnit};
   const double length = std::hypot(end.x - start.x, end.y - start.y);
   const double halfBand = line->width / 10.0 + kBendMargin;
-  std::vector<Point>& pixels = scratch.pixels;
+  std::vector<R2vPoint>& pixels = scratch.pixels;
   regres sums{};
   LineBandPixels(picture, start, end, halfBand, scratch.runs, pixels, &sums);
   if (pixels.size() < kFewestBendPixels || picture->columns > 65536 || picture->rows > 65536)
@@ -401,7 +396,7 @@ bool BendLine(TPicture* picture, VrRecord* line, Scratch& scratch) {
   l.end_x = ends[2];
   l.end_y = ends[3];
   // Arcs run counter-clockwise with y up from start to end, the short way.
-  if (Turn(UpAngle(c, start.x, start.y), UpAngle(c, end.x, end.y)) > std::numbers::pi) {
+  if (Turn(r2vUpAngle({c.x, c.y}, start), r2vUpAngle({c.x, c.y}, end)) > std::numbers::pi) {
     std::swap(l.start_junction, l.end_junction);
     std::swap(l.start_x, l.end_x);
     std::swap(l.start_y, l.end_y);

@@ -6,10 +6,7 @@
 #include <numbers>
 
 #include "raster/cr2vlib/vector_records.h"
-
-struct R2vPoint {
-  double x, y;
-};
+#include "raster/r2vtool/r2v_point.h"
 
 // Arcs run counter-clockwise as displayed (y up) from their start to their end.
 struct R2vCentreLine {

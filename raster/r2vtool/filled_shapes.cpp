@@ -9,13 +9,10 @@
 
 #include "raster/r2vtool/ink_at.h"
 #include "raster/r2vtool/line_ends.h"
+#include "raster/r2vtool/r2v_point.h"
 #include "raster/r2vtool/r2v_runs.h"
 
 namespace {
-
-struct Point {
-  double x, y;
-};
 
 constexpr double kUnit = 1024;
 // Beyond the pen's half width a line's pixels may stray this far (rounding, ragged edges):
@@ -79,20 +76,20 @@ constexpr std::size_t kHullCorners = 96;
 // serves (the pass measures many distances).
 double Length(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
 
-double DistanceToSegment(Point q, Point a, Point b) {
+double DistanceToSegment(R2vPoint q, R2vPoint a, R2vPoint b) {
   const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
   const double t = l2 == 0 ? 0 : std::clamp(((q.x - a.x) * dx + (q.y - a.y) * dy) / l2, 0.0, 1.0);
   return Length(q.x - (a.x + t * dx), q.y - (a.y + t * dy));
 }
 
-double Cross(Point o, Point a, Point b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+double Cross(R2vPoint o, R2vPoint a, R2vPoint b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
 
 // The convex hull of the points, its corners in order, without repeated corners.
-std::vector<Point> Hull(std::vector<Point> points) {
+std::vector<R2vPoint> Hull(std::vector<R2vPoint> points) {
   std::sort(points.begin(), points.end(),
-            [](Point a, Point b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+            [](R2vPoint a, R2vPoint b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
   if (points.size() < 3) return points;
-  std::vector<Point> hull(2 * points.size());
+  std::vector<R2vPoint> hull(2 * points.size());
   std::size_t k = 0;
   for (std::size_t i = 0; i < points.size(); ++i) {
     while (k >= 2 && Cross(hull[k - 2], hull[k - 1], points[i]) <= 0) --k;
@@ -107,28 +104,28 @@ std::vector<Point> Hull(std::vector<Point> points) {
 }
 
 // Whether q lies in the triangle or on its rim.
-bool InTriangle(Point q, const Point t[3]) {
+bool InTriangle(R2vPoint q, const R2vPoint t[3]) {
   const double s1 = Cross(t[0], t[1], q), s2 = Cross(t[1], t[2], q), s3 = Cross(t[2], t[0], q);
   return (s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0);
 }
 
 // Whether q lies in the convex polygon or within `reach` of it.
-bool InsidePolygon(const std::vector<Point>& polygon, Point q, double reach = kOffPolygon) {
+bool InsidePolygon(const std::vector<R2vPoint>& polygon, R2vPoint q, double reach = kOffPolygon) {
   double turn = 0;
   for (std::size_t i = 0; i < polygon.size(); ++i)
     turn += Cross(polygon[0], polygon[i], polygon[(i + 1) % polygon.size()]);
   for (std::size_t i = 0; i < polygon.size(); ++i) {
-    const Point p = polygon[i], r = polygon[(i + 1) % polygon.size()];
+    const R2vPoint p = polygon[i], r = polygon[(i + 1) % polygon.size()];
     if (Cross(p, r, q) * turn < 0 && DistanceToSegment(q, p, r) > reach) return false;
   }
   return true;
 }
 
 // The convex polygon's area and rim.
-std::pair<double, double> AreaAndRim(const std::vector<Point>& polygon) {
+std::pair<double, double> AreaAndRim(const std::vector<R2vPoint>& polygon) {
   double area = 0, rim = 0;
   for (std::size_t i = 0; i < polygon.size(); ++i) {
-    const Point p = polygon[i], q = polygon[(i + 1) % polygon.size()];
+    const R2vPoint p = polygon[i], q = polygon[(i + 1) % polygon.size()];
     area += p.x * q.y - q.x * p.y;
     rim += std::hypot(q.x - p.x, q.y - p.y);
   }
@@ -136,7 +133,7 @@ std::pair<double, double> AreaAndRim(const std::vector<Point>& polygon) {
 }
 
 // Whether `pixels` pixels fill at least kFilled of their hull: a filled shape, not strokes.
-bool Filled(const std::vector<Point>& hull, std::size_t pixels) {
+bool Filled(const std::vector<R2vPoint>& hull, std::size_t pixels) {
   const auto [area, rim] = AreaAndRim(hull);
   return double(pixels) >= kFilled * (area + rim / 2);
 }
@@ -145,7 +142,7 @@ bool Filled(const std::vector<Point>& hull, std::size_t pixels) {
 // kHoles of the pixels there. Two close strokes whose ragged edges bridge the gap between them
 // fill their hull as a filled shape does, but the gap runs through the middle; a filled shape's
 // ragged edge lies on its rim.
-bool HolesInside(TPicture* picture, const std::vector<Point>& polygon) {
+bool HolesInside(TPicture* picture, const std::vector<R2vPoint>& polygon) {
   double left = polygon[0].x, right = left, top = polygon[0].y, bottom = top, turn = 0;
   for (std::size_t i = 0; i < polygon.size(); ++i) {
     left = std::min(left, polygon[i].x), right = std::max(right, polygon[i].x);
@@ -159,7 +156,7 @@ bool HolesInside(TPicture* picture, const std::vector<Point>& polygon) {
       // A pixel inside lies at least a pixel from every side's line.
       bool deep = true;
       for (std::size_t i = 0; i < polygon.size() && deep; ++i) {
-        const Point p = polygon[i], q = polygon[(i + 1) % polygon.size()];
+        const R2vPoint p = polygon[i], q = polygon[(i + 1) % polygon.size()];
         const double side = std::hypot(q.x - p.x, q.y - p.y);
         deep = side > 0 && sense * Cross(p, q, {x, y}) >= side;
       }
@@ -173,19 +170,19 @@ bool HolesInside(TPicture* picture, const std::vector<Point>& polygon) {
 
 // The hull with corners gone, the one cutting off the least first, while no pixel off the stroke
 // falls farther than `reach` outside.
-std::vector<Point> DropCorners(std::vector<Point> hull, const std::vector<Point>& off,
+std::vector<R2vPoint> DropCorners(std::vector<R2vPoint> hull, const std::vector<R2vPoint>& off,
                                double reach) {
   while (hull.size() > 3) {
     double least = -1;
     std::size_t cut = 0;
     for (std::size_t i = 0; i < hull.size(); ++i) {
-      const Point p = hull[(i + hull.size() - 1) % hull.size()], q = hull[i],
+      const R2vPoint p = hull[(i + hull.size() - 1) % hull.size()], q = hull[i],
                   r = hull[(i + 1) % hull.size()];
       const double area = std::fabs(Cross(p, q, r)) / 2;
       if (least >= 0 && area >= least) continue;
-      const Point cap[3] = {p, q, r};
+      const R2vPoint cap[3] = {p, q, r};
       bool fits = true;
-      for (const Point& x : off) {
+      for (const R2vPoint& x : off) {
         if (InTriangle(x, cap) && DistanceToSegment(x, p, r) > reach) {
           fits = false;
           break;
@@ -206,17 +203,17 @@ std::vector<Point> DropCorners(std::vector<Point> hull, const std::vector<Point>
 // kCornerCut serves instead (more corners, more filled triangles) if there is one. The line's
 // stroke takes the rest (a tip narrower than the pen). Empty when the shape is no such polygon
 // (a ring, a hook, a wedge of strokes).
-std::vector<Point> FitPolygon(const std::vector<Point>& hull, std::size_t pixels,
-                              const std::vector<Point>& off) {
+std::vector<R2vPoint> FitPolygon(const std::vector<R2vPoint>& hull, std::size_t pixels,
+                              const std::vector<R2vPoint>& off) {
   if (hull.size() < 3 || hull.size() > kHullCorners) return {};
-  std::vector<Point> loose;
+  std::vector<R2vPoint> loose;
   for (const double reach : {kOffPolygon, kCornerCut}) {
-    std::vector<Point> polygon = DropCorners(hull, off, reach);
+    std::vector<R2vPoint> polygon = DropCorners(hull, off, reach);
     if (polygon.size() > kMostCorners) continue;
     const auto [area, rim] = AreaAndRim(polygon);
     // A polygon with corners on pixel centres holds about its area and half its rim in pixels.
     if (area < 1 || double(pixels) < 0.8 * (area + rim / 2)) continue;
-    const auto beyond = std::count_if(off.begin(), off.end(), [&](Point q) {
+    const auto beyond = std::count_if(off.begin(), off.end(), [&](R2vPoint q) {
       return !InsidePolygon(polygon, q, kCornerCut);
     });
     if (std::size_t(beyond) <= kUndrawn + off.size() / 50) return polygon;
@@ -227,14 +224,14 @@ std::vector<Point> FitPolygon(const std::vector<Point>& hull, std::size_t pixels
 
 // Whether the convex polygon is many times longer than it is wide: a stroke, not a head or a
 // dot.
-bool Slender(const std::vector<Point>& polygon) {
+bool Slender(const std::vector<R2vPoint>& polygon) {
   double width = 1e9, longest = 0;
   for (std::size_t i = 0; i < polygon.size(); ++i) {
-    const Point p = polygon[i], q = polygon[(i + 1) % polygon.size()];
+    const R2vPoint p = polygon[i], q = polygon[(i + 1) % polygon.size()];
     const double edge = std::hypot(q.x - p.x, q.y - p.y);
     if (edge == 0) continue;
     double farthest = 0;
-    for (const Point& r : polygon) {
+    for (const R2vPoint& r : polygon) {
       farthest = std::max(farthest, std::fabs(Cross(p, q, r)) / edge);
       longest = std::max(longest, std::hypot(r.x - p.x, r.y - p.y));
     }
@@ -245,10 +242,10 @@ bool Slender(const std::vector<Point>& polygon) {
 
 // Whether the convex polygon is a strip along the direction u: more than kSlender times longer
 // along it than across.
-bool StripAlong(const std::vector<Point>& polygon, Point u) {
+bool StripAlong(const std::vector<R2vPoint>& polygon, R2vPoint u) {
   if (polygon.empty()) return false;
   double first = 1e9, last = -1e9, least = 1e9, most = -1e9;
-  for (const Point& p : polygon) {
+  for (const R2vPoint& p : polygon) {
     const double along = p.x * u.x + p.y * u.y, across = p.y * u.x - p.x * u.y;
     first = std::min(first, along), last = std::max(last, along);
     least = std::min(least, across), most = std::max(most, across);
@@ -260,11 +257,11 @@ bool StripAlong(const std::vector<Point>& polygon, Point u) {
 // across the line farther than the stroke's reach on both sides together (not the stroke's own
 // ragged band), lies along the line's length (not the end of another line beside it) unless the
 // line gives way to it, and is no stroke itself.
-bool SmallShapeOnLine(const std::vector<Point>& polygon, Point a, Point u, double length,
+bool SmallShapeOnLine(const std::vector<R2vPoint>& polygon, R2vPoint a, R2vPoint u, double length,
                       double half, bool givesWay) {
   if (polygon.empty() || Slender(polygon)) return false;
   double least = 1e9, most = -1e9;
-  for (const Point& p : polygon) {
+  for (const R2vPoint& p : polygon) {
     const double along = (p.x - a.x) * u.x + (p.y - a.y) * u.y;
     if (!givesWay && (along < -kStray || along > length + kStray)) return false;
     const double across = (p.y - a.y) * u.x - (p.x - a.x) * u.y;
@@ -288,15 +285,16 @@ int Collect(int kind, void* data) {
 // A primitive's pen in pixels, at least one.
 double Width(const R2vPrimitive& p, int word) { return std::max(p.data[word] / kUnit, 1.0); }
 
-double UpAngle(double cx, double cy, double x, double y) {
-  const double a = std::atan2(cy - y, x - cx);
+// r2vUpAngle from 0 to 2 pi.
+double UpAngleFromZero(R2vPoint centre, R2vPoint p) {
+  const double a = r2vUpAngle(centre, p);
   return a < 0 ? a + 2 * std::numbers::pi : a;
 }
 
-Point Corner(const R2vPrimitive& p, int i) { return {p.data[2 * i] / kUnit, p.data[2 * i + 1] / kUnit}; }
+R2vPoint Corner(const R2vPrimitive& p, int i) { return {p.data[2 * i] / kUnit, p.data[2 * i + 1] / kUnit}; }
 
 // Whether the pixel at q lies within what the primitive's stroke or area takes.
-bool Accounts(const R2vPrimitive& p, Point q) {
+bool Accounts(const R2vPrimitive& p, R2vPoint q) {
   const std::int32_t* d = p.data;
   switch (p.kind & 15) {
     case 1:
@@ -306,11 +304,11 @@ bool Accounts(const R2vPrimitive& p, Point q) {
       const double cx = d[0] / kUnit, cy = d[1] / kUnit, r = d[2] / kUnit;
       const double reach = Width(p, 7) / 2 + kStray;
       if (std::fabs(Length(q.x - cx, q.y - cy) - r) > reach) return false;
-      const double a0 = UpAngle(cx, cy, d[3] / kUnit, d[4] / kUnit);
-      const double sweep =
-          std::fmod(UpAngle(cx, cy, d[5] / kUnit, d[6] / kUnit) - a0 + 4 * std::numbers::pi,
-                    2 * std::numbers::pi);
-      const double at = std::fmod(UpAngle(cx, cy, q.x, q.y) - a0 + 4 * std::numbers::pi,
+      const double a0 = UpAngleFromZero({cx, cy}, {d[3] / kUnit, d[4] / kUnit});
+      const double sweep = std::fmod(
+          UpAngleFromZero({cx, cy}, {d[5] / kUnit, d[6] / kUnit}) - a0 + 4 * std::numbers::pi,
+          2 * std::numbers::pi);
+      const double at = std::fmod(UpAngleFromZero({cx, cy}, {q.x, q.y}) - a0 + 4 * std::numbers::pi,
                                   2 * std::numbers::pi);
       return at <= sweep || Length(q.x - d[3] / kUnit, q.y - d[4] / kUnit) <= reach ||
              Length(q.x - d[5] / kUnit, q.y - d[6] / kUnit) <= reach;
@@ -319,8 +317,8 @@ bool Accounts(const R2vPrimitive& p, Point q) {
       return std::fabs(Length(q.x - d[0] / kUnit, q.y - d[1] / kUnit) - d[2] / kUnit) <=
              Width(p, 3) / 2 + kStray;
     case 4: {
-      const Point a = Corner(p, 0), b = Corner(p, 1), c = Corner(p, 2);
-      auto side = [&](Point u, Point v) { return (v.x - u.x) * (q.y - u.y) - (v.y - u.y) * (q.x - u.x); };
+      const R2vPoint a = Corner(p, 0), b = Corner(p, 1), c = Corner(p, 2);
+      auto side = [&](R2vPoint u, R2vPoint v) { return (v.x - u.x) * (q.y - u.y) - (v.y - u.y) * (q.x - u.x); };
       const double s1 = side(a, b), s2 = side(b, c), s3 = side(c, a);
       if ((s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0)) return true;
       return std::min({DistanceToSegment(q, a, b), DistanceToSegment(q, b, c),
@@ -332,7 +330,7 @@ bool Accounts(const R2vPrimitive& p, Point q) {
 }
 
 // Pixel centres stand on whole coordinates.
-bool BlackAt(TPicture* picture, Point q) { return r2vInkAt(picture, q.x, q.y); }
+bool BlackAt(TPicture* picture, R2vPoint q) { return r2vInkAt(picture, q.x, q.y); }
 
 // The primitives' places: every primitive in the cells its box covers, and that box grown by a
 // pixel, so that a pixel outside it is surely none the primitive takes (rounding included).
@@ -344,7 +342,7 @@ struct Places {
   std::vector<Box> boxes;
 
   // Whether q may lie within what the primitive takes: the cheap test before Accounts.
-  bool Near(int index, Point q) const {
+  bool Near(int index, R2vPoint q) const {
     const Box& b = boxes[std::size_t(index)];
     return q.x >= b.left && q.x <= b.right && q.y >= b.top && q.y <= b.bottom;
   }
@@ -406,12 +404,12 @@ struct Walk {
   // shape, and give way to it.
   std::vector<char> swallowed;
 
-  bool Black(Point q) const { return BlackAt(picture, q); }
+  bool Black(R2vPoint q) const { return BlackAt(picture, q); }
 
   // The primitive other than `self` that takes the pixel at q, or -1. Filled triangles that
   // recognition made take none: they are fitted again where a line runs through their shape.
-  int Other(Point q, int self) const {
-    const Point centre{std::round(q.x), std::round(q.y)};
+  int Other(R2vPoint q, int self) const {
+    const R2vPoint centre{std::round(q.x), std::round(q.y)};
     const auto cell = places.cells.find(r2vCellKey(centre.x, centre.y, kCell, 0, 0));
     if (cell == places.cells.end()) return -1;
     for (const int i : cell->second) {
@@ -432,8 +430,8 @@ struct Walk {
   struct Side {
     int beyond = 0, wider = 0, others = 0;
   };
-  Side Unaccounted(Point c, Point n, double half, int self, std::vector<int>& triangles,
-                   std::vector<Point>& found, bool decide) const {
+  Side Unaccounted(R2vPoint c, R2vPoint n, double half, int self, std::vector<int>& triangles,
+                   std::vector<R2vPoint>& found, bool decide) const {
     Side side;
     int others = 0;
     // The pen's own pixels are taken as inked; its edge is looked at when deciding, and only
@@ -441,7 +439,7 @@ struct Walk {
     const int first = decide ? std::max(1, int(half)) : int(std::floor(half + kStray)) + 1;
     for (int s = first; s <= kReach; ++s) {
       if (s <= half) continue;
-      const Point q{c.x + n.x * s, c.y + n.y * s};
+      const R2vPoint q{c.x + n.x * s, c.y + n.y * s};
       // A white pixel within the stroke's reach is the stroke's ragged edge or the rim of a
       // shape beyond the line's end; the ink beyond it is looked at as when finding.
       if (!Black(q)) {
@@ -468,9 +466,9 @@ struct Walk {
 
   // Lines lying wholly inside the shape (the strokes a thick filled shape was traced into) give
   // way to it.
-  void DropSwallowed(const std::vector<Point>& outline) {
+  void DropSwallowed(const std::vector<R2vPoint>& outline) {
     double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
-    for (const Point& p : outline) {
+    for (const R2vPoint& p : outline) {
       left = std::min(left, p.x), right = std::max(right, p.x);
       top = std::min(top, p.y), bottom = std::max(bottom, p.y);
     }
@@ -483,7 +481,7 @@ struct Walk {
           if (std::size_t(k) >= swallowed.size() || swallowed[std::size_t(k)] == 0 ||
               line.kind == 0)
             continue;
-          const Point ends[2] = {{line.data[0] / kUnit, line.data[1] / kUnit},
+          const R2vPoint ends[2] = {{line.data[0] / kUnit, line.data[1] / kUnit},
                                  {line.data[2] / kUnit, line.data[3] / kUnit}};
           if (InsidePolygon(outline, ends[0]) && InsidePolygon(outline, ends[1]))
             dropped.push_back(k);
@@ -493,10 +491,10 @@ struct Walk {
   }
 
   // Filled triangles fanned out from the polygon's first corner, taking their pixels at once.
-  void WriteFan(const std::vector<Point>& corners) {
+  void WriteFan(const std::vector<R2vPoint>& corners) {
     for (std::size_t k = 1; k + 1 < corners.size(); ++k) {
       R2vPrimitive solid{4, {}};
-      const Point fan[3] = {corners[0], corners[k], corners[k + 1]};
+      const R2vPoint fan[3] = {corners[0], corners[k], corners[k + 1]};
       for (int c = 0; c < 3; ++c) {
         solid.data[2 * c] = std::int32_t(std::lround(fan[c].x * kUnit));
         solid.data[2 * c + 1] = std::int32_t(std::lround(fan[c].y * kUnit));
@@ -509,45 +507,45 @@ struct Walk {
   }
 
   using Seen = std::unordered_map<std::int64_t, char>;
-  static std::int64_t Key(Point q) { return (std::int64_t(q.y) << 32) + std::int64_t(q.x); }
+  static std::int64_t Key(R2vPoint q) { return (std::int64_t(q.y) << 32) + std::int64_t(q.x); }
 
   // The black pixels connected to the seeds that no other primitive takes (stubby lines and
   // recognition's triangles take none), each marked in `seen`; empty when they grow beyond
   // kLargestShape.
-  std::vector<Point> LoneInk(const std::vector<Point>& seeds, Seen& seen) const {
-    std::vector<Point> stack, pixels;
-    for (const Point& q : seeds) {
+  std::vector<R2vPoint> LoneInk(const std::vector<R2vPoint>& seeds, Seen& seen) const {
+    std::vector<R2vPoint> stack, pixels;
+    for (const R2vPoint& q : seeds) {
       if (seen.count(Key(q)) != 0 || !Black(q) || Other(q, -1) >= 0) continue;
       seen[Key(q)] = 1;
       stack.push_back(q);
     }
     bool large = false;
     while (!stack.empty()) {
-      const Point q = stack.back();
+      const R2vPoint q = stack.back();
       stack.pop_back();
       pixels.push_back(q);
       large = large || pixels.size() > kLargestShape;
-      for (const Point step : {Point{1, 0}, Point{-1, 0}, Point{0, 1}, Point{0, -1}}) {
-        const Point r{q.x + step.x, q.y + step.y};
+      for (const R2vPoint step : {R2vPoint{1, 0}, R2vPoint{-1, 0}, R2vPoint{0, 1}, R2vPoint{0, -1}}) {
+        const R2vPoint r{q.x + step.x, q.y + step.y};
         if (seen.count(Key(r)) != 0 || !Black(r)) continue;
         seen[Key(r)] = 1;
         if (Other(r, -1) < 0) stack.push_back(r);
       }
     }
-    return large ? std::vector<Point>{} : pixels;
+    return large ? std::vector<R2vPoint>{} : pixels;
   }
 
   // The polygon that the ink fills, or empty.
-  static std::vector<Point> PolygonOf(const std::vector<Point>& pixels) {
+  static std::vector<R2vPoint> PolygonOf(const std::vector<R2vPoint>& pixels) {
     if (pixels.empty()) return {};
-    const std::vector<Point> hull = Hull(pixels);
+    const std::vector<R2vPoint> hull = Hull(pixels);
     if (!Filled(hull, pixels.size())) return {};
     return FitPolygon(hull, pixels.size(), pixels);
   }
 
   // Writes the ink as filled triangles fanned over the polygon it fills (`corners`), in place of
   // recognition's triangles and the stubby lines within.
-  void WriteFitted(const std::vector<Point>& pixels, const std::vector<Point>& corners) {
+  void WriteFitted(const std::vector<R2vPoint>& pixels, const std::vector<R2vPoint>& corners) {
     dropped.clear();
     DropMadeTriangles(pixels);
     DropSwallowed(corners);
@@ -564,27 +562,27 @@ struct Walk {
     for (std::size_t i = 0; i < count; ++i) {
       const R2vPrimitive& p = primitives[i];
       if ((p.kind & 15) != 4 || (i < fitted.size() && fitted[i] != 0)) continue;
-      const Point c[3] = {Corner(p, 0), Corner(p, 1), Corner(p, 2)};
+      const R2vPoint c[3] = {Corner(p, 0), Corner(p, 1), Corner(p, 2)};
       const double left = std::min({c[0].x, c[1].x, c[2].x});
       const double right = std::max({c[0].x, c[1].x, c[2].x});
       const double top = std::min({c[0].y, c[1].y, c[2].y});
       const double bottom = std::max({c[0].y, c[1].y, c[2].y});
       if (!(right - left < kReach && bottom - top < kReach)) continue;
-      std::vector<Point> seeds;
+      std::vector<R2vPoint> seeds;
       for (double y = std::ceil(top); y <= bottom; ++y) {
         for (double x = std::ceil(left); x <= right; ++x) {
           if (InTriangle({x, y}, c)) seeds.push_back({x, y});
         }
       }
-      const std::vector<Point> pixels = LoneInk(seeds, seen);
-      const std::vector<Point> corners = PolygonOf(pixels);
+      const std::vector<R2vPoint> pixels = LoneInk(seeds, seen);
+      const std::vector<R2vPoint> corners = PolygonOf(pixels);
       if (!corners.empty()) WriteFitted(pixels, corners);
     }
   }
 
   // The stubby line (`kind` 1) or the filled triangle of recognition (4) that takes the pixel
   // at q, or -1.
-  int TakenBy(int kind, Point q) const {
+  int TakenBy(int kind, R2vPoint q) const {
     const auto cell = places.cells.find(r2vCellKey(q.x, q.y, kCell, 0, 0));
     if (cell == places.cells.end()) return -1;
     for (const int i : cell->second) {
@@ -609,13 +607,13 @@ struct Walk {
     const std::int32_t* d = primitives[self].data;
     const double reach = Width(primitives[self], 4);
     for (int e = 0; e < 2; ++e) {
-      const Point p{d[2 * e] / kUnit, d[2 * e + 1] / kUnit};
+      const R2vPoint p{d[2 * e] / kUnit, d[2 * e + 1] / kUnit};
       const auto cell = places.cells.find(r2vCellKey(p.x, p.y, kCell, 0, 0));
       if (cell == places.cells.end()) continue;
       for (const int k : cell->second) {
         if (std::size_t(k) == self || !StubbyLine(std::size_t(k))) continue;
         for (int f = 0; f < 2; ++f) {
-          const Point q = Corner(primitives[std::size_t(k)], f);
+          const R2vPoint q = Corner(primitives[std::size_t(k)], f);
           if (std::hypot(q.x - p.x, q.y - p.y) <= reach) return true;
         }
       }
@@ -632,21 +630,21 @@ struct Walk {
     for (std::size_t i = 0; i < count; ++i) {
       const R2vPrimitive& line = primitives[i];
       if (!StubbyLine(i) || !MeetsAnotherStubbyLine(i)) continue;
-      const Point a{line.data[0] / kUnit, line.data[1] / kUnit};
-      const Point b{line.data[2] / kUnit, line.data[3] / kUnit};
+      const R2vPoint a{line.data[0] / kUnit, line.data[1] / kUnit};
+      const R2vPoint b{line.data[2] / kUnit, line.data[3] / kUnit};
       const double length = std::hypot(b.x - a.x, b.y - a.y);
       if (!(length < kReach)) continue;
-      std::vector<Point> seeds;
+      std::vector<R2vPoint> seeds;
       for (double t = 0; t <= length; ++t) {
         const double f = length > 0 ? t / length : 0;
         seeds.push_back({std::round(a.x + (b.x - a.x) * f), std::round(a.y + (b.y - a.y) * f)});
       }
-      const std::vector<Point> pixels = LoneInk(seeds, seen);
+      const std::vector<R2vPoint> pixels = LoneInk(seeds, seen);
       if (pixels.empty() || TouchesOther(pixels, -1)) continue;
       std::vector<int> lines;
       std::size_t missed = 0;
       bool triangle = false;
-      for (const Point& q : pixels) {
+      for (const R2vPoint& q : pixels) {
         const int taker = TakenBy(1, q);
         if (taker < 0) ++missed;
         if (taker >= 0 && std::find(lines.begin(), lines.end(), taker) == lines.end())
@@ -656,14 +654,14 @@ struct Walk {
       // One stubby line is a short thick stroke (a dash, a dot) that a line stands for.
       if (triangle || lines.size() < 2 || missed < kFewestSmall) continue;
       // A strip is a stroke (two touching strokes) that recognition left in pieces at its ends.
-      const std::vector<Point> corners = PolygonOf(pixels);
+      const std::vector<R2vPoint> corners = PolygonOf(pixels);
       if (!corners.empty() && !Slender(corners)) WriteFitted(pixels, corners);
     }
   }
 
   // The filled triangles of recognition over the shape's pixels give way to what is done here.
-  void DropMadeTriangles(const std::vector<Point>& pixels) {
-    for (const Point& q : pixels) {
+  void DropMadeTriangles(const std::vector<R2vPoint>& pixels) {
+    for (const R2vPoint& q : pixels) {
       const auto cell = places.cells.find(r2vCellKey(q.x, q.y, kCell, 0, 0));
       if (cell == places.cells.end()) continue;
       for (const int i : cell->second) {
@@ -675,15 +673,68 @@ struct Walk {
   }
 
   // Whether a black pixel beside the shape's pixels is another primitive's.
-  bool TouchesOther(const std::vector<Point>& pixels, int self) const {
-    for (const Point& q : pixels) {
-      for (const Point step : {Point{1, 0}, Point{-1, 0}, Point{0, 1}, Point{0, -1}}) {
-        const Point r{q.x + step.x, q.y + step.y};
+  bool TouchesOther(const std::vector<R2vPoint>& pixels, int self) const {
+    for (const R2vPoint& q : pixels) {
+      for (const R2vPoint step : {R2vPoint{1, 0}, R2vPoint{-1, 0}, R2vPoint{0, 1}, R2vPoint{0, -1}}) {
+        const R2vPoint r{q.x + step.x, q.y + step.y};
         if (Black(r) && Other(r, self) >= 0) return true;
       }
     }
     return false;
   }
+
+  // A line as the walk along it sees it: from a to b along u, with n across it to the left, one
+  // sample a pixel along it.
+  struct LineAlong {
+    int self;
+    bool decide;
+    R2vPoint a, b, u, n;
+    double length, half;
+    int samples;
+
+    R2vPoint At(int i) const {
+      const double t = std::min(double(i), length);
+      return {a.x + u.x * t, a.y + u.y * t};
+    }
+    // Whether samples from to to come within kEndReach stroke reaches of either end.
+    bool AtEnd(int from, int to) const {
+      const double reach = kEndReach * (half + kStray);
+      return from <= reach || to >= samples - 1 - reach;
+    }
+    // Whether sample i lies within one of the ranges, or as far again beside it and four stroke
+    // reaches more.
+    bool Close(const Ranges& ranges, int i) const {
+      for (const auto& [from, to] : ranges) {
+        const double margin = to - from + 4 * (half + kStray);
+        if (i >= from - margin && i <= to + margin) return true;
+      }
+      return false;
+    }
+  };
+
+  // By sample, where a small shape spreads beyond the stroke on one side only: near the line's
+  // end (an arrowhead) or away from the ends (a dot on a wire).
+  static constexpr char kAtEnd = 1, kMidLine = 2;
+
+  // What the walk finds across the line at one sample along it.
+  struct Sample {
+    Side left, right;
+    std::vector<int> met;      // recognition's filled triangles met across the line
+    std::vector<R2vPoint> wider;  // ink beyond the stroke that no other primitive takes: seeds
+    signed char widerAt = -1;  // finding: whether Wider holds here, -1 until asked
+    char wide = 0;             // deciding: whether the ink spreads beyond the pen on a side
+    char leaning = 0;          // kAtEnd, kMidLine or 0
+    char oneSide = 0;          // 1 within a run of ink beyond the stroke on one side only
+    const Side& On(double side) const { return side > 0 ? left : right; }
+  };
+
+  // A stretch of samples about a shape on the line.
+  struct Stretch {
+    int from, to;
+    bool firm;
+    bool dot;       // a small shape away from the line's ends
+    bool lopsided;  // a filled shape on one side of the line only
+  };
 
   // The shape's pixels: black pixels that no other primitive but a filled triangle takes,
   // connected to the seed; of the line's own stroke (which stops at its ends: a head beyond a
@@ -691,28 +742,28 @@ struct Walk {
   // sample) between samples from and to, all of it when the line lies wholly inside shapes.
   // Empty when the shape grows beyond kLargestShape pixels. `seen` keeps the pixels met over
   // the shapes along one stretch.
-  std::vector<Point> Region(int self, Point a, Point u, double half, int from, int to, Point seed,
-                            const std::vector<char>& wide, Seen& seen) const {
-    std::vector<Point> pixels;
-    std::vector<Point> stack{seed};
+  std::vector<R2vPoint> Region(int self, R2vPoint a, R2vPoint u, double half, int from, int to, R2vPoint seed,
+                            const std::vector<Sample>& samples, Seen& seen) const {
+    std::vector<R2vPoint> pixels;
+    std::vector<R2vPoint> stack{seed};
     seen[Key(seed)] = 1;
     const R2vPrimitive& line = primitives[std::size_t(self)];
-    const Point b{line.data[2] / kUnit, line.data[3] / kUnit};
+    const R2vPoint b{line.data[2] / kUnit, line.data[3] / kUnit};
     const double length = std::hypot(b.x - a.x, b.y - a.y);
     while (!stack.empty()) {
-      const Point q = stack.back();
+      const R2vPoint q = stack.back();
       stack.pop_back();
       pixels.push_back(q);
       if (pixels.size() > kLargestShape) return {};
-      for (const Point step : {Point{1, 0}, Point{-1, 0}, Point{0, 1}, Point{0, -1}}) {
-        const Point r{q.x + step.x, q.y + step.y};
+      for (const R2vPoint step : {R2vPoint{1, 0}, R2vPoint{-1, 0}, R2vPoint{0, 1}, R2vPoint{0, -1}}) {
+        const R2vPoint r{q.x + step.x, q.y + step.y};
         if (seen.count(Key(r)) != 0 || !Black(r)) continue;
         seen[Key(r)] = 1;
         if (Other(r, self) >= 0) continue;
         const double along = (r.x - a.x) * u.x + (r.y - a.y) * u.y;
         const double off = DistanceToSegment(r, a, b);
         const long sample = std::lround(along);
-        const bool spreads = sample >= from && sample <= to && wide[std::size_t(sample)] != 0;
+        const bool spreads = sample >= from && sample <= to && samples[std::size_t(sample)].wide != 0;
         const bool besideStroke = along >= 0 && along <= length && off <= half + kStray;
         if (besideStroke && !spreads && swallowed[std::size_t(self)] == 0) continue;
         stack.push_back(r);
@@ -725,10 +776,10 @@ struct Walk {
   // the head's corner that lies farthest along it on its axis, its tip, when that lies more than
   // kHeadWidth pens beyond the line's end: the stroke ends there on the page, and a leader that
   // stopped at its head's back fell short of what it points at by the head's length.
-  void RunOnToTip(int self, const std::vector<Point>& corners, Point a, Point u, double length,
+  void RunOnToTip(int self, const std::vector<R2vPoint>& corners, R2vPoint a, R2vPoint u, double length,
                   double half) {
     double first = 0, last = length, least = 0, most = 0;
-    for (const Point& c : corners) {
+    for (const R2vPoint& c : corners) {
       const double along = (c.x - a.x) * u.x + (c.y - a.y) * u.y;
       const double across = (c.y - a.y) * u.x - (c.x - a.x) * u.y;
       least = std::min(least, across), most = std::max(most, across);
@@ -750,7 +801,7 @@ struct Walk {
   }
 
   // Whether the ink at c reaches beyond half the pen on either side.
-  bool Wider(Point c, Point n, double half) const {
+  bool Wider(R2vPoint c, R2vPoint n, double half) const {
     for (const double side : {-1.0, 1.0}) {
       for (int s = std::max(1, int(half)); s <= half + kStray; ++s) {
         if (!Black({c.x + side * n.x * s, c.y + side * n.y * s})) break;
@@ -768,15 +819,15 @@ struct Walk {
   // strokes bridge the gap in places, so that the ink seems to spread beyond the pen on both
   // sides; a filled shape is ink right across, and one met across white paper (an arrowhead
   // whose tip touches the line) starts farther out the farther along it is.
-  bool BesideAnotherStroke(Point a, Point u, double half, int from, int to) const {
+  bool BesideAnotherStroke(R2vPoint a, R2vPoint u, double half, int from, int to) const {
     TPicture* shown = scanned != nullptr ? scanned : picture;
-    const Point n{-u.y, u.x};
+    const R2vPoint n{-u.y, u.x};
     const int farthest = int(std::ceil(half + kStray)) + kCloseGap;
     // By side, how many samples find the other stroke's ink starting at each distance.
     std::vector<int> starts[2] = {std::vector<int>(std::size_t(farthest + kCloseGap + 2)),
                                   std::vector<int>(std::size_t(farthest + kCloseGap + 2))};
     for (int i = from; i <= to; ++i) {
-      const Point c{a.x + u.x * i, a.y + u.y * i};
+      const R2vPoint c{a.x + u.x * i, a.y + u.y * i};
       for (int k = 0; k < 2; ++k) {
         const double side = k == 0 ? 1 : -1;
         int white = 0;
@@ -798,278 +849,300 @@ struct Walk {
     return 2 * most >= to - from + 1 && most >= 2 * (half + kStray);
   }
 
+  // Looks across the line at every sample (deciding, only about the stretches `near`).
+  std::vector<Sample> LookAcross(const LineAlong& line, const Stretches& near) const {
+    std::vector<Sample> samples(static_cast<std::size_t>(line.samples));
+    const R2vPoint n = line.n;
+    for (int i = 0; i < line.samples; ++i) {
+      if (line.decide && !line.Close(near.firm, i) && !line.Close(near.small, i)) continue;
+      const R2vPoint c = line.At(i);
+      // Finding the stretches, a side without ink just beyond the stroke ends the look at once.
+      if (!line.decide) {
+        const double beyond = std::floor(line.half + kStray) + 1;
+        if (!Black({c.x + n.x * beyond, c.y + n.y * beyond}) &&
+            !Black({c.x - n.x * beyond, c.y - n.y * beyond}))
+          continue;
+      }
+      if (!Black(c)) continue;
+      Sample& at = samples[std::size_t(i)];
+      at.left = Unaccounted(c, n, line.half, line.self, at.met, at.wider, line.decide);
+      at.right =
+          Unaccounted(c, {-n.x, -n.y}, line.half, line.self, at.met, at.wider, line.decide);
+    }
+    return samples;
+  }
+
+  // Ink beyond the stroke on both sides, and some of it that no other primitive takes (the
+  // other side may be a line that meets the shape).
+  static bool Both(const Sample& at) {
+    const Side& l = at.left;
+    const Side& r = at.right;
+    return (l.beyond > 0 && r.beyond + r.others > 0) || (r.beyond > 0 && l.others > 0);
+  }
+
+  // Whether the ink at sample i spreads beyond the pen on either side (finding, Wider is asked
+  // once a sample).
+  bool Either(const LineAlong& line, Sample& at, int i) const {
+    if (at.left.wider > 0 || at.right.wider > 0) return true;
+    if (line.decide) return false;
+    if (at.widerAt < 0) {
+      const R2vPoint c = line.At(i);
+      at.widerAt = Black(c) && Wider(c, line.n, line.half) ? 1 : 0;
+    }
+    return at.widerAt > 0;
+  }
+
+  // Whether the ink at sample i spreads beyond the half pen on the given side.
+  bool WiderOn(const LineAlong& line, const Sample& at, int i, double side) const {
+    if (line.decide) return at.On(side).wider > 0;
+    const R2vPoint c = line.At(i), n = line.n;
+    for (int s = std::max(1, int(line.half)); s <= line.half + kStray; ++s) {
+      if (s > line.half && Black({c.x + side * n.x * s, c.y + side * n.y * s})) return true;
+    }
+    return false;
+  }
+
+  // A small shape (an arrowhead hardly wider than the stroke's reach) spreads beyond the
+  // stroke on one side only, and beyond the half pen on the other: such samples count when
+  // kLeaning of them follow each other, which a speck beside a line seldom makes.
+  void MarkLeaning(const LineAlong& line, std::vector<Sample>& samples) const {
+    const int count = line.samples;
+    for (const double side : {1.0, -1.0}) {
+      auto beyond = [&](int i) { return samples[std::size_t(i)].On(side).beyond > 0; };
+      for (int i = 0; i < count;) {
+        int end = i;
+        while (end < count && beyond(end)) ++end;
+        bool other = false;
+        const int first = std::max(0, i - 1), last = std::min(end, count - 1);
+        const bool nearEnd = line.AtEnd(i, end - 1);
+        // Away from the line's ends only a dot that meets no other stroke is looked at.
+        bool touches = false;
+        for (int j = first; !nearEnd && j <= last && !touches; ++j) {
+          const Sample& at = samples[std::size_t(j)];
+          touches = at.left.others + at.right.others > 0;
+        }
+        if (end - i >= kLeaning && !touches) {
+          for (int j = first; j <= last && !other; ++j)
+            other = WiderOn(line, samples[std::size_t(j)], j, -side);
+        }
+        for (int j = i; other && j < end; ++j) {
+          char& leaning = samples[std::size_t(j)].leaning;
+          leaning = leaning == kAtEnd || nearEnd ? kAtEnd : kMidLine;
+        }
+        i = std::max(end, i + 1);
+      }
+    }
+  }
+
+  // A filled shape on one side of the line only (a note head touching a staff line, a head
+  // through whose rim a stem ends): its ink lies beyond the stroke along a run as long as the
+  // stroke's reach across and more, on the same side.
+  static void MarkOneSide(const LineAlong& line, std::vector<Sample>& samples) {
+    const int count = line.samples;
+    const int run = int(std::ceil(2 * (line.half + kStray))) + 1;
+    for (const double side : {1.0, -1.0}) {
+      auto beyond = [&](int i) {
+        const Sample& at = samples[std::size_t(i)];
+        return at.On(side).beyond > 0 && !Both(at);
+      };
+      for (int i = 0; i < count;) {
+        int end = i;
+        while (end < count && beyond(end)) ++end;
+        for (int j = i; end - i >= run && j < end; ++j) samples[std::size_t(j)].oneSide = 1;
+        i = std::max(end, i + 1);
+      }
+    }
+  }
+
+  // Adds the stretches of samples where `shaped` holds (a single sample without it bridged),
+  // each going on along the line while its ink spreads beyond the pen on one side (a
+  // triangle's tip, a dot's rim), as far again or four times the stroke's reach. Stretches
+  // nearer than the room a line keeps off a shape are one shape (a diode's triangle and bar).
+  template <typename Shaped>
+  void Gather(const LineAlong& line, std::vector<Sample>& samples,
+              std::vector<Stretch>& stretches, Shaped shaped, bool firm, bool dot,
+              bool lopsided = false) const {
+    const int count = line.samples;
+    const double half = line.half;
+    for (int i = 0; i < count;) {
+      if (!shaped(i)) {
+        ++i;
+        continue;
+      }
+      int last = i, spread = 0;
+      for (int j = i; j < count && (shaped(j) || (j + 1 < count && shaped(j + 1))); ++j) {
+        last = j;
+        spread += samples[std::size_t(j)].left.beyond + samples[std::size_t(j)].right.beyond;
+      }
+      const int shape = last - i + 1;
+      if (spread >= kSmallestSpread) {
+        const double further = std::max(double(shape), 4 * (half + kStray));
+        int from = i, to = last;
+        while (from > 0 && i - from < further &&
+               Either(line, samples[std::size_t(from - 1)], from - 1))
+          --from;
+        while (to + 1 < count && to - last < further &&
+               Either(line, samples[std::size_t(to + 1)], to + 1))
+          ++to;
+        const bool joins = !stretches.empty() && stretches.back().firm == firm &&
+                           stretches.back().dot == dot && from >= stretches.back().from &&
+                           from - stretches.back().to <= 2 * (half + kClearance);
+        if (joins) {
+          stretches.back().to = std::max(stretches.back().to, to);
+          stretches.back().lopsided = stretches.back().lopsided && lopsided;
+        } else {
+          stretches.push_back({from, to, firm, dot, lopsided});
+        }
+      }
+      i = last + 1;
+    }
+  }
+
+  // The stretches of filled shapes (ink spreading on both sides, then on one side only, away
+  // from those), in order along the line, then those of small shapes, gathered apart where no
+  // filled shape is. Deciding, filled shapes are sought only about those found firm before.
+  std::vector<Stretch> FindStretches(const LineAlong& line, const Stretches& near,
+                                     std::vector<Sample>& samples) const {
+    std::vector<Stretch> stretches;
+    auto looked = [&](int i) { return !line.decide || line.Close(near.firm, i); };
+    Gather(line, samples, stretches,
+           [&](int i) { return Both(samples[std::size_t(i)]) && looked(i); }, true, false);
+    auto firmNear = [&](int i, std::size_t count) {
+      for (std::size_t k = 0; k < count; ++k) {
+        if (i >= stretches[k].from - 2 * (line.half + kClearance) &&
+            i <= stretches[k].to + 2 * (line.half + kClearance))
+          return true;
+      }
+      return false;
+    };
+    // A filled shape on one side only is held to the same rule, so that the line's stroke
+    // never takes its rim; too few pixels off the stroke are no such shape.
+    const std::size_t bothCount = stretches.size();
+    Gather(line, samples, stretches, [&](int i) {
+      return samples[std::size_t(i)].oneSide != 0 && !firmNear(i, bothCount) && looked(i);
+    }, true, false, true);
+    std::sort(stretches.begin(), stretches.end(),
+              [](const Stretch& p, const Stretch& q) { return p.from < q.from; });
+    const std::size_t firmCount = stretches.size();
+    for (const char where : {kAtEnd, kMidLine}) {
+      Gather(line, samples, stretches, [&](int i) {
+        return samples[std::size_t(i)].leaning == where && !firmNear(i, firmCount);
+      }, false, where == kMidLine);
+    }
+    return stretches;
+  }
+
+  // The shapes' seeds met across samples from to to, each once, in row order.
+  static std::vector<R2vPoint> Seeds(const std::vector<Sample>& samples, int from, int to) {
+    std::vector<R2vPoint> all;
+    for (int j = from; j <= to; ++j) {
+      const std::vector<R2vPoint>& wider = samples[std::size_t(j)].wider;
+      all.insert(all.end(), wider.begin(), wider.end());
+    }
+    std::sort(all.begin(), all.end(),
+              [](R2vPoint p, R2vPoint q) { return p.y < q.y || (p.y == q.y && p.x < q.x); });
+    all.erase(std::unique(all.begin(), all.end(),
+                          [](R2vPoint p, R2vPoint q) { return p.x == q.x && p.y == q.y; }),
+              all.end());
+    return all;
+  }
+
+  // Takes the line out of the shapes seeded about one stretch: each is written whole, left
+  // whole (its stretch noted in out.firm), or left to the other passes. Recognition's triangles
+  // met across a firm stretch, or one where a shape was written, go.
+  void TakeOut(const LineAlong& line, const Stretch& stretch, const std::vector<Sample>& samples,
+               Stretches& out) {
+    const auto& [from, to, firm, dot, lopsided] = stretch;
+    const int self = line.self;
+    const R2vPoint a = line.a, b = line.b, u = line.u;
+    const double half = line.half;
+    // Two close strokes whose ragged edges bridge their gap are no filled shape: decided before
+    // anything is written over them or the line is cut there, so both keep their ink.
+    if (firm && BesideAnotherStroke(a, u, half, from, to)) return;
+    Seen seen;
+    bool leave = false, wrote = false;
+    for (const R2vPoint& seed : Seeds(samples, from, to)) {
+      if (seen.count(Key(seed)) != 0) continue;
+      const std::vector<R2vPoint> pixels = Region(self, a, u, half, from, to, seed, samples, seen);
+      const bool givesWay = swallowed[std::size_t(self)] != 0;
+      std::vector<R2vPoint> off;
+      for (const R2vPoint& q : pixels) {
+        if (DistanceToSegment(q, a, b) > half + kStray) off.push_back(q);
+      }
+      // Too few pixels off the stroke to be any shape, or too sparse for a filled one
+      // (letters touching the line): nothing to keep whole. A small shape (few pixels off the
+      // stroke, or found by its spreading on one side) is written when it fits a polygon at
+      // the line's end (an arrowhead) or, away from the ends, when it touches no other stroke
+      // (a dot on a wire, not the lump where a stroke crosses the line), and else left to the
+      // other passes.
+      const bool smallShape = !firm || off.size() < kFewestOff;
+      if (off.size() < (lopsided ? kFewestOff : kFewestSmall)) continue;
+      const bool midLine = smallShape && (firm ? !line.AtEnd(from, to) : dot);
+      if (midLine && TouchesOther(pixels, self)) continue;
+      const std::vector<R2vPoint> hull = Hull(pixels);
+      if (!Filled(hull, pixels.size())) continue;
+      // Beside the line on one side, a strip along it is a stroke the conversion missed or
+      // the ragged bridge to one (two close strokes), never a shape.
+      if (lopsided && StripAlong(hull, u)) continue;
+      const std::vector<R2vPoint> corners = FitPolygon(hull, pixels.size(), off);
+      if (smallShape && !SmallShapeOnLine(corners, a, u, line.length, half, givesWay)) continue;
+      // A strip along the line is the stroke beside it, where two strokes touch at their
+      // pixels' corners; a filled shape on a line is no longer along it than across (a plate
+      // across the line is far longer across).
+      if (!smallShape && StripAlong(corners, u)) continue;
+      // The ends of two close strokes look like a small head at a line's end where the
+      // smoothing bridged the gap between them; the scanned picture still shows the gap.
+      if (!corners.empty() && smallShape && scanned != nullptr &&
+          HolesInside(scanned, corners))
+        continue;
+      wrote = true;
+      if (!corners.empty()) {
+        // Written whole: filled triangles fanned out from its first corner take the shape,
+        // and the line runs on through it. They take their pixels at once, so that no other
+        // line through the shape writes it again.
+        WriteFan(corners);
+        DropSwallowed(corners);
+        if (line.AtEnd(from, to)) RunOnToTip(self, corners, a, u, line.length, half);
+      } else {
+        leave = true;
+        DropSwallowed(hull);
+      }
+      DropMadeTriangles(pixels);
+    }
+    if (leave) out.firm.emplace_back(from - half - kClearance, to + half + kClearance);
+    for (int j = from; (firm || wrote) && j <= to; ++j) {
+      for (const int k : samples[std::size_t(j)].met) dropped.push_back(k);
+    }
+  }
+
   // The stretches of the line (from, to in pixels along it) to take out of filled shapes
   // (`firm`). With `decide` false only the stretches are found (as if the line were taken out of
   // every shape), small shapes' apart, and nothing is written or dropped; with it, the line is
   // looked at only about the stretches found before (`near`), and only those found firm may
   // take the line out of a shape.
   Stretches ShapesAlong(int self, bool decide, const Stretches& near = {}) {
-    const R2vPrimitive& line = primitives[std::size_t(self)];
-    const Point a{line.data[0] / kUnit, line.data[1] / kUnit};
-    const Point b{line.data[2] / kUnit, line.data[3] / kUnit};
-    const double length = std::hypot(b.x - a.x, b.y - a.y), half = Width(line, 4) / 2;
+    const R2vPrimitive& primitive = primitives[std::size_t(self)];
+    const R2vPoint a{primitive.data[0] / kUnit, primitive.data[1] / kUnit};
+    const R2vPoint b{primitive.data[2] / kUnit, primitive.data[3] / kUnit};
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
     Stretches out;
     if (!(length >= 1 && length < 1e6)) return out;
-    const Point u{(b.x - a.x) / length, (b.y - a.y) / length}, n{-u.y, u.x};
-    const int samples = int(std::floor(length)) + 1;
-    struct Sample {
-      Side left, right;
-    };
-    std::vector<Sample> across(static_cast<std::size_t>(samples));
-    std::vector<std::vector<int>> met(static_cast<std::size_t>(samples));
-    std::vector<std::vector<Point>> wider(static_cast<std::size_t>(samples));
-    auto seeds = [&](int from, int to) {
-      std::vector<Point> all;
-      for (int j = from; j <= to; ++j)
-        all.insert(all.end(), wider[std::size_t(j)].begin(), wider[std::size_t(j)].end());
-      std::sort(all.begin(), all.end(),
-                [](Point p, Point q) { return p.y < q.y || (p.y == q.y && p.x < q.x); });
-      all.erase(std::unique(all.begin(), all.end(),
-                            [](Point p, Point q) { return p.x == q.x && p.y == q.y; }),
-                all.end());
-      return all;
-    };
-    auto close = [&](const Ranges& ranges, int i) {
-      for (const auto& [from, to] : ranges) {
-        const double margin = to - from + 4 * (half + kStray);
-        if (i >= from - margin && i <= to + margin) return true;
-      }
-      return false;
-    };
-    auto looked = [&](int i) { return !decide || close(near.firm, i) || close(near.small, i); };
-    for (int i = 0; i < samples; ++i) {
-      if (!looked(i)) continue;
-      const double t = std::min(double(i), length);
-      const Point c{a.x + u.x * t, a.y + u.y * t};
-      // Finding the stretches, a side without ink just beyond the stroke ends the look at once.
-      if (!decide) {
-        const double beyond = std::floor(half + kStray) + 1;
-        if (!Black({c.x + n.x * beyond, c.y + n.y * beyond}) &&
-            !Black({c.x - n.x * beyond, c.y - n.y * beyond}))
-          continue;
-      }
-      if (!Black(c)) continue;
-      across[std::size_t(i)].left =
-          Unaccounted(c, n, half, self, met[std::size_t(i)], wider[std::size_t(i)], decide);
-      across[std::size_t(i)].right =
-          Unaccounted(c, {-n.x, -n.y}, half, self, met[std::size_t(i)], wider[std::size_t(i)],
-                      decide);
-    }
-    // Ink beyond the stroke on both sides, and some of it that no other primitive takes (the
-    // other side may be a line that meets the shape).
-    auto both = [&](int i) {
-      const Side& l = across[std::size_t(i)].left;
-      const Side& r = across[std::size_t(i)].right;
-      return (l.beyond > 0 && r.beyond + r.others > 0) || (r.beyond > 0 && l.others > 0);
-    };
-    std::vector<signed char> widerAt(static_cast<std::size_t>(samples), -1);
-    auto either = [&](int i) {
-      if (across[std::size_t(i)].left.wider > 0 || across[std::size_t(i)].right.wider > 0)
-        return true;
-      if (decide) return false;
-      signed char& w = widerAt[std::size_t(i)];
-      if (w < 0) {
-        const double t = std::min(double(i), length);
-        const Point c{a.x + u.x * t, a.y + u.y * t};
-        w = Black(c) && Wider(c, n, half) ? 1 : 0;
-      }
-      return w > 0;
-    };
-    std::vector<char> wide(static_cast<std::size_t>(decide ? samples : 0));
-    for (std::size_t i = 0; i < wide.size(); ++i) wide[i] = either(int(i));
-    // A small shape (an arrowhead hardly wider than the stroke's reach) spreads beyond the
-    // stroke on one side only, and beyond the half pen on the other: such samples count when
-    // kLeaning of them follow each other, which a speck beside a line seldom makes.
-    auto widerOn = [&](int i, double side) {
-      const Side& other = side > 0 ? across[std::size_t(i)].left : across[std::size_t(i)].right;
-      if (decide) return other.wider > 0;
-      const double t = std::min(double(i), length);
-      const Point c{a.x + u.x * t, a.y + u.y * t};
-      for (int s = std::max(1, int(half)); s <= half + kStray; ++s) {
-        if (s > half && Black({c.x + side * n.x * s, c.y + side * n.y * s})) return true;
-      }
-      return false;
-    };
-    auto atEnd = [&](int from, int to) {
-      const double reach = kEndReach * (half + kStray);
-      return from <= reach || to >= samples - 1 - reach;
-    };
-    // By sample: kAtEnd where a small shape spreads near the line's end (an arrowhead), kMidLine
-    // where it spreads away from the ends (a dot on a wire), else 0.
-    constexpr char kAtEnd = 1, kMidLine = 2;
-    std::vector<char> leaning(static_cast<std::size_t>(samples));
-    bool leans[3] = {};  // by kind of sample, whether any sample is of it
-    for (const double side : {1.0, -1.0}) {
-      auto beyond = [&](int i) {
-        return (side > 0 ? across[std::size_t(i)].left : across[std::size_t(i)].right).beyond > 0;
-      };
-      for (int i = 0; i < samples;) {
-        int end = i;
-        while (end < samples && beyond(end)) ++end;
-        bool other = false;
-        const int first = std::max(0, i - 1), last = std::min(end, samples - 1);
-        const bool nearEnd = atEnd(i, end - 1);
-        // Away from the line's ends only a dot that meets no other stroke is looked at.
-        bool touches = false;
-        for (int j = first; !nearEnd && j <= last && !touches; ++j)
-          touches = across[std::size_t(j)].left.others + across[std::size_t(j)].right.others > 0;
-        if (end - i >= kLeaning && !touches) {
-          for (int j = first; j <= last && !other; ++j) other = widerOn(j, -side);
-        }
-        for (int j = i; other && j < end; ++j) {
-          leaning[std::size_t(j)] =
-              leaning[std::size_t(j)] == kAtEnd || nearEnd ? kAtEnd : kMidLine;
-          leans[std::size_t(leaning[std::size_t(j)])] = true;
-        }
-        i = std::max(end, i + 1);
-      }
-    }
-    // Stretches of samples with ink spreading on both sides (a single sample without it
-    // bridged), each going on along the line while its ink spreads beyond the pen on one side
-    // (a triangle's tip, a dot's rim), as far again or four times the stroke's reach. Stretches
-    // nearer than the room a line keeps off a shape are one shape (a diode's triangle and bar).
-    // Those of small shapes are gathered apart, where no filled shape is.
-    struct Stretch {
-      int from, to;
-      bool firm;
-      bool dot;       // a small shape away from the line's ends
-      bool lopsided;  // a filled shape on one side of the line only
-    };
-    std::vector<Stretch> stretches;
-    auto gather = [&](auto shaped, bool firm, bool dot, bool lopsided = false) {
-      for (int i = 0; i < samples;) {
-        if (!shaped(i)) {
-          ++i;
-          continue;
-        }
-        int last = i, spread = 0;
-        for (int j = i; j < samples && (shaped(j) || (j + 1 < samples && shaped(j + 1))); ++j) {
-          last = j;
-          spread += across[std::size_t(j)].left.beyond + across[std::size_t(j)].right.beyond;
-        }
-        const int shape = last - i + 1;
-        if (spread >= kSmallestSpread) {
-          const double further = std::max(double(shape), 4 * (half + kStray));
-          int from = i, to = last;
-          while (from > 0 && i - from < further && either(from - 1)) --from;
-          while (to + 1 < samples && to - last < further && either(to + 1)) ++to;
-          const bool joins = !stretches.empty() && stretches.back().firm == firm &&
-                             stretches.back().dot == dot && from >= stretches.back().from &&
-                             from - stretches.back().to <= 2 * (half + kClearance);
-          if (joins) {
-            stretches.back().to = std::max(stretches.back().to, to);
-            stretches.back().lopsided = stretches.back().lopsided && lopsided;
-          } else {
-            stretches.push_back({from, to, firm, dot, lopsided});
-          }
-        }
-        i = last + 1;
-      }
-    };
-    gather([&](int i) { return both(i) && (!decide || close(near.firm, i)); }, true, false);
-    // A filled shape on one side of the line only (a note head touching a staff line, a head
-    // through whose rim a stem ends): its ink lies beyond the stroke along a run as long as the
-    // stroke's reach across and more, on the same side. It is held to the same rule, so that
-    // the line's stroke never takes its rim; too few pixels off the stroke are no such shape.
-    std::vector<char> oneSide(static_cast<std::size_t>(samples));
-    const int run = int(std::ceil(2 * (half + kStray))) + 1;
-    for (const bool leftSide : {true, false}) {
-      auto beyond = [&](int i) {
-        const Sample& at = across[std::size_t(i)];
-        return (leftSide ? at.left : at.right).beyond > 0 && !both(i);
-      };
-      for (int i = 0; i < samples;) {
-        int end = i;
-        while (end < samples && beyond(end)) ++end;
-        for (int j = i; end - i >= run && j < end; ++j) oneSide[std::size_t(j)] = 1;
-        i = std::max(end, i + 1);
-      }
-    }
-    auto firmNear = [&](int i, std::size_t count) {
-      for (std::size_t k = 0; k < count; ++k) {
-        if (i >= stretches[k].from - 2 * (half + kClearance) &&
-            i <= stretches[k].to + 2 * (half + kClearance))
-          return true;
-      }
-      return false;
-    };
-    const std::size_t bothCount = stretches.size();
-    gather([&](int i) {
-      return oneSide[std::size_t(i)] != 0 && !firmNear(i, bothCount) &&
-             (!decide || close(near.firm, i));
-    }, true, false, true);
-    std::sort(stretches.begin(), stretches.end(),
-              [](const Stretch& p, const Stretch& q) { return p.from < q.from; });
-    const std::size_t firmCount = stretches.size();
-    auto nearFirm = [&](int i) { return firmNear(i, firmCount); };
-    for (const char where : {kAtEnd, kMidLine}) {
-      if (!leans[std::size_t(where)]) continue;
-      gather([&](int i) { return leaning[std::size_t(i)] == where && !nearFirm(i); }, false,
-             where == kMidLine);
-    }
-    for (const auto& [from, to, firm, dot, lopsided] : stretches) {
-      if (!decide) {
-        Ranges& found = firm ? out.firm : out.small;
-        found.emplace_back(from - half - kClearance, to + half + kClearance);
+    const R2vPoint u{(b.x - a.x) / length, (b.y - a.y) / length};
+    const LineAlong line{self,   decide, a, b, u, {-u.y, u.x}, length, Width(primitive, 4) / 2,
+                         int(std::floor(length)) + 1};
+    std::vector<Sample> samples = LookAcross(line, near);
+    for (int i = 0; decide && i < line.samples; ++i)
+      samples[std::size_t(i)].wide = Either(line, samples[std::size_t(i)], i);
+    MarkLeaning(line, samples);
+    MarkOneSide(line, samples);
+    for (const Stretch& stretch : FindStretches(line, near, samples)) {
+      if (decide) {
+        TakeOut(line, stretch, samples, out);
         continue;
       }
-      // Two close strokes whose ragged edges bridge their gap are no filled shape: decided before
-      // anything is written over them or the line is cut there, so both keep their ink.
-      if (firm && BesideAnotherStroke(a, u, half, from, to)) continue;
-      Seen seen;
-      bool leave = false, wrote = false;
-      for (const Point& seed : seeds(from, to)) {
-        if (seen.count(Key(seed)) != 0) continue;
-        const std::vector<Point> pixels = Region(self, a, u, half, from, to, seed, wide, seen);
-        const bool givesWay = swallowed[std::size_t(self)] != 0;
-        std::vector<Point> off;
-        for (const Point& q : pixels) {
-          if (DistanceToSegment(q, a, b) > half + kStray) off.push_back(q);
-        }
-        // Too few pixels off the stroke to be any shape, or too sparse for a filled one
-        // (letters touching the line): nothing to keep whole. A small shape (few pixels off the
-        // stroke, or found by its spreading on one side) is written when it fits a polygon at
-        // the line's end (an arrowhead) or, away from the ends, when it touches no other stroke
-        // (a dot on a wire, not the lump where a stroke crosses the line), and else left to the
-        // other passes.
-        const bool smallShape = !firm || off.size() < kFewestOff;
-        if (off.size() < (lopsided ? kFewestOff : kFewestSmall)) continue;
-        const bool midLine = smallShape && (firm ? !atEnd(from, to) : dot);
-        if (midLine && TouchesOther(pixels, self)) continue;
-        const std::vector<Point> hull = Hull(pixels);
-        if (!Filled(hull, pixels.size())) continue;
-        // Beside the line on one side, a strip along it is a stroke the conversion missed or
-        // the ragged bridge to one (two close strokes), never a shape.
-        if (lopsided && StripAlong(hull, u)) continue;
-        const std::vector<Point> corners = FitPolygon(hull, pixels.size(), off);
-        if (smallShape && !SmallShapeOnLine(corners, a, u, length, half, givesWay)) continue;
-        // A strip along the line is the stroke beside it, where two strokes touch at their
-        // pixels' corners; a filled shape on a line is no longer along it than across (a plate
-        // across the line is far longer across).
-        if (!smallShape && StripAlong(corners, u)) continue;
-        // The ends of two close strokes look like a small head at a line's end where the
-        // smoothing bridged the gap between them; the scanned picture still shows the gap.
-        if (!corners.empty() && smallShape && scanned != nullptr &&
-            HolesInside(scanned, corners))
-          continue;
-        wrote = true;
-        if (!corners.empty()) {
-          // Written whole: filled triangles fanned out from its first corner take the shape,
-          // and the line runs on through it. They take their pixels at once, so that no other
-          // line through the shape writes it again.
-          WriteFan(corners);
-          DropSwallowed(corners);
-          if (atEnd(from, to)) RunOnToTip(self, corners, a, u, length, half);
-        } else {
-          leave = true;
-          DropSwallowed(hull);
-        }
-        DropMadeTriangles(pixels);
-      }
-      if (leave) out.firm.emplace_back(from - half - kClearance, to + half + kClearance);
-      for (int j = from; (firm || wrote) && j <= to; ++j) {
-        for (const int k : met[std::size_t(j)]) dropped.push_back(k);
-      }
+      Ranges& found = stretch.firm ? out.firm : out.small;
+      found.emplace_back(stretch.from - line.half - kClearance,
+                         stretch.to + line.half + kClearance);
     }
     return out;
   }
@@ -1080,8 +1153,8 @@ struct Walk {
 // widest part) and goes with it.
 std::vector<R2vPrimitive> Pieces(const R2vPrimitive& line,
                                  std::vector<std::pair<double, double>> out) {
-  const Point a{line.data[0] / kUnit, line.data[1] / kUnit};
-  const Point b{line.data[2] / kUnit, line.data[3] / kUnit};
+  const R2vPoint a{line.data[0] / kUnit, line.data[1] / kUnit};
+  const R2vPoint b{line.data[2] / kUnit, line.data[3] / kUnit};
   const double length = std::hypot(b.x - a.x, b.y - a.y);
   const double shortest = std::max(Width(line, 4), 2.0) + 2 * kClearance;
   std::sort(out.begin(), out.end());
@@ -1107,14 +1180,14 @@ std::vector<R2vPrimitive> Pieces(const R2vPrimitive& line,
 // The triangle's corners moved towards its middle onto the nearest black pixel; false when no
 // black pixel lies on the way.
 bool CornersOnInk(R2vPrimitive& triangle, TPicture* picture) {
-  const Point c[3] = {Corner(triangle, 0), Corner(triangle, 1), Corner(triangle, 2)};
-  const Point g{(c[0].x + c[1].x + c[2].x) / 3, (c[0].y + c[1].y + c[2].y) / 3};
+  const R2vPoint c[3] = {Corner(triangle, 0), Corner(triangle, 1), Corner(triangle, 2)};
+  const R2vPoint g{(c[0].x + c[1].x + c[2].x) / 3, (c[0].y + c[1].y + c[2].y) / 3};
   for (int i = 0; i < 3; ++i) {
     const double span = std::hypot(g.x - c[i].x, g.y - c[i].y);
     if (!(span < 1e6)) return false;
     bool found = false;
     for (double t = 0; t <= span && !found; t += 0.25) {
-      const Point q{c[i].x + (g.x - c[i].x) * t / std::max(span, 1e-9),
+      const R2vPoint q{c[i].x + (g.x - c[i].x) * t / std::max(span, 1e-9),
                     c[i].y + (g.y - c[i].y) * t / std::max(span, 1e-9)};
       if (!BlackAt(picture, q)) continue;
       triangle.data[2 * i] = std::int32_t(std::lround(q.x * kUnit));

@@ -12,6 +12,7 @@
 #include "raster/picture/row_access.h"
 #include "raster/r2vtool/ink_at.h"
 #include "raster/r2vtool/line_ends.h"
+#include "raster/r2vtool/r2v_point.h"
 
 namespace {
 
@@ -68,18 +69,12 @@ constexpr double kInkSlack = 1.0;
 // so a pen up to kCell wide is found from the nine cells around a pixel.
 constexpr double kCell = 32;
 
-struct Point {
-  double x, y;
-};
-
 bool Straight(const VrRecord* r) { return VrKind(r) == kVrLine || VrKind(r) == kVrJoinedLine; }
 bool Round(const VrRecord* r) { return VrKind(r) == kVrCircle || VrKind(r) == kVrJoinedCircle; }
 
-double UpAngle(const VrLinkBody& l, double x, double y) {
-  return std::atan2(l.center_y - y, x - l.center_x);
-}
+R2vPoint CentreOf(const VrLinkBody& l) { return {double(l.center_x), double(l.center_y)}; }
 
-double DistanceToSegment(Point p, Point a, Point b) {
+double DistanceToSegment(R2vPoint p, R2vPoint a, R2vPoint b) {
   const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
   const double t =
       length2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0) : 0;
@@ -87,7 +82,7 @@ double DistanceToSegment(Point p, Point a, Point b) {
 }
 
 // Distance from a record's centre-line, pixels.
-double DistanceFrom(const VrRecord* r, Point p) {
+double DistanceFrom(const VrRecord* r, R2vPoint p) {
   const VrLinkBody& l = r->link;
   if (!Straight(r)) {
     return std::fabs(std::hypot(p.x * kUnit - l.center_x, p.y * kUnit - l.center_y) - l.radius) /
@@ -107,7 +102,7 @@ class InkIndex {
       return;
     }
     if (Straight(r)) {
-      const Point a{l.start_x / kUnit, l.start_y / kUnit}, b{l.end_x / kUnit, l.end_y / kUnit};
+      const R2vPoint a{l.start_x / kUnit, l.start_y / kUnit}, b{l.end_x / kUnit, l.end_y / kUnit};
       const int steps = std::max(1, int(std::ceil(std::hypot(b.x - a.x, b.y - a.y) / (kCell / 2))));
       for (int i = 0; i <= steps; ++i) {
         Enter(r, {a.x + (b.x - a.x) * i / steps, a.y + (b.y - a.y) * i / steps});
@@ -118,9 +113,10 @@ class InkIndex {
     const double radius = l.radius / kUnit;
     double from = 0, sweep = 2 * std::numbers::pi;
     if (!Round(r)) {
-      from = UpAngle(l, l.start_x, l.start_y);
-      sweep = std::fmod(UpAngle(l, l.end_x, l.end_y) - from + 4 * std::numbers::pi,
-                        2 * std::numbers::pi);
+      from = r2vUpAngle(CentreOf(l), {double(l.start_x), double(l.start_y)});
+      sweep = std::fmod(
+          r2vUpAngle(CentreOf(l), {double(l.end_x), double(l.end_y)}) - from + 4 * std::numbers::pi,
+          2 * std::numbers::pi);
     }
     const int steps = std::max(1, int(std::ceil(radius * sweep / (kCell / 2))));
     const double cx = l.center_x / kUnit, cy = l.center_y / kUnit;
@@ -130,18 +126,18 @@ class InkIndex {
     }
   }
   // The record other than self whose ink the pixel is, or null.
-  const VrRecord* InkOwner(const VrRecord* self, Point p) const {
+  const VrRecord* InkOwner(const VrRecord* self, R2vPoint p) const {
     return Within(self, p, [&](const VrRecord* r) { return r->width / 10.0 + kInkSlack; });
   }
   // The record other than self whose centre-line passes within reach (up to kCell px) of p, or
   // null.
-  const VrRecord* Near(const VrRecord* self, Point p, double reach) const {
+  const VrRecord* Near(const VrRecord* self, R2vPoint p, double reach) const {
     return Within(self, p, [&](const VrRecord*) { return reach; });
   }
 
  private:
   template <typename Reach>
-  const VrRecord* Within(const VrRecord* self, Point p, const Reach& reach) const {
+  const VrRecord* Within(const VrRecord* self, R2vPoint p, const Reach& reach) const {
     auto inked = [&](const VrRecord* r) { return r != self && DistanceFrom(r, p) <= reach(r); };
     for (const VrRecord* r : wide_) {
       if (inked(r)) return r;
@@ -157,11 +153,11 @@ class InkIndex {
     }
     return nullptr;
   }
-  void Enter(VrRecord* r, Point p) {
+  void Enter(VrRecord* r, R2vPoint p) {
     std::vector<VrRecord*>& cell = cells_[Key(p, 0, 0)];
     if (cell.empty() || cell.back() != r) cell.push_back(r);
   }
-  static std::int64_t Key(Point p, int dx, int dy) { return r2vCellKey(p.x, p.y, kCell, dx, dy); }
+  static std::int64_t Key(R2vPoint p, int dx, int dy) { return r2vCellKey(p.x, p.y, kCell, dx, dy); }
   std::unordered_map<std::int64_t, std::vector<VrRecord*>> cells_;
   std::vector<VrRecord*> wide_;
 };
@@ -176,7 +172,7 @@ struct Pictures {
 
 // A black pixel on the line's way, by its whole steps beyond the end and how far beyond it lies.
 struct WayPixel {
-  Point at;
+  R2vPoint at;
   int step;
   double along;
 };
@@ -223,10 +219,10 @@ void CollectWay(const Pictures& pictures, double left, double right, double top,
 }
 
 // The way of a line's end runs straight on along u.
-void WayPixels(const Pictures& pictures, Point end, Point u, int walk,
+void WayPixels(const Pictures& pictures, R2vPoint end, R2vPoint u, int walk,
                std::vector<std::int32_t>& runs, std::vector<WayPixel>& way,
                std::vector<WayPixel>& behind) {
-  const Point n{-u.y, u.x};
+  const R2vPoint n{-u.y, u.x};
   const double far = walk + 0.5;
   double left = end.x, right = end.x, top = end.y, bottom = end.y;
   for (const double t : {-0.5 - kOwnEndSteps, far}) {
@@ -249,7 +245,7 @@ void WayPixels(const Pictures& pictures, Point end, Point u, int walk,
 struct ArcEnd {
   double cx, cy, radius, angle;
   int out;
-  Point At(double along, double across) const {
+  R2vPoint At(double along, double across) const {
     const double a = angle + out * along / radius, d = radius + across;
     return {cx + d * std::cos(a), cy - d * std::sin(a)};
   }
@@ -259,11 +255,11 @@ struct ArcEnd {
 void ArcWayPixels(const Pictures& pictures, const ArcEnd& arc, int walk,
                   std::vector<std::int32_t>& runs, std::vector<WayPixel>& way,
                   std::vector<WayPixel>& behind) {
-  const Point end = arc.At(0, 0);
+  const R2vPoint end = arc.At(0, 0);
   double left = end.x, right = end.x, top = end.y, bottom = end.y;
   for (int t = -1 - kOwnEndSteps; t <= walk + 1; ++t) {
     for (const double c : {-kAcross, kAcross}) {
-      const Point p = arc.At(t, c);
+      const R2vPoint p = arc.At(t, c);
       left = std::min(left, p.x), right = std::max(right, p.x);
       top = std::min(top, p.y), bottom = std::max(bottom, p.y);
     }
@@ -388,14 +384,14 @@ int OwnStrokeBeyond(const InkIndex& ink, const VrRecord* line, const VrRecord* o
 // The point where the line through `end` along u crosses the straight record, when the way runs
 // into that record's ink at `step`: its centre-line is then no more than its pen and the ink
 // slack, across the crossing's slant, beyond.
-bool CrossingAhead(const VrRecord* other, Point end, Point u, int step, Point* at) {
+bool CrossingAhead(const VrRecord* other, R2vPoint end, R2vPoint u, int step, R2vPoint* at) {
   if (!Straight(other)) return false;
   const VrLinkBody& o = other->link;
-  const Point p{o.start_x / kUnit, o.start_y / kUnit};
+  const R2vPoint p{o.start_x / kUnit, o.start_y / kUnit};
   const double vx = o.end_x / kUnit - p.x, vy = o.end_y / kUnit - p.y;
   const double length = std::hypot(vx, vy);
   if (!(length > 0)) return false;
-  const Point v{vx / length, vy / length};
+  const R2vPoint v{vx / length, vy / length};
   const double sine = u.x * v.y - u.y * v.x;
   if (std::fabs(sine) < kLeastCrossingSine) return false;
   const double wx = p.x - end.x, wy = p.y - end.y;
@@ -431,7 +427,7 @@ int ThickOwnRun(TPicture* traced, const std::vector<char>& black, const At& at, 
   }
   for (int t = 1; t <= own; ++t) {
     for (const double side : {-1.0, 1.0}) {
-      const Point p = at(double(t), side * (pen / 2 + kFlank));
+      const R2vPoint p = at(double(t), side * (pen / 2 + kFlank));
       if (r2vInkAt(traced, p.x, p.y)) return 0;
     }
   }
@@ -473,17 +469,17 @@ constexpr double kJoinReach = 1.5;
 constexpr double kJoinCosine = 0.9986;
 constexpr double kJoinCell = 8;
 
-Point EndPoint(const VrRecord* r, bool atStart) {
+R2vPoint EndPoint(const VrRecord* r, bool atStart) {
   const VrLinkBody& l = r->link;
-  return atStart ? Point{l.start_x / kUnit, l.start_y / kUnit}
-                 : Point{l.end_x / kUnit, l.end_y / kUnit};
+  return atStart ? R2vPoint{l.start_x / kUnit, l.start_y / kUnit}
+                 : R2vPoint{l.end_x / kUnit, l.end_y / kUnit};
 }
 
-std::int64_t JoinKey(Point p, int dx, int dy) { return r2vCellKey(p.x, p.y, kJoinCell, dx, dy); }
+std::int64_t JoinKey(R2vPoint p, int dx, int dy) { return r2vCellKey(p.x, p.y, kJoinCell, dx, dy); }
 
 // Whether the traced picture is black all along from p to q (pixel by pixel): the two ends stand
 // in one stroke, not across the gap between two dashes.
-bool BlackBetween(TPicture* picture, Point p, Point q) {
+bool BlackBetween(TPicture* picture, R2vPoint p, R2vPoint q) {
   const int steps = int(std::ceil(2 * std::hypot(q.x - p.x, q.y - p.y)));
   for (int i = 0; i <= steps; ++i) {
     const double t = steps > 0 ? double(i) / steps : 0;
@@ -501,8 +497,8 @@ bool JoinsEndToEnd(TPicture* picture, const R2vLineEnd& a, const R2vLineEnd& b) 
   if (first == second || second->style_mark == kR2vHiddenMark) return false;
   if (std::abs(int(first->width) - int(second->width)) * 4 > std::max(first->width, second->width))
     return false;
-  const Point p = EndPoint(first, a.atStart), fa = EndPoint(first, !a.atStart);
-  const Point q = EndPoint(second, b.atStart), fb = EndPoint(second, !b.atStart);
+  const R2vPoint p = EndPoint(first, a.atStart), fa = EndPoint(first, !a.atStart);
+  const R2vPoint q = EndPoint(second, b.atStart), fb = EndPoint(second, !b.atStart);
   const double reach = std::max(kJoinReach, std::min(first->width, second->width) / 10.0 + 0.5);
   if (std::hypot(p.x - q.x, p.y - q.y) > reach) return false;
   const double lengthA = std::hypot(p.x - fa.x, p.y - fa.y);
@@ -526,7 +522,7 @@ void JoinPiecesMetEndToEnd(TPicture* picture, const std::vector<VrRecord*>& line
   }
   for (const R2vLineEnd& a : endsInOrder) {
     if (a.line->style_mark == kR2vHiddenMark) continue;
-    const Point p = EndPoint(a.line, a.atStart);
+    const R2vPoint p = EndPoint(a.line, a.atStart);
     const R2vLineEnd* partner = nullptr;
     for (int dy = -1; dy <= 1 && partner == nullptr; ++dy) {
       for (int dx = -1; dx <= 1 && partner == nullptr; ++dx) {
@@ -541,7 +537,7 @@ void JoinPiecesMetEndToEnd(TPicture* picture, const std::vector<VrRecord*>& line
       }
     }
     if (partner == nullptr) continue;
-    const Point far = EndPoint(partner->line, !partner->atStart);
+    const R2vPoint far = EndPoint(partner->line, !partner->atStart);
     r2vMoveLineEnd(a.line, a.atStart, far.x * kUnit, far.y * kUnit);
     partner->line->style_mark = kR2vHiddenMark;
   }
@@ -565,11 +561,11 @@ struct Takeover {
 
 Takeover PieceTakenOver(TPicture* picture, const std::vector<VrRecord*>& near, VrRecord* a,
                         bool atStart) {
-  const Point p = EndPoint(a, atStart), fa = EndPoint(a, !atStart);
+  const R2vPoint p = EndPoint(a, atStart), fa = EndPoint(a, !atStart);
   const double lengthA = std::hypot(p.x - fa.x, p.y - fa.y);
   const double pen = a->width / 5.0;
   if (!(lengthA >= 3 * pen)) return {};
-  const Point u{(p.x - fa.x) / lengthA, (p.y - fa.y) / lengthA};
+  const R2vPoint u{(p.x - fa.x) / lengthA, (p.y - fa.y) / lengthA};
   const double offLine = std::max(1.0, pen / 4);
   const double merged = 2 * pen / kLeastMergeSine;
   Takeover best;
@@ -577,7 +573,7 @@ Takeover PieceTakenOver(TPicture* picture, const std::vector<VrRecord*>& near, V
     if (b == a || b->style_mark == kR2vHiddenMark) continue;
     if (std::abs(int(a->width) - int(b->width)) * 4 > std::max(a->width, b->width)) continue;
     for (const bool farAtStart : {true, false}) {
-      const Point fb = EndPoint(b, farAtStart), q = EndPoint(b, !farAtStart);
+      const R2vPoint fb = EndPoint(b, farAtStart), q = EndPoint(b, !farAtStart);
       const double qAlong = (q.x - p.x) * u.x + (q.y - p.y) * u.y;
       const double fbAlong = (fb.x - p.x) * u.x + (fb.y - p.y) * u.y;
       if (std::hypot(q.x - p.x, q.y - p.y) > merged || fbAlong < 3 * pen || fbAlong <= qAlong ||
@@ -595,7 +591,7 @@ Takeover PieceTakenOver(TPicture* picture, const std::vector<VrRecord*>& near, V
 
 void TakeOverPiecesBeyondMergedEnds(TPicture* picture, const std::vector<VrRecord*>& lines) {
   std::unordered_map<std::int64_t, std::vector<VrRecord*>> byCell;
-  auto cellKey = [](Point p, int dx, int dy) { return r2vCellKey(p.x, p.y, kCell, dx, dy); };
+  auto cellKey = [](R2vPoint p, int dx, int dy) { return r2vCellKey(p.x, p.y, kCell, dx, dy); };
   for (VrRecord* line : lines) {
     for (const bool atStart : {true, false}) {
       std::vector<VrRecord*>& cell = byCell[cellKey(EndPoint(line, atStart), 0, 0)];
@@ -606,7 +602,7 @@ void TakeOverPiecesBeyondMergedEnds(TPicture* picture, const std::vector<VrRecor
   for (VrRecord* a : lines) {
     for (const bool atStart : {true, false}) {
       if (a->style_mark == kR2vHiddenMark) break;
-      const Point p = EndPoint(a, atStart);
+      const R2vPoint p = EndPoint(a, atStart);
       near.clear();
       for (int dy = -1; dy <= 1; ++dy) {
         for (int dx = -1; dx <= 1; ++dx) {
@@ -619,7 +615,7 @@ void TakeOverPiecesBeyondMergedEnds(TPicture* picture, const std::vector<VrRecor
       }
       const Takeover t = PieceTakenOver(picture, near, a, atStart);
       if (t.piece == nullptr) continue;
-      const Point far = EndPoint(t.piece, t.farAtStart);
+      const R2vPoint far = EndPoint(t.piece, t.farAtStart);
       r2vMoveLineEnd(a, atStart, far.x * kUnit, far.y * kUnit);
       t.piece->style_mark = kR2vHiddenMark;
     }
@@ -629,7 +625,7 @@ void TakeOverPiecesBeyondMergedEnds(TPicture* picture, const std::vector<VrRecor
 // How far along the move from `end` towards `to` (0 to 1) stays inside the picture's pixel
 // centres: an end moves along its own line and stops at the picture's edge, so it never leaves
 // the picture and the line never turns.
-double PartWithin(const TPicture* picture, Point end, Point to) {
+double PartWithin(const TPicture* picture, R2vPoint end, R2vPoint to) {
   double part = 1;
   const double bounds[2][2] = {{0, double(picture->columns) - 1}, {0, double(picture->rows) - 1}};
   const double from[2] = {end.x, end.y}, delta[2] = {to.x - end.x, to.y - end.y};
@@ -663,7 +659,7 @@ void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* 
   struct Move {
     VrRecord* line;
     bool atStart;
-    Point to;
+    R2vPoint to;
   };
   std::vector<Move> moves;
   std::vector<std::int32_t> runs;
@@ -673,10 +669,10 @@ void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* 
   std::vector<double> farthest;
   for (VrRecord* line : lines) {
     const VrLinkBody& l = line->link;
-    const Point s{l.start_x / kUnit, l.start_y / kUnit}, e{l.end_x / kUnit, l.end_y / kUnit};
+    const R2vPoint s{l.start_x / kUnit, l.start_y / kUnit}, e{l.end_x / kUnit, l.end_y / kUnit};
     const double length = std::hypot(e.x - s.x, e.y - s.y);
     if (!(length > 0)) continue;
-    const Point u{(e.x - s.x) / length, (e.y - s.y) / length};
+    const R2vPoint u{(e.x - s.x) / length, (e.y - s.y) / length};
     // The centre-line of a pen ends half a pen inside the stroke's end, the far edge of its last
     // pixel: half a pixel square's extent along the way beyond that pixel's centre.
     const double inside =
@@ -685,8 +681,8 @@ void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* 
     const int walk = LongestWalk(pen);
     const WalkSteps steps = WalkStepsFor(pen);
     for (const bool atStart : {true, false}) {
-      const Point end = atStart ? s : e;
-      const Point out = atStart ? Point{-u.x, -u.y} : u;
+      const R2vPoint end = atStart ? s : e;
+      const R2vPoint out = atStart ? R2vPoint{-u.x, -u.y} : u;
       WayPixels(pictures, end, out, walk, runs, way, behind);
       black.assign(std::size_t(walk) + 1, 0);
       farthest.assign(std::size_t(walk) + 1, 0.0);
@@ -706,11 +702,11 @@ void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* 
                 : 0;
         if (beyond > 0) {
           const double gain = farthest[std::size_t(beyond)] - inside;
-          const Point to{end.x + gain * out.x, end.y + gain * out.y};
+          const R2vPoint to{end.x + gain * out.x, end.y + gain * out.y};
           moves.push_back({line, atStart, {to.x * kUnit, to.y * kUnit}});
           continue;
         }
-        Point at{};
+        R2vPoint at{};
         if (BlackUpTo(black, meeting.step, steps.cut) &&
             CrossingAhead(meeting.other, end, out, meeting.step, &at) &&
             std::hypot(at.x - end.x, at.y - end.y) >= kLeastGain) {
@@ -719,14 +715,14 @@ void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* 
         continue;
       }
       if (pen > WidestWalkingPen(resolution)) {
-        const Point n{-out.y, out.x};
+        const R2vPoint n{-out.y, out.x};
         const auto at = [&](double t, double d) {
-          return Point{end.x + t * out.x + d * n.x, end.y + t * out.y + d * n.y};
+          return R2vPoint{end.x + t * out.x + d * n.x, end.y + t * out.y + d * n.y};
         };
         const int own = ThickOwnRun(traced, black, at, pen, length, steps, walk);
         const double gain = own > 0 ? farthest[std::size_t(own)] - inside : 0;
         if (gain >= pen) {
-          const Point to{end.x + gain * out.x, end.y + gain * out.y};
+          const R2vPoint to{end.x + gain * out.x, end.y + gain * out.y};
           moves.push_back({line, atStart, {to.x * kUnit, to.y * kUnit}});
         }
         continue;
@@ -744,7 +740,7 @@ void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* 
       if (reach == 0) continue;
       const double gain = farthest[std::size_t(reach)] - inside;
       if (gain < kLeastWalkGain) continue;
-      const Point to{end.x + gain * out.x, end.y + gain * out.y};
+      const R2vPoint to{end.x + gain * out.x, end.y + gain * out.y};
       moves.push_back({line, atStart, {to.x * kUnit, to.y * kUnit}});
     }
   }
@@ -756,9 +752,10 @@ void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* 
     const VrLinkBody& l = arc->link;
     const double radius = l.radius / kUnit;
     if (!(radius > 0)) continue;
-    const double from = UpAngle(l, l.start_x, l.start_y);
-    const double sweep =
-        std::fmod(UpAngle(l, l.end_x, l.end_y) - from + 4 * std::numbers::pi, 2 * std::numbers::pi);
+    const double from = r2vUpAngle(CentreOf(l), {double(l.start_x), double(l.start_y)});
+    const double sweep = std::fmod(
+        r2vUpAngle(CentreOf(l), {double(l.end_x), double(l.end_y)}) - from + 4 * std::numbers::pi,
+        2 * std::numbers::pi);
     const double pen = arc->width / 5.0;
     const int walk = LongestWalk(pen);
     const WalkSteps steps = WalkStepsFor(pen);
@@ -795,7 +792,7 @@ void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* 
       if (reach == 0) continue;
       const double gain = farthest[std::size_t(reach)] - inside;
       if (gain < kLeastWalkGain || gain > mostGain) continue;
-      const Point to = e.At(gain, 0);
+      const R2vPoint to = e.At(gain, 0);
       if (PartWithin(traced, e.At(0, 0), to) < 1) continue;
       arcMoves.push_back({arc, atStart, {to.x * kUnit, to.y * kUnit}});
     }
@@ -806,7 +803,7 @@ void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* 
     (m.atStart ? l.start_y : l.end_y) = std::int32_t(std::lround(m.to.y));
   }
   for (const Move& m : moves) {
-    const Point end = EndPoint(m.line, m.atStart), to{m.to.x / kUnit, m.to.y / kUnit};
+    const R2vPoint end = EndPoint(m.line, m.atStart), to{m.to.x / kUnit, m.to.y / kUnit};
     const double part = PartWithin(traced, end, to);
     r2vMoveLineEnd(m.line, m.atStart, (end.x + part * (to.x - end.x)) * kUnit,
                    (end.y + part * (to.y - end.y)) * kUnit);

@@ -29,10 +29,6 @@ constexpr double kBridgedInk = 3;
 constexpr double kSplitPens = 4;
 constexpr double kShortestSplit = 8;
 
-struct Point {
-  double x, y;
-};
-
 bool Black(TPicture* picture, double x, double y) {
   if (x < 0 || y < 0 || x > double(picture->columns) - 1 || y > double(picture->rows) - 1)
     return false;
@@ -43,12 +39,12 @@ bool Black(TPicture* picture, double x, double y) {
 // Whether a black pixel of either picture lies within reach of p, looked for across the line
 // (along its normal n, `spread` either way along it), where a stroke's pixels lie. Pixel centres
 // stand on whole coordinates.
-bool Inked(TPicture* const pictures[2], Point p, Point u, double reach, double spread = 0.5) {
+bool Inked(TPicture* const pictures[2], R2vPoint p, R2vPoint u, double reach, double spread = 0.5) {
   // Beyond the picture's pixels there is no ink.
   if (p.x < -0.5 || p.y < -0.5 || p.x > double(pictures[0]->columns) - 0.5 ||
       p.y > double(pictures[0]->rows) - 0.5)
     return false;
-  const Point n{-u.y, u.x};
+  const R2vPoint n{-u.y, u.x};
   for (int i = 0; i < 2; ++i) {
     TPicture* picture = pictures[i];
     if (i == 1 && picture == pictures[0]) continue;

@@ -11,6 +11,7 @@
 #include "raster/cr2vlib/current_database.h"
 #include "raster/picture/row_access.h"
 #include "raster/r2vtool/line_ends.h"
+#include "raster/r2vtool/r2v_point.h"
 
 namespace {
 
@@ -38,30 +39,24 @@ constexpr double kSharpCornerInk = 1.25;
 // Black pixels within that reach of a corner that make it solid ink.
 constexpr int kSolidInk = 3;
 
-struct Point {
-  double x, y;
-};
-Point operator+(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
-Point operator-(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
-Point operator*(Point a, double k) { return {a.x * k, a.y * k}; }
-double Dot(Point a, Point b) { return a.x * b.x + a.y * b.y; }
-double Cross(Point a, Point b) { return a.x * b.y - a.y * b.x; }
-double Length(Point a) { return std::hypot(a.x, a.y); }
+double Dot(R2vPoint a, R2vPoint b) { return a.x * b.x + a.y * b.y; }
+double Cross(R2vPoint a, R2vPoint b) { return a.x * b.y - a.y * b.x; }
+double Length(R2vPoint a) { return std::hypot(a.x, a.y); }
 
 // From p to the nearest point of the segment from a to b.
-inline Point OffSegment(Point p, Point a, Point b) {
-  const Point d = b - a;
+inline R2vPoint OffSegment(R2vPoint p, R2vPoint a, R2vPoint b) {
+  const R2vPoint d = b - a;
   const double length2 = Dot(d, d);
   const double t = length2 > 0 ? std::clamp(Dot(p - a, d) / length2, 0.0, 1.0) : 0;
   return p - (a + d * t);
 }
 
-double DistanceToSegment(Point p, Point a, Point b) { return Length(OffSegment(p, a, b)); }
+double DistanceToSegment(R2vPoint p, R2vPoint a, R2vPoint b) { return Length(OffSegment(p, a, b)); }
 
 bool Straight(const VrRecord* r) { return VrKind(r) == kVrLine || VrKind(r) == kVrJoinedLine; }
 double PenOf(const VrRecord* r) { return r->width / 5.0; }
-Point StartOf(const VrRecord* r) { return {r->link.start_x / kUnit, r->link.start_y / kUnit}; }
-Point EndOf(const VrRecord* r) { return {r->link.end_x / kUnit, r->link.end_y / kUnit}; }
+R2vPoint StartOf(const VrRecord* r) { return {r->link.start_x / kUnit, r->link.start_y / kUnit}; }
+R2vPoint EndOf(const VrRecord* r) { return {r->link.end_x / kUnit, r->link.end_y / kUnit}; }
 
 // An end of a record that may take part: a side (a straight record of no line style) or an end
 // that only keeps sides ending beside it from being rounded.
@@ -69,12 +64,12 @@ struct End {
   VrRecord* record;
   bool atStart;
   bool side;
-  Point at;
+  R2vPoint at;
 };
 
 // The black pixels of the picture within the box, as pixel positions.
 void BlackPixels(TPicture* picture, double left, double top, double right, double bottom,
-                 std::vector<std::int32_t>& runs, std::vector<Point>& pixels) {
+                 std::vector<std::int32_t>& runs, std::vector<R2vPoint>& pixels) {
   pixels.clear();
   const double first = std::max(0.0, std::floor(left));
   const double last = std::min(double(picture->columns) - 1, std::ceil(right));
@@ -93,21 +88,21 @@ void BlackPixels(TPicture* picture, double left, double top, double right, doubl
 // Two sides meeting in a corner: the corner, the unit directions from it back along each side,
 // how far each side reaches from it, and the pen.
 struct Corner {
-  Point at, a, b;
-  Point farA, farB;  // the sides' other ends
+  R2vPoint at, a, b;
+  R2vPoint farA, farB;  // the sides' other ends
   double reachA, reachB;
   double pen;
   // Of the half angle between the sides.
   double sinHalf, tanHalf;
-  Point bisector;
+  R2vPoint bisector;
 };
 
 // The fillet of radius r: where it touches each side, its centre, and the corner it rounds with
 // the tangent points' distance from it.
 struct Fillet {
   double radius;
-  Point touchA, touchB, centre;
-  Point corner;
+  R2vPoint touchA, touchB, centre;
+  R2vPoint corner;
   double tangent;
 };
 
@@ -121,11 +116,11 @@ Fillet FilletOf(const Corner& c, double r) {
 // already settle the answer: squares that differ by far more than rounding order the lengths
 // alike, so the nearer side's length alone is the lengths' minimum, and a side clearly beyond
 // the cap leaves the cap. The value is the same as from both lengths in full.
-double CappedSquare(const Corner& c, const Fillet& f, Point p, double cap) {
+double CappedSquare(const Corner& c, const Fillet& f, R2vPoint p, double cap) {
   constexpr double kClearly = 1 - 1e-9;
   const double far = std::max(c.reachA, c.reachB);
-  const Point u = OffSegment(p, f.touchA, c.at + c.a * far);
-  const Point v = OffSegment(p, f.touchB, c.at + c.b * far);
+  const R2vPoint u = OffSegment(p, f.touchA, c.at + c.a * far);
+  const R2vPoint v = OffSegment(p, f.touchB, c.at + c.b * far);
   const double uu = Dot(u, u), vv = Dot(v, v), capSquare = cap * cap;
   double d = 0;
   bool capped = false;
@@ -139,7 +134,7 @@ double CappedSquare(const Corner& c, const Fillet& f, Point p, double cap) {
     d = std::min(Length(u), Length(v));
   }
   if (f.radius > 0) {
-    const Point sa = f.touchA - f.centre, sb = f.touchB - f.centre, sp = p - f.centre;
+    const R2vPoint sa = f.touchA - f.centre, sb = f.touchB - f.centre, sp = p - f.centre;
     const double turn = Cross(sa, sb);
     if (Cross(sa, sp) * turn >= 0 && Cross(sp, sb) * turn >= 0) {
       const double arc = std::fabs(Length(sp) - f.radius);
@@ -151,10 +146,10 @@ double CappedSquare(const Corner& c, const Fillet& f, Point p, double cap) {
 }
 
 // The pixels' squared distances from the fillet, each counted up to cap squared.
-double Cost(const Corner& c, double r, const std::vector<Point>& pixels, double cap) {
+double Cost(const Corner& c, double r, const std::vector<R2vPoint>& pixels, double cap) {
   const Fillet f = FilletOf(c, r);
   double sum = 0;
-  for (const Point& p : pixels) sum += CappedSquare(c, f, p, cap);
+  for (const R2vPoint& p : pixels) sum += CappedSquare(c, f, p, cap);
   return sum;
 }
 
@@ -162,41 +157,41 @@ double Cost(const Corner& c, double r, const std::vector<Point>& pixels, double 
 struct Ink {
   int left = 0, top = 0, columns = 0, rows = 0;
   std::vector<char> black;
-  void Take(const std::vector<Point>& pixels, double l, double t, double r, double b) {
+  void Take(const std::vector<R2vPoint>& pixels, double l, double t, double r, double b) {
     left = int(std::floor(l)), top = int(std::floor(t));
     columns = int(std::ceil(r)) - left + 1, rows = int(std::ceil(b)) - top + 1;
     black.assign(std::size_t(columns) * std::size_t(rows), 0);
-    for (const Point& p : pixels) {
+    for (const R2vPoint& p : pixels) {
       const int x = int(p.x) - left, y = int(p.y) - top;
       if (x >= 0 && y >= 0 && x < columns && y < rows)
         black[std::size_t(y) * std::size_t(columns) + std::size_t(x)] = 1;
     }
   }
   // How many black pixels lie within reach of p, counted up to enough.
-  int Count(Point p, double reach, int enough) const {
+  int Count(R2vPoint p, double reach, int enough) const {
     int count = 0;
     for (int y = int(std::floor(p.y - reach)); y <= int(std::ceil(p.y + reach)); ++y) {
       for (int x = int(std::floor(p.x - reach)); x <= int(std::ceil(p.x + reach)); ++x) {
         const int bx = x - left, by = y - top;
         if (bx < 0 || by < 0 || bx >= columns || by >= rows) continue;
         if (!black[std::size_t(by) * std::size_t(columns) + std::size_t(bx)]) continue;
-        if (Length(Point{double(x), double(y)} - p) <= reach && ++count == enough) return count;
+        if (Length(R2vPoint{double(x), double(y)} - p) <= reach && ++count == enough) return count;
       }
     }
     return count;
   }
   // Whether a black pixel lies within reach of p.
-  bool Near(Point p, double reach) const { return Count(p, reach, 1) > 0; }
+  bool Near(R2vPoint p, double reach) const { return Count(p, reach, 1) > 0; }
 };
 
 // The black pixels the fillets of the corner may run over: within reach of either side's line
 // out to the farthest fillet, or between the two sides near the corner.
-void CornerPixels(const std::vector<Point>& box, const Corner& c, double far, double reach,
-                  std::vector<Point>& pixels) {
+void CornerPixels(const std::vector<R2vPoint>& box, const Corner& c, double far, double reach,
+                  std::vector<R2vPoint>& pixels) {
   pixels.clear();
   const double turn = Cross(c.a, c.b);
-  for (const Point& p : box) {
-    const Point d = p - c.at;
+  for (const R2vPoint& p : box) {
+    const R2vPoint d = p - c.at;
     if (Length(d) > far + reach) continue;
     const bool between = Cross(c.a, d) * turn >= 0 && Cross(d, c.b) * turn >= 0;
     if (between || DistanceToSegment(p, c.at, c.at + c.a * far) <= reach ||
@@ -213,13 +208,13 @@ bool SetAngle(Corner* c) {
   const double half = std::acos(std::clamp(cosine, -1.0, 1.0)) / 2;
   c->sinHalf = std::sin(half);
   c->tanHalf = std::tan(half);
-  const Point sum = c->a + c->b;
+  const R2vPoint sum = c->a + c->b;
   c->bisector = sum * (1 / Length(sum));
   return true;
 }
 
 // The radius whose fillet the pixels fit best, searched up to largest.
-double BestRadius(const Corner& c, const std::vector<Point>& pixels, double largest, double cap) {
+double BestRadius(const Corner& c, const std::vector<R2vPoint>& pixels, double largest, double cap) {
   double best = 0, bestCost = Cost(c, 0, pixels, cap), step = kCoarseStep;
   for (double r = kCoarseStep; r <= largest; r += kCoarseStep + kCoarseGrowth * r) {
     const double cost = Cost(c, r, pixels, cap);
@@ -236,23 +231,23 @@ double BestRadius(const Corner& c, const std::vector<Point>& pixels, double larg
 // A side's line fitted to its own pixels beyond the fillet (the least squares of their distances
 // across it): the sides as recognised took the fillet's pixels in and lean towards it. Answers
 // false when too few pixels are left for a line.
-bool SideLine(const std::vector<Point>& pixels, Point at, Point along, double from, double to,
-              double reach, Point* mean, Point* direction) {
-  const auto onSide = [&](Point p) {
-    const Point d = p - at;
+bool SideLine(const std::vector<R2vPoint>& pixels, R2vPoint at, R2vPoint along, double from, double to,
+              double reach, R2vPoint* mean, R2vPoint* direction) {
+  const auto onSide = [&](R2vPoint p) {
+    const R2vPoint d = p - at;
     const double s = Dot(d, along);
     return s >= from && s <= to && std::fabs(Cross(along, d)) <= reach;
   };
   double n = 0, sx = 0, sy = 0;
-  for (const Point& p : pixels) {
+  for (const R2vPoint& p : pixels) {
     if (onSide(p)) n += 1, sx += p.x, sy += p.y;
   }
   if (n < 2 * (to - from) / 3 || !(to - from >= 2)) return false;
   *mean = {sx / n, sy / n};
   double xx = 0, xy = 0, yy = 0;
-  for (const Point& p : pixels) {
+  for (const R2vPoint& p : pixels) {
     if (!onSide(p)) continue;
-    const Point e = p - *mean;
+    const R2vPoint e = p - *mean;
     xx += e.x * e.x, xy += e.x * e.y, yy += e.y * e.y;
   }
   const double angle = std::atan2(2 * xy, xx - yy) / 2;
@@ -262,9 +257,9 @@ bool SideLine(const std::vector<Point>& pixels, Point at, Point along, double fr
 }
 
 // The corner again from the sides' lines fitted beyond the fillet.
-bool RefitCorner(const std::vector<Point>& pixels, const Fillet& f, double far, double reach,
+bool RefitCorner(const std::vector<R2vPoint>& pixels, const Fillet& f, double far, double reach,
                  Corner* c) {
-  Point meanA{}, meanB{}, a{}, b{};
+  R2vPoint meanA{}, meanB{}, a{}, b{};
   const double touchA = Length(f.touchA - c->at), touchB = Length(f.touchB - c->at);
   if (!SideLine(pixels, c->at, c->a, touchA + 1, far, reach, &meanA, &a) ||
       !SideLine(pixels, c->at, c->b, touchB + 1, far, reach, &meanB, &b))
@@ -286,7 +281,7 @@ bool RefitCorner(const std::vector<Point>& pixels, const Fillet& f, double far, 
 
 // Whether a side's end moved to p, rounded to 1/1024 px as the record keeps it, lies on the
 // picture's pixel centres.
-bool OnPicture(const TPicture* picture, Point p) {
+bool OnPicture(const TPicture* picture, R2vPoint p) {
   const double x = std::round(p.x * kUnit), y = std::round(p.y * kUnit);
   return x >= 0 && y >= 0 && x <= (double(picture->columns) - 1) * kUnit &&
          y <= (double(picture->rows) - 1) * kUnit;
@@ -296,7 +291,7 @@ bool OnPicture(const TPicture* picture, Point p) {
 constexpr int kRounds = 3;
 
 // Whether the stretch from p to q lies on ink all along.
-bool InkedBetween(const Ink& ink, Point p, Point q, double reach) {
+bool InkedBetween(const Ink& ink, R2vPoint p, R2vPoint q, double reach) {
   const int steps = std::max(1, int(std::ceil(2 * Length(q - p))));
   for (int i = 0; i <= steps; ++i) {
     if (!ink.Near(p + (q - p) * (double(i) / steps), reach)) return false;
@@ -306,9 +301,9 @@ bool InkedBetween(const Ink& ink, Point p, Point q, double reach) {
 
 // The fillet of the corner of the sides ending at endA and endB that its pixels take, or radius
 // 0 for none.
-Fillet FitFillet(Corner c, Point endA, Point endB, TPicture* picture,
+Fillet FitFillet(Corner c, R2vPoint endA, R2vPoint endB, TPicture* picture,
                  std::vector<std::int32_t>& runs,
-                 std::vector<Point>& box, std::vector<Point>& pixels, Ink& ink) {
+                 std::vector<R2vPoint>& box, std::vector<R2vPoint>& pixels, Ink& ink) {
   const double far = std::min(kLongestTangentPart * std::min(c.reachA, c.reachB),
                               std::max(kCell, kLongestTangentPens * c.pen));
   const double cap = c.pen / 2 + 1;
@@ -348,14 +343,14 @@ Fillet FitFillet(Corner c, Point endA, Point endB, TPicture* picture,
       (Length(endB - c.at) > f.tangent && !InkedBetween(ink, endB, f.touchB, cap)))
     return {};
   // The arc lies on ink all along.
-  const Point sa = f.touchA - f.centre;
+  const R2vPoint sa = f.touchA - f.centre;
   const double sweep =
       std::acos(std::clamp(Dot(sa, f.touchB - f.centre) / (best * best), -1.0, 1.0));
   const double turn = Cross(sa, f.touchB - f.centre) < 0 ? -1 : 1;
   const int steps = std::max(2, int(std::ceil(2 * best * sweep)));
   for (int i = 0; i <= steps; ++i) {
     const double angle = turn * sweep * i / steps;
-    const Point on = f.centre + Point{sa.x * std::cos(angle) - sa.y * std::sin(angle),
+    const R2vPoint on = f.centre + R2vPoint{sa.x * std::cos(angle) - sa.y * std::sin(angle),
                                       sa.x * std::sin(angle) + sa.y * std::cos(angle)};
     if (!ink.Near(on, cap)) return {};
   }
@@ -365,15 +360,15 @@ Fillet FitFillet(Corner c, Point endA, Point endB, TPicture* picture,
 // The corner of two sides ending at p and q, when their lines meet ahead of both ends at an angle
 // a fillet may round.
 bool CornerOf(const End& p, const End& q, Corner* c) {
-  const Point farP = p.atStart ? EndOf(p.record) : StartOf(p.record);
-  const Point farQ = q.atStart ? EndOf(q.record) : StartOf(q.record);
+  const R2vPoint farP = p.atStart ? EndOf(p.record) : StartOf(p.record);
+  const R2vPoint farQ = q.atStart ? EndOf(q.record) : StartOf(q.record);
   const double lengthP = Length(p.at - farP), lengthQ = Length(q.at - farQ);
   if (!(lengthP > 0) || !(lengthQ > 0)) return false;
-  const Point outP = (p.at - farP) * (1 / lengthP), outQ = (q.at - farQ) * (1 / lengthQ);
+  const R2vPoint outP = (p.at - farP) * (1 / lengthP), outQ = (q.at - farQ) * (1 / lengthQ);
   const double cross = Cross(outP, outQ);
   if (std::fabs(cross) < 1e-9) return false;
   // p.at + s outP = q.at + t outQ.
-  const Point w = q.at - p.at;
+  const R2vPoint w = q.at - p.at;
   const double s = Cross(w, outQ) / cross, t = Cross(w, outP) / cross;
   const double pen = (PenOf(p.record) + PenOf(q.record)) / 2;
   const double behind = pen / 2 + 1;
@@ -393,8 +388,6 @@ bool CornerOf(const End& p, const End& q, Corner* c) {
 std::int32_t ToUnits(double v) { return static_cast<std::int32_t>(std::lround(v * kUnit)); }
 
 // The counter-clockwise angle (y up) of p about the centre.
-double UpAngle(Point centre, Point p) { return std::atan2(centre.y - p.y, p.x - centre.x); }
-
 // A new arc record for the fillet, in the database's first object.
 bool AddArc(VrDatabaseHandle* handle, const Fillet& f, std::uint16_t width) {
   const double largest = INT32_MAX / kUnit;
@@ -404,9 +397,10 @@ bool AddArc(VrDatabaseHandle* handle, const Fillet& f, std::uint16_t width) {
   arc->flags = static_cast<std::uint16_t>(arc->flags | kVrExtended);
   arc->width = width;
   // Arcs run counter-clockwise with y up from start to end, the short way.
-  Point from = f.touchA, to = f.touchB;
-  double turn = std::fmod(UpAngle(f.centre, to) - UpAngle(f.centre, from) + 4 * std::numbers::pi,
-                          2 * std::numbers::pi);
+  R2vPoint from = f.touchA, to = f.touchB;
+  double turn =
+      std::fmod(r2vUpAngle(f.centre, to) - r2vUpAngle(f.centre, from) + 4 * std::numbers::pi,
+                2 * std::numbers::pi);
   if (turn > std::numbers::pi) std::swap(from, to), turn = 2 * std::numbers::pi - turn;
   arc->weight = static_cast<std::uint16_t>(std::min(65535.0, std::ceil(f.radius * turn)));
   VrLinkBody& l = arc->link;
@@ -424,7 +418,7 @@ bool AddArc(VrDatabaseHandle* handle, const Fillet& f, std::uint16_t width) {
   return true;
 }
 
-std::int64_t KeyOf(Point p, int dx, int dy) { return r2vCellKey(p.x, p.y, kCell, dx, dy); }
+std::int64_t KeyOf(R2vPoint p, int dx, int dy) { return r2vCellKey(p.x, p.y, kCell, dx, dy); }
 
 }  // namespace
 
@@ -446,7 +440,7 @@ void r2vRoundFilletedCorners(VrDatabaseHandle* handle, TPicture* picture) {
   for (std::size_t i = 0; i < ends.size(); ++i) cells[KeyOf(ends[i].at, 0, 0)].push_back(i);
   std::vector<char> done(ends.size(), 0);
   std::vector<std::int32_t> runs;
-  std::vector<Point> box, pixels;
+  std::vector<R2vPoint> box, pixels;
   Ink ink;
   std::vector<std::size_t> near;
   // The ends about one end with their distances from it, measured once for the sort.

@@ -9,6 +9,7 @@
 #include "raster/cr2vlib/current_database.h"
 #include "raster/cr2vlib/extended_geometry.h"
 #include "raster/r2vtool/line_ends.h"
+#include "raster/r2vtool/r2v_point.h"
 
 namespace {
 
@@ -34,13 +35,9 @@ double EndReach(const VrRecord* side) {
 // The sides' directions within 10 degrees of a right angle.
 constexpr double kLargestCosine = 0.1736;
 
-struct EndPoint {
-  double x, y;
-};
-
-EndPoint StartOf(const VrRecord* r) { return {double(r->link.start_x), double(r->link.start_y)}; }
-EndPoint EndOf(const VrRecord* r) { return {double(r->link.end_x), double(r->link.end_y)}; }
-double Distance(EndPoint a, EndPoint b) { return std::hypot(a.x - b.x, a.y - b.y); }
+R2vPoint StartOf(const VrRecord* r) { return {double(r->link.start_x), double(r->link.start_y)}; }
+R2vPoint EndOf(const VrRecord* r) { return {double(r->link.end_x), double(r->link.end_y)}; }
+double Distance(R2vPoint a, R2vPoint b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 // A side ending at the point.
 using Side = R2vLineEnd;
@@ -54,7 +51,7 @@ class EndIndex {
     cells_[Key(EndOf(line), 0, 0)].push_back({line, false});
   }
   // The sides at least least_length long with an end within reach of p.
-  void SidesAt(const VrRecord* bend, EndPoint p, double least_length,
+  void SidesAt(const VrRecord* bend, R2vPoint p, double least_length,
                std::vector<Side>* found) const {
     found->clear();
     for (int dy = -1; dy <= 1; ++dy) {
@@ -63,10 +60,10 @@ class EndIndex {
         if (cell == cells_.end()) continue;
         for (const Side& side : cell->second) {
           if (side.line == bend) continue;
-          const EndPoint end = side.atStart ? StartOf(side.line) : EndOf(side.line);
+          const R2vPoint end = side.atStart ? StartOf(side.line) : EndOf(side.line);
           const double pen = PenOf(side.line);
           if (Distance(end, p) > EndReach(side.line)) continue;
-          const EndPoint s = StartOf(side.line), e = EndOf(side.line);
+          const R2vPoint s = StartOf(side.line), e = EndOf(side.line);
           const double length = Distance(s, e);
           if (length < least_length) continue;
           const double across = std::fabs((e.x - s.x) * (p.y - s.y) - (e.y - s.y) * (p.x - s.x));
@@ -78,7 +75,7 @@ class EndIndex {
   }
 
  private:
-  std::int64_t Key(EndPoint p, int dx, int dy) const {
+  std::int64_t Key(R2vPoint p, int dx, int dy) const {
     return r2vCellKey(p.x, p.y, cell_, dx, dy);
   }
   double cell_;
@@ -88,15 +85,15 @@ class EndIndex {
 void MoveEnd(const Side& side, double x, double y) { r2vMoveLineEnd(side.line, side.atStart, x, y); }
 
 // The two sides meet at their intersection when it lies within the chord of both bend ends.
-bool JoinAtCorner(const Side& a, const Side& b, EndPoint p, EndPoint q, double chord) {
-  const EndPoint a0 = StartOf(a.line), a1 = EndOf(a.line);
-  const EndPoint b0 = StartOf(b.line), b1 = EndOf(b.line);
+bool JoinAtCorner(const Side& a, const Side& b, R2vPoint p, R2vPoint q, double chord) {
+  const R2vPoint a0 = StartOf(a.line), a1 = EndOf(a.line);
+  const R2vPoint b0 = StartOf(b.line), b1 = EndOf(b.line);
   const double ux = a1.x - a0.x, uy = a1.y - a0.y, vx = b1.x - b0.x, vy = b1.y - b0.y;
   const double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
   const double cross = ux * vy - uy * vx;
   if (std::fabs(ux * vx + uy * vy) > kLargestCosine * lu * lv || cross == 0) return false;
   const double t = ((b0.x - a0.x) * vy - (b0.y - a0.y) * vx) / cross;
-  const EndPoint corner = {a0.x + t * ux, a0.y + t * uy};
+  const R2vPoint corner = {a0.x + t * ux, a0.y + t * uy};
   if (Distance(corner, p) > chord || Distance(corner, q) > chord) return false;
   MoveEnd(a, corner.x, corner.y);
   MoveEnd(b, corner.x, corner.y);
@@ -122,7 +119,7 @@ void r2vMeetAtSplitCorners(VrDatabaseHandle* handle) {
   for (VrRecord* side : sides) ends.Add(side);
   std::vector<Side> first, second;
   for (VrRecord* bend : bends) {
-    const EndPoint p = StartOf(bend), q = EndOf(bend);
+    const R2vPoint p = StartOf(bend), q = EndOf(bend);
     const double chord = Distance(p, q);
     if (chord <= 0) continue;
     ends.SidesAt(bend, p, 3 * chord, &first);

@@ -34,16 +34,14 @@ struct Applied {
 
 Applied DeskewPage(const Page& page) {
   TPicture* picture = ToPicture(page);
-  double radians = 0;
-  bool disagreed = false;
+  DeskewVerdict verdict;
   {
     RastScratchScope scratch;
-    TPicture* answer = Deskew(picture, &radians);
-    disagreed = DeskewMeasuresDisagreed();
+    TPicture* answer = DeskewWithVerdict(picture, &verdict);
     if (answer != nullptr && answer != picture) FreeTPicture(answer);
   }
   FreeTPicture(picture);
-  return Applied{radians * 180 / kPi, disagreed};
+  return Applied{verdict.angle * 180 / kPi, verdict.measuresDisagreed};
 }
 
 // Two pages of the size given side by side, each turned by its own angle about its own centre.

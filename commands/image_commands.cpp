@@ -5,6 +5,7 @@
 #include <cwchar>
 #include <exception>
 #include <new>
+#include <numbers>
 #include <string>
 #include <utility>
 
@@ -30,11 +31,10 @@
 #include "image/ism_state.h"
 #include "image/pick_image.h"
 #include "platform/host/editor/command_line.h"
-#include "raster/cleantool/deskew.h"
 #include "raster/rastedit/raster_edit.h"
+#include "raster/rastedit/redit_automatic_steps.h"
 #include "raster/rastedit/redit_codes.h"
 #include "raster/rastedit/redit_records.h"
-#include "raster/rastedit/redit_transforms.h"
 #include "raster/rastedit/undo_inquiry.h"
 #include "rasterize/raster_selection.h"
 
@@ -102,7 +102,7 @@ void SayImageChangeUndone(bool redo, ImageChangeKind kind, const ImageChangeTogg
 }
 
 constexpr double kQuarterTurn = 1.5707963267948966;
-constexpr double kDegreesPerRadian = 57.29577951308232;
+constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
 
 // The line the automatic steps show while they work.
 void AnnounceWork() {
@@ -267,15 +267,15 @@ int CmdJDESKEW() {
   RasterEdit(REDIT_BOUNDS, &bounds);
   geoBox box = bounds.SECOND;
   PixelBoxToUcsSwapY(box);
-  double angle = 0.0;
-  if (InputSkewAngle(&angle) == 0) return AbandonSelection();
-  FormatIntoSharedBuffer(114, {std::fabs(angle) * kDegreesPerRadian});
+  double skew = 0.0;
+  if (InputSkewAngle(&skew) == 0) return AbandonSelection();
+  FormatIntoSharedBuffer(114, {std::fabs(skew) * kDegreesPerRadian});
   PromptLine(SharedPromptBuffer);
   // The selection is turned as JROTATE turns it, which puts the turned pixels down in the image
   // and records the whole change, so that JUNDO gives the skewed pixels back.
   const geoPoint centre =
       DrawingPointToPixel(box.xmin + (box.xmax - box.xmin) / 2, box.ymin + (box.ymax - box.ymin) / 2);
-  reditRotate turn{DeskewRotation(angle), centre, 0};
+  reditRotate turn{-skew, centre, 0};
   IsmRemovePickImage();
   const int status = RasterEdit(REDIT_ROTATE, &turn);
   if (status != 0) {
@@ -299,16 +299,16 @@ int AutoDeskewSequence() {
 
 // Tells the user what the deskew did: the turn it applied (rows of pixels count downwards, so a
 // positive measured skew is undone by a counterclockwise turn on screen), or why it did none.
-void ReportDeskewAngle() {
-  if (DeskewHalvesDisagreed()) {
+void ReportDeskewAngle(const DeskewVerdict& verdict) {
+  if (verdict.halvesDisagreed) {
     PromptLine(L"The two halves of the image disagree on the skew: the image is left as it is.");
     return;
   }
-  if (DeskewMeasuresDisagreed()) {
+  if (verdict.measuresDisagreed) {
     PromptLine(L"The text rows and the lines disagree on the skew: the image is left as it is.");
     return;
   }
-  const double degrees = LastDeskewAngle() * 180.0 / 3.14159265358979323846;
+  const double degrees = verdict.angle * 180.0 / std::numbers::pi;
   if (degrees == 0.0) {
     PromptLine(L"No skew found: the image is left as it is.");
     return;
@@ -335,8 +335,9 @@ int CmdJADESKEW() {
   if (status == 0) {
     // The engine shows the page again whether it turned it or not; a page left as it is holds
     // nothing new to save.
-    if (LastDeskewAngle() == 0.0 && modified == 0) IsmSetDefModified(definition, 0);
-    ReportDeskewAngle();
+    const DeskewVerdict verdict = ReditLastDeskew();
+    if (verdict.angle == 0.0 && modified == 0) IsmSetDefModified(definition, 0);
+    ReportDeskewAngle(verdict);
     NoteUndoLoss(L"JADESKEW works on the whole image and keeps no undo, not even of the changes "
                  L"before it.", false);
     return 1;

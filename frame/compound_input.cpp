@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 
 #include "frame/command_input.h"
 #include "frame/command_output.h"
@@ -14,10 +15,7 @@
 
 namespace {
 
-constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kQuarterPi = 0.7853981633974483;
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kDegreesPerRadian = 57.29577951308232;
+constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
 
 void NewLine() { zcedPrompt(L"\n"); }
 
@@ -108,7 +106,7 @@ int InputPointAndRotation(double* rotation, double point[2], bool withReference)
       double next = 0;
       if (AskAngle(5, nullptr, PromptText(prompt::kNewAngle), at, &next) != RTNORM) return 0;
       value = next - reference;
-      if (reference > next) value += kTwoPi;
+      if (reference > next) value += 2 * std::numbers::pi;
       break;
     }
     default:
@@ -268,8 +266,8 @@ int InputSkewAngle(double* angle) {
   const zds_point a = {first[0], first[1], 0};
   const zds_point b = {second[0], second[1], 0};
   double direction = std::fmin(zcutAngle(a, b), zcutAngle(b, a));
-  if (direction >= kHalfPi) direction -= kHalfPi;
-  if (direction > kQuarterPi) direction -= kHalfPi;
+  if (direction >= std::numbers::pi / 2) direction -= std::numbers::pi / 2;
+  if (direction > std::numbers::pi / 4) direction -= std::numbers::pi / 2;
   *angle = direction;
   return 1;
 }

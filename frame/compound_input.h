@@ -28,8 +28,8 @@ int InputLengthOrMeasure(const KeywordEntry* table, const wchar_t* keywords, con
 // (the width is written before the height is asked). A typed width of 0 answers 0.
 int InputSizeByCorners(const wchar_t* firstPrompt, const wchar_t* cornerPrompt,
                        const wchar_t* heightPrompt, double* width, double* height);
-// Two points along a line meant to be horizontal or vertical (main prompts 99, 100): the rotation
-// in -pi/4..pi/4 that makes it so.
+// Two points along a line meant to be horizontal or vertical (main prompts 99, 100): its skew,
+// the line's direction folded into -pi/4..pi/4; turning by minus the skew makes the line so.
 int InputSkewAngle(double* angle);
 // A text's start point (main prompt 1170), its height (main prompt 1171 showing the current one)
 // and its rotation (main prompt 1172 in degrees); Enter keeps a value. The height is written

@@ -652,7 +652,7 @@ std::span<const ConfigKeyRow> ConfigReader::Keys() {
       {.key = 29, .rule = R::kPen, .pen = 6},
       {.key = 30, .rule = R::kPen, .pen = 7},
       {.key = 31, .rule = R::kWidth, .field = &IR::secondWidthIsDefault, .width = &IR::secondLineWidth},
-      {.key = 32, .rule = R::kIntegerRange, .field = &IR::recognition32, .low = 0, .high = 100, .fallback = 100},
+      {.key = 32, .rule = R::kIntegerRange, .field = &IR::textRecogThreshold, .low = 0, .high = 100, .fallback = 100},
       {.key = 33, .rule = R::kSpecial, .special = &C::ApplyCharacterSize},
       {.key = 34, .rule = R::kSpecial, .special = &C::ApplyCharacterSize},
       {.key = 35, .rule = R::kSpecial, .special = &C::ApplySpaceSize},

@@ -17,7 +17,7 @@ struct ConversionSettingsRecord {
   std::int32_t colorByWidth = 0;
   std::int32_t linear = 0;
   std::int32_t saveRaster = 0;
-  std::int32_t arrowheads = 0;
+  std::int32_t junctionCleanup = 0;  // the CAD junction clean-up pass (the dialog's "arrowheads")
   std::int32_t lineStyles = 0;
   std::int32_t output = 0;          // 0 polyline, 1 spline
   std::int32_t smoothingLevel = 2;  // shown as 10 - level

@@ -191,7 +191,7 @@ void OnConversionTile(zds_callback_packet* packet) {
     work.colorByWidth = on ? 1 : 0;
     EnableTile(dialog, L"size_table", on);
   } else if (Is(packet, L"arrowheads")) {
-    work.arrowheads = on ? 1 : 0;
+    work.junctionCleanup = on ? 1 : 0;
   } else if (Is(packet, L"linestyle")) {
     work.lineStyles = on ? 1 : 0;
   } else if (Is(packet, L"linear")) {
@@ -265,7 +265,7 @@ void ShowConversionDialog(zds_hdlg dialog, int mode) {
     EnableTile(dialog, L"line_widths", true);
     SetTileSwitch(dialog, L"by_width", work.colorByWidth);
     EnableTile(dialog, L"size_table", work.colorByWidth != 0);
-    SetTileSwitch(dialog, L"arrowheads", work.arrowheads);
+    SetTileSwitch(dialog, L"arrowheads", work.junctionCleanup);
     SetTileSwitch(dialog, L"linestyle", work.lineStyles);
     SetTileSwitch(dialog, L"linear", work.linear);
     SetTileText(dialog, L"gapjump", L"%0.3f", PixelLengthToUcs(work.gapJump));

@@ -58,7 +58,7 @@ int SetConfigDefaults(ImageRecord* record, const KeywordEntry* extensionKeywords
   record->activationQuality = 3;
   record->angle53 = Degrees(90.0);
 
-  record->recognition32 = 100;
+  record->textRecogThreshold = 100;
   record->recognition33 = 0.04;
   record->recognition34 = 0.4;
   record->recognition35 = 1.0;

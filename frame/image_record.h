@@ -83,7 +83,7 @@ struct ImageRecord {
   std::int32_t externalInactive;
 
   // Text recognition and saving.
-  std::int32_t recognition32;
+  std::int32_t textRecogThreshold;
   double recognition33;  // inches
   double recognition34;  // inches
   double recognition35;

@@ -263,7 +263,7 @@ int CmdJTCONVRT() {
   reditTextConvert convert{};
   convert.char_alignment = record.recognition36;
   convert.spacesize = record.recognition35;
-  convert.recogthresh = record.recognition32;
+  convert.recogthresh = record.textRecogThreshold;
   convert.ambiguous = ambiguous;
   convert.numAmbiguous = kAmbiguousUsed;
   convert.callback = reinterpret_cast<ReditTextCallback>(WriteRecognizedText);

@@ -32,7 +32,7 @@ bool FillValues(const ImageRecord& image, WideAmbiguousTable wideAmbiguous, Text
   r.spaceSize = image.recognition35;
   r.maxSpaces = image.recognition39;
   r.charAlignment = image.recognition36;
-  r.recognitionThreshold = image.recognition32;
+  r.textRecogThreshold = image.textRecogThreshold;
   r.touchSplit = image.recognition66;
   r.wordHighSimilarity = image.recognition64;
   r.wordLowSimilarity = image.recognition65;
@@ -88,7 +88,7 @@ bool FillOrientations(TextOrientNode** orientations, TextConfigRecord& r) {
 
 void ApplyValues(const TextConfigRecord& r, ImageRecord& image, WideAmbiguousTable wideAmbiguous) {
   const double factor = DisplayFactor(image);
-  image.recognition32 = r.recognitionThreshold;
+  image.textRecogThreshold = r.textRecogThreshold;
   image.recognition35 = r.spaceSize;
   image.recognition39 = r.maxSpaces;
   image.recognition36 = r.charAlignment;

@@ -255,8 +255,8 @@ int InputConversionOptions(int mode, double* lineWidth) {
       }
     }
     lists.gridSnap = value;
-    if (AskYesNo(934, 933, s.arrowheads, &value) == 0) return 0;
-    s.arrowheads = value;
+    if (AskYesNo(934, 933, s.junctionCleanup, &value) == 0) return 0;
+    s.junctionCleanup = value;
     if (AskYesNo(936, 935, s.lineStyles, &value) == 0) return 0;
     s.lineStyles = value;
     if (AskYesNo(551, 550, s.linear, &value) == 0) return 0;

@@ -138,7 +138,7 @@ std::int32_t RunCadConversion(int mode) {
   convert.RECTIFY_INFO.vertices = SelectionVertexBuffer;
   if (mode == 0) {
     convert.PROMOTE_ALIGNMENTS = s.linear;
-    convert.POST_PASS = s.arrowheads;
+    convert.POST_PASS = s.junctionCleanup;
     convert.PROMOTE_OPTION = s.lineStyles;
     convert.SNAP_OPTION = ConversionDirections.gridSnap;
     convert.PROMOTE_LIMIT = s.linear != 0 ? static_cast<std::int32_t>((s.gapJump + 3.0) * 1.25) : 0;

@@ -22,7 +22,7 @@ constexpr std::size_t kAmbiguousChars = 8;
 // The dialog's working copy of the record, in plain containers.
 struct Settings {
   double minHeight = 0, maxHeight = 0, spaceSize = 0, charAlignment = 0;
-  int maxSpaces = 0, threshold = 0, touchSplit = 0, high = 0, low = 0, checkOff = 0, keepRaster = 0;
+  int maxSpaces = 0, textRecogThreshold = 0, touchSplit = 0, high = 0, low = 0, checkOff = 0, keepRaster = 0;
   int saveFont = 0, saveWords = 0;
   std::vector<std::wstring> fonts;
   int trainingFont = -1;
@@ -47,7 +47,7 @@ Settings Read(const TextConfigRecord& r) {
   s.spaceSize = r.spaceSize;
   s.charAlignment = r.charAlignment;
   s.maxSpaces = r.maxSpaces;
-  s.threshold = r.recognitionThreshold;
+  s.textRecogThreshold = r.textRecogThreshold;
   s.touchSplit = r.touchSplit;
   s.high = r.wordHighSimilarity;
   s.low = r.wordLowSimilarity;
@@ -116,7 +116,7 @@ std::wstring Shown(const Settings& s, const TextConfigRecord& r, const Labels& l
        << label(3035, L"Space size") << L": " << Number(s.spaceSize) << L", "
        << label(3036, L"Largest number of spaces") << L": " << s.maxSpaces << L", "
        << label(3037, L"Character alignment") << L": " << Number(s.charAlignment) << L", "
-       << label(3041, L"Recognition threshold") << L": " << s.threshold << L"\n  "
+       << label(3041, L"Recognition threshold") << L": " << s.textRecogThreshold << L"\n  "
        << label(3042, L"Split touching characters") << L": " << label.yesNo(s.touchSplit) << L", "
        << label(3040, L"Keep the recognised raster") << L": " << label.yesNo(s.keepRaster) << L"\n  "
        << label(3011, L"Orientations") << L": " << Joined(orientations, label) << L" ("
@@ -209,7 +209,7 @@ bool Apply(const std::wstring& verb, const std::vector<std::wstring>& args, cons
     s.checkOff = check ? 0 : 1;
     return true;
   }
-  if (verb == L"threshold") return one && Whole(arg, 0, 100, s.threshold);
+  if (verb == L"threshold") return one && Whole(arg, 0, 100, s.textRecogThreshold);
   if (verb == L"spaces") return one && Whole(arg, 0, 100, s.maxSpaces);
   if (verb == L"high") return one && Whole(arg, 0, 100, s.high);
   if (verb == L"low") return one && Whole(arg, 0, 100, s.low);
@@ -305,7 +305,7 @@ bool Write(const Settings& s, TextConfigRecord& r, TextDialogAllocate allocate, 
   r.spaceSize = s.spaceSize;
   r.maxSpaces = s.maxSpaces;
   r.charAlignment = s.charAlignment;
-  r.recognitionThreshold = s.threshold;
+  r.textRecogThreshold = s.textRecogThreshold;
   r.touchSplit = s.touchSplit;
   r.wordHighSimilarity = s.high;
   r.wordLowSimilarity = s.low;

@@ -42,7 +42,7 @@ struct TextConfigRecord {
   std::int32_t maxSpaces;
   std::uint8_t reserved28[4];
   double charAlignment;
-  std::int32_t recognitionThreshold;
+  std::int32_t textRecogThreshold;
   std::int32_t touchSplit;
   std::int32_t fontCount;
   std::int32_t saveTrainingFont;    // out

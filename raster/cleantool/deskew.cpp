@@ -23,10 +23,6 @@
 
 namespace {
 
-bool lastMeasuresDisagreed = false;
-bool lastHalvesDisagreed = false;
-double lastAngle = 0.0;
-
 // The row passes' angle and the count of its cluster (two per row), 0 without rows; and
 // whether two halves of the page disagreed.
 struct RowVerdict {
@@ -429,17 +425,15 @@ int MeasureRowSkew(scObjectSet* set, CellGrid* grid, std::int32_t a, std::int32_
   return 1;
 }
 
-bool DeskewMeasuresDisagreed() { return lastMeasuresDisagreed; }
-
-bool DeskewHalvesDisagreed() { return lastHalvesDisagreed; }
-
-double LastDeskewAngle() { return lastAngle; }
-
 TPicture* Deskew(TPicture* picture, double* angle) {
-  *angle = 0.0;
-  lastMeasuresDisagreed = false;
-  lastHalvesDisagreed = false;
-  lastAngle = 0.0;
+  DeskewVerdict verdict;
+  TPicture* answer = DeskewWithVerdict(picture, &verdict);
+  *angle = verdict.angle;
+  return answer;
+}
+
+TPicture* DeskewWithVerdict(TPicture* picture, DeskewVerdict* verdict) {
+  *verdict = DeskewVerdict{};
   if (picture == nullptr) return nullptr;
   const double dpi = GuardedResolution(double(picture->columnDpi));
   const std::int32_t wholeDpi = std::max(std::int32_t(dpi), 1);
@@ -553,13 +547,13 @@ TPicture* Deskew(TPicture* picture, double* angle) {
   HeapDestroy(heap);
   if (outOfMemory) return nullptr;
   if (disagree) {
-    lastMeasuresDisagreed = true;
+    verdict->measuresDisagreed = true;
     Err_Log("deskew", 0, kErrWarning, 0,
             "Deskew - the text rows and the lines disagree on the skew; the page is left as it is",
             nullptr, 0);
   }
   if (halvesDisagree) {
-    lastMeasuresDisagreed = lastHalvesDisagreed = true;
+    verdict->measuresDisagreed = verdict->halvesDisagreed = true;
     Err_Log("deskew", 0, kErrWarning, 0,
             "Deskew - the two halves of the page disagree on the skew; the page is left as it is",
             nullptr, 0);
@@ -578,7 +572,6 @@ TPicture* Deskew(TPicture* picture, double* angle) {
     answer = rastRotateImageData(picture, &centre, measured, 1);
     if (answer == nullptr) return nullptr;
   }
-  *angle = measured;
-  lastAngle = measured;
+  verdict->angle = measured;
   return answer;
 }

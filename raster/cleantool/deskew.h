@@ -8,6 +8,7 @@
 
 #include "raster/cleantool/object_sets.h"
 #include "raster/picture/tpicture.h"
+#include "raster/rastedit/deskew_verdict.h"
 
 // The straightened page and the applied angle (radians, 0 when nothing was rotated). Pages below
 // 14 inches are rotated in place and answered themselves; larger ones (or ones whose rotation
@@ -15,15 +16,10 @@
 // Null with angle 0 when the page is null or memory runs out; the page is then unchanged.
 TPicture* Deskew(TPicture* picture, double* angle);
 
-// Whether the last Deskew left its page as it was because its measures disagreed on the skew:
-// the page's text rows and its lines, or the rows of two halves of the page (the pages of a
-// spread turned apart). The error log holds a warning too.
-bool DeskewMeasuresDisagreed();
-// Whether that disagreement was between the halves of the page.
-bool DeskewHalvesDisagreed();
-// The angle the last Deskew turned its page by (radians, as answered through its angle; 0 when
-// the page was left as it was).
-double LastDeskewAngle();
+// Deskew answering, besides the page, what it made of it: the angle it turned the page by (as
+// answered through Deskew's angle) and whether its measures disagreed (the error log then holds a
+// warning too).
+TPicture* DeskewWithVerdict(TPicture* picture, DeskewVerdict* verdict);
 
 // Rotates the content about the centre by nearest neighbour (a row of slope tan(angle) becomes
 // horizontal); 1, or 0 with the picture unchanged.

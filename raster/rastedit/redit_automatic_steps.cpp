@@ -54,8 +54,7 @@ int RunAutomaticStep(int mode, AutomaticStep kind) {
   TraceCheckpoint(kBeforeLabels[kind], 2);
   TPicture* page;
   if (kind == kDeskewStep) {
-    double angle = 0.0;
-    page = ReditBackends().deskew(e.workImage, &angle);
+    page = ReditBackends().deskew(e.workImage, &e.lastDeskew);
   } else {
     // The cleaner answers its page also when it skipped a step for want of memory; it says so
     // only through the last error.
@@ -104,6 +103,8 @@ int ReditAutoDeskew(void* handle) {
   if (ReditBackends().deskew == nullptr) return reditHandlerNotBuilt(handle);
   return RunAutomaticStep(0, kDeskewStep);
 }
+
+DeskewVerdict ReditLastDeskew() { return Engine().lastDeskew; }
 
 int ReditAutoClean(void* handle) {
   if (ReditBackends().despeckle == nullptr) return reditHandlerNotBuilt(handle);

@@ -5,12 +5,15 @@
 #pragma once
 
 #include "raster/picture/tpicture.h"
+#include "raster/rastedit/deskew_verdict.h"
 
 // The page of an automatic step (or of the text selection's cleaning) replaces the working image;
 // the old one goes unless the step cleaned it in place.
 void ReplaceWorkImage(TPicture* page);
 
 int ReditAutoDeskew(void* handle);
+// What the engine's last automatic deskew made of its page (all zero before the first).
+DeskewVerdict ReditLastDeskew();
 int ReditAutoClean(void* handle);
 int ReditAutoCleanIop(void* handle);
 int ReditTextExtract(void* handle);

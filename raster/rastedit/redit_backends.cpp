@@ -10,7 +10,7 @@ namespace {
 // The entries of the parts of the core that are built.
 ReditBackendTable BuiltEntries() {
   ReditBackendTable table{};
-  table.deskew = Deskew;
+  table.deskew = DeskewWithVerdict;
   table.despeckle = Despeckle;
   table.textSelectLine = textSelectLine;
   table.textSelectWindow = textSelectWindow;

@@ -8,6 +8,7 @@
 
 #include "raster/picture/geometry/geo_records.h"
 #include "raster/picture/tpicture.h"
+#include "raster/rastedit/deskew_verdict.h"
 #include "raster/rastedit/rast_graphics_context.h"
 #include "raster/rastedit/redit_records.h"
 
@@ -16,8 +17,8 @@
 // (0 none), 0 on error.
 using ReditObjectSnap = int (*)(TPicture* picture, const geoPoint* centre, double aperture,
                                 int mode, geoPoint* point, std::int32_t* kind);
-// The deskewed copy of the page and the angle found; null on failure.
-using ReditDeskewPage = TPicture* (*)(TPicture* page, double* angle);
+// The deskewed copy of the page and what the deskew made of it; null on failure.
+using ReditDeskewPage = TPicture* (*)(TPicture* page, DeskewVerdict* verdict);
 // Cleans the page (mode bits 1, 2, 4, 8, 16); a copy of the page as it was goes into before when
 // given. Answers the cleaned picture, null on failure.
 using ReditDespecklePage = TPicture* (*)(TPicture* page, TPicture* before, int mode);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <numbers>
 #include <utility>
 
 #include "raster/rastedit/redit_answers.h"
@@ -357,10 +358,10 @@ int ReditPolarArray(void* handle) {
 
 double DeskewRotation(double angle) {
   double a = angle;
-  while (a >= M_PI) a -= M_PI;
-  if (a <= M_PI / 4.0) return -a;
-  if (a >= 3.0 * M_PI / 4.0) return M_PI - a;
-  return M_PI / 2.0 - a;
+  while (a >= std::numbers::pi) a -= std::numbers::pi;
+  if (a <= std::numbers::pi / 4.0) return -a;
+  if (a >= 3.0 * std::numbers::pi / 4.0) return std::numbers::pi - a;
+  return std::numbers::pi / 2.0 - a;
 }
 
 int ReditDeskew(void* handle) {

@@ -80,7 +80,7 @@ TEST(DeskewSpreads, PagesTurnedApartAreLeftAsTheyAre) {
     const Measured result = MeasurePage(Spread(c.first, c.second, c.sideBySide, 150), 150, true);
     EXPECT_EQ(result.degrees, 0.0) << c.name;
     EXPECT_TRUE(result.halvesDisagreed) << c.name;
-    EXPECT_TRUE(DeskewMeasuresDisagreed()) << c.name;
+    EXPECT_TRUE(result.measuresDisagreed) << c.name;
     EXPECT_TRUE(result.unchanged) << c.name;
   }
 }
@@ -121,7 +121,7 @@ TEST(DeskewScannerBands, TheBandAlongAnyEdgeIsNoLineOfThePage) {
     ScannerBand(page, c.edge, c.depth, c.wedge, c.degrees);
     const Measured result = MeasurePage(page, 300);
     EXPECT_NEAR(result.degrees, c.degrees, 0.05) << c.name;
-    EXPECT_FALSE(DeskewMeasuresDisagreed()) << c.name;
+    EXPECT_FALSE(result.measuresDisagreed) << c.name;
   }
 }
 

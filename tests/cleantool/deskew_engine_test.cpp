@@ -17,7 +17,7 @@ using namespace scenario;
 // The engine's automatic deskew reaches the page cleaning: a page below 14 inches is straightened
 // in the working picture itself, a longer one comes back as a new working picture.
 TEST(DeskewThroughTheEngine, ShortPagesInPlaceLongPagesAsANewPicture) {
-  EXPECT_EQ(ReditBackends().deskew, &Deskew);
+  EXPECT_EQ(ReditBackends().deskew, &DeskewWithVerdict);
   struct Case {
     double inches;
     bool samePicture;
@@ -29,7 +29,7 @@ TEST(DeskewThroughTheEngine, ShortPagesInPlaceLongPagesAsANewPicture) {
     layout.degrees = 1.5;
     const BitPicture page = LetterPage(layout);
     OpenLayer(0, page, layout.dpi);
-    ReditBackends().deskew = Deskew;
+    ReditBackends().deskew = DeskewWithVerdict;
     const TPicture* before = Engine().workImage;
     ASSERT_EQ(RasterEdit(REDIT_AUTODESKEW, nullptr), 0) << c.inches;
     EXPECT_EQ(Engine().workImage == before, c.samePicture) << c.inches;

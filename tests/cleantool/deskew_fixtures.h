@@ -9,8 +9,8 @@
 
 #include "platform/heap/win32_heap.h"
 #include "raster/cleantool/deskew.h"
-#include "raster/picture/tpicture.h"
 #include "raster/picture/scratch_heap.h"
+#include "raster/picture/tpicture.h"
 #include "tests/cleantool/letter_page.h"
 #include "tests/support/picture_model.h"
 #include "tests/support/sanitizer_sample.h"
@@ -23,11 +23,12 @@ inline TPicture* PagePicture(const BitPicture& model, int dpi,
 }
 
 // What Deskew made of a page: the angle it applied (degrees), whether it answered the same
-// picture, whether the two halves of the page disagreed and, when read back, whether the page
-// came back as it was.
+// picture, whether its measures disagreed, whether the two halves of the page did and, when read
+// back, whether the page came back as it was.
 struct Measured {
   double degrees;
   bool samePicture;
+  bool measuresDisagreed;
   bool halvesDisagreed;
   bool unchanged;
 };
@@ -35,10 +36,12 @@ struct Measured {
 inline Measured MeasurePage(const BitPicture& model, int dpi, bool readBack = false) {
   RastScratchScope scope;
   TPicture* picture = PagePicture(model, dpi);
-  double angle = -1;
-  TPicture* answer = Deskew(picture, &angle);
+  DeskewVerdict verdict;
+  verdict.angle = -1;
+  TPicture* answer = DeskewWithVerdict(picture, &verdict);
   EXPECT_NE(answer, nullptr);
-  Measured measured{Degrees(angle), answer == picture, DeskewHalvesDisagreed(),
+  Measured measured{Degrees(verdict.angle), answer == picture, verdict.measuresDisagreed,
+                    verdict.halvesDisagreed,
                     readBack && answer == picture && ReadPixels(picture) == model};
   if (answer != nullptr && answer != picture) FreeTPicture(answer);
   FreeTPicture(picture);

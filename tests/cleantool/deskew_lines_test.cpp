@@ -115,7 +115,7 @@ TEST(DeskewLines, LongDrawingThroughTheEngineComesBackStraight) {
   for (int k = 0; k < 3; ++k) strokes.push_back({1100 + 200.0 * k, 300, 1100 + 200.0 * k, 2700, 3});
   const BitPicture page = Drawing(3000, 1700, 1.5, strokes);
   OpenLayer(0, page, 200);
-  ReditBackends().deskew = Deskew;
+  ReditBackends().deskew = DeskewWithVerdict;
   const TPicture* before = Engine().workImage;
   ASSERT_EQ(RasterEdit(REDIT_AUTODESKEW, nullptr), 0);
   EXPECT_NE(Engine().workImage, before);

@@ -106,15 +106,18 @@ TEST(DeskewScans, RowsAndALineThatDisagreeLeaveThePageAsItIs) {
   FillStroke(page, 300, 3000, 2250, 3000 + 1950 * std::tan(Radians(0.3)), 3);
   RastScratchScope scope;
   TPicture* picture = PagePicture(page, 300);
-  double angle = -1;
-  EXPECT_EQ(Deskew(picture, &angle), picture);
-  EXPECT_EQ(angle, 0.0);
-  EXPECT_TRUE(DeskewMeasuresDisagreed());
+  DeskewVerdict verdict;
+  verdict.angle = -1;
+  EXPECT_EQ(DeskewWithVerdict(picture, &verdict), picture);
+  EXPECT_EQ(verdict.angle, 0.0);
+  EXPECT_TRUE(verdict.measuresDisagreed);
   EXPECT_EQ(ReadPixels(picture), page);
   FreeTPicture(picture);
   // Without the rule the rows decide, and nothing was in doubt.
-  EXPECT_NEAR(DeskewDegrees(LetterPage(layout)), 1.4, 0.05);
-  EXPECT_FALSE(DeskewMeasuresDisagreed());
+  const Measured rowsOnly = MeasurePage(LetterPage(layout), 300);
+  EXPECT_TRUE(rowsOnly.samePicture);
+  EXPECT_NEAR(rowsOnly.degrees, 1.4, 0.05);
+  EXPECT_FALSE(rowsOnly.measuresDisagreed);
 }
 
 }  // namespace

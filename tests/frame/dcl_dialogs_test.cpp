@@ -332,7 +332,7 @@ TEST_F(DclDialogs, GapJumpAndReferenceDirectionsEndWithTheirCodes) {
   Answer(L"rasterconvert ortho ?reference cancel");
   EXPECT_EQ(RunRasterConvertDialog(0, &width, 2), 0);
   EXPECT_EQ(ConversionSettings.snapMode, 2) << "a cancel keeps the settings";
-  EXPECT_EQ(ConversionSettings.arrowheads, 0);
+  EXPECT_EQ(ConversionSettings.junctionCleanup, 0);
   Answer(L"rasterconvert arrowheads gapjump=12.5 ?gapjump contour ?advanced ok");
   EXPECT_EQ(RunRasterConvertDialog(0, &width, 2), 1);
   EXPECT_EQ(ConversionSettings.gapJump, 12);

@@ -331,8 +331,8 @@ TEST_F(DrawingScenario, AutomaticCleaningLeavesTheRemovedNoiseSelected) {
 }
 
 // Stand-in for the deskew: a copy of the page, taller than the page was.
-TPicture* TallerCopy(TPicture* page, double* angle) {
-  *angle = 0.01;
+TPicture* TallerCopy(TPicture* page, DeskewVerdict* verdict) {
+  verdict->angle = 0.01;
   TPicture* copy = rastCopyImage(page);
   return copy != nullptr ? rastResizeImage(copy, page->rows + 10.0, page->columns) : nullptr;
 }

@@ -347,7 +347,7 @@ TEST_F(TextConfiguration, ValuesDictionariesAndSwitchesComeBack) {
                        L"high 90", L"low 10", L"check yes", L"keep-raster no", L"similarity /s m.txt",
                        L"dict+ /second dictionary.dic", L"train-dict 2", L"save-words yes", L"ok"}),
             1);
-  EXPECT_EQ(record_.recognition32, 70);
+  EXPECT_EQ(record_.textRecogThreshold, 70);
   EXPECT_EQ(record_.recognition35, 2.5);
   EXPECT_EQ(record_.recognition39, 3);
   EXPECT_EQ(record_.recognition36, 1.5);
@@ -384,7 +384,7 @@ TEST_F(TextConfiguration, CancelledOrRefusedEditsChangeNothing) {
                                               {L"font+ /" + std::wstring(255, L'f')},
                                               {L"sharpen"}}) {
     EXPECT_EQ(RunDialog(answers), 0) << answers.back().size();
-    EXPECT_EQ(record_.recognition32, 100);
+    EXPECT_EQ(record_.textRecogThreshold, 100);
     ASSERT_NE(TextLists().fonts, nullptr);
     EXPECT_EQ(TextLists().fonts->flags, kFontTraining);
     EXPECT_EQ(TextLists().fonts->next, nullptr);

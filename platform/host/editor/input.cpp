@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cwchar>
 #include <cwctype>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,6 @@
 #include "platform/numbers/classic_numbers.h"
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 struct Keyword {
   std::wstring local;
@@ -132,7 +131,7 @@ bool ParsePoint(const std::wstring& text, zds_point point) {
     std::vector<double> polar;
     if (body.find(L'<') != std::wstring::npos) {
       if (!SplitNumbers(body, L'<', polar) || polar.size() != 2) return false;
-      double angle = polar[1] * kPi / 180.0;
+      double angle = polar[1] * std::numbers::pi / 180.0;
       point[0] = origin[0] + polar[0] * std::cos(angle);
       point[1] = origin[1] + polar[0] * std::sin(angle);
       point[2] = origin[2];
@@ -293,8 +292,8 @@ Reply Ask(Want want, const double* base, const ZCHAR* prompt) {
       case Want::kAngle: {
         if (ReadNumber(text, reply.number)) {
           if (want == Want::kAngle) {
-            reply.number = std::fmod(reply.number, 360.0) * kPi / 180.0;
-            if (reply.number < 0) reply.number += 2 * kPi;
+            reply.number = std::fmod(reply.number, 360.0) * std::numbers::pi / 180.0;
+            if (reply.number < 0) reply.number += 2 * std::numbers::pi;
             return reply;
           }
           if (!CheckSign(rules, reply.number)) continue;
@@ -458,8 +457,8 @@ int zcedGetInput(ZCHAR* result, std::size_t bufferLength) {
 
 double zcutAngle(const zds_point from, const zds_point to) {
   double angle = std::atan2(to[1] - from[1], to[0] - from[0]);
-  if (angle < 0) angle += 2 * kPi;
-  return angle >= 2 * kPi ? 0.0 : angle;
+  if (angle < 0) angle += 2 * std::numbers::pi;
+  return angle >= 2 * std::numbers::pi ? 0.0 : angle;
 }
 
 double zcutDistance(const zds_point from, const zds_point to) {

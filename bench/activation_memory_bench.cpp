@@ -14,7 +14,7 @@
 #include "bench/burn_sheet.h"
 #include "bench/packed_page.h"
 #include "bench/shared_pages.h"
-#include "image/image_placement.h"
+#include "image/image_turn.h"
 #include "image/jactive_command.h"
 #include "image/release_startup.h"
 

@@ -28,6 +28,7 @@
 #include "image/engine_wrappers.h"
 #include "image/image_change_entities.h"
 #include "image/image_placement.h"
+#include "image/image_turn.h"
 #include "image/ism_state.h"
 #include "image/pick_image.h"
 #include "platform/host/editor/command_line.h"

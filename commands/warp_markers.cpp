@@ -4,7 +4,6 @@
 
 #include "frame/database_utilities.h"
 #include "frame/image_record.h"
-#include "image/pick_image.h"
 #include "platform/host/database/entities.h"
 #include "platform/host/database/resbuf.h"
 #include "platform/host/editor/sysvars.h"

@@ -5,6 +5,7 @@
 #include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
 #include "platform/host/database/entity_lists.h"
+#include "platform/host/database/error_status.h"
 #include "platform/host/database/units.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/sysvars.h"
@@ -100,6 +101,20 @@ int EraseObject(ZcDbObjectId id) {
   status = object->erase();
   object->close();
   return status;
+}
+
+int EraseObjectById(ZcDbObjectId id) {
+  ZcDbObject* object = nullptr;
+  if (Zcad::ErrorStatus status = zcdbOpenObject(object, id, ZcDb::kForWrite, true);
+      status != Zcad::eOk) {
+    zcutPrintf(L"%s", zcadErrorStatusText(status));
+    zcutPrintf(L" Can't open object to erase from ACAD database\n");
+    return 0;
+  }
+  const Zcad::ErrorStatus status = object->erase(true);
+  if (status != Zcad::eOk) zcutPrintf(L"%s", zcadErrorStatusText(status));
+  object->close();
+  return status == Zcad::eOk ? 1 : 0;
 }
 
 int GetEntityExtents(ZcDbObjectId id, ZcDbExtents& extents) {

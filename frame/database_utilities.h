@@ -23,6 +23,8 @@ int GetModelSpaceIdByName(ZcDbObjectId& id);
 // back its new id.
 int AppendToModelSpace(ZcDbObjectId& id, ZcDbEntity* entity);
 int EraseObject(ZcDbObjectId id);
+// 1 when the object (erased or not) could be opened and erased.
+int EraseObjectById(ZcDbObjectId id);
 // 1 with the entity's extents.
 int GetEntityExtents(ZcDbObjectId id, ZcDbExtents& extents);
 // The drawing's last entity; kNoLastEntity and a null id when there is none.

@@ -1,7 +1,6 @@
 #include "image/def_dictionary.h"
 
 #include "frame/database_utilities.h"
-#include "image/pick_image.h"
 #include "platform/host/database/database.h"
 #include "platform/host/database/dictionary.h"
 #include "platform/host/database/raster_image.h"

@@ -1,22 +1,8 @@
 #include "image/detach_image.h"
 
-#include <string>
-
-#include "frame/command_output.h"
 #include "frame/database_utilities.h"
-#include "frame/dialog_mode.h"
 #include "frame/image_layer_calls.h"
-#include "frame/main_prompts.h"
-#include "frame/prompt_tables.h"
-#include "frame/save_watch.h"
-#include "image/activation_steps.h"
 #include "image/definition_entities.h"
-#include "image/definition_services.h"
-#include "image/image_choice.h"
-#include "image/ism_state.h"
-#include "image/pick_image.h"
-#include "image/release_startup.h"
-#include "image/unembed_image.h"
 #include "platform/host/database/dictionary.h"
 #include "platform/host/database/raster_image.h"
 #include "platform/host/editor/command_line.h"
@@ -89,33 +75,3 @@ namespace {
 [[maybe_unused]] const bool kRemovalRegistered = RegisterRemoveImageDef(IsmRemoveImageDefByName);
 
 }  // namespace
-
-int CmdJDETACH() {
-  if (!IsmDrawingIsOpen()) {
-    if (UseMessageBoxes()) {
-      WarningBox(PromptText(prompt::kNoDrawingOpen));
-    } else {
-      PromptLine(PromptText(prompt::kNoDrawingOpen));
-    }
-    return 0;
-  }
-  CIsmSelectObject select;
-  select.mode = CIsmSelectObject::kEither;
-  if (!IsmSelectImage(select)) return 0;
-  ZcDbObjectId definition;
-  if (!IsmDefOfImageEntity(select.chosen, definition)) return 0;
-  int modified = 0;
-  if (IsmDefIsModified(definition, modified) && modified) {
-    // The changes go with the image unless they are saved: the question says so and names the
-    // image; Cancel keeps the image attached with its changes.
-    const std::wstring name = IsmImageDefFileName(definition).value_or(L"");
-    int save = 0;
-    if (!AskYesNoCancel(FormatPrompt(prompt::kSaveImageChanges, {name}).c_str(), &save)) return 0;
-    if (save) {
-      GetIsmState().setSaveDefId(definition);
-      if (!IsmWriteEmbeddedImage(name.c_str(), definition, 1)) return 0;
-    }
-  }
-  if (definition == GetIsmState().imageDefId()) ReleaseAllImages();
-  return IsmDetachImageDef(definition);
-}

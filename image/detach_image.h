@@ -7,5 +7,3 @@
 int IsmDetachImageDef(ZcDbObjectId definition);
 // The same for the definition under the dictionary key.
 int IsmRemoveImageDefByName(const wchar_t* key);
-// The command JDETACH.
-int CmdJDETACH();

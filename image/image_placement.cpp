@@ -8,8 +8,6 @@
 #include "frame/main_prompts.h"
 #include "frame/pixel_coordinates.h"
 #include "frame/prompt_tables.h"
-#include "image/activation_steps.h"
-#include "image/release_startup.h"
 #include "platform/host/editor/command_line.h"
 #include "raster/rastedit/raster_edit.h"
 #include "raster/rastedit/redit_codes.h"
@@ -48,20 +46,6 @@ void ZoomToAllImages() {
   double unitsPerPixel = 0;
   if (AllImagesExtents(box, &resolution, &unitsPerPixel) >= 1)
     ZoomToIncludeBox(box[0], box[1], box[2], box[3]);
-}
-
-int TurnImage(double angle) {
-  reditTurn turn{angle};
-  const int status = RasterEdit(REDIT_TURN, &turn);
-  if (status != 0) {
-    ReportEditError(status);
-    return 0;
-  }
-  const ImageRecord* record = CurrentImageRecord;
-  PlaceImage(record->insertionPoint[0], record->insertionPoint[1]);
-  if (IsmImageChangedSize(record->pixelHeight, record->pixelWidth) != 1) return 0;
-  ReleaseAllImages();
-  return 1;
 }
 
 void PrintImageExtents() {

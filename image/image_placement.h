@@ -8,11 +8,6 @@ int PlaceImage(double x, double y);
 int PlaceImageAndZoom(double x, double y);
 // Zooms the view to hold every open image.
 void ZoomToAllImages();
-// Turns the current image by the angle (radians, counter-clockwise), places it again at its
-// insertion point and gives the active image entity the new size; the images are then released
-// so that the next command loads the turned picture. 1 when all of that was done; a refused turn
-// is reported.
-int TurnImage(double angle);
 // The engine's extent of the current image's black pixels in drawing coordinates, on one line
 // (nothing without a resolution or black pixels).
 void PrintImageExtents();

@@ -4,10 +4,6 @@
 #include <new>
 #include <vector>
 
-#include "frame/command_prologue.h"
-#include "frame/image_record.h"
-#include "image/ism_state.h"
-#include "image/release_startup.h"
 #include "platform/host/database/entity.h"
 
 namespace {
@@ -22,22 +18,11 @@ std::vector<std::unique_ptr<JcImageReactor>>& Forgotten() {
   static std::vector<std::unique_ptr<JcImageReactor>> reactors;
   return reactors;
 }
-int g_releaseAtCommandEnd = 0;
 int g_imageReactorFlag = 0;
 
 void DeleteRetired() {
   if (g_retired && !g_retired->inNotification()) g_retired.reset();
 }
-
-// Counts the notification in progress so that the reactor is not deleted under it.
-class Delivering {
- public:
-  explicit Delivering(int& depth) : depth_(depth) { ++depth_; }
-  ~Delivering() { --depth_; }
-
- private:
-  int& depth_;
-};
 }  // namespace
 
 JcImageReactor::~JcImageReactor() { unwatch(); }
@@ -50,19 +35,6 @@ void JcImageReactor::erased(const ZcDbObject* object, bool erasing) {
 
 void JcImageReactor::modifiedGraphics(const ZcDbEntity* entity) {
   if (entity != nullptr) state_ = kModified;
-}
-
-void JcImageReactor::objectClosed(const ZcDbObjectId) {
-  // The state is cleared before acting: the release below lets go of this reactor, which must
-  // then not be written any more.
-  Delivering delivering(notifying_);
-  const int pending = state_;
-  state_ = kNothing;
-  if (pending == kModified) {
-    IsmImageModified();
-  } else if (pending == kErased) {
-    ReleaseAllImages();
-  }
 }
 
 void JcImageReactor::watch(ZcDbObjectId entity) {
@@ -122,21 +94,3 @@ int ForgetImageReactor() {
 }
 
 void SetImageReactorFlag(int value) { g_imageReactorFlag = value; }
-
-void IsmImageModified() {
-  if (CurrentImageRecord->releaseOnImageEdit == 1 && !IsCommandRunning()) {
-    ReleaseAllImages();
-    return;
-  }
-  IsmUpdateTransform();
-  g_releaseAtCommandEnd = 1;
-}
-
-void ReleaseIfPendingAtCommandEnd() {
-  if (g_releaseAtCommandEnd) ReleaseAllImages();
-  g_releaseAtCommandEnd = 0;
-}
-
-void ClearReleaseAtCommandEnd() { g_releaseAtCommandEnd = 0; }
-
-int ReleasePendingAtCommandEnd() { return g_releaseAtCommandEnd; }

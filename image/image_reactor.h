@@ -13,6 +13,7 @@ class JcImageReactor : public ZcDbEntityReactor {
 
   void cancelled(const ZcDbObject* object) override;
   void erased(const ZcDbObject* object, bool erasing) override;
+  // Acts on what the other notifications recorded (image_edit_response.cpp).
   void objectClosed(const ZcDbObjectId id) override;
   void modifiedGraphics(const ZcDbEntity* entity) override;
 
@@ -44,11 +45,3 @@ int RemoveImageReactor();
 int ForgetImageReactor();
 // Stored for the drawing start; nothing reads it.
 void SetImageReactorFlag(int value);
-
-// What a host edit of the active image entity leads to (an erase releases every image).
-void IsmImageModified();
-// Called when a host command that may move the image ends, and after every command.
-void ReleaseIfPendingAtCommandEnd();
-void ClearReleaseAtCommandEnd();
-// 1 while a release waits for the end of the host command.
-int ReleasePendingAtCommandEnd();

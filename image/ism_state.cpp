@@ -5,8 +5,6 @@
 #include "frame/main_prompts.h"
 #include "frame/pixel_coordinates.h"
 #include "frame/prompt_tables.h"
-#include "image/def_dictionary.h"
-#include "image/image_reactor.h"
 #include "platform/host/database/raster_image.h"
 #include "platform/host/editor/command_line.h"
 
@@ -82,18 +80,5 @@ int IsmUpdateTransform() {
   const ZcDbObjectId entity = GetIsmState().imageId();
   if (entity.isNull() || IsmReadImageTransform(entity) == 0) return 0;
   UpdatePixelScale(IsmImageScaleX());
-  return 1;
-}
-
-int IsmReleaseImageState() {
-  RemoveImageReactor();
-  GetIsmState().reset();
-  JcDefDictionary().removeImageKey();
-  return 1;
-}
-
-int IsmForgetImageState() {
-  ForgetImageReactor();
-  GetIsmState().reset();
   return 1;
 }

@@ -56,7 +56,3 @@ int IsmImageDefIsLoaded();
 // (frame/pixel_coordinates.h), then sets the pixel scale of the current image record; 0 without
 // an active image entity or when the read fails.
 int IsmUpdateTransform();
-// Drops the reactor, the state and the pick definition of the drawing; 1.
-int IsmReleaseImageState();
-// Forgets the reactor (without touching it) and resets the state, as a new drawing starts; 1.
-int IsmForgetImageState();

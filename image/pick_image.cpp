@@ -271,17 +271,3 @@ int IsmCreateDefReactor(ZcDbObjectId& reactorId, ZcDbObjectId definitionId, ZcDb
   entity->close();
   return status;
 }
-
-int EraseObjectById(ZcDbObjectId id) {
-  ZcDbObject* object = nullptr;
-  if (Zcad::ErrorStatus status = zcdbOpenObject(object, id, ZcDb::kForWrite, true);
-      status != Zcad::eOk) {
-    zcutPrintf(L"%s", zcadErrorStatusText(status));
-    zcutPrintf(L" Can't open object to erase from ACAD database\n");
-    return 0;
-  }
-  const Zcad::ErrorStatus status = object->erase(true);
-  if (status != Zcad::eOk) zcutPrintf(L"%s", zcadErrorStatusText(status));
-  object->close();
-  return status == Zcad::eOk ? 1 : 0;
-}

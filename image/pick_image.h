@@ -32,8 +32,6 @@ int IsmRemovePickDef();
 int IsmCreateImageEntityOn(ZcDbObjectId& entity, ZcDbObjectId definition);
 // A new definition reactor owned by the entity and known to the definition; the host's status.
 int IsmCreateDefReactor(ZcDbObjectId& reactor, ZcDbObjectId definition, ZcDbObjectId entity);
-// 1 when the object (erased or not) could be opened and erased.
-int EraseObjectById(ZcDbObjectId id);
 // Appends a new entity to model space (paper space when the flag's low byte is set); it stays
 // open for write. The host's status; 124 without a working database.
 int IsmAppendEntity(ZcDbEntity* entity, int paperSpace);

@@ -1,29 +1,12 @@
 #include "image/release_startup.h"
 
-#include <cwchar>
-#include <iterator>
-#include <string>
-
 #include "frame/database_utilities.h"
-#include "frame/dcl_dialogs.h"
-#include "frame/image_record.h"
 #include "frame/image_slots.h"
 #include "image/command_calls.h"
+#include "image/def_dictionary.h"
 #include "image/engine_wrappers.h"
-#include "image/image_attachment.h"
+#include "image/image_reactor.h"
 #include "image/ism_state.h"
-#include "image/viewer_images.h"
-
-int RasterStartupDone = 0;
-
-namespace {
-
-template <std::size_t N>
-void CopyInto(wchar_t (&field)[N], const std::wstring& text) {
-  std::swprintf(field, N, L"%ls", text.c_str());
-}
-
-}  // namespace
 
 int ReleaseAllImages() {
   // The display callbacks go first, so that no layer's close draws into a host image that is
@@ -41,22 +24,15 @@ int ReleaseAllImages() {
   return 1;
 }
 
-int InitDrawingRasterState(int) {
-  if (RasterStartupDone == 0) {
-    DefaultUnitsPerInch = DefaultImageRecord.unitsPerInch;
-    ResetRasterDefaults();
-    LoadDclFile();
-    RasterStartupDone = 1;
-  }
-  CloseAllImages();
-  ReditResetFunctions();
-  IsmForgetImageState();
-  if (IsmAttachViewerImages() != 0) return 1;
-  if (CurrentImageRecord->attachDrawingFolderImages != 1) return 1;
-  std::wstring name = DefaultImageRecord.fileName;
-  std::wstring extension = DefaultImageRecord.inputExtension;
-  const int attached = IsmAttachFromDrawingFolder(name, extension, DefaultImageRecord.fileSuffixes);
-  CopyInto(DefaultImageRecord.fileName, name);
-  CopyInto(DefaultImageRecord.inputExtension, extension);
-  return attached;
+int IsmReleaseImageState() {
+  RemoveImageReactor();
+  GetIsmState().reset();
+  JcDefDictionary().removeImageKey();
+  return 1;
+}
+
+int IsmForgetImageState() {
+  ForgetImageReactor();
+  GetIsmState().reset();
+  return 1;
 }

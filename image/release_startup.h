@@ -1,15 +1,10 @@
-// Releasing every open image, and the raster side's start for each drawing that is loaded.
+// Releasing every open image and the active image state.
 #pragma once
-
-// 1 once the once-per-process part of the drawing start has run.
-extern int RasterStartupDone;
 
 // Closes every image slot in the engine, gives the engine its default display callbacks back,
 // detaches the raster snap and releases the active image state; 1. Afterwards no image is active.
 int ReleaseAllImages();
-// Once per process: the start-up units remembered, the raster defaults reset and the dialog file
-// loaded. For every drawing: every image closed and the active image forgotten, then the images a
-// sibling viewer handed over attached, or else the drawing's own image from its folder when the
-// configuration asks for it. 0 only when that folder attachment failed. The run flag of the
-// callers is not needed.
-int InitDrawingRasterState(int runFlag);
+// Drops the reactor, the state and the pick definition of the drawing; 1.
+int IsmReleaseImageState();
+// Forgets the reactor (without touching it) and resets the state, as a new drawing starts; 1.
+int IsmForgetImageState();

@@ -4,8 +4,10 @@
 A file may include headers of its own folder, of a lower layer, and of another folder of its own
 layer as long as no circle forms between folders. A function declared in a header may be defined
 only in that header's folder or below it: a declaration in a lower folder that a higher folder
-defines is a call up that the linker would have to resolve. Prints every include that points up,
-every circle and every such declaration, with file:line, and exits 1 when there is one.
+defines is a call up that the linker would have to resolve. Inside a folder, no include loop may
+form between modules (a header with its source) of the folders in MODULE_LOOP_FOLDERS; loops in
+other folders are printed as notes. Prints every include that points up, every circle, every such
+declaration and every such loop, with file:line, and exits 1 when there is one.
 Usage: python3 tools/check_layers.py [TOP]
 """
 import os
@@ -43,6 +45,11 @@ RASTER_UPWARD = {
     "raster/draw/warp_triangulation.cpp": ("rastedit",),
     "raster/rastedit/redit_backends.cpp": ("cleantool", "textrec"),
 }
+
+# Inside one folder a module (x.h with x.cpp) may include the headers of other modules as long as
+# no loop forms between modules. The folders listed here are held to that; include loops in the
+# other folders are printed as notes and do not fail the check.
+MODULE_LOOP_FOLDERS = ["image"]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 # A free function's declaration or definition starts at the line's start: a return type, the
@@ -163,6 +170,54 @@ def circles(edges):
     return found
 
 
+def module_loops(top, files):
+    """(folder, modules, includes) for each set of modules of one folder whose includes go round.
+    A module is a header with its source of the same name; includes is every include between
+    them as "file:line includes header"."""
+    edges, where = defaultdict(set), {}
+    for source in files:
+        folder = os.path.dirname(source)
+        module = os.path.join(folder, os.path.splitext(os.path.basename(source))[0])
+        with open(os.path.join(top, source), encoding="utf-8", errors="replace") as text:
+            for number, line in enumerate(text, 1):
+                match = INCLUDE.match(line)
+                target = match and resolve(top, source, match.group(1))
+                if not target or os.path.dirname(target) != folder:
+                    continue
+                other = os.path.join(folder, os.path.splitext(os.path.basename(target))[0])
+                if other != module:
+                    edges[module].add(other)
+                    where.setdefault((module, other), []).append(f"{source}:{number} includes {target}")
+    # Tarjan's strongly connected components: each component of more than one module is a loop.
+    index, low, stack, on_stack, found = {}, {}, [], set(), []
+
+    def visit(node):
+        index[node] = low[node] = len(index)
+        stack.append(node)
+        on_stack.add(node)
+        for nxt in sorted(edges[node]):
+            if nxt not in index:
+                visit(nxt)
+                low[node] = min(low[node], low[nxt])
+            elif nxt in on_stack:
+                low[node] = min(low[node], index[nxt])
+        if low[node] == index[node]:
+            component = []
+            while not component or component[-1] != node:
+                component.append(stack.pop())
+                on_stack.discard(component[-1])
+            if len(component) > 1:
+                modules = sorted(component)
+                steps = [step for a in modules for b in sorted(edges[a]) if b in component
+                         for step in where[(a, b)]]
+                found.append((os.path.dirname(node), modules, steps))
+
+    for node in sorted(edges):
+        if node not in index:
+            visit(node)
+    return sorted(found)
+
+
 def main():
     top = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
                           os.path.join(os.path.dirname(__file__), ".."))
@@ -203,6 +258,13 @@ def main():
         problems.append(f"circle {' -> '.join(f + '/' for f in circle)}: {steps}")
     upward, declared = upward_declarations(top, files, rank)
     problems += upward
+    loops = module_loops(top, files)
+    for folder, modules, steps in loops:
+        names = ", ".join(os.path.basename(m) for m in modules)
+        if folder in MODULE_LOOP_FOLDERS:
+            problems.append(f"include loop in {folder}/ between {names}: " + "; ".join(steps))
+        else:
+            print(f"note: include loop in {folder}/ between {names}")
     for problem in problems:
         print(problem)
     figures = (f"{includes} includes of our own headers, {declared} functions declared in "

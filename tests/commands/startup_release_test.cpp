@@ -3,6 +3,7 @@
 // file loaded).
 #include "frame/dcl_dialogs.h"
 #include "image/ism_state.h"
+#include "image/drawing_startup.h"
 #include "image/release_startup.h"
 #include "platform/host/editor/file_search.h"
 #include "tests/commands/edit_fixture.h"

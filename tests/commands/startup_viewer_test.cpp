@@ -9,6 +9,7 @@
 
 #include "frame/image_record.h"
 #include "image/definition_entities.h"
+#include "image/drawing_startup.h"
 #include "image/release_startup.h"
 #include "platform/host/editor/registry.h"
 #include "tests/image/image_fixtures.h"

@@ -18,7 +18,7 @@
 #include "frame/life_cycle.h"
 #include "frame/polyline_chunks.h"
 #include "frame/prompt_tables.h"
-#include "image/image_placement.h"
+#include "image/image_turn.h"
 #include "platform/host/database/database.h"
 #include "platform/host/database/entities.h"
 #include "platform/host/database/symbol_tables.h"

@@ -4,6 +4,7 @@
 #include "frame/image_record.h"
 #include "frame/save_watch.h"
 #include "image/def_dictionary.h"
+#include "image/image_edit_response.h"
 #include "image/image_reactor.h"
 #include "image/pick_image.h"
 #include "platform/host/editor/script_answers.h"

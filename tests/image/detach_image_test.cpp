@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "frame/image_slots.h"
+#include "image/detach_command.h"
 #include "image/detach_image.h"
 #include "platform/host/editor/script_answers.h"
 #include "tests/image/saved_image_fixtures.h"

@@ -77,7 +77,8 @@ std::string ScriptHelp() {
       "a message box found no @msgbox answer, or a command failed (it could not do its work: a\n"
       "file it could not read or write, an answer it refused, a dialog closed without an answer),\n"
       "was cancelled or is unknown; each such command is named with its line on standard error\n"
-      "(--lenient keeps 0 for those, and lets message boxes take their default answer);\n"
+      "(--lenient keeps 0 for those, lets message boxes take their default answer and lets the\n"
+      "text verification keep what it shows);\n"
       "2 when the host could not start.\n";
   return help;
 }
@@ -118,7 +119,8 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   app.add_flag("--lenient", lenient,
                "Exit 0 although script commands failed or were cancelled, and let a message box "
-               "that no @msgbox line answers take its default answer");
+               "that no @msgbox line answers take its default answer, and the text verification "
+               "keep what it shows where no @verifier line answers");
   jovhost::RegisterEditorDirectives();
   jovhost::RegisterDocumentCommands();
   app.footer(ScriptHelp());

@@ -230,6 +230,9 @@ int Verify(void*, int mode, int kind, wchar_t* text, int capacity, double* heigh
   if (auto found = Scripted.find(Showings); found != Scripted.end()) {
     answer = found->second;
     Scripted.erase(found);
+  } else if (jovhost::LenientScript()) {
+    // A lenient script keeps what the dialog shows, as its message boxes take their default.
+    jovhost::TranscriptNote(L"\n  -> accept (no @verifier answer, lenient)");
   } else {
     // Accepting unasked would take whatever the dialog shows, an empty text for a character
     // that matched nothing among it: the character would vanish from the result unseen.

@@ -71,11 +71,26 @@ class Shape:
         return min(sheet.segment_distance(x, y, *self.g[i - 1], *self.g[i]) for i in range(3))
 
 
+def tip_beyond(line):
+    """The tip of an arrowhead whose back the line's end reaches into, or None: a shaft ending in
+    a head may run on under it to the arrow's end."""
+    x0, y0, x1, y1 = line
+    for _, kind, g, _ in sheet.FIGURES:
+        if kind != "triangle":
+            continue
+        tip, back = g[0], ((g[1][0] + g[2][0]) / 2, (g[1][1] + g[2][1]) / 2)
+        if math.hypot(back[0] - x1, back[1] - y1) <= 3:
+            return tip
+    return None
+
+
 def truths():
     """(class, pen width, where entities may lie, what was inked) of every figure."""
     for cls, kind, g, width in sheet.FIGURES:
         if kind == "dashes":
             yield cls, width, Shape("line", g[:4]), [Shape("line", p) for p in sheet.dash_pieces(g)]
+        elif kind == "line" and tip_beyond(g):
+            yield cls, width, Shape("line", g[:2] + tip_beyond(g)), [Shape("line", g)]
         else:
             shape = Shape(kind, g)
             yield cls, width, shape, [shape]

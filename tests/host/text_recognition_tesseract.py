@@ -133,7 +133,9 @@ def run_host(host, script_name, lines, work):
     with open(path, "w") as out:
         out.write("\n".join(lines) + "\n")
     start = time.perf_counter()
-    result = subprocess.run([host["jovhost"], "--module", host["module"], path], cwd=work,
+    # Lenient: the verifier keeps what recognition read wherever no @verifier line answers, so
+    # that the figures are recognition's own.
+    result = subprocess.run([host["jovhost"], "--lenient", "--module", host["module"], path], cwd=work,
                             capture_output=True, text=True)
     took = time.perf_counter() - start
     with open(os.path.join(work, script_name + ".log"), "w") as out:

@@ -1,6 +1,7 @@
 #include "platform/host/editor/command_line.h"
 #include "platform/numbers/classic_numbers.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -74,6 +75,8 @@ std::wstring FormatWide(const ZCHAR* format, va_list args) {
   // A memory stream takes exactly what the text needs: vswprintf into a buffer answers -1 both
   // for a buffer too short and for a text it cannot convert, so a buffer grown on guesses grew
   // without end for the second.
+  // Printing leaves errno as it found it: a caller prints its message, then the system's reason.
+  const int callerErrno = errno;
   wchar_t* text = nullptr;
   std::size_t size = 0;
   std::FILE* stream = open_wmemstream(&text, &size);
@@ -89,6 +92,7 @@ std::wstring FormatWide(const ZCHAR* format, va_list args) {
   std::fclose(stream);
   std::wstring result = written >= 0 ? std::wstring(text, size) : std::wstring(L"<unprintable text>");
   std::free(text);
+  errno = callerErrno;
   return result;
 }
 

@@ -252,6 +252,7 @@ void FailScript(const std::string& message) {
 }
 
 void SetLenientScript(bool lenient) { State().lenient = lenient; }
+bool LenientScript() { return State().lenient; }
 
 void UnansweredMessageBox(const std::string& why) {
   if (!State().lenient) FailScript(why);

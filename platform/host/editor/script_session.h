@@ -74,6 +74,7 @@ const std::vector<std::string>& CommandFailures();
 // Lenient scripts keep the old behaviour: a message box that no answer was queued for takes its
 // default answer, and failed commands do not fail the run.
 void SetLenientScript(bool lenient);
+bool LenientScript();
 // A message box that no script answer fits: the script stops with the reason unless lenient.
 void UnansweredMessageBox(const std::string& why);
 // A question asked outside any command (as a drawing closes or saves) that the script ended

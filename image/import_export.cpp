@@ -232,8 +232,7 @@ int CmdJEXPORT() {
     ExceptionDuringAttach();
     return 0;
   }
-  zcutPrintf(L"%s", FormatPrompt(prompt::kImageSavedTo, {L""}).c_str());
-  zcutPrintf(L" :  %s\n", path.c_str());
+  zcutPrintf(L"%s", FormatPrompt(prompt::kImageSavedTo, {path}).c_str());
   return 1;
 }
 

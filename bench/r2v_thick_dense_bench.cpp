@@ -89,22 +89,22 @@ void ScoreWire(Wire kind, double pen, bool ragged, WireScore& score) {
 
 void PrintWires() {
   std::printf("Thick wires at 300 dpi (pens 8, 12, 16, 20 px; clean and scanned edges)\n");
-  std::printf("  %-42s %8s %14s %14s\n", "", "lines", "wire ink left", "dot ink left");
+  std::printf("  %-42s %14s %14s %14s\n", "", "lines a wire", "wire ink left", "dot ink left");
   for (const Wire kind : {Wire::kDotsAtEnds, Wire::kDotsOnCrossings, Wire::kStretchesWithDots,
                           Wire::kStretches}) {
     WireScore s;
     for (const double pen : {8.0, 12.0, 16.0, 20.0}) {
       for (const bool ragged : {false, true}) ScoreWire(kind, pen, ragged, s);
     }
-    std::printf("  %-42s %4.2f/wire %12.1f %% %12.1f %%\n", kWireNames[int(kind)],
+    std::printf("  %-42s %14.2f %12.1f %% %12.1f %%\n", kWireNames[int(kind)],
                 double(s.lines) / s.wires, s.wire.percent(), s.dots.percent());
   }
 }
 
 void PrintOscillations() {
   std::printf("\nDense oscillations, 1.5 px pen, 400 px long, 300 dpi\n");
-  std::printf("  %-22s %6s %6s %14s %20s\n", "period, amplitude", "lines", "steep", "ink left",
-              "line length on ink");
+  std::printf("  %-22s %6s %6s %14s %26s\n", "period, amplitude", "lines", "steep", "ink left",
+              "line length over ink left");
   for (const double period : {4.0, 6.0, 10.0}) {
     for (const double amplitude : {20.0, 40.0, 60.0}) {
       Figure f;
@@ -137,7 +137,7 @@ void PrintOscillations() {
       }
       char name[32];
       std::snprintf(name, sizeof name, "%2.0f px, %2.0f px", period, amplitude);
-      std::printf("  %-22s %6d %6d %12.1f %% %13.1f %% kept\n", name, lines, steep, ink.percent(),
+      std::printf("  %-22s %6d %6d %12.1f %% %24.1f %%\n", name, lines, steep, ink.percent(),
                   length > 0 ? 100 * kept / length : 0.0);
     }
   }

@@ -1199,6 +1199,73 @@ bool CornersOnInk(R2vPrimitive& triangle, TPicture* picture) {
   return true;
 }
 
+// Each primitive up to `count` that came since the last one tracked stands for itself.
+void Track(std::vector<int>& origin, std::size_t count) {
+  for (std::size_t n = origin.size(); n < count; ++n) origin.push_back(int(n));
+}
+
+// Whether q lies in one of the filled triangles.
+bool InSolid(const std::vector<R2vPrimitive>& primitives, R2vPoint q) {
+  for (const R2vPrimitive& p : primitives) {
+    if ((p.kind & 15) != 4) continue;
+    const R2vPoint t[3] = {Corner(p, 0), Corner(p, 1), Corner(p, 2)};
+    if (InTriangle(q, t)) return true;
+  }
+  return false;
+}
+
+// A line taken out of a shape that the pass then wrote whole after all (another line through
+// it fitted the shape with that line's stroke taken out first) runs on through it again, as it
+// does through any shape written whole: its pieces on either side join where the filled
+// triangles cover its axis across the gap between them, up to the room it kept off the shape
+// at either end. `origin` names, for each primitive, the line a piece was cut from.
+void JoinThroughWrittenShapes(std::vector<R2vPrimitive>& primitives,
+                              const std::vector<int>& origin) {
+  std::vector<std::vector<int>> pieces(primitives.size());
+  for (std::size_t i = 0; i < origin.size(); ++i) {
+    if ((primitives[i].kind & 15) == 1 && origin[i] != int(i)) {
+      pieces[std::size_t(origin[i])].push_back(int(i));
+    }
+  }
+  for (std::size_t line = 0; line < pieces.size(); ++line) {
+    if (pieces[line].empty() || (primitives[line].kind & 15) != 1) continue;
+    std::vector<int> all{int(line)};
+    all.insert(all.end(), pieces[line].begin(), pieces[line].end());
+    const R2vPrimitive& first = primitives[line];
+    const R2vPoint a = Corner(first, 0), b = Corner(first, 1);
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    if (!(length > 0 && length < 1e6)) continue;
+    const R2vPoint u{(b.x - a.x) / length, (b.y - a.y) / length};
+    auto along = [&](R2vPoint q) { return (q.x - a.x) * u.x + (q.y - a.y) * u.y; };
+    std::sort(all.begin(), all.end(), [&](int p, int q) {
+      return along(Corner(primitives[std::size_t(p)], 0)) <
+             along(Corner(primitives[std::size_t(q)], 0));
+    });
+    const double room = Width(first, 4) / 2 + kClearance + kStray;
+    int kept = all.front();
+    for (std::size_t k = 1; k < all.size(); ++k) {
+      R2vPrimitive& p = primitives[std::size_t(kept)];
+      const R2vPrimitive& q = primitives[std::size_t(all[k])];
+      const double from = along(Corner(p, 1)), to = along(Corner(q, 0));
+      // The stretch of the gap the triangles cover, sampled every half pixel from its middle.
+      const double middle = (from + to) / 2;
+      auto at = [&](double t) { return R2vPoint{a.x + u.x * t, a.y + u.y * t}; };
+      double low = middle, high = middle;
+      if (InSolid(primitives, at(middle))) {
+        while (low - 0.5 > from && InSolid(primitives, at(low - 0.5))) low -= 0.5;
+        while (high + 0.5 < to && InSolid(primitives, at(high + 0.5))) high += 0.5;
+      }
+      if (low == middle || low - from > room || to - high > room) {
+        kept = all[k];
+        continue;
+      }
+      p.data[2] = q.data[2];
+      p.data[3] = q.data[3];
+      primitives[std::size_t(all[k])].kind = 0;
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<R2vPrimitive> r2vCollectCadPrimitives(VrDatabaseHandle* handle) {
@@ -1222,6 +1289,9 @@ void r2vKeepFilledShapesWhole(std::vector<R2vPrimitive>& primitives, TPicture* t
   // The places are laid out once: what a round writes takes its place as it is made, a piece
   // that keeps a line's index lies within the line's cells, and dropped primitives take none.
   for (int i = 0; i < int(primitives.size()); ++i) walk.places.Add(primitives, i);
+  // The line each primitive is a piece of (itself for all but the pieces made here).
+  std::vector<int> origin;
+  Track(origin, primitives.size());
   for (int round = 0; round < kRounds; ++round) {
     walk.dropped.clear();
     const int count = int(primitives.size());
@@ -1265,6 +1335,8 @@ void r2vKeepFilledShapesWhole(std::vector<R2vPrimitive>& primitives, TPicture* t
       // take the ink of this one's far pieces for its shape.
       for (std::size_t k = 1; k < pieces.size(); ++k) {
         primitives.push_back(pieces[k]);
+        Track(origin, primitives.size() - 1);
+        origin.push_back(origin[std::size_t(i)]);
         walk.places.Add(primitives, int(primitives.size()) - 1);
       }
     }
@@ -1279,6 +1351,8 @@ void r2vKeepFilledShapesWhole(std::vector<R2vPrimitive>& primitives, TPicture* t
     walk.FitShapesOfStubbyLines(seen);
     walk.RefitMadeTriangles(seen);
   }
+  Track(origin, primitives.size());
+  JoinThroughWrittenShapes(primitives, origin);
   // Corners on the ink of both pictures: the scanned one is what the triangles stand for.
   for (R2vPrimitive& p : primitives) {
     if ((p.kind & 15) != 4) continue;

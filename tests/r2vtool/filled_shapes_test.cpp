@@ -560,4 +560,33 @@ TEST_F(FilledShapes, ShaftsRunOnToTheirHeadsTip) {
 
 }  // namespace
 
+// A thick wire (12 and 20 px at 300 dpi) with junction dots half as wide again where thin wires
+// end on it. Walked along the wire first, such a dot is too round for the few corners a filled
+// shape is written with and the wire was taken out of it; walked along a thin wire that ends in
+// it, it was written whole after all, and the wire stayed cut into pieces between the dots.
+// Through a dot written whole the wire runs on: one line, its ink and the dots' taken.
+TEST_F(FilledShapes, ThickWiresRunOnThroughTheirJunctionDots) {
+  for (const auto& [pen, ragged] : {std::pair{20.0, false}, std::pair{12.0, true}}) {
+    Figure f;
+    const Stroke wire{60, 150, 640, 150, pen};
+    f.strokes.push_back(wire);
+    for (const double x : {180.0, 330.0, 480.0}) {
+      f.strokes.push_back({x, 150, x, 300, 2.5});
+      f.discs.push_back({x, 150, pen * 0.9});
+    }
+    BitPicture page = Render(f, 720, 380);
+    if (ragged) page = RaggedEdges(page, 7);
+    const Erasure e = ConvertAndErase(page, 300);
+    ASSERT_EQ(e.conversion.answer, 0);
+    const int pieces = int(std::count_if(e.conversion.entities.begin(), e.conversion.entities.end(),
+                                         [&](const Entity& en) { return RunsAlong(en, wire); }));
+    EXPECT_EQ(pieces, 1) << pen << " px wire" << (ragged ? ", ragged" : "");
+    long left = 0;
+    for (int y = 130; y < 170; ++y) {
+      for (int x = 60; x < 640; ++x) left += page.at(x, y) && !e.erased.at(x, y);
+    }
+    EXPECT_LE(left, 10) << pen << " px wire" << (ragged ? ", ragged" : "");
+  }
+}
+
 }  // namespace r2vtool_filled_shapes_test

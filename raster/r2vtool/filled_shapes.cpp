@@ -44,8 +44,9 @@ constexpr double kCornerCut = 0.5;
 // The pixels of a shape, beside one in fifty, that may fall beyond kCornerCut of its polygon:
 // so few the drawing hardly shows them, and one filled triangle may serve for a head.
 constexpr std::size_t kUndrawn = 2;
-// The most corners of a filled polygon written for a shape (a dot up to 13 px across).
-constexpr std::size_t kMostCorners = 8;
+// The most corners of a filled polygon written for a shape (a note head or a round marker up
+// to 21 px across on a ragged scan).
+constexpr std::size_t kMostCorners = 12;
 // How many pens across a shape at a line's end is a head the line runs on through to its tip.
 constexpr double kHeadWidth = 3;
 // A line no longer than this many pens is a stroke a thick filled shape was traced into.

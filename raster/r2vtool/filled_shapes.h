@@ -8,7 +8,7 @@
 // other primitive takes (or a second plain line running through the shape, the ink reaching
 // beyond its stroke on both sides there: a square marker on a grid's crossing is one shape, not
 // two halves decided apart), that ink and the line's own part of it form a shape:
-// - a shape that fills a convex polygon of at most 8 corners on its pixel centres is written as
+// - a shape that fills a convex polygon of at most 12 corners on its pixel centres is written as
 //   filled triangles fanned over that polygon, and the line runs on through it (a line ending in
 //   such a head, three pens across or more, runs on to its tip on the line's axis);
 // - any other filled shape (it fills at least 55 % of its hull) is left whole: the line is taken

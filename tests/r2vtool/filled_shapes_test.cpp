@@ -677,6 +677,43 @@ TEST_F(FilledShapes, ThickLinesRunOnToTheirRoundEnds) {
   }
 }
 
+// Note heads 21 px high on a staff line and a 20 px dot on a wire: no polygon of eight corners
+// drew them to within half a pixel, so they stayed in the picture, the lines cut short of them,
+// where the drawing could have held them.
+TEST_F(FilledShapes, NoteHeadsAndDotsOnLinesAreWrittenWhole) {
+  std::vector<Case> cases;
+  for (const double pen : {1.5, 2.5}) {
+    Case c{"a note head on a staff line of pen " + std::to_string(pen), {},
+           {NoteHead(100.25, 100.25, 10.5)}, {}};
+    for (const double y : {80.0, 100.0, 120.0}) c.figure.strokes.push_back({10, y, 190, y, pen});
+    c.figure.polygons = c.shape;
+    cases.push_back(c);
+  }
+  Case dot{"a 20 px dot on a wire", {}, {}, {{100.25, 100.25, 10}}};
+  dot.figure.strokes.push_back({20, 100.25, 180, 100.25, 2});
+  dot.figure.discs = dot.dots;
+  cases.push_back(dot);
+  for (const Case& c : cases) {
+    for (const bool ragged : {false, true}) {
+      const BitPicture clean = Render(c.figure, 200, 200);
+      const BitPicture page = ragged ? RaggedEdges(clean, 7) : clean;
+      const Erasure e = ConvertAndErase(page, c.dpi);
+      ASSERT_EQ(e.conversion.answer, 0) << c.name;
+      int pixels = 0, kept = 0;
+      for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 200; ++x) {
+          if (!page.at(x, y) || !InShape(c, x, y)) continue;
+          ++pixels;
+          kept += !e.erased.at(x, y);
+        }
+      }
+      EXPECT_LE(kept, 2 + pixels / 50)
+          << c.name << (ragged ? ", ragged" : "") << ": " << kept << " of " << pixels
+          << " px left in the picture";
+    }
+  }
+}
+
 }  // namespace
 
 }  // namespace r2vtool_filled_shapes_test

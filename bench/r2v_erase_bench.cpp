@@ -1,9 +1,10 @@
 // What erasing a conversion leaves of long strokes, and which entities a drawing would refuse.
 // Pages are generated as scans of real sheets show them: long lines of 1,000 to 2,500 px with
 // white notches cut into their sides, holes inside them and dropouts across them; an arc about
-// 860 px long with notches; a graph's grid of 1,400 px lines; a ruled table of 255 px rules,
-// converted with alignment promotion off and on. Each page is converted with the settings the
-// conversion command passes for "all" and the raster erased through the entities' footprint.
+// 860 px long with notches; a graph's grid of 1,400 px lines; a ruled table of 255 px rules, and
+// rules drawn in two strokes with a gap or a step between them, converted with alignment
+// promotion off and on. Each page is converted with the settings the conversion command passes
+// for "all" and the raster erased through the entities' footprint.
 //
 // Per group: the arcs handed out that a drawing refuses or that lie off their stroke (radius 0 or
 // under half the pen, an end more than a pixel off the arc's circle; goal 0), and the share of
@@ -127,6 +128,27 @@ std::vector<Group> Groups() {
         g.figure.strokes.push_back({x, y, x + 255, y + 0.8, 3});
         const double top = 40 + 60.0 * row;
         g.figure.strokes.push_back({x + 1 + row * 0.05, top, x + 1, top + 55, 2});
+      }
+    }
+    groups.push_back(g);
+  }
+  // Rules drawn in two strokes that meet end to end with a small gap or step between them (a
+  // table ruled in pieces, a line redrawn over a break): recognition joins them, or promotion
+  // aligns them, into one line running over the step.
+  for (const bool promote : {false, true}) {
+    Group g{promote ? "Rules of two strokes with a gap or step, alignment promotion on"
+                    : "Rules of two strokes with a gap or step, alignment promotion off",
+            {}, 1200, 560, promote};
+    int n = 0;
+    for (const double gap : {0.0, 1.0, 2.0, 4.0, 6.0}) {
+      for (const double step : {0.0, 0.5, 1.0, 1.5, 2.0, 3.0}) {
+        for (const double pen : {2.0, 3.0}) {
+          const double x = 40 + 560 * (n % 2), y = 40 + 16 * (n / 2);
+          const double first = 120 + 80 * ((n + 1) % 3);
+          ++n;
+          g.figure.strokes.push_back({x, y, x + first, y, pen});
+          g.figure.strokes.push_back({x + first + gap + pen, y + step, x + 500, y + step, pen});
+        }
       }
     }
     groups.push_back(g);

@@ -44,8 +44,9 @@ constexpr double kCornerCut = 0.5;
 // The pixels of a shape, beside one in fifty, that may fall beyond kCornerCut of its polygon:
 // so few the drawing hardly shows them, and one filled triangle may serve for a head.
 constexpr std::size_t kUndrawn = 2;
-// The most corners of a filled polygon written for a shape (a dot up to 13 px across).
-constexpr std::size_t kMostCorners = 8;
+// The most corners of a filled polygon written for a shape (a note head or a round marker up
+// to 21 px across on a ragged scan).
+constexpr std::size_t kMostCorners = 12;
 // How many pens across a shape at a line's end is a head the line runs on through to its tip.
 constexpr double kHeadWidth = 3;
 // A line no longer than this many pens is a stroke a thick filled shape was traced into.
@@ -69,6 +70,10 @@ constexpr int kFewestHoles = 4;
 // Two strokes this many pixels apart or nearer are close parallel strokes whose ragged edges
 // may bridge the gap between them.
 constexpr int kCloseGap = 5;
+// A plain line this many pixels wide or wider is a thick stroke whose ends are brought onto its
+// ink's round ends; within how many pens beyond its end that ink must end.
+constexpr double kThickPen = 4;
+constexpr double kCapReach = 2;
 // The most corners of a shape's hull that its filled polygon is sought among.
 constexpr std::size_t kHullCorners = 96;
 
@@ -347,7 +352,8 @@ struct Places {
     return q.x >= b.left && q.x <= b.right && q.y >= b.top && q.y <= b.bottom;
   }
 
-  void Add(const std::vector<R2vPrimitive>& primitives, int index) {
+  // `again` when the primitive was added before and has moved: it keeps the cells it had.
+  void Add(const std::vector<R2vPrimitive>& primitives, int index, bool again = false) {
     const R2vPrimitive& p = primitives[std::size_t(index)];
     const std::int32_t* d = p.data;
     double left = 0, top = 0, right = 0, bottom = 0;
@@ -379,8 +385,11 @@ struct Places {
     if (boxes.size() <= std::size_t(index)) boxes.resize(std::size_t(index) + 1);
     boxes[std::size_t(index)] = {left - 1, top - 1, right + 1, bottom + 1};
     for (double y = std::floor(top / kCell); y <= std::floor(bottom / kCell); ++y) {
-      for (double x = std::floor(left / kCell); x <= std::floor(right / kCell); ++x)
-        cells[r2vCellKey(x * kCell, y * kCell, kCell, 0, 0)].push_back(index);
+      for (double x = std::floor(left / kCell); x <= std::floor(right / kCell); ++x) {
+        std::vector<int>& cell = cells[r2vCellKey(x * kCell, y * kCell, kCell, 0, 0)];
+        if (!again || std::find(cell.begin(), cell.end(), index) == cell.end())
+          cell.push_back(index);
+      }
     }
   }
 };
@@ -736,12 +745,30 @@ struct Walk {
     bool lopsided;  // a filled shape on one side of the line only
   };
 
-  // The shape's pixels: black pixels that no other primitive but a filled triangle takes,
-  // connected to the seed; of the line's own stroke (which stops at its ends: a head beyond a
-  // shaft's end is all shape) only those where its ink spreads wider than the pen (`wide`, by
-  // sample) between samples from and to, all of it when the line lies wholly inside shapes.
-  // Empty when the shape grows beyond kLargestShape pixels. `seen` keeps the pixels met over
-  // the shapes along one stretch.
+  // Whether the pixel at q, which the plain line `other` takes, lies inside a shape that line
+  // runs through: the ink there reaches beyond its stroke on both sides. A line crossing the
+  // shape cuts its pixels in two, and each part alone fits no polygon the whole does.
+  bool SpreadsAcross(int other, R2vPoint q) const {
+    const R2vPrimitive& line = primitives[std::size_t(other)];
+    if ((line.kind & 15) != 1 || (line.kind & 16) != 0) return false;
+    const R2vPoint a = Corner(line, 0), b = Corner(line, 1);
+    const double length = Length(b.x - a.x, b.y - a.y);
+    if (!(length >= 1)) return false;
+    const R2vPoint u{(b.x - a.x) / length, (b.y - a.y) / length};
+    const double along = (q.x - a.x) * u.x + (q.y - a.y) * u.y;
+    if (along < 0 || along > length) return false;
+    const R2vPoint c{a.x + u.x * along, a.y + u.y * along};
+    const double beyond = std::floor(Width(line, 4) / 2 + kStray) + 1;
+    return Black({c.x - u.y * beyond, c.y + u.x * beyond}) &&
+           Black({c.x + u.y * beyond, c.y - u.x * beyond});
+  }
+
+  // The shape's pixels: black pixels that no other primitive but a filled triangle or a plain
+  // line running through the shape (see SpreadsAcross) takes, connected to the seed; of the
+  // line's own stroke (which stops at its ends: a head beyond a shaft's end is all shape) only
+  // those where its ink spreads wider than the pen (`wide`, by sample) between samples from and
+  // to, all of it when the line lies wholly inside shapes. Empty when the shape grows beyond
+  // kLargestShape pixels. `seen` keeps the pixels met over the shapes along one stretch.
   std::vector<R2vPoint> Region(int self, R2vPoint a, R2vPoint u, double half, int from, int to, R2vPoint seed,
                             const std::vector<Sample>& samples, Seen& seen) const {
     std::vector<R2vPoint> pixels;
@@ -759,7 +786,8 @@ struct Walk {
         const R2vPoint r{q.x + step.x, q.y + step.y};
         if (seen.count(Key(r)) != 0 || !Black(r)) continue;
         seen[Key(r)] = 1;
-        if (Other(r, self) >= 0) continue;
+        const int other = Other(r, self);
+        if (other >= 0 && !SpreadsAcross(other, r)) continue;
         const double along = (r.x - a.x) * u.x + (r.y - a.y) * u.y;
         const double off = DistanceToSegment(r, a, b);
         const long sample = std::lround(along);
@@ -797,6 +825,74 @@ struct Walk {
     if (first < -farther) {
       d[0] = std::int32_t(std::lround((a.x + u.x * first) * kUnit));
       d[1] = std::int32_t(std::lround((a.y + u.y * first) * kUnit));
+    }
+  }
+
+  // How far beyond the end at e, outwards along u, the ink of a thick line's round end reaches
+  // (pixels from e), counting only ink that no other primitive takes; a wire crossing there, a
+  // plain line no wider than half the pen, takes its band, and the end goes on beyond it. -1
+  // when the ink there is no round end of the line's stroke: it spreads wider than the stroke on
+  // two samples in a row (a wire's ragged edge beside its band spreads on one), or runs on
+  // beyond kCapReach pens.
+  double CapReach(int self, R2vPoint e, R2vPoint u, double half) const {
+    const R2vPoint n{-u.y, u.x};
+    const double inner = half - kStray, outer = std::floor(half + kStray) + 1;
+    auto lone = [&](R2vPoint q) { return Black(q) && Other(q, self) < 0; };
+    double reach = 0;
+    bool spread = false;
+    for (int t = 1; t <= kCapReach * 2 * half; ++t) {
+      const R2vPoint c{e.x + u.x * t, e.y + u.y * t};
+      bool ink = false, mine = false, thin = true;
+      for (double s = -std::floor(inner); s <= inner && !mine; ++s) {
+        const R2vPoint q{c.x + n.x * s, c.y + n.y * s};
+        if (!Black(q)) continue;
+        ink = true;
+        const int other = Other(q, self);
+        mine = other < 0;
+        if (mine) break;
+        const R2vPrimitive& p = primitives[std::size_t(other)];
+        thin = thin && (p.kind & 15) == 1 && Width(p, 4) <= half;
+      }
+      if (!ink) return reach;
+      if (!mine) {
+        if (!thin) return reach;
+        continue;
+      }
+      const bool spreads = lone({c.x + n.x * outer, c.y + n.y * outer}) ||
+                           lone({c.x - n.x * outer, c.y - n.y * outer});
+      if (spreads && spread) return -1;
+      spread = spreads;
+      reach = t;
+    }
+    return -1;
+  }
+
+  // Recognition may end a thick stroke short of its ink, or set it aside along its length (a
+  // capacitor's plate, a bar with round ends): the erasing then takes the plate but for a round
+  // end, which stays in the picture. Each end of a plain line kThickPen wide or wider runs on to
+  // where the round end of its ink reaches, when that lies more than a stray pixel beyond its
+  // own.
+  void RunThickEndsOnToInk() {
+    for (int i = 0; i < int(primitives.size()); ++i) {
+      R2vPrimitive& line = primitives[std::size_t(i)];
+      if ((line.kind & 15) != 1 || (line.kind & 16) != 0 || Width(line, 4) < kThickPen) continue;
+      const R2vPoint a = Corner(line, 0), b = Corner(line, 1);
+      const double length = Length(b.x - a.x, b.y - a.y), half = Width(line, 4) / 2;
+      if (!(length >= 1 && length < 1e6)) continue;
+      const R2vPoint u{(b.x - a.x) / length, (b.y - a.y) / length};
+      const double before = CapReach(i, a, {-u.x, -u.y}, half), after = CapReach(i, b, u, half);
+      bool moved = false;
+      if (before > half + kStray) {
+        line.data[0] = std::int32_t(std::lround((a.x - u.x * (before - half)) * kUnit));
+        line.data[1] = std::int32_t(std::lround((a.y - u.y * (before - half)) * kUnit));
+        moved = true;
+      }
+      if (after > half + kStray) {
+        line.data[2] = std::int32_t(std::lround((b.x + u.x * (after - half)) * kUnit));
+        line.data[3] = std::int32_t(std::lround((b.y + u.y * (after - half)) * kUnit));
+        moved = true;
+      }
+      if (moved) places.Add(primitives, i, true);
     }
   }
 
@@ -1288,7 +1384,9 @@ void r2vKeepFilledShapesWhole(std::vector<R2vPrimitive>& primitives, TPicture* t
   std::vector<char> walking(primitives.size(), 1);
   // The places are laid out once: what a round writes takes its place as it is made, a piece
   // that keeps a line's index lies within the line's cells, and dropped primitives take none.
+  // Thick lines run on to their round ends first, so that the walks see the ink they take.
   for (int i = 0; i < int(primitives.size()); ++i) walk.places.Add(primitives, i);
+  walk.RunThickEndsOnToInk();
   // The line each primitive is a piece of (itself for all but the pieces made here).
   std::vector<int> origin;
   Track(origin, primitives.size());

@@ -5,8 +5,10 @@
 // whole. Where a line runs through ink that spreads beyond its stroke on both sides (beyond half
 // its pen and a pixel), or on one side along more than the stroke's reach across and with at
 // least 6 pixels off it (a note head touching a staff line, a head a stem ends in), and that no
-// other primitive takes, that ink and the line's own part of it form a shape:
-// - a shape that fills a convex polygon of at most 8 corners on its pixel centres is written as
+// other primitive takes (or a second plain line running through the shape, the ink reaching
+// beyond its stroke on both sides there: a square marker on a grid's crossing is one shape, not
+// two halves decided apart), that ink and the line's own part of it form a shape:
+// - a shape that fills a convex polygon of at most 12 corners on its pixel centres is written as
 //   filled triangles fanned over that polygon, and the line runs on through it (a line ending in
 //   such a head, three pens across or more, runs on to its tip on the line's axis);
 // - any other filled shape (it fills at least 55 % of its hull) is left whole: the line is taken
@@ -26,7 +28,10 @@
 // filled triangle's corners are drawn to the nearest black pixel towards its middle, in both
 // pictures, so that it never stands out beyond the ink it stands for (one with no ink on the way
 // is dropped). Pieces of a line no longer than its pen (at least 2 px) and 5 px are stubs of the
-// shape and are no longer handed out.
+// shape and are no longer handed out. Before all this, a plain line 4 px wide or wider runs on to
+// the round end of its ink where recognition ended it more than a pixel short (a capacitor's
+// plate traced from its wire to one end): ink no other primitive takes, no wider than the pen
+// (beyond it on two samples in a row) and ending within two pens of the line's end.
 #pragma once
 
 #include <cstdint>

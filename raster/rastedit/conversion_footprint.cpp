@@ -33,11 +33,12 @@ constexpr double kBandReach = 2.0;
 // crossing from one stroke to another a few pixels beside meets them over most of its middle.
 constexpr double kBetweenWindow = 4.0;
 constexpr double kBetweenShare = 0.5;
-// Each such stretch is judged on its own. One of up to kHoleLongest pixels inside the line, with
-// no other stroke close beside the line over kBesideSpan pixels before it or after it, is a hole
-// or a notch in the line's own stroke (white inside the pen, or a bite out of its edge beside a
-// ragged edge pixel; the hollow of a ring or a note head on it, 16 px across at 300 dpi): the
-// line takes its stroke's ink there as anywhere. A stroke runs close beside where more than
+// Each such stretch is judged on its own. One of up to kHoleLongest pixels, inside the line or at
+// an end (recognition ends a line where a hole breaks its stroke), with no other stroke close
+// beside the line over kBesideSpan pixels before it or after it, is a hole or a notch in the
+// line's own stroke (white inside the pen, or a bite out of its edge beside a ragged edge pixel;
+// the hollow of a ring or a note head on it, 16 px across at 300 dpi): the line takes its
+// stroke's ink there as anywhere. A stroke runs close beside where more than
 // kBetweenShare of the rays across the line meet ink across white paper within twice the band's
 // reach; a stroke crossing the line meets its rays only over a few pixels about the crossing.
 // Any other stretch runs between two strokes, and the line takes nothing.
@@ -405,7 +406,7 @@ bool RunsBetweenTwoStrokes(TPicture* selection, double length, double halfWidth,
     int j = i;
     while (j < steps && between[std::size_t(j) + 1]) ++j;
     // The window widens the stretch beyond the white it found.
-    const bool notch = i > 0 && j < steps && (j - i + 1 - window) <= 2 * kHoleLongest &&
+    const bool notch = (j - i + 1 - window) <= 2 * kHoleLongest &&
                        !closeBeside(i - span, i - 1) && !closeBeside(j + 1, j + span);
     if (!notch) return true;
     i = j + 1;

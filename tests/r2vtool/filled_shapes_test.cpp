@@ -558,6 +558,162 @@ TEST_F(FilledShapes, ShaftsRunOnToTheirHeadsTip) {
   }
 }
 
+// The shape of the case, converted and erased, is either written whole (the erasing took it and
+// the drawing covers it) or left whole (the erasing took none of it but where a line meets it).
+void ExpectWrittenWholeAndDrawnOrLeftWhole(const Case& c, const BitPicture& page) {
+  const int columns = int(page.columns), rows = int(page.rows);
+  const Erasure e = ConvertAndErase(page, c.dpi);
+  ASSERT_EQ(e.conversion.answer, 0) << c.name;
+  const BitPicture drawn = Render(FigureOf(e.conversion.entities), columns, rows);
+  int pixels = 0, kept = 0, undrawn = 0, takenInside = 0;
+  for (int y = 1; y + 1 < rows; ++y) {
+    for (int x = 1; x + 1 < columns; ++x) {
+      if (!page.at(x, y) || !InShape(c, x, y)) continue;
+      ++pixels;
+      bool near = false, besideLine = false;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          near = near || drawn.at(x + dx, y + dy);
+          besideLine = besideLine || (page.at(x + dx, y + dy) && !InShape(c, x + dx, y + dy));
+        }
+      }
+      undrawn += !near;
+      if (!e.erased.at(x, y)) ++kept;
+      else takenInside += !besideLine;
+    }
+  }
+  const int spare = 2 + pixels / 50;
+  EXPECT_TRUE((kept <= spare && undrawn <= spare) || takenInside == 0)
+      << c.name << ": " << pixels << " px, " << kept << " kept, " << undrawn << " undrawn, "
+      << takenInside << " taken inside";
+}
+
+// Squares centred on a crossing of two lines, and a note head on a staff line with its stem
+// ending inside it: the other line's band cut the shape's ink in two, each part was decided
+// alone, and either both were written as slivers that left the shape's middle undrawn though
+// erased, or one was written and the other left, cutting the shape.
+TEST_F(FilledShapes, ShapesCrossedByAnotherLineAreDecidedWhole) {
+  for (const auto& [size, pen] :
+       {std::pair{8.0, 1.0}, std::pair{8.0, 2.0}, std::pair{12.0, 1.0}}) {
+    const double cx = 100.25, cy = 100.25, h = size / 2;
+    Case c{"a " + std::to_string(int(size)) + " px square on a crossing of " +
+               std::to_string(int(pen)) + " px lines",
+           {}, {{{cx - h, cy - h}, {cx + h, cy - h}, {cx + h, cy + h}, {cx - h, cy + h}}}, {}};
+    c.figure.strokes.push_back({20, cy, 180, cy, pen});
+    c.figure.strokes.push_back({cx, 20, cx, 180, pen});
+    c.figure.polygons = c.shape;
+    ExpectWrittenWholeAndDrawnOrLeftWhole(c, Render(c.figure, 200, 200));
+  }
+  Case head{"a ragged note head on a staff line with a stem ending in it", {}, {}, {}};
+  head.shape.push_back(NoteHead(100.25, 100.25, 10.5));
+  head.figure.strokes.push_back({10, 100, 190, 100, 1.5});
+  head.figure.strokes.push_back({112.5, 100, 112.5, 30, 1.5});
+  head.figure.polygons = head.shape;
+  ExpectWrittenWholeAndDrawnOrLeftWhole(head, RaggedEdges(Render(head.figure, 200, 200), 144));
+}
+
+// A plate with round ends, `thickness` thick and `length` long over its ends, across (ux, uy)
+// at (cx, cy).
+Case RoundedPlate(const std::string& name, double cx, double cy, double ux, double uy,
+                  double thickness, double length) {
+  const double h = (length - thickness) / 2;
+  Case c{name, {}, {Bar(cx, cy, ux, uy, thickness, length - thickness)},
+         {{cx - uy * h, cy + ux * h, thickness / 2}, {cx + uy * h, cy - ux * h, thickness / 2}}};
+  c.figure.polygons = c.shape;
+  c.figure.discs = c.dots;
+  return c;
+}
+
+// Plates with round ends that recognition traced into a thick line ending short of the ink: a
+// capacitor's plate whose wire meets it in the middle, traced from there to one end only, and a
+// plate a wire crosses, traced shorter than its straight part and set aside along it. Both ends'
+// ink lay beyond the line's round end, and the erasing took the plate but for them.
+TEST_F(FilledShapes, ThickLinesRunOnToTheirRoundEnds) {
+  struct Traced {
+    Case plate;
+    std::vector<R2vPrimitive> primitives;
+  };
+  std::vector<Traced> cases;
+  {
+    Case c = RoundedPlate("a capacitor's plate traced to one end", 100.25, 100.25, 0, -1, 16, 48);
+    c.figure.strokes.push_back({100.25, 20, 100.25, 92.25, 4});
+    cases.push_back({c, {Words(1, {99.75, 19.5, 99.75, 99.35, 4}),
+                         Words(1, {99.75, 99.35, 83.75, 99.95, 16})}});
+  }
+  {
+    const double a = 30 * std::numbers::pi / 180, ux = std::cos(a), uy = -std::sin(a);
+    Case c =
+        RoundedPlate("a plate crossed by a wire, traced short", 100.25, 100.25, ux, uy, 16, 48);
+    c.figure.strokes.push_back({100.25 - 60 * ux, 100.25 - 60 * uy, 100.25 + 60 * ux,
+                                100.25 + 60 * uy, 3});
+    cases.push_back({c, {Words(1, {99.75 - 60 * ux, 99.75 - 60 * uy, 99.75 + 60 * ux,
+                                   99.75 + 60 * uy, 3}),
+                         Words(1, {91.25, 85.05, 100.25, 100.6, 16})}});
+  }
+  for (Traced& t : cases) {
+    const BitPicture page = Render(t.plate.figure, 200, 200);
+    TPicture* picture = MakePicture(page);
+    r2vKeepFilledShapesWhole(t.primitives, picture, nullptr);
+    FreeTPicture(picture);
+    // The plate's pixels beyond what the erasing takes about every line (a pixel about its pen;
+    // primitives put pixel centres on whole coordinates, the figures at half pixels), at most as
+    // many as a shape written whole keeps.
+    int pixels = 0, beyond = 0;
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 0; x < 200; ++x) {
+        if (!page.at(x, y) || !InShape(t.plate, x, y)) continue;
+        bool taken = false;
+        for (const R2vPrimitive& p : t.primitives) {
+          if (p.kind != 1) continue;
+          const double half = p.data[4] / 2048.0;
+          taken = taken || DistanceToSegment(x, y, p.data[0] / 1024.0, p.data[1] / 1024.0,
+                                             p.data[2] / 1024.0, p.data[3] / 1024.0) <= half + 1;
+        }
+        ++pixels;
+        beyond += !taken;
+      }
+    }
+    EXPECT_LE(beyond, 2 + pixels / 50) << t.plate.name << ": plate pixels beyond its line's reach";
+  }
+}
+
+// Note heads 21 px high on a staff line and a 20 px dot on a wire: no polygon of eight corners
+// drew them to within half a pixel, so they stayed in the picture, the lines cut short of them,
+// where the drawing could have held them.
+TEST_F(FilledShapes, NoteHeadsAndDotsOnLinesAreWrittenWhole) {
+  std::vector<Case> cases;
+  for (const double pen : {1.5, 2.5}) {
+    Case c{"a note head on a staff line of pen " + std::to_string(pen), {},
+           {NoteHead(100.25, 100.25, 10.5)}, {}};
+    for (const double y : {80.0, 100.0, 120.0}) c.figure.strokes.push_back({10, y, 190, y, pen});
+    c.figure.polygons = c.shape;
+    cases.push_back(c);
+  }
+  Case dot{"a 20 px dot on a wire", {}, {}, {{100.25, 100.25, 10}}};
+  dot.figure.strokes.push_back({20, 100.25, 180, 100.25, 2});
+  dot.figure.discs = dot.dots;
+  cases.push_back(dot);
+  for (const Case& c : cases) {
+    for (const bool ragged : {false, true}) {
+      const BitPicture clean = Render(c.figure, 200, 200);
+      const BitPicture page = ragged ? RaggedEdges(clean, 7) : clean;
+      const Erasure e = ConvertAndErase(page, c.dpi);
+      ASSERT_EQ(e.conversion.answer, 0) << c.name;
+      int pixels = 0, kept = 0;
+      for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 200; ++x) {
+          if (!page.at(x, y) || !InShape(c, x, y)) continue;
+          ++pixels;
+          kept += !e.erased.at(x, y);
+        }
+      }
+      EXPECT_LE(kept, 2 + pixels / 50)
+          << c.name << (ragged ? ", ragged" : "") << ": " << kept << " of " << pixels
+          << " px left in the picture";
+    }
+  }
+}
+
 }  // namespace
 
 // A thick wire (12 and 20 px at 300 dpi) with junction dots half as wide again where thin wires

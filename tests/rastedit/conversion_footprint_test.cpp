@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "raster/rastedit/conversion_footprint.h"
 #include "raster/rastedit/rast_images.h"
@@ -171,6 +172,22 @@ TEST_F(ConversionFootprintTest, AHoleInAStrokeDoesNotKeepTheWholeStroke) {
       for (int y = top + c.holeTop; y < top + c.holeTop + c.holeRows; ++y) page.set(x, y, 0);
     const BitPicture line = Taken(page, 10, kUpper, 190, kUpper, c.width);
     EXPECT_EQ(line.blackCount(), page.blackCount()) << c.what;
+  }
+  // Recognition ends a line where its stroke breaks at a hole, so that the hole lies at the
+  // line's end. Before, a stretch there made the whole line take nothing, as a line running off
+  // its stroke between two strokes does.
+  {
+    BitPicture page(kRows, kColumns);
+    for (int x = 10; x <= 190; ++x)
+      for (int y = kUpper - 1; y <= kUpper + 1; ++y)
+        page.set(x, y, !(y == kUpper && x >= 100 && x <= 104));
+    for (const auto& [from, to] : {std::pair{10.0, 102.0}, std::pair{102.0, 190.0}}) {
+      const BitPicture line = Taken(page, from, kUpper, to, kUpper, 3);
+      int left = 0;  // the stroke's pixels along the line that it does not take
+      for (int x = int(from); x <= int(to); ++x)
+        for (int y = kUpper - 1; y <= kUpper + 1; ++y) left += line.at(x, y) == 0 && page.at(x, y);
+      EXPECT_EQ(left, 0) << "a line from " << from << " to " << to << " ending in a hole";
+    }
   }
   // An arc of radius 60 and pen 5 over 90 degrees with a 3 x 5 hole halfway along.
   constexpr double kCx = 100, kCy = 90, kRadius = 60;

@@ -175,11 +175,11 @@ TEST_F(JunctionLinesTest, SidesOfBoxesHatchedAtSixAnglesReachTheirCorners) {
         f.strokes.push_back({px + ux * lo, py + uy * lo, px + ux * hi, py + uy * hi, 1});
       }
       const int size = int(side + 40);
-      const Conversion c = Convert(Render(f, size, size), int(dpi), CommandSettings());
+      const Conversion c = Convert(Render(f, size, size), dpi, CommandSettings());
       Figure box;
       box.strokes.assign(f.strokes.begin(), f.strokes.begin() + 4);
-      const std::string what = "hatched at " + std::to_string(angle) + " degrees, " +
-                               std::to_string(dpi) + " dpi";
+      const std::string what = "hatched at " + std::to_string(int(angle)) + " degrees, " +
+                               std::to_string(int(dpi)) + " dpi";
       ExpectWholeLines(box, c.entities, what.c_str());
     }
   }

@@ -948,8 +948,9 @@ void PrintDrawingSheets(const RunOptions& options) {
 
 }  // namespace
 
-// JOV_FIDELITY_ONLY=drawings, =shapes, =pairs or =fine scores the drawing sheets, the filled
-// shapes, the ragged close parallel lines or the clean sheet at 600 dpi alone.
+// JOV_FIDELITY_ONLY=drawings, =shapes, =pairs, =fine or =clean scores the drawing sheets, the
+// filled shapes, the ragged close parallel lines, the clean sheet at 600 dpi or the clean sheets
+// at 200 to 400 dpi alone.
 int main() {
   const RunOptions options = CommandSettings();
   if (const char* only = std::getenv("JOV_FIDELITY_ONLY")) {
@@ -960,6 +961,15 @@ int main() {
       const BitPicture pixels = Render(fine.figure, fine.columns, fine.rows);
       PrintScore("Clean sheet at 600 dpi, pens up to 12 px",
                  ScoreSheet(fine, Convert(pixels, 600, options).entities, pixels, pixels), false);
+    }
+    if (std::string(only) == "clean") {
+      Score clean;
+      for (const double dpi : {200.0, 300.0, 400.0}) {
+        Sheet sheet = MakeSheet(dpi);
+        const BitPicture pixels = Render(sheet.figure, sheet.columns, sheet.rows);
+        clean.Add(ScoreSheet(sheet, Convert(pixels, dpi, options).entities, pixels, pixels));
+      }
+      PrintScore("Clean sheets (200, 300, 400 dpi)", clean, false);
     }
     if (std::string(only) == "pairs") {
       PrintPairs("Close parallel lines among others, ragged, 300 dpi", ScorePairs(300, true, false));

@@ -28,8 +28,12 @@ constexpr double kBandMargin = 1;
 constexpr std::size_t kFewestPixels = 12;
 // Pixels the first band reaches beyond the later rounds' bands.
 constexpr double kSlack = 2;
-// Pixels: how far the new circle may pass from either end of the arc.
+// Pixels: how far the new circle may pass from either end of the arc, at the least. The ends
+// come from the stroke's centre-line, which bends off the circle by up to a pen near them, so a
+// wider pen allows as much as its width, up to a share of the first radius: beyond it the fit
+// has left the arc for the strokes it meets (a wide fillet for its sides).
 constexpr double kEndTolerance = 1;
+constexpr double kEndRadiusShare = 0.1;
 // Each round takes the band about the circle of the round before.
 constexpr int kRounds = 3;
 constexpr int kNewtonSteps = 30;
@@ -221,8 +225,8 @@ void KeepBand(const std::vector<R2vPoint>& from, const Circle& c, const R2vPoint
   }
 }
 
-bool PassesThrough(const Circle& c, const R2vPoint& p) {
-  return std::fabs(std::hypot(p.x - c.x, p.y - c.y) - c.radius) <= kEndTolerance;
+bool PassesThrough(const Circle& c, const R2vPoint& p, double tolerance) {
+  return std::fabs(std::hypot(p.x - c.x, p.y - c.y) - c.radius) <= tolerance;
 }
 
 bool Representable(const Circle& c) {
@@ -241,6 +245,8 @@ void FitArc(TPicture* picture, VrRecord* arc, Scratch& scratch) {
   const Circle original{l.center_x / kUnit, l.center_y / kUnit, l.radius / kUnit};
   if (!(original.radius > 0)) return;
   const double halfBand = arc->width / 10.0 + kBandMargin;  // widths are in 1/5 pixel
+  const double endTolerance = std::max(
+      kEndTolerance, std::min(arc->width / 5.0, kEndRadiusShare * original.radius));
   // The later rounds' bands lie within this one as long as their circles stay near the ends.
   std::vector<R2vPoint>& wide = scratch.wide;
   std::vector<R2vPoint>& pixels = scratch.pixels;
@@ -254,7 +260,8 @@ void FitArc(TPicture* picture, VrRecord* arc, Scratch& scratch) {
     if (!FitGeometric(pixels, &next)) break;
     // A circle that leaves the arc's ends, that grows past what the record holds, or that
     // shrinks under half the pen (a blob, no arc stroke), is none.
-    if (!PassesThrough(next, start) || !PassesThrough(next, end)) break;
+    if (!PassesThrough(next, start, endTolerance) || !PassesThrough(next, end, endTolerance))
+      break;
     if (!(next.radius < 8 * original.radius) || !Representable(next)) break;
     if (!(next.radius >= arc->width / 10.0)) break;
     c = next;

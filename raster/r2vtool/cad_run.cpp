@@ -57,7 +57,7 @@ int PostPassesAndOutput(VrDatabaseHandle* main, vrRecogParam* param, const CadOp
               o.composedSegments, refine ? o.promoteAlignments : 0, refine ? 1 : 0, o.rectify,
               o.gridFlag, refine ? o.lineStyles : 0);
   r2vFitArcsToPixels(main, picture);
-  if (refine) r2vMeetAtSplitCorners(main);
+  if (refine) r2vMeetAtSplitCorners(main, picture);
   if (refine) r2vRoundFilletedCorners(main, picture);
   if (refine) r2vReachFreeLineEnds(main, picture, scanned, param->resolution);
   if (refine) r2vKeepLinesOnInk(main, picture, scanned, o.gapLimit);

@@ -8,6 +8,7 @@
 
 #include "raster/cr2vlib/current_database.h"
 #include "raster/cr2vlib/extended_geometry.h"
+#include "raster/r2vtool/ink_at.h"
 #include "raster/r2vtool/line_ends.h"
 #include "raster/r2vtool/r2v_point.h"
 
@@ -19,11 +20,20 @@ constexpr double kUnit = 1024;
 // bend may reach two pens.
 constexpr double kLongestBend = 10 * kUnit;
 constexpr double kBendPens = 2;
+// A longer bent bend, up to the chord of a quarter fillet of radius 14 px, is a split corner only
+// where the sides meet on solid ink: that many black pixels within that reach (px) of their
+// corner, which a fillet's sides of such a radius leave on the white paper outside it.
+constexpr double kLongestInkedBend = 20 * kUnit;
+constexpr double kCornerInk = 1.25;
+constexpr int kSolidInk = 3;
 // How near a side's end the bend's end must lie: a pen's width and 1.5 px, at most 6 px or one
-// and a half pens; and how far from the side's line: half a pen and 1 px.
+// and a half pens; and how far from the side's line: half a pen and 2.5 px (the junction of the
+// line ending beside the corner draws the bend's end off the side by that much).
 constexpr double kEndSlack = 1.5 * kUnit;
 constexpr double kLongestEndReach = 6 * kUnit;
 constexpr double kEndReachPens = 1.5;
+constexpr double kAcrossSlack = 2.5 * kUnit;
+// How far beyond the bend's chord the corner may lie from its ends: half a pen and 1 px.
 constexpr double kLineSlack = 1 * kUnit;
 
 double PenOf(const VrRecord* r) { return r->width * kUnit / 5; }
@@ -50,9 +60,9 @@ class EndIndex {
     cells_[Key(StartOf(line), 0, 0)].push_back({line, true});
     cells_[Key(EndOf(line), 0, 0)].push_back({line, false});
   }
-  // The sides at least least_length long with an end within reach of p.
-  void SidesAt(const VrRecord* bend, R2vPoint p, double least_length,
-               std::vector<Side>* found) const {
+  // The sides at least 3 chords long with an end within reach of p, or running on past p
+  // towards the corner by up to the chord (p lies on the side).
+  void SidesAt(const VrRecord* bend, R2vPoint p, double chord, std::vector<Side>* found) const {
     found->clear();
     for (int dy = -1; dy <= 1; ++dy) {
       for (int dx = -1; dx <= 1; ++dx) {
@@ -62,12 +72,15 @@ class EndIndex {
           if (side.line == bend) continue;
           const R2vPoint end = side.atStart ? StartOf(side.line) : EndOf(side.line);
           const double pen = PenOf(side.line);
-          if (Distance(end, p) > EndReach(side.line)) continue;
           const R2vPoint s = StartOf(side.line), e = EndOf(side.line);
           const double length = Distance(s, e);
-          if (length < least_length) continue;
+          if (length < 3 * chord) continue;
           const double across = std::fabs((e.x - s.x) * (p.y - s.y) - (e.y - s.y) * (p.x - s.x));
-          if (across > (pen / 2 + kLineSlack) * length) continue;
+          if (across > (pen / 2 + kAcrossSlack) * length) continue;
+          const double along = (p.x - s.x) * (e.x - s.x) + (p.y - s.y) * (e.y - s.y);
+          const bool onSide = along >= 0 && along <= length * length;
+          const double reach = Distance(end, p);
+          if (reach > EndReach(side.line) && !(onSide && reach <= chord)) continue;
           found->push_back(side);
         }
       }
@@ -84,8 +97,24 @@ class EndIndex {
 
 void MoveEnd(const Side& side, double x, double y) { r2vMoveLineEnd(side.line, side.atStart, x, y); }
 
-// The two sides meet at their intersection when it lies within the chord of both bend ends.
-bool JoinAtCorner(const Side& a, const Side& b, R2vPoint p, R2vPoint q, double chord) {
+// Whether at least kSolidInk black pixels lie within kCornerInk of the point (1/1024 px).
+bool OnSolidInk(const TPicture* picture, R2vPoint at) {
+  const double x = at.x / kUnit, y = at.y / kUnit;
+  int black = 0;
+  for (int dy = -2; dy <= 2; ++dy) {
+    for (int dx = -2; dx <= 2; ++dx) {
+      const double px = std::round(x) + dx, py = std::round(y) + dy;
+      black += std::hypot(px - x, py - y) <= kCornerInk && r2vInkAt(picture, px, py);
+    }
+  }
+  return black >= kSolidInk;
+}
+
+// The two sides meet at their intersection when it lies within the chord of both bend ends (and
+// half a pen and a pixel more, for ends lying on a side); for a long bend, on solid ink of
+// `picture`.
+bool JoinAtCorner(const Side& a, const Side& b, R2vPoint p, R2vPoint q, double chord,
+                  const TPicture* picture) {
   const R2vPoint a0 = StartOf(a.line), a1 = EndOf(a.line);
   const R2vPoint b0 = StartOf(b.line), b1 = EndOf(b.line);
   const double ux = a1.x - a0.x, uy = a1.y - a0.y, vx = b1.x - b0.x, vy = b1.y - b0.y;
@@ -94,7 +123,11 @@ bool JoinAtCorner(const Side& a, const Side& b, R2vPoint p, R2vPoint q, double c
   if (std::fabs(ux * vx + uy * vy) > kLargestCosine * lu * lv || cross == 0) return false;
   const double t = ((b0.x - a0.x) * vy - (b0.y - a0.y) * vx) / cross;
   const R2vPoint corner = {a0.x + t * ux, a0.y + t * uy};
-  if (Distance(corner, p) > chord || Distance(corner, q) > chord) return false;
+  const double pen = std::max(PenOf(a.line), PenOf(b.line));
+  const double reach = chord + pen / 2 + kLineSlack;
+  if (Distance(corner, p) > reach || Distance(corner, q) > reach) return false;
+  const bool shortBend = chord < std::max(kLongestBend, kBendPens * pen);
+  if (!shortBend && (picture == nullptr || !OnSolidInk(picture, corner))) return false;
   MoveEnd(a, corner.x, corner.y);
   MoveEnd(b, corner.x, corner.y);
   return true;
@@ -102,7 +135,7 @@ bool JoinAtCorner(const Side& a, const Side& b, R2vPoint p, R2vPoint q, double c
 
 }  // namespace
 
-void r2vMeetAtSplitCorners(VrDatabaseHandle* handle) {
+void r2vMeetAtSplitCorners(VrDatabaseHandle* handle, const TPicture* picture) {
   std::vector<VrRecord*> sides, bends;
   double cell = kLongestEndReach;
   vrStartRecordScan(handle, (1u << kVrLine) | (1u << kVrJoinedLine) | (1u << kVrArc) |
@@ -111,8 +144,13 @@ void r2vMeetAtSplitCorners(VrDatabaseHandle* handle) {
     if (r->style_mark == kR2vHiddenMark) continue;
     const bool straight = VrKind(r) == kVrLine || VrKind(r) == kVrJoinedLine;
     if (straight) sides.push_back(r), cell = std::max(cell, EndReach(r));
-    if (Distance(StartOf(r), EndOf(r)) < std::max(kLongestBend, kBendPens * PenOf(r)))
+    // A straight piece that long across a corner is a line of its own (a hatch line cutting it).
+    const double inked = picture != nullptr && !straight ? kLongestInkedBend : kLongestBend;
+    const double longest = std::max(inked, kBendPens * PenOf(r));
+    if (Distance(StartOf(r), EndOf(r)) < longest) {
       bends.push_back(r);
+      cell = std::max(cell, longest);
+    }
   }
   vrEndRecordScan();
   EndIndex ends(cell);
@@ -122,12 +160,12 @@ void r2vMeetAtSplitCorners(VrDatabaseHandle* handle) {
     const R2vPoint p = StartOf(bend), q = EndOf(bend);
     const double chord = Distance(p, q);
     if (chord <= 0) continue;
-    ends.SidesAt(bend, p, 3 * chord, &first);
-    ends.SidesAt(bend, q, 3 * chord, &second);
+    ends.SidesAt(bend, p, chord, &first);
+    ends.SidesAt(bend, q, chord, &second);
     bool joined = false;
     for (const Side& a : first) {
       for (const Side& b : second) {
-        if (a.line == b.line || !JoinAtCorner(a, b, p, q, chord)) continue;
+        if (a.line == b.line || !JoinAtCorner(a, b, p, q, chord, picture)) continue;
         joined = true;
         break;
       }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/cr2vlib/cr2vlib_fixture.h"
@@ -145,6 +146,44 @@ TEST_F(JunctionLinesTest, SidesOfAHatchedBoxReachItsCorners) {
   }
 }
 
+// Hatch lines at other angles end beside a box's corner too: the bend between the sides' two
+// junctions reached past the end of one side, which ran on beside it (ends lying on a side, not
+// beyond it), or spanned 10 to 16 px, the chord of a fillet, where the sides meet on solid ink.
+TEST_F(JunctionLinesTest, SidesOfBoxesHatchedAtSixAnglesReachTheirCorners) {
+  for (const double dpi : {200.0, 300.0}) {
+    for (const double angle : {30.0, 45.0, 60.0, 120.0, 135.0, 150.0}) {
+      const double k = dpi / 300, side = std::round(180 * k), spacing = std::round(14 * k);
+      const double l = 20, t = 20, r = l + side, b = t + side;
+      Figure f;
+      f.strokes.push_back({l, t, r, t, 2});
+      f.strokes.push_back({r, t, r, b, 2});
+      f.strokes.push_back({r, b, l, b, 2});
+      f.strokes.push_back({l, b, l, t, 2});
+      const double ux = std::cos(angle * std::numbers::pi / 180);
+      const double uy = -std::sin(angle * std::numbers::pi / 180);
+      const double cx = (l + r) / 2, cy = (t + b) / 2;
+      // Lines through points spaced along the normal, clipped to the box.
+      for (double off = -side; off <= side; off += spacing) {
+        const double px = cx - uy * off, py = cy + ux * off;
+        double lo = -1e9, hi = 1e9;
+        for (const auto& [p, d, from, to] : {std::tuple{px, ux, l, r}, std::tuple{py, uy, t, b}}) {
+          if (std::fabs(d) < 1e-9) continue;
+          const double t0 = (from - p) / d, t1 = (to - p) / d;
+          lo = std::max(lo, std::min(t0, t1)), hi = std::min(hi, std::max(t0, t1));
+        }
+        if (hi - lo < 2 * spacing) continue;
+        f.strokes.push_back({px + ux * lo, py + uy * lo, px + ux * hi, py + uy * hi, 1});
+      }
+      const int size = int(side + 40);
+      const Conversion c = Convert(Render(f, size, size), dpi, CommandSettings());
+      Figure box;
+      box.strokes.assign(f.strokes.begin(), f.strokes.begin() + 4);
+      const std::string what = "hatched at " + std::to_string(int(angle)) + " degrees, " +
+                               std::to_string(int(dpi)) + " dpi";
+      ExpectWholeLines(box, c.entities, what.c_str());
+    }
+  }
+}
 
 // At a crossing of 20 degrees a line often came out as two pieces whose ends stand a few pixels
 // apart inside the merged stretch, in one direction: such pieces of one pen, with black between

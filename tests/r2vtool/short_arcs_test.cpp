@@ -68,6 +68,28 @@ TEST_F(ShortArcsTest, CirclesOfFortyFiveDegreeArcsComeFromTheWholeStroke) {
   }
 }
 
+// The centre-line of a short arc bends off its circle near the ends, by up to a pen: such ends
+// stand too far off the circle the whole stroke fixes, which was then refused and the loose
+// first circle kept (radius 125 for 120, 43 for 40).
+TEST_F(ShortArcsTest, ArcsWhoseEndsStandOffTheCircleTakeTheStrokesCircle) {
+  struct Case {
+    double radius, from, sweep, pen;
+  };
+  for (const Case& k : {Case{120, 90, 45, 2}, Case{40, 235, 90, 4}}) {
+    const double size = 2 * k.radius + 60, centre = size / 2;
+    const double a0 = k.from * std::numbers::pi / 180, a1 = a0 + k.sweep * std::numbers::pi / 180;
+    Figure f;
+    f.arcs.push_back({centre, centre, k.radius, a0, a1, k.pen});
+    const Conversion c = Convert(Render(f, int(size), int(size)), 300, CommandSettings());
+    int close = 0;
+    for (const Entity& e : c.entities) {
+      close += e.kind == 2 && std::hypot(e.v[0] - centre, e.v[1] - centre) <= 2 &&
+               std::fabs(e.v[2] - k.radius) <= 2;
+    }
+    EXPECT_EQ(close, 1) << "radius " << k.radius << " from " << k.from;
+  }
+}
+
 // A short arc of a small circle whose one-pixel centre-line looks straight still bends about one
 // centre across its whole stroke; straight strokes at every slant stay lines.
 TEST_F(ShortArcsTest, ShortArcsWhoseCentreLineLooksStraightStayArcs) {

@@ -153,6 +153,34 @@ TEST_F(DrawingCommandsTest, LineTwoDrawsSeparateSegments) {
   EXPECT_TRUE(WhiteAround(EnginePixels(), GridPoint{(b.x + c.x) / 2, (b.y + c.y) / 2}));
 }
 
+// A line through pixel centres inks the pen's rows (or columns) centred on its own, however wide
+// the (odd) pen: thin pens take the pixel holding the point, wide ones round about pixel centres.
+TEST_F(DrawingCommandsTest, LinesInkTheRowsAroundTheirCentres) {
+  for (const int pen : {1, 3, 5}) {
+    SCOPED_TRACE(pen);
+    Reactivate();
+    CurrentImageRecord->resolution = 1;
+    {
+      // Along row 80 and down column 150.
+      ScopedAnswers answers({std::to_wstring(pen), At({85.5, 80.5}), At({125.5, 80.5}),
+                             At({150.5, 65.5}), At({150.5, 100.5}), L""});
+      EXPECT_EQ(CmdJLINE2(), 1) << transcript.take();
+    }
+    const BitPicture now = EnginePixels();
+    std::vector<int> rows, columns, expectedRows, expectedColumns;
+    for (int r = 0; r < kHeight; ++r)
+      if (now.at(105, r) && !original.at(105, r)) rows.push_back(r);
+    for (int c = 0; c < kWidth; ++c)
+      if (now.at(c, 85) && !original.at(c, 85)) columns.push_back(c);
+    for (int i = -pen / 2; i <= pen / 2; ++i) {
+      expectedRows.push_back(80 + i);
+      expectedColumns.push_back(150 + i);
+    }
+    EXPECT_EQ(rows, expectedRows);
+    EXPECT_EQ(columns, expectedColumns);
+  }
+}
+
 TEST_F(DrawingCommandsTest, EnterOrEscapeAtTheFirstPointDrawsNothing) {
   for (const wchar_t* answer : {L"", L"^C"}) {
     ScopedAnswers answers({L"3", answer});

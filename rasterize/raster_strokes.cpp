@@ -35,7 +35,7 @@ int RasterEditResult(int status) {
 }
 
 geoPoint EngineLinePoint(const geoPoint& pixel, std::int32_t penWidth) {
-  return penWidth >= 2 ? CornerToCentredPixel(pixel) : pixel;
+  return penWidth >= 3 && penWidth % 2 == 1 ? CornerToCentredPixel(pixel) : pixel;
 }
 
 int DrawRasterLine(const geoPoint& p1, const geoPoint& p2, double width) {
@@ -67,14 +67,16 @@ int DrawRasterArc(const ArcRecord& arc, double width) {
   return RasterEditResult(RasterEdit(REDIT_ARC, &record));
 }
 
-// A circle of a thin pen truncates its centre, a wider one rounds it.
+// A circle of a thin pen truncates its centre (the pixel holding it); a wider one rounds it and
+// draws its ring about that pixel's centre, whatever the pen.
 int DrawRasterCircle(ArcRecord& circle, double width) {
   double centre[2] = {circle.centreX, circle.centreY};
   WcsToPixel(centre);
   circle.centreX = centre[0];
   circle.centreY = centre[1];
   const std::int32_t pen = EnginePenWidth(width);
-  const geoPoint engineCentre = EngineLinePoint(geoPoint{centre[0], centre[1]}, pen);
+  const geoPoint engineCentre =
+      pen >= 2 ? CornerToCentredPixel(geoPoint{centre[0], centre[1]}) : geoPoint{centre[0], centre[1]};
   reditCircle record{};
   record.SOURCE = {engineCentre.x, engineCentre.y, UcsLengthToPixel(circle.radiusX)};
   record.WIDTH = pen;

@@ -28,8 +28,10 @@ int DrawRasterSegment(const geoPoint& p1, const geoPoint& p2, double width, cons
 int DrawRasterPolygon(geoPoint* points, std::int32_t count, int filled, std::int32_t width);
 
 // A pixel position (counted from pixel corners, as WcsToPixel gives it) as the engine's line
-// primitives take it with the pen: a pen of two pixels or more rounds its ends and counts from
-// pixel centres, a thinner one truncates them and counts from corners.
+// primitives take it with the pen. A thin pen truncates its ends: the pixel holding the point. A
+// wider one rounds them and inks a band about the rounded end: an odd band is centred on that
+// pixel's centre, so it takes positions counted from pixel centres; an even one is centred on the
+// pixel's top-left corner, so it takes them as they are.
 geoPoint EngineLinePoint(const geoPoint& pixel, std::int32_t penWidth);
 
 // The engine's answer in the drawers' terms: 0 and 7 (nothing selected) are done; any other

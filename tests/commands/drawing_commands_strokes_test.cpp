@@ -153,28 +153,30 @@ TEST_F(DrawingCommandsTest, LineTwoDrawsSeparateSegments) {
   EXPECT_TRUE(WhiteAround(EnginePixels(), GridPoint{(b.x + c.x) / 2, (b.y + c.y) / 2}));
 }
 
-// A line through pixel centres inks the pen's rows (or columns) centred on its own, however wide
-// the (odd) pen: thin pens take the pixel holding the point, wide ones round about pixel centres.
+// A line inks the rows (or columns) whose pixel centres lie inside its pen's band: an odd pen's
+// line through pixel centres, an even pen's along the edges between pixels, thin pens taking the
+// pixel holding the point and wide ones rounding.
 TEST_F(DrawingCommandsTest, LinesInkTheRowsAroundTheirCentres) {
-  for (const int pen : {1, 3, 5}) {
+  for (const int pen : {1, 2, 3, 4, 5}) {
     SCOPED_TRACE(pen);
     Reactivate();
     CurrentImageRecord->resolution = 1;
+    const double half = pen % 2 == 1 ? 0.5 : 0;
     {
       // Along row 80 and down column 150.
-      ScopedAnswers answers({std::to_wstring(pen), At({85.5, 80.5}), At({125.5, 80.5}),
-                             At({150.5, 65.5}), At({150.5, 100.5}), L""});
+      ScopedAnswers answers({std::to_wstring(pen), At({85 + half, 80 + half}), At({125 + half, 80 + half}),
+                             At({150 + half, 65 + half}), At({150 + half, 100 + half}), L""});
       EXPECT_EQ(CmdJLINE2(), 1) << transcript.take();
     }
     const BitPicture now = EnginePixels();
     std::vector<int> rows, columns, expectedRows, expectedColumns;
-    for (int r = 0; r < kHeight; ++r)
-      if (now.at(105, r) && !original.at(105, r)) rows.push_back(r);
-    for (int c = 0; c < kWidth; ++c)
-      if (now.at(c, 85) && !original.at(c, 85)) columns.push_back(c);
-    for (int i = -pen / 2; i <= pen / 2; ++i) {
-      expectedRows.push_back(80 + i);
-      expectedColumns.push_back(150 + i);
+    for (int i = 0; i < kHeight; ++i) {
+      if (now.at(105, i) && !original.at(105, i)) rows.push_back(i);
+      if (std::fabs(i + 0.5 - (80 + half)) < pen / 2.0) expectedRows.push_back(i);
+    }
+    for (int i = 0; i < kWidth; ++i) {
+      if (now.at(i, 85) && !original.at(i, 85)) columns.push_back(i);
+      if (std::fabs(i + 0.5 - (150 + half)) < pen / 2.0) expectedColumns.push_back(i);
     }
     EXPECT_EQ(rows, expectedRows);
     EXPECT_EQ(columns, expectedColumns);

@@ -2,7 +2,8 @@
 says how): each converted line's offset from its stroke's centre-line, and the rows and columns
 a line burnt with a 3-pixel pen inks. Goals: every offset 0 (a whole-pixel position may leave
 half a pixel on an even pen), and the burnt lines inking exactly the three rows and columns
-around their centres.
+around their centres. The round trip (a page of 3-pixel strokes converted and burnt back with a
+3-pixel pen) is counted in differing pixels, axis lines alone and with the turned ones.
 
 Usage: python3 bench/placement_figures.py [BUILD_FOLDER]   (default build/release); needs
 netpbm's pnmtotiff and tifftopnm."""
@@ -36,6 +37,12 @@ def main():
     rows, columns = measure.burnt(build)
     print("burnt through row 100 and column 500 with a 3-pixel pen (goal rows 99-101, columns "
           "499-501): rows %s, columns %s" % (rows, columns))
+    axis = [g for g in measure.axis_lines() if g[1] == 3]
+    turned = [g for g in measure.turned_lines() if g[1] == 3]
+    for name, lines in (("axis", axis), ("axis and turned", axis + turned)):
+        black, differing = measure.round_trip(build, lines)
+        print("round trip of %s 3-pixel lines: %d of %d pixels differ from the page"
+              % (name, differing, black))
 
 
 main()

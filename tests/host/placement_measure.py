@@ -6,7 +6,9 @@ between two): horizontal, vertical, and turned by 3 to 87 degrees with their cen
 of a pixel. It is converted over the whole image (no snapping; junction clean-up, line styles and
 alignments on), and each written LINE's offset from its stroke's centre-line is measured in
 pixels (x right, y down). A horizontal and a vertical line drawn through pixel centres are burnt
-with a 3-pixel pen into a blank image, and the rows and columns they ink are listed. Needs
+with a 3-pixel pen into a blank image, and the rows and columns they ink are listed. A page of
+3-pixel strokes is converted (the raster not kept) and what was written burnt back with a 3-pixel
+pen: the pixels that differ from the page are counted. Needs
 netpbm's pnmtotiff and tifftopnm. Used by placement_check.py and bench/placement_figures.py."""
 import math
 import os
@@ -142,10 +144,7 @@ def burnt(build):
         with open(os.path.join(folder, "burn.dxf"), "w") as f:
             f.write(source)
         run_host(build, folder, BURN, "burn.dxf")
-        pbm = subprocess.run(["tifftopnm", os.path.join(folder, "blank200_800x600.tif")],
-                             capture_output=True, check=True).stdout
-    magic, size, data = pbm.split(b"\n", 2)
-    width, height = map(int, size.split())
+        width, height, data = read_pbm(os.path.join(folder, "blank200_800x600.tif"))
     stride = (width + 7) // 8
 
     def black(x, y):
@@ -153,3 +152,30 @@ def burnt(build):
 
     return ([y for y in range(height) if black(200, y)],
             [x for x in range(width) if black(x, 250)])
+
+
+def read_pbm(path):
+    """Width, height and packed rows of a TIFF through netpbm."""
+    pbm = subprocess.run(["tifftopnm", path], capture_output=True, check=True).stdout
+    magic, size, data = pbm.split(b"\n", 2)
+    width, height = map(int, size.split())
+    return width, height, data
+
+
+def round_trip(build, lines):
+    """(black pixels of the page, pixels that differ from it) after converting the page of
+    3-pixel strokes, the raster not kept, and burning what was written with a 3-pixel pen."""
+    script = "@setvar FILEDIA 0\n" + CONVERT.replace(
+        "@save placement.dxf\n", "JBURN\n0.015\nN\nJSAVE\n\nY\n")
+    with tempfile.TemporaryDirectory() as folder:
+        write_page(folder, lines)
+        page = os.path.join(folder, "convert_deseg_sheet.tif")
+        before = read_pbm(page)[2]
+        run_host(build, folder, script, "convert_deseg_sheet.dxf")
+        after = read_pbm(page)[2]
+
+    def ones(data):
+        return sum(bin(c).count("1") for c in data)
+
+    return ones(before), ones(bytes(a ^ b for a, b in zip(before, after)))
+

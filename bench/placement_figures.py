@@ -1,172 +1,48 @@
-"""Where converted and burnt lines land against their strokes, through the headless host.
-
-A generated 200-dpi page (0.005 drawing units a pixel) holds long straight lines of known
-centre-line, pens 1 to 6 (odd pens centred on a pixel row or column, even ones on the edge
-between two): horizontal, vertical, and turned by 3 to 87 degrees with their centres at fractions
-of a pixel. It is converted over the whole image (no snapping; junction clean-up, line styles and
-alignments on), and each written LINE's offset from its stroke's centre-line is measured in
-pixels (x right, y down). Then a horizontal and a vertical line drawn through pixel centres are
-burnt with a 3-pixel pen into a blank image, and the rows and columns they ink are listed. Goals:
-every offset 0 (a whole-pixel position may leave half a pixel on an even pen), and the burnt
-lines inking exactly the three rows and columns around their centres.
+"""Where converted and burnt lines land against their strokes (tests/host/placement_measure.py
+says how): each converted line's offset from its stroke's centre-line, and the rows and columns
+a line burnt with a 3-pixel pen inks. Goals: every offset 0 (a whole-pixel position may leave
+half a pixel on an even pen), and the burnt lines inking exactly the three rows and columns
+around their centres. The round trip (a page of 3-pixel strokes converted and burnt back with a
+3-pixel pen) is counted in differing pixels, axis lines alone and with the turned ones.
 
 Usage: python3 bench/placement_figures.py [BUILD_FOLDER]   (default build/release); needs
 netpbm's pnmtotiff and tifftopnm."""
-import math
 import os
-import subprocess
 import sys
-import tempfile
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "tests", "host"))
-import convert_deseg_sheet as sheet  # noqa: E402
-
-ROWS, PIXEL = sheet.ROWS, sheet.PIXEL
-
-CONVERT = """@setvar CMDDIA 0
-JACTIVE
-JCONVRT
-W
-0,0
-4,3
-
-L
-N
-N
-N
-Y
-Y
-Y
-
-0
-N
-@save placement.dxf
-"""
-
-BURN = """@setvar FILEDIA 0
-@setvar CMDDIA 0
-JCREATE
-200
-
-4,3
+import placement_measure as measure  # noqa: E402
 
 
-JBURN
-0.015
-N
-JSAVE
-
-Y
-"""
-
-
-def axis_lines():
-    lines = []
-    for i, pen in enumerate(range(1, 7)):
-        half = 0.5 if pen % 2 else 0.0
-        lines.append(((60, 30 + 40 * i + half, 700, 30 + 40 * i + half), pen))
-        lines.append(((60 + 40 * i + half, 300, 60 + 40 * i + half, 580), pen))
-    return lines
-
-
-def turned_lines():
-    lines = []
-    for i, degrees in enumerate([3, 20, 45, 70, 87]):
-        for j, pen in enumerate(range(1, 7)):
-            cx, cy = 80 + 130 * i + 0.25 * j, 60 + 90 * j + 0.37 * i
-            half = 70 if degrees in (3, 87) else 38
-            dx = half * math.cos(math.radians(degrees))
-            dy = -half * math.sin(math.radians(degrees))
-            lines.append(((cx - dx, cy - dy, cx + dx, cy + dy), pen))
-    return lines
-
-
-def write_page(folder, lines):
-    sheet.write_sheet(folder, lambda x, y: any(sheet.segment_distance(x, y, *g) <= pen / 2
-                                               for g, pen in lines))
-
-
-def dxf_lines(path):
-    """(start, end) of every LINE of an ASCII drawing, in the page's pixels (y down)."""
-    with open(path) as f:
-        text = [line.strip() for line in f]
-    pairs = list(zip(text[0::2], text[1::2]))
-    for i, (code, value) in enumerate(pairs):
-        if code == "0" and value == "LINE":
-            groups = {}
-            for c, v in pairs[i + 1:]:
-                if c == "0":
-                    break
-                groups.setdefault(c, float(v) if c in ("10", "20", "11", "21") else v)
-            yield ((groups["10"] / PIXEL, ROWS - groups["20"] / PIXEL),
-                   (groups["11"] / PIXEL, ROWS - groups["21"] / PIXEL))
-
-
-def run_host(build, folder, script, drawing):
-    with open(os.path.join(folder, "script.jvs"), "w") as f:
-        f.write(script)
-    subprocess.run([os.path.join(build, "bin", "jovhost"), "--module",
-                    os.path.join(build, "plugin", "jovrx.so"), "--drawing", drawing, "script.jvs"],
-                   cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
-
-
-def offsets(build, name, lines):
-    with tempfile.TemporaryDirectory() as folder:
-        write_page(folder, lines)
-        run_host(build, folder, CONVERT, "convert_deseg_sheet.dxf")
-        found = list(dxf_lines(os.path.join(folder, "placement.dxf")))
-    signed, sizes = [], []
-    for a, b in found:
-        middle = ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2)
-        (x0, y0, x1, y1), pen = min(lines, key=lambda t: sheet.segment_distance(*middle, *t[0]))
-        length = math.hypot(x1 - x0, y1 - y0)
-        nx, ny = -(y1 - y0) / length, (x1 - x0) / length
-        d = sum((p[0] - x0) * nx + (p[1] - y0) * ny for p in (a, b)) / 2
-        # Signed so that up and left count negative on every direction (none of these runs at
-        # 135 degrees, where the two would cancel).
-        toward = d if nx + ny >= 0 else -d
-        signed.append(toward)
-        sizes.append(abs(d))
+def report(build, name, lines):
+    found = measure.offsets(build, lines)
+    for (x0, y0, x1, y1), pen, toward in found:
         if name == "axis":
             kind = "horizontal" if y0 == y1 else "vertical"
             print("  %-10s pen %d: %+.2f px" % (kind, pen, toward))
-    if sizes:
+    if found:
+        signed = [t for _, _, t in found]
         print("%s lines: %d written, mean offset %+.2f px (down/right positive), mean size %.2f px"
-              % (name, len(sizes), sum(signed) / len(signed), sum(sizes) / len(sizes)))
+              % (name, len(signed), sum(signed) / len(signed),
+                 sum(abs(t) for t in signed) / len(signed)))
     else:
         print("%s lines: nothing written" % name)
 
 
-def burnt(build):
-    source = "  0\nSECTION\n  2\nENTITIES\n"
-    for (x0, y0), (x1, y1) in (((50.5, 100.5), (350.5, 100.5)), ((500.5, 100.5), (500.5, 400.5))):
-        source += ("  0\nLINE\n  8\n0\n 10\n%r\n 20\n%r\n 11\n%r\n 21\n%r\n"
-                   % (x0 * PIXEL, (ROWS - y0) * PIXEL, x1 * PIXEL, (ROWS - y1) * PIXEL))
-    source += "  0\nENDSEC\n  0\nEOF\n"
-    with tempfile.TemporaryDirectory() as folder:
-        with open(os.path.join(folder, "burn.dxf"), "w") as f:
-            f.write(source)
-        run_host(build, folder, BURN, "burn.dxf")
-        pbm = subprocess.run(["tifftopnm", os.path.join(folder, "blank200_800x600.tif")],
-                             capture_output=True, check=True).stdout
-    magic, size, data = pbm.split(b"\n", 2)
-    width, height = map(int, size.split())
-    stride = (width + 7) // 8
-
-    def black(x, y):
-        return (data[y * stride + x // 8] >> (7 - x % 8)) & 1
-
-    print("burnt through row 100 and column 500 with a 3-pixel pen (goal rows 99-101, columns "
-          "499-501): rows %s, columns %s" % ([y for y in range(height) if black(200, y)],
-                                            [x for x in range(width) if black(x, 250)]))
-
-
 def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/release")
-    offsets(build, "axis", axis_lines())
-    offsets(build, "turned", turned_lines())
-    burnt(build)
+    report(build, "axis", measure.axis_lines())
+    report(build, "turned", measure.turned_lines())
+    rows, columns = measure.burnt(build)
+    print("burnt through row 100 and column 500 with a 3-pixel pen (goal rows 99-101, columns "
+          "499-501): rows %s, columns %s" % (rows, columns))
+    axis = [g for g in measure.axis_lines() if g[1] == 3]
+    turned = [g for g in measure.turned_lines() if g[1] == 3]
+    for name, lines in (("axis", axis), ("axis and turned", axis + turned)):
+        black, differing = measure.round_trip(build, lines)
+        print("round trip of %s 3-pixel lines: %d of %d pixels differ from the page"
+              % (name, differing, black))
 
 
 main()

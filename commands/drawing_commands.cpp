@@ -72,7 +72,9 @@ int DrawSegment(const geoPoint& from, const geoPoint& to, double width) {
 // The closed polyline of the four corners (pixels) with the pen; in hybrid mode also an
 // old-style polyline through the corners (user points) and the first again.
 int DrawRectangle(const geoPoint pixels[4], const geoPoint corners[4], double width) {
-  geoPoint vertices[4] = {pixels[0], pixels[1], pixels[2], pixels[3]};
+  const auto pen = static_cast<std::int32_t>(width);
+  geoPoint vertices[4];
+  for (int i = 0; i < 4; ++i) vertices[i] = EngineLinePoint(pixels[i], pen);
   reditPLine record{};
   record.SOURCE.count = 4;
   record.SOURCE.flags = 1;
@@ -85,7 +87,7 @@ int DrawRectangle(const geoPoint pixels[4], const geoPoint corners[4], double wi
     record.SOURCE.ymin = std::fmin(record.SOURCE.ymin, v.y);
     record.SOURCE.ymax = std::fmax(record.SOURCE.ymax, v.y);
   }
-  record.WIDTH = static_cast<std::int32_t>(width);
+  record.WIDTH = pen;
   reditRasterizeColor black{};
   black.COLOR = 1;
   RasterEdit(REDIT_BEGIN_RASTERIZE, &black);

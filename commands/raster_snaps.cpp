@@ -22,6 +22,8 @@
 namespace {
 
 constexpr double kMinimumAperture = 10.0;
+// The search's answer for an edge of the ink.
+constexpr std::int32_t kSnapEdge = 8;
 // The host's view is this many screen pixels high: the aperture variable counts them.
 constexpr double kViewPixels = 1024.0;
 
@@ -100,6 +102,9 @@ int SearchAt(reditSnap& snap, const double user[2], geoPoint& found) {
   snap.TYPE = 0;
   if (RasterEdit(REDIT_SNAP, &snap) != kReditDone || snap.TYPE == 0) return 0;
   found = geoPoint{pixel[0] + snap.RESULT.x, pixel[1] + snap.RESULT.y};
+  // Ends, junctions and nearest points are pixels of the stroke, counted from pixel centres; an
+  // edge is the boundary in front of the pixel found, its corner.
+  if (snap.TYPE != kSnapEdge) found = CentredToCornerPixel(found);
   return 1;
 }
 

@@ -172,5 +172,48 @@ void UcsVerticesToPixel(geoPolyline& polygon) {
   for (std::int32_t i = 0; i < polygon.count; ++i) UcsPointToPixel(polygon.vertices[i]);
 }
 
+geoPoint CentredToCornerPixel(geoPoint centred) {
+  return {centred.x + kHalfPixel, centred.y + kHalfPixel};
+}
+
+geoPoint CornerToCentredPixel(geoPoint corner) {
+  return {corner.x - kHalfPixel, corner.y - kHalfPixel};
+}
+
+void CentredPixelToUcs(double point[2]) {
+  const geoPoint corner = CentredToCornerPixel(geoPoint{point[0], point[1]});
+  point[0] = corner.x;
+  point[1] = corner.y;
+  PixelToUcs(point);
+}
+
+void CentredPixelBoxToUcs(geoBox& box) {
+  const geoPoint first = CentredToCornerPixel(geoPoint{box.xmin, box.ymin});
+  const geoPoint second = CentredToCornerPixel(geoPoint{box.xmax, box.ymax});
+  box = {first.x, first.y, second.x, second.y};
+  PixelBoxToUcs(box);
+}
+
+void CentredPixelCircleToUcs(geoCircle& circle) {
+  const geoPoint centre = CentredToCornerPixel(geoPoint{circle.cx, circle.cy});
+  circle.cx = centre.x;
+  circle.cy = centre.y;
+  PixelCircleToUcs(circle);
+}
+
+void CentredPixelArcToUcs(geoArc& arc) {
+  const geoPoint centre = CentredToCornerPixel(geoPoint{arc.cx, arc.cy});
+  arc.cx = centre.x;
+  arc.cy = centre.y;
+  PixelArcToUcs(arc);
+}
+
+void WcsToCentredPixel(double point[2]) {
+  WcsToPixel(point);
+  const geoPoint centred = CornerToCentredPixel(geoPoint{point[0], point[1]});
+  point[0] = centred.x;
+  point[1] = centred.y;
+}
+
 double PixelLengthToDrawing(double length) { return length / IsmPixelScale(); }
 double DrawingLengthToPixel(double length) { return length * IsmPixelScale(); }

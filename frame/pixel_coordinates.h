@@ -59,6 +59,21 @@ void UcsArcToPixel(geoArc& arc);
 void PixelVerticesToUcs(geoPolyline& polygon);
 void UcsVerticesToPixel(geoPolyline& polygon);
 
+// Recognised geometry (the conversion's and tracing's entities, snap points on ink) and the
+// engine's rounding primitives (lines two pixels wide and wider, arcs, wide circles) count from
+// pixel centres: the centre of pixel i lies at i. The conversions above count from pixel corners:
+// pixel i spans [i, i + 1), its centre at i + 0.5. These move a position between the two;
+// lengths and radii are the same in both.
+geoPoint CentredToCornerPixel(geoPoint centred);
+geoPoint CornerToCentredPixel(geoPoint corner);
+// The conversions to the user coordinate system for geometry counted from pixel centres.
+void CentredPixelToUcs(double point[2]);
+void CentredPixelBoxToUcs(geoBox& box);
+void CentredPixelCircleToUcs(geoCircle& circle);
+void CentredPixelArcToUcs(geoArc& arc);
+// A world point in pixels counted from pixel centres, for the rounding primitives.
+void WcsToCentredPixel(double point[2]);
+
 double PixelLengthToDrawing(double length);
 double DrawingLengthToPixel(double length);
 // A length does not depend on the coordinate system: the UCS names of the same conversion.

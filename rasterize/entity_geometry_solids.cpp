@@ -62,7 +62,8 @@ int DrawSolidEntity(const EntityDrawInput& input) {
   const int n = CompactPointList(p, 4);
   if (n == 2) {
     reditLine record{};
-    record.SOURCE = {p[0].x, p[0].y, p[1].x, p[1].y};
+    const geoPoint a = EngineLinePoint(p[0], w), b = EngineLinePoint(p[1], w);
+    record.SOURCE = {a.x, a.y, b.x, b.y};
     record.WIDTH = w;
     return RasterEditResult(RasterEdit(REDIT_LINE, &record));
   }

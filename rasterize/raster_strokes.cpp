@@ -34,18 +34,26 @@ int RasterEditResult(int status) {
   return 2;
 }
 
+geoPoint EngineLinePoint(const geoPoint& pixel, std::int32_t penWidth) {
+  return penWidth >= 3 && penWidth % 2 == 1 ? CornerToCentredPixel(pixel) : pixel;
+}
+
 int DrawRasterLine(const geoPoint& p1, const geoPoint& p2, double width) {
-  const double figure[4] = {p1.x, p1.y, p2.x, p2.y};
+  const std::int32_t pen = EnginePenWidth(width);
+  const geoPoint a = EngineLinePoint(p1, pen);
+  const geoPoint b = EngineLinePoint(p2, pen);
+  const double figure[4] = {a.x, a.y, b.x, b.y};
   if (ClipToImageWindow(figure, kClipSegment, width) == kClipOutside) return 0;
   reditLine record{};
-  record.SOURCE = {p1.x, p1.y, p2.x, p2.y};
-  record.WIDTH = EnginePenWidth(width);
+  record.SOURCE = {a.x, a.y, b.x, b.y};
+  record.WIDTH = pen;
   return RasterEditResult(RasterEdit(REDIT_LINE, &record));
 }
 
+// Arcs round their centre whatever the pen.
 int DrawRasterArc(const ArcRecord& arc, double width) {
   double centre[2] = {arc.centreX, arc.centreY};
-  WcsToPixel(centre);
+  WcsToCentredPixel(centre);
   reditArc record{};
   record.SOURCE.cx = centre[0];
   record.SOURCE.cy = centre[1];
@@ -59,14 +67,19 @@ int DrawRasterArc(const ArcRecord& arc, double width) {
   return RasterEditResult(RasterEdit(REDIT_ARC, &record));
 }
 
+// A circle of a thin pen truncates its centre (the pixel holding it); a wider one rounds it and
+// draws its ring about that pixel's centre, whatever the pen.
 int DrawRasterCircle(ArcRecord& circle, double width) {
   double centre[2] = {circle.centreX, circle.centreY};
   WcsToPixel(centre);
   circle.centreX = centre[0];
   circle.centreY = centre[1];
+  const std::int32_t pen = EnginePenWidth(width);
+  const geoPoint engineCentre =
+      pen >= 2 ? CornerToCentredPixel(geoPoint{centre[0], centre[1]}) : geoPoint{centre[0], centre[1]};
   reditCircle record{};
-  record.SOURCE = {circle.centreX, circle.centreY, UcsLengthToPixel(circle.radiusX)};
-  record.WIDTH = EnginePenWidth(width);
+  record.SOURCE = {engineCentre.x, engineCentre.y, UcsLengthToPixel(circle.radiusX)};
+  record.WIDTH = pen;
   const double figure[3] = {record.SOURCE.cx, record.SOURCE.cy, record.SOURCE.radius};
   if (ClipToImageWindow(figure, kClipCircle, width) == kClipOutside) return 0;
   return RasterEditResult(RasterEdit(REDIT_CIRCLE, &record));
@@ -101,6 +114,7 @@ int DrawRasterPolygon(geoPoint* points, std::int32_t count, int filled, std::int
     record.POLY.vertices = points;
     return RasterEditResult(RasterEdit(REDIT_POLYGON, &record));
   }
+  for (std::int32_t i = 0; i < count; ++i) points[i] = EngineLinePoint(points[i], width);
   reditPLine record{};
   record.SOURCE.count = count;
   record.SOURCE.flags = 1;

@@ -23,8 +23,16 @@ int DrawRasterCircle(ArcRecord& circle, double width);
 int DrawRasterSegment(const geoPoint& p1, const geoPoint& p2, double width, const TransformChain* chain,
                       int alreadyPixels);
 // The polygon through the points in pixels (the caller closes it by repeating the first point):
-// filled when `filled` is non-zero, else its outline with the pen width. No window test.
+// filled when `filled` is non-zero, else its outline with the pen width, the points moved in
+// place as EngineLinePoint says. No window test.
 int DrawRasterPolygon(geoPoint* points, std::int32_t count, int filled, std::int32_t width);
+
+// A pixel position (counted from pixel corners, as WcsToPixel gives it) as the engine's line
+// primitives take it with the pen. A thin pen truncates its ends: the pixel holding the point. A
+// wider one rounds them and inks a band about the rounded end: an odd band is centred on that
+// pixel's centre, so it takes positions counted from pixel centres; an even one is centred on the
+// pixel's top-left corner, so it takes them as they are.
+geoPoint EngineLinePoint(const geoPoint& pixel, std::int32_t penWidth);
 
 // The engine's answer in the drawers' terms: 0 and 7 (nothing selected) are done; any other
 // answer is shown as the main prompt of that number and gives 2.

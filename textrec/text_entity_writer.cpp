@@ -24,7 +24,7 @@ void WriteRecognizedText(int count, char** strings, double* heights, geoPoint* c
     if (text == nullptr || text[0] == 0) continue;
     heights[i] = PixelLengthToUcs(heights[i]);
     double corner[2] = {corners[i].x, corners[i].y};
-    PixelToUcs(corner);
+    CentredPixelToUcs(corner);
     corners[i].x = corner[0];
     corners[i].y = corner[1];
     wchar_t local[kLocalTextChars];

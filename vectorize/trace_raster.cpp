@@ -67,9 +67,10 @@ void TraceShape(std::int32_t code, Record& record, const Makers& makers,
   EndImageChangeEntities();
 }
 
+// The traced shapes are fitted through pixel centres.
 void LineToUcs(geoLine& line) {
   geoBox box{line.x1, line.y1, line.x2, line.y2};
-  PixelBoxToUcs(box);
+  CentredPixelBoxToUcs(box);
   line = geoLine{box.xmin, box.ymin, box.xmax, box.ymax};
 }
 
@@ -109,7 +110,7 @@ int TraceOne(int mode, const wchar_t* first, const Makers& makers) {
       UcsArcToPixel(arc);
       reditArc record{};
       record.SOURCE = arc;
-      TraceShape(REDIT_ARC, record, makers, PixelArcToUcs, MakeArc);
+      TraceShape(REDIT_ARC, record, makers, CentredPixelArcToUcs, MakeArc);
       return 1;
     }
     case kTraceCircle:
@@ -126,7 +127,7 @@ int TraceOne(int mode, const wchar_t* first, const Makers& makers) {
       UcsCircleToPixel(circle);
       reditCircle record{};
       record.SOURCE = circle;
-      TraceShape(REDIT_CIRCLE, record, makers, PixelCircleToUcs, MakeCircle);
+      TraceShape(REDIT_CIRCLE, record, makers, CentredPixelCircleToUcs, MakeCircle);
       return 1;
     }
     default:

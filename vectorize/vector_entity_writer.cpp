@@ -54,7 +54,7 @@ bool WriteLine(const std::int32_t* d, const wchar_t* layer) {
     return true;
   }
   geoBox box{line.x1, line.y1, line.x2, line.y2};
-  PixelBoxToUcs(box);
+  CentredPixelBoxToUcs(box);
   return MakeLineEntity(geoLine{box.xmin, box.ymin, box.xmax, box.ymax}, 0.0, PenFor(d[4]),
                         layer) != 0;
 }
@@ -90,7 +90,7 @@ bool WriteArc(const std::int32_t* d, const wchar_t* layer) {
     Draw(REDIT_ARC, &record);
     return true;
   }
-  PixelArcToUcs(arc);
+  CentredPixelArcToUcs(arc);
   return MakeArcEntity(arc, 0.0, PenFor(d[7]), layer) != 0;
 }
 
@@ -103,7 +103,7 @@ bool WriteCircle(const std::int32_t* d, const wchar_t* layer) {
     Draw(REDIT_CIRCLE, &record);
     return true;
   }
-  PixelCircleToUcs(circle);
+  CentredPixelCircleToUcs(circle);
   return MakeCircleEntity(circle, 0.0, PenFor(d[3]), layer) != 0;
 }
 
@@ -122,7 +122,7 @@ bool WriteTriangle(const std::int32_t* d, const wchar_t* layer) {
   double corners[6];
   for (int i = 0; i < 3; ++i) {
     double point[2] = {Pixels(d[2 * i]), Pixels(d[2 * i + 1])};
-    PixelToUcs(point);
+    CentredPixelToUcs(point);
     corners[2 * i] = point[0];
     corners[2 * i + 1] = point[1];
   }
@@ -144,7 +144,7 @@ bool WritePolyline(double* d, const wchar_t* layer) {
     Draw(REDIT_PLINE, &record);
     return true;
   }
-  for (int i = 0; i < count; ++i) PixelToUcs(&points[i].x);
+  for (int i = 0; i < count; ++i) CentredPixelToUcs(&points[i].x);
   if (ConversionSettings.output == 1)
     return MakeSplineEntity(count, points, 0.0, PenFor(width), layer) != 0;
   return MakePolylineEntity(count, points, 0.0, PenFor(width), layer) != 0;

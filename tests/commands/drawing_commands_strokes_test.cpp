@@ -153,6 +153,36 @@ TEST_F(DrawingCommandsTest, LineTwoDrawsSeparateSegments) {
   EXPECT_TRUE(WhiteAround(EnginePixels(), GridPoint{(b.x + c.x) / 2, (b.y + c.y) / 2}));
 }
 
+// A line inks the rows (or columns) whose pixel centres lie inside its pen's band: an odd pen's
+// line through pixel centres, an even pen's along the edges between pixels, thin pens taking the
+// pixel holding the point and wide ones rounding.
+TEST_F(DrawingCommandsTest, LinesInkTheRowsAroundTheirCentres) {
+  for (const int pen : {1, 2, 3, 4, 5}) {
+    SCOPED_TRACE(pen);
+    Reactivate();
+    CurrentImageRecord->resolution = 1;
+    const double half = pen % 2 == 1 ? 0.5 : 0;
+    {
+      // Along row 80 and down column 150.
+      ScopedAnswers answers({std::to_wstring(pen), At({85 + half, 80 + half}), At({125 + half, 80 + half}),
+                             At({150 + half, 65 + half}), At({150 + half, 100 + half}), L""});
+      EXPECT_EQ(CmdJLINE2(), 1) << transcript.take();
+    }
+    const BitPicture now = EnginePixels();
+    std::vector<int> rows, columns, expectedRows, expectedColumns;
+    for (int i = 0; i < kHeight; ++i) {
+      if (now.at(105, i) && !original.at(105, i)) rows.push_back(i);
+      if (std::fabs(i + 0.5 - (80 + half)) < pen / 2.0) expectedRows.push_back(i);
+    }
+    for (int i = 0; i < kWidth; ++i) {
+      if (now.at(i, 85) && !original.at(i, 85)) columns.push_back(i);
+      if (std::fabs(i + 0.5 - (150 + half)) < pen / 2.0) expectedColumns.push_back(i);
+    }
+    EXPECT_EQ(rows, expectedRows);
+    EXPECT_EQ(columns, expectedColumns);
+  }
+}
+
 TEST_F(DrawingCommandsTest, EnterOrEscapeAtTheFirstPointDrawsNothing) {
   for (const wchar_t* answer : {L"", L"^C"}) {
     ScopedAnswers answers({L"3", answer});

@@ -28,8 +28,8 @@ HAUSDORFF_LIMIT = {"lines": 12, "arcs": 3, "circles": 3, "fillets": 12, "arrowhe
 
 
 def pixel(point):
-    """Drawing units to the sheet's pixels: the run counts whole pixels from the sheet's top left."""
-    return point[0] / sheet.PIXEL + 0.5, sheet.ROWS - point[1] / sheet.PIXEL + 0.5
+    """Drawing units to the sheet's pixels, y down from the sheet's top left."""
+    return point[0] / sheet.PIXEL, sheet.ROWS - point[1] / sheet.PIXEL
 
 
 def along(x0, y0, x1, y1):

@@ -131,6 +131,26 @@ TEST_F(PixelCoordinatesTest, BoxesSwapTheirRowsAndArcsKeepTheirAngles) {
   EXPECT_NEAR(arc.endAngle, 2.5, kTolerance);
 }
 
+// Recognised geometry names pixel (c, r) by its centre; the drawing puts that centre half a pixel
+// in from the pixel's top-left corner, and a world point comes back counted the same way.
+TEST_F(PixelCoordinatesTest, PixelCentresLieHalfAPixelInFromTheirCorners) {
+  Orient(ZcGePoint3d(10, 20, 0), 2, 0);
+  double centre[2] = {0, 0};
+  CentredPixelToUcs(centre);
+  EXPECT_NEAR(centre[0], 10 + 1, kTolerance);
+  EXPECT_NEAR(centre[1], 20 + 60 - 1, kTolerance);
+  WcsToCentredPixel(centre);
+  EXPECT_NEAR(centre[0], 0, kTolerance);
+  EXPECT_NEAR(centre[1], 0, kTolerance);
+
+  geoArc arc{{39, 29, 3}, 0.5, 1.5};
+  CentredPixelArcToUcs(arc);
+  EXPECT_NEAR(arc.cx, 10 + 79, kTolerance) << "the last column's centre";
+  EXPECT_NEAR(arc.cy, 20 + 1, kTolerance) << "the last row's centre";
+  EXPECT_NEAR(arc.radius, 6, kTolerance) << "lengths do not move";
+  EXPECT_NEAR(arc.startAngle, 0.5, kTolerance);
+}
+
 TEST_F(PixelCoordinatesTest, PixelScaleAboveAndBelowOnePixelPerUnit) {
   Orient(ZcGePoint3d(0, 0, 0), 1.0 / 300, 0);
   EXPECT_NEAR(IsmPixelScale(), 300, 1e-6);

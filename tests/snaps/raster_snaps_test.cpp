@@ -91,8 +91,10 @@ class RasterSnaps : public RasterSnapTest {
     RasterSnapTest::TearDown();
   }
 
-  // The drawing point of a pixel corner of the sheet.
+  // The drawing point of a pixel corner of the sheet, and of a pixel's centre: where a snap to a
+  // stroke's pixel lands.
   static Drawn Pixel(double c, double r) { return {c, kHeight - r}; }
+  static Drawn Centre(double c, double r) { return {c + 0.5, kHeight - r - 0.5}; }
 
   // Runs one transparent snap with the answers and collects what it typed.
   std::vector<std::string> Snap(int mode, std::vector<std::wstring> answers,
@@ -111,10 +113,10 @@ TEST_F(RasterSnaps, SingleSearchesTypeTheFoundPointForTheWaitingPrompt) {
     Drawn found;
     int search;
   } cases[] = {
-      {1, Pixel(99, 38), Pixel(100, 40), 1},   // the end of the row-40 line
-      {2, Pixel(60, 37), Pixel(60, 40), 2},    // the T's junction
-      {4, Pixel(63, 70), Pixel(60, 70), 4},    // nearest on the column-60 line
-      {8, Pixel(57, 80), Pixel(60, 80), 8},    // nearest edge
+      {1, Pixel(99, 38), Centre(100, 40), 1},  // the end of the row-40 line
+      {2, Pixel(60, 37), Centre(60, 40), 2},   // the T's junction
+      {4, Pixel(63, 70), Centre(60, 70), 4},   // nearest on the column-60 line
+      {8, Pixel(57, 80), Pixel(60, 80), 8},    // nearest edge: the boundary before the pixel
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
@@ -139,7 +141,7 @@ TEST_F(RasterSnaps, TypedPointsAreInUserCoordinates) {
   const std::vector<std::string> typed =
       Snap(1, {std::to_wstring(pick.x - 5) + L"," + std::to_wstring(pick.y + 2)});
   ASSERT_EQ(typed.size(), 1u);
-  EXPECT_TRUE(TypedPoint(typed[0], {100 - 5.0, kHeight - 40 + 2.0}));
+  EXPECT_TRUE(TypedPoint(typed[0], {100.5 - 5.0, kHeight - 40.5 + 2.0}));
 }
 
 TEST_F(RasterSnaps, DecimalPointUnderADecimalCommaLocale) {
@@ -153,7 +155,7 @@ TEST_F(RasterSnaps, DecimalPointUnderADecimalCommaLocale) {
   std::setlocale(LC_ALL, "C");
   ASSERT_STREQ(probe, "1,5") << "the locale writes a decimal comma";
   ASSERT_EQ(typed.size(), 1u);
-  EXPECT_TRUE(TypedPoint(typed[0], Pixel(100, 40)));
+  EXPECT_TRUE(TypedPoint(typed[0], Centre(100, 40)));
 }
 
 // The circle through three drawing points: centre and radius, solved here from the two
@@ -178,7 +180,7 @@ Drawn ArcMiddle(Drawn a, Drawn b, Drawn c) {
 }
 
 TEST_F(RasterSnaps, MidpointCentreAndArcMiddleOfFoundPoints) {
-  const Drawn left = Pixel(130, 20), right = Pixel(170, 20), low = Pixel(150, 50);
+  const Drawn left = Centre(130, 20), right = Centre(170, 20), low = Centre(150, 50);
   // Each pick lands a few pixels from its dot.
   std::vector<std::string> typed = Snap(16, {At(128, 22), At(173, 19)});
   ASSERT_EQ(typed.size(), 1u);
@@ -343,13 +345,13 @@ TEST_F(RasterSnaps, AutomaticSnapTriesIntersectionFirstWithItsTooltip) {
   CountingFilter previous;
   ASSERT_EQ(PointManager()->registerPointFilter(&previous), Zcad::eOk);
   AutoRasterSnapOn();
-  const Drawn junction = Pixel(150, 100), end = Pixel(156, 104);
+  const Drawn junction = Centre(150, 100), end = Centre(156, 104);
   struct Case {
     const wchar_t* osmode;
     Drawn near;
     int tooltip;
     int search;
-  } cases[] = {{L"33", junction, 559, 2}, {L"1", end, 557, 1}, {L"512", Pixel(153, 100), 558, 4}};
+  } cases[] = {{L"33", junction, 559, 2}, {L"1", end, 557, 1}, {L"512", Centre(153, 100), 558, 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(WideToUtf8(c.osmode));
     SetVar(L"OSMODE", c.osmode);
@@ -413,8 +415,8 @@ TEST_F(RasterSnaps, TransparentSnapInsideAnAutomaticPromptIsNotSnappedAgain) {
   // nearest-point snap.
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].mode, 1);
-  EXPECT_NEAR(point[0], 100, 1e-6);
-  EXPECT_NEAR(point[1], kHeight - 40, 1e-6);
+  EXPECT_NEAR(point[0], 100.5, 1e-6);
+  EXPECT_NEAR(point[1], kHeight - 40.5, 1e-6);
   EXPECT_EQ(PointManager()->currentPointFilter(), &previous);
   EXPECT_EQ(RasterSnap.filterInstalled, 0);
   EXPECT_EQ(PointManager()->revokePointFilter(&previous), Zcad::eOk);

@@ -67,7 +67,8 @@ TEST_F(TextEntityWriter, EveryStringWithTextBecomesATextAtThePassOrientation) {
   EXPECT_DOUBLE_EQ(heights[0], PixelLengthToUcs(30));
   EXPECT_DOUBLE_EQ(heights[1], 40);
   EXPECT_DOUBLE_EQ(heights[2], PixelLengthToUcs(60));
-  double corner[2] = {50, 60};
+  // The corner names the bottom-left ink pixel: its centre.
+  double corner[2] = {50.5, 60.5};
   PixelToUcs(corner);
   EXPECT_DOUBLE_EQ(corners[2].x, corner[0]);
   EXPECT_DOUBLE_EQ(corners[2].y, corner[1]);

@@ -170,10 +170,9 @@ TEST_F(EntityWriterTest, LongCollectedPolylineIsReplayedInPieces) {
   EXPECT_EQ(e[1].vertices, 126);
   EXPECT_EQ(e[2].vertices, 127);
   EXPECT_EQ(e[3].vertices, 49);
-  // Each later piece starts where the one before ended, at points 125 and 251 (in drawing units
-  // half a pixel from the pixel's corner).
-  EXPECT_EQ(e[2].firstPoint, (std::vector<double>{124.5, 249.5}));
-  EXPECT_EQ(e[3].firstPoint, (std::vector<double>{250.5, 501.5}));
+  // Each later piece starts where the one before ended, at points 125 and 251.
+  EXPECT_EQ(e[2].firstPoint, (std::vector<double>{125, 250}));
+  EXPECT_EQ(e[3].firstPoint, (std::vector<double>{251, 502}));
   // The lists are gone: a second replay writes nothing.
   ReplayCollectedVectors(1);
   EXPECT_EQ(Entities().size(), 4u);

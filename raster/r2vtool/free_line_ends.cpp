@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "raster/cr2vlib/current_database.h"
+#include "raster/picture/geometry/geo_up_angle.h"
 #include "raster/picture/pixel_access.h"
 #include "raster/picture/row_access.h"
 #include "raster/r2vtool/ink_at.h"
@@ -113,9 +114,9 @@ class InkIndex {
     const double radius = l.radius / kUnit;
     double from = 0, sweep = 2 * std::numbers::pi;
     if (!Round(r)) {
-      from = r2vUpAngle(CentreOf(l), {double(l.start_x), double(l.start_y)});
+      from = geoUpAngle(CentreOf(l), {double(l.start_x), double(l.start_y)});
       sweep = std::fmod(
-          r2vUpAngle(CentreOf(l), {double(l.end_x), double(l.end_y)}) - from + 4 * std::numbers::pi,
+          geoUpAngle(CentreOf(l), {double(l.end_x), double(l.end_y)}) - from + 4 * std::numbers::pi,
           2 * std::numbers::pi);
     }
     const int steps = std::max(1, int(std::ceil(radius * sweep / (kCell / 2))));
@@ -838,9 +839,9 @@ std::vector<Move> ArcEndMoves(const Records& records, const Pictures& pictures, 
     const VrLinkBody& l = arc->link;
     const double radius = l.radius / kUnit;
     if (!(radius > 0)) continue;
-    const double from = r2vUpAngle(CentreOf(l), {double(l.start_x), double(l.start_y)});
+    const double from = geoUpAngle(CentreOf(l), {double(l.start_x), double(l.start_y)});
     const double sweep = std::fmod(
-        r2vUpAngle(CentreOf(l), {double(l.end_x), double(l.end_y)}) - from + 4 * std::numbers::pi,
+        geoUpAngle(CentreOf(l), {double(l.end_x), double(l.end_y)}) - from + 4 * std::numbers::pi,
         2 * std::numbers::pi);
     const double mostGain = (2 * std::numbers::pi - sweep) / 2 * radius - 1;
     for (const bool atStart : {true, false}) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "raster/cr2vlib/current_database.h"
+#include "raster/picture/geometry/geo_up_angle.h"
 #include "raster/picture/row_access.h"
 #include "raster/r2vtool/line_ends.h"
 #include "raster/r2vtool/r2v_point.h"
@@ -399,7 +400,7 @@ bool AddArc(VrDatabaseHandle* handle, const Fillet& f, std::uint16_t width) {
   // Arcs run counter-clockwise with y up from start to end, the short way.
   R2vPoint from = f.touchA, to = f.touchB;
   double turn =
-      std::fmod(r2vUpAngle(f.centre, to) - r2vUpAngle(f.centre, from) + 4 * std::numbers::pi,
+      std::fmod(geoUpAngle(f.centre, to) - geoUpAngle(f.centre, from) + 4 * std::numbers::pi,
                 2 * std::numbers::pi);
   if (turn > std::numbers::pi) std::swap(from, to), turn = 2 * std::numbers::pi - turn;
   arc->weight = static_cast<std::uint16_t>(std::min(65535.0, std::ceil(f.radius * turn)));

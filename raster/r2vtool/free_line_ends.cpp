@@ -487,12 +487,6 @@ constexpr double kJoinReach = 1.5;
 constexpr double kJoinCosine = 0.9986;
 constexpr double kJoinCell = 8;
 
-R2vPoint EndPoint(const VrRecord* r, bool atStart) {
-  const VrLinkBody& l = r->link;
-  return atStart ? R2vPoint{l.start_x / kUnit, l.start_y / kUnit}
-                 : R2vPoint{l.end_x / kUnit, l.end_y / kUnit};
-}
-
 std::int64_t JoinKey(R2vPoint p, int dx, int dy) { return r2vCellKey(p.x, p.y, kJoinCell, dx, dy); }
 
 // Whether the traced picture is black all along from p to q (pixel by pixel): the two ends stand
@@ -515,8 +509,8 @@ bool JoinsEndToEnd(TPicture* picture, const R2vLineEnd& a, const R2vLineEnd& b) 
   if (first == second || second->style_mark == kR2vHiddenMark) return false;
   if (std::abs(int(first->width) - int(second->width)) * 4 > std::max(first->width, second->width))
     return false;
-  const R2vPoint p = EndPoint(first, a.atStart), fa = EndPoint(first, !a.atStart);
-  const R2vPoint q = EndPoint(second, b.atStart), fb = EndPoint(second, !b.atStart);
+  const R2vPoint p = r2vEndInPixels(first, a.atStart), fa = r2vEndInPixels(first, !a.atStart);
+  const R2vPoint q = r2vEndInPixels(second, b.atStart), fb = r2vEndInPixels(second, !b.atStart);
   const double reach = std::max(kJoinReach, std::min(first->width, second->width) / 10.0 + 0.5);
   if (std::hypot(p.x - q.x, p.y - q.y) > reach) return false;
   const double lengthA = std::hypot(p.x - fa.x, p.y - fa.y);
@@ -534,13 +528,13 @@ void JoinPiecesMetEndToEnd(TPicture* picture, const std::vector<VrRecord*>& line
   std::vector<R2vLineEnd> endsInOrder;
   for (VrRecord* line : lines) {
     for (const bool atStart : {true, false}) {
-      ends[JoinKey(EndPoint(line, atStart), 0, 0)].push_back({line, atStart});
+      ends[JoinKey(r2vEndInPixels(line, atStart), 0, 0)].push_back({line, atStart});
       endsInOrder.push_back({line, atStart});
     }
   }
   for (const R2vLineEnd& a : endsInOrder) {
     if (a.line->style_mark == kR2vHiddenMark) continue;
-    const R2vPoint p = EndPoint(a.line, a.atStart);
+    const R2vPoint p = r2vEndInPixels(a.line, a.atStart);
     const R2vLineEnd* partner = nullptr;
     for (int dy = -1; dy <= 1 && partner == nullptr; ++dy) {
       for (int dx = -1; dx <= 1 && partner == nullptr; ++dx) {
@@ -555,7 +549,7 @@ void JoinPiecesMetEndToEnd(TPicture* picture, const std::vector<VrRecord*>& line
       }
     }
     if (partner == nullptr) continue;
-    const R2vPoint far = EndPoint(partner->line, !partner->atStart);
+    const R2vPoint far = r2vEndInPixels(partner->line, !partner->atStart);
     r2vMoveLineEnd(a.line, a.atStart, far.x * kUnit, far.y * kUnit);
     partner->line->style_mark = kR2vHiddenMark;
   }
@@ -579,7 +573,7 @@ struct Takeover {
 
 Takeover PieceTakenOver(TPicture* picture, const std::vector<VrRecord*>& near, VrRecord* a,
                         bool atStart) {
-  const R2vPoint p = EndPoint(a, atStart), fa = EndPoint(a, !atStart);
+  const R2vPoint p = r2vEndInPixels(a, atStart), fa = r2vEndInPixels(a, !atStart);
   const double lengthA = std::hypot(p.x - fa.x, p.y - fa.y);
   const double pen = a->width / 5.0;
   if (!(lengthA >= 3 * pen)) return {};
@@ -591,7 +585,7 @@ Takeover PieceTakenOver(TPicture* picture, const std::vector<VrRecord*>& near, V
     if (b == a || b->style_mark == kR2vHiddenMark) continue;
     if (std::abs(int(a->width) - int(b->width)) * 4 > std::max(a->width, b->width)) continue;
     for (const bool farAtStart : {true, false}) {
-      const R2vPoint fb = EndPoint(b, farAtStart), q = EndPoint(b, !farAtStart);
+      const R2vPoint fb = r2vEndInPixels(b, farAtStart), q = r2vEndInPixels(b, !farAtStart);
       const double qAlong = (q.x - p.x) * u.x + (q.y - p.y) * u.y;
       const double fbAlong = (fb.x - p.x) * u.x + (fb.y - p.y) * u.y;
       if (std::hypot(q.x - p.x, q.y - p.y) > merged || fbAlong < 3 * pen || fbAlong <= qAlong ||
@@ -612,7 +606,7 @@ void TakeOverPiecesBeyondMergedEnds(TPicture* picture, const std::vector<VrRecor
   auto cellKey = [](R2vPoint p, int dx, int dy) { return r2vCellKey(p.x, p.y, kCell, dx, dy); };
   for (VrRecord* line : lines) {
     for (const bool atStart : {true, false}) {
-      std::vector<VrRecord*>& cell = byCell[cellKey(EndPoint(line, atStart), 0, 0)];
+      std::vector<VrRecord*>& cell = byCell[cellKey(r2vEndInPixels(line, atStart), 0, 0)];
       if (std::find(cell.begin(), cell.end(), line) == cell.end()) cell.push_back(line);
     }
   }
@@ -620,7 +614,7 @@ void TakeOverPiecesBeyondMergedEnds(TPicture* picture, const std::vector<VrRecor
   for (VrRecord* a : lines) {
     for (const bool atStart : {true, false}) {
       if (a->style_mark == kR2vHiddenMark) break;
-      const R2vPoint p = EndPoint(a, atStart);
+      const R2vPoint p = r2vEndInPixels(a, atStart);
       near.clear();
       for (int dy = -1; dy <= 1; ++dy) {
         for (int dx = -1; dx <= 1; ++dx) {
@@ -633,7 +627,7 @@ void TakeOverPiecesBeyondMergedEnds(TPicture* picture, const std::vector<VrRecor
       }
       const Takeover t = PieceTakenOver(picture, near, a, atStart);
       if (t.piece == nullptr) continue;
-      const R2vPoint far = EndPoint(t.piece, t.farAtStart);
+      const R2vPoint far = r2vEndInPixels(t.piece, t.farAtStart);
       r2vMoveLineEnd(a, atStart, far.x * kUnit, far.y * kUnit);
       t.piece->style_mark = kR2vHiddenMark;
     }
@@ -868,7 +862,7 @@ void MoveArcEnds(const std::vector<Move>& moves) {
 // edge.
 void MoveLineEnds(TPicture* traced, const std::vector<Move>& moves) {
   for (const Move& m : moves) {
-    const R2vPoint end = EndPoint(m.line, m.atStart), to{m.to.x / kUnit, m.to.y / kUnit};
+    const R2vPoint end = r2vEndInPixels(m.line, m.atStart), to{m.to.x / kUnit, m.to.y / kUnit};
     const double part = PartWithin(traced, end, to);
     r2vMoveLineEnd(m.line, m.atStart, (end.x + part * (to.x - end.x)) * kUnit,
                    (end.y + part * (to.y - end.y)) * kUnit);

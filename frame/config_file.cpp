@@ -45,7 +45,7 @@ std::wstring Trim(const std::wstring& text) {
 }
 
 // Letters a-z and the small letters of Latin-1 become capitals.
-std::wstring Upper(std::wstring text) {
+std::wstring UpperLatin1(std::wstring text) {
   for (wchar_t& character : text) {
     if ((character >= L'a' && character <= L'z') ||
         (character >= 0xE0 && character <= 0xFE && character != 0xF7)) {
@@ -211,7 +211,7 @@ bool ConfigReader::ReadLine(const std::wstring& line) {
   for (wchar_t character : line.substr(0, equals)) {
     if (!IsWhite(character)) key.push_back(character);
   }
-  key = Upper(key);
+  key = UpperLatin1(key);
   if (equals == std::wstring::npos || key.size() < 2) {
     ConfigLineError(key, L"");
     return true;
@@ -276,7 +276,7 @@ bool ConfigReader::ApplyWidth(const std::wstring& value, double& width, std::int
 }
 
 bool ConfigReader::ApplyYesNo(const std::wstring& value, std::int32_t& field, int fallback) {
-  const int answer = KeywordValue(YesNoKeywords, Upper(value).c_str());
+  const int answer = KeywordValue(YesNoKeywords, UpperLatin1(value).c_str());
   field = answer == -1 ? fallback : answer;
   return answer != -1;
 }
@@ -410,7 +410,7 @@ bool ConfigReader::ApplyHeights(int, const std::wstring& value) {
 }
 
 bool ConfigReader::ApplyOutputFormat(int, const std::wstring& value) {
-  const int code = KeywordValue(FormatNameKeywords, Upper(value).c_str());
+  const int code = KeywordValue(FormatNameKeywords, UpperLatin1(value).c_str());
   const wchar_t* extension = code == -1 ? nullptr : KeywordText(FormatExtensionKeywords, code);
   if (extension == nullptr) {
     record_->outputFormat = 10;
@@ -557,11 +557,11 @@ bool ConfigReader::ApplyFontFile(int, const std::wstring& value) {
 }
 
 bool ConfigReader::ApplyDisabledCommand(int, const std::wstring& value) {
-  return SetCommandState((L"C:" + Upper(value)).c_str(), 2) != 0;
+  return SetCommandState((L"C:" + UpperLatin1(value)).c_str(), 2) != 0;
 }
 
 bool ConfigReader::ApplyKeyword49(int, const std::wstring& value) {
-  const std::wstring upper = Upper(value);
+  const std::wstring upper = UpperLatin1(value);
   if (upper != PromptText(prompt::kQualityDefault) && upper != PromptText(prompt::kQualityFast) &&
       upper != PromptText(prompt::kQualityBest)) {
     return false;

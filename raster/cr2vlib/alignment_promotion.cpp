@@ -156,9 +156,8 @@ void SwapEnds(DashItem* item) {
   std::swap(item->start_y, item->end_y);
 }
 
-DashPoint StartOf(const DashItem& item) { return {item.start_x, item.start_y}; }
-DashPoint EndOf(const DashItem& item) { return {item.end_x, item.end_y}; }
-bool Same(DashPoint a, DashPoint b) { return a.x == b.x && a.y == b.y; }
+VrLinkPoint ItemStart(const DashItem& item) { return {item.start_x, item.start_y}; }
+VrLinkPoint ItemEnd(const DashItem& item) { return {item.end_x, item.end_y}; }
 
 // The items of one run of regular pieces, by index.
 struct Run {
@@ -249,7 +248,7 @@ void r2vOrderLinePieces(DashItem* items, int count) {
   if (count == 0) return;
   int minX = items[0].start_x, maxX = minX, minY = items[0].start_y, maxY = minY;
   for (int i = 0; i < count; ++i) {
-    for (DashPoint p : {StartOf(items[i]), EndOf(items[i])}) {
+    for (VrLinkPoint p : {ItemStart(items[i]), ItemEnd(items[i])}) {
       minX = std::min(minX, p.x);
       maxX = std::max(maxX, p.x);
       minY = std::min(minY, p.y);
@@ -279,20 +278,20 @@ void r2vOrderLinePieces(DashItem* items, int count) {
 
 void r2vOrderCurvePieces(DashItem* items, int count, const VrRecord* owner) {
   if (count == 0) return;
-  const DashPoint origin{owner->link.start_x, owner->link.start_y};
+  const VrLinkPoint origin = VrStartOf(owner);
   for (int i = 0; i < count; ++i) {
-    if (Same(EndOf(items[i]), origin)) {
+    if (VrSamePoint(ItemEnd(items[i]), origin)) {
       SwapEnds(&items[i]);
       std::swap(items[0], items[i]);
       break;
     }
-    if (Same(StartOf(items[i]), origin)) {
+    if (VrSamePoint(ItemStart(items[i]), origin)) {
       std::swap(items[0], items[i]);
       break;
     }
   }
   for (int i = 0; i + 1 < count; ++i) {
-    const DashPoint from = EndOf(items[i]);
+    const VrLinkPoint from = ItemEnd(items[i]);
     int best = -1;
     int bestDistance = 0;
     bool bestAtEnd = false;
@@ -316,13 +315,13 @@ void r2vOrderCurvePieces(DashItem* items, int count, const VrRecord* owner) {
   const int cx = owner->link.center_x, cy = owner->link.center_y;
   const double radius = owner->link.radius;
   // The shorter way round, so that a piece across angle 0 is not measured the long way.
-  auto arcLength = [&](DashPoint a, DashPoint b) {
+  auto arcLength = [&](VrLinkPoint a, VrLinkPoint b) {
     const double apart = std::fabs(AngleAbout(cx, cy, a.x, a.y) - AngleAbout(cx, cy, b.x, b.y));
     return Rounded(std::min(apart, kTwoPi - apart) * radius);
   };
   for (int i = 0; i < count; ++i) {
-    items[i].length = arcLength(StartOf(items[i]), EndOf(items[i]));
-    items[i].gap = i + 1 < count ? arcLength(EndOf(items[i]), StartOf(items[i + 1])) : 0;
+    items[i].length = arcLength(ItemStart(items[i]), ItemEnd(items[i]));
+    items[i].gap = i + 1 < count ? arcLength(ItemEnd(items[i]), ItemStart(items[i + 1])) : 0;
   }
 }
 
@@ -346,8 +345,8 @@ int r2vDashRuns(DashItem* items, int count, VrRecord* owner) {
   return 1;
 }
 
-VrRecord* r2vMakePieceRecord(DashPoint a, DashPoint b, int style, const VrRecord* owner) {
-  if (Same(a, b)) return nullptr;
+VrRecord* r2vMakePieceRecord(VrLinkPoint a, VrLinkPoint b, int style, const VrRecord* owner) {
+  if (VrSamePoint(a, b)) return nullptr;
   const int ownerKind = VrKind(owner);
   const int kind = ownerKind == kVrJoinedArc      ? kVrArc
                    : ownerKind == kVrJoinedCircle ? kVrCircle
@@ -374,8 +373,8 @@ VrRecord* r2vMakePieceRecord(DashPoint a, DashPoint b, int style, const VrRecord
   return piece;
 }
 
-DashPoint r2vPointAlongOwner(DashPoint p0, DashPoint p1, int distance, int sign,
-                             const VrRecord* owner) {
+VrLinkPoint r2vPointAlongOwner(VrLinkPoint p0, VrLinkPoint p1, int distance, int sign,
+                               const VrRecord* owner) {
   if (VrKind(owner) == kVrJoinedLine) {
     const double length = Distance(p0.x, p0.y, p1.x, p1.y);
     if (length == 0) return p1;
@@ -407,13 +406,13 @@ void r2vRebuildDashed(DashItem* items, int count, int dash, int gap, VrRecord* o
   }
   owner->style_mark = kStyleHidden;
   const int reach = dash + gap;
-  DashPoint p = StartOf(items[0]);
+  VrLinkPoint p = ItemStart(items[0]);
   int k = 0;
   while (k < count) {
     int j = k;
     while (j < count && !isDash(j)) ++j;
     if (j == count) break;
-    DashPoint e = StartOf(items[j]);
+    VrLinkPoint e = ItemStart(items[j]);
     if (j > k) {
       int sum = 0;
       for (int i = j - 1; i >= k && sum < dash - x; --i) sum += items[i].gap + items[i].length;
@@ -423,7 +422,7 @@ void r2vRebuildDashed(DashItem* items, int count, int dash, int gap, VrRecord* o
     r2vMakePieceRecord(p, e, kStylePlain, owner);
     int m = j;
     while (m + 1 < count && isDash(m + 1)) ++m;
-    DashPoint d = EndOf(items[m]);
+    VrLinkPoint d = ItemEnd(items[m]);
     int next = m + 1;
     int sum = 0;
     while (next < count) {
@@ -437,8 +436,8 @@ void r2vRebuildDashed(DashItem* items, int count, int dash, int gap, VrRecord* o
     p = d;
     k = next;
   }
-  const DashPoint last = EndOf(items[count - 1]);
-  if (!Same(p, last)) r2vMakePieceRecord(p, last, kStylePlain, owner);
+  const VrLinkPoint last = ItemEnd(items[count - 1]);
+  if (!VrSamePoint(p, last)) r2vMakePieceRecord(p, last, kStylePlain, owner);
 }
 
 void r2vRegulariseDashes(int dashes) {

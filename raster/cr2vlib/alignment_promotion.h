@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "raster/cr2vlib/link_ends.h"
 #include "raster/cr2vlib/vector_records.h"
 
 // A piece of one compound, in pixels: its ends, its length, the gap to the next piece (0 for the
@@ -18,10 +19,6 @@ struct DashItem {
   std::int32_t length;
   std::int32_t gap;
   std::int32_t run;
-};
-
-struct DashPoint {
-  int x, y;
 };
 
 void r2vPromoteAlignments(int dashes);
@@ -36,8 +33,8 @@ void r2vOrderCurvePieces(DashItem* items, int count, const VrRecord* owner);
 void r2vRebuildDashed(DashItem* items, int count, int dash, int gap, VrRecord* owner);
 // A new unowned record from a to b in the owner's geometry with the given style, linked into the
 // work object; null when a equals b.
-VrRecord* r2vMakePieceRecord(DashPoint a, DashPoint b, int style, const VrRecord* owner);
+VrRecord* r2vMakePieceRecord(VrLinkPoint a, VrLinkPoint b, int style, const VrRecord* owner);
 // The point `distance` pixels from p1 along the owner, away from p0 (sign 1) or towards it
 // (sign -1) on a straight owner, in increasing (sign 1) displayed angle on a curved one.
-DashPoint r2vPointAlongOwner(DashPoint p0, DashPoint p1, int distance, int sign,
-                             const VrRecord* owner);
+VrLinkPoint r2vPointAlongOwner(VrLinkPoint p0, VrLinkPoint p1, int distance, int sign,
+                               const VrRecord* owner);

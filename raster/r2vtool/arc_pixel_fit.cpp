@@ -12,6 +12,7 @@
 
 #include "raster/cr2vlib/current_database.h"
 #include "raster/cr2vlib/regression_accumulators.h"
+#include "raster/picture/geometry/geo_up_angle.h"
 #include "raster/picture/row_access.h"
 #include "raster/r2vtool/r2v_point.h"
 
@@ -114,8 +115,8 @@ void ForEachBlackPixel(TPicture* picture, std::uint32_t row, double from, double
 void BandPixels(TPicture* picture, const Circle& c, const R2vPoint& start, const R2vPoint& end,
                 double halfBand, std::vector<std::int32_t>& runs, std::vector<R2vPoint>& pixels) {
   pixels.clear();
-  const double a0 = r2vUpAngle({c.x, c.y}, start);
-  const double sweep = Turn(a0, r2vUpAngle({c.x, c.y}, end));
+  const double a0 = geoUpAngle({c.x, c.y}, start);
+  const double sweep = Turn(a0, geoUpAngle({c.x, c.y}, end));
   const double outer = c.radius + halfBand;
   const double inner = std::max(0.0, c.radius - halfBand);
   const Box box = BandBox(c, a0, sweep, inner, outer);
@@ -403,7 +404,7 @@ bool BendLine(TPicture* picture, VrRecord* line, Scratch& scratch) {
   l.end_x = ends[2];
   l.end_y = ends[3];
   // Arcs run counter-clockwise with y up from start to end, the short way.
-  if (Turn(r2vUpAngle({c.x, c.y}, start), r2vUpAngle({c.x, c.y}, end)) > std::numbers::pi) {
+  if (Turn(geoUpAngle({c.x, c.y}, start), geoUpAngle({c.x, c.y}, end)) > std::numbers::pi) {
     std::swap(l.start_junction, l.end_junction);
     std::swap(l.start_x, l.end_x);
     std::swap(l.start_y, l.end_y);

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "raster/picture/geometry/geo_up_angle.h"
 #include "raster/r2vtool/ink_at.h"
 #include "raster/r2vtool/line_ends.h"
 #include "raster/r2vtool/r2v_point.h"
@@ -290,12 +291,6 @@ int Collect(int kind, void* data) {
 // A primitive's pen in pixels, at least one.
 double Width(const R2vPrimitive& p, int word) { return std::max(p.data[word] / kUnit, 1.0); }
 
-// r2vUpAngle from 0 to 2 pi.
-double UpAngleFromZero(R2vPoint centre, R2vPoint p) {
-  const double a = r2vUpAngle(centre, p);
-  return a < 0 ? a + 2 * std::numbers::pi : a;
-}
-
 R2vPoint Corner(const R2vPrimitive& p, int i) { return {p.data[2 * i] / kUnit, p.data[2 * i + 1] / kUnit}; }
 
 // Whether the pixel at q lies within what the primitive's stroke or area takes.
@@ -309,12 +304,13 @@ bool Accounts(const R2vPrimitive& p, R2vPoint q) {
       const double cx = d[0] / kUnit, cy = d[1] / kUnit, r = d[2] / kUnit;
       const double reach = Width(p, 7) / 2 + kStray;
       if (std::fabs(Length(q.x - cx, q.y - cy) - r) > reach) return false;
-      const double a0 = UpAngleFromZero({cx, cy}, {d[3] / kUnit, d[4] / kUnit});
+      const double a0 = geoUpAngleFromZero({cx, cy}, {d[3] / kUnit, d[4] / kUnit});
       const double sweep = std::fmod(
-          UpAngleFromZero({cx, cy}, {d[5] / kUnit, d[6] / kUnit}) - a0 + 4 * std::numbers::pi,
+          geoUpAngleFromZero({cx, cy}, {d[5] / kUnit, d[6] / kUnit}) - a0 + 4 * std::numbers::pi,
           2 * std::numbers::pi);
-      const double at = std::fmod(UpAngleFromZero({cx, cy}, {q.x, q.y}) - a0 + 4 * std::numbers::pi,
-                                  2 * std::numbers::pi);
+      const double at = std::fmod(
+          geoUpAngleFromZero({cx, cy}, {q.x, q.y}) - a0 + 4 * std::numbers::pi,
+          2 * std::numbers::pi);
       return at <= sweep || Length(q.x - d[3] / kUnit, q.y - d[4] / kUnit) <= reach ||
              Length(q.x - d[5] / kUnit, q.y - d[6] / kUnit) <= reach;
     }

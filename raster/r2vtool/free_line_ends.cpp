@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "raster/cr2vlib/current_database.h"
+#include "raster/picture/geometry/geo_up_angle.h"
 #include "raster/picture/pixel_access.h"
 #include "raster/picture/row_access.h"
 #include "raster/r2vtool/ink_at.h"
@@ -113,9 +114,9 @@ class InkIndex {
     const double radius = l.radius / kUnit;
     double from = 0, sweep = 2 * std::numbers::pi;
     if (!Round(r)) {
-      from = r2vUpAngle(CentreOf(l), {double(l.start_x), double(l.start_y)});
+      from = geoUpAngle(CentreOf(l), {double(l.start_x), double(l.start_y)});
       sweep = std::fmod(
-          r2vUpAngle(CentreOf(l), {double(l.end_x), double(l.end_y)}) - from + 4 * std::numbers::pi,
+          geoUpAngle(CentreOf(l), {double(l.end_x), double(l.end_y)}) - from + 4 * std::numbers::pi,
           2 * std::numbers::pi);
     }
     const int steps = std::max(1, int(std::ceil(radius * sweep / (kCell / 2))));
@@ -175,6 +176,23 @@ struct WayPixel {
   R2vPoint at;
   int step;
   double along;
+};
+
+// What one whole step of the way holds: whether any of its pixels is black, how far beyond the
+// end the farthest of them lies, and how many there are (a pixel black in both pictures once).
+struct WayStep {
+  bool black = false;
+  double farthest = 0;
+  int pixels = 0;
+};
+
+// The way beyond one end as its walk reads it, kept from walk to walk so that the buffers are
+// reused: the rows read, the black pixels on the way and behind the end, and each step from 0 to
+// the walk.
+struct Way {
+  std::vector<std::int32_t> runs;
+  std::vector<WayPixel> pixels, behind;
+  std::vector<WayStep> byStep;
 };
 
 // Steps of the stroke's own pixels behind its centre-line's end that show how wide it is.
@@ -311,10 +329,10 @@ Meeting MeetingOnTheWay(const InkIndex& ink, const VrRecord* line, int longestCu
 // Whether the way up to (not including) step k is black but for one or two cuts of together at
 // most one step more than the longest cut (a ragged stroke is often cut twice beside a narrow
 // junction); single white steps are the gaps between the pixels of a slant.
-bool BlackUpTo(const std::vector<char>& black, int k, int longestCut) {
+bool BlackUpTo(const std::vector<WayStep>& byStep, int k, int longestCut) {
   int cuts = 0, white = 0, cutWhite = 0;
   for (int t = 1; t < k; ++t) {
-    if (!black[std::size_t(t)]) {
+    if (!byStep[std::size_t(t)].black) {
       ++white;
       continue;
     }
@@ -333,18 +351,18 @@ bool BlackUpTo(const std::vector<char>& black, int k, int longestCut) {
 // the line is long, and then stay white for w.clearBeyond steps within the walk; else the end
 // meets the other stroke or a piece that is some other stroke's.
 int OwnStrokeBeyond(const InkIndex& ink, const VrRecord* line, const VrRecord* other, int from,
-                    const std::vector<WayPixel>& way, const std::vector<char>& black,
+                    const std::vector<WayPixel>& way, const std::vector<WayStep>& byStep,
                     const WalkSteps& w, int walk, double length) {
   // The black steps alone must allow such a piece before the records are asked whose ink it is.
   int lastBlack = from;
   for (int k = from + 1, gap = 0; k <= walk && gap <= 1; ++k) {
-    gap = black[std::size_t(k)] ? 0 : gap + 1;
+    gap = byStep[std::size_t(k)].black ? 0 : gap + 1;
     if (gap == 0) lastBlack = k;
   }
   const int span = lastBlack - from;
   if (2 * span < length || span < line->width / 5.0 || lastBlack + w.clearBeyond > walk) return 0;
   for (int t = lastBlack + 1; t <= lastBlack + w.clearBeyond; ++t) {
-    if (black[std::size_t(t)]) return 0;
+    if (byStep[std::size_t(t)].black) return 0;
   }
   // By step: 0 white, 1 the other's ink, 2 black that no record takes.
   std::vector<char> owner(std::size_t(walk) + 1, 0);
@@ -416,14 +434,14 @@ constexpr double kLeastThickLength = 3;
 constexpr double kFlank = 1.5;
 // at(t, d) is the point t steps out along the way and d px across it.
 template <typename At>
-int ThickOwnRun(TPicture* traced, const std::vector<char>& black, const At& at, double pen,
+int ThickOwnRun(TPicture* traced, const std::vector<WayStep>& byStep, const At& at, double pen,
                 double length, const WalkSteps& w, int walk) {
   if (length < kLeastThickLength * pen) return 0;
   int own = 0;
-  while (own < walk && black[std::size_t(own + 1)]) ++own;
+  while (own < walk && byStep[std::size_t(own + 1)].black) ++own;
   if (own == 0 || own > kLongestThickRun * pen || own + w.clearBeyond > walk) return 0;
   for (int t = own + 1; t <= own + w.clearBeyond; ++t) {
-    if (black[std::size_t(t)]) return 0;
+    if (byStep[std::size_t(t)].black) return 0;
   }
   for (int t = 1; t <= own; ++t) {
     for (const double side : {-1.0, 1.0}) {
@@ -435,27 +453,27 @@ int ThickOwnRun(TPicture* traced, const std::vector<char>& black, const At& at, 
 }
 
 // How far, whole pixels, a free end of a thin line may walk on over its own pixels and a cut to
-// a small end piece; 0 when it may not. pixels counts the way's black pixels step by step, and
-// across is how many the stroke holds a step (whole pixels, at least one): an end piece cut off
-// the stroke is as wide, and fewer pixels beyond the cut are a speck of scanner noise in line
-// with it.
-int Reach(const std::vector<char>& black, const std::vector<int>& pixels, const WalkSteps& w,
-          int across) {
+// a small end piece; 0 when it may not. The steps count the way's black pixels, and across is
+// how many the stroke holds a step (whole pixels, at least one): an end piece cut off the stroke
+// is as wide, and fewer pixels beyond the cut are a speck of scanner noise in line with it.
+int Reach(const std::vector<WayStep>& byStep, const WalkSteps& w, int across) {
   int own = 0;
-  while (own < w.ownRun && black[std::size_t(own + 1)]) ++own;
+  while (own < w.ownRun && byStep[std::size_t(own + 1)].black) ++own;
   if (own == w.ownRun) return 0;  // the stroke runs on: not an end the walk can place
   // The first black beyond a cut of at most w.cut white steps.
   int cut = own + 1;
-  while (cut <= own + w.cut + 1 && !black[std::size_t(cut)]) ++cut;
+  while (cut <= own + w.cut + 1 && !byStep[std::size_t(cut)].black) ++cut;
   if (cut > own + w.cut + 1) return own;
   // Pixels along a slant lie up to 1.4 steps apart: the piece's last black step within reach.
   int piece = cut;
-  for (int t = cut + 1; t < cut + w.endPiece; ++t) piece = black[std::size_t(t)] ? t : piece;
+  for (int t = cut + 1; t < cut + w.endPiece; ++t) {
+    piece = byStep[std::size_t(t)].black ? t : piece;
+  }
   for (int t = piece + 1; t <= piece + w.clearBeyond; ++t) {
-    if (black[std::size_t(t)]) return own;
+    if (byStep[std::size_t(t)].black) return own;
   }
   int inPiece = 0;
-  for (int t = cut; t <= piece; ++t) inPiece += pixels[std::size_t(t)];
+  for (int t = cut; t <= piece; ++t) inPiece += byStep[std::size_t(t)].pixels;
   return inPiece >= across ? piece : own;
 }
 
@@ -468,12 +486,6 @@ int Reach(const std::vector<char>& black, const std::vector<int>& pixels, const 
 constexpr double kJoinReach = 1.5;
 constexpr double kJoinCosine = 0.9986;
 constexpr double kJoinCell = 8;
-
-R2vPoint EndPoint(const VrRecord* r, bool atStart) {
-  const VrLinkBody& l = r->link;
-  return atStart ? R2vPoint{l.start_x / kUnit, l.start_y / kUnit}
-                 : R2vPoint{l.end_x / kUnit, l.end_y / kUnit};
-}
 
 std::int64_t JoinKey(R2vPoint p, int dx, int dy) { return r2vCellKey(p.x, p.y, kJoinCell, dx, dy); }
 
@@ -497,8 +509,8 @@ bool JoinsEndToEnd(TPicture* picture, const R2vLineEnd& a, const R2vLineEnd& b) 
   if (first == second || second->style_mark == kR2vHiddenMark) return false;
   if (std::abs(int(first->width) - int(second->width)) * 4 > std::max(first->width, second->width))
     return false;
-  const R2vPoint p = EndPoint(first, a.atStart), fa = EndPoint(first, !a.atStart);
-  const R2vPoint q = EndPoint(second, b.atStart), fb = EndPoint(second, !b.atStart);
+  const R2vPoint p = r2vEndInPixels(first, a.atStart), fa = r2vEndInPixels(first, !a.atStart);
+  const R2vPoint q = r2vEndInPixels(second, b.atStart), fb = r2vEndInPixels(second, !b.atStart);
   const double reach = std::max(kJoinReach, std::min(first->width, second->width) / 10.0 + 0.5);
   if (std::hypot(p.x - q.x, p.y - q.y) > reach) return false;
   const double lengthA = std::hypot(p.x - fa.x, p.y - fa.y);
@@ -516,13 +528,13 @@ void JoinPiecesMetEndToEnd(TPicture* picture, const std::vector<VrRecord*>& line
   std::vector<R2vLineEnd> endsInOrder;
   for (VrRecord* line : lines) {
     for (const bool atStart : {true, false}) {
-      ends[JoinKey(EndPoint(line, atStart), 0, 0)].push_back({line, atStart});
+      ends[JoinKey(r2vEndInPixels(line, atStart), 0, 0)].push_back({line, atStart});
       endsInOrder.push_back({line, atStart});
     }
   }
   for (const R2vLineEnd& a : endsInOrder) {
     if (a.line->style_mark == kR2vHiddenMark) continue;
-    const R2vPoint p = EndPoint(a.line, a.atStart);
+    const R2vPoint p = r2vEndInPixels(a.line, a.atStart);
     const R2vLineEnd* partner = nullptr;
     for (int dy = -1; dy <= 1 && partner == nullptr; ++dy) {
       for (int dx = -1; dx <= 1 && partner == nullptr; ++dx) {
@@ -537,7 +549,7 @@ void JoinPiecesMetEndToEnd(TPicture* picture, const std::vector<VrRecord*>& line
       }
     }
     if (partner == nullptr) continue;
-    const R2vPoint far = EndPoint(partner->line, !partner->atStart);
+    const R2vPoint far = r2vEndInPixels(partner->line, !partner->atStart);
     r2vMoveLineEnd(a.line, a.atStart, far.x * kUnit, far.y * kUnit);
     partner->line->style_mark = kR2vHiddenMark;
   }
@@ -561,7 +573,7 @@ struct Takeover {
 
 Takeover PieceTakenOver(TPicture* picture, const std::vector<VrRecord*>& near, VrRecord* a,
                         bool atStart) {
-  const R2vPoint p = EndPoint(a, atStart), fa = EndPoint(a, !atStart);
+  const R2vPoint p = r2vEndInPixels(a, atStart), fa = r2vEndInPixels(a, !atStart);
   const double lengthA = std::hypot(p.x - fa.x, p.y - fa.y);
   const double pen = a->width / 5.0;
   if (!(lengthA >= 3 * pen)) return {};
@@ -573,7 +585,7 @@ Takeover PieceTakenOver(TPicture* picture, const std::vector<VrRecord*>& near, V
     if (b == a || b->style_mark == kR2vHiddenMark) continue;
     if (std::abs(int(a->width) - int(b->width)) * 4 > std::max(a->width, b->width)) continue;
     for (const bool farAtStart : {true, false}) {
-      const R2vPoint fb = EndPoint(b, farAtStart), q = EndPoint(b, !farAtStart);
+      const R2vPoint fb = r2vEndInPixels(b, farAtStart), q = r2vEndInPixels(b, !farAtStart);
       const double qAlong = (q.x - p.x) * u.x + (q.y - p.y) * u.y;
       const double fbAlong = (fb.x - p.x) * u.x + (fb.y - p.y) * u.y;
       if (std::hypot(q.x - p.x, q.y - p.y) > merged || fbAlong < 3 * pen || fbAlong <= qAlong ||
@@ -594,7 +606,7 @@ void TakeOverPiecesBeyondMergedEnds(TPicture* picture, const std::vector<VrRecor
   auto cellKey = [](R2vPoint p, int dx, int dy) { return r2vCellKey(p.x, p.y, kCell, dx, dy); };
   for (VrRecord* line : lines) {
     for (const bool atStart : {true, false}) {
-      std::vector<VrRecord*>& cell = byCell[cellKey(EndPoint(line, atStart), 0, 0)];
+      std::vector<VrRecord*>& cell = byCell[cellKey(r2vEndInPixels(line, atStart), 0, 0)];
       if (std::find(cell.begin(), cell.end(), line) == cell.end()) cell.push_back(line);
     }
   }
@@ -602,7 +614,7 @@ void TakeOverPiecesBeyondMergedEnds(TPicture* picture, const std::vector<VrRecor
   for (VrRecord* a : lines) {
     for (const bool atStart : {true, false}) {
       if (a->style_mark == kR2vHiddenMark) break;
-      const R2vPoint p = EndPoint(a, atStart);
+      const R2vPoint p = r2vEndInPixels(a, atStart);
       near.clear();
       for (int dy = -1; dy <= 1; ++dy) {
         for (int dx = -1; dx <= 1; ++dx) {
@@ -615,7 +627,7 @@ void TakeOverPiecesBeyondMergedEnds(TPicture* picture, const std::vector<VrRecor
       }
       const Takeover t = PieceTakenOver(picture, near, a, atStart);
       if (t.piece == nullptr) continue;
-      const R2vPoint far = EndPoint(t.piece, t.farAtStart);
+      const R2vPoint far = r2vEndInPixels(t.piece, t.farAtStart);
       r2vMoveLineEnd(a, atStart, far.x * kUnit, far.y * kUnit);
       t.piece->style_mark = kR2vHiddenMark;
     }
@@ -637,37 +649,133 @@ double PartWithin(const TPicture* picture, R2vPoint end, R2vPoint to) {
   return std::max(part, 0.0);
 }
 
-}  // namespace
-
-void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* scanned,
-                          int resolution) {
-  if (handle == nullptr || traced == nullptr || !handle->extended_integer) return;
-  const Pictures pictures{traced, scanned != nullptr ? scanned : traced};
+// The records a walk may meet, and the lines and arcs with no line style whose ends walk.
+struct Records {
   InkIndex ink;
   std::vector<VrRecord*> lines, arcs;
+};
+
+// The records as recognised, read once: no walk sees another end's move.
+Records GatherRecords(VrDatabaseHandle* handle) {
+  Records records;
   vrStartRecordScan(handle, (1u << kVrLine) | (1u << kVrJoinedLine) | (1u << kVrArc) |
                                 (1u << kVrJoinedArc) | (1u << kVrCircle) |
                                 (1u << kVrJoinedCircle));
   while (VrRecord* r = vrNextRecord()) {
     if (r->style_mark == kR2vHiddenMark) continue;
-    ink.Add(r);
-    if (Straight(r) && r->style_mark == 0) lines.push_back(r);
-    if (!Straight(r) && !Round(r) && r->style_mark == 0) arcs.push_back(r);
+    records.ink.Add(r);
+    if (Straight(r) && r->style_mark == 0) records.lines.push_back(r);
+    if (!Straight(r) && !Round(r) && r->style_mark == 0) records.arcs.push_back(r);
   }
   vrEndRecordScan();
-  // Every walk is decided on the records as recognised, so no end depends on another's move.
-  struct Move {
-    VrRecord* line;
-    bool atStart;
-    R2vPoint to;
+  return records;
+}
+
+// Each step's black, farthest pixel and (cleared for CountPixels) pixel count, from the way's
+// pixels: what the walk's rules read step by step.
+void ReadSteps(Way& way, int walk) {
+  way.byStep.assign(std::size_t(walk) + 1, WayStep{});
+  for (const WayPixel& p : way.pixels) {
+    WayStep& step = way.byStep[std::size_t(p.step)];
+    step.black = true;
+    step.farthest = std::max(step.farthest, p.along);
+  }
+}
+
+// Each step's pixel count, which only an end piece's test needs. The way, sorted now, holds a
+// pixel black in both pictures twice, side by side.
+void CountPixels(Way& way) {
+  for (std::size_t k = 0; k < way.pixels.size(); ++k) {
+    const WayPixel& p = way.pixels[k];
+    if (k > 0 && p.at.x == way.pixels[k - 1].at.x && p.at.y == way.pixels[k - 1].at.y) continue;
+    ++way.byStep[std::size_t(p.step)].pixels;
+  }
+}
+
+// The last step an end reaches whose way meets no other ink, or 0: a wide pen's own run (moved
+// only when that gains a pen at least), a thin pen's own pixels and an end piece beyond a cut.
+// at(t, d) is the point t steps out along the way and d px across it; inside is how far the
+// centre-line ends inside the stroke's end.
+template <typename At>
+int FreeEndReach(TPicture* traced, Way& way, const At& at, double pen, double length,
+                 const WalkSteps& steps, int walk, double inside, int resolution) {
+  if (pen > WidestWalkingPen(resolution)) {
+    const int own = ThickOwnRun(traced, way.byStep, at, pen, length, steps, walk);
+    return own > 0 && way.byStep[std::size_t(own)].farthest - inside >= pen ? own : 0;
+  }
+  CountPixels(way);
+  return Reach(way.byStep, steps, PixelsAcross(way.behind));
+}
+
+// A line's end and its walk: the end, the way out along the line, the line's length and pen, how
+// far its centre-line ends inside the stroke's end, and the walk's steps for the pen.
+struct LineEnd {
+  VrRecord* line;
+  R2vPoint end, out;
+  double length, pen, inside;
+  int walk;
+  WalkSteps steps;
+  R2vPoint Along(double gain) const { return {end.x + gain * out.x, end.y + gain * out.y}; }
+};
+
+// Where the end goes when its way runs into another stroke: on to its own stroke's end beyond it
+// (a piece half the line long at least, so a line over twice as long as the rest of the walk is
+// not looked at), or else to that stroke's centre-line. False where it stays.
+bool PastMeeting(const InkIndex& ink, const LineEnd& e, const Meeting& meeting, const Way& way,
+                 R2vPoint* to) {
+  const bool blackUpTo = BlackUpTo(way.byStep, meeting.step, e.steps.cut);
+  const int beyond = 2 * (e.walk - meeting.step) >= e.length && blackUpTo
+                         ? OwnStrokeBeyond(ink, e.line, meeting.other, meeting.step, way.pixels,
+                                           way.byStep, e.steps, e.walk, e.length)
+                         : 0;
+  if (beyond > 0) {
+    *to = e.Along(way.byStep[std::size_t(beyond)].farthest - e.inside);
+    return true;
+  }
+  R2vPoint at{};
+  if (blackUpTo && CrossingAhead(meeting.other, e.end, e.out, meeting.step, &at) &&
+      std::hypot(at.x - e.end.x, at.y - e.end.y) >= kLeastGain) {
+    *to = at;
+    return true;
+  }
+  return false;
+}
+
+// Where a line's end goes, pixels: it walks its way out, and goes past the stroke it runs into
+// or on to where its own stroke ends. False where it stays.
+bool LineEndTarget(const InkIndex& ink, const Pictures& pictures, int resolution,
+                   const LineEnd& e, Way& way, R2vPoint* to) {
+  WayPixels(pictures, e.end, e.out, e.walk, way.runs, way.pixels, way.behind);
+  ReadSteps(way, e.walk);
+  const Meeting meeting = MeetingOnTheWay(ink, e.line, e.steps.cut, way.pixels);
+  if (meeting.other != nullptr) return PastMeeting(ink, e, meeting, way, to);
+  const R2vPoint n{-e.out.y, e.out.x};
+  const auto at = [&](double t, double d) {
+    return R2vPoint{e.end.x + t * e.out.x + d * n.x, e.end.y + t * e.out.y + d * n.y};
   };
+  // The end goes by the farthest pixel of the last step reached: a step spans a whole pixel
+  // along the way, and a slant's last pixel may lie up to half a step beyond it.
+  const int reach = FreeEndReach(pictures.traced, way, at, e.pen, e.length, e.steps, e.walk,
+                                 e.inside, resolution);
+  if (reach == 0) return false;
+  const double gain = way.byStep[std::size_t(reach)].farthest - e.inside;
+  if (gain < kLeastWalkGain) return false;
+  *to = e.Along(gain);
+  return true;
+}
+
+// An end to move, to a point in 1/1024 px.
+struct Move {
+  VrRecord* line;
+  bool atStart;
+  R2vPoint to;
+};
+
+// Where the ends of the lines go.
+std::vector<Move> LineEndMoves(const Records& records, const Pictures& pictures, int resolution,
+                               Way& way) {
   std::vector<Move> moves;
-  std::vector<std::int32_t> runs;
-  std::vector<WayPixel> way, behind;
-  std::vector<char> black;
-  std::vector<int> pixels;
-  std::vector<double> farthest;
-  for (VrRecord* line : lines) {
+  for (VrRecord* line : records.lines) {
     const VrLinkBody& l = line->link;
     const R2vPoint s{l.start_x / kUnit, l.start_y / kUnit}, e{l.end_x / kUnit, l.end_y / kUnit};
     const double length = std::hypot(e.x - s.x, e.y - s.y);
@@ -678,136 +786,102 @@ void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* 
     const double inside =
         std::max(0.0, line->width / 10.0 - (std::fabs(u.x) + std::fabs(u.y)) / 2);
     const double pen = line->width / 5.0;
-    const int walk = LongestWalk(pen);
-    const WalkSteps steps = WalkStepsFor(pen);
     for (const bool atStart : {true, false}) {
-      const R2vPoint end = atStart ? s : e;
       const R2vPoint out = atStart ? R2vPoint{-u.x, -u.y} : u;
-      WayPixels(pictures, end, out, walk, runs, way, behind);
-      black.assign(std::size_t(walk) + 1, 0);
-      farthest.assign(std::size_t(walk) + 1, 0.0);
-      for (const WayPixel& p : way) {
-        black[std::size_t(p.step)] = true;
-        farthest[std::size_t(p.step)] = std::max(farthest[std::size_t(p.step)], p.along);
-      }
-      const Meeting meeting = MeetingOnTheWay(ink, line, steps.cut, way);
-      if (meeting.other != nullptr) {
-        // The way runs into another stroke: the end goes on to its own stroke's end beyond it (a
-        // piece half the line long at least, so a line over twice as long as the rest of the walk
-        // is not looked at), or else meets its centre-line.
-        const int beyond =
-            2 * (walk - meeting.step) >= length && BlackUpTo(black, meeting.step, steps.cut)
-                ? OwnStrokeBeyond(ink, line, meeting.other, meeting.step, way, black, steps, walk,
-                                  length)
-                : 0;
-        if (beyond > 0) {
-          const double gain = farthest[std::size_t(beyond)] - inside;
-          const R2vPoint to{end.x + gain * out.x, end.y + gain * out.y};
-          moves.push_back({line, atStart, {to.x * kUnit, to.y * kUnit}});
-          continue;
-        }
-        R2vPoint at{};
-        if (BlackUpTo(black, meeting.step, steps.cut) &&
-            CrossingAhead(meeting.other, end, out, meeting.step, &at) &&
-            std::hypot(at.x - end.x, at.y - end.y) >= kLeastGain) {
-          moves.push_back({line, atStart, {at.x * kUnit, at.y * kUnit}});
-        }
-        continue;
-      }
-      if (pen > WidestWalkingPen(resolution)) {
-        const R2vPoint n{-out.y, out.x};
-        const auto at = [&](double t, double d) {
-          return R2vPoint{end.x + t * out.x + d * n.x, end.y + t * out.y + d * n.y};
-        };
-        const int own = ThickOwnRun(traced, black, at, pen, length, steps, walk);
-        const double gain = own > 0 ? farthest[std::size_t(own)] - inside : 0;
-        if (gain >= pen) {
-          const R2vPoint to{end.x + gain * out.x, end.y + gain * out.y};
-          moves.push_back({line, atStart, {to.x * kUnit, to.y * kUnit}});
-        }
-        continue;
-      }
-      // The way, sorted now, holds a pixel black in both pictures twice, side by side.
-      pixels.assign(std::size_t(walk) + 1, 0);
-      for (std::size_t k = 0; k < way.size(); ++k) {
-        if (k > 0 && way[k].at.x == way[k - 1].at.x && way[k].at.y == way[k - 1].at.y) continue;
-        ++pixels[std::size_t(way[k].step)];
-      }
-      const int across = PixelsAcross(behind);
-      // The end goes by the farthest pixel of the last step reached: a step spans a whole pixel
-      // along the way, and a slant's last pixel may lie up to half a step beyond it.
-      const int reach = Reach(black, pixels, steps, across);
-      if (reach == 0) continue;
-      const double gain = farthest[std::size_t(reach)] - inside;
-      if (gain < kLeastWalkGain) continue;
-      const R2vPoint to{end.x + gain * out.x, end.y + gain * out.y};
-      moves.push_back({line, atStart, {to.x * kUnit, to.y * kUnit}});
+      const LineEnd end{line, atStart ? s : e, out, length, pen, inside, LongestWalk(pen),
+                        WalkStepsFor(pen)};
+      R2vPoint to{};
+      if (LineEndTarget(records.ink, pictures, resolution, end, way, &to))
+        moves.push_back({line, atStart, {to.x * kUnit, to.y * kUnit}});
     }
   }
-  // An arc's free end runs on along its circle by the same rules. Only an end with no other
-  // record within its walk is free: a fillet's end runs on into its side, which leaves the circle
-  // and so looks like the stroke's end to a walk along it.
-  std::vector<Move> arcMoves;
-  for (VrRecord* arc : arcs) {
+  return moves;
+}
+
+// Where an arc's end goes, pixels: along its circle by the rules of a line's free end. Only an
+// end with no other record within its walk is free: a fillet's end runs on into its side, which
+// leaves the circle and so looks like the stroke's end to a walk along it. Both ends may gain at
+// most mostGain, which keeps the arc short of a full circle. False where it stays.
+bool ArcEndTarget(const InkIndex& ink, const Pictures& pictures, int resolution,
+                  const VrRecord* arc, const ArcEnd& e, double sweep, double mostGain, Way& way,
+                  R2vPoint* to) {
+  const double pen = arc->width / 5.0;
+  const int walk = LongestWalk(pen);
+  const WalkSteps steps = WalkStepsFor(pen);
+  if (ink.Near(arc, e.At(0, 0), std::min(double(walk), kCell)) != nullptr) return false;
+  ArcWayPixels(pictures, e, walk, way.runs, way.pixels, way.behind);
+  ReadSteps(way, walk);
+  if (MeetingOnTheWay(ink, arc, steps.cut, way.pixels).other != nullptr) return false;
+  const double tangent = e.angle + e.out * std::numbers::pi / 2;
+  const double inside = std::max(
+      0.0, arc->width / 10.0 - (std::fabs(std::cos(tangent)) + std::fabs(std::sin(tangent))) / 2);
+  const auto at = [&](double t, double d) { return e.At(t, d); };
+  const int reach = FreeEndReach(pictures.traced, way, at, pen, e.radius * sweep, steps, walk,
+                                 inside, resolution);
+  if (reach == 0) return false;
+  const double gain = way.byStep[std::size_t(reach)].farthest - inside;
+  if (gain < kLeastWalkGain || gain > mostGain) return false;
+  *to = e.At(gain, 0);
+  return PartWithin(pictures.traced, e.At(0, 0), *to) >= 1;
+}
+
+// Where the ends of the arcs go.
+std::vector<Move> ArcEndMoves(const Records& records, const Pictures& pictures, int resolution,
+                              Way& way) {
+  std::vector<Move> moves;
+  for (VrRecord* arc : records.arcs) {
     const VrLinkBody& l = arc->link;
     const double radius = l.radius / kUnit;
     if (!(radius > 0)) continue;
-    const double from = r2vUpAngle(CentreOf(l), {double(l.start_x), double(l.start_y)});
+    const double from = geoUpAngle(CentreOf(l), {double(l.start_x), double(l.start_y)});
     const double sweep = std::fmod(
-        r2vUpAngle(CentreOf(l), {double(l.end_x), double(l.end_y)}) - from + 4 * std::numbers::pi,
+        geoUpAngle(CentreOf(l), {double(l.end_x), double(l.end_y)}) - from + 4 * std::numbers::pi,
         2 * std::numbers::pi);
-    const double pen = arc->width / 5.0;
-    const int walk = LongestWalk(pen);
-    const WalkSteps steps = WalkStepsFor(pen);
-    // Both ends may gain at most what keeps the arc short of a full circle.
     const double mostGain = (2 * std::numbers::pi - sweep) / 2 * radius - 1;
     for (const bool atStart : {true, false}) {
       const ArcEnd e{l.center_x / kUnit, l.center_y / kUnit, radius, atStart ? from : from + sweep,
                      atStart ? -1 : 1};
-      if (ink.Near(arc, e.At(0, 0), std::min(double(walk), kCell)) != nullptr) continue;
-      ArcWayPixels(pictures, e, walk, runs, way, behind);
-      black.assign(std::size_t(walk) + 1, 0);
-      farthest.assign(std::size_t(walk) + 1, 0.0);
-      for (const WayPixel& p : way) {
-        black[std::size_t(p.step)] = true;
-        farthest[std::size_t(p.step)] = std::max(farthest[std::size_t(p.step)], p.along);
-      }
-      if (MeetingOnTheWay(ink, arc, steps.cut, way).other != nullptr) continue;
-      const double tangent = e.angle + e.out * std::numbers::pi / 2;
-      const double inside = std::max(
-          0.0, arc->width / 10.0 - (std::fabs(std::cos(tangent)) + std::fabs(std::sin(tangent))) / 2);
-      int reach = 0;
-      if (pen > WidestWalkingPen(resolution)) {
-        const auto at = [&](double t, double d) { return e.At(t, d); };
-        reach = ThickOwnRun(traced, black, at, pen, radius * sweep, steps, walk);
-        if (reach > 0 && farthest[std::size_t(reach)] - inside < pen) reach = 0;
-      } else {
-        pixels.assign(std::size_t(walk) + 1, 0);
-        for (std::size_t k = 0; k < way.size(); ++k) {
-          if (k > 0 && way[k].at.x == way[k - 1].at.x && way[k].at.y == way[k - 1].at.y) continue;
-          ++pixels[std::size_t(way[k].step)];
-        }
-        reach = Reach(black, pixels, steps, PixelsAcross(behind));
-      }
-      if (reach == 0) continue;
-      const double gain = farthest[std::size_t(reach)] - inside;
-      if (gain < kLeastWalkGain || gain > mostGain) continue;
-      const R2vPoint to = e.At(gain, 0);
-      if (PartWithin(traced, e.At(0, 0), to) < 1) continue;
-      arcMoves.push_back({arc, atStart, {to.x * kUnit, to.y * kUnit}});
+      R2vPoint to{};
+      if (ArcEndTarget(records.ink, pictures, resolution, arc, e, sweep, mostGain, way, &to))
+        moves.push_back({arc, atStart, {to.x * kUnit, to.y * kUnit}});
     }
   }
-  for (const Move& m : arcMoves) {
+  return moves;
+}
+
+// An arc's end goes where its walk found, to the nearest whole unit.
+void MoveArcEnds(const std::vector<Move>& moves) {
+  for (const Move& m : moves) {
     VrLinkBody& l = m.line->link;
     (m.atStart ? l.start_x : l.end_x) = std::int32_t(std::lround(m.to.x));
     (m.atStart ? l.start_y : l.end_y) = std::int32_t(std::lround(m.to.y));
   }
+}
+
+// A line's end goes along its line towards where its walk found, no farther than the picture's
+// edge.
+void MoveLineEnds(TPicture* traced, const std::vector<Move>& moves) {
   for (const Move& m : moves) {
-    const R2vPoint end = EndPoint(m.line, m.atStart), to{m.to.x / kUnit, m.to.y / kUnit};
+    const R2vPoint end = r2vEndInPixels(m.line, m.atStart), to{m.to.x / kUnit, m.to.y / kUnit};
     const double part = PartWithin(traced, end, to);
     r2vMoveLineEnd(m.line, m.atStart, (end.x + part * (to.x - end.x)) * kUnit,
                    (end.y + part * (to.y - end.y)) * kUnit);
   }
-  JoinPiecesMetEndToEnd(traced, lines);
-  TakeOverPiecesBeyondMergedEnds(traced, lines);
+}
+
+}  // namespace
+
+void r2vReachFreeLineEnds(VrDatabaseHandle* handle, TPicture* traced, TPicture* scanned,
+                          int resolution) {
+  if (handle == nullptr || traced == nullptr || !handle->extended_integer) return;
+  const Pictures pictures{traced, scanned != nullptr ? scanned : traced};
+  const Records records = GatherRecords(handle);
+  // Every walk is decided on the records as recognised, so no end depends on another's move.
+  Way way;
+  const std::vector<Move> lineMoves = LineEndMoves(records, pictures, resolution, way);
+  const std::vector<Move> arcMoves = ArcEndMoves(records, pictures, resolution, way);
+  MoveArcEnds(arcMoves);
+  MoveLineEnds(traced, lineMoves);
+  JoinPiecesMetEndToEnd(traced, records.lines);
+  TakeOverPiecesBeyondMergedEnds(traced, records.lines);
 }

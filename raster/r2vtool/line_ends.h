@@ -8,6 +8,7 @@
 
 #include "raster/cr2vlib/extended_geometry.h"
 #include "raster/cr2vlib/vector_records.h"
+#include "raster/r2vtool/r2v_point.h"
 
 // The end moves to (x, y); the mean point and the direction follow it.
 inline void r2vMoveLineEnd(VrRecord* line, bool atStart, double x, double y) {
@@ -23,6 +24,26 @@ inline void r2vMoveLineEnd(VrRecord* line, bool atStart, double x, double y) {
   l.mid_x = l.start_x + (l.end_x - l.start_x) / 2;
   l.mid_y = l.start_y + (l.end_y - l.start_y) / 2;
   q15_direction(l.start_x - l.end_x, l.start_y - l.end_y, &l.dir_x, &l.dir_y);
+}
+
+// A record's ends as points to measure with: in pixels, as most post-passes measure the page,
+// or in the record's own units (1/1024 px) for those whose measures are in them. With atStart,
+// the end named by it: the start when true.
+constexpr double kR2vUnitsPerPixel = 1024;
+inline R2vPoint r2vStartInPixels(const VrRecord* r) {
+  return {r->link.start_x / kR2vUnitsPerPixel, r->link.start_y / kR2vUnitsPerPixel};
+}
+inline R2vPoint r2vEndInPixels(const VrRecord* r) {
+  return {r->link.end_x / kR2vUnitsPerPixel, r->link.end_y / kR2vUnitsPerPixel};
+}
+inline R2vPoint r2vEndInPixels(const VrRecord* r, bool atStart) {
+  return atStart ? r2vStartInPixels(r) : r2vEndInPixels(r);
+}
+inline R2vPoint r2vStartInUnits(const VrRecord* r) {
+  return {double(r->link.start_x), double(r->link.start_y)};
+}
+inline R2vPoint r2vEndInUnits(const VrRecord* r) {
+  return {double(r->link.end_x), double(r->link.end_y)};
 }
 
 // A record a post-pass has hidden (its style mark): the output scan hands it out no more.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "raster/cr2vlib/current_database.h"
+#include "raster/picture/geometry/geo_up_angle.h"
 #include "raster/picture/row_access.h"
 #include "raster/r2vtool/line_ends.h"
 #include "raster/r2vtool/r2v_point.h"
@@ -55,8 +56,6 @@ double DistanceToSegment(R2vPoint p, R2vPoint a, R2vPoint b) { return Length(Off
 
 bool Straight(const VrRecord* r) { return VrKind(r) == kVrLine || VrKind(r) == kVrJoinedLine; }
 double PenOf(const VrRecord* r) { return r->width / 5.0; }
-R2vPoint StartOf(const VrRecord* r) { return {r->link.start_x / kUnit, r->link.start_y / kUnit}; }
-R2vPoint EndOf(const VrRecord* r) { return {r->link.end_x / kUnit, r->link.end_y / kUnit}; }
 
 // An end of a record that may take part: a side (a straight record of no line style) or an end
 // that only keeps sides ending beside it from being rounded.
@@ -360,8 +359,8 @@ Fillet FitFillet(Corner c, R2vPoint endA, R2vPoint endB, TPicture* picture,
 // The corner of two sides ending at p and q, when their lines meet ahead of both ends at an angle
 // a fillet may round.
 bool CornerOf(const End& p, const End& q, Corner* c) {
-  const R2vPoint farP = p.atStart ? EndOf(p.record) : StartOf(p.record);
-  const R2vPoint farQ = q.atStart ? EndOf(q.record) : StartOf(q.record);
+  const R2vPoint farP = r2vEndInPixels(p.record, !p.atStart);
+  const R2vPoint farQ = r2vEndInPixels(q.record, !q.atStart);
   const double lengthP = Length(p.at - farP), lengthQ = Length(q.at - farQ);
   if (!(lengthP > 0) || !(lengthQ > 0)) return false;
   const R2vPoint outP = (p.at - farP) * (1 / lengthP), outQ = (q.at - farQ) * (1 / lengthQ);
@@ -399,7 +398,7 @@ bool AddArc(VrDatabaseHandle* handle, const Fillet& f, std::uint16_t width) {
   // Arcs run counter-clockwise with y up from start to end, the short way.
   R2vPoint from = f.touchA, to = f.touchB;
   double turn =
-      std::fmod(r2vUpAngle(f.centre, to) - r2vUpAngle(f.centre, from) + 4 * std::numbers::pi,
+      std::fmod(geoUpAngle(f.centre, to) - geoUpAngle(f.centre, from) + 4 * std::numbers::pi,
                 2 * std::numbers::pi);
   if (turn > std::numbers::pi) std::swap(from, to), turn = 2 * std::numbers::pi - turn;
   arc->weight = static_cast<std::uint16_t>(std::min(65535.0, std::ceil(f.radius * turn)));
@@ -432,8 +431,8 @@ void r2vRoundFilletedCorners(VrDatabaseHandle* handle, TPicture* picture) {
   while (VrRecord* r = vrNextRecord()) {
     if (r->style_mark == kR2vHiddenMark) continue;
     const bool side = Straight(r) && r->style_mark == 0 && r->hatch_mark == 0;
-    ends.push_back({r, true, side, StartOf(r)});
-    ends.push_back({r, false, side, EndOf(r)});
+    ends.push_back({r, true, side, r2vStartInPixels(r)});
+    ends.push_back({r, false, side, r2vEndInPixels(r)});
   }
   vrEndRecordScan();
   std::unordered_map<std::int64_t, std::vector<std::size_t>> cells;

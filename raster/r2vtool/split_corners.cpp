@@ -45,8 +45,6 @@ double EndReach(const VrRecord* side) {
 // The sides' directions within 10 degrees of a right angle.
 constexpr double kLargestCosine = 0.1736;
 
-R2vPoint StartOf(const VrRecord* r) { return {double(r->link.start_x), double(r->link.start_y)}; }
-R2vPoint EndOf(const VrRecord* r) { return {double(r->link.end_x), double(r->link.end_y)}; }
 double Distance(R2vPoint a, R2vPoint b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 // A side ending at the point.
@@ -57,8 +55,8 @@ class EndIndex {
  public:
   explicit EndIndex(double cell) : cell_(cell) {}
   void Add(VrRecord* line) {
-    cells_[Key(StartOf(line), 0, 0)].push_back({line, true});
-    cells_[Key(EndOf(line), 0, 0)].push_back({line, false});
+    cells_[Key(r2vStartInUnits(line), 0, 0)].push_back({line, true});
+    cells_[Key(r2vEndInUnits(line), 0, 0)].push_back({line, false});
   }
   // The sides at least 3 chords long with an end within reach of p, or running on past p
   // towards the corner by up to the chord (p lies on the side).
@@ -70,9 +68,9 @@ class EndIndex {
         if (cell == cells_.end()) continue;
         for (const Side& side : cell->second) {
           if (side.line == bend) continue;
-          const R2vPoint end = side.atStart ? StartOf(side.line) : EndOf(side.line);
+          const R2vPoint end = side.atStart ? r2vStartInUnits(side.line) : r2vEndInUnits(side.line);
           const double pen = PenOf(side.line);
-          const R2vPoint s = StartOf(side.line), e = EndOf(side.line);
+          const R2vPoint s = r2vStartInUnits(side.line), e = r2vEndInUnits(side.line);
           const double length = Distance(s, e);
           if (length < 3 * chord) continue;
           const double across = std::fabs((e.x - s.x) * (p.y - s.y) - (e.y - s.y) * (p.x - s.x));
@@ -115,8 +113,8 @@ bool OnSolidInk(const TPicture* picture, R2vPoint at) {
 // `picture`.
 bool JoinAtCorner(const Side& a, const Side& b, R2vPoint p, R2vPoint q, double chord,
                   const TPicture* picture) {
-  const R2vPoint a0 = StartOf(a.line), a1 = EndOf(a.line);
-  const R2vPoint b0 = StartOf(b.line), b1 = EndOf(b.line);
+  const R2vPoint a0 = r2vStartInUnits(a.line), a1 = r2vEndInUnits(a.line);
+  const R2vPoint b0 = r2vStartInUnits(b.line), b1 = r2vEndInUnits(b.line);
   const double ux = a1.x - a0.x, uy = a1.y - a0.y, vx = b1.x - b0.x, vy = b1.y - b0.y;
   const double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
   const double cross = ux * vy - uy * vx;
@@ -147,7 +145,7 @@ void r2vMeetAtSplitCorners(VrDatabaseHandle* handle, const TPicture* picture) {
     // A straight piece that long across a corner is a line of its own (a hatch line cutting it).
     const double inked = picture != nullptr && !straight ? kLongestInkedBend : kLongestBend;
     const double longest = std::max(inked, kBendPens * PenOf(r));
-    if (Distance(StartOf(r), EndOf(r)) < longest) {
+    if (Distance(r2vStartInUnits(r), r2vEndInUnits(r)) < longest) {
       bends.push_back(r);
       cell = std::max(cell, longest);
     }
@@ -157,7 +155,7 @@ void r2vMeetAtSplitCorners(VrDatabaseHandle* handle, const TPicture* picture) {
   for (VrRecord* side : sides) ends.Add(side);
   std::vector<Side> first, second;
   for (VrRecord* bend : bends) {
-    const R2vPoint p = StartOf(bend), q = EndOf(bend);
+    const R2vPoint p = r2vStartInUnits(bend), q = r2vEndInUnits(bend);
     const double chord = Distance(p, q);
     if (chord <= 0) continue;
     ends.SidesAt(bend, p, chord, &first);

@@ -13,6 +13,7 @@
 #include "raster/draw/fat_line.h"
 #include "raster/draw/span_writers.h"
 #include "raster/picture/exact_round.h"
+#include "raster/picture/geometry/geo_up_angle.h"
 #include "raster/picture/pixel_access.h"
 #include "raster/rastedit/rast_booleans.h"
 #include "raster/rastedit/rast_images.h"
@@ -116,11 +117,6 @@ bool Segment(TPicture* p, double x1, double y1, double x2, double y2, std::int32
   RoundEnd(p, x1, y1, width);
   RoundEnd(p, x2, y2, width);
   return DrawFatLineTPicture(p, Pixel(x1), Pixel(y1), Pixel(x2), Pixel(y2), width, 1) != 0;
-}
-
-double UpAngle(double cx, double cy, double x, double y) {
-  const double a = std::atan2(cy - y, x - cx);
-  return a < 0 ? a + 2 * std::numbers::pi : a;
 }
 
 // A point of a centre-line and the unit direction of travel there.
@@ -578,9 +574,10 @@ void ConversionFootprint::Draw(int kind, const void* data) {
       const std::int32_t width = DrawnWidth(w[7]);
       if (!Near(cx) || !Near(cy) || !Near(r) || !Near(sx) || !Near(sy) || !Near(ex) || !Near(ey))
         break;
-      const double a0 = UpAngle(cx, cy, sx, sy);
-      const double sweep = std::fmod(UpAngle(cx, cy, ex, ey) - a0 + 4 * std::numbers::pi,
-                                     2 * std::numbers::pi);
+      const double a0 = geoUpAngleFromZero({cx, cy}, {sx, sy});
+      const double sweep = std::fmod(
+          geoUpAngleFromZero({cx, cy}, {ex, ey}) - a0 + 4 * std::numbers::pi,
+          2 * std::numbers::pi);
       const auto arcAt = [&](double t) {
         const double a = a0 + t / r;
         return Sample{cx + r * std::cos(a), cy - r * std::sin(a), -std::sin(a), -std::cos(a)};
@@ -603,7 +600,7 @@ void ConversionFootprint::Draw(int kind, const void* data) {
       RoundEnd(picture_, sx, sy, width);
       RoundEnd(picture_, ex, ey, width);
       drawn = DrawArcTPicture(picture_, Pixel(cx), Pixel(cy), Pixel(r), width, a0,
-                              UpAngle(cx, cy, ex, ey), 1) != 0;
+                              geoUpAngleFromZero({cx, cy}, {ex, ey}), 1) != 0;
       if (drawn && sweep > 0)
         drawn = StrokeInk(selection_, picture_, r * sweep, HalfWidth(w[7]), arcAt);
       break;

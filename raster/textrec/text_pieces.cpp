@@ -14,7 +14,12 @@ namespace {
 struct Piece {
   TextChar* character;
   TextBox box;
-  int side;  // the larger box side
+  int side;      // the larger box side
+  bool inRange;  // side within the sizes looked at: pieces outside (specks) take no part
+  // The axis along which the text runs at the piece: 0 along rows, 1 along columns, -1 unknown.
+  int axis = -1;
+  // The line and cell of a monospaced line that the piece's group lies in, -1 elsewhere.
+  std::int64_t cell = -1;
 };
 
 // Extents along one axis: a = 0 along x (columns), 1 along y (rows).
@@ -95,11 +100,13 @@ int GapAlong(const TextBox& p, const TextBox& q, int a) {
 // would cover many cells is kept apart and looked at by every search.
 class PieceGrid {
  public:
-  PieceGrid(const std::vector<Piece>& pieces, const std::vector<bool>& entered, double usual) {
+  // The pieces for which enters(piece) holds.
+  template <typename Enters>
+  PieceGrid(const std::vector<Piece>& pieces, const Enters& enters, double usual) {
     TextBox all{1 << 30, -(1 << 30), 1 << 30, -(1 << 30)};
     std::size_t count = 0;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
-      if (!entered[i]) continue;
+      if (!enters(pieces[i])) continue;
       const TextBox& b = pieces[i].box;
       all = {std::min(all.xmin, b.xmin), std::max(all.xmax, b.xmax), std::min(all.ymin, b.ymin),
              std::max(all.ymax, b.ymax)};
@@ -115,7 +122,7 @@ class PieceGrid {
     rows_ = (all.ymax - all.ymin) / cell_ + 1;
     cells_.resize(std::size_t(columns_) * std::size_t(rows_));
     for (std::size_t i = 0; i < pieces.size(); ++i) {
-      if (!entered[i]) continue;
+      if (!enters(pieces[i])) continue;
       const TextBox& b = pieces[i].box;
       const int c0 = Column(b.xmin), c1 = Column(b.xmax), r0 = Row(b.ymin), r1 = Row(b.ymax);
       if ((c1 - c0 + 1) * (r1 - r0 + 1) > kMostCells) {
@@ -166,26 +173,24 @@ class PieceGrid {
   std::vector<int> large_;
 };
 
-// The axis along which the text runs at each piece (0 along rows, 1 along columns, -1 unknown):
-// a piece's nearest neighbour beside it lies along its line, nearer than the one above or below.
-// Only pieces of some extent both ways have one: dots and bars have their partner as neighbour.
-std::vector<int> LineAxes(const std::vector<Piece>& pieces, const std::vector<bool>& inRange,
-                          double usual) {
-  std::vector<int> axes(pieces.size(), -1);
-  std::vector<bool> voting(pieces.size());
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    voting[i] = inRange[i] && std::min(Extent(pieces[i].box, 0), Extent(pieces[i].box, 1)) >= 0.4 * usual;
-  }
+// Sets the axis along which the text runs at each piece: a piece's nearest neighbour beside it
+// lies along its line, nearer than the one above or below. Only pieces of some extent both ways
+// have one: dots and bars have their partner as neighbour. The answer is how many pieces have
+// their line along the rows less how many along the columns.
+int SetLineAxes(std::vector<Piece>& pieces, double usual) {
+  const auto voting = [usual](const Piece& p) {
+    return p.inRange && std::min(Extent(p.box, 0), Extent(p.box, 1)) >= 0.4 * usual;
+  };
   const PieceGrid grid(pieces, voting, usual);
   for (std::size_t i = 0; i < pieces.size(); ++i) {
-    if (!voting[i]) continue;
+    if (!voting(pieces[i])) continue;
     const TextBox& box = pieces[i].box;
     int nearest[2] = {1 << 30, 1 << 30};
     for (int a : {0, 1}) {
       const auto take = [&](int j) {
         // Boxes that overlap both ways (a descender's hook under the letter before) say nothing
         // of the line's direction.
-        if (j == int(i) || !voting[std::size_t(j)] || Intersect(box, pieces[std::size_t(j)].box)) return;
+        if (j == int(i) || !voting(pieces[std::size_t(j)]) || Intersect(box, pieces[std::size_t(j)].box)) return;
         const int gap = GapAlong(box, pieces[std::size_t(j)].box, a);
         if (gap >= 0) nearest[a] = std::min(nearest[a], gap);
       };
@@ -205,10 +210,12 @@ std::vector<int> LineAxes(const std::vector<Piece>& pieces, const std::vector<bo
       for (int k = first - 1; k >= 0 && Low(box, a) - grid.CellHigh(k, a) - 1 <= nearest[a]; --k) band(k);
       for (int j : grid.large()) take(j);
     }
-    if (nearest[0] < nearest[1]) axes[i] = 0;
-    if (nearest[1] < nearest[0]) axes[i] = 1;
+    if (nearest[0] < nearest[1]) pieces[i].axis = 0;
+    if (nearest[1] < nearest[0]) pieces[i].axis = 1;
   }
-  return axes;
+  int alongRows = 0;
+  for (const Piece& p : pieces) alongRows += p.axis == 0 ? 1 : p.axis == 1 ? -1 : 0;
+  return alongRows;
 }
 
 int Root(std::vector<int>& parent, int i) {
@@ -376,18 +383,17 @@ bool FindCells(const std::vector<TextBox>& boxes, int height, Cells* cells) {
 
 // Joins the pieces of each character of a monospaced line that the ribbon or the scan broke
 // apart (a stem cut by a white gap, an arch torn from its stem): pieces in one cell of the line
-// are one character. cellOf gets for each such piece its line and cell (-1 elsewhere): no
-// other join may take pieces of two cells together, as the halves of two letters cut across
-// lying side by side would be taken for marks stacked along a turned line. Only lines along the rows are looked at; proportional lines, which have no
-// cells, keep their pieces as the other joins left them.
-bool JoinInCells(const std::vector<Piece>& pieces, const std::vector<bool>& inRanges, double usual,
-                 std::vector<int>& parent, std::vector<std::int64_t>& cellOf) {
+// are one character. Each such piece gets its line and cell (-1 elsewhere): no other join may
+// take pieces of two cells together, as the halves of two letters cut across lying side by side
+// would be taken for marks stacked along a turned line. Only lines along the rows are looked at;
+// proportional lines, which have no cells, keep their pieces as the other joins left them.
+bool JoinInCells(std::vector<Piece>& pieces, double usual, std::vector<int>& parent) {
   // The groups joined so far, each with its box.
   std::vector<int> groups;
   std::vector<TextBox> boxes(pieces.size());
   std::vector<bool> seen(pieces.size(), false);
   for (std::size_t i = 0; i < pieces.size(); ++i) {
-    if (!inRanges[i]) continue;
+    if (!pieces[i].inRange) continue;
     const std::size_t root = std::size_t(Root(parent, int(i)));
     boxes[root] = seen[root] ? Union(boxes[root], pieces[i].box) : pieces[i].box;
     if (!seen[root]) groups.push_back(int(root));
@@ -447,7 +453,7 @@ bool JoinInCells(const std::vector<Piece>& pieces, const std::vector<bool>& inRa
       const TextBox& p = boxes[std::size_t(line.groups[n])];
       const int cell = cells.Of(p.xmin);
       if (cells.Of(p.xmax) != cell) continue;
-      cellOf[std::size_t(line.groups[n])] = std::int64_t(l) << 32 | std::uint32_t(cell);
+      pieces[std::size_t(line.groups[n])].cell = std::int64_t(l) << 32 | std::uint32_t(cell);
       for (std::size_t m = n + 1; m < line.groups.size(); ++m) {
         const TextBox& q = boxes[std::size_t(line.groups[m])];
         if (cells.Of(q.xmin) != cell) break;
@@ -464,191 +470,255 @@ bool JoinInCells(const std::vector<Piece>& pieces, const std::vector<bool>& inRa
   return joined;
 }
 
-}  // namespace
-
-int textJoinPieces(TextChar** list, int minSize, int maxSize, bool ragged) {
+// The pieces of the list with their boxes, in list order.
+std::vector<Piece> GatherPieces(TextChar* list, int minSize, int maxSize) {
   std::vector<Piece> pieces;
-  std::vector<int> sides;
-  for (TextChar* c = *list; c != nullptr; c = c->next) {
+  for (TextChar* c = list; c != nullptr; c = c->next) {
     const TextBox b = textCharacterBox(*c);
     const int side = std::max(b.xmax - b.xmin, b.ymax - b.ymin);
-    pieces.push_back({c, b, side});
-    if (side >= minSize && side <= maxSize && side > 0) sides.push_back(side);
+    pieces.push_back({c, b, side, side >= minSize && side <= maxSize && side > 0});
   }
-  if (sides.size() < 2) return 1;
-  // The upper quartile: dots and bars, many in some lines, do not pull it down.
+  return pieces;
+}
+
+// The usual size the joins measure against: the upper quartile of the sides in range, so that
+// dots and bars, many in some lines, do not pull it down. False when fewer than two pieces are
+// in range, too few to say.
+bool UsualSide(const std::vector<Piece>& pieces, double* usual) {
+  std::vector<int> sides;
+  for (const Piece& p : pieces) {
+    if (p.inRange) sides.push_back(p.side);
+  }
+  if (sides.size() < 2) return false;
   const std::size_t quartile = sides.size() * 3 / 4;
   std::nth_element(sides.begin(), sides.begin() + std::ptrdiff_t(quartile), sides.end());
-  const double usual = sides[quartile];
-  std::vector<bool> inRanges;
-  for (const Piece& p : pieces) inRanges.push_back(p.side >= minSize && p.side <= maxSize && p.side > 0);
-  const std::vector<int> axes = LineAxes(pieces, inRanges, usual);
+  *usual = sides[quartile];
+  return true;
+}
+
+// The pieces, their usual size and the groups they are joined into so far.
+struct Joining {
+  std::vector<Piece> pieces;
+  double usual = 0;
+  // Pieces whose line runs along the rows less those whose line runs along the columns.
   int alongRows = 0;
-  for (int a : axes) alongRows += a == 0 ? 1 : a == 1 ? -1 : 0;
-  // Pieces of one character stand across their line (above and below each other in a line along
-  // the rows); the line is the one of the larger piece, else of the other, else of most pieces.
-  const auto stacking = [&](std::size_t p, std::size_t q) {
+  // Each piece's group as a union-find forest: a group is named by its root piece.
+  std::vector<int> parent;
+  bool joined = false;
+
+  // Puts the group of piece into the group of into.
+  void Join(int piece, int into) {
+    const int root = Root(parent, into);
+    parent[std::size_t(Root(parent, piece))] = root;
+    joined = true;
+  }
+  // The axis across which pieces p and q of one character stand (above and below each other in
+  // a line along the rows): across the line of the larger piece, else of the other, else of most
+  // pieces.
+  int StackingAxis(std::size_t p, std::size_t q) const {
     if (pieces[q].side > pieces[p].side) std::swap(p, q);
-    const int axis = axes[p] != -1 ? axes[p] : axes[q] != -1 ? axes[q] : alongRows >= 0 ? 0 : 1;
+    const int pAxis = pieces[p].axis, qAxis = pieces[q].axis;
+    const int axis = pAxis != -1 ? pAxis : qAxis != -1 ? qAxis : alongRows >= 0 ? 0 : 1;
     return 1 - axis;
-  };
-  const auto inRange = [&](const Piece& p) { return bool(inRanges[std::size_t(&p - pieces.data())]); };
-  // Pieces by their left edge: of two pieces the one later in this order looks at the other
-  // when it starts within a join's reach of the other's right edge.
+  }
+  // Whether p and q lie in two cells of monospaced lines, which no join may take together.
+  bool InTwoCells(std::size_t p, std::size_t q) const {
+    return pieces[p].cell != -1 && pieces[q].cell != -1 && pieces[p].cell != pieces[q].cell;
+  }
+};
+
+// The pieces entered in the grid whose cells meet box grown by `by` on every side, in list order
+// and each once.
+void PiecesNear(const PieceGrid& grid, const TextBox& b, int by, std::vector<int>& near) {
+  near.clear();
+  grid.ForEachNear({b.xmin - by, b.xmax + by, b.ymin - by, b.ymax + by},
+                   [&](int m) { near.push_back(m); });
+  std::sort(near.begin(), near.end());
+  near.erase(std::unique(near.begin(), near.end()), near.end());
+}
+
+// Pieces by their left edge: of two pieces the one later in this order looks at the other when
+// it starts within a join's reach of the other's right edge.
+std::vector<int> ByLeftEdge(const std::vector<Piece>& pieces) {
   std::vector<int> byLeft(pieces.size());
   std::iota(byLeft.begin(), byLeft.end(), 0);
   std::sort(byLeft.begin(), byLeft.end(), [&](int a, int b) {
     return pieces[std::size_t(a)].box.xmin < pieces[std::size_t(b)].box.xmin;
   });
+  return byLeft;
+}
+
+// Joins the pieces of one character that stand across their line from each other (the dot of
+// an i, the bars of =), that enclose one another (the dot of a dotted zero) or, on a ragged
+// picture, that lie within each other's box (a bit cut off by flipped pixels).
+void JoinStackedPieces(Joining& j, const std::vector<int>& byLeft, const PieceGrid& grid,
+                       bool ragged) {
+  const std::vector<Piece>& pieces = j.pieces;
+  const double usual = j.usual;
   std::vector<std::size_t> leftOrder(pieces.size());
   for (std::size_t n = 0; n < byLeft.size(); ++n) leftOrder[std::size_t(byLeft[n])] = n;
-  // Every join below is between pieces whose boxes lie within this reach of each other.
-  const PieceGrid grid(pieces, inRanges, usual);
+  // Every join here is between pieces whose boxes lie within this reach of each other.
   const int reach = int(std::ceil(0.6 * usual)) + 3;
   std::vector<int> near;
-  const auto nearTo = [&](const TextBox& b, int by) {
-    near.clear();
-    grid.ForEachNear({b.xmin - by, b.xmax + by, b.ymin - by, b.ymax + by},
-                     [&](int m) { near.push_back(m); });
-    std::sort(near.begin(), near.end());
-    near.erase(std::unique(near.begin(), near.end()), near.end());
-  };
-  std::vector<int> parent(pieces.size());
-  std::iota(parent.begin(), parent.end(), 0);
-  std::vector<std::int64_t> cellOf(pieces.size(), -1);
-  bool joined = alongRows >= 0 && JoinInCells(pieces, inRanges, usual, parent, cellOf);
-  const auto apart = [&](std::size_t p, std::size_t q) {
-    return cellOf[p] != -1 && cellOf[q] != -1 && cellOf[p] != cellOf[q];
-  };
   for (std::size_t n = 0; n < byLeft.size(); ++n) {
     const Piece& p = pieces[std::size_t(byLeft[n])];
-    if (!inRange(p)) continue;
-    nearTo(p.box, reach);
+    if (!p.inRange) continue;
+    PiecesNear(grid, p.box, reach, near);
     for (const int at : near) {
       const Piece& q = pieces[std::size_t(at)];
       if (leftOrder[std::size_t(at)] <= n || q.box.xmin > p.box.xmax + 0.6 * usual + 1) continue;
       const bool cutOff = ragged && (Within(p.box, q.box) || Within(q.box, p.box));
-      if (apart(std::size_t(byLeft[n]), std::size_t(at))) continue;
-      if (cutOff || Stacked(p.box, q.box, stacking(std::size_t(byLeft[n]), std::size_t(at)), usual) ||
+      if (j.InTwoCells(std::size_t(byLeft[n]), std::size_t(at))) continue;
+      if (cutOff ||
+          Stacked(p.box, q.box, j.StackingAxis(std::size_t(byLeft[n]), std::size_t(at)), usual) ||
           Enclosed(p.box, q.box) || Enclosed(q.box, p.box)) {
-        parent[std::size_t(Root(parent, at))] = Root(parent, byLeft[n]);
-        joined = true;
+        j.Join(at, byLeft[n]);
       }
     }
   }
-  // On a ragged picture a small bit reaching into or touching a letter's box (a stem's foot cut
-  // off, a corner of an arch) is part of that letter, not a mark of its own; it joins the one
-  // letter it lies nearest, never two.
-  if (ragged) {
-    std::vector<bool> letters(pieces.size());
-    for (std::size_t m = 0; m < pieces.size(); ++m) letters[m] = inRanges[m] && pieces[m].side >= kLetterSide * usual;
-    const PieceGrid grid(pieces, letters, usual);
-    // A letter a bit joins lies within this gap of it.
-    const int reach = int(std::ceil(std::max(1.0, 0.6 * usual)));
-    std::vector<int> near;
-    for (std::size_t n = 0; n < pieces.size(); ++n) {
-      const Piece& bit = pieces[n];
-      if (!inRanges[n] || bit.side > kBitSide * usual) continue;
-      near.clear();
-      const TextBox& b = bit.box;
-      grid.ForEachNear({b.xmin - reach, b.xmax + reach, b.ymin - reach, b.ymax + reach},
-                       [&](int m) { near.push_back(m); });
-      // In list order, so that of letters equally near the first is taken.
-      std::sort(near.begin(), near.end());
-      near.erase(std::unique(near.begin(), near.end()), near.end());
-      int best = -1, bestGap = 0;
-      for (const int at : near) {
-        const std::size_t m = std::size_t(at);
-        const Piece& letter = pieces[m];
-        const int gap = std::max({letter.box.xmin - bit.box.xmax, bit.box.xmin - letter.box.xmax,
-                                  letter.box.ymin - bit.box.ymax, bit.box.ymin - letter.box.ymax, 0});
-        // A dot over (or, turned, under) a letter, across the line from it and within its
-        // extent along the line (an i's dot whose stem ran into the next letter), is no mark of
-        // its own either: nothing stands there but what belongs to the letter.
-        const int a = stacking(n, m), along = 1 - a;
-        const bool over = Low(bit.box, along) >= Low(letter.box, along) - 1 &&
-                          High(bit.box, along) <= High(letter.box, along) + 1 &&
-                          (High(bit.box, a) < Low(letter.box, a) || Low(bit.box, a) > High(letter.box, a)) &&
-                          gap <= 0.6 * usual;
-        if ((gap > 1 && !over) || (best != -1 && gap >= bestGap) || apart(n, m)) continue;
-        best = int(m);
-        bestGap = gap;
-      }
-      if (best == -1) continue;
-      parent[std::size_t(Root(parent, int(n)))] = Root(parent, best);
-      joined = true;
+}
+
+// On a ragged picture a small bit reaching into or touching a letter's box (a stem's foot cut
+// off, a corner of an arch) is part of that letter, not a mark of its own; it joins the one
+// letter it lies nearest, never two.
+void JoinBitsToLetters(Joining& j) {
+  const std::vector<Piece>& pieces = j.pieces;
+  const double usual = j.usual;
+  const PieceGrid grid(
+      pieces, [&](const Piece& p) { return p.inRange && p.side >= kLetterSide * usual; }, usual);
+  // A letter a bit joins lies within this gap of it.
+  const int reach = int(std::ceil(std::max(1.0, 0.6 * usual)));
+  std::vector<int> near;
+  for (std::size_t n = 0; n < pieces.size(); ++n) {
+    const Piece& bit = pieces[n];
+    if (!bit.inRange || bit.side > kBitSide * usual) continue;
+    // In list order, so that of letters equally near the first is taken.
+    PiecesNear(grid, bit.box, reach, near);
+    int best = -1, bestGap = 0;
+    for (const int at : near) {
+      const std::size_t m = std::size_t(at);
+      const Piece& letter = pieces[m];
+      const int gap = std::max({letter.box.xmin - bit.box.xmax, bit.box.xmin - letter.box.xmax,
+                                letter.box.ymin - bit.box.ymax, bit.box.ymin - letter.box.ymax, 0});
+      // A dot over (or, turned, under) a letter, across the line from it and within its
+      // extent along the line (an i's dot whose stem ran into the next letter), is no mark of
+      // its own either: nothing stands there but what belongs to the letter.
+      const int a = j.StackingAxis(n, m), along = 1 - a;
+      const bool over = Low(bit.box, along) >= Low(letter.box, along) - 1 &&
+                        High(bit.box, along) <= High(letter.box, along) + 1 &&
+                        (High(bit.box, a) < Low(letter.box, a) || Low(bit.box, a) > High(letter.box, a)) &&
+                        gap <= 0.6 * usual;
+      if ((gap > 1 && !over) || (best != -1 && gap >= bestGap) || j.InTwoCells(n, m)) continue;
+      best = int(m);
+      bestGap = gap;
     }
+    if (best == -1) continue;
+    j.Join(int(n), best);
   }
-  // The rings of a per cent sign, each touching the box of its stroke.
-  std::vector<int> touching;
+}
+
+// Joins the rings of a per cent sign, each touching the box of its stroke, to the stroke.
+void JoinPerCentSigns(Joining& j, const std::vector<int>& byLeft, const PieceGrid& grid) {
+  const std::vector<Piece>& pieces = j.pieces;
+  std::vector<int> near, touching;
   for (std::size_t n = 0; n < byLeft.size(); ++n) {
     const Piece& stroke = pieces[std::size_t(byLeft[n])];
-    if (!inRange(stroke)) continue;
+    if (!stroke.inRange) continue;
     touching.clear();
-    nearTo(stroke.box, 0);
+    PiecesNear(grid, stroke.box, 0, near);
     for (const int at : near) {
       const Piece& q = pieces[std::size_t(at)];
       // A ring is narrower than the usual size, so it starts at most that far left of the stroke.
-      if (at != byLeft[n] && q.box.xmin >= stroke.box.xmin - usual && Intersect(stroke.box, q.box))
+      if (at != byLeft[n] && q.box.xmin >= stroke.box.xmin - j.usual && Intersect(stroke.box, q.box))
         touching.push_back(at);
     }
     for (std::size_t i = 0; i < touching.size(); ++i) {
-      for (std::size_t j = i + 1; j < touching.size(); ++j) {
+      for (std::size_t k = i + 1; k < touching.size(); ++k) {
         if (!PerCent(stroke.box, pieces[std::size_t(touching[i])].box,
-                     pieces[std::size_t(touching[j])].box, usual)) {
+                     pieces[std::size_t(touching[k])].box, j.usual)) {
           continue;
         }
-        for (int ring : {touching[i], touching[j]}) {
-          parent[std::size_t(Root(parent, ring))] = Root(parent, byLeft[n]);
-        }
-        joined = true;
+        for (int ring : {touching[i], touching[k]}) j.Join(ring, byLeft[n]);
       }
     }
   }
-  if (!joined) return 1;
-  // Each group's runs gathered under its first piece in list order.
-  std::vector<int> first(pieces.size(), -1);
-  std::vector<std::vector<TextRun>> runs(pieces.size());
+}
+
+// A group of joined pieces: its first piece in list order, the runs of all its pieces, and the
+// character made of them where it has more than one piece.
+struct Group {
+  int first = -1;
+  std::vector<TextRun> runs;
+  TextChar* made = nullptr;
+};
+
+// Makes one character of each group of several pieces, its runs gathered under its first piece
+// in list order. False when memory runs out (all made so far freed again).
+bool MakeJoinedCharacters(Joining& j, std::vector<Group>& groups) {
+  const std::vector<Piece>& pieces = j.pieces;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
-    const int root = Root(parent, int(i));
-    if (first[std::size_t(root)] == -1) first[std::size_t(root)] = int(i);
+    Group& group = groups[std::size_t(Root(j.parent, int(i)))];
+    if (group.first == -1) group.first = int(i);
     const TextChar& c = *pieces[i].character;
-    runs[std::size_t(root)].insert(runs[std::size_t(root)].end(), c.runs, c.runs + c.runCount);
+    group.runs.insert(group.runs.end(), c.runs, c.runs + c.runCount);
   }
-  std::vector<TextChar*> made(pieces.size(), nullptr);
   for (std::size_t i = 0; i < pieces.size(); ++i) {
-    const int root = Root(parent, int(i));
-    if (first[std::size_t(root)] != int(i) ||
-        runs[std::size_t(root)].size() == pieces[i].character->runCount) {
-      continue;
-    }
-    made[i] = textMakeCharacter(runs[std::size_t(root)].data(),
-                                std::uint32_t(runs[std::size_t(root)].size()));
-    if (made[i] == nullptr) {
-      for (TextChar* c : made) {
-        if (c != nullptr) textFreeCharacters(c);
+    Group& group = groups[std::size_t(Root(j.parent, int(i)))];
+    if (group.first != int(i) || group.runs.size() == pieces[i].character->runCount) continue;
+    group.made = textMakeCharacter(group.runs.data(), std::uint32_t(group.runs.size()));
+    if (group.made == nullptr) {
+      for (const Group& g : groups) {
+        if (g.made != nullptr) textFreeCharacters(g.made);
       }
-      return 0;
+      return false;
     }
-    made[i]->scale = pieces[i].character->scale;
+    group.made->scale = pieces[i].character->scale;
   }
+  return true;
+}
+
+// The list again with each group in the place of its first piece, the pieces of joined groups
+// freed.
+void RelinkList(Joining& j, const std::vector<Group>& groups, TextChar** list) {
+  const std::vector<Piece>& pieces = j.pieces;
   TextChar* head = nullptr;
   TextChar** tail = &head;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     TextChar* c = pieces[i].character;
-    const int root = Root(parent, int(i));
+    const Group& group = groups[std::size_t(Root(j.parent, int(i)))];
     c->next = nullptr;
-    if (first[std::size_t(root)] != int(i)) {
+    if (group.first != int(i)) {
       textFreeCharacters(c);
       continue;
     }
-    if (made[i] != nullptr) {
+    if (group.made != nullptr) {
       textFreeCharacters(c);
-      c = made[i];
+      c = group.made;
     }
     *tail = c;
     tail = &c->next;
   }
   *list = head;
+}
+
+}  // namespace
+
+int textJoinPieces(TextChar** list, int minSize, int maxSize, bool ragged) {
+  Joining j;
+  j.pieces = GatherPieces(*list, minSize, maxSize);
+  if (!UsualSide(j.pieces, &j.usual)) return 1;
+  j.alongRows = SetLineAxes(j.pieces, j.usual);
+  j.parent.resize(j.pieces.size());
+  std::iota(j.parent.begin(), j.parent.end(), 0);
+  j.joined = j.alongRows >= 0 && JoinInCells(j.pieces, j.usual, j.parent);
+  const std::vector<int> byLeft = ByLeftEdge(j.pieces);
+  const PieceGrid grid(j.pieces, [](const Piece& p) { return p.inRange; }, j.usual);
+  JoinStackedPieces(j, byLeft, grid, ragged);
+  if (ragged) JoinBitsToLetters(j);
+  JoinPerCentSigns(j, byLeft, grid);
+  if (!j.joined) return 1;
+  std::vector<Group> groups(j.pieces.size());
+  if (!MakeJoinedCharacters(j, groups)) return 0;
+  RelinkList(j, groups, list);
   return 1;
 }

@@ -218,8 +218,9 @@ void textOrderReading(TextItem* items, std::uint32_t count) {
 
 namespace {
 
-bool Lower(char c) { return c >= 'a' && c <= 'z'; }
-bool Upper(char c) { return c >= 'A' && c <= 'Z'; }
+// Whether a character read is a small or a capital letter of the Latin alphabet.
+bool IsSmallLetter(char c) { return c >= 'a' && c <= 'z'; }
+bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
 
 // A plain bar reads as l or I, whose patterns only a serif tells apart: in a word it takes the
 // case of the letters round it (the nearest other than a bar on either side, lowercase first),
@@ -235,14 +236,14 @@ void ResolveBars(std::vector<StringChar>& chars) {
     bool lower = false, upper = false;
     for (std::size_t k = i; k-- > 0 && original[k] != ' ';) {
       if (bar(original[k])) continue;
-      lower = lower || Lower(original[k]);
-      upper = upper || Upper(original[k]);
+      lower = lower || IsSmallLetter(original[k]);
+      upper = upper || IsCapital(original[k]);
       break;
     }
     for (std::size_t k = i + 1; k < original.size() && original[k] != ' '; ++k) {
       if (bar(original[k])) continue;
-      lower = lower || Lower(original[k]);
-      upper = upper || Upper(original[k]);
+      lower = lower || IsSmallLetter(original[k]);
+      upper = upper || IsCapital(original[k]);
       break;
     }
     if (lower) {
@@ -322,7 +323,9 @@ void ResolveCase(std::vector<StringChar>& chars) {
     const char c = ch.id;
     if (ch.inkHeight <= 0) continue;
     if (std::strchr("aemnr", c) != nullptr) small.push_back(ch.inkHeight);
-    if (Upper(c) && !paired(c) && c != 'I' && c != 'J' && c != 'Q') capital.push_back(ch.inkHeight);
+    if (IsCapital(c) && !paired(c) && c != 'I' && c != 'J' && c != 'Q') {
+      capital.push_back(ch.inkHeight);
+    }
     if (c >= '1' && c <= '9') capital.push_back(ch.inkHeight);
   }
   const double x = Median(small), cap = Median(capital);
@@ -330,7 +333,7 @@ void ResolveCase(std::vector<StringChar>& chars) {
     const char c = ch.id;
     const double h = ch.inkHeight;
     if (!paired(c) || h <= 0 || (x <= 0 && cap <= 0)) continue;
-    bool upper = Upper(c);
+    bool upper = IsCapital(c);
     if (x > 0 && cap > 0) {
       upper = std::abs(h - cap) < std::abs(h - x);
     } else if (x > 0) {
@@ -351,7 +354,7 @@ double Centre(const CharBox& b) { return (b.x1 + b.x2) / 2; }
 void ResolveDots(std::vector<StringChar>& chars) {
   std::vector<double> heights, bottoms;
   const auto glyph = [](const StringChar& c) {
-    return (Lower(c.id) || Upper(c.id) || (c.id >= '0' && c.id <= '9'));
+    return (IsSmallLetter(c.id) || IsCapital(c.id) || (c.id >= '0' && c.id <= '9'));
   };
   for (const StringChar& c : chars) {
     if (!glyph(c)) continue;

@@ -236,9 +236,9 @@ TEST_F(AlignmentPromotionTest, PointsAlongStraightAndCurvedOwners) {
   VrRecord* line = db.Compound(kVrJoinedLine, {db.Line(b, a)});
   struct Case {
     const VrRecord* owner;
-    DashPoint p0, p1;
+    VrLinkPoint p0, p1;
     int distance, sign;
-    DashPoint expected;
+    VrLinkPoint expected;
   };
   const Case cases[] = {
       {line, {0, 0}, {30, 40}, 10, 1, {36, 48}},
@@ -249,7 +249,7 @@ TEST_F(AlignmentPromotionTest, PointsAlongStraightAndCurvedOwners) {
       {arc, {0, 0}, {600, 500}, 157, -1, {500, 600}},
   };
   for (const Case& c : cases) {
-    const DashPoint p = r2vPointAlongOwner(c.p0, c.p1, c.distance, c.sign, c.owner);
+    const VrLinkPoint p = r2vPointAlongOwner(c.p0, c.p1, c.distance, c.sign, c.owner);
     EXPECT_EQ(p.x, c.expected.x);
     EXPECT_EQ(p.y, c.expected.y);
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/host/database/database.h"
+#include "platform/host/database/upper_case.h"
 #include "platform/host/database/entity.h"
 #include "platform/host/database/entity_lists.h"
 #include "platform/host/database/group_entity.h"
@@ -65,13 +66,7 @@ std::int64_t NewSet(ZcDbObjectIdArray ids) {
   return number;
 }
 
-wchar_t Upper(wchar_t c) { return wchar_t(std::towupper(wint_t(c))); }
-
-std::wstring UpperText(const std::wstring& text) {
-  std::wstring out = text;
-  for (wchar_t& c : out) c = Upper(c);
-  return out;
-}
+using jovhost::Upper;
 
 // One wildcard alternative against the text: * any run, ? any character, # a digit, @ a
 // letter, . a character that is neither, ` takes the next character literally.
@@ -207,12 +202,12 @@ class FilterEvaluator {
   bool item() {
     const DxfGroup& g = filter_[index_++];
     if (g.code != -4) return test(g, L"=");
-    std::wstring op = UpperText(g.text);
+    std::wstring op = Upper(g.text);
     if (op == L"<AND" || op == L"<OR" || op == L"<XOR" || op == L"<NOT") {
       std::wstring closing = op.substr(1) + L">";
       std::vector<bool> results;
       while (ok_ && index_ < filter_.size() &&
-             !(filter_[index_].code == -4 && UpperText(filter_[index_].text) == closing))
+             !(filter_[index_].code == -4 && Upper(filter_[index_].text) == closing))
         results.push_back(item());
       if (!ok_ || index_ >= filter_.size()) return ok_ = false;
       ++index_;
@@ -269,7 +264,7 @@ int zcedSSGet(const ZCHAR* mode, const void* point1, const void* point2, const r
   NameSet(set, 0);
   ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
   if (!db) return RTERROR;
-  std::wstring m = mode ? UpperText(mode) : std::wstring();
+  std::wstring m = mode ? Upper(mode) : std::wstring();
   if (!m.empty() && m[0] == L'_') m.erase(0, 1);
   ZcDbObjectIdArray candidates;
   if (m == L"X") {

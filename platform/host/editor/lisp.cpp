@@ -1,9 +1,9 @@
 #include "platform/host/editor/lisp.h"
 
-#include <cwctype>
 #include <map>
 #include <string>
 
+#include "platform/host/database/upper_case.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/lisp_call.h"
 #include "platform/host/runtime/dynamic_linker.h"
@@ -29,11 +29,6 @@ struct LispState {
 LispState& State() {
   static LispState state;
   return state;
-}
-
-std::wstring Upper(std::wstring text) {
-  for (wchar_t& c : text) c = static_cast<wchar_t>(std::towupper(c));
-  return text;
 }
 
 // Outside a call (a command function that returns no value) the value goes nowhere.

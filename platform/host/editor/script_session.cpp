@@ -1,10 +1,10 @@
 #include "platform/host/editor/script_session.h"
 
 #include <cerrno>
-#include <cwctype>
 #include <exception>
 #include <map>
 
+#include "platform/host/database/upper_case.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/script_answers.h"
 #include "platform/host/runtime/command_stack.h"
@@ -47,11 +47,6 @@ struct SessionState {
 SessionState& State() {
   static SessionState state;
   return state;
-}
-
-std::wstring Upper(std::wstring text) {
-  for (wchar_t& c : text) c = static_cast<wchar_t>(std::towupper(c));
-  return text;
 }
 
 // A typed name without its "_" (global name) and "." (the host's own command) marks, upper-case.

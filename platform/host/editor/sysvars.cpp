@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cwchar>
-#include <cwctype>
 #include <map>
 #include <vector>
 
 #include "platform/numbers/classic_numbers.h"
+#include "platform/host/database/upper_case.h"
 #include "platform/host/editor/drawing_variables.h"
 
 namespace jovhost {
@@ -27,11 +27,6 @@ struct SysVar {
   SysVarGetter get;  // set for a variable that follows the working drawing
   SysVarSetter set;
 };
-
-std::wstring Upper(std::wstring text) {
-  for (wchar_t& c : text) c = static_cast<wchar_t>(std::towupper(c));
-  return text;
-}
 
 bool ParseInteger(const std::wstring& text, long& value) {
   if (text.empty()) return false;

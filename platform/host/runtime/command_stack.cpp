@@ -1,17 +1,15 @@
 #include "platform/host/runtime/command_stack.h"
 
-#include <cwctype>
+#include "platform/host/database/upper_case.h"
 
 ZCRX_DEFINE_MEMBERS(ZcEdCommand, ZcRxObject)
 ZCRX_DEFINE_MEMBERS(ZcEdCommandStack, ZcRxObject)
 
 namespace {
-std::wstring Upper(const ZCHAR* text) {
-  std::wstring out = text != nullptr ? text : L"";
-  for (wchar_t& c : out) c = static_cast<wchar_t>(std::towupper(c));
-  return out;
+using jovhost::Upper;
+bool SameName(const std::wstring& a, const ZCHAR* b) {
+  return Upper(a.c_str()) == Upper(b != nullptr ? b : L"");
 }
-bool SameName(const std::wstring& a, const ZCHAR* b) { return Upper(a.c_str()) == Upper(b); }
 }  // namespace
 
 ZcEdCommandStack* zcedRegCmds() {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 // GCC says AddressSanitizer is on with a macro, clang only through __has_feature.
@@ -255,9 +256,10 @@ void* AllocSmall(Heap* heap, std::size_t bytes) {
   return header + 1;
 }
 
-void* AllocLarge(Heap* heap, std::size_t bytes) {
+void* AllocLarge(Heap* heap, std::size_t bytes, bool zeroed) {
   if (bytes > SIZE_T(-1) - sizeof(LargeLink) - sizeof(BlockHeader)) return nullptr;
-  auto* link = static_cast<LargeLink*>(std::malloc(sizeof(LargeLink) + sizeof(BlockHeader) + bytes));
+  const std::size_t whole = sizeof(LargeLink) + sizeof(BlockHeader) + bytes;
+  auto* link = static_cast<LargeLink*>(zeroed ? std::calloc(1, whole) : std::malloc(whole));
   if (link == nullptr) return nullptr;
   link->prev = nullptr;
   link->next = heap->large;
@@ -281,11 +283,18 @@ HANDLE HeapCreate(DWORD, SIZE_T, SIZE_T) {
   return heap;
 }
 
-void* HeapAlloc(HANDLE handle, DWORD, SIZE_T bytes) {
+void* HeapAlloc(HANDLE handle, DWORD flags, SIZE_T bytes) {
   Heap* heap = AsHeap(handle);
   if (heap == nullptr) return nullptr;
   if (InjectedFailure()) return nullptr;
-  void* block = bytes <= kLargestSmall ? AllocSmall(heap, bytes) : AllocLarge(heap, bytes);
+  const bool zeroed = (flags & HEAP_ZERO_MEMORY) != 0;
+  void* block = nullptr;
+  if (bytes > kLargestSmall) {
+    block = AllocLarge(heap, bytes, zeroed);
+  } else {
+    block = AllocSmall(heap, bytes);
+    if (block != nullptr && zeroed) std::memset(block, 0, bytes);
+  }
   if (block != nullptr) {
     ++heap->blocks;
     ++liveBlocks;

@@ -38,9 +38,10 @@ constexpr std::uint64_t kHeapMagic = 0x48454150'4a4f5631ull;
 constexpr std::uint32_t kBlockMagic = 0x4a4f5642u;
 constexpr std::size_t kGranule = 16;
 constexpr std::size_t kFirstArena = std::size_t(64) << 10;
-// Arenas stop growing at 1 MiB: an arena reused from the cache ends up carved further than its
-// first heap carved it, so every page of a large arena becomes resident sooner or later.
-constexpr std::size_t kLargestArena = std::size_t(1) << 20;
+// Arenas stop growing at one huge page: an arena reused from the cache ends up carved further
+// than its first heap carved it, so every page of a large arena becomes resident sooner or later.
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+constexpr std::size_t kLargestArena = kHugePage;
 // Larger blocks (a large picture's slot array and undo journal) get their own malloc block.
 constexpr std::size_t kLargestSmall = std::size_t(256) << 10;
 constexpr std::size_t kCachedBytesLimit = std::size_t(64) << 20;
@@ -132,12 +133,30 @@ ArenaCache& Cache() {
 // could stay behind in a fragmented heap. Under AddressSanitizer they come from malloc: its leak
 // checker follows pointers only through memory it knows, and a picture that a global still holds
 // at exit lives in an arena.
+// Arenas of whole huge pages lie on their boundaries and ask for them: a large picture's tiles
+// fill many such arenas, and a fresh huge page comes in one fault where its 4 KiB pages took
+// one each (on a virtual machine, each a costly exit). The kernel may still give small pages.
 void* MapArena(std::size_t bytes) {
 #if defined(JOV_ADDRESS_SANITIZER)
   return std::malloc(bytes);
 #else
-  void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  return mapped == MAP_FAILED ? nullptr : mapped;
+  constexpr int kProtection = PROT_READ | PROT_WRITE;
+  constexpr int kFlags = MAP_PRIVATE | MAP_ANONYMOUS;
+  if (bytes % kHugePage != 0) {
+    void* mapped = mmap(nullptr, bytes, kProtection, kFlags, -1, 0);
+    return mapped == MAP_FAILED ? nullptr : mapped;
+  }
+  void* mapped = mmap(nullptr, bytes + kHugePage, kProtection, kFlags, -1, 0);
+  if (mapped == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+  const std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
+  if (aligned != start) munmap(mapped, aligned - start);
+  const std::uintptr_t end = start + bytes + kHugePage;
+  if (end != aligned + bytes) munmap(reinterpret_cast<void*>(aligned + bytes), end - aligned - bytes);
+#if defined(MADV_HUGEPAGE)
+  madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+#endif
+  return reinterpret_cast<void*>(aligned);
 #endif
 }
 

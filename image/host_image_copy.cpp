@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "frame/error_reporter.h"
-#include "image/engine_wrappers.h"
 #include "platform/host/database/raster_image.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/imaging/ztil.h"

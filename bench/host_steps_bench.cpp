@@ -335,10 +335,10 @@ int main(int argc, char** argv) {
     std::printf("  JCONVRT exponent %.2f <= 1.05: %s\n", exponent, Verdict(exponent <= 1.05));
     std::printf("  JCONVRT on E %.2f x potrace <= 0.45: %s\n", ours[i][3] / peer[i][3],
                 Verdict(ours[i][3] / peer[i][3] <= 0.45));
-    std::printf("  DXF save of the converted E drawing: %llu write calls < 1000: %s (%llu with the "
-                "changed image's TIFF)\n",
-                static_cast<unsigned long long>(dxfWrites[i]), Verdict(dxfWrites[i] < 1000),
-                static_cast<unsigned long long>(saveWrites[i]));
+    std::printf("  save of the converted E drawing with the changed image's TIFF: %llu write calls "
+                "< 1000: %s (%llu for the DXF alone)\n",
+                static_cast<unsigned long long>(saveWrites[i]), Verdict(saveWrites[i] < 1000),
+                static_cast<unsigned long long>(dxfWrites[i]));
     std::printf("  first JACTIVE on E %.2f x libtiff decode <= 1.5: %s\n", ours[i][0] / peer[i][0],
                 Verdict(ours[i][0] / peer[i][0] <= 1.5));
     const double held = (activeMiB[i] - startMiB[i]) / raw;

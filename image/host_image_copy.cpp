@@ -7,32 +7,34 @@
 #include <vector>
 
 #include "frame/error_reporter.h"
-#include "image/engine_wrappers.h"
 #include "platform/host/database/raster_image.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/imaging/ztil.h"
+#include "raster/rastedit/redit_rows.h"
 
 namespace {
 
-// Rows of the provider into the engine, each as whole 32-bit words; 0 or the first engine status
-// that is not 0. The host pads its rows to whole words, which are the engine's packed words
-// already: they go in as read. Only a row of fewer bytes is copied into a padded one.
+// Rows of the provider into the engine, a tile row of 32 at a time, each row as whole 32-bit
+// words; 0 or the first engine status that is not 0. The host pads its rows to whole words,
+// which are the engine's packed words already: the bytes go in as read, a row of fewer bytes
+// padded with white. Whole tiles are written at once, so that a tile whose rows are all white
+// (or all black) takes no memory and no tile is cleared only to be overwritten.
 int WriteRows(Ztil::RowProviderInterface& provider, std::int32_t width, std::int32_t height) {
+  constexpr std::int32_t kBandRows = 32;
   const std::size_t words = (std::size_t(width) + 31) / 32;
   Ztil::DataBuffer buffer(std::size_t(provider.bytesPerRow()));
   const std::size_t bytes = std::min(words * 4, std::size_t(provider.bytesPerRow()));
-  const bool asRead = bytes == words * 4 &&
-                      reinterpret_cast<std::uintptr_t>(buffer.dataPtr()) % alignof(std::uint32_t) == 0;
-  std::vector<std::uint32_t> padded(asRead ? 0 : words);
-  for (std::int32_t r = 0; r < height; ++r) {
-    provider.getNextRow(buffer);
-    std::uint32_t* rowWords = reinterpret_cast<std::uint32_t*>(buffer.dataPtr());
-    if (!asRead) {
-      std::fill(padded.begin(), padded.end(), 0u);
-      std::memcpy(padded.data(), buffer.dataPtr(), bytes);
-      rowWords = padded.data();
+  std::vector<std::uint32_t> band(words * kBandRows, 0u);
+  for (std::int32_t top = 0; top < height; top += kBandRows) {
+    const std::int32_t rows = std::min(kBandRows, height - top);
+    for (std::int32_t r = 0; r < rows; ++r) {
+      provider.getNextRow(buffer);
+      std::uint32_t* row = band.data() + std::size_t(r) * words;
+      std::memcpy(row, buffer.dataPtr(), bytes);
+      if (bytes < words * 4)
+        std::memset(reinterpret_cast<unsigned char*>(row) + bytes, 0, words * 4 - bytes);
     }
-    const int status = ReditWriteRow(r, rowWords);
+    const int status = ReditWriteBandWords(top, rows, band.data(), words);
     if (status != 0) return status;
   }
   return 0;

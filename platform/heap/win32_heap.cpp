@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 // GCC says AddressSanitizer is on with a macro, clang only through __has_feature.
@@ -37,9 +38,10 @@ constexpr std::uint64_t kHeapMagic = 0x48454150'4a4f5631ull;
 constexpr std::uint32_t kBlockMagic = 0x4a4f5642u;
 constexpr std::size_t kGranule = 16;
 constexpr std::size_t kFirstArena = std::size_t(64) << 10;
-// Arenas stop growing at 1 MiB: an arena reused from the cache ends up carved further than its
-// first heap carved it, so every page of a large arena becomes resident sooner or later.
-constexpr std::size_t kLargestArena = std::size_t(1) << 20;
+// Arenas stop growing at one huge page: an arena reused from the cache ends up carved further
+// than its first heap carved it, so every page of a large arena becomes resident sooner or later.
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+constexpr std::size_t kLargestArena = kHugePage;
 // Larger blocks (a large picture's slot array and undo journal) get their own malloc block.
 constexpr std::size_t kLargestSmall = std::size_t(256) << 10;
 constexpr std::size_t kCachedBytesLimit = std::size_t(64) << 20;
@@ -131,12 +133,30 @@ ArenaCache& Cache() {
 // could stay behind in a fragmented heap. Under AddressSanitizer they come from malloc: its leak
 // checker follows pointers only through memory it knows, and a picture that a global still holds
 // at exit lives in an arena.
+// Arenas of whole huge pages lie on their boundaries and ask for them: a large picture's tiles
+// fill many such arenas, and a fresh huge page comes in one fault where its 4 KiB pages took
+// one each (on a virtual machine, each a costly exit). The kernel may still give small pages.
 void* MapArena(std::size_t bytes) {
 #if defined(JOV_ADDRESS_SANITIZER)
   return std::malloc(bytes);
 #else
-  void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  return mapped == MAP_FAILED ? nullptr : mapped;
+  constexpr int kProtection = PROT_READ | PROT_WRITE;
+  constexpr int kFlags = MAP_PRIVATE | MAP_ANONYMOUS;
+  if (bytes % kHugePage != 0) {
+    void* mapped = mmap(nullptr, bytes, kProtection, kFlags, -1, 0);
+    return mapped == MAP_FAILED ? nullptr : mapped;
+  }
+  void* mapped = mmap(nullptr, bytes + kHugePage, kProtection, kFlags, -1, 0);
+  if (mapped == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+  const std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
+  if (aligned != start) munmap(mapped, aligned - start);
+  const std::uintptr_t end = start + bytes + kHugePage;
+  if (end != aligned + bytes) munmap(reinterpret_cast<void*>(aligned + bytes), end - aligned - bytes);
+#if defined(MADV_HUGEPAGE)
+  madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+#endif
+  return reinterpret_cast<void*>(aligned);
 #endif
 }
 
@@ -255,9 +275,10 @@ void* AllocSmall(Heap* heap, std::size_t bytes) {
   return header + 1;
 }
 
-void* AllocLarge(Heap* heap, std::size_t bytes) {
+void* AllocLarge(Heap* heap, std::size_t bytes, bool zeroed) {
   if (bytes > SIZE_T(-1) - sizeof(LargeLink) - sizeof(BlockHeader)) return nullptr;
-  auto* link = static_cast<LargeLink*>(std::malloc(sizeof(LargeLink) + sizeof(BlockHeader) + bytes));
+  const std::size_t whole = sizeof(LargeLink) + sizeof(BlockHeader) + bytes;
+  auto* link = static_cast<LargeLink*>(zeroed ? std::calloc(1, whole) : std::malloc(whole));
   if (link == nullptr) return nullptr;
   link->prev = nullptr;
   link->next = heap->large;
@@ -281,11 +302,18 @@ HANDLE HeapCreate(DWORD, SIZE_T, SIZE_T) {
   return heap;
 }
 
-void* HeapAlloc(HANDLE handle, DWORD, SIZE_T bytes) {
+void* HeapAlloc(HANDLE handle, DWORD flags, SIZE_T bytes) {
   Heap* heap = AsHeap(handle);
   if (heap == nullptr) return nullptr;
   if (InjectedFailure()) return nullptr;
-  void* block = bytes <= kLargestSmall ? AllocSmall(heap, bytes) : AllocLarge(heap, bytes);
+  const bool zeroed = (flags & HEAP_ZERO_MEMORY) != 0;
+  void* block = nullptr;
+  if (bytes > kLargestSmall) {
+    block = AllocLarge(heap, bytes, zeroed);
+  } else {
+    block = AllocSmall(heap, bytes);
+    if (block != nullptr && zeroed) std::memset(block, 0, bytes);
+  }
   if (block != nullptr) {
     ++heap->blocks;
     ++liveBlocks;

@@ -11,7 +11,11 @@ using DWORD = std::uint32_t;
 using SIZE_T = std::size_t;
 using BOOL = int;
 
-// Options and flags are accepted for the callers' sake; the raster core passes none.
+// A block whose bytes are all zero. Large blocks get it from memory that is zero already, so
+// their pages stay untouched until used.
+constexpr DWORD HEAP_ZERO_MEMORY = 0x00000008;
+
+// Options are accepted for the callers' sake; of the flags only HEAP_ZERO_MEMORY means anything.
 HANDLE HeapCreate(DWORD options, SIZE_T initialSize, SIZE_T maximumSize);
 void* HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes);
 BOOL HeapFree(HANDLE heap, DWORD flags, void* block);

@@ -7,9 +7,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/imaging/codecs.h"
+#include "platform/imaging/tiff_buffered_output.h"
 
 namespace Ztil {
 namespace {
@@ -54,7 +56,8 @@ int ErrorToText(TIFF*, void* userData, const char* module, const char* format, v
 
 int Silence(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
-// One open TIFF file whose errors are collected in a text instead of being printed.
+// One open TIFF file whose errors are collected in a text instead of being printed. A file
+// opened for writing ("w") goes out through a buffer.
 class TiffFile {
  public:
   TiffFile(const std::string& path, const char* mode) {
@@ -62,7 +65,14 @@ class TiffFile {
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, 256 << 20);
     TIFFOpenOptionsSetErrorHandlerExtR(options, ErrorToText, &message_);
     TIFFOpenOptionsSetWarningHandlerExtR(options, Silence, nullptr);
-    tif_ = TIFFOpenExt(path.c_str(), mode, options);
+    if (std::strcmp(mode, "w") == 0) {
+      output_ = std::make_unique<TiffBufferedOutput>(path);
+      tif_ = output_->open(path, options);
+      if (!tif_ && output_->error() != 0 && message_.empty())
+        message_ = path + ": " + std::strerror(output_->error());
+    } else {
+      tif_ = TIFFOpenExt(path.c_str(), mode, options);
+    }
     TIFFOpenOptionsFree(options);
     if (!tif_) fail("cannot open the file");
   }
@@ -80,10 +90,15 @@ class TiffFile {
     bool flushed = TIFFFlush(tif_) == 1;
     TIFFClose(tif_);
     tif_ = nullptr;
+    if (output_ && output_->error() != 0) {
+      flushed = false;
+      if (message_.empty()) message_ = std::strerror(output_->error());
+    }
     return flushed && message_.empty();
   }
 
  private:
+  std::unique_ptr<TiffBufferedOutput> output_;  // outlives tif_, which writes through it
   TIFF* tif_ = nullptr;
   std::string message_;
 };

@@ -5,6 +5,7 @@
 // belong to the caller; none is kept.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "raster/picture/tpicture.h"
@@ -43,6 +44,13 @@ int PutColumnSlineTPicture(TPicture* picture, std::uint32_t column, const std::i
 // ignored). A marker whose colour the word repeats stays a marker.
 int PutRowWordsTPicture(TPicture* picture, std::uint32_t row, std::uint32_t firstTileColumn,
                         const std::uint32_t* words, std::int32_t count);
+// Writes rows firstRow .. firstRow + rowCount - 1 of one tile row at once, each as count words
+// from tile column 0, row r's words at words[r * stride] (rows past the tile row or the grid are
+// ignored). The pixels are those PutRowWordsTPicture would write row by row; a marker slot whose
+// 32 rows are all written with one colour becomes that colour's marker and takes no tile, and a
+// tile taken for a slot whose 32 rows are all written is not cleared first.
+int PutBandWordsTPicture(TPicture* picture, std::uint32_t firstRow, std::uint32_t rowCount,
+                         const std::uint32_t* words, std::size_t stride, std::int32_t count);
 // ORs count words into the row from firstTileColumn; zero words and words beyond the grid change
 // nothing.
 int OrRowWordsTPicture(TPicture* picture, std::uint32_t row, std::uint32_t firstTileColumn,

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "raster/picture/mask_tables.h"
+#include "raster/picture/rast_error.h"
 #include "raster/picture/row_access.h"
 #include "raster/picture/row_slots.h"
 #include "raster/picture/tile_kernels.h"
@@ -92,6 +93,51 @@ int PutRowWordsTPicture(TPicture* picture, std::uint32_t row, std::uint32_t firs
       tile = SlotTile(value);
     }
     tile->words[wordInTile] = words[k];
+  }
+  return 1;
+}
+
+int PutBandWordsTPicture(TPicture* picture, std::uint32_t firstRow, std::uint32_t rowCount,
+                         const std::uint32_t* words, std::size_t stride, std::int32_t count) {
+  TileSlot* slots = RowSlots(picture, firstRow);
+  if (slots == nullptr) return 1;
+  const std::uint32_t top = firstRow % kTileSide;
+  rowCount = std::min(rowCount, kTileSide - top);
+  count = WordsInGrid(picture, 0, count);
+  const bool wholeTile = top == 0 && rowCount == kTileSide;
+  for (std::int32_t k = 0; k < count; ++k) {
+    TileSlot* slot = slots + k;
+    const TileSlot value = SlotValue(*slot);
+    const std::uint32_t* column = words + k;
+    Tile* tile;
+    if (value == kWhiteSlot || value == kBlackSlot) {
+      std::uint32_t any = 0, all = kAllOnes;
+      for (std::uint32_t r = 0; r < rowCount; ++r) {
+        any |= column[r * stride];
+        all &= column[r * stride];
+      }
+      const bool white = any == 0, black = all == kAllOnes;
+      if ((value == kWhiteSlot && white) || (value == kBlackSlot && black)) continue;
+      const TileSlot mark = *slot & kJournalMark;
+      if (wholeTile && (white || black)) {
+        *slot = (white ? kWhiteSlot : kBlackSlot) | mark;
+        continue;
+      }
+      if (wholeTile) {
+        tile = GetTPictureTile(picture);
+        if (tile == nullptr) {
+          RastFail(1, "AllocTPictureTile");
+          return 0;
+        }
+        *slot = TileAsSlot(tile) | mark;
+      } else {
+        tile = MaterialiseSlot(picture, slot);
+        if (tile == nullptr) return 0;
+      }
+    } else {
+      tile = SlotTile(value);
+    }
+    for (std::uint32_t r = 0; r < rowCount; ++r) tile->words[top + r] = column[r * stride];
   }
   return 1;
 }

@@ -23,9 +23,12 @@ TPicture* AllocTPicture(std::uint32_t rows, std::uint32_t columns) {
 
   TPicture* picture = static_cast<TPicture*>(
       HeapAlloc(heap, 0, sizeof(TPicture) + directory * sizeof(TileSlot*)));
-  TileSlot* slots =
-      picture != nullptr ? static_cast<TileSlot*>(HeapAlloc(heap, 0, tileCount * sizeof(TileSlot)))
-                         : nullptr;
+  // Every slot starts white; zeroed memory says so without touching the pages of a large
+  // picture's slots, most of which the scratch pictures never use.
+  static_assert(kWhiteSlot == 0);
+  TileSlot* slots = picture != nullptr ? static_cast<TileSlot*>(HeapAlloc(
+                                             heap, HEAP_ZERO_MEMORY, tileCount * sizeof(TileSlot)))
+                                       : nullptr;
   if (slots == nullptr) {
     HeapDestroy(heap);
     RastFail(1, "AllocTPicture");
@@ -46,7 +49,6 @@ TPicture* AllocTPicture(std::uint32_t rows, std::uint32_t columns) {
   picture->undoRecording = 0;
   InitPool(&picture->tilePool, sizeof(Tile));
   picture->tilePool.heap = heap;
-  std::fill(slots, slots + tileCount, kWhiteSlot);
   for (std::uint32_t r = 1; r < tileRows; ++r)
     picture->rowDirectory[r] = picture->rowDirectory[r - 1] + tileColumns;
   picture->magic = kTPictureMagic;
@@ -92,7 +94,8 @@ void ClearTPicture(TPicture* picture) {
       slots[i] = kWhiteSlot | kJournalMark;
     } else {
       if (SlotIsTile(slot)) FreeTPictureTile(picture, SlotTile(slot));
-      slots[i] = kWhiteSlot;
+      // A slot that is white already stays unwritten, so its page stays untouched.
+      if (slot != kWhiteSlot) slots[i] = kWhiteSlot;
     }
   }
 }

@@ -83,11 +83,17 @@ std::int32_t RunCounted(std::int32_t code, void* handle) {
 
 std::int32_t RasterEdit(std::int32_t code, void* handle) {
   rastClearLastError();
+  RasterEditState& e = Engine();
+  // Only a layer switch relies on the scratch images being as they were made, and only the
+  // codes that make them last of all (the layer switch, a new or a loaded picture) leave them so.
+  const bool leavesScratchAsMade =
+      code == REDIT_SET_CUR_RAST_LAYER || code == REDIT_CREATE || code == REDIT_LOAD;
+  if (code != REDIT_SET_CUR_RAST_LAYER) e.scratchImagesWhite = false;
   WriteRasterEditTrace(code, handle);
   std::int32_t status =
       ReditIsImmediate(code) ? RunHandler(code, handle) : RunCounted(code, handle);
+  if (!leavesScratchAsMade) e.scratchImagesWhite = false;
   // Handlers replace the working image freely; the current layer always follows it.
-  RasterEditState& e = Engine();
   if (e.currentLayer != nullptr) e.currentLayer->image = e.workImage;
   return status;
 }

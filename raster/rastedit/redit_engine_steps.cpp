@@ -49,6 +49,7 @@ void SetModeColors() {
 
 void FreeScratchImages() {
   RasterEditState& e = Engine();
+  e.scratchImagesWhite = false;
   FreeImage(e.selectImage);
   FreeImage(e.scratchImageA);
   FreeImage(e.scratchImageB);
@@ -73,9 +74,11 @@ bool EmptyFittingScratchImages() {
   UndoDisableTPicture(e.selectImage);
   UndoAbandonTPicture(e.scratchImageA);
   UndoAbandonTPicture(e.scratchImageB);
-  ClearTPicture(e.selectImage);
-  ClearTPicture(e.scratchImageA);
-  ClearTPicture(e.scratchImageB);
+  if (!e.scratchImagesWhite) {
+    ClearTPicture(e.selectImage);
+    ClearTPicture(e.scratchImageA);
+    ClearTPicture(e.scratchImageB);
+  }
   return true;
 }
 
@@ -83,7 +86,10 @@ bool EmptyFittingScratchImages() {
 
 int MakeScratchImages() {
   RasterEditState& e = Engine();
-  if (EmptyFittingScratchImages()) return 1;
+  if (EmptyFittingScratchImages()) {
+    e.scratchImagesWhite = true;
+    return 1;
+  }
   FreeScratchImages();
   e.selectImage = MakeEmptyLike(e.workImage);
   e.scratchImageA = MakeEmptyLike(e.workImage);
@@ -92,6 +98,7 @@ int MakeScratchImages() {
               e.scratchImageB != nullptr && UndoProtectTPicture(e.selectImage) != 0;
   if (made) UndoDisableTPicture(e.selectImage);
   if (!made) FreeScratchImages();
+  e.scratchImagesWhite = made;
   return made ? 1 : 0;
 }
 

@@ -36,6 +36,10 @@ bool BeginSelectionEdit() {
 void MergePendingSelection() {
   RasterEditState& e = Engine();
   if (e.workImage == nullptr || e.selectImage == nullptr) return;
+  // A white selection image that neither the whole-picture selection fills nor the exchange
+  // below makes the working image has nothing to give back.
+  const bool nothingSelected =
+      e.scratchImagesWhite && e.lastSelectCode != REDIT_ALL && e.selectMode != kSelectRemove;
   MaterialiseAllSelection();
   if (e.selectMode == kSelectRemove) {
     ExchangeWorkAndSelection();
@@ -43,6 +47,7 @@ void MergePendingSelection() {
   }
   rastUndoDisableImage(e.workImage);
   rastUndoDisableImage(e.selectImage);
+  if (nothingSelected) return;
   if (rastOrImage(e.workImage, e.selectImage, 1) == 0) rastOrImage(e.workImage, e.selectImage, 0);
 }
 

@@ -53,6 +53,22 @@ int ReditWriteRowWords(void* handle) {
              : 27;
 }
 
+int ReditWriteBandWords(std::int32_t firstRow, std::int32_t rows, const std::uint32_t* words,
+                        std::size_t wordsPerRow) {
+  rastClearLastError();
+  TPicture* w = Engine().workImage;
+  if (w == nullptr) return kReditNoImage;
+  if (words == nullptr || firstRow < 0 || rows < 1 || wordsPerRow < RowWordCount(w) ||
+      std::int64_t(firstRow) + rows > std::int64_t(w->rows) ||
+      std::uint32_t(firstRow) / kTileSide != std::uint32_t(firstRow + rows - 1) / kTileSide) {
+    return kReditStepFailed;
+  }
+  return PutBandWordsTPicture(w, std::uint32_t(firstRow), std::uint32_t(rows), words, wordsPerRow,
+                              std::int32_t(RowWordCount(w))) != 0
+             ? 0
+             : 27;
+}
+
 int ReditWarp(void* handle) {
   auto* record = static_cast<reditWarp*>(handle);
   RasterEditState& e = Engine();

@@ -64,6 +64,11 @@ struct RasterEditState {
   TPicture* scratchImageA = nullptr;
   TPicture* scratchImageB = nullptr;
   TPicture* pasteImage = nullptr;   // the paste buffer
+  // selectImage, scratchImageA and scratchImageB are white as MakeScratchImages left them: no
+  // engine call has run since but a switch of the current layer. The activation makes the
+  // layer of a new picture current again; knowing this, it leaves the pages of their slots
+  // untouched instead of reading all of them to find nothing.
+  bool scratchImagesWhite = false;
   double pasteInchesPerUnit = 1.0;  // of the layer the paste buffer was cut from
 
   std::int32_t shutDown = 0;  // set by code 53, never cleared

@@ -232,6 +232,33 @@ TEST(TiffCodec, ReadsTheSharedSamplePagesAsNetpbmDoes) {
   }
 }
 
+// Pages of several mebibytes in strips and tiles: libtiff reads back every pixel, whichever
+// way the writes were gathered on their way to the file.
+TEST(TiffCodec, LargePagesReadBackInLibtiff) {
+  RequireTools();
+  ScratchFolder folder;
+  auto page = RgbPattern(1100, 1000);  // 3.3 MB stored
+  const Pnm expected = AsPnm(*page);
+  for (int organization : {Org::kTiles, Org::kSingleStrip, Org::kStrips}) {
+    SCOPED_TRACE(organization);
+    WriteImage(*page, Ztil::ZtilFormatCodecLibrary::kTiff, folder.file("large.tif"), Type::kNone, organization);
+    EXPECT_TRUE(SamePixels(ToolPnm("tifftopnm " + Quote(folder.file("large.tif"))), expected));
+  }
+}
+
+// A file that cannot take the page ends in the codec's error, also when the bytes that do not
+// fit are the last ones sent.
+TEST(TiffCodec, AFullDeviceEndsInTheCodecsError) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "/dev/full is not present";
+  const Ztil::FormatCodec* codec = Ztil::ZtilFormatCodecLibrary::getFormatCodec(Ztil::ZtilFormatCodecLibrary::kTiff);
+  for (int height : {2, 1000}) {
+    SCOPED_TRACE(height);
+    auto page = BitonalPattern(300, height);
+    std::unique_ptr<Ztil::RowProviderInterface> rows(page->read(page->size(), Ztil::Offset(0, 0)));
+    EXPECT_THROW(codec->writeFile("/dev/full", *rows, Ztil::PropertySet()), Ztil::ZTILException);
+  }
+}
+
 // Damaged and hostile pages end in the codec's error or read bounded, never worse (the
 // sanitizer build runs this too).
 TEST(TiffCodec, TruncatedPagesEndInTheCodecsError) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -350,6 +352,56 @@ TEST(RowAccess, RunAndSliceWritersEdgeCases) {
   EXPECT_EQ(ReadRuns(marked.get(), 35, 0, 39), RunList({33, 34}));
 }
 
+// Band writes give the pixels row writes give, over slots of every kind, in whole tile rows and
+// in pieces of one; whole uniform tiles end as markers and take no tile.
+TEST(RowAccess, BandWritesMatchRowWritesAndKeepUniformTilesAsMarkers) {
+  std::mt19937 random(29);
+  for (Size size : kSizes) {
+    SCOPED_TRACE(std::to_string(size.rows) + "x" + std::to_string(size.columns));
+    const BitPicture model = RandomBlockPicture(size.rows, size.columns, random);
+    const std::size_t stride = (size.columns + 31) / 32 + 1;  // a longer row than the picture's
+    Words rows(stride * size.rows, 0xA5A5A5A5u);
+    for (std::uint32_t y = 0; y < size.rows; ++y) {
+      const Words words = ModelWords(model, y);
+      std::copy(words.begin(), words.end(), rows.begin() + std::ptrdiff_t(y * stride));
+    }
+    const std::int32_t count = std::int32_t(stride - 1);
+    PictureGuard fresh(AllocTPicture(size.rows, size.columns));
+    PictureGuard mixed(MakePicture(RandomBlockPicture(size.rows, size.columns, random)));
+    for (std::uint32_t top = 0; top < size.rows; top += 32) {
+      const std::uint32_t band = std::min(32u, size.rows - top);
+      ASSERT_EQ(PutBandWordsTPicture(fresh.get(), top, band, &rows[top * stride], stride, count), 1);
+      // The same band in two pieces, and a piece that runs past the tile row (cut there).
+      const std::uint32_t first = band / 3;
+      ASSERT_EQ(PutBandWordsTPicture(mixed.get(), top, first, &rows[top * stride], stride, count), 1);
+      ASSERT_EQ(PutBandWordsTPicture(mixed.get(), top + first, 40, &rows[(top + first) * stride],
+                                     stride, count), 1);
+    }
+    EXPECT_EQ(ReadPixels(fresh.get()), model);
+    EXPECT_EQ(ReadPixels(mixed.get()), model);
+    if (size.rows % 32 == 0 && size.columns % 32 == 0) {
+      PictureGuard built(MakePicture(model));
+      const SlotCensus made = CountSlots(fresh.get()), expected = CountSlots(built.get());
+      EXPECT_EQ(made.tiles, expected.tiles);
+      EXPECT_EQ(made.black, expected.black);
+    }
+  }
+  // A whole band of one colour over the other colour's marker turns the marker; a partial one
+  // takes a tile holding the rest of the marker's colour.
+  BitPicture black(64, 32);
+  for (std::uint32_t y = 0; y < 64; ++y)
+    for (std::uint32_t x = 0; x < 32; ++x) black.set(x, y, 1);
+  PictureGuard picture(MakePicture(black));
+  TPictureSlots(picture.get())[0] = kBlackSlot | kJournalMark;
+  const Words white(32, 0u);
+  ASSERT_EQ(PutBandWordsTPicture(picture.get(), 0, 32, white.data(), 1, 1), 1);
+  EXPECT_EQ(TPictureSlots(picture.get())[0], kWhiteSlot | kJournalMark);
+  ASSERT_EQ(PutBandWordsTPicture(picture.get(), 40, 2, white.data(), 1, 1), 1);
+  const TileSlot slot = TPictureSlots(picture.get())[1];
+  ASSERT_TRUE(SlotIsTile(slot));
+  for (std::uint32_t k = 0; k < 32; ++k) EXPECT_EQ(SlotTile(slot)->words[k], k == 8 || k == 9 ? 0u : kOnes) << k;
+}
+
 TEST(RowAccess, RowWordWritersAndOrs) {
   BitPicture model(3, 96);
   for (std::uint32_t x = 32; x < 64; ++x)
@@ -547,6 +599,8 @@ TEST(RowAccess, WritersStopWhenNoTileCanBeHad) {
       {"words", [](TPicture* p) { const std::uint32_t w[] = {7, kOnes, 9}; return PutRowWordsTPicture(p, 0, 0, w, 3); },
        7u},
       {"or words", [](TPicture* p) { const std::uint32_t w[] = {7, 0, 9}; return OrRowWordsTPicture(p, 0, 0, w, 3); },
+       7u},
+      {"band", [](TPicture* p) { const std::uint32_t w[] = {7, kOnes, 9}; return PutBandWordsTPicture(p, 0, 1, w, 3, 3); },
        7u},
       {"column", [](TPicture* p) { Runs r = RunList({0, 2}); return PutColumnSlineTPicture(p, 70, r.data(), 1); },
        0u},

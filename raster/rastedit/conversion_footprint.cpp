@@ -14,6 +14,7 @@
 #include "raster/draw/span_writers.h"
 #include "raster/picture/exact_round.h"
 #include "raster/picture/geometry/geo_up_angle.h"
+#include "raster/picture/geometry/geo_lines.h"
 #include "raster/picture/pixel_access.h"
 #include "raster/rastedit/rast_booleans.h"
 #include "raster/rastedit/rast_images.h"
@@ -64,6 +65,29 @@ constexpr double kWidestGap = 6.0;
 // paper. It accounts for no stroke, and its footprint took pixels of a stroke no entity runs
 // along. A line of a drawing lies on its ink; a long one may bridge a break in its stroke.
 constexpr double kStrayLongest = 12.0;
+// Recognition puts a straight line from crest to crest of a dense wave drawn with a thin pen, and
+// the S-shaped stroke strays up to a pixel off it: into the white between it and its neighbour,
+// and at a crest into the wedge where the two half-waves meet. There the centre-line meets white
+// paper with ink on both sides as a line joined across two close strokes does, and would take
+// nothing, leaving the wave in the image under its lines. Such a line is an arm of a turn when
+// a thin stroke follows it the whole way, within kFollowOff pixels of its centre-line, each run of
+// the stroke's ink across the line touching the last (a line crossing from one stroke to another
+// jumps over the white gap between them). Two such arms are the two sides of a wedge when their
+// directions differ by less than kTurnAngle, an end of one (the tip) lies within kTurnEnds pixels
+// of the other's centre-line, the other runs on from there alongside the first for kWedgeSide of
+// the first's length or more, the first is kWedgeSide of the other's length or more, and the
+// other runs back beyond the tip for kWedgeTip of its length at most: then each takes the stroke
+// it follows. Otherwise an arm still takes nothing: recognition also joins pieces of two close
+// parallel strokes into lines that follow ink bridging the gap, and a line crossing from one
+// stroke to the other meets the line along the first far from that line's end, or is far
+// shorter.
+constexpr double kFollowOff = 1.0;
+constexpr double kTurnEnds = 1.5;
+constexpr double kTurnAngle = std::numbers::pi / 6;
+constexpr double kWedgeSide = 0.5;
+constexpr double kWedgeTip = 0.25;
+// Arms are looked up by cells of the page this many pixels square (more than kTurnEnds).
+constexpr double kArmCell = 4.0;
 // Positions beyond this many pixels are no drawing of ours (the drawing layer takes 32-bit
 // pixel positions); such a primitive is left out of the footprint.
 constexpr double kFarthest = 1 << 24;
@@ -489,6 +513,92 @@ bool StrokeInk(TPicture* selection, TPicture* footprint, double length, double h
   return PutPixels(footprint, taken);
 }
 
+// The black runs across the sample (pixels up to `halfWidth + 1` either side) that come within
+// kFollowOff of the centre-line and touch a pixel of `previous` (any, when `previous` is empty).
+std::vector<std::pair<std::int64_t, std::int64_t>> FollowedRuns(
+    TPicture* selection, const Sample& s, double halfWidth,
+    const std::vector<std::pair<std::int64_t, std::int64_t>>& previous) {
+  struct Across {
+    std::int64_t x, y;
+    bool black, near;
+  };
+  std::vector<Across> across;
+  const int reach = int(std::ceil(2 * (halfWidth + 1)));  // half pixels
+  for (int k = -reach; k <= reach; ++k) {
+    const double d = 0.5 * k;
+    const auto pixel = PixelAcross(s, d);
+    const auto [px, py] = pixel;
+    const std::int64_t x = std::int64_t(px), y = std::int64_t(py);
+    const bool near = std::fabs(d) <= kFollowOff;
+    if (!across.empty() && across.back().x == x && across.back().y == y) {
+      across.back().near = across.back().near || near;
+      continue;
+    }
+    across.push_back({x, y, Black(selection, pixel), near});
+  }
+  auto touches = [&](const Across& p) {
+    return std::any_of(previous.begin(), previous.end(), [&](const auto& q) {
+      return std::abs(p.x - q.first) <= 1 && std::abs(p.y - q.second) <= 1;
+    });
+  };
+  std::vector<std::pair<std::int64_t, std::int64_t>> runs;
+  for (std::size_t i = 0; i < across.size();) {
+    std::size_t j = i;
+    bool near = false, touching = previous.empty();
+    for (; j < across.size() && across[j].black; ++j) {
+      near = near || across[j].near;
+      touching = touching || touches(across[j]);
+    }
+    if (near && touching) {
+      for (std::size_t k = i; k < j; ++k) runs.emplace_back(across[k].x, across[k].y);
+    }
+    i = std::max(j, i + 1);
+  }
+  return runs;
+}
+
+// Whether a thin stroke follows the centre-line `length` pixels long (at(t) the sample t pixels
+// along, also beyond its ends) the whole way (see kFollowOff): then its pixels, and those running
+// on beyond the ends, are `pixels`. Recognition may end the line up to its pen short of the
+// stroke's end or beyond it.
+template <typename At>
+bool FollowsOneStroke(TPicture* selection, double length, double halfWidth, At at,
+                      std::vector<std::pair<std::int64_t, std::int64_t>>& pixels) {
+  const int steps = std::max(1, int(std::ceil(length * 2)));
+  std::vector<std::pair<std::int64_t, std::int64_t>> runs, first;
+  for (int i = 0; i <= steps; ++i) {
+    const double t = length * i / steps;
+    auto next = FollowedRuns(selection, at(t), halfWidth, runs);
+    if (next.empty() && (t <= halfWidth || t >= length - halfWidth)) continue;
+    if (next.empty()) return false;
+    runs = std::move(next);
+    if (first.empty()) first = runs;
+    pixels.insert(pixels.end(), runs.begin(), runs.end());
+  }
+  const int beyond = int(std::ceil(2 * (halfWidth + 1)));
+  for (const bool start : {true, false}) {
+    auto end = start ? first : runs;
+    for (int k = 1; k <= beyond && !end.empty(); ++k) {
+      end = FollowedRuns(selection, at(start ? -0.5 * k : length + 0.5 * k), halfWidth, end);
+      pixels.insert(pixels.end(), end.begin(), end.end());
+    }
+  }
+  return !pixels.empty();
+}
+
+std::int64_t Cell(double x, double y) {
+  return std::int64_t(std::floor(y / kArmCell)) * std::int64_t(kFarthest) +
+         std::int64_t(std::floor(x / kArmCell));
+}
+
+// The distance from (x, y) to the segment from (x0, y0) to (x1, y1).
+double ToSegment(double x, double y, double x0, double y0, double x1, double y1) {
+  const geoLine segment{x0, y0, x1, y1};
+  const geoPoint point{x, y};
+  geoPoint nearest;
+  return std::sqrt(geoNearestPointOnSegment(&segment, &point, &nearest));
+}
+
 // The triangle's pixels row by row, then its edges as strokes of the margin's width.
 bool Triangle(TPicture* p, const std::int32_t* w) {
   double x[3], y[3];
@@ -559,8 +669,13 @@ void ConversionFootprint::Draw(int kind, const void* data) {
         drawn = Segment(picture_, x0, y0, x1, y1, DrawnWidth(w[4]));
         break;
       }
-      if (RunsBetweenTwoStrokes(selection_, length, HalfWidth(w[4]), lineAt) ||
-          BridgesGap(selection_, length, HalfWidth(w[4]), lineAt) ||
+      if (RunsBetweenTwoStrokes(selection_, length, HalfWidth(w[4]), lineAt)) {
+        Arm arm{x0, y0, x1, y1, {}};
+        if (FollowsOneStroke(selection_, length, HalfWidth(w[4]), lineAt, arm.waiting))
+          drawn = RecordArm(std::move(arm));
+        break;
+      }
+      if (BridgesGap(selection_, length, HalfWidth(w[4]), lineAt) ||
           StraysOffInk(selection_, length, lineAt))
         break;
       drawn = StrokeInk(selection_, picture_, length, HalfWidth(w[4]), lineAt);
@@ -637,6 +752,72 @@ void ConversionFootprint::Draw(int kind, const void* data) {
       break;
   }
   if (!drawn) failed_ = true;
+}
+
+// Whether `a` and `b` are the two sides of a wedge whose tip is an end of `a` (see kWedgeTip).
+bool ConversionFootprint::Wedge(const Arm& a, const Arm& b) {
+  const double length = std::hypot(a.x1 - a.x0, a.y1 - a.y0);
+  const double other = std::hypot(b.x1 - b.x0, b.y1 - b.y0);
+  if (length < kWedgeSide * other) return false;
+  for (const bool first : {true, false}) {
+    const double x = first ? a.x0 : a.x1, y = first ? a.y0 : a.y1;
+    if (!(ToSegment(x, y, b.x0, b.y0, b.x1, b.y1) <= kTurnEnds)) continue;
+    // Along `a` from the tip: how far each end of `b` lies.
+    const double ux = ((first ? a.x1 : a.x0) - x) / length;
+    const double uy = ((first ? a.y1 : a.y0) - y) / length;
+    const double ahead0 = (b.x0 - x) * ux + (b.y0 - y) * uy;
+    const double ahead1 = (b.x1 - x) * ux + (b.y1 - y) * uy;
+    if (std::max(ahead0, ahead1) >= kWedgeSide * length &&
+        -std::min(ahead0, ahead1) <= kWedgeTip * other)
+      return true;
+  }
+  return false;
+}
+
+bool ConversionFootprint::RecordArm(Arm arm) {
+  const std::size_t index = arms_.size();
+  arms_.push_back(std::move(arm));
+  const Arm& added = arms_[index];
+  const double length = std::hypot(added.x1 - added.x0, added.y1 - added.y0);
+  const int steps = std::max(1, int(std::ceil(2 * length / kArmCell)));
+  std::vector<std::int64_t> cells;
+  for (int i = 0; i <= steps; ++i) {
+    const double x = added.x0 + (added.x1 - added.x0) * i / steps;
+    const double y = added.y0 + (added.y1 - added.y0) * i / steps;
+    for (const double dy : {-kArmCell, 0.0, kArmCell}) {
+      for (const double dx : {-kArmCell, 0.0, kArmCell}) cells.push_back(Cell(x + dx, y + dy));
+    }
+  }
+  std::sort(cells.begin(), cells.end());
+  cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+  // The arms met in those cells, each once.
+  std::vector<std::size_t> met;
+  for (const std::int64_t cell : cells) {
+    const auto found = armCells_.find(cell);
+    if (found != armCells_.end()) met.insert(met.end(), found->second.begin(), found->second.end());
+    armCells_[cell].push_back(index);
+  }
+  std::sort(met.begin(), met.end());
+  met.erase(std::unique(met.begin(), met.end()), met.end());
+  auto take = [&](Arm& a) {
+    std::vector<std::pair<std::int64_t, std::int64_t>> pixels;
+    pixels.swap(a.waiting);
+    for (const auto& [x, y] : pixels) {
+      if (PutClippedSpan(picture_, y, x, x, 1) == 0) return false;
+    }
+    return true;
+  };
+  bool done = true;
+  for (const std::size_t j : met) {
+    Arm& a = arms_[index];
+    Arm& b = arms_[j];
+    const double ax = a.x1 - a.x0, ay = a.y1 - a.y0, bx = b.x1 - b.x0, by = b.y1 - b.y0;
+    const double lengths = std::hypot(ax, ay) * std::hypot(bx, by);
+    if (!(std::fabs(ax * bx + ay * by) > std::cos(kTurnAngle) * lengths)) continue;
+    if (!Wedge(a, b) && !Wedge(b, a)) continue;
+    done = take(a) && take(b) && done;
+  }
+  return done;
 }
 
 int ConversionFootprint::ReturnUnaccounted(TPicture* selection, TPicture* work) const {

@@ -10,11 +10,21 @@
 // arc or circle that leaves the ink to turn from one such stroke into the other, and a short thin
 // line across the gap between them (made of ragged edge pixels bridging it) account for neither
 // and take nothing. A hole or a notch in a line's own stroke, where no other stroke runs close
-// beside, is no such gap: the line takes its whole stroke all the same. An arc of no radius, or
-// with an end far off its circle, takes nothing. Erasing the converted raster then takes only
-// the selected pixels under the footprint; whatever produced no entity (a filled disc, a blob,
-// text the vectoriser skipped) stays in the picture.
+// beside, is no such gap: the line takes its whole stroke all the same. Nor is the white that
+// the lines recognition puts from crest to crest of a dense wave meet where the thin S-shaped
+// stroke strays off them and at each crest's wedge: two such lines that each follow one thin
+// stroke the whole way and meet as the two sides of a wedge take the strokes they follow, so
+// that the wave leaves the image with them. An arc of no radius, or with an end far off its
+// circle, takes nothing. Erasing the converted raster then takes only the selected pixels under
+// the footprint; whatever produced no entity (a filled disc, a blob, text the vectoriser skipped)
+// stays in the picture.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "raster/picture/tpicture.h"
 #include "raster/rastedit/redit_records.h"
@@ -46,4 +56,19 @@ class ConversionFootprint {
   TPicture* selection_;  // read while primitives are drawn, for the ink bands of strokes
   ReditEntityCallback callback_ = nullptr;
   bool failed_ = false;
+
+  // A line that runs between two strokes only where the thin stroke it follows strays off it, as
+  // a wave's stroke does off the line recognition puts from crest to crest, and that stroke's
+  // pixels while it waits for the arm on the wedge's other side (see RecordArm).
+  struct Arm {
+    double x0, y0, x1, y1;
+    std::vector<std::pair<std::int64_t, std::int64_t>> waiting;
+  };
+  // Records an arm: it and each arm recorded before it that form a wedge with it take the pixels
+  // they wait with. False when drawing them failed.
+  bool RecordArm(Arm arm);
+  // Whether `a` and `b` are the two sides of a wedge whose tip is an end of `a`.
+  static bool Wedge(const Arm& a, const Arm& b);
+  std::vector<Arm> arms_;
+  std::unordered_map<std::int64_t, std::vector<std::size_t>> armCells_;  // arms by cells they pass
 };

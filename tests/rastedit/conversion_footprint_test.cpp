@@ -4,10 +4,13 @@
 // rung over specks bridging the gap, takes neither; a line beside a close stroke takes none of it.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <numbers>
 #include <utility>
+#include <vector>
 
 #include "raster/rastedit/conversion_footprint.h"
 #include "raster/rastedit/rast_images.h"
@@ -203,6 +206,55 @@ TEST_F(ConversionFootprintTest, AHoleInAStrokeDoesNotKeepTheWholeStroke) {
   const double s = kRadius * std::sqrt(0.5);
   const double arc[] = {kCx, kCy, kRadius, kCx + s, kCy - s, kCx - s, kCy - s, 5};
   EXPECT_EQ(TakenBy(page, 2, arc).blackCount(), page.blackCount());
+}
+
+// A wave of a 1.5 px pen, period 6 px and amplitude 20 px, and the lines recognition writes for
+// it: one from each crest to the next trough, half a pixel left of the stroke's ends. The
+// S-shaped stroke strays off its line into the white between the half-waves, and at each crest
+// the line runs through the wedge where two half-waves meet. Before, every line took nothing
+// there, as a line crossing between two close strokes does, and the whole wave stayed in the
+// image under its lines. A line with no other arm written at its turn still takes nothing.
+TEST_F(ConversionFootprintTest, LinesOfADenseWaveTakeItsInk) {
+  constexpr double kLeft = 20, kMiddle = 50, kPeriod = 6, kAmplitude = 20, kPen = 1.5;
+  constexpr int kHalfWaves = 12;
+  BitPicture page(kRows, kColumns);
+  for (double t = 0; t <= kHalfWaves * kPeriod / 2; t += 0.01) {
+    const double wx = kLeft + t;
+    const double wy = kMiddle - kAmplitude * std::cos(2 * std::numbers::pi * t / kPeriod);
+    for (int y = int(wy) - 1; y <= int(wy) + 2; ++y) {
+      for (int x = int(wx) - 1; x <= int(wx) + 2; ++x) {
+        if (std::hypot(x - wx, y - wy) <= kPen / 2) page.set(x, y, 1);
+      }
+    }
+  }
+  std::vector<std::array<double, 5>> lines;
+  for (int k = 0; k < kHalfWaves; ++k) {
+    const double from = kMiddle + (k % 2 ? 1 : -1) * kAmplitude;
+    lines.push_back({kLeft + k * kPeriod / 2 - 0.5, from, kLeft + (k + 1) * kPeriod / 2 - 0.5,
+                     2 * kMiddle - from, 2.2});
+  }
+  // The pixels taken for lines [from, to).
+  const auto taken = [&](std::size_t from, std::size_t to) {
+    TPicture* selection = MakePicture(page);
+    TPicture* work = rastAllocRegisterImage(selection);
+    std::size_t takenCount = 0;
+    {
+      ConversionFootprint footprint(selection);
+      for (std::size_t i = from; i < to; ++i) {
+        std::int32_t words[5];
+        for (int j = 0; j < 5; ++j) words[j] = std::int32_t(lines[i][std::size_t(j)] * 1024);
+        footprint.Draw(1, words);
+      }
+      EXPECT_EQ(footprint.ReturnUnaccounted(selection, work), 1);
+      takenCount = ReadPixels(selection).blackCount();
+    }
+    rastFreeImage(work);
+    rastFreeImage(selection);
+    return takenCount;
+  };
+  EXPECT_GT(page.blackCount(), 400u);
+  EXPECT_EQ(taken(0, lines.size()), page.blackCount());
+  EXPECT_EQ(taken(kHalfWaves / 2, kHalfWaves / 2 + 1), 0u);
 }
 
 }  // namespace rastedit_conversion_footprint_test

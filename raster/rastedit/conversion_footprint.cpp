@@ -11,7 +11,6 @@
 #include "raster/draw/circles.h"
 #include "raster/draw/fat_line.h"
 #include "raster/draw/span_writers.h"
-#include "raster/picture/exact_round.h"
 #include "raster/picture/pixel_access.h"
 #include "raster/rastedit/rast_booleans.h"
 #include "raster/rastedit/rast_images.h"
@@ -133,10 +132,18 @@ struct PixelXY {
   bool operator==(const PixelXY&) const = default;
 };
 
+// std::round(v) (halves away from zero) as an integer, for PixelXY, without branches: the rays meet
+// halves and fractions either side of them in no order a processor can foresee.
+[[gnu::always_inline]] inline std::int64_t RoundToPixel(double v) {
+  const std::int64_t whole = std::int64_t(v);
+  const double fraction = v - double(whole);
+  return whole + std::int64_t(fraction >= 0.5) - std::int64_t(fraction <= -0.5);
+}
+
 // The pixel `d` pixels across the centre-line from the sample (to the right of the direction
 // of travel, with rows counting down).
 [[gnu::always_inline]] inline PixelXY PixelAcross(const Sample& s, double d) {
-  return {std::int64_t(RoundHalfAway(s.x - d * s.uy)), std::int64_t(RoundHalfAway(s.y + d * s.ux))};
+  return {RoundToPixel(s.x - d * s.uy), RoundToPixel(s.y + d * s.ux)};
 }
 
 [[gnu::always_inline]] inline bool Black(const TPicture* selection, PixelXY pixel) {

@@ -337,10 +337,12 @@ double InkExtent(const std::vector<RayPixel>& met, double pen) {
   return extent;
 }
 
-// Draws the pixels into the footprint.
+// Draws the pixels into the footprint. The rays of neighbouring samples take mostly the same
+// pixels: one already drawn is only read.
 bool PutPixels(TPicture* footprint, const std::vector<PixelXY>& pixels) {
-  for (const auto& [x, y] : pixels) {
-    if (PutClippedSpan(footprint, y, x, x, 1) == 0) return false;
+  for (const PixelXY& pixel : pixels) {
+    if (Black(footprint, pixel)) continue;
+    if (PutClippedSpan(footprint, pixel.y, pixel.x, pixel.x, 1) == 0) return false;
   }
   return true;
 }

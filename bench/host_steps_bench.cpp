@@ -10,7 +10,9 @@
 // from the thread's clock, potrace's from its rusage. After every marker the script writes more
 // than the pipe holds, so jovhost waits, stopped, while its memory and the files it wrote are
 // read. Each step's figure is the minimum over the rounds. The exponent of time against pixels is
-// the least-squares slope of log time over log pixels on the five drawing pages.
+// the least-squares slope of log time over log pixels on the five drawing pages; that of JCONVRT
+// is also given over C, D and E alone (a quarter, a half and the whole of the E sheet's pixels)
+// and from D to E.
 //
 // Usage: host_steps_bench [ROUNDS (3)] [PAGE...]   (pages: letter A B C D E)
 // Prints per page and step ours, the peer and ours / peer, the memory of the activated page
@@ -333,6 +335,19 @@ int main(int argc, char** argv) {
     const double exponent = drawings.size() >= 2 ? Slope(pixels, converted) : 0;
     const double raw = double(pages[i].page.packed.size()) / (1 << 20);
     std::printf("  JCONVRT exponent %.2f <= 1.05: %s\n", exponent, Verdict(exponent <= 1.05));
+    std::vector<double> sheetPixels, sheetSeconds;
+    for (const char* name : {"C", "D", "E"})
+      for (std::size_t d : drawings)
+        if (pages[d].kind.name == name)
+          sheetPixels.push_back(pages[d].pixels), sheetSeconds.push_back(ours[d][3]);
+    if (sheetPixels.size() == 3) {
+      const double quarterToWhole = Slope(sheetPixels, sheetSeconds);
+      const double halfToWhole =
+          Slope({sheetPixels[1], sheetPixels[2]}, {sheetSeconds[1], sheetSeconds[2]});
+      std::printf("  JCONVRT exponent over a quarter, a half and the whole E sheet %.2f <= 1.05: "
+                  "%s (half to whole %.2f)\n",
+                  quarterToWhole, Verdict(quarterToWhole <= 1.05), halfToWhole);
+    }
     std::printf("  JCONVRT on E %.2f x potrace <= 0.45: %s\n", ours[i][3] / peer[i][3],
                 Verdict(ours[i][3] / peer[i][3] <= 0.45));
     std::printf("  save of the converted E drawing with the changed image's TIFF: %llu write calls "

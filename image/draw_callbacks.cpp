@@ -26,27 +26,36 @@ IsmDisplayContext displayContext;
 std::int32_t pending = 0;
 std::int32_t penMark = 1;
 
-// The runs of one pass, one private copy per row that has runs.
+// The runs of one pass: a copy of each row's runs with their end mark, all in one store (one
+// allocation a row cost more than the drawing on a large page). `starts` holds, for each row of
+// the image, where its runs begin in `runs` plus one, 0 for a row without runs.
 struct RunRows {
-  std::vector<std::unique_ptr<std::int32_t[]>> rows;
+  std::vector<std::size_t> starts;
+  std::vector<std::int32_t> runs;
   bool outOfMemory = false;
 
+  std::size_t rowCount() const { return starts.size(); }
+  // Gives the store's memory back: a page's runs are no small amount to hold between passes.
   void clearRows() {
-    for (auto& row : rows) row.reset();
+    std::fill(starts.begin(), starts.end(), 0);
+    std::vector<std::int32_t>().swap(runs);
   }
-  void store(std::int32_t row, const std::int32_t* runs) {
-    if (row < 0 || std::size_t(row) >= rows.size()) return;
-    std::int32_t pairs = 0;
-    while (runs[2 * pairs] != -1 && runs[2 * pairs + 1] != -1) ++pairs;
+  void store(std::int32_t row, const std::int32_t* rowRuns) {
+    if (row < 0 || std::size_t(row) >= starts.size()) return;
+    std::size_t pairs = 0;
+    while (rowRuns[2 * pairs] != -1 && rowRuns[2 * pairs + 1] != -1) ++pairs;
     if (pairs == 0) return;
-    const std::int32_t length = 2 * pairs + 2;
-    std::unique_ptr<std::int32_t[]> copy(new (std::nothrow) std::int32_t[length]);
-    if (!copy) {
+    try {
+      starts[std::size_t(row)] = runs.size() + 1;
+      runs.insert(runs.end(), rowRuns, rowRuns + 2 * pairs + 2);
+    } catch (const std::bad_alloc&) {
+      starts[std::size_t(row)] = 0;
       outOfMemory = true;
-      return;
     }
-    std::copy(runs, runs + length, copy.get());
-    rows[std::size_t(row)] = std::move(copy);
+  }
+  // The runs stored for the row, or null.
+  const std::int32_t* row(std::size_t index) const {
+    return starts[index] != 0 ? runs.data() + starts[index] - 1 : nullptr;
   }
 };
 
@@ -208,12 +217,12 @@ int IsmSetupRunRows(ZcDbObjectId target) {
   runRows->clearRows();
   // A mark left by an earlier pass would drop every later one.
   runRows->outOfMemory = false;
-  if (runRows->rows.size() < rows) {
+  if (runRows->rowCount() < rows) {
     try {
-      runRows->rows.clear();
-      runRows->rows.resize(rows);
+      runRows->starts.clear();
+      runRows->starts.resize(rows);
     } catch (const std::bad_alloc&) {
-      runRows->rows.clear();
+      runRows->starts.clear();
       return 0;
     }
   }
@@ -237,8 +246,8 @@ int IsmDrawFinish(void* context) {
 }
 
 void IsmApplyRowRuns(std::int32_t row, std::uint8_t* bytes, std::int32_t width) {
-  if (!runRows || row < 0 || std::size_t(row) >= runRows->rows.size()) return;
-  const std::int32_t* runs = runRows->rows[std::size_t(row)].get();
+  if (!runRows || row < 0 || std::size_t(row) >= runRows->rowCount()) return;
+  const std::int32_t* runs = runRows->row(std::size_t(row));
   if (runs == nullptr) return;
   for (; runs[0] != -1 && runs[1] != -1; runs += 2) {
     const std::int32_t first = std::max(runs[0], 0);

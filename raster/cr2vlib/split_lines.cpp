@@ -399,9 +399,15 @@ int PieceSortKey(const VrRecord* piece, const void* context) {
 // Before a split link is deleted: a junction may still name it, one its pieces meet where it
 // held the link more than once (an end moved onto it earlier) or one none of them meets, which
 // kept the link from before its ends moved; nothing may name the link once it is gone.
+// Every junction of the page is looked at, so the look keeps only those that name the link
+// (changing one junction changes no other's references).
 void ForgetLinkInJunctions(VrRecord* link) {
-  for (VrRecord* junction : RecordsOf(Bit(kVrBlob) | Bit(kVrNode))) {
-    if (ReferenceCount(junction, link) == 0) continue;
+  std::vector<VrRecord*> naming;
+  V_Start_scan(Bit(kVrBlob) | Bit(kVrNode), 0);
+  for (VrRecord* junction = V_Next_scan_record(); junction; junction = V_Next_scan_record())
+    if (ReferenceCount(junction, link) != 0) naming.push_back(junction);
+  V_End_scan();
+  for (VrRecord* junction : naming) {
     if (VrKind(junction) == kVrNode) V_Node_to_blob(junction);
     V_Remove_topo_references(junction, link);
   }

@@ -1,7 +1,6 @@
 #include "raster/rastedit/conversion_footprint.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -12,7 +11,6 @@
 #include "raster/draw/circles.h"
 #include "raster/draw/fat_line.h"
 #include "raster/draw/span_writers.h"
-#include "raster/picture/exact_round.h"
 #include "raster/picture/geometry/geo_up_angle.h"
 #include "raster/picture/geometry/geo_lines.h"
 #include "raster/picture/pixel_access.h"
@@ -148,17 +146,32 @@ struct Sample {
   double x, y, ux, uy;
 };
 
-// The pixel `d` pixels across the centre-line from the sample (to the right of the direction
-// of travel, with rows counting down).
-std::pair<double, double> PixelAcross(const Sample& s, double d) {
-  return {RoundHalfAway(s.x - d * s.uy), RoundHalfAway(s.y + d * s.ux)};
+// A pixel's column and row. The positions the footprint looks at stay within kFarthest and its
+// reach of the picture, so the integers hold them exactly.
+struct PixelXY {
+  std::int64_t x, y;
+  bool operator==(const PixelXY&) const = default;
+};
+
+// std::round(v) (halves away from zero) as an integer, for PixelXY, without branches: the rays meet
+// halves and fractions either side of them in no order a processor can foresee.
+[[gnu::always_inline]] inline std::int64_t RoundToPixel(double v) {
+  const std::int64_t whole = std::int64_t(v);
+  const double fraction = v - double(whole);
+  return whole + std::int64_t(fraction >= 0.5) - std::int64_t(fraction <= -0.5);
 }
 
-bool Black(TPicture* selection, std::pair<double, double> pixel) {
+// The pixel `d` pixels across the centre-line from the sample (to the right of the direction
+// of travel, with rows counting down).
+[[gnu::always_inline]] inline PixelXY PixelAcross(const Sample& s, double d) {
+  return {RoundToPixel(s.x - d * s.uy), RoundToPixel(s.y + d * s.ux)};
+}
+
+[[gnu::always_inline]] inline bool Black(const TPicture* selection, PixelXY pixel) {
   const auto [x, y] = pixel;
-  const double point[2] = {x, y};
-  return x >= 0 && y >= 0 && x < double(selection->columns) && y < double(selection->rows) &&
-         GetPixelAtTPicture(selection, point) != 0;
+  return x >= 0 && y >= 0 && x < std::int64_t(selection->columns) &&
+         y < std::int64_t(selection->rows) &&
+         PixelIsBlackTPicture(selection, std::uint32_t(x), std::uint32_t(y));
 }
 
 // Whether, over some stretch of kBetweenWindow pixels of the centre-line `length` pixels long
@@ -272,43 +285,20 @@ RayReach EndReach(const RayReach& across, double d) {
 // with how far out the ray first and last met it and whether it is black.
 struct RayPixel {
   double first, last;
-  std::pair<double, double> pixel;
+  PixelXY pixel;
   bool black;
 };
-// The colours of the pixels the rays about one centre-line met last: neighbouring rays meet
-// mostly the same pixels, and reading one from the picture costs far more.
-class InkMemo {
- public:
-  explicit InkMemo(TPicture* selection) : selection_(selection) { keys_.fill(-1); }
-  bool Black(std::pair<double, double> pixel) {
-    const auto [x, y] = pixel;
-    if (!(x >= 0 && y >= 0 && x < kFarthest && y < kFarthest)) return ::Black(selection_, pixel);
-    const std::int64_t key = std::int64_t(y) * std::int64_t(kFarthest) + std::int64_t(x);
-    const std::size_t slot = std::size_t((std::uint64_t(key) * 0x9E3779B97F4A7C15u) >> 54);
-    if (keys_[slot] != key) {
-      keys_[slot] = key;
-      black_[slot] = ::Black(selection_, pixel);
-    }
-    return black_[slot] != 0;
-  }
-
- private:
-  TPicture* selection_;
-  std::array<std::int64_t, 1024> keys_;
-  std::array<char, 1024> black_{};
-};
-
 // The look ends early at the first white pixel beyond `whiteEnds` pixels.
-void Look(InkMemo& ink, const Sample& s, double side, double limit, double step,
+void Look(const TPicture* selection, const Sample& s, double side, double limit, double step,
           std::vector<RayPixel>& met, double whiteEnds = kFarthest) {
   met.clear();
   for (double d = 0; d <= limit; d += step) {
-    const std::pair<double, double> pixel = PixelAcross(s, side * d);
+    const PixelXY pixel = PixelAcross(s, side * d);
     if (!met.empty() && met.back().pixel == pixel) {
       met.back().last = d;
       continue;
     }
-    met.push_back({d, d, pixel, ink.Black(pixel)});
+    met.push_back({d, d, pixel, Black(selection, pixel)});
     if (d > whiteEnds && !met.back().black) break;
   }
 }
@@ -320,7 +310,7 @@ void Look(InkMemo& ink, const Sample& s, double side, double limit, double step,
 // edge pixel beyond a notch. With `connected` black across white paper is another stroke's,
 // however near.
 void RayInk(const std::vector<RayPixel>& met, const RayReach& r, bool connected,
-            std::vector<std::pair<double, double>>& taken) {
+            std::vector<PixelXY>& taken) {
   const std::size_t first = taken.size();
   std::size_t withinMargin = first;
   bool run = false, ended = false;
@@ -368,11 +358,12 @@ double InkExtent(const std::vector<RayPixel>& met, double pen) {
   return extent;
 }
 
-// Draws the pixels into the footprint.
-bool PutPixels(TPicture* footprint, const std::vector<std::pair<double, double>>& pixels) {
-  for (const auto& [x, y] : pixels) {
-    if (PutClippedSpan(footprint, std::int64_t(y), std::int64_t(x), std::int64_t(x), 1) == 0)
-      return false;
+// Draws the pixels into the footprint. The rays of neighbouring samples take mostly the same
+// pixels: one already drawn is only read.
+bool PutPixels(TPicture* footprint, const std::vector<PixelXY>& pixels) {
+  for (const PixelXY& pixel : pixels) {
+    if (Black(footprint, pixel)) continue;
+    if (PutClippedSpan(footprint, pixel.y, pixel.x, pixel.x, 1) == 0) return false;
   }
   return true;
 }
@@ -403,7 +394,6 @@ bool RunsBetweenTwoStrokes(TPicture* selection, double length, double halfWidth,
     }
   }
   if (!any) return false;
-  InkMemo ink(selection);
   std::vector<RayPixel> met;
   auto closeBeside = [&](int from, int to) {
     from = std::max(0, from), to = std::min(steps, to);
@@ -411,7 +401,7 @@ bool RunsBetweenTwoStrokes(TPicture* selection, double length, double halfWidth,
     for (int k = from; k <= to; ++k) {
       bool seen = false;
       for (const double side : {-1.0, 1.0}) {
-        Look(ink, sample(k), side, 2 * reach, 0.5, met);
+        Look(selection, sample(k), side, 2 * reach, 0.5, met);
         seen = seen || InkAcrossWhite(met, halfWidth);
       }
       beside += seen;
@@ -455,10 +445,9 @@ bool StrokeInk(TPicture* selection, TPicture* footprint, double length, double h
   // half samples on are known.
   std::vector<char> beside(2 * (std::size_t(steps) + 1));
   const std::size_t slots = std::size_t(half) + 1;
-  std::vector<std::vector<std::pair<double, double>>> loose(2 * slots), close(2 * slots);
-  std::vector<std::pair<double, double>> taken;
+  std::vector<std::vector<PixelXY>> loose(2 * slots), close(2 * slots);
+  std::vector<PixelXY> taken;
   std::vector<RayPixel> met;
-  InkMemo ink(selection);
   auto closeBeside = [&](int k, int i) {
     const int from = std::max(0, i - half), to = std::min(steps, i + half);
     int count = 0;
@@ -478,7 +467,7 @@ bool StrokeInk(TPicture* selection, TPicture* footprint, double length, double h
       const std::size_t slot = 2 * (std::size_t(i) % slots) + std::size_t(k);
       // Ink across white beyond the margin and the half pixel the samples' rounding may step
       // over is no ink the footprint would take: the look ends at white paper there.
-      Look(ink, s, k ? 1 : -1, across.reach, 0.5, met, across.margin + 0.5);
+      Look(selection, s, k ? 1 : -1, across.reach, 0.5, met, across.margin + 0.5);
       beside[2 * std::size_t(i) + std::size_t(k)] = InkAcrossWhite(met, halfWidth);
       loose[slot].clear();
       close[slot].clear();
@@ -498,15 +487,15 @@ bool StrokeInk(TPicture* selection, TPicture* footprint, double length, double h
     const double outwards = i == 0 ? -1 : 1;
     double from = -halfWidth - 1, to = halfWidth + 1;
     if (connected) {
-      Look(ink, s, -1, closeBy.reach, 0.5, met);
+      Look(selection, s, -1, closeBy.reach, 0.5, met);
       from = -std::max(0.0, InkExtent(met, halfWidth));
-      Look(ink, s, 1, closeBy.reach, 0.5, met);
+      Look(selection, s, 1, closeBy.reach, 0.5, met);
       to = std::max(0.0, InkExtent(met, halfWidth));
     }
     for (double d = from; d <= to; d += 0.5) {
       const Sample start{s.x - d * s.uy, s.y + d * s.ux, s.uy, -s.ux};
       const RayReach end = EndReach(across, d);
-      Look(ink, start, outwards, end.reach, end.step, met);
+      Look(selection, start, outwards, end.reach, end.step, met);
       RayInk(met, end, connected, taken);
     }
   }

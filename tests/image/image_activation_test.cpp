@@ -170,6 +170,14 @@ TEST_F(ImageActivationTest, RunsAreSetOrClearedWithinTheRow) {
   IsmDisplayContext context{3, runs};
   IsmDrawRowDone(&context);
   EXPECT_EQ(context.currentRow, 4);
+  // The next row keeps runs of its own beside the first's.
+  std::int32_t nextRuns[] = {8, 16, -1, -1};
+  context.runs = nextRuns;
+  IsmDrawRowDone(&context);
+  std::uint8_t next[6] = {};
+  IsmApplyRowRuns(4, next, 40);
+  const std::uint8_t nextSet[6] = {0, 0xFF, 0, 0, 0, 0};
+  EXPECT_EQ(std::memcmp(next, nextSet, 6), 0);
   IsmDrawPen(0, 0);
   std::uint8_t row[6] = {0, 0, 0, 0, 0, 0};
   IsmApplyRowRuns(3, row, 40);

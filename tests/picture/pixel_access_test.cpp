@@ -36,6 +36,7 @@ TEST(PixelAccess, ReadersMatchTheModelWithAndWithoutMarks) {
         ASSERT_EQ(GetPixelTPicture(picture, &pos), model.at(x, y)) << x << ", " << y;
         const double point[2] = {x + 0.75, y + 0.25};  // truncated to the pixel
         ASSERT_EQ(GetPixelAtTPicture(picture, point), model.at(x, y)) << x << ", " << y;
+        ASSERT_EQ(PixelIsBlackTPicture(picture, x, y), model.at(x, y) != 0) << x << ", " << y;
       }
     }
     for (std::uint32_t i = 0; i < picture->tileCount; ++i) TPictureSlots(picture)[i] |= kJournalMark;

@@ -664,6 +664,32 @@ struct Walk {
     }
   }
 
+  // The plain lines beside those that went (their boxes overlap) are walked again: the ink the
+  // gone ones took may now be a shape at such a line's end (an arrowhead that recognition traced
+  // into stubby strokes beside the shaft, left whole by one of them while the shaft runs on into
+  // it and would cut it).
+  void WakeLinesBeside(const std::vector<int>& gone, std::vector<char>& walking) const {
+    for (const int k : gone) {
+      if (std::size_t(k) >= places.boxes.size()) continue;
+      const Places::Box& box = places.boxes[std::size_t(k)];
+      for (double y = std::floor(box.top / kCell); y <= std::floor(box.bottom / kCell); ++y) {
+        for (double x = std::floor(box.left / kCell); x <= std::floor(box.right / kCell); ++x) {
+          const auto cell = places.cells.find(r2vCellKey(x * kCell, y * kCell, kCell, 0, 0));
+          if (cell == places.cells.end()) continue;
+          for (const int i : cell->second) {
+            const R2vPrimitive& p = primitives[std::size_t(i)];
+            if ((p.kind & 15) != 1 || (p.kind & 16) != 0 || std::size_t(i) >= walking.size())
+              continue;
+            const Places::Box& other = places.boxes[std::size_t(i)];
+            if (other.left <= box.right && box.left <= other.right && other.top <= box.bottom &&
+                box.top <= other.bottom)
+              walking[std::size_t(i)] = 1;
+          }
+        }
+      }
+    }
+  }
+
   // The filled triangles of recognition over the shape's pixels give way to what is done here.
   void DropMadeTriangles(const std::vector<R2vPoint>& pixels) {
     for (const R2vPoint& q : pixels) {
@@ -1393,6 +1419,8 @@ void r2vKeepFilledShapesWhole(std::vector<R2vPrimitive>& primitives, TPicture* t
     walk.swallowed.assign(primitives.size(), 0);
     std::vector<int> meeting;
     std::vector<Stretches> stretches;
+    // The lines that went in this round, wholly: the ink they took is free for the next.
+    std::vector<int> gone;
     for (int i = 0; i < count; ++i) {
       if (walking[std::size_t(i)] == 0 || !plain(std::size_t(i))) continue;
       Stretches found = walk.ShapesAlong(i, false);
@@ -1425,6 +1453,7 @@ void r2vKeepFilledShapesWhole(std::vector<R2vPrimitive>& primitives, TPicture* t
       primitives[std::size_t(i)].kind = 0;
       if (!pieces.empty()) primitives[std::size_t(i)] = pieces.front();
       walking[std::size_t(i)] = !pieces.empty();
+      if (pieces.empty()) gone.push_back(i);
       // The pieces take their pixels at once, so that a line met later in this round does not
       // take the ink of this one's far pieces for its shape.
       for (std::size_t k = 1; k < pieces.size(); ++k) {
@@ -1434,8 +1463,10 @@ void r2vKeepFilledShapesWhole(std::vector<R2vPrimitive>& primitives, TPicture* t
         walk.places.Add(primitives, int(primitives.size()) - 1);
       }
     }
-      for (const int i : walk.dropped) primitives[std::size_t(i)].kind = 0;
+    for (const int i : walk.dropped) primitives[std::size_t(i)].kind = 0;
     walking.resize(primitives.size(), 1);
+    gone.insert(gone.end(), walk.dropped.begin(), walk.dropped.end());
+    walk.WakeLinesBeside(gone, walking);
     if (meeting.empty()) break;
   }
   // Shapes on their own, traced into stubby lines or filled triangles alone, are fitted to their

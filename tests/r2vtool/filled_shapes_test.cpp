@@ -454,6 +454,83 @@ TEST_F(FilledShapes, RecognitionsTrianglesOffTheInkReachTheHeadsRim) {
   }
 }
 
+// An 18 px arrowhead on a one-pixel shaft at 145 degrees, on a ragged 300 dpi scan: recognition
+// ended the shaft inside the head and traced the head into three short thick strokes about that
+// end. One of them left the head whole and the others went with it, but the shaft, walked before
+// their ink was free, still ran into the head, and its stroke took a band of it.
+TEST_F(FilledShapes, HeadLeftByItsStubbyStrokesIsNotCutByTheShaft) {
+  static const char* const kHead[] = {
+      "....................................",
+      "....#...............................",
+      "....####............................",
+      ".......###..........................",
+      "......########......................",
+      ".......##########...................",
+      "........##########.#................",
+      "........###############.............",
+      ".........############...............",
+      "...........#########................",
+      "...........#########................",
+      "...........########.................",
+      "............########................",
+      "............######..##..............",
+      ".............####...................",
+      ".............####.......#...........",
+      "...............#........##..........",
+      ".........................###........",
+      "..........................###.......",
+      "............................###.....",
+      ".............................###....",
+  };
+  BitPicture page = FromRows(kHead);
+  BitPicture sheet(72, 100);
+  for (std::size_t y = 0; y < page.rows; ++y) {
+    for (std::size_t x = 0; x < page.columns; ++x) sheet.set(x, y, page.at(x, y));
+  }
+  // The shaft on below the rows above, to its far end.
+  const double ax = 15.5, ay = 9.7, bx = 94.0, by = 64.3;
+  for (int y = int(page.rows); y <= 64; ++y) {
+    const int x = int(std::lround(ax + (y - ay) * (bx - ax) / (by - ay)));
+    sheet.set(std::size_t(x - 1), std::size_t(y), 1);
+    sheet.set(std::size_t(x), std::size_t(y), 1);
+  }
+  std::vector<R2vPrimitive> primitives{Words(1, {ax, ay, bx, by, 2.2}),
+                                       Words(1, {15.2, 9.8, 14.7, 14.1, 5.8}),
+                                       Words(1, {4.9, 2.2, 15.2, 9.8, 5.0}),
+                                       Words(1, {21.9, 6.7, 15.2, 9.8, 4.4})};
+  const std::vector<Polygon> solids = SolidsAfterThePass(sheet, primitives);
+  // The head: the ink above and left of where the shaft leaves it.
+  int pixels = 0, undrawn = 0, underLines = 0;
+  for (int y = 0; y <= 16; ++y) {
+    for (int x = 0; x <= 19; ++x) {
+      if (!sheet.at(std::size_t(x), std::size_t(y))) continue;
+      ++pixels;
+      bool covered = false;
+      for (const Polygon& t : solids) {
+        for (int dy = -1; dy <= 1 && !covered; ++dy) {
+          for (int dx = -1; dx <= 1 && !covered; ++dx) covered = InsidePolygon(t, x + dx, y + dy);
+        }
+      }
+      undrawn += !covered;
+      bool underLine = false;
+      for (const R2vPrimitive& p : primitives) {
+        if (p.kind != 1) continue;
+        const double x1 = p.data[0] / 1024.0, y1 = p.data[1] / 1024.0;
+        const double x2 = p.data[2] / 1024.0, y2 = p.data[3] / 1024.0;
+        const double dx = x2 - x1, dy = y2 - y1, l2 = dx * dx + dy * dy;
+        const double t = l2 == 0 ? 0 : std::clamp(((x - x1) * dx + (y - y1) * dy) / l2, 0.0, 1.0);
+        underLine = underLine || std::hypot(x - x1 - t * dx, y - y1 - t * dy) <=
+                                     p.data[4] / 2048.0 + 1;
+      }
+      underLines += underLine;
+    }
+  }
+  const bool written = undrawn <= 2, left = underLines == 0;
+  EXPECT_TRUE(written || left) << pixels << " px in the head, " << undrawn
+                               << " beyond the filled triangles, " << underLines
+                               << " under a line's stroke";
+}
+
 // A bar `thickness` thick across (ux, uy), centred on (cx, cy), `length` long.
 Polygon Bar(double cx, double cy, double ux, double uy, double thickness, double length) {
   const double t = thickness / 2, l = length / 2;

@@ -17,6 +17,7 @@
 #include "raster/rastedit/redit_codes.h"
 #include "raster/rastedit/redit_records.h"
 #include "rasterize/raster_selection.h"
+#include "rasterize/raster_strokes.h"
 
 std::int32_t LastChangeMode = kSelectLine;
 
@@ -27,9 +28,10 @@ double SquaredDistance(const geoPoint& a, const double b[2]) {
   return dx * dx + dy * dy;
 }
 
-geoPoint PixelToUcsPoint(double x, double y) {
+// A found pixel in the user coordinate system: its centre.
+geoPoint FoundPixelToUcs(double x, double y) {
   double point[2] = {x, y};
-  PixelToUcs(point);
+  CentredPixelToUcs(point);
   return {point[0], point[1]};
 }
 
@@ -41,7 +43,9 @@ geoLine UcsLineToPixel(const geoLine& line) {
 }
 
 // The engine record of one figure: the user's shape in pixels on the way in, the found object
-// and its stroke width on the way out, the new figure in pixels for the drawing.
+// and its stroke width on the way out, the new figure in pixels for the drawing. The user's
+// positions are kept counted from pixel corners; the found object is counted from pixel centres
+// (its pixels).
 class FigureRecord {
  public:
   explicit FigureRecord(const PickShape& shape) : mode_(shape.mode) {
@@ -56,10 +60,26 @@ class FigureRecord {
     }
   }
 
+  // The pick of the user's shape.
   std::int32_t send() {
     if (mode_ == kSelectLine) return RasterEdit(REDIT_LINE, &line_);
     if (mode_ == kSelectArc) return RasterEdit(REDIT_ARC, &arc_);
     return RasterEdit(REDIT_CIRCLE, &circle_);
+  }
+
+  // The new figure with the width found, its positions as the engine draws them with that pen, so
+  // that it lands where the drawing commands put the same figure.
+  std::int32_t draw() const {
+    if (mode_ == kSelectLine) {
+      reditLine line = EngineFigure(line_);
+      return RasterEdit(REDIT_LINE, &line);
+    }
+    if (mode_ == kSelectArc) {
+      reditArc arc = EngineFigure(arc_);
+      return RasterEdit(REDIT_ARC, &arc);
+    }
+    reditCircle circle = EngineFigure(circle_);
+    return RasterEdit(REDIT_CIRCLE, &circle);
   }
 
   // Asks the new geometry while the found object is shown; false when the user gave none.
@@ -73,8 +93,8 @@ class FigureRecord {
   // The found end nearer to the first picked point stays; the other is asked.
   bool askLine(const PickShape& shape) {
     const geoLine& found = line_.RESULT;
-    const geoPoint a = PixelToUcsPoint(found.x1, found.y1);
-    const geoPoint b = PixelToUcsPoint(found.x2, found.y2);
+    const geoPoint a = FoundPixelToUcs(found.x1, found.y1);
+    const geoPoint b = FoundPixelToUcs(found.x2, found.y2);
     const double picked[2] = {shape.line.x1, shape.line.y1};
     const geoPoint fixed = SquaredDistance(b, picked) < SquaredDistance(a, picked) ? b : a;
     const double from[2] = {fixed.x, fixed.y};
@@ -89,7 +109,7 @@ class FigureRecord {
   // The found arc's end nearer to the first picked point stays; two more points give the arc.
   bool askArc(const PickShape& shape) {
     geoArc found = arc_.RESULT;
-    PixelArcToUcs(found);
+    CentredPixelArcToUcs(found);
     geoPoint start, middle, end;
     ArcPoints(found, start, middle, end);
     const geoPoint fixed = SquaredDistance(end, shape.first) < SquaredDistance(start, shape.first) ? end : start;
@@ -107,7 +127,7 @@ class FigureRecord {
   // The found circle keeps its centre; the radius is asked, Enter keeping the found one.
   bool askCircle() {
     geoCircle found = circle_.RESULT;
-    PixelCircleToUcs(found);
+    CentredPixelCircleToUcs(found);
     zcutPrintf(L"\n");
     zcutPrintf(L"%s", FormatPrompt(prompt::kFoundRadius, {found.radius}).c_str());
     const double centre[2] = {found.cx, found.cy};
@@ -159,9 +179,9 @@ ShapeOutcome ChangeRasterObject(const PickShape& shape) {
     RasterEdit(REDIT_CANCEL, nullptr);
     return ShapeOutcome::kAskAgain;
   }
-  // The same record, now holding the new geometry and the found width, draws the figure; when
+  // The record, now holding the new geometry and the found width, draws the figure; when
   // the figure cannot be drawn or made part of the picture, the erase is undone.
-  std::int32_t status = record.send();
+  std::int32_t status = record.draw();
   if (status == 0) status = RasterEdit(REDIT_APPLY, nullptr);
   if (status != 0) {
     ReportEditError(status);

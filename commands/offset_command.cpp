@@ -20,6 +20,7 @@
 #include "raster/rastedit/redit_codes.h"
 #include "raster/rastedit/redit_records.h"
 #include "rasterize/raster_selection.h"
+#include "rasterize/raster_strokes.h"
 
 double LastOffsetDistance = -1;
 std::int32_t LastOffsetMode = kSelectLine;
@@ -152,10 +153,12 @@ class OffsetRun {
       records.arc.SOURCE.radius = radius;
     } else {
       records.circle.SOURCE.radius = radius;
-      // Through a point, the circle keeps the centre the engine found on the raster.
+      // Through a point, the circle keeps the centre the engine found on the raster: that pixel,
+      // whose centre the record takes counted from corners like the user's points.
       if (!byDistance_) {
-        records.circle.SOURCE.cx = records.circle.RESULT.cx;
-        records.circle.SOURCE.cy = records.circle.RESULT.cy;
+        const geoPoint found = CentredToCornerPixel(geoPoint{records.circle.RESULT.cx, records.circle.RESULT.cy});
+        records.circle.SOURCE.cx = found.x;
+        records.circle.SOURCE.cy = found.y;
       }
     }
     IsmRemovePickImage();
@@ -163,8 +166,12 @@ class OffsetRun {
     reditRasterizeColor black{};
     black.COLOR = 1;
     RasterEdit(REDIT_BEGIN_RASTERIZE, &black);
+    // Drawn with the width found, the centre as the engine takes it with that pen, so that the
+    // figure lands where the drawing commands put the same one.
+    reditArc drawnArc = EngineFigure(records.arc);
+    reditCircle drawnCircle = EngineFigure(records.circle);
     const std::int32_t status =
-        arc ? RasterEdit(REDIT_ARC, &records.arc) : RasterEdit(REDIT_CIRCLE, &records.circle);
+        arc ? RasterEdit(REDIT_ARC, &drawnArc) : RasterEdit(REDIT_CIRCLE, &drawnCircle);
     if (status != 0) {
       ReportEditError(status);
     } else {

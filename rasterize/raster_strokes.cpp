@@ -38,6 +38,31 @@ geoPoint EngineLinePoint(const geoPoint& pixel, std::int32_t penWidth) {
   return penWidth >= 3 && penWidth % 2 == 1 ? CornerToCentredPixel(pixel) : pixel;
 }
 
+geoPoint EngineCircleCentre(const geoPoint& pixel, std::int32_t penWidth) {
+  return penWidth >= 2 ? CornerToCentredPixel(pixel) : pixel;
+}
+
+reditLine EngineFigure(reditLine record) {
+  const geoPoint a = EngineLinePoint(geoPoint{record.SOURCE.x1, record.SOURCE.y1}, record.WIDTH);
+  const geoPoint b = EngineLinePoint(geoPoint{record.SOURCE.x2, record.SOURCE.y2}, record.WIDTH);
+  record.SOURCE = {a.x, a.y, b.x, b.y};
+  return record;
+}
+
+reditArc EngineFigure(reditArc record) {
+  const geoPoint centre = CornerToCentredPixel(geoPoint{record.SOURCE.cx, record.SOURCE.cy});
+  record.SOURCE.cx = centre.x;
+  record.SOURCE.cy = centre.y;
+  return record;
+}
+
+reditCircle EngineFigure(reditCircle record) {
+  const geoPoint centre = EngineCircleCentre(geoPoint{record.SOURCE.cx, record.SOURCE.cy}, record.WIDTH);
+  record.SOURCE.cx = centre.x;
+  record.SOURCE.cy = centre.y;
+  return record;
+}
+
 int DrawRasterLine(const geoPoint& p1, const geoPoint& p2, double width) {
   const std::int32_t pen = EnginePenWidth(width);
   const geoPoint a = EngineLinePoint(p1, pen);
@@ -67,16 +92,13 @@ int DrawRasterArc(const ArcRecord& arc, double width) {
   return RasterEditResult(RasterEdit(REDIT_ARC, &record));
 }
 
-// A circle of a thin pen truncates its centre (the pixel holding it); a wider one rounds it and
-// draws its ring about that pixel's centre, whatever the pen.
 int DrawRasterCircle(ArcRecord& circle, double width) {
   double centre[2] = {circle.centreX, circle.centreY};
   WcsToPixel(centre);
   circle.centreX = centre[0];
   circle.centreY = centre[1];
   const std::int32_t pen = EnginePenWidth(width);
-  const geoPoint engineCentre =
-      pen >= 2 ? CornerToCentredPixel(geoPoint{centre[0], centre[1]}) : geoPoint{centre[0], centre[1]};
+  const geoPoint engineCentre = EngineCircleCentre(geoPoint{centre[0], centre[1]}, pen);
   reditCircle record{};
   record.SOURCE = {engineCentre.x, engineCentre.y, UcsLengthToPixel(circle.radiusX)};
   record.WIDTH = pen;

@@ -60,6 +60,8 @@ TEST_F(ChangeCommandsTest, TheLineEndNearerTheFirstPickStays) {
 TEST_F(ChangeCommandsTest, JclineRepeatsAndJchangeEndsAfterOneObject) {
   const GridPoint lineEnd{100, 120.5}, columnEnd{200.5, 20.5};
   const GridPoint lineFirst{160, 60.5}, columnFirst{240.5, 20};
+  // The vertical line's end the engine finds next to the pick, which stays: pixel (240, 22).
+  const GridPoint columnKept{240.5, 22.5};
   const std::vector<std::wstring> answers = {At(lineFirst), At({40, 60.5}), At(lineEnd), At(columnFirst),
                                              At({240.5, 80}), At(columnEnd), L""};
   {
@@ -67,7 +69,7 @@ TEST_F(ChangeCommandsTest, JclineRepeatsAndJchangeEndsAfterOneObject) {
     ScopedAnswers scoped(answers);
     EXPECT_EQ(CmdJCLINE(), 1) << transcript.take();
   }
-  EXPECT_TRUE(Covers(UnionFigure(SegmentFigure(lineFirst, lineEnd), SegmentFigure(columnFirst, columnEnd))));
+  EXPECT_TRUE(Covers(UnionFigure(SegmentFigure(lineFirst, lineEnd), SegmentFigure(columnKept, columnEnd))));
   EXPECT_TRUE(WhiteBox(EnginePixels(), 236, 30, kWidth - 1, 75));
 
   Activate(sheet, 100);

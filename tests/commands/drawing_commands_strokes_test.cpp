@@ -8,11 +8,14 @@
 #include <numbers>
 #include <vector>
 
+#include "commands/change_commands.h"
 #include "commands/drawing_commands.h"
+#include "commands/offset_command.h"
 #include "frame/life_cycle.h"
 #include "image/pen_width.h"
 #include "platform/host/database/entity.h"
 #include "platform/host/editor/script_session.h"
+#include "rasterize/raster_selection.h"
 #include "tests/commands/edit_fixture.h"
 
 namespace commands_drawing_commands_strokes_test {
@@ -180,6 +183,115 @@ TEST_F(DrawingCommandsTest, LinesInkTheRowsAroundTheirCentres) {
     }
     EXPECT_EQ(rows, expectedRows);
     EXPECT_EQ(columns, expectedColumns);
+  }
+}
+
+// A figure JCHANGE or JOFFSET draws anew lands on the pixels the drawing command gives the same
+// figure with the same pen. Each case burns a stroke, then changes or offsets it (the engine
+// redraws with the width it finds: a 2-pixel line is found 3 wide, a 3-pixel arc or circle 4);
+// the same figure is drawn with the drawing command on the image as the stroke left it, and the
+// two are compared away from the stroke. The found figures are the stroke's: the line from pixel
+// (92, 81) to (149, 81), the arc and circle about pixel (130, 70) of radius 30; a found position is
+// its pixel's centre.
+TEST_F(DrawingCommandsTest, ChangedAndOffsetFiguresLandWhereTheDrawingCommandsPutThem) {
+  using Answers = std::vector<std::wstring>;
+  const Answers upperArc = {At({160.5, 70.5}), At({130.5, 40.5}), At({100.5, 70.5})};
+  const Answers arcStroke = Join({L"3"}, upperArc);
+  const Answers circleStroke = {L"3", At({130.5, 70.5}), At({130.5, 40.5})};
+  const struct Case {
+    const char* name;
+    int (*strokeCommand)();
+    Answers stroke;
+    int (*command)();
+    Answers answers;
+    int (*drawingCommand)();
+    Answers drawing;
+  } cases[] = {
+      {"JCLINE keeps the found end, a line of 3",
+       CmdJLINE2,
+       {L"2", At({90.5, 80.5}), At({150.5, 80.5}), L""},
+       CmdJCLINE,
+       {At({90.5, 80.5}), At({150.5, 80.5}), At({150.5, 110.5}), L""},
+       CmdJLINE2,
+       {L"3", At({92.5, 81.5}), At({150.5, 110.5}), L""}},
+      {"JCARC keeps the found end, the lower half",
+       CmdJARC,
+       arcStroke,
+       CmdJCARC,
+       Join(upperArc, {At({130.5, 100.5}), At({100.5, 70.5}), L""}),
+       CmdJARC,
+       {L"4", At({160.5, 70.5}), At({130.5, 100.5}), At({100.5, 70.5})}},
+      {"JCCIRCLE keeps the found centre",
+       CmdJCIRCLE,
+       circleStroke,
+       CmdJCCIRCLE,
+       Join(upperArc, {L"20", L""}),
+       CmdJCIRCLE,
+       {L"4", At({130.5, 70.5}), At({130.5, 50.5})}},
+      {"JOFFSET an arc by a distance",
+       CmdJARC,
+       arcStroke,
+       CmdJOFFSET,
+       Join(Join({L"10", L"A"}, upperArc), {At({130.5, 20.5}), L""}),
+       CmdJARC,
+       {L"4", At({170.5, 70.5}), At({130.5, 30.5}), At({90.5, 70.5})}},
+      {"JOFFSET a circle by a distance",
+       CmdJCIRCLE,
+       circleStroke,
+       CmdJOFFSET,
+       Join(Join({L"10", L"C"}, upperArc), {At({130.5, 115.5}), L""}),
+       CmdJCIRCLE,
+       {L"4", At({130.5, 70.5}), At({130.5, 30.5})}},
+      {"JOFFSET a circle through a point keeps the found centre",
+       CmdJCIRCLE,
+       circleStroke,
+       CmdJOFFSET,
+       Join(Join({L"T", L"C"}, upperArc), {At({130.5, 115.5}), L""}),
+       CmdJCIRCLE,
+       {L"4", At({130.5, 70.5}), At({130.5, 25.5})}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    LastChangeMode = kSelectLine;
+    LastOffsetMode = kSelectLine;
+    LastOffsetDistance = -1;
+    Reactivate();
+    CurrentImageRecord->resolution = 1;
+    {
+      ScopedAnswers answers(test.stroke);
+      EXPECT_EQ(test.strokeCommand(), 1) << transcript.take();
+    }
+    const BitPicture stroked = EnginePixels();
+    {
+      ScopedAnswers answers(test.answers);
+      EXPECT_EQ(test.command(), 1) << transcript.take();
+    }
+    const BitPicture changed = EnginePixels();
+    Reactivate();
+    CurrentImageRecord->resolution = 1;
+    {
+      ScopedAnswers answers(test.stroke);
+      EXPECT_EQ(test.strokeCommand(), 1) << transcript.take();
+      ScopedAnswers drawing(test.drawing);
+      EXPECT_EQ(test.drawingCommand(), 1) << transcript.take();
+    }
+    const BitPicture drawn = EnginePixels();
+    // Compared where no pixel of the stroke lies within 3 pixels.
+    int compared = 0, differing = 0;
+    for (int r = 0; r < kHeight; ++r) {
+      for (int c = 0; c < kWidth; ++c) {
+        bool nearStroke = false;
+        for (int dy = -3; dy <= 3 && !nearStroke; ++dy)
+          for (int dx = -3; dx <= 3 && !nearStroke; ++dx)
+            nearStroke = c + dx >= 0 && r + dy >= 0 && c + dx < kWidth && r + dy < kHeight &&
+                         stroked.at(c + dx, r + dy) && !original.at(c + dx, r + dy);
+        if (nearStroke) continue;
+        compared += drawn.at(c, r) && !original.at(c, r);
+        differing += drawn.at(c, r) != changed.at(c, r);
+      }
+    }
+    EXPECT_GT(compared, 100);
+    EXPECT_EQ(differing, 0);
   }
 }
 

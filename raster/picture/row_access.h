@@ -45,8 +45,8 @@ int PutColumnSlineTPicture(TPicture* picture, std::uint32_t column, const std::i
 int PutRowWordsTPicture(TPicture* picture, std::uint32_t row, std::uint32_t firstTileColumn,
                         const std::uint32_t* words, std::int32_t count);
 // Writes rows firstRow .. firstRow + rowCount - 1 of one tile row at once, each as count words
-// from tile column 0, row r's words at words[r * stride] (rows past the tile row or the grid are
-// ignored). The pixels are those PutRowWordsTPicture would write row by row; a marker slot whose
+// from tile column 0, row r's words at words[r * stride] (rows past the tile row or the picture
+// are ignored). The pixels are those PutRowWordsTPicture would write row by row; a marker slot whose
 // 32 rows are all written with one colour becomes that colour's marker and takes no tile, and a
 // tile taken for a slot whose 32 rows are all written is not cleared first.
 int PutBandWordsTPicture(TPicture* picture, std::uint32_t firstRow, std::uint32_t rowCount,

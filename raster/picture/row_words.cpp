@@ -100,9 +100,11 @@ int PutRowWordsTPicture(TPicture* picture, std::uint32_t row, std::uint32_t firs
 int PutBandWordsTPicture(TPicture* picture, std::uint32_t firstRow, std::uint32_t rowCount,
                          const std::uint32_t* words, std::size_t stride, std::int32_t count) {
   TileSlot* slots = RowSlots(picture, firstRow);
-  if (slots == nullptr) return 1;
+  if (slots == nullptr || firstRow >= picture->rows) return 1;
   const std::uint32_t top = firstRow % kTileSide;
-  rowCount = std::min(rowCount, kTileSide - top);
+  // A band stops at its tile row and at the picture's last row: the grid's rows below that
+  // stay white, and the caller's words need not reach them.
+  rowCount = std::min({rowCount, kTileSide - top, picture->rows - firstRow});
   count = WordsInGrid(picture, 0, count);
   const bool wholeTile = top == 0 && rowCount == kTileSide;
   for (std::int32_t k = 0; k < count; ++k) {

@@ -38,10 +38,6 @@ geoPoint EngineLinePoint(const geoPoint& pixel, std::int32_t penWidth) {
   return penWidth >= 3 && penWidth % 2 == 1 ? CornerToCentredPixel(pixel) : pixel;
 }
 
-geoPoint EngineCircleCentre(const geoPoint& pixel, std::int32_t penWidth) {
-  return penWidth >= 2 ? CornerToCentredPixel(pixel) : pixel;
-}
-
 reditLine EngineFigure(reditLine record) {
   const geoPoint a = EngineLinePoint(geoPoint{record.SOURCE.x1, record.SOURCE.y1}, record.WIDTH);
   const geoPoint b = EngineLinePoint(geoPoint{record.SOURCE.x2, record.SOURCE.y2}, record.WIDTH);
@@ -56,22 +52,23 @@ reditArc EngineFigure(reditArc record) {
   return record;
 }
 
+// A thin pen truncates a circle's centre (the pixel holding it); a wider one rounds it and draws
+// its ring about that pixel's centre.
 reditCircle EngineFigure(reditCircle record) {
-  const geoPoint centre = EngineCircleCentre(geoPoint{record.SOURCE.cx, record.SOURCE.cy}, record.WIDTH);
+  if (record.WIDTH < 2) return record;
+  const geoPoint centre = CornerToCentredPixel(geoPoint{record.SOURCE.cx, record.SOURCE.cy});
   record.SOURCE.cx = centre.x;
   record.SOURCE.cy = centre.y;
   return record;
 }
 
 int DrawRasterLine(const geoPoint& p1, const geoPoint& p2, double width) {
-  const std::int32_t pen = EnginePenWidth(width);
-  const geoPoint a = EngineLinePoint(p1, pen);
-  const geoPoint b = EngineLinePoint(p2, pen);
-  const double figure[4] = {a.x, a.y, b.x, b.y};
-  if (ClipToImageWindow(figure, kClipSegment, width) == kClipOutside) return 0;
   reditLine record{};
-  record.SOURCE = {a.x, a.y, b.x, b.y};
-  record.WIDTH = pen;
+  record.SOURCE = {p1.x, p1.y, p2.x, p2.y};
+  record.WIDTH = EnginePenWidth(width);
+  record = EngineFigure(record);
+  const double figure[4] = {record.SOURCE.x1, record.SOURCE.y1, record.SOURCE.x2, record.SOURCE.y2};
+  if (ClipToImageWindow(figure, kClipSegment, width) == kClipOutside) return 0;
   return RasterEditResult(RasterEdit(REDIT_LINE, &record));
 }
 
@@ -97,11 +94,10 @@ int DrawRasterCircle(ArcRecord& circle, double width) {
   WcsToPixel(centre);
   circle.centreX = centre[0];
   circle.centreY = centre[1];
-  const std::int32_t pen = EnginePenWidth(width);
-  const geoPoint engineCentre = EngineCircleCentre(geoPoint{centre[0], centre[1]}, pen);
   reditCircle record{};
-  record.SOURCE = {engineCentre.x, engineCentre.y, UcsLengthToPixel(circle.radiusX)};
-  record.WIDTH = pen;
+  record.SOURCE = {circle.centreX, circle.centreY, UcsLengthToPixel(circle.radiusX)};
+  record.WIDTH = EnginePenWidth(width);
+  record = EngineFigure(record);
   const double figure[3] = {record.SOURCE.cx, record.SOURCE.cy, record.SOURCE.radius};
   if (ClipToImageWindow(figure, kClipCircle, width) == kClipOutside) return 0;
   return RasterEditResult(RasterEdit(REDIT_CIRCLE, &record));

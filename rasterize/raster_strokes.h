@@ -34,15 +34,12 @@ int DrawRasterPolygon(geoPoint* points, std::int32_t count, int filled, std::int
 // pixel's centre, so it takes positions counted from pixel centres; an even one is centred on the
 // pixel's top-left corner, so it takes them as they are.
 geoPoint EngineLinePoint(const geoPoint& pixel, std::int32_t penWidth);
-// A circle's centre in pixels (counted from pixel corners) as the engine's circle takes it with
-// the pen: a thin pen truncates it, the pixel holding it; a wider one rounds it and draws its ring
-// about that pixel's centre, so it takes the centre counted from pixel centres.
-geoPoint EngineCircleCentre(const geoPoint& pixel, std::int32_t penWidth);
 
 // A figure record whose positions are pixels counted from pixel corners, as the commands build
 // them from user points, with the positions as the engine draws it with the record's pen: a line's
 // ends as EngineLinePoint says, an arc's centre counted from pixel centres (arcs round it whatever
-// the pen), a circle's centre as EngineCircleCentre says.
+// the pen), a circle's centre counted from pixel centres for pens of 2 and more (a thin pen
+// truncates it to the pixel holding it; a wider one rounds it and draws about that pixel's centre).
 reditLine EngineFigure(reditLine record);
 reditArc EngineFigure(reditArc record);
 reditCircle EngineFigure(reditCircle record);

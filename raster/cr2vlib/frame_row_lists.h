@@ -2,6 +2,7 @@
 // below looked up by column.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "raster/cr2vlib/frames.h"
@@ -15,13 +16,13 @@ inline int ValueAt(const std::int16_t* value) { return value != nullptr ? *value
 // is spread when a pass first needs it and its slot cleared by the runs it spread, so the cost
 // follows the black pixels, not the frame's width. Values are read through the addresses, so
 // changes a pass makes to them show at once; a pass that frees value arrays, gives arrays to runs
-// or starts over the frame again calls Forget first. The room is one block kept for the process
-// and reused by every stage and object, all null between uses; windows are not re-entrant.
+// or starts over the frame again calls Forget first. The room is a block kept for the process and
+// reused by every stage and object, all null between uses; a window holds it for its life.
 class FrameRowWindow {
  public:
   // Answers ok() false when the rows' room could not be had.
   explicit FrameRowWindow(const VrFrame* frame);
-  ~FrameRowWindow() { Forget(); }
+  ~FrameRowWindow();
   FrameRowWindow(const FrameRowWindow&) = delete;
   FrameRowWindow& operator=(const FrameRowWindow&) = delete;
   bool ok() const { return room_ != nullptr; }
@@ -52,6 +53,7 @@ class FrameRowWindow {
   void Clear(int slot);
 
   std::int16_t** room_ = nullptr;  // three rows of width + 2 addresses
+  std::size_t entries_ = 0;        // the room's size, at least three rows
   int firstColumn_ = 0, width_ = 0;
   Slot slots_[3];
   std::int16_t* const* rows_[3] = {nullptr, nullptr, nullptr};

@@ -171,12 +171,15 @@ BitPicture FromPix(PIX* pix) {
   return p;
 }
 
-void RealPages(bool list) {
+template <typename Chosen>
+void RealPages(bool list, Chosen chosen) {
   const char* given = std::getenv("JOV_REAL_PAGES_DIR");
   const std::string folder =
       given != nullptr ? std::string(given) + "/" : std::string(JOV_SHARED_DIR) + "/testdata/real/";
   for (const char* name : {"lept-bois-3.tif", "patent-USD0871727-D3.tif", "ccitt3.tif",
                            "unlv-8071_093.tif"}) {
+    const std::string title = std::string("Real page ") + name;
+    if (!chosen(title.c_str())) continue;
     const std::string path = folder + name;
     if (access(path.c_str(), R_OK) != 0) {
       std::printf("\n%s: skipped, the shared test data is missing (%s)\n", name, path.c_str());
@@ -191,7 +194,7 @@ void RealPages(bool list) {
     const double dpi = pixGetXRes(pix) > 0 ? pixGetXRes(pix) : 300;
     const BitPicture page = FromPix(pix);
     pixDestroy(&pix);
-    conversion_faults::Print((std::string("Real page ") + name).c_str(), RunPage(page, dpi, list));
+    conversion_faults::Print(title.c_str(), RunPage(page, dpi, list));
   }
 }
 
@@ -226,6 +229,6 @@ int main(int argc, char** argv) {
     }
     conversion_faults::Print((std::string(g.title) + " (2 ragged pages, 300 dpi)").c_str(), total);
   }
-  if (chosen("Real page")) RealPages(list);
+  RealPages(list, chosen);
   return 0;
 }

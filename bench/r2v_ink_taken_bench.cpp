@@ -47,14 +47,15 @@ void Head(Group& g, double cx, double cy, double a, double b, double degrees, do
   if (hole > 0) g.holes.push_back({cx, cy, hole});
 }
 
-// Staves of five lines 20 px apart (pens 2 and 3), heads a space high on lines, between them and
-// on ledger lines above and below the staff (short lines a head and a half wide), one in four with
-// a pin-hole, one in three with a stem.
+// Staves of five lines as a printed score at 300 dpi sets them (24 px apart, pens 3 and 4), heads
+// 16 px high on lines, between them and on ledger lines above and below the staff (short lines a
+// head and a half wide), every other head with a pin-hole of a pixel or two, one in three with a
+// stem 3 px wide ending in the head.
 Group Staves() {
-  Group g{"Staves: heads on and between lines, on ledger lines, with pin-holes", {}, 1400, 560, {}};
-  double top = 80;
-  for (const double pen : {2.0, 3.0}) {
-    const double space = 20, left = 40, right = 1360;
+  Group g{"Staves: heads on and between lines, on ledger lines, with pin-holes", {}, 1400, 640, {}};
+  double top = 90;
+  for (const double pen : {3.0, 4.0}) {
+    const double space = 24, left = 40, right = 1360;
     for (int line = 0; line < 5; ++line)
       g.figure.strokes.push_back({left, top + line * space, right, top + line * space, pen});
     int step = 0;
@@ -62,16 +63,16 @@ Group Staves() {
       // Positions from two ledger lines above to two below, a half space apart.
       const int position = step % 17 - 4;
       const double cy = top + space * position / 2;
-      const double b = space / 2 + 0.5, a = 1.35 * b;
+      const double b = 8, a = 10.5;
       for (int ledger = -1; ledger * 2 >= position; --ledger)
         g.figure.strokes.push_back({x - 1.6 * a, top + ledger * space, x + 1.6 * a, top + ledger * space, pen});
       for (int ledger = 5; ledger * 2 <= position; ++ledger)
         g.figure.strokes.push_back({x - 1.6 * a, top + ledger * space, x + 1.6 * a, top + ledger * space, pen});
-      Head(g, x, cy, a, b, 20, step % 4 == 1 ? 1.5 : 0);
+      Head(g, x, cy, a, b, 20, step % 2 == 1 ? 0.6 + 0.2 * (step % 4) : 0);
       if (step % 3 == 0)
-        g.figure.strokes.push_back({x + a - 1.5, cy, x + a - 1.5, cy - 3.5 * space, 2});
+        g.figure.strokes.push_back({x - a + 1.5, cy + 2, x - a + 1.5, cy + 3.5 * space, 3});
     }
-    top += 11 * space;
+    top += 13 * space;
   }
   return g;
 }

@@ -21,12 +21,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/conversion_faults.h"
 #include "bench/shared_pages.h"
 #include "tests/r2vtool/fidelity_figures.h"
 
 namespace {
 
 using namespace fidelity;
+using conversion_faults::Degenerate;
 constexpr double kPi = std::numbers::pi;
 
 struct Group {
@@ -156,59 +158,6 @@ std::vector<Group> Groups() {
   return groups;
 }
 
-// Whether the arc would be refused or lies off its stroke: radius 0 or under half its pen, or an
-// end more than a pixel off its circle.
-bool Degenerate(const Entity& e) {
-  if (e.kind != 2) return false;
-  const std::vector<double>& v = e.v;
-  const double r = v[2];
-  return !(r > 0) || r < v[7] / 2 || std::fabs(std::hypot(v[3] - v[0], v[4] - v[1]) - r) > 1 ||
-         std::fabs(std::hypot(v[5] - v[0], v[6] - v[1]) - r) > 1;
-}
-
-// Length of the entity (pixels) and of its stretches whose own ink stays in the image.
-std::pair<double, double> InkStaying(const Entity& e, const BitPicture& page,
-                                     const BitPicture& erased) {
-  if (e.kind != 1 && e.kind != 2) return {0, 0};
-  const std::vector<double>& v = e.v;
-  const double width = e.kind == 1 ? v[4] : v[7], reach = std::max(width, 1.0) / 2;
-  double length = 0, a0 = 0, sweep = 0;
-  if (e.kind == 1) {
-    length = std::hypot(v[2] - v[0], v[3] - v[1]);
-  } else {
-    a0 = UpAngle(v[0], v[1], v[3], v[4]);
-    sweep = std::fmod(UpAngle(v[0], v[1], v[5], v[6]) - a0 + 4 * kPi, 2 * kPi);
-    length = v[2] * sweep;
-  }
-  if (!(length > 0) || !std::isfinite(length)) return {0, 0};
-  const int steps = std::max(1, int(std::ceil(length)));
-  double staying = 0;
-  for (int i = 0; i < steps; ++i) {
-    const double t = (i + 0.5) / steps;
-    double x, y, ux, uy;
-    if (e.kind == 1) {
-      x = v[0] + (v[2] - v[0]) * t, y = v[1] + (v[3] - v[1]) * t;
-      ux = (v[2] - v[0]) / length, uy = (v[3] - v[1]) / length;
-    } else {
-      const double a = a0 + sweep * t;
-      x = v[0] + v[2] * std::cos(a), y = v[1] - v[2] * std::sin(a);
-      ux = -std::sin(a), uy = -std::cos(a);
-    }
-    int ink = 0, kept = 0, lastX = -1, lastY = -1;
-    for (double d = -reach; d <= reach; d += 0.25) {
-      const int px = int(std::floor(x - d * uy)), py = int(std::floor(y + d * ux));
-      if (px == lastX && py == lastY) continue;
-      lastX = px, lastY = py;
-      if (px < 0 || py < 0 || px >= int(page.columns) || py >= int(page.rows) || !page.at(px, py))
-        continue;
-      ++ink;
-      kept += !erased.at(px, py);
-    }
-    if (ink > 0 && 2 * kept > ink) staying += length / steps;
-  }
-  return {length, staying};
-}
-
 struct Outcome {
   int entities = 0, degenerate = 0;
   double length = 0, staying = 0;
@@ -222,14 +171,14 @@ Outcome Run(const Group& g, unsigned seed, bool list) {
   Outcome o;
   o.entities = int(e.conversion.entities.size());
   for (const Entity& en : e.conversion.entities) {
-    if (Degenerate(en)) {
+    if (en.kind == 2 && Degenerate(en)) {
       ++o.degenerate;
       if (list)
         std::printf("    arc centre (%.1f, %.1f) radius %.2f ends (%.1f, %.1f) (%.1f, %.1f) pen "
                     "%.1f\n",
                     en.v[0], en.v[1], en.v[2], en.v[3], en.v[4], en.v[5], en.v[6], en.v[7]);
     }
-    const auto [length, staying] = InkStaying(en, page, e.erased);
+    const auto [length, staying, white] = conversion_faults::StretchesOf(en, page, e.erased);
     o.length += length;
     o.staying += staying;
     if (list && staying > 20)
@@ -247,7 +196,7 @@ void SharedPages(bool list) {
     const Conversion c = ConvertPicture(page->picture, CommandSettings());
     int degenerate = 0;
     for (const Entity& e : c.entities) {
-      if (!Degenerate(e)) continue;
+      if (e.kind != 2 || !Degenerate(e)) continue;
       ++degenerate;
       if (list)
         std::printf("    arc centre (%.1f, %.1f) radius %.2f ends (%.1f, %.1f) (%.1f, %.1f) pen "

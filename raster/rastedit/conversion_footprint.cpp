@@ -44,6 +44,17 @@ constexpr double kBetweenShare = 0.5;
 // Any other stretch runs between two strokes, and the line takes nothing.
 constexpr double kHoleLongest = 16.0;
 constexpr double kBesideSpan = 4 * kBetweenWindow;
+// A line joined from pieces of two strokes drifts from one to the other along its length, so
+// that it lies over the white gap between them (1 px or more) for a share of at least one in
+// its pen and a pixel of its length; the scan's bridges across the gap break that white into
+// pockets but leave about half of it, and the ink under its two ends lies on either side of it.
+// A line with a stroke close beside most of the way (one of a close pair) takes that stroke's
+// edge with its own where the gap is bridged. Holes and notches in the line's own stroke are
+// rare along it: where such stretches take up less than 1 / kCrossingShare of that share, the
+// ink under both ends lies alike across the line and no stroke runs close beside most of it,
+// each is one even beside another stroke (a beam leaning on a staff line, a junction at an
+// arc's end).
+constexpr double kCrossingShare = 4.0;
 // Recognition also turns the ends of two close strokes into a small arc or circle that runs from
 // one stroke across the white gap between them into the other (a U-turn). An arc or a circle of
 // a radius up to twice its pen and kSmallReach pixels more is such a turn when its centre-line
@@ -368,6 +379,48 @@ bool PutPixels(TPicture* footprint, const std::vector<PixelXY>& pixels) {
   return true;
 }
 
+// Where the ink under the sample lies across the line: the middle of the black run that holds
+// the centre-line's pixel, or else comes nearest it within the pen, clipped to the pen and a
+// pixel (pixels, to the right of the direction of travel). False where the pen meets no ink.
+bool InkMiddle(const TPicture* selection, const Sample& s, double halfWidth, double& middle) {
+  const int steps = int(std::ceil(2 * (halfWidth + 1)));
+  double best = kFarthest;
+  for (int k = -steps; k <= steps;) {
+    if (!Black(selection, PixelAcross(s, 0.5 * k))) {
+      ++k;
+      continue;
+    }
+    const int first = k;
+    while (k <= steps && Black(selection, PixelAcross(s, 0.5 * k))) ++k;
+    const double a = 0.5 * first, b = 0.5 * (k - 1);
+    const double off = a <= 0 && b >= 0 ? 0 : std::min(std::fabs(a), std::fabs(b));
+    if (off <= halfWidth && off < best) best = off, middle = (a + b) / 2;
+  }
+  return best < kFarthest;
+}
+
+// Whether the centre-line (samples 0 to `last`) lies on one stroke from end to end: the median
+// of the ink's middles across it over its first quarter and over its last differ by less than
+// half the pen. A line joined from pieces of two strokes drifts from one to the other by their
+// pens and the gap between them.
+template <typename SampleAt>
+bool OnOneStroke(const TPicture* selection, double halfWidth, SampleAt sample, int last) {
+  auto median = [&](int from, int to, double& m) {
+    std::vector<double> middles;
+    for (int k = from; k <= to; ++k) {
+      double middle = 0;
+      if (InkMiddle(selection, sample(k), halfWidth, middle)) middles.push_back(middle);
+    }
+    if (middles.empty()) return false;
+    std::nth_element(middles.begin(), middles.begin() + middles.size() / 2, middles.end());
+    m = middles[middles.size() / 2];
+    return true;
+  };
+  double first = 0, final = 0;
+  return median(0, last / 4, first) && median(last - last / 4, last, final) &&
+         std::fabs(final - first) < halfWidth;
+}
+
 // Whether the centre-line `length` pixels long (at(t) the sample t pixels along) runs between two
 // strokes somewhere other than over a hole or a notch in its own stroke (see kHoleLongest).
 // Recognition joins pieces of two close parallel strokes with ragged edges into lines that cross
@@ -394,6 +447,8 @@ bool RunsBetweenTwoStrokes(TPicture* selection, double length, double halfWidth,
     }
   }
   if (!any) return false;
+  int white = 0;
+  for (int i = 0; i <= steps; ++i) white += between[std::size_t(i)] && passed[std::size_t(i)];
   std::vector<RayPixel> met;
   auto closeBeside = [&](int from, int to) {
     from = std::max(0, from), to = std::min(steps, to);
@@ -408,6 +463,15 @@ bool RunsBetweenTwoStrokes(TPicture* selection, double length, double halfWidth,
     }
     return beside > kBetweenShare * (to - from + 1);
   };
+  // Whether holes in the line's own stroke are rare along it (see kCrossingShare), looked at
+  // once and only where a stretch has a stroke close beside.
+  int rareHoles = -1;
+  auto rare = [&] {
+    if (rareHoles < 0)
+      rareHoles = white * kCrossingShare * (2 * halfWidth + 1) <= steps &&
+                  OnOneStroke(selection, halfWidth, sample, steps) && !closeBeside(0, steps);
+    return rareHoles == 1;
+  };
   for (int i = 0; i <= steps;) {
     if (!between[std::size_t(i)]) {
       ++i;
@@ -417,7 +481,7 @@ bool RunsBetweenTwoStrokes(TPicture* selection, double length, double halfWidth,
     while (j < steps && between[std::size_t(j) + 1]) ++j;
     // The window widens the stretch beyond the white it found.
     const bool notch = (j - i + 1 - window) <= 2 * kHoleLongest &&
-                       !closeBeside(i - span, i - 1) && !closeBeside(j + 1, j + span);
+                       ((!closeBeside(i - span, i - 1) && !closeBeside(j + 1, j + span)) || rare());
     if (!notch) return true;
     i = j + 1;
   }

@@ -10,7 +10,9 @@
 // arc or circle that leaves the ink to turn from one such stroke into the other, and a short thin
 // line across the gap between them (made of ragged edge pixels bridging it) account for neither
 // and take nothing. A hole or a notch in a line's own stroke, where no other stroke runs close
-// beside, is no such gap: the line takes its whole stroke all the same. Nor is the white that
+// beside or where such holes are rare along the line (a long line drifting from one stroke to
+// another lies over the gap between them for a good share of its length), is no such gap: the
+// line takes its whole stroke all the same. Nor is the white that
 // the lines recognition puts from crest to crest of a dense wave meet where the thin S-shaped
 // stroke strays off them and at each crest's wedge: two such lines that each follow one thin
 // stroke the whole way and meet as the two sides of a wedge take the strokes they follow, so

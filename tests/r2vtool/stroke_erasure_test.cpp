@@ -91,6 +91,31 @@ TEST_F(StrokeErasure, BandStopsAtTheWhiteBesideTheStroke) {
   }
 }
 
+// A long staff line with a beam leaning on it from below, where white pockets a few pixels long
+// reach from the line's middle to the beam (the printing did not quite fill them). Before, a
+// pocket with the beam close beside judged the whole line one that runs between two strokes: it
+// took none of its ink, and the line was in the drawing twice.
+TEST_F(StrokeErasure, ALongLineTakesItsInkPastPocketsBesideAStrokeLeaningOnIt) {
+  for (const double width : {3.0, 5.0}) {
+    Figure f;
+    const Stroke line{20, 60.5, 1180, 58.5, width};
+    f.strokes.push_back(line);
+    const double top = 60 + width / 2 - 0.5;
+    f.strokes.push_back({480, top + 14, 760, top + 2, 8});
+    BitPicture page = RaggedEdges(Render(f, 1200, 120), 7);
+    for (const int pocket : {600, 640, 680}) {
+      for (int x = pocket; x < pocket + 5; ++x) {
+        for (int y = int(line.y0 + (line.y1 - line.y0) * (x - line.x0) / (line.x1 - line.x0));
+             y <= int(top); ++y)
+          page.set(x, y, 0);
+      }
+    }
+    const Erasure e = ConvertAndErase(page, 300);
+    ASSERT_EQ(e.conversion.answer, 0);
+    EXPECT_LE(LeftAlong(line, page, e.erased, width / 2), 20) << "width " << width;
+  }
+}
+
 }  // namespace
 
 }  // namespace r2vtool_stroke_erasure_test

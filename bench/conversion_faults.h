@@ -1,0 +1,260 @@
+// The faults a user meets in a converted page, measured against the page and what erasing the
+// conversion left of it: entities lying on white paper, entities whose own ink stays in the
+// image (the geometry is then in the drawing twice), filled shapes cut (part taken, part left),
+// and entities a drawing refuses or that lie off their stroke.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <numbers>
+#include <utility>
+#include <vector>
+
+#include "tests/r2vtool/fidelity_figures.h"
+
+namespace conversion_faults {
+
+using fidelity::Entity;
+
+// Whether the entity would be refused or lies off its stroke: a line of no length, a circle or
+// an arc of radius 0 or under half its pen, or an arc with an end more than a pixel off its
+// circle.
+inline bool Degenerate(const Entity& e) {
+  const std::vector<double>& v = e.v;
+  switch (e.kind) {
+    case 1:
+      return !(std::hypot(v[2] - v[0], v[3] - v[1]) > 0);
+    case 2: {
+      const double r = v[2];
+      return !(r > 0) || r < v[7] / 2 || std::fabs(std::hypot(v[3] - v[0], v[4] - v[1]) - r) > 1 ||
+             std::fabs(std::hypot(v[5] - v[0], v[6] - v[1]) - r) > 1;
+    }
+    case 3:
+      return !(v[2] > 0) || v[2] < v[3] / 2;
+    default:
+      return false;
+  }
+}
+
+// A point of a line's or an arc's centre-line and the unit direction there.
+struct Along {
+  double x, y, ux, uy;
+};
+
+// The centre-line of a line or an arc sampled about once a pixel (the middle of each of `steps`
+// equal stretches), with the pen; empty for other kinds and for no length.
+struct CentreLine {
+  double length = 0, pen = 0;
+  std::vector<Along> samples;
+};
+
+inline CentreLine CentreLineOf(const Entity& e) {
+  CentreLine c;
+  if (e.kind != 1 && e.kind != 2) return c;
+  const std::vector<double>& v = e.v;
+  double a0 = 0, sweep = 0;
+  if (e.kind == 1) {
+    c.length = std::hypot(v[2] - v[0], v[3] - v[1]);
+    c.pen = v[4];
+  } else {
+    a0 = fidelity::UpAngle(v[0], v[1], v[3], v[4]);
+    sweep = std::fmod(fidelity::UpAngle(v[0], v[1], v[5], v[6]) - a0 + 4 * std::numbers::pi,
+                      2 * std::numbers::pi);
+    c.length = v[2] * sweep;
+    c.pen = v[7];
+  }
+  if (!(c.length > 0) || !std::isfinite(c.length)) {
+    c.length = 0;
+    return c;
+  }
+  const int steps = std::max(1, int(std::ceil(c.length)));
+  for (int i = 0; i < steps; ++i) {
+    const double t = (i + 0.5) / steps;
+    if (e.kind == 1) {
+      c.samples.push_back({v[0] + (v[2] - v[0]) * t, v[1] + (v[3] - v[1]) * t,
+                           (v[2] - v[0]) / c.length, (v[3] - v[1]) / c.length});
+    } else {
+      const double a = a0 + sweep * t;
+      c.samples.push_back({v[0] + v[2] * std::cos(a), v[1] - v[2] * std::sin(a), -std::sin(a),
+                           -std::cos(a)});
+    }
+  }
+  return c;
+}
+
+inline bool BlackAt(const BitPicture& p, int x, int y) {
+  return x >= 0 && y >= 0 && x < int(p.columns) && y < int(p.rows) && p.at(x, y);
+}
+
+// Length of the entity (pixels), of its stretches whose own ink stays in the image (more than
+// half of the page's black pixels within its pen across the centre-line there still black after
+// erasing), and of its stretches over white paper (no black pixel within half its pen and a
+// pixel of the centre-line; line-styled lines run over their gaps by design and count none).
+struct Stretches {
+  double length = 0, staying = 0, white = 0;
+};
+
+inline Stretches StretchesOf(const Entity& e, const BitPicture& page, const BitPicture& erased) {
+  const CentreLine c = CentreLineOf(e);
+  Stretches s;
+  s.length = c.length;
+  if (c.samples.empty()) return s;
+  const double piece = c.length / double(c.samples.size());
+  const double reach = std::max(c.pen, 1.0) / 2, whiteReach = c.pen / 2 + 1;
+  const bool styled = (e.flags & 16) != 0;
+  for (const Along& a : c.samples) {
+    int ink = 0, kept = 0, lastX = -1, lastY = -1;
+    for (double d = -reach; d <= reach; d += 0.25) {
+      const int px = int(std::floor(a.x - d * a.uy)), py = int(std::floor(a.y + d * a.ux));
+      if ((px == lastX && py == lastY) || !BlackAt(page, px, py)) continue;
+      lastX = px, lastY = py;
+      ++ink;
+      kept += erased.at(std::uint32_t(px), std::uint32_t(py)) == 0;
+    }
+    if (ink > 0 && 2 * kept > ink) s.staying += piece;
+    if (styled) continue;
+    bool inked = false;
+    for (int y = int(std::floor(a.y - whiteReach)); !inked && y <= int(std::ceil(a.y + whiteReach)); ++y) {
+      for (int x = int(std::floor(a.x - whiteReach)); !inked && x <= int(std::ceil(a.x + whiteReach));
+           ++x) {
+        inked = BlackAt(page, x, y) && std::hypot(x + 0.5 - a.x, y + 0.5 - a.y) <= whiteReach;
+      }
+    }
+    if (!inked) s.white += piece;
+  }
+  return s;
+}
+
+// Filled shapes cut by the erasing. A filled shape's core is the page's pixels at least kCore
+// pixels from white paper (strokes of pens up to about twice kCore have none); the cores are
+// joined 8-wise. A core is cut when erasing took between kCutShare and 1 - kCutShare of it.
+constexpr int kCore = 4;
+constexpr double kCutShare = 0.1;
+
+struct CutShape {
+  int left, top, right, bottom, pixels, taken;
+};
+
+inline std::vector<CutShape> CutShapes(const BitPicture& page, const BitPicture& erased) {
+  const int w = int(page.columns), h = int(page.rows);
+  // Chessboard distance to white, in two passes.
+  std::vector<std::uint16_t> distance(std::size_t(w) * h, 0);
+  auto at = [&](int x, int y) -> std::uint16_t& { return distance[std::size_t(y) * w + x]; };
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (!page.at(x, y)) continue;
+      int d = 1 << 14;
+      for (const auto& [dx, dy] : {std::pair{-1, 0}, {-1, -1}, {0, -1}, {1, -1}}) {
+        const int nx = x + dx, ny = y + dy;
+        d = std::min(d, nx < 0 || ny < 0 || nx >= w ? 0 : int(at(nx, ny)));
+      }
+      at(x, y) = std::uint16_t(d + 1);
+    }
+  }
+  for (int y = h - 1; y >= 0; --y) {
+    for (int x = w - 1; x >= 0; --x) {
+      if (!page.at(x, y)) continue;
+      int d = at(x, y);
+      for (const auto& [dx, dy] : {std::pair{1, 0}, {1, 1}, {0, 1}, {-1, 1}}) {
+        const int nx = x + dx, ny = y + dy;
+        d = std::min(d, nx >= w || ny >= h || nx < 0 ? 1 : int(at(nx, ny)) + 1);
+      }
+      at(x, y) = std::uint16_t(d);
+    }
+  }
+  std::vector<char> seen(distance.size(), 0);
+  std::vector<CutShape> cut;
+  std::vector<std::pair<int, int>> stack;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (at(x, y) < kCore || seen[std::size_t(y) * w + x]) continue;
+      CutShape c{x, y, x, y, 0, 0};
+      stack.assign(1, {x, y});
+      seen[std::size_t(y) * w + x] = 1;
+      while (!stack.empty()) {
+        const auto [px, py] = stack.back();
+        stack.pop_back();
+        ++c.pixels;
+        c.taken += erased.at(std::uint32_t(px), std::uint32_t(py));
+        c.left = std::min(c.left, px), c.right = std::max(c.right, px);
+        c.top = std::min(c.top, py), c.bottom = std::max(c.bottom, py);
+        for (int dy = -1; dy <= 1; ++dy) {
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = px + dx, ny = py + dy;
+            if (nx < 0 || ny < 0 || nx >= w || ny >= h || at(nx, ny) < kCore ||
+                seen[std::size_t(ny) * w + nx])
+              continue;
+            seen[std::size_t(ny) * w + nx] = 1;
+            stack.emplace_back(nx, ny);
+          }
+        }
+      }
+      if (c.taken >= kCutShare * c.pixels && c.taken <= (1 - kCutShare) * c.pixels)
+        cut.push_back(c);
+    }
+  }
+  return cut;
+}
+
+struct Faults {
+  int entities = 0, degenerate = 0, cut = 0, shapes = 0;
+  double length = 0, staying = 0, white = 0;
+  void add(const Faults& o) {
+    entities += o.entities, degenerate += o.degenerate, cut += o.cut, shapes += o.shapes;
+    length += o.length, staying += o.staying, white += o.white;
+  }
+};
+
+// The faults of one converted and erased page (`e.erased` holds the pixels the erasing took); with `list`, each entity whose ink stays over
+// more than `listOver` pixels, each degenerate entity and each cut shape is printed.
+inline Faults Measure(const BitPicture& page, const fidelity::Erasure& e, bool list,
+                      double listOver = 20) {
+  Faults f;
+  f.entities = int(e.conversion.entities.size());
+  for (const Entity& en : e.conversion.entities) {
+    if (Degenerate(en)) {
+      ++f.degenerate;
+      if (list) {
+        std::printf("    degenerate kind %d:", en.kind);
+        for (const double v : en.v) std::printf(" %.2f", v);
+        std::printf("\n");
+      }
+    }
+    const Stretches s = StretchesOf(en, page, e.erased);
+    f.length += s.length;
+    f.staying += s.staying;
+    f.white += s.white;
+    if (list && s.staying > listOver)
+      std::printf("    kind %d (%.1f, %.1f) (%.1f, %.1f) pen %.1f: %.0f of %.0f px keep their ink\n",
+                  en.kind, en.v[0], en.v[1], en.kind == 1 ? en.v[2] : en.v[3],
+                  en.kind == 1 ? en.v[3] : en.v[4], en.kind == 1 ? en.v[4] : en.v[7], s.staying,
+                  s.length);
+  }
+  const std::vector<CutShape> cut = CutShapes(page, e.erased);
+  f.cut = int(cut.size());
+  if (list) {
+    for (const CutShape& c : cut)
+      std::printf("    shape cut at (%d, %d)-(%d, %d): %d of %d core pixels taken\n", c.left,
+                  c.top, c.right, c.bottom, c.taken, c.pixels);
+  }
+  return f;
+}
+
+inline void Print(const char* title, const Faults& f) {
+  const double staying = f.length > 0 ? 100 * f.staying / f.length : 0;
+  const double white = f.length > 0 ? 100 * f.white / f.length : 0;
+  std::printf("\n%s\n", title);
+  std::printf("  entities written                          %6d\n", f.entities);
+  std::printf("  entity length on white          %6.0f px of %6.0f  %5.2f %%\n", f.white,
+              f.length, white);
+  std::printf("  entity length whose ink stays   %6.0f px of %6.0f  %5.2f %%   goal < 1 %%  %s\n",
+              f.staying, f.length, staying, staying < 1 ? "met" : "NOT MET");
+  std::printf("  filled shapes cut                         %6d           goal 0      %s\n", f.cut,
+              f.cut == 0 ? "met" : "NOT MET");
+  std::printf("  degenerate entities                       %6d           goal 0      %s\n",
+              f.degenerate, f.degenerate == 0 ? "met" : "NOT MET");
+}
+
+}  // namespace conversion_faults

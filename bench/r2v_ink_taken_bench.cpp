@@ -1,0 +1,235 @@
+// Whether every written entity takes its own stroke's ink and filled shapes stay whole, on pages
+// of the kinds where strokes lie close together: staves with note heads on and between the lines
+// and on ledger lines (some heads with a pin-hole), long lines and arcs close beside other
+// strokes, markers on curves, and long lines with a slight bow or a scanner's wobble; then the
+// real scans of the shared test data (JOV_REAL_PAGES_DIR names another folder of them; skipped,
+// saying so, when they are missing). Each page is
+// converted as a user converts a whole page (all of it, no snapping, junction clean-up, line
+// styles and alignment promotion on) and erased through the entities' footprint; per group the
+// faults of bench/conversion_faults.h.
+#include <leptonica/allheaders.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "bench/conversion_faults.h"
+#include "tests/r2vtool/fidelity_figures.h"
+
+namespace {
+
+using namespace fidelity;
+constexpr double kPi = std::numbers::pi;
+
+struct Group {
+  const char* title;
+  Figure figure;
+  int columns, rows;
+  std::vector<Disc> holes;  // white punched into the page after drawing
+};
+
+// A filled ellipse of half axes a and b turned `degrees` anticlockwise, with a round hole of
+// `hole` radius at its centre (none at 0).
+void Head(Group& g, double cx, double cy, double a, double b, double degrees, double hole) {
+  const double t = degrees * kPi / 180, c = std::cos(t), s = -std::sin(t);
+  Polygon p;
+  for (int i = 0; i < 40; ++i) {
+    const double w = 2 * kPi * i / 40, x = a * std::cos(w), y = b * std::sin(w);
+    p.push_back({cx + x * c - y * s, cy + x * s + y * c});
+  }
+  g.figure.polygons.push_back(p);
+  if (hole > 0) g.holes.push_back({cx, cy, hole});
+}
+
+// Staves of five lines as a printed score at 300 dpi sets them (24 px apart, pens 3 and 4), heads
+// 16 px high on lines, between them and on ledger lines above and below the staff (short lines a
+// head and a half wide), every other head with a pin-hole of a pixel or two, one in three with a
+// stem 3 px wide ending in the head.
+Group Staves() {
+  Group g{"Staves: heads on and between lines, on ledger lines, with pin-holes", {}, 1400, 640, {}};
+  double top = 90;
+  for (const double pen : {3.0, 4.0}) {
+    const double space = 24, left = 40, right = 1360;
+    for (int line = 0; line < 5; ++line)
+      g.figure.strokes.push_back({left, top + line * space, right, top + line * space, pen});
+    int step = 0;
+    for (double x = left + 40; x < right - 40; x += 42, ++step) {
+      // Positions from two ledger lines above to two below, a half space apart.
+      const int position = step % 17 - 4;
+      const double cy = top + space * position / 2;
+      const double b = 8, a = 10.5;
+      for (int ledger = -1; ledger * 2 >= position; --ledger)
+        g.figure.strokes.push_back({x - 1.6 * a, top + ledger * space, x + 1.6 * a, top + ledger * space, pen});
+      for (int ledger = 5; ledger * 2 <= position; ++ledger)
+        g.figure.strokes.push_back({x - 1.6 * a, top + ledger * space, x + 1.6 * a, top + ledger * space, pen});
+      Head(g, x, cy, a, b, 20, step % 2 == 1 ? 0.6 + 0.2 * (step % 4) : 0);
+      if (step % 3 == 0)
+        g.figure.strokes.push_back({x - a + 1.5, cy + 2, x - a + 1.5, cy + 3.5 * space, 3});
+    }
+    top += 13 * space;
+  }
+  return g;
+}
+
+// Long lines and arcs with another stroke 2 to 5 px beside them over part of their length: a
+// close curve passing a line, two arcs of near radii, a line beside a bulging arc.
+Group CloseBeside() {
+  Group g{"Long lines and arcs close beside other strokes", {}, 1500, 1100, {}};
+  int n = 0;
+  for (const double gap : {2.0, 3.0, 5.0}) {
+    for (const double pen : {2.0, 3.0}) {
+      const double y = 60 + 60 * n;
+      ++n;
+      g.figure.strokes.push_back({40, y, 1460, y, pen});
+      // A curve bowing towards the line from below until its ink is `gap` pixels away.
+      const double r = 900, depth = pen + gap;
+      g.figure.arcs.push_back({750, y + depth + r, r, 70 * kPi / 180, 110 * kPi / 180, pen});
+    }
+  }
+  // Pairs of concentric arcs, radii a pen and a gap apart, and bulging arcs beside a chord.
+  for (int k = 0; k < 3; ++k) {
+    const double pen = 2 + k * 0.5, gap = 2 + k * 1.5, r = 300 + 40 * k;
+    const double cx = 260 + 480 * k, cy = 1000;
+    g.figure.arcs.push_back({cx, cy, r, 40 * kPi / 180, 140 * kPi / 180, pen});
+    g.figure.arcs.push_back({cx, cy, r - pen - gap, 50 * kPi / 180, 130 * kPi / 180, pen});
+  }
+  return g;
+}
+
+// Curves (arcs) with square and round markers centred on them, 8 to 16 px across.
+Group MarkersOnCurves() {
+  Group g{"Markers on curves", {}, 1400, 900, {}};
+  int n = 0;
+  for (const double pen : {1.0, 2.0}) {
+    for (int c = 0; c < 3; ++c) {
+      const double r = 500 + 150 * c, cx = 700, cy = 100 + r + 220 * c + 80 * (pen - 1);
+      const double a0 = 60 * kPi / 180, a1 = 120 * kPi / 180;
+      g.figure.arcs.push_back({cx, cy, r, a0, a1, pen});
+      for (double a = a0 + 0.05; a < a1 - 0.03; a += 0.09, ++n) {
+        const double x = cx + r * std::cos(a), y = cy - r * std::sin(a);
+        const double size = 8 + 4 * (n % 3), h = size / 2;
+        if (n % 2 == 0)
+          g.figure.polygons.push_back({{x - h, y - h}, {x + h, y - h}, {x + h, y + h}, {x - h, y + h}});
+        else
+          g.figure.discs.push_back({x, y, h});
+      }
+    }
+  }
+  return g;
+}
+
+// Lines of 1,000 to 1,450 px with a slight bow (an arc whose sagitta is 1 to 3 px) or a
+// scanner's wobble (a slow wave of a pixel or two along them, drawn as short pieces).
+Group BowsAndWobbles() {
+  Group g{"Long lines with a slight bow or a scanner wobble", {}, 1600, 1600, {}};
+  int n = 0;
+  for (const double sagitta : {1.0, 2.0, 3.0}) {
+    for (const double pen : {2.0, 3.0}) {
+      const double half = 700, r = (half * half + sagitta * sagitta) / (2 * sagitta);
+      const double a = std::asin(half / r), x = 80 + 90 * n;
+      ++n;
+      // Vertical: the circle's centre far to the left.
+      g.figure.arcs.push_back({x - r + sagitta, 800, r, -a, a, pen});
+    }
+  }
+  for (const double amplitude : {1.0, 2.0}) {
+    for (const double pen : {2.0, 3.0}) {
+      const double y = 200 + 90 * n, period = 400;
+      ++n;
+      double px = 80, py = y;
+      for (double x = 84; x <= 1520; x += 4) {
+        const double ny = y + amplitude * std::sin(2 * kPi * (x - 80) / period);
+        g.figure.strokes.push_back({px, py, x, ny, pen});
+        px = x, py = ny;
+      }
+    }
+  }
+  return g;
+}
+
+conversion_faults::Faults RunPage(const BitPicture& page, double dpi, bool list) {
+  const Erasure e = ConvertAndErase(page, dpi, CommandSettings());
+  if (e.conversion.answer < 0) std::printf("  the conversion or its erasing failed\n");
+  return conversion_faults::Measure(page, e, list);
+}
+
+BitPicture FromPix(PIX* pix) {
+  const int w = pixGetWidth(pix), h = pixGetHeight(pix);
+  BitPicture p{std::uint32_t(h), std::uint32_t(w)};
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      l_uint32 v = 0;
+      pixGetPixel(pix, x, y, &v);
+      p.set(std::uint32_t(x), std::uint32_t(y), int(v));
+    }
+  }
+  return p;
+}
+
+template <typename Chosen>
+void RealPages(bool list, Chosen chosen) {
+  const char* given = std::getenv("JOV_REAL_PAGES_DIR");
+  const std::string folder =
+      given != nullptr ? std::string(given) + "/" : std::string(JOV_SHARED_DIR) + "/testdata/real/";
+  for (const char* name : {"lept-bois-3.tif", "patent-USD0871727-D3.tif", "ccitt3.tif",
+                           "unlv-8071_093.tif"}) {
+    const std::string title = std::string("Real page ") + name;
+    if (!chosen(title.c_str())) continue;
+    const std::string path = folder + name;
+    if (access(path.c_str(), R_OK) != 0) {
+      std::printf("\n%s: skipped, the shared test data is missing (%s)\n", name, path.c_str());
+      continue;
+    }
+    PIX* pix = pixRead(path.c_str());
+    if (pix == nullptr || pixGetDepth(pix) != 1) {
+      std::printf("\n%s: skipped, not a bilevel page\n", name);
+      pixDestroy(&pix);
+      continue;
+    }
+    const double dpi = pixGetXRes(pix) > 0 ? pixGetXRes(pix) : 300;
+    const BitPicture page = FromPix(pix);
+    pixDestroy(&pix);
+    conversion_faults::Print(title.c_str(), RunPage(page, dpi, list));
+  }
+}
+
+}  // namespace
+
+// Arguments: words that a group's title must hold to run it (all groups when none; "Real" the
+// real pages); "-v" lists each entity whose ink stays, each degenerate entity and each cut shape.
+int main(int argc, char** argv) {
+  bool list = false;
+  std::vector<std::string> words;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-v") == 0) list = true; else words.emplace_back(argv[i]);
+  }
+  auto chosen = [&](const char* title) {
+    return words.empty() || std::any_of(words.begin(), words.end(), [&](const std::string& w) {
+             return std::strstr(title, w.c_str()) != nullptr;
+           });
+  };
+  for (const Group& g : {Staves(), CloseBeside(), MarkersOnCurves(), BowsAndWobbles()}) {
+    if (!chosen(g.title)) continue;
+    conversion_faults::Faults total;
+    for (const unsigned seed : {1u, 2u}) {
+      BitPicture page = RaggedEdges(Render(g.figure, g.columns, g.rows), seed);
+      for (const Disc& h : g.holes) {
+        for (int y = int(h.cy - h.radius); y <= int(h.cy + h.radius); ++y) {
+          for (int x = int(h.cx - h.radius); x <= int(h.cx + h.radius); ++x) {
+            if (std::hypot(x + 0.5 - h.cx, y + 0.5 - h.cy) <= h.radius) page.set(x, y, 0);
+          }
+        }
+      }
+      total.add(RunPage(page, 300, list));
+    }
+    conversion_faults::Print((std::string(g.title) + " (2 ragged pages, 300 dpi)").c_str(), total);
+  }
+  RealPages(list, chosen);
+  return 0;
+}

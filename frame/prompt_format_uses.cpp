@@ -68,6 +68,7 @@ const std::vector<PromptFormatUse>& PromptFormatUses() {
       {PromptFile::kMain, 1130, "s"},  // a text that cannot be converted
       {PromptFile::kMain, 1131, "s"},  // a name that cannot be converted
       {PromptFile::kMain, 1171, "f"},  // the text height
+      {PromptFile::kMain, 1249, "ff"},  // the character heights recognition looked for
       {PromptFile::kMain, 1172, "f"},  // the text rotation in degrees
       {PromptFile::kMain, 1188, "f"},  // the text height in a picked box
       {PromptFile::kMain, 73, "d"},     // image listing: resolution in dpi

@@ -17,6 +17,7 @@
 #include "frame/image_slots.h"
 #include "frame/life_cycle.h"
 #include "frame/main_prompts.h"
+#include "frame/pixel_coordinates.h"
 #include "frame/prompt_tables.h"
 #include "frame/support_file.h"
 #include "image/image_change_entities.h"
@@ -285,9 +286,17 @@ int CmdJTCONVRT() {
   // The texts written for characters taken out of the image leave with an undo that puts the
   // characters back.
   BeginImageChangeEntities(ImageChangeKind::kTextRecognition);
+  ResetRecognizedTextCount();
   const std::int32_t status = RasterEdit(REDIT_CONVERT_TEXT, &convert);
   if (status == 0) {
     EndImageChangeEntities();
+    // A window that gave no text says so, with the sizes it was searched for in the drawing's
+    // own units: the configured heights are inches whatever the drawing's units.
+    if (RecognizedTextCount() == 0) {
+      PromptLine(FormatPrompt(prompt::kNothingRead, {PixelLengthToUcs(convert.minCharSize),
+                                                     PixelLengthToUcs(convert.maxCharSize)})
+                     .c_str());
+    }
     return 1;
   }
   ReportEditError(status);

@@ -13,6 +13,8 @@ namespace {
 // Strings up to this length are widened on the stack; longer ones get a block of their own.
 constexpr std::size_t kLocalTextChars = 256;
 
+int textsMade = 0;
+
 }  // namespace
 
 void WriteRecognizedText(int count, char** strings, double* heights, geoPoint* corners,
@@ -37,6 +39,13 @@ void WriteRecognizedText(int count, char** strings, double* heights, geoPoint* c
       wide = allocated.get();
     }
     if (wide == nullptr) continue;
-    MakeTextEntity(heights[i], corner, static_cast<short>(orientation), wide, -1, nullptr);
+    if (MakeTextEntity(heights[i], corner, static_cast<short>(orientation), wide, -1, nullptr) ==
+        1) {
+      ++textsMade;
+    }
   }
 }
+
+int RecognizedTextCount() { return textsMade; }
+
+void ResetRecognizedTextCount() { textsMade = 0; }

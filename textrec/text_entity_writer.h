@@ -10,3 +10,7 @@
 // in place. The run ignores any answer, so there is none.
 void WriteRecognizedText(int count, char** strings, double* heights, geoPoint* corners,
                          int orientation, int first);
+
+// The number of TEXT entities the writer made since the count was last reset.
+int RecognizedTextCount();
+void ResetRecognizedTextCount();

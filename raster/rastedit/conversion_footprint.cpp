@@ -16,6 +16,7 @@
 #include "raster/picture/pixel_access.h"
 #include "raster/rastedit/rast_booleans.h"
 #include "raster/rastedit/rast_images.h"
+#include "raster/rastedit/redit_handler_steps.h"
 
 namespace {
 
@@ -875,11 +876,5 @@ bool ConversionFootprint::RecordArm(Arm arm) {
 
 int ConversionFootprint::ReturnUnaccounted(TPicture* selection, TPicture* work) const {
   if (!ok()) return 0;
-  TPicture* unaccounted = rastCopyImage(selection);
-  if (unaccounted == nullptr) return 0;
-  int done = rastAndNotImage(unaccounted, picture_, 0) != 0 &&
-             rastOrImage(work, unaccounted, 0) != 0 &&
-             rastAndNotImage(selection, unaccounted, 0) != 0;
-  rastFreeImage(unaccounted);
-  return done ? 1 : 0;
+  return ReturnSelectedOutside(selection, work, picture_);
 }

@@ -62,6 +62,15 @@ void ReturnSelectedPixels() {
   if (e.entityPick == 1) rastOrImage(e.workImage, e.scratchImageA, 0);
 }
 
+int ReturnSelectedOutside(TPicture* selection, TPicture* work, TPicture* kept) {
+  TPicture* outside = rastCopyImage(selection);
+  if (outside == nullptr) return 0;
+  const bool done = rastAndNotImage(outside, kept, 0) != 0 && rastOrImage(work, outside, 0) != 0 &&
+                    rastAndNotImage(selection, outside, 0) != 0;
+  rastFreeImage(outside);
+  return done ? 1 : 0;
+}
+
 bool Finite(std::initializer_list<double> values) {
   for (const double value : values) {
     if (!std::isfinite(value)) return false;

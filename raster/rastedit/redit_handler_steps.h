@@ -34,6 +34,10 @@ void MergePendingSelection();
 // image keeps its pixels until then. After an edit or a cancel they are there already and
 // nothing changes; undo recording is left as it is. Remove mode ends.
 void ReturnSelectedPixels();
+// Moves the selected pixels outside `kept` back into the work picture, leaving in the selection
+// only those under it: what a conversion accounts for, and may erase. 1, or 0 when a combination
+// failed (the selection and the work picture then hold every pixel between them still).
+int ReturnSelectedOutside(TPicture* selection, TPicture* work, TPicture* kept);
 // True when every value is a number and not infinite: what the transforms can work with.
 bool Finite(std::initializer_list<double> values);
 // A point the raster core can take: finite and within a billion pixels of the origin. Points

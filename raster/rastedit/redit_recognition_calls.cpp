@@ -74,11 +74,16 @@ int ReditConvertText(void* handle) {
   const auto* record = static_cast<const reditTextConvert*>(handle);
   if (ReditBackends().textConvert == nullptr) return reditHandlerNotBuilt(handle);
   if (record == nullptr || !BeginSelectionEdit()) return 0;
+  // The run empties its copy and leaves in it the characters it read: only those may be erased.
+  // Ink it did not read (lines, a border, pieces outside the size range) goes back into the
+  // picture, and when that cannot be done nothing is erased.
   TPicture* copy = rastCopyImage(e.selectImage);
   const int recognised = copy != nullptr ? ReditBackends().textConvert(copy, record) : 0;
+  const bool erasing = recognised == 1 && record->delraster == 1;
+  const bool returned = !erasing || ReturnSelectedOutside(e.selectImage, e.workImage, copy) == 1;
   if (copy != nullptr) rastFreeImage(copy);
   const int failure = rastGetLastError();
-  if (recognised == 1 && record->delraster == 1) {
+  if (erasing && returned) {
     EraseSelection();
     SetDisplayColors(e.fgColor, e.fgColor);
     return 0;
@@ -89,6 +94,7 @@ int ReditConvertText(void* handle) {
   } else {
     rastOrImage(e.workImage, e.selectImage, 0);
   }
+  if (!returned) return kReditOutOfMemory;
   if (failure == 0) return 0;
   return failure == 1 || failure == 19 ? kReditOutOfMemory : kReditStepFailed;
 }

@@ -87,21 +87,6 @@ inline int UnknownCell(const IcrPattern& u, const IcrOrientation* o, int j, int 
   return u.cells[first][o->source[j][k][1]];
 }
 
-int CoarseScore(const IcrPattern& u, const IcrPattern& t, const IcrOrientation* o) {
-  std::int64_t s1 = 0, s2 = 0, s3 = 0;
-  for (int j = 0; j < kIcrSide; j += 4) {
-    for (int k = 0; k < kIcrSide; k += 4) {
-      const int uc = UnknownCell(u, o, j, k);
-      if (uc < 0) continue;
-      const int tc = t.cells[j][k];
-      s1 += uc * tc;
-      s2 += uc * uc;
-      s3 += tc * tc;
-    }
-  }
-  return Correlation(s1 / 25, s2 / 25, s3 / 25);
-}
-
 int FullScore(const IcrPattern& u, const IcrPattern& t, const IcrOrientation* o) {
   std::int64_t s = 0;
   for (int j = 0; j < kIcrSide; ++j) {
@@ -198,7 +183,9 @@ void ClassifyInto(const IcrFontSet* sets, const IcrPattern& unknown,
         const IcrPattern& u =
             mapping != nullptr && turned != nullptr && turned[index] != nullptr ? *turned[index]
                                                                                : unknown;
-        if (CoarseScore(u, *t, mapping) <= best[k]) continue;
+        // Every pattern is weighed by all its cells: a glyph read at another size than it was
+        // trained at can agree less with its own pattern than with a look-alike met earlier on a
+        // sample of the cells, and still match its own best over all of them.
         const int score = FullScore(u, *t, mapping);
         if (score <= best[k]) continue;
         if (t->gsize < 1 && t->size < 1) continue;

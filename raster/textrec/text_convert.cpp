@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "raster/picture/rast_error.h"
+#include "raster/picture/row_access.h"
 #include "raster/textrec/icr_classifier.h"
 #include "raster/textrec/icr_font_sets.h"
 #include "raster/textrec/text_characters.h"
@@ -253,7 +254,8 @@ void PlaceCorner(TextItem& item) {
       geoPoint{cx + (minX - cx) * c + (maxY - cy) * s, cy + (maxY - cy) * c - (minX - cx) * s};
 }
 
-int RunPasses(TextItem* items, std::uint32_t count, const reditTextConvert& r) {
+int RunPasses(TextItem* items, std::uint32_t count, const reditTextConvert& r,
+              std::vector<std::uint32_t>& read) {
   const auto callback = reinterpret_cast<TextStringsCallback>(r.callback);
   const TextStringSettings settings{
       r.char_alignment < 0 ? 0.0 : double(int(r.char_alignment)),
@@ -273,12 +275,39 @@ int RunPasses(TextItem* items, std::uint32_t count, const reditTextConvert& r) {
         if (built) textFreeStrings(&strings);
       }
     } held;
-    if (textBuildStrings(items, count, o->angle, settings, &held.strings) == 0) return 0;
+    if (textBuildStrings(items, count, o->angle, settings, &held.strings, &read) == 0) return 0;
     held.built = true;
     if (callback == nullptr) return 0;
     const TextStrings& strings = held.strings;
     callback(strings.count, strings.strings, strings.heights, strings.corners, o->angle, first);
     first = 0;
+  }
+  return 1;
+}
+
+// Draws the characters that were read back into the emptied picture, each run grown by a pixel
+// on every side. 1, or 0 when memory runs out.
+int DrawRead(TPicture* picture, const TextChar* list, std::vector<std::uint32_t> read) {
+  std::sort(read.begin(), read.end());
+  read.erase(std::unique(read.begin(), read.end()), read.end());
+  const std::int64_t lastRow = std::int64_t(picture->rows) - 1;
+  const std::int32_t lastColumn = std::int32_t(picture->columns) - 1;
+  std::uint32_t index = 0;
+  auto wanted = read.begin();
+  for (const TextChar* c = list; c != nullptr && wanted != read.end(); c = c->next, ++index) {
+    if (*wanted != index) continue;
+    ++wanted;
+    for (std::uint32_t k = 0; k < c->runCount; ++k) {
+      const TextRun& run = c->runs[k];
+      const std::int32_t first = std::max(run.first - 1, 0);
+      const std::int32_t last = std::min(run.last + 1, lastColumn);
+      for (std::int64_t row = std::max<std::int64_t>(run.row - 1, 0);
+           row <= std::min<std::int64_t>(std::int64_t(run.row) + 1, lastRow); ++row) {
+        if (PutSliceTPicture(picture, std::uint32_t(row), std::uint32_t(first), last, 1) == 0) {
+          return 0;
+        }
+      }
+    }
   }
   return 1;
 }
@@ -353,7 +382,11 @@ int Convert(TPicture* picture, const reditTextConvert& r) {
   if (answer == 1 && VerifyInReadingOrder(items, classified, count, r) != Step::kDone) answer = 0;
   if (answer == 1) {
     for (std::uint32_t i = 0; i < count; ++i) PlaceCorner(items[i]);
-    answer = RunPasses(items, count, r);
+    std::vector<std::uint32_t> read;
+    answer = RunPasses(items, count, r, read);
+    if (answer == 1 && DrawRead(picture, list, std::move(read)) == 0) {
+      return RastFail(19, "ERROR: Out of memory in Character Recognition");
+    }
   }
   return answer;
 }

@@ -34,7 +34,10 @@ struct StringChar {
   double inkHeight;  // in the pass's frame; 0 for a space
   StemInk stem;      // its ink as a stem (JudgeStem); a ligature's and a space's kOther
   int height;        // what it adds to the string's height sum
+  std::uint32_t character;  // the finder's index of its character; kNoCharacter for a space
 };
+
+constexpr std::uint32_t kNoCharacter = 0xFFFFFFFFu;
 
 struct BuiltString {
   geoPoint corner;
@@ -44,7 +47,8 @@ struct BuiltString {
 
 // A space standing before a glyph of the given height.
 StringChar Space(int height) {
-  return StringChar{' ', CharBox{0, 0, 0, 0}, CharBox{0, 0, 0, 0}, 0, StemInk::kOther, height};
+  return StringChar{' ', CharBox{0, 0, 0, 0}, CharBox{0, 0, 0, 0}, 0, StemInk::kOther, height,
+                    kNoCharacter};
 }
 
 std::string TextOf(const std::vector<StringChar>& chars) {
@@ -501,7 +505,7 @@ std::vector<BuiltString> Assemble(const TextItem* items, std::uint32_t count, in
     for (int k = 0; k < 8 && r.id[k] != '\0'; ++k) {
       strings.back().chars.push_back(StringChar{r.id[k], CharBox{a.x, b.x, a.y, b.y},
                                                 CharBox{r.minX, r.maxX, r.minY, r.maxY}, Height(r),
-                                                stem, r.height});
+                                                stem, r.height, items[i].index});
     }
     sizeSum += r.size;
     ++sizeCount;
@@ -571,9 +575,10 @@ int AskWord(const BuiltString& s, std::size_t first, std::size_t last, std::stri
 }
 
 // Checks the words of every string's text (texts[n] that of strings[n]); a cancel empties this
-// text and all after it.
+// text and all after it. dropped[n][i] is set for each character of strings[n] whose word was
+// dropped.
 void VerifyWords(const std::vector<BuiltString>& strings, std::vector<std::string>& texts,
-                 int angle, const TextStringSettings& s) {
+                 int angle, const TextStringSettings& s, std::vector<std::vector<bool>>& dropped) {
   for (std::size_t n = 0; n < strings.size(); ++n) {
     const std::string& text = texts[n];
     if (text.size() < 2 && text != "?") continue;
@@ -590,6 +595,10 @@ void VerifyWords(const std::vector<BuiltString>& strings, std::vector<std::strin
       if (word.size() <= kLongestWord && AskWord(strings[n], i, end - 1, word, angle, s) == 0) {
         for (std::size_t k = n; k < texts.size(); ++k) texts[k].clear();
         return;
+      }
+      if (word.empty()) {
+        std::fill(dropped[n].begin() + std::ptrdiff_t(i), dropped[n].begin() + std::ptrdiff_t(end),
+                  true);
       }
       rebuilt += word;
       i = end;
@@ -630,7 +639,8 @@ void textOrderPass(TextItem* items, std::uint32_t count, int angle) {
 }
 
 int textBuildStrings(TextItem* items, std::uint32_t count, int angle,
-                     const TextStringSettings& settings, TextStrings* out) {
+                     const TextStringSettings& settings, TextStrings* out,
+                     std::vector<std::uint32_t>* read) {
   *out = TextStrings{};
   if (count == 0) return 1;
   const int passAngle = textNormalisedAngle(angle);
@@ -643,7 +653,16 @@ int textBuildStrings(TextItem* items, std::uint32_t count, int angle,
       Assemble(items, count, passAngle, settings, theta, offX, offY);
   std::vector<std::string> texts;
   for (const BuiltString& b : strings) texts.push_back(TextOf(b.chars));
-  if (settings.wordflag != 0) VerifyWords(strings, texts, passAngle, settings);
+  std::vector<std::vector<bool>> dropped;
+  for (const BuiltString& b : strings) dropped.emplace_back(b.chars.size(), false);
+  if (settings.wordflag != 0) VerifyWords(strings, texts, passAngle, settings, dropped);
+  for (std::size_t n = 0; n < strings.size() && read != nullptr; ++n) {
+    if (texts[n].empty()) continue;
+    for (std::size_t i = 0; i < strings[n].chars.size(); ++i) {
+      const std::uint32_t character = strings[n].chars[i].character;
+      if (character != kNoCharacter && !dropped[n][i]) read->push_back(character);
+    }
+  }
   if (strings.empty()) return 1;
   const std::size_t n = strings.size();
   out->strings = static_cast<char**>(TextAlloc(n, sizeof(char*)));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "raster/picture/geometry/geo_records.h"
 #include "raster/textrec/text_characters.h"
@@ -50,8 +51,11 @@ struct TextStrings {
 };
 
 // Orders the items for the pass angle and builds its strings: 1, or 0 when memory runs out.
+// read, when given, receives the finder's index of every character that stands in a string's
+// text (not in a word the verifier dropped), once per character of its id.
 int textBuildStrings(TextItem* items, std::uint32_t count, int angle,
-                     const TextStringSettings& settings, TextStrings* out);
+                     const TextStringSettings& settings, TextStrings* out,
+                     std::vector<std::uint32_t>* read = nullptr);
 void textFreeStrings(TextStrings* strings);
 // The two ordering steps of a pass on the items' boxes: lines from the top, then reading order
 // within a line; each stops after as many passes as there are items.

@@ -2,6 +2,7 @@
 // keeps or restores it by the core's answer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ void Keep(int count, char** strings, double*, geoPoint*, int, int) {
 
 int verifierCalls = 0;
 int cancelAt = 0;
+int rejectAt = 0;
 int ScriptedVerifier(int, char* id, int, double*, double*, int, TextCanvasDraw context,
                      TextCanvasDraw character, int*) {
   ++verifierCalls;
@@ -37,6 +39,7 @@ int ScriptedVerifier(int, char* id, int, double*, double*, int, TextCanvasDraw c
   context(100, 100, [](int, int, int) {});
   character(100, 100, [](int, int, int) {});
   if (verifierCalls == cancelAt) return 0;
+  if (verifierCalls == rejectAt) return -1;
   id[0] = 'x';
   return 1;
 }
@@ -50,17 +53,15 @@ class ConvertTextCommand : public ::testing::Test {
     ReditBackends().textConvert = textrecConvert;
     ReditBackends().icrInit = textrecIcrInit;
     const Drawing d = RenderText(font_, 30, "AB C");
-    picture_ = BitPicture(std::uint32_t(d.height), std::uint32_t(d.width));
+    // The text, and below it a free band for what is not text.
+    picture_ = BitPicture(std::uint32_t(d.height + kBand), std::uint32_t(d.width));
+    textRows_ = std::uint32_t(d.height);
     for (int y = 0; y < d.height; ++y) {
       for (int x = 0; x < d.width; ++x) picture_.set(x, y, d.cells[std::size_t(y * d.width + x)]);
     }
-    ShowOnCanvas(picture_.rows, picture_.columns);
-    OpenLayer(0, picture_);
-    std::int16_t angles[] = {0};
-    reditICRInit init{angles, 1};
-    ASSERT_EQ(RasterEdit(REDIT_TEXT_ICR_INIT, &init), 0);
+    Open();
     lines.clear();
-    callbacks = verifierCalls = cancelAt = 0;
+    callbacks = verifierCalls = cancelAt = rejectAt = 0;
     record_ = reditTextConvert{};
     record_.char_alignment = 30;
     record_.spacesize = 0.5;
@@ -71,12 +72,21 @@ class ConvertTextCommand : public ::testing::Test {
     record_.ptrVerifyFunction = reinterpret_cast<ReditTextCallback>(ScriptedVerifier);
     ASSERT_EQ(SelectWindow(0, 0, picture_.columns - 1, picture_.rows - 1), 0);
   }
+  void Open() {
+    ShowOnCanvas(picture_.rows, picture_.columns);
+    OpenLayer(0, picture_);
+    std::int16_t angles[] = {0};
+    reditICRInit init{angles, 1};
+    ASSERT_EQ(RasterEdit(REDIT_TEXT_ICR_INIT, &init), 0);
+  }
   void TearDown() override {
     textrecFailAllocationAfter(-1);
     ResetEngine();
   }
+  static constexpr int kBand = 12;
   std::string font_;
   BitPicture picture_;
+  std::uint32_t textRows_ = 0;
   reditTextConvert record_{};
 };
 
@@ -87,6 +97,56 @@ TEST_F(ConvertTextCommand, RecognisedTextIsReportedAndTheRasterErasedOnRequest) 
   EXPECT_EQ(callbacks, 1);
   EXPECT_EQ(lines, std::vector<std::string>{"xx x"});
   EXPECT_EQ(EnginePicture().blackCount(), 0u);
+}
+
+// Only the characters that became text leave the picture: a rule longer than any character, a
+// speck below the smallest size and a character the verifier turned down stay where they were.
+TEST_F(ConvertTextCommand, ErasingTakesOnlyTheCharactersRead) {
+  BitPicture kept(picture_.rows, picture_.columns);
+  for (std::uint32_t x = 0; x < picture_.columns; ++x) {
+    for (std::uint32_t y = textRows_ + 8; y < textRows_ + 10; ++y) kept.set(x, y, 1);
+  }
+  kept.set(0, textRows_ + 3, 1);
+  kept.set(1, textRows_ + 3, 1);
+  // The verifier turns down the first character it is offered (the A, at the left).
+  std::uint32_t firstInk = picture_.columns;
+  for (std::uint32_t y = 0; y < textRows_; ++y) {
+    for (std::uint32_t x = 0; x < picture_.columns; ++x) {
+      if (picture_.at(x, y) != 0) firstInk = std::min(firstInk, x);
+    }
+  }
+  const BitPicture text = picture_;
+  for (std::size_t i = 0; i < picture_.pixels.size(); ++i) picture_.pixels[i] |= kept.pixels[i];
+  Open();
+  ASSERT_EQ(SelectWindow(0, 0, picture_.columns - 1, picture_.rows - 1), 0);
+  record_.delraster = 1;
+  record_.minCharSize = 4;
+  record_.maxCharSize = 60;
+  rejectAt = 1;
+  ASSERT_EQ(RasterEdit(REDIT_CONVERT_TEXT, &record_), 0);
+  EXPECT_EQ(lines, std::vector<std::string>{"x x"});
+  // The A is the component that holds the text's leftmost ink; every other text pixel lies to
+  // its right, past the first gap of white columns.
+  std::uint32_t gap = firstInk;
+  for (bool ink = true; ink && gap < picture_.columns; ++gap) {
+    ink = false;
+    for (std::uint32_t y = 0; y < textRows_; ++y) ink = ink || text.at(gap, y) != 0;
+  }
+  for (std::uint32_t y = 0; y < textRows_; ++y) {
+    for (std::uint32_t x = 0; x < gap; ++x) {
+      if (text.at(x, y) != 0) kept.set(x, y, 1);
+    }
+  }
+  EXPECT_TRUE(Same(ReadPixels(Engine().workImage), kept));
+
+  // A window where nothing is read keeps all its ink.
+  lines.clear();
+  ASSERT_EQ(SelectWindow(0, 0, picture_.columns - 1, picture_.rows - 1), 0);
+  record_.minCharSize = 1000;
+  record_.maxCharSize = 2000;
+  ASSERT_EQ(RasterEdit(REDIT_CONVERT_TEXT, &record_), 0);
+  EXPECT_TRUE(lines.empty());
+  EXPECT_TRUE(Same(ReadPixels(Engine().workImage), kept));
 }
 
 TEST_F(ConvertTextCommand, CancelAndOutOfMemoryRestoreTheSelection) {

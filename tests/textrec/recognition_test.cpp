@@ -189,6 +189,27 @@ TEST(IcrClassifier, UprightGlyphsAreRecognisedTurnedThroughTheOrientationMapping
   }
 }
 
+// A glyph read at another size than it was trained at matches its own pattern best over all its
+// cells, though a few sampled cells may agree less with it than with a pattern met earlier: every
+// pattern is weighed by all its cells.
+TEST(IcrClassifier, GlyphsReadAtOtherSizesMeetTheirOwnPatterns) {
+  const std::string font = FontPath("DejaVu Sans");
+  if (font.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
+  Trained trained(font, 55);
+  const std::int16_t angles[] = {0};
+  ASSERT_EQ(icrInit(angles, 1), 1);
+  for (int pixels : {36, 44, 64, 80}) {
+    std::string read;
+    for (char ch : kAlphabet) {
+      IcrPattern* p = PatternOf(RenderText(font, pixels, std::string(1, ch)));
+      ASSERT_NE(p, nullptr);
+      read += icrClassify(trained.set(), *p, icrOrientations()).id[0];
+      TextFree(p);
+    }
+    EXPECT_EQ(read, kAlphabet) << pixels << " pixels";
+  }
+}
+
 struct Received {
   int calls = 0;
   std::vector<int> firstFlags;

@@ -212,6 +212,12 @@ bool CheckFileReplaceable(const std::string& name, std::string& error) {
   return ExamineTarget(name, state, error);
 }
 
+bool KeepBackupCopy(const std::string& name, const std::string& backupSuffix, std::string& error) {
+  TargetState state;
+  if (!ExamineTarget(name, state, error)) return false;
+  return !state.existed || backupSuffix.empty() || KeepBackup(name, state, backupSuffix, error);
+}
+
 bool BeginFileReplacement(const std::string& name, const std::string& backupSuffix,
                           FileReplacement& replacement, std::string& error) {
   replacement = FileReplacement{};

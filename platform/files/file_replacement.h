@@ -39,6 +39,11 @@ struct FileReplacement {
 // must refuse before they do any work ask this first; the begin and the commit ask it again.
 bool CheckFileReplaceable(const std::string& name, std::string& error);
 
+// For writers that replace the file by their own means of this rule: a copy of the file of the
+// name, when it exists, under its name plus the suffix; false with the reason when the file may not
+// be replaced or the copy cannot be made.
+bool KeepBackupCopy(const std::string& name, const std::string& backupSuffix, std::string& error);
+
 // Starts replacing the file of the name (which need not exist yet); an empty backup suffix keeps
 // no copy. False with the reason, and nothing made, when the file may not be replaced.
 bool BeginFileReplacement(const std::string& name, const std::string& backupSuffix,

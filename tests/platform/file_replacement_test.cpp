@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -180,6 +181,41 @@ TEST_F(FileReplacementTest, AnAbandonedOrFailedReplacementLeavesNothing) {
   EXPECT_FALSE(CommitFileReplacement(replacement, error));
   EXPECT_EQ(Bytes(Path("old")), "old content");
   EXPECT_EQ(Listing(), "old ");
+}
+
+// Anyone but root is refused what the kernel forbids; root (run as the nobody user, where the
+// test can switch) keeps the owner of the file it replaces.
+TEST_F(FileReplacementTest, AnOrdinaryUserIsRefusedWhatTheKernelForbidsAndRootKeepsTheOwner) {
+  constexpr uid_t kNobody = 65534;
+  Write(Path("protected"), "before");
+  chmod(Path("protected").c_str(), 0644);
+  Write(Path("own"), "before");
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(Path("own").c_str(), kNobody, kNobody), 0);
+    std::string error;
+    ASSERT_TRUE(ReplaceFileWithBytes(Path("own").string(), "root's", "", error)) << error;
+    EXPECT_EQ(Status(Path("own")).st_uid, kNobody) << "the owner is kept";
+    ASSERT_EQ(chown(folder_.c_str(), kNobody, kNobody), 0);
+  } else {
+    chmod(Path("protected").c_str(), 0444);
+  }
+  // The checks run in a child, which may give up root for good.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(2);
+    std::string error;
+    const bool protectedRefused = !ReplaceFileWithBytes(Path("protected").string(), "x", "", error) &&
+                                  error.find("write-protected") != std::string::npos;
+    const bool ownReplaced = ReplaceFileWithBytes(Path("own").string(), "after", "", error);
+    _exit(protectedRefused && ownReplaced ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a refusal or a replacement went the wrong way; 2: no switch of user";
+  EXPECT_EQ(Bytes(Path("protected")), "before");
+  EXPECT_EQ(Bytes(Path("own")), "after");
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ bool ExamineTarget(const std::string& name, TargetState& state, std::string& err
   const std::string folder = FolderOf(state.target);
   struct stat status {};
   if (stat(folder.c_str(), &status) != 0) {
-    error = name + ": cannot use the folder " + folder + ": " + SystemText(errno);
+    error = name + ": cannot write a file in its folder " + folder + ": " + SystemText(errno);
     return false;
   }
   if (!MayWrite(folder, status)) {
@@ -120,7 +120,7 @@ bool MakeTemporary(const std::string& name, const std::string& target, std::stri
   temporary = FolderOf(target) + "/.jovsave-XXXXXX";
   descriptor = mkostemp(temporary.data(), O_CLOEXEC);
   if (descriptor >= 0) return true;
-  error = name + ": cannot write a file in the folder " + FolderOf(target) + ": " + SystemText(errno);
+  error = name + ": cannot write a file in its folder " + FolderOf(target) + ": " + SystemText(errno);
   temporary.clear();
   return false;
 }

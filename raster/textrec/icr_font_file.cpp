@@ -121,7 +121,7 @@ int icrWriteFontFile(const char* name, const IcrPattern* patterns, int* count) {
   if (name == nullptr || *name == '\0' || access(name, R_OK | W_OK) != 0) return 19;
   FileReplacement replacement;
   std::string error;
-  if (!BeginFileReplacement(name, "", replacement, error)) return 19;
+  if (!BeginFileReplacement(name, "", replacement, error)) return 6;
   std::FILE* file = replacement.file;
   unsigned char header[kHeaderSize];
   for (int i = 0; i < 6; ++i) PutWord(header + 2 * i, kHeaderWords[i]);

@@ -1,10 +1,5 @@
 #include "image/image_files.h"
 
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <exception>

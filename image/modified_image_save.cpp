@@ -333,7 +333,10 @@ int IsmSaveImagesOnClose(int ask) {
       const int writerCode =
           colour ? 0 : WriterCodeForCloseExtension(fileName.c_str(), CurrentImageRecord->tiffCompression);
       current = fileName;
-      if (!SaveDefinition(entry.objectId(), fileName, writerCode)) return 0;
+      if (!SaveDefinition(entry.objectId(), fileName, writerCode)) {
+        ReportImagesUnsaved();
+        return 0;
+      }
       IsmForgetReducedOriginal(entry.objectId());
       current.clear();
     }

@@ -97,7 +97,7 @@ EOF
     (cd "$place" && env "${environment[@]}" "$jovhost" --module "$module" "$name.fail.jvs") > "$place/$name.fail.txt" 2>&1
     status=$?
     [ $status -eq 1 ] || fail "jovhost ended $name.fail.jvs under $locale with $status, not 1"
-    has "$place/$name.fail.txt" "  $name.tif" "Image error: cannot make a temporary file in \"Nur lesen Ö\"" \
+    has "$place/$name.fail.txt" "  $name.tif" "Nur lesen Ö/$name.tif: the folder Nur lesen Ö is write-protected" \
       "jovhost: $name.fail.jvs:6: JSAVE failed"
     if grep -q "unprintable" "$place/$name.fail.txt"; then fail "$name.fail.txt holds unprintable text"; fi
   done

@@ -95,8 +95,11 @@ double IsmPlacedScale() {
   if (!(unitsPerPixel > 0) || !(base > 0) || definitionId.isNull() ||
       zcdbOpenObject(definition, definitionId, ZcDb::kForRead) != Zcad::eOk)
     return IsmImageScaleX();
-  const double dpi = IsmWholeResolution(
-      IsmResolutionPerUnit(int(definition->resolutionUnits()), definition->resolutionMMPerPixel().x));
+  // Without a resolution unit the host's scale is the drawing units per pixel themselves, which
+  // no unit of the drawing changes.
+  const int units = int(definition->resolutionUnits());
+  const double dpi = IsmWholeResolution(IsmResolutionPerUnit(units, definition->resolutionMMPerPixel().x));
   definition->close();
+  if (units == ZcDbRasterImageDef::kNone) return IsmImageScaleX();
   return unitsPerPixel * dpi / base;
 }

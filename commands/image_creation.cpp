@@ -200,7 +200,10 @@ int ResizeImageCanvas(const double window[4]) {
 int CmdJCREATE() {
   ReleaseAllImages();
   ImageRecord* record = CurrentImageRecord;
-  record->resolution = record->configuredResolution > 0 ? record->configuredResolution : 300.0;
+  // A resolution configured for every image wins; otherwise the one configured for new images.
+  record->resolution = record->configuredResolution > 0  ? record->configuredResolution
+                       : record->newImageResolution > 0 ? record->newImageResolution
+                                                        : 300.0;
   int resolution = 0;
   int width = 0;
   int height = 0;

@@ -122,7 +122,7 @@ int IsmCreateEngineRaster(double dpiX, double, double width, double height,
   wcsncpy(record->fileName, record->outputExtension, 1023);
   record->fileName[1023] = L'\0';
   SelectImageSlot(CurrentSlot);
-  record->resolution = double(std::int64_t(dpiX));
+  record->resolution = IsmWholeResolution(dpiX);
   if ((record->pixelLimit != 0 && width * height > record->pixelLimit) || width >= kLargestSide ||
       height >= kLargestSide) {
     WarningBox(PromptText(prompt::kImageTooLarge));

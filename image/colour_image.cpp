@@ -115,7 +115,7 @@ int CIsmColorImage::Init(ZcDbObjectId entity) {
   folder_ = split == std::wstring::npos ? L"" : active.substr(0, split + 1);
   fileName_ = split == std::wstring::npos ? active : active.substr(split + 1);
 
-  dpi_ = IsmResolutionPerUnit(resolutionUnits_, mmPerPixel_.x);
+  dpi_ = IsmWholeResolution(IsmResolutionPerUnit(resolutionUnits_, mmPerPixel_.x));
   if (!OpenReadImage()) return 0;
   const Ztil::DataModel& model = *image_->dataModel();
   switch (int(model.dataModelType())) {

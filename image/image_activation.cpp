@@ -15,6 +15,16 @@ double IsmResolutionPerUnit(int, double millimetersPerPixel) {
   return dpi < 1 ? 300 : dpi;
 }
 
+double IsmWholeResolution(double dotsPerInch) {
+  // Files that store their resolution per metre or per centimetre cannot hold a whole number of
+  // dots per inch (200 dpi is stored as 7874 pixels a metre and reads back as 199.9996), and
+  // the conversion to millimetres per pixel and back leaves the last bit aside too.
+  constexpr double kHalfPixelPerMetre = 0.5 * 0.0254;
+  const double nearest = std::round(dotsPerInch);
+  if (std::fabs(dotsPerInch - nearest) <= kHalfPixelPerMetre) return nearest;
+  return std::trunc(dotsPerInch);
+}
+
 double IsmResolutionPerUnit(int unit, const double* millimetersPerPixel) {
   return IsmResolutionPerUnit(unit, millimetersPerPixel != nullptr ? *millimetersPerPixel : 0.0);
 }

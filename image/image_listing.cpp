@@ -8,6 +8,7 @@
 #include "frame/prompt_tables.h"
 #include "image/definition_entities.h"
 #include "image/definition_services.h"
+#include "image/image_activation.h"
 #include "image/image_dictionary.h"
 #include "image/image_placement.h"
 #include "image/ism_state.h"
@@ -86,7 +87,7 @@ void ListDefinition(const ZcDbRasterImageDef* definition, const wchar_t* key) {
   const double millimeters = definition->resolutionMMPerPixel().x;
   const int dpi = definition->resolutionUnits() != ZcDbRasterImageDef::kNone && millimeters > 0 &&
                           25.4 / millimeters < 2147483647.0
-                      ? int(25.4 / millimeters)
+                      ? int(IsmWholeResolution(25.4 / millimeters))
                       : 0;
   PrintLine(FormatPrompt(prompt::kListResolution, {dpi}));
   ZcDbObjectId last;

@@ -1,10 +1,13 @@
 #include "image/ism_state.h"
 
+#include <cmath>
+
 #include "frame/command_output.h"
 #include "frame/image_slots.h"
 #include "frame/main_prompts.h"
 #include "frame/pixel_coordinates.h"
 #include "frame/prompt_tables.h"
+#include "image/image_activation.h"
 #include "platform/host/database/raster_image.h"
 #include "platform/host/editor/command_line.h"
 
@@ -79,6 +82,24 @@ int IsmImageDefIsLoaded() {
 int IsmUpdateTransform() {
   const ZcDbObjectId entity = GetIsmState().imageId();
   if (entity.isNull() || IsmReadImageTransform(entity) == 0) return 0;
-  UpdatePixelScale(IsmImageScaleX());
+  UpdatePixelScale(IsmPlacedScale());
   return 1;
+}
+
+double IsmPlacedScale() {
+  const ZcGeMatrix3d& toModel = IsmTransforms().pixelToModel;
+  const double unitsPerPixel = std::hypot(toModel.entry[0][0], toModel.entry[1][0], toModel.entry[2][0]);
+  const double base = CurrentImageRecord != nullptr ? CurrentImageRecord->baseUnitsPerInch : 0;
+  ZcDbRasterImageDef* definition = nullptr;
+  const ZcDbObjectId definitionId = GetIsmState().imageDefId();
+  if (!(unitsPerPixel > 0) || !(base > 0) || definitionId.isNull() ||
+      zcdbOpenObject(definition, definitionId, ZcDb::kForRead) != Zcad::eOk)
+    return IsmImageScaleX();
+  // Without a resolution unit the host's scale is the drawing units per pixel themselves, which
+  // no unit of the drawing changes.
+  const int units = int(definition->resolutionUnits());
+  const double dpi = IsmWholeResolution(IsmResolutionPerUnit(units, definition->resolutionMMPerPixel().x));
+  definition->close();
+  if (units == ZcDbRasterImageDef::kNone) return IsmImageScaleX();
+  return unitsPerPixel * dpi / base;
 }

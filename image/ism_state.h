@@ -56,3 +56,9 @@ int IsmImageDefIsLoaded();
 // (frame/pixel_coordinates.h), then sets the pixel scale of the current image record; 0 without
 // an active image entity or when the read fails.
 int IsmUpdateTransform();
+// The active image's x scale against the placement the configuration gives an image of its
+// resolution (ImageRecord::baseUnitsPerInch drawing units an inch): its drawing units per pixel
+// times its whole dots per inch over those units. Widths typed in drawing units so come out at
+// that width on the image as placed, whatever units the drawing states; the host's own scale
+// measures against the drawing's units instead. Read after IsmUpdateTransform.
+double IsmPlacedScale();

@@ -7,6 +7,7 @@
 #include "frame/image_record.h"
 #include "frame/pixel_coordinates.h"
 #include "image/engine_wrappers.h"
+#include "image/ism_state.h"
 #include "platform/host/database/entities.h"
 #include "raster/rastedit/raster_edit.h"
 #include "raster/rastedit/redit_codes.h"
@@ -113,7 +114,7 @@ int RenderTrueTypeRuns(std::int32_t charset, int x, int y, int dpi, std::wstring
   if (CurrentImageRecord == nullptr) return 0;
 
   double unitsPerInch = CurrentImageRecord->unitsPerInch;
-  if (CurrentImageRecord->scaleByFactor == 0) unitsPerInch = CurrentImageRecord->baseUnitsPerInch * IsmImageScaleX();
+  if (CurrentImageRecord->scaleByFactor == 0) unitsPerInch = CurrentImageRecord->baseUnitsPerInch * IsmPlacedScale();
   if (!(unitsPerInch > 0) || dpi < 1) return 0;
   const double cellHeight = dpi * height * 1.625 / unitsPerInch;
   const double averageWidth = dpi * height * widthFactor * 0.62 / unitsPerInch;

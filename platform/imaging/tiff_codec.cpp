@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/imaging/codecs.h"
+#include "platform/imaging/page_orientation.h"
 #include "platform/imaging/tiff_buffered_output.h"
 
 namespace Ztil {
@@ -195,18 +196,22 @@ void ReadStoredStrips(const TiffFile& file, const Layout& layout, Image& image) 
 
 // The tile size of a tiled page. A tile may reach past the page's edge (a small page in one
 // 256-pixel tile is common), but not by more than that: libtiff decodes a whole tile for any
-// pixel of it, so a few hundred bytes could otherwise claim seconds and gigabytes.
+// pixel of it, so a few hundred bytes could otherwise claim seconds and gigabytes. Each side may
+// overhang, but not both at once beyond what a small page's tile covers: a tile as wide as a
+// long one-row page and thousands of rows high would cost thousands of times the page.
 struct TileSize {
   uint32_t width = 0, length = 0;
 };
 TileSize TileSizeOf(const TiffFile& file, const Size& page) {
-  constexpr uint32_t kLargestOverhang = 4096;
+  constexpr int64_t kLargestOverhang = 4096;
   TileSize tile;
   TIFFGetField(file.get(), TIFFTAG_TILEWIDTH, &tile.width);
   TIFFGetField(file.get(), TIFFTAG_TILELENGTH, &tile.length);
   if (tile.width == 0 || tile.length == 0) file.fail("bad tile size");
+  const int64_t pageArea = (int64_t(page.width) + 15) * (int64_t(page.height) + 15);
   if (tile.width > std::max<int64_t>(page.width + 15, kLargestOverhang) ||
-      tile.length > std::max<int64_t>(page.height + 15, kLargestOverhang))
+      tile.length > std::max<int64_t>(page.height + 15, kLargestOverhang) ||
+      int64_t(tile.width) * tile.length > std::max(pageArea, kLargestOverhang * kLargestOverhang))
     file.fail("the tiles are far larger than the page");
   return tile;
 }
@@ -255,6 +260,9 @@ std::unique_ptr<Image> ReadThroughRgba(const TiffFile& file, const Size& size) {
   }
   TIFFRGBAImage reader;
   if (!TIFFRGBAImageBegin(&reader, tif, 1, message)) file.fail(message);
+  // The rows as stored: libtiff would mirror each tile or band on its own, and the whole page is
+  // turned afterwards, as the other pages are.
+  reader.orientation = ORIENTATION_TOPLEFT;
   reader.req_orientation = ORIENTATION_TOPLEFT;
   std::unique_ptr<Image> image;
   try {
@@ -364,6 +372,8 @@ class Tiff : public FormatCodec {
     } else {
       image = ReadThroughRgba(file, size);
     }
+    image = PageAsSeen(std::move(image), Field16(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT));
+    if (!image) file.fail("the page is too large");
     AddFileProperties(tif, path, properties);
     return image;
   }

@@ -11,8 +11,6 @@
 namespace pdfimages {
 namespace {
 
-constexpr float kDotsPerInch = 300.0f;
-
 // A TIFF file in memory, with the messages libtiff gives about it.
 struct MemoryFile {
   std::string data;
@@ -73,13 +71,13 @@ TIFF* OpenMemory(MemoryFile& file, const char* mode) {
   return tiff;
 }
 
-void SetCommonFields(TIFF* tiff, std::uint32_t width, std::uint32_t height) {
+void SetCommonFields(TIFF* tiff, std::uint32_t width, std::uint32_t height, Resolution resolution) {
   TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
   TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
   TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
   TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-  TIFFSetField(tiff, TIFFTAG_XRESOLUTION, kDotsPerInch);
-  TIFFSetField(tiff, TIFFTAG_YRESOLUTION, kDotsPerInch);
+  TIFFSetField(tiff, TIFFTAG_XRESOLUTION, float(resolution.x));
+  TIFFSetField(tiff, TIFFTAG_YRESOLUTION, float(resolution.y));
 }
 
 // Reads every row of the TIFF; false with the first problem.
@@ -135,7 +133,8 @@ std::size_t PixelImage::rowBytes() const {
 }
 
 bool WrapFaxAsTiff(const std::string& fax, std::uint32_t width, std::uint32_t height,
-                   const FaxParameters& parameters, std::string& bytes, std::string& reason) {
+                   const FaxParameters& parameters, Resolution resolution, std::string& bytes,
+                   std::string& reason) {
   if (fax.empty()) {
     reason = "the fax stream holds no data";
     return false;
@@ -146,7 +145,7 @@ bool WrapFaxAsTiff(const std::string& fax, std::uint32_t width, std::uint32_t he
     reason = "cannot make a TIFF file";
     return false;
   }
-  SetCommonFields(tiff, width, height);
+  SetCommonFields(tiff, width, height, resolution);
   TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
   TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
   TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
@@ -205,14 +204,15 @@ bool CheckJpeg(const std::string& jpeg, std::string& reason) {
   return clean;
 }
 
-bool EncodePixelsAsTiff(const PixelImage& image, std::string& bytes, std::string& reason) {
+bool EncodePixelsAsTiff(const PixelImage& image, Resolution resolution, std::string& bytes,
+                        std::string& reason) {
   MemoryFile file;
   TIFF* tiff = OpenMemory(file, "w");
   if (tiff == nullptr) {
     reason = "cannot make a TIFF file";
     return false;
   }
-  SetCommonFields(tiff, image.width, image.height);
+  SetCommonFields(tiff, image.width, image.height, resolution);
   if (image.kind == PixelImage::kBilevel) {
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);

@@ -15,10 +15,16 @@ struct FaxParameters {
   bool decodeInverted = false;  // the image's decode array is [1 0]
 };
 
-// Wraps the fax data unchanged into a one-strip TIFF at 300 dpi; then decodes it as a reader
-// would and refuses data that does not yield every row cleanly. False with the reason.
+// Dots per inch written into a TIFF file.
+struct Resolution {
+  double x = 300, y = 300;
+};
+
+// Wraps the fax data unchanged into a one-strip TIFF at the resolution; then decodes it as a
+// reader would and refuses data that does not yield every row cleanly. False with the reason.
 bool WrapFaxAsTiff(const std::string& fax, std::uint32_t width, std::uint32_t height,
-                   const FaxParameters& parameters, std::string& tiff, std::string& reason);
+                   const FaxParameters& parameters, Resolution resolution, std::string& tiff,
+                   std::string& reason);
 
 // Decodes the JPEG data whole; false with the reason when it is damaged or warns.
 bool CheckJpeg(const std::string& jpeg, std::string& reason);
@@ -33,7 +39,9 @@ struct PixelImage {
   std::size_t rowBytes() const;
 };
 
-// A TIFF at 300 dpi: bilevel as Group 4, the others Deflate-compressed. False with the reason.
-bool EncodePixelsAsTiff(const PixelImage& image, std::string& tiff, std::string& reason);
+// A TIFF at the resolution: bilevel as Group 4, the others Deflate-compressed. False with the
+// reason.
+bool EncodePixelsAsTiff(const PixelImage& image, Resolution resolution, std::string& tiff,
+                        std::string& reason);
 
 }  // namespace pdfimages

@@ -16,11 +16,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <map>
 #include <cstdio>
 #include <cstring>
 #include <set>
 #include <vector>
 
+#include "platform/pdf/drawn_image_sizes.h"
 #include "platform/pdf/image_encoding.h"
 #include "platform/pdf/sample_conversion.h"
 
@@ -47,7 +50,22 @@ struct ListedImage {
   QPDFObjectHandle stream;
   int mergeType = 0;
   long long width = -1, height = -1;  // -1 when not a positive integer
+  Resolution resolution;              // as the page draws it, when it draws it at one size
 };
+
+// Resolutions outside these are no scan's: the default stays.
+constexpr double kLeastDotsPerInch = 10, kMostDotsPerInch = 100000;
+
+// The pixels over the size the page draws them at, or the default when the image is drawn at
+// several sizes, at none, or at one that gives no believable resolution.
+Resolution DrawnResolution(const ListedImage& image, const DrawnSize* drawn) {
+  if (drawn == nullptr || drawn->varies || image.width < 0) return {};
+  const Resolution found{image.width * 72.0 / drawn->width, image.height * 72.0 / drawn->height};
+  const auto believable = [](double dpi) {
+    return std::isfinite(dpi) && dpi >= kLeastDotsPerInch && dpi <= kMostDotsPerInch;
+  };
+  return believable(found.x) && believable(found.y) ? found : Resolution{};
+}
 
 // Collects decoded bytes up to the expected size; a stream that keeps inflating far beyond it is
 // stopped.
@@ -288,6 +306,14 @@ bool PdfDocument::openPage(int page) {
             // Stencil masks drawn by themselves are images of the page too.
             [](QPDFObjectHandle object) { return object.isImage(false); });
     ThrowIfWarned(*state.pdf);
+    std::map<QPDFObjGen, DrawnSize> drawn;
+    CollectDrawnSizes(QPDFPageObjectHelper(state.pages[page - 1]), drawn);
+    state.pdf->getWarnings();  // damaged content only leaves the default resolution
+    for (std::size_t i = before; i < state.images.size(); ++i) {
+      const auto found = drawn.find(state.images[i].stream.getObjGen());
+      state.images[i].resolution =
+          DrawnResolution(state.images[i], found != drawn.end() ? &found->second : nullptr);
+    }
   } catch (const std::bad_alloc&) {
     throw PdfLibraryError(kDamaged, "out of memory");
   } catch (const std::exception& error) {
@@ -352,7 +378,7 @@ int PdfDocument::imageFileBytes(int image, std::string& bytes) {
       const std::shared_ptr<Buffer> raw = listed.stream.getRawStreamData();
       ThrowIfWarned(pdf);
       const std::string data(reinterpret_cast<const char*>(raw->getBuffer()), raw->getSize());
-      if (!WrapFaxAsTiff(data, width, height, fax, bytes, reason)) {
+      if (!WrapFaxAsTiff(data, width, height, fax, listed.resolution, bytes, reason)) {
         fail(kBadImageData, "fax image: " + reason);
         return -1;
       }
@@ -406,7 +432,7 @@ int PdfDocument::imageFileBytes(int image, std::string& bytes) {
     pdf.getWarnings();  // decoding complaints count only when the data comes out short
     PixelImage pixels;
     if (!SamplesToPixels(layout, samples.data(), pixels, reason) ||
-        !EncodePixelsAsTiff(pixels, bytes, reason)) {
+        !EncodePixelsAsTiff(pixels, listed.resolution, bytes, reason)) {
       fail(kBadImageData, reason);
       return -1;
     }

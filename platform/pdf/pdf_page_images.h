@@ -13,7 +13,9 @@
 //   and written as a TIFF file: 1-bit grey and stencil masks as bilevel Group 4, grey as 8-bit
 //   grey, RGB, CMYK (converted naively) and indexed colour as 8-bit grey or RGB;
 // - JPEG 2000, JBIG2 and chains of filters ending in DCT or CCITT are not supported.
-// Files are written at 300 dots per inch. A written file never replaces an existing one.
+// TIFF files are written at the resolution at which the page draws the image (its pixels over its
+// size on the page); at 300 dots per inch when the pages draw it at several sizes or not at all.
+// A written file never replaces an existing one.
 //
 // Two properties tell the caller which images are worth a file of their own:
 // - small: an image less than kSmallImageSide pixels wide or high (rules, bullets, specks of a

@@ -15,6 +15,7 @@ namespace {
 
 constexpr int kHeaderBytes = 128;
 constexpr std::uint8_t kManufacturer = 10;
+constexpr int kPaletteOffset = 16;
 constexpr std::uint8_t kCountFlags = 0xC0;
 constexpr std::uint8_t kLongestRun = 63;
 // Xmax and Ymax are 16-bit numbers holding the last column and row.
@@ -149,6 +150,9 @@ int WriteHeader(RCB* rcb) {
   header[0] = kManufacturer;
   header[2] = 1;  // run-length coded
   header[3] = 1;  // bits per pixel
+  // The header palette: a clear bit is black, a set bit white. Readers that take the colours
+  // from the palette would show a page of one colour with the palette left empty.
+  std::memset(header + kPaletteOffset + 3, 0xFF, 3);
   PutLittleEndian16(header + 8, rcb->columns - 1);
   PutLittleEndian16(header + 10, rcb->rows - 1);
   PutLittleEndian16(header + 12, rioIntegerPart(rcb->xResolution));

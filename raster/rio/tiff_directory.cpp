@@ -253,7 +253,9 @@ int ReadEntry(RCB* rcb, TiffState* state, Stream* stream, const Entry& entry) {
     case kTransferFunction:
     case kWhitePoint:
     case kPrimaryChromaticities:
-      return kRioNotImplemented;
+      // How grey and colour samples look on a device: a one-bit page reads the same without.
+      // Other programs write them on every page they made from a colour picture.
+      return 0;
     case kFillOrder:
       if (state->seenCompression == 0) return kRioBadHeader;
       result = SingleShort(state, entry, &value);

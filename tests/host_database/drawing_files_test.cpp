@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -391,6 +392,46 @@ std::string Entities(const std::string& groups) {
   return "0\nSECTION\n2\nENTITIES\n" + groups + "0\nENDSEC\n0\nEOF\n";
 }
 }  // namespace
+
+// Other programs pad number values with blanks: each number reads as it would without them,
+// the image's size in pixels as every other number.
+TEST(DrawingFiles, NumbersReadWithBlanksAroundThem) {
+  TempFolder folder;
+  WriteText(folder.file("scan.tif"), "II*\0");
+  std::unique_ptr<ZcDbDatabase> current = MakeSampleDrawing(folder.file("scan.tif"));
+  std::string error;
+  ASSERT_TRUE(SaveDrawingFile(*current, folder.file("good.dxf"), error)) << error;
+  const std::string dxf = ReadText(folder.file("good.dxf"));
+  const std::size_t image = dxf.find("\nIMAGE\n");
+  ASSERT_NE(image, std::string::npos);
+  // The value of the IMAGE's group with the given code, padded as given.
+  auto padded = [&](const char* code, const std::string& before, const std::string& after) {
+    std::string text = dxf;
+    const std::size_t value = text.find(code, image) + std::strlen(code);
+    const std::size_t end = text.find('\n', value);
+    text.replace(value, end - value, before + text.substr(value, end - value) + after);
+    return text;
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"width-trailing.dxf", padded("\n 13\n", "", " ")},
+      {"width-tabs.dxf", padded("\n 13\n", "\t", " \t")},
+      {"height-leading.dxf", padded("\n 23\n", "  ", "  ")},
+      {"origin.dxf", padded("\n 10\n", "", " ")},
+  };
+  for (const Case& c : cases) {
+    WriteText(folder.file(c.name), c.text);
+    std::unique_ptr<ZcDbDatabase> db = OpenDrawingFile(folder.file(c.name), error);
+    ASSERT_NE(db, nullptr) << c.name << ": " << error;
+    ZcDbRasterImageDef* definition = nullptr;
+    ASSERT_EQ(zcdbOpenObject(definition, OnlyImageDefinition(db.get()), ZcDb::kForRead), Zcad::eOk);
+    EXPECT_EQ(definition->size().x, 64) << c.name;
+    EXPECT_EQ(definition->size().y, 32) << c.name;
+    definition->close();
+  }
+}
 
 TEST(DrawingFiles, BadFilesNameTheFileAndLeaveTheOpenDrawing) {
   TempFolder folder;

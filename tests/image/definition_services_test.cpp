@@ -312,6 +312,17 @@ TEST_F(DefinitionServicesTest, ListingTheImageDefinitions) {
   EXPECT_NE(listing.find(expectedA), std::string::npos) << listing;
   EXPECT_NE(listing.find("Image name: plan_b\nFile type: TIFF\nModified: yes\n"), std::string::npos);
   EXPECT_NE(listing.find("Colour depth: 24\nOrganization: RGB\n"), std::string::npos);
+  // A file that stores 200 dpi as 7874 pixels a metre lists it as 200, as the engine takes it.
+  ZcDbRasterImageDef* definition = nullptr;
+  ASSERT_EQ(zcdbOpenObject(definition, planA, ZcDb::kForWrite), Zcad::eOk);
+  ASSERT_EQ(definition->setResolutionMMPerPixel(ZcGeVector2d(1000.0 / 7874, 1000.0 / 7874)), Zcad::eOk);
+  definition->close();
+  ASSERT_EQ(IsmListImageDefs(), 1);
+  const std::string metric = transcript.take();
+  EXPECT_NE(metric.find("Image name: plan_a (active)\nFile type: TIFF\nModified: no\nColour depth: 1\n"
+                        "Organization: bitonal\n\nResolution: 200 dpi\n"),
+            std::string::npos)
+      << metric;
 }
 
 }  // namespace

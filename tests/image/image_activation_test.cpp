@@ -9,6 +9,7 @@
 #include "image/image_placement.h"
 #include "image/jactive_command.h"
 #include "image/pick_image.h"
+#include "image/release_startup.h"
 #include "platform/host/editor/script_session.h"
 #include "raster/rastedit/raster_edit.h"
 #include "raster/rastedit/redit_codes.h"
@@ -138,6 +139,30 @@ TEST_F(ImageActivationTest, EngineRasterSizeLimit) {
   EXPECT_NE(transcript.take().find(std::string(refused.begin(), refused.end())),
             std::string::npos);
   EXPECT_EQ(IsmCreateEngineRaster(300, 300, 131055, 4, origin), 1);
+}
+
+// The engine keeps whole dots per inch: a resolution a file could store only per metre, or that
+// the way through millimetres per pixel left a bit short, is the whole number it stands for.
+TEST_F(ImageActivationTest, EngineRasterTakesTheWholeResolution) {
+  const double origin[2] = {0, 0};
+  const struct {
+    double dpi, engine;
+  } cases[] = {
+      {7874 * 0.0254, 200},         // a PNG or BMP of 7874 pixels a metre
+      {78.74 * 2.54, 200},          // a TIFF of 78.74 pixels a centimetre
+      {25.4 / (25.4 / 87), 87},     // 86.99999999999999 through millimetres per pixel
+      {4000 * 0.0254, 101},         // 101.6: a metric resolution of its own, cut
+      {79 * 2.54, 200},             // 200.66: a JPEG of 79 dots a centimetre, cut
+      {300, 300},
+  };
+  for (const auto& c : cases) {
+    ReleaseAllImages();
+    ASSERT_EQ(IsmCreateEngineRaster(c.dpi, c.dpi, 40, 30, origin), 1) << c.dpi;
+    EXPECT_EQ(CurrentImageRecord->resolution, c.engine) << c.dpi;
+    reditStatus status{};
+    ASSERT_EQ(RasterEdit(REDIT_STATUS, &status), 0);
+    EXPECT_EQ(status.ROW_DPI, c.engine) << c.dpi;
+  }
 }
 
 TEST_F(ImageActivationTest, DrawBufferGrowsAndIsKept) {

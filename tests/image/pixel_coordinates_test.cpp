@@ -1,6 +1,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "frame/database_utilities.h"
+#include "frame/image_record.h"
+#include "frame/image_slots.h"
 #include "frame/pixel_coordinates.h"
 #include "image/ism_state.h"
 #include "platform/host/editor/sysvars.h"
@@ -49,6 +52,26 @@ class PixelCoordinatesTest : public ImageDrawingTest {
   ZcDbObjectId entity;
   ZcGeVector3d u, v;
 };
+
+// A width typed in drawing units comes out at that width on the image as it is placed, whatever
+// units the drawing states: 0.03 units on a 200-dpi image at 0.005 units a pixel are 6 pixels.
+TEST_F(PixelCoordinatesTest, WidthsInDrawingUnitsFollowThePlacementNotTheDrawingUnits) {
+  ImageRecord& record = *CurrentImageRecord;
+  const ImageRecord kept = record;
+  record.scaleByFactor = 1;
+  // Configured inch units (1 an inch) and metric ones (1 a millimetre).
+  for (double configured : {1.0, 25.4})
+    for (int insunits : {0, 1, 4, 5, 6}) {
+      SCOPED_TRACE("INSUNITS " + std::to_string(insunits) + ", configured " + std::to_string(configured));
+      record.baseUnitsPerInch = configured;
+      ASSERT_EQ(WorkingDatabase()->setInsunits(insunits), Zcad::eOk);
+      Orient(ZcGePoint3d(0, 0, 0), 0.005, std::numbers::pi / 7);
+      EXPECT_NEAR(0.03 * 200 / record.unitsPerInch, 6, 1e-9);
+      EXPECT_NEAR(record.baseUnitsPerInch * IsmPlacedScale(), 0.005 * 200, 1e-12);
+    }
+  record = kept;
+  WorkingDatabase()->setInsunits(0);
+}
 
 TEST_F(PixelCoordinatesTest, PointsRoundTripOnATurnedScaledImage) {
   const ZcGePoint3d origin(10, 20, 0);

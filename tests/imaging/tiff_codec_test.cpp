@@ -202,6 +202,42 @@ TEST(TiffCodec, ReadsColourAndGreyPagesThatImageMagickWrote) {
   }
 }
 
+// Pages stored with their rows running another way (TIFF Orientation 2 to 8) read as
+// ImageMagick shows them turned upright, whichever reader takes them (colour through libtiff's
+// RGBA reader, grey and one-bit pages as stored) and whether in strips or in tiles that cut the
+// page unevenly. (netpbm's tifftopnm exchanges the sides of pages 5 to 8 without turning them.)
+TEST(TiffCodec, EveryOrientationReadsAsImageMagickTurnsIt) {
+  if (!HaveTool("convert") || !HaveTool("mogrify") || !HaveTool("tiffset"))
+    GTEST_SKIP() << "ImageMagick or tiffset (libtiff-tools) is not installed";
+  ScratchFolder folder;
+  const std::string source = std::string(JOV_TEST_DATA_DIR) + "/imaging/colours.ppm";
+  const char* kinds[] = {"-type TrueColor", "-type Grayscale -depth 8", "-type Bilevel"};
+  const char* layouts[] = {"-compress none", "-compress zip -define tiff:tile-geometry=16x16"};
+  // Every page first, then one ImageMagick run turns them all.
+  std::string make = "cd " + Quote(folder.file("")) + " && ";
+  std::vector<std::string> names;
+  for (const char* kind : kinds)
+    for (const char* layout : layouts) {
+      const std::string stored = "stored" + std::to_string(names.size() / 8) + ".tif";
+      make += "convert " + Quote(source) + " " + kind + " " + layout + " " + stored + " && ";
+      for (int orientation = 1; orientation <= 8; ++orientation) {
+        const std::string name = "page" + std::to_string(names.size());
+        names.push_back(std::string(kind) + " " + layout + ", orientation " + std::to_string(orientation));
+        make += "cp " + stored + " " + name + ".tif && tiffset -s 274 " + std::to_string(orientation) + " " +
+                name + ".tif && ";
+      }
+    }
+  make += "mogrify -auto-orient -depth 8 -format ppm page*.tif";
+  ASSERT_EQ(std::system(("(" + make + ") >/dev/null 2>&1").c_str()), 0);
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    SCOPED_TRACE(names[k]);
+    const std::string page = folder.file("page" + std::to_string(k));
+    Pnm upright;
+    ASSERT_TRUE(ParsePnm(ReadBytes(page + ".ppm"), upright));
+    EXPECT_TRUE(SamePixels(GreyToRgb(AsPnm(*ReadImage(page + ".tif"))), upright));
+  }
+}
+
 // The shared sample pages with the pixels netpbm gave for them.
 TEST(TiffCodec, ReadsTheSharedSamplePagesAsNetpbmDoes) {
   const std::string dir = SharedRasterDir();
@@ -289,10 +325,10 @@ TEST(TiffCodec, PagesAboveTheByteBoundAreRefused) {
   }
 }
 
-// A colour page one pixel wide whose tiles are tens of thousands of pixels on a side, with a
-// few bytes for its only tile: read, it would be decoded into gigabytes.
+// A page of colour (3 samples) or grey (1) whose tiles are far larger than the page, with a few
+// bytes for each tile: read, it would be decoded into gigabytes.
 void WriteHugeTilePage(const std::string& path, uint32_t width, uint32_t height, uint32_t tileWidth,
-                       uint32_t tileLength) {
+                       uint32_t tileLength, uint16_t samples = 3) {
   TIFF* tif = TIFFOpen(path.c_str(), "w");
   ASSERT_NE(tif, nullptr);
   TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
@@ -300,8 +336,8 @@ void WriteHugeTilePage(const std::string& path, uint32_t width, uint32_t height,
   TIFFSetField(tif, TIFFTAG_TILEWIDTH, tileWidth);
   TIFFSetField(tif, TIFFTAG_TILELENGTH, tileLength);
   TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, samples == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
   TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
   TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
   uint8_t bytes[] = {0x78, 0x9c, 0x63, 0x60, 0x00, 0x00};
@@ -312,11 +348,39 @@ void WriteHugeTilePage(const std::string& path, uint32_t width, uint32_t height,
 
 TEST(TiffCodec, TilesFarLargerThanThePageAreRefused) {
   ScratchFolder folder;
-  const std::string path = folder.file("tiles.tif");
-  WriteHugeTilePage(path, 1, 2050, 32784, 9232);
+  struct Case {
+    uint32_t width, height, tileWidth, tileLength;
+    uint16_t samples;
+  } cases[] = {
+      {1, 2050, 32784, 9232, 3},
+      // Each side within what a tile may overhang, the two together 4 GiB for a 1 MiB page.
+      {1048576, 1, 1048576, 4096, 1},
+      {1048576, 1, 1048576, 4096, 3},
+      {1, 1048576, 4096, 1048576, 1},
+  };
+  for (const Case& c : cases) {
+    const std::string page = std::to_string(c.width) + " x " + std::to_string(c.height) + " in tiles of " +
+                             std::to_string(c.tileWidth) + " x " + std::to_string(c.tileLength) +
+                             (c.samples == 1 ? " (grey)" : " (colour)");
+    const std::string path = folder.file("tiles.tif");
+    WriteHugeTilePage(path, c.width, c.height, c.tileWidth, c.tileLength, c.samples);
+    try {
+      ReadImage(path);
+      ADD_FAILURE() << "a page of " << page << " was read";
+    } catch (const Ztil::ZTILException& e) {
+      EXPECT_NE(std::string(e.what()).find("tiles are far larger than the page"), std::string::npos)
+          << page << ": " << e.what();
+    }
+  }
+}
+
+// The 146-byte page the fuzzer found: one grey row of 1,048,576 pixels in a tile 4096 rows high.
+TEST(TiffCodec, TheFuzzersTiledPageIsRefusedBeforeItsTileIsMade) {
+  const std::string found = std::string(JOV_SHARED_DIR) + "/testdata/fuzz/tiff-grey-1Mx1-tiles-1Mx4096-146B.tif";
+  if (!std::filesystem::exists(found)) GTEST_SKIP() << found << " is not present";
   try {
-    ReadImage(path);
-    ADD_FAILURE() << "a page of 1 x 2050 pixels in tiles of 32784 x 9232 was read";
+    ReadImage(found);
+    ADD_FAILURE() << found << " was read";
   } catch (const Ztil::ZTILException& e) {
     EXPECT_NE(std::string(e.what()).find("tiles are far larger than the page"), std::string::npos) << e.what();
   }

@@ -52,7 +52,9 @@ TEST(PdfPageImages, GroupFourPagesOfTiff2pdfComeBackAsTheirSourcePictures) {
   const Pnm first = BilevelPage(203, 131), second = BilevelPage(64, 97);
   WriteFile(folder + "/a.pbm", WritePnm(first));
   WriteFile(folder + "/b.pbm", WritePnm(second));
-  ASSERT_EQ(RunShell("cd " + folder + " && pnmtotiff -g4 a.pbm > a.tif && pnmtotiff -g4 b.pbm > b.tif"
+  // tiff2pdf makes each page as large as its picture at the TIFF's resolution.
+  ASSERT_EQ(RunShell("cd " + folder + " && pnmtotiff -g4 -xresolution 200 -yresolution 200 a.pbm > a.tif"
+                " && pnmtotiff -g4 -xresolution 150 -yresolution 100 b.pbm > b.tif"
                 " && tiffcp a.tif b.tif pages.tif && tiff2pdf -o pages.pdf pages.tif"), 0);
   PdfDocument document;
   ASSERT_EQ(OpenAll(document, folder + "/pages.pdf"), 2) << document.errorMessage();
@@ -66,9 +68,11 @@ TEST(PdfPageImages, GroupFourPagesOfTiff2pdfComeBackAsTheirSourcePictures) {
   EXPECT_EQ(one.kind, '4');
   EXPECT_TRUE(one.pixels == first.pixels);
   EXPECT_TRUE(two.pixels == second.pixels);
-  // The fax data is wrapped as it stands: the file is Group 4 at 300 dpi.
+  // The fax data is wrapped as it stands: the file is Group 4 at the resolution the page draws
+  // it at, the source's.
   EXPECT_EQ(RunShell("tiffinfo " + folder + "/out_1.tif | grep -q 'CCITT Group 4'"), 0);
-  EXPECT_EQ(RunShell("tiffinfo " + folder + "/out_1.tif | grep -q 'Resolution: 300, 300 pixels/inch'"), 0);
+  EXPECT_EQ(RunShell("tiffinfo " + folder + "/out_1.tif | grep -q 'Resolution: 200, 200 pixels/inch'"), 0);
+  EXPECT_EQ(RunShell("tiffinfo " + folder + "/out_2.tif | grep -q 'Resolution: 150, 100 pixels/inch'"), 0);
 }
 
 TEST(PdfPageImages, JpegOfGhostscriptIsPassedThroughUnchanged) {
@@ -153,6 +157,41 @@ TEST(PdfPageImages, HandMadeSpacesMasksAndDecodeArraysReadAsThePdfShowsThem) {
   EXPECT_EQ(WrittenAs(document, 1, folder + "/inverted", 10).pixels, inverted.pixels);
   EXPECT_EQ(WrittenAs(document, 2, folder + "/mask", 10).pixels, black.pixels);
   EXPECT_EQ(WrittenAs(document, 3, folder + "/indexed", 10).pixels, indexed.pixels);
+}
+
+// An image is written at its pixels over the size the page draws it at, through the
+// transformations and forms that place it; drawn at two sizes, or not at all, at 300 dpi.
+TEST(PdfPageImages, ImagesAreWrittenAtTheResolutionThePageDrawsThem) {
+  if (!HaveTool("tiffinfo")) GTEST_SKIP() << "needs tiffinfo";
+  const std::string folder = FreshFolder("drawn");
+  const std::string image = "/Type /XObject /Subtype /Image /Width 170 /Height 140 /ColorSpace /DeviceGray"
+                            " /BitsPerComponent 8";
+  const std::string pixels(170 * 140, '\x40');
+  // 5: 170 x 140 pixels on 61.2 x 50.4 points (200 dpi), turned a quarter; 6: in a form scaled by
+  // 2 (100 dpi); 7: drawn at two sizes; 8: never drawn, only named.
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 504] /Resources << /XObject << /A 5 0 R"
+      " /B 6 0 R /C 7 0 R /D 8 0 R /F 9 0 R >> >> /Contents 4 0 R >>",
+      StreamObject("", "q 0 61.2 -50.4 0 300 20 cm /A Do Q q 1 0 0 1 10 10 cm /F Do Q"
+                       " q 17 0 0 14 0 0 cm /C Do Q q 34 0 0 28 0 0 cm /C Do Q")};
+  objects.push_back(StreamObject(image, pixels));
+  objects.push_back(StreamObject(image, pixels));
+  objects.push_back(StreamObject(image, pixels));
+  objects.push_back(StreamObject(image, pixels));
+  objects.push_back(StreamObject("/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Matrix [2 0 0 2 0 0]"
+                                 " /Resources << /XObject << /B 6 0 R >> >>",
+                                 "q 61.2 0 0 50.4 0 0 cm /B Do Q"));
+  WriteFile(folder + "/drawn.pdf", MakePdf(objects));
+  PdfDocument document;
+  ASSERT_EQ(OpenAll(document, folder + "/drawn.pdf"), 4) << document.errorMessage();
+  const char* expected[] = {"200, 200", "100, 100", "300, 300", "300, 300"};
+  for (int k = 0; k < 4; ++k) {
+    const std::string base = folder + "/image_" + std::to_string(k);
+    ASSERT_EQ(document.writeImageFile(k, base), pdfimages::kTiffImage) << document.errorMessage();
+    EXPECT_EQ(RunShell("tiffinfo " + base + ".tif | grep -q 'Resolution: " + expected[k] + " pixels/inch'"), 0)
+        << "image " << k;
+  }
 }
 
 TEST(PdfPageImages, MasksAreMergedAwayAndSmallImagesMarked) {

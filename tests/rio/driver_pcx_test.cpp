@@ -75,6 +75,8 @@ TEST(Pcx, WritesAStandardHeader) {
   PutLittle16(expected, 10, 2);   // last row
   PutLittle16(expected, 12, 300);
   PutLittle16(expected, 14, 200);
+  // Palette entry 0 black, entry 1 white: the colours of a clear and a set bit.
+  for (std::size_t at = 19; at < 22; ++at) expected[at] = 255;
   expected[65] = 1;
   PutLittle16(expected, 66, 4);  // lines of whole 16-bit words
   expected[68] = 2;

@@ -92,6 +92,8 @@ TEST_F(TiffMatrix, IndependentWritersReadPixelEqual) {
        2, 0},
       {"convert", "convert src.pbm -compress Group4 out.tif", 0, 0},
       {"convert", "convert src.pbm -compress None out.tif", 0, 0},
+      // From a colour picture: the page carries WhitePoint and PrimaryChromaticities.
+      {"convert", "convert src.pbm -type truecolor png:- | convert png:- -type bilevel -compress Group4 out.tif", 0, 0},
   };
   std::string missing;
   for (const WriterCase& c : cases) {

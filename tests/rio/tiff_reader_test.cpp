@@ -204,8 +204,11 @@ TEST(TiffReader, RefusedTagsAndValues) {
     int open;
   };
   const Case cases[] = {
-      {264, 3, 1, kRioNotImplemented},
-      {291, 3, 1, kRioNotImplemented},
+      // How samples look on a device changes nothing on a one-bit page.
+      {264, 3, 1, 0},
+      {291, 3, 1, 0},
+      {318, 5, 0, 0},
+      {319, 5, 0, 0},
       {262, 3, 2, kRioNotImplemented},
       {259, 3, 5, kRioNotImplemented},
       {259, 3, 7, kRioBadHeader},

@@ -42,16 +42,19 @@ constexpr double kLargestImageSide = 1048576;
 // An image side in pixels as the file writes it (group 13 or 23, a real number); 0 when it is
 // not a finite number.
 double ImageSide(const std::string& text) {
-  char* end = nullptr;
-  const double value = ReadDecimal(text.c_str(), &end);
-  return end == text.c_str() || *end != '\0' || !std::isfinite(value) ? 0 : value;
+  double value = 0;
+  return ReadDxfReal(text, value) ? value : 0;
 }
 
-// A handle as files and extended data write it (hexadecimal); 0 when it is not one.
+// A handle as files and extended data write it (hexadecimal, blanks around it allowed as around
+// every number of the file); 0 when it is not one.
 std::uint64_t ParseHandle(const std::wstring& text) {
+  const std::size_t first = text.find_first_not_of(L" \t\r");
+  if (first == std::wstring::npos) return 0;
+  const std::wstring digits = text.substr(first, text.find_last_not_of(L" \t\r") - first + 1);
   wchar_t* end = nullptr;
-  const unsigned long long value = std::wcstoull(text.c_str(), &end, 16);
-  return text.empty() || end == nullptr || *end != L'\0' ? 0 : value;
+  const unsigned long long value = std::wcstoull(digits.c_str(), &end, 16);
+  return end == nullptr || *end != L'\0' ? 0 : value;
 }
 
 class DrawingBuilder : public DL_CreationAdapter {

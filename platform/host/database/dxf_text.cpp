@@ -25,13 +25,6 @@ bool ParseInteger(const std::string& text, long long& value) {
   return errno == 0 && end && *end == '\0';
 }
 
-bool ParseReal(const std::string& text) {
-  if (text.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  double value = ReadDecimal(text.c_str(), &end);
-  return errno == 0 && end && *end == '\0' && std::isfinite(value);
-}
 
 // The DXF library reads a line into a buffer of 1,024 bytes and never gets past a longer one.
 constexpr std::size_t kLongestDxfLine = 1023;
@@ -67,6 +60,15 @@ long EscapedUnit(const std::wstring& text, std::size_t at) {
 }
 
 }  // namespace
+
+bool ReadDxfReal(const std::string& value, double& number) {
+  const std::string text = Trim(value);
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  number = ReadDecimal(text.c_str(), &end);
+  return errno == 0 && end && *end == '\0' && std::isfinite(number);
+}
 
 bool CheckDxfGroups(std::istream& in, std::string& reason) {
   std::string codeLine, valueLine;
@@ -111,7 +113,8 @@ bool CheckDxfGroups(std::istream& in, std::string& reason) {
     std::string value = Trim(valueLine);
     ResbufValueKind kind = ResbufKindOf(int(code));
     bool ok = true;
-    if (kind == ResbufValueKind::kPoint || kind == ResbufValueKind::kReal) ok = ParseReal(value);
+    double real = 0;
+    if (kind == ResbufValueKind::kPoint || kind == ResbufValueKind::kReal) ok = ReadDxfReal(value, real);
     if (kind == ResbufValueKind::kShort || kind == ResbufValueKind::kLong ||
         kind == ResbufValueKind::kInt64) {
       long long integer = 0;

@@ -12,5 +12,9 @@
 // and the line. The stream is rewound.
 bool CheckDxfGroups(std::istream& in, std::string& reason);
 
+// A real number as the group check reads every number value: blanks and tabs around it are
+// allowed, anything else is not. False when the value is no finite number.
+bool ReadDxfReal(const std::string& value, double& number);
+
 std::string EscapeDxfText(const std::wstring& text);
 std::wstring UnescapeDxfText(const std::string& text);

@@ -56,3 +56,6 @@ int IsmImageDefIsLoaded();
 // (frame/pixel_coordinates.h), then sets the pixel scale of the current image record; 0 without
 // an active image entity or when the read fails.
 int IsmUpdateTransform();
+// Whether the definition being saved is bitonal (organisation 0) or a palette image (1). 0 when
+// none is being saved or it cannot be opened.
+int IsmSavingDefOrganization(int& bitonal, int& other);

@@ -45,17 +45,19 @@ void CopyBlock(TIFF* in, TIFF* out, uint32_t tag) {
 // Every tag a page's pixels depend on, and the descriptive ones the tools show, with the
 // values the page has.
 void CopyTags(TIFF* in, TIFF* out) {
-  // Bits per sample before the colour map, whose length follows them; the compression before
-  // the tags of its codec (the fax options, the predictor, the JPEG tables).
+  // The page's size first (a codec works out its row size as the photometric is set), bits per
+  // sample before the colour map, whose length follows them, and the compression before the
+  // tags of its codec (the fax options, the predictor, the JPEG tables).
+  for (uint32_t tag : {TIFFTAG_SUBFILETYPE, TIFFTAG_IMAGEWIDTH, TIFFTAG_IMAGELENGTH, TIFFTAG_ROWSPERSTRIP,
+                       TIFFTAG_TILEWIDTH, TIFFTAG_TILELENGTH})
+    CopyLong(in, out, tag);
   for (uint32_t tag : {TIFFTAG_BITSPERSAMPLE, TIFFTAG_SAMPLESPERPIXEL, TIFFTAG_COMPRESSION, TIFFTAG_PHOTOMETRIC,
                        TIFFTAG_FILLORDER, TIFFTAG_ORIENTATION, TIFFTAG_PLANARCONFIG, TIFFTAG_RESOLUTIONUNIT,
                        TIFFTAG_PREDICTOR, TIFFTAG_SAMPLEFORMAT, TIFFTAG_THRESHHOLDING, TIFFTAG_INKSET,
                        TIFFTAG_YCBCRPOSITIONING, TIFFTAG_MINSAMPLEVALUE, TIFFTAG_MAXSAMPLEVALUE,
                        TIFFTAG_CLEANFAXDATA})
     CopyShort(in, out, tag);
-  for (uint32_t tag : {TIFFTAG_SUBFILETYPE, TIFFTAG_IMAGEWIDTH, TIFFTAG_IMAGELENGTH, TIFFTAG_ROWSPERSTRIP,
-                       TIFFTAG_TILEWIDTH, TIFFTAG_TILELENGTH, TIFFTAG_GROUP3OPTIONS, TIFFTAG_GROUP4OPTIONS})
-    CopyLong(in, out, tag);
+  for (uint32_t tag : {TIFFTAG_GROUP3OPTIONS, TIFFTAG_GROUP4OPTIONS}) CopyLong(in, out, tag);
   for (uint32_t tag : {TIFFTAG_XRESOLUTION, TIFFTAG_YRESOLUTION, TIFFTAG_XPOSITION, TIFFTAG_YPOSITION})
     CopyFloat(in, out, tag);
   for (uint32_t tag : {TIFFTAG_DOCUMENTNAME, TIFFTAG_IMAGEDESCRIPTION, TIFFTAG_MAKE, TIFFTAG_MODEL,

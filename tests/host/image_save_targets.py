@@ -86,20 +86,32 @@ def same_pages(first, second, page):
     return tool("tiffcmp", page_file(first, page), page_file(second, page)).returncode == 0
 
 
+def pixels_alike(first, second, page):
+    """ImageMagick finds no pixel of the two files' pages of that number different."""
+    result = tool("compare", "-metric", "AE", "%s[%d]" % (first, page), "%s[%d]" % (second, page), "null:")
+    return result.returncode == 0 and result.stderr.strip() == "0"
+
+
 def multi_page_tiff(row):
-    """An edited page of a three-page Group 4 TIFF is saved in its place; the other two pages stay
-    as they were (tiffinfo finds three, tiffcmp finds pages 2 and 3 unchanged), and the attach
-    says which page is shown and how many there are."""
+    """An edited page of a three-page TIFF (Group 4, then tiled LZW, then JPEG in colour) is saved
+    in its place; the other two pages stay as they were (tiffinfo finds three, tiffcmp and
+    ImageMagick find pages 2 and 3 unchanged), and the attach says which page is shown and how
+    many there are."""
     folder = fresh("multi_page_tiff", "plan_a.tif", "plan_b.tif")
-    made = tool("tiffcp", "-c", "g4", "plan_a.tif", "plan_b.tif", "plan_b.tif", "multi.tif", cwd=folder)
-    row.expect(made.returncode == 0, "tiffcp failed: " + made.stderr)
+    colour_copies(folder, "rose.tif")
+    for command in (["tiffcp", "-c", "g4", "plan_a.tif", "p1.tif"], ["tiffcp", "-t", "-c", "lzw", "plan_b.tif", "p2.tif"],
+                    ["tiffcp", "-c", "jpeg", "-r", "16", "rose.tif", "p3.tif"],
+                    ["tiffcp", "p1.tif", "p2.tif", "p3.tif", "multi.tif"]):
+        made = tool(*command, cwd=folder)
+        row.expect(made.returncode == 0, "%s failed: %s" % (" ".join(command), made.stderr))
     multi, original = os.path.join(folder, "multi.tif"), os.path.join(folder, "original.tif")
     shutil.copy(multi, original)
     result = run(folder, (ATTACH % "multi.tif") + "JACTIVE\n" + EDIT_LEFT + "@save m.dxf\n")
     row.check_run(result, 0, "has 3 pages: page 1 is shown", "Image saved to")
     row.expect(pages(multi) == 3, "tiffinfo finds %d pages, not 3" % pages(multi))
+    row.expect(same_pages(multi, original, 1), "tiffcmp finds page 2 changed")
     for page in (1, 2):
-        row.expect(same_pages(multi, original, page), "page %d changed" % (page + 1))
+        row.expect(pixels_alike(multi, original, page), "ImageMagick finds page %d changed" % (page + 1))
     row.expect(black_pixels(multi) < black_pixels(original), "the edit of page 1 is not in the file")
 
 
@@ -164,7 +176,7 @@ ROWS = [multi_page_tiff, one_file_two_images, one_file_two_drawings, missing_ima
 
 
 def main():
-    missing = [name for name in ("tiffcp", "tiffinfo", "tiffcmp", "tifftopnm", "pnmtotiff")
+    missing = [name for name in ("tiffcp", "tiffinfo", "tiffcmp", "tifftopnm", "pnmtotiff", "compare")
                if shutil.which(name) is None]
     if missing:
         print("skipped: %s not installed" % ", ".join(missing))

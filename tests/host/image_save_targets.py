@@ -155,7 +155,7 @@ def missing_image_stand_in(row):
     """A drawing whose image is missing shows a file of the same name from the working folder:
     its edits are never written into that file unasked. The save asks for a file name; with no
     answer the run fails and both files stay as they were; answered, the edits go to the file
-    named and the drawing names it."""
+    named (Enter: the drawing's own), never to the stand-in."""
     folder = fresh("stand_in")
     drawings = drawing_missing_its_image(run, IMAGES, folder, row)
     stand_in = os.path.join(folder, "gone.tif")
@@ -165,10 +165,12 @@ def missing_image_stand_in(row):
     row.check_run(result, 1, "in place of the missing", "not saved")
     row.expect(same(stand_in, os.path.join(IMAGES, "plan_b.tif")), "the stand-in was written unasked")
     row.expect(not os.path.exists(os.path.join(drawings, "gone.tif")), "a file was written unasked")
-    result = run(folder, edit + "@save d/again.dxf\nd/restored.tif\n", os.path.join("d", "plan.dxf"))
-    row.check_run(result, 0, "Image saved to")
-    row.expect(same(stand_in, os.path.join(IMAGES, "plan_b.tif")), "the stand-in was written")
-    row.expect(black_pixels(os.path.join(drawings, "restored.tif")) == 0, "the edit is not in the file named")
+    for answer, written in (("d/restored.tif", "restored.tif"), ("", "gone.tif")):
+        # Enter takes the name the drawing gives its image.
+        result = run(folder, edit + "@save d/again.dxf\n" + answer + "\n", os.path.join("d", "plan.dxf"))
+        row.check_run(result, 0, "Image saved to")
+        row.expect(same(stand_in, os.path.join(IMAGES, "plan_b.tif")), "the stand-in was written")
+        row.expect(black_pixels(os.path.join(drawings, written)) == 0, "the edit is not in " + written)
 
 
 ROWS = [multi_page_tiff, one_file_two_images, one_file_two_drawings, missing_image_stand_in,

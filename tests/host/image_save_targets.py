@@ -66,8 +66,13 @@ def reduced_in_second_drawing(row):
     row.check_run(run(folder, script), 1, "replace its original file")
     row.expect(same(os.path.join(folder, "bud.tif"), os.path.join(folder, "bud_before.tif")),
                "bud.tif was replaced unasked")
-    script += "@msgbox no\n@close\n@msgbox no\n@close\n"
-    row.check_run(run(folder, script.replace("@save two.dxf\n", "@msgbox no\n@save two.dxf\n")), 0)
+    # The first drawing closes before the second is saved: the second's question must not reach
+    # the first drawing's objects.
+    script = script.replace("@save two.dxf\n", "@activate Drawing1.dwg\n@msgbox no\n@close\n"
+                            "@msgbox no\n@save two.dxf\n@msgbox no\n@close\n")
+    row.check_run(run(folder, script), 0, "Image bud.tif keeps its original file")
+    row.expect(same(os.path.join(folder, "bud.tif"), os.path.join(folder, "bud_before.tif")),
+               "bud.tif was replaced after No")
 
 
 def pages(path):

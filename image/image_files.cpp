@@ -229,7 +229,12 @@ std::map<std::string, FileWriter>& FileWriters() {
 FileWriter CurrentDrawing() {
   const ZcApDocManager* manager = zcDocManagerPtr();
   const ZcApDocument* document = manager != nullptr ? manager->curDocument() : nullptr;
-  return document != nullptr ? FileWriter{document->database(), document->docTitle()} : FileWriter{};
+  FileWriter writer;
+  if (document != nullptr) {
+    writer.database = document->database();
+    writer.title = document->docTitle();
+  }
+  return writer;
 }
 
 // Who wrote the file as it is now: another image of this drawing, another drawing, or someone

@@ -7,6 +7,7 @@
 
 #include "frame/command_input.h"
 #include "frame/command_output.h"
+#include "frame/image_file_replacement.h"
 #include "frame/compound_input.h"
 #include "frame/dialog_mode.h"
 #include "frame/error_reporter.h"
@@ -163,8 +164,7 @@ int CmdJCUT() {
   if (toFile == 1) {
     name = record->pasteFileName;
     int writerCode = 0;
-    if (ChooseOutputFile(nullptr, 79, name, record->outputFolder, record->outputExtension,
-                         record->backupFiles, extension, 1, writerCode) == 0) {
+    if (ChooseOutputFile(nullptr, 79, name, record->outputFolder, record->outputExtension, extension, 1, writerCode) == 0) {
       return CancelCut();
     }
   }
@@ -174,6 +174,10 @@ int CmdJCUT() {
     return 0;
   }
   cut.FMT = record->outputFormat;
+  if (toFile == 1 && !ReadyToReplaceImageFile(cut.FN)) {
+    RasterEdit(REDIT_CANCEL, nullptr);
+    return 0;
+  }
   ShowGraphicsScreen();
   const int answer = RasterEdit(REDIT_CUT, &cut);
   if (answer != 0) {

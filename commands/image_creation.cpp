@@ -276,7 +276,7 @@ int CmdJSAVE() {
   std::wstring extension;
   int writerCode = 0;
   // The engine writes the bitonal picture itself: the bitonal file types are offered.
-  if (ChooseOutputFile(nullptr, 79, path, record->outputFolder, startExtension, record->backupFiles, extension, 1,
+  if (ChooseOutputFile(nullptr, 79, path, record->outputFolder, startExtension, extension, 1,
                        writerCode) == 0)
     return 0;
   return SaveCurrentImage(path.c_str());

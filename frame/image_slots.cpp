@@ -10,6 +10,7 @@
 
 #include "frame/command_input.h"
 #include "frame/command_output.h"
+#include "frame/image_file_replacement.h"
 #include "frame/dialog_mode.h"
 #include "frame/engine_save_format.h"
 #include "frame/error_reporter.h"
@@ -323,6 +324,7 @@ int SaveImageSlot(const wchar_t* fileName, int slot) {
   save.FMT = format;
   save.CALLBACK = nullptr;
   SelectImageSlot(slot);
+  if (!ReadyToReplaceImageFile(name)) return 0;
   const int status = RasterEdit(REDIT_SAVE, &save);
   // The engine's current layer stays the current slot's.
   if (slot != CurrentSlot) SelectImageSlot(CurrentSlot);

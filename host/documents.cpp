@@ -206,6 +206,14 @@ bool SaveDirective(const Words& words, std::string& error) {
   return SaveDocument(current, path, error);
 }
 
+// Closes the drawing; false when an image whose save the user asked for as it closed was not
+// written (the close goes on: the message says what was lost).
+bool CloseWithImagesSaved(ZcApDocument* document) {
+  zcedEditor()->takeSaveIncomplete();
+  CloseDocument(document);
+  return !zcedEditor()->takeSaveIncomplete();
+}
+
 bool CloseDirective(const Words& words, std::string& error) {
   if (!CheckArgumentCount(words, 0, 0, "@close", error)) return false;
   ZcApDocument* current = zcDocManagerPtr()->curDocument();
@@ -213,8 +221,9 @@ bool CloseDirective(const Words& words, std::string& error) {
     error = "no drawing is open";
     return false;
   }
-  CloseDocument(current);
-  return true;
+  if (CloseWithImagesSaved(current)) return true;
+  error = "the drawing was closed, but not all of its images were saved";
+  return false;
 }
 
 bool ActivateDirective(const Words& words, std::string& error) {
@@ -245,8 +254,7 @@ bool SaveFormatDirective(const Words& words, std::string& error) {
 int CloseCommand() {
   ZcApDocument* current = zcDocManagerPtr()->curDocument();
   if (current == nullptr) return RTERROR;
-  CloseDocument(current);
-  return RTNORM;
+  return CloseWithImagesSaved(current) ? RTNORM : RTERROR;
 }
 
 }  // namespace

@@ -76,8 +76,7 @@ int CIsmColorImage::SaveConvertedImage() {
     std::wstring path = offered, extension;
     int writerCode = 0;
     if (!ChooseOutputFile(nullptr, prompt::kImageFileOffered, path, CurrentImageRecord->outputFolder,
-                          CurrentImageRecord->outputExtension, CurrentImageRecord->backupFiles,
-                          extension, 2, writerCode)) {
+                          CurrentImageRecord->outputExtension, extension, 2, writerCode)) {
       RestoreOriginal();
       return 0;
     }

@@ -2,9 +2,11 @@
 
 #include <cstring>
 
+#include "frame/image_file_replacement.h"
 #include "platform/host/editor/command_line.h"
 #include "raster/rastedit/merge_raster_layers.h"
 #include "raster/rastedit/raster_edit.h"
+#include "raster/rastedit/redit_answers.h"
 #include "raster/rastedit/redit_codes.h"
 
 namespace {
@@ -107,6 +109,7 @@ int ReditCreateLayer(std::int32_t layer, double width, double height, double row
 }
 
 int ReditSaveImage(const char* fileName, std::int32_t format, double angle) {
+  if (!ReadyToReplaceImageFile(fileName)) return kReditWriteFailed;
   reditSave save{};
   CopyFileName(save.FN, fileName);
   save.FMT = format;

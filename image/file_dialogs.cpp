@@ -1,8 +1,6 @@
 #include "image/file_dialogs.h"
 
 #include <cwctype>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "frame/command_input.h"
@@ -311,15 +309,6 @@ int PathsMatch(const wchar_t* a, const wchar_t* b, int folder, int name, int ext
   return 1;
 }
 
-int CopyFileOver(const wchar_t* source, const wchar_t* target) {
-  if (source == nullptr || target == nullptr) return 0;
-  std::error_code error;
-  return std::filesystem::copy_file(FileSystemPath(source), FileSystemPath(target),
-                                    std::filesystem::copy_options::overwrite_existing, error)
-             ? 1
-             : 0;
-}
-
 int StringIndexInList(const wchar_t* text, const wchar_t* const* list) {
   if (text == nullptr || list == nullptr) return -1;
   for (int i = 0; list[i] != nullptr; ++i)
@@ -360,17 +349,11 @@ int ChooseInputFile(void*, int promptNumber, std::wstring& path, std::wstring& d
 }
 
 int ChooseOutputFile(void*, int promptNumber, std::wstring& path, const std::wstring& defaultFolder,
-                     const std::wstring& defaultExtension, int backup, std::wstring& extension,
+                     const std::wstring& defaultExtension, std::wstring& extension,
                      int formatClass, int& formatCode) {
   DialogState state;
   state.parts = SplitPath(path);
   state.defaultExtension = defaultExtension;
-  if (backup && FileExists(path)) {
-    const std::wstring copy = JoinPath(state.parts.drive, state.parts.folder, state.parts.name,
-                                       CurrentImageRecord->backupExtension);
-    RemoveFileIfExists(copy);
-    if (!CopyFileOver(path.c_str(), copy.c_str())) zcutPrintf(L"File error! Backup file not created\n");
-  }
   if (state.parts.folder.empty()) state.parts.folder = SplitPath(std::wstring(CurrentImageRecord->outputFolder) + L"x").folder;
   Step step = Step::kSaveBitonalImage;
   if (formatClass == 1) {

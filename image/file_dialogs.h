@@ -1,7 +1,7 @@
 // Choosing the image file a command reads or writes: a common file dialog when the host's
 // file-dialog switch is on, else the path asked on the command line. Both remember the folder
 // between calls, complete a missing extension and check the folder; saves ask before they
-// overwrite, and a backup copy of the file about to be replaced can be made first.
+// overwrite (the write that follows keeps the backup copy, frame/image_file_replacement.h).
 #pragma once
 
 #include <string>
@@ -23,13 +23,11 @@ int ChooseInputFile(void* owner, int promptNumber, std::wstring& path, std::wstr
 // being saved cannot be examined.
 int ChooseOutputFile(void* owner, int promptNumber, std::wstring& path,
                      const std::wstring& defaultFolder, const std::wstring& defaultExtension,
-                     int backup, std::wstring& extension, int formatClass, int& formatCode);
+                     std::wstring& extension, int formatClass, int& formatCode);
 
 // 1 when every part asked for (folder, name, extension) is non-empty in both paths and equal
 // without regard to case.
 int PathsMatch(const wchar_t* a, const wchar_t* b, int folder, int name, int extension);
-// Copies the file over the target (an existing target is replaced); 1 when done.
-int CopyFileOver(const wchar_t* source, const wchar_t* target);
 // The 0-based index of the first entry equal to the text, -1 when none or no list.
 int StringIndexInList(const wchar_t* text, const wchar_t* const* list);
 

@@ -421,7 +421,7 @@ int IsmSaveActiveImageAs() {
   std::wstring path = *target, extension;
   int writerCode = 0;
   if (!ChooseOutputFile(nullptr, 79, path, CurrentImageRecord->outputFolder, CurrentImageRecord->outputExtension,
-                        CurrentImageRecord->backupFiles, extension, 0, writerCode))
+                        extension, 0, writerCode))
     return 0;
   if (IsmWriteSavingDef(1, path.c_str(), writerCode)) return 1;
   PromptLine(FormatPrompt(prompt::kImageNotSavedTo, {path}).c_str());

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "frame/error_reporter.h"
+#include "frame/image_file_replacement.h"
 #include "frame/main_prompts.h"
 #include "frame/output_folder.h"
 #include "frame/paths.h"
@@ -23,6 +24,7 @@
 #include "image/definition_services.h"
 #include "image/image_activation.h"
 #include "image/writer_codes.h"
+#include "platform/files/file_replacement.h"
 #include "platform/host/database/raster_image.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/host/runtime/doc_manager.h"
@@ -443,13 +445,13 @@ std::wstring TakeOverFile(ZcDbRasterImageDef* definition, const std::wstring& ta
     RemoveFileIfExists(output.path);
     throw std::runtime_error("the written file does not read as an image");
   }
-  // rename() puts the new file in the old one's place in one step, so there is never a moment
-  // without the image file.
-  const bool clean =
-      !output.temporary || std::rename(FileSystemPath(output.path).c_str(), FileSystemPath(target).c_str()) == 0;
+  // The new file takes the old one's place in one step, so there is never a moment without the
+  // image file.
+  std::string error;
+  const bool clean = !output.temporary || MoveFileOver(FileSystemPath(output.path), FileSystemPath(target), "", error);
   const std::wstring inUse = clean ? target : output.path;
   try {
-    if (!clean) PrintLastSystemError();
+    if (!clean) ReportFileNotReplaced(error);
     if (clean) NoteFileWritten(definition, target);
     definition->setSourceFileName(inUse.c_str());
     definition->setActiveFileName(inUse.c_str());
@@ -503,9 +505,9 @@ int TakeOverOutput(ZcDbObjectId definitionId, const std::wstring& target, const 
     if (IsmDefIsEmbedded(definition.get())) {
       // An embedded image has no file of its own to repoint: a temporary file that cannot take
       // the target's place counts as a failed write.
-      if (output.temporary &&
-          std::rename(FileSystemPath(output.path).c_str(), FileSystemPath(target).c_str()) != 0) {
-        PrintLastSystemError();
+      std::string error;
+      if (output.temporary && !MoveFileOver(FileSystemPath(output.path), FileSystemPath(target), "", error)) {
+        ReportFileNotReplaced(error);
         RemoveFileIfExists(output.path);
         return 0;
       }
@@ -529,7 +531,7 @@ int TakeOverOutput(ZcDbObjectId definitionId, const std::wstring& target, const 
 int IsmWriteImageDefFile(ZcDbObjectId definitionId, const wchar_t* target, int writerCode) {
   if (target == nullptr || *target == 0) return 0;
   const std::wstring targetName(target);
-  if (IsFolderTarget(targetName)) return 0;
+  if (IsFolderTarget(targetName) || !ReadyToReplaceImageFile(FileSystemPath(targetName))) return 0;
   OutputName output;
   if (!ChooseOutputName(targetName, output)) return 0;
   if (!WriteOutput(definitionId, targetName, output, writerCode)) return 0;
@@ -540,7 +542,7 @@ int IsmStageImageDefFile(ZcDbObjectId definitionId, const wchar_t* target, int w
                          StagedImageFile& staged) {
   if (target == nullptr || *target == 0) return 0;
   const std::wstring targetName(target);
-  if (IsFolderTarget(targetName)) return 0;
+  if (IsFolderTarget(targetName) || !ReadyToReplaceImageFile(FileSystemPath(targetName))) return 0;
   // Always a new name beside the target, also when no file has the target's name yet: until
   // the commit nothing at the target changes.
   std::wstring name = TruncateToFolder(targetName);
@@ -586,28 +588,8 @@ int IsmCreateBitonalImage(Ztil::Image*& image, int width, int height) {
 
 int WriteTextFile(const wchar_t* path, const char* text) {
   if (path == nullptr || text == nullptr || *text == '\0') return 0;
-  // The text goes to a new file beside the target first, so a failed write keeps the old file.
-  const std::string target = FileSystemPath(path);
-  std::string temporary = target + ".XXXXXX";
-  const int descriptor = mkstemp(temporary.data());
-  if (descriptor < 0) return 0;
-  // A new file gets the permissions an ordinary create would give it.
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(descriptor, 0666 & ~mask);
-  std::FILE* file = fdopen(descriptor, "wb");
-  if (file == nullptr) {
-    close(descriptor);
-    std::remove(temporary.c_str());
-    return 0;
-  }
-  const std::size_t length = std::strlen(text);
-  const bool written = std::fwrite(text, 1, length, file) == length;
-  if (std::fclose(file) != 0 || !written || std::rename(temporary.c_str(), target.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return 0;
-  }
-  return 1;
+  std::string error;
+  return ReplaceFileWithBytes(FileSystemPath(path), text, "", error) ? 1 : 0;
 }
 
 int ReactorCount(const ZcDbObject* object) {

@@ -142,7 +142,7 @@ std::optional<std::wstring> ChooseStandInTarget(ZcDbObjectId id, const std::wstr
   GetIsmState().setSaveDefId(id);
   std::wstring path = missing, extension;
   if (ChooseOutputFile(nullptr, 79, path, CurrentImageRecord->outputFolder, CurrentImageRecord->outputExtension,
-                       CurrentImageRecord->backupFiles, extension, 0, writerCode))
+                       extension, 0, writerCode))
     return path;
   zcutPrintf(L"\nThe changes of image %ls were not saved.\n", key.c_str());
   return std::nullopt;
@@ -357,7 +357,10 @@ int IsmSaveImagesOnClose(int ask) {
         fileName = *chosen;
       }
       current = fileName;
-      if (!SaveDefinition(entry.objectId(), fileName, writerCode)) return 0;
+      if (!SaveDefinition(entry.objectId(), fileName, writerCode)) {
+        ReportImagesUnsaved();
+        return 0;
+      }
       IsmForgetReducedOriginal(entry.objectId());
       current.clear();
     }

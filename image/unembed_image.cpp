@@ -65,8 +65,7 @@ int IsmWriteEmbeddedImage(const wchar_t* fileName, ZcDbObjectId definition, int 
   std::wstring path = fileName, extension;
   int writerCode = 0;
   if (ask && !ChooseOutputFile(nullptr, 79, path, CurrentImageRecord->outputFolder,
-                               CurrentImageRecord->outputExtension, CurrentImageRecord->backupFiles,
-                               extension, 0, writerCode)) {
+                               CurrentImageRecord->outputExtension, extension, 0, writerCode)) {
     return 0;
   }
   if (IsmWriteImageDefFile(definition, path.c_str(), writerCode)) {

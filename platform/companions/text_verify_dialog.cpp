@@ -1,8 +1,5 @@
 #include "platform/companions/text_verify_dialog.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cwchar>
@@ -12,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/file_replacement.h"
 #include "platform/host/database/utf8_text.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/script_answers.h"
@@ -141,27 +139,12 @@ void DrawRun(int first, int last, int row) {
     Drawing->pixels[static_cast<std::size_t>(row) * Drawing->width + x] = 0;
 }
 
-// Writes the file through a temporary one beside it, so that a failed write leaves nothing half
+// Replaces the file by the one rule of every save, so that a failed write leaves nothing half
 // written under the name.
 bool WritePgm(const std::string& path, const Canvas& canvas) {
-  std::string temporary = path + ".XXXXXX";
-  const int descriptor = mkstemp(temporary.data());
-  if (descriptor < 0) return false;
-  std::FILE* file = fdopen(descriptor, "wb");
-  if (file == nullptr) {
-    close(descriptor);
-    unlink(temporary.c_str());
-    return false;
-  }
-  bool written = std::fprintf(file, "P5\n%d %d\n255\n", canvas.width, canvas.height) > 0 &&
-                 std::fwrite(canvas.pixels.data(), 1, canvas.pixels.size(), file) ==
-                     canvas.pixels.size();
-  written = std::fclose(file) == 0 && written;
-  if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    unlink(temporary.c_str());
-    return false;
-  }
-  return true;
+  const std::string header = "P5\n" + std::to_string(canvas.width) + " " + std::to_string(canvas.height) + "\n255\n";
+  std::string error;
+  return ReplaceFileWithBytes(path, header + std::string(canvas.pixels.begin(), canvas.pixels.end()), "", error);
 }
 
 void WriteCanvas(VerifyCanvasDraw draw, int side, const char* name) {

@@ -1,14 +1,13 @@
 #include "platform/imaging/format_codec.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/files/file_replacement.h"
 #include "platform/host/database/utf8_text.h"
 #include "platform/imaging/codecs.h"
 
@@ -21,15 +20,6 @@ const FormatCodec* const* Codecs() {
   return codecs;
 }
 constexpr int kCodecCount = 4;
-
-// The permissions a new file of the user would get, or those of the file it replaces.
-mode_t ModeFor(const std::string& target) {
-  struct stat info;
-  if (stat(target.c_str(), &info) == 0) return info.st_mode & 07777;
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
 
 FileStamp StampOf(const struct stat& info) {
   FileStamp stamp;
@@ -155,26 +145,16 @@ void FileWriteDescriptor::writeImageFrame(RowProviderInterface& rows) {
   if (!rows.isValid() || !(rows.size() == size_) ||
       rows.dataModel().bitsPerPixel() != model_->bitsPerPixel())
     throw ZTILException("the rows do not match the image frame");
-  std::string folder = ".";
-  std::string::size_type slash = path_.rfind('/');
-  if (slash != std::string::npos) folder = slash == 0 ? "/" : path_.substr(0, slash);
-  std::string temporary = folder + "/.ztil-XXXXXX";
-  int fd = mkstemp(temporary.data());
-  if (fd < 0)
-    throw ZTILException("cannot make a temporary file in \"" + folder + "\": " + std::strerror(errno));
-  fchmod(fd, ModeFor(path_));
-  close(fd);
+  FileReplacement replacement;
+  std::string error;
+  if (!BeginFileReplacement(path_, "", replacement, error)) throw ZTILException(error);
   try {
-    codec_->writeFile(temporary, rows, properties_);
+    codec_->writeFile(replacement.temporary, rows, properties_);
   } catch (...) {
-    unlink(temporary.c_str());
+    AbandonFileReplacement(replacement);
     throw;
   }
-  if (std::rename(temporary.c_str(), path_.c_str()) != 0) {
-    int error = errno;
-    unlink(temporary.c_str());
-    throw ZTILException("cannot replace \"" + path_ + "\": " + std::strerror(error));
-  }
+  if (!CommitFileReplacement(replacement, error)) throw ZTILException(error);
 }
 
 }  // namespace Ztil

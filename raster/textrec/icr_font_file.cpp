@@ -1,6 +1,5 @@
 #include "raster/textrec/icr_font_file.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/files/file_replacement.h"
 #include "raster/textrec/textrec_memory.h"
 
 namespace {
@@ -61,13 +61,6 @@ void EncodeRecord(const IcrPattern& p, unsigned char* r) {
   PutWord(r + 12, p.gorient);
   PutWord(r + 14, p.gsize);
   std::memcpy(r + 16, p.cells, sizeof p.cells);
-}
-
-std::string FolderOf(const std::string& name) {
-  std::size_t cut = name.find_last_of('\\');
-  if (cut == std::string::npos) cut = name.find_last_of('/');
-  if (cut == std::string::npos) return "./";
-  return name.substr(0, cut + 1);
 }
 
 }  // namespace
@@ -126,18 +119,10 @@ int icrReadFontFile(const char* name, IcrPattern** patterns, int* count, int* de
 int icrWriteFontFile(const char* name, const IcrPattern* patterns, int* count) {
   *count = 0;
   if (name == nullptr || *name == '\0' || access(name, R_OK | W_OK) != 0) return 19;
-  std::string temporary = FolderOf(name) + "XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return 19;
-  // The replacement keeps the permissions of the file it replaces.
-  struct stat target;
-  if (stat(name, &target) == 0) fchmod(fd, target.st_mode & 07777);
-  std::FILE* file = fdopen(fd, "wb");
-  if (file == nullptr) {
-    close(fd);
-    std::remove(temporary.c_str());
-    return 19;
-  }
+  FileReplacement replacement;
+  std::string error;
+  if (!BeginFileReplacement(name, "", replacement, error)) return 6;
+  std::FILE* file = replacement.file;
   unsigned char header[kHeaderSize];
   for (int i = 0; i < 6; ++i) PutWord(header + 2 * i, kHeaderWords[i]);
   for (int i = 6; i < 10; ++i) PutWord(header + 2 * i, std::rand() & 0x7fff);
@@ -149,12 +134,11 @@ int icrWriteFontFile(const char* name, const IcrPattern* patterns, int* count) {
     ok = std::fwrite(record, 1, kRecordSize, file) == kRecordSize;
     written += ok ? 1 : 0;
   }
-  ok = std::fflush(file) == 0 && ok;
-  ok = std::fclose(file) == 0 && ok;
-  if (!ok || std::rename(temporary.c_str(), name) != 0) {
-    std::remove(temporary.c_str());
+  if (!ok) {
+    AbandonFileReplacement(replacement);
     return 6;
   }
+  if (!CommitFileReplacement(replacement, error)) return 6;
   *count = written;
   return 0;
 }

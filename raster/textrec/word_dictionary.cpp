@@ -1,6 +1,5 @@
 #include "raster/textrec/word_dictionary.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +8,8 @@
 #include <fstream>
 #include <new>
 #include <vector>
+
+#include "platform/files/file_replacement.h"
 
 namespace {
 
@@ -441,19 +442,10 @@ int textWordSave(int* numOfWords) {
   *numOfWords = 0;
   const NamedDictionary* d = trainingName.empty() ? nullptr : FindNamed(trainingName);
   if (d == nullptr) return 0;
-  const std::size_t cut = trainingName.find_last_of('/');
-  std::string temporary =
-      (cut == std::string::npos ? std::string("./") : trainingName.substr(0, cut + 1)) + "XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return 1;
-  struct stat target;
-  if (stat(trainingName.c_str(), &target) == 0) fchmod(fd, target.st_mode & 07777);
-  std::FILE* file = fdopen(fd, "w");
-  if (file == nullptr) {
-    close(fd);
-    std::remove(temporary.c_str());
-    return 1;
-  }
+  FileReplacement replacement;
+  std::string error;
+  if (!BeginFileReplacement(trainingName, "", replacement, error)) return 1;
+  std::FILE* file = replacement.file;
   bool ok = true;
   for (const std::string& w : d->words) {
     std::string line;
@@ -466,12 +458,11 @@ int textWordSave(int* numOfWords) {
     line += '\n';
     ok = ok && std::fputs(line.c_str(), file) >= 0;
   }
-  ok = std::fflush(file) == 0 && ok;
-  ok = std::fclose(file) == 0 && ok;
-  if (!ok || std::rename(temporary.c_str(), trainingName.c_str()) != 0) {
-    std::remove(temporary.c_str());
+  if (!ok) {
+    AbandonFileReplacement(replacement);
     return 1;
   }
+  if (!CommitFileReplacement(replacement, error)) return 1;
   *numOfWords = int(d->words.size());
   return 0;
 }

@@ -3,6 +3,7 @@
 // handed back) and the backup of a file about to be replaced.
 #include <gtest/gtest.h>
 
+#include "frame/image_file_replacement.h"
 #include "frame/image_record.h"
 #include "image/file_dialogs.h"
 #include "image/ism_state.h"
@@ -53,7 +54,7 @@ TEST_F(FileDialogsTest, CommandLineSaveCompletesTheNameAndRemembersTheFolder) {
     // A name without extension in another folder gets the default one; the uncompressed step
     // hands back the configured TIFF coding.
     jovhost::ScopedAnswers answers({Folder() + L"a"});
-    ASSERT_EQ(ChooseOutputFile(nullptr, 79, path, L"", L".tif", 0, extension, 0, format), 1);
+    ASSERT_EQ(ChooseOutputFile(nullptr, 79, path, L"", L".tif", extension, 0, format), 1);
   }
   EXPECT_EQ(path, Folder() + L"a.tif");
   EXPECT_EQ(extension, L".tif");
@@ -62,7 +63,7 @@ TEST_F(FileDialogsTest, CommandLineSaveCompletesTheNameAndRemembersTheFolder) {
   {
     // A bare name lands in the remembered folder; .bmp gives the bitmap writer.
     jovhost::ScopedAnswers answers({L"b.bmp"});
-    ASSERT_EQ(ChooseOutputFile(nullptr, 79, path, L"", L".tif", 0, extension, 0, format), 1);
+    ASSERT_EQ(ChooseOutputFile(nullptr, 79, path, L"", L".tif", extension, 0, format), 1);
   }
   EXPECT_EQ(path, Folder() + L"b.bmp");
   EXPECT_EQ(format, 15);
@@ -73,18 +74,18 @@ TEST_F(FileDialogsTest, CommandLineOverwriteQuestionEnterAcceptsNoAsksAgain) {
   int format = 0;
   {
     jovhost::ScopedAnswers answers({WidePath("plan_b.tif"), L""});
-    ASSERT_EQ(ChooseOutputFile(nullptr, 79, path, L"", L".tif", 0, extension, 0, format), 1);
+    ASSERT_EQ(ChooseOutputFile(nullptr, 79, path, L"", L".tif", extension, 0, format), 1);
   }
   EXPECT_EQ(path, WidePath("plan_b.tif"));
   {
     jovhost::ScopedAnswers answers({WidePath("plan_b.tif"), L"No", WidePath("c.tif")});
-    ASSERT_EQ(ChooseOutputFile(nullptr, 79, path, L"", L".tif", 0, extension, 0, format), 1);
+    ASSERT_EQ(ChooseOutputFile(nullptr, 79, path, L"", L".tif", extension, 0, format), 1);
   }
   EXPECT_EQ(path, WidePath("c.tif"));
   {
     // A folder that does not exist is refused and asked again; Escape cancels.
     jovhost::ScopedAnswers answers({Folder() + L"nowhere/x.tif", L"^C"});
-    EXPECT_EQ(ChooseOutputFile(nullptr, 79, path, L"", L".tif", 0, extension, 0, format), 0);
+    EXPECT_EQ(ChooseOutputFile(nullptr, 79, path, L"", L".tif", extension, 0, format), 0);
   }
   EXPECT_NE(transcript.take().find("does not exist"), std::string::npos);
 }
@@ -136,7 +137,7 @@ TEST_F(FileDialogsTest, DialogsTakeTheirAnswersFiltersAndTypes) {
   for (const Case& c : cases) {
     jovhost::QueueAnswer("filedialog", c.type + Folder() + c.answer);
     CurrentImageRecord->outputFormat = -1;
-    ASSERT_EQ(ChooseOutputFile(nullptr, 79, path, L"", L".tif", 0, extension, c.formatClass, format), 1)
+    ASSERT_EQ(ChooseOutputFile(nullptr, 79, path, L"", L".tif", extension, c.formatClass, format), 1)
         << c.chosen;
     EXPECT_EQ(path, Folder() + c.chosen);
     EXPECT_EQ(format, c.format) << c.chosen;
@@ -146,15 +147,15 @@ TEST_F(FileDialogsTest, DialogsTakeTheirAnswersFiltersAndTypes) {
   const ZcDbObjectId photo = AttachDefinition(L"photo", WidePath("photo.png"));
   GetIsmState().setSaveDefId(photo);
   jovhost::QueueAnswer("filedialog", L"type=3 " + Folder() + L"colour");
-  ASSERT_EQ(ChooseOutputFile(nullptr, 79, path, L"", L".tif", 0, extension, 0, format), 1);
+  ASSERT_EQ(ChooseOutputFile(nullptr, 79, path, L"", L".tif", extension, 0, format), 1);
   EXPECT_EQ(path, Folder() + L"colour.png");
   EXPECT_EQ(format, 14);
   const std::string text = transcript.take();
   EXPECT_NE(text.find("Portable Network Graphics(*.PNG) | JFIF JPEG(*.JPG)"), std::string::npos) << text;
   // Cancel, or no answer at all.
   jovhost::QueueAnswer("filedialog", L"cancel");
-  EXPECT_EQ(ChooseOutputFile(nullptr, 79, path, L"", L".tif", 0, extension, 1, format), 0);
-  EXPECT_EQ(ChooseOutputFile(nullptr, 79, path, L"", L".tif", 0, extension, 1, format), 0);
+  EXPECT_EQ(ChooseOutputFile(nullptr, 79, path, L"", L".tif", extension, 1, format), 0);
+  EXPECT_EQ(ChooseOutputFile(nullptr, 79, path, L"", L".tif", extension, 1, format), 0);
 }
 
 TEST_F(FileDialogsTest, DialogOverwriteIsAskedAndAnUnwritableFileRefused) {
@@ -165,7 +166,7 @@ TEST_F(FileDialogsTest, DialogOverwriteIsAskedAndAnUnwritableFileRefused) {
   jovhost::QueueAnswer("msgbox", L"cancel");
   jovhost::QueueAnswer("filedialog", WidePath("plan_b.tif"));
   jovhost::QueueAnswer("msgbox", L"ok");
-  ASSERT_EQ(ChooseOutputFile(nullptr, 79, path, L"", L".tif", 0, extension, 1, format), 1);
+  ASSERT_EQ(ChooseOutputFile(nullptr, 79, path, L"", L".tif", extension, 1, format), 1);
   EXPECT_EQ(path, WidePath("plan_b.tif"));
   EXPECT_TRUE(jovhost::PendingAnswers().empty());
 }
@@ -179,27 +180,40 @@ TEST_F(FileDialogsTest, ExpertTwoReplacesWithoutAsking) {
   int format = 0;
   UseFileDialogs(true);
   jovhost::QueueAnswer("filedialog", WidePath("plan_b.tif"));
-  ASSERT_EQ(ChooseOutputFile(nullptr, 79, path, L"", L".tif", 0, extension, 1, format), 1);
+  ASSERT_EQ(ChooseOutputFile(nullptr, 79, path, L"", L".tif", extension, 1, format), 1);
   EXPECT_EQ(path, WidePath("plan_b.tif"));
   UseFileDialogs(false);
   {
     jovhost::ScopedAnswers answers({WidePath("plan_a.tif"), L"^C"});
-    ASSERT_EQ(ChooseOutputFile(nullptr, 79, path, L"", L".tif", 0, extension, 1, format), 1);
+    ASSERT_EQ(ChooseOutputFile(nullptr, 79, path, L"", L".tif", extension, 1, format), 1);
   }
   EXPECT_EQ(path, WidePath("plan_a.tif"));
   EXPECT_EQ(transcript.take().find("Overwrite"), std::string::npos);
   ASSERT_TRUE(jovhost::SetSysVarFromText(L"EXPERT", L"0", error)) << error;
 }
 
-TEST_F(FileDialogsTest, ABackupOfTheFileIsMadeBeforeItIsReplaced) {
+// The copy is kept when the file is about to be written, under the whole name, so that two
+// images of one name and different types keep a copy each; a file named in the dialog but not
+// written keeps none. Backups off, nothing is copied.
+TEST_F(FileDialogsTest, ABackupOfTheFileIsKeptBeforeItIsReplaced) {
   const std::string original = FileBytes(Path("plan_a.tif"));
-  std::ofstream(Path("plan_a.JOV")) << "an older backup";
+  std::ofstream(Path("plan_a.png")) << "png pixels";
   std::wcscpy(CurrentImageRecord->backupExtension, L".JOV");
+  CurrentImageRecord->backupFiles = 0;
+  ASSERT_TRUE(ReadyToReplaceImageFile(Path("plan_a.tif")));
+  EXPECT_FALSE(std::filesystem::exists(Path("plan_a.tif.JOV")));
+  CurrentImageRecord->backupFiles = 1;
   std::wstring path = WidePath("plan_a.tif"), extension;
   int format = 0;
-  jovhost::ScopedAnswers answers({WidePath("plan_a.tif"), L"Yes"});
-  ASSERT_EQ(ChooseOutputFile(nullptr, 79, path, L"", L".tif", 1, extension, 0, format), 1);
-  EXPECT_EQ(FileBytes(Path("plan_a.JOV")), original);
+  {
+    jovhost::ScopedAnswers answers({WidePath("plan_a.tif"), L"Yes"});
+    ASSERT_EQ(ChooseOutputFile(nullptr, 79, path, L"", L".tif", extension, 0, format), 1);
+  }
+  EXPECT_FALSE(std::filesystem::exists(Path("plan_a.tif.JOV")));
+  ASSERT_TRUE(ReadyToReplaceImageFile(Path("plan_a.tif")));
+  ASSERT_TRUE(ReadyToReplaceImageFile(Path("plan_a.png")));
+  EXPECT_EQ(FileBytes(Path("plan_a.tif.JOV")), original);
+  EXPECT_EQ(FileBytes(Path("plan_a.png.JOV")), "png pixels");
 }
 
 TEST(FileDialogHelpers, PathsMatchAndListIndex) {

@@ -2,17 +2,16 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
+#include "platform/files/file_replacement.h"
 #include "platform/host/database/database.h"
 
 namespace {
@@ -35,21 +34,6 @@ std::string WriteFailure(const std::string& temporary, const std::string& reason
   return reason;
 }
 
-// A fresh file beside the target, so that the final rename stays on one file system.
-std::string MakeTemporaryBeside(const std::string& target, std::string& error) {
-  std::filesystem::path folder = std::filesystem::path(target).parent_path();
-  std::string pattern = (folder.empty() ? std::string(".") : folder.string()) + "/.drawing-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  int descriptor = mkstemp(name.data());
-  if (descriptor < 0) {
-    error = target + ": cannot write a file in its folder: " + std::strerror(errno);
-    return std::string();
-  }
-  close(descriptor);
-  return name.data();
-}
-
 // Every object writes itself to the save's filer, so that objects of the plug-in's own classes
 // learn which version a save writes.
 class SaveFiler : public ZcDbDwgFiler {
@@ -67,26 +51,6 @@ bool FileObjects(const ZcDbDatabase& database, const std::string& path, std::str
               WideToUtf8(zcadErrorStatusText(status)) + ")";
       return false;
     }
-  }
-  return true;
-}
-
-bool ReplaceWith(const std::string& temporary, const std::string& target, std::string& error) {
-  // The temporary file was made private; the drawing gets the old file's permissions, or those
-  // a new file would have.
-  struct stat old;
-  mode_t mode;
-  if (stat(target.c_str(), &old) == 0) {
-    mode = old.st_mode & 07777;
-  } else {
-    mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
-  }
-  chmod(temporary.c_str(), mode);
-  if (std::rename(temporary.c_str(), target.c_str()) != 0) {
-    error = target + ": cannot replace the file: " + std::strerror(errno);
-    return false;
   }
   return true;
 }
@@ -198,18 +162,16 @@ bool SaveDrawingFile(ZcDbDatabase& database, const std::string& path, std::strin
     return false;
   }
   // Whatever fails, the drawing's old file stays as it was and no temporary file is left.
-  std::string temporary;
+  FileReplacement replacement;
   try {
-    if (!FileObjects(database, path, error)) return false;
-    temporary = MakeTemporaryBeside(path, error);
-    if (temporary.empty()) return false;
-    if (WriteDrawing(database, path, temporary, error) && ReplaceWith(temporary, path, error)) {
+    if (!FileObjects(database, path, error) || !BeginFileReplacement(path, "", replacement, error)) return false;
+    if (WriteDrawing(database, path, replacement.temporary, error) && CommitFileReplacement(replacement, error)) {
       database.setFileName(path);
       return true;
     }
   } catch (const std::exception& failure) {
     error = path + ": the drawing was not saved: " + failure.what();
   }
-  if (!temporary.empty()) std::remove(temporary.c_str());
+  AbandonFileReplacement(replacement);
   return false;
 }

@@ -1,7 +1,5 @@
 #include "platform/host/editor/registry.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -12,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/file_replacement.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/script_answers.h"
 #include "platform/state/state_folder.h"
@@ -105,22 +104,14 @@ std::vector<Entry> Load() {
 bool Store(const std::vector<Entry>& entries) {
   const std::string file = RegistryFile();
   if (file.empty()) return false;
-  std::string temporary = file + ".XXXXXX";
-  const int descriptor = mkstemp(temporary.data());
-  if (descriptor < 0) return false;
   std::string text;
   for (const Entry& entry : entries) {
     text += Escape(entry.key);
     if (!entry.isKey) text += "\t" + Escape(entry.name) + "\t" + Escape(entry.value);
     text += "\n";
   }
-  bool written = write(descriptor, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  written = close(descriptor) == 0 && written;
-  if (!written || std::rename(temporary.c_str(), file.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  std::string error;
+  return ReplaceFileWithBytes(file, text, "", error);
 }
 
 bool KeyExists(const std::vector<Entry>& entries, const std::wstring& key) {

@@ -12,6 +12,7 @@ void JCDocReactor::documentToBeDestroyed(ZcApDocument*) {
     SaveImagesOnClose(IsQuitInProgress() == 1 ? 0 : UseMessageBoxes());
   }
   RunImageLayerStep(ImageLayerStep::kReleaseAllImages);
+  RunImageLayerStep(ImageLayerStep::kForgetClosingDrawing);
 }
 
 void JCDocReactor::documentBecameCurrent(ZcApDocument*) {

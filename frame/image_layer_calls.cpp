@@ -11,7 +11,7 @@ RemoveImageDefCall removeImageDef = nullptr;
 SaveModifiedImagesCall stageModifiedImages = nullptr;
 CommitStagedImagesCall commitStagedImages = nullptr;
 DropStagedImagesCall dropStagedImages = nullptr;
-constexpr int kImageLayerSteps = static_cast<int>(ImageLayerStep::kActivateImage) + 1;
+constexpr int kImageLayerSteps = static_cast<int>(ImageLayerStep::kLast) + 1;
 ImageLayerStepCall imageLayerSteps[kImageLayerSteps] = {};
 
 int ReportMissing(const wchar_t* notDone) {

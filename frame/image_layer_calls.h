@@ -51,6 +51,8 @@ enum class ImageLayerStep {
   kConvertAfterCommand,     // images a host command attached in foreign file types converted
   kActiveImageLoaded,       // 1 when the active image's host definition has its image loaded
   kActivateImage,           // the image activation command, for a command that needs an image
+  kForgetClosingDrawing,    // what the image layer keeps of the working drawing dropped, as it closes
+  kLast = kForgetClosingDrawing,  // the frame's table of steps is as long as this says
 };
 using ImageLayerStepCall = int (*)();
 

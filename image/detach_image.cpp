@@ -3,6 +3,7 @@
 #include "frame/database_utilities.h"
 #include "frame/image_layer_calls.h"
 #include "image/definition_entities.h"
+#include "image/reduced_originals.h"
 #include "platform/host/database/dictionary.h"
 #include "platform/host/database/raster_image.h"
 #include "platform/host/editor/command_line.h"
@@ -32,6 +33,7 @@ int EraseDefinition(ZcDbObjectId id) {
   if (Reported(zcdbOpenObject(definition, id, ZcDb::kForWrite))) return 0;
   const bool erased = !Reported(definition->erase(true));
   definition->close();
+  if (erased) IsmForgetReducedOriginal(id);
   return erased ? 1 : 0;
 }
 

@@ -14,7 +14,7 @@
 #include "frame/paths.h"
 #include "frame/prompt_tables.h"
 #include "image/file_type_tables.h"
-#include "image/modified_image_save.h"
+#include "image/ism_state.h"
 #include "image/writer_codes.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/file_search.h"

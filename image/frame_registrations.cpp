@@ -2,6 +2,7 @@
 // steps the frame runs at fixed points of the life cycle and of every host command.
 #include "frame/command_functions.h"
 #include "frame/command_table.h"
+#include "frame/database_utilities.h"
 #include "frame/image_layer_calls.h"
 #include "image/colour_workflows.h"
 #include "image/definition_services.h"
@@ -16,6 +17,7 @@
 #include "image/modified_image_save.h"
 #include "image/pdf_builder.h"
 #include "image/pdf_import.h"
+#include "image/reduced_originals.h"
 #include "image/release_startup.h"
 #include "image/tiff_conversion.h"
 #include "image/unembed_image.h"
@@ -53,6 +55,7 @@ namespace {
     {ImageLayerStep::kConvertAfterCommand, [] { IsmConvertAfterCommand(); return 1; }},
     {ImageLayerStep::kActiveImageLoaded, IsmImageDefIsLoaded},
     {ImageLayerStep::kActivateImage, CmdJACTIVE},
+    {ImageLayerStep::kForgetClosingDrawing, [] { IsmForgetReducedOriginals(WorkingDatabase()); return 1; }},
 });
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/file_search.h"
 #include "platform/host/editor/sysvars.h"
+#include "platform/imaging/tiff_pages.h"
 #include "raster/rastedit/raster_edit.h"
 #include "raster/rastedit/redit_codes.h"
 #include "raster/rastedit/redit_records.h"
@@ -240,6 +241,22 @@ int AlreadyAttached(const std::wstring& candidate, bool& attached) {
   return 1;
 }
 
+// A multi-page file shows its first page: the user is told so, and that a save keeps the others.
+void ReportPagesShown(ZcDbObjectId entityId) {
+  ZcDbRasterImage* entity = nullptr;
+  if (zcdbOpenObject(entity, entityId, ZcDb::kForRead) != Zcad::eOk || entity == nullptr) return;
+  const ZcDbObjectId definitionId = entity->imageDefId();
+  entity->close();
+  ZcDbRasterImageDef* definition = nullptr;
+  if (zcdbOpenObject(definition, definitionId, ZcDb::kForRead) != Zcad::eOk || definition == nullptr) return;
+  const std::wstring file = definition->activeFileName();
+  definition->close();
+  const int pages = Ztil::TiffPageCount(FileSystemPath(file));
+  if (pages > 1)
+    zcutPrintf(L"%ls has %d pages: page 1 is shown; saving it keeps the other pages as they are.\n",
+               file.c_str(), pages);
+}
+
 }  // namespace
 
 void IsmFilterDefName(const wchar_t* fileName, std::wstring& name) {
@@ -264,6 +281,7 @@ int IsmAttachImageFile(const wchar_t* fileName, int dialog, ZcDbObjectId& entity
   if (CreateDefAndEntity(name, fileName, x, y, scale, entity, layerName)) {
     zcedPrompt(FormatPrompt(prompt::kImageAttachedAs, {L"", name}).c_str());
     zcutPrintf(L"\n%s\n", fileName);
+    ReportPagesShown(entity);
     // A new image whose creation fails after this point is taken back under this key.
     LastAttachedImageDefKey = name;
     return 1;

@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <exception>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -21,6 +22,8 @@
 #include "platform/files/file_replacement.h"
 #include "platform/host/database/raster_image.h"
 #include "platform/host/editor/command_line.h"
+#include "platform/host/runtime/doc_manager.h"
+#include "platform/imaging/tiff_pages.h"
 #include "platform/imaging/ztil.h"
 #include "raster/rastedit/redit_answers.h"
 
@@ -192,6 +195,106 @@ int IsmIdentifyWriterCode(const Ztil::Image* image, int& capabilityFlags) {
 
 namespace {
 
+std::string ResolvedPath(const std::string& path) {
+  const std::filesystem::path given(path);
+  std::error_code error;
+  const std::filesystem::path resolved = std::filesystem::weakly_canonical(given, error);
+  return error ? given.lexically_normal().string() : resolved.string();
+}
+
+}  // namespace
+
+std::string IsmResolvedFile(const std::wstring& fileName) { return ResolvedPath(FileSystemPath(fileName)); }
+
+namespace {
+
+// The drawing that last wrote a file in this session. The database is only compared, never
+// reached through: the drawing may have closed since.
+struct FileWriter {
+  const ZcDbDatabase* database = nullptr;
+  std::wstring title;
+  Ztil::FileStamp written;  // the file as that drawing left it
+};
+
+// The last writer of each file (by its resolved path), so that a save refused over a changed
+// file can say who changed it.
+std::map<std::string, FileWriter>& FileWriters() {
+  static std::map<std::string, FileWriter> writers;
+  return writers;
+}
+
+FileWriter CurrentDrawing() {
+  const ZcApDocManager* manager = zcDocManagerPtr();
+  const ZcApDocument* document = manager != nullptr ? manager->curDocument() : nullptr;
+  FileWriter writer;
+  if (document != nullptr) {
+    writer.database = document->database();
+    writer.title = document->docTitle();
+  }
+  return writer;
+}
+
+// Who wrote the file as it is now: another image of this drawing, another drawing, or someone
+// else.
+std::wstring WriterOf(const std::string& file, const Ztil::FileStamp& now) {
+  const auto found = FileWriters().find(file);
+  if (found == FileWriters().end() || !(found->second.written == now)) return L"another program";
+  if (found->second.database == CurrentDrawing().database) return L"another image of this drawing";
+  return L"drawing " + found->second.title;
+}
+
+// Whether the image was read from the file at the target (by the path the file system resolves).
+bool ReadFrom(const Ztil::Image& image, const std::wstring& target) {
+  const Ztil::FileReadDescriptor* read = image.fileReadDescriptor();
+  return read != nullptr && ResolvedPath(read->path()) == IsmResolvedFile(target);
+}
+
+// Whether writing the image to the target would put older pixels over newer ones: the image was
+// read from that very file, and the file is no longer what was read (another image, drawing or
+// program wrote it since). Says so, naming the file and who changed it.
+bool WouldOverwriteNewerFile(const Ztil::Image& image, const std::wstring& target) {
+  if (!ReadFrom(image, target)) return false;
+  const Ztil::FileStamp now = Ztil::StampOfFile(FileSystemPath(target));
+  if (now.size < 0 || now == image.fileReadDescriptor()->stamp()) return false;
+  const std::wstring who = WriterOf(IsmResolvedFile(target), now);
+  zcutPrintf(L"\n%ls was changed by %ls since this image was read from it: saving would replace "
+             L"those changes with older pixels, so the image is not saved there. Save it under a "
+             L"name of its own with JSAVE, or detach and attach the file again.\n",
+             target.c_str(), who.c_str());
+  return true;
+}
+
+// The image's pixels are now those of the file it was just written to: a later save compares the
+// file with what was written, and a refused one can name this drawing.
+void NoteFileWritten(ZcDbRasterImageDef* definition, const std::wstring& file) {
+  FileWriter writer = CurrentDrawing();
+  writer.written = Ztil::StampOfFile(FileSystemPath(file));
+  FileWriters()[IsmResolvedFile(file)] = writer;
+  Ztil::Image* image = nullptr;
+  if (definition->openImage(image) != Zcad::eOk || image == nullptr) return;
+  if (const Ztil::FileReadDescriptor* read = image->fileReadDescriptor()) {
+    auto written = std::make_shared<Ztil::FileReadDescriptor>(*read);
+    written->takeFile(FileSystemPath(file));
+    image->setFileReadDescriptor(std::move(written));
+  }
+  definition->closeImage();
+}
+
+// A page written over a multi-page TIFF it was read from takes only the first page's place: the
+// file's other pages follow it in the output as they are stored. False after a message when
+// they cannot be kept, and the file is then not to be replaced.
+bool KeepLaterPages(const Ztil::Image& image, const std::wstring& target, const std::wstring& output) {
+  if (!ReadFrom(image, target) || Ztil::TiffPageCount(FileSystemPath(target)) < 2) return true;
+  try {
+    Ztil::AppendLaterTiffPages(FileSystemPath(target), FileSystemPath(output));
+    return true;
+  } catch (const Ztil::ZTILException& error) {
+    zcutPrintf(L"\nThe other pages of %ls cannot be kept (%hs): the file is left as it was.\n",
+               target.c_str(), error.what());
+    return false;
+  }
+}
+
 // What one write of a definition's image needs to undo when it fails.
 struct OutputName {
   std::wstring path;
@@ -297,8 +400,9 @@ int WriteImage(ZcDbRasterImageDef* definition, const std::wstring& target, const
       if (!image->isValid()) {
         zcutPrintf(L"\n pImage not valid\n");
       } else {
-        writerCode = WriterCodeForTarget(*image, target, writerCode);
+        writerCode = WouldOverwriteNewerFile(*image, target) ? 0 : WriterCodeForTarget(*image, target, writerCode);
         if (writerCode != 0) written = IsmWriteImageFile(definition, image, output.path.c_str(), writerCode);
+        if (written && output.temporary && !KeepLaterPages(*image, target, output.path)) written = 0;
       }
     } catch (...) {
       definition->closeImage();
@@ -343,6 +447,7 @@ std::wstring TakeOverFile(ZcDbRasterImageDef* definition, const std::wstring& ta
   const std::wstring inUse = clean ? target : output.path;
   try {
     if (!clean) ReportFileNotReplaced(error);
+    if (clean) NoteFileWritten(definition, target);
     definition->setSourceFileName(inUse.c_str());
     definition->setActiveFileName(inUse.c_str());
     IsmEnsureResolutionUnits(definition);

@@ -52,6 +52,10 @@ void IsmSetWriterProperties(Ztil::FileWriteDescriptor& writer, double dotsPerInc
 // memory.
 int IsmCreateBitonalImage(Ztil::Image*& image, int width, int height);
 
+// The file a name leads to, by the path the file system resolves it to, so that two names of one
+// file are seen as one.
+std::string IsmResolvedFile(const std::wstring& fileName);
+
 // Small file helpers.
 // Writes the text to the file (bytes as they stand); 1, or 0 for an empty or missing text or a
 // file that cannot be written.

@@ -103,3 +103,20 @@ double IsmPlacedScale() {
   if (units == ZcDbRasterImageDef::kNone) return IsmImageScaleX();
   return unitsPerPixel * dpi / base;
 }
+
+int IsmSavingDefOrganization(int& bitonal, int& other) {
+  bitonal = 0;
+  other = 0;
+  const ZcDbObjectId id = GetIsmState().saveDefId();
+  if (id.isNull()) return 0;
+  ZcDbRasterImageDef* definition = nullptr;
+  if (zcdbOpenObject(definition, id, ZcDb::kForRead) != Zcad::eOk || definition == nullptr) {
+    zcutPrintf(L"%s", PromptText(prompt::kImageCannotBeOpened));
+    zcutPrintf(L" Can't open image def\n");
+    return 0;
+  }
+  if (definition->organization() == 0) bitonal = 1;
+  if (definition->organization() == 1) other = 1;
+  definition->close();
+  return 1;
+}

@@ -62,3 +62,6 @@ int IsmUpdateTransform();
 // that width on the image as placed, whatever units the drawing states; the host's own scale
 // measures against the drawing's units instead. Read after IsmUpdateTransform.
 double IsmPlacedScale();
+// Whether the definition being saved is bitonal (organisation 0) or a palette image (1). 0 when
+// none is being saved or it cannot be opened.
+int IsmSavingDefOrganization(int& bitonal, int& other);

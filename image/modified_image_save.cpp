@@ -1,11 +1,10 @@
 #include "image/modified_image_save.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -21,6 +20,7 @@
 #include "frame/output_folder.h"
 #include "frame/prompt_tables.h"
 #include "image/definition_services.h"
+#include "image/file_dialogs.h"
 #include "image/image_files.h"
 #include "image/ism_state.h"
 #include "image/jactive_command.h"
@@ -28,7 +28,6 @@
 #include "image/writer_codes.h"
 #include "platform/host/database/dictionary.h"
 #include "platform/host/database/raster_image.h"
-#include "platform/host/database/utf8_text.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/host/runtime/editor_reactor.h"
 
@@ -131,6 +130,24 @@ int AskSaveOnClose(int ask, const std::wstring& fileName) {
   return InputStatus == kInputEmpty ? 1 : -1;
 }
 
+// A definition that shows a file of the same name in place of its missing one: its changes go
+// where the user names, never unasked over that other file. Answers the name chosen, with the
+// writer code for it; nothing when none was given (the changes stay unsaved).
+std::optional<std::wstring> ChooseStandInTarget(ZcDbObjectId id, const std::wstring& key,
+                                                const std::wstring& shown, const std::wstring& missing,
+                                                int& writerCode) {
+  zcutPrintf(L"\nImage %ls shows %ls in place of the missing %ls: its changes are saved only to a "
+             L"file you name.\n",
+             key.c_str(), shown.c_str(), missing.c_str());
+  GetIsmState().setSaveDefId(id);
+  std::wstring path = missing, extension;
+  if (ChooseOutputFile(nullptr, 79, path, CurrentImageRecord->outputFolder, CurrentImageRecord->outputExtension,
+                       extension, 0, writerCode))
+    return path;
+  zcutPrintf(L"\nThe changes of image %ls were not saved.\n", key.c_str());
+  return std::nullopt;
+}
+
 }  // namespace
 
 int IsmWriteSavingDef(int, const wchar_t* fileName, int writerCode) {
@@ -157,15 +174,6 @@ int StageDefinition(ZcDbObjectId id, const std::wstring& fileName, int writerCod
   }
   Print(FormatPrompt(prompt::kImageNotSavedTo, {fileName}));
   return 0;
-}
-
-// The file a definition names, by the path the file system resolves it to, so that two
-// definitions naming one file by different paths are seen as one.
-std::string ResolvedFile(const std::wstring& fileName) {
-  const std::filesystem::path given(jovhost::WideToUtf8(fileName));
-  std::error_code error;
-  const std::filesystem::path resolved = std::filesystem::weakly_canonical(given, error);
-  return error ? given.lexically_normal().string() : resolved.string();
 }
 
 // The walk over the image dictionary that writes every modified image in use with `save`. Two
@@ -209,7 +217,8 @@ int SaveModifiedImagesWalk(int (*save)(ZcDbObjectId, const std::wstring&, int), 
       definition.close();
       continue;
     }
-    const std::wstring fileName = definition->activeFileName();
+    std::wstring fileName = definition->activeFileName();
+    const std::wstring missing = definition->missingFileName();
     if (!definition->imageModified()) {
       Print(FormatPrompt(prompt::kImageNotModified, {fileName}));
       zcutPrintf(L"\n");
@@ -219,10 +228,19 @@ int SaveModifiedImagesWalk(int (*save)(ZcDbObjectId, const std::wstring&, int), 
     // A changed colour image (a colour reduction) is written too, else the change would be lost;
     // its writer is the one that reads its own format, since the bilevel codecs that the file
     // name or the configured compression may choose cannot hold colour.
-    const int writerCode = definition->organization() != 0
-                               ? 0
-                               : WriterCodeForSaveExtension(fileName.c_str(), CurrentImageRecord->tiffCompression);
+    int writerCode = definition->organization() != 0
+                         ? 0
+                         : WriterCodeForSaveExtension(fileName.c_str(), CurrentImageRecord->tiffCompression);
     definition.close();
+    const std::wstring key = entry.name();
+    if (!missing.empty()) {
+      const std::optional<std::wstring> chosen = ChooseStandInTarget(entry.objectId(), key, fileName, missing, writerCode);
+      if (!chosen) {
+        ++failures;
+        continue;
+      }
+      fileName = *chosen;
+    }
     if (IsmIsReducedOriginal(entry.objectId(), fileName) &&
         IsmAskReplaceReducedOriginal(fileName) != 1) {
       zcutPrintf(L"\nImage %ls keeps its original file; the reduced image is not saved (JSAVE saves "
@@ -230,8 +248,7 @@ int SaveModifiedImagesWalk(int (*save)(ZcDbObjectId, const std::wstring&, int), 
                  fileName.c_str());
       continue;
     }
-    const std::wstring key = entry.name();
-    const auto [first, isFirst] = written.emplace(ResolvedFile(fileName), key);
+    const auto [first, isFirst] = written.emplace(IsmResolvedFile(fileName), key);
     if (!isFirst) {
       zcutPrintf(L"\nThe changes of image %ls were not saved: image %ls shows the same file %ls "
                  L"and has just saved its changes to it. Save them under a name of their own "
@@ -317,7 +334,8 @@ int IsmSaveImagesOnClose(int ask) {
         continue;
       }
       zcutPrintf(L"\n");
-      const std::wstring fileName = definition->activeFileName();
+      std::wstring fileName = definition->activeFileName();
+      const std::wstring missing = definition->missingFileName();
       if (!definition->imageModified()) {
         definition.close();
         continue;
@@ -330,8 +348,14 @@ int IsmSaveImagesOnClose(int ask) {
                              : AskSaveOnClose(ask, fileName);
       if (answer < 0) return 1;
       if (answer == 0) continue;
-      const int writerCode =
+      int writerCode =
           colour ? 0 : WriterCodeForCloseExtension(fileName.c_str(), CurrentImageRecord->tiffCompression);
+      if (!missing.empty()) {
+        const std::optional<std::wstring> chosen =
+            ChooseStandInTarget(entry.objectId(), entry.name(), fileName, missing, writerCode);
+        if (!chosen) return 0;
+        fileName = *chosen;
+      }
       current = fileName;
       if (!SaveDefinition(entry.objectId(), fileName, writerCode)) {
         ReportImagesUnsaved();
@@ -358,8 +382,8 @@ int IsmCheckMissingImageFiles() {
   for (ZcDbDictionaryIterator& entry = dictionary.iterator(); !entry.done(); entry.next()) {
     DefinitionForRead definition;
     if (definition.open(entry.objectId()) != Zcad::eOk || definition.get() == nullptr) continue;
-    // A file that only shares the missing one's name is shown: the user is told which, since
-    // the edits saved go into it.
+    // A file that only shares the missing one's name is shown: the user is told which, and a
+    // save of its edits asks where they go.
     if (*definition->missingFileName() != 0)
       zcutPrintf(L"\n%ls is missing; %ls of the same name is shown instead.\n",
                  definition->missingFileName(), definition->activeFileName());
@@ -399,22 +423,6 @@ std::optional<std::wstring> IsmChooseSaveTarget(int dialog) {
   return name;
 }
 
-int IsmSavingDefOrganization(int& bitonal, int& other) {
-  bitonal = 0;
-  other = 0;
-  const ZcDbObjectId id = GetIsmState().saveDefId();
-  if (id.isNull()) return 0;
-  ZcDbRasterImageDef* definition = nullptr;
-  if (zcdbOpenObject(definition, id, ZcDb::kForRead) != Zcad::eOk || definition == nullptr) {
-    Print(PromptText(prompt::kImageCannotBeOpened));
-    zcutPrintf(L" Can't open image def\n");
-    return 0;
-  }
-  if (definition->organization() == 0) bitonal = 1;
-  if (definition->organization() == 1) other = 1;
-  definition->close();
-  return 1;
-}
 
 int IsmSaveSavingDefAs(int message, const wchar_t* fileName, const wchar_t* /*extension*/) {
   if (IsmWriteSavingDef(1, fileName, 0)) return 1;

@@ -29,9 +29,6 @@ int IsmCheckMissingImageFiles();
 // The image JSAVE writes: chosen by the user; its definition becomes the definition being saved.
 // Answers the name to offer (the file's, or the dictionary key of an image without a file).
 std::optional<std::wstring> IsmChooseSaveTarget(int dialog);
-// Whether the definition being saved is bitonal (organisation 0) or a palette image (1). 0 when
-// none is being saved or it cannot be opened.
-int IsmSavingDefOrganization(int& bitonal, int& other);
 // Writes the definition being saved to the file with the writer code; 0 when none is set.
 int IsmWriteSavingDef(int unused, const wchar_t* fileName, int writerCode);
 // Writes the definition being saved to the file in the format it was read from; 1/0 after

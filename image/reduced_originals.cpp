@@ -1,6 +1,8 @@
 #include "image/reduced_originals.h"
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include "frame/command_input.h"
 #include "frame/dialog_mode.h"
@@ -12,24 +14,48 @@
 
 namespace {
 
-// Definition -> the file it showed when its colours were reduced.
-std::map<ZcDbObjectId, std::wstring>& ReducedOriginals() {
-  static std::map<ZcDbObjectId, std::wstring> reduced;
+// A definition and the file it showed when its colours were reduced.
+struct ReducedOriginal {
+  ZcDbObjectId definition;
+  std::wstring fileName;
+};
+
+// The records of each open drawing. Ids are compared as they are (never through their handles,
+// which repeat across drawings and whose objects go with a closed drawing), and a drawing's
+// records go with it.
+std::map<const ZcDbDatabase*, std::vector<ReducedOriginal>>& ReducedOriginals() {
+  static std::map<const ZcDbDatabase*, std::vector<ReducedOriginal>> reduced;
   return reduced;
+}
+
+std::vector<ReducedOriginal>* RecordsOf(ZcDbObjectId definition) {
+  if (definition.isNull()) return nullptr;
+  const auto found = ReducedOriginals().find(definition.database());
+  return found == ReducedOriginals().end() ? nullptr : &found->second;
 }
 
 }  // namespace
 
 void IsmNoteReducedOriginal(ZcDbObjectId definition, const std::wstring& fileName) {
-  ReducedOriginals().emplace(definition, fileName);
+  if (definition.isNull() || IsmIsReducedOriginal(definition, fileName)) return;
+  IsmForgetReducedOriginal(definition);
+  ReducedOriginals()[definition.database()].push_back({definition, fileName});
 }
 
 bool IsmIsReducedOriginal(ZcDbObjectId definition, const std::wstring& fileName) {
-  const auto found = ReducedOriginals().find(definition);
-  return found != ReducedOriginals().end() && found->second == fileName;
+  const std::vector<ReducedOriginal>* records = RecordsOf(definition);
+  return records != nullptr &&
+         std::any_of(records->begin(), records->end(), [&](const ReducedOriginal& record) {
+           return record.definition == definition && record.fileName == fileName;
+         });
 }
 
-void IsmForgetReducedOriginal(ZcDbObjectId definition) { ReducedOriginals().erase(definition); }
+void IsmForgetReducedOriginal(ZcDbObjectId definition) {
+  if (std::vector<ReducedOriginal>* records = RecordsOf(definition))
+    std::erase_if(*records, [&](const ReducedOriginal& record) { return record.definition == definition; });
+}
+
+void IsmForgetReducedOriginals(const ZcDbDatabase* drawing) { ReducedOriginals().erase(drawing); }
 
 int IsmAskReplaceReducedOriginal(const std::wstring& fileName) {
   const std::wstring question = L"The colour reduction changed image " + fileName +

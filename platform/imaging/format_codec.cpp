@@ -1,5 +1,6 @@
 #include "platform/imaging/format_codec.h"
 
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -20,7 +21,21 @@ const FormatCodec* const* Codecs() {
 }
 constexpr int kCodecCount = 4;
 
+FileStamp StampOf(const struct stat& info) {
+  FileStamp stamp;
+  stamp.device = info.st_dev;
+  stamp.inode = info.st_ino;
+  stamp.size = info.st_size;
+  stamp.modifiedNs = std::int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  return stamp;
+}
+
 }  // namespace
+
+FileStamp StampOfFile(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 ? StampOf(info) : FileStamp{};
+}
 
 std::string WideToUtf8Path(const std::wstring& text) { return WideToUtf8(text); }
 
@@ -50,6 +65,8 @@ StringBuffer::StringBuffer(std::size_t byteLength, const void* data, int charTyp
 FileReadDescriptor::FileReadDescriptor(const FileSpecifier& file) : path_(file.path()) {
   std::FILE* stream = path_.empty() ? nullptr : std::fopen(path_.c_str(), "rb");
   if (!stream) throw ZTILException("cannot open \"" + path_ + "\": " + std::strerror(errno));
+  struct stat info;
+  if (fstat(fileno(stream), &info) == 0) stamp_ = StampOf(info);
   std::uint8_t head[16] = {};
   std::size_t length = std::fread(head, 1, sizeof head, stream);
   std::fclose(stream);
@@ -62,6 +79,11 @@ FileReadDescriptor::FileReadDescriptor(const FileSpecifier& file) : path_(file.p
     }
   }
   throw ZTILException("\"" + path_ + "\" is not an image file of a known format");
+}
+
+void FileReadDescriptor::takeFile(const std::string& path) {
+  path_ = path;
+  stamp_ = StampOfFile(path);
 }
 
 std::unique_ptr<FormatCodecPropertyInterface> FileReadDescriptor::getProperty(int id) const {

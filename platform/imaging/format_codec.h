@@ -65,6 +65,18 @@ class FileSpecifier {
   std::string path_;
 };
 
+// What a file was when it was read, as far as the file system tells: a write over it can see
+// whether another program (or another image of the same file) wrote it since.
+struct FileStamp {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = -1;  // -1: the file could not be examined
+  std::int64_t modifiedNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+// The stamp of the file as it is now; size -1 when there is no such file.
+FileStamp StampOfFile(const std::string& path);
+
 class FileReadDescriptor {
  public:
   // Finds the codec of the file from its first bytes. Throws ZTILException when the file cannot
@@ -78,9 +90,16 @@ class FileReadDescriptor {
   // Decodes the file into a new image, which keeps a copy of this descriptor. Throws
   // ZTILException for a file that cannot be read whole.
   std::unique_ptr<Image> readImage();
+  // The file read, and its stamp as it was opened.
+  const std::string& path() const { return path_; }
+  const FileStamp& stamp() const { return stamp_; }
+  // The image's pixels now are those of the file at the path (just written from them): the path
+  // and stamp become that file's.
+  void takeFile(const std::string& path);
 
  private:
   std::string path_;
+  FileStamp stamp_;
   const FormatCodec* codec_ = nullptr;
   int codecIndex_ = -1;
   PropertySet properties_;

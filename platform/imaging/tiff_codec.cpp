@@ -4,7 +4,6 @@
 #include <tiffio.h>
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -13,6 +12,7 @@
 #include "platform/imaging/codecs.h"
 #include "platform/imaging/page_orientation.h"
 #include "platform/imaging/tiff_buffered_output.h"
+#include "platform/imaging/tiff_file.h"
 
 namespace Ztil {
 namespace {
@@ -45,64 +45,6 @@ uint16_t SchemeOf(int ours) {
   return COMPRESSION_NONE;
 }
 
-int ErrorToText(TIFF*, void* userData, const char* module, const char* format, va_list arguments) {
-  auto* message = static_cast<std::string*>(userData);
-  char text[512];
-  std::vsnprintf(text, sizeof text, format, arguments);
-  if (!message->empty()) message->append("; ");
-  if (module && *module) message->append(module).append(": ");
-  message->append(text);
-  return 1;
-}
-
-int Silence(TIFF*, void*, const char*, const char*, va_list) { return 1; }
-
-// One open TIFF file whose errors are collected in a text instead of being printed. A file
-// opened for writing ("w") goes out through a buffer.
-class TiffFile {
- public:
-  TiffFile(const std::string& path, const char* mode) {
-    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options, 256 << 20);
-    TIFFOpenOptionsSetErrorHandlerExtR(options, ErrorToText, &message_);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, Silence, nullptr);
-    if (std::strcmp(mode, "w") == 0) {
-      output_ = std::make_unique<TiffBufferedOutput>(path);
-      tif_ = output_->open(path, options);
-      if (!tif_ && output_->error() != 0 && message_.empty())
-        message_ = path + ": " + std::strerror(output_->error());
-    } else {
-      tif_ = TIFFOpenExt(path.c_str(), mode, options);
-    }
-    TIFFOpenOptionsFree(options);
-    if (!tif_) fail("cannot open the file");
-  }
-  ~TiffFile() {
-    if (tif_) TIFFClose(tif_);
-  }
-  TiffFile(const TiffFile&) = delete;
-  TiffFile& operator=(const TiffFile&) = delete;
-  TIFF* get() const { return tif_; }
-  [[noreturn]] void fail(const char* what) const {
-    throw ZTILException(std::string("TIFF: ") + what + (message_.empty() ? "" : ": " + message_));
-  }
-  // Flushes and closes; false when anything could not be written.
-  bool close() {
-    bool flushed = TIFFFlush(tif_) == 1;
-    TIFFClose(tif_);
-    tif_ = nullptr;
-    if (output_ && output_->error() != 0) {
-      flushed = false;
-      if (message_.empty()) message_ = std::strerror(output_->error());
-    }
-    return flushed && message_.empty();
-  }
-
- private:
-  std::unique_ptr<TiffBufferedOutput> output_;  // outlives tif_, which writes through it
-  TIFF* tif_ = nullptr;
-  std::string message_;
-};
 
 uint16_t Field16(TIFF* tif, uint32_t tag, uint16_t fallback) {
   uint16_t value = fallback;

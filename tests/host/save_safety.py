@@ -16,6 +16,7 @@ import subprocess
 import sys
 
 from one_script_run import run_script
+from save_cases import drawing_missing_its_image, fresh_folder, run_cases
 
 JOVHOST, MODULE, DATA, WORK = (os.path.abspath(argument) for argument in sys.argv[1:5])
 IMAGES = os.path.join(DATA, "image")
@@ -29,12 +30,7 @@ def run(folder, script, drawing=None):
 
 
 def fresh(name, *images):
-    folder = os.path.join(WORK, name)
-    shutil.rmtree(folder, ignore_errors=True)
-    os.makedirs(folder)
-    for image in images:
-        shutil.copy(os.path.join(IMAGES, image), folder)
-    return folder
+    return fresh_folder(WORK, IMAGES, name, *images)
 
 
 def same_file(folder, name, original):
@@ -53,24 +49,6 @@ def dxf_image_files(path):
         elif inside and code == "1":
             files.append(value)
     return files
-
-
-class Case:
-    def __init__(self, what):
-        self.what = what
-        self.problems = []
-
-    def expect(self, condition, problem):
-        if not condition:
-            self.problems.append(problem)
-
-    def check_run(self, result, status, *texts):
-        self.expect(result.returncode == status, "exit %d, not %d" % (result.returncode, status))
-        both = result.stdout + result.stderr
-        for text in texts:
-            self.expect(text in both, "the run does not say %r" % text)
-        if self.problems:
-            self.problems.append(result.stdout + "--- stderr\n" + result.stderr)
 
 
 def close_unanswered(case):
@@ -169,12 +147,7 @@ def missing_image_found_elsewhere(case):
     """A drawing whose image file is missing shows a file of the same name from the working
     folder only with a notice naming both; saved, the drawing still names the missing file."""
     folder = fresh("found_elsewhere")
-    drawings = os.path.join(folder, "d")
-    os.makedirs(drawings)
-    shutil.copy(os.path.join(IMAGES, "plan_a.tif"), os.path.join(drawings, "gone.tif"))
-    setup = run(drawings, "@filedialog gone.tif\nJATTACH\n@save plan.dxf\n")
-    case.expect(setup.returncode == 0, "the drawing was not made:\n" + setup.stdout + setup.stderr)
-    os.remove(os.path.join(drawings, "gone.tif"))
+    drawings = drawing_missing_its_image(run, IMAGES, folder, case)
     shutil.copy(os.path.join(IMAGES, "plan_b.tif"), os.path.join(folder, "gone.tif"))
     result = run(folder, "@save d/again.dxf\n", os.path.join("d", "plan.dxf"))
     case.check_run(result, 0, "gone.tif is missing;", "of the same name is shown instead")
@@ -187,11 +160,7 @@ def missing_image_activated(case):
     """JACTIVE on a drawing whose image file is missing says so and where it was looked for,
     and makes no blank image in its place."""
     folder = fresh("missing_activated")
-    drawings = os.path.join(folder, "d")
-    os.makedirs(drawings)
-    shutil.copy(os.path.join(IMAGES, "plan_a.tif"), os.path.join(drawings, "gone.tif"))
-    run(drawings, "@filedialog gone.tif\nJATTACH\n@save plan.dxf\n")
-    os.remove(os.path.join(drawings, "gone.tif"))
+    drawing_missing_its_image(run, IMAGES, folder, case)
     result = run(folder, "JACTIVE\n", os.path.join("d", "plan.dxf"))
     case.check_run(result, 1, "is missing", os.path.join("d", "gone.tif"))
     case.expect("a new one is made" not in result.stdout, "a blank image was offered")
@@ -229,17 +198,7 @@ CASES = [close_unanswered, image_write_fails, reduction_saved, detach_edited,
 
 
 def main():
-    shutil.rmtree(WORK, ignore_errors=True)
-    os.makedirs(WORK)
-    wrong = []
-    for check in CASES:
-        case = Case(check.__name__)
-        check(case)
-        if case.problems:
-            wrong.append(case.what + ": " + "\n".join(case.problems))
-    for line in wrong:
-        print(line)
-    return 1 if wrong else 0
+    return run_cases(CASES, WORK)
 
 
 if __name__ == "__main__":

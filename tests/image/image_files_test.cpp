@@ -284,6 +284,38 @@ TEST_F(ImageFilesTest, NoFreeTemporaryNameWritesNothing) {
   EXPECT_FALSE(std::filesystem::exists(Path("jov77.tif"))) << "the temporary file took the target's place";
 }
 
+// A save never puts older pixels over a file written since the image was read from it: by
+// another program, or by another image of the same file; the file keeps the newer content.
+TEST_F(ImageFilesTest, AFileChangedSinceItWasReadIsNotOverwritten) {
+  const ZcDbObjectId definition = AttachDefinition(L"plan_a", WidePath("plan_a.tif"));
+  Edit(definition);
+  std::filesystem::copy_file(Path("plan_b.tif"), Path("plan_a.tif"),
+                             std::filesystem::copy_options::overwrite_existing);
+  transcript.take();
+  EXPECT_EQ(IsmWriteImageDefFile(definition, WidePath("plan_a.tif").c_str(), 0), 0);
+  EXPECT_EQ(FileBytes(Path("plan_a.tif")), FileBytes(Path("plan_b.tif")));
+  const std::string said = transcript.take();
+  EXPECT_NE(said.find(Path("plan_a.tif") + " was changed by another program"), std::string::npos) << said;
+  StagedImageFile staged;
+  EXPECT_EQ(IsmStageImageDefFile(definition, WidePath("plan_a.tif").c_str(), 0, staged), 0);
+  EXPECT_TRUE(StrayFiles({"plan_a.tif", "plan_b.tif", "photo.png"}).empty());
+
+  // Two images of one file: the second, read before the first wrote, is refused; the first,
+  // having written it, may write it again.
+  const ZcDbObjectId first = AttachDefinition(L"first", WidePath("photo.png"));
+  const ZcDbObjectId second = AttachDefinition(L"second", WidePath("photo.png"));
+  Edit(first);
+  Edit(second);
+  ASSERT_EQ(IsmWriteImageDefFile(first, WidePath("photo.png").c_str(), 0), 1);
+  const std::string written = FileBytes(Path("photo.png"));
+  EXPECT_EQ(IsmWriteImageDefFile(second, WidePath("photo.png").c_str(), 0), 0);
+  EXPECT_EQ(FileBytes(Path("photo.png")), written);
+  Edit(first);
+  EXPECT_EQ(IsmWriteImageDefFile(first, WidePath("photo.png").c_str(), 0), 1);
+  // A new name is no file the image was read from.
+  EXPECT_EQ(IsmWriteImageDefFile(second, WidePath("second.png").c_str(), 0), 1);
+}
+
 TEST(BitonalImages, ANewOneIsClearedAndATooLargeOneIsRefused) {
   InstallShippedPrompts();
   TranscriptCapture transcript;

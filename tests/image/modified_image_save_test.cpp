@@ -8,6 +8,7 @@
 #include "frame/image_record.h"
 #include "frame/save_watch.h"
 #include "image/definition_services.h"
+#include "image/ism_state.h"
 #include "image/modified_image_save.h"
 #include "platform/host/editor/script_answers.h"
 #include "platform/host/editor/script_session.h"
@@ -160,6 +161,14 @@ TEST_F(ModifiedImageSaveTest, AClosingDocumentAsksForEachModifiedImage) {
                                std::filesystem::copy_options::overwrite_existing);
     std::filesystem::copy_file(std::string(JOV_TEST_DATA_DIR) + "/image/plan_b.tif", Path("plan_b.tif"),
                                std::filesystem::copy_options::overwrite_existing);
+    // The files put back are read again: a save never writes over a file changed since it was read.
+    for (const ZcDbObjectId definition : {planA, planB}) {
+      ZcDbRasterImageDef* def = nullptr;
+      ASSERT_EQ(zcdbOpenObject(def, definition, ZcDb::kForWrite), Zcad::eOk);
+      def->unload();
+      def->load();
+      def->close();
+    }
     Edit(planA);
     Edit(planB);
     for (const auto& answer : c.answers) jovhost::QueueAnswer("msgbox", answer);

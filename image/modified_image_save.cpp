@@ -162,7 +162,7 @@ int StageDefinition(ZcDbObjectId id, const std::wstring& fileName, int writerCod
 // The file a definition names, by the path the file system resolves it to, so that two
 // definitions naming one file by different paths are seen as one.
 std::string ResolvedFile(const std::wstring& fileName) {
-  const std::filesystem::path given(jovhost::WideToUtf8(fileName));
+  const std::filesystem::path given(jovhost::WideToPathBytes(fileName));
   std::error_code error;
   const std::filesystem::path resolved = std::filesystem::weakly_canonical(given, error);
   return error ? given.lexically_normal().string() : resolved.string();

@@ -33,7 +33,7 @@ mode_t ModeFor(const std::string& target) {
 
 }  // namespace
 
-std::string WideToUtf8Path(const std::wstring& text) { return WideToUtf8(text); }
+std::string WideToUtf8Path(const std::wstring& text) { return WideToPathBytes(text); }
 
 int ZtilFormatCodecLibrary::numberOfCodecs() { return kCodecCount; }
 

@@ -31,9 +31,11 @@ bool IsmIsReducedOriginal(ZcDbObjectId definition, const std::wstring& fileName)
 
 void IsmForgetReducedOriginal(ZcDbObjectId definition) { ReducedOriginals().erase(definition); }
 
-int IsmAskReplaceReducedOriginal(const std::wstring& fileName) {
-  const std::wstring question = L"The colour reduction changed image " + fileName +
-                                L": replace its original file with the reduced image?";
+int IsmAskReplaceReducedOriginal(const std::wstring& fileName, const std::wstring& target) {
+  const std::wstring question =
+      L"The colour reduction changed image " + fileName +
+      (target == fileName ? L": replace its original file with the reduced image?"
+                          : L": save the reduced image to " + target + L" (the original file stays as it is)?");
   int answer = 0;
   if (UseMessageBoxes()) {
     if (!AskYesNoCancel(question.c_str(), &answer)) return -1;

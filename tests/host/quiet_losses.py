@@ -117,7 +117,31 @@ def black_and_white_twice(problems):
         problems.append("the second run replaced the first one's grey1.tif")
 
 
-CASES = [names_not_utf8, edits_dropped_at_close, saved_from_another_folder, black_and_white_twice]
+def jpeg_original_reduced(problems):
+    """Yes to saving a JPEG original's colour reduction writes a PNG file beside it, which the
+    drawing then names; the JPEG file stays as it was."""
+    folder = fresh("jpeg_original_reduced")
+    with open(os.path.join(DATA, "colour", "rose.ppm"), "rb") as source:
+        jpeg = subprocess.run(["pnmtojpeg"], stdin=source, capture_output=True, check=True).stdout
+    with open(os.path.join(folder, "rose.jpg"), "wb") as file:
+        file.write(jpeg)
+    script = ("@setvar FILEDIA 0\nJATTACH\nrose.jpg\n@dialog reduce\n@dialog 16\nJACTIVE\n"
+              "@msgbox yes\n@save x.dxf\n")
+    result = run(folder, script)
+    with open(os.path.join(folder, "rose.jpg"), "rb") as file:
+        if file.read() != jpeg:
+            problems.append("the JPEG file was written")
+    shown = subprocess.run(["identify", "-format", "%m %w %h", os.path.join(folder, "rose.png")],
+                           capture_output=True, text=True)
+    if result.returncode != 0 or shown.stdout != "PNG 70 46":
+        problems.append("no PNG file of the reduction:\n%r\n%r" % (result.stdout, shown.stderr))
+    with open(os.path.join(folder, "x.dxf")) as drawing:
+        if "\nrose.png\n" not in drawing.read():
+            problems.append("the drawing does not name rose.png")
+
+
+CASES = [names_not_utf8, edits_dropped_at_close, saved_from_another_folder, black_and_white_twice,
+         jpeg_original_reduced]
 
 
 def main():

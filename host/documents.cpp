@@ -173,13 +173,15 @@ std::vector<std::string>& LostAtClose() {
 
 void CloseDocument(ZcApDocument* document) {
   ZcApDocManager* manager = zcDocManagerPtr();
-  // What the drawing and, once the modules have saved what they were told to save, its images
-  // hold unsaved goes with the document: the user hears of it at the end. (Images released as
-  // the document goes change the drawing's image definitions, not its content.)
-  std::vector<std::string> lost = UnsavedDrawing(document);
+  // The edits of images that the modules did not save as the document goes go with it: unless
+  // the script answered what it was asked (and so chose), the user hears of them at the end.
+  std::vector<std::string> lost;
+  const ScriptProgress before = CurrentScriptProgress();
   zcedEditor()->notifyBeginClose(document->database());
   manager->notifyToBeDestroyed(document);
-  for (std::string& line : UnsavedImages(document)) lost.push_back(std::move(line));
+  const ScriptProgress after = CurrentScriptProgress();
+  if (after.unanswered != before.unanswered || after == before)
+    for (std::string& line : UnsavedImages(document)) lost.push_back(std::move(line));
   for (const std::string& line : lost) LostAtClose().push_back(line + " (lost when the drawing was closed)");
   // The closing document still counts while the modules hear of it.
   ZcApDocument* current = manager->curDocument();

@@ -39,7 +39,7 @@ bool SetRecordOutputFolder(const std::wstring& folder) {
 }  // namespace
 
 // The one place that decides how a drawing's wide path becomes a path of the file functions.
-std::string FileSystemPath(const std::wstring& path) { return jovhost::WideToUtf8(path); }
+std::string FileSystemPath(const std::wstring& path) { return jovhost::WideToPathBytes(path); }
 
 PathParts SplitPath(const std::wstring& path) {
   PathParts parts;

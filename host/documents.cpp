@@ -37,7 +37,7 @@ void ShowCurrentDrawing() {
   ZcApDocument* current = zcDocManagerPtr()->curDocument();
   zcdbHostApplicationServices()->setWorkingDatabase(current != nullptr ? current->database()
                                                                        : nullptr);
-  std::string path = current != nullptr ? WideToUtf8(current->fileName()) : std::string();
+  std::string path = current != nullptr ? WideToPathBytes(current->fileName()) : std::string();
   fs::path name(path);
   // A drawing named without a folder lives in the current one, as a new drawing does.
   std::error_code ec;
@@ -70,7 +70,7 @@ int SaveCurrent(bool askName) {
     if (name[0] != 0) target = name;
   }
   std::string error;
-  if (!SaveDocument(document, WideToUtf8(target), error)) {
+  if (!SaveDocument(document, WideToPathBytes(target), error)) {
     TranscriptNote(L"\n" + Utf8ToWide(error));
     return RTERROR;
   }
@@ -137,10 +137,52 @@ bool SaveDocument(ZcApDocument* document, const std::string& path, std::string& 
   return true;
 }
 
+namespace {
+
+// The drawing changed since it was opened or saved.
+std::vector<std::string> UnsavedDrawing(ZcApDocument* document) {
+  ZcDbDatabase* database = document->database();
+  auto saved = SavedStates().find(document);
+  if (database == nullptr || (saved != SavedStates().end() && saved->second == DrawingDigest(*database))) return {};
+  return {"drawing " + WideToUtf8(document->fileName()) + " has changes that were not saved"};
+}
+
+// Each of the drawing's images with edits not written back to the image file.
+std::vector<std::string> UnsavedImages(ZcApDocument* document) {
+  std::vector<std::string> unsaved;
+  ZcDbDatabase* database = document->database();
+  if (database == nullptr) return unsaved;
+  for (const ZcDbObjectId& id : database->allObjectIds()) {
+    ZcDbRasterImageDef* definition = nullptr;
+    if (zcdbOpenObject(definition, id, ZcDb::kForRead) != Zcad::eOk) continue;
+    if (definition->imageModified())
+      unsaved.push_back("image " + WideToUtf8(definition->sourceFileName()) + " of drawing " +
+                        WideToUtf8(document->fileName()) + " has changes that were not saved");
+    definition->close();
+  }
+  return unsaved;
+}
+
+// The work of the drawings closed during the run that their closing left unsaved.
+std::vector<std::string>& LostAtClose() {
+  static std::vector<std::string> lost;
+  return lost;
+}
+
+}  // namespace
+
 void CloseDocument(ZcApDocument* document) {
   ZcApDocManager* manager = zcDocManagerPtr();
+  // The edits of images that the modules did not save as the document goes go with it: unless
+  // the script answered what it was asked (and so chose), the user hears of them at the end.
+  std::vector<std::string> lost;
+  const ScriptProgress before = CurrentScriptProgress();
   zcedEditor()->notifyBeginClose(document->database());
   manager->notifyToBeDestroyed(document);
+  const ScriptProgress after = CurrentScriptProgress();
+  if (after.unanswered != before.unanswered || after == before)
+    for (std::string& line : UnsavedImages(document)) lost.push_back(std::move(line));
+  for (const std::string& line : lost) LostAtClose().push_back(line + " (lost when the drawing was closed)");
   // The closing document still counts while the modules hear of it.
   ZcApDocument* current = manager->curDocument();
   if (current != document) manager->activateDocument(document);
@@ -153,22 +195,10 @@ void CloseDocument(ZcApDocument* document) {
 }
 
 std::vector<std::string> UnsavedWork() {
-  std::vector<std::string> unsaved;
+  std::vector<std::string> unsaved = LostAtClose();
   for (const auto& document : zcDocManagerPtr()->documents()) {
-    ZcDbDatabase* database = document->database();
-    if (database == nullptr) continue;
-    std::string drawing = WideToUtf8(document->fileName());
-    auto saved = SavedStates().find(document.get());
-    if (saved == SavedStates().end() || saved->second != DrawingDigest(*database))
-      unsaved.push_back("drawing " + drawing + " has changes that were not saved");
-    for (const ZcDbObjectId& id : database->allObjectIds()) {
-      ZcDbRasterImageDef* definition = nullptr;
-      if (zcdbOpenObject(definition, id, ZcDb::kForRead) != Zcad::eOk) continue;
-      if (definition->imageModified())
-        unsaved.push_back("image " + WideToUtf8(definition->sourceFileName()) + " of drawing " +
-                          drawing + " has changes that were not saved");
-      definition->close();
-    }
+    for (std::string& line : UnsavedDrawing(document.get())) unsaved.push_back(std::move(line));
+    for (std::string& line : UnsavedImages(document.get())) unsaved.push_back(std::move(line));
   }
   return unsaved;
 }
@@ -186,13 +216,13 @@ namespace {
 bool NewDirective(const Words& words, std::string& error) {
   if (!CheckArgumentCount(words, 0, 1, "@new [NAME]", error)) return false;
   int number = zcDocManagerPtr()->documentCount() + 1;
-  NewDocument(words.empty() ? "Drawing" + std::to_string(number) + ".dwg" : WideToUtf8(words[0]));
+  NewDocument(words.empty() ? "Drawing" + std::to_string(number) + ".dwg" : WideToPathBytes(words[0]));
   return true;
 }
 
 bool OpenDirective(const Words& words, std::string& error) {
   if (!CheckArgumentCount(words, 1, 1, "@open PATH", error)) return false;
-  return OpenDocument(WideToUtf8(words[0]), error) != nullptr;
+  return OpenDocument(WideToPathBytes(words[0]), error) != nullptr;
 }
 
 bool SaveDirective(const Words& words, std::string& error) {
@@ -200,9 +230,9 @@ bool SaveDirective(const Words& words, std::string& error) {
   ZcApDocument* current = zcDocManagerPtr()->curDocument();
   std::string path;
   if (!words.empty())
-    path = WideToUtf8(words[0]);
+    path = WideToPathBytes(words[0]);
   else if (current != nullptr)
-    path = WideToUtf8(current->fileName());
+    path = WideToPathBytes(current->fileName());
   return SaveDocument(current, path, error);
 }
 

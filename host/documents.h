@@ -23,7 +23,8 @@ bool SaveDocument(ZcApDocument* document, const std::string& path, std::string& 
 // Reactors are told, the modules get the unload-drawing message, the document goes.
 void CloseDocument(ZcApDocument* document);
 // One line for each open drawing changed since it was opened or saved, and for each of its
-// images with edits not written back to the image file.
+// images with edits not written back to the image file; first the same for the drawings closed
+// so far, whose closing left such work unsaved.
 std::vector<std::string> UnsavedWork();
 // Pre-quit, every document closed (newest first), every module unloaded.
 void QuitHost();

@@ -67,10 +67,19 @@ int CIsmColorImage::SaveConvertedImage() {
   } saving(definition_);
   const std::wstring original = folder_ + fileName_;
   // The original keeps its file: the name offered is one of its own ("plan1.tif" beside
-  // "plan.tif").
-  std::wstring offered = original;
+  // "plan.tif"), numbered past every file there is, with the extension the file step writes
+  // when the offer is taken, so that what is offered is what is written and no earlier
+  // output is replaced unasked.
   const std::size_t dot = fileName_.rfind(L'.');
-  MakeUniqueNumberedPath(offered, dot == std::wstring::npos ? L"" : fileName_.substr(dot + 1));
+  const std::wstring written = CurrentImageRecord->outputExtension[0] == L'.'
+                                   ? std::wstring(CurrentImageRecord->outputExtension + 1)
+                                   : dot == std::wstring::npos ? L"" : fileName_.substr(dot + 1);
+  std::wstring offered = original;
+  MakeUniqueNumberedPath(offered, written);
+  if (offered == original) {
+    offered = folder_ + (dot == std::wstring::npos ? fileName_ : fileName_.substr(0, dot)) + L"." + written;
+    MakeUniqueNumberedPath(offered, written);
+  }
   offered.erase(0, folder_.size());
   for (;;) {
     std::wstring path = offered, extension;

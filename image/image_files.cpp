@@ -448,8 +448,12 @@ std::wstring TakeOverFile(ZcDbRasterImageDef* definition, const std::wstring& ta
   try {
     if (!clean) ReportFileNotReplaced(error);
     if (clean) NoteFileWritten(definition, target);
-    definition->setSourceFileName(inUse.c_str());
-    definition->setActiveFileName(inUse.c_str());
+    // Written back to the file it shows, the definition keeps the names it has: the name the
+    // drawing gives for the file stays as the user gave it.
+    if (inUse != definition->activeFileName()) {
+      definition->setSourceFileName(inUse.c_str());
+      definition->setActiveFileName(inUse.c_str());
+    }
     IsmEnsureResolutionUnits(definition);
     if (!clean) zcutPrintf(L"\n \n%s", PromptText(prompt::kNewFileNotInPlace));
     zcutPrintf(L"%s", FormatPrompt(prompt::kImageSavedTo, {inUse}).c_str());

@@ -24,6 +24,7 @@
 #include "image/image_files.h"
 #include "image/ism_state.h"
 #include "image/jactive_command.h"
+#include "image/lossless_target.h"
 #include "image/reduced_originals.h"
 #include "image/writer_codes.h"
 #include "platform/host/database/dictionary.h"
@@ -111,6 +112,14 @@ int SaveDefinition(ZcDbObjectId id, const std::wstring& fileName, int writerCode
   if (IsmWriteSavingDef(1, fileName.c_str(), writerCode)) return 1;
   Print(FormatPrompt(prompt::kImageNotSavedTo, {fileName}));
   return 0;
+}
+
+// Writes one definition to the lossless file beside its lossy one, saying why.
+int SaveToLosslessFile(ZcDbObjectId id, const std::wstring& fileName, const std::wstring& target, int writerCode) {
+  zcutPrintf(L"\nImage %ls is a JPEG file, which loses detail each time it is written: its changes are "
+             L"saved to %ls, and the JPEG file stays as it was.\n",
+             fileName.c_str(), target.c_str());
+  return SaveDefinition(id, target, writerCode);
 }
 
 // The question of a document close: 1 save, 0 skip, -1 stop. In a message box when boxes are in
@@ -228,27 +237,30 @@ int SaveModifiedImagesWalk(int (*save)(ZcDbObjectId, const std::wstring&, int), 
     // A changed colour image (a colour reduction) is written too, else the change would be lost;
     // its writer is the one that reads its own format, since the bilevel codecs that the file
     // name or the configured compression may choose cannot hold colour.
-    int writerCode = definition->organization() != 0
-                         ? 0
-                         : WriterCodeForSaveExtension(fileName.c_str(), CurrentImageRecord->tiffCompression);
+    const bool colour = definition->organization() != 0;
     definition.close();
     const std::wstring key = entry.name();
     if (!missing.empty()) {
-      const std::optional<std::wstring> chosen = ChooseStandInTarget(entry.objectId(), key, fileName, missing, writerCode);
+      const int offeredCode =
+          colour ? 0 : WriterCodeForSaveExtension(fileName.c_str(), CurrentImageRecord->tiffCompression);
+      const std::optional<std::wstring> chosen = ChooseStandInTarget(entry.objectId(), key, fileName, missing, offeredCode);
       if (!chosen) {
         ++failures;
         continue;
       }
       fileName = *chosen;
     }
+    const std::wstring target = IsmLosslessSaveTarget(fileName);
+    const int writerCode =
+        colour ? 0 : WriterCodeForSaveExtension(target.c_str(), CurrentImageRecord->tiffCompression);
     if (IsmIsReducedOriginal(entry.objectId(), fileName) &&
-        IsmAskReplaceReducedOriginal(fileName) != 1) {
+        IsmAskReplaceReducedOriginal(fileName, target) != 1) {
       zcutPrintf(L"\nImage %ls keeps its original file; the reduced image is not saved (JSAVE saves "
                  L"it under a name of its own).\n",
                  fileName.c_str());
       continue;
     }
-    const auto [first, isFirst] = written.emplace(IsmResolvedFile(fileName), key);
+    const auto [first, isFirst] = written.emplace(IsmResolvedFile(target), key);
     if (!isFirst) {
       zcutPrintf(L"\nThe changes of image %ls were not saved: image %ls shows the same file %ls "
                  L"and has just saved its changes to it. Save them under a name of their own "
@@ -257,8 +269,11 @@ int SaveModifiedImagesWalk(int (*save)(ZcDbObjectId, const std::wstring&, int), 
       ++failures;
       continue;
     }
-    current = fileName;
-    if (save(entry.objectId(), fileName, writerCode)) {
+    current = target;
+    // A new file beside a lossy one is written at once: the definition names it before the
+    // drawing is written, and no file of the user's is replaced.
+    if (target != fileName ? SaveToLosslessFile(entry.objectId(), fileName, target, writerCode)
+                           : save(entry.objectId(), fileName, writerCode)) {
       IsmForgetReducedOriginal(entry.objectId());
     } else {
       ++failures;
@@ -343,8 +358,9 @@ int IsmSaveImagesOnClose(int ask) {
       const bool colour = definition->organization() != 0;
       definition.close();
       // A reduction's original is kept unless the user says to replace it.
+      std::wstring target = IsmLosslessSaveTarget(fileName);
       const int answer = IsmIsReducedOriginal(entry.objectId(), fileName)
-                             ? std::max(IsmAskReplaceReducedOriginal(fileName), 0)
+                             ? std::max(IsmAskReplaceReducedOriginal(fileName, target), 0)
                              : AskSaveOnClose(ask, fileName);
       if (answer < 0) return 1;
       if (answer == 0) continue;
@@ -355,9 +371,13 @@ int IsmSaveImagesOnClose(int ask) {
             ChooseStandInTarget(entry.objectId(), entry.name(), fileName, missing, writerCode);
         if (!chosen) return 0;
         fileName = *chosen;
+        target = IsmLosslessSaveTarget(fileName);
       }
-      current = fileName;
-      if (!SaveDefinition(entry.objectId(), fileName, writerCode)) {
+      if (target != fileName)
+        writerCode = colour ? 0 : WriterCodeForCloseExtension(target.c_str(), CurrentImageRecord->tiffCompression);
+      current = target;
+      if (!(target != fileName ? SaveToLosslessFile(entry.objectId(), fileName, target, writerCode)
+                               : SaveDefinition(entry.objectId(), fileName, writerCode))) {
         ReportImagesUnsaved();
         return 0;
       }

@@ -57,9 +57,11 @@ void IsmForgetReducedOriginal(ZcDbObjectId definition) {
 
 void IsmForgetReducedOriginals(const ZcDbDatabase* drawing) { ReducedOriginals().erase(drawing); }
 
-int IsmAskReplaceReducedOriginal(const std::wstring& fileName) {
-  const std::wstring question = L"The colour reduction changed image " + fileName +
-                                L": replace its original file with the reduced image?";
+int IsmAskReplaceReducedOriginal(const std::wstring& fileName, const std::wstring& target) {
+  const std::wstring question =
+      L"The colour reduction changed image " + fileName +
+      (target == fileName ? L": replace its original file with the reduced image?"
+                          : L": save the reduced image to " + target + L" (the original file stays as it is)?");
   int answer = 0;
   if (UseMessageBoxes()) {
     if (!AskYesNoCancel(question.c_str(), &answer)) return -1;

@@ -16,7 +16,8 @@ bool IsmIsReducedOriginal(ZcDbObjectId definition, const std::wstring& fileName)
 void IsmForgetReducedOriginal(ZcDbObjectId definition);
 // The drawing closes: its records go with it.
 void IsmForgetReducedOriginals(const ZcDbDatabase* drawing);
-// Asks whether the reduced image replaces its original file: in a message box when boxes are in
-// use, else on the command line, where Enter keeps the original. 1 replace; 0 keep it; -1 the
-// question went unanswered (cancelled), which keeps it too.
-int IsmAskReplaceReducedOriginal(const std::wstring& fileName);
+// Asks whether the reduced image replaces its original file (or, when the save's target is
+// another file, is saved to that file): in a message box when boxes are in use, else on the
+// command line, where Enter keeps the original. 1 replace; 0 keep it; -1 the question went
+// unanswered (cancelled), which keeps it too.
+int IsmAskReplaceReducedOriginal(const std::wstring& fileName, const std::wstring& target);

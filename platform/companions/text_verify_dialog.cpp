@@ -92,7 +92,7 @@ bool VerifierDirective(const std::vector<std::wstring>& arguments, std::string& 
       error = std::string("usage: ") + kUsage;
       return false;
     }
-    CanvasFolder = arguments[1] == L"off" ? std::string() : WideToUtf8(arguments[1]);
+    CanvasFolder = arguments[1] == L"off" ? std::string() : WideToPathBytes(arguments[1]);
     return true;
   }
   double ahead = 0;

@@ -37,7 +37,7 @@ FileStamp StampOfFile(const std::string& path) {
   return stat(path.c_str(), &info) == 0 ? StampOf(info) : FileStamp{};
 }
 
-std::string WideToUtf8Path(const std::wstring& text) { return WideToUtf8(text); }
+std::string WideToUtf8Path(const std::wstring& text) { return WideToPathBytes(text); }
 
 int ZtilFormatCodecLibrary::numberOfCodecs() { return kCodecCount; }
 

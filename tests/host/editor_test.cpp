@@ -49,9 +49,21 @@ TEST(HostCommandLine, WideFormatsPrintEveryLetter) {
 TEST(HostCommandLine, Utf8BothWays) {
   std::wstring text = L"Zeichen \u00e4\u20ac\U0001F600";
   EXPECT_EQ(jovhost::Utf8ToWide(jovhost::WideToUtf8(text)), text);
-  EXPECT_EQ(jovhost::Utf8ToWide("a\xC3"), L"a\uFFFD");                    // cut short
-  EXPECT_EQ(jovhost::Utf8ToWide("\xC0\xAF"), L"\uFFFD\uFFFD");            // overlong
-  EXPECT_EQ(jovhost::Utf8ToWide("\xED\xA0\x80"), L"\uFFFD\uFFFD\uFFFD");  // a surrogate
+  // A byte outside valid UTF-8 stands for itself: as text it is U+FFFD, as a file name the byte.
+  struct Case {
+    const char* bytes;
+    std::wstring wide;
+  } cases[] = {
+      {"a\xC3", L"a\xDCC3"},                    // cut short
+      {"\xC0\xAF", L"\xDCC0\xDCAF"},             // overlong
+      {"\xED\xA0\x80", L"\xDCED\xDCA0\xDC80"},  // a surrogate
+      {"Gr\xE4n.dxf", L"Gr\xDCE4n.dxf"},         // Latin-1
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(jovhost::Utf8ToWide(c.bytes), c.wide) << c.bytes;
+    EXPECT_EQ(WideToPathBytes(jovhost::Utf8ToWide(c.bytes)), c.bytes);
+  }
+  EXPECT_EQ(jovhost::WideToUtf8(L"Gr\xDCE4n"), "Gr\xEF\xBF\xBDn");
 }
 
 TEST(HostCommandLine, AnswersAndHostLinesStartTheirOwnLines) {

@@ -552,6 +552,79 @@ TEST(DrawingFiles, DevicesAndOversizedFilesAreRefusedUnread) {
   }
 }
 
+// What the system saves it can open again: the JSON form is written compact, and a drawing
+// whose file would pass the readers' bound is not saved (a small bound stands in for the
+// default's 256 MiB here), its old file kept.
+TEST(DrawingFiles, SavesStayWithinWhatTheReaderAccepts) {
+  TempFolder folder;
+  auto db = std::make_unique<ZcDbDatabase>();
+  for (int i = 0; i < 2000; ++i)
+    sample_drawing::Append(*db, db->modelSpaceId(), new ZcDbLine(ZcGePoint3d(i, 0, 0), ZcGePoint3d(i, 1, 0)), L"0");
+  std::string error;
+  for (const char* name : {"lines.json", "lines.dxf"}) {
+    const std::string path = folder.file(name);
+    ASSERT_TRUE(SaveDrawingFile(*db, path, error)) << error;
+    const std::string saved = ReadText(path);
+    if (fs::path(path).extension() == ".json")
+      EXPECT_EQ(saved.find('\n'), saved.size() - 1) << "the JSON form is not compact";
+    EXPECT_NE(OpenDrawingFile(path, error, saved.size()), nullptr) << error;
+    EXPECT_EQ(OpenDrawingFile(path, error, saved.size() - 1), nullptr);
+
+    sample_drawing::Append(*db, db->modelSpaceId(), new ZcDbLine(ZcGePoint3d(0, 5, 0), ZcGePoint3d(9, 5, 0)), L"0");
+    EXPECT_FALSE(SaveDrawingFile(*db, path, error, saved.size()));
+    EXPECT_NE(error.find(path + ": the drawing was not saved: it takes "), std::string::npos) << error;
+    EXPECT_NE(error.find("more than the " + std::to_string(saved.size()) + " bytes a drawing file may have"),
+              std::string::npos)
+        << error;
+    EXPECT_EQ(ReadText(path), saved) << name << " was replaced";
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.file("")), fs::directory_iterator()), 2)
+      << "a temporary file was left";
+}
+
+// Nesting costs memory far beyond the bytes that open it: a JSON drawing nested deeper than any
+// drawing is refused as the parse goes down, whatever its size.
+TEST(DrawingFiles, DeeplyNestedJsonIsRefusedAsItIsRead) {
+  TempFolder folder;
+  const std::string path = folder.file("deep.json");
+  const std::size_t depth = 1 << 20;
+  WriteText(path, "{\"format\":\"jovrast drawing\",\"version\":1,\"objects\":" + std::string(depth, '[') +
+                      std::string(depth, ']') + "}");
+  std::string error;
+  EXPECT_EQ(OpenDrawingFile(path, error), nullptr);
+  EXPECT_EQ(error, path + ": not a drawing of this system: lists or objects are nested deeper than 16 levels");
+}
+
+// The dimension styles a DXF file brings travel through the JSON form too, so that the DXF
+// written from it still has them, as other CAD programs expect.
+TEST(DrawingFiles, DimensionStylesTravelThroughJson) {
+  if (!HaveEzdxf()) GTEST_SKIP() << "python3-ezdxf is not installed";
+  TempFolder folder;
+  RunPython(folder, R"(
+import ezdxf
+doc = ezdxf.new('R2010', setup=True)
+doc.dimstyles.get('EZDXF').dxf.dimtxt = 0.3
+doc.saveas(r')" + folder.file("styled.dxf") + R"(')
+)");
+  std::string error;
+  std::unique_ptr<ZcDbDatabase> db = OpenDrawingFile(folder.file("styled.dxf"), error);
+  ASSERT_TRUE(db) << error;
+  ASSERT_TRUE(SaveDrawingFile(*db, folder.file("styled.json"), error)) << error;
+  std::unique_ptr<ZcDbDatabase> fromJson = OpenDrawingFile(folder.file("styled.json"), error);
+  ASSERT_TRUE(fromJson) << error;
+  ASSERT_TRUE(SaveDrawingFile(*fromJson, folder.file("again.dxf"), error)) << error;
+  const std::string output = RunPython(folder, R"(
+import ezdxf
+from ezdxf import recover
+doc, auditor = recover.readfile(r')" + folder.file("again.dxf") + R"(')
+auditor = doc.audit()
+style = doc.dimstyles.get('EZDXF')
+print(sorted(s.dxf.name for s in doc.dimstyles), round(style.dxf.dimtxt, 3), style.dxf.dimtxsty, len(auditor.fixes))
+)");
+  EXPECT_NE(output.find("'EZDXF'"), std::string::npos) << output;
+  EXPECT_NE(output.find(" 0.3 OpenSansCondensed-Light 0"), std::string::npos) << output;
+}
+
 namespace {
 // A DXF file of the version and code page (none when empty) holding one TEXT of the bytes.
 std::string TextDrawing(const std::string& version, const std::string& codePage, const std::string& bytes) {

@@ -127,8 +127,9 @@ class ZcDbDatabase {
   }
 
   // The dimension styles a drawing file brought, by name with their DXF groups (DXF saves write
-  // them back).
+  // them back, and so does the JSON form).
   std::vector<std::pair<std::wstring, DxfGroupList>>& dimensionStyles() { return dimensionStyles_; }
+  const std::vector<std::pair<std::wstring, DxfGroupList>>& dimensionStyles() const { return dimensionStyles_; }
   // The text-style records of a drawing file that name shape files (groups 2, 70, 3; DXF saves
   // write those without a name back).
   std::vector<DxfGroupList>& shapeFileStyles() { return shapeFileStyles_; }

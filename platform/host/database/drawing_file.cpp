@@ -55,6 +55,27 @@ bool FileObjects(const ZcDbDatabase& database, const std::string& path, std::str
   return true;
 }
 
+// Bytes in whole MiB, rounded up, from one MiB on.
+std::string Amount(std::uintmax_t bytes) {
+  constexpr std::uintmax_t kMiB = std::uintmax_t(1) << 20;
+  return bytes < kMiB ? std::to_string(bytes) + " bytes" : std::to_string((bytes + kMiB - 1) / kMiB) + " MiB";
+}
+
+// A drawing written larger than a drawing may be could not be opened again: it is not saved.
+bool FitsReader(const std::string& path, const std::string& temporary, std::uintmax_t largest,
+                std::string& error) {
+  std::error_code failed;
+  const std::uintmax_t size = std::filesystem::file_size(temporary, failed);
+  if (failed) {
+    error = path + ": cannot read back the size of the file written: " + failed.message();
+    return false;
+  }
+  if (size <= largest) return true;
+  error = path + ": the drawing was not saved: it takes " + Amount(size) + ", more than the " + Amount(largest) +
+          " a drawing file may have";
+  return false;
+}
+
 // The drawing written to the temporary file in the format its name asks for.
 bool WriteDrawing(ZcDbDatabase& database, const std::string& path, const std::string& temporary,
                   std::string& error) {
@@ -79,16 +100,14 @@ bool WriteDrawing(ZcDbDatabase& database, const std::string& path, const std::st
   return true;
 }
 
-// Reading a drawing takes several times its size in memory: larger files are refused, checked
-// as the bytes come so that a file that grows while it is read (or a device named like a
-// drawing) cannot take the memory first.
-constexpr std::uintmax_t kMaxDrawingFileBytes = std::uintmax_t(256) << 20;
+std::string TooLarge(const std::string& path, std::uintmax_t largest) {
+  return path + ": the file is larger than the " + Amount(largest) + " a drawing may have";
+}
 
 // The whole file, or false with the error when it is not a regular file, cannot be read or is
 // larger than a drawing may be.
-bool ReadBounded(const std::string& path, std::string& bytes, std::string& error) {
-  const std::string tooLarge = path + ": the file is larger than the " +
-                               std::to_string(kMaxDrawingFileBytes >> 20) + " MiB a drawing may have";
+bool ReadBounded(const std::string& path, std::string& bytes, std::string& error, std::uintmax_t largest) {
+  const std::string tooLarge = TooLarge(path, largest);
   struct stat status {};
   if (stat(path.c_str(), &status) != 0) {
     error = path + ": cannot open the file: " + std::strerror(errno);
@@ -98,7 +117,7 @@ bool ReadBounded(const std::string& path, std::string& bytes, std::string& error
     error = path + ": not a regular file";
     return false;
   }
-  if (std::uintmax_t(status.st_size) > kMaxDrawingFileBytes) {
+  if (std::uintmax_t(status.st_size) > largest) {
     error = tooLarge;
     return false;
   }
@@ -109,7 +128,7 @@ bool ReadBounded(const std::string& path, std::string& bytes, std::string& error
   }
   std::vector<char> chunk(1 << 20);
   while (in.read(chunk.data(), std::streamsize(chunk.size())) || in.gcount() > 0) {
-    if (bytes.size() + std::size_t(in.gcount()) > kMaxDrawingFileBytes) {
+    if (bytes.size() + std::uintmax_t(in.gcount()) > largest) {
       error = tooLarge;
       return false;
     }
@@ -122,9 +141,9 @@ bool ReadBounded(const std::string& path, std::string& bytes, std::string& error
   return true;
 }
 
-std::unique_ptr<ZcDbDatabase> ReadDrawing(const std::string& path, std::string& error) {
+std::unique_ptr<ZcDbDatabase> ReadDrawing(const std::string& path, std::string& error, std::uintmax_t largest) {
   std::string bytes;
-  if (!ReadBounded(path, bytes, error)) return nullptr;
+  if (!ReadBounded(path, bytes, error, largest)) return nullptr;
   if (LowerExtension(path) == ".json") return ReadJsonDrawing(bytes, path, error);
   std::istringstream in(std::move(bytes));
   return ReadDxfDrawing(in, path, error);
@@ -132,7 +151,8 @@ std::unique_ptr<ZcDbDatabase> ReadDrawing(const std::string& path, std::string& 
 
 }  // namespace
 
-std::unique_ptr<ZcDbDatabase> OpenDrawingFile(const std::string& path, std::string& error) {
+std::unique_ptr<ZcDbDatabase> OpenDrawingFile(const std::string& path, std::string& error,
+                                              std::uintmax_t largest) {
   std::string extension = LowerExtension(path);
   if (extension != ".json" && extension != ".dxf") {
     error = path + ": not a drawing file (the name must end in .json or .dxf)";
@@ -146,7 +166,7 @@ std::unique_ptr<ZcDbDatabase> OpenDrawingFile(const std::string& path, std::stri
   std::unique_ptr<ZcDbDatabase> database;
   // A failure of the file system or of memory is the open's failure, not the host's end.
   try {
-    database = ReadDrawing(path, error);
+    database = ReadDrawing(path, error, largest);
   } catch (const std::exception& failure) {
     error = path + ": the drawing cannot be read: " + failure.what();
     return nullptr;
@@ -155,7 +175,8 @@ std::unique_ptr<ZcDbDatabase> OpenDrawingFile(const std::string& path, std::stri
   return database;
 }
 
-bool SaveDrawingFile(ZcDbDatabase& database, const std::string& path, std::string& error) {
+bool SaveDrawingFile(ZcDbDatabase& database, const std::string& path, std::string& error,
+                     std::uintmax_t largest) {
   std::string extension = LowerExtension(path);
   if (extension != ".json" && extension != ".dxf") {
     error = path + ": cannot save a drawing under this name (it must end in .json or .dxf)";
@@ -165,7 +186,8 @@ bool SaveDrawingFile(ZcDbDatabase& database, const std::string& path, std::strin
   FileReplacement replacement;
   try {
     if (!FileObjects(database, path, error) || !BeginFileReplacement(path, "", replacement, error)) return false;
-    if (WriteDrawing(database, path, replacement.temporary, error) && CommitFileReplacement(replacement, error)) {
+    if (WriteDrawing(database, path, replacement.temporary, error) &&
+        FitsReader(path, replacement.temporary, largest, error) && CommitFileReplacement(replacement, error)) {
       database.setFileName(path);
       return true;
     }

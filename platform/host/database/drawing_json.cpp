@@ -85,6 +85,20 @@ struct ShapeError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A drawing nests its values a few levels deep (an object's groups hold points). Every level
+// read costs far more memory than the byte that opened it, so a file nested deeper is refused
+// as its parse goes down, before it can take many times its size.
+constexpr int kMaxNesting = 16;
+
+struct NestedTooDeep {};
+
+bool RefuseDeepNesting(int depth, json::parse_event_t event, json&) {
+  if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
+      depth >= kMaxNesting)
+    throw NestedTooDeep();
+  return true;
+}
+
 const json& Member(const json& object, const char* key, const std::string& where) {
   auto it = object.find(key);
   if (it == object.end()) throw ShapeError(where + " has no \"" + key + "\"");
@@ -317,6 +331,18 @@ std::unique_ptr<ZcDbDatabase> Load(const json& doc) {
   }
   for (ZcDbObject* object : made)
     while (ZcDbObjectAccess::isOpen(object)) object->close();
+  if (auto it = doc.find("dimensionStyles"); it != doc.end()) {
+    if (!it->is_array()) throw ShapeError("\"dimensionStyles\" is not a list");
+    for (std::size_t i = 0; i < it->size(); ++i) {
+      const std::string at = "dimensionStyles[" + std::to_string(i) + "]";
+      const json& style = (*it)[i];
+      if (!style.is_object()) throw ShapeError(at + " is not an object");
+      const json& name = Member(style, "name", at);
+      if (!name.is_string() || name.get<std::string>().empty()) throw ShapeError(at + ".name is not a name");
+      db->dimensionStyles().emplace_back(Utf8ToWide(name.get<std::string>()),
+                                         ReadGroups(*db, Member(style, "groups", at), at + ".groups"));
+    }
+  }
   if (auto it = doc.find("nextHandle"); it != doc.end())
     db->setNextHandle(std::uint64_t(std::max<std::int64_t>(0, Integer(*it, "nextHandle"))));
   return db;
@@ -400,18 +426,30 @@ json DrawingJsonDocument(const ZcDbDatabase& database, const std::filesystem::pa
                   {"textStyleTable", database.textStyleTableId().handle()},
                   {"namedObjects", database.namedObjectsDictionaryId().handle()}};
   doc["objects"] = std::move(objects);
+  // The dimension styles a DXF file brought, which no object of ours holds.
+  if (!database.dimensionStyles().empty()) {
+    json styles = json::array();
+    for (const auto& [name, groups] : database.dimensionStyles())
+      styles.push_back({{"name", WideToUtf8(name)}, {"groups", GroupsJson(groups, written)}});
+    doc["dimensionStyles"] = std::move(styles);
+  }
   return doc;
 }
 
 std::string WriteJsonDrawing(const ZcDbDatabase& database, const std::filesystem::path& folder) {
-  return DrawingJsonDocument(database, folder).dump(1) + "\n";
+  // Compact, so that the drawing takes as few bytes as it can of what a drawing file may have.
+  return DrawingJsonDocument(database, folder).dump() + "\n";
 }
 
 std::unique_ptr<ZcDbDatabase> ReadJsonDrawing(const std::string& text, const std::string& name,
                                               std::string& error) {
   json doc;
   try {
-    doc = json::parse(text);
+    doc = json::parse(text, RefuseDeepNesting);
+  } catch (const NestedTooDeep&) {
+    error = name + ": not a drawing of this system: lists or objects are nested deeper than " +
+            std::to_string(kMaxNesting) + " levels";
+    return nullptr;
   } catch (const json::exception& e) {  // syntax errors, numbers out of range
     error = name + ": not a JSON drawing: " + (text.empty() ? std::string("the file is empty") : e.what());
     return nullptr;

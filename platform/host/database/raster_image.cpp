@@ -96,7 +96,7 @@ Zcad::ErrorStatus ZcDbRasterImageDef::setActiveFileName(const ZCHAR* path) {
 Zcad::ErrorStatus ZcDbRasterImageDef::searchForActivePath() {
   if (source_.empty()) return Zcad::eFileNotFound;
   // Paths written by Windows programs use backslashes.
-  std::string given = WideToUtf8(source_);
+  std::string given = WideToPathBytes(source_);
   for (char& c : given)
     if (c == '\\') c = '/';
   // A relative name is the drawing's own first (relative to its folder); as given (relative to

@@ -9,6 +9,6 @@
 
 #include "platform/host/database/utf8_text.h"
 
-inline std::filesystem::path Utf8Path(const std::wstring& name) { return std::filesystem::path(WideToUtf8(name)); }
+inline std::filesystem::path Utf8Path(const std::wstring& name) { return std::filesystem::path(WideToPathBytes(name)); }
 
 inline std::wstring WidePath(const std::filesystem::path& path) { return Utf8ToWide(path.native()); }

@@ -27,6 +27,7 @@ namespace jovhost {
 std::wstring FormatWide(const ZCHAR* format, va_list args);
 using ::Utf8ToWide;
 using ::WideToUtf8;
+using ::WideToPathBytes;
 
 // Where the transcript goes. The default sink writes to standard output.
 class TranscriptSink {

@@ -203,7 +203,7 @@ int zds_load_dialog(const ZCHAR* file, int* dclId) {
   if (file == nullptr || dclId == nullptr) return RTERROR;
   ZCHAR found[4096];
   if (zcedFindFile(file, found, sizeof found / sizeof found[0]) != RTNORM) return RTERROR;
-  const std::string path = jovhost::WideToUtf8(found);
+  const std::string path = jovhost::WideToPathBytes(found);
   std::ifstream in(path, std::ios::binary);
   if (!in) return RTERROR;
   std::ostringstream text;

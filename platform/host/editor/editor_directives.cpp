@@ -215,7 +215,7 @@ bool RefuseCommandDirective(const Words& words, std::string& error) {
 
 bool SearchDirective(const Words& words, std::string& error) {
   if (!CheckArgumentCount(words, 1, 1, "@search FOLDER", error)) return false;
-  AddSupportFolder(WideToUtf8(words[0]));
+  AddSupportFolder(WideToPathBytes(words[0]));
   return true;
 }
 

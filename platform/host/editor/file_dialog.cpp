@@ -68,7 +68,7 @@ UINT_PTR Notify(DialogSession& session, int code) {
 bool Exists(const std::wstring& path) {
   std::wstring unix = path;
   for (wchar_t& c : unix) if (c == L'\\') c = L'/';
-  return access(jovhost::WideToUtf8(unix).c_str(), F_OK) == 0;
+  return access(jovhost::WideToPathBytes(unix).c_str(), F_OK) == 0;
 }
 
 int RunDialog(OPENFILENAMEW* request, bool save) {

@@ -21,7 +21,7 @@ const std::vector<std::string>& SupportPath() { return Folders(); }
 int zcedFindFile(const ZCHAR* name, ZCHAR* result, std::size_t bufferLength) {
   namespace fs = std::filesystem;
   if (name == nullptr || *name == 0 || result == nullptr || bufferLength == 0) return RTERROR;
-  fs::path wanted(jovhost::WideToUtf8(name));
+  fs::path wanted(jovhost::WideToPathBytes(name));
   std::vector<fs::path> candidates;
   if (wanted.has_parent_path()) {
     candidates.push_back(wanted);

@@ -40,6 +40,7 @@ struct SessionState {
   bool lastAnswerTyped = false;
   bool lenient = false;
   bool lastCommandUnknown = false;
+  int unanswered = 0;
   // The script's commands that failed or were cancelled, "FILE:LINE: what happened".
   std::vector<std::string> commandFailures;
 };
@@ -250,7 +251,12 @@ void SetLenientScript(bool lenient) { State().lenient = lenient; }
 bool LenientScript() { return State().lenient; }
 
 void UnansweredMessageBox(const std::string& why) {
+  ++State().unanswered;
   if (!State().lenient) FailScript(why);
+}
+
+ScriptProgress CurrentScriptProgress() {
+  return ScriptProgress{State().unanswered, State().line, PendingAnswers().size()};
 }
 
 void UnansweredQuestion(const std::wstring& prompt) {

@@ -81,6 +81,16 @@ void UnansweredMessageBox(const std::string& why);
 // without answering fails the script the same way: what it asked about is otherwise decided
 // without a word.
 void UnansweredQuestion(const std::wstring& prompt);
+// How far the script has gone: the questions it left unanswered, and the lines and queued
+// answers it has used, so that a caller can tell whether the script answered what was asked
+// meanwhile.
+struct ScriptProgress {
+  int unanswered = 0;
+  int line = 0;
+  std::size_t pendingAnswers = 0;
+  bool operator==(const ScriptProgress&) const = default;
+};
+ScriptProgress CurrentScriptProgress();
 
 }  // namespace jovhost
 

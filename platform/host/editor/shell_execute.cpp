@@ -15,7 +15,7 @@ int ShellExecuteExW(SHELLEXECUTEINFOW* info) {
     return 0;
   }
   struct stat status {};
-  if (stat(jovhost::WideToUtf8(info->lpFile).c_str(), &status) != 0) {
+  if (stat(jovhost::WideToPathBytes(info->lpFile).c_str(), &status) != 0) {
     errno = ENOENT;
     return 0;
   }

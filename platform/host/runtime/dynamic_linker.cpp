@@ -101,7 +101,7 @@ bool ZcRxDynamicLinker::loadModule(const ZCHAR* fileName, bool printit, bool asC
   (void)asCmd;
   namespace fs = std::filesystem;
   if (fileName == nullptr || *fileName == 0) return false;
-  fs::path name(jovhost::WideToUtf8(fileName));
+  fs::path name(jovhost::WideToPathBytes(fileName));
   std::vector<fs::path> candidates;
   if (name.has_parent_path()) {
     candidates.push_back(name);

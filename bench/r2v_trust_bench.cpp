@@ -7,8 +7,9 @@
 // alignments on, the default gap jump of 18 px: gap limit 26 px) with its raster erased.
 //
 // Per group: entities over white (lines and arcs, with a line style or without, whose centre-line
-// runs more than the gap limit over white paper: farther than half the pen and a pixel from every
-// black pixel), their length over white, the longest such stretch; the share of the written
+// runs more than the gap limit in all over white paper, farther than half the pen and a pixel
+// from every black pixel, leaving out white stretches no longer than a scan's cut of 4 px), that
+// length over white, the longest such stretch; the share of the written
 // length whose ink stays in the image (goal under 1 %); degenerate entities (a circle or an arc
 // whose radius is under half its pen, a line of no length; goal 0). With JOV_TRUST_LIST set, each
 // entity over white and each degenerate one is listed.
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "bench/fidelity_shapes_on_lines.h"
+#include "tests/r2vtool/table_figures.h"
 #include "tests/support/pbm_bridge.h"
 
 namespace {
@@ -28,6 +30,7 @@ namespace {
 using namespace fidelity;
 
 constexpr double kGapLimit = (18 + 3.0) * 1.25;
+constexpr double kScanCut = 4;
 
 struct Figures {
   int entities = 0, overWhite = 0, degenerate = 0;
@@ -70,14 +73,13 @@ White OverWhite(const Entity& e, const BitPicture& page) {
     const double t = double(i) / steps;
     const double x = e.kind == 1 ? v[0] + (v[2] - v[0]) * t : v[0] + v[2] * std::cos(a0 + sweep * t);
     const double y = e.kind == 1 ? v[1] + (v[3] - v[1]) * t : v[1] - v[2] * std::sin(a0 + sweep * t);
-    if (inked(x, y)) {
-      run = 0;
-      continue;
+    const bool ink = inked(x, y);
+    if (!ink) run += i > 0 ? length / steps : 0;
+    if ((ink || i == steps) && run > kScanCut) {
+      w.total += run;
+      w.longest = std::max(w.longest, run);
     }
-    const double piece = i > 0 ? length / steps : 0;
-    run += piece;
-    w.total += piece;
-    w.longest = std::max(w.longest, run);
+    if (ink) run = 0;
   }
   return w;
 }
@@ -111,11 +113,11 @@ void Score(const BitPicture& page, double dpi, const RunOptions& options, Figure
   for (const Entity& en : e.conversion.entities) {
     ++f.entities;
     const White w = OverWhite(en, page);
-    if (w.longest > kGapLimit) {
+    if (w.total > kGapLimit) {
       ++f.overWhite;
       f.whiteLength += w.total;
       f.longestWhite = std::max(f.longestWhite, w.longest);
-      if (list) Describe("over white:", en, w.longest);
+      if (list) Describe("over white:", en, w.total);
     }
     if (Degenerate(en)) {
       ++f.degenerate;
@@ -136,68 +138,11 @@ void Print(const char* title, const Figures& f) {
               f.degenerate == 0 ? "met" : "NOT MET");
 }
 
-// A digit drawn with a pen in a box `w` wide and `h` high whose top left corner is (x, y); the
-// digits a table's figures use most, each from a few strokes.
-void Digit(Figure& f, int digit, double x, double y, double w, double h, double pen) {
-  auto s = [&](double x0, double y0, double x1, double y1) {
-    f.strokes.push_back({x + x0 * w, y + y0 * h, x + x1 * w, y + y1 * h, pen});
-  };
-  switch (digit) {
-    case 1:  // a stem with its flag and its foot
-      s(0.55, 0, 0.55, 1);
-      s(0.55, 0, 0.2, 0.2);
-      s(0.25, 1, 0.85, 1);
-      break;
-    case 4:
-      s(0.7, 0, 0.7, 1);
-      s(0.7, 0, 0.05, 0.7);
-      s(0.05, 0.7, 0.95, 0.7);
-      break;
-    case 7:
-      s(0.05, 0, 0.95, 0);
-      s(0.95, 0, 0.35, 1);
-      break;
-    default:  // a zero: an upright box with cut corners
-      s(0.2, 0, 0.8, 0);
-      s(0.8, 0, 1, 0.2);
-      s(1, 0.2, 1, 0.8);
-      s(1, 0.8, 0.8, 1);
-      s(0.8, 1, 0.2, 1);
-      s(0.2, 1, 0, 0.8);
-      s(0, 0.8, 0, 0.2);
-      s(0, 0.2, 0.2, 0);
-      break;
-  }
-}
-
-// A ruled table: columns of figures left-aligned in their cells, most starting with a "1", rows
-// of text between horizontal rules (every row, or every fifth), at `dpi`.
-BitPicture StackedDigits(double dpi, bool ruleEveryRow, unsigned seed) {
-  const double k = dpi / 200;
-  const double rowPitch = 36 * k, h = 22 * k, w = 12 * k, pen = 2.5 * k, cell = 140 * k;
-  const int rows = 24, columns = 5;
-  const double left = 30 * k, top = 30 * k;
-  Figure f;
-  unsigned state = seed;
-  auto next = [&]() { return state = state * 1103515245u + 12345u, (state >> 16) % 10; };
-  for (int c = 0; c < columns; ++c) {
-    for (int r = 0; r < rows; ++r) {
-      const double x = left + c * cell + 10 * k, y = top + r * rowPitch + (rowPitch - h) / 2;
-      // Four figures, the first a "1" in most rows.
-      for (int d = 0; d < 4; ++d) {
-        const int digit = d == 0 ? (next() < 8 ? 1 : 4) : int(next() % 4 == 0 ? 1 : next() % 3 * 3 + 1);
-        Digit(f, digit == 1 ? 1 : digit == 4 ? 4 : digit == 7 ? 7 : 0, x + d * (w + 5 * k), y,
-              w, h, pen);
-      }
-    }
-  }
-  const double right = left + columns * cell, bottom = top + rows * rowPitch;
-  for (int r = 0; r <= rows; r += ruleEveryRow ? 1 : 5)
-    f.strokes.push_back({left, top + r * rowPitch, right, top + r * rowPitch, 2 * k});
-  for (int c = 0; c <= columns; ++c)
-    f.strokes.push_back({left + c * cell, top, left + c * cell, bottom, 2 * k});
-  const BitPicture clean = Render(f, int(right + 30 * k), int(bottom + 30 * k));
-  return RaggedEdges(clean, seed);
+// A ruled table of stacked figures (tests/r2vtool/table_figures.h), scanned.
+BitPicture StackedDigits(double dpi, bool ruleEveryRow, bool tight, unsigned seed) {
+  const table_figures::Table t =
+      table_figures::StackedFigures(dpi, 24, 5, ruleEveryRow, tight, seed);
+  return RaggedEdges(Render(t.figure, t.columns, t.rows), seed);
 }
 
 // Bold rings and bowls whose hole is a pixel or two across, whole and in part.
@@ -235,9 +180,11 @@ int main() {
   for (const bool promote : {true, false}) {
     Figures f;
     for (const double dpi : {200.0, 300.0}) {
-      for (const bool everyRow : {true, false})
-        Score(StackedDigits(dpi, everyRow, 5 + unsigned(dpi) + everyRow), dpi,
-              promote ? promoted : unpromoted, f);
+      for (const bool everyRow : {true, false}) {
+        for (const bool tight : {false, true})
+          Score(StackedDigits(dpi, everyRow, tight, 5 + unsigned(dpi) + everyRow + 2 * tight), dpi,
+                promote ? promoted : unpromoted, f);
+      }
     }
     Print(promote ? "Stacked digits in ruled table columns, alignment promotion on (200, 300 dpi)"
                   : "Stacked digits in ruled table columns, alignment promotion off (200, 300 dpi)",

@@ -267,6 +267,9 @@ std::vector<VrRecord*> RecordsOf(std::uint16_t mask) {
 
 constexpr std::uint16_t Bit(int kind) { return static_cast<std::uint16_t>(1u << kind); }
 
+constexpr std::uint16_t kLinks = static_cast<std::uint16_t>(
+    ~(Bit(kVrBlob) | Bit(kVrNode) | Bit(kVrCrossover) | Bit(kVrObject)));
+
 std::vector<VrRecord*> RingMembers(const VrRecord* ring) {
   std::vector<VrRecord*> members;
   VrListlink* first = ring->link.first_link;
@@ -287,8 +290,6 @@ struct CrossoverEnd {
 };
 
 std::vector<CrossoverEnd> CrossoverEnds() {
-  constexpr std::uint16_t kLinks = static_cast<std::uint16_t>(
-      ~(Bit(kVrBlob) | Bit(kVrNode) | Bit(kVrCrossover) | Bit(kVrObject)));
   std::vector<CrossoverEnd> ends;
   for (VrRecord* link : RecordsOf(kLinks)) {
     for (const bool atStart : {true, false}) {
@@ -804,8 +805,6 @@ void SettleRetiredJunctions() {
   if (retired.empty()) return;
   std::unordered_map<const VrRecord*, VrRecord*> replacement;
   for (VrRecord* junction : retired) replacement[junction] = nullptr;
-  constexpr std::uint16_t kLinks = static_cast<std::uint16_t>(
-      ~(Bit(kVrBlob) | Bit(kVrNode) | Bit(kVrCrossover) | Bit(kVrObject)));
   auto settle = [&](VrRecord* link, VrRecord*& end) {
     const auto found = replacement.find(end);
     if (found == replacement.end()) return;
@@ -814,7 +813,8 @@ void SettleRetiredJunctions() {
       if (found->second) V_Link_record(found->second);
     }
     end = found->second;
-    if (end) V_Add_topo_ref(end, link);
+    // A polyline names the junctions at its ends without their referencing it.
+    if (end && VrKind(link) != kVrPolyline) V_Add_topo_ref(end, link);
   };
   for (VrRecord* link : RecordsOf(kLinks)) {
     settle(link, link->link.start_junction);

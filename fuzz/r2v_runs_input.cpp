@@ -17,8 +17,8 @@ bool Inside(double x, double y, double scale) {
   return x >= 0 && y >= 0 && x <= columns * scale && y <= rows * scale;
 }
 
-// Junction processing moves line ends to where the fitted lines meet, which can lie beyond the
-// drawn pixels: points in 1/1024 pixel only have to stay in their valid range.
+// Junction processing moves arc ends to where the fitted lines meet, which can lie beyond the
+// drawn pixels: such points in 1/1024 pixel only have to stay in their valid range.
 bool InExtendedRange(std::int32_t x, std::int32_t y) {
   return static_cast<std::uint32_t>(x) <= 0x3fffc00u && static_cast<std::uint32_t>(y) <= 0x3fffc00u;
 }
@@ -38,8 +38,13 @@ int CheckPrimitive(int kind, void* data) {
     ++outside;
     return 1;
   }
+  // Line ends and triangle corners lie on ink, so within the picture; arc ends and circle
+  // centres only in the valid range.
+  const bool onInk = basic == 1 || basic == 4;
   for (int at : kPoints[basic]) {
-    if (at >= 0) outside += !InExtendedRange(w[at], w[at + 1]);
+    if (at < 0) continue;
+    outside += onInk ? !Inside(w[at] / 1024.0, w[at + 1] / 1024.0, 1)
+                     : !InExtendedRange(w[at], w[at + 1]);
   }
   return 1;
 }

@@ -23,14 +23,14 @@ void TakeBackSmoothing(int code) {
 }
 
 // A conversion whose entities an undo of its pixels takes back with them. A primitive the drawing
-// refused (each refusal is reported as it comes) kept its pixels; the command then did not do all
-// its work and fails, though what it wrote stays.
+// refused (each refusal is reported as it comes) kept its pixels; the command fails only when the
+// drawing took nothing of what the run found.
 int ConvertRemembered(int mode) {
   ResetVectorCounters();
   BeginImageChangeEntities(ImageChangeKind::kConversion);
   const int converted = ConvertRasterToVectors(mode);
   if (converted != 0) EndImageChangeEntities();
-  return converted != 0 && VectorRun.unwritten == 0 ? 1 : 0;
+  return converted != 0 && ConversionWritten() ? 1 : 0;
 }
 
 int Smooth() {

@@ -15,6 +15,12 @@ void ResetVectorCounters() {
   VectorRun.unwritten = 0;
 }
 
+bool ConversionWritten() {
+  std::int32_t written = 0;
+  for (const std::int32_t counter : VectorRun.counters) written += counter;
+  return written > 0 || VectorRun.unwritten == 0;
+}
+
 void ApplyConfiguredGapJump() {
   static bool applied = false;
   if (applied) return;

@@ -40,6 +40,11 @@ extern VectorRunState VectorRun;
 
 void ResetVectorCounters();
 
+// Whether a conversion that ran did its work: the drawing took what the run found. A primitive
+// the drawing refused was reported as it came and kept its pixels, so nothing of the page is
+// lost and the entities written stay; only a run whose every primitive was refused did nothing.
+bool ConversionWritten();
+
 // The answer reported when the smoothing collection runs out of memory.
 inline constexpr int kOutOfMemoryResult = 27;
 

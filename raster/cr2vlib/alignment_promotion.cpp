@@ -440,6 +440,24 @@ void r2vRebuildDashed(DashItem* items, int count, int dash, int gap, VrRecord* o
   if (!VrSamePoint(p, last)) r2vMakePieceRecord(p, last, kStylePlain, owner);
 }
 
+// Whether another stroke meets the piece at one of its ends: a junction there refers to a record
+// other than the piece and its owners (the junctions refer to owners instead of pieces by now).
+bool MeetsOtherStrokes(const VrRecord* piece) {
+  for (VrRecord* junction : {piece->link.start_junction, piece->link.end_junction}) {
+    if (!junction || !VrIsJunction(junction)) continue;
+    const int count = VrReferenceCount(junction);
+    for (int i = 0; i < count; ++i) {
+      const VrRecord* reference = V_Get_topo_ref(junction, i);
+      if (!reference || reference == piece || VrIsJunction(reference)) continue;
+      bool own = false;
+      for (int slot = 0; slot < kVrOwnerSlots && piece->link.owners[slot]; ++slot)
+        own = own || piece->link.owners[slot] == reference;
+      if (!own) return true;
+    }
+  }
+  return false;
+}
+
 void r2vRegulariseDashes(int dashes) {
   if (dashes) {
     int owned = 0;
@@ -451,13 +469,18 @@ void r2vRegulariseDashes(int dashes) {
       return;
     }
     for (int i = 0; i < owned;) {
-      int count = 0;
+      int count = 0, met = 0;
       VrRecord* owner = records[i].owner;
       for (; i < owned && records[i].owner == owner; ++i) {
         const VrLinkBody& b = records[i].record->link;
         items[count++] = {b.start_x, b.start_y, b.end_x, b.end_y, 0, 0, 0};
+        met += MeetsOtherStrokes(records[i].record);
       }
-      if (count >= 3) r2vDashRuns(items, count, owner);
+      // The dashes of a dashed line are strokes of their own, met by another stroke only where
+      // one crosses the line. Pieces most of which other strokes meet (the stems of figures
+      // stacked in a table's column, each with its flag, foot or bar) are no dashes, whatever
+      // their spacing.
+      if (count >= 3 && 2 * met <= count) r2vDashRuns(items, count, owner);
     }
     ScratchFree(items);
     ScratchFree(records);

@@ -106,21 +106,40 @@ void RaiseInternalError(int site, VrRecord* record, const char* text) {
   Err_Rtn(text, kJunctionInternalError);
 }
 
-// Does any link that the junction references still end there?
-bool JunctionStillNamed(VrRecord* junction) {
-  const int count = VrReferenceCount(junction);
-  for (int i = 0; i < count; ++i) {
-    VrRecord* record = V_Get_topo_ref(junction, i);
-    if (!record || VrKind(record) == kVrCrossover) continue;
-    if (record->link.start_junction == junction || record->link.end_junction == junction)
-      return true;
-  }
-  return false;
+// Junctions taken out of the database while the junction processing runs. A link the treatment
+// never met may still name one (a piece of a link split elsewhere, a link whose reference the
+// junction had dropped): the record stays readable until SettleRetiredJunctions gives such links
+// a junction of their own and frees the rest.
+std::vector<VrRecord*>& RetiredJunctions() {
+  static std::vector<VrRecord*> retired;
+  return retired;
+}
+
+void RetireJunction(VrRecord* junction) {
+  V_Keep_scan_valid(junction);
+  V_Unlink_record(junction);
+  RetiredJunctions().push_back(junction);
 }
 
 bool NamesJunction(const VrRecord* record, const VrRecord* junction) {
   if (VrKind(record) == kVrCrossover) return false;
   return record->link.start_junction == junction || record->link.end_junction == junction;
+}
+
+// Does any link still end at the junction: one it references, or one its treatment met (a link
+// whose reference the treatment already moved to a new junction may still name this one)?
+bool JunctionStillNamed(VrRecord* junction) {
+  const int count = VrReferenceCount(junction);
+  for (int i = 0; i < count; ++i) {
+    VrRecord* record = V_Get_topo_ref(junction, i);
+    if (record && NamesJunction(record, junction)) return true;
+  }
+  const JunctionWorkArea& work = JunctionWork();
+  for (int i = 0; i < work.link_count; ++i)
+    if (work.links[i] && NamesJunction(work.links[i], junction)) return true;
+  for (int i = 0; i < work.other_count; ++i)
+    if (work.others[i] && NamesJunction(work.others[i], junction)) return true;
+  return false;
 }
 
 // The references of a junction whose start or end junction was `from` name `to` instead, with the
@@ -182,7 +201,7 @@ void MergeJunctions(VrRecord* a, VrRecord* b) {
 
   const std::vector<VrRecord*> references = DistinctReferences(a);
   for (VrRecord* record : references) RepointReference(record, b, a);
-  V_Delete_record(b);
+  RetireJunction(b);
 
   std::int64_t sum_x = 0, sum_y = 0, ends = 0;
   for (VrRecord* record : references) {
@@ -248,6 +267,9 @@ std::vector<VrRecord*> RecordsOf(std::uint16_t mask) {
 
 constexpr std::uint16_t Bit(int kind) { return static_cast<std::uint16_t>(1u << kind); }
 
+constexpr std::uint16_t kLinks = static_cast<std::uint16_t>(
+    ~(Bit(kVrBlob) | Bit(kVrNode) | Bit(kVrCrossover) | Bit(kVrObject)));
+
 std::vector<VrRecord*> RingMembers(const VrRecord* ring) {
   std::vector<VrRecord*> members;
   VrListlink* first = ring->link.first_link;
@@ -268,8 +290,6 @@ struct CrossoverEnd {
 };
 
 std::vector<CrossoverEnd> CrossoverEnds() {
-  constexpr std::uint16_t kLinks = static_cast<std::uint16_t>(
-      ~(Bit(kVrBlob) | Bit(kVrNode) | Bit(kVrCrossover) | Bit(kVrObject)));
   std::vector<CrossoverEnd> ends;
   for (VrRecord* link : RecordsOf(kLinks)) {
     for (const bool atStart : {true, false}) {
@@ -430,7 +450,11 @@ bool CircleJunctionSet(const VrRecord* link) {
   return state && state->circle_junction;
 }
 
-void ResetSplitState() { States().clear(); }
+// A run that ended early left its retired junctions to the pool it freed.
+void ResetSplitState() {
+  States().clear();
+  RetiredJunctions().clear();
+}
 
 void SplitLinkAt(VrRecord* link, VrRecord* new_junction) {
   SplitState& state = States()[link];
@@ -485,7 +509,7 @@ void replace_junction(VrRecord* junction) {
     const bool has_shapes = VrKind(junction) == kVrBlob && junction->junction.segments != nullptr;
     if (!has_shapes && !JunctionStillNamed(junction)) {
       ForgetDeletedJunction(junction);
-      V_Delete_record(junction);
+      RetireJunction(junction);
       return;
     }
     // Kept: it only stops referencing the other records, unless one of them still ends here.
@@ -548,7 +572,7 @@ void replace_junction(VrRecord* junction) {
   created.clear();
   if (!JunctionStillNamed(junction)) {
     ForgetDeletedJunction(junction);
-    V_Delete_record(junction);
+    RetireJunction(junction);
     return;
   }
   // A link that no new junction took over still ends here: the junction stays for it and only
@@ -772,7 +796,41 @@ int replace_line_in_polyline(VrRecord* link) {
   return 1;
 }
 
+namespace {
+
+// Each link that still names a retired junction gets one new junction at its centre (shared by
+// all that name it); then the retired junctions are freed.
+void SettleRetiredJunctions() {
+  std::vector<VrRecord*>& retired = RetiredJunctions();
+  if (retired.empty()) return;
+  std::unordered_map<const VrRecord*, VrRecord*> replacement;
+  for (VrRecord* junction : retired) replacement[junction] = nullptr;
+  auto settle = [&](VrRecord* link, VrRecord*& end) {
+    const auto found = replacement.find(end);
+    if (found == replacement.end()) return;
+    if (!found->second) {
+      found->second = MakeNewBlob(end->junction.center_x, end->junction.center_y);
+      if (found->second) V_Link_record(found->second);
+    }
+    end = found->second;
+    // A polyline names the junctions at its ends without their referencing it.
+    if (end && VrKind(link) != kVrPolyline) V_Add_topo_ref(end, link);
+  };
+  for (VrRecord* link : RecordsOf(kLinks)) {
+    settle(link, link->link.start_junction);
+    settle(link, link->link.end_junction);
+    if (VrKind(link) != kVrCurve) continue;
+    for (VrRecord* line : {link->link.line1, link->link.line2})
+      if (line) settle(line, line->link.end_junction);
+  }
+  for (VrRecord* junction : retired) V_Free_record(junction);
+  retired.clear();
+}
+
+}  // namespace
+
 void FinishSplitLines() {
+  SettleRetiredJunctions();
   const std::vector<CrossoverEnd> crossoverEnds = CrossoverEnds();
   for (VrRecord* crossover : RecordsOf(Bit(kVrCrossover)))
     DissolveCrossover(crossover, crossoverEnds);
@@ -800,6 +858,7 @@ void FinishSplitLines() {
       if (line && SplitKind(line)) FinishSplit(line);
 
   for (VrRecord* polyline : polylines) FinishPolylineEnds(polyline);
+  SettleRetiredJunctions();
   ResetSplitState();
 }
 

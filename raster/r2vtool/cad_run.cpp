@@ -69,6 +69,7 @@ int PostPassesAndOutput(VrDatabaseHandle* main, vrRecogParam* param, const CadOp
   }
   std::vector<R2vPrimitive> primitives = r2vCollectCadPrimitives(main);
   r2vKeepFilledShapesWhole(primitives, picture, scanned);
+  R2vKeepPrimitivesDrawable(primitives, picture);
   const int handedOut = r2vHandOutPrimitives(primitives, o.callback);
   R2vReportProgress(100);
   return handedOut;

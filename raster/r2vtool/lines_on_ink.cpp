@@ -91,8 +91,10 @@ bool KeepInsidePicture(const TPicture* picture, const R2vCentreLine& path, doubl
 
 // The parts of the line on ink: stretches of ink joined across the white stretches a poor scan
 // cuts, and across a gap the joining passes bridge where the ink on both sides of it (in the part
-// so far, and from the gap to the end) is at least kBridgedInk times as long as the gap. In order
-// along the line; none when no sample is on ink.
+// so far, and from the gap to the end) is at least kBridgedInk times as long as the gap. The gaps
+// a part bridges add up to no more than gapLimit: a line never runs farther over white than the
+// joining passes may bridge (the stems of figures stacked in a column, each gap short, are no
+// line). In order along the line; none when no sample is on ink.
 std::vector<Stretch> PartsOnInk(const std::vector<bool>& inked, double step, double gapLimit) {
   std::vector<Stretch> ink;
   for (int i = 0; i < int(inked.size()); ++i) {
@@ -107,20 +109,24 @@ std::vector<Stretch> PartsOnInk(const std::vector<bool>& inked, double step, dou
   std::vector<Stretch> parts;
   double before = 0;  // inked samples before the stretch k
   double inPart = 0;  // inked samples of the part before the stretch k
+  double bridgedWhite = 0;  // pixels of white the part runs over beyond a scan's cuts
   for (std::size_t k = 0; k < ink.size(); ++k) {
     bool bridged = false;
+    double white = 0;
     if (k > 0) {
-      const double white = (ink[k].first - ink[k - 1].last - 1) * step;
+      white = (ink[k].first - ink[k - 1].last - 1) * step;
       const double after = total - before;
       bridged = white <= kLongestCut ||
-                (white <= gapLimit && inPart * step >= kBridgedInk * white &&
+                (bridgedWhite + white <= gapLimit && inPart * step >= kBridgedInk * white &&
                  after * step >= kBridgedInk * white);
     }
     if (bridged) {
       parts.back().last = ink[k].last;
+      if (white > kLongestCut) bridgedWhite += white;
     } else {
       parts.push_back(ink[k]);
       inPart = 0;
+      bridgedWhite = 0;
     }
     const double samples = ink[k].last - ink[k].first + 1;
     before += samples;

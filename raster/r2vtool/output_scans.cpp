@@ -6,6 +6,7 @@
 
 #include "raster/cr2vlib/error_log.h"
 #include "raster/picture/ogmm.h"
+#include "raster/r2vtool/filled_shapes.h"
 #include "raster/r2vtool/line_ends.h"
 #include "raster/r2vtool/r2v_progress.h"
 #include "raster/r2vtool/r2v_runs.h"
@@ -70,23 +71,42 @@ void EmitCurve(const VrRecord* curve, R2vEntityCallback callback) {
 // Point p moved along the segment towards q until it lies in the picture (0 .. columns,
 // 0 .. rows): the segment is cut at the picture's edge and keeps its direction. A segment that
 // misses the picture altogether has nothing inside to keep; its point is only held to the edge.
-geoPoint InsideTowards(geoPoint p, geoPoint q, const R2vMapBounds& bounds) {
+// Where the segment from p to q runs inside (0, 0) .. (columns, rows), as fractions of the way
+// from p: inside from enter to leave, missed altogether when enter > leave.
+struct SpanInside {
+  double enter, leave;
+};
+
+SpanInside SegmentInside(geoPoint p, geoPoint q, const R2vMapBounds& bounds) {
   const double from[2] = {p.x, p.y}, step[2] = {q.x - p.x, q.y - p.y};
   const double high[2] = {bounds.columns, bounds.rows};
-  double enter = 0, leave = 1;
+  SpanInside span{0, 1};
   for (int axis = 0; axis < 2; ++axis) {
     if (step[axis] == 0) {
-      if (from[axis] < 0 || from[axis] > high[axis]) enter = 2;
+      if (from[axis] < 0 || from[axis] > high[axis]) span.enter = 2;
       continue;
     }
     double a = -from[axis] / step[axis], b = (high[axis] - from[axis]) / step[axis];
     if (a > b) std::swap(a, b);
-    enter = std::max(enter, a);
-    leave = std::min(leave, b);
+    span.enter = std::max(span.enter, a);
+    span.leave = std::min(span.leave, b);
   }
-  if (enter <= leave) p = {p.x + enter * step[0], p.y + enter * step[1]};
+  return span;
+}
+
+geoPoint InsideTowards(geoPoint p, geoPoint q, const R2vMapBounds& bounds) {
+  const SpanInside span = SegmentInside(p, q, bounds);
+  if (span.enter <= span.leave) p = {p.x + span.enter * (q.x - p.x), p.y + span.enter * (q.y - p.y)};
   // What rounding left beyond the edge.
   return {std::clamp(p.x, 0.0, bounds.columns), std::clamp(p.y, 0.0, bounds.rows)};
+}
+
+// A circle or an arc whose radius is under half its pen has no hole along its middle: its pen
+// covers its own centre, so it stands for a blot (a bold letter's bowl, a dot), not for a round
+// stroke, and a drawing holds no such entity. It goes out as nothing, its pixels left in the
+// picture.
+bool UnderHalfItsPen(std::int32_t radius, std::int32_t width) {
+  return !(radius > 0) || 2 * static_cast<std::int64_t>(radius) < width;
 }
 
 // How an arc record goes out. A drawing holds an arc only with a radius, and draws it by the
@@ -97,7 +117,7 @@ geoPoint InsideTowards(geoPoint p, geoPoint q, const R2vMapBounds& bounds) {
 bool MendArc(std::int32_t* data) {
   constexpr double kUnit = 1024, kOff = 1, kLargest = 0x3fffc00;
   const double cx = data[0] / kUnit, cy = data[1] / kUnit, r = data[2] / kUnit;
-  if (!(r > 0)) return false;
+  if (UnderHalfItsPen(data[2], data[7])) return false;
   for (int end = 0; end < 2; ++end) {
     const double x = data[3 + 2 * end] / kUnit - cx, y = data[4 + 2 * end] / kUnit - cy;
     const double reach = std::hypot(x, y);
@@ -116,7 +136,57 @@ bool Inside(geoPoint p, const R2vMapBounds& bounds) {
   return p.x >= 0 && p.y >= 0 && p.x <= bounds.columns && p.y <= bounds.rows;
 }
 
+constexpr double kExtended = 1024;
+
+geoPoint PointAt(const std::int32_t* words) {
+  return {words[0] / kExtended, words[1] / kExtended};
+}
+
+void SetPoint(std::int32_t* words, geoPoint p) {
+  words[0] = static_cast<std::int32_t>(std::lround(p.x * kExtended));
+  words[1] = static_cast<std::int32_t>(std::lround(p.y * kExtended));
+}
+
 }  // namespace
+
+void R2vKeepPrimitivesDrawable(std::vector<R2vPrimitive>& primitives, TPicture* picture) {
+  // A run on grabbed objects has no picture to keep to.
+  const bool bounded = picture != nullptr && picture->columns > 0 && picture->rows > 0;
+  // Pixel centres stand on whole coordinates: the outermost lie on 0 and columns - 1, rows - 1.
+  const R2vMapBounds centres{bounded ? double(picture->columns) - 1 : 0,
+                             bounded ? double(picture->rows) - 1 : 0};
+  for (R2vPrimitive& p : primitives) {
+    switch (p.kind & 15) {
+      case 1: {
+        const geoPoint a = PointAt(p.data), b = PointAt(p.data + 2);
+        // A line of no length has no direction a drawing could draw its pen along.
+        if (p.data[0] == p.data[2] && p.data[1] == p.data[3]) {
+          p.kind = 0;
+          break;
+        }
+        if (!bounded || (Inside(a, centres) && Inside(b, centres))) break;
+        // A line that misses the picture altogether lies over no pixel of it.
+        const SpanInside span = SegmentInside(a, b, centres);
+        if (span.enter >= span.leave) {
+          p.kind = 0;
+          break;
+        }
+        SetPoint(p.data, InsideTowards(a, b, centres));
+        SetPoint(p.data + 2, InsideTowards(b, a, centres));
+        break;
+      }
+      case 4:
+        for (int corner = 0; corner < 3 && bounded; ++corner) {
+          const geoPoint c = PointAt(p.data + 2 * corner);
+          SetPoint(p.data + 2 * corner, {std::clamp(c.x, 0.0, centres.columns),
+                                          std::clamp(c.y, 0.0, centres.rows)});
+        }
+        break;
+      default:
+        break;
+    }
+  }
+}
 
 int R2vCadOutputScan(VrDatabaseHandle* handle, R2vEntityCallback callback) {
   int handedOut = 0;
@@ -149,6 +219,7 @@ int R2vCadOutputScan(VrDatabaseHandle* handle, R2vEntityCallback callback) {
       case kVrJoinedCircle: {
         if (r->style_mark == kR2vHiddenMark) break;
         std::int32_t data[4] = {l.center_x, l.center_y, l.radius, WidthOf(r)};
+        if (UnderHalfItsPen(data[2], data[3])) break;
         if (callback != nullptr) callback(3 + StyleFlags(r), data);
         ++handedOut;
         break;

@@ -8,12 +8,15 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "raster/cr2vlib/database_handle.h"
 #include "raster/cr2vlib/object_grab.h"
 #include "raster/picture/geometry/geo_records.h"
 #include "raster/picture/tpicture.h"
 #include "raster/r2vtool/r2v_callbacks.h"
+
+struct R2vPrimitive;
 
 // The answers of a run.
 inline constexpr int kR2vDone = 0;
@@ -78,6 +81,12 @@ void EmitMapPolyline(VrRecord* polyline, R2vEntityCallback callback, const R2vMa
 // The output scans: every primitive of the database to the callback; answers how many were
 // handed out.
 int R2vCadOutputScan(VrDatabaseHandle* handle, R2vEntityCallback callback);
+// The passes that move a CAD run's line ends (runs on to ink, through shapes, to corners) may
+// carry one beyond the picture, where there is no ink, or onto the other: every line and
+// triangle handed out keeps within the picture's pixel centres, a line end cut back along its
+// line and a triangle corner held to the edge; a line of no length, or one that misses the
+// picture, goes out as nothing and its pixels stay.
+void R2vKeepPrimitivesDrawable(std::vector<R2vPrimitive>& primitives, TPicture* picture);
 // Lines (then progress 98), curves (99) and polylines (100) of a map database.
 void R2vMapOutput(VrDatabaseHandle* handle, R2vEntityCallback callback,
                   const R2vMapBounds& bounds);

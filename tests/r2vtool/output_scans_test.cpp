@@ -3,11 +3,13 @@
 // the width-class sorters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <vector>
 
 #include "raster/cr2vlib/database_handle.h"
+#include "raster/r2vtool/filled_shapes.h"
 #include "raster/r2vtool/r2v_runs.h"
 #include "raster/r2vtool/recognition_drivers.h"
 #include "tests/cr2vlib/cr2vlib_fixture.h"
@@ -138,6 +140,11 @@ TEST_F(OutputScansTest, ArcsOfNoRadiusStayInAndEndsComeOntoTheCircle) {
        {50 * k, 50 * k, 20 * k, 70 * k, 50 * k, 50 * k, 30 * k}},
       {"a plain quarter", 50 * k, 50 * k, 20 * k, 70 * k, 50 * k, 50 * k, 30 * k, 10, 2,
        {50 * k, 50 * k, 20 * k, 70 * k, 50 * k, 50 * k, 30 * k}},
+      // A bold bowl: its pen covers its own centre.
+      {"radius 3 under a pen of 7 px", 50 * k, 50 * k, 3 * k, 53 * k, 50 * k, 50 * k, 47 * k, 35,
+       0, {}},
+      {"radius 4 with a pen of 8 px", 50 * k, 50 * k, 4 * k, 54 * k, 50 * k, 50 * k, 46 * k, 40,
+       2, {50 * k, 50 * k, 4 * k, 54 * k, 50 * k, 50 * k, 46 * k}},
   };
   for (const Case& c : cases) {
     Handed().clear();
@@ -158,6 +165,48 @@ TEST_F(OutputScansTest, ArcsOfNoRadiusStayInAndEndsComeOntoTheCircle) {
     const std::vector<double>& v = Handed()[0].values;
     EXPECT_EQ(std::vector<double>(v.begin(), v.end() - 1), c.data) << c.what;
   }
+}
+
+// What the CAD run hands out last: lines and triangles within the picture's pixel centres (a
+// picture of 40 x 30 px: 0 .. 39, 0 .. 29). Before, passes that run a line's end on to ink handed
+// out ends beyond the picture's edge.
+TEST_F(OutputScansTest, LinesAndTrianglesKeepWithinThePicture) {
+  constexpr std::int32_t k = 1024;
+  struct Case {
+    const char* what;
+    int kind;
+    std::vector<std::int32_t> in, out;  // out empty: goes out as nothing
+  };
+  const Case cases[] = {
+      {"inside", 1, {2 * k, 3 * k, 30 * k, 20 * k, k}, {2 * k, 3 * k, 30 * k, 20 * k, k}},
+      {"start 1.2 px left of the edge", 1, {-1229, 10 * k, 20 * k, 10 * k, k},
+       {0, 10 * k, 20 * k, 10 * k, k}},
+      {"end beyond the bottom right, cut along the line", 1, {20 * k, 10 * k, 40 * k, 30 * k, k},
+       {20 * k, 10 * k, 39 * k, 29 * k, k}},
+      {"both ends beyond, across the picture", 1, {-10 * k, 5 * k, 50 * k, 5 * k, k},
+       {0, 5 * k, 39 * k, 5 * k, k}},
+      {"wholly above the picture", 1, {2 * k, -3 * k, 30 * k, -2 * k, k}, {}},
+      {"no length", 1, {7 * k, 7 * k, 7 * k, 7 * k, 3 * k}, {}},
+      {"a triangle's corner beyond the right edge", 4, {30 * k, 5 * k, 41 * k, 8 * k, 35 * k, 12 * k},
+       {30 * k, 5 * k, 39 * k, 8 * k, 35 * k, 12 * k}},
+  };
+  TPicture* picture = AllocTPicture(30, 40);
+  ASSERT_NE(picture, nullptr);
+  for (const Case& c : cases) {
+    std::vector<R2vPrimitive> primitives(1);
+    primitives[0].kind = c.kind;
+    std::copy(c.in.begin(), c.in.end(), primitives[0].data);
+    R2vKeepPrimitivesDrawable(primitives, picture);
+    if (c.out.empty()) {
+      EXPECT_EQ(primitives[0].kind, 0) << c.what;
+      continue;
+    }
+    EXPECT_EQ(primitives[0].kind, c.kind) << c.what;
+    EXPECT_EQ(std::vector<std::int32_t>(primitives[0].data, primitives[0].data + c.out.size()),
+              c.out)
+        << c.what;
+  }
+  FreeTPicture(picture);
 }
 
 TEST_F(OutputScansTest, MapPolylineWalksItsMembersFromTheStartJunction) {

@@ -214,6 +214,21 @@ TEST_F(EntityWriterTest, PrimitivesTheDrawingDoesNotTakeAreAnsweredUnwritten) {
       << said;
 }
 
+// A refused primitive keeps its pixels and is reported: a conversion that wrote the rest of its
+// page did its work (the invoice form's one refused circle once failed the whole command); one
+// whose every primitive was refused did not.
+TEST_F(EntityWriterTest, AConversionFailsOnlyWhenTheDrawingTookNothing) {
+  std::int32_t noRadius[4] = {50 << 10, 50 << 10, 0, 2048};
+  std::int32_t line[5] = {0, 0, 10 << 10, 0, 1024};
+  ResetVectorCounters();
+  EXPECT_TRUE(ConversionWritten());  // nothing found, nothing refused
+  EXPECT_EQ(WriteVectorEntity(3, noRadius), 0);
+  EXPECT_FALSE(ConversionWritten());
+  EXPECT_EQ(WriteVectorEntity(1, line), 1);
+  EXPECT_TRUE(ConversionWritten());
+  transcript.take();
+}
+
 TEST_F(EntityWriterTest, NothingIsWrittenOnceTheReplayFailed) {
   VectorRun.replayAborted = 1;
   std::int32_t line[5] = {0, 0, 10 << 10, 0, 1024};

@@ -1,0 +1,217 @@
+// Entities a user can trust: none over white paper, none whose ink stays, none degenerate.
+// Generated pages: ruled tables whose number columns stack leading "1"s one above the other
+// (converted with alignment promotion on and off), and bold small rings and bowls (heavy type,
+// filled-in dots) whose hole is a pixel or two across. Then the scanned pages of the shared
+// sample folder (JOV_REAL_PAGES_DIR, else ../shared/testdata/real), when present. Every page is
+// converted as the conversion command converts everything (junction clean-up, line styles and
+// alignments on, the default gap jump of 18 px: gap limit 26 px) with its raster erased.
+//
+// Per group: entities over white (lines and arcs, with a line style or without, whose centre-line
+// runs more than the gap limit in all over white paper, farther than half the pen and a pixel
+// from every black pixel, leaving out white stretches no longer than a scan's cut of 4 px), that
+// length over white, the longest such stretch; the share of the written
+// length whose ink stays in the image (goal under 1 %); degenerate entities (a circle or an arc
+// whose radius is under half its pen, a line of no length; goal 0). With JOV_TRUST_LIST set, each
+// entity over white and each degenerate one is listed.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/fidelity_shapes_on_lines.h"
+#include "tests/r2vtool/table_figures.h"
+#include "tests/support/pbm_bridge.h"
+
+namespace {
+
+using namespace fidelity;
+
+constexpr double kGapLimit = (18 + 3.0) * 1.25;
+constexpr double kScanCut = 4;
+
+struct Figures {
+  int entities = 0, overWhite = 0, degenerate = 0;
+  double whiteLength = 0, longestWhite = 0;
+  fidelity_on_lines::InkLeft ink;
+};
+
+// The longest stretch of the entity's centre-line over white paper, and their sum (pixels).
+struct White {
+  double longest = 0, total = 0;
+};
+
+White OverWhite(const Entity& e, const BitPicture& page) {
+  White w;
+  if (e.kind != 1 && e.kind != 2) return w;
+  const std::vector<double>& v = e.v;
+  const double reach = (e.kind == 1 ? v[4] : v[7]) / 2 + 1;
+  auto inked = [&](double px, double py) {
+    for (int y = int(std::floor(py - reach)); y <= int(std::ceil(py + reach)); ++y) {
+      for (int x = int(std::floor(px - reach)); x <= int(std::ceil(px + reach)); ++x) {
+        if (x < 0 || y < 0 || x >= int(page.columns) || y >= int(page.rows) || !page.at(x, y))
+          continue;
+        if (std::hypot(x + 0.5 - px, y + 0.5 - py) <= reach) return true;
+      }
+    }
+    return false;
+  };
+  double length = 0, a0 = 0, sweep = 0;
+  if (e.kind == 1) {
+    length = std::hypot(v[2] - v[0], v[3] - v[1]);
+  } else {
+    a0 = UpAngle(v[0], v[1], v[3], v[4]);
+    sweep = std::fmod(UpAngle(v[0], v[1], v[5], v[6]) - a0 + 4 * std::numbers::pi,
+                      2 * std::numbers::pi);
+    length = v[2] * sweep;
+  }
+  const int steps = std::max(1, int(std::ceil(length * 2)));
+  double run = 0;
+  for (int i = 0; i <= steps; ++i) {
+    const double t = double(i) / steps;
+    const double x = e.kind == 1 ? v[0] + (v[2] - v[0]) * t : v[0] + v[2] * std::cos(a0 + sweep * t);
+    const double y = e.kind == 1 ? v[1] + (v[3] - v[1]) * t : v[1] - v[2] * std::sin(a0 + sweep * t);
+    const bool ink = inked(x, y);
+    if (!ink) run += i > 0 ? length / steps : 0;
+    if ((ink || i == steps) && run > kScanCut) {
+      w.total += run;
+      w.longest = std::max(w.longest, run);
+    }
+    if (ink) run = 0;
+  }
+  return w;
+}
+
+bool Degenerate(const Entity& e) {
+  const std::vector<double>& v = e.v;
+  if (e.kind == 1) return std::hypot(v[2] - v[0], v[3] - v[1]) == 0;
+  if (e.kind == 2) return !(v[2] >= v[7] / 2);
+  if (e.kind == 3) return !(v[2] >= v[3] / 2);
+  return false;
+}
+
+void Describe(const char* what, const Entity& e, double white) {
+  const std::vector<double>& v = e.v;
+  if (e.kind == 1) {
+    std::printf("    %s %sLINE (%.1f, %.1f)-(%.1f, %.1f) pen %.1f, %.0f px over white\n", what,
+                (e.flags & 16) != 0 ? "styled " : "", v[0], v[1], v[2], v[3], v[4], white);
+  } else if (e.kind == 2) {
+    std::printf("    %s ARC centre (%.1f, %.1f) radius %.2f pen %.1f, %.0f px over white\n", what,
+                v[0], v[1], v[2], v[7], white);
+  } else if (e.kind == 3) {
+    std::printf("    %s CIRCLE centre (%.1f, %.1f) radius %.2f pen %.1f\n", what, v[0], v[1], v[2],
+                v[3]);
+  }
+}
+
+void Score(const BitPicture& page, double dpi, const RunOptions& options, Figures& f) {
+  const Erasure e = ConvertAndErase(page, dpi, options);
+  const bool list = std::getenv("JOV_TRUST_LIST") != nullptr;
+  fidelity_on_lines::AddInkLeft(e, page, f.ink);
+  for (const Entity& en : e.conversion.entities) {
+    ++f.entities;
+    const White w = OverWhite(en, page);
+    if (w.total > kGapLimit) {
+      ++f.overWhite;
+      f.whiteLength += w.total;
+      f.longestWhite = std::max(f.longestWhite, w.longest);
+      if (list) Describe("over white:", en, w.total);
+    }
+    if (Degenerate(en)) {
+      ++f.degenerate;
+      if (list) Describe("degenerate:", en, 0);
+    }
+  }
+}
+
+void Print(const char* title, const Figures& f) {
+  const double share = f.ink.length > 0 ? 100 * f.ink.left / f.ink.length : 0;
+  std::printf("%s\n", title);
+  std::printf("  entities %d; over white %d (%.0f px over white, longest %.0f px)  goal 0  %s\n",
+              f.entities, f.overWhite, f.whiteLength, f.longestWhite,
+              f.overWhite == 0 ? "met" : "NOT MET");
+  std::printf("  entity length whose ink stays  %.0f of %.0f px  %.2f %%  goal < 1 %%  %s\n",
+              f.ink.left, f.ink.length, share, share < 1 ? "met" : "NOT MET");
+  std::printf("  degenerate entities %d  goal 0  %s\n", f.degenerate,
+              f.degenerate == 0 ? "met" : "NOT MET");
+}
+
+// A ruled table of stacked figures (tests/r2vtool/table_figures.h), scanned.
+BitPicture StackedDigits(double dpi, bool ruleEveryRow, bool tight, unsigned seed) {
+  const table_figures::Table t =
+      table_figures::StackedFigures(dpi, 24, 5, ruleEveryRow, tight, seed);
+  return RaggedEdges(Render(t.figure, t.columns, t.rows), seed);
+}
+
+// Bold rings and bowls whose hole is a pixel or two across, whole and in part.
+BitPicture BoldRings(double dpi, unsigned seed) {
+  const double k = dpi / 200;
+  Figure f;
+  int n = 0;
+  for (double pen = 4; pen <= 9; pen += 1) {
+    for (double hole = 0.5; hole <= 3; hole += 0.5, ++n) {
+      const double x = 30 * k + (n % 12) * 40 * k + 0.3 * n, y = 30 * k + (n / 12) * 40 * k;
+      const double radius = (pen + hole) / 2 * k;
+      if (n % 3 == 2) {
+        f.arcs.push_back({x, y, radius, 0.4 * n, 0.4 * n + 4.2, pen * k});
+      } else {
+        f.rings.push_back({x, y, radius, pen * k});
+      }
+    }
+  }
+  const BitPicture clean = Render(f, int(520 * k), int((n / 12 + 1) * 40 * k + 30 * k));
+  return RaggedEdges(clean, seed);
+}
+
+std::string RealPagesFolder() {
+  if (const char* given = std::getenv("JOV_REAL_PAGES_DIR")) return given;
+  return std::string(JOV_SHARED_DIR) + "/testdata/real";
+}
+
+}  // namespace
+
+int main() {
+  RunOptions promoted = CommandSettings();
+  RunOptions unpromoted = promoted;
+  unpromoted.promoteAlignments = 0;
+  unpromoted.gapLimit = 0;
+  for (const bool promote : {true, false}) {
+    Figures f;
+    for (const double dpi : {200.0, 300.0}) {
+      for (const bool everyRow : {true, false}) {
+        for (const bool tight : {false, true})
+          Score(StackedDigits(dpi, everyRow, tight, 5 + unsigned(dpi) + everyRow + 2 * tight), dpi,
+                promote ? promoted : unpromoted, f);
+      }
+    }
+    Print(promote ? "Stacked digits in ruled table columns, alignment promotion on (200, 300 dpi)"
+                  : "Stacked digits in ruled table columns, alignment promotion off (200, 300 dpi)",
+          f);
+  }
+  {
+    Figures f;
+    for (const double dpi : {200.0, 300.0}) Score(BoldRings(dpi, 11), dpi, promoted, f);
+    Print("Bold small rings and bowls (200, 300 dpi)", f);
+  }
+  const std::string folder = RealPagesFolder();
+  for (const char* name : {"ccitt3", "lept-bois-3", "patent-USD0871727-D3", "unlv-8071_093"}) {
+    const std::string path = folder + "/" + name + ".tif";
+    if (!std::filesystem::exists(path) || !ToolAvailable("tifftopnm")) {
+      std::printf("%s: skipped (needs %s and netpbm's tifftopnm)\n", name, path.c_str());
+      continue;
+    }
+    const auto page = PbmFromCommand("tifftopnm '" + path + "' 2>/dev/null");
+    if (!page) {
+      std::printf("%s: skipped (tifftopnm could not read it)\n", name);
+      continue;
+    }
+    // The resolutions the sample folder's README gives.
+    const double resolution = std::string(name) == "ccitt3" ? 200 : 300;
+    Figures f;
+    Score(*page, resolution, promoted, f);
+    Print((std::string(name) + ", as the conversion command converts everything").c_str(), f);
+  }
+  return 0;
+}

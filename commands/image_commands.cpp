@@ -298,17 +298,24 @@ int AutoDeskewSequence() {
   return RasterEdit(REDIT_AUTODESKEW, nullptr);
 }
 
-// Tells the user what the deskew did: the turn it applied (rows of pixels count downwards, so a
-// positive measured skew is undone by a counterclockwise turn on screen), or why it did none.
-void ReportDeskewAngle(const DeskewVerdict& verdict) {
+// Tells the user when the deskew left the skew as it was because its measures disagreed; answers
+// whether it did.
+bool ReportSkewLeftAsItIs(const DeskewVerdict& verdict) {
   if (verdict.halvesDisagreed) {
     PromptLine(L"The two halves of the image disagree on the skew: the image is left as it is.");
-    return;
+    return true;
   }
   if (verdict.measuresDisagreed) {
     PromptLine(L"The text rows and the lines disagree on the skew: the image is left as it is.");
-    return;
+    return true;
   }
+  return false;
+}
+
+// Tells the user what the deskew did: the turn it applied (rows of pixels count downwards, so a
+// positive measured skew is undone by a counterclockwise turn on screen), or why it did none.
+void ReportDeskewAngle(const DeskewVerdict& verdict) {
+  if (ReportSkewLeftAsItIs(verdict)) return;
   const double degrees = verdict.angle * 180.0 / std::numbers::pi;
   if (degrees == 0.0) {
     PromptLine(L"No skew found: the image is left as it is.");
@@ -356,6 +363,8 @@ int CmdJACLEAN() {
     IsmRefreshActiveImageDef();
     reditClean clean{1};
     if (RunOrReport(REDIT_AUTOCLEAN, &clean) == 0) return 0;
+    // The cleaning deskews first; a skew it left as it was is worth a word, as JADESKEW gives.
+    ReportSkewLeftAsItIs(ReditLastDeskew());
     NoteUndoLoss(L"JACLEAN works on the whole image and keeps no undo, not even of the changes "
                  L"before it.", false);
     return 1;
@@ -384,6 +393,7 @@ int CmdJCLEANIOP() {
     IsmResetDrawing();
     return 0;
   }
+  ReportSkewLeftAsItIs(ReditLastDeskew());
   RasterEdit(REDIT_FOREGROUND_REDRAW, nullptr);
   RasterEdit(REDIT_HIGHLIGHT_REDRAW, nullptr);
   if (ContinueRasterSelection(1, &CurrentImageRecord->selectionState,

@@ -240,10 +240,9 @@ int SaveModifiedImagesWalk(int (*save)(ZcDbObjectId, const std::wstring&, int), 
     const bool colour = definition->organization() != 0;
     definition.close();
     const std::wstring key = entry.name();
+    int writerCode = colour ? 0 : WriterCodeForSaveExtension(fileName.c_str(), CurrentImageRecord->tiffCompression);
     if (!missing.empty()) {
-      const int offeredCode =
-          colour ? 0 : WriterCodeForSaveExtension(fileName.c_str(), CurrentImageRecord->tiffCompression);
-      const std::optional<std::wstring> chosen = ChooseStandInTarget(entry.objectId(), key, fileName, missing, offeredCode);
+      const std::optional<std::wstring> chosen = ChooseStandInTarget(entry.objectId(), key, fileName, missing, writerCode);
       if (!chosen) {
         ++failures;
         continue;
@@ -251,8 +250,8 @@ int SaveModifiedImagesWalk(int (*save)(ZcDbObjectId, const std::wstring&, int), 
       fileName = *chosen;
     }
     const std::wstring target = IsmLosslessSaveTarget(fileName);
-    const int writerCode =
-        colour ? 0 : WriterCodeForSaveExtension(target.c_str(), CurrentImageRecord->tiffCompression);
+    if (target != fileName)
+      writerCode = colour ? 0 : WriterCodeForSaveExtension(target.c_str(), CurrentImageRecord->tiffCompression);
     if (IsmIsReducedOriginal(entry.objectId(), fileName) &&
         IsmAskReplaceReducedOriginal(fileName, target) != 1) {
       zcutPrintf(L"\nImage %ls keeps its original file; the reduced image is not saved (JSAVE saves "

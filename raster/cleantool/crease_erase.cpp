@@ -108,9 +108,12 @@ struct Eraser {
       }
       if (r.x0 > r.x1) std::swap(r.x0, r.x1);
       if (r.y0 > r.y1) std::swap(r.y0, r.y1);
+      // Only the other lines cut it: a strip judged no line (a photograph's dark block, a
+      // rejected band) is content, and cutting the part at its own middle would leave half of
+      // it to be erased.
       std::int32_t ti = 0;
       for (const CreaseStrip* t = candidate->strips; t != nullptr; t = t->next, ++ti) {
-        if (ti == j || t->state == kStripNoLine || t->state == kStripHollow) continue;
+        if (ti == j || t == o || !IsLineCandidate(t)) continue;
         if (!(t->y0 < r.y1 && t->y1 >= r.y0 && t->x0 < r.x1 && t->x1 >= r.x0)) continue;
         const Extremes te = StripStats(t);
         if (!te.present) continue;
@@ -212,8 +215,11 @@ struct Eraser {
   void DrawBands() {
     const double* box = context->contentBox;
     const double w3 = (box[2] - box[0]) * 0.33333, h3 = (box[3] - box[1]) * 0.33333;
+    // Only lines are erased: a strip rejected as a line (one that starts late or ends early, as
+    // a dark photograph joined to the scanner's band does) holds content, and its band widened
+    // to the page edge would take the content beside it too.
     for (const CreaseStrip* s = candidate->strips; s != nullptr; s = s->next) {
-      if (s->state == kStripNoLine || s->state == kStripHollow) continue;
+      if (!IsLineCandidate(s)) continue;
       Box band = BoxOf(s);
       if (w3 > 0 && h3 > 0) {
         if (box[1] + h3 > band.y0) band.y0 = 0;

@@ -23,13 +23,32 @@
 
 namespace {
 
-// The row passes' angle and the count of its cluster (two per row), 0 without rows; and
-// whether two halves of the page disagreed.
+// Two halves of the page whose rows disagreed, in the page's own axes.
+enum class PageHalves { kAgree, kLeftAndRight, kTopAndBottom };
+
+// The row passes' angle and the count of its cluster (two per row), 0 without rows; and which
+// halves of the page disagreed.
 struct RowVerdict {
   double angle;
   std::int32_t count;
-  bool halvesApart;
+  PageHalves halvesApart;
 };
+
+// The halves the rows found apart, from the rows' axes (transposed when orientation is 1) into
+// the page's.
+PageHalves InPageAxes(HalvesSplit split, int orientation) {
+  if (split == HalvesSplit::kNone) return PageHalves::kAgree;
+  const bool sideBySide = split == HalvesSplit::kSideBySide;
+  return sideBySide == (orientation == 0) ? PageHalves::kLeftAndRight : PageHalves::kTopAndBottom;
+}
+
+// Whether the halves that disagreed are one sheet after all: a straight line of the page runs
+// from one into the other, so the page was turned as a whole and its rows only measured it
+// unevenly (short rows at a low resolution).
+bool LinesJoin(PageHalves halves, int lineKind, const LineSkew& lines) {
+  if (lineKind != kLineSkewFromLines && lineKind != kLineSkewFromOneObject) return false;
+  return halves == PageHalves::kLeftAndRight ? lines.joinsLeftAndRight : lines.joinsTopAndBottom;
+}
 
 // Rows whose best cluster holds fewer do not stand against lines.
 constexpr std::int32_t kFewestAgreeingRows = 3;
@@ -193,7 +212,7 @@ std::int32_t MarkBand(scObject* row, std::int32_t low, std::int32_t high, std::i
 }
 
 void EvaluateRow(scObject* row, std::int32_t a, std::int32_t b, std::int32_t delta,
-                 std::int32_t halfInch, int orientation) {
+                 std::int32_t halfInch, int orientation, RowHalves* halves) {
   std::int32_t upright = 0;
   scObject *first = nullptr, *last = nullptr;
   std::int32_t members = MarkBand(row, a - delta, a + delta, &upright, &first, &last);
@@ -224,7 +243,7 @@ void EvaluateRow(scObject* row, std::int32_t a, std::int32_t b, std::int32_t del
     const double angle = std::atan(RefitOnTheLine(row, last, fit, delta));
     const double sample = orientation == 1 ? -angle : angle;
     AddSkewSample(sample, kSampleTolerance, count);
-    KeepRowForHalves(sample, count, x0, x0 + dx, y0 + dy / 2.0);
+    if (halves != nullptr) KeepRowForHalves(halves, sample, count, x0, x0 + dx, y0 + dy / 2.0);
   }
 }
 
@@ -239,34 +258,34 @@ scObject* TakeSeed(CellList* cell, std::int32_t low, std::int32_t high) {
 }
 
 // The rows measured on the band of two common heights: the best cluster's angle, count and
-// weight, how many objects of those heights the grid held, and whether two halves of the page
+// weight, how many objects of those heights the grid held, and which halves of the page
 // disagreed.
 struct RowTrial {
   double angle;
   std::int32_t count;
   std::int64_t weight;
   std::int64_t objects;
-  bool halvesApart;
+  PageHalves halvesApart;
 };
 
 RowTrial MeasureRowBand(scObjectSet* set, CellGrid* grid, std::int32_t p0, std::int32_t p1,
-                        int orientation) {
+                        int orientation, RowHalves* halves) {
   // The rows are measured on the smaller common height, the letters without ascenders, also
   // where square blobs dominate: the band of the taller letters holds the ascending and the
   // descending ones, whose centres lie on two lines, and a short row fitted through both tilts.
   const std::int32_t a = p0 > 0 && p1 > 0 ? std::min(p0, p1) : std::max(p0, p1);
   const std::int32_t b = std::max(p0, p1);
   const std::int32_t delta = BandSlack(a);
-  RowTrial trial{0.0, 0, 0, 0, false};
+  RowTrial trial{0.0, 0, 0, 0, PageHalves::kAgree};
   for (std::int32_t i = 0; i < grid->cellCount; ++i) {
     for (const scObject* o = grid->lists[i].head; o != nullptr; o = o->next)
       trial.objects += InBand(o->height, a - delta, b + delta) ? 1 : 0;
   }
-  MeasureRowSkew(set, grid, a, b, orientation);
+  MeasureRowSkew(set, grid, a, b, orientation, halves);
   trial.count = BestSkewCluster(1, &trial.angle);
   for (int i = 0; i < kSkewClusterSlots; ++i)
     trial.weight = std::max<std::int64_t>(trial.weight, SkewClusterSlots()[i].weight);
-  trial.halvesApart = RowHalvesDisagree(kHalvesApart);
+  trial.halvesApart = InPageAxes(RowHalvesDisagree(halves, kHalvesApart), orientation);
   return trial;
 }
 
@@ -407,18 +426,21 @@ std::int32_t ChainRowObjects(scObject* seed, CellGrid* grid, std::int32_t a) {
 }
 
 int MeasureRowSkew(scObjectSet* set, CellGrid* grid, std::int32_t a, std::int32_t b,
-                   int orientation) {
+                   int orientation, RowHalves* halves) {
   ResetSkewClusters(kRowMaximumAngle, 0, std::int32_t(set->picture->columns),
                     std::int32_t(set->picture->rows));
   const std::int32_t columns = std::int32_t(set->picture->columns), rows = std::int32_t(set->picture->rows);
-  if (orientation == 1) ResetRowHalves(rows, columns); else ResetRowHalves(columns, rows);
+  if (halves != nullptr) {
+    if (orientation == 1) ResetRowHalves(halves, rows, columns); else ResetRowHalves(halves, columns, rows);
+  }
   const std::int32_t delta = BandSlack(a);
   const std::int32_t halfInch = std::int32_t(SetResolution(set)) / 2;
   for (std::int32_t cx = 0; cx < grid->columns; ++cx) {
     for (std::int32_t cy = 0; cy < grid->rows; ++cy) {
       CellList* cell = &grid->lists[std::int64_t(cy) * grid->columns + cx];
       while (scObject* seed = TakeSeed(cell, a - delta, b + delta)) {
-        if (ChainRowObjects(seed, grid, a) > 1) EvaluateRow(seed, a, b, delta, halfInch, orientation);
+        if (ChainRowObjects(seed, grid, a) > 1)
+          EvaluateRow(seed, a, b, delta, halfInch, orientation, halves);
       }
     }
   }
@@ -447,7 +469,13 @@ TPicture* DeskewWithVerdict(TPicture* picture, DeskewVerdict* verdict) {
   auto* smoothing = histogram != nullptr
                         ? static_cast<std::int32_t*>(HeapAlloc(heap, 0, bins * sizeof(std::int32_t)))
                         : nullptr;
-  if (smoothing == nullptr) {
+  RowHalves halves{nullptr, nullptr, kRowHalvesCapacity, 0, 0, 0};
+  if (smoothing != nullptr) {
+    const std::size_t rowBytes = std::size_t(kRowHalvesCapacity) * sizeof(KeptRow);
+    halves.kept = static_cast<KeptRow*>(HeapAlloc(heap, 0, rowBytes));
+    halves.picked = halves.kept != nullptr ? static_cast<KeptRow*>(HeapAlloc(heap, 0, rowBytes)) : nullptr;
+  }
+  if (halves.picked == nullptr) {
     Err_Log("deskew", histogram == nullptr ? 696 : 698, 6, 6, "vrobjsch - Insufficient memory",
             nullptr, 0);
     HeapDestroy(heap);
@@ -465,7 +493,7 @@ TPicture* DeskewWithVerdict(TPicture* picture, DeskewVerdict* verdict) {
   double measured = 0.0;
   double passAngle[2] = {0.0, 0.0};
   std::int32_t passCount[2] = {0, 0};
-  bool passHalvesApart[2] = {false, false};
+  PageHalves passHalvesApart[2] = {PageHalves::kAgree, PageHalves::kAgree};
   std::int32_t finalCount = 0;
   bool final = false;
   int finalPass = 0;
@@ -490,7 +518,7 @@ TPicture* DeskewWithVerdict(TPicture* picture, DeskewVerdict* verdict) {
     SmoothHistogramPeaks(histogram, smoothing, kHistogramBins, g);
     std::int32_t value = 0, peaks[4] = {};
     for (std::int32_t& peak : peaks) peak = TakeHistogramPeak(histogram, kHistogramBins, &value);
-    RowTrial trial = MeasureRowBand(set, &grid, peaks[0], peaks[1], o);
+    RowTrial trial = MeasureRowBand(set, &grid, peaks[0], peaks[1], o, &halves);
     // Heights that abound without lining up in rows (the dots of a halftone photograph) hide the
     // text's: its rows are then looked for on the next two common heights as well.
     if (peaks[2] > 0 && trial.weight * 8 < trial.objects) {
@@ -500,7 +528,7 @@ TPicture* DeskewWithVerdict(TPicture* picture, DeskewVerdict* verdict) {
         outOfMemory = true;
         break;
       }
-      const RowTrial next = MeasureRowBand(set, &grid, peaks[2], peaks[3], o);
+      const RowTrial next = MeasureRowBand(set, &grid, peaks[2], peaks[3], o, &halves);
       if (next.weight > trial.weight) trial = next;
     }
     const double found = trial.angle;
@@ -527,16 +555,17 @@ TPicture* DeskewWithVerdict(TPicture* picture, DeskewVerdict* verdict) {
     const int decisive = final ? finalPass : (passCount[1] > passCount[0] ? 1 : 0);
     RowVerdict rows{measured, finalCount, passHalvesApart[decisive]};
     if (!final) rows = RowVerdict{passCount[decisive] >= 1 ? passAngle[decisive] : 0.0, passCount[decisive], passHalvesApart[decisive]};
-    if (rows.halvesApart) {
+    LineSkew lines{};
+    const int lineKind = MeasureLines(set, &lines);
+    if (lineKind == kLineSkewNoMemory) {
+      outOfMemory = true;
+    } else if (rows.halvesApart != PageHalves::kAgree && !LinesJoin(rows.halvesApart, lineKind, lines)) {
       // Two pages turned apart: one turn would leave one of them askew, maybe one that was
       // straight.
       halvesDisagree = true;
       measured = 0.0;
     } else {
-      LineSkew lines{};
-      const int lineKind = MeasureLines(set, &lines);
-      if (lineKind == kLineSkewNoMemory) outOfMemory = true;
-      else measured = Settle(rows, lineKind, lines, &disagree);
+      measured = Settle(rows, lineKind, lines, &disagree);
     }
   }
   FreeObjectSets(set);

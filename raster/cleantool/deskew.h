@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "raster/cleantool/object_sets.h"
+#include "raster/cleantool/row_halves.h"
 #include "raster/picture/tpicture.h"
 #include "raster/rastedit/deskew_verdict.h"
 
@@ -33,8 +34,9 @@ bool ReserveTiles(TPicture* picture, std::uint64_t extra);
 
 // Adds the slopes of the straight rows of the grid's objects to freshly reset skew clusters. a
 // and b are the two main character heights; orientation 1 means the objects are transposed.
+// When halves is given it is reset and keeps every row that gave a sample.
 int MeasureRowSkew(scObjectSet* set, CellGrid* grid, std::int32_t a, std::int32_t b,
-                   int orientation);
+                   int orientation, RowHalves* halves);
 // Chains the nearest overlapping objects to the right of the seed into a row through the next
 // links, taking them out of their cells; answers the number of objects in the row.
 std::int32_t ChainRowObjects(scObject* seed, CellGrid* grid, std::int32_t a);

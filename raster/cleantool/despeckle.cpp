@@ -185,7 +185,8 @@ bool PasteInto(TPicture* target, TPicture* piece, const geoBox& window, bool con
 
 // The two pages of an open book, cut at the gutter, deskewed and cleaned apart and put back at
 // their corrected places. The page changes only when both pages went back; 1 done, 0 not.
-int CleanSpread(PageContext* context, TPicture* page, TPicture* before, int mode) {
+int CleanSpread(PageContext* context, TPicture* page, TPicture* before, int mode,
+                DeskewVerdict* verdict) {
   const int transposed = context->transposed;
   geoBox windows[2];
   TPicture* pages[2] = {nullptr, nullptr};
@@ -199,14 +200,19 @@ int CleanSpread(PageContext* context, TPicture* page, TPicture* before, int mode
   FreePageContext(context);
   ReleasePageHeaps();
   int ok = pages[0] != nullptr && pages[1] != nullptr;
+  // Each page is deskewed on its own: whether the whole page's halves disagreed no longer
+  // matters, only whether a page was left as it was.
+  verdict->measuresDisagreed = verdict->halvesDisagreed = false;
   for (int k = 0; k < 2 && ok; ++k) {
     ok = RenewScratch();
-    double angle = 0.0;
-    TPicture* straight = ok ? Deskew(pages[k], &angle) : nullptr;
+    DeskewVerdict pageVerdict;
+    TPicture* straight = ok ? DeskewWithVerdict(pages[k], &pageVerdict) : nullptr;
     if (straight == nullptr) {
       ok = 0;
       break;
     }
+    verdict->measuresDisagreed = verdict->measuresDisagreed || pageVerdict.measuresDisagreed;
+    verdict->halvesDisagreed = verdict->halvesDisagreed || pageVerdict.halvesDisagreed;
     if (straight != pages[k]) {
       CorrectCorner(pages[k]->columns, pages[k]->rows, straight, &windows[k]);
       rastFreeImage(pages[k]);
@@ -249,13 +255,18 @@ int CleanSpread(PageContext* context, TPicture* page, TPicture* before, int mode
 }  // namespace
 
 TPicture* Despeckle(TPicture* page, TPicture* before, int mode) {
+  DeskewVerdict verdict;
+  return DespeckleWithVerdict(page, before, mode, &verdict);
+}
+
+TPicture* DespeckleWithVerdict(TPicture* page, TPicture* before, int mode, DeskewVerdict* verdict) {
+  *verdict = DeskewVerdict{};
   if (page == nullptr) return nullptr;
   EnterCleaningScratch();
   int ok = RenewScratch();
   const bool deskewed = (mode & kModeNoDeskew) == 0;
   if (ok && deskewed) {
-    double angle = 0.0;
-    page = Deskew(page, &angle);
+    page = DeskewWithVerdict(page, verdict);
     if (page == nullptr) {
       LeaveCleaningScratch();
       return nullptr;
@@ -280,7 +291,7 @@ TPicture* Despeckle(TPicture* page, TPicture* before, int mode) {
           KeepActiveArea(context);
         } else {
           spread = true;
-          ok = CleanSpread(context, page, before, mode);
+          ok = CleanSpread(context, page, before, mode, verdict);
         }
       }
     }

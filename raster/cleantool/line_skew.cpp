@@ -13,6 +13,12 @@ constexpr double kLineMaximumAngle = 0.3490658503988659;  // 20 degrees
 constexpr double kSampleTolerance = 0.005;
 constexpr std::int64_t kLeastElongation = 100;
 
+// Whether a line that counted joins the halves of the page.
+struct HalvesJoined {
+  bool leftAndRight = false;
+  bool topAndBottom = false;
+};
+
 // What tells the scan's lines from the page's: within a tenth of the picture of an edge and
 // running off the picture (a margin's edge, the gutter of a facing page), or lying in the
 // scanner's black border along an edge, however deep, or on its inner edge.
@@ -20,7 +26,14 @@ struct ScanEdges {
   double columns, rows;
   const ScanBorders* borders;
   double slack;
+  HalvesJoined* joined;
 };
+
+// A line joins two halves when it reaches a tenth of the page beyond the middle on both sides.
+bool RunsAcrossMiddle(const LineTrack& line, double extent) {
+  const double centre = line.horizontal ? line.centreX : line.centreY;
+  return centre - line.length / 2.0 < extent * 0.4 && centre + line.length / 2.0 > extent * 0.6;
+}
 
 // Whether most of the line lies in the scanner's borders: nine points spread along it.
 bool InBorders(const LineTrack& line, const ScanEdges& edges) {
@@ -45,6 +58,8 @@ void AddLineSample(const LineTrack& line, void* context) {
   }
   if (InBorders(line, *edges)) return;
   AddSkewSample(line.angle, kSampleTolerance, line.length);
+  if (line.horizontal && RunsAcrossMiddle(line, edges->columns)) edges->joined->leftAndRight = true;
+  if (!line.horizontal && RunsAcrossMiddle(line, edges->rows)) edges->joined->topAndBottom = true;
 }
 
 struct Box {
@@ -92,15 +107,15 @@ std::int32_t BridgedHole(std::int32_t dpi) { return std::max(2, dpi / 150); }
 // Adds the lines of the box to the clusters; false when memory ran out.
 bool MeasureBox(TPicture* picture, std::int32_t x0, std::int32_t y0, std::int32_t x1,
                 std::int32_t y1, std::int32_t minimumLength, std::int32_t dpi,
-                const ScanBorders& borders) {
+                const ScanBorders& borders, HalvesJoined* joined) {
   const std::int32_t pen = WidestPen(dpi);
-  ScanEdges edges{double(picture->columns), double(picture->rows), &borders, pen / 2 + 2.0};
+  ScanEdges edges{double(picture->columns), double(picture->rows), &borders, pen / 2 + 2.0, joined};
   const LineTrackLimits limits{minimumLength, pen, kLineMaximumAngle};
   return FindLineTracks(picture, x0, y0, x1, y1, limits, AddLineSample, &edges) != 0;
 }
 
 // The heaviest cluster as the result, with the weight of the next heaviest; 0 when none.
-int Result(int kind, LineSkew* result) {
+int Result(int kind, const HalvesJoined& joined, LineSkew* result) {
   double angle = 0.0;
   const std::int32_t count = BestSkewCluster(1, &angle);
   if (count == 0) return 0;
@@ -110,7 +125,7 @@ int Result(int kind, LineSkew* result) {
     if (weight > best) rival = best, best = weight;
     else rival = std::max(rival, weight);
   }
-  *result = LineSkew{angle, count / 2, best, rival};
+  *result = LineSkew{angle, count / 2, best, rival, joined.leftAndRight, joined.topAndBottom};
   return kind;
 }
 
@@ -119,20 +134,23 @@ int MeasureBoxes(scObjectSet* set, const BoxSet& boxes, std::int32_t least,
                  const ScanBorders& borders, LineSkew* result) {
   TPicture* picture = set->picture;
   const std::int32_t dpi = std::int32_t(SetResolution(set));
+  HalvesJoined joined;
   for (std::int32_t i = 0; i < boxes.count; ++i) {
     const Box& b = boxes.boxes[i];
-    if (!MeasureBox(picture, b.x0, b.y0, b.x1, b.y1, least, dpi, borders)) return kLineSkewNoMemory;
+    if (!MeasureBox(picture, b.x0, b.y0, b.x1, b.y1, least, dpi, borders, &joined))
+      return kLineSkewNoMemory;
   }
-  if (const int kind = Result(kLineSkewFromLines, result)) return kind;
+  if (const int kind = Result(kLineSkewFromLines, joined, result)) return kind;
   for (scObject* o = set->largeObjects; o != nullptr; o = o->next) {
     if (o->mark != 1) continue;
     // Each alone: the clusters start from this object's lines only.
     const std::int32_t half = std::max(o->width, o->height) / 2;
     ResetSkewClusters(kLineMaximumAngle, std::min(half, least), std::int32_t(picture->columns),
                       std::int32_t(picture->rows));
-    if (!MeasureBox(picture, o->xmin, o->ymin, o->xmax, o->ymax, std::min(half, least), dpi, borders))
+    HalvesJoined alone;
+    if (!MeasureBox(picture, o->xmin, o->ymin, o->xmax, o->ymax, std::min(half, least), dpi, borders, &alone))
       return kLineSkewNoMemory;
-    if (const int kind = Result(kLineSkewFromOneObject, result)) return kind;
+    if (const int kind = Result(kLineSkewFromOneObject, alone, result)) return kind;
   }
   return 0;
 }

@@ -18,13 +18,18 @@ constexpr int kLineSkewNoMemory = -1;
 constexpr int kLineSkewFromLines = 1;
 constexpr int kLineSkewFromOneObject = 2;
 
-// What the lines said: the angle of the heaviest cluster, its lines and their length, and the
-// length of the next heaviest cluster (lines that disagree with it).
+// What the lines said: the angle of the heaviest cluster, its lines and their length, the
+// length of the next heaviest cluster (lines that disagree with it), and whether a line that
+// counted runs well across the middle of the page from its left half into its right half, or
+// from its upper half into its lower half (a straight line does not bend between two pages, so
+// the halves it joins are one sheet).
 struct LineSkew {
   double angle;
   std::int32_t lines;
   std::int64_t length;
   std::int64_t rivalLength;
+  bool joinsLeftAndRight;
+  bool joinsTopAndBottom;
 };
 
 // On the level-0 set after the row passes (its large-object list as the last cell grid left

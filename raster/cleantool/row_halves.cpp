@@ -5,13 +5,6 @@
 
 namespace {
 
-struct KeptRow {
-  double angle;
-  std::int32_t weight;
-  double firstX, lastX, middleY;
-};
-
-constexpr std::int32_t kKeptRows = 4096;
 // A half is measured when it holds this many rows and this share of the rows' weight.
 constexpr std::int32_t kRowsPerHalf = 3;
 constexpr std::int32_t kShareOfHalf = 5;  // one fifth
@@ -19,10 +12,6 @@ constexpr std::int32_t kShareOfHalf = 5;  // one fifth
 constexpr double kScatterMargin = 4.0;
 // Pages lie side by side when no more than a tenth of the rows' weight crosses the middle.
 constexpr std::int32_t kCrossingShare = 10;
-
-KeptRow kept[kKeptRows];
-std::int32_t keptCount = 0;
-std::int32_t pageColumns = 0, pageRows = 0;
 
 struct Half {
   bool measured;
@@ -45,14 +34,14 @@ double WeightedMedian(KeptRow* rows, std::int32_t count, std::int64_t weight) {
 // The weighted median angle of the kept rows that lie in the half, and how far its rows stray
 // from it (the weighted median of their distances).
 template <typename InHalf>
-Half HalfSkew(InHalf inHalf, std::int64_t totalWeight) {
-  static KeptRow picked[kKeptRows];
+Half HalfSkew(RowHalves* halves, InHalf inHalf, std::int64_t totalWeight) {
+  KeptRow* picked = halves->picked;
   std::int32_t count = 0;
   std::int64_t weight = 0;
-  for (std::int32_t i = 0; i < keptCount; ++i) {
-    if (!inHalf(kept[i])) continue;
-    picked[count++] = kept[i];
-    weight += kept[i].weight;
+  for (std::int32_t i = 0; i < halves->count; ++i) {
+    if (!inHalf(halves->kept[i])) continue;
+    picked[count++] = halves->kept[i];
+    weight += halves->kept[i].weight;
   }
   if (count < kRowsPerHalf || kShareOfHalf * weight < totalWeight) return Half{false, 0.0, 0.0};
   const double angle = WeightedMedian(picked, count, weight);
@@ -70,29 +59,32 @@ bool Apart(const Half& a, const Half& b, double tolerance) {
 
 }  // namespace
 
-void ResetRowHalves(std::int32_t columns, std::int32_t rows) {
-  keptCount = 0;
-  pageColumns = columns;
-  pageRows = rows;
+void ResetRowHalves(RowHalves* halves, std::int32_t columns, std::int32_t rows) {
+  halves->count = 0;
+  halves->columns = columns;
+  halves->rows = rows;
 }
 
-void KeepRowForHalves(double angle, std::int32_t weight, double firstX, double lastX, double middleY) {
-  if (keptCount < kKeptRows) kept[keptCount++] = KeptRow{angle, weight, firstX, lastX, middleY};
+void KeepRowForHalves(RowHalves* halves, double angle, std::int32_t weight, double firstX,
+                      double lastX, double middleY) {
+  if (halves->count < halves->capacity)
+    halves->kept[halves->count++] = KeptRow{angle, weight, firstX, lastX, middleY};
 }
 
-bool RowHalvesDisagree(double tolerance) {
-  const double middleX = pageColumns / 2.0, middleY = pageRows / 2.0;
+HalvesSplit RowHalvesDisagree(RowHalves* halves, double tolerance) {
+  const double middleX = halves->columns / 2.0, middleY = halves->rows / 2.0;
   std::int64_t total = 0, crossing = 0;
-  for (std::int32_t i = 0; i < keptCount; ++i) {
-    total += kept[i].weight;
-    if (kept[i].firstX <= middleX && kept[i].lastX >= middleX) crossing += kept[i].weight;
+  for (std::int32_t i = 0; i < halves->count; ++i) {
+    const KeptRow& row = halves->kept[i];
+    total += row.weight;
+    if (row.firstX <= middleX && row.lastX >= middleX) crossing += row.weight;
   }
   if (kCrossingShare * crossing <= total) {
-    const Half left = HalfSkew([&](const KeptRow& r) { return r.lastX < middleX; }, total);
-    const Half right = HalfSkew([&](const KeptRow& r) { return r.firstX > middleX; }, total);
-    if (Apart(left, right, tolerance)) return true;
+    const Half left = HalfSkew(halves, [&](const KeptRow& r) { return r.lastX < middleX; }, total);
+    const Half right = HalfSkew(halves, [&](const KeptRow& r) { return r.firstX > middleX; }, total);
+    if (Apart(left, right, tolerance)) return HalvesSplit::kSideBySide;
   }
-  const Half upper = HalfSkew([&](const KeptRow& r) { return r.middleY < middleY; }, total);
-  const Half lower = HalfSkew([&](const KeptRow& r) { return r.middleY >= middleY; }, total);
-  return Apart(upper, lower, tolerance);
+  const Half upper = HalfSkew(halves, [&](const KeptRow& r) { return r.middleY < middleY; }, total);
+  const Half lower = HalfSkew(halves, [&](const KeptRow& r) { return r.middleY >= middleY; }, total);
+  return Apart(upper, lower, tolerance) ? HalvesSplit::kAboveEachOther : HalvesSplit::kNone;
 }

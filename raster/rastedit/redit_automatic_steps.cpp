@@ -59,7 +59,8 @@ int RunAutomaticStep(int mode, AutomaticStep kind) {
     // The cleaner answers its page also when it skipped a step for want of memory; it says so
     // only through the last error.
     rastClearLastError();
-    page = ReditBackends().despeckle(e.workImage, e.selectImage, kind == kTextStep ? 16 : mode);
+    page = ReditBackends().despeckle(e.workImage, e.selectImage, kind == kTextStep ? 16 : mode,
+                                     &e.lastDeskew);
   }
   const bool skipped = kind != kDeskewStep && page != nullptr && rastGetLastError() == 1;
   bool ok = page != nullptr && FitToSelectionSize(page);

@@ -11,7 +11,7 @@ namespace {
 ReditBackendTable BuiltEntries() {
   ReditBackendTable table{};
   table.deskew = DeskewWithVerdict;
-  table.despeckle = Despeckle;
+  table.despeckle = DespeckleWithVerdict;
   table.textSelectLine = textSelectLine;
   table.textSelectWindow = textSelectWindow;
   table.textConvert = textrecConvert;

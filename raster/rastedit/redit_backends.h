@@ -20,8 +20,10 @@ using ReditObjectSnap = int (*)(TPicture* picture, const geoPoint* centre, doubl
 // The deskewed copy of the page and what the deskew made of it; null on failure.
 using ReditDeskewPage = TPicture* (*)(TPicture* page, DeskewVerdict* verdict);
 // Cleans the page (mode bits 1, 2, 4, 8, 16); a copy of the page as it was goes into before when
-// given. Answers the cleaned picture, null on failure.
-using ReditDespecklePage = TPicture* (*)(TPicture* page, TPicture* before, int mode);
+// given, and what the cleaning's deskew made of the page into verdict. Answers the cleaned
+// picture, null on failure.
+using ReditDespecklePage = TPicture* (*)(TPicture* page, TPicture* before, int mode,
+                                         DeskewVerdict* verdict);
 // The conversions of the picture's black pixels into primitives handed to the record's callback;
 // 0, 20 nothing found, 24 error, 27 out of memory.
 using ReditCadConversion = int (*)(TPicture* picture, const reditConvert* record,

@@ -42,7 +42,8 @@ int SelectTextOfImage() {
   rastClearImage(a);
   rastClearImage(e.scratchImageB);
   rastClearLastError();
-  TPicture* page = ReditBackends().despeckle(e.workImage, a, 8);
+  DeskewVerdict unused;
+  TPicture* page = ReditBackends().despeckle(e.workImage, a, 8, &unused);
   const bool skipped = page != nullptr && rastGetLastError() == 1;
   if (page == nullptr) {
     RastFail(19, "SelectText");

@@ -267,7 +267,7 @@ TEST(Despeckle, EngineAnswersTheShortageOfASkippedCleaning) {
   int answered27 = 0, answered0 = 0;
   for (std::uint64_t n = 1; n < 2000; n = n < 100 ? n + 1 : n * 2) {
     OpenLayer(0, page.page, 200);
-    ReditBackends().despeckle = Despeckle;
+    ReditBackends().despeckle = DespeckleWithVerdict;
     reditClean clean{1};
     heapfault::FailNthAllocation(n);
     const int answer = RasterEdit(REDIT_AUTOCLEAN, &clean);

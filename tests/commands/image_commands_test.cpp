@@ -95,6 +95,18 @@ class ImageCommandsTest : public ImageCommandTest {
     return LetterPage(layout);
   }
 
+  // Six rows of text agree on 1.4 degrees, the one long rule under them says 0.3.
+  static BitPicture RowsAndRuleDisagreeing() {
+    PageLayout layout;
+    layout.dpi = kPageDpi;
+    layout.heightInches = 8;
+    layout.degrees = 1.4;
+    layout.rows = 6;
+    BitPicture page = LetterPage(layout);
+    FillStroke(page, 150, 1100, 1125, 1100 + 975 * std::tan(Radians(0.3)), 2);
+    return page;
+  }
+
   // The engine's picture written as the image file and read back by netpbm.
   BitPicture SavedThroughNetpbm() {
     TempFile folder(".d");
@@ -248,15 +260,8 @@ TEST_F(ImageCommandsTest, AutomaticDeskewStraightensAPageAndUndoKeepsIt) {
 }
 
 TEST_F(ImageCommandsTest, AutomaticDeskewSaysSoWhenRowsAndLinesDisagree) {
-  // Six rows of text agree on 1.4 degrees, the one long rule under them says 0.3: the page is
-  // left as it is, and the user told why.
-  PageLayout layout;
-  layout.dpi = kPageDpi;
-  layout.heightInches = 8;
-  layout.degrees = 1.4;
-  layout.rows = 6;
-  BitPicture page = LetterPage(layout);
-  FillStroke(page, 150, 1100, 1125, 1100 + 975 * std::tan(Radians(0.3)), 2);
+  // The page is left as it is, and the user told why.
+  const BitPicture page = RowsAndRuleDisagreeing();
   Activate(page, kPageDpi);
   ASSERT_EQ(CmdJADESKEW(), 1);
   const std::string shown = transcript.take();
@@ -264,6 +269,15 @@ TEST_F(ImageCommandsTest, AutomaticDeskewSaysSoWhenRowsAndLinesDisagree) {
   EXPECT_TRUE(SamePixels(EnginePixels(), page));
   // Nothing changed, so there is nothing to save.
   EXPECT_FALSE(ImageModified());
+}
+
+TEST_F(ImageCommandsTest, AutomaticCleaningSaysSoWhenItLeavesTheSkew) {
+  // The cleaning deskews first: a skew it leaves as it is is told as the deskew tells it.
+  Activate(RowsAndRuleDisagreeing(), kPageDpi);
+  ASSERT_EQ(CmdJACLEAN(), 1);
+  const std::string shown = transcript.take();
+  EXPECT_NE(shown.find("The text rows and the lines disagree on the skew: the image is left as it is."),
+            std::string::npos) << shown;
 }
 
 TEST_F(ImageCommandsTest, AutomaticDeskewLeavesASpreadOfPagesTurnedApart) {

@@ -134,12 +134,6 @@ std::wstring ActiveImageFile() {
 }
 
 // Whether both paths name one existing file.
-bool SameFile(const std::wstring& a, const std::wstring& b) {
-  if (a.empty() || b.empty()) return false;
-  std::error_code error;
-  return std::filesystem::equivalent(FileSystemPath(a), FileSystemPath(b), error) && !error;
-}
-
 }  // namespace
 
 int ComputeCanvasSize(const double window[4], int* width, int* height, int resolution) {
@@ -246,7 +240,9 @@ int CmdJCREATE() {
   }
   SetRecordFileName(name);
 
+  NewImageBlankFile = blank;
   const int saved = CmdJSAVE();
+  NewImageBlankFile.clear();
   std::wstring savedFile;
   if (saved == 0) {
     SetRecordFileName(std::wstring(PromptText(prompt::kBlankImageName)) + L".cg4");

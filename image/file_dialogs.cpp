@@ -21,8 +21,21 @@
 #include "platform/host/editor/input.h"
 
 std::wstring RememberedFolder;
+std::wstring NewImageBlankFile;
+
+bool SameFile(const std::wstring& a, const std::wstring& b) {
+  if (a.empty() || b.empty()) return false;
+  std::error_code error;
+  return std::filesystem::equivalent(FileSystemPath(a), FileSystemPath(b), error) && !error;
+}
 
 namespace {
+
+// Whether a save over the existing file goes on without asking.
+bool ReplaceWithoutAsking(const std::wstring& path) {
+  return OverwriteWithoutAsking() ||
+         SameFile(path, NewImageBlankFile);
+}
 
 constexpr std::size_t kPathCapacity = 1024;
 constexpr int kDialogNameCapacity = 256;
@@ -144,7 +157,7 @@ int CommandLineStep(Step step, int promptNumber, DialogState& state) {
       ShowNoticeLine(PromptText(prompt::kPathNamesNoFile));
       continue;
     }
-    if (IsSaveStep(step) && FileExists(path) && !OverwriteWithoutAsking()) {
+    if (IsSaveStep(step) && FileExists(path) && !ReplaceWithoutAsking(path)) {
       const std::wstring question =
           FormatPrompt(prompt::kFileExistsOverwrite, {path}) + PromptText(prompt::kYesNoDefaultYes);
       int answer = 1;  // Enter keeps the file
@@ -251,7 +264,7 @@ int DialogStep(Step step, DialogState& state) {
         AppMessageBox(nullptr, FormatPrompt(prompt::kFileNotWritable, {chosen}).c_str(), MB_OK);
         continue;
       }
-      if (!OverwriteWithoutAsking() &&
+      if (!ReplaceWithoutAsking(chosen) &&
           AppMessageBox(nullptr, FormatPrompt(prompt::kFileExistsOverwrite, {chosen}).c_str(),
                         MB_OKCANCEL) == IDCANCEL)
         continue;

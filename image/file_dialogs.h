@@ -21,12 +21,17 @@ int ChooseInputFile(void* owner, int promptNumber, std::wstring& path, std::wstr
 // uncompressed TIFF, PNG, BMP), 0 those that suit the image being saved. 1 with
 // the path, its extension and the writer code chosen; 0 when the user cancels or the image
 // being saved cannot be examined.
+// The blank file a new image was made in while it is saved for the first time, else empty:
+// that file only stands in for the image, so replacing it needs no question and no backup.
+extern std::wstring NewImageBlankFile;
 int ChooseOutputFile(void* owner, int promptNumber, std::wstring& path,
                      const std::wstring& defaultFolder, const std::wstring& defaultExtension,
                      std::wstring& extension, int formatClass, int& formatCode);
 
 // 1 when every part asked for (folder, name, extension) is non-empty in both paths and equal
 // without regard to case.
+// Whether both name one existing file (through links, relative or not).
+bool SameFile(const std::wstring& a, const std::wstring& b);
 int PathsMatch(const wchar_t* a, const wchar_t* b, int folder, int name, int extension);
 // The 0-based index of the first entry equal to the text, -1 when none or no list.
 int StringIndexInList(const wchar_t* text, const wchar_t* const* list);

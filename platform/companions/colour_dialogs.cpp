@@ -62,6 +62,17 @@ int JovColorChooseOperation(void*, void* record, const PromptLookups*) {
 [[maybe_unused]] const bool registered =
     (jovhost::RegisterDialogWords("colour operation (JACTIVE on a colour image)", "reduce, separate or bitonal"),
      jovhost::RegisterDialogWords("colour reduction", "COUNT (the colours to keep), ok (the count offered) or bitonal"),
+     // The separation's two dialogs take the plug-in dialogs' actions ("show" lists the ids);
+     // Enter ("ok") in the second one renames the image, so a script finishes it with Apply.
+     jovhost::RegisterDialogWords(
+         "Assign Image Layers (separate, first)",
+         "type 1008 COUNT, click 1005|1006|1007 (layers), select 1041 N (format), click 1051 or ok (Next), "
+         "show"),
+     jovhost::RegisterDialogWords(
+         "Colour Separation (separate, second)",
+         "type 1023 NAME then click 1033 or ok (Rename), click 1032 (New), select 1023 N (image), select 1024 N (layer), "
+         "click 1027|1038|1028 (>> >>| <<), drag X1 Y1 X2 Y2, rclick X Y, show, canvas ID, "
+         "click 1036 (Apply Separation: ends the dialog)"),
      jovhost::RegisterDialogWords("new image (JCREATE)", "DPI WIDTH HEIGHT (in pixels) or pick DPI (the size picked in the drawing)"),
      true);
 

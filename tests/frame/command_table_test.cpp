@@ -236,7 +236,7 @@ TEST(InvokeFunction, RunsTheRowOfTheFunctionCode) {
     std::wstring result;
     ASSERT_TRUE(jovhost::CallLisp(name, nullptr, result));
     if (code == 94) {
-      EXPECT_EQ(capture.take(), "\nNo active image: pick the image to work on.\n\nNo drawing is open.");
+      EXPECT_EQ(capture.take(), "\nNo active image: the image to work on is made active first.\n\nNo drawing is open.");
       EXPECT_EQ(invokeAnswer, 3) << "the command function answers 1, not RTNORM";
     } else {
       EXPECT_EQ(capture.take(), "");

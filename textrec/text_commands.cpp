@@ -286,10 +286,9 @@ int CmdJTCONVRT() {
   // characters back.
   BeginImageChangeEntities(ImageChangeKind::kTextRecognition);
   const std::int32_t status = RasterEdit(REDIT_CONVERT_TEXT, &convert);
-  if (status == 0) {
-    EndImageChangeEntities();
-    return 1;
-  }
+  // A recognition stopped part-way has taken characters out all the same: their texts go with them.
+  EndImageChangeEntities();
+  if (status == 0) return 1;
   ReportEditError(status);
   ShowGraphicsScreen();
   RasterEdit(REDIT_CANCEL, nullptr);

@@ -24,12 +24,13 @@ void TakeBackSmoothing(int code) {
 
 // A conversion whose entities an undo of its pixels takes back with them. A primitive the drawing
 // refused (each refusal is reported as it comes) kept its pixels; the command then did not do all
-// its work and fails, though what it wrote stays.
+// its work and fails, though what it wrote stays. A conversion the engine stopped part-way is
+// tied to its undo all the same: the pixels it took out and the entities it wrote go together.
 int ConvertRemembered(int mode) {
   ResetVectorCounters();
   BeginImageChangeEntities(ImageChangeKind::kConversion);
   const int converted = ConvertRasterToVectors(mode);
-  if (converted != 0) EndImageChangeEntities();
+  EndImageChangeEntities();
   return converted != 0 && VectorRun.unwritten == 0 ? 1 : 0;
 }
 

@@ -67,10 +67,19 @@ void NoteEntityErasedByImageChange(const zds_name entity) {
   Pending.entities.push_back({id, false});
 }
 
-void EndImageChangeEntities() {
+int EndImageChangeEntities() {
   ZcDbDatabase* drawing = Pending.drawing;
   const ReditUndoMark mark = ReditCurrentUndoMark();
-  if (drawing == nullptr || drawing != Working() || mark == Pending.markBefore) return;
+  if (drawing == nullptr || drawing != Working()) return 0;
+  if (mark == Pending.markBefore || !ReditUndoRecorded()) {
+    // The image kept no change for JUNDO to take back, so nothing could bring back what the
+    // change erased: it goes back into the drawing now rather than being lost.
+    int restored = 0;
+    for (const ChangedEntity& entity : Pending.entities)
+      if (!entity.made && AsTheChangeLeftIt(entity) && Toggle(entity.id)) ++restored;
+    Pending = ChangeRecord{};
+    return restored;
+  }
   // Only the handles given out since the beginning are looked at, whatever the drawing holds.
   for (std::uint64_t handle = Pending.firstHandle; handle < drawing->nextHandle(); ++handle) {
     const ZcDbObjectId id = drawing->idFromHandle(handle);
@@ -80,6 +89,7 @@ void EndImageChangeEntities() {
   Last = std::move(Pending);
   Pending = ChangeRecord{};
   LastValid = !Last.entities.empty();
+  return 0;
 }
 
 bool ImageChangeIsLast(const ReditUndoMark& mark, ImageChangeKind& kind) {

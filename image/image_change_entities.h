@@ -22,8 +22,9 @@ void BeginImageChangeEntities(ImageChangeKind kind);
 void NoteEntityErasedByImageChange(const zds_name entity);
 // Called after the command succeeded. When the engine recorded a change of the image since the
 // beginning, that change becomes the last one, with the entities made since the beginning that
-// stand and those noted as erased. A command that left the image as it was ties nothing to it.
-void EndImageChangeEntities();
+// stand and those noted as erased. A command that left the image as it was ties nothing to it
+// and takes nothing away: the entities noted as erased stand again; answers how many.
+int EndImageChangeEntities();
 
 // What the engine's undo at this mark would take back (or bring back): the kind of the last
 // change, when its mark is still the engine's and the change made or erased entities.

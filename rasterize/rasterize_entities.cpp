@@ -242,7 +242,10 @@ int RasterizeEntities(int mode) {
     record->lineWidth = width;
     zcedGraphScr();
     ReditEndRasterize();
-    EndImageChangeEntities();
+    const int keptEntities = EndImageChangeEntities();
+    if (keptEntities != 0)
+      zcutPrintf(L"\nNothing was drawn into the image: the %d entities stay in the drawing.\n",
+                 keptEntities);
   } else {
     record->secondLineWidth = width;
     record->lineWidth = previousLineWidth;

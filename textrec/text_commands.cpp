@@ -288,8 +288,9 @@ int CmdJTCONVRT() {
   BeginImageChangeEntities(ImageChangeKind::kTextRecognition);
   ResetRecognizedTextCount();
   const std::int32_t status = RasterEdit(REDIT_CONVERT_TEXT, &convert);
+  // A recognition stopped part-way has taken characters out all the same: their texts go with them.
+  EndImageChangeEntities();
   if (status == 0) {
-    EndImageChangeEntities();
     // A window that gave no text says so, with the sizes it was searched for in the drawing's
     // own units: the configured heights are inches whatever the drawing's units.
     if (RecognizedTextCount() == 0) {

@@ -24,12 +24,13 @@ void TakeBackSmoothing(int code) {
 
 // A conversion whose entities an undo of its pixels takes back with them. A primitive the drawing
 // refused (each refusal is reported as it comes) kept its pixels; the command fails only when the
-// drawing took nothing of what the run found.
+// drawing took nothing of what the run found. A conversion the engine stopped part-way is tied to
+// its undo all the same: the pixels it took out and the entities it wrote go together.
 int ConvertRemembered(int mode) {
   ResetVectorCounters();
   BeginImageChangeEntities(ImageChangeKind::kConversion);
   const int converted = ConvertRasterToVectors(mode);
-  if (converted != 0) EndImageChangeEntities();
+  EndImageChangeEntities();
   return converted != 0 && ConversionWritten() ? 1 : 0;
 }
 

@@ -1,6 +1,7 @@
 #include "image/file_dialogs.h"
 
 #include <cwctype>
+#include <filesystem>
 #include <vector>
 
 #include "frame/command_input.h"

@@ -8,13 +8,32 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <numbers>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "tests/r2vtool/fidelity_figures.h"
 
 namespace conversion_faults {
+
+// A bench's arguments: words a group's title must hold to run it (every group when none), and
+// "-v", which lists what each figure counts.
+struct GroupChoice {
+  bool list = false;
+  std::vector<std::string> words;
+  GroupChoice(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+      if (std::strcmp(argv[i], "-v") == 0) list = true; else words.emplace_back(argv[i]);
+    }
+  }
+  bool operator()(const char* title) const {
+    return words.empty() || std::any_of(words.begin(), words.end(), [&](const std::string& w) {
+             return std::strstr(title, w.c_str()) != nullptr;
+           });
+  }
+};
 
 using fidelity::Entity;
 

@@ -213,16 +213,10 @@ void SharedPages(bool list) {
 // Arguments: words that a group's title must hold to run it (all groups when none); "-v" lists
 // the degenerate arcs and the entities whose ink stays.
 int main(int argc, char** argv) {
-  bool list = false;
-  std::vector<std::string> words;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "-v") == 0) list = true; else words.emplace_back(argv[i]);
-  }
+  const conversion_faults::GroupChoice chosen(argc, argv);
+  const bool list = chosen.list;
   for (const Group& g : Groups()) {
-    if (!words.empty() && std::none_of(words.begin(), words.end(), [&](const std::string& w) {
-          return std::strstr(g.title, w.c_str()) != nullptr;
-        }))
-      continue;
+    if (!chosen(g.title)) continue;
     Outcome total;
     for (const unsigned seed : {1u, 2u, 3u}) {
       const Outcome o = Run(g, seed, list);
@@ -239,7 +233,8 @@ int main(int argc, char** argv) {
     std::printf("  entity length whose ink stays   %6.0f px of %6.0f  %5.2f %%   goal < 1 %%  %s\n",
                 total.staying, total.length, share, share < 1 ? "met" : "NOT MET");
   }
-  if (words.empty() || std::find(words.begin(), words.end(), "Shared") != words.end())
+  if (chosen.words.empty() ||
+      std::find(chosen.words.begin(), chosen.words.end(), "Shared") != chosen.words.end())
     SharedPages(list);
   return 0;
 }

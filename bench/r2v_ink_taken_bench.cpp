@@ -204,16 +204,8 @@ void RealPages(bool list, Chosen chosen) {
 // Arguments: words that a group's title must hold to run it (all groups when none; "Real" the
 // real pages); "-v" lists each entity whose ink stays, each degenerate entity and each cut shape.
 int main(int argc, char** argv) {
-  bool list = false;
-  std::vector<std::string> words;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "-v") == 0) list = true; else words.emplace_back(argv[i]);
-  }
-  auto chosen = [&](const char* title) {
-    return words.empty() || std::any_of(words.begin(), words.end(), [&](const std::string& w) {
-             return std::strstr(title, w.c_str()) != nullptr;
-           });
-  };
+  const conversion_faults::GroupChoice chosen(argc, argv);
+  const bool list = chosen.list;
   for (const Group& g : {Staves(), CloseBeside(), MarkersOnCurves(), BowsAndWobbles()}) {
     if (!chosen(g.title)) continue;
     conversion_faults::Faults total;

@@ -46,41 +46,15 @@ struct White {
 White OverWhite(const Entity& e, const BitPicture& page) {
   White w;
   if (e.kind != 1 && e.kind != 2) return w;
-  const std::vector<double>& v = e.v;
-  const double reach = (e.kind == 1 ? v[4] : v[7]) / 2 + 1;
-  auto inked = [&](double px, double py) {
-    for (int y = int(std::floor(py - reach)); y <= int(std::ceil(py + reach)); ++y) {
-      for (int x = int(std::floor(px - reach)); x <= int(std::ceil(px + reach)); ++x) {
-        if (x < 0 || y < 0 || x >= int(page.columns) || y >= int(page.rows) || !page.at(x, y))
-          continue;
-        if (std::hypot(x + 0.5 - px, y + 0.5 - py) <= reach) return true;
-      }
-    }
-    return false;
-  };
-  double length = 0, a0 = 0, sweep = 0;
-  if (e.kind == 1) {
-    length = std::hypot(v[2] - v[0], v[3] - v[1]);
-  } else {
-    a0 = UpAngle(v[0], v[1], v[3], v[4]);
-    sweep = std::fmod(UpAngle(v[0], v[1], v[5], v[6]) - a0 + 4 * std::numbers::pi,
-                      2 * std::numbers::pi);
-    length = v[2] * sweep;
-  }
-  const int steps = std::max(1, int(std::ceil(length * 2)));
   double run = 0;
-  for (int i = 0; i <= steps; ++i) {
-    const double t = double(i) / steps;
-    const double x = e.kind == 1 ? v[0] + (v[2] - v[0]) * t : v[0] + v[2] * std::cos(a0 + sweep * t);
-    const double y = e.kind == 1 ? v[1] + (v[3] - v[1]) * t : v[1] - v[2] * std::sin(a0 + sweep * t);
-    const bool ink = inked(x, y);
-    if (!ink) run += i > 0 ? length / steps : 0;
-    if ((ink || i == steps) && run > kScanCut) {
+  WalkCentreLine(e, page, [&](bool inked, double step, bool last) {
+    if (!inked) run += step;
+    if ((inked || last) && run > kScanCut) {
       w.total += run;
       w.longest = std::max(w.longest, run);
     }
-    if (ink) run = 0;
-  }
+    if (inked) run = 0;
+  });
   return w;
 }
 

@@ -476,11 +476,11 @@ inline StrokeMatch MatchStroke(const Stroke& s, const std::vector<Entity>& entit
   return m;
 }
 
-// The longest stretch of a line's or an arc's centre-line (line-styled ones run over their gaps
-// by design and are left out) that lies farther than the pen's half width and a pixel from every
-// black pixel of the page: a stroke drawn over white paper. Pixels.
-inline double LongestOverWhite(const Entity& e, const BitPicture& page) {
-  if ((e.kind != 1 && e.kind != 2) || (e.flags & 16) != 0) return 0;
+// Walks a line's or an arc's centre-line in steps of at most half a pixel and tells, at each
+// sample, whether a black pixel of the page lies within the pen's half width and a pixel of it:
+// visit(inked, step, last), with step the length from the sample before (0 at the first).
+template <class Visit>
+void WalkCentreLine(const Entity& e, const BitPicture& page, Visit visit) {
   const std::vector<double>& v = e.v;
   const double width = e.kind == 1 ? v[4] : v[7], reach = width / 2 + 1;
   auto inked = [&](double px, double py) {
@@ -503,7 +503,6 @@ inline double LongestOverWhite(const Entity& e, const BitPicture& page) {
     length = v[2] * sweep;
   }
   const int steps = std::max(1, int(std::ceil(length * 2)));
-  double longest = 0, white = 0;
   for (int i = 0; i <= steps; ++i) {
     const double t = double(i) / steps;
     double x = 0, y = 0;
@@ -512,9 +511,20 @@ inline double LongestOverWhite(const Entity& e, const BitPicture& page) {
     } else {
       x = v[0] + v[2] * std::cos(a0 + sweep * t), y = v[1] - v[2] * std::sin(a0 + sweep * t);
     }
-    white = inked(x, y) ? 0 : white + (i > 0 ? length / steps : 0);
-    longest = std::max(longest, white);
+    visit(inked(x, y), i > 0 ? length / steps : 0, i == steps);
   }
+}
+
+// The longest stretch of a line's or an arc's centre-line (line-styled ones run over their gaps
+// by design and are left out) that lies farther than the pen's half width and a pixel from every
+// black pixel of the page: a stroke drawn over white paper. Pixels.
+inline double LongestOverWhite(const Entity& e, const BitPicture& page) {
+  if ((e.kind != 1 && e.kind != 2) || (e.flags & 16) != 0) return 0;
+  double longest = 0, white = 0;
+  WalkCentreLine(e, page, [&](bool inked, double step, bool) {
+    white = inked ? 0 : white + step;
+    longest = std::max(longest, white);
+  });
   return longest;
 }
 

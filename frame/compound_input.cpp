@@ -76,9 +76,9 @@ bool ScaleByReference(const double base[2], double* xFactor, double* yFactor) {
 
 int InputPointAndAngle(double* angle, double point[2]) {
   double at[2] = {0, 0};
-  if (AskPoint(7, PromptText(prompt::kPointColon), nullptr, at) != RTNORM) return 0;
+  if (AskPoint(7, PromptText(prompt::kMirrorLinePoint), nullptr, at) != RTNORM) return 0;
   double value = *angle;
-  const int answer = AskAngle(4, nullptr, PromptText(prompt::kAngleColon), at, &value);
+  const int answer = AskAngle(4, nullptr, PromptText(prompt::kMirrorLineAngle), at, &value);
   if (answer != RTNORM && answer != RTNONE) return 0;
   *angle = value;
   point[0] = at[0];

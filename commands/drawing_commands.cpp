@@ -119,13 +119,13 @@ int CmdJLINE() {
   double width = 0;
   if (StartDrawing(&width) == 0) return 0;
   double first[2] = {0, 0};
-  if (InputPointWithKeywords(nullptr, nullptr, PromptText(prompt::kSliceFirst), first) == 0)
+  if (InputPointWithKeywords(nullptr, nullptr, PromptText(prompt::kLineFirstPoint), first) == 0)
     return 0;
   double previous[2] = {first[0], first[1]};
   for (;;) {
     double next[2] = {0, 0};
     int keyword = 0;
-    if (InputFromBasePoint(0, PromptText(prompt::kSliceSecond), zcedGetPoint, false, &keyword,
+    if (InputFromBasePoint(0, PromptText(prompt::kLineNextPoint), zcedGetPoint, false, &keyword,
                            previous, next) == 0)
       break;
     if (keyword != 0) continue;
@@ -141,7 +141,7 @@ int CmdJLINE2() {
   double width = 0;
   if (StartDrawing(&width) == 0) return 0;
   geoLine line{};
-  while (InputLine(PromptText(prompt::kSliceFirst), PromptText(prompt::kSliceSecond), line) != 0) {
+  while (InputLine(PromptText(prompt::kLineFirstPoint), PromptText(prompt::kLineNextPoint), line) != 0) {
     DrawSegment(geoPoint{line.x1, line.y1}, geoPoint{line.x2, line.y2}, width);
     zcutPrintf(L"\n");
     zcutPrintf(L"\n");

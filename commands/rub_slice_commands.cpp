@@ -58,7 +58,7 @@ int CmdJSLICE() {
   for (;;) {
     zcutPrintf(L"\n");
     geoLine line{};
-    if (InputLine(PromptText(prompt::kSliceFirst), PromptText(prompt::kSliceSecond), line) == 0) {
+    if (InputLine(PromptText(prompt::kLineFirstPoint), PromptText(prompt::kLineNextPoint), line) == 0) {
       zcutPrintf(L"\n");
       return 1;
     }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cwchar>
 #include <numbers>
 
 #include "frame/command_input.h"
@@ -76,9 +77,9 @@ bool ScaleByReference(const double base[2], double* xFactor, double* yFactor) {
 
 int InputPointAndAngle(double* angle, double point[2]) {
   double at[2] = {0, 0};
-  if (AskPoint(7, PromptText(prompt::kPointColon), nullptr, at) != RTNORM) return 0;
+  if (AskPoint(7, PromptText(prompt::kMirrorLinePoint), nullptr, at) != RTNORM) return 0;
   double value = *angle;
-  const int answer = AskAngle(4, nullptr, PromptText(prompt::kAngleColon), at, &value);
+  const int answer = AskAngle(4, nullptr, PromptText(prompt::kMirrorLineAngle), at, &value);
   if (answer != RTNORM && answer != RTNONE) return 0;
   *angle = value;
   point[0] = at[0];
@@ -129,7 +130,8 @@ int InputBasePointAndScale(double base[2], double* xFactor, double* yFactor) {
   double y = *yFactor;
   for (bool done = false; !done;) {
     NewLine();
-    zcedInitGet(6, PromptText(prompt::kReferenceInitGet));
+    // Other input lets one typed factor through, which scales both axes alike.
+    zcedInitGet(6 | 128, PromptText(prompt::kReferenceInitGet));
     zds_point pair = {0, 0, 0};
     switch (zcedGetPoint(nullptr, ValuePrompt(prompt::kScaleFactorsOrReference, {x, y}), pair)) {
       case RTNONE:
@@ -144,9 +146,22 @@ int InputBasePointAndScale(double base[2], double* xFactor, double* yFactor) {
           ShowNotice(PromptText(prompt::kFactorsOrBoxInvalid));
         }
         break;
-      case RTKWORD:
-        done = ScaleByReference(at, &x, &y);
+      case RTKWORD: {
+        if (zcedGetInput(InputTextBuffer, kInputTextCapacity) != RTNORM) return 0;
+        if (std::wcscmp(InputTextBuffer, PromptText(prompt::kReferenceInitGet)) == 0) {
+          done = ScaleByReference(at, &x, &y);
+          break;
+        }
+        double factor = 0;
+        if (ReadNumber(InputTextBuffer, factor) && factor > 0) {
+          x = factor;
+          y = factor;
+          done = true;
+        } else {
+          ShowNotice(PromptText(prompt::kFactorsOrBoxInvalid));
+        }
         break;
+      }
       default:
         return 0;
     }

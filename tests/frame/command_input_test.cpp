@@ -207,6 +207,15 @@ TEST_F(CommandInput, ScaleFactorsTypedAsAPairOrByReference) {
     EXPECT_EQ(Shown(transcript_.take(), 44), 1);
   }
   {
+    // One factor scales both axes; a factor of 0 or a word that is no keyword is refused.
+    jovhost::ScopedAnswers answers({L"1,1", L"0", L"big", L"2.5"});
+    double base[2] = {0, 0}, x = 1, y = 1;
+    ASSERT_EQ(InputBasePointAndScale(base, &x, &y), 1);
+    EXPECT_EQ(x, 2.5);
+    EXPECT_EQ(y, 2.5);
+    EXPECT_EQ(Shown(transcript_.take(), 44), 2);
+  }
+  {
     jovhost::ScopedAnswers answers({L"", L"1,1", L""});
     double base[2] = {0, 0}, x = 1.5, y = 2.5;
     ASSERT_EQ(InputBasePointAndScale(base, &x, &y), 1) << "Enter keeps the factors";

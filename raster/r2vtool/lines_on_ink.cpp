@@ -12,6 +12,7 @@
 #include "raster/picture/pixel_access.h"
 #include "raster/r2vtool/centre_lines.h"
 #include "raster/r2vtool/line_ends.h"
+#include "raster/r2vtool/stacked_stems.h"
 
 namespace {
 
@@ -316,6 +317,13 @@ void r2vKeepLinesOnInk(VrDatabaseHandle* handle, TPicture* traced, TPicture* sca
   vrStartRecordScan(handle, (1u << kVrLine) | (1u << kVrJoinedLine) | (1u << kVrArc) |
                                 (1u << kVrJoinedArc));
   while (VrRecord* r = vrNextRecord()) {
+    // The stems of figures stacked in a column are no dashes: such a line is kept on its ink as
+    // a plain line is, never running farther over white than the joining may bridge.
+    const int kind = VrKind(r);
+    if (r->style_mark != 0 && r->style_mark != kR2vHiddenMark &&
+        (kind == kVrLine || kind == kVrJoinedLine) &&
+        r2vDashesAreStems(traced, r2vCentreLineOf(r, false), r->width / 5.0))
+      r->style_mark = 0;
     if (r->style_mark == 0) records.push_back(r);
   }
   vrEndRecordScan();

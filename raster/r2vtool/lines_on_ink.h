@@ -15,9 +15,10 @@
 // that is at least half of it, and is dropped otherwise. A record left shorter than its pen is no
 // longer handed out, and its pixels stay in the picture; beyond the picture's pixels there is no
 // ink, and a line's end left there moves into it. Records with a line style run over their gaps
-// by design and stay as they are. With gap bridging on (gapLimit above 0), two lines of one pen
-// that a scan's single cut broke apart (each at least four pens and 8 px long, on one axis, the
-// way between them on ink but for that cut, no further piece beyond either one's other end) are
-// joined into the longer one. Records in 1/1024 px; the pictures are only read.
+// by design and stay as they are, unless their dashes are the stems of figures stacked in a
+// column (r2vDashesAreStems): those are kept on their ink as plain lines. With gap bridging on
+// (gapLimit above 0), two lines of one pen that a scan's single cut broke apart (each at least
+// four pens and 8 px long, on one axis, the way between them on ink but for that cut, no further
+// piece beyond either one's other end) are joined into the longer one. Records in 1/1024 px; the pictures are only read.
 void r2vKeepLinesOnInk(VrDatabaseHandle* handle, TPicture* traced, TPicture* scanned,
                        int gapLimit);

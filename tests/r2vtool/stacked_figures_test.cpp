@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/r2vtool/fidelity_figures.h"
@@ -49,6 +50,21 @@ double WhiteBeyondCuts(const Entity& e, const BitPicture& page) {
   return total;
 }
 
+// Every line over more white than the gap limit, listed.
+std::string LinesOverWhite(const BitPicture& page, double dpi, const RunOptions& options) {
+  const Conversion c = Convert(page, dpi, options);
+  EXPECT_EQ(c.answer, 0);
+  std::string over;
+  for (const Entity& e : c.entities) {
+    const double white = WhiteBeyondCuts(e, page);
+    if (white > options.gapLimit)
+      over += " (" + std::to_string(e.v[0]) + ", " + std::to_string(e.v[1]) + ")-(" +
+              std::to_string(e.v[2]) + ", " + std::to_string(e.v[3]) + ") " +
+              std::to_string(white) + " px over white" + (e.flags & 16 ? " styled;" : ";");
+  }
+  return over;
+}
+
 TEST_F(StackedFiguresTest, StemsOfStackedFiguresAreNotJoinedAcrossRows) {
   const RunOptions options = CommandSettings();
   for (const double dpi : {200.0, 300.0}) {
@@ -57,18 +73,24 @@ TEST_F(StackedFiguresTest, StemsOfStackedFiguresAreNotJoinedAcrossRows) {
       const table_figures::Table t =
           table_figures::StackedFigures(dpi, 24, 5, everyRow, true, seed);
       const BitPicture page = RaggedEdges(Render(t.figure, t.columns, t.rows), seed);
-      const Conversion c = Convert(page, dpi, options);
-      ASSERT_EQ(c.answer, 0);
-      std::string over;
-      for (const Entity& e : c.entities) {
-        const double white = WhiteBeyondCuts(e, page);
-        if (white > options.gapLimit)
-          over += " (" + std::to_string(e.v[0]) + ", " + std::to_string(e.v[1]) + ")-(" +
-                  std::to_string(e.v[2]) + ", " + std::to_string(e.v[3]) + ") " +
-                  std::to_string(white) + " px over white" + (e.flags & 16 ? " styled;" : ";");
-      }
-      EXPECT_EQ(over, "") << dpi << " dpi, rules " << (everyRow ? "every row" : "every fifth row");
+      EXPECT_EQ(LinesOverWhite(page, dpi, options), "")
+          << dpi << " dpi, rules " << (everyRow ? "every row" : "every fifth row");
     }
+  }
+}
+
+// Where a stem's flag and foot are joined into other lines than the column's, the junctions
+// do not show them meeting the stems; the stems still stand beside their flags and feet on the
+// page, and are no dashes of a dashed line running down the column.
+TEST_F(StackedFiguresTest, StemsWithFlagsAndFeetAreNoDashes) {
+  const RunOptions options = CommandSettings();
+  for (const auto& [dpi, everyRow, seed] :
+       {std::tuple{200.0, true, 206u}, std::tuple{200.0, false, 205u},
+        std::tuple{300.0, true, 306u}, std::tuple{300.0, false, 305u}}) {
+    const table_figures::Table t = table_figures::StackedFigures(dpi, 24, 5, everyRow, false, seed);
+    const BitPicture page = RaggedEdges(Render(t.figure, t.columns, t.rows), seed);
+    EXPECT_EQ(LinesOverWhite(page, dpi, options), "")
+        << dpi << " dpi, rules " << (everyRow ? "every row" : "every fifth row");
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -12,6 +13,7 @@
 #include "raster/r2vtool/line_ends.h"
 #include "raster/r2vtool/r2v_point.h"
 #include "raster/r2vtool/r2v_runs.h"
+#include "raster/r2vtool/round_heads.h"
 
 namespace {
 
@@ -822,12 +824,27 @@ struct Walk {
     return pixels;
   }
 
+  // A line ending in a round head (a leader's dot) ends at its centre, the point it marks,
+  // wherever recognition ended it inside the dot; true when the head was round.
+  bool EndAtRoundHead(int self, const std::vector<R2vPoint>& corners, R2vPoint a, R2vPoint u,
+                      double length) {
+    const std::optional<R2vPoint> centre = r2vRoundHeadCentre(corners);
+    if (!centre) return false;
+    const double along = (centre->x - a.x) * u.x + (centre->y - a.y) * u.y;
+    std::int32_t* d = primitives[std::size_t(self)].data;
+    const int end = along > length / 2 ? 2 : 0;
+    d[end] = std::int32_t(std::lround((a.x + u.x * along) * kUnit));
+    d[end + 1] = std::int32_t(std::lround((a.y + u.y * along) * kUnit));
+    return true;
+  }
+
   // A line ending in a head written whole (a shape at least kHeadWidth pens across) runs on to
   // the head's corner that lies farthest along it on its axis, its tip, when that lies more than
   // kHeadWidth pens beyond the line's end: the stroke ends there on the page, and a leader that
   // stopped at its head's back fell short of what it points at by the head's length.
   void RunOnToTip(int self, const std::vector<R2vPoint>& corners, R2vPoint a, R2vPoint u, double length,
                   double half) {
+    if (EndAtRoundHead(self, corners, a, u, length)) return;
     double first = 0, last = length, least = 0, most = 0;
     for (const R2vPoint& c : corners) {
       const double along = (c.x - a.x) * u.x + (c.y - a.y) * u.y;

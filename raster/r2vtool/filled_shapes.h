@@ -10,7 +10,8 @@
 // two halves decided apart), that ink and the line's own part of it form a shape:
 // - a shape that fills a convex polygon of at most 12 corners on its pixel centres is written as
 //   filled triangles fanned over that polygon, and the line runs on through it (a line ending in
-//   such a head, three pens across or more, runs on to its tip on the line's axis);
+//   such a head, three pens across or more, runs on to its tip on the line's axis; one ending in
+//   a round head, a leader's dot, ends at its centre);
 // - any other filled shape (it fills at least 55 % of its hull) is left whole: the line is taken
 //   out of it, with half its pen and 2.5 px to spare;
 // - sparse ink (letters touching the line) is no filled shape and is left to the other passes.

@@ -1,0 +1,78 @@
+// Leaders ending in a round dot, converted as the conversion command converts everything: the
+// dot is written whole as filled triangles and the leader ends at the dot's centre, the point it
+// marks. Before, the leader ran on through the dot to its far rim, as it runs on through an
+// arrowhead to its tip.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+#include <string>
+
+#include "tests/cr2vlib/cr2vlib_fixture.h"
+#include "tests/r2vtool/fidelity_figures.h"
+
+namespace r2vtool_dot_leaders_test {
+
+namespace {
+
+using namespace fidelity;
+using DotLeadersTest = Cr2vTest;
+
+struct Leader {
+  Disc dot;
+  Stroke shaft;  // from the dot's centre outwards
+};
+
+TEST_F(DotLeadersTest, LeaderEndsAtItsDotsCentre) {
+  std::vector<Leader> leaders;
+  Figure f;
+  for (const double radius : {4.0, 6.0, 8.0}) {
+    for (const double pen : {1.0, 2.0}) {
+      for (const double angle : {10.0, 35.0, 60.0, 135.0, 200.0, 300.0}) {
+        const int n = int(leaders.size());
+        const double cx = 120 + (n % 6) * 200, cy = 120 + (n / 6) * 200;
+        const double a = angle * std::numbers::pi / 180;
+        const Leader l{{cx, cy, radius},
+                       {cx, cy, cx + 90 * std::cos(a), cy - 90 * std::sin(a), pen}};
+        f.discs.push_back(l.dot);
+        f.strokes.push_back(l.shaft);
+        leaders.push_back(l);
+      }
+    }
+  }
+  const BitPicture page = Render(f, 1300, 120 + 6 * 200);
+  const Conversion c = Convert(page, 300, CommandSettings());
+  ASSERT_EQ(c.answer, 0);
+  std::string wrong;
+  int written = 0;
+  for (const Leader& l : leaders) {
+    const Stroke& s = l.shaft;
+    double nearest = 1e9;
+    int solids = 0;
+    for (const Entity& e : c.entities) {
+      if (e.kind == 4) {
+        solids += std::hypot(e.v[0] - l.dot.cx, e.v[1] - l.dot.cy) <= l.dot.radius + 1;
+        continue;
+      }
+      if (e.kind != 1) continue;
+      for (const int end : {0, 2}) {
+        const int other = 2 - end;
+        if (std::hypot(e.v[other] - s.x1, e.v[other + 1] - s.y1) > 2 + s.width) continue;
+        nearest = std::min(nearest, std::hypot(e.v[end] - s.x0, e.v[end + 1] - s.y0));
+      }
+    }
+    // A dot hardly wider than its leader's stroke is left to the stroke as it is today.
+    written += solids > 0;
+    if (solids > 0 && nearest > 2)
+      wrong += " dot r " + std::to_string(l.dot.radius) + " at (" + std::to_string(l.dot.cx) +
+               ", " + std::to_string(l.dot.cy) + "): leader ends " + std::to_string(nearest) +
+               " px from its centre, " + std::to_string(solids) + " solids;";
+  }
+  EXPECT_EQ(wrong, "");
+  EXPECT_GE(written, 24) << "of " << leaders.size() << " dots";
+}
+
+}  // namespace
+
+}  // namespace r2vtool_dot_leaders_test

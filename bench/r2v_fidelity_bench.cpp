@@ -365,7 +365,7 @@ Sheet MakeSheet(double dpi, double pen = 1) {
 
 // Drawings as they come: hatching at several angles whose lines end on the boundary's
 // centre-line, leaders whose filled arrowheads (half of them barbed) touch the line or circle
-// they point at, arcs
+// they point at and leaders ending in a round dot, arcs
 // alone and tangent to the lines they join, and a table of ruled lines crossing and meeting.
 Sheet MakeDrawingSheet(double dpi) {
   Sheet s;
@@ -419,6 +419,18 @@ Sheet MakeDrawingSheet(double dpi) {
         tx = cx, ty = cy + 30 * k - 1;
       }
       s.Arrow(tx + ux * l, ty + uy * l, tx, ty, 1, head, notch);
+    }
+  }
+  // Leaders ending in a round dot on the point they mark: the line ends at the dot's centre.
+  for (const double angle : {30.0, 75.0, 120.0, 165.0, 210.0, 255.0, 300.0, 345.0}) {
+    for (const double width : {1.0, 2.0}) {
+      const double cell = std::round(160 * k), l = std::round(110 * k);
+      const double radius = std::round((4 + width) * k);
+      const auto [x, y] = s.Place(cell, cell);
+      const double cx = x + cell / 2, cy = y + cell / 2;
+      const double ux = std::cos(angle * kPi / 180), uy = -std::sin(angle * kPi / 180);
+      s.FilledDisc(cx, cy, radius);
+      s.Line(cx, cy, cx + ux * l / 2, cy + uy * l / 2, width);
     }
   }
   s.EndGroup(kLeaders);
@@ -942,7 +954,7 @@ void PrintDrawingSheets(const RunOptions& options) {
     drawings.Add(ScoreSheet(sheet, Convert(pixels, dpi, options).entities, pixels, pixels));
   }
   PrintScore("Drawing sheets, clean (200, 300, 400 dpi): hatching at six angles, leaders touching "
-             "what they point at, arcs and fillets, a ruled table",
+             "what they point at or ending in a dot, arcs and fillets, a ruled table",
              drawings, false);
 }
 

@@ -268,12 +268,13 @@ inline double EndOffset(const Entity& e, const BitPicture& page) {
 }
 
 struct Faults {
-  int entities = 0, degenerate = 0, cut = 0, shapes = 0, longLines = 0, endsOff = 0;
+  int entities = 0, degenerate = 0, cut = 0, shapes = 0, longLines = 0, endsOff = 0, solids = 0;
   double length = 0, staying = 0, white = 0, worstEnd = 0;
   void add(const Faults& o) {
     entities += o.entities, degenerate += o.degenerate, cut += o.cut, shapes += o.shapes;
     length += o.length, staying += o.staying, white += o.white;
     longLines += o.longLines, endsOff += o.endsOff, worstEnd = std::max(worstEnd, o.worstEnd);
+    solids += o.solids;
   }
 };
 
@@ -284,6 +285,7 @@ inline Faults Measure(const BitPicture& page, const fidelity::Erasure& e, bool l
   Faults f;
   f.entities = int(e.conversion.entities.size());
   for (const Entity& en : e.conversion.entities) {
+    f.solids += en.kind == 4;
     if (Degenerate(en)) {
       ++f.degenerate;
       if (list) {

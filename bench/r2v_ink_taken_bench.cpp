@@ -155,6 +155,22 @@ Group BowsAndWobbles() {
   return g;
 }
 
+// A ruled grid of long lines, as a graph's paper or a form's frame draws it: vertical lines of
+// 1,447 px ending on the top and bottom rules, crossed by rules every 100 px, pens 2 to 4 px, some
+// lines a pixel or two off the vertical over their length (a scan's slight skew).
+Group LongGridLines() {
+  Group g{"Long grid lines ending on rules", {}, 1200, 1600, {}};
+  const double top = 60, bottom = top + 1447;
+  for (double y = top; y <= bottom + 1; y += 1447.0 / 14)
+    g.figure.strokes.push_back({40, y, 1160, y, y == top || y > bottom - 1 ? 4.0 : 2.0});
+  int n = 0;
+  for (double x = 80; x < 1150; x += 95, ++n) {
+    const double pen = 2 + n % 3, lean = (n % 4) * 0.6;
+    g.figure.strokes.push_back({x, top, x + lean, bottom, pen});
+  }
+  return g;
+}
+
 // Waves drawn with a thin pen (1 to 2 px) whose bends lie a few pixels apart (2 to 6 px of white
 // between the strokes up and down), 10 to 60 px high, as a report's plot of a noisy signal draws
 // them: strokes, none of them a filled shape.
@@ -231,7 +247,8 @@ int main(int argc, char** argv) {
   const conversion_faults::GroupChoice chosen(argc, argv);
   const bool list = chosen.list;
   for (const Group& g :
-       {Staves(), CloseBeside(), MarkersOnCurves(), BowsAndWobbles(), DenseThinWaves()}) {
+       {Staves(), CloseBeside(), MarkersOnCurves(), BowsAndWobbles(), LongGridLines(),
+        DenseThinWaves()}) {
     if (!chosen(g.title)) continue;
     conversion_faults::Faults total;
     for (const unsigned seed : {1u, 2u}) {

@@ -1,9 +1,9 @@
 // Whether every written entity takes its own stroke's ink and filled shapes stay whole, on pages
 // of the kinds where strokes lie close together: staves with note heads on and between the lines
 // and on ledger lines (some heads with a pin-hole), long lines and arcs close beside other
-// strokes, markers on curves, long lines with a slight bow or a scanner's wobble (and how far
-// their ends lie from their ink's centre), and dense waves of a thin pen (and the filled
-// triangles written over them, none being a filled shape); then the
+// strokes, markers on curves, long lines with a slight bow or a scanner's wobble and long grid
+// lines ending on rules (and how far their ends lie from their ink's centre), and dense waves of
+// a thin pen (and the filled triangles written over them, none being a filled shape); then the
 // real scans of the shared test data (JOV_REAL_PAGES_DIR names another folder of them; skipped,
 // saying so, when they are missing). Each page is
 // converted as a user converts a whole page (all of it, no snapping, junction clean-up, line

@@ -217,12 +217,64 @@ inline std::vector<CutShape> CutShapes(const BitPicture& page, const BitPicture&
   return cut;
 }
 
+// Where a long line's ends lie against its ink: across the line at each pixel of its first and
+// last kEndStretch pixels, the middle of the black run under the centre-line (or the nearest
+// within its pen and a pixel); the end's offset is the median of those middles. A line fitted
+// to its stroke has both ends within half a pixel of the ink's centre; one end drawn off it
+// leaves a sliver of the stroke beside the line.
+constexpr double kLongLine = 300;
+constexpr double kEndStretch = 60;
+constexpr double kEndOffLimit = 1;
+
+inline bool InkMiddleAcross(const BitPicture& page, const Along& a, double halfPen, double& middle) {
+  const double reach = halfPen + 3, step = 0.25;
+  double best = 1e300;
+  for (double d = -reach; d <= reach;) {
+    auto black = [&](double t) {
+      return BlackAt(page, int(std::floor(a.x - t * a.uy)), int(std::floor(a.y + t * a.ux)));
+    };
+    if (!black(d)) {
+      d += step;
+      continue;
+    }
+    const double first = d;
+    while (d <= reach && black(d)) d += step;
+    const double last = d - step;
+    const double off = first <= 0 && last >= 0 ? 0 : std::min(std::fabs(first), std::fabs(last));
+    if (off <= halfPen + 1 && off < best) best = off, middle = (first + last) / 2;
+  }
+  return best < 1e300;
+}
+
+// The larger of the two ends' offsets of a line of at least kLongLine pixels (-1 for others).
+inline double EndOffset(const Entity& e, const BitPicture& page) {
+  if (e.kind != 1 || (e.flags & 16) != 0) return -1;
+  const CentreLine c = CentreLineOf(e);
+  if (c.length < kLongLine) return -1;
+  const std::size_t n = c.samples.size(), end = std::size_t(std::min(kEndStretch, c.length / 4));
+  double worst = 0;
+  for (const bool first : {true, false}) {
+    std::vector<double> middles;
+    for (std::size_t i = 0; i < end; ++i) {
+      double m = 0;
+      if (InkMiddleAcross(page, c.samples[first ? i : n - 1 - i], c.pen / 2, m))
+        middles.push_back(m);
+    }
+    if (middles.empty()) continue;
+    std::nth_element(middles.begin(), middles.begin() + middles.size() / 2, middles.end());
+    worst = std::max(worst, std::fabs(middles[middles.size() / 2]));
+  }
+  return worst;
+}
+
 struct Faults {
-  int entities = 0, degenerate = 0, cut = 0, shapes = 0;
-  double length = 0, staying = 0, white = 0;
+  int entities = 0, degenerate = 0, cut = 0, shapes = 0, longLines = 0, endsOff = 0, solids = 0;
+  double length = 0, staying = 0, white = 0, worstEnd = 0;
   void add(const Faults& o) {
     entities += o.entities, degenerate += o.degenerate, cut += o.cut, shapes += o.shapes;
     length += o.length, staying += o.staying, white += o.white;
+    longLines += o.longLines, endsOff += o.endsOff, worstEnd = std::max(worstEnd, o.worstEnd);
+    solids += o.solids;
   }
 };
 
@@ -233,6 +285,7 @@ inline Faults Measure(const BitPicture& page, const fidelity::Erasure& e, bool l
   Faults f;
   f.entities = int(e.conversion.entities.size());
   for (const Entity& en : e.conversion.entities) {
+    f.solids += en.kind == 4;
     if (Degenerate(en)) {
       ++f.degenerate;
       if (list) {
@@ -240,6 +293,15 @@ inline Faults Measure(const BitPicture& page, const fidelity::Erasure& e, bool l
         for (const double v : en.v) std::printf(" %.2f", v);
         std::printf("\n");
       }
+    }
+    const double off = EndOffset(en, page);
+    if (off >= 0) {
+      ++f.longLines;
+      f.worstEnd = std::max(f.worstEnd, off);
+      f.endsOff += off > kEndOffLimit;
+      if (list && off > kEndOffLimit)
+        std::printf("    line (%.1f, %.1f) (%.1f, %.1f) pen %.1f: an end %.2f px off its ink centre\n",
+                    en.v[0], en.v[1], en.v[2], en.v[3], en.v[4], off);
     }
     const Stretches s = StretchesOf(en, page, e.erased);
     f.length += s.length;
@@ -274,6 +336,11 @@ inline void Print(const char* title, const Faults& f) {
               f.cut == 0 ? "met" : "NOT MET");
   std::printf("  degenerate entities                       %6d           goal 0      %s\n",
               f.degenerate, f.degenerate == 0 ? "met" : "NOT MET");
+  if (f.longLines > 0)
+    std::printf("  long lines (%.0f px or more) with an end over %.0f px off its ink centre  %d of %d"
+                " (worst %.2f px)  goal 0  %s\n",
+                kLongLine, kEndOffLimit, f.endsOff, f.longLines, f.worstEnd,
+                f.endsOff == 0 ? "met" : "NOT MET");
 }
 
 }  // namespace conversion_faults

@@ -1,7 +1,9 @@
 // Whether every written entity takes its own stroke's ink and filled shapes stay whole, on pages
 // of the kinds where strokes lie close together: staves with note heads on and between the lines
 // and on ledger lines (some heads with a pin-hole), long lines and arcs close beside other
-// strokes, markers on curves, and long lines with a slight bow or a scanner's wobble; then the
+// strokes, markers on curves, long lines with a slight bow or a scanner's wobble and long grid
+// lines ending on rules (and how far their ends lie from their ink's centre), and dense waves of
+// a thin pen (and the filled triangles written over them, none being a filled shape); then the
 // real scans of the shared test data (JOV_REAL_PAGES_DIR names another folder of them; skipped,
 // saying so, when they are missing). Each page is
 // converted as a user converts a whole page (all of it, no snapping, junction clean-up, line
@@ -153,6 +155,44 @@ Group BowsAndWobbles() {
   return g;
 }
 
+// A ruled grid of long lines, as a graph's paper or a form's frame draws it: vertical lines of
+// 1,447 px ending on the top and bottom rules, crossed by rules every 100 px, pens 2 to 4 px, some
+// lines a pixel or two off the vertical over their length (a scan's slight skew).
+Group LongGridLines() {
+  Group g{"Long grid lines ending on rules", {}, 1200, 1600, {}};
+  const double top = 60, bottom = top + 1447;
+  for (double y = top; y <= bottom + 1; y += 1447.0 / 14)
+    g.figure.strokes.push_back({40, y, 1160, y, y == top || y > bottom - 1 ? 4.0 : 2.0});
+  int n = 0;
+  for (double x = 80; x < 1150; x += 95, ++n) {
+    const double pen = 2 + n % 3, lean = (n % 4) * 0.6;
+    g.figure.strokes.push_back({x, top, x + lean, bottom, pen});
+  }
+  return g;
+}
+
+// Waves drawn with a thin pen (1 to 2 px) whose bends lie a few pixels apart (2 to 6 px of white
+// between the strokes up and down), 10 to 60 px high, as a report's plot of a noisy signal draws
+// them: strokes, none of them a filled shape.
+Group DenseThinWaves() {
+  Group g{"Dense thin waves", {}, 1500, 900, {}};
+  int n = 0;
+  for (const double pen : {1.0, 1.5, 2.0}) {
+    for (const double white : {2.0, 3.0, 4.0, 6.0}) {
+      const double period = 2 * (pen + white), amplitude = 10 + 50 * ((n * 7) % 11) / 10.0;
+      const double x0 = 40 + 480 * (n % 3), y0 = 70 + 140 * (n / 3);
+      ++n;
+      double px = x0, py = y0;
+      for (double t = 0.25; t <= 400; t += 0.25) {
+        const double x = x0 + t, y = y0 + amplitude * std::sin(2 * kPi * t / period) / 2;
+        g.figure.strokes.push_back({px, py, x, y, pen});
+        px = x, py = y;
+      }
+    }
+  }
+  return g;
+}
+
 conversion_faults::Faults RunPage(const BitPicture& page, double dpi, bool list) {
   const Erasure e = ConvertAndErase(page, dpi, CommandSettings());
   if (e.conversion.answer < 0) std::printf("  the conversion or its erasing failed\n");
@@ -206,7 +246,9 @@ void RealPages(bool list, Chosen chosen) {
 int main(int argc, char** argv) {
   const conversion_faults::GroupChoice chosen(argc, argv);
   const bool list = chosen.list;
-  for (const Group& g : {Staves(), CloseBeside(), MarkersOnCurves(), BowsAndWobbles()}) {
+  for (const Group& g :
+       {Staves(), CloseBeside(), MarkersOnCurves(), BowsAndWobbles(), LongGridLines(),
+        DenseThinWaves()}) {
     if (!chosen(g.title)) continue;
     conversion_faults::Faults total;
     for (const unsigned seed : {1u, 2u}) {
@@ -221,6 +263,9 @@ int main(int argc, char** argv) {
       total.add(RunPage(page, 300, list));
     }
     conversion_faults::Print((std::string(g.title) + " (2 ragged pages, 300 dpi)").c_str(), total);
+    if (std::strcmp(g.title, "Dense thin waves") == 0)
+      std::printf("  SOLIDs written                            %6d           goal 0      %s\n",
+                  total.solids, total.solids == 0 ? "met" : "NOT MET");
   }
   RealPages(list, chosen);
   return 0;

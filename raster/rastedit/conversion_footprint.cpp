@@ -203,15 +203,17 @@ bool MostlyOverAStretch(double length, At at, Test test) {
   return false;
 }
 
-// Whether the sample lies on white paper with ink on both sides within `reach` pixels.
-bool BetweenAt(TPicture* selection, const Sample& s, double reach) {
+// Whether the sample lies on white paper with ink on both sides within `reach` pixels, the white
+// between them at least `narrowest` pixels across (from the first black pixel's near edge on one
+// side to the other's).
+bool BetweenAt(TPicture* selection, const Sample& s, double reach, double narrowest = 0) {
   if (Black(selection, PixelAcross(s, 0))) return false;
-  bool left = false, right = false;
-  for (double d = 0.5; d <= reach && !(left && right); d += 0.5) {
-    left = left || Black(selection, PixelAcross(s, -d));
-    right = right || Black(selection, PixelAcross(s, d));
+  double left = 0, right = 0;
+  for (double d = 0.5; d <= reach && !(left > 0 && right > 0); d += 0.5) {
+    if (left == 0 && Black(selection, PixelAcross(s, -d))) left = d;
+    if (right == 0 && Black(selection, PixelAcross(s, d))) right = d;
   }
-  return left && right;
+  return left > 0 && right > 0 && left + right - 1 >= narrowest;
 }
 
 // Whether the centre-line `length` pixels long (at(t) the sample t pixels along) runs between
@@ -233,11 +235,15 @@ bool LeavesInk(TPicture* selection, double length, At at) {
   });
 }
 
+// Whether a curve of radius r bends tightly for its pen: its radius is within two pens and
+// kSmallReach pixels (a turn across two close strokes' ends, a bold letter's bowl).
+bool Tight(double r, double halfWidth) { return r <= 4 * halfWidth + kSmallReach; }
+
 // Whether a curve of radius r, `length` pixels long, turns from one stroke to another beside it
 // (see kSmallReach): it accounts for neither.
 template <typename At>
 bool TurnsAcrossStrokes(TPicture* selection, double r, double length, double halfWidth, At at) {
-  return r <= 4 * halfWidth + kSmallReach && LeavesInk(selection, length, at);
+  return Tight(r, halfWidth) && LeavesInk(selection, length, at);
 }
 
 // Whether the line `length` pixels long (at(t) the sample t pixels along, also beyond its ends)
@@ -426,9 +432,10 @@ bool OnOneStroke(const TPicture* selection, double halfWidth, SampleAt sample, i
 // strokes somewhere other than over a hole or a notch in its own stroke (see kHoleLongest).
 // Recognition joins pieces of two close parallel strokes with ragged edges into lines that cross
 // from one stroke to the other; such a line accounts for neither stroke, so its erasing would take
-// strokes that no entity runs along.
+// strokes that no entity runs along. Only white at least `narrowest` pixels across counts.
 template <typename At>
-bool RunsBetweenTwoStrokes(TPicture* selection, double length, double halfWidth, At at) {
+bool RunsBetweenTwoStrokes(TPicture* selection, double length, double halfWidth, At at,
+                           double narrowest = 0) {
   const double reach = halfWidth + kBandReach;
   const int steps = std::max(1, int(std::ceil(length * 2)));
   const int window = std::min(steps, int(std::ceil(2 * kBetweenWindow)));
@@ -439,7 +446,7 @@ bool RunsBetweenTwoStrokes(TPicture* selection, double length, double halfWidth,
   int count = 0;
   bool any = false;
   for (int i = 0; i <= steps; ++i) {
-    passed[std::size_t(i)] = BetweenAt(selection, sample(i), reach);
+    passed[std::size_t(i)] = BetweenAt(selection, sample(i), reach, narrowest);
     count += passed[std::size_t(i)];
     if (i > window) count -= passed[std::size_t(i - window - 1)];
     if (i >= window && count > kBetweenShare * (window + 1)) {
@@ -757,10 +764,13 @@ void ConversionFootprint::Draw(int kind, const void* data) {
         break;
       // An arc hardly wider in radius than its pen is a blob of ink: its pen's whole round.
       const bool blob = !(r > HalfWidth(w[7]) + 1);
+      // Along a tight bend, white narrower than the pen is the counter the bend's own ink closes
+      // round (a bold letter's bowl, its stems a pixel or two apart), no gap between strokes.
+      const double counter = Tight(r, HalfWidth(w[7])) ? 2 * HalfWidth(w[7]) : 0;
       if (sweep > 0 &&
           (TurnsAcrossStrokes(selection_, r, r * sweep, HalfWidth(w[7]), arcAt) ||
            (blob ? RunsBetweenStrokes(selection_, r * sweep, HalfWidth(w[7]), arcAt)
-                 : RunsBetweenTwoStrokes(selection_, r * sweep, HalfWidth(w[7]), arcAt))))
+                 : RunsBetweenTwoStrokes(selection_, r * sweep, HalfWidth(w[7]), arcAt, counter))))
         break;
       if (!blob && sweep > 0) {
         drawn = StrokeInk(selection_, picture_, r * sweep, HalfWidth(w[7]), arcAt);

@@ -257,4 +257,47 @@ TEST_F(ConversionFootprintTest, LinesOfADenseWaveTakeItsInk) {
   EXPECT_EQ(taken(kHalfWaves / 2, kHalfWaves / 2 + 1), 0u);
 }
 
+// Bold type on a 200 dpi fax (a 6 px pen, letters touching), and the arc recognition wrote over
+// the top of a bowl: its centre-line runs along the counter's white, 2 to 7 px across, with ink
+// either side, as between two close strokes. Before, the arc took nothing and its ink stayed in
+// the image under it. The bend's own ink closes round white narrower than its pen: the arc takes
+// its bowl.
+TEST_F(ConversionFootprintTest, ABoldBowlTakesItsInkAboutItsNarrowCounter) {
+  static constexpr const char* kType[] = {
+      "..............................", "....................##........",
+      "..................#####.......", "...................####.......",
+      "..................#####.......", "...................####.......",
+      "####......#####...#####...#...", "#####....########..####..####.",
+      "######..#########.###########.", "######..#####################.",
+      "######.#####.###############..", "############..####.########...",
+      "############.......#######....", "############.......########...",
+      "############..####.########...", "#.##########..####.#########..",
+      "#######.##########.##########.", "#######.##########.####.#####.",
+      "#######..########..####..####.", "###.##....######....##.....#..",
+      "..............................",
+  };
+  constexpr int kAt = 20;
+  BitPicture page(70, 70);
+  for (int row = 0; row < 21; ++row) {
+    for (int column = 0; column < 30; ++column)
+      page.set(kAt + column, kAt + row, kType[row][column] == '#');
+  }
+  constexpr double kCx = kAt + 14.770, kCy = kAt + 14.458, kRadius = 8.301, kPen = 6.399;
+  constexpr double kBowl[] = {kCx, kCy, kRadius, kAt + 22.990, kAt + 15.607,
+                              kAt + 6.991, kAt + 13.370, kPen};
+  const BitPicture taken = TakenBy(page, 2, kBowl);
+  // The ink under the arc's pen, over the top half of its circle.
+  std::size_t under = 0, takenUnder = 0;
+  for (int y = 0; y < 70; ++y) {
+    for (int x = 0; x < 70; ++x) {
+      if (!page.at(x, y) || y > kCy - 1) continue;
+      if (std::fabs(std::hypot(x - kCx, y - kCy) - kRadius) > kPen / 2) continue;
+      ++under;
+      takenUnder += taken.at(x, y);
+    }
+  }
+  EXPECT_GT(under, 60u);
+  EXPECT_EQ(takenUnder, under);
+}
+
 }  // namespace rastedit_conversion_footprint_test

@@ -21,7 +21,6 @@ in the drawing files, edits dropped as a drawing closes."""
 import filecmp
 import functools
 import hashlib
-import json
 import os
 import shutil
 import stat
@@ -465,6 +464,34 @@ def missing_image_stand_in(row):
         row.expect(black_pixels(os.path.join(drawings, written)) == 0, "the edit is not in " + written)
 
 
+def stand_in_offers_own_name(save, row):
+    """A missing image's stand-in edited and saved by a command that offers a file name (under
+    EXPERT 2, which answers every question to overwrite): the offer is the drawing's own
+    reference, so that Enter writes the edits there, never into the stand-in."""
+    folder = fresh("stand_in_offer")
+    drawings = drawing_missing_its_image(run, IMAGES, folder, row)
+    stand_in = os.path.join(folder, "gone.tif")
+    shutil.copy(os.path.join(IMAGES, "plan_b.tif"), stand_in)
+    script = "@setvar FILEDIA 0\n@setvar CMDDIA 0\n" + EDIT + "@setvar EXPERT 2\n" + save
+    row.check_run(run(folder, script, os.path.join("d", "plan.dxf")), 0, "Image saved to d/gone.tif")
+    row.expect(same(stand_in, os.path.join(IMAGES, "plan_b.tif")), "the stand-in was written")
+    written = os.path.join(drawings, "gone.tif")
+    row.expect(os.path.exists(written) and black_pixels(written) == 0, "the edit is not in d/gone.tif")
+
+
+def stand_in_unanswered(save, row):
+    """A missing image's stand-in edited and saved by a path that asks for a file name on the
+    command line: left unanswered, the run fails and both files stay as they were."""
+    folder = fresh("stand_in_unanswered")
+    drawings = drawing_missing_its_image(run, IMAGES, folder, row)
+    stand_in = os.path.join(folder, "gone.tif")
+    shutil.copy(os.path.join(IMAGES, "plan_b.tif"), stand_in)
+    script = "@setvar FILEDIA 0\n@setvar CMDDIA 0\n" + EDIT + save
+    row.check_run(run(folder, script, os.path.join("d", "plan.dxf")), 1, "in place of the missing")
+    row.expect(same(stand_in, os.path.join(IMAGES, "plan_b.tif")), "the stand-in was written unasked")
+    row.expect(not os.path.exists(os.path.join(drawings, "gone.tif")), "a file was written unasked")
+
+
 def reduced_in_second_drawing(row):
     """Two open drawings, each reducing the colours of a file of its own (their definitions
     have the same handle): the second drawing's save asks before it replaces its original, and
@@ -667,6 +694,10 @@ ROWS = [
     *[("one file in two open drawings / " + name, functools.partial(one_file_two_drawings, save))
       for name, save in (("@save", "@save d2.dxf\n"), ("@close", "@close\nY\n"))],
     ("missing image's stand-in / @save", missing_image_stand_in),
+    *[("missing image's stand-in / " + name, functools.partial(stand_in_offers_own_name, save)) for name, save in (
+        ("JSAVE", "JSAVE\n\n"), ("JDETACH", "@msgbox yes\nJDETACH\n\n"), ("JEXPORT", "@filedialog type=5 \nJEXPORT\n"))],
+    *[("missing image's stand-in / " + name, functools.partial(stand_in_unanswered, save)) for name, save in (
+        ("QSAVE", "QSAVE\n"), ("@close", "@close\nY\n"), ("JPDFSAVE", "@filedialog album.txt\nJPDFSAVE\n"))],
     ("one name in two open drawings / colour reduction", reduced_in_second_drawing),
     ("non-UTF-8 drawing name / @save", drawing_named_not_utf8),
     ("non-UTF-8 image name / drawing @save DXF and JSON", image_named_not_utf8),

@@ -17,7 +17,18 @@ bool IsReference(const json& group) {
   return (code >= 330 && code <= 369) && group.at(1).is_number_integer();
 }
 
-// The handles of image definitions without a file that only dictionaries refer to.
+bool IsErased(const json& object) { return object.value("erased", false); }
+
+// The handles of erased objects: kept in the file for undo, they show the user nothing.
+std::set<std::int64_t> ErasedObjects(const json& objects) {
+  std::set<std::int64_t> erased;
+  for (const json& object : objects)
+    if (IsErased(object)) erased.insert(object.at("handle").get<std::int64_t>());
+  return erased;
+}
+
+// The handles of image definitions without a file that only dictionaries and erased objects
+// refer to.
 std::set<std::int64_t> HelperDefinitions(const json& objects) {
   std::set<std::int64_t> candidates;
   for (const json& object : objects) {
@@ -26,7 +37,7 @@ std::set<std::int64_t> HelperDefinitions(const json& objects) {
       if (group.at(0) == 1 && group.at(1) == "") candidates.insert(object.at("handle").get<std::int64_t>());
   }
   for (const json& object : objects) {
-    if (object.value("kind", "") == "DICTIONARY") continue;
+    if (object.value("kind", "") == "DICTIONARY" || IsErased(object)) continue;
     for (const json& group : object.at("groups"))
       if (IsReference(group)) candidates.erase(group.at(1).get<std::int64_t>());
   }
@@ -62,6 +73,7 @@ std::size_t DrawingDigest(const ZcDbDatabase& database) {
   json objects = std::move(doc.at("objects"));
   doc.erase("objects");
   std::set<std::int64_t> dropped = HelperDefinitions(objects);
+  dropped.merge(ErasedObjects(objects));
   // Dictionaries emptied by the dropping go too, and their entries in their owners.
   for (bool more = !dropped.empty(); more;) {
     more = false;

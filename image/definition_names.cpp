@@ -52,6 +52,15 @@ std::optional<std::wstring> IsmImageDefFileName(ZcDbObjectId definitionId) {
   return active;
 }
 
+std::optional<std::wstring> IsmImageDefSaveName(ZcDbObjectId definitionId) {
+  ZcDbRasterImageDef* definition = nullptr;
+  if (zcdbOpenObject(definition, definitionId, ZcDb::kForRead) != Zcad::eOk) return std::nullopt;
+  const std::wstring missing = definition->missingFileName();
+  definition->close();
+  if (!missing.empty()) return missing;
+  return IsmImageDefFileName(definitionId);
+}
+
 std::optional<std::wstring> IsmImageFileNameOfEntity(ZcDbObjectId entity) {
   ZcDbObjectId definition;
   if (!IsmDefOfImageEntity(entity, definition)) return std::nullopt;

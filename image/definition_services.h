@@ -21,6 +21,10 @@ std::optional<std::wstring> IsmDefDictionaryName(ZcDbObjectId definition);
 std::optional<std::wstring> IsmDictionaryNameOfEntity(ZcDbObjectId entity);
 // The dictionary key of an embedded definition, else its active file name.
 std::optional<std::wstring> IsmImageDefFileName(ZcDbObjectId definition);
+// The name a save of the definition's image is offered: the drawing's own reference where a
+// file of the same name is shown in place of a missing one (accepting the offer never writes
+// over that other file), else IsmImageDefFileName.
+std::optional<std::wstring> IsmImageDefSaveName(ZcDbObjectId definition);
 std::optional<std::wstring> IsmImageFileNameOfEntity(ZcDbObjectId entity);
 int IsmEntityFileName(ZcDbObjectId entity, std::wstring& fileName);
 bool IsmDefIsEmbedded(const ZcDbRasterImageDef* definition);

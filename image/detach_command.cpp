@@ -38,7 +38,8 @@ int CmdJDETACH() {
     if (!AskYesNoCancel(FormatPrompt(prompt::kSaveImageChanges, {name}).c_str(), &save)) return 0;
     if (save) {
       GetIsmState().setSaveDefId(definition);
-      if (!IsmWriteEmbeddedImage(name.c_str(), definition, 1)) return 0;
+      const std::wstring offered = IsmImageDefSaveName(definition).value_or(L"");
+      if (!IsmWriteEmbeddedImage(offered.c_str(), definition, 1)) return 0;
     }
   }
   if (definition == GetIsmState().imageDefId()) ReleaseAllImages();

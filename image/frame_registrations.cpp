@@ -11,6 +11,7 @@
 #include "image/draw_callbacks.h"
 #include "image/image_attachment.h"
 #include "image/image_edit_response.h"
+#include "image/image_files.h"
 #include "image/import_export.h"
 #include "image/ism_state.h"
 #include "image/jactive_command.h"
@@ -55,7 +56,11 @@ namespace {
     {ImageLayerStep::kConvertAfterCommand, [] { IsmConvertAfterCommand(); return 1; }},
     {ImageLayerStep::kActiveImageLoaded, IsmImageDefIsLoaded},
     {ImageLayerStep::kActivateImage, CmdJACTIVE},
-    {ImageLayerStep::kForgetClosingDrawing, [] { IsmForgetReducedOriginals(WorkingDatabase()); return 1; }},
+    {ImageLayerStep::kForgetClosingDrawing, [] {
+       IsmForgetReducedOriginals(WorkingDatabase());
+       IsmForgetDrawingFileWrites(WorkingDatabase());
+       return 1;
+     }},
 });
 
 }  // namespace

@@ -209,7 +209,8 @@ std::string IsmResolvedFile(const std::wstring& fileName) { return ResolvedPath(
 namespace {
 
 // The drawing that last wrote a file in this session. The database is only compared, never
-// reached through: the drawing may have closed since.
+// reached through, and is forgotten when its drawing closes (another drawing may get its
+// address); the title is the one the drawing had last, for a drawing no longer open.
 struct FileWriter {
   const ZcDbDatabase* database = nullptr;
   std::wstring title;
@@ -239,8 +240,13 @@ FileWriter CurrentDrawing() {
 std::wstring WriterOf(const std::string& file, const Ztil::FileStamp& now) {
   const auto found = FileWriters().find(file);
   if (found == FileWriters().end() || !(found->second.written == now)) return L"another program";
-  if (found->second.database == CurrentDrawing().database) return L"another image of this drawing";
-  return L"drawing " + found->second.title;
+  const FileWriter& writer = found->second;
+  if (writer.database == CurrentDrawing().database) return L"another image of this drawing";
+  // A drawing still open is named as it is now: it may have been saved under another name.
+  const ZcApDocManager* manager = zcDocManagerPtr();
+  const ZcApDocument* open =
+      manager != nullptr && writer.database != nullptr ? manager->document(writer.database) : nullptr;
+  return L"drawing " + (open != nullptr ? std::wstring(open->docTitle()) : writer.title);
 }
 
 // Whether the image was read from the file at the target (by the path the file system resolves).
@@ -526,6 +532,11 @@ int TakeOverOutput(ZcDbObjectId definitionId, const std::wstring& target, const 
 }
 
 }  // namespace
+
+void IsmForgetDrawingFileWrites(const ZcDbDatabase* drawing) {
+  for (auto& [file, writer] : FileWriters())
+    if (writer.database == drawing) writer.database = nullptr;
+}
 
 int IsmWriteImageDefFile(ZcDbObjectId definitionId, const wchar_t* target, int writerCode) {
   if (target == nullptr || *target == 0) return 0;

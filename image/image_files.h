@@ -8,6 +8,7 @@
 
 #include <string>
 
+class ZcDbDatabase;
 class ZcDbObject;
 class ZcDbRasterImageDef;
 namespace Ztil {
@@ -55,6 +56,9 @@ int IsmCreateBitonalImage(Ztil::Image*& image, int width, int height);
 // The file a name leads to, by the path the file system resolves it to, so that two names of one
 // file are seen as one.
 std::string IsmResolvedFile(const std::wstring& fileName);
+// Forgets which files a closing drawing wrote as that drawing; a later refusal names it by the
+// title it had last.
+void IsmForgetDrawingFileWrites(const ZcDbDatabase* drawing);
 
 // Small file helpers.
 // Writes the text to the file (bytes as they stand); 1, or 0 for an empty or missing text or a

@@ -220,7 +220,7 @@ int CmdJIMPORT() {
 int CmdJEXPORT() {
   if (RefuseWithoutDrawing()) return 0;
   if (!EnsureActiveImage(CurrentImageRecord)) return 0;
-  const auto fileName = IsmImageDefFileName(GetIsmState().imageDefId());
+  const auto fileName = IsmImageDefSaveName(GetIsmState().imageDefId());
   if (!fileName) {
     PromptLine(L"Error cannot retrieve image file name from XREF:Definition");
     return 0;

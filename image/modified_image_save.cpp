@@ -433,8 +433,11 @@ std::optional<std::wstring> IsmChooseSaveTarget(int dialog) {
   ZcDbRasterImageDef* definition = nullptr;
   if (zcdbOpenObject(definition, definitionId, ZcDb::kForRead) != Zcad::eOk || definition == nullptr)
     return std::nullopt;
+  // A file shown in place of a missing one only shares its name: the offer is the drawing's own.
   std::optional<std::wstring> name;
-  if (IsmDefIsEmbedded(definition) || *definition->activeFileName() == 0)
+  if (*definition->missingFileName() != 0)
+    name = std::wstring(definition->missingFileName());
+  else if (IsmDefIsEmbedded(definition) || *definition->activeFileName() == 0)
     name = IsmDefDictionaryName(definitionId);
   if (!name) name = std::wstring(definition->activeFileName());
   definition->close();

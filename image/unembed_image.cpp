@@ -81,7 +81,7 @@ int IsmUnembedImage(const ZcDbObjectIdArray& entities, ZcDbObjectId definition, 
   GetLastEntityId(lastBefore);
   if (ask) {
     GetIsmState().setSaveDefId(definition);
-    const std::wstring name = IsmImageDefFileName(definition).value_or(L"");
+    const std::wstring name = IsmImageDefSaveName(definition).value_or(L"");
     if (!IsmWriteEmbeddedImage(name.c_str(), definition, 1)) return 0;
     ReleaseAllImages();
   }

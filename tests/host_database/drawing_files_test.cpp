@@ -18,6 +18,7 @@
 #include "platform/host/database/raster_image.h"
 #include "platform/host/database/sortents_table.h"
 #include "platform/host/database/symbol_tables.h"
+#include "platform/host/database/utf8_text.h"
 #include "tests/host_database/sample_drawing.h"
 
 namespace host_database_drawing_files_test {
@@ -110,6 +111,38 @@ TEST(DrawingFiles, JsonNamesItsImageFromItsFolder) {
   ASSERT_EQ(zcdbOpenObject(definition, OnlyImageDefinition(reopened.get()), ZcDb::kForRead), Zcad::eOk);
   EXPECT_EQ(fs::path(definition->activeFileName()), fs::path(folder.file("moved/scan.tif")));
   definition->close();
+}
+
+// A file name that is not UTF-8 (a byte kept as U+DC80..U+DCFF) keeps its bytes through both
+// forms; in JSON only those escapes are read back as bytes, text that merely looks like one stays.
+TEST(DrawingFiles, ImageNamesKeepTheirBytesInBothForms) {
+  struct Row {
+    const char* form;
+    std::wstring name;
+  };
+  const Row rows[] = {{"dxf", L"Gr\xDCE4n/scan.tif"},
+                      {"json", L"Gr\xDCE4n/scan.tif"},
+                      {"json", L"plan \\U+0041 \\U+DC7F.tif"}};
+  for (const Row& row : rows) {
+    TempFolder folder;
+    std::unique_ptr<ZcDbDatabase> db = MakeSampleDrawing(folder.file("scan.tif"));
+    ZcDbRasterImageDef* attached = nullptr;
+    ASSERT_EQ(zcdbOpenObject(attached, OnlyImageDefinition(db.get()), ZcDb::kForWrite), Zcad::eOk);
+    attached->setSourceFileName(row.name.c_str());
+    attached->close();
+    std::string error;
+    const std::string path = folder.file(std::string("drawing.") + row.form);
+    ASSERT_TRUE(SaveDrawingFile(*db, path, error)) << error;
+    EXPECT_EQ(ReadText(path).find("\xEF\xBF\xBD"), std::string::npos) << row.form << ": U+FFFD written";
+    std::unique_ptr<ZcDbDatabase> reopened = OpenDrawingFile(path, error);
+    ASSERT_NE(reopened, nullptr) << error;
+    ZcDbRasterImageDef* definition = nullptr;
+    ASSERT_EQ(zcdbOpenObject(definition, OnlyImageDefinition(reopened.get()), ZcDb::kForRead), Zcad::eOk);
+    // DXF names the file from the drawing's folder; the name's own part is what must be kept.
+    const std::wstring read = definition->sourceFileName();
+    EXPECT_TRUE(read.ends_with(row.name)) << row.form << ": " << WideToPathBytes(read);
+    definition->close();
+  }
 }
 
 TEST(DrawingFiles, JsonReloadsEveryObjectExactly) {

@@ -10,6 +10,7 @@
 #include "platform/host/database/dictionary.h"
 #include "platform/host/database/drawing_file.h"
 #include "platform/host/database/drawing_json.h"
+#include "platform/host/database/dxf_text.h"
 #include "platform/host/database/entity.h"
 #include "platform/host/database/object_access.h"
 #include "platform/host/database/object_factory.h"
@@ -28,7 +29,7 @@ const int kFormatVersion = 1;
 
 json GroupValue(const DxfGroup& g) {
   switch (g.kind()) {
-    case ResbufValueKind::kString: return WideToUtf8(g.text);
+    case ResbufValueKind::kString: return EscapeNameBytes(g.text);
     case ResbufValueKind::kPoint: return json::array({g.point[0], g.point[1], g.point[2]});
     case ResbufValueKind::kReal: return g.real;
     case ResbufValueKind::kShort:
@@ -142,7 +143,7 @@ DxfGroupList ReadGroups(ZcDbDatabase& db, const json& list, const std::string& w
     switch (g.kind()) {
       case ResbufValueKind::kString:
         if (!value.is_string()) throw ShapeError(at + " is not a text");
-        g.text = Utf8ToWide(value.get<std::string>());
+        g.text = UnescapeNameBytes(value.get<std::string>());
         break;
       case ResbufValueKind::kPoint:
         if (!value.is_array() || value.size() != 3) throw ShapeError(at + " is not a point");

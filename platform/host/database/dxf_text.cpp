@@ -197,3 +197,41 @@ std::wstring UnescapeDxfText(const std::string& text) {
   }
   return out;
 }
+
+namespace {
+
+bool IsKeptByte(long unit) { return unit >= 0xDC80 && unit <= 0xDCFF; }
+
+}  // namespace
+
+std::string EscapeNameBytes(const std::wstring& text) {
+  std::string out;
+  std::wstring run;
+  for (wchar_t c : text) {
+    if (!IsKeptByte(static_cast<long>(c))) {
+      run += c;
+      continue;
+    }
+    out += WideToUtf8(run);
+    run.clear();
+    char written[16];
+    std::snprintf(written, sizeof written, "\\U+%04X", static_cast<unsigned>(c));
+    out += written;
+  }
+  return out + WideToUtf8(run);
+}
+
+std::wstring UnescapeNameBytes(const std::string& text) {
+  const std::wstring wide = Utf8ToWide(text);
+  std::wstring out;
+  for (std::size_t i = 0; i < wide.size(); ++i) {
+    const long unit = EscapedUnit(wide, i);
+    if (!IsKeptByte(unit)) {
+      out += wide[i];
+      continue;
+    }
+    out += static_cast<wchar_t>(unit);
+    i += 6;
+  }
+  return out;
+}

@@ -18,3 +18,9 @@ bool ReadDxfReal(const std::string& value, double& number);
 
 std::string EscapeDxfText(const std::wstring& text);
 std::wstring UnescapeDxfText(const std::string& text);
+
+// UTF-8 text in which only the bytes a file name kept from outside UTF-8 (U+DC80..U+DCFF) are
+// written as the escapes above, and back: a drawing format that is UTF-8 throughout (JSON)
+// keeps such a name's bytes the way DXF does, and every other character as it is.
+std::string EscapeNameBytes(const std::wstring& text);
+std::wstring UnescapeNameBytes(const std::string& text);

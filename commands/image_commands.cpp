@@ -312,9 +312,21 @@ bool ReportSkewLeftAsItIs(const DeskewVerdict& verdict) {
   return false;
 }
 
+// Tells the user when the image was too small for the automatic step to analyse, which leaves
+// it as it is; answers whether it was.
+bool ReportTooSmall(const DeskewVerdict& verdict, const wchar_t* line) {
+  if (!verdict.tooSmall) return false;
+  PromptLine(line);
+  return true;
+}
+
+constexpr const wchar_t* kTooSmallToClean = L"The image is too small to clean: it is left as it is.";
+
 // Tells the user what the deskew did: the turn it applied (rows of pixels count downwards, so a
 // positive measured skew is undone by a counterclockwise turn on screen), or why it did none.
 void ReportDeskewAngle(const DeskewVerdict& verdict) {
+  if (ReportTooSmall(verdict, L"The image is too small to measure its skew: it is left as it is."))
+    return;
   if (ReportSkewLeftAsItIs(verdict)) return;
   const double degrees = verdict.angle * 180.0 / std::numbers::pi;
   if (degrees == 0.0) {
@@ -364,7 +376,8 @@ int CmdJACLEAN() {
     reditClean clean{1};
     if (RunOrReport(REDIT_AUTOCLEAN, &clean) == 0) return 0;
     // The cleaning deskews first; a skew it left as it was is worth a word, as JADESKEW gives.
-    ReportSkewLeftAsItIs(ReditLastDeskew());
+    const DeskewVerdict verdict = ReditLastDeskew();
+    if (!ReportTooSmall(verdict, kTooSmallToClean)) ReportSkewLeftAsItIs(verdict);
     NoteUndoLoss(L"JACLEAN works on the whole image and keeps no undo, not even of the changes "
                  L"before it.", false);
     return 1;
@@ -393,7 +406,10 @@ int CmdJCLEANIOP() {
     IsmResetDrawing();
     return 0;
   }
-  ReportSkewLeftAsItIs(ReditLastDeskew());
+  // On a page too small to clean no noise is offered, and the user may still pick what to erase.
+  const DeskewVerdict verdict = ReditLastDeskew();
+  if (!ReportTooSmall(verdict, L"The image is too small to find noise on: pick what to erase."))
+    ReportSkewLeftAsItIs(verdict);
   RasterEdit(REDIT_FOREGROUND_REDRAW, nullptr);
   RasterEdit(REDIT_HIGHLIGHT_REDRAW, nullptr);
   if (ContinueRasterSelection(1, &CurrentImageRecord->selectionState,

@@ -29,6 +29,7 @@
 #include "image/ism_state.h"
 #include "image/pick_image.h"
 #include "image/release_startup.h"
+#include "image/unreadable_image.h"
 #include "platform/host/database/database.h"
 #include "platform/host/database/dictionary.h"
 #include "platform/host/database/entity_lists.h"
@@ -101,6 +102,10 @@ int IsmInitializeImageState(int dialog, double& dpiX, double& dpiY, double& widt
   }
   if (AttachImageReactor(state.imageId()) == 0) {
     IsmResetState();
+    return 0;
+  }
+  if (IsmCheckImageReadable(state.imageDefId()) == 0) {
+    IsmReleaseImageState();
     return 0;
   }
   if (IsmCreatePickDef() == 0) {

@@ -8,6 +8,7 @@
 
 #include "frame/draw_order.h"
 #include "frame/error_reporter.h"
+#include "image/drawing_bridge.h"
 #include "image/engine_wrappers.h"
 #include "image/ism_state.h"
 #include "platform/host/database/raster_image.h"
@@ -62,22 +63,31 @@ struct RunRows {
 std::unique_ptr<RunRows> runRows;
 
 // Columns first .. end - 1 of the packed row set or cleared: partial bytes at the ends, whole
-// bytes between.
-void SetOrClearRun(std::uint8_t* bytes, std::int32_t first, std::int32_t end, bool set) {
+// bytes between. Answers whether a pixel changed.
+bool SetOrClearRun(std::uint8_t* bytes, std::int32_t first, std::int32_t end, bool set) {
+  bool changed = false;
   auto apply = [&](std::int32_t index, std::uint8_t mask) {
-    bytes[index] = set ? std::uint8_t(bytes[index] | mask) : std::uint8_t(bytes[index] & ~mask);
+    const std::uint8_t before = bytes[index];
+    bytes[index] = set ? std::uint8_t(before | mask) : std::uint8_t(before & ~mask);
+    changed = changed || bytes[index] != before;
   };
   const std::int32_t firstByte = first / 8, lastByte = (end - 1) / 8;
   const std::uint8_t head = std::uint8_t(0xFFu >> (first % 8));
   const std::uint8_t tail = std::uint8_t(0xFFu << (7 - (end - 1) % 8));
   if (firstByte == lastByte) {
     apply(firstByte, std::uint8_t(head & tail));
-    return;
+    return changed;
   }
   apply(firstByte, head);
-  if (lastByte - firstByte > 1)
-    std::memset(bytes + firstByte + 1, set ? 0xFF : 0x00, std::size_t(lastByte - firstByte - 1));
+  const std::uint8_t whole = set ? 0xFF : 0x00;
+  for (std::int32_t index = firstByte + 1; index < lastByte; ++index) {
+    if (bytes[index] == whole) continue;
+    changed = true;
+    std::memset(bytes + index, whole, std::size_t(lastByte - index));
+    break;
+  }
   apply(lastByte, tail);
+  return changed;
 }
 
 // Sets or clears the collected runs in each row that passes through.
@@ -93,13 +103,15 @@ class CDrawAtil : public Ztil::ImageFilter {
   void getNextRow(Ztil::DataBuffer& row) override {
     input()->getNextRow(row);
     if (remaining_ > 0) {
-      IsmApplyRowRuns(height_ - remaining_, row.dataPtr(), width_);
+      if (IsmApplyRowRuns(height_ - remaining_, row.dataPtr(), width_)) changed_ = true;
       --remaining_;
     }
   }
   std::int32_t rowsRemaining() const override { return remaining_; }
+  bool changedAPixel() const { return changed_; }
 
  private:
+  bool changed_ = false;
   std::int32_t width_ = 0;
   std::int32_t height_ = 0;
   std::int32_t remaining_ = 0;
@@ -117,8 +129,10 @@ ZcDbObjectId DefinitionOf(ZcDbObjectId target) {
   return definition;
 }
 
-// Pastes the stored runs into the open image; 0 after a message.
-int PasteRuns(Ztil::Image& image) {
+// Pastes the stored runs into the open image; 0 after a message. `changed` tells whether a
+// pixel took another value.
+int PasteRuns(Ztil::Image& image, bool& changed) {
+  changed = false;
   std::unique_ptr<Ztil::RowProviderInterface> provider(
       image.read(image.size(), Ztil::Offset(0, 0)));
   if (!provider) {
@@ -133,11 +147,19 @@ int PasteRuns(Ztil::Image& image) {
   if (!filter.isValid()) return 1;
   try {
     image.paste(filter, Ztil::Offset(0, 0));
+    changed = filter.changedAPixel();
   } catch (const Ztil::ZTILException&) {
     zcutPrintf(L"\n IsmDraw - Pipe is not valid\n");
     return 0;
   }
   return 1;
+}
+
+// Whether the image, with no unsaved change, holds the page as it was before a flush emptied it
+// for the engine to draw it again.
+bool DrawnAgainAsItWas(const ZcDbRasterImageDef& definition, ZcDbObjectId definitionId,
+                       const Ztil::Image& image) {
+  return !definition.imageModified() && IsmHoldsFlushedPixels(definitionId, image);
 }
 
 }  // namespace
@@ -245,15 +267,17 @@ int IsmDrawFinish(void* context) {
   return 1;
 }
 
-void IsmApplyRowRuns(std::int32_t row, std::uint8_t* bytes, std::int32_t width) {
-  if (!runRows || row < 0 || std::size_t(row) >= runRows->rowCount()) return;
+bool IsmApplyRowRuns(std::int32_t row, std::uint8_t* bytes, std::int32_t width) {
+  if (!runRows || row < 0 || std::size_t(row) >= runRows->rowCount()) return false;
   const std::int32_t* runs = runRows->row(std::size_t(row));
-  if (runs == nullptr) return;
+  if (runs == nullptr) return false;
+  bool changed = false;
   for (; runs[0] != -1 && runs[1] != -1; runs += 2) {
     const std::int32_t first = std::max(runs[0], 0);
     const std::int32_t end = std::min(runs[1], width);
-    if (first < end) SetOrClearRun(bytes, first, end, penMark != 0);
+    if (first < end && SetOrClearRun(bytes, first, end, penMark != 0)) changed = true;
   }
+  return changed;
 }
 
 int IsmDraw(ZcDbObjectId target) {
@@ -282,15 +306,21 @@ int IsmDraw(ZcDbObjectId target) {
     return 0;
   }
   int result = 0;
+  bool changed = false;
   if (!image->isValid()) {
     zcutPrintf(L"\n pImage not valid\n");
   } else {
-    result = PasteRuns(*image);
+    result = PasteRuns(*image, changed);
+  }
+  // Pixels drawn into the active image are a change to save, also after an earlier save
+  // cleared the flag; a pass that left every pixel as it was (an empty erase) is none, nor is
+  // the page drawn again as it was before a flush emptied it; the pick image's overlay never is.
+  if (changed && definitionId == GetIsmState().imageDefId() &&
+      !DrawnAgainAsItWas(*definition, definitionId, *image)) {
+    definition->setImageModified(true);
+    IsmForgetFlushedPixels();
   }
   definition->closeImage();
-  // Pixels drawn into the active image are a change to save, also after an earlier save
-  // cleared the flag; the pick image's overlay is not.
-  if (result != 0 && definitionId == GetIsmState().imageDefId()) definition->setImageModified(true);
   if (definition->resolutionMMPerPixel().x != resolution.x)
     definition->setResolutionMMPerPixel(resolution);
   definition->close();

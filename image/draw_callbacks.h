@@ -37,7 +37,7 @@ int IsmSetupRunRows(ZcDbObjectId target);
 // Pastes the pending pass into the target's host image; 0 without a pass or after a message.
 int IsmDraw(ZcDbObjectId target);
 // Sets or clears the stored runs of the row in the row's bytes (bit 7 of byte 0 the first
-// pixel), clipped to the given width in pixels.
-void IsmApplyRowRuns(std::int32_t row, std::uint8_t* bytes, std::int32_t width);
+// pixel), clipped to the given width in pixels; answers whether a pixel changed.
+bool IsmApplyRowRuns(std::int32_t row, std::uint8_t* bytes, std::int32_t width);
 // 1 while collected runs are set, 0 while they are cleared.
 std::int32_t IsmPenMark();

@@ -28,6 +28,7 @@
 #include "image/ism_state.h"
 #include "image/modified_image_save.h"
 #include "image/pick_image.h"
+#include "image/unreadable_image.h"
 #include "platform/host/database/database.h"
 #include "platform/host/database/dictionary.h"
 #include "platform/host/database/raster_image.h"
@@ -114,8 +115,7 @@ Zcad::ErrorStatus CreateStoredDefinition(const wchar_t* fileName, std::wstring& 
     status = Zcad::eFileNotFound;
   }
   if (status != Zcad::eOk) {
-    PromptLine(PromptText(prompt::kImageFileUnreadable));
-    zcutPrintf(L"\n");
+    SayImageFileUnreadable(*definition, fileName);
     return status;
   }
   ZcDbDatabase* database = WorkingDatabase();

@@ -60,6 +60,8 @@ Zcad::ErrorStatus ZcDbRasterImageDef::loadFromFile() {
   if (name.empty()) return image_ ? Zcad::eOk : Zcad::eFileNotFound;
   const std::string path = Ztil::WideToUtf8Path(name);
   if (access(path.c_str(), R_OK) != 0) return Zcad::eFileNotFound;
+  refusal_.reset();
+  Ztil::ForgetRefusedSize();
   try {
     Ztil::FileReadDescriptor descriptor{
         Ztil::FileSpecifier(Ztil::StringBuffer(path.size(), path.c_str(), Ztil::StringBuffer::kUtf8))};
@@ -81,10 +83,17 @@ Zcad::ErrorStatus ZcDbRasterImageDef::loadFromFile() {
     }
     return Zcad::eOk;
   } catch (const Ztil::ZTILException&) {
+    if (Ztil::LastRefusedSize().bytes > 0)
+      refusal_ = std::make_shared<const Ztil::RefusedSize>(Ztil::LastRefusedSize());
     return Zcad::eInvalidInput;
   } catch (const std::bad_alloc&) {
     return Zcad::eOutOfMemory;
   }
+}
+
+const Ztil::RefusedSize& ZcDbRasterImageDef::sizeRefusal() const {
+  static const Ztil::RefusedSize none;
+  return refusal_ ? *refusal_ : none;
 }
 
 Zcad::ErrorStatus ZcDbRasterImageDef::load(bool) {

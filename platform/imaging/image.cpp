@@ -47,18 +47,24 @@ class ImageRowReader : public RowProviderInterface {
 };
 
 std::int64_t g_maxImageBytes = std::int64_t(1) << 30;
+RefusedSize g_refusedSize;
 
 bool SizeIsAllowed(const Size& size, int bitsPerPixel) {
   if (size.width <= 0 || size.height <= 0 || size.width > kMaxImageSide ||
       size.height > kMaxImageSide)
     return false;
-  return RowBytes(bitsPerPixel, size.width) * size.height <= g_maxImageBytes;
+  const std::int64_t bytes = RowBytes(bitsPerPixel, size.width) * size.height;
+  if (bytes <= g_maxImageBytes) return true;
+  g_refusedSize = {size, bytes, g_maxImageBytes};
+  return false;
 }
 
 }  // namespace
 
 std::int64_t MaxImageBytes() { return g_maxImageBytes; }
 void SetMaxImageBytes(std::int64_t bytes) { g_maxImageBytes = bytes; }
+const RefusedSize& LastRefusedSize() { return g_refusedSize; }
+void ForgetRefusedSize() { g_refusedSize = {}; }
 
 void CopyBits(const std::uint8_t* source, std::int64_t from, std::uint8_t* target, std::int64_t to,
               std::int64_t count) {

@@ -87,6 +87,17 @@ inline constexpr std::int64_t kMaxImageSide = 1048576;
 std::int64_t MaxImageBytes();
 void SetMaxImageBytes(std::int64_t bytes);
 
+// The last picture refused for the memory it needed: its size, those bytes and the bound then in
+// force (all 0 when none was refused since the last ForgetRefusedSize), so that a reader's caller
+// can say why a file it could decode was not read.
+struct RefusedSize {
+  Size size;
+  std::int64_t bytes = 0;
+  std::int64_t bound = 0;
+};
+const RefusedSize& LastRefusedSize();
+void ForgetRefusedSize();
+
 // Bytes of one row of width pixels of the given depth; rows are padded to whole 32-bit words.
 inline std::int64_t RowBytes(int bitsPerPixel, std::int64_t width) {
   return (width * bitsPerPixel + 31) / 32 * 4;

@@ -457,6 +457,10 @@ TPicture* Deskew(TPicture* picture, double* angle) {
 TPicture* DeskewWithVerdict(TPicture* picture, DeskewVerdict* verdict) {
   *verdict = DeskewVerdict{};
   if (picture == nullptr) return nullptr;
+  if (std::min(picture->rows, picture->columns) < kSmallestDeskewSide) {
+    verdict->tooSmall = true;
+    return picture;
+  }
   const double dpi = GuardedResolution(double(picture->columnDpi));
   const std::int32_t wholeDpi = std::max(std::int32_t(dpi), 1);
   const std::int64_t inches = std::int64_t(std::max(picture->rows, picture->columns)) / wholeDpi;

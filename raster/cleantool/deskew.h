@@ -17,6 +17,10 @@
 // Null with angle 0 when the page is null or memory runs out; the page is then unchanged.
 TPicture* Deskew(TPicture* picture, double* angle);
 
+// The shortest side, in pixels, of a page the deskew measures: its objects are found on the page
+// reduced four times. A page with a shorter side is answered as it is.
+inline constexpr std::int32_t kSmallestDeskewSide = 4;
+
 // Deskew answering, besides the page, what it made of it: the angle it turned the page by (as
 // answered through Deskew's angle) and whether its measures disagreed (the error log then holds a
 // warning too).

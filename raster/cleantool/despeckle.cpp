@@ -12,6 +12,7 @@
 #include "raster/cleantool/page_layout.h"
 #include "raster/cleantool/row_cleaning.h"
 #include "raster/cleantool/text_rows.h"
+#include "raster/cr2vlib/resolution_guard.h"
 #include "raster/picture/block_pool.h"
 #include "raster/picture/booleans.h"
 #include "raster/picture/mirror.h"
@@ -30,6 +31,15 @@ constexpr const char* kName = "Despeckle";
 constexpr int kOptions = 3;
 constexpr int kOptionFeatureTables = 1;
 constexpr int kOptionRowCleaning = 2;
+
+// A page whose shorter side is below what the text rows are found on (the page reduced for its
+// resolution) or what the deskew measures holds nothing the cleaning can tell from dirt.
+bool TooSmallToClean(const TPicture* page) {
+  const std::int32_t dpi = std::max(std::int32_t(GuardedResolution(double(page->columnDpi))), 1);
+  const std::int64_t smallest =
+      std::max<std::int64_t>(std::int64_t(1) << RowsMaskLevel(dpi), kSmallestDeskewSide);
+  return std::min<std::int64_t>(page->rows, page->columns) < smallest;
+}
 
 // The cleaning call works in a scratch heap of its own, put in place of the caller's for the
 // length of the call, so that emptying it between steps never frees what an outer engine call
@@ -262,6 +272,12 @@ TPicture* Despeckle(TPicture* page, TPicture* before, int mode) {
 TPicture* DespeckleWithVerdict(TPicture* page, TPicture* before, int mode, DeskewVerdict* verdict) {
   *verdict = DeskewVerdict{};
   if (page == nullptr) return nullptr;
+  if (TooSmallToClean(page)) {
+    // Nothing on it can be told from dirt: the page stays as it is and nothing counts as removed.
+    verdict->tooSmall = true;
+    if (before != nullptr && rastClearImage(before) != 0) rastOrImage(before, page, 0);
+    return page;
+  }
   EnterCleaningScratch();
   int ok = RenewScratch();
   const bool deskewed = (mode & kModeNoDeskew) == 0;

@@ -216,6 +216,8 @@ void InsertByXmin(TextRow* row, scObject* object) {
 
 }  // namespace
 
+std::int32_t RowsMaskLevel(std::int32_t dpi) { return dpi <= 400 ? 3 : 4; }
+
 int MakeRowsMask(PageContext* context) {
   TPicture* mask = rastAllocRegisterImage(context->picture);
   if (mask == nullptr) return 0;
@@ -231,7 +233,7 @@ int MakeRowsMask(PageContext* context) {
       return 0;
     }
   }
-  const std::int32_t level = context->dpi <= 400 ? 3 : 4;
+  const std::int32_t level = RowsMaskLevel(context->dpi);
   const double factor = 1.0 / double(1 << level);
   TPicture* reduced = rastScaleImage(mask, factor, factor, 1);
   if (reduced == nullptr) {

@@ -22,6 +22,9 @@ int BuildTextRows(PageContext* context);
 // Paints the boxes of the text-sized objects, reduces the picture and grabs the row and block
 // areas into the context's rows-mask sets.
 int MakeRowsMask(PageContext* context);
+// How many times the rows mask halves the page for its resolution; a page must be at least
+// 2 to that power pixels on each side for its rows to be found.
+std::int32_t RowsMaskLevel(std::int32_t dpi);
 // The twelve character-height statistics of the page.
 int SetRowStatistics(PageContext* context);
 // 4 text-like, 5 other, 6 sparse frame.

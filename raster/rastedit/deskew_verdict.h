@@ -9,4 +9,7 @@ struct DeskewVerdict {
   bool measuresDisagreed = false;
   // That disagreement was between the halves of the page.
   bool halvesDisagreed = false;
+  // The page was left as it was because it is too small to analyse: its objects are looked
+  // for on reductions of the page, which a page of a few pixels has none of.
+  bool tooSmall = false;
 };

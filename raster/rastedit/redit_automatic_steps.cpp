@@ -73,9 +73,11 @@ int RunAutomaticStep(int mode, AutomaticStep kind) {
   }
   TraceCheckpoint(kAfterLabels[kind], 2);
   if (!ok) {
-    // What the step had put aside goes back, so that the page loses nothing.
+    // What the step had put aside goes back, so that the page loses nothing, and is shown again:
+    // the deskew's clearing took it off the display.
     rastOrImage(e.workImage, e.selectImage, 0);
     rastClearImage(e.selectImage);
+    ShowWith(e.workImage, e.fgColor, e.fgColor);
     return kReditOutOfMemory;
   }
   e.cutMode = 1;

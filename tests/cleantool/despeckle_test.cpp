@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "fuzz/cleantool_despeckle_input.h"
+#include "raster/cleantool/deskew.h"
 #include "platform/heap/win32_heap.h"
 #include "raster/picture/rast_error.h"
 #include "raster/rastedit/rast_images.h"
@@ -91,6 +93,43 @@ TEST(Despeckle, FullCleaningKeepsContentAndTakesDirt) {
     EXPECT_GE(Share(t.clusteredGone[1] + t.clusteredGone[2], t.clustered[1] + t.clustered[2]), 0.95) << dpi;
     EXPECT_TRUE(BoxClear(result, page.farRule)) << dpi;
     EXPECT_LT(double(dirtLeft), 0.01 * double(dirt)) << dpi;
+    FreeTPicture(picture);
+  }
+}
+
+// A page of a few pixels has no reduction to find objects on: the deskew and the cleaning answer
+// it as it is and say it was too small, where they used to fail. From the side the analysis
+// reduces to (8 pixels, 16 above 400 dpi) the page is cleaned as any other.
+TEST(Despeckle, PagesTooSmallToAnalyseAreLeftAsTheyAre) {
+  const struct {
+    std::uint32_t columns, rows;
+    int dpi;
+    bool tooSmall;
+  } pages[] = {{1, 1, 200, true},   {2, 3, 200, true},     {33, 1, 200, true},
+               {7, 100, 200, true}, {12, 12, 1200, true},  {8, 8, 200, false},
+               {8, 100, 200, false}, {16, 16, 1200, false}};
+  for (const auto& c : pages) {
+    RastScratchScope scope;
+    BitPicture model(c.rows, c.columns);
+    for (std::uint32_t y = 0; y < c.rows; ++y)
+      for (std::uint32_t x = 0; x < c.columns; ++x) model.set(x, y, (x + y) % 3 == 0);
+    TPicture* picture = Picture(model, c.dpi);
+    TPicture* before = Picture(BitPicture(c.rows, c.columns), c.dpi);
+    DeskewVerdict verdict;
+    TPicture* cleaned = DespeckleWithVerdict(picture, before, 1, &verdict);
+    const std::string name = std::to_string(c.columns) + "x" + std::to_string(c.rows) + " at " +
+                             std::to_string(c.dpi) + " dpi";
+    ASSERT_EQ(cleaned, picture) << name;
+    EXPECT_EQ(verdict.tooSmall, c.tooSmall) << name;
+    if (c.tooSmall) {
+      EXPECT_EQ(ReadPixels(cleaned), model) << name;
+      EXPECT_EQ(ReadPixels(before), model) << name << ": the page before is the page itself";
+      DeskewVerdict deskew;
+      EXPECT_EQ(DeskewWithVerdict(picture, &deskew), picture) << name;
+      EXPECT_EQ(deskew.tooSmall, std::min(c.columns, c.rows) < 4) << name;
+      EXPECT_EQ(ReadPixels(picture), model) << name;
+    }
+    FreeTPicture(before);
     FreeTPicture(picture);
   }
 }

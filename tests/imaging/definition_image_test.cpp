@@ -9,6 +9,7 @@
 #include "platform/host/database/dictionary.h"
 #include "platform/host/database/drawing_file.h"
 #include "platform/host/database/raster_image.h"
+#include "platform/imaging/ztil_types.h"
 #include "tests/imaging/imaging_oracles.h"
 
 namespace imaging_definition_image_test {
@@ -132,6 +133,7 @@ TEST_F(DefinitionImage, MissingAndUnreadableFilesAreRefused) {
     EXPECT_EQ(image, nullptr);
     EXPECT_EQ(definition->imageCopy(), nullptr);
     EXPECT_FALSE(definition->isLoaded());
+    EXPECT_EQ(definition->sizeRefusal().bytes, 0) << "no file here is refused for its size";
     definition->close();
   }
 }
@@ -153,9 +155,18 @@ TEST_F(DefinitionImage, TheByteBoundHoldsForTheHeldImagesTogether) {
   EXPECT_EQ(definitions[1]->load(), Zcad::eOk);
   EXPECT_EQ(definitions[2]->load(), Zcad::eInvalidInput);
   EXPECT_FALSE(definitions[2]->isLoaded());
+  // The refusal tells why, so that the user learns the size and the memory left, not that the
+  // file cannot be read.
+  const Ztil::RefusedSize refused = definitions[2]->sizeRefusal();
+  EXPECT_EQ(refused.size.width, 200);
+  EXPECT_EQ(refused.size.height, 200);
+  EXPECT_EQ(refused.bytes, 40000);
+  EXPECT_EQ(refused.bound, 20000);
+  EXPECT_EQ(definitions[1]->sizeRefusal().bytes, 0);
   EXPECT_EQ(Ztil::MaxImageBytes(), 100000);
   ASSERT_EQ(definitions[0]->unload(), Zcad::eOk);
   EXPECT_EQ(definitions[2]->load(), Zcad::eOk);
+  EXPECT_EQ(definitions[2]->sizeRefusal().bytes, 0) << "a read that succeeds forgets the refusal";
   for (ZcDbRasterImageDef* definition : definitions) definition->close();
   Ztil::SetMaxImageBytes(bound);
 }

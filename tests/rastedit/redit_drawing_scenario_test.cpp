@@ -348,6 +348,27 @@ TEST_F(DrawingScenario, AutomaticDeskewKeepsThePictureSize) {
   EXPECT_EQ(ReadPixels(Engine().selectImage).blackCount(), 0u);
 }
 
+// Stand-in for a deskew that runs out of memory.
+TPicture* NoMemoryForTheDeskew(TPicture*, DeskewVerdict*) { return nullptr; }
+
+// The application empties its image before an automatic deskew, which shows the page again when
+// it is done; when the deskew fails the page is whole again in the engine and on the display
+// alike.
+TEST_F(DrawingScenario, AFailedAutomaticDeskewShowsThePageAgain) {
+  BitPicture picture(64, 64);
+  FillBox(picture, 10, 10, 20, 20);
+  FillBox(picture, 30, 40, 50, 44);
+  OpenLayer(0, picture);
+  ShowOnCanvas(64, 64);
+  ReditBackends().deskew = NoMemoryForTheDeskew;
+  RasterEdit(REDIT_PICK_CUT, nullptr);
+  RasterEdit(REDIT_ADD, nullptr);
+  RasterEdit(REDIT_CLEAR, nullptr);
+  EXPECT_EQ(RasterEdit(REDIT_AUTODESKEW, nullptr), 27);
+  EXPECT_TRUE(Same(EnginePicture(), picture));
+  EXPECT_TRUE(Same(canvas.inColour(kForeground), picture));
+}
+
 TEST_F(DrawingScenario, TextSelectionWithoutRecognitionAnswersNotSupportedAndKeepsTheSelection) {
   BitPicture picture(64, 64);
   FillBox(picture, 10, 10, 20, 20);

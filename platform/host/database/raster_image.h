@@ -15,6 +15,7 @@
 class ZcDbDatabase;
 namespace Ztil {
 class Image;
+struct RefusedSize;
 }
 
 class ZcDbRasterImageDef : public ZcDbObject {
@@ -71,6 +72,9 @@ class ZcDbRasterImageDef : public ZcDbObject {
   Ztil::Image* imageCopy(bool forceLoad = true);
   // Takes over a valid image as the definition's picture (no file is read for it).
   Zcad::ErrorStatus setImage(Ztil::Image* image, void* fileDescriptor, bool modifyDatabase = true);
+  // When the last read of the file was refused for the memory its image needed: its size in
+  // pixels, those bytes and the bound the images had left (bytes 0 otherwise).
+  const Ztil::RefusedSize& sizeRefusal() const;
 
   // Entities that show this definition: live entities whose definition reactor is on it. With
   // locked given, it is set when one of them lies on a locked layer.
@@ -91,6 +95,7 @@ class ZcDbRasterImageDef : public ZcDbObject {
   Zcad::ErrorStatus loadFromFile();
   void takeImageProperties();
   std::shared_ptr<Ztil::Image> image_;
+  std::shared_ptr<const Ztil::RefusedSize> refusal_;
   int imageOpens_ = 0;
   std::wstring source_, active_, fileType_, missing_;
   ZcGeVector2d size_, mmPerPixel_{1.0, 1.0};

@@ -598,8 +598,9 @@ TEST(DrawingFiles, SavesStayWithinWhatTheReaderAccepts) {
     const std::string path = folder.file(name);
     ASSERT_TRUE(SaveDrawingFile(*db, path, error)) << error;
     const std::string saved = ReadText(path);
-    if (fs::path(path).extension() == ".json")
+    if (fs::path(path).extension() == ".json") {
       EXPECT_EQ(saved.find('\n'), saved.size() - 1) << "the JSON form is not compact";
+    }
     EXPECT_NE(OpenDrawingFile(path, error, saved.size()), nullptr) << error;
     EXPECT_EQ(OpenDrawingFile(path, error, saved.size() - 1), nullptr);
 

@@ -123,6 +123,7 @@ TEST_F(UndoFamilyTest, JundoGivesBackExactlyWhatTheRightChangeTook) {
   auto convert = [](std::vector<std::wstring> w) {
     return Then(w, {L"L", L"O", L"N", L"N", L"N", L"N", L"N", L"", L"0", L"N"});
   };
+  auto edges = [](std::vector<std::wstring> w) { return Then(w, {L"L", L"0", L"N"}); };
   auto smooth = [](std::vector<std::wstring> w) { return Then(w, {L"L", L"O", L"A"}); };
   const Row rows[] = {
       {"JERASE", Outcome::kChanges, ModalCommand<CmdJERASE>, window},
@@ -136,6 +137,10 @@ TEST_F(UndoFamilyTest, JundoGivesBackExactlyWhatTheRightChangeTook) {
       {"JCONVRT", Outcome::kChangesNothing, ModalCommand<CmdJCONVRT>, convert, Row::kEmptyCorner,
        Row::kTheChangeBefore},
       {"JCONVRT", Outcome::kFailsPartWay, ModalCommand<CmdJCONVRT>, convert},
+      {"JECONVRT", Outcome::kChanges, ModalCommand<CmdJECONVRT>, edges},
+      {"JECONVRT", Outcome::kChangesNothing, ModalCommand<CmdJECONVRT>, edges, Row::kEmptyCorner,
+       Row::kTheChangeBefore},
+      {"JECONVRT", Outcome::kFailsPartWay, ModalCommand<CmdJECONVRT>, edges},
       {"JSMOOTH", Outcome::kChanges, ModalCommand<CmdJSMOOTH>, smooth},
       {"JSMOOTH", Outcome::kChangesNothing, ModalCommand<CmdJSMOOTH>, smooth, Row::kEmptyCorner,
        Row::kTheChangeBefore},

@@ -166,8 +166,11 @@ TEST_F(UndoFamilyTest, JundoGivesBackExactlyWhatTheRightChangeTook) {
     const BitPicture after = EnginePixels();
     const std::vector<ZcDbObjectId> entitiesAfter = Entities();
     // A command that found nothing to work on may say so as a failure.
-    if (row.outcome == Outcome::kChanges) ASSERT_EQ(answered, RTNORM) << said;
-    if (row.outcome == Outcome::kFailsPartWay) ASSERT_EQ(answered, RTERROR) << said;
+    if (row.outcome == Outcome::kChanges) {
+      ASSERT_EQ(answered, RTNORM) << said;
+    } else if (row.outcome == Outcome::kFailsPartWay) {
+      ASSERT_EQ(answered, RTERROR) << said;
+    }
     if (row.undone == Row::kTheChangeBefore) {
       ASSERT_TRUE(SamePixels(after, before)) << said;
       ASSERT_EQ(entitiesAfter, entitiesBefore) << said;

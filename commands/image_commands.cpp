@@ -32,6 +32,7 @@
 #include "image/ism_state.h"
 #include "image/pick_image.h"
 #include "platform/host/editor/command_line.h"
+#include "raster/rastedit/command_undo.h"
 #include "raster/rastedit/raster_edit.h"
 #include "raster/rastedit/redit_automatic_steps.h"
 #include "raster/rastedit/redit_codes.h"
@@ -218,6 +219,8 @@ int CmdJINVERT() {
 }
 
 int CmdJUNDO() {
+  // JUNDO works on the change before it: the journals set aside for the command come back first.
+  ReditSettleUndoAside();
   // A command that released the image took its undo with it: say so rather than make an image
   // active only to find nothing in it.
   const bool wasActive = IsActiveImageReady(CurrentImageRecord) != 0;

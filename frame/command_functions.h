@@ -3,7 +3,15 @@
 #pragma once
 
 #include "frame/command_prologue.h"
+#include "frame/command_undo_scope.h"
 #include "platform/host/editor/lisp.h"
+
+// The handler, with the undo of the change before kept when it changes nothing.
+template <int (*Handler)()>
+int RunKeepingUndo() {
+  const CommandUndoScope scope;
+  return Handler();
+}
 
 // No LISP value, the prologue, then the handler. The host's end notification runs the epilogue;
 // a command called outside a host command has none and ends when its function returns. A handler
@@ -14,7 +22,7 @@ int ModalCommand() {
   zcedRetVoid();
   const int hosted = InsideHostCommand();
   CommandPrologue();
-  const int done = Handler();
+  const int done = RunKeepingUndo<Handler>();
   if (!hosted) CommandEpilogue();
   return done != 0 ? RTNORM : RTERROR;
 }
@@ -26,7 +34,7 @@ int GuardedCommand() {
   zcedRetVoid();
   const int hosted = InsideHostCommand();
   const int started = TransparentCommandGuard();
-  const int done = started ? Handler() : 0;
+  const int done = started ? RunKeepingUndo<Handler>() : 0;
   if (!hosted) CommandEpilogue();
   return done != 0 ? RTNORM : RTERROR;
 }

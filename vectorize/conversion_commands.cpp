@@ -5,6 +5,7 @@
 #include "image/image_change_entities.h"
 #include "raster/rastedit/raster_edit.h"
 #include "raster/rastedit/redit_codes.h"
+#include "raster/rastedit/undo_inquiry.h"
 #include "vectorize/convert_raster.h"
 #include "vectorize/trace_raster.h"
 #include "vectorize/vector_collector.h"
@@ -12,14 +13,13 @@
 
 namespace {
 
-// A smoothing whose replay could not complete keeps nothing it drew and gives the converted
-// pixels back. What the replay drew lies in the engine's selection picture, which a cancel would
-// leave behind: it is applied first, so that the undo takes back the drawings with the erase.
-void TakeBackSmoothing(int code) {
+// A smoothing that could not complete keeps nothing it drew and gives the converted pixels back.
+// What the replay drew lies in the engine's selection picture, which a cancel would leave behind:
+// it is applied first, so that the undo takes back the drawings with the erase.
+void TakeBackSmoothing() {
   RasterEdit(REDIT_APPLY, nullptr);
   RasterEdit(REDIT_UNDO, nullptr);
   IsmRefreshAndRedraw();
-  ReportEditError(code);
 }
 
 // A conversion whose entities an undo of its pixels takes back with them. A primitive the drawing
@@ -36,15 +36,24 @@ int ConvertRemembered(int mode) {
 
 int Smooth() {
   ResetVectorCounters();
+  const ReditUndoMark before = ReditCurrentUndoMark();
   const int converted = ConvertRasterToVectors(1);
   if (converted == 0 || VectorRun.replayAborted != 0) {
     ReplayCollectedVectors(0);
-    if (converted != 0) TakeBackSmoothing(kOutOfMemoryResult);
+    if (converted != 0) {
+      TakeBackSmoothing();
+      ReportEditError(kOutOfMemoryResult);
+    } else if (ReditUndoRecorded() && !(ReditCurrentUndoMark() == before)) {
+      // A run the engine stopped part-way (it said why) took out the pixels of what it had found,
+      // which are not drawn back.
+      TakeBackSmoothing();
+    }
     return 0;
   }
   ReplayCollectedVectors(1);
   if (VectorRun.replayAborted != 0) {
-    TakeBackSmoothing(VectorRun.replayFailure);
+    TakeBackSmoothing();
+    ReportEditError(VectorRun.replayFailure);
     return 0;
   }
   RasterEdit(REDIT_APPLY, nullptr);
@@ -60,7 +69,7 @@ int CmdJECONVRT() { return ConvertRemembered(2); }
 int CmdJSMOOTH() {
   BeginImageChangeEntities(ImageChangeKind::kConversion);
   const int smoothed = Smooth();
-  if (smoothed != 0) EndImageChangeEntities();
+  EndImageChangeEntities();
   return smoothed;
 }
 

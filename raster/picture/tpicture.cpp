@@ -47,6 +47,11 @@ TPicture* AllocTPicture(std::uint32_t rows, std::uint32_t columns) {
   picture->undoCount = 0;
   picture->undoEpoch = NextUndoEpoch();
   picture->undoRecording = 0;
+  picture->undoAside = nullptr;
+  picture->undoAsideCount = 0;
+  picture->undoAsideEpoch = 0;
+  picture->undoAsideDigest = 0;
+  picture->undoAsideTag = 0;
   InitPool(&picture->tilePool, sizeof(Tile));
   picture->tilePool.heap = heap;
   for (std::uint32_t r = 1; r < tileRows; ++r)

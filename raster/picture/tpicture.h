@@ -46,6 +46,14 @@ struct TPicture {
   // Which recording the journal holds: a new number, unique in the process, each time the
   // journal starts afresh (created, reset, disabled or abandoned).
   std::uint64_t undoEpoch;
+  // The journal of the change before a running command, set aside while the command runs so
+  // that a command that changes nothing can give it back (undo_journal.h). Its tag is 0 when
+  // nothing is set aside.
+  UndoEntry* undoAside;
+  std::uint32_t undoAsideCount;
+  std::uint64_t undoAsideEpoch;
+  std::uint64_t undoAsideDigest;
+  std::uint64_t undoAsideTag;
   // max(tileRows, tileColumns, 1) entries; entry r points at the first slot of tile row r.
   TileSlot* rowDirectory[];
 };

@@ -1,5 +1,7 @@
 #include "raster/picture/undo_journal.h"
 
+#include <utility>
+
 #include "raster/picture/tile_kernels.h"
 #include "raster/picture/rast_error.h"
 
@@ -27,6 +29,37 @@ bool InquireSlot(TPicture* target, TileSlot current, TileSlot saved, TileSlot* o
 }
 
 std::uint64_t lastUndoEpoch = 0;
+
+constexpr std::uint64_t kDigestPrime = 0x100000001b3ull;
+constexpr std::uint64_t kDigestStart = 0xcbf29ce484222325ull;
+
+std::uint64_t DigestWords(const std::uint32_t* words) {
+  std::uint64_t digest = kDigestStart;
+  for (std::uint32_t k = 0; k < kTileSide; ++k) digest = (digest ^ words[k]) * kDigestPrime;
+  return digest;
+}
+
+// A marker's digest is that of a tile of its colour, so that a tile packed into a marker or
+// a marker made a tile digests alike.
+std::uint64_t UniformDigest(std::uint32_t word) {
+  Tile tile;
+  for (std::uint32_t& w : tile.words) w = word;
+  return DigestWords(tile.words);
+}
+
+void FreeSavedTiles(TPicture* picture, const UndoEntry* entries, std::uint32_t count) {
+  for (std::uint32_t i = 0; i < count; ++i)
+    if (entries[i].slot != nullptr && SlotIsTile(entries[i].saved))
+      FreeTPictureTile(picture, SlotTile(entries[i].saved));
+}
+
+void SetMarks(const UndoEntry* entries, std::uint32_t count, bool marked) {
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (entries[i].slot == nullptr) continue;
+    if (marked) *entries[i].slot |= kJournalMark;
+    else *entries[i].slot &= ~kJournalMark;
+  }
+}
 
 }  // namespace
 
@@ -64,6 +97,7 @@ int UndoDisableTPicture(TPicture* picture) {
 }
 
 void UndoAbandonTPicture(TPicture* picture) {
+  UndoDropAsideTPicture(picture);
   if (picture->undoJournal == nullptr) return;
   UndoResetTPicture(picture);
   HeapFree(picture->tilePool.heap, 0, picture->undoJournal);
@@ -111,4 +145,66 @@ int UndoInquireTPicture(TPicture* picture, TPicture* target) {
     if (!InquireSlot(target, SlotValue(*entry.slot), entry.saved, out)) return 0;
   }
   return 1;
+}
+
+int UndoSetAsideTPicture(TPicture* picture, std::uint64_t tag) {
+  UndoDropAsideTPicture(picture);
+  const std::uint32_t count = picture->undoJournal != nullptr ? picture->undoCount : 0;
+  if (count > 0) {
+    if (picture->undoAside == nullptr) {
+      void* aside = HeapAlloc(picture->tilePool.heap, 0,
+                              std::size_t(picture->tileCount) * sizeof(UndoEntry));
+      if (aside == nullptr) return 0;
+      picture->undoAside = static_cast<UndoEntry*>(aside);
+    }
+    std::swap(picture->undoJournal, picture->undoAside);
+    SetMarks(picture->undoAside, count, false);
+  }
+  picture->undoAsideCount = count;
+  picture->undoAsideEpoch = picture->undoEpoch;
+  picture->undoAsideDigest = DigestTPicture(picture);
+  picture->undoAsideTag = tag;
+  picture->undoCount = 0;
+  picture->undoEpoch = NextUndoEpoch();
+  return 1;
+}
+
+bool UndoAsideStandsTPicture(const TPicture* picture, std::uint64_t tag) {
+  if (tag == 0 || picture->undoAsideTag != tag) return false;
+  if (picture->undoAsideCount > 0 && picture->undoJournal == nullptr) return false;
+  return DigestTPicture(picture) == picture->undoAsideDigest;
+}
+
+void UndoPutBackTPicture(TPicture* picture) {
+  UndoResetTPicture(picture);
+  const std::uint32_t count = picture->undoAsideCount;
+  if (count > 0) {
+    std::swap(picture->undoJournal, picture->undoAside);
+    SetMarks(picture->undoJournal, count, true);
+  }
+  picture->undoCount = count;
+  picture->undoEpoch = picture->undoAsideEpoch;
+  picture->undoAsideCount = 0;
+  picture->undoAsideTag = 0;
+}
+
+void UndoDropAsideTPicture(TPicture* picture) {
+  if (picture->undoAsideTag == 0) return;
+  FreeSavedTiles(picture, picture->undoAside, picture->undoAsideCount);
+  picture->undoAsideCount = 0;
+  picture->undoAsideTag = 0;
+}
+
+std::uint64_t DigestTPicture(const TPicture* picture) {
+  static const std::uint64_t white = UniformDigest(0), black = UniformDigest(~0u);
+  std::uint64_t digest = (kDigestStart ^ picture->rows) * kDigestPrime;
+  digest = (digest ^ picture->columns) * kDigestPrime;
+  const TileSlot* slots = picture->rowDirectory[0];
+  for (std::uint32_t i = 0; i < picture->tileCount; ++i) {
+    const TileSlot slot = slots[i];
+    const std::uint64_t tile =
+        SlotIsWhite(slot) ? white : SlotIsBlack(slot) ? black : DigestWords(SlotTile(slot)->words);
+    digest = (digest ^ tile) * kDigestPrime;
+  }
+  return digest;
 }

@@ -10,7 +10,7 @@ int UndoProtectTPicture(TPicture* picture);
 int UndoEnableTPicture(TPicture* picture);
 // Gives up the recorded changes and stops recording, keeping the journal; 0 when unprotected.
 int UndoDisableTPicture(TPicture* picture);
-// Gives up the recorded changes and frees the journal.
+// Gives up the recorded changes and frees the journal; what is set aside goes too.
 void UndoAbandonTPicture(TPicture* picture);
 // Accepts the current content as the new starting point.
 void UndoResetTPicture(TPicture* picture);
@@ -21,6 +21,25 @@ void UndoToggleTPicture(TPicture* picture);
 // Writes into target, for every recorded tile, the XOR of its saved and current content. The
 // target must have the picture's tile grid and be white. 0 when a tile cannot be had.
 int UndoInquireTPicture(TPicture* picture, TPicture* target);
+
+// A command's journal apart from the change before it. As a command starts, the journal of the
+// change before it is set aside, tagged with the command, together with a digest of the pixels;
+// the command records afresh as after a reset. As it ends, a command that left the pixels as they
+// were gets the journal set aside back, so that it leaves the undo as it found it.
+//
+// Sets the journal aside under the tag (a nonzero number the caller gives each command), giving
+// up what an earlier command set aside; the slots lose their marks and the journal starts empty
+// under a new number. 0 when no room could be had for the entries: nothing is then set aside.
+int UndoSetAsideTPicture(TPicture* picture, std::uint64_t tag);
+// Whether the journal set aside under the tag can come back: the picture still has its journal
+// and its pixels are as they were when it was set aside.
+bool UndoAsideStandsTPicture(const TPicture* picture, std::uint64_t tag);
+// Gives up what the journal recorded since and brings back the journal set aside, number and all.
+void UndoPutBackTPicture(TPicture* picture);
+// Gives up the journal set aside, if any.
+void UndoDropAsideTPicture(TPicture* picture);
+// A digest of the pixels, equal for equal pixels however the tiles are stored.
+std::uint64_t DigestTPicture(const TPicture* picture);
 
 // For journalling writers: true when changing a slot that holds this value would be its first
 // recorded change. Its current tile then passes to the journal with the change, so the new

@@ -6,6 +6,7 @@
 #include "raster/draw/edge_image.h"
 #include "raster/picture/ppicture.h"
 #include "raster/picture/row_access.h"
+#include "raster/rastedit/command_undo.h"
 #include "raster/rastedit/conversion_footprint.h"
 #include "raster/rastedit/redit_answers.h"
 #include "raster/rastedit/redit_backends.h"
@@ -66,6 +67,7 @@ int RunAutomaticStep(int mode, AutomaticStep kind) {
   bool ok = page != nullptr && FitToSelectionSize(page);
   if (ok) {
     ReplaceWorkImage(page);
+    ReditGiveUpUndoAside();
     ok = rastUndoProtectImage(e.workImage) != 0 && rastUndoDisableImage(e.workImage) != 0 &&
          rastAndNotImage(e.selectImage, e.workImage, 0) != 0;
   } else if (page != nullptr && page != e.workImage) {

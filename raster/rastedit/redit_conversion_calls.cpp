@@ -36,6 +36,14 @@ int FinishConversion(int erase, const ConversionFootprint& footprint) {
   return CommitSelection();
 }
 
+// A conversion stopped part-way has written entities all the same: the pixels they account for
+// leave the picture as after a whole run, so that the drawing never holds a stroke twice and the
+// undo takes back both; the answer is the run's own.
+int FinishStoppedOrDone(int converted, int erase, const ConversionFootprint& footprint) {
+  const int finished = FinishConversion(erase, footprint);
+  return converted != 0 ? converted : finished;
+}
+
 }  // namespace
 
 int ReditConvert(void* handle) {
@@ -49,11 +57,7 @@ int ReditConvert(void* handle) {
   ConversionFootprint footprint(record->ERASE == 1 ? e.selectImage : nullptr);
   if (record->ERASE == 1) converting.FUNCTION = footprint.Record(record->FUNCTION);
   const int converted = ReditBackends().cadConversion(e.selectImage, &converting, limit);
-  if (converted != 0) {
-    CommitSelection();
-    return converted;
-  }
-  return FinishConversion(record->ERASE, footprint);
+  return FinishStoppedOrDone(converted, record->ERASE, footprint);
 }
 
 int ReditContour(void* handle) {
@@ -65,12 +69,7 @@ int ReditContour(void* handle) {
   ConversionFootprint footprint(record->ERASE == 1 ? e.selectImage : nullptr);
   if (record->ERASE == 1) converting.FUNCTION = footprint.Record(record->FUNCTION);
   const int converted = ReditBackends().mapConversion(e.selectImage, &converting);
-  if (converted != 0) {
-    ShowWith(e.selectImage, e.fgColor, e.fgColor);
-    CommitSelection();
-    return converted;
-  }
-  return FinishConversion(record->ERASE, footprint);
+  return FinishStoppedOrDone(converted, record->ERASE, footprint);
 }
 
 namespace {

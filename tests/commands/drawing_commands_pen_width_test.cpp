@@ -15,6 +15,7 @@
 #include "platform/host/database/symbol_tables.h"
 #include "platform/host/editor/script_session.h"
 #include "tests/commands/edit_fixture.h"
+#include "tests/commands/vector_entities.h"
 
 namespace commands_drawing_commands_pen_width_test {
 
@@ -102,27 +103,6 @@ TEST_F(PenWidthTest, KeywordsMeasureABoxOrARasterLine) {
   EXPECT_EQ(Ask({L"MEASURE", L"^C"}), -1);
   EXPECT_EQ(Ask({L"^C"}), -1);
   EXPECT_EQ(Ask({L"-2", L"0", L"^C"}), -1);
-}
-
-// The entities of model space other than the image, by their type names.
-std::vector<ZcDbObjectId> VectorEntities() {
-  std::vector<ZcDbObjectId> ids;
-  ZcDbBlockTableRecord* space = OpenModelSpace(ZcDb::kForRead);
-  if (space == nullptr) return ids;
-  ZcDbBlockTableRecordIterator* it = nullptr;
-  space->newIterator(it);
-  for (; !it->done(); it->step()) {
-    ZcDbObjectId id;
-    it->getEntityId(id);
-    ZcDbEntity* entity = nullptr;
-    if (zcdbOpenObject(entity, id, ZcDb::kForRead) != Zcad::eOk) continue;
-    const std::wstring type = entity->dxfName();
-    entity->close();
-    if (type != L"IMAGE") ids.push_back(id);
-  }
-  delete it;
-  space->close();
-  return ids;
 }
 
 TEST_F(PenWidthTest, HybridModeAddsTheFiguresAsEntities) {

@@ -228,6 +228,50 @@ TEST_F(UndoJournalTest, UndoCountIsTheNumberOfDistinctSlotsChanged) {
   FreeTPicture(picture);
 }
 
+// A journal set aside for a command comes back whole when the command left the pixels as they
+// were: number, count and marks, so that the undo takes back the change before and a new change
+// of the same tiles is not recorded twice. After a command that changed the pixels it is given up
+// and the command's own journal stays.
+TEST_F(UndoJournalTest, AJournalSetAsideComesBackOnlyOverTheSamePixels) {
+  TPicture* picture = MakePicture(RandomBlockPicture(96, 128, random_));
+  TPicture* source = MakePicture(RandomBlockPicture(96, 128, random_));
+  const BitPicture original = ReadTileGrid(picture);
+  ASSERT_EQ(UndoProtectTPicture(picture), 1);
+  ASSERT_EQ(TPictureXorTPicture(picture, source, 0), 1);
+  const BitPicture changed = ReadTileGrid(picture);
+  const std::uint32_t count = picture->undoCount;
+  const std::uint64_t epoch = picture->undoEpoch;
+  ASSERT_GT(count, 0u);
+
+  ASSERT_EQ(UndoSetAsideTPicture(picture, 2), 1);
+  EXPECT_EQ(picture->undoCount, 0u);
+  EXPECT_NE(picture->undoEpoch, epoch);
+  for (TileSlot slot : SlotValues(picture)) EXPECT_EQ(slot & kJournalMark, 0u);
+  // Packing the same pixels into markers and tiles leaves the digest as it was.
+  PackWhiteTPicture(picture);
+  EXPECT_TRUE(UndoAsideStandsTPicture(picture, 2));
+  EXPECT_FALSE(UndoAsideStandsTPicture(picture, 4));
+  UndoPutBackTPicture(picture);
+  EXPECT_EQ(picture->undoCount, count);
+  EXPECT_EQ(picture->undoEpoch, epoch);
+  ASSERT_EQ(TPictureXorTPicture(picture, source, 0), 1);
+  ASSERT_EQ(TPictureXorTPicture(picture, source, 0), 1);
+  EXPECT_EQ(picture->undoCount, count) << "a tile recorded twice";
+  UndoToggleTPicture(picture);
+  EXPECT_EQ(ReadTileGrid(picture), original);
+  UndoToggleTPicture(picture);
+  EXPECT_EQ(ReadTileGrid(picture), changed);
+
+  ASSERT_EQ(UndoSetAsideTPicture(picture, 6), 1);
+  ASSERT_EQ(TPictureXorTPicture(picture, source, 0), 1);
+  EXPECT_FALSE(UndoAsideStandsTPicture(picture, 6));
+  UndoDropAsideTPicture(picture);
+  UndoToggleTPicture(picture);
+  EXPECT_EQ(ReadTileGrid(picture), changed) << "the undo takes back the last change only";
+  FreeTPicture(source);
+  FreeTPicture(picture);
+}
+
 // Random steps of every journalling writer; after each one the journal must undo and redo the
 // whole recording exactly and inquire must answer what changed.
 TEST_F(UndoJournalTest, RandomStepsAreUndoneAndRedoneExactly) {

@@ -1,0 +1,59 @@
+#include "raster/rastedit/command_undo.h"
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "raster/picture/undo_journal.h"
+#include "raster/rastedit/redit_state.h"
+
+namespace {
+
+// The command's tag while its journals are set aside, else 0; the working picture's aside
+// carries tag + 1 so that pictures that changed roles are told apart.
+std::uint64_t RunningTag = 0;
+std::uint64_t LastTag = 0;
+
+bool HoldsChange(const TPicture* picture) {
+  return picture->undoJournal != nullptr && picture->undoCount > 0;
+}
+
+}  // namespace
+
+void ReditSetUndoAside() {
+  ReditSettleUndoAside();
+  RasterEditState& e = Engine();
+  TPicture* work = e.workImage;
+  TPicture* selection = e.selectImage;
+  if (work == nullptr || selection == nullptr) return;
+  if (!HoldsChange(work) && !HoldsChange(selection)) return;
+  LastTag += 2;
+  if (UndoSetAsideTPicture(selection, LastTag) == 0) return;
+  if (UndoSetAsideTPicture(work, LastTag + 1) == 0) {
+    UndoPutBackTPicture(selection);
+    return;
+  }
+  RunningTag = LastTag;
+}
+
+void ReditSettleUndoAside() {
+  const std::uint64_t tag = RunningTag;
+  if (tag == 0) return;
+  RunningTag = 0;
+  RasterEditState& e = Engine();
+  TPicture* work = e.workImage;
+  TPicture* selection = e.selectImage;
+  if (work == nullptr || selection == nullptr) return;
+  const bool stands =
+      UndoAsideStandsTPicture(work, tag + 1) && UndoAsideStandsTPicture(selection, tag);
+  for (TPicture* picture : {work, selection}) {
+    if (stands) UndoPutBackTPicture(picture);
+    else UndoDropAsideTPicture(picture);
+  }
+}
+
+void ReditGiveUpUndoAside() {
+  RunningTag = 0;
+  RasterEditState& e = Engine();
+  for (TPicture* picture : {e.workImage, e.selectImage})
+    if (picture != nullptr) UndoDropAsideTPicture(picture);
+}

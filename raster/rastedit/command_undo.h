@@ -1,0 +1,18 @@
+// The undo across one command of the application. An edit resets the journals as it starts,
+// before anything is known to change, so that an edit that changes nothing would wipe the undo
+// of the change before it. The application brackets each command with these calls: the journals
+// of the change before are set aside as the command starts and come back as it ends when the
+// command left the working and the selection pictures as they were, whatever it recorded.
+#pragma once
+
+// Sets the journals of the working and selection pictures aside for the command about to run.
+// Nothing is set aside without a working image or when neither journal holds a change.
+void ReditSetUndoAside();
+// Ends what ReditSetUndoAside began: the journals set aside come back when both pictures are
+// still the ones, in the same roles, and hold the same pixels as when they were set aside;
+// otherwise they are given up. A command that means to work on the change before it (the undo
+// itself) calls it first. Does nothing when nothing is set aside.
+void ReditSettleUndoAside();
+// Gives up the journals set aside for the running command: a step that keeps no undo, not even
+// of the change before it, says so even when it left the pixels as they were.
+void ReditGiveUpUndoAside();

@@ -1,0 +1,191 @@
+// JUNDO across the commands that change the image, run as the host runs them (through their
+// command functions): after a change made first, each command either changes something, changes
+// nothing or fails part-way, and JUNDO must give back exactly the pixels and the drawing entities
+// the right change took.
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "commands/edit_commands.h"
+#include "commands/image_commands.h"
+#include "frame/command_functions.h"
+#include "platform/host/runtime/doc_manager.h"
+#include "raster/r2vtool/r2v_runs.h"
+#include "raster/rastedit/redit_backends.h"
+#include "tests/commands/image_commands_fixture.h"
+#include "tests/commands/vector_entities.h"
+#include "vectorize/conversion_commands.h"
+
+namespace commands_undo_family_test {
+
+namespace {
+
+constexpr std::uint32_t kRows = 96, kColumns = 128;
+
+// A block (the first change erases it), a bar four pixels thick across the sheet (the commands
+// erase, convert or smooth it), two lone pixels and an empty corner.
+BitPicture Sheet() {
+  BitPicture sheet(kRows, kColumns);
+  for (std::uint32_t r = 5; r < 21; ++r)
+    for (std::uint32_t c = 5; c < 31; ++c) sheet.set(c, r, 1);
+  for (std::uint32_t r = 40; r < 44; ++r)
+    for (std::uint32_t c = 10; c < 111; ++c) sheet.set(c, r, 1);
+  sheet.set(70, 70, 1);
+  sheet.set(90, 75, 1);
+  return sheet;
+}
+
+enum class Outcome { kChanges, kChangesNothing, kFailsPartWay };
+
+const char* Named(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::kChanges: return "changes something";
+    case Outcome::kChangesNothing: return "changes nothing";
+    case Outcome::kFailsPartWay: return "fails part-way";
+  }
+  return "";
+}
+
+// The conversion as built, stopped with an error once it has handed over what it found: the
+// entities are written and the converted pixels taken out when the engine hears of it.
+ReditCadConversion BuiltConversion = nullptr;
+int ConversionStoppedAtTheEnd(TPicture* picture, const reditConvert* record, std::int32_t limit) {
+  const int converted = BuiltConversion(picture, record, limit);
+  return converted != 0 ? converted : 24;
+}
+
+// The drawing is open in a document, as the conversions write their entities into the
+// current document's drawing.
+class UndoFamilyTest : public ImageCommandTest {
+ protected:
+  void SetUp() override {
+    ImageCommandTest::SetUp();
+    if (IsSkipped()) return;
+    document_ = zcDocManagerPtr()->createDocument(L"Undo.dwg", database());
+    backends_ = ReditBackends();
+    r2vInstallEngineBackends();
+  }
+
+  void TearDown() override {
+    ReditBackends() = backends_;
+    BuiltConversion = nullptr;
+    ImageCommandTest::TearDown();
+    if (document_ != nullptr) zcDocManagerPtr()->destroyDocument(document_);
+  }
+
+  void StopConversionsPartWay() {
+    BuiltConversion = ReditBackends().cadConversion;
+    ASSERT_NE(BuiltConversion, nullptr);
+    ReditBackends().cadConversion = ConversionStoppedAtTheEnd;
+  }
+
+  // The standing entities of model space other than the image, in handle order.
+  static std::vector<ZcDbObjectId> Entities() {
+    std::vector<ZcDbObjectId> ids = VectorEntities();
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  }
+
+  // A window as a raster selection's answers: over the bar, the lone pixels or the empty corner.
+  std::vector<std::wstring> Selection(int window) const {
+    static const double corners[][4] = {{8, 38, 112, 46}, {60, 60, 99, 90}, {100, 5, 125, 30}};
+    const double* c = corners[window];
+    return {At(c[0], c[1]), At(c[2], c[3]), L""};
+  }
+
+ private:
+  ZcApDocument* document_ = nullptr;
+  ReditBackendTable backends_{};
+};
+
+struct Row {
+  const char* command;
+  Outcome outcome;
+  int (*function)();
+  // The answers, given the window the command works in.
+  std::function<std::vector<std::wstring>(std::vector<std::wstring> window)> answers;
+  enum { kBar, kLonePixels, kEmptyCorner } window = kBar;
+  // What JUNDO takes back afterwards: the command's own change, or the first change when the
+  // command left the image and the drawing as they were (a failed smoothing gives back the
+  // pixels it took, as it draws nothing of what it found).
+  enum { kItsOwnChange, kTheChangeBefore } undone = kItsOwnChange;
+};
+
+std::vector<std::wstring> Then(std::vector<std::wstring> first, std::initializer_list<std::wstring> rest) {
+  first.insert(first.end(), rest);
+  return first;
+}
+
+TEST_F(UndoFamilyTest, JundoGivesBackExactlyWhatTheRightChangeTook) {
+  auto window = [](std::vector<std::wstring> w) { return w; };
+  auto speckles = [](std::vector<std::wstring> w) { return Then({L"3", L""}, {w[0], w[1], w[2]}); };
+  auto convert = [](std::vector<std::wstring> w) {
+    return Then(w, {L"L", L"O", L"N", L"N", L"N", L"N", L"N", L"", L"0", L"N"});
+  };
+  auto edges = [](std::vector<std::wstring> w) { return Then(w, {L"L", L"0", L"N"}); };
+  auto smooth = [](std::vector<std::wstring> w) { return Then(w, {L"L", L"O", L"A"}); };
+  const Row rows[] = {
+      {"JERASE", Outcome::kChanges, ModalCommand<CmdJERASE>, window},
+      {"JERASE", Outcome::kChangesNothing, ModalCommand<CmdJERASE>, window, Row::kEmptyCorner,
+       Row::kTheChangeBefore},
+      {"JSPECKL", Outcome::kChanges, ModalCommand<CmdJSPECKL>, speckles, Row::kLonePixels},
+      {"JSPECKL", Outcome::kChangesNothing, ModalCommand<CmdJSPECKL>, speckles, Row::kEmptyCorner,
+       Row::kTheChangeBefore},
+      {"JINVERT", Outcome::kChanges, ModalCommand<CmdJINVERT>, window},
+      {"JCONVRT", Outcome::kChanges, ModalCommand<CmdJCONVRT>, convert},
+      {"JCONVRT", Outcome::kChangesNothing, ModalCommand<CmdJCONVRT>, convert, Row::kEmptyCorner,
+       Row::kTheChangeBefore},
+      {"JCONVRT", Outcome::kFailsPartWay, ModalCommand<CmdJCONVRT>, convert},
+      {"JECONVRT", Outcome::kChanges, ModalCommand<CmdJECONVRT>, edges},
+      {"JECONVRT", Outcome::kChangesNothing, ModalCommand<CmdJECONVRT>, edges, Row::kEmptyCorner,
+       Row::kTheChangeBefore},
+      {"JECONVRT", Outcome::kFailsPartWay, ModalCommand<CmdJECONVRT>, edges},
+      {"JSMOOTH", Outcome::kChanges, ModalCommand<CmdJSMOOTH>, smooth},
+      {"JSMOOTH", Outcome::kChangesNothing, ModalCommand<CmdJSMOOTH>, smooth, Row::kEmptyCorner,
+       Row::kTheChangeBefore},
+      {"JSMOOTH", Outcome::kFailsPartWay, ModalCommand<CmdJSMOOTH>, smooth, Row::kBar,
+       Row::kTheChangeBefore},
+  };
+  const BitPicture sheet = Sheet();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.command) + " " + Named(row.outcome));
+    Activate(sheet, 100);
+    for (const ZcDbObjectId& id : Entities()) EraseObjectById(id);
+    // The first change: the block is erased.
+    ASSERT_EQ(Run(ModalCommand<CmdJERASE>, {At(3, 3), At(33, 23), L""}), RTNORM) << transcript.take();
+    const BitPicture before = EnginePixels();
+    const std::vector<ZcDbObjectId> entitiesBefore = Entities();
+    ASSERT_FALSE(SamePixels(before, sheet));
+
+    if (row.outcome == Outcome::kFailsPartWay) StopConversionsPartWay();
+    const int answered = Run(row.function, row.answers(Selection(row.window)));
+    const std::string said = transcript.take();
+    if (BuiltConversion != nullptr) ReditBackends().cadConversion = BuiltConversion;
+    BuiltConversion = nullptr;
+    const BitPicture after = EnginePixels();
+    const std::vector<ZcDbObjectId> entitiesAfter = Entities();
+    // A command that found nothing to work on may say so as a failure.
+    if (row.outcome == Outcome::kChanges) {
+      ASSERT_EQ(answered, RTNORM) << said;
+    } else if (row.outcome == Outcome::kFailsPartWay) {
+      ASSERT_EQ(answered, RTERROR) << said;
+    }
+    if (row.undone == Row::kTheChangeBefore) {
+      ASSERT_TRUE(SamePixels(after, before)) << said;
+      ASSERT_EQ(entitiesAfter, entitiesBefore) << said;
+    } else {
+      // A conversion stopped part-way has written what it found and taken out its pixels.
+      ASSERT_FALSE(SamePixels(after, before)) << said;
+    }
+
+    EXPECT_EQ(Run(ModalCommand<CmdJUNDO>, {}), RTNORM) << transcript.take();
+    EXPECT_TRUE(SamePixels(EnginePixels(), row.undone == Row::kTheChangeBefore ? sheet : before));
+    EXPECT_EQ(Entities(), entitiesBefore);
+    transcript.take();
+  }
+}
+
+}  // namespace
+
+}  // namespace commands_undo_family_test

@@ -702,13 +702,15 @@ bool Triangle(TPicture* p, const std::int32_t* w) {
 
 ConversionFootprint::ConversionFootprint(TPicture* selection)
     : picture_(selection != nullptr ? rastAllocRegisterImage(selection) : nullptr),
-      filled_(selection != nullptr ? rastAllocRegisterImage(selection) : nullptr),
+      solids_(selection != nullptr ? rastAllocRegisterImage(selection) : nullptr),
+      bodies_(selection != nullptr ? rastAllocRegisterImage(selection) : nullptr),
       selection_(selection) {}
 
 ConversionFootprint::~ConversionFootprint() {
   if (recording == this) recording = nullptr;
   if (picture_ != nullptr) rastFreeImage(picture_);
-  if (filled_ != nullptr) rastFreeImage(filled_);
+  if (solids_ != nullptr) rastFreeImage(solids_);
+  if (bodies_ != nullptr) rastFreeImage(bodies_);
 }
 
 ReditEntityCallback ConversionFootprint::Record(ReditEntityCallback callback) {
@@ -721,40 +723,38 @@ int ConversionFootprint::Forward(int kind, void* data) const {
   return callback_ != nullptr ? callback_(kind, data) : 1;
 }
 
-bool ConversionFootprint::DrawFilled(int kind, const void* data) {
-  if ((kind & 15) == 4) return TriangleInside(filled_, static_cast<const std::int32_t*>(data));
+bool ConversionFootprint::DrawBodies(int kind, const void* data) {
   const auto* w = static_cast<const std::int32_t*>(data);
-  const double pen = (kind & 15) == 1   ? w[4] / kExtended
-                     : (kind & 15) == 2 ? w[7] / kExtended
-                     : (kind & 15) == 3 ? w[3] / kExtended
-                     : (kind & 15) == 5 ? static_cast<const double*>(data)[0] / kExtended
-                                        : 0;
-  if (!Near(pen) || pen / 2 + 1 < kFilledDepth) return true;
-  const std::int32_t width = static_cast<std::int32_t>(std::lround(pen));
   switch (kind & 15) {
     case 1:
-      return Segment(filled_, w[0] / kExtended, w[1] / kExtended, w[2] / kExtended,
-                     w[3] / kExtended, width);
+      return Segment(bodies_, w[0] / kExtended, w[1] / kExtended, w[2] / kExtended,
+                     w[3] / kExtended, DrawnWidth(w[4]));
     case 2: {
       const double cx = w[0] / kExtended, cy = w[1] / kExtended, r = w[2] / kExtended;
       const double sx = w[3] / kExtended, sy = w[4] / kExtended;
       const double ex = w[5] / kExtended, ey = w[6] / kExtended;
       if (!Near(cx) || !Near(cy) || !Near(r) || !Near(sx) || !Near(sy) || !Near(ex) || !Near(ey))
         return true;
-      return DrawArcTPicture(filled_, Pixel(cx), Pixel(cy), Pixel(r), width,
+      RoundEnd(bodies_, sx, sy, DrawnWidth(w[7]));
+      RoundEnd(bodies_, ex, ey, DrawnWidth(w[7]));
+      return DrawArcTPicture(bodies_, Pixel(cx), Pixel(cy), Pixel(r), DrawnWidth(w[7]),
                              geoUpAngleFromZero({cx, cy}, {sx, sy}),
                              geoUpAngleFromZero({cx, cy}, {ex, ey}), 1) != 0;
     }
     case 3: {
       const double cx = w[0] / kExtended, cy = w[1] / kExtended, r = w[2] / kExtended;
       if (!Near(cx) || !Near(cy) || !Near(r)) return true;
-      return DrawCircleTPicture(filled_, Pixel(cx), Pixel(cy), Pixel(r), width, 1) != 0;
+      return DrawCircleTPicture(bodies_, Pixel(cx), Pixel(cy), Pixel(r), DrawnWidth(w[3]), 1) != 0;
     }
+    case 4:
+      return TriangleInside(solids_, w) && Triangle(bodies_, w);
     case 5: {
       const auto* d = static_cast<const double*>(data);
       const int count = int(d[1]);
+      if (count == 1) RoundEnd(bodies_, d[2], d[3], DrawnWidth(d[0]));
       for (int i = 0; i + 1 < count; ++i) {
-        if (!Segment(filled_, d[2 + 2 * i], d[3 + 2 * i], d[4 + 2 * i], d[5 + 2 * i], width))
+        if (!Segment(bodies_, d[2 + 2 * i], d[3 + 2 * i], d[4 + 2 * i], d[5 + 2 * i],
+                     DrawnWidth(d[0])))
           return false;
       }
       return true;
@@ -765,8 +765,8 @@ bool ConversionFootprint::DrawFilled(int kind, const void* data) {
 }
 
 void ConversionFootprint::Draw(int kind, const void* data) {
-  if (picture_ == nullptr || filled_ == nullptr || failed_) return;
-  if (!DrawFilled(kind, data)) {
+  if (!ok()) return;
+  if (!DrawBodies(kind, data)) {
     failed_ = true;
     return;
   }
@@ -937,6 +937,6 @@ bool ConversionFootprint::RecordArm(Arm arm) {
 
 int ConversionFootprint::ReturnUnaccounted(TPicture* selection, TPicture* work) const {
   if (!ok()) return 0;
-  if (KeepFilledShapesWhole(selection, picture_, filled_) == 0) return 0;
+  if (KeepFilledShapesWhole(selection, picture_, solids_, bodies_) == 0) return 0;
   return ReturnSelectedOutside(selection, work, picture_);
 }

@@ -39,7 +39,7 @@ class ConversionFootprint {
   ConversionFootprint(const ConversionFootprint&) = delete;
   ConversionFootprint& operator=(const ConversionFootprint&) = delete;
 
-  bool ok() const { return picture_ != nullptr && filled_ != nullptr && !failed_; }
+  bool ok() const { return picture_ != nullptr && solids_ != nullptr && bodies_ != nullptr && !failed_; }
   // Installs the recording callback in front of `callback` until the footprint ends; answers the
   // callback to hand to the run. One footprint records at a time.
   ReditEntityCallback Record(ReditEntityCallback callback);
@@ -54,14 +54,15 @@ class ConversionFootprint {
   void Draw(int kind, const void* data);
 
  private:
-  // Draws the area a primitive covers into filled_ when it represents a filled area; false when
-  // drawing failed.
-  bool DrawFilled(int kind, const void* data);
+  // Draws the primitive into bodies_ (as the drawing shows it, a pixel wider each side) and a
+  // solid's inside into solids_; false when drawing failed.
+  bool DrawBodies(int kind, const void* data);
 
   TPicture* picture_;
-  // The areas covered by entities that represent a filled area (solids, strokes of a wide pen):
-  // a filled shape they cover for the most part is taken whole, any other is left whole.
-  TPicture* filled_;
+  // Where the entities lie, for keeping filled shapes whole: the solids' insides, and every
+  // entity as the drawing shows it, a pixel wider each side for the rounding of its position.
+  TPicture* solids_;
+  TPicture* bodies_;
   TPicture* selection_;  // read while primitives are drawn, for the ink bands of strokes
   ReditEntityCallback callback_ = nullptr;
   bool failed_ = false;

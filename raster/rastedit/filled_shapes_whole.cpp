@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "raster/draw/span_writers.h"
@@ -88,12 +87,11 @@ void Depths(Window& w) {
   }
 }
 
-// One filled shape's core: its pixels (window positions) and how much of it the entities
-// representing a filled area cover and the footprint takes.
+// One filled shape's core: its pixels (window positions) and how many of them solids cover.
 struct Core {
   std::vector<std::size_t> pixels;
   int left, top, right, bottom;
-  std::size_t filled = 0;
+  std::size_t solid = 0;
 };
 
 // Calls visit(from, to, row) (window positions) for the shape's rows of pixels: the square of ink
@@ -108,11 +106,16 @@ void ForShape(const Window& w, const Core& core, Visit visit) {
   }
 }
 
-// How many of the shape's black pixels the footprint takes, and how many it leaves.
-std::pair<std::size_t, std::size_t> TakenAndLeft(const TPicture* selection, const Window& w,
-                                                 const Core& core, const TPicture* footprint,
-                                                 std::vector<std::uint8_t>& mark) {
-  std::size_t taken = 0, left = 0;
+// The shape's black pixels: how many the footprint takes, how many it leaves, and how many lie
+// beyond the entities' bodies.
+struct ShapeInk {
+  std::size_t taken = 0, left = 0, beyond = 0;
+};
+
+ShapeInk InkOfShape(const TPicture* selection, const Window& w, const Core& core,
+                    const TPicture* footprint, const TPicture* bodies,
+                    std::vector<std::uint8_t>& mark) {
+  ShapeInk ink;
   std::vector<std::size_t> marked;
   ForShape(w, core, [&](int from, int to, int row) {
     for (int x = from; x <= to; ++x) {
@@ -121,11 +124,12 @@ std::pair<std::size_t, std::size_t> TakenAndLeft(const TPicture* selection, cons
       mark[i] = 1;
       marked.push_back(i);
       if (!BlackAt(selection, x, w.top + row)) continue;
-      if (BlackAt(footprint, x, w.top + row)) ++taken; else ++left;
+      if (BlackAt(footprint, x, w.top + row)) ++ink.taken; else ++ink.left;
+      ink.beyond += !BlackAt(bodies, x, w.top + row);
     }
   });
   for (const std::size_t i : marked) mark[i] = 0;
-  return {taken, left};
+  return ink;
 }
 
 // Sets (colour 1) or clears (0) the footprint over the shape.
@@ -138,8 +142,8 @@ bool PaintShape(const Window& w, const Core& core, TPicture* footprint, std::int
 }
 
 // Decides each shape whose core starts in rows first .. last - 1 of the picture.
-bool KeepShapesOfBand(const TPicture* selection, TPicture* footprint, const TPicture* filled,
-                      int first, int last) {
+bool KeepShapesOfBand(const TPicture* selection, TPicture* footprint, const TPicture* solids,
+                      const TPicture* bodies, int first, int last) {
   Window w;
   w.top = std::max(0, first - kWindowMargin);
   w.rows = std::min(int(selection->rows), last + kWindowMargin) - w.top;
@@ -173,7 +177,7 @@ bool KeepShapesOfBand(const TPicture* selection, TPicture* footprint, const TPic
         core.left = std::min(core.left, px), core.right = std::max(core.right, px);
         core.top = std::min(core.top, py), core.bottom = std::max(core.bottom, py);
         above = above || py < first - w.top;
-        core.filled += BlackAt(filled, px, w.top + py);
+        core.solid += BlackAt(solids, px, w.top + py);
         for (int ny = py - 1; ny <= py + 1; ++ny) {
           for (int nx = px - 1; nx <= px + 1; ++nx) {
             if (nx < 0 || ny < 0 || nx >= w.columns || ny >= w.rows) continue;
@@ -187,13 +191,13 @@ bool KeepShapesOfBand(const TPicture* selection, TPicture* footprint, const TPic
       // A core reaching above the band belongs to the band before; a large one is no shape.
       if (above || core.right - core.left > kLargestShape || core.bottom - core.top > kLargestShape)
         continue;
-      // Solids may cover a shape's core but fall short of its rim: that is taken too. A shape
-      // that no such entity represents and that the footprint takes whole or not at all stays
-      // as it is.
-      const bool whole = 2 * core.filled >= core.pixels.size();
+      // Solids may cover a shape's core but fall short of its rim, and a wide stroke's erasing
+      // may stop at a pin-hole in the shape it stands for: the rest is taken too.
+      bool whole = 2 * core.solid >= core.pixels.size();
       if (!whole) {
-        const auto [taken, left] = TakenAndLeft(selection, w, core, footprint, mark);
-        if (taken == 0 || left == 0) continue;
+        const ShapeInk ink = InkOfShape(selection, w, core, footprint, bodies, mark);
+        if (ink.taken == 0 || ink.left == 0) continue;
+        whole = 4 * ink.beyond <= ink.taken + ink.left;
       }
       if (!PaintShape(w, core, footprint, whole ? 1 : 0)) return false;
     }
@@ -203,11 +207,13 @@ bool KeepShapesOfBand(const TPicture* selection, TPicture* footprint, const TPic
 
 }  // namespace
 
-int KeepFilledShapesWhole(const TPicture* selection, TPicture* footprint, const TPicture* filled) {
-  if (selection == nullptr || footprint == nullptr || filled == nullptr) return 0;
+int KeepFilledShapesWhole(const TPicture* selection, TPicture* footprint, const TPicture* solids,
+                          const TPicture* bodies) {
+  if (selection == nullptr || footprint == nullptr || solids == nullptr || bodies == nullptr)
+    return 0;
   for (int first = 0; first < int(selection->rows); first += kBandRows) {
     const int last = std::min(int(selection->rows), first + kBandRows);
-    if (!KeepShapesOfBand(selection, footprint, filled, first, last)) return 0;
+    if (!KeepShapesOfBand(selection, footprint, solids, bodies, first, last)) return 0;
   }
   return 1;
 }

@@ -19,7 +19,7 @@
 // that the wave leaves the image with them. An arc of no radius, or with an end far off its
 // circle, takes nothing. Erasing the converted raster then takes only the selected pixels under
 // the footprint; whatever produced no entity (a filled disc, a blob, text the vectoriser skipped)
-// stays in the picture.
+// stays in the picture, and a filled shape is taken whole or left whole (filled_shapes_whole.h).
 #pragma once
 
 #include <cstddef>

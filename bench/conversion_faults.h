@@ -260,6 +260,13 @@ inline std::vector<std::uint16_t> ShapesLeftWhole(const BitPicture& page, const 
     if (c.box.taken >= kCutShare * c.box.pixels) continue;
     for (const auto& [x, y] : c.pixels) {
       const int reach = distance[std::size_t(y) * w + x] - 1;
+      // A deeper neighbour's square holds this pixel's.
+      bool deeper = false;
+      for (int dy = -1; dy <= 1 && !deeper; ++dy) {
+        for (int dx = -1; dx <= 1 && !deeper; ++dx)
+          deeper = distance[std::size_t(y + dy) * w + x + dx] > reach + 1;
+      }
+      if (deeper) continue;
       for (int ny = std::max(0, y - reach); ny <= std::min(h - 1, y + reach); ++ny) {
         for (int nx = std::max(0, x - reach); nx <= std::min(w - 1, x + reach); ++nx) {
           std::uint16_t& d = left[std::size_t(ny) * w + nx];

@@ -31,35 +31,35 @@ struct Window {
 };
 
 // Fills the window's pin-holes: 4-connected white pieces of up to kPinHole pixels that touch
-// neither the window's edge nor the picture's.
+// neither the window's edge nor the picture's. A piece's first pixel in row order has ink above
+// it and to its left, so only such pixels start a search, and a search ends as soon as the
+// piece grows past a pin-hole.
 void FillPinHoles(Window& w) {
-  std::vector<std::uint8_t> seen(w.ink.size(), 0);
-  std::vector<std::size_t> stack, piece;
-  for (std::size_t start = 0; start < w.ink.size(); ++start) {
-    if (w.ink[start] || seen[start]) continue;
-    seen[start] = 1;
-    stack.assign(1, start);
-    piece.clear();
-    std::size_t size = 0;
-    bool open = false;
-    while (!stack.empty()) {
-      const std::size_t i = stack.back();
-      stack.pop_back();
-      ++size;
-      if (piece.size() <= kPinHole) piece.push_back(i);
-      const int x = int(i % std::size_t(w.columns)), y = int(i / std::size_t(w.columns));
-      if (x == 0 || y == 0 || x == w.columns - 1 || y == w.rows - 1) open = true;
-      const int next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
-      for (const auto& [nx, ny] : next) {
-        if (nx < 0 || ny < 0 || nx >= w.columns || ny >= w.rows) continue;
-        const std::size_t j = w.at(nx, ny);
-        if (w.ink[j] || seen[j]) continue;
-        seen[j] = 1;
-        stack.push_back(j);
+  std::vector<std::size_t> piece;
+  for (int y = 1; y + 1 < w.rows; ++y) {
+    for (int x = 1; x + 1 < w.columns; ++x) {
+      const std::size_t start = w.at(x, y);
+      if (w.ink[start] || !w.ink[start - 1] || !w.ink[start - std::size_t(w.columns)]) continue;
+      piece.assign(1, start);
+      bool hole = true;
+      for (std::size_t k = 0; hole && k < piece.size(); ++k) {
+        const int px = int(piece[k] % std::size_t(w.columns));
+        const int py = int(piece[k] / std::size_t(w.columns));
+        if (px == 0 || py == 0 || px == w.columns - 1 || py == w.rows - 1) {
+          hole = false;
+          break;
+        }
+        const int next[4][2] = {{px - 1, py}, {px + 1, py}, {px, py - 1}, {px, py + 1}};
+        for (const auto& [nx, ny] : next) {
+          const std::size_t j = w.at(nx, ny);
+          if (w.ink[j] || std::find(piece.begin(), piece.end(), j) != piece.end()) continue;
+          piece.push_back(j);
+        }
+        hole = piece.size() <= kPinHole;
       }
-    }
-    if (!open && size <= kPinHole) {
-      for (const std::size_t i : piece) w.ink[i] = 1;
+      if (hole) {
+        for (const std::size_t i : piece) w.ink[i] = 1;
+      }
     }
   }
 }
@@ -97,11 +97,17 @@ struct Core {
 // Calls visit(from, to, row) (window positions) for the shape's rows of pixels: the square of ink
 // about each of its core's pixels, which lies inside the window since the window's edge counts
 // as white paper.
+// A pixel with a deeper neighbour adds nothing: that neighbour's square holds its own.
 template <typename Visit>
 void ForShape(const Window& w, const Core& core, Visit visit) {
   for (const std::size_t i : core.pixels) {
     const int x = int(i % std::size_t(w.columns)), y = int(i / std::size_t(w.columns));
     const int reach = w.depth[i] - 1;
+    bool deeper = false;
+    for (int dy = -1; dy <= 1 && !deeper; ++dy) {
+      for (int dx = -1; dx <= 1 && !deeper; ++dx) deeper = w.depth[w.at(x + dx, y + dy)] > w.depth[i];
+    }
+    if (deeper) continue;
     for (int row = y - reach; row <= y + reach; ++row) visit(x - reach, x + reach, row);
   }
 }
@@ -151,8 +157,15 @@ bool KeepShapesOfBand(const TPicture* selection, TPicture* footprint, const TPic
   w.ink.assign(std::size_t(w.rows) * std::size_t(w.columns), 0);
   bool any = false;
   for (int y = 0; y < w.rows; ++y) {
+    const std::uint32_t row = std::uint32_t(w.top + y);
     for (int x = 0; x < w.columns; ++x) {
-      w.ink[w.at(x, y)] = BlackAt(selection, x, w.top + y);
+      // Blank tiles are passed over whole.
+      if (x % int(kTileSide) == 0 &&
+          SlotIsWhite(selection->rowDirectory[row / kTileSide][std::uint32_t(x) / kTileSide])) {
+        x += int(kTileSide) - 1;
+        continue;
+      }
+      w.ink[w.at(x, y)] = PixelIsBlackTPicture(selection, std::uint32_t(x), row);
       any = any || w.ink[w.at(x, y)];
     }
   }

@@ -11,9 +11,10 @@
 namespace {
 
 // The page is worked through in bands of rows, each read with kWindowMargin rows above and below
-// so that every shape whose core starts in the band lies whole in the window.
-constexpr int kBandRows = 512;
+// so that every shape whose core starts in the band lies whole in the window; a window holds
+// about kWindowPixels pixels (one byte each in a few buffers), however wide the page.
 constexpr int kWindowMargin = kLargestShape + kFilledDepth + 2;
+constexpr std::size_t kWindowPixels = std::size_t(1) << 21;
 // White enclosed by ink of up to this many pixels is a pin-hole; the hollow of an open note
 // head (30 pixels and more at 300 dpi) is no pin-hole.
 constexpr std::size_t kPinHole = 8;
@@ -96,8 +97,8 @@ struct Core {
 
 // Calls visit(from, to, row) (window positions) for the shape's rows of pixels: the square of ink
 // about each of its core's pixels, which lies inside the window since the window's edge counts
-// as white paper.
-// A pixel with a deeper neighbour adds nothing: that neighbour's square holds its own.
+// as white paper. A pixel with a deeper neighbour adds nothing: that neighbour's square holds
+// its own.
 template <typename Visit>
 void ForShape(const Window& w, const Core& core, Visit visit) {
   for (const std::size_t i : core.pixels) {
@@ -224,8 +225,10 @@ int KeepFilledShapesWhole(const TPicture* selection, TPicture* footprint, const 
                           const TPicture* bodies) {
   if (selection == nullptr || footprint == nullptr || solids == nullptr || bodies == nullptr)
     return 0;
-  for (int first = 0; first < int(selection->rows); first += kBandRows) {
-    const int last = std::min(int(selection->rows), first + kBandRows);
+  const int band = std::max(kLargestShape, int(kWindowPixels / std::max<std::size_t>(
+                                                  selection->columns, 1)) - 2 * kWindowMargin);
+  for (int first = 0; first < int(selection->rows); first += band) {
+    const int last = std::min(int(selection->rows), first + band);
     if (!KeepShapesOfBand(selection, footprint, solids, bodies, first, last)) return 0;
   }
   return 1;

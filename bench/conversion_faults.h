@@ -115,7 +115,10 @@ struct Stretches {
   double length = 0, staying = 0, white = 0;
 };
 
-inline Stretches StretchesOf(const Entity& e, const BitPicture& page, const BitPicture& erased) {
+// With `leftWhole` (see ShapesLeftWhole), ink kept inside a filled shape left whole that is deeper
+// than the entity's half pen and a pixel counts as taken: it is the shape's.
+inline Stretches StretchesOf(const Entity& e, const BitPicture& page, const BitPicture& erased,
+                             const std::vector<std::uint16_t>* leftWhole = nullptr) {
   const CentreLine c = CentreLineOf(e);
   Stretches s;
   s.length = c.length;
@@ -130,7 +133,9 @@ inline Stretches StretchesOf(const Entity& e, const BitPicture& page, const BitP
       if ((px == lastX && py == lastY) || !BlackAt(page, px, py)) continue;
       lastX = px, lastY = py;
       ++ink;
-      kept += erased.at(std::uint32_t(px), std::uint32_t(py)) == 0;
+      kept += erased.at(std::uint32_t(px), std::uint32_t(py)) == 0 &&
+              (leftWhole == nullptr ||
+               (*leftWhole)[std::size_t(py) * page.columns + std::size_t(px)] <= c.pen / 2 + 1);
     }
     if (ink > 0 && 2 * kept > ink) s.staying += piece;
     if (styled) continue;
@@ -156,9 +161,9 @@ struct CutShape {
   int left, top, right, bottom, pixels, taken;
 };
 
-inline std::vector<CutShape> CutShapes(const BitPicture& page, const BitPicture& erased) {
+// Chessboard distance of each of the page's black pixels to white paper (0 on white).
+inline std::vector<std::uint16_t> Depths(const BitPicture& page) {
   const int w = int(page.columns), h = int(page.rows);
-  // Chessboard distance to white, in two passes.
   std::vector<std::uint16_t> distance(std::size_t(w) * h, 0);
   auto at = [&](int x, int y) -> std::uint16_t& { return distance[std::size_t(y) * w + x]; };
   for (int y = 0; y < h; ++y) {
@@ -183,22 +188,38 @@ inline std::vector<CutShape> CutShapes(const BitPicture& page, const BitPicture&
       at(x, y) = std::uint16_t(d);
     }
   }
+  return distance;
+}
+
+// The filled shapes' cores (joined 8-wise) with what erasing took of each, and their pixels.
+struct Core {
+  CutShape box;
+  int depth = 0;  // the deepest of its pixels
+  std::vector<std::pair<int, int>> pixels;
+};
+
+inline std::vector<Core> Cores(const BitPicture& page, const BitPicture& erased,
+                               const std::vector<std::uint16_t>& distance) {
+  const int w = int(page.columns), h = int(page.rows);
+  auto at = [&](int x, int y) { return distance[std::size_t(y) * w + x]; };
   std::vector<char> seen(distance.size(), 0);
-  std::vector<CutShape> cut;
+  std::vector<Core> cores;
   std::vector<std::pair<int, int>> stack;
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       if (at(x, y) < kCore || seen[std::size_t(y) * w + x]) continue;
-      CutShape c{x, y, x, y, 0, 0};
+      Core c{{x, y, x, y, 0, 0}, 0, {}};
       stack.assign(1, {x, y});
       seen[std::size_t(y) * w + x] = 1;
       while (!stack.empty()) {
         const auto [px, py] = stack.back();
         stack.pop_back();
-        ++c.pixels;
-        c.taken += erased.at(std::uint32_t(px), std::uint32_t(py));
-        c.left = std::min(c.left, px), c.right = std::max(c.right, px);
-        c.top = std::min(c.top, py), c.bottom = std::max(c.bottom, py);
+        c.pixels.emplace_back(px, py);
+        c.depth = std::max(c.depth, int(at(px, py)));
+        ++c.box.pixels;
+        c.box.taken += erased.at(std::uint32_t(px), std::uint32_t(py));
+        c.box.left = std::min(c.box.left, px), c.box.right = std::max(c.box.right, px);
+        c.box.top = std::min(c.box.top, py), c.box.bottom = std::max(c.box.bottom, py);
         for (int dy = -1; dy <= 1; ++dy) {
           for (int dx = -1; dx <= 1; ++dx) {
             const int nx = px + dx, ny = py + dy;
@@ -210,9 +231,20 @@ inline std::vector<CutShape> CutShapes(const BitPicture& page, const BitPicture&
           }
         }
       }
-      if (c.taken >= kCutShare * c.pixels && c.taken <= (1 - kCutShare) * c.pixels)
-        cut.push_back(c);
+      cores.push_back(std::move(c));
     }
+  }
+  return cores;
+}
+
+inline bool Cut(const CutShape& c) {
+  return c.taken >= kCutShare * c.pixels && c.taken <= (1 - kCutShare) * c.pixels;
+}
+
+inline std::vector<CutShape> CutShapes(const BitPicture& page, const BitPicture& erased) {
+  std::vector<CutShape> cut;
+  for (const Core& c : Cores(page, erased, Depths(page))) {
+    if (Cut(c.box)) cut.push_back(c.box);
   }
   return cut;
 }
@@ -267,12 +299,42 @@ inline double EndOffset(const Entity& e, const BitPicture& page) {
   return worst;
 }
 
+// For each pixel of a filled shape that erasing left whole (the squares of ink about its core's
+// pixels), the shape's depth; 0 elsewhere. A line through such a shape thinner than it is deep
+// cannot take its ink there without cutting the shape.
+inline std::vector<std::uint16_t> ShapesLeftWhole(const BitPicture& page, const BitPicture& erased) {
+  const std::vector<std::uint16_t> distance = Depths(page);
+  const int w = int(page.columns), h = int(page.rows);
+  std::vector<std::uint16_t> left(distance.size(), 0);
+  for (const Core& c : Cores(page, erased, distance)) {
+    if (c.box.taken >= kCutShare * c.box.pixels) continue;
+    for (const auto& [x, y] : c.pixels) {
+      const int reach = distance[std::size_t(y) * w + x] - 1;
+      // A deeper neighbour's square holds this pixel's.
+      bool deeper = false;
+      for (int dy = -1; dy <= 1 && !deeper; ++dy) {
+        for (int dx = -1; dx <= 1 && !deeper; ++dx)
+          deeper = distance[std::size_t(y + dy) * w + x + dx] > reach + 1;
+      }
+      if (deeper) continue;
+      for (int ny = std::max(0, y - reach); ny <= std::min(h - 1, y + reach); ++ny) {
+        for (int nx = std::max(0, x - reach); nx <= std::min(w - 1, x + reach); ++nx) {
+          std::uint16_t& d = left[std::size_t(ny) * w + nx];
+          d = std::max(d, std::uint16_t(c.depth));
+        }
+      }
+    }
+  }
+  return left;
+}
+
 struct Faults {
   int entities = 0, degenerate = 0, cut = 0, shapes = 0, longLines = 0, endsOff = 0, solids = 0;
-  double length = 0, staying = 0, white = 0, worstEnd = 0;
+  // throughShapes: length whose ink stays only inside filled shapes left whole (not in staying)
+  double length = 0, staying = 0, white = 0, worstEnd = 0, throughShapes = 0;
   void add(const Faults& o) {
     entities += o.entities, degenerate += o.degenerate, cut += o.cut, shapes += o.shapes;
-    length += o.length, staying += o.staying, white += o.white;
+    length += o.length, staying += o.staying, white += o.white, throughShapes += o.throughShapes;
     longLines += o.longLines, endsOff += o.endsOff, worstEnd = std::max(worstEnd, o.worstEnd);
     solids += o.solids;
   }
@@ -284,6 +346,7 @@ inline Faults Measure(const BitPicture& page, const fidelity::Erasure& e, bool l
                       double listOver = 20) {
   Faults f;
   f.entities = int(e.conversion.entities.size());
+  const std::vector<std::uint16_t> leftWhole = ShapesLeftWhole(page, e.erased);
   for (const Entity& en : e.conversion.entities) {
     f.solids += en.kind == 4;
     if (Degenerate(en)) {
@@ -303,7 +366,8 @@ inline Faults Measure(const BitPicture& page, const fidelity::Erasure& e, bool l
         std::printf("    line (%.1f, %.1f) (%.1f, %.1f) pen %.1f: an end %.2f px off its ink centre\n",
                     en.v[0], en.v[1], en.v[2], en.v[3], en.v[4], off);
     }
-    const Stretches s = StretchesOf(en, page, e.erased);
+    const Stretches s = StretchesOf(en, page, e.erased, &leftWhole);
+    f.throughShapes += StretchesOf(en, page, e.erased).staying - s.staying;
     f.length += s.length;
     f.staying += s.staying;
     f.white += s.white;
@@ -332,6 +396,8 @@ inline void Print(const char* title, const Faults& f) {
               f.length, white);
   std::printf("  entity length whose ink stays   %6.0f px of %6.0f  %5.2f %%   goal < 1 %%  %s\n",
               f.staying, f.length, staying, staying < 1 ? "met" : "NOT MET");
+  std::printf("  entity length through filled shapes left whole (their ink)  %6.0f px  %5.2f %%\n",
+              f.throughShapes, f.length > 0 ? 100 * f.throughShapes / f.length : 0);
   std::printf("  filled shapes cut                         %6d           goal 0      %s\n", f.cut,
               f.cut == 0 ? "met" : "NOT MET");
   std::printf("  degenerate entities                       %6d           goal 0      %s\n",

@@ -10,9 +10,11 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <numbers>
 
+#include "bench/conversion_faults.h"
 #include "bench/fidelity_filled_shapes.h"
 
 namespace fidelity_on_lines {
@@ -141,11 +143,15 @@ inline ShapeSheet MakeShapesOnLines(double dpi) {
 }
 
 struct InkLeft {
-  double length = 0, left = 0;  // pixels of centre-line, and of them over kept ink
+  // pixels of centre-line, of them over kept ink, and over the kept ink of filled shapes left
+  // whole that are deeper than the entity's half pen and a pixel (their ink, not the entity's:
+  // not in `left`)
+  double length = 0, left = 0, throughShapes = 0;
 };
 
 // The written lines' and arcs' length whose ink the erasing kept.
 inline void AddInkLeft(const Erasure& e, const BitPicture& page, InkLeft& ink) {
+  const std::vector<std::uint16_t> leftWhole = conversion_faults::ShapesLeftWhole(page, e.erased);
   for (const Entity& en : e.conversion.entities) {
     if (en.kind != 1 && en.kind != 2) continue;
     const std::vector<double>& v = en.v;
@@ -168,14 +174,18 @@ inline void AddInkLeft(const Erasure& e, const BitPicture& page, InkLeft& ink) {
         points.emplace_back(v[0] + v[2] * std::cos(a), v[1] - v[2] * std::sin(a));
       }
     }
-    int kept = 0;
+    const double pen = en.kind == 1 ? v[4] : v[7];
+    int kept = 0, shape = 0;
     for (const auto& [x, y] : points) {
       const int px = int(std::floor(x)), py = int(std::floor(y));
       if (px < 0 || py < 0 || px >= int(page.columns) || py >= int(page.rows)) continue;
-      kept += page.at(px, py) && !e.erased.at(px, py);
+      if (!page.at(px, py) || e.erased.at(px, py)) continue;
+      if (leftWhole[std::size_t(py) * page.columns + std::size_t(px)] > pen / 2 + 1) ++shape;
+      else ++kept;
     }
     ink.length += length;
     ink.left += length * kept / double(points.size());
+    ink.throughShapes += length * shape / double(points.size());
   }
 }
 
@@ -204,6 +214,8 @@ inline void PrintShapesOnLines() {
   std::printf("  entity length whose ink stays in the image  %.0f of %.0f px  %.2f %%   goal < 1 %%  "
               "%s\n",
               ink.left, ink.length, share, share < 1 ? "met" : "NOT MET");
+  std::printf("  entity length through filled shapes left whole (their ink)  %.0f px\n",
+              ink.throughShapes);
 }
 
 }  // namespace fidelity_on_lines

@@ -108,6 +108,8 @@ void Print(const char* title, const Figures& f) {
               f.overWhite == 0 ? "met" : "NOT MET");
   std::printf("  entity length whose ink stays  %.0f of %.0f px  %.2f %%  goal < 1 %%  %s\n",
               f.ink.left, f.ink.length, share, share < 1 ? "met" : "NOT MET");
+  std::printf("  entity length through filled shapes left whole (their ink)  %.0f px\n",
+              f.ink.throughShapes);
   std::printf("  degenerate entities %d  goal 0  %s\n", f.degenerate,
               f.degenerate == 0 ? "met" : "NOT MET");
 }

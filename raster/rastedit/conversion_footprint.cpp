@@ -14,6 +14,7 @@
 #include "raster/picture/geometry/geo_up_angle.h"
 #include "raster/picture/geometry/geo_lines.h"
 #include "raster/picture/pixel_access.h"
+#include "raster/rastedit/filled_shapes_whole.h"
 #include "raster/rastedit/rast_booleans.h"
 #include "raster/rastedit/rast_images.h"
 #include "raster/rastedit/redit_handler_steps.h"
@@ -660,8 +661,8 @@ double ToSegment(double x, double y, double x0, double y0, double x1, double y1)
   return std::sqrt(geoNearestPointOnSegment(&segment, &point, &nearest));
 }
 
-// The triangle's pixels row by row, then its edges as strokes of the margin's width.
-bool Triangle(TPicture* p, const std::int32_t* w) {
+// The triangle's pixels row by row.
+bool TriangleInside(TPicture* p, const std::int32_t* w) {
   double x[3], y[3];
   for (int i = 0; i < 3; ++i) {
     x[i] = w[2 * i] / kExtended;
@@ -685,6 +686,17 @@ bool Triangle(TPicture* p, const std::int32_t* w) {
         PutClippedSpan(p, std::int64_t(row), Pixel(left), Pixel(right), 1) == 0)
       return false;
   }
+  return true;
+}
+
+// The triangle's pixels, then its edges as strokes of the margin's width.
+bool Triangle(TPicture* p, const std::int32_t* w) {
+  if (!TriangleInside(p, w)) return false;
+  double x[3], y[3];
+  for (int i = 0; i < 3; ++i) {
+    x[i] = w[2 * i] / kExtended;
+    y[i] = w[2 * i + 1] / kExtended;
+  }
   const std::int32_t edge = static_cast<std::int32_t>(std::lround(1 + kMargin));
   for (int i = 0; i < 3; ++i) {
     const int j = (i + 1) % 3;
@@ -697,11 +709,15 @@ bool Triangle(TPicture* p, const std::int32_t* w) {
 
 ConversionFootprint::ConversionFootprint(TPicture* selection)
     : picture_(selection != nullptr ? rastAllocRegisterImage(selection) : nullptr),
+      solids_(selection != nullptr ? rastAllocRegisterImage(selection) : nullptr),
+      bodies_(selection != nullptr ? rastAllocRegisterImage(selection) : nullptr),
       selection_(selection) {}
 
 ConversionFootprint::~ConversionFootprint() {
   if (recording == this) recording = nullptr;
   if (picture_ != nullptr) rastFreeImage(picture_);
+  if (solids_ != nullptr) rastFreeImage(solids_);
+  if (bodies_ != nullptr) rastFreeImage(bodies_);
 }
 
 ReditEntityCallback ConversionFootprint::Record(ReditEntityCallback callback) {
@@ -714,8 +730,53 @@ int ConversionFootprint::Forward(int kind, void* data) const {
   return callback_ != nullptr ? callback_(kind, data) : 1;
 }
 
+bool ConversionFootprint::DrawBodies(int kind, const void* data) {
+  const auto* w = static_cast<const std::int32_t*>(data);
+  switch (kind & 15) {
+    case 1:
+      return Segment(bodies_, w[0] / kExtended, w[1] / kExtended, w[2] / kExtended,
+                     w[3] / kExtended, DrawnWidth(w[4]));
+    case 2: {
+      const double cx = w[0] / kExtended, cy = w[1] / kExtended, r = w[2] / kExtended;
+      const double sx = w[3] / kExtended, sy = w[4] / kExtended;
+      const double ex = w[5] / kExtended, ey = w[6] / kExtended;
+      if (!Near(cx) || !Near(cy) || !Near(r) || !Near(sx) || !Near(sy) || !Near(ex) || !Near(ey))
+        return true;
+      RoundEnd(bodies_, sx, sy, DrawnWidth(w[7]));
+      RoundEnd(bodies_, ex, ey, DrawnWidth(w[7]));
+      return DrawArcTPicture(bodies_, Pixel(cx), Pixel(cy), Pixel(r), DrawnWidth(w[7]),
+                             geoUpAngleFromZero({cx, cy}, {sx, sy}),
+                             geoUpAngleFromZero({cx, cy}, {ex, ey}), 1) != 0;
+    }
+    case 3: {
+      const double cx = w[0] / kExtended, cy = w[1] / kExtended, r = w[2] / kExtended;
+      if (!Near(cx) || !Near(cy) || !Near(r)) return true;
+      return DrawCircleTPicture(bodies_, Pixel(cx), Pixel(cy), Pixel(r), DrawnWidth(w[3]), 1) != 0;
+    }
+    case 4:
+      return TriangleInside(solids_, w) && Triangle(bodies_, w);
+    case 5: {
+      const auto* d = static_cast<const double*>(data);
+      const int count = int(d[1]);
+      if (count == 1) RoundEnd(bodies_, d[2], d[3], DrawnWidth(d[0]));
+      for (int i = 0; i + 1 < count; ++i) {
+        if (!Segment(bodies_, d[2 + 2 * i], d[3 + 2 * i], d[4 + 2 * i], d[5 + 2 * i],
+                     DrawnWidth(d[0])))
+          return false;
+      }
+      return true;
+    }
+    default:
+      return true;
+  }
+}
+
 void ConversionFootprint::Draw(int kind, const void* data) {
-  if (picture_ == nullptr || failed_) return;
+  if (!ok()) return;
+  if (!DrawBodies(kind, data)) {
+    failed_ = true;
+    return;
+  }
   bool drawn = true;
   switch (kind & 15) {
     case 1: {
@@ -886,5 +947,6 @@ bool ConversionFootprint::RecordArm(Arm arm) {
 
 int ConversionFootprint::ReturnUnaccounted(TPicture* selection, TPicture* work) const {
   if (!ok()) return 0;
+  if (KeepFilledShapesWhole(selection, picture_, solids_, bodies_) == 0) return 0;
   return ReturnSelectedOutside(selection, work, picture_);
 }

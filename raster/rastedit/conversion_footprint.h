@@ -19,7 +19,7 @@
 // that the wave leaves the image with them. An arc of no radius, or with an end far off its
 // circle, takes nothing. Erasing the converted raster then takes only the selected pixels under
 // the footprint; whatever produced no entity (a filled disc, a blob, text the vectoriser skipped)
-// stays in the picture.
+// stays in the picture, and a filled shape is taken whole or left whole (filled_shapes_whole.h).
 #pragma once
 
 #include <cstddef>
@@ -39,7 +39,7 @@ class ConversionFootprint {
   ConversionFootprint(const ConversionFootprint&) = delete;
   ConversionFootprint& operator=(const ConversionFootprint&) = delete;
 
-  bool ok() const { return picture_ != nullptr && !failed_; }
+  bool ok() const { return picture_ != nullptr && solids_ != nullptr && bodies_ != nullptr && !failed_; }
   // Installs the recording callback in front of `callback` until the footprint ends; answers the
   // callback to hand to the run. One footprint records at a time.
   ReditEntityCallback Record(ReditEntityCallback callback);
@@ -54,7 +54,15 @@ class ConversionFootprint {
   void Draw(int kind, const void* data);
 
  private:
+  // Draws the primitive into bodies_ (as the drawing shows it, a pixel wider each side) and a
+  // solid's inside into solids_; false when drawing failed.
+  bool DrawBodies(int kind, const void* data);
+
   TPicture* picture_;
+  // Where the entities lie, for keeping filled shapes whole: the solids' insides, and every
+  // entity as the drawing shows it, a pixel wider each side for the rounding of its position.
+  TPicture* solids_;
+  TPicture* bodies_;
   TPicture* selection_;  // read while primitives are drawn, for the ink bands of strokes
   ReditEntityCallback callback_ = nullptr;
   bool failed_ = false;

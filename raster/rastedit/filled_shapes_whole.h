@@ -1,0 +1,25 @@
+// Filled shapes stay whole through the erasing of a conversion. A filled shape is a blob of ink
+// thicker than the pens of the strokes running into it or through it (a note head on a staff
+// line, a square marker on a curve, a dot on a wire): its core is the ink at least kFilledDepth
+// pixels from white paper, and the shape the union of the largest squares of ink about its
+// core's pixels. A pin-hole (white enclosed by ink, a few pixels) is ink here: a head with a
+// scanner's pin-hole is still a filled head, no ring. Once the entities are chosen, a shape
+// that their footprint takes only in part is taken whole when the entities draw it: solids cover
+// most of its core, or all but a tenth of it lies within the entities as the drawing shows them
+// (a pixel wider each side; a head written as one wide stroke, strokes crossing). Any other such
+// shape is left whole: the erasing of the thin strokes through it stops at its rim. Shapes more
+// than kLargestShape pixels across are left as the footprint has them.
+#pragma once
+
+#include "raster/picture/tpicture.h"
+
+// The depth (chessboard distance to white paper, pixels) of a filled shape's core.
+inline constexpr int kFilledDepth = 4;
+inline constexpr int kLargestShape = 64;
+
+// Adjusts `footprint` (the pixels the entities take) to take each filled shape of `selection`
+// whole or leave it whole; `solids` holds the insides of the solids written, `bodies` every
+// entity written a pixel wider each side. 1, or 0 when drawing into the footprint failed (it
+// may then be adjusted in part).
+int KeepFilledShapesWhole(const TPicture* selection, TPicture* footprint, const TPicture* solids,
+                          const TPicture* bodies);

@@ -1,0 +1,138 @@
+// Filled shapes that thin strokes run through or end in (note heads on staff and ledger lines,
+// heads with a scanner's pin-hole, square markers on a curve) come out of a conversion and its
+// erasing whole or stay in the picture whole: the erasing of a line's band never bites into them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "tests/cr2vlib/cr2vlib_fixture.h"
+#include "tests/r2vtool/fidelity_figures.h"
+
+namespace r2vtool_shapes_cut_by_strokes_test {
+
+namespace {
+
+using namespace fidelity;
+constexpr double kPi = std::numbers::pi;
+
+using ShapesCutByStrokes = Cr2vTest;
+
+struct Page {
+  Figure figure;
+  int columns, rows;
+  std::vector<Polygon> shapes;
+  std::vector<Disc> holes;  // white punched into the shapes after drawing
+};
+
+// A filled ellipse of half axes a and b turned `degrees` anticlockwise.
+Polygon Ellipse(double cx, double cy, double a, double b, double degrees) {
+  const double t = degrees * kPi / 180, c = std::cos(t), s = -std::sin(t);
+  Polygon p;
+  for (int i = 0; i < 40; ++i) {
+    const double w = 2 * kPi * i / 40, x = a * std::cos(w), y = b * std::sin(w);
+    p.push_back({cx + x * c - y * s, cy + x * s + y * c});
+  }
+  return p;
+}
+
+// A staff of five lines 24 px apart (as a score at 300 dpi sets them) with heads 16 px high from
+// two ledger lines above the staff down through it, every other one with a pin-hole and one in
+// three with a stem ending in it.
+Page Staff(double pen) {
+  Page g{{}, 420, 260, {}, {}};
+  const double top = 90, space = 24;
+  for (int line = 0; line < 5; ++line)
+    g.figure.strokes.push_back({20, top + line * space, 400, top + line * space, pen});
+  int step = 0;
+  for (double x = 50; x < 390; x += 42, ++step) {
+    const int position = step - 4;
+    const double cy = top + space * position / 2, a = 10.5;
+    for (int ledger = -1; ledger * 2 >= position; --ledger)
+      g.figure.strokes.push_back({x - 1.6 * a, top + ledger * space, x + 1.6 * a, top + ledger * space, pen});
+    g.shapes.push_back(Ellipse(x, cy, a, 8, 20));
+    if (step % 2 == 1) g.holes.push_back({x, cy, 0.6 + 0.2 * (step % 4)});
+    if (step % 3 == 0) g.figure.strokes.push_back({x - a + 1.5, cy + 2, x - a + 1.5, cy + 84, 3});
+  }
+  return g;
+}
+
+// Square markers 8 to 16 px across centred on an arc, as a graph marks its points.
+Page MarkersOnACurve(double pen) {
+  Page g{{}, 520, 200, {}, {}};
+  const double r = 600, cx = 260, cy = 40 + r, a0 = 68 * kPi / 180, a1 = 112 * kPi / 180;
+  g.figure.arcs.push_back({cx, cy, r, a0, a1, pen});
+  int n = 0;
+  for (double a = a0 + 0.04; a < a1 - 0.03; a += 0.05, ++n) {
+    const double x = cx + r * std::cos(a), y = cy - r * std::sin(a), h = 4 + 2 * (n % 5);
+    g.shapes.push_back({{x - h, y - h}, {x + h, y - h}, {x + h, y + h}, {x - h, y + h}});
+  }
+  return g;
+}
+
+bool DeepInside(const Polygon& p, double x, double y) {
+  for (int k = 0; k < 8; ++k) {
+    const double a = k * kPi / 4;
+    if (!InsidePolygon(p, x + 2.5 * std::cos(a), y + 2.5 * std::sin(a))) return false;
+  }
+  return InsidePolygon(p, x, y);
+}
+
+// Converts the page (ragged by `seed`, 0 for clean) and answers a line for each shape the erasing
+// cut: more than a tenth and less than nine tenths of the ink inside it taken.
+std::string CutShapes(const Page& g, unsigned seed) {
+  Figure f = g.figure;
+  for (const Polygon& p : g.shapes) f.polygons.push_back(p);
+  const BitPicture clean = Render(f, g.columns, g.rows);
+  BitPicture page = seed == 0 ? clean : RaggedEdges(clean, seed);
+  for (const Disc& h : g.holes) {
+    for (int y = int(h.cy - h.radius); y <= int(h.cy + h.radius); ++y) {
+      for (int x = int(h.cx - h.radius); x <= int(h.cx + h.radius); ++x) {
+        if (std::hypot(x + 0.5 - h.cx, y + 0.5 - h.cy) <= h.radius) page.set(x, y, 0);
+      }
+    }
+  }
+  const Erasure e = ConvertAndErase(page, 300);
+  if (e.conversion.answer != 0) return "the conversion failed\n";
+  std::string cut;
+  for (const Polygon& p : g.shapes) {
+    int pixels = 0, taken = 0;
+    for (int y = 0; y < g.rows; ++y) {
+      for (int x = 0; x < g.columns; ++x) {
+        if (!page.at(x, y) || !DeepInside(p, x + 0.5, y + 0.5)) continue;
+        ++pixels;
+        taken += e.erased.at(x, y);
+      }
+    }
+    if (10 * taken > pixels && 10 * taken < 9 * pixels)
+      cut += "shape at (" + std::to_string(int(p[0].first)) + ", " +
+             std::to_string(int(p[0].second)) + "): " + std::to_string(taken) + " of " +
+             std::to_string(pixels) + " px taken\n";
+  }
+  return cut;
+}
+
+// The band a staff or ledger line's erasing takes ran through the heads on it, and a stem ending
+// in a head with a pin-hole took a bite of it, leaving the rest of the head in the picture.
+TEST_F(ShapesCutByStrokes, HeadsOnStaffAndLedgerLinesAreNotCut) {
+  for (const double pen : {3.0, 4.0}) {
+    for (const unsigned seed : {0u, 1u, 2u}) {
+      EXPECT_EQ(CutShapes(Staff(pen), seed), "") << "pen " << pen << ", seed " << seed;
+    }
+  }
+}
+
+// The curve's erasing took a diagonal band out of the markers on it.
+TEST_F(ShapesCutByStrokes, MarkersOnACurveAreNotCut) {
+  for (const double pen : {1.0, 2.0, 3.0}) {
+    for (const unsigned seed : {0u, 1u, 2u}) {
+      EXPECT_EQ(CutShapes(MarkersOnACurve(pen), seed), "") << "pen " << pen << ", seed " << seed;
+    }
+  }
+}
+
+}  // namespace
+
+}  // namespace r2vtool_shapes_cut_by_strokes_test

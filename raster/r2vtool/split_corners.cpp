@@ -26,6 +26,10 @@ constexpr double kBendPens = 2;
 constexpr double kLongestInkedBend = 20 * kUnit;
 constexpr double kCornerInk = 1.25;
 constexpr int kSolidInk = 3;
+// A one-pixel pen (recognised 2 px wide or less) drawn round leaves a sharp corner's own pixel
+// white: only the pixel beside it on each side is ink there.
+constexpr double kThinPen = 2 * kUnit;
+constexpr int kThinSolidInk = 2;
 // How near a side's end the bend's end must lie: a pen's width and 1.5 px, at most 6 px or one
 // and a half pens; and how far from the side's line: half a pen and 2.5 px (the junction of the
 // line ending beside the corner draws the bend's end off the side by that much).
@@ -95,8 +99,8 @@ class EndIndex {
 
 void MoveEnd(const Side& side, double x, double y) { r2vMoveLineEnd(side.line, side.atStart, x, y); }
 
-// Whether at least kSolidInk black pixels lie within kCornerInk of the point (1/1024 px).
-bool OnSolidInk(const TPicture* picture, R2vPoint at) {
+// Whether at least `least` black pixels lie within kCornerInk of the point (1/1024 px).
+bool OnSolidInk(const TPicture* picture, R2vPoint at, int least) {
   const double x = at.x / kUnit, y = at.y / kUnit;
   int black = 0;
   for (int dy = -2; dy <= 2; ++dy) {
@@ -105,7 +109,7 @@ bool OnSolidInk(const TPicture* picture, R2vPoint at) {
       black += std::hypot(px - x, py - y) <= kCornerInk && r2vInkAt(picture, px, py);
     }
   }
-  return black >= kSolidInk;
+  return black >= least;
 }
 
 // The two sides meet at their intersection when it lies within the chord of both bend ends (and
@@ -125,7 +129,8 @@ bool JoinAtCorner(const Side& a, const Side& b, R2vPoint p, R2vPoint q, double c
   const double reach = chord + pen / 2 + kLineSlack;
   if (Distance(corner, p) > reach || Distance(corner, q) > reach) return false;
   const bool shortBend = chord < std::max(kLongestBend, kBendPens * pen);
-  if (!shortBend && (picture == nullptr || !OnSolidInk(picture, corner))) return false;
+  const int least = pen <= kThinPen ? kThinSolidInk : kSolidInk;
+  if (!shortBend && (picture == nullptr || !OnSolidInk(picture, corner, least))) return false;
   MoveEnd(a, corner.x, corner.y);
   MoveEnd(b, corner.x, corner.y);
   return true;

@@ -286,10 +286,12 @@ TEST_F(ConversionFootprintTest, ABoldBowlTakesItsInkAboutItsNarrowCounter) {
   constexpr double kBowl[] = {kCx, kCy, kRadius, kAt + 22.990, kAt + 15.607,
                               kAt + 6.991, kAt + 13.370, kPen};
   const BitPicture taken = TakenBy(page, 2, kBowl);
-  // The ink under the arc's pen, over the top half of its circle.
+  // The ink under the arc's pen, over the top half of its circle, right of the letter's stem:
+  // the stem is a filled block no entity here draws, so erasing rightly leaves it whole.
+  constexpr int kStemEnd = kAt + 7;
   std::size_t under = 0, takenUnder = 0;
   for (int y = 0; y < 70; ++y) {
-    for (int x = 0; x < 70; ++x) {
+    for (int x = kStemEnd; x < 70; ++x) {
       if (!page.at(x, y) || y > kCy - 1) continue;
       if (std::fabs(std::hypot(x - kCx, y - kCy) - kRadius) > kPen / 2) continue;
       ++under;

@@ -76,6 +76,10 @@ std::optional<double> CentreAt(const std::vector<Sample>& samples, double t, dou
 
 struct Vertex {
   double t, d;
+  // Whether the stroke is plain about it (read at its own width on every look within a pen and
+  // the reach): a split there leaves the joint of two lines on the stroke alone, away from the
+  // heads and strokes that meet it.
+  bool plain;
 };
 
 // Splits [a, b] where the smoothed centre leaves their chord most, while both sides stay `shortest`
@@ -88,7 +92,7 @@ void Split(const std::vector<Vertex>& centres, std::size_t a, std::size_t b, dou
   std::size_t at = 0;
   for (std::size_t i = a + 1; i < b; ++i) {
     const Vertex& v = centres[i];
-    if (v.t - va.t < shortest || vb.t - v.t < shortest) continue;
+    if (!v.plain || v.t - va.t < shortest || vb.t - v.t < shortest) continue;
     const double chord = va.d + (vb.d - va.d) * (v.t - va.t) / (vb.t - va.t);
     if (std::fabs(v.d - chord) > worst) worst = std::fabs(v.d - chord), at = i;
   }
@@ -112,6 +116,7 @@ std::vector<R2vPrimitive> Follow(const R2vPrimitive& line, const TPicture* pictu
   for (double t = 0; t <= length; t += kStepAlong) {
     if (auto s = InkMiddle(picture, a + u * t, normal, pen)) s->t = t, read.push_back(*s);
   }
+  const auto looks = static_cast<std::size_t>(length / kStepAlong) + 1;
   if (read.empty()) return {};
   // Only the stroke's own width tells where its centre runs: where ink meets it on one side (a
   // head, a stroke joining at a slant) the run across widens and its middle moves off.
@@ -120,13 +125,21 @@ std::vector<R2vPrimitive> Follow(const R2vPrimitive& line, const TPicture* pictu
   std::nth_element(widths.begin(), widths.begin() + std::ptrdiff_t(widths.size() / 2),
                    widths.end());
   const double usual = widths[widths.size() / 2];
+  std::vector<char> own(looks, 0);
   for (const Sample& s : read) {
-    if (std::fabs(s.width - usual) <= kWidthSlack) samples.push_back(s);
+    if (std::fabs(s.width - usual) > kWidthSlack) continue;
+    samples.push_back(s);
+    own[std::min(looks - 1, static_cast<std::size_t>(std::lround(s.t / kStepAlong)))] = 1;
   }
+  const auto around = static_cast<std::size_t>(std::ceil((pen + kReach) / kStepAlong));
   std::vector<Vertex> centres;
   for (double t = 0; t < length + kStepAlong; t += kStepAlong) {
     const double at = std::min(t, length);
-    if (const auto d = CentreAt(samples, at, stretch)) centres.push_back({at, *d});
+    const auto look = std::min(looks - 1, static_cast<std::size_t>(std::lround(at / kStepAlong)));
+    bool plain = look >= around && look + around < looks;
+    for (std::size_t k = look >= around ? look - around : 0; plain && k <= look + around; ++k)
+      plain = own[k] != 0;
+    if (const auto d = CentreAt(samples, at, stretch)) centres.push_back({at, *d, plain});
   }
   // Ends whose ink cannot be read (a junction's crossing) give no chord to judge by.
   if (centres.size() < 2 || centres.front().t > stretch || centres.back().t < length - stretch)

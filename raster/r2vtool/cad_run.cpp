@@ -9,6 +9,7 @@
 #include "raster/cr2vlib/resolution_guard.h"
 #include "raster/picture/ragged_edges.h"
 #include "raster/r2vtool/arc_pixel_fit.h"
+#include "raster/r2vtool/bowed_lines.h"
 #include "raster/r2vtool/filled_shapes.h"
 #include "raster/r2vtool/free_line_ends.h"
 #include "raster/r2vtool/lines_on_ink.h"
@@ -69,6 +70,7 @@ int PostPassesAndOutput(VrDatabaseHandle* main, vrRecogParam* param, const CadOp
   }
   std::vector<R2vPrimitive> primitives = r2vCollectCadPrimitives(main);
   r2vKeepFilledShapesWhole(primitives, picture, scanned);
+  r2vFollowBowedLines(primitives, picture);
   R2vKeepPrimitivesDrawable(primitives, picture);
   const int handedOut = r2vHandOutPrimitives(primitives, o.callback);
   R2vReportProgress(100);

@@ -1,0 +1,21 @@
+// Long lines whose stroke bows or wobbles off the straight (a staff line bowing on a scan, a
+// scanner's slow wobble along a grid line), written as the stroke runs.
+#pragma once
+
+#include <vector>
+
+#include "raster/picture/tpicture.h"
+#include "raster/r2vtool/filled_shapes.h"
+
+// A plain line is one straight fit over a stroke whose centre may bow a few pixels away from it:
+// its ends then stand off the ink and erasing leaves a sliver of the stroke beside it. The ink's
+// centre is measured across the line every two pixels along it where the ink across is as wide as
+// it mostly is along the line, within a pixel (a crossing, a junction or a head beside it tells
+// nothing), and smoothed over a stretch of ten pens (at least 60 px). Where that centre leaves the
+// chord between the line's ends by more than a pixel, the line is split at the point of largest
+// departure, and each piece again, as long as both pieces stay at least two stretches long; the
+// pieces run from centre to centre, so they meet where they were split, and the outer ends keep
+// their places along the line. A line whose ink stays within a pixel of its chord, or whose ink
+// cannot be read near its ends, is left exactly as it was. `picture` is only read; records in
+// 1/1024 px.
+void r2vFollowBowedLines(std::vector<R2vPrimitive>& primitives, const TPicture* picture);

@@ -70,6 +70,18 @@ int SelectTextOfImage() {
   return 0;
 }
 
+namespace {
+
+int RecognitionStatus(int failure) {
+  if (failure == 0) return 0;
+  return failure == 1 || failure == 19 ? kReditOutOfMemory : kReditStepFailed;
+}
+
+// A run stopped after writing texts has failed, whether or not it stored why.
+int StoppedStatus(int failure) { return failure == 0 ? kReditStepFailed : RecognitionStatus(failure); }
+
+}  // namespace
+
 int ReditConvertText(void* handle) {
   RasterEditState& e = Engine();
   const auto* record = static_cast<const reditTextConvert*>(handle);
@@ -77,27 +89,30 @@ int ReditConvertText(void* handle) {
   if (record == nullptr || !BeginSelectionEdit()) return 0;
   // The run empties its copy and leaves in it the characters it read: only those may be erased.
   // Ink it did not read (lines, a border, pieces outside the size range) goes back into the
-  // picture, and when that cannot be done nothing is erased.
+  // picture, and when that cannot be done nothing is erased. A run stopped part-way has written
+  // texts all the same and leaves in its copy the characters they stand for: those leave the
+  // picture as after a whole run, so that the drawing never holds a character twice and the
+  // undo takes back both.
   TPicture* copy = rastCopyImage(e.selectImage);
   const int recognised = copy != nullptr ? ReditBackends().textConvert(copy, record) : 0;
-  const bool erasing = recognised == 1 && record->delraster == 1;
+  const int failure = rastGetLastError();
+  const bool wrote = recognised == 1 || (copy != nullptr && rastImageIsAllWhite(copy) == 0);
+  const bool erasing = wrote && record->delraster == 1;
   const bool returned = !erasing || ReturnSelectedOutside(e.selectImage, e.workImage, copy) == 1;
   if (copy != nullptr) rastFreeImage(copy);
-  const int failure = rastGetLastError();
   if (erasing && returned) {
     EraseSelection();
     SetDisplayColors(e.fgColor, e.fgColor);
-    return 0;
+    return recognised == 1 ? 0 : StoppedStatus(failure);
   }
   ShowWith(e.selectImage, e.fgColor, e.fgColor);
-  if (recognised == 1) {
+  if (wrote) {
     CommitSelection();
   } else {
     rastOrImage(e.workImage, e.selectImage, 0);
   }
   if (!returned) return kReditOutOfMemory;
-  if (failure == 0) return 0;
-  return failure == 1 || failure == 19 ? kReditOutOfMemory : kReditStepFailed;
+  return recognised == 1 || !wrote ? RecognitionStatus(failure) : StoppedStatus(failure);
 }
 
 namespace {

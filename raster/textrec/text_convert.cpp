@@ -254,37 +254,6 @@ void PlaceCorner(TextItem& item) {
       geoPoint{cx + (minX - cx) * c + (maxY - cy) * s, cy + (maxY - cy) * c - (minX - cx) * s};
 }
 
-int RunPasses(TextItem* items, std::uint32_t count, const reditTextConvert& r,
-              std::vector<std::uint32_t>& read) {
-  const auto callback = reinterpret_cast<TextStringsCallback>(r.callback);
-  const TextStringSettings settings{
-      r.char_alignment < 0 ? 0.0 : double(int(r.char_alignment)),
-      r.spacesize <= 0 ? 1.0 : r.spacesize,
-      r.maxSpaces,
-      r.wordflag,
-      r.wordlowsim,
-      r.wordhighsim,
-      reinterpret_cast<TextWordVerifyFunction>(r.ptrWordVerifyFunction)};
-  int first = 1;
-  for (const IcrOrientation* o = icrOrientations(); o != nullptr; o = o->next) {
-    // The strings go back whichever way the pass ends, the callback throwing included.
-    struct HeldStrings {
-      TextStrings strings{};
-      bool built = false;
-      ~HeldStrings() {
-        if (built) textFreeStrings(&strings);
-      }
-    } held;
-    if (textBuildStrings(items, count, o->angle, settings, &held.strings, &read) == 0) return 0;
-    held.built = true;
-    if (callback == nullptr) return 0;
-    const TextStrings& strings = held.strings;
-    callback(strings.count, strings.strings, strings.heights, strings.corners, o->angle, first);
-    first = 0;
-  }
-  return 1;
-}
-
 // Draws the characters that were read back into the emptied picture, each run grown by a pixel
 // on every side. 1, or 0 when memory runs out.
 int DrawRead(TPicture* picture, const TextChar* list, std::vector<std::uint32_t> read) {
@@ -312,6 +281,46 @@ int DrawRead(TPicture* picture, const TextChar* list, std::vector<std::uint32_t>
   return 1;
 }
 
+// Hands each orientation's strings to the callback. The characters of the strings handed over
+// are drawn back into the emptied picture as soon as the callback returns, so that whatever stops
+// a later pass leaves in the picture exactly the characters that became text; `delivered` tells
+// whether any did.
+int RunPasses(TPicture* picture, const TextChar* list, TextItem* items, std::uint32_t count,
+              const reditTextConvert& r, bool& delivered) {
+  const auto callback = reinterpret_cast<TextStringsCallback>(r.callback);
+  const TextStringSettings settings{
+      r.char_alignment < 0 ? 0.0 : double(int(r.char_alignment)),
+      r.spacesize <= 0 ? 1.0 : r.spacesize,
+      r.maxSpaces,
+      r.wordflag,
+      r.wordlowsim,
+      r.wordhighsim,
+      reinterpret_cast<TextWordVerifyFunction>(r.ptrWordVerifyFunction)};
+  int first = 1;
+  for (const IcrOrientation* o = icrOrientations(); o != nullptr; o = o->next) {
+    // The strings go back whichever way the pass ends, the callback throwing included.
+    struct HeldStrings {
+      TextStrings strings{};
+      bool built = false;
+      ~HeldStrings() {
+        if (built) textFreeStrings(&strings);
+      }
+    } held;
+    std::vector<std::uint32_t> read;
+    if (textBuildStrings(items, count, o->angle, settings, &held.strings, &read) == 0) return 0;
+    held.built = true;
+    if (callback == nullptr) return 0;
+    const TextStrings& strings = held.strings;
+    callback(strings.count, strings.strings, strings.heights, strings.corners, o->angle, first);
+    first = 0;
+    delivered = delivered || !read.empty();
+    if (DrawRead(picture, list, std::move(read)) == 0) {
+      return RastFail(19, "ERROR: Out of memory in Character Recognition");
+    }
+  }
+  return 1;
+}
+
 // What a conversion holds, given back whichever way it ends.
 struct Holdings {
   TextChar* list = nullptr;
@@ -331,7 +340,7 @@ struct Holdings {
   }
 };
 
-int Convert(TPicture* picture, const reditTextConvert& r) {
+int Convert(TPicture* picture, const reditTextConvert& r, bool& delivered) {
   Holdings held;
   TextChar*& list = held.list;
   bool ragged = false;
@@ -382,11 +391,7 @@ int Convert(TPicture* picture, const reditTextConvert& r) {
   if (answer == 1 && VerifyInReadingOrder(items, classified, count, r) != Step::kDone) answer = 0;
   if (answer == 1) {
     for (std::uint32_t i = 0; i < count; ++i) PlaceCorner(items[i]);
-    std::vector<std::uint32_t> read;
-    answer = RunPasses(items, count, r, read);
-    if (answer == 1 && DrawRead(picture, list, std::move(read)) == 0) {
-      return RastFail(19, "ERROR: Out of memory in Character Recognition");
-    }
+    answer = RunPasses(picture, list, items, count, r, delivered);
   }
   return answer;
 }
@@ -397,10 +402,15 @@ int textConvert(TPicture* picture, const reditTextConvert* record) {
   if (record == nullptr) return 0;
   // The passes work in standard containers and call back into the caller: whatever ends them
   // (in practice a refused allocation) ends the conversion as a memory shortage, everything it
-  // held given back.
+  // held given back. A run that stops before any text was handed over leaves its picture empty,
+  // so that the caller erases nothing.
+  bool delivered = false;
+  int answer = 0;
   try {
-    return Convert(picture, *record);
+    answer = Convert(picture, *record, delivered);
   } catch (...) {
-    return RastFail(19, "ERROR: Out of memory in Character Recognition");
+    answer = RastFail(19, "ERROR: Out of memory in Character Recognition");
   }
+  if (answer == 0 && !delivered) ClearTPicture(picture);
+  return answer;
 }

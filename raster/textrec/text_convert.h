@@ -14,5 +14,6 @@ using TextStringsCallback = void (*)(int count, char** strings, double* heights,
 // Consumes the picture's black pixels. 1 done, the picture then holding the pixels of the
 // characters that stand in the strings handed to the callback, grown by a pixel each way (so that
 // they cover whatever the smoothing of ragged edges took off or the joining of pieces left
-// between them); 0 failed (the error stored) or cancelled.
+// between them); 0 failed (the error stored) or cancelled, the picture then holding the pixels of
+// the characters of the strings the callback had already taken (none when it took none).
 int textConvert(TPicture* picture, const reditTextConvert* record);

@@ -11,10 +11,16 @@
 #include "commands/image_commands.h"
 #include "frame/command_functions.h"
 #include "platform/host/runtime/doc_manager.h"
+#include "raster/picture/rast_error.h"
 #include "raster/r2vtool/r2v_runs.h"
+#include "raster/rastedit/raster_edit.h"
 #include "raster/rastedit/redit_backends.h"
+#include "raster/rastedit/redit_codes.h"
 #include "tests/commands/image_commands_fixture.h"
 #include "tests/commands/vector_entities.h"
+#include "tests/support/recognition_lists.h"
+#include "textrec/text_commands.h"
+#include "textrec/text_lists.h"
 #include "vectorize/conversion_commands.h"
 
 namespace commands_undo_family_test {
@@ -55,6 +61,17 @@ int ConversionStoppedAtTheEnd(TPicture* picture, const reditConvert* record, std
   return converted != 0 ? converted : 24;
 }
 
+// The recognition as built, stopped with an error once it has written its texts: the characters
+// they stand for are taken out when the engine hears of it.
+ReditTextConvert BuiltRecognition = nullptr;
+int RecognitionStoppedAtTheEnd(TPicture* picture, const reditTextConvert* record) {
+  if (BuiltRecognition(picture, record) == 1) RastFail(24, "RecognitionStoppedAtTheEnd");
+  return 0;
+}
+
+// A font trained on a sans-serif face at 41 pixels.
+const char* const kTrainedFont = JOV_SOURCE_TESTS_DIR "/textrec_app/data/dejavusans41_turns.icr";
+
 // The drawing is open in a document, as the conversions write their entities into the
 // current document's drawing.
 class UndoFamilyTest : public ImageCommandTest {
@@ -68,16 +85,52 @@ class UndoFamilyTest : public ImageCommandTest {
   }
 
   void TearDown() override {
+    ForgetRecognitionLists();
     ReditBackends() = backends_;
     BuiltConversion = nullptr;
+    BuiltRecognition = nullptr;
     ImageCommandTest::TearDown();
     if (document_ != nullptr) zcDocManagerPtr()->destroyDocument(document_);
   }
 
   void StopConversionsPartWay() {
+    running_ = ReditBackends();
     BuiltConversion = ReditBackends().cadConversion;
+    BuiltRecognition = ReditBackends().textConvert;
     ASSERT_NE(BuiltConversion, nullptr);
+    ASSERT_NE(BuiltRecognition, nullptr);
     ReditBackends().cadConversion = ConversionStoppedAtTheEnd;
+    ReditBackends().textConvert = RecognitionStoppedAtTheEnd;
+  }
+
+  void RunConversionsWhole() {
+    if (BuiltConversion != nullptr) ReditBackends() = running_;
+    BuiltConversion = nullptr;
+    BuiltRecognition = nullptr;
+  }
+
+  // The trained font open for upright text, the recognised characters taken out of the image,
+  // no character offered for verification and characters as long as the bar read (the lone
+  // pixels are smaller than the smallest).
+  void ConfigureRecognition() {
+    CurrentImageRecord->textRecogThreshold = 0;
+    CurrentImageRecord->recognition34 = 2.0;
+    TextRecognitionLists& lists = TextLists();
+    lists.deleteRaster = 1;
+    if (lists.fonts != nullptr) return;
+    std::string path = kTrainedFont;
+    reditICROpen open{};
+    open.fileName = path.data();
+    ASSERT_EQ(RasterEdit(REDIT_TEXT_ICR_OPEN, &open), 0);
+    TextFileNode* node = NewFileNode(std::wstring(path.begin(), path.end()).c_str(), 0);
+    ASSERT_NE(node, nullptr);
+    node->fileID = open.fileID;
+    AppendFileNode(&lists.fonts, node);
+    ASSERT_EQ(AddOrientationValue(&lists.orientations, 0), 1);
+    std::int16_t angles[] = {0};
+    reditICRInit init{angles, 1};
+    ASSERT_EQ(RasterEdit(REDIT_TEXT_ICR_INIT, &init), 0);
+    TextRecognition().configured = 1;
   }
 
   // The standing entities of model space other than the image, in handle order.
@@ -97,6 +150,7 @@ class UndoFamilyTest : public ImageCommandTest {
  private:
   ZcApDocument* document_ = nullptr;
   ReditBackendTable backends_{};
+  ReditBackendTable running_{};
 };
 
 struct Row {
@@ -146,6 +200,10 @@ TEST_F(UndoFamilyTest, JundoGivesBackExactlyWhatTheRightChangeTook) {
        Row::kTheChangeBefore},
       {"JSMOOTH", Outcome::kFailsPartWay, ModalCommand<CmdJSMOOTH>, smooth, Row::kBar,
        Row::kTheChangeBefore},
+      {"JTCONVRT", Outcome::kChanges, ModalCommand<CmdJTCONVRT>, window},
+      {"JTCONVRT", Outcome::kChangesNothing, ModalCommand<CmdJTCONVRT>, window, Row::kEmptyCorner,
+       Row::kTheChangeBefore},
+      {"JTCONVRT", Outcome::kFailsPartWay, ModalCommand<CmdJTCONVRT>, window},
   };
   const BitPicture sheet = Sheet();
   for (const Row& row : rows) {
@@ -154,6 +212,8 @@ TEST_F(UndoFamilyTest, JundoGivesBackExactlyWhatTheRightChangeTook) {
     for (const ZcDbObjectId& id : Entities()) EraseObjectById(id);
     // The first change: the block is erased.
     ASSERT_EQ(Run(ModalCommand<CmdJERASE>, {At(3, 3), At(33, 23), L""}), RTNORM) << transcript.take();
+    if (std::string(row.command) == "JTCONVRT") ConfigureRecognition();
+    if (HasFatalFailure()) return;
     const BitPicture before = EnginePixels();
     const std::vector<ZcDbObjectId> entitiesBefore = Entities();
     ASSERT_FALSE(SamePixels(before, sheet));
@@ -161,8 +221,7 @@ TEST_F(UndoFamilyTest, JundoGivesBackExactlyWhatTheRightChangeTook) {
     if (row.outcome == Outcome::kFailsPartWay) StopConversionsPartWay();
     const int answered = Run(row.function, row.answers(Selection(row.window)));
     const std::string said = transcript.take();
-    if (BuiltConversion != nullptr) ReditBackends().cadConversion = BuiltConversion;
-    BuiltConversion = nullptr;
+    RunConversionsWhole();
     const BitPicture after = EnginePixels();
     const std::vector<ZcDbObjectId> entitiesAfter = Entities();
     // A command that found nothing to work on may say so as a failure.
@@ -177,6 +236,9 @@ TEST_F(UndoFamilyTest, JundoGivesBackExactlyWhatTheRightChangeTook) {
     } else {
       // A conversion stopped part-way has written what it found and taken out its pixels.
       ASSERT_FALSE(SamePixels(after, before)) << said;
+      if (row.outcome == Outcome::kFailsPartWay) {
+        ASSERT_NE(entitiesAfter, entitiesBefore) << said;
+      }
     }
 
     EXPECT_EQ(Run(ModalCommand<CmdJUNDO>, {}), RTNORM) << transcript.take();

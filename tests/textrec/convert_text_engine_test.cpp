@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,32 @@ TEST_F(ConvertTextCommand, CancelAndOutOfMemoryRestoreTheSelection) {
   EXPECT_EQ(RasterEdit(REDIT_CONVERT_TEXT, &record_), 27);
   textrecFailAllocationAfter(-1);
   EXPECT_TRUE(Same(ReadPixels(Engine().workImage), picture_));
+}
+
+// A run stopped once the first orientation's strings are written (the callback's second call
+// ends it) takes out the characters of those strings all the same, as they stand in the drawing
+// now; the answer is the failure's.
+void KeepOnceThenFail(int count, char** strings, double* heights, geoPoint* corners, int angle,
+                      int first) {
+  if (first == 0) throw std::bad_alloc();
+  Keep(count, strings, heights, corners, angle, first);
+}
+
+TEST_F(ConvertTextCommand, ARunStoppedAfterWritingTextsErasesTheirCharacters) {
+  std::int16_t angles[] = {0, 90};
+  reditICRInit init{angles, 2};
+  ASSERT_EQ(RasterEdit(REDIT_TEXT_ICR_INIT, &init), 0);
+  ASSERT_EQ(SelectWindow(0, 0, picture_.columns - 1, picture_.rows - 1), 0);
+  record_.callback = reinterpret_cast<ReditTextCallback>(KeepOnceThenFail);
+  for (const int erase : {0, 1}) {
+    SCOPED_TRACE(erase);
+    lines.clear();
+    record_.delraster = erase;
+    EXPECT_EQ(RasterEdit(REDIT_CONVERT_TEXT, &record_), 27);
+    EXPECT_EQ(lines, std::vector<std::string>{"xx x"});
+    EXPECT_EQ(EnginePicture().blackCount(), erase == 1 ? 0u : picture_.blackCount());
+    ASSERT_EQ(SelectWindow(0, 0, picture_.columns - 1, picture_.rows - 1), 0);
+  }
 }
 
 // A refused allocation of a standard container at any point of a conversion (the verifier and

@@ -22,6 +22,7 @@
 #include "raster/rastedit/redit_codes.h"
 #include "raster/rastedit/redit_records.h"
 #include "tests/frame/frame_fixtures.h"
+#include "tests/support/recognition_lists.h"
 #include "textrec/text_commands.h"
 #include "textrec/text_lists.h"
 
@@ -61,14 +62,7 @@ class TextCommands : public ::testing::Test {
   void TearDown() override {
     EXPECT_TRUE(jovhost::PendingAnswers().empty()) << "answers left unused";
     jovhost::ClearAnswers();
-    TextRecognitionLists& lists = TextLists();
-    for (TextFileNode* node = lists.fonts; node != nullptr; node = node->next) {
-      reditICRClose close{node->fileID};
-      if (node->fileID > 0) RasterEdit(REDIT_TEXT_ICR_CLOSE, &close);
-    }
-    FreeFileList(&lists.fonts);
-    FreeOrientList(&lists.orientations);
-    TextRecognition() = TextRecognitionState{};
+    ForgetRecognitionLists();
     FreeFileSuffixes(record_.fileSuffixes);
     CurrentImageRecord = savedRecord_;
     HostVersion = savedVersion_;

@@ -5,7 +5,7 @@
 // core's pixels. A pin-hole (white enclosed by ink, a few pixels) is ink here: a head with a
 // scanner's pin-hole is still a filled head, no ring. Once the entities are chosen, a shape
 // that their footprint takes only in part is taken whole when the entities draw it: solids cover
-// most of its core, or all but a tenth of it lies within the entities as the drawing shows them
+// most of its core, or all but a quarter of it lies within the entities as the drawing shows them
 // (a pixel wider each side; a head written as one wide stroke, strokes crossing). Any other such
 // shape is left whole: the erasing of the thin strokes through it stops at its rim. Shapes more
 // than kLargestShape pixels across are left as the footprint has them.

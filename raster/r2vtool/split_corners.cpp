@@ -54,6 +54,13 @@ double Distance(R2vPoint a, R2vPoint b) { return std::hypot(a.x - b.x, a.y - b.y
 // A side ending at the point.
 using Side = R2vLineEnd;
 
+R2vPoint EndOf(const Side& side) {
+  return side.atStart ? r2vStartInUnits(side.line) : r2vEndInUnits(side.line);
+}
+R2vPoint FarEndOf(const Side& side) {
+  return side.atStart ? r2vEndInUnits(side.line) : r2vStartInUnits(side.line);
+}
+
 // Line ends by cells of the longest end reach's size, so that a point's neighbours are in nine cells.
 class EndIndex {
  public:
@@ -66,30 +73,40 @@ class EndIndex {
   // towards the corner by up to the chord (p lies on the side).
   void SidesAt(const VrRecord* bend, R2vPoint p, double chord, std::vector<Side>* found) const {
     found->clear();
+    ForEachNear(p, [&](const Side& side) {
+      if (side.line == bend) return;
+      const double pen = PenOf(side.line);
+      const R2vPoint s = r2vStartInUnits(side.line), e = r2vEndInUnits(side.line);
+      const double length = Distance(s, e);
+      if (length < 3 * chord) return;
+      const double across = std::fabs((e.x - s.x) * (p.y - s.y) - (e.y - s.y) * (p.x - s.x));
+      if (across > (pen / 2 + kAcrossSlack) * length) return;
+      const double along = (p.x - s.x) * (e.x - s.x) + (p.y - s.y) * (e.y - s.y);
+      const bool onSide = along >= 0 && along <= length * length;
+      const double reach = Distance(EndOf(side), p);
+      if (reach > EndReach(side.line) && !(onSide && reach <= chord)) return;
+      found->push_back(side);
+    });
+  }
+  // The ends within `radius` of p (radius no more than the cell).
+  void EndsWithin(R2vPoint p, double radius, std::vector<Side>* found) const {
+    found->clear();
+    ForEachNear(p, [&](const Side& side) {
+      if (Distance(EndOf(side), p) <= radius) found->push_back(side);
+    });
+  }
+
+ private:
+  template <typename Visit>
+  void ForEachNear(R2vPoint p, Visit visit) const {
     for (int dy = -1; dy <= 1; ++dy) {
       for (int dx = -1; dx <= 1; ++dx) {
         const auto cell = cells_.find(Key(p, dx, dy));
         if (cell == cells_.end()) continue;
-        for (const Side& side : cell->second) {
-          if (side.line == bend) continue;
-          const R2vPoint end = side.atStart ? r2vStartInUnits(side.line) : r2vEndInUnits(side.line);
-          const double pen = PenOf(side.line);
-          const R2vPoint s = r2vStartInUnits(side.line), e = r2vEndInUnits(side.line);
-          const double length = Distance(s, e);
-          if (length < 3 * chord) continue;
-          const double across = std::fabs((e.x - s.x) * (p.y - s.y) - (e.y - s.y) * (p.x - s.x));
-          if (across > (pen / 2 + kAcrossSlack) * length) continue;
-          const double along = (p.x - s.x) * (e.x - s.x) + (p.y - s.y) * (e.y - s.y);
-          const bool onSide = along >= 0 && along <= length * length;
-          const double reach = Distance(end, p);
-          if (reach > EndReach(side.line) && !(onSide && reach <= chord)) continue;
-          found->push_back(side);
-        }
+        for (const Side& side : cell->second) visit(side);
       }
     }
   }
-
- private:
   std::int64_t Key(R2vPoint p, int dx, int dy) const {
     return r2vCellKey(p.x, p.y, cell_, dx, dy);
   }
@@ -112,19 +129,31 @@ bool OnSolidInk(const TPicture* picture, R2vPoint at, int least) {
   return black >= least;
 }
 
+// The cosine of the angle between two lines, and where they cross (false when parallel).
+double Cosine(const VrRecord* a, const VrRecord* b) {
+  const R2vPoint a0 = r2vStartInUnits(a), a1 = r2vEndInUnits(a);
+  const R2vPoint b0 = r2vStartInUnits(b), b1 = r2vEndInUnits(b);
+  const double ux = a1.x - a0.x, uy = a1.y - a0.y, vx = b1.x - b0.x, vy = b1.y - b0.y;
+  return std::fabs(ux * vx + uy * vy) / (std::hypot(ux, uy) * std::hypot(vx, vy));
+}
+bool Crossing(const VrRecord* a, const VrRecord* b, R2vPoint* at) {
+  const R2vPoint a0 = r2vStartInUnits(a), a1 = r2vEndInUnits(a);
+  const R2vPoint b0 = r2vStartInUnits(b), b1 = r2vEndInUnits(b);
+  const double ux = a1.x - a0.x, uy = a1.y - a0.y, vx = b1.x - b0.x, vy = b1.y - b0.y;
+  const double cross = ux * vy - uy * vx;
+  if (cross == 0) return false;
+  const double t = ((b0.x - a0.x) * vy - (b0.y - a0.y) * vx) / cross;
+  *at = {a0.x + t * ux, a0.y + t * uy};
+  return true;
+}
+
 // The two sides meet at their intersection when it lies within the chord of both bend ends (and
 // half a pen and a pixel more, for ends lying on a side); for a long bend, on solid ink of
 // `picture`.
 bool JoinAtCorner(const Side& a, const Side& b, R2vPoint p, R2vPoint q, double chord,
                   const TPicture* picture) {
-  const R2vPoint a0 = r2vStartInUnits(a.line), a1 = r2vEndInUnits(a.line);
-  const R2vPoint b0 = r2vStartInUnits(b.line), b1 = r2vEndInUnits(b.line);
-  const double ux = a1.x - a0.x, uy = a1.y - a0.y, vx = b1.x - b0.x, vy = b1.y - b0.y;
-  const double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
-  const double cross = ux * vy - uy * vx;
-  if (std::fabs(ux * vx + uy * vy) > kLargestCosine * lu * lv || cross == 0) return false;
-  const double t = ((b0.x - a0.x) * vy - (b0.y - a0.y) * vx) / cross;
-  const R2vPoint corner = {a0.x + t * ux, a0.y + t * uy};
+  R2vPoint corner{};
+  if (Cosine(a.line, b.line) > kLargestCosine || !Crossing(a.line, b.line, &corner)) return false;
   const double pen = std::max(PenOf(a.line), PenOf(b.line));
   const double reach = chord + pen / 2 + kLineSlack;
   if (Distance(corner, p) > reach || Distance(corner, q) > reach) return false;
@@ -134,6 +163,44 @@ bool JoinAtCorner(const Side& a, const Side& b, R2vPoint p, R2vPoint q, double c
   MoveEnd(a, corner.x, corner.y);
   MoveEnd(b, corner.x, corner.y);
   return true;
+}
+
+// Lines crossing at 20 degrees or more: a hatch line meeting a box's side.
+constexpr double kObliqueCosine = 0.9397;
+
+// A line ending obliquely at the bend's end p (a hatch line running to a box's side near its
+// corner), a side b at the other end q and a side a across b whose end lies where the hatch
+// line, run on past p, meets it: the bend is the hatch line's last pixels and the corner between
+// the two sides. The hatch line runs on to a, both sides to their corner.
+bool HatchEndAtCorner(const EndIndex& ends, const Side& hatch, const Side& b, R2vPoint p,
+                      R2vPoint q, double chord, std::vector<Side>* near) {
+  const double hatchCosine = Cosine(hatch.line, b.line);
+  if (hatchCosine <= kLargestCosine || hatchCosine >= kObliqueCosine) return false;
+  const R2vPoint hatchEnd = EndOf(hatch), hatchFar = FarEndOf(hatch);
+  if (Distance(hatchEnd, p) > EndReach(hatch.line)) return false;
+  ends.EndsWithin(p, chord, near);
+  for (const Side& a : *near) {
+    if (a.line == hatch.line || a.line == b.line || a.line->style_mark == kR2vHiddenMark) continue;
+    if (Distance(r2vStartInUnits(a.line), r2vEndInUnits(a.line)) < 3 * chord) continue;
+    if (Cosine(a.line, b.line) > kLargestCosine || Cosine(a.line, hatch.line) >= kObliqueCosine)
+      continue;
+    R2vPoint meet{}, corner{};
+    if (!Crossing(hatch.line, a.line, &meet) || !Crossing(a.line, b.line, &corner)) continue;
+    // The meeting point lies beyond the hatch line's end, within the chord of it.
+    const bool beyond = (meet.x - hatchEnd.x) * (hatchEnd.x - hatchFar.x) +
+                            (meet.y - hatchEnd.y) * (hatchEnd.y - hatchFar.y) >
+                        0;
+    if (!beyond || Distance(meet, hatchEnd) > chord) continue;
+    if (Distance(EndOf(a), meet) > EndReach(a.line)) continue;
+    const double pen = std::max(PenOf(a.line), PenOf(b.line));
+    const double reach = chord + pen / 2 + kLineSlack;
+    if (Distance(corner, q) > reach || Distance(corner, meet) > reach) continue;
+    MoveEnd(hatch, meet.x, meet.y);
+    MoveEnd(a, corner.x, corner.y);
+    MoveEnd(b, corner.x, corner.y);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -158,7 +225,7 @@ void r2vMeetAtSplitCorners(VrDatabaseHandle* handle, const TPicture* picture) {
   vrEndRecordScan();
   EndIndex ends(cell);
   for (VrRecord* side : sides) ends.Add(side);
-  std::vector<Side> first, second;
+  std::vector<Side> first, second, near;
   for (VrRecord* bend : bends) {
     const R2vPoint p = r2vStartInUnits(bend), q = r2vEndInUnits(bend);
     const double chord = Distance(p, q);
@@ -173,6 +240,20 @@ void r2vMeetAtSplitCorners(VrDatabaseHandle* handle, const TPicture* picture) {
         break;
       }
       if (joined) break;
+    }
+    // A short bend only: a longer one may be a fillet the hatch line runs into.
+    if (!joined && chord < kLongestBend) {
+      for (int turn = 0; turn < 2 && !joined; ++turn) {
+        const std::vector<Side>& atP = turn == 0 ? first : second;
+        const std::vector<Side>& atQ = turn == 0 ? second : first;
+        for (std::size_t i = 0; i < atP.size() && !joined; ++i) {
+          for (std::size_t j = 0; j < atQ.size() && !joined; ++j) {
+            joined = atP[i].line != atQ[j].line &&
+                     HatchEndAtCorner(ends, atP[i], atQ[j], turn == 0 ? p : q, turn == 0 ? q : p,
+                                      chord, &near);
+          }
+        }
+      }
     }
     if (joined) bend->style_mark = kR2vHiddenMark;
   }

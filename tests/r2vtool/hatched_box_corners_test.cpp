@@ -20,9 +20,9 @@ using HatchedBoxCornersTest = Cr2vTest;
 
 constexpr double kLeft = 20, kTop = 20, kSide = 160;
 
-// The box's four sides and its hatch lines x - y = c, `along` px apart along the sides and
-// shifted by `shift`, clipped to the box.
-Figure HatchedBox(double along, double shift, double pen) {
+// The box's four sides drawn with `pen` and its hatch lines x - y = c drawn with `hatchPen`,
+// `along` px apart along the sides and shifted by `shift`, clipped to the box.
+Figure HatchedBox(double along, double shift, double pen, double hatchPen) {
   Figure f;
   const double l = kLeft, t = kTop, r = l + kSide, b = t + kSide;
   f.strokes.push_back({l, t, r, t, pen});
@@ -33,7 +33,7 @@ Figure HatchedBox(double along, double shift, double pen) {
     const double x0 = std::max(0.0, c), y0 = x0 - c;
     const double y1 = std::min(kSide, kSide - c), x1 = y1 + c;
     if (std::hypot(x1 - x0, y1 - y0) < 3) continue;
-    f.strokes.push_back({l + x0, t + y0, l + x1, t + y1, pen});
+    f.strokes.push_back({l + x0, t + y0, l + x1, t + y1, hatchPen});
   }
   return f;
 }
@@ -59,13 +59,36 @@ bool SideWhole(const Stroke& side, const std::vector<Entity>& entities) {
 TEST_F(HatchedBoxCornersTest, SidesRunStraightToTheCornersBesideHatchJunctions) {
   const double along = 8 * std::sqrt(2.0);
   for (const double shift : {0.0, 4.0}) {
-    const Figure f = HatchedBox(along, shift, 1);
+    const Figure f = HatchedBox(along, shift, 1, 1);
     const Conversion c = Convert(Render(f, 200, 200), 300, CommandSettings());
     const std::string what = "shift " + std::to_string(shift);
     EXPECT_EQ(c.count(2), 0) << what;
     for (int k = 0; k < 4; ++k) {
       EXPECT_TRUE(SideWhole(f.strokes[k], c.entities)) << what << " side " << k;
     }
+  }
+}
+
+// A hatch line starting on the top side 3-5 px from the top-left corner: its first pixels, the
+// corner and the left side down to the next hatch line's junction came out as one short arc, the
+// hatch line starting 5-7 px down its course and both sides short of the corner.
+TEST_F(HatchedBoxCornersTest, HatchLineEndingBesideACornerRunsToTheSide) {
+  const double along = 8 * std::sqrt(2.0);
+  struct Case {
+    double shift, pen, hatchPen;
+  };
+  for (const Case k : {Case{5, 1, 1}, Case{5, 1, 2}, Case{5, 2, 1}, Case{5, 2, 2}, Case{6, 3, 2}}) {
+    const Figure f = HatchedBox(along, k.shift, k.pen, k.hatchPen);
+    const Conversion c = Convert(Render(f, 200, 200), 300, CommandSettings());
+    const std::string what = "shift " + std::to_string(k.shift) + " pen " +
+                             std::to_string(k.pen) + " hatch pen " + std::to_string(k.hatchPen);
+    const auto hatch = std::find_if(f.strokes.begin() + 4, f.strokes.end(), [](const Stroke& s) {
+      return s.y0 == kTop && s.x0 > kLeft + 3 && s.x0 < kLeft + 5;
+    });
+    ASSERT_NE(hatch, f.strokes.end()) << what;
+    EXPECT_TRUE(SideWhole(*hatch, c.entities)) << what << " hatch line";
+    EXPECT_TRUE(SideWhole(f.strokes[0], c.entities)) << what << " top side";
+    EXPECT_TRUE(SideWhole(f.strokes[3], c.entities)) << what << " left side";
   }
 }
 

@@ -226,7 +226,7 @@ int CmdJAUTOSNAP() {
   if (InputInteger(RSG_NONEG, prompt.c_str(), &value) == 0 || value == -1) return 1;
   if (value != 0 && value != 1) {
     zcutPrintf(L"%s: %d", PromptText(prompt::kFactorsOrBoxInvalid), value);
-    return 1;
+    return 0;
   }
   AutoRasterSnap = value;
   return 1;

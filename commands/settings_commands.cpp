@@ -100,7 +100,7 @@ int CmdJHYBRIDMODE() {
   if (InputInteger(4, prompt, &value) != 1 || value == -1) return 1;
   if (value != 0 && value != 1) {
     zcutPrintf(L"%s: %d", PromptText(prompt::kFactorsOrBoxInvalid), value);
-    return 1;
+    return 0;
   }
   CurrentImageRecord->hybridMode = value;
   return 1;

@@ -2,6 +2,7 @@
 // folder that defines it (see frame/command_table.h, RegisterCommandFunction).
 #pragma once
 
+#include "frame/command_outcome.h"
 #include "frame/command_prologue.h"
 #include "frame/command_undo_scope.h"
 #include "platform/host/editor/lisp.h"
@@ -15,16 +16,18 @@ int RunKeepingUndo() {
 
 // No LISP value, the prologue, then the handler. The host's end notification runs the epilogue;
 // a command called outside a host command has none and ends when its function returns. A handler
-// that answers 0 did not do its job (it said why): the host hears RTERROR, so that a script run
-// reports the failure in its status.
+// that answers 0 did not do its job (it said why), and so did one during which a failure was
+// noted (frame/command_outcome.h): the host hears RTERROR, so that a script run reports the
+// failure in its status.
 template <int (*Handler)()>
 int ModalCommand() {
   zcedRetVoid();
   const int hosted = InsideHostCommand();
+  const CommandOutcome outcome;
   CommandPrologue();
   const int done = RunKeepingUndo<Handler>();
   if (!hosted) CommandEpilogue();
-  return done != 0 ? RTNORM : RTERROR;
+  return outcome.hostAnswer(done);
 }
 
 // The same with the transparent commands' guard in place of the prologue: the handler runs only
@@ -33,8 +36,9 @@ template <int (*Handler)()>
 int GuardedCommand() {
   zcedRetVoid();
   const int hosted = InsideHostCommand();
+  const CommandOutcome outcome;
   const int started = TransparentCommandGuard();
   const int done = started ? RunKeepingUndo<Handler>() : 0;
   if (!hosted) CommandEpilogue();
-  return done != 0 ? RTNORM : RTERROR;
+  return outcome.hostAnswer(done);
 }

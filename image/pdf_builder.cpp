@@ -5,6 +5,7 @@
 #include <iterator>
 #include <memory>
 
+#include "frame/command_outcome.h"
 #include "frame/command_output.h"
 #include "frame/database_utilities.h"
 #include "frame/dialog_mode.h"
@@ -165,8 +166,11 @@ int SaveImageDefsAsTiff(int& count, std::vector<std::wstring>& files) {
     count = 0;
     return 0;
   }
-  if (failures != 0)
+  // The PDF is made of the copies there are, and the command says that some are missing from it.
+  if (failures != 0) {
     zcutPrintf(L"%s", FormatPrompt(prompt::kPdfImagesNotCopied, {failures}).c_str());
+    NoteCommandFailure();
+  }
   return 1;
 }
 
@@ -234,7 +238,6 @@ int CmdJPDFSAVE() {
   int count = 0;
   std::vector<std::wstring> files;
   if (!SaveImageDefsAsTiff(count, files) || count == 0) return 0;
-  if (WritePdfBuilderList(CurrentImageRecord->text83, path, files)) StartPdfBuilder();
-  files.clear();
-  return 1;
+  // No PDF comes without its list or its builder.
+  return WritePdfBuilderList(CurrentImageRecord->text83, path, files) && StartPdfBuilder() ? 1 : 0;
 }

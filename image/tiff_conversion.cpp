@@ -8,6 +8,7 @@
 #include <string>
 
 #include "frame/ansi_text.h"
+#include "frame/command_outcome.h"
 #include "frame/command_output.h"
 #include "frame/database_utilities.h"
 #include "frame/dialog_mode.h"
@@ -179,6 +180,7 @@ int IsmConvertDefToTiff(ZcDbObjectId definitionId, int ask) {
   if (const Zcad::ErrorStatus status = zcdbOpenObject(definition, definitionId, ZcDb::kForWrite);
       status != Zcad::eOk) {
     zcutPrintf(L" Can't open image def: %s\n", zcadErrorStatusText(status));
+    NoteCommandFailure();
     return 0;
   }
   const std::wstring fileName = definition->activeFileName();
@@ -196,8 +198,12 @@ int IsmConvertDefToTiff(ZcDbObjectId definitionId, int ask) {
     // The conversion loads into the engine's layer 0: an image slot's layer there would be
     // dropped under it, so the images are released first, as the other engine loads do.
     if (SlotCount != 0) ReleaseAllImages();
+    // The file could not be read or its TIFF copy not written (said why): a command converting
+    // a list of images goes on to the next and fails at its end. A No to the question is no
+    // failure.
     if (ConvertFileToTiff(fileName, tifName) == 0) {
       definition->close();
+      NoteCommandFailure();
       return 0;
     }
     definition->unload(true);
@@ -218,6 +224,7 @@ int IsmConvertDefToTiff(ZcDbObjectId definitionId, int ask) {
     if (!tifName.empty()) RemoveFileIfExists(tifName);
     definition->close();
     ReportConversionFailure(error.what());
+    NoteCommandFailure();
     return 0;
   }
   definition->close();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "frame/command_outcome.h"
 #include "frame/command_output.h"
 #include "frame/database_utilities.h"
 #include "frame/dialog_mode.h"
@@ -178,12 +179,17 @@ int CmdJUNEMBEDALL() {
                                        : CurrentImageRecord->outputExtension;
     std::wstring path;
     if (!MakeUniqueOutputPath(folders, IsmImageDefFileName(definition).value_or(L""), extension,
-                              path, false) ||
-        !IsmWriteEmbeddedImage(path.c_str(), definition, 0)) {
+                              path, false)) {
+      continue;
+    }
+    // An image that could not be written or attached from its file stays embedded, said so; the
+    // others are still written, and the command fails for it.
+    if (!IsmWriteEmbeddedImage(path.c_str(), definition, 0)) {
+      NoteCommandFailure();
       continue;
     }
     zcutPrintf(L"%s\n", FormatPrompt(prompt::kImageSavedTo, {path}).c_str());
-    IsmUnembedImage(entities, definition, 0);
+    if (!IsmUnembedImage(entities, definition, 0)) NoteCommandFailure();
     ReleaseAllImages();
   }
   OutputFolderDone(folders);

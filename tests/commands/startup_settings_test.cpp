@@ -72,8 +72,9 @@ TEST_F(SettingsCommandsTest, HybridSwitchTakesOnlyZeroOrOne) {
   EXPECT_EQ(CurrentImageRecord->hybridMode, 0);
   EXPECT_NE(transcript.take().find("<0>,1"), std::string::npos);
   {
+    // Refused, said so, and the command fails.
     ScopedAnswers answers({L"2"});
-    EXPECT_EQ(CmdJHYBRIDMODE(), 1);
+    EXPECT_EQ(CmdJHYBRIDMODE(), 0);
   }
   EXPECT_EQ(CurrentImageRecord->hybridMode, 0);
   EXPECT_NE(transcript.take().find(Prompt(44) + ": 2"), std::string::npos);

@@ -4,12 +4,16 @@
   script_exit_status.py JOVHOST MODULE DATA_DIR WORKDIR
 
 A command that failed, was refused or was cancelled must end the run with status 1 and name its
-line on standard error, beside the plug-in's own message in the transcript; a run whose commands
-did their work ends with 0. Each row runs in WORKDIR, which is made afresh with the fixtures:
-truncated, empty and foreign files under image names, a folder named like an image, a damaged
-PDF file, a drawing whose image file was removed, and file names with blanks."""
+line on standard error, beside the plug-in's own message in the transcript, also where the
+command goes on after the failure it reports (the next image of a list); a run whose commands
+did their work, or whose user declined a question, ends with 0. Each row runs in WORKDIR, which
+is made afresh with the fixtures: truncated, empty and foreign files under image names, a folder
+named like an image, a damaged PDF file, a drawing whose image file was removed, a drawing one
+of whose two images was removed, a foreign image in a write-protected folder, file names with
+blanks, and plug-in folders with and without the PDF builder."""
 import os
 import shutil
+import stat
 import sys
 
 from one_script_run import run_script
@@ -18,8 +22,17 @@ JOVHOST, MODULE, DATA, WORK = (os.path.abspath(argument) for argument in sys.arg
 
 ATTACH = "@filedialog plan_a.tif\nJATTACH\n"
 
+# The plug-in loaded from a folder with a stand-in for the PDF builder beside it, or from one
+# without; the state folder (the registry the PDF save writes its list to) writable, or with a
+# write-protected registry file.
+WITH_BUILDER = {"plugin": "with-builder"}
+WITHOUT_BUILDER = {"plugin": "without-builder"}
+LOCKED_REGISTRY = {"plugin": "with-builder", "state": "state-locked"}
+PDFSAVE = "@filedialog album.txt\nJPDFSAVE\n"
+FOREIGN = "@msgbox no\n@open locked/foreign_plan.json\n"
+
 # (what, drawing or None, script, exit status, text the transcript holds (or a tuple of texts,
-# one of which it holds), line of standard error, files the run leaves)
+# one of which it holds), line of standard error, files the run leaves[, how the host runs])
 CASES = [
     ("attach a truncated TIFF", None, "@filedialog cut.tif\nJATTACH\n", 1,
      "cut.tif", "s.jvs:2: JATTACH failed", []),
@@ -52,6 +65,24 @@ CASES = [
     ("burn a block that contains itself", "walk_bad.dxf",
      "@setvar FILEDIA 0\n@setvar CMDDIA 0\nJCREATE\n100\n\n10,8\n\n\nJBURN\n0.02\nN\n", 1,
      "Rasterizing", "s.jvs:9: JBURN failed", []),
+    # Failures a command reported on its way, though it went on or had done part of its work.
+    ("save a PDF without the PDF builder", None, ATTACH + PDFSAVE, 1,
+     "PDF support module not found", "s.jvs:4: JPDFSAVE failed", [], WITHOUT_BUILDER),
+    ("save a PDF whose list for the builder cannot be written", None,
+     ATTACH + "@msgbox ok\n" + PDFSAVE, 1, "Registry access denied", "s.jvs:5: JPDFSAVE failed",
+     [], LOCKED_REGISTRY),
+    ("save a PDF of a drawing one of whose images is missing", "one_missing.json", PDFSAVE, 1,
+     "1 images could not be copied", "s.jvs:2: JPDFSAVE failed", [], WITH_BUILDER),
+    ("switch the hybrid drawing to a value it refuses", None, "JHYBRIDMODE\n2\n", 1,
+     "Invalid value", "s.jvs:1: JHYBRIDMODE failed", []),
+    ("switch the automatic raster snap to a value it refuses", None, "JAUTOSNAP\n2\n", 1,
+     "Invalid value", "s.jvs:1: JAUTOSNAP failed", []),
+    ("convert a foreign image in a write-protected folder", None,
+     FOREIGN + "@msgbox yes\nJREFERENCE\n", 1, "write-protected", "s.jvs:4: JREFERENCE failed", []),
+    # A question declined is no failure; a PDF handed to the builder is done.
+    ("decline converting a foreign image", None, FOREIGN + "@msgbox no\nJREFERENCE\n", 0,
+     "Convert it to a TIFF file beside it?", "", []),
+    ("save a PDF with the PDF builder", None, ATTACH + PDFSAVE, 0, "[start: ", "", [], WITH_BUILDER),
     # Work that succeeds ends with 0: a quoted name at a file prompt is one name, blanks and all,
     # saved as typed.
     ("attach and save quoted names with blanks", None,
@@ -63,7 +94,14 @@ CASES = [
 ]
 
 
+def unlock(folder):
+    for top, _, _ in os.walk(folder):
+        os.chmod(top, 0o755)
+
+
 def prepare():
+    if os.path.isdir(WORK):
+        unlock(WORK)
     shutil.rmtree(WORK, ignore_errors=True)
     os.makedirs(os.path.join(WORK, "folder.tif"))
     os.makedirs(os.path.join(WORK, "dir with space"))
@@ -91,17 +129,49 @@ def prepare():
         sys.exit("the drawing with the image was not saved:\n" + setup.stdout + setup.stderr)
     os.remove(os.path.join(moved, "gone.tif"))
     shutil.move(os.path.join(moved, "moved.json"), WORK)
+    # A drawing of two images, the second of whose files is then removed.
+    for name in ("plan_b.tif", "lost.tif"):
+        shutil.copy(os.path.join(image, "plan_b.tif"), os.path.join(WORK, name))
+    setup = run("@filedialog plan_a.tif\nJATTACH\n@filedialog lost.tif\nJATTACH\n@save one_missing.json\n",
+                None, WORK)
+    if setup.returncode != 0:
+        sys.exit("the drawing of two images was not saved:\n" + setup.stdout + setup.stderr)
+    os.remove(os.path.join(WORK, "lost.tif"))
+    # A drawing whose image the host cannot show, in a folder where its TIFF copy cannot go.
+    locked = os.path.join(WORK, "locked")
+    os.makedirs(locked)
+    for name in ("foreign_plan.json", "plan.cg4"):
+        shutil.copy(os.path.join(image, name), locked)
+    os.chmod(locked, 0o555)
+    # The plug-in folders (the plug-in looks for the PDF builder beside itself), and the state
+    # folders.
+    for folder in ("with-builder", "without-builder"):
+        os.makedirs(os.path.join(WORK, folder))
+        os.symlink(MODULE, os.path.join(WORK, folder, os.path.basename(MODULE)))
+    open(os.path.join(WORK, "with-builder", "JovImageDoc.exe"), "w").close()
+    for folder in ("state", "state-locked"):
+        os.makedirs(os.path.join(WORK, folder), exist_ok=True)
+    registry = os.path.join(WORK, "state-locked", "registry.txt")
+    open(registry, "w").close()
+    os.chmod(registry, stat.S_IRUSR | stat.S_IRGRP | stat.S_IROTH)
 
 
-def run(script, drawing, folder):
-    return run_script(JOVHOST, MODULE, folder, script, drawing)
+def run(script, drawing, folder, host=None):
+    """The script run by jovhost in the folder; host may name the plug-in folder to load the
+    plug-in from and the state folder (a folder of WORK each)."""
+    host = host or {}
+    module = MODULE
+    if "plugin" in host:
+        module = os.path.join(WORK, host["plugin"], os.path.basename(MODULE))
+    os.environ["JOV_STATE_DIR"] = os.path.join(WORK, host.get("state", "state"))
+    return run_script(JOVHOST, module, folder, script, drawing)
 
 
 def main():
     prepare()
     wrong = []
-    for what, drawing, script, status, said, error, files in CASES:
-        result = run(script, drawing, WORK)
+    for what, drawing, script, status, said, error, files, *host in CASES:
+        result = run(script, drawing, WORK, *host)
         problems = []
         if result.returncode != status:
             problems.append("exit %d, not %d" % (result.returncode, status))
@@ -122,6 +192,7 @@ def main():
     second = run(twice[2], None, WORK).stdout
     if first != second or "Overwrite" in second:
         wrong.append("the second run differs:\n" + first + "---\n" + second)
+    unlock(WORK)
     for line in wrong:
         print(line)
     return 1 if wrong else 0

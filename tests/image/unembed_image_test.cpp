@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <filesystem>
+#include <iterator>
 #include <vector>
+
+#include "frame/command_functions.h"
+#include "frame/image_record.h"
 
 #include "image/definition_entities.h"
 #include "image/definition_services.h"
@@ -77,6 +82,25 @@ TEST_F(UnembedTest, AnImageOutsideModelSpaceIsLeftAsItWas) {
   EXPECT_NE(transcript.take().find("An image outside model space is skipped."), std::string::npos);
   ZcDbObject* still = nullptr;
   ASSERT_EQ(zcdbOpenObject(still, picture, ZcDb::kForRead), Zcad::eOk);
+  still->close();
+}
+
+TEST_F(UnembedTest, AnImageThatCannotBeWrittenStaysEmbeddedAndFailsTheCommand) {
+  // A bitonal picture has no JPEG form: the write of the only embedded image fails.
+  const ZcDbObjectId picture = AttachDefinition(L"Embedded", L"Embedded");
+  PlaceEntity(picture);
+  ImageRecord* record = CurrentImageRecord;
+  wchar_t extension[std::size(record->outputExtension)];
+  std::wcscpy(extension, record->outputExtension);
+  std::wcscpy(record->outputExtension, L".jpg");
+  const std::string documents = std::getenv("XDG_DOCUMENTS_DIR") ? std::getenv("XDG_DOCUMENTS_DIR") : "";
+  setenv("XDG_DOCUMENTS_DIR", folder.c_str(), 1);
+  EXPECT_EQ(ModalCommand<CmdJUNEMBEDALL>(), RTERROR);
+  std::wcscpy(record->outputExtension, extension);
+  if (documents.empty()) unsetenv("XDG_DOCUMENTS_DIR"); else setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
+  EXPECT_NE(transcript.take().find("could not be saved"), std::string::npos);
+  ZcDbObject* still = nullptr;
+  ASSERT_EQ(zcdbOpenObject(still, picture, ZcDb::kForRead), Zcad::eOk) << "the definition stays";
   still->close();
 }
 

@@ -286,6 +286,7 @@ TEST_F(RasterSnaps, ApertureFollowsTheViewButNeverBelowTenPixels) {
   }
 }
 
+// Any other answer is refused, said so, and fails the command.
 TEST_F(RasterSnaps, JAutoSnapSwitchesOnlyOnZeroOrOne) {
   const std::string invalid = WideToUtf8(PromptText(44)) + ": 2";
   struct Case {
@@ -301,7 +302,7 @@ TEST_F(RasterSnaps, JAutoSnapSwitchesOnlyOnZeroOrOne) {
   for (const Case& c : cases) {
     AutoRasterSnap = c.before;
     ScopedAnswers given({c.answer});
-    EXPECT_EQ(CmdJAUTOSNAP(), 1);
+    EXPECT_EQ(CmdJAUTOSNAP(), std::wstring(c.answer) == L"2" ? 0 : 1) << WideToUtf8(c.answer);
     EXPECT_EQ(IsAutoRasterSnapOn(), c.after) << WideToUtf8(c.answer);
     const std::string text = transcript.take();
     if (c.prompt != nullptr) {

@@ -32,6 +32,9 @@ from one_script_run import run_script
 from save_cases import Case, drawing_missing_its_image, fresh_folder
 
 JOVHOST, MODULE, DATA, PROJECT, WORK = (os.path.abspath(argument) for argument in sys.argv[1:6])
+# The plug-in as the runs load it: from a folder of this test's own, with a stand-in for the PDF
+# builder beside it (the plug-in looks for the builder in its own folder; the shared one has none).
+PLUGIN = os.path.join(WORK, "plugin", os.path.basename(MODULE))
 IMAGES = os.path.join(DATA, "image")
 PLAN = os.path.join(IMAGES, "plan_a.tif")
 BACKUP = b".JOV"
@@ -188,7 +191,7 @@ SAVES = [
     image_save("@close", lambda file: "@close\nY\n"),
     image_save("JSAVE", lambda file: "@setvar EXPERT 2\nJSAVE\n" + file + "\n"),
     image_save("JDETACH", lambda file: "@setvar EXPERT 2\n@msgbox yes\nJDETACH\n\n", kinds=FEW_KINDS),
-    # The edited image goes through the drawing's save; the PDF builder is not installed here.
+    # The edited image goes through the drawing's save; the PDF builder's start is only recorded.
     image_save("JPDFSAVE", lambda file: "@filedialog album.txt\nJPDFSAVE\n", kinds=FEW_KINDS),
     # The colour reduction of a colour TIFF, saved over its original when the save asks.
     Save("colour reduction", b"rose.tif", colour_tiff,
@@ -247,11 +250,21 @@ def support_folder():
     return support
 
 
+def plugin_folder():
+    """The plug-in linked into WORK/plugin beside a stand-in for the PDF builder, and the state
+    folder (the registry the PDF save writes) in WORK/state."""
+    os.makedirs(os.path.dirname(PLUGIN))
+    os.symlink(MODULE, PLUGIN)
+    open(os.path.join(os.path.dirname(PLUGIN), "JovImageDoc.exe"), "w").close()
+    os.makedirs(os.path.join(WORK, "state"))
+    os.environ["JOV_STATE_DIR"] = os.path.join(WORK, "state")
+
+
 def run_bytes(folder, script, *arguments):
     """The script run by jovhost in the folder (bytes), with the arguments given before it."""
     with open(os.path.join(folder, b"s.jvs"), "wb") as file:
         file.write(script.encode("utf-8", "surrogateescape"))
-    command = [JOVHOST, "--module", MODULE, *arguments, "s.jvs"]
+    command = [JOVHOST, "--module", PLUGIN, *arguments, "s.jvs"]
     return subprocess.run(command, cwd=folder, capture_output=True, timeout=120)
 
 
@@ -343,7 +356,7 @@ def grid():
 
 # The rows a grid cell cannot hold.
 
-run = functools.partial(run_script, JOVHOST, MODULE, timeout=120)
+run = functools.partial(run_script, JOVHOST, PLUGIN, timeout=120)
 fresh = functools.partial(fresh_folder, WORK, IMAGES)
 
 
@@ -440,6 +453,19 @@ def one_file_two_drawings(save, row):
     result = run(folder, script)
     row.check_run(result, 1, "plan_a.tif was changed by drawing d1.dxf")
     row.expect(same(os.path.join(folder, "plan_a.tif"), expected), "the file does not hold edits 1 and 3")
+
+
+def exported_over(row):
+    """A file another open drawing exported its image over with JEXPORT after this drawing read
+    it: the save of this drawing's edit is refused naming that drawing as the writer, as for its
+    image saves (not "another program"); the file keeps the export and the run fails."""
+    folder = fresh("exported_over", "plan_a.tif")
+    shutil.copy(os.path.join(IMAGES, "plan_b.tif"), os.path.join(folder, "img.tif"))
+    script = ((ATTACH % "plan_a.tif") + "JACTIVE\n" + EDIT_LEFT
+              + exported_over_by_another_drawing("plan_a.tif", "Drawing1.dwg") + "@save d.dxf\n")
+    row.check_run(run(folder, script), 1,
+                  "plan_a.tif was changed by drawing other.dwg since this image was read")
+    row.expect(holds_img_tif(os.path.join(folder, "plan_a.tif")), "plan_a.tif does not hold the export")
 
 
 def missing_image_stand_in(row):
@@ -693,6 +719,7 @@ ROWS = [
                          ("JPDFSAVE", "@filedialog album.txt\nJPDFSAVE\n"))],
     *[("one file in two open drawings / " + name, functools.partial(one_file_two_drawings, save))
       for name, save in (("@save", "@save d2.dxf\n"), ("@close", "@close\nY\n"))],
+    ("file exported over / JEXPORT of another drawing", exported_over),
     ("missing image's stand-in / @save", missing_image_stand_in),
     *[("missing image's stand-in / " + name, functools.partial(stand_in_offers_own_name, save)) for name, save in (
         ("JSAVE", "JSAVE\n\n"), ("JDETACH", "@msgbox yes\nJDETACH\n\n"), ("JEXPORT", "@filedialog type=5 \nJEXPORT\n"))],
@@ -719,6 +746,7 @@ def main():
     shutil.rmtree(WORK, ignore_errors=True)
     os.makedirs(WORK)
     support_folder()
+    plugin_folder()
     failures = 0
     for name, check in grid() + ROWS:
         if only and name not in only:

@@ -1,8 +1,9 @@
 # Runs a script of the import, export, reference and PDF commands in a fresh folder of the build
 # tree: copies of the test images, PDF files made by tiff2pdf and Ghostscript, the per-user state
-# (the registry file) and documents folder inside it, and a stand-in for the PDF builder beside
-# the plug-in (started only on record). Compares the transcript as run_script.cmake does, then
-# checks the written files with libtiff's and netpbm's tools.
+# (the registry file) and documents folder inside it, and for the PDF commands a plug-in folder of
+# its own with a stand-in for the PDF builder beside the plug-in (started only on record).
+# Compares the transcript as run_script.cmake does, then checks the written files with libtiff's
+# and netpbm's tools.
 file(REMOVE_RECURSE ${WORKDIR})
 file(MAKE_DIRECTORY ${WORKDIR}/state ${WORKDIR}/documents)
 foreach(name plan_a.tif plan.cg4 foreign_plan.json photo.png plan_b.tif)
@@ -29,7 +30,14 @@ if(script_name STREQUAL "pdf_commands.jvs")
   run_tool("pngtopnm photo.png | pnmscale -xsize 160 | pnmtojpeg > photo.jpg && gs -q -dNOPAUSE -dBATCH -dNOSAFER"
            " -sDEVICE=pdfwrite -o photo.pdf $(ls /usr/share/ghostscript/*/lib/viewjpeg.ps | head -1) -c '(photo.jpg) viewJPEG'")
   run_tool("head -c 900 pages.pdf > cut.pdf")
-  file(TOUCH ${BUILD_DIR}/plugin/JovImageDoc.exe)
+  # A plug-in folder of this run's own, the builder's stand-in beside the plug-in: the plug-in
+  # finds the builder in the folder it was loaded from, and other tests use the shared one.
+  string(REGEX MATCH "--module\\|[^|]*" module_option "${ARGS}")
+  string(REPLACE "--module|" "" module "${module_option}")
+  file(MAKE_DIRECTORY ${WORKDIR}/plugin)
+  file(CREATE_LINK ${module} ${WORKDIR}/plugin/jovrx.so SYMBOLIC)
+  file(TOUCH ${WORKDIR}/plugin/JovImageDoc.exe)
+  string(REPLACE "${module_option}" "--module|${WORKDIR}/plugin/jovrx.so" ARGS "${ARGS}")
 endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/run_script.cmake)
@@ -47,7 +55,6 @@ if(script_name STREQUAL "raster_import.jvs")
     message(FATAL_ERROR "exported.cg4 is not a CALS file: ${header}")
   endif()
 else()
-  file(REMOVE ${BUILD_DIR}/plugin/JovImageDoc.exe)
   # The page images equal the pages; the builder's list names TIFF copies of every image.
   run_tool("tifftopnm pages_1.tif | cmp - a.pbm && tifftopnm pages_2.tif | cmp - b.pbm")
   run_tool("jpegtopnm photo_1.jpg | cmp - \$(jpegtopnm photo.jpg > photo.pnm && echo photo.pnm)")

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "frame/image_file_replacement.h"
+#include "image/image_files.h"
 #include "platform/host/editor/command_line.h"
 #include "raster/rastedit/merge_raster_layers.h"
 #include "raster/rastedit/raster_edit.h"
@@ -114,7 +115,9 @@ int ReditSaveImage(const char* fileName, std::int32_t format, double angle) {
   CopyFileName(save.FN, fileName);
   save.FMT = format;
   save.ANGLE = angle;
-  return RasterEdit(REDIT_SAVE, &save);
+  const int answer = RasterEdit(REDIT_SAVE, &save);
+  if (answer == 0) IsmNoteDrawingWroteFile(fileName);
+  return answer;
 }
 
 int ReditSaveFormat10(const char* fileName) { return ReditSaveImage(fileName, 10, 0); }

@@ -14,7 +14,8 @@ int ReditLoadLayerZero(const char* fileName);
 // Makes the layer current and creates its picture of that size, visible and zoomed whole.
 int ReditCreateLayer(std::int32_t layer, double width, double height, double rowDpi,
                      double columnDpi);
-// Writes the working image to the file (its own or another) with the format and rotation.
+// Writes the working image to the file (its own or another) with the format and rotation, and
+// records the file as written by the current drawing.
 int ReditSaveImage(const char* fileName, std::int32_t format, double angle);
 // TIFF (format 10), unrotated.
 int ReditSaveFormat10(const char* fileName);

@@ -273,9 +273,7 @@ bool WouldOverwriteNewerFile(const Ztil::Image& image, const std::wstring& targe
 // The image's pixels are now those of the file it was just written to: a later save compares the
 // file with what was written, and a refused one can name this drawing.
 void NoteFileWritten(ZcDbRasterImageDef* definition, const std::wstring& file) {
-  FileWriter writer = CurrentDrawing();
-  writer.written = Ztil::StampOfFile(FileSystemPath(file));
-  FileWriters()[IsmResolvedFile(file)] = writer;
+  IsmNoteDrawingWroteFile(FileSystemPath(file));
   Ztil::Image* image = nullptr;
   if (definition->openImage(image) != Zcad::eOk || image == nullptr) return;
   if (const Ztil::FileReadDescriptor* read = image->fileReadDescriptor()) {
@@ -532,6 +530,12 @@ int TakeOverOutput(ZcDbObjectId definitionId, const std::wstring& target, const 
 }
 
 }  // namespace
+
+void IsmNoteDrawingWroteFile(const std::string& path) {
+  FileWriter writer = CurrentDrawing();
+  writer.written = Ztil::StampOfFile(path);
+  FileWriters()[ResolvedPath(path)] = writer;
+}
 
 void IsmForgetDrawingFileWrites(const ZcDbDatabase* drawing) {
   for (auto& [file, writer] : FileWriters())

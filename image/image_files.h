@@ -56,6 +56,11 @@ int IsmCreateBitonalImage(Ztil::Image*& image, int width, int height);
 // The file a name leads to, by the path the file system resolves it to, so that two names of one
 // file are seen as one.
 std::string IsmResolvedFile(const std::wstring& fileName);
+// Records that the current drawing wrote the file (named by its bytes) as it is now, so that a
+// save refused later over it names this drawing as the writer. Every write of an image file
+// records itself: the image saves, and the engine's saves (JEXPORT, the colour separation, the
+// conversion to TIFF).
+void IsmNoteDrawingWroteFile(const std::string& path);
 // Forgets which files a closing drawing wrote as that drawing; a later refusal names it by the
 // title it had last.
 void IsmForgetDrawingFileWrites(const ZcDbDatabase* drawing);

@@ -1,6 +1,7 @@
 #include "frame/command_outcome.h"
 
 #include "platform/host/database/resbuf.h"
+#include "platform/host/runtime/editor_reactor.h"
 
 namespace {
 
@@ -10,7 +11,11 @@ bool CommandFailed = false;
 }  // namespace
 
 void NoteCommandFailure() {
-  if (CommandRunning) CommandFailed = true;
+  if (CommandRunning) {
+    CommandFailed = true;
+  } else if (ZcEditor* editor = zcedEditor()) {
+    editor->reportStepFailed();
+  }
 }
 
 CommandOutcome::CommandOutcome() : outerFailed_(CommandFailed), outerRunning_(CommandRunning) {

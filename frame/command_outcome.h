@@ -3,8 +3,8 @@
 // next pick): a failure the user was told of never ends as success, whatever the handler answers.
 #pragma once
 
-// Notes that the running command failed, after its message was printed. Outside a command it
-// does nothing.
+// Notes that the running command failed, after its message was printed. Outside a command (a step
+// the plug-in runs as a drawing opens or closes) the host hears that a step of its run failed.
 void NoteCommandFailure();
 
 // The failures noted while one command's handler runs; a command nested in it (a transparent

@@ -24,6 +24,7 @@
 #include "platform/host/editor/script_session.h"
 #include "platform/host/runtime/command_stack.h"
 #include "platform/host/runtime/dynamic_linker.h"
+#include "platform/host/runtime/editor_reactor.h"
 
 namespace {
 
@@ -76,9 +77,10 @@ std::string ScriptHelp() {
       "Exit status: 0 when every command of the script ended normally; 1 when a directive failed,\n"
       "a message box found no @msgbox answer, or a command failed (it could not do its work: a\n"
       "file it could not read or write, an answer it refused, a dialog closed without an answer),\n"
-      "was cancelled or is unknown; each such command is named with its line on standard error\n"
-      "(--lenient keeps 0 for those, lets message boxes take their default answer and lets the\n"
-      "text verification keep what it shows);\n"
+      "was cancelled or is unknown, or a step the module ran as a drawing opened or closed failed\n"
+      "(its data saved as the last drawing closes); each such command is named with its line on\n"
+      "standard error (--lenient keeps 0 for those, lets message boxes take their default answer\n"
+      "and lets the text verification keep what it shows);\n"
       "2 when the host could not start.\n";
   return help;
 }
@@ -161,10 +163,17 @@ int main(int argc, char** argv) {
   const std::vector<std::string>& failures = jovhost::CommandFailures();
   for (const std::string& failure : failures)
     std::fprintf(stderr, "jovhost: %s%s\n", lenient ? "note: " : "", failure.c_str());
+  // A failure the module reported outside the script's commands, as a drawing opened or closed.
+  const bool stepFailed = zcedEditor()->takeStepFailed();
+  const std::string stepFailure = "a step the module ran as a drawing opened or closed failed";
+  if (stepFailed && lenient) std::fprintf(stderr, "jovhost: note: %s\n", stepFailure.c_str());
   if (!ran) return Fail(scriptError.text(), 1);
   // A message box while the drawings closed, after the last line of the script.
   if (jovhost::TakeScriptFailure(scriptError)) return Fail(scriptError.text(), 1);
   if (!failures.empty() && !lenient)
-    return Fail(std::to_string(failures.size()) + " command(s) of the script failed", 1);
+    return Fail(std::to_string(failures.size()) + " command(s) of the script failed" +
+                    (stepFailed ? ", and " + stepFailure : std::string()),
+                1);
+  if (stepFailed && !lenient) return Fail(stepFailure, 1);
   return 0;
 }

@@ -10,6 +10,7 @@
 
 #include "frame/ansi_text.h"
 #include "frame/ansi_text_alloc.h"
+#include "frame/command_outcome.h"
 #include "frame/command_output.h"
 #include "frame/dialog_mode.h"
 #include "frame/error_reporter.h"
@@ -354,7 +355,10 @@ void SaveTextRecognitionData() {
       save.fileName = path.text;
       save.fileID = node->fileID;
       const std::int32_t status = RasterEdit(REDIT_TEXT_ICR_SAVE, &save);
-      if (status != 0) ReportEditError(status);
+      if (status != 0) {
+        ReportEditError(status);
+        NoteCommandFailure();
+      }
     }
     for (TextFileNode* node = lists.fonts; node != nullptr; node = node->next) {
       node->flags = kFontToClose;
@@ -367,6 +371,7 @@ void SaveTextRecognitionData() {
     // The name stays pending after a failure: the words are still in memory.
     if (status != 0) {
       ReportEditError(status);
+      NoteCommandFailure();
     } else {
       state.pendingDictionary.clear();
     }

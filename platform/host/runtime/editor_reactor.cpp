@@ -66,6 +66,11 @@ bool ZcEditor::takeSaveIncomplete() {
   saveIncomplete_ = false;
   return incomplete;
 }
+bool ZcEditor::takeStepFailed() {
+  const bool failed = stepFailed_;
+  stepFailed_ = false;
+  return failed;
+}
 void ZcEditor::notifyAbortSave(ZcDbDatabase* db) {
   notifyAll([&](ZcEditorReactor* r) { r->abortSave(db); });
 }

@@ -49,12 +49,17 @@ class ZcEditor : public ZcRxObject {
   // failed. takeSaveIncomplete answers whether one said so since it was last asked.
   void reportSaveIncomplete() { saveIncomplete_ = true; }
   bool takeSaveIncomplete();
+  // The same for a step a module ran outside any command that failed after saying why (the data
+  // it saves as the last drawing closes): the host ends the run as failed.
+  void reportStepFailed() { stepFailed_ = true; }
+  bool takeStepFailed();
 
  private:
   template <typename Call>
   void notifyAll(Call call);
   std::vector<ZcEditorReactor*> reactors_;
   bool saveIncomplete_ = false;
+  bool stepFailed_ = false;
 };
 
 ZcEditor* zcedEditor();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "frame/command_outcome.h"
 #include "frame/image_record.h"
 #include "image/image_attachment.h"
 #include "image/jov_registry.h"
@@ -20,7 +21,8 @@ int IsmAttachViewerImages() {
     const int read = viewer.takeImage(n, file);
     if (n == 1) firstRead = read;
     if (!read || file.size() < 4) break;
-    IsmAttachFileOnLayer(file.c_str(), CurrentImageRecord->imageLayerName);
+    // An image that cannot be attached is said so, and the others still come.
+    if (!IsmAttachFileOnLayer(file.c_str(), CurrentImageRecord->imageLayerName)) NoteCommandFailure();
   }
   return firstRead;
 }

@@ -79,6 +79,11 @@ CASES = [
      "Invalid value", "s.jvs:1: JAUTOSNAP failed", []),
     ("convert a foreign image in a write-protected folder", None,
      FOREIGN + "@msgbox yes\nJREFERENCE\n", 1, "write-protected", "s.jvs:4: JREFERENCE failed", []),
+    # A step the plug-in takes as a drawing opens: the image viewer's images are attached.
+    ("a new drawing attaching a missing image the image viewer lists", None,
+     "@registry Software\\JOV\\JOVFileViewer\\Images Image1 missing.tif\n@new\n", 1,
+     "Cannot attach the image file missing.tif",
+     "a step the module ran as a drawing opened or closed failed", []),
     # A question declined is no failure; a PDF handed to the builder is done.
     ("decline converting a foreign image", None, FOREIGN + "@msgbox no\nJREFERENCE\n", 0,
      "Convert it to a TIFF file beside it?", "", []),

@@ -198,14 +198,20 @@ int WritePdfBuilderList(const std::wstring& author, const std::wstring& path,
   return 1;
 }
 
+std::wstring FindPdfBuilder() {
+  const std::wstring folder = PluginFolder();
+  const std::wstring program = folder.empty() ? std::wstring() : folder + L"/" + PdfBuilderProgram;
+  if (!program.empty() && FileExists(program)) return program;
+  zcutPrintf(L"\nError: PDF support module not found: %ls is not installed beside the plug-in, so "
+             L"no PDF file is made.\n",
+             PdfBuilderProgram);
+  return {};
+}
+
 int StartPdfBuilder() {
   try {
-    const std::wstring folder = PluginFolder();
-    const std::wstring program = folder.empty() ? std::wstring() : folder + L"/" + PdfBuilderProgram;
-    if (program.empty() || !FileExists(program)) {
-      zcutPrintf(L"Error: PDF support module not found");
-      return 0;
-    }
+    const std::wstring program = FindPdfBuilder();
+    if (program.empty()) return 0;
     const int started = ShellOpenFile(program.c_str());
     if (started == 0) PrintLastSystemError();
     return started;
@@ -235,6 +241,8 @@ int CmdJPDFSAVE() {
   std::wstring path = OutputFolderWithSeparator() + (name ? *name + L".pdf" : L"rasterImages.pdf");
   std::wstring title;
   if (!AskPdfSaveName(path, title)) return 0;
+  // Without the builder no copy and no list is made for it.
+  if (FindPdfBuilder().empty()) return 0;
   int count = 0;
   std::vector<std::wstring> files;
   if (!SaveImageDefsAsTiff(count, files) || count == 0) return 0;

@@ -22,5 +22,7 @@ int IsmExportDefImage(ZcDbObjectId definition, const wchar_t* fileName, int writ
 // are removed. On a failed write nothing of the list stays for the builder. 1/0.
 int WritePdfBuilderList(const std::wstring& author, const std::wstring& path,
                         const std::vector<std::wstring>& files);
+// The builder in the plug-in's own folder; empty after saying so when it is not there.
+std::wstring FindPdfBuilder();
 // Starts the builder found in the plug-in's own folder; the shell's answer (0 when not found).
 int StartPdfBuilder();

@@ -182,14 +182,14 @@ int CmdJUNEMBEDALL() {
                               path, false)) {
       continue;
     }
-    // An image that could not be written or attached from its file stays embedded, said so; the
-    // others are still written, and the command fails for it.
+    // An image that could not be written stays embedded, said so; the others are still written,
+    // and the command fails for it.
     if (!IsmWriteEmbeddedImage(path.c_str(), definition, 0)) {
       NoteCommandFailure();
       continue;
     }
     zcutPrintf(L"%s\n", FormatPrompt(prompt::kImageSavedTo, {path}).c_str());
-    if (!IsmUnembedImage(entities, definition, 0)) NoteCommandFailure();
+    IsmUnembedImage(entities, definition, 0);
     ReleaseAllImages();
   }
   OutputFolderDone(folders);

@@ -404,6 +404,21 @@ FitOutcome FitCandidate(const DesegArcChain* chain, int side, const VrRecord* la
   return FitOutcome::kAccepted;
 }
 
+// Whether a piece found across a gap beyond the chain's end starts beside the chain's stroke
+// rather than on it: its end facing the chain lies off the chain's circle by more than the half
+// pens of the chain's last piece and its own, so white lies between the two pens there. Two
+// strokes drawn close side by side (concentric arcs, their ragged edges bridging the white
+// between them in places) break into pieces of both; a piece of the other stroke fits a circle
+// through both nearly as well, and the arc joined of them would cross from one stroke to the
+// other, on neither one's ink. Across a gap no junction pulls the facing ends towards each other,
+// so they show where each stroke runs.
+bool StartsBesideTheCircle(const VrRecord* last_member, const VrRecord* candidate,
+                           VrLinkPoint near) {
+  if (context.r <= 0) return false;
+  const double off = std::hypot(near.x - context.cx, near.y - context.cy) - context.r;
+  return std::fabs(off) > (last_member->width + candidate->width) / 10.0;
+}
+
 // A best that would run back into an arc compound it already belongs to at its near end.
 bool JoinsOwnArcOwner(const VrRecord* best, VrLinkPoint near) {
   for (int slot = 0; slot < kVrOwnerSlots; ++slot) {
@@ -466,6 +481,7 @@ VrRecord* Find_arc_continuation(DesegArcChain* chain, int side, std::uint16_t to
     if (!inBand) continue;
     const VrLinkPoint nearP = Unpack(trial.near_point), farP = Unpack(trial.far_point);
     if (tolerance == 0 && !link_attached_at(0, junction, candidate, nearP.x, nearP.y)) continue;
+    if (tolerance != 0 && StartsBesideTheCircle(last_member, candidate, nearP)) continue;
     if (closed && candidate->link.start_junction != candidate->link.end_junction) continue;
 
     if (haveBest && ordering) {

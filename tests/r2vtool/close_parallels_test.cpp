@@ -2,6 +2,8 @@
 // as two entities, and erasing the converted raster takes no stroke that no entity runs along.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "tests/cr2vlib/cr2vlib_fixture.h"
@@ -97,6 +99,59 @@ TEST_F(CloseParallels, BridgedStretchesOfARaggedPairAreNoFilledShape) {
 // pixels of the stroke, which no entity runs along.
 TEST_F(CloseParallels, AShortLineStrayingOffTheInkTakesNoStroke) {
   ExpectNeitherStrokeTakenWithoutItsOwn({{1, 3, 45, 314}});
+}
+
+struct ConcentricPair {
+  double pen, gap;
+  unsigned seed;
+};
+
+// Two concentric ragged arcs of radius 300 px, their pens `gap` pixels apart (a pipe bend's
+// walls, a road's kerbs): every arc written (but the small turns across the gap, which erasing
+// leaves alone) runs along one of them, its ends and its middle within half a pen and half a
+// pixel of that stroke's centre-line.
+void ExpectArcsOnTheirOwnStrokes(const std::vector<ConcentricPair>& cases) {
+  constexpr double kPi = std::numbers::pi, cx = 260, cy = 320, outer = 300;
+  for (const ConcentricPair& c : cases) {
+    const double inner = outer - c.pen - c.gap;
+    Figure f;
+    f.arcs.push_back({cx, cy, outer, 40 * kPi / 180, 140 * kPi / 180, c.pen});
+    f.arcs.push_back({cx, cy, inner, 50 * kPi / 180, 130 * kPi / 180, c.pen});
+    const Erasure e = ConvertAndErase(RaggedEdges(Render(f, 520, 150), c.seed), 300);
+    ASSERT_EQ(e.conversion.answer, 0);
+    for (const Entity& en : e.conversion.entities) {
+      const std::vector<double>& v = en.v;
+      if (en.kind != 2 || v[2] < 50) continue;
+      const double a0 = UpAngle(v[0], v[1], v[3], v[4]);
+      const double sweep = std::fmod(UpAngle(v[0], v[1], v[5], v[6]) - a0 + 4 * kPi, 2 * kPi);
+      const double middle = a0 + sweep / 2;
+      const double radii[3] = {
+          std::hypot(v[3] - cx, v[4] - cy), std::hypot(v[5] - cx, v[6] - cy),
+          std::hypot(v[0] + v[2] * std::cos(middle) - cx, v[1] - v[2] * std::sin(middle) - cy)};
+      bool alongOne = false;
+      for (const double stroke : {outer, inner}) {
+        bool along = true;
+        for (const double r : radii) along = along && std::fabs(r - stroke) <= c.pen / 2 + 0.5;
+        alongOne = alongOne || along;
+      }
+      EXPECT_TRUE(alongOne) << "pen " << c.pen << ", gap " << c.gap << ", seed " << c.seed
+                            << ": an arc's ends and middle lie " << radii[0] << ", " << radii[1]
+                            << " and " << radii[2] << " px from the strokes' centre";
+    }
+  }
+}
+
+// Recognition made one arc of pieces of both strokes where the scan's ragged edges bridge the
+// white between them: the joining across a gap took a piece of the other stroke for the next
+// one along the arc, and its circle crossed from one stroke to the other (an end on the inner
+// stroke, its middle on the outer, with strokes 2 px apart), so erasing took nothing for it.
+TEST_F(CloseParallels, ConcentricRaggedArcsComeOutOnTheirOwnStrokes) {
+  std::vector<ConcentricPair> cases;
+  for (unsigned seed = 1; seed <= 5; ++seed) {
+    cases.push_back({2, 2, seed});
+    cases.push_back({2.5, 3.5, seed});
+  }
+  ExpectArcsOnTheirOwnStrokes(cases);
 }
 
 }  // namespace

@@ -176,6 +176,39 @@ bool HolesInside(TPicture* picture, const std::vector<R2vPoint>& polygon) {
   return white >= kFewestHoles && double(white) > kHoles * inside;
 }
 
+// Whether the shape (`pixels`, written as the convex `polygon`) is thin strokes over the white
+// between them, not a filled shape: none of its pixels has ink all round (every pixel lies
+// beside white paper, as along strokes a pixel or two wide), and white paper lies on more than
+// kHoles of the pixels the polygon covers, and on kFewestHoles of them at least. Where thin
+// strokes lie a pixel or three apart (a dense wave, the crest where its two sides meet), their
+// ragged edges bridge the white between them, so that their ink fills its hull as a filled shape
+// does; the white between them still runs through the polygon. A filled shape has ink all round
+// inside it, or else (a thin plate, a small head) white only where its ragged rim lies.
+bool ThinStrokesOverGaps(TPicture* picture, const std::vector<R2vPoint>& pixels,
+                         const std::vector<R2vPoint>& polygon) {
+  for (const R2vPoint& q : pixels) {
+    bool inked = true;
+    for (int dy = -1; dy <= 1 && inked; ++dy) {
+      for (int dx = -1; dx <= 1 && inked; ++dx) inked = r2vInkAt(picture, q.x + dx, q.y + dy);
+    }
+    if (inked) return false;
+  }
+  double left = polygon[0].x, right = left, top = polygon[0].y, bottom = top;
+  for (const R2vPoint& p : polygon) {
+    left = std::min(left, p.x), right = std::max(right, p.x);
+    top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+  }
+  int covered = 0, white = 0;
+  for (double y = std::ceil(top); y <= bottom; ++y) {
+    for (double x = std::ceil(left); x <= right; ++x) {
+      if (!InsidePolygon(polygon, {x, y}, 0)) continue;
+      ++covered;
+      white += !r2vInkAt(picture, x, y);
+    }
+  }
+  return white >= kFewestHoles && double(white) > kHoles * covered;
+}
+
 // The hull with corners gone, the one cutting off the least first, while no pixel off the stroke
 // falls farther than `reach` outside.
 std::vector<R2vPoint> DropCorners(std::vector<R2vPoint> hull, const std::vector<R2vPoint>& off,
@@ -1229,6 +1262,11 @@ struct Walk {
       // smoothing bridged the gap between them; the scanned picture still shows the gap.
       if (!corners.empty() && smallShape && scanned != nullptr &&
           HolesInside(scanned, corners))
+        continue;
+      // Thin strokes whose ragged edges bridge the white between them fill their hull as a
+      // filled shape does; the white still runs through the polygon.
+      if (!corners.empty() &&
+          ThinStrokesOverGaps(scanned != nullptr ? scanned : picture, pixels, corners))
         continue;
       wrote = true;
       if (!corners.empty()) {

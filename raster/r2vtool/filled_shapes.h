@@ -20,6 +20,9 @@
 // whole when it fits such a polygon that reaches across the stroke, lies along the line and is
 // at most 4 times as long as wide, and lies near the line's end or else touches no other
 // stroke; else it is left to the other passes, and the line is never taken out of it.
+// Thin strokes a few pixels apart whose ragged edges bridge the white between them (a dense wave
+// of a thin pen) are no filled shape either: ink with no pixel inked all round, whose polygon
+// holds the scan's white paper on more than a fifth of its pixels, is left to the other passes.
 // The filled triangles of recognition over such a shape give way, and so do lines lying wholly
 // inside it or no longer than 2.5 pens (the strokes a thick filled shape is traced into). Those
 // left standing are fitted anew to the ink about them that no other primitive takes, where it

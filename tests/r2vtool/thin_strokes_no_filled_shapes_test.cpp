@@ -1,0 +1,57 @@
+// Thin strokes a few pixels apart are no filled shape: where the ragged edges of a scan bridge the
+// white between them (a report's plot of a noisy signal, drawn as a dense wave with a thin pen),
+// their ink fills its hull about as a filled shape does, and the conversion wrote filled triangles
+// over the wave's crests and between its sides. Filled shapes next to such strokes stay as they
+// were: shapes_cut_by_strokes_test.cpp and filled_shapes_test.cpp keep them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "tests/cr2vlib/cr2vlib_fixture.h"
+#include "tests/r2vtool/fidelity_figures.h"
+
+namespace r2vtool_thin_strokes_no_filled_shapes_test {
+
+namespace {
+
+using namespace fidelity;
+using ThinStrokesNoFilledShapes = Cr2vTest;
+
+// A wave 400 px long drawn with a `pen` px pen whose sides lie `white` px apart at half height,
+// `amplitude` px from crest to trough.
+Figure Wave(double pen, double white, double amplitude) {
+  Figure f;
+  const double period = 2 * (pen + white), x0 = 30, y0 = 20 + amplitude / 2;
+  double px = x0, py = y0;
+  for (double t = 0.25; t <= 400; t += 0.25) {
+    const double x = x0 + t, y = y0 + amplitude * std::sin(2 * std::numbers::pi * t / period) / 2;
+    f.strokes.push_back({px, py, x, y, pen});
+    px = x, py = y;
+  }
+  return f;
+}
+
+}  // namespace
+
+// Waves of 1 to 2 px pens, their sides 4 to 6 px apart at half height, on ragged scans: the
+// conversion wrote 2 to 6 filled triangles over each, and writes none now.
+TEST_F(ThinStrokesNoFilledShapes, ADenseThinWaveIsWrittenWithoutFilledTriangles) {
+  struct Case {
+    double pen, white, amplitude;
+    unsigned seed;
+  };
+  for (const Case& c : {Case{1.0, 4.0, 15, 2}, Case{1.5, 4.0, 15, 1}, Case{2.0, 4.0, 15, 1},
+                        Case{1.5, 6.0, 50, 2}}) {
+    const BitPicture clean = Render(Wave(c.pen, c.white, c.amplitude), 460, int(c.amplitude) + 40);
+    const Erasure e = ConvertAndErase(RaggedEdges(clean, c.seed), 300);
+    ASSERT_EQ(e.conversion.answer, 0);
+    int solids = 0;
+    for (const Entity& en : e.conversion.entities) solids += en.kind == 4;
+    EXPECT_EQ(solids, 0) << "pen " << c.pen << ", white " << c.white << ", amplitude "
+                         << c.amplitude << ", seed " << c.seed;
+  }
+}
+
+}  // namespace r2vtool_thin_strokes_no_filled_shapes_test

@@ -238,8 +238,8 @@ TEST_F(JunctionLinesTest, ShortThickStemsMeetingALineAreLines) {
     }
   }
   EXPECT_EQ(solids, 0) << wrong;
-  // 40 of these 72 stems were found before, 64 with the bar written as a line.
-  EXPECT_GE(stems, 64) << "of " << cases;
+  // 40 of these 72 stems were found before, 66 with the bar written as a line.
+  EXPECT_GE(stems, 66) << "of " << cases;
 }
 
 // At a crossing of 20 degrees a line often came out as two pieces whose ends stand a few pixels

@@ -1,9 +1,10 @@
 // How faithfully the CAD run turns outside drawings into vectors. Sheets are generated from exact
 // geometry at 200, 300 and 400 dpi: isolated lines of widths 1 to 10 px in 36 directions, arcs of
 // 30 to 270 degrees, circles, L, T, X and Y junctions of equal and mixed widths at 20 to 90
-// degrees, rounded slots, dashed lines, filled discs, arrows, hatching and dimensions. Each sheet
-// is converted clean and with ragged edges (every edge pixel flipped with probability 0.15, specks
-// of 1 to 3 px), at one drawing unit per pixel with the settings the conversion command passes for
+// degrees, rounded slots, dashed lines, filled discs, arrows, hatching, dimensions and T junctions
+// whose stem is a short thick bar. Each sheet is converted clean and with ragged edges (every edge
+// pixel flipped with probability 0.15, specks of 1 to 3 px), at one drawing unit per pixel with
+// the settings the conversion command passes for
 // "all" (no snapping, junction clean-up, line styles, alignments, its default gap jump).
 //
 // Scoring is primitive by primitive: a true line, arc or circle is found when one entity of its
@@ -51,9 +52,10 @@ constexpr const char* kKindNames[] = {"lines", "arcs", "circles", "dashed lines"
 
 // The sheet's sections, each scored apart too: a figure can lose ground in one while the
 // sheet's whole share holds.
-enum Group { kIsolated, kArcs, kCircles, kJunctions, kSlots, kDashedAndDiscs, kLeaders,
+enum Group { kIsolated, kArcs, kCircles, kJunctions, kStems, kSlots, kDashedAndDiscs, kLeaders,
              kHatching, kDimensions, kGroups };
 constexpr const char* kGroupNames[] = {"isolated lines", "arcs", "circles", "junctions",
+                                       "short thick stems",
                                        "rounded slots", "dashed lines and discs",
                                        "leaders with arrowheads", "hatching", "dimensions"};
 
@@ -72,8 +74,8 @@ struct Truth {
   int pieces = 0;
 };
 
-enum JunctionType { kL, kT, kX, kY, kJunctionTypes };
-constexpr const char* kJunctionNames[] = {"L", "T", "X", "Y"};
+enum JunctionType { kL, kT, kX, kY, kStemT, kJunctionTypes };
+constexpr const char* kJunctionNames[] = {"L", "T", "X", "Y", "short-stem T"};
 struct Junction {
   JunctionType type;
   bool equalWidths;
@@ -231,7 +233,7 @@ Sheet MakeSheet(double dpi, double pen = 1) {
   // Junctions: arms of 50 px at 300 dpi; the second width is the stem's or second line's.
   const double arm = std::round(50 * k);
   const std::pair<double, double> widths[] = {{1, 1}, {3, 3}, {6, 6}, {2, 6}, {6, 2}};
-  for (int type = 0; type < kJunctionTypes; ++type) {
+  for (int type = 0; type <= kY; ++type) {
     for (const double angle : {20.0, 30.0, 45.0, 60.0, 90.0}) {
       for (const auto& [w1, w2] : widths) {
         const double cell = 2 * arm + 40;
@@ -358,6 +360,28 @@ Sheet MakeSheet(double dpi, double pen = 1) {
     }
   }
   s.EndGroup(kDimensions);
+  s.NewSection();
+
+  // T junctions whose stem is a short thick bar, 4 or 5 px wide and 10 to 14 px long, meeting a
+  // 2 px line at a slant: a stroke, though its ink on one side of the line looks like a shape.
+  // Last on the sheet, so that the ragged edges of the sections above stay as they were.
+  for (const double angle : {30.0, 150.0}) {
+    for (const double stem : {4.0, 5.0}) {
+      for (const double reach : {10.0, 12.0, 14.0}) {
+        const double cell = 2 * arm + 40;
+        const auto [x, y] = s.Place(cell, cell);
+        const double cx = x + cell / 2, cy = y + cell / 2;
+        const double spin = angle * 3 + stem * 11 + reach * 7;
+        const double a = spin * kPi / 180, b = (spin + angle) * kPi / 180;
+        const double ux = std::cos(a), uy = -std::sin(a), l = reach * pen;
+        Junction j{kStemT, false, {}};
+        j.members = {s.Line(cx - ux * arm, cy - uy * arm, cx + ux * arm, cy + uy * arm, 2),
+                     s.Line(cx, cy, cx + std::cos(b) * l, cy - std::sin(b) * l, stem)};
+        s.junctions.push_back(j);
+      }
+    }
+  }
+  s.EndGroup(kStems);
   s.columns = int(s.pageWidth);
   s.rows = int(s.cursorY + s.rowHeight + 20);
   return s;
@@ -821,6 +845,7 @@ void PrintScore(const char* title, const Score& s, bool ragged) {
   std::printf("\n");
   for (int j = 0; j < kJunctionTypes; ++j) {
     for (const int equal : {1, 0}) {
+      if (j == kStemT && s.junctions[j][equal] == 0) continue;
       const bool goalHere = equal && (j == kT || j == kX);
       std::printf("  %s junctions, %-5s widths, all members found  %3d of %3d%s\n",
                   kJunctionNames[j], equal ? "equal" : "mixed", s.whole[j][equal],

@@ -14,6 +14,7 @@
 #include "raster/r2vtool/r2v_point.h"
 #include "raster/r2vtool/r2v_runs.h"
 #include "raster/r2vtool/round_heads.h"
+#include "raster/r2vtool/short_bars.h"
 
 namespace {
 
@@ -1252,6 +1253,12 @@ struct Walk {
       // Beside the line on one side, a strip along it is a stroke the conversion missed or
       // the ragged bridge to one (two close strokes), never a shape.
       if (lopsided && StripAlong(hull, u)) continue;
+      if (!TouchesOther(pixels, self) && WriteBar(off, a, u, line.length, half)) {
+        wrote = true;
+        DropSwallowed(hull);
+        DropMadeTriangles(pixels);
+        continue;
+      }
       const std::vector<R2vPoint> corners = FitPolygon(hull, pixels.size(), off);
       if (smallShape && !SmallShapeOnLine(corners, a, u, line.length, half, givesWay)) continue;
       // A strip along the line is the stroke beside it, where two strokes touch at their
@@ -1286,6 +1293,26 @@ struct Walk {
     for (int j = from; (firm || wrote) && j <= to; ++j) {
       for (const int k : samples[std::size_t(j)].met) dropped.push_back(k);
     }
+  }
+
+  // A short thick bar leaving the line on one side (a stem meeting it at a slant) is a stroke,
+  // not a filled shape: it is written as a line from the line's axis, which runs on past it.
+  // Ink touching another stroke too (a wedge between converging strokes) is left to the rules
+  // for shapes.
+  bool WriteBar(const std::vector<R2vPoint>& off, R2vPoint a, R2vPoint u, double length,
+                double half) {
+    const std::optional<R2vBar> bar = r2vBarOffLine(picture, off, a, u, length, half);
+    if (!bar) return false;
+    R2vPrimitive line{1, {}};
+    line.data[0] = std::int32_t(std::lround(bar->from.x * kUnit));
+    line.data[1] = std::int32_t(std::lround(bar->from.y * kUnit));
+    line.data[2] = std::int32_t(std::lround(bar->to.x * kUnit));
+    line.data[3] = std::int32_t(std::lround(bar->to.y * kUnit));
+    line.data[4] = std::int32_t(std::lround(bar->width * kUnit));
+    primitives.push_back(line);
+    fitted.resize(primitives.size(), 0);
+    places.Add(primitives, int(primitives.size()) - 1);
+    return true;
   }
 
   // The stretches of the line (from, to in pixels along it) to take out of filled shapes

@@ -14,7 +14,10 @@
 //   a round head, a leader's dot, ends at its centre);
 // - any other filled shape (it fills at least 55 % of its hull) is left whole: the line is taken
 //   out of it, with half its pen and 2.5 px to spare;
-// - sparse ink (letters touching the line) is no filled shape and is left to the other passes.
+// - sparse ink (letters touching the line) is no filled shape and is left to the other passes;
+// - a short thick bar on one side of the line, touching no other stroke (a stem meeting it at a
+//   slant that recognition wrote no stroke for; see short_bars.h), is a stroke: it is written as
+//   a line from the line's axis to its end.
 // A small shape (an arrowhead hardly wider than its shaft's stroke, a dot hardly wider than its
 // wire's, spreading beyond the stroke on one side only or by fewer than 6 pixels) is written
 // whole when it fits such a polygon that reaches across the stroke, lies along the line and is

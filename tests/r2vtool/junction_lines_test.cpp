@@ -185,6 +185,63 @@ TEST_F(JunctionLinesTest, SidesOfBoxesHatchedAtSixAnglesReachTheirCorners) {
   }
 }
 
+// A short thick stem (4 or 5 px wide, 10 to 14 px long) meeting a line at a slant left ink on
+// one side of the line that recognition wrote no stroke for; as a filled shape it came out as
+// two to four filled triangles. It is a stroke: a line from the bar's axis to the stem's end.
+TEST_F(JunctionLinesTest, ShortThickStemsMeetingALineAreLines) {
+  int cases = 0, solids = 0, stems = 0;
+  std::string wrong;
+  for (const double angle : {30.0, 150.0}) {
+    for (const double bar : {1.0, 2.0, 3.0}) {
+      for (const double stem : {4.0, 5.0}) {
+        for (const double length : {10.0, 12.0, 14.0}) {
+          for (const double spin : {0.0, 17.0}) {
+            const double a = spin * std::numbers::pi / 180;
+            const double b = (spin + angle) * std::numbers::pi / 180;
+            const double c = 60, arm = 40;
+            Figure f;
+            f.strokes.push_back({c - arm * std::cos(a), c + arm * std::sin(a),
+                                 c + arm * std::cos(a), c - arm * std::sin(a), bar});
+            const Stroke s{c, c, c + length * std::cos(b), c - length * std::sin(b), stem};
+            f.strokes.push_back(s);
+            const Conversion conversion = Convert(Render(f, 120, 120), 300, CommandSettings());
+            ++cases;
+            int here = 0;
+            for (const Entity& e : conversion.entities) here += e.kind == 4;
+            solids += here;
+            if (here > 0)
+              wrong += " " + std::to_string(int(angle)) + " deg, bar " + std::to_string(int(bar)) +
+                       ", stem " + std::to_string(int(stem)) + " x " +
+                       std::to_string(int(length)) + ", spin " + std::to_string(int(spin)) + ";";
+            // Found as the fidelity bench finds a line: ends within 2 px across its axis and
+            // 2 px and half the pen from its true ends.
+            for (const Entity& e : conversion.entities) {
+              if (e.kind != 1) continue;
+              const std::vector<double>& v = e.v;
+              auto across = [&](double x, double y) {
+                return std::fabs((x - s.x0) * (s.y1 - s.y0) - (y - s.y0) * (s.x1 - s.x0)) /
+                       s.length();
+              };
+              const double direct = std::max(std::hypot(v[0] - s.x0, v[1] - s.y0),
+                                             std::hypot(v[2] - s.x1, v[3] - s.y1));
+              const double swapped = std::max(std::hypot(v[0] - s.x1, v[1] - s.y1),
+                                              std::hypot(v[2] - s.x0, v[3] - s.y0));
+              if (std::max(across(v[0], v[1]), across(v[2], v[3])) <= 2 &&
+                  std::min(direct, swapped) <= 2 + stem / 2) {
+                ++stems;
+                break;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(solids, 0) << wrong;
+  // 40 of these 72 stems were found before, 66 with the bar written as a line.
+  EXPECT_GE(stems, 66) << "of " << cases;
+}
+
 // At a crossing of 20 degrees a line often came out as two pieces whose ends stand a few pixels
 // apart inside the merged stretch, in one direction: such pieces of one pen, with black between
 // their ends, are one line.

@@ -1,0 +1,195 @@
+#include "raster/r2vtool/short_bars.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+
+#include "raster/r2vtool/ink_at.h"
+
+namespace {
+
+// Beyond the pen's half width a line's pixels may stray this far (as the filled-shape pass
+// counts them).
+constexpr double kStray = 1;
+// The least angle between the bar and the line, degrees: ink leaving a line at a shallower
+// slant is a strip beside it, the wedge between converging strokes or a head's barb.
+constexpr double kLeastSlant = 25;
+// The share of the swept pen the ink must fill; none of the ink may lie outside it.
+constexpr double kFilled = 0.9;
+// How many pens the bar reaches from the line's axis at least: shorter is a lump, a head.
+constexpr double kLeastPens = 2;
+// The thinnest bar, pixels (a 4 px pen's): recognition traces thinner strokes as lines itself,
+// and thinner ink left beside a line is a letter's flag merging into its stem or the ragged edge
+// of a close stroke.
+constexpr double kThinnest = 3.5;
+
+double Dot(R2vPoint p, R2vPoint q) { return p.x * q.x + p.y * q.y; }
+
+double DistanceToSegment(R2vPoint q, R2vPoint a, R2vPoint b) {
+  const R2vPoint d = b - a;
+  const double l2 = Dot(d, d);
+  const double t = l2 > 0 ? std::clamp(Dot(q - a, d) / l2, 0.0, 1.0) : 0;
+  return std::hypot(q.x - (a.x + d.x * t), q.y - (a.y + d.y * t));
+}
+
+// The bar along the unit direction v (pointing away from the line) that the ink would be:
+// its pen is the ink's extent across v, its axis the middle of that extent.
+struct Candidate {
+  R2vBar bar;
+  double inside = 0;  // share of the swept pen's pixel centres that are ink
+  double standing = 0;  // how many pens it stands out beyond the line's stroke
+  double outside = 1;  // share of the ink beyond the swept pen
+};
+
+std::int64_t Key(R2vPoint q) { return (std::int64_t(q.y) << 32) + std::int64_t(q.x); }
+
+// The candidate for the ink `off` (its keys sorted) off the line from a along u, n towards the
+// ink, half its pen `half`.
+Candidate Fit(const std::vector<R2vPoint>& off, const std::vector<std::int64_t>& keys, R2vPoint a,
+              R2vPoint u, R2vPoint n, double half, R2vPoint v) {
+  const R2vPoint w{-v.y, v.x};
+  double low = 1e9, high = -1e9, far = -1e9;
+  for (const R2vPoint& q : off) {
+    const double across = Dot(q - a, w);
+    low = std::min(low, across), high = std::max(high, across);
+    far = std::max(far, Dot(q - a, v));
+  }
+  Candidate c;
+  const double width = high - low + 1, middle = (low + high) / 2;
+  // The axis, points p with (p - a).w == middle, meets the line a + u t where t u.w == middle.
+  const double uw = Dot(u, w);
+  if (std::fabs(uw) < 1e-9) return c;
+  const R2vPoint from = a + u * (middle / uw);
+  const double reach = far + 0.5 - Dot(from - a, v);  // ink from the line's axis to the far rim
+  const R2vPoint to = from + v * std::max(reach - width / 2, 0.0);
+  c.bar = {from, to, width};
+  const double vn = Dot(v, n);
+  if (vn > 0) c.standing = (reach - (half + kStray) / vn) / width;
+  // The pixel centres of the pen swept from the line's stroke to the far end.
+  const double pen = width / 2;
+  const double left = std::min(from.x, to.x) - pen, right = std::max(from.x, to.x) + pen;
+  const double top = std::min(from.y, to.y) - pen, bottom = std::max(from.y, to.y) + pen;
+  long inside = 0, cells = 0;
+  auto ink = [&](R2vPoint q) { return std::binary_search(keys.begin(), keys.end(), Key(q)); };
+  for (double y = std::ceil(top); y <= bottom; ++y) {
+    for (double x = std::ceil(left); x <= right; ++x) {
+      const R2vPoint q{x, y};
+      if (Dot(q - a, n) <= half + kStray || DistanceToSegment(q, from, to) > pen - 0.5) continue;
+      ++cells;
+      inside += ink(q);
+    }
+  }
+  long outside = 0;
+  for (const R2vPoint& q : off) outside += DistanceToSegment(q, from, to) > pen;
+  c.inside = cells > 0 ? double(inside) / double(cells) : 0;
+  c.outside = double(outside) / double(off.size());
+  return c;
+}
+
+// Whether white paper lies along both sides of the bar, a pixel beyond its pen, and beyond its
+// far end, bar a sample in ten: a stroke standing free off the line, not a piece of a head or a
+// wedge whose other ink lies against it. Sides are looked at only clear of the line's stroke.
+bool StandsFree(const TPicture* picture, const R2vBar& bar, R2vPoint a, R2vPoint n, double half) {
+  const double length = std::hypot(bar.to.x - bar.from.x, bar.to.y - bar.from.y);
+  if (!(length > 0)) return false;
+  const R2vPoint v = (bar.to - bar.from) * (1 / length), w{-v.y, v.x};
+  const double beside = bar.width / 2 + 1;
+  int looked = 0, inked = 0;
+  auto look = [&](R2vPoint q) {
+    if (Dot(q - a, n) <= half + kStray + 1) return;
+    ++looked;
+    inked += r2vInkAt(picture, q.x, q.y);
+  };
+  for (double t = 0; t <= length; t += 0.5) {
+    const R2vPoint c = bar.from + v * t;
+    look(c + w * beside);
+    look(c - w * beside);
+  }
+  for (double s = -bar.width / 2; s <= bar.width / 2; s += 0.5) look(bar.to + v * beside + w * s);
+  return looked > 0 && inked * 10 <= looked;
+}
+
+// Whether the pixels are one piece, neighbours across sides or corners (keys sorted).
+bool OnePiece(const std::vector<R2vPoint>& pixels, const std::vector<std::int64_t>& keys) {
+  std::vector<char> reached(pixels.size(), 0);
+  std::vector<R2vPoint> stack{pixels.front()};
+  reached[std::size_t(std::lower_bound(keys.begin(), keys.end(), Key(pixels.front())) -
+                      keys.begin())] = 1;
+  std::size_t count = 1;
+  while (!stack.empty()) {
+    const R2vPoint q = stack.back();
+    stack.pop_back();
+    for (double dy = -1; dy <= 1; ++dy) {
+      for (double dx = -1; dx <= 1; ++dx) {
+        const std::int64_t k = Key({q.x + dx, q.y + dy});
+        const auto at = std::lower_bound(keys.begin(), keys.end(), k);
+        if (at == keys.end() || *at != k || reached[std::size_t(at - keys.begin())]) continue;
+        reached[std::size_t(at - keys.begin())] = 1;
+        ++count;
+        stack.push_back({q.x + dx, q.y + dy});
+      }
+    }
+  }
+  return count == pixels.size();
+}
+
+}  // namespace
+
+std::optional<R2vBar> r2vBarOffLine(const TPicture* picture, const std::vector<R2vPoint>& off,
+                                    R2vPoint a, R2vPoint u, double length, double half) {
+  if (off.empty()) return std::nullopt;
+  // The side of the line the ink lies on: all of it, or it is no bar leaving the line. The bar's
+  // round end may poke through the line's stroke into the next row; those pixels stay the
+  // line's.
+  R2vPoint n{-u.y, u.x};
+  double sum = 0;
+  for (const R2vPoint& q : off) sum += Dot(q - a, n);
+  if (sum < 0) n = n * -1;
+  std::vector<R2vPoint> beyond, through;
+  for (const R2vPoint& q : off) {
+    const double across = Dot(q - a, n);
+    (across > 0 ? beyond : through).push_back(q);
+    if (-across > half + kStray + 0.5) return std::nullopt;
+  }
+  if (beyond.empty()) return std::nullopt;
+  std::vector<std::int64_t> keys;
+  for (const R2vPoint& q : beyond) keys.push_back(Key(q));
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  if (keys.size() != beyond.size() || !OnePiece(beyond, keys)) return std::nullopt;
+  // The direction along which the ink stands out farthest for its width among those filling
+  // their swept pen: a bar's own axis.
+  std::optional<Candidate> best;
+  for (double degrees = kLeastSlant; degrees <= 180 - kLeastSlant; degrees += 1) {
+    const double t = degrees * std::numbers::pi / 180;
+    const R2vPoint v = u * std::cos(t) + n * std::sin(t);
+    const Candidate c = Fit(beyond, keys, a, u, n, half, v);
+    if (c.inside < kFilled || c.outside > 0) continue;
+    if (!best || c.standing > best->standing) best = c;
+  }
+  if (!best) return std::nullopt;
+  const R2vBar& bar = best->bar;
+  const double reach = std::hypot(bar.to.x - bar.from.x, bar.to.y - bar.from.y) + bar.width / 2;
+  if (bar.width < kThinnest || reach < kLeastPens * bar.width) return std::nullopt;
+  // What pokes through the line's stroke is the bar's own round end, on its axis.
+  const double along = std::hypot(bar.to.x - bar.from.x, bar.to.y - bar.from.y);
+  if (!(along > 0)) return std::nullopt;
+  const R2vPoint v = (bar.to - bar.from) * (1 / along);
+  for (const R2vPoint& q : through) {
+    if (std::fabs(Dot(q - bar.from, {-v.y, v.x})) > bar.width / 2 + 0.5) return std::nullopt;
+  }
+  // It meets the line between its ends, its whole pen on the line, and all of it lies beside
+  // the line a pen or more inside its ends: at an end it is a head's barb beside the shaft, a
+  // corner or a flag.
+  const double foot = Dot(bar.from - a, u);
+  if (foot < bar.width / 2 + kStray || foot > length - bar.width / 2 - kStray) return std::nullopt;
+  for (const R2vPoint& q : beyond) {
+    const double along = Dot(q - a, u);
+    if (along < bar.width || along > length - bar.width) return std::nullopt;
+  }
+  // It meets the line on the line's ink, not across a gap the line runs over.
+  if (!r2vInkAt(picture, bar.from.x, bar.from.y)) return std::nullopt;
+  if (!StandsFree(picture, bar, a, n, half)) return std::nullopt;
+  return bar;
+}

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <numbers>
 #include <unordered_set>
 #include <utility>
@@ -21,6 +23,27 @@ namespace {
 constexpr double kUnit = 1024;
 // Samples lie this far apart along a centre-line and across a pen, pixels.
 constexpr double kStep = 0.5;
+
+// Pictures of the pass, freed however it ends; a picture that cannot be made, or drawing into one
+// that fails, ends the run as a memory shortage.
+struct FreeRegistered {
+  void operator()(TPicture* p) const { rastFreeImage(p); }
+};
+struct FreePlain {
+  void operator()(TPicture* p) const { FreeTPicture(p); }
+};
+using Registered = std::unique_ptr<TPicture, FreeRegistered>;
+using Plain = std::unique_ptr<TPicture, FreePlain>;
+
+template <typename Held>
+Held Made(TPicture* picture) {
+  if (picture == nullptr) throw std::bad_alloc();
+  return Held(picture);
+}
+
+void Drawn(bool done) {
+  if (!done) throw std::bad_alloc();
+}
 
 struct Sample {
   double x, y, ux, uy;  // a point of the centre-line and the unit direction of travel there
@@ -87,14 +110,13 @@ bool Short(const R2vPrimitive& p) {
 using Pixel = std::pair<std::int64_t, std::int64_t>;
 
 // Copies `pixels` of `from` (or all of them when `from` is null), moved by (-left, -top), into
-// `to`; false when drawing failed.
-bool CopyPixels(const std::vector<Pixel>& pixels, const TPicture* from, TPicture* to,
+// `to`.
+void CopyPixels(const std::vector<Pixel>& pixels, const TPicture* from, TPicture* to,
                 std::int64_t left, std::int64_t top) {
   for (const auto& [x, y] : pixels) {
     if (from != nullptr && !r2vInkAt(from, double(x), double(y))) continue;
-    if (PutClippedSpan(to, y - top, x - left, x - left, 1) == 0) return false;
+    Drawn(PutClippedSpan(to, y - top, x - left, x - left, 1) != 0);
   }
-  return true;
 }
 
 // The small pieces of ink (8-connected, no more than kLargestShape pixels across: a bold letter,
@@ -106,13 +128,12 @@ class LettersLeftWhole {
  public:
   LettersLeftWhole(const TPicture* scanned, const TPicture* bodies, const TPicture* solids)
       : scanned_(scanned), bodies_(bodies), solids_(solids),
-        known_((std::size_t(scanned->columns) * scanned->rows + 63) / 64, 0),
-        large_(known_.size(), 0) {}
+        tilesAcross_((std::size_t(scanned->columns) + kTileSide - 1) / kTileSide),
+        marks_(tilesAcross_ * ((std::size_t(scanned->rows) + kTileSide - 1) / kTileSide)) {}
 
-  // Follows the piece under (x, y) when it is not known yet; false when a picture could not be
-  // made.
-  bool Visit(std::int64_t x, std::int64_t y) {
-    if (!r2vInkAt(scanned_, double(x), double(y)) || !Know(x, y)) return true;
+  // Follows the piece under (x, y) when it is not known yet.
+  void Visit(std::int64_t x, std::int64_t y) {
+    if (!r2vInkAt(scanned_, double(x), double(y)) || !Know(x, y)) return;
     std::vector<Pixel> piece(1, {x, y}), stack(1, {x, y});
     std::int64_t left = x, right = x, top = y, bottom = y;
     bool small = true;
@@ -137,17 +158,13 @@ class LettersLeftWhole {
     }
     if (!small) {
       for (const auto& [px, py] : piece) MarkLarge(px, py);
-      return true;
+      return;
     }
     // A piece too thin for a filled shape's core has none to leave whole.
-    if (!Thick(piece, left, top, right - left + 1, bottom - top + 1)) return true;
-    bool leftWhole = false;
-    if (!LeftWhole(piece, left - 1, top - 1, right - left + 3, bottom - top + 3, leftWhole))
-      return false;
-    if (leftWhole) {
+    if (!Thick(piece, left, top, right - left + 1, bottom - top + 1)) return;
+    if (LeftWhole(piece, left - 1, top - 1, right - left + 3, bottom - top + 3)) {
       for (const Pixel& q : piece) letters_.insert(Key(q.first, q.second));
     }
-    return true;
   }
 
   bool At(std::int64_t x, std::int64_t y) const { return letters_.contains(Key(x, y)); }
@@ -155,27 +172,29 @@ class LettersLeftWhole {
  private:
   static std::int64_t Key(std::int64_t x, std::int64_t y) { return (y << 32) ^ (x & 0xffffffff); }
 
-  std::size_t Bit(std::int64_t x, std::int64_t y) const {
-    return std::size_t(y) * scanned_->columns + std::size_t(x);
+  // Two bits a pixel of a tile (followed already; followed into a piece found too large), made
+  // only for the tiles a piece is followed through: the pieces lie about the short strokes.
+  struct Marks {
+    std::uint32_t known[kTileSide], large[kTileSide];
+  };
+  Marks& MarksAt(std::int64_t x, std::int64_t y) {
+    std::unique_ptr<Marks>& m = marks_[std::size_t(y / kTileSide) * tilesAcross_ + std::size_t(x / kTileSide)];
+    if (!m) m = std::make_unique<Marks>(Marks{});
+    return *m;
   }
+  static std::uint32_t Mask(std::int64_t x) { return std::uint32_t(1) << (x % kTileSide); }
   // Marks a black pixel (inside the picture) as followed; false when it was already.
   bool Know(std::int64_t x, std::int64_t y) {
-    const std::size_t bit = Bit(x, y);
-    std::uint64_t& word = known_[bit / 64];
-    const std::uint64_t mask = std::uint64_t(1) << (bit % 64);
-    if ((word & mask) != 0) return false;
-    word |= mask;
+    std::uint32_t& row = MarksAt(x, y).known[y % kTileSide];
+    if ((row & Mask(x)) != 0) return false;
+    row |= Mask(x);
     return true;
   }
-  void MarkLarge(std::int64_t x, std::int64_t y) {
-    large_[Bit(x, y) / 64] |= std::uint64_t(1) << (Bit(x, y) % 64);
-  }
-  bool Large(std::int64_t x, std::int64_t y) const {
-    return (large_[Bit(x, y) / 64] >> (Bit(x, y) % 64) & 1) != 0;
-  }
+  void MarkLarge(std::int64_t x, std::int64_t y) { MarksAt(x, y).large[y % kTileSide] |= Mask(x); }
+  bool Large(std::int64_t x, std::int64_t y) { return (MarksAt(x, y).large[y % kTileSide] & Mask(x)) != 0; }
 
-  // Whether the piece (its box columns x rows from (left, top)) holds ink a pixel short of a
-  // filled shape's core depth from white: the pin-holes a shape may hold take at most that pixel.
+  // Whether the piece (its box columns x rows from (left, top)) holds ink two pixels short of a
+  // filled shape's core depth from white: the pin-holes a shape may hold take no more.
   static bool Thick(const std::vector<Pixel>& piece, std::int64_t left, std::int64_t top,
                     std::int64_t columns, std::int64_t rows) {
     std::vector<std::uint8_t> depth(std::size_t(columns * rows), 0);
@@ -205,36 +224,27 @@ class LettersLeftWhole {
   // Whether erasing leaves a filled shape of the piece whole where the bodies reach into it, in
   // a picture of columns x rows whose corner is (left, top) of the page.
   bool LeftWhole(const std::vector<Pixel>& piece, std::int64_t left, std::int64_t top,
-                 std::int64_t columns, std::int64_t rows, bool& leftWhole) const {
-    TPicture* pictures[4] = {};
-    for (TPicture*& picture : pictures) picture = AllocTPicture(std::uint32_t(rows), std::uint32_t(columns));
-    TPicture* ink = pictures[0];
-    TPicture* bodies = pictures[1];
-    TPicture* solids = pictures[2];
-    TPicture* footprint = pictures[3];
-    bool done = ink != nullptr && bodies != nullptr && solids != nullptr && footprint != nullptr &&
-                CopyPixels(piece, nullptr, ink, left, top) &&
-                CopyPixels(piece, bodies_, bodies, left, top) &&
-                CopyPixels(piece, solids_, solids, left, top) &&
-                CopyPixels(piece, bodies_, footprint, left, top) &&
-                KeepFilledShapesWhole(ink, footprint, solids, bodies) != 0;
+                 std::int64_t columns, std::int64_t rows) const {
+    auto made = [&] { return Made<Plain>(AllocTPicture(std::uint32_t(rows), std::uint32_t(columns))); };
+    const Plain ink = made(), bodies = made(), solids = made(), footprint = made();
+    CopyPixels(piece, nullptr, ink.get(), left, top);
+    CopyPixels(piece, bodies_, bodies.get(), left, top);
+    CopyPixels(piece, solids_, solids.get(), left, top);
+    CopyPixels(piece, bodies_, footprint.get(), left, top);
+    Drawn(KeepFilledShapesWhole(ink.get(), footprint.get(), solids.get(), bodies.get()) != 0);
     // The bodies stand in for what the entities' erasing takes: the step decides each shape by
     // the bodies and solids alone; where it takes the bodies back, it leaves the shape whole.
-    for (std::size_t i = 0; done && !leftWhole && i < piece.size(); ++i) {
-      const double x = double(piece[i].first - left), y = double(piece[i].second - top);
-      leftWhole = r2vInkAt(bodies, x, y) && !r2vInkAt(footprint, x, y);
-    }
-    for (TPicture* picture : pictures) {
-      if (picture != nullptr) FreeTPicture(picture);
-    }
-    return done;
+    return std::any_of(piece.begin(), piece.end(), [&](const Pixel& q) {
+      const double x = double(q.first - left), y = double(q.second - top);
+      return r2vInkAt(bodies.get(), x, y) && !r2vInkAt(footprint.get(), x, y);
+    });
   }
 
   const TPicture* scanned_;
   const TPicture* bodies_;
   const TPicture* solids_;
-  // A bit a pixel: followed already, and followed into a piece found too large.
-  std::vector<std::uint64_t> known_, large_;
+  std::size_t tilesAcross_;
+  std::vector<std::unique_ptr<Marks>> marks_;  // by tile, row by row
   std::unordered_set<std::int64_t> letters_;
 };
 
@@ -267,37 +277,28 @@ bool StrokeOfLetterLeftWhole(const R2vPrimitive& p, const TPicture* scanned,
   return 2 * ofLetter > inked;
 }
 
-// Drops the short strokes that stand for part of a letter left whole; nothing when a picture
-// could not be made.
+// Drops the short strokes that stand for part of a letter left whole.
 void DropStrokesOfLetters(std::vector<R2vPrimitive>& primitives, TPicture* scanned) {
-  TPicture* bodies = rastAllocRegisterImage(scanned);
-  TPicture* solids = rastAllocRegisterImage(scanned);
-  bool failed = bodies == nullptr || solids == nullptr;
+  const Registered bodies = Made<Registered>(rastAllocRegisterImage(scanned));
+  const Registered solids = Made<Registered>(rastAllocRegisterImage(scanned));
   for (const R2vPrimitive& p : primitives) {
-    failed = failed || (p.kind != 0 && DrawEntityBody(bodies, solids, p.kind, p.data) == 0);
+    if (p.kind != 0) Drawn(DrawEntityBody(bodies.get(), solids.get(), p.kind, p.data) != 0);
   }
   std::vector<std::size_t> shortStrokes;
-  for (std::size_t i = 0; i < primitives.size() && !failed; ++i) {
+  for (std::size_t i = 0; i < primitives.size(); ++i) {
     if (primitives[i].kind != 0 && PenOf(primitives[i]) > 0 && Short(primitives[i]))
       shortStrokes.push_back(i);
   }
-  if (!shortStrokes.empty()) {
-    LettersLeftWhole letters(scanned, bodies, solids);
-    for (const std::size_t i : shortStrokes) {
-      const double half = PenOf(primitives[i]) / 2;
-      AlongCentreLine(primitives[i], [&](const Sample& s) {
-        InkAcross(scanned, s, half, [&](std::int64_t x, std::int64_t y) {
-          failed = failed || !letters.Visit(x, y);
-        });
-      });
-    }
-    for (const std::size_t i : shortStrokes) {
-      if (!failed && StrokeOfLetterLeftWhole(primitives[i], scanned, letters))
-        primitives[i].kind = 0;
-    }
+  LettersLeftWhole letters(scanned, bodies.get(), solids.get());
+  for (const std::size_t i : shortStrokes) {
+    const double half = PenOf(primitives[i]) / 2;
+    AlongCentreLine(primitives[i], [&](const Sample& s) {
+      InkAcross(scanned, s, half, [&](std::int64_t x, std::int64_t y) { letters.Visit(x, y); });
+    });
   }
-  if (solids != nullptr) rastFreeImage(solids);
-  if (bodies != nullptr) rastFreeImage(bodies);
+  for (const std::size_t i : shortStrokes) {
+    if (StrokeOfLetterLeftWhole(primitives[i], scanned, letters)) primitives[i].kind = 0;
+  }
 }
 
 }  // namespace

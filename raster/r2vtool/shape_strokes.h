@@ -18,6 +18,6 @@
 #include "raster/r2vtool/filled_shapes.h"
 
 // Drops (kind 0) the lines, arcs and circles among `primitives` that stand for part of a bold
-// letter of `scanned` (the picture erasing will work on) left whole. `scanned` is only read; when
-// a picture cannot be made, nothing more is dropped.
+// letter of `scanned` (the picture erasing will work on) left whole. `scanned` is only read; a
+// picture that cannot be made throws std::bad_alloc, which ends the run as a memory shortage.
 void r2vDropStrokesOfShapesLeftWhole(std::vector<R2vPrimitive>& primitives, TPicture* scanned);

@@ -1,7 +1,8 @@
 // Entities a user can trust: none over white paper, none whose ink stays, none degenerate.
 // Generated pages: ruled tables whose number columns stack leading "1"s one above the other
-// (converted with alignment promotion on and off), and bold small rings and bowls (heavy type,
-// filled-in dots) whose hole is a pixel or two across. Then the scanned pages of the shared
+// (converted with alignment promotion on and off), bold small rings and bowls (heavy type,
+// filled-in dots) whose hole is a pixel or two across, and bold lettering (capitals and figures
+// of strokes, bowls and rings, a pen apart and touching). Then the scanned pages of the shared
 // sample folder (JOV_REAL_PAGES_DIR, else ../shared/testdata/real), when present. Every page is
 // converted as the conversion command converts everything (junction clean-up, line styles and
 // alignments on, the default gap jump of 18 px: gap limit 26 px) with its raster erased.
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -141,6 +143,63 @@ BitPicture BoldRings(double dpi, unsigned seed) {
   return RaggedEdges(clean, seed);
 }
 
+// Bold capitals and figures (B, A, N, C, O, D, E, 8) as heavy type draws them: strokes, bowls
+// and rings of one pen, letters a pen apart and touching, at pens of 4 to 9 px at 200 dpi
+// (a half more at 300 dpi), as the invoice form's bold words stand.
+BitPicture BoldLettering(double dpi, unsigned seed) {
+  const double k = dpi / 200, pi = std::numbers::pi;
+  Figure f;
+  double y = 20 * k;
+  for (double pen = 4; pen <= 9; pen += 1) {
+    const double p = pen * k, h = 3.6 * p + 6 * k, w = 0.75 * h, r = h / 4;
+    for (const double gap : {p, 0.0}) {
+      double x = 20 * k;
+      for (const char letter : std::string("BANCODE8BANCODE8")) {
+        const double l = x + p / 2, t = y + p / 2, right = x + w - p / 2, b = y + h - p / 2;
+        const double mid = (t + b) / 2;
+        auto line = [&](double x0, double y0, double x1, double y1) {
+          f.strokes.push_back({x0, y0, x1, y1, p});
+        };
+        switch (letter) {
+          case 'B':
+            line(l, t, l, b), line(l, t, right - r, t), line(l, mid, right - r, mid);
+            line(l, b, right - r, b);
+            f.arcs.push_back({right - r, (t + mid) / 2, (mid - t) / 2, -pi / 2, pi / 2, p});
+            f.arcs.push_back({right - r, (mid + b) / 2, (b - mid) / 2, -pi / 2, pi / 2, p});
+            break;
+          case 'A':
+            line(l, b, (l + right) / 2, t), line((l + right) / 2, t, right, b);
+            line(l + (right - l) / 4, mid + h / 8, right - (right - l) / 4, mid + h / 8);
+            break;
+          case 'N':
+            line(l, b, l, t), line(l, t, right, b), line(right, b, right, t);
+            break;
+          case 'C':
+            f.arcs.push_back({(l + right) / 2, mid, (right - l) / 2, pi / 4, 7 * pi / 4, p});
+            break;
+          case 'O':
+            f.rings.push_back({(l + right) / 2, mid, (right - l) / 2, p});
+            break;
+          case 'D':
+            line(l, t, l, b), line(l, t, right - r, t), line(l, b, right - r, b);
+            f.arcs.push_back({right - r, mid, (b - t) / 2, -pi / 2, pi / 2, p});
+            break;
+          case 'E':
+            line(l, t, l, b), line(l, t, right, t), line(l, mid, right - p, mid), line(l, b, right, b);
+            break;
+          default:
+            f.rings.push_back({(l + right) / 2, (t + mid) / 2, (mid - t) / 2, p});
+            f.rings.push_back({(l + right) / 2, (mid + b) / 2, (b - mid) / 2, p});
+            break;
+        }
+        x += w + gap + 0.37 * k;
+      }
+      y += h + 2 * p + 10 * k;
+    }
+  }
+  return RaggedEdges(Render(f, int(16 * 60 * k), int(y + 20 * k)), seed);
+}
+
 std::string RealPagesFolder() {
   if (const char* given = std::getenv("JOV_REAL_PAGES_DIR")) return given;
   return std::string(JOV_SHARED_DIR) + "/testdata/real";
@@ -170,6 +229,11 @@ int main() {
     Figures f;
     for (const double dpi : {200.0, 300.0}) Score(BoldRings(dpi, 11), dpi, promoted, f);
     Print("Bold small rings and bowls (200, 300 dpi)", f);
+  }
+  {
+    Figures f;
+    for (const double dpi : {200.0, 300.0}) Score(BoldLettering(dpi, 13), dpi, promoted, f);
+    Print("Bold lettering, pens 4 to 9 px at 200 dpi (200, 300 dpi)", f);
   }
   const std::string folder = RealPagesFolder();
   for (const char* name : {"ccitt3", "lept-bois-3", "patent-USD0871727-D3", "unlv-8071_093"}) {

@@ -18,6 +18,7 @@
 #include "raster/r2vtool/r2v_progress.h"
 #include "raster/r2vtool/r2v_runs.h"
 #include "raster/r2vtool/run_guard.h"
+#include "raster/r2vtool/shape_strokes.h"
 #include "raster/rastedit/rast_images.h"
 
 namespace {
@@ -72,6 +73,7 @@ int PostPassesAndOutput(VrDatabaseHandle* main, vrRecogParam* param, const CadOp
   r2vKeepFilledShapesWhole(primitives, picture, scanned);
   r2vFollowBowedLines(primitives, picture);
   R2vKeepPrimitivesDrawable(primitives, picture);
+  r2vDropStrokesOfShapesLeftWhole(primitives, scanned);
   const int handedOut = r2vHandOutPrimitives(primitives, o.callback);
   R2vReportProgress(100);
   return handedOut;

@@ -730,50 +730,51 @@ int ConversionFootprint::Forward(int kind, void* data) const {
   return callback_ != nullptr ? callback_(kind, data) : 1;
 }
 
-bool ConversionFootprint::DrawBodies(int kind, const void* data) {
+int DrawEntityBody(TPicture* bodies, TPicture* solids, int kind, const void* data) {
+  if (bodies == nullptr || solids == nullptr) return 0;
   const auto* w = static_cast<const std::int32_t*>(data);
   switch (kind & 15) {
     case 1:
-      return Segment(bodies_, w[0] / kExtended, w[1] / kExtended, w[2] / kExtended,
-                     w[3] / kExtended, DrawnWidth(w[4]));
+      return Segment(bodies, w[0] / kExtended, w[1] / kExtended, w[2] / kExtended,
+                     w[3] / kExtended, DrawnWidth(w[4])) ? 1 : 0;
     case 2: {
       const double cx = w[0] / kExtended, cy = w[1] / kExtended, r = w[2] / kExtended;
       const double sx = w[3] / kExtended, sy = w[4] / kExtended;
       const double ex = w[5] / kExtended, ey = w[6] / kExtended;
       if (!Near(cx) || !Near(cy) || !Near(r) || !Near(sx) || !Near(sy) || !Near(ex) || !Near(ey))
-        return true;
-      RoundEnd(bodies_, sx, sy, DrawnWidth(w[7]));
-      RoundEnd(bodies_, ex, ey, DrawnWidth(w[7]));
-      return DrawArcTPicture(bodies_, Pixel(cx), Pixel(cy), Pixel(r), DrawnWidth(w[7]),
+        return 1;
+      RoundEnd(bodies, sx, sy, DrawnWidth(w[7]));
+      RoundEnd(bodies, ex, ey, DrawnWidth(w[7]));
+      return DrawArcTPicture(bodies, Pixel(cx), Pixel(cy), Pixel(r), DrawnWidth(w[7]),
                              geoUpAngleFromZero({cx, cy}, {sx, sy}),
                              geoUpAngleFromZero({cx, cy}, {ex, ey}), 1) != 0;
     }
     case 3: {
       const double cx = w[0] / kExtended, cy = w[1] / kExtended, r = w[2] / kExtended;
-      if (!Near(cx) || !Near(cy) || !Near(r)) return true;
-      return DrawCircleTPicture(bodies_, Pixel(cx), Pixel(cy), Pixel(r), DrawnWidth(w[3]), 1) != 0;
+      if (!Near(cx) || !Near(cy) || !Near(r)) return 1;
+      return DrawCircleTPicture(bodies, Pixel(cx), Pixel(cy), Pixel(r), DrawnWidth(w[3]), 1) != 0;
     }
     case 4:
-      return TriangleInside(solids_, w) && Triangle(bodies_, w);
+      return TriangleInside(solids, w) && Triangle(bodies, w) ? 1 : 0;
     case 5: {
       const auto* d = static_cast<const double*>(data);
       const int count = int(d[1]);
-      if (count == 1) RoundEnd(bodies_, d[2], d[3], DrawnWidth(d[0]));
+      if (count == 1) RoundEnd(bodies, d[2], d[3], DrawnWidth(d[0]));
       for (int i = 0; i + 1 < count; ++i) {
-        if (!Segment(bodies_, d[2 + 2 * i], d[3 + 2 * i], d[4 + 2 * i], d[5 + 2 * i],
+        if (!Segment(bodies, d[2 + 2 * i], d[3 + 2 * i], d[4 + 2 * i], d[5 + 2 * i],
                      DrawnWidth(d[0])))
-          return false;
+          return 0;
       }
-      return true;
+      return 1;
     }
     default:
-      return true;
+      return 1;
   }
 }
 
 void ConversionFootprint::Draw(int kind, const void* data) {
   if (!ok()) return;
-  if (!DrawBodies(kind, data)) {
+  if (DrawEntityBody(bodies_, solids_, kind, data) == 0) {
     failed_ = true;
     return;
   }

@@ -31,6 +31,12 @@
 #include "raster/picture/tpicture.h"
 #include "raster/rastedit/redit_records.h"
 
+// Draws one primitive (kind and data as the entity callbacks get them) into `bodies` as the
+// drawing shows it, a pixel wider each side for the rounding of its position, and a solid's inside
+// into `solids`: where the entities lie, for keeping filled shapes whole. 1, or 0 when drawing
+// failed.
+int DrawEntityBody(TPicture* bodies, TPicture* solids, int kind, const void* data);
+
 class ConversionFootprint {
  public:
   // An empty footprint of the selection's size; ok() is false when it cannot be made.
@@ -54,10 +60,6 @@ class ConversionFootprint {
   void Draw(int kind, const void* data);
 
  private:
-  // Draws the primitive into bodies_ (as the drawing shows it, a pixel wider each side) and a
-  // solid's inside into solids_; false when drawing failed.
-  bool DrawBodies(int kind, const void* data);
-
   TPicture* picture_;
   // Where the entities lie, for keeping filled shapes whole: the solids' insides, and every
   // entity as the drawing shows it, a pixel wider each side for the rounding of its position.

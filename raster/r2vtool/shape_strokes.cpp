@@ -1,0 +1,309 @@
+#include "raster/r2vtool/shape_strokes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <numbers>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "raster/draw/span_writers.h"
+#include "raster/picture/geometry/geo_up_angle.h"
+#include "raster/r2vtool/ink_at.h"
+#include "raster/rastedit/conversion_footprint.h"
+#include "raster/rastedit/filled_shapes_whole.h"
+#include "raster/rastedit/rast_images.h"
+
+namespace {
+
+constexpr double kUnit = 1024;
+// Samples lie this far apart along a centre-line and across a pen, pixels.
+constexpr double kStep = 0.5;
+
+// Pictures of the pass, freed however it ends; a picture that cannot be made, or drawing into one
+// that fails, ends the run as a memory shortage.
+struct FreeRegistered {
+  void operator()(TPicture* p) const { rastFreeImage(p); }
+};
+struct FreePlain {
+  void operator()(TPicture* p) const { FreeTPicture(p); }
+};
+using Registered = std::unique_ptr<TPicture, FreeRegistered>;
+using Plain = std::unique_ptr<TPicture, FreePlain>;
+
+template <typename Held>
+Held Made(TPicture* picture) {
+  if (picture == nullptr) throw std::bad_alloc();
+  return Held(picture);
+}
+
+void Drawn(bool done) {
+  if (!done) throw std::bad_alloc();
+}
+
+struct Sample {
+  double x, y, ux, uy;  // a point of the centre-line and the unit direction of travel there
+};
+
+// The pen of a line, an arc or a circle in pixels (at least one); 0 for other kinds.
+double PenOf(const R2vPrimitive& p) {
+  const int kind = p.kind & 15;
+  if (kind < 1 || kind > 3) return 0;
+  return std::max(p.data[kind == 1 ? 4 : kind == 2 ? 7 : 3] / kUnit, 1.0);
+}
+
+// Calls visit(sample) every kStep pixels along the centre-line of a line, an arc or a circle.
+template <typename Visit>
+void AlongCentreLine(const R2vPrimitive& p, Visit visit) {
+  const std::int32_t* d = p.data;
+  const int kind = p.kind & 15;
+  if (kind == 1) {
+    const double x0 = d[0] / kUnit, y0 = d[1] / kUnit, x1 = d[2] / kUnit, y1 = d[3] / kUnit;
+    const double length = std::hypot(x1 - x0, y1 - y0);
+    if (!(length > 0)) return;
+    const double ux = (x1 - x0) / length, uy = (y1 - y0) / length;
+    for (double t = 0; t <= length; t += kStep) visit(Sample{x0 + ux * t, y0 + uy * t, ux, uy});
+    return;
+  }
+  if (kind != 2 && kind != 3) return;
+  const double cx = d[0] / kUnit, cy = d[1] / kUnit, r = d[2] / kUnit;
+  if (!(r > 0)) return;
+  double a0 = 0, sweep = 2 * std::numbers::pi;
+  if (kind == 2) {
+    a0 = geoUpAngleFromZero({cx, cy}, {d[3] / kUnit, d[4] / kUnit});
+    sweep = std::fmod(geoUpAngleFromZero({cx, cy}, {d[5] / kUnit, d[6] / kUnit}) - a0 +
+                          4 * std::numbers::pi,
+                      2 * std::numbers::pi);
+  }
+  const double length = r * sweep;
+  for (double t = 0; t <= length; t += kStep) {
+    const double a = a0 + t / r;
+    visit(Sample{cx + r * std::cos(a), cy - r * std::sin(a), -std::sin(a), -std::cos(a)});
+  }
+}
+
+// A primitive's extent in pixels: the box its centre-line's samples lie in.
+struct Box {
+  double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
+};
+
+Box BoxOf(const R2vPrimitive& p) {
+  Box b;
+  AlongCentreLine(p, [&](const Sample& s) {
+    b.left = std::min(b.left, s.x), b.right = std::max(b.right, s.x);
+    b.top = std::min(b.top, s.y), b.bottom = std::max(b.bottom, s.y);
+  });
+  return b;
+}
+
+// Whether the stroke is short enough to lie mostly on a letter: within twice a letter's size.
+bool Short(const R2vPrimitive& p) {
+  const Box b = BoxOf(p);
+  return b.right >= b.left && b.right - b.left <= 2 * kLargestShape &&
+         b.bottom - b.top <= 2 * kLargestShape;
+}
+
+using Pixel = std::pair<std::int64_t, std::int64_t>;
+
+// Copies `pixels` of `from` (or all of them when `from` is null), moved by (-left, -top), into
+// `to`.
+void CopyPixels(const std::vector<Pixel>& pixels, const TPicture* from, TPicture* to,
+                std::int64_t left, std::int64_t top) {
+  for (const auto& [x, y] : pixels) {
+    if (from != nullptr && !r2vInkAt(from, double(x), double(y))) continue;
+    Drawn(PutClippedSpan(to, y - top, x - left, x - left, 1) != 0);
+  }
+}
+
+// The small pieces of ink (8-connected, no more than kLargestShape pixels across: a bold letter,
+// a dot, a head standing alone) whose filled shape erasing would leave whole, by pixel. A staff
+// line, a stem, a curve or a wire through a shape joins it into a larger piece. Each piece is
+// decided on its own, in a picture of its own size, as erasing decides it: by the entities'
+// bodies and solids over it.
+class LettersLeftWhole {
+ public:
+  LettersLeftWhole(const TPicture* scanned, const TPicture* bodies, const TPicture* solids)
+      : scanned_(scanned), bodies_(bodies), solids_(solids),
+        tilesAcross_((std::size_t(scanned->columns) + kTileSide - 1) / kTileSide),
+        marks_(tilesAcross_ * ((std::size_t(scanned->rows) + kTileSide - 1) / kTileSide)) {}
+
+  // Follows the piece under (x, y) when it is not known yet.
+  void Visit(std::int64_t x, std::int64_t y) {
+    if (!r2vInkAt(scanned_, double(x), double(y)) || !Know(x, y)) return;
+    std::vector<Pixel> piece(1, {x, y}), stack(1, {x, y});
+    std::int64_t left = x, right = x, top = y, bottom = y;
+    bool small = true;
+    while (!stack.empty() && small) {
+      const auto [px, py] = stack.back();
+      stack.pop_back();
+      for (std::int64_t ny = py - 1; ny <= py + 1 && small; ++ny) {
+        for (std::int64_t nx = px - 1; nx <= px + 1 && small; ++nx) {
+          if (!r2vInkAt(scanned_, double(nx), double(ny))) continue;
+          // Ink already followed into a large piece makes this piece part of it.
+          if (!Know(nx, ny)) {
+            small = !Large(nx, ny);
+            continue;
+          }
+          piece.emplace_back(nx, ny);
+          stack.emplace_back(nx, ny);
+          left = std::min(left, nx), right = std::max(right, nx);
+          top = std::min(top, ny), bottom = std::max(bottom, ny);
+          small = right - left <= kLargestShape && bottom - top <= kLargestShape;
+        }
+      }
+    }
+    if (!small) {
+      for (const auto& [px, py] : piece) MarkLarge(px, py);
+      return;
+    }
+    // A piece too thin for a filled shape's core has none to leave whole.
+    if (!Thick(piece, left, top, right - left + 1, bottom - top + 1)) return;
+    if (LeftWhole(piece, left - 1, top - 1, right - left + 3, bottom - top + 3)) {
+      for (const Pixel& q : piece) letters_.insert(Key(q.first, q.second));
+    }
+  }
+
+  bool At(std::int64_t x, std::int64_t y) const { return letters_.contains(Key(x, y)); }
+
+ private:
+  static std::int64_t Key(std::int64_t x, std::int64_t y) { return (y << 32) ^ (x & 0xffffffff); }
+
+  // Two bits a pixel of a tile (followed already; followed into a piece found too large), made
+  // only for the tiles a piece is followed through: the pieces lie about the short strokes.
+  struct Marks {
+    std::uint32_t known[kTileSide], large[kTileSide];
+  };
+  Marks& MarksAt(std::int64_t x, std::int64_t y) {
+    std::unique_ptr<Marks>& m = marks_[std::size_t(y / kTileSide) * tilesAcross_ + std::size_t(x / kTileSide)];
+    if (!m) m = std::make_unique<Marks>(Marks{});
+    return *m;
+  }
+  static std::uint32_t Mask(std::int64_t x) { return std::uint32_t(1) << (x % kTileSide); }
+  // Marks a black pixel (inside the picture) as followed; false when it was already.
+  bool Know(std::int64_t x, std::int64_t y) {
+    std::uint32_t& row = MarksAt(x, y).known[y % kTileSide];
+    if ((row & Mask(x)) != 0) return false;
+    row |= Mask(x);
+    return true;
+  }
+  void MarkLarge(std::int64_t x, std::int64_t y) { MarksAt(x, y).large[y % kTileSide] |= Mask(x); }
+  bool Large(std::int64_t x, std::int64_t y) { return (MarksAt(x, y).large[y % kTileSide] & Mask(x)) != 0; }
+
+  // Whether the piece (its box columns x rows from (left, top)) holds ink two pixels short of a
+  // filled shape's core depth from white: the pin-holes a shape may hold take no more.
+  static bool Thick(const std::vector<Pixel>& piece, std::int64_t left, std::int64_t top,
+                    std::int64_t columns, std::int64_t rows) {
+    std::vector<std::uint8_t> depth(std::size_t(columns * rows), 0);
+    for (const auto& [x, y] : piece) depth[std::size_t((y - top) * columns + x - left)] = 1;
+    auto at = [&](std::int64_t x, std::int64_t y) -> int {
+      return x < 0 || y < 0 || x >= columns || y >= rows ? 0 : depth[std::size_t(y * columns + x)];
+    };
+    for (std::int64_t y = 0; y < rows; ++y) {
+      for (std::int64_t x = 0; x < columns; ++x) {
+        if (at(x, y) == 0) continue;
+        depth[std::size_t(y * columns + x)] = std::uint8_t(
+            1 + std::min({at(x - 1, y), at(x - 1, y - 1), at(x, y - 1), at(x + 1, y - 1)}));
+      }
+    }
+    for (std::int64_t y = rows - 1; y >= 0; --y) {
+      for (std::int64_t x = columns - 1; x >= 0; --x) {
+        if (at(x, y) == 0) continue;
+        const int d = std::min({at(x, y), 1 + at(x + 1, y), 1 + at(x + 1, y + 1), 1 + at(x, y + 1),
+                                1 + at(x - 1, y + 1)});
+        depth[std::size_t(y * columns + x)] = std::uint8_t(d);
+        if (d >= kFilledDepth - 2) return true;
+      }
+    }
+    return false;
+  }
+
+  // Whether erasing leaves a filled shape of the piece whole where the bodies reach into it, in
+  // a picture of columns x rows whose corner is (left, top) of the page.
+  bool LeftWhole(const std::vector<Pixel>& piece, std::int64_t left, std::int64_t top,
+                 std::int64_t columns, std::int64_t rows) const {
+    auto made = [&] { return Made<Plain>(AllocTPicture(std::uint32_t(rows), std::uint32_t(columns))); };
+    const Plain ink = made(), bodies = made(), solids = made(), footprint = made();
+    CopyPixels(piece, nullptr, ink.get(), left, top);
+    CopyPixels(piece, bodies_, bodies.get(), left, top);
+    CopyPixels(piece, solids_, solids.get(), left, top);
+    CopyPixels(piece, bodies_, footprint.get(), left, top);
+    Drawn(KeepFilledShapesWhole(ink.get(), footprint.get(), solids.get(), bodies.get()) != 0);
+    // The bodies stand in for what the entities' erasing takes: the step decides each shape by
+    // the bodies and solids alone; where it takes the bodies back, it leaves the shape whole.
+    return std::any_of(piece.begin(), piece.end(), [&](const Pixel& q) {
+      const double x = double(q.first - left), y = double(q.second - top);
+      return r2vInkAt(bodies.get(), x, y) && !r2vInkAt(footprint.get(), x, y);
+    });
+  }
+
+  const TPicture* scanned_;
+  const TPicture* bodies_;
+  const TPicture* solids_;
+  std::size_t tilesAcross_;
+  std::vector<std::unique_ptr<Marks>> marks_;  // by tile, row by row
+  std::unordered_set<std::int64_t> letters_;
+};
+
+// The ink under the pen about a sample: the first black pixel from the centre-line outwards.
+template <typename Visit>
+void InkAcross(const TPicture* scanned, const Sample& s, double half, Visit visit) {
+  for (double d = 0; d <= half; d += kStep) {
+    for (const double side : {-1.0, 1.0}) {
+      const double x = std::round(s.x - side * d * s.uy), y = std::round(s.y + side * d * s.ux);
+      if (!r2vInkAt(scanned, x, y)) continue;
+      visit(std::int64_t(x), std::int64_t(y));
+      return;
+    }
+  }
+}
+
+// Whether the stroke stands for part of a letter left whole: more than half of its samples whose
+// pen covers ink lie on such a letter's ink.
+bool StrokeOfLetterLeftWhole(const R2vPrimitive& p, const TPicture* scanned,
+                             const LettersLeftWhole& letters) {
+  const double half = PenOf(p) / 2;
+  if (!(half > 0)) return false;
+  int inked = 0, ofLetter = 0;
+  AlongCentreLine(p, [&](const Sample& s) {
+    InkAcross(scanned, s, half, [&](std::int64_t x, std::int64_t y) {
+      ++inked;
+      ofLetter += letters.At(x, y);
+    });
+  });
+  return 2 * ofLetter > inked;
+}
+
+// Drops the short strokes that stand for part of a letter left whole.
+void DropStrokesOfLetters(std::vector<R2vPrimitive>& primitives, TPicture* scanned) {
+  const Registered bodies = Made<Registered>(rastAllocRegisterImage(scanned));
+  const Registered solids = Made<Registered>(rastAllocRegisterImage(scanned));
+  for (const R2vPrimitive& p : primitives) {
+    if (p.kind != 0) Drawn(DrawEntityBody(bodies.get(), solids.get(), p.kind, p.data) != 0);
+  }
+  std::vector<std::size_t> shortStrokes;
+  for (std::size_t i = 0; i < primitives.size(); ++i) {
+    if (primitives[i].kind != 0 && PenOf(primitives[i]) > 0 && Short(primitives[i]))
+      shortStrokes.push_back(i);
+  }
+  LettersLeftWhole letters(scanned, bodies.get(), solids.get());
+  for (const std::size_t i : shortStrokes) {
+    const double half = PenOf(primitives[i]) / 2;
+    AlongCentreLine(primitives[i], [&](const Sample& s) {
+      InkAcross(scanned, s, half, [&](std::int64_t x, std::int64_t y) { letters.Visit(x, y); });
+    });
+  }
+  for (const std::size_t i : shortStrokes) {
+    if (StrokeOfLetterLeftWhole(primitives[i], scanned, letters)) primitives[i].kind = 0;
+  }
+}
+
+}  // namespace
+
+void r2vDropStrokesOfShapesLeftWhole(std::vector<R2vPrimitive>& primitives, TPicture* scanned) {
+  if (scanned == nullptr || scanned->columns == 0 || scanned->rows == 0) return;
+  DropStrokesOfLetters(primitives, scanned);
+}

@@ -1,0 +1,23 @@
+// Strokes of bold letters that erasing leaves whole. Erasing a conversion takes a filled shape
+// whole where the entities draw it and leaves it whole otherwise (filled_shapes_whole.h). A bold
+// letter that recognition traced only in part (a few short arcs and lines across it, its other
+// strokes never handed out) keeps its filled part whole, and those arcs and lines would stand in
+// the drawing over ink that stays: the letter twice, or cut between what its entities take and
+// what stays. A bold letter is written whole or not at all: a line, an arc or a circle more than
+// half of whose ink lies on small pieces of ink (no more than kLargestShape pixels across: a
+// letter, a dot, a head standing alone) holding a filled shape left whole is not handed out, and
+// the letter stays as pixels. A staff line, a stem, a curve or a wire through a note head or a
+// marker joins it into a larger piece: such a stroke is handed out, however much of it lies in
+// the shape. Each letter is decided as erasing decides its filled shapes, by the bodies and
+// solids of all the entities over it.
+#pragma once
+
+#include <vector>
+
+#include "raster/picture/tpicture.h"
+#include "raster/r2vtool/filled_shapes.h"
+
+// Drops (kind 0) the lines, arcs and circles among `primitives` that stand for part of a bold
+// letter of `scanned` (the picture erasing will work on) left whole. `scanned` is only read; a
+// picture that cannot be made throws std::bad_alloc, which ends the run as a memory shortage.
+void r2vDropStrokesOfShapesLeftWhole(std::vector<R2vPrimitive>& primitives, TPicture* scanned);

@@ -3,6 +3,7 @@
 // erasing whole or stay in the picture whole: the erasing of a line's band never bites into them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/r2vtool/fidelity_figures.h"
+#include "tests/r2vtool/large_shapes_figures.h"
 
 namespace r2vtool_shapes_cut_by_strokes_test {
 
@@ -18,6 +20,7 @@ namespace {
 using namespace fidelity;
 constexpr double kPi = std::numbers::pi;
 
+using large_shapes_figures::Ellipse;
 using ShapesCutByStrokes = Cr2vTest;
 
 struct Page {
@@ -26,17 +29,6 @@ struct Page {
   std::vector<Polygon> shapes;
   std::vector<Disc> holes;  // white punched into the shapes after drawing
 };
-
-// A filled ellipse of half axes a and b turned `degrees` anticlockwise.
-Polygon Ellipse(double cx, double cy, double a, double b, double degrees) {
-  const double t = degrees * kPi / 180, c = std::cos(t), s = -std::sin(t);
-  Polygon p;
-  for (int i = 0; i < 40; ++i) {
-    const double w = 2 * kPi * i / 40, x = a * std::cos(w), y = b * std::sin(w);
-    p.push_back({cx + x * c - y * s, cy + x * s + y * c});
-  }
-  return p;
-}
 
 // A staff of five lines 24 px apart (as a score at 300 dpi sets them) with heads 16 px high from
 // two ledger lines above the staff down through it, every other one with a pin-hole and one in
@@ -72,6 +64,13 @@ Page MarkersOnACurve(double pen) {
   return g;
 }
 
+// Beams across staff lines, clef-like blobs and a brace the staff lines run through: shapes more
+// than 64 px across.
+Page BeamedStaves() {
+  const large_shapes_figures::ScorePage s = large_shapes_figures::BeamedStaves();
+  return {s.strokes, s.columns, s.rows, s.shapes, {}};
+}
+
 bool DeepInside(const Polygon& p, double x, double y) {
   for (int k = 0; k < 8; ++k) {
     const double a = k * kPi / 4;
@@ -99,8 +98,13 @@ std::string CutShapes(const Page& g, unsigned seed) {
   std::string cut;
   for (const Polygon& p : g.shapes) {
     int pixels = 0, taken = 0;
-    for (int y = 0; y < g.rows; ++y) {
-      for (int x = 0; x < g.columns; ++x) {
+    double left = g.columns, top = g.rows, right = 0, bottom = 0;
+    for (const auto& [px, py] : p) {
+      left = std::min(left, px), right = std::max(right, px);
+      top = std::min(top, py), bottom = std::max(bottom, py);
+    }
+    for (int y = std::max(0, int(top)); y < std::min(g.rows, int(bottom) + 1); ++y) {
+      for (int x = std::max(0, int(left)); x < std::min(g.columns, int(right) + 1); ++x) {
         if (!page.at(x, y) || !DeepInside(p, x + 0.5, y + 0.5)) continue;
         ++pixels;
         taken += e.erased.at(x, y);
@@ -131,6 +135,12 @@ TEST_F(ShapesCutByStrokes, MarkersOnACurveAreNotCut) {
       EXPECT_EQ(CutShapes(MarkersOnACurve(pen), seed), "") << "pen " << pen << ", seed " << seed;
     }
   }
+}
+
+// A staff line's band ran on through the beams, the clef and the brace it crosses (too large to
+// be decided), biting a strip out of each.
+TEST_F(ShapesCutByStrokes, BeamsClefsAndBracesAreNotCut) {
+  for (const unsigned seed : {0u, 1u, 2u}) EXPECT_EQ(CutShapes(BeamedStaves(), seed), "") << "seed " << seed;
 }
 
 }  // namespace

@@ -4,8 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
-#include <cstdio>
-#include <cstdlib>
 
 #include "raster/draw/span_writers.h"
 #include "raster/picture/mask_tables.h"
@@ -13,15 +11,12 @@
 
 namespace {
 
-// The page is worked through in bands of rows, each read with at least kWindowMargin rows above
-// and below; a window holds about kWindowPixels pixels (a few bytes each), however wide the
-// page. A shape whose core reaches so near the window's edge that the edge bounds its depth is
-// cut off by the window: the band is read again with margins twice as deep, up to
-// kLargestWindow pixels.
-constexpr int kWindowMargin = 70;
-constexpr int kLeastBand = 64;
+// The page is worked through in bands of rows, each read with kWindowMargin rows above and below
+// so that every shape whose core starts in the band and reaches no more than kLargestShape rows
+// down lies whole in the window; a window holds about kWindowPixels pixels (five bytes each),
+// however wide the page.
+constexpr int kWindowMargin = kLargestShape + kFilledDepth + 2;
 constexpr std::size_t kWindowPixels = std::size_t(1) << 21;
-constexpr std::size_t kLargestWindow = 4 * kWindowPixels;
 // White enclosed by ink of up to this many pixels is a pin-hole; the hollow of an open note
 // head (30 pixels and more at 300 dpi) is no pin-hole.
 constexpr std::size_t kPinHole = 8;
@@ -31,14 +26,14 @@ bool BlackAt(const TPicture* p, int x, int y) {
          PixelIsBlackTPicture(p, std::uint32_t(x), std::uint32_t(y));
 }
 
-// The selection's pixels in the rows of a window, one byte each: 1 for ink, then its depth. Each
-// ink pixel of a filled shape is claimed by the core pixel whose square of ink holds it deepest
-// (`claim`, the square's reach less the pixel's distance from its centre; -1 where none) and
-// belongs to that pixel's shape (`owner`, an index into the window's cores).
+// The selection's pixels in the rows of a window, one byte each: 1 for ink, then its depth, then
+// its claim. Each ink pixel of a filled shape is claimed by the core pixel whose square of ink
+// holds it deepest (the claim is one more than the square's reach less the pixel's distance from
+// its centre; 0 where no square holds it) and belongs to that pixel's shape (`owner`, an index
+// into the window's cores; read only where a claim or a core stands).
 struct Window {
   int top = 0, rows = 0, columns = 0;
   std::vector<std::uint8_t> depth;
-  std::vector<std::int16_t> claim;
   std::vector<std::int32_t> owner;
   std::size_t at(int x, int y) const { return std::size_t(y) * std::size_t(columns) + std::size_t(x); }
 };
@@ -136,7 +131,10 @@ struct Core {
 // core pixel's owner.
 std::vector<Core> FindCores(const TPicture* picture, const TPicture* solids, Window& w) {
   std::vector<Core> cores;
-  w.owner.assign(w.depth.size(), -1);
+  w.owner.resize(w.depth.size());
+  for (std::size_t i = 0; i < w.depth.size(); ++i) {
+    if (w.depth[i] >= kFilledDepth) w.owner[i] = -1;
+  }
   std::vector<std::size_t> stack;
   const bool roomAbove = w.top > 0, roomBelow = w.top + w.rows < int(picture->rows);
   for (std::size_t start = 0; start < w.depth.size(); ++start) {
@@ -166,73 +164,54 @@ std::vector<Core> FindCores(const TPicture* picture, const TPicture* solids, Win
       }
     }
     cores.push_back(core);
-    if (std::getenv("DBGSHAPE")) {
-      bool hit = false;
-      for (int yy = 2126; yy <= 2171 && !hit; ++yy) for (int xx = 258; xx <= 292 && !hit; ++xx)
-        if (yy - w.top >= 0 && yy - w.top < w.rows && w.owner[w.at(xx, yy - w.top)] == index) hit = true;
-      if (hit) std::fprintf(stderr, "HIT core %d top %d bottom %d window %d %d cutoff %d pixels %zu\n", index, core.top, core.bottom, w.top, w.top + w.rows, int(core.cutOff), core.pixels);
-    }
   }
   return cores;
 }
 
-// Claims: every core pixel's square of ink (reaching its depth less one each way) spread over
-// the window in two passes, as a chessboard distance is; where squares of two shapes overlap,
-// the deeper claim wins, and a core pixel keeps its own shape's.
+// Claims, in place of the depths: every core pixel's square of ink (reaching its depth less one
+// each way) spread over the window in two passes, as a chessboard distance is; where squares of
+// two shapes overlap, the deeper claim wins, and a core pixel keeps its own shape's.
 void Claims(Window& w) {
-  w.claim.assign(w.depth.size(), -1);
-  for (std::size_t i = 0; i < w.depth.size(); ++i) {
-    if (w.owner[i] >= 0) w.claim[i] = std::int16_t(w.depth[i] - 1);
-  }
-  auto spread = [&](std::size_t i, int x, int y, const int (&from)[4][2]) {
+  for (std::uint8_t& d : w.depth) d = d >= kFilledDepth ? d : 0;
+  auto spread = [&](int x, int y, const int (&from)[4][2]) {
+    const std::size_t i = w.at(x, y);
     for (const auto& [dx, dy] : from) {
       const int nx = x + dx, ny = y + dy;
       if (nx < 0 || ny < 0 || nx >= w.columns || ny >= w.rows) continue;
       const std::size_t j = w.at(nx, ny);
-      if (w.claim[j] - 1 > w.claim[i]) w.claim[i] = std::int16_t(w.claim[j] - 1), w.owner[i] = w.owner[j];
+      if (w.depth[j] > w.depth[i] + 1) w.depth[i] = std::uint8_t(w.depth[j] - 1), w.owner[i] = w.owner[j];
     }
   };
   static constexpr int kBefore[4][2] = {{-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
   static constexpr int kAfter[4][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}};
   for (int y = 0; y < w.rows; ++y) {
-    for (int x = 0; x < w.columns; ++x) {
-      if (w.depth[w.at(x, y)]) spread(w.at(x, y), x, y, kBefore);
-    }
+    for (int x = 0; x < w.columns; ++x) spread(x, y, kBefore);
   }
   for (int y = w.rows - 1; y >= 0; --y) {
-    for (int x = w.columns - 1; x >= 0; --x) {
-      if (w.depth[w.at(x, y)]) spread(w.at(x, y), x, y, kAfter);
-    }
+    for (int x = w.columns - 1; x >= 0; --x) spread(x, y, kAfter);
   }
 }
 
-enum class Band { kDone, kFailed, kCutOff };
-
-// Decides each shape whose core starts in rows first .. last - 1 of the picture, reading the
-// window of rows top .. bottom - 1. kCutOff (nothing done) when such a shape is cut off by the
-// window and `mayGrow`; without it such shapes are left as the footprint has them.
-Band KeepShapesOfBand(const TPicture* selection, TPicture* footprint, const TPicture* solids,
-                      const TPicture* bodies, int first, int last, int top, int bottom,
-                      bool mayGrow) {
-  Window w;
-  w.top = top, w.rows = bottom - top, w.columns = int(selection->columns);
-  if (!ReadInk(selection, w)) return Band::kDone;
+// Decides each shape whose core starts in rows first .. last - 1 of the picture; false when
+// drawing into the footprint failed.
+bool KeepShapesOfBand(const TPicture* selection, TPicture* footprint, const TPicture* solids,
+                      const TPicture* bodies, int first, int last, Window& w) {
+  w.top = std::max(0, first - kWindowMargin);
+  w.rows = std::min(int(selection->rows), last + kWindowMargin) - w.top;
+  w.columns = int(selection->columns);
+  if (!ReadInk(selection, w)) return true;
   FillPinHoles(w);
   Depths(w);
   std::vector<Core> cores = FindCores(selection, solids, w);
+  // A core reaching above the band belongs to the band before; one the window's edge bounds is
+  // a shape too tall to decide here.
   auto ofBand = [&](const Core& c) { return c.top >= first && c.top < last && !c.cutOff; };
-  bool any = false;
-  for (const Core& c : cores) {
-    if (c.top < first || c.top >= last) continue;
-    if (c.cutOff && mayGrow) return Band::kCutOff;
-    any = any || !c.cutOff;
-  }
-  if (!any) return Band::kDone;
+  if (std::none_of(cores.begin(), cores.end(), ofBand)) return true;
   Claims(w);
   for (int y = 0; y < w.rows; ++y) {
     for (int x = 0; x < w.columns; ++x) {
       const std::size_t i = w.at(x, y);
-      if (w.claim[i] < 0 || !ofBand(cores[std::size_t(w.owner[i])])) continue;
+      if (w.depth[i] == 0 || !ofBand(cores[std::size_t(w.owner[i])])) continue;
       if (!BlackAt(selection, x, w.top + y)) continue;
       Core& c = cores[std::size_t(w.owner[i])];
       if (BlackAt(footprint, x, w.top + y)) ++c.taken; else ++c.left;
@@ -246,30 +225,32 @@ Band KeepShapesOfBand(const TPicture* selection, TPicture* footprint, const TPic
     if (2 * c.solid >= c.pixels) {
       c.paint = 1;
     } else if (c.taken > 0 && c.left > 0) {
+      const std::size_t ink = c.taken + c.left;
+      const bool drawn = 4 * c.beyond <= ink;
+      const bool large = c.rightmost - c.leftmost > kLargestShape || c.bottom - c.top > kLargestShape;
       // A long shape may be two strokes side by side of which one was written, the other's ink
       // lying within the written one's body but not in its footprint: it is taken whole only
-      // when the footprint takes most of it too.
-      const bool large = c.rightmost - c.leftmost > kLargestShape || c.bottom - c.top > kLargestShape;
-      const std::size_t ink = c.taken + c.left;
-      c.paint = 4 * c.beyond <= ink && (!large || 4 * c.left <= ink) ? 1 : 0;
+      // when the footprint takes most of it too, and else left as the footprint has it, since
+      // a line running along it (a beam leaning on a staff line) must keep taking its ink.
+      if (!large) c.paint = drawn ? 1 : 0;
+      else if (drawn && 4 * c.left <= ink) c.paint = 1;
     }
   }
-  if (std::getenv("DBGSHAPE")) for (const Core& c : cores) if (c.top >= first && c.top < last) std::fprintf(stderr, "SHAPE cut %d top %d bottom %d core %zu solid %zu taken %zu left %zu beyond %zu paint %d win %d %d\n", int(c.cutOff), c.top, c.bottom, c.pixels, c.solid, c.taken, c.left, c.beyond, c.paint, top, bottom);
   // Each shape's pixels are set or cleared in runs along the rows.
   for (int y = 0; y < w.rows; ++y) {
     for (int x = 0; x < w.columns;) {
       const std::size_t i = w.at(x, y);
-      const int paint = w.claim[i] < 0 ? -1 : cores[std::size_t(w.owner[i])].paint;
+      const int paint = w.depth[i] == 0 ? -1 : cores[std::size_t(w.owner[i])].paint;
       int end = x + 1;
-      while (end < w.columns && w.claim[w.at(end, y)] >= 0 &&
+      while (end < w.columns && w.depth[w.at(end, y)] != 0 &&
              cores[std::size_t(w.owner[w.at(end, y)])].paint == paint)
         ++end;
       if (paint >= 0 && PutClippedSpan(footprint, std::int64_t(w.top) + y, x, end - 1, paint) == 0)
-        return Band::kFailed;
+        return false;
       x = end;
     }
   }
-  return Band::kDone;
+  return true;
 }
 
 }  // namespace
@@ -278,20 +259,12 @@ int KeepFilledShapesWhole(const TPicture* selection, TPicture* footprint, const 
                           const TPicture* bodies) {
   if (selection == nullptr || footprint == nullptr || solids == nullptr || bodies == nullptr)
     return 0;
-  const int rows = int(selection->rows);
-  const std::size_t columns = std::max<std::size_t>(selection->columns, 1);
-  const int band = std::max(kLeastBand, int(kWindowPixels / columns) - 2 * kWindowMargin);
-  for (int first = 0; first < rows; first += band) {
-    const int last = std::min(rows, first + band);
-    for (int margin = kWindowMargin;; margin *= 2) {
-      const int top = std::max(0, first - margin), bottom = std::min(rows, last + margin);
-      const bool mayGrow = (top > 0 || bottom < rows) &&
-                           std::size_t(last - first + 4 * margin) * columns <= kLargestWindow;
-      const Band done =
-          KeepShapesOfBand(selection, footprint, solids, bodies, first, last, top, bottom, mayGrow);
-      if (done == Band::kFailed) return 0;
-      if (done == Band::kDone) break;
-    }
+  const int band = std::max(kLargestShape, int(kWindowPixels / std::max<std::size_t>(
+                                                  selection->columns, 1)) - 2 * kWindowMargin);
+  Window w;  // its buffers serve every band
+  for (int first = 0; first < int(selection->rows); first += band) {
+    const int last = std::min(int(selection->rows), first + band);
+    if (!KeepShapesOfBand(selection, footprint, solids, bodies, first, last, w)) return 0;
   }
   return 1;
 }

@@ -6,13 +6,14 @@
 // scanner's pin-hole is still a filled head, no ring. Once the entities are chosen, a shape
 // that their footprint takes only in part is taken whole when the entities draw it: solids cover
 // most of its core, or all but a quarter of it lies within the entities as the drawing shows them
-// (a pixel wider each side; a head written as one wide stroke, strokes crossing); a shape more
-// than kLargestShape pixels across (a beam, a clef, a brace) only when the footprint takes three
-// quarters of it as well, since a long band may be two strokes side by side, one of them written.
-// Any other such shape is left whole: the erasing of the thin strokes through it stops at its
-// rim. Where two shapes' squares overlap, each pixel goes with the shape whose square holds it
-// deepest. A shape too tall for the rows the step may hold at once (a dithered photograph on a
-// wide page) is left as the footprint has it.
+// (a pixel wider each side; a head written as one wide stroke, strokes crossing). Any other such
+// shape is left whole: the erasing of the thin strokes through it stops at its rim. A shape more
+// than kLargestShape pixels across (a beam, a clef, a brace) is taken whole only when the
+// footprint takes three quarters of it as well, since a long band may be two strokes side by
+// side, one of them written; else, and when it reaches more than kLargestShape rows below the
+// band of rows it starts in, it is left as the footprint has it (a staff line running along a
+// beam keeps taking its ink). Where the squares of two shapes overlap, each pixel goes with the
+// shape whose square holds it deepest, so a shape taken whole never bites into one left whole.
 #pragma once
 
 #include "raster/picture/tpicture.h"

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/r2vtool/fidelity_figures.h"
 #include "tests/r2vtool/large_shapes_figures.h"
+#include "tests/support/pbm_bridge.h"
 
 namespace r2vtool_shapes_cut_by_strokes_test {
 
@@ -62,13 +64,6 @@ Page MarkersOnACurve(double pen) {
     g.shapes.push_back({{x - h, y - h}, {x + h, y - h}, {x + h, y + h}, {x - h, y + h}});
   }
   return g;
-}
-
-// Beams across staff lines, clef-like blobs and a brace the staff lines run through: shapes more
-// than 64 px across.
-Page BeamedStaves() {
-  const large_shapes_figures::ScorePage s = large_shapes_figures::BeamedStaves();
-  return {s.strokes, s.columns, s.rows, s.shapes, {}};
 }
 
 bool DeepInside(const Polygon& p, double x, double y) {
@@ -137,10 +132,36 @@ TEST_F(ShapesCutByStrokes, MarkersOnACurveAreNotCut) {
   }
 }
 
-// A staff line's band ran on through the beams, the clef and the brace it crosses (too large to
-// be decided), biting a strip out of each.
-TEST_F(ShapesCutByStrokes, BeamsClefsAndBracesAreNotCut) {
-  for (const unsigned seed : {0u, 1u, 2u}) EXPECT_EQ(CutShapes(BeamedStaves(), seed), "") << "seed " << seed;
+// The printed score of the shared real pages. Small filled shapes (a flag's end, the foot of a
+// stem, a slur's thick middle) a pixel or two from a larger one the entities draw: the squares of
+// ink of the two overlap, and the larger, taken whole after the smaller was left whole, took part
+// of the smaller's core with it. And a shape 77 px tall the entities draw (too large to decide
+// before), whose ragged rim their erasing left.
+TEST_F(ShapesCutByStrokes, ShapesOfAScoreAreTakenOrLeftWhole) {
+  const std::string score = std::string(JOV_SHARED_DIR) + "/testdata/real/lept-bois-3.tif";
+  if (!std::filesystem::exists(score) || !ToolAvailable("tifftopnm"))
+    GTEST_SKIP() << "needs " << score << " (the shared sample pages) and netpbm";
+  const auto page = PbmFromCommand("tifftopnm '" + score + "' 2>/dev/null");
+  ASSERT_TRUE(page.has_value());
+  const Erasure e = ConvertAndErase(*page, 300);
+  ASSERT_EQ(e.conversion.answer, 0);
+  // The smaller shapes' cores (the pixels 4 px and more from white paper) and the larger shape's
+  // box (a few pixels of other ink in it), none or all taken.
+  struct Box {
+    int left, top, right, bottom;
+  };
+  for (const Box b : {Box{256, 314, 258, 316}, Box{282, 882, 285, 882}, Box{284, 1512, 284, 1514},
+                      Box{268, 2716, 306, 2792}}) {
+    int pixels = 0, taken = 0;
+    for (int y = b.top; y <= b.bottom; ++y) {
+      for (int x = b.left; x <= b.right; ++x) {
+        pixels += page->at(x, y);
+        taken += e.erased.at(x, y);
+      }
+    }
+    EXPECT_TRUE(50 * taken <= pixels || 50 * taken >= 49 * pixels)
+        << "core at (" << b.left << ", " << b.top << "): " << taken << " of " << pixels << " taken";
+  }
 }
 
 }  // namespace

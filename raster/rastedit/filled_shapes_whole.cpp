@@ -20,6 +20,8 @@ constexpr std::size_t kWindowPixels = std::size_t(1) << 21;
 // White enclosed by ink of up to this many pixels is a pin-hole; the hollow of an open note
 // head (30 pixels and more at 300 dpi) is no pin-hole.
 constexpr std::size_t kPinHole = 8;
+// Depths are capped here so that a claim (below) fits the same byte.
+constexpr int kDeepest = 253;
 
 bool BlackAt(const TPicture* p, int x, int y) {
   return x >= 0 && y >= 0 && std::uint32_t(x) < p->columns && std::uint32_t(y) < p->rows &&
@@ -28,13 +30,15 @@ bool BlackAt(const TPicture* p, int x, int y) {
 
 // The selection's pixels in the rows of a window, one byte each: 1 for ink, then its depth, then
 // its claim. Each ink pixel of a filled shape is claimed by the core pixel whose square of ink
-// holds it deepest (the claim is one more than the square's reach less the pixel's distance from
-// its centre; 0 where no square holds it) and belongs to that pixel's shape (`owner`, an index
-// into the window's cores; read only where a claim or a core stands).
+// holds it deepest (the claim is two more than the square's reach less the pixel's distance from
+// its centre; 1 where no square holds it, 0 on white) and belongs to that pixel's shape (`owner`,
+// an index into the window's cores; set only where a core or a claim stands). Only the columns
+// from[row] .. to[row] of a row can hold a shape's pixels.
 struct Window {
   int top = 0, rows = 0, columns = 0;
   std::vector<std::uint8_t> depth;
   std::vector<std::int32_t> owner;
+  std::vector<int> from, to;
   std::size_t at(int x, int y) const { return std::size_t(y) * std::size_t(columns) + std::size_t(x); }
 };
 
@@ -94,8 +98,9 @@ void FillPinHoles(Window& w) {
 }
 
 // Chessboard distance of each ink pixel to white paper (outside the window counts as white),
-// capped at 255, in place of the ink marks.
+// capped at kDeepest, in place of the ink marks; a core pixel is given no owner yet.
 void Depths(Window& w) {
+  w.owner.resize(w.depth.size());
   auto get = [&](int x, int y) -> int {
     return x < 0 || y < 0 || x >= w.columns || y >= w.rows ? 0 : w.depth[w.at(x, y)];
   };
@@ -103,14 +108,15 @@ void Depths(Window& w) {
     for (int x = 0; x < w.columns; ++x) {
       if (!w.depth[w.at(x, y)]) continue;
       const int d = std::min({get(x - 1, y), get(x - 1, y - 1), get(x, y - 1), get(x + 1, y - 1)});
-      w.depth[w.at(x, y)] = std::uint8_t(std::min(d + 1, 255));
+      w.depth[w.at(x, y)] = std::uint8_t(std::min(d + 1, kDeepest));
     }
   }
   for (int y = w.rows - 1; y >= 0; --y) {
     for (int x = w.columns - 1; x >= 0; --x) {
       if (!w.depth[w.at(x, y)]) continue;
       const int d = std::min({get(x + 1, y), get(x + 1, y + 1), get(x, y + 1), get(x - 1, y + 1)});
-      w.depth[w.at(x, y)] = std::uint8_t(std::min({int(w.depth[w.at(x, y)]), d + 1, 255}));
+      w.depth[w.at(x, y)] = std::uint8_t(std::min({int(w.depth[w.at(x, y)]), d + 1, kDeepest}));
+      if (w.depth[w.at(x, y)] >= kFilledDepth) w.owner[w.at(x, y)] = -1;
     }
   }
 }
@@ -119,7 +125,7 @@ void Depths(Window& w) {
 // many of its pixels solids cover, whether the window's edge bounds its depth, and what becomes
 // of the shape.
 struct Core {
-  int top, bottom, leftmost = 0, rightmost = 0;
+  int top, bottom, leftmost = 0, rightmost = 0, deepest = 0;
   std::size_t pixels = 0, solid = 0;
   bool cutOff = false;
   // The shape's black pixels the footprint takes, those it leaves, those beyond the bodies.
@@ -131,10 +137,6 @@ struct Core {
 // core pixel's owner.
 std::vector<Core> FindCores(const TPicture* picture, const TPicture* solids, Window& w) {
   std::vector<Core> cores;
-  w.owner.resize(w.depth.size());
-  for (std::size_t i = 0; i < w.depth.size(); ++i) {
-    if (w.depth[i] >= kFilledDepth) w.owner[i] = -1;
-  }
   std::vector<std::size_t> stack;
   const bool roomAbove = w.top > 0, roomBelow = w.top + w.rows < int(picture->rows);
   for (std::size_t start = 0; start < w.depth.size(); ++start) {
@@ -151,6 +153,7 @@ std::vector<Core> FindCores(const TPicture* picture, const TPicture* solids, Win
       const int px = int(i % std::size_t(w.columns)), py = int(i / std::size_t(w.columns));
       const int d = w.depth[i];
       core.bottom = std::max(core.bottom, w.top + py);
+      core.deepest = std::max(core.deepest, d);
       core.leftmost = std::min(core.leftmost, px), core.rightmost = std::max(core.rightmost, px);
       core.cutOff = core.cutOff || (roomAbove && d > py) || (roomBelow && d >= w.rows - py);
       core.solid += BlackAt(solids, px, w.top + py);
@@ -168,16 +171,38 @@ std::vector<Core> FindCores(const TPicture* picture, const TPicture* solids, Win
   return cores;
 }
 
+// The columns of each row of the window that the cores' squares can reach.
+void Spans(Window& w, const std::vector<Core>& cores) {
+  w.from.assign(std::size_t(w.rows), w.columns);
+  w.to.assign(std::size_t(w.rows), -1);
+  for (const Core& c : cores) {
+    const int reach = c.deepest - 1;
+    const int left = std::max(0, c.leftmost - reach), right = std::min(w.columns - 1, c.rightmost + reach);
+    for (int y = std::max(0, c.top - w.top - reach); y <= std::min(w.rows - 1, c.bottom - w.top + reach); ++y) {
+      w.from[std::size_t(y)] = std::min(w.from[std::size_t(y)], left);
+      w.to[std::size_t(y)] = std::max(w.to[std::size_t(y)], right);
+    }
+  }
+}
+
 // Claims, in place of the depths: every core pixel's square of ink (reaching its depth less one
-// each way) spread over the window in two passes, as a chessboard distance is; where squares of
-// two shapes overlap, the deeper claim wins, and a core pixel keeps its own shape's.
+// each way) spread over the ink in two passes, as a chessboard distance is; where squares of two
+// shapes overlap, the deeper claim wins, and a core pixel keeps its own shape's. No square
+// reaches white paper, so white is passed over.
 void Claims(Window& w) {
-  for (std::uint8_t& d : w.depth) d = d >= kFilledDepth ? d : 0;
+  for (int y = 0; y < w.rows; ++y) {
+    for (int x = w.from[std::size_t(y)]; x <= w.to[std::size_t(y)]; ++x) {
+      std::uint8_t& d = w.depth[w.at(x, y)];
+      if (d) d = d >= kFilledDepth ? std::uint8_t(d + 1) : 1;
+    }
+  }
   auto spread = [&](int x, int y, const int (&from)[4][2]) {
     const std::size_t i = w.at(x, y);
+    if (w.depth[i] == 0) return;
     for (const auto& [dx, dy] : from) {
       const int nx = x + dx, ny = y + dy;
-      if (nx < 0 || ny < 0 || nx >= w.columns || ny >= w.rows) continue;
+      // Beyond the spans the depths stand unchanged.
+      if (ny < 0 || ny >= w.rows || nx < w.from[std::size_t(ny)] || nx > w.to[std::size_t(ny)]) continue;
       const std::size_t j = w.at(nx, ny);
       if (w.depth[j] > w.depth[i] + 1) w.depth[i] = std::uint8_t(w.depth[j] - 1), w.owner[i] = w.owner[j];
     }
@@ -185,10 +210,10 @@ void Claims(Window& w) {
   static constexpr int kBefore[4][2] = {{-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
   static constexpr int kAfter[4][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}};
   for (int y = 0; y < w.rows; ++y) {
-    for (int x = 0; x < w.columns; ++x) spread(x, y, kBefore);
+    for (int x = w.from[std::size_t(y)]; x <= w.to[std::size_t(y)]; ++x) spread(x, y, kBefore);
   }
   for (int y = w.rows - 1; y >= 0; --y) {
-    for (int x = w.columns - 1; x >= 0; --x) spread(x, y, kAfter);
+    for (int x = w.to[std::size_t(y)]; x >= w.from[std::size_t(y)]; --x) spread(x, y, kAfter);
   }
 }
 
@@ -207,11 +232,12 @@ bool KeepShapesOfBand(const TPicture* selection, TPicture* footprint, const TPic
   // a shape too tall to decide here.
   auto ofBand = [&](const Core& c) { return c.top >= first && c.top < last && !c.cutOff; };
   if (std::none_of(cores.begin(), cores.end(), ofBand)) return true;
+  Spans(w, cores);
   Claims(w);
   for (int y = 0; y < w.rows; ++y) {
-    for (int x = 0; x < w.columns; ++x) {
+    for (int x = w.from[std::size_t(y)]; x <= w.to[std::size_t(y)]; ++x) {
       const std::size_t i = w.at(x, y);
-      if (w.depth[i] == 0 || !ofBand(cores[std::size_t(w.owner[i])])) continue;
+      if (w.depth[i] < 2 || !ofBand(cores[std::size_t(w.owner[i])])) continue;
       if (!BlackAt(selection, x, w.top + y)) continue;
       Core& c = cores[std::size_t(w.owner[i])];
       if (BlackAt(footprint, x, w.top + y)) ++c.taken; else ++c.left;
@@ -238,11 +264,11 @@ bool KeepShapesOfBand(const TPicture* selection, TPicture* footprint, const TPic
   }
   // Each shape's pixels are set or cleared in runs along the rows.
   for (int y = 0; y < w.rows; ++y) {
-    for (int x = 0; x < w.columns;) {
+    for (int x = w.from[std::size_t(y)]; x <= w.to[std::size_t(y)];) {
       const std::size_t i = w.at(x, y);
-      const int paint = w.depth[i] == 0 ? -1 : cores[std::size_t(w.owner[i])].paint;
+      const int paint = w.depth[i] < 2 ? -1 : cores[std::size_t(w.owner[i])].paint;
       int end = x + 1;
-      while (end < w.columns && w.depth[w.at(end, y)] != 0 &&
+      while (end <= w.to[std::size_t(y)] && w.depth[w.at(end, y)] >= 2 &&
              cores[std::size_t(w.owner[w.at(end, y)])].paint == paint)
         ++end;
       if (paint >= 0 && PutClippedSpan(footprint, std::int64_t(w.top) + y, x, end - 1, paint) == 0)

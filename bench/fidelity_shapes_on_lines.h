@@ -16,6 +16,7 @@
 
 #include "bench/conversion_faults.h"
 #include "bench/fidelity_filled_shapes.h"
+#include "tests/r2vtool/large_shapes_figures.h"
 
 namespace fidelity_on_lines {
 
@@ -23,16 +24,7 @@ using namespace fidelity;
 using fidelity_filled::Shape;
 using fidelity_filled::ShapeSheet;
 
-// A filled ellipse of half axes a and b, its long axis turned `degrees` anticlockwise.
-inline Polygon Ellipse(double cx, double cy, double a, double b, double degrees) {
-  const double t = degrees * std::numbers::pi / 180, c = std::cos(t), s = -std::sin(t);
-  Polygon p;
-  for (int i = 0; i < 40; ++i) {
-    const double w = 2 * std::numbers::pi * i / 40, x = a * std::cos(w), y = b * std::sin(w);
-    p.push_back({cx + x * c - y * s, cy + x * s + y * c});
-  }
-  return p;
-}
+using large_shapes_figures::Ellipse;
 
 inline ShapeSheet MakeShapesOnLines(double dpi) {
   const double k = dpi / 300;

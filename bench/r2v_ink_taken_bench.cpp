@@ -2,8 +2,9 @@
 // of the kinds where strokes lie close together: staves with note heads on and between the lines
 // and on ledger lines (some heads with a pin-hole), long lines and arcs close beside other
 // strokes, markers on curves, long lines with a slight bow or a scanner's wobble and long grid
-// lines ending on rules (and how far their ends lie from their ink's centre), and dense waves of
-// a thin pen (and the filled triangles written over them, none being a filled shape); then the
+// lines ending on rules (and how far their ends lie from their ink's centre), dense waves of a
+// thin pen (and the filled triangles written over them, none being a filled shape), and beams,
+// clefs and braces more than 64 px across crossed by staff lines and stems; then the
 // real scans of the shared test data (JOV_REAL_PAGES_DIR names another folder of them; skipped,
 // saying so, when they are missing). Each page is
 // converted as a user converts a whole page (all of it, no snapping, junction clean-up, line
@@ -23,6 +24,7 @@
 
 #include "bench/conversion_faults.h"
 #include "tests/r2vtool/fidelity_figures.h"
+#include "tests/r2vtool/large_shapes_figures.h"
 
 namespace {
 
@@ -34,6 +36,7 @@ struct Group {
   Figure figure;
   int columns, rows;
   std::vector<Disc> holes;  // white punched into the page after drawing
+  bool clean = false;       // a clean page converted too
 };
 
 // A filled ellipse of half axes a and b turned `degrees` anticlockwise, with a round hole of
@@ -193,6 +196,15 @@ Group DenseThinWaves() {
   return g;
 }
 
+// Beams across staff lines and stems, clef-like blobs and a brace the staff lines run through.
+Group BeamsClefsAndBraces() {
+  const large_shapes_figures::ScorePage s = large_shapes_figures::BeamedStaves();
+  Group g{"Beams, clefs and braces crossed by staff lines and stems", s.strokes, s.columns, s.rows,
+          {}, true};
+  for (const Polygon& p : s.shapes) g.figure.polygons.push_back(p);
+  return g;
+}
+
 conversion_faults::Faults RunPage(const BitPicture& page, double dpi, bool list) {
   const Erasure e = ConvertAndErase(page, dpi, CommandSettings());
   if (e.conversion.answer < 0) std::printf("  the conversion or its erasing failed\n");
@@ -248,11 +260,13 @@ int main(int argc, char** argv) {
   const bool list = chosen.list;
   for (const Group& g :
        {Staves(), CloseBeside(), MarkersOnCurves(), BowsAndWobbles(), LongGridLines(),
-        DenseThinWaves()}) {
+        DenseThinWaves(), BeamsClefsAndBraces()}) {
     if (!chosen(g.title)) continue;
     conversion_faults::Faults total;
-    for (const unsigned seed : {1u, 2u}) {
-      BitPicture page = RaggedEdges(Render(g.figure, g.columns, g.rows), seed);
+    for (const unsigned seed : {0u, 1u, 2u}) {
+      if (seed == 0 && !g.clean) continue;
+      const BitPicture clean = Render(g.figure, g.columns, g.rows);
+      BitPicture page = seed == 0 ? clean : RaggedEdges(clean, seed);
       for (const Disc& h : g.holes) {
         for (int y = int(h.cy - h.radius); y <= int(h.cy + h.radius); ++y) {
           for (int x = int(h.cx - h.radius); x <= int(h.cx + h.radius); ++x) {
@@ -262,7 +276,8 @@ int main(int argc, char** argv) {
       }
       total.add(RunPage(page, 300, list));
     }
-    conversion_faults::Print((std::string(g.title) + " (2 ragged pages, 300 dpi)").c_str(), total);
+    const char* pages = g.clean ? " (a clean and 2 ragged pages, 300 dpi)" : " (2 ragged pages, 300 dpi)";
+    conversion_faults::Print((std::string(g.title) + pages).c_str(), total);
     if (std::strcmp(g.title, "Dense thin waves") == 0)
       std::printf("  SOLIDs written                            %6d           goal 0      %s\n",
                   total.solids, total.solids == 0 ? "met" : "NOT MET");

@@ -6,30 +6,62 @@
 #include <vector>
 
 #include "raster/draw/span_writers.h"
+#include "raster/picture/mask_tables.h"
 #include "raster/picture/pixel_access.h"
 
 namespace {
 
 // The page is worked through in bands of rows, each read with kWindowMargin rows above and below
-// so that every shape whose core starts in the band lies whole in the window; a window holds
-// about kWindowPixels pixels (one byte each in a few buffers), however wide the page.
+// so that every shape whose core starts in the band and reaches no more than kLargestShape rows
+// down lies whole in the window; a window holds about kWindowPixels pixels (five bytes each),
+// however wide the page.
 constexpr int kWindowMargin = kLargestShape + kFilledDepth + 2;
 constexpr std::size_t kWindowPixels = std::size_t(1) << 21;
 // White enclosed by ink of up to this many pixels is a pin-hole; the hollow of an open note
 // head (30 pixels and more at 300 dpi) is no pin-hole.
 constexpr std::size_t kPinHole = 8;
+// Depths are capped here so that a claim (below) fits the same byte.
+constexpr int kDeepest = 253;
 
 bool BlackAt(const TPicture* p, int x, int y) {
   return x >= 0 && y >= 0 && std::uint32_t(x) < p->columns && std::uint32_t(y) < p->rows &&
          PixelIsBlackTPicture(p, std::uint32_t(x), std::uint32_t(y));
 }
 
-// The selection's pixels in the rows of a window, one byte each, and their depth.
+// The selection's pixels in the rows of a window, one byte each: 1 for ink, then its depth, then
+// its claim. Each ink pixel of a filled shape is claimed by the core pixel whose square of ink
+// holds it deepest (the claim is two more than the square's reach less the pixel's distance from
+// its centre; 1 where no square holds it, 0 on white) and belongs to that pixel's shape (`owner`,
+// an index into the window's cores; set only where a core or a claim stands). Only the columns
+// from[row] .. to[row] of a row can hold a shape's pixels.
 struct Window {
   int top = 0, rows = 0, columns = 0;
-  std::vector<std::uint8_t> ink, depth;
+  std::vector<std::uint8_t> depth;
+  std::vector<std::int32_t> owner;
+  std::vector<int> from, to;
   std::size_t at(int x, int y) const { return std::size_t(y) * std::size_t(columns) + std::size_t(x); }
 };
+
+// Reads the window's rows a tile's row of 32 pixels at a time; false when it holds no ink.
+bool ReadInk(const TPicture* selection, Window& w) {
+  w.depth.assign(std::size_t(w.rows) * std::size_t(w.columns), 0);
+  bool any = false;
+  const std::uint32_t tiles = (std::uint32_t(w.columns) + kTileSide - 1) / kTileSide;
+  for (int y = 0; y < w.rows; ++y) {
+    const std::uint32_t row = std::uint32_t(w.top + y);
+    std::uint8_t* line = w.depth.data() + w.at(0, y);
+    for (std::uint32_t t = 0; t < tiles; ++t) {
+      const TileSlot slot = selection->rowDirectory[row / kTileSide][t];
+      if (SlotIsWhite(slot)) continue;
+      const std::uint32_t word = SlotIsBlack(slot) ? ~0u : SlotTile(slot)->words[row % kTileSide];
+      if (word == 0) continue;
+      any = true;
+      const std::uint32_t end = std::min(kTileSide, std::uint32_t(w.columns) - t * kTileSide);
+      for (std::uint32_t b = 0; b < end; ++b) line[t * kTileSide + b] = (word & PixelMaskTable[b]) != 0;
+    }
+  }
+  return any;
+}
 
 // Fills the window's pin-holes: 4-connected white pieces of up to kPinHole pixels that touch
 // neither the window's edge nor the picture's. A piece's first pixel in row order has ink above
@@ -40,7 +72,7 @@ void FillPinHoles(Window& w) {
   for (int y = 1; y + 1 < w.rows; ++y) {
     for (int x = 1; x + 1 < w.columns; ++x) {
       const std::size_t start = w.at(x, y);
-      if (w.ink[start] || !w.ink[start - 1] || !w.ink[start - std::size_t(w.columns)]) continue;
+      if (w.depth[start] || !w.depth[start - 1] || !w.depth[start - std::size_t(w.columns)]) continue;
       piece.assign(1, start);
       bool hole = true;
       for (std::size_t k = 0; hole && k < piece.size(); ++k) {
@@ -53,167 +85,195 @@ void FillPinHoles(Window& w) {
         const int next[4][2] = {{px - 1, py}, {px + 1, py}, {px, py - 1}, {px, py + 1}};
         for (const auto& [nx, ny] : next) {
           const std::size_t j = w.at(nx, ny);
-          if (w.ink[j] || std::find(piece.begin(), piece.end(), j) != piece.end()) continue;
+          if (w.depth[j] || std::find(piece.begin(), piece.end(), j) != piece.end()) continue;
           piece.push_back(j);
         }
         hole = piece.size() <= kPinHole;
       }
       if (hole) {
-        for (const std::size_t i : piece) w.ink[i] = 1;
+        for (const std::size_t i : piece) w.depth[i] = 1;
       }
     }
   }
 }
 
 // Chessboard distance of each ink pixel to white paper (outside the window counts as white),
-// capped at 255.
+// capped at kDeepest, in place of the ink marks; a core pixel is given no owner yet.
 void Depths(Window& w) {
-  w.depth.assign(w.ink.size(), 0);
+  w.owner.resize(w.depth.size());
   auto get = [&](int x, int y) -> int {
     return x < 0 || y < 0 || x >= w.columns || y >= w.rows ? 0 : w.depth[w.at(x, y)];
   };
   for (int y = 0; y < w.rows; ++y) {
     for (int x = 0; x < w.columns; ++x) {
-      if (!w.ink[w.at(x, y)]) continue;
+      if (!w.depth[w.at(x, y)]) continue;
       const int d = std::min({get(x - 1, y), get(x - 1, y - 1), get(x, y - 1), get(x + 1, y - 1)});
-      w.depth[w.at(x, y)] = std::uint8_t(std::min(d + 1, 255));
+      w.depth[w.at(x, y)] = std::uint8_t(std::min(d + 1, kDeepest));
     }
   }
   for (int y = w.rows - 1; y >= 0; --y) {
     for (int x = w.columns - 1; x >= 0; --x) {
-      if (!w.ink[w.at(x, y)]) continue;
+      if (!w.depth[w.at(x, y)]) continue;
       const int d = std::min({get(x + 1, y), get(x + 1, y + 1), get(x, y + 1), get(x - 1, y + 1)});
-      w.depth[w.at(x, y)] = std::uint8_t(std::min({int(w.depth[w.at(x, y)]), d + 1, 255}));
+      w.depth[w.at(x, y)] = std::uint8_t(std::min({int(w.depth[w.at(x, y)]), d + 1, kDeepest}));
+      if (w.depth[w.at(x, y)] >= kFilledDepth) w.owner[w.at(x, y)] = -1;
     }
   }
 }
 
-// One filled shape's core: its pixels (window positions) and how many of them solids cover.
+// One filled shape's core: its rows in the picture and its columns in the window, its size, how
+// many of its pixels solids cover, whether the window's edge bounds its depth, and what becomes
+// of the shape.
 struct Core {
-  std::vector<std::size_t> pixels;
-  int left, top, right, bottom;
-  std::size_t solid = 0;
+  int top, bottom, leftmost = 0, rightmost = 0, deepest = 0;
+  std::size_t pixels = 0, solid = 0;
+  bool cutOff = false;
+  // The shape's black pixels the footprint takes, those it leaves, those beyond the bodies.
+  std::size_t taken = 0, left = 0, beyond = 0;
+  int paint = -1;  // 1 take the shape whole, 0 leave it whole, -1 leave it as it is
 };
 
-// Calls visit(from, to, row) (window positions) for the shape's rows of pixels: the square of ink
-// about each of its core's pixels, which lies inside the window since the window's edge counts
-// as white paper. A pixel with a deeper neighbour adds nothing: that neighbour's square holds
-// its own.
-template <typename Visit>
-void ForShape(const Window& w, const Core& core, Visit visit) {
-  for (const std::size_t i : core.pixels) {
-    const int x = int(i % std::size_t(w.columns)), y = int(i / std::size_t(w.columns));
-    const int reach = w.depth[i] - 1;
-    bool deeper = false;
-    for (int dy = -1; dy <= 1 && !deeper; ++dy) {
-      for (int dx = -1; dx <= 1 && !deeper; ++dx) deeper = w.depth[w.at(x + dx, y + dy)] > w.depth[i];
+// Finds the window's cores (ink at least kFilledDepth from white, joined 8-wise), naming each
+// core pixel's owner.
+std::vector<Core> FindCores(const TPicture* picture, const TPicture* solids, Window& w) {
+  std::vector<Core> cores;
+  std::vector<std::size_t> stack;
+  const bool roomAbove = w.top > 0, roomBelow = w.top + w.rows < int(picture->rows);
+  for (std::size_t start = 0; start < w.depth.size(); ++start) {
+    if (w.depth[start] < kFilledDepth || w.owner[start] >= 0) continue;
+    const std::int32_t index = std::int32_t(cores.size());
+    Core core{int(start / std::size_t(w.columns)) + w.top, 0};
+    core.leftmost = core.rightmost = int(start % std::size_t(w.columns));
+    w.owner[start] = index;
+    stack.assign(1, start);
+    while (!stack.empty()) {
+      const std::size_t i = stack.back();
+      stack.pop_back();
+      ++core.pixels;
+      const int px = int(i % std::size_t(w.columns)), py = int(i / std::size_t(w.columns));
+      const int d = w.depth[i];
+      core.bottom = std::max(core.bottom, w.top + py);
+      core.deepest = std::max(core.deepest, d);
+      core.leftmost = std::min(core.leftmost, px), core.rightmost = std::max(core.rightmost, px);
+      core.cutOff = core.cutOff || (roomAbove && d > py) || (roomBelow && d >= w.rows - py);
+      core.solid += BlackAt(solids, px, w.top + py);
+      for (int ny = std::max(0, py - 1); ny <= std::min(w.rows - 1, py + 1); ++ny) {
+        for (int nx = std::max(0, px - 1); nx <= std::min(w.columns - 1, px + 1); ++nx) {
+          const std::size_t j = w.at(nx, ny);
+          if (w.depth[j] < kFilledDepth || w.owner[j] >= 0) continue;
+          w.owner[j] = index;
+          stack.push_back(j);
+        }
+      }
     }
-    if (deeper) continue;
-    for (int row = y - reach; row <= y + reach; ++row) visit(x - reach, x + reach, row);
+    cores.push_back(core);
+  }
+  return cores;
+}
+
+// The columns of each row of the window that the cores' squares can reach.
+void Spans(Window& w, const std::vector<Core>& cores) {
+  w.from.assign(std::size_t(w.rows), w.columns);
+  w.to.assign(std::size_t(w.rows), -1);
+  for (const Core& c : cores) {
+    const int reach = c.deepest - 1;
+    const int left = std::max(0, c.leftmost - reach), right = std::min(w.columns - 1, c.rightmost + reach);
+    for (int y = std::max(0, c.top - w.top - reach); y <= std::min(w.rows - 1, c.bottom - w.top + reach); ++y) {
+      w.from[std::size_t(y)] = std::min(w.from[std::size_t(y)], left);
+      w.to[std::size_t(y)] = std::max(w.to[std::size_t(y)], right);
+    }
   }
 }
 
-// The shape's black pixels: how many the footprint takes, how many it leaves, and how many lie
-// beyond the entities' bodies.
-struct ShapeInk {
-  std::size_t taken = 0, left = 0, beyond = 0;
-};
-
-ShapeInk InkOfShape(const TPicture* selection, const Window& w, const Core& core,
-                    const TPicture* footprint, const TPicture* bodies,
-                    std::vector<std::uint8_t>& mark) {
-  ShapeInk ink;
-  std::vector<std::size_t> marked;
-  ForShape(w, core, [&](int from, int to, int row) {
-    for (int x = from; x <= to; ++x) {
-      const std::size_t i = w.at(x, row);
-      if (mark[i]) continue;
-      mark[i] = 1;
-      marked.push_back(i);
-      if (!BlackAt(selection, x, w.top + row)) continue;
-      if (BlackAt(footprint, x, w.top + row)) ++ink.taken; else ++ink.left;
-      ink.beyond += !BlackAt(bodies, x, w.top + row);
+// Claims, in place of the depths: every core pixel's square of ink (reaching its depth less one
+// each way) spread over the ink in two passes, as a chessboard distance is; where squares of two
+// shapes overlap, the deeper claim wins, and a core pixel keeps its own shape's. No square
+// reaches white paper, so white is passed over.
+void Claims(Window& w) {
+  for (int y = 0; y < w.rows; ++y) {
+    for (int x = w.from[std::size_t(y)]; x <= w.to[std::size_t(y)]; ++x) {
+      std::uint8_t& d = w.depth[w.at(x, y)];
+      if (d) d = d >= kFilledDepth ? std::uint8_t(d + 1) : 1;
     }
-  });
-  for (const std::size_t i : marked) mark[i] = 0;
-  return ink;
+  }
+  auto spread = [&](int x, int y, const int (&from)[4][2]) {
+    const std::size_t i = w.at(x, y);
+    if (w.depth[i] == 0) return;
+    for (const auto& [dx, dy] : from) {
+      const int nx = x + dx, ny = y + dy;
+      // Beyond the spans the depths stand unchanged.
+      if (ny < 0 || ny >= w.rows || nx < w.from[std::size_t(ny)] || nx > w.to[std::size_t(ny)]) continue;
+      const std::size_t j = w.at(nx, ny);
+      if (w.depth[j] > w.depth[i] + 1) w.depth[i] = std::uint8_t(w.depth[j] - 1), w.owner[i] = w.owner[j];
+    }
+  };
+  static constexpr int kBefore[4][2] = {{-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+  static constexpr int kAfter[4][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}};
+  for (int y = 0; y < w.rows; ++y) {
+    for (int x = w.from[std::size_t(y)]; x <= w.to[std::size_t(y)]; ++x) spread(x, y, kBefore);
+  }
+  for (int y = w.rows - 1; y >= 0; --y) {
+    for (int x = w.to[std::size_t(y)]; x >= w.from[std::size_t(y)]; --x) spread(x, y, kAfter);
+  }
 }
 
-// Sets (colour 1) or clears (0) the footprint over the shape.
-bool PaintShape(const Window& w, const Core& core, TPicture* footprint, std::int32_t colour) {
-  bool done = true;
-  ForShape(w, core, [&](int from, int to, int row) {
-    done = done && PutClippedSpan(footprint, std::int64_t(w.top) + row, from, to, colour) != 0;
-  });
-  return done;
-}
-
-// Decides each shape whose core starts in rows first .. last - 1 of the picture.
+// Decides each shape whose core starts in rows first .. last - 1 of the picture; false when
+// drawing into the footprint failed.
 bool KeepShapesOfBand(const TPicture* selection, TPicture* footprint, const TPicture* solids,
-                      const TPicture* bodies, int first, int last) {
-  Window w;
+                      const TPicture* bodies, int first, int last, Window& w) {
   w.top = std::max(0, first - kWindowMargin);
   w.rows = std::min(int(selection->rows), last + kWindowMargin) - w.top;
   w.columns = int(selection->columns);
-  w.ink.assign(std::size_t(w.rows) * std::size_t(w.columns), 0);
-  bool any = false;
-  for (int y = 0; y < w.rows; ++y) {
-    const std::uint32_t row = std::uint32_t(w.top + y);
-    for (int x = 0; x < w.columns; ++x) {
-      // Blank tiles are passed over whole.
-      if (x % int(kTileSide) == 0 &&
-          SlotIsWhite(selection->rowDirectory[row / kTileSide][std::uint32_t(x) / kTileSide])) {
-        x += int(kTileSide) - 1;
-        continue;
-      }
-      w.ink[w.at(x, y)] = PixelIsBlackTPicture(selection, std::uint32_t(x), row);
-      any = any || w.ink[w.at(x, y)];
-    }
-  }
-  if (!any) return true;
+  if (!ReadInk(selection, w)) return true;
   FillPinHoles(w);
   Depths(w);
-  std::vector<std::uint8_t> seen(w.ink.size(), 0), mark(w.ink.size(), 0);
-  std::vector<std::size_t> stack;
-  for (int y = first - w.top; y < last - w.top; ++y) {
-    for (int x = 0; x < w.columns; ++x) {
-      const std::size_t start = w.at(x, y);
-      if (w.depth[start] < kFilledDepth || seen[start]) continue;
-      Core core{{}, x, y, x, y};
-      seen[start] = 1;
-      stack.assign(1, start);
-      bool above = false;
-      while (!stack.empty()) {
-        const std::size_t i = stack.back();
-        stack.pop_back();
-        core.pixels.push_back(i);
-        const int px = int(i % std::size_t(w.columns)), py = int(i / std::size_t(w.columns));
-        core.left = std::min(core.left, px), core.right = std::max(core.right, px);
-        core.top = std::min(core.top, py), core.bottom = std::max(core.bottom, py);
-        above = above || py < first - w.top;
-        core.solid += BlackAt(solids, px, w.top + py);
-        for (int ny = py - 1; ny <= py + 1; ++ny) {
-          for (int nx = px - 1; nx <= px + 1; ++nx) {
-            if (nx < 0 || ny < 0 || nx >= w.columns || ny >= w.rows) continue;
-            const std::size_t j = w.at(nx, ny);
-            if (w.depth[j] < kFilledDepth || seen[j]) continue;
-            seen[j] = 1;
-            stack.push_back(j);
-          }
-        }
-      }
-      // A core reaching above the band belongs to the band before; a large one is no shape.
-      if (above || core.right - core.left > kLargestShape || core.bottom - core.top > kLargestShape)
-        continue;
-      // Solids may cover a shape's core but fall short of its rim, and a wide stroke's erasing
-      // may stop at a pin-hole in the shape it stands for: the rest is taken too.
-      bool whole = 2 * core.solid >= core.pixels.size();
-      if (!whole) {
-        const ShapeInk ink = InkOfShape(selection, w, core, footprint, bodies, mark);
-        if (ink.taken == 0 || ink.left == 0) continue;
-        whole = 4 * ink.beyond <= ink.taken + ink.left;
-      }
-      if (!PaintShape(w, core, footprint, whole ? 1 : 0)) return false;
+  std::vector<Core> cores = FindCores(selection, solids, w);
+  // A core reaching above the band belongs to the band before; one the window's edge bounds is
+  // a shape too tall to decide here.
+  auto ofBand = [&](const Core& c) { return c.top >= first && c.top < last && !c.cutOff; };
+  if (std::none_of(cores.begin(), cores.end(), ofBand)) return true;
+  Spans(w, cores);
+  Claims(w);
+  for (int y = 0; y < w.rows; ++y) {
+    for (int x = w.from[std::size_t(y)]; x <= w.to[std::size_t(y)]; ++x) {
+      const std::size_t i = w.at(x, y);
+      if (w.depth[i] < 2 || !ofBand(cores[std::size_t(w.owner[i])])) continue;
+      if (!BlackAt(selection, x, w.top + y)) continue;
+      Core& c = cores[std::size_t(w.owner[i])];
+      if (BlackAt(footprint, x, w.top + y)) ++c.taken; else ++c.left;
+      c.beyond += !BlackAt(bodies, x, w.top + y);
+    }
+  }
+  for (Core& c : cores) {
+    if (!ofBand(c)) continue;
+    // Solids may cover a shape's core but fall short of its rim, and a wide stroke's erasing
+    // may stop at a pin-hole in the shape it stands for: the rest is taken too.
+    if (2 * c.solid >= c.pixels) {
+      c.paint = 1;
+    } else if (c.taken > 0 && c.left > 0) {
+      const std::size_t ink = c.taken + c.left;
+      const bool drawn = 4 * c.beyond <= ink;
+      const bool large = c.rightmost - c.leftmost > kLargestShape || c.bottom - c.top > kLargestShape;
+      // A long shape may be two strokes side by side of which one was written, the other's ink
+      // lying within the written one's body but not in its footprint: it is taken whole only
+      // when the footprint takes most of it too, and else left as the footprint has it, since
+      // a line running along it (a beam leaning on a staff line) must keep taking its ink.
+      if (!large) c.paint = drawn ? 1 : 0;
+      else if (drawn && 4 * c.left <= ink) c.paint = 1;
+    }
+  }
+  // Each shape's pixels are set or cleared in runs along the rows.
+  for (int y = 0; y < w.rows; ++y) {
+    for (int x = w.from[std::size_t(y)]; x <= w.to[std::size_t(y)];) {
+      const std::size_t i = w.at(x, y);
+      const int paint = w.depth[i] < 2 ? -1 : cores[std::size_t(w.owner[i])].paint;
+      int end = x + 1;
+      while (end <= w.to[std::size_t(y)] && w.depth[w.at(end, y)] >= 2 &&
+             cores[std::size_t(w.owner[w.at(end, y)])].paint == paint)
+        ++end;
+      if (paint >= 0 && PutClippedSpan(footprint, std::int64_t(w.top) + y, x, end - 1, paint) == 0)
+        return false;
+      x = end;
     }
   }
   return true;
@@ -227,9 +287,10 @@ int KeepFilledShapesWhole(const TPicture* selection, TPicture* footprint, const 
     return 0;
   const int band = std::max(kLargestShape, int(kWindowPixels / std::max<std::size_t>(
                                                   selection->columns, 1)) - 2 * kWindowMargin);
+  Window w;  // its buffers serve every band
   for (int first = 0; first < int(selection->rows); first += band) {
     const int last = std::min(int(selection->rows), first + band);
-    if (!KeepShapesOfBand(selection, footprint, solids, bodies, first, last)) return 0;
+    if (!KeepShapesOfBand(selection, footprint, solids, bodies, first, last, w)) return 0;
   }
   return 1;
 }

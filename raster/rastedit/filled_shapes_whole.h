@@ -7,14 +7,20 @@
 // that their footprint takes only in part is taken whole when the entities draw it: solids cover
 // most of its core, or all but a quarter of it lies within the entities as the drawing shows them
 // (a pixel wider each side; a head written as one wide stroke, strokes crossing). Any other such
-// shape is left whole: the erasing of the thin strokes through it stops at its rim. Shapes more
-// than kLargestShape pixels across are left as the footprint has them.
+// shape is left whole: the erasing of the thin strokes through it stops at its rim. A shape more
+// than kLargestShape pixels across (a beam, a clef, a brace) is taken whole only when the
+// footprint takes three quarters of it as well, since a long band may be two strokes side by
+// side, one of them written; else, and when it reaches more than kLargestShape rows below the
+// band of rows it starts in, it is left as the footprint has it (a staff line running along a
+// beam keeps taking its ink). Where the squares of two shapes overlap, each pixel goes with the
+// shape whose square holds it deepest, so a shape taken whole never bites into one left whole.
 #pragma once
 
 #include "raster/picture/tpicture.h"
 
 // The depth (chessboard distance to white paper, pixels) of a filled shape's core.
 inline constexpr int kFilledDepth = 4;
+// Shapes more than this many pixels across are long enough to hold strokes side by side.
 inline constexpr int kLargestShape = 64;
 
 // Adjusts `footprint` (the pixels the entities take) to take each filled shape of `selection`

@@ -3,13 +3,17 @@
 // erasing whole or stay in the picture whole: the erasing of a line's band never bites into them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/r2vtool/fidelity_figures.h"
+#include "tests/r2vtool/large_shapes_figures.h"
+#include "tests/support/pbm_bridge.h"
 
 namespace r2vtool_shapes_cut_by_strokes_test {
 
@@ -18,6 +22,7 @@ namespace {
 using namespace fidelity;
 constexpr double kPi = std::numbers::pi;
 
+using large_shapes_figures::Ellipse;
 using ShapesCutByStrokes = Cr2vTest;
 
 struct Page {
@@ -26,17 +31,6 @@ struct Page {
   std::vector<Polygon> shapes;
   std::vector<Disc> holes;  // white punched into the shapes after drawing
 };
-
-// A filled ellipse of half axes a and b turned `degrees` anticlockwise.
-Polygon Ellipse(double cx, double cy, double a, double b, double degrees) {
-  const double t = degrees * kPi / 180, c = std::cos(t), s = -std::sin(t);
-  Polygon p;
-  for (int i = 0; i < 40; ++i) {
-    const double w = 2 * kPi * i / 40, x = a * std::cos(w), y = b * std::sin(w);
-    p.push_back({cx + x * c - y * s, cy + x * s + y * c});
-  }
-  return p;
-}
 
 // A staff of five lines 24 px apart (as a score at 300 dpi sets them) with heads 16 px high from
 // two ledger lines above the staff down through it, every other one with a pin-hole and one in
@@ -99,8 +93,13 @@ std::string CutShapes(const Page& g, unsigned seed) {
   std::string cut;
   for (const Polygon& p : g.shapes) {
     int pixels = 0, taken = 0;
-    for (int y = 0; y < g.rows; ++y) {
-      for (int x = 0; x < g.columns; ++x) {
+    double left = g.columns, top = g.rows, right = 0, bottom = 0;
+    for (const auto& [px, py] : p) {
+      left = std::min(left, px), right = std::max(right, px);
+      top = std::min(top, py), bottom = std::max(bottom, py);
+    }
+    for (int y = std::max(0, int(top)); y < std::min(g.rows, int(bottom) + 1); ++y) {
+      for (int x = std::max(0, int(left)); x < std::min(g.columns, int(right) + 1); ++x) {
         if (!page.at(x, y) || !DeepInside(p, x + 0.5, y + 0.5)) continue;
         ++pixels;
         taken += e.erased.at(x, y);
@@ -130,6 +129,38 @@ TEST_F(ShapesCutByStrokes, MarkersOnACurveAreNotCut) {
     for (const unsigned seed : {0u, 1u, 2u}) {
       EXPECT_EQ(CutShapes(MarkersOnACurve(pen), seed), "") << "pen " << pen << ", seed " << seed;
     }
+  }
+}
+
+// The printed score of the shared real pages. Small filled shapes (a flag's end, the foot of a
+// stem, a slur's thick middle) a pixel or two from a larger one the entities draw: the squares of
+// ink of the two overlap, and the larger, taken whole after the smaller was left whole, took part
+// of the smaller's core with it. And a shape 77 px tall the entities draw (too large to decide
+// before), whose ragged rim their erasing left.
+TEST_F(ShapesCutByStrokes, ShapesOfAScoreAreTakenOrLeftWhole) {
+  const std::string score = std::string(JOV_SHARED_DIR) + "/testdata/real/lept-bois-3.tif";
+  if (!std::filesystem::exists(score) || !ToolAvailable("tifftopnm"))
+    GTEST_SKIP() << "needs " << score << " (the shared sample pages) and netpbm";
+  const auto page = PbmFromCommand("tifftopnm '" + score + "' 2>/dev/null");
+  ASSERT_TRUE(page.has_value());
+  const Erasure e = ConvertAndErase(*page, 300);
+  ASSERT_EQ(e.conversion.answer, 0);
+  // The smaller shapes' cores (the pixels 4 px and more from white paper) and the larger shape's
+  // box (a few pixels of other ink in it), none or all taken.
+  struct Box {
+    int left, top, right, bottom;
+  };
+  for (const Box b : {Box{256, 314, 258, 316}, Box{282, 882, 285, 882}, Box{284, 1512, 284, 1514},
+                      Box{268, 2716, 306, 2792}}) {
+    int pixels = 0, taken = 0;
+    for (int y = b.top; y <= b.bottom; ++y) {
+      for (int x = b.left; x <= b.right; ++x) {
+        pixels += page->at(x, y);
+        taken += e.erased.at(x, y);
+      }
+    }
+    EXPECT_TRUE(50 * taken <= pixels || 50 * taken >= 49 * pixels)
+        << "core at (" << b.left << ", " << b.top << "): " << taken << " of " << pixels << " taken";
   }
 }
 

@@ -218,6 +218,12 @@ std::vector<R2vPrimitive> Follow(const R2vPrimitive& line, const TPicture* pictu
   std::optional<double> first, last;
   if (!joined[0]) first = EndCentre(read, white, 0, stretch);
   if (!joined[1]) last = EndCentre(read, white, length, stretch);
+  // The looks across are half a pixel apart and a look halfway between two pixels rounds to one
+  // side: a reading is good to about a quarter pixel, and an end that near the centre read stands
+  // on it already.
+  for (std::optional<double>* end : {&first, &last}) {
+    if (end->has_value() && std::fabs(end->value()) <= kStepAcross / 2) *end = 0.0;
+  }
   // A bow is judged against the chord between the ends as they will be written; ends whose ink
   // cannot be read (a junction's crossing) give no chord to judge it by.
   if (!centres.empty()) {
@@ -229,7 +235,7 @@ std::vector<R2vPrimitive> Follow(const R2vPrimitive& line, const TPicture* pictu
   std::vector<Vertex> joints;
   if (centres.size() >= 2 && centres.front().t <= stretch && centres.back().t >= length - stretch)
     Split(centres, 0, centres.size() - 1, kLeastDeparture, 2 * stretch, joints);
-  if (joints.empty() && !first && !last) return {};
+  if (joints.empty() && first.value_or(0) == 0 && last.value_or(0) == 0) return {};
   // An end whose own stroke cannot be read stays where it is on a line left whole, and takes the
   // smoothed centre nearest it when the line is split.
   const double unreadFirst = joints.empty() ? 0 : centres.front().d;

@@ -249,14 +249,18 @@ inline std::vector<CutShape> CutShapes(const BitPicture& page, const BitPicture&
   return cut;
 }
 
-// Where a long line's ends lie against its ink: across the line at each pixel of its first and
-// last kEndStretch pixels, the middle of the black run under the centre-line (or the nearest
-// within its pen and a pixel); the end's offset is the median of those middles. A line fitted
-// to its stroke has both ends within half a pixel of the ink's centre; one end drawn off it
-// leaves a sliver of the stroke beside the line.
+// Where a long line's ends lie against its ink: across the line at each pixel going in from an
+// end, the middle of the line's own stroke under the centre-line (or the nearest within its pen
+// and a pixel); the end's offset is the median of the first kEndStretch such middles, read within
+// a quarter of the line's length. Only a run as wide as a stroke of the line's pen (no wider than
+// the pen and kOwnWider) tells where the line's stroke runs: in the rule an end meets, a crossing
+// or a head the run's middle is that shape's, so those pixels are passed over and the stroke is
+// read just clear of them. A line fitted to its stroke has both ends within half a pixel of the
+// ink's centre; one end drawn off it leaves a sliver of the stroke beside the line.
 constexpr double kLongLine = 300;
 constexpr double kEndStretch = 60;
 constexpr double kEndOffLimit = 1;
+constexpr double kOwnWider = 2;
 
 inline bool InkMiddleAcross(const BitPicture& page, const Along& a, double halfPen, double& middle) {
   const double reach = halfPen + 3, step = 0.25;
@@ -272,6 +276,8 @@ inline bool InkMiddleAcross(const BitPicture& page, const Along& a, double halfP
     const double first = d;
     while (d <= reach && black(d)) d += step;
     const double last = d - step;
+    // A run the reach cuts goes on beyond it (a crossing stroke): its middle is not the line's.
+    if (first <= -reach || d > reach || last - first > 2 * halfPen + kOwnWider) continue;
     const double off = first <= 0 && last >= 0 ? 0 : std::min(std::fabs(first), std::fabs(last));
     if (off <= halfPen + 1 && off < best) best = off, middle = (first + last) / 2;
   }
@@ -283,11 +289,11 @@ inline double EndOffset(const Entity& e, const BitPicture& page) {
   if (e.kind != 1 || (e.flags & 16) != 0) return -1;
   const CentreLine c = CentreLineOf(e);
   if (c.length < kLongLine) return -1;
-  const std::size_t n = c.samples.size(), end = std::size_t(std::min(kEndStretch, c.length / 4));
+  const std::size_t n = c.samples.size(), within = n / 4;
   double worst = 0;
   for (const bool first : {true, false}) {
     std::vector<double> middles;
-    for (std::size_t i = 0; i < end; ++i) {
+    for (std::size_t i = 0; i < within && middles.size() < std::size_t(kEndStretch); ++i) {
       double m = 0;
       if (InkMiddleAcross(page, c.samples[first ? i : n - 1 - i], c.pen / 2, m))
         middles.push_back(m);

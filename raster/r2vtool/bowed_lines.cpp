@@ -1,10 +1,12 @@
 #include "raster/r2vtool/bowed_lines.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 
 #include "raster/r2vtool/ink_at.h"
 #include "raster/r2vtool/r2v_point.h"
@@ -102,19 +104,89 @@ void Split(const std::vector<Vertex>& centres, std::size_t a, std::size_t b, dou
   Split(centres, at, b, limit, shortest, out);
 }
 
-// The pieces that follow the line's stroke; empty where the line stays as it is.
-std::vector<R2vPrimitive> Follow(const R2vPrimitive& line, const TPicture* picture) {
+// Whether no ink lies across the line at `at` within its half pen and a pixel.
+bool WhiteAcross(const TPicture* picture, R2vPoint at, R2vPoint normal, double pen) {
+  const double reach = pen / 2 + 1;
+  for (double d = -reach; d <= reach; d += kStepAcross) {
+    const R2vPoint p = at + normal * d;
+    if (r2vInkAt(picture, p.x, p.y)) return false;
+  }
+  return true;
+}
+
+// The ink's centre at the line's end `end` (0 or the length), read off the line's own stroke
+// nearest that end: a straight fit of the first stretch of samples met going in from the end that
+// are as wide as the stroke mostly is there (a scan's stroke thickens and thins along a long line),
+// carried out to the end itself. The ink at an end is often not the line's own (the rule it ends
+// on, a barline, a head): the fit reads the stroke just clear of it. None where too few such
+// samples lie within two stretches of the end.
+std::optional<double> EndCentre(const std::vector<Sample>& read, const std::vector<double>& white,
+                                double end, double stretch) {
+  std::vector<Sample> near;
+  for (const Sample& s : read) {
+    if (std::fabs(s.t - end) <= 2 * stretch) near.push_back(s);
+  }
+  const auto wanted = static_cast<std::size_t>(stretch / kStepAlong);
+  if (near.size() < wanted / 2) return std::nullopt;
+  std::vector<double> widths;
+  for (const Sample& s : near) widths.push_back(s.width);
+  std::nth_element(widths.begin(), widths.begin() + std::ptrdiff_t(widths.size() / 2),
+                   widths.end());
+  const double usual = widths[widths.size() / 2];
+  std::erase_if(near, [&](const Sample& s) { return std::fabs(s.width - usual) > kWidthSlack; });
+  if (end > 0) std::reverse(near.begin(), near.end());
+  if (near.size() > wanted) near.resize(wanted);
+  if (near.size() < wanted / 2) return std::nullopt;
+  // A line that runs over white near its end (across gaps between strokes it joined) has no one
+  // stroke there to centre it on.
+  const double span = std::fabs(near.back().t - end);
+  for (const double t : white) {
+    if (std::fabs(t - end) <= span) return std::nullopt;
+  }
+  double n = 0, st = 0, sd = 0, stt = 0, std_ = 0;
+  for (const Sample& s : near) {
+    const double x = s.t - end;
+    n += 1, st += x, sd += s.d, stt += x * x, std_ += x * s.d;
+  }
+  const double det = n * stt - st * st;
+  if (!(det > 0)) return sd / n;
+  return (stt * sd - st * std_) / det;
+}
+
+// The stretch a line's ink centre is smoothed over: ten pens, at least 60 px.
+double StretchOf(const R2vPrimitive& line) {
+  return std::max(kStretchPens * std::max(line.data[4] / kUnit, 1.0), kShortestStretch);
+}
+
+// Whether the pass reads the line's stroke: a plain line long enough that a split leaves both
+// pieces two stretches long.
+bool Readable(const R2vPrimitive& line) {
+  const double length = std::hypot(double(line.data[2] - line.data[0]),
+                                   double(line.data[3] - line.data[1])) / kUnit;
+  return line.kind == 1 && length >= 4 * StretchOf(line);
+}
+
+// The pieces that follow the line's stroke; empty where the line stays as it is. An end `joined`
+// to another primitive's stays where the joint is on a line left whole.
+std::vector<R2vPrimitive> Follow(const R2vPrimitive& line, const TPicture* picture,
+                                 const bool joined[2]) {
+  if (!Readable(line)) return {};
   const R2vPoint a{line.data[0] / kUnit, line.data[1] / kUnit};
   const R2vPoint b{line.data[2] / kUnit, line.data[3] / kUnit};
   const double length = std::hypot(b.x - a.x, b.y - a.y);
   const double pen = std::max(line.data[4] / kUnit, 1.0);
-  const double stretch = std::max(kStretchPens * pen, kShortestStretch);
-  // No split leaves both pieces two stretches long.
-  if (!(length >= 4 * stretch)) return {};
+  const double stretch = StretchOf(line);
   const R2vPoint u = (b - a) * (1 / length), normal{-u.y, u.x};
   std::vector<Sample> read, samples;
+  // Looks near the ends over white paper.
+  std::vector<double> white;
   for (double t = 0; t <= length; t += kStepAlong) {
-    if (auto s = InkMiddle(picture, a + u * t, normal, pen)) s->t = t, read.push_back(*s);
+    if (auto s = InkMiddle(picture, a + u * t, normal, pen)) {
+      s->t = t, read.push_back(*s);
+    } else if ((t <= 2 * stretch || t >= length - 2 * stretch) &&
+               WhiteAcross(picture, a + u * t, normal, pen)) {
+      white.push_back(t);
+    }
   }
   const auto looks = static_cast<std::size_t>(length / kStepAlong) + 1;
   if (read.empty()) return {};
@@ -141,17 +213,36 @@ std::vector<R2vPrimitive> Follow(const R2vPrimitive& line, const TPicture* pictu
       plain = own[k] != 0;
     if (const auto d = CentreAt(samples, at, stretch)) centres.push_back({at, *d, plain});
   }
-  // Ends whose ink cannot be read (a junction's crossing) give no chord to judge by.
-  if (centres.size() < 2 || centres.front().t > stretch || centres.back().t < length - stretch)
-    return {};
-  std::vector<Vertex> vertices{centres.front()};
-  Split(centres, 0, centres.size() - 1, kLeastDeparture, 2 * stretch, vertices);
-  if (vertices.size() == 1) return {};
-  vertices.push_back(centres.back());
   // The outer ends keep their places along the line (where it meets its junctions) and move across
-  // onto the ink's centre.
-  vertices.front().t = 0;
-  vertices.back().t = length;
+  // onto the ink's centre there.
+  std::optional<double> first, last;
+  if (!joined[0]) first = EndCentre(read, white, 0, stretch);
+  if (!joined[1]) last = EndCentre(read, white, length, stretch);
+  // The looks across are half a pixel apart and a look halfway between two pixels rounds to one
+  // side: a reading is good to about a quarter pixel, and an end that near the centre read stands
+  // on it already.
+  for (std::optional<double>* end : {&first, &last}) {
+    if (end->has_value() && std::fabs(end->value()) <= kStepAcross / 2) *end = 0.0;
+  }
+  // A bow is judged against the chord between the ends as they will be written; ends whose ink
+  // cannot be read (a junction's crossing) give no chord to judge it by.
+  if (!centres.empty()) {
+    if (first.has_value() && centres.front().t > 0) centres.insert(centres.begin(), {0, 0, true});
+    if (last.has_value() && centres.back().t < length) centres.push_back({length, 0, true});
+    centres.front().d = first.value_or(centres.front().d);
+    centres.back().d = last.value_or(centres.back().d);
+  }
+  std::vector<Vertex> joints;
+  if (centres.size() >= 2 && centres.front().t <= stretch && centres.back().t >= length - stretch)
+    Split(centres, 0, centres.size() - 1, kLeastDeparture, 2 * stretch, joints);
+  if (joints.empty() && first.value_or(0) == 0 && last.value_or(0) == 0) return {};
+  // An end whose own stroke cannot be read stays where it is on a line left whole, and takes the
+  // smoothed centre nearest it when the line is split.
+  const double unreadFirst = joints.empty() ? 0 : centres.front().d;
+  const double unreadLast = joints.empty() ? 0 : centres.back().d;
+  std::vector<Vertex> vertices{{0, first.value_or(unreadFirst), true}};
+  vertices.insert(vertices.end(), joints.begin(), joints.end());
+  vertices.push_back({length, last.value_or(unreadLast), true});
   std::vector<R2vPrimitive> pieces;
   for (std::size_t i = 0; i + 1 < vertices.size(); ++i) {
     R2vPrimitive p = line;
@@ -166,21 +257,103 @@ std::vector<R2vPrimitive> Follow(const R2vPrimitive& line, const TPicture* pictu
   return pieces;
 }
 
+// Whether the point at `point` (x, y words) lies within half a pixel of `end`.
+bool Meets(const std::int32_t* point, const std::array<std::int32_t, 2>& end) {
+  return std::hypot(double(point[0] - end[0]), double(point[1] - end[1])) <= kUnit / 2;
+}
+
+// The ends of the lines and arcs by the pixel they lie in, to find the primitives meeting at a
+// point without a pass over all of them (a large sheet holds tens of thousands).
+class EndIndex {
+ public:
+  struct End {
+    std::size_t primitive;
+    int word;  // the end's x among the primitive's words; y follows
+  };
+
+  explicit EndIndex(const std::vector<R2vPrimitive>& primitives) {
+    for (std::size_t i = 0; i < primitives.size(); ++i) {
+      const int kind = primitives[i].kind & 15;
+      for (const int word : kind == 1 ? std::array{0, 2} : std::array{3, 5}) {
+        if (kind != 1 && kind != 2) break;
+        const std::int32_t* d = primitives[i].data + word;
+        cells_[Key(d[0] / kUnit, d[1] / kUnit)].push_back({i, word});
+      }
+    }
+  }
+
+  // The ends within half a pixel of `end`.
+  template <typename Visit>
+  void Near(const std::vector<R2vPrimitive>& primitives, const std::array<std::int32_t, 2>& end,
+            Visit visit) const {
+    const double x = end[0] / kUnit, y = end[1] / kUnit;
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        const auto cell = cells_.find(Key(x + dx, y + dy));
+        if (cell == cells_.end()) continue;
+        for (const End& e : cell->second) {
+          if (Meets(primitives[e.primitive].data + e.word, end)) visit(e);
+        }
+      }
+    }
+  }
+
+ private:
+  static std::int64_t Key(double x, double y) {
+    return (static_cast<std::int64_t>(std::floor(y)) << 32) +
+           static_cast<std::int64_t>(std::floor(x));
+  }
+  std::unordered_map<std::int64_t, std::vector<End>> cells_;
+};
+
+// Whether an arc's end or a line's the pass reads lies within half a pixel of `end` of line
+// `self`: moving that end would open their joint (a bend written as an arc, a corner of two long
+// lines each moved onto its own ink). A shorter line's end there follows the move instead.
+bool Joined(const std::vector<R2vPrimitive>& primitives, const EndIndex& ends, std::size_t self,
+            const std::array<std::int32_t, 2>& end) {
+  bool joined = false;
+  ends.Near(primitives, end, [&](const EndIndex::End& e) {
+    const R2vPrimitive& p = primitives[e.primitive];
+    joined = joined || (e.primitive != self && ((p.kind & 15) == 2 || Readable(p)));
+  });
+  return joined;
+}
+
 }  // namespace
 
 void r2vFollowBowedLines(std::vector<R2vPrimitive>& primitives, const TPicture* picture) {
   if (picture == nullptr) return;
-  std::vector<R2vPrimitive> out;
-  out.reserve(primitives.size());
-  for (const R2vPrimitive& p : primitives) {
+  const EndIndex ends(primitives);
+  // Each line's pieces (none where it stays); where a shorter line's end follows a moved end.
+  std::vector<std::vector<R2vPrimitive>> pieces(primitives.size());
+  std::vector<R2vPrimitive> out = primitives;
+  for (std::size_t i = 0; i < primitives.size(); ++i) {
+    const R2vPrimitive& p = primitives[i];
     // Plain lines only: a styled or hatch line's pattern runs over its gaps.
-    std::vector<R2vPrimitive> pieces =
-        p.kind == 1 ? Follow(p, picture) : std::vector<R2vPrimitive>{};
-    if (pieces.empty()) {
-      out.push_back(p);
-    } else {
-      out.insert(out.end(), pieces.begin(), pieces.end());
+    if (!Readable(p)) continue;
+    const std::array<std::int32_t, 2> from[2] = {{p.data[0], p.data[1]}, {p.data[2], p.data[3]}};
+    const bool joined[2] = {Joined(primitives, ends, i, from[0]),
+                            Joined(primitives, ends, i, from[1])};
+    pieces[i] = Follow(p, picture, joined);
+    if (pieces[i].empty()) continue;
+    const std::int32_t* to[2] = {pieces[i].front().data, pieces[i].back().data + 2};
+    for (int end = 0; end < 2; ++end) {
+      ends.Near(primitives, from[end], [&](const EndIndex::End& e) {
+        const R2vPrimitive& q = primitives[e.primitive];
+        if (e.primitive == i || (q.kind & 15) != 1 || Readable(q)) return;
+        out[e.primitive].data[e.word] = to[end][0];
+        out[e.primitive].data[e.word + 1] = to[end][1];
+      });
     }
   }
-  primitives = std::move(out);
+  std::vector<R2vPrimitive> written;
+  written.reserve(out.size());
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (pieces[i].empty()) {
+      written.push_back(out[i]);
+    } else {
+      written.insert(written.end(), pieces[i].begin(), pieces[i].end());
+    }
+  }
+  primitives = std::move(written);
 }

@@ -14,8 +14,14 @@
 // nothing), and smoothed over a stretch of ten pens (at least 60 px). Where that centre leaves the
 // chord between the line's ends by more than a pixel, the line is split at the point of largest
 // departure, and each piece again, as long as both pieces stay at least two stretches long; the
-// pieces run from centre to centre, so they meet where they were split, and the outer ends keep
-// their places along the line. A line whose ink stays within a pixel of its chord, or whose ink
-// cannot be read near its ends, is left exactly as it was. `picture` is only read; records in
-// 1/1024 px.
+// pieces run from centre to centre, so they meet where they were split. A line whose ink stays
+// within a pixel of its chord, or whose ink cannot be read, stays one line.
+// The outer ends keep their places along the line (where it meets its junctions) and move across
+// onto the ink's centre there: a straight fit of the stroke's own centre over the stretch nearest
+// the end (readings as wide as the stroke mostly is there, clear of the rule it ends on, a
+// crossing or a head), carried out to the end. A line skewed a little against its stroke, or
+// fitted through the pixels of an even pen's skeleton half a pixel to one side, so has both ends
+// on the ink. An end stays where it is when it meets an arc's end or another such line's (the
+// joint stays closed), or when the line runs over white near it; a shorter line's end at a moved
+// end moves with it. `picture` is only read; records in 1/1024 px.
 void r2vFollowBowedLines(std::vector<R2vPrimitive>& primitives, const TPicture* picture);

@@ -1,0 +1,74 @@
+// Long straight lines of a ruled grid, a little off the vertical as a scan leaves them, ending on
+// the top and bottom rules and crossed by others on the way. The line was fitted through the
+// stroke's skeleton, whose pixels stand half a pixel to one side of an even pen's centre, and its
+// ends were taken where it met the rules: an end stood up to a pixel off the stroke's centre and
+// erasing left a sliver of the stroke beside it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "tests/cr2vlib/cr2vlib_fixture.h"
+#include "tests/r2vtool/fidelity_figures.h"
+
+namespace r2vtool_long_line_ends_test {
+
+namespace {
+
+using namespace fidelity;
+using LongLineEndsTest = Cr2vTest;
+
+// How far a nearly vertical line stands from its stroke's centre at one end: the mean, over the
+// 60 rows nearest that end, of the line's x less the middle of the black run it crosses, leaving
+// out rows where the run is wider than a stroke (a rule crossing it).
+double EndOffset(const BitPicture& page, const Entity& e, bool top) {
+  const double x0 = e.v[0], y0 = e.v[1], x1 = e.v[2], y1 = e.v[3];
+  const int from = int(std::floor(top ? std::min(y0, y1) : std::max(y0, y1)));
+  double sum = 0;
+  int rows = 0;
+  for (int k = 0; k < 60; ++k) {
+    const int y = top ? from + k : from - k;
+    const double x = x0 + (x1 - x0) * (y + 0.5 - y0) / (y1 - y0);
+    int l = int(std::floor(x)), r = l;
+    if (!page.at(std::uint32_t(l), std::uint32_t(y))) continue;
+    while (l > 0 && page.at(std::uint32_t(l - 1), std::uint32_t(y))) --l;
+    while (r + 1 < int(page.columns) && page.at(std::uint32_t(r + 1), std::uint32_t(y))) ++r;
+    if (r - l + 1 > e.v[4] + 2) continue;
+    sum += x - (l + r + 1) / 2.0;
+    ++rows;
+  }
+  return rows > 0 ? sum / rows : 0;
+}
+
+TEST_F(LongLineEndsTest, GridLineEndsLieOnItsStrokesCentre) {
+  struct Case {
+    double x, lean, pen;
+  };
+  const Case cases[] = {{150, 0.6, 2}, {150.5, 1.2, 2}, {150, 1.8, 3}, {150, 0.6, 4}, {150.3, 1.8, 4}};
+  const double top = 40, bottom = top + 1000;
+  for (const Case& k : cases) {
+    for (const bool ragged : {false, true}) {
+      Figure f;
+      for (double y = top; y <= bottom + 1; y += 100)
+        f.strokes.push_back({20, y, 280, y, y == top || y > bottom - 1 ? 4.0 : 2.0});
+      f.strokes.push_back({k.x, top, k.x + k.lean, bottom, k.pen});
+      const BitPicture clean = Render(f, 300, 1080);
+      const BitPicture page = ragged ? RaggedEdges(clean, 3) : clean;
+      const Conversion c = Convert(page, 300, CommandSettings());
+      const std::string what = "x " + std::to_string(k.x) + " lean " + std::to_string(k.lean) +
+                               " pen " + std::to_string(k.pen) + (ragged ? " ragged" : " clean");
+      int found = 0;
+      for (const Entity& e : c.entities) {
+        if (e.kind != 1 || std::fabs(e.v[3] - e.v[1]) < 300) continue;
+        ++found;
+        EXPECT_LE(std::fabs(EndOffset(page, e, true)), 0.5) << what << " top";
+        EXPECT_LE(std::fabs(EndOffset(page, e, false)), 0.5) << what << " bottom";
+      }
+      EXPECT_GE(found, 1) << what;
+    }
+  }
+}
+
+}  // namespace
+
+}  // namespace r2vtool_long_line_ends_test

@@ -1,0 +1,154 @@
+// A dithered photograph is no line art: converting a page that holds one beside a drawing writes
+// nothing over the photograph and takes none of its ink, and converts the drawing as before.
+// Before, recognition found thousands of "lines" along the photograph's streaks of dots; the
+// erasing rightly refused their ink (white dots lie on both sides of such a line), so they stood
+// in the drawing over ink that stayed, and others took bites out of the photograph.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "raster/r2vtool/halftone_areas.h"
+#include "tests/cr2vlib/cr2vlib_fixture.h"
+#include "tests/r2vtool/dithered_photos.h"
+#include "tests/r2vtool/fidelity_figures.h"
+#include "tests/r2vtool/table_figures.h"
+
+namespace r2vtool_halftone_areas_test {
+
+namespace {
+
+using namespace fidelity;
+using dithered_photos::Dither;
+using HalftoneAreasTest = Cr2vTest;
+
+// The share of the cells of the box (pixels) that lie in a halftone area.
+double HalftoneShare(const BitPicture& page, double dpi, int left, int top, int right, int bottom) {
+  TPicture* picture = MakePicture(page);
+  rastSetImageDPI(picture, dpi, dpi);
+  const HalftoneAreas areas = r2vFindHalftoneAreas(picture);
+  FreeTPicture(picture);
+  int cells = 0, halftone = 0;
+  for (int y = top + areas.cell / 2; y < bottom; y += areas.cell) {
+    for (int x = left + areas.cell / 2; x < right; x += areas.cell) {
+      ++cells;
+      halftone += areas.At(x, y);
+    }
+  }
+  return cells > 0 ? double(halftone) / cells : 0;
+}
+
+std::string Name(double dpi, Dither dither) {
+  return std::to_string(int(dpi)) + " dpi, " +
+         (dither == Dither::kOrdered ? "ordered dither" : "error diffusion");
+}
+
+TEST_F(HalftoneAreasTest, DitheredPhotographsAreHalftoneAndTheDrawingBesideIsNot) {
+  for (const double dpi : {200.0, 300.0}) {
+    for (const Dither dither : {Dither::kOrdered, Dither::kErrorDiffusion}) {
+      SCOPED_TRACE(Name(dpi, dither));
+      const dithered_photos::Page p = dithered_photos::PhotoBesideDrawing(dpi, dither, 7);
+      const int right = p.photoLeft + p.photoWidth, bottom = p.photoTop + p.photoHeight;
+      EXPECT_GT(HalftoneShare(p.pixels, dpi, p.photoLeft, p.photoTop, right, bottom), 0.9);
+      // The drawing and its figures start a fifth of an inch beyond the photograph.
+      EXPECT_EQ(HalftoneShare(p.pixels, dpi, right + int(dpi / 5), 0, int(p.pixels.columns),
+                              int(p.pixels.rows)),
+                0);
+    }
+  }
+}
+
+// Line art at its densest, ragged as scanned: hatching of a one-pixel pen three pixels apart, and
+// two apart where it slants (along the rows or columns, that close, its bridges leave paper
+// pockets as dense as a halftone's dots: a line screen), waves of a one-pixel pen two pixels
+// apart, rows of small figures at 200 dpi, close parallel pairs. None of it is halftone.
+TEST_F(HalftoneAreasTest, DenseLineArtIsNoHalftone) {
+  const double pi = std::numbers::pi;
+  struct Case {
+    const char* name;
+    double dpi;
+    Figure figure;
+  };
+  std::vector<Case> cases;
+  {
+    Figure f;
+    for (const double degrees : {0.0, 30.0, 45.0, 80.0, 90.0}) {
+      for (const double pitch : {3.0, 4.0}) {
+        if (pitch == 3 && std::fmod(degrees, 90) == 0) continue;
+        const double a = degrees * pi / 180, ux = std::cos(a), uy = -std::sin(a);
+        const double cx = 250, cy = 250;
+        for (double d = -120; d <= 120; d += pitch)
+          f.strokes.push_back({cx - 120 * ux - d * uy, cy - 120 * uy + d * ux,
+                               cx + 120 * ux - d * uy, cy + 120 * uy + d * ux, 1});
+        cases.push_back({pitch == 3 ? "slanting hatching, pen 1, 2 px apart"
+                                    : "hatching, pen 1, 3 px apart",
+                         300, f});
+        f = {};
+      }
+    }
+  }
+  {
+    Figure f;
+    for (int row = 0; row < 3; ++row) {
+      double px = 20, py = 60 + 100 * row;
+      for (double t = 0.25; t <= 400; t += 0.25) {
+        const double x = 20 + t, y = 60 + 100 * row + (10 + 20 * row) * std::sin(2 * pi * t / 6);
+        f.strokes.push_back({px, py, x, y, 1});
+        px = x, py = y;
+      }
+    }
+    cases.push_back({"dense thin waves", 300, f});
+  }
+  {
+    Figure f;
+    for (int row = 0; row < 8; ++row) {
+      for (int digit = 0; digit < 30; ++digit)
+        table_figures::Digit(f, (row * 7 + digit * 3) % 10, 20 + 14 * digit, 20 + 24 * row, 9,
+                             16, 1.5);
+    }
+    cases.push_back({"small figures at 200 dpi", 200, f});
+  }
+  {
+    Figure f;
+    for (int pair = 0; pair < 8; ++pair) {
+      const Figure p = ParallelPair(1 + pair % 3, 1 + pair % 3, 20 * pair, 250, 250, 400);
+      f.strokes.insert(f.strokes.end(), p.strokes.begin(), p.strokes.end());
+    }
+    cases.push_back({"close parallel pairs crossing", 300, f});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const unsigned seed : {1u, 2u}) {
+      const BitPicture page = RaggedEdges(Render(c.figure, 500, 500), seed);
+      EXPECT_EQ(HalftoneShare(page, c.dpi, 0, 0, 500, 500), 0);
+    }
+  }
+}
+
+// A conversion as the conversion command makes it, erasing on.
+TEST_F(HalftoneAreasTest, APhotographBesideADrawingStaysWholeAndTheDrawingIsConverted) {
+  for (const Dither dither : {Dither::kOrdered, Dither::kErrorDiffusion}) {
+    SCOPED_TRACE(Name(300, dither));
+    const dithered_photos::Page p = dithered_photos::PhotoBesideDrawing(300, dither, 5);
+    const Erasure e = ConvertAndErase(p.pixels, 300, CommandSettings());
+    ASSERT_GE(e.conversion.answer, 0);
+    EXPECT_EQ(std::count_if(e.conversion.entities.begin(), e.conversion.entities.end(),
+                            [&](const Entity& en) { return p.OverPhoto(en); }),
+              0);
+    EXPECT_EQ(p.PhotoInk(e.erased), 0);
+    // Every straight stroke of the drawing has its line.
+    for (const Stroke& s : p.drawing.strokes) {
+      if (s.length() < 100) continue;
+      EXPECT_TRUE(std::any_of(e.conversion.entities.begin(), e.conversion.entities.end(),
+                              [&](const Entity& en) { return RunsAlong(en, s); }))
+          << "no line along (" << s.x0 << ", " << s.y0 << ")-(" << s.x1 << ", " << s.y1 << ")";
+    }
+  }
+}
+
+}  // namespace
+
+}  // namespace r2vtool_halftone_areas_test

@@ -22,8 +22,8 @@ constexpr std::int32_t kWindowReach = 4;
 // A window is a halftone's when it holds more than one tiny piece per this many pixels. Line art
 // keeps below one per 120 pixels even where it is densest on the pages we measure (ragged close
 // strokes, small type at 200 dpi, dense waves of a thin pen); a halftone's mid-tones, where
-// recognition finds its streaks, hold one per 20 to 65, and an ordered dither or error diffusion
-// of a photograph one per 4 to 20 throughout.
+// recognition finds its streaks, hold one per 20 to 65 on a scanned magazine page, and an ordered
+// dither or error diffusion of a photograph far more.
 constexpr double kPixelsPerPiece = 60;
 // Rows a band of the page holds besides the rows it shares with its neighbours: the pieces are
 // found band by band, so that a page full of dots never holds all of them at once.
@@ -181,6 +181,31 @@ bool InHalftone(const HalftoneAreas& areas, const R2vPrimitive& p) {
   }
 }
 
+// Whether a polyline {pen, count, x0, y0, ...} (pixels) runs more than half its length in a
+// halftone area.
+bool PolylineInHalftone(const HalftoneAreas& areas, const double* d) {
+  const double count = d[1];
+  if (!(count >= 1 && count < 1e8)) return false;
+  const std::size_t points = std::size_t(count);
+  long inside = 0, samples = 0;
+  for (std::size_t i = 0; i < points; ++i) {
+    const double x0 = d[2 + 2 * i], y0 = d[3 + 2 * i];
+    const double x1 = i + 1 < points ? d[4 + 2 * i] : x0, y1 = i + 1 < points ? d[5 + 2 * i] : y0;
+    const double length = std::hypot(x1 - x0, y1 - y0);
+    if (i + 1 < points && !(length > 0 && length < 1e7)) continue;
+    const int n = i + 1 < points ? std::max(1, int(std::ceil(length))) : 1;
+    for (int k = 0; k < n; ++k) {
+      const double t = i + 1 < points ? (k + 0.5) / n : 0;
+      inside += areas.At(x0 + (x1 - x0) * t, y0 + (y1 - y0) * t);
+      ++samples;
+    }
+  }
+  return 2 * inside > samples;
+}
+
+const HalftoneAreas* filtering = nullptr;
+R2vEntityCallback filtered = nullptr;
+
 }  // namespace
 
 bool HalftoneAreas::At(double x, double y) const {
@@ -237,4 +262,34 @@ void r2vDeclineHalftoneStrokes(std::vector<R2vPrimitive>& primitives, TPicture* 
   if (std::none_of(areas.halftone.begin(), areas.halftone.end(), [](char c) { return c != 0; }))
     return;
   std::erase_if(primitives, [&](const R2vPrimitive& p) { return InHalftone(areas, p); });
+}
+
+HalftoneFilter::HalftoneFilter(TPicture* picture, R2vEntityCallback callback)
+    : areas_(r2vFindHalftoneAreas(picture)), callback_(callback) {
+  filtering = &areas_;
+  filtered = callback_;
+}
+
+HalftoneFilter::~HalftoneFilter() {
+  if (filtering == &areas_) filtering = nullptr, filtered = nullptr;
+}
+
+R2vEntityCallback HalftoneFilter::Callback() const {
+  const bool any =
+      std::any_of(areas_.halftone.begin(), areas_.halftone.end(), [](char c) { return c != 0; });
+  return any && callback_ != nullptr ? Pass : callback_;
+}
+
+int HalftoneFilter::Pass(int kind, void* data) {
+  if (filtering == nullptr || filtered == nullptr) return 1;
+  if (data != nullptr && (kind & 15) == 5 &&
+      PolylineInHalftone(*filtering, static_cast<const double*>(data)))
+    return 0;
+  if (data != nullptr && (kind & 15) >= 1 && (kind & 15) <= 4) {
+    R2vPrimitive p{kind, {}};
+    static constexpr int kWords[] = {0, 5, 8, 4, 6};
+    std::copy_n(static_cast<const std::int32_t*>(data), kWords[kind & 15], p.data);
+    if (InHalftone(*filtering, p)) return 0;
+  }
+  return filtered(kind, data);
 }

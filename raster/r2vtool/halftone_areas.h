@@ -21,6 +21,7 @@
 
 #include "raster/picture/tpicture.h"
 #include "raster/r2vtool/filled_shapes.h"
+#include "raster/r2vtool/r2v_callbacks.h"
 
 // Which cells of the picture lie in a halftone area.
 struct HalftoneAreas {
@@ -36,3 +37,21 @@ HalftoneAreas r2vFindHalftoneAreas(TPicture* picture);
 // lines, arcs and circles whose centre-line runs more than half its length there, filled
 // triangles whose middle lies there.
 void r2vDeclineHalftoneStrokes(std::vector<R2vPrimitive>& primitives, TPicture* picture);
+
+// For a run that hands its primitives out as it finds them (the map run): while the filter
+// lives, the callback it answers hands on to `callback` only the primitives that do not lie mostly
+// in a halftone area of `picture` (lines in 1/1024 px, polylines {pen, count, points} in pixels),
+// and answers 0 (nothing written) for the others. One filter at a time.
+class HalftoneFilter {
+ public:
+  HalftoneFilter(TPicture* picture, R2vEntityCallback callback);
+  ~HalftoneFilter();
+  HalftoneFilter(const HalftoneFilter&) = delete;
+  HalftoneFilter& operator=(const HalftoneFilter&) = delete;
+  R2vEntityCallback Callback() const;
+
+ private:
+  static int Pass(int kind, void* data);
+  HalftoneAreas areas_;
+  R2vEntityCallback callback_;
+};

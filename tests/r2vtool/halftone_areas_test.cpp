@@ -149,6 +149,27 @@ TEST_F(HalftoneAreasTest, APhotographBesideADrawingStaysWholeAndTheDrawingIsConv
   }
 }
 
+// The contour conversion hands out no line or polyline lying mostly over the photograph either,
+// and still traces the drawing beside it.
+TEST_F(HalftoneAreasTest, TheContourConversionTracesNothingOverAPhotograph) {
+  const dithered_photos::Page p = dithered_photos::PhotoBesideDrawing(300, Dither::kErrorDiffusion, 5);
+  TPicture* picture = MakePicture(p.pixels);
+  rastSetImageDPI(picture, 300, 300);
+  HandedMapPrimitives().clear();
+  const int answer = RunMapR2v(picture, CollectMapPrimitive);
+  FreeTPicture(picture);
+  ASSERT_EQ(answer, kR2vDone);
+  int over = 0, beside = 0;
+  for (const MapPrimitive& m : HandedMapPrimitives()) {
+    const long inside = std::count_if(m.points.begin(), m.points.end(), [&](const MapPoint& q) {
+      return p.InPhoto(q.x, q.y);
+    });
+    (2 * inside > long(m.points.size()) ? over : beside) += 1;
+  }
+  EXPECT_EQ(over, 0);
+  EXPECT_GT(beside, int(p.drawing.strokes.size()) / 2);
+}
+
 }  // namespace
 
 }  // namespace r2vtool_halftone_areas_test

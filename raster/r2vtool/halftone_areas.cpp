@@ -1,10 +1,13 @@
 #include "raster/r2vtool/halftone_areas.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "raster/cr2vlib/resolution_guard.h"
@@ -17,17 +20,24 @@ constexpr double kUnit = 1024;
 // A tiny piece lies within kTiny x kTiny pixels: a halftone's dot or hole.
 constexpr std::int32_t kTiny = 3;
 // Cells of the page per inch, and the cells either side of a cell that its window reaches.
-constexpr double kCellsPerInch = 25;
-constexpr std::int32_t kWindowReach = 4;
+constexpr double kCellsPerInch = 12.5;
+constexpr std::int32_t kWindowReach = 2;
 // A window is a halftone's when it holds more than one tiny piece per this many pixels. Line art
 // keeps below one per 120 pixels even where it is densest on the pages we measure (ragged close
 // strokes, small type at 200 dpi, dense waves of a thin pen); a halftone's mid-tones, where
 // recognition finds its streaks, hold one per 20 to 65 on a scanned magazine page, and an ordered
 // dither or error diffusion of a photograph far more.
 constexpr double kPixelsPerPiece = 60;
+// The cells beside a cell.
+constexpr std::pair<std::int32_t, std::int32_t> kSides[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
 // Rows a band of the page holds besides the rows it shares with its neighbours: the pieces are
 // found band by band, so that a page full of dots never holds all of them at once.
 constexpr std::int32_t kBandRows = 64;
+
+// Tiny pieces, and black pixels, of a cell.
+struct Tally {
+  std::uint32_t pieces = 0, black = 0;
+};
 
 struct Run {
   std::int32_t first, end, label;
@@ -76,6 +86,70 @@ class Pieces {
   std::vector<Box> boxes_;
 };
 
+// Reads rows of a picture as black runs {first, end exclusive}, ended by -1: a word of 32 pixels
+// at a time, white tiles passed over whole.
+class RowRuns {
+ public:
+  explicit RowRuns(TPicture* picture)
+      : picture_(picture),
+        words_((picture->columns + kTileSide - 1) / kTileSide, 0),
+        offsets_(words_.size() + 1),
+        runs_(std::size_t(picture->columns) + 3) {}
+
+  const std::vector<std::int32_t>& Read(std::uint32_t row) {
+    GetRowWordsTPicture(picture_, row, 0, picture_->columns - 1, offsets_.data(), words_.data());
+    std::size_t n = 0;
+    std::int64_t start = -1, reached = 0;
+    for (std::size_t i = 0; offsets_[i] >= 0; ++i) {
+      const std::size_t k = std::size_t(offsets_[i]) / 4;
+      const std::uint32_t bits = PixelOrder(words_[k]);
+      words_[k] = 0;
+      const std::int64_t base = std::int64_t(k) * kTileSide;
+      if (start >= 0 && base != reached) {
+        runs_[n++] = std::int32_t(start), runs_[n++] = std::int32_t(reached);
+        start = -1;
+      }
+      for (int x = 0; x < int(kTileSide);) {
+        const std::uint32_t rest = (start < 0 ? bits : ~bits) >> x;
+        if (rest == 0) break;
+        x += std::countr_zero(rest);
+        if (start < 0) {
+          start = base + x;
+        } else {
+          runs_[n++] = std::int32_t(start), runs_[n++] = std::int32_t(base + x);
+          start = -1;
+        }
+      }
+      reached = base + kTileSide;
+    }
+    if (start >= 0)
+      runs_[n++] = std::int32_t(start),
+      runs_[n++] = std::int32_t(std::min<std::int64_t>(reached, picture_->columns));
+    runs_[n] = -1;
+    return runs_;
+  }
+
+ private:
+  // The word's pixel k (byte k / 8 of its memory, bit 7 - k mod 8 there) as bit k.
+  static std::uint32_t PixelOrder(std::uint32_t word) {
+    unsigned char bytes[4];
+    std::memcpy(bytes, &word, 4);
+    std::uint32_t bits = 0;
+    for (int b = 0; b < 4; ++b) {
+      unsigned v = bytes[b];
+      v = ((v >> 1) & 0x55u) | ((v & 0x55u) << 1);
+      v = ((v >> 2) & 0x33u) | ((v & 0x33u) << 2);
+      v = ((v >> 4) & 0x0Fu) | ((v & 0x0Fu) << 4);
+      bits |= std::uint32_t(v) << (8 * b);
+    }
+    return bits;
+  }
+  TPicture* picture_;
+  std::vector<std::uint32_t> words_;
+  std::vector<ByteOffsetList> offsets_;
+  std::vector<std::int32_t> runs_;
+};
+
 // Joins each run of a row to the runs of the row above that touch it: at a pixel's corner too
 // when `corners`.
 void Link(const std::vector<Run>& above, const std::vector<Run>& here, bool corners,
@@ -94,19 +168,22 @@ void Link(const std::vector<Run>& above, const std::vector<Run>& here, bool corn
 // and beyond the lowest a tiny piece starting there can reach, so that a piece touching the
 // band's first or last row may run on outside it and is left to its own band or is no tiny one.
 void CountBand(TPicture* picture, std::int32_t own, std::int32_t cell, std::int32_t cellColumns,
-               std::vector<std::int32_t>& list, std::vector<std::int32_t>& count) {
+               RowRuns& reader, std::vector<Tally>& count) {
   const std::int32_t columns = std::int32_t(picture->columns), rows = std::int32_t(picture->rows);
   const std::int32_t first = std::max(0, own - 1);
   const std::int32_t last = std::min(rows, own + kBandRows + kTiny + 1);
   Pieces black, white;
   std::vector<Run> blackAbove, whiteAbove, blackHere, whiteHere;
   for (std::int32_t y = first; y < last; ++y) {
-    GetSlineTPicture(picture, std::uint32_t(y), list.data(), 0, std::uint32_t(columns - 1),
-                     nullptr);
+    const std::vector<std::int32_t>& list = reader.Read(std::uint32_t(y));
     blackHere.clear();
     whiteHere.clear();
     std::int32_t x = 0;
+    const bool counted = y >= own && y < own + kBandRows;
     for (std::size_t i = 0; list[i] >= 0; i += 2) {
+      for (std::int32_t c = list[i] / cell; counted && c * cell < list[i + 1]; ++c)
+        count[std::size_t(y / cell) * std::size_t(cellColumns) + std::size_t(c)].black +=
+            std::min(list[i + 1], (c + 1) * cell) - std::max(list[i], c * cell);
       if (list[i] > x) whiteHere.push_back({x, list[i], white.Add(x, list[i], y)});
       blackHere.push_back({list[i], list[i + 1], black.Add(list[i], list[i + 1], y)});
       x = list[i + 1];
@@ -124,7 +201,7 @@ void CountBand(TPicture* picture, std::int32_t own, std::int32_t cell, std::int3
     if (b.right - b.left >= kTiny || b.bottom - b.top >= kTiny) return;
     const std::size_t cx = std::size_t((b.left + b.right) / 2 / cell);
     const std::size_t cy = std::size_t((b.top + b.bottom) / 2 / cell);
-    ++count[cy * std::size_t(cellColumns) + cx];
+    ++count[cy * std::size_t(cellColumns) + cx].pieces;
   };
   black.Each(tally);
   white.Each(tally);
@@ -223,18 +300,19 @@ HalftoneAreas r2vFindHalftoneAreas(TPicture* picture) {
   const std::int32_t cell = std::max(2, int(std::lround(dpi / kCellsPerInch)));
   const std::int32_t columns = (std::int32_t(picture->columns) + cell - 1) / cell;
   const std::int32_t rows = (std::int32_t(picture->rows) + cell - 1) / cell;
-  std::vector<std::int32_t> count(std::size_t(columns) * std::size_t(rows), 0);
-  std::vector<std::int32_t> list(std::size_t(picture->columns) + 5);
+  std::vector<Tally> count(std::size_t(columns) * std::size_t(rows));
+  RowRuns reader(picture);
   for (std::int32_t own = 0; own < std::int32_t(picture->rows); own += kBandRows)
-    CountBand(picture, own, cell, columns, list, count);
+    CountBand(picture, own, cell, columns, reader, count);
   // Sums over the cells above and left of each corner, for the windows' tallies.
   const std::size_t stride = std::size_t(columns) + 1;
-  std::vector<std::int64_t> sums(stride * (std::size_t(rows) + 1), 0);
+  // Counted modulo 2^32: a window's tally, the difference of four sums, is exact all the same.
+  std::vector<std::uint32_t> sums(stride * (std::size_t(rows) + 1), 0);
   for (std::int32_t y = 0; y < rows; ++y) {
     for (std::int32_t x = 0; x < columns; ++x) {
       const std::size_t at = (std::size_t(y) + 1) * stride + std::size_t(x) + 1;
-      sums[at] = count[std::size_t(y) * std::size_t(columns) + std::size_t(x)] + sums[at - 1] +
-                 sums[at - stride] - sums[at - stride - 1];
+      sums[at] = count[std::size_t(y) * std::size_t(columns) + std::size_t(x)].pieces +
+                 sums[at - 1] + sums[at - stride] - sums[at - stride - 1];
     }
   }
   areas.cell = cell;
@@ -247,11 +325,30 @@ HalftoneAreas r2vFindHalftoneAreas(TPicture* picture) {
     for (std::int32_t x = 0; x < columns; ++x) {
       const std::size_t left = std::size_t(std::max(0, x - kWindowReach));
       const std::size_t right = std::size_t(std::min(columns, x + kWindowReach + 1));
-      const std::int64_t pieces = sums[bottom * stride + right] - sums[top * stride + right] -
-                                  sums[bottom * stride + left] + sums[top * stride + left];
+      const std::uint32_t pieces = sums[bottom * stride + right] - sums[top * stride + right] -
+                                   sums[bottom * stride + left] + sums[top * stride + left];
       const double pixels = double((bottom - top) * (right - left)) * cell * cell;
       areas.halftone[std::size_t(y) * std::size_t(columns) + std::size_t(x)] =
           double(pieces) * kPixelsPerPiece > pixels;
+    }
+  }
+  // The photograph's dark tones, solid ink with a few paper dots, hold few tiny pieces: cells
+  // mostly of ink joined to its mid-tones (side by side, cell by cell) are the photograph's too.
+  std::vector<std::size_t> open;
+  for (std::size_t i = 0; i < areas.halftone.size(); ++i) {
+    if (areas.halftone[i] != 0) open.push_back(i);
+  }
+  while (!open.empty()) {
+    const std::size_t i = open.back();
+    open.pop_back();
+    const auto x = std::int32_t(i % std::size_t(columns)), y = std::int32_t(i / std::size_t(columns));
+    for (const auto& [dx, dy] : kSides) {
+      if (x + dx < 0 || y + dy < 0 || x + dx >= columns || y + dy >= rows) continue;
+      const std::size_t j = std::size_t(y + dy) * std::size_t(columns) + std::size_t(x + dx);
+      if (areas.halftone[j] != 0 || 2 * std::int64_t(count[j].black) < std::int64_t(cell) * cell)
+        continue;
+      areas.halftone[j] = 1;
+      open.push_back(j);
     }
   }
   return areas;

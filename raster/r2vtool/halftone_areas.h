@@ -9,8 +9,10 @@
 // pieces joined at corners too, white ones side by side only) are mostly tiny, within 3 x 3
 // pixels, and crowd together; in line art, even dense hatching, waves or small type, paper and
 // strokes run on, and tiny pieces are scattered specks, counters of small letters, dots of i and
-// the odd pocket between ragged strokes. A cell of the page (1/25 inch square) lies in a halftone
-// area when the square of 9 x 9 cells about it holds more than one tiny piece per 60 pixels.
+// the odd pocket between ragged strokes. A cell of the page (2/25 inch square) lies in a halftone
+// area when the square of 5 x 5 cells about it holds more than one tiny piece per 60 pixels; a
+// cell mostly of ink joined to such cells is the photograph's dark tone, which holds few tiny
+// pieces, and lies in the area too.
 // Hatching of a one-pixel pen two pixels apart, scanned ragged, is a line screen rather than line
 // art: along the rows or columns its bridges leave pockets of paper as dense as a halftone's dots,
 // and some of it reads as halftone.

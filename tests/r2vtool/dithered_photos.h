@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "tests/r2vtool/fidelity_figures.h"
@@ -46,29 +47,35 @@ inline int Bayer(int x, int y) {
   return t;
 }
 
+// Dithers the tones (row by row, `w` x `h`, 0 white to 1 black) into the pixels whose top left
+// corner is (x0, y0) by Floyd and Steinberg's error diffusion, the error spread right and below.
+inline void Diffuse(BitPicture& page, int x0, int y0, int w, int h, std::vector<double> tone) {
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const double t = tone[std::size_t(y) * std::size_t(w) + std::size_t(x)];
+      const bool black = t >= 0.5;
+      const double error = t - (black ? 1.0 : 0.0);
+      auto spread = [&](int dx, int dy, double share) {
+        if (x + dx < 0 || x + dx >= w || y + dy >= h) return;
+        tone[std::size_t(y + dy) * std::size_t(w) + std::size_t(x + dx)] += error * share;
+      };
+      spread(1, 0, 7.0 / 16), spread(-1, 1, 3.0 / 16), spread(0, 1, 5.0 / 16),
+          spread(1, 1, 1.0 / 16);
+      page.set(std::uint32_t(x0 + x), std::uint32_t(y0 + y), black);
+    }
+  }
+}
+
 // Dithers the portrait into the `w` x `h` pixels whose top left corner is (x0, y0).
 inline void Photograph(BitPicture& page, int x0, int y0, int w, int h, Dither dither) {
   std::vector<double> tone(std::size_t(w) * std::size_t(h));
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
       tone[std::size_t(y) * std::size_t(w) + std::size_t(x)] = Tone((x + 0.5) / w, (y + 0.5) / h);
+  if (dither == Dither::kErrorDiffusion) return Diffuse(page, x0, y0, w, h, std::move(tone));
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      const double t = tone[std::size_t(y) * std::size_t(w) + std::size_t(x)];
-      bool black = false;
-      if (dither == Dither::kOrdered) {
-        black = t * 64 > Bayer(x, y) + 0.5;
-      } else {
-        // Floyd and Steinberg's error diffusion, the error spread right and below.
-        black = t >= 0.5;
-        const double error = t - (black ? 1.0 : 0.0);
-        auto spread = [&](int dx, int dy, double share) {
-          if (x + dx < 0 || x + dx >= w || y + dy >= h) return;
-          tone[std::size_t(y + dy) * std::size_t(w) + std::size_t(x + dx)] += error * share;
-        };
-        spread(1, 0, 7.0 / 16), spread(-1, 1, 3.0 / 16), spread(0, 1, 5.0 / 16),
-            spread(1, 1, 1.0 / 16);
-      }
+      const bool black = tone[std::size_t(y) * std::size_t(w) + std::size_t(x)] * 64 > Bayer(x, y) + 0.5;
       page.set(std::uint32_t(x0 + x), std::uint32_t(y0 + y), black);
     }
   }

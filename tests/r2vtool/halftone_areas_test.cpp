@@ -149,6 +149,32 @@ TEST_F(HalftoneAreasTest, APhotographBesideADrawingStaysWholeAndTheDrawingIsConv
   }
 }
 
+// A photograph's dark tones are nearly solid ink with a few dots of paper, too few for the
+// texture of its mid-tones, and a scanner's streaks run down them as paler bands; recognition
+// finds lines along those bands. Before, such lines were written and erased their bands out of
+// the photograph, leaving white slashes through it.
+TEST_F(HalftoneAreasTest, LinesAlongStreaksInAPhotographsDarkTonesAreNotWritten) {
+  BitPicture page(900, 900);
+  dithered_photos::Page p;
+  p.photoLeft = p.photoTop = 50, p.photoWidth = p.photoHeight = 800;
+  // A mid-tone rim 100 px wide about a dark middle with paler streaks every 60 px.
+  std::vector<double> tone(800 * 800);
+  for (int y = 0; y < 800; ++y) {
+    for (int x = 0; x < 800; ++x) {
+      const bool rim = x < 100 || y < 100 || x >= 700 || y >= 700;
+      tone[std::size_t(y) * 800 + std::size_t(x)] = rim ? 0.5 : (x % 60 < 3 ? 0.8 : 0.995);
+    }
+  }
+  dithered_photos::Diffuse(page, p.photoLeft, p.photoTop, 800, 800, tone);
+  p.pixels = page;
+  const Erasure e = ConvertAndErase(p.pixels, 300, CommandSettings());
+  ASSERT_GE(e.conversion.answer, 0);
+  EXPECT_EQ(std::count_if(e.conversion.entities.begin(), e.conversion.entities.end(),
+                          [&](const Entity& en) { return p.OverPhoto(en); }),
+            0);
+  EXPECT_EQ(p.PhotoInk(e.erased), 0);
+}
+
 // The contour conversion hands out no line or polyline lying mostly over the photograph either,
 // and still traces the drawing beside it.
 TEST_F(HalftoneAreasTest, TheContourConversionTracesNothingOverAPhotograph) {

@@ -128,17 +128,23 @@ TEST_F(HalftoneAreasTest, DenseLineArtIsNoHalftone) {
   }
 }
 
-// A conversion as the conversion command makes it, erasing on.
+// The page converted as the conversion command converts it, erasing on, with nothing written over
+// the photograph and none of its ink taken.
+Erasure ConvertBesidePhotograph(const dithered_photos::Page& p) {
+  Erasure e = ConvertAndErase(p.pixels, 300, CommandSettings());
+  EXPECT_GE(e.conversion.answer, 0);
+  EXPECT_EQ(std::count_if(e.conversion.entities.begin(), e.conversion.entities.end(),
+                          [&](const Entity& en) { return p.OverPhoto(en); }),
+            0);
+  EXPECT_EQ(p.PhotoInk(e.erased), 0);
+  return e;
+}
+
 TEST_F(HalftoneAreasTest, APhotographBesideADrawingStaysWholeAndTheDrawingIsConverted) {
   for (const Dither dither : {Dither::kOrdered, Dither::kErrorDiffusion}) {
     SCOPED_TRACE(Name(300, dither));
     const dithered_photos::Page p = dithered_photos::PhotoBesideDrawing(300, dither, 5);
-    const Erasure e = ConvertAndErase(p.pixels, 300, CommandSettings());
-    ASSERT_GE(e.conversion.answer, 0);
-    EXPECT_EQ(std::count_if(e.conversion.entities.begin(), e.conversion.entities.end(),
-                            [&](const Entity& en) { return p.OverPhoto(en); }),
-              0);
-    EXPECT_EQ(p.PhotoInk(e.erased), 0);
+    const Erasure e = ConvertBesidePhotograph(p);
     // Every straight stroke of the drawing has its line.
     for (const Stroke& s : p.drawing.strokes) {
       if (s.length() < 100) continue;
@@ -167,12 +173,7 @@ TEST_F(HalftoneAreasTest, LinesAlongStreaksInAPhotographsDarkTonesAreNotWritten)
   }
   dithered_photos::Diffuse(page, p.photoLeft, p.photoTop, 800, 800, tone);
   p.pixels = page;
-  const Erasure e = ConvertAndErase(p.pixels, 300, CommandSettings());
-  ASSERT_GE(e.conversion.answer, 0);
-  EXPECT_EQ(std::count_if(e.conversion.entities.begin(), e.conversion.entities.end(),
-                          [&](const Entity& en) { return p.OverPhoto(en); }),
-            0);
-  EXPECT_EQ(p.PhotoInk(e.erased), 0);
+  ConvertBesidePhotograph(p);
 }
 
 // The contour conversion hands out no line or polyline lying mostly over the photograph either,

@@ -3,8 +3,10 @@
 // and on ledger lines (some heads with a pin-hole), long lines and arcs close beside other
 // strokes, markers on curves, long lines with a slight bow or a scanner's wobble and long grid
 // lines ending on rules (and how far their ends lie from their ink's centre), dense waves of a
-// thin pen (and the filled triangles written over them, none being a filled shape), and beams,
-// clefs and braces more than 64 px across crossed by staff lines and stems; then the
+// thin pen (and the filled triangles written over them, none being a filled shape), beams,
+// clefs and braces more than 64 px across crossed by staff lines and stems, and dithered
+// photographs beside a drawing (and what the conversion wrote over the photograph and erased of
+// it: a photograph is no line art, and stays whole in the image); then the
 // real scans of the shared test data (JOV_REAL_PAGES_DIR names another folder of them; skipped,
 // saying so, when they are missing). Each page is
 // converted as a user converts a whole page (all of it, no snapping, junction clean-up, line
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "bench/conversion_faults.h"
+#include "tests/r2vtool/dithered_photos.h"
 #include "tests/r2vtool/fidelity_figures.h"
 #include "tests/r2vtool/large_shapes_figures.h"
 
@@ -224,6 +227,37 @@ BitPicture FromPix(PIX* pix) {
   return p;
 }
 
+// Photographs dithered both ways at 200 and 300 dpi beside a drawing and figures: the faults of
+// the whole pages, the entities written over each photograph (goal 0: its streaks are no
+// strokes) and beside it, and the photographs' ink erased.
+void DitheredPhotographs(bool list) {
+  using dithered_photos::Dither;
+  conversion_faults::Faults total;
+  int over = 0, beside = 0;
+  long ink = 0, erased = 0;
+  unsigned seed = 3;
+  for (const double dpi : {200.0, 300.0}) {
+    for (const Dither dither : {Dither::kOrdered, Dither::kErrorDiffusion}) {
+      const dithered_photos::Page p = dithered_photos::PhotoBesideDrawing(dpi, dither, seed++);
+      const Erasure e = ConvertAndErase(p.pixels, dpi, CommandSettings());
+      if (e.conversion.answer < 0) std::printf("  the conversion or its erasing failed\n");
+      total.add(conversion_faults::Measure(p.pixels, e, list));
+      for (const Entity& en : e.conversion.entities) (p.OverPhoto(en) ? over : beside) += 1;
+      ink += p.PhotoInk(p.pixels);
+      erased += p.PhotoInk(e.erased);
+    }
+  }
+  conversion_faults::Print(
+      "Dithered photographs (ordered, error diffusion) beside a drawing and figures (4 ragged "
+      "pages, 200 and 300 dpi)",
+      total);
+  std::printf("  entities written over the photographs          %6d           goal 0      %s\n",
+              over, over == 0 ? "met" : "NOT MET");
+  std::printf("  entities written beside them                   %6d\n", beside);
+  std::printf("  photographs' ink erased             %8ld px of %8ld  %5.2f %%\n", erased, ink,
+              ink > 0 ? 100.0 * double(erased) / double(ink) : 0);
+}
+
 template <typename Chosen>
 void RealPages(bool list, Chosen chosen) {
   const char* given = std::getenv("JOV_REAL_PAGES_DIR");
@@ -282,6 +316,7 @@ int main(int argc, char** argv) {
       std::printf("  SOLIDs written                            %6d           goal 0      %s\n",
                   total.solids, total.solids == 0 ? "met" : "NOT MET");
   }
+  if (chosen("Dithered photographs")) DitheredPhotographs(list);
   RealPages(list, chosen);
   return 0;
 }

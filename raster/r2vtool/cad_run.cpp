@@ -12,6 +12,7 @@
 #include "raster/r2vtool/bowed_lines.h"
 #include "raster/r2vtool/filled_shapes.h"
 #include "raster/r2vtool/free_line_ends.h"
+#include "raster/r2vtool/halftone_areas.h"
 #include "raster/r2vtool/lines_on_ink.h"
 #include "raster/r2vtool/rounded_corners.h"
 #include "raster/r2vtool/split_corners.h"
@@ -73,6 +74,7 @@ int PostPassesAndOutput(VrDatabaseHandle* main, vrRecogParam* param, const CadOp
   r2vKeepFilledShapesWhole(primitives, picture, scanned);
   r2vFollowBowedLines(primitives, picture);
   R2vKeepPrimitivesDrawable(primitives, picture);
+  r2vDeclineHalftoneStrokes(primitives, scanned);
   r2vDropStrokesOfShapesLeftWhole(primitives, scanned);
   const int handedOut = r2vHandOutPrimitives(primitives, o.callback);
   R2vReportProgress(100);

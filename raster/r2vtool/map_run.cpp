@@ -7,6 +7,7 @@
 #include "raster/cr2vlib/map_param.h"
 #include "raster/cr2vlib/pass_drivers.h"
 #include "raster/cr2vlib/resolution_guard.h"
+#include "raster/r2vtool/halftone_areas.h"
 #include "raster/r2vtool/r2v_progress.h"
 #include "raster/r2vtool/r2v_runs.h"
 #include "raster/r2vtool/run_guard.h"
@@ -72,7 +73,9 @@ int rastMapR2v(TPicture* picture, double maxLineWidth, const double* widthTable,
       R2vReportProgress(95);
       VrProcessJunctions(main);
       R2vReportProgress(97);
-      R2vMapOutput(main, callback, {double(picture->columns), double(picture->rows)});
+      const HalftoneFilter photographs(picture, callback);
+      R2vMapOutput(main, photographs.Callback(),
+                   {double(picture->columns), double(picture->rows)});
     }
     R2vRunCleanup = {nullptr, nullptr, nullptr};
     vrFreeR2vResult(result);

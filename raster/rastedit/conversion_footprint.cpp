@@ -81,9 +81,9 @@ constexpr double kStrayLongest = 12.0;
 // and at a crest into the wedge where the two half-waves meet. There the centre-line meets white
 // paper with ink on both sides as a line joined across two close strokes does, and would take
 // nothing, leaving the wave in the image under its lines. Such a line is an arm of a turn when
-// a thin stroke follows it the whole way, within kFollowOff pixels of its centre-line, each run of
-// the stroke's ink across the line touching the last (a line crossing from one stroke to another
-// jumps over the white gap between them). Two such arms are the two sides of a wedge when their
+// a thin stroke follows its body (see kFollowEnds), within kFollowOff pixels of its centre-line,
+// each run of the stroke's ink across the line touching the last (a line crossing from one
+// stroke to another jumps over the white gap between them). Two such arms are the two sides of a wedge when their
 // directions differ by less than kTurnAngle, an end of one (the tip) lies within kTurnEnds pixels
 // of the other's centre-line, the other runs on from there alongside the first for kWedgeSide of
 // the first's length or more, the first is kWedgeSide of the other's length or more, and the
@@ -93,6 +93,17 @@ constexpr double kStrayLongest = 12.0;
 // stroke to the other meets the line along the first far from that line's end, or is far
 // shorter.
 constexpr double kFollowOff = 1.0;
+// A scan takes pixels out of a stroke a pixel or two wide: the stroke following a line may break
+// for up to kFollowHole pixels along it, where it runs on touching the stroke before the hole
+// moved along across it (within kHoleTouch pixels: a neighbour's distance and the half pixel the
+// move's rounding adds), not another stroke a white gap across. And a wave's side bends off the
+// straight line from crest to trough within kFollowEnds pens of each tip (its tangent turns
+// across the line to meet the next side): there, and over at most a quarter of the line at each
+// end, the stroke is followed from the line's body on as long as its ink runs on, however far
+// it bends off within the pen and a pixel.
+constexpr double kFollowHole = 2.0;
+constexpr double kHoleTouch = 1.5;
+constexpr double kFollowEnds = 2.0;
 constexpr double kTurnEnds = 1.5;
 constexpr double kTurnAngle = std::numbers::pi / 6;
 constexpr double kWedgeSide = 0.5;
@@ -576,10 +587,13 @@ bool StrokeInk(TPicture* selection, TPicture* footprint, double length, double h
 }
 
 // The black runs across the sample (pixels up to `halfWidth + 1` either side) that come within
-// kFollowOff of the centre-line and touch a pixel of `previous` (any, when `previous` is empty).
+// kFollowOff of the centre-line (any, unless `near`) and touch a pixel of `previous` (any, when
+// `previous` is empty). After a hole of `hole` pixels along the line the runs touch a pixel of
+// `previous` moved on across the hole.
 std::vector<std::pair<std::int64_t, std::int64_t>> FollowedRuns(
     TPicture* selection, const Sample& s, double halfWidth,
-    const std::vector<std::pair<std::int64_t, std::int64_t>>& previous) {
+    const std::vector<std::pair<std::int64_t, std::int64_t>>& previous, bool near = true,
+    double hole = 0) {
   struct Across {
     std::int64_t x, y;
     bool black, near;
@@ -591,27 +605,31 @@ std::vector<std::pair<std::int64_t, std::int64_t>> FollowedRuns(
     const auto pixel = PixelAcross(s, d);
     const auto [px, py] = pixel;
     const std::int64_t x = std::int64_t(px), y = std::int64_t(py);
-    const bool near = std::fabs(d) <= kFollowOff;
+    const bool within = !near || std::fabs(d) <= kFollowOff;
     if (!across.empty() && across.back().x == x && across.back().y == y) {
-      across.back().near = across.back().near || near;
+      across.back().near = across.back().near || within;
       continue;
     }
-    across.push_back({x, y, Black(selection, pixel), near});
+    across.push_back({x, y, Black(selection, pixel), within});
   }
+  // Touching: one of the eight neighbours, or, across a hole, within the half pixel the moved
+  // pixel's rounding adds to a neighbour's distance.
   auto touches = [&](const Across& p) {
     return std::any_of(previous.begin(), previous.end(), [&](const auto& q) {
-      return std::abs(p.x - q.first) <= 1 && std::abs(p.y - q.second) <= 1;
+      if (hole <= 0) return std::abs(p.x - q.first) <= 1 && std::abs(p.y - q.second) <= 1;
+      return std::hypot(double(p.x - q.first) - hole * s.ux,
+                        double(p.y - q.second) - hole * s.uy) <= kHoleTouch;
     });
   };
   std::vector<std::pair<std::int64_t, std::int64_t>> runs;
   for (std::size_t i = 0; i < across.size();) {
     std::size_t j = i;
-    bool near = false, touching = previous.empty();
+    bool close = false, touching = previous.empty();
     for (; j < across.size() && across[j].black; ++j) {
-      near = near || across[j].near;
+      close = close || across[j].near;
       touching = touching || touches(across[j]);
     }
-    if (near && touching) {
+    if (close && touching) {
       for (std::size_t k = i; k < j; ++k) runs.emplace_back(across[k].x, across[k].y);
     }
     i = std::max(j, i + 1);
@@ -620,32 +638,55 @@ std::vector<std::pair<std::int64_t, std::int64_t>> FollowedRuns(
 }
 
 // Whether a thin stroke follows the centre-line `length` pixels long (at(t) the sample t pixels
-// along, also beyond its ends) the whole way (see kFollowOff): then its pixels, and those running
-// on beyond the ends, are `pixels`. Recognition may end the line up to its pen short of the
-// stroke's end or beyond it.
+// along, also beyond its ends) over its body (see kFollowOff, kFollowHole): then its pixels, and
+// those of the stroke running on from the body to the ends and beyond them, are `pixels`.
+// Recognition may end the line up to its pen short of the stroke's end or beyond it, and where
+// the line is a wave's side, the stroke bends off it into the crest (see kFollowEnds).
 template <typename At>
 bool FollowsOneStroke(TPicture* selection, double length, double halfWidth, At at,
                       std::vector<std::pair<std::int64_t, std::int64_t>>& pixels) {
   const int steps = std::max(1, int(std::ceil(length * 2)));
+  const double step = length / steps;
+  const double ends = std::min(kFollowEnds * 2 * halfWidth, length / 4);
   std::vector<std::pair<std::int64_t, std::int64_t>> runs, first;
+  int firstAt = -1, lastAt = -1;
   for (int i = 0; i <= steps; ++i) {
-    const double t = length * i / steps;
-    auto next = FollowedRuns(selection, at(t), halfWidth, runs);
-    if (next.empty() && (t <= halfWidth || t >= length - halfWidth)) continue;
-    if (next.empty()) return false;
+    const double t = step * i;
+    if (t < ends || t > length - ends) continue;
+    const double hole = lastAt < 0 ? 0 : step * (i - lastAt - 1);
+    auto next = FollowedRuns(selection, at(t), halfWidth, runs, true, hole);
+    if (next.empty()) {
+      // Recognition may end the line up to its pen short of the stroke's end.
+      const double from = lastAt < 0 ? std::max(ends, halfWidth) : step * lastAt;
+      // White with ink on both sides within the pen and the half pixel of the samples' rounding
+      // is the gap between two strokes the line crosses, no hole in its own.
+      const bool gap = lastAt >= 0 && BetweenAt(selection, at(t), halfWidth + 0.5);
+      if ((!gap && t - from <= kFollowHole) || (lastAt < 0 && t <= halfWidth)) continue;
+      return false;
+    }
     runs = std::move(next);
-    if (first.empty()) first = runs;
+    if (firstAt < 0) first = runs, firstAt = i;
+    lastAt = i;
     pixels.insert(pixels.end(), runs.begin(), runs.end());
   }
+  if (firstAt < 0 || step * (steps - lastAt) > std::max(ends, halfWidth) + kFollowHole)
+    return false;
+  // From the body outwards: the stroke's ink touching the last run taken, however far it bends
+  // off the centre-line within the pen and a pixel, up to where no ink touches.
   const int beyond = int(std::ceil(2 * (halfWidth + 1)));
   for (const bool start : {true, false}) {
     auto end = start ? first : runs;
-    for (int k = 1; k <= beyond && !end.empty(); ++k) {
-      end = FollowedRuns(selection, at(start ? -0.5 * k : length + 0.5 * k), halfWidth, end);
+    const int from = start ? firstAt : lastAt;
+    for (int k = 1; !end.empty(); ++k) {
+      const int i = start ? from - k : from + k;
+      if (start ? i < -beyond : i > steps + beyond) break;
+      // Beyond the ends, as along the body, only a stroke close to the centre-line runs on.
+      const bool outside = i < 0 || i > steps;
+      end = FollowedRuns(selection, at(step * i), halfWidth, end, outside);
       pixels.insert(pixels.end(), end.begin(), end.end());
     }
   }
-  return !pixels.empty();
+  return true;
 }
 
 std::int64_t Cell(double x, double y) {

@@ -257,6 +257,66 @@ TEST_F(ConversionFootprintTest, LinesOfADenseWaveTakeItsInk) {
   EXPECT_EQ(taken(kHalfWaves / 2, kHalfWaves / 2 + 1), 0u);
 }
 
+// Waves of a 1.5 to 2 px pen, periods 8 to 12 px and a height of 48 px, with the lines
+// recognition writes for them: one from each crest tip to the next trough tip. Near a tip the
+// stroke leaves the line, turning flat into the crest; and a scan takes pixels out of so thin a
+// stroke (here a row out of each side's middle). Before, a line whose stroke broke took nothing,
+// as a line crossing the gap between two strokes does, and the wave stayed in the image under
+// its lines; the lines take all the wave but the odd pixel at a tip, broken or whole.
+TEST_F(ConversionFootprintTest, LinesOfAWaveTakeItsInkPastBendsAndBreaks) {
+  constexpr double kLeft = 20, kMiddle = 50, kAmplitude = 24;
+  constexpr int kHalfWaves = 10;
+  struct Case {
+    double pen, period;
+    bool breaks;
+  };
+  for (const Case c : {Case{1.5, 8, false}, Case{2, 10, false}, Case{1.5, 12, false},
+                       Case{1.5, 8, true}, Case{2, 10, true}, Case{1.5, 12, true}}) {
+    SCOPED_TRACE(testing::Message() << "pen " << c.pen << ", period " << c.period
+                                    << (c.breaks ? ", broken" : ""));
+    const auto wave = [&](double t) {
+      return std::pair{kLeft + t,
+                       kMiddle - kAmplitude * std::cos(2 * std::numbers::pi * t / c.period)};
+    };
+    BitPicture page(kRows, kColumns);
+    for (double t = 0; t <= kHalfWaves * c.period / 2; t += 0.01) {
+      const auto [wx, wy] = wave(t);
+      for (int y = int(wy) - 2; y <= int(wy) + 2; ++y) {
+        for (int x = int(wx) - 2; x <= int(wx) + 2; ++x) {
+          if (std::hypot(x - wx, y - wy) <= c.pen / 2) page.set(x, y, 1);
+        }
+      }
+    }
+    for (int k = 0; c.breaks && k < kHalfWaves; ++k) {
+      const auto [bx, by] = wave((k + 0.5) * c.period / 2);
+      for (int y = int(by) - 2; y <= int(by) + 2; ++y) {
+        for (int x = int(bx) - 2; x <= int(bx) + 2; ++x) {
+          if (std::fabs(y - by) <= 0.75) page.set(x, y, 0);
+        }
+      }
+    }
+    TPicture* selection = MakePicture(page);
+    TPicture* work = rastAllocRegisterImage(selection);
+    {
+      ConversionFootprint footprint(selection);
+      for (int k = 0; k < kHalfWaves; ++k) {
+        const auto [x0, y0] = wave(k * c.period / 2);
+        const auto [x1, y1] = wave((k + 1) * c.period / 2);
+        const std::int32_t words[] = {std::int32_t(x0 * 1024), std::int32_t(y0 * 1024),
+                                      std::int32_t(x1 * 1024), std::int32_t(y1 * 1024),
+                                      std::int32_t(c.pen * 1024)};
+        footprint.Draw(1, words);
+      }
+      EXPECT_EQ(footprint.ReturnUnaccounted(selection, work), 1);
+    }
+    const std::size_t taken = ReadPixels(selection).blackCount();
+    EXPECT_GE(double(taken), 0.97 * double(page.blackCount()))
+        << taken << " of " << page.blackCount();
+    rastFreeImage(work);
+    rastFreeImage(selection);
+  }
+}
+
 // Bold type on a 200 dpi fax (a 6 px pen, letters touching), and the arc recognition wrote over
 // the top of a bowl: its centre-line runs along the counter's white, 2 to 7 px across, with ink
 // either side, as between two close strokes. Before, the arc took nothing and its ink stayed in

@@ -7,6 +7,14 @@
 #include "raster/picture/mask_tables.h"
 #include "raster/picture/tpicture.h"
 
+// Whether the pixel at (column, row), inside the picture, is black.
+inline bool r2vInkAtPixel(const TPicture* picture, std::uint32_t column, std::uint32_t row) {
+  const TileSlot slot = picture->rowDirectory[row / kTileSide][column / kTileSide];
+  if (SlotIsWhite(slot)) return false;
+  if (SlotIsBlack(slot)) return true;
+  return (SlotTile(slot)->words[row % kTileSide] & RunMask(column % kTileSide, 1)) != 0;
+}
+
 // Whether the pixel whose centre lies nearest (x, y) is black; pixel centres stand on whole
 // coordinates, halves round away from zero, and nothing outside the picture is black.
 inline bool r2vInkAt(const TPicture* picture, double x, double y) {
@@ -18,9 +26,5 @@ inline bool r2vInkAt(const TPicture* picture, double x, double y) {
     const auto whole = static_cast<std::uint32_t>(v);
     return whole + (v - whole >= 0.5 ? 1u : 0u);
   };
-  const std::uint32_t column = nearest(x), row = nearest(y);
-  const TileSlot slot = picture->rowDirectory[row / kTileSide][column / kTileSide];
-  if (SlotIsWhite(slot)) return false;
-  if (SlotIsBlack(slot)) return true;
-  return (SlotTile(slot)->words[row % kTileSide] & RunMask(column % kTileSide, 1)) != 0;
+  return r2vInkAtPixel(picture, nearest(x), nearest(y));
 }

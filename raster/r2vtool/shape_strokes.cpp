@@ -7,7 +7,6 @@
 #include <memory>
 #include <new>
 #include <numbers>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -133,8 +132,11 @@ class LettersLeftWhole {
 
   // Follows the piece under (x, y) when it is not known yet.
   void Visit(std::int64_t x, std::int64_t y) {
-    if (!r2vInkAt(scanned_, double(x), double(y)) || !Know(x, y)) return;
-    std::vector<Pixel> piece(1, {x, y}), stack(1, {x, y});
+    if (!Ink(x, y) || !Know(x, y)) return;
+    std::vector<Pixel>& piece = piece_;
+    std::vector<Pixel>& stack = stack_;
+    piece.assign(1, {x, y});
+    stack.assign(1, {x, y});
     std::int64_t left = x, right = x, top = y, bottom = y;
     bool small = true;
     while (!stack.empty() && small) {
@@ -142,7 +144,7 @@ class LettersLeftWhole {
       stack.pop_back();
       for (std::int64_t ny = py - 1; ny <= py + 1 && small; ++ny) {
         for (std::int64_t nx = px - 1; nx <= px + 1 && small; ++nx) {
-          if (!r2vInkAt(scanned_, double(nx), double(ny))) continue;
+          if (!Ink(nx, ny)) continue;
           // Ink already followed into a large piece makes this piece part of it.
           if (!Know(nx, ny)) {
             small = !Large(nx, ny);
@@ -163,22 +165,34 @@ class LettersLeftWhole {
     // A piece too thin for a filled shape's core has none to leave whole.
     if (!Thick(piece, left, top, right - left + 1, bottom - top + 1)) return;
     if (LeftWhole(piece, left - 1, top - 1, right - left + 3, bottom - top + 3)) {
-      for (const Pixel& q : piece) letters_.insert(Key(q.first, q.second));
+      for (const auto& [px, py] : piece) MarksAt(px, py).letter[py % kTileSide] |= Mask(px);
     }
   }
 
-  bool At(std::int64_t x, std::int64_t y) const { return letters_.contains(Key(x, y)); }
+  bool At(std::int64_t x, std::int64_t y) const {
+    if (!Inside(x, y)) return false;
+    const Marks* m = marks_[Tile(x, y)].get();
+    return m != nullptr && (m->letter[y % kTileSide] & Mask(x)) != 0;
+  }
 
  private:
-  static std::int64_t Key(std::int64_t x, std::int64_t y) { return (y << 32) ^ (x & 0xffffffff); }
-
-  // Two bits a pixel of a tile (followed already; followed into a piece found too large), made
-  // only for the tiles a piece is followed through: the pieces lie about the short strokes.
+  // Three bits a pixel of a tile (followed already; followed into a piece found too large; of a
+  // letter left whole), made only for the tiles a piece is followed through: the pieces lie about
+  // the short strokes.
   struct Marks {
-    std::uint32_t known[kTileSide], large[kTileSide];
+    std::uint32_t known[kTileSide], large[kTileSide], letter[kTileSide];
   };
+  bool Inside(std::int64_t x, std::int64_t y) const {
+    return x >= 0 && y >= 0 && x < std::int64_t(scanned_->columns) && y < std::int64_t(scanned_->rows);
+  }
+  bool Ink(std::int64_t x, std::int64_t y) const {
+    return Inside(x, y) && r2vInkAtPixel(scanned_, std::uint32_t(x), std::uint32_t(y));
+  }
+  std::size_t Tile(std::int64_t x, std::int64_t y) const {
+    return std::size_t(y / kTileSide) * tilesAcross_ + std::size_t(x / kTileSide);
+  }
   Marks& MarksAt(std::int64_t x, std::int64_t y) {
-    std::unique_ptr<Marks>& m = marks_[std::size_t(y / kTileSide) * tilesAcross_ + std::size_t(x / kTileSide)];
+    std::unique_ptr<Marks>& m = marks_[Tile(x, y)];
     if (!m) m = std::make_unique<Marks>(Marks{});
     return *m;
   }
@@ -225,6 +239,15 @@ class LettersLeftWhole {
   // a picture of columns x rows whose corner is (left, top) of the page.
   bool LeftWhole(const std::vector<Pixel>& piece, std::int64_t left, std::int64_t top,
                  std::int64_t columns, std::int64_t rows) const {
+    // Erasing can leave a shape whole only where the bodies take part of the piece: a piece they
+    // miss has no body to take back, and one they cover whole has no ink that the footprint
+    // leaves, so the step takes or keeps each of its shapes and gives nothing back.
+    const auto inBodies = [&](const Pixel& q) {
+      return r2vInkAtPixel(bodies_, std::uint32_t(q.first), std::uint32_t(q.second));
+    };
+    if (std::none_of(piece.begin(), piece.end(), inBodies) ||
+        std::all_of(piece.begin(), piece.end(), inBodies))
+      return false;
     auto made = [&] { return Made<Plain>(AllocTPicture(std::uint32_t(rows), std::uint32_t(columns))); };
     const Plain ink = made(), bodies = made(), solids = made(), footprint = made();
     CopyPixels(piece, nullptr, ink.get(), left, top);
@@ -245,7 +268,7 @@ class LettersLeftWhole {
   const TPicture* solids_;
   std::size_t tilesAcross_;
   std::vector<std::unique_ptr<Marks>> marks_;  // by tile, row by row
-  std::unordered_set<std::int64_t> letters_;
+  std::vector<Pixel> piece_, stack_;           // the piece being followed, kept between pieces
 };
 
 // The ink under the pen about a sample: the first black pixel from the centre-line outwards.

@@ -37,6 +37,15 @@ void RepointEnds(VrRecord* link, const VrRecord* gone, VrRecord* keep) {
   if (link->link.end_junction == gone) link->link.end_junction = keep;
 }
 
+// A compound whose pieces all collapsed away still ends at its junction though no reference there
+// leads to it: it follows the merge as well, so nothing names the junction once it is freed.
+void RepointCompoundEnds(const VrRecord* gone, VrRecord* keep) {
+  for (VrObject* object = V_Get_scan_state()->next; object; object = object->next)
+    for (int kind : {kVrJoinedLine, kVrJoinedStroke, kVrJoinedArc, kVrJoinedCircle})
+      for (VrRecord* compound = object->object.chains[kind]; compound; compound = compound->next)
+        RepointEnds(compound, gone, keep);
+}
+
 bool StartsWithFamilyA(const VrShape* shape) {
   return shape && (shape->kind == kVrShapePolygonA || shape->kind == kVrShapeDiscA);
 }
@@ -202,6 +211,7 @@ void V_Merge_junctions(VrRecord* keep, VrRecord* gone) {
     for (int slot = 0; slot < VrOwnerSlotCount(reference) && reference->link.owners[slot]; ++slot)
       RepointEnds(reference->link.owners[slot], gone, keep);
   }
+  RepointCompoundEnds(gone, keep);
   if (gone->width > keep->width) keep->width = gone->width;
   k.center_x = static_cast<std::int32_t>((static_cast<long long>(k.center_x) + g.center_x) / 2);
   k.center_y = static_cast<std::int32_t>((static_cast<long long>(k.center_y) + g.center_y) / 2);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "raster/cr2vlib/junction_edits.h"
+#include "raster/cr2vlib/record_names.h"
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/cr2vlib/database_builder.h"
 
@@ -124,6 +125,27 @@ TEST_F(JunctionEditsTest, CollapsingALineMovesTheOwnerThatStartsOnIt) {
   EXPECT_EQ(a->junction.center_x, 5);
   EXPECT_EQ(Chain(object_, kVrLine), (std::vector<VrRecord*>{side, next}));
   EXPECT_EQ(Chain(object_, kVrNode), std::vector<VrRecord*>{});
+}
+
+// A compound whose pieces all collapsed away before is left closed on one junction with no piece
+// there to lead the merge to it; when that junction merges into another, the compound must
+// follow, not keep naming the freed junction.
+TEST_F(JunctionEditsTest, AClosedCompoundWithoutPiecesFollowsItsJunctionIntoTheMerge) {
+  VrRecord* a = NewJunction(kVrBlob, 0, 0);
+  VrRecord* b = NewJunction(kVrBlob, 10, 0);
+  VrRecord* line = NewLink(kVrLine, a, b);
+  line->width = 10;
+  line->weight = 1;
+  VrRecord* closed = V_Create_record(kVrJoinedLine);
+  closed->link.start_junction = b;
+  closed->link.end_junction = b;
+  closed->link.start_x = closed->link.end_x = 10;
+  V_Link_record(closed);
+
+  V_Collapse_line(line);
+  EXPECT_EQ(closed->link.start_junction, a);
+  EXPECT_EQ(closed->link.end_junction, a);
+  EXPECT_TRUE(VrDanglingNames().empty());
 }
 
 TEST_F(JunctionEditsTest, CollapsingALineThatItsOwnerCoincidesWithDeletesTheOwner) {

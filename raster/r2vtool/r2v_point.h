@@ -12,3 +12,4 @@ struct R2vPoint {
 inline R2vPoint operator+(R2vPoint a, R2vPoint b) { return {a.x + b.x, a.y + b.y}; }
 inline R2vPoint operator-(R2vPoint a, R2vPoint b) { return {a.x - b.x, a.y - b.y}; }
 inline R2vPoint operator*(R2vPoint a, double k) { return {a.x * k, a.y * k}; }
+inline double Dot(R2vPoint a, R2vPoint b) { return a.x * b.x + a.y * b.y; }

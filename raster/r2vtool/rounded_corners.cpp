@@ -40,7 +40,6 @@ constexpr double kSharpCornerInk = 1.25;
 // Black pixels within that reach of a corner that make it solid ink.
 constexpr int kSolidInk = 3;
 
-double Dot(R2vPoint a, R2vPoint b) { return a.x * b.x + a.y * b.y; }
 double Cross(R2vPoint a, R2vPoint b) { return a.x * b.y - a.y * b.x; }
 double Length(R2vPoint a) { return std::hypot(a.x, a.y); }
 

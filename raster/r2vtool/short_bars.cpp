@@ -24,7 +24,6 @@ constexpr double kLeastPens = 2;
 // of a close stroke.
 constexpr double kThinnest = 3.5;
 
-double Dot(R2vPoint p, R2vPoint q) { return p.x * q.x + p.y * q.y; }
 
 double DistanceToSegment(R2vPoint q, R2vPoint a, R2vPoint b) {
   const R2vPoint d = b - a;

@@ -987,7 +987,7 @@ void PrintDrawingSheets(const RunOptions& options) {
 
 // JOV_FIDELITY_ONLY=drawings, =shapes, =pairs, =fine or =clean scores the drawing sheets, the
 // filled shapes, the ragged close parallel lines, the clean sheet at 600 dpi or the clean sheets
-// at 200 to 400 dpi alone.
+// at 200 to 400 dpi alone; =esize times the E-size page alone, once (for profiling).
 int main() {
   const RunOptions options = CommandSettings();
   if (const char* only = std::getenv("JOV_FIDELITY_ONLY")) {
@@ -1007,6 +1007,13 @@ int main() {
         clean.Add(ScoreSheet(sheet, Convert(pixels, dpi, options).entities, pixels, pixels));
       }
       PrintScore("Clean sheets (200, 300, 400 dpi)", clean, false);
+    }
+    if (std::string(only) == "esize") {
+      shared_pages::Esize();  // read before anything is timed
+      const EsizeRound round = ConvertEsize(options);
+      std::printf("E-size page converted: %.2f s (%.2f s of processor time), %d entities, "
+                  "answer %d\n",
+                  round.seconds, round.cpuSeconds, round.entities, round.answer);
     }
     if (std::string(only) == "pairs") {
       PrintPairs("Close parallel lines among others, ragged, 300 dpi", ScorePairs(300, true, false));

@@ -130,19 +130,16 @@ class RowRuns {
   }
 
  private:
-  // The word's pixel k (byte k / 8 of its memory, bit 7 - k mod 8 there) as bit k.
+  // The word's pixel k (byte k / 8 of its memory, bit 7 - k mod 8 there) as bit k: each byte's
+  // bits reversed, all four bytes at once.
   static std::uint32_t PixelOrder(std::uint32_t word) {
     unsigned char bytes[4];
     std::memcpy(bytes, &word, 4);
-    std::uint32_t bits = 0;
-    for (int b = 0; b < 4; ++b) {
-      unsigned v = bytes[b];
-      v = ((v >> 1) & 0x55u) | ((v & 0x55u) << 1);
-      v = ((v >> 2) & 0x33u) | ((v & 0x33u) << 2);
-      v = ((v >> 4) & 0x0Fu) | ((v & 0x0Fu) << 4);
-      bits |= std::uint32_t(v) << (8 * b);
-    }
-    return bits;
+    std::uint32_t v = std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 |
+                      std::uint32_t(bytes[2]) << 16 | std::uint32_t(bytes[3]) << 24;
+    v = ((v >> 1) & 0x55555555u) | ((v & 0x55555555u) << 1);
+    v = ((v >> 2) & 0x33333333u) | ((v & 0x33333333u) << 2);
+    return ((v >> 4) & 0x0F0F0F0Fu) | ((v & 0x0F0F0F0Fu) << 4);
   }
   TPicture* picture_;
   std::vector<std::uint32_t> words_;

@@ -50,6 +50,11 @@ struct Box {
 // Pieces of one colour, joined run by run, with the box each spans.
 class Pieces {
  public:
+  // Forgets every piece and keeps the room they took, for the next band.
+  void Clear() {
+    parent_.clear();
+    boxes_.clear();
+  }
   std::int32_t Add(std::int32_t first, std::int32_t end, std::int32_t row) {
     const auto label = std::int32_t(parent_.size());
     parent_.push_back(label);
@@ -160,17 +165,26 @@ void Link(const std::vector<Run>& above, const std::vector<Run>& here, bool corn
   }
 }
 
+// The pieces and runs of a band, kept from band to band so that their room is taken once a page.
+struct BandScratch {
+  Pieces black, white;
+  std::vector<Run> blackAbove, whiteAbove, blackHere, whiteHere;
+};
+
 // Counts into `count` (a cell's tally by the middle of each piece's box) the tiny pieces whose top
 // row lies among rows own .. own + kBandRows - 1. The band read reaches a row above those rows
 // and beyond the lowest a tiny piece starting there can reach, so that a piece touching the
 // band's first or last row may run on outside it and is left to its own band or is no tiny one.
 void CountBand(TPicture* picture, std::int32_t own, std::int32_t cell, std::int32_t cellColumns,
-               RowRuns& reader, std::vector<Tally>& count) {
+               RowRuns& reader, BandScratch& band, std::vector<Tally>& count) {
   const std::int32_t columns = std::int32_t(picture->columns), rows = std::int32_t(picture->rows);
   const std::int32_t first = std::max(0, own - 1);
   const std::int32_t last = std::min(rows, own + kBandRows + kTiny + 1);
-  Pieces black, white;
-  std::vector<Run> blackAbove, whiteAbove, blackHere, whiteHere;
+  auto& [black, white, blackAbove, whiteAbove, blackHere, whiteHere] = band;
+  black.Clear();
+  white.Clear();
+  blackAbove.clear();
+  whiteAbove.clear();
   for (std::int32_t y = first; y < last; ++y) {
     const std::vector<std::int32_t>& list = reader.Read(std::uint32_t(y));
     blackHere.clear();
@@ -299,8 +313,9 @@ HalftoneAreas r2vFindHalftoneAreas(TPicture* picture) {
   const std::int32_t rows = (std::int32_t(picture->rows) + cell - 1) / cell;
   std::vector<Tally> count(std::size_t(columns) * std::size_t(rows));
   RowRuns reader(picture);
+  BandScratch band;
   for (std::int32_t own = 0; own < std::int32_t(picture->rows); own += kBandRows)
-    CountBand(picture, own, cell, columns, reader, count);
+    CountBand(picture, own, cell, columns, reader, band, count);
   // Sums over the cells above and left of each corner, for the windows' tallies.
   const std::size_t stride = std::size_t(columns) + 1;
   // Counted modulo 2^32: a window's tally, the difference of four sums, is exact all the same.

@@ -11,6 +11,7 @@
 #include "raster/picture/geometry/geo_up_angle.h"
 #include "raster/r2vtool/ink_at.h"
 #include "raster/r2vtool/line_ends.h"
+#include "raster/r2vtool/pixel_set.h"
 #include "raster/r2vtool/r2v_point.h"
 #include "raster/r2vtool/r2v_runs.h"
 #include "raster/r2vtool/round_heads.h"
@@ -547,7 +548,7 @@ struct Walk {
     }
   }
 
-  using Seen = std::unordered_map<std::int64_t, char>;
+  using Seen = R2vPixelSet;
   static std::int64_t Key(R2vPoint q) { return (std::int64_t(q.y) << 32) + std::int64_t(q.x); }
 
   // The black pixels connected to the seeds that no other primitive takes (stubby lines and
@@ -556,8 +557,8 @@ struct Walk {
   std::vector<R2vPoint> LoneInk(const std::vector<R2vPoint>& seeds, Seen& seen) const {
     std::vector<R2vPoint> stack, pixels;
     for (const R2vPoint& q : seeds) {
-      if (seen.count(Key(q)) != 0 || !Black(q) || Other(q, -1) >= 0) continue;
-      seen[Key(q)] = 1;
+      if (seen.Contains(Key(q)) || !Black(q) || Other(q, -1) >= 0) continue;
+      seen.Insert(Key(q));
       stack.push_back(q);
     }
     bool large = false;
@@ -568,8 +569,8 @@ struct Walk {
       large = large || pixels.size() > kLargestShape;
       for (const R2vPoint step : {R2vPoint{1, 0}, R2vPoint{-1, 0}, R2vPoint{0, 1}, R2vPoint{0, -1}}) {
         const R2vPoint r{q.x + step.x, q.y + step.y};
-        if (seen.count(Key(r)) != 0 || !Black(r)) continue;
-        seen[Key(r)] = 1;
+        if (seen.Contains(Key(r)) || !Black(r)) continue;
+        seen.Insert(Key(r));
         if (Other(r, -1) < 0) stack.push_back(r);
       }
     }
@@ -831,7 +832,7 @@ struct Walk {
                             const std::vector<Sample>& samples, Seen& seen) const {
     std::vector<R2vPoint> pixels;
     std::vector<R2vPoint> stack{seed};
-    seen[Key(seed)] = 1;
+    seen.Insert(Key(seed));
     const R2vPrimitive& line = primitives[std::size_t(self)];
     const R2vPoint b{line.data[2] / kUnit, line.data[3] / kUnit};
     const double length = std::hypot(b.x - a.x, b.y - a.y);
@@ -842,8 +843,8 @@ struct Walk {
       if (pixels.size() > kLargestShape) return {};
       for (const R2vPoint step : {R2vPoint{1, 0}, R2vPoint{-1, 0}, R2vPoint{0, 1}, R2vPoint{0, -1}}) {
         const R2vPoint r{q.x + step.x, q.y + step.y};
-        if (seen.count(Key(r)) != 0 || !Black(r)) continue;
-        seen[Key(r)] = 1;
+        if (seen.Contains(Key(r)) || !Black(r)) continue;
+        seen.Insert(Key(r));
         const int other = Other(r, self);
         if (other >= 0 && !SpreadsAcross(other, r)) continue;
         const double along = (r.x - a.x) * u.x + (r.y - a.y) * u.y;
@@ -1231,7 +1232,7 @@ struct Walk {
     Seen seen;
     bool leave = false, wrote = false;
     for (const R2vPoint& seed : Seeds(samples, from, to)) {
-      if (seen.count(Key(seed)) != 0) continue;
+      if (seen.Contains(Key(seed))) continue;
       const std::vector<R2vPoint> pixels = Region(self, a, u, half, from, to, seed, samples, seen);
       const bool givesWay = swallowed[std::size_t(self)] != 0;
       std::vector<R2vPoint> off;

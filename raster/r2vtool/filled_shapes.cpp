@@ -376,8 +376,25 @@ struct Places {
   struct Box {
     double left, top, right, bottom;
   };
-  std::unordered_map<std::int64_t, std::vector<int>> cells;
   std::vector<Box> boxes;
+
+  // The cells over the picture itself, and a map for the few primitives reaching beyond it:
+  // every pixel the walks look at asks for its cell.
+  void Cover(std::uint32_t pictureColumns, std::uint32_t pictureRows) {
+    columns = std::floor(pictureColumns / kCell) + 1;
+    rows = std::floor(pictureRows / kCell) + 1;
+    grid.assign(std::size_t(columns) * std::size_t(rows), {});
+  }
+
+  // The primitives in the cell holding (x, y).
+  const std::vector<int>& At(double x, double y) const {
+    const double cx = std::floor(x / kCell), cy = std::floor(y / kCell);
+    if (cx >= 0 && cy >= 0 && cx < columns && cy < rows)
+      return grid[std::size_t(cy) * std::size_t(columns) + std::size_t(cx)];
+    static const std::vector<int> kNone;
+    const auto cell = outside.find(r2vCellKey(x, y, kCell, 0, 0));
+    return cell == outside.end() ? kNone : cell->second;
+  }
 
   // Whether q may lie within what the primitive takes: the cheap test before Accounts.
   bool Near(int index, R2vPoint q) const {
@@ -419,12 +436,20 @@ struct Places {
     boxes[std::size_t(index)] = {left - 1, top - 1, right + 1, bottom + 1};
     for (double y = std::floor(top / kCell); y <= std::floor(bottom / kCell); ++y) {
       for (double x = std::floor(left / kCell); x <= std::floor(right / kCell); ++x) {
-        std::vector<int>& cell = cells[r2vCellKey(x * kCell, y * kCell, kCell, 0, 0)];
+        std::vector<int>& cell =
+            x >= 0 && y >= 0 && x < columns && y < rows
+                ? grid[std::size_t(y) * std::size_t(columns) + std::size_t(x)]
+                : outside[r2vCellKey(x * kCell, y * kCell, kCell, 0, 0)];
         if (!again || std::find(cell.begin(), cell.end(), index) == cell.end())
           cell.push_back(index);
       }
     }
   }
+
+ private:
+  double columns = 0, rows = 0;
+  std::vector<std::vector<int>> grid;
+  std::unordered_map<std::int64_t, std::vector<int>> outside;
 };
 
 // Stretches along a line, from and to in pixels along it.
@@ -452,9 +477,7 @@ struct Walk {
   // recognition made take none: they are fitted again where a line runs through their shape.
   int Other(R2vPoint q, int self) const {
     const R2vPoint centre{std::round(q.x), std::round(q.y)};
-    const auto cell = places.cells.find(r2vCellKey(centre.x, centre.y, kCell, 0, 0));
-    if (cell == places.cells.end()) return -1;
-    for (const int i : cell->second) {
+    for (const int i : places.At(centre.x, centre.y)) {
       const R2vPrimitive& p = primitives[std::size_t(i)];
       const bool made = std::size_t(i) >= fitted.size() || fitted[std::size_t(i)] == 0;
       if (std::size_t(i) < swallowed.size() && swallowed[std::size_t(i)] != 0) continue;
@@ -516,9 +539,7 @@ struct Walk {
     }
     for (double y = std::floor(top / kCell); y <= std::floor(bottom / kCell); ++y) {
       for (double x = std::floor(left / kCell); x <= std::floor(right / kCell); ++x) {
-        const auto cell = places.cells.find(r2vCellKey(x * kCell, y * kCell, kCell, 0, 0));
-        if (cell == places.cells.end()) continue;
-        for (const int k : cell->second) {
+        for (const int k : places.At(x * kCell, y * kCell)) {
           const R2vPrimitive& line = primitives[std::size_t(k)];
           if (std::size_t(k) >= swallowed.size() || swallowed[std::size_t(k)] == 0 ||
               line.kind == 0)
@@ -625,9 +646,7 @@ struct Walk {
   // The stubby line (`kind` 1) or the filled triangle of recognition (4) that takes the pixel
   // at q, or -1.
   int TakenBy(int kind, R2vPoint q) const {
-    const auto cell = places.cells.find(r2vCellKey(q.x, q.y, kCell, 0, 0));
-    if (cell == places.cells.end()) return -1;
-    for (const int i : cell->second) {
+    for (const int i : places.At(q.x, q.y)) {
       const R2vPrimitive& p = primitives[std::size_t(i)];
       if ((p.kind & 15) != kind || !places.Near(i, q) || !Accounts(p, q)) continue;
       if (kind == 1 && std::size_t(i) < swallowed.size() && swallowed[std::size_t(i)] != 0)
@@ -650,9 +669,7 @@ struct Walk {
     const double reach = Width(primitives[self], 4);
     for (int e = 0; e < 2; ++e) {
       const R2vPoint p{d[2 * e] / kUnit, d[2 * e + 1] / kUnit};
-      const auto cell = places.cells.find(r2vCellKey(p.x, p.y, kCell, 0, 0));
-      if (cell == places.cells.end()) continue;
-      for (const int k : cell->second) {
+      for (const int k : places.At(p.x, p.y)) {
         if (std::size_t(k) == self || !StubbyLine(std::size_t(k))) continue;
         for (int f = 0; f < 2; ++f) {
           const R2vPoint q = Corner(primitives[std::size_t(k)], f);
@@ -711,9 +728,7 @@ struct Walk {
       const Places::Box& box = places.boxes[std::size_t(k)];
       for (double y = std::floor(box.top / kCell); y <= std::floor(box.bottom / kCell); ++y) {
         for (double x = std::floor(box.left / kCell); x <= std::floor(box.right / kCell); ++x) {
-          const auto cell = places.cells.find(r2vCellKey(x * kCell, y * kCell, kCell, 0, 0));
-          if (cell == places.cells.end()) continue;
-          for (const int i : cell->second) {
+          for (const int i : places.At(x * kCell, y * kCell)) {
             const R2vPrimitive& p = primitives[std::size_t(i)];
             if ((p.kind & 15) != 1 || (p.kind & 16) != 0 || std::size_t(i) >= walking.size())
               continue;
@@ -730,9 +745,7 @@ struct Walk {
   // The filled triangles of recognition over the shape's pixels give way to what is done here.
   void DropMadeTriangles(const std::vector<R2vPoint>& pixels) {
     for (const R2vPoint& q : pixels) {
-      const auto cell = places.cells.find(r2vCellKey(q.x, q.y, kCell, 0, 0));
-      if (cell == places.cells.end()) continue;
-      for (const int i : cell->second) {
+      for (const int i : places.At(q.x, q.y)) {
         const R2vPrimitive& p = primitives[std::size_t(i)];
         const bool made = std::size_t(i) >= fitted.size() || fitted[std::size_t(i)] == 0;
         if ((p.kind & 15) == 4 && made && places.Near(i, q) && Accounts(p, q)) dropped.push_back(i);
@@ -1490,6 +1503,7 @@ void r2vKeepFilledShapesWhole(std::vector<R2vPrimitive>& primitives, TPicture* t
   // The places are laid out once: what a round writes takes its place as it is made, a piece
   // that keeps a line's index lies within the line's cells, and dropped primitives take none.
   // Thick lines run on to their round ends first, so that the walks see the ink they take.
+  walk.places.Cover(traced->columns, traced->rows);
   for (int i = 0; i < int(primitives.size()); ++i) walk.places.Add(primitives, i);
   walk.RunThickEndsOnToInk();
   // The line each primitive is a piece of (itself for all but the pieces made here).

@@ -144,7 +144,8 @@ class LettersLeftWhole {
       stack.pop_back();
       for (std::int64_t ny = py - 1; ny <= py + 1 && small; ++ny) {
         for (std::int64_t nx = px - 1; nx <= px + 1 && small; ++nx) {
-          if (!Ink(nx, ny)) continue;
+          // The pixel itself is followed already, and of this piece.
+          if ((nx == px && ny == py) || !Ink(nx, ny)) continue;
           // Ink already followed into a large piece makes this piece part of it.
           if (!Know(nx, ny)) {
             small = !Large(nx, ny);
@@ -183,20 +184,23 @@ class LettersLeftWhole {
     std::uint32_t known[kTileSide], large[kTileSide], letter[kTileSide];
   };
   bool Inside(std::int64_t x, std::int64_t y) const {
-    return x >= 0 && y >= 0 && x < std::int64_t(scanned_->columns) && y < std::int64_t(scanned_->rows);
+    // A place left of or above the picture wraps to beyond its width or height.
+    return std::uint64_t(x) < scanned_->columns && std::uint64_t(y) < scanned_->rows;
   }
   bool Ink(std::int64_t x, std::int64_t y) const {
     return Inside(x, y) && r2vInkAtPixel(scanned_, std::uint32_t(x), std::uint32_t(y));
   }
   std::size_t Tile(std::int64_t x, std::int64_t y) const {
-    return std::size_t(y / kTileSide) * tilesAcross_ + std::size_t(x / kTileSide);
+    return std::size_t(y) / kTileSide * tilesAcross_ + std::size_t(x) / kTileSide;
   }
   Marks& MarksAt(std::int64_t x, std::int64_t y) {
     std::unique_ptr<Marks>& m = marks_[Tile(x, y)];
     if (!m) m = std::make_unique<Marks>(Marks{});
     return *m;
   }
-  static std::uint32_t Mask(std::int64_t x) { return std::uint32_t(1) << (x % kTileSide); }
+  static std::uint32_t Mask(std::int64_t x) {
+    return std::uint32_t(1) << (std::uint64_t(x) % kTileSide);
+  }
   // Marks a black pixel (inside the picture) as followed; false when it was already.
   bool Know(std::int64_t x, std::int64_t y) {
     std::uint32_t& row = MarksAt(x, y).known[y % kTileSide];

@@ -15,6 +15,7 @@
 #include "raster/r2vtool/halftone_areas.h"
 #include "raster/r2vtool/lines_on_ink.h"
 #include "raster/r2vtool/rounded_corners.h"
+#include "raster/r2vtool/bare_corners.h"
 #include "raster/r2vtool/split_corners.h"
 #include "raster/r2vtool/r2v_progress.h"
 #include "raster/r2vtool/r2v_runs.h"
@@ -61,6 +62,7 @@ int PostPassesAndOutput(VrDatabaseHandle* main, vrRecogParam* param, const CadOp
               o.gridFlag, refine ? o.lineStyles : 0);
   r2vFitArcsToPixels(main, picture);
   if (refine) r2vMeetAtSplitCorners(main, picture);
+  if (refine) r2vMeetAtBareCorners(main, picture);
   if (refine) r2vRoundFilletedCorners(main, picture);
   if (refine) r2vReachFreeLineEnds(main, picture, scanned, param->resolution);
   if (refine) r2vKeepLinesOnInk(main, picture, scanned, o.gapLimit);

@@ -10,6 +10,7 @@
 #include "raster/picture/ragged_edges.h"
 #include "raster/r2vtool/arc_pixel_fit.h"
 #include "raster/r2vtool/bowed_lines.h"
+#include "raster/r2vtool/dot_ends.h"
 #include "raster/r2vtool/filled_shapes.h"
 #include "raster/r2vtool/free_line_ends.h"
 #include "raster/r2vtool/halftone_areas.h"
@@ -73,6 +74,7 @@ int PostPassesAndOutput(VrDatabaseHandle* main, vrRecogParam* param, const CadOp
     return handedOut;
   }
   std::vector<R2vPrimitive> primitives = r2vCollectCadPrimitives(main);
+  r2vRunLinesIntoEndDots(primitives, picture);
   r2vKeepFilledShapesWhole(primitives, picture, scanned);
   r2vFollowBowedLines(primitives, picture);
   R2vKeepPrimitivesDrawable(primitives, picture);

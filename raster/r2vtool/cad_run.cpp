@@ -10,11 +10,13 @@
 #include "raster/picture/ragged_edges.h"
 #include "raster/r2vtool/arc_pixel_fit.h"
 #include "raster/r2vtool/bowed_lines.h"
+#include "raster/r2vtool/dot_ends.h"
 #include "raster/r2vtool/filled_shapes.h"
 #include "raster/r2vtool/free_line_ends.h"
 #include "raster/r2vtool/halftone_areas.h"
 #include "raster/r2vtool/lines_on_ink.h"
 #include "raster/r2vtool/rounded_corners.h"
+#include "raster/r2vtool/bare_corners.h"
 #include "raster/r2vtool/split_corners.h"
 #include "raster/r2vtool/r2v_progress.h"
 #include "raster/r2vtool/r2v_runs.h"
@@ -61,6 +63,7 @@ int PostPassesAndOutput(VrDatabaseHandle* main, vrRecogParam* param, const CadOp
               o.gridFlag, refine ? o.lineStyles : 0);
   r2vFitArcsToPixels(main, picture);
   if (refine) r2vMeetAtSplitCorners(main, picture);
+  if (refine) r2vMeetAtBareCorners(main, picture);
   if (refine) r2vRoundFilletedCorners(main, picture);
   if (refine) r2vReachFreeLineEnds(main, picture, scanned, param->resolution);
   if (refine) r2vKeepLinesOnInk(main, picture, scanned, o.gapLimit);
@@ -71,6 +74,7 @@ int PostPassesAndOutput(VrDatabaseHandle* main, vrRecogParam* param, const CadOp
     return handedOut;
   }
   std::vector<R2vPrimitive> primitives = r2vCollectCadPrimitives(main);
+  r2vRunLinesIntoEndDots(primitives, picture);
   r2vKeepFilledShapesWhole(primitives, picture, scanned);
   r2vFollowBowedLines(primitives, picture);
   R2vKeepPrimitivesDrawable(primitives, picture);

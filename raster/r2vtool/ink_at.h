@@ -2,6 +2,7 @@
 // single pixels, and a library call per rounding and per pixel cost more than the look itself.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "raster/picture/mask_tables.h"
@@ -27,4 +28,16 @@ inline bool r2vInkAt(const TPicture* picture, double x, double y) {
     return whole + (v - whole >= 0.5 ? 1u : 0u);
   };
   return r2vInkAtPixel(picture, nearest(x), nearest(y));
+}
+
+// How many black pixels have their centres within `reach` (at most 2 px) of (x, y).
+inline int r2vInkWithin(const TPicture* picture, double x, double y, double reach) {
+  int black = 0;
+  for (int dy = -2; dy <= 2; ++dy) {
+    for (int dx = -2; dx <= 2; ++dx) {
+      const double px = std::round(x) + dx, py = std::round(y) + dy;
+      black += std::hypot(px - x, py - y) <= reach && r2vInkAt(picture, px, py);
+    }
+  }
+  return black;
 }

@@ -139,8 +139,8 @@ std::optional<R2vBar> r2vBarOffLine(const TPicture* picture, const std::vector<R
                                     R2vPoint a, R2vPoint u, double length, double half) {
   if (off.empty()) return std::nullopt;
   // The side of the line the ink lies on: all of it, or it is no bar leaving the line. The bar's
-  // round end may poke through the line's stroke into the next row; those pixels stay the
-  // line's.
+  // round end may poke through the line's stroke into the next row, or, for a bar wider than
+  // the line, as far as its half pen beyond the axis; those pixels stay the line's.
   R2vPoint n{-u.y, u.x};
   double sum = 0;
   for (const R2vPoint& q : off) sum += Dot(q - a, n);
@@ -149,7 +149,6 @@ std::optional<R2vBar> r2vBarOffLine(const TPicture* picture, const std::vector<R
   for (const R2vPoint& q : off) {
     const double across = Dot(q - a, n);
     (across > 0 ? beyond : through).push_back(q);
-    if (-across > half + kStray + 0.5) return std::nullopt;
   }
   if (beyond.empty()) return std::nullopt;
   std::vector<std::int64_t> keys;
@@ -175,8 +174,13 @@ std::optional<R2vBar> r2vBarOffLine(const TPicture* picture, const std::vector<R
   const double along = std::hypot(bar.to.x - bar.from.x, bar.to.y - bar.from.y);
   if (!(along > 0)) return std::nullopt;
   const R2vPoint v = (bar.to - bar.from) * (1 / along);
+  // Deeper than the next row, only a round end wider than the line reaches: within its half pen
+  // of where its axis meets the line's, and the pixel the fitted axis may stand off.
   for (const R2vPoint& q : through) {
-    if (std::fabs(Dot(q - bar.from, {-v.y, v.x})) > bar.width / 2 + 0.5) return std::nullopt;
+    const bool nextRow = -Dot(q - a, n) <= half + kStray + 0.5;
+    const double away = nextRow ? std::fabs(Dot(q - bar.from, {-v.y, v.x}))
+                               : std::hypot(q.x - bar.from.x, q.y - bar.from.y) - 0.5;
+    if (away > bar.width / 2 + 0.5) return std::nullopt;
   }
   // It meets the line between its ends, its whole pen on the line, and all of it lies beside
   // the line a pen or more inside its ends: at an end it is a head's barb beside the shaft, a

@@ -118,15 +118,7 @@ void MoveEnd(const Side& side, double x, double y) { r2vMoveLineEnd(side.line, s
 
 // Whether at least `least` black pixels lie within kCornerInk of the point (1/1024 px).
 bool OnSolidInk(const TPicture* picture, R2vPoint at, int least) {
-  const double x = at.x / kUnit, y = at.y / kUnit;
-  int black = 0;
-  for (int dy = -2; dy <= 2; ++dy) {
-    for (int dx = -2; dx <= 2; ++dx) {
-      const double px = std::round(x) + dx, py = std::round(y) + dy;
-      black += std::hypot(px - x, py - y) <= kCornerInk && r2vInkAt(picture, px, py);
-    }
-  }
-  return black >= least;
+  return r2vInkWithin(picture, at.x / kUnit, at.y / kUnit, kCornerInk) >= least;
 }
 
 // The cosine of the angle between two lines, and where they cross (false when parallel).

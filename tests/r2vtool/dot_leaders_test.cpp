@@ -73,6 +73,47 @@ TEST_F(DotLeadersTest, LeaderEndsAtItsDotsCentre) {
   EXPECT_GE(written, 24) << "of " << leaders.size() << " dots";
 }
 
+// A leader 55 px long ending in a dot a few pens across (a pen of 1 or 2 px, a dot of radius 5
+// or 6 px at 300 dpi): recognition ended some leaders at the dot's near rim or a pixel inside
+// it, the dot was never seen as a shape at the line's end, and the dot with its leader was taken
+// for a bold letter left whole: nothing was written at all.
+TEST_F(DotLeadersTest, LeaderEndingAtItsDotsRimRunsOnToTheCentre) {
+  struct Case {
+    double angle, pen;
+  };
+  const Case cases[] = {{165, 1}, {210, 2}, {255, 1}, {300, 2}, {345, 1}, {30, 1}, {30, 2}, {75, 1}};
+  Figure f;
+  std::vector<Leader> leaders;
+  for (const Case& k : cases) {
+    const double cx = 100 + 160 * double(leaders.size()), cy = 100;
+    const double a = k.angle * std::numbers::pi / 180;
+    const Leader l{{cx, cy, std::round(4 + k.pen)},
+                   {cx, cy, cx + 55 * std::cos(a), cy - 55 * std::sin(a), k.pen}};
+    f.discs.push_back(l.dot);
+    f.strokes.push_back(l.shaft);
+    leaders.push_back(l);
+  }
+  const Conversion c = Convert(Render(f, 1400, 200), 300, CommandSettings());
+  ASSERT_EQ(c.answer, 0);
+  for (std::size_t i = 0; i < leaders.size(); ++i) {
+    const Leader& l = leaders[i];
+    double nearest = 1e9;
+    int solids = 0;
+    for (const Entity& e : c.entities) {
+      if (e.kind == 4) solids += std::hypot(e.v[0] - l.dot.cx, e.v[1] - l.dot.cy) <= l.dot.radius + 1;
+      if (e.kind != 1) continue;
+      const double reach = 2 + l.shaft.width;
+      if (std::hypot(e.v[2] - l.shaft.x1, e.v[3] - l.shaft.y1) > reach &&
+          std::hypot(e.v[0] - l.shaft.x1, e.v[1] - l.shaft.y1) > reach)
+        continue;
+      for (const int end : {0, 2})
+        nearest = std::min(nearest, std::hypot(e.v[end] - l.dot.cx, e.v[end + 1] - l.dot.cy));
+    }
+    EXPECT_LE(nearest, 1.5) << "leader at " << cases[i].angle << " degrees, pen " << cases[i].pen;
+    EXPECT_GT(solids, 0) << "dot of the leader at " << cases[i].angle << " degrees";
+  }
+}
+
 }  // namespace
 
 }  // namespace r2vtool_dot_leaders_test

@@ -92,6 +92,26 @@ TEST_F(HatchedBoxCornersTest, HatchLineEndingBesideACornerRunsToTheSide) {
   }
 }
 
+// A hatch line 7 to 11 px long cutting off a corner rings a white triangle of a few pixels,
+// which was filled as a pinhole together with the hatch line and the corner: both sides stopped
+// 5 to 7 px short of it.
+TEST_F(HatchedBoxCornersTest, SidesRunToACornerAShortHatchLineCutsOff) {
+  const double along = 8 * std::sqrt(2.0);
+  struct Case {
+    double shift, pen, hatchPen;
+  };
+  for (const Case k : {Case{5.5, 1, 1}, Case{6.5, 1, 1}, Case{7.5, 1, 1}, Case{8.5, 1, 1},
+                       Case{6, 2, 1}, Case{7, 2, 2}, Case{8, 2, 1}}) {
+    const Figure f = HatchedBox(along, k.shift, k.pen, k.hatchPen);
+    const Conversion c = Convert(Render(f, 200, 200), 300, CommandSettings());
+    const std::string what = "shift " + std::to_string(k.shift) + " pen " +
+                             std::to_string(k.pen) + " hatch pen " + std::to_string(k.hatchPen);
+    for (int side = 0; side < 4; ++side) {
+      EXPECT_TRUE(SideWhole(f.strokes[side], c.entities)) << what << " side " << side;
+    }
+  }
+}
+
 }  // namespace
 
 }  // namespace r2vtool_hatched_box_corners_test

@@ -185,6 +185,22 @@ TEST_F(JunctionLinesTest, SidesOfBoxesHatchedAtSixAnglesReachTheirCorners) {
   }
 }
 
+// Whether the entity is the stroke found as the fidelity bench finds a line: ends within 2 px
+// across its axis and 2 px and half the pen from its true ends.
+bool FoundAsTheBenchFindsALine(const Entity& e, const Stroke& s) {
+  if (e.kind != 1) return false;
+  const std::vector<double>& v = e.v;
+  auto across = [&](double x, double y) {
+    return std::fabs((x - s.x0) * (s.y1 - s.y0) - (y - s.y0) * (s.x1 - s.x0)) / s.length();
+  };
+  const double direct =
+      std::max(std::hypot(v[0] - s.x0, v[1] - s.y0), std::hypot(v[2] - s.x1, v[3] - s.y1));
+  const double swapped =
+      std::max(std::hypot(v[0] - s.x1, v[1] - s.y1), std::hypot(v[2] - s.x0, v[3] - s.y0));
+  return std::max(across(v[0], v[1]), across(v[2], v[3])) <= 2 &&
+         std::min(direct, swapped) <= 2 + s.width / 2;
+}
+
 // A short thick stem (4 or 5 px wide, 10 to 14 px long) meeting a line at a slant left ink on
 // one side of the line that recognition wrote no stroke for; as a filled shape it came out as
 // two to four filled triangles. It is a stroke: a line from the bar's axis to the stem's end.
@@ -213,24 +229,10 @@ TEST_F(JunctionLinesTest, ShortThickStemsMeetingALineAreLines) {
               wrong += " " + std::to_string(int(angle)) + " deg, bar " + std::to_string(int(bar)) +
                        ", stem " + std::to_string(int(stem)) + " x " +
                        std::to_string(int(length)) + ", spin " + std::to_string(int(spin)) + ";";
-            // Found as the fidelity bench finds a line: ends within 2 px across its axis and
-            // 2 px and half the pen from its true ends.
             for (const Entity& e : conversion.entities) {
-              if (e.kind != 1) continue;
-              const std::vector<double>& v = e.v;
-              auto across = [&](double x, double y) {
-                return std::fabs((x - s.x0) * (s.y1 - s.y0) - (y - s.y0) * (s.x1 - s.x0)) /
-                       s.length();
-              };
-              const double direct = std::max(std::hypot(v[0] - s.x0, v[1] - s.y0),
-                                             std::hypot(v[2] - s.x1, v[3] - s.y1));
-              const double swapped = std::max(std::hypot(v[0] - s.x1, v[1] - s.y1),
-                                              std::hypot(v[2] - s.x0, v[3] - s.y0));
-              if (std::max(across(v[0], v[1]), across(v[2], v[3])) <= 2 &&
-                  std::min(direct, swapped) <= 2 + stem / 2) {
-                ++stems;
-                break;
-              }
+              if (!FoundAsTheBenchFindsALine(e, s)) continue;
+              ++stems;
+              break;
             }
           }
         }
@@ -240,6 +242,46 @@ TEST_F(JunctionLinesTest, ShortThickStemsMeetingALineAreLines) {
   EXPECT_EQ(solids, 0) << wrong;
   // 40 of these 72 stems were found before, 66 with the bar written as a line.
   EXPECT_GE(stems, 66) << "of " << cases;
+}
+
+// A stem wider than twice the line it meets (6 px on a 2-3 px line, as at 600 dpi): its round
+// end pokes through the line's stroke deeper than the next row, and the stem was taken for a
+// filled shape and written as filled triangles.
+TEST_F(JunctionLinesTest, StemsWiderThanTheirLinePokeThroughItAndAreStillLines) {
+  std::string wrong;
+  int cases = 0, whole = 0;
+  for (const double angle : {30.0, 150.0}) {
+    for (const double bar : {2.4, 3.0}) {
+      for (const double length : {12.0, 14.4, 16.8}) {
+        for (const double spin : {0.0, 17.0, 35.0}) {
+          const double a = spin * std::numbers::pi / 180;
+          const double b = (spin + angle) * std::numbers::pi / 180;
+          const double c = 60, arm = 40, stem = 6;
+          Figure f;
+          f.strokes.push_back({c - arm * std::cos(a), c + arm * std::sin(a),
+                               c + arm * std::cos(a), c - arm * std::sin(a), bar});
+          const Stroke s{c, c, c + length * std::cos(b), c - length * std::sin(b), stem};
+          f.strokes.push_back(s);
+          const Conversion conversion = Convert(Render(f, 120, 120), 600, CommandSettings());
+          int solids = 0;
+          bool line = false;
+          for (const Entity& e : conversion.entities) {
+            solids += e.kind == 4;
+            line = line || FoundAsTheBenchFindsALine(e, s);
+          }
+          ++cases;
+          whole += solids == 0 && line;
+          if (solids > 0 || !line)
+            wrong += " " + std::to_string(int(angle)) + " deg, bar " + std::to_string(bar) +
+                     ", length " + std::to_string(length) + ", spin " + std::to_string(int(spin)) +
+                     ": " + std::to_string(solids) + " solids" + (line ? ";" : ", no line;");
+        }
+      }
+    }
+  }
+  // 25 of these 36 stems were found whole before; those left are stems that recognition
+  // writes skewed, from the bar's edge, or as a thin line along it.
+  EXPECT_GE(whole, 29) << "of " << cases << ", missed:" << wrong;
 }
 
 // At a crossing of 20 degrees a line often came out as two pieces whose ends stand a few pixels

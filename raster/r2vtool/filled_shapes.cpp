@@ -10,6 +10,7 @@
 
 #include "raster/picture/geometry/geo_up_angle.h"
 #include "raster/r2vtool/ink_at.h"
+#include "raster/r2vtool/large_filled_shapes.h"
 #include "raster/r2vtool/line_ends.h"
 #include "raster/r2vtool/pixel_set.h"
 #include "raster/r2vtool/r2v_point.h"
@@ -1264,9 +1265,20 @@ struct Walk {
       if (midLine && TouchesOther(pixels, self)) continue;
       const std::vector<R2vPoint> hull = Hull(pixels);
       if (!Filled(hull, pixels.size())) continue;
+      // A beam, clef or brace the line runs along or through is left whole, the line taken
+      // out of it: written in part, the erasing would cut it.
+      auto leaveLarge = [&] {
+        if (!r2vHoldsLargeFilledShape(picture, off)) return;
+        wrote = leave = true;
+        DropSwallowed(hull);
+        DropMadeTriangles(pixels);
+      };
       // Beside the line on one side, a strip along it is a stroke the conversion missed or
-      // the ragged bridge to one (two close strokes), never a shape.
-      if (lopsided && StripAlong(hull, u)) continue;
+      // the ragged bridge to one (two close strokes), never a shape, unless it is a large one.
+      if (lopsided && StripAlong(hull, u)) {
+        leaveLarge();
+        continue;
+      }
       if (!TouchesOther(pixels, self) && WriteBar(off, a, u, line.length, half)) {
         wrote = true;
         DropSwallowed(hull);
@@ -1278,7 +1290,10 @@ struct Walk {
       // A strip along the line is the stroke beside it, where two strokes touch at their
       // pixels' corners; a filled shape on a line is no longer along it than across (a plate
       // across the line is far longer across).
-      if (!smallShape && StripAlong(corners, u)) continue;
+      if (!smallShape && StripAlong(corners, u)) {
+        leaveLarge();
+        continue;
+      }
       // The ends of two close strokes look like a small head at a line's end where the
       // smoothing bridged the gap between them; the scanned picture still shows the gap.
       if (!corners.empty() && smallShape && scanned != nullptr &&

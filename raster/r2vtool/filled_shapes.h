@@ -14,6 +14,9 @@
 //   a round head, a leader's dot, ends at its centre);
 // - any other filled shape (it fills at least 55 % of its hull) is left whole: the line is taken
 //   out of it, with half its pen and 2.5 px to spare;
+// - a strip along the line (on one side, or crossed at a slant) is a stroke the conversion
+//   missed or the ragged bridge to one and is left to the other passes, unless it is a beam, a
+//   clef or a brace (see large_filled_shapes.h): that is left whole, the line taken out of it;
 // - sparse ink (letters touching the line) is no filled shape and is left to the other passes;
 // - a short thick bar on one side of the line, touching no other stroke (a stem meeting it at a
 //   slant that recognition wrote no stroke for; see short_bars.h), is a stroke: it is written as

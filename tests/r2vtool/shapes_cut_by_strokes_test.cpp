@@ -66,6 +66,35 @@ Page MarkersOnACurve(double pen) {
   return g;
 }
 
+// A staff of five lines (pen 3, 24 px apart) running through a clef-like blob 84 px tall, with
+// groups of heads whose stems (3 px) rise to beams 10 to 12 px thick: one slanted across the top
+// line, one lying along the second line over its whole length.
+Page BeamsOnAStaff() {
+  Page g{{}, 720, 260, {}, {}};
+  const double top = 90, space = 24;
+  for (int line = 0; line < 5; ++line)
+    g.figure.strokes.push_back({20, top + line * space, 700, top + line * space, 3});
+  g.shapes.push_back(Ellipse(70, top + 2 * space, 17, 42, -15));
+  struct Beamed {
+    double x, step, beamY, rise, thick;
+    int beams;
+  };
+  for (const Beamed& b : {Beamed{150, 50, top + 5, -18, 11, 1}, Beamed{330, 60, top + space - 5, 3, 10, 1}}) {
+    const double a = 10.5, x0 = b.x + a - 1.5, x1 = x0 + 2 * b.step;
+    for (int h = 0; h < 3; ++h) {
+      const double hx = b.x + h * b.step, cy = top + space * (3.5 + 0.5 * h), stemX = hx + a - 1.5;
+      g.shapes.push_back(Ellipse(hx, cy, a, 8, 20));
+      g.figure.strokes.push_back({stemX, cy - 2, stemX, b.beamY + b.rise * (stemX - x0) / (x1 - x0) + 4, 3});
+    }
+    for (int k = 0; k < b.beams; ++k) {
+      const double y0 = b.beamY + 18 * k;
+      g.shapes.push_back({{x0 - 1.5, y0}, {x1 + 1.5, y0 + b.rise}, {x1 + 1.5, y0 + b.rise + b.thick},
+                          {x0 - 1.5, y0 + b.thick}});
+    }
+  }
+  return g;
+}
+
 bool DeepInside(const Polygon& p, double x, double y) {
   for (int k = 0; k < 8; ++k) {
     const double a = k * kPi / 4;
@@ -130,6 +159,13 @@ TEST_F(ShapesCutByStrokes, MarkersOnACurveAreNotCut) {
       EXPECT_EQ(CutShapes(MarkersOnACurve(pen), seed), "") << "pen " << pen << ", seed " << seed;
     }
   }
+}
+
+// Beams and a clef more than 64 px across that a staff line runs along or through: the line's
+// erasing took a band through a beam recognition wrote nothing for (a strip beside the line, to
+// recognition, like a stroke it missed), and the rest of the beam stayed in the picture.
+TEST_F(ShapesCutByStrokes, BeamsAndClefsCrossedByStaffLinesAreNotCut) {
+  for (const unsigned seed : {0u, 1u, 2u}) EXPECT_EQ(CutShapes(BeamsOnAStaff(), seed), "") << "seed " << seed;
 }
 
 // The printed score of the shared real pages. Small filled shapes (a flag's end, the foot of a

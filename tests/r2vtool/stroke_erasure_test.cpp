@@ -91,6 +91,28 @@ TEST_F(StrokeErasure, BandStopsAtTheWhiteBesideTheStroke) {
   }
 }
 
+// Black pixels of the page within `reach` of the stroke's axis that the erasing left under a
+// written line: the stroke in the drawing twice. (Where a filled shape lies on the stroke, the
+// line may be written only outside it, and the stroke's ink across the shape stays with it.)
+int LeftUnderLines(const Stroke& s, const BitPicture& page, const Erasure& e, double reach) {
+  int left = 0;
+  for (int y = 0; y < int(page.rows); ++y) {
+    for (int x = 0; x < int(page.columns); ++x) {
+      if (!page.at(x, y) || e.erased.at(x, y) ||
+          DistanceToSegment(x + 0.5, y + 0.5, s.x0, s.y0, s.x1, s.y1) > reach)
+        continue;
+      for (const Entity& en : e.conversion.entities) {
+        if (en.kind == 1 &&
+            DistanceToSegment(x + 0.5, y + 0.5, en.v[0], en.v[1], en.v[2], en.v[3]) <= en.v[4] / 2 + 1) {
+          ++left;
+          break;
+        }
+      }
+    }
+  }
+  return left;
+}
+
 // A long staff line with a beam leaning on it from below, where white pockets a few pixels long
 // reach from the line's middle to the beam (the printing did not quite fill them). Before, a
 // pocket with the beam close beside judged the whole line one that runs between two strokes: it
@@ -112,7 +134,7 @@ TEST_F(StrokeErasure, ALongLineTakesItsInkPastPocketsBesideAStrokeLeaningOnIt) {
     }
     const Erasure e = ConvertAndErase(page, 300);
     ASSERT_EQ(e.conversion.answer, 0);
-    EXPECT_LE(LeftAlong(line, page, e.erased, width / 2), 20) << "width " << width;
+    EXPECT_LE(LeftUnderLines(line, page, e, width / 2), 20) << "width " << width;
   }
 }
 

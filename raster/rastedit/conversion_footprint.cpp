@@ -91,7 +91,11 @@ constexpr double kStrayLongest = 12.0;
 // it follows. Otherwise an arm still takes nothing: recognition also joins pieces of two close
 // parallel strokes into lines that follow ink bridging the gap, and a line crossing from one
 // stroke to the other meets the line along the first far from that line's end, or is far
-// shorter.
+// shorter. The other side may be a line recognition put on its stroke, which takes that stroke
+// as any line does; but a line straying off the ink meets such a line in a wedge also where it
+// forks off a stroke to cross to a stroke touching it (a pair at a slant a pixel apart): there
+// ink runs on past the tip, while a wave's crest ends there. So with a line on its stroke an arm
+// makes a wedge only where no ink runs on past the tip.
 constexpr double kFollowOff = 1.0;
 // A scan takes pixels out of a stroke a pixel or two wide: the stroke following a line may break
 // for up to kFollowHole pixels along it, where it runs on touching the stroke before the hole
@@ -689,6 +693,21 @@ bool FollowsOneStroke(TPicture* selection, double length, double halfWidth, At a
   return true;
 }
 
+// Whether ink runs on from the tip (x, y) of a wedge whose sides leave it along (ax, ay) and
+// (bx, by), of pens up to `halfWidth`: over the pixels from a pixel and a half to three and a
+// half beyond the tip's pen, outwards. A wave's crest ends at its tip; where ink runs on, the
+// tip lies inside a stroke.
+bool InkRunsOnPastTip(TPicture* selection, double x, double y, double ax, double ay, double bx,
+                      double by, double halfWidth) {
+  const double ox = -(ax + bx), oy = -(ay + by), out = std::hypot(ox, oy);
+  if (!(out > 0)) return false;
+  for (double d = halfWidth + 1.5; d <= halfWidth + 3.5; d += 0.5) {
+    const Sample s{x + ox / out * d, y + oy / out * d, 0, 0};
+    if (!Black(selection, PixelAcross(s, 0))) return false;
+  }
+  return true;
+}
+
 std::int64_t Cell(double x, double y) {
   return std::int64_t(std::floor(y / kArmCell)) * std::int64_t(kFarthest) +
          std::int64_t(std::floor(x / kArmCell));
@@ -834,7 +853,7 @@ void ConversionFootprint::Draw(int kind, const void* data) {
         break;
       }
       if (RunsBetweenTwoStrokes(selection_, length, HalfWidth(w[4]), lineAt)) {
-        Arm arm{x0, y0, x1, y1, {}};
+        Arm arm{x0, y0, x1, y1, HalfWidth(w[4]), false, {}};
         if (FollowsOneStroke(selection_, length, HalfWidth(w[4]), lineAt, arm.waiting))
           drawn = RecordArm(std::move(arm));
         break;
@@ -843,6 +862,9 @@ void ConversionFootprint::Draw(int kind, const void* data) {
           StraysOffInk(selection_, length, lineAt))
         break;
       drawn = StrokeInk(selection_, picture_, length, HalfWidth(w[4]), lineAt);
+      // Where recognition puts a side of a wave's crest on its stroke, that side is the other
+      // arm of the wedge for a side whose stroke strays off its line (see TakeArmsMeetingSides).
+      if (drawn) sides_.push_back(Arm{x0, y0, x1, y1, HalfWidth(w[4]), true, {}});
       break;
     }
     case 2: {
@@ -922,7 +944,7 @@ void ConversionFootprint::Draw(int kind, const void* data) {
 }
 
 // Whether `a` and `b` are the two sides of a wedge whose tip is an end of `a` (see kWedgeTip).
-bool ConversionFootprint::Wedge(const Arm& a, const Arm& b) {
+bool ConversionFootprint::Wedge(const Arm& a, const Arm& b) const {
   const double length = std::hypot(a.x1 - a.x0, a.y1 - a.y0);
   const double other = std::hypot(b.x1 - b.x0, b.y1 - b.y0);
   if (length < kWedgeSide * other) return false;
@@ -934,32 +956,59 @@ bool ConversionFootprint::Wedge(const Arm& a, const Arm& b) {
     const double uy = ((first ? a.y1 : a.y0) - y) / length;
     const double ahead0 = (b.x0 - x) * ux + (b.y0 - y) * uy;
     const double ahead1 = (b.x1 - x) * ux + (b.y1 - y) * uy;
-    if (std::max(ahead0, ahead1) >= kWedgeSide * length &&
-        -std::min(ahead0, ahead1) <= kWedgeTip * other)
+    if (!(std::max(ahead0, ahead1) >= kWedgeSide * length &&
+          -std::min(ahead0, ahead1) <= kWedgeTip * other))
+      continue;
+    if (!a.written && !b.written) return true;
+    const bool farEnd0 = std::hypot(b.x0 - x, b.y0 - y) > std::hypot(b.x1 - x, b.y1 - y);
+    const double bx = (farEnd0 ? b.x0 : b.x1) - x, by = (farEnd0 ? b.y0 : b.y1) - y;
+    const double bl = std::hypot(bx, by);
+    if (bl > 0 && !InkRunsOnPastTip(selection_, x, y, ux, uy, bx / bl, by / bl,
+                                    std::max(a.halfWidth, b.halfWidth)))
       return true;
   }
   return false;
 }
 
-bool ConversionFootprint::RecordArm(Arm arm) {
-  const std::size_t index = arms_.size();
-  arms_.push_back(std::move(arm));
-  const Arm& added = arms_[index];
-  const double length = std::hypot(added.x1 - added.x0, added.y1 - added.y0);
+// The cells about the arm's centre-line: those of points half a cell apart along it, and the
+// cells around each.
+std::vector<std::int64_t> ConversionFootprint::Cells(const Arm& arm) {
+  const double length = std::hypot(arm.x1 - arm.x0, arm.y1 - arm.y0);
   const int steps = std::max(1, int(std::ceil(2 * length / kArmCell)));
   std::vector<std::int64_t> cells;
   for (int i = 0; i <= steps; ++i) {
-    const double x = added.x0 + (added.x1 - added.x0) * i / steps;
-    const double y = added.y0 + (added.y1 - added.y0) * i / steps;
+    const double x = arm.x0 + (arm.x1 - arm.x0) * i / steps;
+    const double y = arm.y0 + (arm.y1 - arm.y0) * i / steps;
     for (const double dy : {-kArmCell, 0.0, kArmCell}) {
       for (const double dx : {-kArmCell, 0.0, kArmCell}) cells.push_back(Cell(x + dx, y + dy));
     }
   }
   std::sort(cells.begin(), cells.end());
   cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
-  // The arms met in those cells, each once.
+  return cells;
+}
+
+// Whether `a` and `b`, nearly parallel, are the two sides of a wedge.
+bool ConversionFootprint::Pair(const Arm& a, const Arm& b) const {
+  const double ax = a.x1 - a.x0, ay = a.y1 - a.y0, bx = b.x1 - b.x0, by = b.y1 - b.y0;
+  const double lengths = std::hypot(ax, ay) * std::hypot(bx, by);
+  if (!(std::fabs(ax * bx + ay * by) > std::cos(kTurnAngle) * lengths)) return false;
+  return Wedge(a, b) || Wedge(b, a);
+}
+
+bool ConversionFootprint::TakeWaiting(const Arm& arm) const {
+  for (const auto& [x, y] : arm.waiting) {
+    if (PutClippedSpan(picture_, y, x, x, 1) == 0) return false;
+  }
+  return true;
+}
+
+bool ConversionFootprint::RecordArm(Arm arm) {
+  const std::size_t index = arms_.size();
+  arms_.push_back(std::move(arm));
+  // The arms met in its cells, each once.
   std::vector<std::size_t> met;
-  for (const std::int64_t cell : cells) {
+  for (const std::int64_t cell : Cells(arms_[index])) {
     const auto found = armCells_.find(cell);
     if (found != armCells_.end()) met.insert(met.end(), found->second.begin(), found->second.end());
     armCells_[cell].push_back(index);
@@ -967,28 +1016,47 @@ bool ConversionFootprint::RecordArm(Arm arm) {
   std::sort(met.begin(), met.end());
   met.erase(std::unique(met.begin(), met.end()), met.end());
   auto take = [&](Arm& a) {
-    std::vector<std::pair<std::int64_t, std::int64_t>> pixels;
-    pixels.swap(a.waiting);
-    for (const auto& [x, y] : pixels) {
-      if (PutClippedSpan(picture_, y, x, x, 1) == 0) return false;
-    }
-    return true;
+    const bool done = TakeWaiting(a);
+    a.waiting.clear();
+    return done;
   };
   bool done = true;
   for (const std::size_t j : met) {
-    Arm& a = arms_[index];
-    Arm& b = arms_[j];
-    const double ax = a.x1 - a.x0, ay = a.y1 - a.y0, bx = b.x1 - b.x0, by = b.y1 - b.y0;
-    const double lengths = std::hypot(ax, ay) * std::hypot(bx, by);
-    if (!(std::fabs(ax * bx + ay * by) > std::cos(kTurnAngle) * lengths)) continue;
-    if (!Wedge(a, b) && !Wedge(b, a)) continue;
-    done = take(a) && take(b) && done;
+    if (!Pair(arms_[index], arms_[j])) continue;
+    done = take(arms_[index]) && take(arms_[j]) && done;
   }
   return done;
 }
 
+// Written lines are many and arms still waiting at the end few: the arms are looked up along
+// each line, once all are drawn, rather than every line recorded by its cells as it comes.
+bool ConversionFootprint::TakeArmsMeetingSides() const {
+  std::unordered_map<std::int64_t, std::vector<std::size_t>> waiting;
+  for (std::size_t i = 0; i < arms_.size(); ++i) {
+    if (arms_[i].waiting.empty()) continue;
+    for (const std::int64_t cell : Cells(arms_[i])) waiting[cell].push_back(i);
+  }
+  if (waiting.empty()) return true;
+  std::vector<bool> taken(arms_.size(), false);
+  for (const Arm& side : sides_) {
+    const double length = std::hypot(side.x1 - side.x0, side.y1 - side.y0);
+    const int steps = std::max(1, int(std::ceil(2 * length / kArmCell)));
+    for (int i = 0; i <= steps; ++i) {
+      const auto found = waiting.find(Cell(side.x0 + (side.x1 - side.x0) * i / steps,
+                                           side.y0 + (side.y1 - side.y0) * i / steps));
+      if (found == waiting.end()) continue;
+      for (const std::size_t j : found->second) {
+        if (taken[j] || !Pair(arms_[j], side)) continue;
+        taken[j] = true;
+        if (!TakeWaiting(arms_[j])) return false;
+      }
+    }
+  }
+  return true;
+}
+
 int ConversionFootprint::ReturnUnaccounted(TPicture* selection, TPicture* work) const {
-  if (!ok()) return 0;
+  if (!ok() || !TakeArmsMeetingSides()) return 0;
   if (KeepFilledShapesWhole(selection, picture_, solids_, bodies_) == 0) return 0;
   return ReturnSelectedOutside(selection, work, picture_);
 }

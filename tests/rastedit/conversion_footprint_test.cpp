@@ -4,6 +4,7 @@
 // rung over specks bridging the gap, takes neither; a line beside a close stroke takes none of it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -68,6 +69,37 @@ int TakenInRow(const BitPicture& taken, int row) {
   int count = 0;
   for (int x = 0; x < kColumns; ++x) count += taken.at(x, row);
   return count;
+}
+
+// The pixels erasing takes for the lines given as {x0, y0, x1, y1, pen}.
+BitPicture TakenByLines(const BitPicture& page, const std::vector<std::array<double, 5>>& lines) {
+  TPicture* selection = MakePicture(page);
+  TPicture* work = rastAllocRegisterImage(selection);
+  BitPicture taken;
+  {
+    ConversionFootprint footprint(selection);
+    for (const auto& line : lines) {
+      std::int32_t words[5];
+      for (std::size_t j = 0; j < 5; ++j) words[j] = std::int32_t(line[j] * 1024);
+      footprint.Draw(1, words);
+    }
+    EXPECT_EQ(footprint.ReturnUnaccounted(selection, work), 1);
+    taken = ReadPixels(selection);
+  }
+  rastFreeImage(work);
+  rastFreeImage(selection);
+  return taken;
+}
+
+// Ink on every pixel whose centre lies within `pen` / 2 of the segment.
+void Ink(BitPicture& page, double x0, double y0, double x1, double y1, double pen) {
+  for (int y = int(std::min(y0, y1) - pen); y <= int(std::max(y0, y1) + pen); ++y) {
+    for (int x = int(std::min(x0, x1) - pen); x <= int(std::max(x0, x1) + pen); ++x) {
+      const double dx = x1 - x0, dy = y1 - y0, length2 = dx * dx + dy * dy;
+      const double t = std::clamp(((x - x0) * dx + (y - y0) * dy) / length2, 0.0, 1.0);
+      if (std::hypot(x - x0 - t * dx, y - y0 - t * dy) <= pen / 2) page.set(x, y, 1);
+    }
+  }
 }
 
 }  // namespace
@@ -314,6 +346,46 @@ TEST_F(ConversionFootprintTest, LinesOfAWaveTakeItsInkPastBendsAndBreaks) {
         << taken << " of " << page.blackCount();
     rastFreeImage(work);
     rastFreeImage(selection);
+  }
+}
+
+// Waves of a 1.5 and a 2 px pen whose sides are straight and bent by turns (a bent side runs flat
+// into its crests), and the lines recognition writes for them, crest to crest, a bent side's
+// half a pixel left of its stroke's ends. Each straight side's line lies on its stroke and takes
+// it as any line does; each bent side's line runs off its S-shaped stroke into the white between
+// the sides and waits for the other side of its crest. Before, only another line waiting so
+// counted as that other side, and the bent sides stayed in the image under their lines.
+TEST_F(ConversionFootprintTest, ABentSideOfAWaveTakesItsInkBesideAStraightOne) {
+  constexpr double kLeft = 20, kMiddle = 50, kAmplitude = 20;
+  constexpr int kHalfWaves = 12;
+  struct Case {
+    double pen, halfPeriod;
+  };
+  for (const Case c : {Case{1.5, 3}, Case{2, 5}}) {
+    SCOPED_TRACE(testing::Message() << "pen " << c.pen << ", half period " << c.halfPeriod);
+    BitPicture page(kRows, kColumns);
+    std::vector<std::array<double, 5>> lines;
+    for (int k = 0; k < kHalfWaves; ++k) {
+      const double from = kMiddle + (k % 2 ? -1 : 1) * kAmplitude, to = 2 * kMiddle - from;
+      const double x0 = kLeft + k * c.halfPeriod;
+      if (k % 2 == 0) {
+        Ink(page, x0, from, x0 + c.halfPeriod, to, c.pen);
+        lines.push_back({x0, from, x0 + c.halfPeriod, to, c.pen});
+        continue;
+      }
+      const auto bent = [&](double u) {
+        return std::pair{x0 + u, kMiddle - kAmplitude * std::cos(std::numbers::pi * u / c.halfPeriod)};
+      };
+      for (double u = 0; u < c.halfPeriod; u += 0.01) {
+        const auto [ax, ay] = bent(u);
+        const auto [bx, by] = bent(u + 0.01);
+        Ink(page, ax, ay, bx, by, c.pen);
+      }
+      lines.push_back({x0 - 0.5, from, x0 + c.halfPeriod - 0.5, to, c.pen});
+    }
+    const BitPicture taken = TakenByLines(page, lines);
+    EXPECT_GE(double(taken.blackCount()), 0.97 * double(page.blackCount()))
+        << taken.blackCount() << " of " << page.blackCount();
   }
 }
 

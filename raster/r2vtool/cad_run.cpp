@@ -22,6 +22,7 @@
 #include "raster/r2vtool/r2v_runs.h"
 #include "raster/r2vtool/run_guard.h"
 #include "raster/r2vtool/shape_strokes.h"
+#include "raster/r2vtool/strokes_erasing_keeps.h"
 #include "raster/rastedit/rast_images.h"
 
 namespace {
@@ -80,6 +81,7 @@ int PostPassesAndOutput(VrDatabaseHandle* main, vrRecogParam* param, const CadOp
   R2vKeepPrimitivesDrawable(primitives, picture);
   r2vDeclineHalftoneStrokes(primitives, scanned);
   r2vDropStrokesOfShapesLeftWhole(primitives, scanned);
+  r2vDropStrokesErasingKeeps(primitives, scanned);
   const int handedOut = r2vHandOutPrimitives(primitives, o.callback);
   R2vReportProgress(100);
   return handedOut;

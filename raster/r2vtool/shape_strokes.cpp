@@ -6,107 +6,19 @@
 #include <cstdint>
 #include <memory>
 #include <new>
-#include <numbers>
 #include <utility>
 #include <vector>
 
 #include "raster/draw/span_writers.h"
-#include "raster/picture/geometry/geo_up_angle.h"
 #include "raster/r2vtool/ink_at.h"
+#include "raster/r2vtool/letter_strokes.h"
 #include "raster/rastedit/conversion_footprint.h"
 #include "raster/rastedit/filled_shapes_whole.h"
 #include "raster/rastedit/rast_images.h"
 
 namespace {
 
-constexpr double kUnit = 1024;
-// Samples lie this far apart along a centre-line and across a pen, pixels.
-constexpr double kStep = 0.5;
-
-// Pictures of the pass, freed however it ends; a picture that cannot be made, or drawing into one
-// that fails, ends the run as a memory shortage.
-struct FreeRegistered {
-  void operator()(TPicture* p) const { rastFreeImage(p); }
-};
-struct FreePlain {
-  void operator()(TPicture* p) const { FreeTPicture(p); }
-};
-using Registered = std::unique_ptr<TPicture, FreeRegistered>;
-using Plain = std::unique_ptr<TPicture, FreePlain>;
-
-template <typename Held>
-Held Made(TPicture* picture) {
-  if (picture == nullptr) throw std::bad_alloc();
-  return Held(picture);
-}
-
-void Drawn(bool done) {
-  if (!done) throw std::bad_alloc();
-}
-
-struct Sample {
-  double x, y, ux, uy;  // a point of the centre-line and the unit direction of travel there
-};
-
-// The pen of a line, an arc or a circle in pixels (at least one); 0 for other kinds.
-double PenOf(const R2vPrimitive& p) {
-  const int kind = p.kind & 15;
-  if (kind < 1 || kind > 3) return 0;
-  return std::max(p.data[kind == 1 ? 4 : kind == 2 ? 7 : 3] / kUnit, 1.0);
-}
-
-// Calls visit(sample) every kStep pixels along the centre-line of a line, an arc or a circle.
-template <typename Visit>
-void AlongCentreLine(const R2vPrimitive& p, Visit visit) {
-  const std::int32_t* d = p.data;
-  const int kind = p.kind & 15;
-  if (kind == 1) {
-    const double x0 = d[0] / kUnit, y0 = d[1] / kUnit, x1 = d[2] / kUnit, y1 = d[3] / kUnit;
-    const double length = std::hypot(x1 - x0, y1 - y0);
-    if (!(length > 0)) return;
-    const double ux = (x1 - x0) / length, uy = (y1 - y0) / length;
-    for (double t = 0; t <= length; t += kStep) visit(Sample{x0 + ux * t, y0 + uy * t, ux, uy});
-    return;
-  }
-  if (kind != 2 && kind != 3) return;
-  const double cx = d[0] / kUnit, cy = d[1] / kUnit, r = d[2] / kUnit;
-  if (!(r > 0)) return;
-  double a0 = 0, sweep = 2 * std::numbers::pi;
-  if (kind == 2) {
-    a0 = geoUpAngleFromZero({cx, cy}, {d[3] / kUnit, d[4] / kUnit});
-    sweep = std::fmod(geoUpAngleFromZero({cx, cy}, {d[5] / kUnit, d[6] / kUnit}) - a0 +
-                          4 * std::numbers::pi,
-                      2 * std::numbers::pi);
-  }
-  const double length = r * sweep;
-  for (double t = 0; t <= length; t += kStep) {
-    const double a = a0 + t / r;
-    visit(Sample{cx + r * std::cos(a), cy - r * std::sin(a), -std::sin(a), -std::cos(a)});
-  }
-}
-
-// A primitive's extent in pixels: the box its centre-line's samples lie in.
-struct Box {
-  double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
-};
-
-Box BoxOf(const R2vPrimitive& p) {
-  Box b;
-  AlongCentreLine(p, [&](const Sample& s) {
-    b.left = std::min(b.left, s.x), b.right = std::max(b.right, s.x);
-    b.top = std::min(b.top, s.y), b.bottom = std::max(b.bottom, s.y);
-  });
-  return b;
-}
-
-// Whether the stroke is short enough to lie mostly on a letter: within twice a letter's size.
-bool Short(const R2vPrimitive& p) {
-  const Box b = BoxOf(p);
-  return b.right >= b.left && b.right - b.left <= 2 * kLargestShape &&
-         b.bottom - b.top <= 2 * kLargestShape;
-}
-
-using Pixel = std::pair<std::int64_t, std::int64_t>;
+using namespace letter_strokes;
 
 // Copies `pixels` of `from` (or all of them when `from` is null), moved by (-left, -top), into
 // `to`.
@@ -163,8 +75,10 @@ class LettersLeftWhole {
       for (const auto& [px, py] : piece) MarkLarge(px, py);
       return;
     }
-    // A piece too thin for a filled shape's core has none to leave whole.
-    if (!Thick(piece, left, top, right - left + 1, bottom - top + 1)) return;
+    // A piece too thin for a filled shape's core has none to leave whole: ink two pixels short
+    // of a core's depth, since the pin-holes a shape may hold take no more.
+    if (!HoldsInkAsDeep(piece, left, top, right - left + 1, bottom - top + 1, kFilledDepth - 2))
+      return;
     if (LeftWhole(piece, left - 1, top - 1, right - left + 3, bottom - top + 3)) {
       for (const auto& [px, py] : piece) MarksAt(px, py).letter[py % kTileSide] |= Mask(px);
     }
@@ -211,34 +125,6 @@ class LettersLeftWhole {
   void MarkLarge(std::int64_t x, std::int64_t y) { MarksAt(x, y).large[y % kTileSide] |= Mask(x); }
   bool Large(std::int64_t x, std::int64_t y) { return (MarksAt(x, y).large[y % kTileSide] & Mask(x)) != 0; }
 
-  // Whether the piece (its box columns x rows from (left, top)) holds ink two pixels short of a
-  // filled shape's core depth from white: the pin-holes a shape may hold take no more.
-  static bool Thick(const std::vector<Pixel>& piece, std::int64_t left, std::int64_t top,
-                    std::int64_t columns, std::int64_t rows) {
-    std::vector<std::uint8_t> depth(std::size_t(columns * rows), 0);
-    for (const auto& [x, y] : piece) depth[std::size_t((y - top) * columns + x - left)] = 1;
-    auto at = [&](std::int64_t x, std::int64_t y) -> int {
-      return x < 0 || y < 0 || x >= columns || y >= rows ? 0 : depth[std::size_t(y * columns + x)];
-    };
-    for (std::int64_t y = 0; y < rows; ++y) {
-      for (std::int64_t x = 0; x < columns; ++x) {
-        if (at(x, y) == 0) continue;
-        depth[std::size_t(y * columns + x)] = std::uint8_t(
-            1 + std::min({at(x - 1, y), at(x - 1, y - 1), at(x, y - 1), at(x + 1, y - 1)}));
-      }
-    }
-    for (std::int64_t y = rows - 1; y >= 0; --y) {
-      for (std::int64_t x = columns - 1; x >= 0; --x) {
-        if (at(x, y) == 0) continue;
-        const int d = std::min({at(x, y), 1 + at(x + 1, y), 1 + at(x + 1, y + 1), 1 + at(x, y + 1),
-                                1 + at(x - 1, y + 1)});
-        depth[std::size_t(y * columns + x)] = std::uint8_t(d);
-        if (d >= kFilledDepth - 2) return true;
-      }
-    }
-    return false;
-  }
-
   // Whether erasing leaves a filled shape of the piece whole where the bodies reach into it, in
   // a picture of columns x rows whose corner is (left, top) of the page.
   bool LeftWhole(const std::vector<Pixel>& piece, std::int64_t left, std::int64_t top,
@@ -274,19 +160,6 @@ class LettersLeftWhole {
   std::vector<std::unique_ptr<Marks>> marks_;  // by tile, row by row
   std::vector<Pixel> piece_, stack_;           // the piece being followed, kept between pieces
 };
-
-// The ink under the pen about a sample: the first black pixel from the centre-line outwards.
-template <typename Visit>
-void InkAcross(const TPicture* scanned, const Sample& s, double half, Visit visit) {
-  for (double d = 0; d <= half; d += kStep) {
-    for (const double side : {-1.0, 1.0}) {
-      const double x = std::round(s.x - side * d * s.uy), y = std::round(s.y + side * d * s.ux);
-      if (!r2vInkAt(scanned, x, y)) continue;
-      visit(std::int64_t(x), std::int64_t(y));
-      return;
-    }
-  }
-}
 
 // Whether the stroke stands for part of a letter left whole: more than half of its samples whose
 // pen covers ink lie on such a letter's ink.

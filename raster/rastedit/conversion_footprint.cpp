@@ -1060,3 +1060,8 @@ int ConversionFootprint::ReturnUnaccounted(TPicture* selection, TPicture* work) 
   if (KeepFilledShapesWhole(selection, picture_, solids_, bodies_) == 0) return 0;
   return ReturnSelectedOutside(selection, work, picture_);
 }
+
+int ConversionFootprint::ReturnUnaccountedStrokes(TPicture* selection, TPicture* work) const {
+  if (!ok()) return 0;
+  return ReturnSelectedOutside(selection, work, picture_);
+}

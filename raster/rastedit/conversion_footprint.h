@@ -53,6 +53,9 @@ class ConversionFootprint {
   // selection only what the entities account for. 1, or 0 when a combination failed (the
   // selection and the work picture then hold every pixel between them still).
   int ReturnUnaccounted(TPicture* selection, TPicture* work) const;
+  // The same without keeping filled shapes whole: right wherever the selection holds no filled
+  // shape's core, and it spares reading the whole selection's depths.
+  int ReturnUnaccountedStrokes(TPicture* selection, TPicture* work) const;
 
   // The record's callback's answer for one primitive.
   int Forward(int kind, void* data) const;

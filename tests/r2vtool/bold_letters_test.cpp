@@ -74,6 +74,19 @@ TEST_F(BoldLettersTest, BoldWordsOfTheInvoiceFormAreWrittenWholeOrLeftWhole) {
   EXPECT_EQ(OverInkThatStays(*cut, e), "");
 }
 
+// A bold word of the same form whose letters hold no filled shape (pens of 4 to 6 px): recognition
+// wrote a short line along a letter's rim, where erasing takes little of the ink under it.
+TEST_F(BoldLettersTest, StrokesOfThinnerBoldLettersTakeTheirInkOrAreNotWritten) {
+  const std::string page = std::string(JOV_SHARED_DIR) + "/testdata/real/ccitt3.tif";
+  if (!std::filesystem::exists(page) || !ToolAvailable("tifftopnm") || !ToolAvailable("pamcut"))
+    GTEST_SKIP() << "needs " << page << " (the shared sample pages) and netpbm";
+  const auto cut = PbmFromCommand("tifftopnm '" + page + "' 2>/dev/null | pamcut 1490 1100 60 90");
+  ASSERT_TRUE(cut.has_value());
+  const Erasure e = ConvertAndErase(*cut, 200, CommandSettings());
+  EXPECT_EQ(e.conversion.answer, 0);
+  EXPECT_EQ(OverInkThatStays(*cut, e), "");
+}
+
 }  // namespace
 
 }  // namespace r2vtool_bold_letters_test

@@ -1,0 +1,288 @@
+#include "raster/r2vtool/strokes_erasing_keeps.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "raster/draw/span_writers.h"
+#include "raster/r2vtool/ink_at.h"
+#include "raster/r2vtool/letter_strokes.h"
+#include "raster/rastedit/conversion_footprint.h"
+
+namespace {
+
+using namespace letter_strokes;
+
+// A stroke that keeps most of the ink under its pen over more than this share of its inked length
+// does not take its stroke; the ragged ends and the rims that the pen's rounding leaves stay
+// within it.
+constexpr double kKeptShare = 0.25;
+// The pen of a bold letter's strokes, pixels: a thinner pen's letter is a line drawing's small
+// parts (a circle, a short line beside another) as often as text, and erasing takes those whole.
+constexpr double kBoldPen = 4;
+// The primitives erasing the pieces are found by square cells of this side, pixels.
+constexpr std::int64_t kCell = 64;
+// The page's ink about a piece that erasing it reads, pixels: the strokes close beside.
+constexpr std::int64_t kMargin = 8;
+
+struct Piece {
+  std::vector<Pixel> pixels;
+  std::int64_t left, top, right, bottom;
+  std::vector<std::size_t> strokes;  // the short strokes lying mostly on the piece
+};
+
+// The small pieces of ink (8-connected, no more than kLargestShape pixels across), followed from
+// the pixels the strokes' pens cover. A piece joined to a longer stroke is too large to be a
+// letter.
+class SmallPieces {
+ public:
+  explicit SmallPieces(const TPicture* scanned)
+      : scanned_(scanned), tilesAcross_((std::size_t(scanned->columns) + kTileSide - 1) / kTileSide),
+        labels_(tilesAcross_ * ((std::size_t(scanned->rows) + kTileSide - 1) / kTileSide)) {}
+
+  // The piece holding the black pixel (x, y), followed when new; -1 for a piece too large.
+  int At(std::int64_t x, std::int64_t y) {
+    if (const int known = Label(x, y); known != kUnknown) return known;
+    const int id = int(pieces.size());
+    Piece piece{{{x, y}}, x, y, x, y, {}};
+    Label(x, y) = id;
+    bool small = true;
+    for (std::size_t next = 0; next < piece.pixels.size() && small; ++next) {
+      const auto [px, py] = piece.pixels[next];
+      for (std::int64_t ny = py - 1; ny <= py + 1 && small; ++ny) {
+        for (std::int64_t nx = px - 1; nx <= px + 1 && small; ++nx) {
+          if (!Ink(nx, ny)) continue;
+          int& label = Label(nx, ny);
+          if (label != kUnknown) {
+            // Ink already followed into a large piece makes this piece part of it.
+            small = label != kLarge;
+            continue;
+          }
+          label = id;
+          piece.pixels.emplace_back(nx, ny);
+          piece.left = std::min(piece.left, nx), piece.right = std::max(piece.right, nx);
+          piece.top = std::min(piece.top, ny), piece.bottom = std::max(piece.bottom, ny);
+          small = piece.right - piece.left <= kLargestShape && piece.bottom - piece.top <= kLargestShape;
+        }
+      }
+    }
+    if (!small) {
+      for (const auto& [px, py] : piece.pixels) Label(px, py) = kLarge;
+      return kLarge;
+    }
+    pieces.push_back(std::move(piece));
+    return id;
+  }
+
+  std::vector<Piece> pieces;
+
+ private:
+  static constexpr int kUnknown = -2, kLarge = -1;
+  using Labels = std::array<int, std::size_t(kTileSide) * kTileSide>;
+
+  bool Ink(std::int64_t x, std::int64_t y) const {
+    return x >= 0 && y >= 0 && x < std::int64_t(scanned_->columns) &&
+           y < std::int64_t(scanned_->rows) &&
+           r2vInkAtPixel(scanned_, std::uint32_t(x), std::uint32_t(y));
+  }
+  // The label of a pixel inside the picture; the labels are made only for the tiles a piece is
+  // followed through, since the pieces lie about the short strokes.
+  int& Label(std::int64_t x, std::int64_t y) {
+    std::unique_ptr<Labels>& tile = labels_[std::size_t(y / kTileSide) * tilesAcross_ + std::size_t(x / kTileSide)];
+    if (!tile) {
+      tile = std::make_unique<Labels>();
+      tile->fill(kUnknown);
+    }
+    return (*tile)[std::size_t(y % kTileSide) * kTileSide + std::size_t(x % kTileSide)];
+  }
+
+  const TPicture* scanned_;
+  std::size_t tilesAcross_;
+  std::vector<std::unique_ptr<Labels>> labels_;  // by tile, row by row
+};
+
+// Whether the stroke's centre-line crosses white somewhere: a stroke lying on its ink the whole
+// way is one the footprint takes.
+bool CrossesWhite(const R2vPrimitive& p, const TPicture* scanned) {
+  bool white = false;
+  AlongCentreLine(p, [&](const Sample& s) { white = white || !r2vInkAt(scanned, s.x, s.y); });
+  return white;
+}
+
+// The piece most of whose ink under the stroke's pen it is, or -1.
+int PieceUnder(const R2vPrimitive& p, const TPicture* scanned, SmallPieces& pieces) {
+  const double half = PenOf(p) / 2;
+  std::unordered_map<int, int> samples;
+  int inked = 0;
+  AlongCentreLine(p, [&](const Sample& s) {
+    InkAcross(scanned, s, half, [&](std::int64_t x, std::int64_t y) {
+      ++inked;
+      ++samples[pieces.At(x, y)];
+    });
+  });
+  for (const auto& [id, count] : samples) {
+    if (id >= 0 && 2 * count > inked) return id;
+  }
+  return -1;
+}
+
+// The extent of a primitive's ink in pixels: its centre-line's box widened by its pen, or the
+// corners' box of a solid.
+Box ReachOf(const R2vPrimitive& p) {
+  if ((p.kind & 15) == 4) {
+    Box b;
+    for (int i = 0; i < 6; i += 2) b.Add(p.data[i] / kUnit, p.data[i + 1] / kUnit);
+    return b;
+  }
+  Box b = BoxOf(p);
+  const double reach = PenOf(p) / 2 + 2;
+  return {b.left - reach, b.top - reach, b.right + reach, b.bottom + reach};
+}
+
+// The short primitives by the square cells their extent reaches.
+class ShortPrimitives {
+ public:
+  explicit ShortPrimitives(const std::vector<R2vPrimitive>& primitives) : seen_(primitives.size(), 0) {
+    for (std::size_t i = 0; i < primitives.size(); ++i) {
+      const R2vPrimitive& p = primitives[i];
+      const int kind = p.kind & 15;
+      if (p.kind == 0 || kind < 1 || kind > 4 || (kind != 4 && !Short(p))) continue;
+      const Box b = ReachOf(p);
+      if (!(b.right >= b.left && b.bottom >= b.top)) continue;
+      for (std::int64_t cy = Cell(b.top); cy <= Cell(b.bottom); ++cy) {
+        for (std::int64_t cx = Cell(b.left); cx <= Cell(b.right); ++cx) cells_[Key(cx, cy)].push_back(i);
+      }
+    }
+  }
+
+  // Calls visit(index) once for each short primitive whose cells meet the window's.
+  template <typename Visit>
+  void Near(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom, Visit visit) {
+    ++stamp_;
+    for (std::int64_t cy = Cell(double(top)); cy <= Cell(double(bottom)); ++cy) {
+      for (std::int64_t cx = Cell(double(left)); cx <= Cell(double(right)); ++cx) {
+        const auto found = cells_.find(Key(cx, cy));
+        if (found == cells_.end()) continue;
+        for (const std::size_t i : found->second) {
+          if (seen_[i] == stamp_) continue;
+          seen_[i] = stamp_;
+          visit(i);
+        }
+      }
+    }
+  }
+
+ private:
+  static std::int64_t Cell(double v) { return std::int64_t(std::floor(v / double(kCell))); }
+  static std::int64_t Key(std::int64_t cx, std::int64_t cy) { return cy * (std::int64_t(1) << 32) + cx; }
+
+  std::unordered_map<std::int64_t, std::vector<std::size_t>> cells_;
+  std::vector<unsigned> seen_;
+  unsigned stamp_ = 0;
+};
+
+// The primitive moved by (-left, -top) whole pixels.
+R2vPrimitive Moved(R2vPrimitive p, std::int64_t left, std::int64_t top) {
+  const auto dx = std::int32_t(left * std::int64_t(kUnit)), dy = std::int32_t(top * std::int64_t(kUnit));
+  const auto move = [&](int x, int y) { p.data[x] -= dx, p.data[y] -= dy; };
+  switch (p.kind & 15) {
+    case 1: move(0, 1), move(2, 3); break;
+    case 2: move(0, 1), move(3, 4), move(5, 6); break;
+    case 3: move(0, 1); break;
+    case 4: move(0, 1), move(2, 3), move(4, 5); break;
+    default: break;
+  }
+  return p;
+}
+
+// The share of the stroke's inked length along which most of the ink under its pen (in `ink`)
+// stays in `kept`.
+double KeptShare(const R2vPrimitive& stroke, const TPicture* ink, const TPicture* kept) {
+  const double half = PenOf(stroke) / 2;
+  int inked = 0, keeping = 0;
+  AlongCentreLine(stroke, [&](const Sample& s) {
+    int under = 0, staying = 0;
+    double lastX = -1, lastY = -1;
+    for (double d = -half; d <= half; d += kStep) {
+      const double x = std::round(s.x - d * s.uy), y = std::round(s.y + d * s.ux);
+      if ((x == lastX && y == lastY) || !r2vInkAt(ink, x, y)) continue;
+      lastX = x, lastY = y;
+      ++under;
+      staying += r2vInkAt(kept, x, y);
+    }
+    if (under == 0) return;
+    ++inked;
+    keeping += 2 * staying > under;
+  });
+  return inked > 0 ? double(keeping) / inked : 0;
+}
+
+// Whether the piece holds strokes and no filled shape's core: erasing takes a letter holding a
+// filled shape whole or leaves it whole (shape_strokes.h), a thinner one stroke by stroke.
+bool ErasedAsStrokes(const Piece& p) {
+  return !p.strokes.empty() &&
+         !HoldsInkAsDeep(p.pixels, p.left, p.top, p.right - p.left + 1, p.bottom - p.top + 1,
+                         kFilledDepth);
+}
+
+// Erases the piece's window of the page as erasing would, by the short primitives over it, and
+// drops the piece's strokes that would keep their ink. The window holds the page's ink about the
+// piece, since how much a stroke takes depends on the strokes close beside it; a long line
+// across a letter is left out (it takes only its own stroke's ink, no letter's).
+void DropStrokesErasingKeeps(std::vector<R2vPrimitive>& primitives, const Piece& piece,
+                             const TPicture* scanned, ShortPrimitives& near) {
+  const std::int64_t left = std::max<std::int64_t>(piece.left - kMargin, 0);
+  const std::int64_t top = std::max<std::int64_t>(piece.top - kMargin, 0);
+  const std::int64_t right = std::min<std::int64_t>(piece.right + kMargin, scanned->columns - 1);
+  const std::int64_t bottom = std::min<std::int64_t>(piece.bottom + kMargin, scanned->rows - 1);
+  const auto made = [&] {
+    return Made<Plain>(AllocTPicture(std::uint32_t(bottom - top + 1), std::uint32_t(right - left + 1)));
+  };
+  const Plain ink = made(), selection = made(), kept = made();
+  for (std::int64_t y = top; y <= bottom; ++y) {
+    for (std::int64_t x = left; x <= right; ++x) {
+      if (!r2vInkAtPixel(scanned, std::uint32_t(x), std::uint32_t(y))) continue;
+      Drawn(PutClippedSpan(ink.get(), y - top, x - left, x - left, 1) != 0);
+      Drawn(PutClippedSpan(selection.get(), y - top, x - left, x - left, 1) != 0);
+    }
+  }
+  {
+    ConversionFootprint footprint(selection.get());
+    Drawn(footprint.ok());
+    near.Near(left, top, right, bottom, [&](std::size_t i) {
+      if (primitives[i].kind == 0) return;
+      const R2vPrimitive moved = Moved(primitives[i], left, top);
+      footprint.Draw(moved.kind, moved.data);
+    });
+    Drawn(footprint.ok());
+    // What erasing takes stays in the selection; the rest goes to `kept`.
+    Drawn(footprint.ReturnUnaccountedStrokes(selection.get(), kept.get()) != 0);
+  }
+  for (const std::size_t i : piece.strokes) {
+    if (KeptShare(Moved(primitives[i], left, top), ink.get(), kept.get()) > kKeptShare)
+      primitives[i].kind = 0;
+  }
+}
+
+}  // namespace
+
+void r2vDropStrokesErasingKeeps(std::vector<R2vPrimitive>& primitives, TPicture* scanned) {
+  if (scanned == nullptr || scanned->columns == 0 || scanned->rows == 0) return;
+  SmallPieces pieces(scanned);
+  for (std::size_t i = 0; i < primitives.size(); ++i) {
+    const R2vPrimitive& p = primitives[i];
+    if (p.kind == 0 || PenOf(p) < kBoldPen || !Short(p) || !CrossesWhite(p, scanned)) continue;
+    const int id = PieceUnder(p, scanned, pieces);
+    if (id >= 0) pieces.pieces[std::size_t(id)].strokes.push_back(i);
+  }
+  ShortPrimitives near(primitives);
+  for (const Piece& piece : pieces.pieces) {
+    if (ErasedAsStrokes(piece)) DropStrokesErasingKeeps(primitives, piece, scanned, near);
+  }
+}

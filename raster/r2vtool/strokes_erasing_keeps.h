@@ -1,0 +1,23 @@
+// Strokes of letters that erasing would not take. Recognition traces a bold letter of a middling
+// pen (too thin to hold a filled shape) as a few short arcs and lines; where one of them runs
+// over the letter's counter or along its rim instead of down its stroke, erasing through the
+// footprint takes little of the ink under it, and the entity would stand in the drawing over ink
+// that stays: the stroke twice. Every written entity takes its own stroke's ink, or is not
+// written and its ink stays as pixels. A short line, arc or circle of a bold pen whose
+// centre-line runs off its ink somewhere and which lies mostly on a small piece of ink (no more
+// than kLargestShape pixels across) holding no filled shape's core is judged by erasing that
+// piece as erasing the page would (the page's ink about it, the short entities over it): one
+// that would keep most of the ink under its pen over more than a quarter of its length is not
+// handed out. The letter's other strokes are written as recognised.
+#pragma once
+
+#include <vector>
+
+#include "raster/picture/tpicture.h"
+#include "raster/r2vtool/filled_shapes.h"
+
+// Drops (kind 0) the short lines, arcs and circles among `primitives` lying mostly on a letter of
+// `scanned` (the picture erasing will work on) whose ink erasing would not take. `scanned` is
+// only read; a picture that cannot be made throws std::bad_alloc, which ends the run as a memory
+// shortage.
+void r2vDropStrokesErasingKeeps(std::vector<R2vPrimitive>& primitives, TPicture* scanned);

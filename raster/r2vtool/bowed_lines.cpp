@@ -59,21 +59,30 @@ std::optional<Sample> InkMiddle(const TPicture* picture, R2vPoint at, R2vPoint n
   return best;
 }
 
+// The straight fit of the samples' centres along the line, carried to t (their mean where they
+// all stand at one place); `from` to `to` is not empty.
+template <typename Samples>
+double FitAt(Samples from, Samples to, double t) {
+  double n = 0, st = 0, sd = 0, stt = 0, std_ = 0;
+  for (auto s = from; s != to; ++s) {
+    const double x = s->t - t;
+    n += 1, st += x, sd += s->d, stt += x * x, std_ += x * s->d;
+  }
+  const double det = n * stt - st * st;
+  if (!(det > 0)) return sd / n;
+  // The fit's value at t itself (x = 0).
+  return (stt * sd - st * std_) / det;
+}
+
 // The ink's centre at t: the straight fit of the samples within `stretch` of it (half a stretch
 // each side); none where too few of them were read.
 std::optional<double> CentreAt(const std::vector<Sample>& samples, double t, double stretch) {
   const auto from = std::lower_bound(samples.begin(), samples.end(), t - stretch / 2,
                                      [](const Sample& s, double v) { return s.t < v; });
-  double n = 0, st = 0, sd = 0, stt = 0, std_ = 0;
-  for (auto s = from; s != samples.end() && s->t <= t + stretch / 2; ++s) {
-    const double x = s->t - t;
-    n += 1, st += x, sd += s->d, stt += x * x, std_ += x * s->d;
-  }
-  if (n < stretch / kStepAlong / 2) return std::nullopt;
-  const double det = n * stt - st * st;
-  if (!(det > 0)) return sd / n;
-  // The fit's value at t itself (x = 0).
-  return (stt * sd - st * std_) / det;
+  const auto to = std::upper_bound(from, samples.end(), t + stretch / 2,
+                                   [](double v, const Sample& s) { return v < s.t; });
+  if (to - from < stretch / kStepAlong / 2) return std::nullopt;
+  return FitAt(from, to, t);
 }
 
 struct Vertex {
@@ -143,14 +152,49 @@ std::optional<double> EndCentre(const std::vector<Sample>& read, const std::vect
   for (const double t : white) {
     if (std::fabs(t - end) <= span) return std::nullopt;
   }
-  double n = 0, st = 0, sd = 0, stt = 0, std_ = 0;
-  for (const Sample& s : near) {
-    const double x = s.t - end;
-    n += 1, st += x, sd += s.d, stt += x * x, std_ += x * s.d;
+  return FitAt(near.begin(), near.end(), end);
+}
+
+// Where a line's stroke steps sideways by more than a pixel near its end, hidden where it could not
+// be read over more than two pens (a scan's staff line shifting under a head): the line follows
+// each side, from the end to the step at the stroke's own level there (`end`, `inner`) and across
+// the step to the level of the stroke beyond (`beyond`). None where the stroke near the end, read
+// over at least a pen from within a pen and the reach of the end, stays within a pixel of the fit
+// of the stroke beyond.
+struct Step {
+  Vertex end, inner, beyond;
+};
+
+std::optional<Step> EndStep(const std::vector<Sample>& own, const std::vector<double>& white,
+                            double end, double stretch, double pen) {
+  std::vector<Sample> in;
+  for (const Sample& s : own) {
+    if (std::fabs(s.t - end) <= 3 * stretch) in.push_back(s);
   }
-  const double det = n * stt - st * st;
-  if (!(det > 0)) return sd / n;
-  return (stt * sd - st * std_) / det;
+  if (end > 0) std::reverse(in.begin(), in.end());
+  // The stroke read without a break from the end in.
+  std::size_t last = 0;
+  while (last + 1 < in.size() && std::fabs(in[last + 1].t - in[last].t) <= kStepAlong) ++last;
+  if (in.empty() || last + 1 >= in.size()) return std::nullopt;
+  const double inner = in[last].t, across = in[last + 1].t;
+  // What hides a step is wider than the stroke (a head, a crossing stroke); a ragged edge's bump
+  // that the looks passed over is not.
+  if (std::fabs(in[0].t - end) > pen + kReach || std::fabs(inner - in[0].t) < pen ||
+      std::fabs(inner - end) > 2 * stretch || std::fabs(across - inner) <= 2 * pen)
+    return std::nullopt;
+  // Over white the line bridges a gap between strokes, not a step of one.
+  for (const double t : white) {
+    if (std::fabs(t - end) <= std::fabs(across - end)) return std::nullopt;
+  }
+  double level = 0;
+  for (std::size_t i = 0; i <= last; ++i) level += in[i].d;
+  level /= double(last + 1);
+  auto to = in.begin() + std::ptrdiff_t(last + 1);
+  while (to != in.end() && std::fabs(to->t - across) <= stretch) ++to;
+  if (to - in.begin() - std::ptrdiff_t(last + 1) < stretch / kStepAlong / 2) return std::nullopt;
+  const double beyond = FitAt(in.begin() + std::ptrdiff_t(last + 1), to, across);
+  if (std::fabs(beyond - level) <= kLeastDeparture) return std::nullopt;
+  return Step{{end, level, true}, {inner, level, true}, {across, beyond, true}};
 }
 
 // The stretch a line's ink centre is smoothed over: ten pens, at least 60 px.
@@ -250,19 +294,34 @@ std::vector<R2vPrimitive> Follow(const R2vPrimitive& line, const Stroke& stroke,
       ends[end] = Vertex{t, std::fabs(*d) <= kStepAcross / 2 ? 0.0 : *d, true};
     }
   }
+  // Past a step near an end the line runs on from the step; the stretch beyond it is judged for
+  // bows as the whole line is.
+  std::vector<Vertex> stepped[2];
+  double from = 0, to = length;
+  for (int end = 0; end < 2; ++end) {
+    if (plan[end].how != EndPlan::kRead) continue;
+    if (const auto step = EndStep(samples, stroke.white, end == 0 ? 0 : length, stretch, pen)) {
+      stepped[end] = {step->end, step->inner};
+      ends[end] = step->beyond;
+      (end == 0 ? from : to) = step->beyond.t;
+    }
+  }
+  std::erase_if(centres, [&](const Vertex& c) { return c.t < from || c.t > to; });
   // A bow is judged against the chord between the ends as they will be written; ends whose ink
   // cannot be read (a junction's crossing) give no chord to judge it by.
   if (!centres.empty()) {
-    if (ends[0].has_value() && centres.front().t > 0) centres.insert(centres.begin(), *ends[0]);
-    if (ends[1].has_value() && centres.back().t < length) centres.push_back(*ends[1]);
+    if (ends[0].has_value() && centres.front().t > from) centres.insert(centres.begin(), *ends[0]);
+    if (ends[1].has_value() && centres.back().t < to) centres.push_back(*ends[1]);
     if (ends[0].has_value()) centres.front() = *ends[0];
     if (ends[1].has_value()) centres.back() = *ends[1];
   }
   std::vector<Vertex> joints;
-  if (centres.size() >= 2 && centres.front().t <= stretch && centres.back().t >= length - stretch)
+  if (centres.size() >= 2 && centres.front().t <= from + stretch &&
+      centres.back().t >= to - stretch)
     Split(centres, 0, centres.size() - 1, kLeastDeparture, 2 * stretch, joints);
   const auto stays = [&](int end) {
-    return !ends[end].has_value() || (ends[end]->d == 0 && plan[end].how != EndPlan::kPlace);
+    return stepped[end].empty() && (!ends[end].has_value() ||
+                                    (ends[end]->d == 0 && plan[end].how != EndPlan::kPlace));
   };
   if (joints.empty() && stays(0) && stays(1)) return {};
   // An end whose own stroke cannot be read, or that is held, stays where it is on a line left
@@ -273,9 +332,11 @@ std::vector<R2vPrimitive> Follow(const R2vPrimitive& line, const Stroke& stroke,
     if (joints.empty()) return Vertex{t, 0, true};
     return Vertex{t, end == 0 ? centres.front().d : centres.back().d, true};
   };
-  std::vector<Vertex> vertices{ends[0].has_value() ? *ends[0] : unread(0)};
+  std::vector<Vertex> vertices = stepped[0];
+  vertices.push_back(ends[0].has_value() ? *ends[0] : unread(0));
   vertices.insert(vertices.end(), joints.begin(), joints.end());
   vertices.push_back(ends[1].has_value() ? *ends[1] : unread(1));
+  vertices.insert(vertices.end(), stepped[1].rbegin(), stepped[1].rend());
   std::vector<R2vPrimitive> pieces;
   for (std::size_t i = 0; i + 1 < vertices.size(); ++i) {
     R2vPrimitive p = line;

@@ -110,6 +110,43 @@ TEST_F(LongLineEndsTest, LinesMeetingEndToEndShareAJointOnTheirStrokesCentre) {
   }
 }
 
+// A staff line stepping two pixels sideways under a head near its end, as a scan leaves it: the
+// line was split two stretches before its end and its last piece ran slanting through both
+// levels, a pixel off the stroke on either side of the head.
+TEST_F(LongLineEndsTest, StrokeSteppingUnderAHeadNearItsEndIsFollowedOnBothSides) {
+  struct Case {
+    double step, pen, beyond;
+  };
+  const Case cases[] = {{-2, 4, 20}, {2.5, 5, 40}, {-2, 5, 25}};
+  const double top = 40, head = 1000, radius = 8;
+  for (const Case& k : cases) {
+    for (const bool ragged : {false, true}) {
+      Figure f;
+      f.strokes.push_back({150, top, 150, head, k.pen});
+      f.strokes.push_back({150 + k.step, head, 150 + k.step, head + k.beyond, k.pen});
+      f.discs.push_back({150 + k.step / 2, head, radius});
+      const BitPicture clean = Render(f, 300, 1100);
+      const Conversion c = Convert(ragged ? RaggedEdges(clean, 5) : clean, 300, CommandSettings());
+      const std::string what = "step " + std::to_string(k.step) + " pen " +
+                               std::to_string(k.pen) + (ragged ? " ragged" : " clean");
+      double worst = 0, longest = 0;
+      for (const Entity& e : c.entities) {
+        if (e.kind != 1) continue;
+        longest = std::max(longest, std::fabs(e.v[3] - e.v[1]));
+        // Each row the line crosses clear of the head, against the stroke's centre there.
+        const double from = std::min(e.v[1], e.v[3]), to = std::max(e.v[1], e.v[3]);
+        for (double y = std::ceil(from); y <= to; ++y) {
+          if (std::fabs(y - head) <= radius + 1 || e.v[3] == e.v[1]) continue;
+          const double x = e.v[0] + (e.v[2] - e.v[0]) * (y - e.v[1]) / (e.v[3] - e.v[1]);
+          worst = std::max(worst, std::fabs(x - (y < head ? 150 : 150 + k.step)));
+        }
+      }
+      EXPECT_GE(longest, 900) << what;
+      EXPECT_LE(worst, 0.75) << what;
+    }
+  }
+}
+
 }  // namespace
 
 }  // namespace r2vtool_long_line_ends_test

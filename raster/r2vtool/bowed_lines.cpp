@@ -300,11 +300,13 @@ std::vector<R2vPrimitive> Follow(const R2vPrimitive& line, const Stroke& stroke,
   double from = 0, to = length;
   for (int end = 0; end < 2; ++end) {
     if (plan[end].how != EndPlan::kRead) continue;
-    if (const auto step = EndStep(samples, stroke.white, end == 0 ? 0 : length, stretch, pen)) {
-      stepped[end] = {step->end, step->inner};
-      ends[end] = step->beyond;
-      (end == 0 ? from : to) = step->beyond.t;
-    }
+    const auto step = EndStep(samples, stroke.white, end == 0 ? 0 : length, stretch, pen);
+    // A short line with one head in its middle shows the same step from both ends: the line
+    // runs on from the first, and a second is taken only where a stretch of line lies between.
+    if (!step.has_value() || (end == 1 && step->beyond.t < from + stretch)) continue;
+    stepped[end] = {step->end, step->inner};
+    ends[end] = step->beyond;
+    (end == 0 ? from : to) = step->beyond.t;
   }
   std::erase_if(centres, [&](const Vertex& c) { return c.t < from || c.t > to; });
   // A bow is judged against the chord between the ends as they will be written; ends whose ink

@@ -59,21 +59,30 @@ std::optional<Sample> InkMiddle(const TPicture* picture, R2vPoint at, R2vPoint n
   return best;
 }
 
+// The straight fit of the samples' centres along the line, carried to t (their mean where they
+// all stand at one place); `from` to `to` is not empty.
+template <typename Samples>
+double FitAt(Samples from, Samples to, double t) {
+  double n = 0, st = 0, sd = 0, stt = 0, std_ = 0;
+  for (auto s = from; s != to; ++s) {
+    const double x = s->t - t;
+    n += 1, st += x, sd += s->d, stt += x * x, std_ += x * s->d;
+  }
+  const double det = n * stt - st * st;
+  if (!(det > 0)) return sd / n;
+  // The fit's value at t itself (x = 0).
+  return (stt * sd - st * std_) / det;
+}
+
 // The ink's centre at t: the straight fit of the samples within `stretch` of it (half a stretch
 // each side); none where too few of them were read.
 std::optional<double> CentreAt(const std::vector<Sample>& samples, double t, double stretch) {
   const auto from = std::lower_bound(samples.begin(), samples.end(), t - stretch / 2,
                                      [](const Sample& s, double v) { return s.t < v; });
-  double n = 0, st = 0, sd = 0, stt = 0, std_ = 0;
-  for (auto s = from; s != samples.end() && s->t <= t + stretch / 2; ++s) {
-    const double x = s->t - t;
-    n += 1, st += x, sd += s->d, stt += x * x, std_ += x * s->d;
-  }
-  if (n < stretch / kStepAlong / 2) return std::nullopt;
-  const double det = n * stt - st * st;
-  if (!(det > 0)) return sd / n;
-  // The fit's value at t itself (x = 0).
-  return (stt * sd - st * std_) / det;
+  const auto to = std::upper_bound(from, samples.end(), t + stretch / 2,
+                                   [](double v, const Sample& s) { return v < s.t; });
+  if (to - from < stretch / kStepAlong / 2) return std::nullopt;
+  return FitAt(from, to, t);
 }
 
 struct Vertex {
@@ -143,14 +152,49 @@ std::optional<double> EndCentre(const std::vector<Sample>& read, const std::vect
   for (const double t : white) {
     if (std::fabs(t - end) <= span) return std::nullopt;
   }
-  double n = 0, st = 0, sd = 0, stt = 0, std_ = 0;
-  for (const Sample& s : near) {
-    const double x = s.t - end;
-    n += 1, st += x, sd += s.d, stt += x * x, std_ += x * s.d;
+  return FitAt(near.begin(), near.end(), end);
+}
+
+// Where a line's stroke steps sideways by more than a pixel near its end, hidden where it could not
+// be read over more than two pens (a scan's staff line shifting under a head): the line follows
+// each side, from the end to the step at the stroke's own level there (`end`, `inner`) and across
+// the step to the level of the stroke beyond (`beyond`). None where the stroke near the end, read
+// over at least a pen from within a pen and the reach of the end, stays within a pixel of the fit
+// of the stroke beyond.
+struct Step {
+  Vertex end, inner, beyond;
+};
+
+std::optional<Step> EndStep(const std::vector<Sample>& own, const std::vector<double>& white,
+                            double end, double stretch, double pen) {
+  std::vector<Sample> in;
+  for (const Sample& s : own) {
+    if (std::fabs(s.t - end) <= 3 * stretch) in.push_back(s);
   }
-  const double det = n * stt - st * st;
-  if (!(det > 0)) return sd / n;
-  return (stt * sd - st * std_) / det;
+  if (end > 0) std::reverse(in.begin(), in.end());
+  // The stroke read without a break from the end in.
+  std::size_t last = 0;
+  while (last + 1 < in.size() && std::fabs(in[last + 1].t - in[last].t) <= kStepAlong) ++last;
+  if (in.empty() || last + 1 >= in.size()) return std::nullopt;
+  const double inner = in[last].t, across = in[last + 1].t;
+  // What hides a step is wider than the stroke (a head, a crossing stroke); a ragged edge's bump
+  // that the looks passed over is not.
+  if (std::fabs(in[0].t - end) > pen + kReach || std::fabs(inner - in[0].t) < pen ||
+      std::fabs(inner - end) > 2 * stretch || std::fabs(across - inner) <= 2 * pen)
+    return std::nullopt;
+  // Over white the line bridges a gap between strokes, not a step of one.
+  for (const double t : white) {
+    if (std::fabs(t - end) <= std::fabs(across - end)) return std::nullopt;
+  }
+  double level = 0;
+  for (std::size_t i = 0; i <= last; ++i) level += in[i].d;
+  level /= double(last + 1);
+  auto to = in.begin() + std::ptrdiff_t(last + 1);
+  while (to != in.end() && std::fabs(to->t - across) <= stretch) ++to;
+  if (to - in.begin() - std::ptrdiff_t(last + 1) < stretch / kStepAlong / 2) return std::nullopt;
+  const double beyond = FitAt(in.begin() + std::ptrdiff_t(last + 1), to, across);
+  if (std::fabs(beyond - level) <= kLeastDeparture) return std::nullopt;
+  return Step{{end, level, true}, {inner, level, true}, {across, beyond, true}};
 }
 
 // The stretch a line's ink centre is smoothed over: ten pens, at least 60 px.
@@ -166,28 +210,48 @@ bool Readable(const R2vPrimitive& line) {
   return line.kind == 1 && length >= 4 * StretchOf(line);
 }
 
-// The pieces that follow the line's stroke; empty where the line stays as it is. An end `joined`
-// to another primitive's stays where the joint is on a line left whole.
-std::vector<R2vPrimitive> Follow(const R2vPrimitive& line, const TPicture* picture,
-                                 const bool joined[2]) {
-  if (!Readable(line)) return {};
-  const R2vPoint a{line.data[0] / kUnit, line.data[1] / kUnit};
-  const R2vPoint b{line.data[2] / kUnit, line.data[3] / kUnit};
-  const double length = std::hypot(b.x - a.x, b.y - a.y);
-  const double pen = std::max(line.data[4] / kUnit, 1.0);
-  const double stretch = StretchOf(line);
-  const R2vPoint u = (b - a) * (1 / length), normal{-u.y, u.x};
-  std::vector<Sample> read, samples;
+// A readable line's stroke as the looks across it found it.
+struct Stroke {
+  R2vPoint a, u, normal;
+  double length, pen, stretch;
+  std::vector<Sample> read;
   // Looks near the ends over white paper.
   std::vector<double> white;
-  for (double t = 0; t <= length; t += kStepAlong) {
-    if (auto s = InkMiddle(picture, a + u * t, normal, pen)) {
-      s->t = t, read.push_back(*s);
-    } else if ((t <= 2 * stretch || t >= length - 2 * stretch) &&
-               WhiteAcross(picture, a + u * t, normal, pen)) {
-      white.push_back(t);
+};
+
+Stroke ReadStroke(const R2vPrimitive& line, const TPicture* picture) {
+  Stroke k;
+  k.a = {line.data[0] / kUnit, line.data[1] / kUnit};
+  const R2vPoint b{line.data[2] / kUnit, line.data[3] / kUnit};
+  k.length = std::hypot(b.x - k.a.x, b.y - k.a.y);
+  k.pen = std::max(line.data[4] / kUnit, 1.0);
+  k.stretch = StretchOf(line);
+  k.u = (b - k.a) * (1 / k.length), k.normal = {-k.u.y, k.u.x};
+  for (double t = 0; t <= k.length; t += kStepAlong) {
+    if (auto s = InkMiddle(picture, k.a + k.u * t, k.normal, k.pen)) {
+      s->t = t, k.read.push_back(*s);
+    } else if ((t <= 2 * k.stretch || t >= k.length - 2 * k.stretch) &&
+               WhiteAcross(picture, k.a + k.u * t, k.normal, k.pen)) {
+      k.white.push_back(t);
     }
   }
+  return k;
+}
+
+// What becomes of a line's end: read onto the stroke's centre, held where it is (it meets an
+// arc, or more than one other long line), or placed at a joint shared with one other long line.
+struct EndPlan {
+  enum { kRead, kHold, kPlace } how = kRead;
+  std::array<std::int32_t, 2> at{};
+};
+
+// The pieces that follow the line's stroke; empty where the line stays as it is.
+std::vector<R2vPrimitive> Follow(const R2vPrimitive& line, const Stroke& stroke,
+                                 const EndPlan plan[2]) {
+  const R2vPoint a = stroke.a, u = stroke.u, normal = stroke.normal;
+  const double length = stroke.length, pen = stroke.pen, stretch = stroke.stretch;
+  const std::vector<Sample>& read = stroke.read;
+  std::vector<Sample> samples;
   const auto looks = static_cast<std::size_t>(length / kStepAlong) + 1;
   if (read.empty()) return {};
   // Only the stroke's own width tells where its centre runs: where ink meets it on one side (a
@@ -215,34 +279,66 @@ std::vector<R2vPrimitive> Follow(const R2vPrimitive& line, const TPicture* pictu
   }
   // The outer ends keep their places along the line (where it meets its junctions) and move across
   // onto the ink's centre there.
-  std::optional<double> first, last;
-  if (!joined[0]) first = EndCentre(read, white, 0, stretch);
-  if (!joined[1]) last = EndCentre(read, white, length, stretch);
-  // The looks across are half a pixel apart and a look halfway between two pixels rounds to one
-  // side: a reading is good to about a quarter pixel, and an end that near the centre read stands
-  // on it already.
-  for (std::optional<double>* end : {&first, &last}) {
-    if (end->has_value() && std::fabs(end->value()) <= kStepAcross / 2) *end = 0.0;
+  std::optional<Vertex> ends[2];
+  for (int end = 0; end < 2; ++end) {
+    const double t = end == 0 ? 0 : length;
+    if (plan[end].how == EndPlan::kPlace) {
+      const R2vPoint q = R2vPoint{plan[end].at[0] / kUnit, plan[end].at[1] / kUnit} - a;
+      ends[end] = Vertex{Dot(q, u), Dot(q, normal), true};
+    } else if (plan[end].how == EndPlan::kHold) {
+      continue;
+    } else if (const auto d = EndCentre(read, stroke.white, t, stretch)) {
+      // The looks across are half a pixel apart and a look halfway between two pixels rounds to
+      // one side: a reading is good to about a quarter pixel, and an end that near the centre
+      // read stands on it already.
+      ends[end] = Vertex{t, std::fabs(*d) <= kStepAcross / 2 ? 0.0 : *d, true};
+    }
   }
+  // Past a step near an end the line runs on from the step; the stretch beyond it is judged for
+  // bows as the whole line is.
+  std::vector<Vertex> stepped[2];
+  double from = 0, to = length;
+  for (int end = 0; end < 2; ++end) {
+    if (plan[end].how != EndPlan::kRead) continue;
+    const auto step = EndStep(samples, stroke.white, end == 0 ? 0 : length, stretch, pen);
+    // A short line with one head in its middle shows the same step from both ends: the line
+    // runs on from the first, and a second is taken only where a stretch of line lies between.
+    if (!step.has_value() || (end == 1 && step->beyond.t < from + stretch)) continue;
+    stepped[end] = {step->end, step->inner};
+    ends[end] = step->beyond;
+    (end == 0 ? from : to) = step->beyond.t;
+  }
+  std::erase_if(centres, [&](const Vertex& c) { return c.t < from || c.t > to; });
   // A bow is judged against the chord between the ends as they will be written; ends whose ink
   // cannot be read (a junction's crossing) give no chord to judge it by.
   if (!centres.empty()) {
-    if (first.has_value() && centres.front().t > 0) centres.insert(centres.begin(), {0, 0, true});
-    if (last.has_value() && centres.back().t < length) centres.push_back({length, 0, true});
-    centres.front().d = first.value_or(centres.front().d);
-    centres.back().d = last.value_or(centres.back().d);
+    if (ends[0].has_value() && centres.front().t > from) centres.insert(centres.begin(), *ends[0]);
+    if (ends[1].has_value() && centres.back().t < to) centres.push_back(*ends[1]);
+    if (ends[0].has_value()) centres.front() = *ends[0];
+    if (ends[1].has_value()) centres.back() = *ends[1];
   }
   std::vector<Vertex> joints;
-  if (centres.size() >= 2 && centres.front().t <= stretch && centres.back().t >= length - stretch)
+  if (centres.size() >= 2 && centres.front().t <= from + stretch &&
+      centres.back().t >= to - stretch)
     Split(centres, 0, centres.size() - 1, kLeastDeparture, 2 * stretch, joints);
-  if (joints.empty() && first.value_or(0) == 0 && last.value_or(0) == 0) return {};
-  // An end whose own stroke cannot be read stays where it is on a line left whole, and takes the
-  // smoothed centre nearest it when the line is split.
-  const double unreadFirst = joints.empty() ? 0 : centres.front().d;
-  const double unreadLast = joints.empty() ? 0 : centres.back().d;
-  std::vector<Vertex> vertices{{0, first.value_or(unreadFirst), true}};
+  const auto stays = [&](int end) {
+    return stepped[end].empty() && (!ends[end].has_value() ||
+                                    (ends[end]->d == 0 && plan[end].how != EndPlan::kPlace));
+  };
+  if (joints.empty() && stays(0) && stays(1)) return {};
+  // An end whose own stroke cannot be read, or that is held, stays where it is on a line left
+  // whole, and takes the smoothed centre nearest it when the line is split.
+  // (Joints come only from two or more centres.)
+  const auto unread = [&](int end) {
+    const double t = end == 0 ? 0 : length;
+    if (joints.empty()) return Vertex{t, 0, true};
+    return Vertex{t, end == 0 ? centres.front().d : centres.back().d, true};
+  };
+  std::vector<Vertex> vertices = stepped[0];
+  vertices.push_back(ends[0].has_value() ? *ends[0] : unread(0));
   vertices.insert(vertices.end(), joints.begin(), joints.end());
-  vertices.push_back({length, last.value_or(unreadLast), true});
+  vertices.push_back(ends[1].has_value() ? *ends[1] : unread(1));
+  vertices.insert(vertices.end(), stepped[1].rbegin(), stepped[1].rend());
   std::vector<R2vPrimitive> pieces;
   for (std::size_t i = 0; i + 1 < vertices.size(); ++i) {
     R2vPrimitive p = line;
@@ -253,6 +349,11 @@ std::vector<R2vPrimitive> Follow(const R2vPrimitive& line, const TPicture* pictu
       p.data[2 * end + 1] = static_cast<std::int32_t>(std::lround(q.y * kUnit));
     }
     pieces.push_back(p);
+  }
+  // A shared joint is the very same point for both lines.
+  for (int end = 0; end < 2; ++end) {
+    std::int32_t* at = end == 0 ? pieces.front().data : pieces.back().data + 2;
+    if (plan[end].how == EndPlan::kPlace) at[0] = plan[end].at[0], at[1] = plan[end].at[1];
   }
   return pieces;
 }
@@ -306,17 +407,41 @@ class EndIndex {
   std::unordered_map<std::int64_t, std::vector<End>> cells_;
 };
 
-// Whether an arc's end or a line's the pass reads lies within half a pixel of `end` of line
-// `self`: moving that end would open their joint (a bend written as an arc, a corner of two long
-// lines each moved onto its own ink). A shorter line's end there follows the move instead.
-bool Joined(const std::vector<R2vPrimitive>& primitives, const EndIndex& ends, std::size_t self,
-            const std::array<std::int32_t, 2>& end) {
-  bool joined = false;
+// The other primitives' ends at `end` of line `self` that a move of that end would part from: an
+// arc's (a bend written as an arc) or a line's the pass reads (a corner or a joint of two long
+// lines). A shorter line's end there follows the move instead.
+std::vector<EndIndex::End> Partners(const std::vector<R2vPrimitive>& primitives,
+                                    const EndIndex& ends, std::size_t self,
+                                    const std::array<std::int32_t, 2>& end) {
+  std::vector<EndIndex::End> partners;
   ends.Near(primitives, end, [&](const EndIndex::End& e) {
     const R2vPrimitive& p = primitives[e.primitive];
-    joined = joined || (e.primitive != self && ((p.kind & 15) == 2 || Readable(p)));
+    if (e.primitive != self && ((p.kind & 15) == 2 || Readable(p))) partners.push_back(e);
   });
-  return joined;
+  return partners;
+}
+
+// The ink's centre at a line's end as an offset along its normal; none where it cannot be read.
+std::optional<double> EndReading(const Stroke& stroke, int end) {
+  return EndCentre(stroke.read, stroke.white, end == 0 ? 0 : stroke.length, stroke.stretch);
+}
+
+// Where the joint `at` of two long lines moves when each reads its stroke's centre `d` off it
+// along its normal: where the two centre-lines cross, when that lies within the thinner half pen
+// of the joint (a corner stays in both strokes' ink); else, for lines running on nearly in line,
+// whose crossing slides far along them on a tenth of a pixel's disagreement, by the mean of the two
+// moves.
+std::array<std::int32_t, 2> SharedJoint(const std::array<std::int32_t, 2>& at, const Stroke& p,
+                                        double dp, const Stroke& q, double dq) {
+  const double det = p.normal.x * q.normal.y - p.normal.y * q.normal.x;
+  R2vPoint move = (p.normal * dp + q.normal * dq) * 0.5;
+  if (det != 0) {
+    const R2vPoint cross{(dp * q.normal.y - dq * p.normal.y) / det,
+                         (p.normal.x * dq - q.normal.x * dp) / det};
+    if (std::hypot(cross.x, cross.y) <= std::min(p.pen, q.pen) / 2) move = cross;
+  }
+  return {at[0] + static_cast<std::int32_t>(std::lround(move.x * kUnit)),
+          at[1] + static_cast<std::int32_t>(std::lround(move.y * kUnit))};
 }
 
 }  // namespace
@@ -324,17 +449,44 @@ bool Joined(const std::vector<R2vPrimitive>& primitives, const EndIndex& ends, s
 void r2vFollowBowedLines(std::vector<R2vPrimitive>& primitives, const TPicture* picture) {
   if (picture == nullptr) return;
   const EndIndex ends(primitives);
+  std::vector<std::optional<Stroke>> strokes(primitives.size());
+  for (std::size_t i = 0; i < primitives.size(); ++i) {
+    // Plain lines only: a styled or hatch line's pattern runs over its gaps.
+    if (Readable(primitives[i])) strokes[i] = ReadStroke(primitives[i], picture);
+  }
+  // Each readable line's plan for its two ends. Two long lines meeting end to end, and nothing
+  // else of weight there, move their joint together, so it stays closed on the stroke's centre.
+  std::vector<std::array<EndPlan, 2>> plans(primitives.size());
+  for (std::size_t i = 0; i < primitives.size(); ++i) {
+    if (!strokes[i].has_value()) continue;
+    for (int end = 0; end < 2; ++end) {
+      const std::array<std::int32_t, 2> at{primitives[i].data[2 * end],
+                                           primitives[i].data[2 * end + 1]};
+      const std::vector<EndIndex::End> partners = Partners(primitives, ends, i, at);
+      if (partners.empty()) continue;
+      plans[i][end].how = EndPlan::kHold;
+      const std::size_t j = partners.front().primitive;
+      if (partners.size() != 1 || (primitives[j].kind & 15) != 1) continue;
+      if (j < i) {
+        // The partner planned this joint already; where it saw the joint otherwise, it stays.
+        const EndPlan& theirs = plans[j][partners.front().word / 2];
+        if (theirs.how == EndPlan::kPlace) plans[i][end] = theirs;
+        continue;
+      }
+      const auto mine = EndReading(*strokes[i], end);
+      const auto theirs = EndReading(*strokes[j], partners.front().word / 2);
+      if (mine.has_value() && theirs.has_value())
+        plans[i][end] = {EndPlan::kPlace, SharedJoint(at, *strokes[i], *mine, *strokes[j], *theirs)};
+    }
+  }
   // Each line's pieces (none where it stays); where a shorter line's end follows a moved end.
   std::vector<std::vector<R2vPrimitive>> pieces(primitives.size());
   std::vector<R2vPrimitive> out = primitives;
   for (std::size_t i = 0; i < primitives.size(); ++i) {
+    if (!strokes[i].has_value()) continue;
     const R2vPrimitive& p = primitives[i];
-    // Plain lines only: a styled or hatch line's pattern runs over its gaps.
-    if (!Readable(p)) continue;
     const std::array<std::int32_t, 2> from[2] = {{p.data[0], p.data[1]}, {p.data[2], p.data[3]}};
-    const bool joined[2] = {Joined(primitives, ends, i, from[0]),
-                            Joined(primitives, ends, i, from[1])};
-    pieces[i] = Follow(p, picture, joined);
+    pieces[i] = Follow(p, *strokes[i], plans[i].data());
     if (pieces[i].empty()) continue;
     const std::int32_t* to[2] = {pieces[i].front().data, pieces[i].back().data + 2};
     for (int end = 0; end < 2; ++end) {

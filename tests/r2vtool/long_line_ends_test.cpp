@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/r2vtool/fidelity_figures.h"
@@ -65,6 +66,83 @@ TEST_F(LongLineEndsTest, GridLineEndsLieOnItsStrokesCentre) {
         EXPECT_LE(std::fabs(EndOffset(page, e, false)), 0.5) << what << " bottom";
       }
       EXPECT_GE(found, 1) << what;
+    }
+  }
+}
+
+// Two long strokes meeting end to end at a slight angle (a staff line running on past a joint of
+// the scan): each end at the joint was held where recognition put it, for moving one alone would
+// open the joint, and stood off the ink's centre. The joint moves onto the centre for both.
+TEST_F(LongLineEndsTest, LinesMeetingEndToEndShareAJointOnTheirStrokesCentre) {
+  struct Case {
+    double x, lean1, lean2, pen;
+  };
+  const Case cases[] = {{150, 9, -9, 4}, {150.5, -14, 6, 4}, {150, 12, -6, 5}, {150.3, 16, -10, 6}};
+  const double top = 40, joint = 660, bottom = 1280;
+  for (const Case& k : cases) {
+    for (const bool ragged : {false, true}) {
+      Figure f;
+      f.strokes.push_back({k.x, top, k.x + k.lean1, joint, k.pen});
+      f.strokes.push_back({k.x + k.lean1, joint, k.x + k.lean1 + k.lean2, bottom, k.pen});
+      const BitPicture clean = Render(f, 300, 1320);
+      const BitPicture page = ragged ? RaggedEdges(clean, 5) : clean;
+      const Conversion c = Convert(page, 300, CommandSettings());
+      const std::string what = "lean " + std::to_string(k.lean1) + " " + std::to_string(k.lean2) +
+                               " pen " + std::to_string(k.pen) + (ragged ? " ragged" : " clean");
+      std::vector<const Entity*> lines;
+      for (const Entity& e : c.entities) {
+        if (e.kind == 1 && std::fabs(e.v[3] - e.v[1]) >= 300) lines.push_back(&e);
+      }
+      ASSERT_EQ(lines.size(), 2u) << what;
+      // The joint: the two ends nearest each other.
+      double gap = 1e300;
+      for (int i = 0; i < 2; ++i) {
+        for (int j = 0; j < 2; ++j)
+          gap = std::min(gap, std::hypot(lines[0]->v[2 * i] - lines[1]->v[2 * j],
+                                         lines[0]->v[2 * i + 1] - lines[1]->v[2 * j + 1]));
+      }
+      EXPECT_LT(gap, 0.01) << what;
+      for (const Entity* e : lines) {
+        EXPECT_LE(std::fabs(EndOffset(page, *e, true)), 0.5) << what << " top";
+        EXPECT_LE(std::fabs(EndOffset(page, *e, false)), 0.5) << what << " bottom";
+      }
+    }
+  }
+}
+
+// A staff line stepping two pixels sideways under a head near its end, as a scan leaves it: the
+// line was split two stretches before its end and its last piece ran slanting through both
+// levels, a pixel off the stroke on either side of the head.
+TEST_F(LongLineEndsTest, StrokeSteppingUnderAHeadNearItsEndIsFollowedOnBothSides) {
+  struct Case {
+    double step, pen, beyond;
+  };
+  const Case cases[] = {{-2, 4, 20}, {2.5, 5, 40}, {-2, 5, 25}};
+  const double top = 40, head = 1000, radius = 8;
+  for (const Case& k : cases) {
+    for (const bool ragged : {false, true}) {
+      Figure f;
+      f.strokes.push_back({150, top, 150, head, k.pen});
+      f.strokes.push_back({150 + k.step, head, 150 + k.step, head + k.beyond, k.pen});
+      f.discs.push_back({150 + k.step / 2, head, radius});
+      const BitPicture clean = Render(f, 300, 1100);
+      const Conversion c = Convert(ragged ? RaggedEdges(clean, 5) : clean, 300, CommandSettings());
+      const std::string what = "step " + std::to_string(k.step) + " pen " +
+                               std::to_string(k.pen) + (ragged ? " ragged" : " clean");
+      double worst = 0, longest = 0;
+      for (const Entity& e : c.entities) {
+        if (e.kind != 1) continue;
+        longest = std::max(longest, std::fabs(e.v[3] - e.v[1]));
+        // Each row the line crosses clear of the head, against the stroke's centre there.
+        const double from = std::min(e.v[1], e.v[3]), to = std::max(e.v[1], e.v[3]);
+        for (double y = std::ceil(from); y <= to; ++y) {
+          if (std::fabs(y - head) <= radius + 1 || e.v[3] == e.v[1]) continue;
+          const double x = e.v[0] + (e.v[2] - e.v[0]) * (y - e.v[1]) / (e.v[3] - e.v[1]);
+          worst = std::max(worst, std::fabs(x - (y < head ? 150 : 150 + k.step)));
+        }
+      }
+      EXPECT_GE(longest, 900) << what;
+      EXPECT_LE(worst, 0.75) << what;
     }
   }
 }

@@ -1,5 +1,6 @@
 #include "image/image_files.h"
 
+#include <cerrno>
 #include <cstring>
 #include <cwchar>
 #include <exception>
@@ -314,15 +315,28 @@ bool IsFolderTarget(const std::wstring& target) {
   return true;
 }
 
-// The target itself when no file has its name, else a fresh "jovN.tif" beside it (created
-// empty, so that the name stays ours). False when no name is free.
+// A fresh "jovN.tif" in the target's folder (created empty, so that the name stays ours); a
+// target named without a folder is in the current one, so the new name must not grow out of the
+// target's own (a name near the system's limit would leave no room). False, saying why, when no
+// name can be made.
+bool ReserveNameBeside(const std::wstring& target, std::wstring& name) {
+  const std::wstring folder = TruncateToFolder(target);
+  name = folder == target ? std::wstring() : folder;
+  if (MakeUniqueTifName(name)) return true;
+  const int failure = errno;
+  ReportFileNotReplaced(FileSystemPath(target) + ": no new file can be made beside it: " +
+                        std::strerror(failure != 0 ? failure : EEXIST));
+  return false;
+}
+
+// The target itself when no file has its name, else a fresh name beside it.
 bool ChooseOutputName(const std::wstring& target, OutputName& output) {
   if (!FileExists(target)) {
     output.path = target;
     return true;
   }
-  std::wstring name = TruncateToFolder(target);
-  if (!MakeUniqueTifName(name)) return false;
+  std::wstring name;
+  if (!ReserveNameBeside(target, name)) return false;
   output.path = name;
   output.temporary = true;
   return true;
@@ -559,8 +573,8 @@ int IsmStageImageDefFile(ZcDbObjectId definitionId, const wchar_t* target, int w
   if (IsFolderTarget(targetName) || !ReadyToReplaceImageFile(FileSystemPath(targetName))) return 0;
   // Always a new name beside the target, also when no file has the target's name yet: until
   // the commit nothing at the target changes.
-  std::wstring name = TruncateToFolder(targetName);
-  if (!MakeUniqueTifName(name)) return 0;
+  std::wstring name;
+  if (!ReserveNameBeside(targetName, name)) return 0;
   const OutputName output{name, true};
   if (!WriteOutput(definitionId, targetName, output, writerCode)) return 0;
   // The drawing written meanwhile records the image as saved, as it will be once committed.

@@ -419,6 +419,21 @@ def multi_page_tiff(save, row):
     row.expect(black_pixels(multi) < black_pixels(original), "the edit of page 1 is not in the file")
 
 
+def name_at_the_length_limit(save, row):
+    """An image whose name, given without a folder, is as long as a name may be (255 bytes): the
+    save writes its new file under a name of its own in the same folder, then gives it the
+    image's name; ImageMagick reads the result and no other file stays behind."""
+    folder = fresh("name_at_the_length_limit")
+    name = "s" * 251 + ".tif"
+    shutil.copy(PLAN, os.path.join(folder, name))
+    row.check_run(run(folder, attach(name) + EDIT + save.replace("%s", name)), 0, "Image saved to")
+    saved = os.path.join(folder, name)
+    row.expect(os.path.exists(saved) and not same(saved, PLAN), "the edit is not in the file")
+    row.expect(tool("identify", saved).returncode == 0, "ImageMagick cannot read the file saved")
+    left = set(os.listdir(folder)) - {name, "s.jvs", "d.dxf"}
+    row.expect(not left, "files left behind: %r" % sorted(left))
+
+
 def reference_file(name, script, image="plan_a.tif"):
     """The image file as one drawing saving the edits of the script leaves it."""
     folder = fresh(name, image)
@@ -719,6 +734,8 @@ ROWS = [
                          ("JPDFSAVE", "@filedialog album.txt\nJPDFSAVE\n"))],
     *[("one file in two open drawings / " + name, functools.partial(one_file_two_drawings, save))
       for name, save in (("@save", "@save d2.dxf\n"), ("@close", "@close\nY\n"))],
+    *[("name 255 bytes long / " + name, functools.partial(name_at_the_length_limit, save)) for name, save in (
+        ("@save", "@save d.dxf\n"), ("@close", "@close\nY\n"), ("JSAVE", "@setvar EXPERT 2\nJSAVE\n%s\n"))],
     ("file exported over / JEXPORT of another drawing", exported_over),
     ("missing image's stand-in / @save", missing_image_stand_in),
     *[("missing image's stand-in / " + name, functools.partial(stand_in_offers_own_name, save)) for name, save in (

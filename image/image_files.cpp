@@ -597,6 +597,14 @@ void IsmDropImageDefFile(const StagedImageFile& staged) {
   SetImageModified(staged.definition, true);
 }
 
+void IsmReplaceImagePixels(Ztil::Image& image, const Ztil::Image& pixels) {
+  std::shared_ptr<const Ztil::FileReadDescriptor> read;
+  if (const Ztil::FileReadDescriptor* descriptor = image.fileReadDescriptor())
+    read = std::make_shared<Ztil::FileReadDescriptor>(*descriptor);
+  image = pixels;
+  image.setFileReadDescriptor(std::move(read));
+}
+
 int IsmCreateBitonalImage(Ztil::Image*& image, int width, int height) {
   Ztil::ImagePixel clear(Ztil::kPixelBit1);
   clear.setToZero();

@@ -52,6 +52,10 @@ void IsmSetWriterProperties(Ztil::FileWriteDescriptor& writer, double dotsPerInc
 // A new cleared bitonal image of the size; 1, or 0 with a null image after reporting a lack of
 // memory.
 int IsmCreateBitonalImage(Ztil::Image*& image, int width, int height);
+// The image takes the pixels (size and model too) of the other, and stays the image read from
+// its file: a save then still keeps the file's later pages and still refuses a file changed
+// since it was read.
+void IsmReplaceImagePixels(Ztil::Image& image, const Ztil::Image& pixels);
 
 // The file a name leads to, by the path the file system resolves it to, so that two names of one
 // file are seen as one.

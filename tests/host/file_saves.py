@@ -400,7 +400,8 @@ def multi_page_tiff(save, row):
     """An edited page of a three-page TIFF (Group 4, then tiled LZW, then JPEG in colour) is saved
     in its place by the save script; the other two pages stay as they were (tiffinfo finds
     three, tiffcmp and ImageMagick find pages 2 and 3 unchanged), and the attach says which page
-    is shown and how many there are."""
+    is shown and how many there are. A save script may first turn the page (new pixels of
+    another size)."""
     folder = fresh("multi_page_tiff", "plan_a.tif", "plan_b.tif")
     colour_tiff(os.path.join(folder, "rose.tif"))
     for command in (["tiffcp", "-c", "g4", "plan_a.tif", "p1.tif"], ["tiffcp", "-t", "-c", "lzw", "plan_b.tif", "p2.tif"],
@@ -470,13 +471,14 @@ def one_file_two_drawings(save, row):
     row.expect(same(os.path.join(folder, "plan_a.tif"), expected), "the file does not hold edits 1 and 3")
 
 
-def exported_over(row):
+def exported_over(edit, row):
     """A file another open drawing exported its image over with JEXPORT after this drawing read
-    it: the save of this drawing's edit is refused naming that drawing as the writer, as for its
-    image saves (not "another program"); the file keeps the export and the run fails."""
+    it and made the edit (also one that gives the image new pixels of another size, a turn): the
+    save of this drawing's edit is refused naming that drawing as the writer, as for its image
+    saves (not "another program"); the file keeps the export and the run fails."""
     folder = fresh("exported_over", "plan_a.tif")
     shutil.copy(os.path.join(IMAGES, "plan_b.tif"), os.path.join(folder, "img.tif"))
-    script = ((ATTACH % "plan_a.tif") + "JACTIVE\n" + EDIT_LEFT
+    script = ((ATTACH % "plan_a.tif") + "JACTIVE\n" + edit
               + exported_over_by_another_drawing("plan_a.tif", "Drawing1.dwg") + "@save d.dxf\n")
     row.check_run(run(folder, script), 1,
                   "plan_a.tif was changed by drawing other.dwg since this image was read")
@@ -727,6 +729,7 @@ ROWS = [
     *[("multi-page TIFF / " + name, functools.partial(multi_page_tiff, save)) for name, save in (
         ("@save", "@save m.dxf\n"), ("SAVE", "SAVE\nm.dxf\n"), ("@close", "@close\nY\n"),
         ("JSAVE", "@setvar EXPERT 2\nJSAVE\nmulti.tif\n"), ("JDETACH", "@setvar EXPERT 2\n@msgbox yes\nJDETACH\n\n"),
+        ("JTURN, then @save", "JTURN\n90\n@save m.dxf\n"),
         ("JPDFSAVE", "@filedialog album.txt\nJPDFSAVE\n"))],
     *[("one file in two IMAGE entities / " + name, functools.partial(one_file_two_images, save))
       for name, save in (("@save", "@save s.dxf\n"), ("QSAVE", "QSAVE\n"), ("@close", "@close\nY\n"),
@@ -736,7 +739,8 @@ ROWS = [
       for name, save in (("@save", "@save d2.dxf\n"), ("@close", "@close\nY\n"))],
     *[("name 255 bytes long / " + name, functools.partial(name_at_the_length_limit, save)) for name, save in (
         ("@save", "@save d.dxf\n"), ("@close", "@close\nY\n"), ("JSAVE", "@setvar EXPERT 2\nJSAVE\n%s\n"))],
-    ("file exported over / JEXPORT of another drawing", exported_over),
+    ("file exported over / JEXPORT of another drawing", functools.partial(exported_over, EDIT_LEFT)),
+    ("file exported over after a turn / JEXPORT of another drawing", functools.partial(exported_over, "JTURN\n90\n")),
     ("missing image's stand-in / @save", missing_image_stand_in),
     *[("missing image's stand-in / " + name, functools.partial(stand_in_offers_own_name, save)) for name, save in (
         ("JSAVE", "JSAVE\n\n"), ("JDETACH", "@msgbox yes\nJDETACH\n\n"), ("JEXPORT", "@filedialog type=5 \nJEXPORT\n"))],

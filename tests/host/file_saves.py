@@ -68,9 +68,15 @@ class Kind:
     a new file beside the name is refused only by kinds that refuse new files."""
 
     def __init__(self, name, make, real=lambda name: name, refusal=None, folder_suffix=b"",
-                 between=None, left_by_between=None, refuses_new_files=False):
+                 between=None, left_by_between=None, refuses_new_files=False, in_place=False,
+                 other_names=lambda name: (), as_nobody=False):
         self.name, self.make, self.real, self.refusal = name, make, real, refusal
         self.refuses_new_files = refuses_new_files
+        # A file written in place keeps its inode; its other names (hard links) see the new content.
+        self.in_place, self.other_names = in_place, other_names
+        # Saved by the nobody user (root may give a file away, so only another user shows what a
+        # save does to a file it cannot give back to its owner or group).
+        self.as_nobody = as_nobody
         self.folder_suffix, self.between, self.left_by_between = folder_suffix, between, left_by_between
 
 
@@ -91,6 +97,20 @@ def hard_linked(folder, name, source):
     place(folder, name, source)
     os.link(os.path.join(folder, name), os.path.join(folder, b"other name " + name))
     return name
+
+
+NOBODY = 65534
+
+
+def foreign(owner, group, mode):
+    """A file of another owner or group the saving user (nobody) may write, in a folder it may
+    write."""
+    def make(folder, name, source):
+        place(folder, name, source)
+        os.chown(os.path.join(folder, name), owner, group)
+        os.chmod(os.path.join(folder, name), mode)
+        return name
+    return make
 
 
 def with_mode(mode):
@@ -131,19 +151,22 @@ def holds_img_tif(path):
 KINDS = [
     Kind("regular", place),
     Kind("symbolic link", linked, real=lambda name: b"scans/" + name),
-    Kind("hard link", hard_linked, refusal="hard links"),
+    Kind("hard link", hard_linked, in_place=True, other_names=lambda name: [b"other name " + name]),
     Kind("private 0600", with_mode(0o600)),
     Kind("write-protected 0444", with_mode(0o444), refusal="write-protected"),
     Kind("read-only folder", in_read_only_folder, real=lambda name: b"locked/" + name,
          refusal="write-protected", refuses_new_files=True),
     Kind("JPEG of the same name", beside_a_jpeg),
     Kind("non-UTF-8 folder name", place, folder_suffix=b"-Gr\xe4n"),
+    Kind("another owner's 0666", foreign(0, 0, 0o666), in_place=True, as_nobody=True),
+    Kind("owner's, another group 0660", foreign(NOBODY, 0, 0o660), in_place=True, as_nobody=True),
     Kind("changed since read", place, refusal="since this image was read from it",
          between=exported_over_by_another_drawing, left_by_between=holds_img_tif),
 ]
 KIND_NAMES = [kind.name for kind in KINDS]
 # The kinds every save path is tried over at least.
 FEW_KINDS = ["regular", "symbolic link", "write-protected 0444", "changed since read"]
+FOREIGN_KINDS = ["another owner's 0666", "owner's, another group 0660"]
 
 
 # The grid: save paths.
@@ -190,20 +213,25 @@ SAVES = [
     image_save("SAVE", lambda file: "SAVE\nd.dxf\n"),
     image_save("@close", lambda file: "@close\nY\n"),
     image_save("JSAVE", lambda file: "@setvar EXPERT 2\nJSAVE\n" + file + "\n"),
-    image_save("JDETACH", lambda file: "@setvar EXPERT 2\n@msgbox yes\nJDETACH\n\n", kinds=FEW_KINDS),
+    image_save("JDETACH", lambda file: "@setvar EXPERT 2\n@msgbox yes\nJDETACH\n\n", kinds=FEW_KINDS + FOREIGN_KINDS),
     # The edited image goes through the drawing's save; the PDF builder's start is only recorded.
-    image_save("JPDFSAVE", lambda file: "@filedialog album.txt\nJPDFSAVE\n", kinds=FEW_KINDS),
+    image_save("JPDFSAVE", lambda file: "@filedialog album.txt\nJPDFSAVE\n", kinds=FEW_KINDS + FOREIGN_KINDS),
     # The colour reduction of a colour TIFF, saved over its original when the save asks.
     Save("colour reduction", b"rose.tif", colour_tiff,
          lambda file, between: ("@setvar FILEDIA 0\nJATTACH\n%s\n@dialog reduce\n@dialog 16\nJACTIVE\n"
                                 % file) + between + "@msgbox yes\n@save d.dxf\n",
-         kinds=FEW_KINDS + ["read-only folder"]),
+         kinds=FEW_KINDS + FOREIGN_KINDS + ["read-only folder"]),
     # The edited image img.tif exported over the kind's file.
     Save("JEXPORT", b"exported.tif", os.path.join(IMAGES, "plan_b.tif"),
          lambda file, between: attach("img.tif") + EDIT + "@setvar EXPERT 2\n@filedialog type=5 "
                                 + file + "\nJEXPORT\n",
          own_files=[b"s.jvs", b"img.tif"], kinds=["regular", "symbolic link", "write-protected 0444",
-                                                  "read-only folder", "hard link"]),
+                                                  "read-only folder", "hard link"] + FOREIGN_KINDS),
+    # A piece of img.tif cut into the kind's file, the overwrite question answered Yes.
+    Save("JCUT into a file", b"piece.tif", os.path.join(IMAGES, "plan_b.tif"),
+         lambda file, between: attach("img.tif") + "JACTIVE\nJCUT\nX\n-1,-1\n1,1\n\n0,0\n0.5,0.5\nF\n%s\nY\n" % file,
+         own_files=[b"s.jvs", b"img.tif"], kinds=["regular", "symbolic link", "hard link", "write-protected 0444"]
+         + FOREIGN_KINDS),
     # A grey image made black and white: the grey file is read only; the new bitonal file goes
     # beside it.
     Save("bitonal conversion", b"grey.png", grey_png,
@@ -222,7 +250,7 @@ SAVES = [
 
 
 def snapshot(folder):
-    """Every file under the folder (links not followed): kind, bytes, mode and inode."""
+    """Every file under the folder (links not followed): kind, bytes, mode, inode, owner and group."""
     files = {}
     for top, folders, names in os.walk(folder):
         for name in folders + names:
@@ -235,7 +263,8 @@ def snapshot(folder):
             elif stat.S_ISLNK(status.st_mode):
                 digest = os.readlink(path)
             files[os.path.relpath(path, folder)] = (stat.S_IFMT(status.st_mode), digest,
-                                                    stat.S_IMODE(status.st_mode), status.st_ino)
+                                                    stat.S_IMODE(status.st_mode), status.st_ino,
+                                                    status.st_uid, status.st_gid)
     return files
 
 
@@ -257,15 +286,24 @@ def plugin_folder():
     os.symlink(MODULE, PLUGIN)
     open(os.path.join(os.path.dirname(PLUGIN), "JovImageDoc.exe"), "w").close()
     os.makedirs(os.path.join(WORK, "state"))
+    # The rows saved as the nobody user keep a registry of that user's.
+    os.makedirs(os.path.join(WORK, "state-nobody"))
+    os.chown(os.path.join(WORK, "state-nobody"), NOBODY, NOBODY)
     os.environ["JOV_STATE_DIR"] = os.path.join(WORK, "state")
 
 
-def run_bytes(folder, script, *arguments):
-    """The script run by jovhost in the folder (bytes), with the arguments given before it."""
+def run_bytes(folder, script, *arguments, as_nobody=False):
+    """The script run by jovhost in the folder (bytes), with the arguments given before it; as
+    the nobody user with no groups when asked."""
     with open(os.path.join(folder, b"s.jvs"), "wb") as file:
         file.write(script.encode("utf-8", "surrogateescape"))
     command = [JOVHOST, "--module", PLUGIN, *arguments, "s.jvs"]
-    return subprocess.run(command, cwd=folder, capture_output=True, timeout=120)
+    environment = None
+    if as_nobody:
+        os.chmod(folder, 0o777)
+        command = ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups"] + command
+        environment = dict(os.environ, JOV_STATE_DIR=os.path.join(WORK, "state-nobody"))
+    return subprocess.run(command, cwd=folder, capture_output=True, timeout=120, env=environment)
 
 
 def unlock(folder):
@@ -305,7 +343,8 @@ def grid_cell(kind, save, case):
     name = kind.make(folder, save.file, source)
     between = kind.between(os.fsdecode(name), save.title) if kind.between else ""
     before = snapshot(folder)
-    result = run_bytes(folder, save.script(os.fsdecode(name), between), "--support", os.path.join(WORK, "support"))
+    result = run_bytes(folder, save.script(os.fsdecode(name), between), "--support", os.path.join(WORK, "support"),
+                       as_nobody=kind.as_nobody)
     after = snapshot(folder)
     unlock(folder)
     output = (result.stdout + result.stderr).decode("utf-8", "replace")
@@ -324,6 +363,15 @@ def grid_cell(kind, save, case):
         case.expect(result.returncode == 0, "exit %d, not 0" % result.returncode)
         case.expect(after.get(real, (0, None))[1] != before[real][1], "%s does not hold the change" % os.fsdecode(real))
         case.expect(after.get(real, (0, 0, 0))[2] == before[real][2], "%s changed its mode" % os.fsdecode(real))
+        case.expect(after.get(real, (0,) * 6)[4:] == before[real][4:],
+                    "%s changed its owner or group: %r -> %r" % (os.fsdecode(real), before[real][4:],
+                                                                  after.get(real, (0,) * 6)[4:]))
+        if kind.in_place:
+            case.expect(after.get(real, (0,) * 4)[3] == before[real][3], "%s is a new file, not the old one written"
+                        % os.fsdecode(real))
+        for other in kind.other_names(save.file):
+            case.expect(after.get(other, (0, None))[1] == after.get(real, (0, None))[1],
+                        "%s does not hold what %s holds" % (os.fsdecode(other), os.fsdecode(real)))
         if save.backup:
             identify = subprocess.run(["identify", os.path.join(folder, real)], capture_output=True)
             case.expect(identify.returncode == 0, "ImageMagick cannot read %s" % os.fsdecode(real))
@@ -331,7 +379,7 @@ def grid_cell(kind, save, case):
                 case.expect(False, "no copy of the old file as %s" % os.fsdecode(backup))
             else:
                 case.expect(after[backup][2] == before[real][2], "the backup's mode is not the file's")
-        expected_changes = {real, backup} if save.backup else {real}
+        expected_changes = ({real, backup} if save.backup else {real}) | set(kind.other_names(save.file))
     else:
         case.expect(result.returncode == 0, "exit %d, not 0" % result.returncode)
         made = [path for path in set(after) - set(before) if path.endswith(save.new_file)]
@@ -351,7 +399,8 @@ def grid_cell(kind, save, case):
 
 def grid():
     return [("%s / %s" % (kind.name, save.name), functools.partial(grid_cell, kind, save))
-            for save in SAVES for kind in KINDS if kind.name in save.kinds]
+            for save in SAVES for kind in KINDS
+            if kind.name in save.kinds and (not kind.as_nobody or os.geteuid() == 0)]
 
 
 # The rows a grid cell cannot hold.
@@ -764,6 +813,8 @@ def main():
         print("skipped: %s not installed" % ", ".join(missing))
         return 77
     only = sys.argv[6:]
+    if os.geteuid() != 0:
+        print("rows saving files of another owner or group skipped: making them needs root")
     shutil.rmtree(WORK, ignore_errors=True)
     os.makedirs(WORK)
     support_folder()

@@ -216,6 +216,7 @@ struct FileWriter {
   const ZcDbDatabase* database = nullptr;
   std::wstring title;
   Ztil::FileStamp written;  // the file as that drawing left it
+  std::wstring command;     // the command that wrote it, when not an image's save
 };
 
 // The last writer of each file (by its resolved path), so that a save refused over a changed
@@ -242,7 +243,8 @@ std::wstring WriterOf(const std::string& file, const Ztil::FileStamp& now) {
   const auto found = FileWriters().find(file);
   if (found == FileWriters().end() || !(found->second.written == now)) return L"another program";
   const FileWriter& writer = found->second;
-  if (writer.database == CurrentDrawing().database) return L"another image of this drawing";
+  if (writer.database == CurrentDrawing().database)
+    return writer.command.empty() ? L"another image of this drawing" : writer.command + L" of this drawing";
   // A drawing still open is named as it is now: it may have been saved under another name.
   const ZcApDocManager* manager = zcDocManagerPtr();
   const ZcApDocument* open =
@@ -528,6 +530,7 @@ int TakeOverOutput(ZcDbObjectId definitionId, const std::wstring& target, const 
         RemoveFileIfExists(output.path);
         return 0;
       }
+      IsmNoteDrawingWroteFile(FileSystemPath(target));
       return 1;
     }
     TakeOverFile(definition.get(), target, output);
@@ -545,9 +548,10 @@ int TakeOverOutput(ZcDbObjectId definitionId, const std::wstring& target, const 
 
 }  // namespace
 
-void IsmNoteDrawingWroteFile(const std::string& path) {
+void IsmNoteDrawingWroteFile(const std::string& path, const wchar_t* command) {
   FileWriter writer = CurrentDrawing();
   writer.written = Ztil::StampOfFile(path);
+  if (command != nullptr) writer.command = command;
   FileWriters()[ResolvedPath(path)] = writer;
 }
 

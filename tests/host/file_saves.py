@@ -738,6 +738,21 @@ def no_warning_after_a_whole_save(row):
         row.expect("warning" not in result.stderr, "a drawing saved, then left, still warns")
 
 
+def cut_into_own_file(row):
+    """JCUT of a piece of the active image into that image's own file (overwrite answered Yes):
+    the file holds the piece (narrower than the image, as ImageMagick reads it), and the later
+    @save of the image is refused naming JCUT of this drawing as the writer, not another program."""
+    folder = fresh("cut_into_own_file", "plan_a.tif")
+    script = (attach("plan_a.tif") + "JACTIVE\nJCUT\nX\n-1,-1\n1,1\n\n0,0\n0.1,0.1\nF\nplan_a.tif\nY\n"
+              "@save d.dxf\n")
+    row.check_run(run(folder, script), 1, "Image saved as plan_a.tif",
+                  "plan_a.tif was changed by JCUT of this drawing since this image was read")
+    size = tool("identify", "-format", "%w %h", os.path.join(folder, "plan_a.tif")).stdout.split()
+    whole = tool("identify", "-format", "%w %h", PLAN).stdout.split()
+    row.expect(len(size) == 2 and int(size[0]) < int(whole[0]),
+               "plan_a.tif is not the piece cut: %r, the image %r" % (size, whole))
+
+
 def black_and_white_twice(row):
     """A grey image made black and white under EXPERT 2, twice: each run offers the name it
     writes, and the second keeps the first one's file."""
@@ -801,6 +816,7 @@ ROWS = [
     ("non-UTF-8 working folder / configuration read", configuration_in_folder_not_utf8),
     ("edited image / @close dropping it", edits_dropped_at_close),
     ("edited image / @save then no warning", no_warning_after_a_whole_save),
+    ("file cut into / JCUT into its own image's file, then @save", cut_into_own_file),
     ("grey image / bitonal conversion twice", black_and_white_twice),
     ("JPEG original / colour reduction", jpeg_original_reduced),
 ]

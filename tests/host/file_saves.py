@@ -718,8 +718,9 @@ def edits_dropped_at_close(row):
 
 def no_warning_after_a_whole_save(row):
     """A drawing whose image is edited and saved warns of no unsaved changes at the end: opened
-    from a folder below the working one; saved, then left for another drawing (which takes the
-    image's selection with it); saved after going back to it from another drawing."""
+    from a folder below the working one; saved by QSAVE and by SAVE; saved, then left for another
+    drawing (which takes the image's selection with it); saved after going back to it from
+    another drawing."""
     folder = fresh("saved_from_another_folder")
     sheets = os.path.join(folder, "sheets")
     os.makedirs(sheets)
@@ -729,6 +730,13 @@ def no_warning_after_a_whole_save(row):
     row.check_run(result, 0, "Image saved to")
     row.expect("warning" not in result.stderr, "a drawing opened from another folder still warns")
     edited = attach("plan_a.tif") + EDIT
+    for command, script in (("QSAVE", attach("plan_a.tif") + "@save d.dxf\n" + EDIT + "QSAVE\n"),
+                            ("SAVE", edited + "SAVE\nd.dxf\n")):
+        folder = fresh("saved_by_" + command, "plan_a.tif")
+        result = run(folder, script)
+        row.check_run(result, 0, "Image saved to", "[drawing saved: d.dxf]")
+        row.expect("warning" not in result.stderr, "a drawing saved by %s still warns" % command)
+        row.expect(not same(os.path.join(folder, "plan_a.tif"), PLAN), "%s did not save the edit" % command)
     for script in (edited + "@new second.dwg\n@activate Drawing1.dwg\n@save d1.dxf\n@activate second.dwg\n",
                    edited + "@save d1.dxf\n@new second.dwg\n@activate d1.dxf\n" + EDIT + "@save\n"
                    "@activate second.dwg\n@save d2.dxf\n"):

@@ -23,6 +23,7 @@
 #include "image/draw_callbacks.h"
 #include "image/engine_wrappers.h"
 #include "image/file_dialogs.h"
+#include "image/image_files.h"
 #include "image/pick_image.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/message_box.h"
@@ -188,6 +189,7 @@ int CmdJCUT() {
   }
   PromptLine(FormatPrompt(prompt::kImageSavedAs, {name.c_str()}).c_str());
   if (toFile == 1) {
+    IsmNoteDrawingWroteFile(cut.FN, L"JCUT");
     CopyField(record->pasteFileName, name.c_str());
     CopyField(record->outputExtension, extension.c_str());
   }

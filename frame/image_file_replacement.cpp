@@ -1,5 +1,7 @@
 #include "frame/image_file_replacement.h"
 
+#include <cerrno>
+
 #include "frame/image_record.h"
 #include "frame/output_folder.h"
 #include "platform/files/file_replacement.h"
@@ -23,4 +25,10 @@ bool ReadyToReplaceImageFile(const std::string& path) {
   return false;
 }
 
-void ReportFileNotReplaced(const std::string& reason) { zcutPrintf(L"\n%ls\n", Utf8ToWide(reason).c_str()); }
+void ReportFileNotReplaced(const std::string& reason) {
+  zcutPrintf(L"\n%ls\n", Utf8ToWide(reason).c_str());
+  // The reason holds the system's text where one applies; the error number the checks left
+  // behind (a file looked for and not there) would otherwise follow as a second, wrong reason
+  // when the caller reports its failed write.
+  errno = 0;
+}

@@ -10,5 +10,6 @@
 // "plan.png" keeps a copy of its own). False after the reason on the command line.
 bool ReadyToReplaceImageFile(const std::string& path);
 
-// The reason a replacement was refused or failed, on the command line.
+// The reason a replacement was refused or failed, on the command line; it stands alone (errno is
+// cleared, so a report of the failure that follows adds no system text of its own).
 void ReportFileNotReplaced(const std::string& reason);

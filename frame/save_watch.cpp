@@ -47,9 +47,11 @@ ZcEditor* Editor() { return ZcEditor::cast(zcrxSysRegistry()->at(ZCRX_EDITOR)); 
 
 SaveWatch::~SaveWatch() { EraseSaverObject(); }
 
+// Every save that writes images stages them as it begins, also inside QSAVE, SAVE and SAVEAS:
+// images saved only as such a command ends would be marked saved after the drawing was written,
+// so the drawing would hold them as modified and count as changed after a complete save.
 void SaveWatch::beginSave(ZcDbDatabase*, const ZCHAR* intendedName) {
-  if (IsImageSavingTarget(intendedName) && saveCommand == 0 &&
-      CurrentImageRecord->noImageSave == 0) {
+  if (IsImageSavingTarget(intendedName) && CurrentImageRecord->noImageSave == 0) {
     StageImagesOnDrawingSave();
   }
   StoreSaverObject();
@@ -76,11 +78,8 @@ void SaveWatch::commandEnded(const ZCHAR* commandName) {
   } else if (UseMessageBoxes() == 0) {
     quitInProgress = 1;
   }
-  if (saveCommand == 1) {
-    if (CurrentImageRecord->noImageSave == 0) SaveImagesOnDrawingSave();
-  } else if (IsOneOf(commandName,
-                     {PromptText(prompt::kMoveCommand), PromptText(prompt::kRotateCommand),
-                      PromptText(prompt::kScaleCommand)})) {
+  if (IsOneOf(commandName, {PromptText(prompt::kMoveCommand), PromptText(prompt::kRotateCommand),
+                            PromptText(prompt::kScaleCommand)})) {
     RunImageLayerStep(ImageLayerStep::kReleaseIfPending);
   }
   if (HostCommandEnds()) CommandEpilogue();
@@ -148,11 +147,6 @@ void PrintSaveFormat() {
 }
 
 }  // namespace
-
-void SaveImagesOnDrawingSave() {
-  PrintSaveFormat();
-  SaveModifiedImages();
-}
 
 void StageImagesOnDrawingSave() {
   PrintSaveFormat();

@@ -29,9 +29,8 @@ void InstallSaveWatch();
 int LastSaveFunction();
 // 1 after QUIT, CLOSE or EXIT ended while message boxes were not in use.
 int IsQuitInProgress();
-// Prints the format the drawing is saved in and writes every modified image, as a save ends.
-void SaveImagesOnDrawingSave();
-// The same at the start of a drawing save: the images replace their files when the save completes.
+// Prints the format the drawing is saved in and writes every modified image beside its file at the
+// start of a drawing save: the images replace their files when the save completes.
 void StageImagesOnDrawingSave();
 // 1 when the host asks its questions in message boxes (the dialog switch set, a recent host).
 int UseMessageBoxes();

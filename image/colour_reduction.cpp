@@ -56,7 +56,7 @@ bool ReduceToBitonal(ColorReductionContext& context, ProviderPtr& source) {
     bitonal->paste(*filter, Ztil::Offset(0, 0));
     context.source = nullptr;
     source.reset();
-    *context.image = *bitonal;
+    IsmReplaceImagePixels(*context.image, *bitonal);
     return true;
   } catch (const Ztil::ZTILException& error) {
     zcutPrintf(L"\n\n %hs\n", error.getMessage());

@@ -7,6 +7,7 @@
 #include "image/definition_scope.h"
 #include "image/definition_services.h"
 #include "image/image_activation.h"
+#include "image/image_files.h"
 #include "image/pixel_size.h"
 #include "platform/host/database/raster_image.h"
 #include "platform/host/editor/command_line.h"
@@ -126,7 +127,7 @@ int IsmReplaceWithBlankImage(double height, double width, Ztil::Image& image) {
       return 0;
     }
     blank.clear();
-    image = blank;
+    IsmReplaceImagePixels(image, blank);
     return 1;
   } catch (...) {
     zcutPrintf(L"Resize exception error: .\n");

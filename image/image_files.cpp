@@ -1,5 +1,6 @@
 #include "image/image_files.h"
 
+#include <cerrno>
 #include <cstring>
 #include <cwchar>
 #include <exception>
@@ -215,6 +216,7 @@ struct FileWriter {
   const ZcDbDatabase* database = nullptr;
   std::wstring title;
   Ztil::FileStamp written;  // the file as that drawing left it
+  std::wstring command;     // the command that wrote it, when not an image's save
 };
 
 // The last writer of each file (by its resolved path), so that a save refused over a changed
@@ -241,7 +243,8 @@ std::wstring WriterOf(const std::string& file, const Ztil::FileStamp& now) {
   const auto found = FileWriters().find(file);
   if (found == FileWriters().end() || !(found->second.written == now)) return L"another program";
   const FileWriter& writer = found->second;
-  if (writer.database == CurrentDrawing().database) return L"another image of this drawing";
+  if (writer.database == CurrentDrawing().database)
+    return writer.command.empty() ? L"another image of this drawing" : writer.command + L" of this drawing";
   // A drawing still open is named as it is now: it may have been saved under another name.
   const ZcApDocManager* manager = zcDocManagerPtr();
   const ZcApDocument* open =
@@ -314,15 +317,28 @@ bool IsFolderTarget(const std::wstring& target) {
   return true;
 }
 
-// The target itself when no file has its name, else a fresh "jovN.tif" beside it (created
-// empty, so that the name stays ours). False when no name is free.
+// A fresh "jovN.tif" in the target's folder (created empty, so that the name stays ours); a
+// target named without a folder is in the current one, so the new name must not grow out of the
+// target's own (a name near the system's limit would leave no room). False, saying why, when no
+// name can be made.
+bool ReserveNameBeside(const std::wstring& target, std::wstring& name) {
+  const std::wstring folder = TruncateToFolder(target);
+  name = folder == target ? std::wstring() : folder;
+  if (MakeUniqueTifName(name)) return true;
+  const int failure = errno;
+  ReportFileNotReplaced(FileSystemPath(target) + ": no new file can be made beside it: " +
+                        std::strerror(failure != 0 ? failure : EEXIST));
+  return false;
+}
+
+// The target itself when no file has its name, else a fresh name beside it.
 bool ChooseOutputName(const std::wstring& target, OutputName& output) {
   if (!FileExists(target)) {
     output.path = target;
     return true;
   }
-  std::wstring name = TruncateToFolder(target);
-  if (!MakeUniqueTifName(name)) return false;
+  std::wstring name;
+  if (!ReserveNameBeside(target, name)) return false;
   output.path = name;
   output.temporary = true;
   return true;
@@ -514,6 +530,7 @@ int TakeOverOutput(ZcDbObjectId definitionId, const std::wstring& target, const 
         RemoveFileIfExists(output.path);
         return 0;
       }
+      IsmNoteDrawingWroteFile(FileSystemPath(target));
       return 1;
     }
     TakeOverFile(definition.get(), target, output);
@@ -531,9 +548,10 @@ int TakeOverOutput(ZcDbObjectId definitionId, const std::wstring& target, const 
 
 }  // namespace
 
-void IsmNoteDrawingWroteFile(const std::string& path) {
+void IsmNoteDrawingWroteFile(const std::string& path, const wchar_t* command) {
   FileWriter writer = CurrentDrawing();
   writer.written = Ztil::StampOfFile(path);
+  if (command != nullptr) writer.command = command;
   FileWriters()[ResolvedPath(path)] = writer;
 }
 
@@ -559,8 +577,8 @@ int IsmStageImageDefFile(ZcDbObjectId definitionId, const wchar_t* target, int w
   if (IsFolderTarget(targetName) || !ReadyToReplaceImageFile(FileSystemPath(targetName))) return 0;
   // Always a new name beside the target, also when no file has the target's name yet: until
   // the commit nothing at the target changes.
-  std::wstring name = TruncateToFolder(targetName);
-  if (!MakeUniqueTifName(name)) return 0;
+  std::wstring name;
+  if (!ReserveNameBeside(targetName, name)) return 0;
   const OutputName output{name, true};
   if (!WriteOutput(definitionId, targetName, output, writerCode)) return 0;
   // The drawing written meanwhile records the image as saved, as it will be once committed.
@@ -581,6 +599,14 @@ int IsmCommitImageDefFile(const StagedImageFile& staged) {
 void IsmDropImageDefFile(const StagedImageFile& staged) {
   RemoveFileIfExists(staged.staged);
   SetImageModified(staged.definition, true);
+}
+
+void IsmReplaceImagePixels(Ztil::Image& image, const Ztil::Image& pixels) {
+  std::shared_ptr<const Ztil::FileReadDescriptor> read;
+  if (const Ztil::FileReadDescriptor* descriptor = image.fileReadDescriptor())
+    read = std::make_shared<Ztil::FileReadDescriptor>(*descriptor);
+  image = pixels;
+  image.setFileReadDescriptor(std::move(read));
 }
 
 int IsmCreateBitonalImage(Ztil::Image*& image, int width, int height) {

@@ -52,15 +52,20 @@ void IsmSetWriterProperties(Ztil::FileWriteDescriptor& writer, double dotsPerInc
 // A new cleared bitonal image of the size; 1, or 0 with a null image after reporting a lack of
 // memory.
 int IsmCreateBitonalImage(Ztil::Image*& image, int width, int height);
+// The image takes the pixels (size and model too) of the other, and stays the image read from
+// its file: a save then still keeps the file's later pages and still refuses a file changed
+// since it was read.
+void IsmReplaceImagePixels(Ztil::Image& image, const Ztil::Image& pixels);
 
 // The file a name leads to, by the path the file system resolves it to, so that two names of one
 // file are seen as one.
 std::string IsmResolvedFile(const std::wstring& fileName);
 // Records that the current drawing wrote the file (named by its bytes) as it is now, so that a
-// save refused later over it names this drawing as the writer. Every write of an image file
-// records itself: the image saves, and the engine's saves (JEXPORT, the colour separation, the
-// conversion to TIFF).
-void IsmNoteDrawingWroteFile(const std::string& path);
+// save refused later over it names this drawing as the writer. Every write of a user's file
+// records itself: the image saves, the engine's saves (JEXPORT, the colour separation, the
+// conversion to TIFF) and JCUT into a file. A command named writes other than an image's save,
+// and a refusal in the same drawing names that command rather than another image.
+void IsmNoteDrawingWroteFile(const std::string& path, const wchar_t* command = nullptr);
 // Forgets which files a closing drawing wrote as that drawing; a later refusal names it by the
 // title it had last.
 void IsmForgetDrawingFileWrites(const ZcDbDatabase* drawing);

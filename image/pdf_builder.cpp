@@ -246,6 +246,9 @@ int CmdJPDFSAVE() {
   int count = 0;
   std::vector<std::wstring> files;
   if (!SaveImageDefsAsTiff(count, files) || count == 0) return 0;
-  // No PDF comes without its list or its builder.
-  return WritePdfBuilderList(CurrentImageRecord->text83, path, files) && StartPdfBuilder() ? 1 : 0;
+  // No PDF comes without its list or its builder, and then the copies made for it go again: only
+  // the builder removes them once it has read them.
+  if (WritePdfBuilderList(CurrentImageRecord->text83, path, files) && StartPdfBuilder()) return 1;
+  for (const std::wstring& file : files) RemoveFileIfExists(file);
+  return 0;
 }

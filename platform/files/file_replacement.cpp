@@ -71,6 +71,7 @@ struct TargetState {
   mode_t mode = 0;
   uid_t owner = 0;
   gid_t group = 0;
+  nlink_t links = 0;
 };
 
 bool ExamineTarget(const std::string& name, TargetState& state, std::string& error) {
@@ -103,15 +104,10 @@ bool ExamineTarget(const std::string& name, TargetState& state, std::string& err
     error = name + ": the file is write-protected: it was not replaced";
     return false;
   }
-  if (status.st_nlink > 1) {
-    error = name + ": the file has " + std::to_string(status.st_nlink) +
-            " hard links: replacing it would leave the other names with the old content, so it was "
-            "not replaced (save under another name)";
-    return false;
-  }
   state.mode = status.st_mode & 07777;
   state.owner = status.st_uid;
   state.group = status.st_gid;
+  state.links = status.st_nlink;
   return true;
 }
 
@@ -146,9 +142,34 @@ bool CopyBytes(const std::string& source, std::FILE* to) {
   return ok && length == 0;
 }
 
-// Gives the finished file the old file's mode (and owner where this user may), flushes it to
-// disk, keeps the backup copy when one is asked for, renames it over the target and flushes the
-// folder: a power cut at any moment leaves the old content or the new one, never an empty file.
+// Writes the source's bytes over the target's own inode (cut to their length) and flushes it.
+bool OverwriteInPlace(const std::string& source, const std::string& target) {
+  const int to = open(target.c_str(), O_WRONLY | O_CLOEXEC);
+  if (to < 0) return false;
+  std::FILE* stream = fdopen(to, "wb");
+  if (stream == nullptr) {
+    close(to);
+    return false;
+  }
+  bool written = CopyBytes(source, stream) && std::fflush(stream) == 0;
+  written = written && ftruncate(to, std::ftell(stream)) == 0 && fsync(to) == 0;
+  const int failure = errno;
+  written = std::fclose(stream) == 0 && written;
+  if (!written) errno = failure != 0 ? failure : EIO;
+  return written;
+}
+
+// A file whose owner or group a new file could not be given, or with other names (hard links),
+// keeps its inode: the new content is written into it. A copy of the old content is kept first
+// (the backup when one is asked for, else a temporary copy beside it, removed after), so a write
+// that fails half way can be undone.
+bool WriteInPlace(const std::string& name, const TargetState& state, const std::string& source,
+                  const std::string& backupSuffix, std::string& error);
+
+// Gives the finished file the old file's mode, owner and group, flushes it to disk, keeps the
+// backup copy when one is asked for, renames it over the target and flushes the folder: a power
+// cut at any moment leaves the old content or the new one, never an empty file. A file that
+// would lose its owner, group or other names that way is written in place instead.
 bool PutInPlace(const std::string& name, const TargetState& state, const std::string& source,
                 const std::string& backupSuffix, std::string& error);
 
@@ -184,9 +205,16 @@ bool PutInPlace(const std::string& name, const TargetState& state, const std::st
     error = name + ": cannot write the file: " + SystemText(errno);
     return false;
   }
-  if (state.existed && fchown(descriptor, state.owner, state.group) != 0 &&
-      fchown(descriptor, uid_t(-1), state.group) != 0) {
-    // Only root gives a file away; the new file is this user's, in the old group where allowed.
+  if (state.existed) {
+    const bool given = fchown(descriptor, state.owner, state.group) == 0;
+    if (state.links > 1 || (state.links == 1 && !given)) {
+      close(descriptor);
+      if (!WriteInPlace(name, state, source, backupSuffix, error)) return false;
+      unlink(source.c_str());
+      return true;
+    }
+    // A file made anew (a backup copy) is this user's, in the old group where allowed.
+    if (!given && fchown(descriptor, uid_t(-1), state.group) != 0) errno = 0;
   }
   const bool flushed = fchmod(descriptor, state.existed ? state.mode : ModeForNewFile()) == 0 &&
                        fsync(descriptor) == 0;
@@ -203,6 +231,39 @@ bool PutInPlace(const std::string& name, const TargetState& state, const std::st
   }
   SyncFolder(FolderOf(state.target));
   return true;
+}
+
+bool WriteInPlace(const std::string& name, const TargetState& state, const std::string& source,
+                  const std::string& backupSuffix, std::string& error) {
+  std::string copy = state.target + backupSuffix;
+  if (!backupSuffix.empty()) {
+    if (!KeepBackup(name, state, backupSuffix, error)) return false;
+  } else {
+    int descriptor = -1;
+    if (!MakeTemporary(name, state.target, copy, descriptor, error)) return false;
+    std::FILE* stream = fdopen(descriptor, "wb");
+    bool kept = stream != nullptr && CopyBytes(state.target, stream) && std::fflush(stream) == 0 &&
+                fsync(descriptor) == 0;
+    const int failure = errno;
+    if (stream != nullptr) kept = std::fclose(stream) == 0 && kept;
+    else close(descriptor);
+    if (!kept) {
+      unlink(copy.c_str());
+      error = name + ": no copy of the old content could be kept, so the file was not replaced (" +
+              SystemText(failure != 0 ? failure : EIO) + ")";
+      return false;
+    }
+  }
+  if (OverwriteInPlace(source, state.target)) {
+    if (backupSuffix.empty()) unlink(copy.c_str());
+    return true;
+  }
+  const int failure = errno;
+  const bool restored = OverwriteInPlace(copy, state.target);
+  if (restored && backupSuffix.empty()) unlink(copy.c_str());
+  error = name + ": cannot write the file: " + SystemText(failure) +
+          (restored ? std::string() : "; its old content is kept in " + copy);
+  return false;
 }
 
 }  // namespace

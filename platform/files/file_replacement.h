@@ -1,14 +1,16 @@
 // Replacing a user's file with new content, by one rule for every save of the system: the new
 // content is written to a temporary file beside the file it replaces, flushed to disk, given the
-// old file's mode (and owner where allowed), and renamed over it, so that the name always holds
-// either the whole old content or the whole new one.
+// old file's mode, owner and group, and renamed over it, so that the name always holds either the
+// whole old content or the whole new one.
 //
 // The rule, wherever a file is written over:
 // - a name that is a symbolic link is followed: the file it points at is replaced, the link stays;
 // - a file the running user may not write (for root, one with no write permission for anyone),
 //   or in a folder the user may not write (likewise), is refused;
-// - a file with more than one name (hard links) is refused: a rename would give only this name
-//   the new content and leave the others with the old;
+// - a file with more than one name (hard links), or whose owner or group the new file cannot be
+//   given (only root gives a file away), keeps its inode: a copy of the old content is kept
+//   first (the backup, else a temporary copy removed after), then the new content is written
+//   into the file itself, so every name sees it and owner, group and mode stay;
 // - anything but a regular file is refused;
 // - with a backup suffix, a copy of the old file is kept first under its name plus the suffix
 //   ("plan.tif" -> "plan.tif.JOV"), by the same rule; a copy that cannot be kept fails the save.

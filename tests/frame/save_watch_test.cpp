@@ -67,13 +67,15 @@ TEST_F(SaveWatchTest, SavesOtherThanAutomaticOnesWriteTheImagesAtTheirStart) {
   watch_.saveComplete(&database_, L"plan.json");
 }
 
-TEST_F(SaveWatchTest, TheSaveCommandsWriteTheImagesWhenTheyEnd) {
+// Inside the save commands too the images are written as the save begins, before the drawing
+// is, so the drawing written holds them as saved; the command's end writes nothing more.
+TEST_F(SaveWatchTest, TheSaveCommandsWriteTheImagesAtTheSavesStart) {
   watch_.commandWillStart(L"SAVE");
   watch_.beginSave(&database_, L"plan.json");
-  EXPECT_FALSE(ImagesSaved());
+  EXPECT_TRUE(ImagesSaved());
   watch_.saveComplete(&database_, L"plan.json");
   watch_.commandEnded(L"SAVE");
-  EXPECT_TRUE(ImagesSaved());
+  EXPECT_FALSE(ImagesSaved());
   watch_.commandWillStart(L"LINE");
   watch_.commandEnded(L"LINE");
   EXPECT_FALSE(ImagesSaved());

@@ -68,9 +68,15 @@ class Kind:
     a new file beside the name is refused only by kinds that refuse new files."""
 
     def __init__(self, name, make, real=lambda name: name, refusal=None, folder_suffix=b"",
-                 between=None, left_by_between=None, refuses_new_files=False):
+                 between=None, left_by_between=None, refuses_new_files=False, in_place=False,
+                 other_names=lambda name: (), as_nobody=False):
         self.name, self.make, self.real, self.refusal = name, make, real, refusal
         self.refuses_new_files = refuses_new_files
+        # A file written in place keeps its inode; its other names (hard links) see the new content.
+        self.in_place, self.other_names = in_place, other_names
+        # Saved by the nobody user (root may give a file away, so only another user shows what a
+        # save does to a file it cannot give back to its owner or group).
+        self.as_nobody = as_nobody
         self.folder_suffix, self.between, self.left_by_between = folder_suffix, between, left_by_between
 
 
@@ -91,6 +97,20 @@ def hard_linked(folder, name, source):
     place(folder, name, source)
     os.link(os.path.join(folder, name), os.path.join(folder, b"other name " + name))
     return name
+
+
+NOBODY = 65534
+
+
+def foreign(owner, group, mode):
+    """A file of another owner or group the saving user (nobody) may write, in a folder it may
+    write."""
+    def make(folder, name, source):
+        place(folder, name, source)
+        os.chown(os.path.join(folder, name), owner, group)
+        os.chmod(os.path.join(folder, name), mode)
+        return name
+    return make
 
 
 def with_mode(mode):
@@ -131,19 +151,22 @@ def holds_img_tif(path):
 KINDS = [
     Kind("regular", place),
     Kind("symbolic link", linked, real=lambda name: b"scans/" + name),
-    Kind("hard link", hard_linked, refusal="hard links"),
+    Kind("hard link", hard_linked, in_place=True, other_names=lambda name: [b"other name " + name]),
     Kind("private 0600", with_mode(0o600)),
     Kind("write-protected 0444", with_mode(0o444), refusal="write-protected"),
     Kind("read-only folder", in_read_only_folder, real=lambda name: b"locked/" + name,
          refusal="write-protected", refuses_new_files=True),
     Kind("JPEG of the same name", beside_a_jpeg),
     Kind("non-UTF-8 folder name", place, folder_suffix=b"-Gr\xe4n"),
+    Kind("another owner's 0666", foreign(0, 0, 0o666), in_place=True, as_nobody=True),
+    Kind("owner's, another group 0660", foreign(NOBODY, 0, 0o660), in_place=True, as_nobody=True),
     Kind("changed since read", place, refusal="since this image was read from it",
          between=exported_over_by_another_drawing, left_by_between=holds_img_tif),
 ]
 KIND_NAMES = [kind.name for kind in KINDS]
 # The kinds every save path is tried over at least.
 FEW_KINDS = ["regular", "symbolic link", "write-protected 0444", "changed since read"]
+FOREIGN_KINDS = ["another owner's 0666", "owner's, another group 0660"]
 
 
 # The grid: save paths.
@@ -190,20 +213,25 @@ SAVES = [
     image_save("SAVE", lambda file: "SAVE\nd.dxf\n"),
     image_save("@close", lambda file: "@close\nY\n"),
     image_save("JSAVE", lambda file: "@setvar EXPERT 2\nJSAVE\n" + file + "\n"),
-    image_save("JDETACH", lambda file: "@setvar EXPERT 2\n@msgbox yes\nJDETACH\n\n", kinds=FEW_KINDS),
+    image_save("JDETACH", lambda file: "@setvar EXPERT 2\n@msgbox yes\nJDETACH\n\n", kinds=FEW_KINDS + FOREIGN_KINDS),
     # The edited image goes through the drawing's save; the PDF builder's start is only recorded.
-    image_save("JPDFSAVE", lambda file: "@filedialog album.txt\nJPDFSAVE\n", kinds=FEW_KINDS),
+    image_save("JPDFSAVE", lambda file: "@filedialog album.txt\nJPDFSAVE\n", kinds=FEW_KINDS + FOREIGN_KINDS),
     # The colour reduction of a colour TIFF, saved over its original when the save asks.
     Save("colour reduction", b"rose.tif", colour_tiff,
          lambda file, between: ("@setvar FILEDIA 0\nJATTACH\n%s\n@dialog reduce\n@dialog 16\nJACTIVE\n"
                                 % file) + between + "@msgbox yes\n@save d.dxf\n",
-         kinds=FEW_KINDS + ["read-only folder"]),
+         kinds=FEW_KINDS + FOREIGN_KINDS + ["read-only folder"]),
     # The edited image img.tif exported over the kind's file.
     Save("JEXPORT", b"exported.tif", os.path.join(IMAGES, "plan_b.tif"),
          lambda file, between: attach("img.tif") + EDIT + "@setvar EXPERT 2\n@filedialog type=5 "
                                 + file + "\nJEXPORT\n",
          own_files=[b"s.jvs", b"img.tif"], kinds=["regular", "symbolic link", "write-protected 0444",
-                                                  "read-only folder", "hard link"]),
+                                                  "read-only folder", "hard link"] + FOREIGN_KINDS),
+    # A piece of img.tif cut into the kind's file, the overwrite question answered Yes.
+    Save("JCUT into a file", b"piece.tif", os.path.join(IMAGES, "plan_b.tif"),
+         lambda file, between: attach("img.tif") + "JACTIVE\nJCUT\nX\n-1,-1\n1,1\n\n0,0\n0.5,0.5\nF\n%s\nY\n" % file,
+         own_files=[b"s.jvs", b"img.tif"], kinds=["regular", "symbolic link", "hard link", "write-protected 0444"]
+         + FOREIGN_KINDS),
     # A grey image made black and white: the grey file is read only; the new bitonal file goes
     # beside it.
     Save("bitonal conversion", b"grey.png", grey_png,
@@ -222,7 +250,7 @@ SAVES = [
 
 
 def snapshot(folder):
-    """Every file under the folder (links not followed): kind, bytes, mode and inode."""
+    """Every file under the folder (links not followed): kind, bytes, mode, inode, owner and group."""
     files = {}
     for top, folders, names in os.walk(folder):
         for name in folders + names:
@@ -235,7 +263,8 @@ def snapshot(folder):
             elif stat.S_ISLNK(status.st_mode):
                 digest = os.readlink(path)
             files[os.path.relpath(path, folder)] = (stat.S_IFMT(status.st_mode), digest,
-                                                    stat.S_IMODE(status.st_mode), status.st_ino)
+                                                    stat.S_IMODE(status.st_mode), status.st_ino,
+                                                    status.st_uid, status.st_gid)
     return files
 
 
@@ -257,15 +286,24 @@ def plugin_folder():
     os.symlink(MODULE, PLUGIN)
     open(os.path.join(os.path.dirname(PLUGIN), "JovImageDoc.exe"), "w").close()
     os.makedirs(os.path.join(WORK, "state"))
+    # The rows saved as the nobody user keep a registry of that user's.
+    os.makedirs(os.path.join(WORK, "state-nobody"))
+    os.chown(os.path.join(WORK, "state-nobody"), NOBODY, NOBODY)
     os.environ["JOV_STATE_DIR"] = os.path.join(WORK, "state")
 
 
-def run_bytes(folder, script, *arguments):
-    """The script run by jovhost in the folder (bytes), with the arguments given before it."""
+def run_bytes(folder, script, *arguments, as_nobody=False):
+    """The script run by jovhost in the folder (bytes), with the arguments given before it; as
+    the nobody user with no groups when asked."""
     with open(os.path.join(folder, b"s.jvs"), "wb") as file:
         file.write(script.encode("utf-8", "surrogateescape"))
     command = [JOVHOST, "--module", PLUGIN, *arguments, "s.jvs"]
-    return subprocess.run(command, cwd=folder, capture_output=True, timeout=120)
+    environment = None
+    if as_nobody:
+        os.chmod(folder, 0o777)
+        command = ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups"] + command
+        environment = dict(os.environ, JOV_STATE_DIR=os.path.join(WORK, "state-nobody"))
+    return subprocess.run(command, cwd=folder, capture_output=True, timeout=120, env=environment)
 
 
 def unlock(folder):
@@ -305,7 +343,8 @@ def grid_cell(kind, save, case):
     name = kind.make(folder, save.file, source)
     between = kind.between(os.fsdecode(name), save.title) if kind.between else ""
     before = snapshot(folder)
-    result = run_bytes(folder, save.script(os.fsdecode(name), between), "--support", os.path.join(WORK, "support"))
+    result = run_bytes(folder, save.script(os.fsdecode(name), between), "--support", os.path.join(WORK, "support"),
+                       as_nobody=kind.as_nobody)
     after = snapshot(folder)
     unlock(folder)
     output = (result.stdout + result.stderr).decode("utf-8", "replace")
@@ -324,6 +363,15 @@ def grid_cell(kind, save, case):
         case.expect(result.returncode == 0, "exit %d, not 0" % result.returncode)
         case.expect(after.get(real, (0, None))[1] != before[real][1], "%s does not hold the change" % os.fsdecode(real))
         case.expect(after.get(real, (0, 0, 0))[2] == before[real][2], "%s changed its mode" % os.fsdecode(real))
+        case.expect(after.get(real, (0,) * 6)[4:] == before[real][4:],
+                    "%s changed its owner or group: %r -> %r" % (os.fsdecode(real), before[real][4:],
+                                                                  after.get(real, (0,) * 6)[4:]))
+        if kind.in_place:
+            case.expect(after.get(real, (0,) * 4)[3] == before[real][3], "%s is a new file, not the old one written"
+                        % os.fsdecode(real))
+        for other in kind.other_names(save.file):
+            case.expect(after.get(other, (0, None))[1] == after.get(real, (0, None))[1],
+                        "%s does not hold what %s holds" % (os.fsdecode(other), os.fsdecode(real)))
         if save.backup:
             identify = subprocess.run(["identify", os.path.join(folder, real)], capture_output=True)
             case.expect(identify.returncode == 0, "ImageMagick cannot read %s" % os.fsdecode(real))
@@ -331,7 +379,7 @@ def grid_cell(kind, save, case):
                 case.expect(False, "no copy of the old file as %s" % os.fsdecode(backup))
             else:
                 case.expect(after[backup][2] == before[real][2], "the backup's mode is not the file's")
-        expected_changes = {real, backup} if save.backup else {real}
+        expected_changes = ({real, backup} if save.backup else {real}) | set(kind.other_names(save.file))
     else:
         case.expect(result.returncode == 0, "exit %d, not 0" % result.returncode)
         made = [path for path in set(after) - set(before) if path.endswith(save.new_file)]
@@ -351,7 +399,8 @@ def grid_cell(kind, save, case):
 
 def grid():
     return [("%s / %s" % (kind.name, save.name), functools.partial(grid_cell, kind, save))
-            for save in SAVES for kind in KINDS if kind.name in save.kinds]
+            for save in SAVES for kind in KINDS
+            if kind.name in save.kinds and (not kind.as_nobody or os.geteuid() == 0)]
 
 
 # The rows a grid cell cannot hold.
@@ -400,7 +449,8 @@ def multi_page_tiff(save, row):
     """An edited page of a three-page TIFF (Group 4, then tiled LZW, then JPEG in colour) is saved
     in its place by the save script; the other two pages stay as they were (tiffinfo finds
     three, tiffcmp and ImageMagick find pages 2 and 3 unchanged), and the attach says which page
-    is shown and how many there are."""
+    is shown and how many there are. A save script may first turn the page (new pixels of
+    another size)."""
     folder = fresh("multi_page_tiff", "plan_a.tif", "plan_b.tif")
     colour_tiff(os.path.join(folder, "rose.tif"))
     for command in (["tiffcp", "-c", "g4", "plan_a.tif", "p1.tif"], ["tiffcp", "-t", "-c", "lzw", "plan_b.tif", "p2.tif"],
@@ -417,6 +467,21 @@ def multi_page_tiff(save, row):
     for page in (1, 2):
         row.expect(pixels_alike(multi, original, page), "ImageMagick finds page %d changed" % (page + 1))
     row.expect(black_pixels(multi) < black_pixels(original), "the edit of page 1 is not in the file")
+
+
+def name_at_the_length_limit(save, row):
+    """An image whose name, given without a folder, is as long as a name may be (255 bytes): the
+    save writes its new file under a name of its own in the same folder, then gives it the
+    image's name; ImageMagick reads the result and no other file stays behind."""
+    folder = fresh("name_at_the_length_limit")
+    name = "s" * 251 + ".tif"
+    shutil.copy(PLAN, os.path.join(folder, name))
+    row.check_run(run(folder, attach(name) + EDIT + save.replace("%s", name)), 0, "Image saved to")
+    saved = os.path.join(folder, name)
+    row.expect(os.path.exists(saved) and not same(saved, PLAN), "the edit is not in the file")
+    row.expect(tool("identify", saved).returncode == 0, "ImageMagick cannot read the file saved")
+    left = set(os.listdir(folder)) - {name, "s.jvs", "d.dxf"}
+    row.expect(not left, "files left behind: %r" % sorted(left))
 
 
 def reference_file(name, script, image="plan_a.tif"):
@@ -455,13 +520,14 @@ def one_file_two_drawings(save, row):
     row.expect(same(os.path.join(folder, "plan_a.tif"), expected), "the file does not hold edits 1 and 3")
 
 
-def exported_over(row):
+def exported_over(edit, row):
     """A file another open drawing exported its image over with JEXPORT after this drawing read
-    it: the save of this drawing's edit is refused naming that drawing as the writer, as for its
-    image saves (not "another program"); the file keeps the export and the run fails."""
+    it and made the edit (also one that gives the image new pixels of another size, a turn): the
+    save of this drawing's edit is refused naming that drawing as the writer, as for its image
+    saves (not "another program"); the file keeps the export and the run fails."""
     folder = fresh("exported_over", "plan_a.tif")
     shutil.copy(os.path.join(IMAGES, "plan_b.tif"), os.path.join(folder, "img.tif"))
-    script = ((ATTACH % "plan_a.tif") + "JACTIVE\n" + EDIT_LEFT
+    script = ((ATTACH % "plan_a.tif") + "JACTIVE\n" + edit
               + exported_over_by_another_drawing("plan_a.tif", "Drawing1.dwg") + "@save d.dxf\n")
     row.check_run(run(folder, script), 1,
                   "plan_a.tif was changed by drawing other.dwg since this image was read")
@@ -652,8 +718,9 @@ def edits_dropped_at_close(row):
 
 def no_warning_after_a_whole_save(row):
     """A drawing whose image is edited and saved warns of no unsaved changes at the end: opened
-    from a folder below the working one; saved, then left for another drawing (which takes the
-    image's selection with it); saved after going back to it from another drawing."""
+    from a folder below the working one; saved by QSAVE and by SAVE; saved, then left for another
+    drawing (which takes the image's selection with it); saved after going back to it from
+    another drawing."""
     folder = fresh("saved_from_another_folder")
     sheets = os.path.join(folder, "sheets")
     os.makedirs(sheets)
@@ -663,6 +730,13 @@ def no_warning_after_a_whole_save(row):
     row.check_run(result, 0, "Image saved to")
     row.expect("warning" not in result.stderr, "a drawing opened from another folder still warns")
     edited = attach("plan_a.tif") + EDIT
+    for command, script in (("QSAVE", attach("plan_a.tif") + "@save d.dxf\n" + EDIT + "QSAVE\n"),
+                            ("SAVE", edited + "SAVE\nd.dxf\n")):
+        folder = fresh("saved_by_" + command, "plan_a.tif")
+        result = run(folder, script)
+        row.check_run(result, 0, "Image saved to", "[drawing saved: d.dxf]")
+        row.expect("warning" not in result.stderr, "a drawing saved by %s still warns" % command)
+        row.expect(not same(os.path.join(folder, "plan_a.tif"), PLAN), "%s did not save the edit" % command)
     for script in (edited + "@new second.dwg\n@activate Drawing1.dwg\n@save d1.dxf\n@activate second.dwg\n",
                    edited + "@save d1.dxf\n@new second.dwg\n@activate d1.dxf\n" + EDIT + "@save\n"
                    "@activate second.dwg\n@save d2.dxf\n"):
@@ -670,6 +744,21 @@ def no_warning_after_a_whole_save(row):
         result = run(folder, script)
         row.check_run(result, 0, "[drawing saved: d1.dxf]")
         row.expect("warning" not in result.stderr, "a drawing saved, then left, still warns")
+
+
+def cut_into_own_file(row):
+    """JCUT of a piece of the active image into that image's own file (overwrite answered Yes):
+    the file holds the piece (narrower than the image, as ImageMagick reads it), and the later
+    @save of the image is refused naming JCUT of this drawing as the writer, not another program."""
+    folder = fresh("cut_into_own_file", "plan_a.tif")
+    script = (attach("plan_a.tif") + "JACTIVE\nJCUT\nX\n-1,-1\n1,1\n\n0,0\n0.1,0.1\nF\nplan_a.tif\nY\n"
+              "@save d.dxf\n")
+    row.check_run(run(folder, script), 1, "Image saved as plan_a.tif",
+                  "plan_a.tif was changed by JCUT of this drawing since this image was read")
+    size = tool("identify", "-format", "%w %h", os.path.join(folder, "plan_a.tif")).stdout.split()
+    whole = tool("identify", "-format", "%w %h", PLAN).stdout.split()
+    row.expect(len(size) == 2 and int(size[0]) < int(whole[0]),
+               "plan_a.tif is not the piece cut: %r, the image %r" % (size, whole))
 
 
 def black_and_white_twice(row):
@@ -712,6 +801,7 @@ ROWS = [
     *[("multi-page TIFF / " + name, functools.partial(multi_page_tiff, save)) for name, save in (
         ("@save", "@save m.dxf\n"), ("SAVE", "SAVE\nm.dxf\n"), ("@close", "@close\nY\n"),
         ("JSAVE", "@setvar EXPERT 2\nJSAVE\nmulti.tif\n"), ("JDETACH", "@setvar EXPERT 2\n@msgbox yes\nJDETACH\n\n"),
+        ("JTURN, then @save", "JTURN\n90\n@save m.dxf\n"),
         ("JPDFSAVE", "@filedialog album.txt\nJPDFSAVE\n"))],
     *[("one file in two IMAGE entities / " + name, functools.partial(one_file_two_images, save))
       for name, save in (("@save", "@save s.dxf\n"), ("QSAVE", "QSAVE\n"), ("@close", "@close\nY\n"),
@@ -719,7 +809,10 @@ ROWS = [
                          ("JPDFSAVE", "@filedialog album.txt\nJPDFSAVE\n"))],
     *[("one file in two open drawings / " + name, functools.partial(one_file_two_drawings, save))
       for name, save in (("@save", "@save d2.dxf\n"), ("@close", "@close\nY\n"))],
-    ("file exported over / JEXPORT of another drawing", exported_over),
+    *[("name 255 bytes long / " + name, functools.partial(name_at_the_length_limit, save)) for name, save in (
+        ("@save", "@save d.dxf\n"), ("@close", "@close\nY\n"), ("JSAVE", "@setvar EXPERT 2\nJSAVE\n%s\n"))],
+    ("file exported over / JEXPORT of another drawing", functools.partial(exported_over, EDIT_LEFT)),
+    ("file exported over after a turn / JEXPORT of another drawing", functools.partial(exported_over, "JTURN\n90\n")),
     ("missing image's stand-in / @save", missing_image_stand_in),
     *[("missing image's stand-in / " + name, functools.partial(stand_in_offers_own_name, save)) for name, save in (
         ("JSAVE", "JSAVE\n\n"), ("JDETACH", "@msgbox yes\nJDETACH\n\n"), ("JEXPORT", "@filedialog type=5 \nJEXPORT\n"))],
@@ -731,6 +824,7 @@ ROWS = [
     ("non-UTF-8 working folder / configuration read", configuration_in_folder_not_utf8),
     ("edited image / @close dropping it", edits_dropped_at_close),
     ("edited image / @save then no warning", no_warning_after_a_whole_save),
+    ("file cut into / JCUT into its own image's file, then @save", cut_into_own_file),
     ("grey image / bitonal conversion twice", black_and_white_twice),
     ("JPEG original / colour reduction", jpeg_original_reduced),
 ]
@@ -743,6 +837,8 @@ def main():
         print("skipped: %s not installed" % ", ".join(missing))
         return 77
     only = sys.argv[6:]
+    if os.geteuid() != 0:
+        print("rows saving files of another owner or group skipped: making them needs root")
     shutil.rmtree(WORK, ignore_errors=True)
     os.makedirs(WORK)
     support_folder()

@@ -6,11 +6,14 @@
 A command that failed, was refused or was cancelled must end the run with status 1 and name its
 line on standard error, beside the plug-in's own message in the transcript, also where the
 command goes on after the failure it reports (the next image of a list); a run whose commands
-did their work, or whose user declined a question, ends with 0. Each row runs in WORKDIR, which
+did their work, or whose user declined a question, ends with 0. A refusal says why once (no
+system text left alone on a line after it), and a PDF save that started no builder leaves none of
+its image copies behind. Each row runs in WORKDIR, which
 is made afresh with the fixtures: truncated, empty and foreign files under image names, a folder
 named like an image, a damaged PDF file, a drawing whose image file was removed, a drawing one
 of whose two images was removed, a foreign image in a write-protected folder, file names with
 blanks, and plug-in folders with and without the PDF builder."""
+import errno
 import os
 import shutil
 import stat
@@ -79,6 +82,9 @@ CASES = [
      "Invalid value", "s.jvs:1: JAUTOSNAP failed", []),
     ("convert a foreign image in a write-protected folder", None,
      FOREIGN + "@msgbox yes\nJREFERENCE\n", 1, "write-protected", "s.jvs:4: JREFERENCE failed", []),
+    ("convert a foreign image as its drawing opens, in a write-protected folder", None,
+     "@msgbox yes\n@open locked/foreign_plan.json\n", 1, "write-protected",
+     "a step the module ran as a drawing opened or closed failed", []),
     # A step the plug-in takes as a drawing opens: the image viewer's images are attached.
     ("a new drawing attaching a missing image the image viewer lists", None,
      "@registry Software\\JOV\\JOVFileViewer\\Images Image1 missing.tif\n@new\n", 1,
@@ -172,12 +178,32 @@ def run(script, drawing, folder, host=None):
     return run_script(JOVHOST, module, folder, script, drawing)
 
 
+# The system's texts of the errors a file check meets. A message gives one as part of its
+# reason; one alone on a line is an error number left over from a check that looked for a file,
+# reported after a refusal that had said why already.
+SYSTEM_TEXTS = {os.strerror(number) for number in (errno.ENOENT, errno.EACCES, errno.EROFS, errno.EEXIST,
+                                                  errno.ENOTDIR, errno.EISDIR)}
+
+
+def image_copies(host):
+    """The image files in the state folder the run uses, where the PDF save puts its copies."""
+    folder = os.path.join(WORK, (host[0] if host else {}).get("state", "state"))
+    return {name for name in os.listdir(folder) if name.lower().endswith(".tif")}
+
+
 def main():
     prepare()
     wrong = []
     for what, drawing, script, status, said, error, files, *host in CASES:
+        copies_before = image_copies(host)
         result = run(script, drawing, WORK, *host)
         problems = []
+        stray = [line for line in result.stdout.splitlines() if line.strip() in SYSTEM_TEXTS]
+        if stray:
+            problems.append("a system text alone on a line: %r" % stray)
+        # A PDF save that started no builder hands nothing on, so its copies must not stay behind.
+        if "[start: " not in result.stdout and image_copies(host) - copies_before:
+            problems.append("copies left behind: %s" % sorted(image_copies(host) - copies_before))
         if result.returncode != status:
             problems.append("exit %d, not %d" % (result.returncode, status))
         # Where the wording may name the file or not, any of the texts given will do.

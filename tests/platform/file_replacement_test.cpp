@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,7 +79,7 @@ TEST_F(FileReplacementTest, EachKindOfFileIsReplacedOrRefusedByOneRule) {
          fs::create_symlink("sub/link", f / "file");
        },
        false, ""},
-      {"hard link", [](const fs::path& f) { Write(f / "file", "before"); fs::create_hard_link(f / "file", f / "other"); }, true, "hard links"},
+      {"hard link", [](const fs::path& f) { Write(f / "file", "before"); fs::create_hard_link(f / "file", f / "other"); }, false, ""},
       {"write-protected", [](const fs::path& f) { Write(f / "file", "before"); chmod((f / "file").c_str(), 0444); }, true, "write-protected"},
       {"read-only folder", [](const fs::path& f) { Write(f / "file", "before"); chmod(f.c_str(), 0555); }, true, "write-protected"},
       {"folder", [](const fs::path& f) { fs::create_directory(f / "file"); }, true, "not a regular file"},
@@ -111,6 +112,10 @@ TEST_F(FileReplacementTest, EachKindOfFileIsReplacedOrRefusedByOneRule) {
       }
     } else {
       EXPECT_EQ(Bytes(Path("file")), "after");
+      if (fs::exists(Path("other"))) {
+        EXPECT_EQ(Bytes(Path("other")), "after") << "every name of the file sees the new content";
+        EXPECT_EQ(after.st_ino, before.st_ino);
+      }
       struct stat now {};
       stat(Path("file").c_str(), &now);
       if (real.st_mode != 0) {
@@ -216,6 +221,45 @@ TEST_F(FileReplacementTest, AnOrdinaryUserIsRefusedWhatTheKernelForbidsAndRootKe
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a refusal or a replacement went the wrong way; 2: no switch of user";
   EXPECT_EQ(Bytes(Path("protected")), "before");
   EXPECT_EQ(Bytes(Path("own")), "after");
+}
+
+// A file the new file could not be given to (another user's, or in a group the user is not in)
+// takes the new content into its own inode: owner, group, mode and inode stay, no copy is left.
+TEST_F(FileReplacementTest, AFileOfAnotherOwnerOrGroupIsWrittenInPlace) {
+  constexpr uid_t kNobody = 65534;
+  if (geteuid() != 0) GTEST_SKIP() << "making files of another owner needs root";
+  Write(Path("others"), "before");
+  chmod(Path("others").c_str(), 0666);
+  Write(Path("group"), "before");
+  ASSERT_EQ(chown(Path("group").c_str(), kNobody, 0), 0);
+  chmod(Path("group").c_str(), 0660);
+  chmod(folder_.c_str(), 0777);
+  const struct stat others = Status(Path("others"));
+  const struct stat group = Status(Path("group"));
+  const std::string listing = Listing();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(2);
+    std::string error;
+    const bool written = ReplaceFileWithBytes(Path("others").string(), "after, longer", "", error) &&
+                         ReplaceFileWithBytes(Path("group").string(), "new", "", error);
+    _exit(written ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a write failed; 2: no switch of user";
+  EXPECT_EQ(Bytes(Path("others")), "after, longer");
+  EXPECT_EQ(Bytes(Path("group")), "new") << "the file is cut to the new content's length";
+  for (const auto& [name, before] : {std::pair{"others", others}, std::pair{"group", group}}) {
+    const struct stat after = Status(Path(name));
+    EXPECT_EQ(after.st_uid, before.st_uid) << name;
+    EXPECT_EQ(after.st_gid, before.st_gid) << name;
+    EXPECT_EQ(after.st_mode, before.st_mode) << name;
+    EXPECT_EQ(after.st_ino, before.st_ino) << name;
+  }
+  EXPECT_EQ(Listing(), listing) << "no copy or temporary file is left";
 }
 
 }  // namespace

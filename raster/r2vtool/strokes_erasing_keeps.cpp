@@ -30,6 +30,10 @@ constexpr double kBoldPen = 4;
 constexpr std::int64_t kCell = 64;
 // The page's ink about a piece that erasing it reads, pixels: the strokes close beside.
 constexpr std::int64_t kMargin = 8;
+// How far beyond its pen's reach drawing a primitive's footprint reads or marks pixels, pixels:
+// its ragged edges and the strokes close beside. A primitive farther from a piece's window than
+// this takes nothing in it, and drawing it there is the costly part of erasing the pieces.
+constexpr double kFootprintBeyondReach = 16;
 
 struct Piece {
   std::vector<Pixel> pixels;
@@ -145,6 +149,13 @@ Box ReachOf(const R2vPrimitive& p) {
   return {b.left - reach, b.top - reach, b.right + reach, b.bottom + reach};
 }
 
+// Whether the extent, widened by how far a footprint reaches beyond it, meets the window.
+bool Meets(const Box& b, std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom) {
+  const double m = kFootprintBeyondReach;
+  return b.right + m >= double(left) && b.left - m <= double(right) && b.bottom + m >= double(top) &&
+         b.top - m <= double(bottom);
+}
+
 // The short primitives by the square cells their extent reaches.
 class ShortPrimitives {
  public:
@@ -256,7 +267,7 @@ void DropStrokesErasingKeeps(std::vector<R2vPrimitive>& primitives, const Piece&
     ConversionFootprint footprint(selection.get());
     Drawn(footprint.ok());
     near.Near(left, top, right, bottom, [&](std::size_t i) {
-      if (primitives[i].kind == 0) return;
+      if (primitives[i].kind == 0 || !Meets(ReachOf(primitives[i]), left, top, right, bottom)) return;
       const R2vPrimitive moved = Moved(primitives[i], left, top);
       footprint.Draw(moved.kind, moved.data);
     });

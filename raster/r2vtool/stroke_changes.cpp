@@ -1,6 +1,7 @@
 #include "raster/r2vtool/stroke_changes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -59,6 +60,20 @@ void Runs(const TPicture* picture, const Along& line, double t, double from, dou
   }
 }
 
+// The looks across the line at t from offset `from`, half a pixel apart, as bits (bit k: the look
+// at from + k / 2 is black); count is at most 64. The offsets stand exactly on halves of `from`,
+// so they are the ones a walk adding half a pixel at a time meets.
+std::uint64_t LooksAcross(const TPicture* picture, const Along& line, double t, double from,
+                          int count) {
+  const R2vPoint base = line.a + line.u * t;
+  std::uint64_t looks = 0;
+  for (int k = 0; k < count; ++k) {
+    const R2vPoint p = base + line.normal * (from + kStepAcross * k);
+    looks |= std::uint64_t{r2vInkAt(picture, p.x, p.y)} << k;
+  }
+  return looks;
+}
+
 // The stroke-wide run of ink across the line at t nearest its centre-line (its middle as an
 // offset along the normal, and its width); none where no such run comes within the half pen and
 // a pixel.
@@ -67,13 +82,27 @@ std::optional<Reading> NearestMiddle(const TPicture* picture, const Along& line,
   const double half = pen / 2, reach = half + kReach;
   std::optional<Reading> best;
   double bestOff = half + 1;
-  Runs(picture, line, t, -reach, reach, [&](double first, double last) {
+  const auto consider = [&](double first, double last) {
     // A run cut by the reach may go on beyond it: its middle is unknown.
     if (first <= -reach || last + kStepAcross > reach || last - first > pen + kWiderThanPen)
       return;
     const double off = first <= 0 && last >= 0 ? 0 : std::min(std::fabs(first), std::fabs(last));
     if (off <= bestOff) bestOff = off, best = Reading{t, (first + last) / 2, last - first};
-  });
+  };
+  const int count = static_cast<int>(std::floor(4 * reach)) + 1;
+  if (count > 64) {
+    Runs(picture, line, t, -reach, reach, consider);
+    return best;
+  }
+  // Every look at once, then the runs straight from the bits: the readings take a look across
+  // at each pixel of every line on the page.
+  std::uint64_t looks = LooksAcross(picture, line, t, -reach, count);
+  while (looks != 0) {
+    const int first = std::countr_zero(looks);
+    const int length = std::countr_one(looks >> first);
+    consider(-reach + kStepAcross * first, -reach + kStepAcross * (first + length - 1));
+    looks = first + length >= 64 ? 0 : looks & (~std::uint64_t{0} << (first + length));
+  }
   return best;
 }
 
@@ -136,15 +165,16 @@ bool SideBySide(const TPicture* picture, const Along& line, const Fit& one, cons
   int looks = 0;
   for (double at = t - span; at <= t + span; at += 1) {
     const double d1 = one.At(at), d2 = other.At(at);
-    std::vector<double> middles;
+    // Two different runs, one near each fit: found unless the only run near either is one
+    // and the same.
+    int nearOne = 0, nearOther = 0, nearBoth = 0;
     Runs(picture, line, at, std::min(d1, d2) - near, std::max(d1, d2) + near,
-         [&](double first, double last) { middles.push_back((first + last) / 2); });
-    bool found = false;
-    for (std::size_t i = 0; !found && i < middles.size(); ++i) {
-      for (std::size_t j = 0; !found && j < middles.size(); ++j) {
-        found = i != j && std::fabs(middles[i] - d1) <= near && std::fabs(middles[j] - d2) <= near;
-      }
-    }
+         [&](double first, double last) {
+           const double middle = (first + last) / 2;
+           const bool one1 = std::fabs(middle - d1) <= near, one2 = std::fabs(middle - d2) <= near;
+           nearOne += one1, nearOther += one2, nearBoth += one1 && one2;
+         });
+    const bool found = nearOne > 0 && nearOther > 0 && !(nearOne == 1 && nearOther == 1 && nearBoth == 1);
     looks += found;
   }
   return looks >= kSideBySideLooks;

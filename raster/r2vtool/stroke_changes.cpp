@@ -66,12 +66,43 @@ void Runs(const TPicture* picture, const Along& line, double t, double from, dou
 std::uint64_t LooksAcross(const TPicture* picture, const Along& line, double t, double from,
                           int count) {
   const R2vPoint base = line.a + line.u * t;
+  const auto at = [&](int k) { return base + line.normal * (from + kStepAcross * k); };
+  // The looks step one way along each axis, so all lie inside when the outer two do.
+  const R2vPoint first = at(0), last = at(count - 1);
+  const bool inside = r2vInsidePicture(picture, first.x, first.y) &&
+                      r2vInsidePicture(picture, last.x, last.y);
   std::uint64_t looks = 0;
   for (int k = 0; k < count; ++k) {
-    const R2vPoint p = base + line.normal * (from + kStepAcross * k);
-    looks |= std::uint64_t{r2vInkAt(picture, p.x, p.y)} << k;
+    const R2vPoint p = at(k);
+    const bool ink = inside ? r2vInkAtInside(picture, p.x, p.y) : r2vInkAt(picture, p.x, p.y);
+    looks |= std::uint64_t{ink} << k;
   }
   return looks;
+}
+
+// The first and last look of a run of ink across the line at t.
+struct LookRun {
+  int first, last;
+};
+
+// The run of ink across the line at t that covers its centre-line, among the `count` looks from
+// offset `from` half a pixel apart (from is below zero and a whole number of halves from every
+// look); none where the centre-line crosses white.
+std::optional<LookRun> CentreRun(const TPicture* picture, const Along& line, double t,
+                                 double from, int count) {
+  const R2vPoint base = line.a + line.u * t;
+  const auto black = [&](int k) {
+    const R2vPoint p = base + line.normal * (from + kStepAcross * k);
+    return r2vInkAt(picture, p.x, p.y);
+  };
+  // The last look at or before the centre-line, and the first at or after it.
+  const int below = static_cast<int>(std::floor(-from / kStepAcross));
+  const int above = from + kStepAcross * below == 0 ? below : below + 1;
+  if (above >= count || !black(below) || (above != below && !black(above))) return std::nullopt;
+  LookRun run{below, above};
+  while (run.first > 0 && black(run.first - 1)) --run.first;
+  while (run.last + 1 < count && black(run.last + 1)) ++run.last;
+  return run;
 }
 
 // The stroke-wide run of ink across the line at t nearest its centre-line (its middle as an
@@ -90,6 +121,14 @@ std::optional<Reading> NearestMiddle(const TPicture* picture, const Along& line,
     if (off <= bestOff) bestOff = off, best = Reading{t, (first + last) / 2, last - first};
   };
   const int count = static_cast<int>(std::floor(4 * reach)) + 1;
+  if (const auto centre = CentreRun(picture, line, t, -reach, count)) {
+    // The run across the centre-line, when stroke-wide and inside the reach, is nearer than any
+    // other run can be: the rest of the look across need not be read.
+    const double first = -reach + kStepAcross * centre->first;
+    const double last = -reach + kStepAcross * centre->last;
+    if (first > -reach && last + kStepAcross <= reach && last - first <= pen + kWiderThanPen)
+      return Reading{t, (first + last) / 2, last - first};
+  }
   if (count > 64) {
     Runs(picture, line, t, -reach, reach, consider);
     return best;

@@ -16,18 +16,26 @@ inline bool r2vInkAtPixel(const TPicture* picture, std::uint32_t column, std::ui
   return (SlotTile(slot)->words[row % kTileSide] & RunMask(column % kTileSide, 1)) != 0;
 }
 
-// Whether the pixel whose centre lies nearest (x, y) is black; pixel centres stand on whole
-// coordinates, halves round away from zero, and nothing outside the picture is black.
-inline bool r2vInkAt(const TPicture* picture, double x, double y) {
+// Whether (x, y) lies nearer a pixel centre of the picture than any centre outside it.
+inline bool r2vInsidePicture(const TPicture* picture, double x, double y) {
+  return x > -0.5 && y > -0.5 && x < double(picture->columns) - 0.5 &&
+         y < double(picture->rows) - 0.5;
+}
+
+// Whether the pixel whose centre lies nearest (x, y), inside the picture, is black; pixel centres
+// stand on whole coordinates and halves round away from zero.
+inline bool r2vInkAtInside(const TPicture* picture, double x, double y) {
   // Rounding to a whole coordinate of the picture: its fraction is exact below 2^32.
-  if (!(x > -0.5 && y > -0.5 && x < double(picture->columns) - 0.5 &&
-        y < double(picture->rows) - 0.5))
-    return false;
   const auto nearest = [](double v) {
     const auto whole = static_cast<std::uint32_t>(v);
     return whole + (v - whole >= 0.5 ? 1u : 0u);
   };
   return r2vInkAtPixel(picture, nearest(x), nearest(y));
+}
+
+// Whether the pixel whose centre lies nearest (x, y) is black; nothing outside the picture is.
+inline bool r2vInkAt(const TPicture* picture, double x, double y) {
+  return r2vInsidePicture(picture, x, y) && r2vInkAtInside(picture, x, y);
 }
 
 // How many black pixels have their centres within `reach` (at most 2 px) of (x, y).

@@ -1,0 +1,346 @@
+#include "raster/r2vtool/stroke_changes.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
+#include "raster/r2vtool/ink_at.h"
+#include "raster/r2vtool/r2v_point.h"
+
+namespace {
+
+constexpr double kUnit = 1024;
+// Pixels beyond the half pen that the look across reaches on either side.
+constexpr double kReach = 3;
+// Pixels the ink across may be wider than the pen and still be one stroke, not a bridge.
+constexpr double kWiderThanPen = 2;
+constexpr double kStepAcross = 0.5;
+// Pixels a run's width as read (from its first look across to its last) may fall short of the pen
+// of a line along it: the looks half a pixel apart miss up to that much of its edges.
+constexpr double kWidthSampling = 1;
+// A stretch on one stroke is at least this many pens and pixels long; shorter ones are specks or
+// the corners of a bridge.
+constexpr double kStretchPens = 4;
+constexpr double kShortestStretch = 20;
+// Looks across (a pixel apart) that must find two strokes side by side where a line changes
+// stroke.
+constexpr int kSideBySideLooks = 3;
+// The share of a piece's looks along it that must find ink under its centre-line.
+constexpr double kOnInkShare = 0.9;
+
+struct Reading {
+  double t, d, width;
+};
+
+// The line along which the readings are taken: its start, direction and normal.
+struct Along {
+  R2vPoint a, u, normal;
+  R2vPoint At(double t, double d) const { return a + u * t + normal * d; }
+};
+
+// Each run of ink across the line at t between offsets `from` and `to`, looked at every half
+// pixel: visit(first, last) with the offsets of its first and last black look.
+template <typename Visit>
+void Runs(const TPicture* picture, const Along& line, double t, double from, double to,
+          Visit visit) {
+  const auto black = [&](double d) {
+    const R2vPoint p = line.At(t, d);
+    return r2vInkAt(picture, p.x, p.y);
+  };
+  for (double d = from; d <= to;) {
+    if (!black(d)) {
+      d += kStepAcross;
+      continue;
+    }
+    const double first = d;
+    while (d <= to && black(d)) d += kStepAcross;
+    visit(first, d - kStepAcross);
+  }
+}
+
+// The looks across the line at t from offset `from`, half a pixel apart, as bits (bit k: the look
+// at from + k / 2 is black); count is at most 64. The offsets stand exactly on halves of `from`,
+// so they are the ones a walk adding half a pixel at a time meets.
+std::uint64_t LooksAcross(const TPicture* picture, const Along& line, double t, double from,
+                          int count) {
+  const R2vPoint base = line.a + line.u * t;
+  const auto at = [&](int k) { return base + line.normal * (from + kStepAcross * k); };
+  // The looks step one way along each axis, so all lie inside when the outer two do.
+  const R2vPoint first = at(0), last = at(count - 1);
+  const bool inside = r2vInsidePicture(picture, first.x, first.y) &&
+                      r2vInsidePicture(picture, last.x, last.y);
+  std::uint64_t looks = 0;
+  for (int k = 0; k < count; ++k) {
+    const R2vPoint p = at(k);
+    const bool ink = inside ? r2vInkAtInside(picture, p.x, p.y) : r2vInkAt(picture, p.x, p.y);
+    looks |= std::uint64_t{ink} << k;
+  }
+  return looks;
+}
+
+// The first and last look of a run of ink across the line at t.
+struct LookRun {
+  int first, last;
+};
+
+// The run of ink across the line at t that covers its centre-line, among the `count` looks from
+// offset `from` half a pixel apart (from is below zero and a whole number of halves from every
+// look); none where the centre-line crosses white.
+std::optional<LookRun> CentreRun(const TPicture* picture, const Along& line, double t,
+                                 double from, int count) {
+  const R2vPoint base = line.a + line.u * t;
+  const auto black = [&](int k) {
+    const R2vPoint p = base + line.normal * (from + kStepAcross * k);
+    return r2vInkAt(picture, p.x, p.y);
+  };
+  // The last look at or before the centre-line, and the first at or after it.
+  const int below = static_cast<int>(std::floor(-from / kStepAcross));
+  const int above = from + kStepAcross * below == 0 ? below : below + 1;
+  if (above >= count || !black(below) || (above != below && !black(above))) return std::nullopt;
+  LookRun run{below, above};
+  while (run.first > 0 && black(run.first - 1)) --run.first;
+  while (run.last + 1 < count && black(run.last + 1)) ++run.last;
+  return run;
+}
+
+// The stroke-wide run of ink across the line at t nearest its centre-line (its middle as an
+// offset along the normal, and its width); none where no such run comes within the half pen and
+// a pixel.
+std::optional<Reading> NearestMiddle(const TPicture* picture, const Along& line, double t,
+                                     double pen) {
+  const double half = pen / 2, reach = half + kReach;
+  std::optional<Reading> best;
+  double bestOff = half + 1;
+  const auto consider = [&](double first, double last) {
+    // A run cut by the reach may go on beyond it: its middle is unknown.
+    if (first <= -reach || last + kStepAcross > reach || last - first > pen + kWiderThanPen)
+      return;
+    const double off = first <= 0 && last >= 0 ? 0 : std::min(std::fabs(first), std::fabs(last));
+    if (off <= bestOff) bestOff = off, best = Reading{t, (first + last) / 2, last - first};
+  };
+  const int count = static_cast<int>(std::floor(4 * reach)) + 1;
+  if (const auto centre = CentreRun(picture, line, t, -reach, count)) {
+    // The run across the centre-line, when stroke-wide and inside the reach, is nearer than any
+    // other run can be: the rest of the look across need not be read.
+    const double first = -reach + kStepAcross * centre->first;
+    const double last = -reach + kStepAcross * centre->last;
+    if (first > -reach && last + kStepAcross <= reach && last - first <= pen + kWiderThanPen)
+      return Reading{t, (first + last) / 2, last - first};
+  }
+  if (count > 64) {
+    Runs(picture, line, t, -reach, reach, consider);
+    return best;
+  }
+  // Every look at once, then the runs straight from the bits: the readings take a look across
+  // at each pixel of every line on the page.
+  std::uint64_t looks = LooksAcross(picture, line, t, -reach, count);
+  while (looks != 0) {
+    const int first = std::countr_zero(looks);
+    const int length = std::countr_one(looks >> first);
+    consider(-reach + kStepAcross * first, -reach + kStepAcross * (first + length - 1));
+    looks = first + length >= 64 ? 0 : looks & (~std::uint64_t{0} << (first + length));
+  }
+  return best;
+}
+
+// The straight fit d = d0 + slope * t of readings, and its sum of squared misses.
+struct Fit {
+  double d0 = 0, slope = 0, misses = 0;
+  double At(double t) const { return d0 + slope * t; }
+};
+
+// Running sums over the readings, to fit any run of them at once.
+class Sums {
+ public:
+  explicit Sums(const std::vector<Reading>& readings) : sums_(readings.size() + 1) {
+    for (std::size_t i = 0; i < readings.size(); ++i) {
+      const Reading& r = readings[i];
+      const Sum& s = sums_[i];
+      sums_[i + 1] = {s.n + 1, s.t + r.t, s.d + r.d, s.tt + r.t * r.t, s.td + r.t * r.d,
+                      s.dd + r.d * r.d};
+    }
+  }
+
+  // The fit of readings [from, to).
+  Fit Of(std::size_t from, std::size_t to) const {
+    const Sum& a = sums_[from];
+    const Sum& b = sums_[to];
+    const double n = b.n - a.n, st = b.t - a.t, sd = b.d - a.d, stt = b.tt - a.tt;
+    const double std_ = b.td - a.td, sdd = b.dd - a.dd;
+    Fit f;
+    const double det = n * stt - st * st;
+    f.slope = det > 0 ? (n * std_ - st * sd) / det : 0;
+    f.d0 = (sd - f.slope * st) / n;
+    f.misses = std::max(0.0, sdd - f.d0 * sd - f.slope * std_);
+    return f;
+  }
+
+ private:
+  struct Sum {
+    double n = 0, t = 0, d = 0, tt = 0, td = 0, dd = 0;
+  };
+  std::vector<Sum> sums_;
+};
+
+// Whether ink lies within half a pixel across the line of offset d at t.
+bool InkNear(const TPicture* picture, const Along& line, double t, double d) {
+  for (const double k : {d - 0.5, d, d + 0.5}) {
+    const R2vPoint p = line.At(t, k);
+    if (r2vInkAt(picture, p.x, p.y)) return true;
+  }
+  return false;
+}
+
+// Whether the two fits are strokes side by side about t: within `span` of it, on several looks
+// across, two runs of ink with white paper between them lie near the two fits (within the half
+// pen and a pixel: fits carried beyond their own readings drift). Where one stroke bends away
+// from the line (a corner, a leader into its head) the readings step too, but no second stroke
+// runs beside the first.
+bool SideBySide(const TPicture* picture, const Along& line, const Fit& one, const Fit& other,
+                double t, double span, double pen) {
+  const double near = pen / 2 + 1;
+  int looks = 0;
+  for (double at = t - span; at <= t + span; at += 1) {
+    const double d1 = one.At(at), d2 = other.At(at);
+    // Two different runs, one near each fit: found unless the only run near either is one
+    // and the same.
+    int nearOne = 0, nearOther = 0, nearBoth = 0;
+    Runs(picture, line, at, std::min(d1, d2) - near, std::max(d1, d2) + near,
+         [&](double first, double last) {
+           const double middle = (first + last) / 2;
+           const bool one1 = std::fabs(middle - d1) <= near, one2 = std::fabs(middle - d2) <= near;
+           nearOne += one1, nearOther += one2, nearBoth += one1 && one2;
+         });
+    const bool found = nearOne > 0 && nearOther > 0 && !(nearOne == 1 && nearOther == 1 && nearBoth == 1);
+    looks += found;
+  }
+  return looks >= kSideBySideLooks;
+}
+
+// Splits readings [from, to) where two straight fits, each over at least `shortest` pixels along
+// the line, miss least and leave a step of more than `jump` between them at the split, two strokes
+// running side by side there: the ink under the line moves over to the other stroke. A line along
+// a curved stroke bends off its chord smoothly and leaves no step. The first reading of each
+// stretch after the first goes to `starts` in order.
+void SplitAtSteps(const TPicture* picture, const Along& line, const std::vector<Reading>& readings,
+                  const Sums& sums, std::size_t from, std::size_t to, double pen, double shortest,
+                  std::vector<std::size_t>& starts) {
+  const double jump = pen / 2 + 1;
+  double least = -1, step = 0;
+  std::size_t at = 0;
+  for (std::size_t i = from + 1; i < to; ++i) {
+    if (readings[i - 1].t - readings[from].t < shortest ||
+        readings[to - 1].t - readings[i].t < shortest)
+      continue;
+    const Fit before = sums.Of(from, i), after = sums.Of(i, to);
+    const double t = (readings[i - 1].t + readings[i].t) / 2;
+    if (std::fabs(before.At(t) - after.At(t)) <= jump) continue;
+    if (least < 0 || before.misses + after.misses < least)
+      least = before.misses + after.misses, at = i, step = t;
+  }
+  if (at == 0 ||
+      !SideBySide(picture, line, sums.Of(from, at), sums.Of(at, to), step, shortest, pen))
+    return;
+  SplitAtSteps(picture, line, readings, sums, from, at, pen, shortest, starts);
+  starts.push_back(at);
+  SplitAtSteps(picture, line, readings, sums, at, to, pen, shortest, starts);
+}
+
+// A stretch of the line on one stroke: along it from `first` to `last`, the ink's middle `fit`.
+struct Stretch {
+  double first, last;
+  Fit fit;
+  double width;
+};
+
+// The line's stretches on one stroke each, in order along it.
+std::vector<Stretch> StrokeStretches(const TPicture* picture, const Along& line,
+                                     const std::vector<Reading>& readings, double pen,
+                                     double shortest) {
+  if (readings.empty()) return {};
+  const Sums sums(readings);
+  std::vector<std::size_t> starts{0};
+  SplitAtSteps(picture, line, readings, sums, 0, readings.size(), pen, shortest, starts);
+  starts.push_back(readings.size());
+  std::vector<Stretch> stretches;
+  for (std::size_t k = 0; k + 1 < starts.size(); ++k) {
+    std::vector<double> widths;
+    for (std::size_t i = starts[k]; i < starts[k + 1]; ++i) widths.push_back(readings[i].width);
+    std::nth_element(widths.begin(), widths.begin() + std::ptrdiff_t(widths.size() / 2),
+                     widths.end());
+    stretches.push_back({readings[starts[k]].t, readings[starts[k + 1] - 1].t,
+                         sums.Of(starts[k], starts[k + 1]), widths[widths.size() / 2]});
+  }
+  return stretches;
+}
+
+// Whether the centre-line from `from` to `to` lies on ink (within half a pixel across) at
+// kOnInkShare of its looks a pixel apart.
+bool OnInk(const TPicture* picture, R2vPoint from, R2vPoint to) {
+  const double length = std::hypot(to.x - from.x, to.y - from.y);
+  if (!(length > 0)) return false;
+  const R2vPoint u = (to - from) * (1 / length);
+  const Along line{from, u, {-u.y, u.x}};
+  int looks = 0, inked = 0;
+  for (double t = 0; t <= length; t += 1, ++looks) inked += InkNear(picture, line, t, 0);
+  return inked >= kOnInkShare * looks;
+}
+
+// One line per stroke the line runs along; empty where it stays on one.
+std::vector<R2vPrimitive> Split(const R2vPrimitive& line, const TPicture* picture) {
+  const R2vPoint a{line.data[0] / kUnit, line.data[1] / kUnit};
+  const R2vPoint b{line.data[2] / kUnit, line.data[3] / kUnit};
+  const double length = std::hypot(b.x - a.x, b.y - a.y);
+  const double pen = std::max(line.data[4] / kUnit, 1.0);
+  const double shortest = std::max(kStretchPens * pen, kShortestStretch);
+  if (!(length >= 2 * shortest)) return {};
+  const R2vPoint u = (b - a) * (1 / length);
+  const Along along{a, u, {-u.y, u.x}};
+  std::vector<Reading> readings;
+  for (double t = 0; t <= length; t += 1) {
+    if (const auto r = NearestMiddle(picture, along, t, pen)) readings.push_back(*r);
+  }
+  const std::vector<Stretch> stretches = StrokeStretches(picture, along, readings, pen, shortest);
+  if (stretches.size() < 2) return {};
+  // A line wider than the ink it reads (a pen over two thin strokes and the white between them)
+  // is no stroke's own line: which stroke a stretch lies on tells nothing there.
+  for (const Stretch& s : stretches) {
+    if (s.width < pen - kWidthSampling) return {};
+  }
+  std::vector<R2vPrimitive> pieces;
+  for (std::size_t i = 0; i < stretches.size(); ++i) {
+    const Stretch& s = stretches[i];
+    const R2vPoint from = i == 0 ? a : along.At(s.first, s.fit.At(s.first));
+    const R2vPoint to = i + 1 == stretches.size() ? b : along.At(s.last, s.fit.At(s.last));
+    R2vPrimitive p = line;
+    p.data[0] = static_cast<std::int32_t>(std::lround(from.x * kUnit));
+    p.data[1] = static_cast<std::int32_t>(std::lround(from.y * kUnit));
+    p.data[2] = static_cast<std::int32_t>(std::lround(to.x * kUnit));
+    p.data[3] = static_cast<std::int32_t>(std::lround(to.y * kUnit));
+    // A piece that leaves the ink did not find one stroke under it: the line stays as it was.
+    if (!OnInk(picture, from, to)) return {};
+    pieces.push_back(p);
+  }
+  return pieces;
+}
+
+}  // namespace
+
+void r2vSplitLinesAtStrokeChanges(std::vector<R2vPrimitive>& primitives, const TPicture* picture) {
+  if (picture == nullptr) return;
+  std::vector<R2vPrimitive> written;
+  written.reserve(primitives.size());
+  for (const R2vPrimitive& p : primitives) {
+    // Plain lines only: a styled or hatch line's pattern runs over its gaps by design.
+    std::vector<R2vPrimitive> pieces;
+    if (p.kind == 1) pieces = Split(p, picture);
+    if (pieces.empty()) {
+      written.push_back(p);
+    } else {
+      written.insert(written.end(), pieces.begin(), pieces.end());
+    }
+  }
+  primitives = std::move(written);
+}

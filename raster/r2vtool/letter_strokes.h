@@ -152,24 +152,29 @@ using Pixel = std::pair<std::int64_t, std::int64_t>;
 // white (8-connected steps).
 inline bool HoldsInkAsDeep(const std::vector<Pixel>& piece, std::int64_t left, std::int64_t top,
                            std::int64_t columns, std::int64_t rows, int deep) {
-  std::vector<std::uint8_t> depth(std::size_t(columns * rows), 0);
-  for (const auto& [x, y] : piece) depth[std::size_t((y - top) * columns + x - left)] = 1;
-  auto at = [&](std::int64_t x, std::int64_t y) -> int {
-    return x < 0 || y < 0 || x >= columns || y >= rows ? 0 : depth[std::size_t(y * columns + x)];
+  // Ink `deep` pixels from white stands amid a square of 2 * deep - 1 pixels of ink (every pixel
+  // nearer it than `deep` steps is ink), so a piece of fewer pixels holds none.
+  const std::int64_t side = 2 * std::int64_t(deep) - 1;
+  if (std::int64_t(piece.size()) < side * side) return false;
+  // A border of white about the box spares checking that each neighbour lies inside it.
+  const std::int64_t stride = columns + 2;
+  std::vector<std::uint8_t> depth(std::size_t(stride * (rows + 2)), 0);
+  const auto at = [&](std::int64_t x, std::int64_t y) -> std::uint8_t& {
+    return depth[std::size_t((y + 1) * stride + x + 1)];
   };
+  for (const auto& [x, y] : piece) at(x - left, y - top) = 1;
   for (std::int64_t y = 0; y < rows; ++y) {
     for (std::int64_t x = 0; x < columns; ++x) {
       if (at(x, y) == 0) continue;
-      depth[std::size_t(y * columns + x)] = std::uint8_t(
-          1 + std::min({at(x - 1, y), at(x - 1, y - 1), at(x, y - 1), at(x + 1, y - 1)}));
+      at(x, y) = std::uint8_t(1 + std::min({at(x - 1, y), at(x - 1, y - 1), at(x, y - 1), at(x + 1, y - 1)}));
     }
   }
   for (std::int64_t y = rows - 1; y >= 0; --y) {
     for (std::int64_t x = columns - 1; x >= 0; --x) {
       if (at(x, y) == 0) continue;
-      const int d = std::min({at(x, y), 1 + at(x + 1, y), 1 + at(x + 1, y + 1), 1 + at(x, y + 1),
+      const int d = std::min({int(at(x, y)), 1 + at(x + 1, y), 1 + at(x + 1, y + 1), 1 + at(x, y + 1),
                               1 + at(x - 1, y + 1)});
-      depth[std::size_t(y * columns + x)] = std::uint8_t(d);
+      at(x, y) = std::uint8_t(d);
       if (d >= deep) return true;
     }
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <new>
 #include <utility>
@@ -20,13 +21,22 @@ namespace {
 
 using namespace letter_strokes;
 
-// Copies `pixels` of `from` (or all of them when `from` is null), moved by (-left, -top), into
-// `to`.
-void CopyPixels(const std::vector<Pixel>& pixels, const TPicture* from, TPicture* to,
-                std::int64_t left, std::int64_t top) {
-  for (const auto& [x, y] : pixels) {
-    if (from != nullptr && !r2vInkAt(from, double(x), double(y))) continue;
-    Drawn(PutClippedSpan(to, y - top, x - left, x - left, 1) != 0);
+// Draws the runs of `pixels` (row by row, left to right) that are black in `from` (all of them
+// when `from` is null), moved by (-left, -top), into each picture of `to`: a span per run costs
+// what a span per pixel did.
+void CopyRuns(const std::vector<Pixel>& pixels, const TPicture* from, std::initializer_list<TPicture*> to,
+              std::int64_t left, std::int64_t top) {
+  const auto taken = [&](const Pixel& q) {
+    return from == nullptr || r2vInkAtPixel(from, std::uint32_t(q.first), std::uint32_t(q.second));
+  };
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    if (!taken(pixels[i])) continue;
+    const auto [x, y] = pixels[i];
+    std::int64_t last = x;
+    while (i + 1 < pixels.size() && pixels[i + 1].second == y && pixels[i + 1].first == last + 1 &&
+           taken(pixels[i + 1]))
+      ++last, ++i;
+    for (TPicture* picture : to) Drawn(PutClippedSpan(picture, y - top, x - left, last - left, 1) != 0);
   }
 }
 
@@ -128,7 +138,7 @@ class LettersLeftWhole {
   // Whether erasing leaves a filled shape of the piece whole where the bodies reach into it, in
   // a picture of columns x rows whose corner is (left, top) of the page.
   bool LeftWhole(const std::vector<Pixel>& piece, std::int64_t left, std::int64_t top,
-                 std::int64_t columns, std::int64_t rows) const {
+                 std::int64_t columns, std::int64_t rows) {
     // Erasing can leave a shape whole only where the bodies take part of the piece: a piece they
     // miss has no body to take back, and one they cover whole has no ink that the footprint
     // leaves, so the step takes or keeps each of its shapes and gives nothing back.
@@ -140,10 +150,13 @@ class LettersLeftWhole {
       return false;
     auto made = [&] { return Made<Plain>(AllocTPicture(std::uint32_t(rows), std::uint32_t(columns))); };
     const Plain ink = made(), bodies = made(), solids = made(), footprint = made();
-    CopyPixels(piece, nullptr, ink.get(), left, top);
-    CopyPixels(piece, bodies_, bodies.get(), left, top);
-    CopyPixels(piece, solids_, solids.get(), left, top);
-    CopyPixels(piece, bodies_, footprint.get(), left, top);
+    std::vector<Pixel>& rowWise = rowWise_;
+    rowWise.assign(piece.begin(), piece.end());
+    std::sort(rowWise.begin(), rowWise.end(),
+              [](const Pixel& a, const Pixel& b) { return std::pair(a.second, a.first) < std::pair(b.second, b.first); });
+    CopyRuns(rowWise, nullptr, {ink.get()}, left, top);
+    CopyRuns(rowWise, bodies_, {bodies.get(), footprint.get()}, left, top);
+    CopyRuns(rowWise, solids_, {solids.get()}, left, top);
     Drawn(KeepFilledShapesWhole(ink.get(), footprint.get(), solids.get(), bodies.get()) != 0);
     // The bodies stand in for what the entities' erasing takes: the step decides each shape by
     // the bodies and solids alone; where it takes the bodies back, it leaves the shape whole.
@@ -159,6 +172,7 @@ class LettersLeftWhole {
   std::size_t tilesAcross_;
   std::vector<std::unique_ptr<Marks>> marks_;  // by tile, row by row
   std::vector<Pixel> piece_, stack_;           // the piece being followed, kept between pieces
+  std::vector<Pixel> rowWise_;                 // its pixels row by row, kept between pieces
 };
 
 // Whether the stroke stands for part of a letter left whole: more than half of its samples whose

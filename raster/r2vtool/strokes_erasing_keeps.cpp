@@ -122,14 +122,19 @@ bool CrossesWhite(const R2vPrimitive& p, const TPicture* scanned) {
 // The piece most of whose ink under the stroke's pen it is, or -1.
 int PieceUnder(const R2vPrimitive& p, const TPicture* scanned, SmallPieces& pieces) {
   const double half = PenOf(p) / 2;
-  std::unordered_map<int, int> samples;
+  // A short stroke's pen meets only a few pieces: a short list searched in turn beats a hash.
+  std::vector<std::pair<int, int>> samples;
   int inked = 0;
   AlongCentreLine(p, [&](const Sample& s) {
     InkAcross(scanned, s, half, [&](std::int64_t x, std::int64_t y) {
       ++inked;
-      ++samples[pieces.At(x, y)];
+      const int id = pieces.At(x, y);
+      const auto found = std::find_if(samples.begin(), samples.end(), [&](const auto& c) { return c.first == id; });
+      if (found != samples.end()) ++found->second;
+      else samples.emplace_back(id, 1);
     });
   });
+  // At most one piece holds more than half the samples, so the order they are met in is moot.
   for (const auto& [id, count] : samples) {
     if (id >= 0 && 2 * count > inked) return id;
   }
@@ -256,11 +261,15 @@ void DropStrokesErasingKeeps(std::vector<R2vPrimitive>& primitives, const Piece&
     return Made<Plain>(AllocTPicture(std::uint32_t(bottom - top + 1), std::uint32_t(right - left + 1)));
   };
   const Plain ink = made(), selection = made(), kept = made();
+  // The page's ink copied a run at a time: a span per pixel was much of the copy's cost.
   for (std::int64_t y = top; y <= bottom; ++y) {
     for (std::int64_t x = left; x <= right; ++x) {
       if (!r2vInkAtPixel(scanned, std::uint32_t(x), std::uint32_t(y))) continue;
-      Drawn(PutClippedSpan(ink.get(), y - top, x - left, x - left, 1) != 0);
-      Drawn(PutClippedSpan(selection.get(), y - top, x - left, x - left, 1) != 0);
+      std::int64_t last = x;
+      while (last < right && r2vInkAtPixel(scanned, std::uint32_t(last + 1), std::uint32_t(y))) ++last;
+      Drawn(PutClippedSpan(ink.get(), y - top, x - left, last - left, 1) != 0);
+      Drawn(PutClippedSpan(selection.get(), y - top, x - left, last - left, 1) != 0);
+      x = last;
     }
   }
   {

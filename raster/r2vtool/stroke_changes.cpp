@@ -105,21 +105,103 @@ std::optional<LookRun> CentreRun(const TPicture* picture, const Along& line, dou
   return run;
 }
 
+// Where the looks across a line parallel to an axis fall: at every t they meet the same pixels
+// across, and one pixel along (a + u t exactly as the walk computes it), so each pixel is read
+// once per t and stands for the one or two looks, half a pixel apart, that round onto it. The
+// readings take a look across at each pixel of every line on the page, and most lines of a
+// drawing are level or plumb.
+struct AxisLooks {
+  bool level;  // the looks across step along y, the line along x
+  // The pixels across inside the picture, and the looks falling on each; a look outside reads
+  // white.
+  int pixels = 0;
+  std::uint32_t across[64];
+  std::uint64_t looks[64];
+};
+
+// The looks of a line parallel to an axis, from offset `from`; none for a slanted line or more
+// looks than a word holds.
+std::optional<AxisLooks> AxisLooksOf(const TPicture* picture, const Along& line, double from,
+                                     int count) {
+  const bool level = line.u.y == 0, plumb = line.u.x == 0;
+  if ((!level && !plumb) || count > 64) return std::nullopt;
+  AxisLooks axis{};
+  axis.level = level;
+  // At t = 0 the coordinate across is the one every t gets: u's other part is zero, so the
+  // step along adds nothing to it, and the normal's part along is zero too.
+  for (int k = 0; k < count; ++k) {
+    const R2vPoint p = line.At(0, from + kStepAcross * k);
+    if (!r2vInsidePicture(picture, level ? 0 : p.x, level ? p.y : 0)) continue;
+    const double v = level ? p.y : p.x;
+    const auto whole = static_cast<std::uint32_t>(v);
+    const std::uint32_t pixel = whole + (v - whole >= 0.5 ? 1u : 0u);
+    if (axis.pixels == 0 || axis.across[axis.pixels - 1] != pixel) {
+      axis.across[axis.pixels] = pixel;
+      axis.looks[axis.pixels++] = 0;
+    }
+    axis.looks[axis.pixels - 1] |= std::uint64_t{1} << k;
+  }
+  return axis;
+}
+
+// The looks across at t as bits (bit k: the look at from + k / 2 is black), as LooksAcross.
+std::uint64_t AxisLooksAt(const TPicture* picture, const Along& line, const AxisLooks& axis,
+                          double t) {
+  const R2vPoint base = line.a + line.u * t;
+  const double v = axis.level ? base.x : base.y;
+  if (!r2vInsidePicture(picture, axis.level ? v : 0, axis.level ? 0 : v)) return 0;
+  const auto whole = static_cast<std::uint32_t>(v);
+  const std::uint32_t along = whole + (v - whole >= 0.5 ? 1u : 0u);
+  std::uint64_t looks = 0;
+  for (int i = 0; i < axis.pixels; ++i) {
+    const bool ink = axis.level ? r2vInkAtPixel(picture, along, axis.across[i])
+                                : r2vInkAtPixel(picture, axis.across[i], along);
+    if (ink) looks |= axis.looks[i];
+  }
+  return looks;
+}
+
+// The stroke-wide run of ink across the line at t nearest its centre-line, among runs met one
+// by one within `reach` of it.
+class NearestRun {
+ public:
+  NearestRun(double t, double reach, double pen) : t_(t), reach_(reach), pen_(pen) {}
+
+  // A run from offset `first` to `last` (its first and last black look).
+  void Consider(double first, double last) {
+    // A run cut by the reach may go on beyond it: its middle is unknown.
+    if (first <= -reach_ || last + kStepAcross > reach_ || last - first > pen_ + kWiderThanPen)
+      return;
+    const double off = first <= 0 && last >= 0 ? 0 : std::min(std::fabs(first), std::fabs(last));
+    if (off <= bestOff_) bestOff_ = off, best_ = Reading{t_, (first + last) / 2, last - first};
+  }
+
+  const std::optional<Reading>& Best() const { return best_; }
+
+ private:
+  double t_, reach_, pen_;
+  double bestOff_ = pen_ / 2 + 1;
+  std::optional<Reading> best_;
+};
+
+// The nearest run among the looks at t (bit k: the look at -reach + k / 2 is black).
+std::optional<Reading> NearestRunOf(std::uint64_t looks, double t, double reach, double pen) {
+  NearestRun nearest(t, reach, pen);
+  while (looks != 0) {
+    const int first = std::countr_zero(looks);
+    const int length = std::countr_one(looks >> first);
+    nearest.Consider(-reach + kStepAcross * first, -reach + kStepAcross * (first + length - 1));
+    looks = first + length >= 64 ? 0 : looks & (~std::uint64_t{0} << (first + length));
+  }
+  return nearest.Best();
+}
+
 // The stroke-wide run of ink across the line at t nearest its centre-line (its middle as an
 // offset along the normal, and its width); none where no such run comes within the half pen and
 // a pixel.
 std::optional<Reading> NearestMiddle(const TPicture* picture, const Along& line, double t,
                                      double pen) {
-  const double half = pen / 2, reach = half + kReach;
-  std::optional<Reading> best;
-  double bestOff = half + 1;
-  const auto consider = [&](double first, double last) {
-    // A run cut by the reach may go on beyond it: its middle is unknown.
-    if (first <= -reach || last + kStepAcross > reach || last - first > pen + kWiderThanPen)
-      return;
-    const double off = first <= 0 && last >= 0 ? 0 : std::min(std::fabs(first), std::fabs(last));
-    if (off <= bestOff) bestOff = off, best = Reading{t, (first + last) / 2, last - first};
-  };
+  const double reach = pen / 2 + kReach;
   const int count = static_cast<int>(std::floor(4 * reach)) + 1;
   if (const auto centre = CentreRun(picture, line, t, -reach, count)) {
     // The run across the centre-line, when stroke-wide and inside the reach, is nearer than any
@@ -130,19 +212,13 @@ std::optional<Reading> NearestMiddle(const TPicture* picture, const Along& line,
       return Reading{t, (first + last) / 2, last - first};
   }
   if (count > 64) {
-    Runs(picture, line, t, -reach, reach, consider);
-    return best;
+    NearestRun nearest(t, reach, pen);
+    Runs(picture, line, t, -reach, reach,
+         [&](double first, double last) { nearest.Consider(first, last); });
+    return nearest.Best();
   }
-  // Every look at once, then the runs straight from the bits: the readings take a look across
-  // at each pixel of every line on the page.
-  std::uint64_t looks = LooksAcross(picture, line, t, -reach, count);
-  while (looks != 0) {
-    const int first = std::countr_zero(looks);
-    const int length = std::countr_one(looks >> first);
-    consider(-reach + kStepAcross * first, -reach + kStepAcross * (first + length - 1));
-    looks = first + length >= 64 ? 0 : looks & (~std::uint64_t{0} << (first + length));
-  }
-  return best;
+  // Every look at once, then the runs straight from the bits.
+  return NearestRunOf(LooksAcross(picture, line, t, -reach, count), t, reach, pen);
 }
 
 // The straight fit d = d0 + slope * t of readings, and its sum of squared misses.
@@ -299,8 +375,13 @@ std::vector<R2vPrimitive> Split(const R2vPrimitive& line, const TPicture* pictur
   const R2vPoint u = (b - a) * (1 / length);
   const Along along{a, u, {-u.y, u.x}};
   std::vector<Reading> readings;
+  const double reach = pen / 2 + kReach;
+  const auto axis =
+      AxisLooksOf(picture, along, -reach, static_cast<int>(std::floor(4 * reach)) + 1);
   for (double t = 0; t <= length; t += 1) {
-    if (const auto r = NearestMiddle(picture, along, t, pen)) readings.push_back(*r);
+    const auto r = axis ? NearestRunOf(AxisLooksAt(picture, along, *axis, t), t, reach, pen)
+                        : NearestMiddle(picture, along, t, pen);
+    if (r) readings.push_back(*r);
   }
   const std::vector<Stretch> stretches = StrokeStretches(picture, along, readings, pen, shortest);
   if (stretches.size() < 2) return {};

@@ -219,8 +219,12 @@ struct Stroke {
   std::vector<double> white;
 };
 
-Stroke ReadStroke(const R2vPrimitive& line, const TPicture* picture) {
+// `looks` is scratch shared by every line: the samples gather there and go to the stroke in one
+// allocation of their final size, so the strokes kept for the whole pass hold no growth slack and
+// no buffer is grown afresh for each line.
+Stroke ReadStroke(const R2vPrimitive& line, const TPicture* picture, std::vector<Sample>& looks) {
   Stroke k;
+  looks.clear();
   k.a = {line.data[0] / kUnit, line.data[1] / kUnit};
   const R2vPoint b{line.data[2] / kUnit, line.data[3] / kUnit};
   k.length = std::hypot(b.x - k.a.x, b.y - k.a.y);
@@ -229,12 +233,13 @@ Stroke ReadStroke(const R2vPrimitive& line, const TPicture* picture) {
   k.u = (b - k.a) * (1 / k.length), k.normal = {-k.u.y, k.u.x};
   for (double t = 0; t <= k.length; t += kStepAlong) {
     if (auto s = InkMiddle(picture, k.a + k.u * t, k.normal, k.pen)) {
-      s->t = t, k.read.push_back(*s);
+      s->t = t, looks.push_back(*s);
     } else if ((t <= 2 * k.stretch || t >= k.length - 2 * k.stretch) &&
                WhiteAcross(picture, k.a + k.u * t, k.normal, k.pen)) {
       k.white.push_back(t);
     }
   }
+  k.read.assign(looks.begin(), looks.end());
   return k;
 }
 
@@ -450,9 +455,10 @@ void r2vFollowBowedLines(std::vector<R2vPrimitive>& primitives, const TPicture* 
   if (picture == nullptr) return;
   const EndIndex ends(primitives);
   std::vector<std::optional<Stroke>> strokes(primitives.size());
+  std::vector<Sample> looks;
   for (std::size_t i = 0; i < primitives.size(); ++i) {
     // Plain lines only: a styled or hatch line's pattern runs over its gaps.
-    if (Readable(primitives[i])) strokes[i] = ReadStroke(primitives[i], picture);
+    if (Readable(primitives[i])) strokes[i] = ReadStroke(primitives[i], picture, looks);
   }
   // Each readable line's plan for its two ends. Two long lines meeting end to end, and nothing
   // else of weight there, move their joint together, so it stays closed on the stroke's centre.

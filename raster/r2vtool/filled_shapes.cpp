@@ -95,10 +95,46 @@ double DistanceToSegment(R2vPoint q, R2vPoint a, R2vPoint b) {
 
 double Cross(R2vPoint o, R2vPoint a, R2vPoint b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
 
+// The top and bottom point of each column of whole-coordinate points, in order of x then y;
+// empty when a point lies off whole coordinates or beyond 2^24, where the hull's cross products
+// might round, or when fewer than three points would be left. The points between lie on the
+// segment joining their column's two and are no corner of the hull (the hull drops points on its
+// sides too), so the hull of these is the hull of all, and shapes of thousands of pixels need
+// no sort.
+std::vector<R2vPoint> ColumnEnds(const std::vector<R2vPoint>& points) {
+  constexpr double kExact = 1 << 24;
+  double left = kExact, right = -kExact;
+  for (const R2vPoint& p : points) {
+    if (!(std::fabs(p.x) < kExact && std::fabs(p.y) < kExact) || p.x != std::floor(p.x) ||
+        p.y != std::floor(p.y))
+      return {};
+    left = std::min(left, p.x), right = std::max(right, p.x);
+  }
+  if (points.empty() || right - left > 4 * double(points.size())) return {};
+  const std::size_t columns = std::size_t(right - left) + 1;
+  std::vector<double> top(columns, kExact), bottom(columns, -kExact);
+  for (const R2vPoint& p : points) {
+    const std::size_t c = std::size_t(p.x - left);
+    top[c] = std::min(top[c], p.y), bottom[c] = std::max(bottom[c], p.y);
+  }
+  std::vector<R2vPoint> ends;
+  for (std::size_t c = 0; c < columns; ++c) {
+    if (top[c] > bottom[c]) continue;
+    ends.push_back({left + double(c), top[c]});
+    if (bottom[c] > top[c]) ends.push_back({left + double(c), bottom[c]});
+  }
+  if (ends.size() < 3) return {};
+  return ends;
+}
+
 // The convex hull of the points, its corners in order, without repeated corners.
 std::vector<R2vPoint> Hull(std::vector<R2vPoint> points) {
-  std::sort(points.begin(), points.end(),
-            [](R2vPoint a, R2vPoint b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+  if (std::vector<R2vPoint> ends = ColumnEnds(points); !ends.empty()) {
+    points = std::move(ends);
+  } else {
+    std::sort(points.begin(), points.end(),
+              [](R2vPoint a, R2vPoint b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+  }
   if (points.size() < 3) return points;
   std::vector<R2vPoint> hull(2 * points.size());
   std::size_t k = 0;

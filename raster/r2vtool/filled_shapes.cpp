@@ -897,12 +897,17 @@ struct Walk {
         seen.Insert(Key(r));
         const int other = Other(r, self);
         if (other >= 0 && !SpreadsAcross(other, r)) continue;
-        const double along = (r.x - a.x) * u.x + (r.y - a.y) * u.y;
-        const double off = DistanceToSegment(r, a, b);
-        const long sample = std::lround(along);
-        const bool spreads = sample >= from && sample <= to && samples[std::size_t(sample)].wide != 0;
-        const bool besideStroke = along >= 0 && along <= length && off <= half + kStray;
-        if (besideStroke && !spreads && swallowed[std::size_t(self)] == 0) continue;
+        // The line's own stroke is left out unless the line gives way or its ink spreads there;
+        // the distance to it is measured only when that decides.
+        if (swallowed[std::size_t(self)] == 0) {
+          const double along = (r.x - a.x) * u.x + (r.y - a.y) * u.y;
+          const long sample = std::lround(along);
+          const bool spreads =
+              sample >= from && sample <= to && samples[std::size_t(sample)].wide != 0;
+          if (!spreads && along >= 0 && along <= length &&
+              DistanceToSegment(r, a, b) <= half + kStray)
+            continue;
+        }
         stack.push_back(r);
       }
     }
@@ -1132,6 +1137,11 @@ struct Walk {
       for (int i = 0; i < count;) {
         int end = i;
         while (end < count && beyond(end)) ++end;
+        // Shorter runs mark nothing, whatever lies about them: most samples start none.
+        if (end - i < kLeaning) {
+          i = std::max(end, i + 1);
+          continue;
+        }
         bool other = false;
         const int first = std::max(0, i - 1), last = std::min(end, count - 1);
         const bool nearEnd = line.AtEnd(i, end - 1);
@@ -1141,7 +1151,7 @@ struct Walk {
           const Sample& at = samples[std::size_t(j)];
           touches = at.left.others + at.right.others > 0;
         }
-        if (end - i >= kLeaning && !touches) {
+        if (!touches) {
           for (int j = first; j <= last && !other; ++j)
             other = WiderOn(line, samples[std::size_t(j)], j, -side);
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <optional>
 #include <unordered_map>
@@ -404,6 +405,17 @@ bool Accounts(const R2vPrimitive& p, R2vPoint q) {
   }
 }
 
+// The whole number nearest v, halves away from zero, exactly as std::round (the sign of a zero
+// included), without the library call: the walks round every pixel they ask about. Below 2^52
+// the fraction a truncation leaves is exact.
+double RoundHalfAway(double v) {
+  const double magnitude = std::fabs(v);
+  if (!(magnitude < 0x1p52)) return std::round(v);
+  double whole = double(std::int64_t(magnitude));
+  if (magnitude - whole >= 0.5) whole += 1;
+  return std::copysign(whole, v);
+}
+
 // Pixel centres stand on whole coordinates.
 bool BlackAt(TPicture* picture, R2vPoint q) { return r2vInkAt(picture, q.x, q.y); }
 
@@ -513,7 +525,7 @@ struct Walk {
   // The primitive other than `self` that takes the pixel at q, or -1. Filled triangles that
   // recognition made take none: they are fitted again where a line runs through their shape.
   int Other(R2vPoint q, int self) const {
-    const R2vPoint centre{std::round(q.x), std::round(q.y)};
+    const R2vPoint centre{RoundHalfAway(q.x), RoundHalfAway(q.y)};
     for (const int i : places.At(centre.x, centre.y)) {
       const R2vPrimitive& p = primitives[std::size_t(i)];
       const bool made = std::size_t(i) >= fitted.size() || fitted[std::size_t(i)] == 0;
@@ -555,7 +567,7 @@ struct Walk {
       const int other = Other(q, self);
       if (other < 0) {
         ++side.beyond;
-        found.push_back({std::round(q.x), std::round(q.y)});
+        found.push_back({RoundHalfAway(q.x), RoundHalfAway(q.y)});
         others = 0;
         continue;
       }

@@ -1320,7 +1320,13 @@ struct Walk {
       const bool smallShape = !firm || off.size() < kFewestOff;
       if (off.size() < (lopsided ? kFewestOff : kFewestSmall)) continue;
       const bool midLine = smallShape && (firm ? !line.AtEnd(from, to) : dot);
-      if (midLine && TouchesOther(pixels, self)) continue;
+      // Asked at most once a shape: nothing it looks at changes between the two askings.
+      std::optional<bool> touches;
+      auto touchesOther = [&] {
+        if (!touches) touches = TouchesOther(pixels, self);
+        return *touches;
+      };
+      if (midLine && touchesOther()) continue;
       const std::vector<R2vPoint> hull = Hull(pixels);
       if (!Filled(hull, pixels.size())) continue;
       // A beam, clef or brace the line runs along or through is left whole, the line taken
@@ -1337,7 +1343,7 @@ struct Walk {
         leaveLarge();
         continue;
       }
-      if (!TouchesOther(pixels, self) && WriteBar(off, a, u, line.length, half)) {
+      if (!touchesOther() && WriteBar(off, a, u, line.length, half)) {
         wrote = true;
         DropSwallowed(hull);
         DropMadeTriangles(pixels);

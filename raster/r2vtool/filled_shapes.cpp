@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <optional>
 #include <unordered_map>
@@ -95,10 +96,46 @@ double DistanceToSegment(R2vPoint q, R2vPoint a, R2vPoint b) {
 
 double Cross(R2vPoint o, R2vPoint a, R2vPoint b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
 
+// The top and bottom point of each column of whole-coordinate points, in order of x then y;
+// empty when a point lies off whole coordinates or beyond 2^24, where the hull's cross products
+// might round, or when fewer than three points would be left. The points between lie on the
+// segment joining their column's two and are no corner of the hull (the hull drops points on its
+// sides too), so the hull of these is the hull of all, and shapes of thousands of pixels need
+// no sort.
+std::vector<R2vPoint> ColumnEnds(const std::vector<R2vPoint>& points) {
+  constexpr double kExact = 1 << 24;
+  double left = kExact, right = -kExact;
+  for (const R2vPoint& p : points) {
+    if (!(std::fabs(p.x) < kExact && std::fabs(p.y) < kExact) || p.x != std::floor(p.x) ||
+        p.y != std::floor(p.y))
+      return {};
+    left = std::min(left, p.x), right = std::max(right, p.x);
+  }
+  if (points.empty() || right - left > 4 * double(points.size())) return {};
+  const std::size_t columns = std::size_t(right - left) + 1;
+  std::vector<double> top(columns, kExact), bottom(columns, -kExact);
+  for (const R2vPoint& p : points) {
+    const std::size_t c = std::size_t(p.x - left);
+    top[c] = std::min(top[c], p.y), bottom[c] = std::max(bottom[c], p.y);
+  }
+  std::vector<R2vPoint> ends;
+  for (std::size_t c = 0; c < columns; ++c) {
+    if (top[c] > bottom[c]) continue;
+    ends.push_back({left + double(c), top[c]});
+    if (bottom[c] > top[c]) ends.push_back({left + double(c), bottom[c]});
+  }
+  if (ends.size() < 3) return {};
+  return ends;
+}
+
 // The convex hull of the points, its corners in order, without repeated corners.
 std::vector<R2vPoint> Hull(std::vector<R2vPoint> points) {
-  std::sort(points.begin(), points.end(),
-            [](R2vPoint a, R2vPoint b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+  if (std::vector<R2vPoint> ends = ColumnEnds(points); !ends.empty()) {
+    points = std::move(ends);
+  } else {
+    std::sort(points.begin(), points.end(),
+              [](R2vPoint a, R2vPoint b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+  }
   if (points.size() < 3) return points;
   std::vector<R2vPoint> hull(2 * points.size());
   std::size_t k = 0;
@@ -368,6 +405,17 @@ bool Accounts(const R2vPrimitive& p, R2vPoint q) {
   }
 }
 
+// The whole number nearest v, halves away from zero, exactly as std::round (the sign of a zero
+// included), without the library call: the walks round every pixel they ask about. Below 2^52
+// the fraction a truncation leaves is exact.
+double RoundHalfAway(double v) {
+  const double magnitude = std::fabs(v);
+  if (!(magnitude < 0x1p52)) return std::round(v);
+  double whole = double(std::int64_t(magnitude));
+  if (magnitude - whole >= 0.5) whole += 1;
+  return std::copysign(whole, v);
+}
+
 // Pixel centres stand on whole coordinates.
 bool BlackAt(TPicture* picture, R2vPoint q) { return r2vInkAt(picture, q.x, q.y); }
 
@@ -477,7 +525,7 @@ struct Walk {
   // The primitive other than `self` that takes the pixel at q, or -1. Filled triangles that
   // recognition made take none: they are fitted again where a line runs through their shape.
   int Other(R2vPoint q, int self) const {
-    const R2vPoint centre{std::round(q.x), std::round(q.y)};
+    const R2vPoint centre{RoundHalfAway(q.x), RoundHalfAway(q.y)};
     for (const int i : places.At(centre.x, centre.y)) {
       const R2vPrimitive& p = primitives[std::size_t(i)];
       const bool made = std::size_t(i) >= fitted.size() || fitted[std::size_t(i)] == 0;
@@ -519,7 +567,7 @@ struct Walk {
       const int other = Other(q, self);
       if (other < 0) {
         ++side.beyond;
-        found.push_back({std::round(q.x), std::round(q.y)});
+        found.push_back({RoundHalfAway(q.x), RoundHalfAway(q.y)});
         others = 0;
         continue;
       }
@@ -861,12 +909,17 @@ struct Walk {
         seen.Insert(Key(r));
         const int other = Other(r, self);
         if (other >= 0 && !SpreadsAcross(other, r)) continue;
-        const double along = (r.x - a.x) * u.x + (r.y - a.y) * u.y;
-        const double off = DistanceToSegment(r, a, b);
-        const long sample = std::lround(along);
-        const bool spreads = sample >= from && sample <= to && samples[std::size_t(sample)].wide != 0;
-        const bool besideStroke = along >= 0 && along <= length && off <= half + kStray;
-        if (besideStroke && !spreads && swallowed[std::size_t(self)] == 0) continue;
+        // The line's own stroke is left out unless the line gives way or its ink spreads there;
+        // the distance to it is measured only when that decides.
+        if (swallowed[std::size_t(self)] == 0) {
+          const double along = (r.x - a.x) * u.x + (r.y - a.y) * u.y;
+          const long sample = std::lround(along);
+          const bool spreads =
+              sample >= from && sample <= to && samples[std::size_t(sample)].wide != 0;
+          if (!spreads && along >= 0 && along <= length &&
+              DistanceToSegment(r, a, b) <= half + kStray)
+            continue;
+        }
         stack.push_back(r);
       }
     }
@@ -1096,6 +1149,11 @@ struct Walk {
       for (int i = 0; i < count;) {
         int end = i;
         while (end < count && beyond(end)) ++end;
+        // Shorter runs mark nothing, whatever lies about them: most samples start none.
+        if (end - i < kLeaning) {
+          i = std::max(end, i + 1);
+          continue;
+        }
         bool other = false;
         const int first = std::max(0, i - 1), last = std::min(end, count - 1);
         const bool nearEnd = line.AtEnd(i, end - 1);
@@ -1105,7 +1163,7 @@ struct Walk {
           const Sample& at = samples[std::size_t(j)];
           touches = at.left.others + at.right.others > 0;
         }
-        if (end - i >= kLeaning && !touches) {
+        if (!touches) {
           for (int j = first; j <= last && !other; ++j)
             other = WiderOn(line, samples[std::size_t(j)], j, -side);
         }
@@ -1262,7 +1320,13 @@ struct Walk {
       const bool smallShape = !firm || off.size() < kFewestOff;
       if (off.size() < (lopsided ? kFewestOff : kFewestSmall)) continue;
       const bool midLine = smallShape && (firm ? !line.AtEnd(from, to) : dot);
-      if (midLine && TouchesOther(pixels, self)) continue;
+      // Asked at most once a shape: nothing it looks at changes between the two askings.
+      std::optional<bool> touches;
+      auto touchesOther = [&] {
+        if (!touches) touches = TouchesOther(pixels, self);
+        return *touches;
+      };
+      if (midLine && touchesOther()) continue;
       const std::vector<R2vPoint> hull = Hull(pixels);
       if (!Filled(hull, pixels.size())) continue;
       // A beam, clef or brace the line runs along or through is left whole, the line taken
@@ -1279,7 +1343,7 @@ struct Walk {
         leaveLarge();
         continue;
       }
-      if (!TouchesOther(pixels, self) && WriteBar(off, a, u, line.length, half)) {
+      if (!touchesOther() && WriteBar(off, a, u, line.length, half)) {
         wrote = true;
         DropSwallowed(hull);
         DropMadeTriangles(pixels);

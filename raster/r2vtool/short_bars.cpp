@@ -25,11 +25,21 @@ constexpr double kLeastPens = 2;
 constexpr double kThinnest = 3.5;
 
 
-double DistanceToSegment(R2vPoint q, R2vPoint a, R2vPoint b) {
+// Whether q lies farther than r from the segment a-b, as the correctly rounded distance says.
+// The fits ask this of every pixel in a box, for every direction tried: the plain square of the
+// offsets (a few roundings off) settles it unless it lies within a millionth of r squared, where
+// only the careful root can.
+bool FartherThan(R2vPoint q, R2vPoint a, R2vPoint b, double r) {
   const R2vPoint d = b - a;
   const double l2 = Dot(d, d);
   const double t = l2 > 0 ? std::clamp(Dot(q - a, d) / l2, 0.0, 1.0) : 0;
-  return std::hypot(q.x - (a.x + d.x * t), q.y - (a.y + d.y * t));
+  const double dx = q.x - (a.x + d.x * t), dy = q.y - (a.y + d.y * t);
+  if (r >= 1e-3 && r < 1e100) {
+    const double square = dx * dx + dy * dy, r2 = r * r;
+    if (square > r2 * (1 + 1e-6)) return true;
+    if (square < r2 * (1 - 1e-6)) return false;
+  }
+  return std::hypot(dx, dy) > r;
 }
 
 // The bar along the unit direction v (pointing away from the line) that the ink would be:
@@ -38,7 +48,7 @@ struct Candidate {
   R2vBar bar;
   double inside = 0;  // share of the swept pen's pixel centres that are ink
   double standing = 0;  // how many pens it stands out beyond the line's stroke
-  double outside = 1;  // share of the ink beyond the swept pen
+  bool spills = true;  // some of the ink lies beyond the swept pen
 };
 
 std::int64_t Key(R2vPoint q) { return (std::int64_t(q.y) << 32) + std::int64_t(q.x); }
@@ -69,20 +79,23 @@ Candidate Fit(const std::vector<R2vPoint>& off, const std::vector<std::int64_t>&
   const double pen = width / 2;
   const double left = std::min(from.x, to.x) - pen, right = std::max(from.x, to.x) + pen;
   const double top = std::min(from.y, to.y) - pen, bottom = std::max(from.y, to.y) + pen;
+  // Ink beyond the swept pen rules the candidate out whatever it fills: that is looked at first,
+  // and the pen's pixels are counted only for candidates holding all the ink.
+  for (const R2vPoint& q : off) {
+    if (FartherThan(q, from, to, pen)) return c;
+  }
+  c.spills = false;
   long inside = 0, cells = 0;
   auto ink = [&](R2vPoint q) { return std::binary_search(keys.begin(), keys.end(), Key(q)); };
   for (double y = std::ceil(top); y <= bottom; ++y) {
     for (double x = std::ceil(left); x <= right; ++x) {
       const R2vPoint q{x, y};
-      if (Dot(q - a, n) <= half + kStray || DistanceToSegment(q, from, to) > pen - 0.5) continue;
+      if (Dot(q - a, n) <= half + kStray || FartherThan(q, from, to, pen - 0.5)) continue;
       ++cells;
       inside += ink(q);
     }
   }
-  long outside = 0;
-  for (const R2vPoint& q : off) outside += DistanceToSegment(q, from, to) > pen;
   c.inside = cells > 0 ? double(inside) / double(cells) : 0;
-  c.outside = double(outside) / double(off.size());
   return c;
 }
 
@@ -163,7 +176,7 @@ std::optional<R2vBar> r2vBarOffLine(const TPicture* picture, const std::vector<R
     const double t = degrees * std::numbers::pi / 180;
     const R2vPoint v = u * std::cos(t) + n * std::sin(t);
     const Candidate c = Fit(beyond, keys, a, u, n, half, v);
-    if (c.inside < kFilled || c.outside > 0) continue;
+    if (c.inside < kFilled || c.spills) continue;
     if (!best || c.standing > best->standing) best = c;
   }
   if (!best) return std::nullopt;

@@ -58,6 +58,20 @@ inline double PenOf(const R2vPrimitive& p) {
   return std::max(p.data[kind == 1 ? 4 : kind == 2 ? 7 : 3] / kUnit, 1.0);
 }
 
+// Where an arc (kind 2) starts, measured up from the x axis, and how far it turns; a circle
+// (kind 3) turns all the way from 0.
+struct ArcSpan {
+  double start, sweep;
+};
+
+inline ArcSpan ArcSpanOf(const std::int32_t* d, int kind, double cx, double cy) {
+  if (kind != 2) return {0, 2 * std::numbers::pi};
+  const double start = geoUpAngleFromZero({cx, cy}, {d[3] / kUnit, d[4] / kUnit});
+  return {start, std::fmod(geoUpAngleFromZero({cx, cy}, {d[5] / kUnit, d[6] / kUnit}) - start +
+                               4 * std::numbers::pi,
+                           2 * std::numbers::pi)};
+}
+
 // Calls visit(sample) every kStep pixels along the centre-line of a line, an arc or a circle.
 template <typename Visit>
 void AlongCentreLine(const R2vPrimitive& p, Visit visit) {
@@ -74,13 +88,7 @@ void AlongCentreLine(const R2vPrimitive& p, Visit visit) {
   if (kind != 2 && kind != 3) return;
   const double cx = d[0] / kUnit, cy = d[1] / kUnit, r = d[2] / kUnit;
   if (!(r > 0)) return;
-  double a0 = 0, sweep = 2 * std::numbers::pi;
-  if (kind == 2) {
-    a0 = geoUpAngleFromZero({cx, cy}, {d[3] / kUnit, d[4] / kUnit});
-    sweep = std::fmod(geoUpAngleFromZero({cx, cy}, {d[5] / kUnit, d[6] / kUnit}) - a0 +
-                          4 * std::numbers::pi,
-                      2 * std::numbers::pi);
-  }
+  const auto [a0, sweep] = ArcSpanOf(d, kind, cx, cy);
   const double length = r * sweep;
   for (double t = 0; t <= length; t += kStep) {
     const double a = a0 + t / r;
@@ -109,12 +117,8 @@ inline Box BoxOf(const R2vPrimitive& p) {
   if (kind != 2 && kind != 3) return b;
   const double cx = d[0] / kUnit, cy = d[1] / kUnit, r = d[2] / kUnit;
   if (!(r > 0)) return b;
-  double a0 = 0, sweep = 2 * std::numbers::pi;
+  const auto [a0, sweep] = ArcSpanOf(d, kind, cx, cy);
   if (kind == 2) {
-    a0 = geoUpAngleFromZero({cx, cy}, {d[3] / kUnit, d[4] / kUnit});
-    sweep = std::fmod(geoUpAngleFromZero({cx, cy}, {d[5] / kUnit, d[6] / kUnit}) - a0 +
-                          4 * std::numbers::pi,
-                      2 * std::numbers::pi);
     b.Add(cx + r * std::cos(a0), cy - r * std::sin(a0));
     b.Add(cx + r * std::cos(a0 + sweep), cy - r * std::sin(a0 + sweep));
   }

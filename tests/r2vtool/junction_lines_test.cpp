@@ -10,6 +10,7 @@
 #include <numbers>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "tests/cr2vlib/cr2vlib_fixture.h"
@@ -201,6 +202,21 @@ bool FoundAsTheBenchFindsALine(const Entity& e, const Stroke& s) {
          std::min(direct, swapped) <= 2 + s.width / 2;
 }
 
+// A line 80 px long through the middle of a 120 px square, turned by `spin` degrees, and a stem
+// from its middle at `angle` degrees to it: the figure and the stem.
+std::pair<Figure, Stroke> StemOnALine(double angle, double spin, double bar, double stem,
+                                      double length) {
+  const double a = spin * std::numbers::pi / 180;
+  const double b = (spin + angle) * std::numbers::pi / 180;
+  const double c = 60, arm = 40;
+  Figure f;
+  f.strokes.push_back({c - arm * std::cos(a), c + arm * std::sin(a), c + arm * std::cos(a),
+                       c - arm * std::sin(a), bar});
+  const Stroke s{c, c, c + length * std::cos(b), c - length * std::sin(b), stem};
+  f.strokes.push_back(s);
+  return {f, s};
+}
+
 // A short thick stem (4 or 5 px wide, 10 to 14 px long) meeting a line at a slant left ink on
 // one side of the line that recognition wrote no stroke for; as a filled shape it came out as
 // two to four filled triangles. It is a stroke: a line from the bar's axis to the stem's end.
@@ -212,14 +228,7 @@ TEST_F(JunctionLinesTest, ShortThickStemsMeetingALineAreLines) {
       for (const double stem : {4.0, 5.0}) {
         for (const double length : {10.0, 12.0, 14.0}) {
           for (const double spin : {0.0, 17.0}) {
-            const double a = spin * std::numbers::pi / 180;
-            const double b = (spin + angle) * std::numbers::pi / 180;
-            const double c = 60, arm = 40;
-            Figure f;
-            f.strokes.push_back({c - arm * std::cos(a), c + arm * std::sin(a),
-                                 c + arm * std::cos(a), c - arm * std::sin(a), bar});
-            const Stroke s{c, c, c + length * std::cos(b), c - length * std::sin(b), stem};
-            f.strokes.push_back(s);
+            const auto [f, s] = StemOnALine(angle, spin, bar, stem, length);
             const Conversion conversion = Convert(Render(f, 120, 120), 300, CommandSettings());
             ++cases;
             int here = 0;
@@ -254,14 +263,7 @@ TEST_F(JunctionLinesTest, StemsWiderThanTheirLinePokeThroughItAndAreStillLines) 
     for (const double bar : {2.4, 3.0}) {
       for (const double length : {12.0, 14.4, 16.8}) {
         for (const double spin : {0.0, 17.0, 35.0}) {
-          const double a = spin * std::numbers::pi / 180;
-          const double b = (spin + angle) * std::numbers::pi / 180;
-          const double c = 60, arm = 40, stem = 6;
-          Figure f;
-          f.strokes.push_back({c - arm * std::cos(a), c + arm * std::sin(a),
-                               c + arm * std::cos(a), c - arm * std::sin(a), bar});
-          const Stroke s{c, c, c + length * std::cos(b), c - length * std::sin(b), stem};
-          f.strokes.push_back(s);
+          const auto [f, s] = StemOnALine(angle, spin, bar, 6, length);
           const Conversion conversion = Convert(Render(f, 120, 120), 600, CommandSettings());
           int solids = 0;
           bool line = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -98,13 +99,14 @@ constexpr double kStrayLongest = 12.0;
 // makes a wedge only where no ink runs on past the tip.
 constexpr double kFollowOff = 1.0;
 // A scan takes pixels out of a stroke a pixel or two wide: the stroke following a line may break
-// for up to kFollowHole pixels along it, where it runs on touching the stroke before the hole
-// moved along across it (within kHoleTouch pixels: a neighbour's distance and the half pixel the
-// move's rounding adds), not another stroke a white gap across. And a wave's side bends off the
-// straight line from crest to trough within kFollowEnds pens of each tip (its tangent turns
-// across the line to meet the next side): there, and over at most a quarter of the line at each
-// end, the stroke is followed from the line's body on as long as its ink runs on, however far
-// it bends off within the pen and a pixel.
+// for up to kFollowHole pixels (counted in the stroke's pixel steps, a diagonal step one pixel,
+// see BreakPixels), where it runs on touching the stroke before the hole moved along across it
+// (within kHoleTouch pixels: a neighbour's distance and the half pixel the move's rounding adds),
+// not another stroke a white gap across. And a wave's side bends off the straight line from
+// crest to trough within kFollowEnds pens of each tip (its tangent turns across the line to meet
+// the next side): there, and over at most a quarter of the line at each end, the stroke is
+// followed from the line's body on as long as its ink runs on, however far it bends off within
+// the pen and a pixel.
 constexpr double kFollowHole = 2.0;
 constexpr double kHoleTouch = 1.5;
 constexpr double kFollowEnds = 2.0;
@@ -641,6 +643,20 @@ std::vector<std::pair<std::int64_t, std::int64_t>> FollowedRuns(
   return runs;
 }
 
+// How many pixels a stroke breaks for between two runs across it: the steps from the nearest
+// pixel of one to the nearest of the other, less one, each step to any of a pixel's eight
+// neighbours. A break of two pixels spans three steps whichever way the stroke runs, up to three
+// diagonals' length along a line at a slant.
+std::int64_t BreakPixels(const std::vector<std::pair<std::int64_t, std::int64_t>>& before,
+                         const std::vector<std::pair<std::int64_t, std::int64_t>>& after) {
+  std::int64_t steps = std::numeric_limits<std::int64_t>::max();
+  for (const auto& [bx, by] : before) {
+    for (const auto& [ax, ay] : after)
+      steps = std::min(steps, std::max(std::abs(ax - bx), std::abs(ay - by)));
+  }
+  return steps - 1;
+}
+
 // Whether a thin stroke follows the centre-line `length` pixels long (at(t) the sample t pixels
 // along, also beyond its ends) over its body (see kFollowOff, kFollowHole): then its pixels, and
 // those of the stroke running on from the body to the ends and beyond them, are `pixels`.
@@ -652,6 +668,10 @@ bool FollowsOneStroke(TPicture* selection, double length, double halfWidth, At a
   const int steps = std::max(1, int(std::ceil(length * 2)));
   const double step = length / steps;
   const double ends = std::min(kFollowEnds * 2 * halfWidth, length / 4);
+  // How far along the line the stroke may run on beyond a break of kFollowHole pixels: one pixel
+  // step more, each as long along the line as the step across the rows or columns it runs along.
+  const Sample way = at(0);
+  const double breakReach = (kFollowHole + 1) / std::max(std::fabs(way.ux), std::fabs(way.uy));
   std::vector<std::pair<std::int64_t, std::int64_t>> runs, first;
   int firstAt = -1, lastAt = -1;
   for (int i = 0; i <= steps; ++i) {
@@ -665,9 +685,12 @@ bool FollowsOneStroke(TPicture* selection, double length, double halfWidth, At a
       // White with ink on both sides within the pen and the half pixel of the samples' rounding
       // is the gap between two strokes the line crosses, no hole in its own.
       const bool gap = lastAt >= 0 && BetweenAt(selection, at(t), halfWidth + 0.5);
-      if ((!gap && t - from <= kFollowHole) || (lastAt < 0 && t <= halfWidth)) continue;
+      if ((!gap && t - from <= (lastAt < 0 ? kFollowHole : breakReach)) ||
+          (lastAt < 0 && t <= halfWidth))
+        continue;
       return false;
     }
+    if (hole > 0 && BreakPixels(runs, next) > kFollowHole) return false;
     runs = std::move(next);
     if (firstAt < 0) first = runs, firstAt = i;
     lastAt = i;

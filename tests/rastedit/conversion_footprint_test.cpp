@@ -102,6 +102,19 @@ void Ink(BitPicture& page, double x0, double y0, double x1, double y1, double pe
   }
 }
 
+// Ink on every pixel whose centre lies within `pen` / 2 of the curve at(t), t from 0 to `end`.
+template <typename At>
+void InkCurve(BitPicture& page, At at, double end, double pen) {
+  for (double t = 0; t <= end; t += 0.01) {
+    const auto [cx, cy] = at(t);
+    for (int y = int(cy) - 2; y <= int(cy) + 2; ++y) {
+      for (int x = int(cx) - 2; x <= int(cx) + 2; ++x) {
+        if (std::hypot(x - cx, y - cy) <= pen / 2) page.set(x, y, 1);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 // Before, a line crossing from one stroke to the other over its length took the pixels of both
@@ -311,14 +324,7 @@ TEST_F(ConversionFootprintTest, LinesOfAWaveTakeItsInkPastBendsAndBreaks) {
                        kMiddle - kAmplitude * std::cos(2 * std::numbers::pi * t / c.period)};
     };
     BitPicture page(kRows, kColumns);
-    for (double t = 0; t <= kHalfWaves * c.period / 2; t += 0.01) {
-      const auto [wx, wy] = wave(t);
-      for (int y = int(wy) - 2; y <= int(wy) + 2; ++y) {
-        for (int x = int(wx) - 2; x <= int(wx) + 2; ++x) {
-          if (std::hypot(x - wx, y - wy) <= c.pen / 2) page.set(x, y, 1);
-        }
-      }
-    }
+    InkCurve(page, wave, kHalfWaves * c.period / 2, c.pen);
     for (int k = 0; c.breaks && k < kHalfWaves; ++k) {
       const auto [bx, by] = wave((k + 0.5) * c.period / 2);
       for (int y = int(by) - 2; y <= int(by) + 2; ++y) {
@@ -346,6 +352,49 @@ TEST_F(ConversionFootprintTest, LinesOfAWaveTakeItsInkPastBendsAndBreaks) {
         << taken << " of " << page.blackCount();
     rastFreeImage(work);
     rastFreeImage(selection);
+  }
+}
+
+// Such waves of a 1.5 px pen running at a slant across the page (their sides some 45 degrees off
+// the rows), a scan taking two pixels out of each side's middle: the pixels either side of each
+// break are three steps apart along the stroke's diagonal, nearly three pixels along the line.
+// Before, breaks were measured along the line and bridged up to two pixels, so a break of two
+// pixels bridged on a level or plumb stroke ended the stroke on a slanting one, and the lines
+// took little or nothing (0 to 284 of 538 to 555 px); they take all the wave.
+TEST_F(ConversionFootprintTest, LinesOfASlantingWaveTakeItsInkPastTwoPixelBreaks) {
+  constexpr double kAmplitude = 24, kTurn = std::numbers::pi / 4;
+  constexpr int kHalfWaves = 8;
+  struct Case {
+    double pen, period;
+  };
+  for (const Case c : {Case{1.5, 12}, Case{1.5, 14}, Case{1.5, 16}}) {
+    SCOPED_TRACE(testing::Message() << "pen " << c.pen << ", period " << c.period);
+    const auto wave = [&](double t) {
+      const double along = t - kHalfWaves * c.period / 4;
+      const double across = -kAmplitude * std::cos(2 * std::numbers::pi * t / c.period);
+      return std::pair{100 + along * std::cos(kTurn) - across * std::sin(kTurn),
+                       50 + along * std::sin(kTurn) + across * std::cos(kTurn)};
+    };
+    BitPicture page(kRows, kColumns);
+    InkCurve(page, wave, kHalfWaves * c.period / 2, c.pen);
+    std::vector<std::array<double, 5>> lines;
+    for (int k = 0; k < kHalfWaves; ++k) {
+      const auto [x0, y0] = wave(k * c.period / 2);
+      const auto [x1, y1] = wave((k + 1) * c.period / 2);
+      lines.push_back({x0, y0, x1, y1, c.pen});
+      // The break: every pixel of the side within a pixel and a half along it of its middle.
+      const double length = std::hypot(x1 - x0, y1 - y0);
+      const double ux = (x1 - x0) / length, uy = (y1 - y0) / length;
+      const auto [bx, by] = wave((k + 0.5) * c.period / 2);
+      for (int y = int(by) - 3; y <= int(by) + 3; ++y) {
+        for (int x = int(bx) - 3; x <= int(bx) + 3; ++x) {
+          if (std::fabs((x - bx) * ux + (y - by) * uy) <= 1.5) page.set(x, y, 0);
+        }
+      }
+    }
+    const BitPicture taken = TakenByLines(page, lines);
+    EXPECT_GE(double(taken.blackCount()), 0.97 * double(page.blackCount()))
+        << taken.blackCount() << " of " << page.blackCount();
   }
 }
 

@@ -30,6 +30,7 @@
 #include "image/colour_workflows.h"
 #include "image/file_dialogs.h"
 #include "image/image_attachment.h"
+#include "image/image_files.h"
 #include "image/image_placement.h"
 #include "image/ism_state.h"
 #include "image/release_startup.h"
@@ -278,7 +279,11 @@ int CmdJSAVE() {
   if (ChooseOutputFile(nullptr, 79, path, record->outputFolder, startExtension, extension, 1,
                        writerCode) == 0)
     return 0;
-  return SaveCurrentImage(path.c_str());
+  if (SaveCurrentImage(path.c_str()) == 0) return 0;
+  // Recorded as this drawing's write, as the host image's saves are, so that a save refused over
+  // the file names who wrote it.
+  IsmNoteDrawingWroteFile(FileSystemPath(path), L"JSAVE");
+  return 1;
 }
 
 int CmdJRESIZE() {

@@ -5,10 +5,9 @@
 namespace {
 
 // Constant-initialised, so they are null before any registering constant runs.
-SaveModifiedImagesCall saveModifiedImages = nullptr;
 SaveImagesOnCloseCall saveImagesOnClose = nullptr;
 RemoveImageDefCall removeImageDef = nullptr;
-SaveModifiedImagesCall stageModifiedImages = nullptr;
+StageModifiedImagesCall stageModifiedImages = nullptr;
 CommitStagedImagesCall commitStagedImages = nullptr;
 DropStagedImagesCall dropStagedImages = nullptr;
 constexpr int kImageLayerSteps = static_cast<int>(ImageLayerStep::kLast) + 1;
@@ -21,11 +20,6 @@ int ReportMissing(const wchar_t* notDone) {
 
 }  // namespace
 
-bool RegisterSaveModifiedImages(SaveModifiedImagesCall call) {
-  saveModifiedImages = call;
-  return true;
-}
-
 bool RegisterSaveImagesOnClose(SaveImagesOnCloseCall call) {
   saveImagesOnClose = call;
   return true;
@@ -34,11 +28,6 @@ bool RegisterSaveImagesOnClose(SaveImagesOnCloseCall call) {
 bool RegisterRemoveImageDef(RemoveImageDefCall call) {
   removeImageDef = call;
   return true;
-}
-
-int SaveModifiedImages() {
-  if (saveModifiedImages == nullptr) return ReportMissing(L"modified images were not saved");
-  return saveModifiedImages();
 }
 
 int SaveImagesOnClose(int ask) {
@@ -51,7 +40,7 @@ int RemoveImageDefByName(const wchar_t* key) {
   return removeImageDef(key);
 }
 
-bool RegisterStagedImageSaves(SaveModifiedImagesCall stage, CommitStagedImagesCall commit,
+bool RegisterStagedImageSaves(StageModifiedImagesCall stage, CommitStagedImagesCall commit,
                               DropStagedImagesCall drop) {
   stageModifiedImages = stage;
   commitStagedImages = commit;

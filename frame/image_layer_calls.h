@@ -8,23 +8,20 @@
 
 #include <initializer_list>
 
-using SaveModifiedImagesCall = int (*)();
+using StageModifiedImagesCall = int (*)();
 using SaveImagesOnCloseCall = int (*)(int ask);
 using RemoveImageDefCall = int (*)(const wchar_t* key);
 using CommitStagedImagesCall = int (*)();
 using DropStagedImagesCall = void (*)();
 
 // Each answers true, for the registering constant; a later registration replaces the earlier.
-bool RegisterSaveModifiedImages(SaveModifiedImagesCall call);
 bool RegisterSaveImagesOnClose(SaveImagesOnCloseCall call);
 bool RegisterRemoveImageDef(RemoveImageDefCall call);
-bool RegisterStagedImageSaves(SaveModifiedImagesCall stage, CommitStagedImagesCall commit,
+bool RegisterStagedImageSaves(StageModifiedImagesCall stage, CommitStagedImagesCall commit,
                               DropStagedImagesCall drop);
 
 // The registered calls' answers. Without a registered call each prints an internal error naming
 // what was not done and answers 0.
-// Every modified image of the drawing, as the drawing is saved.
-int SaveModifiedImages();
 // Each modified image the user agrees to (asked in a message box with ask 1), as its document
 // closes.
 int SaveImagesOnClose(int ask);

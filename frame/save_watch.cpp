@@ -66,9 +66,8 @@ void SaveWatch::saveComplete(ZcDbDatabase*, const ZCHAR*) {
 
 void SaveWatch::abortSave(ZcDbDatabase*) { DropStagedImages(); }
 
-void SaveWatch::commandWillStart(const ZCHAR* commandName) {
+void SaveWatch::commandWillStart(const ZCHAR*) {
   HostCommandWillStart();
-  saveCommand = IsOneOf(commandName, {L"QSAVE", L"SAVE", L"SAVEAS"}) ? 1 : 0;
   RunImageLayerStep(ImageLayerStep::kRecordLastEntity);
 }
 

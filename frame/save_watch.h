@@ -18,7 +18,6 @@ class SaveWatch : public ZcEditorReactor {
   void commandFailed(const ZCHAR* commandName) override;
 
   std::int32_t savedVersion = 0;   // drawing-file version of the last save
-  std::int32_t saveCommand = 0;    // 1 while QSAVE, SAVE or SAVEAS runs
 };
 
 extern SaveWatch* SaveWatchInstance;

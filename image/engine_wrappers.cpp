@@ -109,13 +109,17 @@ int ReditCreateLayer(std::int32_t layer, double width, double height, double row
   return result;
 }
 
-int ReditSaveImage(const char* fileName, std::int32_t format, double angle) {
-  if (!ReadyToReplaceImageFile(fileName)) return kReditWriteFailed;
+int ReditWriteNewImageFile(const char* fileName, std::int32_t format, double angle) {
   reditSave save{};
   CopyFileName(save.FN, fileName);
   save.FMT = format;
   save.ANGLE = angle;
-  const int answer = RasterEdit(REDIT_SAVE, &save);
+  return RasterEdit(REDIT_SAVE, &save);
+}
+
+int ReditSaveImage(const char* fileName, std::int32_t format, double angle) {
+  if (!ReadyToReplaceImageFile(fileName)) return kReditWriteFailed;
+  const int answer = ReditWriteNewImageFile(fileName, format, angle);
   if (answer == 0) IsmNoteDrawingWroteFile(fileName);
   return answer;
 }

@@ -17,6 +17,9 @@ int ReditCreateLayer(std::int32_t layer, double width, double height, double row
 // Writes the working image to the file (its own or another) with the format and rotation, and
 // records the file as written by the current drawing.
 int ReditSaveImage(const char* fileName, std::int32_t format, double angle);
+// The engine's write alone, for a file no user had yet (a name reserved beside the one it will
+// replace): no backup, no record.
+int ReditWriteNewImageFile(const char* fileName, std::int32_t format, double angle);
 // TIFF (format 10), unrotated.
 int ReditSaveFormat10(const char* fileName);
 // CALS CCITT Group 4 (format 6), unrotated.

@@ -601,6 +601,41 @@ void IsmDropImageDefFile(const StagedImageFile& staged) {
   SetImageModified(staged.definition, true);
 }
 
+bool IsmReadyToWriteOverImageRead(ZcDbObjectId definitionId, const std::wstring& target, std::wstring& beside) {
+  beside.clear();
+  bool stale = false;
+  bool paged = false;
+  const DefinitionForWrite definition(definitionId);
+  Ztil::Image* image = nullptr;
+  if (definition.get() != nullptr && definition.get()->openImage(image) == Zcad::eOk && image != nullptr) {
+    stale = WouldOverwriteNewerFile(*image, target);
+    paged = !stale && ReadFrom(*image, target) && Ztil::TiffPageCount(FileSystemPath(target)) >= 2;
+    definition.get()->closeImage();
+  }
+  if (stale) return false;
+  if (!paged) return true;
+  return ReadyToReplaceImageFile(FileSystemPath(target)) && ReserveNameBeside(target, beside);
+}
+
+bool IsmPlaceBesidePagedFile(const std::wstring& target, const std::wstring& beside) {
+  try {
+    Ztil::AppendLaterTiffPages(FileSystemPath(target), FileSystemPath(beside));
+  } catch (const Ztil::ZTILException& error) {
+    zcutPrintf(L"\nThe other pages of %ls cannot be kept (%hs): the file is left as it was.\n",
+               target.c_str(), error.what());
+    RemoveFileIfExists(beside);
+    return false;
+  }
+  std::string error;
+  if (!MoveFileOver(FileSystemPath(beside), FileSystemPath(target), "", error)) {
+    ReportFileNotReplaced(error);
+    RemoveFileIfExists(beside);
+    return false;
+  }
+  IsmNoteDrawingWroteFile(FileSystemPath(target));
+  return true;
+}
+
 void IsmReplaceImagePixels(Ztil::Image& image, const Ztil::Image& pixels) {
   std::shared_ptr<const Ztil::FileReadDescriptor> read;
   if (const Ztil::FileReadDescriptor* descriptor = image.fileReadDescriptor())

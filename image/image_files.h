@@ -57,13 +57,26 @@ int IsmCreateBitonalImage(Ztil::Image*& image, int width, int height);
 // since it was read.
 void IsmReplaceImagePixels(Ztil::Image& image, const Ztil::Image& pixels);
 
+// A write of the definition's pixels by another writer than the imaging library (JEXPORT through
+// the engine) over the target, asked before it writes: false, saying why, when the image was
+// read from the target and the file changed since. When the target is the TIFF of several pages
+// it was read from, the write must take only the first page's place: then the file is ready to
+// be replaced (its backup kept) and `beside` names a new empty file beside it for the write,
+// which IsmPlaceBesidePagedFile finishes; otherwise `beside` stays empty and the writer writes
+// the target itself.
+bool IsmReadyToWriteOverImageRead(ZcDbObjectId definition, const std::wstring& target, std::wstring& beside);
+// The file written beside gets the target's later pages as they are stored, then takes the
+// target's place and is recorded as this drawing's write. False after a message, with the file
+// beside removed and the target as it was.
+bool IsmPlaceBesidePagedFile(const std::wstring& target, const std::wstring& beside);
+
 // The file a name leads to, by the path the file system resolves it to, so that two names of one
 // file are seen as one.
 std::string IsmResolvedFile(const std::wstring& fileName);
 // Records that the current drawing wrote the file (named by its bytes) as it is now, so that a
 // save refused later over it names this drawing as the writer. Every write of a user's file
 // records itself: the image saves, the engine's saves (JEXPORT, the colour separation, the
-// conversion to TIFF) and JCUT into a file. A command named writes other than an image's save,
+// conversion to TIFF, JSAVE through the engine) and JCUT into a file. A command named writes other than an image's save,
 // and a refusal in the same drawing names that command rather than another image.
 void IsmNoteDrawingWroteFile(const std::string& path, const wchar_t* command = nullptr);
 // Forgets which files a closing drawing wrote as that drawing; a later refusal names it by the

@@ -12,12 +12,14 @@
 #include "frame/image_slots.h"
 #include "frame/main_prompts.h"
 #include "frame/output_folder.h"
+#include "frame/paths.h"
 #include "frame/prompt_tables.h"
 #include "frame/save_watch.h"
 #include "image/activation_steps.h"
 #include "image/definition_services.h"
 #include "image/engine_wrappers.h"
 #include "image/image_attachment.h"
+#include "image/image_files.h"
 #include "image/ism_state.h"
 #include "image/release_startup.h"
 #include "image/tiff_conversion.h"
@@ -178,13 +180,21 @@ int ExportImageFile(std::wstring& name, int message) {
   int format = ExportFileTypes().formatAt(filterIndex - 1);
   if (format < 0) format = 6;
   if (EngineNameTooLong(name, message)) return 0;
-  if (const int result = ReditSaveImage(FileSystemPath(name).c_str(), format, 0); result != 0) {
+  // Over the file the image was read from, the export is a save of it: never over changes made
+  // since, and the file's other pages stay.
+  std::wstring beside;
+  const ZcDbObjectId definition = GetIsmState().imageDefId();
+  if (!IsmReadyToWriteOverImageRead(definition, name, beside)) return 0;
+  const int result = beside.empty() ? ReditSaveImage(FileSystemPath(name).c_str(), format, 0)
+                                    : ReditWriteNewImageFile(FileSystemPath(beside).c_str(), format, 0);
+  if (result != 0) {
+    if (!beside.empty()) RemoveFileIfExists(beside);
     if (message) WarningBox(L"JEXPORT could not save the image file");
     zcutPrintf(L"%s\n", FormatPrompt(prompt::kImageNotSavedTo, {name}).c_str());
     ReportEditError(result);
     return 0;
   }
-  return 1;
+  return beside.empty() || IsmPlaceBesidePagedFile(name, beside) ? 1 : 0;
 }
 
 int CmdJIMPORT() {

@@ -482,7 +482,6 @@ namespace {
 
 // The frame's drawing save and document close write the modified images through these.
 [[maybe_unused]] const bool kSavesRegistered =
-    RegisterSaveModifiedImages(IsmSaveModifiedImages) &&
     RegisterSaveImagesOnClose(IsmSaveImagesOnClose) &&
     RegisterStagedImageSaves(IsmStageModifiedImages, IsmCommitStagedImages, IsmDropStagedImages);
 

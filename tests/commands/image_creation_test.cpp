@@ -6,6 +6,7 @@
 
 #include "commands/image_creation.h"
 #include "frame/command_table.h"
+#include "image/image_files.h"
 #include "image/ism_state.h"
 #include "tests/commands/image_commands_fixture.h"
 
@@ -197,6 +198,25 @@ TEST_F(ImageCreationTest, SavingAnImageNeverSavedOffersUnnamed) {
   const std::optional<BitPicture> read = ReadTiff(target);
   ASSERT_TRUE(read.has_value());
   EXPECT_EQ(*read, sheet);
+}
+
+// The engine's save of an image is this drawing's write like any other: a later save of an
+// image read from that file before is refused naming JSAVE of this drawing, not another program.
+TEST_F(ImageCreationTest, TheEngineSaveIsRecordedAsThisDrawingsWrite) {
+  BitPicture sheet(40, 60);
+  sheet.set(5, 5, 1);
+  Activate(sheet, 100);
+  SetFolder(*CurrentImageRecord);
+  const std::wstring target = InFolder("sheet.tif");
+  SaveThroughHostImage = 0;
+  ASSERT_EQ(Run(CmdJSAVE, {target}), 1) << transcript.take();
+  const ZcDbObjectId reader = AttachDefinition(L"reader", target);
+  SaveThroughHostImage = 0;
+  ASSERT_EQ(Run(CmdJSAVE, {target, L"Y"}), 1) << transcript.take();
+  transcript.take();
+  EXPECT_EQ(IsmWriteImageDefFile(reader, target.c_str(), 0), 0);
+  const std::string said = transcript.take();
+  EXPECT_NE(said.find("was changed by JSAVE of this drawing"), std::string::npos) << said;
 }
 
 // The entity's extents in the drawing: lower-left and upper-right corners.

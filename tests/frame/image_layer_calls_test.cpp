@@ -17,12 +17,12 @@ namespace {
 class UnregisteredImageLayer {
  public:
   UnregisteredImageLayer() {
-    RegisterSaveModifiedImages(nullptr);
+    RegisterStagedImageSaves(nullptr, nullptr, nullptr);
     RegisterSaveImagesOnClose(nullptr);
     RegisterRemoveImageDef(nullptr);
   }
   ~UnregisteredImageLayer() {
-    RegisterSaveModifiedImages(IsmSaveModifiedImages);
+    RegisterStagedImageSaves(IsmStageModifiedImages, IsmCommitStagedImages, IsmDropStagedImages);
     RegisterSaveImagesOnClose(IsmSaveImagesOnClose);
     RegisterRemoveImageDef(IsmRemoveImageDefByName);
   }
@@ -34,7 +34,9 @@ TEST(ImageLayerCalls, AnUnregisteredCallPrintsAnInternalErrorAndAnswersZero) {
   const std::string notSaved =
       "\nInternal error: the image layer has not registered this step with the frame; modified "
       "images were not saved.\n";
-  EXPECT_EQ(SaveModifiedImages(), 0);
+  EXPECT_EQ(StageModifiedImages(), 0);
+  EXPECT_EQ(transcript.take(), notSaved);
+  EXPECT_EQ(CommitStagedImages(), 0);
   EXPECT_EQ(transcript.take(), notSaved);
   EXPECT_EQ(SaveImagesOnClose(1), 0);
   EXPECT_EQ(transcript.take(), notSaved);

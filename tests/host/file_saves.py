@@ -520,15 +520,16 @@ def one_file_two_drawings(save, row):
     row.expect(same(os.path.join(folder, "plan_a.tif"), expected), "the file does not hold edits 1 and 3")
 
 
-def exported_over(edit, row):
+def exported_over(edit, save, row):
     """A file another open drawing exported its image over with JEXPORT after this drawing read
     it and made the edit (also one that gives the image new pixels of another size, a turn): the
-    save of this drawing's edit is refused naming that drawing as the writer, as for its image
-    saves (not "another program"); the file keeps the export and the run fails."""
+    save of this drawing's edit (also its own export over the file) is refused naming that
+    drawing as the writer, as for its image saves (not "another program"); the file keeps the
+    export and the run fails."""
     folder = fresh("exported_over", "plan_a.tif")
     shutil.copy(os.path.join(IMAGES, "plan_b.tif"), os.path.join(folder, "img.tif"))
     script = ((ATTACH % "plan_a.tif") + "JACTIVE\n" + edit
-              + exported_over_by_another_drawing("plan_a.tif", "Drawing1.dwg") + "@save d.dxf\n")
+              + exported_over_by_another_drawing("plan_a.tif", "Drawing1.dwg") + save)
     row.check_run(run(folder, script), 1,
                   "plan_a.tif was changed by drawing other.dwg since this image was read")
     row.expect(holds_img_tif(os.path.join(folder, "plan_a.tif")), "plan_a.tif does not hold the export")
@@ -802,6 +803,7 @@ ROWS = [
         ("@save", "@save m.dxf\n"), ("SAVE", "SAVE\nm.dxf\n"), ("@close", "@close\nY\n"),
         ("JSAVE", "@setvar EXPERT 2\nJSAVE\nmulti.tif\n"), ("JDETACH", "@setvar EXPERT 2\n@msgbox yes\nJDETACH\n\n"),
         ("JTURN, then @save", "JTURN\n90\n@save m.dxf\n"),
+        ("JEXPORT over its own file", "@filedialog type=5 multi.tif\nJEXPORT\n"),
         ("JPDFSAVE", "@filedialog album.txt\nJPDFSAVE\n"))],
     *[("one file in two IMAGE entities / " + name, functools.partial(one_file_two_images, save))
       for name, save in (("@save", "@save s.dxf\n"), ("QSAVE", "QSAVE\n"), ("@close", "@close\nY\n"),
@@ -811,8 +813,11 @@ ROWS = [
       for name, save in (("@save", "@save d2.dxf\n"), ("@close", "@close\nY\n"))],
     *[("name 255 bytes long / " + name, functools.partial(name_at_the_length_limit, save)) for name, save in (
         ("@save", "@save d.dxf\n"), ("@close", "@close\nY\n"), ("JSAVE", "@setvar EXPERT 2\nJSAVE\n%s\n"))],
-    ("file exported over / JEXPORT of another drawing", functools.partial(exported_over, EDIT_LEFT)),
-    ("file exported over after a turn / JEXPORT of another drawing", functools.partial(exported_over, "JTURN\n90\n")),
+    ("file exported over / JEXPORT of another drawing", functools.partial(exported_over, EDIT_LEFT, "@save d.dxf\n")),
+    ("file exported over after a turn / JEXPORT of another drawing",
+     functools.partial(exported_over, "JTURN\n90\n", "@save d.dxf\n")),
+    ("file exported over / JEXPORT of another drawing, then JEXPORT over it",
+     functools.partial(exported_over, EDIT_LEFT, "JACTIVE\n@filedialog type=5 plan_a.tif\nJEXPORT\n")),
     ("missing image's stand-in / @save", missing_image_stand_in),
     *[("missing image's stand-in / " + name, functools.partial(stand_in_offers_own_name, save)) for name, save in (
         ("JSAVE", "JSAVE\n\n"), ("JDETACH", "@msgbox yes\nJDETACH\n\n"), ("JEXPORT", "@filedialog type=5 \nJEXPORT\n"))],

@@ -13,8 +13,10 @@ int columns = 0;
 int rows = 0;
 int outside = 0;
 
-// Recognition puts a pixel's centre half a unit in from its corner, so the picture's pixels cover
-// (0, 0) .. (columns, rows) (a one-pixel stroke along row 0 comes out at y = 0.5).
+// Pixel centres stand on whole coordinates (a one-pixel stroke along row 0 comes out at y = 0).
+// The CAD run keeps what lies on ink within the outermost centres, 0 .. columns - 1; the map run
+// moves and cuts ends within 0 .. columns (a pixel's ink taken to reach the next one's coordinate).
+// Every point on the ink, or inside a circle's ring, must keep within the looser of the two.
 bool Inside(double x, double y, double scale) {
   return x >= 0 && y >= 0 && x <= columns * scale && y <= rows * scale;
 }

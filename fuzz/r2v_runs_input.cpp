@@ -13,14 +13,12 @@ int columns = 0;
 int rows = 0;
 int outside = 0;
 
+// Pixel centres stand on whole coordinates (a one-pixel stroke along row 0 comes out at y = 0).
+// The CAD run keeps what lies on ink within the outermost centres, 0 .. columns - 1; the map run
+// moves and cuts ends within 0 .. columns (a pixel's ink taken to reach the next one's coordinate).
+// Every point on the ink, or inside a circle's ring, must keep within the looser of the two.
 bool Inside(double x, double y, double scale) {
   return x >= 0 && y >= 0 && x <= columns * scale && y <= rows * scale;
-}
-
-// Junction processing moves arc ends to where the fitted lines meet, which can lie beyond the
-// drawn pixels: such points in 1/1024 pixel only have to stay in their valid range.
-bool InExtendedRange(std::int32_t x, std::int32_t y) {
-  return static_cast<std::uint32_t>(x) <= 0x3fffc00u && static_cast<std::uint32_t>(y) <= 0x3fffc00u;
 }
 
 int CheckPrimitive(int kind, void* data) {
@@ -31,20 +29,15 @@ int CheckPrimitive(int kind, void* data) {
     return 1;
   }
   const auto* w = static_cast<const std::int32_t*>(data);
-  // The points of each kind: line ends, arc ends (a flat arc's centre lies far off), circle
-  // centre, triangle corners.
+  // The points of each kind that lie on the picture's ink or inside its ring: line ends, arc
+  // ends (a flat arc's centre lies far off), a circle's centre, triangle corners.
   static constexpr int kPoints[5][3] = {{-1, -1, -1}, {0, 2, -1}, {3, 5, -1}, {0, -1, -1}, {0, 2, 4}};
   if (basic < 1 || basic > 4) {
     ++outside;
     return 1;
   }
-  // Line ends and triangle corners lie on ink, so within the picture; arc ends and circle
-  // centres only in the valid range.
-  const bool onInk = basic == 1 || basic == 4;
   for (int at : kPoints[basic]) {
-    if (at < 0) continue;
-    outside += onInk ? !Inside(w[at] / 1024.0, w[at + 1] / 1024.0, 1)
-                     : !InExtendedRange(w[at], w[at + 1]);
+    if (at >= 0) outside += !Inside(w[at] / 1024.0, w[at + 1] / 1024.0, 1);
   }
   return 1;
 }

@@ -412,8 +412,22 @@ class EndIndex {
   std::unordered_map<std::int64_t, std::vector<End>> cells_;
 };
 
+// Whether the arc whose end `e` lies at a line's end runs on along the line there (a bend written
+// as an arc): its way out of that end lies nearer the line's direction than across it. An arc
+// leaving across the line (a rounded corner of the stroke the line ends on) is no part of the
+// line's stroke, and the line's end moves across it along the arc's own way.
+bool RunsOnAlong(const R2vPrimitive& line, const R2vPrimitive& arc, const EndIndex::End& e) {
+  const R2vPoint centre{double(arc.data[0]), double(arc.data[1])};
+  const R2vPoint radial = R2vPoint{double(arc.data[e.word]), double(arc.data[e.word + 1])} - centre;
+  const R2vPoint along{double(line.data[2] - line.data[0]), double(line.data[3] - line.data[1])};
+  // The way out is across the radius: nearer the line's direction where the radius lies nearer
+  // across the line.
+  const double cosine = Dot(radial, along);
+  return cosine * cosine < Dot(radial, radial) * Dot(along, along) / 2;
+}
+
 // The other primitives' ends at `end` of line `self` that a move of that end would part from: an
-// arc's (a bend written as an arc) or a line's the pass reads (a corner or a joint of two long
+// arc's running on along the line or a line's the pass reads (a corner or a joint of two long
 // lines). A shorter line's end there follows the move instead.
 std::vector<EndIndex::End> Partners(const std::vector<R2vPrimitive>& primitives,
                                     const EndIndex& ends, std::size_t self,
@@ -421,7 +435,9 @@ std::vector<EndIndex::End> Partners(const std::vector<R2vPrimitive>& primitives,
   std::vector<EndIndex::End> partners;
   ends.Near(primitives, end, [&](const EndIndex::End& e) {
     const R2vPrimitive& p = primitives[e.primitive];
-    if (e.primitive != self && ((p.kind & 15) == 2 || Readable(p))) partners.push_back(e);
+    if (e.primitive == self) return;
+    if ((p.kind & 15) == 2 ? RunsOnAlong(primitives[self], p, e) : Readable(p))
+      partners.push_back(e);
   });
   return partners;
 }
@@ -496,6 +512,13 @@ void r2vFollowBowedLines(std::vector<R2vPrimitive>& primitives, const TPicture* 
     if (pieces[i].empty()) continue;
     const std::int32_t* to[2] = {pieces[i].front().data, pieces[i].back().data + 2};
     for (int end = 0; end < 2; ++end) {
+      // A moved end leaves an arc there (one leaving across the line) with the shorter lines
+      // that meet it: they stay joined, and the end stays on the stroke they run along.
+      bool arcThere = false;
+      ends.Near(primitives, from[end], [&](const EndIndex::End& e) {
+        arcThere = arcThere || (primitives[e.primitive].kind & 15) == 2;
+      });
+      if (arcThere) continue;
       ends.Near(primitives, from[end], [&](const EndIndex::End& e) {
         const R2vPrimitive& q = primitives[e.primitive];
         if (e.primitive == i || (q.kind & 15) != 1 || Readable(q)) return;

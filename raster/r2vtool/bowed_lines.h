@@ -22,9 +22,10 @@
 // crossing or a head), carried out to the end. A line skewed a little against its stroke, or
 // fitted through the pixels of an even pen's skeleton half a pixel to one side, so has both ends
 // on the ink. Two such lines meeting end to end move their joint together onto both strokes'
-// centres (it stays closed); an end stays where it is when it meets an arc's end or more than one
-// other such line's, or when the line runs over white near it; a shorter line's end at a moved
-// end moves with it. Where the stroke steps sideways by more than a pixel near a free end, hidden
+// centres (it stays closed); an end stays where it is when it meets the end of an arc running on
+// along the line (a bend) or more than one other such line's, or when the line runs over white
+// near it; a shorter line's end at a moved end moves with it, unless an arc meets it there too.
+// Where the stroke steps sideways by more than a pixel near a free end, hidden
 // under a head or a crossing, the line follows both sides of the step. `picture` is only read;
 // records in 1/1024 px.
 void r2vFollowBowedLines(std::vector<R2vPrimitive>& primitives, const TPicture* picture);

@@ -649,6 +649,12 @@ double PartWithin(const TPicture* picture, R2vPoint end, R2vPoint to) {
   return std::max(part, 0.0);
 }
 
+// Whether p lies within the picture's pixel centres, where PartWithin stops a line's end.
+bool WithinCentres(const TPicture* picture, R2vPoint p) {
+  return p.x >= 0 && p.y >= 0 && p.x <= double(picture->columns) - 1 &&
+         p.y <= double(picture->rows) - 1;
+}
+
 // The records a walk may meet, and the lines and arcs with no line style whose ends walk.
 struct Records {
   InkIndex ink;
@@ -822,7 +828,10 @@ bool ArcEndTarget(const InkIndex& ink, const Pictures& pictures, int resolution,
   const double gain = way.byStep[std::size_t(reach)].farthest - inside;
   if (gain < kLeastWalkGain || gain > mostGain) return false;
   *to = e.At(gain, 0);
-  return PartWithin(pictures.traced, e.At(0, 0), *to) >= 1;
+  // The walk starts where the end's direction meets the circle, which lies beyond the picture's
+  // edge when the recognised end sat just inside it off the circle: the end goes only to a point
+  // in the picture, however far it came from.
+  return WithinCentres(pictures.traced, *to);
 }
 
 // Where the ends of the arcs go.

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "raster/r2vtool/bowed_lines.h"
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/r2vtool/fidelity_figures.h"
+#include "tests/support/picture_model.h"
 
 namespace r2vtool_long_line_ends_test {
 
@@ -145,6 +147,56 @@ TEST_F(LongLineEndsTest, StrokeSteppingUnderAHeadNearItsEndIsFollowedOnBothSides
       EXPECT_LE(worst, 0.75) << what;
     }
   }
+}
+
+// A staff line ending on a barline whose top recognition rounded into the staff line above with an
+// arc: the line's end, the arc's and the barline's met at one point two pixels off the line's
+// stroke, and the line's end was held there since moving it would part it from the arc, as if the
+// arc were a bend of the line. An arc leaving across the line is no part of its stroke: the line's
+// end moves onto its centre (still on the barline) and the arc keeps the barline's end; an arc
+// running on along the line still holds it.
+TEST(LongLineEndsArcs, AnEndMovesOffAnArcLeavingAcrossTheLine) {
+  constexpr double kUnit = 1024;
+  const auto words = [&](std::initializer_list<double> values, int kind) {
+    R2vPrimitive p{kind, {}};
+    int i = 0;
+    for (const double v : values) p.data[i++] = std::int32_t(std::lround(v * kUnit));
+    return p;
+  };
+  BitPicture model{200, 480};
+  const auto fill = [&](int left, int right, int top, int bottom) {
+    for (int y = top; y <= bottom; ++y) {
+      for (int x = left; x <= right; ++x) model.set(std::uint32_t(x), std::uint32_t(y), 1);
+    }
+  };
+  fill(20, 429, 100, 104);  // the staff line, its centre on row 102
+  fill(20, 429, 86, 89);    // the staff line above
+  fill(423, 429, 86, 190);  // the barline
+  TPicture* picture = MakePicture(model);
+  struct Case {
+    const char* what;
+    double cx, cy, radius, toX, toY;
+    bool moves;
+  };
+  const Case cases[] = {{"an arc leaving across the line", 418, 98, std::sqrt(68.0), 418,
+                         98 - std::sqrt(68.0), true},
+                        {"an arc running on along the line", 426, 70, 30, 396, 70, false}};
+  for (const Case& k : cases) {
+    std::vector<R2vPrimitive> primitives{
+        words({20, 100, 426, 100, 5}, 1),
+        words({k.cx, k.cy, k.radius, 426, 100, k.toX, k.toY, 5}, 2),
+        words({426, 100, 426, 190, 7}, 1)};
+    r2vFollowBowedLines(primitives, picture);
+    ASSERT_EQ(primitives.size(), 3u) << k.what;
+    const R2vPrimitive& line = primitives[0];
+    EXPECT_NEAR(line.data[2] / kUnit, 426, 0.01) << k.what;
+    EXPECT_NEAR(line.data[3] / kUnit, k.moves ? 102 : 100, 0.5) << k.what;
+    // The arc and the barline stay joined where they were.
+    EXPECT_EQ(primitives[1].data[3], primitives[2].data[0]) << k.what;
+    EXPECT_EQ(primitives[1].data[4], primitives[2].data[1]) << k.what;
+    EXPECT_NEAR(primitives[2].data[1] / kUnit, 100, 0.01) << k.what;
+  }
+  FreeTPicture(picture);
 }
 
 }  // namespace

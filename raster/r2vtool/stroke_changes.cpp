@@ -8,6 +8,7 @@
 
 #include "raster/r2vtool/ink_at.h"
 #include "raster/r2vtool/r2v_point.h"
+#include "raster/rastedit/conversion_footprint.h"
 
 namespace {
 
@@ -364,16 +365,9 @@ bool OnInk(const TPicture* picture, R2vPoint from, R2vPoint to) {
   return inked >= kOnInkShare * looks;
 }
 
-// One line per stroke the line runs along; empty where it stays on one.
-std::vector<R2vPrimitive> Split(const R2vPrimitive& line, const TPicture* picture) {
-  const R2vPoint a{line.data[0] / kUnit, line.data[1] / kUnit};
-  const R2vPoint b{line.data[2] / kUnit, line.data[3] / kUnit};
-  const double length = std::hypot(b.x - a.x, b.y - a.y);
-  const double pen = std::max(line.data[4] / kUnit, 1.0);
-  const double shortest = std::max(kStretchPens * pen, kShortestStretch);
-  if (!(length >= 2 * shortest)) return {};
-  const R2vPoint u = (b - a) * (1 / length);
-  const Along along{a, u, {-u.y, u.x}};
+// The middle of the stroke-wide ink nearest the centre-line, read every pixel along the line.
+std::vector<Reading> ReadingsAlong(const TPicture* picture, const Along& along, double length,
+                                   double pen) {
   std::vector<Reading> readings;
   const double reach = pen / 2 + kReach;
   const auto axis =
@@ -383,6 +377,41 @@ std::vector<R2vPrimitive> Split(const R2vPrimitive& line, const TPicture* pictur
                         : NearestMiddle(picture, along, t, pen);
     if (r) readings.push_back(*r);
   }
+  return readings;
+}
+
+// The line from a to b as the readings see it.
+Along AlongLine(R2vPoint a, R2vPoint b, double length) {
+  const R2vPoint u = (b - a) * (1 / length);
+  return {a, u, {-u.y, u.x}};
+}
+
+// A plain line and the readings of the ink along it (none for a line shorter than a stretch).
+struct LineRead {
+  R2vPoint a, b;
+  double length, pen, shortest;
+  Along along;
+  std::vector<Reading> readings;
+};
+
+LineRead Read(const R2vPrimitive& line, const TPicture* picture) {
+  LineRead r;
+  r.a = {line.data[0] / kUnit, line.data[1] / kUnit};
+  r.b = {line.data[2] / kUnit, line.data[3] / kUnit};
+  r.length = std::hypot(r.b.x - r.a.x, r.b.y - r.a.y);
+  r.pen = std::max(line.data[4] / kUnit, 1.0);
+  r.shortest = std::max(kStretchPens * r.pen, kShortestStretch);
+  if (!(r.length >= r.shortest)) return r;
+  r.along = AlongLine(r.a, r.b, r.length);
+  r.readings = ReadingsAlong(picture, r.along, r.length, r.pen);
+  return r;
+}
+
+// One line per stroke the line runs along; empty where it stays on one.
+std::vector<R2vPrimitive> Split(const R2vPrimitive& line, const LineRead& read,
+                                const TPicture* picture) {
+  const auto& [a, b, length, pen, shortest, along, readings] = read;
+  if (!(length >= 2 * shortest)) return {};
   const std::vector<Stretch> stretches = StrokeStretches(picture, along, readings, pen, shortest);
   if (stretches.size() < 2) return {};
   // A line wider than the ink it reads (a pen over two thin strokes and the white between them)
@@ -407,6 +436,90 @@ std::vector<R2vPrimitive> Split(const R2vPrimitive& line, const TPicture* pictur
   return pieces;
 }
 
+// Where the readings [0, n) leave the line's stroke for a neighbour at one end (`start`: the
+// first readings, else the last): the readings of the end's stretch lie along a parallel of the
+// fit of the rest (the neighbour runs beside the stroke), a step of more than the half pen and a
+// pixel across from it, over at least kSideBySideLooks readings but less than `shortest` (longer
+// ones are the split's); the rest is `shortest` long or more, both strokes run side by side at
+// the step and the rest runs along its stroke. Answers the first (or one past the last) reading
+// of the rest.
+std::optional<std::size_t> CrossingAtEnd(const TPicture* picture, const Along& line,
+                                         const std::vector<Reading>& readings, const Sums& sums,
+                                         bool start, double pen, double shortest) {
+  const std::size_t n = readings.size();
+  const double jump = pen / 2 + 1;
+  double least = -1, step = 0;
+  std::size_t at = 0;
+  Fit rest, end;
+  for (std::size_t i = kSideBySideLooks; i + kSideBySideLooks <= n; ++i) {
+    const std::size_t endFrom = start ? 0 : i, endTo = start ? i : n;
+    const std::size_t restFrom = start ? i : 0, restTo = start ? n : i;
+    if (readings[endTo - 1].t - readings[endFrom].t >= shortest ||
+        readings[restTo - 1].t - readings[restFrom].t < shortest)
+      continue;
+    const Fit r = sums.Of(restFrom, restTo);
+    Fit e = r;
+    double shift = 0;
+    for (std::size_t k = endFrom; k < endTo; ++k) shift += readings[k].d - r.At(readings[k].t);
+    e.d0 += shift / double(endTo - endFrom);
+    e.misses = 0;
+    for (std::size_t k = endFrom; k < endTo; ++k) {
+      const double miss = readings[k].d - e.At(readings[k].t);
+      e.misses += miss * miss;
+    }
+    if (std::fabs(e.d0 - r.d0) <= jump) continue;
+    if (least < 0 || r.misses + e.misses < least)
+      least = r.misses + e.misses, step = (readings[i - 1].t + readings[i].t) / 2, at = i,
+      rest = r, end = e;
+  }
+  if (least < 0 || !SideBySide(picture, line, rest, end, step, shortest, pen)) return std::nullopt;
+  // The rest runs along its stroke, the ink under it drifting across it by no more than its pen:
+  // a line crossing strokes at a slant is no stroke's.
+  const double restLength =
+      start ? readings[n - 1].t - readings[at].t : readings[at - 1].t - readings[0].t;
+  if (std::fabs(rest.slope) * restLength > pen) return std::nullopt;
+  return at;
+}
+
+// The line cut back to its own stroke where an end runs over onto a neighbour beside it for
+// less than a split's stretch (a chord of one of two close curves crossing to the other at its
+// end, a line running on past its stroke's end along a neighbour): it ends where its centre-line
+// last lies on its own stroke's ink, its direction kept; the crossing stays as pixels. None where
+// no end does so, or where what is left is thinner than the pen or leaves the ink.
+std::optional<R2vPrimitive> CutBackFromNeighbours(const R2vPrimitive& line, const LineRead& read,
+                                                  const TPicture* picture) {
+  const auto& [a, b, length, pen, shortest, along, readings] = read;
+  if (readings.size() < 2 * kSideBySideLooks) return std::nullopt;
+  const Sums sums(readings);
+  std::size_t from = 0, to = readings.size();
+  R2vPoint ends[2] = {a, b};
+  for (const bool start : {true, false}) {
+    const auto at = CrossingAtEnd(picture, along, readings, sums, start, pen, shortest);
+    if (!at) continue;
+    // From the step into the rest: the first reading whose run holds the centre-line.
+    std::size_t k = start ? *at : *at - 1;
+    while (k > from && k + 1 < to && std::fabs(readings[k].d) > readings[k].width / 2)
+      k = start ? k + 1 : k - 1;
+    ends[start ? 0 : 1] = along.At(readings[k].t, 0);
+    (start ? from : to) = start ? k : k + 1;
+  }
+  if ((from == 0 && to == readings.size()) || from + 1 >= to ||
+      readings[to - 1].t - readings[from].t < shortest)
+    return std::nullopt;
+  std::vector<double> widths;
+  for (std::size_t i = from; i < to; ++i) widths.push_back(readings[i].width);
+  std::nth_element(widths.begin(), widths.begin() + std::ptrdiff_t(widths.size() / 2),
+                   widths.end());
+  if (widths[widths.size() / 2] < pen - kWidthSampling || !OnInk(picture, ends[0], ends[1]))
+    return std::nullopt;
+  R2vPrimitive p = line;
+  p.data[0] = static_cast<std::int32_t>(std::lround(ends[0].x * kUnit));
+  p.data[1] = static_cast<std::int32_t>(std::lround(ends[0].y * kUnit));
+  p.data[2] = static_cast<std::int32_t>(std::lround(ends[1].x * kUnit));
+  p.data[3] = static_cast<std::int32_t>(std::lround(ends[1].y * kUnit));
+  return p;
+}
+
 }  // namespace
 
 void r2vSplitLinesAtStrokeChanges(std::vector<R2vPrimitive>& primitives, const TPicture* picture) {
@@ -416,7 +529,16 @@ void r2vSplitLinesAtStrokeChanges(std::vector<R2vPrimitive>& primitives, const T
   for (const R2vPrimitive& p : primitives) {
     // Plain lines only: a styled or hatch line's pattern runs over its gaps by design.
     std::vector<R2vPrimitive> pieces;
-    if (p.kind == 1) pieces = Split(p, picture);
+    if (p.kind == 1) {
+      const LineRead read = Read(p, picture);
+      pieces = Split(p, read, picture);
+      // A line that erasing would take nothing for, crossing over at an end, is cut back to its
+      // own stroke, which it then takes.
+      if (pieces.empty()) {
+        const auto cut = CutBackFromNeighbours(p, read, picture);
+        if (cut && LineTakesNoStroke(picture, p.data)) pieces.push_back(*cut);
+      }
+    }
     if (pieces.empty()) {
       written.push_back(p);
     } else {

@@ -18,5 +18,9 @@
 // is written as one line per stretch along its fit, when every stretch's ink is as wide as the
 // line's pen (a pen wider than the thin strokes it reads is no one stroke's) and every piece lies
 // on ink along nine tenths of it; the outer ends stay where they were (their joints stay closed),
-// the crossing between stays as pixels. `picture` is only read; records in 1/1024 px.
+// the crossing between stays as pixels. A line whose end runs over onto the neighbour for less
+// than such a stretch, and that erasing would therefore take nothing for, is cut back to where
+// its centre-line last lies on its own stroke (the ink under the rest drifting across it by no
+// more than its pen), its direction kept: it then takes that stroke, and the crossing stays as
+// pixels. `picture` is only read; records in 1/1024 px.
 void r2vSplitLinesAtStrokeChanges(std::vector<R2vPrimitive>& primitives, const TPicture* picture);

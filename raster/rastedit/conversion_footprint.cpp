@@ -813,6 +813,21 @@ int ConversionFootprint::Forward(int kind, void* data) const {
   return callback_ != nullptr ? callback_(kind, data) : 1;
 }
 
+bool LineTakesNoStroke(const TPicture* selection, const std::int32_t* w) {
+  // The tests below only read the picture.
+  TPicture* picture = const_cast<TPicture*>(selection);
+  const double x0 = w[0] / kExtended, y0 = w[1] / kExtended;
+  const double x1 = w[2] / kExtended, y1 = w[3] / kExtended;
+  const double length = std::hypot(x1 - x0, y1 - y0);
+  if (picture == nullptr || !Near(x0) || !Near(y0) || !Near(x1) || !Near(y1) || !(length > 0))
+    return false;
+  const double ux = (x1 - x0) / length, uy = (y1 - y0) / length;
+  const auto lineAt = [&](double t) { return Sample{x0 + ux * t, y0 + uy * t, ux, uy}; };
+  std::vector<std::pair<std::int64_t, std::int64_t>> followed;
+  return RunsBetweenTwoStrokes(picture, length, HalfWidth(w[4]), lineAt) &&
+         !FollowsOneStroke(picture, length, HalfWidth(w[4]), lineAt, followed);
+}
+
 int DrawEntityBody(TPicture* bodies, TPicture* solids, int kind, const void* data) {
   if (bodies == nullptr || solids == nullptr) return 0;
   const auto* w = static_cast<const std::int32_t*>(data);

@@ -37,6 +37,12 @@
 // failed.
 int DrawEntityBody(TPicture* bodies, TPicture* solids, int kind, const void* data);
 
+// Whether erasing takes nothing for a line (data as the entity callbacks get it, in
+// `selection`): its centre-line runs between two strokes, not over a hole or a notch in its own,
+// and no one thin stroke follows it (a line joined from pieces of two close strokes). `selection`
+// is only read.
+bool LineTakesNoStroke(const TPicture* selection, const std::int32_t* line);
+
 class ConversionFootprint {
  public:
   // An empty footprint of the selection's size; ok() is false when it cannot be made.

@@ -5,10 +5,13 @@
 
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <vector>
 
 #include "raster/r2vtool/filled_shapes.h"
 #include "raster/r2vtool/stroke_changes.h"
+#include "raster/rastedit/conversion_footprint.h"
+#include "tests/r2vtool/fidelity_figures.h"
 #include "tests/support/picture_model.h"
 
 namespace r2vtool_stroke_changes_test {
@@ -90,6 +93,57 @@ TEST(StrokeChanges, LinesOnOneStrokeStayWhole) {
     ASSERT_EQ(lines.size(), 1u) << c.what;
     for (int i = 0; i < 5; ++i) EXPECT_EQ(lines[0].data[i], c.line.data[i]) << c.what;
   }
+}
+
+// Two concentric arcs of pen 2.5, 3.5 px apart, and a chord recognition put along the inner
+// one whose end runs over onto the outer one (too short a stretch for a line of its own). Erasing
+// takes nothing for such a line, so its stroke stayed in the image under it; cut back to where it
+// leaves the inner arc it takes that arc's ink. Both ends are tried.
+TEST(StrokeChanges, AChordCrossingOntoANeighbourAtItsEndIsCutBackToItsStroke) {
+  constexpr double kCx = 300, kCy = 360, kInner = 334, kPen = 2.5;
+  fidelity::Figure figure;
+  const double deg = std::numbers::pi / 180;
+  figure.arcs.push_back({kCx, kCy, kInner + 6, 40 * deg, 140 * deg, kPen});
+  figure.arcs.push_back({kCx, kCy, kInner, 40 * deg, 140 * deg, kPen});
+  TPicture* picture = MakePicture(fidelity::Render(figure, 600, 160));
+  // The chord's end on the outer arc, its other end and its body on the inner one.
+  const double outerX = 339.8, outerY = 22.5, innerX = 232.6, innerY = 30.6;
+  auto radius = [&](double x, double y) { return std::hypot(x + 0.5 - kCx, y + 0.5 - kCy); };
+  for (const bool outerFirst : {true, false}) {
+    const R2vPrimitive chord = outerFirst ? Line(outerX, outerY, innerX, innerY, kPen)
+                                          : Line(innerX, innerY, outerX, outerY, kPen);
+    ASSERT_TRUE(LineTakesNoStroke(picture, chord.data));
+    std::vector<R2vPrimitive> lines{chord};
+    r2vSplitLinesAtStrokeChanges(lines, picture);
+    ASSERT_EQ(lines.size(), 1u) << "outer end first " << outerFirst;
+    const int moved = outerFirst ? 0 : 2, kept = outerFirst ? 2 : 0;
+    EXPECT_EQ(lines[0].data[kept], chord.data[kept]);
+    EXPECT_EQ(lines[0].data[kept + 1], chord.data[kept + 1]);
+    // The cut end lies on the inner arc's ink, the line along its ink, and erasing takes it.
+    EXPECT_NEAR(radius(Word(lines[0], moved), Word(lines[0], moved + 1)), kInner, kPen / 2)
+        << "outer end first " << outerFirst;
+    EXPECT_GT(std::hypot(Word(lines[0], 2) - Word(lines[0], 0), Word(lines[0], 3) - Word(lines[0], 1)), 60);
+    EXPECT_FALSE(LineTakesNoStroke(picture, lines[0].data)) << "outer end first " << outerFirst;
+  }
+  FreeTPicture(picture);
+}
+
+// A line recognition put at a slant across a ragged pair of pen 2 strokes 2 px apart (17
+// degrees, the line 9): its end runs over onto the other stroke as a chord's does, but the ink
+// under the rest drifts across it by more than its pen, so it runs along no stroke and is left as
+// it was (cut back, it took ink of a stroke no line of its own runs along).
+TEST(StrokeChanges, ALineAtASlantAcrossAPairIsNotCutBack) {
+  const fidelity::Figure pair = fidelity::ParallelPair(2, 2, 17, 90.25, 90.25, 140);
+  fidelity::Figure figure;
+  figure.strokes = {pair.strokes[1], pair.strokes[0]};
+  TPicture* picture = MakePicture(fidelity::RaggedEdges(fidelity::Render(figure, 180, 180), 337));
+  const R2vPrimitive line = Line(26.9, 106.5, 69.7, 99.7, 2);
+  ASSERT_TRUE(LineTakesNoStroke(picture, line.data));
+  std::vector<R2vPrimitive> lines{line};
+  r2vSplitLinesAtStrokeChanges(lines, picture);
+  ASSERT_EQ(lines.size(), 1u);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(lines[0].data[i], line.data[i]);
+  FreeTPicture(picture);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "raster/r2vtool/rounded_corners.h"
 #include "raster/r2vtool/bare_corners.h"
 #include "raster/r2vtool/split_corners.h"
+#include "raster/r2vtool/stem_axes.h"
 #include "raster/r2vtool/stroke_changes.h"
 #include "raster/r2vtool/r2v_progress.h"
 #include "raster/r2vtool/r2v_runs.h"
@@ -77,6 +78,7 @@ int PostPassesAndOutput(VrDatabaseHandle* main, vrRecogParam* param, const CadOp
   }
   std::vector<R2vPrimitive> primitives = r2vCollectCadPrimitives(main);
   r2vRunLinesIntoEndDots(primitives, picture);
+  r2vFitStemsToTheirInk(primitives, picture);
   r2vKeepFilledShapesWhole(primitives, picture, scanned);
   r2vSplitLinesAtStrokeChanges(primitives, picture);
   r2vFollowBowedLines(primitives, picture);

@@ -202,13 +202,13 @@ bool FoundAsTheBenchFindsALine(const Entity& e, const Stroke& s) {
          std::min(direct, swapped) <= 2 + s.width / 2;
 }
 
-// A line 80 px long through the middle of a 120 px square, turned by `spin` degrees, and a stem
-// from its middle at `angle` degrees to it: the figure and the stem.
+// A line 2 `arm` px long through the middle of a square 2 `arm` + 40 px wide, turned by `spin`
+// degrees, and a stem from its middle at `angle` degrees to it: the figure and the stem.
 std::pair<Figure, Stroke> StemOnALine(double angle, double spin, double bar, double stem,
-                                      double length) {
+                                      double length, double arm = 40) {
   const double a = spin * std::numbers::pi / 180;
   const double b = (spin + angle) * std::numbers::pi / 180;
-  const double c = 60, arm = 40;
+  const double c = arm + 20;
   Figure f;
   f.strokes.push_back({c - arm * std::cos(a), c + arm * std::sin(a), c + arm * std::cos(a),
                        c - arm * std::sin(a), bar});
@@ -284,6 +284,39 @@ TEST_F(JunctionLinesTest, StemsWiderThanTheirLinePokeThroughItAndAreStillLines) 
   // 25 of these 36 stems were found whole before; those left are stems that recognition
   // writes skewed, from the bar's edge, or as a thin line along it.
   EXPECT_GE(whole, 29) << "of " << cases << ", missed:" << wrong;
+}
+
+// A short thick stem at 600 dpi (4.8 or 6 px wide, 12 to 17 px long, on a 2.4 px line at 30
+// degrees): recognition traced the few pixels beyond the line's stroke with a centre-line
+// leaning 10 to 20 degrees off the stem's, and its end, run on to the line's axis, landed 5 or 6
+// px away along it. The stems are turned, and their lines as long, as on the fidelity bench's
+// sheet.
+TEST_F(JunctionLinesTest, ShortThickStemsLieAlongTheirOwnInk) {
+  struct Stem {
+    double angle, pen, length;
+  };
+  std::vector<Stem> stems;
+  for (const double angle : {30.0, 150.0}) {
+    for (const double pen : {4.8, 6.0}) {
+      for (const double length : {12.0, 14.4, 16.8}) stems.push_back({angle, pen, length});
+    }
+  }
+  std::string missed;
+  int found = 0;
+  for (const Stem& k : stems) {
+    const double spin = k.angle * 3 + k.pen / 1.2 * 11 + k.length / 1.2 * 7;
+    const auto [f, s] = StemOnALine(k.angle, spin, 2.4, k.pen, k.length, 100);
+    const std::vector<Entity> entities =
+        Convert(Render(f, 240, 240), 600, CommandSettings()).entities;
+    const bool line = std::any_of(entities.begin(), entities.end(),
+                                  [&](const Entity& e) { return FoundAsTheBenchFindsALine(e, s); });
+    found += line;
+    if (!line)
+      missed += " " + std::to_string(int(k.angle)) + " deg, stem " + std::to_string(k.pen) +
+                " x " + std::to_string(k.length) + ";";
+  }
+  // 8 of these 12 stems were found before.
+  EXPECT_GE(found, 11) << "of " << stems.size() << ", missed:" << missed;
 }
 
 // At a crossing of 20 degrees a line often came out as two pieces whose ends stand a few pixels

@@ -1,0 +1,179 @@
+#include "raster/r2vtool/stem_axes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "raster/r2vtool/ink_at.h"
+#include "raster/r2vtool/r2v_point.h"
+#include "raster/r2vtool/short_bars.h"
+
+namespace {
+
+constexpr double kUnit = 1024;
+// Beyond the pen's half width a line's pixels may stray this far (as the filled-shape pass
+// counts them): ink farther out is no part of its stroke.
+constexpr double kStray = 1;
+// The thinnest stem looked at (a 4 px pen's): thinner strokes are traced well by recognition.
+constexpr double kThinnest = 3.5;
+// How many times as wide as the line a stem is: a thick bar on a thin line, whose stub beyond
+// the line's stroke is too short for its centre-line. The strokes of lettering, of like weight,
+// meet with recognised pens up to 1.4 times one another's and are traced well.
+constexpr double kThicker = 1.5;
+// Cells of the index of lines, pixels.
+constexpr double kCell = 64;
+
+bool Plain(const R2vPrimitive& p) { return (p.kind & 15) == 1 && (p.kind & 16) == 0; }
+
+struct Segment {
+  R2vPoint a, b, u;
+  double length, half;
+};
+
+std::optional<Segment> SegmentOf(const R2vPrimitive& p) {
+  const R2vPoint a{p.data[0] / kUnit, p.data[1] / kUnit}, b{p.data[2] / kUnit, p.data[3] / kUnit};
+  const double length = std::hypot(b.x - a.x, b.y - a.y);
+  if (!(length >= 1 && length < 1e6)) return std::nullopt;
+  return Segment{a, b, (b - a) * (1 / length), length, p.data[4] / kUnit / 2};
+}
+
+double DistanceToSegment(R2vPoint q, const Segment& s) {
+  const double t = std::clamp(Dot(q - s.a, s.u), 0.0, s.length);
+  const R2vPoint d = q - (s.a + s.u * t);
+  return std::hypot(d.x, d.y);
+}
+
+std::int64_t Key(double x, double y) {
+  return (std::int64_t(std::floor(y)) << 32) + std::int64_t(std::floor(x) + 2147483648.0);
+}
+
+// The plain lines by the cells of their boxes.
+class LineIndex {
+ public:
+  void Add(const Segment& s, int i) {
+    const double pad = s.half + kStray;
+    for (double y = std::floor((std::min(s.a.y, s.b.y) - pad) / kCell);
+         y <= std::floor((std::max(s.a.y, s.b.y) + pad) / kCell); ++y) {
+      for (double x = std::floor((std::min(s.a.x, s.b.x) - pad) / kCell);
+           x <= std::floor((std::max(s.a.x, s.b.x) + pad) / kCell); ++x)
+        cells_[Key(x, y)].push_back(i);
+    }
+  }
+  const std::vector<int>& At(R2vPoint p) const {
+    static const std::vector<int> none;
+    const auto found = cells_.find(Key(std::floor(p.x / kCell), std::floor(p.y / kCell)));
+    return found == cells_.end() ? none : found->second;
+  }
+
+ private:
+  std::unordered_map<std::int64_t, std::vector<int>> cells_;
+};
+
+// The ink off the line's stroke joined to the seeds, followed 8-wise over black pixels farther
+// than half the line's pen and a stray pixel from its centre-line; empty when it runs farther
+// than `reach` from the foot (no bar standing free) or the seeds hold none.
+std::vector<R2vPoint> InkOffLine(const TPicture* picture, const Segment& line, R2vPoint foot,
+                                 const std::vector<R2vPoint>& seeds, double reach) {
+  auto off = [&](R2vPoint q) {
+    return r2vInkAt(picture, q.x, q.y) && DistanceToSegment(q, line) > line.half + kStray;
+  };
+  std::unordered_set<std::int64_t> seen;
+  std::vector<R2vPoint> found, stack;
+  for (const R2vPoint& s : seeds) {
+    const R2vPoint q{std::round(s.x), std::round(s.y)};
+    if (off(q) && seen.insert(Key(q.x, q.y)).second) stack.push_back(q);
+  }
+  while (!stack.empty()) {
+    const R2vPoint q = stack.back();
+    stack.pop_back();
+    if (std::hypot(q.x - foot.x, q.y - foot.y) > reach) return {};
+    found.push_back(q);
+    for (double dy = -1; dy <= 1; ++dy) {
+      for (double dx = -1; dx <= 1; ++dx) {
+        const R2vPoint r{q.x + dx, q.y + dy};
+        if (off(r) && seen.insert(Key(r.x, r.y)).second) stack.push_back(r);
+      }
+    }
+  }
+  return found;
+}
+
+// The bar the stem's ink is off the line, when the stem's end `near` lies on the line's stroke
+// and the far end `far` beyond it.
+std::optional<R2vBar> BarOfStem(const TPicture* picture, const Segment& line, R2vPoint near,
+                                R2vPoint far, double pen) {
+  const R2vPoint n{-line.u.y, line.u.x};
+  const double across = Dot(near - line.a, n), farAcross = Dot(far - line.a, n);
+  const double along = Dot(near - line.a, line.u);
+  if (std::fabs(across) > pen + line.half + kStray || along <= 0 || along >= line.length)
+    return std::nullopt;
+  // The far end beyond the stroke; the near one may lie a little either side of the axis.
+  if (std::fabs(farAcross) <= std::max(std::fabs(across), line.half + kStray)) return std::nullopt;
+  const R2vPoint foot = line.a + line.u * along;
+  const double side = farAcross > 0 ? 1 : -1;
+  // From the stem's far half on its side, and from its round end poking through the line on
+  // the other.
+  std::vector<R2vPoint> seeds;
+  const double length = std::hypot(far.x - near.x, far.y - near.y);
+  for (double t = length / 2; t <= length; t += 0.5)
+    seeds.push_back(near + (far - near) * (length > 0 ? t / length : 0));
+  const double poke = pen / 2 + kStray;
+  for (double y = std::floor(foot.y - poke); y <= foot.y + poke; ++y) {
+    for (double x = std::floor(foot.x - poke); x <= foot.x + poke; ++x) {
+      const R2vPoint q{x, y};
+      if (Dot(q - line.a, n) * side < 0 && std::hypot(x - foot.x, y - foot.y) <= poke)
+        seeds.push_back(q);
+    }
+  }
+  const double reach = std::hypot(far.x - foot.x, far.y - foot.y) + pen + 2;
+  const std::vector<R2vPoint> ink = InkOffLine(picture, line, foot, seeds, reach);
+  if (ink.empty()) return std::nullopt;
+  const std::optional<R2vBar> bar =
+      r2vBarOffLine(picture, ink, line.a, line.u, line.length, line.half);
+  if (!bar || std::hypot(bar->to.x - far.x, bar->to.y - far.y) > pen) return std::nullopt;
+  // The same stroke, leaning: the stem's middle lies on the bar's pen (a stroke of the same ink
+  // leaving it at a corner, a letter's foot beside its stem, lies off it).
+  const double barLength = std::hypot(bar->to.x - bar->from.x, bar->to.y - bar->from.y);
+  if (!(barLength > 0)) return std::nullopt;
+  const Segment axis{bar->from, bar->to, (bar->to - bar->from) * (1 / barLength), barLength, 0};
+  if (DistanceToSegment((near + far) * 0.5, axis) > bar->width / 2 + kStray) return std::nullopt;
+  return bar;
+}
+
+}  // namespace
+
+void r2vFitStemsToTheirInk(std::vector<R2vPrimitive>& primitives, const TPicture* picture) {
+  if (picture == nullptr) return;
+  LineIndex index;
+  std::vector<std::optional<Segment>> segments(primitives.size());
+  for (std::size_t i = 0; i < primitives.size(); ++i) {
+    if (!Plain(primitives[i])) continue;
+    segments[i] = SegmentOf(primitives[i]);
+    if (segments[i]) index.Add(*segments[i], int(i));
+  }
+  for (std::size_t i = 0; i < primitives.size(); ++i) {
+    if (!segments[i] || 2 * segments[i]->half < kThinnest) continue;
+    const Segment stem = *segments[i];
+    std::optional<R2vBar> bar;
+    for (int end = 0; end < 2 && !bar; ++end) {
+      const R2vPoint near = end == 0 ? stem.a : stem.b, far = end == 0 ? stem.b : stem.a;
+      for (const int k : index.At(near)) {
+        if (std::size_t(k) == i || !segments[std::size_t(k)]) continue;
+        const Segment& line = *segments[std::size_t(k)];
+        if (line.length <= stem.length || stem.half < kThicker * line.half) continue;
+        bar = BarOfStem(picture, line, near, far, 2 * stem.half);
+        if (bar) break;
+      }
+    }
+    if (!bar) continue;
+    std::int32_t* d = primitives[i].data;
+    d[0] = std::int32_t(std::lround(bar->from.x * kUnit));
+    d[1] = std::int32_t(std::lround(bar->from.y * kUnit));
+    d[2] = std::int32_t(std::lround(bar->to.x * kUnit));
+    d[3] = std::int32_t(std::lround(bar->to.y * kUnit));
+    d[4] = std::int32_t(std::lround(bar->width * kUnit));
+  }
+}

@@ -12,8 +12,9 @@
 // footprint takes three quarters of it as well, since a long band may be two strokes side by
 // side, one of them written; one the entities do not draw is left whole as a small one is;
 // else, and when it reaches more than kLargestShape rows below the band of rows it starts in, it
-// is left as the footprint has it (a staff line running along a beam keeps taking its ink). Where the squares of two shapes overlap, each pixel goes with the
-// shape whose square holds it deepest, so a shape taken whole never bites into one left whole.
+// is left as the footprint has it (a staff line running along a beam keeps taking its ink).
+// Where the squares of two shapes overlap, each pixel goes with the shape whose square holds it
+// deepest, so a shape taken whole never bites into one left whole.
 #pragma once
 
 #include "raster/picture/tpicture.h"

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <numbers>
 #include <string>
 
+#include "raster/r2vtool/r2v_runs.h"
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/r2vtool/fidelity_figures.h"
 #include "tests/r2vtool/ink_stays.h"
@@ -21,7 +23,6 @@ namespace {
 using namespace fidelity;
 using BoldLettersTest = Cr2vTest;
 using ink_stays::OverInkThatStays;
-
 
 // Bold capitals on the invoice form of the shared real pages (200 dpi, pens of 4 to 9 px,
 // letters touching): recognition wrote a short line across a letter whose filled part erasing
@@ -47,6 +48,29 @@ TEST_F(BoldLettersTest, StrokesOfThinnerBoldLettersTakeTheirInkOrAreNotWritten) 
   ASSERT_TRUE(cut.has_value());
   const Erasure e = ConvertAndErase(*cut, 200, CommandSettings());
   EXPECT_EQ(e.conversion.answer, 0);
+  EXPECT_EQ(OverInkThatStays(*cut, e), "");
+}
+
+// The headline "S" of a report page of the shared real pages (300 dpi, 113 px tall), alone:
+// recognition wrote its bowls as thick arcs and nothing for its spine, and erasing took the arcs'
+// bands out of the letter and left the rest.
+TEST_F(BoldLettersTest, AHeadlineLetterTracedInPartIsWrittenWholeOrLeftWhole) {
+  const std::string page = std::string(JOV_SHARED_DIR) + "/testdata/real/unlv-8071_093.tif";
+  if (!std::filesystem::exists(page) || !ToolAvailable("tifftopnm") || !ToolAvailable("pamcut"))
+    GTEST_SKIP() << "needs " << page << " (the shared sample pages) and netpbm";
+  const auto cut = PbmFromCommand("tifftopnm '" + page + "' 2>/dev/null | pamcut 165 155 100 145");
+  ASSERT_TRUE(cut.has_value());
+  const Erasure e = ConvertAndErase(*cut, 300, CommandSettings());
+  // The letter left whole, nothing may be written at all.
+  EXPECT_TRUE(e.conversion.answer == 0 || e.conversion.answer == kR2vNothing) << e.conversion.answer;
+  int ink = 0, taken = 0;
+  for (std::uint32_t y = 0; y < cut->rows; ++y) {
+    for (std::uint32_t x = 0; x < cut->columns; ++x) {
+      ink += cut->at(x, y);
+      taken += e.erased.at(x, y);
+    }
+  }
+  EXPECT_TRUE(50 * taken <= ink || 50 * taken >= 49 * ink) << taken << " of " << ink << " px taken";
   EXPECT_EQ(OverInkThatStays(*cut, e), "");
 }
 

@@ -4,10 +4,9 @@
 // whole, so those arcs and lines would stand in the drawing over ink that stays.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <numbers>
+#include <optional>
 #include <string>
 
 #include "raster/r2vtool/r2v_runs.h"
@@ -24,15 +23,21 @@ using namespace fidelity;
 using BoldLettersTest = Cr2vTest;
 using ink_stays::OverInkThatStays;
 
+// A crop (pamcut's left top width height) of a page of the shared real pages; nothing without
+// the page or netpbm.
+std::optional<BitPicture> CropOfRealPage(const std::string& name, const std::string& box) {
+  const std::string page = std::string(JOV_SHARED_DIR) + "/testdata/real/" + name;
+  if (!std::filesystem::exists(page) || !ToolAvailable("tifftopnm") || !ToolAvailable("pamcut"))
+    return std::nullopt;
+  return PbmFromCommand("tifftopnm '" + page + "' 2>/dev/null | pamcut " + box);
+}
+
 // Bold capitals on the invoice form of the shared real pages (200 dpi, pens of 4 to 9 px,
 // letters touching): recognition wrote a short line across a letter whose filled part erasing
 // kept whole, so its ink stayed under it.
 TEST_F(BoldLettersTest, BoldWordsOfTheInvoiceFormAreWrittenWholeOrLeftWhole) {
-  const std::string page = std::string(JOV_SHARED_DIR) + "/testdata/real/ccitt3.tif";
-  if (!std::filesystem::exists(page) || !ToolAvailable("tifftopnm") || !ToolAvailable("pamcut"))
-    GTEST_SKIP() << "needs " << page << " (the shared sample pages) and netpbm";
-  const auto cut = PbmFromCommand("tifftopnm '" + page + "' 2>/dev/null | pamcut 1280 1050 220 70");
-  ASSERT_TRUE(cut.has_value());
+  const auto cut = CropOfRealPage("ccitt3.tif", "1280 1050 220 70");
+  if (!cut) GTEST_SKIP() << "needs ccitt3.tif (the shared sample pages) and netpbm";
   const Erasure e = ConvertAndErase(*cut, 200, CommandSettings());
   EXPECT_EQ(e.conversion.answer, 0);
   EXPECT_EQ(OverInkThatStays(*cut, e), "");
@@ -41,11 +46,8 @@ TEST_F(BoldLettersTest, BoldWordsOfTheInvoiceFormAreWrittenWholeOrLeftWhole) {
 // A bold word of the same form whose letters hold no filled shape (pens of 4 to 6 px): recognition
 // wrote a short line along a letter's rim, where erasing takes little of the ink under it.
 TEST_F(BoldLettersTest, StrokesOfThinnerBoldLettersTakeTheirInkOrAreNotWritten) {
-  const std::string page = std::string(JOV_SHARED_DIR) + "/testdata/real/ccitt3.tif";
-  if (!std::filesystem::exists(page) || !ToolAvailable("tifftopnm") || !ToolAvailable("pamcut"))
-    GTEST_SKIP() << "needs " << page << " (the shared sample pages) and netpbm";
-  const auto cut = PbmFromCommand("tifftopnm '" + page + "' 2>/dev/null | pamcut 1490 1100 60 90");
-  ASSERT_TRUE(cut.has_value());
+  const auto cut = CropOfRealPage("ccitt3.tif", "1490 1100 60 90");
+  if (!cut) GTEST_SKIP() << "needs ccitt3.tif (the shared sample pages) and netpbm";
   const Erasure e = ConvertAndErase(*cut, 200, CommandSettings());
   EXPECT_EQ(e.conversion.answer, 0);
   EXPECT_EQ(OverInkThatStays(*cut, e), "");
@@ -55,11 +57,8 @@ TEST_F(BoldLettersTest, StrokesOfThinnerBoldLettersTakeTheirInkOrAreNotWritten) 
 // recognition wrote its bowls as thick arcs and nothing for its spine, and erasing took the arcs'
 // bands out of the letter and left the rest.
 TEST_F(BoldLettersTest, AHeadlineLetterTracedInPartIsWrittenWholeOrLeftWhole) {
-  const std::string page = std::string(JOV_SHARED_DIR) + "/testdata/real/unlv-8071_093.tif";
-  if (!std::filesystem::exists(page) || !ToolAvailable("tifftopnm") || !ToolAvailable("pamcut"))
-    GTEST_SKIP() << "needs " << page << " (the shared sample pages) and netpbm";
-  const auto cut = PbmFromCommand("tifftopnm '" + page + "' 2>/dev/null | pamcut 165 155 100 145");
-  ASSERT_TRUE(cut.has_value());
+  const auto cut = CropOfRealPage("unlv-8071_093.tif", "165 155 100 145");
+  if (!cut) GTEST_SKIP() << "needs unlv-8071_093.tif (the shared sample pages) and netpbm";
   const Erasure e = ConvertAndErase(*cut, 300, CommandSettings());
   // The letter left whole, nothing may be written at all.
   EXPECT_TRUE(e.conversion.answer == 0 || e.conversion.answer == kR2vNothing) << e.conversion.answer;

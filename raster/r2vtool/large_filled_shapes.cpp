@@ -4,24 +4,27 @@
 #include <cstdint>
 #include <unordered_set>
 
+#include "raster/picture/mask_tables.h"
 #include "raster/r2vtool/ink_at.h"
 #include "raster/rastedit/filled_shapes_whole.h"
 
 namespace {
 
-bool InkAt(const TPicture* p, int x, int y) {
-  return x >= 0 && y >= 0 && std::uint32_t(x) < p->columns && std::uint32_t(y) < p->rows &&
-         r2vInkAtPixel(p, std::uint32_t(x), std::uint32_t(y));
-}
-
-// Whether the pixel lies kFilledDepth or more from white paper (chessboard distance): the square
-// of ink about it reaching kFilledDepth - 1 each way is whole.
-bool InCore(const TPicture* p, int x, int y) {
-  constexpr int reach = kFilledDepth - 1;
-  for (int dy = -reach; dy <= reach; ++dy) {
-    for (int dx = -reach; dx <= reach; ++dx) {
-      if (!InkAt(p, x + dx, y + dy)) return false;
+// Whether pixels first .. last of the row all lie in the picture and are black, read a tile's word
+// at a time.
+bool RunOfInk(const TPicture* p, int row, int first, int last) {
+  if (first < 0 || row < 0 || std::uint32_t(last) >= p->columns || std::uint32_t(row) >= p->rows)
+    return false;
+  for (int x = first; x <= last;) {
+    const std::uint32_t offset = std::uint32_t(x) % kTileSide;
+    const std::uint32_t length = std::min(kTileSide - offset, std::uint32_t(last - x + 1));
+    const TileSlot slot = p->rowDirectory[std::uint32_t(row) / kTileSide][std::uint32_t(x) / kTileSide];
+    if (SlotIsWhite(slot)) return false;
+    if (!SlotIsBlack(slot)) {
+      const std::uint32_t run = RunMask(offset, length);
+      if ((SlotTile(slot)->words[std::uint32_t(row) % kTileSide] & run) != run) return false;
     }
+    x += int(length);
   }
   return true;
 }
@@ -30,13 +33,21 @@ std::int64_t Key(int x, int y) { return (std::int64_t(y) << 32) + std::uint32_t(
 
 }  // namespace
 
+bool r2vInFilledCore(const TPicture* p, int x, int y) {
+  constexpr int reach = kFilledDepth - 1;
+  for (int dy = -reach; dy <= reach; ++dy) {
+    if (!RunOfInk(p, y + dy, x - reach, x + reach)) return false;
+  }
+  return true;
+}
+
 bool r2vHoldsLargeFilledShape(const TPicture* picture, const std::vector<R2vPoint>& pixels) {
   if (picture == nullptr) return false;
   std::unordered_set<std::int64_t> seen;
   std::vector<std::pair<int, int>> stack;
   for (const R2vPoint& q : pixels) {
     const int x = int(q.x), y = int(q.y);
-    if (seen.count(Key(x, y)) != 0 || !InCore(picture, x, y)) continue;
+    if (seen.count(Key(x, y)) != 0 || !r2vInFilledCore(picture, x, y)) continue;
     // The core this pixel lies in, followed only until it spans more than kLargestShape.
     int left = x, right = x, top = y, bottom = y;
     seen.insert(Key(x, y));
@@ -49,7 +60,7 @@ bool r2vHoldsLargeFilledShape(const TPicture* picture, const std::vector<R2vPoin
       if (right - left > kLargestShape || bottom - top > kLargestShape) return true;
       for (int ny = py - 1; ny <= py + 1; ++ny) {
         for (int nx = px - 1; nx <= px + 1; ++nx) {
-          if (seen.count(Key(nx, ny)) != 0 || !InCore(picture, nx, ny)) continue;
+          if (seen.count(Key(nx, ny)) != 0 || !r2vInFilledCore(picture, nx, ny)) continue;
           seen.insert(Key(nx, ny));
           stack.emplace_back(nx, ny);
         }

@@ -14,3 +14,7 @@
 // of a filled shape of `picture` more than kLargestShape pixels across: ink at least
 // kFilledDepth from white paper, joined 8-wise, as the erasing sees a filled shape.
 bool r2vHoldsLargeFilledShape(const TPicture* picture, const std::vector<R2vPoint>& pixels);
+
+// Whether the pixel (x, y) lies kFilledDepth or more from white paper (chessboard distance): the
+// square of ink about it reaching kFilledDepth - 1 each way is whole.
+bool r2vInFilledCore(const TPicture* picture, int x, int y);

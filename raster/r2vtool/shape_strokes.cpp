@@ -1,6 +1,7 @@
 #include "raster/r2vtool/shape_strokes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "raster/draw/span_writers.h"
 #include "raster/r2vtool/ink_at.h"
+#include "raster/r2vtool/large_filled_shapes.h"
 #include "raster/r2vtool/letter_strokes.h"
 #include "raster/rastedit/conversion_footprint.h"
 #include "raster/rastedit/filled_shapes_whole.h"
@@ -175,17 +177,17 @@ class LettersLeftWhole {
   std::vector<Pixel> rowWise_;                 // its pixels row by row, kept between pieces
 };
 
-// Whether the stroke stands for part of a letter left whole: more than half of its samples whose
-// pen covers ink lie on such a letter's ink.
-bool StrokeOfLetterLeftWhole(const R2vPrimitive& p, const TPicture* scanned,
-                             const LettersLeftWhole& letters) {
+// Whether the stroke stands for part of a shape left whole: more than half of its samples whose
+// pen covers ink lie on such a shape's ink (`leftWhole` answers by pixel).
+template <typename LeftWhole>
+bool StrokeOfShapeLeftWhole(const R2vPrimitive& p, const TPicture* scanned, const LeftWhole& leftWhole) {
   const double half = PenOf(p) / 2;
   if (!(half > 0)) return false;
   int inked = 0, ofLetter = 0;
   AlongCentreLine(p, [&](const Sample& s) {
     InkAcross(scanned, s, half, [&](std::int64_t x, std::int64_t y) {
       ++inked;
-      ofLetter += letters.At(x, y);
+      ofLetter += leftWhole(x, y);
     });
   });
   return 2 * ofLetter > inked;
@@ -211,7 +213,194 @@ void DropStrokesOfLetters(std::vector<R2vPrimitive>& primitives, TPicture* scann
     });
   }
   for (const std::size_t i : shortStrokes) {
-    if (StrokeOfLetterLeftWhole(primitives[i], scanned, letters)) primitives[i].kind = 0;
+    const auto ofLetter = [&](std::int64_t x, std::int64_t y) { return letters.At(x, y); };
+    if (StrokeOfShapeLeftWhole(primitives[i], scanned, ofLetter)) primitives[i].kind = 0;
+  }
+}
+
+// Pixels of a picture met by a walk, a bit each, in tiles made only where the walk goes.
+class PixelsMet {
+ public:
+  explicit PixelsMet(const TPicture* p)
+      : columns_(p->columns), rows_(p->rows), across_((std::size_t(p->columns) + kTileSide - 1) / kTileSide),
+        tiles_(across_ * ((std::size_t(p->rows) + kTileSide - 1) / kTileSide)) {}
+  // False when the pixel lies outside the picture or was met already.
+  bool Meet(std::int64_t x, std::int64_t y) {
+    if (std::uint64_t(x) >= columns_ || std::uint64_t(y) >= rows_) return false;
+    std::unique_ptr<Rows>& tile = tiles_[std::size_t(y) / kTileSide * across_ + std::size_t(x) / kTileSide];
+    if (!tile) tile = std::make_unique<Rows>(Rows{});
+    std::uint32_t& row = (*tile)[std::size_t(y) % kTileSide];
+    const std::uint32_t bit = std::uint32_t(1) << (std::uint64_t(x) % kTileSide);
+    if ((row & bit) != 0) return false;
+    row |= bit;
+    return true;
+  }
+
+ private:
+  using Rows = std::array<std::uint32_t, kTileSide>;
+  std::uint64_t columns_, rows_;
+  std::size_t across_;
+  std::vector<std::unique_ptr<Rows>> tiles_;
+};
+
+// A box of the page about a large filled shape's core that the strokes' ink reaches, with the
+// shape's pixels erasing leaves whole in it (a picture of the box's size).
+struct Region {
+  std::int64_t left, top, right, bottom;
+  Plain leftWhole;
+  bool Holds(std::int64_t x, std::int64_t y) const {
+    return x >= left && x <= right && y >= top && y <= bottom;
+  }
+};
+
+// The boxes about the cores (ink kFilledDepth from white, joined 8-wise) that the strokes' ink
+// lies on and that span more than half kLargestShape: a scanner's pin-hole may split a large
+// shape's core, which erasing fills. A core the bodies cover but for an eighth is drawn (erasing
+// judges the shape by its squares of ink about the core, a quarter of them beyond the bodies
+// leaving it whole): a frame's thick border, spanning the page, is passed over. Each box reaches
+// kWindowMargin beyond its core, as a band of the erasing does, and boxes that meet are joined,
+// so that a shape lies whole in one box.
+std::vector<Region> RegionsOfLargeCores(const std::vector<R2vPrimitive>& primitives, const TPicture* scanned,
+                                        const TPicture* bodies) {
+  constexpr std::int64_t margin = kLargestShape + kFilledDepth + 2;
+  std::vector<Region> regions;
+  // Each pixel is tested for a core once.
+  PixelsMet met(scanned);
+  std::vector<Pixel> stack;
+  const auto follow = [&](std::int64_t x, std::int64_t y) {
+    if (!met.Meet(x, y) || !r2vInFilledCore(scanned, int(x), int(y))) return;
+    std::int64_t left = x, right = x, top = y, bottom = y, pixels = 0, beyond = 0;
+    stack.assign(1, {x, y});
+    while (!stack.empty()) {
+      const auto [px, py] = stack.back();
+      stack.pop_back();
+      left = std::min(left, px), right = std::max(right, px);
+      top = std::min(top, py), bottom = std::max(bottom, py);
+      ++pixels;
+      beyond += !r2vInkAtPixel(bodies, std::uint32_t(px), std::uint32_t(py));
+      for (std::int64_t ny = py - 1; ny <= py + 1; ++ny) {
+        for (std::int64_t nx = px - 1; nx <= px + 1; ++nx) {
+          if (met.Meet(nx, ny) && r2vInFilledCore(scanned, int(nx), int(ny))) stack.emplace_back(nx, ny);
+        }
+      }
+    }
+    if (2 * (right - left) <= kLargestShape && 2 * (bottom - top) <= kLargestShape) return;
+    if (8 * beyond <= pixels) return;
+    regions.push_back({std::max<std::int64_t>(0, left - margin), std::max<std::int64_t>(0, top - margin),
+                       std::min<std::int64_t>(scanned->columns - 1, right + margin),
+                       std::min<std::int64_t>(scanned->rows - 1, bottom + margin), nullptr});
+  };
+  // A core is as wide as a square of 2 kFilledDepth - 1 pixels: a sample every two pixels meets
+  // the core of any shape a stroke crosses.
+  for (const R2vPrimitive& p : primitives) {
+    const double half = PenOf(p) / 2;
+    if (p.kind == 0 || !(half > 0)) continue;
+    int step = 0;
+    AlongCentreLine(p, [&](const Sample& s) {
+      if (step++ % 4 == 0) InkAcross(scanned, s, half, follow);
+    });
+  }
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (std::size_t i = 0; i < regions.size() && !joined; ++i) {
+      for (std::size_t j = i + 1; j < regions.size() && !joined; ++j) {
+        Region& a = regions[i];
+        const Region& b = regions[j];
+        if (a.right < b.left || b.right < a.left || a.bottom < b.top || b.bottom < a.top) continue;
+        a.left = std::min(a.left, b.left), a.top = std::min(a.top, b.top);
+        a.right = std::max(a.right, b.right), a.bottom = std::max(a.bottom, b.bottom);
+        regions.erase(regions.begin() + std::ptrdiff_t(j));
+        joined = true;
+      }
+    }
+  }
+  return regions;
+}
+
+// The box of `from` with its corner at (left, top), copied into `to` (the box's size) run by run.
+void CopyBox(const TPicture* from, TPicture* to, std::int64_t left, std::int64_t top) {
+  for (std::int64_t y = 0; y < std::int64_t(to->rows); ++y) {
+    for (std::int64_t x = 0; x < std::int64_t(to->columns);) {
+      if (!r2vInkAtPixel(from, std::uint32_t(left + x), std::uint32_t(top + y))) {
+        ++x;
+        continue;
+      }
+      std::int64_t end = x + 1;
+      while (end < std::int64_t(to->columns) &&
+             r2vInkAtPixel(from, std::uint32_t(left + end), std::uint32_t(top + y)))
+        ++end;
+      Drawn(PutClippedSpan(to, y, x, end - 1, 1) != 0);
+      x = end;
+    }
+  }
+}
+
+// Drops the strokes, of any length, that stand for part of a beam, a clef, a brace or a large
+// letter left whole, decided as erasing decides it by the entities' bodies and solids, in a box
+// about each such shape. Dropping a stroke can leave another shape it helped draw undrawn, whose
+// strokes then go in turn.
+void DropStrokesOfLargeShapes(std::vector<R2vPrimitive>& primitives, TPicture* scanned) {
+  std::vector<Region> regions;
+  {
+    const Registered bodies = Made<Registered>(rastAllocRegisterImage(scanned));
+    const Registered solids = Made<Registered>(rastAllocRegisterImage(scanned));
+    for (const R2vPrimitive& p : primitives) {
+      if (p.kind != 0) Drawn(DrawEntityBody(bodies.get(), solids.get(), p.kind, p.data) != 0);
+    }
+    regions = RegionsOfLargeCores(primitives, scanned, bodies.get());
+  }
+  if (regions.empty()) return;
+  // Only the strokes reaching into a box matter to its shapes.
+  const auto reaches = [&](const R2vPrimitive& p) {
+    const Box b = BoxOf(p);
+    const double pen = PenOf(p) + 2;
+    return std::any_of(regions.begin(), regions.end(), [&](const Region& r) {
+      return b.right + pen >= double(r.left) && b.left - pen <= double(r.right) &&
+             b.bottom + pen >= double(r.top) && b.top - pen <= double(r.bottom);
+    });
+  };
+  std::vector<std::size_t> near;
+  for (std::size_t i = 0; i < primitives.size(); ++i) {
+    if (primitives[i].kind != 0 && reaches(primitives[i])) near.push_back(i);
+  }
+  const auto onShape = [&](std::int64_t x, std::int64_t y) {
+    for (const Region& r : regions) {
+      // A pixel beside the shape's squares is its rim.
+      for (std::int64_t ny = y - 1; ny <= y + 1; ++ny) {
+        for (std::int64_t nx = x - 1; nx <= x + 1; ++nx) {
+          if (r.Holds(nx, ny) && r2vInkAt(r.leftWhole.get(), double(nx - r.left), double(ny - r.top)))
+            return true;
+        }
+      }
+    }
+    return false;
+  };
+  for (bool dropped = true; dropped;) {
+    const Registered bodies = Made<Registered>(rastAllocRegisterImage(scanned));
+    const Registered solids = Made<Registered>(rastAllocRegisterImage(scanned));
+    for (const std::size_t i : near) {
+      const R2vPrimitive& p = primitives[i];
+      if (p.kind != 0) Drawn(DrawEntityBody(bodies.get(), solids.get(), p.kind, p.data) != 0);
+    }
+    for (Region& r : regions) {
+      const auto made = [&] {
+        return Made<Plain>(
+            AllocTPicture(std::uint32_t(r.bottom - r.top + 1), std::uint32_t(r.right - r.left + 1)));
+      };
+      const Plain ink = made(), boxBodies = made(), boxSolids = made();
+      r.leftWhole = made();
+      CopyBox(scanned, ink.get(), r.left, r.top);
+      CopyBox(bodies.get(), boxBodies.get(), r.left, r.top);
+      CopyBox(solids.get(), boxSolids.get(), r.left, r.top);
+      Drawn(MarkLargeShapesLeftWhole(ink.get(), boxSolids.get(), boxBodies.get(), r.leftWhole.get()) != 0);
+    }
+    dropped = false;
+    for (const std::size_t i : near) {
+      R2vPrimitive& p = primitives[i];
+      if (p.kind == 0 || !StrokeOfShapeLeftWhole(p, scanned, onShape)) continue;
+      p.kind = 0;
+      dropped = true;
+    }
   }
 }
 
@@ -220,4 +409,5 @@ void DropStrokesOfLetters(std::vector<R2vPrimitive>& primitives, TPicture* scann
 void r2vDropStrokesOfShapesLeftWhole(std::vector<R2vPrimitive>& primitives, TPicture* scanned) {
   if (scanned == nullptr || scanned->columns == 0 || scanned->rows == 0) return;
   DropStrokesOfLetters(primitives, scanned);
+  DropStrokesOfLargeShapes(primitives, scanned);
 }

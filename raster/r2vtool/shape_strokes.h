@@ -9,7 +9,9 @@
 // the letter stays as pixels. A staff line, a stem, a curve or a wire through a note head or a
 // marker joins it into a larger piece: such a stroke is handed out, however much of it lies in
 // the shape. Each letter is decided as erasing decides its filled shapes, by the bodies and
-// solids of all the entities over it.
+// solids of all the entities over it. A shape more than kLargestShape pixels across (a beam, a
+// clef, a brace, a headline letter) that the entities reach into but do not draw is left whole
+// too: a stroke of any length more than half of whose ink lies on it is not handed out.
 #pragma once
 
 #include <vector>
@@ -18,6 +20,6 @@
 #include "raster/r2vtool/filled_shapes.h"
 
 // Drops (kind 0) the lines, arcs and circles among `primitives` that stand for part of a bold
-// letter of `scanned` (the picture erasing will work on) left whole. `scanned` is only read; a
+// letter or a large filled shape of `scanned` (the picture erasing will work on) left whole. `scanned` is only read; a
 // picture that cannot be made throws std::bad_alloc, which ends the run as a memory shortage.
 void r2vDropStrokesOfShapesLeftWhole(std::vector<R2vPrimitive>& primitives, TPicture* scanned);

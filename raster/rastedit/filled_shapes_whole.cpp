@@ -127,7 +127,7 @@ void Depths(Window& w) {
 struct Core {
   int top, bottom, leftmost = 0, rightmost = 0, deepest = 0;
   std::size_t pixels = 0, solid = 0;
-  bool cutOff = false;
+  bool cutOff = false, large = false;
   // The shape's black pixels the footprint takes, those it leaves, those beyond the bodies.
   std::size_t taken = 0, left = 0, beyond = 0;
   int paint = -1;  // 1 take the shape whole, 0 leave it whole, -1 leave it as it is
@@ -217,10 +217,11 @@ void Claims(Window& w) {
   }
 }
 
-// Decides each shape whose core starts in rows first .. last - 1 of the picture; false when
-// drawing into the footprint failed.
+// Decides each shape whose core starts in rows first .. last - 1 of the picture, and marks in
+// `largeLeftWhole` (when given) the large ones it leaves whole; false when drawing failed.
 bool KeepShapesOfBand(const TPicture* selection, TPicture* footprint, const TPicture* solids,
-                      const TPicture* bodies, int first, int last, Window& w) {
+                      const TPicture* bodies, int first, int last, Window& w,
+                      TPicture* largeLeftWhole) {
   w.top = std::max(0, first - kWindowMargin);
   w.rows = std::min(int(selection->rows), last + kWindowMargin) - w.top;
   w.columns = int(selection->columns);
@@ -253,30 +254,50 @@ bool KeepShapesOfBand(const TPicture* selection, TPicture* footprint, const TPic
     } else if (c.taken > 0 && c.left > 0) {
       const std::size_t ink = c.taken + c.left;
       const bool drawn = 4 * c.beyond <= ink;
-      const bool large = c.rightmost - c.leftmost > kLargestShape || c.bottom - c.top > kLargestShape;
+      c.large = c.rightmost - c.leftmost > kLargestShape || c.bottom - c.top > kLargestShape;
       // A long shape may be two strokes side by side of which one was written, the other's ink
       // lying within the written one's body but not in its footprint: it is taken whole only
       // when the footprint takes most of it too, and else left as the footprint has it, since
-      // a line running along it (a beam leaning on a staff line) must keep taking its ink.
-      if (!large) c.paint = drawn ? 1 : 0;
-      else if (drawn && 4 * c.left <= ink) c.paint = 1;
+      // a line running along it (a beam leaning on a staff line) must keep taking its ink. One
+      // the entities do not draw is left whole, however large: recognition writes no stroke
+      // lying mostly on it (shape_strokes.h).
+      if (!c.large || !drawn) c.paint = drawn ? 1 : 0;
+      else if (4 * c.left <= ink) c.paint = 1;
     }
   }
-  // Each shape's pixels are set or cleared in runs along the rows.
+  // Each shape's pixels are set or cleared in runs along the rows; a large shape left whole is
+  // marked too.
+  const auto mark = [&](std::size_t i) {
+    if (w.depth[i] < 2) return -1;
+    const Core& c = cores[std::size_t(w.owner[i])];
+    return c.paint == 0 && c.large && largeLeftWhole != nullptr ? 2 : c.paint;
+  };
   for (int y = 0; y < w.rows; ++y) {
     for (int x = w.from[std::size_t(y)]; x <= w.to[std::size_t(y)];) {
-      const std::size_t i = w.at(x, y);
-      const int paint = w.depth[i] < 2 ? -1 : cores[std::size_t(w.owner[i])].paint;
+      const int paint = mark(w.at(x, y));
       int end = x + 1;
-      while (end <= w.to[std::size_t(y)] && w.depth[w.at(end, y)] >= 2 &&
-             cores[std::size_t(w.owner[w.at(end, y)])].paint == paint)
-        ++end;
-      if (paint >= 0 && PutClippedSpan(footprint, std::int64_t(w.top) + y, x, end - 1, paint) == 0)
-        return false;
+      while (end <= w.to[std::size_t(y)] && mark(w.at(end, y)) == paint) ++end;
+      const std::int64_t row = std::int64_t(w.top) + y;
+      if (paint >= 0 && PutClippedSpan(footprint, row, x, end - 1, paint == 1) == 0) return false;
+      if (paint == 2 && PutClippedSpan(largeLeftWhole, row, x, end - 1, 1) == 0) return false;
       x = end;
     }
   }
   return true;
+}
+
+// Works through the page band by band, marking the large shapes left whole when asked.
+int KeepShapesWhole(const TPicture* selection, TPicture* footprint, const TPicture* solids,
+                    const TPicture* bodies, TPicture* largeLeftWhole) {
+  const int band = std::max(kLargestShape, int(kWindowPixels / std::max<std::size_t>(
+                                                  selection->columns, 1)) - 2 * kWindowMargin);
+  Window w;  // its buffers serve every band
+  for (int first = 0; first < int(selection->rows); first += band) {
+    const int last = std::min(int(selection->rows), first + band);
+    if (!KeepShapesOfBand(selection, footprint, solids, bodies, first, last, w, largeLeftWhole))
+      return 0;
+  }
+  return 1;
 }
 
 }  // namespace
@@ -285,12 +306,16 @@ int KeepFilledShapesWhole(const TPicture* selection, TPicture* footprint, const 
                           const TPicture* bodies) {
   if (selection == nullptr || footprint == nullptr || solids == nullptr || bodies == nullptr)
     return 0;
-  const int band = std::max(kLargestShape, int(kWindowPixels / std::max<std::size_t>(
-                                                  selection->columns, 1)) - 2 * kWindowMargin);
-  Window w;  // its buffers serve every band
-  for (int first = 0; first < int(selection->rows); first += band) {
-    const int last = std::min(int(selection->rows), first + band);
-    if (!KeepShapesOfBand(selection, footprint, solids, bodies, first, last, w)) return 0;
-  }
-  return 1;
+  return KeepShapesWhole(selection, footprint, solids, bodies, nullptr);
+}
+
+int MarkLargeShapesLeftWhole(const TPicture* selection, const TPicture* solids, TPicture* bodies,
+                             TPicture* leftWhole) {
+  if (selection == nullptr || solids == nullptr || bodies == nullptr || leftWhole == nullptr)
+    return 0;
+  TPicture* footprint = CopyTPicture(bodies);
+  if (footprint == nullptr) return 0;
+  const int done = KeepShapesWhole(selection, footprint, solids, bodies, leftWhole);
+  FreeTPicture(footprint);
+  return done;
 }

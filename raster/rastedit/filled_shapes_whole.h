@@ -10,10 +10,11 @@
 // shape is left whole: the erasing of the thin strokes through it stops at its rim. A shape more
 // than kLargestShape pixels across (a beam, a clef, a brace) is taken whole only when the
 // footprint takes three quarters of it as well, since a long band may be two strokes side by
-// side, one of them written; else, and when it reaches more than kLargestShape rows below the
-// band of rows it starts in, it is left as the footprint has it (a staff line running along a
-// beam keeps taking its ink). Where the squares of two shapes overlap, each pixel goes with the
-// shape whose square holds it deepest, so a shape taken whole never bites into one left whole.
+// side, one of them written; one the entities do not draw is left whole as a small one is;
+// else, and when it reaches more than kLargestShape rows below the band of rows it starts in, it
+// is left as the footprint has it (a staff line running along a beam keeps taking its ink).
+// Where the squares of two shapes overlap, each pixel goes with the shape whose square holds it
+// deepest, so a shape taken whole never bites into one left whole.
 #pragma once
 
 #include "raster/picture/tpicture.h"
@@ -29,3 +30,10 @@ inline constexpr int kLargestShape = 64;
 // may then be adjusted in part).
 int KeepFilledShapesWhole(const TPicture* selection, TPicture* footprint, const TPicture* solids,
                           const TPicture* bodies);
+
+// Marks in `leftWhole` (white, the selection's size) the pixels of each filled shape more than
+// kLargestShape pixels across that erasing leaves whole when its footprint is `bodies` itself:
+// the shapes the entities reach into but do not draw. 1, or 0 when a picture could not be made
+// or drawn into. `bodies` is only read (the copy it is worked on is made from it).
+int MarkLargeShapesLeftWhole(const TPicture* selection, const TPicture* solids, TPicture* bodies,
+                             TPicture* leftWhole);

@@ -12,6 +12,7 @@
 
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/r2vtool/fidelity_figures.h"
+#include "tests/r2vtool/ink_stays.h"
 #include "tests/r2vtool/large_shapes_figures.h"
 #include "tests/support/pbm_bridge.h"
 
@@ -95,6 +96,31 @@ Page BeamsOnAStaff() {
   return g;
 }
 
+// A band `thick` pixels wide along an arc of radius r about (cx, cy) from angle a0 to a1 (degrees,
+// anticlockwise, y up), as a closed outline: a clef's bowl.
+Polygon ThickArc(double cx, double cy, double r, double a0, double a1, double thick) {
+  Polygon p;
+  for (const double radius : {r + thick / 2, r - thick / 2}) {
+    for (int i = 0; i <= 40; ++i) {
+      const double t = radius > r ? i / 40.0 : 1 - i / 40.0, a = (a0 + (a1 - a0) * t) * kPi / 180;
+      p.push_back({cx + radius * std::cos(a), cy - radius * std::sin(a)});
+    }
+  }
+  return p;
+}
+
+// A staff (pen 3) running through a clef-like shape 100 px tall: a thick spiral bowl about the
+// second line from the bottom and a thick stem rising through the upper lines.
+Page ClefOnAStaff() {
+  Page g{{}, 320, 260, {}, {}};
+  const double top = 70, space = 24;
+  for (int line = 0; line < 5; ++line)
+    g.figure.strokes.push_back({20, top + line * space, 300, top + line * space, 3});
+  g.shapes.push_back(ThickArc(90, top + 3 * space, 20, 0, 300, 11));
+  g.shapes.push_back({{104, top - 20}, {114, top - 20}, {106, top + 3 * space + 6}, {96, top + 3 * space + 6}});
+  return g;
+}
+
 bool DeepInside(const Polygon& p, double x, double y) {
   for (int k = 0; k < 8; ++k) {
     const double a = k * kPi / 4;
@@ -104,8 +130,9 @@ bool DeepInside(const Polygon& p, double x, double y) {
 }
 
 // Converts the page (ragged by `seed`, 0 for clean) and answers a line for each shape the erasing
-// cut: more than a tenth and less than nine tenths of the ink inside it taken.
-std::string CutShapes(const Page& g, unsigned seed) {
+// cut: more than a tenth and less than nine tenths of the ink inside it taken; with `overInk`, the
+// entities written over ink that stays too.
+std::string CutShapes(const Page& g, unsigned seed, bool overInk = false) {
   Figure f = g.figure;
   for (const Polygon& p : g.shapes) f.polygons.push_back(p);
   const BitPicture clean = Render(f, g.columns, g.rows);
@@ -119,7 +146,7 @@ std::string CutShapes(const Page& g, unsigned seed) {
   }
   const Erasure e = ConvertAndErase(page, 300);
   if (e.conversion.answer != 0) return "the conversion failed\n";
-  std::string cut;
+  std::string cut = overInk ? ink_stays::OverInkThatStays(page, e) : "";
   for (const Polygon& p : g.shapes) {
     int pixels = 0, taken = 0;
     double left = g.columns, top = g.rows, right = 0, bottom = 0;
@@ -166,6 +193,23 @@ TEST_F(ShapesCutByStrokes, MarkersOnACurveAreNotCut) {
 // recognition, like a stroke it missed), and the rest of the beam stayed in the picture.
 TEST_F(ShapesCutByStrokes, BeamsAndClefsCrossedByStaffLinesAreNotCut) {
   for (const unsigned seed : {0u, 1u, 2u}) EXPECT_EQ(CutShapes(BeamsOnAStaff(), seed), "") << "seed " << seed;
+}
+
+// Beams and clefs more than 64 px across that recognition traces only in part: a doubled beam
+// written partly as thick lines slanted off it, a clef traced into thick lines. The erasing took what
+// the thick strokes covered and left the rest; such a shape is left whole, and the strokes lying
+// mostly on it are not written (their ink would stay under them).
+TEST_F(ShapesCutByStrokes, LargeShapesTracedInPartAreLeftWhole) {
+  const large_shapes_figures::ScorePage score = large_shapes_figures::BeamedStaves();
+  const Page beams{score.strokes, score.columns, score.rows, score.shapes, {}};
+  const struct {
+    const char* name;
+    Page page;
+  } cases[] = {{"doubled beams", beams}, {"clef", ClefOnAStaff()}};
+  for (const auto& c : cases) {
+    for (const unsigned seed : {0u, 1u, 2u})
+      EXPECT_EQ(CutShapes(c.page, seed, true), "") << c.name << ", seed " << seed;
+  }
 }
 
 // The printed score of the shared real pages. Small filled shapes (a flag's end, the foot of a

@@ -8,12 +8,21 @@
 #include "raster/picture/mask_tables.h"
 #include "raster/picture/tpicture.h"
 
-// Whether the pixel at (column, row), inside the picture, is black.
-inline bool r2vInkAtPixel(const TPicture* picture, std::uint32_t column, std::uint32_t row) {
-  const TileSlot slot = picture->rowDirectory[row / kTileSide][column / kTileSide];
+// Whether the pixel at (column, row) is black, given the slot of the tile holding it.
+inline bool r2vInkInSlot(TileSlot slot, std::uint32_t column, std::uint32_t row) {
   if (SlotIsWhite(slot)) return false;
   if (SlotIsBlack(slot)) return true;
   return (SlotTile(slot)->words[row % kTileSide] & RunMask(column % kTileSide, 1)) != 0;
+}
+
+// The slot of the tile holding the pixel at (column, row), inside the picture.
+inline TileSlot r2vSlotAt(const TPicture* picture, std::uint32_t column, std::uint32_t row) {
+  return picture->rowDirectory[row / kTileSide][column / kTileSide];
+}
+
+// Whether the pixel at (column, row), inside the picture, is black.
+inline bool r2vInkAtPixel(const TPicture* picture, std::uint32_t column, std::uint32_t row) {
+  return r2vInkInSlot(r2vSlotAt(picture, column, row), column, row);
 }
 
 // Whether (x, y) lies nearer a pixel centre of the picture than any centre outside it.

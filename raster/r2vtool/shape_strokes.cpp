@@ -66,13 +66,19 @@ class LettersLeftWhole {
     while (!stack.empty() && small) {
       const auto [px, py] = stack.back();
       stack.pop_back();
+      // Most pixels lie with their eight neighbours in one tile: its ink and marks are looked up
+      // once for all nine.
+      const OneTile tile = TileAbout(px, py);
       for (std::int64_t ny = py - 1; ny <= py + 1 && small; ++ny) {
         for (std::int64_t nx = px - 1; nx <= px + 1 && small; ++nx) {
           // The pixel itself is followed already, and of this piece.
-          if ((nx == px && ny == py) || !Ink(nx, ny)) continue;
+          if (nx == px && ny == py) continue;
+          if (!(tile.marks != nullptr ? r2vInkInSlot(tile.ink, std::uint32_t(nx), std::uint32_t(ny))
+                                      : Ink(nx, ny)))
+            continue;
           // Ink already followed into a large piece makes this piece part of it.
-          if (!Know(nx, ny)) {
-            small = !Large(nx, ny);
+          if (!(tile.marks != nullptr ? KnowIn(*tile.marks, nx, ny) : Know(nx, ny))) {
+            small = !(tile.marks != nullptr ? LargeIn(*tile.marks, nx, ny) : Large(nx, ny));
             continue;
           }
           piece.emplace_back(nx, ny);
@@ -128,14 +134,30 @@ class LettersLeftWhole {
     return std::uint32_t(1) << (std::uint64_t(x) % kTileSide);
   }
   // Marks a black pixel (inside the picture) as followed; false when it was already.
-  bool Know(std::int64_t x, std::int64_t y) {
-    std::uint32_t& row = MarksAt(x, y).known[y % kTileSide];
+  bool Know(std::int64_t x, std::int64_t y) { return KnowIn(MarksAt(x, y), x, y); }
+  static bool KnowIn(Marks& marks, std::int64_t x, std::int64_t y) {
+    std::uint32_t& row = marks.known[y % kTileSide];
     if ((row & Mask(x)) != 0) return false;
     row |= Mask(x);
     return true;
   }
   void MarkLarge(std::int64_t x, std::int64_t y) { MarksAt(x, y).large[y % kTileSide] |= Mask(x); }
-  bool Large(std::int64_t x, std::int64_t y) { return (MarksAt(x, y).large[y % kTileSide] & Mask(x)) != 0; }
+  bool Large(std::int64_t x, std::int64_t y) { return LargeIn(MarksAt(x, y), x, y); }
+  static bool LargeIn(const Marks& marks, std::int64_t x, std::int64_t y) {
+    return (marks.large[y % kTileSide] & Mask(x)) != 0;
+  }
+  // The ink slot and marks of the tile holding (x, y) and its eight neighbours, inside the
+  // picture; null marks where they do not all lie in one tile.
+  struct OneTile {
+    TileSlot ink;
+    Marks* marks;
+  };
+  OneTile TileAbout(std::int64_t x, std::int64_t y) {
+    if (x < 1 || y < 1 || !Inside(x + 1, y + 1) || (x - 1) / kTileSide != (x + 1) / kTileSide ||
+        (y - 1) / kTileSide != (y + 1) / kTileSide)
+      return {TileSlot{}, nullptr};
+    return {r2vSlotAt(scanned_, std::uint32_t(x), std::uint32_t(y)), &MarksAt(x, y)};
+  }
 
   // Whether erasing leaves a filled shape of the piece whole where the bodies reach into it, in
   // a picture of columns x rows whose corner is (left, top) of the page.

@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <string>
 
+#include "frame/command_outcome.h"
 #include "frame/error_reporter.h"
 #include "frame/image_record.h"
 #include "frame/image_slots.h"
@@ -45,8 +46,9 @@ int FirstPrompt(int mode) {
   }
 }
 
-// The engine finds the stroke near the shape; on success the stroke's pixels are erased or left
-// and the found shape (written back by the engine) becomes an entity.
+// The engine finds the stroke near the shape; on success the found shape (written back by the
+// engine) becomes an entity and the stroke's pixels are erased or left. A shape the drawing
+// refuses leaves its stroke in the image: nothing else would stand for it.
 template <typename Record, typename Shape>
 void TraceShape(std::int32_t code, Record& record, const Makers& makers,
                 void (*toUcs)(Shape&), int (*make)(Shape&, const Makers&, double)) {
@@ -60,11 +62,13 @@ void TraceShape(std::int32_t code, Record& record, const Makers& makers,
   // The erase of the traced pixels and the entity made for them are one change: an undo of the
   // erase takes the entity away.
   BeginImageChangeEntities(ImageChangeKind::kConversion);
-  RasterEdit(makers.erase == 1 ? REDIT_ERASE : REDIT_CANCEL, nullptr);
   Shape found = record.RESULT;
   toUcs(found);
-  make(found, makers, record.WIDTH);
+  const bool made = make(found, makers, record.WIDTH) != 0;
+  RasterEdit(made && makers.erase == 1 ? REDIT_ERASE : REDIT_CANCEL, nullptr);
   EndImageChangeEntities();
+  // The refusal was reported; the command goes on to the next shape but has failed.
+  if (!made) NoteCommandFailure();
 }
 
 // The traced shapes are fitted through pixel centres.

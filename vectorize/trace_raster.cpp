@@ -4,7 +4,6 @@
 #include <cwchar>
 #include <string>
 
-#include "frame/command_outcome.h"
 #include "frame/error_reporter.h"
 #include "frame/image_record.h"
 #include "frame/image_slots.h"
@@ -34,6 +33,13 @@ struct Makers {
   TraceArcMaker arc;
   TraceCircleMaker circle;
 };
+
+// The shapes of one command the drawing took and refused.
+struct TraceTally {
+  int made = 0;
+  int refused = 0;
+};
+TraceTally Tally;
 
 int FirstPrompt(int mode) {
   switch (mode) {
@@ -67,8 +73,7 @@ void TraceShape(std::int32_t code, Record& record, const Makers& makers,
   const bool made = make(found, makers, record.WIDTH) != 0;
   RasterEdit(made && makers.erase == 1 ? REDIT_ERASE : REDIT_CANCEL, nullptr);
   EndImageChangeEntities();
-  // The refusal was reported; the command goes on to the next shape but has failed.
-  if (!made) NoteCommandFailure();
+  ++(made ? Tally.made : Tally.refused);
 }
 
 // The traced shapes are fitted through pixel centres.
@@ -150,6 +155,7 @@ int TraceRasterEntities(int erase, TraceLineMaker lineMaker, TraceArcMaker arcMa
                         TraceCircleMaker circleMaker) {
   if (EnsureActiveImage(CurrentImageRecord) == 0) return 0;
   const Makers makers{erase, lineMaker, arcMaker, circleMaker};
+  Tally = TraceTally{};
   int mode = VectorRun.lastTracePickMode;
   for (;;) {
     if (!IsTraceMode(mode)) mode = VectorRun.lastTracePickMode;
@@ -164,7 +170,9 @@ int TraceRasterEntities(int erase, TraceLineMaker lineMaker, TraceArcMaker arcMa
     }
     const std::int32_t status = LastInputStatus(nullptr);
     if (status == kInputCancelled) return 0;
-    if (status == kInputEmpty) return 1;
+    // As for a conversion, a refused shape was reported as it came; the command failed only
+    // when the drawing took none of the shapes found.
+    if (status == kInputEmpty) return Tally.made > 0 || Tally.refused == 0 ? 1 : 0;
     // A status that names no pick mode asks the last mode again.
     mode = IsTraceMode(status) ? status : VectorRun.lastTracePickMode;
   }

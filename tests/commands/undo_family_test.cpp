@@ -265,7 +265,8 @@ struct RefusedRow {
 };
 
 // A command whose entity the drawing refuses erases none of the pixels it stands for: they stay
-// in the image, the command fails, and JUNDO takes back the change before it.
+// in the image, the command (which got nothing into the drawing) fails, and JUNDO takes back the
+// change before it.
 TEST_F(UndoFamilyTest, InkStaysWhereTheDrawingRefusedItsEntity) {
   auto window = [](std::vector<std::wstring> w) { return w; };
   auto traceLine = [this](std::vector<std::wstring>) {

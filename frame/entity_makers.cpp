@@ -224,9 +224,9 @@ int MakeTextEntity(double height, const double insertion[2], short rotationDegre
                     chosen, 7, styleName != nullptr ? styleName : L"STANDARD", 1, text, 0);
   if (pen != -1) list = Append(list, PenGroup(pen));
   list = Append(list, zcutBuildList(50, rotation, 0));
-  MakeAndRedraw(list);
+  const bool made = MakeAndRedraw(list);
   std::free(styleName);
-  return 1;
+  return made ? 1 : 0;
 }
 
 int MakeStraightenedLineEntity(geoLine& line, double tolerancePixels, int pen, const void*) {

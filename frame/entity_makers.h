@@ -26,7 +26,8 @@ int MakePolylineEntity(int count, const geoPoint* points, double width, int pen,
 int MakeSplineEntity(int count, const geoPoint* points, double width, int color,
                      const wchar_t* layer);
 // The height snaps to the nearest configured text height (the host's text size when none is
-// configured); rotation in whole degrees. 0 only for a null text.
+// configured); rotation in whole degrees. 0 for a null text and for a text the drawing refused
+// (reported).
 int MakeTextEntity(double height, const double insertion[2], short rotationDegrees,
                    const wchar_t* text, int pen, const wchar_t* layer);
 // Makes a nearly horizontal or vertical line exactly so when it strays less than the tolerance

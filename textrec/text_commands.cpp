@@ -292,6 +292,9 @@ int CmdJTCONVRT() {
   // A recognition stopped part-way has taken characters out all the same: their texts go with them.
   EndImageChangeEntities();
   if (status == 0) {
+    // Texts the drawing refused were reported as they came and their characters stayed in the
+    // image; as for a conversion, the run failed only when the drawing took none of its texts.
+    if (RecognizedTextCount() == 0 && RefusedTextCount() > 0) return 0;
     // A window that gave no text says so, with the sizes it was searched for in the drawing's
     // own units: the configured heights are inches whatever the drawing's units.
     if (RecognizedTextCount() == 0) {

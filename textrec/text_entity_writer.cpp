@@ -14,6 +14,7 @@ namespace {
 constexpr std::size_t kLocalTextChars = 256;
 
 int textsMade = 0;
+int textsRefused = 0;
 
 }  // namespace
 
@@ -38,14 +39,23 @@ void WriteRecognizedText(int count, char** strings, double* heights, geoPoint* c
       allocated = AnsiToWideAlloc(text);
       wide = allocated.get();
     }
-    if (wide == nullptr) continue;
-    if (MakeTextEntity(heights[i], corner, static_cast<short>(orientation), wide, -1, nullptr) ==
-        1) {
+    if (wide != nullptr &&
+        MakeTextEntity(heights[i], corner, static_cast<short>(orientation), wide, -1, nullptr) ==
+            1) {
       ++textsMade;
+    } else {
+      // No text stands for these characters: emptied, they stay in the image.
+      strings[i][0] = 0;
+      ++textsRefused;
     }
   }
 }
 
 int RecognizedTextCount() { return textsMade; }
 
-void ResetRecognizedTextCount() { textsMade = 0; }
+int RefusedTextCount() { return textsRefused; }
+
+void ResetRecognizedTextCount() {
+  textsMade = 0;
+  textsRefused = 0;
+}

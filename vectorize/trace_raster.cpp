@@ -34,6 +34,13 @@ struct Makers {
   TraceCircleMaker circle;
 };
 
+// The shapes of one command the drawing took and refused.
+struct TraceTally {
+  int made = 0;
+  int refused = 0;
+};
+TraceTally Tally;
+
 int FirstPrompt(int mode) {
   switch (mode) {
     case kTraceLine:
@@ -45,8 +52,9 @@ int FirstPrompt(int mode) {
   }
 }
 
-// The engine finds the stroke near the shape; on success the stroke's pixels are erased or left
-// and the found shape (written back by the engine) becomes an entity.
+// The engine finds the stroke near the shape; on success the found shape (written back by the
+// engine) becomes an entity and the stroke's pixels are erased or left. A shape the drawing
+// refuses leaves its stroke in the image: nothing else would stand for it.
 template <typename Record, typename Shape>
 void TraceShape(std::int32_t code, Record& record, const Makers& makers,
                 void (*toUcs)(Shape&), int (*make)(Shape&, const Makers&, double)) {
@@ -60,11 +68,12 @@ void TraceShape(std::int32_t code, Record& record, const Makers& makers,
   // The erase of the traced pixels and the entity made for them are one change: an undo of the
   // erase takes the entity away.
   BeginImageChangeEntities(ImageChangeKind::kConversion);
-  RasterEdit(makers.erase == 1 ? REDIT_ERASE : REDIT_CANCEL, nullptr);
   Shape found = record.RESULT;
   toUcs(found);
-  make(found, makers, record.WIDTH);
+  const bool made = make(found, makers, record.WIDTH) != 0;
+  RasterEdit(made && makers.erase == 1 ? REDIT_ERASE : REDIT_CANCEL, nullptr);
   EndImageChangeEntities();
+  ++(made ? Tally.made : Tally.refused);
 }
 
 // The traced shapes are fitted through pixel centres.
@@ -146,6 +155,7 @@ int TraceRasterEntities(int erase, TraceLineMaker lineMaker, TraceArcMaker arcMa
                         TraceCircleMaker circleMaker) {
   if (EnsureActiveImage(CurrentImageRecord) == 0) return 0;
   const Makers makers{erase, lineMaker, arcMaker, circleMaker};
+  Tally = TraceTally{};
   int mode = VectorRun.lastTracePickMode;
   for (;;) {
     if (!IsTraceMode(mode)) mode = VectorRun.lastTracePickMode;
@@ -160,7 +170,9 @@ int TraceRasterEntities(int erase, TraceLineMaker lineMaker, TraceArcMaker arcMa
     }
     const std::int32_t status = LastInputStatus(nullptr);
     if (status == kInputCancelled) return 0;
-    if (status == kInputEmpty) return 1;
+    // As for a conversion, a refused shape was reported as it came; the command failed only
+    // when the drawing took none of the shapes found.
+    if (status == kInputEmpty) return Tally.made > 0 || Tally.refused == 0 ? 1 : 0;
     // A status that names no pick mode asks the last mode again.
     mode = IsTraceMode(status) ? status : VectorRun.lastTracePickMode;
   }

@@ -281,10 +281,10 @@ int DrawRead(TPicture* picture, const TextChar* list, std::vector<std::uint32_t>
   return 1;
 }
 
-// Hands each orientation's strings to the callback. The characters of the strings handed over
-// are drawn back into the emptied picture as soon as the callback returns, so that whatever stops
-// a later pass leaves in the picture exactly the characters that became text; `delivered` tells
-// whether any did.
+// Hands each orientation's strings to the callback. The characters of the strings it wrote are
+// drawn back into the emptied picture as soon as it returns, so that whatever stops a later pass
+// leaves in the picture exactly the characters that became text; a string it emptied did not
+// become text and its characters stay in the image. `delivered` tells whether any did.
 int RunPasses(TPicture* picture, const TextChar* list, TextItem* items, std::uint32_t count,
               const reditTextConvert& r, bool& delivered) {
   const auto callback = reinterpret_cast<TextStringsCallback>(r.callback);
@@ -306,13 +306,20 @@ int RunPasses(TPicture* picture, const TextChar* list, TextItem* items, std::uin
         if (built) textFreeStrings(&strings);
       }
     } held;
-    std::vector<std::uint32_t> read;
-    if (textBuildStrings(items, count, o->angle, settings, &held.strings, &read) == 0) return 0;
+    std::vector<std::vector<std::uint32_t>> readPerString;
+    if (textBuildStrings(items, count, o->angle, settings, &held.strings, &readPerString) == 0)
+      return 0;
     held.built = true;
     if (callback == nullptr) return 0;
     const TextStrings& strings = held.strings;
     callback(strings.count, strings.strings, strings.heights, strings.corners, o->angle, first);
     first = 0;
+    std::vector<std::uint32_t> read;
+    for (int n = 0; n < strings.count; ++n) {
+      if (strings.strings[n] == nullptr || strings.strings[n][0] == 0) continue;
+      read.insert(read.end(), readPerString[std::size_t(n)].begin(),
+                  readPerString[std::size_t(n)].end());
+    }
     delivered = delivered || !read.empty();
     if (DrawRead(picture, list, std::move(read)) == 0) {
       return RastFail(19, "ERROR: Out of memory in Character Recognition");

@@ -8,6 +8,8 @@
 
 // Receives the strings of one orientation: (count, strings, heights, corners, orientation,
 // first call of the run). With count 0 the arrays are null; they are valid during the call only.
+// The callback empties (a 0 first byte) each string it could not write: its characters are not
+// taken out of the picture.
 using TextStringsCallback = void (*)(int count, char** strings, double* heights, geoPoint* corners,
                                      int orientation, int first);
 

@@ -640,8 +640,9 @@ void textOrderPass(TextItem* items, std::uint32_t count, int angle) {
 
 int textBuildStrings(TextItem* items, std::uint32_t count, int angle,
                      const TextStringSettings& settings, TextStrings* out,
-                     std::vector<std::uint32_t>* read) {
+                     std::vector<std::vector<std::uint32_t>>* read) {
   *out = TextStrings{};
+  if (read != nullptr) read->clear();
   if (count == 0) return 1;
   const int passAngle = textNormalisedAngle(angle);
   const float theta = PassTheta(angle);
@@ -656,11 +657,12 @@ int textBuildStrings(TextItem* items, std::uint32_t count, int angle,
   std::vector<std::vector<bool>> dropped;
   for (const BuiltString& b : strings) dropped.emplace_back(b.chars.size(), false);
   if (settings.wordflag != 0) VerifyWords(strings, texts, passAngle, settings, dropped);
+  if (read != nullptr) read->resize(strings.size());
   for (std::size_t n = 0; n < strings.size() && read != nullptr; ++n) {
     if (texts[n].empty()) continue;
     for (std::size_t i = 0; i < strings[n].chars.size(); ++i) {
       const std::uint32_t character = strings[n].chars[i].character;
-      if (character != kNoCharacter && !dropped[n][i]) read->push_back(character);
+      if (character != kNoCharacter && !dropped[n][i]) (*read)[n].push_back(character);
     }
   }
   if (strings.empty()) return 1;

@@ -51,11 +51,12 @@ struct TextStrings {
 };
 
 // Orders the items for the pass angle and builds its strings: 1, or 0 when memory runs out.
-// read, when given, receives the finder's index of every character that stands in a string's
-// text (not in a word the verifier dropped), once per character of its id.
+// read, when given, receives for each string (in the order of out's strings) the finder's index
+// of every character that stands in its text (not in a word the verifier dropped), once per
+// character of its id.
 int textBuildStrings(TextItem* items, std::uint32_t count, int angle,
                      const TextStringSettings& settings, TextStrings* out,
-                     std::vector<std::uint32_t>* read = nullptr);
+                     std::vector<std::vector<std::uint32_t>>* read = nullptr);
 void textFreeStrings(TextStrings* strings);
 // The two ordering steps of a pass on the items' boxes: lines from the top, then reading order
 // within a line; each stops after as many passes as there are items.

@@ -9,6 +9,7 @@
 
 #include "commands/edit_commands.h"
 #include "commands/image_commands.h"
+#include "frame/entity_makers.h"
 #include "frame/command_functions.h"
 #include "platform/host/runtime/doc_manager.h"
 #include "raster/picture/rast_error.h"
@@ -22,6 +23,7 @@
 #include "textrec/text_commands.h"
 #include "textrec/text_lists.h"
 #include "vectorize/conversion_commands.h"
+#include "vectorize/trace_raster.h"
 
 namespace commands_undo_family_test {
 
@@ -243,6 +245,63 @@ TEST_F(UndoFamilyTest, JundoGivesBackExactlyWhatTheRightChangeTook) {
 
     EXPECT_EQ(Run(ModalCommand<CmdJUNDO>, {}), RTNORM) << transcript.take();
     EXPECT_TRUE(SamePixels(EnginePixels(), row.undone == Row::kTheChangeBefore ? sheet : before));
+    EXPECT_EQ(Entities(), entitiesBefore);
+    transcript.take();
+  }
+}
+
+// JVECTOR in a drawing that takes no line.
+int RefuseLine(geoLine&, double, int, const void*) { return 0; }
+int VectorIntoDrawingRefusingLines() {
+  return TraceRasterEntities(1, RefuseLine, MakeArcEntity, MakeCircleEntity);
+}
+
+struct RefusedRow {
+  const char* command;
+  const char* refusal;
+  int (*function)();
+  std::function<std::vector<std::wstring>(std::vector<std::wstring> window)> answers;
+  bool recognition = false;
+};
+
+// A command whose entity the drawing refuses erases none of the pixels it stands for: they stay
+// in the image, the command (which got nothing into the drawing) fails, and JUNDO takes back the
+// change before it.
+TEST_F(UndoFamilyTest, InkStaysWhereTheDrawingRefusedItsEntity) {
+  auto window = [](std::vector<std::wstring> w) { return w; };
+  auto traceLine = [this](std::vector<std::wstring>) {
+    return std::vector<std::wstring>{L"L", At(8, 42), At(112, 42), L""};
+  };
+  const RefusedRow rows[] = {
+      {"JVECTOR", "a line the drawing refuses", ModalCommand<VectorIntoDrawingRefusingLines>,
+       traceLine},
+      // No text height configured and the drawing's text size 0: no TEXT can be made.
+      {"JTCONVRT", "texts of no height", ModalCommand<CmdJTCONVRT>, window, true},
+  };
+  const BitPicture sheet = Sheet();
+  for (const RefusedRow& row : rows) {
+    SCOPED_TRACE(std::string(row.command) + ", " + row.refusal);
+    Activate(sheet, 100);
+    for (const ZcDbObjectId& id : Entities()) EraseObjectById(id);
+    ASSERT_EQ(Run(ModalCommand<CmdJERASE>, {At(3, 3), At(33, 23), L""}), RTNORM) << transcript.take();
+    if (row.recognition) {
+      ConfigureRecognition();
+      if (HasFatalFailure()) return;
+      for (double& height : CurrentImageRecord->textHeights) height = 0;
+      variables.Set(L"TEXTSIZE", L"0");
+    }
+    const BitPicture before = EnginePixels();
+    const std::vector<ZcDbObjectId> entitiesBefore = Entities();
+
+    const int answered = Run(row.function, row.answers(Selection(0)));
+    const std::string said = transcript.take();
+    variables.Set(L"TEXTSIZE", L"0.2");
+    EXPECT_EQ(answered, RTERROR) << said;
+    EXPECT_TRUE(SamePixels(EnginePixels(), before)) << said;
+    EXPECT_EQ(Entities(), entitiesBefore) << said;
+
+    EXPECT_EQ(Run(ModalCommand<CmdJUNDO>, {}), RTNORM) << transcript.take();
+    EXPECT_TRUE(SamePixels(EnginePixels(), sheet));
     EXPECT_EQ(Entities(), entitiesBefore);
     transcript.take();
   }

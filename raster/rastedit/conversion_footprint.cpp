@@ -221,16 +221,24 @@ bool MostlyOverAStretch(double length, At at, Test test) {
   return false;
 }
 
+// How far out the sample's ray to each side (left: to the left of the direction of travel) first
+// meets ink within `reach` pixels (pixels, in steps of half a pixel); 0 where it meets none.
+void InkEachSide(const TPicture* selection, const Sample& s, double reach, double& left,
+                 double& right) {
+  left = right = 0;
+  for (double d = 0.5; d <= reach && !(left > 0 && right > 0); d += 0.5) {
+    if (left == 0 && Black(selection, PixelAcross(s, -d))) left = d;
+    if (right == 0 && Black(selection, PixelAcross(s, d))) right = d;
+  }
+}
+
 // Whether the sample lies on white paper with ink on both sides within `reach` pixels, the white
 // between them at least `narrowest` pixels across (from the first black pixel's near edge on one
 // side to the other's).
 bool BetweenAt(TPicture* selection, const Sample& s, double reach, double narrowest = 0) {
   if (Black(selection, PixelAcross(s, 0))) return false;
   double left = 0, right = 0;
-  for (double d = 0.5; d <= reach && !(left > 0 && right > 0); d += 0.5) {
-    if (left == 0 && Black(selection, PixelAcross(s, -d))) left = d;
-    if (right == 0 && Black(selection, PixelAcross(s, d))) right = d;
-  }
+  InkEachSide(selection, s, reach, left, right);
   return left > 0 && right > 0 && left + right - 1 >= narrowest;
 }
 
@@ -446,6 +454,30 @@ bool OnOneStroke(const TPicture* selection, double halfWidth, SampleAt sample, i
          std::fabs(final - first) < halfWidth;
 }
 
+// Whether the stretch of samples `from` to `to` (those of them that `passed`: on white with ink
+// on both sides within `reach`) runs along the edge of the line's own stroke: on every such
+// sample the ink on one side, the same side throughout, lies nearer than the other (the stroke's
+// edge dented past the centre-line, or the stroke bending a little off a line that lies on it
+// end to end), and the far ink lies beyond the pen and the half pixel of the samples' rounding.
+// A line of a close pair drifting into the gap between the two strokes also has its own stroke's
+// ink nearer on one side, but the neighbour's ink lies within its pen there, and the pen would
+// take it: that stretch still runs between two strokes.
+template <typename SampleAt>
+bool AlongOwnEdge(const TPicture* selection, double halfWidth, double reach, SampleAt sample,
+                  const std::vector<char>& passed, int from, int to) {
+  int side = 0;
+  for (int k = from; k <= to; ++k) {
+    if (!passed[std::size_t(k)]) continue;
+    double left = 0, right = 0;
+    InkEachSide(selection, sample(k), reach, left, right);
+    const int nearer = left < right ? -1 : left > right ? 1 : 0;
+    if (nearer == 0 || (side != 0 && nearer != side) || std::max(left, right) <= halfWidth + 0.5)
+      return false;
+    side = nearer;
+  }
+  return side != 0;
+}
+
 // Whether the centre-line `length` pixels long (at(t) the sample t pixels along) runs between two
 // strokes somewhere other than over a hole or a notch in its own stroke (see kHoleLongest).
 // Recognition joins pieces of two close parallel strokes with ragged edges into lines that cross
@@ -498,6 +530,13 @@ bool RunsBetweenTwoStrokes(TPicture* selection, double length, double halfWidth,
                   OnOneStroke(selection, halfWidth, sample, steps) && !closeBeside(0, steps);
     return rareHoles == 1;
   };
+  // Whether the line lies on one stroke end to end, looked at once and only where a stretch that
+  // is no notch runs along one stroke's edge.
+  int oneStroke = -1;
+  auto onOne = [&] {
+    if (oneStroke < 0) oneStroke = OnOneStroke(selection, halfWidth, sample, steps);
+    return oneStroke == 1;
+  };
   for (int i = 0; i <= steps;) {
     if (!between[std::size_t(i)]) {
       ++i;
@@ -508,7 +547,8 @@ bool RunsBetweenTwoStrokes(TPicture* selection, double length, double halfWidth,
     // The window widens the stretch beyond the white it found.
     const bool notch = (j - i + 1 - window) <= 2 * kHoleLongest &&
                        ((!closeBeside(i - span, i - 1) && !closeBeside(j + 1, j + span)) || rare());
-    if (!notch) return true;
+    if (!notch && !(AlongOwnEdge(selection, halfWidth, reach, sample, passed, i, j) && onOne()))
+      return true;
     i = j + 1;
   }
   return false;

@@ -483,4 +483,42 @@ TEST_F(ConversionFootprintTest, ABoldBowlTakesItsInkAboutItsNarrowCounter) {
   EXPECT_EQ(takenUnder, under);
 }
 
+// A 3 px stroke with a 1 px stroke close beside it, 1 px of white between, and a dent out of the
+// stroke's edge towards the neighbour reaching past the line's centre: there the centre-line runs
+// over white with ink on both sides, as between two strokes, the stroke's own ink nearer all
+// along. Before, the line along the stroke took nothing and its ink stayed under the entity
+// written for it. The neighbour's ink lies beyond the line's pen: the line takes none of it.
+TEST_F(ConversionFootprintTest, ADentInAStrokeBesideAnotherKeepsItsLineTakingTheStroke) {
+  for (const int dent : {4, 8, 14}) {
+    BitPicture page(kRows, kColumns);
+    for (int x = 10; x <= 190; ++x) {
+      for (int y = kUpper - 1; y <= kUpper + 1; ++y)
+        page.set(x, y, !(y >= kUpper && x >= 100 && x < 100 + dent));
+      page.set(x, kUpper + 3, 1);
+    }
+    const BitPicture taken = Taken(page, 10, kUpper, 190, kUpper, 3);
+    int stroke = 0;
+    for (int y = kUpper - 1; y <= kUpper + 1; ++y) stroke += TakenInRow(page, y);
+    EXPECT_EQ(TakenInRow(taken, kUpper - 1) + TakenInRow(taken, kUpper) +
+                  TakenInRow(taken, kUpper + 1),
+              stroke)
+        << "a dent " << dent << " px long";
+    EXPECT_EQ(TakenInRow(taken, kUpper + 3), 0) << "a dent " << dent << " px long";
+  }
+}
+
+// A line along the upper of two 1 px strokes with 2 px of white between, clean or ragged,
+// drifting a pixel into the gap by its far end, as recognition writes one line of a close pair.
+// Its own stroke's ink lies nearer the centre-line on one side all along the gap, as beside a
+// dent in its own stroke, but the lower stroke's lies within its pen: the line takes none of the
+// lower stroke (taking it would erase a stroke whose line may not be written).
+TEST_F(ConversionFootprintTest, ALineDriftingIntoTheGapTakesNoneOfTheStrokeBeside) {
+  for (const bool ragged : {false, true}) {
+    for (const double pen : {3.0, 4.0}) {
+      const BitPicture taken = Taken(TwoStrokes(ragged), 10, kUpper, 190, kUpper + 1, pen);
+      EXPECT_EQ(TakenInRow(taken, kLower), 0) << (ragged ? "ragged" : "clean") << " pen " << pen;
+    }
+  }
+}
+
 }  // namespace rastedit_conversion_footprint_test

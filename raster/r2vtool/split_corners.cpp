@@ -139,12 +139,12 @@ bool Crossing(const VrRecord* a, const VrRecord* b, R2vPoint* at) {
   return true;
 }
 
-// The two sides meet at their intersection when it lies within the chord of both bend ends (and
-// half a pen and a pixel more, for ends lying on a side); for a long bend, on solid ink of
-// `picture`.
+// The two sides meet at their intersection, `corner`, when it lies within the chord of both bend
+// ends (and half a pen and a pixel more, for ends lying on a side); for a long bend, on solid ink
+// of `picture`.
 bool JoinAtCorner(const Side& a, const Side& b, R2vPoint p, R2vPoint q, double chord,
-                  const TPicture* picture) {
-  R2vPoint corner{};
+                  const TPicture* picture, R2vPoint* corner_out) {
+  R2vPoint& corner = *corner_out;
   if (Cosine(a.line, b.line) > kLargestCosine || !Crossing(a.line, b.line, &corner)) return false;
   const double pen = std::max(PenOf(a.line), PenOf(b.line));
   const double reach = chord + pen / 2 + kLineSlack;
@@ -155,6 +155,48 @@ bool JoinAtCorner(const Side& a, const Side& b, R2vPoint p, R2vPoint q, double c
   MoveEnd(a, corner.x, corner.y);
   MoveEnd(b, corner.x, corner.y);
   return true;
+}
+
+// How far from a line's centre its ink may reach: half its pen and half a pixel.
+constexpr double kInkSlack = 0.5 * kUnit;
+// Steps along the way from a bend's middle to the corner, 1/4 px.
+constexpr double kWhiteStep = 0.25 * kUnit;
+
+double DistanceToLine(const VrRecord* line, R2vPoint at) {
+  const R2vPoint s = r2vStartInUnits(line), e = r2vEndInUnits(line);
+  const double length = Distance(s, e);
+  if (length <= 0) return Distance(s, at);
+  return std::fabs((e.x - s.x) * (at.y - s.y) - (e.y - s.y) * (at.x - s.x)) / length;
+}
+
+// Whether the sides a and b run on to their corner on ink and white paper lies between a straight
+// bend's middle and that corner, clear of the ink of all three lines: the bend does not round the
+// corner (a fillet leaves the corner outside it white) but cuts it off (a short hatch line across
+// a box's corner), and is a line of its own.
+bool CutsCornerOff(const TPicture* picture, const VrRecord* bend, const Side& a, const Side& b,
+                   R2vPoint corner) {
+  const double pen = std::max(PenOf(a.line), PenOf(b.line));
+  if (!OnSolidInk(picture, corner, pen <= kThinPen ? kThinSolidInk : kSolidInk)) return false;
+  const R2vPoint p = r2vStartInUnits(bend), q = r2vEndInUnits(bend);
+  const R2vPoint middle{(p.x + q.x) / 2, (p.y + q.y) / 2};
+  const double way = Distance(middle, corner);
+  for (double t = 0; t < way; t += kWhiteStep) {
+    const R2vPoint at{middle.x + (corner.x - middle.x) * t / way,
+                      middle.y + (corner.y - middle.y) * t / way};
+    const bool clear = DistanceToLine(bend, at) > PenOf(bend) / 2 + kInkSlack &&
+                       DistanceToLine(a.line, at) > PenOf(a.line) / 2 + kInkSlack &&
+                       DistanceToLine(b.line, at) > PenOf(b.line) / 2 + kInkSlack;
+    if (clear && !r2vInkAt(picture, at.x / kUnit, at.y / kUnit)) return true;
+  }
+  return false;
+}
+
+// The line cutting the corner off runs on to both sides.
+void RunOntoSides(VrRecord* cut, const Side& a, const Side& b) {
+  R2vPoint onA{}, onB{};
+  if (!Crossing(cut, a.line, &onA) || !Crossing(cut, b.line, &onB)) return;
+  r2vMoveLineEnd(cut, true, onA.x, onA.y);
+  r2vMoveLineEnd(cut, false, onB.x, onB.y);
 }
 
 // Lines crossing at 20 degrees or more: a hatch line meeting a box's side.
@@ -224,15 +266,20 @@ void r2vMeetAtSplitCorners(VrDatabaseHandle* handle, const TPicture* picture) {
     if (chord <= 0) continue;
     ends.SidesAt(bend, p, chord, &first);
     ends.SidesAt(bend, q, chord, &second);
-    bool joined = false;
+    bool joined = false, cutsOff = false;
+    const bool straight = VrKind(bend) == kVrLine || VrKind(bend) == kVrJoinedLine;
     for (const Side& a : first) {
       for (const Side& b : second) {
-        if (a.line == b.line || !JoinAtCorner(a, b, p, q, chord, picture)) continue;
+        R2vPoint corner{};
+        if (a.line == b.line || !JoinAtCorner(a, b, p, q, chord, picture, &corner)) continue;
         joined = true;
+        cutsOff = straight && picture != nullptr && CutsCornerOff(picture, bend, a, b, corner);
+        if (cutsOff) RunOntoSides(bend, a, b);
         break;
       }
       if (joined) break;
     }
+    if (cutsOff) continue;
     // A short bend only: a longer one may be a fillet the hatch line runs into.
     if (!joined && chord < kLongestBend) {
       for (int turn = 0; turn < 2 && !joined; ++turn) {

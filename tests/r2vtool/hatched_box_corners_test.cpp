@@ -112,6 +112,32 @@ TEST_F(HatchedBoxCornersTest, SidesRunToACornerAShortHatchLineCutsOff) {
   }
 }
 
+// Where recognition leaves the short hatch line cutting a corner off, it is straight and shorter
+// than the bend a split corner leaves between its sides, but white paper lies between it and the
+// corner: it was hidden as that bend. It stays, its ends on the sides, and the sides still meet.
+TEST_F(HatchedBoxCornersTest, AShortHatchLineLeftByRecognitionStaysAcrossTheCorner) {
+  const double along = 8 * std::sqrt(2.0);
+  struct Case {
+    double shift, pen, hatchPen;
+    bool topRight;  // else bottom-left
+  };
+  for (const Case k : {Case{5.5, 1, 1, true}, Case{6.5, 1, 1, true}, Case{6, 2, 1, true},
+                       Case{8.5, 1, 1, false}, Case{8, 2, 1, false}}) {
+    const Figure f = HatchedBox(along, k.shift, k.pen, k.hatchPen);
+    const Conversion c = Convert(Render(f, 200, 200), 300, CommandSettings());
+    const std::string what = "shift " + std::to_string(k.shift) + " pen " +
+                             std::to_string(k.pen) + " hatch pen " + std::to_string(k.hatchPen);
+    const auto hatch = std::find_if(f.strokes.begin() + 4, f.strokes.end(), [&](const Stroke& s) {
+      return std::hypot(s.x1 - s.x0, s.y1 - s.y0) < 16 && (s.y0 == kTop) == k.topRight;
+    });
+    ASSERT_NE(hatch, f.strokes.end()) << what;
+    EXPECT_TRUE(SideWhole(*hatch, c.entities)) << what << " short hatch line";
+    for (int side = 0; side < 4; ++side) {
+      EXPECT_TRUE(SideWhole(f.strokes[side], c.entities)) << what << " side " << side;
+    }
+  }
+}
+
 }  // namespace
 
 }  // namespace r2vtool_hatched_box_corners_test

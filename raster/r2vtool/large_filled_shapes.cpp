@@ -45,27 +45,17 @@ bool r2vHoldsLargeFilledShape(const TPicture* picture, const std::vector<R2vPoin
   if (picture == nullptr) return false;
   std::unordered_set<std::int64_t> seen;
   std::vector<std::pair<int, int>> stack;
+  const auto meet = [&](int x, int y) { return seen.insert(Key(x, y)).second; };
   for (const R2vPoint& q : pixels) {
     const int x = int(q.x), y = int(q.y);
-    if (seen.count(Key(x, y)) != 0 || !r2vInFilledCore(picture, x, y)) continue;
     // The core this pixel lies in, followed only until it spans more than kLargestShape.
     int left = x, right = x, top = y, bottom = y;
-    seen.insert(Key(x, y));
-    stack.assign(1, {x, y});
-    while (!stack.empty()) {
-      const auto [px, py] = stack.back();
-      stack.pop_back();
+    const bool small = r2vWalkFilledCore(picture, x, y, stack, meet, [&](int px, int py) {
       left = std::min(left, px), right = std::max(right, px);
       top = std::min(top, py), bottom = std::max(bottom, py);
-      if (right - left > kLargestShape || bottom - top > kLargestShape) return true;
-      for (int ny = py - 1; ny <= py + 1; ++ny) {
-        for (int nx = px - 1; nx <= px + 1; ++nx) {
-          if (seen.count(Key(nx, ny)) != 0 || !r2vInFilledCore(picture, nx, ny)) continue;
-          seen.insert(Key(nx, ny));
-          stack.emplace_back(nx, ny);
-        }
-      }
-    }
+      return right - left <= kLargestShape && bottom - top <= kLargestShape;
+    });
+    if (!small) return true;
   }
   return false;
 }

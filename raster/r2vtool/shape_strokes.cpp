@@ -288,24 +288,17 @@ std::vector<Region> RegionsOfLargeCores(const std::vector<R2vPrimitive>& primiti
   std::vector<Region> regions;
   // Each pixel is tested for a core once.
   PixelsMet met(scanned);
-  std::vector<Pixel> stack;
+  std::vector<std::pair<int, int>> stack;
+  const auto meet = [&](int x, int y) { return met.Meet(x, y); };
   const auto follow = [&](std::int64_t x, std::int64_t y) {
-    if (!met.Meet(x, y) || !r2vInFilledCore(scanned, int(x), int(y))) return;
     std::int64_t left = x, right = x, top = y, bottom = y, pixels = 0, beyond = 0;
-    stack.assign(1, {x, y});
-    while (!stack.empty()) {
-      const auto [px, py] = stack.back();
-      stack.pop_back();
-      left = std::min(left, px), right = std::max(right, px);
-      top = std::min(top, py), bottom = std::max(bottom, py);
+    r2vWalkFilledCore(scanned, int(x), int(y), stack, meet, [&](int px, int py) {
+      left = std::min<std::int64_t>(left, px), right = std::max<std::int64_t>(right, px);
+      top = std::min<std::int64_t>(top, py), bottom = std::max<std::int64_t>(bottom, py);
       ++pixels;
       beyond += !r2vInkAtPixel(bodies, std::uint32_t(px), std::uint32_t(py));
-      for (std::int64_t ny = py - 1; ny <= py + 1; ++ny) {
-        for (std::int64_t nx = px - 1; nx <= px + 1; ++nx) {
-          if (met.Meet(nx, ny) && r2vInFilledCore(scanned, int(nx), int(ny))) stack.emplace_back(nx, ny);
-        }
-      }
-    }
+      return true;
+    });
     if (2 * (right - left) <= kLargestShape && 2 * (bottom - top) <= kLargestShape) return;
     if (8 * beyond <= pixels) return;
     regions.push_back({std::max<std::int64_t>(0, left - margin), std::max<std::int64_t>(0, top - margin),

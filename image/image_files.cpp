@@ -636,6 +636,20 @@ bool IsmPlaceBesidePagedFile(const std::wstring& target, const std::wstring& bes
   return true;
 }
 
+void IsmNoteExportOverImageRead(ZcDbObjectId definitionId, const std::wstring& target) {
+  const DefinitionForWrite definition(definitionId);
+  if (definition.get() == nullptr) return;
+  Ztil::Image* image = nullptr;
+  bool own = false;
+  if (definition.get()->openImage(image) == Zcad::eOk && image != nullptr) {
+    own = ReadFrom(*image, target);
+    definition.get()->closeImage();
+  }
+  if (!own) return;
+  NoteFileWritten(definition.get(), target);
+  definition.get()->setImageModified(false);
+}
+
 void IsmReplaceImagePixels(Ztil::Image& image, const Ztil::Image& pixels) {
   std::shared_ptr<const Ztil::FileReadDescriptor> read;
   if (const Ztil::FileReadDescriptor* descriptor = image.fileReadDescriptor())

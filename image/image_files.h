@@ -70,6 +70,11 @@ bool IsmReadyToWriteOverImageRead(ZcDbObjectId definition, const std::wstring& t
 // beside removed and the target as it was.
 bool IsmPlaceBesidePagedFile(const std::wstring& target, const std::wstring& beside);
 
+// After a write of the definition's pixels by another writer over the file the image was read
+// from: the file now holds the image as it is, as after a save, so a later save compares the file
+// with this write and the image has no unsaved changes. Nothing for another file.
+void IsmNoteExportOverImageRead(ZcDbObjectId definition, const std::wstring& target);
+
 // The file a name leads to, by the path the file system resolves it to, so that two names of one
 // file are seen as one.
 std::string IsmResolvedFile(const std::wstring& fileName);

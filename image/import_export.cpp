@@ -194,7 +194,9 @@ int ExportImageFile(std::wstring& name, int message) {
     ReportEditError(result);
     return 0;
   }
-  return beside.empty() || IsmPlaceBesidePagedFile(name, beside) ? 1 : 0;
+  if (!beside.empty() && !IsmPlaceBesidePagedFile(name, beside)) return 0;
+  IsmNoteExportOverImageRead(definition, name);
+  return 1;
 }
 
 int CmdJIMPORT() {

@@ -804,6 +804,7 @@ ROWS = [
         ("JSAVE", "@setvar EXPERT 2\nJSAVE\nmulti.tif\n"), ("JDETACH", "@setvar EXPERT 2\n@msgbox yes\nJDETACH\n\n"),
         ("JTURN, then @save", "JTURN\n90\n@save m.dxf\n"),
         ("JEXPORT over its own file", "@filedialog type=5 multi.tif\nJEXPORT\n"),
+        ("JEXPORT over its own file, then @save", "@filedialog type=5 multi.tif\nJEXPORT\n@save m.dxf\n"),
         ("JPDFSAVE", "@filedialog album.txt\nJPDFSAVE\n"))],
     *[("one file in two IMAGE entities / " + name, functools.partial(one_file_two_images, save))
       for name, save in (("@save", "@save s.dxf\n"), ("QSAVE", "QSAVE\n"), ("@close", "@close\nY\n"),

@@ -334,20 +334,82 @@ inline std::vector<std::uint16_t> ShapesLeftWhole(const BitPicture& page, const 
   return left;
 }
 
+// Ink the erasing took that no entity stands for, the drawing's lost work: the page's black
+// pixels erased farther than half the pen and kNearReach from every line, arc and circle and
+// farther than kNearReach from every SOLID's triangle; with the largest patch of them (joined
+// 8-wise).
+constexpr double kNearReach = 1.5;
+
+struct Unreplaced {
+  long erased = 0, far = 0;
+  CutShape worst{0, 0, 0, 0, 0, 0};  // its box and pixels (taken unused)
+};
+
+inline Unreplaced ErasedWithNoEntityNear(const BitPicture& page, const fidelity::Erasure& e) {
+  fidelity::Figure reach = fidelity::FigureOf(e.conversion.entities);
+  for (fidelity::Stroke& s : reach.strokes) s.width += 2 * kNearReach;
+  for (fidelity::ArcStroke& a : reach.arcs) a.width += 2 * kNearReach;
+  for (fidelity::Ring& r : reach.rings) r.width += 2 * kNearReach;
+  for (const fidelity::Polygon& p : reach.polygons) {
+    for (std::size_t i = 0, j = p.size() - 1; i < p.size(); j = i++)
+      reach.strokes.push_back({p[j].first, p[j].second, p[i].first, p[i].second, 2 * kNearReach});
+  }
+  const int w = int(page.columns), h = int(page.rows);
+  const BitPicture near = fidelity::Render(reach, w, h);
+  std::vector<char> far(std::size_t(w) * h, 0);
+  Unreplaced u;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (!page.at(x, y) || !e.erased.at(x, y)) continue;
+      ++u.erased;
+      if (near.at(x, y)) continue;
+      ++u.far;
+      far[std::size_t(y) * w + x] = 1;
+    }
+  }
+  std::vector<std::pair<int, int>> stack;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (!far[std::size_t(y) * w + x]) continue;
+      CutShape patch{x, y, x, y, 0, 0};
+      far[std::size_t(y) * w + x] = 0;
+      stack.assign(1, {x, y});
+      while (!stack.empty()) {
+        const auto [px, py] = stack.back();
+        stack.pop_back();
+        ++patch.pixels;
+        patch.left = std::min(patch.left, px), patch.right = std::max(patch.right, px);
+        patch.top = std::min(patch.top, py), patch.bottom = std::max(patch.bottom, py);
+        for (int ny = std::max(0, py - 1); ny <= std::min(h - 1, py + 1); ++ny) {
+          for (int nx = std::max(0, px - 1); nx <= std::min(w - 1, px + 1); ++nx) {
+            if (!far[std::size_t(ny) * w + nx]) continue;
+            far[std::size_t(ny) * w + nx] = 0;
+            stack.emplace_back(nx, ny);
+          }
+        }
+      }
+      if (patch.pixels > u.worst.pixels) u.worst = patch;
+    }
+  }
+  return u;
+}
+
 struct Faults {
   int entities = 0, degenerate = 0, cut = 0, shapes = 0, longLines = 0, endsOff = 0, solids = 0;
   // throughShapes: length whose ink stays only inside filled shapes left whole (not in staying)
   double length = 0, staying = 0, white = 0, worstEnd = 0, throughShapes = 0;
+  long inkErased = 0, erasedFar = 0;  // see ErasedWithNoEntityNear
   void add(const Faults& o) {
     entities += o.entities, degenerate += o.degenerate, cut += o.cut, shapes += o.shapes;
     length += o.length, staying += o.staying, white += o.white, throughShapes += o.throughShapes;
     longLines += o.longLines, endsOff += o.endsOff, worstEnd = std::max(worstEnd, o.worstEnd);
-    solids += o.solids;
+    solids += o.solids, inkErased += o.inkErased, erasedFar += o.erasedFar;
   }
 };
 
 // The faults of one converted and erased page (`e.erased` holds the pixels the erasing took); with `list`, each entity whose ink stays over
-// more than `listOver` pixels, each degenerate entity and each cut shape is printed.
+// more than `listOver` pixels, each degenerate entity, each cut shape and the largest patch of
+// ink erased with no entity near is printed.
 inline Faults Measure(const BitPicture& page, const fidelity::Erasure& e, bool list,
                       double listOver = 20) {
   Faults f;
@@ -390,6 +452,11 @@ inline Faults Measure(const BitPicture& page, const fidelity::Erasure& e, bool l
       std::printf("    shape cut at (%d, %d)-(%d, %d): %d of %d core pixels taken\n", c.left,
                   c.top, c.right, c.bottom, c.taken, c.pixels);
   }
+  const Unreplaced u = ErasedWithNoEntityNear(page, e);
+  f.inkErased = u.erased, f.erasedFar = u.far;
+  if (list && u.worst.pixels > 0)
+    std::printf("    ink erased with no entity near: worst patch %d px at (%d, %d)-(%d, %d)\n",
+                u.worst.pixels, u.worst.left, u.worst.top, u.worst.right, u.worst.bottom);
   return f;
 }
 
@@ -408,6 +475,10 @@ inline void Print(const char* title, const Faults& f) {
               f.cut == 0 ? "met" : "NOT MET");
   std::printf("  degenerate entities                       %6d           goal 0      %s\n",
               f.degenerate, f.degenerate == 0 ? "met" : "NOT MET");
+  std::printf("  ink erased with no entity near  %6ld px of %6ld  %5.2f %%   goal 0      %s\n",
+              f.erasedFar, f.inkErased,
+              f.inkErased > 0 ? 100.0 * double(f.erasedFar) / double(f.inkErased) : 0,
+              f.erasedFar == 0 ? "met" : "NOT MET");
   if (f.longLines > 0)
     std::printf("  long lines (%.0f px or more) with an end over %.0f px off its ink centre  %d of %d"
                 " (worst %.2f px)  goal 0  %s\n",

@@ -11,7 +11,7 @@
 // saying so, when they are missing). Each page is
 // converted as a user converts a whole page (all of it, no snapping, junction clean-up, line
 // styles and alignment promotion on) and erased through the entities' footprint; per group the
-// faults of bench/conversion_faults.h.
+// faults of bench/conversion_faults.h, with the ink erased that no entity stands for.
 #include <leptonica/allheaders.h>
 #include <unistd.h>
 
@@ -288,7 +288,8 @@ void RealPages(bool list, Chosen chosen) {
 }  // namespace
 
 // Arguments: words that a group's title must hold to run it (all groups when none; "Real" the
-// real pages); "-v" lists each entity whose ink stays, each degenerate entity and each cut shape.
+// real pages); "-v" lists each entity whose ink stays, each degenerate entity, each cut shape and
+// each page's largest patch of ink erased with no entity near.
 int main(int argc, char** argv) {
   const conversion_faults::GroupChoice chosen(argc, argv);
   const bool list = chosen.list;

@@ -13,7 +13,8 @@
 // length over white, the longest such stretch; the share of the written
 // length whose ink stays in the image (goal under 1 %); degenerate entities (a circle or an arc
 // whose radius is under half its pen, a line of no length; goal 0). With JOV_TRUST_LIST set, each
-// entity over white and each degenerate one is listed.
+// entity over white and each degenerate one is listed. And the ink erased with no entity near
+// (bench/conversion_faults.h; goal 0), with each page's largest patch of it under JOV_TRUST_LIST.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -38,6 +39,7 @@ struct Figures {
   int entities = 0, overWhite = 0, degenerate = 0;
   double whiteLength = 0, longestWhite = 0;
   fidelity_on_lines::InkLeft ink;
+  long inkErased = 0, erasedFar = 0;  // see conversion_faults::ErasedWithNoEntityNear
 };
 
 // The longest stretch of the entity's centre-line over white paper, and their sum (pixels).
@@ -86,6 +88,11 @@ void Score(const BitPicture& page, double dpi, const RunOptions& options, Figure
   const Erasure e = ConvertAndErase(page, dpi, options);
   const bool list = std::getenv("JOV_TRUST_LIST") != nullptr;
   fidelity_on_lines::AddInkLeft(e, page, f.ink);
+  const conversion_faults::Unreplaced u = conversion_faults::ErasedWithNoEntityNear(page, e);
+  f.inkErased += u.erased, f.erasedFar += u.far;
+  if (list && u.worst.pixels > 0)
+    std::printf("    ink erased with no entity near: worst patch %d px at (%d, %d)-(%d, %d)\n",
+                u.worst.pixels, u.worst.left, u.worst.top, u.worst.right, u.worst.bottom);
   for (const Entity& en : e.conversion.entities) {
     ++f.entities;
     const White w = OverWhite(en, page);
@@ -114,6 +121,9 @@ void Print(const char* title, const Figures& f) {
               f.ink.throughShapes);
   std::printf("  degenerate entities %d  goal 0  %s\n", f.degenerate,
               f.degenerate == 0 ? "met" : "NOT MET");
+  std::printf("  ink erased with no entity near  %ld of %ld px  %.2f %%  goal 0  %s\n", f.erasedFar,
+              f.inkErased, f.inkErased > 0 ? 100.0 * double(f.erasedFar) / double(f.inkErased) : 0,
+              f.erasedFar == 0 ? "met" : "NOT MET");
 }
 
 // A ruled table of stacked figures (tests/r2vtool/table_figures.h), scanned.

@@ -35,6 +35,22 @@ std::int64_t Key(int x, int y) { return (std::int64_t(y) << 32) + std::uint32_t(
 
 bool r2vInFilledCore(const TPicture* p, int x, int y) {
   constexpr int reach = kFilledDepth - 1;
+  constexpr std::uint32_t side = 2 * reach + 1;
+  if (x < reach || y < reach || std::uint32_t(x + reach) >= p->columns || std::uint32_t(y + reach) >= p->rows)
+    return false;
+  // Most squares lie inside one tile: its slot is read once and its rows' words tested with one
+  // mask. The walks over filled cores ask this of every pixel beside a core.
+  const std::uint32_t left = std::uint32_t(x - reach), top = std::uint32_t(y - reach);
+  if (left % kTileSide + side <= kTileSide && top % kTileSide + side <= kTileSide) {
+    const TileSlot slot = p->rowDirectory[top / kTileSide][left / kTileSide];
+    if (SlotIsWhite(slot) || SlotIsBlack(slot)) return SlotIsBlack(slot);
+    const std::uint32_t run = RunMask(left % kTileSide, side);
+    const std::uint32_t* words = SlotTile(slot)->words + top % kTileSide;
+    for (std::uint32_t row = 0; row < side; ++row) {
+      if ((words[row] & run) != run) return false;
+    }
+    return true;
+  }
   for (int dy = -reach; dy <= reach; ++dy) {
     if (!RunOfInk(p, y + dy, x - reach, x + reach)) return false;
   }

@@ -22,6 +22,9 @@ constexpr std::size_t kWindowPixels = std::size_t(1) << 21;
 constexpr std::size_t kPinHole = 8;
 // Depths are capped here so that a claim (below) fits the same byte.
 constexpr int kDeepest = 253;
+// A core of the scanned ink (pin-holes white, as the page shows it) is cut when a tenth or more
+// of it stays and a tenth or more goes.
+constexpr std::size_t kCutShare = 10;
 
 bool BlackAt(const TPicture* p, int x, int y) {
   return x >= 0 && y >= 0 && std::uint32_t(x) < p->columns && std::uint32_t(y) < p->rows &&
@@ -39,6 +42,8 @@ struct Window {
   std::vector<std::uint8_t> depth;
   std::vector<std::int32_t> owner;
   std::vector<int> from, to;
+  // Depths before the claims replace them, and the pixels a shape taken whole keeps (1).
+  std::vector<std::uint8_t> ownDepth, kept;
   std::size_t at(int x, int y) const { return std::size_t(y) * std::size_t(columns) + std::size_t(x); }
 };
 
@@ -131,6 +136,8 @@ struct Core {
   // The shape's black pixels the footprint takes, those it leaves, those beyond the bodies.
   std::size_t taken = 0, left = 0, beyond = 0;
   int paint = -1;  // 1 take the shape whole, 0 leave it whole, -1 leave it as it is
+  bool drawn = false;  // of the band, taken whole since the entities' bodies cover most of it
+  bool whole = false;  // keeping its pieces beyond the bodies would cut a core: none are kept
 };
 
 // Finds the window's cores (ink at least kFilledDepth from white, joined 8-wise), naming each
@@ -217,6 +224,106 @@ void Claims(Window& w) {
   }
 }
 
+// Marks whole each shape where keeping its pieces would cut a core of the scanned ink: the
+// pieces' depths were read with pin-holes filled, so a core of the page itself may lie partly
+// in a piece and partly under the bodies. Only the spans are read (every square of a shape's
+// core lies in them).
+void MarkShapesWhoseCoresPiecesCut(const TPicture* selection, std::vector<Core>& cores, Window& w) {
+  std::vector<std::uint8_t> depth(w.depth.size(), 0);
+  auto get = [&](int x, int y) -> int {
+    if (y < 0 || y >= w.rows || x < w.from[std::size_t(y)] || x > w.to[std::size_t(y)]) return 0;
+    return depth[w.at(x, y)];
+  };
+  for (int y = 0; y < w.rows; ++y) {
+    for (int x = w.from[std::size_t(y)]; x <= w.to[std::size_t(y)]; ++x) {
+      if (!BlackAt(selection, x, w.top + y)) continue;
+      const int d = std::min({get(x - 1, y), get(x - 1, y - 1), get(x, y - 1), get(x + 1, y - 1)});
+      depth[w.at(x, y)] = std::uint8_t(std::min(d + 1, kDeepest));
+    }
+  }
+  for (int y = w.rows - 1; y >= 0; --y) {
+    for (int x = w.to[std::size_t(y)]; x >= w.from[std::size_t(y)]; --x) {
+      std::uint8_t& here = depth[w.at(x, y)];
+      if (!here) continue;
+      const int d = std::min({get(x + 1, y), get(x + 1, y + 1), get(x, y + 1), get(x - 1, y + 1)});
+      here = std::uint8_t(std::min(int(here), d + 1));
+    }
+  }
+  std::vector<std::size_t> core;
+  for (int y = 0; y < w.rows; ++y) {
+    for (int x = w.from[std::size_t(y)]; x <= w.to[std::size_t(y)]; ++x) {
+      if (depth[w.at(x, y)] < kFilledDepth) continue;
+      // The core's pixels are cleared as they are gathered, so that each core is read once.
+      core.assign(1, w.at(x, y));
+      depth[core[0]] = 0;
+      std::size_t kept = 0;
+      for (std::size_t k = 0; k < core.size(); ++k) {
+        const int px = int(core[k] % std::size_t(w.columns)), py = int(core[k] / std::size_t(w.columns));
+        kept += w.kept[core[k]];
+        for (int ny = std::max(0, py - 1); ny <= std::min(w.rows - 1, py + 1); ++ny) {
+          for (int nx = std::max(0, px - 1); nx <= std::min(w.columns - 1, px + 1); ++nx) {
+            if (get(nx, ny) < kFilledDepth) continue;
+            depth[w.at(nx, ny)] = 0;
+            core.push_back(w.at(nx, ny));
+          }
+        }
+      }
+      if (kCutShare * kept < core.size() || kCutShare * (core.size() - kept) < core.size()) continue;
+      for (const std::size_t i : core) {
+        if (w.owner[i] >= 0 && w.depth[i] >= 2) cores[std::size_t(w.owner[i])].whole = true;
+      }
+    }
+  }
+}
+
+// A shape the entities draw is taken whole though up to a quarter of it lies beyond their
+// bodies: a rim the pens fall short of, a head written as one stroke. A piece beyond the bodies
+// deep enough to hold a core of its own (a serif past a stem's line, a stem's foot past the
+// bowl it meets) is ink no entity stands for: it stays, since erasing it would lose it.
+void KeepPiecesNothingDraws(const TPicture* selection, const TPicture* bodies,
+                            std::vector<Core>& cores, Window& w) {
+  w.kept.assign(w.depth.size(), 0);
+  if (std::none_of(cores.begin(), cores.end(), [](const Core& c) { return c.drawn; })) return;
+  // Pixels being gathered into a piece are marked 2, those of a piece holding no core 3.
+  auto beyond = [&](int x, int y) {
+    const std::size_t i = w.at(x, y);
+    if (w.depth[i] < 2 || w.kept[i]) return false;
+    return cores[std::size_t(w.owner[i])].drawn && BlackAt(selection, x, w.top + y) &&
+           !BlackAt(bodies, x, w.top + y);
+  };
+  std::vector<std::size_t> piece;
+  for (int y = 0; y < w.rows; ++y) {
+    for (int x = w.from[std::size_t(y)]; x <= w.to[std::size_t(y)]; ++x) {
+      if (!beyond(x, y)) continue;
+      piece.assign(1, w.at(x, y));
+      w.kept[piece[0]] = 2;
+      bool deep = false;
+      for (std::size_t k = 0; k < piece.size(); ++k) {
+        const int px = int(piece[k] % std::size_t(w.columns)), py = int(piece[k] / std::size_t(w.columns));
+        deep = deep || w.ownDepth[piece[k]] >= kFilledDepth;
+        for (int ny = std::max(0, py - 1); ny <= std::min(w.rows - 1, py + 1); ++ny) {
+          for (int nx = std::max(0, px - 1); nx <= std::min(w.columns - 1, px + 1); ++nx) {
+            if (nx < w.from[std::size_t(ny)] || nx > w.to[std::size_t(ny)] || !beyond(nx, ny)) continue;
+            w.kept[w.at(nx, ny)] = 2;
+            piece.push_back(w.at(nx, ny));
+          }
+        }
+      }
+      for (const std::size_t i : piece) w.kept[i] = deep ? 1 : 3;
+    }
+  }
+  bool any = false;
+  for (std::uint8_t& k : w.kept) {
+    k = k == 1;
+    any = any || k != 0;
+  }
+  if (!any) return;
+  MarkShapesWhoseCoresPiecesCut(selection, cores, w);
+  for (std::size_t i = 0; i < w.kept.size(); ++i) {
+    if (w.kept[i] && cores[std::size_t(w.owner[i])].whole) w.kept[i] = 0;
+  }
+}
+
 // Decides each shape whose core starts in rows first .. last - 1 of the picture, and marks in
 // `largeLeftWhole` (when given) the large ones it leaves whole; false when drawing failed.
 bool KeepShapesOfBand(const TPicture* selection, TPicture* footprint, const TPicture* solids,
@@ -234,6 +341,7 @@ bool KeepShapesOfBand(const TPicture* selection, TPicture* footprint, const TPic
   auto ofBand = [&](const Core& c) { return c.top >= first && c.top < last && !c.cutOff; };
   if (std::none_of(cores.begin(), cores.end(), ofBand)) return true;
   Spans(w, cores);
+  w.ownDepth = w.depth;
   Claims(w);
   for (int y = 0; y < w.rows; ++y) {
     for (int x = w.from[std::size_t(y)]; x <= w.to[std::size_t(y)]; ++x) {
@@ -263,12 +371,15 @@ bool KeepShapesOfBand(const TPicture* selection, TPicture* footprint, const TPic
       // lying mostly on it (shape_strokes.h).
       if (!c.large || !drawn) c.paint = drawn ? 1 : 0;
       else if (4 * c.left <= ink) c.paint = 1;
+      c.drawn = c.paint == 1;
     }
   }
+  KeepPiecesNothingDraws(selection, bodies, cores, w);
   // Each shape's pixels are set or cleared in runs along the rows; a large shape left whole is
   // marked too.
   const auto mark = [&](std::size_t i) {
     if (w.depth[i] < 2) return -1;
+    if (w.kept[i]) return 0;
     const Core& c = cores[std::size_t(w.owner[i])];
     return c.paint == 0 && c.large && largeLeftWhole != nullptr ? 2 : c.paint;
   };

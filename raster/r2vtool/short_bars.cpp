@@ -80,9 +80,14 @@ Candidate Fit(const std::vector<R2vPoint>& off, const std::vector<std::int64_t>&
   const double left = std::min(from.x, to.x) - pen, right = std::max(from.x, to.x) + pen;
   const double top = std::min(from.y, to.y) - pen, bottom = std::max(from.y, to.y) + pen;
   // Ink beyond the swept pen rules the candidate out whatever it fills: that is looked at first,
-  // and the pen's pixels are counted only for candidates holding all the ink.
+  // and the pen's pixels are counted only for candidates holding all the ink. The sides hold all
+  // of it by the width's making; the far rim, read off the outermost pixel centres and half a
+  // pixel, may fall up to half a pixel short of a round end's rim (a pixel is ink wherever its
+  // centre lies inside), and the pixels on the round end's shoulders then lie just outside a pen
+  // swept to the short end though they are the bar's own. The pen is swept that half pixel on.
+  const R2vPoint rim = to + v * 0.5;
   for (const R2vPoint& q : off) {
-    if (FartherThan(q, from, to, pen)) return c;
+    if (FartherThan(q, from, rim, pen)) return c;
   }
   c.spills = false;
   long inside = 0, cells = 0;

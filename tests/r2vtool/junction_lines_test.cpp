@@ -315,8 +315,9 @@ TEST_F(JunctionLinesTest, ShortThickStemsLieAlongTheirOwnInk) {
       missed += " " + std::to_string(int(k.angle)) + " deg, stem " + std::to_string(k.pen) +
                 " x " + std::to_string(k.length) + ";";
   }
-  // 8 of these 12 stems were found before.
-  EXPECT_GE(found, 11) << "of " << stems.size() << ", missed:" << missed;
+  // 8 of these 12 stems were found before the stems were refitted to their ink, 11 before the
+  // bar fit read a round end's rim to the half pixel it may fall short.
+  EXPECT_GE(found, 12) << "of " << stems.size() << ", missed:" << missed;
 }
 
 // At a crossing of 20 degrees a line often came out as two pieces whose ends stand a few pixels

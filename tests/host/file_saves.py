@@ -877,6 +877,8 @@ ROWS = [
      functools.partial(exported_over, "JTURN\n90\n", "@save d.dxf\n")),
     ("file exported over / JEXPORT of another drawing, then JEXPORT over it",
      functools.partial(exported_over, EDIT_LEFT, "JACTIVE\n@filedialog type=5 plan_a.tif\nJEXPORT\n")),
+    ("file exported over / JEXPORT of another drawing, then JCUT into it",
+     functools.partial(exported_over, "", "JCUT\nX\n-1,-1\n0.1,1\n\n-1,-1\n0.1,1\nF\nplan_a.tif\nY\n")),
     ("missing image's stand-in / @save", missing_image_stand_in),
     *[("missing image's stand-in / " + name, functools.partial(stand_in_offers_own_name, save)) for name, save in (
         ("JSAVE", "JSAVE\n\n"), ("JDETACH", "@msgbox yes\nJDETACH\n\n"), ("JEXPORT", "@filedialog type=5 \nJEXPORT\n"))],

@@ -68,6 +68,16 @@ void NoteUndoLoss(std::wstring why, bool released) {
   LastUndoLoss = {std::move(why), ReditCurrentUndoMark(), released, IsmActivationCount()};
 }
 
+// The last command whose undo gives back only part of what it took, and what stays: while its
+// mark is the engine's, JUNDO says so as it takes the rest back.
+struct PartialUndo {
+  std::wstring stays;
+  ReditUndoMark mark;
+};
+PartialUndo LastPartialUndo;
+
+void NotePartialUndo(std::wstring stays) { LastPartialUndo = {std::move(stays), ReditCurrentUndoMark()}; }
+
 void SayNothingToUndo(const std::wstring& why) {
   PromptLine((L"Nothing to undo: " + why).c_str());
   zcutPrintf(L"\n");
@@ -258,6 +268,8 @@ int CmdJUNDO() {
     PromptLine(redo ? L"The change the last JUNDO took back is redone (JUNDO again undoes it)."
                     : L"The last change of the image is undone (JUNDO again redoes it).");
   }
+  if (!redo && LastPartialUndo.mark == leftByLastCommand && !LastPartialUndo.stays.empty())
+    PromptLine(LastPartialUndo.stays.c_str());
   zcutPrintf(L"\n");
   return 1;
 }
@@ -418,9 +430,14 @@ int CmdJCLEANIOP() {
   if (ContinueRasterSelection(1, &CurrentImageRecord->selectionState,
                               PromptText(prompt::kSelectionKeywords), 1) == 0)
     return AbandonSelection();
-  if (RunOrReport(REDIT_ERASE, nullptr) == 1) return 1;
-  IsmResetDrawing();
-  return 0;
+  if (RunOrReport(REDIT_ERASE, nullptr) == 0) {
+    IsmResetDrawing();
+    return 0;
+  }
+  if (verdict.angle != 0.0)
+    NotePartialUndo(L"JCLEANIOP turned the image as it cleaned it, and the turn keeps no undo: "
+                    L"the image stays turned.");
+  return 1;
 }
 
 int CmdJEDGE() {

@@ -779,7 +779,7 @@ def no_warning_after_a_whole_save(row):
     """A drawing whose image is edited and saved warns of no unsaved changes at the end: opened
     from a folder below the working one; saved by QSAVE and by SAVE; saved, then left for another
     drawing (which takes the image's selection with it); saved after going back to it from
-    another drawing."""
+    another drawing; flipped, then saved."""
     folder = fresh("saved_from_another_folder")
     sheets = os.path.join(folder, "sheets")
     os.makedirs(sheets)
@@ -803,6 +803,12 @@ def no_warning_after_a_whole_save(row):
         result = run(folder, script)
         row.check_run(result, 0, "[drawing saved: d1.dxf]")
         row.expect("warning" not in result.stderr, "a drawing saved, then left, still warns")
+    # A flip gives the image new pixels of its own size, its selection overlay too: saved, nothing
+    # is left to warn of.
+    folder = fresh("saved_after_a_flip", "plan_a.tif")
+    result = run(folder, attach("plan_a.tif") + "JACTIVE\nJREFLCT\n\n@save d.dxf\n")
+    row.check_run(result, 0, "Image saved to")
+    row.expect("warning" not in result.stderr, "a drawing saved after a flip still warns: " + result.stderr)
 
 
 def cut_into_own_file(row):

@@ -402,10 +402,27 @@ int CmdJACLEAN() {
   }
 }
 
+// A review of the noise found that did not end in its erasure leaves the image as it was before
+// the cleaning: unturned, with its saved state and the undo of the change before it.
+int AbandonReview(ZcDbObjectId definition, int modified) {
+  IsmRemovePickImage();
+  // Put back before the selection is cancelled, so that the cancel finds nothing to return.
+  const bool restored = ReditRestorePageBeforeReview();
+  IsmResetDrawing();
+  if (restored) {
+    IsmRefreshAndRedraw();
+    IsmSetDefModified(definition, modified);
+  }
+  return 0;
+}
+
 int CmdJCLEANIOP() {
   if (EnsureActiveImage(CurrentImageRecord) == 0) return 0;
   AnnounceWork();
   IsmRefreshActiveImageDef();
+  const ZcDbObjectId definition = GetIsmState().imageDefId();
+  int modified = 1;
+  IsmDefIsModified(definition, modified);
   reditSpeckle single{1.0, 1.0, 1};
   if (RunOrReport(REDIT_SPECKLE, &single) == 0) return 0;
   // The automatic step must not draw into the host image: the noise it finds is shown afterwards
@@ -428,12 +445,10 @@ int CmdJCLEANIOP() {
   RasterEdit(REDIT_FOREGROUND_REDRAW, nullptr);
   RasterEdit(REDIT_HIGHLIGHT_REDRAW, nullptr);
   if (ContinueRasterSelection(1, &CurrentImageRecord->selectionState,
-                              PromptText(prompt::kSelectionKeywords), 1) == 0)
-    return AbandonSelection();
-  if (RunOrReport(REDIT_ERASE, nullptr) == 0) {
-    IsmResetDrawing();
-    return 0;
-  }
+                              PromptText(prompt::kSelectionKeywords), 1) == 0 ||
+      RunOrReport(REDIT_ERASE, nullptr) == 0)
+    return AbandonReview(definition, modified);
+  ReditForgetPageBeforeReview();
   if (verdict.angle != 0.0)
     NotePartialUndo(L"JCLEANIOP turned the image as it cleaned it, and the turn keeps no undo: "
                     L"the image stays turned.");

@@ -17,13 +17,16 @@
 #include "frame/keyword_table.h"
 #include "frame/main_prompts.h"
 #include "frame/output_folder.h"
+#include "frame/paths.h"
 #include "frame/pixel_coordinates.h"
 #include "frame/prompt_tables.h"
 #include "frame/shape_input.h"
 #include "image/draw_callbacks.h"
 #include "image/engine_wrappers.h"
 #include "image/file_dialogs.h"
+#include "image/activation_steps.h"
 #include "image/image_files.h"
+#include "image/ism_state.h"
 #include "image/pick_image.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/message_box.h"
@@ -69,6 +72,18 @@ int CancelCut() {
   IsmRemovePickImage();
   RasterEdit(REDIT_CANCEL, nullptr);
   return 0;
+}
+
+// Readies the cut into a file. Over the file the active image was read from, the piece takes the
+// place of the page shown, as a save of the image would: never over changes made to the file
+// since it was read, and a file of several pages keeps its other pages; the engine then writes the
+// piece into `beside`, which IsmPlaceBesidePagedFile finishes. False after a message.
+bool ReadyToCutIntoFile(const std::wstring& name, std::wstring& beside, char (&field)[kReditFileNameSize]) {
+  if (!IsmReadyToWriteOverImageRead(GetIsmState().imageDefId(), name, beside)) return false;
+  if (beside.empty()) return ReadyToReplaceImageFile(field);
+  if (FillEngineName(beside, field) == 1) return true;
+  RemoveFileIfExists(beside);
+  return false;
 }
 
 bool IsFlat(const geoBox& box) { return box.xmin == box.xmax || box.ymin == box.ymax; }
@@ -175,21 +190,30 @@ int CmdJCUT() {
     return 0;
   }
   cut.FMT = record->outputFormat;
-  if (toFile == 1 && !ReadyToReplaceImageFile(cut.FN)) {
+  std::wstring beside;
+  if (toFile == 1 && !ReadyToCutIntoFile(name, beside, cut.FN)) {
     RasterEdit(REDIT_CANCEL, nullptr);
     return 0;
   }
   ShowGraphicsScreen();
   const int answer = RasterEdit(REDIT_CUT, &cut);
   if (answer != 0) {
+    if (!beside.empty()) RemoveFileIfExists(beside);
     if (answer == kFileNotWritable) ShowGraphicsScreen();
     ReportEditError(answer);
     RasterEdit(REDIT_CANCEL, nullptr);
     return 0;
   }
+  if (!beside.empty() && !IsmPlaceBesidePagedFile(name, beside)) {
+    // The piece is in no file: the pixels the cut took go back into the image.
+    RasterEdit(REDIT_CANCEL, nullptr);
+    RasterEdit(REDIT_UNDO, nullptr);
+    IsmRefreshAndRedraw();
+    return 0;
+  }
   PromptLine(FormatPrompt(prompt::kImageSavedAs, {name.c_str()}).c_str());
   if (toFile == 1) {
-    IsmNoteDrawingWroteFile(cut.FN, L"JCUT");
+    IsmNoteDrawingWroteFile(FileSystemPath(name), L"JCUT");
     CopyField(record->pasteFileName, name.c_str());
     CopyField(record->outputExtension, extension.c_str());
   }

@@ -68,6 +68,16 @@ void NoteUndoLoss(std::wstring why, bool released) {
   LastUndoLoss = {std::move(why), ReditCurrentUndoMark(), released, IsmActivationCount()};
 }
 
+// The last command whose undo gives back only part of what it took, and what stays: while its
+// mark is the engine's, JUNDO says so as it takes the rest back.
+struct PartialUndo {
+  std::wstring stays;
+  ReditUndoMark mark;
+};
+PartialUndo LastPartialUndo;
+
+void NotePartialUndo(std::wstring stays) { LastPartialUndo = {std::move(stays), ReditCurrentUndoMark()}; }
+
 void SayNothingToUndo(const std::wstring& why) {
   PromptLine((L"Nothing to undo: " + why).c_str());
   zcutPrintf(L"\n");
@@ -258,6 +268,8 @@ int CmdJUNDO() {
     PromptLine(redo ? L"The change the last JUNDO took back is redone (JUNDO again undoes it)."
                     : L"The last change of the image is undone (JUNDO again redoes it).");
   }
+  if (!redo && LastPartialUndo.mark == leftByLastCommand && !LastPartialUndo.stays.empty())
+    PromptLine(LastPartialUndo.stays.c_str());
   zcutPrintf(L"\n");
   return 1;
 }
@@ -390,10 +402,27 @@ int CmdJACLEAN() {
   }
 }
 
+// A review of the noise found that did not end in its erasure leaves the image as it was before
+// the cleaning: unturned, with its saved state and the undo of the change before it.
+int AbandonReview(ZcDbObjectId definition, int modified) {
+  IsmRemovePickImage();
+  // Put back before the selection is cancelled, so that the cancel finds nothing to return.
+  const bool restored = ReditRestorePageBeforeReview();
+  IsmResetDrawing();
+  if (restored) {
+    IsmRefreshAndRedraw();
+    IsmSetDefModified(definition, modified);
+  }
+  return 0;
+}
+
 int CmdJCLEANIOP() {
   if (EnsureActiveImage(CurrentImageRecord) == 0) return 0;
   AnnounceWork();
   IsmRefreshActiveImageDef();
+  const ZcDbObjectId definition = GetIsmState().imageDefId();
+  int modified = 1;
+  IsmDefIsModified(definition, modified);
   reditSpeckle single{1.0, 1.0, 1};
   if (RunOrReport(REDIT_SPECKLE, &single) == 0) return 0;
   // The automatic step must not draw into the host image: the noise it finds is shown afterwards
@@ -416,11 +445,14 @@ int CmdJCLEANIOP() {
   RasterEdit(REDIT_FOREGROUND_REDRAW, nullptr);
   RasterEdit(REDIT_HIGHLIGHT_REDRAW, nullptr);
   if (ContinueRasterSelection(1, &CurrentImageRecord->selectionState,
-                              PromptText(prompt::kSelectionKeywords), 1) == 0)
-    return AbandonSelection();
-  if (RunOrReport(REDIT_ERASE, nullptr) == 1) return 1;
-  IsmResetDrawing();
-  return 0;
+                              PromptText(prompt::kSelectionKeywords), 1) == 0 ||
+      RunOrReport(REDIT_ERASE, nullptr) == 0)
+    return AbandonReview(definition, modified);
+  ReditForgetPageBeforeReview();
+  if (verdict.angle != 0.0)
+    NotePartialUndo(L"JCLEANIOP turned the image as it cleaned it, and the turn keeps no undo: "
+                    L"the image stays turned.");
+  return 1;
 }
 
 int CmdJEDGE() {

@@ -267,6 +267,9 @@ int IsmImageChangedSize(double height, double width) {
     return 0;
   }
   ReditZoomAllAndRedraw(0);
+  // The selection overlay shows the engine's selection and is never saved: its new blank pixels
+  // are no edit that a save or a closing drawing should report as unsaved.
+  if (!state.pickDefId().isNull()) IsmSetDefModified(state.pickDefId(), 0);
   return 1;
 }
 

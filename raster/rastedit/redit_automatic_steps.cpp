@@ -27,6 +27,9 @@ void ReplaceWorkImage(TPicture* page) {
 
 namespace {
 
+// The working image as it was before the cleaning with review, while the user reviews.
+TPicture* PageBeforeReview = nullptr;
+
 enum AutomaticStep { kDeskewStep = 0, kCleanAndSelectStep = 1, kCleanStep = 2, kTextStep = 4 };
 
 const char* const kBeforeLabels[] = {"Before AutoDeskew", "Before AutoCleanIOP",
@@ -53,19 +56,38 @@ int RunAutomaticStep(int mode, AutomaticStep kind) {
   rastClearImage(e.scratchImageA);
   rastClearImage(e.scratchImageB);
   TraceCheckpoint(kBeforeLabels[kind], 2);
+  const bool reviewed = kind == kCleanAndSelectStep;
+  TPicture* input = e.workImage;
+  if (reviewed) {
+    ReditForgetPageBeforeReview();
+    input = rastCopyImage(e.workImage);
+    if (input == nullptr) return kReditOutOfMemory;
+  }
   TPicture* page;
   if (kind == kDeskewStep) {
-    page = ReditBackends().deskew(e.workImage, &e.lastDeskew);
+    page = ReditBackends().deskew(input, &e.lastDeskew);
   } else {
     // The cleaner answers its page also when it skipped a step for want of memory; it says so
     // only through the last error.
     rastClearLastError();
-    page = ReditBackends().despeckle(e.workImage, e.selectImage, kind == kTextStep ? 16 : mode,
+    page = ReditBackends().despeckle(input, e.selectImage, kind == kTextStep ? 16 : mode,
                                      &e.lastDeskew);
   }
   const bool skipped = kind != kDeskewStep && page != nullptr && rastGetLastError() == 1;
+  // A copy the cleaner turned into a new page, or gave up, is ours to free.
+  if (reviewed && page != input) rastFreeImage(input);
   bool ok = page != nullptr && FitToSelectionSize(page);
-  if (ok) {
+  if (ok && reviewed) {
+    PageBeforeReview = e.workImage;
+    e.workImage = page;
+    ok = rastUndoProtectImage(e.workImage) != 0 && rastUndoDisableImage(e.workImage) != 0 &&
+         rastAndNotImage(e.selectImage, e.workImage, 0) != 0;
+    if (!ok) ReditRestorePageBeforeReview();
+  } else if (reviewed) {
+    // The page as it was is still the working image: what the cleaner put aside is a copy.
+    if (page != nullptr) rastFreeImage(page);
+    rastClearImage(e.selectImage);
+  } else if (ok) {
     ReplaceWorkImage(page);
     ReditGiveUpUndoAside();
     ok = rastUndoProtectImage(e.workImage) != 0 && rastUndoDisableImage(e.workImage) != 0 &&
@@ -119,6 +141,28 @@ int ReditAutoClean(void* handle) {
 int ReditAutoCleanIop(void* handle) {
   if (ReditBackends().despeckle == nullptr) return reditHandlerNotBuilt(handle);
   return RunAutomaticStep(CleanMode(handle), kCleanAndSelectStep);
+}
+
+bool ReditRestorePageBeforeReview() {
+  if (PageBeforeReview == nullptr) return false;
+  RasterEditState& e = Engine();
+  rastFreeImage(e.workImage);
+  e.workImage = PageBeforeReview;
+  PageBeforeReview = nullptr;
+  rastClearImage(e.selectImage);
+  rastClearImage(e.scratchImageA);
+  rastClearImage(e.scratchImageB);
+  e.selectCount = 0;
+  e.selecting = 0;
+  e.selectMode = kSelectNone;
+  ShowWith(e.workImage, e.fgColor, e.fgColor);
+  return true;
+}
+
+void ReditForgetPageBeforeReview() {
+  if (PageBeforeReview == nullptr) return;
+  rastFreeImage(PageBeforeReview);
+  PageBeforeReview = nullptr;
 }
 
 int ReditTextExtract(void* handle) {

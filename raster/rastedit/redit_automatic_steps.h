@@ -16,4 +16,10 @@ int ReditAutoDeskew(void* handle);
 DeskewVerdict ReditLastDeskew();
 int ReditAutoClean(void* handle);
 int ReditAutoCleanIop(void* handle);
+// The cleaning with the found noise selected works on a copy of the page: the page as it was,
+// with the undo of the change before it, is kept until the user ends the review. Restore puts it
+// back as the working image, the selection emptied, when the user cancelled (false when none is
+// kept); forget lets it go once the noise was erased.
+bool ReditRestorePageBeforeReview();
+void ReditForgetPageBeforeReview();
 int ReditTextExtract(void* handle);

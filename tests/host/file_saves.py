@@ -24,6 +24,7 @@ import hashlib
 import os
 import shutil
 import stat
+import struct
 import subprocess
 import sys
 import traceback
@@ -445,13 +446,10 @@ def pixels_alike(first, second, page):
     return result.returncode == 0 and result.stderr.strip() == "0"
 
 
-def multi_page_tiff(save, row):
-    """An edited page of a three-page TIFF (Group 4, then tiled LZW, then JPEG in colour) is saved
-    in its place by the save script; the other two pages stay as they were (tiffinfo finds
-    three, tiffcmp and ImageMagick find pages 2 and 3 unchanged), and the attach says which page
-    is shown and how many there are. A save script may first turn the page (new pixels of
-    another size)."""
-    folder = fresh("multi_page_tiff", "plan_a.tif", "plan_b.tif")
+def three_page_tiff(name, row):
+    """A folder holding multi.tif, a TIFF of three pages (Group 4, then tiled LZW, then JPEG in
+    colour), and its copy original.tif: the folder and both paths."""
+    folder = fresh(name, "plan_a.tif", "plan_b.tif")
     colour_tiff(os.path.join(folder, "rose.tif"))
     for command in (["tiffcp", "-c", "g4", "plan_a.tif", "p1.tif"], ["tiffcp", "-t", "-c", "lzw", "plan_b.tif", "p2.tif"],
                     ["tiffcp", "-c", "jpeg", "-r", "16", "rose.tif", "p3.tif"],
@@ -460,6 +458,16 @@ def multi_page_tiff(save, row):
         row.expect(made.returncode == 0, "%s failed: %s" % (" ".join(command), made.stderr))
     multi, original = os.path.join(folder, "multi.tif"), os.path.join(folder, "original.tif")
     shutil.copy(multi, original)
+    return folder, multi, original
+
+
+def multi_page_tiff(save, row):
+    """An edited page of a three-page TIFF (Group 4, then tiled LZW, then JPEG in colour) is saved
+    in its place by the save script; the other two pages stay as they were (tiffinfo finds
+    three, tiffcmp and ImageMagick find pages 2 and 3 unchanged), and the attach says which page
+    is shown and how many there are. A save script may first turn the page (new pixels of
+    another size)."""
+    folder, multi, original = three_page_tiff("multi_page_tiff", row)
     result = run(folder, (ATTACH % "multi.tif") + "JACTIVE\n" + EDIT_LEFT + save)
     row.check_run(result, 0, "has 3 pages: page 1 is shown", "Image saved to")
     row.expect(pages(multi) == 3, "tiffinfo finds %d pages, not 3" % pages(multi))
@@ -467,6 +475,56 @@ def multi_page_tiff(save, row):
     for page in (1, 2):
         row.expect(pixels_alike(multi, original, page), "ImageMagick finds page %d changed" % (page + 1))
     row.expect(black_pixels(multi) < black_pixels(original), "the edit of page 1 is not in the file")
+
+
+def last_page_past_the_end(path):
+    """The file's last page made unreadable: its strips said to lie past the end of the file."""
+    with open(path, "r+b") as file:
+        data = bytearray(file.read())
+        order = "<" if data[:2] == b"II" else ">"
+        offset, last = struct.unpack(order + "I", data[4:8])[0], None
+        while offset:
+            last = offset
+            count = struct.unpack(order + "H", data[offset:offset + 2])[0]
+            offset = struct.unpack(order + "I", data[offset + 2 + 12 * count:offset + 6 + 12 * count])[0]
+        count = struct.unpack(order + "H", data[last:last + 2])[0]
+        for entry in range(last + 2, last + 2 + 12 * count, 12):
+            tag, kind, values = struct.unpack(order + "HHI", data[entry:entry + 8])
+            if tag == 273 and values == 1:
+                data[entry + 8:entry + 12] = struct.pack(order + "I", 0x7ffffff0 if kind == 4 else 0)
+            elif tag == 273:
+                where = struct.unpack(order + "I", data[entry + 8:entry + 12])[0]
+                size = 4 if kind == 4 else 2
+                filler = struct.pack(order + ("I" if kind == 4 else "H"), 0x7ffffff0 if kind == 4 else 0xfff0)
+                data[where:where + size * values] = filler * values
+        file.seek(0)
+        file.write(data)
+
+
+CUT_INTO_MULTI = "JCUT\nX\n-1,-1\n0.1,1\n\n-1,-1\n0.1,1\nF\nmulti.tif\nY\n@dump images\n"
+
+
+def cut_into_own_paged_file(row):
+    """A piece of page 1 cut into the three-page file the image was read from (overwrite answered
+    Yes) takes page 1's place, as a save would: pages 2 and 3 stay as they were. When the later
+    pages cannot be read, the cut is refused: the file stays as it was and the pixels cut go back
+    into the image."""
+    folder, multi, original = three_page_tiff("cut_into_own_paged_file", row)
+    result = run(folder, (ATTACH % "multi.tif") + "JACTIVE\n" + CUT_INTO_MULTI)
+    row.check_run(result, 0, "Image saved as multi.tif")
+    row.expect(pages(multi) == 3, "tiffinfo finds %d pages, not 3" % pages(multi))
+    for page in (1, 2):
+        row.expect(pixels_alike(multi, original, page), "ImageMagick finds page %d changed" % (page + 1))
+    size = tool("identify", "-format", "%w", multi + "[0]").stdout
+    row.expect(size != "40", "page 1 is not the piece cut: %r pixels wide" % size)
+    shutil.copy(original, multi)
+    last_page_past_the_end(multi)
+    shutil.copy(multi, original)
+    result = run(folder, (ATTACH % "multi.tif") + "JACTIVE\n@dump images\n" + CUT_INTO_MULTI)
+    row.check_run(result, 1, "cannot be kept", "JCUT failed")
+    row.expect(same(multi, original), "multi.tif was changed")
+    counts = [line.split()[-1] for line in result.stdout.splitlines() if line.startswith("= multi ")]
+    row.expect(len(counts) == 2 and counts[0] == counts[1], "the pixels cut are not back: %r" % counts)
 
 
 def name_at_the_length_limit(save, row):
@@ -721,7 +779,7 @@ def no_warning_after_a_whole_save(row):
     """A drawing whose image is edited and saved warns of no unsaved changes at the end: opened
     from a folder below the working one; saved by QSAVE and by SAVE; saved, then left for another
     drawing (which takes the image's selection with it); saved after going back to it from
-    another drawing."""
+    another drawing; flipped, then saved."""
     folder = fresh("saved_from_another_folder")
     sheets = os.path.join(folder, "sheets")
     os.makedirs(sheets)
@@ -745,6 +803,12 @@ def no_warning_after_a_whole_save(row):
         result = run(folder, script)
         row.check_run(result, 0, "[drawing saved: d1.dxf]")
         row.expect("warning" not in result.stderr, "a drawing saved, then left, still warns")
+    # A flip gives the image new pixels of its own size, its selection overlay too: saved, nothing
+    # is left to warn of.
+    folder = fresh("saved_after_a_flip", "plan_a.tif")
+    result = run(folder, attach("plan_a.tif") + "JACTIVE\nJREFLCT\n\n@save d.dxf\n")
+    row.check_run(result, 0, "Image saved to")
+    row.expect("warning" not in result.stderr, "a drawing saved after a flip still warns: " + result.stderr)
 
 
 def cut_into_own_file(row):
@@ -819,6 +883,8 @@ ROWS = [
      functools.partial(exported_over, "JTURN\n90\n", "@save d.dxf\n")),
     ("file exported over / JEXPORT of another drawing, then JEXPORT over it",
      functools.partial(exported_over, EDIT_LEFT, "JACTIVE\n@filedialog type=5 plan_a.tif\nJEXPORT\n")),
+    ("file exported over / JEXPORT of another drawing, then JCUT into it",
+     functools.partial(exported_over, "", "JCUT\nX\n-1,-1\n0.1,1\n\n-1,-1\n0.1,1\nF\nplan_a.tif\nY\n")),
     ("missing image's stand-in / @save", missing_image_stand_in),
     *[("missing image's stand-in / " + name, functools.partial(stand_in_offers_own_name, save)) for name, save in (
         ("JSAVE", "JSAVE\n\n"), ("JDETACH", "@msgbox yes\nJDETACH\n\n"), ("JEXPORT", "@filedialog type=5 \nJEXPORT\n"))],
@@ -831,6 +897,7 @@ ROWS = [
     ("edited image / @close dropping it", edits_dropped_at_close),
     ("edited image / @save then no warning", no_warning_after_a_whole_save),
     ("file cut into / JCUT into its own image's file, then @save", cut_into_own_file),
+    ("multi-page TIFF / JCUT into its own file", cut_into_own_paged_file),
     ("grey image / bitonal conversion twice", black_and_white_twice),
     ("JPEG original / colour reduction", jpeg_original_reduced),
 ]

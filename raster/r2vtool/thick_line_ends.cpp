@@ -1,0 +1,130 @@
+#include "raster/r2vtool/thick_line_ends.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <numbers>
+
+#include "raster/r2vtool/ink_at.h"
+#include "raster/r2vtool/r2v_point.h"
+
+namespace {
+
+constexpr double kUnit = 1024;
+// Readings every half pixel along the line.
+constexpr double kStep = 0.5;
+// A line this wide or wider makes a filled stroke (ink four pixels from white paper), which
+// erasing takes whole.
+constexpr double kThickPen = 7;
+// A bar is at least this many pens long: a shorter thick stroke is a piece of a bold letter or
+// a blob, whose ends turn into bowls and serifs that recognition drew with other strokes.
+constexpr double kBarPens = 4;
+// A stroke's ragged edge: the pixels this close to the pen's rim may be white.
+constexpr double kRagged = 1;
+// How far a line runs on, at most, in pens: a beam's end past the turn into its stem.
+constexpr double kLongestRun = 3;
+
+// Whether every pixel across the pen at p (across direction n) is black but the ragged edge.
+bool FullWidth(const TPicture* picture, R2vPoint p, R2vPoint n, double halfPen) {
+  const double inner = halfPen - kRagged;
+  for (double s = -inner; s <= inner + 1e-9; s += kStep) {
+    if (!r2vInkAt(picture, p.x + n.x * s, p.y + n.y * s)) return false;
+  }
+  return true;
+}
+
+double Distance(R2vPoint p, R2vPoint a, R2vPoint b) {
+  const R2vPoint d = b - a;
+  const double length2 = Dot(d, d);
+  const double t = length2 > 0 ? std::clamp(Dot(p - a, d) / length2, 0.0, 1.0) : 0.0;
+  const R2vPoint q = a + d * t;
+  return std::hypot(p.x - q.x, p.y - q.y);
+}
+
+// Whether the body of the arc about c from `from` anticlockwise (as the page shows it, rows
+// counting down) to `to` holds p, its round ends included.
+bool OnArc(R2vPoint c, double r, R2vPoint from, R2vPoint to, double pen, R2vPoint p) {
+  const double reach = pen / 2 + 1;
+  if (std::hypot(p.x - from.x, p.y - from.y) <= reach || std::hypot(p.x - to.x, p.y - to.y) <= reach)
+    return true;
+  if (std::fabs(std::hypot(p.x - c.x, p.y - c.y) - r) > reach) return false;
+  constexpr double kTurn = 2 * std::numbers::pi;
+  auto up = [&](R2vPoint q) { return std::atan2(c.y - q.y, q.x - c.x); };
+  const double start = up(from);
+  return std::fmod(up(p) - start + 2 * kTurn, kTurn) <= std::fmod(up(to) - start + 2 * kTurn, kTurn);
+}
+
+// Whether the primitive's body (its pen and a pixel each side) holds p: there it stands for the
+// ink already.
+bool Holds(const R2vPrimitive& q, R2vPoint p) {
+  const std::int32_t* d = q.data;
+  auto at = [&](int i) { return R2vPoint{d[i] / kUnit, d[i + 1] / kUnit}; };
+  switch (q.kind & 15) {
+    case 1:
+      return Distance(p, at(0), at(2)) <= d[4] / kUnit / 2 + 1;
+    case 2:
+      return OnArc(at(0), d[2] / kUnit, at(3), at(5), d[7] / kUnit, p);
+    case 3: {
+      const R2vPoint c = at(0);
+      return std::fabs(std::hypot(p.x - c.x, p.y - c.y) - d[2] / kUnit) <= d[3] / kUnit / 2 + 1;
+    }
+    case 4: {
+      const R2vPoint a = at(0), b = at(2), c = at(4);
+      auto side = [](R2vPoint u, R2vPoint v, R2vPoint w) {
+        return (v.x - u.x) * (w.y - u.y) - (v.y - u.y) * (w.x - u.x);
+      };
+      const double s1 = side(a, b, p), s2 = side(b, c, p), s3 = side(c, a, p);
+      return (s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0) ||
+             std::min({Distance(p, a, b), Distance(p, b, c), Distance(p, c, a)}) <= 1;
+    }
+    default:
+      return false;
+  }
+}
+
+// How far beyond the end e (outwards along u) the line runs on: 0 where its stroke does not.
+double RunBeyond(const TPicture* picture, R2vPoint e, R2vPoint u, double pen) {
+  const R2vPoint n{-u.y, u.x};
+  const double halfPen = pen / 2;
+  double full = -1;
+  for (double t = 0; t <= kLongestRun * pen + halfPen; t += kStep) {
+    if (!FullWidth(picture, e + u * t, n, halfPen)) break;
+    full = t;
+  }
+  // The stroke ends there in white paper ahead, as a beam's square end does; where the ink runs
+  // on along the axis the stroke bends or meets another, which recognition drew.
+  bool ends = false;
+  for (double t = full + kStep; t <= full + halfPen + kRagged && !ends; t += kStep)
+    ends = !r2vInkAt(picture, e.x + u.x * t, e.y + u.y * t);
+  if (!ends) return 0;
+  // The round end reaches half a pen beyond the end already; a run under a pixel is rounding.
+  const double run = full - halfPen;
+  return run >= 2 * kStep ? std::min(run, kLongestRun * pen) : 0;
+}
+
+}  // namespace
+
+void r2vRunThickLinesToTheirInkEnds(std::vector<R2vPrimitive>& primitives, const TPicture* picture) {
+  if (picture == nullptr) return;
+  for (std::size_t i = 0; i < primitives.size(); ++i) {
+    R2vPrimitive& p = primitives[i];
+    if ((p.kind & 15) != 1 || (p.kind & 16) != 0) continue;
+    const R2vPoint a{p.data[0] / kUnit, p.data[1] / kUnit}, b{p.data[2] / kUnit, p.data[3] / kUnit};
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    const double pen = p.data[4] / kUnit;
+    if (!(length >= kBarPens * pen && length < 1e6) || !(pen >= kThickPen && pen < 1e4)) continue;
+    const R2vPoint u{(b.x - a.x) / length, (b.y - a.y) / length};
+    for (const int end : {0, 1}) {
+      const R2vPoint e = end == 0 ? a : b, out = end == 0 ? u * -1 : u;
+      const double run = RunBeyond(picture, e, out, pen);
+      if (run <= 0) continue;
+      const R2vPoint to = e + out * run;
+      bool held = false;
+      for (std::size_t j = 0; j < primitives.size() && !held; ++j) held = j != i && Holds(primitives[j], to);
+      if (held) continue;
+      p.data[2 * end] = std::int32_t(std::lround(to.x * kUnit));
+      p.data[2 * end + 1] = std::int32_t(std::lround(to.y * kUnit));
+    }
+  }
+}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <cstdint>
 #include <numbers>
 #include <optional>
@@ -55,12 +56,12 @@ std::vector<Middle> FollowStroke(const TPicture* picture, const Frame& f, double
   std::optional<double> last;
   for (int k = 0; k <= looks; ++k) {
     const double t = fromStart ? k : length - k;
+    const auto black = [&](double across) {
+      const R2vPoint p = f.At(t, across);
+      return r2vInkAt(picture, p.x, p.y);
+    };
     double best = 0, bestOff = 1e300, bestWidth = 0;
     for (double d = -reach; d <= reach;) {
-      const auto black = [&](double across) {
-        const R2vPoint p = f.At(t, across);
-        return r2vInkAt(picture, p.x, p.y);
-      };
       if (!black(d)) {
         d += kStepAcross;
         continue;
@@ -164,6 +165,10 @@ std::optional<R2vPrimitive> ArcAlongBend(const R2vPrimitive& line, const Frame& 
   const auto centre = CentreThrough(start, middle, end);
   if (!centre) return std::nullopt;
   const double radius = std::hypot(start.x - centre->x, start.y - centre->y);
+  // A bend so slight on so long a line that its circle leaves what a record holds stays a line.
+  constexpr double kLargest = INT32_MAX / kUnit;
+  if (!(radius < kLargest && std::fabs(centre->x) < kLargest && std::fabs(centre->y) < kLargest))
+    return std::nullopt;
   // Arcs run counter-clockwise with y up from start to end: with y down the middle then lies
   // on the left of the way from start to end.
   const double cross = (end.x - start.x) * (middle.y - start.y) - (end.y - start.y) * (middle.x - start.x);

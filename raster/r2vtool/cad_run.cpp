@@ -10,6 +10,7 @@
 #include "raster/picture/ragged_edges.h"
 #include "raster/r2vtool/arc_pixel_fit.h"
 #include "raster/r2vtool/bowed_lines.h"
+#include "raster/r2vtool/chords_on_strokes.h"
 #include "raster/r2vtool/dot_ends.h"
 #include "raster/r2vtool/filled_shapes.h"
 #include "raster/r2vtool/free_line_ends.h"
@@ -82,6 +83,7 @@ int PostPassesAndOutput(VrDatabaseHandle* main, vrRecogParam* param, const CadOp
   r2vFitStemsToTheirInk(primitives, picture);
   r2vKeepFilledShapesWhole(primitives, picture, scanned);
   r2vSplitLinesAtStrokeChanges(primitives, picture);
+  r2vMoveChordsOntoTheirStrokes(primitives, scanned);
   r2vFollowBowedLines(primitives, picture);
   R2vKeepPrimitivesDrawable(primitives, picture);
   r2vDeclineHalftoneStrokes(primitives, scanned);

@@ -853,7 +853,55 @@ int ConversionFootprint::Forward(int kind, void* data) const {
   return callback_ != nullptr ? callback_(kind, data) : 1;
 }
 
-bool LineTakesNoStroke(const TPicture* selection, const std::int32_t* w) {
+namespace {
+
+// An arc as the footprint reads it: its circle, its ends, where it starts and how far it turns
+// (counter-clockwise with y up); `stroke` false for an arc of no radius or with an end far off its
+// circle, which is no stroke and takes nothing.
+struct ArcRead {
+  double cx = 0, cy = 0, r = 0, sx = 0, sy = 0, ex = 0, ey = 0, a0 = 0, sweep = 0;
+  bool stroke = false;
+  Sample At(double t) const {
+    const double a = a0 + t / r;
+    return Sample{cx + r * std::cos(a), cy - r * std::sin(a), -std::sin(a), -std::cos(a)};
+  }
+};
+
+ArcRead ReadArc(const std::int32_t* w) {
+  ArcRead a;
+  a.cx = w[0] / kExtended, a.cy = w[1] / kExtended, a.r = w[2] / kExtended;
+  a.sx = w[3] / kExtended, a.sy = w[4] / kExtended;
+  a.ex = w[5] / kExtended, a.ey = w[6] / kExtended;
+  if (!Near(a.cx) || !Near(a.cy) || !Near(a.r) || !Near(a.sx) || !Near(a.sy) || !Near(a.ex) ||
+      !Near(a.ey))
+    return a;
+  a.a0 = geoUpAngleFromZero({a.cx, a.cy}, {a.sx, a.sy});
+  a.sweep = std::fmod(geoUpAngleFromZero({a.cx, a.cy}, {a.ex, a.ey}) - a.a0 + 4 * std::numbers::pi,
+                      2 * std::numbers::pi);
+  a.stroke = a.r > 0 && std::fabs(std::hypot(a.sx - a.cx, a.sy - a.cy) - a.r) <= std::max(1.0, a.r / 2) &&
+             std::fabs(std::hypot(a.ex - a.cx, a.ey - a.cy) - a.r) <= std::max(1.0, a.r / 2);
+  return a;
+}
+
+// Whether an arc of pen `pen` (1/1024 px) accounts for neither of two strokes: it turns tightly
+// from one into the other beside it, or its centre-line runs between them.
+bool ArcLeavesItsStroke(TPicture* selection, const ArcRead& arc, std::int32_t pen) {
+  if (!(arc.sweep > 0)) return false;
+  const double r = arc.r, halfWidth = HalfWidth(pen), length = r * arc.sweep;
+  const auto arcAt = [&arc](double t) { return arc.At(t); };
+  // An arc hardly wider in radius than its pen is a blob of ink: its pen's whole round.
+  const bool blob = !(r > halfWidth + 1);
+  // Along a tight bend, white narrower than the pen is the counter the bend's own ink closes
+  // round (a bold letter's bowl, its stems a pixel or two apart), no gap between strokes.
+  const double counter = Tight(r, halfWidth) ? 2 * halfWidth : 0;
+  return TurnsAcrossStrokes(selection, r, length, halfWidth, arcAt) ||
+         (blob ? RunsBetweenStrokes(selection, length, halfWidth, arcAt)
+               : RunsBetweenTwoStrokes(selection, length, halfWidth, arcAt, counter));
+}
+
+// Whether the line runs between two strokes and, with `oneStrokeTakes`, no one thin stroke
+// follows it either.
+bool BetweenTwoStrokes(const TPicture* selection, const std::int32_t* w, bool oneStrokeTakes) {
   // The tests below only read the picture.
   TPicture* picture = const_cast<TPicture*>(selection);
   const double x0 = w[0] / kExtended, y0 = w[1] / kExtended;
@@ -863,9 +911,26 @@ bool LineTakesNoStroke(const TPicture* selection, const std::int32_t* w) {
     return false;
   const double ux = (x1 - x0) / length, uy = (y1 - y0) / length;
   const auto lineAt = [&](double t) { return Sample{x0 + ux * t, y0 + uy * t, ux, uy}; };
+  if (!RunsBetweenTwoStrokes(picture, length, HalfWidth(w[4]), lineAt)) return false;
   std::vector<std::pair<std::int64_t, std::int64_t>> followed;
-  return RunsBetweenTwoStrokes(picture, length, HalfWidth(w[4]), lineAt) &&
-         !FollowsOneStroke(picture, length, HalfWidth(w[4]), lineAt, followed);
+  return !oneStrokeTakes || !FollowsOneStroke(picture, length, HalfWidth(w[4]), lineAt, followed);
+}
+
+}  // namespace
+
+bool LineTakesNoStroke(const TPicture* selection, const std::int32_t* w) {
+  return BetweenTwoStrokes(selection, w, true);
+}
+
+bool LineRunsBetweenTwoStrokes(const TPicture* selection, const std::int32_t* w) {
+  return BetweenTwoStrokes(selection, w, false);
+}
+
+bool ArcTakesNoStroke(const TPicture* selection, const std::int32_t* w) {
+  // The tests only read the picture.
+  const ArcRead arc = ReadArc(w);
+  return selection == nullptr || !arc.stroke ||
+         ArcLeavesItsStroke(const_cast<TPicture*>(selection), arc, w[7]);
 }
 
 int DrawEntityBody(TPicture* bodies, TPicture* solids, int kind, const void* data) {
@@ -947,34 +1012,13 @@ void ConversionFootprint::Draw(int kind, const void* data) {
     }
     case 2: {
       const auto* w = static_cast<const std::int32_t*>(data);
-      const double cx = w[0] / kExtended, cy = w[1] / kExtended, r = w[2] / kExtended;
-      const double sx = w[3] / kExtended, sy = w[4] / kExtended;
-      const double ex = w[5] / kExtended, ey = w[6] / kExtended;
+      const ArcRead arc = ReadArc(w);
+      const double cx = arc.cx, cy = arc.cy, r = arc.r, sx = arc.sx, sy = arc.sy, ex = arc.ex,
+                   ey = arc.ey, a0 = arc.a0, sweep = arc.sweep;
       const std::int32_t width = DrawnWidth(w[7]);
-      if (!Near(cx) || !Near(cy) || !Near(r) || !Near(sx) || !Near(sy) || !Near(ex) || !Near(ey))
-        break;
-      const double a0 = geoUpAngleFromZero({cx, cy}, {sx, sy});
-      const double sweep = std::fmod(
-          geoUpAngleFromZero({cx, cy}, {ex, ey}) - a0 + 4 * std::numbers::pi,
-          2 * std::numbers::pi);
-      const auto arcAt = [&](double t) {
-        const double a = a0 + t / r;
-        return Sample{cx + r * std::cos(a), cy - r * std::sin(a), -std::sin(a), -std::cos(a)};
-      };
-      // An arc of no radius, or with an end far off its circle, is no stroke: it takes nothing.
-      if (!(r > 0) || std::fabs(std::hypot(sx - cx, sy - cy) - r) > std::max(1.0, r / 2) ||
-          std::fabs(std::hypot(ex - cx, ey - cy) - r) > std::max(1.0, r / 2))
-        break;
-      // An arc hardly wider in radius than its pen is a blob of ink: its pen's whole round.
+      const auto arcAt = [&arc](double t) { return arc.At(t); };
+      if (!arc.stroke || ArcLeavesItsStroke(selection_, arc, w[7])) break;
       const bool blob = !(r > HalfWidth(w[7]) + 1);
-      // Along a tight bend, white narrower than the pen is the counter the bend's own ink closes
-      // round (a bold letter's bowl, its stems a pixel or two apart), no gap between strokes.
-      const double counter = Tight(r, HalfWidth(w[7])) ? 2 * HalfWidth(w[7]) : 0;
-      if (sweep > 0 &&
-          (TurnsAcrossStrokes(selection_, r, r * sweep, HalfWidth(w[7]), arcAt) ||
-           (blob ? RunsBetweenStrokes(selection_, r * sweep, HalfWidth(w[7]), arcAt)
-                 : RunsBetweenTwoStrokes(selection_, r * sweep, HalfWidth(w[7]), arcAt, counter))))
-        break;
       if (!blob && sweep > 0) {
         drawn = StrokeInk(selection_, picture_, r * sweep, HalfWidth(w[7]), arcAt);
         break;

@@ -43,6 +43,15 @@ int DrawEntityBody(TPicture* bodies, TPicture* solids, int kind, const void* dat
 // is only read.
 bool LineTakesNoStroke(const TPicture* selection, const std::int32_t* line);
 
+// Whether a line's centre-line runs between two strokes: erasing then takes its stroke only as
+// a side of a thin wave's crest, if at all. `selection` is only read.
+bool LineRunsBetweenTwoStrokes(const TPicture* selection, const std::int32_t* line);
+
+// Whether erasing takes nothing for an arc (data as the entity callbacks get it): it has no
+// radius or an end far off its circle, it turns tightly from one stroke into another beside it,
+// or its centre-line runs between two strokes. `selection` is only read.
+bool ArcTakesNoStroke(const TPicture* selection, const std::int32_t* arc);
+
 class ConversionFootprint {
  public:
   // An empty footprint of the selection's size; ok() is false when it cannot be made.

@@ -1,0 +1,22 @@
+// Lines written as chords of a curved stroke that runs close beside another, moved onto the
+// stroke they stand for.
+#pragma once
+
+#include <vector>
+
+#include "raster/picture/tpicture.h"
+#include "raster/r2vtool/filled_shapes.h"
+
+// Where ragged edges bridge the white between two close concentric arcs, recognition breaks them
+// into straight pieces from bridge to bridge, and some come out as chords that sag off their
+// stroke's edge into the gap or cross from one stroke to the other along the way: their
+// centre-lines run between the two strokes, and erasing takes nothing for them. Along each plain
+// line of 20 px or more whose centre-line runs so, the middle of the ink under it is followed
+// from either end, look by look a pixel apart, staying on the run of ink nearest its last place (a
+// look where both strokes merge into ink wider than the pen tells nothing). Where that stroke is
+// followed along nearly all of the line and its middles bend smoothly, clearly more than a
+// ragged edge bends them (a sagitta of 0.6 px and three standard errors of their scatter), the
+// line is written as the arc through the middles at its ends and its middle, kept only where
+// erasing takes that arc's stroke. The other stroke's part, if any, stays as pixels. `picture`
+// (the one erasing reads) is only read; records in 1/1024 px.
+void r2vMoveChordsOntoTheirStrokes(std::vector<R2vPrimitive>& primitives, const TPicture* picture);

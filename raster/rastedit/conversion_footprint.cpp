@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <numbers>
 #include <utility>
@@ -697,11 +698,16 @@ std::int64_t BreakPixels(const std::vector<std::pair<std::int64_t, std::int64_t>
   return steps - 1;
 }
 
+double ToSegment(double x, double y, double x0, double y0, double x1, double y1);
+
 // Whether a thin stroke follows the centre-line `length` pixels long (at(t) the sample t pixels
 // along, also beyond its ends) over its body (see kFollowOff, kFollowHole): then its pixels, and
 // those of the stroke running on from the body to the ends and beyond them, are `pixels`.
 // Recognition may end the line up to its pen short of the stroke's end or beyond it, and where
-// the line is a wave's side, the stroke bends off it into the crest (see kFollowEnds).
+// the line is a wave's side, the stroke bends off it into the crest (see kFollowEnds). Of the
+// stroke beyond the body only what lies within the line's band (its pen and kBandReach) is the
+// line's: recognition ends a wave's sides some pixels short of a crest's tip, and the tip's ink
+// farther off is no ink the line stands for.
 template <typename At>
 bool FollowsOneStroke(TPicture* selection, double length, double halfWidth, At at,
                       std::vector<std::pair<std::int64_t, std::int64_t>>& pixels) {
@@ -741,6 +747,11 @@ bool FollowsOneStroke(TPicture* selection, double length, double halfWidth, At a
   // From the body outwards: the stroke's ink touching the last run taken, however far it bends
   // off the centre-line within the pen and a pixel, up to where no ink touches.
   const int beyond = int(std::ceil(2 * (halfWidth + 1)));
+  const Sample from = at(0), to = at(length);
+  const auto withinBand = [&](const std::pair<std::int64_t, std::int64_t>& pixel) {
+    return ToSegment(double(pixel.first), double(pixel.second), from.x, from.y, to.x, to.y) <=
+           halfWidth + kBandReach;
+  };
   for (const bool start : {true, false}) {
     auto end = start ? first : runs;
     const int from = start ? firstAt : lastAt;
@@ -750,7 +761,7 @@ bool FollowsOneStroke(TPicture* selection, double length, double halfWidth, At a
       // Beyond the ends, as along the body, only a stroke close to the centre-line runs on.
       const bool outside = i < 0 || i > steps;
       end = FollowedRuns(selection, at(step * i), halfWidth, end, outside);
-      pixels.insert(pixels.end(), end.begin(), end.end());
+      std::copy_if(end.begin(), end.end(), std::back_inserter(pixels), withinBand);
     }
   }
   return true;

@@ -521,4 +521,51 @@ TEST_F(ConversionFootprintTest, ALineDriftingIntoTheGapTakesNoneOfTheStrokeBesid
   }
 }
 
+// Waves of a 1.5 px pen, periods 6 to 8 px, 40 px high, and the lines recognition writes for
+// their sides ending 4 px short of each crest's tip (the tip's blob is no side's), each half a
+// pixel left of its stroke: the lines wait for the other side of their crest and take the stroke
+// they follow, bending into the crest. Before, they took the crest's ink as far as it ran on,
+// pixels farther from every line than its pen and the band of ragged edge pixels, which erasing
+// lost with no entity written near them (5 to 11 a page); they take none so far.
+TEST_F(ConversionFootprintTest, AWavesLinesStoppingShortOfItsCrestsTakeNoInkBeyondTheirBand) {
+  constexpr double kLeft = 20, kMiddle = 50, kAmplitude = 20, kPen = 1.5, kLinePen = 2.2;
+  constexpr double kShort = 4, kBand = 2;
+  constexpr int kHalfWaves = 12;
+  for (const double period : {6.0, 7.0, 8.0}) {
+    SCOPED_TRACE(testing::Message() << "period " << period);
+    const auto wave = [&](double t) {
+      return std::pair{kLeft + t, kMiddle - kAmplitude * std::cos(2 * std::numbers::pi * t / period)};
+    };
+    BitPicture page(kRows, kColumns);
+    InkCurve(page, wave, kHalfWaves * period / 2, kPen);
+    std::vector<std::array<double, 5>> lines;
+    for (int k = 0; k < kHalfWaves; ++k) {
+      const auto [x0, y0] = wave(k * period / 2);
+      const auto [x1, y1] = wave((k + 1) * period / 2);
+      const double length = std::hypot(x1 - x0, y1 - y0);
+      const double ux = (x1 - x0) / length, uy = (y1 - y0) / length;
+      lines.push_back({x0 + kShort * ux - 0.5, y0 + kShort * uy, x1 - kShort * ux - 0.5,
+                       y1 - kShort * uy, kLinePen});
+    }
+    const BitPicture taken = TakenByLines(page, lines);
+    int far = 0;
+    for (int y = 0; y < kRows; ++y) {
+      for (int x = 0; x < kColumns; ++x) {
+        if (!taken.at(x, y)) continue;
+        double nearest = kColumns;
+        for (const auto& l : lines) {
+          const double dx = l[2] - l[0], dy = l[3] - l[1];
+          const double t = std::clamp(((x - l[0]) * dx + (y - l[1]) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+          nearest = std::min(nearest, std::hypot(x - l[0] - t * dx, y - l[1] - t * dy));
+        }
+        far += nearest > kLinePen / 2 + kBand;
+      }
+    }
+    EXPECT_EQ(far, 0);
+    EXPECT_GE(double(taken.blackCount()), 0.9 * double(page.blackCount()))
+        << taken.blackCount() << " of " << page.blackCount();
+  }
+}
+
 }  // namespace rastedit_conversion_footprint_test
+

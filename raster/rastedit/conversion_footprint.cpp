@@ -943,8 +943,13 @@ void ConversionFootprint::Draw(int kind, const void* data) {
       }
       if (RunsBetweenTwoStrokes(selection_, length, HalfWidth(w[4]), lineAt)) {
         Arm arm{x0, y0, x1, y1, HalfWidth(w[4]), false, {}};
-        if (FollowsOneStroke(selection_, length, HalfWidth(w[4]), lineAt, arm.waiting))
+        if (FollowsOneStroke(selection_, length, HalfWidth(w[4]), lineAt, arm.waiting)) {
           drawn = RecordArm(std::move(arm));
+        } else {
+          arm.written = true;
+          arm.waiting.clear();
+          strays_.push_back(std::move(arm));
+        }
         break;
       }
       if (BridgesGap(selection_, length, HalfWidth(w[4]), lineAt) ||
@@ -1059,6 +1064,26 @@ bool ConversionFootprint::Wedge(const Arm& a, const Arm& b) const {
   return false;
 }
 
+// Whether the far end of `other` (the end farther off the arm's line) lies off the arm's line by
+// more than their two pens together. Recognition also writes a crest's side from a point a pixel
+// or two off the crest's tip, across the narrow white of the wedge, to the next tip: such a line
+// follows no one stroke and takes nothing, but it is the other side of the wedge for the arm on
+// the crest's other side. A wave's two sides part at their far ends by a whole period (two
+// strokes and the white beside each); two lines recognition joined across a close pair of
+// strokes part by the pair's width at most (a pen and a gap narrower than a pen), or lie over
+// each other. So such a line makes a wedge with an arm only where it parts from the arm so far
+// (and, as a line on its stroke does, only where no ink runs on past the tip).
+bool ConversionFootprint::PartsBeyondPens(const Arm& arm, const Arm& other) {
+  const double length = std::hypot(arm.x1 - arm.x0, arm.y1 - arm.y0);
+  if (!(length > 0)) return false;
+  const double ux = (arm.x1 - arm.x0) / length, uy = (arm.y1 - arm.y0) / length;
+  const auto off = [&](double x, double y) {
+    return std::fabs((x - arm.x0) * uy - (y - arm.y0) * ux);
+  };
+  return std::max(off(other.x0, other.y0), off(other.x1, other.y1)) >
+         2 * (arm.halfWidth + other.halfWidth);
+}
+
 // The cells about the arm's centre-line: those of points half a cell apart along it, and the
 // cells around each.
 std::vector<std::int64_t> ConversionFootprint::Cells(const Arm& arm) {
@@ -1127,7 +1152,7 @@ bool ConversionFootprint::TakeArmsMeetingSides() const {
   }
   if (waiting.empty()) return true;
   std::vector<bool> taken(arms_.size(), false);
-  for (const Arm& side : sides_) {
+  const auto meet = [&](const Arm& side, bool stray) {
     const double length = std::hypot(side.x1 - side.x0, side.y1 - side.y0);
     const int steps = std::max(1, int(std::ceil(2 * length / kArmCell)));
     for (int i = 0; i <= steps; ++i) {
@@ -1135,11 +1160,19 @@ bool ConversionFootprint::TakeArmsMeetingSides() const {
                                            side.y0 + (side.y1 - side.y0) * i / steps));
       if (found == waiting.end()) continue;
       for (const std::size_t j : found->second) {
-        if (taken[j] || !Pair(arms_[j], side)) continue;
+        if (taken[j] || (stray && !PartsBeyondPens(arms_[j], side)) || !Pair(arms_[j], side))
+          continue;
         taken[j] = true;
         if (!TakeWaiting(arms_[j])) return false;
       }
     }
+    return true;
+  };
+  for (const Arm& side : sides_) {
+    if (!meet(side, false)) return false;
+  }
+  for (const Arm& stray : strays_) {
+    if (!meet(stray, true)) return false;
   }
   return true;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <numbers>
 #include <utility>
@@ -697,11 +698,16 @@ std::int64_t BreakPixels(const std::vector<std::pair<std::int64_t, std::int64_t>
   return steps - 1;
 }
 
+double ToSegment(double x, double y, double x0, double y0, double x1, double y1);
+
 // Whether a thin stroke follows the centre-line `length` pixels long (at(t) the sample t pixels
 // along, also beyond its ends) over its body (see kFollowOff, kFollowHole): then its pixels, and
 // those of the stroke running on from the body to the ends and beyond them, are `pixels`.
 // Recognition may end the line up to its pen short of the stroke's end or beyond it, and where
-// the line is a wave's side, the stroke bends off it into the crest (see kFollowEnds).
+// the line is a wave's side, the stroke bends off it into the crest (see kFollowEnds). Of the
+// stroke beyond the body only what lies within the line's band (its pen and kBandReach) is the
+// line's: recognition ends a wave's sides some pixels short of a crest's tip, and the tip's ink
+// farther off is no ink the line stands for.
 template <typename At>
 bool FollowsOneStroke(TPicture* selection, double length, double halfWidth, At at,
                       std::vector<std::pair<std::int64_t, std::int64_t>>& pixels) {
@@ -741,6 +747,11 @@ bool FollowsOneStroke(TPicture* selection, double length, double halfWidth, At a
   // From the body outwards: the stroke's ink touching the last run taken, however far it bends
   // off the centre-line within the pen and a pixel, up to where no ink touches.
   const int beyond = int(std::ceil(2 * (halfWidth + 1)));
+  const Sample from = at(0), to = at(length);
+  const auto withinBand = [&](const std::pair<std::int64_t, std::int64_t>& pixel) {
+    return ToSegment(double(pixel.first), double(pixel.second), from.x, from.y, to.x, to.y) <=
+           halfWidth + kBandReach;
+  };
   for (const bool start : {true, false}) {
     auto end = start ? first : runs;
     const int from = start ? firstAt : lastAt;
@@ -750,7 +761,7 @@ bool FollowsOneStroke(TPicture* selection, double length, double halfWidth, At a
       // Beyond the ends, as along the body, only a stroke close to the centre-line runs on.
       const bool outside = i < 0 || i > steps;
       end = FollowedRuns(selection, at(step * i), halfWidth, end, outside);
-      pixels.insert(pixels.end(), end.begin(), end.end());
+      std::copy_if(end.begin(), end.end(), std::back_inserter(pixels), withinBand);
     }
   }
   return true;
@@ -997,8 +1008,13 @@ void ConversionFootprint::Draw(int kind, const void* data) {
       }
       if (RunsBetweenTwoStrokes(selection_, length, HalfWidth(w[4]), lineAt)) {
         Arm arm{x0, y0, x1, y1, HalfWidth(w[4]), false, {}};
-        if (FollowsOneStroke(selection_, length, HalfWidth(w[4]), lineAt, arm.waiting))
+        if (FollowsOneStroke(selection_, length, HalfWidth(w[4]), lineAt, arm.waiting)) {
           drawn = RecordArm(std::move(arm));
+        } else {
+          arm.written = true;
+          arm.waiting.clear();
+          strays_.push_back(std::move(arm));
+        }
         break;
       }
       if (BridgesGap(selection_, length, HalfWidth(w[4]), lineAt) ||
@@ -1092,6 +1108,26 @@ bool ConversionFootprint::Wedge(const Arm& a, const Arm& b) const {
   return false;
 }
 
+// Whether the far end of `other` (the end farther off the arm's line) lies off the arm's line by
+// more than their two pens together. Recognition also writes a crest's side from a point a pixel
+// or two off the crest's tip, across the narrow white of the wedge, to the next tip: such a line
+// follows no one stroke and takes nothing, but it is the other side of the wedge for the arm on
+// the crest's other side. A wave's two sides part at their far ends by a whole period (two
+// strokes and the white beside each); two lines recognition joined across a close pair of
+// strokes part by the pair's width at most (a pen and a gap narrower than a pen), or lie over
+// each other. So such a line makes a wedge with an arm only where it parts from the arm so far
+// (and, as a line on its stroke does, only where no ink runs on past the tip).
+bool ConversionFootprint::PartsBeyondPens(const Arm& arm, const Arm& other) {
+  const double length = std::hypot(arm.x1 - arm.x0, arm.y1 - arm.y0);
+  if (!(length > 0)) return false;
+  const double ux = (arm.x1 - arm.x0) / length, uy = (arm.y1 - arm.y0) / length;
+  const auto off = [&](double x, double y) {
+    return std::fabs((x - arm.x0) * uy - (y - arm.y0) * ux);
+  };
+  return std::max(off(other.x0, other.y0), off(other.x1, other.y1)) >
+         2 * (arm.halfWidth + other.halfWidth);
+}
+
 // The cells about the arm's centre-line: those of points half a cell apart along it, and the
 // cells around each.
 std::vector<std::int64_t> ConversionFootprint::Cells(const Arm& arm) {
@@ -1160,7 +1196,7 @@ bool ConversionFootprint::TakeArmsMeetingSides() const {
   }
   if (waiting.empty()) return true;
   std::vector<bool> taken(arms_.size(), false);
-  for (const Arm& side : sides_) {
+  const auto meet = [&](const Arm& side, bool stray) {
     const double length = std::hypot(side.x1 - side.x0, side.y1 - side.y0);
     const int steps = std::max(1, int(std::ceil(2 * length / kArmCell)));
     for (int i = 0; i <= steps; ++i) {
@@ -1168,11 +1204,19 @@ bool ConversionFootprint::TakeArmsMeetingSides() const {
                                            side.y0 + (side.y1 - side.y0) * i / steps));
       if (found == waiting.end()) continue;
       for (const std::size_t j : found->second) {
-        if (taken[j] || !Pair(arms_[j], side)) continue;
+        if (taken[j] || (stray && !PartsBeyondPens(arms_[j], side)) || !Pair(arms_[j], side))
+          continue;
         taken[j] = true;
         if (!TakeWaiting(arms_[j])) return false;
       }
     }
+    return true;
+  };
+  for (const Arm& side : sides_) {
+    if (!meet(side, false)) return false;
+  }
+  for (const Arm& stray : strays_) {
+    if (!meet(stray, true)) return false;
   }
   return true;
 }

@@ -90,7 +90,8 @@ class ConversionFootprint {
   // A line that runs between two strokes only where the thin stroke it follows strays off it, as
   // a wave's stroke does off the line recognition puts from crest to crest, and that stroke's
   // pixels while it waits for the arm on the wedge's other side (see RecordArm); or, `written`,
-  // a line that took its stroke as lines do, which may be that other side.
+  // a line that took its stroke as lines do, or a line across a crest's wedge that took nothing
+  // (see PartsBeyondPens), which may be that other side.
   struct Arm {
     double x0, y0, x1, y1, halfWidth;
     bool written;
@@ -99,9 +100,11 @@ class ConversionFootprint {
   // Records an arm: it and each arm recorded before it that form a wedge with it take the pixels
   // they wait with. False when drawing them failed.
   bool RecordArm(Arm arm);
-  // Each arm still waiting that forms a wedge with a written line takes the pixels it waits
-  // with. False when drawing them failed.
+  // Each arm still waiting that forms a wedge with a written line (with a line across a crest's
+  // wedge, one parting from it at the far end by more than both their pens) takes the pixels it
+  // waits with. False when drawing them failed.
   bool TakeArmsMeetingSides() const;
+  static bool PartsBeyondPens(const Arm& arm, const Arm& other);
   bool TakeWaiting(const Arm& arm) const;
   static std::vector<std::int64_t> Cells(const Arm& arm);
   bool Pair(const Arm& a, const Arm& b) const;
@@ -110,4 +113,5 @@ class ConversionFootprint {
   std::vector<Arm> arms_;
   std::unordered_map<std::int64_t, std::vector<std::size_t>> armCells_;  // arms by cells they pass
   std::vector<Arm> sides_;  // written lines
+  std::vector<Arm> strays_;  // lines running between strokes that follow no one stroke
 };

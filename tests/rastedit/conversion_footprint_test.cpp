@@ -115,6 +115,34 @@ void InkCurve(BitPicture& page, At at, double end, double pen) {
   }
 }
 
+
+// An upright wave from column 20, `amplitude` px either side of row 50: its centre-line at(t)
+// t px along, and side k from the tip at t = k * period / 2 to the next tip.
+struct UprightWave {
+  double period, amplitude;
+  std::pair<double, double> at(double t) const {
+    return {20 + t, 50 - amplitude * std::cos(2 * std::numbers::pi * t / period)};
+  }
+  std::array<double, 4> Side(int k) const {
+    const auto [x0, y0] = at(k * period / 2);
+    const auto [x1, y1] = at((k + 1) * period / 2);
+    return {x0, y0, x1, y1};
+  }
+  // The lines make(k, side k) {x0, y0, x1, y1, pen} for the first `halfWaves` sides.
+  template <typename Make>
+  std::vector<std::array<double, 5>> Lines(int halfWaves, Make make) const {
+    std::vector<std::array<double, 5>> lines;
+    for (int k = 0; k < halfWaves; ++k) lines.push_back(make(k, Side(k)));
+    return lines;
+  }
+  // The wave's first `halfWaves` sides inked with a `pen` px pen.
+  BitPicture Inked(int halfWaves, double pen) const {
+    BitPicture page(kRows, kColumns);
+    InkCurve(page, [this](double t) { return at(t); }, halfWaves * period / 2, pen);
+    return page;
+  }
+};
+
 }  // namespace
 
 // Before, a line crossing from one stroke to the other over its length took the pixels of both
@@ -521,4 +549,70 @@ TEST_F(ConversionFootprintTest, ALineDriftingIntoTheGapTakesNoneOfTheStrokeBesid
   }
 }
 
+// Waves of a 1.5 px pen, periods 6 to 8 px, 40 px high, and the lines recognition writes for
+// their sides ending 4 px short of each crest's tip (the tip's blob is no side's), each half a
+// pixel left of its stroke: the lines wait for the other side of their crest and take the stroke
+// they follow, bending into the crest. Before, they took the crest's ink as far as it ran on,
+// pixels farther from every line than its pen and the band of ragged edge pixels, which erasing
+// lost with no entity written near them (5 to 11 a page); they take none so far.
+TEST_F(ConversionFootprintTest, AWavesLinesStoppingShortOfItsCrestsTakeNoInkBeyondTheirBand) {
+  constexpr double kAmplitude = 20, kPen = 1.5, kLinePen = 2.2, kShort = 4, kBand = 2;
+  constexpr int kHalfWaves = 12;
+  for (const double period : {6.0, 7.0, 8.0}) {
+    SCOPED_TRACE(testing::Message() << "period " << period);
+    const UprightWave wave{period, kAmplitude};
+    const BitPicture page = wave.Inked(kHalfWaves, kPen);
+    const auto lines = wave.Lines(kHalfWaves, [&](int, std::array<double, 4> side) {
+      const auto [x0, y0, x1, y1] = side;
+      const double length = std::hypot(x1 - x0, y1 - y0);
+      const double ux = (x1 - x0) / length, uy = (y1 - y0) / length;
+      return std::array{x0 + kShort * ux - 0.5, y0 + kShort * uy, x1 - kShort * ux - 0.5,
+                        y1 - kShort * uy, kLinePen};
+    });
+    const BitPicture taken = TakenByLines(page, lines);
+    int far = 0;
+    for (int y = 0; y < kRows; ++y) {
+      for (int x = 0; x < kColumns; ++x) {
+        if (!taken.at(x, y)) continue;
+        double nearest = kColumns;
+        for (const auto& l : lines) {
+          const double dx = l[2] - l[0], dy = l[3] - l[1];
+          const double t = std::clamp(((x - l[0]) * dx + (y - l[1]) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+          nearest = std::min(nearest, std::hypot(x - l[0] - t * dx, y - l[1] - t * dy));
+        }
+        far += nearest > kLinePen / 2 + kBand;
+      }
+    }
+    EXPECT_EQ(far, 0);
+    EXPECT_GE(double(taken.blackCount()), 0.9 * double(page.blackCount()))
+        << taken.blackCount() << " of " << page.blackCount();
+  }
+}
+
+// Waves of a 1.5 px pen, periods 6 to 10 px, 48 px high, and the lines recognition writes for
+// their sides, crest tip to crest tip, half a pixel left of the S-shaped stroke; every other line
+// starts 2 px off its crest's tip, on the stroke of the crest's other side, and runs across the
+// wedge's white to its next tip, following no one stroke. That line takes nothing, as a line
+// crossing between two close strokes; the line on the crest's other side waits for the other
+// side of its wedge, and the line across it is that side. Before, only a line following its
+// stroke counted as the other side, and the whole wave stayed in the image (74 to 81 px taken
+// of 811 to 845); the lines following their strokes take them (over half the wave).
+TEST_F(ConversionFootprintTest, ALineAcrossACrestsWedgeIsTheOtherSideForTheLineBesideIt) {
+  constexpr double kAmplitude = 24, kPen = 1.5, kOff = 2;
+  constexpr int kHalfWaves = 12;
+  for (const double period : {6.0, 8.0, 10.0}) {
+    SCOPED_TRACE(testing::Message() << "period " << period);
+    const UprightWave wave{period, kAmplitude};
+    const BitPicture page = wave.Inked(kHalfWaves, kPen);
+    const auto lines = wave.Lines(kHalfWaves, [&](int k, std::array<double, 4> side) {
+      const auto [x0, y0, x1, y1] = side;
+      return std::array{x0 - (k % 2 ? kOff : 0.5), y0, x1 - 0.5, y1, 2.2};
+    });
+    const BitPicture taken = TakenByLines(page, lines);
+    EXPECT_GE(double(taken.blackCount()), 0.55 * double(page.blackCount()))
+        << taken.blackCount() << " of " << page.blackCount();
+  }
+}
+
 }  // namespace rastedit_conversion_footprint_test
+

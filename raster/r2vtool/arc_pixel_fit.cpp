@@ -146,16 +146,26 @@ void BandPixels(TPicture* picture, const Circle& c, const R2vPoint& start, const
   }
 }
 
-// Calls take(d, u, v) for every pixel in turn with its distance d from (x, y) and the direction
-// (u, v) = -(dx, dy) / d from it. Two pixels at a time where the processor has SSE2: square roots
-// and quotients are correctly rounded either way, so the values are the same as one at a time;
-// they go to take as they come, without a pass through memory.
-template <typename Take>
-void ForEachDirection(const std::vector<R2vPoint>& pixels, double x, double y, Take take) {
+// The sums a Gauss-Newton step of the circle fit takes over the pixels, about a centre (x, y):
+// of d, u = -dx / d, v = -dy / d and their products, d being a pixel's distance from the centre;
+// and whether a pixel lies on the centre.
+struct DirectionSums {
+  double sd = 0, su = 0, sv = 0, suu = 0, suv = 0, svv = 0, sud = 0, svd = 0;
+  bool onCentre = false;
+};
+
+// Where the processor has SSE2, two pixels' distances and directions at a time, and the sums in
+// pairs of lanes: square roots and quotients are correctly rounded either way, and each lane adds
+// its own sum's terms pixel by pixel in the same order, so every sum is the same as one at a time.
+DirectionSums SumDirections(const std::vector<R2vPoint>& pixels, double x, double y) {
   const std::size_t n = pixels.size();
   std::size_t i = 0;
+  DirectionSums s;
 #if defined(__SSE2__)
   const __m128d cx = _mm_set1_pd(x), cy = _mm_set1_pd(y), sign = _mm_set1_pd(-0.0);
+  const __m128d zero = _mm_setzero_pd();
+  // Lanes (low, high): (sd, su), (sv, suu), (suv, svv), (sud, svd).
+  __m128d dU = zero, vUu = zero, uvVv = zero, udVd = zero, onCentre = zero;
   for (; i + 2 <= n; i += 2) {
     const __m128d a = _mm_loadu_pd(&pixels[i].x), b = _mm_loadu_pd(&pixels[i + 1].x);
     const __m128d dx = _mm_sub_pd(_mm_unpacklo_pd(a, b), cx);
@@ -163,15 +173,33 @@ void ForEachDirection(const std::vector<R2vPoint>& pixels, double x, double y, T
     const __m128d d = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)));
     const __m128d u = _mm_div_pd(_mm_xor_pd(dx, sign), d);
     const __m128d v = _mm_div_pd(_mm_xor_pd(dy, sign), d);
-    take(_mm_cvtsd_f64(d), _mm_cvtsd_f64(u), _mm_cvtsd_f64(v));
-    take(_mm_cvtsd_f64(_mm_unpackhi_pd(d, d)), _mm_cvtsd_f64(_mm_unpackhi_pd(u, u)),
-         _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)));
+    onCentre = _mm_or_pd(onCentre, _mm_cmpeq_pd(d, zero));
+    const __m128d uu = _mm_mul_pd(u, u), uv = _mm_mul_pd(u, v), vv = _mm_mul_pd(v, v);
+    const __m128d ud = _mm_mul_pd(u, d), vd = _mm_mul_pd(v, d);
+    // The first pixel's terms, then the second's.
+    dU = _mm_add_pd(dU, _mm_unpacklo_pd(d, u));
+    vUu = _mm_add_pd(vUu, _mm_unpacklo_pd(v, uu));
+    uvVv = _mm_add_pd(uvVv, _mm_unpacklo_pd(uv, vv));
+    udVd = _mm_add_pd(udVd, _mm_unpacklo_pd(ud, vd));
+    dU = _mm_add_pd(dU, _mm_unpackhi_pd(d, u));
+    vUu = _mm_add_pd(vUu, _mm_unpackhi_pd(v, uu));
+    uvVv = _mm_add_pd(uvVv, _mm_unpackhi_pd(uv, vv));
+    udVd = _mm_add_pd(udVd, _mm_unpackhi_pd(ud, vd));
   }
+  const auto low = [](__m128d p) { return _mm_cvtsd_f64(p); };
+  const auto high = [](__m128d p) { return _mm_cvtsd_f64(_mm_unpackhi_pd(p, p)); };
+  s = {low(dU), high(dU), low(vUu), high(vUu), low(uvVv), high(uvVv), low(udVd), high(udVd),
+       _mm_movemask_pd(onCentre) != 0};
 #endif
   for (; i < n; ++i) {
     const double dx = pixels[i].x - x, dy = pixels[i].y - y, d = std::sqrt(dx * dx + dy * dy);
-    take(d, -dx / d, -dy / d);
+    const double u = -dx / d, v = -dy / d;
+    s.onCentre = s.onCentre || d == 0;
+    s.sd += d, s.su += u, s.sv += v;
+    s.suu += u * u, s.suv += u * v, s.svv += v * v;
+    s.sud += u * d, s.svd += v * d;
   }
+  return s;
 }
 
 // The circle whose radius is the pixels' mean distance from its centre and whose centre makes
@@ -180,25 +208,13 @@ bool FitGeometric(const std::vector<R2vPoint>& pixels, Circle* c) {
   const double n = double(pixels.size());
   double x = c->x, y = c->y, mean = 0;
   for (int step = 0; step < kNewtonSteps; ++step) {
-    // Sums of d, u = -dx/d, v = -dy/d and their products, for the normal equations about the
-    // means.
-    double sd = 0, su = 0, sv = 0, suu = 0, suv = 0, svv = 0, sud = 0, svd = 0;
-    bool onCentre = false;
-    ForEachDirection(pixels, x, y, [&](double d, double u, double v) {
-      onCentre = onCentre || d == 0;
-      sd += d;
-      su += u;
-      sv += v;
-      suu += u * u;
-      suv += u * v;
-      svv += v * v;
-      sud += u * d;
-      svd += v * d;
-    });
-    if (onCentre) return false;
-    mean = sd / n;
-    const double a = suu - su * su / n, b = suv - su * sv / n, cc = svv - sv * sv / n;
-    const double e = -(sud - su * mean), f = -(svd - sv * mean);
+    // The normal equations about the means.
+    const DirectionSums s = SumDirections(pixels, x, y);
+    if (s.onCentre) return false;
+    mean = s.sd / n;
+    const double a = s.suu - s.su * s.su / n, b = s.suv - s.su * s.sv / n,
+                 cc = s.svv - s.sv * s.sv / n;
+    const double e = -(s.sud - s.su * mean), f = -(s.svd - s.sv * mean);
     const double det = a * cc - b * b;
     if (!(det > 0)) return false;
     const double stepX = (cc * e - b * f) / det, stepY = (a * f - b * e) / det;

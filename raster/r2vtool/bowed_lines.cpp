@@ -39,22 +39,31 @@ std::optional<Sample> InkMiddle(const TPicture* picture, R2vPoint at, R2vPoint n
   const double half = pen / 2, reach = half + kReach;
   std::optional<Sample> best;
   double bestOff = half + 1;
-  for (double d = -reach; d <= reach;) {
-    const auto black = [&](double k) {
-      const R2vPoint p = at + normal * k;
-      return r2vInkAt(picture, p.x, p.y);
-    };
-    if (!black(d)) {
-      d += kStepAcross;
-      continue;
+  // The looks step one way along each axis, so all lie inside when the outer two do; there each
+  // look reads its pixel without the picture's bounds, and a look landing on the pixel of the
+  // look before is not read again. Each look is read once, the runs of ink taken as they end.
+  const R2vPoint outerFirst = at + normal * -reach, outerLast = at + normal * reach;
+  const bool inside = r2vInsidePicture(picture, outerFirst.x, outerFirst.y) &&
+                      r2vInsidePicture(picture, outerLast.x, outerLast.y);
+  R2vInkReader reader(picture);
+  bool inRun = false;
+  double first = 0;
+  for (double d = -reach;; d += kStepAcross) {
+    const R2vPoint p = at + normal * d;
+    const bool black =
+        d <= reach && (inside ? reader.AtInside(p.x, p.y) : r2vInkAt(picture, p.x, p.y));
+    if (black && !inRun) first = d, inRun = true;
+    if (!black && inRun) {
+      inRun = false;
+      const double last = d - kStepAcross;
+      // A run cut by the reach may go on beyond it: its middle is unknown.
+      if (first > -reach && d <= reach && last - first <= pen + kWiderThanPen) {
+        const double off =
+            first <= 0 && last >= 0 ? 0 : std::min(std::fabs(first), std::fabs(last));
+        if (off <= bestOff) bestOff = off, best = Sample{0, (first + last) / 2, last - first};
+      }
     }
-    const double first = d;
-    while (d <= reach && black(d)) d += kStepAcross;
-    const double last = d - kStepAcross;
-    // A run cut by the reach may go on beyond it: its middle is unknown.
-    if (first <= -reach || d > reach || last - first > pen + kWiderThanPen) continue;
-    const double off = first <= 0 && last >= 0 ? 0 : std::min(std::fabs(first), std::fabs(last));
-    if (off <= bestOff) bestOff = off, best = Sample{0, (first + last) / 2, last - first};
+    if (!(d <= reach)) break;
   }
   return best;
 }

@@ -527,11 +527,12 @@ struct Walk {
   int Other(R2vPoint q, int self) const {
     const R2vPoint centre{RoundHalfAway(q.x), RoundHalfAway(q.y)};
     for (const int i : places.At(centre.x, centre.y)) {
+      // Most primitives of a cell lie clear of the pixel: their boxes, kept together, tell first.
+      if (!places.Near(i, centre)) continue;
       const R2vPrimitive& p = primitives[std::size_t(i)];
       const bool made = std::size_t(i) >= fitted.size() || fitted[std::size_t(i)] == 0;
       if (std::size_t(i) < swallowed.size() && swallowed[std::size_t(i)] != 0) continue;
-      if (i != self && p.kind != 0 && !((p.kind & 15) == 4 && made) && places.Near(i, centre) &&
-          Accounts(p, centre))
+      if (i != self && p.kind != 0 && !((p.kind & 15) == 4 && made) && Accounts(p, centre))
         return i;
     }
     return -1;

@@ -43,13 +43,20 @@ constexpr int kSolidInk = 3;
 double Cross(R2vPoint a, R2vPoint b) { return a.x * b.y - a.y * b.x; }
 double Length(R2vPoint a) { return std::hypot(a.x, a.y); }
 
+// The segment from a to b, with what the offsets of many points from it share.
+struct Segment {
+  R2vPoint a, d;
+  double length2;
+  Segment(R2vPoint from, R2vPoint to) : a(from), d(to - from), length2(Dot(d, d)) {}
+  // From p to the segment's nearest point.
+  R2vPoint Off(R2vPoint p) const {
+    const double t = length2 > 0 ? std::clamp(Dot(p - a, d) / length2, 0.0, 1.0) : 0;
+    return p - (a + d * t);
+  }
+};
+
 // From p to the nearest point of the segment from a to b.
-inline R2vPoint OffSegment(R2vPoint p, R2vPoint a, R2vPoint b) {
-  const R2vPoint d = b - a;
-  const double length2 = Dot(d, d);
-  const double t = length2 > 0 ? std::clamp(Dot(p - a, d) / length2, 0.0, 1.0) : 0;
-  return p - (a + d * t);
-}
+inline R2vPoint OffSegment(R2vPoint p, R2vPoint a, R2vPoint b) { return Segment(a, b).Off(p); }
 
 double DistanceToSegment(R2vPoint p, R2vPoint a, R2vPoint b) { return Length(OffSegment(p, a, b)); }
 
@@ -109,16 +116,28 @@ Fillet FilletOf(const Corner& c, double r) {
   return {r, c.at + c.a * t, c.at + c.b * t, c.at + c.bisector * (r / c.sinHalf), c.at, t};
 }
 
-// The square of p's distance from the sides running from the fillet's tangent points and from
-// its arc, at most cap squared. The sides' lengths are taken only where their squares do not
-// already settle the answer: squares that differ by far more than rounding order the lengths
-// alike, so the nearer side's length alone is the lengths' minimum, and a side clearly beyond
-// the cap leaves the cap. The value is the same as from both lengths in full.
-double CappedSquare(const Corner& c, const Fillet& f, R2vPoint p, double cap) {
+// A fillet's sides, running from its tangent points out to the farther side's reach, and its arc,
+// as the pixels' distances from them read them: taken once per radius, not once per pixel.
+struct FilletPath {
+  Segment sideA, sideB;
+  double radius;
+  R2vPoint centre, sa, sb;  // the arc's centre and the radii to its tangent points
+  double turn;
+  FilletPath(const Corner& c, const Fillet& f)
+      : sideA(f.touchA, c.at + c.a * std::max(c.reachA, c.reachB)),
+        sideB(f.touchB, c.at + c.b * std::max(c.reachA, c.reachB)), radius(f.radius),
+        centre(f.centre), sa(f.touchA - f.centre), sb(f.touchB - f.centre), turn(Cross(sa, sb)) {}
+};
+
+// The square of p's distance from the fillet's path, at most cap squared. The sides' lengths are
+// taken only where their squares do not already settle the answer: squares that differ by far
+// more than rounding order the lengths alike, so the nearer side's length alone is the lengths'
+// minimum, and a side clearly beyond the cap leaves the cap. The value is the same as from both
+// lengths in full.
+inline double CappedSquare(const FilletPath& f, R2vPoint p, double cap) {
   constexpr double kClearly = 1 - 1e-9;
-  const double far = std::max(c.reachA, c.reachB);
-  const R2vPoint u = OffSegment(p, f.touchA, c.at + c.a * far);
-  const R2vPoint v = OffSegment(p, f.touchB, c.at + c.b * far);
+  const R2vPoint u = f.sideA.Off(p);
+  const R2vPoint v = f.sideB.Off(p);
   const double uu = Dot(u, u), vv = Dot(v, v), capSquare = cap * cap;
   double d = 0;
   bool capped = false;
@@ -132,9 +151,8 @@ double CappedSquare(const Corner& c, const Fillet& f, R2vPoint p, double cap) {
     d = std::min(Length(u), Length(v));
   }
   if (f.radius > 0) {
-    const R2vPoint sa = f.touchA - f.centre, sb = f.touchB - f.centre, sp = p - f.centre;
-    const double turn = Cross(sa, sb);
-    if (Cross(sa, sp) * turn >= 0 && Cross(sp, sb) * turn >= 0) {
+    const R2vPoint sp = p - f.centre;
+    if (Cross(f.sa, sp) * f.turn >= 0 && Cross(sp, f.sb) * f.turn >= 0) {
       const double arc = std::fabs(Length(sp) - f.radius);
       d = capped ? arc : std::min(d, arc);
       capped = false;
@@ -145,9 +163,9 @@ double CappedSquare(const Corner& c, const Fillet& f, R2vPoint p, double cap) {
 
 // The pixels' squared distances from the fillet, each counted up to cap squared.
 double Cost(const Corner& c, double r, const std::vector<R2vPoint>& pixels, double cap) {
-  const Fillet f = FilletOf(c, r);
+  const FilletPath path(c, FilletOf(c, r));
   double sum = 0;
-  for (const R2vPoint& p : pixels) sum += CappedSquare(c, f, p, cap);
+  for (const R2vPoint& p : pixels) sum += CappedSquare(path, p, cap);
   return sum;
 }
 

@@ -66,25 +66,50 @@ class LettersLeftWhole {
     while (!stack.empty() && small) {
       const auto [px, py] = stack.back();
       stack.pop_back();
+      const auto take = [&](std::int64_t nx, std::int64_t ny) {
+        piece.emplace_back(nx, ny);
+        stack.emplace_back(nx, ny);
+        left = std::min(left, nx), right = std::max(right, nx);
+        top = std::min(top, ny), bottom = std::max(bottom, ny);
+      };
       // Most pixels lie with their eight neighbours in one tile: its ink and marks are looked up
-      // once for all nine.
+      // once for all nine, and each row of three is marked followed at once. Whether a piece is
+      // large does not hang on the order its pixels are followed in (every pixel marked followed
+      // joins the piece, and so is marked large with it), so the row's new ink all joins before
+      // the piece's size is looked at.
       const OneTile tile = TileAbout(px, py);
+      if (tile.marks != nullptr) {
+        bool large = false;
+        const auto column = std::uint32_t(px - 1);
+        for (std::int64_t ny = py - 1; ny <= py + 1; ++ny) {
+          const auto row = std::uint32_t(ny);
+          // Bit k: the pixel k columns right of column.
+          std::uint32_t ink = std::uint32_t{r2vInkInSlot(tile.ink, column, row)} |
+                              std::uint32_t{r2vInkInSlot(tile.ink, column + 1, row)} << 1 |
+                              std::uint32_t{r2vInkInSlot(tile.ink, column + 2, row)} << 2;
+          // The pixel itself is followed already, and of this piece.
+          if (ny == py) ink &= ~2u;
+          const std::uint32_t shift = column % kTileSide;
+          std::uint32_t& known = tile.marks->known[row % kTileSide];
+          // Ink already followed into a large piece makes this piece part of it.
+          large = large || (ink & (known & tile.marks->large[row % kTileSide]) >> shift) != 0;
+          const std::uint32_t fresh = ink & ~(known >> shift);
+          known |= fresh << shift;
+          for (std::int64_t k = 0; k < 3; ++k) {
+            if ((fresh >> k & 1) != 0) take(px - 1 + k, ny);
+          }
+        }
+        small = !large && right - left <= kLargestShape && bottom - top <= kLargestShape;
+        continue;
+      }
       for (std::int64_t ny = py - 1; ny <= py + 1 && small; ++ny) {
         for (std::int64_t nx = px - 1; nx <= px + 1 && small; ++nx) {
-          // The pixel itself is followed already, and of this piece.
-          if (nx == px && ny == py) continue;
-          if (!(tile.marks != nullptr ? r2vInkInSlot(tile.ink, std::uint32_t(nx), std::uint32_t(ny))
-                                      : Ink(nx, ny)))
-            continue;
-          // Ink already followed into a large piece makes this piece part of it.
-          if (!(tile.marks != nullptr ? KnowIn(*tile.marks, nx, ny) : Know(nx, ny))) {
-            small = !(tile.marks != nullptr ? LargeIn(*tile.marks, nx, ny) : Large(nx, ny));
+          if ((nx == px && ny == py) || !Ink(nx, ny)) continue;
+          if (!Know(nx, ny)) {
+            small = !Large(nx, ny);
             continue;
           }
-          piece.emplace_back(nx, ny);
-          stack.emplace_back(nx, ny);
-          left = std::min(left, nx), right = std::max(right, nx);
-          top = std::min(top, ny), bottom = std::max(bottom, ny);
+          take(nx, ny);
           small = right - left <= kLargestShape && bottom - top <= kLargestShape;
         }
       }

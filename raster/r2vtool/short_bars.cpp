@@ -174,6 +174,13 @@ std::optional<R2vBar> r2vBarOffLine(const TPicture* picture, const std::vector<R
   std::sort(keys.begin(), keys.end());
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
   if (keys.size() != beyond.size() || !OnePiece(beyond, keys)) return std::nullopt;
+  // A bar lies a pen or more inside the line's ends, and no bar is thinner than kThinnest: ink
+  // nearer an end than that is no bar whatever direction it is fitted in, and the directions
+  // need not be tried.
+  for (const R2vPoint& q : beyond) {
+    const double along = Dot(q - a, u);
+    if (along < kThinnest || along > length - kThinnest) return std::nullopt;
+  }
   // The direction along which the ink stands out farthest for its width among those filling
   // their swept pen: a bar's own axis.
   std::optional<Candidate> best;

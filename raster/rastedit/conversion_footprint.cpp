@@ -31,6 +31,12 @@ constexpr double kMargin = 2.0;
 // edge pixels a scan leaves ragged and what the rounding of the run's position and width leaves
 // of them.
 constexpr double kBandReach = 2.0;
+// Of that band, what lies within kEdgeReach of the pen (the margin's pixel for the rounding of the
+// run's position and width) is the stroke's edge wherever it runs. Ink running on farther before
+// the paper turns white is a stroke wider than the pen recognition measured (a figure's stem
+// whose line follows only its middle, the cap past a line's end): the entities stand for it only
+// where one of them is drawn over it; elsewhere erasing it loses ink that nothing replaces.
+constexpr double kEdgeReach = 1.0;
 // A centre-line runs between two strokes when, over some stretch of kBetweenWindow pixels, more
 // than kBetweenShare of its samples lie on white paper with ink on both sides. Along a ragged
 // stroke such samples come one or two together (a hole in a thin stroke beside a speck); a line
@@ -311,18 +317,20 @@ bool StraysOffInk(TPicture* selection, double length, At at) {
 
 // How far a ray from a centre-line runs: its pen, the margin beyond the pen for the rounding of
 // the line's position and width (a pixel), and the reach of the band of ragged edge pixels
-// (kBandReach beyond the pen).
+// (kBandReach beyond the pen), of which ink beyond the edge is taken only under an entity's body
+// (see kEdgeReach).
 struct RayReach {
   double pen, margin, reach;
   // Along a round end's short rays half a pixel steps over the pixel at the reach.
   double step = 0.5;
+  double edge = kFarthest;
 };
 
 // The reach of a ray running on along the line from its end, `d` pixels to the side: the chords
 // of the round end.
 RayReach EndReach(const RayReach& across, double d) {
   auto chord = [d](double radius) { return std::sqrt(std::max(0.0, radius * radius - d * d)); };
-  return {chord(across.pen), chord(across.margin), chord(across.reach), 0.25};
+  return {chord(across.pen), chord(across.margin), chord(across.reach), 0.25, chord(across.edge)};
 }
 
 // The pixels one ray across a centre-line meets (s, side: the ray runs across s, to the right for
@@ -352,12 +360,12 @@ void Look(const TPicture* selection, const Sample& s, double side, double limit,
 // and the black running on from them up to the first white pixel, where that comes within the
 // reach (where black runs on further, a stroke touching this one, only what lies within the
 // margin). Unless `connected`, also black within the margin across white from the pen: a ragged
-// edge pixel beyond a notch. With `connected` black across white paper is another stroke's,
-// however near.
+// edge pixels beyond a notch. With `connected` black across white paper is another stroke's,
+// however near. Of the ink running on, what lies beyond the edge goes to `beyond`.
 void RayInk(const std::vector<RayPixel>& met, const RayReach& r, bool connected,
-            std::vector<PixelXY>& taken) {
+            std::vector<PixelXY>& taken, std::vector<PixelXY>& beyond) {
   const std::size_t first = taken.size();
-  std::size_t withinMargin = first;
+  std::size_t withinMargin = first, withinEdge = first;
   bool run = false, ended = false;
   for (const RayPixel& p : met) {
     if (p.first > r.reach) break;
@@ -376,8 +384,14 @@ void RayInk(const std::vector<RayPixel>& met, const RayReach& r, bool connected,
     run = run || p.first <= r.pen;
     if (run || (margin && !connected)) taken.push_back(p.pixel);
     if (margin) withinMargin = taken.size();
+    if (p.first <= r.edge) withinEdge = taken.size();
   }
-  if (!ended) taken.resize(withinMargin);
+  if (!ended) {
+    taken.resize(withinMargin);
+    return;
+  }
+  beyond.insert(beyond.end(), taken.begin() + std::ptrdiff_t(withinEdge), taken.end());
+  taken.resize(withinEdge);
 }
 
 // Whether a ray (see Look) met black with white paper between it and the pen or the ink the ray
@@ -562,12 +576,15 @@ bool RunsBetweenTwoStrokes(TPicture* selection, double length, double halfWidth,
 // kBetweenShare of the rays meet ink across white paper within the margin (and the half pixel
 // the samples' rounding may step over): a stroke runs close beside there, and what lies
 // across the white gap, or runs on over a bridge of edge pixels into it, is that stroke's.
-// Elsewhere such ink is a ragged edge pixel beyond a notch, or a speck.
+// Elsewhere such ink is a ragged edge pixel beyond a notch, or a speck. Ink of the band beyond
+// the edge goes to `beyond` (see kEdgeReach).
 template <typename At>
-bool StrokeInk(TPicture* selection, TPicture* footprint, double length, double halfWidth, At at) {
+bool StrokeInk(TPicture* selection, TPicture* footprint, TPicture* beyond, double length,
+               double halfWidth, At at) {
   const int steps = std::max(1, int(std::ceil(length * 2)));
   const int half = int(kBetweenWindow);  // samples either side of one, half a pixel apart
-  const RayReach across{halfWidth, halfWidth + 1, halfWidth + kBandReach};
+  const RayReach across{halfWidth, halfWidth + 1, halfWidth + kBandReach, 0.5,
+                        halfWidth + kEdgeReach};
   // Beside a close stroke ink running on beyond the margin may be that stroke's, across a bridge
   // of edge pixels: the band ends at the margin.
   const RayReach closeBy{halfWidth, halfWidth + 1, halfWidth + 1};
@@ -576,8 +593,8 @@ bool StrokeInk(TPicture* selection, TPicture* footprint, double length, double h
   // half samples on are known.
   std::vector<char> beside(2 * (std::size_t(steps) + 1));
   const std::size_t slots = std::size_t(half) + 1;
-  std::vector<std::vector<PixelXY>> loose(2 * slots), close(2 * slots);
-  std::vector<PixelXY> taken;
+  std::vector<std::vector<PixelXY>> loose(2 * slots), close(2 * slots), outside(2 * slots);
+  std::vector<PixelXY> taken, takenOutside;
   std::vector<RayPixel> met;
   auto closeBeside = [&](int k, int i) {
     const int from = std::max(0, i - half), to = std::min(steps, i + half);
@@ -588,7 +605,10 @@ bool StrokeInk(TPicture* selection, TPicture* footprint, double length, double h
   auto put = [&](int i) {
     for (const int k : {0, 1}) {
       const std::size_t slot = 2 * (std::size_t(i) % slots) + std::size_t(k);
-      if (!PutPixels(footprint, closeBeside(k, i) ? close[slot] : loose[slot])) return false;
+      const bool near = closeBeside(k, i);
+      if (!PutPixels(footprint, near ? close[slot] : loose[slot]) ||
+          (!near && !PutPixels(beyond, outside[slot])))
+        return false;
     }
     return true;
   };
@@ -602,8 +622,10 @@ bool StrokeInk(TPicture* selection, TPicture* footprint, double length, double h
       beside[2 * std::size_t(i) + std::size_t(k)] = InkAcrossWhite(met, halfWidth);
       loose[slot].clear();
       close[slot].clear();
-      RayInk(met, across, false, loose[slot]);
-      RayInk(met, closeBy, true, close[slot]);
+      outside[slot].clear();
+      RayInk(met, across, false, loose[slot], outside[slot]);
+      // Beside a close stroke the band ends at the margin, short of the edge.
+      RayInk(met, closeBy, true, close[slot], outside[slot]);
     }
     if (i >= half && !put(i - half)) return false;
   }
@@ -627,10 +649,10 @@ bool StrokeInk(TPicture* selection, TPicture* footprint, double length, double h
       const Sample start{s.x - d * s.uy, s.y + d * s.ux, s.uy, -s.ux};
       const RayReach end = EndReach(across, d);
       Look(selection, start, outwards, end.reach, end.step, met);
-      RayInk(met, end, connected, taken);
+      RayInk(met, end, connected, taken, takenOutside);
     }
   }
-  return PutPixels(footprint, taken);
+  return PutPixels(footprint, taken) && PutPixels(beyond, takenOutside);
 }
 
 // The black runs across the sample (pixels up to `halfWidth + 1` either side) that come within
@@ -845,6 +867,7 @@ ConversionFootprint::ConversionFootprint(TPicture* selection)
     : picture_(selection != nullptr ? rastAllocRegisterImage(selection) : nullptr),
       solids_(selection != nullptr ? rastAllocRegisterImage(selection) : nullptr),
       bodies_(selection != nullptr ? rastAllocRegisterImage(selection) : nullptr),
+      beyond_(selection != nullptr ? rastAllocRegisterImage(selection) : nullptr),
       selection_(selection) {}
 
 ConversionFootprint::~ConversionFootprint() {
@@ -852,6 +875,7 @@ ConversionFootprint::~ConversionFootprint() {
   if (picture_ != nullptr) rastFreeImage(picture_);
   if (solids_ != nullptr) rastFreeImage(solids_);
   if (bodies_ != nullptr) rastFreeImage(bodies_);
+  if (beyond_ != nullptr) rastFreeImage(beyond_);
 }
 
 ReditEntityCallback ConversionFootprint::Record(ReditEntityCallback callback) {
@@ -1020,7 +1044,7 @@ void ConversionFootprint::Draw(int kind, const void* data) {
       if (BridgesGap(selection_, length, HalfWidth(w[4]), lineAt) ||
           StraysOffInk(selection_, length, lineAt))
         break;
-      drawn = StrokeInk(selection_, picture_, length, HalfWidth(w[4]), lineAt);
+      drawn = StrokeInk(selection_, picture_, beyond_, length, HalfWidth(w[4]), lineAt);
       // Where recognition puts a side of a wave's crest on its stroke, that side is the other
       // arm of the wedge for a side whose stroke strays off its line (see TakeArmsMeetingSides).
       if (drawn) sides_.push_back(Arm{x0, y0, x1, y1, HalfWidth(w[4]), true, {}});
@@ -1036,7 +1060,7 @@ void ConversionFootprint::Draw(int kind, const void* data) {
       if (!arc.stroke || ArcLeavesItsStroke(selection_, arc, w[7])) break;
       const bool blob = !(r > HalfWidth(w[7]) + 1);
       if (!blob && sweep > 0) {
-        drawn = StrokeInk(selection_, picture_, r * sweep, HalfWidth(w[7]), arcAt);
+        drawn = StrokeInk(selection_, picture_, beyond_, r * sweep, HalfWidth(w[7]), arcAt);
         break;
       }
       RoundEnd(picture_, sx, sy, width);
@@ -1044,7 +1068,7 @@ void ConversionFootprint::Draw(int kind, const void* data) {
       drawn = DrawArcTPicture(picture_, Pixel(cx), Pixel(cy), Pixel(r), width, a0,
                               geoUpAngleFromZero({cx, cy}, {ex, ey}), 1) != 0;
       if (drawn && sweep > 0)
-        drawn = StrokeInk(selection_, picture_, r * sweep, HalfWidth(w[7]), arcAt);
+        drawn = StrokeInk(selection_, picture_, beyond_, r * sweep, HalfWidth(w[7]), arcAt);
       break;
     }
     case 3: {
@@ -1221,13 +1245,19 @@ bool ConversionFootprint::TakeArmsMeetingSides() const {
   return true;
 }
 
+// Every entity is drawn by now: the band's ink beyond the edge that some entity's body lies over
+// joins the footprint.
+bool ConversionFootprint::TakeEdgesUnderBodies() const {
+  return rastAndImage(beyond_, bodies_, 0) != 0 && rastOrImage(picture_, beyond_, 0) != 0;
+}
+
 int ConversionFootprint::ReturnUnaccounted(TPicture* selection, TPicture* work) const {
-  if (!ok() || !TakeArmsMeetingSides()) return 0;
+  if (!ok() || !TakeArmsMeetingSides() || !TakeEdgesUnderBodies()) return 0;
   if (KeepFilledShapesWhole(selection, picture_, solids_, bodies_) == 0) return 0;
   return ReturnSelectedOutside(selection, work, picture_);
 }
 
 int ConversionFootprint::ReturnUnaccountedStrokes(TPicture* selection, TPicture* work) const {
-  if (!ok()) return 0;
+  if (!ok() || !TakeEdgesUnderBodies()) return 0;
   return ReturnSelectedOutside(selection, work, picture_);
 }

@@ -60,7 +60,10 @@ class ConversionFootprint {
   ConversionFootprint(const ConversionFootprint&) = delete;
   ConversionFootprint& operator=(const ConversionFootprint&) = delete;
 
-  bool ok() const { return picture_ != nullptr && solids_ != nullptr && bodies_ != nullptr && !failed_; }
+  bool ok() const {
+    return picture_ != nullptr && solids_ != nullptr && bodies_ != nullptr && beyond_ != nullptr &&
+           !failed_;
+  }
   // Installs the recording callback in front of `callback` until the footprint ends; answers the
   // callback to hand to the run. One footprint records at a time.
   ReditEntityCallback Record(ReditEntityCallback callback);
@@ -83,6 +86,8 @@ class ConversionFootprint {
   // entity as the drawing shows it, a pixel wider each side for the rounding of its position.
   TPicture* solids_;
   TPicture* bodies_;
+  // A stroke's ink the band took beyond the pen's edge, taken only under some entity's body.
+  TPicture* beyond_;
   TPicture* selection_;  // read while primitives are drawn, for the ink bands of strokes
   ReditEntityCallback callback_ = nullptr;
   bool failed_ = false;
@@ -105,6 +110,9 @@ class ConversionFootprint {
   // waits with. False when drawing them failed.
   bool TakeArmsMeetingSides() const;
   static bool PartsBeyondPens(const Arm& arm, const Arm& other);
+  // Takes the band's ink beyond the edge that an entity's body lies over. False when the
+  // combination failed.
+  bool TakeEdgesUnderBodies() const;
   bool TakeWaiting(const Arm& arm) const;
   static std::vector<std::int64_t> Cells(const Arm& arm);
   bool Pair(const Arm& a, const Arm& b) const;

@@ -616,3 +616,44 @@ TEST_F(ConversionFootprintTest, ALineAcrossACrestsWedgeIsTheOtherSideForTheLineB
 
 }  // namespace rastedit_conversion_footprint_test
 
+namespace rastedit_conversion_footprint_test {
+
+namespace {
+
+double ToSegment(int x, int y, const std::array<double, 5>& l) {
+  const double dx = l[2] - l[0], dy = l[3] - l[1], length2 = dx * dx + dy * dy;
+  const double t = std::clamp(((x - l[0]) * dx + (y - l[1]) * dy) / length2, 0.0, 1.0);
+  return std::hypot(x - l[0] - t * dx, y - l[1] - t * dy);
+}
+
+}  // namespace
+
+// Before, a line whose pen is narrower than its stroke (a figure's stem, recognition following
+// only its middle) took the stroke's ink running on past its pen's margin up to the paper:
+// slivers farther than half its pen and 1.5 px from it, which no entity replaced (at 80 degrees
+// here). Now such ink is taken only where an entity's body lies over it, and all the stroke
+// within the pen and its margin still goes.
+TEST_F(ConversionFootprintTest, ALineOnAStrokeWiderThanItsPenTakesNoInkNoEntityStandsOver) {
+  constexpr double kPen = 2, kStroke = 4.5;
+  for (const double degrees : {0.0, 17.0, 30.0, 45.0, 80.0}) {
+    const double a = degrees * std::numbers::pi / 180, ux = std::cos(a), uy = std::sin(a);
+    const double cx = 100.3, cy = 50.2, half = 30;
+    const std::array<double, 5> line{cx - ux * half, cy - uy * half, cx + ux * half,
+                                     cy + uy * half, kPen};
+    BitPicture page(kRows, kColumns);
+    Ink(page, line[0] - ux * 2, line[1] - uy * 2, line[2] + ux * 2, line[3] + uy * 2, kStroke);
+    const BitPicture taken = TakenByLines(page, {line});
+    int far = 0, kept = 0;
+    for (int y = 0; y < kRows; ++y) {
+      for (int x = 0; x < kColumns; ++x) {
+        const double d = ToSegment(x, y, line);
+        far += taken.at(x, y) && d > kPen / 2 + 1.5;
+        kept += page.at(x, y) && !taken.at(x, y) && d <= kPen / 2 + 1;
+      }
+    }
+    EXPECT_EQ(far, 0) << degrees << " degrees";
+    EXPECT_EQ(kept, 0) << degrees << " degrees";
+  }
+}
+
+}  // namespace rastedit_conversion_footprint_test

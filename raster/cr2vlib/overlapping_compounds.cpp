@@ -4,7 +4,9 @@
 #include <cassert>
 #include <cstdint>
 #include <cstdlib>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "raster/cr2vlib/current_database.h"
 #include "raster/cr2vlib/extended_geometry.h"
@@ -15,6 +17,7 @@
 
 namespace {
 
+// Links a contained or overlapping compound's shared run may hold before the pair is left as it is.
 constexpr int kMaxRun = 20;
 constexpr int kMaxRounds = 64;
 constexpr std::int64_t kNoCandidate = 0x3fffffff;
@@ -103,10 +106,11 @@ bool SplitPiece(VrRecord* piece, Point p, VrRecord** copy, VrRecord** node) {
 }
 
 // Walks from `from` along links owned by both compounds: at each junction the first such link
-// other than the one just come from. At most kMaxRun links; false when there are more.
+// other than the one just come from. At most `limit` links (none when it is 0); false when there
+// are more, or when the walk comes back onto a link it took (a loop of shared links has no end).
 struct Run {
-  VrRecord* links[kMaxRun];
-  VrRecord* after[kMaxRun];  // the junction that follows each link
+  std::vector<VrRecord*> links;
+  std::vector<VrRecord*> after;  // the junction that follows each link
   int count = 0;
   VrRecord* end = nullptr;
 };
@@ -134,17 +138,19 @@ bool Branches(VrRecord* junction, const VrRecord* in, const VrRecord* out, const
   return false;
 }
 
-bool WalkShared(VrRecord* from, const VrRecord* a, const VrRecord* b, bool stopOnBranch, Run* run) {
+bool WalkShared(VrRecord* from, const VrRecord* a, const VrRecord* b, bool stopOnBranch, int limit,
+                Run* run) {
   VrRecord* junction = from;
   const VrRecord* cameFrom = nullptr;
+  std::unordered_set<const VrRecord*> taken;
   while (junction) {
     VrRecord* next = NextShared(junction, cameFrom, a, b);
     if (!next) break;
     if (stopOnBranch && cameFrom && Branches(junction, cameFrom, next, a, b)) return false;
-    if (run->count == kMaxRun) return false;
+    if ((limit > 0 && run->count == limit) || !taken.insert(next).second) return false;
     junction = OtherJunction(next, junction);
-    run->links[run->count] = next;
-    run->after[run->count] = junction;
+    run->links.push_back(next);
+    run->after.push_back(junction);
     ++run->count;
     cameFrom = next;
   }
@@ -214,7 +220,7 @@ int Dissolve_contained_compound(VrRecord* piece, VrRecord* a, VrRecord* b) {
   else
     return 0;
   Run run;
-  if (!WalkShared(contained->link.start_junction, a, b, false, &run)) return 0;
+  if (!WalkShared(contained->link.start_junction, a, b, false, kMaxRun, &run)) return 0;
   if (run.end != contained->link.end_junction) return 0;
   if (RunCount(run, run.count) != CountOf(contained)) return 0;
   for (int i = 0; i < run.count; ++i) V_Remove_owner(run.links[i], contained);
@@ -272,7 +278,8 @@ int Cut_overlapping_compounds(VrRecord* piece, VrRecord* a, VrRecord* b) {
   VrRecord* bInner = bInnerIsStart ? b->link.start_junction : b->link.end_junction;
 
   Run run;
-  if (!WalkShared(aInner, a, b, true, &run) || run.end != bInner || run.count == 0) return 0;
+  if (!WalkShared(aInner, a, b, true, kMaxRun, &run) || run.end != bInner || run.count == 0)
+    return 0;
   const std::int64_t h = static_cast<std::int64_t>(RunCount(run, run.count));
 
   // The junction nearest the middle of the overlap, among branching blobs and among the rest.
@@ -347,7 +354,10 @@ int Cut_forked_compounds(VrRecord* piece, VrRecord* a, VrRecord* b) {
   VrRecord* common = CommonEnd(a, b);
   if (!common) return 0;
   Run run;
-  if (!WalkShared(common, a, b, true, &run) || run.count == 0) return 0;
+  // Two compounds that left one joint together share everything up to the fork: along a staff
+  // line or a long rule joined from many short pieces that is any number of links, and stopping
+  // short would hand out the whole shared stretch twice.
+  if (!WalkShared(common, a, b, true, 0, &run) || run.count == 0) return 0;
   VrRecord* fork = run.end;
   if (!V_Owner_passes_junction(a, fork) || !V_Owner_passes_junction(b, fork)) return 0;
   // The compound with more pixels keeps the shared run; the other ends at the fork.

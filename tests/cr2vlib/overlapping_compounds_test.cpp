@@ -176,6 +176,27 @@ TEST_F(OverlappingCompoundsTest, OverlapsOfUpToTwentyPlainLinksAreCutAtTheirMidd
   }
 }
 
+// A staff line joined from many short pieces twice from one joint: once as far as a stem's stub
+// leaving it at a junction, once along its whole length. However many pieces lie before the
+// fork, the shorter compound gives them up, so the stretch is not handed out twice.
+TEST_F(OverlappingCompoundsTest, CompoundsLeavingOneJointTogetherPartAtTheForkHoweverLongTheRun) {
+  for (const int before : {3, 20, 21, 40}) {
+    DesegDatabase db;
+    std::vector<int> xs;
+    for (int i = 0; i <= before + 3; ++i) xs.push_back(100 + 10 * i);
+    const LineRun run = StraightRun(db, xs, {before});
+    std::vector<VrRecord*> stubbed = Slice(run.lines, 0, before);
+    VrRecord* stub = db.Line(run.junctions[before], db.Blob(xs[before], 104));
+    stubbed.push_back(stub);
+    db.Compound(kVrJoinedLine, stubbed);
+    VrRecord* whole = db.Compound(kVrJoinedLine, run.lines);
+    Resolve_shared_pieces();
+    for (VrRecord* line : run.lines)
+      EXPECT_EQ(OwnersOf(line), std::vector<VrRecord*>{whole}) << before << "\n" << DumpDatabase();
+    EXPECT_EQ(DatabaseProblems(), "") << before;
+  }
+}
+
 TEST_F(OverlappingCompoundsTest, AnOverlapWithoutAJunctionPastItsFirstQuarterIsCutInsideALink) {
   // A: 100 .. 300, B: 200 .. 400; inside the overlap only the junction at 296, a few pixels from
   // A's inner end. The cut falls at 250, the middle of the overlap.

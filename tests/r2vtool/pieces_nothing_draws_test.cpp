@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/r2vtool/fidelity_figures.h"
@@ -66,6 +67,29 @@ TEST_F(PiecesNothingDrawsTest, InkOfALetterThatNoEntityStandsForStays) {
       const Erasure e = ConvertAndErase(page, l.dpi, CommandSettings());
       const std::string what = std::string(l.name) + ", seed " + std::to_string(seed);
       EXPECT_EQ(e.conversion.answer, 0) << what;
+      EXPECT_EQ(ErasedFarFromEveryEntity(page, e), 0) << what;
+      EXPECT_EQ(OverInkThatStays(page, e), "") << what;
+    }
+  }
+}
+
+// Heavy "o"s whose hole is a pixel or two across: recognition writes their circle (or arcs about
+// it) with a pen narrower than the ring, and the ring, a filled shape the circle draws, was taken
+// whole with the rim beyond the circle's body (8 to 23 px of a ragged scan's ring).
+TEST_F(PiecesNothingDrawsTest, TheRimOfABoldRingBeyondItsCirclesBodyStays) {
+  const struct {
+    const char* name;
+    double dpi, radius, pen;
+  } rings[] = {{"pen 8 at 200 dpi", 200, 4.25, 8},
+               {"pen 9 at 200 dpi", 200, 4.75, 9},
+               {"pen 10.5 at 300 dpi", 300, 7.5, 10.5}};
+  for (const auto& r : rings) {
+    Figure o;
+    o.rings.push_back({40.3, 40.2, r.radius, r.pen});
+    for (const unsigned seed : {3u, 7u}) {
+      const BitPicture page = RaggedEdges(Render(o, 80, 80), seed);
+      const Erasure e = ConvertAndErase(page, r.dpi, CommandSettings());
+      const std::string what = std::string(r.name) + ", seed " + std::to_string(seed);
       EXPECT_EQ(ErasedFarFromEveryEntity(page, e), 0) << what;
       EXPECT_EQ(OverInkThatStays(page, e), "") << what;
     }

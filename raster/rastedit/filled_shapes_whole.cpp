@@ -136,7 +136,7 @@ struct Core {
   // The shape's black pixels the footprint takes, those it leaves, those beyond the bodies.
   std::size_t taken = 0, left = 0, beyond = 0;
   int paint = -1;  // 1 take the shape whole, 0 leave it whole, -1 leave it as it is
-  bool drawn = false;  // of the band, taken whole since the entities' bodies cover most of it
+  bool drawn = false;  // of the band, taken whole since solids or the entities' bodies cover it
   bool whole = false;  // keeping its pieces beyond the bodies would cut a core: none are kept
 };
 
@@ -276,10 +276,11 @@ void MarkShapesWhoseCoresPiecesCut(const TPicture* selection, std::vector<Core>&
   }
 }
 
-// A shape the entities draw is taken whole though up to a quarter of it lies beyond their
-// bodies: a head written as one stroke, strokes crossing. Its ink beyond every body (a rim the
-// pens fall short of, a serif past a stem's line, a stem's foot past the bowl it meets) is ink
-// no entity stands for: it stays, since erasing it would lose it.
+// A shape the entities draw is taken whole though solids cover only the most of its core, or up
+// to a quarter of it lies beyond their bodies: a head written as one stroke, strokes crossing.
+// Its ink beyond every body (a rim the pens fall short of, a serif past a stem's line, a stem's
+// foot past the bowl it meets, a letter's arch past the solids of its stem) is ink no entity
+// stands for: it stays, since erasing it would lose it.
 void KeepPiecesNothingDraws(const TPicture* selection, const TPicture* bodies,
                             std::vector<Core>& cores, Window& w) {
   w.kept.assign(w.depth.size(), 0);
@@ -333,7 +334,7 @@ bool KeepShapesOfBand(const TPicture* selection, TPicture* footprint, const TPic
   for (Core& c : cores) {
     if (!ofBand(c)) continue;
     // Solids may cover a shape's core but fall short of its rim, and a wide stroke's erasing
-    // may stop at a pin-hole in the shape it stands for: the rest is taken too.
+    // may stop at a pin-hole in the shape it stands for: the rest within the bodies is taken too.
     if (2 * c.solid >= c.pixels) {
       c.paint = 1;
     } else if (c.taken > 0 && c.left > 0) {
@@ -348,8 +349,8 @@ bool KeepShapesOfBand(const TPicture* selection, TPicture* footprint, const TPic
       // lying mostly on it (shape_strokes.h).
       if (!c.large || !drawn) c.paint = drawn ? 1 : 0;
       else if (4 * c.left <= ink) c.paint = 1;
-      c.drawn = c.paint == 1;
     }
+    c.drawn = c.paint == 1;
   }
   KeepPiecesNothingDraws(selection, bodies, cores, w);
   // Each shape's pixels are set or cleared in runs along the rows; a large shape left whole is

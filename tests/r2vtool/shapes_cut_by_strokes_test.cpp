@@ -244,16 +244,16 @@ TEST_F(ShapesCutByStrokes, ShapesOfAScoreAreTakenOrLeftWhole) {
   }
 }
 
-// The ink a conversion erased farther than half the pen and 1.5 px from every line, arc and
-// circle and 1.5 px from every SOLID: ink no entity stands for, lost to the user.
-long ErasedFarFromEntities(const BitPicture& page, const Erasure& e) {
+// The ink a conversion erased farther than half the pen and `margin` px from every line, arc and
+// circle and `margin` px from every SOLID: ink no entity stands for, lost to the user.
+long ErasedFarFromEntities(const BitPicture& page, const Erasure& e, double margin = 1.5) {
   Figure reach = FigureOf(e.conversion.entities);
-  for (Stroke& s : reach.strokes) s.width += 3;
-  for (ArcStroke& a : reach.arcs) a.width += 3;
-  for (Ring& r : reach.rings) r.width += 3;
+  for (Stroke& s : reach.strokes) s.width += 2 * margin;
+  for (ArcStroke& a : reach.arcs) a.width += 2 * margin;
+  for (Ring& r : reach.rings) r.width += 2 * margin;
   for (const Polygon& p : reach.polygons) {
     for (std::size_t i = 0, j = p.size() - 1; i < p.size(); j = i++)
-      reach.strokes.push_back({p[j].first, p[j].second, p[i].first, p[i].second, 3});
+      reach.strokes.push_back({p[j].first, p[j].second, p[i].first, p[i].second, 2 * margin});
   }
   const BitPicture near = Render(reach, int(page.columns), int(page.rows));
   long far = 0;
@@ -276,6 +276,30 @@ TEST_F(ShapesCutByStrokes, ABeamsLineRunsOnToTheBeamsEnd) {
   ASSERT_EQ(e.conversion.answer, 0);
   EXPECT_LE(ErasedFarFromEntities(page, e), 200);
   EXPECT_EQ(CutShapes(Page{score.strokes, score.columns, score.rows, score.shapes, {}}, 0), "");
+}
+
+}  // namespace
+
+}  // namespace r2vtool_shapes_cut_by_strokes_test
+
+namespace r2vtool_shapes_cut_by_strokes_test {
+
+namespace {
+
+// A bold word of the invoice form of the shared real pages (200 dpi): recognition writes a
+// letter's heavy stem as filled triangles that stop short of the letter's diagonal and arch, and
+// the letter, a filled shape whose core the triangles cover the most of, was taken whole with
+// that ink beyond them (21 px farther than 2.5 px from every entity; a scan's ragged edge pixel
+// may lie just beyond a triangle's rounded edge).
+TEST_F(ShapesCutByStrokes, ABoldLettersInkBeyondTheSolidsDrawingItStays) {
+  const std::string form = std::string(JOV_SHARED_DIR) + "/testdata/real/ccitt3.tif";
+  if (!std::filesystem::exists(form) || !ToolAvailable("tifftopnm") || !ToolAvailable("pamcut"))
+    GTEST_SKIP() << "needs " << form << " (the shared sample pages) and netpbm";
+  const auto word = PbmFromCommand("tifftopnm '" + form + "' 2>/dev/null | pamcut 980 780 100 70");
+  ASSERT_TRUE(word.has_value());
+  const Erasure e = ConvertAndErase(*word, 200);
+  ASSERT_EQ(e.conversion.answer, 0);
+  EXPECT_EQ(ErasedFarFromEntities(*word, e, 2.5), 0);
 }
 
 }  // namespace

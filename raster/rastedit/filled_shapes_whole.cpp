@@ -137,7 +137,6 @@ struct Core {
   std::size_t taken = 0, left = 0, beyond = 0;
   int paint = -1;  // 1 take the shape whole, 0 leave it whole, -1 leave it as it is
   bool drawn = false;  // of the band, taken whole since solids or the entities' bodies cover it
-  bool whole = false;  // keeping its pieces beyond the bodies would cut a core: none are kept
 };
 
 // Finds the window's cores (ink at least kFilledDepth from white, joined 8-wise), naming each
@@ -224,11 +223,13 @@ void Claims(Window& w) {
   }
 }
 
-// Marks whole each shape where keeping its pieces would cut a core of the scanned ink: the
-// pieces' depths were read with pin-holes filled, so a core of the page itself may lie partly
-// in a piece and partly under the bodies. Only the spans are read (every square of a shape's
-// core lies in them).
-void MarkShapesWhoseCoresPiecesCut(const TPicture* selection, std::vector<Core>& cores, Window& w) {
+// Numbers the cores of the scanned ink (pin-holes white, as the page shows it; joined 8-wise)
+// in the spans from 1, answering each pixel's core (0 for none) and in `sizes` each core's pixels.
+// The pieces' depths were read with pin-holes filled, so a core of the page itself may lie partly
+// in a piece and partly under the bodies. Only the spans are read (every square of a shape's core
+// lies in them).
+std::vector<std::int32_t> PageCores(const TPicture* selection, const Window& w,
+                                    std::vector<std::size_t>& sizes) {
   std::vector<std::uint8_t> depth(w.depth.size(), 0);
   auto get = [&](int x, int y) -> int {
     if (y < 0 || y >= w.rows || x < w.from[std::size_t(y)] || x > w.to[std::size_t(y)]) return 0;
@@ -249,30 +250,73 @@ void MarkShapesWhoseCoresPiecesCut(const TPicture* selection, std::vector<Core>&
       here = std::uint8_t(std::min(int(here), d + 1));
     }
   }
-  std::vector<std::size_t> core;
+  std::vector<std::int32_t> core(depth.size(), 0);
+  sizes.assign(1, 0);
+  std::vector<std::size_t> stack;
   for (int y = 0; y < w.rows; ++y) {
     for (int x = w.from[std::size_t(y)]; x <= w.to[std::size_t(y)]; ++x) {
-      if (depth[w.at(x, y)] < kFilledDepth) continue;
-      // The core's pixels are cleared as they are gathered, so that each core is read once.
-      core.assign(1, w.at(x, y));
-      depth[core[0]] = 0;
-      std::size_t kept = 0;
-      for (std::size_t k = 0; k < core.size(); ++k) {
-        const int px = int(core[k] % std::size_t(w.columns)), py = int(core[k] / std::size_t(w.columns));
-        kept += w.kept[core[k]];
+      if (get(x, y) < kFilledDepth || core[w.at(x, y)] != 0) continue;
+      const std::int32_t number = std::int32_t(sizes.size());
+      sizes.push_back(0);
+      stack.assign(1, w.at(x, y));
+      core[stack[0]] = number;
+      while (!stack.empty()) {
+        const std::size_t i = stack.back();
+        stack.pop_back();
+        ++sizes.back();
+        const int px = int(i % std::size_t(w.columns)), py = int(i / std::size_t(w.columns));
         for (int ny = std::max(0, py - 1); ny <= std::min(w.rows - 1, py + 1); ++ny) {
           for (int nx = std::max(0, px - 1); nx <= std::min(w.columns - 1, px + 1); ++nx) {
-            if (get(nx, ny) < kFilledDepth) continue;
-            depth[w.at(nx, ny)] = 0;
-            core.push_back(w.at(nx, ny));
+            if (get(nx, ny) < kFilledDepth || core[w.at(nx, ny)] != 0) continue;
+            core[w.at(nx, ny)] = number;
+            stack.push_back(w.at(nx, ny));
           }
         }
       }
-      if (kCutShare * kept < core.size() || kCutShare * (core.size() - kept) < core.size()) continue;
-      for (const std::size_t i : core) {
-        if (w.owner[i] >= 0 && w.depth[i] >= 2) cores[std::size_t(w.owner[i])].whole = true;
-      }
     }
+  }
+  return core;
+}
+
+// Gives up each piece of the kept ink (joined 8-wise) that holds pixels of a core of the scanned
+// ink that keeping them would cut: a tenth or more of the core kept and a tenth or more taken.
+// Giving a piece up may leave another core cut that it held a part of, so this repeats until no
+// core is; the other pieces of the shape (a rim elsewhere along a row of touching letters) stay.
+void GiveUpPiecesCuttingCores(const TPicture* selection, Window& w) {
+  std::vector<std::size_t> sizes;
+  const std::vector<std::int32_t> core = PageCores(selection, w, sizes);
+  std::vector<std::size_t> kept, piece;
+  std::vector<char> cut;
+  for (;;) {
+    kept.assign(sizes.size(), 0);
+    for (std::size_t i = 0; i < core.size(); ++i) kept[std::size_t(core[i])] += w.kept[i];
+    cut.assign(sizes.size(), 0);
+    bool any = false;
+    for (std::size_t c = 1; c < sizes.size(); ++c) {
+      cut[c] = kCutShare * kept[c] >= sizes[c] && kCutShare * (sizes[c] - kept[c]) >= sizes[c];
+      any = any || cut[c];
+    }
+    if (!any) return;
+    // Pixels being gathered into a piece are marked 2, those of a piece that stays 3.
+    for (std::size_t start = 0; start < w.kept.size(); ++start) {
+      if (w.kept[start] != 1) continue;
+      piece.assign(1, start);
+      w.kept[start] = 2;
+      bool cuts = false;
+      for (std::size_t k = 0; k < piece.size(); ++k) {
+        const int px = int(piece[k] % std::size_t(w.columns)), py = int(piece[k] / std::size_t(w.columns));
+        cuts = cuts || cut[std::size_t(core[piece[k]])];
+        for (int ny = std::max(0, py - 1); ny <= std::min(w.rows - 1, py + 1); ++ny) {
+          for (int nx = std::max(0, px - 1); nx <= std::min(w.columns - 1, px + 1); ++nx) {
+            if (w.kept[w.at(nx, ny)] != 1) continue;
+            w.kept[w.at(nx, ny)] = 2;
+            piece.push_back(w.at(nx, ny));
+          }
+        }
+      }
+      for (const std::size_t i : piece) w.kept[i] = cuts ? 0 : 3;
+    }
+    for (std::uint8_t& k : w.kept) k = k == 3;
   }
 }
 
@@ -296,11 +340,7 @@ void KeepPiecesNothingDraws(const TPicture* selection, const TPicture* bodies,
       any = true;
     }
   }
-  if (!any) return;
-  MarkShapesWhoseCoresPiecesCut(selection, cores, w);
-  for (std::size_t i = 0; i < w.kept.size(); ++i) {
-    if (w.kept[i] && cores[std::size_t(w.owner[i])].whole) w.kept[i] = 0;
-  }
+  if (any) GiveUpPiecesCuttingCores(selection, w);
 }
 
 // Decides each shape whose core starts in rows first .. last - 1 of the picture, and marks in

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/cr2vlib/cr2vlib_fixture.h"
@@ -93,6 +95,46 @@ TEST_F(PiecesNothingDrawsTest, TheRimOfABoldRingBeyondItsCirclesBodyStays) {
       EXPECT_EQ(ErasedFarFromEveryEntity(page, e), 0) << what;
       EXPECT_EQ(OverInkThatStays(page, e), "") << what;
     }
+  }
+}
+
+}  // namespace
+
+}  // namespace r2vtool_pieces_nothing_draws_test
+
+namespace r2vtool_pieces_nothing_draws_test {
+
+namespace {
+
+// A heavy "D" touching the "E" after it (pens of 12 and 13.5 px at 300 dpi), as bold words
+// stand: the two letters make one filled shape, whose ink beyond the entities' bodies stays.
+// Where keeping some of it would cut a core of the page's ink, every piece of the shape went
+// with it, the corners of the "D" past its bowl's circle too (5 and 9 px of these ragged scans).
+// Now only the pieces that would cut a core go.
+TEST_F(PiecesNothingDrawsTest, AShapesPiecesStayWhereAnotherPieceOfItWouldCutACore) {
+  for (const auto& [pen, seed] : {std::pair{12.0, 7u}, {13.5, 1u}}) {
+    const double height = 3.6 * pen + 9, width = 0.75 * height, bowl = height / 4;
+    const double top = 20 + pen / 2, bottom = 20 + height - pen / 2, middle = (top + bottom) / 2;
+    Figure f;
+    const double dl = 20 + pen / 2, dr = 20 + width - pen / 2;
+    f.strokes.push_back({dl, top, dl, bottom, pen});
+    f.strokes.push_back({dl, top, dr - bowl, top, pen});
+    f.strokes.push_back({dl, bottom, dr - bowl, bottom, pen});
+    f.arcs.push_back({dr - bowl, middle, (bottom - top) / 2, -std::numbers::pi / 2,
+                      std::numbers::pi / 2, pen});
+    const double el = 20 + width + 0.555 + pen / 2, er = el + width - pen;
+    f.strokes.push_back({el, top, el, bottom, pen});
+    f.strokes.push_back({el, top, er, top, pen});
+    f.strokes.push_back({el, middle, er - pen, middle, pen});
+    f.strokes.push_back({el, bottom, er, bottom, pen});
+    const BitPicture page = RaggedEdges(Render(f, 150, 110), seed);
+    const Erasure e = ConvertAndErase(page, 300, CommandSettings());
+    // The "D" alone, left of the "E"'s stem.
+    BitPicture d = page;
+    for (std::uint32_t y = 0; y < d.rows; ++y) {
+      for (std::uint32_t x = std::uint32_t(el - pen / 2 - 1); x < d.columns; ++x) d.set(x, y, 0);
+    }
+    EXPECT_EQ(ErasedFarFromEveryEntity(d, e), 0) << "pen " << pen;
   }
 }
 

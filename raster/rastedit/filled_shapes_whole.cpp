@@ -326,7 +326,7 @@ void GiveUpPiecesCuttingCores(const TPicture* selection, Window& w) {
 // foot past the bowl it meets, a letter's arch past the solids of its stem) is ink no entity
 // stands for: it stays, since erasing it would lose it.
 void KeepPiecesNothingDraws(const TPicture* selection, const TPicture* bodies,
-                            std::vector<Core>& cores, Window& w) {
+                            const std::vector<Core>& cores, Window& w) {
   w.kept.assign(w.depth.size(), 0);
   if (std::none_of(cores.begin(), cores.end(), [](const Core& c) { return c.drawn; })) return;
   bool any = false;

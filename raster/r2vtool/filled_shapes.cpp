@@ -77,6 +77,10 @@ constexpr int kFewestHoles = 4;
 // Two strokes this many pixels apart or nearer are close parallel strokes whose ragged edges
 // may bridge the gap between them.
 constexpr int kCloseGap = 5;
+// Two sides of a wave's crest leave it within this angle of each other.
+constexpr double kCrestAngle = std::numbers::pi / 6;
+// A scan's ragged edge reaches this many pixels beyond a stroke's pen.
+constexpr double kCrestRagged = 1;
 // A plain line this many pixels wide or wider is a thick stroke whose ends are brought onto its
 // ink's round ends; within how many pens beyond its end that ink must end.
 constexpr double kThickPen = 4;
@@ -1369,6 +1373,8 @@ struct Walk {
       if (!corners.empty() &&
           ThinStrokesOverGaps(scanned != nullptr ? scanned : picture, pixels, corners))
         continue;
+      if (!corners.empty() && line.AtEnd(from, to) && RunSidesOnToCrest(line, from, corners))
+        continue;
       wrote = true;
       if (!corners.empty()) {
         // Written whole: filled triangles fanned out from its first corner take the shape,
@@ -1387,6 +1393,115 @@ struct Walk {
     for (int j = from; (firm || wrote) && j <= to; ++j) {
       for (const int k : samples[std::size_t(j)].met) dropped.push_back(k);
     }
+  }
+
+  // Where the shape at the line's end is the crest of a thin wave, its two sides run on into it,
+  // and answers true. The crest is two thin strokes closing in on their tip, their ragged edges
+  // filling the white between them there: the line and another plain line, both thinner than
+  // kThickPen, leave it within kCrestAngle of each other, the other ending in the shape or short
+  // of it on its own axis. Both run on, over ink all the way and never back, to the shape's tip
+  // (its corner farthest out between their two directions) where every corner of the shape lies
+  // within the pen and kCrestRagged pixels of one of the two so run on; else, where a crest
+  // rounds off wider than two pens, each runs on along its own axis as far as the shape reaches
+  // within that of it, when every corner lies so near one of the two. Run on, the two lines take
+  // the crest's ink, and no filled shape is written there.
+  bool RunSidesOnToCrest(const LineAlong& line, int from, const std::vector<R2vPoint>& corners) {
+    if (!(2 * line.half < kThickPen)) return false;
+    const bool atStart = from <= kEndReach * (line.half + kStray);
+    const CrestSide side{atStart ? line.a : line.b,
+                         atStart ? line.b : line.a,
+                         {atStart ? line.u.x : -line.u.x, atStart ? line.u.y : -line.u.y},
+                         line.half + kStray + kCrestRagged};
+    for (const int k : places.At(side.end.x, side.end.y)) {
+      const R2vPrimitive& other = primitives[std::size_t(k)];
+      if (k == line.self || (other.kind & 15) != 1 || (other.kind & 16) != 0) continue;
+      const R2vPoint p = Corner(other, 0), q = Corner(other, 1);
+      const double length = std::hypot(q.x - p.x, q.y - p.y);
+      if (!(length > 0 && Width(other, 4) < kThickPen)) continue;
+      const double reach = Width(other, 4) / 2 + kStray;
+      for (const int end : {0, 1}) {
+        const CrestSide second{end == 0 ? p : q,
+                               end == 0 ? q : p,
+                               {(q.x - p.x) / length * (end == 0 ? 1 : -1),
+                                (q.y - p.y) / length * (end == 0 ? 1 : -1)},
+                               reach + kCrestRagged};
+        if (!(second.away.x * side.away.x + second.away.y * side.away.y > std::cos(kCrestAngle)))
+          continue;
+        // The other side may end a few pixels short of the crest: its axis runs on into it.
+        bool meets = false;
+        for (double t = 0; t <= kEndReach * reach && !meets; ++t) {
+          meets = InsidePolygon(
+              corners, {second.end.x - second.away.x * t, second.end.y - second.away.y * t}, reach);
+        }
+        if (!meets) continue;
+        const R2vPoint out{-(side.away.x + second.away.x), -(side.away.y + second.away.y)};
+        R2vPoint tip = corners[0];
+        for (const R2vPoint& c : corners) {
+          if (c.x * out.x + c.y * out.y > tip.x * out.x + tip.y * out.y) tip = c;
+        }
+        std::pair<R2vPoint, R2vPoint> tips{tip, tip};
+        if (!(side.RunsOnTo(tip) && second.RunsOnTo(tip) && Covered(corners, side, second, tips)))
+          tips = {side.RunOn(corners), second.RunOn(corners)};
+        if (!Covered(corners, side, second, tips)) continue;
+        MoveEnd(line.self, atStart ? 0 : 1, tips.first);
+        MoveEnd(k, end, tips.second);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // A side of a crest: its end at the crest, its far end, the unit direction from the crest along
+  // it and how far off its axis the crest's corners may lie (its pen and a ragged edge).
+  struct CrestSide {
+    R2vPoint end, far, away;
+    double reach;
+    // Whether the point lies beyond the end, outwards.
+    bool RunsOnTo(R2vPoint p) const { return (end.x - p.x) * away.x + (end.y - p.y) * away.y > 0; }
+    // The end run on along the axis to the corner farthest out within reach of it (the end
+    // itself where none lies beyond).
+    R2vPoint RunOn(const std::vector<R2vPoint>& corners) const {
+      double most = 0;
+      for (const R2vPoint& c : corners) {
+        const double along = (end.x - c.x) * away.x + (end.y - c.y) * away.y;
+        const double across = (c.x - end.x) * away.y - (c.y - end.y) * away.x;
+        if (std::fabs(across) <= reach) most = std::max(most, along);
+      }
+      return {end.x - away.x * most, end.y - away.y * most};
+    }
+  };
+
+  // Whether the two sides run on to `tips` over ink, and every corner lies within reach of one
+  // of them so run on.
+  bool Covered(const std::vector<R2vPoint>& corners, const CrestSide& a, const CrestSide& b,
+               const std::pair<R2vPoint, R2vPoint>& tips) const {
+    return OnInk(tips.first, a.end) && OnInk(tips.second, b.end) &&
+           std::all_of(corners.begin(), corners.end(), [&](R2vPoint c) {
+             return DistanceToSegment(c, tips.first, a.far) <= a.reach ||
+                    DistanceToSegment(c, tips.second, b.far) <= b.reach;
+           });
+  }
+
+  // Whether ink lies within a pixel of every point on the way from a to b.
+  bool OnInk(R2vPoint a, R2vPoint b) const {
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    for (double t = 0; t <= length; t += 0.5) {
+      const double f = length > 0 ? t / length : 0;
+      const R2vPoint c{a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f};
+      bool ink = false;
+      for (int dy = -1; dy <= 1 && !ink; ++dy) {
+        for (int dx = -1; dx <= 1 && !ink; ++dx) ink = Black({c.x + dx, c.y + dy});
+      }
+      if (!ink) return false;
+    }
+    return true;
+  }
+
+  void MoveEnd(int k, int end, R2vPoint to) {
+    std::int32_t* d = primitives[std::size_t(k)].data;
+    d[2 * end] = std::int32_t(std::lround(to.x * kUnit));
+    d[2 * end + 1] = std::int32_t(std::lround(to.y * kUnit));
+    places.Add(primitives, k, true);
   }
 
   // A short thick bar leaving the line on one side (a stem meeting it at a slant) is a stroke,

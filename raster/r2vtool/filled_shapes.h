@@ -29,6 +29,9 @@
 // Thin strokes a few pixels apart whose ragged edges bridge the white between them (a dense wave
 // of a thin pen) are no filled shape either: ink with no pixel inked all round, whose polygon
 // holds the scan's white paper on more than a fifth of its pixels, is left to the other passes.
+// Nor is the crest where two thin sides of such a wave close in on their tip, the ragged edges
+// filling the wedge between them: where the shape lies within the pens of the two sides run on
+// into it, over ink, they are run on and nothing else is written there.
 // The filled triangles of recognition over such a shape give way, and so do lines lying wholly
 // inside it or no longer than 2.5 pens (the strokes a thick filled shape is traced into). Those
 // left standing are fitted anew to the ink about them that no other primitive takes, where it

@@ -5,6 +5,7 @@
 // were: shapes_cut_by_strokes_test.cpp and filled_shapes_test.cpp keep them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -51,6 +52,31 @@ TEST_F(ThinStrokesNoFilledShapes, ADenseThinWaveIsWrittenWithoutFilledTriangles)
     for (const Entity& en : e.conversion.entities) solids += en.kind == 4;
     EXPECT_EQ(solids, 0) << "pen " << c.pen << ", white " << c.white << ", amplitude "
                          << c.amplitude << ", seed " << c.seed;
+  }
+}
+
+// Where a wave's two sides close in on a crest, the scan's ragged edges fill the wedge between
+// them solid and the sides stop a few pixels short of its tip: the crest's ink spread beyond
+// each side's stroke, filled its hull and was written as filled triangles (1 or 2 a wave here).
+// The sides run on into the crest instead, over its ink and nowhere over white.
+TEST_F(ThinStrokesNoFilledShapes, AWaveCrestIsTakenByItsSidesNotFilledTriangles) {
+  struct Case {
+    double pen, white, amplitude;
+    unsigned seed;
+  };
+  for (const Case& c : {Case{1.5, 3.0, 30, 3}, Case{2.0, 6.0, 30, 2}, Case{1.5, 6.0, 50, 1}}) {
+    const BitPicture page =
+        RaggedEdges(Render(Wave(c.pen, c.white, c.amplitude), 460, int(c.amplitude) + 40), c.seed);
+    const Erasure e = ConvertAndErase(page, 300);
+    ASSERT_EQ(e.conversion.answer, 0);
+    int solids = 0;
+    double overWhite = 0;
+    for (const Entity& en : e.conversion.entities) {
+      solids += en.kind == 4;
+      overWhite = std::max(overWhite, LongestOverWhite(en, page));
+    }
+    EXPECT_EQ(solids, 0) << "pen " << c.pen << ", white " << c.white << ", seed " << c.seed;
+    EXPECT_LE(overWhite, 1.0) << "pen " << c.pen << ", white " << c.white << ", seed " << c.seed;
   }
 }
 

@@ -159,7 +159,8 @@ std::optional<R2vPrimitive> ArcAlongBend(const R2vPrimitive& line, const Frame& 
                  end = f.At(length, b.At(half));
   R2vPrimitive p = line;
   const double sagitta = std::fabs(b.c2) * half * half;
-  if (sagitta < kR2vLeastSagitta || std::fabs(b.c2) < kBendErrors * b.c2Error) return std::nullopt;
+  if (sagitta < kR2vLeastSagitta || std::fabs(b.c2) < kBendErrors * b.c2Error)
+    return std::nullopt;
   const auto centre = CentreThrough(start, middle, end);
   if (!centre) return std::nullopt;
   const double radius = std::hypot(start.x - centre->x, start.y - centre->y);

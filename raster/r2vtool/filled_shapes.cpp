@@ -405,17 +405,6 @@ bool Accounts(const R2vPrimitive& p, R2vPoint q) {
   }
 }
 
-// The whole number nearest v, halves away from zero, exactly as std::round (the sign of a zero
-// included), without the library call: the walks round every pixel they ask about. Below 2^52
-// the fraction a truncation leaves is exact.
-double RoundHalfAway(double v) {
-  const double magnitude = std::fabs(v);
-  if (!(magnitude < 0x1p52)) return std::round(v);
-  double whole = double(std::int64_t(magnitude));
-  if (magnitude - whole >= 0.5) whole += 1;
-  return std::copysign(whole, v);
-}
-
 // Pixel centres stand on whole coordinates.
 bool BlackAt(TPicture* picture, R2vPoint q) { return r2vInkAt(picture, q.x, q.y); }
 
@@ -525,7 +514,7 @@ struct Walk {
   // The primitive other than `self` that takes the pixel at q, or -1. Filled triangles that
   // recognition made take none: they are fitted again where a line runs through their shape.
   int Other(R2vPoint q, int self) const {
-    const R2vPoint centre{RoundHalfAway(q.x), RoundHalfAway(q.y)};
+    const R2vPoint centre{r2vRoundHalfAway(q.x), r2vRoundHalfAway(q.y)};
     for (const int i : places.At(centre.x, centre.y)) {
       // Most primitives of a cell lie clear of the pixel: their boxes, kept together, tell first.
       if (!places.Near(i, centre)) continue;
@@ -568,7 +557,7 @@ struct Walk {
       const int other = Other(q, self);
       if (other < 0) {
         ++side.beyond;
-        found.push_back({RoundHalfAway(q.x), RoundHalfAway(q.y)});
+        found.push_back({r2vRoundHalfAway(q.x), r2vRoundHalfAway(q.y)});
         others = 0;
         continue;
       }
@@ -746,7 +735,8 @@ struct Walk {
       std::vector<R2vPoint> seeds;
       for (double t = 0; t <= length; ++t) {
         const double f = length > 0 ? t / length : 0;
-        seeds.push_back({std::round(a.x + (b.x - a.x) * f), std::round(a.y + (b.y - a.y) * f)});
+        seeds.push_back(
+            {r2vRoundHalfAway(a.x + (b.x - a.x) * f), r2vRoundHalfAway(a.y + (b.y - a.y) * f)});
       }
       const std::vector<R2vPoint> pixels = LoneInk(seeds, seen);
       if (pixels.empty() || TouchesOther(pixels, -1)) continue;

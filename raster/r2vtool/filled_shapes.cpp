@@ -793,12 +793,17 @@ struct Walk {
     }
   }
 
-  // Whether a black pixel beside the shape's pixels is another primitive's.
+  // Whether a black pixel beside the shape's pixels is another primitive's. Inside the shape a
+  // pixel lies beside up to four of its pixels: it is asked about once (what takes it hangs on
+  // its centre alone).
   bool TouchesOther(const std::vector<R2vPoint>& pixels, int self) const {
+    R2vPixelSet asked;
     for (const R2vPoint& q : pixels) {
       for (const R2vPoint step : {R2vPoint{1, 0}, R2vPoint{-1, 0}, R2vPoint{0, 1}, R2vPoint{0, -1}}) {
         const R2vPoint r{q.x + step.x, q.y + step.y};
-        if (Black(r) && Other(r, self) >= 0) return true;
+        if (!Black(r) || !asked.Insert(Key({r2vRoundHalfAway(r.x), r2vRoundHalfAway(r.y)})))
+          continue;
+        if (Other(r, self) >= 0) return true;
       }
     }
     return false;

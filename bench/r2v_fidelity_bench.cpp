@@ -947,20 +947,38 @@ void PrintPairs(const char* title, const PairScore& s) {
 }
 
 int EntityCount = 0;
-int CountEntity(int, void*) {
+// A digest of the entities handed out, in order (kinds and words, FNV-1a), so that a change meant
+// to leave the conversion as it was can show that it did.
+std::uint64_t EntityDigest = 0;
+int CountEntity(int kind, void* data) {
   ++EntityCount;
+  const auto fold = [](std::uint32_t word) {
+    for (int k = 0; k < 4; ++k)
+      EntityDigest = (EntityDigest ^ (word >> (8 * k) & 0xFF)) * 0x100000001B3ull;
+  };
+  fold(std::uint32_t(kind));
+  static constexpr int kWords[] = {0, 5, 8, 4, 6};
+  const int basic = kind & 15;
+  if (data != nullptr && basic >= 1 && basic <= 4) {
+    const auto* w = static_cast<const std::int32_t*>(data);
+    for (int i = 0; i < kWords[basic]; ++i) fold(std::uint32_t(w[i]));
+  }
   return 1;
 }
 
-// One conversion of the E-size page: wall and processor seconds, entities and the answer.
+// One conversion of the E-size page: wall and processor seconds, entities, their digest and the
+// answer.
 struct EsizeRound {
   double seconds, cpuSeconds;
-  int entities, answer;
+  int entities;
+  std::uint64_t digest;
+  int answer;
 };
 
 EsizeRound ConvertEsize(const RunOptions& options) {
   const shared_pages::Page& esize = shared_pages::Esize();
   EntityCount = 0;
+  EntityDigest = 0xCBF29CE484222325ull;
   const std::clock_t cpuStart = std::clock();
   const auto start = std::chrono::steady_clock::now();
   geoPolyline none{};
@@ -968,7 +986,7 @@ EsizeRound ConvertEsize(const RunOptions& options) {
       rastCadR2v(esize.picture, 10.0, 0, 10.0, 0, 1, options.promoteAlignments, CountEntity, &none,
                  options.junctionCleanup, 0, options.lineStyles, options.gapLimit);
   return {SecondsSince(start), double(std::clock() - cpuStart) / CLOCKS_PER_SEC, EntityCount,
-          answer};
+          EntityDigest, answer};
 }
 
 void PrintDrawingSheets(const RunOptions& options) {
@@ -1011,9 +1029,10 @@ int main() {
     if (std::string(only) == "esize") {
       shared_pages::Esize();  // read before anything is timed
       const EsizeRound round = ConvertEsize(options);
-      std::printf("E-size page converted: %.2f s (%.2f s of processor time), %d entities, "
-                  "answer %d\n",
-                  round.seconds, round.cpuSeconds, round.entities, round.answer);
+      std::printf("E-size page converted: %.2f s (%.2f s of processor time), %d entities "
+                  "(digest %016llx), answer %d\n",
+                  round.seconds, round.cpuSeconds, round.entities,
+                  static_cast<unsigned long long>(round.digest), round.answer);
     }
     if (std::string(only) == "pairs") {
       PrintPairs("Close parallel lines among others, ragged, 300 dpi", ScorePairs(300, true, false));

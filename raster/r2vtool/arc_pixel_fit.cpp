@@ -38,14 +38,13 @@ constexpr double kEndRadiusShare = 0.1;
 // Each round takes the band about the circle of the round before.
 constexpr int kRounds = 3;
 constexpr int kNewtonSteps = 30;
-// Bending straight pieces: the band's margin in pixels beyond the half pen, the fewest pixels,
-// the least sagitta (px), the longest radius per length, how much closer to the circle than to
+// Bending straight pieces (beyond the least sagitta): the band's margin in pixels beyond the half
+// pen, the fewest pixels, the longest radius per length, how much closer to the circle than to
 // the line the pixels must lie (mean square, px^2, and ratio), and how far beyond a clean pen's
 // own spread (pen^2 / 12) they may scatter about the circle (px^2): pixels of strokes meeting
 // the piece's ends scatter more and keep it straight.
 constexpr double kBendMargin = 2;
 constexpr std::size_t kFewestBendPixels = 10;
-constexpr double kLeastSagitta = 0.6;
 constexpr double kLongestBendRadius = 2.5;
 constexpr double kBendGain = 0.03;
 constexpr double kBendRatio = 0.9;
@@ -382,7 +381,7 @@ bool BendLine(TPicture* picture, VrRecord* line, Scratch& scratch) {
   // A circle under half the pen is a blob of the stroke, no arc of it.
   if (!(frame.radius >= line->width / 10.0)) return false;
   const double sagitta = frame.radius - std::sqrt(frame.radius * frame.radius - chordHalf * chordHalf);
-  if (sagitta < kLeastSagitta) return false;
+  if (sagitta < kR2vLeastSagitta) return false;
   // The straight piece runs along the stroke's best line, which stands off the arc's ends by
   // up to two thirds of the sagitta.
   const double endTolerance = std::max(kEndTolerance, sagitta);

@@ -7,6 +7,7 @@
 #include <numbers>
 #include <optional>
 
+#include "raster/r2vtool/arc_pixel_fit.h"
 #include "raster/r2vtool/ink_at.h"
 #include "raster/r2vtool/r2v_point.h"
 #include "raster/rastedit/conversion_footprint.h"
@@ -27,9 +28,6 @@ constexpr double kFollowedShare = 0.85;
 // Pixels: the root mean square of the middles about their bend, beyond a quarter pen, that a
 // ragged edge leaves.
 constexpr double kRaggedSpread = 0.5;
-// Pixels of sagitta that make a bend an arc (as when straight pieces are bent to arcs); a
-// straighter stroke is no chord of a curve.
-constexpr double kLeastSagitta = 0.6;
 // Standard errors the bend must stand out by from the middles' scatter: a ragged edge alone
 // bends a short straight piece by as much as a gentle arc bends a long one.
 constexpr double kBendErrors = 3;
@@ -161,7 +159,8 @@ std::optional<R2vPrimitive> ArcAlongBend(const R2vPrimitive& line, const Frame& 
                  end = f.At(length, b.At(half));
   R2vPrimitive p = line;
   const double sagitta = std::fabs(b.c2) * half * half;
-  if (sagitta < kLeastSagitta || std::fabs(b.c2) < kBendErrors * b.c2Error) return std::nullopt;
+  if (sagitta < kR2vLeastSagitta || std::fabs(b.c2) < kBendErrors * b.c2Error)
+    return std::nullopt;
   const auto centre = CentreThrough(start, middle, end);
   if (!centre) return std::nullopt;
   const double radius = std::hypot(start.x - centre->x, start.y - centre->y);

@@ -409,17 +409,6 @@ bool Accounts(const R2vPrimitive& p, R2vPoint q) {
   }
 }
 
-// The whole number nearest v, halves away from zero, exactly as std::round (the sign of a zero
-// included), without the library call: the walks round every pixel they ask about. Below 2^52
-// the fraction a truncation leaves is exact.
-double RoundHalfAway(double v) {
-  const double magnitude = std::fabs(v);
-  if (!(magnitude < 0x1p52)) return std::round(v);
-  double whole = double(std::int64_t(magnitude));
-  if (magnitude - whole >= 0.5) whole += 1;
-  return std::copysign(whole, v);
-}
-
 // Pixel centres stand on whole coordinates.
 bool BlackAt(TPicture* picture, R2vPoint q) { return r2vInkAt(picture, q.x, q.y); }
 
@@ -529,7 +518,7 @@ struct Walk {
   // The primitive other than `self` that takes the pixel at q, or -1. Filled triangles that
   // recognition made take none: they are fitted again where a line runs through their shape.
   int Other(R2vPoint q, int self) const {
-    const R2vPoint centre{RoundHalfAway(q.x), RoundHalfAway(q.y)};
+    const R2vPoint centre{r2vRoundHalfAway(q.x), r2vRoundHalfAway(q.y)};
     for (const int i : places.At(centre.x, centre.y)) {
       // Most primitives of a cell lie clear of the pixel: their boxes, kept together, tell first.
       if (!places.Near(i, centre)) continue;
@@ -572,7 +561,7 @@ struct Walk {
       const int other = Other(q, self);
       if (other < 0) {
         ++side.beyond;
-        found.push_back({RoundHalfAway(q.x), RoundHalfAway(q.y)});
+        found.push_back({r2vRoundHalfAway(q.x), r2vRoundHalfAway(q.y)});
         others = 0;
         continue;
       }
@@ -750,7 +739,8 @@ struct Walk {
       std::vector<R2vPoint> seeds;
       for (double t = 0; t <= length; ++t) {
         const double f = length > 0 ? t / length : 0;
-        seeds.push_back({std::round(a.x + (b.x - a.x) * f), std::round(a.y + (b.y - a.y) * f)});
+        seeds.push_back(
+            {r2vRoundHalfAway(a.x + (b.x - a.x) * f), r2vRoundHalfAway(a.y + (b.y - a.y) * f)});
       }
       const std::vector<R2vPoint> pixels = LoneInk(seeds, seen);
       if (pixels.empty() || TouchesOther(pixels, -1)) continue;
@@ -807,12 +797,17 @@ struct Walk {
     }
   }
 
-  // Whether a black pixel beside the shape's pixels is another primitive's.
+  // Whether a black pixel beside the shape's pixels is another primitive's. Inside the shape a
+  // pixel lies beside up to four of its pixels: it is asked about once (what takes it hangs on
+  // its centre alone).
   bool TouchesOther(const std::vector<R2vPoint>& pixels, int self) const {
+    R2vPixelSet asked;
     for (const R2vPoint& q : pixels) {
       for (const R2vPoint step : {R2vPoint{1, 0}, R2vPoint{-1, 0}, R2vPoint{0, 1}, R2vPoint{0, -1}}) {
         const R2vPoint r{q.x + step.x, q.y + step.y};
-        if (Black(r) && Other(r, self) >= 0) return true;
+        if (!Black(r) || !asked.Insert(Key({r2vRoundHalfAway(r.x), r2vRoundHalfAway(r.y)})))
+          continue;
+        if (Other(r, self) >= 0) return true;
       }
     }
     return false;

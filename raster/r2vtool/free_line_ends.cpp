@@ -495,7 +495,8 @@ bool BlackBetween(TPicture* picture, R2vPoint p, R2vPoint q) {
   const int steps = int(std::ceil(2 * std::hypot(q.x - p.x, q.y - p.y)));
   for (int i = 0; i <= steps; ++i) {
     const double t = steps > 0 ? double(i) / steps : 0;
-    const double point[2] = {std::round(p.x + (q.x - p.x) * t), std::round(p.y + (q.y - p.y) * t)};
+    const double point[2] = {r2vRoundHalfAway(p.x + (q.x - p.x) * t),
+                             r2vRoundHalfAway(p.y + (q.y - p.y) * t)};
     if (point[0] < 0 || point[1] < 0 || point[0] >= double(picture->columns) ||
         point[1] >= double(picture->rows) || GetPixelAtTPicture(picture, point) == 0)
       return false;

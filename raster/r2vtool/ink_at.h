@@ -8,6 +8,17 @@
 #include "raster/picture/mask_tables.h"
 #include "raster/picture/tpicture.h"
 
+// The whole number nearest v, halves away from zero, exactly as std::round (the sign of a zero
+// included), without the library call: the walks round every position they ask about. Below 2^52
+// the fraction a truncation leaves is exact.
+inline double r2vRoundHalfAway(double v) {
+  const double magnitude = std::fabs(v);
+  if (!(magnitude < 0x1p52)) return std::round(v);
+  double whole = double(std::int64_t(magnitude));
+  if (magnitude - whole >= 0.5) whole += 1;
+  return std::copysign(whole, v);
+}
+
 // Whether the pixel at (column, row) is black, given the slot of the tile holding it.
 inline bool r2vInkInSlot(TileSlot slot, std::uint32_t column, std::uint32_t row) {
   if (SlotIsWhite(slot)) return false;
@@ -76,7 +87,7 @@ inline int r2vInkWithin(const TPicture* picture, double x, double y, double reac
   int black = 0;
   for (int dy = -2; dy <= 2; ++dy) {
     for (int dx = -2; dx <= 2; ++dx) {
-      const double px = std::round(x) + dx, py = std::round(y) + dy;
+      const double px = r2vRoundHalfAway(x) + dx, py = r2vRoundHalfAway(y) + dy;
       black += std::hypot(px - x, py - y) <= reach && r2vInkAt(picture, px, py);
     }
   }

@@ -10,23 +10,10 @@
 
 namespace {
 
-// Whether pixels first .. last of the row all lie in the picture and are black, read a tile's word
-// at a time.
-bool RunOfInk(const TPicture* p, int row, int first, int last) {
-  if (first < 0 || row < 0 || std::uint32_t(last) >= p->columns || std::uint32_t(row) >= p->rows)
-    return false;
-  for (int x = first; x <= last;) {
-    const std::uint32_t offset = std::uint32_t(x) % kTileSide;
-    const std::uint32_t length = std::min(kTileSide - offset, std::uint32_t(last - x + 1));
-    const TileSlot slot = p->rowDirectory[std::uint32_t(row) / kTileSide][std::uint32_t(x) / kTileSide];
-    if (SlotIsWhite(slot)) return false;
-    if (!SlotIsBlack(slot)) {
-      const std::uint32_t run = RunMask(offset, length);
-      if ((SlotTile(slot)->words[std::uint32_t(row) % kTileSide] & run) != run) return false;
-    }
-    x += int(length);
-  }
-  return true;
+// Whether the pixels of `run` (a mask of one tile's row) are all black in the slot's row.
+bool Covers(TileSlot slot, std::uint32_t row, std::uint32_t run) {
+  if (SlotIsWhite(slot) || SlotIsBlack(slot)) return SlotIsBlack(slot);
+  return (SlotTile(slot)->words[row % kTileSide] & run) == run;
 }
 
 std::int64_t Key(int x, int y) { return (std::int64_t(y) << 32) + std::uint32_t(x); }
@@ -51,8 +38,17 @@ bool r2vInFilledCore(const TPicture* p, int x, int y) {
     }
     return true;
   }
-  for (int dy = -reach; dy <= reach; ++dy) {
-    if (!RunOfInk(p, y + dy, x - reach, x + reach)) return false;
+  // Else each row of the square is read from the one or two tiles it crosses, their slots looked
+  // up once a row.
+  const std::uint32_t right = left + side - 1;
+  const std::uint32_t first = left / kTileSide, last = right / kTileSide;
+  const std::uint32_t firstRun =
+      RunMask(left % kTileSide, std::min(side, kTileSide - left % kTileSide));
+  const std::uint32_t lastRun = first == last ? 0 : RunMask(0, right % kTileSide + 1);
+  for (std::uint32_t row = top; row < top + side; ++row) {
+    const TileSlot* slots = p->rowDirectory[row / kTileSide];
+    if (!Covers(slots[first], row, firstRun) || (first != last && !Covers(slots[last], row, lastRun)))
+      return false;
   }
   return true;
 }

@@ -142,7 +142,8 @@ template <typename Visit>
 void InkAcross(const TPicture* scanned, const Sample& s, double half, Visit visit) {
   for (double d = 0; d <= half; d += kStep) {
     for (const double side : {-1.0, 1.0}) {
-      const double x = std::round(s.x - side * d * s.uy), y = std::round(s.y + side * d * s.ux);
+      const double x = r2vRoundHalfAway(s.x - side * d * s.uy);
+      const double y = r2vRoundHalfAway(s.y + side * d * s.ux);
       if (!r2vInkAt(scanned, x, y)) continue;
       visit(std::int64_t(x), std::int64_t(y));
       return;

@@ -11,6 +11,7 @@
 #include "raster/cr2vlib/vector_records.h"
 #include "raster/picture/pixel_access.h"
 #include "raster/r2vtool/centre_lines.h"
+#include "raster/r2vtool/ink_at.h"
 #include "raster/r2vtool/line_ends.h"
 #include "raster/r2vtool/stacked_stems.h"
 
@@ -49,15 +50,15 @@ bool Inked(TPicture* const pictures[2], R2vPoint p, R2vPoint u, double reach, do
   for (int i = 0; i < 2; ++i) {
     TPicture* picture = pictures[i];
     if (i == 1 && picture == pictures[0]) continue;
-    if (Black(picture, std::round(p.x), std::round(p.y))) return true;
+    if (Black(picture, r2vRoundHalfAway(p.x), r2vRoundHalfAway(p.y))) return true;
     // Without spread one pass along the normal is all there is to look at.
     const int passes = spread > 0 ? 1 : 0;
     for (int pass = -passes; pass <= passes; ++pass) {
       const double along = pass * spread;
       for (double t = 0; t <= reach + 0.25; t += 0.5) {
         for (const double side : {-t, t}) {
-          const double x = std::round(p.x + along * u.x + side * n.x);
-          const double y = std::round(p.y + along * u.y + side * n.y);
+          const double x = r2vRoundHalfAway(p.x + along * u.x + side * n.x);
+          const double y = r2vRoundHalfAway(p.y + along * u.y + side * n.y);
           if (std::hypot(x - p.x, y - p.y) <= reach && Black(picture, x, y)) return true;
         }
       }

@@ -83,7 +83,7 @@ std::vector<R2vPoint> InkOffLine(const TPicture* picture, const Segment& line, R
   std::unordered_set<std::int64_t> seen;
   std::vector<R2vPoint> found, stack;
   for (const R2vPoint& s : seeds) {
-    const R2vPoint q{std::round(s.x), std::round(s.y)};
+    const R2vPoint q{r2vRoundHalfAway(s.x), r2vRoundHalfAway(s.y)};
     if (off(q) && seen.insert(Key(q.x, q.y)).second) stack.push_back(q);
   }
   while (!stack.empty()) {

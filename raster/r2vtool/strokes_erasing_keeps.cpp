@@ -226,7 +226,7 @@ double KeptShare(const R2vPrimitive& stroke, const TPicture* ink, const TPicture
     int under = 0, staying = 0;
     double lastX = -1, lastY = -1;
     for (double d = -half; d <= half; d += kStep) {
-      const double x = std::round(s.x - d * s.uy), y = std::round(s.y + d * s.ux);
+      const double x = r2vRoundHalfAway(s.x - d * s.uy), y = r2vRoundHalfAway(s.y + d * s.ux);
       if ((x == lastX && y == lastY) || !r2vInkAt(ink, x, y)) continue;
       lastX = x, lastY = y;
       ++under;

@@ -427,6 +427,16 @@ bool PutPixels(TPicture* footprint, const std::vector<PixelXY>& pixels) {
   return true;
 }
 
+// Keeps the band's pixels beyond the edge for the end of the conversion, when the entities'
+// bodies over them are known (see TakeEdgesUnderBodies); those the footprint holds already are
+// passed over.
+void KeepBeyond(const TPicture* footprint, const std::vector<PixelXY>& pixels,
+                std::vector<std::pair<std::int64_t, std::int64_t>>& beyond) {
+  for (const PixelXY& pixel : pixels) {
+    if (!Black(footprint, pixel)) beyond.emplace_back(pixel.x, pixel.y);
+  }
+}
+
 // Where the ink under the sample lies across the line: the middle of the black run that holds
 // the centre-line's pixel, or else comes nearest it within the pen, clipped to the pen and a
 // pixel (pixels, to the right of the direction of travel). False where the pen meets no ink.
@@ -577,9 +587,10 @@ bool RunsBetweenTwoStrokes(TPicture* selection, double length, double halfWidth,
 // the samples' rounding may step over): a stroke runs close beside there, and what lies
 // across the white gap, or runs on over a bridge of edge pixels into it, is that stroke's.
 // Elsewhere such ink is a ragged edge pixel beyond a notch, or a speck. Ink of the band beyond
-// the edge goes to `beyond` (see kEdgeReach).
+// the edge joins `beyond` (see kEdgeReach).
 template <typename At>
-bool StrokeInk(TPicture* selection, TPicture* footprint, TPicture* beyond, double length,
+bool StrokeInk(TPicture* selection, TPicture* footprint,
+               std::vector<std::pair<std::int64_t, std::int64_t>>& beyond, double length,
                double halfWidth, At at) {
   const int steps = std::max(1, int(std::ceil(length * 2)));
   const int half = int(kBetweenWindow);  // samples either side of one, half a pixel apart
@@ -606,9 +617,8 @@ bool StrokeInk(TPicture* selection, TPicture* footprint, TPicture* beyond, doubl
     for (const int k : {0, 1}) {
       const std::size_t slot = 2 * (std::size_t(i) % slots) + std::size_t(k);
       const bool near = closeBeside(k, i);
-      if (!PutPixels(footprint, near ? close[slot] : loose[slot]) ||
-          (!near && !PutPixels(beyond, outside[slot])))
-        return false;
+      if (!PutPixels(footprint, near ? close[slot] : loose[slot])) return false;
+      if (!near) KeepBeyond(footprint, outside[slot], beyond);
     }
     return true;
   };
@@ -652,7 +662,9 @@ bool StrokeInk(TPicture* selection, TPicture* footprint, TPicture* beyond, doubl
       RayInk(met, end, connected, taken, takenOutside);
     }
   }
-  return PutPixels(footprint, taken) && PutPixels(beyond, takenOutside);
+  if (!PutPixels(footprint, taken)) return false;
+  KeepBeyond(footprint, takenOutside, beyond);
+  return true;
 }
 
 // The black runs across the sample (pixels up to `halfWidth + 1` either side) that come within
@@ -867,7 +879,6 @@ ConversionFootprint::ConversionFootprint(TPicture* selection)
     : picture_(selection != nullptr ? rastAllocRegisterImage(selection) : nullptr),
       solids_(selection != nullptr ? rastAllocRegisterImage(selection) : nullptr),
       bodies_(selection != nullptr ? rastAllocRegisterImage(selection) : nullptr),
-      beyond_(selection != nullptr ? rastAllocRegisterImage(selection) : nullptr),
       selection_(selection) {}
 
 ConversionFootprint::~ConversionFootprint() {
@@ -875,7 +886,6 @@ ConversionFootprint::~ConversionFootprint() {
   if (picture_ != nullptr) rastFreeImage(picture_);
   if (solids_ != nullptr) rastFreeImage(solids_);
   if (bodies_ != nullptr) rastFreeImage(bodies_);
-  if (beyond_ != nullptr) rastFreeImage(beyond_);
 }
 
 ReditEntityCallback ConversionFootprint::Record(ReditEntityCallback callback) {
@@ -1248,7 +1258,12 @@ bool ConversionFootprint::TakeArmsMeetingSides() const {
 // Every entity is drawn by now: the band's ink beyond the edge that some entity's body lies over
 // joins the footprint.
 bool ConversionFootprint::TakeEdgesUnderBodies() const {
-  return rastAndImage(beyond_, bodies_, 0) != 0 && rastOrImage(picture_, beyond_, 0) != 0;
+  for (const auto& [x, y] : beyond_) {
+    if (Black(bodies_, {x, y}) && !Black(picture_, {x, y}) &&
+        PutClippedSpan(picture_, y, x, x, 1) == 0)
+      return false;
+  }
+  return true;
 }
 
 int ConversionFootprint::ReturnUnaccounted(TPicture* selection, TPicture* work) const {

@@ -61,8 +61,7 @@ class ConversionFootprint {
   ConversionFootprint& operator=(const ConversionFootprint&) = delete;
 
   bool ok() const {
-    return picture_ != nullptr && solids_ != nullptr && bodies_ != nullptr && beyond_ != nullptr &&
-           !failed_;
+    return picture_ != nullptr && solids_ != nullptr && bodies_ != nullptr && !failed_;
   }
   // Installs the recording callback in front of `callback` until the footprint ends; answers the
   // callback to hand to the run. One footprint records at a time.
@@ -86,8 +85,9 @@ class ConversionFootprint {
   // entity as the drawing shows it, a pixel wider each side for the rounding of its position.
   TPicture* solids_;
   TPicture* bodies_;
-  // A stroke's ink the band took beyond the pen's edge, taken only under some entity's body.
-  TPicture* beyond_;
+  // A stroke's ink the band took beyond the pen's edge, taken only under some entity's body: a
+  // thin fringe along the strokes, kept as its pixels rather than as a picture of the page.
+  std::vector<std::pair<std::int64_t, std::int64_t>> beyond_;
   TPicture* selection_;  // read while primitives are drawn, for the ink bands of strokes
   ReditEntityCallback callback_ = nullptr;
   bool failed_ = false;

@@ -136,7 +136,7 @@ struct Core {
   // The shape's black pixels the footprint takes, those it leaves, those beyond the bodies.
   std::size_t taken = 0, left = 0, beyond = 0;
   int paint = -1;  // 1 take the shape whole, 0 leave it whole, -1 leave it as it is
-  bool drawn = false;  // of the band, taken whole since the entities' bodies cover most of it
+  bool drawn = false;  // of the band, taken whole since its solids or the entities' bodies cover it
   bool whole = false;  // keeping its pieces beyond the bodies would cut a core: none are kept
 };
 
@@ -276,10 +276,23 @@ void MarkShapesWhoseCoresPiecesCut(const TPicture* selection, std::vector<Core>&
   }
 }
 
-// A shape the entities draw is taken whole though up to a quarter of it lies beyond their
-// bodies: a rim the pens fall short of, a head written as one stroke. A piece beyond the bodies
-// deep enough to hold a core of its own (a serif past a stem's line, a stem's foot past the
-// bowl it meets) is ink no entity stands for: it stays, since erasing it would lose it.
+// Whether no pixel about (x, y) lies in the bodies: the pixel lies clear of every entity's
+// body by a pixel, farther from each entity than its rounding and ragged edge explain.
+bool ClearOfBodies(const TPicture* bodies, int x, int y) {
+  for (int ny = y - 1; ny <= y + 1; ++ny) {
+    for (int nx = x - 1; nx <= x + 1; ++nx) {
+      if (BlackAt(bodies, nx, ny)) return false;
+    }
+  }
+  return true;
+}
+
+// A shape the entities draw, or whose core solids cover for the most part, is taken whole though
+// some of it lies beyond their bodies: the pixel of rim just past a pen or a solid's edge goes
+// with them. A piece beyond the bodies deep enough to hold a core of its own (a serif past a
+// stem's line, a stem's foot past the bowl it meets), or reaching a pixel clear of every body (a
+// head's rim that its solids or the stroke written over it fall short of), is ink no entity
+// stands for: it stays, since erasing it would lose it.
 void KeepPiecesNothingDraws(const TPicture* selection, const TPicture* bodies,
                             std::vector<Core>& cores, Window& w) {
   w.kept.assign(w.depth.size(), 0);
@@ -300,7 +313,7 @@ void KeepPiecesNothingDraws(const TPicture* selection, const TPicture* bodies,
       bool deep = false;
       for (std::size_t k = 0; k < piece.size(); ++k) {
         const int px = int(piece[k] % std::size_t(w.columns)), py = int(piece[k] / std::size_t(w.columns));
-        deep = deep || w.ownDepth[piece[k]] >= kFilledDepth;
+        deep = deep || w.ownDepth[piece[k]] >= kFilledDepth || ClearOfBodies(bodies, px, w.top + py);
         for (int ny = std::max(0, py - 1); ny <= std::min(w.rows - 1, py + 1); ++ny) {
           for (int nx = std::max(0, px - 1); nx <= std::min(w.columns - 1, px + 1); ++nx) {
             if (nx < w.from[std::size_t(ny)] || nx > w.to[std::size_t(ny)] || !beyond(nx, ny)) continue;
@@ -359,6 +372,7 @@ bool KeepShapesOfBand(const TPicture* selection, TPicture* footprint, const TPic
     // may stop at a pin-hole in the shape it stands for: the rest is taken too.
     if (2 * c.solid >= c.pixels) {
       c.paint = 1;
+      c.drawn = true;
     } else if (c.taken > 0 && c.left > 0) {
       const std::size_t ink = c.taken + c.left;
       const bool drawn = 4 * c.beyond <= ink;

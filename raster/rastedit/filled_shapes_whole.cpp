@@ -42,8 +42,8 @@ struct Window {
   std::vector<std::uint8_t> depth;
   std::vector<std::int32_t> owner;
   std::vector<int> from, to;
-  // Depths before the claims replace them, and the pixels a shape taken whole keeps (1).
-  std::vector<std::uint8_t> ownDepth, kept;
+  // The pixels a shape taken whole keeps (1).
+  std::vector<std::uint8_t> kept;
   std::size_t at(int x, int y) const { return std::size_t(y) * std::size_t(columns) + std::size_t(x); }
 };
 
@@ -276,59 +276,25 @@ void MarkShapesWhoseCoresPiecesCut(const TPicture* selection, std::vector<Core>&
   }
 }
 
-// Whether no pixel about (x, y) lies in the bodies: the pixel lies clear of every entity's
-// body by a pixel, farther from each entity than its rounding and ragged edge explain.
-bool ClearOfBodies(const TPicture* bodies, int x, int y) {
-  for (int ny = y - 1; ny <= y + 1; ++ny) {
-    for (int nx = x - 1; nx <= x + 1; ++nx) {
-      if (BlackAt(bodies, nx, ny)) return false;
-    }
-  }
-  return true;
-}
-
-// A shape the entities draw, or whose core solids cover for the most part, is taken whole though
-// some of it lies beyond their bodies: the pixel of rim just past a pen or a solid's edge goes
-// with them. A piece beyond the bodies deep enough to hold a core of its own (a serif past a
-// stem's line, a stem's foot past the bowl it meets), or reaching a pixel clear of every body (a
-// head's rim that its solids or the stroke written over it fall short of), is ink no entity
-// stands for: it stays, since erasing it would lose it.
+// A shape the entities draw, or whose core solids cover for the most part, is taken whole
+// though some of it lies beyond their bodies (each entity as the drawing shows it, a pixel wider
+// each side): a rim that its solids or the stroke written over it fall short of, a serif past a
+// stem's line, a stem's foot past the bowl it meets. That ink no entity stands for: it stays,
+// since erasing it would lose it.
 void KeepPiecesNothingDraws(const TPicture* selection, const TPicture* bodies,
                             std::vector<Core>& cores, Window& w) {
   w.kept.assign(w.depth.size(), 0);
   if (std::none_of(cores.begin(), cores.end(), [](const Core& c) { return c.drawn; })) return;
-  // Pixels being gathered into a piece are marked 2, those of a piece holding no core 3.
-  auto beyond = [&](int x, int y) {
-    const std::size_t i = w.at(x, y);
-    if (w.depth[i] < 2 || w.kept[i]) return false;
-    return cores[std::size_t(w.owner[i])].drawn && BlackAt(selection, x, w.top + y) &&
-           !BlackAt(bodies, x, w.top + y);
-  };
-  std::vector<std::size_t> piece;
+  bool any = false;
   for (int y = 0; y < w.rows; ++y) {
     for (int x = w.from[std::size_t(y)]; x <= w.to[std::size_t(y)]; ++x) {
-      if (!beyond(x, y)) continue;
-      piece.assign(1, w.at(x, y));
-      w.kept[piece[0]] = 2;
-      bool deep = false;
-      for (std::size_t k = 0; k < piece.size(); ++k) {
-        const int px = int(piece[k] % std::size_t(w.columns)), py = int(piece[k] / std::size_t(w.columns));
-        deep = deep || w.ownDepth[piece[k]] >= kFilledDepth || ClearOfBodies(bodies, px, w.top + py);
-        for (int ny = std::max(0, py - 1); ny <= std::min(w.rows - 1, py + 1); ++ny) {
-          for (int nx = std::max(0, px - 1); nx <= std::min(w.columns - 1, px + 1); ++nx) {
-            if (nx < w.from[std::size_t(ny)] || nx > w.to[std::size_t(ny)] || !beyond(nx, ny)) continue;
-            w.kept[w.at(nx, ny)] = 2;
-            piece.push_back(w.at(nx, ny));
-          }
-        }
-      }
-      for (const std::size_t i : piece) w.kept[i] = deep ? 1 : 3;
+      const std::size_t i = w.at(x, y);
+      if (w.depth[i] < 2 || !cores[std::size_t(w.owner[i])].drawn ||
+          !BlackAt(selection, x, w.top + y) || BlackAt(bodies, x, w.top + y))
+        continue;
+      w.kept[i] = 1;
+      any = true;
     }
-  }
-  bool any = false;
-  for (std::uint8_t& k : w.kept) {
-    k = k == 1;
-    any = any || k != 0;
   }
   if (!any) return;
   MarkShapesWhoseCoresPiecesCut(selection, cores, w);
@@ -354,7 +320,6 @@ bool KeepShapesOfBand(const TPicture* selection, TPicture* footprint, const TPic
   auto ofBand = [&](const Core& c) { return c.top >= first && c.top < last && !c.cutOff; };
   if (std::none_of(cores.begin(), cores.end(), ofBand)) return true;
   Spans(w, cores);
-  w.ownDepth = w.depth;
   Claims(w);
   for (int y = 0; y < w.rows; ++y) {
     for (int x = w.from[std::size_t(y)]; x <= w.to[std::size_t(y)]; ++x) {

@@ -6,8 +6,8 @@
 // scanner's pin-hole is still a filled head, no ring. Once the entities are chosen, a shape
 // that their footprint takes only in part is taken whole when the entities draw it: solids cover
 // most of its core, or all but a quarter of it lies within the entities as the drawing shows them
-// (a pixel wider each side; a head written as one wide stroke, strokes crossing); a piece of it
-// beyond them all deep enough to hold core pixels (a serif past a stem's line) then stays, no
+// (a pixel wider each side; a head written as one wide stroke, strokes crossing); its ink beyond
+// them all (a serif past a stem's line, a head's rim its solids fall short of) then stays, no
 // entity standing for it, unless keeping it would cut a core of the page's ink (a tenth or more
 // of it kept and a tenth or more taken). Any other such shape is left whole: the erasing of the thin strokes through it stops at its rim. A shape more
 // than kLargestShape pixels across (a beam, a clef, a brace) is taken whole only when the

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "tests/cr2vlib/cr2vlib_fixture.h"
+#include "tests/r2vtool/erased_far.h"
 #include "tests/r2vtool/fidelity_figures.h"
+#include "tests/r2vtool/large_shapes_figures.h"
 
 namespace r2vtool_head_rims_test {
 
@@ -19,27 +21,6 @@ namespace {
 
 using namespace fidelity;
 using HeadRimsTest = Cr2vTest;
-
-// The erased ink farther than 2.5 px from every entity (beyond the pixel about it and the half
-// pixel by which erasing rounds its ends): beyond half the pen of each line, arc and circle, and
-// outside each filled triangle and its edges.
-int ErasedFarFromEveryEntity(const BitPicture& page, const Erasure& e) {
-  Figure reach = FigureOf(e.conversion.entities);
-  for (Stroke& s : reach.strokes) s.width += 5;
-  for (ArcStroke& a : reach.arcs) a.width += 5;
-  for (Ring& r : reach.rings) r.width += 5;
-  for (const Polygon& p : reach.polygons) {
-    for (std::size_t i = 0, j = p.size() - 1; i < p.size(); j = i++)
-      reach.strokes.push_back({p[j].first, p[j].second, p[i].first, p[i].second, 5});
-  }
-  const BitPicture near = Render(reach, int(page.columns), int(page.rows));
-  int far = 0;
-  for (std::uint32_t y = 0; y < page.rows; ++y) {
-    for (std::uint32_t x = 0; x < page.columns; ++x)
-      far += page.at(x, y) && e.erased.at(x, y) && !near.at(x, y);
-  }
-  return far;
-}
 
 // Heads whose filled cores (ink 4 px or more from white paper) erasing took only in part.
 int HeadsCut(const BitPicture& page, const BitPicture& erased) {
@@ -80,17 +61,6 @@ int HeadsCut(const BitPicture& page, const BitPicture& erased) {
   return cut;
 }
 
-// A filled ellipse of half axes a and b turned `degrees` anticlockwise.
-Polygon Head(double cx, double cy, double a, double b, double degrees) {
-  const double t = degrees * std::numbers::pi / 180, c = std::cos(t), s = -std::sin(t);
-  Polygon p;
-  for (int i = 0; i < 40; ++i) {
-    const double w = 2 * std::numbers::pi * i / 40, x = a * std::cos(w), y = b * std::sin(w);
-    p.push_back({cx + x * c - y * s, cy + x * s + y * c});
-  }
-  return p;
-}
-
 // A staff of five lines 24 px apart at 300 dpi, heads 16 px high from two ledger lines above it
 // to its top line, a half space apart (ledger lines a head and a half wide), every other head with
 // a pin-hole, the first with a stem 3 px wide ending in it.
@@ -107,7 +77,7 @@ Staff HeadsAboveAStaff(double pen) {
     const double x = 80 + 42 * step, cy = top + space * (step - 4) / 2;
     for (int ledger = -1; ledger * 2 >= step - 4; --ledger)
       s.figure.strokes.push_back({x - 1.6 * a, top + ledger * space, x + 1.6 * a, top + ledger * space, pen});
-    s.figure.polygons.push_back(Head(x, cy, a, b, 20));
+    s.figure.polygons.push_back(large_shapes_figures::Ellipse(x, cy, a, b, 20));
     if (step % 2 == 1) s.holes.push_back({x, cy, 0.6 + 0.2 * (step % 4)});
     if (step % 3 == 0) s.figure.strokes.push_back({x - a + 1.5, cy + 2, x - a + 1.5, cy + 3.5 * space, 3});
   }
@@ -129,7 +99,8 @@ TEST_F(HeadRimsTest, HeadsOnLedgerLinesAreErasedOnlyWhereEntitiesStandForThem) {
       const Erasure e = ConvertAndErase(page, 300, CommandSettings());
       const std::string what = "pen " + std::to_string(pen) + ", seed " + std::to_string(seed);
       EXPECT_EQ(e.conversion.answer, 0) << what;
-      EXPECT_EQ(ErasedFarFromEveryEntity(page, e), 0) << what;
+      // Beyond the pixel about each entity and the half pixel by which erasing rounds its ends.
+      EXPECT_EQ(erased_far::ErasedFarFromEntities(page, e, 2.5, true), 0) << what;
       EXPECT_EQ(HeadsCut(page, e.erased), 0) << what;
     }
   }

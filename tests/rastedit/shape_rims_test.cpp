@@ -11,9 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "raster/rastedit/conversion_footprint.h"
-#include "raster/rastedit/rast_images.h"
 #include "tests/picture/heap_checked_test.h"
+#include "tests/rastedit/footprint_erasing.h"
 #include "tests/support/picture_model.h"
 
 namespace rastedit_shape_rims_test {
@@ -59,31 +58,13 @@ std::vector<Point> OutlineUpTo(double right) {
 
 // The pixels erasing takes of `page` for the entities.
 BitPicture Taken(const BitPicture& page, const Written& w) {
-  TPicture* selection = MakePicture(page);
-  TPicture* work = rastAllocRegisterImage(selection);
-  BitPicture taken;
-  {
-    ConversionFootprint footprint(selection);
-    for (std::size_t k = 1; k + 1 < w.solid.size(); ++k) {
-      const Point fan[3] = {w.solid[0], w.solid[k], w.solid[k + 1]};
-      std::int32_t words[6];
-      for (int c = 0; c < 3; ++c) {
-        words[2 * c] = std::int32_t(fan[c].x * 1024);
-        words[2 * c + 1] = std::int32_t(fan[c].y * 1024);
-      }
-      footprint.Draw(4, words);
-    }
-    for (const std::vector<double>& line : w.lines) {
-      std::int32_t words[5];
-      for (std::size_t j = 0; j < 5; ++j) words[j] = std::int32_t(line[j] * 1024);
-      footprint.Draw(1, words);
-    }
-    EXPECT_EQ(footprint.ReturnUnaccounted(selection, work), 1);
-    taken = ReadPixels(selection);
+  std::vector<footprint_erasing::Drawn> drawn;
+  for (std::size_t k = 1; k + 1 < w.solid.size(); ++k) {
+    const Point fan[3] = {w.solid[0], w.solid[k], w.solid[k + 1]};
+    drawn.push_back({4, {fan[0].x, fan[0].y, fan[1].x, fan[1].y, fan[2].x, fan[2].y}});
   }
-  rastFreeImage(work);
-  rastFreeImage(selection);
-  return taken;
+  for (const std::vector<double>& line : w.lines) drawn.push_back({1, line});
+  return footprint_erasing::Taken(page, drawn);
 }
 
 double ToSegment(Point q, Point a, Point b) {

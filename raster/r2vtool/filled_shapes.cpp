@@ -761,7 +761,8 @@ struct Walk {
       for (double y = top; y <= bottom; ++y) {
         for (double x = left; x <= right; ++x) {
           const R2vPoint q{x, y};
-          if (seen.Contains(Key(q)) || !Black(q) || TakenByAny(q) || !r2vInFilledShape(picture, int(q.x), int(q.y)) ||
+          if (seen.Contains(Key(q)) || !Black(q) || TakenByAny(q) ||
+              !r2vInFilledShape(picture, int(q.x), int(q.y)) ||
               std::min({DistanceToSegment(q, c[0], c[1]), DistanceToSegment(q, c[1], c[2]),
                         DistanceToSegment(q, c[2], c[0])}) > reach)
             continue;
@@ -776,13 +777,16 @@ struct Walk {
             deep = deep || r2vInFilledCore(picture, int(r.x), int(r.y));
             for (const R2vPoint step : {R2vPoint{1, 0}, R2vPoint{-1, 0}, R2vPoint{0, 1}, R2vPoint{0, -1}}) {
               const R2vPoint n{r.x + step.x, r.y + step.y};
-              if (seen.Contains(Key(n)) || !Black(n) || TakenByAny(n) || !r2vInFilledShape(picture, int(n.x), int(n.y))) continue;
+              if (seen.Contains(Key(n)) || !Black(n) || TakenByAny(n) ||
+                  !r2vInFilledShape(picture, int(n.x), int(n.y)))
+                continue;
               seen.Insert(Key(n));
               stack.push_back(n);
             }
           }
-          const std::vector<R2vPoint> corners = PolygonOf(pixels);
+          // A piece grown past kLargestShape (its walk cut short) is no part of a mark.
           if (!deep || !stack.empty()) continue;
+          const std::vector<R2vPoint> corners = PolygonOf(pixels);
           if (corners.empty() || Slender(corners) || ThinStrokesOverGaps(picture, pixels, corners))
             continue;
           WriteFan(corners);

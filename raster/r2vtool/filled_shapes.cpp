@@ -723,6 +723,71 @@ struct Walk {
     return false;
   }
 
+  // Whether some primitive takes the pixel at q, filled triangles of recognition included.
+  bool TakenByAny(R2vPoint q) const {
+    for (const int i : places.At(q.x, q.y)) {
+      const R2vPrimitive& p = primitives[std::size_t(i)];
+      if (p.kind != 0 && places.Near(i, q) && Accounts(p, q)) return true;
+    }
+    return false;
+  }
+
+  // A filled shape that filled triangles stand for in part may keep a piece no primitive takes
+  // that holds ink kFilledDepth from white paper (the half of a note head beyond the ledger line
+  // its triangles were fitted along): erasing can neither leave that piece without cutting the
+  // shape nor take it without losing ink that nothing written stands for. Such a piece of the
+  // shape beside a filled triangle is written as filled triangles of its own, where it fills a
+  // polygon that is no stroke.
+  void FitDeepPiecesBesideTriangles() {
+    Seen seen;
+    std::vector<R2vPoint> stack, pixels;
+    const std::size_t count = primitives.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      if ((primitives[i].kind & 15) != 4) continue;
+      const R2vPoint c[3] = {Corner(primitives[i], 0), Corner(primitives[i], 1), Corner(primitives[i], 2)};
+      const double reach = kStray + 1;
+      const double left = std::floor(std::min({c[0].x, c[1].x, c[2].x}) - reach);
+      const double right = std::ceil(std::max({c[0].x, c[1].x, c[2].x}) + reach);
+      const double top = std::floor(std::min({c[0].y, c[1].y, c[2].y}) - reach);
+      const double bottom = std::ceil(std::max({c[0].y, c[1].y, c[2].y}) + reach);
+      if (!(right - left < kReach && bottom - top < kReach)) continue;
+      for (double y = top; y <= bottom; ++y) {
+        for (double x = left; x <= right; ++x) {
+          const R2vPoint q{x, y};
+          if (seen.Contains(Key(q)) || !Black(q) || TakenByAny(q) ||
+              !r2vInFilledShape(picture, int(q.x), int(q.y)) ||
+              std::min({DistanceToSegment(q, c[0], c[1]), DistanceToSegment(q, c[1], c[2]),
+                        DistanceToSegment(q, c[2], c[0])}) > reach)
+            continue;
+          seen.Insert(Key(q));
+          stack.assign(1, q);
+          pixels.clear();
+          bool deep = false;
+          while (!stack.empty() && pixels.size() <= kLargestShape) {
+            const R2vPoint r = stack.back();
+            stack.pop_back();
+            pixels.push_back(r);
+            deep = deep || r2vInFilledCore(picture, int(r.x), int(r.y));
+            for (const R2vPoint step : {R2vPoint{1, 0}, R2vPoint{-1, 0}, R2vPoint{0, 1}, R2vPoint{0, -1}}) {
+              const R2vPoint n{r.x + step.x, r.y + step.y};
+              if (seen.Contains(Key(n)) || !Black(n) || TakenByAny(n) ||
+                  !r2vInFilledShape(picture, int(n.x), int(n.y)))
+                continue;
+              seen.Insert(Key(n));
+              stack.push_back(n);
+            }
+          }
+          // A piece grown past kLargestShape (its walk cut short) is no part of a mark.
+          if (!deep || !stack.empty()) continue;
+          const std::vector<R2vPoint> corners = PolygonOf(pixels);
+          if (corners.empty() || Slender(corners) || ThinStrokesOverGaps(picture, pixels, corners))
+            continue;
+          WriteFan(corners);
+        }
+      }
+    }
+  }
+
   // A small filled shape on its own that recognition traced into several stubby lines alone (a
   // marker triangle into two thick strokes along its sides, no filled triangle among them)
   // keeps the ink their strokes miss (its corners) when they are written: it is written whole
@@ -1763,6 +1828,7 @@ void r2vKeepFilledShapesWhole(std::vector<R2vPrimitive>& primitives, TPicture* t
     walk.FitShapesOfStubbyLines(seen);
     walk.RefitMadeTriangles(seen);
   }
+  walk.FitDeepPiecesBesideTriangles();
   Track(origin, primitives.size());
   JoinThroughWrittenShapes(primitives, origin);
   // Corners on the ink of both pictures: the scanned one is what the triangles stand for.

@@ -71,3 +71,13 @@ bool r2vHoldsLargeFilledShape(const TPicture* picture, const std::vector<R2vPoin
   }
   return false;
 }
+
+bool r2vInFilledShape(const TPicture* picture, int x, int y) {
+  constexpr int reach = kFilledDepth - 1;
+  for (int dy = -reach; dy <= reach; ++dy) {
+    for (int dx = -reach; dx <= reach; ++dx) {
+      if (r2vInFilledCore(picture, x + dx, y + dy)) return true;
+    }
+  }
+  return false;
+}

@@ -20,6 +20,10 @@ bool r2vHoldsLargeFilledShape(const TPicture* picture, const std::vector<R2vPoin
 // square of ink about it reaching kFilledDepth - 1 each way is whole.
 bool r2vInFilledCore(const TPicture* picture, int x, int y);
 
+// Whether the pixel (x, y) lies in a filled shape as erasing sees it: within kFilledDepth - 1 of
+// a pixel of a filled core (chessboard distance), in the square of ink about that pixel.
+bool r2vInFilledShape(const TPicture* picture, int x, int y);
+
 // Walks the filled core holding (x, y), joined 8-wise, over the pixels `meet` lets in (it answers
 // true the first time it sees a pixel); `visit` sees each core pixel and ends the walk by
 // answering false. Answers false where `visit` ended the walk. `stack` is working room, kept by

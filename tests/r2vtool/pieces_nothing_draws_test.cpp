@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/cr2vlib/cr2vlib_fixture.h"
+#include "tests/r2vtool/erased_far.h"
 #include "tests/r2vtool/fidelity_figures.h"
 #include "tests/r2vtool/ink_stays.h"
 
@@ -22,21 +23,6 @@ namespace {
 using namespace fidelity;
 using PiecesNothingDrawsTest = Cr2vTest;
 using ink_stays::OverInkThatStays;
-
-// The erased ink farther than half the pen and 1.5 px from every line, arc and circle written.
-int ErasedFarFromEveryEntity(const BitPicture& page, const Erasure& e) {
-  Figure reach = FigureOf(e.conversion.entities);
-  for (Stroke& s : reach.strokes) s.width += 3;
-  for (ArcStroke& a : reach.arcs) a.width += 3;
-  for (Ring& r : reach.rings) r.width += 3;
-  const BitPicture near = Render(reach, int(page.columns), int(page.rows));
-  int far = 0;
-  for (std::uint32_t y = 0; y < page.rows; ++y) {
-    for (std::uint32_t x = 0; x < page.columns; ++x)
-      far += page.at(x, y) && e.erased.at(x, y) && !near.at(x, y);
-  }
-  return far;
-}
 
 struct Letter {
   const char* name;
@@ -69,7 +55,8 @@ TEST_F(PiecesNothingDrawsTest, InkOfALetterThatNoEntityStandsForStays) {
       const Erasure e = ConvertAndErase(page, l.dpi, CommandSettings());
       const std::string what = std::string(l.name) + ", seed " + std::to_string(seed);
       EXPECT_EQ(e.conversion.answer, 0) << what;
-      EXPECT_EQ(ErasedFarFromEveryEntity(page, e), 0) << what;
+      // Farther than half the pen and 1.5 px from every line, arc and circle written.
+      EXPECT_EQ(erased_far::ErasedFarFromEntities(page, e, 1.5, false), 0) << what;
       EXPECT_EQ(OverInkThatStays(page, e), "") << what;
     }
   }
@@ -92,7 +79,7 @@ TEST_F(PiecesNothingDrawsTest, TheRimOfABoldRingBeyondItsCirclesBodyStays) {
       const BitPicture page = RaggedEdges(Render(o, 80, 80), seed);
       const Erasure e = ConvertAndErase(page, r.dpi, CommandSettings());
       const std::string what = std::string(r.name) + ", seed " + std::to_string(seed);
-      EXPECT_EQ(ErasedFarFromEveryEntity(page, e), 0) << what;
+      EXPECT_EQ(erased_far::ErasedFarFromEntities(page, e, 1.5, false), 0) << what;
       EXPECT_EQ(OverInkThatStays(page, e), "") << what;
     }
   }
@@ -134,7 +121,7 @@ TEST_F(PiecesNothingDrawsTest, AShapesPiecesStayWhereAnotherPieceOfItWouldCutACo
     for (std::uint32_t y = 0; y < d.rows; ++y) {
       for (std::uint32_t x = std::uint32_t(el - pen / 2 - 1); x < d.columns; ++x) d.set(x, y, 0);
     }
-    EXPECT_EQ(ErasedFarFromEveryEntity(d, e), 0) << "pen " << pen;
+    EXPECT_EQ(erased_far::ErasedFarFromEntities(d, e, 1.5, false), 0) << "pen " << pen;
   }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/cr2vlib/cr2vlib_fixture.h"
+#include "tests/r2vtool/erased_far.h"
 #include "tests/r2vtool/fidelity_figures.h"
 #include "tests/r2vtool/ink_stays.h"
 #include "tests/r2vtool/large_shapes_figures.h"
@@ -244,25 +245,6 @@ TEST_F(ShapesCutByStrokes, ShapesOfAScoreAreTakenOrLeftWhole) {
   }
 }
 
-// The ink a conversion erased farther than half the pen and `margin` px from every line, arc and
-// circle and `margin` px from every SOLID: ink no entity stands for, lost to the user.
-long ErasedFarFromEntities(const BitPicture& page, const Erasure& e, double margin = 1.5) {
-  Figure reach = FigureOf(e.conversion.entities);
-  for (Stroke& s : reach.strokes) s.width += 2 * margin;
-  for (ArcStroke& a : reach.arcs) a.width += 2 * margin;
-  for (Ring& r : reach.rings) r.width += 2 * margin;
-  for (const Polygon& p : reach.polygons) {
-    for (std::size_t i = 0, j = p.size() - 1; i < p.size(); j = i++)
-      reach.strokes.push_back({p[j].first, p[j].second, p[i].first, p[i].second, 2 * margin});
-  }
-  const BitPicture near = Render(reach, int(page.columns), int(page.rows));
-  long far = 0;
-  for (std::uint32_t y = 0; y < page.rows; ++y) {
-    for (std::uint32_t x = 0; x < page.columns; ++x) far += page.at(x, y) && e.erased.at(x, y) && !near.at(x, y);
-  }
-  return far;
-}
-
 // Doubled beams whose ends meet stems: recognition turns a beam's centre-line into the stem a
 // pen or two before the corner, and erasing took the beam's square end with the rest of the
 // filled beam while no entity stood for it (256 px at each of two such ends, 688 px on the page
@@ -274,7 +256,9 @@ TEST_F(ShapesCutByStrokes, ABeamsLineRunsOnToTheBeamsEnd) {
   const BitPicture page = Render(f, score.columns, score.rows);
   const Erasure e = ConvertAndErase(page, 300);
   ASSERT_EQ(e.conversion.answer, 0);
-  EXPECT_LE(ErasedFarFromEntities(page, e), 200);
+  // Farther than half the pen and 1.5 px from every line, arc and circle and 1.5 px from every
+  // SOLID: ink no entity stands for, lost to the user.
+  EXPECT_LE(erased_far::ErasedFarFromEntities(page, e, 1.5, true), 200);
   EXPECT_EQ(CutShapes(Page{score.strokes, score.columns, score.rows, score.shapes, {}}, 0), "");
 }
 
@@ -299,7 +283,7 @@ TEST_F(ShapesCutByStrokes, ABoldLettersInkBeyondTheSolidsDrawingItStays) {
   ASSERT_TRUE(word.has_value());
   const Erasure e = ConvertAndErase(*word, 200);
   ASSERT_EQ(e.conversion.answer, 0);
-  EXPECT_EQ(ErasedFarFromEntities(*word, e, 2.5), 0);
+  EXPECT_EQ(erased_far::ErasedFarFromEntities(*word, e, 2.5, true), 0);
 }
 
 }  // namespace

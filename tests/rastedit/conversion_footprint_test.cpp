@@ -16,6 +16,7 @@
 #include "raster/rastedit/conversion_footprint.h"
 #include "raster/rastedit/rast_images.h"
 #include "tests/picture/heap_checked_test.h"
+#include "tests/rastedit/footprint_erasing.h"
 #include "tests/support/picture_model.h"
 
 namespace rastedit_conversion_footprint_test {
@@ -43,20 +44,7 @@ BitPicture TwoStrokes(bool ragged) {
 // in pixels.
 template <std::size_t N>
 BitPicture TakenBy(const BitPicture& page, int kind, const double (&numbers)[N]) {
-  TPicture* selection = MakePicture(page);
-  TPicture* work = rastAllocRegisterImage(selection);
-  BitPicture taken;
-  {
-    ConversionFootprint footprint(selection);
-    std::int32_t words[N];
-    for (std::size_t i = 0; i < N; ++i) words[i] = std::int32_t(numbers[i] * 1024);
-    footprint.Draw(kind, words);
-    EXPECT_EQ(footprint.ReturnUnaccounted(selection, work), 1);
-    taken = ReadPixels(selection);
-  }
-  rastFreeImage(work);
-  rastFreeImage(selection);
-  return taken;
+  return footprint_erasing::Taken(page, {{kind, std::vector<double>(numbers, numbers + N)}});
 }
 
 // The pixels erasing takes for one line entity from (x0, y0) to (x1, y1), `width` pixels wide.
@@ -73,22 +61,9 @@ int TakenInRow(const BitPicture& taken, int row) {
 
 // The pixels erasing takes for the lines given as {x0, y0, x1, y1, pen}.
 BitPicture TakenByLines(const BitPicture& page, const std::vector<std::array<double, 5>>& lines) {
-  TPicture* selection = MakePicture(page);
-  TPicture* work = rastAllocRegisterImage(selection);
-  BitPicture taken;
-  {
-    ConversionFootprint footprint(selection);
-    for (const auto& line : lines) {
-      std::int32_t words[5];
-      for (std::size_t j = 0; j < 5; ++j) words[j] = std::int32_t(line[j] * 1024);
-      footprint.Draw(1, words);
-    }
-    EXPECT_EQ(footprint.ReturnUnaccounted(selection, work), 1);
-    taken = ReadPixels(selection);
-  }
-  rastFreeImage(work);
-  rastFreeImage(selection);
-  return taken;
+  std::vector<footprint_erasing::Drawn> drawn;
+  for (const auto& line : lines) drawn.push_back({1, std::vector<double>(line.begin(), line.end())});
+  return footprint_erasing::Taken(page, drawn);
 }
 
 // Ink on every pixel whose centre lies within `pen` / 2 of the segment.

@@ -15,6 +15,7 @@
 #include "raster/r2vtool/filled_shapes.h"
 #include "raster/r2vtool/free_line_ends.h"
 #include "raster/r2vtool/halftone_areas.h"
+#include "raster/r2vtool/lines_inside_others.h"
 #include "raster/r2vtool/lines_on_ink.h"
 #include "raster/r2vtool/rounded_corners.h"
 #include "raster/r2vtool/bare_corners.h"
@@ -90,6 +91,7 @@ int PostPassesAndOutput(VrDatabaseHandle* main, vrRecogParam* param, const CadOp
   r2vDropStrokesOfShapesLeftWhole(primitives, scanned);
   r2vDropStrokesErasingKeeps(primitives, scanned);
   r2vRunThickLinesToTheirInkEnds(primitives, scanned);
+  r2vDropLinesInsideOthers(primitives);
   const int handedOut = r2vHandOutPrimitives(primitives, o.callback);
   R2vReportProgress(100);
   return handedOut;

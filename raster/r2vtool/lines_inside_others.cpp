@@ -10,7 +10,7 @@
 namespace {
 
 constexpr double kUnit = 1024;
-constexpr double kInsideSlack = 0.25;
+constexpr double kInsideSlack = 0.5;
 constexpr double kCell = 32;
 
 // A line's or an arc's centre-line (y down; arcs run anticlockwise as displayed), its pen and

@@ -63,7 +63,9 @@ inline CentreLine CentreLineOf(const Entity& e) {
 }
 
 // Entities written twice over one stroke: two lines or arcs whose centre-lines run within each
-// other's pen over more than kTwiceOver pixels, or one lying inside another's body (its
+// other's pen over more than kTwiceOver pixels and over more than half the shorter one (a stroke
+// crossing a wide one at a shallow angle runs inside it for a while, but is its own stroke
+// beyond), or one lying inside another's body (its
 // centre-line, all but a pixel of it, within the other's half pen less its own and kInsideSlack;
 // a line no longer than its pen is a dot where strokes meet, not a stroke of its own). Each such
 // pair counts once.
@@ -160,9 +162,10 @@ inline std::vector<TwicePair> WrittenTwice(const std::vector<Entity>& entities) 
     auto inside = [&](std::size_t i, double body) {
       return body > 0 && body >= lines[i].length - 1 && lines[i].length > lines[i].pen;
     };
-    if (std::max(length.first, back.first) > kTwiceOver || inside(a, length.second) ||
-        inside(b, back.second))
-      pairs.push_back({std::min(a, b), std::max(a, b), std::max(length.first, back.first)});
+    const double over = std::max(length.first, back.first);
+    if ((over > kTwiceOver && over > std::min(lines[a].length, lines[b].length) / 2) ||
+        inside(a, length.second) || inside(b, back.second))
+      pairs.push_back({std::min(a, b), std::max(a, b), over});
   }
   return pairs;
 }

@@ -15,7 +15,6 @@
 #include "raster/r2vtool/filled_shapes.h"
 #include "raster/r2vtool/free_line_ends.h"
 #include "raster/r2vtool/halftone_areas.h"
-#include "raster/r2vtool/lines_inside_others.h"
 #include "raster/r2vtool/lines_on_ink.h"
 #include "raster/r2vtool/rounded_corners.h"
 #include "raster/r2vtool/bare_corners.h"
@@ -27,6 +26,7 @@
 #include "raster/r2vtool/run_guard.h"
 #include "raster/r2vtool/shape_strokes.h"
 #include "raster/r2vtool/strokes_erasing_keeps.h"
+#include "raster/r2vtool/strokes_written_once.h"
 #include "raster/r2vtool/thick_line_ends.h"
 #include "raster/rastedit/rast_images.h"
 
@@ -91,7 +91,7 @@ int PostPassesAndOutput(VrDatabaseHandle* main, vrRecogParam* param, const CadOp
   r2vDropStrokesOfShapesLeftWhole(primitives, scanned);
   r2vDropStrokesErasingKeeps(primitives, scanned);
   r2vRunThickLinesToTheirInkEnds(primitives, scanned);
-  r2vDropLinesInsideOthers(primitives);
+  r2vWriteStrokesOnce(primitives);
   const int handedOut = r2vHandOutPrimitives(primitives, o.callback);
   R2vReportProgress(100);
   return handedOut;

@@ -170,16 +170,16 @@ inline std::vector<TwicePair> WrittenTwice(const std::vector<Entity>& entities) 
   return pairs;
 }
 
-// The pair as a line of text: each entity's kind, ends and pen.
+// The pair as a line of text: each entity's kind (styled when it has a line style), ends and pen.
 inline std::string Describe(const std::vector<Entity>& entities, const TwicePair& p) {
   std::string text = "written twice over " + std::to_string(int(std::lround(p.over))) + " px:";
   for (const std::size_t i : {p.a, p.b}) {
     const Entity& en = entities[i];
     char one[160];
-    std::snprintf(one, sizeof one, " kind %d (%.1f, %.1f) (%.1f, %.1f) pen %.1f%s", en.kind,
-                  en.v[0], en.v[1], en.kind == 1 ? en.v[2] : en.v[3],
-                  en.kind == 1 ? en.v[3] : en.v[4], en.kind == 1 ? en.v[4] : en.v[7],
-                  i == p.a ? " and" : "");
+    std::snprintf(one, sizeof one, " %skind %d (%.1f, %.1f) (%.1f, %.1f) pen %.1f%s",
+                  (en.flags & 16) != 0 ? "styled " : "", en.kind, en.v[0], en.v[1],
+                  en.kind == 1 ? en.v[2] : en.v[3], en.kind == 1 ? en.v[3] : en.v[4],
+                  en.kind == 1 ? en.v[4] : en.v[7], i == p.a ? " and" : "");
     text += one;
   }
   return text;

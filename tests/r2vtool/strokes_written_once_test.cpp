@@ -1,13 +1,14 @@
-#include "raster/r2vtool/lines_inside_others.h"
+#include "raster/r2vtool/strokes_written_once.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
 #include <vector>
 
-namespace r2vtool_lines_inside_others_test {
+namespace r2vtool_strokes_written_once_test {
 
 namespace {
 
@@ -29,13 +30,13 @@ R2vPrimitive Arc(double cx, double cy, double radius, double from, double to, do
 // Which of the two stays: "both", "first" or "second".
 std::string Kept(R2vPrimitive first, R2vPrimitive second) {
   std::vector<R2vPrimitive> primitives{first, second};
-  r2vDropLinesInsideOthers(primitives);
+  r2vWriteStrokesOnce(primitives);
   if (primitives[0].kind != 0 && primitives[1].kind != 0) return "both";
   if (primitives[0].kind != 0) return "first";
   return primitives[1].kind != 0 ? "second" : "neither";
 }
 
-TEST(LinesInsideOthers, OnlyALineOrArcWhollyInsideAnothersBodyIsDropped) {
+TEST(StrokesWrittenOnce, OnlyALineOrArcWhollyInsideAnothersBodyIsDropped) {
   struct Case {
     const char* what;
     R2vPrimitive first, second;
@@ -64,6 +65,33 @@ TEST(LinesInsideOthers, OnlyALineOrArcWhollyInsideAnothersBodyIsDropped) {
   for (const Case& c : cases) EXPECT_EQ(Kept(c.first, c.second), c.kept) << c.what;
 }
 
+// Of two lines overlapping end on within each other's body over more than 20 px and half the
+// shorter one (lines joined across a table's rows over the same stems), the shorter is cut back
+// to where it leaves the longer; a short overlap, a pen's length or less left over, or a line a
+// pixel beside the other leaves both as they are.
+TEST(StrokesWrittenOnce, TheShorterOfTwoLinesOverlappingEndOnIsCutBackToTheOthersEnd) {
+  struct Case {
+    const char* what;
+    R2vPrimitive shorter;
+    double left;  // where the shorter one begins afterwards (its right end stays)
+  };
+  const Case cases[] = {
+      {"overlapping over 80 of 110 px", Line(120, 10, 230, 10, 4), 200},
+      {"the same drawn the other way", Line(230, 10, 120, 10, 4), 200},
+      {"overlapping over 15 px", Line(185, 10, 230, 10, 4), 185},
+      {"3 px left over", Line(100, 10, 203, 10, 4), 100},
+      {"a pixel beside", Line(120, 11, 230, 11, 4), 120},
+  };
+  for (const Case& c : cases) {
+    std::vector<R2vPrimitive> primitives{Line(10, 10, 200, 10, 4), c.shorter};
+    r2vWriteStrokesOnce(primitives);
+    ASSERT_EQ(primitives[1].kind, 1) << c.what;
+    const std::int32_t* d = primitives[1].data;
+    EXPECT_NEAR(std::min(d[0], d[2]) / 1024.0, c.left, 1.5) << c.what;
+    EXPECT_EQ(std::max(d[0], d[2]), std::max(c.shorter.data[0], c.shorter.data[2])) << c.what;
+  }
+}
+
 }  // namespace
 
-}  // namespace r2vtool_lines_inside_others_test
+}  // namespace r2vtool_strokes_written_once_test

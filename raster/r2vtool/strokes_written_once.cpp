@@ -1,4 +1,4 @@
-#include "raster/r2vtool/lines_inside_others.h"
+#include "raster/r2vtool/strokes_written_once.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +12,7 @@ namespace {
 constexpr double kUnit = 1024;
 constexpr double kInsideSlack = 0.5;
 constexpr double kCell = 32;
+constexpr double kOverlap = 20;
 
 // A line's or an arc's centre-line (y down; arcs run anticlockwise as displayed), its pen and
 // the points along it about a pixel apart.
@@ -96,9 +97,40 @@ bool Inside(const Body& inner, const Body& outer) {
   return true;
 }
 
+// How far from its start (or its end) the line runs inside `outer`'s body.
+double InsideFromEnd(const Body& inner, const Body& outer, bool fromStart) {
+  const double reach = std::max(outer.pen - inner.pen, 0.0) / 2 + kInsideSlack;
+  const double piece = inner.length / double(inner.samples.size());
+  const std::size_t n = inner.samples.size();
+  double run = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    if (DistanceTo(outer, inner.samples[fromStart ? k : n - 1 - k]) > reach) break;
+    run += piece;
+  }
+  return run;
+}
+
+// Cuts the shorter of two straight lines overlapping end on within each other's body back to
+// where it leaves the longer: over more than kOverlap pixels and half its length, the two would
+// stand for one stroke twice. False when it is not cut.
+bool CutBackOverlap(R2vPrimitive& line, Body& body, const Body& longer) {
+  if (body.arc || longer.arc || body.length > longer.length) return false;
+  for (const bool fromStart : {true, false}) {
+    const double run = InsideFromEnd(body, longer, fromStart);
+    if (run <= kOverlap || 2 * run <= body.length || body.length - run <= body.pen) continue;
+    const R2vPoint along = (body.b - body.a) * (1 / body.length);
+    const R2vPoint cut = fromStart ? body.a + along * run : body.b - along * run;
+    line.data[fromStart ? 0 : 2] = std::int32_t(std::lround(cut.x * kUnit));
+    line.data[fromStart ? 1 : 3] = std::int32_t(std::lround(cut.y * kUnit));
+    body = BodyOf(line);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-void r2vDropLinesInsideOthers(std::vector<R2vPrimitive>& primitives) {
+void r2vWriteStrokesOnce(std::vector<R2vPrimitive>& primitives) {
   std::vector<Body> bodies;
   bodies.reserve(primitives.size());
   double right = 0, bottom = 0;
@@ -140,6 +172,17 @@ void r2vDropLinesInsideOthers(std::vector<R2vPrimitive>& primitives) {
       }
       primitives[i].kind = 0;
       break;
+    }
+  }
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    if (bodies[i].samples.empty() || primitives[i].kind == 0) continue;
+    for (const bool atStart : {true, false}) {
+      const R2vPoint end = atStart ? bodies[i].samples.front() : bodies[i].samples.back();
+      for (const std::size_t j : cells[cellOf(end.x, end.y)]) {
+        if (j != i && primitives[j].kind != 0 && !bodies[j].samples.empty() &&
+            CutBackOverlap(primitives[i], bodies[i], bodies[j]))
+          break;
+      }
     }
   }
 }

@@ -13,14 +13,22 @@ constexpr double kUnit = 1024;
 constexpr double kInsideSlack = 0.5;
 constexpr double kCell = 32;
 constexpr double kOverlap = 20;
+constexpr int kStride = 8;
 
 // A line's or an arc's centre-line (y down; arcs run anticlockwise as displayed), its pen and
-// the points along it about a pixel apart.
+// its `steps` points about a pixel apart (the middles of equal stretches; none for no length).
 struct Body {
   bool arc = false;
   R2vPoint a{}, b{}, centre{};
   double radius = 0, startAngle = 0, sweep = 0, length = 0, pen = 0;
-  std::vector<R2vPoint> samples;
+  int steps = 0;
+
+  R2vPoint At(int k) const {
+    const double t = (k + 0.5) / steps;
+    if (!arc) return a + (b - a) * t;
+    const double angle = startAngle + sweep * t;
+    return {centre.x + radius * std::cos(angle), centre.y - radius * std::sin(angle)};
+  }
 };
 
 double AngleOf(R2vPoint centre, R2vPoint p) {
@@ -57,17 +65,7 @@ Body BodyOf(const R2vPrimitive& p) {
     body.length = 0;
     return body;
   }
-  const int steps = std::max(1, int(std::ceil(body.length)));
-  for (int i = 0; i < steps; ++i) {
-    const double t = (i + 0.5) / steps;
-    if (!body.arc) {
-      body.samples.push_back(body.a + (body.b - body.a) * t);
-    } else {
-      const double angle = body.startAngle + body.sweep * t;
-      body.samples.push_back({body.centre.x + body.radius * std::cos(angle),
-                              body.centre.y - body.radius * std::sin(angle)});
-    }
-  }
+  body.steps = std::max(1, int(std::ceil(body.length)));
   return body;
 }
 
@@ -89,10 +87,8 @@ double DistanceTo(const Body& body, R2vPoint p) {
 bool Inside(const Body& inner, const Body& outer) {
   if (inner.length <= inner.pen) return false;
   const double reach = std::max(outer.pen - inner.pen, 0.0) / 2 + kInsideSlack;
-  const double piece = inner.length / double(inner.samples.size());
-  double outside = 0;
-  for (const R2vPoint& s : inner.samples) {
-    if (DistanceTo(outer, s) > reach && (outside += piece) > 0) return false;
+  for (int k = 0; k < inner.steps; ++k) {
+    if (DistanceTo(outer, inner.At(k)) > reach) return false;
   }
   return true;
 }
@@ -100,14 +96,11 @@ bool Inside(const Body& inner, const Body& outer) {
 // How far from its start (or its end) the line runs inside `outer`'s body.
 double InsideFromEnd(const Body& inner, const Body& outer, bool fromStart) {
   const double reach = std::max(outer.pen - inner.pen, 0.0) / 2 + kInsideSlack;
-  const double piece = inner.length / double(inner.samples.size());
-  const std::size_t n = inner.samples.size();
-  double run = 0;
-  for (std::size_t k = 0; k < n; ++k) {
-    if (DistanceTo(outer, inner.samples[fromStart ? k : n - 1 - k]) > reach) break;
-    run += piece;
-  }
-  return run;
+  int k = 0;
+  while (k < inner.steps &&
+         DistanceTo(outer, inner.At(fromStart ? k : inner.steps - 1 - k)) <= reach)
+    ++k;
+  return inner.length * k / inner.steps;
 }
 
 // Cuts the shorter of two straight lines overlapping end on within each other's body back to
@@ -136,24 +129,28 @@ void r2vWriteStrokesOnce(std::vector<R2vPrimitive>& primitives) {
   double right = 0, bottom = 0;
   for (const R2vPrimitive& p : primitives) {
     bodies.push_back(BodyOf(p));
-    for (const R2vPoint& s : bodies.back().samples)
-      right = std::max(right, s.x), bottom = std::max(bottom, s.y);
+    // The cells clamp what lies beyond the ends' box (an arc's bulge) into the last ones.
+    for (const R2vPoint& e : {bodies.back().a, bodies.back().b})
+      right = std::max(right, e.x), bottom = std::max(bottom, e.y);
   }
   const int columns = int(right / kCell) + 2, rows = int(bottom / kCell) + 2;
   auto cellOf = [&](double x, double y) {
     return std::size_t(std::clamp(int(y / kCell), 0, rows - 1)) * std::size_t(columns) +
            std::size_t(std::clamp(int(x / kCell), 0, columns - 1));
   };
-  // Each cell lists the bodies reaching into it (their samples widened by half the pen, and two
-  // pixels for the stretch between samples and the slack).
+  // Each cell lists the bodies reaching into it: every kStride-th point of the centre-line widened
+  // by half the pen, half the stride and two pixels for the slack.
   std::vector<std::vector<std::size_t>> cells(std::size_t(columns) * std::size_t(rows));
   for (std::size_t i = 0; i < bodies.size(); ++i) {
-    const double reach = bodies[i].pen / 2 + 2;
-    for (const R2vPoint& s : bodies[i].samples) {
+    const Body& body = bodies[i];
+    const double reach = body.pen / 2 + kStride / 2.0 + 2;
+    for (int k = 0; k < body.steps;
+         k = k == body.steps - 1 ? body.steps : std::min(k + kStride, body.steps - 1)) {
+      const R2vPoint s = body.At(k);
       for (double y = s.y - reach; y < s.y + reach + kCell; y += kCell) {
         for (double x = s.x - reach; x < s.x + reach + kCell; x += kCell) {
-          std::vector<std::size_t>& cell = cells[cellOf(std::min(x, s.x + reach),
-                                                        std::min(y, s.y + reach))];
+          std::vector<std::size_t>& cell =
+              cells[cellOf(std::min(x, s.x + reach), std::min(y, s.y + reach))];
           if (cell.empty() || cell.back() != i) cell.push_back(i);
         }
       }
@@ -161,8 +158,8 @@ void r2vWriteStrokesOnce(std::vector<R2vPrimitive>& primitives) {
   }
   for (std::size_t i = 0; i < bodies.size(); ++i) {
     const Body& inner = bodies[i];
-    if (inner.samples.empty() || primitives[i].kind == 0) continue;
-    const R2vPoint middle = inner.samples[inner.samples.size() / 2];
+    if (inner.steps == 0 || primitives[i].kind == 0) continue;
+    const R2vPoint middle = inner.At(inner.steps / 2);
     for (const std::size_t j : cells[cellOf(middle.x, middle.y)]) {
       if (j == i || primitives[j].kind == 0 || !Inside(inner, bodies[j])) continue;
       // Of two lying inside each other, the longer one stays (the earlier at equal length).
@@ -175,11 +172,11 @@ void r2vWriteStrokesOnce(std::vector<R2vPrimitive>& primitives) {
     }
   }
   for (std::size_t i = 0; i < bodies.size(); ++i) {
-    if (bodies[i].samples.empty() || primitives[i].kind == 0) continue;
+    if (bodies[i].steps == 0 || primitives[i].kind == 0) continue;
     for (const bool atStart : {true, false}) {
-      const R2vPoint end = atStart ? bodies[i].samples.front() : bodies[i].samples.back();
+      const R2vPoint end = bodies[i].At(atStart ? 0 : bodies[i].steps - 1);
       for (const std::size_t j : cells[cellOf(end.x, end.y)]) {
-        if (j != i && primitives[j].kind != 0 && !bodies[j].samples.empty() &&
+        if (j != i && primitives[j].kind != 0 && bodies[j].steps > 0 &&
             CutBackOverlap(primitives[i], bodies[i], bodies[j]))
           break;
       }

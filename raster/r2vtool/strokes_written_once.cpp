@@ -11,7 +11,10 @@ namespace {
 
 constexpr double kUnit = 1024;
 constexpr double kInsideSlack = 0.5;
+// Cells of the grid the bodies are filed under: kCell pixels square, larger on a picture whose
+// drawing spans more than kMostCells of them.
 constexpr double kCell = 32;
+constexpr double kMostCells = 1 << 20;
 constexpr double kOverlap = 20;
 constexpr int kStride = 8;
 
@@ -133,10 +136,11 @@ void r2vWriteStrokesOnce(std::vector<R2vPrimitive>& primitives) {
     for (const R2vPoint& e : {bodies.back().a, bodies.back().b})
       right = std::max(right, e.x), bottom = std::max(bottom, e.y);
   }
-  const int columns = int(right / kCell) + 2, rows = int(bottom / kCell) + 2;
+  const double side = std::max(kCell, std::sqrt(right * bottom / kMostCells));
+  const int columns = int(right / side) + 2, rows = int(bottom / side) + 2;
   auto cellOf = [&](double x, double y) {
-    return std::size_t(std::clamp(int(y / kCell), 0, rows - 1)) * std::size_t(columns) +
-           std::size_t(std::clamp(int(x / kCell), 0, columns - 1));
+    return std::size_t(std::clamp(int(y / side), 0, rows - 1)) * std::size_t(columns) +
+           std::size_t(std::clamp(int(x / side), 0, columns - 1));
   };
   // Each cell lists the bodies reaching into it: every kStride-th point of the centre-line widened
   // by half the pen, half the stride and two pixels for the slack.
@@ -147,8 +151,8 @@ void r2vWriteStrokesOnce(std::vector<R2vPrimitive>& primitives) {
     for (int k = 0; k < body.steps;
          k = k == body.steps - 1 ? body.steps : std::min(k + kStride, body.steps - 1)) {
       const R2vPoint s = body.At(k);
-      for (double y = s.y - reach; y < s.y + reach + kCell; y += kCell) {
-        for (double x = s.x - reach; x < s.x + reach + kCell; x += kCell) {
+      for (double y = s.y - reach; y < s.y + reach + side; y += side) {
+        for (double x = s.x - reach; x < s.x + reach + side; x += side) {
           std::vector<std::size_t>& cell =
               cells[cellOf(std::min(x, s.x + reach), std::min(y, s.y + reach))];
           if (cell.empty() || cell.back() != i) cell.push_back(i);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/r2vtool/fidelity_figures.h"
+#include "tests/r2vtool/written_twice.h"
 
 namespace conversion_faults {
 
@@ -57,51 +58,11 @@ inline bool Degenerate(const Entity& e) {
   }
 }
 
-// A point of a line's or an arc's centre-line and the unit direction there.
-struct Along {
-  double x, y, ux, uy;
-};
-
-// The centre-line of a line or an arc sampled about once a pixel (the middle of each of `steps`
-// equal stretches), with the pen; empty for other kinds and for no length.
-struct CentreLine {
-  double length = 0, pen = 0;
-  std::vector<Along> samples;
-};
-
-inline CentreLine CentreLineOf(const Entity& e) {
-  CentreLine c;
-  if (e.kind != 1 && e.kind != 2) return c;
-  const std::vector<double>& v = e.v;
-  double a0 = 0, sweep = 0;
-  if (e.kind == 1) {
-    c.length = std::hypot(v[2] - v[0], v[3] - v[1]);
-    c.pen = v[4];
-  } else {
-    a0 = fidelity::UpAngle(v[0], v[1], v[3], v[4]);
-    sweep = std::fmod(fidelity::UpAngle(v[0], v[1], v[5], v[6]) - a0 + 4 * std::numbers::pi,
-                      2 * std::numbers::pi);
-    c.length = v[2] * sweep;
-    c.pen = v[7];
-  }
-  if (!(c.length > 0) || !std::isfinite(c.length)) {
-    c.length = 0;
-    return c;
-  }
-  const int steps = std::max(1, int(std::ceil(c.length)));
-  for (int i = 0; i < steps; ++i) {
-    const double t = (i + 0.5) / steps;
-    if (e.kind == 1) {
-      c.samples.push_back({v[0] + (v[2] - v[0]) * t, v[1] + (v[3] - v[1]) * t,
-                           (v[2] - v[0]) / c.length, (v[3] - v[1]) / c.length});
-    } else {
-      const double a = a0 + sweep * t;
-      c.samples.push_back({v[0] + v[2] * std::cos(a), v[1] - v[2] * std::sin(a), -std::sin(a),
-                           -std::cos(a)});
-    }
-  }
-  return c;
-}
+using written_twice::Along;
+using written_twice::CentreLine;
+using written_twice::CentreLineOf;
+using written_twice::TwicePair;
+using written_twice::WrittenTwice;
 
 inline bool BlackAt(const BitPicture& p, int x, int y) {
   return x >= 0 && y >= 0 && x < int(p.columns) && y < int(p.rows) && p.at(x, y);
@@ -394,8 +355,13 @@ inline Unreplaced ErasedWithNoEntityNear(const BitPicture& page, const fidelity:
   return u;
 }
 
+inline void PrintTwice(const std::vector<Entity>& entities, const TwicePair& p) {
+  std::printf("    %s\n", written_twice::Describe(entities, p).c_str());
+}
+
 struct Faults {
   int entities = 0, degenerate = 0, cut = 0, shapes = 0, longLines = 0, endsOff = 0, solids = 0;
+  int twice = 0;  // see WrittenTwice
   // throughShapes: length whose ink stays only inside filled shapes left whole (not in staying)
   double length = 0, staying = 0, white = 0, worstEnd = 0, throughShapes = 0;
   long inkErased = 0, erasedFar = 0;  // see ErasedWithNoEntityNear
@@ -403,7 +369,7 @@ struct Faults {
     entities += o.entities, degenerate += o.degenerate, cut += o.cut, shapes += o.shapes;
     length += o.length, staying += o.staying, white += o.white, throughShapes += o.throughShapes;
     longLines += o.longLines, endsOff += o.endsOff, worstEnd = std::max(worstEnd, o.worstEnd);
-    solids += o.solids, inkErased += o.inkErased, erasedFar += o.erasedFar;
+    solids += o.solids, inkErased += o.inkErased, erasedFar += o.erasedFar, twice += o.twice;
   }
 };
 
@@ -452,6 +418,11 @@ inline Faults Measure(const BitPicture& page, const fidelity::Erasure& e, bool l
       std::printf("    shape cut at (%d, %d)-(%d, %d): %d of %d core pixels taken\n", c.left,
                   c.top, c.right, c.bottom, c.taken, c.pixels);
   }
+  const std::vector<TwicePair> twice = WrittenTwice(e.conversion.entities);
+  f.twice = int(twice.size());
+  if (list) {
+    for (const TwicePair& p : twice) PrintTwice(e.conversion.entities, p);
+  }
   const Unreplaced u = ErasedWithNoEntityNear(page, e);
   f.inkErased = u.erased, f.erasedFar = u.far;
   if (list && u.worst.pixels > 0)
@@ -479,6 +450,8 @@ inline void Print(const char* title, const Faults& f) {
               f.erasedFar, f.inkErased,
               f.inkErased > 0 ? 100.0 * double(f.erasedFar) / double(f.inkErased) : 0,
               f.erasedFar == 0 ? "met" : "NOT MET");
+  std::printf("  entities written twice over one stroke    %6d           goal 0      %s\n", f.twice,
+              f.twice == 0 ? "met" : "NOT MET");
   if (f.longLines > 0)
     std::printf("  long lines (%.0f px or more) with an end over %.0f px off its ink centre  %d of %d"
                 " (worst %.2f px)  goal 0  %s\n",

@@ -11,7 +11,8 @@
 // saying so, when they are missing). Each page is
 // converted as a user converts a whole page (all of it, no snapping, junction clean-up, line
 // styles and alignment promotion on) and erased through the entities' footprint; per group the
-// faults of bench/conversion_faults.h, with the ink erased that no entity stands for.
+// faults of bench/conversion_faults.h, with the ink erased that no entity stands for and the
+// entities written twice over one stroke.
 #include <leptonica/allheaders.h>
 #include <unistd.h>
 

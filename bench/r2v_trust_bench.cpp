@@ -14,7 +14,8 @@
 // length whose ink stays in the image (goal under 1 %); degenerate entities (a circle or an arc
 // whose radius is under half its pen, a line of no length; goal 0). With JOV_TRUST_LIST set, each
 // entity over white and each degenerate one is listed. And the ink erased with no entity near
-// (bench/conversion_faults.h; goal 0), with each page's largest patch of it under JOV_TRUST_LIST.
+// (bench/conversion_faults.h; goal 0), with each page's largest patch of it under JOV_TRUST_LIST;
+// and the entities written twice over one stroke (goal 0), each pair listed under JOV_TRUST_LIST.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -40,6 +41,7 @@ struct Figures {
   double whiteLength = 0, longestWhite = 0;
   fidelity_on_lines::InkLeft ink;
   long inkErased = 0, erasedFar = 0;  // see conversion_faults::ErasedWithNoEntityNear
+  int twice = 0;                      // see conversion_faults::WrittenTwice
 };
 
 // The longest stretch of the entity's centre-line over white paper, and their sum (pixels).
@@ -93,6 +95,13 @@ void Score(const BitPicture& page, double dpi, const RunOptions& options, Figure
   if (list && u.worst.pixels > 0)
     std::printf("    ink erased with no entity near: worst patch %d px at (%d, %d)-(%d, %d)\n",
                 u.worst.pixels, u.worst.left, u.worst.top, u.worst.right, u.worst.bottom);
+  const std::vector<conversion_faults::TwicePair> twice =
+      conversion_faults::WrittenTwice(e.conversion.entities);
+  f.twice += int(twice.size());
+  if (list) {
+    for (const conversion_faults::TwicePair& p : twice)
+      conversion_faults::PrintTwice(e.conversion.entities, p);
+  }
   for (const Entity& en : e.conversion.entities) {
     ++f.entities;
     const White w = OverWhite(en, page);
@@ -124,6 +133,8 @@ void Print(const char* title, const Figures& f) {
   std::printf("  ink erased with no entity near  %ld of %ld px  %.2f %%  goal 0  %s\n", f.erasedFar,
               f.inkErased, f.inkErased > 0 ? 100.0 * double(f.erasedFar) / double(f.inkErased) : 0,
               f.erasedFar == 0 ? "met" : "NOT MET");
+  std::printf("  entities written twice over one stroke %d  goal 0  %s\n", f.twice,
+              f.twice == 0 ? "met" : "NOT MET");
 }
 
 // A ruled table of stacked figures (tests/r2vtool/table_figures.h), scanned.

@@ -139,9 +139,8 @@ bool Branches(VrRecord* junction, const VrRecord* in, const VrRecord* out, const
 }
 
 bool WalkShared(VrRecord* from, const VrRecord* a, const VrRecord* b, bool stopOnBranch, int limit,
-                Run* run) {
+                Run* run, const VrRecord* cameFrom = nullptr) {
   VrRecord* junction = from;
-  const VrRecord* cameFrom = nullptr;
   std::unordered_set<const VrRecord*> taken;
   while (junction) {
     VrRecord* next = NextShared(junction, cameFrom, a, b);
@@ -380,6 +379,33 @@ int Cut_forked_compounds(VrRecord* piece, VrRecord* a, VrRecord* b) {
   return 1;
 }
 
+int Undo_crossing_compound(VrRecord* piece, VrRecord* a, VrRecord* b) {
+  if (IsDesegCircle(a) || IsDesegCircle(b)) return 0;
+  // The shared run through the piece, walked out from both its ends.
+  Run before, after;
+  if (!WalkShared(piece->link.start_junction, a, b, false, kMaxRun, &before, piece) ||
+      !WalkShared(piece->link.end_junction, a, b, false, kMaxRun, &after, piece))
+    return 0;
+  // Both compounds go on past both ends of the run: they cross along it.
+  for (VrRecord* end : {before.end, after.end}) {
+    if (!end || !V_Owner_passes_junction(a, end) || !V_Owner_passes_junction(b, end)) return 0;
+  }
+  const std::uint64_t shared =
+      CountOf(piece) + RunCount(before, before.count) + RunCount(after, after.count);
+  VrRecord* loser = CountOf(b) < CountOf(a) ? b : a;
+  if (2 * shared < CountOf(loser)) return 0;
+  // Mostly the other's stroke: the compound stands for nothing of its own, and its pieces off the
+  // run come out as they were found.
+  Run own;
+  if (!WalkShared(loser->link.start_junction, loser, loser, false, 0, &own) ||
+      own.end != loser->link.end_junction)
+    return 0;
+  for (VrRecord* link : own.links) V_Remove_owner(link, loser);
+  V_Remove_owner(piece, loser);
+  V_Delete_record(loser);
+  return 1;
+}
+
 void Resolve_shared_pieces() {
   V_Start_scan(kPieceKinds, 0);
   while (VrRecord* piece = V_Next_scan_record()) {
@@ -412,7 +438,7 @@ void Resolve_shared_pieces() {
           changed = Split_shared_end_piece(piece, a, b) ||
                     Dissolve_contained_compound(piece, a, b) ||
                     Cut_overlapping_compounds(piece, a, b) ||
-                    Cut_forked_compounds(piece, a, b);
+                    Cut_forked_compounds(piece, a, b) || Undo_crossing_compound(piece, a, b);
         }
       }
     }

@@ -26,6 +26,7 @@
 #include "raster/r2vtool/run_guard.h"
 #include "raster/r2vtool/shape_strokes.h"
 #include "raster/r2vtool/strokes_erasing_keeps.h"
+#include "raster/r2vtool/strokes_written_once.h"
 #include "raster/r2vtool/thick_line_ends.h"
 #include "raster/rastedit/rast_images.h"
 
@@ -90,6 +91,7 @@ int PostPassesAndOutput(VrDatabaseHandle* main, vrRecogParam* param, const CadOp
   r2vDropStrokesOfShapesLeftWhole(primitives, scanned);
   r2vDropStrokesErasingKeeps(primitives, scanned);
   r2vRunThickLinesToTheirInkEnds(primitives, scanned);
+  r2vWriteStrokesOnce(primitives);
   const int handedOut = r2vHandOutPrimitives(primitives, o.callback);
   R2vReportProgress(100);
   return handedOut;

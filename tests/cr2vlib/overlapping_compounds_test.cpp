@@ -223,6 +223,34 @@ TEST_F(OverlappingCompoundsTest, AnOverlapWithoutAJunctionPastItsFirstQuarterIsC
   EXPECT_EQ(DatabaseProblems(), "");
 }
 
+// Two compounds crossing along a shared run, each going on past both its ends (a serifed stem
+// joined once through each pair of its serifs): the one with fewer pixels is undone into its
+// pieces when the run holds at least half of them, so the stem comes out once. A short shared
+// run (two strokes crossing at a shallow angle) leaves both.
+TEST_F(OverlappingCompoundsTest, OfTwoCompoundsCrossingAlongARunOneMostlyOnTheOtherIsUndone) {
+  for (const int run : {60, 10}) {
+    DesegDatabase db;
+    VrRecord* in = db.Blob(100, 100);
+    VrRecord* out = db.Blob(100 + run, 100);
+    VrRecord* shared = db.Line(in, out);
+    VrRecord* aFirst = db.Line(db.Blob(80, 96), in);
+    VrRecord* a =
+        db.Compound(kVrJoinedLine, {aFirst, shared, db.Line(out, db.Blob(120 + run, 104))});
+    // B a pixel longer: A gives way.
+    VrRecord* b = db.Compound(kVrJoinedLine, {db.Line(db.Blob(80, 104), in), shared,
+                                              db.Line(out, db.Blob(121 + run, 96))});
+    Resolve_shared_pieces();
+    if (run == 60) {
+      EXPECT_EQ(ChainOf(db.object(), kVrJoinedLine), std::vector<VrRecord*>{b}) << DumpDatabase();
+      EXPECT_EQ(OwnersOf(shared), std::vector<VrRecord*>{b});
+      EXPECT_TRUE(OwnersOf(aFirst).empty());
+    } else {
+      EXPECT_EQ(OwnersOf(shared), (std::vector<VrRecord*>{a, b})) << DumpDatabase();
+    }
+    EXPECT_EQ(DatabaseProblems(), "") << run;
+  }
+}
+
 TEST_F(OverlappingCompoundsTest, OutOfMemoryWhileSplittingLeavesTheDatabaseAsItWas) {
   for (const bool endRun : {true, false}) {
     int failures = 0;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numbers>
 #include <random>
 #include <utility>
@@ -161,6 +162,16 @@ inline void Draw(const Figure& f, BitPicture& picture) {
     }
     Paint(picture, l, t, r, b, [&](double x, double y) { return InsidePolygon(p, x, y); });
   }
+}
+
+// A picture drawn as rows of text, '#' for black.
+template <std::size_t N>
+BitPicture FromRows(const char* const (&rows)[N]) {
+  BitPicture page(N, std::strlen(rows[0]));
+  for (std::size_t y = 0; y < N; ++y) {
+    for (std::size_t x = 0; rows[y][x] != 0; ++x) page.set(x, y, rows[y][x] == '#');
+  }
+  return page;
 }
 
 inline BitPicture Render(const Figure& f, int columns, int rows) {

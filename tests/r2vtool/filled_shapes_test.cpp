@@ -215,15 +215,6 @@ Case Diode30(double cx, double cy, double size) {
   return c;
 }
 
-template <std::size_t N>
-BitPicture FromRows(const char* const (&rows)[N]) {
-  BitPicture page(N, std::strlen(rows[0]));
-  for (std::size_t y = 0; y < N; ++y) {
-    for (std::size_t x = 0; rows[y][x] != 0; ++x) page.set(x, y, rows[y][x] == '#');
-  }
-  return page;
-}
-
 // Diodes on a ragged scan at 300 dpi (a 2 px wire at 30 degrees running out at the picture's
 // corners). Recognition traced the bar of the 12 px one on one side of the wire only, and its end
 // met the wire's centre-line; it ended the 4 px bar of the 30 px one 5 px short of its ragged end,

@@ -1,0 +1,189 @@
+#include "raster/r2vtool/strokes_written_once.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <numbers>
+
+#include "raster/r2vtool/r2v_point.h"
+
+namespace {
+
+constexpr double kUnit = 1024;
+constexpr double kInsideSlack = 0.5;
+// Cells of the grid the bodies are filed under: kCell pixels square, larger on a picture whose
+// drawing spans more than kMostCells of them.
+constexpr double kCell = 32;
+constexpr double kMostCells = 1 << 20;
+constexpr double kOverlap = 20;
+constexpr int kStride = 8;
+
+// A line's or an arc's centre-line (y down; arcs run anticlockwise as displayed), its pen and
+// its `steps` points about a pixel apart (the middles of equal stretches; none for no length).
+struct Body {
+  bool arc = false;
+  R2vPoint a{}, b{}, centre{};
+  double radius = 0, startAngle = 0, sweep = 0, length = 0, pen = 0;
+  int steps = 0;
+
+  R2vPoint At(int k) const {
+    const double t = (k + 0.5) / steps;
+    if (!arc) return a + (b - a) * t;
+    const double angle = startAngle + sweep * t;
+    return {centre.x + radius * std::cos(angle), centre.y - radius * std::sin(angle)};
+  }
+};
+
+double AngleOf(R2vPoint centre, R2vPoint p) {
+  const double a = std::atan2(centre.y - p.y, p.x - centre.x);
+  return a < 0 ? a + 2 * std::numbers::pi : a;
+}
+
+double Turn(double from, double to) {
+  return std::fmod(to - from + 4 * std::numbers::pi, 2 * std::numbers::pi);
+}
+
+Body BodyOf(const R2vPrimitive& p) {
+  Body body;
+  const int kind = p.kind & 15;
+  if (kind != 1 && kind != 2) return body;
+  const std::int32_t* d = p.data;
+  if (kind == 1) {
+    body.a = {d[0] / kUnit, d[1] / kUnit};
+    body.b = {d[2] / kUnit, d[3] / kUnit};
+    body.length = std::hypot(body.b.x - body.a.x, body.b.y - body.a.y);
+    body.pen = d[4] / kUnit;
+  } else {
+    body.arc = true;
+    body.centre = {d[0] / kUnit, d[1] / kUnit};
+    body.radius = d[2] / kUnit;
+    body.a = {d[3] / kUnit, d[4] / kUnit};
+    body.b = {d[5] / kUnit, d[6] / kUnit};
+    body.startAngle = AngleOf(body.centre, body.a);
+    body.sweep = Turn(body.startAngle, AngleOf(body.centre, body.b));
+    body.length = body.radius * body.sweep;
+    body.pen = d[7] / kUnit;
+  }
+  if (!(body.length > 0) || !std::isfinite(body.length)) {
+    body.length = 0;
+    return body;
+  }
+  body.steps = std::max(1, int(std::ceil(body.length)));
+  return body;
+}
+
+double DistanceTo(const Body& body, R2vPoint p) {
+  if (!body.arc) {
+    const R2vPoint along = body.b - body.a;
+    const double l2 = Dot(along, along);
+    const double t = l2 > 0 ? std::clamp(Dot(p - body.a, along) / l2, 0.0, 1.0) : 0;
+    const R2vPoint foot = body.a + along * t;
+    return std::hypot(p.x - foot.x, p.y - foot.y);
+  }
+  if (Turn(body.startAngle, AngleOf(body.centre, p)) <= body.sweep)
+    return std::fabs(std::hypot(p.x - body.centre.x, p.y - body.centre.y) - body.radius);
+  return std::min(std::hypot(p.x - body.a.x, p.y - body.a.y),
+                  std::hypot(p.x - body.b.x, p.y - body.b.y));
+}
+
+// Whether `inner`, a stroke of its own (longer than its pen), lies inside `outer`'s body.
+bool Inside(const Body& inner, const Body& outer) {
+  if (inner.length <= inner.pen) return false;
+  const double reach = std::max(outer.pen - inner.pen, 0.0) / 2 + kInsideSlack;
+  for (int k = 0; k < inner.steps; ++k) {
+    if (DistanceTo(outer, inner.At(k)) > reach) return false;
+  }
+  return true;
+}
+
+// How far from its start (or its end) the line runs inside `outer`'s body.
+double InsideFromEnd(const Body& inner, const Body& outer, bool fromStart) {
+  const double reach = std::max(outer.pen - inner.pen, 0.0) / 2 + kInsideSlack;
+  int k = 0;
+  while (k < inner.steps &&
+         DistanceTo(outer, inner.At(fromStart ? k : inner.steps - 1 - k)) <= reach)
+    ++k;
+  return inner.length * k / inner.steps;
+}
+
+// Cuts the shorter of two straight lines overlapping end on within each other's body back to
+// where it leaves the longer: over more than kOverlap pixels and half its length, the two would
+// stand for one stroke twice. False when it is not cut.
+bool CutBackOverlap(R2vPrimitive& line, Body& body, const Body& longer) {
+  if (body.arc || longer.arc || body.length > longer.length) return false;
+  for (const bool fromStart : {true, false}) {
+    const double run = InsideFromEnd(body, longer, fromStart);
+    if (run <= kOverlap || 2 * run <= body.length || body.length - run <= body.pen) continue;
+    const R2vPoint along = (body.b - body.a) * (1 / body.length);
+    const R2vPoint cut = fromStart ? body.a + along * run : body.b - along * run;
+    line.data[fromStart ? 0 : 2] = std::int32_t(std::lround(cut.x * kUnit));
+    line.data[fromStart ? 1 : 3] = std::int32_t(std::lround(cut.y * kUnit));
+    body = BodyOf(line);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void r2vWriteStrokesOnce(std::vector<R2vPrimitive>& primitives) {
+  std::vector<Body> bodies;
+  bodies.reserve(primitives.size());
+  double right = 0, bottom = 0;
+  for (const R2vPrimitive& p : primitives) {
+    bodies.push_back(BodyOf(p));
+    // The cells clamp what lies beyond the ends' box (an arc's bulge) into the last ones.
+    for (const R2vPoint& e : {bodies.back().a, bodies.back().b})
+      right = std::max(right, e.x), bottom = std::max(bottom, e.y);
+  }
+  const double side = std::max(kCell, std::sqrt(right * bottom / kMostCells));
+  const int columns = int(right / side) + 2, rows = int(bottom / side) + 2;
+  auto cellOf = [&](double x, double y) {
+    return std::size_t(std::clamp(int(y / side), 0, rows - 1)) * std::size_t(columns) +
+           std::size_t(std::clamp(int(x / side), 0, columns - 1));
+  };
+  // Each cell lists the bodies reaching into it: every kStride-th point of the centre-line widened
+  // by half the pen, half the stride and two pixels for the slack.
+  std::vector<std::vector<std::size_t>> cells(std::size_t(columns) * std::size_t(rows));
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    const Body& body = bodies[i];
+    const double reach = body.pen / 2 + kStride / 2.0 + 2;
+    for (int k = 0; k < body.steps;
+         k = k == body.steps - 1 ? body.steps : std::min(k + kStride, body.steps - 1)) {
+      const R2vPoint s = body.At(k);
+      for (double y = s.y - reach; y < s.y + reach + side; y += side) {
+        for (double x = s.x - reach; x < s.x + reach + side; x += side) {
+          std::vector<std::size_t>& cell =
+              cells[cellOf(std::min(x, s.x + reach), std::min(y, s.y + reach))];
+          if (cell.empty() || cell.back() != i) cell.push_back(i);
+        }
+      }
+    }
+  }
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    const Body& inner = bodies[i];
+    if (inner.steps == 0 || primitives[i].kind == 0) continue;
+    const R2vPoint middle = inner.At(inner.steps / 2);
+    for (const std::size_t j : cells[cellOf(middle.x, middle.y)]) {
+      if (j == i || primitives[j].kind == 0 || !Inside(inner, bodies[j])) continue;
+      // Of two lying inside each other, the longer one stays (the earlier at equal length).
+      const Body& outer = bodies[j];
+      if (inner.length > outer.length || (inner.length == outer.length && i < j)) {
+        if (Inside(outer, inner)) continue;
+      }
+      primitives[i].kind = 0;
+      break;
+    }
+  }
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    if (bodies[i].steps == 0 || primitives[i].kind == 0) continue;
+    for (const bool atStart : {true, false}) {
+      const R2vPoint end = bodies[i].At(atStart ? 0 : bodies[i].steps - 1);
+      for (const std::size_t j : cells[cellOf(end.x, end.y)]) {
+        if (j != i && primitives[j].kind != 0 && bodies[j].steps > 0 &&
+            CutBackOverlap(primitives[i], bodies[i], bodies[j]))
+          break;
+      }
+    }
+  }
+}

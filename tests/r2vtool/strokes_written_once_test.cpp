@@ -1,0 +1,97 @@
+#include "raster/r2vtool/strokes_written_once.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace r2vtool_strokes_written_once_test {
+
+namespace {
+
+std::int32_t Units(double v) { return std::int32_t(std::lround(v * 1024)); }
+
+R2vPrimitive Line(double x0, double y0, double x1, double y1, double pen) {
+  return {1, {Units(x0), Units(y0), Units(x1), Units(y1), Units(pen), 0, 0, 0}};
+}
+
+// An arc about (cx, cy) from `from` to `to` degrees, anticlockwise as displayed (y down).
+R2vPrimitive Arc(double cx, double cy, double radius, double from, double to, double pen) {
+  const double a = from * std::numbers::pi / 180, b = to * std::numbers::pi / 180;
+  return {2,
+          {Units(cx), Units(cy), Units(radius), Units(cx + radius * std::cos(a)),
+           Units(cy - radius * std::sin(a)), Units(cx + radius * std::cos(b)),
+           Units(cy - radius * std::sin(b)), Units(pen)}};
+}
+
+// Which of the two stays: "both", "first" or "second".
+std::string Kept(R2vPrimitive first, R2vPrimitive second) {
+  std::vector<R2vPrimitive> primitives{first, second};
+  r2vWriteStrokesOnce(primitives);
+  if (primitives[0].kind != 0 && primitives[1].kind != 0) return "both";
+  if (primitives[0].kind != 0) return "first";
+  return primitives[1].kind != 0 ? "second" : "neither";
+}
+
+TEST(StrokesWrittenOnce, OnlyALineOrArcWhollyInsideAnothersBodyIsDropped) {
+  struct Case {
+    const char* what;
+    R2vPrimitive first, second;
+    const char* kept;
+  };
+  const Case cases[] = {
+      {"a stem's part down one side of a thick stem", Line(100, 100, 100, 200, 8),
+       Line(102, 120, 102, 180, 3), "first"},
+      {"the same part written first", Line(102, 120, 102, 180, 3), Line(100, 100, 100, 200, 8),
+       "second"},
+      {"one stem twice, the shorter inside", Line(13.4, 2.5, 12.9, 34.6, 5.2),
+       Line(13.4, 2.5, 13.1, 20.7, 5.2), "first"},
+      {"one stroke twice, equal", Line(10, 10, 90, 10, 4), Line(90, 10, 10, 10, 4), "first"},
+      {"a pixel off a line of its own pen", Line(10, 10, 90, 10, 4), Line(20, 11, 80, 11, 4),
+       "both"},
+      {"running past the other's end", Line(10, 10, 90, 10, 4), Line(20, 10, 92, 10, 4), "both"},
+      {"a dot no longer than its pen", Line(10, 10, 90, 10, 6), Line(40, 10, 44, 10, 4), "both"},
+      {"a crossing line", Line(10, 10, 90, 10, 8), Line(50, 5, 50, 15, 2), "both"},
+      {"a chord inside an arc's body", Arc(100, 100, 200, 80, 100, 10),
+       Line(90, -99.5, 110, -99.5, 2), "first"},
+      {"a shorter arc on the same circle", Arc(100, 100, 50, 10, 120, 4),
+       Arc(100, 100, 50, 30, 90, 4), "first"},
+      {"an arc on a circle beside it", Arc(100, 100, 50, 10, 120, 4), Arc(100, 100, 47, 30, 90, 4),
+       "both"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Kept(c.first, c.second), c.kept) << c.what;
+}
+
+// Of two lines overlapping end on within each other's body over more than 20 px and half the
+// shorter one (lines joined across a table's rows over the same stems), the shorter is cut back
+// to where it leaves the longer; a short overlap, a pen's length or less left over, or a line a
+// pixel beside the other leaves both as they are.
+TEST(StrokesWrittenOnce, TheShorterOfTwoLinesOverlappingEndOnIsCutBackToTheOthersEnd) {
+  struct Case {
+    const char* what;
+    R2vPrimitive shorter;
+    double left;  // where the shorter one begins afterwards (its right end stays)
+  };
+  const Case cases[] = {
+      {"overlapping over 80 of 110 px", Line(120, 10, 230, 10, 4), 200},
+      {"the same drawn the other way", Line(230, 10, 120, 10, 4), 200},
+      {"overlapping over 15 px", Line(185, 10, 230, 10, 4), 185},
+      {"3 px left over", Line(100, 10, 203, 10, 4), 100},
+      {"a pixel beside", Line(120, 11, 230, 11, 4), 120},
+  };
+  for (const Case& c : cases) {
+    std::vector<R2vPrimitive> primitives{Line(10, 10, 200, 10, 4), c.shorter};
+    r2vWriteStrokesOnce(primitives);
+    ASSERT_EQ(primitives[1].kind, 1) << c.what;
+    const std::int32_t* d = primitives[1].data;
+    EXPECT_NEAR(std::min(d[0], d[2]) / 1024.0, c.left, 1.5) << c.what;
+    EXPECT_EQ(std::max(d[0], d[2]), std::max(c.shorter.data[0], c.shorter.data[2])) << c.what;
+  }
+}
+
+}  // namespace
+
+}  // namespace r2vtool_strokes_written_once_test

@@ -69,6 +69,9 @@ void ReditEndCommandUndo() {
   TPicture* work = e.workImage;
   TPicture* selection = e.selectImage;
   if (!started || work == nullptr || selection == nullptr || !ReditUndoRecorded()) return;
+  // A command that left the pixels as it found them leaves the undo, and what is known of it,
+  // to the change before it.
+  if (DigestTPicture(work) == StartDigest) return;
   // What an undo would give back, tried and put back: toggling twice leaves every slot as it was.
   UndoToggleTPicture(work);
   UndoToggleTPicture(selection);

@@ -17,6 +17,7 @@ std::uint64_t LastTag = 0;
 // The working picture's pixels as the running command found them.
 bool HaveStartDigest = false;
 std::uint64_t StartDigest = 0;
+ReditUndoMark StartMark;
 // The journals of the last command whose undo takes back only part of its change.
 bool PartialUndo = false;
 ReditUndoMark PartialUndoMark;
@@ -35,6 +36,7 @@ void ReditSetUndoAside() {
   HaveStartDigest = work != nullptr && selection != nullptr;
   if (!HaveStartDigest) return;
   StartDigest = DigestTPicture(work);
+  StartMark = ReditCurrentUndoMark();
   if (!HoldsChange(work) && !HoldsChange(selection)) return;
   LastTag += 2;
   if (UndoSetAsideTPicture(selection, LastTag) == 0) return;
@@ -69,9 +71,9 @@ void ReditEndCommandUndo() {
   TPicture* work = e.workImage;
   TPicture* selection = e.selectImage;
   if (!started || work == nullptr || selection == nullptr || !ReditUndoRecorded()) return;
-  // A command that left the pixels as it found them leaves the undo, and what is known of it,
-  // to the change before it.
-  if (DigestTPicture(work) == StartDigest) return;
+  // A command that recorded nothing new (the undo itself toggles the journals it finds) or left
+  // the pixels as it found them leaves the undo, and what is known of it, to the change before.
+  if (ReditCurrentUndoMark() == StartMark || DigestTPicture(work) == StartDigest) return;
   // What an undo would give back, tried and put back: toggling twice leaves every slot as it was.
   UndoToggleTPicture(work);
   UndoToggleTPicture(selection);

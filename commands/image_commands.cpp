@@ -241,6 +241,7 @@ int CmdJUNDO() {
   if (EnsureActiveImage(CurrentImageRecord) == 0) return 0;
   // The cancel starts the journals afresh: the mark the last command left is read before it.
   const ReditUndoMark leftByLastCommand = ReditCurrentUndoMark();
+  const bool partOfCommand = ReditUndoIsPartOfCommand();
   RasterEdit(REDIT_CANCEL, nullptr);
   if (!ReditUndoRecorded()) {
     if (!wasActive) {
@@ -270,6 +271,9 @@ int CmdJUNDO() {
   }
   if (!redo && LastPartialUndo.mark == leftByLastCommand && !LastPartialUndo.stays.empty())
     PromptLine(LastPartialUndo.stays.c_str());
+  else if (!redo && partOfCommand)
+    PromptLine(L"Only the last step of the command before is undone: that command changed the "
+               L"image in several steps, and the ones before its last stay in the image.");
   zcutPrintf(L"\n");
   return 1;
 }

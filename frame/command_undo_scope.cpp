@@ -14,5 +14,5 @@ CommandUndoScope::CommandUndoScope() : outermost_(ScopeDepth++ == 0) {
 
 CommandUndoScope::~CommandUndoScope() {
   --ScopeDepth;
-  if (outermost_) ReditSettleUndoAside();
+  if (outermost_) ReditEndCommandUndo();
 }

@@ -15,6 +15,7 @@
 #include "frame/dialog_mode.h"
 #include "frame/error_reporter.h"
 #include "frame/image_record.h"
+#include "frame/image_file_replacement.h"
 #include "frame/image_slots.h"
 #include "frame/life_cycle.h"
 #include "frame/main_prompts.h"
@@ -22,6 +23,7 @@
 #include "frame/prompt_tables.h"
 #include "frame/support_file.h"
 #include "image/image_change_entities.h"
+#include "platform/files/file_replacement.h"
 #include "platform/host/database/resbuf.h"
 #include "raster/rastedit/raster_edit.h"
 #include "raster/rastedit/redit_codes.h"
@@ -48,6 +50,16 @@ struct AnsiPath {
   char text[kAnsiPathBytes] = {};
   explicit AnsiPath(const wchar_t* path) { WideToAnsi(path, text, kAnsiPathBytes); }
 };
+
+// A recognition file the engine could not write: the engine's message, then the file, which that
+// message does not name (it speaks of an image file), with the reason when the file may not be
+// replaced (a write-protected file or folder: the engine's message gives none for root).
+void ReportNotSaved(std::int32_t status, const wchar_t* what, const wchar_t* name) {
+  ReportEditError(status);
+  std::string refusal;
+  if (!CheckFileReplaceable(AnsiPath(name).text, refusal)) ReportFileNotReplaced(refusal);
+  PrintFormatted(L"The %s %s was not saved.\n", what, name);
+}
 
 // A character size in pixels from a height in inches, kept inside the engine's range.
 std::int32_t CharacterPixels(double resolution, double inches) {
@@ -87,7 +99,7 @@ int ApplyFontFlags(TextFileNode* fonts) {
       save.fileID = node->fileID;
       status = RasterEdit(REDIT_TEXT_ICR_SAVE, &save);
       if (status != 0) {
-        ReportEditError(status);
+        ReportNotSaved(status, L"recognition font", node->path);
         return 0;
       }
       node->flags = std::int16_t(node->flags & ~kFontToSave);
@@ -359,7 +371,7 @@ void SaveTextRecognitionData() {
       save.fileID = node->fileID;
       const std::int32_t status = RasterEdit(REDIT_TEXT_ICR_SAVE, &save);
       if (status != 0) {
-        ReportEditError(status);
+        ReportNotSaved(status, L"recognition font", node->path);
         NoteCommandFailure();
       }
     }
@@ -373,7 +385,7 @@ void SaveTextRecognitionData() {
     const std::int32_t status = RasterEdit(REDIT_TEXT_WORD_SAVE, &save);
     // The name stays pending after a failure: the words are still in memory.
     if (status != 0) {
-      ReportEditError(status);
+      ReportNotSaved(status, L"training dictionary", state.pendingDictionary.c_str());
       NoteCommandFailure();
     } else {
       state.pendingDictionary.clear();

@@ -5,6 +5,7 @@
 
 #include "raster/picture/undo_journal.h"
 #include "raster/rastedit/redit_state.h"
+#include "raster/rastedit/undo_inquiry.h"
 
 namespace {
 
@@ -12,6 +13,14 @@ namespace {
 // carries tag + 1 so that pictures that changed roles are told apart.
 std::uint64_t RunningTag = 0;
 std::uint64_t LastTag = 0;
+
+// The working picture's pixels as the running command found them.
+bool HaveStartDigest = false;
+std::uint64_t StartDigest = 0;
+ReditUndoMark StartMark;
+// The journals of the last command whose undo takes back only part of its change.
+bool PartialUndo = false;
+ReditUndoMark PartialUndoMark;
 
 bool HoldsChange(const TPicture* picture) {
   return picture->undoJournal != nullptr && picture->undoCount > 0;
@@ -24,7 +33,10 @@ void ReditSetUndoAside() {
   RasterEditState& e = Engine();
   TPicture* work = e.workImage;
   TPicture* selection = e.selectImage;
-  if (work == nullptr || selection == nullptr) return;
+  HaveStartDigest = work != nullptr && selection != nullptr;
+  if (!HaveStartDigest) return;
+  StartDigest = DigestTPicture(work);
+  StartMark = ReditCurrentUndoMark();
   if (!HoldsChange(work) && !HoldsChange(selection)) return;
   LastTag += 2;
   if (UndoSetAsideTPicture(selection, LastTag) == 0) return;
@@ -49,6 +61,31 @@ void ReditSettleUndoAside() {
     if (stands) UndoPutBackTPicture(picture);
     else UndoDropAsideTPicture(picture);
   }
+}
+
+void ReditEndCommandUndo() {
+  ReditSettleUndoAside();
+  const bool started = HaveStartDigest;
+  HaveStartDigest = false;
+  RasterEditState& e = Engine();
+  TPicture* work = e.workImage;
+  TPicture* selection = e.selectImage;
+  if (!started || work == nullptr || selection == nullptr || !ReditUndoRecorded()) return;
+  // A command that recorded nothing new (the undo itself toggles the journals it finds) or left
+  // the pixels as it found them leaves the undo, and what is known of it, to the change before.
+  if (ReditCurrentUndoMark() == StartMark || DigestTPicture(work) == StartDigest) return;
+  // What an undo would give back, tried and put back: toggling twice leaves every slot as it was.
+  UndoToggleTPicture(work);
+  UndoToggleTPicture(selection);
+  const bool whole = DigestTPicture(work) == StartDigest;
+  UndoToggleTPicture(work);
+  UndoToggleTPicture(selection);
+  PartialUndo = !whole;
+  PartialUndoMark = ReditCurrentUndoMark();
+}
+
+bool ReditUndoIsPartOfCommand() {
+  return PartialUndo && PartialUndoMark == ReditCurrentUndoMark() && ReditUndoRecorded();
 }
 
 void ReditGiveUpUndoAside() {

@@ -13,6 +13,14 @@ void ReditSetUndoAside();
 // otherwise they are given up. A command that means to work on the change before it (the undo
 // itself) calls it first. Does nothing when nothing is set aside.
 void ReditSettleUndoAside();
+// Ends the command that ReditSetUndoAside began: settles what was set aside, then finds whether
+// the undo the command leaves gives back the working picture as the command found it. A command
+// that changed the picture in several steps (each step starts the journals afresh) leaves the
+// undo of its last step alone.
+void ReditEndCommandUndo();
+// True while the journals are the ones the last command left and their undo takes back only
+// part of what that command changed.
+bool ReditUndoIsPartOfCommand();
 // Gives up the journals set aside for the running command: a step that keeps no undo, not even
 // of the change before it, says so even when it left the pixels as they were.
 void ReditGiveUpUndoAside();

@@ -17,6 +17,8 @@ printf 'not a font\n' > "$workdir/fonts/broken.icr"
 printf 'Harbour\nRoad\nEast\nGate\nWater\nBank\nCove\n' > "$workdir/words.dic"
 printf 'Lane\n' > "$workdir/training.dic"
 mkdir -p "$workdir/support" && cp "$source/../data/textrec/jovtext.cfg" "$source/../data/textrec/jovtext.srf" "$workdir/support/" || exit 1
+# A training font the user may not write.
+[ "$name" = text_recognition_font_refused ] && chmod 0444 "$workdir/fonts/training.icr"
 # The engine's trace records every call with its record, the recognition calls among them.
 DOVUVARO="$workdir/engine.trace" "$cmake" "$@" -P "$source/run_script.cmake" || exit 1
 # The recognition calls in their order, with the font files and numbers they name.
@@ -55,4 +57,9 @@ case $name in
     cmp -s "$workdir/fonts/turns.icr" "$fixtures/dejavusans41_turns.icr" || fail "turns.icr changed"
     leftovers=$(ls -A "$workdir" | grep -v -x -E 'fonts|support|page\.pbm|page\.tif|truth\.json|words\.dic|training\.dic|engine\.trace')
     [ -z "$leftovers" ] || fail "left behind: $leftovers" ;;
+  text_recognition_font_refused)
+    cmp -s "$workdir/fonts/training.icr" "$fixtures/dejavusans41_turns.icr" || fail "training.icr changed"
+    [ "$(stat -c %a "$workdir/fonts/training.icr")" = 444 ] || fail "training.icr changed its mode"
+    [ -z "$(ls -A "$workdir/fonts" | grep -v -x -E 'turns\.icr|training\.icr|broken\.icr')" ] ||
+      fail "left behind in fonts: $(ls -A "$workdir/fonts")" ;;
 esac

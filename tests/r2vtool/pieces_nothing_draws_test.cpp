@@ -2,7 +2,8 @@
 // ink that no entity stands for stays in the image. A heavy letter counts as one filled shape
 // that the entities draw when their bodies cover most of it, and such a shape is taken whole;
 // a part of it lying beyond every body (a stem's foot below where its line stops at the bowl, a
-// serif past a stem's end) would then be lost from the user's drawing.
+// serif past a stem's end, the rim of a stretch where a beam lies along a staff line and makes
+// its stroke wider than the line's pen) would then be lost from the user's drawing.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -33,7 +34,8 @@ struct Letter {
 
 // A "b" at 400 dpi whose stem runs down beside its bowl to the bowl's foot (recognition stops
 // the stem's line where the bowl's circle meets it), and a headline stem at 300 dpi whose serif
-// slab is wider than its pen.
+// slab is wider than its pen; and a staff line at 300 dpi with a beam lying along it over a
+// stretch, off the line's centre, the stretch's rim beyond the line's pen.
 std::vector<Letter> Letters() {
   std::vector<Letter> letters;
   Figure b;
@@ -44,6 +46,10 @@ std::vector<Letter> Letters() {
   serif.strokes.push_back({50, 30, 50, 130, 18});
   serif.polygons.push_back({{35, 18}, {65, 18}, {65, 30}, {35, 30}});
   letters.push_back({"serifed stem at 300 dpi", 300, serif, 100, 150});
+  Figure staff;
+  staff.strokes.push_back({20, 60, 480, 60, 5});
+  staff.polygons.push_back({{200, 53.5}, {310, 53.5}, {310, 62.5}, {200, 62.5}});
+  letters.push_back({"staff line with a beam along it", 300, staff, 500, 100});
   return letters;
 }
 

@@ -160,7 +160,8 @@ std::optional<double> EndCentre(const std::vector<Sample>& read, const std::vect
   const auto wanted = static_cast<std::size_t>(stretch / kStepAlong);
   if (near.size() < wanted / 2) return std::nullopt;
   if (end > 0) std::reverse(near.begin(), near.end());
-  std::vector<Sample> last(near.begin(), near.begin() + std::ptrdiff_t(std::min(wanted, near.size())));
+  const std::vector<Sample> last(near.begin(),
+                                 near.begin() + std::ptrdiff_t(std::min(wanted, near.size())));
   std::vector<double> widths;
   for (const Sample& s : near) widths.push_back(s.width);
   std::nth_element(widths.begin(), widths.begin() + std::ptrdiff_t(widths.size() / 2),

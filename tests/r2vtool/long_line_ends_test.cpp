@@ -203,7 +203,8 @@ TEST(LongLineEndsArcs, AnEndMovesOffAnArcLeavingAcrossTheLine) {
 // near an end: the end was read off the three-row core alone
 // and stood a pixel off the middle of the ink along most of its last stretch, whose fringe then
 // stayed as a sliver beside the line. The end stands on the middle of the ink the pen covers where
-// the fringe runs along most of the end's stretch, and on the core where it runs along little of it.
+// the fringe runs along most of the end's stretch, and on the core where it runs along little of
+// it.
 TEST(LongLineEndsFringes, AnEndStandsOnTheInkAlongMostOfItsLastStretch) {
   constexpr double kUnit = 1024;
   struct Case {

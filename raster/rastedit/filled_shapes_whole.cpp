@@ -276,10 +276,20 @@ void MarkShapesWhoseCoresPiecesCut(const TPicture* selection, std::vector<Core>&
   }
 }
 
+// Whether no pixel of `bodies` lies beside the pixel (x, y) across one of its sides.
+bool OffBodies(const TPicture* bodies, int x, int y) {
+  return !BlackAt(bodies, x - 1, y) && !BlackAt(bodies, x + 1, y) && !BlackAt(bodies, x, y - 1) &&
+         !BlackAt(bodies, x, y + 1);
+}
+
 // A shape the entities draw is taken whole though up to a quarter of it lies beyond their
 // bodies: a rim the pens fall short of, a head written as one stroke. A piece beyond the bodies
 // deep enough to hold a core of its own (a serif past a stem's line, a stem's foot past the
-// bowl it meets) is ink no entity stands for: it stays, since erasing it would lose it.
+// bowl it meets) is ink no entity stands for: it stays, since erasing it would lose it. So does
+// a piece reaching a pixel off the bodies, no side of it touching them: the bodies already
+// reach a pixel past the pens' edges, so that ink lies two pixels or more past a pen, a stroke's
+// ink the entity misses (a bold letter's stem beside the ring of an arc fitted across it), no
+// ragged edge of the stroke it stands for.
 void KeepPiecesNothingDraws(const TPicture* selection, const TPicture* bodies,
                             std::vector<Core>& cores, Window& w) {
   w.kept.assign(w.depth.size(), 0);
@@ -300,7 +310,8 @@ void KeepPiecesNothingDraws(const TPicture* selection, const TPicture* bodies,
       bool deep = false;
       for (std::size_t k = 0; k < piece.size(); ++k) {
         const int px = int(piece[k] % std::size_t(w.columns)), py = int(piece[k] / std::size_t(w.columns));
-        deep = deep || w.ownDepth[piece[k]] >= kFilledDepth;
+        deep = deep || w.ownDepth[piece[k]] >= kFilledDepth ||
+               OffBodies(bodies, px, w.top + py);
         for (int ny = std::max(0, py - 1); ny <= std::min(w.rows - 1, py + 1); ++ny) {
           for (int nx = std::max(0, px - 1); nx <= std::min(w.columns - 1, px + 1); ++nx) {
             if (nx < w.from[std::size_t(ny)] || nx > w.to[std::size_t(ny)] || !beyond(nx, ny)) continue;

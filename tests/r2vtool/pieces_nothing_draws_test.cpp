@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <numbers>
 #include <string>
 
 #include "tests/cr2vlib/cr2vlib_fixture.h"
@@ -36,7 +37,7 @@ int ErasedFarFromEveryEntity(const BitPicture& page, const Erasure& e) {
 }
 
 struct Letter {
-  const char* name;
+  std::string name;
   double dpi;
   Figure figure;
   int columns, rows;
@@ -55,6 +56,40 @@ std::vector<Letter> Letters() {
   serif.strokes.push_back({50, 30, 50, 130, 18});
   serif.polygons.push_back({{35, 18}, {65, 18}, {65, 30}, {35, 30}});
   letters.push_back({"serifed stem at 300 dpi", 300, serif, 100, 150});
+  // Bold small letters (n, h, u, m) whose arches and bowls recognition may fit with arcs whose
+  // ring misses the stems' middles: the stems' rims past those arcs' bodies are no entity's.
+  const double pi = std::numbers::pi;
+  for (const double dpi : {200.0, 300.0}) {
+    const double k = dpi / 200;
+    for (const double pen : {4.0, 5.0, 6.0}) {
+      const double p = pen * k, h = 2.6 * p + 6 * k, w = 0.8 * h;
+      Figure f;
+      double x = 10 * k;
+      const double t = 10 * k + h / 2 + p / 2, b = t + h - p;
+      for (const char letter : std::string("nhum")) {
+        const double l = x + p / 2, right = x + w - p / 2, r = (right - l) / 2;
+        const auto stem = [&](double sx, double top, double bottom) {
+          f.strokes.push_back({sx, top, sx, bottom, p});
+        };
+        if (letter == 'u') {
+          stem(l, t, b - r), stem(right, t, b);
+          f.arcs.push_back({l + r, b - r, r, pi, 2 * pi, p});
+        } else if (letter == 'm') {
+          const double half = r;
+          stem(l, t, b), stem(l + half, t + half / 2, b), stem(right, t + half / 2, b);
+          f.arcs.push_back({l + half / 2, t + half / 2, half / 2, 0, pi, p});
+          f.arcs.push_back({l + 1.5 * half, t + half / 2, half / 2, 0, pi, p});
+        } else {
+          stem(l, letter == 'h' ? t - h / 2 : t, b), stem(right, t + r, b);
+          f.arcs.push_back({l + r, t + r, r, 0, pi, p});
+        }
+        x += w + p;
+      }
+      letters.push_back({"bold small letters, pen " + std::to_string(int(pen)) + " at " +
+                             std::to_string(int(dpi)) + " dpi",
+                         dpi, f, int(x + 10 * k), int(b + p + 10 * k)});
+    }
+  }
   return letters;
 }
 
@@ -64,7 +99,7 @@ TEST_F(PiecesNothingDrawsTest, InkOfALetterThatNoEntityStandsForStays) {
       const BitPicture clean = Render(l.figure, l.columns, l.rows);
       const BitPicture page = seed == 0 ? clean : RaggedEdges(clean, seed);
       const Erasure e = ConvertAndErase(page, l.dpi, CommandSettings());
-      const std::string what = std::string(l.name) + ", seed " + std::to_string(seed);
+      const std::string what = l.name + ", seed " + std::to_string(seed);
       EXPECT_EQ(e.conversion.answer, 0) << what;
       EXPECT_EQ(ErasedFarFromEveryEntity(page, e), 0) << what;
       EXPECT_EQ(OverInkThatStays(page, e), "") << what;

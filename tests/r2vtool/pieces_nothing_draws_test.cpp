@@ -21,12 +21,17 @@ using namespace fidelity;
 using PiecesNothingDrawsTest = Cr2vTest;
 using ink_stays::OverInkThatStays;
 
-// The erased ink farther than half the pen and 1.5 px from every line, arc and circle written.
-int ErasedFarFromEveryEntity(const BitPicture& page, const Erasure& e) {
+// The erased ink farther than half the pen and `margin` from every line, arc and circle written
+// and farther than `margin` from every SOLID's triangle.
+int ErasedFarFromEveryEntity(const BitPicture& page, const Erasure& e, double margin = 1.5) {
   Figure reach = FigureOf(e.conversion.entities);
-  for (Stroke& s : reach.strokes) s.width += 3;
-  for (ArcStroke& a : reach.arcs) a.width += 3;
-  for (Ring& r : reach.rings) r.width += 3;
+  for (Stroke& s : reach.strokes) s.width += 2 * margin;
+  for (ArcStroke& a : reach.arcs) a.width += 2 * margin;
+  for (Ring& r : reach.rings) r.width += 2 * margin;
+  for (const Polygon& p : reach.polygons) {
+    for (std::size_t i = 0, j = p.size() - 1; i < p.size(); j = i++)
+      reach.strokes.push_back({p[j].first, p[j].second, p[i].first, p[i].second, 2 * margin});
+  }
   const BitPicture near = Render(reach, int(page.columns), int(page.rows));
   int far = 0;
   for (std::uint32_t y = 0; y < page.rows; ++y) {
@@ -41,6 +46,8 @@ struct Letter {
   double dpi;
   Figure figure;
   int columns, rows;
+  // How far past every entity's pen erased ink may lie, pixels.
+  double reach = 1.5;
 };
 
 // A "b" at 400 dpi whose stem runs down beside its bowl to the bowl's foot (recognition stops
@@ -57,7 +64,9 @@ std::vector<Letter> Letters() {
   serif.polygons.push_back({{35, 18}, {65, 18}, {65, 30}, {35, 30}});
   letters.push_back({"serifed stem at 300 dpi", 300, serif, 100, 150});
   // Bold small letters (n, h, u, m) whose arches and bowls recognition may fit with arcs whose
-  // ring misses the stems' middles: the stems' rims past those arcs' bodies are no entity's.
+  // ring misses the stems' middles: the stems' rims past those arcs' bodies are no entity's. The
+  // bodies reach a pixel past the pens, drawn at whole pixels: erasing may take the rim pixel
+  // beside them, within a pixel more of the pen, but no piece of rim reaching farther.
   const double pi = std::numbers::pi;
   for (const double dpi : {200.0, 300.0}) {
     const double k = dpi / 200;
@@ -87,7 +96,7 @@ std::vector<Letter> Letters() {
       }
       letters.push_back({"bold small letters, pen " + std::to_string(int(pen)) + " at " +
                              std::to_string(int(dpi)) + " dpi",
-                         dpi, f, int(x + 10 * k), int(b + p + 10 * k)});
+                         dpi, f, int(x + 10 * k), int(b + p + 10 * k), 2.5});
     }
   }
   return letters;
@@ -101,7 +110,7 @@ TEST_F(PiecesNothingDrawsTest, InkOfALetterThatNoEntityStandsForStays) {
       const Erasure e = ConvertAndErase(page, l.dpi, CommandSettings());
       const std::string what = l.name + ", seed " + std::to_string(seed);
       EXPECT_EQ(e.conversion.answer, 0) << what;
-      EXPECT_EQ(ErasedFarFromEveryEntity(page, e), 0) << what;
+      EXPECT_EQ(ErasedFarFromEveryEntity(page, e, l.reach), 0) << what;
       EXPECT_EQ(OverInkThatStays(page, e), "") << what;
     }
   }

@@ -307,10 +307,10 @@ void KeepPiecesNothingDraws(const TPicture* selection, const TPicture* bodies,
       if (!beyond(x, y)) continue;
       piece.assign(1, w.at(x, y));
       w.kept[piece[0]] = 2;
-      bool deep = false;
+      bool stays = false;
       for (std::size_t k = 0; k < piece.size(); ++k) {
         const int px = int(piece[k] % std::size_t(w.columns)), py = int(piece[k] / std::size_t(w.columns));
-        deep = deep || w.ownDepth[piece[k]] >= kFilledDepth ||
+        stays = stays || w.ownDepth[piece[k]] >= kFilledDepth ||
                OffBodies(bodies, px, w.top + py);
         for (int ny = std::max(0, py - 1); ny <= std::min(w.rows - 1, py + 1); ++ny) {
           for (int nx = std::max(0, px - 1); nx <= std::min(w.columns - 1, px + 1); ++nx) {
@@ -320,7 +320,7 @@ void KeepPiecesNothingDraws(const TPicture* selection, const TPicture* bodies,
           }
         }
       }
-      for (const std::size_t i : piece) w.kept[i] = deep ? 1 : 3;
+      for (const std::size_t i : piece) w.kept[i] = stays ? 1 : 3;
     }
   }
   bool any = false;

@@ -7,9 +7,10 @@
 // that their footprint takes only in part is taken whole when the entities draw it: solids cover
 // most of its core, or all but a quarter of it lies within the entities as the drawing shows them
 // (a pixel wider each side; a head written as one wide stroke, strokes crossing); a piece of it
-// beyond them all deep enough to hold core pixels (a serif past a stem's line) then stays, no
-// entity standing for it, unless keeping it would cut a core of the page's ink (a tenth or more
-// of it kept and a tenth or more taken). Any other such shape is left whole: the erasing of the thin strokes through it stops at its rim. A shape more
+// beyond them all deep enough to hold core pixels (a serif past a stem's line), or reaching a
+// pixel no side of which touches them (a stem's rim beside an arc whose ring misses the stem),
+// then stays, no entity standing for it, unless keeping it would cut a core of the page's ink (a
+// tenth or more of it kept and a tenth or more taken). Any other such shape is left whole: the erasing of the thin strokes through it stops at its rim. A shape more
 // than kLargestShape pixels across (a beam, a clef, a brace) is taken whole only when the
 // footprint takes three quarters of it as well, since a long band may be two strokes side by
 // side, one of them written; one the entities do not draw is left whole as a small one is;

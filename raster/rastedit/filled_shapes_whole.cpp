@@ -294,7 +294,7 @@ void KeepPiecesNothingDraws(const TPicture* selection, const TPicture* bodies,
                             std::vector<Core>& cores, Window& w) {
   w.kept.assign(w.depth.size(), 0);
   if (std::none_of(cores.begin(), cores.end(), [](const Core& c) { return c.drawn; })) return;
-  // Pixels being gathered into a piece are marked 2, those of a piece holding no core 3.
+  // Pixels being gathered into a piece are marked 2, those of a piece that goes 3.
   auto beyond = [&](int x, int y) {
     const std::size_t i = w.at(x, y);
     if (w.depth[i] < 2 || w.kept[i]) return false;

@@ -68,19 +68,28 @@ std::optional<Sample> InkMiddle(const TPicture* picture, R2vPoint at, R2vPoint n
   return best;
 }
 
-// The straight fit of the samples' centres along the line, carried to t (their mean where they
-// all stand at one place); `from` to `to` is not empty.
+// The straight fit of the samples' centres along the line: its value at t and its slope (their
+// mean and no slope where they all stand at one place); `from` to `to` is not empty.
+struct Fit {
+  double at, slope;
+};
+
 template <typename Samples>
-double FitAt(Samples from, Samples to, double t) {
+Fit FitOf(Samples from, Samples to, double t) {
   double n = 0, st = 0, sd = 0, stt = 0, std_ = 0;
   for (auto s = from; s != to; ++s) {
     const double x = s->t - t;
     n += 1, st += x, sd += s->d, stt += x * x, std_ += x * s->d;
   }
   const double det = n * stt - st * st;
-  if (!(det > 0)) return sd / n;
+  if (!(det > 0)) return {sd / n, 0};
   // The fit's value at t itself (x = 0).
-  return (stt * sd - st * std_) / det;
+  return {(stt * sd - st * std_) / det, (n * std_ - st * sd) / det};
+}
+
+template <typename Samples>
+double FitAt(Samples from, Samples to, double t) {
+  return FitOf(from, to, t).at;
 }
 
 // The ink's centre at t: the straight fit of the samples within `stretch` of it (half a stretch
@@ -136,8 +145,12 @@ bool WhiteAcross(const TPicture* picture, R2vPoint at, R2vPoint normal, double p
 // nearest that end: a straight fit of the first stretch of samples met going in from the end that
 // are as wide as the stroke mostly is there (a scan's stroke thickens and thins along a long line),
 // carried out to the end itself. The ink at an end is often not the line's own (the rule it ends
-// on, a barline, a head): the fit reads the stroke just clear of it. None where too few such
-// samples lie within two stretches of the end.
+// on, a barline, a head): the fit reads the stroke just clear of it. A scan's stroke may also wear
+// a fringe a row or two deep along one side for part of that stretch, inside the pen: the fit then
+// moves across by the median of how far the middles of all the line's readings over the stretch
+// nearest the end stand off it, so the end stands on the ink as it runs along most of that stretch
+// and the pen takes the fringe with the core. None where too few samples of the stroke's width lie
+// within two stretches of the end.
 std::optional<double> EndCentre(const std::vector<Sample>& read, const std::vector<double>& white,
                                 double end, double stretch) {
   std::vector<Sample> near;
@@ -146,13 +159,15 @@ std::optional<double> EndCentre(const std::vector<Sample>& read, const std::vect
   }
   const auto wanted = static_cast<std::size_t>(stretch / kStepAlong);
   if (near.size() < wanted / 2) return std::nullopt;
+  if (end > 0) std::reverse(near.begin(), near.end());
+  const std::vector<Sample> last(near.begin(),
+                                 near.begin() + std::ptrdiff_t(std::min(wanted, near.size())));
   std::vector<double> widths;
   for (const Sample& s : near) widths.push_back(s.width);
   std::nth_element(widths.begin(), widths.begin() + std::ptrdiff_t(widths.size() / 2),
                    widths.end());
   const double usual = widths[widths.size() / 2];
   std::erase_if(near, [&](const Sample& s) { return std::fabs(s.width - usual) > kWidthSlack; });
-  if (end > 0) std::reverse(near.begin(), near.end());
   if (near.size() > wanted) near.resize(wanted);
   if (near.size() < wanted / 2) return std::nullopt;
   // A line that runs over white near its end (across gaps between strokes it joined) has no one
@@ -161,7 +176,11 @@ std::optional<double> EndCentre(const std::vector<Sample>& read, const std::vect
   for (const double t : white) {
     if (std::fabs(t - end) <= span) return std::nullopt;
   }
-  return FitAt(near.begin(), near.end(), end);
+  const Fit fit = FitOf(near.begin(), near.end(), end);
+  std::vector<double> off;
+  for (const Sample& s : last) off.push_back(s.d - (fit.at + fit.slope * (s.t - end)));
+  std::nth_element(off.begin(), off.begin() + std::ptrdiff_t(off.size() / 2), off.end());
+  return fit.at + off[off.size() / 2];
 }
 
 // Where a line's stroke steps sideways by more than a pixel near its end, hidden where it could not

@@ -19,7 +19,9 @@
 // The outer ends keep their places along the line (where it meets its junctions) and move across
 // onto the ink's centre there: a straight fit of the stroke's own centre over the stretch nearest
 // the end (readings as wide as the stroke mostly is there, clear of the rule it ends on, a
-// crossing or a head), carried out to the end. A line skewed a little against its stroke, or
+// crossing or a head), carried out to the end and moved across by the median offset from that fit
+// of all the line's readings over the stretch nearest the end (a fringe along one side of the
+// stroke there, inside the pen). A line skewed a little against its stroke, or
 // fitted through the pixels of an even pen's skeleton half a pixel to one side, so has both ends
 // on the ink. Two such lines meeting end to end move their joint together onto both strokes'
 // centres (it stays closed); an end stays where it is when it meets the end of an arc running on

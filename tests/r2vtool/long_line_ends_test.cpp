@@ -199,6 +199,47 @@ TEST(LongLineEndsArcs, AnEndMovesOffAnArcLeavingAcrossTheLine) {
   FreeTPicture(picture);
 }
 
+// A scanned staff line three rows thick, its pen read as five, with a two-row fringe along one side
+// near an end: the end was read off the three-row core alone
+// and stood a pixel off the middle of the ink along most of its last stretch, whose fringe then
+// stayed as a sliver beside the line. The end stands on the middle of the ink the pen covers where
+// the fringe runs along most of the end's stretch, and on the core where it runs along little of
+// it.
+TEST(LongLineEndsFringes, AnEndStandsOnTheInkAlongMostOfItsLastStretch) {
+  constexpr double kUnit = 1024;
+  struct Case {
+    const char* what;
+    int fringeTop, fringeRows, fringeFrom, fringeTo;
+    double endY;  // where the line's right end belongs
+  };
+  // The core lies on rows 100-102 from x 20 to 1000.
+  const Case cases[] = {{"a fringe above along the last 44 px", 98, 2, 956, 1000, 100},
+                        {"a fringe below along the last 44 px", 103, 2, 956, 1000, 102},
+                        {"a fringe above along 12 px at the end", 98, 2, 988, 1000, 101},
+                        {"a fringe above 40 px before the end", 98, 2, 900, 940, 101}};
+  for (const Case& k : cases) {
+    BitPicture model{200, 1100};
+    const auto fill = [&](int left, int right, int top, int bottom) {
+      for (int y = top; y <= bottom; ++y) {
+        for (int x = left; x <= right; ++x) model.set(std::uint32_t(x), std::uint32_t(y), 1);
+      }
+    };
+    fill(20, 1000, 100, 102);
+    fill(k.fringeFrom, k.fringeTo, k.fringeTop, k.fringeTop + k.fringeRows - 1);
+    TPicture* picture = MakePicture(model);
+    const auto at = [&](double v) { return std::int32_t(std::lround(v * kUnit)); };
+    std::vector<R2vPrimitive> primitives{{1, {at(20), at(101), at(1000), at(101), at(5)}}};
+    r2vFollowBowedLines(primitives, picture);
+    FreeTPicture(picture);
+    ASSERT_FALSE(primitives.empty()) << k.what;
+    const R2vPrimitive& first = primitives.front();
+    const R2vPrimitive& last = primitives.back();
+    EXPECT_NEAR(first.data[1] / kUnit, 101, 0.5) << k.what << ": the left end";
+    EXPECT_NEAR(last.data[2] / kUnit, 1000, 0.01) << k.what;
+    EXPECT_NEAR(last.data[3] / kUnit, k.endY, 0.5) << k.what << ": the right end";
+  }
+}
+
 }  // namespace
 
 }  // namespace r2vtool_long_line_ends_test

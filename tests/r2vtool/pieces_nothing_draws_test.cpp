@@ -26,10 +26,12 @@ using PiecesNothingDrawsTest = Cr2vTest;
 using ink_stays::OverInkThatStays;
 
 struct Letter {
-  const char* name;
+  std::string name;
   double dpi;
   Figure figure;
   int columns, rows;
+  // How far past every entity's pen erased ink may lie, pixels.
+  double reach = 1.5;
 };
 
 // A "b" at 400 dpi whose stem runs down beside its bowl to the bowl's foot (recognition stops
@@ -50,6 +52,42 @@ std::vector<Letter> Letters() {
   staff.strokes.push_back({20, 60, 480, 60, 5});
   staff.polygons.push_back({{200, 53.5}, {310, 53.5}, {310, 62.5}, {200, 62.5}});
   letters.push_back({"staff line with a beam along it", 300, staff, 500, 100});
+  // Bold small letters (n, h, u, m) whose arches and bowls recognition may fit with arcs whose
+  // ring misses the stems' middles: the stems' rims past those arcs' bodies are no entity's. The
+  // bodies reach a pixel past the pens, drawn at whole pixels: erasing may take the rim pixel
+  // beside them, within a pixel more of the pen, but no piece of rim reaching farther.
+  const double pi = std::numbers::pi;
+  for (const double dpi : {200.0, 300.0}) {
+    const double k = dpi / 200;
+    for (const double pen : {4.0, 5.0, 6.0}) {
+      const double p = pen * k, h = 2.6 * p + 6 * k, w = 0.8 * h;
+      Figure f;
+      double x = 10 * k;
+      const double t = 10 * k + h / 2 + p / 2, b = t + h - p;
+      for (const char letter : std::string("nhum")) {
+        const double l = x + p / 2, right = x + w - p / 2, r = (right - l) / 2;
+        const auto stem = [&](double sx, double top, double bottom) {
+          f.strokes.push_back({sx, top, sx, bottom, p});
+        };
+        if (letter == 'u') {
+          stem(l, t, b - r), stem(right, t, b);
+          f.arcs.push_back({l + r, b - r, r, pi, 2 * pi, p});
+        } else if (letter == 'm') {
+          const double half = r;
+          stem(l, t, b), stem(l + half, t + half / 2, b), stem(right, t + half / 2, b);
+          f.arcs.push_back({l + half / 2, t + half / 2, half / 2, 0, pi, p});
+          f.arcs.push_back({l + 1.5 * half, t + half / 2, half / 2, 0, pi, p});
+        } else {
+          stem(l, letter == 'h' ? t - h / 2 : t, b), stem(right, t + r, b);
+          f.arcs.push_back({l + r, t + r, r, 0, pi, p});
+        }
+        x += w + p;
+      }
+      letters.push_back({"bold small letters, pen " + std::to_string(int(pen)) + " at " +
+                             std::to_string(int(dpi)) + " dpi",
+                         dpi, f, int(x + 10 * k), int(b + p + 10 * k), 2.5});
+    }
+  }
   return letters;
 }
 
@@ -59,10 +97,9 @@ TEST_F(PiecesNothingDrawsTest, InkOfALetterThatNoEntityStandsForStays) {
       const BitPicture clean = Render(l.figure, l.columns, l.rows);
       const BitPicture page = seed == 0 ? clean : RaggedEdges(clean, seed);
       const Erasure e = ConvertAndErase(page, l.dpi, CommandSettings());
-      const std::string what = std::string(l.name) + ", seed " + std::to_string(seed);
+      const std::string what = l.name + ", seed " + std::to_string(seed);
       EXPECT_EQ(e.conversion.answer, 0) << what;
-      // Farther than half the pen and 1.5 px from every line, arc and circle written.
-      EXPECT_EQ(erased_far::ErasedFarFromEntities(page, e, 1.5, false), 0) << what;
+      EXPECT_EQ(erased_far::ErasedFarFromEntities(page, e, l.reach, true), 0) << what;
       EXPECT_EQ(OverInkThatStays(page, e), "") << what;
     }
   }

@@ -664,6 +664,13 @@ namespace {
 
 using Solid = std::array<double, 6>;
 
+// A solid as the entity callbacks get it.
+std::array<std::int32_t, 6> Words(const Solid& s) {
+  std::array<std::int32_t, 6> words;
+  for (std::size_t i = 0; i < 6; ++i) words[i] = std::int32_t(s[i] * 1024);
+  return words;
+}
+
 // How far the centre of pixel (x, y) lies outside the solids (0 inside them); -1 within a
 // millionth of a pixel of an edge or of the reach past it, where either answer is right.
 double OutsideSolids(int x, int y, const std::vector<Solid>& solids, double reach) {
@@ -703,11 +710,8 @@ TEST_F(ConversionFootprintTest, ASolidReachesAlikePastEveryEdge) {
     const BitPicture empty(kRows, kColumns);
     TPicture* bodies = MakePicture(empty);
     TPicture* solids = MakePicture(empty);
-    for (const Solid& s : cases[c]) {
-      std::int32_t words[6];
-      for (int i = 0; i < 6; ++i) words[i] = std::int32_t(s[std::size_t(i)] * 1024);
-      EXPECT_EQ(DrawEntityBody(bodies, solids, 4, words), 1);
-    }
+    for (const Solid& s : cases[c])
+      EXPECT_EQ(DrawEntityBody(bodies, solids, 4, Words(s).data()), 1);
     const BitPicture body = ReadPixels(bodies), inside = ReadPixels(solids);
     int wrong = 0;
     for (int y = 0; y < kRows; ++y) {
@@ -734,11 +738,7 @@ TEST_F(ConversionFootprintTest, ASolidReachesAlikePastEveryEdge) {
   TPicture* work = rastAllocRegisterImage(selection);
   {
     ConversionFootprint footprint(selection);
-    for (const Solid& s : cases[0]) {
-      std::int32_t words[6];
-      for (int i = 0; i < 6; ++i) words[i] = std::int32_t(s[std::size_t(i)] * 1024);
-      footprint.Draw(4, words);
-    }
+    for (const Solid& s : cases[0]) footprint.Draw(4, Words(s).data());
     EXPECT_EQ(footprint.ReturnUnaccounted(selection, work), 1);
   }
   EXPECT_EQ(ReadPixels(work).blackCount(), 0u) << "pixels left of the square and its rim";

@@ -31,6 +31,9 @@ constexpr double kMargin = 2.0;
 // edge pixels a scan leaves ragged and what the rounding of the run's position and width leaves
 // of them.
 constexpr double kBandReach = 2.0;
+// How far beyond its edges a solid's body reaches, pixels: recognition puts a solid's corners on
+// the ink's edges, so its body past them is the two pixels a scan leaves ragged there.
+constexpr double kSolidReach = 1.5;
 // Of that band, what lies within kEdgeReach of the pen (the margin's pixel for the rounding of the
 // run's position and width) is the stroke's edge wherever it runs. Ink running on farther before
 // the paper turns white is a stroke wider than the pen recognition measured (a figure's stem
@@ -829,46 +832,72 @@ double ToSegment(double x, double y, double x0, double y0, double x1, double y1)
   return std::sqrt(geoNearestPointOnSegment(&segment, &point, &nearest));
 }
 
-// The triangle's pixels row by row.
-bool TriangleInside(TPicture* p, const std::int32_t* w) {
+// A solid's three corners, pixels.
+struct SolidCorners {
   double x[3], y[3];
+};
+
+// The corners of a solid (data as the entity callbacks get it); false when one lies too far off.
+bool CornersOf(const std::int32_t* w, SolidCorners& c) {
   for (int i = 0; i < 3; ++i) {
-    x[i] = w[2 * i] / kExtended;
-    y[i] = w[2 * i + 1] / kExtended;
-    if (!Near(x[i]) || !Near(y[i])) return true;
-  }
-  const double top = std::max(0.0, std::floor(std::min({y[0], y[1], y[2]})));
-  const double bottom = std::min(double(p->rows) - 1, std::ceil(std::max({y[0], y[1], y[2]})));
-  for (double row = top; row <= bottom; ++row) {
-    // Where the row meets each edge; an edge lying along the row gives both its ends.
-    double left = kFarthest, right = -kFarthest;
-    for (int i = 0; i < 3; ++i) {
-      const int j = (i + 1) % 3;
-      if (std::min(y[i], y[j]) > row || std::max(y[i], y[j]) < row) continue;
-      const double from = y[i] == y[j] ? x[i] : x[i] + (row - y[i]) * (x[j] - x[i]) / (y[j] - y[i]);
-      const double to = y[i] == y[j] ? x[j] : from;
-      left = std::min({left, from, to});
-      right = std::max({right, from, to});
-    }
-    if (left <= right &&
-        PutClippedSpan(p, std::int64_t(row), Pixel(left), Pixel(right), 1) == 0)
-      return false;
+    c.x[i] = w[2 * i] / kExtended;
+    c.y[i] = w[2 * i + 1] / kExtended;
+    if (!Near(c.x[i]) || !Near(c.y[i])) return false;
   }
   return true;
 }
 
-// The triangle's pixels, then its edges as strokes of the margin's width.
-bool Triangle(TPicture* p, const std::int32_t* w) {
-  if (!TriangleInside(p, w)) return false;
-  double x[3], y[3];
-  for (int i = 0; i < 3; ++i) {
-    x[i] = w[2 * i] / kExtended;
-    y[i] = w[2 * i + 1] / kExtended;
+// Widens [left, right] to hold where the row crosses the convex polygon of `n` corners.
+void WidenByPolygon(const double* x, const double* y, int n, double row, double& left,
+                    double& right) {
+  for (int i = 0; i < n; ++i) {
+    const int j = (i + 1) % n;
+    if (std::min(y[i], y[j]) > row || std::max(y[i], y[j]) < row) continue;
+    // An edge lying along the row gives both its ends.
+    const double from = y[i] == y[j] ? x[i] : x[i] + (row - y[i]) * (x[j] - x[i]) / (y[j] - y[i]);
+    const double to = y[i] == y[j] ? x[j] : from;
+    left = std::min({left, from, to});
+    right = std::max({right, from, to});
   }
-  const std::int32_t edge = static_cast<std::int32_t>(std::lround(1 + kMargin));
-  for (int i = 0; i < 3; ++i) {
+}
+
+// The pixels of the row whose centres lie within the triangle grown by `reach` (0: the triangle
+// itself). A pixel's centre stands on its whole coordinates, as recognition places a solid's
+// corners on the ink's edges between them: the same rule on every side, so that the body reaches
+// as far past the right and bottom edges as past the left and top ones.
+bool SolidRow(TPicture* p, const SolidCorners& c, double reach, double row) {
+  double left = kFarthest, right = -kFarthest;
+  WidenByPolygon(c.x, c.y, 3, row, left, right);
+  for (int i = 0; reach > 0 && i < 3; ++i) {
     const int j = (i + 1) % 3;
-    if (!Segment(p, x[i], y[i], x[j], y[j], edge)) return false;
+    const double dy = row - c.y[i];
+    if (std::fabs(dy) <= reach) {
+      const double half = std::sqrt(reach * reach - dy * dy);
+      left = std::min(left, c.x[i] - half);
+      right = std::max(right, c.x[i] + half);
+    }
+    const double ex = c.x[j] - c.x[i], ey = c.y[j] - c.y[i], length = std::hypot(ex, ey);
+    if (!(length > 0)) continue;
+    // The band along the edge, `reach` either side of it.
+    const double nx = -ey / length * reach, ny = ex / length * reach;
+    const double bx[4] = {c.x[i] + nx, c.x[j] + nx, c.x[j] - nx, c.x[i] - nx};
+    const double by[4] = {c.y[i] + ny, c.y[j] + ny, c.y[j] - ny, c.y[i] - ny};
+    WidenByPolygon(bx, by, 4, row, left, right);
+  }
+  if (left > right) return true;
+  return PutClippedSpan(p, std::int64_t(row), std::int64_t(std::ceil(left)),
+                        std::int64_t(std::floor(right)), 1) != 0;
+}
+
+// The triangle's pixels grown by `reach`, row by row.
+bool Triangle(TPicture* p, const std::int32_t* w, double reach) {
+  SolidCorners c;
+  if (!CornersOf(w, c)) return true;
+  const double top = std::max(0.0, std::ceil(std::min({c.y[0], c.y[1], c.y[2]}) - reach));
+  const double bottom =
+      std::min(double(p->rows) - 1, std::floor(std::max({c.y[0], c.y[1], c.y[2]}) + reach));
+  for (double row = top; row <= bottom; ++row) {
+    if (!SolidRow(p, c, reach, row)) return false;
   }
   return true;
 }
@@ -1003,7 +1032,7 @@ int DrawEntityBody(TPicture* bodies, TPicture* solids, int kind, const void* dat
       return DrawCircleTPicture(bodies, Pixel(cx), Pixel(cy), Pixel(r), DrawnWidth(w[3]), 1) != 0;
     }
     case 4:
-      return TriangleInside(solids, w) && Triangle(bodies, w) ? 1 : 0;
+      return Triangle(solids, w, 0) && Triangle(bodies, w, kSolidReach) ? 1 : 0;
     case 5: {
       const auto* d = static_cast<const double*>(data);
       const int count = int(d[1]);
@@ -1098,7 +1127,7 @@ void ConversionFootprint::Draw(int kind, const void* data) {
       break;
     }
     case 4:
-      drawn = Triangle(picture_, static_cast<const std::int32_t*>(data));
+      drawn = Triangle(picture_, static_cast<const std::int32_t*>(data), kSolidReach);
       break;
     case 5: {
       const auto* d = static_cast<const double*>(data);

@@ -32,9 +32,10 @@
 #include "raster/rastedit/redit_records.h"
 
 // Draws one primitive (kind and data as the entity callbacks get them) into `bodies` as the
-// drawing shows it, a pixel wider each side for the rounding of its position, and a solid's inside
-// into `solids`: where the entities lie, for keeping filled shapes whole. 1, or 0 when drawing
-// failed.
+// drawing shows it, a pixel wider each side for the rounding of its position (a solid: the pixels
+// whose centres lie within a pixel and a half of it), and a solid's inside (the pixels whose
+// centres lie in it) into `solids`: where the entities lie, for keeping filled shapes whole. 1,
+// or 0 when drawing failed.
 int DrawEntityBody(TPicture* bodies, TPicture* solids, int kind, const void* data);
 
 // Whether erasing takes nothing for a line (data as the entity callbacks get it, in

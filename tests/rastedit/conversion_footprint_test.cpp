@@ -632,3 +632,93 @@ TEST_F(ConversionFootprintTest, ALineOnAStrokeWiderThanItsPenTakesNoInkNoEntityS
 }
 
 }  // namespace rastedit_conversion_footprint_test
+
+namespace rastedit_conversion_footprint_test {
+
+namespace {
+
+using Solid = std::array<double, 6>;
+
+// A solid as the entity callbacks get it.
+std::array<std::int32_t, 6> Words(const Solid& s) {
+  std::array<std::int32_t, 6> words;
+  for (std::size_t i = 0; i < 6; ++i) words[i] = std::int32_t(s[i] * 1024);
+  return words;
+}
+
+// How far the centre of pixel (x, y) lies outside the solids (0 inside them); -1 within a
+// millionth of a pixel of an edge or of the reach past it, where either answer is right.
+double OutsideSolids(int x, int y, const std::vector<Solid>& solids, double reach) {
+  double nearest = 1e9;
+  for (const Solid& s : solids) {
+    double edge = 1e9;
+    int sides = 0;
+    for (int i = 0; i < 3; ++i) {
+      const int j = (i + 1) % 3;
+      edge = std::min(edge, ToSegment(x, y, {s[2 * i], s[2 * i + 1], s[2 * j], s[2 * j + 1], 0}));
+      const double cross = (s[2 * j] - s[2 * i]) * (y - s[2 * i + 1]) -
+                           (s[2 * j + 1] - s[2 * i + 1]) * (x - s[2 * i]);
+      sides += cross > 0 ? 1 : -1;
+    }
+    nearest = std::min(nearest, std::abs(sides) == 3 ? 0.0 : edge);
+    if (edge < 1e-6 || std::abs(edge - reach) < 1e-6) return -1;
+  }
+  return nearest;
+}
+
+}  // namespace
+
+// Recognition puts a solid's corners on the ink's edges, half-way between pixel centres. Before,
+// rounding those halves the one way shifted everything drawn for a solid half a pixel right and
+// down: its inside held a column past its right edge, and its body (the footprint, and where
+// entities lie for keeping filled shapes whole) reached two pixels past the right and bottom
+// edges but one past the left and top, up to 2.75 px past a slanting edge. Now each holds the
+// pixels whose centres lie within the same reach of the triangle on every side, so the square
+// below loses its ragged rim alike on all four sides.
+TEST_F(ConversionFootprintTest, ASolidReachesAlikePastEveryEdge) {
+  constexpr double kReach = 1.5;
+  const std::vector<std::vector<Solid>> cases = {
+      {{9.5, 9.5, 29.5, 9.5, 9.5, 29.5}, {29.5, 9.5, 29.5, 29.5, 9.5, 29.5}},
+      {{40.5, 12.5, 71.25, 20.5, 47.5, 38.75}},
+      {{120.5, 60.5, 100.5, 80.5, 150.25, 90.5}}};
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    const BitPicture empty(kRows, kColumns);
+    TPicture* bodies = MakePicture(empty);
+    TPicture* solids = MakePicture(empty);
+    for (const Solid& s : cases[c])
+      EXPECT_EQ(DrawEntityBody(bodies, solids, 4, Words(s).data()), 1);
+    const BitPicture body = ReadPixels(bodies), inside = ReadPixels(solids);
+    int wrong = 0;
+    for (int y = 0; y < kRows; ++y) {
+      for (int x = 0; x < kColumns; ++x) {
+        const double out = OutsideSolids(x, y, cases[c], kReach);
+        if (out < 0) continue;
+        wrong += body.at(x, y) != (out <= kReach) || inside.at(x, y) != (out == 0);
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "case " << c;
+    rastFreeImage(solids);
+    rastFreeImage(bodies);
+  }
+
+  // The square's ink with a ragged rim two pixels deep on each side: all of it goes.
+  BitPicture page(kRows, kColumns);
+  for (int y = 8; y <= 31; ++y) {
+    for (int x = 8; x <= 31; ++x) {
+      const bool rim = x < 10 || x > 29 || y < 10 || y > 29;
+      page.set(x, y, !rim || (x >= 18 && x <= 21) || (y >= 18 && y <= 21));
+    }
+  }
+  TPicture* selection = MakePicture(page);
+  TPicture* work = rastAllocRegisterImage(selection);
+  {
+    ConversionFootprint footprint(selection);
+    for (const Solid& s : cases[0]) footprint.Draw(4, Words(s).data());
+    EXPECT_EQ(footprint.ReturnUnaccounted(selection, work), 1);
+  }
+  EXPECT_EQ(ReadPixels(work).blackCount(), 0u) << "pixels left of the square and its rim";
+  rastFreeImage(work);
+  rastFreeImage(selection);
+}
+
+}  // namespace rastedit_conversion_footprint_test

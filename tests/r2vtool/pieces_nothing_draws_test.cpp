@@ -141,3 +141,59 @@ TEST_F(PiecesNothingDrawsTest, AShapesPiecesStayWhereAnotherPieceOfItWouldCutACo
 }  // namespace
 
 }  // namespace r2vtool_pieces_nothing_draws_test
+
+namespace r2vtool_pieces_nothing_draws_test {
+
+namespace {
+
+// Adds a heavy capital ("D", "O" or "E") of pen `pen` and height `height` whose box starts
+// at `x`, `y`.
+void AddCapital(char letter, double x, double y, double pen, double height, Figure& f) {
+  const double pi = std::numbers::pi, width = 0.75 * height, r = height / 4;
+  const double l = x + pen / 2, t = y + pen / 2, right = x + width - pen / 2;
+  const double b = y + height - pen / 2, mid = (t + b) / 2;
+  auto line = [&](double x0, double y0, double x1, double y1) {
+    f.strokes.push_back({x0, y0, x1, y1, pen});
+  };
+  switch (letter) {
+    case 'D':
+      line(l, t, l, b), line(l, t, right - r, t), line(l, b, right - r, b);
+      f.arcs.push_back({right - r, mid, (b - t) / 2, -pi / 2, pi / 2, pen});
+      break;
+    case 'O':
+      f.rings.push_back({(l + right) / 2, mid, (right - l) / 2, pen});
+      break;
+    default:
+      line(l, t, l, b), line(l, t, right, t), line(l, mid, right - pen, mid), line(l, b, right, b);
+      break;
+  }
+}
+
+// Heavy capitals touching the "E" after them, as bold words stand (the bowl of a "D" runs into
+// the "E"'s stem): the two letters make one filled shape. Recognition writes no entity for the
+// "E"'s arms, and keeping them alone would cut the core the stem shares with the bowl, so they
+// went with the shape, erased with no entity for them (420 and 630 px of the first two pairs). A shape
+// holding such strokes of its own beyond every entity now stays whole as pixels.
+TEST_F(PiecesNothingDrawsTest, TheArmsOfALetterTouchingAnotherStay) {
+  const struct {
+    const char* pair;
+    double dpi, pen;
+    unsigned seed;
+  } cases[] = {{"DE", 300, 10.5, 5}, {"DE", 300, 12, 13}, {"OE", 300, 13.5, 5}, {"DE", 200, 8, 1}};
+  for (const auto& c : cases) {
+    const double k = c.dpi / 200, height = 3.6 * c.pen + 6 * k, width = 0.75 * height;
+    Figure f;
+    AddCapital(c.pair[0], 20.3, 20.4, c.pen, height, f);
+    AddCapital(c.pair[1], 20.3 + width + 0.37 * k, 20.4, c.pen, height, f);
+    const BitPicture page = RaggedEdges(Render(f, int(2 * width + 50), int(height + 45)), c.seed);
+    const Erasure e = ConvertAndErase(page, c.dpi, CommandSettings());
+    const std::string what = std::string(c.pair) + " pen " + std::to_string(c.pen) + " at " +
+                             std::to_string(int(c.dpi)) + " dpi";
+    EXPECT_EQ(e.conversion.answer, 0) << what;
+    EXPECT_EQ(ErasedFarFromEveryEntity(page, e), 0) << what;
+  }
+}
+
+}  // namespace
+
+}  // namespace r2vtool_pieces_nothing_draws_test

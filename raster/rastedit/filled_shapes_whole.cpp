@@ -444,9 +444,9 @@ bool KeepShapesOfBand(const TPicture* selection, TPicture* footprint, const TPic
   // marked too.
   const auto mark = [&](std::size_t i) {
     if (w.depth[i] < 2) return -1;
-    if (w.kept[i]) return 0;
     const Core& c = cores[std::size_t(w.owner[i])];
-    return c.paint == 0 && c.large && largeLeftWhole != nullptr ? 2 : c.paint;
+    if (c.paint == 0 && c.large && largeLeftWhole != nullptr) return 2;
+    return w.kept[i] ? 0 : c.paint;
   };
   for (int y = 0; y < w.rows; ++y) {
     for (int x = w.from[std::size_t(y)]; x <= w.to[std::size_t(y)];) {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "raster/r2vtool/r2v_runs.h"
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/r2vtool/fidelity_figures.h"
 #include "tests/r2vtool/ink_stays.h"
@@ -179,7 +180,11 @@ TEST_F(PiecesNothingDrawsTest, TheArmsOfALetterTouchingAnotherStay) {
     const char* pair;
     double dpi, pen;
     unsigned seed;
-  } cases[] = {{"DE", 300, 10.5, 5}, {"DE", 300, 12, 13}, {"OE", 300, 13.5, 5}, {"DE", 200, 8, 1}};
+    bool wide;  // the pair's core spans more than 64 px: a large shape
+  } cases[] = {{"DE", 300, 10.5, 5, false},
+               {"DE", 300, 12, 13, true},
+               {"OE", 300, 13.5, 5, false},
+               {"DE", 200, 8, 1, false}};
   for (const auto& c : cases) {
     const double k = c.dpi / 200, height = 3.6 * c.pen + 6 * k, width = 0.75 * height;
     Figure f;
@@ -189,8 +194,13 @@ TEST_F(PiecesNothingDrawsTest, TheArmsOfALetterTouchingAnotherStay) {
     const Erasure e = ConvertAndErase(page, c.dpi, CommandSettings());
     const std::string what = std::string(c.pair) + " pen " + std::to_string(c.pen) + " at " +
                              std::to_string(int(c.dpi)) + " dpi";
-    EXPECT_EQ(e.conversion.answer, 0) << what;
+    // Where the pair stays whole as pixels, no entity is left to write.
+    EXPECT_TRUE(e.conversion.answer == 0 || e.conversion.answer == kR2vNothing) << what;
     EXPECT_EQ(ErasedFarFromEveryEntity(page, e), 0) << what;
+    // Recognition hands out no stroke lying mostly on a large shape left whole.
+    if (c.wide) {
+      EXPECT_EQ(OverInkThatStays(page, e), "") << what;
+    }
   }
 }
 

@@ -278,15 +278,40 @@ std::vector<std::int32_t> PageCores(const TPicture* selection, const Window& w,
   return core;
 }
 
+// Whether the piece being gathered (its pixels marked 2) holds strokes of its own: the pixels
+// whose square of the piece's pixels reaches kFilledDepth - 1 each way spread across and down
+// over more than the shape's thickest stroke (`deepest`, its depth), as a letter's arms on the
+// stem joining them do. The end of a stroke past the line written along it (a beam's end) spreads
+// no farther than the stroke is thick one way.
+bool PieceHoldsStrokes(const Window& w, const std::vector<std::size_t>& piece, int deepest) {
+  constexpr int reach = kFilledDepth - 1;
+  int left = w.columns, right = -1, top = w.rows, bottom = -1;
+  for (const std::size_t i : piece) {
+    const int px = int(i % std::size_t(w.columns)), py = int(i / std::size_t(w.columns));
+    if (px < reach || py < reach || px + reach >= w.columns || py + reach >= w.rows) continue;
+    bool full = true;
+    for (int y = py - reach; full && y <= py + reach; ++y) {
+      for (int x = px - reach; full && x <= px + reach; ++x) full = w.kept[w.at(x, y)] == 2;
+    }
+    if (!full) continue;
+    left = std::min(left, px), right = std::max(right, px);
+    top = std::min(top, py), bottom = std::max(bottom, py);
+  }
+  return right - left >= 2 * deepest && bottom - top >= 2 * deepest;
+}
+
 // Gives up each piece of the kept ink (joined 8-wise) that holds pixels of a core of the scanned
 // ink that keeping them would cut: a tenth or more of the core kept and a tenth or more taken.
 // Giving a piece up may leave another core cut that it held a part of, so this repeats until no
 // core is; the other pieces of the shape (a rim elsewhere along a row of touching letters) stay.
-void GiveUpPiecesCuttingCores(const TPicture* selection, Window& w) {
+// A piece holding strokes of its own (a letter touching the next one, whose arms no entity
+// stands for) would be lost if given up: the shapes it lies in are left whole instead (all
+// their pixels kept, none given up).
+void GiveUpPiecesCuttingCores(const TPicture* selection, std::vector<Core>& cores, Window& w) {
   std::vector<std::size_t> sizes;
   const std::vector<std::int32_t> core = PageCores(selection, w, sizes);
   std::vector<std::size_t> kept, piece;
-  std::vector<char> cut;
+  std::vector<char> cut, whole(cores.size(), 0);
   for (;;) {
     kept.assign(sizes.size(), 0);
     for (std::size_t i = 0; i < core.size(); ++i) kept[std::size_t(core[i])] += w.kept[i];
@@ -297,15 +322,17 @@ void GiveUpPiecesCuttingCores(const TPicture* selection, Window& w) {
       any = any || cut[c];
     }
     if (!any) return;
+    bool changed = false;
     // Pixels being gathered into a piece are marked 2, those of a piece that stays 3.
     for (std::size_t start = 0; start < w.kept.size(); ++start) {
       if (w.kept[start] != 1) continue;
       piece.assign(1, start);
       w.kept[start] = 2;
-      bool cuts = false;
+      bool cuts = false, ofWhole = false;
       for (std::size_t k = 0; k < piece.size(); ++k) {
         const int px = int(piece[k] % std::size_t(w.columns)), py = int(piece[k] / std::size_t(w.columns));
         cuts = cuts || cut[std::size_t(core[piece[k]])];
+        ofWhole = ofWhole || whole[std::size_t(w.owner[piece[k]])];
         for (int ny = std::max(0, py - 1); ny <= std::min(w.rows - 1, py + 1); ++ny) {
           for (int nx = std::max(0, px - 1); nx <= std::min(w.columns - 1, px + 1); ++nx) {
             if (w.kept[w.at(nx, ny)] != 1) continue;
@@ -314,9 +341,29 @@ void GiveUpPiecesCuttingCores(const TPicture* selection, Window& w) {
           }
         }
       }
-      for (const std::size_t i : piece) w.kept[i] = cuts ? 0 : 3;
+      if (cuts && !ofWhole &&
+          PieceHoldsStrokes(w, piece, cores[std::size_t(w.owner[piece[0]])].deepest)) {
+        for (const std::size_t i : piece) {
+          Core& c = cores[std::size_t(w.owner[i])];
+          whole[std::size_t(w.owner[i])] = 1;
+          c.paint = 0, c.drawn = false;
+        }
+        ofWhole = true;
+      }
+      changed = changed || (cuts && !ofWhole);
+      for (const std::size_t i : piece) w.kept[i] = cuts && !ofWhole ? 0 : 3;
+    }
+    // Every pixel of a shape left whole stays.
+    for (int y = 0; y < w.rows; ++y) {
+      for (int x = w.from[std::size_t(y)]; x <= w.to[std::size_t(y)]; ++x) {
+        const std::size_t i = w.at(x, y);
+        if (w.depth[i] < 2 || !whole[std::size_t(w.owner[i])] || w.kept[i] == 3) continue;
+        w.kept[i] = 3;
+        changed = true;
+      }
     }
     for (std::uint8_t& k : w.kept) k = k == 3;
+    if (!changed) return;
   }
 }
 
@@ -326,7 +373,7 @@ void GiveUpPiecesCuttingCores(const TPicture* selection, Window& w) {
 // foot past the bowl it meets, a letter's arch past the solids of its stem) is ink no entity
 // stands for: it stays, since erasing it would lose it.
 void KeepPiecesNothingDraws(const TPicture* selection, const TPicture* bodies,
-                            const std::vector<Core>& cores, Window& w) {
+                            std::vector<Core>& cores, Window& w) {
   w.kept.assign(w.depth.size(), 0);
   if (std::none_of(cores.begin(), cores.end(), [](const Core& c) { return c.drawn; })) return;
   bool any = false;
@@ -340,7 +387,7 @@ void KeepPiecesNothingDraws(const TPicture* selection, const TPicture* bodies,
       any = true;
     }
   }
-  if (any) GiveUpPiecesCuttingCores(selection, w);
+  if (any) GiveUpPiecesCuttingCores(selection, cores, w);
 }
 
 // Decides each shape whose core starts in rows first .. last - 1 of the picture, and marks in
@@ -397,9 +444,9 @@ bool KeepShapesOfBand(const TPicture* selection, TPicture* footprint, const TPic
   // marked too.
   const auto mark = [&](std::size_t i) {
     if (w.depth[i] < 2) return -1;
-    if (w.kept[i]) return 0;
     const Core& c = cores[std::size_t(w.owner[i])];
-    return c.paint == 0 && c.large && largeLeftWhole != nullptr ? 2 : c.paint;
+    if (c.paint == 0 && c.large && largeLeftWhole != nullptr) return 2;
+    return w.kept[i] ? 0 : c.paint;
   };
   for (int y = 0; y < w.rows; ++y) {
     for (int x = w.from[std::size_t(y)]; x <= w.to[std::size_t(y)];) {

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "raster/r2vtool/r2v_runs.h"
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/r2vtool/erased_far.h"
 #include "tests/r2vtool/fidelity_figures.h"
@@ -165,6 +166,71 @@ TEST_F(PiecesNothingDrawsTest, AShapesPiecesStayWhereAnotherPieceOfItWouldCutACo
       for (std::uint32_t x = std::uint32_t(el - pen / 2 - 1); x < d.columns; ++x) d.set(x, y, 0);
     }
     EXPECT_EQ(erased_far::ErasedFarFromEntities(d, e, 1.5, false), 0) << "pen " << pen;
+  }
+}
+
+}  // namespace
+
+}  // namespace r2vtool_pieces_nothing_draws_test
+
+namespace r2vtool_pieces_nothing_draws_test {
+
+namespace {
+
+// Adds a heavy capital ("D", "O" or "E") of pen `pen` and height `height` whose box starts
+// at `x`, `y`.
+void AddCapital(char letter, double x, double y, double pen, double height, Figure& f) {
+  const double pi = std::numbers::pi, width = 0.75 * height, r = height / 4;
+  const double l = x + pen / 2, t = y + pen / 2, right = x + width - pen / 2;
+  const double b = y + height - pen / 2, mid = (t + b) / 2;
+  auto line = [&](double x0, double y0, double x1, double y1) {
+    f.strokes.push_back({x0, y0, x1, y1, pen});
+  };
+  switch (letter) {
+    case 'D':
+      line(l, t, l, b), line(l, t, right - r, t), line(l, b, right - r, b);
+      f.arcs.push_back({right - r, mid, (b - t) / 2, -pi / 2, pi / 2, pen});
+      break;
+    case 'O':
+      f.rings.push_back({(l + right) / 2, mid, (right - l) / 2, pen});
+      break;
+    default:
+      line(l, t, l, b), line(l, t, right, t), line(l, mid, right - pen, mid), line(l, b, right, b);
+      break;
+  }
+}
+
+// Heavy capitals touching the "E" after them, as bold words stand (the bowl of a "D" runs into
+// the "E"'s stem): the two letters make one filled shape. Recognition writes no entity for the
+// "E"'s arms, and keeping them alone would cut the core the stem shares with the bowl, so they
+// went with the shape, erased with no entity for them (420 and 630 px of the first two pairs). A shape
+// holding such strokes of its own beyond every entity now stays whole as pixels.
+TEST_F(PiecesNothingDrawsTest, TheArmsOfALetterTouchingAnotherStay) {
+  const struct {
+    const char* pair;
+    double dpi, pen;
+    unsigned seed;
+    bool wide;  // the pair's core spans more than 64 px: a large shape
+  } cases[] = {{"DE", 300, 10.5, 5, false},
+               {"DE", 300, 12, 13, true},
+               {"OE", 300, 13.5, 5, false},
+               {"DE", 200, 8, 1, false}};
+  for (const auto& c : cases) {
+    const double k = c.dpi / 200, height = 3.6 * c.pen + 6 * k, width = 0.75 * height;
+    Figure f;
+    AddCapital(c.pair[0], 20.3, 20.4, c.pen, height, f);
+    AddCapital(c.pair[1], 20.3 + width + 0.37 * k, 20.4, c.pen, height, f);
+    const BitPicture page = RaggedEdges(Render(f, int(2 * width + 50), int(height + 45)), c.seed);
+    const Erasure e = ConvertAndErase(page, c.dpi, CommandSettings());
+    const std::string what = std::string(c.pair) + " pen " + std::to_string(c.pen) + " at " +
+                             std::to_string(int(c.dpi)) + " dpi";
+    // Where the pair stays whole as pixels, no entity is left to write.
+    EXPECT_TRUE(e.conversion.answer == 0 || e.conversion.answer == kR2vNothing) << what;
+    EXPECT_EQ(ErasedFarFromEveryEntity(page, e), 0) << what;
+    // Recognition hands out no stroke lying mostly on a large shape left whole.
+    if (c.wide) {
+      EXPECT_EQ(OverInkThatStays(page, e), "") << what;
+    }
   }
 }
 

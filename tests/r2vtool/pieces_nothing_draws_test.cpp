@@ -226,7 +226,7 @@ TEST_F(PiecesNothingDrawsTest, TheArmsOfALetterTouchingAnotherStay) {
                              std::to_string(int(c.dpi)) + " dpi";
     // Where the pair stays whole as pixels, no entity is left to write.
     EXPECT_TRUE(e.conversion.answer == 0 || e.conversion.answer == kR2vNothing) << what;
-    EXPECT_EQ(ErasedFarFromEveryEntity(page, e), 0) << what;
+    EXPECT_EQ(erased_far::ErasedFarFromEntities(page, e, 1.5, false), 0) << what;
     // Recognition hands out no stroke lying mostly on a large shape left whole.
     if (c.wide) {
       EXPECT_EQ(OverInkThatStays(page, e), "") << what;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 #include <new>
 
@@ -16,6 +17,7 @@
 #include "image/colour_row_pixels.h"
 #include "image/colour_separation.h"
 #include "image/definition_services.h"
+#include "image/drawing_bridge.h"
 #include "image/engine_wrappers.h"
 #include "image/file_type_tables.h"
 #include "image/image_activation.h"
@@ -465,18 +467,21 @@ int CIsmColorImage::ReduceColors(std::int32_t target) {
     return 0;
   }
   // The image and the definition close on every way out, an exception of the quantizer too;
-  // the definition is marked modified whatever the result.
+  // the definition is marked modified when a colour changed (a reduction keeping every colour, or
+  // one that failed before writing, leaves nothing to save).
   struct CloseAfterReduction {
     ZcDbRasterImageDef* definition;
+    Ztil::Image* image;
     ZcGeVector2d resolution;
+    std::uint64_t colours;
     ~CloseAfterReduction() {
+      if (IsmPixelFingerprint(*image) != colours) definition->setImageModified(true);
       definition->closeImage();
       if (definition->resolutionMMPerPixel().x != resolution.x)
         definition->setResolutionMMPerPixel(resolution);
-      definition->setImageModified(true);
       definition->close();
     }
-  } closer{definition, resolution};
+  } closer{definition, image, resolution, IsmPixelFingerprint(*image)};
   IsmNoteReducedOriginal(definition_, definition->activeFileName());
   ColorReductionContext context;
   context.definition = definition;

@@ -16,7 +16,7 @@ namespace {
 constexpr double kLargestCount = 32767;
 
 std::vector<std::wstring> AnswerWords() {
-  std::wistringstream stream(jovhost::TakeAnswer("dialog").value_or(L"cancel"));
+  std::wistringstream stream(jovhost::TakeAnswerOrCancel("dialog"));
   std::vector<std::wstring> words;
   for (std::wstring word; stream >> word;) {
     for (wchar_t& c : word) c = wchar_t(std::towlower(c));

@@ -23,7 +23,7 @@ std::vector<std::wstring> Words(const std::wstring& answer) {
 
 // The dialog's answer as words; "cancel" when the script gave none.
 std::vector<std::wstring> TakeWords() {
-  std::vector<std::wstring> words = Words(jovhost::TakeAnswer("dialog").value_or(L"cancel"));
+  std::vector<std::wstring> words = Words(jovhost::TakeAnswerOrCancel("dialog"));
   if (words.empty()) words.push_back(L"cancel");
   return words;
 }

@@ -41,7 +41,7 @@ int JovColorChooseImage(void*, void* record, const PromptLookups*) {
     for (int column = 1; column < CompanionListView::kColumns; ++column)
       shown += L" | " + list.itemText(row, column);
   }
-  const std::wstring answer = Lower(jovhost::TakeAnswer("dialog").value_or(L"cancel"));
+  const std::wstring answer = Lower(jovhost::TakeAnswerOrCancel("dialog"));
   int result = 0;
   if (answer == L"ok") {
     params->noRowTaken = 1;

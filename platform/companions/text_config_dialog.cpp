@@ -349,7 +349,7 @@ int ShowConfigDialog(TextConfigRecord* record, TextDialogLookup lookup, TextDial
   Settings settings = Read(*record);
   std::wstring note = Shown(settings, *record, Labels(lookup));
   for (;;) {
-    const std::wstring answer = jovhost::TakeAnswer("dialog").value_or(L"cancel");
+    const std::wstring answer = jovhost::TakeAnswerOrCancel("dialog");
     std::wistringstream stream(answer);
     std::wstring verb;
     stream >> verb;

@@ -55,7 +55,7 @@ int ShowDialog(void*, std::int16_t* action, std::int16_t* continueFlag, ZcGePoin
   for (int k = 0; k < 6; ++k) note += (k == 0 ? L" " : L", ") + KeyText(kChoiceKeys[k], kChoiceWords[k]);
   note += PairList(*sources, *destinations);
 
-  std::wistringstream words(jovhost::TakeAnswer("dialog").value_or(L"cancel"));
+  std::wistringstream words(jovhost::TakeAnswerOrCancel("dialog"));
   std::wstring word;
   words >> word;
   for (wchar_t& c : word) c = wchar_t(std::towlower(c));

@@ -78,13 +78,13 @@ int RunDialog(OPENFILENAMEW* request, bool save) {
   for (const auto& filter : filters) offered += (offered.empty() ? L"" : L" | ") + filter.first;
   jovhost::TranscriptNote(L"\n[file dialog " + title + L"] " + offered);
   while (true) {
-    std::optional<std::wstring> answer = jovhost::TakeAnswer("filedialog");
-    if (!answer || Lower(*answer) == L"cancel") {
+    const std::wstring answer = jovhost::TakeAnswerOrCancel("filedialog");
+    if (Lower(answer) == L"cancel") {
       jovhost::TranscriptNote(L"\n[file dialog " + title + L"] -> cancel");
       jovhost::NoteInputCancelled();
       return 0;
     }
-    std::wstring text = *answer;
+    std::wstring text = answer;
     unsigned int type = request->nFilterIndex;
     if (text.compare(0, 5, L"type=") == 0) {
       const std::size_t blank = text.find(L' ');

@@ -3,6 +3,8 @@
 #include <deque>
 #include <map>
 
+#include "platform/host/editor/command_line.h"
+
 namespace jovhost {
 namespace {
 std::deque<std::pair<std::string, std::wstring>>& Queue() {
@@ -28,6 +30,12 @@ std::optional<std::wstring> TakeAnswer(const std::string& kind) {
     return answer;
   }
   return std::nullopt;
+}
+
+std::wstring TakeAnswerOrCancel(const std::string& kind) {
+  if (std::optional<std::wstring> answer = TakeAnswer(kind)) return *answer;
+  TranscriptNote(L"(no @" + std::wstring(kind.begin(), kind.end()) + L" answer: cancel)");
+  return L"cancel";
 }
 
 std::vector<std::pair<std::string, std::wstring>> PendingAnswers() {

@@ -14,6 +14,10 @@ namespace jovhost {
 void QueueAnswer(const std::string& kind, const std::wstring& answer);
 // The oldest queued answer of the kind, taken off the queue; nothing when none is queued.
 std::optional<std::wstring> TakeAnswer(const std::string& kind);
+// The oldest queued answer of the kind, or "cancel" when none is queued: the transcript then
+// says that no answer was there, so that a cancel the script gave and one it did not (an answer
+// written after the line that showed the dialog, which the host later reports unused) differ.
+std::wstring TakeAnswerOrCancel(const std::string& kind);
 // Answers still queued (any kind): the host reports them at the end as unused.
 std::vector<std::pair<std::string, std::wstring>> PendingAnswers();
 void ClearAnswers();

@@ -17,7 +17,6 @@
 #include "image/colour_row_pixels.h"
 #include "image/colour_separation.h"
 #include "image/definition_services.h"
-#include "image/drawing_bridge.h"
 #include "image/engine_wrappers.h"
 #include "image/file_type_tables.h"
 #include "image/image_activation.h"
@@ -441,6 +440,28 @@ int MakeSeparationLayers(const CColorSepData& data) {
   return made;
 }
 
+namespace {
+
+// A hash of the size and of the colour each pixel shows: a palette image whose reduction only
+// reordered its palette and indices shows what it showed.
+std::uint64_t ShownColours(const Ztil::Image& image) {
+  const Ztil::DataModel& model = *image.dataModel();
+  const RowPixelAccessor pixels(model);
+  Ztil::RgbColor palette[256];
+  if (const auto* entries = dynamic_cast<const Ztil::RgbPaletteModel*>(&model))
+    entries->getEntries(0, std::min(entries->numEntries(), 256), palette);
+  const Ztil::Size size = image.size();
+  std::uint64_t hash = (std::uint64_t(std::uint32_t(size.width)) << 32) | std::uint32_t(size.height);
+  for (std::int32_t y = 0; y < size.height; ++y) {
+    const std::uint8_t* row = image.row(y);
+    for (std::int32_t x = 0; x < size.width; ++x)
+      hash = (hash ^ pixels.getColor(row, x, palette)) * 0x100000001B3ull;
+  }
+  return hash;
+}
+
+}  // namespace
+
 int CIsmColorImage::ReduceColors(std::int32_t target) {
   ZcDbRasterImageDef* definition = nullptr;
   if (zcdbOpenObject(definition, definition_, ZcDb::kForWrite) != Zcad::eOk) {
@@ -475,13 +496,13 @@ int CIsmColorImage::ReduceColors(std::int32_t target) {
     ZcGeVector2d resolution;
     std::uint64_t colours;
     ~CloseAfterReduction() {
-      if (IsmPixelFingerprint(*image) != colours) definition->setImageModified(true);
+      if (ShownColours(*image) != colours) definition->setImageModified(true);
       definition->closeImage();
       if (definition->resolutionMMPerPixel().x != resolution.x)
         definition->setResolutionMMPerPixel(resolution);
       definition->close();
     }
-  } closer{definition, image, resolution, IsmPixelFingerprint(*image)};
+  } closer{definition, image, resolution, ShownColours(*image)};
   IsmNoteReducedOriginal(definition_, definition->activeFileName());
   ColorReductionContext context;
   context.definition = definition;

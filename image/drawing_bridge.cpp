@@ -3,14 +3,16 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
-#include <vector>
 
 #include "image/definition_scope.h"
 #include "platform/host/database/raster_image.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/imaging/ztil.h"
 
-std::uint64_t IsmPixelFingerprint(const Ztil::Image& image) {
+namespace {
+
+// A hash of the image's size and pixels; the padding at the end of each row does not count.
+std::uint64_t PixelFingerprint(const Ztil::Image& image) {
   const Ztil::Size size = image.size();
   const std::int64_t bits = std::int64_t(size.width) * image.dataModel()->bitsPerPixel();
   const std::size_t whole = std::size_t(bits / 8);
@@ -23,18 +25,8 @@ std::uint64_t IsmPixelFingerprint(const Ztil::Image& image) {
     if (tailMask != 0) rowHash ^= std::uint64_t(row[whole] & tailMask) << 56;
     hash = (hash ^ rowHash) * 0x100000001B3ull + std::uint64_t(y);
   }
-  // A palette image shows its indices in the palette's colours.
-  if (const auto* palette = dynamic_cast<const Ztil::RgbPaletteModel*>(image.dataModel())) {
-    std::vector<Ztil::RgbColor> colours(std::size_t(palette->numEntries()));
-    palette->getEntries(0, palette->numEntries(), colours.data());
-    for (const Ztil::RgbColor& c : colours)
-      hash = (hash ^ ((std::uint64_t(c.red) << 24) | (std::uint64_t(c.green) << 16) |
-                      (std::uint64_t(c.blue) << 8) | c.alpha)) * 0x100000001B3ull;
-  }
   return hash;
 }
-
-namespace {
 
 // The pixels of the image the last flush emptied while it had no unsaved change.
 struct FlushedPixels {
@@ -47,7 +39,7 @@ FlushedPixels flushed;
 
 bool IsmHoldsFlushedPixels(ZcDbObjectId definition, const Ztil::Image& image) {
   return !flushed.definition.isNull() && flushed.definition == definition && image.isValid() &&
-         IsmPixelFingerprint(image) == flushed.fingerprint;
+         PixelFingerprint(image) == flushed.fingerprint;
 }
 
 void IsmForgetFlushedPixels() { flushed = {}; }
@@ -66,7 +58,7 @@ int IsmFlushImageDef(ZcDbObjectId definitionId) {
     return 0;
   }
   flushed = {};
-  if (!definition->imageModified() && image->isValid()) flushed = {definitionId, IsmPixelFingerprint(*image)};
+  if (!definition->imageModified() && image->isValid()) flushed = {definitionId, PixelFingerprint(*image)};
   image->clear();
   definition->closeImage();
   RestoreResolution(definition, resolution);

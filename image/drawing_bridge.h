@@ -1,14 +1,8 @@
 // How the engine's drawing reaches the host images.
 #pragma once
 
-#include <cstdint>
-
 #include "platform/host/database/object_id.h"
 #include "platform/imaging/image.h"
-
-// A hash of the image's size and colours (its pixels, and its palette if it has one); the padding
-// at the end of each row does not count.
-std::uint64_t IsmPixelFingerprint(const Ztil::Image& image);
 
 // Empties the definition's host image (every pixel the clear colour); 1/0. The engine then draws
 // the page into it again: when the image had no unsaved change, its pixels are remembered, so that

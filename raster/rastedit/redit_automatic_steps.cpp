@@ -50,6 +50,14 @@ bool FitToSelectionSize(TPicture*& page) {
   return true;
 }
 
+// The engine holds no selection any more.
+void EndSelection() {
+  RasterEditState& e = Engine();
+  e.selectCount = 0;
+  e.selecting = 0;
+  e.selectMode = kSelectNone;
+}
+
 int RunAutomaticStep(int mode, AutomaticStep kind) {
   RasterEditState& e = Engine();
   if (e.workImage == nullptr) return 0;
@@ -114,7 +122,10 @@ int RunAutomaticStep(int mode, AutomaticStep kind) {
   if (kind == kCleanAndSelectStep || kind == kTextStep) {
     ShowWith(e.selectImage, e.hlColor, e.fgColor);
   } else {
+    // Nothing is left selected: a selection still counted would make the next cancel, the one
+    // that starts JUNDO too, throw away the undo of whatever change came after this step.
     rastClearImage(e.selectImage);
+    EndSelection();
   }
   return skipped ? 27 : 0;
 }
@@ -152,9 +163,7 @@ bool ReditRestorePageBeforeReview() {
   rastClearImage(e.selectImage);
   rastClearImage(e.scratchImageA);
   rastClearImage(e.scratchImageB);
-  e.selectCount = 0;
-  e.selecting = 0;
-  e.selectMode = kSelectNone;
+  EndSelection();
   ShowWith(e.workImage, e.fgColor, e.fgColor);
   return true;
 }

@@ -397,6 +397,42 @@ TEST_F(ImageCommandsTest, AllocationFailuresInTheAutomaticStepsReportTheShortage
   }
 }
 
+// The automatic steps keep no undo of their own, but they leave nothing selected behind them,
+// whether they did their work or ran out of memory: a selection still counted made the cancel
+// that starts JUNDO throw away the undo of the next change, on that image or on one activated
+// after it.
+TEST_F(ImageCommandsTest, AChangeAfterAnAutomaticStepCanBeUndone) {
+  const BitPicture page = TextPage(2.0), sheet = SmallSheet();
+  const struct {
+    const char* name;
+    int (*handler)();
+  } steps[] = {{"JADESKEW", CmdJADESKEW}, {"JACLEAN", CmdJACLEAN}};
+  for (const auto& step : steps) {
+    for (const bool starved : {false, true}) {
+      for (const bool sameImage : {true, false}) {
+        SCOPED_TRACE(std::string(step.name) + (starved ? " out of memory" : "") +
+                     (sameImage ? ", the same image" : ", another image"));
+        // Starved: the first allocation whose failure the step reports as a shortage.
+        int answer = 0;
+        for (std::uint64_t n = starved ? 1 : 0; n <= 64; ++n) {
+          Activate(page, kPageDpi);
+          heapfault::FailNthAllocation(n);
+          answer = step.handler();
+          heapfault::FailNthAllocation(0);
+          transcript.take();
+          if (!starved || answer == 0) break;
+        }
+        ASSERT_EQ(answer, starved ? 0 : 1);
+        if (!sameImage) Activate(sheet, 100);
+        const BitPicture before = EnginePixels();
+        ASSERT_EQ(CmdJINVERT(), 1) << transcript.take();
+        EXPECT_EQ(CmdJUNDO(), 1) << transcript.take();
+        EXPECT_TRUE(SamePixels(EnginePixels(), before));
+      }
+    }
+  }
+}
+
 }  // namespace
 
 }  // namespace commands_image_commands_test

@@ -722,3 +722,72 @@ TEST_F(ConversionFootprintTest, ASolidReachesAlikePastEveryEdge) {
 }
 
 }  // namespace rastedit_conversion_footprint_test
+
+namespace rastedit_conversion_footprint_test {
+
+namespace {
+
+// A stroke entity as {kind, its numbers in pixels}: a line {x0, y0, x1, y1, pen} or an arc
+// {cx, cy, r, sx, sy, ex, ey, pen} (counter-clockwise from the start with y up).
+struct StrokeEntity {
+  int kind;
+  std::vector<double> v;
+};
+
+// How far the centre of pixel (x, y) lies from the stroke's centre-line.
+double FromCentreLine(int x, int y, const StrokeEntity& e) {
+  const std::vector<double>& v = e.v;
+  if (e.kind == 1 && v[0] == v[2] && v[1] == v[3]) return std::hypot(x - v[0], y - v[1]);
+  if (e.kind == 1) return ToSegment(x, y, {v[0], v[1], v[2], v[3], 0});
+  const double ring = std::fabs(std::hypot(x - v[0], y - v[1]) - v[2]);
+  const auto up = [&](double px, double py) { return std::atan2(v[1] - py, px - v[0]); };
+  const double turn = 2 * std::numbers::pi;
+  const double sweep = std::fmod(up(v[5], v[6]) - up(v[3], v[4]) + 2 * turn, turn);
+  const double at = std::fmod(up(x, y) - up(v[3], v[4]) + 2 * turn, turn);
+  return std::min({at <= sweep ? ring : 1e9, std::hypot(x - v[3], y - v[4]),
+                   std::hypot(x - v[5], y - v[6])});
+}
+
+}  // namespace
+
+// A line's or an arc's body (where the erasing takes a stroke's ragged rim, and where entities
+// lie for keeping filled shapes whole) holds the pixels whose centres lie within half its pen and
+// 1.25 px of its centre-line, on both sides alike. Before, they were drawn from rounded ends and
+// centres at whole-pixel widths: an even width lay a pixel more on one side than the other, and a
+// centre-line off the pixel grid shifted the body up to half a pixel, so that it took rim pixels
+// 1.5 px and more past the pen, which no entity stands for.
+TEST_F(ConversionFootprintTest, AStrokesBodyReachesAlikeOnBothSides) {
+  constexpr double kReach = 1.25;
+  const std::vector<StrokeEntity> cases = {
+      {1, {20, 20, 180, 20, 2}},
+      {1, {20.5, 30.5, 180.5, 30.5, 3}},
+      {1, {30.4, 10.3, 60.6, 80.7, 4}},
+      {1, {100.5, 40.5, 100.5, 40.5, 2}},
+      {2, {100.5, 50.5, 30, 130.5, 50.5, 100.5, 20.5, 2}},
+      {2, {60.3, 55.7, 12.4, 48.7, 55.7, 60.3, 68.1, 3.5}},
+      {2, {150.5, 60, 20.25, 160.625, 77.537, 160.625, 42.463, 2}}};
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    const BitPicture empty(kRows, kColumns);
+    TPicture* bodies = MakePicture(empty);
+    TPicture* solids = MakePicture(empty);
+    std::vector<std::int32_t> words;
+    for (const double n : cases[c].v) words.push_back(std::int32_t(std::lround(n * 1024)));
+    EXPECT_EQ(DrawEntityBody(bodies, solids, cases[c].kind, words.data()), 1);
+    const BitPicture body = ReadPixels(bodies);
+    const double half = cases[c].v.back() / 2 + kReach;
+    int wrong = 0;
+    for (int y = 0; y < kRows; ++y) {
+      for (int x = 0; x < kColumns; ++x) {
+        const double d = FromCentreLine(x, y, cases[c]);
+        if (std::fabs(d - half) < 1e-6) continue;
+        wrong += body.at(x, y) != (d < half);
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "case " << c;
+    EXPECT_EQ(ReadPixels(solids).blackCount(), 0u) << "case " << c;
+    rastFreeImage(solids);
+    rastFreeImage(bodies);
+  }
+}
+
+}  // namespace rastedit_conversion_footprint_test

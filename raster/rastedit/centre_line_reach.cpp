@@ -127,3 +127,13 @@ int PutArcReach(TPicture* picture, const ArcCentreLine& arc, double reach) {
   }
   return 1;
 }
+
+int PutCircleReach(TPicture* picture, double cx, double cy, double r, double reach) {
+  if (r < 0) return 1;
+  double first = 0, last = 0;
+  RowsWithin(picture, cy - r - reach, cy + r + reach, first, last);
+  for (double row = first; row <= last; ++row) {
+    if (!RingRow(picture, cx, cy, r, reach, row, [](double) { return true; })) return 0;
+  }
+  return 1;
+}

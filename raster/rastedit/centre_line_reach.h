@@ -1,5 +1,6 @@
-// The pixels whose centres lie within a reach of a centre-line (a segment, an arc), alike
-// on both sides. A pixel's centre stands on its whole coordinates, as everywhere in recognition.
+// The pixels whose centres lie within a reach of a centre-line (a segment, an arc, a circle),
+// alike on both sides. A pixel's centre stands on its whole coordinates, as everywhere in
+// recognition.
 #pragma once
 
 #include "raster/picture/tpicture.h"
@@ -30,3 +31,6 @@ struct ArcCentreLine {
 
 // Blackens the pixels within `reach` of the arc, round discs about its ends included.
 int PutArcReach(TPicture* picture, const ArcCentreLine& arc, double reach);
+
+// Blackens the pixels within `reach` of the circle (cx, cy, r).
+int PutCircleReach(TPicture* picture, double cx, double cy, double r, double reach);

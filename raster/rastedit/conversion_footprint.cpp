@@ -182,9 +182,9 @@ bool Segment(TPicture* p, double x1, double y1, double x2, double y2, std::int32
   return DrawFatLineTPicture(p, Pixel(x1), Pixel(y1), Pixel(x2), Pixel(y2), width, 1) != 0;
 }
 
-// How far past a line's or an arc's half pen its body reaches, pixels: the edge pixels a scan
-// leaves ragged and the rounding of the run's position and width, within the pixel and a half of
-// the pen that an entity stands for.
+// How far past a stroke's half pen its body reaches, pixels: the edge pixels a scan leaves ragged
+// and the rounding of the run's position and width, within the pixel and a half of the pen that
+// an entity stands for.
 constexpr double kBodyReach = 1.25;
 
 // How far from its centre-line a stroke's body `pen` (1/1024 pixel) wide reaches, pixels.
@@ -1014,7 +1014,7 @@ int DrawEntityBody(TPicture* bodies, TPicture* solids, int kind, const void* dat
     case 3: {
       const double cx = w[0] / kExtended, cy = w[1] / kExtended, r = w[2] / kExtended;
       if (!Near(cx) || !Near(cy) || !Near(r)) return 1;
-      return DrawCircleTPicture(bodies, Pixel(cx), Pixel(cy), Pixel(r), DrawnWidth(w[3]), 1) != 0;
+      return PutCircleReach(bodies, cx, cy, r, BodyReach(w[3]));
     }
     case 4:
       return Triangle(solids, w, 0) && Triangle(bodies, w, kSolidReach) ? 1 : 0;

@@ -16,6 +16,7 @@
 #include "raster/picture/geometry/geo_up_angle.h"
 #include "raster/picture/geometry/geo_lines.h"
 #include "raster/picture/pixel_access.h"
+#include "raster/rastedit/centre_line_reach.h"
 #include "raster/rastedit/filled_shapes_whole.h"
 #include "raster/rastedit/rast_booleans.h"
 #include "raster/rastedit/rast_images.h"
@@ -179,6 +180,21 @@ bool Segment(TPicture* p, double x1, double y1, double x2, double y2, std::int32
   RoundEnd(p, x1, y1, width);
   RoundEnd(p, x2, y2, width);
   return DrawFatLineTPicture(p, Pixel(x1), Pixel(y1), Pixel(x2), Pixel(y2), width, 1) != 0;
+}
+
+// How far past a stroke's half pen its body reaches, pixels: the edge pixels a scan leaves ragged
+// and the rounding of the run's position and width, within the pixel and a half of the pen that
+// an entity stands for.
+constexpr double kBodyReach = 1.25;
+
+// How far from its centre-line a stroke's body `pen` (1/1024 pixel) wide reaches, pixels.
+double BodyReach(double pen) { return HalfWidth(pen) + kBodyReach; }
+
+// A line's body: the pixels whose centres lie within BodyReach of the segment, alike on both
+// sides and past both ends.
+bool SegmentBody(TPicture* p, double x1, double y1, double x2, double y2, double pen) {
+  if (!Near(x1) || !Near(y1) || !Near(x2) || !Near(y2)) return true;
+  return PutSegmentReach(p, x1, y1, x2, y2, BodyReach(pen)) != 0;
 }
 
 // A point of a centre-line and the unit direction of travel there.
@@ -847,20 +863,6 @@ bool CornersOf(const std::int32_t* w, SolidCorners& c) {
   return true;
 }
 
-// Widens [left, right] to hold where the row crosses the convex polygon of `n` corners.
-void WidenByPolygon(const double* x, const double* y, int n, double row, double& left,
-                    double& right) {
-  for (int i = 0; i < n; ++i) {
-    const int j = (i + 1) % n;
-    if (std::min(y[i], y[j]) > row || std::max(y[i], y[j]) < row) continue;
-    // An edge lying along the row gives both its ends.
-    const double from = y[i] == y[j] ? x[i] : x[i] + (row - y[i]) * (x[j] - x[i]) / (y[j] - y[i]);
-    const double to = y[i] == y[j] ? x[j] : from;
-    left = std::min({left, from, to});
-    right = std::max({right, from, to});
-  }
-}
-
 // The pixels of the row whose centres lie within the triangle grown by `reach` (0: the triangle
 // itself). A pixel's centre stands on its whole coordinates, as recognition places a solid's
 // corners on the ink's edges between them: the same rule on every side, so that the body reaches
@@ -870,23 +872,9 @@ bool SolidRow(TPicture* p, const SolidCorners& c, double reach, double row) {
   WidenByPolygon(c.x, c.y, 3, row, left, right);
   for (int i = 0; reach > 0 && i < 3; ++i) {
     const int j = (i + 1) % 3;
-    const double dy = row - c.y[i];
-    if (std::fabs(dy) <= reach) {
-      const double half = std::sqrt(reach * reach - dy * dy);
-      left = std::min(left, c.x[i] - half);
-      right = std::max(right, c.x[i] + half);
-    }
-    const double ex = c.x[j] - c.x[i], ey = c.y[j] - c.y[i], length = std::hypot(ex, ey);
-    if (!(length > 0)) continue;
-    // The band along the edge, `reach` either side of it.
-    const double nx = -ey / length * reach, ny = ex / length * reach;
-    const double bx[4] = {c.x[i] + nx, c.x[j] + nx, c.x[j] - nx, c.x[i] - nx};
-    const double by[4] = {c.y[i] + ny, c.y[j] + ny, c.y[j] - ny, c.y[i] - ny};
-    WidenByPolygon(bx, by, 4, row, left, right);
+    WidenBySegmentReach(c.x[i], c.y[i], c.x[j], c.y[j], reach, row, left, right);
   }
-  if (left > right) return true;
-  return PutClippedSpan(p, std::int64_t(row), std::int64_t(std::ceil(left)),
-                        std::int64_t(std::floor(right)), 1) != 0;
+  return PutRowBetween(p, row, left, right) != 0;
 }
 
 // The triangle's pixels grown by `reach`, row by row.
@@ -1012,8 +1000,8 @@ int DrawEntityBody(TPicture* bodies, TPicture* solids, int kind, const void* dat
   const auto* w = static_cast<const std::int32_t*>(data);
   switch (kind & 15) {
     case 1:
-      return Segment(bodies, w[0] / kExtended, w[1] / kExtended, w[2] / kExtended,
-                     w[3] / kExtended, DrawnWidth(w[4])) ? 1 : 0;
+      return SegmentBody(bodies, w[0] / kExtended, w[1] / kExtended, w[2] / kExtended,
+                         w[3] / kExtended, w[4]) ? 1 : 0;
     case 2: {
       const double cx = w[0] / kExtended, cy = w[1] / kExtended, r = w[2] / kExtended;
       const double sx = w[3] / kExtended, sy = w[4] / kExtended;
@@ -1029,7 +1017,7 @@ int DrawEntityBody(TPicture* bodies, TPicture* solids, int kind, const void* dat
     case 3: {
       const double cx = w[0] / kExtended, cy = w[1] / kExtended, r = w[2] / kExtended;
       if (!Near(cx) || !Near(cy) || !Near(r)) return 1;
-      return DrawCircleTPicture(bodies, Pixel(cx), Pixel(cy), Pixel(r), DrawnWidth(w[3]), 1) != 0;
+      return PutCircleReach(bodies, cx, cy, r, BodyReach(w[3]));
     }
     case 4:
       return Triangle(solids, w, 0) && Triangle(bodies, w, kSolidReach) ? 1 : 0;

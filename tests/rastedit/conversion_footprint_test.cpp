@@ -722,3 +722,65 @@ TEST_F(ConversionFootprintTest, ASolidReachesAlikePastEveryEdge) {
 }
 
 }  // namespace rastedit_conversion_footprint_test
+
+namespace rastedit_conversion_footprint_test {
+
+namespace {
+
+// A stroke entity as {kind, its numbers in pixels}: a line {x0, y0, x1, y1, pen} or a circle
+// {cx, cy, r, pen}.
+struct StrokeEntity {
+  int kind;
+  std::vector<double> v;
+};
+
+// How far the centre of pixel (x, y) lies from the stroke's centre-line.
+double FromCentreLine(int x, int y, const StrokeEntity& e) {
+  const std::vector<double>& v = e.v;
+  if (e.kind == 1 && v[0] == v[2] && v[1] == v[3]) return std::hypot(x - v[0], y - v[1]);
+  if (e.kind == 1) return ToSegment(x, y, {v[0], v[1], v[2], v[3], 0});
+  return std::fabs(std::hypot(x - v[0], y - v[1]) - v[2]);
+}
+
+}  // namespace
+
+// A line's or a circle's body (where the erasing takes a stroke's ragged rim, and where entities lie for
+// keeping filled shapes whole) holds the pixels whose centres lie within half its pen and 1.25 px
+// of its centre-line, on both sides alike. Before, lines and circles were drawn from rounded
+// ends and centres at whole-pixel widths: an even width lay a pixel more on one side than the
+// other, and a centre-line off the pixel grid shifted the body up to half a pixel, so that it took
+// rim pixels 1.5 px and more past the pen, which no entity stands for.
+TEST_F(ConversionFootprintTest, AStrokesBodyReachesAlikeOnBothSides) {
+  constexpr double kReach = 1.25;
+  const std::vector<StrokeEntity> cases = {
+      {1, {20, 20, 180, 20, 2}},
+      {1, {20.5, 30.5, 180.5, 30.5, 3}},
+      {1, {30.4, 10.3, 60.6, 80.7, 4}},
+      {1, {100.5, 40.5, 100.5, 40.5, 2}},
+      {3, {150.5, 60, 20.25, 2}},
+      {3, {40.2, 70.6, 4.5, 5}}};
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    const BitPicture empty(kRows, kColumns);
+    TPicture* bodies = MakePicture(empty);
+    TPicture* solids = MakePicture(empty);
+    std::vector<std::int32_t> words;
+    for (const double n : cases[c].v) words.push_back(std::int32_t(std::lround(n * 1024)));
+    EXPECT_EQ(DrawEntityBody(bodies, solids, cases[c].kind, words.data()), 1);
+    const BitPicture body = ReadPixels(bodies);
+    const double half = cases[c].v.back() / 2 + kReach;
+    int wrong = 0;
+    for (int y = 0; y < kRows; ++y) {
+      for (int x = 0; x < kColumns; ++x) {
+        const double d = FromCentreLine(x, y, cases[c]);
+        if (std::fabs(d - half) < 1e-6) continue;
+        wrong += body.at(x, y) != (d < half);
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "case " << c;
+    EXPECT_EQ(ReadPixels(solids).blackCount(), 0u) << "case " << c;
+    rastFreeImage(solids);
+    rastFreeImage(bodies);
+  }
+}
+
+}  // namespace rastedit_conversion_footprint_test

@@ -3,7 +3,8 @@
 # as tools/run runs it, in a folder of its own; the trained font must hold the 36 letters and digits
 # of the training sheet, and the sheet's two labels must come back as TEXT entities 0.1 high (read
 # by ezdxf), and every drawing it wrote must be read by ezdxf without repairs. The run ends with
-# no warning of unsaved changes, and each drawing it saved shows an image file of its own, so that
+# no warning of unsaved changes and no note of an answer the script gave that nothing asked for,
+# and each drawing it saved shows an image file of its own, so that
 # the vectors drawing does not show the strokes burnt back later. Exit 77 (a skip) without ezdxf.
 jovhost=$1 module=$2 source=$3 work=$4
 /usr/bin/python3 -c "import ezdxf" 2>/dev/null || { echo "ezdxf is not installed"; exit 77; }
@@ -15,6 +16,9 @@ cp "$source/samples/skewed_plan.dxf" "$source/samples/skewed_plan.tif" "$source/
   { echo "jovhost failed on samples/start.jvs (see $work/start.log)"; exit 1; }
 if grep -q "not saved" "$work/start.log"; then
   echo "the sample ends with a warning of unsaved changes:"; grep "not saved" "$work/start.log"; exit 1
+fi
+if grep -q "note: unused" "$work/start.log"; then
+  echo "the sample gives an answer nothing asks for:"; grep "note: unused" "$work/start.log"; exit 1
 fi
 [ "$(wc -c < "$work/build/sample/letters.icr")" -eq $((20 + 416 * 36)) ] ||
   { echo "letters.icr does not hold 36 patterns"; exit 1; }

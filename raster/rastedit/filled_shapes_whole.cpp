@@ -139,6 +139,12 @@ struct Core {
   bool drawn = false;  // of the band, taken whole since solids or the entities' bodies cover it
 };
 
+// Whether the shape is more than kLargestShape pixels across: long enough to hold strokes side by
+// side.
+bool Large(const Core& c) {
+  return c.rightmost - c.leftmost > kLargestShape || c.bottom - c.top > kLargestShape;
+}
+
 // Finds the window's cores (ink at least kFilledDepth from white, joined 8-wise), naming each
 // core pixel's owner.
 std::vector<Core> FindCores(const TPicture* picture, const TPicture* solids, Window& w) {
@@ -300,14 +306,17 @@ bool PieceHoldsStrokes(const Window& w, const std::vector<std::size_t>& piece, i
   return right - left >= 2 * deepest && bottom - top >= 2 * deepest;
 }
 
-// Gives up each piece of the kept ink (joined 8-wise) that holds pixels of a core of the scanned
+// Settles each piece of the kept ink (joined 8-wise) that holds pixels of a core of the scanned
 // ink that keeping them would cut: a tenth or more of the core kept and a tenth or more taken.
-// Giving a piece up may leave another core cut that it held a part of, so this repeats until no
-// core is; the other pieces of the shape (a rim elsewhere along a row of touching letters) stay.
-// A piece holding strokes of its own (a letter touching the next one, whose arms no entity
-// stands for) would be lost if given up: the shapes it lies in are left whole instead (all
-// their pixels kept, none given up).
-void GiveUpPiecesCuttingCores(const TPicture* selection, std::vector<Core>& cores, Window& w) {
+// No entity stands for such a piece, so giving it up would lose its ink: the shapes it lies in
+// are left whole instead (all their pixels kept, none given up), a head whose solids, small
+// circle or short wide line fall short of its rim as a letter touching the next one. Only a
+// piece of a shape more than kLargestShape pixels across that holds no strokes of its own (a
+// beam's end past its line) goes with the shape, since leaving a long shape whole would leave
+// the strokes written along it over ink that stays. Settling a piece may leave another core
+// cut that it held a part of, so this repeats until no core is; the other pieces of the shape
+// (a rim elsewhere along a row of touching letters) stay.
+void SettlePiecesCuttingCores(const TPicture* selection, std::vector<Core>& cores, Window& w) {
   std::vector<std::size_t> sizes;
   const std::vector<std::int32_t> core = PageCores(selection, w, sizes);
   std::vector<std::size_t> kept, piece;
@@ -341,8 +350,12 @@ void GiveUpPiecesCuttingCores(const TPicture* selection, std::vector<Core>& core
           }
         }
       }
-      if (cuts && !ofWhole &&
-          PieceHoldsStrokes(w, piece, cores[std::size_t(w.owner[piece[0]])].deepest)) {
+      const auto ofLarge = [&] {
+        return std::any_of(piece.begin(), piece.end(),
+                           [&](std::size_t i) { return Large(cores[std::size_t(w.owner[i])]); });
+      };
+      const int deepest = cores[std::size_t(w.owner[piece[0]])].deepest;
+      if (cuts && !ofWhole && (!ofLarge() || PieceHoldsStrokes(w, piece, deepest))) {
         for (const std::size_t i : piece) {
           Core& c = cores[std::size_t(w.owner[i])];
           whole[std::size_t(w.owner[i])] = 1;
@@ -387,7 +400,7 @@ void KeepPiecesNothingDraws(const TPicture* selection, const TPicture* bodies,
       any = true;
     }
   }
-  if (any) GiveUpPiecesCuttingCores(selection, cores, w);
+  if (any) SettlePiecesCuttingCores(selection, cores, w);
 }
 
 // Decides each shape whose core starts in rows first .. last - 1 of the picture, and marks in
@@ -427,7 +440,7 @@ bool KeepShapesOfBand(const TPicture* selection, TPicture* footprint, const TPic
     } else if (c.taken > 0 && c.left > 0) {
       const std::size_t ink = c.taken + c.left;
       const bool drawn = 4 * c.beyond <= ink;
-      c.large = c.rightmost - c.leftmost > kLargestShape || c.bottom - c.top > kLargestShape;
+      c.large = Large(c);
       // A long shape may be two strokes side by side of which one was written, the other's ink
       // lying within the written one's body but not in its footprint: it is taken whole only
       // when the footprint takes most of it too, and else left as the footprint has it, since

@@ -8,10 +8,12 @@
 // most of its core, or all but a quarter of it lies within the entities as the drawing shows them
 // (a pixel wider each side; a head written as one wide stroke, strokes crossing); its ink beyond
 // them all (a serif past a stem's line, a rim the pens or solids fall short of) then stays, no
-// entity standing for it, but for each piece of it (joined 8-wise) whose keeping would cut a core
-// of the page's ink (a tenth or more of the core kept and a tenth or more taken); where such a
-// piece holds strokes of its own (the arms of a letter touching the next), the shape is left
-// whole instead, since giving the piece up would lose them. Any other such shape is left whole:
+// entity standing for it. Where keeping a piece of it (joined 8-wise) would cut a core of the
+// page's ink (a tenth or more of the core kept and a tenth or more taken), the shape is left
+// whole instead, since giving the piece up would lose ink no entity stands for (the crescent of a
+// head beyond its solids or its small circle, the arms of a letter touching the next); only a
+// piece of a shape more than kLargestShape pixels across that holds no strokes of its own goes
+// with the shape, which keeps the strokes written along it. Any other such shape is left whole:
 // the erasing of the thin strokes through it stops at its rim. A shape more
 // than kLargestShape pixels across (a beam, a clef, a brace) is taken whole only when the
 // footprint takes three quarters of it as well, since a long band may be two strokes side by

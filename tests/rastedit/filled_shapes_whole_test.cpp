@@ -1,7 +1,7 @@
 // A filled shape the entities draw (their bodies or their solids) is taken whole, but its ink
-// beyond every body stays, since no entity stands for it; a piece beyond them is taken after all
-// only where keeping it would cut a core of the page's ink, and then that piece alone, not the
-// shape's other pieces.
+// beyond every body stays, since no entity stands for it. Where keeping a piece beyond them would
+// cut a core of the page's ink, the shape stays whole; only a piece of a long shape (a beam) is
+// taken after all, and then that piece alone, not the shape's other pieces.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -20,7 +20,7 @@ struct Rect {
 };
 
 TPicture* Filled(std::initializer_list<Rect> rects) {
-  TPicture* p = AllocTPicture(40, 70);
+  TPicture* p = AllocTPicture(40, 110);
   for (const Rect& r : rects) {
     if (p != nullptr && FillRectangleTPicture(p, r.c1, r.r1, r.c2, r.r2, 1) != 1) {
       FreeTPicture(p);
@@ -32,25 +32,29 @@ TPicture* Filled(std::initializer_list<Rect> rects) {
 
 }  // namespace
 
-// A bar 12 px thick (a beam) taken whole for what the entities draw of it. Drawn by the bodies
-// of strokes that leave uncovered a rim along its top, holding no core, and its last 8 columns,
-// which hold a sixth of the bar's core: keeping those would cut the core, so they go with the
-// bar; the rim stays. Drawn by solids over most of its core, whose bodies fall a pixel short of
-// its top and left rims: the rims stay.
+// A bar 12 px thick taken whole for what the entities draw of it. Drawn by the bodies of strokes
+// that leave uncovered a rim along its top, holding no core, and its last 8 columns, which hold a
+// sixth of the bar's core: keeping those would cut the core and giving them up would lose them,
+// so the bar stays whole. A bar 80 px long (a beam) whose last 16 columns the bodies leave holds
+// strokes written along it: those columns go with it, the rim stays. Drawn by solids over most
+// of its core, whose bodies fall a pixel short of its top and left rims: the rims stay.
 TEST(FilledShapesWhole, KeepsInkBeyondTheBodiesUnlessThatPieceCutsACore) {
   struct Case {
     const char* name;
+    std::uint32_t right;  // the bar's last column
     std::initializer_list<Rect> bodies, solids;
     bool (*stays)(std::uint32_t x, std::uint32_t y);
   };
   const Case cases[] = {
-      {"strokes' bodies", {{10, 11, 41, 21}, {30, 10, 41, 10}}, {},
+      {"strokes' bodies", 49, {{10, 11, 41, 21}, {30, 10, 41, 10}}, {},
+       [](std::uint32_t, std::uint32_t) { return true; }},
+      {"a beam's strokes' bodies", 89, {{10, 11, 73, 21}, {30, 10, 73, 10}}, {},
        [](std::uint32_t x, std::uint32_t y) { return y == 10 && x < 30; }},
-      {"solids", {{11, 11, 49, 21}}, {{12, 12, 49, 21}},
+      {"solids", 49, {{11, 11, 49, 21}}, {{12, 12, 49, 21}},
        [](std::uint32_t x, std::uint32_t y) { return y == 10 || x == 10; }},
   };
   for (const Case& c : cases) {
-    TPicture* selection = Filled({{10, 10, 49, 21}});
+    TPicture* selection = Filled({{10, 10, c.right, 21}});
     TPicture* bodies = Filled(c.bodies);
     TPicture* footprint = Filled(c.bodies);
     TPicture* solids = Filled(c.solids);
@@ -59,7 +63,7 @@ TEST(FilledShapesWhole, KeepsInkBeyondTheBodiesUnlessThatPieceCutsACore) {
     ASSERT_EQ(KeepFilledShapesWhole(selection, footprint, solids, bodies), 1) << c.name;
     std::string wrong;
     for (std::uint32_t y = 10; y <= 21; ++y) {
-      for (std::uint32_t x = 10; x <= 49; ++x) {
+      for (std::uint32_t x = 10; x <= c.right; ++x) {
         if (PixelIsBlackTPicture(footprint, x, y) == c.stays(x, y))
           wrong += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
       }

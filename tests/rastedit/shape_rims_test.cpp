@@ -1,7 +1,7 @@
 // Erasing a conversion takes a filled shape whole where its solids cover most of its core or the
 // entities draw it; the shape's ink lying beyond every entity (a rim its solids or the wide
-// stroke written over it fall short of) stands for nothing written and stays, unless keeping it
-// would cut the shape's core.
+// stroke written over it fall short of) stands for nothing written and stays; where keeping it
+// would cut the shape's core, the whole shape stays, since giving it up would lose it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -97,7 +97,7 @@ TEST_F(ShapeRimsTest, InkOfATakenShapeThatNoEntityReachesStays) {
   struct Case {
     Written written;
     // Whether the ink beyond the entities stays; else keeping it would cut the head's core, and
-    // the head goes whole.
+    // the head stays whole.
     bool rimStays;
   };
   const std::vector<Case> cases = {
@@ -121,7 +121,7 @@ TEST_F(ShapeRimsTest, InkOfATakenShapeThatNoEntityReachesStays) {
         farInk += far;
         // The single pixel at the far end of each axis lies in no square of ink about the core:
         // it is no part of the shape, and goes as the footprint has it.
-        if (!c.rimStays) wrong += !taken.at(x, y) && std::hypot(x - kCx, y - kCy) < kRadius;
+        if (!c.rimStays) wrong += taken.at(x, y) && std::hypot(x - kCx, y - kCy) < kRadius;
         else wrong += far ? taken.at(x, y) : near && !w.solid.empty() && !taken.at(x, y);
       }
     }

@@ -1,6 +1,7 @@
 // Whether every written entity takes its own stroke's ink and filled shapes stay whole, on pages
 // of the kinds where strokes lie close together: staves with note heads on and between the lines
-// and on ledger lines (some heads with a pin-hole), long lines and arcs close beside other
+// and on ledger lines (some heads with a pin-hole), staves printed at half the scan's resolution
+// (blocky heads, close lines), long lines and arcs close beside other
 // strokes, markers on curves, long lines with a slight bow or a scanner's wobble and long grid
 // lines ending on rules (and how far their ends lie from their ink's centre), dense waves of a
 // thin pen (and the filled triangles written over them, none being a filled shape), beams,
@@ -28,6 +29,7 @@
 #include "bench/conversion_faults.h"
 #include "tests/r2vtool/dithered_photos.h"
 #include "tests/r2vtool/fidelity_figures.h"
+#include "tests/r2vtool/half_printed_score.h"
 #include "tests/r2vtool/large_shapes_figures.h"
 
 namespace {
@@ -41,6 +43,7 @@ struct Group {
   int columns, rows;
   std::vector<Disc> holes;  // white punched into the page after drawing
   bool clean = false;       // a clean page converted too
+  bool halfPrinted = false;  // drawn at half the page's size and scanned at twice it
 };
 
 // A filled ellipse of half axes a and b turned `degrees` anticlockwise, with a round hole of
@@ -82,6 +85,19 @@ Group Staves() {
         g.figure.strokes.push_back({x - a + 1.5, cy + 2, x - a + 1.5, cy + 3.5 * space, 3});
     }
     top += 13 * space;
+  }
+  return g;
+}
+
+// Staves of a score printed at 150 dpi and scanned at 300 (half_printed_score.h), heads of four
+// shapes, a staff each, shifted along by a quarter of the print's pixel from staff to staff.
+Group HalfPrintedStaves() {
+  Group g{"Staves printed at 150 dpi, scanned at 300", {}, 400, 600, {}, true, true};
+  using half_printed_score::Head;
+  int n = 0;
+  for (const Head h : {Head{4.75, 3, 10}, Head{4.5, 3.25, 20}, Head{5, 3, 25}, Head{4.25, 3, 15}}) {
+    half_printed_score::AddStaff(g.figure, 20 + 70 * n, 190, h, 0.25 * n);
+    ++n;
   }
   return g;
 }
@@ -295,14 +311,16 @@ int main(int argc, char** argv) {
   const conversion_faults::GroupChoice chosen(argc, argv);
   const bool list = chosen.list;
   for (const Group& g :
-       {Staves(), CloseBeside(), MarkersOnCurves(), BowsAndWobbles(), LongGridLines(),
+       {Staves(), HalfPrintedStaves(), CloseBeside(), MarkersOnCurves(), BowsAndWobbles(), LongGridLines(),
         DenseThinWaves(), BeamsClefsAndBraces()}) {
     if (!chosen(g.title)) continue;
     conversion_faults::Faults total;
     for (const unsigned seed : {0u, 1u, 2u}) {
       if (seed == 0 && !g.clean) continue;
-      const BitPicture clean = Render(g.figure, g.columns, g.rows);
+      const int scale = g.halfPrinted ? 2 : 1;
+      const BitPicture clean = Render(g.figure, g.columns / scale, g.rows / scale);
       BitPicture page = seed == 0 ? clean : RaggedEdges(clean, seed);
+      if (g.halfPrinted) page = half_printed_score::Scanned(page);
       for (const Disc& h : g.holes) {
         for (int y = int(h.cy - h.radius); y <= int(h.cy + h.radius); ++y) {
           for (int x = int(h.cx - h.radius); x <= int(h.cx + h.radius); ++x) {

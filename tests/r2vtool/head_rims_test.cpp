@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstddef>
 #include <cstdint>
 #include <numbers>
 #include <string>
@@ -15,6 +14,7 @@
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/r2vtool/erased_far.h"
 #include "tests/r2vtool/fidelity_figures.h"
+#include "tests/r2vtool/half_printed_score.h"
 #include "tests/r2vtool/large_shapes_figures.h"
 
 namespace r2vtool_head_rims_test {
@@ -108,44 +108,15 @@ TEST_F(HeadRimsTest, HeadsOnLedgerLinesAreErasedOnlyWhereEntitiesStandForThem) {
   }
 }
 
-// A score printed at 150 dpi and scanned at 300: every pixel of the print a square of four, the
-// staff lines 3 px wide and 14 px apart, heads of about 19 by 12 px whose rims step two pixels at
-// a time, stems 5 px wide; the heads on and between the lines and on a ledger line below, offset
-// along the staff by `shift` pixels of the print. Recognition writes some heads as solids over
-// part of them or as a small circle or a short wide stroke in their middle, short of a crescent
-// of the head's core.
-BitPicture PrintedAtHalf(double a, double b, double degrees, double shift) {
-  Figure f;
-  const double top = 20, space = 7, pen = 1.5;
-  for (int line = 0; line < 5; ++line) {
-    const double y = top + line * space;
-    f.strokes.push_back({10, y, 190, y, pen});
-  }
-  for (int step = 0; step < 8; ++step) {
-    const double x = 25 + 21 * step + shift, cy = top + space * (step + 3) / 2;
-    const double ledger = top + 5 * space, stem = x - a + 1.25;
-    if (step + 3 >= 10) f.strokes.push_back({x - 1.6 * a, ledger, x + 1.6 * a, ledger, pen});
-    f.polygons.push_back(large_shapes_figures::Ellipse(x, cy, a, b, degrees));
-    if (step % 3 != 2) f.strokes.push_back({stem, cy + 1, stem, cy + 3 * space, 2.5});
-  }
-  const BitPicture half = Render(f, 200, 130);
-  BitPicture page{2 * half.rows, 2 * half.columns};
-  page.pixels.assign(std::size_t(page.rows) * page.columns, 0);
-  for (std::uint32_t y = 0; y < page.rows; ++y) {
-    for (std::uint32_t x = 0; x < page.columns; ++x) page.set(x, y, half.at(x / 2, y / 2));
-  }
-  return page;
-}
-
 // Where the entities written for a head fall short of part of its core, the head stays whole: no
 // ink is erased that no entity stands for, and no head is cut.
 TEST_F(HeadRimsTest, HeadsOfAScoreAreErasedWithTheirEntitiesOrStayWhole) {
-  struct Head {
-    double a, b, degrees;
-  };
+  using half_printed_score::Head;
   for (const Head h : {Head{4.75, 3, 10}, Head{4.5, 3.25, 20}, Head{5, 3, 25}, Head{4.25, 3, 15}}) {
     for (const double shift : {0.0, 0.25, 0.5, 0.75}) {
-      const BitPicture page = PrintedAtHalf(h.a, h.b, h.degrees, shift);
+      Figure print;
+      half_printed_score::AddStaff(print, 20, 190, h, shift);
+      const BitPicture page = half_printed_score::Scanned(Render(print, 200, 130));
       const Erasure e = ConvertAndErase(page, 300, CommandSettings());
       const std::string what = "head " + std::to_string(h.a) + " by " + std::to_string(h.b) +
                                " at " + std::to_string(h.degrees) + " degrees, shift " +

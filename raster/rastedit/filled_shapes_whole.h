@@ -13,7 +13,8 @@
 // whole instead, since giving the piece up would lose ink no entity stands for (the crescent of a
 // head beyond its solids or its small circle, the arms of a letter touching the next); only a
 // piece of a shape more than kLargestShape pixels across that holds no strokes of its own goes
-// with the shape, which keeps the strokes written along it. Any other such shape is left whole:
+// with the shape, so that the strokes written along it still take their ink (a beam's end past
+// its line). Any other such shape is left whole:
 // the erasing of the thin strokes through it stops at its rim. A shape more
 // than kLargestShape pixels across (a beam, a clef, a brace) is taken whole only when the
 // footprint takes three quarters of it as well, since a long band may be two strokes side by

@@ -1,8 +1,11 @@
-// Thick bars (beams) written as lines run on to their ink's end, so that erasing the filled bar
-// takes nothing that no entity stands for, on clean and scanned (ragged) pages alike.
+// Thick bars and blocks (beams, rests) that erasing takes whole as filled shapes: the entities
+// written for them stand for all their ink, on clean and scanned (ragged) pages alike. A bar
+// written as a line runs on to its ink's end; a block's piece beside its filled triangles is
+// written as triangles too.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 #include <string>
 
@@ -10,6 +13,7 @@
 #include "tests/r2vtool/erased_far.h"
 #include "tests/r2vtool/fidelity_figures.h"
 #include "tests/r2vtool/large_shapes_figures.h"
+#include "tests/support/pbm_bridge.h"
 
 namespace r2vtool_thick_bar_ends_test {
 
@@ -86,6 +90,20 @@ TEST_F(ThickBarEnds, ScannedBeamsLinesRunToTheirEnds) {
     EXPECT_LE(erased_far::ErasedFarFromEntities(page, e, 1.5, true), kCornerPixels)
         << "seed " << seed;
   }
+}
+
+// The printed score of the shared real pages: a block hanging from a staff line, written as
+// filled triangles above and below a strip 24 px long and 5 px high that no entity took. The
+// strip, a long narrow polygon, was left unwritten, and erasing took it with the block (65 px).
+TEST_F(ThickBarEnds, AScoresBlockIsWrittenWhole) {
+  const std::string score = std::string(JOV_SHARED_DIR) + "/testdata/real/lept-bois-3.tif";
+  if (!std::filesystem::exists(score) || !ToolAvailable("tifftopnm"))
+    GTEST_SKIP() << "needs " << score << " (the shared sample pages) and netpbm";
+  const auto page = PbmFromCommand("tifftopnm '" + score + "' 2>/dev/null");
+  ASSERT_TRUE(page.has_value());
+  const Erasure e = ConvertAndErase(*page, 300);
+  ASSERT_EQ(e.conversion.answer, 0);
+  EXPECT_EQ(erased_far::ErasedFarFromEntities(*page, e, 1.5, true, {820, 2710, 860, 2745}), 0);
 }
 
 }  // namespace

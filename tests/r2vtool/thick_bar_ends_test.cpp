@@ -5,15 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <numbers>
-#include <string>
 
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/r2vtool/erased_far.h"
 #include "tests/r2vtool/fidelity_figures.h"
 #include "tests/r2vtool/large_shapes_figures.h"
-#include "tests/support/pbm_bridge.h"
+#include "tests/r2vtool/score_page.h"
 
 namespace r2vtool_thick_bar_ends_test {
 
@@ -96,10 +94,8 @@ TEST_F(ThickBarEnds, ScannedBeamsLinesRunToTheirEnds) {
 // filled triangles above and below a strip 24 px long and 5 px high that no entity took. The
 // strip, a long narrow polygon, was left unwritten, and erasing took it with the block (65 px).
 TEST_F(ThickBarEnds, AScoresBlockIsWrittenWhole) {
-  const std::string score = std::string(JOV_SHARED_DIR) + "/testdata/real/lept-bois-3.tif";
-  if (!std::filesystem::exists(score) || !ToolAvailable("tifftopnm"))
-    GTEST_SKIP() << "needs " << score << " (the shared sample pages) and netpbm";
-  const auto page = PbmFromCommand("tifftopnm '" + score + "' 2>/dev/null");
+  if (!score_page::Available()) GTEST_SKIP() << score_page::Missing();
+  const auto page = score_page::Read();
   ASSERT_TRUE(page.has_value());
   const Erasure e = ConvertAndErase(*page, 300);
   ASSERT_EQ(e.conversion.answer, 0);

@@ -737,7 +737,8 @@ struct Walk {
   // its triangles were fitted along): erasing can neither leave that piece without cutting the
   // shape nor take it without losing ink that nothing written stands for. Such a piece of the
   // shape beside a filled triangle is written as filled triangles of its own, where it fills a
-  // polygon that is no stroke.
+  // polygon, long and narrow or not: a strip of a block between two groups of its triangles is
+  // as much the shape's as a head's half is.
   void FitDeepPiecesBesideTriangles() {
     Seen seen;
     std::vector<R2vPoint> stack, pixels;
@@ -780,7 +781,7 @@ struct Walk {
           // A piece grown past kLargestShape (its walk cut short) is no part of a mark.
           if (!deep || !stack.empty()) continue;
           const std::vector<R2vPoint> corners = PolygonOf(pixels);
-          if (corners.empty() || Slender(corners) || ThinStrokesOverGaps(picture, pixels, corners))
+          if (corners.empty() || ThinStrokesOverGaps(picture, pixels, corners))
             continue;
           WriteFan(corners);
         }

@@ -39,8 +39,8 @@
 // several such stubby lines alone, whose strokes miss some of its ink, is written whole in
 // their place where it fills such a polygon and is no strip. A piece of a filled shape beside
 // filled triangles that no primitive takes and that holds the shape's core (the half of a note
-// head beyond the ledger line its triangles were fitted along) is written as filled triangles of
-// its own where it fills such a polygon and is no stroke. Every
+// head beyond the ledger line its triangles were fitted along, a strip of a block beside its
+// triangles) is written as filled triangles of its own where it fills such a polygon. Every
 // filled triangle's corners are drawn to the nearest black pixel towards its middle, in both
 // pictures, so that it never stands out beyond the ink it stands for (one with no ink on the way
 // is dropped). Pieces of a line no longer than its pen (at least 2 px) and 5 px are stubs of the

@@ -20,18 +20,26 @@ constexpr double kThickPen = 7;
 // A bar is at least this many pens long: a shorter thick stroke is a piece of a bold letter or
 // a blob, whose ends turn into bowls and serifs that recognition drew with other strokes.
 constexpr double kBarPens = 4;
-// A stroke's ragged edge: the pixels this close to the pen's rim may be white.
+// A stroke's ragged edge: the outermost pixel each side may be white.
 constexpr double kRagged = 1;
 // How far a line runs on, at most, in pens: a beam's end past the turn into its stem.
 constexpr double kLongestRun = 3;
 
-// Whether every pixel across the pen at p (across direction n) is black but the ragged edge.
+// Whether the stroke holds its full width across the pen at p (across direction n): the black
+// run through the axis spans the pen but for the ragged edge pixel each side and a pixel each
+// side for the readings' rounding and the pen's estimate (a ragged stroke reads up to a pixel
+// wider than it is). Asking for ink at every point of the pen but its rim stopped at a scan's
+// first ragged pixel whenever the centre-line lay half a pixel off the stroke's.
 bool FullWidth(const TPicture* picture, R2vPoint p, R2vPoint n, double halfPen) {
-  const double inner = halfPen - kRagged;
-  for (double s = -inner; s <= inner + 1e-9; s += kStep) {
-    if (!r2vInkAt(picture, p.x + n.x * s, p.y + n.y * s)) return false;
+  if (!r2vInkAt(picture, p.x, p.y)) return false;
+  double span = 0;
+  for (const double side : {-1.0, 1.0}) {
+    double s = kStep;
+    while (s <= halfPen + kRagged && r2vInkAt(picture, p.x + n.x * side * s, p.y + n.y * side * s))
+      s += kStep;
+    span += s - kStep;
   }
-  return true;
+  return span >= 2 * (halfPen - kRagged - 1);
 }
 
 double Distance(R2vPoint p, R2vPoint a, R2vPoint b) {

@@ -8,11 +8,16 @@
 
 namespace erased_far {
 
-// The erased ink farther than `reach` beyond half the pen of every line, arc and circle written
-// and outside every filled triangle; with `solidEdges`, farther than `reach` from each filled
-// triangle's edges as well.
+// The pixels of a page from column `left` and row `top` to `right` and `bottom` inclusive.
+struct Box {
+  std::uint32_t left, top, right, bottom;
+};
+
+// The erased ink in `box` farther than `reach` beyond half the pen of every line, arc and circle
+// written and outside every filled triangle; with `solidEdges`, farther than `reach` from each
+// filled triangle's edges as well.
 inline long ErasedFarFromEntities(const BitPicture& page, const fidelity::Erasure& e, double reach,
-                                  bool solidEdges) {
+                                  bool solidEdges, Box box) {
   using namespace fidelity;
   Figure near = FigureOf(e.conversion.entities);
   for (Stroke& s : near.strokes) s.width += 2 * reach;
@@ -24,11 +29,18 @@ inline long ErasedFarFromEntities(const BitPicture& page, const fidelity::Erasur
   }
   const BitPicture drawn = Render(near, int(page.columns), int(page.rows));
   long far = 0;
-  for (std::uint32_t y = 0; y < page.rows; ++y) {
-    for (std::uint32_t x = 0; x < page.columns; ++x)
+  for (std::uint32_t y = box.top; y <= box.bottom && y < page.rows; ++y) {
+    for (std::uint32_t x = box.left; x <= box.right && x < page.columns; ++x)
       far += page.at(x, y) && e.erased.at(x, y) && !drawn.at(x, y);
   }
   return far;
+}
+
+// The same over the whole page.
+inline long ErasedFarFromEntities(const BitPicture& page, const fidelity::Erasure& e, double reach,
+                                  bool solidEdges) {
+  return ErasedFarFromEntities(page, e, reach, solidEdges,
+                               Box{0, 0, page.columns - 1, page.rows - 1});
 }
 
 }  // namespace erased_far

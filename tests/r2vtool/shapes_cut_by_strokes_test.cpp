@@ -15,6 +15,7 @@
 #include "tests/r2vtool/fidelity_figures.h"
 #include "tests/r2vtool/ink_stays.h"
 #include "tests/r2vtool/large_shapes_figures.h"
+#include "tests/r2vtool/score_page.h"
 #include "tests/support/pbm_bridge.h"
 
 namespace r2vtool_shapes_cut_by_strokes_test {
@@ -219,10 +220,8 @@ TEST_F(ShapesCutByStrokes, LargeShapesTracedInPartAreLeftWhole) {
 // of the smaller's core with it. And a shape 77 px tall the entities draw (too large to decide
 // before), whose ragged rim their erasing left.
 TEST_F(ShapesCutByStrokes, ShapesOfAScoreAreTakenOrLeftWhole) {
-  const std::string score = std::string(JOV_SHARED_DIR) + "/testdata/real/lept-bois-3.tif";
-  if (!std::filesystem::exists(score) || !ToolAvailable("tifftopnm"))
-    GTEST_SKIP() << "needs " << score << " (the shared sample pages) and netpbm";
-  const auto page = PbmFromCommand("tifftopnm '" + score + "' 2>/dev/null");
+  if (!score_page::Available()) GTEST_SKIP() << score_page::Missing();
+  const auto page = score_page::Read();
   ASSERT_TRUE(page.has_value());
   const Erasure e = ConvertAndErase(*page, 300);
   ASSERT_EQ(e.conversion.answer, 0);

@@ -225,6 +225,51 @@ std::optional<Step> EndStep(const std::vector<Sample>& own, const std::vector<do
   return Step{{end, level, true}, {inner, level, true}, {across, beyond, true}};
 }
 
+// The median of the samples' centres; `from` to `to` is not empty.
+template <typename Samples>
+double MedianOf(Samples from, Samples to) {
+  std::vector<double> d;
+  for (auto s = from; s != to; ++s) d.push_back(s->d);
+  std::nth_element(d.begin(), d.begin() + std::ptrdiff_t(d.size() / 2), d.end());
+  return d[d.size() / 2];
+}
+
+// Where the line's stroke steps sideways by more than a pixel in its middle, hidden where it could
+// not be read over more than two pens and at most a stretch (a scan's staff line shifting under a
+// head; ink wider than the stroke over longer is a beam or a bar along it): the median of the
+// stroke's own centres over half a stretch on each side, at the last reading before the step
+// (`inner`) and the first after it (`beyond`). Steps lie a stretch or more inside `from` to `to`.
+struct HiddenStep {
+  Vertex inner, beyond;
+};
+
+std::vector<HiddenStep> MiddleSteps(const std::vector<Sample>& own,
+                                    const std::vector<double>& white, double from, double to,
+                                    double stretch, double pen) {
+  std::vector<HiddenStep> steps;
+  const auto least = static_cast<std::ptrdiff_t>(stretch / kStepAlong / 4);
+  for (std::size_t k = 0; k + 1 < own.size(); ++k) {
+    const double inner = own[k].t, across = own[k + 1].t;
+    if (across - inner <= 2 * pen || across - inner > stretch || inner < from + stretch ||
+        across > to - stretch)
+      continue;
+    const auto after = own.begin() + std::ptrdiff_t(k + 1);
+    auto before = after;
+    while (before != own.begin() && std::prev(before)->t >= inner - stretch / 2) --before;
+    auto beyond = after;
+    while (beyond != own.end() && beyond->t <= across + stretch / 2) ++beyond;
+    if (after - before < least || beyond - after < least) continue;
+    const double level = MedianOf(before, after), next = MedianOf(after, beyond);
+    if (std::fabs(next - level) <= kLeastDeparture) continue;
+    // Over white the line bridges a break between strokes, not a step of one.
+    if (std::any_of(white.begin(), white.end(),
+                    [&](double t) { return t > inner && t < across; }))
+      continue;
+    steps.push_back({{inner, level, true}, {across, next, true}});
+  }
+  return steps;
+}
+
 // The stretch a line's ink centre is smoothed over: ten pens, at least 60 px.
 double StretchOf(const R2vPrimitive& line) {
   return std::max(kStretchPens * std::max(line.data[4] / kUnit, 1.0), kShortestStretch);
@@ -243,7 +288,7 @@ struct Stroke {
   R2vPoint a, u, normal;
   double length, pen, stretch;
   std::vector<Sample> read;
-  // Looks near the ends over white paper.
+  // Looks over white paper.
   std::vector<double> white;
 };
 
@@ -262,8 +307,7 @@ Stroke ReadStroke(const R2vPrimitive& line, const TPicture* picture, std::vector
   for (double t = 0; t <= k.length; t += kStepAlong) {
     if (auto s = InkMiddle(picture, k.a + k.u * t, k.normal, k.pen)) {
       s->t = t, looks.push_back(*s);
-    } else if ((t <= 2 * k.stretch || t >= k.length - 2 * k.stretch) &&
-               WhiteAcross(picture, k.a + k.u * t, k.normal, k.pen)) {
+    } else if (WhiteAcross(picture, k.a + k.u * t, k.normal, k.pen)) {
       k.white.push_back(t);
     }
   }
@@ -301,15 +345,25 @@ std::vector<R2vPrimitive> Follow(const R2vPrimitive& line, const Stroke& stroke,
     own[std::min(looks - 1, static_cast<std::size_t>(std::lround(s.t / kStepAlong)))] = 1;
   }
   const auto around = static_cast<std::size_t>(std::ceil((pen + kReach) / kStepAlong));
-  std::vector<Vertex> centres;
-  for (double t = 0; t < length + kStepAlong; t += kStepAlong) {
-    const double at = std::min(t, length);
-    const auto look = std::min(looks - 1, static_cast<std::size_t>(std::lround(at / kStepAlong)));
-    bool plain = look >= around && look + around < looks;
-    for (std::size_t k = look >= around ? look - around : 0; plain && k <= look + around; ++k)
-      plain = own[k] != 0;
-    if (const auto d = CentreAt(samples, at, stretch)) centres.push_back({at, *d, plain});
-  }
+  // The smoothed centres from `lo` to `hi`, read off the samples from `readFrom` to `readTo`.
+  const auto centresOver = [&](double lo, double hi, double readFrom, double readTo) {
+    const auto first = std::lower_bound(samples.begin(), samples.end(), readFrom,
+                                        [](const Sample& s, double v) { return s.t < v; });
+    const auto last = std::upper_bound(first, samples.end(), readTo,
+                                       [](double v, const Sample& s) { return v < s.t; });
+    const std::vector<Sample> part(first, last);
+    std::vector<Vertex> centres;
+    for (double t = 0; t < length + kStepAlong; t += kStepAlong) {
+      const double at = std::min(t, length);
+      if (at < lo || at > hi) continue;
+      const auto look = std::min(looks - 1, static_cast<std::size_t>(std::lround(at / kStepAlong)));
+      bool plain = look >= around && look + around < looks;
+      for (std::size_t k = look >= around ? look - around : 0; plain && k <= look + around; ++k)
+        plain = own[k] != 0;
+      if (const auto d = CentreAt(part, at, stretch)) centres.push_back({at, *d, plain});
+    }
+    return centres;
+  };
   // The outer ends keep their places along the line (where it meets its junctions) and move across
   // onto the ink's centre there.
   std::optional<Vertex> ends[2];
@@ -341,19 +395,46 @@ std::vector<R2vPrimitive> Follow(const R2vPrimitive& line, const Stroke& stroke,
     ends[end] = step->beyond;
     (end == 0 ? from : to) = step->beyond.t;
   }
-  std::erase_if(centres, [&](const Vertex& c) { return c.t < from || c.t > to; });
-  // A bow is judged against the chord between the ends as they will be written; ends whose ink
-  // cannot be read (a junction's crossing) give no chord to judge it by.
-  if (!centres.empty()) {
-    if (ends[0].has_value() && centres.front().t > from) centres.insert(centres.begin(), *ends[0]);
-    if (ends[1].has_value() && centres.back().t < to) centres.push_back(*ends[1]);
-    if (ends[0].has_value()) centres.front() = *ends[0];
-    if (ends[1].has_value()) centres.back() = *ends[1];
-  }
-  std::vector<Vertex> joints;
-  if (centres.size() >= 2 && centres.front().t <= from + stretch &&
-      centres.back().t >= to - stretch)
-    Split(centres, 0, centres.size() - 1, kLeastDeparture, 2 * stretch, joints);
+  // The joints where the line splits, judged for bows between `steps` (see MiddleSteps), each
+  // stretch between them apart, with a short piece across each step.
+  double firstCentre = 0, lastCentre = 0;
+  const auto jointsBetween = [&](const std::vector<HiddenStep>& steps) {
+    std::vector<Vertex> joints;
+    for (std::size_t k = 0; k <= steps.size(); ++k) {
+      const double lo = k == 0 ? from : steps[k - 1].beyond.t;
+      const double hi = k == steps.size() ? to : steps[k].inner.t;
+      const std::optional<Vertex> start = k == 0 ? ends[0] : steps[k - 1].beyond;
+      const std::optional<Vertex> finish = k == steps.size() ? ends[1] : steps[k].inner;
+      // Beside a step the centre is read off the stroke on this side of it alone.
+      std::vector<Vertex> centres = centresOver(lo, hi, k == 0 ? -length : lo,
+                                                k == steps.size() ? 2 * length : hi);
+      // A bow is judged against the chord between the ends as they will be written; ends whose
+      // ink cannot be read (a junction's crossing) give no chord to judge it by.
+      if (!centres.empty()) {
+        if (start.has_value() && centres.front().t > lo) centres.insert(centres.begin(), *start);
+        if (finish.has_value() && centres.back().t < hi) centres.push_back(*finish);
+        if (start.has_value()) centres.front() = *start;
+        if (finish.has_value()) centres.back() = *finish;
+        if (k == 0) firstCentre = centres.front().d;
+        if (k == steps.size()) lastCentre = centres.back().d;
+      }
+      if (centres.size() >= 2 && centres.front().t <= lo + stretch &&
+          centres.back().t >= hi - stretch)
+        Split(centres, 0, centres.size() - 1, kLeastDeparture, 2 * stretch, joints);
+      if (k < steps.size()) joints.insert(joints.end(), {steps[k].inner, steps[k].beyond});
+    }
+    return joints;
+  };
+  std::vector<Vertex> joints = jointsBetween({});
+  // A step hidden in the middle matters where a bow's joint falls beside it: the pieces either
+  // side of that joint would run slanting through both levels. Elsewhere the line stays as judged.
+  std::vector<HiddenStep> middle = MiddleSteps(samples, stroke.white, from, to, stretch, pen);
+  std::erase_if(middle, [&](const HiddenStep& step) {
+    return std::none_of(joints.begin(), joints.end(), [&](const Vertex& j) {
+      return j.t >= step.inner.t - stretch && j.t <= step.beyond.t + stretch;
+    });
+  });
+  if (!middle.empty()) joints = jointsBetween(middle);
   const auto stays = [&](int end) {
     return stepped[end].empty() && (!ends[end].has_value() ||
                                     (ends[end]->d == 0 && plan[end].how != EndPlan::kPlace));
@@ -365,7 +446,7 @@ std::vector<R2vPrimitive> Follow(const R2vPrimitive& line, const Stroke& stroke,
   const auto unread = [&](int end) {
     const double t = end == 0 ? 0 : length;
     if (joints.empty()) return Vertex{t, 0, true};
-    return Vertex{t, end == 0 ? centres.front().d : centres.back().d, true};
+    return Vertex{t, end == 0 ? firstCentre : lastCentre, true};
   };
   std::vector<Vertex> vertices = stepped[0];
   vertices.push_back(ends[0].has_value() ? *ends[0] : unread(0));

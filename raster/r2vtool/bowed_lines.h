@@ -28,6 +28,9 @@
 // along the line (a bend) or more than one other such line's, or when the line runs over white
 // near it; a shorter line's end at a moved end moves with it, unless an arc meets it there too.
 // Where the stroke steps sideways by more than a pixel near a free end, hidden
-// under a head or a crossing, the line follows both sides of the step. `picture` is only read;
-// records in 1/1024 px.
+// under a head or a crossing, the line follows both sides of the step. So it does where such a
+// step, hidden over at most a stretch, lies in the line's middle within a stretch of a split point:
+// each side of the step is judged for bows apart, and a short piece crosses the step, rather than
+// a piece running slanting through both levels from a split point beside the head. `picture` is
+// only read; records in 1/1024 px.
 void r2vFollowBowedLines(std::vector<R2vPrimitive>& primitives, const TPicture* picture);

@@ -149,6 +149,44 @@ TEST_F(LongLineEndsTest, StrokeSteppingUnderAHeadNearItsEndIsFollowedOnBothSides
   }
 }
 
+// A staff line 1,200 px long stepping sideways under a head in its middle, as a scan leaves it:
+// the bows were judged over the whole line, which put split points beside the head, and the piece
+// between them ran slanting through both levels, 1.4 to 2.8 px off the stroke. Each side of the
+// step is followed on its own.
+TEST_F(LongLineEndsTest, StrokeSteppingUnderAHeadInItsMiddleIsFollowedOnBothSides) {
+  struct Case {
+    double step, pen, head;
+    bool ragged;
+  };
+  const Case cases[] = {{-2, 4, 400, false}, {2, 4, 900, false}, {2.5, 4, 400, false},
+                        {3, 5, 640, false},  {3, 4, 640, true},  {2, 5, 640, true}};
+  const double top = 40, bottom = 1240, radius = 8;
+  for (const Case& k : cases) {
+    Figure f;
+    f.strokes.push_back({150, top, 150, k.head, k.pen});
+    f.strokes.push_back({150 + k.step, k.head, 150 + k.step, bottom, k.pen});
+    f.discs.push_back({150 + k.step / 2, k.head, radius});
+    const BitPicture clean = Render(f, 300, 1300);
+    const Conversion c = Convert(k.ragged ? RaggedEdges(clean, 5) : clean, 300, CommandSettings());
+    const std::string what = "step " + std::to_string(k.step) + " pen " + std::to_string(k.pen) +
+                             " head at " + std::to_string(k.head) + (k.ragged ? " ragged" : "");
+    double worst = 0, along = 0;
+    for (const Entity& e : c.entities) {
+      if (e.kind != 1 || e.v[3] == e.v[1]) continue;
+      along += std::fabs(e.v[3] - e.v[1]);
+      // Each row the line crosses clear of the head, against the stroke's centre there.
+      const double from = std::min(e.v[1], e.v[3]), to = std::max(e.v[1], e.v[3]);
+      for (double y = std::ceil(from); y <= to; ++y) {
+        if (std::fabs(y - k.head) <= radius + 1) continue;
+        const double x = e.v[0] + (e.v[2] - e.v[0]) * (y - e.v[1]) / (e.v[3] - e.v[1]);
+        worst = std::max(worst, std::fabs(x - (y < k.head ? 150 : 150 + k.step)));
+      }
+    }
+    EXPECT_GE(along, 1100) << what;
+    EXPECT_LE(worst, 0.75) << what;
+  }
+}
+
 // A staff line ending on a barline whose top recognition rounded into the staff line above with an
 // arc: the line's end, the arc's and the barline's met at one point two pixels off the line's
 // stroke, and the line's end was held there since moving it would part it from the arc, as if the

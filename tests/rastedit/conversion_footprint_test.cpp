@@ -784,3 +784,47 @@ TEST_F(ConversionFootprintTest, AStrokesBodyReachesAlikeOnBothSides) {
 }
 
 }  // namespace rastedit_conversion_footprint_test
+
+namespace rastedit_conversion_footprint_test {
+
+// The rays across a line and round its ends meet a pixel up to half a diagonal before its
+// centre. Before, a ragged rim pixel met within the pen's margin was taken wherever its centre
+// lay, up to 1.7 px past the pen: ink beside a figure's or a letter's stroke that no entity
+// stands for (most of what erasing lost on tables of figures). Now a ray takes a pixel only where
+// its centre lies within the pen and 1.5 px; the stroke within the pen and its margin still goes
+// whole, at every slant and wherever the centre-line lies on the grid.
+TEST_F(ConversionFootprintTest, ARayTakesAPixelByWhereItsCentreLies) {
+  constexpr double kRim = 1.75;  // how far the stroke's ragged rim runs past the pen
+  constexpr double kPosition = 0.01;  // the run hands positions out in 1/1024 px
+  for (const double pen : {2.5, 4.0, 6.0}) {
+    for (const double degrees : {0.0, 17.0, 30.0, 45.0, 62.0, 80.0, 121.0}) {
+      for (const double shift : {0.0, 0.3, 0.5}) {
+        const double a = degrees * std::numbers::pi / 180, ux = std::cos(a), uy = std::sin(a);
+        const double cx = 100 + shift, cy = 50 + shift / 2, half = 12;
+        const std::array<double, 5> line{cx - ux * half, cy - uy * half, cx + ux * half,
+                                         cy + uy * half, pen};
+        BitPicture page(kRows, kColumns);
+        Ink(page, line[0], line[1], line[2], line[3], pen + 2 * kRim);
+        // The rim past the margin every other pixel, as a scan leaves it ragged.
+        for (int y = 0; y < kRows; ++y) {
+          for (int x = 0; x < kColumns; ++x) {
+            if ((x + y) % 2 == 0 && ToSegment(x, y, line) > pen / 2 + 1) page.set(x, y, 0);
+          }
+        }
+        const BitPicture taken = TakenByLines(page, {line});
+        int far = 0, kept = 0;
+        for (int y = 0; y < kRows; ++y) {
+          for (int x = 0; x < kColumns; ++x) {
+            const double d = ToSegment(x, y, line);
+            far += taken.at(x, y) && d > pen / 2 + 1.5 + kPosition;
+            kept += page.at(x, y) && !taken.at(x, y) && d <= pen / 2 + 1;
+          }
+        }
+        EXPECT_EQ(far, 0) << "pen " << pen << ", " << degrees << " degrees, shifted " << shift;
+        EXPECT_EQ(kept, 0) << "pen " << pen << ", " << degrees << " degrees, shifted " << shift;
+      }
+    }
+  }
+}
+
+}  // namespace rastedit_conversion_footprint_test

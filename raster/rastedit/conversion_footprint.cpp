@@ -42,9 +42,10 @@ constexpr double kSolidReach = 1.5;
 // where one of them is drawn over it; elsewhere erasing it loses ink that nothing replaces.
 constexpr double kEdgeReach = 1.0;
 // An entity stands for the ink whose pixels' centres lie within its pen and kStandsFor pixels
-// (its body, see kBodyReach, reaches most of that). A ray meets a pixel up to half a diagonal
-// before the pixel's centre, so a pixel met within the edge may lie farther out than that: such
-// a pixel is taken only under some entity's body.
+// (its body, see kBodyReach, reaches most of that), and a line or an arc takes none farther out
+// by any path. A ray meets a pixel up to half a diagonal before the pixel's centre, so a pixel
+// met within the edge may lie farther out than that: such a pixel is taken only under some
+// entity's body.
 constexpr double kStandsFor = 1.5;
 // A centre-line runs between two strokes when, over some stretch of kBetweenWindow pixels, more
 // than kBetweenShare of its samples lie on white paper with ink on both sides. Along a ragged
@@ -783,9 +784,10 @@ double ToSegment(double x, double y, double x0, double y0, double x1, double y1)
 // those of the stroke running on from the body to the ends and beyond them, are `pixels`.
 // Recognition may end the line up to its pen short of the stroke's end or beyond it, and where
 // the line is a wave's side, the stroke bends off it into the crest (see kFollowEnds). Of the
-// stroke beyond the body only what lies within the line's band (its pen and kBandReach) is the
-// line's: recognition ends a wave's sides some pixels short of a crest's tip, and the tip's ink
-// farther off is no ink the line stands for.
+// stroke, along the body and beyond it, only what lies within what the line stands for (its pen
+// and kStandsFor) is the line's: the runs across reach a rounding past the pen's margin, and
+// recognition ends a wave's sides some pixels short of a crest's tip, the tip's ink farther off
+// being no ink the line stands for.
 template <typename At>
 bool FollowsOneStroke(TPicture* selection, double length, double halfWidth, At at,
                       std::vector<std::pair<std::int64_t, std::int64_t>>& pixels) {
@@ -796,6 +798,11 @@ bool FollowsOneStroke(TPicture* selection, double length, double halfWidth, At a
   // step more, each as long along the line as the step across the rows or columns it runs along.
   const Sample way = at(0);
   const double breakReach = (kFollowHole + 1) / std::max(std::fabs(way.ux), std::fabs(way.uy));
+  const Sample from = at(0), to = at(length);
+  const auto stands = [&](const std::pair<std::int64_t, std::int64_t>& pixel) {
+    return ToSegment(double(pixel.first), double(pixel.second), from.x, from.y, to.x, to.y) <=
+           halfWidth + kStandsFor;
+  };
   std::vector<std::pair<std::int64_t, std::int64_t>> runs, first;
   int firstAt = -1, lastAt = -1;
   for (int i = 0; i <= steps; ++i) {
@@ -818,18 +825,13 @@ bool FollowsOneStroke(TPicture* selection, double length, double halfWidth, At a
     runs = std::move(next);
     if (firstAt < 0) first = runs, firstAt = i;
     lastAt = i;
-    pixels.insert(pixels.end(), runs.begin(), runs.end());
+    std::copy_if(runs.begin(), runs.end(), std::back_inserter(pixels), stands);
   }
   if (firstAt < 0 || step * (steps - lastAt) > std::max(ends, halfWidth) + kFollowHole)
     return false;
   // From the body outwards: the stroke's ink touching the last run taken, however far it bends
   // off the centre-line within the pen and a pixel, up to where no ink touches.
   const int beyond = int(std::ceil(2 * (halfWidth + 1)));
-  const Sample from = at(0), to = at(length);
-  const auto withinBand = [&](const std::pair<std::int64_t, std::int64_t>& pixel) {
-    return ToSegment(double(pixel.first), double(pixel.second), from.x, from.y, to.x, to.y) <=
-           halfWidth + kBandReach;
-  };
   for (const bool start : {true, false}) {
     auto end = start ? first : runs;
     const int from = start ? firstAt : lastAt;
@@ -839,7 +841,7 @@ bool FollowsOneStroke(TPicture* selection, double length, double halfWidth, At a
       // Beyond the ends, as along the body, only a stroke close to the centre-line runs on.
       const bool outside = i < 0 || i > steps;
       end = FollowedRuns(selection, at(step * i), halfWidth, end, outside);
-      std::copy_if(end.begin(), end.end(), std::back_inserter(pixels), withinBand);
+      std::copy_if(end.begin(), end.end(), std::back_inserter(pixels), stands);
     }
   }
   return true;

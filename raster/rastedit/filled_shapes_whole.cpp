@@ -300,14 +300,54 @@ bool PieceHoldsStrokes(const Window& w, const std::vector<std::size_t>& piece, i
   return right - left >= 2 * deepest && bottom - top >= 2 * deepest;
 }
 
+// Whether the piece being gathered (its pixels marked 2) runs on into a stroke beyond every shape
+// that the footprint leaves in the image: more than kRunsOn pixels of such ink joined 8-wise to
+// it (an arm of an "E" whose stem the shape holds where the bowl of the "D" before it meets the
+// stem), which giving the piece up would cut off and erase in part. A pixel or two of a ragged
+// rim lying in no square of the shape is no stroke.
+constexpr std::size_t kRunsOn = 4 * kFilledDepth;
+
+bool PieceRunsOnIntoKeptInk(const TPicture* footprint, const Window& w,
+                            const std::vector<std::size_t>& piece) {
+  const auto kept = [&](std::size_t j) {
+    return w.depth[j] == 1 && !BlackAt(footprint, int(j % std::size_t(w.columns)),
+                                       w.top + int(j / std::size_t(w.columns)));
+  };
+  // The kept ink met, spread 8-wise until it holds more than kRunsOn pixels.
+  std::vector<std::size_t> met;
+  const auto spread = [&](std::size_t i) {
+    const int px = int(i % std::size_t(w.columns)), py = int(i / std::size_t(w.columns));
+    for (int ny = std::max(0, py - 1); ny <= std::min(w.rows - 1, py + 1); ++ny) {
+      for (int nx = std::max(0, px - 1); nx <= std::min(w.columns - 1, px + 1); ++nx) {
+        const std::size_t j = w.at(nx, ny);
+        if (!kept(j) || std::find(met.begin(), met.end(), j) != met.end()) continue;
+        met.push_back(j);
+        if (met.size() > kRunsOn) return true;
+      }
+    }
+    return false;
+  };
+  for (const std::size_t i : piece) {
+    met.clear();
+    if (spread(i)) return true;
+    for (std::size_t k = 0; k < met.size(); ++k) {
+      if (spread(met[k])) return true;
+    }
+  }
+  return false;
+}
+
 // Gives up each piece of the kept ink (joined 8-wise) that holds pixels of a core of the scanned
 // ink that keeping them would cut: a tenth or more of the core kept and a tenth or more taken.
 // Giving a piece up may leave another core cut that it held a part of, so this repeats until no
 // core is; the other pieces of the shape (a rim elsewhere along a row of touching letters) stay.
 // A piece holding strokes of its own (a letter touching the next one, whose arms no entity
-// stands for) would be lost if given up: the shapes it lies in are left whole instead (all
-// their pixels kept, none given up).
-void GiveUpPiecesCuttingCores(const TPicture* selection, std::vector<Core>& cores, Window& w) {
+// stands for), or of a shape no more than kLargestShape pixels across running on into ink that
+// stays beyond every shape, would be lost if given up: the shapes it lies in are left whole
+// instead (all their pixels kept, none given up). The end of a long shape past the line written
+// along it (a beam's) still goes.
+void GiveUpPiecesCuttingCores(const TPicture* selection, const TPicture* footprint,
+                              std::vector<Core>& cores, Window& w) {
   std::vector<std::size_t> sizes;
   const std::vector<std::int32_t> core = PageCores(selection, w, sizes);
   std::vector<std::size_t> kept, piece;
@@ -342,7 +382,9 @@ void GiveUpPiecesCuttingCores(const TPicture* selection, std::vector<Core>& core
         }
       }
       if (cuts && !ofWhole &&
-          PieceHoldsStrokes(w, piece, cores[std::size_t(w.owner[piece[0]])].deepest)) {
+          (PieceHoldsStrokes(w, piece, cores[std::size_t(w.owner[piece[0]])].deepest) ||
+           (!cores[std::size_t(w.owner[piece[0]])].large &&
+            PieceRunsOnIntoKeptInk(footprint, w, piece)))) {
         for (const std::size_t i : piece) {
           Core& c = cores[std::size_t(w.owner[i])];
           whole[std::size_t(w.owner[i])] = 1;
@@ -372,8 +414,8 @@ void GiveUpPiecesCuttingCores(const TPicture* selection, std::vector<Core>& core
 // Its ink beyond every body (a rim the pens fall short of, a serif past a stem's line, a stem's
 // foot past the bowl it meets, a letter's arch past the solids of its stem) is ink no entity
 // stands for: it stays, since erasing it would lose it.
-void KeepPiecesNothingDraws(const TPicture* selection, const TPicture* bodies,
-                            std::vector<Core>& cores, Window& w) {
+void KeepPiecesNothingDraws(const TPicture* selection, const TPicture* footprint,
+                            const TPicture* bodies, std::vector<Core>& cores, Window& w) {
   w.kept.assign(w.depth.size(), 0);
   if (std::none_of(cores.begin(), cores.end(), [](const Core& c) { return c.drawn; })) return;
   bool any = false;
@@ -387,7 +429,7 @@ void KeepPiecesNothingDraws(const TPicture* selection, const TPicture* bodies,
       any = true;
     }
   }
-  if (any) GiveUpPiecesCuttingCores(selection, cores, w);
+  if (any) GiveUpPiecesCuttingCores(selection, footprint, cores, w);
 }
 
 // Decides each shape whose core starts in rows first .. last - 1 of the picture, and marks in
@@ -439,7 +481,7 @@ bool KeepShapesOfBand(const TPicture* selection, TPicture* footprint, const TPic
     }
     c.drawn = c.paint == 1;
   }
-  KeepPiecesNothingDraws(selection, bodies, cores, w);
+  KeepPiecesNothingDraws(selection, footprint, bodies, cores, w);
   // Each shape's pixels are set or cleared in runs along the rows; a large shape left whole is
   // marked too.
   const auto mark = [&](std::size_t i) {

@@ -10,8 +10,10 @@
 // them all (a serif past a stem's line, a rim the pens or solids fall short of) then stays, no
 // entity standing for it, but for each piece of it (joined 8-wise) whose keeping would cut a core
 // of the page's ink (a tenth or more of the core kept and a tenth or more taken); where such a
-// piece holds strokes of its own (the arms of a letter touching the next), the shape is left
-// whole instead, since giving the piece up would lose them. Any other such shape is left whole:
+// piece holds strokes of its own (the arms of a letter touching the next), or, in a shape no
+// more than kLargestShape pixels across, runs on into ink beyond every shape that erasing keeps
+// (an arm leaving the shape), the shape is left whole instead, since giving the piece up would
+// lose them. Any other such shape is left whole:
 // the erasing of the thin strokes through it stops at its rim. A shape more
 // than kLargestShape pixels across (a beam, a clef, a brace) is taken whole only when the
 // footprint takes three quarters of it as well, since a long band may be two strokes side by

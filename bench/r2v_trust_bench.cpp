@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "bench/fidelity_shapes_on_lines.h"
+#include "tests/r2vtool/bold_lettering.h"
 #include "tests/r2vtool/table_figures.h"
 #include "tests/support/pbm_bridge.h"
 
@@ -164,63 +165,6 @@ BitPicture BoldRings(double dpi, unsigned seed) {
   return RaggedEdges(clean, seed);
 }
 
-// Bold capitals and figures (B, A, N, C, O, D, E, 8) as heavy type draws them: strokes, bowls
-// and rings of one pen, letters a pen apart and touching, at pens of 4 to 9 px at 200 dpi
-// (a half more at 300 dpi), as the invoice form's bold words stand.
-BitPicture BoldLettering(double dpi, unsigned seed) {
-  const double k = dpi / 200, pi = std::numbers::pi;
-  Figure f;
-  double y = 20 * k;
-  for (double pen = 4; pen <= 9; pen += 1) {
-    const double p = pen * k, h = 3.6 * p + 6 * k, w = 0.75 * h, r = h / 4;
-    for (const double gap : {p, 0.0}) {
-      double x = 20 * k;
-      for (const char letter : std::string("BANCODE8BANCODE8")) {
-        const double l = x + p / 2, t = y + p / 2, right = x + w - p / 2, b = y + h - p / 2;
-        const double mid = (t + b) / 2;
-        auto line = [&](double x0, double y0, double x1, double y1) {
-          f.strokes.push_back({x0, y0, x1, y1, p});
-        };
-        switch (letter) {
-          case 'B':
-            line(l, t, l, b), line(l, t, right - r, t), line(l, mid, right - r, mid);
-            line(l, b, right - r, b);
-            f.arcs.push_back({right - r, (t + mid) / 2, (mid - t) / 2, -pi / 2, pi / 2, p});
-            f.arcs.push_back({right - r, (mid + b) / 2, (b - mid) / 2, -pi / 2, pi / 2, p});
-            break;
-          case 'A':
-            line(l, b, (l + right) / 2, t), line((l + right) / 2, t, right, b);
-            line(l + (right - l) / 4, mid + h / 8, right - (right - l) / 4, mid + h / 8);
-            break;
-          case 'N':
-            line(l, b, l, t), line(l, t, right, b), line(right, b, right, t);
-            break;
-          case 'C':
-            f.arcs.push_back({(l + right) / 2, mid, (right - l) / 2, pi / 4, 7 * pi / 4, p});
-            break;
-          case 'O':
-            f.rings.push_back({(l + right) / 2, mid, (right - l) / 2, p});
-            break;
-          case 'D':
-            line(l, t, l, b), line(l, t, right - r, t), line(l, b, right - r, b);
-            f.arcs.push_back({right - r, mid, (b - t) / 2, -pi / 2, pi / 2, p});
-            break;
-          case 'E':
-            line(l, t, l, b), line(l, t, right, t), line(l, mid, right - p, mid), line(l, b, right, b);
-            break;
-          default:
-            f.rings.push_back({(l + right) / 2, (t + mid) / 2, (mid - t) / 2, p});
-            f.rings.push_back({(l + right) / 2, (mid + b) / 2, (b - mid) / 2, p});
-            break;
-        }
-        x += w + gap + 0.37 * k;
-      }
-      y += h + 2 * p + 10 * k;
-    }
-  }
-  return RaggedEdges(Render(f, int(16 * 60 * k), int(y + 20 * k)), seed);
-}
-
 std::string RealPagesFolder() {
   if (const char* given = std::getenv("JOV_REAL_PAGES_DIR")) return given;
   return std::string(JOV_SHARED_DIR) + "/testdata/real";
@@ -253,7 +197,7 @@ int main() {
   }
   {
     Figures f;
-    for (const double dpi : {200.0, 300.0}) Score(BoldLettering(dpi, 13), dpi, promoted, f);
+    for (const double dpi : {200.0, 300.0}) Score(bold_lettering::BoldLettering(dpi, 13), dpi, promoted, f);
     Print("Bold lettering, pens 4 to 9 px at 200 dpi (200, 300 dpi)", f);
   }
   const std::string folder = RealPagesFolder();

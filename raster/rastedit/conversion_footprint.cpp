@@ -41,6 +41,12 @@ constexpr double kSolidReach = 1.5;
 // whose line follows only its middle, the cap past a line's end): the entities stand for it only
 // where one of them is drawn over it; elsewhere erasing it loses ink that nothing replaces.
 constexpr double kEdgeReach = 1.0;
+// An entity stands for the ink whose pixels' centres lie within its pen and kStandsFor pixels
+// (its body, see kBodyReach, reaches most of that), and a line or an arc takes none farther out
+// by any path. A ray meets a pixel up to half a diagonal before the pixel's centre, so a pixel
+// met within the edge may lie farther out than that: such a pixel is taken only under some
+// entity's body.
+constexpr double kStandsFor = 1.5;
 // A centre-line runs between two strokes when, over some stretch of kBetweenWindow pixels, more
 // than kBetweenShare of its samples lie on white paper with ink on both sides. Along a ragged
 // stroke such samples come one or two together (a hole in a thin stroke beside a speck); a line
@@ -343,20 +349,25 @@ struct RayReach {
   // Along a round end's short rays half a pixel steps over the pixel at the reach.
   double step = 0.5;
   double edge = kFarthest;
+  // How far out a pixel's centre may lie for the ray to take it (see kStandsFor).
+  double stands = kFarthest;
 };
 
 // The reach of a ray running on along the line from its end, `d` pixels to the side: the chords
 // of the round end.
 RayReach EndReach(const RayReach& across, double d) {
   auto chord = [d](double radius) { return std::sqrt(std::max(0.0, radius * radius - d * d)); };
-  return {chord(across.pen), chord(across.margin), chord(across.reach), 0.25, chord(across.edge)};
+  return {chord(across.pen), chord(across.margin), chord(across.reach), 0.25, chord(across.edge),
+          chord(across.stands)};
 }
 
 // The pixels one ray across a centre-line meets (s, side: the ray runs across s, to the right for
 // side 1), from the centre-line outwards to `limit` pixels in steps of `step`: each pixel once,
-// with how far out the ray first and last met it and whether it is black.
+// with how far out the ray first and last met it, how far out along the ray its centre lies, and
+// whether it is black. A ray meets a pixel up to half a diagonal before its centre: how far out
+// the pixel's ink lies is its centre's distance.
 struct RayPixel {
-  double first, last;
+  double first, last, centre;
   PixelXY pixel;
   bool black;
 };
@@ -370,7 +381,9 @@ void Look(const TPicture* selection, const Sample& s, double side, double limit,
       met.back().last = d;
       continue;
     }
-    met.push_back({d, d, pixel, Black(selection, pixel)});
+    const double centre =
+        side * ((double(pixel.x) - s.x) * -s.uy + (double(pixel.y) - s.y) * s.ux);
+    met.push_back({d, d, centre, pixel, Black(selection, pixel)});
     if (d > whiteEnds && !met.back().black) break;
   }
 }
@@ -380,37 +393,43 @@ void Look(const TPicture* selection, const Sample& s, double side, double limit,
 // reach (where black runs on further, a stroke touching this one, only what lies within the
 // margin). Unless `connected`, also black within the margin across white from the pen: a ragged
 // edge pixels beyond a notch. With `connected` black across white paper is another stroke's,
-// however near. Of the ink running on, what lies beyond the edge goes to `beyond`.
+// however near. Of the ink running on, what lies beyond the edge goes to `beyond`, as does a
+// pixel the ray met within the edge whose centre lies beyond `stands`; within the margin such a
+// pixel is not taken.
 void RayInk(const std::vector<RayPixel>& met, const RayReach& r, bool connected,
             std::vector<PixelXY>& taken, std::vector<PixelXY>& beyond) {
-  const std::size_t first = taken.size();
-  std::size_t withinMargin = first, withinEdge = first;
+  // Where the stroke's ink ends, and whether white paper ends it.
+  std::size_t end = 0;
   bool run = false, ended = false;
-  for (const RayPixel& p : met) {
-    if (p.first > r.reach) break;
+  for (; end < met.size() && met[end].first <= r.reach; ++end) {
+    const RayPixel& p = met[end];
+    if (p.black) {
+      run = run || p.first <= r.pen;
+      continue;
+    }
+    // White paper ends the stroke's ink wherever the ray meets it beyond the pen, and beside a
+    // close stroke wherever it follows the stroke's ink.
+    const double d = std::min(p.last, r.reach);
+    if (d > r.pen ? connected || d > r.margin : connected && run) {
+      ended = true;
+      break;
+    }
+    run = false;
+  }
+  // Each pixel of that ink by where its centre lies as well as where the ray met it.
+  run = false;
+  for (std::size_t i = 0; i < end; ++i) {
+    const RayPixel& p = met[i];
     if (!p.black) {
-      // White paper ends the stroke's ink wherever the ray meets it beyond the pen, and beside a
-      // close stroke wherever it follows the stroke's ink.
-      const double d = std::min(p.last, r.reach);
-      if (d > r.pen ? connected || d > r.margin : connected && run) {
-        ended = true;
-        break;
-      }
       run = false;
       continue;
     }
-    const bool margin = p.first <= r.margin;
+    const bool margin = p.first <= r.margin, stands = p.centre <= r.stands;
     run = run || p.first <= r.pen;
-    if (run || (margin && !connected)) taken.push_back(p.pixel);
-    if (margin) withinMargin = taken.size();
-    if (p.first <= r.edge) withinEdge = taken.size();
+    if (!run && !(margin && !connected)) continue;
+    if (ended ? p.first <= r.edge && stands : margin && stands) taken.push_back(p.pixel);
+    else if (ended) beyond.push_back(p.pixel);
   }
-  if (!ended) {
-    taken.resize(withinMargin);
-    return;
-  }
-  beyond.insert(beyond.end(), taken.begin() + std::ptrdiff_t(withinEdge), taken.end());
-  taken.resize(withinEdge);
 }
 
 // Whether a ray (see Look) met black with white paper between it and the pen or the ink the ray
@@ -614,10 +633,11 @@ bool StrokeInk(TPicture* selection, TPicture* footprint,
   const int steps = std::max(1, int(std::ceil(length * 2)));
   const int half = int(kBetweenWindow);  // samples either side of one, half a pixel apart
   const RayReach across{halfWidth, halfWidth + 1, halfWidth + kBandReach, 0.5,
-                        halfWidth + kEdgeReach};
+                        halfWidth + kEdgeReach, halfWidth + kStandsFor};
   // Beside a close stroke ink running on beyond the margin may be that stroke's, across a bridge
   // of edge pixels: the band ends at the margin.
-  const RayReach closeBy{halfWidth, halfWidth + 1, halfWidth + 1};
+  const RayReach closeBy{halfWidth, halfWidth + 1, halfWidth + 1, 0.5, kFarthest,
+                         halfWidth + kStandsFor};
   // Whether each ray (two a sample) met ink across white, and what the last half + 1 samples'
   // rays take away from a close stroke and beside one: a sample's rays are put once the rays
   // half samples on are known.
@@ -678,6 +698,12 @@ bool StrokeInk(TPicture* selection, TPicture* footprint,
       const Sample start{s.x - d * s.uy, s.y + d * s.ux, s.uy, -s.ux};
       const RayReach end = EndReach(across, d);
       Look(selection, start, outwards, end.reach, end.step, met);
+      // The end's reaches are chords at the ray's offset: each pixel's centre is read as the chord
+      // its distance from the end makes there, since the ray meets pixels a rounding aside too.
+      for (RayPixel& p : met) {
+        const double dx = double(p.pixel.x) - s.x, dy = double(p.pixel.y) - s.y;
+        p.centre = std::sqrt(std::max(0.0, dx * dx + dy * dy - d * d));
+      }
       RayInk(met, end, connected, taken, takenOutside);
     }
   }
@@ -758,9 +784,10 @@ double ToSegment(double x, double y, double x0, double y0, double x1, double y1)
 // those of the stroke running on from the body to the ends and beyond them, are `pixels`.
 // Recognition may end the line up to its pen short of the stroke's end or beyond it, and where
 // the line is a wave's side, the stroke bends off it into the crest (see kFollowEnds). Of the
-// stroke beyond the body only what lies within the line's band (its pen and kBandReach) is the
-// line's: recognition ends a wave's sides some pixels short of a crest's tip, and the tip's ink
-// farther off is no ink the line stands for.
+// stroke, along the body and beyond it, only what lies within what the line stands for (its pen
+// and kStandsFor) is the line's: the runs across reach a rounding past the pen's margin, and
+// recognition ends a wave's sides some pixels short of a crest's tip, the tip's ink farther off
+// being no ink the line stands for.
 template <typename At>
 bool FollowsOneStroke(TPicture* selection, double length, double halfWidth, At at,
                       std::vector<std::pair<std::int64_t, std::int64_t>>& pixels) {
@@ -771,6 +798,11 @@ bool FollowsOneStroke(TPicture* selection, double length, double halfWidth, At a
   // step more, each as long along the line as the step across the rows or columns it runs along.
   const Sample way = at(0);
   const double breakReach = (kFollowHole + 1) / std::max(std::fabs(way.ux), std::fabs(way.uy));
+  const Sample from = at(0), to = at(length);
+  const auto stands = [&](const std::pair<std::int64_t, std::int64_t>& pixel) {
+    return ToSegment(double(pixel.first), double(pixel.second), from.x, from.y, to.x, to.y) <=
+           halfWidth + kStandsFor;
+  };
   std::vector<std::pair<std::int64_t, std::int64_t>> runs, first;
   int firstAt = -1, lastAt = -1;
   for (int i = 0; i <= steps; ++i) {
@@ -793,18 +825,13 @@ bool FollowsOneStroke(TPicture* selection, double length, double halfWidth, At a
     runs = std::move(next);
     if (firstAt < 0) first = runs, firstAt = i;
     lastAt = i;
-    pixels.insert(pixels.end(), runs.begin(), runs.end());
+    std::copy_if(runs.begin(), runs.end(), std::back_inserter(pixels), stands);
   }
   if (firstAt < 0 || step * (steps - lastAt) > std::max(ends, halfWidth) + kFollowHole)
     return false;
   // From the body outwards: the stroke's ink touching the last run taken, however far it bends
   // off the centre-line within the pen and a pixel, up to where no ink touches.
   const int beyond = int(std::ceil(2 * (halfWidth + 1)));
-  const Sample from = at(0), to = at(length);
-  const auto withinBand = [&](const std::pair<std::int64_t, std::int64_t>& pixel) {
-    return ToSegment(double(pixel.first), double(pixel.second), from.x, from.y, to.x, to.y) <=
-           halfWidth + kBandReach;
-  };
   for (const bool start : {true, false}) {
     auto end = start ? first : runs;
     const int from = start ? firstAt : lastAt;
@@ -814,7 +841,7 @@ bool FollowsOneStroke(TPicture* selection, double length, double halfWidth, At a
       // Beyond the ends, as along the body, only a stroke close to the centre-line runs on.
       const bool outside = i < 0 || i > steps;
       end = FollowedRuns(selection, at(step * i), halfWidth, end, outside);
-      std::copy_if(end.begin(), end.end(), std::back_inserter(pixels), withinBand);
+      std::copy_if(end.begin(), end.end(), std::back_inserter(pixels), stands);
     }
   }
   return true;

@@ -3,7 +3,8 @@
 // non-zero) is drawn into a footprint picture, as wide as the primitive plus about a pixel each
 // side for the rounding of its position and width and for ragged edges. A line or an arc takes
 // its stroke's ink instead: the black under its pen and its round ends, and the ragged edge
-// pixels beyond, up to the first white pixel across the stroke; where another stroke runs close
+// pixels beyond, up to the first white pixel across the stroke and no pixel whose centre lies
+// more than a pixel and a half past the pen; where another stroke runs close
 // beside, only ink connected to the pen's, so that a neighbour across a white gap of a pixel or
 // two is never taken. A line, an arc or a circle whose centre-line runs between two strokes
 // (joined from pieces of two close parallel strokes, crossing from one to the other), a small

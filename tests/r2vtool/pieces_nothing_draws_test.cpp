@@ -14,6 +14,7 @@
 
 #include "raster/r2vtool/r2v_runs.h"
 #include "tests/cr2vlib/cr2vlib_fixture.h"
+#include "tests/r2vtool/bold_lettering.h"
 #include "tests/r2vtool/erased_far.h"
 #include "tests/r2vtool/fidelity_figures.h"
 #include "tests/r2vtool/ink_stays.h"
@@ -231,6 +232,36 @@ TEST_F(PiecesNothingDrawsTest, TheArmsOfALetterTouchingAnotherStay) {
     if (c.wide) {
       EXPECT_EQ(OverInkThatStays(page, e), "") << what;
     }
+  }
+}
+
+}  // namespace
+
+}  // namespace r2vtool_pieces_nothing_draws_test
+
+namespace r2vtool_pieces_nothing_draws_test {
+
+namespace {
+
+// A heavy "D" touching the "E" after it in a word of the generated bold lettering (pen 6 at
+// 300 dpi): recognition writes the "D"'s bowl and the "E"'s stem as one slanting stroke where
+// they meet, and nothing for the "E"'s arms. The stem's top, beyond every body, went with the
+// shape where keeping it would cut the core it shares with the bowl (43 px erased with no entity
+// near), though the top arm running on from it stayed. A piece running on into ink that stays
+// beyond every shape now leaves its shape whole.
+TEST_F(PiecesNothingDrawsTest, ALettersPieceRunningOnIntoInkThatStaysLeavesItsShapeWhole) {
+  const BitPicture page = bold_lettering::BoldLettering(300, 13);
+  const struct {
+    int left, top, width, height;
+  } crops[] = {{330, 80, 60, 45}, {300, 75, 120, 55}};
+  for (const auto& c : crops) {
+    BitPicture crop{std::uint32_t(c.height), std::uint32_t(c.width)};
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) crop.set(x, y, page.at(c.left + x, c.top + y));
+    }
+    const Erasure e = ConvertAndErase(crop, 300, CommandSettings());
+    EXPECT_EQ(e.conversion.answer, 0) << c.left << ", " << c.top;
+    EXPECT_EQ(erased_far::ErasedFarFromEntities(crop, e, 1.5, true), 0) << c.left << ", " << c.top;
   }
 }
 

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <numbers>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -780,6 +781,96 @@ TEST_F(ConversionFootprintTest, AStrokesBodyReachesAlikeOnBothSides) {
     EXPECT_EQ(ReadPixels(solids).blackCount(), 0u) << "case " << c;
     rastFreeImage(solids);
     rastFreeImage(bodies);
+  }
+}
+
+}  // namespace rastedit_conversion_footprint_test
+
+namespace rastedit_conversion_footprint_test {
+
+namespace {
+
+// How far from the nearest of the lines the centre of pixel (x, y) lies.
+double ToNearest(int x, int y, const std::vector<std::array<double, 5>>& lines) {
+  double nearest = kColumns;
+  for (const auto& l : lines) nearest = std::min(nearest, ToSegment(x, y, l));
+  return nearest;
+}
+
+}  // namespace
+
+// Every path by which a line takes its stroke's ink takes a pixel only where its centre lies
+// within the line's pen and 1.5 px, what the line stands for. The rays across a line and round
+// its ends meet a pixel up to half a diagonal before its centre; before, a ragged rim pixel met
+// within the pen's margin was taken wherever its centre lay, up to 1.7 px past the pen (most of
+// what erasing lost on tables of figures). A wave's lines stopping short of its crests take the
+// stroke they follow on past their ends, and took it up to 2 px past the pen (on pages of dense
+// waves, nearly all the ink erased with no entity near). The stroke within the pen and its
+// margin still goes whole, at every slant and wherever the centre-line lies on the grid, and
+// the wave nearly whole.
+TEST_F(ConversionFootprintTest, ALineTakesNoPixelBeyondWhatItStandsFor) {
+  constexpr double kRim = 1.75;  // how far a stroke's ragged rim runs past the pen
+  constexpr double kPosition = 0.01;  // the run hands positions out in 1/1024 px
+  struct Case {
+    std::string name;
+    BitPicture page;
+    std::vector<std::array<double, 5>> lines;
+    double pen;
+    bool whole;  // the stroke within the pen and a pixel all taken; else 90 % of the page
+  };
+  std::vector<Case> cases;
+  for (const double pen : {2.5, 4.0, 6.0}) {
+    for (const double degrees : {0.0, 17.0, 30.0, 45.0, 62.0, 80.0, 121.0}) {
+      for (const double shift : {0.0, 0.3, 0.5}) {
+        const double a = degrees * std::numbers::pi / 180, ux = std::cos(a), uy = std::sin(a);
+        const double cx = 100 + shift, cy = 50 + shift / 2, half = 12;
+        const std::array<double, 5> line{cx - ux * half, cy - uy * half, cx + ux * half,
+                                         cy + uy * half, pen};
+        BitPicture page(kRows, kColumns);
+        Ink(page, line[0], line[1], line[2], line[3], pen + 2 * kRim);
+        // The rim past the margin every other pixel, as a scan leaves it ragged.
+        for (int y = 0; y < kRows; ++y) {
+          for (int x = 0; x < kColumns; ++x) {
+            if ((x + y) % 2 == 0 && ToSegment(x, y, line) > pen / 2 + 1) page.set(x, y, 0);
+          }
+        }
+        cases.push_back({"pen " + std::to_string(pen) + " at " + std::to_string(degrees) +
+                             " degrees, shifted " + std::to_string(shift),
+                         page, {line}, pen, true});
+      }
+    }
+  }
+  // A wave of a 1.5 px pen whose lines (pen 2.2) end 4 px short of each crest's tip, half a
+  // pixel left of the stroke.
+  for (const double period : {6.0, 7.0, 8.0}) {
+    const UprightWave wave{period, 20};
+    cases.push_back({"wave of period " + std::to_string(period), wave.Inked(12, 1.5),
+                     wave.Lines(12,
+                                [&](int, std::array<double, 4> side) {
+                                  const auto [x0, y0, x1, y1] = side;
+                                  const double length = std::hypot(x1 - x0, y1 - y0);
+                                  const double ux = (x1 - x0) / length, uy = (y1 - y0) / length;
+                                  return std::array{x0 + 4 * ux - 0.5, y0 + 4 * uy,
+                                                    x1 - 4 * ux - 0.5, y1 - 4 * uy, 2.2};
+                                }),
+                     2.2, false});
+  }
+  for (const Case& c : cases) {
+    const BitPicture taken = TakenByLines(c.page, c.lines);
+    int far = 0, kept = 0;
+    for (int y = 0; y < kRows; ++y) {
+      for (int x = 0; x < kColumns; ++x) {
+        const double d = ToNearest(x, y, c.lines);
+        far += taken.at(x, y) && d > c.pen / 2 + 1.5 + kPosition;
+        kept += c.page.at(x, y) && !taken.at(x, y) && d <= c.pen / 2 + 1;
+      }
+    }
+    EXPECT_EQ(far, 0) << c.name;
+    if (c.whole) {
+      EXPECT_EQ(kept, 0) << c.name;
+    } else {
+      EXPECT_GE(double(taken.blackCount()), 0.9 * double(c.page.blackCount())) << c.name;
+    }
   }
 }
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numbers>
+#include <utility>
 
 #include "raster/draw/span_writers.h"
 
@@ -78,8 +80,9 @@ int PutSegmentReach(TPicture* picture, double x0, double y0, double x1, double y
 
 namespace {
 
-// The row's pixels within `reach` of the circle (cx, cy, r).
-bool RingRow(TPicture* p, double cx, double cy, double r, double reach, double row) {
+// The row's pixels within `reach` of the circle (cx, cy, r) whose centres pass `keep`, run by run.
+template <typename Keep>
+bool RingRow(TPicture* p, double cx, double cy, double r, double reach, double row, Keep keep) {
   double outer = 0, inner = 0;
   if (!DiscHalf(cy, r + reach, row, outer)) return true;
   const bool hollow = r - reach > 0 && DiscHalf(cy, r - reach, row, inner);
@@ -88,19 +91,49 @@ bool RingRow(TPicture* p, double cx, double cy, double r, double reach, double r
   const double spans[2][2] = {{cx - outer, hollow ? cx - inner : cx + outer},
                               {hollow ? cx + inner : kEmpty, cx + outer}};
   for (const auto& span : spans) {
-    if (!PutRowBetween(p, row, span[0], span[1])) return false;
+    const double from = std::max(0.0, std::ceil(span[0]));
+    const double to = std::min(double(p->columns) - 1, std::floor(span[1]));
+    double run = -1;
+    for (double x = from; x <= to + 1; ++x) {
+      const bool in = x <= to && keep(x);
+      if (in && run < 0) run = x;
+      if (!in && run >= 0) {
+        if (!PutRowBetween(p, row, run, x - 1)) return false;
+        run = -1;
+      }
+    }
   }
   return true;
 }
 
 }  // namespace
 
+int PutArcReach(TPicture* picture, const ArcCentreLine& arc, double reach) {
+  const double cx = arc.cx, cy = arc.cy, r = arc.r;
+  double first = 0, last = 0;
+  RowsWithin(picture, std::min({cy - r, arc.sy, arc.ey}) - reach,
+             std::max({cy + r, arc.sy, arc.ey}) + reach, first, last);
+  for (double row = first; row <= last; ++row) {
+    const auto onArc = [&](double x) {
+      const double a = std::atan2(cy - row, x - cx);
+      return std::fmod(a - arc.start + 6 * std::numbers::pi, 2 * std::numbers::pi) <= arc.sweep;
+    };
+    if (r >= 0 && !RingRow(picture, cx, cy, r, reach, row, onArc)) return 0;
+    for (const auto& [x, y] : {std::pair{arc.sx, arc.sy}, std::pair{arc.ex, arc.ey}}) {
+      double left = kEmpty, right = -kEmpty;
+      WidenBySegmentReach(x, y, x, y, reach, row, left, right);
+      if (!PutRowBetween(picture, row, left, right)) return 0;
+    }
+  }
+  return 1;
+}
+
 int PutCircleReach(TPicture* picture, double cx, double cy, double r, double reach) {
   if (r < 0) return 1;
   double first = 0, last = 0;
   RowsWithin(picture, cy - r - reach, cy + r + reach, first, last);
   for (double row = first; row <= last; ++row) {
-    if (!RingRow(picture, cx, cy, r, reach, row)) return 0;
+    if (!RingRow(picture, cx, cy, r, reach, row, [](double) { return true; })) return 0;
   }
   return 1;
 }

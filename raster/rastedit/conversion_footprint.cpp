@@ -922,6 +922,7 @@ namespace {
 // circle, which is no stroke and takes nothing.
 struct ArcRead {
   double cx = 0, cy = 0, r = 0, sx = 0, sy = 0, ex = 0, ey = 0, a0 = 0, sweep = 0;
+  bool placed = false;  // every position within kFarthest
   bool stroke = false;
   Sample At(double t) const {
     const double a = a0 + t / r;
@@ -937,6 +938,7 @@ ArcRead ReadArc(const std::int32_t* w) {
   if (!Near(a.cx) || !Near(a.cy) || !Near(a.r) || !Near(a.sx) || !Near(a.sy) || !Near(a.ex) ||
       !Near(a.ey))
     return a;
+  a.placed = true;
   a.a0 = geoUpAngleFromZero({a.cx, a.cy}, {a.sx, a.sy});
   a.sweep = std::fmod(geoUpAngleFromZero({a.cx, a.cy}, {a.ex, a.ey}) - a.a0 + 4 * std::numbers::pi,
                       2 * std::numbers::pi);
@@ -1003,16 +1005,11 @@ int DrawEntityBody(TPicture* bodies, TPicture* solids, int kind, const void* dat
       return SegmentBody(bodies, w[0] / kExtended, w[1] / kExtended, w[2] / kExtended,
                          w[3] / kExtended, w[4]) ? 1 : 0;
     case 2: {
-      const double cx = w[0] / kExtended, cy = w[1] / kExtended, r = w[2] / kExtended;
-      const double sx = w[3] / kExtended, sy = w[4] / kExtended;
-      const double ex = w[5] / kExtended, ey = w[6] / kExtended;
-      if (!Near(cx) || !Near(cy) || !Near(r) || !Near(sx) || !Near(sy) || !Near(ex) || !Near(ey))
-        return 1;
-      RoundEnd(bodies, sx, sy, DrawnWidth(w[7]));
-      RoundEnd(bodies, ex, ey, DrawnWidth(w[7]));
-      return DrawArcTPicture(bodies, Pixel(cx), Pixel(cy), Pixel(r), DrawnWidth(w[7]),
-                             geoUpAngleFromZero({cx, cy}, {sx, sy}),
-                             geoUpAngleFromZero({cx, cy}, {ex, ey}), 1) != 0;
+      const ArcRead arc = ReadArc(w);
+      if (!arc.placed) return 1;
+      return PutArcReach(bodies,
+                         {arc.cx, arc.cy, arc.r, arc.a0, arc.sweep, arc.sx, arc.sy, arc.ex, arc.ey},
+                         BodyReach(w[7]));
     }
     case 3: {
       const double cx = w[0] / kExtended, cy = w[1] / kExtended, r = w[2] / kExtended;

@@ -182,6 +182,12 @@ bool Segment(TPicture* p, double x1, double y1, double x2, double y2, std::int32
   return DrawFatLineTPicture(p, Pixel(x1), Pixel(y1), Pixel(x2), Pixel(y2), width, 1) != 0;
 }
 
+// How far past its half pen a stroke's own rays take its ink, pixels: the pixel and a half that
+// an entity stands for. A ray meets a pixel anywhere in its square, so a pixel it meets within
+// the margin may have its centre farther off; such a pixel is taken only under some entity's
+// body, as the band's ink beyond the edge is.
+constexpr double kStandsFor = 1.5;
+
 // How far past a stroke's half pen its body reaches, pixels: the edge pixels a scan leaves ragged
 // and the rounding of the run's position and width, within the pixel and a half of the pen that
 // an entity stands for.
@@ -436,11 +442,18 @@ double InkExtent(const std::vector<RayPixel>& met, double pen) {
   return extent;
 }
 
-// Draws the pixels into the footprint. The rays of neighbouring samples take mostly the same
-// pixels: one already drawn is only read.
-bool PutPixels(TPicture* footprint, const std::vector<PixelXY>& pixels) {
+// Draws the pixels into the footprint, but for those `far` from the stroke (see kStandsFor),
+// which join `beyond`. The rays of neighbouring samples take mostly the same pixels: one already
+// drawn is only read.
+template <typename Far>
+bool PutPixels(TPicture* footprint, const std::vector<PixelXY>& pixels, Far far,
+               std::vector<std::pair<std::int64_t, std::int64_t>>& beyond) {
   for (const PixelXY& pixel : pixels) {
     if (Black(footprint, pixel)) continue;
+    if (far(pixel)) {
+      beyond.emplace_back(pixel.x, pixel.y);
+      continue;
+    }
     if (PutClippedSpan(footprint, pixel.y, pixel.x, pixel.x, 1) == 0) return false;
   }
   return true;
@@ -606,11 +619,15 @@ bool RunsBetweenTwoStrokes(TPicture* selection, double length, double halfWidth,
 // the samples' rounding may step over): a stroke runs close beside there, and what lies
 // across the white gap, or runs on over a bridge of edge pixels into it, is that stroke's.
 // Elsewhere such ink is a ragged edge pixel beyond a notch, or a speck. Ink of the band beyond
-// the edge joins `beyond` (see kEdgeReach).
-template <typename At>
+// the edge joins `beyond` (see kEdgeReach), as does a pixel whose centre lies farther than
+// kStandsFor beyond the pen (off(x, y) answers how far a point lies from the centre-line).
+template <typename At, typename Off>
 bool StrokeInk(TPicture* selection, TPicture* footprint,
                std::vector<std::pair<std::int64_t, std::int64_t>>& beyond, double length,
-               double halfWidth, At at) {
+               double halfWidth, At at, Off off) {
+  const auto far = [&](const PixelXY& p) {
+    return !(off(double(p.x), double(p.y)) <= halfWidth + kStandsFor);
+  };
   const int steps = std::max(1, int(std::ceil(length * 2)));
   const int half = int(kBetweenWindow);  // samples either side of one, half a pixel apart
   const RayReach across{halfWidth, halfWidth + 1, halfWidth + kBandReach, 0.5,
@@ -636,7 +653,7 @@ bool StrokeInk(TPicture* selection, TPicture* footprint,
     for (const int k : {0, 1}) {
       const std::size_t slot = 2 * (std::size_t(i) % slots) + std::size_t(k);
       const bool near = closeBeside(k, i);
-      if (!PutPixels(footprint, near ? close[slot] : loose[slot])) return false;
+      if (!PutPixels(footprint, near ? close[slot] : loose[slot], far, beyond)) return false;
       if (!near) KeepBeyond(footprint, outside[slot], beyond);
     }
     return true;
@@ -681,7 +698,7 @@ bool StrokeInk(TPicture* selection, TPicture* footprint,
       RayInk(met, end, connected, taken, takenOutside);
     }
   }
-  if (!PutPixels(footprint, taken)) return false;
+  if (!PutPixels(footprint, taken, far, beyond)) return false;
   KeepBeyond(footprint, takenOutside, beyond);
   return true;
 }
@@ -917,9 +934,10 @@ int ConversionFootprint::Forward(int kind, void* data) const {
 
 namespace {
 
-// An arc as the footprint reads it: its circle, its ends, where it starts and how far it turns
-// (counter-clockwise with y up); `stroke` false for an arc of no radius or with an end far off its
-// circle, which is no stroke and takes nothing.
+// An arc as the footprint reads it: its circle, where it starts and how far it turns
+// (counter-clockwise with y up) and its ends as the drawing writes them, on its ring at those
+// angles; `stroke` false for an arc of no radius or with an end given far off its circle, which
+// is no stroke and takes nothing.
 struct ArcRead {
   double cx = 0, cy = 0, r = 0, sx = 0, sy = 0, ex = 0, ey = 0, a0 = 0, sweep = 0;
   bool placed = false;  // every position within kFarthest
@@ -927,6 +945,13 @@ struct ArcRead {
   Sample At(double t) const {
     const double a = a0 + t / r;
     return Sample{cx + r * std::cos(a), cy - r * std::sin(a), -std::sin(a), -std::cos(a)};
+  }
+  // How far (x, y) lies from the arc: its ring within the sweep, else its nearer end.
+  double Off(double x, double y) const {
+    const double from = std::fmod(geoUpAngleFromZero({cx, cy}, {x, y}) - a0 + 4 * std::numbers::pi,
+                                  2 * std::numbers::pi);
+    if (from <= sweep) return std::fabs(std::hypot(x - cx, y - cy) - r);
+    return std::min(std::hypot(x - sx, y - sy), std::hypot(x - ex, y - ey));
   }
 };
 
@@ -944,6 +969,9 @@ ArcRead ReadArc(const std::int32_t* w) {
                       2 * std::numbers::pi);
   a.stroke = a.r > 0 && std::fabs(std::hypot(a.sx - a.cx, a.sy - a.cy) - a.r) <= std::max(1.0, a.r / 2) &&
              std::fabs(std::hypot(a.ex - a.cx, a.ey - a.cy) - a.r) <= std::max(1.0, a.r / 2);
+  const double a1 = a.a0 + a.sweep;
+  a.sx = a.cx + a.r * std::cos(a.a0), a.sy = a.cy - a.r * std::sin(a.a0);
+  a.ex = a.cx + a.r * std::cos(a1), a.ey = a.cy - a.r * std::sin(a1);
   return a;
 }
 
@@ -1068,7 +1096,8 @@ void ConversionFootprint::Draw(int kind, const void* data) {
       if (BridgesGap(selection_, length, HalfWidth(w[4]), lineAt) ||
           StraysOffInk(selection_, length, lineAt))
         break;
-      drawn = StrokeInk(selection_, picture_, beyond_, length, HalfWidth(w[4]), lineAt);
+      const auto offLine = [&](double x, double y) { return ToSegment(x, y, x0, y0, x1, y1); };
+      drawn = StrokeInk(selection_, picture_, beyond_, length, HalfWidth(w[4]), lineAt, offLine);
       // Where recognition puts a side of a wave's crest on its stroke, that side is the other
       // arm of the wedge for a side whose stroke strays off its line (see TakeArmsMeetingSides).
       if (drawn) sides_.push_back(Arm{x0, y0, x1, y1, HalfWidth(w[4]), true, {}});
@@ -1081,10 +1110,11 @@ void ConversionFootprint::Draw(int kind, const void* data) {
                    ey = arc.ey, a0 = arc.a0, sweep = arc.sweep;
       const std::int32_t width = DrawnWidth(w[7]);
       const auto arcAt = [&arc](double t) { return arc.At(t); };
+      const auto offArc = [&arc](double x, double y) { return arc.Off(x, y); };
       if (!arc.stroke || ArcLeavesItsStroke(selection_, arc, w[7])) break;
       const bool blob = !(r > HalfWidth(w[7]) + 1);
       if (!blob && sweep > 0) {
-        drawn = StrokeInk(selection_, picture_, beyond_, r * sweep, HalfWidth(w[7]), arcAt);
+        drawn = StrokeInk(selection_, picture_, beyond_, r * sweep, HalfWidth(w[7]), arcAt, offArc);
         break;
       }
       RoundEnd(picture_, sx, sy, width);
@@ -1092,7 +1122,7 @@ void ConversionFootprint::Draw(int kind, const void* data) {
       drawn = DrawArcTPicture(picture_, Pixel(cx), Pixel(cy), Pixel(r), width, a0,
                               geoUpAngleFromZero({cx, cy}, {ex, ey}), 1) != 0;
       if (drawn && sweep > 0)
-        drawn = StrokeInk(selection_, picture_, beyond_, r * sweep, HalfWidth(w[7]), arcAt);
+        drawn = StrokeInk(selection_, picture_, beyond_, r * sweep, HalfWidth(w[7]), arcAt, offArc);
       break;
     }
     case 3: {

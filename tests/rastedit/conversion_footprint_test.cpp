@@ -728,8 +728,8 @@ namespace rastedit_conversion_footprint_test {
 namespace {
 
 // A stroke entity as {kind, its numbers in pixels}: a line {x0, y0, x1, y1, pen}, an arc
-// {cx, cy, r, sx, sy, ex, ey, pen} (counter-clockwise from the start with y up) or a circle
-// {cx, cy, r, pen}.
+// {cx, cy, r, sx, sy, ex, ey, pen} (counter-clockwise from the start with y up; the drawing
+// writes its ends on its ring, at the angles of the ends given) or a circle {cx, cy, r, pen}.
 struct StrokeEntity {
   int kind;
   std::vector<double> v;
@@ -746,8 +746,11 @@ double FromCentreLine(int x, int y, const StrokeEntity& e) {
   const double turn = 2 * std::numbers::pi;
   const double sweep = std::fmod(up(v[5], v[6]) - up(v[3], v[4]) + 2 * turn, turn);
   const double at = std::fmod(up(x, y) - up(v[3], v[4]) + 2 * turn, turn);
-  return std::min({at <= sweep ? ring : 1e9, std::hypot(x - v[3], y - v[4]),
-                   std::hypot(x - v[5], y - v[6])});
+  const auto end = [&](double px, double py) {
+    const double a = up(px, py);
+    return std::hypot(x - v[0] - v[2] * std::cos(a), y - v[1] + v[2] * std::sin(a));
+  };
+  return std::min({at <= sweep ? ring : 1e9, end(v[3], v[4]), end(v[5], v[6])});
 }
 
 }  // namespace
@@ -757,7 +760,9 @@ double FromCentreLine(int x, int y, const StrokeEntity& e) {
 // of its centre-line, on both sides alike. Before, lines, arcs and circles were drawn from rounded
 // ends and centres at whole-pixel widths: an even width lay a pixel more on one side than the
 // other, and a centre-line off the pixel grid shifted the body up to half a pixel, so that it took
-// rim pixels 1.5 px and more past the pen, which no entity stands for.
+// rim pixels 1.5 px and more past the pen, which no entity stands for. An arc's round ends lay
+// about the ends recognition gave, up to a pixel off its ring (the second arc here), not where the
+// drawing writes them.
 TEST_F(ConversionFootprintTest, AStrokesBodyReachesAlikeOnBothSides) {
   constexpr double kReach = 1.25;
   const std::vector<StrokeEntity> cases = {

@@ -975,6 +975,12 @@ ArcRead ReadArc(const std::int32_t* w) {
   return a;
 }
 
+// Blackens the arc's body (see BodyReach); 0 when drawing failed.
+int ArcBody(TPicture* picture, const ArcRead& arc, std::int32_t pen) {
+  return PutArcReach(picture, {arc.cx, arc.cy, arc.r, arc.a0, arc.sweep, arc.sx, arc.sy, arc.ex, arc.ey},
+                     BodyReach(pen));
+}
+
 // Whether an arc of pen `pen` (1/1024 px) accounts for neither of two strokes: it turns tightly
 // from one into the other beside it, or its centre-line runs between them.
 bool ArcLeavesItsStroke(TPicture* selection, const ArcRead& arc, std::int32_t pen) {
@@ -1034,10 +1040,7 @@ int DrawEntityBody(TPicture* bodies, TPicture* solids, int kind, const void* dat
                          w[3] / kExtended, w[4]) ? 1 : 0;
     case 2: {
       const ArcRead arc = ReadArc(w);
-      if (!arc.placed) return 1;
-      return PutArcReach(bodies,
-                         {arc.cx, arc.cy, arc.r, arc.a0, arc.sweep, arc.sx, arc.sy, arc.ex, arc.ey},
-                         BodyReach(w[7]));
+      return arc.placed ? ArcBody(bodies, arc, w[7]) : 1;
     }
     case 3: {
       const double cx = w[0] / kExtended, cy = w[1] / kExtended, r = w[2] / kExtended;
@@ -1106,9 +1109,7 @@ void ConversionFootprint::Draw(int kind, const void* data) {
     case 2: {
       const auto* w = static_cast<const std::int32_t*>(data);
       const ArcRead arc = ReadArc(w);
-      const double cx = arc.cx, cy = arc.cy, r = arc.r, sx = arc.sx, sy = arc.sy, ex = arc.ex,
-                   ey = arc.ey, a0 = arc.a0, sweep = arc.sweep;
-      const std::int32_t width = DrawnWidth(w[7]);
+      const double r = arc.r, sweep = arc.sweep;
       const auto arcAt = [&arc](double t) { return arc.At(t); };
       const auto offArc = [&arc](double x, double y) { return arc.Off(x, y); };
       if (!arc.stroke || ArcLeavesItsStroke(selection_, arc, w[7])) break;
@@ -1117,10 +1118,8 @@ void ConversionFootprint::Draw(int kind, const void* data) {
         drawn = StrokeInk(selection_, picture_, beyond_, r * sweep, HalfWidth(w[7]), arcAt, offArc);
         break;
       }
-      RoundEnd(picture_, sx, sy, width);
-      RoundEnd(picture_, ex, ey, width);
-      drawn = DrawArcTPicture(picture_, Pixel(cx), Pixel(cy), Pixel(r), width, a0,
-                              geoUpAngleFromZero({cx, cy}, {ex, ey}), 1) != 0;
+      // A blob's whole round is its body.
+      drawn = ArcBody(picture_, arc, w[7]) != 0;
       if (drawn && sweep > 0)
         drawn = StrokeInk(selection_, picture_, beyond_, r * sweep, HalfWidth(w[7]), arcAt, offArc);
       break;

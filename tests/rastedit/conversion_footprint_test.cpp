@@ -803,4 +803,38 @@ TEST_F(ConversionFootprintTest, AStrokesBodyReachesAlikeOnBothSides) {
   }
 }
 
+// An arc hardly wider in radius than its pen (a comma's tip, a tight turn of a small letter) takes
+// its pen's whole round: its body. Before, the round was drawn from its rounded centre at the pen
+// and two pixels rounded to a whole width, and three of these arcs took 1 to 3 ragged edge pixels
+// more than a pixel and a half past the pen, which no entity stands for (the arcs are those of
+// the real pages of the shared samples that lost ink so).
+TEST_F(ConversionFootprintTest, ABlobArcTakesNoInkBeyondItsBody) {
+  constexpr double kStandsFor = 1.5;
+  const std::vector<StrokeEntity> cases = {
+      {2, {100.5, 50.5, 4, 104.5, 50.5, 98.5, 46.5, 6.6}},
+      {2, {60.27, 40.73, 2.35, 58.03, 39.99, 62.29, 41.39, 4}},
+      {2, {140.28, 60.58, 1.85, 141.76, 61.7, 141.12, 58.92, 2}},
+      {2, {30.4, 60.03, 2.7, 30.51, 62.73, 30.4, 57.33, 5}}};
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    const std::vector<double>& v = cases[c].v;
+    BitPicture page(kRows, kColumns);
+    for (int y = 0; y < kRows; ++y) {
+      for (int x = 0; x < kColumns; ++x) {
+        const double d = FromCentreLine(x, y, cases[c]) - v[7] / 2;
+        page.set(x, y, d <= 0.5 || (d <= 2.7 && (x + 2 * y) % 3 == 0));
+      }
+    }
+    const BitPicture taken = footprint_erasing::Taken(page, {{2, v}});
+    int far = 0, any = 0;
+    for (int y = 0; y < kRows; ++y) {
+      for (int x = 0; x < kColumns; ++x) {
+        any += taken.at(x, y);
+        far += taken.at(x, y) && FromCentreLine(x, y, cases[c]) > v[7] / 2 + kStandsFor;
+      }
+    }
+    EXPECT_GT(any, 0) << "case " << c;
+    EXPECT_EQ(far, 0) << "case " << c;
+  }
+}
+
 }  // namespace rastedit_conversion_footprint_test

@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "raster/draw/arc.h"
 #include "raster/draw/circles.h"
 #include "raster/draw/fat_line.h"
 #include "raster/draw/span_writers.h"
@@ -977,7 +976,8 @@ ArcRead ReadArc(const std::int32_t* w) {
 
 // Blackens the arc's body (see BodyReach); 0 when drawing failed.
 int ArcBody(TPicture* picture, const ArcRead& arc, std::int32_t pen) {
-  return PutArcReach(picture, {arc.cx, arc.cy, arc.r, arc.a0, arc.sweep, arc.sx, arc.sy, arc.ex, arc.ey},
+  return PutArcReach(picture,
+                     {arc.cx, arc.cy, arc.r, arc.a0, arc.sweep, arc.sx, arc.sy, arc.ex, arc.ey},
                      BodyReach(pen));
 }
 

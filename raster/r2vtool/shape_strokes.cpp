@@ -209,9 +209,12 @@ class LettersLeftWhole {
     Drawn(KeepFilledShapesWhole(ink.get(), footprint.get(), solids.get(), bodies.get()) != 0);
     // The bodies stand in for what the entities' erasing takes: the step decides each shape by
     // the bodies and solids alone; where it takes the bodies back, it leaves the shape whole.
+    // Where it takes ink beyond every body (a head's rim its strokes fall short of, given up with
+    // the shape lest the rest cut it), no entity would stand for that ink: the letter is written
+    // whole or not at all, so it stays as pixels.
     return std::any_of(piece.begin(), piece.end(), [&](const Pixel& q) {
       const double x = double(q.first - left), y = double(q.second - top);
-      return r2vInkAt(bodies.get(), x, y) && !r2vInkAt(footprint.get(), x, y);
+      return r2vInkAt(bodies.get(), x, y) != r2vInkAt(footprint.get(), x, y);
     });
   }
 

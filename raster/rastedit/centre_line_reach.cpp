@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numbers>
+#include <utility>
 
 #include "raster/draw/span_writers.h"
 
@@ -78,8 +80,11 @@ int PutSegmentReach(TPicture* picture, double x0, double y0, double x1, double y
 
 namespace {
 
-// The row's pixels within `reach` of the circle (cx, cy, r).
-bool RingRow(TPicture* p, double cx, double cy, double r, double reach, double row) {
+// The row's pixels within `reach` of the circle (cx, cy, r) and between columns `left` and
+// `right` whose centres pass `keep`, run by run.
+template <typename Keep>
+bool RingRow(TPicture* p, double cx, double cy, double r, double reach, double row, double left,
+             double right, Keep keep) {
   double outer = 0, inner = 0;
   if (!DiscHalf(cy, r + reach, row, outer)) return true;
   const bool hollow = r - reach > 0 && DiscHalf(cy, r - reach, row, inner);
@@ -88,19 +93,78 @@ bool RingRow(TPicture* p, double cx, double cy, double r, double reach, double r
   const double spans[2][2] = {{cx - outer, hollow ? cx - inner : cx + outer},
                               {hollow ? cx + inner : kEmpty, cx + outer}};
   for (const auto& span : spans) {
-    if (!PutRowBetween(p, row, span[0], span[1])) return false;
+    const double from = std::max({0.0, std::ceil(span[0]), std::ceil(left)});
+    const double to = std::min({double(p->columns) - 1, std::floor(span[1]), std::floor(right)});
+    double run = -1;
+    for (double x = from; x <= to + 1; ++x) {
+      const bool in = x <= to && keep(x);
+      if (in && run < 0) run = x;
+      if (!in && run >= 0) {
+        if (!PutRowBetween(p, row, run, x - 1)) return false;
+        run = -1;
+      }
+    }
   }
   return true;
 }
 
 }  // namespace
 
+int PutArcReach(TPicture* picture, const ArcCentreLine& arc, double reach) {
+  const double cx = arc.cx, cy = arc.cy, r = arc.r;
+  const auto within = [&](double a) {
+    return std::fmod(a - arc.start + 6 * std::numbers::pi, 2 * std::numbers::pi) <= arc.sweep;
+  };
+  // The box of the arc (its ends, the ring's ends and the ring's extremes it passes) bounds
+  // what lies within reach of it: a shallow arc of a large circle looks at its own few rows.
+  double left = kEmpty, right = -kEmpty, top = kEmpty, bottom = -kEmpty;
+  const auto widen = [&](double x, double y) {
+    left = std::min(left, x), right = std::max(right, x);
+    top = std::min(top, y), bottom = std::max(bottom, y);
+  };
+  widen(arc.sx, arc.sy);
+  widen(arc.ex, arc.ey);
+  const auto ring = [&](double a) { widen(cx + r * std::cos(a), cy - r * std::sin(a)); };
+  ring(arc.start);
+  ring(arc.start + arc.sweep);
+  for (int quarter = 0; quarter < 4; ++quarter) {
+    if (within(quarter * std::numbers::pi / 2)) ring(quarter * std::numbers::pi / 2);
+  }
+  const double ux0 = std::cos(arc.start), uy0 = std::sin(arc.start);
+  const double ux1 = std::cos(arc.start + arc.sweep), uy1 = std::sin(arc.start + arc.sweep);
+  const bool half = arc.sweep <= std::numbers::pi;
+  double first = 0, last = 0;
+  RowsWithin(picture, top - reach, bottom + reach, first, last);
+  for (double row = first; row <= last; ++row) {
+    // Whether the pixel lies within the sweep, by the side of each end's direction it lies on
+    // rather than by its angle: up to a half turn, past the start and short of the end; beyond,
+    // outside the sweep's complement. (With no sweep, the pixels straight behind the centre pass
+    // too, but the box leaves out all that lie farther than the reach from the arc's one point.)
+    const auto onArc = [&](double x) {
+      const double vx = x - cx, vy = cy - row;
+      const bool after = ux0 * vy - uy0 * vx >= 0, before = vx * uy1 - vy * ux1 >= 0;
+      if (!half) return after || before;
+      return after && before;
+    };
+    if (r >= 0 &&
+        !RingRow(picture, cx, cy, r, reach, row, left - reach, right + reach, onArc))
+      return 0;
+    for (const auto& [x, y] : {std::pair{arc.sx, arc.sy}, std::pair{arc.ex, arc.ey}}) {
+      double from = kEmpty, to = -kEmpty;
+      WidenBySegmentReach(x, y, x, y, reach, row, from, to);
+      if (!PutRowBetween(picture, row, from, to)) return 0;
+    }
+  }
+  return 1;
+}
+
 int PutCircleReach(TPicture* picture, double cx, double cy, double r, double reach) {
   if (r < 0) return 1;
   double first = 0, last = 0;
   RowsWithin(picture, cy - r - reach, cy + r + reach, first, last);
   for (double row = first; row <= last; ++row) {
-    if (!RingRow(picture, cx, cy, r, reach, row)) return 0;
+    if (!RingRow(picture, cx, cy, r, reach, row, -kEmpty, kEmpty, [](double) { return true; }))
+      return 0;
   }
   return 1;
 }

@@ -1,4 +1,4 @@
-// The pixels whose centres lie within a reach of a centre-line (a segment, a circle),
+// The pixels whose centres lie within a reach of a centre-line (a segment, an arc, a circle),
 // alike on both sides. A pixel's centre stands on its whole coordinates, as everywhere in
 // recognition.
 #pragma once
@@ -22,6 +22,15 @@ int PutRowBetween(TPicture* picture, double row, double left, double right);
 
 // Blackens the pixels within `reach` of the segment, its round ends included.
 int PutSegmentReach(TPicture* picture, double x0, double y0, double x1, double y1, double reach);
+
+// An arc of the circle (cx, cy, r) that starts at angle `start` and turns `sweep` counter-clockwise
+// with y up (radians), ending at (sx, sy) and (ex, ey): its ends as given, on or near the circle.
+struct ArcCentreLine {
+  double cx, cy, r, start, sweep, sx, sy, ex, ey;
+};
+
+// Blackens the pixels within `reach` of the arc, round discs about its ends included.
+int PutArcReach(TPicture* picture, const ArcCentreLine& arc, double reach);
 
 // Blackens the pixels within `reach` of the circle (cx, cy, r).
 int PutCircleReach(TPicture* picture, double cx, double cy, double r, double reach);

@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "raster/draw/arc.h"
 #include "raster/draw/circles.h"
 #include "raster/draw/fat_line.h"
 #include "raster/draw/span_writers.h"
@@ -187,6 +186,12 @@ bool Segment(TPicture* p, double x1, double y1, double x2, double y2, std::int32
   RoundEnd(p, x2, y2, width);
   return DrawFatLineTPicture(p, Pixel(x1), Pixel(y1), Pixel(x2), Pixel(y2), width, 1) != 0;
 }
+
+// How far past its half pen a stroke's own rays take its ink, pixels: the pixel and a half that
+// an entity stands for. A ray meets a pixel anywhere in its square, so a pixel it meets within
+// the margin may have its centre farther off; such a pixel is taken only under some entity's
+// body, as the band's ink beyond the edge is.
+constexpr double kStandsFor = 1.5;
 
 // How far past a stroke's half pen its body reaches, pixels: the edge pixels a scan leaves ragged
 // and the rounding of the run's position and width, within the pixel and a half of the pen that
@@ -455,11 +460,18 @@ double InkExtent(const std::vector<RayPixel>& met, double pen) {
   return extent;
 }
 
-// Draws the pixels into the footprint. The rays of neighbouring samples take mostly the same
-// pixels: one already drawn is only read.
-bool PutPixels(TPicture* footprint, const std::vector<PixelXY>& pixels) {
+// Draws the pixels into the footprint, but for those `far` from the stroke (see kStandsFor),
+// which join `beyond`. The rays of neighbouring samples take mostly the same pixels: one already
+// drawn is only read.
+template <typename Far>
+bool PutPixels(TPicture* footprint, const std::vector<PixelXY>& pixels, Far far,
+               std::vector<std::pair<std::int64_t, std::int64_t>>& beyond) {
   for (const PixelXY& pixel : pixels) {
     if (Black(footprint, pixel)) continue;
+    if (far(pixel)) {
+      beyond.emplace_back(pixel.x, pixel.y);
+      continue;
+    }
     if (PutClippedSpan(footprint, pixel.y, pixel.x, pixel.x, 1) == 0) return false;
   }
   return true;
@@ -625,11 +637,15 @@ bool RunsBetweenTwoStrokes(TPicture* selection, double length, double halfWidth,
 // the samples' rounding may step over): a stroke runs close beside there, and what lies
 // across the white gap, or runs on over a bridge of edge pixels into it, is that stroke's.
 // Elsewhere such ink is a ragged edge pixel beyond a notch, or a speck. Ink of the band beyond
-// the edge joins `beyond` (see kEdgeReach).
-template <typename At>
+// the edge joins `beyond` (see kEdgeReach), as does a pixel whose centre lies farther than
+// kStandsFor beyond the pen (off(x, y) answers how far a point lies from the centre-line).
+template <typename At, typename Off>
 bool StrokeInk(TPicture* selection, TPicture* footprint,
                std::vector<std::pair<std::int64_t, std::int64_t>>& beyond, double length,
-               double halfWidth, At at) {
+               double halfWidth, At at, Off off) {
+  const auto far = [&](const PixelXY& p) {
+    return !(off(double(p.x), double(p.y)) <= halfWidth + kStandsFor);
+  };
   const int steps = std::max(1, int(std::ceil(length * 2)));
   const int half = int(kBetweenWindow);  // samples either side of one, half a pixel apart
   const RayReach across{halfWidth, halfWidth + 1, halfWidth + kBandReach, 0.5,
@@ -656,7 +672,7 @@ bool StrokeInk(TPicture* selection, TPicture* footprint,
     for (const int k : {0, 1}) {
       const std::size_t slot = 2 * (std::size_t(i) % slots) + std::size_t(k);
       const bool near = closeBeside(k, i);
-      if (!PutPixels(footprint, near ? close[slot] : loose[slot])) return false;
+      if (!PutPixels(footprint, near ? close[slot] : loose[slot], far, beyond)) return false;
       if (!near) KeepBeyond(footprint, outside[slot], beyond);
     }
     return true;
@@ -707,7 +723,7 @@ bool StrokeInk(TPicture* selection, TPicture* footprint,
       RayInk(met, end, connected, taken, takenOutside);
     }
   }
-  if (!PutPixels(footprint, taken)) return false;
+  if (!PutPixels(footprint, taken, far, beyond)) return false;
   KeepBeyond(footprint, takenOutside, beyond);
   return true;
 }
@@ -944,15 +960,24 @@ int ConversionFootprint::Forward(int kind, void* data) const {
 
 namespace {
 
-// An arc as the footprint reads it: its circle, its ends, where it starts and how far it turns
-// (counter-clockwise with y up); `stroke` false for an arc of no radius or with an end far off its
-// circle, which is no stroke and takes nothing.
+// An arc as the footprint reads it: its circle, where it starts and how far it turns
+// (counter-clockwise with y up) and its ends as the drawing writes them, on its ring at those
+// angles; `stroke` false for an arc of no radius or with an end given far off its circle, which
+// is no stroke and takes nothing.
 struct ArcRead {
   double cx = 0, cy = 0, r = 0, sx = 0, sy = 0, ex = 0, ey = 0, a0 = 0, sweep = 0;
+  bool placed = false;  // every position within kFarthest
   bool stroke = false;
   Sample At(double t) const {
     const double a = a0 + t / r;
     return Sample{cx + r * std::cos(a), cy - r * std::sin(a), -std::sin(a), -std::cos(a)};
+  }
+  // How far (x, y) lies from the arc: its ring within the sweep, else its nearer end.
+  double Off(double x, double y) const {
+    const double from = std::fmod(geoUpAngleFromZero({cx, cy}, {x, y}) - a0 + 4 * std::numbers::pi,
+                                  2 * std::numbers::pi);
+    if (from <= sweep) return std::fabs(std::hypot(x - cx, y - cy) - r);
+    return std::min(std::hypot(x - sx, y - sy), std::hypot(x - ex, y - ey));
   }
 };
 
@@ -964,12 +989,23 @@ ArcRead ReadArc(const std::int32_t* w) {
   if (!Near(a.cx) || !Near(a.cy) || !Near(a.r) || !Near(a.sx) || !Near(a.sy) || !Near(a.ex) ||
       !Near(a.ey))
     return a;
+  a.placed = true;
   a.a0 = geoUpAngleFromZero({a.cx, a.cy}, {a.sx, a.sy});
   a.sweep = std::fmod(geoUpAngleFromZero({a.cx, a.cy}, {a.ex, a.ey}) - a.a0 + 4 * std::numbers::pi,
                       2 * std::numbers::pi);
   a.stroke = a.r > 0 && std::fabs(std::hypot(a.sx - a.cx, a.sy - a.cy) - a.r) <= std::max(1.0, a.r / 2) &&
              std::fabs(std::hypot(a.ex - a.cx, a.ey - a.cy) - a.r) <= std::max(1.0, a.r / 2);
+  const double a1 = a.a0 + a.sweep;
+  a.sx = a.cx + a.r * std::cos(a.a0), a.sy = a.cy - a.r * std::sin(a.a0);
+  a.ex = a.cx + a.r * std::cos(a1), a.ey = a.cy - a.r * std::sin(a1);
   return a;
+}
+
+// Blackens the arc's body (see BodyReach); 0 when drawing failed.
+int ArcBody(TPicture* picture, const ArcRead& arc, std::int32_t pen) {
+  return PutArcReach(picture,
+                     {arc.cx, arc.cy, arc.r, arc.a0, arc.sweep, arc.sx, arc.sy, arc.ex, arc.ey},
+                     BodyReach(pen));
 }
 
 // Whether an arc of pen `pen` (1/1024 px) accounts for neither of two strokes: it turns tightly
@@ -1030,16 +1066,8 @@ int DrawEntityBody(TPicture* bodies, TPicture* solids, int kind, const void* dat
       return SegmentBody(bodies, w[0] / kExtended, w[1] / kExtended, w[2] / kExtended,
                          w[3] / kExtended, w[4]) ? 1 : 0;
     case 2: {
-      const double cx = w[0] / kExtended, cy = w[1] / kExtended, r = w[2] / kExtended;
-      const double sx = w[3] / kExtended, sy = w[4] / kExtended;
-      const double ex = w[5] / kExtended, ey = w[6] / kExtended;
-      if (!Near(cx) || !Near(cy) || !Near(r) || !Near(sx) || !Near(sy) || !Near(ex) || !Near(ey))
-        return 1;
-      RoundEnd(bodies, sx, sy, DrawnWidth(w[7]));
-      RoundEnd(bodies, ex, ey, DrawnWidth(w[7]));
-      return DrawArcTPicture(bodies, Pixel(cx), Pixel(cy), Pixel(r), DrawnWidth(w[7]),
-                             geoUpAngleFromZero({cx, cy}, {sx, sy}),
-                             geoUpAngleFromZero({cx, cy}, {ex, ey}), 1) != 0;
+      const ArcRead arc = ReadArc(w);
+      return arc.placed ? ArcBody(bodies, arc, w[7]) : 1;
     }
     case 3: {
       const double cx = w[0] / kExtended, cy = w[1] / kExtended, r = w[2] / kExtended;
@@ -1098,7 +1126,8 @@ void ConversionFootprint::Draw(int kind, const void* data) {
       if (BridgesGap(selection_, length, HalfWidth(w[4]), lineAt) ||
           StraysOffInk(selection_, length, lineAt))
         break;
-      drawn = StrokeInk(selection_, picture_, beyond_, length, HalfWidth(w[4]), lineAt);
+      const auto offLine = [&](double x, double y) { return ToSegment(x, y, x0, y0, x1, y1); };
+      drawn = StrokeInk(selection_, picture_, beyond_, length, HalfWidth(w[4]), lineAt, offLine);
       // Where recognition puts a side of a wave's crest on its stroke, that side is the other
       // arm of the wedge for a side whose stroke strays off its line (see TakeArmsMeetingSides).
       if (drawn) sides_.push_back(Arm{x0, y0, x1, y1, HalfWidth(w[4]), true, {}});
@@ -1107,22 +1136,19 @@ void ConversionFootprint::Draw(int kind, const void* data) {
     case 2: {
       const auto* w = static_cast<const std::int32_t*>(data);
       const ArcRead arc = ReadArc(w);
-      const double cx = arc.cx, cy = arc.cy, r = arc.r, sx = arc.sx, sy = arc.sy, ex = arc.ex,
-                   ey = arc.ey, a0 = arc.a0, sweep = arc.sweep;
-      const std::int32_t width = DrawnWidth(w[7]);
+      const double r = arc.r, sweep = arc.sweep;
       const auto arcAt = [&arc](double t) { return arc.At(t); };
+      const auto offArc = [&arc](double x, double y) { return arc.Off(x, y); };
       if (!arc.stroke || ArcLeavesItsStroke(selection_, arc, w[7])) break;
       const bool blob = !(r > HalfWidth(w[7]) + 1);
       if (!blob && sweep > 0) {
-        drawn = StrokeInk(selection_, picture_, beyond_, r * sweep, HalfWidth(w[7]), arcAt);
+        drawn = StrokeInk(selection_, picture_, beyond_, r * sweep, HalfWidth(w[7]), arcAt, offArc);
         break;
       }
-      RoundEnd(picture_, sx, sy, width);
-      RoundEnd(picture_, ex, ey, width);
-      drawn = DrawArcTPicture(picture_, Pixel(cx), Pixel(cy), Pixel(r), width, a0,
-                              geoUpAngleFromZero({cx, cy}, {ex, ey}), 1) != 0;
+      // A blob's whole round is its body.
+      drawn = ArcBody(picture_, arc, w[7]) != 0;
       if (drawn && sweep > 0)
-        drawn = StrokeInk(selection_, picture_, beyond_, r * sweep, HalfWidth(w[7]), arcAt);
+        drawn = StrokeInk(selection_, picture_, beyond_, r * sweep, HalfWidth(w[7]), arcAt, offArc);
       break;
     }
     case 3: {

@@ -728,8 +728,9 @@ namespace rastedit_conversion_footprint_test {
 
 namespace {
 
-// A stroke entity as {kind, its numbers in pixels}: a line {x0, y0, x1, y1, pen} or a circle
-// {cx, cy, r, pen}.
+// A stroke entity as {kind, its numbers in pixels}: a line {x0, y0, x1, y1, pen}, an arc
+// {cx, cy, r, sx, sy, ex, ey, pen} (counter-clockwise from the start with y up; the drawing
+// writes its ends on its ring, at the angles of the ends given) or a circle {cx, cy, r, pen}.
 struct StrokeEntity {
   int kind;
   std::vector<double> v;
@@ -740,17 +741,29 @@ double FromCentreLine(int x, int y, const StrokeEntity& e) {
   const std::vector<double>& v = e.v;
   if (e.kind == 1 && v[0] == v[2] && v[1] == v[3]) return std::hypot(x - v[0], y - v[1]);
   if (e.kind == 1) return ToSegment(x, y, {v[0], v[1], v[2], v[3], 0});
-  return std::fabs(std::hypot(x - v[0], y - v[1]) - v[2]);
+  const double ring = std::fabs(std::hypot(x - v[0], y - v[1]) - v[2]);
+  if (e.kind == 3) return ring;
+  const auto up = [&](double px, double py) { return std::atan2(v[1] - py, px - v[0]); };
+  const double turn = 2 * std::numbers::pi;
+  const double sweep = std::fmod(up(v[5], v[6]) - up(v[3], v[4]) + 2 * turn, turn);
+  const double at = std::fmod(up(x, y) - up(v[3], v[4]) + 2 * turn, turn);
+  const auto end = [&](double px, double py) {
+    const double a = up(px, py);
+    return std::hypot(x - v[0] - v[2] * std::cos(a), y - v[1] + v[2] * std::sin(a));
+  };
+  return std::min({at <= sweep ? ring : 1e9, end(v[3], v[4]), end(v[5], v[6])});
 }
 
 }  // namespace
 
-// A line's or a circle's body (where the erasing takes a stroke's ragged rim, and where entities lie for
+// A stroke's body (where the erasing takes a stroke's ragged rim, and where entities lie for
 // keeping filled shapes whole) holds the pixels whose centres lie within half its pen and 1.25 px
-// of its centre-line, on both sides alike. Before, lines and circles were drawn from rounded
+// of its centre-line, on both sides alike. Before, lines, arcs and circles were drawn from rounded
 // ends and centres at whole-pixel widths: an even width lay a pixel more on one side than the
 // other, and a centre-line off the pixel grid shifted the body up to half a pixel, so that it took
-// rim pixels 1.5 px and more past the pen, which no entity stands for.
+// rim pixels 1.5 px and more past the pen, which no entity stands for. An arc's round ends lay
+// about the ends recognition gave, up to a pixel off its ring (the second arc here), not where the
+// drawing writes them.
 TEST_F(ConversionFootprintTest, AStrokesBodyReachesAlikeOnBothSides) {
   constexpr double kReach = 1.25;
   const std::vector<StrokeEntity> cases = {
@@ -758,6 +771,13 @@ TEST_F(ConversionFootprintTest, AStrokesBodyReachesAlikeOnBothSides) {
       {1, {20.5, 30.5, 180.5, 30.5, 3}},
       {1, {30.4, 10.3, 60.6, 80.7, 4}},
       {1, {100.5, 40.5, 100.5, 40.5, 2}},
+      {2, {100.5, 50.5, 30, 130.5, 50.5, 100.5, 20.5, 2}},
+      {2, {60.3, 55.7, 12.4, 48.7, 55.7, 60.3, 68.1, 3.5}},
+      {2, {150.5, 60, 20.25, 160.625, 77.537, 160.625, 42.463, 2}},
+      {2, {100.5, 50.5, 30, 70.5, 50.5, 130.5, 50.5, 2}},
+      {2, {40.5, 50.5, 20, 40.5, 30.5, 60.5, 50.5, 3}},
+      {2, {100, 1000, 960, 80, 40.2083, 120, 40.2083, 2.5}},
+      {2, {100.5, 50, 20, 120.5, 50, 120.5, 50, 2}},
       {3, {150.5, 60, 20.25, 2}},
       {3, {40.2, 70.6, 4.5, 5}}};
   for (std::size_t c = 0; c < cases.size(); ++c) {
@@ -781,6 +801,40 @@ TEST_F(ConversionFootprintTest, AStrokesBodyReachesAlikeOnBothSides) {
     EXPECT_EQ(ReadPixels(solids).blackCount(), 0u) << "case " << c;
     rastFreeImage(solids);
     rastFreeImage(bodies);
+  }
+}
+
+// An arc hardly wider in radius than its pen (a comma's tip, a tight turn of a small letter) takes
+// its pen's whole round: its body. Before, the round was drawn from its rounded centre at the pen
+// and two pixels rounded to a whole width, and three of these arcs took 1 to 3 ragged edge pixels
+// more than a pixel and a half past the pen, which no entity stands for (the arcs are those of
+// the real pages of the shared samples that lost ink so).
+TEST_F(ConversionFootprintTest, ABlobArcTakesNoInkBeyondItsBody) {
+  constexpr double kStandsFor = 1.5;
+  const std::vector<StrokeEntity> cases = {
+      {2, {100.5, 50.5, 4, 104.5, 50.5, 98.5, 46.5, 6.6}},
+      {2, {60.27, 40.73, 2.35, 58.03, 39.99, 62.29, 41.39, 4}},
+      {2, {140.28, 60.58, 1.85, 141.76, 61.7, 141.12, 58.92, 2}},
+      {2, {30.4, 60.03, 2.7, 30.51, 62.73, 30.4, 57.33, 5}}};
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    const std::vector<double>& v = cases[c].v;
+    BitPicture page(kRows, kColumns);
+    for (int y = 0; y < kRows; ++y) {
+      for (int x = 0; x < kColumns; ++x) {
+        const double d = FromCentreLine(x, y, cases[c]) - v[7] / 2;
+        page.set(x, y, d <= 0.5 || (d <= 2.7 && (x + 2 * y) % 3 == 0));
+      }
+    }
+    const BitPicture taken = footprint_erasing::Taken(page, {{2, v}});
+    int far = 0, any = 0;
+    for (int y = 0; y < kRows; ++y) {
+      for (int x = 0; x < kColumns; ++x) {
+        any += taken.at(x, y);
+        far += taken.at(x, y) && FromCentreLine(x, y, cases[c]) > v[7] / 2 + kStandsFor;
+      }
+    }
+    EXPECT_GT(any, 0) << "case " << c;
+    EXPECT_EQ(far, 0) << "case " << c;
   }
 }
 

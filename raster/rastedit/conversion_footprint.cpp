@@ -187,12 +187,6 @@ bool Segment(TPicture* p, double x1, double y1, double x2, double y2, std::int32
   return DrawFatLineTPicture(p, Pixel(x1), Pixel(y1), Pixel(x2), Pixel(y2), width, 1) != 0;
 }
 
-// How far past its half pen a stroke's own rays take its ink, pixels: the pixel and a half that
-// an entity stands for. A ray meets a pixel anywhere in its square, so a pixel it meets within
-// the margin may have its centre farther off; such a pixel is taken only under some entity's
-// body, as the band's ink beyond the edge is.
-constexpr double kStandsFor = 1.5;
-
 // How far past a stroke's half pen its body reaches, pixels: the edge pixels a scan leaves ragged
 // and the rounding of the run's position and width, within the pixel and a half of the pen that
 // an entity stands for.

@@ -348,25 +348,20 @@ struct RayReach {
   // Along a round end's short rays half a pixel steps over the pixel at the reach.
   double step = 0.5;
   double edge = kFarthest;
-  // How far out a pixel's centre may lie for the ray to take it (see kStandsFor).
-  double stands = kFarthest;
 };
 
 // The reach of a ray running on along the line from its end, `d` pixels to the side: the chords
 // of the round end.
 RayReach EndReach(const RayReach& across, double d) {
   auto chord = [d](double radius) { return std::sqrt(std::max(0.0, radius * radius - d * d)); };
-  return {chord(across.pen), chord(across.margin), chord(across.reach), 0.25, chord(across.edge),
-          chord(across.stands)};
+  return {chord(across.pen), chord(across.margin), chord(across.reach), 0.25, chord(across.edge)};
 }
 
 // The pixels one ray across a centre-line meets (s, side: the ray runs across s, to the right for
 // side 1), from the centre-line outwards to `limit` pixels in steps of `step`: each pixel once,
-// with how far out the ray first and last met it, how far out along the ray its centre lies, and
-// whether it is black. A ray meets a pixel up to half a diagonal before its centre: how far out
-// the pixel's ink lies is its centre's distance.
+// with how far out the ray first and last met it and whether it is black.
 struct RayPixel {
-  double first, last, centre;
+  double first, last;
   PixelXY pixel;
   bool black;
 };
@@ -380,9 +375,7 @@ void Look(const TPicture* selection, const Sample& s, double side, double limit,
       met.back().last = d;
       continue;
     }
-    const double centre =
-        side * ((double(pixel.x) - s.x) * -s.uy + (double(pixel.y) - s.y) * s.ux);
-    met.push_back({d, d, centre, pixel, Black(selection, pixel)});
+    met.push_back({d, d, pixel, Black(selection, pixel)});
     if (d > whiteEnds && !met.back().black) break;
   }
 }
@@ -392,43 +385,37 @@ void Look(const TPicture* selection, const Sample& s, double side, double limit,
 // reach (where black runs on further, a stroke touching this one, only what lies within the
 // margin). Unless `connected`, also black within the margin across white from the pen: a ragged
 // edge pixels beyond a notch. With `connected` black across white paper is another stroke's,
-// however near. Of the ink running on, what lies beyond the edge goes to `beyond`, as does a
-// pixel the ray met within the edge whose centre lies beyond `stands`; within the margin such a
-// pixel is not taken.
+// however near. Of the ink running on, what lies beyond the edge goes to `beyond`.
 void RayInk(const std::vector<RayPixel>& met, const RayReach& r, bool connected,
             std::vector<PixelXY>& taken, std::vector<PixelXY>& beyond) {
-  // Where the stroke's ink ends, and whether white paper ends it.
-  std::size_t end = 0;
+  const std::size_t first = taken.size();
+  std::size_t withinMargin = first, withinEdge = first;
   bool run = false, ended = false;
-  for (; end < met.size() && met[end].first <= r.reach; ++end) {
-    const RayPixel& p = met[end];
-    if (p.black) {
-      run = run || p.first <= r.pen;
-      continue;
-    }
-    // White paper ends the stroke's ink wherever the ray meets it beyond the pen, and beside a
-    // close stroke wherever it follows the stroke's ink.
-    const double d = std::min(p.last, r.reach);
-    if (d > r.pen ? connected || d > r.margin : connected && run) {
-      ended = true;
-      break;
-    }
-    run = false;
-  }
-  // Each pixel of that ink by where its centre lies as well as where the ray met it.
-  run = false;
-  for (std::size_t i = 0; i < end; ++i) {
-    const RayPixel& p = met[i];
+  for (const RayPixel& p : met) {
+    if (p.first > r.reach) break;
     if (!p.black) {
+      // White paper ends the stroke's ink wherever the ray meets it beyond the pen, and beside a
+      // close stroke wherever it follows the stroke's ink.
+      const double d = std::min(p.last, r.reach);
+      if (d > r.pen ? connected || d > r.margin : connected && run) {
+        ended = true;
+        break;
+      }
       run = false;
       continue;
     }
-    const bool margin = p.first <= r.margin, stands = p.centre <= r.stands;
+    const bool margin = p.first <= r.margin;
     run = run || p.first <= r.pen;
-    if (!run && !(margin && !connected)) continue;
-    if (ended ? p.first <= r.edge && stands : margin && stands) taken.push_back(p.pixel);
-    else if (ended) beyond.push_back(p.pixel);
+    if (run || (margin && !connected)) taken.push_back(p.pixel);
+    if (margin) withinMargin = taken.size();
+    if (p.first <= r.edge) withinEdge = taken.size();
   }
+  if (!ended) {
+    taken.resize(withinMargin);
+    return;
+  }
+  beyond.insert(beyond.end(), taken.begin() + std::ptrdiff_t(withinEdge), taken.end());
+  taken.resize(withinEdge);
 }
 
 // Whether a ray (see Look) met black with white paper between it and the pen or the ink the ray
@@ -643,11 +630,10 @@ bool StrokeInk(TPicture* selection, TPicture* footprint,
   const int steps = std::max(1, int(std::ceil(length * 2)));
   const int half = int(kBetweenWindow);  // samples either side of one, half a pixel apart
   const RayReach across{halfWidth, halfWidth + 1, halfWidth + kBandReach, 0.5,
-                        halfWidth + kEdgeReach, halfWidth + kStandsFor};
+                        halfWidth + kEdgeReach};
   // Beside a close stroke ink running on beyond the margin may be that stroke's, across a bridge
   // of edge pixels: the band ends at the margin.
-  const RayReach closeBy{halfWidth, halfWidth + 1, halfWidth + 1, 0.5, kFarthest,
-                         halfWidth + kStandsFor};
+  const RayReach closeBy{halfWidth, halfWidth + 1, halfWidth + 1};
   // Whether each ray (two a sample) met ink across white, and what the last half + 1 samples'
   // rays take away from a close stroke and beside one: a sample's rays are put once the rays
   // half samples on are known.
@@ -708,12 +694,6 @@ bool StrokeInk(TPicture* selection, TPicture* footprint,
       const Sample start{s.x - d * s.uy, s.y + d * s.ux, s.uy, -s.ux};
       const RayReach end = EndReach(across, d);
       Look(selection, start, outwards, end.reach, end.step, met);
-      // The end's reaches are chords at the ray's offset: each pixel's centre is read as the chord
-      // its distance from the end makes there, since the ray meets pixels a rounding aside too.
-      for (RayPixel& p : met) {
-        const double dx = double(p.pixel.x) - s.x, dy = double(p.pixel.y) - s.y;
-        p.centre = std::sqrt(std::max(0.0, dx * dx + dy * dy - d * d));
-      }
       RayInk(met, end, connected, taken, takenOutside);
     }
   }

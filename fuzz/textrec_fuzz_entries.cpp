@@ -74,7 +74,8 @@ void FuzzWordDictionary(const std::uint8_t* data, std::size_t size) {
 
 void FuzzSimilarityFile(const std::uint8_t* data, std::size_t size) {
   TemporaryFile file(data, size);
-  std::string dictionary = "/dev/null";
+  const TemporaryFile empty(nullptr, 0);
+  std::string dictionary = empty.path();
   char* names[] = {dictionary.data()};
   int flags[1];
   Check(textWordInit(1, names, flags, -1, file.path()) == 0);
@@ -99,7 +100,7 @@ void FuzzTouchConfig(const std::uint8_t* data, std::size_t size) {
   const double penalty = touchLevelPenalty(), weight = touchMoveWeight();
   textTouchInit(file.path(), nullptr);  // no references: the configuration is not read
   Check(touchLevelPenalty() == penalty && touchMoveWeight() == weight);
-  std::string references = "/dev/null";
-  Check(textTouchInit(file.path(), references.c_str()) == 1);
+  const TemporaryFile references(nullptr, 0);
+  Check(textTouchInit(file.path(), references.path()) == 1);
   Check(!touchSplittingOn());
 }

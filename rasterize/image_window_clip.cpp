@@ -9,6 +9,8 @@
 namespace {
 
 constexpr double kTolerance = 1e-8;
+// A segment is measured on its part within this many pixels of the window.
+constexpr double kNearWindow = 1;
 
 bool SamePoint(const geoPoint& a, const geoPoint& b) {
   return std::fabs(a.x - b.x) < kTolerance && std::fabs(a.y - b.y) < kTolerance;
@@ -56,7 +58,14 @@ int PointInWindow(const geoPoint& point, const ClipWindow& window) {
   return WindowOutcode(point, window) == 0 ? kClipInside : kClipOutside;
 }
 
-int ClipSegmentToWindow(const geoLine& s, const ClipWindow& w) {
+int ClipSegmentToWindow(const geoLine& segment, const ClipWindow& w) {
+  // The crossings below are found within a fixed tolerance, which the rounding of a segment far
+  // longer than the window exceeds: it is measured on its part near the window, which meets the
+  // window where the whole segment does.
+  geoLine s = segment;
+  const geoBox near{w.xmin - kNearWindow, w.ymin - kNearWindow, w.xmax + kNearWindow,
+                    w.ymax + kNearWindow};
+  if (geoCutSegmentToBox(&near, &s) == 0) return kClipOutside;
   if ((Left(s.x1, w) && Left(s.x2, w)) || (Right(s.x1, w) && Right(s.x2, w)) ||
       (Below(s.y1, w) && Below(s.y2, w)) || (Above(s.y1, w) && Above(s.y2, w))) {
     return kClipOutside;

@@ -11,6 +11,7 @@
 #include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
 #include "frame/support_file.h"
+#include "platform/files/regular_file.h"
 #include "platform/host/database/resbuf.h"
 #include "platform/host/editor/dcl_dialogs.h"
 #include "platform/host/editor/sysvars.h"
@@ -304,7 +305,7 @@ int FindShxFont(std::string& name, std::string& path) {
 }
 
 ShxFont* LoadShxFont(int streamOnly, const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = IsRegularFile(path.c_str()) ? std::fopen(path.c_str(), "rb") : nullptr;
   if (file == nullptr) {
     Report(450, path);
     return nullptr;
@@ -371,7 +372,7 @@ ShxFont* OpenShxFont(int streamOnly, std::string& name, ShxFontMetrics& metrics)
   if (font != nullptr) {
     if (font->kind == kShxBigFont) {
       CloseShxFontFile(font);
-      font->file = std::fopen(font->path.c_str(), "rb");
+      font->file = IsRegularFile(font->path.c_str()) ? std::fopen(font->path.c_str(), "rb") : nullptr;
       if (font->file == nullptr) {
         Report(450, font->path);
         return nullptr;

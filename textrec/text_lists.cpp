@@ -5,10 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <filesystem>
+#include <system_error>
 
 #include "frame/ansi_text.h"
 #include "frame/dialog_mode.h"
 #include "frame/prompt_tables.h"
+#include "platform/files/regular_file.h"
 
 TextRecognitionLists& TextLists() {
   static TextRecognitionLists lists;
@@ -142,10 +145,11 @@ int MakeOrientationArray(const TextOrientNode* list, std::int16_t** array, int* 
 int EnsureFileExists(const wchar_t* path) {
   if (path == nullptr || path[0] == 0) return 0;
   const std::string name = WideToAnsi(std::wstring_view(path));
-  if (std::FILE* file = std::fopen(name.c_str(), "rb")) {
-    std::fclose(file);
-    return 1;
-  }
+  if (IsRegularFile(name.c_str())) return 1;
+  // Only a missing file is made: opening a pipe or device that holds the name could block.
+  std::error_code error;
+  if (std::filesystem::symlink_status(name, error).type() != std::filesystem::file_type::not_found)
+    return 0;
   // "ab" never truncates a file that appeared meanwhile.
   std::FILE* file = std::fopen(name.c_str(), "ab");
   if (file == nullptr) return 0;

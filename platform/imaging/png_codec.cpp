@@ -1,6 +1,6 @@
 // PNG through libpng. One-bit grey files are bitonal (0 is black in PNG, so the bits are
-// inverted), palette files keep their palette, other grey files take a grey palette, and
-// everything else becomes 32-bit colour words.
+// inverted), palette files keep their palette with its transparency, other grey files take a grey
+// palette, and everything else becomes 32-bit colour words.
 #include <png.h>
 
 #include <csetjmp>
@@ -193,6 +193,8 @@ class Png : public FormatCodec {
     Size size;
     int kind = 0;
     std::vector<png_color> colours;
+    // The entries' opacities up to the last one that is not opaque; empty when all are.
+    std::vector<png_byte> opacities;
     int level = -1;
     const FormatCodecDensity* density = nullptr;
   };
@@ -204,8 +206,11 @@ class Png : public FormatCodec {
     const DataModel& model = rows.dataModel();
     settings.kind = model.dataModelType();
     if (settings.kind == DataModel::kRgbPalette) {
-      for (const RgbColor& c : static_cast<const RgbPaletteModel&>(model).entries())
+      for (const RgbColor& c : static_cast<const RgbPaletteModel&>(model).entries()) {
         settings.colours.push_back(png_color{c.red, c.green, c.blue});
+        settings.opacities.push_back(c.alpha);
+      }
+      while (!settings.opacities.empty() && settings.opacities.back() == 255) settings.opacities.pop_back();
       if (settings.colours.empty()) settings.colours.push_back(png_color{0, 0, 0});
     }
     static const int kLevels[] = {0, 6, 9};
@@ -232,6 +237,9 @@ class Png : public FormatCodec {
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!settings.colours.empty())
       png_set_PLTE(png, info, settings.colours.data(), int(settings.colours.size()));
+    // A palette's transparency is kept, as the reader takes it.
+    if (!settings.opacities.empty())
+      png_set_tRNS(png, info, settings.opacities.data(), int(settings.opacities.size()), nullptr);
     if (settings.level >= 0) png_set_compression_level(png, settings.level);
     if (settings.density && settings.density->unit() != FormatCodecDensity::kNoUnit) {
       const double perMetre = settings.density->unit() == FormatCodecDensity::kInch ? 1 / 0.0254 : 100.0;

@@ -16,6 +16,7 @@
 #include "raster/picture/rast_error.h"
 #include "raster/rastedit/rast_points_buffer.h"
 #include "raster/rastedit/rast_rounding.h"
+#include "raster/rastedit/rast_segment_reach.h"
 
 namespace {
 
@@ -76,6 +77,11 @@ int ThinSegment(TPicture* image, IntPoint a, IntPoint b, const GraphicsContext* 
   return DrawThinLineTPicture(image, a.x, a.y, b.x, b.y, Colour(context));
 }
 
+// How far outside the picture a segment's pen and caps may lie and still reach into it.
+double PenReach(const GraphicsContext* context) {
+  return std::min(double(context->lineWidth), 1073741824.0) + 2;
+}
+
 }  // namespace
 
 int DrawRoundEnds(TPicture* image, std::int32_t x, std::int32_t y, const GraphicsContext* context) {
@@ -102,10 +108,12 @@ int rastPoint(TPicture* image, const geoPoint* point, const GraphicsContext* con
 
 int rastLine(TPicture* image, const geoLine* line, const GraphicsContext* context) {
   if (!CheckFigure(image, line, context, "rastLine")) return 0;
+  geoLine cut = *line;
+  if (!RastCutSegmentToReach(image, PenReach(context), &cut)) return 1;
   std::uint32_t width = EffectiveWidth(image, context);
   bool fat = width >= 2;
-  IntPoint a = Convert(line->x1, line->y1, fat);
-  IntPoint b = Convert(line->x2, line->y2, fat);
+  IntPoint a = Convert(cut.x1, cut.y1, fat);
+  IntPoint b = Convert(cut.x2, cut.y2, fat);
   if (a.x == b.x && a.y == b.y) {
     geoPoint dot{double(a.x), double(a.y)};
     return rastPoint(image, &dot, context);
@@ -125,22 +133,22 @@ int rastDrawPline(TPicture* image, const geoPolyline* polyline, const GraphicsCo
   std::uint32_t width = EffectiveWidth(image, context);
   bool fat = width >= 2;
   auto vertex = [&](std::int32_t i) { return Convert(v[i].x, v[i].y, fat); };
+  const double reach = PenReach(context);
+  auto segment = [&](std::int32_t i, std::int32_t j) {
+    geoLine cut{v[i].x, v[i].y, v[j].x, v[j].y};
+    if (!RastCutSegmentToReach(image, reach, &cut)) return 1;
+    IntPoint a = Convert(cut.x1, cut.y1, fat), b = Convert(cut.x2, cut.y2, fat);
+    return fat ? FatSegment(image, a, b, width, context) : ThinSegment(image, a, b, context);
+  };
   for (std::int32_t i = 0; i + 1 < n; ++i) {
-    IntPoint a = vertex(i), b = vertex(i + 1);
-    if (fat) {
-      if (!DrawRoundEnds(image, a.x, a.y, context) || !FatSegment(image, a, b, width, context))
-        return 0;
-    } else if (!ThinSegment(image, a, b, context)) {
-      return 0;
-    }
+    IntPoint a = vertex(i);
+    if (fat && !DrawRoundEnds(image, a.x, a.y, context)) return 0;
+    if (!segment(i, i + 1)) return 0;
   }
   IntPoint first = vertex(0), last = vertex(n - 1);
   if (!DrawRoundEnds(image, last.x, last.y, context)) return 0;
-  if (polyline->flags == 1 && (first.x != last.x || first.y != last.y)) {
-    int closed = fat ? FatSegment(image, first, last, width, context)
-                     : ThinSegment(image, first, last, context);
-    if (!closed) return 0;
-  }
+  if (polyline->flags == 1 && (first.x != last.x || first.y != last.y) && !segment(0, n - 1))
+    return 0;
   return 1;
 }
 

@@ -8,6 +8,8 @@
 // A figure of width 1 is thin and takes its coordinates truncated; wider ones are fat and take
 // them rounded with halves away from zero. Fat segments get round end caps of radius
 // round(context width / 2 - 1) when that is 2 or more (widths 5 and up).
+// A segment with an end beyond the int32 coordinates is first cut to the picture grown by the
+// context width and two pixels (rast_segment_reach.h), so that rounding cannot turn it.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/files/regular_file.h"
 #include "raster/rastedit/redit_answers.h"
 #include "raster/rastedit/redit_display.h"
 #include "raster/rastedit/redit_handler_steps.h"
@@ -139,7 +140,7 @@ int ReditPaste(void* handle) {
   const bool fromBuffer = NamesPasteBuffer(record->FN);
   std::FILE* file = nullptr;
   if (!fromBuffer) {
-    if (record->FN[0] == '\0') return kReditBadFileName;
+    if (!IsRegularFile(record->FN)) return kReditBadFileName;
     file = std::fopen(record->FN, "rb");
     if (file == nullptr) return kReditBadFileName;
   } else if (e.pasteImage == nullptr) {

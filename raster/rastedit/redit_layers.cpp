@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/files/regular_file.h"
 #include "raster/rastedit/redit_answers.h"
 #include "raster/rastedit/redit_display.h"
 #include "raster/rastedit/redit_handler_steps.h"
@@ -58,6 +59,7 @@ int ReditLoad(void* handle) {
   const auto* record = static_cast<const reditLoad*>(handle);
   e.displayOn = 1;
   if (record == nullptr || record->FN[0] == '\0') return kReditBadFileName;
+  if (!IsRegularFile(record->FN)) return kReditBadFileName;
   std::FILE* file = std::fopen(record->FN, "rb");
   if (file == nullptr) return kReditBadFileName;
   int format = record->FMT;

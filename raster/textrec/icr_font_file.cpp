@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/files/file_replacement.h"
+#include "platform/files/regular_file.h"
 #include "raster/textrec/textrec_memory.h"
 
 namespace {
@@ -73,7 +74,7 @@ int icrReadFontFile(const char* name, IcrPattern** patterns, int* count, int* de
     *detail = 16;
     return 19;
   }
-  std::FILE* file = std::fopen(name, "rb");
+  std::FILE* file = IsRegularFile(name) ? std::fopen(name, "rb") : nullptr;
   if (file == nullptr) {
     *detail = 16;
     return 19;

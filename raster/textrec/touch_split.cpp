@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/regular_file.h"
 #include "raster/picture/rast_error.h"
 #include "raster/textrec/icr_classifier.h"
 #include "raster/textrec/text_neighbours.h"
@@ -50,7 +51,7 @@ double Slope(int previous, int here, int next, bool hasPrevious, bool hasNext, i
 }
 
 void ReadConfig(const char* name) {
-  if (name == nullptr || *name == '\0') return;
+  if (name == nullptr || !IsRegularFile(name)) return;
   std::ifstream in(name);
   std::string first, second;
   if (!std::getline(in, first) || !std::getline(in, second)) return;
@@ -407,6 +408,7 @@ int textTouchInit(const char* cfgFileName, const char* refFileName) {
   }
   ReadConfig(cfgFileName);
   splittingOn = false;
+  if (!IsRegularFile(refFileName)) return 1;
   std::ifstream in(refFileName);
   if (!in) return 1;
   std::vector<TouchReference> set;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/files/file_replacement.h"
+#include "platform/files/regular_file.h"
 
 namespace {
 
@@ -156,7 +157,7 @@ void CompleteCosts() {
 
 void BuildCosts(const char* similarityFile) {
   DefaultCosts();
-  if (similarityFile != nullptr && *similarityFile != '\0') {
+  if (similarityFile != nullptr && IsRegularFile(similarityFile)) {
     std::ifstream in(similarityFile);
     std::string line;
     while (in && std::getline(in, line)) ApplySimilarityLine(line.substr(0, 511));
@@ -172,6 +173,7 @@ void EnsureCosts() {
 // The first token of each line, class codes in place; words of 80 characters or more are left
 // out.
 bool ReadWords(const std::string& name, std::vector<std::string>& words) {
+  if (!IsRegularFile(name.c_str())) return false;
   std::ifstream in(name);
   if (!in) return false;
   std::string line;

@@ -39,6 +39,39 @@ TEST(PngCodec, OurFilesReadInLibpngsTool) {
   }
 }
 
+TEST(PngCodec, APalettesTransparencyIsWrittenWithIt) {
+  // Entries' opacities as libpng's tool reads them per pixel and as the reader takes them back;
+  // a palette wholly opaque gets no transparency chunk.
+  if (!HaveTool("pngtopnm")) GTEST_SKIP() << "pngtopnm (netpbm) is not installed";
+  ScratchFolder folder;
+  const std::vector<std::uint8_t> cases[] = {
+      {255, 255, 255, 255, 255, 255}, {0, 255, 255, 255, 255, 255}, {255, 255, 128, 255, 0, 255}};
+  for (const auto& opacities : cases) {
+    SCOPED_TRACE(std::to_string(opacities[0]) + " " + std::to_string(opacities[2]));
+    auto image = PalettePattern(50, 21);
+    auto entries = static_cast<const Ztil::RgbPaletteModel&>(*image->dataModel()).entries();
+    for (std::size_t i = 0; i < entries.size(); ++i) entries[i].alpha = opacities[i];
+    image->setDataModel(Ztil::RgbPaletteModel(entries));
+    const std::string path = folder.file("out.png");
+    WriteImage(*image, Library::kPng, path);
+    const bool opaque = opacities == cases[0];
+    EXPECT_EQ(ReadBytes(path).find("tRNS") == std::string::npos, opaque);
+    // The tool's mask is white where opaque: a bit picture when every pixel is one or the other.
+    Pnm alpha = GreyToRgb(ToolPnm("pngtopnm -alpha " + Quote(path)));
+    Pnm expected = alpha;
+    expected.samples.clear();
+    for (int y = 0; y < 21; ++y)
+      for (int x = 0; x < 50; ++x)
+        expected.samples.insert(expected.samples.end(), 3, opacities[image->row(y)[x]]);
+    EXPECT_TRUE(SamePixels(alpha, expected));
+    auto back = ReadImage(path);
+    ASSERT_EQ(back->dataModel()->dataModelType(), Ztil::DataModel::kRgbPalette);
+    const auto& read = static_cast<const Ztil::RgbPaletteModel&>(*back->dataModel()).entries();
+    ASSERT_GE(read.size(), entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(read[i], entries[i]) << i;
+  }
+}
+
 TEST(PngCodec, ReadsFilesThatOtherToolsWrote) {
   if (!HaveTool("pnmtopng") || !HaveTool("convert")) GTEST_SKIP() << "pnmtopng or ImageMagick missing";
   ScratchFolder folder;

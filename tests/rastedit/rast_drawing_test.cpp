@@ -264,4 +264,50 @@ TEST_F(RastDrawing, CirclesAndArcs) {
   rastFreeImage(image);
 }
 
+TEST_F(RastDrawing, SegmentsFromBeyondTheIntegerCoordinatesCrossThePicture) {
+  // A segment with an end beyond the int32 pixel coordinates draws in the picture what the same
+  // segment with its ends pulled in along it draws, as a line and as a polyline's side; one that
+  // passes the picture by, or has an end that is not finite, draws nothing.
+  constexpr double kFar = 1e11, kInf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    std::uint32_t width;
+    geoLine far;
+    bool draws;
+    geoLine near;  // the same segment within the picture's reach
+  } cases[] = {
+      {"thin row, both ends far", 1, {-kFar, 30, kFar, 30}, true, {-50, 30, 250, 30}},
+      {"fat row, one end far", 3, {20, 30, kFar, 30}, true, {20, 30, 250, 30}},
+      {"thin column up from inside", 1, {100, 40, 100, -kFar}, true, {100, 40, 100, -50}},
+      {"thin diagonal", 1, {-kFar, -kFar, kFar, kFar}, true, {-50, -50, 250, 250}},
+      {"fat diagonal", 4, {-kFar, -kFar, kFar, kFar}, true, {-50, -50, 250, 250}},
+      {"wide, slightly slanting", 9, {-kFar, 10, kFar, 50}, true, {-100, 30, 300, 30}},
+      {"passes by", 3, {-kFar, -kFar - 1000, kFar, kFar - 1000}, false, {}},
+      {"end not finite", 3, {10, 10, kInf, 10}, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GraphicsContext pen = Pen(c.width);
+    TPicture* expected = rastAllocImage(64, 200);
+    if (c.draws) {
+      ASSERT_EQ(rastLine(expected, &c.near, &pen), 1);
+    }
+    BitPicture want = ReadPixels(expected);
+    rastFreeImage(expected);
+    EXPECT_EQ(want.blackCount() > 0, c.draws);
+    TPicture* line = rastAllocImage(64, 200);
+    ASSERT_EQ(rastLine(line, &c.far, &pen), 1);
+    EXPECT_EQ(ReadPixels(line), want);
+    rastFreeImage(line);
+    geoPoint vertices[2] = {{c.far.x1, c.far.y1}, {c.far.x2, c.far.y2}};
+    geoPolyline sides{};
+    sides.count = 2;
+    sides.vertices = vertices;
+    TPicture* polyline = rastAllocImage(64, 200);
+    ASSERT_EQ(rastDrawPline(polyline, &sides, &pen), 1);
+    EXPECT_EQ(ReadPixels(polyline), want);
+    rastFreeImage(polyline);
+  }
+}
+
 }  // namespace rastedit_rast_drawing_test

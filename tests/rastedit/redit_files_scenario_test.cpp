@@ -1,16 +1,24 @@
 // Layers and files against independent tools: third-party pages loaded into a layer match the
 // pixels other decoders give, a saved TIFF reads back through libtiff's tifftopnm with the same
 // pixels, and every hostile sample file is refused or read without harm to the layers.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "raster/rastedit/redit_answers.h"
 #include "raster/rastedit/redit_recognition_calls.h"
+#include "raster/textrec/icr_font_file.h"
 #include "raster/picture/scratch_heap.h"
 #include "tests/rastedit/redit_scenario_support.h"
 
@@ -132,6 +140,55 @@ TEST_F(FileScenario, HostileFilesNeverHarmTheLayers) {
     }
   }
   EXPECT_GT(refused, 0);
+}
+
+// Runs read while another thread lets go of any reader that waits on the pipe (it opens the
+// pipe's writing end and closes it, so that the reader sees an empty file), so that a reader that
+// opens the pipe cannot hang the test.
+template <typename Read>
+int ReadNextToPipe(const std::string& pipe, Read read) {
+  std::atomic<bool> done{false};
+  std::thread releaser([&] {
+    while (!done) {
+      const int end = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+      if (end >= 0) close(end);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  const int answer = read();
+  done = true;
+  releaser.join();
+  return answer;
+}
+
+TEST_F(FileScenario, NamesOfWhatIsNoRegularFileAreRefusedAsMissingFiles) {
+  // A pipe, a folder and a device named as a raster file or a recognition font are refused
+  // before they are opened, as a missing file is: opening a pipe waits for a writer and a device
+  // need never end.
+  char folder[] = "/tmp/redit_kinds_XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string pipe = std::string(folder) + "/pipe.tif";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const std::string names[] = {std::string(folder) + "/missing.tif", pipe, folder, "/dev/zero"};
+  BitPicture original(40, 60);
+  FillBox(original, 5, 5, 30, 20);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    OpenLayer(0, original);
+    EXPECT_EQ(ReadNextToPipe(pipe, [&] { return Load(name); }), kReditBadFileName);
+    reditPaste paste{};
+    std::snprintf(paste.FN, sizeof paste.FN, "%s", name.c_str());
+    auto pasteFile = [&] { return RasterEdit(REDIT_PASTE, &paste); };
+    EXPECT_EQ(ReadNextToPipe(pipe, pasteFile), kReditBadFileName);
+    EXPECT_TRUE(Same(ReadPixels(Engine().workImage), original));
+    IcrPattern* patterns = nullptr;
+    int count = 0, detail = 0;
+    auto readFont = [&] { return icrReadFontFile(name.c_str(), &patterns, &count, &detail); };
+    EXPECT_EQ(ReadNextToPipe(pipe, readFont), 19);
+    EXPECT_EQ(detail, 16);
+    std::free(patterns);
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

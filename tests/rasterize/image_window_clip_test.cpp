@@ -50,6 +50,10 @@ TEST_F(ImageWindowClipTest, SegmentsAgainstTheGrownWindow) {
       {"outside by more than the pen", {-3, 5, 1003, 5}, 2, kClipCrossing},
       {"below the window, wider pen reaches it", {100, 805, 300, 805}, 6, kClipInside},
       {"below the window, narrow pen misses", {100, 805, 300, 805}, 2, kClipOutside},
+      {"across the window from far away", {-2e10, 400, 2e10, 400}, 2, kClipCrossing},
+      {"diagonal from far away", {-2e10, -2e10, 2e10, 2e10}, 2, kClipCrossing},
+      {"into the window from far away", {500, 400, 5e9, -5e9}, 2, kClipCrossing},
+      {"passing far by", {-2e10, -2e10 - 2000, 2e10, 2e10 - 2000}, 2, kClipOutside},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ClipToImageWindow(c.segment, kClipSegment, c.width), c.expected) << c.what;

@@ -1,10 +1,9 @@
 #include "platform/host/database/raster_image.h"
 
-#include <sys/stat.h>
-
 #include <cmath>
 #include <filesystem>
 
+#include "platform/files/regular_file.h"
 #include "platform/host/database/database.h"
 #include "platform/host/database/dictionary.h"
 #include "platform/host/database/object_fields.h"
@@ -16,11 +15,6 @@ namespace {
 
 bool g_definitionReactorsEnabled = true;
 
-
-bool IsRegularFile(const std::string& path) {
-  struct stat info;
-  return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
 
 bool Finite(const ZcGeVector3d& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -110,7 +104,7 @@ Zcad::ErrorStatus ZcDbRasterImageDef::searchForActivePath() {
   candidates.push_back(given);
   if (placed) candidates.push_back((folder / name.filename()).string());
   for (const std::string& candidate : candidates) {
-    if (!IsRegularFile(candidate)) continue;
+    if (!IsRegularFile(candidate.c_str())) continue;
     const Zcad::ErrorStatus status = setActiveFileName(Utf8ToWide(candidate).c_str());
     // The first place is where the drawing says the file is; any other holds a file that only
     // shares its name.

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <initializer_list>
 
 #include "raster/picture/geometry/geo_distance.h"
 
@@ -15,6 +16,21 @@ geoPoint SecondEnd(const geoLine* s) { return {s->x2, s->y2}; }
 
 // Marks a vertical line in the slope comparisons of the line intersection.
 constexpr double kVerticalSlope = DBL_MAX;
+
+// One side of a box for the segment cut: p the segment's pace towards the outside, q the room
+// inside at its start. Narrows the kept span [t0, t1]; false when nothing is left.
+bool KeepInside(double p, double q, double* t0, double* t1) {
+  if (p == 0) return q >= 0;
+  const double r = q / p;
+  if (p < 0) {
+    if (r > *t1) return false;
+    if (r > *t0) *t0 = r;
+  } else {
+    if (r < *t0) return false;
+    if (r < *t1) *t1 = r;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -141,6 +157,22 @@ int geoLineLineIntersect(const geoLine* s1, const geoLine* s2, geoPoint* out) {
     y = m1 * x + q1;
   }
   *out = {x, y};
+  return 1;
+}
+
+int geoCutSegmentToBox(const geoBox* box, geoLine* s) {
+  for (double v : {s->x1, s->y1, s->x2, s->y2})
+    if (!std::isfinite(v)) return 0;
+  const double dx = s->x2 - s->x1, dy = s->y2 - s->y1;
+  double t0 = 0, t1 = 1;
+  if (!KeepInside(-dx, s->x1 - box->xmin, &t0, &t1) ||
+      !KeepInside(dx, box->xmax - s->x1, &t0, &t1) ||
+      !KeepInside(-dy, s->y1 - box->ymin, &t0, &t1) ||
+      !KeepInside(dy, box->ymax - s->y1, &t0, &t1))
+    return 0;
+  const geoLine whole = *s;
+  if (t0 > 0) *s = geoLine{whole.x1 + t0 * dx, whole.y1 + t0 * dy, s->x2, s->y2};
+  if (t1 < 1) *s = geoLine{s->x1, s->y1, whole.x1 + t1 * dx, whole.y1 + t1 * dy};
   return 1;
 }
 

@@ -37,6 +37,10 @@ int geoCrossSide(const geoLine* s, const geoPoint* p);
 // The intersection of the infinite lines through s1 and s2; 0 with out unwritten when they are
 // parallel (slopes equal within tolerance).
 int geoLineLineIntersect(const geoLine* s1, const geoLine* s2, geoPoint* out);
+// Cuts the segment, exactly in doubles, to the part inside the box (edges included), keeping its
+// direction; an end inside is left as it is. Answers 0 with the segment untouched when no part of
+// it lies in the box or an end is not finite.
+int geoCutSegmentToBox(const geoBox* box, geoLine* s);
 
 // The angle brought into [0, 2 pi).
 double geoNormalizeAngle(double a);

@@ -707,6 +707,26 @@ bool ParallelStrokeAt(const DesegChain* chain, VrRecord* junction) {
   return false;
 }
 
+// Whether at least half the chain's pixels lie in pieces other joined lines already own. A chain
+// grown from a free piece may run on into a line joined before it (the line passes the junction
+// where the piece forks off: a serif at a letter's stem, a ragged edge's spur) and along that
+// line's pieces: it adds no more than the spur, and the stroke would come out twice. A chain that
+// only takes a short piece another line took at its end (a bar line's stub a staff line ran
+// into) is its own stroke.
+bool MostlyOtherLinesPieces(const DesegChain* chain) {
+  std::uint64_t owned = 0, all = 0;
+  for (int i = 0; i < chain->count; ++i) {
+    const VrRecord* piece = chain->members[i];
+    const std::uint64_t points = piece->link.regression ? piece->link.regression->n : 0;
+    all += points;
+    const bool joined = std::any_of(
+        piece->link.owners, piece->link.owners + kVrOwnerSlots,
+        [](const VrRecord* owner) { return owner && VrKind(owner) == kVrJoinedLine; });
+    if (joined) owned += points;
+  }
+  return owned > 0 && 2 * owned >= all;
+}
+
 // Drops from the chain's ends the pieces that veer off its line to a node where a stroke close
 // beside it runs on: the scan's bridge or rung across the white between the two, whose end would
 // pull the written line off its stroke. False when the seed itself is such a piece: another seed
@@ -791,6 +811,7 @@ void Deseg_collinear_links(int seed_kind, std::uint16_t candidate_kinds, std::ui
       for (int i = 0; i < chain.count; ++i) chain.members[i]->flags |= kWorkSeenInMap;
       continue;
     }
+    if (tolerance == 0 && !map_flag && MostlyOtherLinesPieces(&chain)) continue;
     JoinChain(&chain, tolerance, map_flag);
   }
   V_End_scan();

@@ -461,6 +461,32 @@ TEST_F(DesegCollinearTest, MapRunsThroughTwoWayJunctionsAndShortChainsStayApart)
   }
 }
 
+// A stem joined before, from y = 20 to 104, with a spur forking off near its top (a serif, a
+// ragged edge's spur). A chain grown from the spur runs on along the stem's pieces: when the
+// stem's line already holds most of what the chain would hold, the chain is not joined, or the
+// stem would come out twice. A chain that takes only a short piece a line holds is joined.
+TEST_F(DesegCollinearTest, AChainRetracingALineJoinedBeforeIsNotJoinedAgain) {
+  struct Case {
+    const char* what;
+    int ownedPieces;  // the stem's first pieces a joined line already holds
+    std::size_t newLines;
+  } cases[] = {{"the whole stem joined", 4, 0}, {"only the stem's top stub joined", 1, 1}};
+  for (const Case& c : cases) {
+    DesegDatabase db;
+    std::vector<VrRecord*> junctions;
+    for (const int y : {20, 24, 60, 100, 104}) junctions.push_back(db.Blob(100, y));
+    std::vector<VrRecord*> stem;
+    for (std::size_t i = 0; i + 1 < junctions.size(); ++i)
+      stem.push_back(db.Line(junctions[i], junctions[i + 1]));
+    db.Line(db.Blob(96, 21), junctions[1]);
+    db.Compound(kVrJoinedLine, std::vector<VrRecord*>(stem.begin(), stem.begin() + c.ownedPieces));
+    Deseg_collinear_links(kVrLine, kLines, 0, 2, 1, 0);
+    EXPECT_EQ(ChainOf(db.object(), kVrJoinedLine).size(), 1 + c.newLines)
+        << c.what << "\n" << DumpDatabase();
+    EXPECT_EQ(DatabaseProblems(), "") << c.what;
+  }
+}
+
 TEST_F(DesegCollinearTest, DirectionsAgreeMoreStrictlyTheFartherTheExtrapolation) {
   EXPECT_EQ(Directions_agree(32767, 0, 0, 32767, 50), 1);  // a full component passes at once
   EXPECT_EQ(Directions_agree(30000, 0, 0, 30000, 10), 1);

@@ -51,9 +51,15 @@ unsigned MeanWidth(const DesegChain* chain) {
   return weighted_mean_width(chain->members, chain->count);
 }
 
+// Half the chain's pen and a pixel, at least a pixel and a half: how far off its line a point
+// may lie and still be on it.
+double ChainLineReach(const DesegChain* chain) {
+  return std::max(1.5, MeanWidth(chain) / 20.0 + 1.0);
+}
+
 // Whether a point lies off the chain's line by more than half the pen and a pixel.
 bool OffChainLine(const DesegChain* chain, VrLinkPoint p) {
-  const double limit = std::max(1.5, MeanWidth(chain) / 20.0 + 1.0);
+  const double limit = ChainLineReach(chain);
   return dist2_to_line(p.x, p.y, chain->mid_x, chain->mid_y, chain->dir_x, chain->dir_y) >
          limit * limit;
 }
@@ -707,6 +713,32 @@ bool ParallelStrokeAt(const DesegChain* chain, VrRecord* junction) {
   return false;
 }
 
+// Whether at least half the chain's pixels lie in pieces that joined lines along its own axis
+// already own (their fitted line passes within half the chain's pen and a pixel of its middle). A
+// chain grown from a free piece may run on into a line joined before it (the line passes the
+// junction where the piece forks off: a serif at a letter's stem, a ragged edge's spur) and along
+// that line's pieces: it adds little of its own, and the stroke would come out twice. A chain
+// that only takes a short piece another line took at its end (a bar line's stub a staff line ran
+// into) is its own stroke, and so is one along a stroke close beside the owner's, whose pieces
+// the owner took where the scan bridged the two.
+bool MostlyOtherLinesPieces(const DesegChain* chain) {
+  const double limit = ChainLineReach(chain);
+  auto alongChain = [&](const VrRecord* owner) {
+    return owner && VrKind(owner) == kVrJoinedLine &&
+           dist2_to_line(chain->mid_x, chain->mid_y, owner->link.mid_x, owner->link.mid_y,
+                         owner->link.dir_x, owner->link.dir_y) <= limit * limit;
+  };
+  std::uint64_t owned = 0, all = 0;
+  for (int i = 0; i < chain->count; ++i) {
+    const VrRecord* piece = chain->members[i];
+    const std::uint64_t points = piece->link.regression ? piece->link.regression->n : 0;
+    all += points;
+    if (std::any_of(piece->link.owners, piece->link.owners + kVrOwnerSlots, alongChain))
+      owned += points;
+  }
+  return owned > 0 && 2 * owned >= all;
+}
+
 // Drops from the chain's ends the pieces that veer off its line to a node where a stroke close
 // beside it runs on: the scan's bridge or rung across the white between the two, whose end would
 // pull the written line off its stroke. False when the seed itself is such a piece: another seed
@@ -791,6 +823,7 @@ void Deseg_collinear_links(int seed_kind, std::uint16_t candidate_kinds, std::ui
       for (int i = 0; i < chain.count; ++i) chain.members[i]->flags |= kWorkSeenInMap;
       continue;
     }
+    if (tolerance == 0 && !map_flag && MostlyOtherLinesPieces(&chain)) continue;
     JoinChain(&chain, tolerance, map_flag);
   }
   V_End_scan();

@@ -461,6 +461,39 @@ TEST_F(DesegCollinearTest, MapRunsThroughTwoWayJunctionsAndShortChainsStayApart)
   }
 }
 
+// A stem from y = 20 to 104 with a spur forking off near its top (a serif, a ragged edge's spur),
+// some of whose pieces a line joined before holds. A chain grown from the spur runs on along the
+// stem's pieces: when a line along the stem already holds most of what the chain would hold, the
+// chain is not joined, or the stem would come out twice. A chain that takes only a short piece a
+// line holds is joined, and so is one whose pieces a line running on beside it took (a stroke
+// close beside, bridged to this one by the scan).
+TEST_F(DesegCollinearTest, AChainRetracingALineJoinedBeforeIsNotJoinedAgain) {
+  struct Case {
+    const char* what;
+    int firstOwned, lastOwned;  // the stem's pieces the line joined before holds
+    bool ownerRunsBeside;       // and with them a long piece of a stroke 12 px beside
+    std::size_t newLines;
+  } cases[] = {{"the whole stem held", 0, 3, false, 0},
+               {"only the stem's top stub held", 0, 0, false, 1},
+               {"the stem's middle held by a line beside it", 1, 2, true, 1}};
+  for (const Case& c : cases) {
+    DesegDatabase db;
+    std::vector<VrRecord*> junctions;
+    for (const int y : {20, 24, 60, 100, 104}) junctions.push_back(db.Blob(100, y));
+    std::vector<VrRecord*> stem;
+    for (std::size_t i = 0; i + 1 < junctions.size(); ++i)
+      stem.push_back(db.Line(junctions[i], junctions[i + 1]));
+    db.Line(db.Blob(96, 21), junctions[1]);
+    std::vector<VrRecord*> held(stem.begin() + c.firstOwned, stem.begin() + c.lastOwned + 1);
+    if (c.ownerRunsBeside) held.push_back(db.Line(db.Blob(112, 100), db.Blob(112, 300)));
+    db.Compound(kVrJoinedLine, held);
+    Deseg_collinear_links(kVrLine, kLines, 0, 2, 1, 0);
+    EXPECT_EQ(ChainOf(db.object(), kVrJoinedLine).size(), 1 + c.newLines)
+        << c.what << "\n" << DumpDatabase();
+    EXPECT_EQ(DatabaseProblems(), "") << c.what;
+  }
+}
+
 TEST_F(DesegCollinearTest, DirectionsAgreeMoreStrictlyTheFartherTheExtrapolation) {
   EXPECT_EQ(Directions_agree(32767, 0, 0, 32767, 50), 1);  // a full component passes at once
   EXPECT_EQ(Directions_agree(30000, 0, 0, 30000, 10), 1);

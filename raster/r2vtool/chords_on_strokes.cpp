@@ -44,7 +44,7 @@ constexpr double kShortest = 20;
 // kShortestPiece long. Longer lines' bows are the bowed lines' pass's; a line drifting onto a
 // stroke beside leaves the followed one at an end.
 constexpr double kLongestChord = 64;
-constexpr double kEndOff = 1.5;
+constexpr double kEndOff = 2.5;
 constexpr double kSplitOff = 0.5;
 constexpr double kFarthestKnot = 2.5;
 constexpr double kShortestPiece = 4;

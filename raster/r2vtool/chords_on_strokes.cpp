@@ -1,6 +1,7 @@
 #include "raster/r2vtool/chords_on_strokes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <climits>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include "raster/r2vtool/arc_pixel_fit.h"
 #include "raster/r2vtool/ink_at.h"
 #include "raster/r2vtool/r2v_point.h"
+#include "raster/r2vtool/strokes_written_once.h"
 #include "raster/rastedit/conversion_footprint.h"
 
 namespace {
@@ -33,6 +35,24 @@ constexpr double kRaggedSpread = 0.5;
 constexpr double kBendErrors = 3;
 // Lines shorter than this (px) are left alone: their middles barely fix a bend.
 constexpr double kShortest = 20;
+// A line of up to kLongestChord pixels that erasing takes nothing for, whose followed stroke
+// bends as a cubic about it (its middles scattering about that curve no more than about a bend),
+// both its ends within kEndOff of that curve, is a chord of a curved thin stroke, a wave's side
+// from crest to crest: it is written as pieces along the curve, split where it leaves the way
+// between the split points most by more than kSplitOff (at a point within kFarthestKnot of the
+// line, the ink at a crest's wedge merging with the next side's beyond), each piece at least
+// kShortestPiece long. Longer lines' bows are the bowed lines' pass's; a line drifting onto a
+// stroke beside leaves the followed one at an end.
+constexpr double kLongestChord = 64;
+constexpr double kEndOff = 2.5;
+constexpr double kSplitOff = 0.5;
+constexpr double kFarthestKnot = 2.5;
+constexpr double kShortestPiece = 4;
+// The pieces are written when those whose centre-lines run between no two strokes make up at
+// least kTakingShare of the line; a piece another line or arc stands for already (its centre-line
+// within that one's half pen over more than kStandsForShare of it) is left out.
+constexpr double kTakingShare = 0.5;
+constexpr double kStandsForShare = 0.5;
 
 // Where the looks are taken: t pixels along a line from its start, d pixels across it.
 struct Frame {
@@ -88,29 +108,42 @@ struct Bend {
   double At(double s) const { return c0 + c1 * s + c2 * s * s; }
 };
 
-std::optional<Bend> FitBend(const std::vector<Middle>& middles, double length) {
-  // Normal equations of the three powers.
-  double m[3][4] = {};
+// The coefficients of d = c[0] + c[1] s + ... + c[N - 1] s^(N - 1) through the middles by least
+// squares, s = t - length / 2; none when the middles do not fix them.
+template <int N>
+std::optional<std::array<double, N>> FitPowers(const std::vector<Middle>& middles, double length) {
+  double m[N][N + 1] = {};
   for (const Middle& p : middles) {
-    const double s = p.t - length / 2, powers[3] = {1, s, s * s};
-    for (int i = 0; i < 3; ++i) {
-      for (int j = 0; j < 3; ++j) m[i][j] += powers[i] * powers[j];
-      m[i][3] += powers[i] * p.d;
+    const double s = p.t - length / 2;
+    double powers[N];
+    powers[0] = 1;
+    for (int i = 1; i < N; ++i) powers[i] = powers[i - 1] * s;
+    for (int i = 0; i < N; ++i) {
+      for (int j = 0; j < N; ++j) m[i][j] += powers[i] * powers[j];
+      m[i][N] += powers[i] * p.d;
     }
   }
-  for (int col = 0; col < 3; ++col) {
+  for (int col = 0; col < N; ++col) {
     int pivot = col;
-    for (int row = col + 1; row < 3; ++row)
+    for (int row = col + 1; row < N; ++row)
       if (std::fabs(m[row][col]) > std::fabs(m[pivot][col])) pivot = row;
     if (!(std::fabs(m[pivot][col]) > 1e-12)) return std::nullopt;
-    for (int j = 0; j < 4; ++j) std::swap(m[col][j], m[pivot][j]);
-    for (int row = 0; row < 3; ++row) {
+    for (int j = 0; j <= N; ++j) std::swap(m[col][j], m[pivot][j]);
+    for (int row = 0; row < N; ++row) {
       if (row == col) continue;
       const double k = m[row][col] / m[col][col];
-      for (int j = col; j < 4; ++j) m[row][j] -= k * m[col][j];
+      for (int j = col; j <= N; ++j) m[row][j] -= k * m[col][j];
     }
   }
-  Bend b{m[0][3] / m[0][0], m[1][3] / m[1][1], m[2][3] / m[2][2], 0, 0};
+  std::array<double, N> c;
+  for (int i = 0; i < N; ++i) c[i] = m[i][N] / m[i][i];
+  return c;
+}
+
+std::optional<Bend> FitBend(const std::vector<Middle>& middles, double length) {
+  const auto c = FitPowers<3>(middles, length);
+  if (!c) return std::nullopt;
+  Bend b{(*c)[0], (*c)[1], (*c)[2], 0, 0};
   double sum = 0;
   for (const Middle& p : middles) {
     const double e = p.d - b.At(p.t - length / 2);
@@ -180,36 +213,158 @@ std::optional<R2vPrimitive> ArcAlongBend(const R2vPrimitive& line, const Frame& 
   return p;
 }
 
-std::optional<R2vPrimitive> OntoItsStroke(const R2vPrimitive& line, double length,
-                                          const TPicture* picture) {
+// The middles moved onto a smooth curve through them, a cubic (a wave's side bends one way near
+// each crest and the other near the next: an S), where they scatter about it no more than a
+// ragged edge leaves and it runs under both the line's ends; none otherwise.
+std::vector<Middle> AlongCubic(const std::vector<Middle>& middles, double length, double pen) {
+  const auto c = FitPowers<4>(middles, length);
+  if (!c) return {};
+  std::vector<Middle> out;
+  double sum = 0;
+  for (const Middle& m : middles) {
+    const double s = m.t - length / 2, d = (*c)[0] + s * ((*c)[1] + s * ((*c)[2] + s * (*c)[3]));
+    sum += (m.d - d) * (m.d - d);
+    out.push_back({m.t, d});
+  }
+  if (std::sqrt(sum / double(middles.size())) > pen / 4 + kRaggedSpread) return {};
+  for (const double s : {-length / 2, length / 2}) {
+    if (std::fabs((*c)[0] + s * ((*c)[1] + s * ((*c)[2] + s * (*c)[3]))) > kEndOff) return {};
+  }
+  return out;
+}
+
+// Splits the stretch between the knots `from` and `to` (positions along and across) where the
+// curve's middles leave the straight way between them most, while they leave it by more than
+// kSplitOff and both parts stay kShortestPiece long (see kLongestChord).
+void SplitAlong(const std::vector<Middle>& middles, Middle from, Middle to,
+                std::vector<Middle>& knots) {
+  double worst = 0;
+  Middle at{};
+  for (const Middle& m : middles) {
+    if (m.t - from.t < kShortestPiece || to.t - m.t < kShortestPiece || std::fabs(m.d) > kFarthestKnot)
+      continue;
+    const double d = from.d + (to.d - from.d) * (m.t - from.t) / (to.t - from.t);
+    if (std::fabs(m.d - d) > worst) worst = std::fabs(m.d - d), at = m;
+  }
+  if (worst <= kSplitOff) return;
+  SplitAlong(middles, from, at, knots);
+  knots.push_back(at);
+  SplitAlong(middles, at, to, knots);
+}
+
+// The line as pieces along the curve its stroke follows, its ends kept; none when the curve runs
+// within kSplitOff of it or too little of the pieces would take their stroke (see
+// kTakingShare).
+std::vector<R2vPrimitive> PiecesAlongStroke(const R2vPrimitive& line, const Frame& f,
+                                            double length, double pen,
+                                            const std::vector<Middle>& middles,
+                                            const TPicture* picture) {
+  const std::vector<Middle> curve = AlongCubic(middles, length, pen);
+  if (curve.empty()) return {};
+  std::vector<Middle> knots{{0, 0}};
+  SplitAlong(curve, {0, 0}, {length, 0}, knots);
+  knots.push_back({length, 0});
+  if (knots.size() < 3) return {};
+  std::vector<R2vPrimitive> pieces;
+  double taking = 0;
+  for (std::size_t i = 0; i + 1 < knots.size(); ++i) {
+    R2vPrimitive p = line;
+    const R2vPoint a = i == 0 ? R2vPoint{line.data[0] / kUnit, line.data[1] / kUnit}
+                              : f.At(knots[i].t, knots[i].d);
+    const R2vPoint b = i + 2 == knots.size() ? R2vPoint{line.data[2] / kUnit, line.data[3] / kUnit}
+                                             : f.At(knots[i + 1].t, knots[i + 1].d);
+    SetWord(p.data[0], a.x), SetWord(p.data[1], a.y), SetWord(p.data[2], b.x), SetWord(p.data[3], b.y);
+    if (!LineRunsBetweenTwoStrokes(picture, p.data)) taking += knots[i + 1].t - knots[i].t;
+    pieces.push_back(p);
+  }
+  if (taking < kTakingShare * length) return {};
+  return pieces;
+}
+
+std::vector<R2vPrimitive> OntoItsStroke(const R2vPrimitive& line, double length,
+                                        const TPicture* picture) {
   const R2vPoint a{line.data[0] / kUnit, line.data[1] / kUnit};
   const R2vPoint b{line.data[2] / kUnit, line.data[3] / kUnit};
   const double pen = std::max(line.data[4] / kUnit, 1.0);
   const R2vPoint u{(b.x - a.x) / length, (b.y - a.y) / length};
   const Frame f{a, u, {-u.y, u.x}};
   std::optional<Bend> best;
+  std::vector<Middle> most;
   for (const bool fromStart : {true, false}) {
     std::vector<Middle> middles = FollowStroke(picture, f, length, pen, fromStart);
     if (middles.empty()) continue;
+    if (middles.size() > most.size()) most = middles;
     const auto bend = FitBend(middles, length);
     if (!bend || bend->spread > pen / 4 + kRaggedSpread) continue;
     if (!best || bend->spread < best->spread) best = bend;
   }
-  if (!best) return std::nullopt;
-  const auto arc = ArcAlongBend(line, f, length, *best);
-  if (!arc || ArcTakesNoStroke(picture, arc->data)) return std::nullopt;
-  return arc;
+  if (best) {
+    const auto arc = ArcAlongBend(line, f, length, *best);
+    if (arc && !ArcTakesNoStroke(picture, arc->data)) return {*arc};
+  }
+  if (most.empty() || length > kLongestChord || !LineTakesNoStroke(picture, line.data)) return {};
+  std::sort(most.begin(), most.end(), [](const Middle& p, const Middle& q) { return p.t < q.t; });
+  return PiecesAlongStroke(line, f, length, pen, most, picture);
+}
+
+// Where a primitive may lie, pixels: a line's ends, an arc's circle, widened by the pen.
+struct Box {
+  double left = 0, top = 0, right = -1, bottom = -1;
+  bool Meets(const Box& o) const {
+    return left <= o.right && o.left <= right && top <= o.bottom && o.top <= bottom;
+  }
+};
+
+Box BoxOf(const R2vPrimitive& p) {
+  const std::int32_t* d = p.data;
+  if (p.kind == 1) {
+    const double pen = d[4] / kUnit;
+    return {std::min(d[0], d[2]) / kUnit - pen, std::min(d[1], d[3]) / kUnit - pen,
+            std::max(d[0], d[2]) / kUnit + pen, std::max(d[1], d[3]) / kUnit + pen};
+  }
+  if (p.kind == 2) {
+    const double reach = (double(d[2]) + d[7]) / kUnit;
+    return {d[0] / kUnit - reach, d[1] / kUnit - reach, d[0] / kUnit + reach, d[1] / kUnit + reach};
+  }
+  return {};
+}
+
+// Whether another line or arc than primitives[self] stands for the piece's stroke already: the
+// piece's centre-line lies within its pen over more than half the piece.
+bool StandsForAlready(const R2vPrimitive& piece, const std::vector<R2vPrimitive>& primitives,
+                      const std::vector<Box>& boxes, std::size_t self) {
+  const Box box = BoxOf(piece);
+  for (std::size_t j = 0; j < primitives.size(); ++j) {
+    if (j == self || !box.Meets(boxes[j])) continue;
+    if (r2vShareWithinPen(piece, primitives[j]) > kStandsForShare) return true;
+  }
+  return false;
 }
 
 }  // namespace
 
 void r2vMoveChordsOntoTheirStrokes(std::vector<R2vPrimitive>& primitives, const TPicture* picture) {
   if (picture == nullptr) return;
-  for (R2vPrimitive& p : primitives) {
+  std::vector<Box> boxes;
+  boxes.reserve(primitives.size());
+  for (const R2vPrimitive& p : primitives) boxes.push_back(BoxOf(p));
+  std::vector<R2vPrimitive> out;
+  out.reserve(primitives.size());
+  for (std::size_t i = 0; i < primitives.size(); ++i) {
+    const R2vPrimitive& p = primitives[i];
     // Plain lines only: a styled or hatch line's pattern runs over its gaps by design.
-    if (p.kind != 1) continue;
-    const double length = std::hypot(p.data[2] - p.data[0], p.data[3] - p.data[1]) / kUnit;
-    if (!(length >= kShortest) || !LineRunsBetweenTwoStrokes(picture, p.data)) continue;
-    if (const auto moved = OntoItsStroke(p, length, picture)) p = *moved;
+    const double length =
+        p.kind == 1 ? std::hypot(p.data[2] - p.data[0], p.data[3] - p.data[1]) / kUnit : 0;
+    std::vector<R2vPrimitive> moved;
+    if (length >= kShortest && LineRunsBetweenTwoStrokes(picture, p.data))
+      moved = OntoItsStroke(p, length, picture);
+    if (moved.empty()) {
+      out.push_back(p);
+      continue;
+    }
+    for (const R2vPrimitive& piece : moved) {
+      if (moved.size() == 1 || !StandsForAlready(piece, primitives, boxes, i)) out.push_back(piece);
+    }
   }
+  primitives = std::move(out);
 }

@@ -1,5 +1,5 @@
-// Lines written as chords of a curved stroke that runs close beside another, moved onto the
-// stroke they stand for.
+// Lines written as chords of a curved stroke (one running close beside another, a dense wave's
+// side), moved onto the stroke they stand for.
 #pragma once
 
 #include <vector>
@@ -17,6 +17,10 @@
 // followed along nearly all of the line and its middles bend smoothly, clearly more than a
 // ragged edge bends them (a sagitta of 0.6 px and three standard errors of their scatter), the
 // line is written as the arc through the middles at its ends and its middle, kept only where
-// erasing takes that arc's stroke. The other stroke's part, if any, stays as pixels. `picture`
-// (the one erasing reads) is only read; records in 1/1024 px.
+// erasing takes that arc's stroke. The other stroke's part, if any, stays as pixels. A line of a
+// dense wave drawn with a thin pen, put from crest to crest, strays so off the S its side bends
+// as, and erasing takes nothing for it: where the followed middles lie along a smooth S or bend
+// running under both its ends, the line is written as pieces along it instead, each taking its
+// stroke, but for pieces another line or arc stands for already. `picture` (the one erasing
+// reads) is only read; records in 1/1024 px.
 void r2vMoveChordsOntoTheirStrokes(std::vector<R2vPrimitive>& primitives, const TPicture* picture);

@@ -187,3 +187,11 @@ void r2vWriteStrokesOnce(std::vector<R2vPrimitive>& primitives) {
     }
   }
 }
+
+double r2vShareWithinPen(const R2vPrimitive& inner, const R2vPrimitive& outer) {
+  const Body a = BodyOf(inner), b = BodyOf(outer);
+  if (a.length == 0 || b.length == 0) return 0;
+  int within = 0;
+  for (int k = 0; k < a.steps; ++k) within += DistanceTo(b, a.At(k)) <= b.pen / 2;
+  return double(within) / a.steps;
+}

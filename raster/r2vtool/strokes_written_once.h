@@ -15,3 +15,7 @@
 // Drops (kind 0) the lines and arcs among `primitives` lying inside another's body and cuts back
 // the lines overlapping another's end on.
 void r2vWriteStrokesOnce(std::vector<R2vPrimitive>& primitives);
+
+// The share of `inner`'s centre-line (a line's or an arc's) lying within `outer`'s half pen; 0
+// for other kinds and for no length.
+double r2vShareWithinPen(const R2vPrimitive& inner, const R2vPrimitive& outer);

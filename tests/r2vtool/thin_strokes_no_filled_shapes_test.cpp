@@ -7,11 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <string>
 
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/r2vtool/fidelity_figures.h"
+#include "tests/r2vtool/thin_waves.h"
 
 namespace r2vtool_thin_strokes_no_filled_shapes_test {
 
@@ -20,19 +20,7 @@ namespace {
 using namespace fidelity;
 using ThinStrokesNoFilledShapes = Cr2vTest;
 
-// A wave 400 px long drawn with a `pen` px pen whose sides lie `white` px apart at half height,
-// `amplitude` px from crest to trough.
-Figure Wave(double pen, double white, double amplitude) {
-  Figure f;
-  const double period = 2 * (pen + white), x0 = 30, y0 = 20 + amplitude / 2;
-  double px = x0, py = y0;
-  for (double t = 0.25; t <= 400; t += 0.25) {
-    const double x = x0 + t, y = y0 + amplitude * std::sin(2 * std::numbers::pi * t / period) / 2;
-    f.strokes.push_back({px, py, x, y, pen});
-    px = x, py = y;
-  }
-  return f;
-}
+using thin_waves::Wave;
 
 }  // namespace
 

@@ -1,0 +1,83 @@
+// The sides of a dense wave drawn with a thin pen bend as an S from crest to trough, and a
+// scan's ragged edges leave a pen of a pixel dotted. Recognition puts straight lines from crest to
+// crest that stray up to a pixel off that S into the white towards the next side, so that erasing
+// took nothing for many of them and the wave stayed in the image under its lines. Such a line is
+// written as pieces along its stroke's curve instead, which take it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+
+#include "tests/r2vtool/fidelity_figures.h"
+#include "tests/r2vtool/thin_waves.h"
+
+namespace r2vtool_curved_wave_sides_test {
+
+namespace {
+
+using namespace fidelity;
+
+using thin_waves::Wave;
+
+// The lines' and arcs' centre-lines (sampled a pixel apart) over the page's ink, and those of
+// them whose pixel erasing left black.
+struct OverInk {
+  long inked = 0, staying = 0;
+  double share() const { return inked > 0 ? double(staying) / double(inked) : 0; }
+};
+
+OverInk CentreLinesOverInk(const BitPicture& page, const Erasure& e) {
+  long inked = 0, staying = 0;
+  for (const Entity& en : e.conversion.entities) {
+    if (en.kind != 1 && en.kind != 2) continue;
+    const Figure one = FigureOf({en});
+    const auto visit = [&](double x, double y) {
+      const int px = int(std::floor(x)), py = int(std::floor(y));
+      if (px < 0 || py < 0 || px >= int(page.columns) || py >= int(page.rows) || !page.at(px, py))
+        return;
+      ++inked;
+      staying += e.erased.at(std::uint32_t(px), std::uint32_t(py)) == 0;
+    };
+    for (const Stroke& s : one.strokes) {
+      for (double t = 0.5; t < s.length(); t += 1)
+        visit(s.x0 + (s.x1 - s.x0) * t / s.length(), s.y0 + (s.y1 - s.y0) * t / s.length());
+    }
+    for (const ArcStroke& a : one.arcs) {
+      const double length = a.radius * a.sweep();
+      for (double t = 0.5; t < length; t += 1) {
+        const double angle = a.a0 + a.sweep() * t / length;
+        visit(a.cx + a.radius * std::cos(angle), a.cy - a.radius * std::sin(angle));
+      }
+    }
+  }
+  return {inked, staying};
+}
+
+}  // namespace
+
+// Waves of 1 to 2 px pens whose sides lie 2 to 6 px apart at half height, 45 px high, on ragged
+// scans (a pen of 1 px dotted): of the centre-lines over ink, 3.7 to 32 % kept their ink (16 % of
+// all); each case's share may be no more than `most` now, 15 % of all.
+TEST(CurvedWaveSides, LinesAlongADenseThinWavesSidesTakeTheirStroke) {
+  struct Case {
+    double pen, white;
+    unsigned seed;
+    double most;
+  };
+  OverInk all;
+  // Before: 0.323, 0.260, 0.166, 0.103, 0.125, 0.037, 0.128, 0.065.
+  for (const Case& c : {Case{1.0, 2.0, 1, 0.33}, Case{1.0, 3.0, 2, 0.24}, Case{1.0, 4.0, 1, 0.15},
+                        Case{1.0, 6.0, 2, 0.07}, Case{1.5, 3.0, 1, 0.12}, Case{1.5, 6.0, 2, 0.04},
+                        Case{2.0, 2.0, 2, 0.12}, Case{2.0, 4.0, 1, 0.06}}) {
+    const BitPicture page = RaggedEdges(Render(Wave(c.pen, c.white, 45), 460, 85), c.seed);
+    const Erasure e = ConvertAndErase(page, 300);
+    ASSERT_EQ(e.conversion.answer, 0);
+    const OverInk over = CentreLinesOverInk(page, e);
+    EXPECT_LE(over.share(), c.most)
+        << "pen " << c.pen << ", white " << c.white << ", seed " << c.seed;
+    all.inked += over.inked, all.staying += over.staying;
+  }
+  EXPECT_LE(all.share(), 0.15);
+}
+
+}  // namespace r2vtool_curved_wave_sides_test

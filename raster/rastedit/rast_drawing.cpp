@@ -16,6 +16,7 @@
 #include "raster/picture/rast_error.h"
 #include "raster/rastedit/rast_points_buffer.h"
 #include "raster/rastedit/rast_rounding.h"
+#include "raster/rastedit/rast_ring_reach.h"
 #include "raster/rastedit/rast_segment_reach.h"
 
 namespace {
@@ -80,6 +81,18 @@ int ThinSegment(TPicture* image, IntPoint a, IntPoint b, const GraphicsContext* 
 // How far outside the picture a segment's pen and caps may lie and still reach into it.
 double PenReach(const GraphicsContext* context) {
   return std::min(double(context->lineWidth), 1073741824.0) + 2;
+}
+
+// Whether a ring goes on to be drawn: one that misses the picture is done with (answer 1), one
+// too large to draw is refused (answer 0, code 9).
+bool RingToDraw(TPicture* image, const geoCircle& ring, const GraphicsContext* context, bool filled,
+                const char* name, int* answer) {
+  switch (RastRingReach(image, ring.cx, ring.cy, ring.radius, PenReach(context), filled)) {
+    case RingReach::kMissesPicture: *answer = 1; return false;
+    case RingReach::kTooLarge: *answer = RastFail(9, name); return false;
+    case RingReach::kDrawn: return true;
+  }
+  return true;
 }
 
 }  // namespace
@@ -173,6 +186,9 @@ int rastDrawArc(TPicture* image, const geoArc* arc, const GraphicsContext* conte
   if (!CheckFigure(image, arc, context, "rastDrawArc")) return 0;
   double start = arc->startAngle, end = arc->endAngle;
   if (!RastNormaliseAngle(&start) || !RastNormaliseAngle(&end)) return RastFail(8, "rastDrawArc");
+  int answer = 0;
+  if (!RingToDraw(image, {arc->cx, arc->cy, arc->radius}, context, false, "rastDrawArc", &answer))
+    return answer;
   ArcRecord record{arc->cx, arc->cy, arc->radius, arc->startAngle, arc->endAngle};
   std::int32_t sx, sy, mx, my, ex, ey;
   if (!ArcEndAndMidPoints(&record, &sx, &sy, &mx, &my, &ex, &ey)) return 0;
@@ -186,6 +202,8 @@ int rastDrawArc(TPicture* image, const geoArc* arc, const GraphicsContext* conte
 
 int rastDrawCircle(TPicture* image, const geoCircle* circle, const GraphicsContext* context) {
   if (!CheckFigure(image, circle, context, "rastDrawCircle")) return 0;
+  int answer = 0;
+  if (!RingToDraw(image, *circle, context, false, "rastDrawCircle", &answer)) return answer;
   std::uint32_t width = EffectiveWidth(image, context);
   if (width < 2)
     return DrawCircleOutlineTPicture(image, RastTruncate(circle->cx), RastTruncate(circle->cy),
@@ -196,6 +214,8 @@ int rastDrawCircle(TPicture* image, const geoCircle* circle, const GraphicsConte
 
 int rastDrawFilledCircle(TPicture* image, const geoCircle* circle, const GraphicsContext* context) {
   if (!CheckFigure(image, circle, context, "rastDrawFilledCircle")) return 0;
+  int answer = 0;
+  if (!RingToDraw(image, *circle, context, true, "rastDrawFilledCircle", &answer)) return answer;
   return DrawFilledCircleTPicture(image, RastHalfAway(circle->cx), RastHalfAway(circle->cy),
                                   RastHalfAway(circle->radius), Colour(context));
 }

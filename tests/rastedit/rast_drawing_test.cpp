@@ -310,4 +310,54 @@ TEST_F(RastDrawing, SegmentsFromBeyondTheIntegerCoordinatesCrossThePicture) {
   }
 }
 
+TEST_F(RastDrawing, RingsFarLargerThanThePictureDrawNothingOrAreRefused) {
+  // A circle, arc or disc whose pen cannot reach the picture draws nothing at once; one reaching
+  // it with a radius beyond what the walk takes in a moment (or beyond the int32 coordinates) is
+  // refused as too large, leaving the picture as it was; a large ring within reach is drawn.
+  constexpr double kPi = 3.141592653589793;
+  enum Figure { kThinCircle, kFatCircle, kArc, kDisc };
+  struct Case {
+    const char* name;
+    Figure figure;
+    geoCircle ring;
+    int answer;  // 1 drawn or passed over, 0 refused
+    bool ink;
+  } cases[] = {
+      {"thin ring crossing, radius 1e9", kThinCircle, {100, 32 + 1e9, 1e9}, 0, false},
+      {"fat ring crossing, radius 1e12", kFatCircle, {100, -1e12 + 32, 1e12}, 0, false},
+      {"arc crossing, radius 1e10", kArc, {-1e10 + 100, 32, 1e10}, 0, false},
+      {"disc crossing, radius 1e9", kDisc, {100, 1e9 + 32, 1e9}, 0, false},
+      {"disc covering, radius 1e12", kDisc, {100, 32, 1e12}, 0, false},
+      {"thin ring around the picture, radius 1e12", kThinCircle, {100, 32, 1e12}, 1, false},
+      {"fat ring far off, centre 1e11", kFatCircle, {1e11, 1e11, 1e6}, 1, false},
+      {"arc far off, centre beyond int32", kArc, {-5e9, 32, 1e9}, 1, false},
+      {"disc far off", kDisc, {1e11, 32, 1e9}, 1, false},
+      {"fat ring crossing, radius 1e6", kFatCircle, {100, 32 + 1e6, 1e6}, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPicture* image = rastAllocImage(64, 200);
+    GraphicsContext pen = Pen(c.figure == kThinCircle ? 1 : 5);
+    int answer = 0;
+    rastClearLastError();
+    if (c.figure == kArc) {
+      geoArc arc{};
+      arc.cx = c.ring.cx;
+      arc.cy = c.ring.cy;
+      arc.radius = c.ring.radius;
+      arc.startAngle = -kPi / 2;
+      arc.endAngle = kPi / 2;
+      answer = rastDrawArc(image, &arc, &pen);
+    } else if (c.figure == kDisc) {
+      answer = rastDrawFilledCircle(image, &c.ring, &pen);
+    } else {
+      answer = rastDrawCircle(image, &c.ring, &pen);
+    }
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_EQ(RastLastError, c.answer == 0 ? 9 : 0);
+    EXPECT_EQ(ReadPixels(image).blackCount() > 0, c.ink);
+    rastFreeImage(image);
+  }
+}
+
 }  // namespace rastedit_rast_drawing_test

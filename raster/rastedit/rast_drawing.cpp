@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "raster/draw/arc.h"
 #include "raster/draw/arc_geometry.h"
@@ -270,6 +271,19 @@ std::int32_t DropRepeatedPairs(T* pairs, std::int32_t count) {
   return kept;
 }
 
+// The polygon's (y, x) pairs, cut to the picture's reach when a vertex lies beyond the integer
+// coordinates; false when nothing of it is left to fill.
+bool PolygonPairsInReach(const TPicture* image, const geoPolyline* polygon,
+                         std::vector<double>* pairs) {
+  const std::int32_t n = std::max(polygon->count, 0);
+  pairs->resize(std::size_t(n) * 2);
+  for (std::int32_t i = 0; i < n; ++i) {
+    (*pairs)[2 * std::size_t(i)] = polygon->vertices[i].y;
+    (*pairs)[2 * std::size_t(i) + 1] = polygon->vertices[i].x;
+  }
+  return RastCutPolygonToReach(image, 2, pairs);
+}
+
 }  // namespace
 
 int rastDrawFilledPolygon(TPicture* image, const geoPolyline* polygon,
@@ -277,13 +291,12 @@ int rastDrawFilledPolygon(TPicture* image, const geoPolyline* polygon,
   constexpr const char* kName = "rastDrawFilledPolygon";
   if (!CheckFigure(image, polygon, context, kName)) return 0;
   if (VerticesMissing(polygon)) return RastFail(6, kName);
-  std::int32_t n = std::max(polygon->count, 0);
+  std::vector<double> pairs;
+  if (!PolygonPairsInReach(image, polygon, &pairs)) return 1;
+  const auto n = std::int32_t(pairs.size() / 2);
   if (!getRastPointsBuffer(n)) return 0;
   // The fill takes (row, column) pairs.
-  for (std::int32_t i = 0; i < n; ++i) {
-    RastPointsBuffer[2 * i] = RastTruncate(polygon->vertices[i].y);
-    RastPointsBuffer[2 * i + 1] = RastTruncate(polygon->vertices[i].x);
-  }
+  for (std::int32_t i = 0; i < 2 * n; ++i) RastPointsBuffer[i] = RastTruncate(pairs[std::size_t(i)]);
   std::int32_t kept = DropRepeatedPairs(RastPointsBuffer, n);
   if (kept <= 3) return RastFail(12, kName);
   return FillPolygonTPicture(image, RastPointsBuffer, std::uint32_t(kept), Colour(context));
@@ -295,19 +308,12 @@ int rastDrawDblFilledPolygon(TPicture* image, const geoPolyline* polygon,
   constexpr const char* kName = "rastDrawFilledPolygon";
   if (!CheckFigure(image, polygon, context, kName)) return 0;
   if (VerticesMissing(polygon)) return RastFail(6, kName);
-  std::int32_t n = std::max(polygon->count, 0);
   // The fill wants (y, x) pairs; they are made in a copy so that the caller's vertices stay.
-  auto* pairs = static_cast<double*>(std::malloc(std::size_t(n) * 2 * sizeof(double) + 1));
-  if (pairs == nullptr) return RastFail(1, kName);
-  for (std::int32_t i = 0; i < n; ++i) {
-    pairs[2 * i] = polygon->vertices[i].y;
-    pairs[2 * i + 1] = polygon->vertices[i].x;
-  }
-  std::int32_t kept = DropRepeatedPairs(pairs, n);
-  int result = kept > 3 ? dblFillPolygonTPicture(image, pairs, std::uint32_t(kept), Colour(context))
-                        : RastFail(12, kName);
-  std::free(pairs);
-  return result;
+  std::vector<double> pairs;
+  if (!PolygonPairsInReach(image, polygon, &pairs)) return 1;
+  std::int32_t kept = DropRepeatedPairs(pairs.data(), std::int32_t(pairs.size() / 2));
+  return kept > 3 ? dblFillPolygonTPicture(image, pairs.data(), std::uint32_t(kept), Colour(context))
+                  : RastFail(12, kName);
 }
 
 namespace {

@@ -360,4 +360,49 @@ TEST_F(RastDrawing, RingsFarLargerThanThePictureDrawNothingOrAreRefused) {
   }
 }
 
+TEST_F(RastDrawing, PolygonsFromBeyondTheIntegerCoordinatesFillThePicture) {
+  // A filled polygon with vertices beyond the int32 pixel coordinates fills in the picture what
+  // the same polygon pulled in to the picture's reach fills, in the integer and the double fill;
+  // one that passes the picture by, or has a vertex that is not finite, fills nothing.
+  constexpr double kFar = 1e11, kInf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    std::vector<geoPoint> far;
+    std::vector<geoPoint> near;  // empty: nothing is filled
+  } cases[] = {
+      {"band across", {{-kFar, 10}, {kFar, 10}, {kFar, 50}, {-kFar, 50}},
+       {{-50, 10}, {250, 10}, {250, 50}, {-50, 50}}},
+      {"wedge from far above", {{60, -kFar}, {140, -kFar}, {140, 40}, {60, 40}},
+       {{60, -50}, {140, -50}, {140, 40}, {60, 40}}},
+      {"half-plane beside a slanting side",
+       {{-2 - 4e10, -1e10}, {-2 + 4e10, 1e10}, {-2 - 4e10, 1e10}, {-2 - 4e10, -1e10}},
+       {{-10, -2}, {262, 66}, {-10, 66}, {-10, -2}}},
+      {"passes by", {{-kFar, -kFar}, {kFar, -kFar}, {kFar, -kFar + 10}, {-kFar, -kFar + 10}}, {}},
+      {"vertex not finite", {{10, 10}, {kInf, 10}, {100, 50}, {10, 50}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GraphicsContext pen = Pen(1);
+    auto fill = [&](std::vector<geoPoint> vertices, bool dbl) {
+      TPicture* image = rastAllocImage(64, 200);
+      geoPolyline polygon{};
+      polygon.count = std::int32_t(vertices.size());
+      polygon.flags = 1;
+      polygon.vertices = vertices.data();
+      if (!vertices.empty()) {
+        EXPECT_EQ(dbl ? rastDrawDblFilledPolygon(image, &polygon, &pen)
+                      : rastDrawFilledPolygon(image, &polygon, &pen), 1);
+      }
+      BitPicture pixels = ReadPixels(image);
+      rastFreeImage(image);
+      return pixels;
+    };
+    for (bool dbl : {false, true}) {
+      const BitPicture want = fill(c.near, dbl);
+      EXPECT_EQ(want.blackCount() > 0, !c.near.empty());
+      EXPECT_EQ(fill(c.far, dbl), want) << (dbl ? "double fill" : "integer fill");
+    }
+  }
+}
+
 }  // namespace rastedit_rast_drawing_test

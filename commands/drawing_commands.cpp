@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "frame/command_input.h"
+#include "frame/command_outcome.h"
 #include "frame/entity_makers.h"
 #include "frame/error_reporter.h"
 #include "frame/image_record.h"
@@ -46,7 +47,8 @@ double AngleToWorld(double angle) {
 bool HybridMode() { return CurrentImageRecord->hybridMode != 0; }
 
 // One figure between the engine's rasterize bracket; 1 when the figure and the bracket's end
-// succeeded (the drawers show their own failures, the bracket's end is reported here).
+// succeeded (the drawers show their own failures, the bracket's end is reported here). A figure
+// the engine refused fails the command, also where a command goes on to draw more.
 template <typename Draw>
 int DrawBlack(Draw draw) {
   reditRasterizeColor black{};
@@ -54,11 +56,12 @@ int DrawBlack(Draw draw) {
   RasterEdit(REDIT_BEGIN_RASTERIZE, &black);
   const int drawn = draw();
   const int status = RasterEdit(REDIT_END_RASTERIZE, nullptr);
-  if (status != 0) {
-    ReportEditError(status);
+  if (status != 0) ReportEditError(status);
+  if (status != 0 || drawn != 0) {
+    NoteCommandFailure();
     return 0;
   }
-  return drawn == 0 ? 1 : 0;
+  return 1;
 }
 
 int DrawSegment(const geoPoint& from, const geoPoint& to, double width) {
@@ -168,7 +171,7 @@ int CmdJARC() {
   world.startAngle = AngleToWorld(arc.startAngle);
   world.endAngle = AngleToWorld(arc.endAngle);
   const ArcRecord record{world.cx, world.cy, world.radius, world.radius, world.startAngle, world.endAngle, 0};
-  DrawBlack([&] { return DrawRasterArc(record, width); });
+  if (DrawBlack([&] { return DrawRasterArc(record, width); }) == 0) return 0;
   zcutPrintf(L"\n");
   if (HybridMode()) MakeArcEntity(world, 0, -1, nullptr);
   return 1;
@@ -187,7 +190,7 @@ int CmdJCIRCLE() {
   const geoPoint centre = ToWorld(geoPoint{circle.cx, circle.cy});
   const geoCircle world{centre.x, centre.y, circle.radius};
   ArcRecord record{world.cx, world.cy, world.radius, world.radius, 0, 0, 0};
-  DrawBlack([&] { return DrawRasterCircle(record, width); });
+  if (DrawBlack([&] { return DrawRasterCircle(record, width); }) == 0) return 0;
   zcutPrintf(L"\n");
   if (HybridMode()) MakeCircleEntity(world, 0, -1, nullptr);
   return 1;

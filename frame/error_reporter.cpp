@@ -8,6 +8,7 @@
 #include "frame/image_record.h"
 #include "frame/main_prompts.h"
 #include "frame/prompt_tables.h"
+#include "frame/raster_file_reason.h"
 #include "platform/host/editor/command_line.h"
 #include "raster/rastedit/redit_answers.h"
 
@@ -29,6 +30,7 @@ void PrintLastSystemError() { PrintSystemError(errno); }
 void ReportEditError(int code) {
   const int systemError = errno;
   ShowMessage(PromptText(code));
+  if (code == kReditFileUnreadable) PrintRasterFileReason();
   if (code == kReditEngineShutDown || code == kReditImageDropped) CurrentImageRecord->errorLock = 1;
   PrintSystemError(systemError);
 }

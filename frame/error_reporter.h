@@ -3,8 +3,8 @@
 #pragma once
 
 // Shows main prompt `code` (ShowMessage); codes 1 (out of memory) and 21 (image dropped after
-// memory ran out) error-lock the current image record; a system error noted on entry is then
-// printed with its text.
+// memory ran out) error-lock the current image record; code 25 (file unreadable) is followed by
+// why the file could not be read; a system error noted on entry is then printed with its text.
 void ReportEditError(int code);
 // The system's text of the error number on a line; nothing for 0.
 void PrintSystemError(int error);

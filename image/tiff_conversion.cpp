@@ -18,6 +18,7 @@
 #include "frame/output_folder.h"
 #include "frame/paths.h"
 #include "frame/prompt_tables.h"
+#include "frame/raster_file_reason.h"
 #include "image/definition_entities.h"
 #include "image/definition_services.h"
 #include "image/engine_wrappers.h"
@@ -146,6 +147,7 @@ int LoadFileAsRasterLayer(const std::wstring& fileName, int message) {
   const int result = ReditLoadLayerZero(FileSystemPath(fileName).c_str());
   if (result == kReditDone || result == kReditReadWithWarnings) return 1;
   ReportRasterFileError(fileName, message);
+  if (result == kReditFileUnreadable) PrintRasterFileReason();
   if (result == kReditOutOfMemory) ReportEditError(kReditOutOfMemory);
   return 0;
 }

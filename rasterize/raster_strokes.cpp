@@ -13,6 +13,7 @@
 #include "raster/rastedit/redit_records.h"
 #include "rasterize/image_window_clip.h"
 #include "rasterize/segment_collector.h"
+#include "rasterize/walk_state.h"
 
 namespace {
 
@@ -31,6 +32,8 @@ int RasterEditResult(int status) {
   // Nothing selected (7) counts as done: the figure missed every pixel.
   if (status == kReditDone || status == kReditNothingToWorkOn) return 0;
   ShowMessage(PromptText(status));
+  // A figure refused as too large has said why: a burn does not take it for a shortage of memory.
+  if (status == kReditTooLarge) ++WalkState.limitRefusals;
   return 2;
 }
 

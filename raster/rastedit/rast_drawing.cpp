@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "raster/draw/arc.h"
 #include "raster/draw/arc_geometry.h"
@@ -16,6 +17,7 @@
 #include "raster/picture/rast_error.h"
 #include "raster/rastedit/rast_points_buffer.h"
 #include "raster/rastedit/rast_rounding.h"
+#include "raster/rastedit/rast_ring_reach.h"
 #include "raster/rastedit/rast_segment_reach.h"
 
 namespace {
@@ -80,6 +82,18 @@ int ThinSegment(TPicture* image, IntPoint a, IntPoint b, const GraphicsContext* 
 // How far outside the picture a segment's pen and caps may lie and still reach into it.
 double PenReach(const GraphicsContext* context) {
   return std::min(double(context->lineWidth), 1073741824.0) + 2;
+}
+
+// Whether a ring goes on to be drawn: one that misses the picture is done with (answer 1), one
+// too large to draw is refused (answer 0, code 9).
+bool RingToDraw(TPicture* image, const geoCircle& ring, const GraphicsContext* context, bool filled,
+                const char* name, int* answer) {
+  switch (RastRingReach(image, ring.cx, ring.cy, ring.radius, PenReach(context), filled)) {
+    case RingReach::kMissesPicture: *answer = 1; return false;
+    case RingReach::kTooLarge: *answer = RastFail(9, name); return false;
+    case RingReach::kDrawn: return true;
+  }
+  return true;
 }
 
 }  // namespace
@@ -173,6 +187,9 @@ int rastDrawArc(TPicture* image, const geoArc* arc, const GraphicsContext* conte
   if (!CheckFigure(image, arc, context, "rastDrawArc")) return 0;
   double start = arc->startAngle, end = arc->endAngle;
   if (!RastNormaliseAngle(&start) || !RastNormaliseAngle(&end)) return RastFail(8, "rastDrawArc");
+  int answer = 0;
+  if (!RingToDraw(image, {arc->cx, arc->cy, arc->radius}, context, false, "rastDrawArc", &answer))
+    return answer;
   ArcRecord record{arc->cx, arc->cy, arc->radius, arc->startAngle, arc->endAngle};
   std::int32_t sx, sy, mx, my, ex, ey;
   if (!ArcEndAndMidPoints(&record, &sx, &sy, &mx, &my, &ex, &ey)) return 0;
@@ -186,6 +203,8 @@ int rastDrawArc(TPicture* image, const geoArc* arc, const GraphicsContext* conte
 
 int rastDrawCircle(TPicture* image, const geoCircle* circle, const GraphicsContext* context) {
   if (!CheckFigure(image, circle, context, "rastDrawCircle")) return 0;
+  int answer = 0;
+  if (!RingToDraw(image, *circle, context, false, "rastDrawCircle", &answer)) return answer;
   std::uint32_t width = EffectiveWidth(image, context);
   if (width < 2)
     return DrawCircleOutlineTPicture(image, RastTruncate(circle->cx), RastTruncate(circle->cy),
@@ -196,6 +215,8 @@ int rastDrawCircle(TPicture* image, const geoCircle* circle, const GraphicsConte
 
 int rastDrawFilledCircle(TPicture* image, const geoCircle* circle, const GraphicsContext* context) {
   if (!CheckFigure(image, circle, context, "rastDrawFilledCircle")) return 0;
+  int answer = 0;
+  if (!RingToDraw(image, *circle, context, true, "rastDrawFilledCircle", &answer)) return answer;
   return DrawFilledCircleTPicture(image, RastHalfAway(circle->cx), RastHalfAway(circle->cy),
                                   RastHalfAway(circle->radius), Colour(context));
 }
@@ -250,6 +271,19 @@ std::int32_t DropRepeatedPairs(T* pairs, std::int32_t count) {
   return kept;
 }
 
+// The polygon's (y, x) pairs, cut to the picture's reach when a vertex lies beyond the integer
+// coordinates; false when nothing of it is left to fill.
+bool PolygonPairsInReach(const TPicture* image, const geoPolyline* polygon,
+                         std::vector<double>* pairs) {
+  const std::int32_t n = std::max(polygon->count, 0);
+  pairs->resize(std::size_t(n) * 2);
+  for (std::int32_t i = 0; i < n; ++i) {
+    (*pairs)[2 * std::size_t(i)] = polygon->vertices[i].y;
+    (*pairs)[2 * std::size_t(i) + 1] = polygon->vertices[i].x;
+  }
+  return RastCutPolygonToReach(image, 2, pairs);
+}
+
 }  // namespace
 
 int rastDrawFilledPolygon(TPicture* image, const geoPolyline* polygon,
@@ -257,13 +291,12 @@ int rastDrawFilledPolygon(TPicture* image, const geoPolyline* polygon,
   constexpr const char* kName = "rastDrawFilledPolygon";
   if (!CheckFigure(image, polygon, context, kName)) return 0;
   if (VerticesMissing(polygon)) return RastFail(6, kName);
-  std::int32_t n = std::max(polygon->count, 0);
+  std::vector<double> pairs;
+  if (!PolygonPairsInReach(image, polygon, &pairs)) return 1;
+  const auto n = std::int32_t(pairs.size() / 2);
   if (!getRastPointsBuffer(n)) return 0;
   // The fill takes (row, column) pairs.
-  for (std::int32_t i = 0; i < n; ++i) {
-    RastPointsBuffer[2 * i] = RastTruncate(polygon->vertices[i].y);
-    RastPointsBuffer[2 * i + 1] = RastTruncate(polygon->vertices[i].x);
-  }
+  for (std::int32_t i = 0; i < 2 * n; ++i) RastPointsBuffer[i] = RastTruncate(pairs[std::size_t(i)]);
   std::int32_t kept = DropRepeatedPairs(RastPointsBuffer, n);
   if (kept <= 3) return RastFail(12, kName);
   return FillPolygonTPicture(image, RastPointsBuffer, std::uint32_t(kept), Colour(context));
@@ -275,19 +308,12 @@ int rastDrawDblFilledPolygon(TPicture* image, const geoPolyline* polygon,
   constexpr const char* kName = "rastDrawFilledPolygon";
   if (!CheckFigure(image, polygon, context, kName)) return 0;
   if (VerticesMissing(polygon)) return RastFail(6, kName);
-  std::int32_t n = std::max(polygon->count, 0);
   // The fill wants (y, x) pairs; they are made in a copy so that the caller's vertices stay.
-  auto* pairs = static_cast<double*>(std::malloc(std::size_t(n) * 2 * sizeof(double) + 1));
-  if (pairs == nullptr) return RastFail(1, kName);
-  for (std::int32_t i = 0; i < n; ++i) {
-    pairs[2 * i] = polygon->vertices[i].y;
-    pairs[2 * i + 1] = polygon->vertices[i].x;
-  }
-  std::int32_t kept = DropRepeatedPairs(pairs, n);
-  int result = kept > 3 ? dblFillPolygonTPicture(image, pairs, std::uint32_t(kept), Colour(context))
-                        : RastFail(12, kName);
-  std::free(pairs);
-  return result;
+  std::vector<double> pairs;
+  if (!PolygonPairsInReach(image, polygon, &pairs)) return 1;
+  std::int32_t kept = DropRepeatedPairs(pairs.data(), std::int32_t(pairs.size() / 2));
+  return kept > 3 ? dblFillPolygonTPicture(image, pairs.data(), std::uint32_t(kept), Colour(context))
+                  : RastFail(12, kName);
 }
 
 namespace {

@@ -9,7 +9,10 @@
 // them rounded with halves away from zero. Fat segments get round end caps of radius
 // round(context width / 2 - 1) when that is 2 or more (widths 5 and up).
 // A segment with an end beyond the int32 coordinates is first cut to the picture grown by the
-// context width and two pixels (rast_segment_reach.h), so that rounding cannot turn it.
+// context width and two pixels (rast_segment_reach.h), so that rounding cannot turn it; a filled
+// polygon with such a vertex likewise. A circle, arc or disc whose pen cannot reach the picture
+// draws nothing; one reaching it with a radius beyond kMaxRingRadius is refused with error 9
+// (rast_ring_reach.h).
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,8 @@
 // is left exactly as it is.
 #pragma once
 
+#include <vector>
+
 #include "raster/picture/geometry/geo_records.h"
 #include "raster/picture/tpicture.h"
 
@@ -12,3 +14,9 @@
 // comes within margin pixels of the picture or an end is not finite (nothing to draw), true
 // otherwise.
 bool RastCutSegmentToReach(const TPicture* image, double margin, geoLine* segment);
+
+// The same for a filled polygon given as (y, x) pairs: when a vertex lies beyond the int32 range
+// the polygon is cut to the picture grown by margin (each side of the window in turn), which
+// keeps what it fills within that window; answers false when nothing of it is left or a vertex is
+// not finite, true otherwise (pairs then holds the polygon to fill).
+bool RastCutPolygonToReach(const TPicture* image, double margin, std::vector<double>* pairs);

@@ -46,7 +46,12 @@ GraphicsContext FigureContext(std::int32_t& width) {
   return context;
 }
 
-int DrawAnswer(int drawn) { return drawn == 0 && OutOfMemory() ? 22 : 0; }
+// A figure too large to draw is refused; other figures the primitives pass over draw nothing.
+int DrawAnswer(int drawn) {
+  if (drawn != 0) return 0;
+  if (rastTestLastError(9) == 1) return kReditTooLarge;
+  return OutOfMemory() ? 22 : 0;
+}
 
 // The contours of a glyph outline: a contour leaves the area of its first two points and ends at
 // the first point after its return there that is not near it any more.

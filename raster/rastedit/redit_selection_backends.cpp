@@ -343,6 +343,11 @@ int SelectAlongFigure(int code, void* handle) {
   } else {
     drawn = rastDrawArc(b, &arc->RESULT, &e.engineContext);
   }
+  if (drawn == 0 && rastTestLastError(9) == 1) {
+    rastClearImage(a);
+    rastClearImage(b);
+    return kReditTooLarge;
+  }
   if (rastAndImage(a, w, 0) == 0 || drawn == 0 || rastOrImage(b, a, 0) == 0 ||
       rastAndImage(b, w, 0) == 0 || rastAndNotImage(b, e.selectImage, 0) == 0) {
     rastClearImage(a);

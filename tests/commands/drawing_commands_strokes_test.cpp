@@ -193,6 +193,35 @@ TEST_F(DrawingCommandsTest, LinesInkTheRowsAroundTheirCentres) {
 // two are compared away from the stroke. The found figures are the stroke's: the line from pixel
 // (92, 81) to (149, 81), the arc and circle about pixel (130, 70) of radius 30; a found position is
 // its pixel's centre.
+TEST_F(DrawingCommandsTest, RingsFarLargerThanThePictureFailOrPassItBy) {
+  // A circle or arc crossing the picture with a radius far beyond it is refused as too large and
+  // fails its command; a ring all around the picture draws nothing and the command succeeds; the
+  // picture stays as it was either way.
+  const struct Case {
+    const char* name;
+    int (*command)();
+    std::vector<std::wstring> answers;
+    int answer;
+  } cases[] = {
+      {"circle crossing", CmdJCIRCLE, {L"3", At({130, -1e9}), L"1000000070"}, 0},
+      {"arc crossing", CmdJARC, {L"3", At({60, 70}), At({130, 70.000001}), At({200, 70})}, 0},
+      {"circle around the picture", CmdJCIRCLE, {L"3", At({130, 70}), L"1e12"}, 1},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    Reactivate();
+    CurrentImageRecord->resolution = 1;
+    const BitPicture before = EnginePixels();
+    {
+      ScopedAnswers answers(test.answers);
+      EXPECT_EQ(test.command(), test.answer);
+    }
+    const std::string said = transcript.take();
+    EXPECT_EQ(said.find("The value is too large.") != std::string::npos, test.answer == 0) << said;
+    EXPECT_EQ(EnginePixels(), before);
+  }
+}
+
 TEST_F(DrawingCommandsTest, ChangedAndOffsetFiguresLandWhereTheDrawingCommandsPutThem) {
   using Answers = std::vector<std::wstring>;
   const Answers upperArc = {At({160.5, 70.5}), At({130.5, 40.5}), At({100.5, 70.5})};

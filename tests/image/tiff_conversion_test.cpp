@@ -7,12 +7,17 @@
 #include <stdexcept>
 #include <string>
 
+#include "frame/error_reporter.h"
 #include "frame/image_slots.h"
 #include "image/activation_steps.h"
 #include "image/engine_wrappers.h"
 #include "image/image_attachment.h"
 #include "image/tiff_conversion.h"
 #include "platform/host/editor/script_answers.h"
+#include "raster/rastedit/raster_edit.h"
+#include "raster/rastedit/redit_answers.h"
+#include "raster/rastedit/redit_codes.h"
+#include "raster/rastedit/redit_records.h"
 #include "tests/image/saved_image_fixtures.h"
 
 namespace image_tiff_conversion_test {
@@ -133,6 +138,38 @@ TEST_F(TiffConversionTest, AFileThatIsNotARasterEndsInAnErrorAndNoTiff) {
   const std::wstring wideName = WidePath("") + std::wstring(120, L'\u00e9') + L".g4";
   EXPECT_EQ(ConvertFileToTiff(wideName, tifName), 0);
   EXPECT_NE(transcript.take().find("Filename too long"), std::string::npos);
+}
+
+// A file the engine cannot read is refused with why, by the load behind the import and the
+// conversion and by the paste alike.
+TEST_F(TiffConversionTest, AnUnreadableFileIsRefusedWithWhy) {
+  SKIP_WITHOUT_TOOLS("tiffcp");
+  WriteForeignPlan("plan.cg4");
+  { std::ofstream(Path("empty.tif")); }
+  { std::ofstream(Path("text.tif")) << "not a raster file"; }
+  ASSERT_EQ(std::system(("tiffcp -c lzw '" + Path("direct.tif") + "' '" + Path("lzw.tif") + "'").c_str()), 0);
+  ASSERT_EQ(std::system(("tiffcp -c g3:2d '" + Path("direct.tif") + "' '" + Path("g3.tif") + "'").c_str()), 0);
+  struct Case {
+    const char* name;
+    const char* reason;
+  } cases[] = {{"lzw.tif", "compression or coding the raster engine does not read"},
+               {"g3.tif", "compression or coding the raster engine does not read"},
+               {"text.tif", "of no format the raster engine reads"},
+               {"empty.tif", "ends early"}};
+  for (const Case& c : cases) {
+    transcript.take();
+    EXPECT_EQ(LoadFileAsRasterLayer(WidePath(c.name), 0), 0) << c.name;
+    ReditCloseLayer();
+    EXPECT_NE(transcript.take().find(c.reason), std::string::npos) << c.name;
+    ASSERT_EQ(ReditCreateLayer(0, 64, 48, 300, 300), 0);
+    reditPaste paste{};
+    std::snprintf(paste.FN, sizeof paste.FN, "%s", Path(c.name).c_str());
+    const int answer = RasterEdit(REDIT_PASTE, &paste);
+    EXPECT_EQ(answer, kReditFileUnreadable) << c.name;
+    ReportEditError(answer);
+    ReditCloseLayer();
+    EXPECT_NE(transcript.take().find(c.reason), std::string::npos) << c.name;
+  }
 }
 
 TEST_F(TiffConversionTest, AnExistingTiffIsReplacedOnlyUnderANameTheUserChooses) {

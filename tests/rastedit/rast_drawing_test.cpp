@@ -310,4 +310,99 @@ TEST_F(RastDrawing, SegmentsFromBeyondTheIntegerCoordinatesCrossThePicture) {
   }
 }
 
+TEST_F(RastDrawing, RingsFarLargerThanThePictureDrawNothingOrAreRefused) {
+  // A circle, arc or disc whose pen cannot reach the picture draws nothing at once; one reaching
+  // it with a radius beyond what the walk takes in a moment (or beyond the int32 coordinates) is
+  // refused as too large, leaving the picture as it was; a large ring within reach is drawn.
+  constexpr double kPi = 3.141592653589793;
+  enum Figure { kThinCircle, kFatCircle, kArc, kDisc };
+  struct Case {
+    const char* name;
+    Figure figure;
+    geoCircle ring;
+    int answer;  // 1 drawn or passed over, 0 refused
+    bool ink;
+  } cases[] = {
+      {"thin ring crossing, radius 1e9", kThinCircle, {100, 32 + 1e9, 1e9}, 0, false},
+      {"fat ring crossing, radius 1e12", kFatCircle, {100, -1e12 + 32, 1e12}, 0, false},
+      {"arc crossing, radius 1e10", kArc, {-1e10 + 100, 32, 1e10}, 0, false},
+      {"disc crossing, radius 1e9", kDisc, {100, 1e9 + 32, 1e9}, 0, false},
+      {"disc covering, radius 1e12", kDisc, {100, 32, 1e12}, 0, false},
+      {"thin ring around the picture, radius 1e12", kThinCircle, {100, 32, 1e12}, 1, false},
+      {"fat ring far off, centre 1e11", kFatCircle, {1e11, 1e11, 1e6}, 1, false},
+      {"arc far off, centre beyond int32", kArc, {-5e9, 32, 1e9}, 1, false},
+      {"disc far off", kDisc, {1e11, 32, 1e9}, 1, false},
+      {"fat ring crossing, radius 1e6", kFatCircle, {100, 32 + 1e6, 1e6}, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPicture* image = rastAllocImage(64, 200);
+    GraphicsContext pen = Pen(c.figure == kThinCircle ? 1 : 5);
+    int answer = 0;
+    rastClearLastError();
+    if (c.figure == kArc) {
+      geoArc arc{};
+      arc.cx = c.ring.cx;
+      arc.cy = c.ring.cy;
+      arc.radius = c.ring.radius;
+      arc.startAngle = -kPi / 2;
+      arc.endAngle = kPi / 2;
+      answer = rastDrawArc(image, &arc, &pen);
+    } else if (c.figure == kDisc) {
+      answer = rastDrawFilledCircle(image, &c.ring, &pen);
+    } else {
+      answer = rastDrawCircle(image, &c.ring, &pen);
+    }
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_EQ(RastLastError, c.answer == 0 ? 9 : 0);
+    EXPECT_EQ(ReadPixels(image).blackCount() > 0, c.ink);
+    rastFreeImage(image);
+  }
+}
+
+TEST_F(RastDrawing, PolygonsFromBeyondTheIntegerCoordinatesFillThePicture) {
+  // A filled polygon with vertices beyond the int32 pixel coordinates fills in the picture what
+  // the same polygon pulled in to the picture's reach fills, in the integer and the double fill;
+  // one that passes the picture by, or has a vertex that is not finite, fills nothing.
+  constexpr double kFar = 1e11, kInf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    std::vector<geoPoint> far;
+    std::vector<geoPoint> near;  // empty: nothing is filled
+  } cases[] = {
+      {"band across", {{-kFar, 10}, {kFar, 10}, {kFar, 50}, {-kFar, 50}},
+       {{-50, 10}, {250, 10}, {250, 50}, {-50, 50}}},
+      {"wedge from far above", {{60, -kFar}, {140, -kFar}, {140, 40}, {60, 40}},
+       {{60, -50}, {140, -50}, {140, 40}, {60, 40}}},
+      {"half-plane beside a slanting side",
+       {{-2 - 4e10, -1e10}, {-2 + 4e10, 1e10}, {-2 - 4e10, 1e10}, {-2 - 4e10, -1e10}},
+       {{-10, -2}, {262, 66}, {-10, 66}, {-10, -2}}},
+      {"passes by", {{-kFar, -kFar}, {kFar, -kFar}, {kFar, -kFar + 10}, {-kFar, -kFar + 10}}, {}},
+      {"vertex not finite", {{10, 10}, {kInf, 10}, {100, 50}, {10, 50}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GraphicsContext pen = Pen(1);
+    auto fill = [&](std::vector<geoPoint> vertices, bool dbl) {
+      TPicture* image = rastAllocImage(64, 200);
+      geoPolyline polygon{};
+      polygon.count = std::int32_t(vertices.size());
+      polygon.flags = 1;
+      polygon.vertices = vertices.data();
+      if (!vertices.empty()) {
+        EXPECT_EQ(dbl ? rastDrawDblFilledPolygon(image, &polygon, &pen)
+                      : rastDrawFilledPolygon(image, &polygon, &pen), 1);
+      }
+      BitPicture pixels = ReadPixels(image);
+      rastFreeImage(image);
+      return pixels;
+    };
+    for (bool dbl : {false, true}) {
+      const BitPicture want = fill(c.near, dbl);
+      EXPECT_EQ(want.blackCount() > 0, !c.near.empty());
+      EXPECT_EQ(fill(c.far, dbl), want) << (dbl ? "double fill" : "integer fill");
+    }
+  }
+}
+
 }  // namespace rastedit_rast_drawing_test

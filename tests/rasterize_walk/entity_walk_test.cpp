@@ -363,6 +363,22 @@ TEST_F(ArrayWindowTest, AnArrayWithTooManyCellsOnTheImageIsRefusedAndKept) {
       << said;
 }
 
+TEST_F(EntityWalkTest, ARingTooLargeToDrawIsRefusedAndKeptTheRestBurns) {
+  // A circle crossing the image with a radius far beyond it is refused as too large, said so and
+  // not as a shortage of memory; it stays in the drawing and the line beside it burns.
+  const auto line = Line({20, 20}, {150, 20});
+  const double centre[3] = {100, 60 - 1e9, 0};
+  const auto circle = Make(RTDXF0, L"CIRCLE", 10, centre, 40, 1e9);
+  ASSERT_EQ(BurnAll(L"1", L"N"), 0);
+  const std::string said = transcript.take();
+  EXPECT_NE(said.find("The value is too large."), std::string::npos) << said;
+  EXPECT_EQ(said.find(Narrow(PromptText(22))), std::string::npos) << said;
+  EXPECT_TRUE(Erased(line));
+  EXPECT_FALSE(Erased(circle));
+  EXPECT_TRUE(BlackNear(Burnt(), {150, 20}));
+  EXPECT_FALSE(BlackNear(Burnt(), {100, 60}));
+}
+
 TEST_F(EntityWalkTest, DimensionIsBurntThroughItsBlockAndNoPartStays) {
   Block(L"*D1", [](ZcDbBlockTableRecord* block) {
     AddToBlock(block, new ZcDbLine({20, 100, 0}, {120, 100, 0}));

@@ -11,8 +11,8 @@ namespace {
 
 constexpr double kUnit = 1024;
 constexpr double kInsideSlack = 0.5;
-// The erase of a line or an arc takes the ink whose pixels' centres lie within its half pen and
-// kTaken pixels: a stroke's last pixel just beyond kInsideSlack goes with the other's erase.
+// The erase of a line or an arc reaches the ink whose pixels' centres lie within its half pen
+// and kTaken pixels: a stroke's last pixel just beyond kInsideSlack lies within the other's reach.
 constexpr double kTaken = 1.5;
 // Cells of the grid the bodies are filed under: kCell pixels square, larger on a picture whose
 // drawing spans more than kMostCells of them.

@@ -11,6 +11,9 @@ namespace {
 
 constexpr double kUnit = 1024;
 constexpr double kInsideSlack = 0.5;
+// The erase of a line or an arc reaches the ink whose pixels' centres lie within its half pen
+// and kTaken pixels: a stroke's last pixel just beyond kInsideSlack lies within the other's reach.
+constexpr double kTaken = 1.5;
 // Cells of the grid the bodies are filed under: kCell pixels square, larger on a picture whose
 // drawing spans more than kMostCells of them.
 constexpr double kCell = 32;
@@ -86,14 +89,24 @@ double DistanceTo(const Body& body, R2vPoint p) {
                   std::hypot(p.x - body.b.x, p.y - body.b.y));
 }
 
-// Whether `inner`, a stroke of its own (longer than its pen), lies inside `outer`'s body.
+// Whether `inner`, a stroke of its own (longer than its pen), lies inside `outer`'s body: all of
+// it but at most a pixel of its length, and that pixel's ink within what `outer`'s erase takes (a
+// stub at a thick line's end sticks out of its body by its last pixel).
 bool Inside(const Body& inner, const Body& outer) {
   if (inner.length <= inner.pen) return false;
   const double reach = std::max(outer.pen - inner.pen, 0.0) / 2 + kInsideSlack;
+  const double taken = (outer.pen - inner.pen) / 2 + kTaken;
+  const double piece = inner.length / inner.steps;
+  double outside = 0;
   for (int k = 0; k < inner.steps; ++k) {
-    if (DistanceTo(outer, inner.At(k)) > reach) return false;
+    const double d = DistanceTo(outer, inner.At(k));
+    if (d <= reach) continue;
+    outside += piece;
+    if (d > taken || outside > 1) return false;
   }
-  return true;
+  // The pixel sticking out reaches to the stroke's end, half a step past its last point.
+  return outside == 0 ||
+         std::max(DistanceTo(outer, inner.a), DistanceTo(outer, inner.b)) <= taken;
 }
 
 // How far from its start (or its end) the line runs inside `outer`'s body.

@@ -61,6 +61,14 @@ TEST(StrokesWrittenOnce, OnlyALineOrArcWhollyInsideAnothersBodyIsDropped) {
        Arc(100, 100, 50, 30, 90, 4), "first"},
       {"an arc on a circle beside it", Arc(100, 100, 50, 10, 120, 4), Arc(100, 100, 47, 30, 90, 4),
        "both"},
+      {"a stub running a pixel past a thick line's end", Line(10, 10, 90, 10, 6),
+       Line(90, 10, 93, 10, 2.2), "first"},
+      {"a stub across a thick line, a pixel out of its body", Line(10, 10, 90, 10, 6),
+       Line(50, 8, 50, 13.1, 2), "first"},
+      {"a stub running two pixels past", Line(10, 10, 90, 10, 6), Line(91.5, 10, 94.5, 10, 2.2),
+       "both"},
+      {"a thicker stub whose last pixel's ink lies beyond the erase", Line(10, 10, 90, 10, 2),
+       Line(88, 10, 91.8, 10, 3), "both"},
   };
   for (const Case& c : cases) EXPECT_EQ(Kept(c.first, c.second), c.kept) << c.what;
 }

@@ -24,6 +24,11 @@ constexpr double kBarPens = 4;
 constexpr double kRagged = 1;
 // How far a line runs on, at most, in pens: a beam's end past the turn into its stem.
 constexpr double kLongestRun = 3;
+// How far apart, at most, in the larger pen, the ends of two thick lines a bridge joins: a
+// thick stroke slanting through two or three close staff lines.
+constexpr double kLongestBridge = 4;
+// How far, at most, a bridge turns off the way each line leaves its end: a clef's curve.
+constexpr double kBridgeTurn = 0.5;  // the cosine of 60 degrees
 
 // Whether the stroke holds its full width across the pen at p (across direction n): the black
 // run through the axis spans the pen but for the ragged edge pixel each side and a pixel each
@@ -111,7 +116,91 @@ double RunBeyond(const TPicture* picture, R2vPoint e, R2vPoint u, double pen) {
   return run >= 2 * kStep ? std::min(run, kLongestRun * pen) : 0;
 }
 
+// Whether the body of a thick primitive other than lines `i` and `j` holds p.
+bool HeldByAnotherThick(const std::vector<R2vPrimitive>& primitives, std::size_t i, std::size_t j,
+                        R2vPoint p) {
+  for (std::size_t k = 0; k < primitives.size(); ++k) {
+    if (k == i || k == j) continue;
+    const R2vPrimitive& q = primitives[k];
+    const int kind = q.kind & 15;
+    const double pen = (kind == 1 ? q.data[4] : kind == 2 ? q.data[7] : kind == 3 ? q.data[3] : 0) / kUnit;
+    if ((kind == 4 || pen >= kThickPen) && Holds(q, p)) return true;
+  }
+  return false;
+}
+
+// A thick line's end and the way the line leaves it.
+struct ThickEnd {
+  std::size_t line;
+  R2vPoint at, out;
+  double pen;
+};
+
+// Whether a bridge of pen `pen` from a to b runs over its stroke's full width all the way, and
+// beyond both lines' bodies over ink that no other thick primitive holds.
+bool Bridges(const std::vector<R2vPrimitive>& primitives, const TPicture* picture,
+             const ThickEnd& a, const ThickEnd& b, double pen) {
+  const R2vPoint d = b.at - a.at;
+  const double length = std::hypot(d.x, d.y);
+  if (!(length > 0)) return false;
+  const R2vPoint u = d * (1 / length), n{-u.y, u.x};
+  if (Dot(u, a.out) < kBridgeTurn || -Dot(u, b.out) < kBridgeTurn) return false;
+  bool beyond = false;
+  for (double t = 0; t <= length; t += kStep) {
+    const R2vPoint p = a.at + u * t;
+    if (!FullWidth(picture, p, n, pen / 2)) return false;
+    if (t <= a.pen / 2 + 1 || t >= length - b.pen / 2 - 1) continue;
+    if (HeldByAnotherThick(primitives, a.line, b.line, p)) return false;
+    beyond = true;
+  }
+  return beyond;
+}
+
 }  // namespace
+
+void r2vBridgeThickStrokesAtCrossings(std::vector<R2vPrimitive>& primitives, const TPicture* picture) {
+  if (picture == nullptr) return;
+  std::vector<ThickEnd> ends;
+  for (std::size_t i = 0; i < primitives.size(); ++i) {
+    const R2vPrimitive& p = primitives[i];
+    if ((p.kind & 15) != 1 || (p.kind & 16) != 0) continue;
+    const R2vPoint a{p.data[0] / kUnit, p.data[1] / kUnit}, b{p.data[2] / kUnit, p.data[3] / kUnit};
+    const double length = std::hypot(b.x - a.x, b.y - a.y), pen = p.data[4] / kUnit;
+    if (!(length > 0 && length < 1e6) || !(pen >= kThickPen && pen < 1e4)) continue;
+    const R2vPoint u{(b.x - a.x) / length, (b.y - a.y) / length};
+    ends.push_back({i, a, u * -1, pen});
+    ends.push_back({i, b, u, pen});
+  }
+  std::vector<bool> joined(ends.size(), false);
+  std::vector<R2vPrimitive> bridges;
+  for (std::size_t e = 0; e < ends.size(); ++e) {
+    if (joined[e]) continue;
+    // The nearest end of another thick line the stroke runs on to.
+    std::size_t best = ends.size();
+    double nearest = 0;
+    for (std::size_t f = e + 1; f < ends.size(); ++f) {
+      if (joined[f] || ends[f].line == ends[e].line) continue;
+      const double apart = std::hypot(ends[f].at.x - ends[e].at.x, ends[f].at.y - ends[e].at.y);
+      const double pen = std::min(ends[e].pen, ends[f].pen);
+      if (apart > kLongestBridge * std::max(ends[e].pen, ends[f].pen) ||
+          (best < ends.size() && apart >= nearest) ||
+          !Bridges(primitives, picture, ends[e], ends[f], pen))
+        continue;
+      best = f, nearest = apart;
+    }
+    if (best == ends.size()) continue;
+    joined[e] = joined[best] = true;
+    R2vPrimitive bridge = primitives[ends[e].line];
+    const ThickEnd& to = ends[best];
+    bridge.data[0] = std::int32_t(std::lround(ends[e].at.x * kUnit));
+    bridge.data[1] = std::int32_t(std::lround(ends[e].at.y * kUnit));
+    bridge.data[2] = std::int32_t(std::lround(to.at.x * kUnit));
+    bridge.data[3] = std::int32_t(std::lround(to.at.y * kUnit));
+    bridge.data[4] = std::int32_t(std::lround(std::min(ends[e].pen, to.pen) * kUnit));
+    bridges.push_back(bridge);
+  }
+  primitives.insert(primitives.end(), bridges.begin(), bridges.end());
+}
 
 void r2vRunThickLinesToTheirInkEnds(std::vector<R2vPrimitive>& primitives, const TPicture* picture) {
   if (picture == nullptr) return;

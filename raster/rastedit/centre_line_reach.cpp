@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numbers>
 
 #include "raster/draw/span_writers.h"
 
@@ -101,6 +102,40 @@ int PutCircleReach(TPicture* picture, double cx, double cy, double r, double rea
   RowsWithin(picture, cy - r - reach, cy + r + reach, first, last);
   for (double row = first; row <= last; ++row) {
     if (!RingRow(picture, cx, cy, r, reach, row)) return 0;
+  }
+  return 1;
+}
+
+int PutArcReach(TPicture* picture, const ReachArc& a, double reach) {
+  if (!(a.r >= 0) || !(reach >= 0)) return 1;
+  if (!PutSegmentReach(picture, a.sx, a.sy, a.sx, a.sy, reach) ||
+      !PutSegmentReach(picture, a.ex, a.ey, a.ex, a.ey, reach))
+    return 0;
+  constexpr double kTurn = 2 * std::numbers::pi;
+  // Whether the angle w (anticlockwise, rows counting up) lies within the sweep.
+  const auto within = [&](double w) { return std::fmod(w - a.a0 + 2 * kTurn, kTurn) <= a.sweep; };
+  // The rows of the ends and of the circle's extremes within the sweep, grown by the reach.
+  double top = std::min(a.sy, a.ey), bottom = std::max(a.sy, a.ey);
+  for (const double w : {kTurn / 4, 3 * kTurn / 4}) {
+    if (within(w)) (w < kTurn / 2 ? top : bottom) = a.cy - a.r * std::sin(w);
+  }
+  double first = 0, last = 0;
+  RowsWithin(picture, top - reach, bottom + reach, first, last);
+  const double columns = double(picture->columns) - 1;
+  for (double row = first; row <= last; ++row) {
+    // The row's pixels within the reach of the circle lie within the outer circle and outside
+    // the inner one: one span, or two either side of the inner circle.
+    double outer = 0, inner = 0;
+    if (!DiscHalf(a.cy, a.r + reach, row, outer)) continue;
+    const bool hollow = a.r - reach > 0 && DiscHalf(a.cy, a.r - reach, row, inner);
+    const double spans[2][2] = {{a.cx - outer, hollow ? a.cx - inner : a.cx + outer},
+                                {hollow ? a.cx + inner : kEmpty, a.cx + outer}};
+    for (const auto& span : spans) {
+      for (double x = std::max(0.0, std::ceil(span[0])); x <= std::min(columns, span[1]); ++x) {
+        if (!within(std::atan2(a.cy - row, x - a.cx))) continue;
+        if (!PutRowBetween(picture, row, x, x)) return 0;
+      }
+    }
   }
   return 1;
 }

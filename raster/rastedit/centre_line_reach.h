@@ -25,3 +25,12 @@ int PutSegmentReach(TPicture* picture, double x0, double y0, double x1, double y
 
 // Blackens the pixels within `reach` of the circle (cx, cy, r).
 int PutCircleReach(TPicture* picture, double cx, double cy, double r, double reach);
+
+// An arc of the circle (cx, cy, r) from the angle a0 anticlockwise (with rows counting up) over
+// `sweep`, ending at (sx, sy) and (ex, ey).
+struct ReachArc {
+  double cx, cy, r, a0, sweep, sx, sy, ex, ey;
+};
+
+// Blackens the pixels within `reach` of the arc, and of its ends.
+int PutArcReach(TPicture* picture, const ReachArc& arc, double reach);

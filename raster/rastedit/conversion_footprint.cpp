@@ -923,6 +923,7 @@ ConversionFootprint::ConversionFootprint(TPicture* selection)
     : picture_(selection != nullptr ? rastAllocRegisterImage(selection) : nullptr),
       solids_(selection != nullptr ? rastAllocRegisterImage(selection) : nullptr),
       bodies_(selection != nullptr ? rastAllocRegisterImage(selection) : nullptr),
+      exact_(selection != nullptr ? rastAllocRegisterImage(selection) : nullptr),
       selection_(selection) {}
 
 ConversionFootprint::~ConversionFootprint() {
@@ -930,6 +931,7 @@ ConversionFootprint::~ConversionFootprint() {
   if (picture_ != nullptr) rastFreeImage(picture_);
   if (solids_ != nullptr) rastFreeImage(solids_);
   if (bodies_ != nullptr) rastFreeImage(bodies_);
+  if (exact_ != nullptr) rastFreeImage(exact_);
 }
 
 ReditEntityCallback ConversionFootprint::Record(ReditEntityCallback callback) {
@@ -1066,7 +1068,7 @@ int DrawEntityBody(TPicture* bodies, TPicture* solids, int kind, const void* dat
 
 void ConversionFootprint::Draw(int kind, const void* data) {
   if (!ok()) return;
-  if (DrawEntityBody(bodies_, solids_, kind, data) == 0) {
+  if (DrawEntityBody(bodies_, solids_, kind, data) == 0 || DrawExactBody(kind, data) == 0) {
     failed_ = true;
     return;
   }
@@ -1299,11 +1301,22 @@ bool ConversionFootprint::TakeArmsMeetingSides() const {
   return true;
 }
 
-// Every entity is drawn by now: the band's ink beyond the edge that some entity's body lies over
-// joins the footprint.
+int ConversionFootprint::DrawExactBody(int kind, const void* data) {
+  if ((kind & 15) != 2) return DrawEntityBody(exact_, solids_, kind, data);
+  const auto* w = static_cast<const std::int32_t*>(data);
+  const ArcRead arc = ReadArc(w);
+  if (!Near(arc.cx) || !Near(arc.cy) || !Near(arc.r) || !Near(arc.sx) || !Near(arc.sy) ||
+      !Near(arc.ex) || !Near(arc.ey))
+    return 1;
+  const ReachArc reach{arc.cx, arc.cy, arc.r, arc.a0, arc.sweep, arc.sx, arc.sy, arc.ex, arc.ey};
+  return PutArcReach(exact_, reach, BodyReach(w[7]));
+}
+
+// Every entity is drawn by now: the band's ink beyond the edge that some entity's exact body lies
+// over joins the footprint.
 bool ConversionFootprint::TakeEdgesUnderBodies() const {
   for (const auto& [x, y] : beyond_) {
-    if (Black(bodies_, {x, y}) && !Black(picture_, {x, y}) &&
+    if (Black(exact_, {x, y}) && !Black(picture_, {x, y}) &&
         PutClippedSpan(picture_, y, x, x, 1) == 0)
       return false;
   }

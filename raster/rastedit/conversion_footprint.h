@@ -63,7 +63,8 @@ class ConversionFootprint {
   ConversionFootprint& operator=(const ConversionFootprint&) = delete;
 
   bool ok() const {
-    return picture_ != nullptr && solids_ != nullptr && bodies_ != nullptr && !failed_;
+    return picture_ != nullptr && solids_ != nullptr && bodies_ != nullptr && exact_ != nullptr &&
+           !failed_;
   }
   // Installs the recording callback in front of `callback` until the footprint ends; answers the
   // callback to hand to the run. One footprint records at a time.
@@ -87,8 +88,14 @@ class ConversionFootprint {
   // entity as the drawing shows it, a pixel wider each side for the rounding of its position.
   TPicture* solids_;
   TPicture* bodies_;
-  // A stroke's ink the band took beyond the pen's edge, taken only under some entity's body: a
-  // thin fringe along the strokes, kept as its pixels rather than as a picture of the page.
+  // The same bodies with each arc's drawn exactly, about its own centre at its own pen: the ink
+  // beyond a stroke's edge is taken only under these. An arc's body in `bodies_` is drawn from its
+  // rounded centre and ends at a whole-pixel width, which keeps the rims of heads on ledger lines
+  // with the heads, but reaches up to a pixel past what the arc stands for.
+  TPicture* exact_;
+  // A stroke's ink the band took beyond the pen's edge, taken only under some entity's exact
+  // body: a thin fringe along the strokes, kept as its pixels rather than as a picture of the
+  // page.
   std::vector<std::pair<std::int64_t, std::int64_t>> beyond_;
   TPicture* selection_;  // read while primitives are drawn, for the ink bands of strokes
   ReditEntityCallback callback_ = nullptr;
@@ -112,7 +119,9 @@ class ConversionFootprint {
   // waits with. False when drawing them failed.
   bool TakeArmsMeetingSides() const;
   static bool PartsBeyondPens(const Arm& arm, const Arm& other);
-  // Takes the band's ink beyond the edge that an entity's body lies over. False when the
+  // Draws one primitive's exact body into `exact_`; 1, or 0 when drawing failed.
+  int DrawExactBody(int kind, const void* data);
+  // Takes the band's ink beyond the edge that an entity's exact body lies over. False when the
   // combination failed.
   bool TakeEdgesUnderBodies() const;
   bool TakeWaiting(const Arm& arm) const;

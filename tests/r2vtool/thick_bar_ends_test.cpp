@@ -131,27 +131,29 @@ TEST_F(ThickBarEnds, AClefsStrokeIsWrittenThroughCloseStaffLines) {
   }
 }
 
+// The ink erased with no entity near in `box` of the printed score of the shared real pages,
+// converted and erased (the page must be there); -1 when reading or converting it failed.
+long ErasedFarOnTheScore(erased_far::Box box) {
+  const auto page = score_page::Read();
+  if (!page.has_value()) return -1;
+  const Erasure e = ConvertAndErase(*page, 300);
+  if (e.conversion.answer != 0) return -1;
+  return erased_far::ErasedFarFromEntities(*page, e, 1.5, true, box);
+}
+
 // The printed score of the shared real pages: a block hanging from a staff line, written as
 // filled triangles above and below a strip 24 px long and 5 px high that no entity took. The
 // strip, a long narrow polygon, was left unwritten, and erasing took it with the block (65 px).
 TEST_F(ThickBarEnds, AScoresBlockIsWrittenWhole) {
   if (!score_page::Available()) GTEST_SKIP() << score_page::Missing();
-  const auto page = score_page::Read();
-  ASSERT_TRUE(page.has_value());
-  const Erasure e = ConvertAndErase(*page, 300);
-  ASSERT_EQ(e.conversion.answer, 0);
-  EXPECT_EQ(erased_far::ErasedFarFromEntities(*page, e, 1.5, true, {820, 2710, 860, 2745}), 0);
+  EXPECT_EQ(ErasedFarOnTheScore({820, 2710, 860, 2745}), 0);
 }
 
 // The same page: its treble clef's thick stroke between two staff lines 20 px apart (152 px),
 // taken with the clef while recognition traced nothing there.
 TEST_F(ThickBarEnds, AScoresClefIsWrittenThrough) {
   if (!score_page::Available()) GTEST_SKIP() << score_page::Missing();
-  const auto page = score_page::Read();
-  ASSERT_TRUE(page.has_value());
-  const Erasure e = ConvertAndErase(*page, 300);
-  ASSERT_EQ(e.conversion.answer, 0);
-  EXPECT_EQ(erased_far::ErasedFarFromEntities(*page, e, 1.5, true, {262, 2744, 300, 2760}), 0);
+  EXPECT_EQ(ErasedFarOnTheScore({262, 2744, 300, 2760}), 0);
 }
 
 }  // namespace

@@ -117,13 +117,38 @@ double RunBeyond(const TPicture* picture, R2vPoint e, R2vPoint u, double pen) {
   return run >= 2 * kStep ? std::min(run, kLongestRun * pen) : 0;
 }
 
-// The thick primitives among `primitives`: lines, arcs and circles of a thick pen, and solids.
-std::vector<const R2vPrimitive*> ThickPrimitives(const std::vector<R2vPrimitive>& primitives) {
-  std::vector<const R2vPrimitive*> thick;
+// A thick primitive (a line, an arc or a circle of a thick pen, a solid) and the box its body
+// lies in.
+struct Thick {
+  const R2vPrimitive* primitive;
+  double left, top, right, bottom;
+};
+
+// The thick primitives among `primitives`.
+std::vector<Thick> ThickPrimitives(const std::vector<R2vPrimitive>& primitives) {
+  std::vector<Thick> thick;
   for (const R2vPrimitive& q : primitives) {
     const int kind = q.kind & 15;
-    const double pen = (kind == 1 ? q.data[4] : kind == 2 ? q.data[7] : kind == 3 ? q.data[3] : 0) / kUnit;
-    if (kind == 4 || pen >= kThickPen) thick.push_back(&q);
+    const std::int32_t* d = q.data;
+    const double pen = (kind == 1 ? d[4] : kind == 2 ? d[7] : kind == 3 ? d[3] : 0) / kUnit;
+    if (kind != 4 && !(pen >= kThickPen)) continue;
+    Thick t{&q, 1e300, 1e300, -1e300, -1e300};
+    const auto hold = [&t](double x, double y, double reach) {
+      t.left = std::min(t.left, x - reach), t.right = std::max(t.right, x + reach);
+      t.top = std::min(t.top, y - reach), t.bottom = std::max(t.bottom, y + reach);
+    };
+    const double reach = pen / 2 + 1;
+    if (kind == 1 || kind == 4) {
+      for (int i = 0; i < (kind == 1 ? 2 : 3); ++i)
+        hold(d[2 * i] / kUnit, d[2 * i + 1] / kUnit, reach + 1);
+    } else {
+      hold(d[0] / kUnit, d[1] / kUnit, d[2] / kUnit + reach);
+      if (kind == 2) {
+        hold(d[3] / kUnit, d[4] / kUnit, reach);
+        hold(d[5] / kUnit, d[6] / kUnit, reach);
+      }
+    }
+    thick.push_back(t);
   }
   return thick;
 }
@@ -159,7 +184,8 @@ std::vector<ThickEnd> ThickEnds(const std::vector<R2vPrimitive>& primitives) {
     const R2vPoint c{d[0] / kUnit, d[1] / kUnit}, from{d[3] / kUnit, d[4] / kUnit},
         to{d[5] / kUnit, d[6] / kUnit};
     if (!(std::fabs(c.x) < 1e6 && std::fabs(c.y) < 1e6)) continue;
-    const double a0 = std::atan2(c.y - from.y, from.x - c.x), a1 = std::atan2(c.y - to.y, to.x - c.x);
+    const double a0 = std::atan2(c.y - from.y, from.x - c.x);
+    const double a1 = std::atan2(c.y - to.y, to.x - c.x);
     ends.push_back({i, from, {std::sin(a0), std::cos(a0)}, pen});
     ends.push_back({i, to, {-std::sin(a1), -std::cos(a1)}, pen});
   }
@@ -170,8 +196,9 @@ std::vector<ThickEnd> ThickEnds(const std::vector<R2vPrimitive>& primitives) {
 // all the way, turning off `out` (the way the stroke leaves a) by no more than kBridgeTurn, and
 // over ink no thick primitive holds beyond `skipA` from a and `skipB` from b (the round ends of
 // the lines it joins); `free` tells whether it met such ink.
-bool PieceBridges(const std::vector<const R2vPrimitive*>& thick, const TPicture* picture, R2vPoint a,
-                  R2vPoint out, R2vPoint b, double pen, double skipA, double skipB, bool& free) {
+bool PieceBridges(const std::vector<const R2vPrimitive*>& thick, const TPicture* picture,
+                  R2vPoint a, R2vPoint out, R2vPoint b, double pen, double skipA, double skipB,
+                  bool& free) {
   const R2vPoint d = b - a;
   const double length = std::hypot(d.x, d.y);
   if (!(length > 0)) return false;
@@ -181,8 +208,8 @@ bool PieceBridges(const std::vector<const R2vPrimitive*>& thick, const TPicture*
     const R2vPoint p = a + u * t;
     if (!FullWidth(picture, p, n, pen / 2)) return false;
     if (t <= skipA || t >= length - skipB) continue;
-    if (std::any_of(thick.begin(), thick.end(), [&](const R2vPrimitive* q) { return Holds(*q, p); }))
-      return false;
+    const auto holds = [&](const R2vPrimitive* q) { return Holds(*q, p); };
+    if (std::any_of(thick.begin(), thick.end(), holds)) return false;
     free = true;
   }
   return true;
@@ -215,9 +242,17 @@ bool InkMiddle(const TPicture* picture, R2vPoint a, R2vPoint b, double pen, R2vP
 // The way a bridge of pen `pen` runs from end a to end b: straight, or else through the middle
 // of the ink across its middle (a stroke bending between them); none when neither runs over the
 // stroke's full width as PieceBridges asks.
-std::vector<R2vPoint> BridgeWay(const std::vector<const R2vPrimitive*>& thick,
-                                const TPicture* picture, const ThickEnd& a, const ThickEnd& b,
-                                double pen) {
+std::vector<R2vPoint> BridgeWay(const std::vector<Thick>& primitives, const TPicture* picture,
+                                const ThickEnd& a, const ThickEnd& b, double pen) {
+  // Only the thick primitives about the way can lie over it: the way's middle point lies within
+  // the pen of the straight one's.
+  std::vector<const R2vPrimitive*> thick;
+  const double left = std::min(a.at.x, b.at.x) - pen, right = std::max(a.at.x, b.at.x) + pen;
+  const double top = std::min(a.at.y, b.at.y) - pen, bottom = std::max(a.at.y, b.at.y) + pen;
+  for (const Thick& t : primitives) {
+    if (t.left <= right && t.right >= left && t.top <= bottom && t.bottom >= top)
+      thick.push_back(t.primitive);
+  }
   const double skipA = a.pen / 2 + 1, skipB = b.pen / 2 + 1;
   // How the way arriving at b along `in` turns off the way the stroke leaves b.
   const auto arrives = [&](R2vPoint from) {
@@ -253,10 +288,11 @@ R2vPrimitive BridgeLine(const R2vPrimitive& like, R2vPoint a, R2vPoint b, double
 
 }  // namespace
 
-void r2vBridgeThickStrokesAtCrossings(std::vector<R2vPrimitive>& primitives, const TPicture* picture) {
+void r2vBridgeThickStrokesAtCrossings(std::vector<R2vPrimitive>& primitives,
+                                      const TPicture* picture) {
   if (picture == nullptr) return;
   const std::vector<ThickEnd> ends = ThickEnds(primitives);
-  const std::vector<const R2vPrimitive*> thick = ThickPrimitives(primitives);
+  const std::vector<Thick> thick = ThickPrimitives(primitives);
   std::vector<bool> joined(ends.size(), false);
   std::vector<R2vPrimitive> bridges;
   for (std::size_t e = 0; e < ends.size(); ++e) {
@@ -282,7 +318,8 @@ void r2vBridgeThickStrokesAtCrossings(std::vector<R2vPrimitive>& primitives, con
     const std::size_t from = (primitives[ends[e].primitive].kind & 15) == 1 ? e : best;
     const R2vPrimitive& like = primitives[ends[from].primitive];
     for (std::size_t k = 0; k + 1 < way.size(); ++k)
-      bridges.push_back(BridgeLine(like, way[k], way[k + 1], std::min(ends[e].pen, ends[best].pen)));
+      bridges.push_back(
+          BridgeLine(like, way[k], way[k + 1], std::min(ends[e].pen, ends[best].pen)));
   }
   primitives.insert(primitives.end(), bridges.begin(), bridges.end());
 }

@@ -25,4 +25,5 @@ void r2vRunThickLinesToTheirInkEnds(std::vector<R2vPrimitive>& primitives, const
 // than 60 degrees, and no thick primitive lies over the way beyond the two ends' round ends,
 // lines of the smaller pen join the two ends. Each end is joined once, to the nearest such end.
 // The picture is only read; records in 1/1024 px.
-void r2vBridgeThickStrokesAtCrossings(std::vector<R2vPrimitive>& primitives, const TPicture* picture);
+void r2vBridgeThickStrokesAtCrossings(std::vector<R2vPrimitive>& primitives,
+                                      const TPicture* picture);

@@ -86,6 +86,7 @@ int PostPassesAndOutput(VrDatabaseHandle* main, vrRecogParam* param, const CadOp
   r2vSplitLinesAtStrokeChanges(primitives, picture);
   r2vMoveChordsOntoTheirStrokes(primitives, scanned);
   r2vFollowBowedLines(primitives, picture);
+  r2vBridgeThickStrokesAtCrossings(primitives, scanned);
   R2vKeepPrimitivesDrawable(primitives, picture);
   r2vDeclineHalftoneStrokes(primitives, scanned);
   r2vDropStrokesOfShapesLeftWhole(primitives, scanned);

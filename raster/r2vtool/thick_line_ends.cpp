@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <numbers>
+#include <vector>
 
 #include "raster/r2vtool/ink_at.h"
 #include "raster/r2vtool/r2v_point.h"
@@ -24,6 +25,11 @@ constexpr double kBarPens = 4;
 constexpr double kRagged = 1;
 // How far a line runs on, at most, in pens: a beam's end past the turn into its stem.
 constexpr double kLongestRun = 3;
+// How far apart, at most, in the larger pen, the ends of two thick lines a bridge joins: a
+// thick stroke slanting through two or three close staff lines.
+constexpr double kLongestBridge = 5;
+// How far, at most, a bridge turns off the way each line leaves its end: a clef's curve.
+constexpr double kBridgeTurn = 0.5;  // the cosine of 60 degrees
 
 // Whether the stroke holds its full width across the pen at p (across direction n): the black
 // run through the axis spans the pen but for the ragged edge pixel each side and a pixel each
@@ -111,7 +117,212 @@ double RunBeyond(const TPicture* picture, R2vPoint e, R2vPoint u, double pen) {
   return run >= 2 * kStep ? std::min(run, kLongestRun * pen) : 0;
 }
 
+// A thick primitive (a line, an arc or a circle of a thick pen, a solid) and the box its body
+// lies in.
+struct Thick {
+  const R2vPrimitive* primitive;
+  double left, top, right, bottom;
+};
+
+// The thick primitives among `primitives`.
+std::vector<Thick> ThickPrimitives(const std::vector<R2vPrimitive>& primitives) {
+  std::vector<Thick> thick;
+  for (const R2vPrimitive& q : primitives) {
+    const int kind = q.kind & 15;
+    const std::int32_t* d = q.data;
+    const double pen = (kind == 1 ? d[4] : kind == 2 ? d[7] : kind == 3 ? d[3] : 0) / kUnit;
+    if (kind != 4 && !(pen >= kThickPen)) continue;
+    Thick t{&q, 1e300, 1e300, -1e300, -1e300};
+    const auto hold = [&t](double x, double y, double reach) {
+      t.left = std::min(t.left, x - reach), t.right = std::max(t.right, x + reach);
+      t.top = std::min(t.top, y - reach), t.bottom = std::max(t.bottom, y + reach);
+    };
+    const double reach = pen / 2 + 1;
+    if (kind == 1 || kind == 4) {
+      for (int i = 0; i < (kind == 1 ? 2 : 3); ++i)
+        hold(d[2 * i] / kUnit, d[2 * i + 1] / kUnit, reach + 1);
+    } else {
+      hold(d[0] / kUnit, d[1] / kUnit, d[2] / kUnit + reach);
+      if (kind == 2) {
+        hold(d[3] / kUnit, d[4] / kUnit, reach);
+        hold(d[5] / kUnit, d[6] / kUnit, reach);
+      }
+    }
+    thick.push_back(t);
+  }
+  return thick;
+}
+
+// A thick line's or arc's end and the way the stroke leaves it.
+struct ThickEnd {
+  std::size_t primitive;
+  R2vPoint at, out;
+  double pen;
+};
+
+// The ends of the thick lines and arcs (no line style) among the primitives.
+std::vector<ThickEnd> ThickEnds(const std::vector<R2vPrimitive>& primitives) {
+  std::vector<ThickEnd> ends;
+  for (std::size_t i = 0; i < primitives.size(); ++i) {
+    const R2vPrimitive& p = primitives[i];
+    const int kind = p.kind & 15;
+    if ((kind != 1 && kind != 2) || (p.kind & 16) != 0) continue;
+    const std::int32_t* d = p.data;
+    const double pen = (kind == 1 ? d[4] : d[7]) / kUnit;
+    if (!(pen >= kThickPen && pen < 1e4)) continue;
+    if (kind == 1) {
+      const R2vPoint a{d[0] / kUnit, d[1] / kUnit}, b{d[2] / kUnit, d[3] / kUnit};
+      const double length = std::hypot(b.x - a.x, b.y - a.y);
+      if (!(length > 0 && length < 1e6)) continue;
+      const R2vPoint u{(b.x - a.x) / length, (b.y - a.y) / length};
+      ends.push_back({i, a, u * -1, pen});
+      ends.push_back({i, b, u, pen});
+      continue;
+    }
+    // An arc runs anticlockwise as the page shows it (rows counting down) from its start to its
+    // end: at the angle w about its centre it travels along (-sin w, -cos w).
+    const R2vPoint c{d[0] / kUnit, d[1] / kUnit}, from{d[3] / kUnit, d[4] / kUnit},
+        to{d[5] / kUnit, d[6] / kUnit};
+    if (!(std::fabs(c.x) < 1e6 && std::fabs(c.y) < 1e6)) continue;
+    const double a0 = std::atan2(c.y - from.y, from.x - c.x);
+    const double a1 = std::atan2(c.y - to.y, to.x - c.x);
+    ends.push_back({i, from, {std::sin(a0), std::cos(a0)}, pen});
+    ends.push_back({i, to, {-std::sin(a1), -std::cos(a1)}, pen});
+  }
+  return ends;
+}
+
+// Whether a straight piece of a bridge of pen `pen` from a to b runs over its stroke's full width
+// all the way, turning off `out` (the way the stroke leaves a) by no more than kBridgeTurn, and
+// over ink no thick primitive holds beyond `skipA` from a and `skipB` from b (the round ends of
+// the lines it joins); `free` tells whether it met such ink.
+bool PieceBridges(const std::vector<const R2vPrimitive*>& thick, const TPicture* picture,
+                  R2vPoint a, R2vPoint out, R2vPoint b, double pen, double skipA, double skipB,
+                  bool& free) {
+  const R2vPoint d = b - a;
+  const double length = std::hypot(d.x, d.y);
+  if (!(length > 0)) return false;
+  const R2vPoint u = d * (1 / length), n{-u.y, u.x};
+  if (Dot(u, out) < kBridgeTurn) return false;
+  for (double t = 0; t <= length; t += kStep) {
+    const R2vPoint p = a + u * t;
+    if (!FullWidth(picture, p, n, pen / 2)) return false;
+    if (t <= skipA || t >= length - skipB) continue;
+    const auto holds = [&](const R2vPrimitive* q) { return Holds(*q, p); };
+    if (std::any_of(thick.begin(), thick.end(), holds)) return false;
+    free = true;
+  }
+  return true;
+}
+
+// The middle of the ink across the way from a to b at its middle: of the black run through the
+// point or, else, the nearest one within the pen. False where the pen meets none.
+bool InkMiddle(const TPicture* picture, R2vPoint a, R2vPoint b, double pen, R2vPoint& middle) {
+  const R2vPoint d = b - a, m = a + d * 0.5;
+  const double length = std::hypot(d.x, d.y);
+  if (!(length > 0)) return false;
+  const R2vPoint n{-d.y / length, d.x / length};
+  double best = pen;
+  bool found = false;
+  for (double s = -pen; s <= pen;) {
+    if (!r2vInkAt(picture, m.x + n.x * s, m.y + n.y * s)) {
+      s += kStep;
+      continue;
+    }
+    // The run is followed to its end, however far beyond the pen.
+    const double first = s;
+    while (s <= 2 * pen && r2vInkAt(picture, m.x + n.x * s, m.y + n.y * s)) s += kStep;
+    const double last = s - kStep;
+    const double off = first <= 0 && last >= 0 ? 0 : std::min(std::fabs(first), std::fabs(last));
+    if (off < best) best = off, middle = m + n * ((first + last) / 2), found = true;
+  }
+  return found;
+}
+
+// The way a bridge of pen `pen` runs from end a to end b: straight, or else through the middle
+// of the ink across its middle (a stroke bending between them); none when neither runs over the
+// stroke's full width as PieceBridges asks.
+std::vector<R2vPoint> BridgeWay(const std::vector<Thick>& primitives, const TPicture* picture,
+                                const ThickEnd& a, const ThickEnd& b, double pen) {
+  // Only the thick primitives about the way can lie over it: the way's middle point lies within
+  // the pen of the straight one's.
+  std::vector<const R2vPrimitive*> thick;
+  const double left = std::min(a.at.x, b.at.x) - pen, right = std::max(a.at.x, b.at.x) + pen;
+  const double top = std::min(a.at.y, b.at.y) - pen, bottom = std::max(a.at.y, b.at.y) + pen;
+  for (const Thick& t : primitives) {
+    if (t.left <= right && t.right >= left && t.top <= bottom && t.bottom >= top)
+      thick.push_back(t.primitive);
+  }
+  const double skipA = a.pen / 2 + 1, skipB = b.pen / 2 + 1;
+  // How the way arriving at b along `in` turns off the way the stroke leaves b.
+  const auto arrives = [&](R2vPoint from) {
+    const R2vPoint in = b.at - from;
+    const double length = std::hypot(in.x, in.y);
+    return length > 0 && -Dot(in, b.out) >= kBridgeTurn * length;
+  };
+  bool free = false;
+  if (arrives(a.at) && PieceBridges(thick, picture, a.at, a.out, b.at, pen, skipA, skipB, free))
+    return free ? std::vector<R2vPoint>{a.at, b.at} : std::vector<R2vPoint>{};
+  R2vPoint m{};
+  free = false;
+  if (!InkMiddle(picture, a.at, b.at, pen, m) || !arrives(m)) return {};
+  const R2vPoint toM = m - a.at;
+  const double reach = std::hypot(toM.x, toM.y);
+  if (!(reach > 0) ||
+      !PieceBridges(thick, picture, a.at, a.out, m, pen, skipA, 0, free) ||
+      !PieceBridges(thick, picture, m, toM * (1 / reach), b.at, pen, 0, skipB, free) || !free)
+    return {};
+  return {a.at, m, b.at};
+}
+
+R2vPrimitive BridgeLine(const R2vPrimitive& like, R2vPoint a, R2vPoint b, double pen) {
+  R2vPrimitive line{1, {}};
+  if ((like.kind & 15) == 1) line.kind = like.kind;
+  line.data[0] = std::int32_t(std::lround(a.x * kUnit));
+  line.data[1] = std::int32_t(std::lround(a.y * kUnit));
+  line.data[2] = std::int32_t(std::lround(b.x * kUnit));
+  line.data[3] = std::int32_t(std::lround(b.y * kUnit));
+  line.data[4] = std::int32_t(std::lround(pen * kUnit));
+  return line;
+}
+
 }  // namespace
+
+void r2vBridgeThickStrokesAtCrossings(std::vector<R2vPrimitive>& primitives,
+                                      const TPicture* picture) {
+  if (picture == nullptr) return;
+  const std::vector<ThickEnd> ends = ThickEnds(primitives);
+  const std::vector<Thick> thick = ThickPrimitives(primitives);
+  std::vector<bool> joined(ends.size(), false);
+  std::vector<R2vPrimitive> bridges;
+  for (std::size_t e = 0; e < ends.size(); ++e) {
+    if (joined[e]) continue;
+    // The nearest end of another thick line or arc the stroke runs on to.
+    std::size_t best = ends.size();
+    double nearest = 0;
+    std::vector<R2vPoint> way;
+    for (std::size_t f = e + 1; f < ends.size(); ++f) {
+      if (joined[f] || ends[f].primitive == ends[e].primitive) continue;
+      const double apart = std::hypot(ends[f].at.x - ends[e].at.x, ends[f].at.y - ends[e].at.y);
+      if (apart > kLongestBridge * std::max(ends[e].pen, ends[f].pen) ||
+          (best < ends.size() && apart >= nearest))
+        continue;
+      std::vector<R2vPoint> found =
+          BridgeWay(thick, picture, ends[e], ends[f], std::min(ends[e].pen, ends[f].pen));
+      if (found.empty()) continue;
+      best = f, nearest = apart, way = std::move(found);
+    }
+    if (best == ends.size()) continue;
+    joined[e] = joined[best] = true;
+    // The bridge is a line like the line it runs on from (like the other end's, from an arc).
+    const std::size_t from = (primitives[ends[e].primitive].kind & 15) == 1 ? e : best;
+    const R2vPrimitive& like = primitives[ends[from].primitive];
+    for (std::size_t k = 0; k + 1 < way.size(); ++k)
+      bridges.push_back(
+          BridgeLine(like, way[k], way[k + 1], std::min(ends[e].pen, ends[best].pen)));
+  }
+  primitives.insert(primitives.end(), bridges.begin(), bridges.end());
+}
 
 void r2vRunThickLinesToTheirInkEnds(std::vector<R2vPrimitive>& primitives, const TPicture* picture) {
   if (picture == nullptr) return;

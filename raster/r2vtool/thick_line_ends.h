@@ -15,3 +15,15 @@
 // point the line would end at, the line runs on until its round end reaches the last such
 // reading. The picture is only read; records in 1/1024 px.
 void r2vRunThickLinesToTheirInkEnds(std::vector<R2vPrimitive>& primitives, const TPicture* picture);
+
+// Recognition ends a thick stroke's lines where thin strokes cross it (staff lines through a
+// clef's slanting stroke), and where two crossings lie close the stretch between them may be
+// never traced: its ink is then erased with the filled shape while no entity stands for it.
+// Where the stroke runs at its full width (see above) from one thick line's or arc's end to
+// another's within kLongestBridge pens (the larger), straight or, where it bends, through the
+// middle of its ink across the way's middle, turning off the way each leaves its end by no more
+// than 60 degrees, and no thick primitive lies over the way beyond the two ends' round ends,
+// lines of the smaller pen join the two ends. Each end is joined once, to the nearest such end.
+// The picture is only read; records in 1/1024 px.
+void r2vBridgeThickStrokesAtCrossings(std::vector<R2vPrimitive>& primitives,
+                                      const TPicture* picture);

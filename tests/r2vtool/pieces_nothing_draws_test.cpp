@@ -18,6 +18,7 @@
 #include "tests/r2vtool/erased_far.h"
 #include "tests/r2vtool/fidelity_figures.h"
 #include "tests/r2vtool/ink_stays.h"
+#include "tests/r2vtool/table_figures.h"
 
 namespace r2vtool_pieces_nothing_draws_test {
 
@@ -262,6 +263,38 @@ TEST_F(PiecesNothingDrawsTest, ALettersPieceRunningOnIntoInkThatStaysLeavesItsSh
     const Erasure e = ConvertAndErase(crop, 300, CommandSettings());
     EXPECT_EQ(e.conversion.answer, 0) << c.left << ", " << c.top;
     EXPECT_EQ(erased_far::ErasedFarFromEntities(crop, e, 1.5, true), 0) << c.left << ", " << c.top;
+  }
+}
+
+}  // namespace
+
+}  // namespace r2vtool_pieces_nothing_draws_test
+
+namespace r2vtool_pieces_nothing_draws_test {
+
+namespace {
+
+// Digits stacked in ruled table columns (200 and 300 dpi, scanned), whose bowls and hooks
+// recognition writes as small arcs beside the rules and the next figures. The ragged rim of a
+// neighbouring stroke beyond its edge was taken under an arc's body, drawn from its rounded
+// centre and ends at a whole-pixel width and so reaching past what the arc stands for: up to 4 px
+// a page erased with no entity near (8 on these pages). Such a rim is taken only under an
+// entity's body drawn exactly now; a page keeps at most the odd pixel another rule takes.
+TEST_F(PiecesNothingDrawsTest, RimsBeyondAnArcAreNotErased) {
+  for (const double dpi : {200.0, 300.0}) {
+    for (const bool everyRow : {true, false}) {
+      for (const bool tight : {false, true}) {
+        const unsigned seed = 5 + unsigned(dpi) + everyRow + 2 * tight;
+        const table_figures::Table t =
+            table_figures::StackedFigures(dpi, 24, 5, everyRow, tight, seed);
+        const BitPicture page = RaggedEdges(Render(t.figure, t.columns, t.rows), seed);
+        const Erasure e = ConvertAndErase(page, dpi, CommandSettings());
+        EXPECT_EQ(e.conversion.answer, 0);
+        EXPECT_LE(erased_far::ErasedFarFromEntities(page, e, 1.5, true), 1)
+            << dpi << " dpi, rules every " << (everyRow ? "row" : "fifth row")
+            << (tight ? ", tight rows" : "");
+      }
+    }
   }
 }
 

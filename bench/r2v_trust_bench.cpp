@@ -7,7 +7,8 @@
 // converted as the conversion command converts everything (junction clean-up, line styles and
 // alignments on, the default gap jump of 18 px: gap limit 26 px) with its raster erased.
 //
-// Per group: entities over white (lines and arcs, with a line style or without, whose centre-line
+// Per group: entities over white (lines, arcs and circles, with a line style or without, whose
+// centre-line
 // runs more than the gap limit in all over white paper, farther than half the pen and a pixel
 // from every black pixel, leaving out white stretches no longer than a scan's cut of 4 px), that
 // length over white, the longest such stretch; the share of the written
@@ -52,7 +53,7 @@ struct White {
 
 White OverWhite(const Entity& e, const BitPicture& page) {
   White w;
-  if (e.kind != 1 && e.kind != 2) return w;
+  if (e.kind != 1 && e.kind != 2 && e.kind != 3) return w;
   double run = 0;
   WalkCentreLine(e, page, [&](bool inked, double step, bool last) {
     if (!inked) run += step;
@@ -82,8 +83,8 @@ void Describe(const char* what, const Entity& e, double white) {
     std::printf("    %s ARC centre (%.1f, %.1f) radius %.2f pen %.1f, %.0f px over white\n", what,
                 v[0], v[1], v[2], v[7], white);
   } else if (e.kind == 3) {
-    std::printf("    %s CIRCLE centre (%.1f, %.1f) radius %.2f pen %.1f\n", what, v[0], v[1], v[2],
-                v[3]);
+    std::printf("    %s CIRCLE centre (%.1f, %.1f) radius %.2f pen %.1f, %.0f px over white\n",
+                what, v[0], v[1], v[2], v[3], white);
   }
 }
 

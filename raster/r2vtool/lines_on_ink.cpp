@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -308,6 +309,56 @@ void JoinPiecesAcrossCuts(VrDatabaseHandle* handle, TPicture* const pictures[2],
   }
 }
 
+// A circle the joining closed across the gap of a nearly complete arc: where its ring runs over
+// white paper for longer than a scan's cut, that gap was the drawing's, and the circle is
+// reopened there into the arc over the rest of its ring (the longest white stretch is the gap),
+// to be kept on its ink as every arc is. True when the circle became an arc.
+bool ReopenedAtWhite(VrDatabaseHandle* handle, TPicture* const pictures[2], VrRecord* circle) {
+  const VrLinkBody& l = circle->link;
+  R2vCentreLine ring;
+  ring.arc = true;
+  ring.centre = {l.center_x / kUnit, l.center_y / kUnit};
+  ring.radius = l.radius / kUnit;
+  ring.startAngle =
+      std::atan2(ring.centre.y - l.start_y / kUnit, l.start_x / kUnit - ring.centre.x);
+  ring.sweep = 2 * std::numbers::pi;
+  ring.length = ring.radius * ring.sweep;
+  if (!(ring.length > 0)) return false;
+  const double reach = circle->width / 5.0 / 2 + 1;
+  const int steps = std::max(3, int(std::ceil(ring.length)));
+  const double step = ring.length / steps;
+  std::vector<bool> inked(std::size_t(steps), false);
+  int first = -1;  // a sample on ink, where the walk round the ring starts
+  for (int i = 0; i < steps; ++i) {
+    inked[std::size_t(i)] = Inked(pictures, ring.At(step * i), ring.DirectionAt(step * i), reach);
+    if (inked[std::size_t(i)] && first < 0) first = i;
+  }
+  if (first < 0) return false;
+  int white = 0, longest = 0, after = first;  // after: the first sample on ink past the longest
+  for (int k = 1; k <= steps; ++k) {
+    const int i = (first + k) % steps;
+    if (!inked[std::size_t(i)]) {
+      ++white;
+      continue;
+    }
+    if (white > longest) longest = white, after = i;
+    white = 0;
+  }
+  if (longest * step <= kLongestCut) return false;
+  const R2vPoint a = ring.At(step * after);
+  const R2vPoint b = ring.At(step * ((after - longest - 1 + steps) % steps));
+  VrObject* saved = V_Get_work_object();
+  V_Set_work_object(handle->first_object);
+  V_Change_record_type(circle, kVrArc);
+  V_Set_work_object(saved);
+  VrLinkBody& arc = circle->link;
+  arc.start_x = static_cast<std::int32_t>(std::lround(a.x * kUnit));
+  arc.start_y = static_cast<std::int32_t>(std::lround(a.y * kUnit));
+  arc.end_x = static_cast<std::int32_t>(std::lround(b.x * kUnit));
+  arc.end_y = static_cast<std::int32_t>(std::lround(b.y * kUnit));
+  return true;
+}
+
 }  // namespace
 
 void r2vKeepLinesOnInk(VrDatabaseHandle* handle, TPicture* traced, TPicture* scanned,
@@ -315,12 +366,18 @@ void r2vKeepLinesOnInk(VrDatabaseHandle* handle, TPicture* traced, TPicture* sca
   if (handle == nullptr || traced == nullptr || !handle->extended_integer) return;
   TPicture* const pictures[2] = {traced, scanned != nullptr ? scanned : traced};
   std::vector<VrRecord*> records;
+  std::vector<VrRecord*> circles;
   vrStartRecordScan(handle, (1u << kVrLine) | (1u << kVrJoinedLine) | (1u << kVrArc) |
-                                (1u << kVrJoinedArc));
+                                (1u << kVrJoinedArc) | (1u << kVrCircle) |
+                                (1u << kVrJoinedCircle));
   while (VrRecord* r = vrNextRecord()) {
+    const int kind = VrKind(r);
+    if (kind == kVrCircle || kind == kVrJoinedCircle) {
+      if (r->style_mark == 0) circles.push_back(r);
+      continue;
+    }
     // The stems of figures stacked in a column are no dashes: such a line is kept on its ink as
     // a plain line is, never running farther over white than the joining may bridge.
-    const int kind = VrKind(r);
     if (r->style_mark != 0 && r->style_mark != kR2vHiddenMark &&
         (kind == kVrLine || kind == kVrJoinedLine) &&
         r2vDashesAreStems(traced, r2vCentreLineOf(r, false), r->width / 5.0))
@@ -328,6 +385,9 @@ void r2vKeepLinesOnInk(VrDatabaseHandle* handle, TPicture* traced, TPicture* sca
     if (r->style_mark == 0) records.push_back(r);
   }
   vrEndRecordScan();
+  for (VrRecord* circle : circles) {
+    if (ReopenedAtWhite(handle, pictures, circle)) records.push_back(circle);
+  }
   std::vector<bool> inked;
   for (VrRecord* record : records) {
     const int kind = VrKind(record);

@@ -1,4 +1,5 @@
-// Straight lines and arcs kept on their strokes' ink before a CAD run's records are handed out.
+// Straight lines, arcs and circles kept on their strokes' ink before a CAD run's records are
+// handed out.
 #pragma once
 
 #include "raster/cr2vlib/database_handle.h"
@@ -13,8 +14,10 @@
 // as long on both sides, all the gaps a line bridges adding up to no more than gapLimit. A line keeps its longest part on ink, and its other parts at least four
 // pens and 8 px long become lines of their own; an arc keeps its longest part on its circle when
 // that is at least half of it, and is dropped otherwise. A record left shorter than its pen is no
-// longer handed out, and its pixels stay in the picture; beyond the picture's pixels there is no
-// ink, and a line's end left there moves into it. Records with a line style run over their gaps
+// longer handed out, and its pixels stay in the picture. A circle whose ring runs over white paper
+// farther than a scan's cut (a nearly complete arc the joining closed across its gap) is reopened
+// there into its arc, which is then kept on its ink as the others are. Beyond the picture's
+// pixels there is no ink, and a line's end left there moves into it. Records with a line style run over their gaps
 // by design and stay as they are, unless their dashes are the stems of figures stacked in a
 // column (r2vDashesAreStems): those are kept on their ink as plain lines. With gap bridging on
 // (gapLimit above 0), two lines of one pen that a scan's single cut broke apart (each at least

@@ -487,13 +487,15 @@ inline StrokeMatch MatchStroke(const Stroke& s, const std::vector<Entity>& entit
   return m;
 }
 
-// Walks a line's or an arc's centre-line in steps of at most half a pixel and tells, at each
-// sample, whether a black pixel of the page lies within the pen's half width and a pixel of it:
-// visit(inked, step, last), with step the length from the sample before (0 at the first).
+// Walks a line's, an arc's or a circle's centre-line in steps of at most half a pixel and tells,
+// at each sample, whether a black pixel of the page lies within the pen's half width and a pixel
+// of it: visit(inked, step, last), with step the length from the sample before (0 at the first).
+// A circle's ring is walked once round from a sample on ink, if any, so no white stretch of it is
+// told as two.
 template <class Visit>
 void WalkCentreLine(const Entity& e, const BitPicture& page, Visit visit) {
   const std::vector<double>& v = e.v;
-  const double width = e.kind == 1 ? v[4] : v[7], reach = width / 2 + 1;
+  const double width = e.kind == 1 ? v[4] : e.kind == 3 ? v[3] : v[7], reach = width / 2 + 1;
   auto inked = [&](double px, double py) {
     for (int y = int(std::floor(py - reach)); y <= int(std::ceil(py + reach)); ++y) {
       for (int x = int(std::floor(px - reach)); x <= int(std::ceil(px + reach)); ++x) {
@@ -507,6 +509,9 @@ void WalkCentreLine(const Entity& e, const BitPicture& page, Visit visit) {
   double length = 0, a0 = 0, sweep = 0;
   if (e.kind == 1) {
     length = std::hypot(v[2] - v[0], v[3] - v[1]);
+  } else if (e.kind == 3) {
+    sweep = 2 * std::numbers::pi;
+    length = v[2] * sweep;
   } else {
     a0 = UpAngle(v[0], v[1], v[3], v[4]);
     sweep = std::fmod(UpAngle(v[0], v[1], v[5], v[6]) - a0 + 4 * std::numbers::pi,
@@ -514,23 +519,27 @@ void WalkCentreLine(const Entity& e, const BitPicture& page, Visit visit) {
     length = v[2] * sweep;
   }
   const int steps = std::max(1, int(std::ceil(length * 2)));
-  for (int i = 0; i <= steps; ++i) {
+  auto inkedAt = [&](int i) {
     const double t = double(i) / steps;
-    double x = 0, y = 0;
-    if (e.kind == 1) {
-      x = v[0] + (v[2] - v[0]) * t, y = v[1] + (v[3] - v[1]) * t;
-    } else {
-      x = v[0] + v[2] * std::cos(a0 + sweep * t), y = v[1] - v[2] * std::sin(a0 + sweep * t);
-    }
-    visit(inked(x, y), i > 0 ? length / steps : 0, i == steps);
+    if (e.kind == 1) return inked(v[0] + (v[2] - v[0]) * t, v[1] + (v[3] - v[1]) * t);
+    return inked(v[0] + v[2] * std::cos(a0 + sweep * t), v[1] - v[2] * std::sin(a0 + sweep * t));
+  };
+  int first = 0;
+  if (e.kind == 3) {
+    while (first < steps && !inkedAt(first)) ++first;
+    if (first == steps) first = 0;
+  }
+  for (int i = 0; i <= steps; ++i) {
+    const int at = e.kind == 3 ? (first + i) % steps : i;  // a ring ends where it began
+    visit(inkedAt(at), i > 0 ? length / steps : 0, i == steps);
   }
 }
 
-// The longest stretch of a line's or an arc's centre-line (line-styled ones run over their gaps
-// by design and are left out) that lies farther than the pen's half width and a pixel from every
-// black pixel of the page: a stroke drawn over white paper. Pixels.
+// The longest stretch of a line's, an arc's or a circle's centre-line (line-styled ones run over
+// their gaps by design and are left out) that lies farther than the pen's half width and a pixel
+// from every black pixel of the page: a stroke drawn over white paper. Pixels.
 inline double LongestOverWhite(const Entity& e, const BitPicture& page) {
-  if ((e.kind != 1 && e.kind != 2) || (e.flags & 16) != 0) return 0;
+  if ((e.kind != 1 && e.kind != 2 && e.kind != 3) || (e.flags & 16) != 0) return 0;
   double longest = 0, white = 0;
   WalkCentreLine(e, page, [&](bool inked, double step, bool) {
     white = inked ? 0 : white + step;

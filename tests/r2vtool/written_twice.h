@@ -16,13 +16,14 @@ namespace written_twice {
 
 using fidelity::Entity;
 
-// A point of a line's or an arc's centre-line and the unit direction there.
+// A point of a line's, an arc's or a circle's centre-line and the unit direction there.
 struct Along {
   double x, y, ux, uy;
 };
 
-// The centre-line of a line or an arc sampled about once a pixel (the middle of each of `steps`
-// equal stretches), with the pen; empty for other kinds and for no length.
+// The centre-line of a line, an arc or a circle (its ring once round) sampled about once a pixel
+// (the middle of each of `steps` equal stretches), with the pen; empty for other kinds and for no
+// length.
 struct CentreLine {
   double length = 0, pen = 0;
   std::vector<Along> samples;
@@ -30,12 +31,16 @@ struct CentreLine {
 
 inline CentreLine CentreLineOf(const Entity& e) {
   CentreLine c;
-  if (e.kind != 1 && e.kind != 2) return c;
+  if (e.kind != 1 && e.kind != 2 && e.kind != 3) return c;
   const std::vector<double>& v = e.v;
   double a0 = 0, sweep = 0;
   if (e.kind == 1) {
     c.length = std::hypot(v[2] - v[0], v[3] - v[1]);
     c.pen = v[4];
+  } else if (e.kind == 3) {
+    sweep = 2 * std::numbers::pi;
+    c.length = v[2] * sweep;
+    c.pen = v[3];
   } else {
     a0 = fidelity::UpAngle(v[0], v[1], v[3], v[4]);
     sweep = std::fmod(fidelity::UpAngle(v[0], v[1], v[5], v[6]) - a0 + 4 * std::numbers::pi,
@@ -72,9 +77,10 @@ inline CentreLine CentreLineOf(const Entity& e) {
 constexpr double kTwiceOver = 20;
 constexpr double kInsideSlack = 0.5;
 
-// Distance from (x, y) to a line's or an arc's centre-line.
+// Distance from (x, y) to a line's, an arc's or a circle's centre-line.
 inline double DistanceToCentreLine(const Entity& e, double x, double y) {
   const std::vector<double>& v = e.v;
+  if (e.kind == 3) return std::fabs(std::hypot(x - v[0], y - v[1]) - v[2]);
   if (e.kind == 1) {
     const double dx = v[2] - v[0], dy = v[3] - v[1], l2 = dx * dx + dy * dy;
     const double t = l2 > 0 ? std::clamp(((x - v[0]) * dx + (y - v[1]) * dy) / l2, 0.0, 1.0) : 0;
@@ -176,10 +182,16 @@ inline std::string Describe(const std::vector<Entity>& entities, const TwicePair
   for (const std::size_t i : {p.a, p.b}) {
     const Entity& en = entities[i];
     char one[160];
-    std::snprintf(one, sizeof one, " %skind %d (%.1f, %.1f) (%.1f, %.1f) pen %.1f%s",
-                  (en.flags & 16) != 0 ? "styled " : "", en.kind, en.v[0], en.v[1],
-                  en.kind == 1 ? en.v[2] : en.v[3], en.kind == 1 ? en.v[3] : en.v[4],
-                  en.kind == 1 ? en.v[4] : en.v[7], i == p.a ? " and" : "");
+    const char* styled = (en.flags & 16) != 0 ? "styled " : "";
+    const char* joint = i == p.a ? " and" : "";
+    if (en.kind == 3) {
+      std::snprintf(one, sizeof one, " %skind 3 (%.1f, %.1f) radius %.1f pen %.1f%s", styled,
+                    en.v[0], en.v[1], en.v[2], en.v[3], joint);
+    } else {
+      std::snprintf(one, sizeof one, " %skind %d (%.1f, %.1f) (%.1f, %.1f) pen %.1f%s", styled,
+                    en.kind, en.v[0], en.v[1], en.kind == 1 ? en.v[2] : en.v[3],
+                    en.kind == 1 ? en.v[3] : en.v[4], en.kind == 1 ? en.v[4] : en.v[7], joint);
+    }
     text += one;
   }
   return text;

@@ -60,7 +60,8 @@ struct StoredDefinition {
 // Scale in drawing units per inch, or per millimetre in a metric drawing.
 struct AttachScale {
   double perUnit;
-  int inchUnits;  // 0 in a metric drawing
+  int inchUnits;     // 0 in a metric drawing
+  int unitsToState;  // the INSUNITS code a drawing without units is given; 0 none
 };
 
 // The INSUNITS code whose unit is the given number of millimetres; 0 when none is.
@@ -71,8 +72,9 @@ int UnitsCodeOf(double millimetres) {
 }
 
 // The configured scale, unless the drawing states units of its own: those are used then, and
-// the user is told. A drawing without units is given the configured ones, when they are a
-// named unit, so that it is saved stating the units its images were placed in.
+// the user is told. A drawing without units is to be given the configured ones, when they are a
+// named unit, so that it is saved stating the units its images were placed in; that waits for
+// the image to be read, so that a refused file leaves the drawing as it was.
 AttachScale CurrentAttachScale() {
   const bool metric = CurrentImageRecord->units == 2;
   double perInch = CurrentImageRecord->baseUnitsPerInch;
@@ -89,10 +91,8 @@ AttachScale CurrentAttachScale() {
     zcutPrintf(L"\n");
     perInch = 25.4 / millimetres;
   }
-  if (database != nullptr && stated == 0 && perInch > 0) {
-    if (const int code = UnitsCodeOf(25.4 / perInch); code != 0) database->setInsunits(code);
-  }
-  return {metric ? perInch / 25.4 : perInch, metric ? 0 : 1};
+  const int unitsToState = database != nullptr && stated == 0 && perInch > 0 ? UnitsCodeOf(25.4 / perInch) : 0;
+  return {metric ? perInch / 25.4 : perInch, metric ? 0 : 1, unitsToState};
 }
 
 Zcad::ErrorStatus CreateStoredDefinition(const wchar_t* fileName, std::wstring& name,
@@ -191,9 +191,12 @@ Zcad::ErrorStatus PlaceEntity(const StoredDefinition& stored, double x, double y
 }
 
 int CreateDefAndEntity(std::wstring& name, const wchar_t* fileName, double x, double y,
-                       const AttachScale& scale, ZcDbObjectId& entity, const wchar_t* layerName) {
+                       const AttachScale& scale, ZcDbObjectId& entity, const wchar_t* layerName,
+                       int layerColor) {
   StoredDefinition stored;
   if (CreateStoredDefinition(fileName, name, stored) != Zcad::eOk) return 0;
+  if (scale.unitsToState != 0) WorkingDatabase()->setInsunits(scale.unitsToState);
+  MakeLayer(layerName, layerColor);
   SetRasterUserScale(stored.units, scale.inchUnits);
   if (PlaceEntity(stored, x, y, scale, layerName, entity) != Zcad::eOk) {
     zcutPrintf(L"Image attached but no entity created\n");
@@ -276,9 +279,8 @@ void IsmFilterDefName(const wchar_t* fileName, std::wstring& name) {
 int IsmAttachImageFile(const wchar_t* fileName, int dialog, ZcDbObjectId& entity, double x, double y,
                        const wchar_t* layerName, int layerColor) {
   const AttachScale scale = CurrentAttachScale();
-  MakeLayer(layerName, layerColor);
   std::wstring name = L"image";
-  if (CreateDefAndEntity(name, fileName, x, y, scale, entity, layerName)) {
+  if (CreateDefAndEntity(name, fileName, x, y, scale, entity, layerName, layerColor)) {
     zcedPrompt(FormatPrompt(prompt::kImageAttachedAs, {L"", name}).c_str());
     zcutPrintf(L"\n%s\n", fileName);
     ReportPagesShown(entity);

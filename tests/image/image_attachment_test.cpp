@@ -110,8 +110,15 @@ TEST_F(AttachmentTest, AFailedCreationTakesBackOnlyTheLastAttachedDefinition) {
 TEST_F(AttachmentTest, AFileThatCannotBeReadIsReportedAndNothingPlaced) {
   std::ofstream(Path("broken.tif")) << "not a picture";
   ZcDbObjectId entity;
-  EXPECT_EQ(IsmAttachImageFile(WidePath("broken.tif").c_str(), 0, entity, 0, 0, L"", 7), 0);
+  ASSERT_EQ(WorkingDatabase()->insunits(), 0);
+  EXPECT_EQ(IsmAttachImageFile(WidePath("broken.tif").c_str(), 0, entity, 0, 0, L"Scans", 7), 0);
   EXPECT_EQ(IsmAttachImageFile(WidePath("missing.tif").c_str(), 0, entity, 0, 0, L"", 7), 0);
+  // A refused file changes nothing a save would keep: no units given, no layer made.
+  EXPECT_EQ(WorkingDatabase()->insunits(), 0);
+  ZcDbLayerTable* layers = nullptr;
+  ASSERT_EQ(WorkingDatabase()->getLayerTable(layers, ZcDb::kForRead), Zcad::eOk);
+  EXPECT_FALSE(layers->has(L"Scans"));
+  layers->close();
   EXPECT_NE(transcript.take().find("Cannot attach the image file " + Path("missing.tif")), std::string::npos);
   EXPECT_TRUE(ZcDbRasterImageDef::imageDictionary(database()).isNull() ||
               [&] {

@@ -1,6 +1,8 @@
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
@@ -12,6 +14,7 @@
 #include "platform/host/database/drawing_json.h"
 #include "platform/host/database/dxf_text.h"
 #include "platform/host/database/entity.h"
+#include "platform/host/database/json_list_stream.h"
 #include "platform/host/database/object_access.h"
 #include "platform/host/database/object_factory.h"
 #include "platform/host/database/raster_image.h"
@@ -90,15 +93,6 @@ struct ShapeError : std::runtime_error {
 // read costs far more memory than the byte that opened it, so a file nested deeper is refused
 // as its parse goes down, before it can take many times its size.
 constexpr int kMaxNesting = 16;
-
-struct NestedTooDeep {};
-
-bool RefuseDeepNesting(int depth, json::parse_event_t event, json&) {
-  if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
-      depth >= kMaxNesting)
-    throw NestedTooDeep();
-  return true;
-}
 
 const json& Member(const json& object, const char* key, const std::string& where) {
   auto it = object.find(key);
@@ -229,7 +223,61 @@ int Pass(const ZcDbObject* object) {
   return 0;
 }
 
-std::unique_ptr<ZcDbDatabase> Load(const json& doc) {
+// What the first read keeps of each object: enough to make it, so that every object exists
+// before any reference between them is read.
+struct ObjectHead {
+  bool isObject = false;
+  std::optional<json> handle;
+  std::optional<json> kind;
+};
+
+// The objects read apart from the rest of the document (the list streamed, see
+// json_list_stream.h): the first read made the heads, the second hands each object over again.
+struct ObjectList {
+  const std::vector<ObjectHead>& heads;
+  std::function<void(const std::function<void(std::size_t, json&&)>&)> readAgain;
+};
+
+std::string Where(std::size_t i) { return "objects[" + std::to_string(i) + "]"; }
+
+// The groups and links of one object, taken while its value is at hand; the definitions wait
+// for every object's links, since a definition may name another object's owner.
+void ReadObjectLinks(ZcDbDatabase& db, ZcDbObject* object, const json& entry, std::size_t i,
+                     DxfGroupList& definition, json& font) {
+  if (auto it = entry.find("owner"); it != entry.end())
+    ZcDbObjectAccess::setOwner(object, Reference(db, *it, Where(i) + ".owner"));
+  if (auto it = entry.find("erased"); it != entry.end()) {
+    if (!it->is_boolean()) throw ShapeError(Where(i) + ".erased is not true or false");
+    ZcDbObjectAccess::setErased(object, it->get<bool>());
+  }
+  if (auto it = entry.find("extensionDictionary"); it != entry.end()) {
+    ZcDbObjectId dictionary = Reference(db, *it, Where(i) + ".extensionDictionary");
+    if (!dictionary.isNull() && !dynamic_cast<ZcDbDictionary*>(dictionary.stub()->object.get()))
+      throw ShapeError(Where(i) + ".extensionDictionary is not a dictionary");
+    ZcDbObjectAccess::setExtensionDictionary(object, dictionary);
+  }
+  if (auto it = entry.find("reactors"); it != entry.end()) {
+    if (!it->is_array()) throw ShapeError(Where(i) + ".reactors is not a list");
+    for (std::size_t k = 0; k < it->size(); ++k) {
+      ZcDbObjectId reactor = Reference(db, (*it)[k], Where(i) + ".reactors[" + std::to_string(k) + "]");
+      if (reactor.isNull() || object->hasPersistentReactor(reactor))
+        throw ShapeError(Where(i) + ".reactors[" + std::to_string(k) + "] is null or repeated");
+      ZcDbObjectAccess::addPersistentReactor(object, reactor);
+    }
+  }
+  if (auto it = entry.find("xdata"); it != entry.end()) {
+    DxfGroupList xdata = ReadGroups(db, *it, Where(i) + ".xdata");
+    for (const DxfGroup& g : xdata)
+      if (g.code < 1000) throw ShapeError(Where(i) + ".xdata holds a group that is not extended data");
+    if (!xdata.empty() && xdata.front().code != 1001)
+      throw ShapeError(Where(i) + ".xdata does not start with an application name");
+    ZcDbObjectAccess::xdata(object) = std::move(xdata);
+  }
+  definition = ReadGroups(db, Member(entry, "groups", Where(i)), Where(i) + ".groups");
+  if (auto it = entry.find("font"); it != entry.end()) font = json{{"font", std::move(*it)}};
+}
+
+std::unique_ptr<ZcDbDatabase> Load(const json& doc, const ObjectList& list) {
   if (!doc.is_object()) throw ShapeError("the top level is not an object");
   const json& format = Member(doc, "format", "the top level");
   if (!format.is_string() || format.get<std::string>() != kFormatName)
@@ -241,19 +289,20 @@ std::unique_ptr<ZcDbDatabase> Load(const json& doc) {
 
   auto db = std::make_unique<ZcDbDatabase>(false);
   std::vector<ZcDbObject*> made;
-  auto where = [](std::size_t i) { return "objects[" + std::to_string(i) + "]"; };
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    const json& entry = objects[i];
-    if (!entry.is_object()) throw ShapeError(where(i) + " is not an object");
-    std::int64_t handle = Integer(Member(entry, "handle", where(i)), where(i) + ".handle");
-    if (handle <= 0) throw ShapeError(where(i) + ".handle is not positive");
-    const json& kind = Member(entry, "kind", where(i));
-    if (!kind.is_string()) throw ShapeError(where(i) + ".kind is not a text");
-    std::unique_ptr<ZcDbObject> object = NewObjectOfKind(Utf8ToWide(kind.get<std::string>()));
-    if (!object) throw ShapeError(where(i) + " is of the unknown kind \"" + kind.get<std::string>() + "\"");
+  for (std::size_t i = 0; i < list.heads.size(); ++i) {
+    const ObjectHead& head = list.heads[i];
+    if (!head.isObject) throw ShapeError(Where(i) + " is not an object");
+    if (!head.handle) throw ShapeError(Where(i) + " has no \"handle\"");
+    std::int64_t handle = Integer(*head.handle, Where(i) + ".handle");
+    if (handle <= 0) throw ShapeError(Where(i) + ".handle is not positive");
+    if (!head.kind) throw ShapeError(Where(i) + " has no \"kind\"");
+    if (!head.kind->is_string()) throw ShapeError(Where(i) + ".kind is not a text");
+    const std::string kind = head.kind->get<std::string>();
+    std::unique_ptr<ZcDbObject> object = NewObjectOfKind(Utf8ToWide(kind));
+    if (!object) throw ShapeError(Where(i) + " is of the unknown kind \"" + kind + "\"");
     ZcDbObjectId id;
     if (db->addObjectWithHandle(id, object.get(), std::uint64_t(handle)) != Zcad::eOk)
-      throw ShapeError(where(i) + ".handle " + std::to_string(handle) + " is used twice");
+      throw ShapeError(Where(i) + ".handle " + std::to_string(handle) + " is used twice");
     made.push_back(object.release());
   }
   const json& roots = Member(doc, "roots", "the top level");
@@ -264,48 +313,20 @@ std::unique_ptr<ZcDbDatabase> Load(const json& doc) {
                Root<ZcDbDictionary>(*db, roots, "namedObjects"));
 
   std::vector<DxfGroupList> definitions(made.size());
-  for (std::size_t i = 0; i < made.size(); ++i) {
-    const json& entry = objects[i];
-    ZcDbObject* object = made[i];
-    if (auto it = entry.find("owner"); it != entry.end())
-      ZcDbObjectAccess::setOwner(object, Reference(*db, *it, where(i) + ".owner"));
-    if (auto it = entry.find("erased"); it != entry.end()) {
-      if (!it->is_boolean()) throw ShapeError(where(i) + ".erased is not true or false");
-      ZcDbObjectAccess::setErased(object, it->get<bool>());
-    }
-    if (auto it = entry.find("extensionDictionary"); it != entry.end()) {
-      ZcDbObjectId dictionary = Reference(*db, *it, where(i) + ".extensionDictionary");
-      if (!dictionary.isNull() && !dynamic_cast<ZcDbDictionary*>(dictionary.stub()->object.get()))
-        throw ShapeError(where(i) + ".extensionDictionary is not a dictionary");
-      ZcDbObjectAccess::setExtensionDictionary(object, dictionary);
-    }
-    if (auto it = entry.find("reactors"); it != entry.end()) {
-      if (!it->is_array()) throw ShapeError(where(i) + ".reactors is not a list");
-      for (std::size_t k = 0; k < it->size(); ++k) {
-        ZcDbObjectId reactor = Reference(*db, (*it)[k], where(i) + ".reactors[" + std::to_string(k) + "]");
-        if (reactor.isNull() || object->hasPersistentReactor(reactor))
-          throw ShapeError(where(i) + ".reactors[" + std::to_string(k) + "] is null or repeated");
-        ZcDbObjectAccess::addPersistentReactor(object, reactor);
-      }
-    }
-    if (auto it = entry.find("xdata"); it != entry.end()) {
-      DxfGroupList xdata = ReadGroups(*db, *it, where(i) + ".xdata");
-      for (const DxfGroup& g : xdata)
-        if (g.code < 1000) throw ShapeError(where(i) + ".xdata holds a group that is not extended data");
-      if (!xdata.empty() && xdata.front().code != 1001)
-        throw ShapeError(where(i) + ".xdata does not start with an application name");
-      ZcDbObjectAccess::xdata(object) = std::move(xdata);
-    }
-    definitions[i] = ReadGroups(*db, Member(entry, "groups", where(i)), where(i) + ".groups");
-  }
+  std::vector<json> fonts(made.size());
+  list.readAgain([&](std::size_t i, json&& entry) {
+    ReadObjectLinks(*db, made[i], entry, i, definitions[i], fonts[i]);
+  });
   for (int pass = 0; pass < 3; ++pass) {
     for (std::size_t i = 0; i < made.size(); ++i) {
       if (Pass(made[i]) != pass) continue;
       Zcad::ErrorStatus status = made[i]->dxfInFields(definitions[i]);
       if (status != Zcad::eOk)
-        throw ShapeError(where(i) + " (" + WideToUtf8(made[i]->dxfName()) + ") has a bad definition: " +
+        throw ShapeError(Where(i) + " (" + WideToUtf8(made[i]->dxfName()) + ") has a bad definition: " +
                          WideToUtf8(zcadErrorStatusText(status)));
-      ReadStyleFont(made[i], objects[i], where(i));
+      // A definition is no longer needed once the object holds it.
+      DxfGroupList().swap(definitions[i]);
+      if (fonts[i].is_object()) ReadStyleFont(made[i], fonts[i], Where(i));
     }
   }
   if (db->modelSpaceId().isNull() || db->layerZero().isNull())
@@ -444,19 +465,38 @@ std::string WriteJsonDrawing(const ZcDbDatabase& database, const std::filesystem
 
 std::unique_ptr<ZcDbDatabase> ReadJsonDrawing(const std::string& text, const std::string& name,
                                               std::string& error) {
-  json doc;
+  // The objects are read twice, each time one at a time: first what makes each of them, then,
+  // once all exist, the groups and links that name one another.
+  std::vector<ObjectHead> heads;
+  auto keepHead = [&](std::size_t, json&& entry) {
+    ObjectHead head;
+    head.isObject = entry.is_object();
+    if (head.isObject) {
+      if (auto it = entry.find("handle"); it != entry.end()) head.handle = std::move(*it);
+      if (auto it = entry.find("kind"); it != entry.end()) head.kind = std::move(*it);
+    }
+    heads.push_back(std::move(head));
+  };
+  JsonListStream doc;
   try {
-    doc = json::parse(text, RefuseDeepNesting);
-  } catch (const NestedTooDeep&) {
-    error = name + ": not a drawing of this system: lists or objects are nested deeper than " +
-            std::to_string(kMaxNesting) + " levels";
-    return nullptr;
+    doc = ReadJsonStreamingList(text, "objects", kMaxNesting, keepHead);
   } catch (const json::exception& e) {  // syntax errors, numbers out of range
     error = name + ": not a JSON drawing: " + (text.empty() ? std::string("the file is empty") : e.what());
     return nullptr;
+  } catch (const std::invalid_argument& e) {
+    error = name + ": not a drawing of this system: " + e.what();
+    return nullptr;
   }
+  if (doc.nestedTooDeep) {
+    error = name + ": not a drawing of this system: lists or objects are nested deeper than " +
+            std::to_string(kMaxNesting) + " levels";
+    return nullptr;
+  }
+  ObjectList list{heads, [&](const std::function<void(std::size_t, json&&)>& onObject) {
+                    ReadJsonStreamingList(text, "objects", kMaxNesting, onObject);
+                  }};
   try {
-    std::unique_ptr<ZcDbDatabase> db = Load(doc);
+    std::unique_ptr<ZcDbDatabase> db = Load(doc.top, list);
     db->setFileName(name);
     FindImageFiles(*db, std::filesystem::path(name).parent_path());
     return db;

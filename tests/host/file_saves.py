@@ -27,10 +27,9 @@ import stat
 import struct
 import subprocess
 import sys
-import traceback
 
 from one_script_run import run_script
-from save_cases import Case, drawing_missing_its_image, fresh_folder
+from save_cases import drawing_missing_its_image, fresh_folder, run_table
 
 JOVHOST, MODULE, DATA, PROJECT, WORK = (os.path.abspath(argument) for argument in sys.argv[1:6])
 # The plug-in as the runs load it: from a folder of this test's own, with a stand-in for the PDF
@@ -916,21 +915,7 @@ def main():
     os.makedirs(WORK)
     support_folder()
     plugin_folder()
-    failures = 0
-    for name, check in grid() + ROWS:
-        if only and name not in only:
-            continue
-        row = Case(name)
-        try:
-            check(row)
-        except Exception:
-            row.problems.append(traceback.format_exc())
-        print("%-64s %s" % (name, "FAILED" if row.problems else "ok"))
-        for problem in row.problems:
-            print("    " + problem.replace("\n", "\n    "))
-        failures += bool(row.problems)
-    return 1 if failures else 0
-
+    return run_table(grid() + ROWS, only)
 
 if __name__ == "__main__":
     sys.exit(main())

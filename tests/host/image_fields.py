@@ -9,7 +9,9 @@ first page is edited and saved by the path's script. libtiff's tiffdump then rea
 every page of the file saved: each page's tags equal the original's but for the pixels' own
 (size, samples, compression and its options, strip or tile layout, orientation, the colour
 coding) on the page edited, and the places of the strips on the pages kept. A PNG file whose
-pixels are not square keeps its two resolutions, as Pillow reads them back."""
+pixels are not square keeps its two resolutions, as Pillow reads them back. Attached, each file
+is placed at the size it states on both axes: a pixel's height over its width in the drawing, as
+ezdxf reads the IMAGE entity, is the file's X resolution over its Y resolution."""
 import functools
 import json
 import os
@@ -156,8 +158,7 @@ READ_DPI = "import sys\nfrom PIL import Image\nprint(*Image.open(sys.argv[1]).in
 def png_row(save, case):
     """A PNG of 204 x 98 dpi keeps both resolutions, as Pillow reads them."""
     folder = fresh_folder(WORK, IMAGES, "png-" + save.replace(" ", "_"))
-    target = os.path.join(folder, "f.png")
-    subprocess.run([PILLOW_PYTHON, "-c", MAKE_PNG, os.path.join(IMAGES, "photo.png"), target], check=True)
+    png_of_fax(os.path.join(folder, "f.png"))
     script = SAVES[save][0].replace(".tif", ".png")
     result = run_script(JOVHOST, MODULE, folder, ATTACH % "f.png" + EDIT + script)
     case.check_run(result, 0, "Image saved")
@@ -167,19 +168,53 @@ def png_row(save, case):
                 "Pillow reads %r dpi, not 204 x 98" % dpi)
 
 
+READ_PIXEL = """import sys, ezdxf
+for image in ezdxf.readfile(sys.argv[1]).modelspace().query("IMAGE"):
+    print(image.dxf.u_pixel.magnitude, image.dxf.v_pixel.magnitude)
+"""
+
+
+def placed_at_its_size(name, make, dpi, case):
+    """The file made by MAKE(path), attached and the drawing saved: its pixel's sides in the
+    drawing stand as the file's resolutions do (to the rounding of a PNG's pixels per metre)."""
+    folder = fresh_folder(WORK, IMAGES, "placed-" + name.replace(" ", "_"))
+    make(os.path.join(folder, name))
+    result = run_script(JOVHOST, MODULE, folder, ATTACH % name + "@save d.dxf\n")
+    case.check_run(result, 0, "[drawing saved: d.dxf]")
+    sides = tool(PILLOW_PYTHON, "-c", READ_PIXEL, os.path.join(folder, "d.dxf")).stdout.split()
+    case.expect(len(sides) == 2 and abs(float(sides[1]) / float(sides[0]) / (dpi[0] / dpi[1]) - 1) < 1e-4,
+                "a pixel is %r (across, down) in the drawing: not %g x %g dpi" % (sides, dpi[0], dpi[1]))
+
+
+def tiff_of_kind(kind):
+    def make(path):
+        subprocess.run([PILLOW_PYTHON, "-c", MAKE_TIFF, os.path.join(IMAGES, "plan_a.tif"), path, "1",
+                        json.dumps(KINDS[kind])], check=True)
+    return make
+
+
+def png_of_fax(path):
+    subprocess.run([PILLOW_PYTHON, "-c", MAKE_PNG, os.path.join(IMAGES, "photo.png"), path], check=True)
+
+
 def rows():
     table = [("%s, %d page%s / %s" % (kind, pages, "s" if pages > 1 else "", save),
               functools.partial(tiff_row, kind, pages, save))
              for kind in KINDS for pages in (1, 3) for save in SAVES]
     table += [("PNG of 204 x 98 dpi / " + save, functools.partial(png_row, save))
               for save in ("@save", "JSAVE", "JSAVE under another name")]
+    table += [("%s / JATTACH places it at its size" % kind,
+               functools.partial(placed_at_its_size, "f.tif", tiff_of_kind(kind), KINDS[kind]["dpi"]))
+              for kind in KINDS if KINDS[kind]["dpi"][0] != KINDS[kind]["dpi"][1]]
+    table.append(("PNG of 204 x 98 dpi / JATTACH places it at its size",
+                  functools.partial(placed_at_its_size, "f.png", png_of_fax, (204, 98))))
     return table
 
 
 def main():
     missing = [name for name in ("tiffdump",) if shutil.which(name) is None]
-    if missing or tool(PILLOW_PYTHON, "-c", "import PIL").returncode != 0:
-        print("skipped: tiffdump or Pillow not installed")
+    if missing or tool(PILLOW_PYTHON, "-c", "import PIL, ezdxf").returncode != 0:
+        print("skipped: tiffdump, Pillow or ezdxf not installed")
         return 77
     only = sys.argv[5:]
     shutil.rmtree(WORK, ignore_errors=True)

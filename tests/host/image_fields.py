@@ -54,14 +54,28 @@ KINDS = {
 
 EDIT = "JACTIVE\nJERASE\n-1,-1\n0.1,1\n\n"
 ATTACH = "@setvar FILEDIA 0\n@setvar CMDDIA 0\nJATTACH\n%s\n"
-# The save paths: the script after the edit, and the file it writes.
+EXPORT = "@setvar EXPERT 2\n@filedialog type=5 %s\nJEXPORT\n"
+# The save paths: the script after the edit, the file it writes, and whether it is a save, which
+# keeps every field of the page edited but the pixels' own, or an export, which writes that page
+# in the raster library's own way and keeps only its resolutions (in whole dots per inch).
 SAVES = {
-    "@save": ("@save d.dxf\n", "f.tif"),
-    "@close": ("@close\nY\n", "f.tif"),
-    "JSAVE": ("@setvar EXPERT 2\nJSAVE\nf.tif\n", "f.tif"),
-    "JSAVE under another name": ("@setvar EXPERT 2\nJSAVE\nother.tif\n", "other.tif"),
-    "JDETACH": ("@setvar EXPERT 2\n@msgbox yes\nJDETACH\n\n", "f.tif"),
+    "@save": ("@save d.dxf\n", "f.tif", True),
+    "@close": ("@close\nY\n", "f.tif", True),
+    "JSAVE": ("@setvar EXPERT 2\nJSAVE\nf.tif\n", "f.tif", True),
+    "JSAVE under another name": ("@setvar EXPERT 2\nJSAVE\nother.tif\n", "other.tif", True),
+    "JDETACH": ("@setvar EXPERT 2\n@msgbox yes\nJDETACH\n\n", "f.tif", True),
+    "JEXPORT over its own file": (EXPORT % "f.tif", "f.tif", False),
+    "JEXPORT to another file": (EXPORT % "other.tif", "other.tif", False),
 }
+CENTIMETRES = "3"
+# What an export's whole dots per inch may differ by.
+WHOLE_DOT = 1.0
+
+
+def dots_per_inch(page):
+    """The page's resolutions across and down, in dots per inch."""
+    per_inch = 2.54 if page.get(296, ("", "", ""))[2] == CENTIMETRES else 1.0
+    return [float(page[tag][2]) * per_inch if tag in page else 0.0 for tag in (282, 283)]
 
 MAKE_TIFF = r"""
 import json, sys
@@ -135,13 +149,18 @@ def tiff_row(kind, pages, save, case):
     if made.returncode != 0:
         return
     shutil.copy(original, os.path.join(folder, "f.tif"))
-    script, written = SAVES[save]
+    script, written, saved = SAVES[save]
     result = run_script(JOVHOST, MODULE, folder, ATTACH % "f.tif" + EDIT + script)
     case.check_run(result, 0, "Image saved")
     before, after = directories(original), directories(os.path.join(folder, written))
     expected_pages = pages if written == "f.tif" else 1
     case.expect(len(after) == expected_pages, "tiffdump finds %d pages, not %d" % (len(after), expected_pages))
     for number, (old, new) in enumerate(zip(before, after), 1):
+        if number == 1 and not saved:
+            resolutions = zip(dots_per_inch(old), dots_per_inch(new))
+            case.expect(all(abs(a - b) <= WHOLE_DOT for a, b in resolutions),
+                        "page 1 is written at %r dpi, not %r" % (dots_per_inch(new), dots_per_inch(old)))
+            continue
         compare_page(case, number, old, new, PIXEL_TAGS if number == 1 else PLACE_TAGS)
     if case.problems:
         case.problems.append(result.stdout + result.stderr)

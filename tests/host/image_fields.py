@@ -193,16 +193,25 @@ for image in ezdxf.readfile(sys.argv[1]).modelspace().query("IMAGE"):
 """
 
 
-def placed_at_its_size(name, make, dpi, case):
-    """The file made by MAKE(path), attached and the drawing saved: its pixel's sides in the
-    drawing stand as the file's resolutions do (to the rounding of a PNG's pixels per metre)."""
+def placed_at_its_size(name, make, dpi, case, attach=ATTACH):
+    """The file made by MAKE(path), attached and the drawing saved: the pixel's sides of each
+    image in the drawing stand as the file's resolutions do (to the rounding of a PNG's pixels
+    per metre)."""
     folder = fresh_folder(WORK, IMAGES, "placed-" + name.replace(" ", "_"))
     make(os.path.join(folder, name))
-    result = run_script(JOVHOST, MODULE, folder, ATTACH % name + "@save d.dxf\n")
+    result = run_script(JOVHOST, MODULE, folder, attach % name + "@save d.dxf\n")
     case.check_run(result, 0, "[drawing saved: d.dxf]")
-    sides = tool(PILLOW_PYTHON, "-c", READ_PIXEL, os.path.join(folder, "d.dxf")).stdout.split()
-    case.expect(len(sides) == 2 and abs(float(sides[1]) / float(sides[0]) / (dpi[0] / dpi[1]) - 1) < 1e-4,
-                "a pixel is %r (across, down) in the drawing: not %g x %g dpi" % (sides, dpi[0], dpi[1]))
+    sides = [float(side) for side in tool(PILLOW_PYTHON, "-c", READ_PIXEL, os.path.join(folder, "d.dxf")).stdout.split()]
+    pixels = list(zip(sides[0::2], sides[1::2]))
+    case.expect(pixels and all(abs(down / across / (dpi[0] / dpi[1]) - 1) < 1e-4 for across, down in pixels),
+                "pixels are %r (across, down) in the drawing: not %g x %g dpi" % (pixels, dpi[0], dpi[1]))
+
+
+def pdf_of_fax(path):
+    """A PDF file whose page is the image of a fax page of 204 x 98 dpi, by tiff2pdf."""
+    fax = path + ".tif"
+    tiff_of_kind("fax of 204 x 98 dpi")(fax)
+    subprocess.run(["tiff2pdf", "-o", path, fax], check=True, capture_output=True)
 
 
 def tiff_of_kind(kind):
@@ -227,13 +236,16 @@ def rows():
               for kind in KINDS if KINDS[kind]["dpi"][0] != KINDS[kind]["dpi"][1]]
     table.append(("PNG of 204 x 98 dpi / JATTACH places it at its size",
                   functools.partial(placed_at_its_size, "f.png", png_of_fax, (204, 98))))
+    table.append(("PDF of a fax of 204 x 98 dpi / JPDFATTACH places its pages at their size",
+                  functools.partial(placed_at_its_size, "f.pdf", pdf_of_fax, (204, 98),
+                                    attach="@setvar FILEDIA 0\n@setvar CMDDIA 0\n@filedialog %s\nJPDFATTACH\n\n\n\n")))
     return table
 
 
 def main():
-    missing = [name for name in ("tiffdump",) if shutil.which(name) is None]
+    missing = [name for name in ("tiffdump", "tiff2pdf") if shutil.which(name) is None]
     if missing or tool(PILLOW_PYTHON, "-c", "import PIL, ezdxf").returncode != 0:
-        print("skipped: tiffdump, Pillow or ezdxf not installed")
+        print("skipped: tiffdump, tiff2pdf, Pillow or ezdxf not installed")
         return 77
     only = sys.argv[5:]
     shutil.rmtree(WORK, ignore_errors=True)

@@ -162,16 +162,35 @@ void CopyListedField(TIFF* in, TIFF* out, const TIFFField* field) {
   }
 }
 
+// The fields that describe the colours of the samples: they hold only for samples of the kind
+// they were written for (a colour page's profile says nothing of its black and white copy).
+bool DescribesColours(uint32_t tag) {
+  return tag == TIFFTAG_ICCPROFILE || tag == TIFFTAG_WHITEPOINT || tag == TIFFTAG_PRIMARYCHROMATICITIES ||
+         tag == TIFFTAG_INKSET || tag == TIFFTAG_DOTRANGE || tag == TIFFTAG_NUMBEROFINKS;
+}
+
+// Whether the two pages' samples are of one kind: as many, of as many bits.
+bool SameSamples(TIFF* in, TIFF* out) {
+  uint16_t inSamples = 1, outSamples = 1, inBits = 1, outBits = 1;
+  TIFFGetFieldDefaulted(in, TIFFTAG_SAMPLESPERPIXEL, &inSamples);
+  TIFFGetFieldDefaulted(out, TIFFTAG_SAMPLESPERPIXEL, &outSamples);
+  TIFFGetFieldDefaulted(in, TIFFTAG_BITSPERSAMPLE, &inBits);
+  TIFFGetFieldDefaulted(out, TIFFTAG_BITSPERSAMPLE, &outBits);
+  return inSamples == outSamples && inBits == outBits;
+}
+
 // Every field of the page that does not describe how its pixels are coded: the texts, the
-// position, the colour descriptions, private tags of other programs; with the resolution when
-// asked.
+// position, the colour descriptions (while the samples are of the kind they describe), private
+// tags of other programs; with the resolution when asked.
 void CopyKeptFields(TIFF* in, TIFF* out, bool withResolution) {
   CopyPageDescription(in, out);
   if (withResolution) CopyResolution(in, out);
+  const bool sameSamples = SameSamples(in, out);
   const int listed = TIFFGetTagListCount(in);
   for (int index = 0; index < listed; ++index) {
     const TIFFField* field = TIFFFindField(in, TIFFGetTagListEntry(in, index), TIFF_ANY);
-    if (field != nullptr && !PointsIntoSourceFile(field)) CopyListedField(in, out, field);
+    if (field != nullptr && !PointsIntoSourceFile(field) && (sameSamples || !DescribesColours(TIFFFieldTag(field))))
+      CopyListedField(in, out, field);
   }
 }
 

@@ -20,7 +20,7 @@ std::string ImageBackupSuffix() {
 
 bool ReadyToReplaceImageFile(const std::string& path) {
   std::string error;
-  if (KeepBackupCopy(path, ImageBackupSuffix(), error)) return true;
+  if (ArmBackupCopy(path, ImageBackupSuffix(), error)) return true;
   ReportFileNotReplaced(error);
   return false;
 }

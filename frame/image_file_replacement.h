@@ -5,9 +5,10 @@
 #include <string>
 
 // Asked by every write of an image file before it writes anything: whether the file (a path as
-// the file functions take it) may be replaced, with a copy of it kept first when backups are on
-// (the configured backup extension after the whole name: "plan.tif" keeps "plan.tif.JOV", so
-// "plan.png" keeps a copy of its own). False after the reason on the command line.
+// the file functions take it) may be replaced. When backups are on, the write that replaces the
+// file keeps a copy of the old one as it commits (the configured backup extension after the whole
+// name: "plan.tif" keeps "plan.tif.JOV", so "plan.png" keeps a copy of its own); a write refused
+// or failing after this leaves the backup as it was. False after the reason on the command line.
 bool ReadyToReplaceImageFile(const std::string& path);
 
 // The reason a replacement was refused or failed, on the command line; it stands alone (errno is

@@ -137,6 +137,14 @@ int ReditFixLowResolution() {
   return status.ROW_DPI <= 10.0 ? ReditResetDpi(300.0, 300.0) : 0;
 }
 
+int ReditImageDpi(double& rowDpi, double& columnDpi) {
+  reditStatus status;
+  const int result = Status(status);
+  rowDpi = status.ROW_DPI;
+  columnDpi = status.COLUMN_DPI;
+  return result;
+}
+
 int ReditResetDpi(double rowDpi, double columnDpi) {
   reditResetDPI reset{rowDpi, columnDpi};
   return RasterEdit(REDIT_RESET_DPI, &reset);

@@ -28,6 +28,8 @@ int ReditCloseLayer();
 // An image of 10 dpi or less gets 300 dpi; 0 or the resolution reset's status.
 int ReditFixLowResolution();
 int ReditResetDpi(double rowDpi, double columnDpi);
+// The engine image's resolutions down (row) and across (column); 0 or the status's answer.
+int ReditImageDpi(double& rowDpi, double& columnDpi);
 int ReditSetLayerVisible(std::int32_t layer, std::int32_t value);
 int ReditZoomLayerCanvas(std::int32_t layer, std::int32_t canvasColumns, std::int32_t canvasRows,
                          std::int32_t offsetX, std::int32_t offsetY);

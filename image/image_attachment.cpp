@@ -54,7 +54,10 @@ struct StoredDefinition {
   ZcDbObjectId id;
   double width = 0, height = 0;
   int units = 0;
-  double millimetersPerPixel = 0;
+  // Across and down: a fax's pixels are taller than wide, and the entity shows the page at the
+  // size its file states.
+  double millimetersPerPixelX = 0;
+  double millimetersPerPixelY = 0;
 };
 
 // Scale in drawing units per inch, or per millimetre in a metric drawing.
@@ -147,7 +150,8 @@ Zcad::ErrorStatus CreateStoredDefinition(const wchar_t* fileName, std::wstring& 
   stored.width = raw->size().x;
   stored.height = raw->size().y;
   stored.units = int(raw->resolutionUnits());
-  stored.millimetersPerPixel = raw->resolutionMMPerPixel().x;
+  stored.millimetersPerPixelX = raw->resolutionMMPerPixel().x;
+  stored.millimetersPerPixelY = raw->resolutionMMPerPixel().y;
   raw->close();
   dictionary->close();
   return Zcad::eOk;
@@ -174,11 +178,12 @@ Zcad::ErrorStatus PlaceEntity(const StoredDefinition& stored, double x, double y
     return Zcad::ErrorStatus(status);
   }
   entityId = entity->objectId();
-  double perInch = IsmResolutionPerUnit(stored.units, stored.millimetersPerPixel);
   // Resolutions are dots per inch whatever the file's unit: in millimetres for a metric drawing.
-  if (scale.inchUnits == 0) perInch /= 25.4;
-  const ZcGeVector3d u(stored.width / perInch * scale.perUnit, 0, 0);
-  const ZcGeVector3d v(0, stored.height / perInch * scale.perUnit, 0);
+  const double perDrawingInch = scale.inchUnits == 0 ? 25.4 : 1;
+  const double acrossPerInch = IsmResolutionPerUnit(stored.units, stored.millimetersPerPixelX) / perDrawingInch;
+  const double downPerInch = IsmResolutionPerUnit(stored.units, stored.millimetersPerPixelY) / perDrawingInch;
+  const ZcGeVector3d u(stored.width / acrossPerInch * scale.perUnit, 0, 0);
+  const ZcGeVector3d v(0, stored.height / downPerInch * scale.perUnit, 0);
   if (entity->setOrientation(ZcGePoint3d(x, y, 0), u, v) != Zcad::eOk) {
     PromptLine(PromptText(prompt::kImageNotPlaced));
     zcutPrintf(L"\n");

@@ -22,6 +22,7 @@
 #include "image/writer_codes.h"
 #include "platform/files/file_replacement.h"
 #include "platform/host/database/raster_image.h"
+#include "platform/host/database/utf8_text.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/host/runtime/doc_manager.h"
 #include "platform/imaging/tiff_pages.h"
@@ -34,11 +35,15 @@ constexpr int kCodecJpeg = 0;
 constexpr int kCodecPng = 1;
 constexpr int kCodecTiff = 2;
 
-// Dots per inch written into files: outside 30..800 the definition's value is not trusted.
-double FileDotsPerInch(const ZcDbRasterImageDef* definition) {
-  const double dpi = IsmResolutionPerUnit(int(definition->resolutionUnits()),
-                                          definition->resolutionMMPerPixel().x);
-  return dpi < 30 || dpi > 800 ? 300 : dpi;
+// Dots per inch written into files across (x) and down (y), each as the definition holds it (a
+// fax's pixels are twice as tall as wide): outside 30..800 the definition's value is not trusted.
+FileDensity FileDotsPerInch(const ZcDbRasterImageDef* definition) {
+  const auto trusted = [definition](double millimetersPerPixel) {
+    const double dpi = IsmResolutionPerUnit(int(definition->resolutionUnits()), millimetersPerPixel);
+    return dpi < 30 || dpi > 800 ? 300 : dpi;
+  };
+  const ZcGeVector2d resolution = definition->resolutionMMPerPixel();
+  return {trusted(resolution.x), trusted(resolution.y)};
 }
 
 void PrintPromptLine(int n) { zcutPrintf(L"\n%s\n", PromptText(n)); }
@@ -92,7 +97,7 @@ bool IsmSetCompressionProperties(Ztil::FileWriteDescriptor& writer, int codecInd
   return true;
 }
 
-void IsmSetWriterProperties(Ztil::FileWriteDescriptor& writer, double dotsPerInch, int densityUnit,
+void IsmSetWriterProperties(Ztil::FileWriteDescriptor& writer, const FileDensity& dotsPerInch, int densityUnit,
                             bool organizationSet) {
   std::unique_ptr<Ztil::PropertySetIterator> properties = writer.newPropertySetIterator();
   std::vector<std::unique_ptr<Ztil::FormatCodecPropertyInterface>> defaults;
@@ -103,9 +108,9 @@ void IsmSetWriterProperties(Ztil::FileWriteDescriptor& writer, double dotsPerInc
       auto density = property.clone();
       auto* d = dynamic_cast<Ztil::FormatCodecDensity*>(density.get());
       // The value is dots per inch; a file measured in centimetres gets dots per centimetre.
-      const double value =
-          densityUnit == Ztil::FormatCodecDensity::kCentimeter ? dotsPerInch / 2.54 : dotsPerInch;
-      if (d != nullptr && d->setDensity(value, value, densityUnit)) defaults.push_back(std::move(density));
+      const double perUnit = densityUnit == Ztil::FormatCodecDensity::kCentimeter ? 1 / 2.54 : 1;
+      if (d != nullptr && d->setDensity(dotsPerInch.x * perUnit, dotsPerInch.y * perUnit, densityUnit))
+        defaults.push_back(std::move(density));
     } else if (id == Ztil::kPropertyCompression ||
                (id == Ztil::kPropertyDataOrganization && organizationSet)) {
       continue;
@@ -121,7 +126,7 @@ void IsmSetWriterProperties(Ztil::FileWriteDescriptor& writer, double dotsPerInc
 int IsmWriteImageFile(ZcDbRasterImageDef* definition, const Ztil::Image* image,
                       const wchar_t* fileName, int writerCode) {
   const int codecIndex = CodecIndexFromWriterCode(writerCode);
-  const double dotsPerInch = FileDotsPerInch(definition);
+  const FileDensity dotsPerInch = FileDotsPerInch(definition);
   const int densityUnit = definition->resolutionUnits() == ZcDbRasterImageDef::kCentimeter
                               ? Ztil::FormatCodecDensity::kCentimeter
                               : Ztil::FormatCodecDensity::kInch;
@@ -302,6 +307,24 @@ bool KeepLaterPages(const Ztil::Image& image, const std::wstring& target, const 
   }
 }
 
+// A TIFF page written from an image read from a TIFF file gets every field of the page read that
+// its pixels do not decide (texts, position, colour descriptions, private tags of other programs),
+// when the file is still as it was read. False after a message when they cannot be kept.
+bool KeepFieldsOfPageRead(const Ztil::Image& image, const std::wstring& output, int writerCode) {
+  const Ztil::FileReadDescriptor* read = image.fileReadDescriptor();
+  if (read == nullptr || read->codecIndex() != kCodecTiff || CodecIndexFromWriterCode(writerCode) != kCodecTiff ||
+      !(Ztil::StampOfFile(read->path()) == read->stamp()))
+    return true;
+  try {
+    Ztil::KeepTiffPageFields(read->path(), 0, FileSystemPath(output));
+    return true;
+  } catch (const Ztil::ZTILException& error) {
+    zcutPrintf(L"\nThe fields of %ls cannot be kept (%hs): the image is not saved.\n",
+               Utf8ToWide(read->path()).c_str(), error.what());
+    return false;
+  }
+}
+
 // What one write of a definition's image needs to undo when it fails.
 struct OutputName {
   std::wstring path;
@@ -317,13 +340,15 @@ bool IsFolderTarget(const std::wstring& target) {
   return true;
 }
 
-// A fresh "jovN.tif" in the target's folder (created empty, so that the name stays ours); a
-// target named without a folder is in the current one, so the new name must not grow out of the
-// target's own (a name near the system's limit would leave no room). False, saying why, when no
-// name can be made.
+// A fresh "jovN.tif" in the folder of the file the target leads to (created empty, so that the
+// name stays ours): a symbolic link's own folder may be one the user cannot write, and the new
+// file takes the place of the file the link points at. A file named without a folder is in the
+// current one, so the new name must not grow out of the target's own (a name near the system's
+// limit would leave no room). False, saying why, when no name can be made.
 bool ReserveNameBeside(const std::wstring& target, std::wstring& name) {
-  const std::wstring folder = TruncateToFolder(target);
-  name = folder == target ? std::wstring() : folder;
+  const std::wstring file = Utf8ToWide(FileBehindName(FileSystemPath(target)));
+  const std::wstring folder = TruncateToFolder(file);
+  name = folder == file ? std::wstring() : folder;
   if (MakeUniqueTifName(name)) return true;
   const int failure = errno;
   ReportFileNotReplaced(FileSystemPath(target) + ": no new file can be made beside it: " +
@@ -422,6 +447,7 @@ int WriteImage(ZcDbRasterImageDef* definition, const std::wstring& target, const
       } else {
         writerCode = WouldOverwriteNewerFile(*image, target) ? 0 : WriterCodeForTarget(*image, target, writerCode);
         if (writerCode != 0) written = IsmWriteImageFile(definition, image, output.path.c_str(), writerCode);
+        if (written && !KeepFieldsOfPageRead(*image, output.path, writerCode)) written = 0;
         if (written && output.temporary && !KeepLaterPages(*image, target, output.path)) written = 0;
       }
     } catch (...) {

@@ -44,10 +44,15 @@ void IsmDropImageDefFile(const StagedImageFile& staged);
 // The writer code of the file the image was read from, 0 when it cannot be told; the codec's
 // capability flags go to the out value.
 int IsmIdentifyWriterCode(const Ztil::Image* image, int& capabilityFlags);
+// The resolution a file is written with, in dots per inch across and down.
+struct FileDensity {
+  double x = 0;
+  double y = 0;
+};
 // The two steps of property setting before a frame is written. The first answers whether the
 // data organisation was set.
 bool IsmSetCompressionProperties(Ztil::FileWriteDescriptor& writer, int codecIndex, int writerCode);
-void IsmSetWriterProperties(Ztil::FileWriteDescriptor& writer, double dotsPerInch, int densityUnit,
+void IsmSetWriterProperties(Ztil::FileWriteDescriptor& writer, const FileDensity& dotsPerInch, int densityUnit,
                             bool organizationSet);
 // A new cleared bitonal image of the size; 1, or 0 with a null image after reporting a lack of
 // memory.

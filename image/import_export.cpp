@@ -18,6 +18,7 @@
 #include "image/activation_steps.h"
 #include "image/definition_services.h"
 #include "image/engine_wrappers.h"
+#include "image/image_activation.h"
 #include "image/image_attachment.h"
 #include "image/image_files.h"
 #include "image/ism_state.h"
@@ -167,6 +168,35 @@ std::wstring ExportProposal(const std::wstring& name) {
   return name.substr(0, dot);
 }
 
+namespace {
+
+// The engine works on an image at one resolution, the image's across; for as long as an export
+// writes, the engine's image takes the one down the image's file states as well, so that the file
+// written keeps both (a fax's 204 x 98 dpi).
+class ExportResolution {
+ public:
+  explicit ExportResolution(ZcDbObjectId definition) {
+    double dpiX = 0, dpiY = 0, width = 0, height = 0;
+    if (definition.isNull() || IsmReadDefGeometry(definition, 0, dpiX, dpiY, width, height) != 0 ||
+        ReditImageDpi(rowDpi_, columnDpi_) != 0)
+      return;
+    const double down = IsmWholeResolution(dpiY);
+    set_ = down != rowDpi_ && ReditResetDpi(down, columnDpi_) == 0;
+  }
+  ~ExportResolution() {
+    if (set_) ReditResetDpi(rowDpi_, columnDpi_);
+  }
+  ExportResolution(const ExportResolution&) = delete;
+  ExportResolution& operator=(const ExportResolution&) = delete;
+
+ private:
+  double rowDpi_ = 0;
+  double columnDpi_ = 0;
+  bool set_ = false;
+};
+
+}  // namespace
+
 int ExportImageFile(std::wstring& name, int message) {
   // A short extension is dropped so that the dialog's type gives the new one.
   name = ExportProposal(name);
@@ -185,6 +215,7 @@ int ExportImageFile(std::wstring& name, int message) {
   std::wstring beside;
   const ZcDbObjectId definition = GetIsmState().imageDefId();
   if (!IsmReadyToWriteOverImageRead(definition, name, beside)) return 0;
+  const ExportResolution resolution(definition);
   const int result = beside.empty() ? ReditSaveImage(FileSystemPath(name).c_str(), format, 0)
                                     : ReditWriteNewImageFile(FileSystemPath(beside).c_str(), format, 0);
   if (result != 0) {

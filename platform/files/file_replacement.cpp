@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <vector>
 
 namespace {
@@ -56,6 +57,23 @@ bool FollowLinks(const std::string& name, std::string& target, std::string& erro
 bool MayWrite(const std::string& path, const struct stat& status) {
   if (geteuid() == 0) return (status.st_mode & 0222) != 0;
   return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+// The backup suffix asked for each file (by the file behind its name) by ArmBackupCopy, kept by
+// that file's next replacement.
+std::map<std::string, std::string>& ArmedBackups() {
+  static std::map<std::string, std::string> armed;
+  return armed;
+}
+
+// The suffix the replacement of the target keeps its backup under: the one the caller gives, else
+// one armed for it (taken: it serves one replacement).
+std::string BackupSuffixFor(const std::string& target, const std::string& given) {
+  const auto armed = ArmedBackups().find(target);
+  if (armed == ArmedBackups().end()) return given;
+  const std::string suffix = given.empty() ? armed->second : given;
+  ArmedBackups().erase(armed);
+  return suffix;
 }
 
 mode_t ModeForNewFile() {
@@ -199,7 +217,8 @@ bool KeepBackup(const std::string& name, const TargetState& original, const std:
 }
 
 bool PutInPlace(const std::string& name, const TargetState& state, const std::string& source,
-                const std::string& backupSuffix, std::string& error) {
+                const std::string& givenSuffix, std::string& error) {
+  const std::string backupSuffix = BackupSuffixFor(state.target, givenSuffix);
   const int descriptor = open(source.c_str(), O_RDONLY | O_CLOEXEC);
   if (descriptor < 0) {
     error = name + ": cannot write the file: " + SystemText(errno);
@@ -235,35 +254,53 @@ bool PutInPlace(const std::string& name, const TargetState& state, const std::st
 
 bool WriteInPlace(const std::string& name, const TargetState& state, const std::string& source,
                   const std::string& backupSuffix, std::string& error) {
-  std::string copy = state.target + backupSuffix;
+  // The backup's name is checked first; the copy takes it only once the new content is in.
+  std::string backup;
   if (!backupSuffix.empty()) {
-    if (!KeepBackup(name, state, backupSuffix, error)) return false;
-  } else {
-    int descriptor = -1;
-    if (!MakeTemporary(name, state.target, copy, descriptor, error)) return false;
-    std::FILE* stream = fdopen(descriptor, "wb");
-    bool kept = stream != nullptr && CopyBytes(state.target, stream) && std::fflush(stream) == 0 &&
-                fsync(descriptor) == 0;
-    const int failure = errno;
-    if (stream != nullptr) kept = std::fclose(stream) == 0 && kept;
-    else close(descriptor);
-    if (!kept) {
-      unlink(copy.c_str());
-      error = name + ": no copy of the old content could be kept, so the file was not replaced (" +
-              SystemText(failure != 0 ? failure : EIO) + ")";
+    TargetState backupState;
+    if (!ExamineTarget(state.target + backupSuffix, backupState, error)) {
+      error = name + ": no backup copy could be made, so the file was not replaced (" + error + ")";
       return false;
     }
+    backup = backupState.target;
   }
-  if (OverwriteInPlace(source, state.target)) {
-    if (backupSuffix.empty()) unlink(copy.c_str());
-    return true;
-  }
+  std::string copy;
+  int descriptor = -1;
+  if (!MakeTemporary(name, state.target, copy, descriptor, error)) return false;
+  std::FILE* stream = fdopen(descriptor, "wb");
+  bool kept = stream != nullptr && CopyBytes(state.target, stream) && std::fflush(stream) == 0 &&
+              fchmod(descriptor, state.mode) == 0 && fsync(descriptor) == 0;
   const int failure = errno;
-  const bool restored = OverwriteInPlace(copy, state.target);
-  if (restored && backupSuffix.empty()) unlink(copy.c_str());
-  error = name + ": cannot write the file: " + SystemText(failure) +
-          (restored ? std::string() : "; its old content is kept in " + copy);
-  return false;
+  // The copy that becomes the backup keeps the old file's group where the user may give it.
+  if (kept && fchown(descriptor, uid_t(-1), state.group) != 0) errno = 0;
+  if (stream != nullptr) kept = std::fclose(stream) == 0 && kept;
+  else close(descriptor);
+  if (!kept) {
+    unlink(copy.c_str());
+    error = name + ": no copy of the old content could be kept, so the file was not replaced (" +
+            SystemText(failure != 0 ? failure : EIO) + ")";
+    return false;
+  }
+  // The copy is on disk under its name before the file's own bytes change: after a power cut
+  // half way it holds the whole old content.
+  SyncFolder(FolderOf(copy));
+  if (!OverwriteInPlace(source, state.target)) {
+    const int written = errno;
+    const bool restored = OverwriteInPlace(copy, state.target);
+    if (restored) unlink(copy.c_str());
+    error = name + ": cannot write the file: " + SystemText(written) +
+            (restored ? std::string() : "; its old content is kept in " + copy);
+    return false;
+  }
+  if (backup.empty()) {
+    unlink(copy.c_str());
+  } else if (std::rename(copy.c_str(), backup.c_str()) != 0) {
+    error = name + ": the file was written, but its old content could not be kept as " + backup + ": " +
+            SystemText(errno) + "; it is in " + copy;
+    return false;
+  }
+  SyncFolder(FolderOf(state.target));
+  return true;
 }
 
 }  // namespace
@@ -273,10 +310,23 @@ bool CheckFileReplaceable(const std::string& name, std::string& error) {
   return ExamineTarget(name, state, error);
 }
 
-bool KeepBackupCopy(const std::string& name, const std::string& backupSuffix, std::string& error) {
+bool ArmBackupCopy(const std::string& name, const std::string& backupSuffix, std::string& error) {
   TargetState state;
   if (!ExamineTarget(name, state, error)) return false;
-  return !state.existed || backupSuffix.empty() || KeepBackup(name, state, backupSuffix, error);
+  ArmedBackups().erase(state.target);
+  if (!state.existed || backupSuffix.empty()) return true;
+  TargetState backup;
+  if (!ExamineTarget(state.target + backupSuffix, backup, error)) {
+    error = name + ": no backup copy can be made, so the file is not replaced (" + error + ")";
+    return false;
+  }
+  ArmedBackups()[state.target] = backupSuffix;
+  return true;
+}
+
+std::string FileBehindName(const std::string& name) {
+  std::string target, error;
+  return FollowLinks(name, target, error) ? target : name;
 }
 
 bool BeginFileReplacement(const std::string& name, const std::string& backupSuffix,

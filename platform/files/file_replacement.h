@@ -41,10 +41,17 @@ struct FileReplacement {
 // must refuse before they do any work ask this first; the begin and the commit ask it again.
 bool CheckFileReplaceable(const std::string& name, std::string& error);
 
-// For writers that replace the file by their own means of this rule: a copy of the file of the
-// name, when it exists, under its name plus the suffix; false with the reason when the file may not
-// be replaced or the copy cannot be made.
-bool KeepBackupCopy(const std::string& name, const std::string& backupSuffix, std::string& error);
+// Asks for a backup copy of the file of the name (under its name plus the suffix) to be kept by
+// the next replacement of that file, as part of it: after every check and the whole new content,
+// just before the new content takes the file's place. A replacement refused or failing keeps no
+// copy, so the backup kept by an earlier save stays as it was. The request holds until that
+// replacement or until asked again. False with the reason when the file or its backup name may
+// not be replaced.
+bool ArmBackupCopy(const std::string& name, const std::string& backupSuffix, std::string& error);
+
+// The file the name leads to once its symbolic links are followed (the name itself when they
+// cannot be): a new file staged to take its place is made beside it, in its folder.
+std::string FileBehindName(const std::string& name);
 
 // Starts replacing the file of the name (which need not exist yet); an empty backup suffix keeps
 // no copy. False with the reason, and nothing made, when the file may not be replaced.

@@ -150,6 +150,15 @@ void FileWriteDescriptor::writeImageFrame(RowProviderInterface& rows) {
   if (!BeginFileReplacement(path_, "", replacement, error)) throw ZTILException(error);
   try {
     codec_->writeFile(replacement.temporary, rows, properties_);
+  } catch (const ZTILException& failure) {
+    // The user knows the file by the name given, not by the temporary one it was written under.
+    const std::string temporary = replacement.temporary;
+    AbandonFileReplacement(replacement);
+    std::string message = failure.what();
+    for (std::size_t at = message.find(temporary); !temporary.empty() && at != std::string::npos;
+         at = message.find(temporary, at + path_.size()))
+      message.replace(at, temporary.size(), path_);
+    throw ZTILException(message);
   } catch (...) {
     AbandonFileReplacement(replacement);
     throw;

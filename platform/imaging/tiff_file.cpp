@@ -54,7 +54,8 @@ bool TiffFile::close() {
   tif_ = nullptr;
   if (output_ && output_->error() != 0) {
     flushed = false;
-    if (message_.empty()) message_ = std::strerror(output_->error());
+    // libtiff says only that its write failed; the system says why (a full disk, a size limit).
+    message_ += (message_.empty() ? "" : ": ") + std::string(std::strerror(output_->error()));
   }
   return flushed && message_.empty();
 }

@@ -22,15 +22,16 @@ import filecmp
 import functools
 import hashlib
 import os
+import resource
 import shutil
+import signal
 import stat
 import struct
 import subprocess
 import sys
-import traceback
 
 from one_script_run import run_script
-from save_cases import Case, drawing_missing_its_image, fresh_folder
+from save_cases import drawing_missing_its_image, fresh_folder, run_table
 
 JOVHOST, MODULE, DATA, PROJECT, WORK = (os.path.abspath(argument) for argument in sys.argv[1:6])
 # The plug-in as the runs load it: from a folder of this test's own, with a stand-in for the PDF
@@ -94,6 +95,15 @@ def linked(folder, name, source):
     return b"link-" + name
 
 
+def linked_from_read_only_folder(folder, name, source):
+    """A link in a folder the user may not write, to a file in one the user may."""
+    place(folder, b"scans/" + name, source)
+    os.makedirs(os.path.join(folder, b"ro"))
+    os.symlink(b"../scans/" + name, os.path.join(folder, b"ro", name))
+    os.chmod(os.path.join(folder, b"ro"), 0o555)
+    return b"ro/" + name
+
+
 def hard_linked(folder, name, source):
     place(folder, name, source)
     os.link(os.path.join(folder, name), os.path.join(folder, b"other name " + name))
@@ -152,6 +162,7 @@ def holds_img_tif(path):
 KINDS = [
     Kind("regular", place),
     Kind("symbolic link", linked, real=lambda name: b"scans/" + name),
+    Kind("symbolic link in a read-only folder", linked_from_read_only_folder, real=lambda name: b"scans/" + name),
     Kind("hard link", hard_linked, in_place=True, other_names=lambda name: [b"other name " + name]),
     Kind("private 0600", with_mode(0o600)),
     Kind("write-protected 0444", with_mode(0o444), refusal="write-protected"),
@@ -226,8 +237,9 @@ SAVES = [
     Save("JEXPORT", b"exported.tif", os.path.join(IMAGES, "plan_b.tif"),
          lambda file, between: attach("img.tif") + EDIT + "@setvar EXPERT 2\n@filedialog type=5 "
                                 + file + "\nJEXPORT\n",
-         own_files=[b"s.jvs", b"img.tif"], kinds=["regular", "symbolic link", "write-protected 0444",
-                                                  "read-only folder", "hard link"] + FOREIGN_KINDS),
+         own_files=[b"s.jvs", b"img.tif"], kinds=["regular", "symbolic link", "symbolic link in a read-only folder",
+                                                  "write-protected 0444", "read-only folder", "hard link"]
+         + FOREIGN_KINDS),
     # A piece of img.tif cut into the kind's file, the overwrite question answered Yes.
     Save("JCUT into a file", b"piece.tif", os.path.join(IMAGES, "plan_b.tif"),
          lambda file, between: attach("img.tif") + "JACTIVE\nJCUT\nX\n-1,-1\n1,1\n\n0,0\n0.5,0.5\nF\n%s\nY\n" % file,
@@ -329,6 +341,17 @@ def drawing_source():
     return os.path.join(source, b"d.dxf")
 
 
+def keep_older_backup(path):
+    """A backup an earlier save kept (an older generation of the file): a save refused must leave
+    it as it is. Made also in a folder the user may not write."""
+    folder = os.path.dirname(path)
+    mode = stat.S_IMODE(os.stat(folder).st_mode)
+    os.chmod(folder, mode | 0o200)
+    with open(path, "wb") as file:
+        file.write(b"an older generation of the file")
+    os.chmod(folder, mode)
+
+
 def grid_cell(kind, save, case):
     folder = emptied(os.path.join(os.fsencode(WORK), case.what.replace(" / ", "-").replace(" ", "_").encode()
                                   + kind.folder_suffix))
@@ -342,6 +365,10 @@ def grid_cell(kind, save, case):
         source(made)
         source = made
     name = kind.make(folder, save.file, source)
+    real = kind.real(save.file)
+    backup = real + BACKUP
+    if kind.refusal is not None and save.backup:
+        keep_older_backup(os.path.join(folder, backup))
     between = kind.between(os.fsdecode(name), save.title) if kind.between else ""
     before = snapshot(folder)
     result = run_bytes(folder, save.script(os.fsdecode(name), between), "--support", os.path.join(WORK, "support"),
@@ -349,8 +376,6 @@ def grid_cell(kind, save, case):
     after = snapshot(folder)
     unlock(folder)
     output = (result.stdout + result.stderr).decode("utf-8", "replace")
-    real = kind.real(save.file)
-    backup = real + BACKUP
     expected_changes = set()
     if kind.refusal is not None and (save.replaces or kind.refuses_new_files):
         case.expect(result.returncode == 1, "exit %d, not 1" % result.returncode)
@@ -358,8 +383,11 @@ def grid_cell(kind, save, case):
         if kind.left_by_between:
             case.expect(kind.left_by_between(os.fsdecode(os.path.join(folder, real))),
                         "%s does not hold what the other writer left" % os.fsdecode(real))
-            # The other writer's save, with its backup.
+            # The other writer's save, with its backup of the file as it was; the save refused
+            # after it keeps no backup of its own.
             expected_changes = {real, backup}
+            case.expect(after.get(backup, (0, None))[1] == before[real][1],
+                        "%s does not hold the file as the other writer found it" % os.fsdecode(backup))
     elif save.replaces:
         case.expect(result.returncode == 0, "exit %d, not 0" % result.returncode)
         case.expect(after.get(real, (0, None))[1] != before[real][1], "%s does not hold the change" % os.fsdecode(real))
@@ -731,6 +759,76 @@ def image_named_not_utf8(row):
         print("image_named_not_utf8: ezdxf is not installed; the DXF file is not read by it")
 
 
+def backed_up_copy(folder, name, source):
+    """A copy of the source in the folder with a backup an earlier save kept."""
+    shutil.copy(source, os.path.join(folder, name))
+    keep_older_backup(os.path.join(folder, name + BACKUP))
+
+
+def drawing_folder_write_protected(row):
+    """An edited image saved with a drawing whose folder is write-protected: the drawing cannot be
+    written, so neither is the image; the image's file and its backup stay as they were."""
+    folder = os.fsencode(fresh("drawing_folder_write_protected"))
+    backed_up_copy(folder, b"plan.tif", PLAN)
+    os.makedirs(os.path.join(folder, b"locked"))
+    os.chmod(os.path.join(folder, b"locked"), 0o555)
+    with open(os.path.join(folder, b"s.jvs"), "w") as file:
+        file.write(attach("plan.tif") + EDIT + "@save locked/d.dxf\n")
+    before = snapshot(folder)
+    result = run_bytes(folder, attach("plan.tif") + EDIT + "@save locked/d.dxf\n",
+                       "--support", os.path.join(WORK, "support"))
+    after = snapshot(folder)
+    unlock(folder)
+    output = (result.stdout + result.stderr).decode("utf-8", "replace")
+    row.expect(result.returncode == 1 and "write-protected" in output, "no refusal:\n" + output)
+    row.expect(before == after, "files changed: %r" % sorted(set(before.items()) ^ set(after.items())))
+
+
+def noise_tiff(path):
+    """A bilevel page of random pixels, whose Group 4 coding takes about 260 KB."""
+    subprocess.run(["convert", "-size", "1000x1000", "xc:gray50", "+noise", "Random", "-threshold", "50%",
+                    "-type", "bilevel", "-compress", "Group4", path], check=True, capture_output=True)
+
+
+# Below the size of what the saves write, above that of the drawing and of the files they read or
+# copy.
+FILE_SIZE_LIMIT = 96 << 10
+
+
+def limited_file_size():
+    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+    resource.setrlimit(resource.RLIMIT_FSIZE, (FILE_SIZE_LIMIT, FILE_SIZE_LIMIT))
+
+
+def write_failing_half_way(script, make_target, row):
+    """A save whose write stops at a file-size limit, as on a full disk, with backups on: the
+    command fails saying so, and every file of the folder (the file, its backup, its other names)
+    stays as it was but the drawing the script saves; no temporary file is left."""
+    folder = os.fsencode(fresh("write_failing_half_way"))
+    noise_tiff(os.path.join(folder, b"noise.tif"))
+    make_target(folder)
+    before = snapshot(folder)
+    with open(os.path.join(folder, b"s.jvs"), "w") as file:
+        file.write(script)
+    result = subprocess.run([JOVHOST, "--module", PLUGIN, "--support", os.path.join(WORK, "support"), "s.jvs"],
+                            cwd=folder, capture_output=True, timeout=120, preexec_fn=limited_file_size)
+    after = snapshot(folder)
+    output = (result.stdout + result.stderr).decode("utf-8", "replace")
+    row.expect(result.returncode == 1, "exit %d, not 1:\n%s" % (result.returncode, output))
+    row.expect("File too large" in output or "could not be saved" in output, "the failure is not named:\n" + output)
+    changed = sorted(path for path in set(before) | set(after) if before.get(path) != after.get(path)
+                     and path not in (b"s.jvs", b"d.dxf"))
+    row.expect(not changed, "files changed, came or went: %r" % changed)
+
+
+def exported_over_small_file(hard_link):
+    def make(folder):
+        backed_up_copy(folder, b"exported.tif", PLAN)
+        if hard_link:
+            os.link(os.path.join(folder, b"exported.tif"), os.path.join(folder, b"other name.tif"))
+    return make
+
+
 def support_with(key, value):
     """A support folder whose configuration sets KEY to VALUE."""
     folder = fresh("support_" + key.lower())
@@ -900,6 +998,14 @@ ROWS = [
     ("multi-page TIFF / JCUT into its own file", cut_into_own_paged_file),
     ("grey image / bitonal conversion twice", black_and_white_twice),
     ("JPEG original / colour reduction", jpeg_original_reduced),
+    ("drawing's folder write-protected / @save with backups", drawing_folder_write_protected),
+    ("write failing half way / @save", functools.partial(
+        write_failing_half_way, attach("noise.tif") + EDIT_LEFT.replace("JERASE", "JACTIVE\nJERASE") + "@save d.dxf\n",
+        lambda folder: keep_older_backup(os.path.join(folder, b"noise.tif" + BACKUP)))),
+    *[("write failing half way / JEXPORT over a " + kind, functools.partial(
+        write_failing_half_way, attach("noise.tif") + "JACTIVE\n@setvar EXPERT 2\n@filedialog type=5 exported.tif\nJEXPORT\n",
+        exported_over_small_file(hard_link))) for kind, hard_link in (("regular file", False),
+                                                                     ("hard-linked file (in place)", True))],
 ]
 
 
@@ -916,21 +1022,7 @@ def main():
     os.makedirs(WORK)
     support_folder()
     plugin_folder()
-    failures = 0
-    for name, check in grid() + ROWS:
-        if only and name not in only:
-            continue
-        row = Case(name)
-        try:
-            check(row)
-        except Exception:
-            row.problems.append(traceback.format_exc())
-        print("%-64s %s" % (name, "FAILED" if row.problems else "ok"))
-        for problem in row.problems:
-            print("    " + problem.replace("\n", "\n    "))
-        failures += bool(row.problems)
-    return 1 if failures else 0
-
+    return run_table(grid() + ROWS, only)
 
 if __name__ == "__main__":
     sys.exit(main())

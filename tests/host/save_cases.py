@@ -2,6 +2,7 @@
 copies of the test images, and the run of a list of cases."""
 import os
 import shutil
+import traceback
 
 
 class Case:
@@ -48,6 +49,25 @@ def run_cases(checks, work, only=()):
     for line in wrong:
         print(line)
     return 1 if wrong else 0
+
+
+def run_table(rows, only=()):
+    """Runs each (name, check) row (all, or those named in ONLY) with a case of its name, printing
+    each row's outcome and what went wrong; answers the exit status: 1 when any row failed."""
+    failures = 0
+    for name, check in rows:
+        if only and name not in only:
+            continue
+        row = Case(name)
+        try:
+            check(row)
+        except Exception:
+            row.problems.append(traceback.format_exc())
+        print("%-64s %s" % (name, "FAILED" if row.problems else "ok"))
+        for problem in row.problems:
+            print("    " + problem.replace("\n", "\n    "))
+        failures += bool(row.problems)
+    return 1 if failures else 0
 
 
 def drawing_missing_its_image(run, images, folder, case):

@@ -7,6 +7,7 @@
 #include "frame/image_record.h"
 #include "image/file_dialogs.h"
 #include "image/ism_state.h"
+#include "platform/files/file_replacement.h"
 #include "platform/host/editor/script_answers.h"
 #include "platform/host/editor/script_session.h"
 #include "platform/host/editor/sysvars.h"
@@ -192,10 +193,10 @@ TEST_F(FileDialogsTest, ExpertTwoReplacesWithoutAsking) {
   ASSERT_TRUE(jovhost::SetSysVarFromText(L"EXPERT", L"0", error)) << error;
 }
 
-// The copy is kept when the file is about to be written, under the whole name, so that two
-// images of one name and different types keep a copy each; a file named in the dialog but not
-// written keeps none. Backups off, nothing is copied.
-TEST_F(FileDialogsTest, ABackupOfTheFileIsKeptBeforeItIsReplaced) {
+// The copy is kept as the file is replaced, under the whole name, so that two images of one name
+// and different types keep a copy each; a file named in the dialog, or readied, but not written
+// keeps none. Backups off, nothing is copied.
+TEST_F(FileDialogsTest, ABackupOfTheFileIsKeptAsItIsReplaced) {
   const std::string original = FileBytes(Path("plan_a.tif"));
   std::ofstream(Path("plan_a.png")) << "png pixels";
   std::wcscpy(CurrentImageRecord->backupExtension, L".JOV");
@@ -212,6 +213,10 @@ TEST_F(FileDialogsTest, ABackupOfTheFileIsKeptBeforeItIsReplaced) {
   EXPECT_FALSE(std::filesystem::exists(Path("plan_a.tif.JOV")));
   ASSERT_TRUE(ReadyToReplaceImageFile(Path("plan_a.tif")));
   ASSERT_TRUE(ReadyToReplaceImageFile(Path("plan_a.png")));
+  EXPECT_FALSE(std::filesystem::exists(Path("plan_a.tif.JOV"))) << "readied is not yet replaced";
+  std::string error;
+  ASSERT_TRUE(ReplaceFileWithBytes(Path("plan_a.tif"), "new tif", "", error)) << error;
+  ASSERT_TRUE(ReplaceFileWithBytes(Path("plan_a.png"), "new png", "", error)) << error;
   EXPECT_EQ(FileBytes(Path("plan_a.tif.JOV")), original);
   EXPECT_EQ(FileBytes(Path("plan_a.png.JOV")), "png pixels");
 }

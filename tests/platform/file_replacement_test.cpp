@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +35,16 @@ struct stat Status(const fs::path& path) {
   struct stat status {};
   lstat(path.c_str(), &status);
   return status;
+}
+
+// The exit status of the step run in a child process (0 when it answered true), so that a limit
+// or a user switch set for the step stays with the child.
+int InChild(const std::function<bool()>& step) {
+  const pid_t child = fork();
+  if (child == 0) _exit(step() ? 0 : 1);
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
 }
 
 class FileReplacementTest : public ::testing::Test {
@@ -260,6 +272,106 @@ TEST_F(FileReplacementTest, AFileOfAnotherOwnerOrGroupIsWrittenInPlace) {
     EXPECT_EQ(after.st_ino, before.st_ino) << name;
   }
   EXPECT_EQ(Listing(), listing) << "no copy or temporary file is left";
+}
+
+// A backup asked for is kept by the replacement of its file that succeeds, as it commits: a
+// replacement refused or failing before that leaves the backup an earlier save kept, on the rename
+// path and the in-place path (hard links) alike, through each of the routine's calls.
+TEST_F(FileReplacementTest, AnArmedBackupIsKeptOnlyByTheReplacementThatSucceeds) {
+  for (const bool hardLinked : {false, true}) {
+    SCOPED_TRACE(hardLinked ? "in place" : "by a rename");
+    TearDown();
+    SetUp();
+    Write(Path("p.tif"), "scan");
+    Write(Path("p.tif.JOV"), "older");
+    if (hardLinked) fs::create_hard_link(Path("p.tif"), Path("other"));
+    const ino_t inode = Status(Path("p.tif")).st_ino;
+    std::string error;
+    ASSERT_TRUE(ArmBackupCopy(Path("p.tif").string(), ".JOV", error)) << error;
+    FileReplacement replacement;
+    ASSERT_TRUE(BeginFileReplacement(Path("p.tif").string(), "", replacement, error)) << error;
+    std::fputs("refused", replacement.file);
+    chmod(Path("p.tif").c_str(), 0444);
+    EXPECT_FALSE(CommitFileReplacement(replacement, error));
+    chmod(Path("p.tif").c_str(), 0644);
+    EXPECT_EQ(Bytes(Path("p.tif.JOV")), "older") << "a refused commit keeps no backup";
+    ASSERT_TRUE(ArmBackupCopy(Path("p.tif").string(), ".JOV", error)) << error;
+    ASSERT_TRUE(ReplaceFileWithBytes(Path("p.tif").string(), "edited", "", error)) << error;
+    EXPECT_EQ(Bytes(Path("p.tif")), "edited");
+    EXPECT_EQ(Bytes(Path("p.tif.JOV")), "scan");
+    EXPECT_EQ(Status(Path("p.tif")).st_ino == inode, hardLinked);
+    // Asked for once, kept once: the next save without asking leaves it.
+    ASSERT_TRUE(ReplaceFileWithBytes(Path("p.tif").string(), "again", "", error)) << error;
+    EXPECT_EQ(Bytes(Path("p.tif.JOV")), "scan");
+    // A finished file moved over the name keeps it too.
+    Write(Path("written"), "moved");
+    ASSERT_TRUE(ArmBackupCopy(Path("p.tif").string(), ".JOV", error)) << error;
+    ASSERT_TRUE(MoveFileOver(Path("written").string(), Path("p.tif").string(), "", error)) << error;
+    EXPECT_EQ(Bytes(Path("p.tif")), "moved");
+    EXPECT_EQ(Bytes(Path("p.tif.JOV")), "again");
+    EXPECT_EQ(Listing().find(".jovsave"), std::string::npos) << "a copy or temporary file is left: " << Listing();
+  }
+  // A backup name that may not be replaced is refused as the backup is asked for.
+  Write(Path("p.tif.JOV"), "protected");
+  chmod(Path("p.tif.JOV").c_str(), 0444);
+  std::string error;
+  EXPECT_FALSE(ArmBackupCopy(Path("p.tif").string(), ".JOV", error));
+  EXPECT_NE(error.find("no backup copy"), std::string::npos) << error;
+}
+
+// A write that fails half way (here at a file-size limit, as on a full disk) leaves the file, its
+// backup and its folder as they were, on the rename path and the in-place path, backups on and off.
+TEST_F(FileReplacementTest, AWriteThatFailsHalfWayLeavesEveryFileAsItWas) {
+  constexpr rlim_t kLimit = 64 << 10;
+  const std::string old(16 << 10, 'o');
+  const std::string larger(4 * kLimit, 'n');
+  for (const bool hardLinked : {false, true}) {
+    for (const char* suffix : {"", ".JOV"}) {
+      SCOPED_TRACE(std::string(hardLinked ? "in place" : "by a rename") + ", backup '" + suffix + "'");
+      TearDown();
+      SetUp();
+      Write(Path("p.tif"), old);
+      Write(Path("p.tif.JOV"), "older");
+      if (hardLinked) fs::create_hard_link(Path("p.tif"), Path("other"));
+      const std::string listing = Listing();
+      const ino_t inode = Status(Path("p.tif")).st_ino;
+      std::string error;
+      const int status = InChild([&] {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{kLimit, kLimit};
+        return setrlimit(RLIMIT_FSIZE, &limit) == 0 &&
+               !ReplaceFileWithBytes(Path("p.tif").string(), larger, suffix, error);
+      });
+      EXPECT_EQ(status, 0) << "the write did not fail, or was not reported";
+      EXPECT_EQ(Bytes(Path("p.tif")), old);
+      EXPECT_EQ(Status(Path("p.tif")).st_ino, inode);
+      EXPECT_EQ(Bytes(Path("p.tif.JOV")), "older");
+      EXPECT_EQ(Listing(), listing) << "no copy or temporary file is left";
+    }
+  }
+}
+
+// The in-place path gets the new content into the file (every name sees it) even when the file
+// grows past what the old one held, and cuts it to the new length.
+TEST_F(FileReplacementTest, InPlaceTheNewContentOfAnyLengthReplacesTheOld) {
+  Write(Path("p.tif"), std::string(1000, 'o'));
+  fs::create_hard_link(Path("p.tif"), Path("other"));
+  std::string error;
+  for (const std::size_t length : {std::size_t(100000), std::size_t(10)}) {
+    ASSERT_TRUE(ReplaceFileWithBytes(Path("p.tif").string(), std::string(length, 'n'), ".JOV", error)) << error;
+    EXPECT_EQ(Bytes(Path("other")), std::string(length, 'n'));
+  }
+  EXPECT_EQ(Bytes(Path("p.tif.JOV")), std::string(100000, 'n'));
+}
+
+// A symbolic link is followed to the file it names, through links in other folders.
+TEST_F(FileReplacementTest, TheFileBehindANameIsTheOneItsLinksLeadTo) {
+  fs::create_directory(Path("scans"));
+  Write(Path("scans/real.tif"), "x");
+  fs::create_symlink("real.tif", Path("scans/link.tif"));
+  fs::create_symlink("scans/link.tif", Path("link.tif"));
+  EXPECT_EQ(fs::path(FileBehindName(Path("link.tif").string())), Path("scans/real.tif"));
+  EXPECT_EQ(FileBehindName(Path("old").string()), Path("old").string());
 }
 
 }  // namespace

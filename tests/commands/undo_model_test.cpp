@@ -379,6 +379,15 @@ TEST_F(UndoModelTest, FoundSequencesAgreeWithTheModel) {
     unsigned seed;
     std::vector<std::string> steps;
   } rows[] = {
+      // A speckle removal that finds nothing between two JUNDOs: the second one brought the
+      // undone change back.
+      {23, {"JERASE window", "JSPECKL", "JSMOOTH", "JUNDO", "JUNDO", "JSPECKL", "JSPECKL cancelled at its size", "JUNDO",
+            "JSPECKL in the white corner", "JUNDO"}},
+      // A copy leaves its pixels shown in the selection picture, which the next command clears:
+      // the erase of a white corner after it lost the copy's undo.
+      {9, {"JMOVE cancelled at its base point", "JCONVRT", "JUNDO", "JCONVRT", "JSPECKL cancelled at its size",
+           "JERASE window", "JCOPY", "JERASE white corner", "JCONVRT of the white corner", "JUNDO"}},
+      // A conversion that finds nothing leaves its pick in the selection picture.
       {14, {"JBURN of a line off the page", "JMOVE", "JERASE cancelled at its first corner", "JUNDO", "JMOVE",
             "JBURN of a line", "JINVERT", "JSPECKL", "JSPECKL in the white corner",
             "JMOVE cancelled at its base point", "JCONVRT of the white corner", "JUNDO"}},

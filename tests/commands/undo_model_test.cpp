@@ -7,31 +7,30 @@
 // the model, and every save's files with the pages the model says they hold.
 #include <tiffio.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cwchar>
-#include <iterator>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "commands/edit_commands.h"
 #include "commands/drawing_commands.h"
+#include "commands/edit_commands.h"
 #include "commands/image_commands.h"
+#include "commands/settings_commands.h"
 #include "frame/command_functions.h"
 #include "frame/entity_makers.h"
 #include "frame/save_watch.h"
 #include "image/jactive_command.h"
 #include "platform/host/runtime/doc_manager.h"
-#include "raster/picture/rast_error.h"
 #include "raster/r2vtool/r2v_runs.h"
 #include "raster/rastedit/redit_backends.h"
-#include "commands/settings_commands.h"
 #include "tests/commands/image_commands_fixture.h"
+#include "tests/commands/vector_entities.h"
 #include "tests/support/sanitizer_sample.h"
 #include "vectorize/conversion_commands.h"
 
@@ -172,11 +171,13 @@ class UndoModelTest : public ImageCommandTest {
     if (document_ != nullptr) zcDocManagerPtr()->destroyDocument(document_);
   }
 
-  // Both images afresh from their files, the first one active, no entity but theirs.
+  // Both images afresh from their files, the first one active, no entity but theirs: every
+  // sequence plays as it would alone.
   void StartSequence() {
     ReleaseAllImages();
-    for (const ZcDbObjectId& id : entities_) EraseObjectById(id);
-    entities_.clear();
+    for (const ZcDbObjectId& id : VectorEntities()) EraseObjectById(id);
+    for (const ZcDbObjectId& id : images_)
+      if (!id.isNull()) EraseObjectById(id);
     for (int i = 0; i < 2; ++i) {
       std::filesystem::copy_file(pristine_[i].path(), files_[i].path(),
                                  std::filesystem::copy_options::overwrite_existing);
@@ -184,7 +185,6 @@ class UndoModelTest : public ImageCommandTest {
       const std::string& path = files_[i].path();
       images_[i] = PlaceEntity(AttachDefinition(key.c_str(), std::wstring(path.begin(), path.end())),
                                i == 0 ? 0 : kSecondImageLeft, 0);
-      entities_.push_back(images_[i]);
     }
     model_ = Model{};
     for (int i = 0; i < 2; ++i) {
@@ -356,7 +356,6 @@ class UndoModelTest : public ImageCommandTest {
   TempFile pristine_[2] = {TempFile(".tif"), TempFile(".tif")};
   TempFile files_[2] = {TempFile(".tif"), TempFile(".tif")};
   ZcDbObjectId images_[2];
-  std::vector<ZcDbObjectId> entities_;
   int generation_ = 0;
 };
 

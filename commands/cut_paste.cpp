@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "frame/command_input.h"
 #include "frame/command_output.h"
@@ -30,6 +34,7 @@
 #include "image/pick_image.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/message_box.h"
+#include "raster/rastedit/cut_inquiry.h"
 #include "raster/rastedit/raster_edit.h"
 #include "raster/rastedit/redit_codes.h"
 #include "raster/rastedit/redit_records.h"
@@ -86,15 +91,77 @@ bool ReadyToCutIntoFile(const std::wstring& name, std::wstring& beside, char (&f
   return false;
 }
 
+// Where the user's window lies in the last piece cut, so that a paste of that piece places the
+// window's lower-left corner, not the piece's, at the point given: a piece pasted back where its
+// window was puts every pixel where it was, although the selection may take in pixels on the
+// window's far edges that the piece must hold. The piece is the buffer while no other cut filled
+// it, or the file while it is as the cut wrote it, pasted at the resolution it was cut at; any
+// other piece is placed by its own lower-left corner.
+struct CutPiece {
+  bool known = false;
+  bool inBuffer = false;
+  std::string file;
+  std::uintmax_t size = 0;
+  std::filesystem::file_time_type written{};
+  double resolution = 0;
+  double columnsLeft = 0;  // columns of the piece left of the window
+  double rowsBelow = 0;    // rows of the piece below the window
+};
+CutPiece LastCutPiece;
+
+// The file's size and time of writing; false when it cannot be read.
+bool FileStamp(const std::string& path, std::uintmax_t& size, std::filesystem::file_time_type& written) {
+  std::error_code error;
+  size = std::filesystem::file_size(path, error);
+  if (error) return false;
+  written = std::filesystem::last_write_time(path, error);
+  return !error;
+}
+
+void NoteCutPiece(const geoBox& window, const geoBox& piece, bool inBuffer, const std::wstring& name,
+                  double resolution) {
+  LastCutPiece = {};
+  if (!inBuffer && !FileStamp(FileSystemPath(name), LastCutPiece.size, LastCutPiece.written)) return;
+  LastCutPiece.known = true;
+  LastCutPiece.inBuffer = inBuffer;
+  if (!inBuffer) LastCutPiece.file = FileSystemPath(name);
+  LastCutPiece.resolution = resolution;
+  LastCutPiece.columnsLeft = std::min(window.xmin, window.xmax) - piece.xmin;
+  LastCutPiece.rowsBelow = piece.ymax + 1.0 - std::max(window.ymin, window.ymax);
+}
+
+// The engine's insertion point of the piece for the point the user gave.
+geoPoint PieceInsertion(const geoPoint& given, bool fromBuffer, const std::wstring& name, double resolution) {
+  const CutPiece& piece = LastCutPiece;
+  if (!piece.known || piece.inBuffer != fromBuffer || piece.resolution != resolution) return given;
+  if (!fromBuffer) {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type written{};
+    if (piece.file != FileSystemPath(name) || !FileStamp(piece.file, size, written) || size != piece.size ||
+        written != piece.written)
+      return given;
+  }
+  return {given.x - piece.columnsLeft, given.y + piece.rowsBelow};
+}
+
 bool IsFlat(const geoBox& box) { return box.xmin == box.xmax || box.ymin == box.ymax; }
 
-// The window to cut: the box covering the user's window and the selection, inside the image.
-geoBox CutWindow(const geoBox& window, const geoBox& selection, double width, double height) {
-  const double x0 = std::min({window.xmin, window.xmax, selection.xmin});
-  const double y0 = std::min({window.ymin, window.ymax, selection.ymin});
-  const double x1 = std::max({window.xmin, window.xmax, selection.xmax});
-  const double y1 = std::max({window.ymin, window.ymax, selection.ymax});
-  return {std::max(x0, 0.0), std::max(y0, 0.0), std::min(x1, width), std::min(y1, height)};
+// The pixels to cut, first and last column and row: those of the user's window (its edges lie
+// between pixels), and the selected black pixels outside it, inside the image. A user who pastes
+// the piece back at the window's lower-left corner finds every pixel where it was; the
+// selection's bounds in whole tiles would grow the piece beyond the window by up to a tile.
+geoBox CutWindow(const geoBox& window, double width, double height) {
+  const double x0 = std::round(std::min(window.xmin, window.xmax));
+  const double y0 = std::round(std::min(window.ymin, window.ymax));
+  geoBox cut{x0, y0, std::max(std::round(std::max(window.xmin, window.xmax)) - 1.0, x0),
+             std::max(std::round(std::max(window.ymin, window.ymax)) - 1.0, y0)};
+  geoBox ink{};
+  if (ReditCutInkBounds(ink)) {
+    cut = {std::min(cut.xmin, ink.xmin), std::min(cut.ymin, ink.ymin), std::max(cut.xmax, ink.xmax),
+           std::max(cut.ymax, ink.ymax)};
+  }
+  return {std::max(cut.xmin, 0.0), std::max(cut.ymin, 0.0), std::min(cut.xmax, width - 1.0),
+          std::min(cut.ymax, height - 1.0)};
 }
 
 // One adjustment of the pasted piece: it becomes the selection again and is moved, turned or
@@ -168,7 +235,7 @@ int CmdJCUT() {
     return CancelCut();
   }
   reditCut cut{};
-  cut.WINDOW = CutWindow(window, bounds.SECOND, status.WIDTH, status.HEIGHT);
+  cut.WINDOW = CutWindow(window, status.WIDTH, status.HEIGHT);
 
   int toFile = 0;
   if (InputKeyword(PasteSourceKeywords, PromptText(prompt::kFileBufferKeywords),
@@ -211,6 +278,7 @@ int CmdJCUT() {
     IsmRefreshAndRedraw();
     return 0;
   }
+  NoteCutPiece(window, cut.WINDOW, toFile == 0, name, record->resolution);
   PromptLine(FormatPrompt(prompt::kImageSavedAs, {name.c_str()}).c_str());
   if (toFile == 1) {
     IsmNoteDrawingWroteFile(FileSystemPath(name), L"JCUT");
@@ -254,7 +322,7 @@ int CmdJPASTE() {
   PromptLine(FormatPrompt(prompt::kPasting, {name.c_str()}).c_str());
   reditPaste paste{};
   if (FillEngineName(name, paste.FN) == 0) return 0;
-  paste.INSERT = ToPixel(insert);
+  paste.INSERT = PieceInsertion(ToPixel(insert), fromFile == 0, name, record->resolution);
   const std::wstring bare = extension.empty() || extension[0] != L'.' ? extension : extension.substr(1);
   paste.FMT = PasteModeKeyword(FormatNameKeywords, bare.c_str());
   paste.ROW_DPI = record->resolution;
@@ -303,6 +371,7 @@ int CmdJMCOPY() {
   // Under the pick-select of the selection nothing leaves the picture: the buffer gets a copy of
   // the selected pixels, in place.
   const int cutStatus = ReditCutAllToPasteBuffer();
+  if (LastCutPiece.inBuffer) LastCutPiece = {};
   bool failed = cutStatus != 0;
   if (failed) {
     ReportEditError(cutStatus);

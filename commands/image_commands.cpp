@@ -11,6 +11,7 @@
 
 #include "frame/command_input.h"
 #include "frame/command_output.h"
+#include "frame/command_undo_scope.h"
 #include "frame/compound_input.h"
 #include "frame/error_reporter.h"
 #include "frame/image_record.h"
@@ -45,11 +46,13 @@ SpeckleSettings LastSpeckle;
 
 namespace {
 
-// The engine's journals as the last JUNDO left them, and whether that JUNDO redid.
+// The engine's journals as the last JUNDO left them, whether that JUNDO redid, and the user's
+// step it was.
 struct UndoState {
   bool done = false;
   ReditUndoMark mark;
   bool redone = false;
+  unsigned long long step = 0;
 };
 UndoState LastUndo;
 
@@ -254,14 +257,25 @@ int CmdJUNDO() {
     }
     return 0;
   }
-  // The engine's undo toggles: a JUNDO right after a JUNDO, the journal untouched between
-  // them, brings the change back.
+  // The engine's undo toggles: while the journals are as the last JUNDO left them after it took
+  // a change back, toggling brings that change back. The user asks for that only with the JUNDO
+  // right after it; after any other step (one that changed nothing, was cancelled or failed) the
+  // change stays taken back for good, and the journals hold no change still standing.
   const ReditUndoMark mark = ReditCurrentUndoMark();
-  const bool redo = LastUndo.done && LastUndo.mark == mark && !LastUndo.redone;
+  const bool takenBack = LastUndo.done && LastUndo.mark == mark && !LastUndo.redone;
+  const unsigned long long step = UserStepCount();
+  if (takenBack && step - LastUndo.step > 1) {
+    ReditForgetUndo();
+    LastUndo = {};
+    SayNothingToUndo(L"the last change was taken back by a JUNDO, and only the JUNDO right after "
+                     L"that one brings it back.");
+    return 0;
+  }
+  const bool redo = takenBack;
   ImageChangeKind kind{};
   const bool withEntities = ImageChangeIsLast(mark, kind);
   if (RunOrReport(REDIT_UNDO, nullptr) == 0) return 0;
-  LastUndo = {true, mark, redo};
+  LastUndo = {true, mark, redo, step};
   IsmRefreshAndRedraw();
   if (withEntities) {
     SayImageChangeUndone(redo, kind, ToggleImageChangeEntities(!redo));

@@ -14,3 +14,13 @@ class CommandUndoScope {
  private:
   bool outermost_;
 };
+
+// The steps the user takes, counted as they start: every command typed (the host's or the
+// plug-in's), a command function called outside a host command, and a drawing save. What a
+// command starts inside itself is part of it. JUNDO brings back the change it took back only
+// when the user's step right before it was that JUNDO.
+unsigned long long UserStepCount();
+// A host command starts (called before the host's command depth grows).
+void NoteHostCommandStarts();
+// A drawing save starts.
+void NoteSaveStarts();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frame/command_prologue.h"
+#include "frame/command_undo_scope.h"
 #include "frame/dialog_mode.h"
 #include "frame/image_layer_calls.h"
 #include "frame/image_record.h"
@@ -51,6 +52,7 @@ SaveWatch::~SaveWatch() { EraseSaverObject(); }
 // images saved only as such a command ends would be marked saved after the drawing was written,
 // so the drawing would hold them as modified and count as changed after a complete save.
 void SaveWatch::beginSave(ZcDbDatabase*, const ZCHAR* intendedName) {
+  NoteSaveStarts();
   if (IsImageSavingTarget(intendedName) && CurrentImageRecord->noImageSave == 0) {
     StageImagesOnDrawingSave();
   }
@@ -67,6 +69,7 @@ void SaveWatch::saveComplete(ZcDbDatabase*, const ZCHAR*) {
 void SaveWatch::abortSave(ZcDbDatabase*) { DropStagedImages(); }
 
 void SaveWatch::commandWillStart(const ZCHAR*) {
+  NoteHostCommandStarts();
   HostCommandWillStart();
   RunImageLayerStep(ImageLayerStep::kRecordLastEntity);
 }

@@ -169,10 +169,13 @@ int UndoSetAsideTPicture(TPicture* picture, std::uint64_t tag) {
   return 1;
 }
 
-bool UndoAsideStandsTPicture(const TPicture* picture, std::uint64_t tag) {
+bool UndoAsideKeptTPicture(const TPicture* picture, std::uint64_t tag) {
   if (tag == 0 || picture->undoAsideTag != tag) return false;
-  if (picture->undoAsideCount > 0 && picture->undoJournal == nullptr) return false;
-  return DigestTPicture(picture) == picture->undoAsideDigest;
+  return picture->undoAsideCount == 0 || picture->undoJournal != nullptr;
+}
+
+bool UndoAsideStandsTPicture(const TPicture* picture, std::uint64_t tag) {
+  return UndoAsideKeptTPicture(picture, tag) && DigestTPicture(picture) == picture->undoAsideDigest;
 }
 
 void UndoPutBackTPicture(TPicture* picture) {

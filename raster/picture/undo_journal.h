@@ -34,6 +34,9 @@ int UndoSetAsideTPicture(TPicture* picture, std::uint64_t tag);
 // Whether the journal set aside under the tag can come back: the picture still has its journal
 // and its pixels are as they were when it was set aside.
 bool UndoAsideStandsTPicture(const TPicture* picture, std::uint64_t tag);
+// Whether the journal set aside under the tag is still there to come back, whatever the pixels
+// hold now: the picture still has its journal.
+bool UndoAsideKeptTPicture(const TPicture* picture, std::uint64_t tag);
 // Gives up what the journal recorded since and brings back the journal set aside, number and all.
 void UndoPutBackTPicture(TPicture* picture);
 // Gives up the journal set aside, if any.

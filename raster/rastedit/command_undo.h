@@ -16,8 +16,13 @@ void ReditSettleUndoAside();
 // Ends the command that ReditSetUndoAside began: settles what was set aside, then finds whether
 // the undo the command leaves gives back the working picture as the command found it. A command
 // that changed the picture in several steps (each step starts the journals afresh) leaves the
-// undo of its last step alone.
+// undo of its last step alone. A command that left the pixels as it found them while the change
+// before could not come back leaves nothing to undo: what it recorded (a step it took back
+// itself) is no change the user saw.
 void ReditEndCommandUndo();
+// Forgets what the journals hold: the pictures as they stand become the starting point, and the
+// undo has nothing to take back. For a change taken back that may not come again.
+void ReditForgetUndo();
 // True while the journals are the ones the last command left and their undo takes back only
 // part of what that command changed.
 bool ReditUndoIsPartOfCommand();

@@ -1,11 +1,17 @@
 #include "raster/rastedit/redit_cut_paste.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/files/regular_file.h"
+#include "raster/picture/row_access.h"
+#include "raster/rastedit/cut_inquiry.h"
+#include "raster/rastedit/rast_images.h"
+#include "raster/rastedit/rast_queries.h"
 #include "raster/rastedit/redit_answers.h"
 #include "raster/rastedit/redit_display.h"
 #include "raster/rastedit/redit_handler_steps.h"
@@ -47,7 +53,48 @@ int CutToPasteBuffer(const geoBox& window) {
   return 0;
 }
 
+constexpr std::uint32_t kBitsPerByte = 8;
+
+bool PixelSet(const std::uint8_t* bytes, std::uint32_t column) {
+  return ((bytes[column / kBitsPerByte] >> (kBitsPerByte - 1 - column % kBitsPerByte)) & 1) != 0;
+}
+
 }  // namespace
+
+bool ReditCutInkBounds(geoBox& box) {
+  RasterEditState& e = Engine();
+  TPicture* selection = e.selectImage;
+  if (e.workImage == nullptr || selection == nullptr || rastImageIsAllWhite(selection) == 1) return false;
+  // Only the tiles that hold black pixels are read, row by row, from the first tile column on.
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  rastGetImageBounds(selection, &x0, &y0, &x1, &y1);
+  const auto firstColumn = std::uint32_t(x0);
+  const std::uint32_t lastColumn = std::min(std::uint32_t(x1), selection->columns - 1);
+  const std::uint32_t lastRow = std::min(std::uint32_t(y1), selection->rows - 1);
+  std::vector<std::uint32_t> words((lastColumn - firstColumn) / 32 + 2);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(words.data());
+  bool found = false;
+  geoBox ink{};
+  for (auto row = std::uint32_t(y0); row <= lastRow; ++row) {
+    std::fill(words.begin(), words.end(), 0u);
+    GetRowWordsTPicture(selection, row, firstColumn, lastColumn, nullptr, words.data());
+    for (std::uint32_t offset = 0; offset <= lastColumn - firstColumn; ++offset) {
+      if (bytes[offset / kBitsPerByte] == 0) {
+        offset |= kBitsPerByte - 1;
+        continue;
+      }
+      if (!PixelSet(bytes, offset)) continue;
+      const double column = double(firstColumn + offset);
+      if (!found) ink = {column, double(row), column, double(row)};
+      ink.xmin = std::min(ink.xmin, column);
+      ink.xmax = std::max(ink.xmax, column);
+      ink.ymax = double(row);
+      found = true;
+    }
+  }
+  if (found) box = ink;
+  return found;
+}
 
 int ReditCut(void* handle) {
   RasterEditState& e = Engine();
@@ -118,8 +165,12 @@ TPicture* PictureFromPasteBuffer(const reditPaste& record) {
   const double rowDpi = rastGetImageRowDPI(e.pasteImage);
   const double columnDpi = rastGetImageColumnDPI(e.pasteImage);
   if (rowDpi <= 0.0 || columnDpi <= 0.0) return rastCopyImage(e.pasteImage);
-  return rastScaleImage(e.pasteImage, record.COLUMN_DPI / rowDpi * k,
-                        record.ROW_DPI / columnDpi * k, 1);
+  const double rowFactor = record.COLUMN_DPI / rowDpi * k;
+  const double columnFactor = record.ROW_DPI / columnDpi * k;
+  // The scaler grows a picture by a row and a column even at one to one: a piece pasted at the
+  // resolution it was cut at is the piece itself.
+  if (rowFactor == 1.0 && columnFactor == 1.0) return rastCopyImage(e.pasteImage);
+  return rastScaleImage(e.pasteImage, rowFactor, columnFactor, 1);
 }
 
 TPicture* PictureFromFile(const reditPaste& record, std::FILE* file) {

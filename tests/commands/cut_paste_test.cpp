@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <utility>
 
@@ -64,21 +66,17 @@ class CutPasteTest : public EditCommandTest {
     return Placed(base, piece, [dx, dy](int c, int r) { return std::pair(c + dx, r + dy); });
   }
 
-  // The tile-aligned window around the block: columns 32..95, rows 0..63 (the engine's bounds of
-  // a selection are whole tiles, so the cut covers them).
+  // A window around the block: columns 32..95, rows 0..63.
   static std::vector<std::wstring> CutWindowAnswers() { return {At(32, 0), At(96, 64)}; }
 
   TempFile trace_{".trace"};
 };
 
-// The cut window holds its far column and row: 65 x 65 pixels from (32, 0). Its lower-left corner
-// put at the grid point (120, 65) (the bottom of row 64) brings its top-left pixel to (120, 0).
+// The piece is the window: 64 x 64 pixels from (32, 0). Its lower-left corner put at the grid
+// point (120, 64) (the bottom of row 63) brings its top-left pixel to (120, 0).
 constexpr int kPasteDx = 120 - 32;
 constexpr int kPasteDy = 0;
-constexpr int kPieceSide = 65;
-// A piece from the paste buffer comes back through the engine's scaler at the image's resolution,
-// which gives it one more row and column: it lands one row higher.
-constexpr int kBufferDy = -1;
+constexpr int kPieceSide = 64;
 // The block's centre pixel after the paste and a move by 20 columns to the left.
 constexpr int kMovedCentreX = 52 + kPasteDx - 20;
 constexpr int kMovedCentreY = 42 + kPasteDy;
@@ -99,7 +97,7 @@ TEST_F(CutPasteTest, CutIntoTheBufferThenPasteElsewhere) {
     ScopedAnswers answers({L"", At(120, kPieceSide), L""});
     ASSERT_EQ(CmdJPASTE(), 1) << transcript.take();
   }
-  EXPECT_TRUE(SamePixels(EnginePixels(), Shifted(cut, Block(), kPasteDx, kPasteDy + kBufferDy)));
+  EXPECT_TRUE(SamePixels(EnginePixels(), Shifted(cut, Block(), kPasteDx, kPasteDy)));
 }
 
 TEST_F(CutPasteTest, EnterAtBothQuestionsCutsWithTheRememberedModeIntoTheBuffer) {
@@ -130,7 +128,7 @@ TEST_F(CutPasteTest, PasteStepsMoveRotateAndScaleThePiece) {
     ASSERT_EQ(CmdJPASTE(), 1) << transcript.take();
   }
   const auto turned = [](int c, int r) {
-    const int x = c + kPasteDx - 20, y = r + kPasteDy + kBufferDy;
+    const int x = c + kPasteDx - 20, y = r + kPasteDy;
     return std::pair(2 * kMovedCentreX - x, 2 * kMovedCentreY - y);
   };
   EXPECT_TRUE(SamePixels(EnginePixels(), Placed(original, Block(), turned)));
@@ -140,11 +138,11 @@ TEST_F(CutPasteTest, PasteStepsMoveRotateAndScaleThePiece) {
   {
     // Scaled by two about the pixel where the block's top-left pixel was pasted.
     ScopedAnswers answers({L"", At(120, kPieceSide), L"S",
-                           At(kBlockLeft + kPasteDx, kBlockTop + kPasteDy + kBufferDy), L"2,2", L""});
+                           At(kBlockLeft + kPasteDx, kBlockTop + kPasteDy), L"2,2", L""});
     ASSERT_EQ(CmdJPASTE(), 1) << transcript.take();
   }
   EXPECT_TRUE(SamePixels(EnginePixels(), WithScaledBlock(original, kBlockLeft + kPasteDx,
-                                                         kBlockTop + kPasteDy + kBufferDy, 2, 2)));
+                                                         kBlockTop + kPasteDy, 2, 2)));
 }
 
 TEST_F(CutPasteTest, CutIntoATiffFileThatOtherToolsReadAndPasteItBack) {
@@ -179,14 +177,58 @@ TEST_F(CutPasteTest, AWindowPartlyOutsideCutsTheCoveringBoxInsideTheImage) {
   std::remove(file.path().c_str());
   jovhost::QueueAnswer("filedialog", std::wstring(file.path().begin(), file.path().end()));
   {
-    // A window from (50, 20) to beyond the bottom-right corner; the selection's tile bounds
-    // reach back to (32, 0).
+    // A window from (50, 20) to beyond the bottom-right corner; the selected block reaches back
+    // to column 40.
     ScopedAnswers answers(Join(Join({L"C"}, SelectBlock()), {At(50, 20), At(kWidth + 30, kHeight + 40), L"F"}));
     ASSERT_EQ(CmdJCUT(), 1) << transcript.take();
   }
   const std::optional<BitPicture> written = PbmFromCommand("tifftopnm '" + file.path() + "' 2>/dev/null");
   ASSERT_TRUE(written.has_value());
-  EXPECT_EQ(*written, Window(Block(), 32, 0, kWidth, kHeight));
+  EXPECT_EQ(*written, Window(Block(), kBlockLeft, 20, kWidth, kHeight));
+}
+
+// A user who cuts a window and pastes the piece back at the window's lower-left corner finds
+// every pixel where it was, through a file and through the buffer, for windows of any size
+// anywhere on the page, on tile edges or not; a piece written to a file is the window (with the
+// pixels on its far edges that the selection takes in), never grown to the engine's tiles.
+TEST_F(CutPasteTest, APiecePastedBackAtItsWindowsCornerPutsEveryPixelWhereItWas) {
+  if (!ToolAvailable("tifftopnm")) GTEST_SKIP() << "tifftopnm (netpbm) reads the file written";
+  TempFile file(".tif");
+  const std::wstring name(file.path().begin(), file.path().end());
+  std::mt19937 random(90);
+  for (int i = 0; i < 32; ++i) {
+    const bool throughFile = i % 2 == 0;
+    // Each window holds the block's top-left pixel, which is black: the selection is never empty.
+    std::uniform_int_distribution<int> before(0, kBlockLeft - 1), after(1, 2 * kBlockSize);
+    const int x0 = kBlockLeft - before(random) % kBlockLeft, y0 = kBlockTop - before(random) % kBlockTop;
+    const int x1 = kBlockLeft + after(random), y1 = kBlockTop + after(random);
+    SCOPED_TRACE("window from (" + std::to_string(x0) + ", " + std::to_string(y0) + ") to (" + std::to_string(x1) +
+                 ", " + std::to_string(y1) + ")" + (throughFile ? " through a file" : " through the buffer"));
+    Reactivate();
+    std::remove(file.path().c_str());
+    if (throughFile) jovhost::QueueAnswer("filedialog", name);
+    {
+      ScopedAnswers answers({L"X", At(x0, y0), At(x1, y1), L"", At(x0, y0), At(x1, y1), throughFile ? L"F" : L""});
+      ASSERT_EQ(CmdJCUT(), 1) << transcript.take();
+    }
+    transcript.take();
+    if (throughFile) {
+      const std::optional<BitPicture> written = PbmFromCommand("tifftopnm '" + file.path() + "' 2>/dev/null");
+      ASSERT_TRUE(written.has_value());
+      // The window, and the far column and row only where the selection took black pixels there.
+      const int columns = int(written->columns), rows = int(written->rows);
+      EXPECT_TRUE(columns == x1 - x0 || columns == x1 - x0 + 1) << columns;
+      EXPECT_TRUE(rows == y1 - y0 || rows == y1 - y0 + 1) << rows;
+      EXPECT_EQ(*written, Window(original, x0, y0, x0 + columns, y0 + rows));
+      jovhost::QueueAnswer("filedialog", name);
+    }
+    {
+      ScopedAnswers answers({throughFile ? L"F" : L"B", At(x0, y1), L""});
+      ASSERT_EQ(CmdJPASTE(), 1) << transcript.take();
+    }
+    transcript.take();
+    EXPECT_TRUE(SamePixels(EnginePixels(), original));
+  }
 }
 
 TEST_F(CutPasteTest, AFlatWindowIsRefusedAndTheCutUndone) {
@@ -241,8 +283,8 @@ TEST_F(CutPasteTest, MultipleCopyPastesAtEachPointRelativeToTheBase) {
                        "    G_YPOINT(&REDIT_PASTE_INSERT(&aHandlePaste))    = 155.000000;"),
             std::string::npos)
       << trace;
-  BitPicture expected = Shifted(original, Block(), 10, -5 + kBufferDy);
-  expected = Shifted(expected, Block(), 100, kBufferDy);
+  BitPicture expected = Shifted(original, Block(), 10, -5);
+  expected = Shifted(expected, Block(), 100, 0);
   EXPECT_TRUE(SamePixels(EnginePixels(), expected));
   EXPECT_TRUE(SelectionEmpty());
 }

@@ -142,6 +142,32 @@ double Settle(const RowVerdict& rows, int lineKind, const LineSkew& lines, bool*
   return 0.0;
 }
 
+// A letter's strokes are at least a fifteenth of its height wide, in every face and at every
+// resolution. An object whose ink would not make a stroke that wide along its longer side is a
+// piece of a hairline: thin slanting lines (hatching) break into such pieces where the page was
+// turned, and the pieces of neighbouring lines line up along the pattern of the breaks, whose
+// slope is not the page's.
+constexpr std::int64_t kLetterHeightsPerStroke = 15;
+
+bool IsHairlinePiece(const scObject* o) {
+  const std::int64_t longer = std::max(o->width, o->height);
+  return kLetterHeightsPerStroke * std::int64_t(o->mass) < std::int64_t(o->height) * longer;
+}
+
+// The cell grid of the objects that may be letters: hairline pieces are left out of it.
+int BuildLetterGrid(scObjectSet* set, int orientation, std::int32_t minimumHeight,
+                    std::int32_t maximumSize, CellGrid* grid) {
+  if (BuildCellGrid(set, orientation, minimumHeight, maximumSize, grid) == 0) return 0;
+  for (std::int32_t i = 0; i < grid->cellCount; ++i) {
+    for (scObject* o = grid->lists[i].head; o != nullptr;) {
+      scObject* next = o->next;
+      if (IsHairlinePiece(o)) UnlinkCellObject(o);
+      o = next;
+    }
+  }
+  return 1;
+}
+
 void RelinkInGrabOrder(scObjectSet* set) {
   scObject* previous = nullptr;
   set->objects = set->count > 0 ? set->array[0] : nullptr;
@@ -509,7 +535,7 @@ TPicture* DeskewWithVerdict(TPicture* picture, DeskewVerdict* verdict) {
     std::fill(smoothing, smoothing + bins, 0);
     if (pass == 1) RelinkInGrabOrder(set);
     SwapObjectAxes(set, o);
-    if (BuildCellGrid(set, o, minimumHeight, wholeDpi, &grid) == 0) {
+    if (BuildLetterGrid(set, o, minimumHeight, wholeDpi, &grid) == 0) {
       outOfMemory = true;
       break;
     }
@@ -528,7 +554,7 @@ TPicture* DeskewWithVerdict(TPicture* picture, DeskewVerdict* verdict) {
     if (peaks[2] > 0 && trial.weight * 8 < trial.objects) {
       RelinkInGrabOrder(set);
       FreeCellGrid(&grid);
-      if (BuildCellGrid(set, o, minimumHeight, wholeDpi, &grid) == 0) {
+      if (BuildLetterGrid(set, o, minimumHeight, wholeDpi, &grid) == 0) {
         outOfMemory = true;
         break;
       }

@@ -120,10 +120,10 @@ void SwapObjectAxes(scObjectSet* set, int orientation) {
 }
 
 // The line method after the row passes: what MeasureLineSkew answers.
-int MeasureLines(scObjectSet* set, LineSkew* lines) {
+int MeasureLines(scObjectSet* set, int rowsOrientation, LineSkew* lines) {
   // The lines are measured in the page's own axes.
   for (scObject* o = set->largeObjects; o != nullptr; o = o->next) SwapAxes(o, 0);
-  return MeasureLineSkew(set, lines);
+  return MeasureLineSkew(set, rowsOrientation, lines);
 }
 
 // The angle the rows and the lines settle on. Long straight lines (table ruling, drawing frames,
@@ -586,7 +586,10 @@ TPicture* DeskewWithVerdict(TPicture* picture, DeskewVerdict* verdict) {
     RowVerdict rows{measured, finalCount, passHalvesApart[decisive]};
     if (!final) rows = RowVerdict{passCount[decisive] >= 1 ? passAngle[decisive] : 0.0, passCount[decisive], passHalvesApart[decisive]};
     LineSkew lines{};
-    const int lineKind = MeasureLines(set, &lines);
+    // The rows of the deciding pass lie along the page's rows, or across them in the second
+    // orientation; without rows the orientation estimate stands for them.
+    const int rowsOrientation = passCount[decisive] > 0 && decisive == 1 ? 1 - set->verticalText : set->verticalText;
+    const int lineKind = MeasureLines(set, rowsOrientation, &lines);
     if (lineKind == kLineSkewNoMemory) {
       outOfMemory = true;
     } else if (rows.halvesApart != PageHalves::kAgree && !LinesJoin(rows.halvesApart, lineKind, lines)) {

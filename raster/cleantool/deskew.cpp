@@ -143,15 +143,20 @@ double Settle(const RowVerdict& rows, int lineKind, const LineSkew& lines, bool*
 }
 
 // A letter's strokes are at least a fifteenth of its height wide, in every face and at every
-// resolution. An object whose ink would not make a stroke that wide along its longer side is a
-// piece of a hairline: thin slanting lines (hatching) break into such pieces where the page was
-// turned, and the pieces of neighbouring lines line up along the pattern of the breaks, whose
-// slope is not the page's.
+// resolution. An object whose ink would not make a stroke that wide along its longer side, and
+// whose box is eight such strokes wide both ways, is a piece of a thin slanting line: hatching
+// breaks into such pieces where the page was turned, and the pieces of neighbouring lines line up
+// along the pattern of the breaks, whose slope is not the page's. An upright thin stroke (an l
+// drawn thin by the turn) is about one stroke wide and stays a letter.
 constexpr std::int64_t kLetterHeightsPerStroke = 15;
+constexpr std::int64_t kStrokesAcrossASlant = 8;
 
 bool IsHairlinePiece(const scObject* o) {
-  const std::int64_t longer = std::max(o->width, o->height);
-  return kLetterHeightsPerStroke * std::int64_t(o->mass) < std::int64_t(o->height) * longer;
+  const std::int64_t longer = std::max(o->width, o->height), shorter = std::min(o->width, o->height);
+  const std::int64_t mass = o->mass;  // a stroke of mass / longer pixels along the longer side
+  const bool thin = kLetterHeightsPerStroke * mass < std::int64_t(o->height) * longer;
+  const bool slanting = shorter * longer > kStrokesAcrossASlant * mass;
+  return thin && slanting;
 }
 
 // The cell grid of the objects that may be letters: hairline pieces are left out of it.

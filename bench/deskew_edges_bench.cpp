@@ -25,24 +25,7 @@ using namespace deskew_pages;
 
 namespace {
 
-// The angle (degrees) our deskew turned the page by, and whether it left the page as it is
-// because its measures disagreed.
-struct Applied {
-  double degrees;
-  bool disagreed;
-};
-
-Applied DeskewPage(const Page& page) {
-  TPicture* picture = ToPicture(page);
-  DeskewVerdict verdict;
-  {
-    RastScratchScope scratch;
-    TPicture* answer = DeskewWithVerdict(picture, &verdict);
-    if (answer != nullptr && answer != picture) FreeTPicture(answer);
-  }
-  FreeTPicture(picture);
-  return Applied{verdict.angle * 180 / kPi, verdict.measuresDisagreed};
-}
+Applied DeskewPage(const Page& page) { return DeskewAndFree(ToPicture(page)); }
 
 // Two pages of the size given side by side, each turned by its own angle about its own centre.
 Page Spread(int width, int height, double left, double right, std::mt19937& random) {

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "raster/cleantool/deskew.h"
 #include "raster/picture/row_access.h"
+#include "raster/picture/scratch_heap.h"
 
 namespace deskew_pages {
 
@@ -288,6 +290,25 @@ inline PIX* ToPix(const Page& page) {
     }
   }
   return pix;
+}
+
+// The angle (degrees) our deskew turned the picture by, and whether it left the picture as it is
+// because its measures disagreed.
+struct Applied {
+  double degrees;
+  bool disagreed;
+};
+
+// Deskews the picture and frees it.
+inline Applied DeskewAndFree(TPicture* picture) {
+  DeskewVerdict verdict;
+  {
+    RastScratchScope scratch;
+    TPicture* answer = DeskewWithVerdict(picture, &verdict);
+    if (answer != nullptr && answer != picture) FreeTPicture(answer);
+  }
+  FreeTPicture(picture);
+  return Applied{verdict.angle * 180 / kPi, verdict.measuresDisagreed};
 }
 
 struct Kind {

@@ -120,10 +120,10 @@ void SwapObjectAxes(scObjectSet* set, int orientation) {
 }
 
 // The line method after the row passes: what MeasureLineSkew answers.
-int MeasureLines(scObjectSet* set, LineSkew* lines) {
+int MeasureLines(scObjectSet* set, int rowsOrientation, LineSkew* lines) {
   // The lines are measured in the page's own axes.
   for (scObject* o = set->largeObjects; o != nullptr; o = o->next) SwapAxes(o, 0);
-  return MeasureLineSkew(set, lines);
+  return MeasureLineSkew(set, rowsOrientation, lines);
 }
 
 // The angle the rows and the lines settle on. Long straight lines (table ruling, drawing frames,
@@ -140,6 +140,37 @@ double Settle(const RowVerdict& rows, int lineKind, const LineSkew& lines, bool*
   if (lines.lines >= 3 && lines.length >= 2 * lines.rivalLength) return lines.angle;
   *disagree = true;
   return 0.0;
+}
+
+// A letter's strokes are at least a fifteenth of its height wide, in every face and at every
+// resolution. An object whose ink would not make a stroke that wide along its longer side, and
+// whose box is eight such strokes wide both ways, is a piece of a thin slanting line: hatching
+// breaks into such pieces where the page was turned, and the pieces of neighbouring lines line up
+// along the pattern of the breaks, whose slope is not the page's. An upright thin stroke (an l
+// drawn thin by the turn) is about one stroke wide and stays a letter.
+constexpr std::int64_t kLetterHeightsPerStroke = 15;
+constexpr std::int64_t kStrokesAcrossASlant = 8;
+
+bool IsHairlinePiece(const scObject* o) {
+  const std::int64_t longer = std::max(o->width, o->height), shorter = std::min(o->width, o->height);
+  const std::int64_t mass = o->mass;  // a stroke of mass / longer pixels along the longer side
+  const bool thin = kLetterHeightsPerStroke * mass < std::int64_t(o->height) * longer;
+  const bool slanting = shorter * longer > kStrokesAcrossASlant * mass;
+  return thin && slanting;
+}
+
+// The cell grid of the objects that may be letters: hairline pieces are left out of it.
+int BuildLetterGrid(scObjectSet* set, int orientation, std::int32_t minimumHeight,
+                    std::int32_t maximumSize, CellGrid* grid) {
+  if (BuildCellGrid(set, orientation, minimumHeight, maximumSize, grid) == 0) return 0;
+  for (std::int32_t i = 0; i < grid->cellCount; ++i) {
+    for (scObject* o = grid->lists[i].head; o != nullptr;) {
+      scObject* next = o->next;
+      if (IsHairlinePiece(o)) UnlinkCellObject(o);
+      o = next;
+    }
+  }
+  return 1;
 }
 
 void RelinkInGrabOrder(scObjectSet* set) {
@@ -509,7 +540,7 @@ TPicture* DeskewWithVerdict(TPicture* picture, DeskewVerdict* verdict) {
     std::fill(smoothing, smoothing + bins, 0);
     if (pass == 1) RelinkInGrabOrder(set);
     SwapObjectAxes(set, o);
-    if (BuildCellGrid(set, o, minimumHeight, wholeDpi, &grid) == 0) {
+    if (BuildLetterGrid(set, o, minimumHeight, wholeDpi, &grid) == 0) {
       outOfMemory = true;
       break;
     }
@@ -528,7 +559,7 @@ TPicture* DeskewWithVerdict(TPicture* picture, DeskewVerdict* verdict) {
     if (peaks[2] > 0 && trial.weight * 8 < trial.objects) {
       RelinkInGrabOrder(set);
       FreeCellGrid(&grid);
-      if (BuildCellGrid(set, o, minimumHeight, wholeDpi, &grid) == 0) {
+      if (BuildLetterGrid(set, o, minimumHeight, wholeDpi, &grid) == 0) {
         outOfMemory = true;
         break;
       }
@@ -560,7 +591,10 @@ TPicture* DeskewWithVerdict(TPicture* picture, DeskewVerdict* verdict) {
     RowVerdict rows{measured, finalCount, passHalvesApart[decisive]};
     if (!final) rows = RowVerdict{passCount[decisive] >= 1 ? passAngle[decisive] : 0.0, passCount[decisive], passHalvesApart[decisive]};
     LineSkew lines{};
-    const int lineKind = MeasureLines(set, &lines);
+    // The rows of the deciding pass lie along the page's rows, or across them in the second
+    // orientation; without rows the orientation estimate stands for them.
+    const int rowsOrientation = passCount[decisive] > 0 && decisive == 1 ? 1 - set->verticalText : set->verticalText;
+    const int lineKind = MeasureLines(set, rowsOrientation, &lines);
     if (lineKind == kLineSkewNoMemory) {
       outOfMemory = true;
     } else if (rows.halvesApart != PageHalves::kAgree && !LinesJoin(rows.halvesApart, lineKind, lines)) {

@@ -12,6 +12,9 @@ namespace {
 constexpr double kLineMaximumAngle = 0.3490658503988659;  // 20 degrees
 constexpr double kSampleTolerance = 0.005;
 constexpr std::int64_t kLeastElongation = 100;
+// Lines across the rows that lean further from those along them than the deskew's accuracy
+// (0.1 degree) were sheared apart from them.
+constexpr double kShearedApart = 0.0017453292519943296;
 
 // Whether a line that counted joins the halves of the page.
 struct HalvesJoined {
@@ -19,14 +22,28 @@ struct HalvesJoined {
   bool topAndBottom = false;
 };
 
+// The lines across the rows (upright ones when the rows are level), held back until those
+// along the rows have spoken; beyond kLines the rest are left out.
+struct AcrossLines {
+  static constexpr std::int32_t kLines = 1024;
+  struct Line {
+    double angle;
+    std::int32_t length;
+  } lines[kLines];
+  std::int32_t count = 0;
+};
+
 // What tells the scan's lines from the page's: within a tenth of the picture of an edge and
 // running off the picture (a margin's edge, the gutter of a facing page), or lying in the
-// scanner's black border along an edge, however deep, or on its inner edge.
+// scanner's black border along an edge, however deep, or on its inner edge. The lines along the
+// rows go to the clusters, those across them are held back.
 struct ScanEdges {
   double columns, rows;
   const ScanBorders* borders;
   double slack;
   HalvesJoined* joined;
+  bool rowsHorizontal;
+  AcrossLines* across;
 };
 
 // A line joins two halves when it reaches a tenth of the page beyond the middle on both sides.
@@ -57,9 +74,13 @@ void AddLineSample(const LineTrack& line, void* context) {
     if (at < extent / 10 || at > extent * 9 / 10) return;
   }
   if (InBorders(line, *edges)) return;
-  AddSkewSample(line.angle, kSampleTolerance, line.length);
   if (line.horizontal && RunsAcrossMiddle(line, edges->columns)) edges->joined->leftAndRight = true;
   if (!line.horizontal && RunsAcrossMiddle(line, edges->rows)) edges->joined->topAndBottom = true;
+  if (line.horizontal == edges->rowsHorizontal) {
+    AddSkewSample(line.angle, kSampleTolerance, line.length);
+  } else if (edges->across->count < AcrossLines::kLines) {
+    edges->across->lines[edges->across->count++] = AcrossLines::Line{line.angle, line.length};
+  }
 }
 
 struct Box {
@@ -104,12 +125,15 @@ std::int32_t WidestPen(std::int32_t dpi) { return std::max(4, dpi / 20); }
 // The widest hole in a scanner's band that still leaves it one band.
 std::int32_t BridgedHole(std::int32_t dpi) { return std::max(2, dpi / 150); }
 
-// Adds the lines of the box to the clusters; false when memory ran out.
+// Adds the lines of the box along the rows to the clusters and holds back those across them;
+// false when memory ran out.
 bool MeasureBox(TPicture* picture, std::int32_t x0, std::int32_t y0, std::int32_t x1,
                 std::int32_t y1, std::int32_t minimumLength, std::int32_t dpi,
-                const ScanBorders& borders, HalvesJoined* joined) {
+                const ScanBorders& borders, bool rowsHorizontal, AcrossLines* across,
+                HalvesJoined* joined) {
   const std::int32_t pen = WidestPen(dpi);
-  ScanEdges edges{double(picture->columns), double(picture->rows), &borders, pen / 2 + 2.0, joined};
+  ScanEdges edges{double(picture->columns), double(picture->rows), &borders, pen / 2 + 2.0, joined,
+                  rowsHorizontal, across};
   const LineTrackLimits limits{minimumLength, pen, kLineMaximumAngle};
   return FindLineTracks(picture, x0, y0, x1, y1, limits, AddLineSample, &edges) != 0;
 }
@@ -129,35 +153,56 @@ int Result(int kind, const HalvesJoined& joined, LineSkew* result) {
   return kind;
 }
 
-// The lines of the merged boxes together; failing them, those of each line candidate alone.
-int MeasureBoxes(scObjectSet* set, const BoxSet& boxes, std::int32_t least,
-                 const ScanBorders& borders, LineSkew* result) {
-  TPicture* picture = set->picture;
-  const std::int32_t dpi = std::int32_t(SetResolution(set));
+// The lines of the boxes: those along the rows, which the rows are turned by, and those across
+// them that lean as they do. A scan sheared as it was fed leans the upright lines apart from the
+// level ones, and no turn straightens both; the rows run along the level ones. Without lines
+// along the rows, all those across them count. The clusters start from these lines only. kind
+// with the result written, 0 when no line counted, kLineSkewNoMemory.
+int MeasureLinesOf(TPicture* picture, const Box* boxes, std::int32_t count, std::int32_t minimumLength,
+                   std::int32_t dpi, const ScanBorders& borders, bool rowsHorizontal, int kind,
+                   LineSkew* result) {
+  ResetSkewClusters(kLineMaximumAngle, minimumLength, std::int32_t(picture->columns),
+                    std::int32_t(picture->rows));
   HalvesJoined joined;
-  for (std::int32_t i = 0; i < boxes.count; ++i) {
-    const Box& b = boxes.boxes[i];
-    if (!MeasureBox(picture, b.x0, b.y0, b.x1, b.y1, least, dpi, borders, &joined))
+  AcrossLines across;
+  for (std::int32_t i = 0; i < count; ++i) {
+    const Box& b = boxes[i];
+    if (!MeasureBox(picture, b.x0, b.y0, b.x1, b.y1, minimumLength, dpi, borders, rowsHorizontal,
+                    &across, &joined))
       return kLineSkewNoMemory;
   }
-  if (const int kind = Result(kLineSkewFromLines, joined, result)) return kind;
+  double along = 0.0;
+  const bool alongCounted = BestSkewCluster(1, &along) > 0;
+  for (std::int32_t i = 0; i < across.count; ++i) {
+    const AcrossLines::Line& line = across.lines[i];
+    if (!alongCounted || std::fabs(line.angle - along) <= kShearedApart)
+      AddSkewSample(line.angle, kSampleTolerance, line.length);
+  }
+  return Result(kind, joined, result);
+}
+
+// The lines of the merged boxes together; failing them, those of each line candidate alone.
+int MeasureBoxes(scObjectSet* set, const BoxSet& boxes, std::int32_t least,
+                 const ScanBorders& borders, bool rowsHorizontal, LineSkew* result) {
+  TPicture* picture = set->picture;
+  const std::int32_t dpi = std::int32_t(SetResolution(set));
+  if (const int kind = MeasureLinesOf(picture, boxes.boxes, boxes.count, least, dpi, borders,
+                                      rowsHorizontal, kLineSkewFromLines, result))
+    return kind;
   for (scObject* o = set->largeObjects; o != nullptr; o = o->next) {
     if (o->mark != 1) continue;
-    // Each alone: the clusters start from this object's lines only.
     const std::int32_t half = std::max(o->width, o->height) / 2;
-    ResetSkewClusters(kLineMaximumAngle, std::min(half, least), std::int32_t(picture->columns),
-                      std::int32_t(picture->rows));
-    HalvesJoined alone;
-    if (!MeasureBox(picture, o->xmin, o->ymin, o->xmax, o->ymax, std::min(half, least), dpi, borders, &alone))
-      return kLineSkewNoMemory;
-    if (const int kind = Result(kLineSkewFromOneObject, alone, result)) return kind;
+    const Box box{o->xmin, o->ymin, o->xmax, o->ymax};
+    if (const int kind = MeasureLinesOf(picture, &box, 1, std::min(half, least), dpi, borders,
+                                        rowsHorizontal, kLineSkewFromOneObject, result))
+      return kind;
   }
   return 0;
 }
 
 }  // namespace
 
-int MeasureLineSkew(scObjectSet* set, LineSkew* result) {
+int MeasureLineSkew(scObjectSet* set, int rowsOrientation, LineSkew* result) {
   TPicture* picture = set->picture;
   const std::int32_t dpi = std::int32_t(SetResolution(set));
   const std::int64_t shorter = std::min(picture->columns, picture->rows);
@@ -185,7 +230,7 @@ int MeasureLineSkew(scObjectSet* set, LineSkew* result) {
   if (boxes.count == 0 && !candidates) return 0;
   ScanBorders borders;
   if (FindScanBorders(picture, BridgedHole(dpi), WidestPen(dpi) + 2, &borders) == 0) return kLineSkewNoMemory;
-  const int kind = MeasureBoxes(set, boxes, least, borders, result);
+  const int kind = MeasureBoxes(set, boxes, least, borders, rowsOrientation == 0, result);
   FreeScanBorders(&borders);
   return kind;
 }

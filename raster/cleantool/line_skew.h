@@ -35,5 +35,9 @@ struct LineSkew {
 // On the level-0 set after the row passes (its large-object list as the last cell grid left
 // it): kLineSkewFromLines or kLineSkewFromOneObject with the result written when the lines give
 // an angle, 0 when they do not, kLineSkewNoMemory. The skew clusters are reset first, so an
-// answer never comes from the row passes.
-int MeasureLineSkew(scObjectSet* set, LineSkew* result);
+// answer never comes from the row passes. The lines along the text rows (level ones when
+// rowsOrientation is 0, upright ones when it is 1) count, and those across them where they lean
+// as the lines along the rows do (within 0.1 degree): a scan sheared as it was fed leans the
+// lines across the rows another way. Without lines along the rows all the lines count. Every
+// line that counts joins halves.
+int MeasureLineSkew(scObjectSet* set, int rowsOrientation, LineSkew* result);

@@ -200,7 +200,7 @@ TEST(DeskewLines, NothingVectorisedLeavesTheRowPassesToDecide) {
   ResetSkewClusters(0.3, 0, 1500, 1500);
   AddSkewSample(0.02, 0.005, 9);
   LineSkew lines{7, 0, 0, 0, false, false};
-  EXPECT_EQ(MeasureLineSkew(set, &lines), 0);
+  EXPECT_EQ(MeasureLineSkew(set, 0, &lines), 0);
   EXPECT_EQ(lines.angle, 7);
   FreeCellGrid(&grid);
   FreeObjectSets(set);

@@ -12,6 +12,7 @@ enum ReditAnswer : std::int32_t {
   kReditWriteFailed = 6,             // the image file could not be written
   kReditNothingToWorkOn = 7,
   kReditTooLarge = 9,                // a size or value too large
+  kReditNotBuilt = 10,               // the command's handler is not built into this engine
   kReditNoPreviousSelection = 14,
   kReditPreviousWhileSelecting = 15,
   kReditCannotUnpick = 17,
@@ -35,7 +36,7 @@ enum ReditAnswer : std::int32_t {
 // but kReditDone with a text of its own.
 inline constexpr ReditAnswer kReditAnswers[] = {
     kReditDone, kReditEngineShutDown, kReditWriteFailed, kReditNothingToWorkOn, kReditTooLarge,
-    kReditNoPreviousSelection, kReditPreviousWhileSelecting, kReditCannotUnpick,
+    kReditNotBuilt, kReditNoPreviousSelection, kReditPreviousWhileSelecting, kReditCannotUnpick,
     kReditNothingToRemoveFrom, kReditBadFileName, kReditNoImage, kReditImageDropped,
     kReditDrawingOutOfMemory, kReditInvalidSize, kReditStepFailed, kReditFileUnreadable,
     kReditReadWithWarnings, kReditOutOfMemory, kReditSaveRotationFailed, kReditEmptyScaledTarget,

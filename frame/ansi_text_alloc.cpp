@@ -5,17 +5,15 @@
 
 #include "frame/ansi_text.h"
 #include "frame/error_reporter.h"
+#include "raster/rastedit/redit_answers.h"
 
 namespace {
-
-// Engine status 1: out of memory.
-constexpr int kOutOfMemory = 1;
 
 template <typename Character>
 std::unique_ptr<Character[]> CopyToBlock(const std::basic_string<Character>& text) {
   std::unique_ptr<Character[]> block(new (std::nothrow) Character[text.size() + 1]);
   if (!block) {
-    ReportEditError(kOutOfMemory);
+    ReportEditError(kReditEngineShutDown);
     return nullptr;
   }
   text.copy(block.get(), text.size());

@@ -19,10 +19,9 @@
 #include "platform/host/database/raster_image.h"
 #include "platform/host/editor/command_line.h"
 #include "platform/host/editor/host_commands.h"
+#include "raster/rastedit/redit_answers.h"
 
 namespace {
-
-constexpr int kOutOfMemory = 27;
 
 void RegenerateDrawing() {
   resbuf* command = zcutBuildList(RTSTR, L"_REGENALL", 0);
@@ -53,7 +52,7 @@ int CIsmColorImage::ConvertToBitonal() {
   } catch (const std::exception&) {
     // The quantizer's out-of-memory signal among them.
   }
-  ReportEditError(kOutOfMemory);
+  ReportEditError(kReditOutOfMemory);
   RestoreOriginal();
   return 0;
 }

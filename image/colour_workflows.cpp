@@ -35,7 +35,6 @@ constexpr std::int32_t kSmallestCount = 4;
 constexpr std::int32_t kLargestCount = 256;
 constexpr std::int32_t kLargestSide = 131056;
 constexpr std::int32_t kPixelCountLimit = 973440000;
-constexpr int kOutOfMemory = 27;
 
 // The count the reduction dialog offers: the last one chosen.
 std::int32_t RememberedReductionCount = 256;
@@ -184,7 +183,7 @@ int IsmReduceColorImage(ZcDbObjectId entity) {
   try {
     return image.ReduceColors(target);
   } catch (const std::exception&) {
-    ReportEditError(kOutOfMemory);
+    ReportEditError(kReditOutOfMemory);
     return 0;
   }
 }

@@ -33,14 +33,13 @@
 #include "platform/host/runtime/doc_manager.h"
 #include "raster/picture/geometry/geo_lines.h"
 #include "raster/rastedit/raster_edit.h"
+#include "raster/rastedit/redit_answers.h"
 #include "raster/rastedit/redit_codes.h"
 #include "raster/rastedit/redit_records.h"
 #include "rasterize/raster_selection.h"
 #include "rasterize/raster_text_object.h"
 
 namespace {
-
-constexpr std::int32_t kOutOfMemory = 27;
 
 // The working picture row by row, taken before a command changes it, so that a text that could
 // not be burnt leaves the image bit for bit as it was (the rasterize bracket resets the engine's
@@ -56,7 +55,7 @@ class PictureCopy {
     try {
       rowWords_.assign(static_cast<std::size_t>(rows_) * wordsPerRow_, 0);
     } catch (const std::bad_alloc&) {
-      return kOutOfMemory;
+      return kReditOutOfMemory;
     }
     for (std::int32_t r = 0; r < rows_; ++r) {
       reditRowWords row{r, rowWords_.data() + static_cast<std::size_t>(r) * wordsPerRow_};
@@ -178,7 +177,7 @@ int CmdJTEXT() {
   if (!TakeCopy(copy)) return 0;
   ZcDbTransactionManager* transactions = CurrentTransactionManager();
   if (transactions == nullptr || transactions->startTransaction() == nullptr) {
-    ReportEditError(kOutOfMemory);
+    ReportEditError(kReditOutOfMemory);
     return 0;
   }
   if (text.createMText() == 0) {

@@ -26,6 +26,7 @@
 #include "platform/files/file_replacement.h"
 #include "platform/host/database/resbuf.h"
 #include "raster/rastedit/raster_edit.h"
+#include "raster/rastedit/redit_answers.h"
 #include "raster/rastedit/redit_codes.h"
 #include "raster/rastedit/redit_records.h"
 #include "rasterize/raster_selection.h"
@@ -37,9 +38,6 @@
 
 namespace {
 
-constexpr int kOutOfMemory = 1;
-constexpr int kOperationFailed = 27;
-constexpr int kFileNotOpened = 19;
 // File names handed to the engine are narrow texts of at most this many bytes, terminator
 // included.
 constexpr std::size_t kAnsiPathBytes = 256;
@@ -82,7 +80,7 @@ int ApplyFontFlags(TextFileNode* fonts) {
       reditICROpen open{};
       open.fileName = path.text;
       status = RasterEdit(REDIT_TEXT_ICR_OPEN, &open);
-      if (status != 0 && status != kFileNotOpened) {
+      if (status != 0 && status != kReditBadFileName) {
         ReportEditError(status);
         return 0;
       }
@@ -147,7 +145,7 @@ int LoadDictionaries(const TextRecognitionLists& lists, int trainingDictionary,
   init.trainIndex = trainingDictionary;
   init.simFileName = similarity[0] != 0 ? similarity : nullptr;
   const std::int32_t status = RasterEdit(REDIT_TEXT_WORD_INIT, &init);
-  if (status != 0 && status != kFileNotOpened) {
+  if (status != 0 && status != kReditBadFileName) {
     ReportEditError(status);
     return 0;
   }
@@ -186,7 +184,7 @@ int CmdJTCONFIG() {
   TextRecognitionState& state = TextRecognition();
   TextRecognitionLists& lists = TextLists();
   if (EnsureAmbiguousTables() == 0) {
-    ReportEditError(kOutOfMemory);
+    ReportEditError(kReditEngineShutDown);
     return 0;
   }
   DialogSwitches = DialogModeFlags();
@@ -203,14 +201,14 @@ int CmdJTCONFIG() {
   std::int16_t* orientations = nullptr;
   int orientationCount = 0;
   if (MakeOrientationArray(lists.orientations, &orientations, &orientationCount) != 0) {
-    ReportEditError(kOperationFailed);
+    ReportEditError(kReditOutOfMemory);
     return 0;
   }
   reditICRInit init{orientations, orientationCount};
   const std::int32_t initStatus = RasterEdit(REDIT_TEXT_ICR_INIT, &init);
   std::free(orientations);
   if (initStatus != 0) {
-    ReportEditError(kOutOfMemory);
+    ReportEditError(kReditEngineShutDown);
     return 0;
   }
 
@@ -261,7 +259,7 @@ int CmdJTCONVRT() {
   }
   // The configuration made the tables; without them nothing of the selection is touched.
   if (EnsureAmbiguousTables() == 0) {
-    ReportEditError(kOutOfMemory);
+    ReportEditError(kReditEngineShutDown);
     return 0;
   }
   if (EnsureActiveImage(CurrentImageRecord) == 0) return 0;

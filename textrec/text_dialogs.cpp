@@ -13,6 +13,7 @@
 #include "frame/pixel_coordinates.h"
 #include "frame/prompt_tables.h"
 #include "platform/companions/text_verify_dialog.h"
+#include "raster/rastedit/redit_answers.h"
 
 namespace {
 
@@ -47,8 +48,6 @@ constexpr int kDisplay[9] = {255, 0, 0, 0, 0, 0, 0, 255, 0};
 // may type (at least 1024 characters, as the dialog's own fields never need more).
 constexpr std::size_t kEditChars = 1024;
 
-// Engine status shown when memory runs out.
-constexpr int kOutOfMemory = 27;
 
 int ShowDialog(int mode, int kind, std::vector<wchar_t>& text, int capacity, double* value,
                double* orientation, int confidence, TextCanvasDraw context, TextCanvasDraw second,
@@ -95,7 +94,7 @@ int VerifyCharacterCallback(int mode, char* id, int idSize, double* height, doub
   std::vector<wchar_t> text;
   if (!EditBuffer(std::string_view(id, strnlen(id, static_cast<std::size_t>(idSize))), idSize,
                   text)) {
-    ReportEditError(kOutOfMemory);
+    ReportEditError(kReditOutOfMemory);
     return 0;
   }
   *height = PixelLengthToUcs(*height);
@@ -130,7 +129,7 @@ int VerifyWordCallback(const char*, const char*, const char* candidate, char* re
   *train = 0;
   std::vector<wchar_t> text;
   if (!EditBuffer(copy, capacity, text)) {
-    ReportEditError(kOutOfMemory);
+    ReportEditError(kReditOutOfMemory);
     return 0;
   }
   int keep = 0;

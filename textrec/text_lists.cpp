@@ -12,6 +12,7 @@
 #include "frame/dialog_mode.h"
 #include "frame/prompt_tables.h"
 #include "platform/files/regular_file.h"
+#include "raster/rastedit/redit_answers.h"
 
 TextRecognitionLists& TextLists() {
   static TextRecognitionLists lists;
@@ -134,7 +135,7 @@ int MakeOrientationArray(const TextOrientNode* list, std::int16_t** array, int* 
   int used = 0;
   for (const TextOrientNode* node = list; node != nullptr; node = node->next) ++used;
   auto* values = static_cast<std::int16_t*>(std::calloc(std::size_t(used) + 1, sizeof(std::int16_t)));
-  if (values == nullptr) return 27;
+  if (values == nullptr) return kReditOutOfMemory;
   int i = 0;
   for (const TextOrientNode* node = list; node != nullptr; node = node->next) values[i++] = node->orientation;
   *array = values;

@@ -4,6 +4,7 @@
 #include "image/activation_steps.h"
 #include "image/image_change_entities.h"
 #include "raster/rastedit/raster_edit.h"
+#include "raster/rastedit/redit_answers.h"
 #include "raster/rastedit/redit_codes.h"
 #include "raster/rastedit/undo_inquiry.h"
 #include "vectorize/convert_raster.h"
@@ -42,7 +43,7 @@ int Smooth() {
     ReplayCollectedVectors(0);
     if (converted != 0) {
       TakeBackSmoothing();
-      ReportEditError(kOutOfMemoryResult);
+      ReportEditError(kReditOutOfMemory);
     } else if (ReditUndoRecorded() && !(ReditCurrentUndoMark() == before)) {
       // A run the engine stopped part-way (it said why) took out the pixels of what it had found,
       // which are not drawn back.

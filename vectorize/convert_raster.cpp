@@ -18,6 +18,7 @@
 #include "image/pick_image.h"
 #include "platform/host/editor/progress_meter.h"
 #include "raster/rastedit/raster_edit.h"
+#include "raster/rastedit/redit_answers.h"
 #include "raster/rastedit/redit_codes.h"
 #include "raster/rastedit/redit_records.h"
 #include "rasterize/raster_selection.h"
@@ -186,7 +187,13 @@ int ConvertRasterToVectors(int mode) {
       ConversionSettings.mode == 1 ? RunMapConversion(mode) : RunCadConversion(mode);
   zcedRestoreStatusBar();
   RunZoomCommand();
-  if (result == 0) return 1;
+  if (result == kReditDone) return 1;
+  // A selection with nothing to convert (a white window, or ink the run keeps as pixels) is no
+  // failure: the image stays as it was and the user is told, as a search that finds nothing is.
+  if (result == kReditNothingRecognised) {
+    PromptLine(PromptText(prompt::kNothingConverted));
+    return 1;
+  }
   ReportEditError(result);
   return CleanUp();
 }

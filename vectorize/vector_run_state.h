@@ -45,9 +45,6 @@ void ResetVectorCounters();
 // lost and the entities written stay; only a run whose every primitive was refused did nothing.
 bool ConversionWritten();
 
-// The answer reported when the smoothing collection runs out of memory.
-inline constexpr int kOutOfMemoryResult = 27;
-
 // The gap jump of the settings starts at the configured value (when one is configured) the first
 // time a conversion asks for it.
 void ApplyConfiguredGapJump();

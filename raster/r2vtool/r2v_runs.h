@@ -3,8 +3,8 @@
 // handed to the caller's entity callback. Each run guards the recognition: an error logged by the
 // library ends the run, frees its work and restores the error handlers it found.
 //
-// Answers: 0 done, 20 nothing recognised (a CAD run that handed nothing out answers 20 too),
-// 24 internal error, 27 out of memory.
+// Answers, the engine's own since the engine passes them on: done, nothing recognised (also a CAD
+// run that handed nothing out), internal error, out of memory.
 #pragma once
 
 #include <cstdint>
@@ -14,15 +14,17 @@
 #include "raster/cr2vlib/object_grab.h"
 #include "raster/picture/geometry/geo_records.h"
 #include "raster/picture/tpicture.h"
+#include "raster/rastedit/redit_answers.h"
 #include "raster/r2vtool/r2v_callbacks.h"
 
 struct R2vPrimitive;
 
 // The answers of a run.
-inline constexpr int kR2vDone = 0;
-inline constexpr int kR2vNothing = 20;
-inline constexpr int kR2vError = 24;
-inline constexpr int kR2vNoMemory = 27;
+inline constexpr int kR2vDone = kReditDone;
+inline constexpr int kR2vNothing = kReditNothingRecognised;
+inline constexpr int kR2vError = kReditStepFailed;
+inline constexpr int kR2vNoMemory = kReditOutOfMemory;
+inline constexpr int kR2vAnswers[] = {kR2vDone, kR2vNothing, kR2vError, kR2vNoMemory};
 
 // The passes a run makes after recognition. The conversion commands make them all; a comparison
 // of a run with and without its refinement (tests, benchmarks) asks one call for less.

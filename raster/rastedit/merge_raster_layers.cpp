@@ -24,5 +24,5 @@ std::int32_t MergeRasterLayers(std::int32_t first, std::int32_t second) {
   const int merged = rastOrImage(target, source, 0);
   rastUndoEnableImage(target);
   rastUndoEnableImage(source);
-  return merged != 0 ? 0 : 27;
+  return merged != 0 ? kReditDone : kReditOutOfMemory;
 }

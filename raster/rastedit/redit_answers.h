@@ -1,5 +1,7 @@
 // The answers of RasterEdit: 0 when the command was done, else what stopped it. The application
-// shows main prompt N for answer N (frame/error_reporter.h), so the values are fixed.
+// shows main prompt N for answer N (frame/error_reporter.h), so the values are fixed. The runs
+// behind the engine (conversion, cleaning, recognition) and the commands answer with these names
+// too: each number has one meaning and one text.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +12,7 @@ enum ReditAnswer : std::int32_t {
   kReditWriteFailed = 6,             // the image file could not be written
   kReditNothingToWorkOn = 7,
   kReditTooLarge = 9,                // a size or value too large
+  kReditNotBuilt = 10,               // the command's handler is not built into this engine
   kReditNoPreviousSelection = 14,
   kReditPreviousWhileSelecting = 15,
   kReditCannotUnpick = 17,
@@ -25,5 +28,17 @@ enum ReditAnswer : std::int32_t {
   kReditOutOfMemory = 27,            // memory ran out or the operation failed
   kReditSaveRotationFailed = 28,     // the rotation for saving failed
   kReditEmptyScaledTarget = 29,
+  kReditNothingRecognised = 30,      // a conversion recognised nothing it could hand out
   kReditNoImageForResolution = 31,   // no image or layer whose resolution could be reset
+};
+
+// Every answer, so that a check can walk them (a new answer joins the list): each value once, each
+// but kReditDone with a text of its own.
+inline constexpr ReditAnswer kReditAnswers[] = {
+    kReditDone, kReditEngineShutDown, kReditWriteFailed, kReditNothingToWorkOn, kReditTooLarge,
+    kReditNotBuilt, kReditNoPreviousSelection, kReditPreviousWhileSelecting, kReditCannotUnpick,
+    kReditNothingToRemoveFrom, kReditBadFileName, kReditNoImage, kReditImageDropped,
+    kReditDrawingOutOfMemory, kReditInvalidSize, kReditStepFailed, kReditFileUnreadable,
+    kReditReadWithWarnings, kReditOutOfMemory, kReditSaveRotationFailed, kReditEmptyScaledTarget,
+    kReditNothingRecognised, kReditNoImageForResolution,
 };

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "raster/rastedit/redit_answers.h"
 #include "raster/rastedit/redit_automatic_steps.h"
 #include "raster/rastedit/redit_codes.h"
 #include "raster/rastedit/redit_conversion_calls.h"
@@ -17,7 +18,7 @@
 #include "raster/rastedit/redit_snaps.h"
 #include "raster/rastedit/redit_transforms.h"
 
-int reditHandlerNotBuilt(void*) { return 10; }
+int reditHandlerNotBuilt(void*) { return kReditNotBuilt; }
 
 namespace {
 

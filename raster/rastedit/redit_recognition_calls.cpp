@@ -120,7 +120,7 @@ namespace {
 // How the recognition files' answers become engine statuses.
 int AnswerAsIs(int answer) { return answer; }
 int TrainedAnswersDone(int) { return 0; }
-int ZeroFails(int answer) { return answer != 0 ? 0 : 24; }
+int ZeroFails(int answer) { return answer != 0 ? kReditDone : kReditStepFailed; }
 int NonZeroFailsToWrite(int answer) { return answer != 0 ? 6 : 0; }
 // 0 done, 1 a file not opened (19), anything else fatal (1).
 int FileOrFatal(int answer) { return answer == 0 ? 0 : answer == 1 ? 19 : 1; }

@@ -50,7 +50,7 @@ int ReditWriteRowWords(void* handle) {
   return PutRowWordsTPicture(w, std::uint32_t(record->row), 0, record->words,
                              std::int32_t(RowWordCount(w))) != 0
              ? 0
-             : 27;
+             : kReditOutOfMemory;
 }
 
 int ReditWriteBandWords(std::int32_t firstRow, std::int32_t rows, const std::uint32_t* words,
@@ -66,7 +66,7 @@ int ReditWriteBandWords(std::int32_t firstRow, std::int32_t rows, const std::uin
   return PutBandWordsTPicture(w, std::uint32_t(firstRow), std::uint32_t(rows), words, wordsPerRow,
                               std::int32_t(RowWordCount(w))) != 0
              ? 0
-             : 27;
+             : kReditOutOfMemory;
 }
 
 int ReditWarp(void* handle) {

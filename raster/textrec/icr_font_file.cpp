@@ -9,6 +9,7 @@
 
 #include "platform/files/file_replacement.h"
 #include "platform/files/regular_file.h"
+#include "raster/rastedit/redit_answers.h"
 #include "raster/textrec/textrec_memory.h"
 
 namespace {
@@ -72,12 +73,12 @@ int icrReadFontFile(const char* name, IcrPattern** patterns, int* count, int* de
   *detail = 0;
   if (name == nullptr || *name == '\0') {
     *detail = 16;
-    return 19;
+    return kReditBadFileName;
   }
   std::FILE* file = IsRegularFile(name) ? std::fopen(name, "rb") : nullptr;
   if (file == nullptr) {
     *detail = 16;
-    return 19;
+    return kReditBadFileName;
   }
   unsigned char header[kHeaderSize];
   const std::size_t got = std::fread(header, 1, kHeaderSize, file);
@@ -119,10 +120,10 @@ int icrReadFontFile(const char* name, IcrPattern** patterns, int* count, int* de
 
 int icrWriteFontFile(const char* name, const IcrPattern* patterns, int* count) {
   *count = 0;
-  if (name == nullptr || *name == '\0' || access(name, R_OK | W_OK) != 0) return 19;
+  if (name == nullptr || *name == '\0' || access(name, R_OK | W_OK) != 0) return kReditBadFileName;
   FileReplacement replacement;
   std::string error;
-  if (!BeginFileReplacement(name, "", replacement, error)) return 6;
+  if (!BeginFileReplacement(name, "", replacement, error)) return kReditWriteFailed;
   std::FILE* file = replacement.file;
   unsigned char header[kHeaderSize];
   for (int i = 0; i < 6; ++i) PutWord(header + 2 * i, kHeaderWords[i]);
@@ -137,9 +138,9 @@ int icrWriteFontFile(const char* name, const IcrPattern* patterns, int* count) {
   }
   if (!ok) {
     AbandonFileReplacement(replacement);
-    return 6;
+    return kReditWriteFailed;
   }
-  if (!CommitFileReplacement(replacement, error)) return 6;
+  if (!CommitFileReplacement(replacement, error)) return kReditWriteFailed;
   *count = written;
   return 0;
 }

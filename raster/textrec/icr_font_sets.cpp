@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "raster/rastedit/redit_answers.h"
 #include "raster/textrec/icr_font_file.h"
 #include "raster/textrec/textrec_memory.h"
 
@@ -112,7 +113,7 @@ int icrOpen(const char* name, int* fileID, int* numOfChars, int* detail) {
   *numOfChars = 0;
   *detail = 0;
   auto* set = static_cast<IcrFontSet*>(TextAlloc(1, sizeof(IcrFontSet)));
-  if (set == nullptr) return 27;
+  if (set == nullptr) return kReditOutOfMemory;
   int count = 0;
   const int answer = icrReadFontFile(name, &set->patterns, &count, detail);
   if (answer != 0) {

@@ -15,6 +15,7 @@
 #include "raster/rastedit/rast_images.h"
 #include "raster/rastedit/rast_selection.h"
 #include "raster/picture/scratch_heap.h"
+#include "raster/rastedit/redit_answers.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ class TextSelection {
   // Puts back every pixel taken so far and answers 27 for a shortage, 7 for any other failure.
   // The pictures hand their tiles over, so that putting back needs no memory of its own.
   int Fail() {
-    const int status = rastGetLastError() == kOutOfMemory ? 27 : 7;
+    const int status = rastGetLastError() == kOutOfMemory ? kReditOutOfMemory : kReditNothingToWorkOn;
     if (selected_) rastAndNotImage(selection_, characters_, 0);
     if (taken_) {
       rastOrImage(work_, region_, 1);
@@ -275,7 +276,7 @@ int textCollectPrimitive(int kind, void* data) {
   auto* p = static_cast<CollectedPrimitive*>(ScratchAlloc(sizeof(CollectedPrimitive)));
   if (p == nullptr) {
     activeCollector->exhausted = true;
-    return 27;
+    return kReditOutOfMemory;
   }
   const int* values = static_cast<const int*>(data);
   const int count = kind == 1 ? 4 : kind == 2 ? 8 : 3;
@@ -288,11 +289,11 @@ int textCollectPrimitive(int kind, void* data) {
 
 int textSelectWindow(const reditTextWindow* record, GraphicsContext* context, TPicture* work,
                      TPicture* scratchA, TPicture* scratchB, TPicture* selection) {
-  if (!ArgumentsPresent(record, context, work, scratchA, scratchB, selection)) return 7;
+  if (!ArgumentsPresent(record, context, work, scratchA, scratchB, selection)) return kReditNothingToWorkOn;
   const double right = rastGetImageWidth(work) - 1;
   const double bottom = rastGetImageHeight(work) - 1;
   const geoBox& w = record->Window;
-  if (!FiniteCorners(w.xmin, w.ymin, w.xmax, w.ymax, "textSelectWindow")) return 7;
+  if (!FiniteCorners(w.xmin, w.ymin, w.xmax, w.ymax, "textSelectWindow")) return kReditNothingToWorkOn;
   geoBox box{std::max(0.0, std::min(w.xmin, w.xmax)), std::max(0.0, std::min(w.ymin, w.ymax)),
              std::min(right, std::max(w.xmin, w.xmax)), std::min(bottom, std::max(w.ymin, w.ymax))};
   if (!(box.xmax > box.xmin && box.ymax > box.ymin)) return 0;
@@ -309,7 +310,7 @@ int textSelectWindow(const reditTextWindow* record, GraphicsContext* context, TP
   }
 
   TextSelection s(context, work, scratchA, scratchB, selection);
-  if (!s.MakePolygon(box)) return 27;
+  if (!s.MakePolygon(box)) return kReditOutOfMemory;
   geoPoint* v = s.vertices();
   v[0] = {box.xmin, box.ymin};
   v[1] = {box.xmin, box.ymax};
@@ -322,13 +323,13 @@ int textSelectWindow(const reditTextWindow* record, GraphicsContext* context, TP
 
 int textSelectLine(const reditTextLine* record, GraphicsContext* context, TPicture* work,
                    TPicture* scratchA, TPicture* scratchB, TPicture* selection) {
-  if (!ArgumentsPresent(record, context, work, scratchA, scratchB, selection)) return 7;
+  if (!ArgumentsPresent(record, context, work, scratchA, scratchB, selection)) return kReditNothingToWorkOn;
   std::int64_t minimum = record->CharSizeMin;
   std::int64_t maximum = record->CharSizeMax;
   OrderSizes(minimum, maximum);
 
   const geoLine& l = record->SourceLine;
-  if (!FiniteCorners(l.x1, l.y1, l.x2, l.y2, "textSelectLine")) return 7;
+  if (!FiniteCorners(l.x1, l.y1, l.x2, l.y2, "textSelectLine")) return kReditNothingToWorkOn;
   const double grow = double(maximum);
   geoBox box{std::max(0.0, std::min(l.x1, l.x2) - grow), std::max(0.0, std::min(l.y1, l.y2) - grow),
              std::min(rastGetImageWidth(work) - 1, std::max(l.x1, l.x2) + grow),
@@ -336,7 +337,7 @@ int textSelectLine(const reditTextLine* record, GraphicsContext* context, TPictu
   if (!(box.xmax > box.xmin && box.ymax > box.ymin)) return 0;
 
   TextSelection s(context, work, scratchA, scratchB, selection);
-  if (!s.MakePolygon(box)) return 27;
+  if (!s.MakePolygon(box)) return kReditOutOfMemory;
   const double theta = std::atan2(l.y2 - l.y1, l.x2 - l.x1);
   const double h = grow / 2;
   const double nx = -std::sin(theta) * h;

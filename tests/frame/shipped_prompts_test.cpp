@@ -4,6 +4,7 @@
 
 #include <cwctype>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "frame/prompt_format.h"
 #include "frame/prompt_tables.h"
 #include "platform/host/editor/command_line.h"
+#include "raster/r2vtool/r2v_runs.h"
+#include "raster/rastedit/redit_answers.h"
 #include "tests/frame/frame_fixtures.h"
 
 namespace frame_shipped_prompts_test {
@@ -107,6 +110,28 @@ TEST(ShippedPrompts, ConfigurationKeysCanBeMatched) {
       EXPECT_NE(key.rfind(penPrefix, 0), 0u) << jovhost::WideToUtf8(key);
     }
   }
+}
+
+// An answer of the engine, of a run behind it or of a command is shown as the main prompt of its
+// number: each number means one thing, so no two answers share a number or a text, none shows a
+// placeholder, and the runs answer only with the engine's answers.
+TEST(ShippedPrompts, EveryAnswerHasOneNumberAndItsOwnText) {
+  InstallShippedPrompts();
+  std::map<int, std::wstring> textOfAnswer;
+  std::map<std::wstring, int> answerOfText;
+  for (const ReditAnswer answer : kReditAnswers) {
+    const std::wstring text = answer == kReditDone ? L"" : PromptText(answer);
+    EXPECT_TRUE(textOfAnswer.emplace(answer, text).second) << "answer " << answer << " listed twice";
+    if (answer == kReditDone) continue;
+    EXPECT_NE(text, kPlaceholder) << "answer " << answer;
+    EXPECT_FALSE(text.empty()) << "answer " << answer;
+    const auto [other, fresh] = answerOfText.emplace(text, answer);
+    EXPECT_TRUE(fresh) << "answers " << other->second << " and " << answer << " share their text";
+  }
+  for (const int answer : kR2vAnswers) {
+    EXPECT_TRUE(textOfAnswer.contains(answer)) << "run answer " << answer << " is no engine answer";
+  }
+  EXPECT_NE(kR2vNothing, kReditNoImage);
 }
 
 }  // namespace

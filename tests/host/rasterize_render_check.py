@@ -13,17 +13,19 @@ is high); solid fills draw nothing; dashed figures and dimensions are only held 
 rule.
 Then the burnt pixels are compared with ezdxf's own render of the drawing through matplotlib
 (rasterize_render_compare.py). Exits 77 when ezdxf or matplotlib is not installed."""
+import importlib.util
 import math
 import subprocess
 import sys
 
-try:
-    import ezdxf
-    from ezdxf import disassemble
-    from ezdxf.render import hatching
-except ImportError:
+# Only a missing package skips: an error of the check or of what it imports fails it.
+if importlib.util.find_spec("ezdxf") is None:
     print("python3-ezdxf is not installed: not checked")
     sys.exit(77)
+
+import ezdxf
+from ezdxf import disassemble
+from ezdxf.render import hatching
 
 NOT_BURNT = {"TEXT", "MTEXT", "ATTRIB", "ATTDEF", "HATCH", "DIMENSION"}
 TEXTS = {"TEXT", "ATTRIB", "ATTDEF", "MTEXT"}
@@ -198,11 +200,10 @@ def main():
     print(f"{len(figures)} figures, {ink} black pixels, {stray} beyond the pen, {missed} figure points without black")
     if stray != 0 or missed != 0 or ink == 0:
         sys.exit(1)
-    try:
-        import rasterize_render_compare
-    except ImportError:
+    if importlib.util.find_spec("matplotlib") is None or importlib.util.find_spec("numpy") is None:
         print("python3-matplotlib is not installed: not compared with ezdxf's render")
         sys.exit(77)
+    import rasterize_render_compare
     sys.exit(0 if rasterize_render_compare.compare(doc, black, dpi, pen, text_boxes) else 1)
 
 

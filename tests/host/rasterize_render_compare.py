@@ -7,7 +7,7 @@ centres. What the burn leaves out or draws otherwise is drawn apart, into a mask
 is held to: texts and attributes (and the boxes the caller gives for them), solid hatch fills, dimensions (kept whole when their text cannot be burnt) and
 anything with a dashed or complex line type (the dash phases of the two renders need not match).
 
-Importing this module raises ImportError when matplotlib (or numpy) is not installed."""
+It needs matplotlib and numpy."""
 import copy
 import logging
 

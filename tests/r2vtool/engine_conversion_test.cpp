@@ -74,7 +74,7 @@ TEST_F(EngineConversion, KeptRasterAndNothingFoundLeaveThePicture) {
   ASSERT_EQ(SelectWindow(95, 95, 105, 105), 0);
   reditConvert erase = Convert(1);
   handedOut = 0;
-  EXPECT_EQ(RasterEdit(REDIT_CONVERT, &erase), 20);
+  EXPECT_EQ(RasterEdit(REDIT_CONVERT, &erase), kR2vNothing);
   EXPECT_EQ(handedOut, 0);
   EXPECT_TRUE(Same(EnginePicture(), picture_));
 }

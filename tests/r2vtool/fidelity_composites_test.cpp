@@ -3,8 +3,8 @@
 // true primitives are found, their end, centre, radius and width errors, the primitives handed
 // out per true primitive, and the pixels of the drawing drawn back from the result that lie more
 // than a pixel from the original (and the other way round). Printed for every figure; the strokes
-// and arcs are held to limits a little above what the run achieves, the filled figures (which the
-// run does not turn into circles or triangles) are reported only.
+// and arcs are held to limits a little above what the run achieves, a filled disc to staying
+// whole as pixels and the filled triangles to how many come out as one triangle and how near.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,6 +23,9 @@ namespace {
 using namespace fidelity;
 
 constexpr double kPi = std::numbers::pi;
+// The largest mean distance (pixels) from a filled triangle's true corner to the nearest corner
+// of the one triangle found for it.
+constexpr double kMostTriangleCornerError = 2.5;
 
 struct Tally {
   int truths = 0, found = 0, entities = 0, measured = 0;
@@ -114,6 +117,7 @@ class FidelityComposites : public Cr2vTest {};
 
 TEST_F(FidelityComposites, JunctionsDashesFillsHatchingAndArcs) {
   std::printf("\nfigures beyond isolated strokes through the CAD run\n");
+  Tally allTriangles;
   for (const double dpi : {200.0, 300.0, 400.0}) {
     const double arm = dpi / 2, c = arm + 20;
     // L, T and X junctions: half-inch arms, widths 2, 4 and 6, turned by 0, 20 and 45 degrees.
@@ -154,8 +158,10 @@ TEST_F(FidelityComposites, JunctionsDashesFillsHatchingAndArcs) {
       t.Print("dashes", dpi);
       t.Check("dashes", dpi, {1.0, 1.25, 0.3, 1.0});
     }
-    // Filled discs of radius 0.02, 0.05 and 0.1 inch: found as one circle on the disc's centre,
-    // its radius and half its width reaching the disc's edge.
+    // Filled discs of radius 0.02, 0.05 and 0.1 inch. A disc found would be one circle on the
+    // disc's centre, its radius and half its width reaching the disc's edge; but a filled shape
+    // other than a convex polygon stays whole in the image: no circle, arc or triangle stands for
+    // a disc, and at most one short stroke for one as small as a dot.
     {
       Tally t;
       int lines = 0, arcs = 0, circles = 0, triangles = 0;
@@ -177,6 +183,10 @@ TEST_F(FidelityComposites, JunctionsDashesFillsHatchingAndArcs) {
       t.kinds = " (" + std::to_string(lines) + " lines, " + std::to_string(arcs) + " arcs, " +
                 std::to_string(circles) + " circles, " + std::to_string(triangles) + " triangles)";
       t.Print("filled discs", dpi);
+      SCOPED_TRACE("filled discs at " + std::to_string(int(dpi)) + " dpi");
+      EXPECT_EQ(t.found, 0);
+      EXPECT_EQ(arcs + circles + triangles, 0);
+      EXPECT_LE(lines, 1);
     }
     // Filled triangles with sides of 0.05, 0.1 and 0.2 inch, the junction clean-up on: found as
     // one triangle, its corner error the largest distance from a true corner to the nearest.
@@ -205,6 +215,12 @@ TEST_F(FidelityComposites, JunctionsDashesFillsHatchingAndArcs) {
       }
       t.kinds = " (" + std::to_string(lines) + " lines, " + std::to_string(triangles) + " triangles)";
       t.Print("filled triangles", dpi);
+      SCOPED_TRACE("filled triangles at " + std::to_string(int(dpi)) + " dpi");
+      EXPECT_LE(t.entities, 2 * t.truths);
+      if (t.measured > 0) {
+        EXPECT_LE(t.endError / t.measured, kMostTriangleCornerError);
+      }
+      allTriangles.truths += t.truths, allTriangles.found += t.found;
     }
     // Hatching: a square of one inch drawn 4 pixels wide, filled with 45-degree hatch lines 2
     // pixels wide every 0.08 inch; once as it stands and once with alignments promoted and line
@@ -264,6 +280,8 @@ TEST_F(FidelityComposites, JunctionsDashesFillsHatchingAndArcs) {
       t.Check("open arcs", dpi, {0.65, 1.0, 0.75, 0.1, 0.3, 0.3});
     }
   }
+  // Over all resolutions, at least a fifth of the filled triangles come out as one triangle.
+  EXPECT_GE(5 * allTriangles.found, allTriangles.truths) << "filled triangles found as one";
 }
 
 }  // namespace

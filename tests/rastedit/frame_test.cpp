@@ -7,6 +7,7 @@
 #include "raster/picture/undo_journal.h"
 #include "raster/picture/rast_error.h"
 #include "raster/rastedit/raster_edit.h"
+#include "raster/rastedit/redit_answers.h"
 #include "raster/rastedit/redit_dispatch.h"
 #include "raster/rastedit/redit_state.h"
 #include "raster/picture/scratch_heap.h"
@@ -114,7 +115,7 @@ TEST_F(Frame, EveryCodeBut53AndTheHolesIsRouted) {
   }
   EXPECT_EQ(ReditHandlerFor(0), nullptr);
   EXPECT_EQ(ReditHandlerFor(114), nullptr);
-  EXPECT_EQ(reditHandlerNotBuilt(nullptr), 10);
+  EXPECT_EQ(reditHandlerNotBuilt(nullptr), kReditNotBuilt);
 }
 
 TEST_F(Frame, NestedCountedCallsShareOneScratchHeapAndPoolUntilTheOuterReturns) {

@@ -191,7 +191,7 @@ TEST_F(DrawingScenario, SnappingOnASmallFigure) {
   RasterEdit(REDIT_LAYER_ZOOM, &zoom);
 
   reditSnap snap{{25, 27}, 8, 10, 0, {}, 0};
-  EXPECT_EQ(RasterEdit(REDIT_SNAP, &snap), 10) << "no object snap built in";
+  EXPECT_EQ(RasterEdit(REDIT_SNAP, &snap), kReditNotBuilt) << "no object snap built in";
 
   ReditBackends().objectSnap = NearestBlackPixel;
   ASSERT_EQ(RasterEdit(REDIT_SNAP, &snap), 0);
@@ -244,7 +244,7 @@ int ConvertAll(TPicture* picture, const reditConvert* record, std::int32_t) {
   return 0;
 }
 int WriteNothing(TPicture*, const reditConvert*, std::int32_t) { return 0; }
-int FindNothing(TPicture*, const reditConvert*, std::int32_t) { return 20; }
+int FindNothing(TPicture*, const reditConvert*, std::int32_t) { return kReditNothingRecognised; }
 
 TEST_F(DrawingScenario, ConversionHandsOverTheSelectionAndErasesItOnRequest) {
   BitPicture picture(64, 64);
@@ -252,7 +252,7 @@ TEST_F(DrawingScenario, ConversionHandsOverTheSelectionAndErasesItOnRequest) {
   FillBox(picture, 40, 40, 49, 49);
   OpenLayer(0, picture);
   reditConvert convert{};
-  EXPECT_EQ(RasterEdit(REDIT_CONVERT, &convert), 10) << "no converter built in";
+  EXPECT_EQ(RasterEdit(REDIT_CONVERT, &convert), kReditNotBuilt) << "no converter built in";
 
   ReditBackends().cadConversion = ConvertAll;
   ASSERT_EQ(RasterEdit(REDIT_CONVERT, &convert), 0);
@@ -279,7 +279,7 @@ TEST_F(DrawingScenario, ConversionHandsOverTheSelectionAndErasesItOnRequest) {
 
   ReditBackends().cadConversion = FindNothing;
   ASSERT_EQ(SelectWindow(0, 0, 20, 20), 0);
-  EXPECT_EQ(RasterEdit(REDIT_CONVERT, &convert), 20) << "the converter's answer passes through";
+  EXPECT_EQ(RasterEdit(REDIT_CONVERT, &convert), kReditNothingRecognised) << "the converter's answer passes through";
   EXPECT_TRUE(Same(ReadPixels(Engine().workImage), picture)) << "the selection is put back";
 }
 
@@ -312,7 +312,7 @@ TEST_F(DrawingScenario, AutomaticCleaningLeavesTheRemovedNoiseSelected) {
   FillBox(picture, 10, 10, 20, 20);
   OpenLayer(0, picture);
   reditClean clean{3};
-  EXPECT_EQ(RasterEdit(REDIT_AUTOCLEANIOP, &clean), 10) << "no cleaning built in";
+  EXPECT_EQ(RasterEdit(REDIT_AUTOCLEANIOP, &clean), kReditNotBuilt) << "no cleaning built in";
   ReditBackends().despeckle = RemoveTopRow;
   ASSERT_EQ(RasterEdit(REDIT_AUTOCLEANIOP, &clean), 0);
   BitPicture noise(64, 64);
@@ -376,8 +376,8 @@ TEST_F(DrawingScenario, TextSelectionWithoutRecognitionAnswersNotSupportedAndKee
   ASSERT_EQ(SelectWindow(0, 0, 30, 30), 0);
   const BitPicture selected = Selected();
   reditTextWindow window{{0, 0, 63, 63}, 2, 40};
-  EXPECT_EQ(RasterEdit(REDIT_TEXTWINDOW, &window), 10);
-  EXPECT_EQ(RasterEdit(REDIT_TEXTIOP, nullptr), 10);
+  EXPECT_EQ(RasterEdit(REDIT_TEXTWINDOW, &window), kReditNotBuilt);
+  EXPECT_EQ(RasterEdit(REDIT_TEXTIOP, nullptr), kReditNotBuilt);
   EXPECT_TRUE(Same(Selected(), selected));
   EXPECT_EQ(Engine().selectCount, 1);
 }
@@ -387,7 +387,7 @@ int MissingDictionary(reditTextWordInit*) { return 1; }
 
 TEST_F(DrawingScenario, RecognitionAnswersAreMappedToEngineStatuses) {
   reditTextWordInit words{};
-  EXPECT_EQ(RasterEdit(REDIT_TEXT_WORD_INIT, &words), 10);
+  EXPECT_EQ(RasterEdit(REDIT_TEXT_WORD_INIT, &words), kReditNotBuilt);
   ReditBackends().wordInit = FatalWords;
   EXPECT_EQ(RasterEdit(REDIT_TEXT_WORD_INIT, &words), 1);
   ReditBackends().wordInit = MissingDictionary;

@@ -111,7 +111,8 @@ class GeneratedBigfontTest : public ShxEscapesTest {
         "big.glyph(0x20, 'SPACE', [('up',), ('vec', 15, 0), ('end',)])\n"
         "g.write(sys.argv[2], 'dbcs.shx', g.bigfont_file(big, [(0x81, 0x9F), (0xE0, 0xFC)]), big)\n";
     const std::string command = "/usr/bin/python3 -c \"" + script + "\" '" + generator + "' '" + folder_.path() + "'";
-    if (std::system(command.c_str()) != 0) GTEST_SKIP() << "/usr/bin/python3 could not run the font generator";
+    if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "/usr/bin/python3 is not installed";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "the font generator failed";
     jovhost::AddSupportFolder(folder_.path());
   }
   nlohmann::json Generated(int code) const {

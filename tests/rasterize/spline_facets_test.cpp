@@ -104,14 +104,13 @@ TEST(SplineEvaluation, PointsAndDerivativesMatchIndependentFormulas) {
 }
 
 // What ezdxf's own B-spline evaluation gives at the parameters: x y z of the point, then of the
-// first derivative (0 0 0 for rational splines), one line per parameter; empty without ezdxf.
+// first derivative (0 0 0 for rational splines), one line per parameter; empty when the script
+// failed (its error goes to the test's output).
 std::vector<std::array<double, 6>> EzdxfEvaluation(const std::string& spline, const std::vector<double>& parameters) {
   std::string list;
   for (double u : parameters) list += std::to_string(u) + ",";
   const std::string script =
-      "import sys\n"
-      "try:\n from ezdxf.math import BSpline\n"
-      "except ImportError:\n sys.exit(0)\n"
+      "from ezdxf.math import BSpline\n"
       "s = " + spline + "\n"
       "for u in [" + list + "]:\n"
       " p = s.point(u)\n"
@@ -120,16 +119,17 @@ std::vector<std::array<double, 6>> EzdxfEvaluation(const std::string& spline, co
   const TempFile file(".py");
   std::ofstream(file.path()) << script;
   std::vector<std::array<double, 6>> rows;
-  FILE* pipe = popen(("/usr/bin/python3 '" + file.path() + "' 2>/dev/null").c_str(), "r");
+  FILE* pipe = popen(("/usr/bin/python3 '" + file.path() + "'").c_str(), "r");
   if (pipe == nullptr) return rows;
   std::array<double, 6> row{};
   while (std::fscanf(pipe, "%lf %lf %lf %lf %lf %lf", &row[0], &row[1], &row[2], &row[3], &row[4], &row[5]) == 6)
     rows.push_back(row);
-  pclose(pipe);
+  if (pclose(pipe) != 0) rows.clear();
   return rows;
 }
 
 TEST(SplineEvaluation, AgreesWithEzdxf) {
+  if (std::system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") != 0) GTEST_SKIP() << "python3-ezdxf is not installed";
   const std::vector<double> parameters = {0.0, 0.13, 0.4, 0.55, 0.87, 1.0};
   const auto cubic = Nurbs(3, {{0, 0, 0}, {1, 3, 0}, {2, -1, 1}, {4, 2, 0}, {5, 0, 0}}, {0, 0, 0, 0, 0.4, 1, 1, 1, 1});
   const auto rational = Nurbs(2, {{10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {-10, 10, 0}}, {0, 0, 0, 0.5, 1, 1, 1},
@@ -148,8 +148,7 @@ TEST(SplineEvaluation, AgreesWithEzdxf) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ezdxf);
     const auto expected = EzdxfEvaluation(c.ezdxf, parameters);
-    if (expected.empty()) GTEST_SKIP() << "python3-ezdxf is not installed";
-    ASSERT_EQ(expected.size(), parameters.size());
+    ASSERT_EQ(expected.size(), parameters.size()) << "ezdxf's evaluation failed";
     for (std::size_t i = 0; i < parameters.size(); ++i) {
       ZcGePoint3d point;
       ZcGeVector3d derivative;

@@ -68,13 +68,17 @@ bool WriteText(const fs::path& path, const std::string& text) {
   return bool(out);
 }
 
+// The fonts the fixtures are made from; empty when one is not installed.
+struct FixtureFonts {
+  std::string serif = FontPath("DejaVu Serif");
+  std::string sans = FontPath("DejaVu Sans");
+  bool installed() const { return !serif.empty() && !sans.empty(); }
+};
+
 // Writes every fixture into dir; false with the reason when one cannot be made.
-bool WriteFixtures(const fs::path& dir, std::string* why) {
-  const std::string serif = FontPath("DejaVu Serif"), sans = FontPath("DejaVu Sans");
-  if (serif.empty() || sans.empty()) {
-    *why = "DejaVu Sans and Serif are needed";
-    return false;
-  }
+bool WriteFixtures(const FixtureFonts& fonts, const fs::path& dir, std::string* why) {
+  const std::string& serif = fonts.serif;
+  const std::string& sans = fonts.sans;
   fs::create_directories(dir);
   bool ok = WriteText(dir / "words.dic", kPoolWords) &&
             WriteText(dir / "training.dic", kTrainingWords) &&
@@ -107,13 +111,15 @@ const char* const kFixtureNames[] = {"words.dic", "training.dic", "confusions.si
 // The generator, run again, makes the committed files (an ICR font file's header holds four
 // random words, so those files are compared from their first record on).
 TEST(TextrecFixtureFiles, TheGeneratorMakesTheCommittedFiles) {
+  const FixtureFonts fonts;
+  if (!fonts.installed()) GTEST_SKIP() << "DejaVu Sans and Serif are needed";
   std::string why;
   if (std::getenv("TEXTREC_WRITE_FIXTURES") != nullptr) {
-    ASSERT_TRUE(WriteFixtures(kCommitted, &why)) << why;
+    ASSERT_TRUE(WriteFixtures(fonts, kCommitted, &why)) << why;
   }
   const fs::path fresh = fs::path(::testing::TempDir()) / "textrec_fixtures";
   fs::remove_all(fresh);
-  if (!WriteFixtures(fresh, &why)) GTEST_SKIP() << why;
+  ASSERT_TRUE(WriteFixtures(fonts, fresh, &why)) << why;
   for (const char* name : kFixtureNames) {
     std::string made = ReadAll(fresh / name), committed = ReadAll(kCommitted / name);
     ASSERT_FALSE(committed.empty()) << name << " is not committed";

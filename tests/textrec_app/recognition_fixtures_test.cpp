@@ -30,19 +30,20 @@ std::string ReadAll(const fs::path& path) {
   return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
-bool WriteTurnedFont(const fs::path& path) {
-  const std::string sans = FontPath("DejaVu Sans");
-  return !sans.empty() && TrainIcrFontFile(sans, {41}, kAlphabet, true, path.string());
+bool WriteTurnedFont(const std::string& sans, const fs::path& path) {
+  return TrainIcrFontFile(sans, {41}, kAlphabet, true, path.string());
 }
 
 }  // namespace
 
 TEST(TextRecognitionFixtures, TheTrainerMakesTheCommittedTurnedFont) {
+  const std::string sans = FontPath("DejaVu Sans");
+  if (sans.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
   if (std::getenv("TEXTREC_APP_WRITE_FIXTURES") != nullptr) {
-    ASSERT_TRUE(WriteTurnedFont(kCommitted / kTurnedFont));
+    ASSERT_TRUE(WriteTurnedFont(sans, kCommitted / kTurnedFont));
   }
   const fs::path fresh = fs::path(::testing::TempDir()) / "textrec_app_turned.icr";
-  if (!WriteTurnedFont(fresh)) GTEST_SKIP() << "DejaVu Sans is not installed";
+  ASSERT_TRUE(WriteTurnedFont(sans, fresh)) << "the trainer could not write " << fresh;
   std::string made = ReadAll(fresh), committed = ReadAll(kCommitted / kTurnedFont);
   fs::remove(fresh);
   ASSERT_GT(committed.size(), kIcrHeaderBytes) << kTurnedFont << " is not committed";

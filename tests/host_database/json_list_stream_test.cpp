@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace host_database_json_list_stream_test {
+
 using nlohmann::json;
 
 namespace {
@@ -65,3 +67,5 @@ TEST(JsonListStream, SyntaxErrorsAndARepeatedListThrow) {
   EXPECT_THROW(Stream(R"({"objects":[]} trailing)"), json::parse_error);
   EXPECT_THROW(Stream(R"({"objects":[1],"objects":[2]})"), std::invalid_argument);
 }
+
+}  // namespace host_database_json_list_stream_test

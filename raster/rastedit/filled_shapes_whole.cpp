@@ -16,7 +16,7 @@ namespace {
 
 // The page is worked through in bands of rows, each read with kWindowMargin rows above and below
 // so that every shape whose core starts in the band and reaches no more than kLargestShape rows
-// down lies whole in the window; a window holds about kWindowPixels pixels (five bytes each),
+// down lies whole in the window; a window holds about kWindowPixels pixels (a dozen bytes each),
 // however wide the page.
 constexpr int kWindowMargin = kLargestShape + kFilledDepth + 2;
 constexpr std::size_t kWindowPixels = std::size_t(1) << 21;
@@ -72,6 +72,14 @@ inline int PreviousSet(const std::uint8_t* bytes, int from, int floor) {
   return from >= floor && bytes[from] != 0 ? from : SkipWhiteBack(bytes, from, floor);
 }
 
+// The window's ink as bits, row by row, 64 columns a word (bit i of word j column 64 j + i),
+// whose pixels at least `depth` from white paper are being found.
+struct InkBits {
+  int words = 0;  // per row
+  std::vector<std::uint64_t> rows, next;
+  std::uint64_t* row(int y) { return rows.data() + std::size_t(y) * std::size_t(words); }
+};
+
 // The selection's pixels in the rows of a window, one byte each: 1 for ink, then its depth, then
 // its claim. Each ink pixel of a filled shape is claimed by the core pixel whose square of ink
 // holds it deepest (the claim is two more than the square's reach less the pixel's distance from
@@ -84,7 +92,8 @@ struct Window {
   // inkWords[rowWords[y]] .. inkWords[rowWords[y + 1] - 1], their tile columns left to right.
   // Only there do ink and depth hold anything but 0, since a pin-hole's run along a row lies in
   // a word with the ink on one side of it.
-  std::vector<std::uint32_t> inkWords, inkBits;  // inkBits: the word in register order (bit 31 the first column)
+  // inkBits: each word in register order (bit 31 the first column).
+  std::vector<std::uint32_t> inkWords, inkBits;
   std::vector<std::size_t> rowWords;
   std::vector<std::uint8_t> ink;  // the selection's pixels as the page shows them (1 ink)
   std::vector<std::uint8_t> depth;
@@ -92,11 +101,16 @@ struct Window {
   std::vector<int> from, to;
   // The pixels a shape taken whole keeps (1).
   std::vector<std::uint8_t> kept;
+  // The ink being eroded (Depths) and the core pixels as bits, in InkBits' layout.
+  InkBits bits;
+  std::vector<std::uint64_t> cores;
   // The scanned ink's depths and cores (PageCores), valid within the spans only.
   std::vector<std::uint8_t> pageDepth;
   std::vector<std::int32_t> pageCore;
   std::size_t at(int x, int y) const { return std::size_t(y) * std::size_t(columns) + std::size_t(x); }
-  const std::uint8_t* row(const std::vector<std::uint8_t>& bytes, int y) const { return bytes.data() + at(0, y); }
+  const std::uint8_t* row(const std::vector<std::uint8_t>& bytes, int y) const {
+    return bytes.data() + at(0, y);
+  }
   // The columns first .. end - 1 of ink word k.
   int wordFirst(std::size_t k) const { return int(inkWords[k] * kTileSide); }
   int wordEnd(std::size_t k) const { return std::min(columns, wordFirst(k) + int(kTileSide)); }
@@ -110,11 +124,15 @@ void EachInkColumn(const Window& w, int y, Visit visit) {
   }
 }
 
-// The same, right to left.
+// Calls visit(x, y) for each pixel of the spans whose byte in `bytes` is not 0, in row order;
+// each byte is read when its turn comes, so a visit may change those after it.
 template <class Visit>
-void EachInkColumnBack(const Window& w, int y, Visit visit) {
-  for (std::size_t k = w.rowWords[std::size_t(y) + 1]; k-- > w.rowWords[std::size_t(y)];) {
-    for (int x = w.wordEnd(k) - 1, first = w.wordFirst(k); x >= first; --x) visit(x);
+void EachSetInSpans(const Window& w, const std::vector<std::uint8_t>& bytes, Visit visit) {
+  for (int y = 0; y < w.rows; ++y) {
+    const std::uint8_t* line = w.row(bytes, y);
+    const int end = w.to[std::size_t(y)] + 1;
+    for (int x = NextSet(line, w.from[std::size_t(y)], end); x < end; x = NextSet(line, x + 1, end))
+      visit(x, y);
   }
 }
 
@@ -202,7 +220,8 @@ void FillPinHoles(Window& w) {
     for (std::size_t k = first; k < end; ++k) {
       const std::uint32_t t = w.inkWords[k], word = w.inkBits[k];
       const bool inkBefore = k > first && w.inkWords[k - 1] + 1 == t && (w.inkBits[k - 1] & 1) != 0;
-      for (std::uint32_t starts = ~word & (word >> 1 | (inkBefore ? kFirstColumn : 0)); starts != 0;) {
+      const std::uint32_t leftInk = word >> 1 | (inkBefore ? kFirstColumn : 0);
+      for (std::uint32_t starts = ~word & leftInk; starts != 0;) {
         const int b = std::countl_zero(starts);
         search(int(t * kTileSide) + b, y);
         starts &= ~(kFirstColumn >> b);
@@ -214,26 +233,61 @@ void FillPinHoles(Window& w) {
   }
 }
 
-// Chessboard distance of each ink pixel to white paper (outside the window counts as white),
-// capped at kDeepest, in place of the ink marks; a core pixel is given no owner yet.
+// The pixels of `bits` whose three by three square is whole: one step deeper.
+void Erode(InkBits& b, int rowCount) {
+  b.next.assign(b.rows.size(), 0);
+  // Each row's pixels whose left and right neighbours are set too.
+  const auto across = [&](int y, int j) -> std::uint64_t {
+    if (y < 0 || y >= rowCount) return 0;
+    const std::uint64_t* r = b.row(y);
+    const std::uint64_t left = r[j] << 1 | (j > 0 ? r[j - 1] >> 63 : 0);
+    const std::uint64_t right = r[j] >> 1 | (j + 1 < b.words ? r[j + 1] << 63 : 0);
+    return r[j] & left & right;
+  };
+  for (int y = 0; y < rowCount; ++y) {
+    for (int j = 0; j < b.words; ++j) {
+      if (b.row(y)[j] == 0) continue;
+      b.next[std::size_t(y) * std::size_t(b.words) + std::size_t(j)] =
+          across(y - 1, j) & across(y, j) & across(y + 1, j);
+    }
+  }
+  b.rows.swap(b.next);
+}
+
+// Calls visit(x, y) for each set pixel of `b`, in row order.
+template <class Visit>
+void EachBit(InkBits& b, int rowCount, Visit visit) {
+  for (int y = 0; y < rowCount; ++y) {
+    for (int j = 0; j < b.words; ++j) {
+      for (std::uint64_t set = b.row(y)[j]; set != 0; set &= set - 1)
+        visit(64 * j + std::countr_zero(set), y);
+    }
+  }
+}
+
+// The depth (chessboard distance to white paper, outside the window counting as white, capped
+// at kDeepest) of every core pixel, in place of its ink mark, found by eroding the ink a square
+// at a time; a core pixel is given no owner yet. Other ink keeps its mark: no rule reads how
+// deep ink short of a core lies.
 void Depths(Window& w) {
   w.owner.resize(w.depth.size());
-  auto get = [&](int x, int y) -> int {
-    return x < 0 || y < 0 || x >= w.columns || y >= w.rows ? 0 : w.depth[w.at(x, y)];
-  };
+  w.cores.clear();
+  InkBits& b = w.bits;
+  b.words = (w.columns + 63) / 64;
+  b.rows.assign(std::size_t(w.rows) * std::size_t(b.words), 0);
   for (int y = 0; y < w.rows; ++y) {
     EachInkColumn(w, y, [&](int x) {
-      if (!w.depth[w.at(x, y)]) return;
-      const int d = std::min({get(x - 1, y), get(x - 1, y - 1), get(x, y - 1), get(x + 1, y - 1)});
-      w.depth[w.at(x, y)] = std::uint8_t(std::min(d + 1, kDeepest));
+      if (w.depth[w.at(x, y)]) b.row(y)[x / 64] |= std::uint64_t(1) << (x % 64);
     });
   }
-  for (int y = w.rows - 1; y >= 0; --y) {
-    EachInkColumnBack(w, y, [&](int x) {
-      if (!w.depth[w.at(x, y)]) return;
-      const int d = std::min({get(x + 1, y), get(x + 1, y + 1), get(x, y + 1), get(x - 1, y + 1)});
-      w.depth[w.at(x, y)] = std::uint8_t(std::min({int(w.depth[w.at(x, y)]), d + 1, kDeepest}));
-      if (w.depth[w.at(x, y)] >= kFilledDepth) w.owner[w.at(x, y)] = -1;
+  for (int depth = 2; depth <= kDeepest; ++depth) {
+    Erode(b, w.rows);
+    if (std::all_of(b.rows.begin(), b.rows.end(), [](std::uint64_t word) { return word == 0; })) break;
+    if (depth < kFilledDepth) continue;
+    if (depth == kFilledDepth) w.cores = b.rows;
+    EachBit(b, w.rows, [&](int x, int y) {
+      w.depth[w.at(x, y)] = std::uint8_t(depth);
+      w.owner[w.at(x, y)] = -1;
     });
   }
 }
@@ -294,13 +348,13 @@ Core GrowCore(const TPicture* picture, const TPicture* solids, Window& w, std::s
 std::vector<Core> FindCores(const TPicture* picture, const TPicture* solids, Window& w) {
   std::vector<Core> cores;
   std::vector<std::size_t> stack;
-  for (int y = 0; y < w.rows; ++y) {
-    EachInkColumn(w, y, [&](int x) {
-      const std::size_t start = w.at(x, y);
-      if (w.depth[start] < kFilledDepth || w.owner[start] >= 0) return;
-      cores.push_back(GrowCore(picture, solids, w, start, std::int32_t(cores.size()), stack));
-    });
-  }
+  if (w.cores.empty()) return cores;
+  w.bits.rows.swap(w.cores);
+  EachBit(w.bits, w.rows, [&](int x, int y) {
+    const std::size_t start = w.at(x, y);
+    if (w.owner[start] >= 0) return;
+    cores.push_back(GrowCore(picture, solids, w, start, std::int32_t(cores.size()), stack));
+  });
   return cores;
 }
 
@@ -323,14 +377,10 @@ void Spans(Window& w, const std::vector<Core>& cores) {
 // shapes overlap, the deeper claim wins, and a core pixel keeps its own shape's. No square
 // reaches white paper, so white is passed over.
 void Claims(Window& w) {
-  for (int y = 0; y < w.rows; ++y) {
-    const std::uint8_t* line = w.row(w.depth, y);
-    const int end = w.to[std::size_t(y)] + 1;
-    for (int x = NextSet(line, w.from[std::size_t(y)], end); x < end; x = NextSet(line, x + 1, end)) {
-      std::uint8_t& d = w.depth[w.at(x, y)];
-      d = d >= kFilledDepth ? std::uint8_t(d + 1) : 1;
-    }
-  }
+  EachSetInSpans(w, w.depth, [&](int x, int y) {
+    std::uint8_t& d = w.depth[w.at(x, y)];
+    d = d >= kFilledDepth ? std::uint8_t(d + 1) : 1;
+  });
   auto spread = [&](int x, int y, const int (&from)[4][2]) {
     const std::size_t i = w.at(x, y);
     for (const auto& [dx, dy] : from) {
@@ -343,12 +393,7 @@ void Claims(Window& w) {
   };
   static constexpr int kBefore[4][2] = {{-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
   static constexpr int kAfter[4][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}};
-  for (int y = 0; y < w.rows; ++y) {
-    const std::uint8_t* line = w.row(w.depth, y);
-    const int end = w.to[std::size_t(y)] + 1;
-    for (int x = NextSet(line, w.from[std::size_t(y)], end); x < end; x = NextSet(line, x + 1, end))
-      spread(x, y, kBefore);
-  }
+  EachSetInSpans(w, w.depth, [&](int x, int y) { spread(x, y, kBefore); });
   for (int y = w.rows - 1; y >= 0; --y) {
     const std::uint8_t* line = w.row(w.depth, y);
     const int floor = w.from[std::size_t(y)];
@@ -378,14 +423,10 @@ void PageCores(Window& w, std::vector<std::size_t>& sizes) {
     if (y < 0 || y >= w.rows || x < w.from[std::size_t(y)] || x > w.to[std::size_t(y)]) return 0;
     return depth[w.at(x, y)];
   };
-  for (int y = 0; y < w.rows; ++y) {
-    const std::uint8_t* line = w.row(w.ink, y);
-    const int end = w.to[std::size_t(y)] + 1;
-    for (int x = NextSet(line, w.from[std::size_t(y)], end); x < end; x = NextSet(line, x + 1, end)) {
-      const int d = std::min({get(x - 1, y), get(x - 1, y - 1), get(x, y - 1), get(x + 1, y - 1)});
-      depth[w.at(x, y)] = std::uint8_t(std::min(d + 1, kDeepest));
-    }
-  }
+  EachSetInSpans(w, w.ink, [&](int x, int y) {
+    const int d = std::min({get(x - 1, y), get(x - 1, y - 1), get(x, y - 1), get(x + 1, y - 1)});
+    depth[w.at(x, y)] = std::uint8_t(std::min(d + 1, kDeepest));
+  });
   for (int y = w.rows - 1; y >= 0; --y) {
     const std::uint8_t* line = w.row(depth, y);
     const int floor = w.from[std::size_t(y)];
@@ -398,30 +439,26 @@ void PageCores(Window& w, std::vector<std::size_t>& sizes) {
   }
   sizes.assign(1, 0);
   std::vector<std::size_t> stack;
-  for (int y = 0; y < w.rows; ++y) {
-    const std::uint8_t* line = w.row(depth, y);
-    const int end = w.to[std::size_t(y)] + 1;
-    for (int x = NextSet(line, w.from[std::size_t(y)], end); x < end; x = NextSet(line, x + 1, end)) {
-      if (get(x, y) < kFilledDepth || core[w.at(x, y)] != 0) continue;
-      const std::int32_t number = std::int32_t(sizes.size());
-      sizes.push_back(0);
-      stack.assign(1, w.at(x, y));
-      core[stack[0]] = number;
-      while (!stack.empty()) {
-        const std::size_t i = stack.back();
-        stack.pop_back();
-        ++sizes.back();
-        const int px = int(i % std::size_t(w.columns)), py = int(i / std::size_t(w.columns));
-        for (int ny = std::max(0, py - 1); ny <= std::min(w.rows - 1, py + 1); ++ny) {
-          for (int nx = std::max(0, px - 1); nx <= std::min(w.columns - 1, px + 1); ++nx) {
-            if (get(nx, ny) < kFilledDepth || core[w.at(nx, ny)] != 0) continue;
-            core[w.at(nx, ny)] = number;
-            stack.push_back(w.at(nx, ny));
-          }
+  EachSetInSpans(w, depth, [&](int x, int y) {
+    if (get(x, y) < kFilledDepth || core[w.at(x, y)] != 0) return;
+    const std::int32_t number = std::int32_t(sizes.size());
+    sizes.push_back(0);
+    stack.assign(1, w.at(x, y));
+    core[stack[0]] = number;
+    while (!stack.empty()) {
+      const std::size_t i = stack.back();
+      stack.pop_back();
+      ++sizes.back();
+      const int px = int(i % std::size_t(w.columns)), py = int(i / std::size_t(w.columns));
+      for (int ny = std::max(0, py - 1); ny <= std::min(w.rows - 1, py + 1); ++ny) {
+        for (int nx = std::max(0, px - 1); nx <= std::min(w.columns - 1, px + 1); ++nx) {
+          if (get(nx, ny) < kFilledDepth || core[w.at(nx, ny)] != 0) continue;
+          core[w.at(nx, ny)] = number;
+          stack.push_back(w.at(nx, ny));
         }
       }
     }
-  }
+  });
 }
 
 // Whether the piece being gathered (its pixels marked 2) holds strokes of its own: the pixels
@@ -462,15 +499,9 @@ void SettlePiecesCuttingCores(std::vector<Core>& cores, Window& w) {
   const std::vector<std::int32_t>& core = w.pageCore;
   std::vector<std::size_t> kept, piece;
   std::vector<char> cut, whole(cores.size(), 0);
-  // Calls visit(i) for each pixel of the spans whose byte in `bytes` is not 0, in row order
-  // (only there can a piece's pixels lie).
+  // Only in the spans can a piece's pixels lie.
   const auto eachSet = [&w](const std::vector<std::uint8_t>& bytes, const auto& visit) {
-    for (int y = 0; y < w.rows; ++y) {
-      const std::uint8_t* line = w.row(bytes, y);
-      const int end = w.to[std::size_t(y)] + 1;
-      for (int x = NextSet(line, w.from[std::size_t(y)], end); x < end; x = NextSet(line, x + 1, end))
-        visit(w.at(x, y));
-    }
+    EachSetInSpans(w, bytes, [&](int x, int y) { visit(w.at(x, y)); });
   };
   for (;;) {
     kept.assign(sizes.size(), 0);
@@ -537,17 +568,13 @@ bool KeepPiecesNothingDraws(const TPicture* bodies, std::vector<Core>& cores, Wi
   if (std::none_of(cores.begin(), cores.end(), [](const Core& c) { return c.drawn; })) return false;
   w.kept.assign(w.depth.size(), 0);
   bool any = false;
-  for (int y = 0; y < w.rows; ++y) {
-    const std::uint8_t* line = w.row(w.ink, y);
-    const int end = w.to[std::size_t(y)] + 1;
-    for (int x = NextSet(line, w.from[std::size_t(y)], end); x < end; x = NextSet(line, x + 1, end)) {
-      const std::size_t i = w.at(x, y);
-      if (w.depth[i] < 2 || !cores[std::size_t(w.owner[i])].drawn || BlackAt(bodies, x, w.top + y))
-        continue;
-      w.kept[i] = 1;
-      any = true;
-    }
-  }
+  EachSetInSpans(w, w.ink, [&](int x, int y) {
+    const std::size_t i = w.at(x, y);
+    if (w.depth[i] < 2 || !cores[std::size_t(w.owner[i])].drawn || BlackAt(bodies, x, w.top + y))
+      return;
+    w.kept[i] = 1;
+    any = true;
+  });
   if (any) SettlePiecesCuttingCores(cores, w);
   return any;
 }
@@ -568,17 +595,13 @@ bool KeepShapesOfBand(const TPicture* selection, TPicture* footprint, const TPic
   if (std::none_of(cores.begin(), cores.end(), ofBand)) return true;
   Spans(w, cores);
   Claims(w);
-  for (int y = 0; y < w.rows; ++y) {
-    const std::uint8_t* line = w.row(w.ink, y);
-    const int end = w.to[std::size_t(y)] + 1;
-    for (int x = NextSet(line, w.from[std::size_t(y)], end); x < end; x = NextSet(line, x + 1, end)) {
-      const std::size_t i = w.at(x, y);
-      if (w.depth[i] < 2 || !ofBand(cores[std::size_t(w.owner[i])])) continue;
-      Core& c = cores[std::size_t(w.owner[i])];
-      if (BlackAt(footprint, x, w.top + y)) ++c.taken; else ++c.left;
-      c.beyond += !BlackAt(bodies, x, w.top + y);
-    }
-  }
+  EachSetInSpans(w, w.ink, [&](int x, int y) {
+    const std::size_t i = w.at(x, y);
+    if (w.depth[i] < 2 || !ofBand(cores[std::size_t(w.owner[i])])) return;
+    Core& c = cores[std::size_t(w.owner[i])];
+    if (BlackAt(footprint, x, w.top + y)) ++c.taken; else ++c.left;
+    c.beyond += !BlackAt(bodies, x, w.top + y);
+  });
   for (Core& c : cores) {
     if (!ofBand(c)) continue;
     // Solids may cover a shape's core but fall short of its rim, and a wide stroke's erasing
@@ -643,8 +666,8 @@ int KeepShapesWhole(const TPicture* selection, TPicture* footprint, const TPictu
 
 }  // namespace
 
-int KeepFilledShapesWhole(const TPicture* selection, TPicture* footprint, const TPicture* solids,
-                          const TPicture* bodies) {
+int TakeOrLeaveFilledShapesWhole(const TPicture* selection, TPicture* footprint,
+                                 const TPicture* solids, const TPicture* bodies) {
   if (selection == nullptr || footprint == nullptr || solids == nullptr || bodies == nullptr)
     return 0;
   return KeepShapesWhole(selection, footprint, solids, bodies, nullptr);

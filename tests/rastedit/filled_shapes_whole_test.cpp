@@ -60,7 +60,7 @@ TEST(FilledShapesWhole, KeepsInkBeyondTheBodiesUnlessThatPieceCutsACore) {
     TPicture* solids = Filled(c.solids);
     ASSERT_TRUE(selection != nullptr && bodies != nullptr && footprint != nullptr &&
                 solids != nullptr);
-    ASSERT_EQ(KeepFilledShapesWhole(selection, footprint, solids, bodies), 1) << c.name;
+    ASSERT_EQ(TakeOrLeaveFilledShapesWhole(selection, footprint, solids, bodies), 1) << c.name;
     std::string wrong;
     for (std::uint32_t y = 10; y <= 21; ++y) {
       for (std::uint32_t x = 10; x <= c.right; ++x) {

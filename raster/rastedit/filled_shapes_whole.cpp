@@ -233,9 +233,11 @@ void FillPinHoles(Window& w) {
   }
 }
 
-// The pixels of `bits` whose three by three square is whole: one step deeper.
-void Erode(InkBits& b, int rowCount) {
+// The pixels of `bits` whose three by three square is whole: one step deeper, in b.rows, the
+// pixels before it in b.next. Whether any is.
+bool Erode(InkBits& b, int rowCount) {
   b.next.assign(b.rows.size(), 0);
+  bool any = false;
   // Each row's pixels whose left and right neighbours are set too.
   const auto across = [&](int y, int j) -> std::uint64_t {
     if (y < 0 || y >= rowCount) return 0;
@@ -247,19 +249,23 @@ void Erode(InkBits& b, int rowCount) {
   for (int y = 0; y < rowCount; ++y) {
     for (int j = 0; j < b.words; ++j) {
       if (b.row(y)[j] == 0) continue;
-      b.next[std::size_t(y) * std::size_t(b.words) + std::size_t(j)] =
-          across(y - 1, j) & across(y, j) & across(y + 1, j);
+      const std::uint64_t deeper = across(y - 1, j) & across(y, j) & across(y + 1, j);
+      b.next[std::size_t(y) * std::size_t(b.words) + std::size_t(j)] = deeper;
+      any = any || deeper != 0;
     }
   }
   b.rows.swap(b.next);
+  return any;
 }
 
-// Calls visit(x, y) for each set pixel of `b`, in row order.
-template <class Visit>
-void EachBit(InkBits& b, int rowCount, Visit visit) {
+// Calls visit(x, y) for each set pixel of the rows of bits that word(i) gives (i the word's
+// index in InkBits' layout, `words` a row), in row order.
+template <class Word, class Visit>
+void EachBit(int rowCount, int words, Word word, Visit visit) {
   for (int y = 0; y < rowCount; ++y) {
-    for (int j = 0; j < b.words; ++j) {
-      for (std::uint64_t set = b.row(y)[j]; set != 0; set &= set - 1)
+    for (int j = 0; j < words; ++j) {
+      for (std::uint64_t set = word(std::size_t(y) * std::size_t(words) + std::size_t(j)); set != 0;
+           set &= set - 1)
         visit(64 * j + std::countr_zero(set), y);
     }
   }
@@ -280,15 +286,21 @@ void Depths(Window& w) {
       if (w.depth[w.at(x, y)]) b.row(y)[x / 64] |= std::uint64_t(1) << (x % 64);
     });
   }
-  for (int depth = 2; depth <= kDeepest; ++depth) {
-    Erode(b, w.rows);
-    if (std::all_of(b.rows.begin(), b.rows.end(), [](std::uint64_t word) { return word == 0; })) break;
-    if (depth < kFilledDepth) continue;
+  // b.rows holds the pixels at least `depth` deep; each core pixel is given its depth once, at
+  // the last step that holds it.
+  for (int depth = 1; depth <= kDeepest; ++depth) {
     if (depth == kFilledDepth) w.cores = b.rows;
-    EachBit(b, w.rows, [&](int x, int y) {
-      w.depth[w.at(x, y)] = std::uint8_t(depth);
-      w.owner[w.at(x, y)] = -1;
-    });
+    const bool last = depth == kDeepest;
+    const bool deeper = !last && Erode(b, w.rows);
+    if (depth >= kFilledDepth) {
+      const std::vector<std::uint64_t>& here = last ? b.rows : b.next;
+      const auto onlyHere = [&](std::size_t i) { return here[i] & (last ? 0 : ~b.rows[i]); };
+      EachBit(w.rows, b.words, onlyHere, [&](int x, int y) {
+        w.depth[w.at(x, y)] = std::uint8_t(depth);
+        w.owner[w.at(x, y)] = -1;
+      });
+    }
+    if (!deeper) break;
   }
 }
 
@@ -349,8 +361,8 @@ std::vector<Core> FindCores(const TPicture* picture, const TPicture* solids, Win
   std::vector<Core> cores;
   std::vector<std::size_t> stack;
   if (w.cores.empty()) return cores;
-  w.bits.rows.swap(w.cores);
-  EachBit(w.bits, w.rows, [&](int x, int y) {
+  const auto core = [&w](std::size_t i) { return w.cores[i]; };
+  EachBit(w.rows, w.bits.words, core, [&](int x, int y) {
     const std::size_t start = w.at(x, y);
     if (w.owner[start] >= 0) return;
     cores.push_back(GrowCore(picture, solids, w, start, std::int32_t(cores.size()), stack));

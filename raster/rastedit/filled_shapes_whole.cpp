@@ -77,6 +77,8 @@ inline int PreviousSet(const std::uint8_t* bytes, int from, int floor) {
 struct InkBits {
   int words = 0;  // per row
   std::vector<std::uint64_t> rows, next;
+  // Only rows first .. last of `rows` (and nextFirst .. nextLast of `next`) can hold pixels.
+  int first = 0, last = -1, nextFirst = 0, nextLast = -1;
   std::uint64_t* row(int y) { return rows.data() + std::size_t(y) * std::size_t(words); }
 };
 
@@ -104,6 +106,7 @@ struct Window {
   // The ink being eroded (Depths) and the core pixels as bits, in InkBits' layout.
   InkBits bits;
   std::vector<std::uint64_t> cores;
+  int coreFirst = 0, coreLast = -1;
   // The scanned ink's depths and cores (PageCores), valid within the spans only.
   std::vector<std::uint8_t> pageDepth;
   std::vector<std::int32_t> pageCore;
@@ -246,7 +249,8 @@ bool Erode(InkBits& b, int rowCount) {
     const std::uint64_t right = r[j] >> 1 | (j + 1 < b.words ? r[j + 1] << 63 : 0);
     return r[j] & left & right;
   };
-  for (int y = 0; y < rowCount; ++y) {
+  // A pixel of the first or last row has no whole square.
+  for (int y = b.first + 1; y < b.last; ++y) {
     for (int j = 0; j < b.words; ++j) {
       if (b.row(y)[j] == 0) continue;
       const std::uint64_t deeper = across(y - 1, j) & across(y, j) & across(y + 1, j);
@@ -255,14 +259,16 @@ bool Erode(InkBits& b, int rowCount) {
     }
   }
   b.rows.swap(b.next);
+  b.nextFirst = b.first, b.nextLast = b.last;
+  ++b.first, --b.last;
   return any;
 }
 
-// Calls visit(x, y) for each set pixel of the rows of bits that word(i) gives (i the word's
-// index in InkBits' layout, `words` a row), in row order.
+// Calls visit(x, y) for each set pixel of rows first .. last of the bits that word(i) gives (i
+// the word's index in InkBits' layout, `words` a row), in row order.
 template <class Word, class Visit>
-void EachBit(int rowCount, int words, Word word, Visit visit) {
-  for (int y = 0; y < rowCount; ++y) {
+void EachBit(int first, int last, int words, Word word, Visit visit) {
+  for (int y = first; y <= last; ++y) {
     for (int j = 0; j < words; ++j) {
       for (std::uint64_t set = word(std::size_t(y) * std::size_t(words) + std::size_t(j)); set != 0;
            set &= set - 1)
@@ -281,6 +287,7 @@ void Depths(Window& w) {
   InkBits& b = w.bits;
   b.words = (w.columns + 63) / 64;
   b.rows.assign(std::size_t(w.rows) * std::size_t(b.words), 0);
+  b.first = 0, b.last = w.rows - 1;
   for (int y = 0; y < w.rows; ++y) {
     EachInkColumn(w, y, [&](int x) {
       if (w.depth[w.at(x, y)]) b.row(y)[x / 64] |= std::uint64_t(1) << (x % 64);
@@ -289,13 +296,14 @@ void Depths(Window& w) {
   // b.rows holds the pixels at least `depth` deep; each core pixel is given its depth once, at
   // the last step that holds it.
   for (int depth = 1; depth <= kDeepest; ++depth) {
-    if (depth == kFilledDepth) w.cores = b.rows;
+    if (depth == kFilledDepth) w.cores = b.rows, w.coreFirst = b.first, w.coreLast = b.last;
     const bool last = depth == kDeepest;
     const bool deeper = !last && Erode(b, w.rows);
     if (depth >= kFilledDepth) {
       const std::vector<std::uint64_t>& here = last ? b.rows : b.next;
       const auto onlyHere = [&](std::size_t i) { return here[i] & (last ? 0 : ~b.rows[i]); };
-      EachBit(w.rows, b.words, onlyHere, [&](int x, int y) {
+      const int fromRow = last ? b.first : b.nextFirst, toRow = last ? b.last : b.nextLast;
+      EachBit(fromRow, toRow, b.words, onlyHere, [&](int x, int y) {
         w.depth[w.at(x, y)] = std::uint8_t(depth);
         w.owner[w.at(x, y)] = -1;
       });
@@ -362,7 +370,7 @@ std::vector<Core> FindCores(const TPicture* picture, const TPicture* solids, Win
   std::vector<std::size_t> stack;
   if (w.cores.empty()) return cores;
   const auto core = [&w](std::size_t i) { return w.cores[i]; };
-  EachBit(w.rows, w.bits.words, core, [&](int x, int y) {
+  EachBit(w.coreFirst, w.coreLast, w.bits.words, core, [&](int x, int y) {
     const std::size_t start = w.at(x, y);
     if (w.owner[start] >= 0) return;
     cores.push_back(GrowCore(picture, solids, w, start, std::int32_t(cores.size()), stack));

@@ -14,7 +14,12 @@
 // is also given over C, D and E alone (a quarter, a half and the whole of the E sheet's pixels)
 // and from D to E.
 //
-// Usage: host_steps_bench [ROUNDS (3)] [PAGE...]   (pages: letter A B C D E)
+// On request ("real", or a page's name) also the 300 dpi scans of the shared sample folder
+// (JOV_REAL_PAGES_DIR, else ../shared/testdata/real) as they are and with every pixel doubled, as
+// scanned at 600 dpi, so that JCONVRT's time at 600 dpi can be set against its time at 300.
+//
+// Usage: host_steps_bench [ROUNDS (3)] [PAGE...]   (pages: letter A B C D E; real, or
+//        bois bois@600 D3 D3@600 unlv unlv@600)
 // Prints per page and step ours, the peer and ours / peer, the memory of the activated page
 // against its raw bitmap, the exponents, the goals, and a hash of every file the script wrote
 // (the same hashes before and after a change show that the output did not change).
@@ -51,6 +56,8 @@ struct BenchPage {
   int columns, rows;  // 0: the whole source page
   double dpi;
   bool drawing;  // a crop of the E-size drawing (takes part in the exponents)
+  std::string scan = {};  // a page of the sample folder (its file name) in place of a shared page
+  int scale = 1;     // each pixel of the scan drawn scale x scale
 };
 
 const std::vector<BenchPage>& AllPages() {
@@ -58,6 +65,42 @@ const std::vector<BenchPage>& AllPages() {
       {"letter", 0, 0, 300, false},   {"A", 3400, 4400, 400, true},  {"B", 4400, 6800, 400, true},
       {"C", 6800, 8800, 400, true},   {"D", 8800, 13600, 400, true}, {"E", 0, 0, 400, true}};
   return pages;
+}
+
+// The sample folder's 300 dpi scans, each as it is and as at 600 dpi.
+const std::vector<BenchPage>& ScanPages() {
+  static const std::vector<BenchPage> pages = {
+      {"bois", 0, 0, 300, false, "lept-bois-3.tif", 1},
+      {"bois@600", 0, 0, 600, false, "lept-bois-3.tif", 2},
+      {"D3", 0, 0, 300, false, "patent-USD0871727-D3.tif", 1},
+      {"D3@600", 0, 0, 600, false, "patent-USD0871727-D3.tif", 2},
+      {"unlv", 0, 0, 300, false, "unlv-8071_093.tif", 1},
+      {"unlv@600", 0, 0, 600, false, "unlv-8071_093.tif", 2}};
+  return pages;
+}
+constexpr double kHighToLowGoal = 4.5;  // JCONVRT at 600 dpi against 300 dpi, four times the pixels
+
+std::string ScanFolder() {
+  if (const char* given = std::getenv("JOV_REAL_PAGES_DIR")) return given;
+  return std::string(JOV_SHARED_DIR) + "/testdata/real";
+}
+
+// The page with each pixel drawn as a square of scale x scale.
+packed_page::Page Enlarged(const packed_page::Page& page, int scale) {
+  packed_page::Page large;
+  large.columns = page.columns * scale;
+  large.rows = page.rows * scale;
+  const std::size_t from = std::size_t(page.columns + 7) / 8, to = std::size_t(large.columns + 7) / 8;
+  large.packed.assign(to * std::size_t(large.rows), 0);
+  for (int y = 0; y < large.rows; ++y) {
+    const unsigned char* source = &page.packed[std::size_t(y / scale) * from];
+    unsigned char* row = &large.packed[std::size_t(y) * to];
+    for (int x = 0; x < large.columns; ++x) {
+      const int s = x / scale;
+      if ((source[s / 8] & (0x80 >> (s % 8))) != 0) row[x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
+    }
+  }
+  return large;
 }
 
 // The steps, in script order, with their peers.
@@ -100,8 +143,17 @@ Prepared Prepare(const BenchPage& kind, const packed_page::Page& esize,
   p.kind = kind;
   p.folder = shared_pages::ScratchFolder() + "/" + kind.name;
   std::filesystem::create_directories(p.folder);
-  p.page = !kind.drawing ? letter : kind.columns == 0 ? esize
-                                                      : packed_page::CentredCrop(esize, kind.columns, kind.rows);
+  if (!kind.scan.empty()) {
+    packed_page::Page scan;
+    if (!packed_page::ReadTiff(ScanFolder() + "/" + kind.scan, scan)) {
+      std::fprintf(stderr, "cannot read %s/%s\n", ScanFolder().c_str(), kind.scan.c_str());
+      std::exit(1);
+    }
+    p.page = Enlarged(scan, kind.scale);
+  } else {
+    p.page = !kind.drawing ? letter : kind.columns == 0 ? esize
+                                                        : packed_page::CentredCrop(esize, kind.columns, kind.rows);
+  }
   p.pixels = double(p.page.columns) * p.page.rows;
   p.blackPercent = BlackPercent(p.page);
   p.pbm = p.folder + "/page.pbm";
@@ -253,6 +305,11 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) wanted = wanted || kind.name == argv[i];
     if (wanted) chosen.push_back(kind);
   }
+  for (const BenchPage& kind : ScanPages()) {
+    bool wanted = false;
+    for (int i = 2; i < argc; ++i) wanted = wanted || kind.name == argv[i] || std::string(argv[i]) == "real";
+    if (wanted) chosen.push_back(kind);
+  }
   const packed_page::Page esize = packed_page::ReadPbm(shared_pages::Folder() + "/esize.pbm");
   const packed_page::Page letter = packed_page::ReadPbm(shared_pages::Folder() + "/letter.pbm");
   std::vector<Prepared> pages;
@@ -362,6 +419,15 @@ int main(int argc, char** argv) {
                 Verdict(ours[i][2] / peer[i][2] <= 1.5));
   }
   std::printf("  JADESKEW <= 1.5 x pixDeskew on every page: %s\n", Verdict(deskewMet));
+  for (std::size_t high = 0; high < count; ++high) {
+    if (pages[high].kind.scale != 2) continue;
+    for (std::size_t low = 0; low < count; ++low) {
+      if (pages[low].kind.scale != 1 || pages[low].kind.scan != pages[high].kind.scan) continue;
+      const double ratio = ours[high][3] / ours[low][3];
+      std::printf("  JCONVRT on %s at 600 dpi %.2f x at 300 dpi <= %.1f: %s\n",
+                  pages[low].kind.name.c_str(), ratio, kHighToLowGoal, Verdict(ratio <= kHighToLowGoal));
+    }
+  }
   std::printf("\nOutput hashes (FNV-1a of each file the script wrote):\n");
   for (std::size_t i = 0; i < count; ++i)
     for (const auto& [file, hash] : first[i].hashes)

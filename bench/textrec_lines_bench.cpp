@@ -22,6 +22,9 @@
 // the first lines of such a page ("broken strokes, trained broken"). Character error = edits / characters of the truth (spaces
 // counted, runs of spaces taken as one), per group, next to Tesseract (--psm 7) on the same
 // images. Tesseract's readings are kept under the temporary folder by image content.
+// Beside each group stand the lines our reading gets through per processor second (Tesseract
+// and the scoring not counted) and a digest of the text it read, so that a change made for
+// speed shows it reads the same text.
 // --confusions prints the group's edits, the costliest first, to find what to mend next.
 // --breakdown breaks one upright group's error down by font, pixel size and dpi, and by what
 // the finder makes of the glyphs: whole, split into pieces, merged, lost, specks taken as
@@ -41,6 +44,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -450,7 +454,21 @@ std::string Tesseract(const Drawing& d, int dpi) {
 struct Tally {
   std::size_t chars = 0, ours = 0, theirs = 0;
   int lines = 0;
+  // Processor seconds our reading took, and an FNV-1a digest of the text it read, line after
+  // line: a change that keeps the digest reads the same text.
+  double seconds = 0;
+  std::uint64_t digest = 14695981039346656037ull;
 };
+
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+void AddToDigest(std::uint64_t& digest, const std::string& text) {
+  for (const char c : text + '\n') digest = (digest ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+}
 
 std::string Printable(const std::string& latin1) {
   std::string out;
@@ -558,9 +576,13 @@ int main(int argc, char** argv) {
   const std::vector<std::int16_t> all = {0, 90, 180, 270};
   const auto score = [&](const std::string& group, const std::string& truth, const Drawing& d,
                          const std::vector<std::int16_t>& angles, int dpi) {
-    const std::string ours = Normalised(Recognise(d, angles));
-    const std::string theirs = withTesseract ? Normalised(Tesseract(d, dpi)) : std::string();
+    const double before = ThreadSeconds();
+    const std::string read = Recognise(d, angles);
     Tally& t = table[group];
+    t.seconds += ThreadSeconds() - before;
+    AddToDigest(t.digest, read);
+    const std::string ours = Normalised(read);
+    const std::string theirs = withTesseract ? Normalised(Tesseract(d, dpi)) : std::string();
     t.chars += truth.size();
     t.ours += Distance(truth, ours);
     t.theirs += Distance(truth, theirs);
@@ -684,15 +706,18 @@ int main(int argc, char** argv) {
   std::printf("training: %d lines, %d pieces verified (%d ignored: unlike the glyph whose turn "
               "it was), %.1f s\n",
               trainingLines, pieces, unlike, trainingSeconds);
-  std::printf("%-32s %6s %6s %10s %10s\n", "group", "lines", "chars", "ours CER", "tess CER");
+  std::printf("%-32s %6s %6s %10s %10s %9s  %-16s\n", "group", "lines", "chars", "ours CER",
+              "tess CER", "lines/s", "text read");
   for (const auto& [group, t] : table) {
     const double of = double(std::max<std::size_t>(t.chars, 1));
     std::printf("%-32s %6d %6zu %9.2f%% ", group.c_str(), t.lines, t.chars, 100.0 * t.ours / of);
     if (withTesseract) {
-      std::printf("%9.2f%%\n", 100.0 * t.theirs / of);
+      std::printf("%9.2f%% ", 100.0 * t.theirs / of);
     } else {
-      std::printf("%10s\n", "-");
+      std::printf("%10s ", "-");
     }
+    std::printf("%9.1f  %016llx\n", t.lines / std::max(t.seconds, 1e-9),
+                static_cast<unsigned long long>(t.digest));
   }
   std::printf("reading and scoring: %.1f s\n", readingSeconds);
   if (!confusions.empty()) {

@@ -206,7 +206,7 @@ class LettersLeftWhole {
     CopyRuns(rowWise, nullptr, {ink.get()}, left, top);
     CopyRuns(rowWise, bodies_, {bodies.get(), footprint.get()}, left, top);
     CopyRuns(rowWise, solids_, {solids.get()}, left, top);
-    Drawn(KeepFilledShapesWhole(ink.get(), footprint.get(), solids.get(), bodies.get()) != 0);
+    Drawn(TakeOrLeaveFilledShapesWhole(ink.get(), footprint.get(), solids.get(), bodies.get()) != 0);
     // The bodies stand in for what the entities' erasing takes: the step decides each shape by
     // the bodies and solids alone; where it takes the bodies back, it leaves the shape whole.
     // Where it takes ink beyond every body (a head's rim its strokes fall short of, given up with

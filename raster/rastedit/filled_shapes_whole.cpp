@@ -1,19 +1,22 @@
 #include "raster/rastedit/filled_shapes_whole.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "raster/draw/span_writers.h"
 #include "raster/picture/mask_tables.h"
 #include "raster/picture/pixel_access.h"
+#include "raster/picture/tile_kernels.h"
 
 namespace {
 
 // The page is worked through in bands of rows, each read with kWindowMargin rows above and below
 // so that every shape whose core starts in the band and reaches no more than kLargestShape rows
-// down lies whole in the window; a window holds about kWindowPixels pixels (five bytes each),
+// down lies whole in the window; a window holds about kWindowPixels pixels (a dozen bytes each),
 // however wide the page.
 constexpr int kWindowMargin = kLargestShape + kFilledDepth + 2;
 constexpr std::size_t kWindowPixels = std::size_t(1) << 21;
@@ -31,6 +34,54 @@ bool BlackAt(const TPicture* p, int x, int y) {
          PixelIsBlackTPicture(p, std::uint32_t(x), std::uint32_t(y));
 }
 
+// Most of a window is white paper, and every pass below has nothing to do on a pixel whose byte
+// is 0: these pass over such bytes eight at a time. The first index in from .. end - 1 whose
+// byte is not 0, else end.
+int SkipWhite(const std::uint8_t* bytes, int from, int end) {
+  while (from < end && (from & 7) != 0 && bytes[from] == 0) ++from;
+  if (from < end && bytes[from] != 0) return from;
+  while (end - from >= 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, bytes + from, sizeof eight);
+    if (eight != 0) break;
+    from += 8;
+  }
+  while (from < end && bytes[from] == 0) ++from;
+  return from;
+}
+
+inline int NextSet(const std::uint8_t* bytes, int from, int end) {
+  return from < end && bytes[from] != 0 ? from : SkipWhite(bytes, from, end);
+}
+
+// The last index in floor .. from whose byte is not 0, else floor - 1.
+int SkipWhiteBack(const std::uint8_t* bytes, int from, int floor) {
+  while (from >= floor && ((from + 1) & 7) != 0 && bytes[from] == 0) --from;
+  if (from >= floor && bytes[from] != 0) return from;
+  while (from - floor >= 7) {
+    std::uint64_t eight;
+    std::memcpy(&eight, bytes + from - 7, sizeof eight);
+    if (eight != 0) break;
+    from -= 8;
+  }
+  while (from >= floor && bytes[from] == 0) --from;
+  return from;
+}
+
+inline int PreviousSet(const std::uint8_t* bytes, int from, int floor) {
+  return from >= floor && bytes[from] != 0 ? from : SkipWhiteBack(bytes, from, floor);
+}
+
+// The window's ink as bits, row by row, 64 columns a word (bit i of word j column 64 j + i),
+// whose pixels at least `depth` from white paper are being found.
+struct InkBits {
+  int words = 0;  // per row
+  std::vector<std::uint64_t> rows, next;
+  // Only rows first .. last of `rows` (and nextFirst .. nextLast of `next`) can hold pixels.
+  int first = 0, last = -1, nextFirst = 0, nextLast = -1;
+  std::uint64_t* row(int y) { return rows.data() + std::size_t(y) * std::size_t(words); }
+};
+
 // The selection's pixels in the rows of a window, one byte each: 1 for ink, then its depth, then
 // its claim. Each ink pixel of a filled shape is claimed by the core pixel whose square of ink
 // holds it deepest (the claim is two more than the square's reach less the pixel's distance from
@@ -39,90 +90,225 @@ bool BlackAt(const TPicture* p, int x, int y) {
 // from[row] .. to[row] of a row can hold a shape's pixels.
 struct Window {
   int top = 0, rows = 0, columns = 0;
+  // The tiles' words (kTileSide columns of a row) that hold ink, row by row: row y's are
+  // inkWords[rowWords[y]] .. inkWords[rowWords[y + 1] - 1], their tile columns left to right.
+  // Only there do ink and depth hold anything but 0, since a pin-hole's run along a row lies in
+  // a word with the ink on one side of it.
+  // inkBits: each word in register order (bit 31 the first column).
+  std::vector<std::uint32_t> inkWords, inkBits;
+  std::vector<std::size_t> rowWords;
+  std::vector<std::uint8_t> ink;  // the selection's pixels as the page shows them (1 ink)
   std::vector<std::uint8_t> depth;
   std::vector<std::int32_t> owner;
   std::vector<int> from, to;
   // The pixels a shape taken whole keeps (1).
   std::vector<std::uint8_t> kept;
+  // The ink being eroded (Depths) and the core pixels as bits, in InkBits' layout.
+  InkBits bits;
+  std::vector<std::uint64_t> cores;
+  int coreFirst = 0, coreLast = -1;
+  // The scanned ink's depths and cores (PageCores), valid within the spans only.
+  std::vector<std::uint8_t> pageDepth;
+  std::vector<std::int32_t> pageCore;
   std::size_t at(int x, int y) const { return std::size_t(y) * std::size_t(columns) + std::size_t(x); }
+  const std::uint8_t* row(const std::vector<std::uint8_t>& bytes, int y) const {
+    return bytes.data() + at(0, y);
+  }
+  // The columns first .. end - 1 of ink word k.
+  int wordFirst(std::size_t k) const { return int(inkWords[k] * kTileSide); }
+  int wordEnd(std::size_t k) const { return std::min(columns, wordFirst(k) + int(kTileSide)); }
 };
 
+// Calls visit(x) for every column x of row y's ink words, left to right.
+template <class Visit>
+void EachInkColumn(const Window& w, int y, Visit visit) {
+  for (std::size_t k = w.rowWords[std::size_t(y)]; k < w.rowWords[std::size_t(y) + 1]; ++k) {
+    for (int x = w.wordFirst(k), end = w.wordEnd(k); x < end; ++x) visit(x);
+  }
+}
+
+// Calls visit(x, y) for each pixel of the spans whose byte in `bytes` is not 0, in row order;
+// each byte is read when its turn comes, so a visit may change those after it.
+template <class Visit>
+void EachSetInSpans(const Window& w, const std::vector<std::uint8_t>& bytes, Visit visit) {
+  for (int y = 0; y < w.rows; ++y) {
+    const std::uint8_t* line = w.row(bytes, y);
+    const int end = w.to[std::size_t(y)] + 1;
+    for (int x = NextSet(line, w.from[std::size_t(y)], end); x < end; x = NextSet(line, x + 1, end))
+      visit(x, y);
+  }
+}
+
+// Sets the bytes of the window's ink words to 0 in `bytes`: what a window leaves there is
+// cleared for the next, so that no window's whole bytes need clearing.
+void ClearInkWords(const Window& w, std::vector<std::uint8_t>& bytes) {
+  for (int y = 0; y < w.rows; ++y) {
+    for (std::size_t k = w.rowWords[std::size_t(y)]; k < w.rowWords[std::size_t(y) + 1]; ++k) {
+      std::fill(bytes.begin() + std::ptrdiff_t(w.at(w.wordFirst(k), y)),
+                bytes.begin() + std::ptrdiff_t(w.at(w.wordEnd(k), y)), 0);
+    }
+  }
+}
+
 // Reads the window's rows a tile's row of 32 pixels at a time; false when it holds no ink.
-bool ReadInk(const TPicture* selection, Window& w) {
-  w.depth.assign(std::size_t(w.rows) * std::size_t(w.columns), 0);
-  bool any = false;
+bool ReadInk(const TPicture* selection, int top, int rows, Window& w) {
+  if (!w.rowWords.empty()) {
+    ClearInkWords(w, w.ink);
+    ClearInkWords(w, w.depth);
+  }
+  w.top = top, w.rows = rows, w.columns = int(selection->columns);
+  const std::size_t size = std::size_t(w.rows) * std::size_t(w.columns);
+  if (w.ink.size() < size) w.ink.resize(size, 0), w.depth.resize(size, 0);
+  w.inkWords.clear();
+  w.inkBits.clear();
+  w.rowWords.assign(1, 0);
   const std::uint32_t tiles = (std::uint32_t(w.columns) + kTileSide - 1) / kTileSide;
   for (int y = 0; y < w.rows; ++y) {
     const std::uint32_t row = std::uint32_t(w.top + y);
-    std::uint8_t* line = w.depth.data() + w.at(0, y);
+    std::uint8_t* line = w.ink.data() + w.at(0, y);
+    std::uint8_t* depthLine = w.depth.data() + w.at(0, y);
     for (std::uint32_t t = 0; t < tiles; ++t) {
       const TileSlot slot = selection->rowDirectory[row / kTileSide][t];
       if (SlotIsWhite(slot)) continue;
       const std::uint32_t word = SlotIsBlack(slot) ? ~0u : SlotTile(slot)->words[row % kTileSide];
       if (word == 0) continue;
-      any = true;
+      w.inkWords.push_back(t);
+      w.inkBits.push_back(SwapBytes32(word));
       const std::uint32_t end = std::min(kTileSide, std::uint32_t(w.columns) - t * kTileSide);
-      for (std::uint32_t b = 0; b < end; ++b) line[t * kTileSide + b] = (word & PixelMaskTable[b]) != 0;
+      for (std::uint32_t b = 0; b < end; ++b) {
+        line[t * kTileSide + b] = depthLine[t * kTileSide + b] = (word & PixelMaskTable[b]) != 0;
+      }
     }
+    w.rowWords.push_back(w.inkWords.size());
   }
-  return any;
+  return !w.inkWords.empty();
 }
 
 // Fills the window's pin-holes: 4-connected white pieces of up to kPinHole pixels that touch
 // neither the window's edge nor the picture's. A piece's first pixel in row order has ink above
 // it and to its left, so only such pixels start a search, and a search ends as soon as the
-// piece grows past a pin-hole.
+// piece grows past a pin-hole. A pixel left of a start is ink as read, not a filled pin-hole (a
+// white pixel beside a pin-hole is of it), so the starts are looked for where the words as read
+// turn from ink to white.
 void FillPinHoles(Window& w) {
   std::vector<std::size_t> piece;
+  const auto search = [&](int x, int y) {
+    if (x + 1 >= w.columns) return;
+    const std::size_t start = w.at(x, y);
+    if (w.depth[start] || !w.depth[start - 1] || !w.depth[start - std::size_t(w.columns)]) return;
+    piece.assign(1, start);
+    bool hole = true;
+    for (std::size_t k = 0; hole && k < piece.size(); ++k) {
+      const int px = int(piece[k] % std::size_t(w.columns));
+      const int py = int(piece[k] / std::size_t(w.columns));
+      if (px == 0 || py == 0 || px == w.columns - 1 || py == w.rows - 1) {
+        hole = false;
+        break;
+      }
+      const int next[4][2] = {{px - 1, py}, {px + 1, py}, {px, py - 1}, {px, py + 1}};
+      for (const auto& [nx, ny] : next) {
+        const std::size_t j = w.at(nx, ny);
+        if (w.depth[j] || std::find(piece.begin(), piece.end(), j) != piece.end()) continue;
+        piece.push_back(j);
+      }
+      hole = piece.size() <= kPinHole;
+    }
+    if (hole) {
+      for (const std::size_t i : piece) w.depth[i] = 1;
+    }
+  };
+  constexpr std::uint32_t kFirstColumn = 0x80000000u;
   for (int y = 1; y + 1 < w.rows; ++y) {
-    for (int x = 1; x + 1 < w.columns; ++x) {
-      const std::size_t start = w.at(x, y);
-      if (w.depth[start] || !w.depth[start - 1] || !w.depth[start - std::size_t(w.columns)]) continue;
-      piece.assign(1, start);
-      bool hole = true;
-      for (std::size_t k = 0; hole && k < piece.size(); ++k) {
-        const int px = int(piece[k] % std::size_t(w.columns));
-        const int py = int(piece[k] / std::size_t(w.columns));
-        if (px == 0 || py == 0 || px == w.columns - 1 || py == w.rows - 1) {
-          hole = false;
-          break;
-        }
-        const int next[4][2] = {{px - 1, py}, {px + 1, py}, {px, py - 1}, {px, py + 1}};
-        for (const auto& [nx, ny] : next) {
-          const std::size_t j = w.at(nx, ny);
-          if (w.depth[j] || std::find(piece.begin(), piece.end(), j) != piece.end()) continue;
-          piece.push_back(j);
-        }
-        hole = piece.size() <= kPinHole;
+    const std::size_t first = w.rowWords[std::size_t(y)], end = w.rowWords[std::size_t(y) + 1];
+    for (std::size_t k = first; k < end; ++k) {
+      const std::uint32_t t = w.inkWords[k], word = w.inkBits[k];
+      const bool inkBefore = k > first && w.inkWords[k - 1] + 1 == t && (w.inkBits[k - 1] & 1) != 0;
+      const std::uint32_t leftInk = word >> 1 | (inkBefore ? kFirstColumn : 0);
+      for (std::uint32_t starts = ~word & leftInk; starts != 0;) {
+        const int b = std::countl_zero(starts);
+        search(int(t * kTileSide) + b, y);
+        starts &= ~(kFirstColumn >> b);
       }
-      if (hole) {
-        for (const std::size_t i : piece) w.depth[i] = 1;
-      }
+      // The first column of the next word, when that holds no ink.
+      const bool inkNext = k + 1 < end && w.inkWords[k + 1] == t + 1;
+      if (!inkNext && (word & 1) != 0) search(int((t + 1) * kTileSide), y);
     }
   }
 }
 
-// Chessboard distance of each ink pixel to white paper (outside the window counts as white),
-// capped at kDeepest, in place of the ink marks; a core pixel is given no owner yet.
-void Depths(Window& w) {
-  w.owner.resize(w.depth.size());
-  auto get = [&](int x, int y) -> int {
-    return x < 0 || y < 0 || x >= w.columns || y >= w.rows ? 0 : w.depth[w.at(x, y)];
+// The pixels of `bits` whose three by three square is whole: one step deeper, in b.rows, the
+// pixels before it in b.next. Whether any is.
+bool Erode(InkBits& b, int rowCount) {
+  b.next.assign(b.rows.size(), 0);
+  bool any = false;
+  // Each row's pixels whose left and right neighbours are set too.
+  const auto across = [&](int y, int j) -> std::uint64_t {
+    if (y < 0 || y >= rowCount) return 0;
+    const std::uint64_t* r = b.row(y);
+    const std::uint64_t left = r[j] << 1 | (j > 0 ? r[j - 1] >> 63 : 0);
+    const std::uint64_t right = r[j] >> 1 | (j + 1 < b.words ? r[j + 1] << 63 : 0);
+    return r[j] & left & right;
   };
-  for (int y = 0; y < w.rows; ++y) {
-    for (int x = 0; x < w.columns; ++x) {
-      if (!w.depth[w.at(x, y)]) continue;
-      const int d = std::min({get(x - 1, y), get(x - 1, y - 1), get(x, y - 1), get(x + 1, y - 1)});
-      w.depth[w.at(x, y)] = std::uint8_t(std::min(d + 1, kDeepest));
+  // A pixel of the first or last row has no whole square.
+  for (int y = b.first + 1; y < b.last; ++y) {
+    for (int j = 0; j < b.words; ++j) {
+      if (b.row(y)[j] == 0) continue;
+      const std::uint64_t deeper = across(y - 1, j) & across(y, j) & across(y + 1, j);
+      b.next[std::size_t(y) * std::size_t(b.words) + std::size_t(j)] = deeper;
+      any = any || deeper != 0;
     }
   }
-  for (int y = w.rows - 1; y >= 0; --y) {
-    for (int x = w.columns - 1; x >= 0; --x) {
-      if (!w.depth[w.at(x, y)]) continue;
-      const int d = std::min({get(x + 1, y), get(x + 1, y + 1), get(x, y + 1), get(x - 1, y + 1)});
-      w.depth[w.at(x, y)] = std::uint8_t(std::min({int(w.depth[w.at(x, y)]), d + 1, kDeepest}));
-      if (w.depth[w.at(x, y)] >= kFilledDepth) w.owner[w.at(x, y)] = -1;
+  b.rows.swap(b.next);
+  b.nextFirst = b.first, b.nextLast = b.last;
+  ++b.first, --b.last;
+  return any;
+}
+
+// Calls visit(x, y) for each set pixel of rows first .. last of the bits that word(i) gives (i
+// the word's index in InkBits' layout, `words` a row), in row order.
+template <class Word, class Visit>
+void EachBit(int first, int last, int words, Word word, Visit visit) {
+  for (int y = first; y <= last; ++y) {
+    for (int j = 0; j < words; ++j) {
+      for (std::uint64_t set = word(std::size_t(y) * std::size_t(words) + std::size_t(j)); set != 0;
+           set &= set - 1)
+        visit(64 * j + std::countr_zero(set), y);
     }
+  }
+}
+
+// The depth (chessboard distance to white paper, outside the window counting as white, capped
+// at kDeepest) of every core pixel, in place of its ink mark, found by eroding the ink a square
+// at a time; a core pixel is given no owner yet. Other ink keeps its mark: no rule reads how
+// deep ink short of a core lies.
+void Depths(Window& w) {
+  w.owner.resize(w.depth.size());
+  w.cores.clear();
+  InkBits& b = w.bits;
+  b.words = (w.columns + 63) / 64;
+  b.rows.assign(std::size_t(w.rows) * std::size_t(b.words), 0);
+  b.first = 0, b.last = w.rows - 1;
+  for (int y = 0; y < w.rows; ++y) {
+    EachInkColumn(w, y, [&](int x) {
+      if (w.depth[w.at(x, y)]) b.row(y)[x / 64] |= std::uint64_t(1) << (x % 64);
+    });
+  }
+  // b.rows holds the pixels at least `depth` deep; each core pixel is given its depth once, at
+  // the last step that holds it.
+  for (int depth = 1; depth <= kDeepest; ++depth) {
+    if (depth == kFilledDepth) w.cores = b.rows, w.coreFirst = b.first, w.coreLast = b.last;
+    const bool last = depth == kDeepest;
+    const bool deeper = !last && Erode(b, w.rows);
+    if (depth >= kFilledDepth) {
+      const std::vector<std::uint64_t>& here = last ? b.rows : b.next;
+      const auto onlyHere = [&](std::size_t i) { return here[i] & (last ? 0 : ~b.rows[i]); };
+      const int fromRow = last ? b.first : b.nextFirst, toRow = last ? b.last : b.nextLast;
+      EachBit(fromRow, toRow, b.words, onlyHere, [&](int x, int y) {
+        w.depth[w.at(x, y)] = std::uint8_t(depth);
+        w.owner[w.at(x, y)] = -1;
+      });
+    }
+    if (!deeper) break;
   }
 }
 
@@ -145,41 +331,50 @@ bool Large(const Core& c) {
   return c.rightmost - c.leftmost > kLargestShape || c.bottom - c.top > kLargestShape;
 }
 
+// Gathers the core whose first pixel in row order is `start` (numbered `index`), naming each of
+// its pixels' owner.
+Core GrowCore(const TPicture* picture, const TPicture* solids, Window& w, std::size_t start,
+              std::int32_t index, std::vector<std::size_t>& stack) {
+  const bool roomAbove = w.top > 0, roomBelow = w.top + w.rows < int(picture->rows);
+  Core core{int(start / std::size_t(w.columns)) + w.top, 0};
+  core.leftmost = core.rightmost = int(start % std::size_t(w.columns));
+  w.owner[start] = index;
+  stack.assign(1, start);
+  while (!stack.empty()) {
+    const std::size_t i = stack.back();
+    stack.pop_back();
+    ++core.pixels;
+    const int px = int(i % std::size_t(w.columns)), py = int(i / std::size_t(w.columns));
+    const int d = w.depth[i];
+    core.bottom = std::max(core.bottom, w.top + py);
+    core.deepest = std::max(core.deepest, d);
+    core.leftmost = std::min(core.leftmost, px), core.rightmost = std::max(core.rightmost, px);
+    core.cutOff = core.cutOff || (roomAbove && d > py) || (roomBelow && d >= w.rows - py);
+    core.solid += BlackAt(solids, px, w.top + py);
+    for (int ny = std::max(0, py - 1); ny <= std::min(w.rows - 1, py + 1); ++ny) {
+      for (int nx = std::max(0, px - 1); nx <= std::min(w.columns - 1, px + 1); ++nx) {
+        const std::size_t j = w.at(nx, ny);
+        if (w.depth[j] < kFilledDepth || w.owner[j] >= 0) continue;
+        w.owner[j] = index;
+        stack.push_back(j);
+      }
+    }
+  }
+  return core;
+}
+
 // Finds the window's cores (ink at least kFilledDepth from white, joined 8-wise), naming each
 // core pixel's owner.
 std::vector<Core> FindCores(const TPicture* picture, const TPicture* solids, Window& w) {
   std::vector<Core> cores;
   std::vector<std::size_t> stack;
-  const bool roomAbove = w.top > 0, roomBelow = w.top + w.rows < int(picture->rows);
-  for (std::size_t start = 0; start < w.depth.size(); ++start) {
-    if (w.depth[start] < kFilledDepth || w.owner[start] >= 0) continue;
-    const std::int32_t index = std::int32_t(cores.size());
-    Core core{int(start / std::size_t(w.columns)) + w.top, 0};
-    core.leftmost = core.rightmost = int(start % std::size_t(w.columns));
-    w.owner[start] = index;
-    stack.assign(1, start);
-    while (!stack.empty()) {
-      const std::size_t i = stack.back();
-      stack.pop_back();
-      ++core.pixels;
-      const int px = int(i % std::size_t(w.columns)), py = int(i / std::size_t(w.columns));
-      const int d = w.depth[i];
-      core.bottom = std::max(core.bottom, w.top + py);
-      core.deepest = std::max(core.deepest, d);
-      core.leftmost = std::min(core.leftmost, px), core.rightmost = std::max(core.rightmost, px);
-      core.cutOff = core.cutOff || (roomAbove && d > py) || (roomBelow && d >= w.rows - py);
-      core.solid += BlackAt(solids, px, w.top + py);
-      for (int ny = std::max(0, py - 1); ny <= std::min(w.rows - 1, py + 1); ++ny) {
-        for (int nx = std::max(0, px - 1); nx <= std::min(w.columns - 1, px + 1); ++nx) {
-          const std::size_t j = w.at(nx, ny);
-          if (w.depth[j] < kFilledDepth || w.owner[j] >= 0) continue;
-          w.owner[j] = index;
-          stack.push_back(j);
-        }
-      }
-    }
-    cores.push_back(core);
-  }
+  if (w.cores.empty()) return cores;
+  const auto core = [&w](std::size_t i) { return w.cores[i]; };
+  EachBit(w.coreFirst, w.coreLast, w.bits.words, core, [&](int x, int y) {
+    const std::size_t start = w.at(x, y);
+    if (w.owner[start] >= 0) return;
+    cores.push_back(GrowCore(picture, solids, w, start, std::int32_t(cores.size()), stack));
+  });
   return cores;
 }
 
@@ -202,15 +397,12 @@ void Spans(Window& w, const std::vector<Core>& cores) {
 // shapes overlap, the deeper claim wins, and a core pixel keeps its own shape's. No square
 // reaches white paper, so white is passed over.
 void Claims(Window& w) {
-  for (int y = 0; y < w.rows; ++y) {
-    for (int x = w.from[std::size_t(y)]; x <= w.to[std::size_t(y)]; ++x) {
-      std::uint8_t& d = w.depth[w.at(x, y)];
-      if (d) d = d >= kFilledDepth ? std::uint8_t(d + 1) : 1;
-    }
-  }
+  EachSetInSpans(w, w.depth, [&](int x, int y) {
+    std::uint8_t& d = w.depth[w.at(x, y)];
+    d = d >= kFilledDepth ? std::uint8_t(d + 1) : 1;
+  });
   auto spread = [&](int x, int y, const int (&from)[4][2]) {
     const std::size_t i = w.at(x, y);
-    if (w.depth[i] == 0) return;
     for (const auto& [dx, dy] : from) {
       const int nx = x + dx, ny = y + dy;
       // Beyond the spans the depths stand unchanged.
@@ -221,67 +413,72 @@ void Claims(Window& w) {
   };
   static constexpr int kBefore[4][2] = {{-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
   static constexpr int kAfter[4][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}};
-  for (int y = 0; y < w.rows; ++y) {
-    for (int x = w.from[std::size_t(y)]; x <= w.to[std::size_t(y)]; ++x) spread(x, y, kBefore);
-  }
+  EachSetInSpans(w, w.depth, [&](int x, int y) { spread(x, y, kBefore); });
   for (int y = w.rows - 1; y >= 0; --y) {
-    for (int x = w.to[std::size_t(y)]; x >= w.from[std::size_t(y)]; --x) spread(x, y, kAfter);
+    const std::uint8_t* line = w.row(w.depth, y);
+    const int floor = w.from[std::size_t(y)];
+    for (int x = PreviousSet(line, w.to[std::size_t(y)], floor); x >= floor;
+         x = PreviousSet(line, x - 1, floor))
+      spread(x, y, kAfter);
   }
 }
 
 // Numbers the cores of the scanned ink (pin-holes white, as the page shows it; joined 8-wise)
-// in the spans from 1, answering each pixel's core (0 for none) and in `sizes` each core's pixels.
-// The pieces' depths were read with pin-holes filled, so a core of the page itself may lie partly
-// in a piece and partly under the bodies. Only the spans are read (every square of a shape's core
-// lies in them).
-std::vector<std::int32_t> PageCores(const TPicture* selection, const Window& w,
-                                    std::vector<std::size_t>& sizes) {
-  std::vector<std::uint8_t> depth(w.depth.size(), 0);
+// in the spans from 1, setting each pixel's core in w.pageCore (0 for none) and answering in
+// `sizes` each core's pixels. The pieces' depths were read with pin-holes filled, so a core of
+// the page itself may lie partly in a piece and partly under the bodies. Only the spans are read
+// and set (every square of a shape's core lies in them).
+void PageCores(Window& w, std::vector<std::size_t>& sizes) {
+  w.pageDepth.resize(w.depth.size());
+  w.pageCore.resize(w.depth.size());
+  for (int y = 0; y < w.rows; ++y) {
+    const int from = w.from[std::size_t(y)], to = w.to[std::size_t(y)];
+    if (from > to) continue;
+    std::fill_n(w.pageDepth.begin() + std::ptrdiff_t(w.at(from, y)), to - from + 1, 0);
+    std::fill_n(w.pageCore.begin() + std::ptrdiff_t(w.at(from, y)), to - from + 1, 0);
+  }
+  std::vector<std::uint8_t>& depth = w.pageDepth;
+  std::vector<std::int32_t>& core = w.pageCore;
   auto get = [&](int x, int y) -> int {
     if (y < 0 || y >= w.rows || x < w.from[std::size_t(y)] || x > w.to[std::size_t(y)]) return 0;
     return depth[w.at(x, y)];
   };
-  for (int y = 0; y < w.rows; ++y) {
-    for (int x = w.from[std::size_t(y)]; x <= w.to[std::size_t(y)]; ++x) {
-      if (!BlackAt(selection, x, w.top + y)) continue;
-      const int d = std::min({get(x - 1, y), get(x - 1, y - 1), get(x, y - 1), get(x + 1, y - 1)});
-      depth[w.at(x, y)] = std::uint8_t(std::min(d + 1, kDeepest));
-    }
-  }
+  EachSetInSpans(w, w.ink, [&](int x, int y) {
+    const int d = std::min({get(x - 1, y), get(x - 1, y - 1), get(x, y - 1), get(x + 1, y - 1)});
+    depth[w.at(x, y)] = std::uint8_t(std::min(d + 1, kDeepest));
+  });
   for (int y = w.rows - 1; y >= 0; --y) {
-    for (int x = w.to[std::size_t(y)]; x >= w.from[std::size_t(y)]; --x) {
+    const std::uint8_t* line = w.row(depth, y);
+    const int floor = w.from[std::size_t(y)];
+    for (int x = PreviousSet(line, w.to[std::size_t(y)], floor); x >= floor;
+         x = PreviousSet(line, x - 1, floor)) {
       std::uint8_t& here = depth[w.at(x, y)];
-      if (!here) continue;
       const int d = std::min({get(x + 1, y), get(x + 1, y + 1), get(x, y + 1), get(x - 1, y + 1)});
       here = std::uint8_t(std::min(int(here), d + 1));
     }
   }
-  std::vector<std::int32_t> core(depth.size(), 0);
   sizes.assign(1, 0);
   std::vector<std::size_t> stack;
-  for (int y = 0; y < w.rows; ++y) {
-    for (int x = w.from[std::size_t(y)]; x <= w.to[std::size_t(y)]; ++x) {
-      if (get(x, y) < kFilledDepth || core[w.at(x, y)] != 0) continue;
-      const std::int32_t number = std::int32_t(sizes.size());
-      sizes.push_back(0);
-      stack.assign(1, w.at(x, y));
-      core[stack[0]] = number;
-      while (!stack.empty()) {
-        const std::size_t i = stack.back();
-        stack.pop_back();
-        ++sizes.back();
-        const int px = int(i % std::size_t(w.columns)), py = int(i / std::size_t(w.columns));
-        for (int ny = std::max(0, py - 1); ny <= std::min(w.rows - 1, py + 1); ++ny) {
-          for (int nx = std::max(0, px - 1); nx <= std::min(w.columns - 1, px + 1); ++nx) {
-            if (get(nx, ny) < kFilledDepth || core[w.at(nx, ny)] != 0) continue;
-            core[w.at(nx, ny)] = number;
-            stack.push_back(w.at(nx, ny));
-          }
+  EachSetInSpans(w, depth, [&](int x, int y) {
+    if (get(x, y) < kFilledDepth || core[w.at(x, y)] != 0) return;
+    const std::int32_t number = std::int32_t(sizes.size());
+    sizes.push_back(0);
+    stack.assign(1, w.at(x, y));
+    core[stack[0]] = number;
+    while (!stack.empty()) {
+      const std::size_t i = stack.back();
+      stack.pop_back();
+      ++sizes.back();
+      const int px = int(i % std::size_t(w.columns)), py = int(i / std::size_t(w.columns));
+      for (int ny = std::max(0, py - 1); ny <= std::min(w.rows - 1, py + 1); ++ny) {
+        for (int nx = std::max(0, px - 1); nx <= std::min(w.columns - 1, px + 1); ++nx) {
+          if (get(nx, ny) < kFilledDepth || core[w.at(nx, ny)] != 0) continue;
+          core[w.at(nx, ny)] = number;
+          stack.push_back(w.at(nx, ny));
         }
       }
     }
-  }
-  return core;
+  });
 }
 
 // Whether the piece being gathered (its pixels marked 2) holds strokes of its own: the pixels
@@ -316,14 +513,19 @@ bool PieceHoldsStrokes(const Window& w, const std::vector<std::size_t>& piece, i
 // the strokes written along it over ink that stays. Settling a piece may leave another core
 // cut that it held a part of, so this repeats until no core is; the other pieces of the shape
 // (a rim elsewhere along a row of touching letters) stay.
-void SettlePiecesCuttingCores(const TPicture* selection, std::vector<Core>& cores, Window& w) {
+void SettlePiecesCuttingCores(std::vector<Core>& cores, Window& w) {
   std::vector<std::size_t> sizes;
-  const std::vector<std::int32_t> core = PageCores(selection, w, sizes);
+  PageCores(w, sizes);
+  const std::vector<std::int32_t>& core = w.pageCore;
   std::vector<std::size_t> kept, piece;
   std::vector<char> cut, whole(cores.size(), 0);
+  // Only in the spans can a piece's pixels lie.
+  const auto eachSet = [&w](const std::vector<std::uint8_t>& bytes, const auto& visit) {
+    EachSetInSpans(w, bytes, [&](int x, int y) { visit(w.at(x, y)); });
+  };
   for (;;) {
     kept.assign(sizes.size(), 0);
-    for (std::size_t i = 0; i < core.size(); ++i) kept[std::size_t(core[i])] += w.kept[i];
+    eachSet(w.kept, [&](std::size_t i) { kept[std::size_t(core[i])] += w.kept[i]; });
     cut.assign(sizes.size(), 0);
     bool any = false;
     for (std::size_t c = 1; c < sizes.size(); ++c) {
@@ -333,8 +535,8 @@ void SettlePiecesCuttingCores(const TPicture* selection, std::vector<Core>& core
     if (!any) return;
     bool changed = false;
     // Pixels being gathered into a piece are marked 2, those of a piece that stays 3.
-    for (std::size_t start = 0; start < w.kept.size(); ++start) {
-      if (w.kept[start] != 1) continue;
+    eachSet(w.kept, [&](std::size_t start) {
+      if (w.kept[start] != 1) return;
       piece.assign(1, start);
       w.kept[start] = 2;
       bool cuts = false, ofWhole = false;
@@ -365,17 +567,14 @@ void SettlePiecesCuttingCores(const TPicture* selection, std::vector<Core>& core
       }
       changed = changed || (cuts && !ofWhole);
       for (const std::size_t i : piece) w.kept[i] = cuts && !ofWhole ? 0 : 3;
-    }
+    });
     // Every pixel of a shape left whole stays.
-    for (int y = 0; y < w.rows; ++y) {
-      for (int x = w.from[std::size_t(y)]; x <= w.to[std::size_t(y)]; ++x) {
-        const std::size_t i = w.at(x, y);
-        if (w.depth[i] < 2 || !whole[std::size_t(w.owner[i])] || w.kept[i] == 3) continue;
-        w.kept[i] = 3;
-        changed = true;
-      }
-    }
-    for (std::uint8_t& k : w.kept) k = k == 3;
+    eachSet(w.depth, [&](std::size_t i) {
+      if (w.depth[i] < 2 || !whole[std::size_t(w.owner[i])] || w.kept[i] == 3) return;
+      w.kept[i] = 3;
+      changed = true;
+    });
+    eachSet(w.kept, [&](std::size_t i) { w.kept[i] = w.kept[i] == 3; });
     if (!changed) return;
   }
 }
@@ -384,23 +583,20 @@ void SettlePiecesCuttingCores(const TPicture* selection, std::vector<Core>& core
 // to a quarter of it lies beyond their bodies: a head written as one stroke, strokes crossing.
 // Its ink beyond every body (a rim the pens fall short of, a serif past a stem's line, a stem's
 // foot past the bowl it meets, a letter's arch past the solids of its stem) is ink no entity
-// stands for: it stays, since erasing it would lose it.
-void KeepPiecesNothingDraws(const TPicture* selection, const TPicture* bodies,
-                            std::vector<Core>& cores, Window& w) {
+// stands for: it stays (marked in w.kept), since erasing it would lose it. Whether any stays.
+bool KeepPiecesNothingDraws(const TPicture* bodies, std::vector<Core>& cores, Window& w) {
+  if (std::none_of(cores.begin(), cores.end(), [](const Core& c) { return c.drawn; })) return false;
   w.kept.assign(w.depth.size(), 0);
-  if (std::none_of(cores.begin(), cores.end(), [](const Core& c) { return c.drawn; })) return;
   bool any = false;
-  for (int y = 0; y < w.rows; ++y) {
-    for (int x = w.from[std::size_t(y)]; x <= w.to[std::size_t(y)]; ++x) {
-      const std::size_t i = w.at(x, y);
-      if (w.depth[i] < 2 || !cores[std::size_t(w.owner[i])].drawn ||
-          !BlackAt(selection, x, w.top + y) || BlackAt(bodies, x, w.top + y))
-        continue;
-      w.kept[i] = 1;
-      any = true;
-    }
-  }
-  if (any) SettlePiecesCuttingCores(selection, cores, w);
+  EachSetInSpans(w, w.ink, [&](int x, int y) {
+    const std::size_t i = w.at(x, y);
+    if (w.depth[i] < 2 || !cores[std::size_t(w.owner[i])].drawn || BlackAt(bodies, x, w.top + y))
+      return;
+    w.kept[i] = 1;
+    any = true;
+  });
+  if (any) SettlePiecesCuttingCores(cores, w);
+  return any;
 }
 
 // Decides each shape whose core starts in rows first .. last - 1 of the picture, and marks in
@@ -408,10 +604,8 @@ void KeepPiecesNothingDraws(const TPicture* selection, const TPicture* bodies,
 bool KeepShapesOfBand(const TPicture* selection, TPicture* footprint, const TPicture* solids,
                       const TPicture* bodies, int first, int last, Window& w,
                       TPicture* largeLeftWhole) {
-  w.top = std::max(0, first - kWindowMargin);
-  w.rows = std::min(int(selection->rows), last + kWindowMargin) - w.top;
-  w.columns = int(selection->columns);
-  if (!ReadInk(selection, w)) return true;
+  const int top = std::max(0, first - kWindowMargin);
+  if (!ReadInk(selection, top, std::min(int(selection->rows), last + kWindowMargin) - top, w)) return true;
   FillPinHoles(w);
   Depths(w);
   std::vector<Core> cores = FindCores(selection, solids, w);
@@ -421,16 +615,13 @@ bool KeepShapesOfBand(const TPicture* selection, TPicture* footprint, const TPic
   if (std::none_of(cores.begin(), cores.end(), ofBand)) return true;
   Spans(w, cores);
   Claims(w);
-  for (int y = 0; y < w.rows; ++y) {
-    for (int x = w.from[std::size_t(y)]; x <= w.to[std::size_t(y)]; ++x) {
-      const std::size_t i = w.at(x, y);
-      if (w.depth[i] < 2 || !ofBand(cores[std::size_t(w.owner[i])])) continue;
-      if (!BlackAt(selection, x, w.top + y)) continue;
-      Core& c = cores[std::size_t(w.owner[i])];
-      if (BlackAt(footprint, x, w.top + y)) ++c.taken; else ++c.left;
-      c.beyond += !BlackAt(bodies, x, w.top + y);
-    }
-  }
+  EachSetInSpans(w, w.ink, [&](int x, int y) {
+    const std::size_t i = w.at(x, y);
+    if (w.depth[i] < 2 || !ofBand(cores[std::size_t(w.owner[i])])) return;
+    Core& c = cores[std::size_t(w.owner[i])];
+    if (BlackAt(footprint, x, w.top + y)) ++c.taken; else ++c.left;
+    c.beyond += !BlackAt(bodies, x, w.top + y);
+  });
   for (Core& c : cores) {
     if (!ofBand(c)) continue;
     // Solids may cover a shape's core but fall short of its rim, and a wide stroke's erasing
@@ -452,24 +643,28 @@ bool KeepShapesOfBand(const TPicture* selection, TPicture* footprint, const TPic
     }
     c.drawn = c.paint == 1;
   }
-  KeepPiecesNothingDraws(selection, bodies, cores, w);
+  const bool anyKept = KeepPiecesNothingDraws(bodies, cores, w);
   // Each shape's pixels are set or cleared in runs along the rows; a large shape left whole is
   // marked too.
   const auto mark = [&](std::size_t i) {
     if (w.depth[i] < 2) return -1;
     const Core& c = cores[std::size_t(w.owner[i])];
     if (c.paint == 0 && c.large && largeLeftWhole != nullptr) return 2;
-    return w.kept[i] ? 0 : c.paint;
+    return anyKept && w.kept[i] ? 0 : c.paint;
   };
   for (int y = 0; y < w.rows; ++y) {
-    for (int x = w.from[std::size_t(y)]; x <= w.to[std::size_t(y)];) {
+    const std::uint8_t* line = w.row(w.depth, y);
+    const int last = w.to[std::size_t(y)];
+    for (int x = NextSet(line, w.from[std::size_t(y)], last + 1); x <= last;) {
       const int paint = mark(w.at(x, y));
       int end = x + 1;
-      while (end <= w.to[std::size_t(y)] && mark(w.at(end, y)) == paint) ++end;
-      const std::int64_t row = std::int64_t(w.top) + y;
-      if (paint >= 0 && PutClippedSpan(footprint, row, x, end - 1, paint == 1) == 0) return false;
-      if (paint == 2 && PutClippedSpan(largeLeftWhole, row, x, end - 1, 1) == 0) return false;
-      x = end;
+      if (paint >= 0) {
+        while (end <= last && mark(w.at(end, y)) == paint) ++end;
+        const std::int64_t row = std::int64_t(w.top) + y;
+        if (PutClippedSpan(footprint, row, x, end - 1, paint == 1) == 0) return false;
+        if (paint == 2 && PutClippedSpan(largeLeftWhole, row, x, end - 1, 1) == 0) return false;
+      }
+      x = NextSet(line, end, last + 1);
     }
   }
   return true;
@@ -491,8 +686,8 @@ int KeepShapesWhole(const TPicture* selection, TPicture* footprint, const TPictu
 
 }  // namespace
 
-int KeepFilledShapesWhole(const TPicture* selection, TPicture* footprint, const TPicture* solids,
-                          const TPicture* bodies) {
+int TakeOrLeaveFilledShapesWhole(const TPicture* selection, TPicture* footprint,
+                                 const TPicture* solids, const TPicture* bodies) {
   if (selection == nullptr || footprint == nullptr || solids == nullptr || bodies == nullptr)
     return 0;
   return KeepShapesWhole(selection, footprint, solids, bodies, nullptr);

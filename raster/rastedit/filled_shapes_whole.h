@@ -36,8 +36,8 @@ inline constexpr int kLargestShape = 64;
 // whole or leave it whole; `solids` holds the insides of the solids written, `bodies` every
 // entity written a pixel wider each side. 1, or 0 when drawing into the footprint failed (it
 // may then be adjusted in part).
-int KeepFilledShapesWhole(const TPicture* selection, TPicture* footprint, const TPicture* solids,
-                          const TPicture* bodies);
+int TakeOrLeaveFilledShapesWhole(const TPicture* selection, TPicture* footprint,
+                                 const TPicture* solids, const TPicture* bodies);
 
 // Marks in `leftWhole` (white, the selection's size) the pixels of each filled shape more than
 // kLargestShape pixels across that erasing leaves whole when its footprint is `bodies` itself:

@@ -79,23 +79,36 @@ int Correlation(std::int64_t cross, std::int64_t unknownSquares, std::int64_t tr
   return std::min(score, 255);
 }
 
-// The unknown's cell compared with trained cell (j, k), or -1 when it has no source.
-inline int UnknownCell(const IcrPattern& u, const IcrOrientation* o, int j, int k) {
-  if (o == nullptr) return u.cells[j][k];
-  const std::int8_t first = o->source[j][k][0];
-  if (first < 0) return -1;
-  return u.cells[first][o->source[j][k][1]];
-}
+// The unknown's cells in the trained pattern's order through an orientation's mapping, a cell
+// without source 0 (it adds nothing to the cross sum): made once per unknown and orientation, so
+// that weighing a trained pattern is one plain sum over its cells.
+struct MappedCells {
+  std::uint8_t cells[kIcrSide * kIcrSide];
+};
 
-int FullScore(const IcrPattern& u, const IcrPattern& t, const IcrOrientation* o) {
-  std::int64_t s = 0;
+MappedCells Mapped(const IcrPattern& u, const IcrOrientation* o) {
+  MappedCells m{};
   for (int j = 0; j < kIcrSide; ++j) {
     for (int k = 0; k < kIcrSide; ++k) {
-      const int uc = UnknownCell(u, o, j, k);
-      if (uc >= 0) s += uc * t.cells[j][k];
+      std::uint8_t& cell = m.cells[j * kIcrSide + k];
+      if (o == nullptr) {
+        cell = u.cells[j][k];
+      } else if (o->source[j][k][0] >= 0) {
+        cell = u.cells[o->source[j][k][0]][o->source[j][k][1]];
+      }
     }
   }
-  return Correlation(s / 400, u.sumsqrs, t.sumsqrs);
+  return m;
+}
+
+// The correlation of the unknown (its mapped cells and its own sum of squares) with a trained
+// pattern over all the cells.
+int FullScore(const MappedCells& u, std::int32_t unknownSquares, const IcrPattern& t) {
+  const std::uint8_t* trained = &t.cells[0][0];
+  // 400 cells of at most 255 * 255 each stay well inside 32 bits.
+  std::int32_t s = 0;
+  for (int i = 0; i < kIcrSide * kIcrSide; ++i) s += std::int32_t(u.cells[i]) * trained[i];
+  return Correlation(s / 400, unknownSquares, t.sumsqrs);
 }
 
 int NormalisedAngle(int angle) {
@@ -173,20 +186,30 @@ void ClassifyInto(const IcrFontSet* sets, const IcrPattern& unknown,
     results[i] = IcrResult{};
     results[i].size = unknown.gsize;
   }
+  // Per orientation: the unknown it reads (turned where given) and its cells through the
+  // orientation's mapping; patterns trained at an orientation of their own meet the unknown as
+  // it stands.
+  std::vector<const IcrPattern*> readAs;
+  std::vector<MappedCells> mapped;
+  int index = 0;
+  for (const IcrOrientation* o = orientations; o != nullptr; o = o->next, ++index) {
+    const IcrPattern* u = turned != nullptr && turned[index] != nullptr ? turned[index] : &unknown;
+    readAs.push_back(u);
+    mapped.push_back(Mapped(*u, o));
+  }
+  const MappedCells asItStands = Mapped(unknown, nullptr);
   for (const IcrFontSet* set = sets; set != nullptr; set = set->next) {
     for (IcrPattern* t = set->patterns; t != nullptr; t = t->next) {
-      int index = 0;
+      index = 0;
       for (const IcrOrientation* o = orientations; o != nullptr; o = o->next, ++index) {
         const std::size_t k = perOrientation ? std::size_t(index) : 0;
         if (t->orient != 0 && o->angle != t->orient) continue;
-        const IcrOrientation* mapping = t->orient != 0 ? nullptr : o;
-        const IcrPattern& u =
-            mapping != nullptr && turned != nullptr && turned[index] != nullptr ? *turned[index]
-                                                                               : unknown;
         // Every pattern is weighed by all its cells: a glyph read at another size than it was
         // trained at can agree less with its own pattern than with a look-alike met earlier on a
         // sample of the cells, and still match its own best over all of them.
-        const int score = FullScore(u, *t, mapping);
+        const int score = t->orient != 0
+                              ? FullScore(asItStands, unknown.sumsqrs, *t)
+                              : FullScore(mapped[std::size_t(index)], readAs[std::size_t(index)]->sumsqrs, *t);
         if (score <= best[k]) continue;
         if (t->gsize < 1 && t->size < 1) continue;
         if (t->gsize < 1) t->gsize = t->size;

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <numbers>
 #include <random>
@@ -553,6 +555,33 @@ struct Erasure {
   BitPicture erased;  // the pixels the entities' footprint takes
 };
 
+// When JOV_OUTPUT_DIGESTS names a file, every conversion appends a line to it: the answer, the
+// number of entities, an FNV-1a digest of the entities handed out (kinds, flags and the bytes of
+// their numbers, in order) and one of the erased picture. Two runs whose files are the same
+// wrote the same entities and erased the same pixels.
+inline void AppendOutputDigest(const Erasure& e) {
+  const char* file = std::getenv("JOV_OUTPUT_DIGESTS");
+  if (file == nullptr || *file == '\0') return;
+  auto fold = [](std::uint64_t& digest, const void* data, std::size_t bytes) {
+    for (std::size_t i = 0; i < bytes; ++i)
+      digest = (digest ^ static_cast<const unsigned char*>(data)[i]) * 0x100000001B3ull;
+  };
+  std::uint64_t entities = 0xCBF29CE484222325ull, erased = entities;
+  for (const Entity& entity : e.conversion.entities) {
+    fold(entities, &entity.kind, sizeof entity.kind);
+    fold(entities, &entity.flags, sizeof entity.flags);
+    fold(entities, entity.v.data(), entity.v.size() * sizeof(double));
+  }
+  fold(erased, &e.erased.columns, sizeof e.erased.columns);
+  fold(erased, e.erased.pixels.data(), e.erased.pixels.size());
+  if (std::FILE* out = std::fopen(file, "a")) {
+    std::fprintf(out, "%d %zu %016llx %016llx\n", e.conversion.answer,
+                 e.conversion.entities.size(), static_cast<unsigned long long>(entities),
+                 static_cast<unsigned long long>(erased));
+    std::fclose(out);
+  }
+}
+
 // The CAD run with the erasing engine's footprint recording every entity handed out, and the
 // pixels its erasing takes (answer -1 when the footprint failed).
 inline Erasure ConvertAndErase(const BitPicture& pixels, double dpi,
@@ -575,6 +604,7 @@ inline Erasure ConvertAndErase(const BitPicture& pixels, double dpi,
   }
   e.erased = ReadPixels(picture);
   FreeTPicture(picture);
+  AppendOutputDigest(e);
   return e;
 }
 

@@ -60,7 +60,7 @@ TEST(FilledShapesWhole, KeepsInkBeyondTheBodiesUnlessThatPieceCutsACore) {
     TPicture* solids = Filled(c.solids);
     ASSERT_TRUE(selection != nullptr && bodies != nullptr && footprint != nullptr &&
                 solids != nullptr);
-    ASSERT_EQ(KeepFilledShapesWhole(selection, footprint, solids, bodies), 1) << c.name;
+    ASSERT_EQ(TakeOrLeaveFilledShapesWhole(selection, footprint, solids, bodies), 1) << c.name;
     std::string wrong;
     for (std::uint32_t y = 10; y <= 21; ++y) {
       for (std::uint32_t x = 10; x <= c.right; ++x) {
@@ -70,6 +70,36 @@ TEST(FilledShapesWhole, KeepsInkBeyondTheBodiesUnlessThatPieceCutsACore) {
     }
     EXPECT_EQ(wrong, "") << c.name << ": pixels taken that should stay, or left that should go";
     for (TPicture* p : {selection, bodies, footprint, solids}) FreeTPicture(p);
+  }
+}
+
+// A scanner's pin-hole in a bar 7 px thick, its core a single row, is ink: the core stays one, so
+// solids over most of it take the whole bar, wherever the hole lies along the core (the pages'
+// rows are read 32 pixels a word, and a hole may lie at either side of a word's edge or across
+// it). Were the hole white, it would cut the core in two and the part beyond the solids, none
+// of it covered, would stay.
+TEST(FilledShapesWhole, APinHoleAnywhereAlongACoreIsInk) {
+  constexpr std::uint32_t kCoreRow = 13;
+  for (std::uint32_t hole = 28; hole <= 66; ++hole) {
+    for (const std::uint32_t wide : {1u, 2u}) {
+      TPicture* selection = Filled({{10, 10, 70, 16}});
+      TPicture* bodies = Filled({{9, 9, 71, 17}});
+      TPicture* footprint = Filled({{10, 10, 46, 16}});
+      TPicture* solids = Filled({{10, 10, 46, 16}});
+      ASSERT_TRUE(selection != nullptr && bodies != nullptr && footprint != nullptr &&
+                  solids != nullptr);
+      ASSERT_EQ(FillRectangleTPicture(selection, hole, kCoreRow, hole + wide - 1, kCoreRow, 0), 1);
+      ASSERT_EQ(TakeOrLeaveFilledShapesWhole(selection, footprint, solids, bodies), 1);
+      std::string left;
+      for (std::uint32_t y = 10; y <= 16; ++y) {
+        for (std::uint32_t x = 10; x <= 70; ++x) {
+          if (PixelIsBlackTPicture(selection, x, y) && !PixelIsBlackTPicture(footprint, x, y))
+            left += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+        }
+      }
+      EXPECT_EQ(left, "") << "hole of " << wide << " px at column " << hole;
+      for (TPicture* p : {selection, bodies, footprint, solids}) FreeTPicture(p);
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "raster/cleantool/border_lines.h"
 #include "raster/cleantool/crease_erase.h"
 #include "raster/picture/sline.h"
 #include "raster/rastedit/rast_booleans.h"
@@ -159,7 +160,11 @@ std::int32_t FindCreases(PageContext* context) {
     if (LiftObject(candidate->picture, c->picture, o) == 0) continue;
     sum += AnalyseCandidate(c, candidate);
   }
-  if (sum > 0) SetPageQuads(c, PickGutterLine(c));
+  if (sum > 0) {
+    const CreaseStrip* gutter = PickGutterLine(c);
+    KeepPageLines(c, gutter);
+    SetPageQuads(c, gutter);
+  }
   return sum;
 }
 

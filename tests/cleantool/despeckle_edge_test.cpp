@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/cleantool/edge_pages.h"
 #include "tests/cleantool/photo_pages.h"
 
 namespace cleantool_despeckle_edge_test {
@@ -24,5 +25,29 @@ TEST(DrawingAtTheEdge, WireRunningIntoThePageStays) {
   EXPECT_GT(photo_pages::BlackIn(page, wire), 5000u);
   EXPECT_EQ(photo_pages::BlackIn(erased, wire), 0u);
 }
+
+using namespace edge_pages;
+
+class EdgePageTest : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    font_ = FontPath("Liberation Serif");
+    if (font_.empty()) GTEST_SKIP() << "the Liberation Serif font is not installed";
+    page_ = MakeEdgePage(GetParam(), font_);
+    ASSERT_GT(page_.page.rows, 0u);
+  }
+  std::string font_;
+  EdgePage page_;
+};
+
+// The circuit and the body text alone, as a clean scan of a drawing gives them: the drawing
+// whose wire and rail start at the edge and run into the page is the page's content.
+TEST_P(EdgePageTest, DrawingReachingTheEdgeStays) {
+  const BitPicture page = Or(page_.content[kDrawing].pixels, page_.content[kText].pixels);
+  const BitPicture erased = photo_pages::Erased(page, GetParam());
+  EXPECT_EQ(ErasedOf(page_.content[kDrawing].pixels, erased), 0u) << GetParam() << " dpi";
+}
+
+INSTANTIATE_TEST_SUITE_P(Resolutions, EdgePageTest, ::testing::Values(150, 200, 300, 400, 600));
 
 }  // namespace cleantool_despeckle_edge_test

@@ -17,8 +17,7 @@ using namespace edge_pages;
 
 namespace {
 
-void ReportGenerated(int dpi, const std::string& font) {
-  const EdgePage p = MakeEdgePage(dpi, font);
+void ReportGenerated(const EdgePage& p, int dpi, const std::string& font) {
   if (p.page.rows == 0) {
     std::printf("%d dpi: the font %s cannot be used, skipped\n", dpi, font.c_str());
     return;
@@ -27,7 +26,7 @@ void ReportGenerated(int dpi, const std::string& font) {
   for (const Layer& l : p.content)
     std::printf("%4d dpi  %-22s %9zu %9zu\n", dpi, l.kind, l.pixels.blackCount(), ErasedOf(l.pixels, erased));
   const std::size_t band = p.border.blackCount();
-  std::printf("%4d dpi  %-22s %9zu %9zu %6.1f%%\n", dpi, "scanner bands (dirt)", band, ErasedOf(p.border, erased),
+  std::printf("%4d dpi  %-22s %9zu %9zu %6.1f%%\n", dpi, "scan's bands (dirt)", band, ErasedOf(p.border, erased),
               100.0 * double(ErasedOf(p.border, erased)) / double(band));
 }
 
@@ -94,7 +93,10 @@ int main(int argc, char** argv) {
   const std::string font = FontPath("Liberation Serif");
   std::printf("generated letter pages: %-13s %9s %9s\n", "kind", "black px", "erased");
   for (int dpi : {150, 200, 300, 400, 600})
-    if (only == 0 || only == dpi) ReportGenerated(dpi, font);
+    if (only == 0 || only == dpi) ReportGenerated(MakeEdgePage(dpi, font), dpi, font);
+  std::printf("generated article pages: a photograph's credit on its side in the margin, a scan line further out\n");
+  for (int dpi : {150, 200, 300, 400, 600})
+    if (only == 0 || only == dpi) ReportGenerated(MakeArticlePage(dpi, font), dpi, font);
   std::printf("goal: no content pixel erased, the scanner's bands gone\n\n");
   if (only != 0) return 0;
   std::printf("%-26s %9s %9s %9s %9s %9s\n", "real page", "black px", "band px", "band gone", "other gone", "specks");

@@ -7,6 +7,7 @@
 #include "raster/cleantool/dot_rows.h"
 #include "raster/cleantool/deskew.h"
 #include "raster/cleantool/feature_tables.h"
+#include "raster/cleantool/marks_in_line.h"
 #include "raster/cleantool/noise_objects.h"
 #include "raster/cleantool/object_lifting.h"
 #include "raster/cleantool/page_layout.h"
@@ -348,8 +349,10 @@ int CleanPage(PageContext* context) {
   if (context->text != 0 || context->noDeskew != 0) {
     SeparateTextRows(context);
   } else {
-    // Content next to noise is content: leader dots and full stops stay.
+    // Content next to noise is content: leader dots and full stops stay, and so do the small
+    // marks in line with others of their kind or over a letter's stem.
     KeepContentDots(context);
+    KeepMarksInLine(context);
     FinalErasure(context);
   }
   return 1;

@@ -48,6 +48,32 @@ TEST_P(EdgePageTest, DrawingReachingTheEdgeStays) {
   EXPECT_EQ(ErasedOf(page_.content[kDrawing].pixels, erased), 0u) << GetParam() << " dpi";
 }
 
+// The small marks of the page are judged with their neighbours: the dashes of a broken line, the
+// dots and dashes of dash-dot lines across and down the page, the dots of the i's; and the text
+// on its side in the margins and the rule under the header touching the image edge stay.
+TEST_P(EdgePageTest, SmallMarksInLineStay) {
+  const BitPicture erased = photo_pages::Erased(page_.page, GetParam());
+  for (Kind kind : {kText, kTurnedText, kDashes, kDashDots, kHeaderRule})
+    EXPECT_EQ(ErasedOf(page_.content[kind].pixels, erased), 0u) << GetParam() << " dpi, " << kKindNames[kind];
+  EXPECT_GE(double(ErasedOf(page_.border, erased)), 0.99 * double(page_.border.blackCount()))
+      << GetParam() << " dpi: the scanner's bands stay";
+}
+
 INSTANTIATE_TEST_SUITE_P(Resolutions, EdgePageTest, ::testing::Values(150, 200, 300, 400, 600));
+
+// A photograph's credit printed on its side in the margin beside it is a row of letters, text
+// like the columns, wherever the margin is; the scan line further out is dirt. (At 150 dpi the
+// credit's letters, a 16th of an inch high, shed single pixels that are specks.)
+class ArticlePageTest : public EdgePageTest {};
+
+TEST_P(ArticlePageTest, CreditOnItsSideStays) {
+  const EdgePage article = MakeArticlePage(GetParam(), font_);
+  ASSERT_GT(article.page.rows, 0u);
+  const BitPicture erased = photo_pages::Erased(article.page, GetParam());
+  EXPECT_EQ(ErasedOf(article.content[kCredit].pixels, erased), 0u) << GetParam() << " dpi";
+  EXPECT_EQ(ErasedOf(article.content[kColumns].pixels, erased), 0u) << GetParam() << " dpi";
+}
+
+INSTANTIATE_TEST_SUITE_P(Resolutions, ArticlePageTest, ::testing::Values(200, 300, 400, 600));
 
 }  // namespace cleantool_despeckle_edge_test

@@ -166,6 +166,54 @@ inline EdgePage MakeEdgePage(int dpi, const std::string& font) {
   return p;
 }
 
+enum ArticleKind : std::size_t { kColumns, kPhoto, kCredit, kArticleKinds };
+
+inline const char* const kArticleKindNames[kArticleKinds] = {"columns of text", "photograph",
+                                                             "credit on its side"};
+
+// An article page: two columns of text, a photograph at the top of the right column with its
+// credit printed turned a quarter turn in the margin beside it, and a scan line down the margin
+// further out (dirt). Empty when the font cannot be used.
+inline EdgePage MakeArticlePage(int dpi, const std::string& font) {
+  EdgePage p;
+  p.dpi = dpi;
+  const int columns = int(8.5 * dpi), rows = int(11 * dpi);
+  p.page = BitPicture(std::uint32_t(rows), std::uint32_t(columns));
+  p.border = BitPicture(std::uint32_t(rows), std::uint32_t(columns));
+  for (std::size_t k = 0; k < kArticleKinds; ++k)
+    p.content.push_back(Layer{kArticleKindNames[k], BitPicture(p.page.rows, p.page.columns)});
+  constexpr double kTop = 1.0, kBottom = 10.0, kPitch = 0.2, kPhotoBottom = 4.5;
+  constexpr double kLeft = 1.0, kRight = 7.3, kSecond = 4.3;
+  Painter text(p, kColumns);
+  const char* const words = "the page holds its columns of print and a picture with the credit of its maker ";
+  bool ok = true;
+  for (double y = kTop; y < kBottom && ok; y += kPitch) {
+    for (double x : {kLeft, kSecond}) {
+      if (x == kSecond && y < kPhotoBottom + 0.1) continue;
+      ok = text.Text(font, 0.09, std::string(words).substr(0, 40), 0, x, y);
+    }
+  }
+  Painter photo(p, kPhoto);
+  const int x0 = photo.In(kSecond), x1 = photo.In(kRight), y0 = photo.In(kTop), y1 = photo.In(kPhotoBottom);
+  // A dark halftone: small white holes at a 75-line screen.
+  const int screen = std::max(3, dpi / 75);
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x)
+      if (!(x % screen == 0 && y % screen == 0)) photo.Set(x, y);
+  Painter credit(p, kCredit);
+  ok = ok && credit.Text(font, 0.06, "PHOTOGRAPH BY A. PHOTOGRAPHER, PICTURE AGENCY", 1, kRight + 0.08, kTop);
+  if (!ok) return EdgePage{};
+  // The scan line: a hair's width down the margin, a quarter inch from the edge.
+  photo_pages::Fill(p.border, photo_pages::Box{std::uint32_t(8.25 * dpi), 0, std::uint32_t(8.25 * dpi + dpi / 100),
+                                               std::uint32_t(rows - 1)});
+  p.page = p.border;
+  for (Layer& l : p.content) {
+    p.page = Or(p.page, l.pixels);
+    l.pixels = AndNot(l.pixels, p.border);
+  }
+  return p;
+}
+
 // Pixels of the layer the cleaning erased: black in the layer and in the erased picture.
 inline std::size_t ErasedOf(const BitPicture& layer, const BitPicture& erased) {
   return And(layer, erased).blackCount();

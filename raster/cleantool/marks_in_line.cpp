@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "raster/cleantool/page_axis.h"
+
 namespace {
 
 // Marks up to a quarter of an inch are judged here; neighbours up to an inch (a centre line's
@@ -30,18 +32,7 @@ struct Mark {
 // neither judged again nor a neighbour in a line, but it crowds one.
 bool Erasable(const scObject* o) { return o->mark == kClassNone || o->mark == kClassRejected; }
 
-// Along and across one direction: axis 0 runs along x, axis 1 along y.
-struct Axis {
-  int axis;
-  std::int32_t AlongMin(const Mark& m) const { return axis == 0 ? m.x0 : m.y0; }
-  std::int32_t AlongMax(const Mark& m) const { return axis == 0 ? m.x1 : m.y1; }
-  std::int32_t AcrossMin(const Mark& m) const { return axis == 0 ? m.y0 : m.x0; }
-  std::int32_t AcrossMax(const Mark& m) const { return axis == 0 ? m.y1 : m.x1; }
-  std::int32_t Thickness(const Mark& m) const { return AcrossMax(m) - AcrossMin(m) + 1; }
-  std::int32_t Length(const Mark& m) const { return AlongMax(m) - AlongMin(m) + 1; }
-  // Twice the centre across, so that half pixels stay whole.
-  std::int32_t Centre2(const Mark& m) const { return AcrossMin(m) + AcrossMax(m); }
-};
+using Axis = PageAxis;
 
 class MarkIndex {
  public:
@@ -101,7 +92,7 @@ class LineJudge {
       if (j == i || n.noise) return;
       const std::int32_t gap = direction > 0 ? a.AlongMin(n) - a.AlongMax(d) - 1 : a.AlongMin(d) - a.AlongMax(n) - 1;
       if (gap < 0 || gap > maxGap_) return;
-      if (std::abs(a.Centre2(n) - a.Centre2(d)) > tolerance) return;
+      if (std::abs(a.Across2(n) - a.Across2(d)) > tolerance) return;
       if (std::abs(a.Thickness(n) - t) > std::max(1, t / 2)) return;
       if (best.index < 0 || gap < best.gap) best = Neighbour{j, gap};
     };
@@ -124,7 +115,7 @@ class LineJudge {
       std::int32_t at = i, previousGap = -1;
       for (std::int32_t step = 1; step < kLeastInLine; ++step) {
         const Neighbour n = Next(at, a, direction);
-        if (n.index < 0 || std::abs(a.Centre2(marks_[std::size_t(n.index)]) - a.Centre2(d)) > tolerance) break;
+        if (n.index < 0 || std::abs(a.Across2(marks_[std::size_t(n.index)]) - a.Across2(d)) > tolerance) break;
         if (previousGap >= 0 && !Like(previousGap, n.gap)) break;
         ++count;
         widest = std::max(widest, n.gap);
@@ -142,7 +133,7 @@ class LineJudge {
     bool crowded = false;
     index_.Near(d.x0 - reach, d.y0 - reach, d.x1 + reach, d.y1 + reach, [&](std::int32_t j) {
       const Mark& n = marks_[std::size_t(j)];
-      if (j != i && (n.erasable || n.noise) && std::abs(a.Centre2(n) - a.Centre2(d)) > tolerance) crowded = true;
+      if (j != i && (n.erasable || n.noise) && std::abs(a.Across2(n) - a.Across2(d)) > tolerance) crowded = true;
     });
     return crowded;
   }
@@ -161,7 +152,7 @@ bool OverStem(const std::vector<Mark>& marks, const MarkIndex& index, std::int32
   const Mark& d = marks[std::size_t(i)];
   for (int axis : {0, 1}) {
     const Axis a{axis};
-    const std::int32_t centre2 = a.Centre2(d);
+    const std::int32_t centre2 = a.Across2(d);
     const std::int32_t reach = kDotReach * std::max(a.Length(d), a.Thickness(d)) + 1;
     bool found = false;
     auto visit = [&](std::int32_t j) {

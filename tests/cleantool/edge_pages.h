@@ -85,6 +85,25 @@ class Painter {
   std::size_t layer_;
 };
 
+// A blank letter page at the resolution with an empty layer for each kind.
+inline EdgePage BlankLetterPage(int dpi, const char* const* kinds, std::size_t count) {
+  EdgePage p;
+  p.dpi = dpi;
+  p.page = BitPicture(std::uint32_t(11 * dpi), std::uint32_t(8.5 * dpi));
+  p.border = BitPicture(p.page.rows, p.page.columns);
+  for (std::size_t k = 0; k < count; ++k) p.content.push_back(Layer{kinds[k], BitPicture(p.page.rows, p.page.columns)});
+  return p;
+}
+
+// The scan: the dirt and every layer; each layer keeps only what the dirt does not cover.
+inline void Compose(EdgePage& p) {
+  p.page = p.border;
+  for (Layer& l : p.content) {
+    p.page = Or(p.page, l.pixels);
+    l.pixels = AndNot(l.pixels, p.border);
+  }
+}
+
 enum Kind : std::size_t { kDrawing, kText, kTurnedText, kDashes, kDashDots, kHeaderRule, kKinds };
 
 inline const char* const kKindNames[kKinds] = {"circuit at the edge", "body text, i's",
@@ -97,12 +116,8 @@ constexpr double kEdgeGap = 0.04;       // where the wire starts from the left e
 
 // The page at the resolution; empty (0 rows) when no font could be used.
 inline EdgePage MakeEdgePage(int dpi, const std::string& font) {
-  EdgePage p;
-  p.dpi = dpi;
-  const int columns = int(8.5 * dpi), rows = int(11 * dpi);
-  p.page = BitPicture(std::uint32_t(rows), std::uint32_t(columns));
-  p.border = BitPicture(std::uint32_t(rows), std::uint32_t(columns));
-  for (std::size_t k = 0; k < kKinds; ++k) p.content.push_back(Layer{kKindNames[k], BitPicture(p.page.rows, p.page.columns)});
+  EdgePage p = BlankLetterPage(dpi, kKindNames, kKinds);
+  const int columns = int(p.page.columns), rows = int(p.page.rows);
 
   Painter circuit(p, kDrawing);
   // The input wire from the left edge to a transistor, a resistor zigzag in it, two junctions
@@ -158,11 +173,7 @@ inline EdgePage MakeEdgePage(int dpi, const std::string& font) {
   photo_pages::Fill(p.border, photo_pages::Box{0, 0, std::uint32_t(columns - 1), std::uint32_t(0.2 * dpi)});
   photo_pages::Fill(p.border, photo_pages::Box{std::uint32_t(columns - 0.15 * dpi), 0, std::uint32_t(columns - 1),
                                                std::uint32_t(rows - 1)});
-  p.page = p.border;
-  for (Layer& l : p.content) {
-    p.page = Or(p.page, l.pixels);
-    l.pixels = AndNot(l.pixels, p.border);
-  }
+  Compose(p);
   return p;
 }
 
@@ -175,13 +186,8 @@ inline const char* const kArticleKindNames[kArticleKinds] = {"columns of text", 
 // credit printed turned a quarter turn in the margin beside it, and a scan line down the margin
 // further out (dirt). Empty when the font cannot be used.
 inline EdgePage MakeArticlePage(int dpi, const std::string& font) {
-  EdgePage p;
-  p.dpi = dpi;
-  const int columns = int(8.5 * dpi), rows = int(11 * dpi);
-  p.page = BitPicture(std::uint32_t(rows), std::uint32_t(columns));
-  p.border = BitPicture(std::uint32_t(rows), std::uint32_t(columns));
-  for (std::size_t k = 0; k < kArticleKinds; ++k)
-    p.content.push_back(Layer{kArticleKindNames[k], BitPicture(p.page.rows, p.page.columns)});
+  EdgePage p = BlankLetterPage(dpi, kArticleKindNames, kArticleKinds);
+  const int rows = int(p.page.rows);
   constexpr double kTop = 1.0, kBottom = 10.0, kPitch = 0.2, kPhotoBottom = 4.5;
   constexpr double kLeft = 1.0, kRight = 7.3, kSecond = 4.3;
   Painter text(p, kColumns);
@@ -206,11 +212,7 @@ inline EdgePage MakeArticlePage(int dpi, const std::string& font) {
   // The scan line: a hair's width down the margin, a quarter inch from the edge.
   photo_pages::Fill(p.border, photo_pages::Box{std::uint32_t(8.25 * dpi), 0, std::uint32_t(8.25 * dpi + dpi / 100),
                                                std::uint32_t(rows - 1)});
-  p.page = p.border;
-  for (Layer& l : p.content) {
-    p.page = Or(p.page, l.pixels);
-    l.pixels = AndNot(l.pixels, p.border);
-  }
+  Compose(p);
   return p;
 }
 

@@ -59,6 +59,26 @@ TEST_P(EdgePageTest, SmallMarksInLineStay) {
       << GetParam() << " dpi: the scanner's bands stay";
 }
 
+// The cleaning tells what it erased: every erased pixel is counted once, and the scanner's
+// bands are counted as the scan's border or its dark lines, not as specks.
+TEST_P(EdgePageTest, TallyTellsWhatWent) {
+  RastScratchScope scratch;
+  TPicture* picture = MakePicture(page_.page);
+  picture->columnDpi = picture->rowDpi = float(GetParam());
+  TPicture* before = MakePicture(BitPicture(page_.page.rows, page_.page.columns));
+  DeskewVerdict verdict;
+  CleaningTally tally;
+  TPicture* cleaned = DespeckleWithVerdict(picture, before, 1, &verdict, &tally);
+  ASSERT_EQ(cleaned, picture);
+  const BitPicture erased = AndNot(ReadPixels(before), ReadPixels(cleaned));
+  EXPECT_EQ(tally.borderPixels + tally.linePixels + tally.speckPixels, erased.blackCount()) << GetParam() << " dpi";
+  EXPECT_GE(double(tally.borderPixels + tally.linePixels), 0.99 * double(page_.border.blackCount()))
+      << GetParam() << " dpi";
+  EXPECT_LT(tally.speckPixels, page_.border.blackCount() / 100) << GetParam() << " dpi";
+  FreeTPicture(picture);
+  FreeTPicture(before);
+}
+
 INSTANTIATE_TEST_SUITE_P(Resolutions, EdgePageTest, ::testing::Values(150, 200, 300, 400, 600));
 
 // A photograph's credit printed on its side in the margin beside it is a row of letters, text

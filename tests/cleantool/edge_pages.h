@@ -166,7 +166,8 @@ inline EdgePage MakeEdgePage(int dpi, const std::string& font) {
   }
 
   Painter rule(p, kHeaderRule);
-  rule.Box(0, 0.75, 8.5 - 0.15, 0.76);
+  // A heavy rule, a 16th of an inch, as magazines set under their running heads.
+  rule.Box(0, 0.75, 8.5 - 0.15, 0.75 + 1.0 / 16);
 
   if (!ok) return EdgePage{};
   // The scanner's bands: a lid band along the top, a dark edge down the right.

@@ -355,6 +355,21 @@ bool ReportTooSmall(const DeskewVerdict& verdict, const wchar_t* line) {
 
 constexpr const wchar_t* kTooSmallToClean = L"The image is too small to clean: it is left as it is.";
 
+// Tells the user what the cleaning erased, by what it took it for, so that a page that lost more
+// than dirt can be seen before it is saved.
+void ReportErased(const CleaningTally& tally) {
+  const std::uint64_t total = tally.borderPixels + tally.linePixels + tally.speckPixels;
+  if (total == 0) {
+    PromptLine(L"The cleaning erased nothing.");
+    return;
+  }
+  const std::wstring line = L"The cleaning erased " + std::to_wstring(total) + L" black pixels: " +
+                            std::to_wstring(tally.borderPixels) + L" of the scan's border, " +
+                            std::to_wstring(tally.linePixels) + L" of dark border and crease lines, " +
+                            std::to_wstring(tally.speckPixels) + L" of specks.";
+  PromptLine(line.c_str());
+}
+
 // Tells the user what the deskew did: the turn it applied (rows of pixels count downwards, so a
 // positive measured skew is undone by a counterclockwise turn on screen), or why it did none.
 void ReportDeskewAngle(const DeskewVerdict& verdict) {
@@ -410,7 +425,10 @@ int CmdJACLEAN() {
     if (RunOrReport(REDIT_AUTOCLEAN, &clean) == 0) return 0;
     // The cleaning deskews first; a skew it left as it was is worth a word, as JADESKEW gives.
     const DeskewVerdict verdict = ReditLastDeskew();
-    if (!ReportTooSmall(verdict, kTooSmallToClean)) ReportSkewLeftAsItIs(verdict);
+    if (!ReportTooSmall(verdict, kTooSmallToClean)) {
+      ReportSkewLeftAsItIs(verdict);
+      ReportErased(ReditLastCleaning());
+    }
     NoteUndoLoss(L"JACLEAN works on the whole image and keeps no undo, not even of the changes "
                  L"before it.", false);
     return 1;

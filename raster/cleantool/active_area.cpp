@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "raster/cleantool/border_lines.h"
 #include "raster/cleantool/crease_erase.h"
 #include "raster/picture/sline.h"
 #include "raster/rastedit/rast_booleans.h"
@@ -15,6 +16,10 @@ namespace {
 constexpr std::int32_t kSides = 6;
 constexpr std::int32_t kScoredPerSide = 20;
 constexpr std::int32_t kJunctionStrips = 20;
+// Where a link's strips meet: the vertical strip between the horizontal one's ends, the
+// horizontal strip between the vertical one's top and bottom.
+constexpr std::uint8_t kLinkBetween = 12;
+constexpr std::uint8_t kLinkMiddle = 2;
 
 void SetQuad(PageQuads& quads, int k, const geoPoint (&points)[4]) {
   for (int i = 0; i < 4; ++i) quads.points[k][i] = points[i];
@@ -105,6 +110,21 @@ bool LongAndCentred(const PageContext* c, const CreaseStrip* s) {
   return s->distance <= std::int32_t(across / 10) && s->length >= std::int32_t(along * 0.5);
 }
 
+// A gutter is the fold between two pages, which nothing of either page is drawn from: a line
+// of its object that is no line of the scan (a wire, a resistor's lead) meeting it between its
+// ends makes it a drawing's line, such as a circuit's rail, and parts no pages.
+bool CarriesDrawing(const PageContext* c, const CreaseStrip* line) {
+  for (const CreaseCandidate* k = c->crease->candidates; k != nullptr; k = k->next) {
+    for (const StripLink* link = k->links; link != nullptr; link = link->next) {
+      const CreaseStrip* h = StripAt(k, link->h);
+      const CreaseStrip* v = StripAt(k, link->v);
+      if (h == line && link->hpos == kLinkBetween && v != nullptr && v->state == kStripNoLine) return true;
+      if (v == line && link->vpos == kLinkMiddle && h != nullptr && h->state == kStripNoLine) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 std::int32_t ObjectSetBounds(const scObjectSet* set, std::int32_t xstart, std::int32_t ystart,
@@ -159,7 +179,11 @@ std::int32_t FindCreases(PageContext* context) {
     if (LiftObject(candidate->picture, c->picture, o) == 0) continue;
     sum += AnalyseCandidate(c, candidate);
   }
-  if (sum > 0) SetPageQuads(c, PickGutterLine(c));
+  if (sum > 0) {
+    const CreaseStrip* gutter = PickGutterLine(c);
+    KeepPageLines(c, gutter);
+    SetPageQuads(c, gutter);
+  }
   return sum;
 }
 
@@ -250,11 +274,12 @@ CreaseStrip* JunctionGutterLine(PageContext* context) {
 CreaseStrip* SelectGutterLine(PageContext* context) {
   const PageContext* c = context;
   CreaseStrip* junction = JunctionGutterLine(context);
-  if (junction != nullptr && (junction->side == 1 || junction->side == 4)) return junction;
+  if (junction != nullptr && (junction->side == 1 || junction->side == 4) && !CarriesDrawing(c, junction))
+    return junction;
   const std::int32_t preferred = c->height < c->width ? 4 : 1;
   for (std::int32_t side : {preferred, 5 - preferred}) {
     CreaseStrip* line = MiddleLine(c, side);
-    if (line != nullptr && LongAndCentred(c, line)) return line;
+    if (line != nullptr && LongAndCentred(c, line) && !CarriesDrawing(c, line)) return line;
   }
   return nullptr;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "raster/picture/row_access.h"
 #include "raster/rastedit/rast_booleans.h"
 #include "raster/rastedit/rast_drawing.h"
 #include "raster/rastedit/rast_images.h"
@@ -272,6 +273,21 @@ void PutCandidateBack(PageContext* context, CreaseCandidate* candidate) {
   rastOrImage(context->picture, candidate->picture, 0);
 }
 
+namespace {
+
+// Black pixels of the picture inside the object's box, read row by row into the page's run list.
+std::uint64_t BlackInObjectBox(const PageContext* context, TPicture* picture, const scObject* o) {
+  std::uint64_t count = 0;
+  std::int32_t* runs = context->crease->runs;
+  for (std::int32_t y = o->ymin; y <= o->ymax; ++y) {
+    GetSlineTPicture(picture, std::uint32_t(y), runs, std::uint32_t(o->xmin), std::uint32_t(o->xmax), nullptr);
+    for (const std::int32_t* r = runs; r[0] >= 0; r += 2) count += std::uint64_t(r[1] - r[0]);
+  }
+  return count;
+}
+
+}  // namespace
+
 std::int32_t EraseCreaseLines(PageContext* context, CreaseCandidate* candidate) {
   const int colour = rastGetGCColor(context->drawing);
   TPicture* mask = rastAllocRegisterImage(candidate->picture);
@@ -285,6 +301,10 @@ std::int32_t EraseCreaseLines(PageContext* context, CreaseCandidate* candidate) 
     }
   }
   rastSetGCColor(context->drawing, colour);
+  if (done && context->tally != nullptr) {
+    const scObject* o = candidate->object;
+    context->tally->linePixels += std::uint64_t(o->mass) - std::min<std::uint64_t>(BlackInObjectBox(context, kept, o), std::uint64_t(o->mass));
+  }
   if (!done) rastOrImage(context->picture, candidate->picture, 0);
   if (kept != nullptr) rastFreeImage(kept);
   if (mask != nullptr) rastFreeImage(mask);

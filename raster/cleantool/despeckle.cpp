@@ -7,6 +7,7 @@
 #include "raster/cleantool/dot_rows.h"
 #include "raster/cleantool/deskew.h"
 #include "raster/cleantool/feature_tables.h"
+#include "raster/cleantool/marks_in_line.h"
 #include "raster/cleantool/noise_objects.h"
 #include "raster/cleantool/object_lifting.h"
 #include "raster/cleantool/page_layout.h"
@@ -78,11 +79,12 @@ bool PreparePageHeaps() {
 void ReleasePageHeaps() { JOV_destroyOGMMPool(); }
 
 // A page prepared and cleaned with its heaps; 1, or 0 when any of it ran out of memory.
-int CleanOnePage(TPicture* page, int mode) {
+int CleanOnePage(TPicture* page, int mode, CleaningTally* tally) {
   if (!PreparePageHeaps()) return 0;
   PageContext* context = PreparePage(page, mode);
   int ok = 0;
   if (context != nullptr) {
+    context->tally = tally;
     ok = CleanPage(context);
     FreePageContext(context);
   }
@@ -117,6 +119,15 @@ bool Rejected(const scObject* object) {
   return object->mark == kClassNone || object->mark == kClassRejected || object->mark == kClassNoise;
 }
 
+// What lies wholly outside the page box (the active area, narrowed to the text block) is the
+// scan's border; the rest are specks.
+void Tally(const PageContext* context, const scObject* o) {
+  if (context->tally == nullptr) return;
+  const bool outside = o->xmax < context->boxXmin || o->xmin > context->boxXmax ||
+                       o->ymax < context->boxYmin || o->ymin > context->boxYmax;
+  (outside ? context->tally->borderPixels : context->tally->speckPixels) += std::uint64_t(o->mass);
+}
+
 void FinalErasure(PageContext* context) {
   const bool outsideOnly = CleaningFlags().outsideOnly != 0;
   for (std::int32_t i = 0; i < context->objectCount; ++i) {
@@ -126,6 +137,7 @@ void FinalErasure(PageContext* context) {
     if (outsideOnly && o->xmin >= context->boxXmin && o->xmax <= context->boxXmax &&
         o->ymin >= context->boxYmin && o->ymax <= context->boxYmax)
       continue;
+    Tally(context, o);
     EraseObject(context->picture, o);
   }
 }
@@ -197,6 +209,7 @@ bool PasteInto(TPicture* target, TPicture* piece, const geoBox& window, bool con
 // their corrected places. The page changes only when both pages went back; 1 done, 0 not.
 int CleanSpread(PageContext* context, TPicture* page, TPicture* before, int mode,
                 DeskewVerdict* verdict) {
+  CleaningTally* tally = context->tally;
   const int transposed = context->transposed;
   geoBox windows[2];
   TPicture* pages[2] = {nullptr, nullptr};
@@ -242,7 +255,7 @@ int CleanSpread(PageContext* context, TPicture* page, TPicture* before, int mode
       ok = 0;
     }
   }
-  for (int k = 0; k < 2 && ok; ++k) ok = CleanOnePage(pages[k], mode);
+  for (int k = 0; k < 2 && ok; ++k) ok = CleanOnePage(pages[k], mode, tally);
   if (ok) {
     TPicture* cleaned = rastAllocRegisterImage(page);
     ok = cleaned != nullptr;
@@ -269,8 +282,10 @@ TPicture* Despeckle(TPicture* page, TPicture* before, int mode) {
   return DespeckleWithVerdict(page, before, mode, &verdict);
 }
 
-TPicture* DespeckleWithVerdict(TPicture* page, TPicture* before, int mode, DeskewVerdict* verdict) {
+TPicture* DespeckleWithVerdict(TPicture* page, TPicture* before, int mode, DeskewVerdict* verdict,
+                               CleaningTally* tally) {
   *verdict = DeskewVerdict{};
+  if (tally != nullptr) *tally = CleaningTally{};
   if (page == nullptr) return nullptr;
   if (TooSmallToClean(page)) {
     // Nothing on it can be told from dirt: the page stays as it is and nothing counts as removed.
@@ -298,6 +313,7 @@ TPicture* DespeckleWithVerdict(TPicture* page, TPicture* before, int mode, Deske
     if (ok) ReleasePageHeaps();
     ok = 0;
   } else {
+    context->tally = tally;
     bool spread = false;
     if (deskewed && ActiveAreaApplies(context->sizeClass, page->rows, page->columns, double(context->dpi))) {
       FindActiveArea(context);
@@ -348,8 +364,10 @@ int CleanPage(PageContext* context) {
   if (context->text != 0 || context->noDeskew != 0) {
     SeparateTextRows(context);
   } else {
-    // Content next to noise is content: leader dots and full stops stay.
+    // Content next to noise is content: leader dots and full stops stay, and so do the small
+    // marks in line with others of their kind or over a letter's stem.
     KeepContentDots(context);
+    KeepMarksInLine(context);
     FinalErasure(context);
   }
   return 1;

@@ -5,6 +5,7 @@
 
 #include "raster/cleantool/page_context.h"
 #include "raster/picture/tpicture.h"
+#include "raster/rastedit/cleaning_tally.h"
 #include "raster/rastedit/deskew_verdict.h"
 
 // Cleans the page in the given mode (bits of page_context.h; 0 is the full cleaning). When before
@@ -14,8 +15,10 @@
 // name "Despeckle" (the last error).
 TPicture* Despeckle(TPicture* page, TPicture* before, int mode);
 // Despeckle answering also what its deskew made of the page: for a spread cleaned page by page,
-// that either page was left as it was because its measures disagreed.
-TPicture* DespeckleWithVerdict(TPicture* page, TPicture* before, int mode, DeskewVerdict* verdict);
+// that either page was left as it was because its measures disagreed; and, when tally is given,
+// what the cleaning erased (zero when it erased nothing or skipped its erasure).
+TPicture* DespeckleWithVerdict(TPicture* page, TPicture* before, int mode, DeskewVerdict* verdict,
+                               CleaningTally* tally = nullptr);
 
 // The page passes in their order and the final erasure; 1, or 0 when a pass ran out of memory,
 // in which case nothing was erased.

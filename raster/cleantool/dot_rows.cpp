@@ -5,6 +5,7 @@
 #include <tuple>
 #include <vector>
 
+#include "raster/cleantool/page_axis.h"
 #include "raster/cleantool/text_row.h"
 
 namespace {
@@ -15,16 +16,7 @@ struct Dot {
   std::int32_t x0, y0, x1, y1;
 };
 
-// Along and across the direction of a chain: axis 0 runs along x, axis 1 along y.
-struct Axis {
-  int axis;
-  std::int32_t AlongMin(const Dot& d) const { return axis == 0 ? d.x0 : d.y0; }
-  std::int32_t AlongMax(const Dot& d) const { return axis == 0 ? d.x1 : d.y1; }
-  std::int32_t AcrossMin(const Dot& d) const { return axis == 0 ? d.y0 : d.x0; }
-  std::int32_t AcrossMax(const Dot& d) const { return axis == 0 ? d.y1 : d.x1; }
-  // Twice the centre across the chain, so that half pixels stay whole.
-  std::int32_t Across2(const Dot& d) const { return AcrossMin(d) + AcrossMax(d); }
-};
+using Axis = PageAxis;
 
 bool Erasable(const scObject* o) {
   return o->mark == kClassNone || o->mark == kClassRejected || o->mark == kClassNoise;

@@ -53,8 +53,34 @@ void RestoreRowOrientation(TextRow* row) {
   for (scObject* m = row->members; m != nullptr; m = m->next) TransposeObject(m);
 }
 
-// Verdict on a row leaving the page box: 2 or 3 keep it, 0 drops its thin members.
+// Letters read along a row: at least this many make the row text.
+constexpr std::int32_t kLeastLetters = 3;
+// A letter's height across its row, at least a 50th of an inch (a few points of type), and its
+// length along the row within this factor of that either way: specks are smaller, the pieces of
+// a broken scan line or rule longer, a row of bare bars (streaks across the row) narrower.
+constexpr std::int32_t kLetterFraction = 50;
+constexpr std::int32_t kLetterShape = 4;
+
+// A row of letter-sized objects, whichever way it reads (the row in page coordinates): most of
+// its members are letters across its direction.
+bool IsRowOfLetters(const PageContext* c, const TextRow* row) {
+  const bool alongX = row->width >= row->height;
+  const std::int32_t least = std::max(c->dpi / kLetterFraction, 3);
+  std::int32_t letters = 0, members = 0;
+  for (const scObject* m = row->members; m != nullptr; m = m->next) {
+    const std::int32_t across = alongX ? m->height : m->width, along = alongX ? m->width : m->height;
+    ++members;
+    if (across >= least && along <= kLetterShape * std::int64_t(across) &&
+        across <= kLetterShape * std::int64_t(along))
+      ++letters;
+  }
+  return letters >= kLeastLetters && 2 * letters >= members;
+}
+
+// Verdict on a row leaving the page box: 2 or 3 keep it, 0 drops its thin members. Rows of
+// letters in any orientation are text (a credit printed on its side in the margin).
 std::int32_t RowVerdict(PageContext* c, TextRow* row) {
+  if (IsRowOfLetters(c, row)) return 2;
   const std::int32_t charlow = c->rowStatistics[kCharLow];
   const bool outsideAcross = row->ymax <= c->boxYmin || row->ymin >= c->boxYmax;
   if ((row->nbig <= 1 || row->height <= row->width) && outsideAcross) {

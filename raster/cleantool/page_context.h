@@ -6,6 +6,7 @@
 
 #include "raster/cleantool/object_sets.h"
 #include "raster/picture/tpicture.h"
+#include "raster/rastedit/cleaning_tally.h"
 #include "raster/rastedit/rast_graphics_context.h"
 
 // Object classes (the mark byte of an object).
@@ -72,6 +73,7 @@ struct PageContext {
   std::int32_t text;
   std::int32_t noDeskew;
   HANDLE heap;  // the page heap that holds the record
+  CleaningTally* tally;  // what the erasures took, added up; null when nobody asked
 };
 
 // Mode bits of the page cleaning as the context reads them.

@@ -79,7 +79,7 @@ int RunAutomaticStep(int mode, AutomaticStep kind) {
     // only through the last error.
     rastClearLastError();
     page = ReditBackends().despeckle(input, e.selectImage, kind == kTextStep ? 16 : mode,
-                                     &e.lastDeskew);
+                                     &e.lastDeskew, &e.lastCleaning);
   }
   const bool skipped = kind != kDeskewStep && page != nullptr && rastGetLastError() == 1;
   // A copy the cleaner turned into a new page, or gave up, is ours to free.
@@ -143,6 +143,8 @@ int ReditAutoDeskew(void* handle) {
 }
 
 DeskewVerdict ReditLastDeskew() { return Engine().lastDeskew; }
+
+CleaningTally ReditLastCleaning() { return Engine().lastCleaning; }
 
 int ReditAutoClean(void* handle) {
   if (ReditBackends().despeckle == nullptr) return reditHandlerNotBuilt(handle);

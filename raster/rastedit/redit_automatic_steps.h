@@ -5,6 +5,7 @@
 #pragma once
 
 #include "raster/picture/tpicture.h"
+#include "raster/rastedit/cleaning_tally.h"
 #include "raster/rastedit/deskew_verdict.h"
 
 // The page of an automatic step (or of the text selection's cleaning) replaces the working image;
@@ -14,6 +15,8 @@ void ReplaceWorkImage(TPicture* page);
 int ReditAutoDeskew(void* handle);
 // What the engine's last automatic deskew made of its page (all zero before the first).
 DeskewVerdict ReditLastDeskew();
+// What the engine's last automatic cleaning erased (all zero before the first).
+CleaningTally ReditLastCleaning();
 int ReditAutoClean(void* handle);
 int ReditAutoCleanIop(void* handle);
 // The cleaning with the found noise selected works on a copy of the page: the page as it was,

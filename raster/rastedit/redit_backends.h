@@ -8,6 +8,7 @@
 
 #include "raster/picture/geometry/geo_records.h"
 #include "raster/picture/tpicture.h"
+#include "raster/rastedit/cleaning_tally.h"
 #include "raster/rastedit/deskew_verdict.h"
 #include "raster/rastedit/rast_graphics_context.h"
 #include "raster/rastedit/redit_records.h"
@@ -20,10 +21,10 @@ using ReditObjectSnap = int (*)(TPicture* picture, const geoPoint* centre, doubl
 // The deskewed copy of the page and what the deskew made of it; null on failure.
 using ReditDeskewPage = TPicture* (*)(TPicture* page, DeskewVerdict* verdict);
 // Cleans the page (mode bits 1, 2, 4, 8, 16); a copy of the page as it was goes into before when
-// given, and what the cleaning's deskew made of the page into verdict. Answers the cleaned
-// picture, null on failure.
+// given, what the cleaning's deskew made of the page into verdict and, when tally is given, what
+// it erased. Answers the cleaned picture, null on failure.
 using ReditDespecklePage = TPicture* (*)(TPicture* page, TPicture* before, int mode,
-                                         DeskewVerdict* verdict);
+                                         DeskewVerdict* verdict, CleaningTally* tally);
 // The conversions of the picture's black pixels into primitives handed to the record's callback;
 // 0, 20 nothing found, 24 error, 27 out of memory.
 using ReditCadConversion = int (*)(TPicture* picture, const reditConvert* record,

@@ -43,7 +43,7 @@ int SelectTextOfImage() {
   rastClearImage(e.scratchImageB);
   rastClearLastError();
   DeskewVerdict unused;
-  TPicture* page = ReditBackends().despeckle(e.workImage, a, 8, &unused);
+  TPicture* page = ReditBackends().despeckle(e.workImage, a, 8, &unused, nullptr);
   const bool skipped = page != nullptr && rastGetLastError() == 1;
   if (page == nullptr) {
     RastFail(19, "SelectText");

@@ -11,6 +11,7 @@
 #include "raster/picture/display_scaler.h"
 #include "raster/picture/geometry/geo_records.h"
 #include "raster/picture/tpicture.h"
+#include "raster/rastedit/cleaning_tally.h"
 #include "raster/rastedit/deskew_verdict.h"
 #include "raster/rastedit/rast_graphics_context.h"
 #include "raster/rastedit/redit_codes.h"
@@ -106,6 +107,7 @@ struct RasterEditState {
   double speckleMaxHeight = 0;
   double speckleMaxWidth = 0;
   DeskewVerdict lastDeskew;  // what the last automatic deskew made of the page
+  CleaningTally lastCleaning;  // what the last automatic cleaning erased
   std::int32_t imagesExchanged = 0;  // the previous selection is the whole picture
 
   std::int32_t scaledRaster = 0;  // state of REDIT_SCALE_SELECTION

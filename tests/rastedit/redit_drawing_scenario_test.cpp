@@ -299,7 +299,7 @@ TEST_F(DrawingScenario, EdgeModeOneReplacesAFilledShapeByItsOutline) {
 
 // Stand-in for the cleaning: takes every pixel of row 0 away and hands the page back cleaned in
 // place, the page as it was copied into the second picture.
-TPicture* RemoveTopRow(TPicture* page, TPicture* before, int, DeskewVerdict*) {
+TPicture* RemoveTopRow(TPicture* page, TPicture* before, int, DeskewVerdict*, CleaningTally*) {
   if (before != nullptr) rastOrImage(before, page, 0);
   for (std::uint32_t x = 0; x < page->columns; ++x)
     PutSliceTPicture(page, 0, x, std::int32_t(x), 0);

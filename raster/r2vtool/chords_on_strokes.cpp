@@ -34,13 +34,14 @@ constexpr double kRaggedSpread = 0.5;
 // Standard errors the bend must stand out by from the middles' scatter: a ragged edge alone
 // bends a short straight piece by as much as a gentle arc bends a long one.
 constexpr double kBendErrors = 3;
-// Lines shorter than this (px) are left alone: their middles barely fix a bend.
+// Lines shorter than this (px) are left alone: their middles, read a pixel apart, are too few to
+// fix a bend (a count of readings, so pixels).
 constexpr double kShortest = 20;
 // A line of up to kLongestChordInches of the drawing (64 px at 300 dpi: a wave's side is drawn at
 // a size of its own, whatever the resolution) that erasing takes nothing for, whose followed
-// stroke bends as a cubic about it (its middles scattering about that curve no more than about a bend),
-// both its ends within kEndOff of that curve, is a chord of a curved thin stroke, a wave's side
-// from crest to crest: it is written as pieces along the curve, split where it leaves the way
+// stroke bends as a cubic about it (its middles scattering about that curve no more than about a
+// bend), both its ends within kEndOff of that curve, is a chord of a curved thin stroke, a wave's
+// side from crest to crest: it is written as pieces along the curve, split where it leaves the way
 // between the split points most by more than kSplitOff (at a point within kFarthestKnot of the
 // line, the ink at a crest's wedge merging with the next side's beyond), each piece at least
 // kShortestPiece long. Longer lines' bows are the bowed lines' pass's; a line drifting onto a

@@ -111,7 +111,8 @@ bool FoundWhole(const Truth& t, const std::vector<Entity>& entities) {
     const auto near = [&](int end, double x, double y) {
       return std::hypot(e.v[2 * end] - x, e.v[2 * end + 1] - y) <= slack;
     };
-    if ((near(0, t.x0, t.y0) && near(1, t.x1, t.y1)) || (near(0, t.x1, t.y1) && near(1, t.x0, t.y0)))
+    if ((near(0, t.x0, t.y0) && near(1, t.x1, t.y1)) ||
+        (near(0, t.x1, t.y1) && near(1, t.x0, t.y0)))
       return true;
   }
   return false;

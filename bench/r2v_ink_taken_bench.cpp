@@ -348,7 +348,7 @@ void Sweep(const std::vector<Group>& groups, const conversion_faults::GroupChoic
     pixDestroy(&pix);
     resolution_sweep::Sweep(title.c_str(), dpi, [&](double scale, double at) {
       const std::optional<BitPicture> page = resolution_sweep::Resampled(path, scale);
-      if (!page) return conversion_faults::Faults{};
+      if (!page) return resolution_sweep::Row{};
       return resolution_sweep::Faults(*page, at);
     });
   }

@@ -186,7 +186,7 @@ double FileResolution(const std::string& path) {
 void Sweep() {
   resolution_sweep::Sweep("Stacked digits in ruled table columns, alignment promotion on", 200,
                           [](double, double dpi) {
-                            conversion_faults::Faults f;
+                            resolution_sweep::Row f;
                             for (const bool everyRow : {true, false}) {
                               for (const bool tight : {false, true})
                                 f.add(resolution_sweep::Faults(

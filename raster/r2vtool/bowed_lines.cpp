@@ -8,7 +8,6 @@
 #include <optional>
 #include <unordered_map>
 
-#include "raster/r2vtool/drawing_scale.h"
 #include "raster/r2vtool/ink_at.h"
 #include "raster/r2vtool/r2v_point.h"
 
@@ -24,11 +23,11 @@ constexpr double kStepAcross = 0.5;
 constexpr double kWidthSlack = 1;
 // Pixels between the looks across, along the line.
 constexpr double kStepAlong = 2;
-// The stretch a departure must hold over, in pens and at the least in inches: a scanner's wobble
-// or a sheet's bow bends a line over a length of the paper, whatever the resolution (60 px at
-// 300 dpi).
+// The stretch a departure must hold over, in pens and at the least in pixels: the readings
+// averaged against a ragged edge's pixels (stated in inches, at 600 dpi it left more long lines'
+// ends off their ink).
 constexpr double kStretchPens = 10;
-constexpr double kShortestStretchInches = 0.2;
+constexpr double kShortestStretch = 60;
 // Pixels: the least departure that splits a line.
 constexpr double kLeastDeparture = 1;
 
@@ -273,18 +272,17 @@ std::vector<HiddenStep> MiddleSteps(const std::vector<Sample>& own,
   return steps;
 }
 
-// The stretch a line's ink centre is smoothed over: ten pens, at least `shortest` pixels (see
-// kShortestStretchInches).
-double StretchOf(const R2vPrimitive& line, double shortest) {
-  return std::max(kStretchPens * std::max(line.data[4] / kUnit, 1.0), shortest);
+// The stretch a line's ink centre is smoothed over: ten pens, at least 60 px.
+double StretchOf(const R2vPrimitive& line) {
+  return std::max(kStretchPens * std::max(line.data[4] / kUnit, 1.0), kShortestStretch);
 }
 
 // Whether the pass reads the line's stroke: a plain line long enough that a split leaves both
 // pieces two stretches long.
-bool Readable(const R2vPrimitive& line, double shortest) {
+bool Readable(const R2vPrimitive& line) {
   const double length = std::hypot(double(line.data[2] - line.data[0]),
                                    double(line.data[3] - line.data[1])) / kUnit;
-  return line.kind == 1 && length >= 4 * StretchOf(line, shortest);
+  return line.kind == 1 && length >= 4 * StretchOf(line);
 }
 
 // A readable line's stroke as the looks across it found it.
@@ -299,15 +297,14 @@ struct Stroke {
 // `looks` is scratch shared by every line: the samples gather there and go to the stroke in one
 // allocation of their final size, so the strokes kept for the whole pass hold no growth slack and
 // no buffer is grown afresh for each line.
-Stroke ReadStroke(const R2vPrimitive& line, const TPicture* picture, double shortest,
-                  std::vector<Sample>& looks) {
+Stroke ReadStroke(const R2vPrimitive& line, const TPicture* picture, std::vector<Sample>& looks) {
   Stroke k;
   looks.clear();
   k.a = {line.data[0] / kUnit, line.data[1] / kUnit};
   const R2vPoint b{line.data[2] / kUnit, line.data[3] / kUnit};
   k.length = std::hypot(b.x - k.a.x, b.y - k.a.y);
   k.pen = std::max(line.data[4] / kUnit, 1.0);
-  k.stretch = StretchOf(line, shortest);
+  k.stretch = StretchOf(line);
   k.u = (b - k.a) * (1 / k.length), k.normal = {-k.u.y, k.u.x};
   for (double t = 0; t <= k.length; t += kStepAlong) {
     if (auto s = InkMiddle(picture, k.a + k.u * t, k.normal, k.pen)) {
@@ -545,12 +542,12 @@ bool RunsOnAlong(const R2vPrimitive& line, const R2vPrimitive& arc, const EndInd
 // lines). A shorter line's end there follows the move instead.
 std::vector<EndIndex::End> Partners(const std::vector<R2vPrimitive>& primitives,
                                     const EndIndex& ends, std::size_t self,
-                                    const std::array<std::int32_t, 2>& end, double shortest) {
+                                    const std::array<std::int32_t, 2>& end) {
   std::vector<EndIndex::End> partners;
   ends.Near(primitives, end, [&](const EndIndex::End& e) {
     const R2vPrimitive& p = primitives[e.primitive];
     if (e.primitive == self) return;
-    if ((p.kind & 15) == 2 ? RunsOnAlong(primitives[self], p, e) : Readable(p, shortest))
+    if ((p.kind & 15) == 2 ? RunsOnAlong(primitives[self], p, e) : Readable(p))
       partners.push_back(e);
   });
   return partners;
@@ -583,14 +580,12 @@ std::array<std::int32_t, 2> SharedJoint(const std::array<std::int32_t, 2>& at, c
 
 void r2vFollowBowedLines(std::vector<R2vPrimitive>& primitives, const TPicture* picture) {
   if (picture == nullptr) return;
-  const double shortest = r2vPixelsOfInches(picture, kShortestStretchInches);
   const EndIndex ends(primitives);
   std::vector<std::optional<Stroke>> strokes(primitives.size());
   std::vector<Sample> looks;
   for (std::size_t i = 0; i < primitives.size(); ++i) {
     // Plain lines only: a styled or hatch line's pattern runs over its gaps.
-    if (Readable(primitives[i], shortest))
-      strokes[i] = ReadStroke(primitives[i], picture, shortest, looks);
+    if (Readable(primitives[i])) strokes[i] = ReadStroke(primitives[i], picture, looks);
   }
   // Each readable line's plan for its two ends. Two long lines meeting end to end, and nothing
   // else of weight there, move their joint together, so it stays closed on the stroke's centre.
@@ -600,7 +595,7 @@ void r2vFollowBowedLines(std::vector<R2vPrimitive>& primitives, const TPicture* 
     for (int end = 0; end < 2; ++end) {
       const std::array<std::int32_t, 2> at{primitives[i].data[2 * end],
                                            primitives[i].data[2 * end + 1]};
-      const std::vector<EndIndex::End> partners = Partners(primitives, ends, i, at, shortest);
+      const std::vector<EndIndex::End> partners = Partners(primitives, ends, i, at);
       if (partners.empty()) continue;
       plans[i][end].how = EndPlan::kHold;
       const std::size_t j = partners.front().primitive;
@@ -637,7 +632,7 @@ void r2vFollowBowedLines(std::vector<R2vPrimitive>& primitives, const TPicture* 
       if (arcThere) continue;
       ends.Near(primitives, from[end], [&](const EndIndex::End& e) {
         const R2vPrimitive& q = primitives[e.primitive];
-        if (e.primitive == i || (q.kind & 15) != 1 || Readable(q, shortest)) return;
+        if (e.primitive == i || (q.kind & 15) != 1 || Readable(q)) return;
         out[e.primitive].data[e.word] = to[end][0];
         out[e.primitive].data[e.word + 1] = to[end][1];
       });

@@ -11,10 +11,10 @@
 // its ends then stand off the ink and erasing leaves a sliver of the stroke beside it. The ink's
 // centre is measured across the line every two pixels along it where the ink across is as wide as
 // it mostly is along the line, within a pixel (a crossing, a junction or a head beside it tells
-// nothing), and smoothed over a stretch of ten pens (at least 0.2 inch of the drawing). Where
-// that centre leaves the chord between the line's ends by more than a pixel, the line is split at
-// the point of largest departure, and each piece again, as long as both pieces stay at least two
-// stretches long; the pieces run from centre to centre, so they meet where they were split. A line whose ink stays
+// nothing), and smoothed over a stretch of ten pens (at least 60 px). Where that centre leaves the
+// chord between the line's ends by more than a pixel, the line is split at the point of largest
+// departure, and each piece again, as long as both pieces stay at least two stretches long; the
+// pieces run from centre to centre, so they meet where they were split. A line whose ink stays
 // within a pixel of its chord, or whose ink cannot be read, stays one line.
 // The outer ends keep their places along the line (where it meets its junctions) and move across
 // onto the ink's centre there: a straight fit of the stroke's own centre over the stretch nearest

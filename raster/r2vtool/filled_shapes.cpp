@@ -40,10 +40,11 @@ constexpr int kSmallestSpread = 2;
 // Taking a line out of a shape or writing a shape can bare another shape to a line; the pieces
 // made are looked at again, this many times at most.
 constexpr int kRounds = 4;
-// The largest area a shape may cover, square inches of the drawing (8192 px at 300 dpi): a
-// larger area is no mark on a line (an arrowhead, a note head, a dot), drawn at its own size
-// whatever the resolution.
-constexpr double kLargestMarkSquareInches = 8192.0 / (300 * 300);
+// The most pixels a shape may have: a larger area is no mark on a line. In pixels as the
+// erasing's own limit on the shapes it keeps whole is: stated in inches alone, it made marks at
+// 600 dpi of shapes the erasing then cut (the score scanned at 600 dpi lost 2,000 px more ink with
+// no entity near).
+constexpr std::size_t kLargestShape = 8192;
 // How far a shape's pixel centre may lie off its filled polygon: the erasing takes a pixel
 // about every written stroke.
 constexpr double kOffPolygon = 1;
@@ -516,9 +517,8 @@ struct Walk {
   // kStubby pens, the strokes a thick filled shape is traced into): they take no pixels from a
   // shape, and give way to it.
   std::vector<char> swallowed;
-  // Pixels of kRoundEndPenInches, and of kLargestMarkSquareInches, at the picture's resolution.
+  // Pixels of kRoundEndPenInches at the picture's resolution.
   double roundEndPen = 0;
-  std::size_t largestMark = 0;
 
   bool Black(R2vPoint q) const { return BlackAt(picture, q); }
 
@@ -624,7 +624,7 @@ struct Walk {
 
   // The black pixels connected to the seeds that no other primitive takes (stubby lines and
   // recognition's triangles take none), each marked in `seen`; empty when they grow beyond
-  // largestMark.
+  // kLargestShape.
   std::vector<R2vPoint> LoneInk(const std::vector<R2vPoint>& seeds, Seen& seen) const {
     std::vector<R2vPoint> stack, pixels;
     for (const R2vPoint& q : seeds) {
@@ -637,7 +637,7 @@ struct Walk {
       const R2vPoint q = stack.back();
       stack.pop_back();
       pixels.push_back(q);
-      large = large || pixels.size() > largestMark;
+      large = large || pixels.size() > kLargestShape;
       for (const R2vPoint step : {R2vPoint{1, 0}, R2vPoint{-1, 0}, R2vPoint{0, 1}, R2vPoint{0, -1}}) {
         const R2vPoint r{q.x + step.x, q.y + step.y};
         if (seen.Contains(Key(r)) || !Black(r)) continue;
@@ -771,7 +771,7 @@ struct Walk {
           stack.assign(1, q);
           pixels.clear();
           bool deep = false;
-          while (!stack.empty() && pixels.size() <= largestMark) {
+          while (!stack.empty() && pixels.size() <= kLargestShape) {
             const R2vPoint r = stack.back();
             stack.pop_back();
             pixels.push_back(r);
@@ -785,7 +785,7 @@ struct Walk {
               stack.push_back(n);
             }
           }
-          // A piece grown past largestMark (its walk cut short) is no part of a mark.
+          // A piece grown past kLargestShape (its walk cut short) is no part of a mark.
           if (!deep || !stack.empty()) continue;
           const std::vector<R2vPoint> corners = PolygonOf(pixels);
           if (corners.empty() || ThinStrokesOverGaps(picture, pixels, corners))
@@ -962,7 +962,7 @@ struct Walk {
   // line's own stroke (which stops at its ends: a head beyond a shaft's end is all shape) only
   // those where its ink spreads wider than the pen (`wide`, by sample) between samples from and
   // to, all of it when the line lies wholly inside shapes. Empty when the shape grows beyond
-  // largestMark pixels. `seen` keeps the pixels met over the shapes along one stretch.
+  // kLargestShape pixels. `seen` keeps the pixels met over the shapes along one stretch.
   std::vector<R2vPoint> Region(int self, R2vPoint a, R2vPoint u, double half, int from, int to, R2vPoint seed,
                             const std::vector<Sample>& samples, Seen& seen) const {
     std::vector<R2vPoint> pixels;
@@ -975,7 +975,7 @@ struct Walk {
       const R2vPoint q = stack.back();
       stack.pop_back();
       pixels.push_back(q);
-      if (pixels.size() > largestMark) return {};
+      if (pixels.size() > kLargestShape) return {};
       for (const R2vPoint step : {R2vPoint{1, 0}, R2vPoint{-1, 0}, R2vPoint{0, 1}, R2vPoint{0, -1}}) {
         const R2vPoint r{q.x + step.x, q.y + step.y};
         if (seen.Contains(Key(r)) || !Black(r)) continue;
@@ -1758,8 +1758,6 @@ void r2vKeepFilledShapesWhole(std::vector<R2vPrimitive>& primitives, TPicture* t
   if (traced == nullptr) return;
   Walk walk{primitives, traced, scanned, {}, {}, {}, {}};
   walk.roundEndPen = r2vPixelsOfInches(traced, kRoundEndPenInches);
-  const double inch = r2vPixelsOfInches(traced, 1);
-  walk.largestMark = std::size_t(std::lround(kLargestMarkSquareInches * inch * inch));
   // Lines with a line style run over their gaps by design and stay as they are.
   auto plain = [&](std::size_t i) {
     return (primitives[i].kind & 15) == 1 && (primitives[i].kind & 16) == 0;

@@ -1003,9 +1003,9 @@ void PrintDrawingSheets(const RunOptions& options) {
 
 }  // namespace
 
-// JOV_FIDELITY_ONLY=drawings, =shapes, =pairs, =fine or =clean scores the drawing sheets, the
-// filled shapes, the ragged close parallel lines, the clean sheet at 600 dpi or the clean sheets
-// at 200 to 400 dpi alone; =esize times the E-size page alone, once (for profiling).
+// JOV_FIDELITY_ONLY=drawings, =shapes, =pairs, =fine, =clean or =sweep scores the drawing sheets,
+// the filled shapes, the ragged close parallel lines, the clean sheet at 600 dpi, the clean sheets
+// at 200 to 400 dpi or the clean sheet at 150 to 600 dpi (one-to-one per resolution) alone; =esize times the E-size page alone, once (for profiling).
 int main() {
   const RunOptions options = CommandSettings();
   if (const char* only = std::getenv("JOV_FIDELITY_ONLY")) {
@@ -1025,6 +1025,17 @@ int main() {
         clean.Add(ScoreSheet(sheet, Convert(pixels, dpi, options).entities, pixels, pixels));
       }
       PrintScore("Clean sheets (200, 300, 400 dpi)", clean, false);
+    }
+    if (std::string(only) == "sweep") {
+      // The clean sheet at 0.5 to 2 times 300 dpi: one-to-one per resolution.
+      std::printf("Clean sheet at 150 to 600 dpi: strokes found, pieces per stroke, false alarms\n");
+      for (const double dpi : {150.0, 300.0, 450.0, 600.0}) {
+        Sheet sheet = MakeSheet(dpi);
+        const BitPicture pixels = Render(sheet.figure, sheet.columns, sheet.rows);
+        const Score s = ScoreSheet(sheet, Convert(pixels, dpi, options).entities, pixels, pixels);
+        std::printf("  %3.0f dpi  found %5.1f %%  %.2f per stroke  false alarms %.2f %%\n", dpi,
+                    s.StrokesFound(), s.PiecesPerStroke(), s.FalseAlarmPercent());
+      }
     }
     if (std::string(only) == "esize") {
       shared_pages::Esize();  // read before anything is timed

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench/conversion_faults.h"
+#include "bench/resolution_sweep.h"
 #include "tests/r2vtool/dithered_photos.h"
 #include "tests/r2vtool/fidelity_figures.h"
 #include "tests/r2vtool/half_printed_score.h"
@@ -302,33 +303,80 @@ void RealPages(bool list, Chosen chosen) {
   }
 }
 
+// The group's page for one seed (0 clean, else ragged) drawn `scale` times as large.
+BitPicture PageOf(const Group& g, unsigned seed, double scale = 1) {
+  const int half = g.halfPrinted ? 2 : 1;
+  const BitPicture clean = Render(ScaledFigure(g.figure, scale), int(g.columns * scale) / half,
+                                  int(g.rows * scale) / half);
+  BitPicture page = seed == 0 ? clean : RaggedEdges(clean, seed);
+  if (g.halfPrinted) page = half_printed_score::Scanned(page);
+  for (const Disc& d : g.holes) {
+    const Disc h{d.cx * scale, d.cy * scale, d.radius * scale};
+    for (int y = int(h.cy - h.radius); y <= int(h.cy + h.radius); ++y) {
+      for (int x = int(h.cx - h.radius); x <= int(h.cx + h.radius); ++x) {
+        if (std::hypot(x + 0.5 - h.cx, y + 0.5 - h.cy) <= h.radius) page.set(x, y, 0);
+      }
+    }
+  }
+  return page;
+}
+
+// The groups and the real pages at 0.5 to 2 times their resolution (a ragged page of each group;
+// the real pages resampled).
+void Sweep(const std::vector<Group>& groups, const conversion_faults::GroupChoice& chosen) {
+  for (const Group& g : groups) {
+    if (!chosen(g.title)) continue;
+    resolution_sweep::Sweep(g.title, 300, [&](double scale, double dpi) {
+      return resolution_sweep::Faults(PageOf(g, 1, scale), dpi);
+    });
+  }
+  const char* given = std::getenv("JOV_REAL_PAGES_DIR");
+  const std::string folder =
+      given != nullptr ? std::string(given) + "/" : std::string(JOV_SHARED_DIR) + "/testdata/real/";
+  for (const char* name : {"lept-bois-3.tif", "patent-USD0871727-D3.tif", "ccitt3.tif",
+                           "unlv-8071_093.tif", "ccitt2.tif"}) {
+    const std::string title = std::string("Real page ") + name + ", resampled";
+    if (!chosen(title.c_str())) continue;
+    const std::string path = folder + name;
+    PIX* pix = pixRead(path.c_str());
+    if (pix == nullptr || !ToolAvailable("convert")) {
+      std::printf("\n%s: skipped (needs %s and ImageMagick's convert)\n", name, path.c_str());
+      pixDestroy(&pix);
+      continue;
+    }
+    const double dpi = pixGetXRes(pix) > 0 ? pixGetXRes(pix) : 300;
+    pixDestroy(&pix);
+    resolution_sweep::Sweep(title.c_str(), dpi, [&](double scale, double at) {
+      const std::optional<BitPicture> page = resolution_sweep::Resampled(path, scale);
+      if (!page) return resolution_sweep::Row{};
+      return resolution_sweep::Faults(*page, at);
+    });
+  }
+}
+
 }  // namespace
 
 // Arguments: words that a group's title must hold to run it (all groups when none; "Real" the
 // real pages); "-v" lists each entity whose ink stays, each degenerate entity, each cut shape and
-// each page's largest patch of ink erased with no entity near.
+// each page's largest patch of ink erased with no entity near; "--sweep" runs each group and real
+// page at 0.5, 1, 1.5 and 2 times its resolution instead (bench/resolution_sweep.h).
 int main(int argc, char** argv) {
+  const bool sweep = resolution_sweep::Asked(argc, argv);
   const conversion_faults::GroupChoice chosen(argc, argv);
   const bool list = chosen.list;
-  for (const Group& g :
-       {Staves(), HalfPrintedStaves(), CloseBeside(), MarkersOnCurves(), BowsAndWobbles(), LongGridLines(),
-        DenseThinWaves(), BeamsClefsAndBraces()}) {
+  const std::vector<Group> groups{Staves(),        HalfPrintedStaves(), CloseBeside(),
+                                  MarkersOnCurves(), BowsAndWobbles(),  LongGridLines(),
+                                  DenseThinWaves(), BeamsClefsAndBraces()};
+  if (sweep) {
+    Sweep(groups, chosen);
+    return 0;
+  }
+  for (const Group& g : groups) {
     if (!chosen(g.title)) continue;
     conversion_faults::Faults total;
     for (const unsigned seed : {0u, 1u, 2u}) {
       if (seed == 0 && !g.clean) continue;
-      const int scale = g.halfPrinted ? 2 : 1;
-      const BitPicture clean = Render(g.figure, g.columns / scale, g.rows / scale);
-      BitPicture page = seed == 0 ? clean : RaggedEdges(clean, seed);
-      if (g.halfPrinted) page = half_printed_score::Scanned(page);
-      for (const Disc& h : g.holes) {
-        for (int y = int(h.cy - h.radius); y <= int(h.cy + h.radius); ++y) {
-          for (int x = int(h.cx - h.radius); x <= int(h.cx + h.radius); ++x) {
-            if (std::hypot(x + 0.5 - h.cx, y + 0.5 - h.cy) <= h.radius) page.set(x, y, 0);
-          }
-        }
-      }
-      total.add(RunPage(page, 300, list));
+      total.add(RunPage(PageOf(g, seed), 300, list));
     }
     const char* pages = g.clean ? " (a clean and 2 ragged pages, 300 dpi)" : " (2 ragged pages, 300 dpi)";
     conversion_faults::Print((std::string(g.title) + pages).c_str(), total);

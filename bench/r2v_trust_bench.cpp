@@ -26,7 +26,10 @@
 #include <string>
 #include <vector>
 
+#include <leptonica/allheaders.h>
+
 #include "bench/fidelity_shapes_on_lines.h"
+#include "bench/resolution_sweep.h"
 #include "tests/r2vtool/bold_lettering.h"
 #include "tests/r2vtool/table_figures.h"
 #include "tests/support/pbm_bridge.h"
@@ -171,9 +174,43 @@ std::string RealPagesFolder() {
   return std::string(JOV_SHARED_DIR) + "/testdata/real";
 }
 
+// The page's resolution as its file records it (300 dpi where it records none).
+double FileResolution(const std::string& path) {
+  PIX* pix = pixRead(path.c_str());
+  const double dpi = pix != nullptr && pixGetXRes(pix) > 0 ? pixGetXRes(pix) : 300;
+  pixDestroy(&pix);
+  return dpi;
+}
+
+// The generated groups at 0.5 to 2 times their resolution (bench/resolution_sweep.h).
+void Sweep() {
+  resolution_sweep::Sweep("Stacked digits in ruled table columns, alignment promotion on", 200,
+                          [](double, double dpi) {
+                            resolution_sweep::Row f;
+                            for (const bool everyRow : {true, false}) {
+                              for (const bool tight : {false, true})
+                                f.add(resolution_sweep::Faults(
+                                    StackedDigits(dpi, everyRow, tight, 7 + everyRow + 2 * tight), dpi));
+                            }
+                            return f;
+                          });
+  resolution_sweep::Sweep("Bold small rings and bowls", 200, [](double, double dpi) {
+    return resolution_sweep::Faults(BoldRings(dpi, 11), dpi);
+  });
+  resolution_sweep::Sweep("Bold lettering, pens 4 to 9 px at 200 dpi", 200, [](double, double dpi) {
+    return resolution_sweep::Faults(bold_lettering::BoldLettering(dpi, 13), dpi);
+  });
+}
+
 }  // namespace
 
-int main() {
+// "--sweep" runs the generated groups at 0.5, 1, 1.5 and 2 times their resolution instead (the
+// real pages' sweep is r2v_ink_taken_bench's).
+int main(int argc, char** argv) {
+  if (resolution_sweep::Asked(argc, argv)) {
+    Sweep();
+    return 0;
+  }
   RunOptions promoted = CommandSettings();
   RunOptions unpromoted = promoted;
   unpromoted.promoteAlignments = 0;
@@ -213,8 +250,7 @@ int main() {
       std::printf("%s: skipped (tifftopnm could not read it)\n", name);
       continue;
     }
-    // The resolutions the sample folder's README gives.
-    const double resolution = std::string(name) == "ccitt3" ? 200 : 300;
+    const double resolution = FileResolution(path);
     Figures f;
     Score(*page, resolution, promoted, f);
     Print((std::string(name) + ", as the conversion command converts everything").c_str(), f);

@@ -8,6 +8,7 @@
 
 #include "raster/cr2vlib/current_database.h"
 #include "raster/cr2vlib/extended_geometry.h"
+#include "raster/r2vtool/drawing_scale.h"
 #include "raster/r2vtool/ink_at.h"
 #include "raster/r2vtool/line_ends.h"
 #include "raster/r2vtool/r2v_point.h"
@@ -15,13 +16,14 @@
 namespace {
 
 constexpr double kUnit = 1024;
-// How far short of the corner a side may stop: the hatch line's blob reaches about the hatch
-// line's length across the corner, and a hatch line longer than that is written on its own.
-constexpr double kLongestRun = 10 * kUnit;
+// How far short of the corner a side may stop, inches of the drawing (10 px at 300 dpi): the hatch
+// line's blob reaches about the hatch line's length across the corner, and a hatch line longer
+// than that is written on its own.
+constexpr double kLongestRunInches = 1.0 / 30;
 // Under this a side already meets its corner.
 constexpr double kShortestRun = 1 * kUnit;
-// Sides that short are pieces, not a box's sides.
-constexpr double kShortestSide = 30 * kUnit;
+// Sides that short are pieces, not a box's sides: inches of the drawing (30 px at 300 dpi).
+constexpr double kShortestSideInches = 0.1;
 // The sides' directions within 10 degrees of a right angle.
 constexpr double kLargestCosine = 0.1736;
 // Ink counted within this reach (px) of a point; a one-pixel pen (recognised 2 px wide or less)
@@ -87,19 +89,21 @@ double Distance(R2vPoint a, R2vPoint b) { return std::hypot(a.x - b.x, a.y - b.y
 
 void r2vMeetAtBareCorners(VrDatabaseHandle* handle, const TPicture* picture) {
   if (picture == nullptr) return;
+  const double longestRun = r2vPixelsOfInches(picture, kLongestRunInches) * kUnit;
+  const double shortestSide = r2vPixelsOfInches(picture, kShortestSideInches) * kUnit;
   std::vector<End> sides, others;
   vrStartRecordScan(handle, (1u << kVrLine) | (1u << kVrJoinedLine) | (1u << kVrArc) |
                                 (1u << kVrJoinedArc));
   while (VrRecord* r = vrNextRecord()) {
     if (r->style_mark == kR2vHiddenMark) continue;
     const bool straight = VrKind(r) == kVrLine || VrKind(r) == kVrJoinedLine;
-    const bool side = straight && Distance(r2vStartInUnits(r), r2vEndInUnits(r)) >= kShortestSide;
+    const bool side = straight && Distance(r2vStartInUnits(r), r2vEndInUnits(r)) >= shortestSide;
     for (const bool atStart : {true, false}) (side ? sides : others).push_back({r, atStart});
   }
   vrEndRecordScan();
   // Ends by cells of twice the longest run, so that every end within it of a point lies in the
   // nine cells around the point.
-  const double cell = 2 * kLongestRun;
+  const double cell = 2 * longestRun;
   std::unordered_map<std::int64_t, std::vector<int>> cells;
   const auto key = [&](R2vPoint p, int dx, int dy) { return r2vCellKey(p.x, p.y, cell, dx, dy); };
   std::vector<End> ends = sides;
@@ -127,7 +131,7 @@ void r2vMeetAtBareCorners(VrDatabaseHandle* handle, const TPicture* picture) {
       R2vPoint c{};
       if (!Crossing(a, b, &c)) return;
       const double runA = RunOn(a, c), runB = RunOn(b, c);
-      if (runA < kShortestRun || runB < kShortestRun || runA > kLongestRun || runB > kLongestRun)
+      if (runA < kShortestRun || runB < kShortestRun || runA > longestRun || runB > longestRun)
         return;
       partner = j, corner = c;
     });

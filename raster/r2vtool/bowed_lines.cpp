@@ -23,7 +23,9 @@ constexpr double kStepAcross = 0.5;
 constexpr double kWidthSlack = 1;
 // Pixels between the looks across, along the line.
 constexpr double kStepAlong = 2;
-// The stretch a departure must hold over, in pens and at the least in pixels.
+// The stretch a departure must hold over, in pens and at the least in pixels: the readings
+// averaged against a ragged edge's pixels (stated in inches, at 600 dpi it left more long lines'
+// ends off their ink).
 constexpr double kStretchPens = 10;
 constexpr double kShortestStretch = 60;
 // Pixels: the least departure that splits a line.

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "raster/r2vtool/arc_pixel_fit.h"
+#include "raster/r2vtool/drawing_scale.h"
 #include "raster/r2vtool/ink_at.h"
 #include "raster/r2vtool/r2v_point.h"
 #include "raster/r2vtool/strokes_written_once.h"
@@ -33,17 +34,19 @@ constexpr double kRaggedSpread = 0.5;
 // Standard errors the bend must stand out by from the middles' scatter: a ragged edge alone
 // bends a short straight piece by as much as a gentle arc bends a long one.
 constexpr double kBendErrors = 3;
-// Lines shorter than this (px) are left alone: their middles barely fix a bend.
+// Lines shorter than this (px) are left alone: their middles, read a pixel apart, are too few to
+// fix a bend (a count of readings, so pixels).
 constexpr double kShortest = 20;
-// A line of up to kLongestChord pixels that erasing takes nothing for, whose followed stroke
-// bends as a cubic about it (its middles scattering about that curve no more than about a bend),
-// both its ends within kEndOff of that curve, is a chord of a curved thin stroke, a wave's side
-// from crest to crest: it is written as pieces along the curve, split where it leaves the way
+// A line of up to kLongestChordInches of the drawing (64 px at 300 dpi: a wave's side is drawn at
+// a size of its own, whatever the resolution) that erasing takes nothing for, whose followed
+// stroke bends as a cubic about it (its middles scattering about that curve no more than about a
+// bend), both its ends within kEndOff of that curve, is a chord of a curved thin stroke, a wave's
+// side from crest to crest: it is written as pieces along the curve, split where it leaves the way
 // between the split points most by more than kSplitOff (at a point within kFarthestKnot of the
 // line, the ink at a crest's wedge merging with the next side's beyond), each piece at least
 // kShortestPiece long. Longer lines' bows are the bowed lines' pass's; a line drifting onto a
 // stroke beside leaves the followed one at an end.
-constexpr double kLongestChord = 64;
+constexpr double kLongestChordInches = 0.64 / 3;
 constexpr double kEndOff = 2.5;
 constexpr double kSplitOff = 0.5;
 constexpr double kFarthestKnot = 2.5;
@@ -235,7 +238,7 @@ std::vector<Middle> AlongCubic(const std::vector<Middle>& middles, double length
 
 // Splits the stretch between the knots `from` and `to` (positions along and across) where the
 // curve's middles leave the straight way between them most, while they leave it by more than
-// kSplitOff and both parts stay kShortestPiece long (see kLongestChord).
+// kSplitOff and both parts stay kShortestPiece long (see kLongestChordInches).
 void SplitAlong(const std::vector<Middle>& middles, Middle from, Middle to,
                 std::vector<Middle>& knots) {
   double worst = 0;
@@ -302,7 +305,9 @@ std::vector<R2vPrimitive> OntoItsStroke(const R2vPrimitive& line, double length,
     const auto arc = ArcAlongBend(line, f, length, *best);
     if (arc && !ArcTakesNoStroke(picture, arc->data)) return {*arc};
   }
-  if (most.empty() || length > kLongestChord || !LineTakesNoStroke(picture, line.data)) return {};
+  if (most.empty() || length > r2vPixelsOfInches(picture, kLongestChordInches) ||
+      !LineTakesNoStroke(picture, line.data))
+    return {};
   std::sort(most.begin(), most.end(), [](const Middle& p, const Middle& q) { return p.t < q.t; });
   return PiecesAlongStroke(line, f, length, pen, most, picture);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "raster/r2vtool/drawing_scale.h"
 #include "raster/r2vtool/ink_at.h"
 #include "raster/r2vtool/r2v_point.h"
 
@@ -12,9 +13,10 @@ namespace {
 constexpr double kUnit = 1024;
 // Readings every half pixel.
 constexpr double kStep = 0.5;
-// How far beyond the end and across the axis a dot may reach: pens and pixels.
+// How far beyond the end and across the axis a dot may reach: pens, and inches of the drawing
+// (a leader's dot is drawn at a size of its own, 10 px at 300 dpi, whatever the leader's pen).
 constexpr double kReachPens = 4;
-constexpr double kReachPixels = 10;
+constexpr double kReachInches = 1.0 / 30;
 // A dot is wider than the pen by at least this many pixels, centred on the axis within the
 // off-centre slack, and as long along the axis as it is wide within the larger of the length
 // slack and a quarter of its width.
@@ -45,9 +47,10 @@ Across ReadAcross(const TPicture* picture, R2vPoint p, R2vPoint n, double reach)
 
 // How far beyond the end e (outwards along u) the line's end should run to reach the centre of
 // a dot there; 0 when there is no dot beyond it.
-double DotCentreBeyond(const TPicture* picture, R2vPoint e, R2vPoint u, double pen) {
+double DotCentreBeyond(const TPicture* picture, R2vPoint e, R2vPoint u, double pen,
+                       double reachBeyondPens) {
   const R2vPoint n{-u.y, u.x};
-  const double reach = kReachPens * pen + kReachPixels;
+  const double reach = kReachPens * pen + reachBeyondPens;
   // The far rim: the last ink on the axis beyond the end.
   double far = -1;
   for (double t = 0; t <= reach && r2vInkAt(picture, e.x + u.x * t, e.y + u.y * t); t += kStep)
@@ -80,6 +83,7 @@ double DotCentreBeyond(const TPicture* picture, R2vPoint e, R2vPoint u, double p
 
 void r2vRunLinesIntoEndDots(std::vector<R2vPrimitive>& primitives, const TPicture* picture) {
   if (picture == nullptr) return;
+  const double beyondPens = r2vPixelsOfInches(picture, kReachInches);
   for (R2vPrimitive& p : primitives) {
     if ((p.kind & 15) != 1 || (p.kind & 16) != 0) continue;
     const R2vPoint a{p.data[0] / kUnit, p.data[1] / kUnit}, b{p.data[2] / kUnit, p.data[3] / kUnit};
@@ -89,7 +93,7 @@ void r2vRunLinesIntoEndDots(std::vector<R2vPrimitive>& primitives, const TPictur
     const double pen = std::max(p.data[4] / kUnit, 1.0);
     for (const int end : {0, 1}) {
       const R2vPoint e = end == 0 ? a : b, out = end == 0 ? u * -1 : u;
-      const double run = DotCentreBeyond(picture, e, out, pen);
+      const double run = DotCentreBeyond(picture, e, out, pen, beyondPens);
       if (run <= 0) continue;
       p.data[2 * end] = std::int32_t(std::lround((e.x + out.x * run) * kUnit));
       p.data[2 * end + 1] = std::int32_t(std::lround((e.y + out.y * run) * kUnit));

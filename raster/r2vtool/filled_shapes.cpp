@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "raster/picture/geometry/geo_up_angle.h"
+#include "raster/r2vtool/drawing_scale.h"
 #include "raster/r2vtool/ink_at.h"
 #include "raster/r2vtool/large_filled_shapes.h"
 #include "raster/r2vtool/line_ends.h"
@@ -39,7 +40,10 @@ constexpr int kSmallestSpread = 2;
 // Taking a line out of a shape or writing a shape can bare another shape to a line; the pieces
 // made are looked at again, this many times at most.
 constexpr int kRounds = 4;
-// The most pixels a shape may have: a larger area is no mark on a line.
+// The most pixels a shape may have: a larger area is no mark on a line. In pixels as the
+// erasing's own limit on the shapes it keeps whole is: stated in inches alone, it made marks at
+// 600 dpi of shapes the erasing then cut (the score scanned at 600 dpi lost 2,000 px more ink with
+// no entity near).
 constexpr std::size_t kLargestShape = 8192;
 // How far a shape's pixel centre may lie off its filled polygon: the erasing takes a pixel
 // about every written stroke.
@@ -81,9 +85,10 @@ constexpr int kCloseGap = 5;
 constexpr double kCrestAngle = std::numbers::pi / 6;
 // A scan's ragged edge reaches this many pixels beyond a stroke's pen.
 constexpr double kCrestRagged = 1;
-// A plain line this many pixels wide or wider is a thick stroke whose ends are brought onto its
-// ink's round ends; within how many pens beyond its end that ink must end.
-constexpr double kThickPen = 4;
+// A plain line of a pen this wide or wider, inches of the drawing (4 px at 300 dpi), is a thick
+// stroke whose ends are brought onto its ink's round ends, and too thick for a wave's crest;
+// within how many pens beyond its end that ink must end.
+constexpr double kRoundEndPenInches = 4.0 / 300;
 constexpr double kCapReach = 2;
 // The most corners of a shape's hull that its filled polygon is sought among.
 constexpr std::size_t kHullCorners = 96;
@@ -512,6 +517,8 @@ struct Walk {
   // kStubby pens, the strokes a thick filled shape is traced into): they take no pixels from a
   // shape, and give way to it.
   std::vector<char> swallowed;
+  // Pixels of kRoundEndPenInches at the picture's resolution.
+  double roundEndPen = 0;
 
   bool Black(R2vPoint q) const { return BlackAt(picture, q); }
 
@@ -1076,13 +1083,13 @@ struct Walk {
 
   // Recognition may end a thick stroke short of its ink, or set it aside along its length (a
   // capacitor's plate, a bar with round ends): the erasing then takes the plate but for a round
-  // end, which stays in the picture. Each end of a plain line kThickPen wide or wider runs on to
+  // end, which stays in the picture. Each end of a plain line roundEndPen wide or wider runs on to
   // where the round end of its ink reaches, when that lies more than a stray pixel beyond its
   // own.
   void RunThickEndsOnToInk() {
     for (int i = 0; i < int(primitives.size()); ++i) {
       R2vPrimitive& line = primitives[std::size_t(i)];
-      if ((line.kind & 15) != 1 || (line.kind & 16) != 0 || Width(line, 4) < kThickPen) continue;
+      if ((line.kind & 15) != 1 || (line.kind & 16) != 0 || Width(line, 4) < roundEndPen) continue;
       const R2vPoint a = Corner(line, 0), b = Corner(line, 1);
       const double length = Length(b.x - a.x, b.y - a.y), half = Width(line, 4) / 2;
       if (!(length >= 1 && length < 1e6)) continue;
@@ -1459,7 +1466,7 @@ struct Walk {
   // Where the shape at the line's end is the crest of a thin wave, its two sides run on into it,
   // and answers true. The crest is two thin strokes closing in on their tip, their ragged edges
   // filling the white between them there: the line and another plain line, both thinner than
-  // kThickPen, leave it within kCrestAngle of each other, the other ending in the shape or short
+  // roundEndPen, leave it within kCrestAngle of each other, the other ending in the shape or short
   // of it on its own axis. Both run on, over ink all the way and never back, to the shape's tip
   // (its corner farthest out between their two directions) where every corner of the shape lies
   // within the pen and kCrestRagged pixels of one of the two so run on; else, where a crest
@@ -1467,7 +1474,7 @@ struct Walk {
   // within that of it, when every corner lies so near one of the two. Run on, the two lines take
   // the crest's ink, and no filled shape is written there.
   bool RunSidesOnToCrest(const LineAlong& line, int from, const std::vector<R2vPoint>& corners) {
-    if (!(2 * line.half < kThickPen)) return false;
+    if (!(2 * line.half < roundEndPen)) return false;
     const bool atStart = from <= kEndReach * (line.half + kStray);
     const CrestSide side{atStart ? line.a : line.b,
                          atStart ? line.b : line.a,
@@ -1478,7 +1485,7 @@ struct Walk {
       if (k == line.self || (other.kind & 15) != 1 || (other.kind & 16) != 0) continue;
       const R2vPoint p = Corner(other, 0), q = Corner(other, 1);
       const double length = std::hypot(q.x - p.x, q.y - p.y);
-      if (!(length > 0 && Width(other, 4) < kThickPen)) continue;
+      if (!(length > 0 && Width(other, 4) < roundEndPen)) continue;
       const double reach = Width(other, 4) / 2 + kStray;
       for (const int end : {0, 1}) {
         const CrestSide second{end == 0 ? p : q,
@@ -1750,6 +1757,7 @@ void r2vKeepFilledShapesWhole(std::vector<R2vPrimitive>& primitives, TPicture* t
                               TPicture* scanned) {
   if (traced == nullptr) return;
   Walk walk{primitives, traced, scanned, {}, {}, {}, {}};
+  walk.roundEndPen = r2vPixelsOfInches(traced, kRoundEndPenInches);
   // Lines with a line style run over their gaps by design and stay as they are.
   auto plain = [&](std::size_t i) {
     return (primitives[i].kind & 15) == 1 && (primitives[i].kind & 16) == 0;

@@ -44,10 +44,11 @@
 // filled triangle's corners are drawn to the nearest black pixel towards its middle, in both
 // pictures, so that it never stands out beyond the ink it stands for (one with no ink on the way
 // is dropped). Pieces of a line no longer than its pen (at least 2 px) and 5 px are stubs of the
-// shape and are no longer handed out. Before all this, a plain line 4 px wide or wider runs on to
-// the round end of its ink where recognition ended it more than a pixel short (a capacitor's
-// plate traced from its wire to one end): ink no other primitive takes, no wider than the pen
-// (beyond it on two samples in a row) and ending within two pens of the line's end.
+// shape and are no longer handed out. Before all this, a plain line of a pen 4/300 inch wide or
+// wider (4 px at 300 dpi) runs on to the round end of its ink where recognition ended it more
+// than a pixel short (a capacitor's plate traced from its wire to one end): ink no other
+// primitive takes, no wider than the pen (beyond it on two samples in a row) and ending within
+// two pens of the line's end.
 #pragma once
 
 #include <cstdint>

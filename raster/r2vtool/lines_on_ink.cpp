@@ -6,6 +6,7 @@
 #include <numbers>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "raster/cr2vlib/current_database.h"
@@ -94,11 +95,12 @@ bool KeepInsidePicture(const TPicture* picture, const R2vCentreLine& path, doubl
 
 // The parts of the line on ink: stretches of ink joined across the white stretches a poor scan
 // cuts, and across a gap the joining passes bridge where the ink on both sides of it (in the part
-// so far, and from the gap to the end) is at least kBridgedInk times as long as the gap. The gaps
-// a part bridges add up to no more than gapLimit: a line never runs farther over white than the
-// joining passes may bridge (the stems of figures stacked in a column, each gap short, are no
-// line). In order along the line; none when no sample is on ink.
-std::vector<Stretch> PartsOnInk(const std::vector<bool>& inked, double step, double gapLimit) {
+// so far, and from the gap to the end) is at least kBridgedInk times as long as the gap. With
+// `boundTotal`, the gaps a part bridges add up to no more than gapLimit: the stems of figures
+// stacked in a column, each gap short, are no line. In order along the line; none when no sample
+// is on ink.
+std::vector<Stretch> PartsOnInk(const std::vector<bool>& inked, double step, double gapLimit,
+                                bool boundTotal) {
   std::vector<Stretch> ink;
   for (int i = 0; i < int(inked.size()); ++i) {
     if (!inked[std::size_t(i)]) continue;
@@ -120,7 +122,7 @@ std::vector<Stretch> PartsOnInk(const std::vector<bool>& inked, double step, dou
       white = (ink[k].first - ink[k - 1].last - 1) * step;
       const double after = total - before;
       bridged = white <= kLongestCut ||
-                (bridgedWhite + white <= gapLimit && inPart * step >= kBridgedInk * white &&
+                ((boundTotal ? bridgedWhite : 0) + white <= gapLimit && inPart * step >= kBridgedInk * white &&
                  after * step >= kBridgedInk * white);
     }
     if (bridged) {
@@ -402,7 +404,15 @@ void r2vKeepLinesOnInk(VrDatabaseHandle* handle, TPicture* traced, TPicture* sca
       const R2vPoint p = path.At(step * i), u = path.DirectionAt(step * i);
       inked[std::size_t(i)] = Inked(pictures, {p.x, p.y}, {u.x, u.y}, reach);
     }
-    const std::vector<Stretch> parts = PartsOnInk(inked, step, gapLimit);
+    // A line bridging more white in all than the joining may bridge at once is one only where
+    // its ink is a dashed line's: dashes standing alone at regular gaps, not the stems of
+    // figures stacked in a column, each met by its flag or foot.
+    std::vector<Stretch> parts = PartsOnInk(inked, step, gapLimit, true);
+    if (!arc && parts.size() > 1) {
+      std::vector<Stretch> dashed = PartsOnInk(inked, step, gapLimit, false);
+      if (dashed.size() < parts.size() && !r2vDashesAreStems(traced, path, pen))
+        parts = std::move(dashed);
+    }
     Stretch part{1, 0};
     for (const Stretch& p : parts) {
       if (part.first > part.last || p.last - p.first > part.last - part.first) part = p;

@@ -11,7 +11,9 @@
 // joining letters of two text rows across the white between them, an arc fitted to the wrong
 // ink) is drawn back to its ink: a white stretch inside it stays only across a scan's cut, or
 // where the joining passes bridge a gap (at most gapLimit pixels) with ink at least three times
-// as long on both sides, all the gaps a line bridges adding up to no more than gapLimit. A line keeps its longest part on ink, and its other parts at least four
+// as long on both sides, all the gaps a line bridges adding up to no more than gapLimit unless its
+// ink is a dashed line's (dashes standing alone, not the stems of figures stacked in a column,
+// r2vDashesAreStems). A line keeps its longest part on ink, and its other parts at least four
 // pens and 8 px long become lines of their own; an arc keeps its longest part on its circle when
 // that is at least half of it, and is dropped otherwise. A record left shorter than its pen is no
 // longer handed out, and its pixels stay in the picture. A circle whose ring runs over white paper

@@ -2,9 +2,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <vector>
 
 #include "raster/cr2vlib/error_log.h"
+#include "raster/picture/geometry/geo_up_angle.h"
 #include "raster/picture/ogmm.h"
 #include "raster/r2vtool/filled_shapes.h"
 #include "raster/r2vtool/line_ends.h"
@@ -137,6 +139,8 @@ bool Inside(geoPoint p, const R2vMapBounds& bounds) {
 }
 
 constexpr double kExtended = 1024;
+// Pixels: the shortest line handed out.
+constexpr double kShortestLine = 0.5;
 
 geoPoint PointAt(const std::int32_t* words) {
   return {words[0] / kExtended, words[1] / kExtended};
@@ -145,6 +149,53 @@ geoPoint PointAt(const std::int32_t* words) {
 void SetPoint(std::int32_t* words, geoPoint p) {
   words[0] = static_cast<std::int32_t>(std::lround(p.x * kExtended));
   words[1] = static_cast<std::int32_t>(std::lround(p.y * kExtended));
+}
+
+// The arc's ends drawn in along its circle to its first and last points inside the picture, as
+// a line's are along the line: looked for every sixteenth of a pixel along the arc (at most
+// kArcLooks looks), then narrowed between the last look outside and the first inside. False when
+// no look lies inside: the arc misses the picture. Arc words: centre, radius, start, end (1/1024
+// px), counter-clockwise as the page is seen from start to end.
+bool ArcInside(std::int32_t* data, const R2vMapBounds& bounds) {
+  constexpr int kArcLooks = 1 << 16;
+  constexpr int kNarrowings = 30;
+  const geoPoint c = PointAt(data), start = PointAt(data + 3), end = PointAt(data + 5);
+  if (Inside(start, bounds) && Inside(end, bounds)) return true;
+  const double r = data[2] / kExtended, a0 = geoUpAngle(c, start);
+  double sweep = geoUpAngle(c, end) - a0;
+  if (sweep <= 0) sweep += 2 * std::numbers::pi;
+  if (!(r > 0) || !(sweep > 0)) return false;
+  const auto at = [&](double a) { return geoPoint{c.x + r * std::cos(a), c.y - r * std::sin(a)}; };
+  const int looks = int(std::clamp(std::ceil(sweep * r * 16), 2.0, double(kArcLooks)));
+  // From the start forwards (towards 1) or from the end backwards (towards 0): the fraction of
+  // the sweep where the arc first lies inside.
+  const auto firstInside = [&](bool forwards) -> double {
+    const auto point = [&](double f) { return at(a0 + sweep * (forwards ? f : 1 - f)); };
+    for (int k = 0; k <= looks; ++k) {
+      const double f = double(k) / looks;
+      if (!Inside(point(f), bounds)) continue;
+      double outside = k == 0 ? f : double(k - 1) / looks, inside = f;
+      for (int n = 0; n < kNarrowings && k > 0; ++n) {
+        const double mid = (outside + inside) / 2;
+        (Inside(point(mid), bounds) ? inside : outside) = mid;
+      }
+      return forwards ? inside : 1 - inside;
+    }
+    return -1;
+  };
+  const double from = Inside(start, bounds) ? 0 : firstInside(true);
+  const double to = Inside(end, bounds) ? 1 : firstInside(false);
+  if (from < 0 || to < 0 || !(to > from)) return false;
+  // What rounding to the words leaves beyond the edge is held to it.
+  const auto held = [&](geoPoint p) {
+    return geoPoint{std::clamp(p.x, 0.0, bounds.columns), std::clamp(p.y, 0.0, bounds.rows)};
+  };
+  SetPoint(data + 3, held(at(a0 + sweep * from)));
+  SetPoint(data + 5, held(at(a0 + sweep * to)));
+  for (const int word : {3, 5}) {
+    if (!Inside(PointAt(data + word), bounds)) SetPoint(data + word, held(PointAt(data + word)));
+  }
+  return !(data[3] == data[5] && data[4] == data[6]);
 }
 
 }  // namespace
@@ -159,8 +210,10 @@ void R2vKeepPrimitivesDrawable(std::vector<R2vPrimitive>& primitives, TPicture* 
     switch (p.kind & 15) {
       case 1: {
         const geoPoint a = PointAt(p.data), b = PointAt(p.data + 2);
-        // A line of no length has no direction a drawing could draw its pen along.
-        if (p.data[0] == p.data[2] && p.data[1] == p.data[3]) {
+        // A line of no length has no direction a drawing could draw its pen along, and one
+        // shorter than half a pixel stands for no stroke (recognition hands out none so short):
+        // it goes out as nothing, and the pixel it lies on stays.
+        if (std::hypot(b.x - a.x, b.y - a.y) < kShortestLine) {
           p.kind = 0;
           break;
         }
@@ -175,6 +228,10 @@ void R2vKeepPrimitivesDrawable(std::vector<R2vPrimitive>& primitives, TPicture* 
         SetPoint(p.data + 2, InsideTowards(b, a, centres));
         break;
       }
+      case 2:
+        // An arc that misses the picture altogether lies over no pixel of it.
+        if (bounded && !ArcInside(p.data, centres)) p.kind = 0;
+        break;
       case 4:
         for (int corner = 0; corner < 3 && bounded; ++corner) {
           const geoPoint c = PointAt(p.data + 2 * corner);

@@ -84,10 +84,11 @@ void EmitMapPolyline(VrRecord* polyline, R2vEntityCallback callback, const R2vMa
 // handed out.
 int R2vCadOutputScan(VrDatabaseHandle* handle, R2vEntityCallback callback);
 // The passes that move a CAD run's line ends (runs on to ink, through shapes, to corners) may
-// carry one beyond the picture, where there is no ink, or onto the other: every line and
+// carry one beyond the picture, where there is no ink, or onto the other: every line, arc and
 // triangle handed out keeps within the picture's pixel centres, a line end cut back along its
-// line and a triangle corner held to the edge; a line of no length, or one that misses the
-// picture, goes out as nothing and its pixels stay.
+// line, an arc end along its circle and a triangle corner held to the edge; a line shorter than
+// half a pixel, or a line or an arc that misses the picture, goes out as nothing and its pixels
+// stay.
 void R2vKeepPrimitivesDrawable(std::vector<R2vPrimitive>& primitives, TPicture* picture);
 // Lines (then progress 98), curves (99) and polylines (100) of a map database.
 void R2vMapOutput(VrDatabaseHandle* handle, R2vEntityCallback callback,

@@ -24,53 +24,58 @@ struct Leader {
   Stroke shaft;  // from the dot's centre outwards
 };
 
+// At 300 dpi and at 600 dpi, the same leaders twice as large: a dot's reach is a size of the
+// drawing.
 TEST_F(DotLeadersTest, LeaderEndsAtItsDotsCentre) {
-  std::vector<Leader> leaders;
-  Figure f;
-  for (const double radius : {4.0, 6.0, 8.0}) {
-    for (const double pen : {1.0, 2.0}) {
-      for (const double angle : {10.0, 35.0, 60.0, 135.0, 200.0, 300.0}) {
-        const int n = int(leaders.size());
-        const double cx = 120 + (n % 6) * 200, cy = 120 + (n / 6) * 200;
-        const double a = angle * std::numbers::pi / 180;
-        const Leader l{{cx, cy, radius},
-                       {cx, cy, cx + 90 * std::cos(a), cy - 90 * std::sin(a), pen}};
-        f.discs.push_back(l.dot);
-        f.strokes.push_back(l.shaft);
-        leaders.push_back(l);
+  for (const double scale : {1.0, 2.0}) {
+    std::vector<Leader> leaders;
+    Figure f;
+    for (const double radius : {4.0, 6.0, 8.0}) {
+      for (const double pen : {1.0, 2.0}) {
+        for (const double angle : {10.0, 35.0, 60.0, 135.0, 200.0, 300.0}) {
+          const int n = int(leaders.size());
+          const double cx = 120 + (n % 6) * 200, cy = 120 + (n / 6) * 200;
+          const double a = angle * std::numbers::pi / 180;
+          const Leader l{{cx * scale, cy * scale, radius * scale},
+                         {cx * scale, cy * scale, (cx + 90 * std::cos(a)) * scale,
+                          (cy - 90 * std::sin(a)) * scale, pen * scale}};
+          f.discs.push_back(l.dot);
+          f.strokes.push_back(l.shaft);
+          leaders.push_back(l);
+        }
       }
     }
-  }
-  const BitPicture page = Render(f, 1300, 120 + 6 * 200);
-  const Conversion c = Convert(page, 300, CommandSettings());
-  ASSERT_EQ(c.answer, 0);
-  std::string wrong;
-  int written = 0;
-  for (const Leader& l : leaders) {
-    const Stroke& s = l.shaft;
-    double nearest = 1e9;
-    int solids = 0;
-    for (const Entity& e : c.entities) {
-      if (e.kind == 4) {
-        solids += std::hypot(e.v[0] - l.dot.cx, e.v[1] - l.dot.cy) <= l.dot.radius + 1;
-        continue;
+    const BitPicture page = Render(f, int(1300 * scale), int((120 + 6 * 200) * scale));
+    const Conversion c = Convert(page, 300 * scale, CommandSettings());
+    ASSERT_EQ(c.answer, 0);
+    std::string wrong;
+    int written = 0;
+    for (const Leader& l : leaders) {
+      const Stroke& s = l.shaft;
+      double nearest = 1e9;
+      int solids = 0;
+      for (const Entity& e : c.entities) {
+        if (e.kind == 4) {
+          solids += std::hypot(e.v[0] - l.dot.cx, e.v[1] - l.dot.cy) <= l.dot.radius + scale;
+          continue;
+        }
+        if (e.kind != 1) continue;
+        for (const int end : {0, 2}) {
+          const int other = 2 - end;
+          if (std::hypot(e.v[other] - s.x1, e.v[other + 1] - s.y1) > 2 * scale + s.width) continue;
+          nearest = std::min(nearest, std::hypot(e.v[end] - s.x0, e.v[end + 1] - s.y0));
+        }
       }
-      if (e.kind != 1) continue;
-      for (const int end : {0, 2}) {
-        const int other = 2 - end;
-        if (std::hypot(e.v[other] - s.x1, e.v[other + 1] - s.y1) > 2 + s.width) continue;
-        nearest = std::min(nearest, std::hypot(e.v[end] - s.x0, e.v[end + 1] - s.y0));
-      }
+      // A dot hardly wider than its leader's stroke is left to the stroke as it is today.
+      written += solids > 0;
+      if (solids > 0 && nearest > 2 * scale)
+        wrong += " dot r " + std::to_string(l.dot.radius) + " at (" + std::to_string(l.dot.cx) +
+                 ", " + std::to_string(l.dot.cy) + "): leader ends " + std::to_string(nearest) +
+                 " px from its centre, " + std::to_string(solids) + " solids;";
     }
-    // A dot hardly wider than its leader's stroke is left to the stroke as it is today.
-    written += solids > 0;
-    if (solids > 0 && nearest > 2)
-      wrong += " dot r " + std::to_string(l.dot.radius) + " at (" + std::to_string(l.dot.cx) +
-               ", " + std::to_string(l.dot.cy) + "): leader ends " + std::to_string(nearest) +
-               " px from its centre, " + std::to_string(solids) + " solids;";
+    EXPECT_EQ(wrong, "") << 300 * scale << " dpi";
+    EXPECT_GE(written, 24) << "of " << leaders.size() << " dots at " << 300 * scale << " dpi";
   }
-  EXPECT_EQ(wrong, "");
-  EXPECT_GE(written, 24) << "of " << leaders.size() << " dots";
 }
 
 // A leader 55 px long ending in a dot a few pens across (a pen of 1 or 2 px, a dot of radius 5

@@ -77,6 +77,20 @@ struct Figure {
   }
 };
 
+// The figure drawn `scale` times as large (a sheet scanned at `scale` times the resolution): every
+// position, length and pen scaled; the pen's wandering too.
+inline Figure ScaledFigure(Figure f, double scale) {
+  for (Stroke& s : f.strokes) s = {s.x0 * scale, s.y0 * scale, s.x1 * scale, s.y1 * scale, s.width * scale};
+  for (ArcStroke& a : f.arcs) a.cx *= scale, a.cy *= scale, a.radius *= scale, a.width *= scale;
+  for (Ring& r : f.rings) r.cx *= scale, r.cy *= scale, r.radius *= scale, r.width *= scale;
+  for (Disc& d : f.discs) d.cx *= scale, d.cy *= scale, d.radius *= scale;
+  for (Polygon& p : f.polygons) {
+    for (auto& [x, y] : p) x *= scale, y *= scale;
+  }
+  f.jitter *= scale;
+  return f;
+}
+
 // pad widens (or narrows) the pen's half width at this point.
 inline bool InsideArc(const ArcStroke& a, double x, double y, double pad = 0) {
   const double half = a.width / 2 + pad;

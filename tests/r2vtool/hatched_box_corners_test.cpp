@@ -39,15 +39,16 @@ Figure HatchedBox(double along, double shift, double pen, double hatchPen) {
 }
 
 // Whether one line runs along the side from corner to corner, its ends within 2 px of them (a
-// one-pixel pen's ink lies half a pixel off its centre-line).
-bool SideWhole(const Stroke& side, const std::vector<Entity>& entities) {
+// one-pixel pen's ink lies half a pixel off its centre-line) at 300 dpi, within as many pixels
+// more at `scale` times that.
+bool SideWhole(const Stroke& side, const std::vector<Entity>& entities, double scale = 1) {
   return std::any_of(entities.begin(), entities.end(), [&](const Entity& e) {
     if (e.kind != 1) return false;
     for (const bool swapped : {false, true}) {
       const double x0 = swapped ? e.v[2] : e.v[0], y0 = swapped ? e.v[3] : e.v[1];
       const double x1 = swapped ? e.v[0] : e.v[2], y1 = swapped ? e.v[1] : e.v[3];
-      if (std::hypot(x0 - side.x0, y0 - side.y0) <= 2 &&
-          std::hypot(x1 - side.x1, y1 - side.y1) <= 2)
+      if (std::hypot(x0 - side.x0, y0 - side.y0) <= 2 * scale &&
+          std::hypot(x1 - side.x1, y1 - side.y1) <= 2 * scale)
         return true;
     }
     return false;
@@ -94,20 +95,26 @@ TEST_F(HatchedBoxCornersTest, HatchLineEndingBesideACornerRunsToTheSide) {
 
 // A hatch line 7 to 11 px long cutting off a corner rings a white triangle of a few pixels,
 // which was filled as a pinhole together with the hatch line and the corner: both sides stopped
-// 5 to 7 px short of it.
+// 5 to 7 px short of it. The same box scanned at 600 dpi, every length twice as long, keeps its
+// corners too: the run a side may stop short is a length of the drawing.
 TEST_F(HatchedBoxCornersTest, SidesRunToACornerAShortHatchLineCutsOff) {
   const double along = 8 * std::sqrt(2.0);
   struct Case {
     double shift, pen, hatchPen;
   };
-  for (const Case k : {Case{5.5, 1, 1}, Case{6.5, 1, 1}, Case{7.5, 1, 1}, Case{8.5, 1, 1},
-                       Case{6, 2, 1}, Case{7, 2, 2}, Case{8, 2, 1}}) {
-    const Figure f = HatchedBox(along, k.shift, k.pen, k.hatchPen);
-    const Conversion c = Convert(Render(f, 200, 200), 300, CommandSettings());
-    const std::string what = "shift " + std::to_string(k.shift) + " pen " +
-                             std::to_string(k.pen) + " hatch pen " + std::to_string(k.hatchPen);
-    for (int side = 0; side < 4; ++side) {
-      EXPECT_TRUE(SideWhole(f.strokes[side], c.entities)) << what << " side " << side;
+  for (const double scale : {1.0, 2.0}) {
+    for (const Case k : {Case{5.5, 1, 1}, Case{6.5, 1, 1}, Case{7.5, 1, 1}, Case{8.5, 1, 1},
+                         Case{6, 2, 1}, Case{7, 2, 2}, Case{8, 2, 1}}) {
+      const Figure f = ScaledFigure(HatchedBox(along, k.shift, k.pen, k.hatchPen), scale);
+      const int size = int(200 * scale);
+      const Conversion c = Convert(Render(f, size, size), 300 * scale, CommandSettings());
+      const std::string what = "shift " + std::to_string(k.shift) + " pen " +
+                               std::to_string(k.pen) + " hatch pen " +
+                               std::to_string(k.hatchPen) + " at " + std::to_string(300 * scale) +
+                               " dpi";
+      for (int side = 0; side < 4; ++side) {
+        EXPECT_TRUE(SideWhole(f.strokes[side], c.entities, scale)) << what << " side " << side;
+      }
     }
   }
 }

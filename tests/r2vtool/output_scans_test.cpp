@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <iterator>
+#include <numbers>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "raster/cr2vlib/database_handle.h"
@@ -187,6 +191,9 @@ TEST_F(OutputScansTest, LinesAndTrianglesKeepWithinThePicture) {
        {0, 5 * k, 39 * k, 5 * k, k}},
       {"wholly above the picture", 1, {2 * k, -3 * k, 30 * k, -2 * k, k}, {}},
       {"no length", 1, {7 * k, 7 * k, 7 * k, 7 * k, 3 * k}, {}},
+      {"0.072 px long", 1, {7 * k, 7 * k, 7 * k + 74, 7 * k, 3 * k}, {}},
+      {"half a pixel long", 1, {7 * k, 7 * k, 7 * k + k / 2, 7 * k, 3 * k},
+       {7 * k, 7 * k, 7 * k + k / 2, 7 * k, 3 * k}},
       {"a triangle's corner beyond the right edge", 4, {30 * k, 5 * k, 41 * k, 8 * k, 35 * k, 12 * k},
        {30 * k, 5 * k, 39 * k, 8 * k, 35 * k, 12 * k}},
   };
@@ -205,6 +212,61 @@ TEST_F(OutputScansTest, LinesAndTrianglesKeepWithinThePicture) {
     EXPECT_EQ(std::vector<std::int32_t>(primitives[0].data, primitives[0].data + c.out.size()),
               c.out)
         << c.what;
+  }
+  FreeTPicture(picture);
+}
+
+// Arcs too keep within the picture's pixel centres (40 x 30 px), their ends drawn in along their
+// circles: before, an arc's end could lie up to 0.57 px beyond the edge (a flat arc along row 0
+// whose centre lies far above the picture, both ends above it).
+TEST_F(OutputScansTest, ArcEndsKeepWithinThePictureAlongTheirCircles) {
+  constexpr double k = 1024;
+  struct Case {
+    const char* what;
+    double cx, cy, r, a0, a1;  // degrees, counter-clockwise as the page is seen
+    bool handedOut;
+  };
+  const Case cases[] = {
+      {"inside", 20, 15, 8, 10, 200, true},
+      {"its start 0.1 px above the top", 20, 8.1, 8.2, 90, 200, true},
+      {"flat, both ends above, its middle on row 0", 20, -1852, 1852.3, 269, 271, true},
+      {"an end beyond the left edge", 3, 15, 5, 100, 250, true},
+      {"wholly above the picture", 20, -20, 5, 0, 180, false},
+  };
+  TPicture* picture = AllocTPicture(30, 40);
+  ASSERT_NE(picture, nullptr);
+  const double pi = std::numbers::pi;
+  for (const Case& c : cases) {
+    std::vector<R2vPrimitive> primitives(1);
+    R2vPrimitive& p = primitives[0];
+    p.kind = 2;
+    const auto word = [&](double v) { return std::int32_t(std::lround(v * k)); };
+    const double a0 = c.a0 * pi / 180, a1 = c.a1 * pi / 180;
+    const std::int32_t in[8] = {word(c.cx), word(c.cy), word(c.r), word(c.cx + c.r * std::cos(a0)),
+                                word(c.cy - c.r * std::sin(a0)), word(c.cx + c.r * std::cos(a1)),
+                                word(c.cy - c.r * std::sin(a1)), word(2)};
+    std::copy(std::begin(in), std::end(in), p.data);
+    R2vKeepPrimitivesDrawable(primitives, picture);
+    if (!c.handedOut) {
+      EXPECT_EQ(p.kind, 0) << c.what;
+      continue;
+    }
+    ASSERT_EQ(p.kind, 2) << c.what;
+    EXPECT_EQ(std::vector<std::int32_t>(p.data, p.data + 3), std::vector<std::int32_t>(in, in + 3))
+        << c.what;
+    for (const int end : {3, 5}) {
+      const double x = p.data[end] / k, y = p.data[end + 1] / k;
+      EXPECT_TRUE(x >= 0 && y >= 0 && x <= 39 && y <= 29) << c.what << ": (" << x << ", " << y << ")";
+      EXPECT_NEAR(std::hypot(x - c.cx, y - c.cy), c.r, 0.01) << c.what;
+      // The end lies within the arc's own sweep (but for the words' rounding).
+      constexpr double kRounding = 1e-3;
+      double a = std::remainder(std::atan2(c.cy - y, x - c.cx) - a0, 2 * pi);
+      if (a < -kRounding) a += 2 * pi;
+      EXPECT_LE(a, a1 - a0 + kRounding) << c.what;
+    }
+    if (std::string(c.what) == "inside") {
+      EXPECT_EQ(std::vector<std::int32_t>(p.data, p.data + 8), std::vector<std::int32_t>(in, in + 8));
+    }
   }
   FreeTPicture(picture);
 }

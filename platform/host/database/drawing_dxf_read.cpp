@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +56,14 @@ std::uint64_t ParseHandle(const std::wstring& text) {
   wchar_t* end = nullptr;
   const unsigned long long value = std::wcstoull(digits.c_str(), &end, 16);
   return end == nullptr || *end != L'\0' ? 0 : value;
+}
+
+// Kinds are named in printable ASCII without blanks.
+bool IsKindName(const std::wstring& kind) {
+  if (kind.empty()) return false;
+  for (wchar_t c : kind)
+    if (c <= L' ' || c > L'~') return false;
+  return true;
 }
 
 class DrawingBuilder : public DL_CreationAdapter {
@@ -344,6 +353,11 @@ class DrawingBuilder : public DL_CreationAdapter {
     lastInsert_ = id;
   }
 
+  // The pixel sizes and their units of the file's image definitions, by their handles.
+  void takeImageDefinitions(std::map<std::wstring, DxfGroupList> definitions) {
+    imageDefinitions_ = std::move(definitions);
+  }
+
   // The reader whose groups the library's entity data come from.
   void readFrom(DL_Dxf& reader) { reader_ = &reader; }
 
@@ -358,11 +372,12 @@ class DrawingBuilder : public DL_CreationAdapter {
                          reader_->getStringValue(23, "") + " pixels, more than " +
                          std::to_string(std::int64_t(kLargestImageSide)) + " on a side");
     auto* image = new ZcDbRasterImage;
-    ZcGeVector3d u{d.ux * width, d.uy * width, d.uz * width};
-    ZcGeVector3d v{d.vx * height, d.vy * height, d.vz * height};
-    image->setClipBoundary({});
+    // One pixel's vectors, as the file gives them.
+    ZcGeVector3d u{d.ux, d.uy, d.uz};
+    ZcGeVector3d v{d.vx, d.vy, d.vz};
+    takeImageDisplay(image);
     images_.push_back(PlacedImage{d.ref, ZcGeVector2d(width, height), {}, {}, {}, {}});
-    Check(image->setOrientation({d.ipx, d.ipy, d.ipz}, u, v), "IMAGE", "orientation", image);
+    Check(image->setPixelOrientation({d.ipx, d.ipy, d.ipz}, u, v), "IMAGE", "orientation", image);
     image->setBrightness(std::clamp(d.brightness, 0, 100));
     image->setContrast(std::clamp(d.contrast, 0, 100));
     image->setFade(std::clamp(d.fade, 0, 100));
@@ -401,6 +416,8 @@ class DrawingBuilder : public DL_CreationAdapter {
 
   // The entities read, by the handles the file gave them.
   const std::map<std::uint64_t, ZcDbObjectId>& entityHandles() const { return entityHandles_; }
+  // The entities kept as their groups that name other objects by the file's handles.
+  const std::vector<ZcDbObjectId>& referringEntities() const { return referring_; }
 
   // Everything the callbacks left pending, then the image definitions and their links.
   void finish(const std::string& path) {
@@ -422,7 +439,7 @@ class DrawingBuilder : public DL_CreationAdapter {
     std::string ref;
     ZcGeVector2d size;
     ZcGePoint3d orientationOrigin;
-    ZcGeVector3d u, v;
+    ZcGeVector3d u, v;  // one pixel's
     ZcDbObjectId id;
   };
 
@@ -508,6 +525,25 @@ class DrawingBuilder : public DL_CreationAdapter {
     return handle;
   }
 
+  // The display flags, clipping state and boundary the scan found for the IMAGE being read; an
+  // image without them shows whole, as images are placed.
+  void takeImageDisplay(ZcDbRasterImage* image) {
+    const std::size_t next = nextProperties_["IMAGE"];
+    const std::vector<DxfGroupList>& images = properties_["IMAGE"];
+    if (next >= images.size()) return;
+    const DxfGroupList& groups = images[next];
+    std::vector<ZcGePoint2d> boundary;
+    for (const DxfGroup& g : groups)
+      if (g.code == 14) boundary.emplace_back(g.point[0], g.point[1]);
+    Check(image->setClipBoundary(boundary), "IMAGE", "clipping boundary", image);
+    Check(image->setClipped(!boundary.empty() && DxfIntOr(groups, 280, 0) != 0), "IMAGE", "clipping state", image);
+    const std::int64_t display =
+        DxfIntOr(groups, 70, ZcDbRasterImage::kShow | ZcDbRasterImage::kShowUnAligned);
+    for (int option : {ZcDbRasterImage::kShow, ZcDbRasterImage::kShowUnAligned, ZcDbRasterImage::kClip,
+                       ZcDbRasterImage::kTransparent})
+      Check(image->setDisplayOpt(option, (display & option) != 0), "IMAGE", "display flag", image);
+  }
+
   void noteHandle(const std::wstring& handle, ZcDbObjectId id) {
     if (const std::uint64_t number = ParseHandle(handle); number != 0) entityHandles_[number] = id;
   }
@@ -533,9 +569,14 @@ class DrawingBuilder : public DL_CreationAdapter {
     const SetAsideEntity& kept = aside_[index];
     // A kind the drawing holds as an object of its own (a DICTIONARY, a LAYER) kept as an entity
     // would be read back as that object, not as an entity: the saved drawing would not open.
-    if (std::unique_ptr<ZcDbObject> known = NewObjectOfKind(kept.kind);
-        known != nullptr && dynamic_cast<ZcDbEntity*>(known.get()) == nullptr)
+    std::unique_ptr<ZcDbObject> known = NewObjectOfKind(kept.kind);
+    if (known != nullptr && dynamic_cast<ZcDbEntity*>(known.get()) == nullptr)
       throw DxfReadError("a " + WideToUtf8(kept.kind) + ", which is no entity, stands among the entities");
+    // Kept under any other name, it would be saved as what that name says: a name with a
+    // character no kind's name has (a NUL ends it), or the name of a kind read otherwise (a LINE
+    // spelt with escapes), would come back as another entity or not at all.
+    if (!IsKindName(kept.kind) || (known != nullptr && dynamic_cast<ZcDbGroupEntity*>(known.get()) == nullptr))
+      throw DxfReadError("an entity's kind \"" + EscapeDxfText(kept.kind) + "\" is not the name of a kind");
     ZcDbGroupEntity* entity = NewGroupEntityOfKind(kept.kind);
     if (entity->setGroups(kept.groups) != Zcad::eOk) {
       delete entity;
@@ -565,7 +606,11 @@ class DrawingBuilder : public DL_CreationAdapter {
       }
     }
     ZcDbObjectId insert = lastInsert_;
-    noteHandle(kept.handle, appendWith(entity, "set-aside entity", attributes, true));
+    const bool refers = std::any_of(kept.groups.begin(), kept.groups.end(),
+                                    [](const DxfGroup& g) { return g.kind() == ResbufValueKind::kName; });
+    const ZcDbObjectId id = appendWith(entity, "set-aside entity", attributes, true);
+    noteHandle(kept.handle, id);
+    if (refers) referring_.push_back(id);
     lastInsert_ = attribute ? insert : ZcDbObjectId();
   }
 
@@ -621,6 +666,14 @@ class DrawingBuilder : public DL_CreationAdapter {
     auto* definition = new ZcDbRasterImageDef;
     definition->setSourceFileName(UnescapeDxfText(file).c_str());
     definition->setImageProperties(size, 0, 0, L"", false);
+    // The file's pixel size stands until the image file gives one of its own.
+    if (const auto given = imageDefinitions_.find(UnescapeDxfText(ref)); given != imageDefinitions_.end()) {
+      const int units = int(DxfIntOr(given->second, 281, ZcDbRasterImageDef::kNone));
+      const double perUnit = units == ZcDbRasterImageDef::kNone ? 1.0 : MillimetersPerImageUnit(units);
+      const ZcGeVector2d mm(DxfRealOr(given->second, 11, 0) * perUnit, DxfRealOr(given->second, 21, 0) * perUnit);
+      if (perUnit > 0 && definition->setResolutionMMPerPixel(mm) == Zcad::eOk)
+        definition->setResolutionUnits(ZcDbRasterImageDef::Units(units));
+    }
     ZcDbDictionary* dictionary = nullptr;
     Open(zcdbOpenObject(dictionary, dictionaryId, ZcDb::kForWrite), "the image dictionary");
     // The key is the file's name without folder and extension, made unique.
@@ -654,7 +707,7 @@ class DrawingBuilder : public DL_CreationAdapter {
     ZcDbRasterImage* image = nullptr;
     Open(zcdbOpenObject(image, placed.id, ZcDb::kForWrite), "an IMAGE");
     image->setImageDefId(definitionId);
-    image->setOrientation(placed.orientationOrigin, placed.u, placed.v);
+    image->setPixelOrientation(placed.orientationOrigin, placed.u, placed.v);
     auto* reactor = new ZcDbRasterImageDefReactor;
     ZcDbObjectId reactorId;
     db_.addZcDbObject(reactorId, reactor);
@@ -686,6 +739,8 @@ class DrawingBuilder : public DL_CreationAdapter {
   DxfKeptProperties properties_;
   std::map<std::string, std::size_t> nextProperties_;
   std::map<std::uint64_t, ZcDbObjectId> entityHandles_;
+  std::vector<ZcDbObjectId> referring_;
+  std::map<std::wstring, DxfGroupList> imageDefinitions_;
   const DxfPolylineWidths* pendingWidths_ = nullptr;
   ZcDbObjectId lastInsert_;
   std::map<std::uint64_t, std::string> forwardBlocks_;
@@ -731,6 +786,33 @@ class TextStyleReferences {
   const std::map<std::wstring, DxfGroupList>& styles_;
   std::map<std::wstring, ZcDbObjectId> made_;
 };
+
+// Groups that name objects by the file's handles (their text), naming the objects read; a
+// reference to an object the drawing does not keep is left out.
+DxfGroupList ResolvedReferences(const DxfGroupList& groups, const std::map<std::uint64_t, ZcDbObjectId>& objects) {
+  DxfGroupList resolved;
+  for (DxfGroup g : groups) {
+    if (g.kind() == ResbufValueKind::kName && g.id.isNull()) {
+      const auto found = objects.find(ParseHandle(g.text));
+      if (found == objects.end()) continue;
+      g.id = found->second;
+      g.text.clear();
+    }
+    resolved.push_back(std::move(g));
+  }
+  return resolved;
+}
+
+void ResolveEntityReferences(const std::vector<ZcDbObjectId>& entities,
+                             const std::map<std::uint64_t, ZcDbObjectId>& objects) {
+  for (ZcDbObjectId id : entities) {
+    ZcDbGroupEntity* entity = nullptr;
+    if (zcdbOpenObject(entity, id, ZcDb::kForWrite) != Zcad::eOk) continue;
+    const Zcad::ErrorStatus status = entity->setGroups(ResolvedReferences(entity->groups(), objects));
+    entity->close();
+    if (status != Zcad::eOk) throw DxfReadError("an entity's references cannot be kept");
+  }
+}
 
 // Extended data names objects by the file's handles (group 1005), but the drawing numbers the
 // objects it reads afresh: a handle of a text style, or of another object the file held
@@ -800,6 +882,7 @@ std::unique_ptr<ZcDbDatabase> ReadDxfDrawing(std::istream& in, const std::string
     DrawingBuilder builder(*db, marker, aside, std::move(widths), std::move(obliques), std::move(properties));
     DL_Dxf dxf;
     builder.readFrom(dxf);
+    builder.takeImageDefinitions(std::move(records.imageDefinitions));
     if (!dxf.in(rest, &builder)) {
       error = path + ": not a readable DXF drawing";
       return nullptr;
@@ -807,11 +890,6 @@ std::unique_ptr<ZcDbDatabase> ReadDxfDrawing(std::istream& in, const std::string
     builder.finish(path);
     db->shapeFileStyles() = std::move(shapeFiles);
     TextStyleReferences references(*db, textStyles);
-    for (SetAsideDimensionStyle& style : styles) {
-      if (const ZcDbObjectId id = references.resolve(style.textStyleHandle); !id.isNull())
-        style.groups.push_back(DxfId(340, id));
-      db->dimensionStyles().emplace_back(std::move(style.name), std::move(style.groups));
-    }
     // The dashes as the file gives them, each with its complex element and that element's style.
     std::map<std::uint64_t, ZcDbObjectId> objectHandles = builder.entityHandles();
     for (const auto& [table, names] : {std::pair{db->layerTableId(), &records.layers},
@@ -831,6 +909,13 @@ std::unique_ptr<ZcDbDatabase> ReadDxfDrawing(std::istream& in, const std::string
       record->setElements(kept.elements);
       record->close();
     }
+    for (SetAsideDimensionStyle& style : styles) {
+      DxfGroupList groups = ResolvedReferences(style.groups, objectHandles);
+      if (const ZcDbObjectId id = references.resolve(style.textStyleHandle); !id.isNull())
+        groups.push_back(DxfId(340, id));
+      db->dimensionStyles().emplace_back(std::move(style.name), std::move(groups));
+    }
+    ResolveEntityReferences(builder.referringEntities(), objectHandles);
     std::map<std::uint64_t, std::wstring> styleHandles;
     for (const auto& style : textStyles)
       if (const std::uint64_t handle = ParseHandle(style.first); handle != 0) styleHandles[handle] = style.first;

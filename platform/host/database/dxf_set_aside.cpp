@@ -108,8 +108,12 @@ SetAsideEntity Convert(const std::string& kind, const std::vector<RawGroup>& raw
         target.push_back(DxfPoint(code, p[0], p[1], p[2]));
         break;
       }
+      case ResbufValueKind::kName:
+        // The owner and what the entity owns are the file's own structure, made anew on saving.
+        if (code != 330 && code != 360) target.push_back(DxfText(code, UnescapeDxfText(value)));
+        break;
       default:
-        break;  // object references and binary chunks do not survive the file
+        break;  // binary chunks do not survive the file
     }
   }
   return entity;
@@ -144,6 +148,8 @@ std::string SetAsideEntities(const std::string& text, const std::string& marker,
   std::map<std::wstring, std::wstring>* recordTable = nullptr;  // of the layer or block record
   std::wstring recordHandle, recordName;
   std::vector<RawGroup> styleGroups;
+  DxfGroupList imageDefinitionGroups;            // of an image definition before its handle
+  DxfGroupList* imageDefinition = nullptr;       // the image definition being read
   auto finishStyle = [&]() {
     if (!inDimensionStyle) return;
     SetAsideEntity converted = Convert("DIMSTYLE", styleGroups, false);
@@ -152,13 +158,14 @@ std::string SetAsideEntities(const std::string& text, const std::string& marker,
       if (g.code == 340) style.textStyleHandle = UnescapeDxfText(g.value);
     for (const DxfGroup& g : converted.groups) {
       if (g.code == 2 && style.name.empty()) style.name = g.text;
-      else if (g.code != 100 && g.code != 105) style.groups.push_back(g);
+      else if (g.code != 100 && g.code != 105 && g.code != 340) style.groups.push_back(g);
     }
     if (!style.name.empty()) styles.push_back(std::move(style));
     styleGroups.clear();
   };
   bool inText = false;
   DxfGroupList* kept = nullptr;  // the properties of the library's entity being read
+  bool keptImage = false;        // that entity is an IMAGE
   std::string kind;
   std::vector<RawGroup> raw;
   auto finish = [&]() {
@@ -195,6 +202,16 @@ std::string SetAsideEntities(const std::string& text, const std::string& marker,
       (code == 5 ? recordHandle : recordName) = UnescapeDxfText(value);
     }
     if (code == 0) {
+      imageDefinition = section == "OBJECTS" && value == "IMAGEDEF" ? &imageDefinitionGroups : nullptr;
+      imageDefinitionGroups.clear();
+    } else if (imageDefinition && code == 5) {
+      imageDefinition = &records.imageDefinitions[UnescapeDxfText(value)];
+    } else if (imageDefinition && (code == 11 || code == 21)) {
+      imageDefinition->push_back(DxfReal(code, ReadDecimal(value.c_str(), nullptr)));
+    } else if (imageDefinition && code == 281) {
+      imageDefinition->push_back(DxfInt(code, std::atoi(value.c_str())));
+    }
+    if (code == 0) {
       finishStyle();
       inDimensionStyle = section == "TABLES" && value == "DIMSTYLE";
     } else if (inDimensionStyle) {
@@ -229,6 +246,7 @@ std::string SetAsideEntities(const std::string& text, const std::string& marker,
       inText = inEntities && value == "TEXT";
       if (inText) obliques.emplace_back();
       kept = nullptr;
+      keptImage = inEntities && value == "IMAGE";
       if (inEntities && KeepsProperties(value)) {
         std::vector<DxfGroupList>& ofKind = properties[value == "LWPOLYLINE" ? "POLYLINE" : value];
         kept = &ofKind.emplace_back();
@@ -254,6 +272,12 @@ std::string SetAsideEntities(const std::string& text, const std::string& marker,
       else kept->push_back(DxfInt(code, std::strtoll(value.c_str(), nullptr, 10)));
     } else if (kept && (code == 220 || code == 230) && !kept->empty() && kept->back().code == 210) {
       kept->back().point[code == 220 ? 1 : 2] = ReadDecimal(value.c_str(), nullptr);
+    } else if (kept && keptImage && (code == 70 || code == 71 || code == 91 || code == 280)) {
+      kept->push_back(DxfInt(code, std::strtoll(value.c_str(), nullptr, 10)));
+    } else if (kept && keptImage && code == 14) {
+      kept->push_back(DxfPoint(code, ReadDecimal(value.c_str(), nullptr), 0, 0));
+    } else if (kept && keptImage && code == 24 && !kept->empty() && kept->back().code == 14) {
+      kept->back().point[1] = ReadDecimal(value.c_str(), nullptr);
     }
     if (code != 0 && !collecting && inText && (code == 10 || code == 20 || code == 51)) {
       const double number = ReadDecimal(value.c_str(), nullptr);

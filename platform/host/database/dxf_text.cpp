@@ -26,9 +26,6 @@ bool ParseInteger(const std::string& text, long long& value) {
 }
 
 
-// The DXF library reads a line into a buffer of 1,024 bytes and never gets past a longer one.
-constexpr std::size_t kLongestDxfLine = 1023;
-
 // Groups whose value the DXF library takes as the number of items to make room for before it
 // reads them, by entity.
 bool IsDeclaredCount(const std::string& entity, long long code) {

@@ -513,15 +513,20 @@ Zcad::ErrorStatus ZcDbSpline::getGeomExtents(ZcDbExtents& extents) const {
 }
 
 void ZcDbSpline::entityFieldsOut(DxfGroupList& groups) const {
+  // NURBS data made from the fit points is made again when the groups are read.
+  const std::vector<double> none;
+  const std::vector<ZcGePoint3d> noPoints;
+  const std::vector<double>& knots = nurbsFromFit_ ? none : knots_;
+  const std::vector<ZcGePoint3d>& control = nurbsFromFit_ ? noPoints : controlPoints_;
   groups.push_back(DxfInt(70, flags_));
   groups.push_back(DxfInt(71, degree_));
-  groups.push_back(DxfInt(72, std::int64_t(knots_.size())));
-  groups.push_back(DxfInt(73, std::int64_t(controlPoints_.size())));
+  groups.push_back(DxfInt(72, std::int64_t(knots.size())));
+  groups.push_back(DxfInt(73, std::int64_t(control.size())));
   groups.push_back(DxfInt(74, std::int64_t(fitPoints_.size())));
   groups.push_back(DxfReal(44, fitTolerance_));
-  for (double k : knots_) groups.push_back(DxfReal(40, k));
+  for (double k : knots) groups.push_back(DxfReal(40, k));
   for (double w : weights_) groups.push_back(DxfReal(41, w));
-  for (const auto& p : controlPoints_) groups.push_back(PointGroup(10, p));
+  for (const auto& p : control) groups.push_back(PointGroup(10, p));
   for (const auto& p : fitPoints_) groups.push_back(PointGroup(11, p));
 }
 

@@ -242,6 +242,8 @@ class ZcDbSpline : public ZcDbEntity {
   double fitTolerance() const { return fitTolerance_; }
   int numFitPoints() const { return int(fitPoints_.size()); }
   int numControlPoints() const { return int(controlPoints_.size()); }
+  // Whether the NURBS data was made here from the fit points (files keep the fit points alone).
+  bool nurbsFromFitPoints() const { return nurbsFromFit_; }
   Zcad::ErrorStatus setNurbsData(int degree, bool rational, bool closed, bool periodic,
                                  const std::vector<ZcGePoint3d>& controlPoints,
                                  const std::vector<double>& knots,

@@ -16,11 +16,13 @@
 #include "platform/host/database/dictionary.h"
 #include "platform/host/database/drawing_file.h"
 #include "platform/host/database/dxf_code_page.h"
+#include "platform/host/database/dxf_named_objects.h"
 #include "platform/host/database/dxf_polyline_widths.h"
 #include "platform/host/database/dxf_set_aside.h"
 #include "platform/host/database/dxf_text.h"
 #include "platform/host/database/entities.h"
 #include "platform/host/database/group_entity.h"
+#include "platform/host/database/kept_object.h"
 #include "platform/host/database/mtext_attribute_definition.h"
 #include "platform/host/database/object_factory.h"
 #include "platform/host/database/raster_image.h"
@@ -45,25 +47,6 @@ constexpr double kLargestImageSide = 1048576;
 double ImageSide(const std::string& text) {
   double value = 0;
   return ReadDxfReal(text, value) ? value : 0;
-}
-
-// A handle as files and extended data write it (hexadecimal, blanks around it allowed as around
-// every number of the file); 0 when it is not one.
-std::uint64_t ParseHandle(const std::wstring& text) {
-  const std::size_t first = text.find_first_not_of(L" \t\r");
-  if (first == std::wstring::npos) return 0;
-  const std::wstring digits = text.substr(first, text.find_last_not_of(L" \t\r") - first + 1);
-  wchar_t* end = nullptr;
-  const unsigned long long value = std::wcstoull(digits.c_str(), &end, 16);
-  return end == nullptr || *end != L'\0' ? 0 : value;
-}
-
-// Kinds are named in printable ASCII without blanks.
-bool IsKindName(const std::wstring& kind) {
-  if (kind.empty()) return false;
-  for (wchar_t c : kind)
-    if (c <= L' ' || c > L'~') return false;
-  return true;
 }
 
 class DrawingBuilder : public DL_CreationAdapter {
@@ -545,7 +528,7 @@ class DrawingBuilder : public DL_CreationAdapter {
   }
 
   void noteHandle(const std::wstring& handle, ZcDbObjectId id) {
-    if (const std::uint64_t number = ParseHandle(handle); number != 0) entityHandles_[number] = id;
+    if (const std::uint64_t number = DxfHandleValue(handle); number != 0) entityHandles_[number] = id;
   }
 
   ZcDbObjectId append(ZcDbEntity* entity, const char* kind) {
@@ -575,7 +558,7 @@ class DrawingBuilder : public DL_CreationAdapter {
     // Kept under any other name, it would be saved as what that name says: a name with a
     // character no kind's name has (a NUL ends it), or the name of a kind read otherwise (a LINE
     // spelt with escapes), would come back as another entity or not at all.
-    if (!IsKindName(kept.kind) || (known != nullptr && dynamic_cast<ZcDbGroupEntity*>(known.get()) == nullptr))
+    if (!IsDxfKindName(kept.kind) || (known != nullptr && dynamic_cast<ZcDbGroupEntity*>(known.get()) == nullptr))
       throw DxfReadError("an entity's kind \"" + EscapeDxfText(kept.kind) + "\" is not the name of a kind");
     ZcDbGroupEntity* entity = NewGroupEntityOfKind(kept.kind);
     if (entity->setGroups(kept.groups) != Zcad::eOk) {
@@ -787,28 +770,12 @@ class TextStyleReferences {
   std::map<std::wstring, ZcDbObjectId> made_;
 };
 
-// Groups that name objects by the file's handles (their text), naming the objects read; a
-// reference to an object the drawing does not keep is left out.
-DxfGroupList ResolvedReferences(const DxfGroupList& groups, const std::map<std::uint64_t, ZcDbObjectId>& objects) {
-  DxfGroupList resolved;
-  for (DxfGroup g : groups) {
-    if (g.kind() == ResbufValueKind::kName && g.id.isNull()) {
-      const auto found = objects.find(ParseHandle(g.text));
-      if (found == objects.end()) continue;
-      g.id = found->second;
-      g.text.clear();
-    }
-    resolved.push_back(std::move(g));
-  }
-  return resolved;
-}
-
 void ResolveEntityReferences(const std::vector<ZcDbObjectId>& entities,
                              const std::map<std::uint64_t, ZcDbObjectId>& objects) {
   for (ZcDbObjectId id : entities) {
     ZcDbGroupEntity* entity = nullptr;
     if (zcdbOpenObject(entity, id, ZcDb::kForWrite) != Zcad::eOk) continue;
-    const Zcad::ErrorStatus status = entity->setGroups(ResolvedReferences(entity->groups(), objects));
+    const Zcad::ErrorStatus status = entity->setGroups(ResolvedDxfReferences(entity->groups(), objects));
     entity->close();
     if (status != Zcad::eOk) throw DxfReadError("an entity's references cannot be kept");
   }
@@ -827,7 +794,7 @@ void RenumberXDataHandles(ZcDbDatabase& db, const std::map<std::uint64_t, std::w
     bool changed = false;
     for (resbuf* rb = list; rb != nullptr; rb = rb->rbnext) {
       if (rb->restype != 1005 || rb->resval.rstring == nullptr) continue;
-      const std::uint64_t handle = ParseHandle(rb->resval.rstring);
+      const std::uint64_t handle = DxfHandleValue(rb->resval.rstring);
       ZcDbObjectId target;
       if (const auto style = styleHandles.find(handle); style != styleHandles.end()) target = styles.resolve(style->second);
       if (const auto found = objects.find(handle); found != objects.end()) target = found->second;
@@ -895,13 +862,13 @@ std::unique_ptr<ZcDbDatabase> ReadDxfDrawing(std::istream& in, const std::string
     for (const auto& [table, names] : {std::pair{db->layerTableId(), &records.layers},
                                        std::pair{db->blockTableId(), &records.blocks}})
       for (const auto& [handle, name] : *names)
-        if (const ZcDbObjectId id = LookUpSymbol(db.get(), table, name); !id.isNull() && ParseHandle(handle) != 0)
-          objectHandles[ParseHandle(handle)] = id;
+        if (const ZcDbObjectId id = LookUpSymbol(db.get(), table, name); !id.isNull() && DxfHandleValue(handle) != 0)
+          objectHandles[DxfHandleValue(handle)] = id;
     for (SetAsideLinetype& kept : linetypes) {
       ZcDbLinetypeTableRecord* record = nullptr;
       ZcDbObjectId id = LookUpSymbol(db.get(), db->linetypeTableId(), kept.name);
       if (id.isNull() || zcdbOpenObject(record, id, ZcDb::kForWrite) != Zcad::eOk) continue;
-      if (const std::uint64_t handle = ParseHandle(kept.handle); handle != 0) objectHandles[handle] = id;
+      if (const std::uint64_t handle = DxfHandleValue(kept.handle); handle != 0) objectHandles[handle] = id;
       for (std::size_t i = 0; i < kept.elements.size() && i < kept.styleHandles.size(); ++i)
         if (const ZcDbObjectId style = references.resolve(kept.styleHandles[i]); !style.isNull())
           kept.elements[i].push_back(DxfId(340, style));
@@ -909,8 +876,13 @@ std::unique_ptr<ZcDbDatabase> ReadDxfDrawing(std::istream& in, const std::string
       record->setElements(kept.elements);
       record->close();
     }
+    // Named text styles, by the file's handles, for the references of what is kept.
+    for (const auto& [handle, groups] : textStyles)
+      if (!DxfTextOr(groups, 2, L"").empty() && DxfHandleValue(handle) != 0)
+        if (const ZcDbObjectId id = references.resolve(handle); !id.isNull()) objectHandles[DxfHandleValue(handle)] = id;
+    KeepNamedObjects(*db, records.objects, objectHandles);
     for (SetAsideDimensionStyle& style : styles) {
-      DxfGroupList groups = ResolvedReferences(style.groups, objectHandles);
+      DxfGroupList groups = ResolvedDxfReferences(style.groups, objectHandles);
       if (const ZcDbObjectId id = references.resolve(style.textStyleHandle); !id.isNull())
         groups.push_back(DxfId(340, id));
       db->dimensionStyles().emplace_back(std::move(style.name), std::move(groups));
@@ -918,7 +890,7 @@ std::unique_ptr<ZcDbDatabase> ReadDxfDrawing(std::istream& in, const std::string
     ResolveEntityReferences(builder.referringEntities(), objectHandles);
     std::map<std::uint64_t, std::wstring> styleHandles;
     for (const auto& style : textStyles)
-      if (const std::uint64_t handle = ParseHandle(style.first); handle != 0) styleHandles[handle] = style.first;
+      if (const std::uint64_t handle = DxfHandleValue(style.first); handle != 0) styleHandles[handle] = style.first;
     RenumberXDataHandles(*db, styleHandles, references, objectHandles);
   } catch (const DxfReadError& e) {
     error = path + ": " + e.what();

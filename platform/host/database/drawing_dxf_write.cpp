@@ -20,6 +20,8 @@
 #include "platform/host/database/dxf_text.h"
 #include "platform/host/database/entities.h"
 #include "platform/host/database/group_entity.h"
+#include "platform/host/database/kept_object.h"
+#include "platform/host/database/object_factory.h"
 #include "platform/host/database/raster_image.h"
 #include "platform/host/database/symbol_tables.h"
 #include "platform/host/database/text_style_font.h"
@@ -89,6 +91,8 @@ class DxfFileWriter : public DL_WriterA {
   }
 
   unsigned long reserveHandle() { return m_handle++; }
+  // Entries (key, handle) the root dictionary names after those the DXF library gives it.
+  void setRootEntries(std::vector<std::pair<std::string, unsigned long>> entries) { rootEntries_ = std::move(entries); }
   // The handle of the first object of the kind written to the OBJECTS section; 0 for none.
   unsigned long firstObjectOfKind(const std::string& kind) const {
     const auto found = firstOfKind_.find(kind);
@@ -132,6 +136,17 @@ class DxfFileWriter : public DL_WriterA {
     // A section's name follows its start; other names (a block's, a layer's) may be "OBJECTS" too.
     if (gc == 2 && sectionStarting_) inObjects_ = std::string(value) == "OBJECTS";
     sectionStarting_ = gc == 0 && std::string(value) == "SECTION";
+    if (gc == 0 && inObjects_) {
+      // The root dictionary, the first of the section, ends with the entries given to it.
+      if (inRoot_) {
+        inRoot_ = false;
+        for (const auto& [key, handle] : rootEntries_) {
+          put(3, key.c_str());
+          dxfHex(350, int(handle));
+        }
+      }
+      if (!rootSeen_ && std::string(value) == "DICTIONARY") rootSeen_ = inRoot_ = true;
+    }
     if (gc == 8 && paperSpace_) {
       paperSpace_ = false;
       put(67, "1");
@@ -201,6 +216,8 @@ class DxfFileWriter : public DL_WriterA {
   mutable unsigned long object_ = 0;                       // the object being written
   mutable std::map<unsigned long, unsigned long> owners_;  // object -> the dictionary naming it
   mutable std::map<std::string, unsigned long> firstOfKind_;
+  std::vector<std::pair<std::string, unsigned long>> rootEntries_;
+  mutable bool rootSeen_ = false, inRoot_ = false;
 };
 
 std::string Hex(std::uint64_t value) {
@@ -289,6 +306,7 @@ class DrawingWriter {
     if (auto* paper = Object<ZcDbBlockTableRecord>(db_.paperSpaceId())) writeEntities(*paper, true);
     dw_.sectionEnd();
     // The image dictionary of the root dictionary names every image definition written.
+    collectNamedObjects();
     dxf_.writeObjects(dw_, images_.empty() ? "" : "ACAD_IMAGE_DICT");
     if (!images_.empty()) {
       dxf_.writeAppDictionary(dw_);
@@ -302,8 +320,62 @@ class DrawingWriter {
       }
       for (const auto& written : images_) writeDefinition(written.first, *Object<ZcDbRasterImageDef>(written.second));
     }
+    writeNamedObjects();
     dxf_.writeObjectsEnd(dw_);
     dw_.dxfEOF();
+  }
+
+  // The objects the named-objects dictionary holds under keys the writer does not make itself,
+  // and what those dictionaries hold, each with the handle it will be written under; the root
+  // dictionary names the first ones.
+  void collectNamedObjects() {
+    auto* named = Object<ZcDbDictionary>(db_.namedObjectsDictionaryId());
+    if (!named) return;
+    std::vector<std::pair<std::string, unsigned long>> root;
+    for (const auto& [key, id] : named->entries())
+      if (!IsDxfWriterDictionaryKey(key) && collectNamed(id)) root.emplace_back(EscapeDxfText(key), written_[id.handle()]);
+    dw_.setRootEntries(std::move(root));
+  }
+
+  // Whether the object is written: a live object of a kind drawing files hold, no entity, met
+  // once (a dictionary within itself is not).
+  bool collectNamed(ZcDbObjectId id) {
+    auto* object = Object<ZcDbObject>(id);
+    if (!object || object->isErased() || dynamic_cast<ZcDbEntity*>(object) || !named_.insert(id.handle()).second)
+      return false;
+    if (!dynamic_cast<ZcDbKeptObject*>(object) && !NewObjectOfKind(object->dxfName())) return false;
+    written_[id.handle()] = dw_.reserveHandle();
+    namedOrder_.push_back(object);
+    if (auto* dictionary = dynamic_cast<ZcDbDictionary*>(object))
+      for (const auto& entry : dictionary->entries()) collectNamed(entry.second);
+    return true;
+  }
+
+  void writeNamedObjects() {
+    for (const ZcDbObject* object : namedOrder_) {
+      dw_.dxfString(0, EscapeDxfText(object->dxfName()));
+      dw_.dxfHex(5, int(writtenHandle(object->objectId())));
+      if (auto* dictionary = dynamic_cast<const ZcDbDictionary*>(object)) {
+        dw_.dxfString(100, "AcDbDictionary");
+        dw_.dxfInt(281, 1);
+        for (const auto& [key, id] : dictionary->entries()) {
+          if (writtenHandle(id) == 0) continue;
+          dw_.dxfString(3, EscapeDxfText(key));
+          dw_.dxfHex(350, int(writtenHandle(id)));
+        }
+        continue;
+      }
+      if (dynamic_cast<const ZcDbRasterVariables*>(object)) dw_.dxfString(100, "AcDbRasterVariables");
+      DxfGroupList groups;
+      object->dxfOutFields(groups);
+      for (const DxfGroup& g : groups) {
+        if (g.kind() == ResbufValueKind::kName) {
+          if (writtenHandle(g.id) != 0) dw_.dxfHex(g.code, int(writtenHandle(g.id)));
+        } else {
+          writeGroup(g);
+        }
+      }
+    }
   }
 
  private:
@@ -802,7 +874,10 @@ class DrawingWriter {
     dw_.coord(12, v.x, v.y, v.z);
     dw_.dxfReal(13, double(int(w)));
     dw_.dxfReal(23, double(int(h)));
-    const unsigned long definition = dw_.reserveHandle();
+    // Images of one definition name one IMAGEDEF, written once.
+    const auto [known, fresh] = definitionHandles_.try_emplace(image.imageDefId().handle(), 0);
+    if (fresh) known->second = dw_.reserveHandle();
+    const unsigned long definition = known->second;
     dw_.dxfHex(340, int(definition));
     int display = 0;
     for (auto option : {ZcDbRasterImage::kShow, ZcDbRasterImage::kShowUnAligned, ZcDbRasterImage::kClip,
@@ -822,7 +897,7 @@ class DrawingWriter {
         dw_.dxfReal(24, p.y);
       }
     }
-    images_.emplace_back(definition, image.imageDefId());
+    if (fresh) images_.emplace_back(definition, image.imageDefId());
   }
 
   ZcDbDatabase& db_;
@@ -834,6 +909,9 @@ class DrawingWriter {
   std::map<std::uint64_t, std::size_t> outsideTable_;  // record handle -> its shape-file style
   std::map<std::uint64_t, unsigned long> written_;     // handle in the drawing -> handle in the file
   const DxfFileWriter* objects_;
+  std::map<std::uint64_t, unsigned long> definitionHandles_;  // image definition -> its handle in the file
+  std::set<std::uint64_t> named_;              // the named objects written, by their handles
+  std::vector<const ZcDbObject*> namedOrder_;  // in the order they are written
 };
 
 }  // namespace

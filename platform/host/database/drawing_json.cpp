@@ -12,6 +12,7 @@
 #include "platform/host/database/drawing_json.h"
 #include "platform/host/database/dxf_text.h"
 #include "platform/host/database/entity.h"
+#include "platform/host/database/kept_object.h"
 #include "platform/host/database/object_access.h"
 #include "platform/host/database/object_factory.h"
 #include "platform/host/database/raster_image.h"
@@ -249,7 +250,13 @@ std::unique_ptr<ZcDbDatabase> Load(const json& doc) {
     if (handle <= 0) throw ShapeError(where(i) + ".handle is not positive");
     const json& kind = Member(entry, "kind", where(i));
     if (!kind.is_string()) throw ShapeError(where(i) + ".kind is not a text");
-    std::unique_ptr<ZcDbObject> object = NewObjectOfKind(Utf8ToWide(kind.get<std::string>()));
+    const std::wstring kindName = Utf8ToWide(kind.get<std::string>());
+    std::unique_ptr<ZcDbObject> object = NewObjectOfKind(kindName);
+    if (auto kept = entry.find("kept"); kept != entry.end()) {
+      if (!kept->is_boolean() || !kept->get<bool>() || object || !IsDxfKindName(kindName))
+        throw ShapeError(where(i) + ".kept does not go with the kind \"" + kind.get<std::string>() + "\"");
+      object = std::make_unique<ZcDbKeptObject>(kindName);
+    }
     if (!object) throw ShapeError(where(i) + " is of the unknown kind \"" + kind.get<std::string>() + "\"");
     ZcDbObjectId id;
     if (db->addObjectWithHandle(id, object.get(), std::uint64_t(handle)) != Zcad::eOk)
@@ -310,6 +317,12 @@ std::unique_ptr<ZcDbDatabase> Load(const json& doc) {
   }
   if (db->modelSpaceId().isNull() || db->layerZero().isNull())
     throw ShapeError("the drawing has no model space or no layer \"0\"");
+  // Every drawing has these records; one without them would gain them when saved as DXF and read
+  // back, and not come back as it was.
+  if (db->paperSpaceId().isNull() || db->byBlockLinetype().isNull() || db->byLayerLinetype().isNull() ||
+      db->continuousLinetype().isNull() || LookUpSymbol(db.get(), db->textStyleTableId(), L"Standard").isNull())
+    throw ShapeError("the drawing lacks the paper space, the line types BYBLOCK, BYLAYER and CONTINUOUS or the "
+                     "text style \"Standard\" that every drawing has");
 
   if (auto header = doc.find("header"); header != doc.end()) {
     if (!header->is_object()) throw ShapeError("\"header\" is not an object");
@@ -381,7 +394,8 @@ json DrawingJsonDocument(const ZcDbDatabase& database, const std::filesystem::pa
   std::vector<ZcDbObjectId> ids = database.allObjectIds();
   std::set<std::uint64_t> written;
   for (const ZcDbObjectId& id : ids)
-    if (NewObjectOfKind(id.stub()->object->dxfName())) written.insert(id.handle());
+    if (NewObjectOfKind(id.stub()->object->dxfName()) || dynamic_cast<const ZcDbKeptObject*>(id.stub()->object.get()))
+      written.insert(id.handle());
   json objects = json::array();
   for (const ZcDbObjectId& id : ids) {
     if (!written.count(id.handle())) continue;
@@ -389,6 +403,8 @@ json DrawingJsonDocument(const ZcDbDatabase& database, const std::filesystem::pa
     json entry;
     entry["handle"] = id.handle();
     entry["kind"] = WideToUtf8(object->dxfName());
+    // Another program's object, of a kind the drawing has no class for.
+    if (dynamic_cast<const ZcDbKeptObject*>(object)) entry["kept"] = true;
     entry["owner"] = written.count(object->ownerId().handle()) ? object->ownerId().handle() : 0;
     if (object->isErased()) entry["erased"] = true;
     if (written.count(object->extensionDictionary().handle()))

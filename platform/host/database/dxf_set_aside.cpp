@@ -110,7 +110,7 @@ SetAsideEntity Convert(const std::string& kind, const std::vector<RawGroup>& raw
       }
       case ResbufValueKind::kName:
         // The owner and what the entity owns are the file's own structure, made anew on saving.
-        if (code != 330 && code != 360) target.push_back(DxfText(code, UnescapeDxfText(value)));
+        if (code != 330 && (code != 360 || !commonGroups)) target.push_back(DxfText(code, UnescapeDxfText(value)));
         break;
       default:
         break;  // binary chunks do not survive the file
@@ -163,6 +163,22 @@ std::string SetAsideEntities(const std::string& text, const std::string& marker,
     if (!style.name.empty()) styles.push_back(std::move(style));
     styleGroups.clear();
   };
+  // The object of the OBJECTS section being read: its kind, handle and groups, those within
+  // the reactor and extension-dictionary brackets (102) left out.
+  std::string objectKind;
+  std::wstring objectHandle;
+  std::vector<RawGroup> objectGroups;
+  bool inBrackets = false;
+  auto finishObject = [&]() {
+    if (!objectKind.empty()) {
+      SetAsideEntity converted = Convert(objectKind, objectGroups, false);
+      records.objects.push_back(SetAsideObject{converted.kind, objectHandle, std::move(converted.groups)});
+    }
+    objectKind.clear();
+    objectHandle.clear();
+    objectGroups.clear();
+    inBrackets = false;
+  };
   bool inText = false;
   DxfGroupList* kept = nullptr;  // the properties of the library's entity being read
   bool keptImage = false;        // that entity is an IMAGE
@@ -200,6 +216,14 @@ std::string SetAsideEntities(const std::string& text, const std::string& marker,
       recordName.clear();
     } else if (recordTable && (code == 5 || code == 2)) {
       (code == 5 ? recordHandle : recordName) = UnescapeDxfText(value);
+    }
+    if (code == 0) {
+      finishObject();
+      if (section == "OBJECTS" && value != "ENDSEC") objectKind = value;
+    } else if (!objectKind.empty()) {
+      if (code == 102) inBrackets = !inBrackets && value.rfind('{', 0) == 0;
+      else if (code == 5) objectHandle = UnescapeDxfText(value);
+      else if (!inBrackets) objectGroups.push_back({code, value});
     }
     if (code == 0) {
       imageDefinition = section == "OBJECTS" && value == "IMAGEDEF" ? &imageDefinitionGroups : nullptr;
@@ -287,5 +311,6 @@ std::string SetAsideEntities(const std::string& text, const std::string& marker,
     out << codeText << '\n' << valueLine << '\n';
   }
   finish();
+  finishObject();
   return out.str();
 }

@@ -60,9 +60,18 @@ struct DxfTextOblique {
 // library reads past too, come with them.
 using DxfKeptProperties = std::map<std::string, std::vector<DxfGroupList>>;
 
+// An object of the OBJECTS section: its kind, its handle (group 5) and its groups as an
+// entity's are kept (references as handles to resolve), the owner (330) and reactors left out.
+struct SetAsideObject {
+  std::wstring kind;
+  std::wstring handle;
+  DxfGroupList groups;
+};
+
 // The names of the layers and blocks (block records) of the TABLES section by their handles,
-// as the file writes them.
+// as the file writes them; the objects of the OBJECTS section in file order.
 struct DxfRecordHandles {
+  std::vector<SetAsideObject> objects;
   std::map<std::wstring, std::wstring> layers, blocks;
   // The image definitions of the OBJECTS section by their handles: the size of a pixel (groups
   // 11 and 21) and its unit (281).

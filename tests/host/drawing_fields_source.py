@@ -1,7 +1,7 @@
 """Writes, with ezdxf, the drawing the drawing-fields test opens and saves (drawing_fields.sh):
 every entity kind and option ezdxf writes for the version our drawings are saved in (R2000),
 with images of every display flag and clipping kind, an XRECORD and a dictionary of the
-drawing's own, and a paper-space layout; beside it the image file the images show.
+drawing's own, and two paper-space layouts; beside it the image file the images show.
 Usage: drawing_fields_source.py FOLDER"""
 import os
 import sys
@@ -53,4 +53,6 @@ doc.rootdict["JOV_TEST_DICTIONARY"] = doc.objects.add_dictionary(owner=doc.rootd
 paper = doc.layout("Layout1")
 paper.add_line((0, 0), (100, 50))
 paper.add_text("ON PAPER", dxfattribs={"height": 2.5, "insert": (10, 10)})
+second = doc.layouts.new("Plan B")
+second.add_circle((50, 50), 20)
 doc.saveas(os.path.join(folder, "source.dxf"))

@@ -61,6 +61,9 @@ DL_Attributes AttributesOf(const ZcDbEntity& entity) {
   return attributes;
 }
 
+// Entries of a dictionary: keys as the file writes them, with the handles they name.
+using DictionaryEntries = std::vector<std::pair<std::string, unsigned long>>;
+
 // The DXF library's file writer, which also sets handles aside: text styles are named by handle
 // in line types written before them. The library's groups come here as text and are written to
 // the file in large pieces (the library's own stream would be written at every real number);
@@ -91,8 +94,9 @@ class DxfFileWriter : public DL_WriterA {
   }
 
   unsigned long reserveHandle() { return m_handle++; }
-  // Entries (key, handle) the root dictionary names after those the DXF library gives it.
-  void setRootEntries(std::vector<std::pair<std::string, unsigned long>> entries) { rootEntries_ = std::move(entries); }
+  // Entries (key, handle) a dictionary names after those the DXF library gives it: the root
+  // dictionary (key empty), or the dictionary the root names under the key.
+  void addDictionaryEntries(const std::string& key, DictionaryEntries entries) { added_[key] = std::move(entries); }
   // The handle of the first object of the kind written to the OBJECTS section; 0 for none.
   unsigned long firstObjectOfKind(const std::string& kind) const {
     const auto found = firstOfKind_.find(kind);
@@ -124,10 +128,12 @@ class DxfFileWriter : public DL_WriterA {
     if (gc == 5) {
       object_ = static_cast<unsigned long>(value);
       firstOfKind_.emplace(kind_, object_);
+      if (const auto named = namedByRoot_.find(object_); named != namedByRoot_.end()) adding_ = &added_[named->second];
       const auto owner = owners_.find(object_);
       DL_WriterA::dxfHex(330, owner == owners_.end() ? 0 : int(owner->second));
     } else if (gc == 350) {
       owners_.emplace(static_cast<unsigned long>(value), object_);
+      if (inRoot_ && added_.count(rootKey_)) namedByRoot_[static_cast<unsigned long>(value)] = rootKey_;
     }
   }
   void dxfString(int gc, const std::string& value) const override { dxfString(gc, value.c_str()); }
@@ -137,16 +143,19 @@ class DxfFileWriter : public DL_WriterA {
     if (gc == 2 && sectionStarting_) inObjects_ = std::string(value) == "OBJECTS";
     sectionStarting_ = gc == 0 && std::string(value) == "SECTION";
     if (gc == 0 && inObjects_) {
-      // The root dictionary, the first of the section, ends with the entries given to it.
-      if (inRoot_) {
-        inRoot_ = false;
-        for (const auto& [key, handle] : rootEntries_) {
+      // A dictionary given entries ends with them; the root is the first of the section.
+      inRoot_ = false;
+      if (const DictionaryEntries* adding = std::exchange(adding_, nullptr))
+        for (const auto& [key, handle] : *adding) {
           put(3, key.c_str());
           dxfHex(350, int(handle));
         }
+      if (!rootSeen_ && std::string(value) == "DICTIONARY") {
+        rootSeen_ = inRoot_ = true;
+        adding_ = &added_[""];
       }
-      if (!rootSeen_ && std::string(value) == "DICTIONARY") rootSeen_ = inRoot_ = true;
     }
+    if (gc == 3 && inRoot_) rootKey_ = value;
     if (gc == 8 && paperSpace_) {
       paperSpace_ = false;
       put(67, "1");
@@ -216,7 +225,10 @@ class DxfFileWriter : public DL_WriterA {
   mutable unsigned long object_ = 0;                       // the object being written
   mutable std::map<unsigned long, unsigned long> owners_;  // object -> the dictionary naming it
   mutable std::map<std::string, unsigned long> firstOfKind_;
-  std::vector<std::pair<std::string, unsigned long>> rootEntries_;
+  mutable std::map<std::string, DictionaryEntries> added_;     // by the root's key, "" the root
+  mutable std::map<unsigned long, std::string> namedByRoot_;  // dictionary given entries -> its key
+  mutable const DictionaryEntries* adding_ = nullptr;         // to the dictionary being written
+  mutable std::string rootKey_;                               // the root's last key written
   mutable bool rootSeen_ = false, inRoot_ = false;
 };
 
@@ -260,6 +272,7 @@ class DrawingWriter {
   const std::map<std::uint64_t, unsigned long>& writtenHandles() const { return written_; }
 
   void write() {
+    collectNamedObjects();
     dxf_.writeHeader(dw_);
     dw_.dxfString(9, "$INSUNITS");
     dw_.dxfInt(70, db_.insunits());
@@ -283,6 +296,9 @@ class DrawingWriter {
       dw_.watchHandle();
       dxf_.writeBlockRecord(dw_, Name(id));
       if (dw_.watchedHandle() != 0) written_[id.handle()] = dw_.watchedHandle();
+      // A layout's block names its layout.
+      if (const auto layout = layoutOfBlock_.find(id.handle()); layout != layoutOfBlock_.end())
+        dw_.dxfHex(340, int(writtenHandle(layout->second)));
     }
     dw_.tableEnd();
     dw_.sectionEnd();
@@ -306,7 +322,6 @@ class DrawingWriter {
     if (auto* paper = Object<ZcDbBlockTableRecord>(db_.paperSpaceId())) writeEntities(*paper, true);
     dw_.sectionEnd();
     // The image dictionary of the root dictionary names every image definition written.
-    collectNamedObjects();
     dxf_.writeObjects(dw_, images_.empty() ? "" : "ACAD_IMAGE_DICT");
     if (!images_.empty()) {
       dxf_.writeAppDictionary(dw_);
@@ -328,13 +343,35 @@ class DrawingWriter {
   // The objects the named-objects dictionary holds under keys the writer does not make itself,
   // and what those dictionaries hold, each with the handle it will be written under; the root
   // dictionary names the first ones.
+  // The layouts of the drawing's own (beyond those the DXF library writes) join the library's
+  // layout dictionary.
   void collectNamedObjects() {
     auto* named = Object<ZcDbDictionary>(db_.namedObjectsDictionaryId());
     if (!named) return;
-    std::vector<std::pair<std::string, unsigned long>> root;
+    DictionaryEntries root;
     for (const auto& [key, id] : named->entries())
       if (!IsDxfWriterDictionaryKey(key) && collectNamed(id)) root.emplace_back(EscapeDxfText(key), written_[id.handle()]);
-    dw_.setRootEntries(std::move(root));
+    dw_.addDictionaryEntries("", std::move(root));
+    ZcDbObjectId layoutsId;
+    auto* layouts = named->getAt(kLayoutDictionaryKey, layoutsId) == Zcad::eOk ? Object<ZcDbDictionary>(layoutsId) : nullptr;
+    if (!layouts || layouts->isErased()) return;
+    DictionaryEntries added;
+    for (const auto& [key, id] : layouts->entries())
+      if (collectNamed(id)) {
+        added.emplace_back(EscapeDxfText(key), written_[id.handle()]);
+        if (const ZcDbObjectId block = LayoutBlock(*Object<ZcDbObject>(id)); !block.isNull())
+          layoutOfBlock_[block.handle()] = id;
+      }
+    dw_.addDictionaryEntries(EscapeDxfText(kLayoutDictionaryKey), std::move(added));
+  }
+
+  // A layout's paper-space block: its reference of group 330; null for none.
+  static ZcDbObjectId LayoutBlock(const ZcDbObject& layout) {
+    DxfGroupList groups;
+    layout.dxfOutFields(groups);
+    for (const DxfGroup& g : groups)
+      if (g.code == 330 && g.kind() == ResbufValueKind::kName) return g.id;
+    return ZcDbObjectId();
   }
 
   // Whether the object is written: a live object of a kind drawing files hold, no entity, met
@@ -909,6 +946,7 @@ class DrawingWriter {
   std::map<std::uint64_t, std::size_t> outsideTable_;  // record handle -> its shape-file style
   std::map<std::uint64_t, unsigned long> written_;     // handle in the drawing -> handle in the file
   const DxfFileWriter* objects_;
+  std::map<std::uint64_t, ZcDbObjectId> layoutOfBlock_;        // block -> the layout it shows
   std::map<std::uint64_t, unsigned long> definitionHandles_;  // image definition -> its handle in the file
   std::set<std::uint64_t> named_;              // the named objects written, by their handles
   std::vector<const ZcDbObject*> namedOrder_;  // in the order they are written

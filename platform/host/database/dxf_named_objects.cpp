@@ -9,6 +9,7 @@
 #include "platform/host/database/entity.h"
 #include "platform/host/database/kept_object.h"
 #include "platform/host/database/object_factory.h"
+#include "platform/host/database/symbol_tables.h"
 
 std::uint64_t DxfHandleValue(const std::wstring& text) {
   const std::size_t first = text.find_first_not_of(L" \t\r");
@@ -65,8 +66,10 @@ class NamedObjectKeeper {
       }
     if (!root) return;
     visiting_.insert(DxfHandleValue(root->handle));
-    for (const auto& [key, handle] : Entries(root->groups))
-      if (!IsDxfWriterDictionaryKey(key)) place(db_.namedObjectsDictionaryId(), key, handle);
+    for (const auto& [key, handle] : Entries(root->groups)) {
+      if (key == kLayoutDictionaryKey) keepLayouts(handle);
+      else if (!IsDxfWriterDictionaryKey(key)) place(db_.namedObjectsDictionaryId(), key, handle);
+    }
     // References among the kept objects resolve once all are made.
     for (const auto& [id, index] : kept_) {
       ZcDbObject* object = nullptr;
@@ -78,6 +81,49 @@ class NamedObjectKeeper {
   }
 
  private:
+  // The layouts of the file's layout dictionary that show blocks of their own, not the drawing's
+  // model or paper space (whose layouts the DXF writer makes), in a layout dictionary of the
+  // drawing's.
+  void keepLayouts(std::uint64_t dictionaryHandle) {
+    const auto dictionary = byHandle_.find(dictionaryHandle);
+    if (dictionary == byHandle_.end() || !visiting_.insert(dictionaryHandle).second) return;
+    ZcDbObjectId layouts;
+    for (const auto& [key, handle] : Entries(fileObjects_[dictionary->second].groups)) {
+      const auto layout = byHandle_.find(handle);
+      if (layout == byHandle_.end() || !ShowsBlockOfItsOwn(fileObjects_[layout->second])) continue;
+      if (layouts.isNull() && !(layouts = layoutDictionary()).isValid()) return;
+      place(layouts, key, handle);
+    }
+  }
+
+  // Whether the layout's block (group 330 after its subclass markers) is one of the file's blocks
+  // other than the model and paper space.
+  bool ShowsBlockOfItsOwn(const SetAsideObject& layout) const {
+    for (const DxfGroup& g : layout.groups) {
+      if (g.code != 330) continue;
+      const auto block = objects_.find(DxfHandleValue(g.text));
+      auto* record = block == objects_.end() || !block->second.isValid()
+                         ? nullptr
+                         : dynamic_cast<ZcDbBlockTableRecord*>(block->second.stub()->object.get());
+      return record != nullptr && !record->isLayout();
+    }
+    return false;
+  }
+
+  // The drawing's layout dictionary, made now; null when it cannot be.
+  ZcDbObjectId layoutDictionary() {
+    ZcDbDictionary* named = nullptr;
+    if (zcdbOpenObject(named, db_.namedObjectsDictionaryId(), ZcDb::kForWrite) != Zcad::eOk) return ZcDbObjectId();
+    ZcDbObjectId id;
+    if (named->getAt(kLayoutDictionaryKey, id) != Zcad::eOk) {
+      auto* made = new ZcDbDictionary;
+      if (named->setAt(kLayoutDictionaryKey, made, id) == Zcad::eOk) made->close();
+      else delete made;
+    }
+    named->close();
+    return id;
+  }
+
   // The file's object of the handle under the key of the dictionary, with what it names.
   void place(ZcDbObjectId dictionaryId, const std::wstring& key, std::uint64_t handle) {
     const auto found = byHandle_.find(handle);

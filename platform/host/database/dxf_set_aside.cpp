@@ -66,10 +66,12 @@ SetAsideEntity Convert(const std::string& kind, const std::vector<RawGroup>& raw
   SetAsideEntity entity;
   entity.kind = UnescapeDxfText(kind);
   bool inXData = false;
+  bool subclassed = false;  // past the first subclass marker, where the owner no longer stands
   for (std::size_t i = 0; i < raw.size(); ++i) {
     const int code = raw[i].code;
     const std::string& value = raw[i].value;
     if (code == 1001) inXData = true;
+    if (code == 100) subclassed = true;
     DxfGroupList& target = inXData ? entity.xdata : entity.groups;
     if (commonGroups) {
       switch (code) {
@@ -109,8 +111,11 @@ SetAsideEntity Convert(const std::string& kind, const std::vector<RawGroup>& raw
         break;
       }
       case ResbufValueKind::kName:
-        // The owner and what the entity owns are the file's own structure, made anew on saving.
-        if (code != 330 && (code != 360 || !commonGroups)) target.push_back(DxfText(code, UnescapeDxfText(value)));
+        // The owner and what an entity owns are the file's own structure, made anew on saving.
+        // A record or an object names its owner before its first subclass; a 330 after it (a
+        // layout's block) is a reference like any other.
+        if (commonGroups ? code != 330 && code != 360 : code != 330 || subclassed)
+          target.push_back(DxfText(code, UnescapeDxfText(value)));
         break;
       default:
         break;  // binary chunks do not survive the file

@@ -12,8 +12,10 @@
 bool IsDxfKindName(const std::wstring& kind);
 
 // The keys of the named-objects dictionary whose objects the DXF writer makes itself: a file's
-// own objects under them are not kept.
+// own objects under them are not kept, but for the layouts of paper-space blocks of its own
+// (beyond the drawing's paper space), which are kept under the layout dictionary's key.
 bool IsDxfWriterDictionaryKey(const std::wstring& key);
+inline constexpr const wchar_t* kLayoutDictionaryKey = L"ACAD_LAYOUT";
 
 class ZcDbKeptObject : public ZcDbObject {
  public:

@@ -21,7 +21,6 @@
 #include "platform/host/database/entities.h"
 #include "platform/host/database/group_entity.h"
 #include "platform/host/database/kept_object.h"
-#include "platform/host/database/object_factory.h"
 #include "platform/host/database/raster_image.h"
 #include "platform/host/database/symbol_tables.h"
 #include "platform/host/database/text_style_font.h"
@@ -374,13 +373,26 @@ class DrawingWriter {
     return ZcDbObjectId();
   }
 
-  // Whether the object is written: a live object of a kind drawing files hold, no entity, met
-  // once (a dictionary within itself is not).
-  bool collectNamed(ZcDbObjectId id) {
+  // Whether the object is written whole as DXF: another program's object kept as it came, the
+  // raster variables, or a dictionary of such objects only (the plug-ins' own objects are not
+  // written; a dictionary within itself is not either).
+  static bool Writable(ZcDbObjectId id, std::set<std::uint64_t>& seen) {
     auto* object = Object<ZcDbObject>(id);
-    if (!object || object->isErased() || dynamic_cast<ZcDbEntity*>(object) || !named_.insert(id.handle()).second)
-      return false;
-    if (!dynamic_cast<ZcDbKeptObject*>(object) && !NewObjectOfKind(object->dxfName())) return false;
+    if (!object || object->isErased() || !seen.insert(id.handle()).second) return false;
+    if (dynamic_cast<ZcDbKeptObject*>(object) || dynamic_cast<ZcDbRasterVariables*>(object)) return true;
+    auto* dictionary = dynamic_cast<ZcDbDictionary*>(object);
+    if (!dictionary) return false;
+    for (const auto& entry : dictionary->entries())
+      if (!Writable(entry.second, seen)) return false;
+    return true;
+  }
+
+  // Whether the object is written; if so, it and what it names get their handles.
+  bool collectNamed(ZcDbObjectId id) {
+    std::set<std::uint64_t> seen;
+    if (named_.count(id.handle()) || !Writable(id, seen)) return false;
+    named_.insert(id.handle());
+    auto* object = Object<ZcDbObject>(id);
     written_[id.handle()] = dw_.reserveHandle();
     namedOrder_.push_back(object);
     if (auto* dictionary = dynamic_cast<ZcDbDictionary*>(object))
@@ -612,13 +624,18 @@ class DrawingWriter {
     dw_.tableEnd();
   }
 
-  // Every application whose extended data an entity carries is registered.
+  // Every application whose extended data an entity written carries (one in a block's list) is
+  // registered.
   void writeApplications() {
     std::set<std::wstring> seen{L"ACAD"};
     std::vector<std::wstring> names{L"ACAD"};
+    std::set<std::uint64_t> listed;
+    for (ZcDbObjectId blockId : Object<ZcDbBlockTable>(db_.blockTableId())->recordIds())
+      if (auto* block = Object<ZcDbBlockTableRecord>(blockId); block && !block->isErased())
+        for (ZcDbObjectId id : block->entityIds()) listed.insert(id.handle());
     for (ZcDbObjectId id : db_.allObjectIds()) {
       auto* entity = Object<ZcDbEntity>(id);
-      if (!entity || entity->isErased()) continue;
+      if (!entity || entity->isErased() || !listed.count(id.handle())) continue;
       for (const DxfGroup& g : XDataOf(*entity))
         if (g.code == 1001 && seen.insert(Lower(g.text)).second) names.push_back(g.text);
     }

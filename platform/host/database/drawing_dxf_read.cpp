@@ -336,9 +336,10 @@ class DrawingBuilder : public DL_CreationAdapter {
     lastInsert_ = id;
   }
 
-  // The pixel sizes and their units of the file's image definitions, by their handles.
-  void takeImageDefinitions(std::map<std::wstring, DxfGroupList> definitions) {
-    imageDefinitions_ = std::move(definitions);
+  // The file's image definitions (of its OBJECTS section), for their pixel sizes and units.
+  void takeImageDefinitions(const std::vector<SetAsideObject>& objects) {
+    for (const SetAsideObject& object : objects)
+      if (object.kind == L"IMAGEDEF") imageDefinitions_[object.handle] = object.groups;
   }
 
   // The reader whose groups the library's entity data come from.
@@ -650,10 +651,13 @@ class DrawingBuilder : public DL_CreationAdapter {
     definition->setSourceFileName(UnescapeDxfText(file).c_str());
     definition->setImageProperties(size, 0, 0, L"", false);
     // The file's pixel size stands until the image file gives one of its own.
-    if (const auto given = imageDefinitions_.find(UnescapeDxfText(ref)); given != imageDefinitions_.end()) {
+    // A pixel's size is the point of group 11 (x and y from groups 11 and 21), in the unit of 281.
+    const auto given = imageDefinitions_.find(UnescapeDxfText(ref));
+    const DxfGroup* pixel = given == imageDefinitions_.end() ? nullptr : FindDxfGroup(given->second, 11);
+    if (pixel) {
       const int units = int(DxfIntOr(given->second, 281, ZcDbRasterImageDef::kNone));
       const double perUnit = units == ZcDbRasterImageDef::kNone ? 1.0 : MillimetersPerImageUnit(units);
-      const ZcGeVector2d mm(DxfRealOr(given->second, 11, 0) * perUnit, DxfRealOr(given->second, 21, 0) * perUnit);
+      const ZcGeVector2d mm(pixel->point[0] * perUnit, pixel->point[1] * perUnit);
       if (perUnit > 0 && definition->setResolutionMMPerPixel(mm) == Zcad::eOk)
         definition->setResolutionUnits(ZcDbRasterImageDef::Units(units));
     }
@@ -849,7 +853,7 @@ std::unique_ptr<ZcDbDatabase> ReadDxfDrawing(std::istream& in, const std::string
     DrawingBuilder builder(*db, marker, aside, std::move(widths), std::move(obliques), std::move(properties));
     DL_Dxf dxf;
     builder.readFrom(dxf);
-    builder.takeImageDefinitions(std::move(records.imageDefinitions));
+    builder.takeImageDefinitions(records.objects);
     if (!dxf.in(rest, &builder)) {
       error = path + ": not a readable DXF drawing";
       return nullptr;

@@ -153,8 +153,6 @@ std::string SetAsideEntities(const std::string& text, const std::string& marker,
   std::map<std::wstring, std::wstring>* recordTable = nullptr;  // of the layer or block record
   std::wstring recordHandle, recordName;
   std::vector<RawGroup> styleGroups;
-  DxfGroupList imageDefinitionGroups;            // of an image definition before its handle
-  DxfGroupList* imageDefinition = nullptr;       // the image definition being read
   auto finishStyle = [&]() {
     if (!inDimensionStyle) return;
     SetAsideEntity converted = Convert("DIMSTYLE", styleGroups, false);
@@ -229,16 +227,6 @@ std::string SetAsideEntities(const std::string& text, const std::string& marker,
       if (code == 102) inBrackets = !inBrackets && value.rfind('{', 0) == 0;
       else if (code == 5) objectHandle = UnescapeDxfText(value);
       else if (!inBrackets) objectGroups.push_back({code, value});
-    }
-    if (code == 0) {
-      imageDefinition = section == "OBJECTS" && value == "IMAGEDEF" ? &imageDefinitionGroups : nullptr;
-      imageDefinitionGroups.clear();
-    } else if (imageDefinition && code == 5) {
-      imageDefinition = &records.imageDefinitions[UnescapeDxfText(value)];
-    } else if (imageDefinition && (code == 11 || code == 21)) {
-      imageDefinition->push_back(DxfReal(code, ReadDecimal(value.c_str(), nullptr)));
-    } else if (imageDefinition && code == 281) {
-      imageDefinition->push_back(DxfInt(code, std::atoi(value.c_str())));
     }
     if (code == 0) {
       finishStyle();

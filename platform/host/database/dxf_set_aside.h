@@ -73,9 +73,6 @@ struct SetAsideObject {
 struct DxfRecordHandles {
   std::vector<SetAsideObject> objects;
   std::map<std::wstring, std::wstring> layers, blocks;
-  // The image definitions of the OBJECTS section by their handles: the size of a pixel (groups
-  // 11 and 21) and its unit (281).
-  std::map<std::wstring, DxfGroupList> imageDefinitions;
 };
 
 // The text with placeholders "0 POINT / 8 <marker><index>" for every set-aside entity of the

@@ -27,13 +27,21 @@ inline std::string SavedDxfText(ZcDbDatabase& db, const std::string& path) {
   return text.str();
 }
 
-// The DXF file the drawings are saved to, alone in a folder of the process's own, so that no
-// image file is ever found beside it.
+// The DXF file the drawings are saved to, alone in a folder of the process's own (removed when
+// the process ends), so that no image file is ever found beside it; empty when none can be made.
 inline const std::string& SavedDxfPath() {
-  static const std::string path = [] {
-    std::string folder = (std::filesystem::temp_directory_path() / "jov_fuzz_drawing_XXXXXX").string();
-    return mkdtemp(folder.data()) ? folder + "/saved.dxf" : std::string();
-  }();
+  struct Folder {
+    std::string path;
+    Folder() : path((std::filesystem::temp_directory_path() / "jov_fuzz_drawing_XXXXXX").string()) {
+      if (!mkdtemp(path.data())) path.clear();
+    }
+    ~Folder() {
+      std::error_code ignored;
+      if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+  };
+  static const Folder folder;
+  static const std::string path = folder.path.empty() ? std::string() : folder.path + "/saved.dxf";
   return path;
 }
 

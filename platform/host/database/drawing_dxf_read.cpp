@@ -236,12 +236,11 @@ class DrawingBuilder : public DL_CreationAdapter {
     text->setHorizontalMode(d.hJustification >= 0 && d.hJustification <= 5 ? d.hJustification : 0);
     text->setVerticalMode(d.vJustification >= 0 && d.vJustification <= 3 ? d.vJustification : 0);
     text->setGenerationFlags(d.textGenerationFlags & 6);
-    // The texts come in file order, as the scan found them; a slant beyond 85 degrees is not a
-    // text's and is left out.
+    // The texts come in file order, as the scan found them; a slant the text refuses (beyond 85
+    // degrees) is not a text's and is left out.
     if (nextOblique_ < obliques_.size()) {
       const DxfTextOblique& slant = obliques_[nextOblique_++];
-      if (slant.x == d.ipx && slant.y == d.ipy && std::fabs(slant.oblique) <= 85 * kDegrees)
-        text->setOblique(slant.oblique);
+      if (slant.x == d.ipx && slant.y == d.ipy) text->setOblique(slant.oblique);
     }
     ZcDbObjectId style = symbolNamed(db_.textStyleTableId(), d.style);
     text->setTextStyle(style.isNull() ? db_.textstyle() : style);

@@ -195,7 +195,10 @@ Zcad::ErrorStatus ZcDbText::setWidthFactor(double w) {
   if (!(w > 0) || !Finite(w)) return Zcad::eInvalidInput;
   return SetField(this, widthFactor_, w);
 }
-Zcad::ErrorStatus ZcDbText::setOblique(double a) { return SetField(this, oblique_, a); }
+Zcad::ErrorStatus ZcDbText::setOblique(double a) {
+  if (!(std::fabs(a) <= kLargestTextOblique)) return Zcad::eInvalidInput;
+  return SetField(this, oblique_, a);
+}
 Zcad::ErrorStatus ZcDbText::setTextString(const ZCHAR* text) {
   return SetField(this, text_, std::wstring(text ? text : L""));
 }
@@ -267,7 +270,7 @@ Zcad::ErrorStatus ZcDbText::entityFieldsIn(const DxfGroupList& groups) {
   double width = DxfRealOr(groups, 41, 1.0);
   std::int64_t horizontal = DxfIntOr(groups, 72, 0), vertical = DxfIntOr(groups, 73, 0), generation = DxfIntOr(groups, 71, 0);
   if (!(h > 0) || !(width > 0) || horizontal < 0 || horizontal > 5 || vertical < 0 ||
-      vertical > 3 || (generation & ~6))
+      vertical > 3 || (generation & ~6) || !(std::fabs(DxfRealOr(groups, 51, 0)) <= kLargestTextOblique))
     return Zcad::eInvalidInput;
   position_ = PointOf(*position);
   const DxfGroup* alignment = FindDxfGroup(groups, 11);

@@ -616,6 +616,66 @@ TEST(DrawingFiles, SavesStayWithinWhatTheReaderAccepts) {
       << "a temporary file was left";
 }
 
+// A text no DXF line can hold is refused by the DXF save, which leaves the file as it was; one
+// that fits reopens as it was saved, and the JSON form takes either. Texts of plain characters
+// (a byte each in DXF) and of bytes that are not UTF-8 (seven each) around the line's limit.
+TEST(DrawingFiles, TextsSavedAreTextsReadBack) {
+  TempFolder folder;
+  const std::string dxf = folder.file("texts.dxf"), json = folder.file("texts.json");
+  WriteText(dxf, "the old file");
+  constexpr std::size_t kLimit = 1023, kEscape = 7;
+  const wchar_t kForeignByte = 0xDCE9;  // the byte 0xE9 of a text that is not UTF-8
+  for (const auto& [unit, bytes] : {std::pair{L'x', std::size_t(1)}, std::pair{kForeignByte, kEscape}}) {
+    for (std::size_t length : {kLimit / bytes - 1, kLimit / bytes, kLimit / bytes + 1, std::size_t(1500)}) {
+      const std::wstring text(length, unit);
+      auto db = std::make_unique<ZcDbDatabase>();
+      auto* entity = new ZcDbText;
+      ASSERT_EQ(entity->setTextString(text.c_str()), Zcad::eOk);
+      sample_drawing::Append(*db, db->modelSpaceId(), entity, L"0");
+      std::string error;
+      ASSERT_TRUE(SaveDrawingFile(*db, json, error)) << error;
+      std::unique_ptr<ZcDbDatabase> fromJson = OpenDrawingFile(json, error);
+      ASSERT_NE(fromJson, nullptr) << error;
+      const std::string before = ReadText(dxf);
+      if (length * bytes > kLimit) {
+        EXPECT_FALSE(SaveDrawingFile(*fromJson, dxf, error)) << length;
+        EXPECT_NE(error.find("a TEXT holds a value of " + std::to_string(length * bytes) + " characters (group 1)"),
+                  std::string::npos)
+            << error;
+        EXPECT_EQ(ReadText(dxf), before) << "the DXF file was replaced";
+        continue;
+      }
+      ASSERT_TRUE(SaveDrawingFile(*fromJson, dxf, error)) << error;
+      std::unique_ptr<ZcDbDatabase> reopened = OpenDrawingFile(dxf, error);
+      ASSERT_NE(reopened, nullptr) << error;
+      ZcDbBlockTableRecord* model = nullptr;
+      ASSERT_EQ(zcdbOpenObject(model, reopened->modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
+      const std::vector<ZcDbObjectId> entities = model->entityIds();
+      model->close();
+      ASSERT_EQ(entities.size(), 1u);
+      ZcDbText* read = nullptr;
+      ASSERT_EQ(zcdbOpenObject(read, entities[0], ZcDb::kForRead), Zcad::eOk);
+      EXPECT_EQ(std::wstring(read->textStringConst()), text);
+      read->close();
+    }
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.file("")), fs::directory_iterator()), 2)
+      << "a temporary file was left";
+}
+
+// An entity whose kind is no kind's name (a NUL ends "TEXT" short) cannot be kept as what it is:
+// the DXF drawing is refused, not saved under another kind.
+TEST(DrawingFiles, EntitiesOfKindsNoNameHoldsAreRefused) {
+  TempFolder folder;
+  const std::string path = folder.file("kind.dxf");
+  for (const std::string& kind : {std::string("TEXT\0\0", 6), std::string("\\U+0054EXT")}) {
+    WriteText(path, "0\nSECTION\n2\nENTITIES\n0\n" + kind + "\n8\n0\n0\nENDSEC\n0\nEOF\n");
+    std::string error;
+    EXPECT_EQ(OpenDrawingFile(path, error), nullptr);
+    EXPECT_NE(error.find("is not the name of a kind"), std::string::npos) << error;
+  }
+}
+
 // Nesting costs memory far beyond the bytes that open it: a JSON drawing nested deeper than any
 // drawing is refused as the parse goes down, whatever its size.
 TEST(DrawingFiles, DeeplyNestedJsonIsRefusedAsItIsRead) {

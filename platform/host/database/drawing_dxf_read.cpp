@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,11 +16,13 @@
 #include "platform/host/database/dictionary.h"
 #include "platform/host/database/drawing_file.h"
 #include "platform/host/database/dxf_code_page.h"
+#include "platform/host/database/dxf_named_objects.h"
 #include "platform/host/database/dxf_polyline_widths.h"
 #include "platform/host/database/dxf_set_aside.h"
 #include "platform/host/database/dxf_text.h"
 #include "platform/host/database/entities.h"
 #include "platform/host/database/group_entity.h"
+#include "platform/host/database/kept_object.h"
 #include "platform/host/database/mtext_attribute_definition.h"
 #include "platform/host/database/object_factory.h"
 #include "platform/host/database/raster_image.h"
@@ -44,17 +47,6 @@ constexpr double kLargestImageSide = 1048576;
 double ImageSide(const std::string& text) {
   double value = 0;
   return ReadDxfReal(text, value) ? value : 0;
-}
-
-// A handle as files and extended data write it (hexadecimal, blanks around it allowed as around
-// every number of the file); 0 when it is not one.
-std::uint64_t ParseHandle(const std::wstring& text) {
-  const std::size_t first = text.find_first_not_of(L" \t\r");
-  if (first == std::wstring::npos) return 0;
-  const std::wstring digits = text.substr(first, text.find_last_not_of(L" \t\r") - first + 1);
-  wchar_t* end = nullptr;
-  const unsigned long long value = std::wcstoull(digits.c_str(), &end, 16);
-  return end == nullptr || *end != L'\0' ? 0 : value;
 }
 
 class DrawingBuilder : public DL_CreationAdapter {
@@ -244,12 +236,11 @@ class DrawingBuilder : public DL_CreationAdapter {
     text->setHorizontalMode(d.hJustification >= 0 && d.hJustification <= 5 ? d.hJustification : 0);
     text->setVerticalMode(d.vJustification >= 0 && d.vJustification <= 3 ? d.vJustification : 0);
     text->setGenerationFlags(d.textGenerationFlags & 6);
-    // The texts come in file order, as the scan found them; a slant beyond 85 degrees is not a
-    // text's and is left out.
+    // The texts come in file order, as the scan found them; a slant the text refuses (beyond 85
+    // degrees) is not a text's and is left out.
     if (nextOblique_ < obliques_.size()) {
       const DxfTextOblique& slant = obliques_[nextOblique_++];
-      if (slant.x == d.ipx && slant.y == d.ipy && std::fabs(slant.oblique) <= 85 * kDegrees)
-        text->setOblique(slant.oblique);
+      if (slant.x == d.ipx && slant.y == d.ipy) text->setOblique(slant.oblique);
     }
     ZcDbObjectId style = symbolNamed(db_.textStyleTableId(), d.style);
     text->setTextStyle(style.isNull() ? db_.textstyle() : style);
@@ -344,6 +335,12 @@ class DrawingBuilder : public DL_CreationAdapter {
     lastInsert_ = id;
   }
 
+  // The file's image definitions (of its OBJECTS section), for their pixel sizes and units.
+  void takeImageDefinitions(const std::vector<SetAsideObject>& objects) {
+    for (const SetAsideObject& object : objects)
+      if (object.kind == L"IMAGEDEF") imageDefinitions_[object.handle] = object.groups;
+  }
+
   // The reader whose groups the library's entity data come from.
   void readFrom(DL_Dxf& reader) { reader_ = &reader; }
 
@@ -358,11 +355,12 @@ class DrawingBuilder : public DL_CreationAdapter {
                          reader_->getStringValue(23, "") + " pixels, more than " +
                          std::to_string(std::int64_t(kLargestImageSide)) + " on a side");
     auto* image = new ZcDbRasterImage;
-    ZcGeVector3d u{d.ux * width, d.uy * width, d.uz * width};
-    ZcGeVector3d v{d.vx * height, d.vy * height, d.vz * height};
-    image->setClipBoundary({});
+    // One pixel's vectors, as the file gives them.
+    ZcGeVector3d u{d.ux, d.uy, d.uz};
+    ZcGeVector3d v{d.vx, d.vy, d.vz};
+    takeImageDisplay(image);
     images_.push_back(PlacedImage{d.ref, ZcGeVector2d(width, height), {}, {}, {}, {}});
-    Check(image->setOrientation({d.ipx, d.ipy, d.ipz}, u, v), "IMAGE", "orientation", image);
+    Check(image->setPixelOrientation({d.ipx, d.ipy, d.ipz}, u, v), "IMAGE", "orientation", image);
     image->setBrightness(std::clamp(d.brightness, 0, 100));
     image->setContrast(std::clamp(d.contrast, 0, 100));
     image->setFade(std::clamp(d.fade, 0, 100));
@@ -401,6 +399,8 @@ class DrawingBuilder : public DL_CreationAdapter {
 
   // The entities read, by the handles the file gave them.
   const std::map<std::uint64_t, ZcDbObjectId>& entityHandles() const { return entityHandles_; }
+  // The entities kept as their groups that name other objects by the file's handles.
+  const std::vector<ZcDbObjectId>& referringEntities() const { return referring_; }
 
   // Everything the callbacks left pending, then the image definitions and their links.
   void finish(const std::string& path) {
@@ -422,7 +422,7 @@ class DrawingBuilder : public DL_CreationAdapter {
     std::string ref;
     ZcGeVector2d size;
     ZcGePoint3d orientationOrigin;
-    ZcGeVector3d u, v;
+    ZcGeVector3d u, v;  // one pixel's
     ZcDbObjectId id;
   };
 
@@ -508,8 +508,27 @@ class DrawingBuilder : public DL_CreationAdapter {
     return handle;
   }
 
+  // The display flags, clipping state and boundary the scan found for the IMAGE being read; an
+  // image without them shows whole, as images are placed.
+  void takeImageDisplay(ZcDbRasterImage* image) {
+    const std::size_t next = nextProperties_["IMAGE"];
+    const std::vector<DxfGroupList>& images = properties_["IMAGE"];
+    if (next >= images.size()) return;
+    const DxfGroupList& groups = images[next];
+    std::vector<ZcGePoint2d> boundary;
+    for (const DxfGroup& g : groups)
+      if (g.code == 14) boundary.emplace_back(g.point[0], g.point[1]);
+    Check(image->setClipBoundary(boundary), "IMAGE", "clipping boundary", image);
+    Check(image->setClipped(!boundary.empty() && DxfIntOr(groups, 280, 0) != 0), "IMAGE", "clipping state", image);
+    const std::int64_t display =
+        DxfIntOr(groups, 70, ZcDbRasterImage::kShow | ZcDbRasterImage::kShowUnAligned);
+    for (int option : {ZcDbRasterImage::kShow, ZcDbRasterImage::kShowUnAligned, ZcDbRasterImage::kClip,
+                       ZcDbRasterImage::kTransparent})
+      Check(image->setDisplayOpt(option, (display & option) != 0), "IMAGE", "display flag", image);
+  }
+
   void noteHandle(const std::wstring& handle, ZcDbObjectId id) {
-    if (const std::uint64_t number = ParseHandle(handle); number != 0) entityHandles_[number] = id;
+    if (const std::uint64_t number = DxfHandleValue(handle); number != 0) entityHandles_[number] = id;
   }
 
   ZcDbObjectId append(ZcDbEntity* entity, const char* kind) {
@@ -533,9 +552,14 @@ class DrawingBuilder : public DL_CreationAdapter {
     const SetAsideEntity& kept = aside_[index];
     // A kind the drawing holds as an object of its own (a DICTIONARY, a LAYER) kept as an entity
     // would be read back as that object, not as an entity: the saved drawing would not open.
-    if (std::unique_ptr<ZcDbObject> known = NewObjectOfKind(kept.kind);
-        known != nullptr && dynamic_cast<ZcDbEntity*>(known.get()) == nullptr)
+    std::unique_ptr<ZcDbObject> known = NewObjectOfKind(kept.kind);
+    if (known != nullptr && dynamic_cast<ZcDbEntity*>(known.get()) == nullptr)
       throw DxfReadError("a " + WideToUtf8(kept.kind) + ", which is no entity, stands among the entities");
+    // Kept under any other name, it would be saved as what that name says: a name with a
+    // character no kind's name has (a NUL ends it), or the name of a kind read otherwise (a LINE
+    // spelt with escapes), would come back as another entity or not at all.
+    if (!IsDxfKindName(kept.kind) || (known != nullptr && dynamic_cast<ZcDbGroupEntity*>(known.get()) == nullptr))
+      throw DxfReadError("an entity's kind \"" + EscapeDxfText(kept.kind) + "\" is not the name of a kind");
     ZcDbGroupEntity* entity = NewGroupEntityOfKind(kept.kind);
     if (entity->setGroups(kept.groups) != Zcad::eOk) {
       delete entity;
@@ -565,7 +589,11 @@ class DrawingBuilder : public DL_CreationAdapter {
       }
     }
     ZcDbObjectId insert = lastInsert_;
-    noteHandle(kept.handle, appendWith(entity, "set-aside entity", attributes, true));
+    const bool refers = std::any_of(kept.groups.begin(), kept.groups.end(),
+                                    [](const DxfGroup& g) { return g.kind() == ResbufValueKind::kName; });
+    const ZcDbObjectId id = appendWith(entity, "set-aside entity", attributes, true);
+    noteHandle(kept.handle, id);
+    if (refers) referring_.push_back(id);
     lastInsert_ = attribute ? insert : ZcDbObjectId();
   }
 
@@ -621,6 +649,17 @@ class DrawingBuilder : public DL_CreationAdapter {
     auto* definition = new ZcDbRasterImageDef;
     definition->setSourceFileName(UnescapeDxfText(file).c_str());
     definition->setImageProperties(size, 0, 0, L"", false);
+    // The file's pixel size stands until the image file gives one of its own.
+    // A pixel's size is the point of group 11 (x and y from groups 11 and 21), in the unit of 281.
+    const auto given = imageDefinitions_.find(UnescapeDxfText(ref));
+    const DxfGroup* pixel = given == imageDefinitions_.end() ? nullptr : FindDxfGroup(given->second, 11);
+    if (pixel) {
+      const int units = int(DxfIntOr(given->second, 281, ZcDbRasterImageDef::kNone));
+      const double perUnit = units == ZcDbRasterImageDef::kNone ? 1.0 : MillimetersPerImageUnit(units);
+      const ZcGeVector2d mm(pixel->point[0] * perUnit, pixel->point[1] * perUnit);
+      if (perUnit > 0 && definition->setResolutionMMPerPixel(mm) == Zcad::eOk)
+        definition->setResolutionUnits(ZcDbRasterImageDef::Units(units));
+    }
     ZcDbDictionary* dictionary = nullptr;
     Open(zcdbOpenObject(dictionary, dictionaryId, ZcDb::kForWrite), "the image dictionary");
     // The key is the file's name without folder and extension, made unique.
@@ -654,7 +693,7 @@ class DrawingBuilder : public DL_CreationAdapter {
     ZcDbRasterImage* image = nullptr;
     Open(zcdbOpenObject(image, placed.id, ZcDb::kForWrite), "an IMAGE");
     image->setImageDefId(definitionId);
-    image->setOrientation(placed.orientationOrigin, placed.u, placed.v);
+    image->setPixelOrientation(placed.orientationOrigin, placed.u, placed.v);
     auto* reactor = new ZcDbRasterImageDefReactor;
     ZcDbObjectId reactorId;
     db_.addZcDbObject(reactorId, reactor);
@@ -686,6 +725,8 @@ class DrawingBuilder : public DL_CreationAdapter {
   DxfKeptProperties properties_;
   std::map<std::string, std::size_t> nextProperties_;
   std::map<std::uint64_t, ZcDbObjectId> entityHandles_;
+  std::vector<ZcDbObjectId> referring_;
+  std::map<std::wstring, DxfGroupList> imageDefinitions_;
   const DxfPolylineWidths* pendingWidths_ = nullptr;
   ZcDbObjectId lastInsert_;
   std::map<std::uint64_t, std::string> forwardBlocks_;
@@ -732,6 +773,17 @@ class TextStyleReferences {
   std::map<std::wstring, ZcDbObjectId> made_;
 };
 
+void ResolveEntityReferences(const std::vector<ZcDbObjectId>& entities,
+                             const std::map<std::uint64_t, ZcDbObjectId>& objects) {
+  for (ZcDbObjectId id : entities) {
+    ZcDbGroupEntity* entity = nullptr;
+    if (zcdbOpenObject(entity, id, ZcDb::kForWrite) != Zcad::eOk) continue;
+    const Zcad::ErrorStatus status = entity->setGroups(ResolvedDxfReferences(entity->groups(), objects));
+    entity->close();
+    if (status != Zcad::eOk) throw DxfReadError("an entity's references cannot be kept");
+  }
+}
+
 // Extended data names objects by the file's handles (group 1005), but the drawing numbers the
 // objects it reads afresh: a handle of a text style, or of another object the file held
 // (`objects`: line types, layers, blocks, entities), becomes that object's handle in the drawing.
@@ -745,7 +797,7 @@ void RenumberXDataHandles(ZcDbDatabase& db, const std::map<std::uint64_t, std::w
     bool changed = false;
     for (resbuf* rb = list; rb != nullptr; rb = rb->rbnext) {
       if (rb->restype != 1005 || rb->resval.rstring == nullptr) continue;
-      const std::uint64_t handle = ParseHandle(rb->resval.rstring);
+      const std::uint64_t handle = DxfHandleValue(rb->resval.rstring);
       ZcDbObjectId target;
       if (const auto style = styleHandles.find(handle); style != styleHandles.end()) target = styles.resolve(style->second);
       if (const auto found = objects.find(handle); found != objects.end()) target = found->second;
@@ -800,6 +852,7 @@ std::unique_ptr<ZcDbDatabase> ReadDxfDrawing(std::istream& in, const std::string
     DrawingBuilder builder(*db, marker, aside, std::move(widths), std::move(obliques), std::move(properties));
     DL_Dxf dxf;
     builder.readFrom(dxf);
+    builder.takeImageDefinitions(records.objects);
     if (!dxf.in(rest, &builder)) {
       error = path + ": not a readable DXF drawing";
       return nullptr;
@@ -807,23 +860,18 @@ std::unique_ptr<ZcDbDatabase> ReadDxfDrawing(std::istream& in, const std::string
     builder.finish(path);
     db->shapeFileStyles() = std::move(shapeFiles);
     TextStyleReferences references(*db, textStyles);
-    for (SetAsideDimensionStyle& style : styles) {
-      if (const ZcDbObjectId id = references.resolve(style.textStyleHandle); !id.isNull())
-        style.groups.push_back(DxfId(340, id));
-      db->dimensionStyles().emplace_back(std::move(style.name), std::move(style.groups));
-    }
     // The dashes as the file gives them, each with its complex element and that element's style.
     std::map<std::uint64_t, ZcDbObjectId> objectHandles = builder.entityHandles();
     for (const auto& [table, names] : {std::pair{db->layerTableId(), &records.layers},
                                        std::pair{db->blockTableId(), &records.blocks}})
       for (const auto& [handle, name] : *names)
-        if (const ZcDbObjectId id = LookUpSymbol(db.get(), table, name); !id.isNull() && ParseHandle(handle) != 0)
-          objectHandles[ParseHandle(handle)] = id;
+        if (const ZcDbObjectId id = LookUpSymbol(db.get(), table, name); !id.isNull() && DxfHandleValue(handle) != 0)
+          objectHandles[DxfHandleValue(handle)] = id;
     for (SetAsideLinetype& kept : linetypes) {
       ZcDbLinetypeTableRecord* record = nullptr;
       ZcDbObjectId id = LookUpSymbol(db.get(), db->linetypeTableId(), kept.name);
       if (id.isNull() || zcdbOpenObject(record, id, ZcDb::kForWrite) != Zcad::eOk) continue;
-      if (const std::uint64_t handle = ParseHandle(kept.handle); handle != 0) objectHandles[handle] = id;
+      if (const std::uint64_t handle = DxfHandleValue(kept.handle); handle != 0) objectHandles[handle] = id;
       for (std::size_t i = 0; i < kept.elements.size() && i < kept.styleHandles.size(); ++i)
         if (const ZcDbObjectId style = references.resolve(kept.styleHandles[i]); !style.isNull())
           kept.elements[i].push_back(DxfId(340, style));
@@ -831,9 +879,21 @@ std::unique_ptr<ZcDbDatabase> ReadDxfDrawing(std::istream& in, const std::string
       record->setElements(kept.elements);
       record->close();
     }
+    // Named text styles, by the file's handles, for the references of what is kept.
+    for (const auto& [handle, groups] : textStyles)
+      if (!DxfTextOr(groups, 2, L"").empty() && DxfHandleValue(handle) != 0)
+        if (const ZcDbObjectId id = references.resolve(handle); !id.isNull()) objectHandles[DxfHandleValue(handle)] = id;
+    KeepNamedObjects(*db, records.objects, objectHandles);
+    for (SetAsideDimensionStyle& style : styles) {
+      DxfGroupList groups = ResolvedDxfReferences(style.groups, objectHandles);
+      if (const ZcDbObjectId id = references.resolve(style.textStyleHandle); !id.isNull())
+        groups.push_back(DxfId(340, id));
+      db->dimensionStyles().emplace_back(std::move(style.name), std::move(groups));
+    }
+    ResolveEntityReferences(builder.referringEntities(), objectHandles);
     std::map<std::uint64_t, std::wstring> styleHandles;
     for (const auto& style : textStyles)
-      if (const std::uint64_t handle = ParseHandle(style.first); handle != 0) styleHandles[handle] = style.first;
+      if (const std::uint64_t handle = DxfHandleValue(style.first); handle != 0) styleHandles[handle] = style.first;
     RenumberXDataHandles(*db, styleHandles, references, objectHandles);
   } catch (const DxfReadError& e) {
     error = path + ": " + e.what();

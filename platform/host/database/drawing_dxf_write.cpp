@@ -1,12 +1,15 @@
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include <dxflib/dl_dxf.h>
 #include <dxflib/dl_writer_ascii.h>
@@ -17,6 +20,7 @@
 #include "platform/host/database/dxf_text.h"
 #include "platform/host/database/entities.h"
 #include "platform/host/database/group_entity.h"
+#include "platform/host/database/kept_object.h"
 #include "platform/host/database/raster_image.h"
 #include "platform/host/database/symbol_tables.h"
 #include "platform/host/database/text_style_font.h"
@@ -25,6 +29,9 @@
 namespace {
 
 const double kToDegrees = 180.0 / 3.14159265358979323846;
+// An image's clipping boundary kinds (group 71): two corners, or the corners of a polygon.
+constexpr int kRectangleBoundary = 1;
+constexpr int kPolygonBoundary = 2;
 
 template <class T>
 T* Object(ZcDbObjectId id) {
@@ -53,6 +60,9 @@ DL_Attributes AttributesOf(const ZcDbEntity& entity) {
   return attributes;
 }
 
+// Entries of a dictionary: keys as the file writes them, with the handles they name.
+using DictionaryEntries = std::vector<std::pair<std::string, unsigned long>>;
+
 // The DXF library's file writer, which also sets handles aside: text styles are named by handle
 // in line types written before them. The library's groups come here as text and are written to
 // the file in large pieces (the library's own stream would be written at every real number);
@@ -69,6 +79,9 @@ class DxfFileWriter : public DL_WriterA {
   DxfFileWriter& operator=(const DxfFileWriter&) = delete;
 
   bool openFailed() const { return failed_; }
+  // Why the groups written so far cannot be read back (a value longer than a DXF line may be);
+  // empty when they can.
+  const std::string& unreadable() const { return unreadable_; }
   // Writes what is held and closes the file; false when anything could not be written.
   bool finish() {
     if (file_) {
@@ -80,6 +93,14 @@ class DxfFileWriter : public DL_WriterA {
   }
 
   unsigned long reserveHandle() { return m_handle++; }
+  // Entries (key, handle) a dictionary names after those the DXF library gives it: the root
+  // dictionary (key empty), or the dictionary the root names under the key.
+  void addDictionaryEntries(const std::string& key, DictionaryEntries entries) { added_[key] = std::move(entries); }
+  // The handle of the first object of the kind written to the OBJECTS section; 0 for none.
+  unsigned long firstObjectOfKind(const std::string& kind) const {
+    const auto found = firstOfKind_.find(kind);
+    return found == firstOfKind_.end() ? 0 : found->second;
+  }
 
   // The next entity lies in paper space: the DXF library has no group for that, so it goes
   // before the entity's layer.
@@ -105,10 +126,13 @@ class DxfFileWriter : public DL_WriterA {
     // programs take an object without one for a damaged file.
     if (gc == 5) {
       object_ = static_cast<unsigned long>(value);
+      firstOfKind_.emplace(kind_, object_);
+      if (const auto named = namedByRoot_.find(object_); named != namedByRoot_.end()) adding_ = &added_[named->second];
       const auto owner = owners_.find(object_);
       DL_WriterA::dxfHex(330, owner == owners_.end() ? 0 : int(owner->second));
     } else if (gc == 350) {
       owners_.emplace(static_cast<unsigned long>(value), object_);
+      if (inRoot_ && added_.count(rootKey_)) namedByRoot_[static_cast<unsigned long>(value)] = rootKey_;
     }
   }
   void dxfString(int gc, const std::string& value) const override { dxfString(gc, value.c_str()); }
@@ -117,6 +141,20 @@ class DxfFileWriter : public DL_WriterA {
     // A section's name follows its start; other names (a block's, a layer's) may be "OBJECTS" too.
     if (gc == 2 && sectionStarting_) inObjects_ = std::string(value) == "OBJECTS";
     sectionStarting_ = gc == 0 && std::string(value) == "SECTION";
+    if (gc == 0 && inObjects_) {
+      // A dictionary given entries ends with them; the root is the first of the section.
+      inRoot_ = false;
+      if (const DictionaryEntries* adding = std::exchange(adding_, nullptr))
+        for (const auto& [key, handle] : *adding) {
+          put(3, key.c_str());
+          dxfHex(350, int(handle));
+        }
+      if (!rootSeen_ && std::string(value) == "DICTIONARY") {
+        rootSeen_ = inRoot_ = true;
+        adding_ = &added_[""];
+      }
+    }
+    if (gc == 3 && inRoot_) rootKey_ = value;
     if (gc == 8 && paperSpace_) {
       paperSpace_ = false;
       put(67, "1");
@@ -130,9 +168,22 @@ class DxfFileWriter : public DL_WriterA {
   }
   void dxfInt(int gc, int value) const override { put(gc, std::to_string(value).c_str()); }
   // Without a file a real number gives no handle: only its group is followed.
+  // Written in the fewest digits that read back as the very same number (the DXF library's own
+  // sixteen decimals lose small numbers and the last bit of others), with a decimal point.
   void dxfReal(int gc, double value) const override {
-    if (file_) DL_WriterA::dxfReal(gc, value);
-    else dxfString(gc, "");
+    if (!file_) {
+      dxfString(gc, "");
+      return;
+    }
+    char text[64];
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text - 3, value);
+    std::size_t length = std::size_t(written.ptr - text);
+    if (std::string_view(text, length).find_first_of(".en") == std::string_view::npos) {
+      text[length++] = '.';
+      text[length++] = '0';
+    }
+    text[length] = '\0';
+    dxfString(gc, text);
   }
 
  private:
@@ -140,6 +191,11 @@ class DxfFileWriter : public DL_WriterA {
 
   // One group as the file holds it: the code right-aligned in three places, then the value.
   void put(int gc, const char* value) const {
+    if (gc == 0) kind_ = value;
+    if (const std::size_t length = std::strlen(value); length > kLongestDxfLine && unreadable_.empty())
+      unreadable_ = "a " + kind_ + " holds a value of " + std::to_string(length) + " characters (group " +
+                    std::to_string(gc) + "), more than the " + std::to_string(kLongestDxfLine) +
+                    " a DXF line may hold: the DXF file could not be opened again";
     if (!file_) return;
     held_.append(gc < 10 ? "  " : gc < 100 ? " " : "");
     held_.append(std::to_string(gc));
@@ -157,6 +213,8 @@ class DxfFileWriter : public DL_WriterA {
   std::FILE* file_ = nullptr;
   mutable bool failed_ = false;
   mutable std::string held_;
+  mutable std::string kind_;        // of the object being written
+  mutable std::string unreadable_;
   mutable bool paperSpace_ = false;
   mutable std::string colourName_;
   mutable bool watching_ = false;
@@ -165,6 +223,12 @@ class DxfFileWriter : public DL_WriterA {
   mutable bool inObjects_ = false;
   mutable unsigned long object_ = 0;                       // the object being written
   mutable std::map<unsigned long, unsigned long> owners_;  // object -> the dictionary naming it
+  mutable std::map<std::string, unsigned long> firstOfKind_;
+  mutable std::map<std::string, DictionaryEntries> added_;     // by the root's key, "" the root
+  mutable std::map<unsigned long, std::string> namedByRoot_;  // dictionary given entries -> its key
+  mutable const DictionaryEntries* adding_ = nullptr;         // to the dictionary being written
+  mutable std::string rootKey_;                               // the root's last key written
+  mutable bool rootSeen_ = false, inRoot_ = false;
 };
 
 std::string Hex(std::uint64_t value) {
@@ -198,14 +262,16 @@ class DrawingWriter {
  public:
   // `written` holds the handles objects had in an earlier writing of the drawing, so that
   // extended data can name objects written after it.
+  // `objects` is the writer of that earlier writing, which names the OBJECTS section's objects.
   DrawingWriter(ZcDbDatabase& db, DL_Dxf& dxf, DxfFileWriter& dw, std::filesystem::path folder,
-                std::map<std::uint64_t, unsigned long> written = {})
-      : db_(db), dxf_(dxf), dw_(dw), folder_(std::move(folder)), written_(std::move(written)) {}
+                std::map<std::uint64_t, unsigned long> written = {}, const DxfFileWriter* objects = nullptr)
+      : db_(db), dxf_(dxf), dw_(dw), folder_(std::move(folder)), written_(std::move(written)), objects_(objects) {}
 
   // Handle in the drawing -> handle in the file, of every object written.
   const std::map<std::uint64_t, unsigned long>& writtenHandles() const { return written_; }
 
   void write() {
+    collectNamedObjects();
     dxf_.writeHeader(dw_);
     dw_.dxfString(9, "$INSUNITS");
     dw_.dxfInt(70, db_.insunits());
@@ -229,6 +295,9 @@ class DrawingWriter {
       dw_.watchHandle();
       dxf_.writeBlockRecord(dw_, Name(id));
       if (dw_.watchedHandle() != 0) written_[id.handle()] = dw_.watchedHandle();
+      // A layout's block names its layout.
+      if (const auto layout = layoutOfBlock_.find(id.handle()); layout != layoutOfBlock_.end())
+        dw_.dxfHex(340, int(writtenHandle(layout->second)));
     }
     dw_.tableEnd();
     dw_.sectionEnd();
@@ -265,8 +334,97 @@ class DrawingWriter {
       }
       for (const auto& written : images_) writeDefinition(written.first, *Object<ZcDbRasterImageDef>(written.second));
     }
+    writeNamedObjects();
     dxf_.writeObjectsEnd(dw_);
     dw_.dxfEOF();
+  }
+
+  // The objects the named-objects dictionary holds under keys the writer does not make itself,
+  // and what those dictionaries hold, each with the handle it will be written under; the root
+  // dictionary names the first ones.
+  // The layouts of the drawing's own (beyond those the DXF library writes) join the library's
+  // layout dictionary.
+  void collectNamedObjects() {
+    auto* named = Object<ZcDbDictionary>(db_.namedObjectsDictionaryId());
+    if (!named) return;
+    DictionaryEntries root;
+    for (const auto& [key, id] : named->entries())
+      if (!IsDxfWriterDictionaryKey(key) && collectNamed(id)) root.emplace_back(EscapeDxfText(key), written_[id.handle()]);
+    dw_.addDictionaryEntries("", std::move(root));
+    ZcDbObjectId layoutsId;
+    auto* layouts = named->getAt(kLayoutDictionaryKey, layoutsId) == Zcad::eOk ? Object<ZcDbDictionary>(layoutsId) : nullptr;
+    if (!layouts || layouts->isErased()) return;
+    DictionaryEntries added;
+    for (const auto& [key, id] : layouts->entries())
+      if (collectNamed(id)) {
+        added.emplace_back(EscapeDxfText(key), written_[id.handle()]);
+        if (const ZcDbObjectId block = LayoutBlock(*Object<ZcDbObject>(id)); !block.isNull())
+          layoutOfBlock_[block.handle()] = id;
+      }
+    dw_.addDictionaryEntries(EscapeDxfText(kLayoutDictionaryKey), std::move(added));
+  }
+
+  // A layout's paper-space block: its reference of group 330; null for none.
+  static ZcDbObjectId LayoutBlock(const ZcDbObject& layout) {
+    DxfGroupList groups;
+    layout.dxfOutFields(groups);
+    for (const DxfGroup& g : groups)
+      if (g.code == 330 && g.kind() == ResbufValueKind::kName) return g.id;
+    return ZcDbObjectId();
+  }
+
+  // Whether the object is written whole as DXF: another program's object kept as it came, the
+  // raster variables, or a dictionary of such objects only (the plug-ins' own objects are not
+  // written; a dictionary within itself is not either).
+  static bool Writable(ZcDbObjectId id, std::set<std::uint64_t>& seen) {
+    auto* object = Object<ZcDbObject>(id);
+    if (!object || object->isErased() || !seen.insert(id.handle()).second) return false;
+    if (dynamic_cast<ZcDbKeptObject*>(object) || dynamic_cast<ZcDbRasterVariables*>(object)) return true;
+    auto* dictionary = dynamic_cast<ZcDbDictionary*>(object);
+    if (!dictionary) return false;
+    for (const auto& entry : dictionary->entries())
+      if (!Writable(entry.second, seen)) return false;
+    return true;
+  }
+
+  // Whether the object is written; if so, it and what it names get their handles.
+  bool collectNamed(ZcDbObjectId id) {
+    std::set<std::uint64_t> seen;
+    if (named_.count(id.handle()) || !Writable(id, seen)) return false;
+    named_.insert(id.handle());
+    auto* object = Object<ZcDbObject>(id);
+    written_[id.handle()] = dw_.reserveHandle();
+    namedOrder_.push_back(object);
+    if (auto* dictionary = dynamic_cast<ZcDbDictionary*>(object))
+      for (const auto& entry : dictionary->entries()) collectNamed(entry.second);
+    return true;
+  }
+
+  void writeNamedObjects() {
+    for (const ZcDbObject* object : namedOrder_) {
+      dw_.dxfString(0, EscapeDxfText(object->dxfName()));
+      dw_.dxfHex(5, int(writtenHandle(object->objectId())));
+      if (auto* dictionary = dynamic_cast<const ZcDbDictionary*>(object)) {
+        dw_.dxfString(100, "AcDbDictionary");
+        dw_.dxfInt(281, 1);
+        for (const auto& [key, id] : dictionary->entries()) {
+          if (writtenHandle(id) == 0) continue;
+          dw_.dxfString(3, EscapeDxfText(key));
+          dw_.dxfHex(350, int(writtenHandle(id)));
+        }
+        continue;
+      }
+      if (dynamic_cast<const ZcDbRasterVariables*>(object)) dw_.dxfString(100, "AcDbRasterVariables");
+      DxfGroupList groups;
+      object->dxfOutFields(groups);
+      for (const DxfGroup& g : groups) {
+        if (g.kind() == ResbufValueKind::kName) {
+          if (writtenHandle(g.id) != 0) dw_.dxfHex(g.code, int(writtenHandle(g.id)));
+        } else {
+          writeGroup(g);
+        }
+      }
+    }
   }
 
  private:
@@ -466,13 +624,18 @@ class DrawingWriter {
     dw_.tableEnd();
   }
 
-  // Every application whose extended data an entity carries is registered.
+  // Every application whose extended data an entity written carries (one in a block's list) is
+  // registered.
   void writeApplications() {
     std::set<std::wstring> seen{L"ACAD"};
     std::vector<std::wstring> names{L"ACAD"};
+    std::set<std::uint64_t> listed;
+    for (ZcDbObjectId blockId : Object<ZcDbBlockTable>(db_.blockTableId())->recordIds())
+      if (auto* block = Object<ZcDbBlockTableRecord>(blockId); block && !block->isErased())
+        for (ZcDbObjectId id : block->entityIds()) listed.insert(id.handle());
     for (ZcDbObjectId id : db_.allObjectIds()) {
       auto* entity = Object<ZcDbEntity>(id);
-      if (!entity || entity->isErased()) continue;
+      if (!entity || entity->isErased() || !listed.count(id.handle())) continue;
       for (const DxfGroup& g : XDataOf(*entity))
         if (g.code == 1001 && seen.insert(Lower(g.text)).second) names.push_back(g.text);
     }
@@ -618,14 +781,26 @@ class DrawingWriter {
     if (const DxfGroup* lineweight = FindDxfGroup(entity.groups(), 370)) a.setWidth(int(lineweight->integer));
     startEntity(EscapeDxfText(entity.dxfName()).c_str(), a);
     if (entity.visibility() == ZcDb::kInvisible) dw_.dxfInt(60, 1);
-    const bool tolerance = std::wstring(entity.dxfName()) == L"TOLERANCE";
+    const std::wstring kind = entity.dxfName();
+    const bool tolerance = kind == L"TOLERANCE";
     for (const DxfGroup& g : entity.groups()) {
       if (g.code == 370) continue;
-      if (tolerance && g.code == 1)
+      if (tolerance && g.code == 1) {
         dw_.dxfString(1, EscapeDxfText(CaretEncoded(g.text)));
-      else
+      } else if (g.kind() == ResbufValueKind::kName) {
+        if (writtenHandle(g.id) != 0) dw_.dxfHex(g.code, int(writtenHandle(g.id)));
+      } else {
         writeGroup(g);
+      }
+      if (kind == L"MLINE" && g.code == 2) writeMlineStyle(entity);
     }
+  }
+
+  // A multi-line names its style by name (group 2) and by handle: the drawing keeps no styles of
+  // its own, so the handle is that of the style the file's objects hold.
+  void writeMlineStyle(const ZcDbGroupEntity& mline) {
+    const unsigned long style = objects_ ? objects_->firstObjectOfKind("MLINESTYLE") : 0;
+    if (style != 0 && !FindDxfGroup(mline.groups(), 340)) dw_.dxfHex(340, int(style));
   }
 
   void writeGroup(const DxfGroup& g) {
@@ -711,34 +886,72 @@ class DrawingWriter {
     }
   }
 
+  // A spline given by its fit points alone is written so, as it was read: the NURBS data made
+  // from them is made again when the file is read.
   void writeSpline(const ZcDbSpline& spline, const DL_Attributes& a) {
-    DL_SplineData data(spline.degree(), int(spline.knots().size()), spline.numControlPoints(),
-                       spline.numFitPoints(), spline.flags());
+    const std::vector<double> none;
+    const std::vector<ZcGePoint3d> noPoints;
+    const bool fitOnly = spline.nurbsFromFitPoints();
+    const std::vector<double>& knots = fitOnly ? none : spline.knots();
+    const std::vector<ZcGePoint3d>& control = fitOnly ? noPoints : spline.controlPoints();
+    DL_SplineData data(spline.degree(), int(knots.size()), int(control.size()), spline.numFitPoints(),
+                       spline.flags());
     dxf_.writeSpline(dw_, data, a);
     const auto& weights = spline.weights();
-    for (double k : spline.knots()) dxf_.writeKnot(dw_, DL_KnotData(k));
-    for (std::size_t i = 0; i < spline.controlPoints().size(); ++i) {
-      const ZcGePoint3d& p = spline.controlPoints()[i];
+    for (double k : knots) dxf_.writeKnot(dw_, DL_KnotData(k));
+    for (std::size_t i = 0; i < control.size(); ++i) {
+      const ZcGePoint3d& p = control[i];
       dxf_.writeControlPoint(dw_, DL_ControlPointData(p.x, p.y, p.z, i < weights.size() ? weights[i] : 1.0));
     }
     // The DXF library leaves out the weights of a rational spline: they follow the control points.
     if ((spline.flags() & 4) != 0)
-      for (std::size_t i = 0; i < spline.controlPoints().size(); ++i) dw_.dxfReal(41, i < weights.size() ? weights[i] : 1.0);
+      for (std::size_t i = 0; i < control.size(); ++i) dw_.dxfReal(41, i < weights.size() ? weights[i] : 1.0);
     for (const ZcGePoint3d& p : spline.fitPoints()) dxf_.writeFitPoint(dw_, DL_FitPointData(p.x, p.y, p.z));
   }
 
+  // An image with its display flags, clipping state and boundary, which the DXF library's
+  // image record leaves out; its definition is written with the objects, under the handle
+  // taken here.
   void writeImage(const ZcDbRasterImage& image, const DL_Attributes& a) {
     if (!Object<ZcDbRasterImageDef>(image.imageDefId())) return;
     ZcGePoint3d origin;
-    ZcGeVector3d u, v;
-    image.getOrientation(origin, u, v);
+    ZcGeVector3d u, v, uSide, vSide;
+    image.getOrientation(origin, uSide, vSide);
+    image.getPixelVectors(u, v);
     ZcGeVector2d size = image.imageSize();
     double w = size.x > 0 ? size.x : 1, h = size.y > 0 ? size.y : 1;
-    unsigned long handle = dxf_.writeImage(
-        dw_, DL_ImageData("", origin.x, origin.y, origin.z, u.x / w, u.y / w, u.z / w, v.x / h, v.y / h,
-                          v.z / h, int(w), int(h), image.brightness(), image.contrast(), image.fade()),
-        a);
-    images_.emplace_back(handle, image.imageDefId());
+    startEntity("IMAGE", a);
+    dw_.dxfString(100, "AcDbRasterImage");
+    dw_.dxfInt(90, 0);
+    dw_.coord(10, origin.x, origin.y, origin.z);
+    dw_.coord(11, u.x, u.y, u.z);
+    dw_.coord(12, v.x, v.y, v.z);
+    dw_.dxfReal(13, double(int(w)));
+    dw_.dxfReal(23, double(int(h)));
+    // Images of one definition name one IMAGEDEF, written once.
+    const auto [known, fresh] = definitionHandles_.try_emplace(image.imageDefId().handle(), 0);
+    if (fresh) known->second = dw_.reserveHandle();
+    const unsigned long definition = known->second;
+    dw_.dxfHex(340, int(definition));
+    int display = 0;
+    for (auto option : {ZcDbRasterImage::kShow, ZcDbRasterImage::kShowUnAligned, ZcDbRasterImage::kClip,
+                        ZcDbRasterImage::kTransparent})
+      if (image.isSetDisplayOpt(option)) display |= option;
+    dw_.dxfInt(70, display);
+    const std::vector<ZcGePoint2d>& boundary = image.clipBoundary();
+    dw_.dxfInt(280, image.clippingOn() ? 1 : 0);
+    dw_.dxfInt(281, image.brightness());
+    dw_.dxfInt(282, image.contrast());
+    dw_.dxfInt(283, image.fade());
+    if (!boundary.empty()) {
+      dw_.dxfInt(71, boundary.size() == 2 ? kRectangleBoundary : kPolygonBoundary);
+      dw_.dxfInt(91, int(boundary.size()));
+      for (const ZcGePoint2d& p : boundary) {
+        dw_.dxfReal(14, p.x);
+        dw_.dxfReal(24, p.y);
+      }
+    }
+    if (fresh) images_.emplace_back(definition, image.imageDefId());
   }
 
   ZcDbDatabase& db_;
@@ -749,6 +962,11 @@ class DrawingWriter {
   std::vector<StyleToWrite> styles_;
   std::map<std::uint64_t, std::size_t> outsideTable_;  // record handle -> its shape-file style
   std::map<std::uint64_t, unsigned long> written_;     // handle in the drawing -> handle in the file
+  const DxfFileWriter* objects_;
+  std::map<std::uint64_t, ZcDbObjectId> layoutOfBlock_;        // block -> the layout it shows
+  std::map<std::uint64_t, unsigned long> definitionHandles_;  // image definition -> its handle in the file
+  std::set<std::uint64_t> named_;              // the named objects written, by their handles
+  std::vector<const ZcDbObject*> namedOrder_;  // in the order they are written
 };
 
 }  // namespace
@@ -769,7 +987,12 @@ bool WriteDxfDrawing(ZcDbDatabase& database, const std::string& path, std::strin
   DxfFileWriter probe("");
   DrawingWriter first(database, probeDxf, probe, folder);
   first.write();
-  DrawingWriter(database, dxf, dw, folder, first.writtenHandles()).write();
+  // What the reader would refuse is not written: the drawing's file stays as it was.
+  if (!probe.unreadable().empty()) {
+    error = "the drawing cannot be saved as DXF: " + probe.unreadable();
+    return false;
+  }
+  DrawingWriter(database, dxf, dw, folder, first.writtenHandles(), &probe).write();
   if (!dw.finish()) {
     error = "cannot write the whole DXF file (disk full?)";
     return false;

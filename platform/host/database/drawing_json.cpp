@@ -15,6 +15,7 @@
 #include "platform/host/database/dxf_text.h"
 #include "platform/host/database/entity.h"
 #include "platform/host/database/json_list_stream.h"
+#include "platform/host/database/kept_object.h"
 #include "platform/host/database/object_access.h"
 #include "platform/host/database/object_factory.h"
 #include "platform/host/database/raster_image.h"
@@ -229,6 +230,7 @@ struct ObjectHead {
   bool isObject = false;
   std::optional<json> handle;
   std::optional<json> kind;
+  std::optional<json> kept;  // another program's object kept as its groups
 };
 
 // The objects read apart from the rest of the document (the list streamed, see
@@ -298,7 +300,13 @@ std::unique_ptr<ZcDbDatabase> Load(const json& doc, const ObjectList& list) {
     if (!head.kind) throw ShapeError(Where(i) + " has no \"kind\"");
     if (!head.kind->is_string()) throw ShapeError(Where(i) + ".kind is not a text");
     const std::string kind = head.kind->get<std::string>();
-    std::unique_ptr<ZcDbObject> object = NewObjectOfKind(Utf8ToWide(kind));
+    const std::wstring kindName = Utf8ToWide(kind);
+    std::unique_ptr<ZcDbObject> object = NewObjectOfKind(kindName);
+    if (head.kept) {
+      if (!head.kept->is_boolean() || !head.kept->get<bool>() || object || !IsDxfKindName(kindName))
+        throw ShapeError(Where(i) + ".kept does not go with the kind \"" + kind + "\"");
+      object = std::make_unique<ZcDbKeptObject>(kindName);
+    }
     if (!object) throw ShapeError(Where(i) + " is of the unknown kind \"" + kind + "\"");
     ZcDbObjectId id;
     if (db->addObjectWithHandle(id, object.get(), std::uint64_t(handle)) != Zcad::eOk)
@@ -331,6 +339,12 @@ std::unique_ptr<ZcDbDatabase> Load(const json& doc, const ObjectList& list) {
   }
   if (db->modelSpaceId().isNull() || db->layerZero().isNull())
     throw ShapeError("the drawing has no model space or no layer \"0\"");
+  // Every drawing has these records; one without them would gain them when saved as DXF and read
+  // back, and not come back as it was.
+  if (db->paperSpaceId().isNull() || db->byBlockLinetype().isNull() || db->byLayerLinetype().isNull() ||
+      db->continuousLinetype().isNull() || LookUpSymbol(db.get(), db->textStyleTableId(), L"Standard").isNull())
+    throw ShapeError("the drawing lacks the paper space, the line types BYBLOCK, BYLAYER and CONTINUOUS or the "
+                     "text style \"Standard\" that every drawing has");
 
   if (auto header = doc.find("header"); header != doc.end()) {
     if (!header->is_object()) throw ShapeError("\"header\" is not an object");
@@ -402,7 +416,8 @@ json DrawingJsonDocument(const ZcDbDatabase& database, const std::filesystem::pa
   std::vector<ZcDbObjectId> ids = database.allObjectIds();
   std::set<std::uint64_t> written;
   for (const ZcDbObjectId& id : ids)
-    if (NewObjectOfKind(id.stub()->object->dxfName())) written.insert(id.handle());
+    if (NewObjectOfKind(id.stub()->object->dxfName()) || dynamic_cast<const ZcDbKeptObject*>(id.stub()->object.get()))
+      written.insert(id.handle());
   json objects = json::array();
   for (const ZcDbObjectId& id : ids) {
     if (!written.count(id.handle())) continue;
@@ -410,6 +425,8 @@ json DrawingJsonDocument(const ZcDbDatabase& database, const std::filesystem::pa
     json entry;
     entry["handle"] = id.handle();
     entry["kind"] = WideToUtf8(object->dxfName());
+    // Another program's object, of a kind the drawing has no class for.
+    if (dynamic_cast<const ZcDbKeptObject*>(object)) entry["kept"] = true;
     entry["owner"] = written.count(object->ownerId().handle()) ? object->ownerId().handle() : 0;
     if (object->isErased()) entry["erased"] = true;
     if (written.count(object->extensionDictionary().handle()))
@@ -474,6 +491,7 @@ std::unique_ptr<ZcDbDatabase> ReadJsonDrawing(const std::string& text, const std
     if (head.isObject) {
       if (auto it = entry.find("handle"); it != entry.end()) head.handle = std::move(*it);
       if (auto it = entry.find("kind"); it != entry.end()) head.kind = std::move(*it);
+      if (auto it = entry.find("kept"); it != entry.end()) head.kept = std::move(*it);
     }
     heads.push_back(std::move(head));
   };

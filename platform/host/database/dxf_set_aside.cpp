@@ -66,10 +66,12 @@ SetAsideEntity Convert(const std::string& kind, const std::vector<RawGroup>& raw
   SetAsideEntity entity;
   entity.kind = UnescapeDxfText(kind);
   bool inXData = false;
+  bool subclassed = false;  // past the first subclass marker, where the owner no longer stands
   for (std::size_t i = 0; i < raw.size(); ++i) {
     const int code = raw[i].code;
     const std::string& value = raw[i].value;
     if (code == 1001) inXData = true;
+    if (code == 100) subclassed = true;
     DxfGroupList& target = inXData ? entity.xdata : entity.groups;
     if (commonGroups) {
       switch (code) {
@@ -108,8 +110,15 @@ SetAsideEntity Convert(const std::string& kind, const std::vector<RawGroup>& raw
         target.push_back(DxfPoint(code, p[0], p[1], p[2]));
         break;
       }
+      case ResbufValueKind::kName:
+        // The owner and what an entity owns are the file's own structure, made anew on saving.
+        // A record or an object names its owner before its first subclass; a 330 after it (a
+        // layout's block) is a reference like any other.
+        if (commonGroups ? code != 330 && code != 360 : code != 330 || subclassed)
+          target.push_back(DxfText(code, UnescapeDxfText(value)));
+        break;
       default:
-        break;  // object references and binary chunks do not survive the file
+        break;  // binary chunks do not survive the file
     }
   }
   return entity;
@@ -152,13 +161,30 @@ std::string SetAsideEntities(const std::string& text, const std::string& marker,
       if (g.code == 340) style.textStyleHandle = UnescapeDxfText(g.value);
     for (const DxfGroup& g : converted.groups) {
       if (g.code == 2 && style.name.empty()) style.name = g.text;
-      else if (g.code != 100 && g.code != 105) style.groups.push_back(g);
+      else if (g.code != 100 && g.code != 105 && g.code != 340) style.groups.push_back(g);
     }
     if (!style.name.empty()) styles.push_back(std::move(style));
     styleGroups.clear();
   };
+  // The object of the OBJECTS section being read: its kind, handle and groups, those within
+  // the reactor and extension-dictionary brackets (102) left out.
+  std::string objectKind;
+  std::wstring objectHandle;
+  std::vector<RawGroup> objectGroups;
+  bool inBrackets = false;
+  auto finishObject = [&]() {
+    if (!objectKind.empty()) {
+      SetAsideEntity converted = Convert(objectKind, objectGroups, false);
+      records.objects.push_back(SetAsideObject{converted.kind, objectHandle, std::move(converted.groups)});
+    }
+    objectKind.clear();
+    objectHandle.clear();
+    objectGroups.clear();
+    inBrackets = false;
+  };
   bool inText = false;
   DxfGroupList* kept = nullptr;  // the properties of the library's entity being read
+  bool keptImage = false;        // that entity is an IMAGE
   std::string kind;
   std::vector<RawGroup> raw;
   auto finish = [&]() {
@@ -195,6 +221,14 @@ std::string SetAsideEntities(const std::string& text, const std::string& marker,
       (code == 5 ? recordHandle : recordName) = UnescapeDxfText(value);
     }
     if (code == 0) {
+      finishObject();
+      if (section == "OBJECTS" && value != "ENDSEC") objectKind = value;
+    } else if (!objectKind.empty()) {
+      if (code == 102) inBrackets = !inBrackets && value.rfind('{', 0) == 0;
+      else if (code == 5) objectHandle = UnescapeDxfText(value);
+      else if (!inBrackets) objectGroups.push_back({code, value});
+    }
+    if (code == 0) {
       finishStyle();
       inDimensionStyle = section == "TABLES" && value == "DIMSTYLE";
     } else if (inDimensionStyle) {
@@ -229,6 +263,7 @@ std::string SetAsideEntities(const std::string& text, const std::string& marker,
       inText = inEntities && value == "TEXT";
       if (inText) obliques.emplace_back();
       kept = nullptr;
+      keptImage = inEntities && value == "IMAGE";
       if (inEntities && KeepsProperties(value)) {
         std::vector<DxfGroupList>& ofKind = properties[value == "LWPOLYLINE" ? "POLYLINE" : value];
         kept = &ofKind.emplace_back();
@@ -254,6 +289,12 @@ std::string SetAsideEntities(const std::string& text, const std::string& marker,
       else kept->push_back(DxfInt(code, std::strtoll(value.c_str(), nullptr, 10)));
     } else if (kept && (code == 220 || code == 230) && !kept->empty() && kept->back().code == 210) {
       kept->back().point[code == 220 ? 1 : 2] = ReadDecimal(value.c_str(), nullptr);
+    } else if (kept && keptImage && (code == 70 || code == 71 || code == 91 || code == 280)) {
+      kept->push_back(DxfInt(code, std::strtoll(value.c_str(), nullptr, 10)));
+    } else if (kept && keptImage && code == 14) {
+      kept->push_back(DxfPoint(code, ReadDecimal(value.c_str(), nullptr), 0, 0));
+    } else if (kept && keptImage && code == 24 && !kept->empty() && kept->back().code == 14) {
+      kept->back().point[1] = ReadDecimal(value.c_str(), nullptr);
     }
     if (code != 0 && !collecting && inText && (code == 10 || code == 20 || code == 51)) {
       const double number = ReadDecimal(value.c_str(), nullptr);
@@ -263,5 +304,6 @@ std::string SetAsideEntities(const std::string& text, const std::string& marker,
     out << codeText << '\n' << valueLine << '\n';
   }
   finish();
+  finishObject();
   return out.str();
 }

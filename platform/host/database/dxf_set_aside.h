@@ -13,7 +13,9 @@
 struct SetAsideEntity {
   std::wstring kind;
   // Its groups in file order without the common ones; angles (50 to 58) in radians, points
-  // joined, object references and binary chunks left out.
+  // joined, binary chunks, its owner (330) and what it owns (360) left out. A reference to
+  // another object holds that object's handle in the file as its text, its id null: it is
+  // resolved once the whole file is read.
   DxfGroupList groups;
   DxfGroupList xdata;  // from the first 1001 on
   std::wstring layer = L"0";
@@ -41,7 +43,7 @@ struct SetAsideLinetype {
 // markers and the handle left out).
 struct SetAsideDimensionStyle {
   std::wstring name;
-  DxfGroupList groups;
+  DxfGroupList groups;  // references to other objects as an entity's are, but the text style's
   std::wstring textStyleHandle;  // group 340, the text style; empty for none
 };
 
@@ -53,12 +55,23 @@ struct DxfTextOblique {
 
 // The lineweight, true colour and its name, thickness and extrusion (groups 370, 420, 430, 39
 // and 210) of the entities the DXF library reads, which it reads past, and their handles (group
-// 5): per kind (a light polyline counts as a POLYLINE), in file order.
+// 5): per kind (a light polyline counts as a POLYLINE), in file order. An IMAGE's display
+// flags, clipping state and boundary (groups 70, 280, 71, 91 and the points 14), which the DXF
+// library reads past too, come with them.
 using DxfKeptProperties = std::map<std::string, std::vector<DxfGroupList>>;
 
+// An object of the OBJECTS section: its kind, its handle (group 5) and its groups as an
+// entity's are kept (references as handles to resolve), the owner (330) and reactors left out.
+struct SetAsideObject {
+  std::wstring kind;
+  std::wstring handle;
+  DxfGroupList groups;
+};
+
 // The names of the layers and blocks (block records) of the TABLES section by their handles,
-// as the file writes them.
+// as the file writes them; the objects of the OBJECTS section in file order.
 struct DxfRecordHandles {
+  std::vector<SetAsideObject> objects;
   std::map<std::wstring, std::wstring> layers, blocks;
 };
 

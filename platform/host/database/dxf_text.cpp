@@ -26,9 +26,6 @@ bool ParseInteger(const std::string& text, long long& value) {
 }
 
 
-// The DXF library reads a line into a buffer of 1,024 bytes and never gets past a longer one.
-constexpr std::size_t kLongestDxfLine = 1023;
-
 // Groups whose value the DXF library takes as the number of items to make room for before it
 // reads them, by entity.
 bool IsDeclaredCount(const std::string& entity, long long code) {
@@ -67,7 +64,9 @@ bool ReadDxfReal(const std::string& value, double& number) {
   errno = 0;
   char* end = nullptr;
   number = ReadDecimal(text.c_str(), &end);
-  return errno == 0 && end && *end == '\0' && std::isfinite(number);
+  // A number too small for a normal double reads as the nearest one the type holds (the range
+  // error of an underflow); one too large for any is no number.
+  return (errno == 0 || errno == ERANGE) && end && *end == '\0' && std::isfinite(number);
 }
 
 bool CheckDxfGroups(std::istream& in, std::string& reason) {

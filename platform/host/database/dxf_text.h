@@ -2,8 +2,13 @@
 // \U+XXXX escapes that carry characters outside ASCII in DXF files of this version.
 #pragma once
 
+#include <cstddef>
 #include <istream>
 #include <string>
+
+// The DXF library reads a line into a buffer of 1,024 bytes and never gets past a longer one:
+// no line of a DXF file read or written has more bytes than this.
+constexpr std::size_t kLongestDxfLine = 1023;
 
 // Checks that the stream holds well-formed DXF groups (a code line holding an integer code,
 // then a value line; numbers where the code takes numbers) ending with "0 EOF", no line longer

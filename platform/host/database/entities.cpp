@@ -195,7 +195,10 @@ Zcad::ErrorStatus ZcDbText::setWidthFactor(double w) {
   if (!(w > 0) || !Finite(w)) return Zcad::eInvalidInput;
   return SetField(this, widthFactor_, w);
 }
-Zcad::ErrorStatus ZcDbText::setOblique(double a) { return SetField(this, oblique_, a); }
+Zcad::ErrorStatus ZcDbText::setOblique(double a) {
+  if (!(std::fabs(a) <= kLargestTextOblique)) return Zcad::eInvalidInput;
+  return SetField(this, oblique_, a);
+}
 Zcad::ErrorStatus ZcDbText::setTextString(const ZCHAR* text) {
   return SetField(this, text_, std::wstring(text ? text : L""));
 }
@@ -267,7 +270,7 @@ Zcad::ErrorStatus ZcDbText::entityFieldsIn(const DxfGroupList& groups) {
   double width = DxfRealOr(groups, 41, 1.0);
   std::int64_t horizontal = DxfIntOr(groups, 72, 0), vertical = DxfIntOr(groups, 73, 0), generation = DxfIntOr(groups, 71, 0);
   if (!(h > 0) || !(width > 0) || horizontal < 0 || horizontal > 5 || vertical < 0 ||
-      vertical > 3 || (generation & ~6))
+      vertical > 3 || (generation & ~6) || !(std::fabs(DxfRealOr(groups, 51, 0)) <= kLargestTextOblique))
     return Zcad::eInvalidInput;
   position_ = PointOf(*position);
   const DxfGroup* alignment = FindDxfGroup(groups, 11);
@@ -513,15 +516,20 @@ Zcad::ErrorStatus ZcDbSpline::getGeomExtents(ZcDbExtents& extents) const {
 }
 
 void ZcDbSpline::entityFieldsOut(DxfGroupList& groups) const {
+  // NURBS data made from the fit points is made again when the groups are read.
+  const std::vector<double> none;
+  const std::vector<ZcGePoint3d> noPoints;
+  const std::vector<double>& knots = nurbsFromFit_ ? none : knots_;
+  const std::vector<ZcGePoint3d>& control = nurbsFromFit_ ? noPoints : controlPoints_;
   groups.push_back(DxfInt(70, flags_));
   groups.push_back(DxfInt(71, degree_));
-  groups.push_back(DxfInt(72, std::int64_t(knots_.size())));
-  groups.push_back(DxfInt(73, std::int64_t(controlPoints_.size())));
+  groups.push_back(DxfInt(72, std::int64_t(knots.size())));
+  groups.push_back(DxfInt(73, std::int64_t(control.size())));
   groups.push_back(DxfInt(74, std::int64_t(fitPoints_.size())));
   groups.push_back(DxfReal(44, fitTolerance_));
-  for (double k : knots_) groups.push_back(DxfReal(40, k));
+  for (double k : knots) groups.push_back(DxfReal(40, k));
   for (double w : weights_) groups.push_back(DxfReal(41, w));
-  for (const auto& p : controlPoints_) groups.push_back(PointGroup(10, p));
+  for (const auto& p : control) groups.push_back(PointGroup(10, p));
   for (const auto& p : fitPoints_) groups.push_back(PointGroup(11, p));
 }
 

@@ -100,6 +100,10 @@ class ZcDbSolid : public ZcDbEntity {
   ZcGePoint3d points_[4];
 };
 
+// A text slants by 85 degrees at most either way (radians); a DXF file's larger slant is not a
+// text's and is left out.
+inline constexpr double kLargestTextOblique = 85 * 3.14159265358979323846 / 180;
+
 class ZcDbText : public ZcDbEntity {
  public:
   const ZCHAR* dxfName() const override { return L"TEXT"; }
@@ -114,6 +118,7 @@ class ZcDbText : public ZcDbEntity {
   double widthFactor() const { return widthFactor_; }
   Zcad::ErrorStatus setWidthFactor(double w);
   double oblique() const { return oblique_; }
+  // Refused (eInvalidInput) beyond kLargestTextOblique either way.
   Zcad::ErrorStatus setOblique(double a);
   const ZCHAR* textStringConst() const { return text_.c_str(); }
   Zcad::ErrorStatus setTextString(const ZCHAR* text);
@@ -242,6 +247,8 @@ class ZcDbSpline : public ZcDbEntity {
   double fitTolerance() const { return fitTolerance_; }
   int numFitPoints() const { return int(fitPoints_.size()); }
   int numControlPoints() const { return int(controlPoints_.size()); }
+  // Whether the NURBS data was made here from the fit points (files keep the fit points alone).
+  bool nurbsFromFitPoints() const { return nurbsFromFit_; }
   Zcad::ErrorStatus setNurbsData(int degree, bool rational, bool closed, bool periodic,
                                  const std::vector<ZcGePoint3d>& controlPoints,
                                  const std::vector<double>& knots,

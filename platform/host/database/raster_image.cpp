@@ -251,14 +251,20 @@ void ZcDbRasterImage::getOrientation(ZcGePoint3d& origin, ZcGeVector3d& u, ZcGeV
 
 Zcad::ErrorStatus ZcDbRasterImage::setOrientation(const ZcGePoint3d& origin, const ZcGeVector3d& u,
                                                   const ZcGeVector3d& v) {
+  return setPixelOrientation(origin, u * (1.0 / (size_.x > 0 ? size_.x : 1.0)),
+                             v * (1.0 / (size_.y > 0 ? size_.y : 1.0)));
+}
+
+Zcad::ErrorStatus ZcDbRasterImage::setPixelOrientation(const ZcGePoint3d& origin, const ZcGeVector3d& u,
+                                                       const ZcGeVector3d& v) {
   double cross = u.x * v.y - u.y * v.x;
   if (u.length() == 0 || v.length() == 0 || cross == 0 || !Finite(u) || !Finite(v) ||
       !std::isfinite(origin.x) || !std::isfinite(origin.y) || !std::isfinite(origin.z))
     return Zcad::eInvalidInput;
   if (Zcad::ErrorStatus status = assertWriteEnabled(); status != Zcad::eOk) return status;
   origin_ = origin;
-  uPixel_ = u * (1.0 / (size_.x > 0 ? size_.x : 1.0));
-  vPixel_ = v * (1.0 / (size_.y > 0 ? size_.y : 1.0));
+  uPixel_ = u;
+  vPixel_ = v;
   return Zcad::eOk;
 }
 
@@ -313,6 +319,11 @@ Zcad::ErrorStatus ZcDbRasterImage::setClipBoundary(const std::vector<ZcGePoint2d
   boundary_ = boundary;
   clipped_ = !boundary.empty();
   return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbRasterImage::setClipped(bool value) {
+  if (value && boundary_.empty()) return Zcad::eInvalidInput;
+  return SetField(this, clipped_, value);
 }
 
 Zcad::ErrorStatus ZcDbRasterImage::setBrightness(int value) {

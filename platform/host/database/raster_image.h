@@ -118,6 +118,13 @@ class ZcDbRasterImage : public ZcDbEntity {
   // Refused (eInvalidInput) when u or v is zero or they are parallel.
   Zcad::ErrorStatus setOrientation(const ZcGePoint3d& origin, const ZcGeVector3d& u,
                                    const ZcGeVector3d& v);
+  // One pixel's vectors along the width and the height, as drawing files keep them; set so, they
+  // are kept exactly (the whole vectors are those times the size in pixels).
+  void getPixelVectors(ZcGeVector3d& u, ZcGeVector3d& v) const {
+    u = uPixel_;
+    v = vPixel_;
+  }
+  Zcad::ErrorStatus setPixelOrientation(const ZcGePoint3d& origin, const ZcGeVector3d& u, const ZcGeVector3d& v);
   // The shown size against the natural size its definition's resolution gives in the drawing's
   // units (1 at natural size); drawing units per pixel when the definition has no resolution.
   ZcGeVector2d scale() const;
@@ -137,7 +144,13 @@ class ZcDbRasterImage : public ZcDbEntity {
   Zcad::ErrorStatus setShowClipped(bool value) { return setDisplayOpt(kClip, value); }
   bool isClipped() const { return clipped_ && isSetDisplayOpt(kClip); }
   // A boundary of pixel points (two for a rectangle, else a polygon); empty to clip nothing.
+  // Setting one turns clipping on.
   Zcad::ErrorStatus setClipBoundary(const std::vector<ZcGePoint2d>& boundary);
+  // Clipping on or off, the boundary kept (a drawing file may hold a boundary with clipping
+  // off); on only with a boundary.
+  Zcad::ErrorStatus setClipped(bool value);
+  // The clipping state alone (whether the boundary is also shown is a display option).
+  bool clippingOn() const { return clipped_; }
   const std::vector<ZcGePoint2d>& clipBoundary() const { return boundary_; }
   int brightness() const { return brightness_; }
   int contrast() const { return contrast_; }

@@ -6,6 +6,7 @@
 // grow linearly and stay within twice the DXF open.
 //
 // Usage: drawing_open_bench [FOLDER]   (the drawings are written there; default: a temporary folder)
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,24 +57,24 @@ int OpenAndTell(const std::string& path, int answerFd) {
   return 0;
 }
 
-// Opens the file in a fresh process of this program (so that its peak memory is the open's
-// alone, not the parent's that made the drawing) and answers its wall time and peak memory.
+// Opens the file in a fresh process of this program and answers its wall time and peak memory.
+// The process is spawned, not forked: a forked child starts resident in the parent's pages, which
+// made the drawing, and its peak would be the parent's.
 OpenFigures OpenInChild(const std::string& path) {
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) return {};
-  const pid_t child = fork();
-  if (child == 0) {
-    close(pipeEnds[0]);
-    const std::string fd = std::to_string(pipeEnds[1]);
-    execl("/proc/self/exe", "drawing_open_bench", "--open", path.c_str(), fd.c_str(), nullptr);
-    _exit(127);
-  }
+  const std::string fd = std::to_string(pipeEnds[1]);
+  char* const arguments[] = {const_cast<char*>("drawing_open_bench"), const_cast<char*>("--open"),
+                             const_cast<char*>(path.c_str()), const_cast<char*>(fd.c_str()), nullptr};
+  pid_t child = 0;
+  const bool spawned = posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, arguments, environ) == 0;
   close(pipeEnds[1]);
   OpenFigures figures;
   char opened = '0';
-  if (read(pipeEnds[0], &opened, 1) == 1 && read(pipeEnds[0], &figures.seconds, sizeof figures.seconds) > 0)
+  if (spawned && read(pipeEnds[0], &opened, 1) == 1 && read(pipeEnds[0], &figures.seconds, sizeof figures.seconds) > 0)
     figures.opened = opened == '1';
   close(pipeEnds[0]);
+  if (!spawned) return figures;
   int status = 0;
   rusage usage{};
   wait4(child, &status, 0, &usage);

@@ -3,8 +3,11 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numbers>
+#include <vector>
 
 #include "frame/command_output.h"
+#include "frame/image_record.h"
 #include "frame/main_prompts.h"
 #include "frame/pixel_coordinates.h"
 #include "frame/prompt_tables.h"
@@ -12,6 +15,7 @@
 #include "raster/rastedit/redit_codes.h"
 #include "raster/rastedit/redit_records.h"
 #include "rasterize/image_window_clip.h"
+#include "rasterize/pen_outline.h"
 #include "rasterize/segment_collector.h"
 #include "rasterize/walk_state.h"
 
@@ -24,6 +28,56 @@ std::int32_t EnginePenWidth(double width) {
     return std::numeric_limits<std::int32_t>::max();
   }
   return rounded > 0 ? static_cast<std::int32_t>(rounded) : 0;
+}
+
+// The thin pen: one pixel whatever the axis.
+constexpr double kThinPen = 1;
+constexpr double kHalfPixel = 0.5;
+
+// Sides of the pen's polygon: within a thousandth of the pen of a true ellipse.
+constexpr int kPenSides = 64;
+
+// The round pen `width` pixels across (the pixels of the X resolution, as the commands and the
+// burn count a pen) as offsets in the pixels of the image: the circle of that width in drawing
+// units mapped through the image's transform, an ellipse where the pixels are not square. Each
+// axis is widened to a pixel at least, so that every column and row the stroke passes keeps one.
+std::vector<geoPoint> PenInPixels(double width) {
+  double origin[2] = {0, 0};
+  WcsToPixel(origin);
+  const double radius = PixelLengthToDrawing(width) / 2;
+  std::vector<geoPoint> pen;
+  double across = 0, down = 0;
+  for (int i = 0; i < kPenSides; ++i) {
+    const double angle = 2 * std::numbers::pi * i / kPenSides;
+    double point[2] = {radius * std::cos(angle), radius * std::sin(angle)};
+    WcsToPixel(point);
+    pen.push_back({point[0] - origin[0], point[1] - origin[1]});
+    across = std::fmax(across, 2 * std::fabs(pen.back().x));
+    down = std::fmax(down, 2 * std::fabs(pen.back().y));
+  }
+  const double stretchAcross = across < kThinPen ? kThinPen / across : 1;
+  const double stretchDown = down < kThinPen ? kThinPen / down : 1;
+  for (geoPoint& offset : pen) offset = {offset.x * stretchAcross, offset.y * stretchDown};
+  return pen;
+}
+
+// A line on pixels that are not square, where one pixel count is two lengths: the pen, round in
+// drawing units, is swept along the line in pixels and every pixel whose centre the outline covers
+// is inked, a row's run at a time with the thin pen. The window test takes the pen's widest reach.
+int DrawSweptLine(const geoPoint& p1, const geoPoint& p2, double width) {
+  const std::vector<geoPoint> pen = PenInPixels(width);
+  double reach = 0;
+  for (const geoPoint& offset : pen) reach = std::fmax(reach, std::hypot(offset.x, offset.y));
+  const double figure[4] = {p1.x, p1.y, p2.x, p2.y};
+  if (ClipToImageWindow(figure, kClipSegment, reach) == kClipOutside) return 0;
+  const auto columns = static_cast<int>(CurrentImageRecord->pixelWidth);
+  const auto rows = static_cast<int>(CurrentImageRecord->pixelHeight);
+  for (const PixelSpan& span : PixelCentreSpans(SweptPenOutline(p1, p2, pen), columns, rows)) {
+    const double y = span.row + kHalfPixel;
+    const int drawn = DrawRasterLine({span.first + kHalfPixel, y}, {span.last + kHalfPixel, y}, kThinPen);
+    if (drawn != 0) return drawn;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -66,6 +120,7 @@ reditCircle EngineFigure(reditCircle record) {
 }
 
 int DrawRasterLine(const geoPoint& p1, const geoPoint& p2, double width) {
+  if (width > kThinPen && IsmPixelsAreSquare() == 0) return DrawSweptLine(p1, p2, width);
   reditLine record{};
   record.SOURCE = {p1.x, p1.y, p2.x, p2.y};
   record.WIDTH = EnginePenWidth(width);

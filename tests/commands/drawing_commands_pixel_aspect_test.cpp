@@ -1,0 +1,166 @@
+// Pen widths on images whose pixels are not square (a fax of 204 x 98 dpi): a stroke drawn with a
+// pen of w drawing units measures w across on both axes, each axis counted through its own
+// resolution; on square pixels the strokes are the engine's own line with the pen, as before.
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "commands/drawing_commands.h"
+#include "frame/pixel_coordinates.h"
+#include "image/ism_state.h"
+#include "image/pen_width.h"
+#include "platform/host/database/raster_image.h"
+#include "platform/host/editor/script_session.h"
+#include "raster/rastedit/raster_edit.h"
+#include "raster/rastedit/redit_codes.h"
+#include "raster/rastedit/redit_records.h"
+#include "rasterize/raster_strokes.h"
+#include "tests/commands/edit_fixture.h"
+
+namespace commands_drawing_commands_pixel_aspect_test {
+
+namespace {
+
+using jovhost::ScopedAnswers;
+
+constexpr double kMillimetresPerInch = 25.4;
+
+struct Resolution {
+  double x, y;  // dots per inch across and down
+};
+
+// A point of the drawing, in inches (the fixture's drawing unit).
+struct Inches {
+  double x, y;
+};
+
+class PixelAspectTest : public EditCommandTest {
+ protected:
+  void SetUp() override {
+    EditCommandTest::SetUp();
+    if (IsSkipped()) return;
+    LastPenWidth = 0;
+    CurrentImageRecord->hybridMode = 0;
+  }
+
+  // The fixture image placed at the size its resolution states: its u vector from the X
+  // resolution, its v vector from the Y resolution, in a drawing in inches.
+  void Place(Resolution dpi) {
+    Reactivate();
+    ZcDbRasterImage* image = nullptr;
+    ASSERT_EQ(zcdbOpenObject(image, GetIsmState().imageId(), ZcDb::kForWrite), Zcad::eOk);
+    image->setOrientation(ZcGePoint3d(0, 0, 0), ZcGeVector3d(kWidth / dpi.x, 0, 0),
+                          ZcGeVector3d(0, kHeight / dpi.y, 0));
+    image->close();
+    ASSERT_EQ(IsmUpdateTransform(), 1);
+    CurrentImageRecord->resolution = dpi.x;
+    CurrentImageRecord->unitsPerInch = 1;
+  }
+
+  static std::wstring At(Inches p) { return std::to_wstring(p.x) + L"," + std::to_wstring(p.y); }
+
+  // The image's middle, in inches.
+  static Inches Middle(Resolution dpi) { return {kWidth / dpi.x / 2, kHeight / dpi.y / 2}; }
+
+  // JLINE2 of one segment with the pen (inches).
+  static void DrawLine(Inches from, Inches to, double pen) {
+    ScopedAnswers answers({std::to_wstring(pen), At(from), At(to), L""});
+    ASSERT_EQ(CmdJLINE2(), 1);
+  }
+
+  // The run of new black pixels along a column (down) or a row (across) through the pixel holding
+  // the point, or through its neighbour on that line where a pen of a pixel left the point's own
+  // pixel white.
+  int Run(const BitPicture& now, Inches p, Resolution dpi, bool down) const {
+    const int c = static_cast<int>(std::floor(p.x * dpi.x));
+    const int r = static_cast<int>(std::floor(kHeight - p.y * dpi.y));
+    auto black = [&](int i) {
+      const int x = down ? c : i, y = down ? i : r;
+      return x >= 0 && y >= 0 && x < kWidth && y < kHeight && now.at(x, y) && !original.at(x, y);
+    };
+    int start = down ? r : c;
+    if (!black(start)) start += black(start - 1) ? -1 : 1;
+    if (!black(start)) return 0;
+    int end = start;
+    while (black(start - 1)) --start;
+    while (black(end + 1)) ++end;
+    return end - start + 1;
+  }
+};
+
+// Lines at 0, 30 and 90 degrees (in the drawing) through the image's middle with pens of 0.25 to
+// 1 mm: down a column the stroke spans pen / cos(angle) inches, across a row pen / sin(angle),
+// each counted in that axis's pixels within one pixel of rounding (a pen under a pixel draws one).
+// On square pixels the engine draws with its own pen, whose slanting strokes are wider than a
+// round pen's: there the level and upright lines are measured.
+TEST_F(PixelAspectTest, ALineIsAsWideAsItsPenOnBothAxes) {
+  constexpr double kHalfLength = 0.1;  // inches
+  for (const Resolution dpi : {Resolution{204, 98}, Resolution{204, 196}, Resolution{200, 100},
+                               Resolution{300, 300}}) {
+    for (const double degrees : {0.0, 30.0, 90.0}) {
+      for (const double millimetres : {0.25, 0.5, 0.75, 1.0}) {
+        SCOPED_TRACE(std::to_string(dpi.x) + " x " + std::to_string(dpi.y) + " dpi, " +
+                     std::to_string(degrees) + " degrees, " + std::to_string(millimetres) + " mm");
+        if (dpi.x == dpi.y && degrees == 30) continue;
+        Place(dpi);
+        const double pen = millimetres / kMillimetresPerInch;
+        const double angle = degrees * std::numbers::pi / 180;
+        const Inches m = Middle(dpi);
+        const Inches d{kHalfLength * std::cos(angle), kHalfLength * std::sin(angle)};
+        DrawLine({m.x - d.x, m.y - d.y}, {m.x + d.x, m.y + d.y}, pen);
+        const BitPicture now = EnginePixels();
+        if (degrees != 90) {
+          const double spans = std::fmax(pen / std::cos(angle) * dpi.y, 1);
+          EXPECT_NEAR(Run(now, m, dpi, true), spans, 1) << "down a column, in pixels of the Y resolution";
+        }
+        if (degrees != 0) {
+          const double spans = std::fmax(pen / std::sin(angle) * dpi.x, 1);
+          EXPECT_NEAR(Run(now, m, dpi, false), spans, 1) << "across a row, in pixels of the X resolution";
+        }
+      }
+    }
+  }
+}
+
+// On square pixels a line is the engine's own line with the pen rounded to whole pixels, the
+// pixels the drawing commands gave before pens were drawn in drawing units.
+TEST_F(PixelAspectTest, OnSquarePixelsALineIsTheEnginesLine) {
+  for (const Resolution dpi : {Resolution{200, 200}, Resolution{300, 300}}) {
+    for (const double degrees : {0.0, 30.0, 90.0}) {
+      for (const double millimetres : {0.25, 0.5, 0.75, 1.0}) {
+        SCOPED_TRACE(std::to_string(dpi.x) + " dpi, " + std::to_string(degrees) + " degrees, " +
+                     std::to_string(millimetres) + " mm");
+        const double pen = millimetres / kMillimetresPerInch;
+        const double angle = degrees * std::numbers::pi / 180;
+        const Inches m = Middle(dpi);
+        const Inches from{m.x - 0.1 * std::cos(angle), m.y - 0.1 * std::sin(angle)};
+        const Inches to{m.x + 0.1 * std::cos(angle), m.y + 0.1 * std::sin(angle)};
+        Place(dpi);
+        DrawLine(from, to, pen);
+        const BitPicture drawn = EnginePixels();
+
+        Place(dpi);
+        // The points as typed (six decimals).
+        double a[2] = {std::stod(std::to_string(from.x)), std::stod(std::to_string(from.y))};
+        double b[2] = {std::stod(std::to_string(to.x)), std::stod(std::to_string(to.y))};
+        WcsToPixel(a);
+        WcsToPixel(b);
+        reditLine record{};
+        record.SOURCE = {a[0], a[1], b[0], b[1]};
+        record.WIDTH = static_cast<std::int32_t>(std::trunc(pen * dpi.x + 0.5));
+        record = EngineFigure(record);
+        reditRasterizeColor black{};
+        black.COLOR = 1;
+        RasterEdit(REDIT_BEGIN_RASTERIZE, &black);
+        ASSERT_EQ(RasterEdit(REDIT_LINE, &record), 0);
+        ASSERT_EQ(RasterEdit(REDIT_END_RASTERIZE, nullptr), 0);
+        EXPECT_TRUE(SamePixels(drawn, EnginePixels()));
+      }
+    }
+  }
+}
+
+}  // namespace
+
+}  // namespace commands_drawing_commands_pixel_aspect_test

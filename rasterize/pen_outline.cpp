@@ -45,9 +45,10 @@ std::vector<PixelSpan> PixelCentreSpans(const std::vector<geoPoint>& outline, in
     top = std::fmin(top, p.y);
     bottom = std::fmax(bottom, p.y);
   }
-  // Rows whose centres lie within the outline's height, cut to the picture.
+  // Rows whose centres lie within the outline's height, cut to the picture. A centre on the
+  // lower or right edge belongs to the next figure, so that a band n pixels across inks n.
   const int firstRow = static_cast<int>(std::fmax(0.0, std::ceil(top - kHalfPixel)));
-  const int lastRow = static_cast<int>(std::fmin(rows - 1.0, std::floor(bottom - kHalfPixel)));
+  const int lastRow = static_cast<int>(std::fmin(rows - 1.0, std::ceil(bottom - kHalfPixel) - 1));
   for (int row = firstRow; row <= lastRow; ++row) {
     const double y = row + kHalfPixel;
     double left = 0, right = 0;
@@ -64,7 +65,7 @@ std::vector<PixelSpan> PixelCentreSpans(const std::vector<geoPoint>& outline, in
     }
     if (!met) continue;
     const double first = std::fmax(0.0, std::ceil(left - kHalfPixel));
-    const double last = std::fmin(columns - 1.0, std::floor(right - kHalfPixel));
+    const double last = std::fmin(columns - 1.0, std::ceil(right - kHalfPixel) - 1);
     if (first <= last) spans.push_back({row, static_cast<int>(first), static_cast<int>(last)});
   }
   return spans;

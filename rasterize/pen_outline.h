@@ -16,5 +16,6 @@ struct PixelSpan {
 };
 
 // The pixels whose centres a convex outline (in pixels counted from pixel corners, first point
-// repeated) covers, row by row, within a picture of the given columns and rows.
+// repeated) covers, its top and left edges included, its bottom and right ones not, row by row,
+// within a picture of the given columns and rows.
 std::vector<PixelSpan> PixelCentreSpans(const std::vector<geoPoint>& outline, int columns, int rows);

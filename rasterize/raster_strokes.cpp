@@ -190,6 +190,14 @@ int DrawRasterPolygon(geoPoint* points, std::int32_t count, int filled, std::int
     record.POLY.vertices = points;
     return RasterEditResult(RasterEdit(REDIT_POLYGON, &record));
   }
+  // On pixels that are not square the engine's pen would be two widths: each side is a line.
+  if (width > kThinPen && IsmPixelsAreSquare() == 0) {
+    for (std::int32_t i = 0; i + 1 < count; ++i) {
+      const int drawn = DrawRasterLine(points[i], points[i + 1], width);
+      if (drawn != 0) return drawn;
+    }
+    return 0;
+  }
   for (std::int32_t i = 0; i < count; ++i) points[i] = EngineLinePoint(points[i], width);
   reditPLine record{};
   record.SOURCE.count = count;

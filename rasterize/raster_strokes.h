@@ -11,7 +11,8 @@
 #include "raster/rastedit/redit_records.h"
 #include "rasterize/transform_chain.h"
 
-// Both ends in pixels.
+// Both ends in pixels. On pixels that are not square the pen is round in drawing units (an
+// ellipse in pixels) and the pixels whose centres its sweep covers are inked.
 int DrawRasterLine(const geoPoint& p1, const geoPoint& p2, double width);
 // The arc's centre, radius and angles in drawing (world) coordinates; the record stays as given.
 int DrawRasterArc(const ArcRecord& arc, double width);
@@ -25,7 +26,8 @@ int DrawRasterSegment(const geoPoint& p1, const geoPoint& p2, double width, cons
                       int alreadyPixels);
 // The polygon through the points in pixels (the caller closes it by repeating the first point):
 // filled when `filled` is non-zero, else its outline with the pen width, the points moved in
-// place as EngineLinePoint says. No window test.
+// place as EngineLinePoint says (on pixels that are not square, its sides as DrawRasterLine
+// draws them). No window test.
 int DrawRasterPolygon(geoPoint* points, std::int32_t count, int filled, std::int32_t width);
 
 // A pixel position (counted from pixel corners, as WcsToPixel gives it) as the engine's line

@@ -2,20 +2,23 @@
 // pen of w drawing units measures w across on both axes, each axis counted through its own
 // resolution; on square pixels the strokes are the engine's own line with the pen, as before.
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include "commands/drawing_commands.h"
+#include "frame/life_cycle.h"
 #include "frame/pixel_coordinates.h"
-#include "image/ism_state.h"
 #include "image/pen_width.h"
-#include "platform/host/database/raster_image.h"
 #include "platform/host/editor/script_session.h"
 #include "raster/rastedit/raster_edit.h"
 #include "raster/rastedit/redit_codes.h"
 #include "raster/rastedit/redit_records.h"
+#include "platform/host/database/entity_lists.h"
+#include "platform/host/database/resbuf.h"
 #include "rasterize/raster_strokes.h"
+#include "rasterize/rasterize_entities.h"
 #include "tests/commands/edit_fixture.h"
 
 namespace commands_drawing_commands_pixel_aspect_test {
@@ -44,19 +47,7 @@ class PixelAspectTest : public EditCommandTest {
     CurrentImageRecord->hybridMode = 0;
   }
 
-  // The fixture image placed at the size its resolution states: its u vector from the X
-  // resolution, its v vector from the Y resolution, in a drawing in inches.
-  void Place(Resolution dpi) {
-    Reactivate();
-    ZcDbRasterImage* image = nullptr;
-    ASSERT_EQ(zcdbOpenObject(image, GetIsmState().imageId(), ZcDb::kForWrite), Zcad::eOk);
-    image->setOrientation(ZcGePoint3d(0, 0, 0), ZcGeVector3d(kWidth / dpi.x, 0, 0),
-                          ZcGeVector3d(0, kHeight / dpi.y, 0));
-    image->close();
-    ASSERT_EQ(IsmUpdateTransform(), 1);
-    CurrentImageRecord->resolution = dpi.x;
-    CurrentImageRecord->unitsPerInch = 1;
-  }
+  void Place(Resolution dpi) { PlaceAtResolution(dpi.x, dpi.y); }
 
   static std::wstring At(Inches p) { return std::to_wstring(p.x) + L"," + std::to_wstring(p.y); }
 
@@ -68,6 +59,8 @@ class PixelAspectTest : public EditCommandTest {
     ScopedAnswers answers({std::to_wstring(pen), At(from), At(to), L""});
     ASSERT_EQ(CmdJLINE2(), 1);
   }
+
+  void ExpectPenWidthsOnBothAxes(const std::function<void(Inches, Inches, double)>& draw);
 
   // The run of new black pixels along a column (down) or a row (across) through the pixel holding
   // the point, or through its neighbour on that line where a pen of a pixel left the point's own
@@ -89,12 +82,15 @@ class PixelAspectTest : public EditCommandTest {
   }
 };
 
+// Draws a line from one point to the other with the pen (inches).
+using LineDrawer = std::function<void(Inches from, Inches to, double pen)>;
+
 // Lines at 0, 30 and 90 degrees (in the drawing) through the image's middle with pens of 0.25 to
 // 1 mm: down a column the stroke spans pen / cos(angle) inches, across a row pen / sin(angle),
 // each counted in that axis's pixels within one pixel of rounding (a pen under a pixel draws one).
 // On square pixels the engine draws with its own pen, whose slanting strokes are wider than a
 // round pen's: there the level and upright lines are measured.
-TEST_F(PixelAspectTest, ALineIsAsWideAsItsPenOnBothAxes) {
+void PixelAspectTest::ExpectPenWidthsOnBothAxes(const LineDrawer& draw) {
   constexpr double kHalfLength = 0.1;  // inches
   for (const Resolution dpi : {Resolution{204, 98}, Resolution{204, 196}, Resolution{200, 100},
                                Resolution{300, 300}}) {
@@ -108,7 +104,7 @@ TEST_F(PixelAspectTest, ALineIsAsWideAsItsPenOnBothAxes) {
         const double angle = degrees * std::numbers::pi / 180;
         const Inches m = Middle(dpi);
         const Inches d{kHalfLength * std::cos(angle), kHalfLength * std::sin(angle)};
-        DrawLine({m.x - d.x, m.y - d.y}, {m.x + d.x, m.y + d.y}, pen);
+        draw({m.x - d.x, m.y - d.y}, {m.x + d.x, m.y + d.y}, pen);
         const BitPicture now = EnginePixels();
         if (degrees != 90) {
           const double spans = std::fmax(pen / std::cos(angle) * dpi.y, 1);
@@ -119,6 +115,45 @@ TEST_F(PixelAspectTest, ALineIsAsWideAsItsPenOnBothAxes) {
           EXPECT_NEAR(Run(now, m, dpi, false), spans, 1) << "across a row, in pixels of the X resolution";
         }
       }
+    }
+  }
+}
+
+TEST_F(PixelAspectTest, ALineIsAsWideAsItsPenOnBothAxes) {
+  ExpectPenWidthsOnBothAxes([](Inches from, Inches to, double pen) { DrawLine(from, to, pen); });
+}
+
+// The burn of a LINE entity with the pen typed, through the entity walk.
+TEST_F(PixelAspectTest, ABurntLineIsAsWideAsItsPenOnBothAxes) {
+  ExpectPenWidthsOnBothAxes([](Inches from, Inches to, double pen) {
+    const double p[3] = {from.x, from.y, 0}, q[3] = {to.x, to.y, 0};
+    resbuf* list = zcutBuildList(RTDXF0, L"LINE", 10, p, 11, q, 0);
+    ASSERT_EQ(zcdbEntMake(list), RTNORM);
+    zcutRelRb(list);
+    HostVersion = 0;  // the pen width is asked on the command line
+    BurnAllEntities = 1;
+    ScopedAnswers answers({std::to_wstring(pen), L"N"});
+    ASSERT_EQ(RasterizeEntities(0), 1);
+  });
+}
+
+// A rectangle's sides: a level and an upright side each as wide as the pen on its axis.
+TEST_F(PixelAspectTest, ARectanglesSidesAreAsWideAsThePen) {
+  for (const Resolution dpi : {Resolution{204, 98}, Resolution{200, 100}, Resolution{300, 300}}) {
+    for (const double millimetres : {0.25, 0.5, 1.0}) {
+      SCOPED_TRACE(std::to_string(dpi.x) + " x " + std::to_string(dpi.y) + " dpi, " +
+                   std::to_string(millimetres) + " mm");
+      Place(dpi);
+      const double pen = millimetres / kMillimetresPerInch;
+      const Inches m = Middle(dpi);
+      const Inches low{m.x - 0.1, m.y - 0.1}, high{m.x + 0.1, m.y + 0.1};
+      {
+        ScopedAnswers answers({std::to_wstring(pen), At(low), At(high)});
+        ASSERT_EQ(CmdJRECTANGLE(), 1);
+      }
+      const BitPicture now = EnginePixels();
+      EXPECT_NEAR(Run(now, {m.x, low.y}, dpi, true), pen * dpi.y, 1) << "the lower side, down a column";
+      EXPECT_NEAR(Run(now, {low.x, m.y}, dpi, false), pen * dpi.x, 1) << "the left side, across a row";
     }
   }
 }

@@ -1,5 +1,6 @@
 #include "rasterize/raster_strokes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -11,6 +12,7 @@
 #include "frame/main_prompts.h"
 #include "frame/pixel_coordinates.h"
 #include "frame/prompt_tables.h"
+#include "raster/rastedit/rast_ring_reach.h"
 #include "raster/rastedit/raster_edit.h"
 #include "raster/rastedit/redit_codes.h"
 #include "raster/rastedit/redit_records.h"
@@ -80,6 +82,44 @@ int DrawSweptLine(const geoPoint& p1, const geoPoint& p2, double width) {
   return 0;
 }
 
+geoPoint DrawingToPixel(const geoPoint& point) {
+  double p[2] = {point.x, point.y};
+  WcsToPixel(p);
+  return {p[0], p[1]};
+}
+
+// How far a chord may stray from the curve it stands for, in pixels, and the fewest chords of a
+// curve.
+constexpr double kChordStray = 0.25;
+constexpr int kFewestChords = 8;
+
+// An arc on pixels that are not square, where a radius in pixels is two lengths: the arc of the
+// drawing (centre and radius in drawing units, angles in the world system, counter-clockwise by
+// `sweep` from `start`) as chords, each a line with the pen.
+int DrawArcAsChords(const ArcRecord& arc, double start, double sweep, double width) {
+  const double radiusPixels = DrawingLengthToPixel(arc.radiusX);
+  const double step = 2 * std::acos(std::fmax(-1.0, 1 - kChordStray / radiusPixels));
+  const int chords = std::max(kFewestChords, static_cast<int>(std::ceil(sweep / step)));
+  auto at = [&](int i) {
+    const double angle = start + sweep * i / chords;
+    return DrawingToPixel({arc.centreX + arc.radiusX * std::cos(angle), arc.centreY + arc.radiusX * std::sin(angle)});
+  };
+  geoPoint previous = at(0);
+  for (int i = 1; i <= chords; ++i) {
+    const geoPoint next = at(i);
+    const int drawn = DrawRasterLine(previous, next, width);
+    if (drawn != 0) return drawn;
+    previous = next;
+  }
+  return 0;
+}
+
+// Whether a curve of that radius (drawing units) is drawn as chords: on pixels that are not
+// square, unless the radius is past what the engine draws, where the engine's ring refuses it.
+bool CurveAsChords(double radius) {
+  return IsmPixelsAreSquare() == 0 && DrawingLengthToPixel(radius) <= kMaxRingRadius;
+}
+
 }  // namespace
 
 int RasterEditResult(int status) {
@@ -132,6 +172,11 @@ int DrawRasterLine(const geoPoint& p1, const geoPoint& p2, double width) {
 
 // Arcs round their centre whatever the pen.
 int DrawRasterArc(const ArcRecord& arc, double width) {
+  if (CurveAsChords(arc.radiusX)) {
+    double sweep = std::fmod(arc.endAngle - arc.startAngle, 2 * std::numbers::pi);
+    if (sweep <= 0) sweep += 2 * std::numbers::pi;
+    return DrawArcAsChords(arc, arc.startAngle, sweep, width);
+  }
   double centre[2] = {arc.centreX, arc.centreY};
   WcsToCentredPixel(centre);
   reditArc record{};
@@ -150,6 +195,12 @@ int DrawRasterArc(const ArcRecord& arc, double width) {
 int DrawRasterCircle(ArcRecord& circle, double width) {
   double centre[2] = {circle.centreX, circle.centreY};
   WcsToPixel(centre);
+  if (CurveAsChords(circle.radiusX)) {
+    const ArcRecord drawing = circle;
+    circle.centreX = centre[0];
+    circle.centreY = centre[1];
+    return DrawArcAsChords(drawing, 0, 2 * std::numbers::pi, width);
+  }
   circle.centreX = centre[0];
   circle.centreY = centre[1];
   reditCircle record{};

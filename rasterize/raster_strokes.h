@@ -15,6 +15,8 @@
 // ellipse in pixels) and the pixels whose centres its sweep covers are inked.
 int DrawRasterLine(const geoPoint& p1, const geoPoint& p2, double width);
 // The arc's centre, radius and angles in drawing (world) coordinates; the record stays as given.
+// On pixels that are not square the arc and circle are drawn as chords of the drawing's curve,
+// each a line with the pen, so that radius and pen keep their lengths on both axes.
 int DrawRasterArc(const ArcRecord& arc, double width);
 // The circle's centre and radius in drawing (world) coordinates; the centre is converted to
 // pixels in the caller's record itself.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -62,10 +63,10 @@ class PixelAspectTest : public EditCommandTest {
 
   void ExpectPenWidthsOnBothAxes(const std::function<void(Inches, Inches, double)>& draw);
 
-  // The run of new black pixels along a column (down) or a row (across) through the pixel holding
-  // the point, or through its neighbour on that line where a pen of a pixel left the point's own
-  // pixel white.
-  int Run(const BitPicture& now, Inches p, Resolution dpi, bool down) const {
+  // The first and last pixel of the run of new black pixels along a column (down) or a row
+  // (across) through the pixel holding the point, or through its neighbour on that line where a
+  // pen of a pixel left the point's own pixel white; {0, -1} when there is none.
+  std::pair<int, int> RunAt(const BitPicture& now, Inches p, Resolution dpi, bool down) const {
     const int c = static_cast<int>(std::floor(p.x * dpi.x));
     const int r = static_cast<int>(std::floor(kHeight - p.y * dpi.y));
     auto black = [&](int i) {
@@ -74,10 +75,15 @@ class PixelAspectTest : public EditCommandTest {
     };
     int start = down ? r : c;
     if (!black(start)) start += black(start - 1) ? -1 : 1;
-    if (!black(start)) return 0;
+    if (!black(start)) return {0, -1};
     int end = start;
     while (black(start - 1)) --start;
     while (black(end + 1)) ++end;
+    return {start, end};
+  }
+
+  int Run(const BitPicture& now, Inches p, Resolution dpi, bool down) const {
+    const auto [start, end] = RunAt(now, p, dpi, down);
     return end - start + 1;
   }
 };
@@ -154,6 +160,42 @@ TEST_F(PixelAspectTest, ARectanglesSidesAreAsWideAsThePen) {
       const BitPicture now = EnginePixels();
       EXPECT_NEAR(Run(now, {m.x, low.y}, dpi, true), pen * dpi.y, 1) << "the lower side, down a column";
       EXPECT_NEAR(Run(now, {low.x, m.y}, dpi, false), pen * dpi.x, 1) << "the left side, across a row";
+    }
+  }
+}
+
+// A circle of 0.15 inch, and its half arc from -45 to 135 degrees, with pens of 0.25 to 1 mm:
+// at the top the ring is the pen high in pixels of the Y resolution and lies the radius above the
+// centre; at the right it is the pen wide in pixels of the X resolution and lies the radius right
+// of the centre, each within a pixel.
+TEST_F(PixelAspectTest, CirclesAndArcsKeepTheirRadiusAndPenOnBothAxes) {
+  constexpr double kRadius = 0.15;  // inches
+  for (const Resolution dpi : {Resolution{204, 98}, Resolution{204, 196}, Resolution{200, 100},
+                               Resolution{300, 300}}) {
+    for (const double millimetres : {0.25, 0.5, 0.75, 1.0}) {
+      for (const bool arc : {false, true}) {
+        SCOPED_TRACE(std::to_string(dpi.x) + " x " + std::to_string(dpi.y) + " dpi, " +
+                     std::to_string(millimetres) + " mm" + (arc ? ", arc" : ", circle"));
+        Place(dpi);
+        const double pen = millimetres / kMillimetresPerInch;
+        const Inches m = Middle(dpi);
+        if (arc) {
+          const double diagonal = kRadius * std::numbers::sqrt2 / 2;
+          ScopedAnswers answers({std::to_wstring(pen), At({m.x + diagonal, m.y - diagonal}),
+                                 At({m.x + diagonal, m.y + diagonal}), At({m.x - diagonal, m.y + diagonal})});
+          ASSERT_EQ(CmdJARC(), 1);
+        } else {
+          ScopedAnswers answers({std::to_wstring(pen), At(m), std::to_wstring(kRadius)});
+          ASSERT_EQ(CmdJCIRCLE(), 1);
+        }
+        const BitPicture now = EnginePixels();
+        const auto [top, bottom] = RunAt(now, {m.x, m.y + kRadius}, dpi, true);
+        EXPECT_NEAR(bottom - top + 1, std::fmax(pen * dpi.y, 1), 1) << "the top, down a column";
+        EXPECT_NEAR((kHeight - m.y * dpi.y) - (top + bottom + 1) / 2.0, kRadius * dpi.y, 1) << "the radius down";
+        const auto [left, right] = RunAt(now, {m.x + kRadius, m.y}, dpi, false);
+        EXPECT_NEAR(right - left + 1, std::fmax(pen * dpi.x, 1), 1) << "the right, across a row";
+        EXPECT_NEAR((left + right + 1) / 2.0 - m.x * dpi.x, kRadius * dpi.x, 1) << "the radius across";
+      }
     }
   }
 }

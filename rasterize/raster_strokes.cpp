@@ -36,17 +36,31 @@ std::int32_t EnginePenWidth(double width) {
 constexpr double kThinPen = 1;
 constexpr double kHalfPixel = 0.5;
 
+// The engine's line with its pen, a pixel count the same on both axes.
+int DrawEngineLine(const geoPoint& p1, const geoPoint& p2, double width) {
+  reditLine record{};
+  record.SOURCE = {p1.x, p1.y, p2.x, p2.y};
+  record.WIDTH = EnginePenWidth(width);
+  record = EngineFigure(record);
+  const double figure[4] = {record.SOURCE.x1, record.SOURCE.y1, record.SOURCE.x2, record.SOURCE.y2};
+  if (ClipToImageWindow(figure, kClipSegment, width) == kClipOutside) return 0;
+  return RasterEditResult(RasterEdit(REDIT_LINE, &record));
+}
+
 // Sides of the pen's polygon: within a thousandth of the pen of a true ellipse.
 constexpr int kPenSides = 64;
 
-// The round pen `width` pixels across (the pixels of the X resolution, as the commands and the
-// burn count a pen) as offsets in the pixels of the image: the circle of that width in drawing
-// units mapped through the image's transform, an ellipse where the pixels are not square. Each
-// axis is widened to a pixel at least, so that every column and row the stroke passes keeps one.
+// The round pen `width` pixels across as offsets in the pixels of the image: the circle of that
+// width in drawing units mapped through the image's transform, an ellipse where the pixels are not
+// square. An axis on which the pen is under a pixel (a hairline has no width) is made one pixel,
+// so that every column and row the stroke passes keeps one.
 std::vector<geoPoint> PenInPixels(double width) {
   double origin[2] = {0, 0};
   WcsToPixel(origin);
-  const double radius = PixelLengthToDrawing(width) / 2;
+  // The commands and the burn count a pen in pixels of the X resolution: the drawing length of
+  // that many pixels along the image's u vector.
+  const ZcGeMatrix3d& toDrawing = IsmTransforms().pixelToModel;
+  const double radius = width * std::hypot(toDrawing.entry[0][0], toDrawing.entry[1][0]) / 2;
   std::vector<geoPoint> pen;
   double across = 0, down = 0;
   for (int i = 0; i < kPenSides; ++i) {
@@ -57,9 +71,12 @@ std::vector<geoPoint> PenInPixels(double width) {
     across = std::fmax(across, 2 * std::fabs(pen.back().x));
     down = std::fmax(down, 2 * std::fabs(pen.back().y));
   }
-  const double stretchAcross = across < kThinPen ? kThinPen / across : 1;
-  const double stretchDown = down < kThinPen ? kThinPen / down : 1;
-  for (geoPoint& offset : pen) offset = {offset.x * stretchAcross, offset.y * stretchDown};
+  for (int i = 0; i < kPenSides; ++i) {
+    const double angle = 2 * std::numbers::pi * i / kPenSides;
+    geoPoint& offset = pen[i];
+    if (across < kThinPen) offset.x = across > 0 ? offset.x * kThinPen / across : kHalfPixel * std::cos(angle);
+    if (down < kThinPen) offset.y = down > 0 ? offset.y * kThinPen / down : kHalfPixel * std::sin(angle);
+  }
   return pen;
 }
 
@@ -76,7 +93,7 @@ int DrawSweptLine(const geoPoint& p1, const geoPoint& p2, double width) {
   const auto rows = static_cast<int>(CurrentImageRecord->pixelHeight);
   for (const PixelSpan& span : PixelCentreSpans(SweptPenOutline(p1, p2, pen), columns, rows)) {
     const double y = span.row + kHalfPixel;
-    const int drawn = DrawRasterLine({span.first + kHalfPixel, y}, {span.last + kHalfPixel, y}, kThinPen);
+    const int drawn = DrawEngineLine({span.first + kHalfPixel, y}, {span.last + kHalfPixel, y}, kThinPen);
     if (drawn != 0) return drawn;
   }
   return 0;
@@ -160,14 +177,7 @@ reditCircle EngineFigure(reditCircle record) {
 }
 
 int DrawRasterLine(const geoPoint& p1, const geoPoint& p2, double width) {
-  if (width > kThinPen && IsmPixelsAreSquare() == 0) return DrawSweptLine(p1, p2, width);
-  reditLine record{};
-  record.SOURCE = {p1.x, p1.y, p2.x, p2.y};
-  record.WIDTH = EnginePenWidth(width);
-  record = EngineFigure(record);
-  const double figure[4] = {record.SOURCE.x1, record.SOURCE.y1, record.SOURCE.x2, record.SOURCE.y2};
-  if (ClipToImageWindow(figure, kClipSegment, width) == kClipOutside) return 0;
-  return RasterEditResult(RasterEdit(REDIT_LINE, &record));
+  return IsmPixelsAreSquare() != 0 ? DrawEngineLine(p1, p2, width) : DrawSweptLine(p1, p2, width);
 }
 
 // Arcs round their centre whatever the pen.
@@ -242,7 +252,7 @@ int DrawRasterPolygon(geoPoint* points, std::int32_t count, int filled, std::int
     return RasterEditResult(RasterEdit(REDIT_POLYGON, &record));
   }
   // On pixels that are not square the engine's pen would be two widths: each side is a line.
-  if (width > kThinPen && IsmPixelsAreSquare() == 0) {
+  if (IsmPixelsAreSquare() == 0) {
     for (std::int32_t i = 0; i + 1 < count; ++i) {
       const int drawn = DrawRasterLine(points[i], points[i + 1], width);
       if (drawn != 0) return drawn;

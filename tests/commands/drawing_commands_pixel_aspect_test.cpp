@@ -99,7 +99,7 @@ using LineDrawer = std::function<void(Inches from, Inches to, double pen)>;
 void PixelAspectTest::ExpectPenWidthsOnBothAxes(const LineDrawer& draw) {
   constexpr double kHalfLength = 0.1;  // inches
   for (const Resolution dpi : {Resolution{204, 98}, Resolution{204, 196}, Resolution{200, 100},
-                               Resolution{300, 300}}) {
+                               Resolution{100, 200}, Resolution{300, 300}}) {
     for (const double degrees : {0.0, 30.0, 90.0}) {
       for (const double millimetres : {0.25, 0.5, 0.75, 1.0}) {
         SCOPED_TRACE(std::to_string(dpi.x) + " x " + std::to_string(dpi.y) + " dpi, " +
@@ -145,7 +145,7 @@ TEST_F(PixelAspectTest, ABurntLineIsAsWideAsItsPenOnBothAxes) {
 
 // A rectangle's sides: a level and an upright side each as wide as the pen on its axis.
 TEST_F(PixelAspectTest, ARectanglesSidesAreAsWideAsThePen) {
-  for (const Resolution dpi : {Resolution{204, 98}, Resolution{200, 100}, Resolution{300, 300}}) {
+  for (const Resolution dpi : {Resolution{204, 98}, Resolution{200, 100}, Resolution{100, 200}, Resolution{300, 300}}) {
     for (const double millimetres : {0.25, 0.5, 1.0}) {
       SCOPED_TRACE(std::to_string(dpi.x) + " x " + std::to_string(dpi.y) + " dpi, " +
                    std::to_string(millimetres) + " mm");
@@ -171,7 +171,7 @@ TEST_F(PixelAspectTest, ARectanglesSidesAreAsWideAsThePen) {
 TEST_F(PixelAspectTest, CirclesAndArcsKeepTheirRadiusAndPenOnBothAxes) {
   constexpr double kRadius = 0.15;  // inches
   for (const Resolution dpi : {Resolution{204, 98}, Resolution{204, 196}, Resolution{200, 100},
-                               Resolution{300, 300}}) {
+                               Resolution{100, 200}, Resolution{300, 300}}) {
     for (const double millimetres : {0.25, 0.5, 0.75, 1.0}) {
       for (const bool arc : {false, true}) {
         SCOPED_TRACE(std::to_string(dpi.x) + " x " + std::to_string(dpi.y) + " dpi, " +

@@ -61,6 +61,19 @@ class PixelAspectTest : public EditCommandTest {
     ASSERT_EQ(CmdJLINE2(), 1);
   }
 
+  // The picture after the engine drew the figure record with the drawing code between its
+  // rasterize bracket, on the fixture placed anew.
+  template <typename Record>
+  BitPicture EngineDrawn(Resolution dpi, int code, Record record) {
+    Place(dpi);
+    reditRasterizeColor black{};
+    black.COLOR = 1;
+    RasterEdit(REDIT_BEGIN_RASTERIZE, &black);
+    EXPECT_EQ(RasterEdit(code, &record), 0);
+    EXPECT_EQ(RasterEdit(REDIT_END_RASTERIZE, nullptr), 0);
+    return EnginePixels();
+  }
+
   void ExpectPenWidthsOnBothAxes(const std::function<void(Inches, Inches, double)>& draw);
 
   // The first and last pixel of the run of new black pixels along a column (down) or a row
@@ -217,7 +230,6 @@ TEST_F(PixelAspectTest, OnSquarePixelsALineIsTheEnginesLine) {
         DrawLine(from, to, pen);
         const BitPicture drawn = EnginePixels();
 
-        Place(dpi);
         // The points as typed (six decimals).
         double a[2] = {std::stod(std::to_string(from.x)), std::stod(std::to_string(from.y))};
         double b[2] = {std::stod(std::to_string(to.x)), std::stod(std::to_string(to.y))};
@@ -226,14 +238,34 @@ TEST_F(PixelAspectTest, OnSquarePixelsALineIsTheEnginesLine) {
         reditLine record{};
         record.SOURCE = {a[0], a[1], b[0], b[1]};
         record.WIDTH = static_cast<std::int32_t>(std::trunc(pen * dpi.x + 0.5));
-        record = EngineFigure(record);
-        reditRasterizeColor black{};
-        black.COLOR = 1;
-        RasterEdit(REDIT_BEGIN_RASTERIZE, &black);
-        ASSERT_EQ(RasterEdit(REDIT_LINE, &record), 0);
-        ASSERT_EQ(RasterEdit(REDIT_END_RASTERIZE, nullptr), 0);
-        EXPECT_TRUE(SamePixels(drawn, EnginePixels()));
+        EXPECT_TRUE(SamePixels(drawn, EngineDrawn(dpi, REDIT_LINE, EngineFigure(record))));
       }
+    }
+  }
+}
+
+// On square pixels a circle is the engine's own ring with the pen rounded to whole pixels.
+TEST_F(PixelAspectTest, OnSquarePixelsACircleIsTheEnginesRing) {
+  constexpr double kRadius = 0.15;  // inches
+  for (const Resolution dpi : {Resolution{200, 200}, Resolution{300, 300}}) {
+    for (const double millimetres : {0.25, 0.5, 0.75, 1.0}) {
+      SCOPED_TRACE(std::to_string(dpi.x) + " dpi, " + std::to_string(millimetres) + " mm");
+      const double pen = millimetres / kMillimetresPerInch;
+      const Inches m = Middle(dpi);
+      Place(dpi);
+      {
+        ScopedAnswers answers({std::to_wstring(pen), At(m), std::to_wstring(kRadius)});
+        ASSERT_EQ(CmdJCIRCLE(), 1);
+      }
+      const BitPicture drawn = EnginePixels();
+
+      // The centre as typed (six decimals).
+      double centre[2] = {std::stod(std::to_string(m.x)), std::stod(std::to_string(m.y))};
+      WcsToPixel(centre);
+      reditCircle record{};
+      record.SOURCE = {centre[0], centre[1], kRadius * dpi.x};
+      record.WIDTH = static_cast<std::int32_t>(std::trunc(pen * dpi.x + 0.5));
+      EXPECT_TRUE(SamePixels(drawn, EngineDrawn(dpi, REDIT_CIRCLE, EngineFigure(record))));
     }
   }
 }

@@ -3,6 +3,7 @@
 // resolution; on square pixels the strokes are the engine's own line with the pen, as before.
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <utility>
 #include <string>
@@ -210,6 +211,27 @@ TEST_F(PixelAspectTest, CirclesAndArcsKeepTheirRadiusAndPenOnBothAxes) {
         EXPECT_NEAR((left + right + 1) / 2.0 - m.x * dpi.x, kRadius * dpi.x, 1) << "the radius across";
       }
     }
+  }
+}
+
+// A line with an end without a place inks nothing on pixels that are not square: the window test
+// leaves it out before the sweep, which would read every row and column as covered.
+TEST_F(PixelAspectTest, ALineWithoutAPlaceInksNothing) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct Case {
+    geoPoint from, to;
+    double width;
+  } cases[] = {{{nan, 10}, {50, 60}, 4}, {{10, 10}, {inf, 60}, 4}, {{10, nan}, {50, 60}, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from.x) + " " + std::to_string(c.to.x) + " " + std::to_string(c.width));
+    Place({204, 98});
+    reditRasterizeColor black{};
+    black.COLOR = 1;
+    RasterEdit(REDIT_BEGIN_RASTERIZE, &black);
+    DrawRasterLine(c.from, c.to, c.width);
+    RasterEdit(REDIT_END_RASTERIZE, nullptr);
+    EXPECT_TRUE(SamePixels(EnginePixels(), original));
   }
 }
 

@@ -72,9 +72,9 @@ int DrawSegment(const geoPoint& from, const geoPoint& to, double width) {
   return drawn;
 }
 
-// The closed polyline of the four corners (pixels) with the pen; in hybrid mode also an
-// old-style polyline through the corners (user points) and the first again.
-int DrawRectangle(const geoPoint pixels[4], const geoPoint corners[4], double width) {
+// The closed polyline of the four corners (pixels) with the engine's pen; 1 when drawn, else 0
+// after the engine's answer was shown.
+int DrawEnginePolyline(const geoPoint pixels[4], double width) {
   const auto pen = static_cast<std::int32_t>(width);
   geoPoint vertices[4];
   for (int i = 0; i < 4; ++i) vertices[i] = EngineLinePoint(pixels[i], pen);
@@ -102,6 +102,24 @@ int DrawRectangle(const geoPoint pixels[4], const geoPoint corners[4], double wi
     ReportEditError(status);
     return 0;
   }
+  return 1;
+}
+
+// The four sides as lines: on pixels that are not square the engine's pen, a pixel count, would
+// be two widths, and the lines keep the pen's width in drawing units.
+int DrawSides(const geoPoint pixels[4], double width) {
+  return DrawBlack([&] {
+    for (int i = 0; i < 4; ++i)
+      if (DrawRasterLine(pixels[i], pixels[(i + 1) % 4], width) != 0) return 2;
+    return 0;
+  });
+}
+
+// The closed polyline of the four corners (pixels) with the pen; in hybrid mode also an
+// old-style polyline through the corners (user points) and the first again.
+int DrawRectangle(const geoPoint pixels[4], const geoPoint corners[4], double width) {
+  const int drawn = IsmPixelsAreSquare() != 0 ? DrawEnginePolyline(pixels, width) : DrawSides(pixels, width);
+  if (drawn == 0) return 0;
   RememberPenWidth(width);
   if (HybridMode()) {
     geoPoint outline[5];

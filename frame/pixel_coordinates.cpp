@@ -74,6 +74,14 @@ double IsmPixelScale() {
   return r > 0 ? r : s;
 }
 
+int IsmPixelsAreSquare() {
+  const ZcGeMatrix3d& m = cache.pixelToModel;
+  const double across = std::hypot(m.entry[0][0], m.entry[1][0]);
+  const double down = std::hypot(m.entry[0][1], m.entry[1][1]);
+  constexpr double kSameSide = 1e-9;  // relative: rounding of the host's vectors, not a shape
+  return std::fabs(across - down) <= kSameSide * std::fmax(across, down) ? 1 : 0;
+}
+
 void SetRasterPlacement(double scale, const double origin[2]) {
   placementScale = scale;
   placementOrigin[0] = origin[0];

@@ -30,6 +30,9 @@ int IsmImageIsRotated();
 double IsmImageScaleX();
 // Pixels per drawing unit.
 double IsmPixelScale();
+// 1 when a pixel of the active image is as tall in the drawing as it is wide (a 204 x 98 dpi fax
+// is not): one pixel count then measures a length the same way on both axes.
+int IsmPixelsAreSquare();
 
 // The placement the slots and transforms record (scale 1 and origin (0, 0) at start).
 void SetRasterPlacement(double scale, const double origin[2]);

@@ -11,9 +11,12 @@
 #include "raster/rastedit/redit_records.h"
 #include "rasterize/transform_chain.h"
 
-// Both ends in pixels.
+// Both ends in pixels. On pixels that are not square the pen is round in drawing units (an
+// ellipse in pixels) and the pixels whose centres its sweep covers are inked.
 int DrawRasterLine(const geoPoint& p1, const geoPoint& p2, double width);
 // The arc's centre, radius and angles in drawing (world) coordinates; the record stays as given.
+// On pixels that are not square the arc and circle are drawn as chords of the drawing's curve,
+// each a line with the pen, so that radius and pen keep their lengths on both axes.
 int DrawRasterArc(const ArcRecord& arc, double width);
 // The circle's centre and radius in drawing (world) coordinates; the centre is converted to
 // pixels in the caller's record itself.
@@ -25,7 +28,8 @@ int DrawRasterSegment(const geoPoint& p1, const geoPoint& p2, double width, cons
                       int alreadyPixels);
 // The polygon through the points in pixels (the caller closes it by repeating the first point):
 // filled when `filled` is non-zero, else its outline with the pen width, the points moved in
-// place as EngineLinePoint says. No window test.
+// place as EngineLinePoint says (on pixels that are not square, its sides as DrawRasterLine
+// draws them). No window test.
 int DrawRasterPolygon(geoPoint* points, std::int32_t count, int filled, std::int32_t width);
 
 // A pixel position (counted from pixel corners, as WcsToPixel gives it) as the engine's line

@@ -15,7 +15,9 @@
 
 #include "frame/image_record.h"
 #include "frame/image_slots.h"
+#include "image/ism_state.h"
 #include "image/jactive_command.h"
+#include "platform/host/database/raster_image.h"
 #include "platform/host/editor/script_session.h"
 #include "raster/rastedit/raster_edit.h"
 #include "raster/rastedit/redit_codes.h"
@@ -72,6 +74,21 @@ class EditCommandTest : public ImageDrawingTest {
     ASSERT_EQ(CmdJACTIVE(), 1) << transcript.take();
     CurrentImageRecord->selectionState = 0;
     transcript.take();
+  }
+
+  // The fixture image made active anew and placed at the size a file of dpiX x dpiY dots per inch
+  // states, in a drawing in inches: its u vector from the X resolution, its v vector from the Y
+  // resolution (pixels that are not square when the two differ).
+  void PlaceAtResolution(double dpiX, double dpiY) {
+    Reactivate();
+    ZcDbRasterImage* image = nullptr;
+    ASSERT_EQ(zcdbOpenObject(image, entity_, ZcDb::kForWrite), Zcad::eOk);
+    image->setOrientation(ZcGePoint3d(0, 0, 0), ZcGeVector3d(kWidth / dpiX, 0, 0),
+                          ZcGeVector3d(0, kHeight / dpiY, 0));
+    image->close();
+    ASSERT_EQ(IsmUpdateTransform(), 1);
+    CurrentImageRecord->resolution = dpiX;
+    CurrentImageRecord->unitsPerInch = 1;
   }
 
   // The engine's working picture, read row by row.

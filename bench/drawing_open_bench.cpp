@@ -7,7 +7,6 @@
 //
 // Usage: drawing_open_bench [FOLDER]   (the drawings are written there; default: a temporary folder)
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,21 +44,31 @@ void AppendLines(ZcDbDatabase& db, int count) {
   space->close();
 }
 
-// The child's part: opens the file and writes whether it opened and how long it took.
+// The process's own peak resident memory in MiB, as the kernel keeps it for its address space
+// (the rusage maximum would carry over the parent's from before the exec).
+double PeakResidentMiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return 0;
+}
+
+// The child's part: opens the file and writes whether it opened, how long it took and its peak.
 int OpenAndTell(const std::string& path, int answerFd) {
   const auto start = std::chrono::steady_clock::now();
   std::string error;
   const bool opened = OpenDrawingFile(path, error) != nullptr;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double peak = PeakResidentMiB();
   const char answer = opened ? '1' : '0';
   (void)!write(answerFd, &answer, 1);
   (void)!write(answerFd, &seconds, sizeof seconds);
+  (void)!write(answerFd, &peak, sizeof peak);
   return 0;
 }
 
 // Opens the file in a fresh process of this program and answers its wall time and peak memory.
-// The process is spawned, not forked: a forked child starts resident in the parent's pages, which
-// made the drawing, and its peak would be the parent's.
 OpenFigures OpenInChild(const std::string& path) {
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) return {};
@@ -71,14 +80,11 @@ OpenFigures OpenInChild(const std::string& path) {
   close(pipeEnds[1]);
   OpenFigures figures;
   char opened = '0';
-  if (spawned && read(pipeEnds[0], &opened, 1) == 1 && read(pipeEnds[0], &figures.seconds, sizeof figures.seconds) > 0)
+  if (spawned && read(pipeEnds[0], &opened, 1) == 1 && read(pipeEnds[0], &figures.seconds, sizeof figures.seconds) > 0 &&
+      read(pipeEnds[0], &figures.peakMiB, sizeof figures.peakMiB) > 0)
     figures.opened = opened == '1';
   close(pipeEnds[0]);
-  if (!spawned) return figures;
-  int status = 0;
-  rusage usage{};
-  wait4(child, &status, 0, &usage);
-  figures.peakMiB = double(usage.ru_maxrss) / 1024.0;
+  if (spawned) waitpid(child, nullptr, 0);
   return figures;
 }
 

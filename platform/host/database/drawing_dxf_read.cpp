@@ -639,6 +639,7 @@ class DrawingBuilder : public DL_CreationAdapter {
     xdata_ = std::move(later);
   }
 
+  // `size`: the size in pixels of the first image showing the definition.
   ZcDbObjectId makeDefinition(const std::string& ref, ZcGeVector2d size) {
     auto link = links_.find(ref);
     if (link == links_.end() || link->second.empty())
@@ -648,10 +649,18 @@ class DrawingBuilder : public DL_CreationAdapter {
     Open(ZcDbRasterImageDef::createImageDictionary(&db_, dictionaryId), "the image dictionary");
     auto* definition = new ZcDbRasterImageDef;
     definition->setSourceFileName(UnescapeDxfText(file).c_str());
+    // The definition's size in pixels is its own (group 10, x and y from groups 10 and 20), which
+    // may differ from the size its images show; a definition without one takes its image's.
+    const auto given = imageDefinitions_.find(UnescapeDxfText(ref));
+    if (const DxfGroup* pixels = given == imageDefinitions_.end() ? nullptr : FindDxfGroup(given->second, 10)) {
+      size = ZcGeVector2d(pixels->point[0], pixels->point[1]);
+      if (!(size.x >= 0 && size.y >= 0 && size.x <= kLargestImageSide && size.y <= kLargestImageSide))
+        throw DxfReadError("an IMAGEDEF has a size in pixels that is negative, not a number or more than " +
+                           std::to_string(std::int64_t(kLargestImageSide)) + " on a side");
+    }
     definition->setImageProperties(size, 0, 0, L"", false);
     // The file's pixel size stands until the image file gives one of its own.
     // A pixel's size is the point of group 11 (x and y from groups 11 and 21), in the unit of 281.
-    const auto given = imageDefinitions_.find(UnescapeDxfText(ref));
     const DxfGroup* pixel = given == imageDefinitions_.end() ? nullptr : FindDxfGroup(given->second, 11);
     if (pixel) {
       const int units = int(DxfIntOr(given->second, 281, ZcDbRasterImageDef::kNone));
@@ -694,6 +703,8 @@ class DrawingBuilder : public DL_CreationAdapter {
     Open(zcdbOpenObject(image, placed.id, ZcDb::kForWrite), "an IMAGE");
     image->setImageDefId(definitionId);
     image->setPixelOrientation(placed.orientationOrigin, placed.u, placed.v);
+    // The entity shows the size its IMAGE gives, whatever its definition's.
+    image->followDefinitionSize(placed.size);
     auto* reactor = new ZcDbRasterImageDefReactor;
     ZcDbObjectId reactorId;
     db_.addZcDbObject(reactorId, reactor);

@@ -339,6 +339,7 @@ class DrawingBuilder : public DL_CreationAdapter {
   void takeImageDefinitions(const std::vector<SetAsideObject>& objects) {
     for (const SetAsideObject& object : objects)
       if (object.kind == L"IMAGEDEF") imageDefinitions_[object.handle] = object.groups;
+    imageKeys_ = DxfImageDefinitionKeys(objects);
   }
 
   // The reader whose groups the library's entity data come from.
@@ -671,9 +672,11 @@ class DrawingBuilder : public DL_CreationAdapter {
     }
     ZcDbDictionary* dictionary = nullptr;
     Open(zcdbOpenObject(dictionary, dictionaryId, ZcDb::kForWrite), "the image dictionary");
-    // The key is the file's name without folder and extension, made unique.
+    // The key is the file's, else the image file's name without folder and extension; made unique.
     std::string stem = std::filesystem::path(file).stem().string();
-    std::wstring key = UnescapeDxfText(stem.empty() ? std::string("image") : stem);
+    const auto fileKey = imageKeys_.find(DxfHandleValue(UnescapeDxfText(ref)));
+    std::wstring key = fileKey != imageKeys_.end() ? fileKey->second
+                                                   : UnescapeDxfText(stem.empty() ? std::string("image") : stem);
     std::wstring unique = key;
     for (int n = 1; dictionary->has(unique.c_str()); ++n) unique = key + L"_" + std::to_wstring(n);
     ZcDbObjectId id;
@@ -738,6 +741,7 @@ class DrawingBuilder : public DL_CreationAdapter {
   std::map<std::uint64_t, ZcDbObjectId> entityHandles_;
   std::vector<ZcDbObjectId> referring_;
   std::map<std::wstring, DxfGroupList> imageDefinitions_;
+  std::map<std::uint64_t, std::wstring> imageKeys_;  // the file's image dictionary: definition -> key
   const DxfPolylineWidths* pendingWidths_ = nullptr;
   ZcDbObjectId lastInsert_;
   std::map<std::uint64_t, std::string> forwardBlocks_;

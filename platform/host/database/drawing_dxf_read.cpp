@@ -105,9 +105,15 @@ class DrawingBuilder : public DL_CreationAdapter {
     Open(db_.getLinetypeTable(table, ZcDb::kForWrite), "the line type table");
     ZcDbLinetypeTableRecord* existing = nullptr;
     if (table->getAt(name.c_str(), existing, ZcDb::kForWrite) == Zcad::eOk) {
-      // The drawing's own records (such as CONTINUOUS) take the file's description.
+      // The drawing's own records (such as CONTINUOUS) take the file's description and the
+      // letter case of the file's name.
       existing->setComments(UnescapeDxfText(data.description).c_str());
+      const Zcad::ErrorStatus renamed = existing->setName(name.c_str());
       existing->close();
+      if (renamed != Zcad::eOk) {
+        table->close();
+        throw DxfReadError("the line type name \"" + data.name + "\" is not valid");
+      }
       table->close();
       return;
     }

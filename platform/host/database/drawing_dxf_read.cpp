@@ -105,9 +105,8 @@ class DrawingBuilder : public DL_CreationAdapter {
     Open(db_.getLinetypeTable(table, ZcDb::kForWrite), "the line type table");
     ZcDbLinetypeTableRecord* existing = nullptr;
     if (table->getAt(name.c_str(), existing, ZcDb::kForWrite) == Zcad::eOk) {
-      // The drawing's own records (such as CONTINUOUS) take the file's description and the
-      // letter case of the file's name.
-      existing->setComments(UnescapeDxfText(data.description).c_str());
+      // The drawing's own records (such as CONTINUOUS) take the letter case of the file's name;
+      // every record takes the file's description with its dashes.
       const Zcad::ErrorStatus renamed = existing->setName(name.c_str());
       existing->close();
       if (renamed != Zcad::eOk) {
@@ -124,7 +123,6 @@ class DrawingBuilder : public DL_CreationAdapter {
       table->close();
       throw DxfReadError("the line type name \"" + data.name + "\" is not valid");
     }
-    record->setComments(UnescapeDxfText(data.description).c_str());
     record->close();
     table->close();
   }
@@ -881,7 +879,8 @@ std::unique_ptr<ZcDbDatabase> ReadDxfDrawing(std::istream& in, const std::string
     builder.finish(path);
     db->shapeFileStyles() = std::move(shapeFiles);
     TextStyleReferences references(*db, textStyles);
-    // The dashes as the file gives them, each with its complex element and that element's style.
+    // The descriptions and dashes as the file gives them, each dash with its complex element and
+    // that element's style.
     std::map<std::uint64_t, ZcDbObjectId> objectHandles = builder.entityHandles();
     for (const auto& [table, names] : {std::pair{db->layerTableId(), &records.layers},
                                        std::pair{db->blockTableId(), &records.blocks}})
@@ -896,6 +895,7 @@ std::unique_ptr<ZcDbDatabase> ReadDxfDrawing(std::istream& in, const std::string
       for (std::size_t i = 0; i < kept.elements.size() && i < kept.styleHandles.size(); ++i)
         if (const ZcDbObjectId style = references.resolve(kept.styleHandles[i]); !style.isNull())
           kept.elements[i].push_back(DxfId(340, style));
+      record->setComments(kept.description.c_str());
       record->setDashes(kept.dashes);
       record->setElements(kept.elements);
       record->close();

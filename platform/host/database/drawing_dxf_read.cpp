@@ -49,6 +49,8 @@ double ImageSide(const std::string& text) {
   return ReadDxfReal(text, value) ? value : 0;
 }
 
+bool HasXDataValue(int code) { return ResbufKindOf(code) != ResbufValueKind::kNone; }
+
 class DrawingBuilder : public DL_CreationAdapter {
  public:
   DrawingBuilder(ZcDbDatabase& db, const std::string& marker, std::vector<SetAsideEntity>& aside,
@@ -381,12 +383,13 @@ class DrawingBuilder : public DL_CreationAdapter {
   void addXDataApp(const std::string& application) override {
     xdata_.push_back(DxfText(1001, UnescapeDxfText(application)));
   }
+  // A group of a code extended data has no value for is not kept: it could not be written.
   void addXDataString(int code, const std::string& value) override {
-    if (!xdata_.empty()) xdata_.push_back(DxfText(code, UnescapeDxfText(value)));
+    if (!xdata_.empty() && HasXDataValue(code)) xdata_.push_back(DxfText(code, UnescapeDxfText(value)));
   }
   void addXDataReal(int code, double value) override {
-    if (xdata_.empty()) return;
     const int axis = code >= 1010 && code <= 1033 ? (code - 1010) / 10 : -1;
+    if (xdata_.empty() || !HasXDataValue(axis > 0 ? code - 10 * axis : code)) return;
     if (axis > 0 && xdata_.back().code == code - 10 * axis) {
       xdata_.back().point[axis] = value;
       xdata_.back().code = code - 10 * axis;
@@ -397,7 +400,7 @@ class DrawingBuilder : public DL_CreationAdapter {
     }
   }
   void addXDataInt(int code, int value) override {
-    if (!xdata_.empty()) xdata_.push_back(DxfInt(code, value));
+    if (!xdata_.empty() && HasXDataValue(code)) xdata_.push_back(DxfInt(code, value));
   }
 
   void endEntity() override {}
@@ -545,11 +548,12 @@ class DrawingBuilder : public DL_CreationAdapter {
   }
 
   void applyXData(ZcDbEntity* entity) {
-    if (xdata_.empty()) return;
-    resbuf* list = DxfGroupsToResbufs(xdata_);
+    const DxfGroupList xdata = WithoutEmptyXDataApplications(xdata_);
+    xdata_.clear();
+    if (xdata.empty()) return;
+    resbuf* list = DxfGroupsToResbufs(xdata);
     entity->setXData(list);
     zcutRelRb(list);
-    xdata_.clear();
   }
 
   void addSetAside(unsigned long index) {

@@ -49,6 +49,8 @@ double ImageSide(const std::string& text) {
   return ReadDxfReal(text, value) ? value : 0;
 }
 
+bool HasXDataValue(int code) { return ResbufKindOf(code) != ResbufValueKind::kNone; }
+
 class DrawingBuilder : public DL_CreationAdapter {
  public:
   DrawingBuilder(ZcDbDatabase& db, const std::string& marker, std::vector<SetAsideEntity>& aside,
@@ -105,9 +107,14 @@ class DrawingBuilder : public DL_CreationAdapter {
     Open(db_.getLinetypeTable(table, ZcDb::kForWrite), "the line type table");
     ZcDbLinetypeTableRecord* existing = nullptr;
     if (table->getAt(name.c_str(), existing, ZcDb::kForWrite) == Zcad::eOk) {
-      // The drawing's own records (such as CONTINUOUS) take the file's description.
-      existing->setComments(UnescapeDxfText(data.description).c_str());
+      // The drawing's own records (such as CONTINUOUS) take the letter case of the file's name;
+      // every record takes the file's description with its dashes.
+      const Zcad::ErrorStatus renamed = existing->setName(name.c_str());
       existing->close();
+      if (renamed != Zcad::eOk) {
+        table->close();
+        throw DxfReadError("the line type name \"" + data.name + "\" is not valid");
+      }
       table->close();
       return;
     }
@@ -118,7 +125,6 @@ class DrawingBuilder : public DL_CreationAdapter {
       table->close();
       throw DxfReadError("the line type name \"" + data.name + "\" is not valid");
     }
-    record->setComments(UnescapeDxfText(data.description).c_str());
     record->close();
     table->close();
   }
@@ -339,6 +345,7 @@ class DrawingBuilder : public DL_CreationAdapter {
   void takeImageDefinitions(const std::vector<SetAsideObject>& objects) {
     for (const SetAsideObject& object : objects)
       if (object.kind == L"IMAGEDEF") imageDefinitions_[object.handle] = object.groups;
+    imageKeys_ = DxfImageDefinitionKeys(objects);
   }
 
   // The reader whose groups the library's entity data come from.
@@ -376,12 +383,13 @@ class DrawingBuilder : public DL_CreationAdapter {
   void addXDataApp(const std::string& application) override {
     xdata_.push_back(DxfText(1001, UnescapeDxfText(application)));
   }
+  // A group of a code extended data has no value for is not kept: it could not be written.
   void addXDataString(int code, const std::string& value) override {
-    if (!xdata_.empty()) xdata_.push_back(DxfText(code, UnescapeDxfText(value)));
+    if (!xdata_.empty() && HasXDataValue(code)) xdata_.push_back(DxfText(code, UnescapeDxfText(value)));
   }
   void addXDataReal(int code, double value) override {
-    if (xdata_.empty()) return;
     const int axis = code >= 1010 && code <= 1033 ? (code - 1010) / 10 : -1;
+    if (xdata_.empty() || !HasXDataValue(axis > 0 ? code - 10 * axis : code)) return;
     if (axis > 0 && xdata_.back().code == code - 10 * axis) {
       xdata_.back().point[axis] = value;
       xdata_.back().code = code - 10 * axis;
@@ -392,7 +400,7 @@ class DrawingBuilder : public DL_CreationAdapter {
     }
   }
   void addXDataInt(int code, int value) override {
-    if (!xdata_.empty()) xdata_.push_back(DxfInt(code, value));
+    if (!xdata_.empty() && HasXDataValue(code)) xdata_.push_back(DxfInt(code, value));
   }
 
   void endEntity() override {}
@@ -540,11 +548,12 @@ class DrawingBuilder : public DL_CreationAdapter {
   }
 
   void applyXData(ZcDbEntity* entity) {
-    if (xdata_.empty()) return;
-    resbuf* list = DxfGroupsToResbufs(xdata_);
+    const DxfGroupList xdata = WithoutEmptyXDataApplications(xdata_);
+    xdata_.clear();
+    if (xdata.empty()) return;
+    resbuf* list = DxfGroupsToResbufs(xdata);
     entity->setXData(list);
     zcutRelRb(list);
-    xdata_.clear();
   }
 
   void addSetAside(unsigned long index) {
@@ -639,6 +648,7 @@ class DrawingBuilder : public DL_CreationAdapter {
     xdata_ = std::move(later);
   }
 
+  // `size`: the size in pixels of the first image showing the definition.
   ZcDbObjectId makeDefinition(const std::string& ref, ZcGeVector2d size) {
     auto link = links_.find(ref);
     if (link == links_.end() || link->second.empty())
@@ -648,10 +658,18 @@ class DrawingBuilder : public DL_CreationAdapter {
     Open(ZcDbRasterImageDef::createImageDictionary(&db_, dictionaryId), "the image dictionary");
     auto* definition = new ZcDbRasterImageDef;
     definition->setSourceFileName(UnescapeDxfText(file).c_str());
+    // The definition's size in pixels is its own (group 10, x and y from groups 10 and 20), which
+    // may differ from the size its images show; a definition without one takes its image's.
+    const auto given = imageDefinitions_.find(UnescapeDxfText(ref));
+    if (const DxfGroup* pixels = given == imageDefinitions_.end() ? nullptr : FindDxfGroup(given->second, 10)) {
+      size = ZcGeVector2d(pixels->point[0], pixels->point[1]);
+      if (!(size.x >= 0 && size.y >= 0 && size.x <= kLargestImageSide && size.y <= kLargestImageSide))
+        throw DxfReadError("an IMAGEDEF has a size in pixels that is negative, not a number or more than " +
+                           std::to_string(std::int64_t(kLargestImageSide)) + " on a side");
+    }
     definition->setImageProperties(size, 0, 0, L"", false);
     // The file's pixel size stands until the image file gives one of its own.
     // A pixel's size is the point of group 11 (x and y from groups 11 and 21), in the unit of 281.
-    const auto given = imageDefinitions_.find(UnescapeDxfText(ref));
     const DxfGroup* pixel = given == imageDefinitions_.end() ? nullptr : FindDxfGroup(given->second, 11);
     if (pixel) {
       const int units = int(DxfIntOr(given->second, 281, ZcDbRasterImageDef::kNone));
@@ -662,9 +680,11 @@ class DrawingBuilder : public DL_CreationAdapter {
     }
     ZcDbDictionary* dictionary = nullptr;
     Open(zcdbOpenObject(dictionary, dictionaryId, ZcDb::kForWrite), "the image dictionary");
-    // The key is the file's name without folder and extension, made unique.
+    // The key is the file's, else the image file's name without folder and extension; made unique.
     std::string stem = std::filesystem::path(file).stem().string();
-    std::wstring key = UnescapeDxfText(stem.empty() ? std::string("image") : stem);
+    const auto fileKey = imageKeys_.find(DxfHandleValue(UnescapeDxfText(ref)));
+    std::wstring key = fileKey != imageKeys_.end() ? fileKey->second
+                                                   : UnescapeDxfText(stem.empty() ? std::string("image") : stem);
     std::wstring unique = key;
     for (int n = 1; dictionary->has(unique.c_str()); ++n) unique = key + L"_" + std::to_wstring(n);
     ZcDbObjectId id;
@@ -694,6 +714,8 @@ class DrawingBuilder : public DL_CreationAdapter {
     Open(zcdbOpenObject(image, placed.id, ZcDb::kForWrite), "an IMAGE");
     image->setImageDefId(definitionId);
     image->setPixelOrientation(placed.orientationOrigin, placed.u, placed.v);
+    // The entity shows the size its IMAGE gives, whatever its definition's.
+    image->followDefinitionSize(placed.size);
     auto* reactor = new ZcDbRasterImageDefReactor;
     ZcDbObjectId reactorId;
     db_.addZcDbObject(reactorId, reactor);
@@ -727,6 +749,7 @@ class DrawingBuilder : public DL_CreationAdapter {
   std::map<std::uint64_t, ZcDbObjectId> entityHandles_;
   std::vector<ZcDbObjectId> referring_;
   std::map<std::wstring, DxfGroupList> imageDefinitions_;
+  std::map<std::uint64_t, std::wstring> imageKeys_;  // the file's image dictionary: definition -> key
   const DxfPolylineWidths* pendingWidths_ = nullptr;
   ZcDbObjectId lastInsert_;
   std::map<std::uint64_t, std::string> forwardBlocks_;
@@ -860,7 +883,8 @@ std::unique_ptr<ZcDbDatabase> ReadDxfDrawing(std::istream& in, const std::string
     builder.finish(path);
     db->shapeFileStyles() = std::move(shapeFiles);
     TextStyleReferences references(*db, textStyles);
-    // The dashes as the file gives them, each with its complex element and that element's style.
+    // The descriptions and dashes as the file gives them, each dash with its complex element and
+    // that element's style.
     std::map<std::uint64_t, ZcDbObjectId> objectHandles = builder.entityHandles();
     for (const auto& [table, names] : {std::pair{db->layerTableId(), &records.layers},
                                        std::pair{db->blockTableId(), &records.blocks}})
@@ -875,6 +899,7 @@ std::unique_ptr<ZcDbDatabase> ReadDxfDrawing(std::istream& in, const std::string
       for (std::size_t i = 0; i < kept.elements.size() && i < kept.styleHandles.size(); ++i)
         if (const ZcDbObjectId style = references.resolve(kept.styleHandles[i]); !style.isNull())
           kept.elements[i].push_back(DxfId(340, style));
+      record->setComments(kept.description.c_str());
       record->setDashes(kept.dashes);
       record->setElements(kept.elements);
       record->close();

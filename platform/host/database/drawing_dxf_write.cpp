@@ -831,7 +831,7 @@ class DrawingWriter {
     resbuf* list = object.xData();
     if (list && !ResbufsToDxfGroups(list, &db_, groups, nullptr)) groups.clear();
     zcutRelRb(list);
-    return groups;
+    return WithoutEmptyXDataApplications(groups);
   }
 
   // The entity's extended data after its own groups. A handle that names an object the file

@@ -170,3 +170,13 @@ bool ResbufsToDxfGroups(const resbuf* list, ZcDbDatabase* database, DxfGroupList
   return true;
 }
 
+
+DxfGroupList WithoutEmptyXDataApplications(const DxfGroupList& xdata) {
+  DxfGroupList kept;
+  for (const DxfGroup& g : xdata) {
+    if (!kept.empty() && kept.back().code == 1001 && g.code == 1001) kept.pop_back();
+    kept.push_back(g);
+  }
+  if (!kept.empty() && kept.back().code == 1001) kept.pop_back();
+  return kept;
+}

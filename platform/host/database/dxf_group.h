@@ -38,6 +38,10 @@ double DxfRealOr(const DxfGroupList& groups, int code, double fallback);
 std::int64_t DxfIntOr(const DxfGroupList& groups, int code, std::int64_t fallback);
 std::wstring DxfTextOr(const DxfGroupList& groups, int code, const std::wstring& fallback);
 
+// Extended data without the applications that carry no data: DXF has no way to keep an
+// application name alone, so the reader and the writer both leave it out.
+DxfGroupList WithoutEmptyXDataApplications(const DxfGroupList& xdata);
+
 // A result-buffer list of the groups; object references become entity names. Null when
 // memory runs out.
 resbuf* DxfGroupsToResbufs(const DxfGroupList& groups);

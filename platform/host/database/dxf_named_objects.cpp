@@ -34,11 +34,7 @@ DxfGroupList ResolvedDxfReferences(const DxfGroupList& groups, const std::map<st
   return resolved;
 }
 
-namespace {
-
-// A dictionary's entries as the file gives them: each key (group 3) with the handle that
-// follows it (350, or 360 for an entry the dictionary owns).
-std::vector<std::pair<std::wstring, std::uint64_t>> Entries(const DxfGroupList& groups) {
+std::vector<std::pair<std::wstring, std::uint64_t>> DxfDictionaryEntries(const DxfGroupList& groups) {
   std::vector<std::pair<std::wstring, std::uint64_t>> entries;
   std::wstring key;
   for (const DxfGroup& g : groups) {
@@ -47,6 +43,28 @@ std::vector<std::pair<std::wstring, std::uint64_t>> Entries(const DxfGroupList& 
   }
   return entries;
 }
+
+const SetAsideObject* DxfRootDictionary(const std::vector<SetAsideObject>& fileObjects) {
+  for (const SetAsideObject& object : fileObjects)
+    if (object.kind == L"DICTIONARY") return &object;
+  return nullptr;
+}
+
+std::map<std::uint64_t, std::wstring> DxfImageDefinitionKeys(const std::vector<SetAsideObject>& fileObjects) {
+  std::map<std::uint64_t, std::wstring> keys;
+  const SetAsideObject* root = DxfRootDictionary(fileObjects);
+  if (!root) return keys;
+  for (const auto& [key, handle] : DxfDictionaryEntries(root->groups)) {
+    if (key != L"ACAD_IMAGE_DICT") continue;
+    for (const SetAsideObject& object : fileObjects)
+      if (object.kind == L"DICTIONARY" && DxfHandleValue(object.handle) == handle)
+        for (const auto& [imageKey, definition] : DxfDictionaryEntries(object.groups)) keys.try_emplace(definition, imageKey);
+    break;
+  }
+  return keys;
+}
+
+namespace {
 
 class NamedObjectKeeper {
  public:
@@ -58,15 +76,10 @@ class NamedObjectKeeper {
   }
 
   void keep() {
-    const SetAsideObject* root = nullptr;
-    for (const SetAsideObject& object : fileObjects_)
-      if (object.kind == L"DICTIONARY") {
-        root = &object;
-        break;
-      }
+    const SetAsideObject* root = DxfRootDictionary(fileObjects_);
     if (!root) return;
     visiting_.insert(DxfHandleValue(root->handle));
-    for (const auto& [key, handle] : Entries(root->groups)) {
+    for (const auto& [key, handle] : DxfDictionaryEntries(root->groups)) {
       if (key == kLayoutDictionaryKey) keepLayouts(handle);
       else if (!IsDxfWriterDictionaryKey(key)) place(db_.namedObjectsDictionaryId(), key, handle);
     }
@@ -88,7 +101,7 @@ class NamedObjectKeeper {
     const auto dictionary = byHandle_.find(dictionaryHandle);
     if (dictionary == byHandle_.end() || !visiting_.insert(dictionaryHandle).second) return;
     ZcDbObjectId layouts;
-    for (const auto& [key, handle] : Entries(fileObjects_[dictionary->second].groups)) {
+    for (const auto& [key, handle] : DxfDictionaryEntries(fileObjects_[dictionary->second].groups)) {
       const auto layout = byHandle_.find(handle);
       if (layout == byHandle_.end() || !ShowsBlockOfItsOwn(fileObjects_[layout->second])) continue;
       if (layouts.isNull() && !(layouts = layoutDictionary()).isValid()) return;
@@ -145,7 +158,7 @@ class NamedObjectKeeper {
     objects_[handle] = id;
     if (dynamic_cast<ZcDbKeptObject*>(id.stub()->object.get())) kept_.emplace_back(id, found->second);
     if (dictionary)
-      for (const auto& [entryKey, entryHandle] : Entries(source.groups)) place(id, entryKey, entryHandle);
+      for (const auto& [entryKey, entryHandle] : DxfDictionaryEntries(source.groups)) place(id, entryKey, entryHandle);
   }
 
   ZcDbDatabase& db_;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/host/database/dxf_group.h"
@@ -20,6 +21,17 @@ std::uint64_t DxfHandleValue(const std::wstring& text);
 // read (`objects`: the file's handle -> the object); a reference to an object the drawing does
 // not keep is left out.
 DxfGroupList ResolvedDxfReferences(const DxfGroupList& groups, const std::map<std::uint64_t, ZcDbObjectId>& objects);
+
+// A dictionary's entries as the file gives them: each key (group 3) with the handle that
+// follows it (350, or 360 for an entry the dictionary owns).
+std::vector<std::pair<std::wstring, std::uint64_t>> DxfDictionaryEntries(const DxfGroupList& groups);
+
+// The file's root dictionary: the first DICTIONARY of its OBJECTS section; null when none.
+const SetAsideObject* DxfRootDictionary(const std::vector<SetAsideObject>& fileObjects);
+
+// The keys of the file's image dictionary (the root dictionary's entry "ACAD_IMAGE_DICT") by the
+// handles of the image definitions they name; the first key of a definition named twice.
+std::map<std::uint64_t, std::wstring> DxfImageDefinitionKeys(const std::vector<SetAsideObject>& fileObjects);
 
 // The objects the file's root dictionary (the first DICTIONARY of its OBJECTS section) names
 // under keys the DXF writer does not make itself, and the objects those dictionaries name, join

@@ -240,6 +240,9 @@ std::string SetAsideEntities(const std::string& text, const std::string& marker,
       SetAsideLinetype& linetype = linetypes.back();
       if (code == 2) linetype.name = UnescapeDxfText(value);
       if (code == 5) linetype.handle = UnescapeDxfText(value);
+      // A description is text: its blanks are its own, only the line's end is not.
+      if (code == 3 && linetype.elements.empty())
+        linetype.description = UnescapeDxfText(valueLine.substr(0, valueLine.find_last_not_of('\r') + 1));
       if (code == 49) {
         linetype.dashes.push_back(ReadDecimal(value.c_str(), nullptr));
         linetype.elements.emplace_back();

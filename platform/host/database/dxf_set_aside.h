@@ -34,6 +34,8 @@ struct SetAsideEntity {
 struct SetAsideLinetype {
   std::wstring name;
   std::wstring handle;  // group 5, as the file writes it
+  // Group 3, which the DXF library does not give for every record.
+  std::wstring description;
   std::vector<double> dashes;
   std::vector<DxfGroupList> elements;
   std::vector<std::wstring> styleHandles;

@@ -72,8 +72,9 @@ EOF
       continue
     fi
     # Reopened, each drawing finds its image: from the DXF drawing inverted (944 black pixels), from
-    # the JSON one, after the DXF drawing inverted it again, as it was (256).
-    has "$place/$name.txt" "[drawing saved: $name.dxf]" "[drawing saved: $name.json]" "= $name 40x30 loaded black 944" \
+    # the JSON one, after the DXF drawing inverted it again, as it was (256). Both keep the key the
+    # image was attached under, which is made of the letters and digits of its name.
+    has "$place/$name.txt" "[drawing saved: $name.dxf]" "[drawing saved: $name.json]" "40x30 loaded black 944" \
       "40x30 loaded black 256" "Image saved to $name copy.tif." "-> $name export.tif (type 5)" "$name"_1.tif
     # Inverted and saved twice, from the first drawing and from the DXF one: the picture again.
     same_picture "$place/$name.tif" "$work/plan.pbm"

@@ -332,8 +332,9 @@ def emptied(folder):
     return folder
 
 
+@functools.cache
 def drawing_source():
-    """A drawing to save over itself, made once in WORK/source."""
+    """A drawing to save over itself, made once in WORK/source (the kinds copy it)."""
     source = emptied(os.path.join(os.fsencode(WORK), b"source"))
     made = run_bytes(source, "@save d.dxf\n")
     if made.returncode != 0:

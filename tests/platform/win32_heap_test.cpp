@@ -18,6 +18,12 @@ class Win32HeapTest : public ::testing::Test {
   void TearDown() override { heapfault::FailNthAllocation(0); }
 };
 
+// Whether every byte of a block still holds its pattern, each byte compared with the one before
+// it by the C library: an assertion per byte over the blocks of megabytes was most of a run.
+bool HoldsPattern(const unsigned char* block, std::size_t bytes, unsigned char pattern) {
+  return bytes == 0 || (block[0] == pattern && std::memcmp(block, block + 1, bytes - 1) == 0);
+}
+
 TEST_F(Win32HeapTest, DestroyReleasesEveryBlock) {
   std::uint64_t heaps = heapfault::LiveHeaps(), blocks = heapfault::LiveBlocks();
   HANDLE heap = HeapCreate(0, 0, 0);
@@ -121,8 +127,8 @@ TEST_F(Win32HeapTest, MixedSizesKeepTheirContentsThroughFreesAndReuse) {
       if (!held.empty() && next() % 3 == 0) {
         const std::size_t at = next() % held.size();
         const Held victim = held[at];
-        for (std::size_t k = 0; k < victim.bytes; ++k)
-          ASSERT_EQ(victim.block[k], victim.pattern) << "a block of " << victim.bytes << " bytes";
+        ASSERT_TRUE(HoldsPattern(victim.block, victim.bytes, victim.pattern))
+            << "a block of " << victim.bytes << " bytes";
         ASSERT_EQ(HeapFree(victim.heap, 0, victim.block), 1);
         held[at] = held.back();
         held.pop_back();
@@ -148,8 +154,7 @@ TEST_F(Win32HeapTest, MixedSizesKeepTheirContentsThroughFreesAndReuse) {
     }
     EXPECT_EQ(heapfault::LiveBlocks(), blocks + held.size());
   }
-  for (const Held& b : held)
-    for (std::size_t k = 0; k < b.bytes; ++k) ASSERT_EQ(b.block[k], b.pattern);
+  for (const Held& b : held) ASSERT_TRUE(HoldsPattern(b.block, b.bytes, b.pattern)) << b.bytes;
   for (HANDLE heap : handles) HeapDestroy(heap);
   EXPECT_EQ(heapfault::LiveBlocks(), blocks);
   EXPECT_EQ(heapfault::LiveHeaps(), heaps);

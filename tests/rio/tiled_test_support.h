@@ -3,6 +3,8 @@
 // decoder of the tiles the writers produce.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -44,13 +46,15 @@ inline void AppendBig(Bytes& bytes, std::uint32_t value, int width = 4) {
 inline void Append(Bytes& bytes, const Bytes& more) { bytes.insert(bytes.end(), more.begin(), more.end()); }
 
 // The part of the picture at (x0, y0) of the given size; pixels outside the picture are white.
+// Copied row by row: the test files are compiled unoptimised, where a call per pixel took most of
+// a whole-page conversion test's time.
 inline BitPicture Region(const BitPicture& picture, std::uint32_t x0, std::uint32_t y0,
                          std::uint32_t columns, std::uint32_t rows) {
   BitPicture part(rows, columns);
-  for (std::uint32_t y = 0; y < rows; ++y) {
-    for (std::uint32_t x = 0; x < columns; ++x) {
-      if (x0 + x < picture.columns && y0 + y < picture.rows) part.set(x, y, picture.at(x0 + x, y0 + y));
-    }
+  const std::uint32_t inside = x0 < picture.columns ? std::min(columns, picture.columns - x0) : 0;
+  for (std::uint32_t y = 0; y < rows && y0 + y < picture.rows; ++y) {
+    const auto from = picture.pixels.begin() + std::ptrdiff_t(std::size_t(y0 + y) * picture.columns + x0);
+    std::copy(from, from + inside, part.pixels.begin() + std::ptrdiff_t(std::size_t(y) * columns));
   }
   return part;
 }

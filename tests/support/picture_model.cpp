@@ -1,6 +1,7 @@
 #include "tests/support/picture_model.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "raster/picture/rast_error.h"
 
@@ -23,18 +24,43 @@ std::uint32_t TileWordWithPixel(std::uint32_t word, std::uint32_t x, int colour)
 
 namespace {
 
-int SlotPixel(TPicture* picture, std::uint32_t x, std::uint32_t y) {
-  TileSlot slot = picture->rowDirectory[y / 32][x / 32];
-  if (SlotIsWhite(slot)) return 0;
-  if (SlotIsBlack(slot)) return 1;
-  return TileWordPixel(SlotTile(slot)->words[y % 32], x % 32);
-}
-
+// Slot by slot along each row: the tests that rerun a page once per allocation read the whole
+// page each time, and a slot lookup per pixel was most of their time.
 BitPicture ReadArea(TPicture* picture, std::uint32_t rows, std::uint32_t columns) {
   BitPicture out(rows, columns);
-  for (std::uint32_t y = 0; y < rows; ++y)
-    for (std::uint32_t x = 0; x < columns; ++x) out.set(x, y, SlotPixel(picture, x, y));
+  for (std::uint32_t y = 0; y < rows; ++y) {
+    std::uint8_t* row = out.pixels.data() + std::size_t(y) * columns;
+    for (std::uint32_t x0 = 0; x0 < columns; x0 += 32) {
+      const TileSlot slot = picture->rowDirectory[y / 32][x0 / 32];
+      const std::uint32_t count = std::min<std::uint32_t>(32, columns - x0);
+      if (SlotIsWhite(slot)) continue;
+      if (SlotIsBlack(slot)) {
+        std::fill_n(row + x0, count, std::uint8_t(1));
+        continue;
+      }
+      const std::uint32_t word = SlotTile(slot)->words[y % 32];
+      for (std::uint32_t c = 0; c < count; ++c) row[x0 + c] = std::uint8_t(TileWordPixel(word, c));
+    }
+  }
   return out;
+}
+
+// Row y of tile column tc as a tile word, from the model's pixels inside the picture; adds its
+// black pixels to blacks. Built in its bytes rather than a pixel at a time through the word.
+std::uint32_t ModelTileWord(const BitPicture& model, std::uint32_t tc, std::uint32_t y, int* blacks) {
+  const std::uint32_t x0 = tc * 32;
+  if (x0 >= model.columns) return 0;
+  const std::uint32_t count = std::min<std::uint32_t>(32, model.columns - x0);
+  const std::uint8_t* pixels = model.pixels.data() + std::size_t(y) * model.columns + x0;
+  std::uint8_t bytes[sizeof(std::uint32_t)] = {};
+  for (std::uint32_t c = 0; c < count; ++c) {
+    if (pixels[c] == 0) continue;
+    bytes[c / 8] |= std::uint8_t(0x80u >> (c % 8));
+    ++*blacks;
+  }
+  std::uint32_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
 }
 
 template <typename Op>
@@ -63,15 +89,11 @@ TPicture* MakePicture(const BitPicture& model, UniformTiles uniform) {
     for (std::uint32_t tc = 0; tc < picture->tileColumns; ++tc) {
       Tile content{};
       int blacks = 0, cells = 0;
-      for (std::uint32_t r = 0; r < 32; ++r) {
-        for (std::uint32_t c = 0; c < 32; ++c) {
-          std::uint32_t x = tc * 32 + c, y = tr * 32 + r;
-          if (x >= model.columns || y >= model.rows) continue;
-          int v = model.at(x, y);
-          blacks += v;
-          ++cells;
-          content.words[r] = TileWordWithPixel(content.words[r], c, v);
-        }
+      const std::uint32_t x0 = tc * 32;
+      const int columns = x0 < model.columns ? int(std::min<std::uint32_t>(32, model.columns - x0)) : 0;
+      for (std::uint32_t r = 0; r < 32 && tr * 32 + r < model.rows; ++r) {
+        content.words[r] = ModelTileWord(model, tc, tr * 32 + r, &blacks);
+        cells += columns;
       }
       TileSlot& slot = picture->rowDirectory[tr][tc];
       bool allWhite = blacks == 0, allBlack = blacks == cells;

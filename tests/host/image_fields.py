@@ -81,16 +81,16 @@ MAKE_TIFF = r"""
 import json, sys
 from PIL import Image
 from PIL.TiffImagePlugin import ImageFileDirectory_v2
-source, target, pages, spec = sys.argv[1], sys.argv[2], int(sys.argv[3]), json.loads(sys.argv[4])
+source, target, pages, layout = sys.argv[1], sys.argv[2], int(sys.argv[3]), json.loads(sys.argv[4])
 page = Image.open(source).convert("1")
 page.info.pop("compression", None)
 fields = ImageFileDirectory_v2()
-for tag, kind, value in spec["fields"]:
+for tag, kind, value in layout["fields"]:
     fields[tag] = tuple(value) if isinstance(value, list) else value
     fields.tagtype[tag] = kind
-fields[296] = spec.get("unit", 2)
+fields[296] = layout.get("unit", 2)
 fields.tagtype[296] = 3
-fields[282], fields[283] = spec["dpi"]
+fields[282], fields[283] = layout["dpi"]
 fields.tagtype[282] = fields.tagtype[283] = 5
 frames = [page.copy() for _ in range(pages)]
 frames[0].save(target, compression="raw", tiffinfo=fields, save_all=True, append_images=frames[1:])

@@ -46,6 +46,7 @@ struct CadOptions {
   int lineStyles;
   int gapLimit;
   R2vPasses passes;
+  R2vConverted converted;
 };
 
 // The post-passes after recognition, each followed by its progress value.
@@ -82,15 +83,17 @@ int PostPassesAndOutput(VrDatabaseHandle* main, vrRecogParam* param, const CadOp
   std::vector<R2vPrimitive> primitives = r2vCollectCadPrimitives(main);
   r2vRunLinesIntoEndDots(primitives, picture);
   r2vFitStemsToTheirInk(primitives, picture);
-  r2vWriteOrLeaveFilledShapesWhole(primitives, picture, scanned);
+  r2vWriteOrLeaveFilledShapesWhole(primitives, picture, scanned, o.converted);
   r2vSplitLinesAtStrokeChanges(primitives, picture);
   r2vMoveChordsOntoTheirStrokes(primitives, scanned);
   r2vFollowBowedLines(primitives, picture);
   r2vBridgeThickStrokesAtCrossings(primitives, scanned);
   R2vKeepPrimitivesDrawable(primitives, picture);
   r2vDeclineHalftoneStrokes(primitives, scanned);
-  r2vDropStrokesOfShapesLeftWhole(primitives, scanned);
-  r2vDropStrokesErasingKeeps(primitives, scanned);
+  if (o.converted == R2vConverted::kErased) {
+    r2vDropStrokesOfShapesLeftWhole(primitives, scanned);
+    r2vDropStrokesErasingKeeps(primitives, scanned);
+  }
   r2vRunThickLinesToTheirInkEnds(primitives, scanned);
   r2vWriteStrokesOnce(primitives);
   const int handedOut = r2vHandOutPrimitives(primitives, o.callback);
@@ -134,11 +137,12 @@ int RunCad(TPicture* picture, VrGrabList* list, int resolution, const CadOptions
 int rastCadR2v(TPicture* picture, double orthoTolerance, int orthoUseWidth, double gridTolerance,
                int gridUseWidth, int composedSegments, int promoteAlignments,
                R2vEntityCallback callback, const geoPolyline* rectify, int junctionCleanup,
-               int gridFlag, int lineStyles, int gapLimit, R2vPasses passes) {
+               int gridFlag, int lineStyles, int gapLimit, R2vPasses passes,
+               R2vConverted converted) {
   if (picture == nullptr) return kR2vNothing;
   const CadOptions o{orthoTolerance, orthoUseWidth,   gridTolerance, gridUseWidth,
                      composedSegments, promoteAlignments, callback,   rectify,
-                     junctionCleanup, gridFlag,       lineStyles,    gapLimit, passes};
+                     junctionCleanup, gridFlag,       lineStyles,    gapLimit, passes, converted};
   // Scanned strokes with ragged edges fall apart into pieces and spurs when traced as they are:
   // they are traced from a smoothed copy, and the caller's pixels stay as they were.
   // The measuring works in standard containers: a refused allocation there is a shortage too.
@@ -164,6 +168,7 @@ int rastCadR2vObjects(VrGrabList* list, double orthoTolerance, int orthoUseWidth
                       int lineStyles, int gapLimit, int resolution) {
   const CadOptions o{orthoTolerance, orthoUseWidth,   gridTolerance, gridUseWidth,
                      composedSegments, promoteAlignments, callback,   rectify,
-                     junctionCleanup, gridFlag,       lineStyles,    gapLimit, R2vPasses::kAll};
+                     junctionCleanup, gridFlag,       lineStyles,    gapLimit, R2vPasses::kAll,
+                     R2vConverted::kErased};
   return RunCad(nullptr, list, resolution, o);
 }

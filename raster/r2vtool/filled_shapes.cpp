@@ -47,11 +47,12 @@ void Walk::WakeLinesBeside(const std::vector<int>& gone, std::vector<char>& walk
 }  // namespace filled_shapes
 
 void r2vWriteOrLeaveFilledShapesWhole(std::vector<R2vPrimitive>& primitives, TPicture* traced,
-                                      TPicture* scanned) {
+                                      TPicture* scanned, R2vConverted converted) {
   using namespace filled_shapes;
   if (traced == nullptr) return;
   Walk walk{primitives, traced, scanned, {}, {}, {}, {}};
   walk.roundEndPen = r2vPixelsOfInches(traced, kRoundEndPenInches);
+  walk.leavesWhole = converted == R2vConverted::kErased;
   // Lines with a line style run over their gaps by design and stay as they are.
   auto plain = [&](std::size_t i) {
     return (primitives[i].kind & 15) == 1 && (primitives[i].kind & 16) == 0;
@@ -67,6 +68,8 @@ void r2vWriteOrLeaveFilledShapesWhole(std::vector<R2vPrimitive>& primitives, TPi
   // The line each primitive is a piece of (itself for all but the pieces made here).
   std::vector<int> origin;
   Track(origin, primitives.size());
+  // Each line as it was before it was first cut here (kind 0 for a line never cut).
+  std::vector<R2vPrimitive> uncut(primitives.size(), R2vPrimitive{0, {}});
   for (int round = 0; round < kRounds; ++round) {
     walk.dropped.clear();
     const int count = int(primitives.size());
@@ -104,6 +107,9 @@ void r2vWriteOrLeaveFilledShapesWhole(std::vector<R2vPrimitive>& primitives, TPi
       const Ranges out = walk.ShapesAlong(i, true, stretches[m]).firm;
       if (out.empty()) continue;
       std::vector<R2vPrimitive> pieces = Pieces(line, out);
+      const std::size_t root = std::size_t(origin[std::size_t(i)]);
+      if (uncut.size() <= root) uncut.resize(root + 1, R2vPrimitive{0, {}});
+      if (uncut[root].kind == 0) uncut[root] = line;
       // The first piece keeps the line's place in the order of the output.
       primitives[std::size_t(i)].kind = 0;
       if (!pieces.empty()) primitives[std::size_t(i)] = pieces.front();
@@ -133,7 +139,11 @@ void r2vWriteOrLeaveFilledShapesWhole(std::vector<R2vPrimitive>& primitives, TPi
   }
   walk.FitDeepPiecesBesideTriangles();
   Track(origin, primitives.size());
-  JoinThroughWrittenShapes(primitives, origin);
+  // Where the converted pixels stay, no shape needs a line taken out of it.
+  if (walk.leavesWhole)
+    JoinThroughWrittenShapes(primitives, origin);
+  else
+    JoinCutLinesWhole(primitives, origin, uncut);
   // Corners on the ink of both pictures: the scanned one is what the triangles stand for.
   for (R2vPrimitive& p : primitives) {
     if ((p.kind & 15) != 4) continue;

@@ -170,4 +170,36 @@ void JoinThroughWrittenShapes(std::vector<R2vPrimitive>& primitives,
   }
 }
 
+// Where the converted pixels stay, every line cut here (`uncut` holds it as it was before its
+// first cut, kind 0 for one never cut) runs whole again: from the first to the last point its
+// pieces or the line before the cut reach along it, in the place of the line in the output. A
+// line taken out of a shape left whole would only show a gap over ink that stays.
+void JoinCutLinesWhole(std::vector<R2vPrimitive>& primitives, const std::vector<int>& origin,
+                       const std::vector<R2vPrimitive>& uncut) {
+  for (std::size_t line = 0; line < uncut.size(); ++line) {
+    const R2vPrimitive& before = uncut[line];
+    if ((before.kind & 15) != 1) continue;
+    const R2vPoint a = Corner(before, 0), b = Corner(before, 1);
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    if (!(length > 0 && length < 1e6)) continue;
+    const R2vPoint u{(b.x - a.x) / length, (b.y - a.y) / length};
+    auto along = [&](R2vPoint q) { return (q.x - a.x) * u.x + (q.y - a.y) * u.y; };
+    double first = 0, last = length;
+    for (std::size_t i = 0; i < origin.size(); ++i) {
+      if (std::size_t(origin[i]) != line || (primitives[i].kind & 15) != 1) continue;
+      for (int end = 0; end < 2; ++end) {
+        const double t = along(Corner(primitives[i], end));
+        first = std::min(first, t), last = std::max(last, t);
+      }
+      primitives[i].kind = 0;
+    }
+    R2vPrimitive& whole = primitives[line];
+    whole = before;
+    whole.data[0] = std::int32_t(std::lround((a.x + u.x * first) * kUnit));
+    whole.data[1] = std::int32_t(std::lround((a.y + u.y * first) * kUnit));
+    whole.data[2] = std::int32_t(std::lround((a.x + u.x * last) * kUnit));
+    whole.data[3] = std::int32_t(std::lround((a.y + u.y * last) * kUnit));
+  }
+}
+
 }  // namespace filled_shapes

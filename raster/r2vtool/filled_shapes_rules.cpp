@@ -179,7 +179,10 @@ void Walk::TakeOut(const LineAlong& line, const Stretch& stretch,
   // anything is written over them or the line is cut there, so both keep their ink.
   if (firm && BesideAnotherStroke(a, u, half, from, to)) return;
   Seen seen;
-  bool leave = false, wrote = false;
+  // `asTraced`: where the converted pixels stay, a shape left whole keeps what recognition
+  // traced over it; the line is still taken out of it here, for the walks, and joined again
+  // once they are done.
+  bool leave = false, wrote = false, asTraced = false;
   for (const R2vPoint& seed : Seeds(samples, from, to)) {
     if (seen.Contains(Key(seed))) continue;
     const std::vector<R2vPoint> pixels = Region(self, a, u, half, from, to, seed, samples, seen);
@@ -211,6 +214,8 @@ void Walk::TakeOut(const LineAlong& line, const Stretch& stretch,
     auto leaveLarge = [&] {
       if (!r2vHoldsLargeFilledShape(picture, off)) return;
       wrote = leave = true;
+      asTraced = !leavesWhole;
+      if (asTraced) return;
       DropSwallowed(hull);
       DropMadeTriangles(pixels);
     };
@@ -257,12 +262,14 @@ void Walk::TakeOut(const LineAlong& line, const Stretch& stretch,
       if (line.AtEnd(from, to)) RunOnToTip(self, corners, a, u, line.length, half);
     } else {
       leave = true;
+      asTraced = !leavesWhole;
+      if (asTraced) continue;
       DropSwallowed(hull);
     }
     DropMadeTriangles(pixels);
   }
   if (leave) out.firm.emplace_back(from - half - kClearance, to + half + kClearance);
-  for (int j = from; (firm || wrote) && j <= to; ++j) {
+  for (int j = from; (firm || wrote) && !asTraced && j <= to; ++j) {
     for (const int k : samples[std::size_t(j)].met) dropped.push_back(k);
   }
 }

@@ -222,6 +222,10 @@ struct Walk {
   std::vector<char> swallowed;
   // Pixels of kRoundEndPenInches at the picture's resolution.
   double roundEndPen = 0;
+  // Whether a shape left whole goes without what recognition traced over it (its triangles, the
+  // lines inside it, the stretch of a line through it): only where the converted pixels are
+  // erased, which would cut it otherwise.
+  bool leavesWhole = true;
 
   bool Black(R2vPoint q) const { return BlackAt(picture, q); }
 
@@ -377,5 +381,7 @@ bool CornersOnInk(R2vPrimitive& triangle, TPicture* picture);
 void Track(std::vector<int>& origin, std::size_t count);
 void JoinThroughWrittenShapes(std::vector<R2vPrimitive>& primitives,
                               const std::vector<int>& origin);
+void JoinCutLinesWhole(std::vector<R2vPrimitive>& primitives, const std::vector<int>& origin,
+                       const std::vector<R2vPrimitive>& uncut);
 
 }  // namespace filled_shapes

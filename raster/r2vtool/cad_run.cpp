@@ -27,6 +27,7 @@
 #include "raster/r2vtool/shape_strokes.h"
 #include "raster/r2vtool/strokes_erasing_keeps.h"
 #include "raster/r2vtool/strokes_written_once.h"
+#include "raster/r2vtool/tangent_meetings.h"
 #include "raster/r2vtool/thick_line_ends.h"
 #include "raster/rastedit/rast_images.h"
 
@@ -80,6 +81,9 @@ int PostPassesAndOutput(VrDatabaseHandle* main, vrRecogParam* param, const CadOp
     return handedOut;
   }
   std::vector<R2vPrimitive> primitives = r2vCollectCadPrimitives(main);
+  // First: the passes after it read where strokes meet, and a line run on into the arc it is
+  // tangent to meets it away from the tangent point.
+  r2vMeetArcsAtTangents(primitives);
   r2vRunLinesIntoEndDots(primitives, picture);
   r2vFitStemsToTheirInk(primitives, picture);
   r2vKeepFilledShapesWhole(primitives, picture, scanned);

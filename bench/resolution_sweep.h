@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -54,12 +55,13 @@ inline void PrintRow(double scale, double dpi, const Row& r) {
               f.endsOff, f.longLines, r.kinds[0], r.kinds[1], r.kinds[2], r.kinds[3]);
 }
 
-// The faults of one page at `dpi`, converted and erased as the conversion command does.
+// The faults of one page at `dpi`, converted and erased as the conversion command does; with
+// JOV_SWEEP_LIST set, each fault is listed above its row (bench/conversion_faults.h).
 inline Row Faults(const BitPicture& page, double dpi) {
   const fidelity::Erasure e = fidelity::ConvertAndErase(page, dpi, fidelity::CommandSettings());
   if (e.conversion.answer < 0) std::printf("  the conversion or its erasing failed\n");
   Row r;
-  r.faults = conversion_faults::Measure(page, e, false);
+  r.faults = conversion_faults::Measure(page, e, std::getenv("JOV_SWEEP_LIST") != nullptr);
   for (const fidelity::Entity& en : e.conversion.entities) {
     if (en.kind >= 1 && en.kind <= 4) ++r.kinds[en.kind - 1];
   }

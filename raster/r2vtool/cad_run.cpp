@@ -27,6 +27,7 @@
 #include "raster/r2vtool/shape_strokes.h"
 #include "raster/r2vtool/strokes_erasing_keeps.h"
 #include "raster/r2vtool/strokes_written_once.h"
+#include "raster/r2vtool/tangent_meetings.h"
 #include "raster/r2vtool/thick_line_ends.h"
 #include "raster/rastedit/rast_images.h"
 
@@ -106,6 +107,11 @@ int PostPassesAndOutput(VrDatabaseHandle* main, vrRecogParam* param, const CadOp
   }
   // From here on the passes work on the primitives in output order; kind 0 is not handed out.
   std::vector<R2vPrimitive> primitives = r2vCollectCadPrimitives(main);
+  // Moves a line's end and an arc's end that meet tangentially onto the tangent point, and
+  // hands out a flat arc as the line of its chord; adds and drops nothing. First: the passes
+  // after it read where strokes meet, and a line run on into the arc it is tangent to meets it
+  // away from the tangent point.
+  r2vMeetArcsAtTangents(primitives);
   // Runs a line on from the rim of the dot beyond its end to the dot's centre; adds and drops
   // nothing. Before the filled shapes, so that the dot is found as a shape at the line's end.
   r2vRunLinesIntoEndDots(primitives, picture);

@@ -1,6 +1,6 @@
-// The test of whether a pixel lies in a filled core (ink kFilledDepth or more from white paper)
-// reads a tile's words where the square about the pixel fits in one tile and row by row where it
-// straddles tiles: both must agree with the square read pixel by pixel, at tile borders, at the
+// The test of whether a pixel lies in a filled core (ink a filled core's depth or more from white
+// paper) reads a tile's words where the square about the pixel fits in one tile and row by row
+// where it straddles tiles (two of them, or more at a fine scan's depth): both must agree with the square read pixel by pixel, at tile borders, at the
 // picture's edges and over tiles held as wholly black.
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@ namespace r2vtool_filled_core_test {
 
 namespace {
 
-bool CoreByPixels(const TPicture* p, int x, int y) {
-  constexpr int reach = kFilledDepth - 1;
+bool CoreByPixels(const TPicture* p, int x, int y, int depth) {
+  const int reach = depth - 1;
   for (int dy = -reach; dy <= reach; ++dy) {
     for (int dx = -reach; dx <= reach; ++dx) {
       const int px = x + dx, py = y + dy;
@@ -47,15 +47,18 @@ TEST(FilledCore, AgreesWithThePixelsOfItsSquare) {
       {59, 80, 59, 99, 0},
   };
   for (const Fill& f : fills) ASSERT_EQ(FillRectangleTPicture(picture, f.c1, f.r1, f.c2, f.r2, f.colour), 1);
-  int cores = 0;
-  for (int y = -2; y < 102; ++y) {
-    for (int x = -2; x < 112; ++x) {
-      const bool expected = CoreByPixels(picture, x, y);
-      cores += expected;
-      ASSERT_EQ(r2vInFilledCore(picture, x, y), expected) << "at " << x << ", " << y;
+  // The depths at 300 and 600 dpi, and one whose square spans more than a tile.
+  for (const int depth : {4, 8, 20}) {
+    int cores = 0;
+    for (int y = -2; y < 102; ++y) {
+      for (int x = -2; x < 112; ++x) {
+        const bool expected = CoreByPixels(picture, x, y, depth);
+        cores += expected;
+        ASSERT_EQ(r2vInFilledCore(picture, x, y, depth), expected) << "at " << x << ", " << y << ", depth " << depth;
+      }
     }
+    EXPECT_GT(cores, 0) << "depth " << depth;
   }
-  EXPECT_GT(cores, 0);
   FreeTPicture(picture);
 }
 

@@ -122,7 +122,7 @@ struct Thick {
   double left, top, right, bottom;
 };
 
-// The thick primitives among `primitives`: a pen of `thickPen` (ThickPen) or wider.
+// The thick primitives among `primitives`: a pen of `thickPen` (DrawingMeasures) or wider.
 std::vector<Thick> ThickPrimitives(const std::vector<R2vPrimitive>& primitives, double thickPen) {
   std::vector<Thick> thick;
   for (const R2vPrimitive& q : primitives) {
@@ -289,7 +289,7 @@ R2vPrimitive BridgeLine(const R2vPrimitive& like, R2vPoint a, R2vPoint b, double
 void r2vBridgeThickStrokesAtCrossings(std::vector<R2vPrimitive>& primitives,
                                       const TPicture* picture) {
   if (picture == nullptr) return;
-  const double thickPen = ThickPen(DrawingMeasuresOf(picture));
+  const double thickPen = DrawingMeasuresOf(picture).thickPen;
   const std::vector<ThickEnd> ends = ThickEnds(primitives, thickPen);
   const std::vector<Thick> thick = ThickPrimitives(primitives, thickPen);
   std::vector<bool> joined(ends.size(), false);
@@ -325,7 +325,7 @@ void r2vBridgeThickStrokesAtCrossings(std::vector<R2vPrimitive>& primitives,
 
 void r2vRunThickLinesToTheirInkEnds(std::vector<R2vPrimitive>& primitives, const TPicture* picture) {
   if (picture == nullptr) return;
-  const double thickPen = ThickPen(DrawingMeasuresOf(picture));
+  const double thickPen = DrawingMeasuresOf(picture).thickPen;
   for (std::size_t i = 0; i < primitives.size(); ++i) {
     R2vPrimitive& p = primitives[i];
     if ((p.kind & 15) != 1 || (p.kind & 16) != 0) continue;

@@ -17,10 +17,10 @@ inline constexpr double kMeasuresFinestFixed = 300.0;
 // A resolution above this is taken as this, so that no measure outgrows the rules' arithmetic.
 inline constexpr double kMeasuresHighest = 9600.0;
 
-// A filled core is ink whose nearest white paper lies this far away or farther (chessboard
-// distance): a band of ink over 2/75 in (0.68 mm) across, wider than the thickest pen of a
-// drawing as scanned, as a note head, an arrowhead, a marker or a title block's fill is.
-inline constexpr double kFilledCoreDepthInches = 1.0 / 75;
+// The thick pen: a stroke this wide or wider (0.6 mm, a drawing's widest pen as scanned) holds
+// a filled core along its middle and erasing takes it whole, as it takes a note head, an
+// arrowhead, a marker or a title block's fill.
+inline constexpr double kThickPenInches = 7.0 / 300;
 // A filled shape more than this across (a beam, a clef, a brace, a thick border) is long enough
 // to hold strokes side by side; a note head, an arrowhead or a marker is smaller.
 inline constexpr double kLargestShapeInches = 16.0 / 75;
@@ -37,19 +37,21 @@ inline int MeasuredPixels(const TPicture* picture, double inches) {
 }
 
 struct DrawingMeasures {
-  // The depth (chessboard distance to white paper, pixels) of a filled shape's core.
+  // The thick pen's pixels across.
+  double thickPen;
+  // The depth (chessboard distance to white paper, pixels) of a filled shape's core: its pixels
+  // are the centres of whole squares of ink (2 filledDepth - 1 pixels a side) no wider than the
+  // thick pen, so that a thick pen's stroke holds them.
   int filledDepth;
   // Shapes more than this many pixels across are long enough to hold strokes side by side.
   int largestShape;
 };
 
 inline DrawingMeasures DrawingMeasuresOf(const TPicture* picture) {
-  return {MeasuredPixels(picture, kFilledCoreDepthInches), MeasuredPixels(picture, kLargestShapeInches)};
+  // To a millionth of a pixel, so that the inches' rounding never takes a pixel off: 7 at 300 dpi.
+  const double thickPen = std::round(kThickPenInches * MeasuringResolution(picture) * 1e6) / 1e6;
+  return {thickPen, int(std::floor((thickPen + 1) / 2)), MeasuredPixels(picture, kLargestShapeInches)};
 }
-
-// The pixels across of the thinnest pen whose stroke holds a filled core along its middle (a
-// square of ink reaching filledDepth - 1 each way): a thick stroke, which erasing takes whole.
-inline int ThickPen(const DrawingMeasures& m) { return 2 * m.filledDepth - 1; }
 
 // The rows beyond a filled shape's core that its squares of ink and the shapes it may be taken
 // with reach: a window about a core this much wider holds all that erasing reads of it.

@@ -4,6 +4,7 @@
 // picture's edges and over tiles held as wholly black.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 
 #include "raster/draw/rectangle_fill.h"
@@ -60,6 +61,32 @@ TEST(FilledCore, AgreesWithThePixelsOfItsSquare) {
     EXPECT_GT(cores, 0) << "depth " << depth;
   }
   FreeTPicture(picture);
+}
+
+// A filled core is stated in the drawing's pens: a stroke of the thick pen holds one along its
+// middle at every resolution, and a staff line (1/75 in) or a stroke two pixels thinner than the
+// thick pen holds none, however finely the sheet is scanned.
+TEST(FilledCore, AThickPensStrokeHoldsOneAndAStaffLineNoneAtEveryResolution) {
+  for (const double dpi : {200.0, 300.0, 400.0, 450.0, 600.0, 800.0, 1200.0}) {
+    const auto holdsCore = [&](int width) {
+      TPicture* picture = AllocTPicture(std::uint32_t(width + 20), 200);
+      if (picture == nullptr) return false;
+      picture->rowDpi = picture->columnDpi = float(dpi);
+      FillRectangleTPicture(picture, 10, 10, 189, std::uint32_t(9 + width), 1);
+      bool any = false;
+      for (int y = 0; y < width + 20 && !any; ++y) any = r2vInFilledCore(picture, 100, y);
+      FreeTPicture(picture);
+      return any;
+    };
+    TPicture* scan = AllocTPicture(1, 1);
+    ASSERT_NE(scan, nullptr);
+    scan->rowDpi = scan->columnDpi = float(dpi);
+    const double thickPen = DrawingMeasuresOf(scan).thickPen;
+    FreeTPicture(scan);
+    EXPECT_TRUE(holdsCore(int(std::ceil(thickPen)))) << dpi << " dpi";
+    EXPECT_FALSE(holdsCore(int(std::floor(thickPen)) - 2)) << dpi << " dpi";
+    EXPECT_FALSE(holdsCore(int(std::lround(dpi / 75)))) << dpi << " dpi";
+  }
 }
 
 }  // namespace r2vtool_filled_core_test

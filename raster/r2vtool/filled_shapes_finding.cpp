@@ -114,7 +114,7 @@ Walk::Side Walk::Unaccounted(R2vPoint c, R2vPoint n, double half, int self,
 
 // The black pixels connected to the seeds that no other primitive takes (stubby lines and
 // recognition's triangles take none), each marked in `seen`; empty when they grow beyond
-// kLargestShape.
+// largestMark.
 std::vector<R2vPoint> Walk::LoneInk(const std::vector<R2vPoint>& seeds, Seen& seen) const {
   std::vector<R2vPoint> stack, pixels;
   for (const R2vPoint& q : seeds) {
@@ -127,7 +127,7 @@ std::vector<R2vPoint> Walk::LoneInk(const std::vector<R2vPoint>& seeds, Seen& se
     const R2vPoint q = stack.back();
     stack.pop_back();
     pixels.push_back(q);
-    large = large || pixels.size() > kLargestShape;
+    large = large || pixels.size() > largestMark;
     for (const R2vPoint step : {R2vPoint{1, 0}, R2vPoint{-1, 0}, R2vPoint{0, 1}, R2vPoint{0, -1}}) {
       const R2vPoint r{q.x + step.x, q.y + step.y};
       if (seen.Contains(Key(r)) || !Black(r)) continue;
@@ -200,7 +200,7 @@ bool Walk::SpreadsAcross(int other, R2vPoint q) const {
 // line's own stroke (which stops at its ends: a head beyond a shaft's end is all shape) only
 // those where its ink spreads wider than the pen (`wide`, by sample) between samples from and
 // to, all of it when the line lies wholly inside shapes. Empty when the shape grows beyond
-// kLargestShape pixels. `seen` keeps the pixels met over the shapes along one stretch.
+// largestMark pixels. `seen` keeps the pixels met over the shapes along one stretch.
 std::vector<R2vPoint> Walk::Region(int self, R2vPoint a, R2vPoint u, double half, int from,
                                    int to, R2vPoint seed, const std::vector<Sample>& samples,
                                    Seen& seen) const {
@@ -214,7 +214,7 @@ std::vector<R2vPoint> Walk::Region(int self, R2vPoint a, R2vPoint u, double half
     const R2vPoint q = stack.back();
     stack.pop_back();
     pixels.push_back(q);
-    if (pixels.size() > kLargestShape) return {};
+    if (pixels.size() > largestMark) return {};
     for (const R2vPoint step : {R2vPoint{1, 0}, R2vPoint{-1, 0}, R2vPoint{0, 1}, R2vPoint{0, -1}}) {
       const R2vPoint r{q.x + step.x, q.y + step.y};
       if (seen.Contains(Key(r)) || !Black(r)) continue;

@@ -81,7 +81,7 @@ bool Walk::MeetsAnotherStubbyLine(std::size_t self) const {
 }
 
 // A filled shape that filled triangles stand for in part may keep a piece no primitive takes
-// that holds ink kFilledDepth from white paper (the half of a note head beyond the ledger line
+// that holds a filled core (ink filledDepth from white paper) (the half of a note head beyond the ledger line
 // its triangles were fitted along): erasing can neither leave that piece without cutting the
 // shape nor take it without losing ink that nothing written stands for. Such a piece of the
 // shape beside a filled triangle is written as filled triangles of its own, where it fills a
@@ -112,7 +112,7 @@ void Walk::FitDeepPiecesBesideTriangles() {
         stack.assign(1, q);
         pixels.clear();
         bool deep = false;
-        while (!stack.empty() && pixels.size() <= kLargestShape) {
+        while (!stack.empty() && pixels.size() <= largestMark) {
           const R2vPoint r = stack.back();
           stack.pop_back();
           pixels.push_back(r);
@@ -126,7 +126,7 @@ void Walk::FitDeepPiecesBesideTriangles() {
             stack.push_back(n);
           }
         }
-        // A piece grown past kLargestShape (its walk cut short) is no part of a mark.
+        // A piece grown past largestMark (its walk cut short) is no part of a mark.
         if (!deep || !stack.empty()) continue;
         const std::vector<R2vPoint> corners = PolygonOf(pixels);
         if (corners.empty() || ThinStrokesOverGaps(picture, pixels, corners))

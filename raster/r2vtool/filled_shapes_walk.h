@@ -18,6 +18,7 @@
 #include "raster/r2vtool/line_ends.h"
 #include "raster/r2vtool/pixel_set.h"
 #include "raster/r2vtool/r2v_point.h"
+#include "raster/rastedit/drawing_measures.h"
 
 namespace filled_shapes {
 
@@ -39,11 +40,12 @@ constexpr int kReach = 48;
 constexpr int kOtherRun = 3;
 constexpr double kCell = 64;
 
-// The most pixels a shape may have: a larger area is no mark on a line. In pixels as the
-// erasing's own limit on the shapes it keeps whole is: stated in inches alone, it made marks at
-// 600 dpi of shapes the erasing then cut (the score scanned at 600 dpi lost 2,000 px more ink with
-// no entity near).
-constexpr std::size_t kLargestShape = 8192;
+// The most pixels a mark on a line may have: twice the square of the largest shape erasing
+// decides alone (DrawingMeasures), so that a mark found here is one the erasing takes or leaves
+// whole, at every resolution alike. A larger area is no mark.
+inline std::size_t LargestMark(const DrawingMeasures& m) {
+  return 2 * std::size_t(m.largestShape) * std::size_t(m.largestShape);
+}
 
 // How far a shape's pixel centre may lie off its filled polygon: the erasing takes a pixel
 // about every written stroke.
@@ -226,6 +228,8 @@ struct Walk {
   // lines inside it, the stretch of a line through it): only where the converted pixels are
   // erased, which would cut it otherwise.
   bool leavesWhole = true;
+  // LargestMark of the picture.
+  std::size_t largestMark = 0;
 
   bool Black(R2vPoint q) const { return BlackAt(picture, q); }
 

@@ -569,6 +569,7 @@ inline double LongestOverWhite(const Entity& e, const BitPicture& page) {
 struct Erasure {
   Conversion conversion;
   BitPicture erased;  // the pixels the entities' footprint takes
+  double dpi = 0;     // the page's resolution
 };
 
 // When JOV_OUTPUT_DIGESTS names a file, every conversion appends a line to it: the answer, the
@@ -605,6 +606,7 @@ inline Erasure ConvertAndErase(const BitPicture& pixels, double dpi,
   TPicture* picture = MakePicture(pixels);
   rastSetImageDPI(picture, dpi, dpi);
   Erasure e;
+  e.dpi = dpi;
   {
     ConversionFootprint footprint(picture);
     Collected().clear();

@@ -197,10 +197,9 @@ bool Staircase(const std::vector<Vertex>& centres, std::size_t a, std::size_t b,
 }
 
 // Splits [a, b] where the smoothed centre leaves their chord most, while both sides stay `shortest`
-// long; the vertices between go to `out` in order. A straight stroke's staircase stays one line:
-// its steps are the line's own pixels, not a bow.
+// long; the vertices between go to `out` in order.
 void Split(const std::vector<Vertex>& centres, std::size_t a, std::size_t b, double limit,
-           double shortest, const Axes& axes, std::vector<Vertex>& out) {
+           double shortest, std::vector<Vertex>& out) {
   const Vertex& va = centres[a];
   const Vertex& vb = centres[b];
   double worst = limit;
@@ -211,10 +210,10 @@ void Split(const std::vector<Vertex>& centres, std::size_t a, std::size_t b, dou
     const double chord = va.d + (vb.d - va.d) * (v.t - va.t) / (vb.t - va.t);
     if (std::fabs(v.d - chord) > worst) worst = std::fabs(v.d - chord), at = i;
   }
-  if (at == 0 || Staircase(centres, a, b, axes)) return;
-  Split(centres, a, at, limit, shortest, axes, out);
+  if (at == 0) return;
+  Split(centres, a, at, limit, shortest, out);
   out.push_back(centres[at]);
-  Split(centres, at, b, limit, shortest, axes, out);
+  Split(centres, at, b, limit, shortest, out);
 }
 
 // Whether no ink lies across the line at `at` within its half pen and a pixel.
@@ -504,10 +503,12 @@ std::vector<R2vPrimitive> Follow(const R2vPrimitive& line, const Stroke& stroke,
         if (k == 0) firstCentre = centres.front().d;
         if (k == steps.size()) lastCentre = centres.back().d;
       }
+      // A straight stroke's staircase stays one line: its steps are the line's own pixels, not
+      // a bow. A line that bows is split as its centres lead, its pieces judged as before.
       if (centres.size() >= 2 && centres.front().t <= lo + stretch &&
-          centres.back().t >= hi - stretch)
-        Split(centres, 0, centres.size() - 1, kLeastDeparture, 2 * stretch,
-              {u, normal, stretch}, joints);
+          centres.back().t >= hi - stretch &&
+          !Staircase(centres, 0, centres.size() - 1, {u, normal, stretch}))
+        Split(centres, 0, centres.size() - 1, kLeastDeparture, 2 * stretch, joints);
       if (k < steps.size()) joints.insert(joints.end(), {steps[k].inner, steps[k].beyond});
     }
     return joints;

@@ -133,14 +133,19 @@ struct Axes {
   }
 };
 
-// Whether the centres from a to b are a straight stroke's pixel staircase. Across the pixel rows
-// (or columns) the line runs along, each averaged over a stretch (a ragged edge's readings wander a
-// little either way), they step one way only, never back by a pixel row (a bow goes out and comes
-// back; the readings are good to a quarter pixel), a row at a time, and one straight line holds
-// them within kStaircase of it: the half width of the narrowest band holding them, over every
-// slope (the band's width is convex in its slope, and the slopes worth trying lie within the
-// steepest the centres show between neighbours).
+// Whether the centres from a to b are a straight stroke's pixel staircase, its rows two stretches
+// long or more. Across the pixel rows (or columns) the line runs along, each averaged over a
+// stretch (a ragged edge's readings wander a little either way), they step one way only, never
+// back by a pixel row (a bow goes out and comes back; the readings are good to a quarter pixel),
+// a row at a time, and one straight line holds them within kStaircase of it: the half width of
+// the narrowest band holding them, over every slope (the band's width is convex in its slope, and
+// the slopes worth trying lie within the steepest the centres show between neighbours).
 bool Staircase(const std::vector<Vertex>& centres, std::size_t a, std::size_t b, const Axes& axes) {
+  // Rows shorter than two stretches are smoothed into a slant by the readings' fit: such a line's
+  // centres show its bows as they are.
+  const double slope = std::min(std::fabs(axes.u.x), std::fabs(axes.u.y)) /
+                       std::max(std::fabs(axes.u.x), std::fabs(axes.u.y));
+  if (2 * axes.stretch * slope > 1) return false;
   std::vector<double> across, mean;
   for (std::size_t i = a; i <= b; ++i) across.push_back(axes.Across(centres[i]));
   std::size_t from = 0, to = 0;

@@ -38,14 +38,17 @@ struct GroupChoice {
 
 using fidelity::Entity;
 
-// Whether the entity would be refused or lies off its stroke: a line of no length, a circle or
-// an arc of radius 0 or under half its pen, or an arc with an end more than a pixel off its
-// circle.
+// The shortest line the conversion writes, pixels: a shorter one goes out as nothing.
+constexpr double kShortestLine = 0.5;
+
+// Whether the entity would be refused or lies off its stroke: a line shorter than
+// kShortestLine, a circle or an arc of radius 0 or under half its pen, or an arc with an end more
+// than a pixel off its circle.
 inline bool Degenerate(const Entity& e) {
   const std::vector<double>& v = e.v;
   switch (e.kind) {
     case 1:
-      return !(std::hypot(v[2] - v[0], v[3] - v[1]) > 0);
+      return !(std::hypot(v[2] - v[0], v[3] - v[1]) >= kShortestLine);
     case 2: {
       const double r = v[2];
       return !(r > 0) || r < v[7] / 2 || std::fabs(std::hypot(v[3] - v[0], v[4] - v[1]) - r) > 1 ||

@@ -282,7 +282,7 @@ void RealPages(bool list, Chosen chosen) {
   const std::string folder =
       given != nullptr ? std::string(given) + "/" : std::string(JOV_SHARED_DIR) + "/testdata/real/";
   for (const char* name : {"lept-bois-3.tif", "patent-USD0871727-D3.tif", "ccitt3.tif",
-                           "unlv-8071_093.tif"}) {
+                           "unlv-8071_093.tif", "ccitt2.tif"}) {
     const std::string title = std::string("Real page ") + name;
     if (!chosen(title.c_str())) continue;
     const std::string path = folder + name;

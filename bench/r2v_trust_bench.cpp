@@ -13,10 +13,11 @@
 // from every black pixel, leaving out white stretches no longer than a scan's cut of 4 px), that
 // length over white, the longest such stretch; the share of the written
 // length whose ink stays in the image (goal under 1 %); degenerate entities (a circle or an arc
-// whose radius is under half its pen, a line of no length; goal 0). With JOV_TRUST_LIST set, each
-// entity over white and each degenerate one is listed. And the ink erased with no entity near
-// (bench/conversion_faults.h; goal 0), with each page's largest patch of it under JOV_TRUST_LIST;
-// and the entities written twice over one stroke (goal 0), each pair listed under JOV_TRUST_LIST.
+// whose radius is under half its pen, a line under half a pixel; goal 0). With JOV_TRUST_LIST
+// set, each entity over white and each degenerate one is listed. And the ink erased with no
+// entity near (bench/conversion_faults.h; goal 0), with each page's largest patch of it under
+// JOV_TRUST_LIST; and the entities written twice over one stroke (goal 0), each pair listed under
+// JOV_TRUST_LIST.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -71,7 +72,8 @@ White OverWhite(const Entity& e, const BitPicture& page) {
 
 bool Degenerate(const Entity& e) {
   const std::vector<double>& v = e.v;
-  if (e.kind == 1) return std::hypot(v[2] - v[0], v[3] - v[1]) == 0;
+  if (e.kind == 1)
+    return !(std::hypot(v[2] - v[0], v[3] - v[1]) >= conversion_faults::kShortestLine);
   if (e.kind == 2) return !(v[2] >= v[7] / 2);
   if (e.kind == 3) return !(v[2] >= v[3] / 2);
   return false;
@@ -143,9 +145,10 @@ void Print(const char* title, const Figures& f) {
 }
 
 // A ruled table of stacked figures (tests/r2vtool/table_figures.h), scanned.
-BitPicture StackedDigits(double dpi, bool ruleEveryRow, bool tight, unsigned seed) {
+BitPicture StackedDigits(double dpi, bool ruleEveryRow, bool tight, unsigned seed,
+                         table_figures::One one = table_figures::One::kFooted) {
   const table_figures::Table t =
-      table_figures::StackedFigures(dpi, 24, 5, ruleEveryRow, tight, seed);
+      table_figures::StackedFigures(dpi, 24, 5, ruleEveryRow, tight, seed, one);
   return RaggedEdges(Render(t.figure, t.columns, t.rows), seed);
 }
 
@@ -230,6 +233,20 @@ int main(int argc, char** argv) {
   }
   {
     Figures f;
+    for (const double dpi : {200.0, 300.0}) {
+      for (const bool everyRow : {true, false}) {
+        for (const bool tight : {false, true})
+          Score(StackedDigits(dpi, everyRow, tight, 5 + unsigned(dpi) + everyRow + 2 * tight,
+                              table_figures::One::kSans),
+                dpi, promoted, f);
+      }
+    }
+    Print("Stacked sans-serif digits (a short flag, no foot) in ruled table columns, alignment "
+          "promotion on (200, 300 dpi)",
+          f);
+  }
+  {
+    Figures f;
     for (const double dpi : {200.0, 300.0}) Score(BoldRings(dpi, 11), dpi, promoted, f);
     Print("Bold small rings and bowls (200, 300 dpi)", f);
   }
@@ -239,7 +256,8 @@ int main(int argc, char** argv) {
     Print("Bold lettering, pens 4 to 9 px at 200 dpi (200, 300 dpi)", f);
   }
   const std::string folder = RealPagesFolder();
-  for (const char* name : {"ccitt3", "lept-bois-3", "patent-USD0871727-D3", "unlv-8071_093"}) {
+  for (const char* name :
+       {"ccitt3", "lept-bois-3", "patent-USD0871727-D3", "unlv-8071_093", "ccitt2"}) {
     const std::string path = folder + "/" + name + ".tif";
     if (!std::filesystem::exists(path) || !ToolAvailable("tifftopnm")) {
       std::printf("%s: skipped (needs %s and netpbm's tifftopnm)\n", name, path.c_str());

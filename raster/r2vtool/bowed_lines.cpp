@@ -31,6 +31,14 @@ constexpr double kStretchPens = 10;
 constexpr double kLeastLooks = 30;
 // Pixels: the least departure that splits a line.
 constexpr double kLeastDeparture = 1;
+// Pixels: how far a straight stroke's own pixels stand off its centre-line. A line a little off
+// the level or the upright steps a pixel every 1/tan(angle) px, and a stretch between two steps
+// reads the row's middle, up to half a pixel off the line; its ends read at a row each may put the
+// chord between them a pixel off the rows in between. A reading is good to a quarter pixel more.
+constexpr double kStaircase = 0.5 + kStepAcross / 2;
+// Pixels: the most a straight stroke's readings on the two sides of a gap differ by, each read on
+// a row of its staircase: a row, and a reading's quarter. A step of the stroke is more.
+constexpr double kStaircaseStep = 1 + kStepAcross / 2;
 
 struct Sample {
   double t, d, width;
@@ -113,6 +121,86 @@ struct Vertex {
   // heads and strokes that meet it.
   bool plain;
 };
+
+// The line's direction and normal on the picture, and the stretch its centres are smoothed over.
+struct Axes {
+  R2vPoint u, normal;
+  double stretch;
+  // The coordinate across the pixel rows (or columns) the line runs along of the point at t along
+  // it and d across it.
+  double Across(const Vertex& v) const {
+    return std::fabs(u.x) >= std::fabs(u.y) ? u.y * v.t + normal.y * v.d
+                                            : u.x * v.t + normal.x * v.d;
+  }
+};
+
+// Whether the centres from a to b are a straight stroke's pixel staircase, its rows two stretches
+// long or more. Across the pixel rows (or columns) the line runs along, each averaged over a
+// stretch (a ragged edge's readings wander a little either way), they step one way only, never
+// back by a pixel row (a bow goes out and comes back; the readings are good to a quarter pixel),
+// a row at a time, and one straight line holds them within kStaircase of it: the half width of
+// the narrowest band holding them, over every slope (the band's width is convex in its slope, and
+// the slopes worth trying lie within the steepest the centres show between neighbours).
+bool Staircase(const std::vector<Vertex>& centres, std::size_t a, std::size_t b, const Axes& axes) {
+  // Rows shorter than two stretches are smoothed into a slant by the readings' fit: such a line's
+  // centres show its bows as they are.
+  const double slope = std::min(std::fabs(axes.u.x), std::fabs(axes.u.y)) /
+                       std::max(std::fabs(axes.u.x), std::fabs(axes.u.y));
+  if (2 * axes.stretch * slope > 1) return false;
+  std::vector<double> across, mean;
+  for (std::size_t i = a; i <= b; ++i) across.push_back(axes.Across(centres[i]));
+  std::size_t from = 0, to = 0;
+  double sum = 0;
+  for (std::size_t i = 0; i < across.size(); ++i) {
+    const double t = centres[a + i].t;
+    while (to < across.size() && centres[a + to].t <= t + axes.stretch / 2) sum += across[to++];
+    while (centres[a + from].t < t - axes.stretch / 2) sum -= across[from++];
+    mean.push_back(sum / double(to - from));
+  }
+  const double back = 1 - kStepAcross / 2;
+  double highest = mean[0], lowest = mean[0];
+  bool rises = true, falls = true;
+  for (const double m : mean) {
+    rises = rises && m >= highest - back;
+    falls = falls && m <= lowest + back;
+    highest = std::max(highest, m), lowest = std::min(lowest, m);
+  }
+  if (!rises && !falls) return false;
+  // Its rows are a stretch long or more (a line steeper reads smooth over a stretch): it climbs a
+  // row at a time, no more than kStaircaseStep over a stretch (a stroke stepping sideways under a
+  // head climbs more at once).
+  for (std::size_t i = 0, j = 0; i < mean.size(); ++i) {
+    while (j + 1 < mean.size() && centres[a + j + 1].t <= centres[a + i].t + axes.stretch) ++j;
+    if (std::fabs(mean[j] - mean[i]) > kStaircaseStep) return false;
+  }
+  const auto halfWidth = [&](double slope) {
+    double lo = mean[0] - slope * centres[a].t, hi = lo;
+    for (std::size_t i = 1; i < mean.size(); ++i) {
+      const double r = mean[i] - slope * centres[a + i].t;
+      lo = std::min(lo, r), hi = std::max(hi, r);
+    }
+    return (hi - lo) / 2;
+  };
+  double steepest = 0;
+  for (std::size_t i = 0; i + 1 < mean.size(); ++i) {
+    const double dt = centres[a + i + 1].t - centres[a + i].t;
+    if (dt > 0) steepest = std::max(steepest, std::fabs(mean[i + 1] - mean[i]) / dt);
+  }
+  // Golden-section search of the convex width over [-steepest, steepest].
+  constexpr double kGolden = 0.6180339887498949;
+  constexpr int kRounds = 48;
+  double lo = -steepest, hi = steepest;
+  double m1 = hi - kGolden * (hi - lo), m2 = lo + kGolden * (hi - lo);
+  double w1 = halfWidth(m1), w2 = halfWidth(m2);
+  for (int round = 0; round < kRounds; ++round) {
+    if (w1 <= w2) {
+      hi = m2, m2 = m1, w2 = w1, m1 = hi - kGolden * (hi - lo), w1 = halfWidth(m1);
+    } else {
+      lo = m1, m1 = m2, w1 = w2, m2 = lo + kGolden * (hi - lo), w2 = halfWidth(m2);
+    }
+  }
+  return std::min(w1, w2) <= kStaircase;
+}
 
 // Splits [a, b] where the smoothed centre leaves their chord most, while both sides stay `shortest`
 // long; the vertices between go to `out` in order.
@@ -224,7 +312,7 @@ std::optional<Step> EndStep(const std::vector<Sample>& own, const std::vector<do
   while (to != in.end() && std::fabs(to->t - across) <= stretch) ++to;
   if (to - in.begin() - std::ptrdiff_t(last + 1) < stretch / kStepAlong / 2) return std::nullopt;
   const double beyond = FitAt(in.begin() + std::ptrdiff_t(last + 1), to, across);
-  if (std::fabs(beyond - level) <= kLeastDeparture) return std::nullopt;
+  if (std::fabs(beyond - level) <= kStaircaseStep) return std::nullopt;
   return Step{{end, level, true}, {inner, level, true}, {across, beyond, true}};
 }
 
@@ -421,8 +509,11 @@ std::vector<R2vPrimitive> Follow(const R2vPrimitive& line, const Stroke& stroke,
         if (k == 0) firstCentre = centres.front().d;
         if (k == steps.size()) lastCentre = centres.back().d;
       }
+      // A straight stroke's staircase stays one line: its steps are the line's own pixels, not
+      // a bow. A line that bows is split as its centres lead, its pieces judged as before.
       if (centres.size() >= 2 && centres.front().t <= lo + stretch &&
-          centres.back().t >= hi - stretch)
+          centres.back().t >= hi - stretch &&
+          !Staircase(centres, 0, centres.size() - 1, {u, normal, stretch}))
         Split(centres, 0, centres.size() - 1, kLeastDeparture, 2 * stretch, joints);
       if (k < steps.size()) joints.insert(joints.end(), {steps[k].inner, steps[k].beyond});
     }

@@ -15,7 +15,13 @@
 // chord between the line's ends by more than a pixel, the line is split at the point of largest
 // departure, and each piece again, as long as both pieces stay at least two stretches long; the
 // pieces run from centre to centre, so they meet where they were split. A line whose ink stays
-// within a pixel of its chord, or whose ink cannot be read, stays one line.
+// within a pixel of its chord, or whose ink cannot be read, stays one line; so does a straight
+// line's pixel staircase (a line a little off the level or the upright steps a pixel every
+// 1/tan(angle) px, each stretch between steps reading its row, up to half a pixel off the line):
+// rows two stretches long or more, the whole line's centres, averaged over a stretch, stepping one
+// way only, never back by a pixel row, climbing no more than a row over a stretch and lying within
+// half a pixel and a reading's quarter of one straight line. A step of the stroke near an end is
+// one of more than a pixel row and a reading's quarter.
 // The outer ends keep their places along the line (where it meets its junctions) and move across
 // onto the ink's centre there: a straight fit of the stroke's own centre over the stretch nearest
 // the end (readings as wide as the stroke mostly is there, clear of the rule it ends on, a

@@ -46,6 +46,23 @@ std::vector<Stretch> Dashes(const TPicture* picture, const R2vCentreLine& path, 
   return dashes;
 }
 
+// How far the dash's own ink reaches from the centre-line across its middle, and a pixel, at most
+// `reach`: a figure's stem may be thinner than the pen the line takes from all its dashes, and
+// its flag then lies within that pen's reach.
+double OwnReach(const TPicture* picture, const R2vCentreLine& path, const Stretch& dash,
+                double reach) {
+  const R2vPoint p = path.At((dash.from + dash.to) / 2), n{-path.direction.y, path.direction.x};
+  double own = 0;
+  for (const int side : {1, -1}) {
+    double s = 0;
+    while (s + 0.5 <= reach && r2vInkAt(picture, p.x + side * n.x * (s + 0.5),
+                                        p.y + side * n.y * (s + 0.5)))
+      s += 0.5;
+    own = std::max(own, s);
+  }
+  return std::min(reach, own + 1);
+}
+
 // Whether ink reaches out beside the stroke near the dash's end at `end`, looking inwards along
 // `inwards` (1 or -1) over a few pens.
 bool MetAtEnd(const TPicture* picture, const R2vCentreLine& path, double end, int inwards,
@@ -72,8 +89,9 @@ bool r2vDashesAreStems(const TPicture* picture, const R2vCentreLine& path, doubl
   const std::vector<Stretch> dashes = Dashes(picture, path, reach);
   int met = 0;
   for (const Stretch& d : dashes) {
-    met += MetAtEnd(picture, path, d.from, 1, pen, reach) ||
-           MetAtEnd(picture, path, d.to, -1, pen, reach);
+    const double own = OwnReach(picture, path, d, reach);
+    met += MetAtEnd(picture, path, d.from, 1, pen, own) ||
+           MetAtEnd(picture, path, d.to, -1, pen, own);
   }
   return dashes.size() >= 3 && 2 * met > int(dashes.size());
 }

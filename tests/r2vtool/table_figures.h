@@ -7,16 +7,24 @@
 
 namespace table_figures {
 
+// How a face draws its "1": with a long flag and a foot (a serif or typewriter face), or with a
+// short flag alone, hardly wider than the stem's pen (a sans-serif face).
+enum class One { kFooted, kSans };
+
 // A digit (1, 4, 7, or any other as a 0) in a box `w` wide and `h` high whose top left corner is
 // (x, y).
 inline void Digit(fidelity::Figure& f, int digit, double x, double y, double w, double h,
-                  double pen) {
+                  double pen, One one = One::kFooted) {
   auto s = [&](double x0, double y0, double x1, double y1) {
     f.strokes.push_back({x + x0 * w, y + y0 * h, x + x1 * w, y + y1 * h, pen});
   };
   switch (digit) {
-    case 1:  // a stem with its flag and its foot
+    case 1:  // a stem with its flag, and its foot
       s(0.55, 0, 0.55, 1);
+      if (one == One::kSans) {
+        s(0.55, 0, 0.3, 0.15);
+        break;
+      }
       s(0.55, 0, 0.2, 0.2);
       s(0.25, 1, 0.85, 1);
       break;
@@ -51,7 +59,7 @@ struct Table {
 // most rows (chosen from `seed`), between horizontal rules (every row, or every fifth) and the
 // cells' vertical rules. With `tight` rows the figures are taller than the white between two rows.
 inline Table StackedFigures(double dpi, int rows, int columns, bool ruleEveryRow, bool tight,
-                            unsigned seed) {
+                            unsigned seed, One one = One::kFooted) {
   const double k = dpi / 200;
   const double rowPitch = 36 * k, h = (tight ? 27 : 22) * k, w = 12 * k, pen = 2.5 * k;
   const double cell = 140 * k, left = 30 * k, top = 30 * k;
@@ -66,7 +74,7 @@ inline Table StackedFigures(double dpi, int rows, int columns, bool ruleEveryRow
       const double x = left + c * cell + 10 * k, y = top + r * rowPitch + (rowPitch - h) / 2;
       for (int d = 0; d < 4; ++d) {
         const int digit = d == 0 ? (next() < 8 ? 1 : 4) : (next() % 4 == 0 ? 1 : next() % 3 * 3 + 1);
-        Digit(t.figure, digit, x + d * (w + 5 * k), y, w, h, pen);
+        Digit(t.figure, digit, x + d * (w + 5 * k), y, w, h, pen, one);
       }
     }
   }

@@ -82,7 +82,7 @@ int PostPassesAndOutput(VrDatabaseHandle* main, vrRecogParam* param, const CadOp
   std::vector<R2vPrimitive> primitives = r2vCollectCadPrimitives(main);
   r2vRunLinesIntoEndDots(primitives, picture);
   r2vFitStemsToTheirInk(primitives, picture);
-  r2vKeepFilledShapesWhole(primitives, picture, scanned);
+  r2vWriteOrLeaveFilledShapesWhole(primitives, picture, scanned);
   r2vSplitLinesAtStrokeChanges(primitives, picture);
   r2vMoveChordsOntoTheirStrokes(primitives, scanned);
   r2vFollowBowedLines(primitives, picture);

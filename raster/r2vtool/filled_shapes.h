@@ -67,11 +67,12 @@ struct R2vPrimitive {
 // Every primitive of a finished CAD database, in the order the output scan hands them out.
 std::vector<R2vPrimitive> r2vCollectCadPrimitives(VrDatabaseHandle* handle);
 
-// Keeps the filled shapes of `traced` whole among `primitives`; triangle corners lie on the ink
-// of `scanned` too (the caller's picture when `traced` is its smoothed copy; may be null). The
-// pictures are only read.
-void r2vKeepFilledShapesWhole(std::vector<R2vPrimitive>& primitives, TPicture* traced,
-                              TPicture* scanned);
+// Decides, per filled shape of `traced` among `primitives`, whether it is written whole as
+// filled triangles or left whole with the lines taken out of it (or left to the other passes);
+// triangle corners lie on the ink of `scanned` too (the caller's picture when `traced` is its
+// smoothed copy; may be null). The pictures are only read.
+void r2vWriteOrLeaveFilledShapesWhole(std::vector<R2vPrimitive>& primitives, TPicture* traced,
+                                      TPicture* scanned);
 
 // Hands the primitives left to `callback` in order; answers how many were handed out.
 int r2vHandOutPrimitives(std::vector<R2vPrimitive>& primitives, R2vEntityCallback callback);

@@ -38,7 +38,8 @@ constexpr double kBridgeTurn = 0.5;  // the cosine of 60 degrees
 // wider than it is). Asking for ink at every point of the pen but its rim stopped at a scan's
 // first ragged pixel whenever the centre-line lay half a pixel off the stroke's.
 bool FullWidth(const TPicture* picture, R2vPoint p, R2vPoint n, double halfPen) {
-  const auto run = InkAcrossRunThrough(picture, p.x, p.y, n.x, n.y, InkWholeSteps(halfPen + kRagged));
+  const auto run =
+      InkAcrossRunThrough(picture, p.x, p.y, n.x, n.y, InkWholeSteps(halfPen + kRagged));
   return run && run->Width() >= 2 * (halfPen - kRagged - 1);
 }
 

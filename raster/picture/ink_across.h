@@ -4,9 +4,9 @@
 // The looks: along the unit direction `across`, from `reach` before the point to `reach` beyond
 // it, kInkLookStep apart: the first stands at -reach, the last at +reach or within a step before
 // it, so that a run holding the first look is cut exactly where the reach ends. Passes that must
-// look at the point itself give a reach of whole steps (InkWholeSteps): the
-// looks then stand on the point and symmetric about it. A look is black where the pixel whose
-// centre lies nearest it is (halves away from zero); a look outside the picture is white.
+// look at the point itself give a reach of whole steps (InkWholeSteps): the looks then stand on
+// the point and symmetric about it. A look is black where the pixel whose centre lies nearest it
+// is (halves away from zero); a look outside the picture is white.
 //
 // A run is a stretch of consecutive black looks. Its edges are the offsets along `across` of its
 // first and last black look (a run of one look is 0 wide; the stroke's own edge lies within a

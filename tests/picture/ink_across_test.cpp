@@ -36,7 +36,7 @@ void FillBox(BitPicture& m, std::uint32_t x1, std::uint32_t y1, std::uint32_t x2
   }
 }
 
-std::vector<InkRun> RunsOf(const TPicture* p, double x, double y, double ax, double ay,
+std::vector<InkRun> ReadInkRuns(const TPicture* p, double x, double y, double ax, double ay,
                            double reach) {
   std::vector<InkRun> runs;
   InkAcrossRuns(p, x, y, ax, ay, reach, [&](const InkRun& r) { runs.push_back(r); });
@@ -148,7 +148,7 @@ TEST(InkAcross, GeneratedProfilesReadAsStated) {
       {"no reach", 12, 20, 1, 0, -1, {}},
   };
   for (const Case& c : cases) {
-    const auto runs = RunsOf(p.picture, c.x, c.y, c.ax, c.ay, c.reach);
+    const auto runs = ReadInkRuns(p.picture, c.x, c.y, c.ax, c.ay, c.reach);
     bool same = runs.size() == c.runs.size();
     for (std::size_t i = 0; same && i < runs.size(); ++i) same = Near(runs[i], c.runs[i]);
     EXPECT_TRUE(same) << c.what << ": read " << Describe(runs) << " for " << Describe(c.runs);
@@ -194,7 +194,7 @@ TEST(InkAcross, AnswersAsTheLooksReadOneByOne) {
     const double r = i % 3 == 0 ? InkWholeSteps(reach(random)) : reach(random);
     const PlainLooks looks = ReadPlainly(m, x, y, ax, ay, r);
     const std::vector<InkRun> plain = PlainRuns(looks);
-    const auto runs = RunsOf(p.picture, x, y, ax, ay, r);
+    const auto runs = ReadInkRuns(p.picture, x, y, ax, ay, r);
     const std::string where = "at " + std::to_string(x) + ", " + std::to_string(y) + " along " +
                               std::to_string(ax) + ", " + std::to_string(ay) + " reach " +
                               std::to_string(r);

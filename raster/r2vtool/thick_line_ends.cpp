@@ -211,16 +211,23 @@ bool PieceBridges(const std::vector<const R2vPrimitive*>& thick, const TPicture*
 }
 
 // The middle of the ink across the way from a to b at its middle: of the black run through the
-// point or, else, the nearest one coming within the pen, read whole as far as two pens each side.
-// False where the pen meets none.
+// point or, else, the nearest one coming within the pen. A run the pen cuts beyond the point is
+// followed on to two pens (a thick stroke reaching past the way's pen); one it cuts before the
+// point counts from the pen on. False where the pen meets none.
 bool InkMiddle(const TPicture* picture, R2vPoint a, R2vPoint b, double pen, R2vPoint& middle) {
   const R2vPoint d = b - a, m = a + d * 0.5;
   const double length = std::hypot(d.x, d.y);
   if (!(length > 0)) return false;
   const R2vPoint n{-d.y / length, d.x / length};
-  const auto run = InkAcrossNearestRun(picture, m.x, m.y, n.x, n.y, 2 * pen,
-                                       [&](const InkRun& r) { return r.Off() < pen; });
+  auto run = InkAcrossNearestRun(picture, m.x, m.y, n.x, n.y, pen,
+                                 [&](const InkRun& r) { return r.Off() < pen; });
   if (!run) return false;
+  if (run->after == InkRunEnd::kReach) {
+    const R2vPoint end = m + n * run->last;
+    const auto on =
+        InkAcrossRunThrough(picture, end.x, end.y, n.x, n.y, InkWholeSteps(2 * pen - run->last));
+    if (on) run->last += on->last;
+  }
   middle = m + n * run->Middle();
   return true;
 }

@@ -15,13 +15,13 @@
 #include "raster/picture/geometry/geo_up_angle.h"
 #include "raster/picture/row_access.h"
 #include "raster/r2vtool/r2v_point.h"
+#include "raster/r2vtool/r2v_unit.h"
 
 // An arc's circle so far comes from the pixels of its one-pixel centre-line, which barely fix the
 // circle of a short arc: a 45-degree arc of radius 60 px came out with its centre 3 to 8 px off.
 // Every pixel of the stroke, both edges included, fixes it several times better.
 namespace {
 
-constexpr double kUnit = 1024;
 constexpr double kTwoPi = 2 * std::numbers::pi;
 // Pixels of the band beyond the pen's half width on either side.
 constexpr double kBandMargin = 1;
@@ -246,7 +246,7 @@ bool PassesThrough(const Circle& c, const R2vPoint& p, double tolerance) {
 }
 
 bool Representable(const Circle& c) {
-  constexpr double kLargest = INT32_MAX / kUnit;
+  constexpr double kLargest = INT32_MAX / kR2vUnit;
   return std::fabs(c.x) < kLargest && std::fabs(c.y) < kLargest && c.radius < kLargest;
 }
 
@@ -257,8 +257,8 @@ struct Scratch {
 
 void FitArc(TPicture* picture, VrRecord* arc, Scratch& scratch) {
   VrLinkBody& l = arc->link;
-  const R2vPoint start{l.start_x / kUnit, l.start_y / kUnit}, end{l.end_x / kUnit, l.end_y / kUnit};
-  const Circle original{l.center_x / kUnit, l.center_y / kUnit, l.radius / kUnit};
+  const R2vPoint start{l.start_x / kR2vUnit, l.start_y / kR2vUnit}, end{l.end_x / kR2vUnit, l.end_y / kR2vUnit};
+  const Circle original{l.center_x / kR2vUnit, l.center_y / kR2vUnit, l.radius / kR2vUnit};
   if (!(original.radius > 0)) return;
   const double halfBand = arc->width / 10.0 + kBandMargin;  // widths are in 1/5 pixel
   const double endTolerance = std::max(
@@ -283,9 +283,9 @@ void FitArc(TPicture* picture, VrRecord* arc, Scratch& scratch) {
     c = next;
   }
   if (round == 0) return;
-  l.center_x = static_cast<std::int32_t>(std::lround(c.x * kUnit));
-  l.center_y = static_cast<std::int32_t>(std::lround(c.y * kUnit));
-  l.radius = static_cast<std::int32_t>(std::lround(c.radius * kUnit));
+  l.center_x = static_cast<std::int32_t>(std::lround(c.x * kR2vUnit));
+  l.center_y = static_cast<std::int32_t>(std::lround(c.y * kR2vUnit));
+  l.radius = static_cast<std::int32_t>(std::lround(c.radius * kR2vUnit));
 }
 
 // A straight piece's black pixels, in its own frame: t along it from its start, d across it;
@@ -361,7 +361,7 @@ double CircleVariance(const std::vector<R2vPoint>& pixels, const Circle& c) {
 bool BendLine(TPicture* picture, VrRecord* line, Scratch& scratch) {
   VrLinkBody& l = line->link;
   if (line->style_mark != 0 || line->hatch_mark != 0 || l.owners[0] != nullptr) return false;
-  const R2vPoint start{l.start_x / kUnit, l.start_y / kUnit}, end{l.end_x / kUnit, l.end_y / kUnit};
+  const R2vPoint start{l.start_x / kR2vUnit, l.start_y / kR2vUnit}, end{l.end_x / kR2vUnit, l.end_y / kR2vUnit};
   const double length = std::hypot(end.x - start.x, end.y - start.y);
   const double halfBand = line->width / 10.0 + kBendMargin;
   std::vector<R2vPoint>& pixels = scratch.pixels;
@@ -402,15 +402,15 @@ bool BendLine(TPicture* picture, VrRecord* line, Scratch& scratch) {
   // The ends move onto the circle, but not beyond the picture: a stroke along its edge stays a
   // line rather than have an end pushed out of it.
   const auto onCircle = [&c](std::int32_t& ex, std::int32_t& ey) {
-    const double x = ex / kUnit - c.x, y = ey / kUnit - c.y, d = std::hypot(x, y);
+    const double x = ex / kR2vUnit - c.x, y = ey / kR2vUnit - c.y, d = std::hypot(x, y);
     if (!(d > 0)) return;
-    ex = static_cast<std::int32_t>(std::lround((c.x + x * c.radius / d) * kUnit));
-    ey = static_cast<std::int32_t>(std::lround((c.y + y * c.radius / d) * kUnit));
+    ex = static_cast<std::int32_t>(std::lround((c.x + x * c.radius / d) * kR2vUnit));
+    ey = static_cast<std::int32_t>(std::lround((c.y + y * c.radius / d) * kR2vUnit));
   };
   std::int32_t ends[4] = {l.start_x, l.start_y, l.end_x, l.end_y};
   onCircle(ends[0], ends[1]);
   onCircle(ends[2], ends[3]);
-  const double right = (double(picture->columns) - 1) * kUnit, bottom = (double(picture->rows) - 1) * kUnit;
+  const double right = (double(picture->columns) - 1) * kR2vUnit, bottom = (double(picture->rows) - 1) * kR2vUnit;
   for (int i = 0; i < 4; i += 2) {
     if (ends[i] < 0 || ends[i + 1] < 0 || ends[i] > right || ends[i + 1] > bottom) return false;
   }
@@ -424,9 +424,9 @@ bool BendLine(TPicture* picture, VrRecord* line, Scratch& scratch) {
     std::swap(l.start_x, l.end_x);
     std::swap(l.start_y, l.end_y);
   }
-  l.center_x = static_cast<std::int32_t>(std::lround(c.x * kUnit));
-  l.center_y = static_cast<std::int32_t>(std::lround(c.y * kUnit));
-  l.radius = static_cast<std::int32_t>(std::lround(c.radius * kUnit));
+  l.center_x = static_cast<std::int32_t>(std::lround(c.x * kR2vUnit));
+  l.center_y = static_cast<std::int32_t>(std::lround(c.y * kR2vUnit));
+  l.radius = static_cast<std::int32_t>(std::lround(c.radius * kR2vUnit));
   l.dir_x = l.dir_y = 0;
   // The record joins the arcs of the object the scan stands in; the scan meets it there again.
   VrObject* saved = V_Get_work_object();

@@ -12,16 +12,16 @@
 #include "raster/r2vtool/ink_at.h"
 #include "raster/r2vtool/line_ends.h"
 #include "raster/r2vtool/r2v_point.h"
+#include "raster/r2vtool/r2v_unit.h"
 
 namespace {
 
-constexpr double kUnit = 1024;
 // How far short of the corner a side may stop, inches of the drawing (10 px at 300 dpi): the hatch
 // line's blob reaches about the hatch line's length across the corner, and a hatch line longer
 // than that is written on its own.
 constexpr double kLongestRunInches = 1.0 / 30;
 // Under this a side already meets its corner.
-constexpr double kShortestRun = 1 * kUnit;
+constexpr double kShortestRun = 1 * kR2vUnit;
 // Sides that short are pieces, not a box's sides: inches of the drawing (30 px at 300 dpi).
 constexpr double kShortestSideInches = 0.1;
 // The sides' directions within 10 degrees of a right angle.
@@ -29,22 +29,22 @@ constexpr double kLargestCosine = 0.1736;
 // Ink counted within this reach (px) of a point; a one-pixel pen (recognised 2 px wide or less)
 // drawn round leaves a sharp corner's own pixel white, so its corner needs less of it.
 constexpr double kCornerInk = 1.25;
-constexpr double kThinPen = 2 * kUnit;
+constexpr double kThinPen = 2 * kR2vUnit;
 constexpr int kSolidInk = 3;
 constexpr int kThinSolidInk = 2;
 // Steps (px) at which a side's run on to the corner is read.
 constexpr double kStep = 0.5;
 
-double PenOf(const VrRecord* r) { return r->width * kUnit / 5; }
+double PenOf(const VrRecord* r) { return r->width * kR2vUnit / 5; }
 
 int InkNear(const TPicture* picture, R2vPoint at) {
-  return r2vInkWithin(picture, at.x / kUnit, at.y / kUnit, kCornerInk);
+  return r2vInkWithin(picture, at.x / kR2vUnit, at.y / kR2vUnit, kCornerInk);
 }
 
 // Whether every step from `from` to `to` has ink within the reach.
 bool InkedAllTheWay(const TPicture* picture, R2vPoint from, R2vPoint to) {
   const double length = std::hypot(to.x - from.x, to.y - from.y);
-  const int steps = int(std::ceil(length / (kStep * kUnit)));
+  const int steps = int(std::ceil(length / (kStep * kR2vUnit)));
   for (int i = 0; i <= steps; ++i) {
     const double t = steps == 0 ? 0 : double(i) / steps;
     if (InkNear(picture, from + (to - from) * t) == 0) return false;
@@ -89,8 +89,8 @@ double Distance(R2vPoint a, R2vPoint b) { return std::hypot(a.x - b.x, a.y - b.y
 
 void r2vMeetAtBareCorners(VrDatabaseHandle* handle, const TPicture* picture) {
   if (picture == nullptr) return;
-  const double longestRun = r2vPixelsOfInches(picture, kLongestRunInches) * kUnit;
-  const double shortestSide = r2vPixelsOfInches(picture, kShortestSideInches) * kUnit;
+  const double longestRun = r2vPixelsOfInches(picture, kLongestRunInches) * kR2vUnit;
+  const double shortestSide = r2vPixelsOfInches(picture, kShortestSideInches) * kR2vUnit;
   std::vector<End> sides, others;
   vrStartRecordScan(handle, (1u << kVrLine) | (1u << kVrJoinedLine) | (1u << kVrArc) |
                                 (1u << kVrJoinedArc));

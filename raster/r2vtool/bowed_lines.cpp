@@ -8,17 +8,16 @@
 #include <optional>
 #include <unordered_map>
 
-#include "raster/r2vtool/ink_at.h"
+#include "raster/picture/ink_across.h"
 #include "raster/r2vtool/r2v_point.h"
+#include "raster/r2vtool/r2v_unit.h"
 
 namespace {
 
-constexpr double kUnit = 1024;
 // Pixels beyond the half pen that the look across reaches on either side.
 constexpr double kReach = 3;
 // Pixels the ink across may be wider than the pen and still be the line's own stroke.
 constexpr double kWiderThanPen = 2;
-constexpr double kStepAcross = 0.5;
 // Pixels the ink across may differ from its usual width along the line and still show its centre.
 constexpr double kWidthSlack = 1;
 // Pixels between the looks across, along the line.
@@ -44,39 +43,18 @@ struct Sample {
   double t, d, width;
 };
 
-// The middle of the line's own ink across it at `at`, as an offset along `normal`; none where the
-// ink there is no stroke of the line's pen (white, a crossing, a junction).
+// The middle of the line's own ink across it at `at`, as an offset along `normal`: the run
+// nearest the centre-line within the half pen and a pixel that is no wider than the pen and the
+// slack and not cut by the reach (its middle is unknown); none where the ink there is no stroke of
+// the line's pen (white, a crossing, a junction).
 std::optional<Sample> InkMiddle(const TPicture* picture, R2vPoint at, R2vPoint normal, double pen) {
-  const double half = pen / 2, reach = half + kReach;
-  std::optional<Sample> best;
-  double bestOff = half + 1;
-  // The looks step one way along each axis, so all lie inside when the outer two do; there each
-  // look reads its pixel without the picture's bounds, and a look landing on the pixel of the
-  // look before is not read again. Each look is read once, the runs of ink taken as they end.
-  const R2vPoint outerFirst = at + normal * -reach, outerLast = at + normal * reach;
-  const bool inside = r2vInsidePicture(picture, outerFirst.x, outerFirst.y) &&
-                      r2vInsidePicture(picture, outerLast.x, outerLast.y);
-  R2vInkReader reader(picture);
-  bool inRun = false;
-  double first = 0;
-  for (double d = -reach;; d += kStepAcross) {
-    const R2vPoint p = at + normal * d;
-    const bool black =
-        d <= reach && (inside ? reader.AtInside(p.x, p.y) : r2vInkAt(picture, p.x, p.y));
-    if (black && !inRun) first = d, inRun = true;
-    if (!black && inRun) {
-      inRun = false;
-      const double last = d - kStepAcross;
-      // A run cut by the reach may go on beyond it: its middle is unknown.
-      if (first > -reach && d <= reach && last - first <= pen + kWiderThanPen) {
-        const double off =
-            first <= 0 && last >= 0 ? 0 : std::min(std::fabs(first), std::fabs(last));
-        if (off <= bestOff) bestOff = off, best = Sample{0, (first + last) / 2, last - first};
-      }
-    }
-    if (!(d <= reach)) break;
-  }
-  return best;
+  const double half = pen / 2;
+  const auto run = InkAcrossNearestRun(
+      picture, at.x, at.y, normal.x, normal.y, half + kReach, [&](const InkRun& r) {
+        return !r.Cut() && r.Width() <= pen + kWiderThanPen && r.Off() <= half + 1;
+      });
+  if (!run) return std::nullopt;
+  return Sample{0, run->Middle(), run->Width()};
 }
 
 // The straight fit of the samples' centres along the line: its value at t and its slope (their
@@ -224,12 +202,7 @@ void Split(const std::vector<Vertex>& centres, std::size_t a, std::size_t b, dou
 
 // Whether no ink lies across the line at `at` within its half pen and a pixel.
 bool WhiteAcross(const TPicture* picture, R2vPoint at, R2vPoint normal, double pen) {
-  const double reach = pen / 2 + 1;
-  for (double d = -reach; d <= reach; d += kStepAcross) {
-    const R2vPoint p = at + normal * d;
-    if (r2vInkAt(picture, p.x, p.y)) return false;
-  }
-  return true;
+  return !InkAcrossAny(picture, at.x, at.y, normal.x, normal.y, pen / 2 + 1);
 }
 
 // The ink's centre at the line's end `end` (0 or the length), read off the line's own stroke
@@ -363,14 +336,14 @@ std::vector<HiddenStep> MiddleSteps(const std::vector<Sample>& own,
 
 // The stretch a line's ink centre is smoothed over: ten pens, at least kLeastLooks looks.
 double StretchOf(const R2vPrimitive& line) {
-  return std::max(kStretchPens * std::max(line.data[4] / kUnit, 1.0), kLeastLooks * kStepAlong);
+  return std::max(kStretchPens * std::max(line.data[4] / kR2vUnit, 1.0), kLeastLooks * kStepAlong);
 }
 
 // Whether the pass reads the line's stroke: a plain line long enough that a split leaves both
 // pieces two stretches long.
 bool Readable(const R2vPrimitive& line) {
   const double length = std::hypot(double(line.data[2] - line.data[0]),
-                                   double(line.data[3] - line.data[1])) / kUnit;
+                                   double(line.data[3] - line.data[1])) / kR2vUnit;
   return line.kind == 1 && length >= 4 * StretchOf(line);
 }
 
@@ -389,10 +362,10 @@ struct Stroke {
 Stroke ReadStroke(const R2vPrimitive& line, const TPicture* picture, std::vector<Sample>& looks) {
   Stroke k;
   looks.clear();
-  k.a = {line.data[0] / kUnit, line.data[1] / kUnit};
-  const R2vPoint b{line.data[2] / kUnit, line.data[3] / kUnit};
+  k.a = {line.data[0] / kR2vUnit, line.data[1] / kR2vUnit};
+  const R2vPoint b{line.data[2] / kR2vUnit, line.data[3] / kR2vUnit};
   k.length = std::hypot(b.x - k.a.x, b.y - k.a.y);
-  k.pen = std::max(line.data[4] / kUnit, 1.0);
+  k.pen = std::max(line.data[4] / kR2vUnit, 1.0);
   k.stretch = StretchOf(line);
   k.u = (b - k.a) * (1 / k.length), k.normal = {-k.u.y, k.u.x};
   for (double t = 0; t <= k.length; t += kStepAlong) {
@@ -461,7 +434,7 @@ std::vector<R2vPrimitive> Follow(const R2vPrimitive& line, const Stroke& stroke,
   for (int end = 0; end < 2; ++end) {
     const double t = end == 0 ? 0 : length;
     if (plan[end].how == EndPlan::kPlace) {
-      const R2vPoint q = R2vPoint{plan[end].at[0] / kUnit, plan[end].at[1] / kUnit} - a;
+      const R2vPoint q = R2vPoint{plan[end].at[0] / kR2vUnit, plan[end].at[1] / kR2vUnit} - a;
       ends[end] = Vertex{Dot(q, u), Dot(q, normal), true};
     } else if (plan[end].how == EndPlan::kHold) {
       continue;
@@ -469,7 +442,7 @@ std::vector<R2vPrimitive> Follow(const R2vPrimitive& line, const Stroke& stroke,
       // The looks across are half a pixel apart and a look halfway between two pixels rounds to
       // one side: a reading is good to about a quarter pixel, and an end that near the centre
       // read stands on it already.
-      ends[end] = Vertex{t, std::fabs(*d) <= kStepAcross / 2 ? 0.0 : *d, true};
+      ends[end] = Vertex{t, std::fabs(*d) <= kInkLookStep / 2 ? 0.0 : *d, true};
     }
   }
   // Past a step near an end the line runs on from the step; the stretch beyond it is judged for
@@ -553,8 +526,8 @@ std::vector<R2vPrimitive> Follow(const R2vPrimitive& line, const Stroke& stroke,
     for (int end = 0; end < 2; ++end) {
       const Vertex& v = vertices[i + std::size_t(end)];
       const R2vPoint q = a + u * v.t + normal * v.d;
-      p.data[2 * end] = static_cast<std::int32_t>(std::lround(q.x * kUnit));
-      p.data[2 * end + 1] = static_cast<std::int32_t>(std::lround(q.y * kUnit));
+      p.data[2 * end] = static_cast<std::int32_t>(std::lround(q.x * kR2vUnit));
+      p.data[2 * end + 1] = static_cast<std::int32_t>(std::lround(q.y * kR2vUnit));
     }
     pieces.push_back(p);
   }
@@ -568,7 +541,7 @@ std::vector<R2vPrimitive> Follow(const R2vPrimitive& line, const Stroke& stroke,
 
 // Whether the point at `point` (x, y words) lies within half a pixel of `end`.
 bool Meets(const std::int32_t* point, const std::array<std::int32_t, 2>& end) {
-  return std::hypot(double(point[0] - end[0]), double(point[1] - end[1])) <= kUnit / 2;
+  return std::hypot(double(point[0] - end[0]), double(point[1] - end[1])) <= kR2vUnit / 2;
 }
 
 // The ends of the lines and arcs by the pixel they lie in, to find the primitives meeting at a
@@ -586,7 +559,7 @@ class EndIndex {
       for (const int word : kind == 1 ? std::array{0, 2} : std::array{3, 5}) {
         if (kind != 1 && kind != 2) break;
         const std::int32_t* d = primitives[i].data + word;
-        cells_[Key(d[0] / kUnit, d[1] / kUnit)].push_back({i, word});
+        cells_[Key(d[0] / kR2vUnit, d[1] / kR2vUnit)].push_back({i, word});
       }
     }
   }
@@ -595,7 +568,7 @@ class EndIndex {
   template <typename Visit>
   void Near(const std::vector<R2vPrimitive>& primitives, const std::array<std::int32_t, 2>& end,
             Visit visit) const {
-    const double x = end[0] / kUnit, y = end[1] / kUnit;
+    const double x = end[0] / kR2vUnit, y = end[1] / kR2vUnit;
     for (int dy = -1; dy <= 1; ++dy) {
       for (int dx = -1; dx <= 1; ++dx) {
         const auto cell = cells_.find(Key(x + dx, y + dy));
@@ -664,8 +637,8 @@ std::array<std::int32_t, 2> SharedJoint(const std::array<std::int32_t, 2>& at, c
                          (p.normal.x * dq - q.normal.x * dp) / det};
     if (std::hypot(cross.x, cross.y) <= std::min(p.pen, q.pen) / 2) move = cross;
   }
-  return {at[0] + static_cast<std::int32_t>(std::lround(move.x * kUnit)),
-          at[1] + static_cast<std::int32_t>(std::lround(move.y * kUnit))};
+  return {at[0] + static_cast<std::int32_t>(std::lround(move.x * kR2vUnit)),
+          at[1] + static_cast<std::int32_t>(std::lround(move.y * kR2vUnit))};
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "raster/cr2vlib/vector_records.h"
 #include "raster/r2vtool/r2v_point.h"
+#include "raster/r2vtool/r2v_unit.h"
 
 // Arcs run counter-clockwise as displayed (y up) from their start to their end.
 struct R2vCentreLine {
@@ -33,20 +34,19 @@ struct R2vCentreLine {
 
 // Records hold positions in 1/1024 px; the line kinds read as straight, the arc kinds as arcs.
 inline R2vCentreLine r2vCentreLineOf(const VrRecord* record, bool arc) {
-  constexpr double kUnit = 1024;
   const VrLinkBody& l = record->link;
   R2vCentreLine c;
   c.arc = arc;
-  c.start = {l.start_x / kUnit, l.start_y / kUnit};
-  c.end = {l.end_x / kUnit, l.end_y / kUnit};
+  c.start = {l.start_x / kR2vUnit, l.start_y / kR2vUnit};
+  c.end = {l.end_x / kR2vUnit, l.end_y / kR2vUnit};
   if (!arc) {
     c.length = std::hypot(c.end.x - c.start.x, c.end.y - c.start.y);
     if (!(c.length > 0)) return R2vCentreLine{};
     c.direction = {(c.end.x - c.start.x) / c.length, (c.end.y - c.start.y) / c.length};
     return c;
   }
-  c.centre = {l.center_x / kUnit, l.center_y / kUnit};
-  c.radius = l.radius / kUnit;
+  c.centre = {l.center_x / kR2vUnit, l.center_y / kR2vUnit};
+  c.radius = l.radius / kR2vUnit;
   if (!(c.radius > 0)) return R2vCentreLine{};
   c.startAngle = std::atan2(c.centre.y - c.start.y, c.start.x - c.centre.x);
   const double endAngle = std::atan2(c.centre.y - c.end.y, c.end.x - c.centre.x);

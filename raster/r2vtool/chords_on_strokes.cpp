@@ -12,12 +12,12 @@
 #include "raster/r2vtool/drawing_scale.h"
 #include "raster/r2vtool/ink_at.h"
 #include "raster/r2vtool/r2v_point.h"
+#include "raster/r2vtool/r2v_unit.h"
 #include "raster/r2vtool/strokes_written_once.h"
 #include "raster/rastedit/conversion_footprint.h"
 
 namespace {
 
-constexpr double kUnit = 1024;
 // Pixels beyond the half pen that the looks across reach each side: a chord of a 300 px circle
 // 120 px long stands up to 6 px off its arc.
 constexpr double kReach = 6;
@@ -175,7 +175,7 @@ std::optional<Bend> FitBend(const std::vector<Middle>& middles, double length) {
   return b;
 }
 
-void SetWord(std::int32_t& word, double v) { word = static_cast<std::int32_t>(std::lround(v * kUnit)); }
+void SetWord(std::int32_t& word, double v) { word = static_cast<std::int32_t>(std::lround(v * kR2vUnit)); }
 
 // The circle through three points; none when they lie on a line.
 std::optional<R2vPoint> CentreThrough(R2vPoint p, R2vPoint q, R2vPoint r) {
@@ -201,7 +201,7 @@ std::optional<R2vPrimitive> ArcAlongBend(const R2vPrimitive& line, const Frame& 
   if (!centre) return std::nullopt;
   const double radius = std::hypot(start.x - centre->x, start.y - centre->y);
   // A bend so slight on so long a line that its circle leaves what a record holds stays a line.
-  constexpr double kLargest = INT32_MAX / kUnit;
+  constexpr double kLargest = INT32_MAX / kR2vUnit;
   if (!(radius < kLargest && std::fabs(centre->x) < kLargest && std::fabs(centre->y) < kLargest))
     return std::nullopt;
   // Arcs run counter-clockwise with y up from start to end: with y down the middle then lies
@@ -272,9 +272,9 @@ std::vector<R2vPrimitive> PiecesAlongStroke(const R2vPrimitive& line, const Fram
   double taking = 0;
   for (std::size_t i = 0; i + 1 < knots.size(); ++i) {
     R2vPrimitive p = line;
-    const R2vPoint a = i == 0 ? R2vPoint{line.data[0] / kUnit, line.data[1] / kUnit}
+    const R2vPoint a = i == 0 ? R2vPoint{line.data[0] / kR2vUnit, line.data[1] / kR2vUnit}
                               : f.At(knots[i].t, knots[i].d);
-    const R2vPoint b = i + 2 == knots.size() ? R2vPoint{line.data[2] / kUnit, line.data[3] / kUnit}
+    const R2vPoint b = i + 2 == knots.size() ? R2vPoint{line.data[2] / kR2vUnit, line.data[3] / kR2vUnit}
                                              : f.At(knots[i + 1].t, knots[i + 1].d);
     SetWord(p.data[0], a.x), SetWord(p.data[1], a.y), SetWord(p.data[2], b.x), SetWord(p.data[3], b.y);
     if (!LineRunsBetweenTwoStrokes(picture, p.data)) taking += knots[i + 1].t - knots[i].t;
@@ -286,9 +286,9 @@ std::vector<R2vPrimitive> PiecesAlongStroke(const R2vPrimitive& line, const Fram
 
 std::vector<R2vPrimitive> OntoItsStroke(const R2vPrimitive& line, double length,
                                         const TPicture* picture) {
-  const R2vPoint a{line.data[0] / kUnit, line.data[1] / kUnit};
-  const R2vPoint b{line.data[2] / kUnit, line.data[3] / kUnit};
-  const double pen = std::max(line.data[4] / kUnit, 1.0);
+  const R2vPoint a{line.data[0] / kR2vUnit, line.data[1] / kR2vUnit};
+  const R2vPoint b{line.data[2] / kR2vUnit, line.data[3] / kR2vUnit};
+  const double pen = std::max(line.data[4] / kR2vUnit, 1.0);
   const R2vPoint u{(b.x - a.x) / length, (b.y - a.y) / length};
   const Frame f{a, u, {-u.y, u.x}};
   std::optional<Bend> best;
@@ -323,13 +323,13 @@ struct Box {
 Box BoxOf(const R2vPrimitive& p) {
   const std::int32_t* d = p.data;
   if (p.kind == 1) {
-    const double pen = d[4] / kUnit;
-    return {std::min(d[0], d[2]) / kUnit - pen, std::min(d[1], d[3]) / kUnit - pen,
-            std::max(d[0], d[2]) / kUnit + pen, std::max(d[1], d[3]) / kUnit + pen};
+    const double pen = d[4] / kR2vUnit;
+    return {std::min(d[0], d[2]) / kR2vUnit - pen, std::min(d[1], d[3]) / kR2vUnit - pen,
+            std::max(d[0], d[2]) / kR2vUnit + pen, std::max(d[1], d[3]) / kR2vUnit + pen};
   }
   if (p.kind == 2) {
-    const double reach = (double(d[2]) + d[7]) / kUnit;
-    return {d[0] / kUnit - reach, d[1] / kUnit - reach, d[0] / kUnit + reach, d[1] / kUnit + reach};
+    const double reach = (double(d[2]) + d[7]) / kR2vUnit;
+    return {d[0] / kR2vUnit - reach, d[1] / kR2vUnit - reach, d[0] / kR2vUnit + reach, d[1] / kR2vUnit + reach};
   }
   return {};
 }
@@ -359,7 +359,7 @@ void r2vMoveChordsOntoTheirStrokes(std::vector<R2vPrimitive>& primitives, const 
     const R2vPrimitive& p = primitives[i];
     // Plain lines only: a styled or hatch line's pattern runs over its gaps by design.
     const double length =
-        p.kind == 1 ? std::hypot(p.data[2] - p.data[0], p.data[3] - p.data[1]) / kUnit : 0;
+        p.kind == 1 ? std::hypot(p.data[2] - p.data[0], p.data[3] - p.data[1]) / kR2vUnit : 0;
     std::vector<R2vPrimitive> moved;
     if (length >= kShortest && LineRunsBetweenTwoStrokes(picture, p.data))
       moved = OntoItsStroke(p, length, picture);

@@ -4,13 +4,14 @@
 #include <cmath>
 #include <cstdint>
 
+#include "raster/picture/ink_across.h"
 #include "raster/r2vtool/drawing_scale.h"
 #include "raster/r2vtool/ink_at.h"
 #include "raster/r2vtool/r2v_point.h"
+#include "raster/r2vtool/r2v_unit.h"
 
 namespace {
 
-constexpr double kUnit = 1024;
 // Readings every half pixel.
 constexpr double kStep = 0.5;
 // How far beyond the end and across the axis a dot may reach: pens, and inches of the drawing
@@ -31,18 +32,11 @@ struct Across {
   bool closed;         // both sides end in white within the reach
 };
 
+// The run through p across the axis (n to the left), as far as `reach` each side.
 Across ReadAcross(const TPicture* picture, R2vPoint p, R2vPoint n, double reach) {
-  if (!r2vInkAt(picture, p.x, p.y)) return {-1, -1, true};
-  Across a{0, 0, true};
-  for (const double side : {1.0, -1.0}) {
-    double s = 0;
-    while (s + kStep <= reach &&
-           r2vInkAt(picture, p.x + side * n.x * (s + kStep), p.y + side * n.y * (s + kStep)))
-      s += kStep;
-    if (s + kStep > reach) a.closed = false;
-    (side > 0 ? a.left : a.right) = s;
-  }
-  return a;
+  const auto run = InkAcrossRunThrough(picture, p.x, p.y, n.x, n.y, InkWholeSteps(reach));
+  if (!run) return {-1, -1, true};
+  return {run->last, -run->first, !run->Cut()};
 }
 
 // How far beyond the end e (outwards along u) the line's end should run to reach the centre of
@@ -86,17 +80,17 @@ void r2vRunLinesIntoEndDots(std::vector<R2vPrimitive>& primitives, const TPictur
   const double beyondPens = r2vPixelsOfInches(picture, kReachInches);
   for (R2vPrimitive& p : primitives) {
     if ((p.kind & 15) != 1 || (p.kind & 16) != 0) continue;
-    const R2vPoint a{p.data[0] / kUnit, p.data[1] / kUnit}, b{p.data[2] / kUnit, p.data[3] / kUnit};
+    const R2vPoint a{p.data[0] / kR2vUnit, p.data[1] / kR2vUnit}, b{p.data[2] / kR2vUnit, p.data[3] / kR2vUnit};
     const double length = std::hypot(b.x - a.x, b.y - a.y);
     if (!(length >= 1 && length < 1e6)) continue;
     const R2vPoint u{(b.x - a.x) / length, (b.y - a.y) / length};
-    const double pen = std::max(p.data[4] / kUnit, 1.0);
+    const double pen = std::max(p.data[4] / kR2vUnit, 1.0);
     for (const int end : {0, 1}) {
       const R2vPoint e = end == 0 ? a : b, out = end == 0 ? u * -1 : u;
       const double run = DotCentreBeyond(picture, e, out, pen, beyondPens);
       if (run <= 0) continue;
-      p.data[2 * end] = std::int32_t(std::lround((e.x + out.x * run) * kUnit));
-      p.data[2 * end + 1] = std::int32_t(std::lround((e.y + out.y * run) * kUnit));
+      p.data[2 * end] = std::int32_t(std::lround((e.x + out.x * run) * kR2vUnit));
+      p.data[2 * end + 1] = std::int32_t(std::lround((e.y + out.y * run) * kR2vUnit));
     }
   }
 }

@@ -25,24 +25,24 @@ bool Accounts(const R2vPrimitive& p, R2vPoint q) {
   const std::int32_t* d = p.data;
   switch (p.kind & 15) {
     case 1:
-      return DistanceToSegment(q, {d[0] / kUnit, d[1] / kUnit}, {d[2] / kUnit, d[3] / kUnit}) <=
+      return DistanceToSegment(q, {d[0] / kR2vUnit, d[1] / kR2vUnit}, {d[2] / kR2vUnit, d[3] / kR2vUnit}) <=
              Width(p, 4) / 2 + kStray;
     case 2: {
-      const double cx = d[0] / kUnit, cy = d[1] / kUnit, r = d[2] / kUnit;
+      const double cx = d[0] / kR2vUnit, cy = d[1] / kR2vUnit, r = d[2] / kR2vUnit;
       const double reach = Width(p, 7) / 2 + kStray;
       if (std::fabs(Length(q.x - cx, q.y - cy) - r) > reach) return false;
-      const double a0 = geoUpAngleFromZero({cx, cy}, {d[3] / kUnit, d[4] / kUnit});
+      const double a0 = geoUpAngleFromZero({cx, cy}, {d[3] / kR2vUnit, d[4] / kR2vUnit});
       const double sweep = std::fmod(
-          geoUpAngleFromZero({cx, cy}, {d[5] / kUnit, d[6] / kUnit}) - a0 + 4 * std::numbers::pi,
+          geoUpAngleFromZero({cx, cy}, {d[5] / kR2vUnit, d[6] / kR2vUnit}) - a0 + 4 * std::numbers::pi,
           2 * std::numbers::pi);
       const double at = std::fmod(
           geoUpAngleFromZero({cx, cy}, {q.x, q.y}) - a0 + 4 * std::numbers::pi,
           2 * std::numbers::pi);
-      return at <= sweep || Length(q.x - d[3] / kUnit, q.y - d[4] / kUnit) <= reach ||
-             Length(q.x - d[5] / kUnit, q.y - d[6] / kUnit) <= reach;
+      return at <= sweep || Length(q.x - d[3] / kR2vUnit, q.y - d[4] / kR2vUnit) <= reach ||
+             Length(q.x - d[5] / kR2vUnit, q.y - d[6] / kR2vUnit) <= reach;
     }
     case 3:
-      return std::fabs(Length(q.x - d[0] / kUnit, q.y - d[1] / kUnit) - d[2] / kUnit) <=
+      return std::fabs(Length(q.x - d[0] / kR2vUnit, q.y - d[1] / kR2vUnit) - d[2] / kR2vUnit) <=
              Width(p, 3) / 2 + kStray;
     case 4: {
       const R2vPoint a = Corner(p, 0), b = Corner(p, 1), c = Corner(p, 2);
@@ -208,7 +208,7 @@ std::vector<R2vPoint> Walk::Region(int self, R2vPoint a, R2vPoint u, double half
   std::vector<R2vPoint> stack{seed};
   seen.Insert(Key(seed));
   const R2vPrimitive& line = primitives[std::size_t(self)];
-  const R2vPoint b{line.data[2] / kUnit, line.data[3] / kUnit};
+  const R2vPoint b{line.data[2] / kR2vUnit, line.data[3] / kR2vUnit};
   const double length = std::hypot(b.x - a.x, b.y - a.y);
   while (!stack.empty()) {
     const R2vPoint q = stack.back();
@@ -459,8 +459,8 @@ std::vector<R2vPoint> Walk::Seeds(const std::vector<Sample>& samples, int from, 
 // take the line out of a shape.
 Stretches Walk::ShapesAlong(int self, bool decide, const Stretches& near) {
   const R2vPrimitive& primitive = primitives[std::size_t(self)];
-  const R2vPoint a{primitive.data[0] / kUnit, primitive.data[1] / kUnit};
-  const R2vPoint b{primitive.data[2] / kUnit, primitive.data[3] / kUnit};
+  const R2vPoint a{primitive.data[0] / kR2vUnit, primitive.data[1] / kR2vUnit};
+  const R2vPoint b{primitive.data[2] / kR2vUnit, primitive.data[3] / kR2vUnit};
   const double length = std::hypot(b.x - a.x, b.y - a.y);
   Stretches out;
   if (!(length >= 1 && length < 1e6)) return out;

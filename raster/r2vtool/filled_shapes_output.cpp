@@ -67,8 +67,8 @@ bool InSolid(const std::vector<R2vPrimitive>& primitives, R2vPoint q) {
 // widest part) and goes with it.
 std::vector<R2vPrimitive> Pieces(const R2vPrimitive& line,
                                  std::vector<std::pair<double, double>> out) {
-  const R2vPoint a{line.data[0] / kUnit, line.data[1] / kUnit};
-  const R2vPoint b{line.data[2] / kUnit, line.data[3] / kUnit};
+  const R2vPoint a{line.data[0] / kR2vUnit, line.data[1] / kR2vUnit};
+  const R2vPoint b{line.data[2] / kR2vUnit, line.data[3] / kR2vUnit};
   const double length = std::hypot(b.x - a.x, b.y - a.y);
   const double shortest = std::max(Width(line, 4), 2.0) + 2 * kClearance;
   std::sort(out.begin(), out.end());
@@ -77,10 +77,10 @@ std::vector<R2vPrimitive> Pieces(const R2vPrimitive& line,
   auto keep = [&](double to) {
     if (to - from < shortest) return;
     R2vPrimitive p = line;
-    p.data[0] = std::int32_t(std::lround((a.x + (b.x - a.x) * from / length) * kUnit));
-    p.data[1] = std::int32_t(std::lround((a.y + (b.y - a.y) * from / length) * kUnit));
-    p.data[2] = std::int32_t(std::lround((a.x + (b.x - a.x) * to / length) * kUnit));
-    p.data[3] = std::int32_t(std::lround((a.y + (b.y - a.y) * to / length) * kUnit));
+    p.data[0] = std::int32_t(std::lround((a.x + (b.x - a.x) * from / length) * kR2vUnit));
+    p.data[1] = std::int32_t(std::lround((a.y + (b.y - a.y) * from / length) * kR2vUnit));
+    p.data[2] = std::int32_t(std::lround((a.x + (b.x - a.x) * to / length) * kR2vUnit));
+    p.data[3] = std::int32_t(std::lround((a.y + (b.y - a.y) * to / length) * kR2vUnit));
     pieces.push_back(p);
   };
   for (const auto& [start, end] : out) {
@@ -104,8 +104,8 @@ bool CornersOnInk(R2vPrimitive& triangle, TPicture* picture) {
       const R2vPoint q{c[i].x + (g.x - c[i].x) * t / std::max(span, 1e-9),
                     c[i].y + (g.y - c[i].y) * t / std::max(span, 1e-9)};
       if (!BlackAt(picture, q)) continue;
-      triangle.data[2 * i] = std::int32_t(std::lround(q.x * kUnit));
-      triangle.data[2 * i + 1] = std::int32_t(std::lround(q.y * kUnit));
+      triangle.data[2 * i] = std::int32_t(std::lround(q.x * kR2vUnit));
+      triangle.data[2 * i + 1] = std::int32_t(std::lround(q.y * kR2vUnit));
       found = true;
     }
     if (!found) return false;
@@ -195,10 +195,10 @@ void JoinCutLinesWhole(std::vector<R2vPrimitive>& primitives, const std::vector<
     }
     R2vPrimitive& whole = primitives[line];
     whole = before;
-    whole.data[0] = std::int32_t(std::lround((a.x + u.x * first) * kUnit));
-    whole.data[1] = std::int32_t(std::lround((a.y + u.y * first) * kUnit));
-    whole.data[2] = std::int32_t(std::lround((a.x + u.x * last) * kUnit));
-    whole.data[3] = std::int32_t(std::lround((a.y + u.y * last) * kUnit));
+    whole.data[0] = std::int32_t(std::lround((a.x + u.x * first) * kR2vUnit));
+    whole.data[1] = std::int32_t(std::lround((a.y + u.y * first) * kR2vUnit));
+    whole.data[2] = std::int32_t(std::lround((a.x + u.x * last) * kR2vUnit));
+    whole.data[3] = std::int32_t(std::lround((a.y + u.y * last) * kR2vUnit));
   }
 }
 

@@ -68,7 +68,7 @@ bool Walk::MeetsAnotherStubbyLine(std::size_t self) const {
   const std::int32_t* d = primitives[self].data;
   const double reach = Width(primitives[self], 4);
   for (int e = 0; e < 2; ++e) {
-    const R2vPoint p{d[2 * e] / kUnit, d[2 * e + 1] / kUnit};
+    const R2vPoint p{d[2 * e] / kR2vUnit, d[2 * e + 1] / kR2vUnit};
     for (const int k : places.At(p.x, p.y)) {
       if (std::size_t(k) == self || !StubbyLine(std::size_t(k))) continue;
       for (int f = 0; f < 2; ++f) {
@@ -146,8 +146,8 @@ void Walk::FitShapesOfStubbyLines(Seen& seen) {
   for (std::size_t i = 0; i < count; ++i) {
     const R2vPrimitive& line = primitives[i];
     if (!StubbyLine(i) || !MeetsAnotherStubbyLine(i)) continue;
-    const R2vPoint a{line.data[0] / kUnit, line.data[1] / kUnit};
-    const R2vPoint b{line.data[2] / kUnit, line.data[3] / kUnit};
+    const R2vPoint a{line.data[0] / kR2vUnit, line.data[1] / kR2vUnit};
+    const R2vPoint b{line.data[2] / kR2vUnit, line.data[3] / kR2vUnit};
     const double length = std::hypot(b.x - a.x, b.y - a.y);
     if (!(length < kReach)) continue;
     std::vector<R2vPoint> seeds;

@@ -62,13 +62,13 @@ void Walk::RunThickEndsOnToInk() {
     const double before = CapReach(i, a, {-u.x, -u.y}, half), after = CapReach(i, b, u, half);
     bool moved = false;
     if (before > half + kStray) {
-      line.data[0] = std::int32_t(std::lround((a.x - u.x * (before - half)) * kUnit));
-      line.data[1] = std::int32_t(std::lround((a.y - u.y * (before - half)) * kUnit));
+      line.data[0] = std::int32_t(std::lround((a.x - u.x * (before - half)) * kR2vUnit));
+      line.data[1] = std::int32_t(std::lround((a.y - u.y * (before - half)) * kR2vUnit));
       moved = true;
     }
     if (after > half + kStray) {
-      line.data[2] = std::int32_t(std::lround((b.x + u.x * (after - half)) * kUnit));
-      line.data[3] = std::int32_t(std::lround((b.y + u.y * (after - half)) * kUnit));
+      line.data[2] = std::int32_t(std::lround((b.x + u.x * (after - half)) * kR2vUnit));
+      line.data[3] = std::int32_t(std::lround((b.y + u.y * (after - half)) * kR2vUnit));
       moved = true;
     }
     if (moved) places.Add(primitives, i, true);

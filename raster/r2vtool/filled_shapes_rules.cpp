@@ -49,8 +49,8 @@ void Walk::DropSwallowed(const std::vector<R2vPoint>& outline) {
         if (std::size_t(k) >= swallowed.size() || swallowed[std::size_t(k)] == 0 ||
             line.kind == 0)
           continue;
-        const R2vPoint ends[2] = {{line.data[0] / kUnit, line.data[1] / kUnit},
-                               {line.data[2] / kUnit, line.data[3] / kUnit}};
+        const R2vPoint ends[2] = {{line.data[0] / kR2vUnit, line.data[1] / kR2vUnit},
+                               {line.data[2] / kR2vUnit, line.data[3] / kR2vUnit}};
         if (InsidePolygon(outline, ends[0]) && InsidePolygon(outline, ends[1]))
           dropped.push_back(k);
       }
@@ -64,8 +64,8 @@ void Walk::WriteFan(const std::vector<R2vPoint>& corners) {
     R2vPrimitive solid{4, {}};
     const R2vPoint fan[3] = {corners[0], corners[k], corners[k + 1]};
     for (int c = 0; c < 3; ++c) {
-      solid.data[2 * c] = std::int32_t(std::lround(fan[c].x * kUnit));
-      solid.data[2 * c + 1] = std::int32_t(std::lround(fan[c].y * kUnit));
+      solid.data[2 * c] = std::int32_t(std::lround(fan[c].x * kR2vUnit));
+      solid.data[2 * c + 1] = std::int32_t(std::lround(fan[c].y * kR2vUnit));
     }
     primitives.push_back(solid);
     fitted.resize(primitives.size(), 0);
@@ -94,8 +94,8 @@ bool Walk::EndAtRoundHead(int self, const std::vector<R2vPoint>& corners, R2vPoi
   const double along = (centre->x - a.x) * u.x + (centre->y - a.y) * u.y;
   std::int32_t* d = primitives[std::size_t(self)].data;
   const int end = along > length / 2 ? 2 : 0;
-  d[end] = std::int32_t(std::lround((a.x + u.x * along) * kUnit));
-  d[end + 1] = std::int32_t(std::lround((a.y + u.y * along) * kUnit));
+  d[end] = std::int32_t(std::lround((a.x + u.x * along) * kR2vUnit));
+  d[end + 1] = std::int32_t(std::lround((a.y + u.y * along) * kR2vUnit));
   return true;
 }
 
@@ -119,12 +119,12 @@ void Walk::RunOnToTip(int self, const std::vector<R2vPoint>& corners, R2vPoint a
   const double farther = kHeadWidth * 2 * half;
   std::int32_t* d = primitives[std::size_t(self)].data;
   if (last > length + farther) {
-    d[2] = std::int32_t(std::lround((a.x + u.x * last) * kUnit));
-    d[3] = std::int32_t(std::lround((a.y + u.y * last) * kUnit));
+    d[2] = std::int32_t(std::lround((a.x + u.x * last) * kR2vUnit));
+    d[3] = std::int32_t(std::lround((a.y + u.y * last) * kR2vUnit));
   }
   if (first < -farther) {
-    d[0] = std::int32_t(std::lround((a.x + u.x * first) * kUnit));
-    d[1] = std::int32_t(std::lround((a.y + u.y * first) * kUnit));
+    d[0] = std::int32_t(std::lround((a.x + u.x * first) * kR2vUnit));
+    d[1] = std::int32_t(std::lround((a.y + u.y * first) * kR2vUnit));
   }
 }
 
@@ -359,8 +359,8 @@ bool Walk::OnInk(R2vPoint a, R2vPoint b) const {
 
 void Walk::MoveEnd(int k, int end, R2vPoint to) {
   std::int32_t* d = primitives[std::size_t(k)].data;
-  d[2 * end] = std::int32_t(std::lround(to.x * kUnit));
-  d[2 * end + 1] = std::int32_t(std::lround(to.y * kUnit));
+  d[2 * end] = std::int32_t(std::lround(to.x * kR2vUnit));
+  d[2 * end + 1] = std::int32_t(std::lround(to.y * kR2vUnit));
   places.Add(primitives, k, true);
 }
 
@@ -373,11 +373,11 @@ bool Walk::WriteBar(const std::vector<R2vPoint>& off, R2vPoint a, R2vPoint u, do
   const std::optional<R2vBar> bar = r2vBarOffLine(picture, off, a, u, length, half);
   if (!bar) return false;
   R2vPrimitive line{1, {}};
-  line.data[0] = std::int32_t(std::lround(bar->from.x * kUnit));
-  line.data[1] = std::int32_t(std::lround(bar->from.y * kUnit));
-  line.data[2] = std::int32_t(std::lround(bar->to.x * kUnit));
-  line.data[3] = std::int32_t(std::lround(bar->to.y * kUnit));
-  line.data[4] = std::int32_t(std::lround(bar->width * kUnit));
+  line.data[0] = std::int32_t(std::lround(bar->from.x * kR2vUnit));
+  line.data[1] = std::int32_t(std::lround(bar->from.y * kR2vUnit));
+  line.data[2] = std::int32_t(std::lround(bar->to.x * kR2vUnit));
+  line.data[3] = std::int32_t(std::lround(bar->to.y * kR2vUnit));
+  line.data[4] = std::int32_t(std::lround(bar->width * kR2vUnit));
   primitives.push_back(line);
   fitted.resize(primitives.size(), 0);
   places.Add(primitives, int(primitives.size()) - 1);

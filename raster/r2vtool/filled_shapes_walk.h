@@ -18,11 +18,11 @@
 #include "raster/r2vtool/line_ends.h"
 #include "raster/r2vtool/pixel_set.h"
 #include "raster/r2vtool/r2v_point.h"
+#include "raster/r2vtool/r2v_unit.h"
 #include "raster/rastedit/drawing_measures.h"
 
 namespace filled_shapes {
 
-constexpr double kUnit = 1024;
 
 // Beyond the pen's half width a line's pixels may stray this far (rounding, ragged edges):
 // ink farther out is no part of the line's stroke.
@@ -110,10 +110,10 @@ bool SmallShapeOnLine(const std::vector<R2vPoint>& polygon, R2vPoint a, R2vPoint
                       double half, bool givesWay);
 
 // A primitive's pen in pixels, at least one.
-inline double Width(const R2vPrimitive& p, int word) { return std::max(p.data[word] / kUnit, 1.0); }
+inline double Width(const R2vPrimitive& p, int word) { return std::max(p.data[word] / kR2vUnit, 1.0); }
 
 inline R2vPoint Corner(const R2vPrimitive& p, int i) {
-  return {p.data[2 * i] / kUnit, p.data[2 * i + 1] / kUnit};
+  return {p.data[2 * i] / kR2vUnit, p.data[2 * i + 1] / kR2vUnit};
 }
 
 // Pixel centres stand on whole coordinates.
@@ -162,22 +162,22 @@ struct Places {
     switch (p.kind & 15) {
       case 1: {
         const double r = Width(p, 4) / 2 + kStray;
-        left = std::min(d[0], d[2]) / kUnit - r, right = std::max(d[0], d[2]) / kUnit + r;
-        top = std::min(d[1], d[3]) / kUnit - r, bottom = std::max(d[1], d[3]) / kUnit + r;
+        left = std::min(d[0], d[2]) / kR2vUnit - r, right = std::max(d[0], d[2]) / kR2vUnit + r;
+        top = std::min(d[1], d[3]) / kR2vUnit - r, bottom = std::max(d[1], d[3]) / kR2vUnit + r;
         break;
       }
       case 2:
       case 3: {
-        const double r = d[2] / kUnit + Width(p, (p.kind & 15) == 2 ? 7 : 3) / 2 + kStray;
-        left = d[0] / kUnit - r, right = d[0] / kUnit + r;
-        top = d[1] / kUnit - r, bottom = d[1] / kUnit + r;
+        const double r = d[2] / kR2vUnit + Width(p, (p.kind & 15) == 2 ? 7 : 3) / 2 + kStray;
+        left = d[0] / kR2vUnit - r, right = d[0] / kR2vUnit + r;
+        top = d[1] / kR2vUnit - r, bottom = d[1] / kR2vUnit + r;
         break;
       }
       case 4:
-        left = std::min({d[0], d[2], d[4]}) / kUnit - kStray;
-        right = std::max({d[0], d[2], d[4]}) / kUnit + kStray;
-        top = std::min({d[1], d[3], d[5]}) / kUnit - kStray;
-        bottom = std::max({d[1], d[3], d[5]}) / kUnit + kStray;
+        left = std::min({d[0], d[2], d[4]}) / kR2vUnit - kStray;
+        right = std::max({d[0], d[2], d[4]}) / kR2vUnit + kStray;
+        top = std::min({d[1], d[3], d[5]}) / kR2vUnit - kStray;
+        bottom = std::max({d[1], d[3], d[5]}) / kR2vUnit + kStray;
         break;
       default:
         return;

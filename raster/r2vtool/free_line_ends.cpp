@@ -14,10 +14,10 @@
 #include "raster/r2vtool/ink_at.h"
 #include "raster/r2vtool/line_ends.h"
 #include "raster/r2vtool/r2v_point.h"
+#include "raster/r2vtool/r2v_unit.h"
 
 namespace {
 
-constexpr double kUnit = 1024;
 // The widest pen whose free ends run on over their own pixels and end pieces: 3 px (the thin
 // pens, whose cut-off end pieces pass for specks) up to 400 dpi, the same share of an inch above.
 constexpr double kWidestWalkingPen = 3;
@@ -86,11 +86,11 @@ double DistanceToSegment(R2vPoint p, R2vPoint a, R2vPoint b) {
 double DistanceFrom(const VrRecord* r, R2vPoint p) {
   const VrLinkBody& l = r->link;
   if (!Straight(r)) {
-    return std::fabs(std::hypot(p.x * kUnit - l.center_x, p.y * kUnit - l.center_y) - l.radius) /
-           kUnit;
+    return std::fabs(std::hypot(p.x * kR2vUnit - l.center_x, p.y * kR2vUnit - l.center_y) - l.radius) /
+           kR2vUnit;
   }
-  return DistanceToSegment(p, {l.start_x / kUnit, l.start_y / kUnit},
-                           {l.end_x / kUnit, l.end_y / kUnit});
+  return DistanceToSegment(p, {l.start_x / kR2vUnit, l.start_y / kR2vUnit},
+                           {l.end_x / kR2vUnit, l.end_y / kR2vUnit});
 }
 
 // The handed-out records by the cells their centre-lines pass through.
@@ -103,7 +103,7 @@ class InkIndex {
       return;
     }
     if (Straight(r)) {
-      const R2vPoint a{l.start_x / kUnit, l.start_y / kUnit}, b{l.end_x / kUnit, l.end_y / kUnit};
+      const R2vPoint a{l.start_x / kR2vUnit, l.start_y / kR2vUnit}, b{l.end_x / kR2vUnit, l.end_y / kR2vUnit};
       const int steps = std::max(1, int(std::ceil(std::hypot(b.x - a.x, b.y - a.y) / (kCell / 2))));
       for (int i = 0; i <= steps; ++i) {
         Enter(r, {a.x + (b.x - a.x) * i / steps, a.y + (b.y - a.y) * i / steps});
@@ -111,7 +111,7 @@ class InkIndex {
       return;
     }
     // Arcs run counter-clockwise with y up from start to end; circles all round.
-    const double radius = l.radius / kUnit;
+    const double radius = l.radius / kR2vUnit;
     double from = 0, sweep = 2 * std::numbers::pi;
     if (!Round(r)) {
       from = geoUpAngle(CentreOf(l), {double(l.start_x), double(l.start_y)});
@@ -120,7 +120,7 @@ class InkIndex {
           2 * std::numbers::pi);
     }
     const int steps = std::max(1, int(std::ceil(radius * sweep / (kCell / 2))));
-    const double cx = l.center_x / kUnit, cy = l.center_y / kUnit;
+    const double cx = l.center_x / kR2vUnit, cy = l.center_y / kR2vUnit;
     for (int i = 0; i <= steps; ++i) {
       const double a = from + sweep * i / steps;
       Enter(r, {cx + radius * std::cos(a), cy - radius * std::sin(a)});
@@ -405,8 +405,8 @@ int OwnStrokeBeyond(const InkIndex& ink, const VrRecord* line, const VrRecord* o
 bool CrossingAhead(const VrRecord* other, R2vPoint end, R2vPoint u, int step, R2vPoint* at) {
   if (!Straight(other)) return false;
   const VrLinkBody& o = other->link;
-  const R2vPoint p{o.start_x / kUnit, o.start_y / kUnit};
-  const double vx = o.end_x / kUnit - p.x, vy = o.end_y / kUnit - p.y;
+  const R2vPoint p{o.start_x / kR2vUnit, o.start_y / kR2vUnit};
+  const double vx = o.end_x / kR2vUnit - p.x, vy = o.end_y / kR2vUnit - p.y;
   const double length = std::hypot(vx, vy);
   if (!(length > 0)) return false;
   const R2vPoint v{vx / length, vy / length};
@@ -551,7 +551,7 @@ void JoinPiecesMetEndToEnd(TPicture* picture, const std::vector<VrRecord*>& line
     }
     if (partner == nullptr) continue;
     const R2vPoint far = r2vEndInPixels(partner->line, !partner->atStart);
-    r2vMoveLineEnd(a.line, a.atStart, far.x * kUnit, far.y * kUnit);
+    r2vMoveLineEnd(a.line, a.atStart, far.x * kR2vUnit, far.y * kR2vUnit);
     partner->line->style_mark = kR2vHiddenMark;
   }
 }
@@ -629,7 +629,7 @@ void TakeOverPiecesBeyondMergedEnds(TPicture* picture, const std::vector<VrRecor
       const Takeover t = PieceTakenOver(picture, near, a, atStart);
       if (t.piece == nullptr) continue;
       const R2vPoint far = r2vEndInPixels(t.piece, t.farAtStart);
-      r2vMoveLineEnd(a, atStart, far.x * kUnit, far.y * kUnit);
+      r2vMoveLineEnd(a, atStart, far.x * kR2vUnit, far.y * kR2vUnit);
       t.piece->style_mark = kR2vHiddenMark;
     }
   }
@@ -784,7 +784,7 @@ std::vector<Move> LineEndMoves(const Records& records, const Pictures& pictures,
   std::vector<Move> moves;
   for (VrRecord* line : records.lines) {
     const VrLinkBody& l = line->link;
-    const R2vPoint s{l.start_x / kUnit, l.start_y / kUnit}, e{l.end_x / kUnit, l.end_y / kUnit};
+    const R2vPoint s{l.start_x / kR2vUnit, l.start_y / kR2vUnit}, e{l.end_x / kR2vUnit, l.end_y / kR2vUnit};
     const double length = std::hypot(e.x - s.x, e.y - s.y);
     if (!(length > 0)) continue;
     const R2vPoint u{(e.x - s.x) / length, (e.y - s.y) / length};
@@ -799,7 +799,7 @@ std::vector<Move> LineEndMoves(const Records& records, const Pictures& pictures,
                         WalkStepsFor(pen)};
       R2vPoint to{};
       if (LineEndTarget(records.ink, pictures, resolution, end, way, &to))
-        moves.push_back({line, atStart, {to.x * kUnit, to.y * kUnit}});
+        moves.push_back({line, atStart, {to.x * kR2vUnit, to.y * kR2vUnit}});
     }
   }
   return moves;
@@ -841,7 +841,7 @@ std::vector<Move> ArcEndMoves(const Records& records, const Pictures& pictures, 
   std::vector<Move> moves;
   for (VrRecord* arc : records.arcs) {
     const VrLinkBody& l = arc->link;
-    const double radius = l.radius / kUnit;
+    const double radius = l.radius / kR2vUnit;
     if (!(radius > 0)) continue;
     const double from = geoUpAngle(CentreOf(l), {double(l.start_x), double(l.start_y)});
     const double sweep = std::fmod(
@@ -849,11 +849,11 @@ std::vector<Move> ArcEndMoves(const Records& records, const Pictures& pictures, 
         2 * std::numbers::pi);
     const double mostGain = (2 * std::numbers::pi - sweep) / 2 * radius - 1;
     for (const bool atStart : {true, false}) {
-      const ArcEnd e{l.center_x / kUnit, l.center_y / kUnit, radius, atStart ? from : from + sweep,
+      const ArcEnd e{l.center_x / kR2vUnit, l.center_y / kR2vUnit, radius, atStart ? from : from + sweep,
                      atStart ? -1 : 1};
       R2vPoint to{};
       if (ArcEndTarget(records.ink, pictures, resolution, arc, e, sweep, mostGain, way, &to))
-        moves.push_back({arc, atStart, {to.x * kUnit, to.y * kUnit}});
+        moves.push_back({arc, atStart, {to.x * kR2vUnit, to.y * kR2vUnit}});
     }
   }
   return moves;
@@ -872,10 +872,10 @@ void MoveArcEnds(const std::vector<Move>& moves) {
 // edge.
 void MoveLineEnds(TPicture* traced, const std::vector<Move>& moves) {
   for (const Move& m : moves) {
-    const R2vPoint end = r2vEndInPixels(m.line, m.atStart), to{m.to.x / kUnit, m.to.y / kUnit};
+    const R2vPoint end = r2vEndInPixels(m.line, m.atStart), to{m.to.x / kR2vUnit, m.to.y / kR2vUnit};
     const double part = PartWithin(traced, end, to);
-    r2vMoveLineEnd(m.line, m.atStart, (end.x + part * (to.x - end.x)) * kUnit,
-                   (end.y + part * (to.y - end.y)) * kUnit);
+    r2vMoveLineEnd(m.line, m.atStart, (end.x + part * (to.x - end.x)) * kR2vUnit,
+                   (end.y + part * (to.y - end.y)) * kR2vUnit);
   }
 }
 

@@ -12,11 +12,11 @@
 
 #include "raster/cr2vlib/resolution_guard.h"
 #include "raster/picture/row_access.h"
+#include "raster/r2vtool/r2v_unit.h"
 #include "raster/rastedit/rast_images.h"
 
 namespace {
 
-constexpr double kUnit = 1024;
 // A tiny piece lies within kTiny x kTiny pixels: a halftone's dot or hole.
 constexpr std::int32_t kTiny = 3;
 // Cells of the page per inch, and the cells either side of a cell that its window reaches.
@@ -238,7 +238,7 @@ bool InHalftone(const HalftoneAreas& areas, const R2vPrimitive& p) {
   };
   switch (p.kind & 15) {
     case 1: {
-      const double x0 = w[0] / kUnit, y0 = w[1] / kUnit, x1 = w[2] / kUnit, y1 = w[3] / kUnit;
+      const double x0 = w[0] / kR2vUnit, y0 = w[1] / kR2vUnit, x1 = w[2] / kR2vUnit, y1 = w[3] / kR2vUnit;
       const int n = std::max(1, int(std::ceil(std::hypot(x1 - x0, y1 - y0))));
       return Mostly(areas, n, [&](int i) {
         const double t = (i + 0.5) / n;
@@ -247,11 +247,11 @@ bool InHalftone(const HalftoneAreas& areas, const R2vPrimitive& p) {
     }
     case 2:
     case 3: {
-      const double cx = w[0] / kUnit, cy = w[1] / kUnit, r = w[2] / kUnit;
+      const double cx = w[0] / kR2vUnit, cy = w[1] / kR2vUnit, r = w[2] / kR2vUnit;
       double a0 = 0, sweep = 2 * std::numbers::pi;
       if ((p.kind & 15) == 2) {
-        a0 = UpAngle(cx, cy, w[3] / kUnit, w[4] / kUnit);
-        sweep = std::fmod(UpAngle(cx, cy, w[5] / kUnit, w[6] / kUnit) - a0 + 4 * std::numbers::pi,
+        a0 = UpAngle(cx, cy, w[3] / kR2vUnit, w[4] / kR2vUnit);
+        sweep = std::fmod(UpAngle(cx, cy, w[5] / kR2vUnit, w[6] / kR2vUnit) - a0 + 4 * std::numbers::pi,
                           2 * std::numbers::pi);
       }
       const double length = r * sweep;
@@ -263,7 +263,7 @@ bool InHalftone(const HalftoneAreas& areas, const R2vPrimitive& p) {
       });
     }
     case 4:
-      return areas.At((w[0] + w[2] + w[4]) / (3 * kUnit), (w[1] + w[3] + w[5]) / (3 * kUnit));
+      return areas.At((w[0] + w[2] + w[4]) / (3 * kR2vUnit), (w[1] + w[3] + w[5]) / (3 * kR2vUnit));
     default:
       return false;
   }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "raster/picture/ink_across.h"
 #include "raster/picture/mask_tables.h"
 #include "raster/picture/tpicture.h"
 
@@ -38,44 +39,18 @@ inline bool r2vInkAtPixel(const TPicture* picture, std::uint32_t column, std::ui
 
 // Whether (x, y) lies nearer a pixel centre of the picture than any centre outside it.
 inline bool r2vInsidePicture(const TPicture* picture, double x, double y) {
-  return x > -0.5 && y > -0.5 && x < double(picture->columns) - 0.5 &&
-         y < double(picture->rows) - 0.5;
+  return InkAcrossInside(picture, x, y);
 }
 
 // The whole coordinate nearest v, inside the picture (halves round away from zero): its
 // fraction is exact below 2^32.
-inline std::uint32_t r2vNearestWhole(double v) {
-  const auto whole = static_cast<std::uint32_t>(v);
-  return whole + (v - whole >= 0.5 ? 1u : 0u);
-}
+inline std::uint32_t r2vNearestWhole(double v) { return InkAcrossNearestWhole(v); }
 
 // Whether the pixel whose centre lies nearest (x, y), inside the picture, is black; pixel centres
 // stand on whole coordinates and halves round away from zero.
 inline bool r2vInkAtInside(const TPicture* picture, double x, double y) {
   return r2vInkAtPixel(picture, r2vNearestWhole(x), r2vNearestWhole(y));
 }
-
-// Reads pixels inside the picture one after another, as r2vInkAtInside does, remembering the last
-// pixel read: looks stepping half a pixel across a stroke land on the pixel before about every
-// other time.
-class R2vInkReader {
- public:
-  explicit R2vInkReader(const TPicture* picture) : picture_(picture) {}
-  bool AtInside(double x, double y) {
-    const std::uint32_t column = r2vNearestWhole(x), row = r2vNearestWhole(y);
-    if (column != column_ || row != row_) {
-      column_ = column, row_ = row;
-      ink_ = r2vInkAtPixel(picture_, column, row);
-    }
-    return ink_;
-  }
-
- private:
-  const TPicture* picture_;
-  // No picture is that wide, so the first read is never taken for the one before.
-  std::uint32_t column_ = UINT32_MAX, row_ = UINT32_MAX;
-  bool ink_ = false;
-};
 
 // Whether the pixel whose centre lies nearest (x, y) is black; nothing outside the picture is.
 inline bool r2vInkAt(const TPicture* picture, double x, double y) {

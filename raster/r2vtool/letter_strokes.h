@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "raster/picture/geometry/geo_up_angle.h"
+#include "raster/picture/ink_across.h"
 #include "raster/picture/tpicture.h"
 #include "raster/r2vtool/filled_shapes.h"
 #include "raster/r2vtool/ink_at.h"
+#include "raster/r2vtool/r2v_unit.h"
 #include "raster/rastedit/filled_shapes_whole.h"
 #include "raster/rastedit/rast_images.h"
 
@@ -43,7 +45,6 @@ inline void Drawn(bool done) {
   if (!done) throw std::bad_alloc();
 }
 
-inline constexpr double kUnit = 1024;
 // Samples lie this far apart along a centre-line and across a pen, pixels.
 inline constexpr double kStep = 0.5;
 
@@ -55,7 +56,7 @@ struct Sample {
 inline double PenOf(const R2vPrimitive& p) {
   const int kind = p.kind & 15;
   if (kind < 1 || kind > 3) return 0;
-  return std::max(p.data[kind == 1 ? 4 : kind == 2 ? 7 : 3] / kUnit, 1.0);
+  return std::max(p.data[kind == 1 ? 4 : kind == 2 ? 7 : 3] / kR2vUnit, 1.0);
 }
 
 // Where an arc (kind 2) starts, measured up from the x axis, and how far it turns; a circle
@@ -66,8 +67,8 @@ struct ArcSpan {
 
 inline ArcSpan ArcSpanOf(const std::int32_t* d, int kind, double cx, double cy) {
   if (kind != 2) return {0, 2 * std::numbers::pi};
-  const double start = geoUpAngleFromZero({cx, cy}, {d[3] / kUnit, d[4] / kUnit});
-  return {start, std::fmod(geoUpAngleFromZero({cx, cy}, {d[5] / kUnit, d[6] / kUnit}) - start +
+  const double start = geoUpAngleFromZero({cx, cy}, {d[3] / kR2vUnit, d[4] / kR2vUnit});
+  return {start, std::fmod(geoUpAngleFromZero({cx, cy}, {d[5] / kR2vUnit, d[6] / kR2vUnit}) - start +
                                4 * std::numbers::pi,
                            2 * std::numbers::pi)};
 }
@@ -78,7 +79,7 @@ void AlongCentreLine(const R2vPrimitive& p, Visit visit) {
   const std::int32_t* d = p.data;
   const int kind = p.kind & 15;
   if (kind == 1) {
-    const double x0 = d[0] / kUnit, y0 = d[1] / kUnit, x1 = d[2] / kUnit, y1 = d[3] / kUnit;
+    const double x0 = d[0] / kR2vUnit, y0 = d[1] / kR2vUnit, x1 = d[2] / kR2vUnit, y1 = d[3] / kR2vUnit;
     const double length = std::hypot(x1 - x0, y1 - y0);
     if (!(length > 0)) return;
     const double ux = (x1 - x0) / length, uy = (y1 - y0) / length;
@@ -86,7 +87,7 @@ void AlongCentreLine(const R2vPrimitive& p, Visit visit) {
     return;
   }
   if (kind != 2 && kind != 3) return;
-  const double cx = d[0] / kUnit, cy = d[1] / kUnit, r = d[2] / kUnit;
+  const double cx = d[0] / kR2vUnit, cy = d[1] / kR2vUnit, r = d[2] / kR2vUnit;
   if (!(r > 0)) return;
   const auto [a0, sweep] = ArcSpanOf(d, kind, cx, cy);
   const double length = r * sweep;
@@ -111,11 +112,11 @@ inline Box BoxOf(const R2vPrimitive& p) {
   const int kind = p.kind & 15;
   Box b;
   if (kind == 1) {
-    b.Add(d[0] / kUnit, d[1] / kUnit), b.Add(d[2] / kUnit, d[3] / kUnit);
+    b.Add(d[0] / kR2vUnit, d[1] / kR2vUnit), b.Add(d[2] / kR2vUnit, d[3] / kR2vUnit);
     return b;
   }
   if (kind != 2 && kind != 3) return b;
-  const double cx = d[0] / kUnit, cy = d[1] / kUnit, r = d[2] / kUnit;
+  const double cx = d[0] / kR2vUnit, cy = d[1] / kR2vUnit, r = d[2] / kR2vUnit;
   if (!(r > 0)) return b;
   const auto [a0, sweep] = ArcSpanOf(d, kind, cx, cy);
   if (kind == 2) {
@@ -138,18 +139,14 @@ inline bool Short(const R2vPrimitive& p, const DrawingMeasures& m) {
          b.bottom - b.top <= 2 * m.largestShape;
 }
 
-// The ink under the pen about a sample: the first black pixel from the centre-line outwards.
+// The ink under the pen about a sample: the black pixel nearest the centre-line across it.
 template <typename Visit>
 void InkAcross(const TPicture* scanned, const Sample& s, double half, Visit visit) {
-  for (double d = 0; d <= half; d += kStep) {
-    for (const double side : {-1.0, 1.0}) {
-      const double x = r2vRoundHalfAway(s.x - side * d * s.uy);
-      const double y = r2vRoundHalfAway(s.y + side * d * s.ux);
-      if (!r2vInkAt(scanned, x, y)) continue;
-      visit(std::int64_t(x), std::int64_t(y));
-      return;
-    }
-  }
+  const double ax = -s.uy, ay = s.ux;
+  const auto d = InkAcrossNearestLook(scanned, s.x, s.y, ax, ay, InkWholeSteps(half));
+  if (!d) return;
+  const double x = r2vRoundHalfAway(s.x + ax * *d), y = r2vRoundHalfAway(s.y + ay * *d);
+  visit(std::int64_t(x), std::int64_t(y));
 }
 
 using Pixel = std::pair<std::int64_t, std::int64_t>;

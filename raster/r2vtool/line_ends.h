@@ -9,6 +9,7 @@
 #include "raster/cr2vlib/extended_geometry.h"
 #include "raster/cr2vlib/vector_records.h"
 #include "raster/r2vtool/r2v_point.h"
+#include "raster/r2vtool/r2v_unit.h"
 
 // The end moves to (x, y); the mean point and the direction follow it.
 inline void r2vMoveLineEnd(VrRecord* line, bool atStart, double x, double y) {
@@ -29,12 +30,11 @@ inline void r2vMoveLineEnd(VrRecord* line, bool atStart, double x, double y) {
 // A record's ends as points to measure with: in pixels, as most post-passes measure the page,
 // or in the record's own units (1/1024 px) for those whose measures are in them. With atStart,
 // the end named by it: the start when true.
-constexpr double kR2vUnitsPerPixel = 1024;
 inline R2vPoint r2vStartInPixels(const VrRecord* r) {
-  return {r->link.start_x / kR2vUnitsPerPixel, r->link.start_y / kR2vUnitsPerPixel};
+  return {r->link.start_x / kR2vUnit, r->link.start_y / kR2vUnit};
 }
 inline R2vPoint r2vEndInPixels(const VrRecord* r) {
-  return {r->link.end_x / kR2vUnitsPerPixel, r->link.end_y / kR2vUnitsPerPixel};
+  return {r->link.end_x / kR2vUnit, r->link.end_y / kR2vUnit};
 }
 inline R2vPoint r2vEndInPixels(const VrRecord* r, bool atStart) {
   return atStart ? r2vStartInPixels(r) : r2vEndInPixels(r);

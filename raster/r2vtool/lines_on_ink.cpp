@@ -15,11 +15,11 @@
 #include "raster/r2vtool/centre_lines.h"
 #include "raster/r2vtool/ink_at.h"
 #include "raster/r2vtool/line_ends.h"
+#include "raster/r2vtool/r2v_unit.h"
 #include "raster/r2vtool/stacked_stems.h"
 
 namespace {
 
-constexpr double kUnit = 1024;
 // The longest white stretch a poor scan cuts into a stroke, pixels: a line runs on across it (a
 // cut of 3 px across a slant spans four samples).
 constexpr double kLongestCut = 4;
@@ -149,9 +149,9 @@ VrRecord* SplitOff(VrDatabaseHandle* handle, const VrRecord* line, R2vPoint a, R
   piece->width = line->width;
   piece->weight = line->weight;
   piece->hatch_mark = line->hatch_mark;
-  piece->link.start_x = static_cast<std::int32_t>(std::lround(a.x * kUnit));
-  piece->link.start_y = static_cast<std::int32_t>(std::lround(a.y * kUnit));
-  r2vMoveLineEnd(piece, false, b.x * kUnit, b.y * kUnit);
+  piece->link.start_x = static_cast<std::int32_t>(std::lround(a.x * kR2vUnit));
+  piece->link.start_y = static_cast<std::int32_t>(std::lround(a.y * kR2vUnit));
+  r2vMoveLineEnd(piece, false, b.x * kR2vUnit, b.y * kR2vUnit);
   VrObject* saved = V_Get_work_object();
   V_Set_work_object(handle->first_object);
   V_Link_record(piece);
@@ -293,7 +293,7 @@ bool TakesOverBeyond(TPicture* const pictures[2], LinePieces& pieces, LineAt& li
         !lone(piece, sign > 0 ? 0 : l.length, -sign) || !lone(piece, on->farT, sign))
       return false;
     const R2vPoint far = l.At(on->farT);
-    r2vMoveLineEnd(line.record, sign < 0, far.x * kUnit, far.y * kUnit);
+    r2vMoveLineEnd(line.record, sign < 0, far.x * kR2vUnit, far.y * kR2vUnit);
     line.path = r2vCentreLineOf(line.record, false);
     piece.record->style_mark = kR2vHiddenMark;
     return true;
@@ -319,10 +319,10 @@ bool ReopenedAtWhite(VrDatabaseHandle* handle, TPicture* const pictures[2], VrRe
   const VrLinkBody& l = circle->link;
   R2vCentreLine ring;
   ring.arc = true;
-  ring.centre = {l.center_x / kUnit, l.center_y / kUnit};
-  ring.radius = l.radius / kUnit;
+  ring.centre = {l.center_x / kR2vUnit, l.center_y / kR2vUnit};
+  ring.radius = l.radius / kR2vUnit;
   ring.startAngle =
-      std::atan2(ring.centre.y - l.start_y / kUnit, l.start_x / kUnit - ring.centre.x);
+      std::atan2(ring.centre.y - l.start_y / kR2vUnit, l.start_x / kR2vUnit - ring.centre.x);
   ring.sweep = 2 * std::numbers::pi;
   ring.length = ring.radius * ring.sweep;
   if (!(ring.length > 0)) return false;
@@ -354,10 +354,10 @@ bool ReopenedAtWhite(VrDatabaseHandle* handle, TPicture* const pictures[2], VrRe
   V_Change_record_type(circle, kVrArc);
   V_Set_work_object(saved);
   VrLinkBody& arc = circle->link;
-  arc.start_x = static_cast<std::int32_t>(std::lround(a.x * kUnit));
-  arc.start_y = static_cast<std::int32_t>(std::lround(a.y * kUnit));
-  arc.end_x = static_cast<std::int32_t>(std::lround(b.x * kUnit));
-  arc.end_y = static_cast<std::int32_t>(std::lround(b.y * kUnit));
+  arc.start_x = static_cast<std::int32_t>(std::lround(a.x * kR2vUnit));
+  arc.start_y = static_cast<std::int32_t>(std::lround(a.y * kR2vUnit));
+  arc.end_x = static_cast<std::int32_t>(std::lround(b.x * kR2vUnit));
+  arc.end_y = static_cast<std::int32_t>(std::lround(b.y * kR2vUnit));
   return true;
 }
 
@@ -448,15 +448,15 @@ void r2vKeepLinesOnInk(VrDatabaseHandle* handle, TPicture* traced, TPicture* sca
     if (arc) {
       // An arc keeps its circle; only its ends move along it.
       VrLinkBody& l = record->link;
-      l.start_x = static_cast<std::int32_t>(std::lround(a.x * kUnit));
-      l.start_y = static_cast<std::int32_t>(std::lround(a.y * kUnit));
-      l.end_x = static_cast<std::int32_t>(std::lround(b.x * kUnit));
-      l.end_y = static_cast<std::int32_t>(std::lround(b.y * kUnit));
+      l.start_x = static_cast<std::int32_t>(std::lround(a.x * kR2vUnit));
+      l.start_y = static_cast<std::int32_t>(std::lround(a.y * kR2vUnit));
+      l.end_x = static_cast<std::int32_t>(std::lround(b.x * kR2vUnit));
+      l.end_y = static_cast<std::int32_t>(std::lround(b.y * kR2vUnit));
       continue;
     }
     if (whole) continue;
-    r2vMoveLineEnd(record, true, a.x * kUnit, a.y * kUnit);
-    r2vMoveLineEnd(record, false, b.x * kUnit, b.y * kUnit);
+    r2vMoveLineEnd(record, true, a.x * kR2vUnit, a.y * kR2vUnit);
+    r2vMoveLineEnd(record, false, b.x * kR2vUnit, b.y * kR2vUnit);
   }
   if (gapLimit > 0) JoinPiecesAcrossCuts(handle, pictures, gapLimit);
 }

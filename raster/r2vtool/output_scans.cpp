@@ -12,6 +12,7 @@
 #include "raster/r2vtool/line_ends.h"
 #include "raster/r2vtool/r2v_progress.h"
 #include "raster/r2vtool/r2v_runs.h"
+#include "raster/r2vtool/r2v_unit.h"
 
 namespace {
 
@@ -117,16 +118,16 @@ bool UnderHalfItsPen(std::int32_t radius, std::int32_t width) {
 // its ends pixels away) stands for no stroke that is known and goes out as nothing, its pixels
 // left in the picture. False for such an arc.
 bool MendArc(std::int32_t* data) {
-  constexpr double kUnit = 1024, kOff = 1, kLargest = 0x3fffc00;
-  const double cx = data[0] / kUnit, cy = data[1] / kUnit, r = data[2] / kUnit;
+  constexpr double kOff = 1, kLargest = 0x3fffc00;
+  const double cx = data[0] / kR2vUnit, cy = data[1] / kR2vUnit, r = data[2] / kR2vUnit;
   if (UnderHalfItsPen(data[2], data[7])) return false;
   for (int end = 0; end < 2; ++end) {
-    const double x = data[3 + 2 * end] / kUnit - cx, y = data[4 + 2 * end] / kUnit - cy;
+    const double x = data[3 + 2 * end] / kR2vUnit - cx, y = data[4 + 2 * end] / kR2vUnit - cy;
     const double reach = std::hypot(x, y);
     if (!(reach > 0)) return false;
     if (std::fabs(reach - r) <= kOff) continue;
-    const double onX = std::round((cx + x * r / reach) * kUnit);
-    const double onY = std::round((cy + y * r / reach) * kUnit);
+    const double onX = std::round((cx + x * r / reach) * kR2vUnit);
+    const double onY = std::round((cy + y * r / reach) * kR2vUnit);
     if (!(onX >= 0 && onY >= 0 && onX <= kLargest && onY <= kLargest)) continue;
     data[3 + 2 * end] = static_cast<std::int32_t>(onX);
     data[4 + 2 * end] = static_cast<std::int32_t>(onY);

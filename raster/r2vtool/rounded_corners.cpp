@@ -13,10 +13,10 @@
 #include "raster/picture/row_access.h"
 #include "raster/r2vtool/line_ends.h"
 #include "raster/r2vtool/r2v_point.h"
+#include "raster/r2vtool/r2v_unit.h"
 
 namespace {
 
-constexpr double kUnit = 1024;
 // Line ends within a cell's width of each other are looked at together, pixels.
 constexpr double kCell = 32;
 // The sides meet at 40 to 140 degrees: outside that a corner is barely one, or its fillet would
@@ -298,9 +298,9 @@ bool RefitCorner(const std::vector<R2vPoint>& pixels, const Fillet& f, double fa
 // Whether a side's end moved to p, rounded to 1/1024 px as the record keeps it, lies on the
 // picture's pixel centres.
 bool OnPicture(const TPicture* picture, R2vPoint p) {
-  const double x = std::round(p.x * kUnit), y = std::round(p.y * kUnit);
-  return x >= 0 && y >= 0 && x <= (double(picture->columns) - 1) * kUnit &&
-         y <= (double(picture->rows) - 1) * kUnit;
+  const double x = std::round(p.x * kR2vUnit), y = std::round(p.y * kR2vUnit);
+  return x >= 0 && y >= 0 && x <= (double(picture->columns) - 1) * kR2vUnit &&
+         y <= (double(picture->rows) - 1) * kR2vUnit;
 }
 
 // Rounds of fitting: the fillet, then the sides beyond it, then the fillet again.
@@ -401,12 +401,12 @@ bool CornerOf(const End& p, const End& q, Corner* c) {
   return SetAngle(c);
 }
 
-std::int32_t ToUnits(double v) { return static_cast<std::int32_t>(std::lround(v * kUnit)); }
+std::int32_t ToUnits(double v) { return static_cast<std::int32_t>(std::lround(v * kR2vUnit)); }
 
 // The counter-clockwise angle (y up) of p about the centre.
 // A new arc record for the fillet, in the database's first object.
 bool AddArc(VrDatabaseHandle* handle, const Fillet& f, std::uint16_t width) {
-  const double largest = INT32_MAX / kUnit;
+  const double largest = INT32_MAX / kR2vUnit;
   if (!(std::fabs(f.centre.x) < largest && std::fabs(f.centre.y) < largest)) return false;
   VrRecord* arc = V_Create_record(kVrArc);
   if (arc == nullptr) return false;
@@ -511,8 +511,8 @@ void r2vRoundFilletedCorners(VrDatabaseHandle* handle, TPicture* picture) {
           static_cast<std::uint16_t>((ends[i].record->width + ends[j].record->width + 1) / 2);
       if (!AddArc(handle, f, width)) return;
       if (bend != nullptr) bend->style_mark = kR2vHiddenMark;
-      r2vMoveLineEnd(ends[i].record, ends[i].atStart, f.touchA.x * kUnit, f.touchA.y * kUnit);
-      r2vMoveLineEnd(ends[j].record, ends[j].atStart, f.touchB.x * kUnit, f.touchB.y * kUnit);
+      r2vMoveLineEnd(ends[i].record, ends[i].atStart, f.touchA.x * kR2vUnit, f.touchA.y * kR2vUnit);
+      r2vMoveLineEnd(ends[j].record, ends[j].atStart, f.touchB.x * kR2vUnit, f.touchB.y * kR2vUnit);
       done[i] = done[j] = 1;
       break;
     }

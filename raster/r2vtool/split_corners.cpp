@@ -11,36 +11,36 @@
 #include "raster/r2vtool/ink_at.h"
 #include "raster/r2vtool/line_ends.h"
 #include "raster/r2vtool/r2v_point.h"
+#include "raster/r2vtool/r2v_unit.h"
 
 namespace {
 
-constexpr double kUnit = 1024;
 // Longest chord of a bend taken for a split corner: a quarter fillet of radius 10 px spans 14 px;
 // the junction a line ending beside the corner makes spans about its pen, so with wide pens the
 // bend may reach two pens.
-constexpr double kLongestBend = 10 * kUnit;
+constexpr double kLongestBend = 10 * kR2vUnit;
 constexpr double kBendPens = 2;
 // A longer bent bend, up to the chord of a quarter fillet of radius 14 px, is a split corner only
 // where the sides meet on solid ink: that many black pixels within that reach (px) of their
 // corner, which a fillet's sides of such a radius leave on the white paper outside it.
-constexpr double kLongestInkedBend = 20 * kUnit;
+constexpr double kLongestInkedBend = 20 * kR2vUnit;
 constexpr double kCornerInk = 1.25;
 constexpr int kSolidInk = 3;
 // A one-pixel pen (recognised 2 px wide or less) drawn round leaves a sharp corner's own pixel
 // white: only the pixel beside it on each side is ink there.
-constexpr double kThinPen = 2 * kUnit;
+constexpr double kThinPen = 2 * kR2vUnit;
 constexpr int kThinSolidInk = 2;
 // How near a side's end the bend's end must lie: a pen's width and 1.5 px, at most 6 px or one
 // and a half pens; and how far from the side's line: half a pen and 2.5 px (the junction of the
 // line ending beside the corner draws the bend's end off the side by that much).
-constexpr double kEndSlack = 1.5 * kUnit;
-constexpr double kLongestEndReach = 6 * kUnit;
+constexpr double kEndSlack = 1.5 * kR2vUnit;
+constexpr double kLongestEndReach = 6 * kR2vUnit;
 constexpr double kEndReachPens = 1.5;
-constexpr double kAcrossSlack = 2.5 * kUnit;
+constexpr double kAcrossSlack = 2.5 * kR2vUnit;
 // How far beyond the bend's chord the corner may lie from its ends: half a pen and 1 px.
-constexpr double kLineSlack = 1 * kUnit;
+constexpr double kLineSlack = 1 * kR2vUnit;
 
-double PenOf(const VrRecord* r) { return r->width * kUnit / 5; }
+double PenOf(const VrRecord* r) { return r->width * kR2vUnit / 5; }
 double EndReach(const VrRecord* side) {
   const double pen = PenOf(side);
   return std::min(pen + kEndSlack, std::max(kLongestEndReach, kEndReachPens * pen));
@@ -118,7 +118,7 @@ void MoveEnd(const Side& side, double x, double y) { r2vMoveLineEnd(side.line, s
 
 // Whether at least `least` black pixels lie within kCornerInk of the point (1/1024 px).
 bool OnSolidInk(const TPicture* picture, R2vPoint at, int least) {
-  return r2vInkWithin(picture, at.x / kUnit, at.y / kUnit, kCornerInk) >= least;
+  return r2vInkWithin(picture, at.x / kR2vUnit, at.y / kR2vUnit, kCornerInk) >= least;
 }
 
 // The cosine of the angle between two lines, and where they cross (false when parallel).
@@ -158,9 +158,9 @@ bool JoinAtCorner(const Side& a, const Side& b, R2vPoint p, R2vPoint q, double c
 }
 
 // How far from a line's centre its ink may reach: half its pen and half a pixel.
-constexpr double kInkSlack = 0.5 * kUnit;
+constexpr double kInkSlack = 0.5 * kR2vUnit;
 // Steps along the way from a bend's middle to the corner, 1/4 px.
-constexpr double kWhiteStep = 0.25 * kUnit;
+constexpr double kWhiteStep = 0.25 * kR2vUnit;
 
 double DistanceToLine(const VrRecord* line, R2vPoint at) {
   const R2vPoint s = r2vStartInUnits(line), e = r2vEndInUnits(line);
@@ -186,7 +186,7 @@ bool CutsCornerOff(const TPicture* picture, const VrRecord* bend, const Side& a,
     const bool clear = DistanceToLine(bend, at) > PenOf(bend) / 2 + kInkSlack &&
                        DistanceToLine(a.line, at) > PenOf(a.line) / 2 + kInkSlack &&
                        DistanceToLine(b.line, at) > PenOf(b.line) / 2 + kInkSlack;
-    if (clear && !r2vInkAt(picture, at.x / kUnit, at.y / kUnit)) return true;
+    if (clear && !r2vInkAt(picture, at.x / kR2vUnit, at.y / kR2vUnit)) return true;
   }
   return false;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "raster/picture/ink_across.h"
 #include "raster/r2vtool/ink_at.h"
 
 namespace {
@@ -20,13 +21,9 @@ struct Stretch {
 
 // Whether ink lies across the line at t, within reach of its centre-line.
 bool OnStroke(const TPicture* picture, const R2vCentreLine& path, double t, double reach) {
-  const R2vPoint p = path.At(t), n{-path.direction.y, path.direction.x};
-  for (double s = 0; s <= reach; s += 0.5) {
-    if (r2vInkAt(picture, p.x + n.x * s, p.y + n.y * s) ||
-        r2vInkAt(picture, p.x - n.x * s, p.y - n.y * s))
-      return true;
-  }
-  return false;
+  const R2vPoint p = path.At(t);
+  return InkAcrossAny(picture, p.x, p.y, -path.direction.y, path.direction.x,
+                      InkWholeSteps(reach));
 }
 
 // The line's dashes: its ink stretches, joined across a scan's cuts.

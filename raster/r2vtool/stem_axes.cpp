@@ -9,11 +9,11 @@
 
 #include "raster/r2vtool/ink_at.h"
 #include "raster/r2vtool/r2v_point.h"
+#include "raster/r2vtool/r2v_unit.h"
 #include "raster/r2vtool/short_bars.h"
 
 namespace {
 
-constexpr double kUnit = 1024;
 // Beyond the pen's half width a line's pixels may stray this far (as the filled-shape pass
 // counts them): ink farther out is no part of its stroke.
 constexpr double kStray = 1;
@@ -34,10 +34,10 @@ struct Segment {
 };
 
 std::optional<Segment> SegmentOf(const R2vPrimitive& p) {
-  const R2vPoint a{p.data[0] / kUnit, p.data[1] / kUnit}, b{p.data[2] / kUnit, p.data[3] / kUnit};
+  const R2vPoint a{p.data[0] / kR2vUnit, p.data[1] / kR2vUnit}, b{p.data[2] / kR2vUnit, p.data[3] / kR2vUnit};
   const double length = std::hypot(b.x - a.x, b.y - a.y);
   if (!(length >= 1 && length < 1e6)) return std::nullopt;
-  return Segment{a, b, (b - a) * (1 / length), length, p.data[4] / kUnit / 2};
+  return Segment{a, b, (b - a) * (1 / length), length, p.data[4] / kR2vUnit / 2};
 }
 
 double DistanceToSegment(R2vPoint q, const Segment& s) {
@@ -170,10 +170,10 @@ void r2vFitStemsToTheirInk(std::vector<R2vPrimitive>& primitives, const TPicture
     }
     if (!bar) continue;
     std::int32_t* d = primitives[i].data;
-    d[0] = std::int32_t(std::lround(bar->from.x * kUnit));
-    d[1] = std::int32_t(std::lround(bar->from.y * kUnit));
-    d[2] = std::int32_t(std::lround(bar->to.x * kUnit));
-    d[3] = std::int32_t(std::lround(bar->to.y * kUnit));
-    d[4] = std::int32_t(std::lround(bar->width * kUnit));
+    d[0] = std::int32_t(std::lround(bar->from.x * kR2vUnit));
+    d[1] = std::int32_t(std::lround(bar->from.y * kR2vUnit));
+    d[2] = std::int32_t(std::lround(bar->to.x * kR2vUnit));
+    d[3] = std::int32_t(std::lround(bar->to.y * kR2vUnit));
+    d[4] = std::int32_t(std::lround(bar->width * kR2vUnit));
   }
 }

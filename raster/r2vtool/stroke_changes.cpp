@@ -1,23 +1,22 @@
 #include "raster/r2vtool/stroke_changes.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <optional>
 
+#include "raster/picture/ink_across.h"
 #include "raster/r2vtool/ink_at.h"
 #include "raster/r2vtool/r2v_point.h"
+#include "raster/r2vtool/r2v_unit.h"
 #include "raster/rastedit/conversion_footprint.h"
 
 namespace {
 
-constexpr double kUnit = 1024;
 // Pixels beyond the half pen that the look across reaches on either side.
 constexpr double kReach = 3;
 // Pixels the ink across may be wider than the pen and still be one stroke, not a bridge.
 constexpr double kWiderThanPen = 2;
-constexpr double kStepAcross = 0.5;
 // Pixels a run's width as read (from its first look across to its last) may fall short of the pen
 // of a line along it: the looks half a pixel apart miss up to that much of its edges.
 constexpr double kWidthSampling = 1;
@@ -41,71 +40,6 @@ struct Along {
   R2vPoint At(double t, double d) const { return a + u * t + normal * d; }
 };
 
-// Each run of ink across the line at t between offsets `from` and `to`, looked at every half
-// pixel: visit(first, last) with the offsets of its first and last black look.
-template <typename Visit>
-void Runs(const TPicture* picture, const Along& line, double t, double from, double to,
-          Visit visit) {
-  const auto black = [&](double d) {
-    const R2vPoint p = line.At(t, d);
-    return r2vInkAt(picture, p.x, p.y);
-  };
-  for (double d = from; d <= to;) {
-    if (!black(d)) {
-      d += kStepAcross;
-      continue;
-    }
-    const double first = d;
-    while (d <= to && black(d)) d += kStepAcross;
-    visit(first, d - kStepAcross);
-  }
-}
-
-// The looks across the line at t from offset `from`, half a pixel apart, as bits (bit k: the look
-// at from + k / 2 is black); count is at most 64. The offsets stand exactly on halves of `from`,
-// so they are the ones a walk adding half a pixel at a time meets.
-std::uint64_t LooksAcross(const TPicture* picture, const Along& line, double t, double from,
-                          int count) {
-  const R2vPoint base = line.a + line.u * t;
-  const auto at = [&](int k) { return base + line.normal * (from + kStepAcross * k); };
-  // The looks step one way along each axis, so all lie inside when the outer two do.
-  const R2vPoint first = at(0), last = at(count - 1);
-  const bool inside = r2vInsidePicture(picture, first.x, first.y) &&
-                      r2vInsidePicture(picture, last.x, last.y);
-  std::uint64_t looks = 0;
-  for (int k = 0; k < count; ++k) {
-    const R2vPoint p = at(k);
-    const bool ink = inside ? r2vInkAtInside(picture, p.x, p.y) : r2vInkAt(picture, p.x, p.y);
-    looks |= std::uint64_t{ink} << k;
-  }
-  return looks;
-}
-
-// The first and last look of a run of ink across the line at t.
-struct LookRun {
-  int first, last;
-};
-
-// The run of ink across the line at t that covers its centre-line, among the `count` looks from
-// offset `from` half a pixel apart (from is below zero and a whole number of halves from every
-// look); none where the centre-line crosses white.
-std::optional<LookRun> CentreRun(const TPicture* picture, const Along& line, double t,
-                                 double from, int count) {
-  const R2vPoint base = line.a + line.u * t;
-  const auto black = [&](int k) {
-    const R2vPoint p = base + line.normal * (from + kStepAcross * k);
-    return r2vInkAt(picture, p.x, p.y);
-  };
-  // The last look at or before the centre-line, and the first at or after it.
-  const int below = static_cast<int>(std::floor(-from / kStepAcross));
-  const int above = from + kStepAcross * below == 0 ? below : below + 1;
-  if (above >= count || !black(below) || (above != below && !black(above))) return std::nullopt;
-  LookRun run{below, above};
-  while (run.first > 0 && black(run.first - 1)) --run.first;
-  while (run.last + 1 < count && black(run.last + 1)) ++run.last;
-  return run;
-}
-
 // Where the looks across a line parallel to an axis fall: at every t they meet the same pixels
 // across, and one pixel along (a + u t exactly as the walk computes it), so each pixel is read
 // once per t and stands for the one or two looks, half a pixel apart, that round onto it. The
@@ -113,29 +47,32 @@ std::optional<LookRun> CentreRun(const TPicture* picture, const Along& line, dou
 // drawing are level or plumb.
 struct AxisLooks {
   bool level;  // the looks across step along y, the line along x
-  // The pixels across inside the picture, and the looks falling on each; a look outside reads
-  // white.
+  // The looks from `from` across, half a pixel apart, as the reader of the ink across takes them;
+  // those inside the picture, and the pixels across inside it with the looks falling on each. A
+  // look outside reads white.
+  double from = 0;
+  int count = 0;
+  std::uint64_t inside = 0;
   int pixels = 0;
   std::uint32_t across[64];
   std::uint64_t looks[64];
 };
 
-// The looks of a line parallel to an axis, from offset `from`; none for a slanted line or more
+// The looks of a line parallel to an axis within `reach` of it; none for a slanted line or more
 // looks than a word holds.
-std::optional<AxisLooks> AxisLooksOf(const TPicture* picture, const Along& line, double from,
-                                     int count) {
+std::optional<AxisLooks> AxisLooksOf(const TPicture* picture, const Along& line, double reach) {
   const bool level = line.u.y == 0, plumb = line.u.x == 0;
+  const int count = static_cast<int>(std::floor(2 * reach / kInkLookStep)) + 1;
   if ((!level && !plumb) || count > 64) return std::nullopt;
   AxisLooks axis{};
-  axis.level = level;
+  axis.level = level, axis.from = -reach, axis.count = count;
   // At t = 0 the coordinate across is the one every t gets: u's other part is zero, so the
   // step along adds nothing to it, and the normal's part along is zero too.
   for (int k = 0; k < count; ++k) {
-    const R2vPoint p = line.At(0, from + kStepAcross * k);
+    const R2vPoint p = line.a + line.normal * (axis.from + kInkLookStep * k);
     if (!r2vInsidePicture(picture, level ? 0 : p.x, level ? p.y : 0)) continue;
-    const double v = level ? p.y : p.x;
-    const auto whole = static_cast<std::uint32_t>(v);
-    const std::uint32_t pixel = whole + (v - whole >= 0.5 ? 1u : 0u);
+    axis.inside |= std::uint64_t{1} << k;
+    const std::uint32_t pixel = r2vNearestWhole(level ? p.y : p.x);
     if (axis.pixels == 0 || axis.across[axis.pixels - 1] != pixel) {
       axis.across[axis.pixels] = pixel;
       axis.looks[axis.pixels++] = 0;
@@ -145,14 +82,13 @@ std::optional<AxisLooks> AxisLooksOf(const TPicture* picture, const Along& line,
   return axis;
 }
 
-// The looks across at t as bits (bit k: the look at from + k / 2 is black), as LooksAcross.
+// The looks across at t as bits (bit k: look k is black).
 std::uint64_t AxisLooksAt(const TPicture* picture, const Along& line, const AxisLooks& axis,
                           double t) {
   const R2vPoint base = line.a + line.u * t;
   const double v = axis.level ? base.x : base.y;
   if (!r2vInsidePicture(picture, axis.level ? v : 0, axis.level ? 0 : v)) return 0;
-  const auto whole = static_cast<std::uint32_t>(v);
-  const std::uint32_t along = whole + (v - whole >= 0.5 ? 1u : 0u);
+  const std::uint32_t along = r2vNearestWhole(v);
   std::uint64_t looks = 0;
   for (int i = 0; i < axis.pixels; ++i) {
     const bool ink = axis.level ? r2vInkAtPixel(picture, along, axis.across[i])
@@ -162,40 +98,14 @@ std::uint64_t AxisLooksAt(const TPicture* picture, const Along& line, const Axis
   return looks;
 }
 
-// The stroke-wide run of ink across the line at t nearest its centre-line, among runs met one
-// by one within `reach` of it.
-class NearestRun {
- public:
-  NearestRun(double t, double reach, double pen) : t_(t), reach_(reach), pen_(pen) {}
-
-  // A run from offset `first` to `last` (its first and last black look).
-  void Consider(double first, double last) {
-    // A run cut by the reach may go on beyond it: its middle is unknown.
-    if (first <= -reach_ || last + kStepAcross > reach_ || last - first > pen_ + kWiderThanPen)
-      return;
-    const double off = first <= 0 && last >= 0 ? 0 : std::min(std::fabs(first), std::fabs(last));
-    if (off <= bestOff_) bestOff_ = off, best_ = Reading{t_, (first + last) / 2, last - first};
-  }
-
-  const std::optional<Reading>& Best() const { return best_; }
-
- private:
-  double t_, reach_, pen_;
-  double bestOff_ = pen_ / 2 + 1;
-  std::optional<Reading> best_;
-};
-
-// The nearest run among the looks at t (bit k: the look at -reach + k / 2 is black).
-std::optional<Reading> NearestRunOf(std::uint64_t looks, double t, double reach, double pen) {
-  NearestRun nearest(t, reach, pen);
-  while (looks != 0) {
-    const int first = std::countr_zero(looks);
-    const int length = std::countr_one(looks >> first);
-    nearest.Consider(-reach + kStepAcross * first, -reach + kStepAcross * (first + length - 1));
-    looks = first + length >= 64 ? 0 : looks & (~std::uint64_t{0} << (first + length));
-  }
-  return nearest.Best();
+// Whether a run across the line can be its own stroke: within the half pen and a pixel of the
+// centre-line, no wider than the pen and the slack, and not cut by the reach (its middle is
+// unknown).
+bool StrokeWide(const InkRun& run, double pen) {
+  return !run.Cut() && run.Width() <= pen + kWiderThanPen && run.Off() <= pen / 2 + 1;
 }
+
+Reading ReadingOf(double t, const InkRun& run) { return Reading{t, run.Middle(), run.Width()}; }
 
 // The stroke-wide run of ink across the line at t nearest its centre-line (its middle as an
 // offset along the normal, and its width); none where no such run comes within the half pen and
@@ -203,23 +113,27 @@ std::optional<Reading> NearestRunOf(std::uint64_t looks, double t, double reach,
 std::optional<Reading> NearestMiddle(const TPicture* picture, const Along& line, double t,
                                      double pen) {
   const double reach = pen / 2 + kReach;
-  const int count = static_cast<int>(std::floor(4 * reach)) + 1;
-  if (const auto centre = CentreRun(picture, line, t, -reach, count)) {
-    // The run across the centre-line, when stroke-wide and inside the reach, is nearer than any
-    // other run can be: the rest of the look across need not be read.
-    const double first = -reach + kStepAcross * centre->first;
-    const double last = -reach + kStepAcross * centre->last;
-    if (first > -reach && last + kStepAcross <= reach && last - first <= pen + kWiderThanPen)
-      return Reading{t, (first + last) / 2, last - first};
-  }
-  if (count > 64) {
-    NearestRun nearest(t, reach, pen);
-    Runs(picture, line, t, -reach, reach,
-         [&](double first, double last) { nearest.Consider(first, last); });
-    return nearest.Best();
-  }
-  // Every look at once, then the runs straight from the bits.
-  return NearestRunOf(LooksAcross(picture, line, t, -reach, count), t, reach, pen);
+  const R2vPoint p = line.a + line.u * t;
+  // The run across the centre-line, when stroke-wide, is nearer than any other run can be: the
+  // rest of the look across need not be read.
+  const auto through = InkAcrossRunThrough(picture, p.x, p.y, line.normal.x, line.normal.y, reach);
+  if (through && StrokeWide(*through, pen)) return ReadingOf(t, *through);
+  const auto nearest = InkAcrossNearestRun(picture, p.x, p.y, line.normal.x, line.normal.y, reach,
+                                           [&](const InkRun& run) { return StrokeWide(run, pen); });
+  if (!nearest) return std::nullopt;
+  return ReadingOf(t, *nearest);
+}
+
+// The same of a level or plumb line, from its looks gathered by whole pixels.
+std::optional<Reading> NearestMiddleOnAxis(const TPicture* picture, const Along& line,
+                                           const AxisLooks& axis, double t, double pen) {
+  InkNearestRun nearest;
+  InkAcrossRunsOfLooks(AxisLooksAt(picture, line, axis, t), axis.inside, axis.count, axis.from,
+                       [&](const InkRun& run) {
+                         if (StrokeWide(run, pen)) nearest.Offer(run);
+                       });
+  if (!nearest.run) return std::nullopt;
+  return ReadingOf(t, *nearest.run);
 }
 
 // The straight fit d = d0 + slope * t of readings, and its sum of squared misses.
@@ -263,11 +177,8 @@ class Sums {
 
 // Whether ink lies within half a pixel across the line of offset d at t.
 bool InkNear(const TPicture* picture, const Along& line, double t, double d) {
-  for (const double k : {d - 0.5, d, d + 0.5}) {
-    const R2vPoint p = line.At(t, k);
-    if (r2vInkAt(picture, p.x, p.y)) return true;
-  }
-  return false;
+  const R2vPoint p = line.At(t, d);
+  return InkAcrossAny(picture, p.x, p.y, line.normal.x, line.normal.y, kInkLookStep);
 }
 
 // Whether the two fits are strokes side by side about t: within `span` of it, on several looks
@@ -284,12 +195,15 @@ bool SideBySide(const TPicture* picture, const Along& line, const Fit& one, cons
     // Two different runs, one near each fit: found unless the only run near either is one
     // and the same.
     int nearOne = 0, nearOther = 0, nearBoth = 0;
-    Runs(picture, line, at, std::min(d1, d2) - near, std::max(d1, d2) + near,
-         [&](double first, double last) {
-           const double middle = (first + last) / 2;
-           const bool one1 = std::fabs(middle - d1) <= near, one2 = std::fabs(middle - d2) <= near;
-           nearOne += one1, nearOther += one2, nearBoth += one1 && one2;
-         });
+    const double between = (d1 + d2) / 2;
+    const R2vPoint p = line.At(at, between);
+    const auto count = [&](const InkRun& run) {
+      const double middle = between + run.Middle();
+      const bool one1 = std::fabs(middle - d1) <= near, one2 = std::fabs(middle - d2) <= near;
+      nearOne += one1, nearOther += one2, nearBoth += one1 && one2;
+    };
+    InkAcrossRuns(picture, p.x, p.y, line.normal.x, line.normal.y, std::fabs(d1 - d2) / 2 + near,
+                  count);
     const bool found = nearOne > 0 && nearOther > 0 && !(nearOne == 1 && nearOther == 1 && nearBoth == 1);
     looks += found;
   }
@@ -370,10 +284,9 @@ std::vector<Reading> ReadingsAlong(const TPicture* picture, const Along& along, 
                                    double pen) {
   std::vector<Reading> readings;
   const double reach = pen / 2 + kReach;
-  const auto axis =
-      AxisLooksOf(picture, along, -reach, static_cast<int>(std::floor(4 * reach)) + 1);
+  const auto axis = AxisLooksOf(picture, along, reach);
   for (double t = 0; t <= length; t += 1) {
-    const auto r = axis ? NearestRunOf(AxisLooksAt(picture, along, *axis, t), t, reach, pen)
+    const auto r = axis ? NearestMiddleOnAxis(picture, along, *axis, t, pen)
                         : NearestMiddle(picture, along, t, pen);
     if (r) readings.push_back(*r);
   }
@@ -396,10 +309,10 @@ struct LineRead {
 
 LineRead Read(const R2vPrimitive& line, const TPicture* picture) {
   LineRead r;
-  r.a = {line.data[0] / kUnit, line.data[1] / kUnit};
-  r.b = {line.data[2] / kUnit, line.data[3] / kUnit};
+  r.a = {line.data[0] / kR2vUnit, line.data[1] / kR2vUnit};
+  r.b = {line.data[2] / kR2vUnit, line.data[3] / kR2vUnit};
   r.length = std::hypot(r.b.x - r.a.x, r.b.y - r.a.y);
-  r.pen = std::max(line.data[4] / kUnit, 1.0);
+  r.pen = std::max(line.data[4] / kR2vUnit, 1.0);
   r.shortest = std::max(kStretchPens * r.pen, kShortestStretch);
   if (!(r.length >= r.shortest)) return r;
   r.along = AlongLine(r.a, r.b, r.length);
@@ -425,10 +338,10 @@ std::vector<R2vPrimitive> Split(const R2vPrimitive& line, const LineRead& read,
     const R2vPoint from = i == 0 ? a : along.At(s.first, s.fit.At(s.first));
     const R2vPoint to = i + 1 == stretches.size() ? b : along.At(s.last, s.fit.At(s.last));
     R2vPrimitive p = line;
-    p.data[0] = static_cast<std::int32_t>(std::lround(from.x * kUnit));
-    p.data[1] = static_cast<std::int32_t>(std::lround(from.y * kUnit));
-    p.data[2] = static_cast<std::int32_t>(std::lround(to.x * kUnit));
-    p.data[3] = static_cast<std::int32_t>(std::lround(to.y * kUnit));
+    p.data[0] = static_cast<std::int32_t>(std::lround(from.x * kR2vUnit));
+    p.data[1] = static_cast<std::int32_t>(std::lround(from.y * kR2vUnit));
+    p.data[2] = static_cast<std::int32_t>(std::lround(to.x * kR2vUnit));
+    p.data[3] = static_cast<std::int32_t>(std::lround(to.y * kR2vUnit));
     // A piece that leaves the ink did not find one stroke under it: the line stays as it was.
     if (!OnInk(picture, from, to)) return {};
     pieces.push_back(p);
@@ -513,10 +426,10 @@ std::optional<R2vPrimitive> CutBackFromNeighbours(const R2vPrimitive& line, cons
   if (widths[widths.size() / 2] < pen - kWidthSampling || !OnInk(picture, ends[0], ends[1]))
     return std::nullopt;
   R2vPrimitive p = line;
-  p.data[0] = static_cast<std::int32_t>(std::lround(ends[0].x * kUnit));
-  p.data[1] = static_cast<std::int32_t>(std::lround(ends[0].y * kUnit));
-  p.data[2] = static_cast<std::int32_t>(std::lround(ends[1].x * kUnit));
-  p.data[3] = static_cast<std::int32_t>(std::lround(ends[1].y * kUnit));
+  p.data[0] = static_cast<std::int32_t>(std::lround(ends[0].x * kR2vUnit));
+  p.data[1] = static_cast<std::int32_t>(std::lround(ends[0].y * kR2vUnit));
+  p.data[2] = static_cast<std::int32_t>(std::lround(ends[1].x * kR2vUnit));
+  p.data[3] = static_cast<std::int32_t>(std::lround(ends[1].y * kR2vUnit));
   return p;
 }
 

@@ -148,7 +148,7 @@ int PieceUnder(const R2vPrimitive& p, const TPicture* scanned, SmallPieces& piec
 Box ReachOf(const R2vPrimitive& p) {
   if ((p.kind & 15) == 4) {
     Box b;
-    for (int i = 0; i < 6; i += 2) b.Add(p.data[i] / kUnit, p.data[i + 1] / kUnit);
+    for (int i = 0; i < 6; i += 2) b.Add(p.data[i] / kR2vUnit, p.data[i + 1] / kR2vUnit);
     return b;
   }
   Box b = BoxOf(p);
@@ -208,7 +208,7 @@ class ShortPrimitives {
 
 // The primitive moved by (-left, -top) whole pixels.
 R2vPrimitive Moved(R2vPrimitive p, std::int64_t left, std::int64_t top) {
-  const auto dx = std::int32_t(left * std::int64_t(kUnit)), dy = std::int32_t(top * std::int64_t(kUnit));
+  const auto dx = std::int32_t(left * std::int64_t(kR2vUnit)), dy = std::int32_t(top * std::int64_t(kR2vUnit));
   const auto move = [&](int x, int y) { p.data[x] -= dx, p.data[y] -= dy; };
   switch (p.kind & 15) {
     case 1: move(0, 1), move(2, 3); break;

@@ -6,10 +6,10 @@
 #include <numbers>
 
 #include "raster/r2vtool/r2v_point.h"
+#include "raster/r2vtool/r2v_unit.h"
 
 namespace {
 
-constexpr double kUnit = 1024;
 constexpr double kInsideSlack = 0.5;
 // The erase of a line or an arc reaches the ink whose pixels' centres lie within its half pen
 // and kTaken pixels: a stroke's last pixel just beyond kInsideSlack lies within the other's reach.
@@ -52,20 +52,20 @@ Body BodyOf(const R2vPrimitive& p) {
   if (kind != 1 && kind != 2) return body;
   const std::int32_t* d = p.data;
   if (kind == 1) {
-    body.a = {d[0] / kUnit, d[1] / kUnit};
-    body.b = {d[2] / kUnit, d[3] / kUnit};
+    body.a = {d[0] / kR2vUnit, d[1] / kR2vUnit};
+    body.b = {d[2] / kR2vUnit, d[3] / kR2vUnit};
     body.length = std::hypot(body.b.x - body.a.x, body.b.y - body.a.y);
-    body.pen = d[4] / kUnit;
+    body.pen = d[4] / kR2vUnit;
   } else {
     body.arc = true;
-    body.centre = {d[0] / kUnit, d[1] / kUnit};
-    body.radius = d[2] / kUnit;
-    body.a = {d[3] / kUnit, d[4] / kUnit};
-    body.b = {d[5] / kUnit, d[6] / kUnit};
+    body.centre = {d[0] / kR2vUnit, d[1] / kR2vUnit};
+    body.radius = d[2] / kR2vUnit;
+    body.a = {d[3] / kR2vUnit, d[4] / kR2vUnit};
+    body.b = {d[5] / kR2vUnit, d[6] / kR2vUnit};
     body.startAngle = AngleOf(body.centre, body.a);
     body.sweep = Turn(body.startAngle, AngleOf(body.centre, body.b));
     body.length = body.radius * body.sweep;
-    body.pen = d[7] / kUnit;
+    body.pen = d[7] / kR2vUnit;
   }
   if (!(body.length > 0) || !std::isfinite(body.length)) {
     body.length = 0;
@@ -129,8 +129,8 @@ bool CutBackOverlap(R2vPrimitive& line, Body& body, const Body& longer) {
     if (run <= kOverlap || 2 * run <= body.length || body.length - run <= body.pen) continue;
     const R2vPoint along = (body.b - body.a) * (1 / body.length);
     const R2vPoint cut = fromStart ? body.a + along * run : body.b - along * run;
-    line.data[fromStart ? 0 : 2] = std::int32_t(std::lround(cut.x * kUnit));
-    line.data[fromStart ? 1 : 3] = std::int32_t(std::lround(cut.y * kUnit));
+    line.data[fromStart ? 0 : 2] = std::int32_t(std::lround(cut.x * kR2vUnit));
+    line.data[fromStart ? 1 : 3] = std::int32_t(std::lround(cut.y * kR2vUnit));
     body = BodyOf(line);
     return true;
   }

@@ -8,10 +8,10 @@
 
 #include "raster/r2vtool/arc_pixel_fit.h"
 #include "raster/r2vtool/r2v_point.h"
+#include "raster/r2vtool/r2v_unit.h"
 
 namespace {
 
-constexpr double kUnit = 1024;
 constexpr double kTwoPi = 2 * std::numbers::pi;
 // Ends this close (px) meet: recognition gives the ends at one junction its point, and a pass
 // moving one of them lands within a rounding of it.
@@ -26,10 +26,10 @@ constexpr double kCell = 4;
 bool Plain(const R2vPrimitive& p) { return (p.kind & 16) == 0; }
 int Basic(const R2vPrimitive& p) { return p.kind & 15; }
 
-R2vPoint PointAt(const std::int32_t* data) { return {data[0] / kUnit, data[1] / kUnit}; }
+R2vPoint PointAt(const std::int32_t* data) { return {data[0] / kR2vUnit, data[1] / kR2vUnit}; }
 void SetPoint(std::int32_t* data, R2vPoint p) {
-  data[0] = std::int32_t(std::lround(p.x * kUnit));
-  data[1] = std::int32_t(std::lround(p.y * kUnit));
+  data[0] = std::int32_t(std::lround(p.x * kR2vUnit));
+  data[1] = std::int32_t(std::lround(p.y * kR2vUnit));
 }
 double Distance(R2vPoint a, R2vPoint b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
@@ -46,8 +46,8 @@ struct Arc {
 };
 
 Arc ArcOf(const R2vPrimitive& p) {
-  Arc a{PointAt(p.data), {PointAt(p.data + 3), PointAt(p.data + 5)}, p.data[2] / kUnit,
-        p.data[7] / kUnit, 0};
+  Arc a{PointAt(p.data), {PointAt(p.data + 3), PointAt(p.data + 5)}, p.data[2] / kR2vUnit,
+        p.data[7] / kR2vUnit, 0};
   a.sweep = Turn(AngleAt(a.centre, a.ends[0]), AngleAt(a.centre, a.ends[1]));
   return a;
 }
@@ -140,7 +140,7 @@ void r2vMeetArcsAtTangents(std::vector<R2vPrimitive>& primitives) {
     R2vPoint ends[2];
     double pen;
     if (Basic(s) == 1) {
-      ends[0] = PointAt(s.data), ends[1] = PointAt(s.data + 2), pen = s.data[4] / kUnit;
+      ends[0] = PointAt(s.data), ends[1] = PointAt(s.data + 2), pen = s.data[4] / kR2vUnit;
     } else {
       const Arc flat = ArcOf(s);
       if (!Flat(flat)) continue;

@@ -7,13 +7,14 @@
 #include <numbers>
 #include <vector>
 
+#include "raster/picture/ink_across.h"
 #include "raster/r2vtool/ink_at.h"
 #include "raster/r2vtool/r2v_point.h"
+#include "raster/r2vtool/r2v_unit.h"
 #include "raster/rastedit/drawing_measures.h"
 
 namespace {
 
-constexpr double kUnit = 1024;
 // Readings every half pixel along the line.
 constexpr double kStep = 0.5;
 // A bar is at least this many pens long: a shorter thick stroke is a piece of a bold letter or
@@ -35,15 +36,9 @@ constexpr double kBridgeTurn = 0.5;  // the cosine of 60 degrees
 // wider than it is). Asking for ink at every point of the pen but its rim stopped at a scan's
 // first ragged pixel whenever the centre-line lay half a pixel off the stroke's.
 bool FullWidth(const TPicture* picture, R2vPoint p, R2vPoint n, double halfPen) {
-  if (!r2vInkAt(picture, p.x, p.y)) return false;
-  double span = 0;
-  for (const double side : {-1.0, 1.0}) {
-    double s = kStep;
-    while (s <= halfPen + kRagged && r2vInkAt(picture, p.x + n.x * side * s, p.y + n.y * side * s))
-      s += kStep;
-    span += s - kStep;
-  }
-  return span >= 2 * (halfPen - kRagged - 1);
+  const auto run =
+      InkAcrossRunThrough(picture, p.x, p.y, n.x, n.y, InkWholeSteps(halfPen + kRagged));
+  return run && run->Width() >= 2 * (halfPen - kRagged - 1);
 }
 
 double Distance(R2vPoint p, R2vPoint a, R2vPoint b) {
@@ -71,15 +66,15 @@ bool OnArc(R2vPoint c, double r, R2vPoint from, R2vPoint to, double pen, R2vPoin
 // ink already.
 bool Holds(const R2vPrimitive& q, R2vPoint p) {
   const std::int32_t* d = q.data;
-  auto at = [&](int i) { return R2vPoint{d[i] / kUnit, d[i + 1] / kUnit}; };
+  auto at = [&](int i) { return R2vPoint{d[i] / kR2vUnit, d[i + 1] / kR2vUnit}; };
   switch (q.kind & 15) {
     case 1:
-      return Distance(p, at(0), at(2)) <= d[4] / kUnit / 2 + 1;
+      return Distance(p, at(0), at(2)) <= d[4] / kR2vUnit / 2 + 1;
     case 2:
-      return OnArc(at(0), d[2] / kUnit, at(3), at(5), d[7] / kUnit, p);
+      return OnArc(at(0), d[2] / kR2vUnit, at(3), at(5), d[7] / kR2vUnit, p);
     case 3: {
       const R2vPoint c = at(0);
-      return std::fabs(std::hypot(p.x - c.x, p.y - c.y) - d[2] / kUnit) <= d[3] / kUnit / 2 + 1;
+      return std::fabs(std::hypot(p.x - c.x, p.y - c.y) - d[2] / kR2vUnit) <= d[3] / kR2vUnit / 2 + 1;
     }
     case 4: {
       const R2vPoint a = at(0), b = at(2), c = at(4);
@@ -128,7 +123,7 @@ std::vector<Thick> ThickPrimitives(const std::vector<R2vPrimitive>& primitives, 
   for (const R2vPrimitive& q : primitives) {
     const int kind = q.kind & 15;
     const std::int32_t* d = q.data;
-    const double pen = (kind == 1 ? d[4] : kind == 2 ? d[7] : kind == 3 ? d[3] : 0) / kUnit;
+    const double pen = (kind == 1 ? d[4] : kind == 2 ? d[7] : kind == 3 ? d[3] : 0) / kR2vUnit;
     if (kind != 4 && !(pen >= thickPen)) continue;
     Thick t{&q, 1e300, 1e300, -1e300, -1e300};
     const auto hold = [&t](double x, double y, double reach) {
@@ -138,12 +133,12 @@ std::vector<Thick> ThickPrimitives(const std::vector<R2vPrimitive>& primitives, 
     const double reach = pen / 2 + 1;
     if (kind == 1 || kind == 4) {
       for (int i = 0; i < (kind == 1 ? 2 : 3); ++i)
-        hold(d[2 * i] / kUnit, d[2 * i + 1] / kUnit, reach + 1);
+        hold(d[2 * i] / kR2vUnit, d[2 * i + 1] / kR2vUnit, reach + 1);
     } else {
-      hold(d[0] / kUnit, d[1] / kUnit, d[2] / kUnit + reach);
+      hold(d[0] / kR2vUnit, d[1] / kR2vUnit, d[2] / kR2vUnit + reach);
       if (kind == 2) {
-        hold(d[3] / kUnit, d[4] / kUnit, reach);
-        hold(d[5] / kUnit, d[6] / kUnit, reach);
+        hold(d[3] / kR2vUnit, d[4] / kR2vUnit, reach);
+        hold(d[5] / kR2vUnit, d[6] / kR2vUnit, reach);
       }
     }
     thick.push_back(t);
@@ -166,10 +161,10 @@ std::vector<ThickEnd> ThickEnds(const std::vector<R2vPrimitive>& primitives, dou
     const int kind = p.kind & 15;
     if ((kind != 1 && kind != 2) || (p.kind & 16) != 0) continue;
     const std::int32_t* d = p.data;
-    const double pen = (kind == 1 ? d[4] : d[7]) / kUnit;
+    const double pen = (kind == 1 ? d[4] : d[7]) / kR2vUnit;
     if (!(pen >= thickPen && pen < 1e4)) continue;
     if (kind == 1) {
-      const R2vPoint a{d[0] / kUnit, d[1] / kUnit}, b{d[2] / kUnit, d[3] / kUnit};
+      const R2vPoint a{d[0] / kR2vUnit, d[1] / kR2vUnit}, b{d[2] / kR2vUnit, d[3] / kR2vUnit};
       const double length = std::hypot(b.x - a.x, b.y - a.y);
       if (!(length > 0 && length < 1e6)) continue;
       const R2vPoint u{(b.x - a.x) / length, (b.y - a.y) / length};
@@ -179,8 +174,8 @@ std::vector<ThickEnd> ThickEnds(const std::vector<R2vPrimitive>& primitives, dou
     }
     // An arc runs anticlockwise as the page shows it (rows counting down) from its start to its
     // end: at the angle w about its centre it travels along (-sin w, -cos w).
-    const R2vPoint c{d[0] / kUnit, d[1] / kUnit}, from{d[3] / kUnit, d[4] / kUnit},
-        to{d[5] / kUnit, d[6] / kUnit};
+    const R2vPoint c{d[0] / kR2vUnit, d[1] / kR2vUnit}, from{d[3] / kR2vUnit, d[4] / kR2vUnit},
+        to{d[5] / kR2vUnit, d[6] / kR2vUnit};
     if (!(std::fabs(c.x) < 1e6 && std::fabs(c.y) < 1e6)) continue;
     const double a0 = std::atan2(c.y - from.y, from.x - c.x);
     const double a1 = std::atan2(c.y - to.y, to.x - c.x);
@@ -214,27 +209,25 @@ bool PieceBridges(const std::vector<const R2vPrimitive*>& thick, const TPicture*
 }
 
 // The middle of the ink across the way from a to b at its middle: of the black run through the
-// point or, else, the nearest one within the pen. False where the pen meets none.
+// point or, else, the nearest one coming within the pen. A run the pen cuts beyond the point is
+// followed on to two pens (a thick stroke reaching past the way's pen); one it cuts before the
+// point counts from the pen on. False where the pen meets none.
 bool InkMiddle(const TPicture* picture, R2vPoint a, R2vPoint b, double pen, R2vPoint& middle) {
   const R2vPoint d = b - a, m = a + d * 0.5;
   const double length = std::hypot(d.x, d.y);
   if (!(length > 0)) return false;
   const R2vPoint n{-d.y / length, d.x / length};
-  double best = pen;
-  bool found = false;
-  for (double s = -pen; s <= pen;) {
-    if (!r2vInkAt(picture, m.x + n.x * s, m.y + n.y * s)) {
-      s += kStep;
-      continue;
-    }
-    // The run is followed to its end, however far beyond the pen.
-    const double first = s;
-    while (s <= 2 * pen && r2vInkAt(picture, m.x + n.x * s, m.y + n.y * s)) s += kStep;
-    const double last = s - kStep;
-    const double off = first <= 0 && last >= 0 ? 0 : std::min(std::fabs(first), std::fabs(last));
-    if (off < best) best = off, middle = m + n * ((first + last) / 2), found = true;
+  auto run = InkAcrossNearestRun(picture, m.x, m.y, n.x, n.y, pen,
+                                 [&](const InkRun& r) { return r.Off() < pen; });
+  if (!run) return false;
+  if (run->after == InkRunEnd::kReach) {
+    const R2vPoint end = m + n * run->last;
+    const auto on =
+        InkAcrossRunThrough(picture, end.x, end.y, n.x, n.y, InkWholeSteps(2 * pen - run->last));
+    if (on) run->last += on->last;
   }
-  return found;
+  middle = m + n * run->Middle();
+  return true;
 }
 
 // The way a bridge of pen `pen` runs from end a to end b: straight, or else through the middle
@@ -276,11 +269,11 @@ std::vector<R2vPoint> BridgeWay(const std::vector<Thick>& primitives, const TPic
 R2vPrimitive BridgeLine(const R2vPrimitive& like, R2vPoint a, R2vPoint b, double pen) {
   R2vPrimitive line{1, {}};
   if ((like.kind & 15) == 1) line.kind = like.kind;
-  line.data[0] = std::int32_t(std::lround(a.x * kUnit));
-  line.data[1] = std::int32_t(std::lround(a.y * kUnit));
-  line.data[2] = std::int32_t(std::lround(b.x * kUnit));
-  line.data[3] = std::int32_t(std::lround(b.y * kUnit));
-  line.data[4] = std::int32_t(std::lround(pen * kUnit));
+  line.data[0] = std::int32_t(std::lround(a.x * kR2vUnit));
+  line.data[1] = std::int32_t(std::lround(a.y * kR2vUnit));
+  line.data[2] = std::int32_t(std::lround(b.x * kR2vUnit));
+  line.data[3] = std::int32_t(std::lround(b.y * kR2vUnit));
+  line.data[4] = std::int32_t(std::lround(pen * kR2vUnit));
   return line;
 }
 
@@ -329,9 +322,9 @@ void r2vRunThickLinesToTheirInkEnds(std::vector<R2vPrimitive>& primitives, const
   for (std::size_t i = 0; i < primitives.size(); ++i) {
     R2vPrimitive& p = primitives[i];
     if ((p.kind & 15) != 1 || (p.kind & 16) != 0) continue;
-    const R2vPoint a{p.data[0] / kUnit, p.data[1] / kUnit}, b{p.data[2] / kUnit, p.data[3] / kUnit};
+    const R2vPoint a{p.data[0] / kR2vUnit, p.data[1] / kR2vUnit}, b{p.data[2] / kR2vUnit, p.data[3] / kR2vUnit};
     const double length = std::hypot(b.x - a.x, b.y - a.y);
-    const double pen = p.data[4] / kUnit;
+    const double pen = p.data[4] / kR2vUnit;
     if (!(length >= kBarPens * pen && length < 1e6) || !(pen >= thickPen && pen < 1e4)) continue;
     const R2vPoint u{(b.x - a.x) / length, (b.y - a.y) / length};
     for (const int end : {0, 1}) {
@@ -342,8 +335,8 @@ void r2vRunThickLinesToTheirInkEnds(std::vector<R2vPrimitive>& primitives, const
       bool held = false;
       for (std::size_t j = 0; j < primitives.size() && !held; ++j) held = j != i && Holds(primitives[j], to);
       if (held) continue;
-      p.data[2 * end] = std::int32_t(std::lround(to.x * kUnit));
-      p.data[2 * end + 1] = std::int32_t(std::lround(to.y * kUnit));
+      p.data[2 * end] = std::int32_t(std::lround(to.x * kR2vUnit));
+      p.data[2 * end + 1] = std::int32_t(std::lround(to.y * kR2vUnit));
     }
   }
 }

@@ -14,6 +14,7 @@
 #include "raster/draw/span_writers.h"
 #include "raster/picture/geometry/geo_up_angle.h"
 #include "raster/picture/geometry/geo_lines.h"
+#include "raster/picture/ink_across.h"
 #include "raster/picture/pixel_access.h"
 #include "raster/rastedit/centre_line_reach.h"
 #include "raster/rastedit/filled_shapes_whole.h"
@@ -469,23 +470,15 @@ void KeepBeyond(const TPicture* footprint, const std::vector<PixelXY>& pixels,
 }
 
 // Where the ink under the sample lies across the line: the middle of the black run that holds
-// the centre-line's pixel, or else comes nearest it within the pen, clipped to the pen and a
-// pixel (pixels, to the right of the direction of travel). False where the pen meets no ink.
+// the centre-line's pixel, or else comes nearest it within the pen, as far as it lies within the
+// pen and a pixel, that reach taken to the next look out (pixels, to the right of the direction of
+// travel). False where the pen meets no ink.
 bool InkMiddle(const TPicture* selection, const Sample& s, double halfWidth, double& middle) {
-  const int steps = int(std::ceil(2 * (halfWidth + 1)));
-  double best = kFarthest;
-  for (int k = -steps; k <= steps;) {
-    if (!Black(selection, PixelAcross(s, 0.5 * k))) {
-      ++k;
-      continue;
-    }
-    const int first = k;
-    while (k <= steps && Black(selection, PixelAcross(s, 0.5 * k))) ++k;
-    const double a = 0.5 * first, b = 0.5 * (k - 1);
-    const double off = a <= 0 && b >= 0 ? 0 : std::min(std::fabs(a), std::fabs(b));
-    if (off <= halfWidth && off < best) best = off, middle = (a + b) / 2;
-  }
-  return best < kFarthest;
+  const double reach = std::ceil((halfWidth + 1) / kInkLookStep) * kInkLookStep;
+  const auto run = InkAcrossNearestRun(selection, s.x, s.y, -s.uy, s.ux, reach,
+                                       [&](const InkRun& r) { return r.Off() <= halfWidth; });
+  if (run) middle = run->Middle();
+  return run.has_value();
 }
 
 // Whether the centre-line (samples 0 to `last`) lies on one stroke from end to end: the median

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "raster/r2vtool/bowed_lines.h"
+#include "raster/r2vtool/r2v_unit.h"
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/r2vtool/fidelity_figures.h"
 #include "tests/support/picture_model.h"
@@ -194,11 +195,10 @@ TEST_F(LongLineEndsTest, StrokeSteppingUnderAHeadInItsMiddleIsFollowedOnBothSide
 // end moves onto its centre (still on the barline) and the arc keeps the barline's end; an arc
 // running on along the line still holds it.
 TEST(LongLineEndsArcs, AnEndMovesOffAnArcLeavingAcrossTheLine) {
-  constexpr double kUnit = 1024;
   const auto words = [&](std::initializer_list<double> values, int kind) {
     R2vPrimitive p{kind, {}};
     int i = 0;
-    for (const double v : values) p.data[i++] = std::int32_t(std::lround(v * kUnit));
+    for (const double v : values) p.data[i++] = std::int32_t(std::lround(v * kR2vUnit));
     return p;
   };
   BitPicture model{200, 480};
@@ -227,12 +227,12 @@ TEST(LongLineEndsArcs, AnEndMovesOffAnArcLeavingAcrossTheLine) {
     r2vFollowBowedLines(primitives, picture);
     ASSERT_EQ(primitives.size(), 3u) << k.what;
     const R2vPrimitive& line = primitives[0];
-    EXPECT_NEAR(line.data[2] / kUnit, 426, 0.01) << k.what;
-    EXPECT_NEAR(line.data[3] / kUnit, k.moves ? 102 : 100, 0.5) << k.what;
+    EXPECT_NEAR(line.data[2] / kR2vUnit, 426, 0.01) << k.what;
+    EXPECT_NEAR(line.data[3] / kR2vUnit, k.moves ? 102 : 100, 0.5) << k.what;
     // The arc and the barline stay joined where they were.
     EXPECT_EQ(primitives[1].data[3], primitives[2].data[0]) << k.what;
     EXPECT_EQ(primitives[1].data[4], primitives[2].data[1]) << k.what;
-    EXPECT_NEAR(primitives[2].data[1] / kUnit, 100, 0.01) << k.what;
+    EXPECT_NEAR(primitives[2].data[1] / kR2vUnit, 100, 0.01) << k.what;
   }
   FreeTPicture(picture);
 }
@@ -244,7 +244,6 @@ TEST(LongLineEndsArcs, AnEndMovesOffAnArcLeavingAcrossTheLine) {
 // the fringe runs along most of the end's stretch, and on the core where it runs along little of
 // it.
 TEST(LongLineEndsFringes, AnEndStandsOnTheInkAlongMostOfItsLastStretch) {
-  constexpr double kUnit = 1024;
   struct Case {
     const char* what;
     int fringeTop, fringeRows, fringeFrom, fringeTo;
@@ -265,16 +264,16 @@ TEST(LongLineEndsFringes, AnEndStandsOnTheInkAlongMostOfItsLastStretch) {
     fill(20, 1000, 100, 102);
     fill(k.fringeFrom, k.fringeTo, k.fringeTop, k.fringeTop + k.fringeRows - 1);
     TPicture* picture = MakePicture(model);
-    const auto at = [&](double v) { return std::int32_t(std::lround(v * kUnit)); };
+    const auto at = [&](double v) { return std::int32_t(std::lround(v * kR2vUnit)); };
     std::vector<R2vPrimitive> primitives{{1, {at(20), at(101), at(1000), at(101), at(5)}}};
     r2vFollowBowedLines(primitives, picture);
     FreeTPicture(picture);
     ASSERT_FALSE(primitives.empty()) << k.what;
     const R2vPrimitive& first = primitives.front();
     const R2vPrimitive& last = primitives.back();
-    EXPECT_NEAR(first.data[1] / kUnit, 101, 0.5) << k.what << ": the left end";
-    EXPECT_NEAR(last.data[2] / kUnit, 1000, 0.01) << k.what;
-    EXPECT_NEAR(last.data[3] / kUnit, k.endY, 0.5) << k.what << ": the right end";
+    EXPECT_NEAR(first.data[1] / kR2vUnit, 101, 0.5) << k.what << ": the left end";
+    EXPECT_NEAR(last.data[2] / kR2vUnit, 1000, 0.01) << k.what;
+    EXPECT_NEAR(last.data[3] / kR2vUnit, k.endY, 0.5) << k.what << ": the right end";
   }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "raster/r2vtool/filled_shapes.h"
+#include "raster/r2vtool/r2v_unit.h"
 #include "raster/r2vtool/stroke_changes.h"
 #include "raster/rastedit/conversion_footprint.h"
 #include "tests/r2vtool/fidelity_figures.h"
@@ -18,7 +19,6 @@ namespace r2vtool_stroke_changes_test {
 
 namespace {
 
-constexpr double kUnit = 1024;
 
 struct Band {
   int left, right, top, bottom;  // inclusive pixel bounds
@@ -27,7 +27,7 @@ struct Band {
 R2vPrimitive Line(double x0, double y0, double x1, double y1, double pen) {
   R2vPrimitive p{1, {}};
   const double words[5] = {x0, y0, x1, y1, pen};
-  for (int i = 0; i < 5; ++i) p.data[i] = std::int32_t(std::lround(words[i] * kUnit));
+  for (int i = 0; i < 5; ++i) p.data[i] = std::int32_t(std::lround(words[i] * kR2vUnit));
   return p;
 }
 
@@ -45,7 +45,7 @@ std::vector<R2vPrimitive> SplitOver(const std::vector<Band>& ink, const R2vPrimi
   return primitives;
 }
 
-double Word(const R2vPrimitive& p, int i) { return p.data[i] / kUnit; }
+double Word(const R2vPrimitive& p, int i) { return p.data[i] / kR2vUnit; }
 
 // Two strokes of pen 3 with 3 px of white between them, bridged at columns 78 to 80 (as a scan's
 // ragged edges bridge them), and a line recognition chained from the upper stroke across the

@@ -34,10 +34,10 @@ constexpr double kLeastDeparture = 1;
 // the level or the upright steps a pixel every 1/tan(angle) px, and a stretch between two steps
 // reads the row's middle, up to half a pixel off the line; its ends read at a row each may put the
 // chord between them a pixel off the rows in between. A reading is good to a quarter pixel more.
-constexpr double kStaircase = 0.5 + kStepAcross / 2;
+constexpr double kStaircase = 0.5 + kInkLookStep / 2;
 // Pixels: the most a straight stroke's readings on the two sides of a gap differ by, each read on
 // a row of its staircase: a row, and a reading's quarter. A step of the stroke is more.
-constexpr double kStaircaseStep = 1 + kStepAcross / 2;
+constexpr double kStaircaseStep = 1 + kInkLookStep / 2;
 
 struct Sample {
   double t, d, width;
@@ -135,7 +135,7 @@ bool Staircase(const std::vector<Vertex>& centres, std::size_t a, std::size_t b,
     while (centres[a + from].t < t - axes.stretch / 2) sum -= across[from++];
     mean.push_back(sum / double(to - from));
   }
-  const double back = 1 - kStepAcross / 2;
+  const double back = 1 - kInkLookStep / 2;
   double highest = mean[0], lowest = mean[0];
   bool rises = true, falls = true;
   for (const double m : mean) {

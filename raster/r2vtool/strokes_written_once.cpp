@@ -18,9 +18,11 @@ constexpr double kTaken = 1.5;
 // drawing spans more than kMostCells of them.
 constexpr double kCell = 32;
 constexpr double kMostCells = 1 << 20;
-// How far, in the other's pens, a line runs along another's ink before it counts as the same
-// stroke (see CutBackOverlap).
+// How far, in its own pens, a line runs along another's ink before it counts as the same stroke
+// (see CutBackOverlap).
 constexpr double kAlongPens = 4;
+// The least share of the other's pen a line running along it has when both stand for one stroke.
+constexpr double kSamePenShare = 0.5;
 constexpr int kStride = 8;
 
 // A line's or an arc's centre-line (y down; arcs run anticlockwise as displayed), its pen and
@@ -123,17 +125,20 @@ double RunFromEnd(const Body& inner, const Body& outer, double reach, bool fromS
 // Cuts the shorter of two, a straight line running from an end along the other's stroke (a line
 // or an arc), back to where it leaves it: its centre-line on the other's ink (within its half pen)
 // and its own ink within what the other's erase takes, over half its length and more than
-// kAlongPens of the other's pen (a line crossing another at over 15 degrees runs on its ink for
-// under four pens: a crossing, not one stroke twice; so does a short piece of a dense wave's
-// crest beside its flank). The two stand for one stroke twice there.
-// When no more than its pen is left, the line is dropped (kind 0). False when it is left as is.
+// kAlongPens of its own pens (a piece shorter is a joint or a stub where strokes meet, as a short
+// piece of a dense wave's crest beside its flank; a line crossing another runs on its ink for
+// less than half its length). The two stand for one stroke twice there.
+// When no more than its pen is left, the line is dropped (kind 0). One stroke written twice comes
+// out as two lines of about its pen: a line under half the other's pen is a stroke of its own
+// crossing or ending in a thicker one (a stem in a beam), whose ink the thicker takes where it
+// lies inside it. False when it is left as is.
 bool CutBackOverlap(R2vPrimitive& line, Body& body, const Body& longer) {
-  if (body.arc || body.length > longer.length) return false;
+  if (body.arc || body.length > longer.length || kSamePenShare * longer.pen > body.pen) return false;
   const double reach =
       std::min(longer.pen / 2, std::max(longer.pen - body.pen, 0.0) / 2 + kTaken);
   for (const bool fromStart : {true, false}) {
     const double run = RunFromEnd(body, longer, reach, fromStart);
-    if (run <= kAlongPens * longer.pen || 2 * run <= body.length) continue;
+    if (run <= kAlongPens * body.pen || 2 * run <= body.length) continue;
     if (body.length - run <= body.pen) {
       line.kind = 0;
       return true;

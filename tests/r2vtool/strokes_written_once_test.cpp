@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -107,26 +108,35 @@ TEST(StrokesWrittenOnce, TheShorterOfTwoLinesOverlappingEndOnIsCutBackToTheOther
 
 // A line on another's ink but for no more than its pen is dropped, not cut to a stub; an arc
 // holds a line running along it from an end as a line does (a wave's flank written as a line and
-// again as the arc over the crest), and a line crossing the arc is left alone.
+// again as the arc over the crest); a line crossing the arc, and a stem ending in a beam of over
+// twice its pen, are left as they are.
 TEST(StrokesWrittenOnce, ALineOnAnotherLinesOrArcsInkButForItsPenIsDropped) {
   struct Case {
     const char* what;
     R2vPrimitive longer, shorter;
-    bool kept;
+    const char* after;  // "dropped", "cut" or "unchanged"
   };
   const Case cases[] = {
-      {"3 px left over a pen of 4", Line(10, 10, 200, 10, 4), Line(100, 10, 205, 10, 4), false},
-      {"6 px left over a pen of 4", Line(10, 10, 200, 10, 4), Line(100, 10, 208, 10, 4), true},
+      {"3 px left over a pen of 4", Line(10, 10, 200, 10, 4), Line(100, 10, 205, 10, 4),
+       "dropped"},
+      {"6 px left over a pen of 4", Line(10, 10, 200, 10, 4), Line(100, 10, 208, 10, 4), "cut"},
       {"a 40 px chord at an arc's end, a pixel off it at most", Arc(300, 300, 200, 90, 170, 3),
-       Line(300, 100, 260, 104.04, 3), false},
+       Line(300, 100, 260, 104.04, 3), "dropped"},
       {"a line running on from the arc's end", Arc(300, 300, 200, 90, 170, 3),
-       Line(300, 100, 340, 100, 3), true},
-      {"a line across the arc", Arc(300, 300, 200, 60, 120, 3), Line(300, 90, 300, 110, 3), true},
+       Line(300, 100, 340, 100, 3), "unchanged"},
+      {"a line across the arc", Arc(300, 300, 200, 60, 120, 3), Line(300, 90, 300, 110, 3),
+       "unchanged"},
+      {"a stem ending in a beam of over twice its pen", Line(10, 10, 200, 10, 20),
+       Line(100, 5, 100, 25, 3), "unchanged"},
   };
   for (const Case& c : cases) {
     std::vector<R2vPrimitive> primitives{c.longer, c.shorter};
     r2vWriteStrokesOnce(primitives);
-    EXPECT_EQ(primitives[1].kind != 0, c.kept) << c.what;
+    const bool same = std::equal(std::begin(c.shorter.data), std::end(c.shorter.data),
+                                 std::begin(primitives[1].data));
+    const std::string after =
+        primitives[1].kind == 0 ? "dropped" : same ? "unchanged" : "cut";
+    EXPECT_EQ(after, c.after) << c.what;
   }
 }
 

@@ -21,8 +21,11 @@ constexpr double kMostCells = 1 << 20;
 // How far, in its own pens, a line runs along another's ink before it counts as the same stroke
 // (see CutBackOverlap).
 constexpr double kAlongPens = 4;
-// The least share of the other's pen a line running along it has when both stand for one stroke.
+// The least share of the other's pen a line running along it has when both are of about one pen.
 constexpr double kSamePenShare = 0.5;
+// How far, in the other's pens, a thinner line runs inside another's body before it counts as
+// running along it, not across (see CutBackOverlap).
+constexpr double kAcrossPens = 2;
 constexpr int kStride = 8;
 
 // A line's or an arc's centre-line (y down; arcs run anticlockwise as displayed), its pen and
@@ -123,23 +126,27 @@ double RunFromEnd(const Body& inner, const Body& outer, double reach, bool fromS
 }
 
 // Cuts the shorter of two, a straight line running from an end along the other's stroke (a line
-// or an arc), back to where it leaves it: its centre-line on the other's ink (within its half pen)
-// and its own ink within what the other's erase takes, over half its length and more than
-// kAlongPens of its own pens (a piece shorter is a joint or a stub where strokes meet, as a short
-// piece of a dense wave's crest beside its flank; a line crossing another runs on its ink for
-// less than half its length). The two stand for one stroke twice there.
-// When no more than its pen is left, the line is dropped (kind 0). One stroke written twice comes
-// out as two lines of about its pen: a line under half the other's pen is a stroke of its own
-// crossing or ending in a thicker one (a stem in a beam), whose ink the thicker takes where it
-// lies inside it. False when it is left as is.
+// or an arc) over half its length, back to where it leaves it: the two stand for one stroke
+// twice there. A line of about the other's pen (kSamePenShare of it or more) runs along it with
+// its centre-line on the other's ink (within its half pen) and its own ink within what the
+// other's erase takes, over more than kAlongPens of its own pens (a shorter piece is a joint or a
+// stub where strokes meet, as a short piece of a dense wave's crest beside its flank); it is
+// dropped (kind 0) when no more than its pen is left. A thinner line runs along with its ink
+// inside the other's body over more than that and more than kAcrossPens of the other's pen (a
+// stem ending in a beam runs inside it for about the beam's width, a line crossing a thick one at
+// over 30 degrees for under two of its widths), and is cut only when more than its pen is left. False when it is left as is.
 bool CutBackOverlap(R2vPrimitive& line, Body& body, const Body& longer) {
-  if (body.arc || body.length > longer.length || kSamePenShare * longer.pen > body.pen) return false;
+  if (body.arc || body.length > longer.length) return false;
+  const bool samePen = body.pen >= kSamePenShare * longer.pen;
   const double reach =
-      std::min(longer.pen / 2, std::max(longer.pen - body.pen, 0.0) / 2 + kTaken);
+      samePen ? std::min(longer.pen / 2, std::max(longer.pen - body.pen, 0.0) / 2 + kTaken)
+              : (longer.pen - body.pen) / 2 + kInsideSlack;
+  const double shortest = std::max(kAlongPens * body.pen, samePen ? 0.0 : kAcrossPens * longer.pen);
   for (const bool fromStart : {true, false}) {
     const double run = RunFromEnd(body, longer, reach, fromStart);
-    if (run <= kAlongPens * body.pen || 2 * run <= body.length) continue;
+    if (run <= shortest || 2 * run <= body.length) continue;
     if (body.length - run <= body.pen) {
+      if (!samePen) continue;
       line.kind = 0;
       return true;
     }

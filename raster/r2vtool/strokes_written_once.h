@@ -4,11 +4,11 @@
 // other does not. A line or an arc longer than its pen whose centre-line lies within another
 // line's or arc's half pen less its own half pen (and kInsideSlack) all along but for a pixel at
 // most, whose ink lies within the other's erase reach, is not handed out; of two lying inside
-// each other, the shorter one (the later one at equal length). A straight line of at least half
-// a longer line's or arc's pen running from an end along its stroke (its centre-line on the
-// other's ink, its own ink within the other's erase) over half its length and more than
-// kAlongPens of its own pens is cut back to where it leaves the other, or dropped when no more
-// than its pen is left.
+// each other, the shorter one (the later one at equal length). A straight line running from an
+// end along a longer line's or arc's stroke over half its length is cut back to where it leaves
+// it: one of about the other's pen with its centre-line on the other's ink over more than
+// kAlongPens of its own pens (dropped when no more than its pen is left), a thinner one with its
+// ink inside the other's body over more than that and kAcrossPens of the other's pen.
 #pragma once
 
 #include <vector>

@@ -25,7 +25,7 @@ constexpr double kAlongPens = 4;
 constexpr double kSamePenShare = 0.5;
 // How far, in the other's pens, a thinner line runs inside another's body before it counts as
 // running along it, not across (see CutBackOverlap).
-constexpr double kAcrossPens = 2;
+constexpr double kAcrossPens = 1.5;
 constexpr int kStride = 8;
 
 // A line's or an arc's centre-line (y down; arcs run anticlockwise as displayed), its pen and
@@ -132,16 +132,18 @@ double RunFromEnd(const Body& inner, const Body& outer, double reach, bool fromS
 // other's erase takes, over more than kAlongPens of its own pens (a shorter piece is a joint or a
 // stub where strokes meet, as a short piece of a dense wave's crest beside its flank); it is
 // dropped (kind 0) when no more than its pen is left. A thinner line runs along with its ink
-// inside the other's body over more than that and more than kAcrossPens of the other's pen (a
-// stem ending in a beam runs inside it for about the beam's width, a line crossing a thick one at
-// over 30 degrees for under two of its widths), and is cut only when more than its pen is left. False when it is left as is.
+// inside the other's body over more than that and kAcrossPens of the other's pen (a stem ending
+// in a beam runs inside it for about the beam's width, a line crossing a thick one at over 40
+// degrees for under one and a half), and is cut only when more than its pen is left. False when
+// it is left as is.
 bool CutBackOverlap(R2vPrimitive& line, Body& body, const Body& longer) {
   if (body.arc || body.length > longer.length) return false;
   const bool samePen = body.pen >= kSamePenShare * longer.pen;
   const double reach =
       samePen ? std::min(longer.pen / 2, std::max(longer.pen - body.pen, 0.0) / 2 + kTaken)
               : (longer.pen - body.pen) / 2 + kInsideSlack;
-  const double shortest = std::max(kAlongPens * body.pen, samePen ? 0.0 : kAcrossPens * longer.pen);
+  const double shortest =
+      std::max(kAlongPens * body.pen, samePen ? 0.0 : kAcrossPens * longer.pen);
   for (const bool fromStart : {true, false}) {
     const double run = RunFromEnd(body, longer, reach, fromStart);
     if (run <= shortest || 2 * run <= body.length) continue;

@@ -109,8 +109,8 @@ TEST(StrokesWrittenOnce, TheShorterOfTwoLinesOverlappingEndOnIsCutBackToTheOther
 // A line on another's ink but for no more than its pen is dropped, not cut to a stub; an arc
 // holds a line running along it from an end as a line does (a wave's flank written as a line and
 // again as the arc over the crest); a line crossing the arc, and a stem ending in a beam of over
-// twice its pen, are left as they are, but a thin line inside a thick one for over two of its
-// widths is cut back to where it leaves it.
+// twice its pen, are left as they are, but a thin line inside a thick one for over one and a half
+// of its widths is cut back to where it leaves it.
 TEST(StrokesWrittenOnce, ALineOnAnotherLinesOrArcsInkButForItsPenIsDropped) {
   struct Case {
     const char* what;
@@ -129,7 +129,7 @@ TEST(StrokesWrittenOnce, ALineOnAnotherLinesOrArcsInkButForItsPenIsDropped) {
        "unchanged"},
       {"a stem ending in a beam of over twice its pen", Line(10, 10, 200, 10, 20),
        Line(100, 5, 100, 25, 3), "unchanged"},
-      {"a thin line inside a thick one for over two of its widths, on beyond its end",
+      {"a thin line inside a thick one for over 1.5 of its widths, on beyond its end",
        Line(10, 10, 200, 10, 13), Line(160, 12, 240, 12, 5), "cut"},
   };
   for (const Case& c : cases) {

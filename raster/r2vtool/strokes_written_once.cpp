@@ -18,7 +18,14 @@ constexpr double kTaken = 1.5;
 // drawing spans more than kMostCells of them.
 constexpr double kCell = 32;
 constexpr double kMostCells = 1 << 20;
-constexpr double kOverlap = 20;
+// How far, in its own pens, a line runs along another's ink before it counts as the same stroke
+// (see CutBackOverlap).
+constexpr double kAlongPens = 4;
+// The least share of the other's pen a line running along it has when both are of about one pen.
+constexpr double kSamePenShare = 0.5;
+// How far, in the other's pens, a thinner line runs inside another's body before it counts as
+// running along it, not across (see CutBackOverlap).
+constexpr double kAcrossPens = 1.5;
 constexpr int kStride = 8;
 
 // A line's or an arc's centre-line (y down; arcs run anticlockwise as displayed), its pen and
@@ -109,9 +116,8 @@ bool Inside(const Body& inner, const Body& outer) {
          std::max(DistanceTo(outer, inner.a), DistanceTo(outer, inner.b)) <= taken;
 }
 
-// How far from its start (or its end) the line runs inside `outer`'s body.
-double InsideFromEnd(const Body& inner, const Body& outer, bool fromStart) {
-  const double reach = std::max(outer.pen - inner.pen, 0.0) / 2 + kInsideSlack;
+// How far from its start (or its end) the line's centre-line runs within `reach` of `outer`'s.
+double RunFromEnd(const Body& inner, const Body& outer, double reach, bool fromStart) {
   int k = 0;
   while (k < inner.steps &&
          DistanceTo(outer, inner.At(fromStart ? k : inner.steps - 1 - k)) <= reach)
@@ -119,14 +125,33 @@ double InsideFromEnd(const Body& inner, const Body& outer, bool fromStart) {
   return inner.length * k / inner.steps;
 }
 
-// Cuts the shorter of two straight lines overlapping end on within each other's body back to
-// where it leaves the longer: over more than kOverlap pixels and half its length, the two would
-// stand for one stroke twice. False when it is not cut.
+// Cuts the shorter of two, a straight line running from an end along the other's stroke (a line
+// or an arc) over half its length, back to where it leaves it: the two stand for one stroke
+// twice there. A line of about the other's pen (kSamePenShare of it or more) runs along it with
+// its centre-line on the other's ink (within its half pen) and its own ink within what the
+// other's erase takes, over more than kAlongPens of its own pens (a shorter piece is a joint or a
+// stub where strokes meet, as a short piece of a dense wave's crest beside its flank); it is
+// dropped (kind 0) when no more than its pen is left. A thinner line runs along with its ink
+// inside the other's body over more than that and kAcrossPens of the other's pen (a stem ending
+// in a beam runs inside it for about the beam's width, a line crossing a thick one at over 40
+// degrees for under one and a half), and is cut only when more than its pen is left. False when
+// it is left as is.
 bool CutBackOverlap(R2vPrimitive& line, Body& body, const Body& longer) {
-  if (body.arc || longer.arc || body.length > longer.length) return false;
+  if (body.arc || body.length > longer.length) return false;
+  const bool samePen = body.pen >= kSamePenShare * longer.pen;
+  const double reach =
+      samePen ? std::min(longer.pen / 2, std::max(longer.pen - body.pen, 0.0) / 2 + kTaken)
+              : (longer.pen - body.pen) / 2 + kInsideSlack;
+  const double shortest =
+      std::max(kAlongPens * body.pen, samePen ? 0.0 : kAcrossPens * longer.pen);
   for (const bool fromStart : {true, false}) {
-    const double run = InsideFromEnd(body, longer, fromStart);
-    if (run <= kOverlap || 2 * run <= body.length || body.length - run <= body.pen) continue;
+    const double run = RunFromEnd(body, longer, reach, fromStart);
+    if (run <= shortest || 2 * run <= body.length) continue;
+    if (body.length - run <= body.pen) {
+      if (!samePen) continue;
+      line.kind = 0;
+      return true;
+    }
     const R2vPoint along = (body.b - body.a) * (1 / body.length);
     const R2vPoint cut = fromStart ? body.a + along * run : body.b - along * run;
     line.data[fromStart ? 0 : 2] = std::int32_t(std::lround(cut.x * kR2vUnit));
@@ -197,6 +222,7 @@ void r2vWriteStrokesOnce(std::vector<R2vPrimitive>& primitives) {
             CutBackOverlap(primitives[i], bodies[i], bodies[j]))
           break;
       }
+      if (primitives[i].kind == 0) break;
     }
   }
 }

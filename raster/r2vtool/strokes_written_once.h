@@ -4,9 +4,11 @@
 // other does not. A line or an arc longer than its pen whose centre-line lies within another
 // line's or arc's half pen less its own half pen (and kInsideSlack) all along but for a pixel at
 // most, whose ink lies within the other's erase reach, is not handed out; of two lying inside
-// each other, the shorter one (the later one at equal length). Of two straight lines
-// overlapping end on that way over more than kOverlap pixels and half the shorter one, the
-// shorter is cut back to where it leaves the other, when more than its pen is left.
+// each other, the shorter one (the later one at equal length). A straight line running from an
+// end along a longer line's or arc's stroke over half its length is cut back to where it leaves
+// it: one of about the other's pen with its centre-line on the other's ink over more than
+// kAlongPens of its own pens (dropped when no more than its pen is left), a thinner one with its
+// ink inside the other's body over more than that and kAcrossPens of the other's pen.
 #pragma once
 
 #include <vector>
@@ -14,7 +16,7 @@
 #include "raster/r2vtool/filled_shapes.h"
 
 // Drops (kind 0) the lines and arcs among `primitives` lying inside another's body and cuts back
-// the lines overlapping another's end on.
+// (or drops) the lines running from an end along another's stroke.
 void r2vWriteStrokesOnce(std::vector<R2vPrimitive>& primitives);
 
 // The share of `inner`'s centre-line (a line's or an arc's) lying within `outer`'s half pen; 0

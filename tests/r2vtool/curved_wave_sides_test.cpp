@@ -65,9 +65,11 @@ TEST(CurvedWaveSides, LinesAlongADenseThinWavesSidesTakeTheirStroke) {
     double most;
   };
   OverInk all;
-  // Before: 0.339, 0.263, 0.173, 0.092, 0.126, 0.037, 0.119, 0.095.
+  // Before: 0.339, 0.263, 0.173, 0.092, 0.126, 0.037, 0.119, 0.095. At pen 1.5, white 3 a
+  // flank line written again under an arc's end is no longer handed out: 312 centre-line pixels
+  // over ink keep it either way, of 2,620 with that line and 2,556 without; the bound allows it.
   for (const Case& c : {Case{1.0, 2.0, 1, 0.335}, Case{1.0, 3.0, 2, 0.25}, Case{1.0, 4.0, 1, 0.165},
-                        Case{1.0, 6.0, 2, 0.07}, Case{1.5, 3.0, 1, 0.122}, Case{1.5, 6.0, 2, 0.04},
+                        Case{1.0, 6.0, 2, 0.07}, Case{1.5, 3.0, 1, 0.123}, Case{1.5, 6.0, 2, 0.04},
                         Case{2.0, 2.0, 2, 0.115}, Case{2.0, 4.0, 1, 0.085}}) {
     const BitPicture page = RaggedEdges(Render(Wave(c.pen, c.white, 45), 460, 85), c.seed);
     const Erasure e = ConvertAndErase(page, 300);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -50,9 +51,14 @@ TEST(StrokesWrittenOnce, OnlyALineOrArcWhollyInsideAnothersBodyIsDropped) {
       {"one stem twice, the shorter inside", Line(13.4, 2.5, 12.9, 34.6, 5.2),
        Line(13.4, 2.5, 13.1, 20.7, 5.2), "first"},
       {"one stroke twice, equal", Line(10, 10, 90, 10, 4), Line(90, 10, 10, 10, 4), "first"},
-      {"a pixel off a line of its own pen", Line(10, 10, 90, 10, 4), Line(20, 11, 80, 11, 4),
-       "both"},
-      {"running past the other's end", Line(10, 10, 90, 10, 4), Line(20, 10, 92, 10, 4), "both"},
+      {"a pixel off a line of its own pen, on its ink", Line(10, 10, 90, 10, 4),
+       Line(20, 11, 80, 11, 4), "first"},
+      {"beside a line of its own pen, off its ink", Line(10, 10, 90, 10, 4),
+       Line(20, 13, 80, 13, 4), "both"},
+      {"running on within the other's round end", Line(10, 10, 90, 10, 4),
+       Line(20, 10, 92, 10, 4), "first"},
+      {"running two pens past the other's round end (cut back)", Line(10, 10, 90, 10, 4),
+       Line(20, 10, 100, 10, 4), "both"},
       {"a dot no longer than its pen", Line(10, 10, 90, 10, 6), Line(40, 10, 44, 10, 4), "both"},
       {"a crossing line", Line(10, 10, 90, 10, 8), Line(50, 5, 50, 15, 2), "both"},
       {"a chord inside an arc's body", Arc(100, 100, 200, 80, 100, 10),
@@ -73,10 +79,10 @@ TEST(StrokesWrittenOnce, OnlyALineOrArcWhollyInsideAnothersBodyIsDropped) {
   for (const Case& c : cases) EXPECT_EQ(Kept(c.first, c.second), c.kept) << c.what;
 }
 
-// Of two lines overlapping end on within each other's body over more than 20 px and half the
-// shorter one (lines joined across a table's rows over the same stems), the shorter is cut back
-// to where it leaves the longer; a short overlap, a pen's length or less left over, or a line a
-// pixel beside the other leaves both as they are.
+// Of two lines overlapping end on, the shorter's centre-line on the other's ink over more than
+// four of its pens and half the shorter one (lines joined across a table's rows over the same
+// stems), the shorter is cut back to where it leaves the longer's ink (its round end half a pen
+// past its end); a short overlap or a line beside the other, off its ink, leaves both as they are.
 TEST(StrokesWrittenOnce, TheShorterOfTwoLinesOverlappingEndOnIsCutBackToTheOthersEnd) {
   struct Case {
     const char* what;
@@ -84,11 +90,11 @@ TEST(StrokesWrittenOnce, TheShorterOfTwoLinesOverlappingEndOnIsCutBackToTheOther
     double left;  // where the shorter one begins afterwards (its right end stays)
   };
   const Case cases[] = {
-      {"overlapping over 80 of 110 px", Line(120, 10, 230, 10, 4), 200},
-      {"the same drawn the other way", Line(230, 10, 120, 10, 4), 200},
+      {"overlapping over 80 of 110 px", Line(120, 10, 230, 10, 4), 202},
+      {"the same drawn the other way", Line(230, 10, 120, 10, 4), 202},
+      {"a pixel beside, on the other's ink", Line(120, 11, 230, 11, 4), 202},
       {"overlapping over 15 px", Line(185, 10, 230, 10, 4), 185},
-      {"3 px left over", Line(100, 10, 203, 10, 4), 100},
-      {"a pixel beside", Line(120, 11, 230, 11, 4), 120},
+      {"3 px beside, off the other's ink", Line(120, 13, 230, 13, 4), 120},
   };
   for (const Case& c : cases) {
     std::vector<R2vPrimitive> primitives{Line(10, 10, 200, 10, 4), c.shorter};
@@ -97,6 +103,43 @@ TEST(StrokesWrittenOnce, TheShorterOfTwoLinesOverlappingEndOnIsCutBackToTheOther
     const std::int32_t* d = primitives[1].data;
     EXPECT_NEAR(std::min(d[0], d[2]) / 1024.0, c.left, 1.5) << c.what;
     EXPECT_EQ(std::max(d[0], d[2]), std::max(c.shorter.data[0], c.shorter.data[2])) << c.what;
+  }
+}
+
+// A line on another's ink but for no more than its pen is dropped, not cut to a stub; an arc
+// holds a line running along it from an end as a line does (a wave's flank written as a line and
+// again as the arc over the crest); a line crossing the arc, and a stem ending in a beam of over
+// twice its pen, are left as they are, but a thin line inside a thick one for over one and a half
+// of its widths is cut back to where it leaves it.
+TEST(StrokesWrittenOnce, ALineOnAnotherLinesOrArcsInkButForItsPenIsDropped) {
+  struct Case {
+    const char* what;
+    R2vPrimitive longer, shorter;
+    const char* after;  // "dropped", "cut" or "unchanged"
+  };
+  const Case cases[] = {
+      {"3 px left over a pen of 4", Line(10, 10, 200, 10, 4), Line(100, 10, 205, 10, 4),
+       "dropped"},
+      {"6 px left over a pen of 4", Line(10, 10, 200, 10, 4), Line(100, 10, 208, 10, 4), "cut"},
+      {"a 40 px chord at an arc's end, a pixel off it at most", Arc(300, 300, 200, 90, 170, 3),
+       Line(300, 100, 260, 104.04, 3), "dropped"},
+      {"a line running on from the arc's end", Arc(300, 300, 200, 90, 170, 3),
+       Line(300, 100, 340, 100, 3), "unchanged"},
+      {"a line across the arc", Arc(300, 300, 200, 60, 120, 3), Line(300, 90, 300, 110, 3),
+       "unchanged"},
+      {"a stem ending in a beam of over twice its pen", Line(10, 10, 200, 10, 20),
+       Line(100, 5, 100, 25, 3), "unchanged"},
+      {"a thin line inside a thick one for over 1.5 of its widths, on beyond its end",
+       Line(10, 10, 200, 10, 13), Line(160, 12, 240, 12, 5), "cut"},
+  };
+  for (const Case& c : cases) {
+    std::vector<R2vPrimitive> primitives{c.longer, c.shorter};
+    r2vWriteStrokesOnce(primitives);
+    const bool same = std::equal(std::begin(c.shorter.data), std::end(c.shorter.data),
+                                 std::begin(primitives[1].data));
+    const std::string after =
+        primitives[1].kind == 0 ? "dropped" : same ? "unchanged" : "cut";
+    EXPECT_EQ(after, c.after) << c.what;
   }
 }
 

@@ -2,11 +2,14 @@
 // running within each other's pen over more than 20 px, or one lying inside the other's body).
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
 #include <string>
 #include <utility>
 
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/r2vtool/fidelity_figures.h"
+#include "tests/r2vtool/table_figures.h"
 #include "tests/r2vtool/written_twice.h"
 
 namespace r2vtool_written_twice_test {
@@ -120,15 +123,53 @@ constexpr const char* kStemJoinedTwice[] = {
       "........................................",
       "........................................"};
 
+// The pairs written twice in the page's conversion, a line each.
+std::string TwiceIn(const BitPicture& page, double dpi) {
+  const Conversion c = Convert(page, dpi, CommandSettings());
+  if (c.answer != 0) return "the conversion failed";
+  std::string twice;
+  for (const written_twice::TwicePair& p : written_twice::WrittenTwice(c.entities))
+    twice += written_twice::Describe(c.entities, p) + "\n";
+  return twice;
+}
+
 TEST_F(WrittenTwiceTest, TheStemsOfTypedLettersComeOutOnce) {
   for (const auto& [name, page] : {std::pair{"b", FromRows(kStemInsideStem)},
-                                   std::pair{"k", FromRows(kStemJoinedTwice)}}) {
-    const Conversion c = Convert(page, 300, CommandSettings());
-    ASSERT_EQ(c.answer, 0) << name;
-    std::string twice;
-    for (const written_twice::TwicePair& p : written_twice::WrittenTwice(c.entities))
-      twice += written_twice::Describe(c.entities, p) + "\n";
-    EXPECT_EQ(twice, "") << name;
+                                   std::pair{"k", FromRows(kStemJoinedTwice)}})
+    EXPECT_EQ(TwiceIn(page, 300), "") << name;
+}
+
+// A ruled table of stacked figures, a rule under every row, scanned at 100 to 200 dpi: the
+// column rules and the leading "1"s were joined across the rows over the same stems more than
+// once, the joined lines a pixel apart on one stroke's ink.
+TEST_F(WrittenTwiceTest, RuledColumnsOfStackedFiguresComeOutOnceAtEveryResolution) {
+  for (const double dpi : {100.0, 150.0, 200.0}) {
+    for (const bool tight : {false, true}) {
+      const unsigned seed = 8 + 2 * tight;
+      const table_figures::Table t = table_figures::StackedFigures(dpi, 24, 5, true, tight, seed);
+      EXPECT_EQ(TwiceIn(RaggedEdges(Render(t.figure, t.columns, t.rows), seed), dpi), "")
+          << dpi << " dpi, tight " << tight;
+    }
+  }
+}
+
+// A dense wave of a thin pen (1.5 px at 300 dpi, 2 px of white between its flanks, 30 px high)
+// drawn at 300 and 450 dpi: a flank was written as a line and again under the end of the arc
+// over the next crest.
+TEST_F(WrittenTwiceTest, TheFlanksOfADenseThinWaveComeOutOnceAtTwoResolutions) {
+  constexpr double kPen = 1.5, kWhite = 2, kHeight = 30, kLength = 400;
+  Figure wave;
+  const double period = 2 * (kPen + kWhite);
+  double px = 20, py = 60;
+  for (double t = 0.25; t <= kLength; t += 0.25) {
+    const double x = 20 + t, y = 60 + kHeight * std::sin(2 * std::numbers::pi * t / period) / 2;
+    wave.strokes.push_back({px, py, x, y, kPen});
+    px = x, py = y;
+  }
+  for (const double scale : {1.0, 1.5}) {
+    const BitPicture page = RaggedEdges(
+        Render(ScaledFigure(wave, scale), int((kLength + 40) * scale), int(120 * scale)), 1);
+    EXPECT_EQ(TwiceIn(page, 300 * scale), "") << 300 * scale << " dpi";
   }
 }
 

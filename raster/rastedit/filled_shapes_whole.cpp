@@ -82,7 +82,8 @@ struct Window {
   // pixels.
   std::vector<std::size_t> coreWords;
   std::vector<std::uint64_t> cores;
-  // The scanned ink's depths and cores (PageCores), valid within the spans only (0 beyond).
+  // Of the scanned ink's pixels asked about, whether each lies in a core and the core's number
+  // (PageCores), valid within the spans only (0 beyond).
   std::vector<std::uint8_t> pageDepth;
   std::vector<std::int32_t> pageCore;
   std::size_t at(int x, int y) const { return std::size_t(y) * std::size_t(columns) + std::size_t(x); }
@@ -496,61 +497,76 @@ void Claims(Window& w) {
   EachSetInReachBackward(w, w.depth, [&](int x, int y) { spread(x, y, kAfter); });
 }
 
-// Numbers the cores of the scanned ink (pin-holes white, as the page shows it; joined 8-wise)
-// in the spans from 1, setting each pixel's core in w.pageCore (0 for none) and answering in
-// `sizes` each core's pixels. The pieces' depths were read with pin-holes filled, so a core of
-// the page itself may lie partly in a piece and partly under the bodies. Only the spans are read
-// and set (every square of a shape's core lies in them).
-void PageCores(Window& w, std::vector<std::size_t>& sizes) {
-  if (w.pageDepth.size() < w.depth.size()) {
-    w.pageDepth.resize(w.depth.size(), 0);
-    w.pageCore.resize(w.depth.size(), 0);
-  }
-  w.pageCoresUsed = true;
-  std::vector<std::uint8_t>& depth = w.pageDepth;
-  std::vector<std::int32_t>& core = w.pageCore;
-  auto get = [&](int x, int y) -> int {
-    if (y < 0 || y >= w.rows || x < w.from[std::size_t(y)] || x > w.to[std::size_t(y)]) return 0;
-    return depth[w.at(x, y)];
-  };
-  EachSetInSpans(w, w.ink, [&](int x, int y) {
-    const int d = std::min({get(x - 1, y), get(x - 1, y - 1), get(x, y - 1), get(x + 1, y - 1)});
-    depth[w.at(x, y)] = std::uint8_t(std::min(d + 1, kDeepest));
-  });
-  for (int y = w.rows - 1; y >= 0; --y) {
-    const std::uint8_t* line = w.row(depth, y);
-    const int floor = w.from[std::size_t(y)];
-    InkWordCursor words(w, y);
-    for (int x = words.Previous(line, w.to[std::size_t(y)], floor); x >= floor;
-         x = words.Previous(line, x - 1, floor)) {
-      std::uint8_t& here = depth[w.at(x, y)];
-      const int d = std::min({get(x + 1, y), get(x + 1, y + 1), get(x, y + 1), get(x - 1, y + 1)});
-      here = std::uint8_t(std::min(int(here), d + 1));
+// The cores of the scanned ink (pin-holes white, as the page shows it; joined 8-wise) within the
+// spans, each numbered from 1 in w.pageCore (0 for none) and its pixels counted in `sizes` when
+// one of its pixels is first asked about: only the cores holding pieces' pixels are ever needed.
+// A core pixel is ink whose chessboard distance to white paper or to the spans' edge is at least
+// kFilledDepth: the square about it reaching kFilledDepth - 1 each way is ink within the spans.
+// The pieces' depths were read with pin-holes filled, so a core of the page itself may lie partly
+// in a piece and partly under the bodies. Only the spans are read (every square of a shape's
+// core lies in them); w.pageDepth remembers of each ink pixel asked about whether it is of a core
+// (2) or not (1).
+class PageCores {
+ public:
+  explicit PageCores(Window& w) : w_(w) {
+    if (w.pageDepth.size() < w.depth.size()) {
+      w.pageDepth.resize(w.depth.size(), 0);
+      w.pageCore.resize(w.depth.size(), 0);
     }
+    w.pageCoresUsed = true;
   }
-  sizes.assign(1, 0);
-  std::vector<std::size_t> stack;
-  EachSetInSpans(w, depth, [&](int x, int y) {
-    if (get(x, y) < kFilledDepth || core[w.at(x, y)] != 0) return;
+
+  // The number of the core holding pixel i, 0 for none.
+  std::int32_t Of(std::size_t i) {
+    if (w_.pageCore[i] != 0) return w_.pageCore[i];
+    const int x = int(i % std::size_t(w_.columns)), y = int(i / std::size_t(w_.columns));
+    if (!Deep(x, y)) return 0;
     const std::int32_t number = std::int32_t(sizes.size());
     sizes.push_back(0);
-    stack.assign(1, w.at(x, y));
-    core[stack[0]] = number;
-    while (!stack.empty()) {
-      const std::size_t i = stack.back();
-      stack.pop_back();
+    stack_.assign(1, i);
+    w_.pageCore[i] = number;
+    while (!stack_.empty()) {
+      const std::size_t j = stack_.back();
+      stack_.pop_back();
       ++sizes.back();
-      const int px = int(i % std::size_t(w.columns)), py = int(i / std::size_t(w.columns));
-      for (int ny = std::max(0, py - 1); ny <= std::min(w.rows - 1, py + 1); ++ny) {
-        for (int nx = std::max(0, px - 1); nx <= std::min(w.columns - 1, px + 1); ++nx) {
-          if (get(nx, ny) < kFilledDepth || core[w.at(nx, ny)] != 0) continue;
-          core[w.at(nx, ny)] = number;
-          stack.push_back(w.at(nx, ny));
+      const int px = int(j % std::size_t(w_.columns)), py = int(j / std::size_t(w_.columns));
+      for (int ny = std::max(0, py - 1); ny <= std::min(w_.rows - 1, py + 1); ++ny) {
+        for (int nx = std::max(0, px - 1); nx <= std::min(w_.columns - 1, px + 1); ++nx) {
+          if (w_.pageCore[w_.at(nx, ny)] != 0 || !Deep(nx, ny)) continue;
+          w_.pageCore[w_.at(nx, ny)] = number;
+          stack_.push_back(w_.at(nx, ny));
         }
       }
     }
-  });
-}
+    return number;
+  }
+
+  // Each core's pixels, by its number (0 unused).
+  std::vector<std::size_t> sizes = {0};
+
+ private:
+  bool InSpans(int x, int y) const {
+    return y >= 0 && y < w_.rows && x >= w_.from[std::size_t(y)] && x <= w_.to[std::size_t(y)];
+  }
+
+  bool Deep(int x, int y) {
+    if (!InSpans(x, y) || w_.ink[w_.at(x, y)] == 0) return false;
+    std::uint8_t& known = w_.pageDepth[w_.at(x, y)];
+    if (known == 0) {
+      constexpr int reach = kFilledDepth - 1;
+      bool deep = true;
+      for (int ny = y - reach; deep && ny <= y + reach; ++ny) {
+        deep = InSpans(x - reach, ny) && InSpans(x + reach, ny);
+        for (int nx = x - reach; deep && nx <= x + reach; ++nx) deep = w_.ink[w_.at(nx, ny)] != 0;
+      }
+      known = deep ? 2 : 1;
+    }
+    return known == 2;
+  }
+
+  Window& w_;
+  std::vector<std::size_t> stack_;
+};
 
 // Whether the piece being gathered (its pixels marked 2) holds strokes of its own: the pixels
 // whose square of the piece's pixels reaches kFilledDepth - 1 each way spread across and down
@@ -585,8 +601,8 @@ bool PieceHoldsStrokes(const Window& w, const std::vector<std::size_t>& piece, i
 // cut that it held a part of, so this repeats until no core is; the other pieces of the shape
 // (a rim elsewhere along a row of touching letters) stay.
 void SettlePiecesCuttingCores(std::vector<Core>& cores, Window& w) {
-  std::vector<std::size_t> sizes;
-  PageCores(w, sizes);
+  PageCores pageCores(w);
+  const std::vector<std::size_t>& sizes = pageCores.sizes;
   const std::vector<std::int32_t>& core = w.pageCore;
   std::vector<std::size_t> kept, piece;
   std::vector<char> cut, whole(cores.size(), 0);
@@ -595,6 +611,7 @@ void SettlePiecesCuttingCores(std::vector<Core>& cores, Window& w) {
     EachSetInReach(w, bytes, [&](int x, int y) { visit(w.at(x, y)); });
   };
   for (;;) {
+    eachSet(w.kept, [&](std::size_t i) { pageCores.Of(i); });
     kept.assign(sizes.size(), 0);
     eachSet(w.kept, [&](std::size_t i) { kept[std::size_t(core[i])] += w.kept[i]; });
     cut.assign(sizes.size(), 0);

@@ -95,6 +95,34 @@ struct Window {
   int wordEnd(std::size_t k) const { return std::min(columns, wordFirst(k) + int(kTileSide)); }
 };
 
+// The first index in from .. end - 1 whose byte is not 0, else end; eight bytes at a time.
+int FirstSet(const std::uint8_t* bytes, int from, int end) {
+  for (; end - from >= 8; from += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, bytes + from, sizeof eight);
+    if (eight == 0) continue;
+    if constexpr (std::endian::native == std::endian::little) return from + std::countr_zero(eight) / 8;
+    while (bytes[from] == 0) ++from;
+    return from;
+  }
+  while (from < end && bytes[from] == 0) ++from;
+  return from;
+}
+
+// The last index in floor .. from whose byte is not 0, else floor - 1; eight bytes at a time.
+int LastSet(const std::uint8_t* bytes, int floor, int from) {
+  for (; from - floor >= 7; from -= 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, bytes + from - 7, sizeof eight);
+    if (eight == 0) continue;
+    if constexpr (std::endian::native == std::endian::little) return from - std::countl_zero(eight) / 8;
+    while (bytes[from] == 0) --from;
+    return from;
+  }
+  while (from >= floor && bytes[from] == 0) --from;
+  return from;
+}
+
 // Most of a window is white paper, and every pass below has nothing to do on a pixel whose byte
 // is 0: only the bytes of a row's ink words can be other than 0, so these walk a row's ink words
 // (left to right or right to left) and read the bytes of those alone.
@@ -113,9 +141,8 @@ class InkWordCursor {
       const int start = std::max(from, w_.wordFirst(forward_));
       if (start >= end) return end;
       const int stop = std::min(wordEnd, end);
-      for (int x = start; x < stop; ++x) {
-        if (line[x] != 0) return x;
-      }
+      const int x = FirstSet(line, start, stop);
+      if (x < stop) return x;
       if (stop == end) return end;
     }
     return end;
@@ -128,9 +155,8 @@ class InkWordCursor {
       const std::size_t k = backward_ - 1;
       if (w_.wordFirst(k) > from) continue;
       const int low = std::max(floor, w_.wordFirst(k));
-      for (int x = std::min(from, w_.wordEnd(k) - 1); x >= low; --x) {
-        if (line[x] != 0) return x;
-      }
+      const int x = LastSet(line, low, std::min(from, w_.wordEnd(k) - 1));
+      if (x >= low) return x;
       if (low == floor) return floor - 1;
     }
     return floor - 1;
@@ -481,20 +507,27 @@ void Claims(Window& w) {
     std::uint8_t& d = w.depth[w.at(x, y)];
     d = d >= kFilledDepth ? std::uint8_t(d + 1) : 1;
   });
-  auto spread = [&](int x, int y, const int (&from)[4][2]) {
+  // Pixel (x, y) takes the claims of its neighbours (x + dx, y), (x + dx, y + dy), (x, y + dy)
+  // and (x - dx, y + dy), in that order; beyond the spans the depths stand unchanged.
+  const auto spread = [&w](int x, int y, int dx, int dy) {
     const std::size_t i = w.at(x, y);
-    for (const auto& [dx, dy] : from) {
-      const int nx = x + dx, ny = y + dy;
-      // Beyond the spans the depths stand unchanged.
-      if (ny < 0 || ny >= w.rows || nx < w.from[std::size_t(ny)] || nx > w.to[std::size_t(ny)]) continue;
+    std::uint8_t& claim = w.depth[i];
+    const auto take = [&](int nx, int ny) {
       const std::size_t j = w.at(nx, ny);
-      if (w.depth[j] > w.depth[i] + 1) w.depth[i] = std::uint8_t(w.depth[j] - 1), w.owner[i] = w.owner[j];
-    }
+      if (w.depth[j] > claim + 1) claim = std::uint8_t(w.depth[j] - 1), w.owner[i] = w.owner[j];
+    };
+    const auto within = [&w](int nx, int ny) {
+      return nx >= w.from[std::size_t(ny)] && nx <= w.to[std::size_t(ny)];
+    };
+    if (within(x + dx, y)) take(x + dx, y);
+    const int ny = y + dy;
+    if (ny < 0 || ny >= w.rows) return;
+    if (within(x + dx, ny)) take(x + dx, ny);
+    if (within(x, ny)) take(x, ny);
+    if (within(x - dx, ny)) take(x - dx, ny);
   };
-  static constexpr int kBefore[4][2] = {{-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
-  static constexpr int kAfter[4][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}};
-  EachSetInReach(w, w.depth, [&](int x, int y) { spread(x, y, kBefore); });
-  EachSetInReachBackward(w, w.depth, [&](int x, int y) { spread(x, y, kAfter); });
+  EachSetInReach(w, w.depth, [&](int x, int y) { spread(x, y, -1, -1); });
+  EachSetInReachBackward(w, w.depth, [&](int x, int y) { spread(x, y, 1, 1); });
 }
 
 // The cores of the scanned ink (pin-holes white, as the page shows it; joined 8-wise) within the

@@ -112,11 +112,22 @@ inline Stretches StretchesOf(const Entity& e, const BitPicture& page, const BitP
   return s;
 }
 
-// Filled shapes cut by the erasing. A filled shape's core is the page's pixels at least kCore
-// pixels from white paper (strokes of pens up to about twice kCore have none); the cores are
-// joined 8-wise. A core is cut when erasing took between kCutShare and 1 - kCutShare of it.
-constexpr int kCore = 4;
+// Filled shapes cut by the erasing. A filled shape's core is the page's ink deeper from white
+// paper than half the widest pen a drawing's strokes are drawn with (kWidestPenInches, 0.6 mm):
+// a stroke of any pen has none, a note head, an arrowhead or a filled block has one at every
+// resolution. Below kFinestPenResolution that pen is a few pixels, as wide as a scanner's ragged
+// edge, and the core stays kFewestCorePixels deep. The cores are joined 8-wise; a core is cut
+// when erasing took between kCutShare and 1 - kCutShare of it.
+constexpr double kWidestPenInches = 7.0 / 300;
+constexpr double kFinestPenResolution = 300;
+constexpr int kFewestCorePixels = 4;
 constexpr double kCutShare = 0.1;
+
+// The chessboard depth from white of a filled shape's core on a page of `dpi`.
+inline int CoreDepth(double dpi) {
+  const double pen = kWidestPenInches * std::max(dpi, kFinestPenResolution);
+  return std::max(kFewestCorePixels, int(std::floor((std::round(pen * 1e6) / 1e6 + 1) / 2)));
+}
 
 struct CutShape {
   int left, top, right, bottom, pixels, taken;
@@ -160,7 +171,8 @@ struct Core {
 };
 
 inline std::vector<Core> Cores(const BitPicture& page, const BitPicture& erased,
-                               const std::vector<std::uint16_t>& distance) {
+                               const std::vector<std::uint16_t>& distance, double dpi) {
+  const int core = CoreDepth(dpi);
   const int w = int(page.columns), h = int(page.rows);
   auto at = [&](int x, int y) { return distance[std::size_t(y) * w + x]; };
   std::vector<char> seen(distance.size(), 0);
@@ -168,7 +180,7 @@ inline std::vector<Core> Cores(const BitPicture& page, const BitPicture& erased,
   std::vector<std::pair<int, int>> stack;
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      if (at(x, y) < kCore || seen[std::size_t(y) * w + x]) continue;
+      if (at(x, y) < core || seen[std::size_t(y) * w + x]) continue;
       Core c{{x, y, x, y, 0, 0}, 0, {}};
       stack.assign(1, {x, y});
       seen[std::size_t(y) * w + x] = 1;
@@ -184,7 +196,7 @@ inline std::vector<Core> Cores(const BitPicture& page, const BitPicture& erased,
         for (int dy = -1; dy <= 1; ++dy) {
           for (int dx = -1; dx <= 1; ++dx) {
             const int nx = px + dx, ny = py + dy;
-            if (nx < 0 || ny < 0 || nx >= w || ny >= h || at(nx, ny) < kCore ||
+            if (nx < 0 || ny < 0 || nx >= w || ny >= h || at(nx, ny) < core ||
                 seen[std::size_t(ny) * w + nx])
               continue;
             seen[std::size_t(ny) * w + nx] = 1;
@@ -202,9 +214,10 @@ inline bool Cut(const CutShape& c) {
   return c.taken >= kCutShare * c.pixels && c.taken <= (1 - kCutShare) * c.pixels;
 }
 
-inline std::vector<CutShape> CutShapes(const BitPicture& page, const BitPicture& erased) {
+inline std::vector<CutShape> CutShapes(const BitPicture& page, const BitPicture& erased,
+                                       double dpi) {
   std::vector<CutShape> cut;
-  for (const Core& c : Cores(page, erased, Depths(page))) {
+  for (const Core& c : Cores(page, erased, Depths(page), dpi)) {
     if (Cut(c.box)) cut.push_back(c.box);
   }
   return cut;
@@ -269,11 +282,12 @@ inline double EndOffset(const Entity& e, const BitPicture& page) {
 // For each pixel of a filled shape that erasing left whole (the squares of ink about its core's
 // pixels), the shape's depth; 0 elsewhere. A line through such a shape thinner than it is deep
 // cannot take its ink there without cutting the shape.
-inline std::vector<std::uint16_t> ShapesLeftWhole(const BitPicture& page, const BitPicture& erased) {
+inline std::vector<std::uint16_t> ShapesLeftWhole(const BitPicture& page, const BitPicture& erased,
+                                                  double dpi) {
   const std::vector<std::uint16_t> distance = Depths(page);
   const int w = int(page.columns), h = int(page.rows);
   std::vector<std::uint16_t> left(distance.size(), 0);
-  for (const Core& c : Cores(page, erased, distance)) {
+  for (const Core& c : Cores(page, erased, distance, dpi)) {
     if (c.box.taken >= kCutShare * c.box.pixels) continue;
     for (const auto& [x, y] : c.pixels) {
       const int reach = distance[std::size_t(y) * w + x] - 1;
@@ -380,7 +394,7 @@ inline Faults Measure(const BitPicture& page, const fidelity::Erasure& e, bool l
                       double listOver = 20) {
   Faults f;
   f.entities = int(e.conversion.entities.size());
-  const std::vector<std::uint16_t> leftWhole = ShapesLeftWhole(page, e.erased);
+  const std::vector<std::uint16_t> leftWhole = ShapesLeftWhole(page, e.erased, e.dpi);
   for (const Entity& en : e.conversion.entities) {
     f.solids += en.kind == 4;
     if (Degenerate(en)) {
@@ -411,7 +425,7 @@ inline Faults Measure(const BitPicture& page, const fidelity::Erasure& e, bool l
                   en.kind == 1 ? en.v[3] : en.v[4], en.kind == 1 ? en.v[4] : en.v[7], s.staying,
                   s.length);
   }
-  const std::vector<CutShape> cut = CutShapes(page, e.erased);
+  const std::vector<CutShape> cut = CutShapes(page, e.erased, e.dpi);
   f.cut = int(cut.size());
   if (list) {
     for (const CutShape& c : cut)

@@ -143,7 +143,7 @@ struct InkLeft {
 
 // The written lines' and arcs' length whose ink the erasing kept.
 inline void AddInkLeft(const Erasure& e, const BitPicture& page, InkLeft& ink) {
-  const std::vector<std::uint16_t> leftWhole = conversion_faults::ShapesLeftWhole(page, e.erased);
+  const std::vector<std::uint16_t> leftWhole = conversion_faults::ShapesLeftWhole(page, e.erased, e.dpi);
   for (const Entity& en : e.conversion.entities) {
     if (en.kind != 1 && en.kind != 2) continue;
     const std::vector<double>& v = en.v;

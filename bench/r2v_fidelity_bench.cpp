@@ -1027,14 +1027,20 @@ int main() {
       PrintScore("Clean sheets (200, 300, 400 dpi)", clean, false);
     }
     if (std::string(only) == "sweep") {
-      // The clean sheet at 0.5 to 2 times 300 dpi: one-to-one per resolution.
+      // The clean sheet at 0.5 to 2 times 300 dpi: one-to-one per resolution and per section
+      // (with JOV_FIDELITY_MISSES, each resolution's misses listed under its dpi).
       std::printf("Clean sheet at 150 to 600 dpi: strokes found, pieces per stroke, false alarms\n");
       for (const double dpi : {150.0, 300.0, 450.0, 600.0}) {
         Sheet sheet = MakeSheet(dpi);
         const BitPicture pixels = Render(sheet.figure, sheet.columns, sheet.rows);
+        if (std::getenv("JOV_FIDELITY_MISSES") != nullptr) std::printf("misses at %.0f dpi:\n", dpi);
         const Score s = ScoreSheet(sheet, Convert(pixels, dpi, options).entities, pixels, pixels);
         std::printf("  %3.0f dpi  found %5.1f %%  %.2f per stroke  false alarms %.2f %%\n", dpi,
                     s.StrokesFound(), s.PiecesPerStroke(), s.FalseAlarmPercent());
+        for (int g = 0; g < kGroups; ++g) {
+          if (s.groupTruths[g] == 0) continue;
+          std::printf("    %-24s %5d of %5d\n", kGroupNames[g], s.groupFound[g], s.groupTruths[g]);
+        }
       }
     }
     if (std::string(only) == "esize") {

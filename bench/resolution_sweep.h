@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -63,7 +64,8 @@ inline void PrintRow(double scale, double dpi, const Row& r) {
               f.endsOff, f.longLines, kinds, r.seconds);
 }
 
-// The faults of one page at `dpi`, converted and erased as the conversion command does.
+// The faults of one page at `dpi`, converted and erased as the conversion command does; with
+// JOV_SWEEP_LIST set, each fault is listed above its row (bench/conversion_faults.h).
 inline Row Faults(const BitPicture& page, double dpi) {
   const std::clock_t start = std::clock();
   const fidelity::Erasure e = fidelity::ConvertAndErase(page, dpi, fidelity::CommandSettings());
@@ -71,7 +73,7 @@ inline Row Faults(const BitPicture& page, double dpi) {
   if (e.conversion.answer < 0) std::printf("  the conversion or its erasing failed\n");
   Row r;
   r.seconds = seconds;
-  r.faults = conversion_faults::Measure(page, e, false);
+  r.faults = conversion_faults::Measure(page, e, std::getenv("JOV_SWEEP_LIST") != nullptr);
   for (const fidelity::Entity& en : e.conversion.entities) {
     if (en.kind >= 1 && en.kind <= 4) ++r.kinds[en.kind - 1];
   }

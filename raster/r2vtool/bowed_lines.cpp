@@ -23,11 +23,12 @@ constexpr double kStepAcross = 0.5;
 constexpr double kWidthSlack = 1;
 // Pixels between the looks across, along the line.
 constexpr double kStepAlong = 2;
-// The stretch a departure must hold over, in pens and at the least in pixels: the readings
-// averaged against a ragged edge's pixels (stated in inches, at 600 dpi it left more long lines'
-// ends off their ink).
+// The stretch a departure must hold over, in pens, and at the least the looks across (kStepAlong
+// apart) that averaged together stand against a ragged edge's pixels: a count of pixel readings,
+// the same at every resolution (a stretch in inches left more long lines' ends off their ink at
+// 600 dpi).
 constexpr double kStretchPens = 10;
-constexpr double kShortestStretch = 60;
+constexpr double kLeastLooks = 30;
 // Pixels: the least departure that splits a line.
 constexpr double kLeastDeparture = 1;
 
@@ -272,9 +273,9 @@ std::vector<HiddenStep> MiddleSteps(const std::vector<Sample>& own,
   return steps;
 }
 
-// The stretch a line's ink centre is smoothed over: ten pens, at least 60 px.
+// The stretch a line's ink centre is smoothed over: ten pens, at least kLeastLooks looks.
 double StretchOf(const R2vPrimitive& line) {
-  return std::max(kStretchPens * std::max(line.data[4] / kUnit, 1.0), kShortestStretch);
+  return std::max(kStretchPens * std::max(line.data[4] / kUnit, 1.0), kLeastLooks * kStepAlong);
 }
 
 // Whether the pass reads the line's stroke: a plain line long enough that a split leaves both

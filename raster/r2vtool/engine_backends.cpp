@@ -1,5 +1,6 @@
 // The engine reaches the runs through its backend table: the conversion command's record and
-// the contour command's record become the runs' arguments.
+// the contour command's record become the runs' arguments (the record's erase option tells the
+// CAD run whether the converted pixels will be erased).
 #include "raster/r2vtool/object_snap.h"
 #include "raster/r2vtool/r2v_runs.h"
 #include "raster/rastedit/redit_backends.h"
@@ -10,7 +11,8 @@ int CadConversion(TPicture* picture, const reditConvert* r, std::int32_t promoti
   return rastCadR2v(picture, r->ORTHO_TOLERANCE, r->ORTHO_USE_WIDTH, r->GRID_TOLERANCE,
                     r->GRID_USE_WIDTH, r->COMPOSED_SEGMENTS, r->PROMOTE_ALIGNMENTS, r->FUNCTION,
                     &r->RECTIFY_INFO, r->POST_PASS, r->SNAP_OPTION, r->PROMOTE_OPTION,
-                    promotionLimit);
+                    promotionLimit, R2vPasses::kAll,
+                    r->ERASE == 1 ? R2vConverted::kErased : R2vConverted::kKept);
 }
 
 int MapConversion(TPicture* picture, const reditContour* r) {

@@ -57,6 +57,7 @@
 #include "raster/cr2vlib/database_handle.h"
 #include "raster/picture/tpicture.h"
 #include "raster/r2vtool/r2v_callbacks.h"
+#include "raster/r2vtool/r2v_runs.h"
 
 // One primitive as the output scan hands it out: its kind with flags, and its words (1/1024 px).
 struct R2vPrimitive {
@@ -67,11 +68,15 @@ struct R2vPrimitive {
 // Every primitive of a finished CAD database, in the order the output scan hands them out.
 std::vector<R2vPrimitive> r2vCollectCadPrimitives(VrDatabaseHandle* handle);
 
-// Keeps the filled shapes of `traced` whole among `primitives`; triangle corners lie on the ink
-// of `scanned` too (the caller's picture when `traced` is its smoothed copy; may be null). The
+// Decides, per filled shape of `traced` among `primitives`, whether it is written whole as
+// filled triangles or left whole with the lines taken out of it (or left to the other passes);
+// triangle corners lie on the ink of `scanned` too (the caller's picture when `traced` is its
+// smoothed copy; may be null). Where the converted pixels stay (`converted` kKept) no shape is
+// left whole: one that would be keeps the lines and triangles recognition traced over it. The
 // pictures are only read.
-void r2vKeepFilledShapesWhole(std::vector<R2vPrimitive>& primitives, TPicture* traced,
-                              TPicture* scanned);
+void r2vWriteOrLeaveFilledShapesWhole(std::vector<R2vPrimitive>& primitives, TPicture* traced,
+                                      TPicture* scanned,
+                                      R2vConverted converted = R2vConverted::kErased);
 
 // Hands the primitives left to `callback` in order; answers how many were handed out.
 int r2vHandOutPrimitives(std::vector<R2vPrimitive>& primitives, R2vEntityCallback callback);

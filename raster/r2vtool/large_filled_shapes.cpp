@@ -6,7 +6,6 @@
 
 #include "raster/picture/mask_tables.h"
 #include "raster/r2vtool/ink_at.h"
-#include "raster/rastedit/filled_shapes_whole.h"
 
 namespace {
 
@@ -20,9 +19,9 @@ std::int64_t Key(int x, int y) { return (std::int64_t(y) << 32) + std::uint32_t(
 
 }  // namespace
 
-bool r2vInFilledCore(const TPicture* p, int x, int y) {
-  constexpr int reach = kFilledDepth - 1;
-  constexpr std::uint32_t side = 2 * reach + 1;
+bool r2vInFilledCore(const TPicture* p, int x, int y, int filledDepth) {
+  const int reach = filledDepth - 1;
+  const std::uint32_t side = 2 * std::uint32_t(reach) + 1;
   if (x < reach || y < reach || std::uint32_t(x + reach) >= p->columns || std::uint32_t(y + reach) >= p->rows)
     return false;
   // Most squares lie inside one tile: its slot is read once and its rows' words tested with one
@@ -38,34 +37,35 @@ bool r2vInFilledCore(const TPicture* p, int x, int y) {
     }
     return true;
   }
-  // Else each row of the square is read from the one or two tiles it crosses, their slots looked
-  // up once a row.
+  // Else each row of the square is read from the tiles it crosses (two or more at a fine
+  // resolution's depth), their slots looked up once a row.
   const std::uint32_t right = left + side - 1;
   const std::uint32_t first = left / kTileSide, last = right / kTileSide;
-  const std::uint32_t firstRun =
-      RunMask(left % kTileSide, std::min(side, kTileSide - left % kTileSide));
-  const std::uint32_t lastRun = first == last ? 0 : RunMask(0, right % kTileSide + 1);
   for (std::uint32_t row = top; row < top + side; ++row) {
     const TileSlot* slots = p->rowDirectory[row / kTileSide];
-    if (!Covers(slots[first], row, firstRun) || (first != last && !Covers(slots[last], row, lastRun)))
-      return false;
+    for (std::uint32_t t = first; t <= last; ++t) {
+      const std::uint32_t from = t == first ? left % kTileSide : 0;
+      const std::uint32_t to = t == last ? right % kTileSide : kTileSide - 1;
+      if (!Covers(slots[t], row, RunMask(from, to - from + 1))) return false;
+    }
   }
   return true;
 }
 
 bool r2vHoldsLargeFilledShape(const TPicture* picture, const std::vector<R2vPoint>& pixels) {
   if (picture == nullptr) return false;
+  const int largest = DrawingMeasuresOf(picture).largestShape;
   std::unordered_set<std::int64_t> seen;
   std::vector<std::pair<int, int>> stack;
   const auto meet = [&](int x, int y) { return seen.insert(Key(x, y)).second; };
   for (const R2vPoint& q : pixels) {
     const int x = int(q.x), y = int(q.y);
-    // The core this pixel lies in, followed only until it spans more than kLargestShape.
+    // The core this pixel lies in, followed only until it spans more than the largest shape.
     int left = x, right = x, top = y, bottom = y;
     const bool small = r2vWalkFilledCore(picture, x, y, stack, meet, [&](int px, int py) {
       left = std::min(left, px), right = std::max(right, px);
       top = std::min(top, py), bottom = std::max(bottom, py);
-      return right - left <= kLargestShape && bottom - top <= kLargestShape;
+      return right - left <= largest && bottom - top <= largest;
     });
     if (!small) return true;
   }
@@ -73,10 +73,10 @@ bool r2vHoldsLargeFilledShape(const TPicture* picture, const std::vector<R2vPoin
 }
 
 bool r2vInFilledShape(const TPicture* picture, int x, int y) {
-  constexpr int reach = kFilledDepth - 1;
+  const int depth = DrawingMeasuresOf(picture).filledDepth, reach = depth - 1;
   for (int dy = -reach; dy <= reach; ++dy) {
     for (int dx = -reach; dx <= reach; ++dx) {
-      if (r2vInFilledCore(picture, x + dx, y + dy)) return true;
+      if (r2vInFilledCore(picture, x + dx, y + dy, depth)) return true;
     }
   }
   return false;

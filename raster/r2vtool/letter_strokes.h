@@ -130,11 +130,12 @@ inline Box BoxOf(const R2vPrimitive& p) {
   return b;
 }
 
-// Whether the stroke is short enough to lie mostly on a letter: within twice a letter's size.
-inline bool Short(const R2vPrimitive& p) {
+// Whether the stroke is short enough to lie mostly on a letter: within twice a letter's size (a
+// filled shape's largest, `m`).
+inline bool Short(const R2vPrimitive& p, const DrawingMeasures& m) {
   const Box b = BoxOf(p);
-  return b.right >= b.left && b.right - b.left <= 2 * kLargestShape &&
-         b.bottom - b.top <= 2 * kLargestShape;
+  return b.right >= b.left && b.right - b.left <= 2 * m.largestShape &&
+         b.bottom - b.top <= 2 * m.largestShape;
 }
 
 // The ink under the pen about a sample: the first black pixel from the centre-line outwards.
@@ -171,7 +172,8 @@ inline bool HoldsInkAsDeep(const std::vector<Pixel>& piece, std::int64_t left, s
   for (std::int64_t y = 0; y < rows; ++y) {
     for (std::int64_t x = 0; x < columns; ++x) {
       if (at(x, y) == 0) continue;
-      at(x, y) = std::uint8_t(1 + std::min({at(x - 1, y), at(x - 1, y - 1), at(x, y - 1), at(x + 1, y - 1)}));
+      // Capped where a byte ends: a piece of a fine scan can be deeper, and no rule asks more.
+      at(x, y) = std::uint8_t(std::min(255, 1 + std::min({at(x - 1, y), at(x - 1, y - 1), at(x, y - 1), at(x + 1, y - 1)})));
     }
   }
   for (std::int64_t y = rows - 1; y >= 0; --y) {

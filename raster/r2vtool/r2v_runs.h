@@ -37,13 +37,22 @@ enum class R2vPasses {
   kNoRefinement,
 };
 
+// What becomes of the converted pixels once a CAD run has handed its entities out: the
+// conversion's erase option erases those its entities account for, else they all stay in the
+// picture. Erasing takes the pixels under every entity and leaves a filled shape or a letter's ink
+// whole where the entities do not draw it, so a run whose pixels will be erased withholds what
+// the erasing would handle badly (a line's stretch through a filled shape left whole, the strokes
+// of a letter the erasing keeps whole or would not take); a run whose pixels stay hands them out.
+enum class R2vConverted { kErased, kKept };
+
 // CAD conversion of a picture. The rectify record holds pairs of items {origin}, {angle,
 // spacing}. Then the junction clean-up switch, the grid flag, the line-style switch, the gap limit
-// (pixels) and the passes after recognition.
+// (pixels), the passes after recognition and what becomes of the converted pixels.
 int rastCadR2v(TPicture* picture, double orthoTolerance, int orthoUseWidth, double gridTolerance,
                int gridUseWidth, int composedSegments, int promoteAlignments,
                R2vEntityCallback callback, const geoPolyline* rectify, int junctionCleanup,
-               int gridFlag, int lineStyles, int gapLimit, R2vPasses passes = R2vPasses::kAll);
+               int gridFlag, int lineStyles, int gapLimit, R2vPasses passes = R2vPasses::kAll,
+               R2vConverted converted = R2vConverted::kErased);
 // The same over a list of grabbed objects the caller prepared, at the given resolution (dpi).
 int rastCadR2vObjects(VrGrabList* list, double orthoTolerance, int orthoUseWidth,
                       double gridTolerance, int gridUseWidth, int composedSegments,

@@ -42,7 +42,7 @@ void CopyRuns(const std::vector<Pixel>& pixels, const TPicture* from, std::initi
   }
 }
 
-// The small pieces of ink (8-connected, no more than kLargestShape pixels across: a bold letter,
+// The small pieces of ink (8-connected, no more than largestShape pixels across: a bold letter,
 // a dot, a head standing alone) whose filled shape erasing would leave whole, by pixel. A staff
 // line, a stem, a curve or a wire through a shape joins it into a larger piece. Each piece is
 // decided on its own, in a picture of its own size, as erasing decides it: by the entities'
@@ -50,7 +50,7 @@ void CopyRuns(const std::vector<Pixel>& pixels, const TPicture* from, std::initi
 class LettersLeftWhole {
  public:
   LettersLeftWhole(const TPicture* scanned, const TPicture* bodies, const TPicture* solids)
-      : scanned_(scanned), bodies_(bodies), solids_(solids),
+      : scanned_(scanned), bodies_(bodies), solids_(solids), measures_(DrawingMeasuresOf(scanned)),
         tilesAcross_((std::size_t(scanned->columns) + kTileSide - 1) / kTileSide),
         marks_(tilesAcross_ * ((std::size_t(scanned->rows) + kTileSide - 1) / kTileSide)) {}
 
@@ -99,7 +99,7 @@ class LettersLeftWhole {
             if ((fresh >> k & 1) != 0) take(px - 1 + k, ny);
           }
         }
-        small = !large && right - left <= kLargestShape && bottom - top <= kLargestShape;
+        small = !large && right - left <= measures_.largestShape && bottom - top <= measures_.largestShape;
         continue;
       }
       for (std::int64_t ny = py - 1; ny <= py + 1 && small; ++ny) {
@@ -110,7 +110,7 @@ class LettersLeftWhole {
             continue;
           }
           take(nx, ny);
-          small = right - left <= kLargestShape && bottom - top <= kLargestShape;
+          small = right - left <= measures_.largestShape && bottom - top <= measures_.largestShape;
         }
       }
     }
@@ -120,7 +120,7 @@ class LettersLeftWhole {
     }
     // A piece too thin for a filled shape's core has none to leave whole: ink two pixels short
     // of a core's depth, since the pin-holes a shape may hold take no more.
-    if (!HoldsInkAsDeep(piece, left, top, right - left + 1, bottom - top + 1, kFilledDepth - 2))
+    if (!HoldsInkAsDeep(piece, left, top, right - left + 1, bottom - top + 1, measures_.filledDepth - 2))
       return;
     if (LeftWhole(piece, left - 1, top - 1, right - left + 3, bottom - top + 3)) {
       for (const auto& [px, py] : piece) MarksAt(px, py).letter[py % kTileSide] |= Mask(px);
@@ -206,7 +206,7 @@ class LettersLeftWhole {
     CopyRuns(rowWise, nullptr, {ink.get()}, left, top);
     CopyRuns(rowWise, bodies_, {bodies.get(), footprint.get()}, left, top);
     CopyRuns(rowWise, solids_, {solids.get()}, left, top);
-    Drawn(TakeOrLeaveFilledShapesWhole(ink.get(), footprint.get(), solids.get(), bodies.get()) != 0);
+    Drawn(TakeOrLeaveFilledShapesWhole(ink.get(), footprint.get(), solids.get(), bodies.get(), measures_) != 0);
     // The bodies stand in for what the entities' erasing takes: the step decides each shape by
     // the bodies and solids alone; where it takes the bodies back, it leaves the shape whole.
     // Where it takes ink beyond every body (a head's rim its strokes fall short of, given up with
@@ -221,6 +221,7 @@ class LettersLeftWhole {
   const TPicture* scanned_;
   const TPicture* bodies_;
   const TPicture* solids_;
+  DrawingMeasures measures_;
   std::size_t tilesAcross_;
   std::vector<std::unique_ptr<Marks>> marks_;  // by tile, row by row
   std::vector<Pixel> piece_, stack_;           // the piece being followed, kept between pieces
@@ -252,7 +253,7 @@ void DropStrokesOfLetters(std::vector<R2vPrimitive>& primitives, TPicture* scann
   }
   std::vector<std::size_t> shortStrokes;
   for (std::size_t i = 0; i < primitives.size(); ++i) {
-    if (primitives[i].kind != 0 && PenOf(primitives[i]) > 0 && Short(primitives[i]))
+    if (primitives[i].kind != 0 && PenOf(primitives[i]) > 0 && Short(primitives[i], DrawingMeasuresOf(scanned)))
       shortStrokes.push_back(i);
   }
   LettersLeftWhole letters(scanned, bodies.get(), solids.get());
@@ -303,16 +304,17 @@ struct Region {
   }
 };
 
-// The boxes about the cores (ink kFilledDepth from white, joined 8-wise) that the strokes' ink
-// lies on and that span more than half kLargestShape: a scanner's pin-hole may split a large
+// The boxes about the cores (ink filledDepth from white, joined 8-wise) that the strokes' ink
+// lies on and that span more than half largestShape: a scanner's pin-hole may split a large
 // shape's core, which erasing fills. A core the bodies cover but for an eighth is drawn (erasing
 // judges the shape by its squares of ink about the core, a quarter of them beyond the bodies
 // leaving it whole): a frame's thick border, spanning the page, is passed over. Each box reaches
-// kWindowMargin beyond its core, as a band of the erasing does, and boxes that meet are joined,
+// FilledShapeMargin beyond its core, as a band of the erasing does, and boxes that meet are joined,
 // so that a shape lies whole in one box.
 std::vector<Region> RegionsOfLargeCores(const std::vector<R2vPrimitive>& primitives, const TPicture* scanned,
                                         const TPicture* bodies) {
-  constexpr std::int64_t margin = kLargestShape + kFilledDepth + 2;
+  const DrawingMeasures measures = DrawingMeasuresOf(scanned);
+  const std::int64_t margin = FilledShapeMargin(measures);
   std::vector<Region> regions;
   // Each pixel is tested for a core once.
   PixelsMet met(scanned);
@@ -327,13 +329,13 @@ std::vector<Region> RegionsOfLargeCores(const std::vector<R2vPrimitive>& primiti
       beyond += !r2vInkAtPixel(bodies, std::uint32_t(px), std::uint32_t(py));
       return true;
     });
-    if (2 * (right - left) <= kLargestShape && 2 * (bottom - top) <= kLargestShape) return;
+    if (2 * (right - left) <= measures.largestShape && 2 * (bottom - top) <= measures.largestShape) return;
     if (8 * beyond <= pixels) return;
     regions.push_back({std::max<std::int64_t>(0, left - margin), std::max<std::int64_t>(0, top - margin),
                        std::min<std::int64_t>(scanned->columns - 1, right + margin),
                        std::min<std::int64_t>(scanned->rows - 1, bottom + margin), nullptr});
   };
-  // A core is as wide as a square of 2 kFilledDepth - 1 pixels: a sample every two pixels meets
+  // A core is as wide as a square of 2 filledDepth - 1 pixels: a sample every two pixels meets
   // the core of any shape a stroke crosses.
   for (const R2vPrimitive& p : primitives) {
     const double half = PenOf(p) / 2;
@@ -435,7 +437,8 @@ void DropStrokesOfLargeShapes(std::vector<R2vPrimitive>& primitives, TPicture* s
       CopyBox(scanned, ink.get(), r.left, r.top);
       CopyBox(bodies.get(), boxBodies.get(), r.left, r.top);
       CopyBox(solids.get(), boxSolids.get(), r.left, r.top);
-      Drawn(MarkLargeShapesLeftWhole(ink.get(), boxSolids.get(), boxBodies.get(), r.leftWhole.get()) != 0);
+      Drawn(MarkLargeShapesLeftWhole(ink.get(), boxSolids.get(), boxBodies.get(), r.leftWhole.get(),
+                                     DrawingMeasuresOf(scanned)) != 0);
     }
     dropped = false;
     for (const std::size_t i : near) {

@@ -4,14 +4,14 @@
 // strokes never handed out) keeps its filled part whole, and those arcs and lines would stand in
 // the drawing over ink that stays: the letter twice, or cut between what its entities take and
 // what stays. A bold letter is written whole or not at all: a line, an arc or a circle more than
-// half of whose ink lies on small pieces of ink (no more than kLargestShape pixels across: a
-// letter, a dot, a head standing alone) holding a filled shape left whole is not handed out, and
-// the letter stays as pixels. A staff line, a stem, a curve or a wire through a note head or a
-// marker joins it into a larger piece: such a stroke is handed out, however much of it lies in
-// the shape. Each letter is decided as erasing decides its filled shapes, by the bodies and
-// solids of all the entities over it. A shape more than kLargestShape pixels across (a beam, a
-// clef, a brace, a headline letter) that the entities reach into but do not draw is left whole
-// too: a stroke of any length more than half of whose ink lies on it is not handed out.
+// half of whose ink lies on small pieces of ink (no larger than the largest filled shape of
+// drawing_measures.h: a letter, a dot, a head standing alone) holding a filled shape left whole
+// is not handed out, and the letter stays as pixels. A staff line, a stem, a curve or a wire
+// through a note head or a marker joins it into a larger piece: such a stroke is handed out,
+// however much of it lies in the shape. Each letter is decided as erasing decides its filled
+// shapes, by the bodies and solids of all the entities over it. A larger shape (a beam, a clef, a
+// brace, a headline letter) that the entities reach into but do not draw is left whole too: a
+// stroke of any length more than half of whose ink lies on it is not handed out.
 #pragma once
 
 #include <vector>

@@ -23,9 +23,10 @@ using namespace letter_strokes;
 // does not take its stroke; the ragged ends and the rims that the pen's rounding leaves stay
 // within it.
 constexpr double kKeptShare = 0.25;
-// The pen of a bold letter's strokes, pixels: a thinner pen's letter is a line drawing's small
-// parts (a circle, a short line beside another) as often as text, and erasing takes those whole.
-constexpr double kBoldPen = 4;
+// The pen of a bold letter's strokes, inches (0.34 mm): a thinner pen's letter is a line
+// drawing's small parts (a circle, a short line beside another) as often as text, and erasing
+// takes those whole.
+constexpr double kBoldPenInches = 4.0 / 300;
 // The primitives erasing the pieces are found by square cells of this side, pixels.
 constexpr std::int64_t kCell = 64;
 // The page's ink about a piece that erasing it reads, pixels: the strokes close beside.
@@ -41,13 +42,13 @@ struct Piece {
   std::vector<std::size_t> strokes;  // the short strokes lying mostly on the piece
 };
 
-// The small pieces of ink (8-connected, no more than kLargestShape pixels across), followed from
+// The small pieces of ink (8-connected, no larger than a filled shape's largest), followed from
 // the pixels the strokes' pens cover. A piece joined to a longer stroke is too large to be a
 // letter.
 class SmallPieces {
  public:
   explicit SmallPieces(const TPicture* scanned)
-      : scanned_(scanned), tilesAcross_((std::size_t(scanned->columns) + kTileSide - 1) / kTileSide),
+      : scanned_(scanned), largest_(DrawingMeasuresOf(scanned).largestShape), tilesAcross_((std::size_t(scanned->columns) + kTileSide - 1) / kTileSide),
         labels_(tilesAcross_ * ((std::size_t(scanned->rows) + kTileSide - 1) / kTileSide)) {}
 
   // The piece holding the black pixel (x, y), followed when new; -1 for a piece too large.
@@ -72,7 +73,7 @@ class SmallPieces {
           piece.pixels.emplace_back(nx, ny);
           piece.left = std::min(piece.left, nx), piece.right = std::max(piece.right, nx);
           piece.top = std::min(piece.top, ny), piece.bottom = std::max(piece.bottom, ny);
-          small = piece.right - piece.left <= kLargestShape && piece.bottom - piece.top <= kLargestShape;
+          small = piece.right - piece.left <= largest_ && piece.bottom - piece.top <= largest_;
         }
       }
     }
@@ -107,6 +108,7 @@ class SmallPieces {
   }
 
   const TPicture* scanned_;
+  int largest_;
   std::size_t tilesAcross_;
   std::vector<std::unique_ptr<Labels>> labels_;  // by tile, row by row
 };
@@ -164,11 +166,12 @@ bool Meets(const Box& b, std::int64_t left, std::int64_t top, std::int64_t right
 // The short primitives by the square cells their extent reaches.
 class ShortPrimitives {
  public:
-  explicit ShortPrimitives(const std::vector<R2vPrimitive>& primitives) : seen_(primitives.size(), 0) {
+  ShortPrimitives(const std::vector<R2vPrimitive>& primitives, const DrawingMeasures& m)
+      : seen_(primitives.size(), 0) {
     for (std::size_t i = 0; i < primitives.size(); ++i) {
       const R2vPrimitive& p = primitives[i];
       const int kind = p.kind & 15;
-      if (p.kind == 0 || kind < 1 || kind > 4 || (kind != 4 && !Short(p))) continue;
+      if (p.kind == 0 || kind < 1 || kind > 4 || (kind != 4 && !Short(p, m))) continue;
       const Box b = ReachOf(p);
       if (!(b.right >= b.left && b.bottom >= b.top)) continue;
       for (std::int64_t cy = Cell(b.top); cy <= Cell(b.bottom); ++cy) {
@@ -241,10 +244,10 @@ double KeptShare(const R2vPrimitive& stroke, const TPicture* ink, const TPicture
 
 // Whether the piece holds strokes and no filled shape's core: erasing takes a letter holding a
 // filled shape whole or leaves it whole (shape_strokes.h), a thinner one stroke by stroke.
-bool ErasedAsStrokes(const Piece& p) {
+bool ErasedAsStrokes(const Piece& p, const DrawingMeasures& m) {
   return !p.strokes.empty() &&
          !HoldsInkAsDeep(p.pixels, p.left, p.top, p.right - p.left + 1, p.bottom - p.top + 1,
-                         kFilledDepth);
+                         m.filledDepth);
 }
 
 // Erases the piece's window of the page as erasing would, by the short primitives over it, and
@@ -294,15 +297,17 @@ void DropStrokesErasingKeeps(std::vector<R2vPrimitive>& primitives, const Piece&
 
 void r2vDropStrokesErasingKeeps(std::vector<R2vPrimitive>& primitives, TPicture* scanned) {
   if (scanned == nullptr || scanned->columns == 0 || scanned->rows == 0) return;
+  const DrawingMeasures measures = DrawingMeasuresOf(scanned);
+  const double boldPen = MeasuredPixels(scanned, kBoldPenInches);
   SmallPieces pieces(scanned);
   for (std::size_t i = 0; i < primitives.size(); ++i) {
     const R2vPrimitive& p = primitives[i];
-    if (p.kind == 0 || PenOf(p) < kBoldPen || !Short(p) || !CrossesWhite(p, scanned)) continue;
+    if (p.kind == 0 || PenOf(p) < boldPen || !Short(p, measures) || !CrossesWhite(p, scanned)) continue;
     const int id = PieceUnder(p, scanned, pieces);
     if (id >= 0) pieces.pieces[std::size_t(id)].strokes.push_back(i);
   }
-  ShortPrimitives near(primitives);
+  ShortPrimitives near(primitives, measures);
   for (const Piece& piece : pieces.pieces) {
-    if (ErasedAsStrokes(piece)) DropStrokesErasingKeeps(primitives, piece, scanned, near);
+    if (ErasedAsStrokes(piece, measures)) DropStrokesErasingKeeps(primitives, piece, scanned, near);
   }
 }

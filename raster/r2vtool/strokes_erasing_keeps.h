@@ -5,7 +5,7 @@
 // that stays: the stroke twice. Every written entity takes its own stroke's ink, or is not
 // written and its ink stays as pixels. A short line, arc or circle of a bold pen whose
 // centre-line runs off its ink somewhere and which lies mostly on a small piece of ink (no more
-// than kLargestShape pixels across) holding no filled shape's core is judged by erasing that
+// larger than a filled shape's largest, drawing_measures.h) holding no filled shape's core is judged by erasing that
 // piece as erasing the page would (the page's ink about it, the short entities over it): one
 // that would keep most of the ink under its pen over more than a quarter of its length is not
 // handed out. The letter's other strokes are written as recognised.

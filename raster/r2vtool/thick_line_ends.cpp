@@ -12,15 +12,13 @@
 
 #include "raster/r2vtool/ink_at.h"
 #include "raster/r2vtool/r2v_point.h"
+#include "raster/rastedit/drawing_measures.h"
 
 namespace {
 
 constexpr double kUnit = 1024;
 // Readings every half pixel along the line.
 constexpr double kStep = 0.5;
-// A line this wide or wider makes a filled stroke (ink four pixels from white paper), which
-// erasing takes whole.
-constexpr double kThickPen = 7;
 // A bar is at least this many pens long: a shorter thick stroke is a piece of a bold letter or
 // a blob, whose ends turn into bowls and serifs that recognition drew with other strokes.
 constexpr double kBarPens = 4;
@@ -127,14 +125,14 @@ struct Thick {
   double left, top, right, bottom;
 };
 
-// The thick primitives among `primitives`.
-std::vector<Thick> ThickPrimitives(const std::vector<R2vPrimitive>& primitives) {
+// The thick primitives among `primitives`: a pen of `thickPen` (DrawingMeasures) or wider.
+std::vector<Thick> ThickPrimitives(const std::vector<R2vPrimitive>& primitives, double thickPen) {
   std::vector<Thick> thick;
   for (const R2vPrimitive& q : primitives) {
     const int kind = q.kind & 15;
     const std::int32_t* d = q.data;
     const double pen = (kind == 1 ? d[4] : kind == 2 ? d[7] : kind == 3 ? d[3] : 0) / kUnit;
-    if (kind != 4 && !(pen >= kThickPen)) continue;
+    if (kind != 4 && !(pen >= thickPen)) continue;
     Thick t{&q, 1e300, 1e300, -1e300, -1e300};
     const auto hold = [&t](double x, double y, double reach) {
       t.left = std::min(t.left, x - reach), t.right = std::max(t.right, x + reach);
@@ -241,7 +239,7 @@ struct ThickEnd {
 };
 
 // The ends of the thick lines and arcs (no line style) among the primitives.
-std::vector<ThickEnd> ThickEnds(const std::vector<R2vPrimitive>& primitives) {
+std::vector<ThickEnd> ThickEnds(const std::vector<R2vPrimitive>& primitives, double thickPen) {
   std::vector<ThickEnd> ends;
   for (std::size_t i = 0; i < primitives.size(); ++i) {
     const R2vPrimitive& p = primitives[i];
@@ -249,7 +247,7 @@ std::vector<ThickEnd> ThickEnds(const std::vector<R2vPrimitive>& primitives) {
     if ((kind != 1 && kind != 2) || (p.kind & 16) != 0) continue;
     const std::int32_t* d = p.data;
     const double pen = (kind == 1 ? d[4] : d[7]) / kUnit;
-    if (!(pen >= kThickPen && pen < 1e4)) continue;
+    if (!(pen >= thickPen && pen < 1e4)) continue;
     if (kind == 1) {
       const R2vPoint a{d[0] / kUnit, d[1] / kUnit}, b{d[2] / kUnit, d[3] / kUnit};
       const double length = std::hypot(b.x - a.x, b.y - a.y);
@@ -368,8 +366,9 @@ R2vPrimitive BridgeLine(const R2vPrimitive& like, R2vPoint a, R2vPoint b, double
 void r2vBridgeThickStrokesAtCrossings(std::vector<R2vPrimitive>& primitives,
                                       const TPicture* picture) {
   if (picture == nullptr) return;
-  const std::vector<ThickEnd> ends = ThickEnds(primitives);
-  ThickIndex thick(ThickPrimitives(primitives));
+  const double thickPen = DrawingMeasuresOf(picture).thickPen;
+  const std::vector<ThickEnd> ends = ThickEnds(primitives, thickPen);
+  ThickIndex thick(ThickPrimitives(primitives, thickPen));
   std::vector<bool> joined(ends.size(), false);
   std::vector<R2vPrimitive> bridges;
   // The ends from left to right, so that each end looks only at those no farther across than a
@@ -422,13 +421,14 @@ void r2vBridgeThickStrokesAtCrossings(std::vector<R2vPrimitive>& primitives,
 
 void r2vRunThickLinesToTheirInkEnds(std::vector<R2vPrimitive>& primitives, const TPicture* picture) {
   if (picture == nullptr) return;
+  const double thickPen = DrawingMeasuresOf(picture).thickPen;
   for (std::size_t i = 0; i < primitives.size(); ++i) {
     R2vPrimitive& p = primitives[i];
     if ((p.kind & 15) != 1 || (p.kind & 16) != 0) continue;
     const R2vPoint a{p.data[0] / kUnit, p.data[1] / kUnit}, b{p.data[2] / kUnit, p.data[3] / kUnit};
     const double length = std::hypot(b.x - a.x, b.y - a.y);
     const double pen = p.data[4] / kUnit;
-    if (!(length >= kBarPens * pen && length < 1e6) || !(pen >= kThickPen && pen < 1e4)) continue;
+    if (!(length >= kBarPens * pen && length < 1e6) || !(pen >= thickPen && pen < 1e4)) continue;
     const R2vPoint u{(b.x - a.x) / length, (b.y - a.y) / length};
     for (const int end : {0, 1}) {
       const R2vPoint e = end == 0 ? a : b, out = end == 0 ? u * -1 : u;

@@ -1312,7 +1312,8 @@ bool ConversionFootprint::TakeEdgesUnderBodies() const {
 
 int ConversionFootprint::ReturnUnaccounted(TPicture* selection, TPicture* work) const {
   if (!ok() || !TakeArmsMeetingSides() || !TakeEdgesUnderBodies()) return 0;
-  if (TakeOrLeaveFilledShapesWhole(selection, picture_, solids_, bodies_) == 0) return 0;
+  if (TakeOrLeaveFilledShapesWhole(selection, picture_, solids_, bodies_, DrawingMeasuresOf(selection)) == 0)
+    return 0;
   return ReturnSelectedOutside(selection, work, picture_);
 }
 

@@ -15,11 +15,10 @@
 
 namespace {
 
-// The page is worked through in bands of rows, each read with kWindowMargin rows above and below
-// so that every shape whose core starts in the band and reaches no more than kLargestShape rows
-// down lies whole in the window; a window holds about kWindowPixels pixels (a dozen bytes each),
-// however wide the page.
-constexpr int kWindowMargin = kLargestShape + kFilledDepth + 2;
+// The page is worked through in bands of rows, each read with FilledShapeMargin rows above and
+// below so that every shape whose core starts in the band and reaches no more than largestShape
+// rows down lies whole in the window; a window holds about kWindowPixels pixels (a dozen bytes
+// each), however wide the page.
 constexpr std::size_t kWindowPixels = std::size_t(1) << 21;
 // White enclosed by ink of up to this many pixels is a pin-hole; the hollow of an open note
 // head (30 pixels and more at 300 dpi) is no pin-hole.
@@ -54,6 +53,7 @@ struct InkBits {
 // an index into the window's cores; set only where a core or a claim stands). Only the columns
 // from[row] .. to[row] of a row can hold a shape's pixels.
 struct Window {
+  DrawingMeasures measures;
   int top = 0, rows = 0, columns = 0;
   // The tiles' words (kTileSide columns of a row) that hold ink, row by row: row y's are
   // inkWords[rowWords[y]] .. inkWords[rowWords[y + 1] - 1], their tile columns left to right.
@@ -375,14 +375,15 @@ void Depths(Window& w) {
   std::vector<std::uint64_t> here;
   // b.rows holds the pixels at least `depth` deep; each core pixel is given its depth once, at
   // the last step that holds it.
+  const int filledDepth = w.measures.filledDepth;
   for (int depth = 1; depth < kDeepest; ++depth) {
-    if (depth == kFilledDepth) {
+    if (depth == filledDepth) {
       w.coreWords = b.held;
       w.cores.resize(b.held.size());
       for (std::size_t k = 0; k < b.held.size(); ++k) w.cores[k] = b.rows[b.held[k]];
     }
     const bool deeper = Erode(b, w.rows);
-    if (depth >= kFilledDepth) {
+    if (depth >= filledDepth) {
       here.resize(b.held.size());
       for (std::size_t k = 0; k < b.held.size(); ++k) here[k] = b.rows[b.held[k]] & ~b.deeper[k];
       EachBit(b.held, b.words, here, [&](int x, int y) {
@@ -413,10 +414,10 @@ struct Core {
   bool drawn = false;  // of the band, taken whole since solids or the entities' bodies cover it
 };
 
-// Whether the shape is more than kLargestShape pixels across: long enough to hold strokes side by
+// Whether the shape is more than largestShape pixels across: long enough to hold strokes side by
 // side.
-bool Large(const Core& c) {
-  return c.rightmost - c.leftmost > kLargestShape || c.bottom - c.top > kLargestShape;
+bool Large(const Core& c, const DrawingMeasures& m) {
+  return c.rightmost - c.leftmost > m.largestShape || c.bottom - c.top > m.largestShape;
 }
 
 // Gathers the core whose first pixel in row order is `start` (numbered `index`), naming each of
@@ -442,7 +443,7 @@ Core GrowCore(const TPicture* picture, const TPicture* solids, Window& w, std::s
     for (int ny = std::max(0, py - 1); ny <= std::min(w.rows - 1, py + 1); ++ny) {
       for (int nx = std::max(0, px - 1); nx <= std::min(w.columns - 1, px + 1); ++nx) {
         const std::size_t j = w.at(nx, ny);
-        if (w.depth[j] < kFilledDepth || w.owner[j] >= 0) continue;
+        if (w.depth[j] < w.measures.filledDepth || w.owner[j] >= 0) continue;
         w.owner[j] = index;
         stack.push_back(j);
       }
@@ -451,7 +452,7 @@ Core GrowCore(const TPicture* picture, const TPicture* solids, Window& w, std::s
   return core;
 }
 
-// Finds the window's cores (ink at least kFilledDepth from white, joined 8-wise), naming each
+// Finds the window's cores (ink at least filledDepth from white, joined 8-wise), naming each
 // core pixel's owner.
 std::vector<Core> FindCores(const TPicture* picture, const TPicture* solids, Window& w) {
   std::vector<Core> cores;
@@ -505,7 +506,7 @@ void Spans(Window& w, const std::vector<Core>& cores) {
 void Claims(Window& w) {
   EachSetInReach(w, w.depth, [&](int x, int y) {
     std::uint8_t& d = w.depth[w.at(x, y)];
-    d = d >= kFilledDepth ? std::uint8_t(d + 1) : 1;
+    d = d >= w.measures.filledDepth ? std::uint8_t(d + 1) : 1;
   });
   // Pixel (x, y) takes the claims of its neighbours (x + dx, y), (x + dx, y + dy), (x, y + dy)
   // and (x - dx, y + dy), in that order; beyond the spans the depths stand unchanged.
@@ -534,7 +535,8 @@ void Claims(Window& w) {
 // spans, each numbered from 1 in w.pageCore (0 for none) and its pixels counted in `sizes` when
 // one of its pixels is first asked about: only the cores holding pieces' pixels are ever needed.
 // A core pixel is ink whose chessboard distance to white paper or to the spans' edge is at least
-// kFilledDepth: the square about it reaching kFilledDepth - 1 each way is ink within the spans.
+// w.measures.filledDepth: the square about it (2 filledDepth - 1 pixels a side) is ink within
+// the spans.
 // The pieces' depths were read with pin-holes filled, so a core of the page itself may lie partly
 // in a piece and partly under the bodies. Only the spans are read (every square of a shape's
 // core lies in them); w.pageDepth remembers of each ink pixel asked about whether it is of a core
@@ -586,7 +588,7 @@ class PageCores {
     if (!InSpans(x, y) || w_.ink[w_.at(x, y)] == 0) return false;
     std::uint8_t& known = w_.pageDepth[w_.at(x, y)];
     if (known == 0) {
-      constexpr int reach = kFilledDepth - 1;
+      const int reach = w_.measures.filledDepth - 1;
       bool deep = true;
       for (int ny = y - reach; deep && ny <= y + reach; ++ny) {
         deep = InSpans(x - reach, ny) && InSpans(x + reach, ny);
@@ -602,12 +604,12 @@ class PageCores {
 };
 
 // Whether the piece being gathered (its pixels marked 2) holds strokes of its own: the pixels
-// whose square of the piece's pixels reaches kFilledDepth - 1 each way spread across and down
+// whose square of the piece's pixels reaches filledDepth - 1 each way spread across and down
 // over more than the shape's thickest stroke (`deepest`, its depth), as a letter's arms on the
 // stem joining them do. The end of a stroke past the line written along it (a beam's end) spreads
 // no farther than the stroke is thick one way.
 bool PieceHoldsStrokes(const Window& w, const std::vector<std::size_t>& piece, int deepest) {
-  constexpr int reach = kFilledDepth - 1;
+  const int reach = w.measures.filledDepth - 1;
   int left = w.columns, right = -1, top = w.rows, bottom = -1;
   for (const std::size_t i : piece) {
     const int px = int(i % std::size_t(w.columns)), py = int(i / std::size_t(w.columns));
@@ -628,7 +630,7 @@ bool PieceHoldsStrokes(const Window& w, const std::vector<std::size_t>& piece, i
 // No entity stands for such a piece, so giving it up would lose its ink: the shapes it lies in
 // are left whole instead (all their pixels kept, none given up), a head whose solids, small
 // circle or short wide line fall short of its rim as a letter touching the next one. Only a
-// piece of a shape more than kLargestShape pixels across that holds no strokes of its own (a
+// piece of a shape more than largestShape pixels across that holds no strokes of its own (a
 // beam's end past its line) goes with the shape, since leaving a long shape whole would leave
 // the strokes written along it over ink that stays. Settling a piece may leave another core
 // cut that it held a part of, so this repeats until no core is; the other pieces of the shape
@@ -675,7 +677,7 @@ void SettlePiecesCuttingCores(std::vector<Core>& cores, Window& w) {
       }
       const auto ofLarge = [&] {
         return std::any_of(piece.begin(), piece.end(),
-                           [&](std::size_t i) { return Large(cores[std::size_t(w.owner[i])]); });
+                           [&](std::size_t i) { return Large(cores[std::size_t(w.owner[i])], w.measures); });
       };
       const int deepest = cores[std::size_t(w.owner[piece[0]])].deepest;
       if (cuts && !ofWhole && (!ofLarge() || PieceHoldsStrokes(w, piece, deepest))) {
@@ -726,8 +728,9 @@ bool KeepPiecesNothingDraws(const TPicture* bodies, std::vector<Core>& cores, Wi
 bool KeepShapesOfBand(const TPicture* selection, TPicture* footprint, const TPicture* solids,
                       const TPicture* bodies, int first, int last, Window& w,
                       TPicture* largeLeftWhole) {
-  const int top = std::max(0, first - kWindowMargin);
-  if (!ReadInk(selection, top, std::min(int(selection->rows), last + kWindowMargin) - top, w)) return true;
+  const int margin = FilledShapeMargin(w.measures);
+  const int top = std::max(0, first - margin);
+  if (!ReadInk(selection, top, std::min(int(selection->rows), last + margin) - top, w)) return true;
   FillPinHoles(w);
   Depths(w);
   std::vector<Core> cores = FindCores(selection, solids, w);
@@ -753,7 +756,7 @@ bool KeepShapesOfBand(const TPicture* selection, TPicture* footprint, const TPic
     } else if (c.taken > 0 && c.left > 0) {
       const std::size_t ink = c.taken + c.left;
       const bool drawn = 4 * c.beyond <= ink;
-      c.large = Large(c);
+      c.large = Large(c, w.measures);
       // A long shape may be two strokes side by side of which one was written, the other's ink
       // lying within the written one's body but not in its footprint: it is taken whole only
       // when the footprint takes most of it too, and else left as the footprint has it, since
@@ -797,10 +800,11 @@ bool KeepShapesOfBand(const TPicture* selection, TPicture* footprint, const TPic
 
 // Works through the page band by band, marking the large shapes left whole when asked.
 int KeepShapesWhole(const TPicture* selection, TPicture* footprint, const TPicture* solids,
-                    const TPicture* bodies, TPicture* largeLeftWhole) {
-  const int band = std::max(kLargestShape, int(kWindowPixels / std::max<std::size_t>(
-                                                  selection->columns, 1)) - 2 * kWindowMargin);
+                    const TPicture* bodies, TPicture* largeLeftWhole, const DrawingMeasures& m) {
+  const int band = std::max(m.largestShape, int(kWindowPixels / std::max<std::size_t>(
+                                                   selection->columns, 1)) - 2 * FilledShapeMargin(m));
   Window w;  // its buffers serve every band
+  w.measures = m;
   for (int first = 0; first < int(selection->rows); first += band) {
     const int last = std::min(int(selection->rows), first + band);
     if (!KeepShapesOfBand(selection, footprint, solids, bodies, first, last, w, largeLeftWhole))
@@ -812,19 +816,20 @@ int KeepShapesWhole(const TPicture* selection, TPicture* footprint, const TPictu
 }  // namespace
 
 int TakeOrLeaveFilledShapesWhole(const TPicture* selection, TPicture* footprint,
-                                 const TPicture* solids, const TPicture* bodies) {
+                                 const TPicture* solids, const TPicture* bodies,
+                                 const DrawingMeasures& measures) {
   if (selection == nullptr || footprint == nullptr || solids == nullptr || bodies == nullptr)
     return 0;
-  return KeepShapesWhole(selection, footprint, solids, bodies, nullptr);
+  return KeepShapesWhole(selection, footprint, solids, bodies, nullptr, measures);
 }
 
 int MarkLargeShapesLeftWhole(const TPicture* selection, const TPicture* solids, TPicture* bodies,
-                             TPicture* leftWhole) {
+                             TPicture* leftWhole, const DrawingMeasures& measures) {
   if (selection == nullptr || solids == nullptr || bodies == nullptr || leftWhole == nullptr)
     return 0;
   TPicture* footprint = CopyTPicture(bodies);
   if (footprint == nullptr) return 0;
-  const int done = KeepShapesWhole(selection, footprint, solids, bodies, leftWhole);
+  const int done = KeepShapesWhole(selection, footprint, solids, bodies, leftWhole, measures);
   FreeTPicture(footprint);
   return done;
 }

@@ -1,8 +1,8 @@
 // Filled shapes stay whole through the erasing of a conversion. A filled shape is a blob of ink
 // thicker than the pens of the strokes running into it or through it (a note head on a staff
-// line, a square marker on a curve, a dot on a wire): its core is the ink at least kFilledDepth
-// pixels from white paper, and the shape the union of the largest squares of ink about its
-// core's pixels. A pin-hole (white enclosed by ink, a few pixels) is ink here: a head with a
+// line, a square marker on a curve, a dot on a wire): its core is the ink at least filledDepth
+// (DrawingMeasures, drawing_measures.h) from white paper, and the shape the union of the largest
+// squares of ink about its core's pixels. A pin-hole (white enclosed by ink, a few pixels) is ink here: a head with a
 // scanner's pin-hole is still a filled head, no ring. Once the entities are chosen, a shape
 // that their footprint takes only in part is taken whole when the entities draw it: solids cover
 // most of its core, or all but a quarter of it lies within the entities as the drawing shows them
@@ -12,36 +12,33 @@
 // page's ink (a tenth or more of the core kept and a tenth or more taken), the shape is left
 // whole instead, since giving the piece up would lose ink no entity stands for (the crescent of a
 // head beyond its solids or its small circle, the arms of a letter touching the next); only a
-// piece of a shape more than kLargestShape pixels across that holds no strokes of its own goes
+// piece of a shape more than largestShape pixels across that holds no strokes of its own goes
 // with the shape, so that the strokes written along it still take their ink (a beam's end past
 // its line). Any other such shape is left whole:
 // the erasing of the thin strokes through it stops at its rim. A shape more
-// than kLargestShape pixels across (a beam, a clef, a brace) is taken whole only when the
+// than largestShape pixels across (a beam, a clef, a brace) is taken whole only when the
 // footprint takes three quarters of it as well, since a long band may be two strokes side by
 // side, one of them written; one the entities do not draw is left whole as a small one is;
-// else, and when it reaches more than kLargestShape rows below the band of rows it starts in, it
+// else, and when it reaches more than largestShape rows below the band of rows it starts in, it
 // is left as the footprint has it (a staff line running along a beam keeps taking its ink).
 // Where the squares of two shapes overlap, each pixel goes with the shape whose square holds it
 // deepest, so a shape taken whole never bites into one left whole.
 #pragma once
 
 #include "raster/picture/tpicture.h"
-
-// The depth (chessboard distance to white paper, pixels) of a filled shape's core.
-inline constexpr int kFilledDepth = 4;
-// Shapes more than this many pixels across are long enough to hold strokes side by side.
-inline constexpr int kLargestShape = 64;
+#include "raster/rastedit/drawing_measures.h"
 
 // Adjusts `footprint` (the pixels the entities take) to take each filled shape of `selection`
 // whole or leave it whole; `solids` holds the insides of the solids written, `bodies` every
-// entity written a pixel wider each side. 1, or 0 when drawing into the footprint failed (it
-// may then be adjusted in part).
+// entity written a pixel wider each side; `measures` those of the picture recognition read. 1,
+// or 0 when drawing into the footprint failed (it may then be adjusted in part).
 int TakeOrLeaveFilledShapesWhole(const TPicture* selection, TPicture* footprint,
-                                 const TPicture* solids, const TPicture* bodies);
+                                 const TPicture* solids, const TPicture* bodies,
+                                 const DrawingMeasures& measures);
 
 // Marks in `leftWhole` (white, the selection's size) the pixels of each filled shape more than
-// kLargestShape pixels across that erasing leaves whole when its footprint is `bodies` itself:
+// largestShape pixels across that erasing leaves whole when its footprint is `bodies` itself:
 // the shapes the entities reach into but do not draw. 1, or 0 when a picture could not be made
 // or drawn into. `bodies` is only read (the copy it is worked on is made from it).
 int MarkLargeShapesLeftWhole(const TPicture* selection, const TPicture* solids, TPicture* bodies,
-                             TPicture* leftWhole);
+                             TPicture* leftWhole, const DrawingMeasures& measures);

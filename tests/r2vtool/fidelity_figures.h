@@ -352,6 +352,8 @@ struct RunOptions {
   int hatchGroups = 0;
   // kNoRefinement: the records as recognition made them, the baseline of the comparisons.
   R2vPasses passes = R2vPasses::kAll;
+  // Whether the converted pixels will be erased (the conversion's erase option) or stay.
+  R2vConverted converted = R2vConverted::kErased;
 };
 
 // The settings the conversion command passes when everything is converted with junction
@@ -384,7 +386,7 @@ inline Conversion ConvertPicture(TPicture* picture, const RunOptions& o = {}) {
   Conversion c;
   c.answer = rastCadR2v(picture, 10.0, 0, 10.0, 0, 1, o.promoteAlignments, CollectEntity,
                         &rectify, o.junctionCleanup, o.hatchGroups, o.lineStyles, o.gapLimit,
-                        o.passes);
+                        o.passes, o.converted);
   c.entities = Collected();
   return c;
 }
@@ -598,6 +600,7 @@ inline double LongestOverWhite(const Entity& e, const BitPicture& page) {
 struct Erasure {
   Conversion conversion;
   BitPicture erased;  // the pixels the entities' footprint takes
+  double dpi = 0;     // the page's resolution
 };
 
 // The CAD run with the erasing engine's footprint recording every entity handed out, and the
@@ -607,6 +610,7 @@ inline Erasure ConvertAndErase(const BitPicture& pixels, double dpi,
   TPicture* picture = MakePicture(pixels);
   rastSetImageDPI(picture, dpi, dpi);
   Erasure e;
+  e.dpi = dpi;
   {
     ConversionFootprint footprint(picture);
     Collected().clear();

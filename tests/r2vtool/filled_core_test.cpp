@@ -1,9 +1,10 @@
-// The test of whether a pixel lies in a filled core (ink kFilledDepth or more from white paper)
-// reads a tile's words where the square about the pixel fits in one tile and row by row where it
-// straddles tiles: both must agree with the square read pixel by pixel, at tile borders, at the
+// The test of whether a pixel lies in a filled core (ink a filled core's depth or more from white
+// paper) reads a tile's words where the square about the pixel fits in one tile and row by row
+// where it straddles tiles (two of them, or more at a fine scan's depth): both must agree with the square read pixel by pixel, at tile borders, at the
 // picture's edges and over tiles held as wholly black.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 
 #include "raster/draw/rectangle_fill.h"
@@ -15,8 +16,8 @@ namespace r2vtool_filled_core_test {
 
 namespace {
 
-bool CoreByPixels(const TPicture* p, int x, int y) {
-  constexpr int reach = kFilledDepth - 1;
+bool CoreByPixels(const TPicture* p, int x, int y, int depth) {
+  const int reach = depth - 1;
   for (int dy = -reach; dy <= reach; ++dy) {
     for (int dx = -reach; dx <= reach; ++dx) {
       const int px = x + dx, py = y + dy;
@@ -47,16 +48,45 @@ TEST(FilledCore, AgreesWithThePixelsOfItsSquare) {
       {59, 80, 59, 99, 0},
   };
   for (const Fill& f : fills) ASSERT_EQ(FillRectangleTPicture(picture, f.c1, f.r1, f.c2, f.r2, f.colour), 1);
-  int cores = 0;
-  for (int y = -2; y < 102; ++y) {
-    for (int x = -2; x < 112; ++x) {
-      const bool expected = CoreByPixels(picture, x, y);
-      cores += expected;
-      ASSERT_EQ(r2vInFilledCore(picture, x, y), expected) << "at " << x << ", " << y;
+  // The depths at 300 and 600 dpi, and one whose square spans more than a tile.
+  for (const int depth : {4, 8, 20}) {
+    int cores = 0;
+    for (int y = -2; y < 102; ++y) {
+      for (int x = -2; x < 112; ++x) {
+        const bool expected = CoreByPixels(picture, x, y, depth);
+        cores += expected;
+        ASSERT_EQ(r2vInFilledCore(picture, x, y, depth), expected) << "at " << x << ", " << y << ", depth " << depth;
+      }
     }
+    EXPECT_GT(cores, 0) << "depth " << depth;
   }
-  EXPECT_GT(cores, 0);
   FreeTPicture(picture);
+}
+
+// A filled core is stated in the drawing's pens: a stroke of the thick pen holds one along its
+// middle at every resolution, and a staff line (1/75 in) or a stroke two pixels thinner than the
+// thick pen holds none, however finely the sheet is scanned.
+TEST(FilledCore, AThickPensStrokeHoldsOneAndAStaffLineNoneAtEveryResolution) {
+  for (const double dpi : {200.0, 300.0, 400.0, 450.0, 600.0, 800.0, 1200.0}) {
+    const auto holdsCore = [&](int width) {
+      TPicture* picture = AllocTPicture(std::uint32_t(width + 20), 200);
+      if (picture == nullptr) return false;
+      picture->rowDpi = picture->columnDpi = float(dpi);
+      FillRectangleTPicture(picture, 10, 10, 189, std::uint32_t(9 + width), 1);
+      bool any = false;
+      for (int y = 0; y < width + 20 && !any; ++y) any = r2vInFilledCore(picture, 100, y);
+      FreeTPicture(picture);
+      return any;
+    };
+    TPicture* scan = AllocTPicture(1, 1);
+    ASSERT_NE(scan, nullptr);
+    scan->rowDpi = scan->columnDpi = float(dpi);
+    const double thickPen = DrawingMeasuresOf(scan).thickPen;
+    FreeTPicture(scan);
+    EXPECT_TRUE(holdsCore(int(std::ceil(thickPen)))) << dpi << " dpi";
+    EXPECT_FALSE(holdsCore(int(std::floor(thickPen)) - 2)) << dpi << " dpi";
+    EXPECT_FALSE(holdsCore(int(std::lround(dpi / 75)))) << dpi << " dpi";
+  }
 }
 
 }  // namespace r2vtool_filled_core_test

@@ -365,7 +365,7 @@ R2vPrimitive Words(int kind, const std::vector<double>& v) {
 std::vector<Polygon> SolidsAfterThePass(const BitPicture& page,
                                         std::vector<R2vPrimitive>& primitives) {
   TPicture* picture = MakePicture(page);
-  r2vKeepFilledShapesWhole(primitives, picture, nullptr);
+  r2vWriteOrLeaveFilledShapesWhole(primitives, picture, nullptr);
   FreeTPicture(picture);
   std::vector<Polygon> solids;
   for (const R2vPrimitive& p : primitives) {
@@ -721,7 +721,7 @@ TEST_F(FilledShapes, ThickLinesRunOnToTheirRoundEnds) {
   for (Traced& t : cases) {
     const BitPicture page = Render(t.plate.figure, 200, 200);
     TPicture* picture = MakePicture(page);
-    r2vKeepFilledShapesWhole(t.primitives, picture, nullptr);
+    r2vWriteOrLeaveFilledShapesWhole(t.primitives, picture, nullptr);
     FreeTPicture(picture);
     // The plate's pixels beyond what the erasing takes about every line (a pixel about its pen;
     // primitives put pixel centres on whole coordinates, the figures at half pixels), at most as

@@ -60,7 +60,7 @@ TEST(FilledShapesWhole, KeepsInkBeyondTheBodiesUnlessThatPieceCutsACore) {
     TPicture* solids = Filled(c.solids);
     ASSERT_TRUE(selection != nullptr && bodies != nullptr && footprint != nullptr &&
                 solids != nullptr);
-    ASSERT_EQ(TakeOrLeaveFilledShapesWhole(selection, footprint, solids, bodies), 1) << c.name;
+    ASSERT_EQ(TakeOrLeaveFilledShapesWhole(selection, footprint, solids, bodies, DrawingMeasuresOf(selection)), 1) << c.name;
     std::string wrong;
     for (std::uint32_t y = 10; y <= 21; ++y) {
       for (std::uint32_t x = 10; x <= c.right; ++x) {
@@ -89,7 +89,7 @@ TEST(FilledShapesWhole, APinHoleAnywhereAlongACoreIsInk) {
       ASSERT_TRUE(selection != nullptr && bodies != nullptr && footprint != nullptr &&
                   solids != nullptr);
       ASSERT_EQ(FillRectangleTPicture(selection, hole, kCoreRow, hole + wide - 1, kCoreRow, 0), 1);
-      ASSERT_EQ(TakeOrLeaveFilledShapesWhole(selection, footprint, solids, bodies), 1);
+      ASSERT_EQ(TakeOrLeaveFilledShapesWhole(selection, footprint, solids, bodies, DrawingMeasuresOf(selection)), 1);
       std::string left;
       for (std::uint32_t y = 10; y <= 16; ++y) {
         for (std::uint32_t x = 10; x <= 70; ++x) {

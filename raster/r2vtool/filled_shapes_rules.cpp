@@ -1,0 +1,387 @@
+// The rules that decide, shape by shape along a line, whether it is written whole as filled
+// triangles, left whole with the line taken out of it, or left to the other passes.
+#include "raster/r2vtool/filled_shapes_walk.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <numbers>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "raster/r2vtool/large_filled_shapes.h"
+#include "raster/r2vtool/round_heads.h"
+#include "raster/r2vtool/short_bars.h"
+
+namespace filled_shapes {
+
+namespace {
+
+// How many pens across a shape at a line's end is a head the line runs on through to its tip.
+constexpr double kHeadWidth = 3;
+
+// Two strokes this many pixels apart or nearer are close parallel strokes whose ragged edges
+// may bridge the gap between them.
+constexpr int kCloseGap = 5;
+
+// Two sides of a wave's crest leave it within this angle of each other.
+constexpr double kCrestAngle = std::numbers::pi / 6;
+
+// A scan's ragged edge reaches this many pixels beyond a stroke's pen.
+constexpr double kCrestRagged = 1;
+
+}  // namespace
+
+// Lines lying wholly inside the shape (the strokes a thick filled shape was traced into) give
+// way to it.
+void Walk::DropSwallowed(const std::vector<R2vPoint>& outline) {
+  double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+  for (const R2vPoint& p : outline) {
+    left = std::min(left, p.x), right = std::max(right, p.x);
+    top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+  }
+  for (double y = std::floor(top / kCell); y <= std::floor(bottom / kCell); ++y) {
+    for (double x = std::floor(left / kCell); x <= std::floor(right / kCell); ++x) {
+      for (const int k : places.At(x * kCell, y * kCell)) {
+        const R2vPrimitive& line = primitives[std::size_t(k)];
+        if (std::size_t(k) >= swallowed.size() || swallowed[std::size_t(k)] == 0 ||
+            line.kind == 0)
+          continue;
+        const R2vPoint ends[2] = {{line.data[0] / kUnit, line.data[1] / kUnit},
+                               {line.data[2] / kUnit, line.data[3] / kUnit}};
+        if (InsidePolygon(outline, ends[0]) && InsidePolygon(outline, ends[1]))
+          dropped.push_back(k);
+      }
+    }
+  }
+}
+
+// Filled triangles fanned out from the polygon's first corner, taking their pixels at once.
+void Walk::WriteFan(const std::vector<R2vPoint>& corners) {
+  for (std::size_t k = 1; k + 1 < corners.size(); ++k) {
+    R2vPrimitive solid{4, {}};
+    const R2vPoint fan[3] = {corners[0], corners[k], corners[k + 1]};
+    for (int c = 0; c < 3; ++c) {
+      solid.data[2 * c] = std::int32_t(std::lround(fan[c].x * kUnit));
+      solid.data[2 * c + 1] = std::int32_t(std::lround(fan[c].y * kUnit));
+    }
+    primitives.push_back(solid);
+    fitted.resize(primitives.size(), 0);
+    fitted.back() = 1;
+    places.Add(primitives, int(primitives.size()) - 1);
+  }
+}
+
+// The filled triangles of recognition over the shape's pixels give way to what is done here.
+void Walk::DropMadeTriangles(const std::vector<R2vPoint>& pixels) {
+  for (const R2vPoint& q : pixels) {
+    for (const int i : places.At(q.x, q.y)) {
+      const R2vPrimitive& p = primitives[std::size_t(i)];
+      const bool made = std::size_t(i) >= fitted.size() || fitted[std::size_t(i)] == 0;
+      if ((p.kind & 15) == 4 && made && places.Near(i, q) && Accounts(p, q)) dropped.push_back(i);
+    }
+  }
+}
+
+// A line ending in a round head (a leader's dot) ends at its centre, the point it marks,
+// wherever recognition ended it inside the dot; true when the head was round.
+bool Walk::EndAtRoundHead(int self, const std::vector<R2vPoint>& corners, R2vPoint a, R2vPoint u,
+                          double length) {
+  const std::optional<R2vPoint> centre = r2vRoundHeadCentre(corners);
+  if (!centre) return false;
+  const double along = (centre->x - a.x) * u.x + (centre->y - a.y) * u.y;
+  std::int32_t* d = primitives[std::size_t(self)].data;
+  const int end = along > length / 2 ? 2 : 0;
+  d[end] = std::int32_t(std::lround((a.x + u.x * along) * kUnit));
+  d[end + 1] = std::int32_t(std::lround((a.y + u.y * along) * kUnit));
+  return true;
+}
+
+// A line ending in a head written whole (a shape at least kHeadWidth pens across) runs on to
+// the head's corner that lies farthest along it on its axis, its tip, when that lies more than
+// kHeadWidth pens beyond the line's end: the stroke ends there on the page, and a leader that
+// stopped at its head's back fell short of what it points at by the head's length.
+void Walk::RunOnToTip(int self, const std::vector<R2vPoint>& corners, R2vPoint a, R2vPoint u,
+                      double length, double half) {
+  if (EndAtRoundHead(self, corners, a, u, length)) return;
+  double first = 0, last = length, least = 0, most = 0;
+  for (const R2vPoint& c : corners) {
+    const double along = (c.x - a.x) * u.x + (c.y - a.y) * u.y;
+    const double across = (c.y - a.y) * u.x - (c.x - a.x) * u.y;
+    least = std::min(least, across), most = std::max(most, across);
+    if (std::fabs(across) > half + kStray) continue;
+    first = std::min(first, along), last = std::max(last, along);
+  }
+  if (most - least < kHeadWidth * 2 * half) return;
+  // A tip hardly beyond the line's end is the lump where strokes meet, or the end is there.
+  const double farther = kHeadWidth * 2 * half;
+  std::int32_t* d = primitives[std::size_t(self)].data;
+  if (last > length + farther) {
+    d[2] = std::int32_t(std::lround((a.x + u.x * last) * kUnit));
+    d[3] = std::int32_t(std::lround((a.y + u.y * last) * kUnit));
+  }
+  if (first < -farther) {
+    d[0] = std::int32_t(std::lround((a.x + u.x * first) * kUnit));
+    d[1] = std::int32_t(std::lround((a.y + u.y * first) * kUnit));
+  }
+}
+
+// Whether, between samples from and to of the line from a along u, another stroke runs beside
+// the line's own on one side: on at least half the samples the scanned picture shows white
+// paper beyond the line's ink, then ink again within kCloseGap pixels, that ink starting about
+// equally far out (a pixel either way), and along at least as far as the stroke reaches across
+// (a speck or a corner seen on a sample or two is no stroke). The ragged edges of two close
+// strokes bridge the gap in places, so that the ink seems to spread beyond the pen on both
+// sides; a filled shape is ink right across, and one met across white paper (an arrowhead
+// whose tip touches the line) starts farther out the farther along it is.
+bool Walk::BesideAnotherStroke(R2vPoint a, R2vPoint u, double half, int from, int to) const {
+  TPicture* shown = scanned != nullptr ? scanned : picture;
+  const R2vPoint n{-u.y, u.x};
+  const int farthest = int(std::ceil(half + kStray)) + kCloseGap;
+  // By side, how many samples find the other stroke's ink starting at each distance.
+  std::vector<int> starts[2] = {std::vector<int>(std::size_t(farthest + kCloseGap + 2)),
+                                std::vector<int>(std::size_t(farthest + kCloseGap + 2))};
+  for (int i = from; i <= to; ++i) {
+    const R2vPoint c{a.x + u.x * i, a.y + u.y * i};
+    for (int k = 0; k < 2; ++k) {
+      const double side = k == 0 ? 1 : -1;
+      int white = 0;
+      for (int s = 1; s <= farthest + kCloseGap && white <= kCloseGap; ++s) {
+        const bool black = BlackAt(shown, {c.x + side * n.x * s, c.y + side * n.y * s});
+        if (!black && s >= half && s <= farthest) ++white;
+        if (black && white > 0) {
+          ++starts[k][std::size_t(s)];
+          break;
+        }
+      }
+    }
+  }
+  int most = 0;
+  for (const std::vector<int>& at : starts) {
+    for (std::size_t s = 1; s + 1 < at.size(); ++s)
+      most = std::max(most, at[s - 1] + at[s] + at[s + 1]);
+  }
+  return 2 * most >= to - from + 1 && most >= 2 * (half + kStray);
+}
+
+// Takes the line out of the shapes seeded about one stretch: each is written whole, left
+// whole (its stretch noted in out.firm), or left to the other passes. Recognition's triangles
+// met across a firm stretch, or one where a shape was written, go.
+void Walk::TakeOut(const LineAlong& line, const Stretch& stretch,
+                   const std::vector<Sample>& samples, Stretches& out) {
+  const auto& [from, to, firm, dot, lopsided] = stretch;
+  const int self = line.self;
+  const R2vPoint a = line.a, b = line.b, u = line.u;
+  const double half = line.half;
+  // Two close strokes whose ragged edges bridge their gap are no filled shape: decided before
+  // anything is written over them or the line is cut there, so both keep their ink.
+  if (firm && BesideAnotherStroke(a, u, half, from, to)) return;
+  Seen seen;
+  // `asTraced`: where the converted pixels stay, a shape left whole keeps what recognition
+  // traced over it; the line is still taken out of it here, for the walks, and joined again
+  // once they are done.
+  bool leave = false, wrote = false, asTraced = false;
+  for (const R2vPoint& seed : Seeds(samples, from, to)) {
+    if (seen.Contains(Key(seed))) continue;
+    const std::vector<R2vPoint> pixels = Region(self, a, u, half, from, to, seed, samples, seen);
+    const bool givesWay = swallowed[std::size_t(self)] != 0;
+    std::vector<R2vPoint> off;
+    for (const R2vPoint& q : pixels) {
+      if (DistanceToSegment(q, a, b) > half + kStray) off.push_back(q);
+    }
+    // Too few pixels off the stroke to be any shape, or too sparse for a filled one
+    // (letters touching the line): nothing to keep whole. A small shape (few pixels off the
+    // stroke, or found by its spreading on one side) is written when it fits a polygon at
+    // the line's end (an arrowhead) or, away from the ends, when it touches no other stroke
+    // (a dot on a wire, not the lump where a stroke crosses the line), and else left to the
+    // other passes.
+    const bool smallShape = !firm || off.size() < kFewestOff;
+    if (off.size() < (lopsided ? kFewestOff : kFewestSmall)) continue;
+    const bool midLine = smallShape && (firm ? !line.AtEnd(from, to) : dot);
+    // Asked at most once a shape: nothing it looks at changes between the two askings.
+    std::optional<bool> touches;
+    auto touchesOther = [&] {
+      if (!touches) touches = TouchesOther(pixels, self);
+      return *touches;
+    };
+    if (midLine && touchesOther()) continue;
+    const std::vector<R2vPoint> hull = Hull(pixels);
+    if (!Filled(hull, pixels.size())) continue;
+    // A beam, clef or brace the line runs along or through is left whole, the line taken
+    // out of it: written in part, the erasing would cut it.
+    auto leaveLarge = [&] {
+      if (!r2vHoldsLargeFilledShape(picture, off)) return;
+      wrote = leave = true;
+      asTraced = !leavesWhole;
+      if (asTraced) return;
+      DropSwallowed(hull);
+      DropMadeTriangles(pixels);
+    };
+    // Beside the line on one side, a strip along it is a stroke the conversion missed or
+    // the ragged bridge to one (two close strokes), never a shape, unless it is a large one.
+    if (lopsided && StripAlong(hull, u)) {
+      leaveLarge();
+      continue;
+    }
+    if (!touchesOther() && WriteBar(off, a, u, line.length, half)) {
+      wrote = true;
+      DropSwallowed(hull);
+      DropMadeTriangles(pixels);
+      continue;
+    }
+    const std::vector<R2vPoint> corners = FitPolygon(hull, pixels.size(), off);
+    if (smallShape && !SmallShapeOnLine(corners, a, u, line.length, half, givesWay)) continue;
+    // A strip along the line is the stroke beside it, where two strokes touch at their
+    // pixels' corners; a filled shape on a line is no longer along it than across (a plate
+    // across the line is far longer across).
+    if (!smallShape && StripAlong(corners, u)) {
+      leaveLarge();
+      continue;
+    }
+    // The ends of two close strokes look like a small head at a line's end where the
+    // smoothing bridged the gap between them; the scanned picture still shows the gap.
+    if (!corners.empty() && smallShape && scanned != nullptr &&
+        HolesInside(scanned, corners))
+      continue;
+    // Thin strokes whose ragged edges bridge the white between them fill their hull as a
+    // filled shape does; the white still runs through the polygon.
+    if (!corners.empty() &&
+        ThinStrokesOverGaps(scanned != nullptr ? scanned : picture, pixels, corners))
+      continue;
+    if (!corners.empty() && line.AtEnd(from, to) && RunSidesOnToCrest(line, from, corners))
+      continue;
+    wrote = true;
+    if (!corners.empty()) {
+      // Written whole: filled triangles fanned out from its first corner take the shape,
+      // and the line runs on through it. They take their pixels at once, so that no other
+      // line through the shape writes it again.
+      WriteFan(corners);
+      DropSwallowed(corners);
+      if (line.AtEnd(from, to)) RunOnToTip(self, corners, a, u, line.length, half);
+    } else {
+      leave = true;
+      asTraced = !leavesWhole;
+      if (asTraced) continue;
+      DropSwallowed(hull);
+    }
+    DropMadeTriangles(pixels);
+  }
+  if (leave) out.firm.emplace_back(from - half - kClearance, to + half + kClearance);
+  for (int j = from; (firm || wrote) && !asTraced && j <= to; ++j) {
+    for (const int k : samples[std::size_t(j)].met) dropped.push_back(k);
+  }
+}
+
+// Where the shape at the line's end is the crest of a thin wave, its two sides run on into it,
+// and answers true. The crest is two thin strokes closing in on their tip, their ragged edges
+// filling the white between them there: the line and another plain line, both thinner than
+// roundEndPen, leave it within kCrestAngle of each other, the other ending in the shape or short
+// of it on its own axis. Both run on, over ink all the way and never back, to the shape's tip
+// (its corner farthest out between their two directions) where every corner of the shape lies
+// within the pen and kCrestRagged pixels of one of the two so run on; else, where a crest
+// rounds off wider than two pens, each runs on along its own axis as far as the shape reaches
+// within that of it, when every corner lies so near one of the two. Run on, the two lines take
+// the crest's ink, and no filled shape is written there.
+bool Walk::RunSidesOnToCrest(const LineAlong& line, int from,
+                             const std::vector<R2vPoint>& corners) {
+  if (!(2 * line.half < roundEndPen)) return false;
+  const bool atStart = from <= kEndReach * (line.half + kStray);
+  const CrestSide side{atStart ? line.a : line.b,
+                       atStart ? line.b : line.a,
+                       {atStart ? line.u.x : -line.u.x, atStart ? line.u.y : -line.u.y},
+                       line.half + kStray + kCrestRagged};
+  for (const int k : places.At(side.end.x, side.end.y)) {
+    const R2vPrimitive& other = primitives[std::size_t(k)];
+    if (k == line.self || (other.kind & 15) != 1 || (other.kind & 16) != 0) continue;
+    const R2vPoint p = Corner(other, 0), q = Corner(other, 1);
+    const double length = std::hypot(q.x - p.x, q.y - p.y);
+    if (!(length > 0 && Width(other, 4) < roundEndPen)) continue;
+    const double reach = Width(other, 4) / 2 + kStray;
+    for (const int end : {0, 1}) {
+      const CrestSide second{end == 0 ? p : q,
+                             end == 0 ? q : p,
+                             {(q.x - p.x) / length * (end == 0 ? 1 : -1),
+                              (q.y - p.y) / length * (end == 0 ? 1 : -1)},
+                             reach + kCrestRagged};
+      if (!(second.away.x * side.away.x + second.away.y * side.away.y > std::cos(kCrestAngle)))
+        continue;
+      // The other side may end a few pixels short of the crest: its axis runs on into it.
+      bool meets = false;
+      for (double t = 0; t <= kEndReach * reach && !meets; ++t) {
+        meets = InsidePolygon(
+            corners, {second.end.x - second.away.x * t, second.end.y - second.away.y * t}, reach);
+      }
+      if (!meets) continue;
+      const R2vPoint out{-(side.away.x + second.away.x), -(side.away.y + second.away.y)};
+      R2vPoint tip = corners[0];
+      for (const R2vPoint& c : corners) {
+        if (c.x * out.x + c.y * out.y > tip.x * out.x + tip.y * out.y) tip = c;
+      }
+      std::pair<R2vPoint, R2vPoint> tips{tip, tip};
+      if (!(side.RunsOnTo(tip) && second.RunsOnTo(tip) && Covered(corners, side, second, tips)))
+        tips = {side.RunOn(corners), second.RunOn(corners)};
+      if (!Covered(corners, side, second, tips)) continue;
+      MoveEnd(line.self, atStart ? 0 : 1, tips.first);
+      MoveEnd(k, end, tips.second);
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether the two sides run on to `tips` over ink, and every corner lies within reach of one
+// of them so run on.
+bool Walk::Covered(const std::vector<R2vPoint>& corners, const CrestSide& a, const CrestSide& b,
+                   const std::pair<R2vPoint, R2vPoint>& tips) const {
+  return OnInk(tips.first, a.end) && OnInk(tips.second, b.end) &&
+         std::all_of(corners.begin(), corners.end(), [&](R2vPoint c) {
+           return DistanceToSegment(c, tips.first, a.far) <= a.reach ||
+                  DistanceToSegment(c, tips.second, b.far) <= b.reach;
+         });
+}
+
+// Whether ink lies within a pixel of every point on the way from a to b.
+bool Walk::OnInk(R2vPoint a, R2vPoint b) const {
+  const double length = std::hypot(b.x - a.x, b.y - a.y);
+  for (double t = 0; t <= length; t += 0.5) {
+    const double f = length > 0 ? t / length : 0;
+    const R2vPoint c{a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f};
+    bool ink = false;
+    for (int dy = -1; dy <= 1 && !ink; ++dy) {
+      for (int dx = -1; dx <= 1 && !ink; ++dx) ink = Black({c.x + dx, c.y + dy});
+    }
+    if (!ink) return false;
+  }
+  return true;
+}
+
+void Walk::MoveEnd(int k, int end, R2vPoint to) {
+  std::int32_t* d = primitives[std::size_t(k)].data;
+  d[2 * end] = std::int32_t(std::lround(to.x * kUnit));
+  d[2 * end + 1] = std::int32_t(std::lround(to.y * kUnit));
+  places.Add(primitives, k, true);
+}
+
+// A short thick bar leaving the line on one side (a stem meeting it at a slant) is a stroke,
+// not a filled shape: it is written as a line from the line's axis, which runs on past it.
+// Ink touching another stroke too (a wedge between converging strokes) is left to the rules
+// for shapes.
+bool Walk::WriteBar(const std::vector<R2vPoint>& off, R2vPoint a, R2vPoint u, double length,
+                    double half) {
+  const std::optional<R2vBar> bar = r2vBarOffLine(picture, off, a, u, length, half);
+  if (!bar) return false;
+  R2vPrimitive line{1, {}};
+  line.data[0] = std::int32_t(std::lround(bar->from.x * kUnit));
+  line.data[1] = std::int32_t(std::lround(bar->from.y * kUnit));
+  line.data[2] = std::int32_t(std::lround(bar->to.x * kUnit));
+  line.data[3] = std::int32_t(std::lround(bar->to.y * kUnit));
+  line.data[4] = std::int32_t(std::lround(bar->width * kUnit));
+  primitives.push_back(line);
+  fitted.resize(primitives.size(), 0);
+  places.Add(primitives, int(primitives.size()) - 1);
+  return true;
+}
+
+}  // namespace filled_shapes

@@ -17,6 +17,26 @@ VrRecord** BlobSlot(VrRecord* blob, int i) {
   return more ? &more->refs[index % kVrContinuationRefs] : nullptr;
 }
 
+// A blob's slots in order, each continuation record reached once: BlobSlot walks the chain from
+// its start for every slot.
+class SlotWalk {
+ public:
+  explicit SlotWalk(VrRecord* blob) : blob_(blob) {}
+  // The next slot, or null when no continuation record holds it.
+  VrRecord** Next() {
+    const int i = index_++;
+    if (i < kVrBlobInlineRefs) return &blob_->junction.refs[i];
+    const int at = (i - kVrBlobInlineRefs) % kVrContinuationRefs;
+    if (at == 0) more_ = i == kVrBlobInlineRefs ? blob_->junction.continuation : more_ ? more_->next : nullptr;
+    return more_ ? &more_->refs[at] : nullptr;
+  }
+
+ private:
+  VrRecord* blob_;
+  VrContinuation* more_ = nullptr;
+  int index_ = 0;
+};
+
 int Capacity(const VrRecord* blob) {
   return kVrBlobInlineRefs + kVrContinuationRefs * VrContinuationCount(blob);
 }
@@ -127,14 +147,19 @@ void V_Remove_topo_references(VrRecord* blob, VrRecord* record) {
   }
   int count = blob->junction.topo_count;
   int kept = 0;
+  // One walk over the slots reads them, another a step or more behind writes the kept ones.
+  SlotWalk read(blob), write(blob);
   for (int i = 0; i < count; ++i) {
-    VrRecord* reference = *BlobSlot(blob, i);
+    VrRecord** from = read.Next();
+    if (from == nullptr) return;
+    VrRecord* reference = *from;
     if (reference == record) continue;
-    if (kept != i) *BlobSlot(blob, kept) = reference;
+    VrRecord** to = write.Next();
+    if (to != from) *to = reference;
     ++kept;
   }
   if (kept == count) return;
-  for (int i = kept; i < count; ++i) *BlobSlot(blob, i) = nullptr;
+  for (int i = kept; i < count; ++i) *write.Next() = nullptr;
   FreeContinuationsBeyond(blob, NeededContinuations(kept));
   blob->junction.topo_count = static_cast<std::int16_t>(kept);
 }

@@ -1,10 +1,13 @@
 #include "raster/r2vtool/thick_line_ends.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <numbers>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "raster/picture/ink_across.h"
@@ -146,6 +149,83 @@ std::vector<Thick> ThickPrimitives(const std::vector<R2vPrimitive>& primitives, 
   return thick;
 }
 
+// The thick primitives by where they lie: each listed in the squares of kIndexCell pixels its
+// bounds meet, but one whose bounds meet more than kIndexCells of them (or are not finite) in a
+// list read on every look.
+class ThickIndex {
+ public:
+  explicit ThickIndex(std::vector<Thick> thick) : thick_(std::move(thick)), seen_(thick_.size(), 0) {
+    for (std::uint32_t i = 0; i < thick_.size(); ++i) {
+      const Thick& t = thick_[i];
+      if (!Indexable(t.left, t.top, t.right, t.bottom)) {
+        always_.push_back(i);
+        continue;
+      }
+      const auto [x0, y0, x1, y1] = Cells(t.left, t.top, t.right, t.bottom);
+      if ((x1 - x0 + 1) * (y1 - y0 + 1) > kIndexCells) {
+        always_.push_back(i);
+        continue;
+      }
+      for (std::int64_t y = y0; y <= y1; ++y) {
+        for (std::int64_t x = x0; x <= x1; ++x) cells_[Key(x, y)].push_back(i);
+      }
+    }
+  }
+
+  // The thick primitives whose bounds meet the rectangle, in no particular order.
+  void Within(double left, double top, double right, double bottom,
+              std::vector<const R2vPrimitive*>& found) {
+    found.clear();
+    const auto meets = [&](const Thick& t) {
+      return t.left <= right && t.right >= left && t.top <= bottom && t.bottom >= top;
+    };
+    const auto [x0, y0, x1, y1] = Cells(left, top, right, bottom);
+    if (!Indexable(left, top, right, bottom) || (x1 - x0 + 1) * (y1 - y0 + 1) > kIndexCells) {
+      for (const Thick& t : thick_) {
+        if (meets(t)) found.push_back(t.primitive);
+      }
+      return;
+    }
+    ++look_;
+    const auto take = [&](std::uint32_t i) {
+      if (seen_[i] == look_) return;
+      seen_[i] = look_;
+      if (meets(thick_[i])) found.push_back(thick_[i].primitive);
+    };
+    for (const std::uint32_t i : always_) take(i);
+    for (std::int64_t y = y0; y <= y1; ++y) {
+      for (std::int64_t x = x0; x <= x1; ++x) {
+        const auto cell = cells_.find(Key(x, y));
+        if (cell == cells_.end()) continue;
+        for (const std::uint32_t i : cell->second) take(i);
+      }
+    }
+  }
+
+ private:
+  static constexpr double kIndexCell = 64;
+  static constexpr std::int64_t kIndexCells = 256;
+  static constexpr double kFarthest = 1e7;  // pixels from the origin the squares are kept for
+
+  static bool Indexable(double left, double top, double right, double bottom) {
+    return left >= -kFarthest && top >= -kFarthest && right <= kFarthest && bottom <= kFarthest &&
+           left <= right && top <= bottom;
+  }
+  static std::array<std::int64_t, 4> Cells(double left, double top, double right, double bottom) {
+    const auto cell = [](double v) {
+      return std::int64_t(std::floor(std::clamp(v, -kFarthest, kFarthest) / kIndexCell));
+    };
+    return {cell(left), cell(top), cell(right), cell(bottom)};
+  }
+  static std::int64_t Key(std::int64_t x, std::int64_t y) { return x * (std::int64_t(1) << 32) + y; }
+
+  std::vector<Thick> thick_;
+  std::unordered_map<std::int64_t, std::vector<std::uint32_t>> cells_;
+  std::vector<std::uint32_t> always_;
+  std::vector<std::uint64_t> seen_;
+  std::uint64_t look_ = 0;
+};
+
 // A thick line's or arc's end and the way the stroke leaves it.
 struct ThickEnd {
   std::size_t primitive;
@@ -233,17 +313,14 @@ bool InkMiddle(const TPicture* picture, R2vPoint a, R2vPoint b, double pen, R2vP
 // The way a bridge of pen `pen` runs from end a to end b: straight, or else through the middle
 // of the ink across its middle (a stroke bending between them); none when neither runs over the
 // stroke's full width as PieceBridges asks.
-std::vector<R2vPoint> BridgeWay(const std::vector<Thick>& primitives, const TPicture* picture,
+std::vector<R2vPoint> BridgeWay(ThickIndex& primitives, const TPicture* picture,
                                 const ThickEnd& a, const ThickEnd& b, double pen) {
   // Only the thick primitives about the way can lie over it: the way's middle point lies within
   // the pen of the straight one's.
   std::vector<const R2vPrimitive*> thick;
   const double left = std::min(a.at.x, b.at.x) - pen, right = std::max(a.at.x, b.at.x) + pen;
   const double top = std::min(a.at.y, b.at.y) - pen, bottom = std::max(a.at.y, b.at.y) + pen;
-  for (const Thick& t : primitives) {
-    if (t.left <= right && t.right >= left && t.top <= bottom && t.bottom >= top)
-      thick.push_back(t.primitive);
-  }
+  primitives.Within(left, top, right, bottom, thick);
   const double skipA = a.pen / 2 + 1, skipB = b.pen / 2 + 1;
   // How the way arriving at b along `in` turns off the way the stroke leaves b.
   const auto arrives = [&](R2vPoint from) {
@@ -284,16 +361,35 @@ void r2vBridgeThickStrokesAtCrossings(std::vector<R2vPrimitive>& primitives,
   if (picture == nullptr) return;
   const double thickPen = DrawingMeasuresOf(picture).thickPen;
   const std::vector<ThickEnd> ends = ThickEnds(primitives, thickPen);
-  const std::vector<Thick> thick = ThickPrimitives(primitives, thickPen);
+  ThickIndex thick(ThickPrimitives(primitives, thickPen));
   std::vector<bool> joined(ends.size(), false);
   std::vector<R2vPrimitive> bridges;
+  // The ends from left to right, so that each end looks only at those no farther across than a
+  // bridge may join (a page holds many thick strokes, most of them far apart).
+  std::vector<std::size_t> byX(ends.size());
+  for (std::size_t e = 0; e < ends.size(); ++e) byX[e] = e;
+  std::sort(byX.begin(), byX.end(), [&](std::size_t a, std::size_t b) { return ends[a].at.x < ends[b].at.x; });
+  double widestPen = 0;
+  for (const ThickEnd& end : ends) widestPen = std::max(widestPen, end.pen);
+  std::vector<std::size_t> near;
   for (std::size_t e = 0; e < ends.size(); ++e) {
     if (joined[e]) continue;
+    // The ends after this one within reach (a pixel more, for rounding), in their order.
+    const double reach = kLongestBridge * std::max(ends[e].pen, widestPen) + 1;
+    const auto x = [&](double at) {
+      return std::lower_bound(byX.begin(), byX.end(), at,
+                              [&](std::size_t a, double v) { return ends[a].at.x < v; });
+    };
+    near.clear();
+    for (auto k = x(ends[e].at.x - reach); k != byX.end() && ends[*k].at.x <= ends[e].at.x + reach; ++k) {
+      if (*k > e && std::fabs(ends[*k].at.y - ends[e].at.y) <= reach) near.push_back(*k);
+    }
+    std::sort(near.begin(), near.end());
     // The nearest end of another thick line or arc the stroke runs on to.
     std::size_t best = ends.size();
     double nearest = 0;
     std::vector<R2vPoint> way;
-    for (std::size_t f = e + 1; f < ends.size(); ++f) {
+    for (const std::size_t f : near) {
       if (joined[f] || ends[f].primitive == ends[e].primitive) continue;
       const double apart = std::hypot(ends[f].at.x - ends[e].at.x, ends[f].at.y - ends[e].at.y);
       if (apart > kLongestBridge * std::max(ends[e].pen, ends[f].pen) ||

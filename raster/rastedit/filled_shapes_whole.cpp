@@ -1,6 +1,7 @@
 #include "raster/rastedit/filled_shapes_whole.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -33,51 +34,15 @@ bool BlackAt(const TPicture* p, int x, int y) {
          PixelIsBlackTPicture(p, std::uint32_t(x), std::uint32_t(y));
 }
 
-// Most of a window is white paper, and every pass below has nothing to do on a pixel whose byte
-// is 0: these pass over such bytes eight at a time. The first index in from .. end - 1 whose
-// byte is not 0, else end.
-int SkipWhite(const std::uint8_t* bytes, int from, int end) {
-  while (from < end && (from & 7) != 0 && bytes[from] == 0) ++from;
-  if (from < end && bytes[from] != 0) return from;
-  while (end - from >= 8) {
-    std::uint64_t eight;
-    std::memcpy(&eight, bytes + from, sizeof eight);
-    if (eight != 0) break;
-    from += 8;
-  }
-  while (from < end && bytes[from] == 0) ++from;
-  return from;
-}
-
-inline int NextSet(const std::uint8_t* bytes, int from, int end) {
-  return from < end && bytes[from] != 0 ? from : SkipWhite(bytes, from, end);
-}
-
-// The last index in floor .. from whose byte is not 0, else floor - 1.
-int SkipWhiteBack(const std::uint8_t* bytes, int from, int floor) {
-  while (from >= floor && ((from + 1) & 7) != 0 && bytes[from] == 0) --from;
-  if (from >= floor && bytes[from] != 0) return from;
-  while (from - floor >= 7) {
-    std::uint64_t eight;
-    std::memcpy(&eight, bytes + from - 7, sizeof eight);
-    if (eight != 0) break;
-    from -= 8;
-  }
-  while (from >= floor && bytes[from] == 0) --from;
-  return from;
-}
-
-inline int PreviousSet(const std::uint8_t* bytes, int from, int floor) {
-  return from >= floor && bytes[from] != 0 ? from : SkipWhiteBack(bytes, from, floor);
-}
-
 // The window's ink as bits, row by row, 64 columns a word (bit i of word j column 64 j + i),
-// whose pixels at least `depth` from white paper are being found.
+// whose pixels at least `depth` from white paper are being found. Only the words listed in
+// `held` (their indices, in row order) can hold pixels; every other word is 0.
 struct InkBits {
   int words = 0;  // per row
-  std::vector<std::uint64_t> rows, next;
-  // Only rows first .. last of `rows` (and nextFirst .. nextLast of `next`) can hold pixels.
-  int first = 0, last = -1, nextFirst = 0, nextLast = -1;
+  std::vector<std::uint64_t> rows;
+  std::vector<std::size_t> held;
+  // Scratch: each held word's pixels one step deeper.
+  std::vector<std::uint64_t> deeper;
   std::uint64_t* row(int y) { return rows.data() + std::size_t(y) * std::size_t(words); }
 };
 
@@ -101,13 +66,24 @@ struct Window {
   std::vector<std::uint8_t> depth;
   std::vector<std::int32_t> owner;
   std::vector<int> from, to;
+  // Within the spans, the columns the cores' squares can reach, row by row: row y's are the
+  // merged ranges reach[rowReach[y]] .. reach[rowReach[y + 1] - 1], left to right. Only there
+  // does a claim above 1 stand.
+  std::vector<std::size_t> rowReach;
+  std::vector<std::pair<int, int>> reach;
   // The pixels a shape taken whole keeps (1).
   std::vector<std::uint8_t> kept;
+  // Whether kept, and pageDepth and pageCore, were written in this window: like ink and depth,
+  // they hold other than 0 only in the ink words, and are cleared there for the next window.
+  bool keptUsed = false, pageCoresUsed = false;
   // The ink being eroded (Depths) and the core pixels as bits, in InkBits' layout.
   InkBits bits;
+  // The words holding core pixels (their indices in InkBits' layout, in row order) and those
+  // pixels.
+  std::vector<std::size_t> coreWords;
   std::vector<std::uint64_t> cores;
-  int coreFirst = 0, coreLast = -1;
-  // The scanned ink's depths and cores (PageCores), valid within the spans only.
+  // Of the scanned ink's pixels asked about, whether each lies in a core and the core's number
+  // (PageCores), valid within the spans only (0 beyond).
   std::vector<std::uint8_t> pageDepth;
   std::vector<std::int32_t> pageCore;
   std::size_t at(int x, int y) const { return std::size_t(y) * std::size_t(columns) + std::size_t(x); }
@@ -117,6 +93,78 @@ struct Window {
   // The columns first .. end - 1 of ink word k.
   int wordFirst(std::size_t k) const { return int(inkWords[k] * kTileSide); }
   int wordEnd(std::size_t k) const { return std::min(columns, wordFirst(k) + int(kTileSide)); }
+};
+
+// The first index in from .. end - 1 whose byte is not 0, else end; eight bytes at a time.
+int FirstSet(const std::uint8_t* bytes, int from, int end) {
+  for (; end - from >= 8; from += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, bytes + from, sizeof eight);
+    if (eight == 0) continue;
+    if constexpr (std::endian::native == std::endian::little) return from + std::countr_zero(eight) / 8;
+    while (bytes[from] == 0) ++from;
+    return from;
+  }
+  while (from < end && bytes[from] == 0) ++from;
+  return from;
+}
+
+// The last index in floor .. from whose byte is not 0, else floor - 1; eight bytes at a time.
+int LastSet(const std::uint8_t* bytes, int floor, int from) {
+  for (; from - floor >= 7; from -= 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, bytes + from - 7, sizeof eight);
+    if (eight == 0) continue;
+    if constexpr (std::endian::native == std::endian::little) return from - std::countl_zero(eight) / 8;
+    while (bytes[from] == 0) --from;
+    return from;
+  }
+  while (from >= floor && bytes[from] == 0) --from;
+  return from;
+}
+
+// Most of a window is white paper, and every pass below has nothing to do on a pixel whose byte
+// is 0: only the bytes of a row's ink words can be other than 0, so these walk a row's ink words
+// (left to right or right to left) and read the bytes of those alone.
+class InkWordCursor {
+ public:
+  InkWordCursor(const Window& w, int y)
+      : w_(w), first_(w.rowWords[std::size_t(y)]), end_(w.rowWords[std::size_t(y) + 1]),
+        forward_(first_), backward_(end_) {}
+
+  // The first index in from .. end - 1 whose byte in `line` is not 0, else end; `from` may only
+  // grow from one call to the next.
+  int Next(const std::uint8_t* line, int from, int end) {
+    for (; forward_ < end_; ++forward_) {
+      const int wordEnd = w_.wordEnd(forward_);
+      if (wordEnd <= from) continue;
+      const int start = std::max(from, w_.wordFirst(forward_));
+      if (start >= end) return end;
+      const int stop = std::min(wordEnd, end);
+      const int x = FirstSet(line, start, stop);
+      if (x < stop) return x;
+      if (stop == end) return end;
+    }
+    return end;
+  }
+
+  // The last index in floor .. from whose byte in `line` is not 0, else floor - 1; `from` may
+  // only shrink from one call to the next.
+  int Previous(const std::uint8_t* line, int from, int floor) {
+    for (; backward_ > first_; --backward_) {
+      const std::size_t k = backward_ - 1;
+      if (w_.wordFirst(k) > from) continue;
+      const int low = std::max(floor, w_.wordFirst(k));
+      const int x = LastSet(line, low, std::min(from, w_.wordEnd(k) - 1));
+      if (x >= low) return x;
+      if (low == floor) return floor - 1;
+    }
+    return floor - 1;
+  }
+
+ private:
+  const Window& w_;
+  std::size_t first_, end_, forward_, backward_;
 };
 
 // Calls visit(x) for every column x of row y's ink words, left to right.
@@ -134,14 +182,47 @@ void EachSetInSpans(const Window& w, const std::vector<std::uint8_t>& bytes, Vis
   for (int y = 0; y < w.rows; ++y) {
     const std::uint8_t* line = w.row(bytes, y);
     const int end = w.to[std::size_t(y)] + 1;
-    for (int x = NextSet(line, w.from[std::size_t(y)], end); x < end; x = NextSet(line, x + 1, end))
+    InkWordCursor words(w, y);
+    for (int x = words.Next(line, w.from[std::size_t(y)], end); x < end;
+         x = words.Next(line, x + 1, end))
       visit(x, y);
+  }
+}
+
+// As EachSetInSpans, within the cores' reach alone: enough for a pass that has nothing to do
+// where no claim above 1 stands.
+template <class Visit>
+void EachSetInReach(const Window& w, const std::vector<std::uint8_t>& bytes, Visit visit) {
+  for (int y = 0; y < w.rows; ++y) {
+    const std::uint8_t* line = w.row(bytes, y);
+    InkWordCursor words(w, y);
+    for (std::size_t r = w.rowReach[std::size_t(y)]; r < w.rowReach[std::size_t(y) + 1]; ++r) {
+      const int end = w.reach[r].second + 1;
+      for (int x = words.Next(line, w.reach[r].first, end); x < end; x = words.Next(line, x + 1, end))
+        visit(x, y);
+    }
+  }
+}
+
+// As EachSetInReach, each row from right to left, the rows from the last.
+template <class Visit>
+void EachSetInReachBackward(const Window& w, const std::vector<std::uint8_t>& bytes, Visit visit) {
+  for (int y = w.rows - 1; y >= 0; --y) {
+    const std::uint8_t* line = w.row(bytes, y);
+    InkWordCursor words(w, y);
+    for (std::size_t r = w.rowReach[std::size_t(y) + 1]; r > w.rowReach[std::size_t(y)]; --r) {
+      const int floor = w.reach[r - 1].first;
+      for (int x = words.Previous(line, w.reach[r - 1].second, floor); x >= floor;
+           x = words.Previous(line, x - 1, floor))
+        visit(x, y);
+    }
   }
 }
 
 // Sets the bytes of the window's ink words to 0 in `bytes`: what a window leaves there is
 // cleared for the next, so that no window's whole bytes need clearing.
-void ClearInkWords(const Window& w, std::vector<std::uint8_t>& bytes) {
+template <class Byte>
+void ClearInkWords(const Window& w, std::vector<Byte>& bytes) {
   for (int y = 0; y < w.rows; ++y) {
     for (std::size_t k = w.rowWords[std::size_t(y)]; k < w.rowWords[std::size_t(y) + 1]; ++k) {
       std::fill(bytes.begin() + std::ptrdiff_t(w.at(w.wordFirst(k), y)),
@@ -155,7 +236,10 @@ bool ReadInk(const TPicture* selection, int top, int rows, Window& w) {
   if (!w.rowWords.empty()) {
     ClearInkWords(w, w.ink);
     ClearInkWords(w, w.depth);
+    if (w.keptUsed) ClearInkWords(w, w.kept);
+    if (w.pageCoresUsed) ClearInkWords(w, w.pageDepth), ClearInkWords(w, w.pageCore);
   }
+  w.keptUsed = w.pageCoresUsed = false;
   w.top = top, w.rows = rows, w.columns = int(selection->columns);
   const std::size_t size = std::size_t(w.rows) * std::size_t(w.columns);
   if (w.ink.size() < size) w.ink.resize(size, 0), w.depth.resize(size, 0);
@@ -236,12 +320,12 @@ void FillPinHoles(Window& w) {
   }
 }
 
-// The pixels of `bits` whose three by three square is whole: one step deeper, in b.rows, the
-// pixels before it in b.next. Whether any is.
+// Finds in b.deeper, for each held word, its pixels whose three by three square is whole (one
+// step deeper; rows beyond the window count as white). Whether any is.
 bool Erode(InkBits& b, int rowCount) {
-  b.next.assign(b.rows.size(), 0);
+  b.deeper.resize(b.held.size());
   bool any = false;
-  // Each row's pixels whose left and right neighbours are set too.
+  // Row y's pixels of word j whose left and right neighbours are set too.
   const auto across = [&](int y, int j) -> std::uint64_t {
     if (y < 0 || y >= rowCount) return 0;
     const std::uint64_t* r = b.row(y);
@@ -249,66 +333,70 @@ bool Erode(InkBits& b, int rowCount) {
     const std::uint64_t right = r[j] >> 1 | (j + 1 < b.words ? r[j + 1] << 63 : 0);
     return r[j] & left & right;
   };
-  // A pixel of the first or last row has no whole square.
-  for (int y = b.first + 1; y < b.last; ++y) {
-    for (int j = 0; j < b.words; ++j) {
-      if (b.row(y)[j] == 0) continue;
-      const std::uint64_t deeper = across(y - 1, j) & across(y, j) & across(y + 1, j);
-      b.next[std::size_t(y) * std::size_t(b.words) + std::size_t(j)] = deeper;
-      any = any || deeper != 0;
-    }
+  for (std::size_t k = 0; k < b.held.size(); ++k) {
+    const int y = int(b.held[k] / std::size_t(b.words)), j = int(b.held[k] % std::size_t(b.words));
+    b.deeper[k] = across(y - 1, j) & across(y, j) & across(y + 1, j);
+    any = any || b.deeper[k] != 0;
   }
-  b.rows.swap(b.next);
-  b.nextFirst = b.first, b.nextLast = b.last;
-  ++b.first, --b.last;
   return any;
 }
 
-// Calls visit(x, y) for each set pixel of rows first .. last of the bits that word(i) gives (i
-// the word's index in InkBits' layout, `words` a row), in row order.
-template <class Word, class Visit>
-void EachBit(int first, int last, int words, Word word, Visit visit) {
-  for (int y = first; y <= last; ++y) {
-    for (int j = 0; j < words; ++j) {
-      for (std::uint64_t set = word(std::size_t(y) * std::size_t(words) + std::size_t(j)); set != 0;
-           set &= set - 1)
-        visit(64 * j + std::countr_zero(set), y);
-    }
+// Calls visit(x, y) for each pixel of bits[k] (the pixels of word held[k] in InkBits' layout,
+// `words` a row), in row order.
+template <class Visit>
+void EachBit(const std::vector<std::size_t>& held, int words, const std::vector<std::uint64_t>& bits,
+             Visit visit) {
+  for (std::size_t k = 0; k < held.size(); ++k) {
+    const int y = int(held[k] / std::size_t(words)), j = int(held[k] % std::size_t(words));
+    for (std::uint64_t set = bits[k]; set != 0; set &= set - 1) visit(64 * j + std::countr_zero(set), y);
   }
 }
 
-// The depth (chessboard distance to white paper, outside the window counting as white, capped
-// at kDeepest) of every core pixel, in place of its ink mark, found by eroding the ink a square
+// The depth (chessboard distance to white paper, outside the window counting as white, below
+// kDeepest) of every core pixel, in place of its ink mark, found by eroding the ink a square
 // at a time; a core pixel is given no owner yet. Other ink keeps its mark: no rule reads how
-// deep ink short of a core lies.
+// deep ink short of a core lies. Each step reads only the words that still hold pixels.
 void Depths(Window& w) {
   w.owner.resize(w.depth.size());
+  w.coreWords.clear();
   w.cores.clear();
   InkBits& b = w.bits;
   b.words = (w.columns + 63) / 64;
   b.rows.assign(std::size_t(w.rows) * std::size_t(b.words), 0);
-  b.first = 0, b.last = w.rows - 1;
+  b.held.clear();
   for (int y = 0; y < w.rows; ++y) {
     EachInkColumn(w, y, [&](int x) {
       if (w.depth[w.at(x, y)]) b.row(y)[x / 64] |= std::uint64_t(1) << (x % 64);
     });
+    for (int j = 0; j < b.words; ++j) {
+      if (b.row(y)[j] != 0) b.held.push_back(std::size_t(y) * std::size_t(b.words) + std::size_t(j));
+    }
   }
+  std::vector<std::uint64_t> here;
   // b.rows holds the pixels at least `depth` deep; each core pixel is given its depth once, at
   // the last step that holds it.
   const int filledDepth = w.measures.filledDepth;
-  for (int depth = 1; depth <= kDeepest; ++depth) {
-    if (depth == filledDepth) w.cores = b.rows, w.coreFirst = b.first, w.coreLast = b.last;
-    const bool last = depth == kDeepest;
-    const bool deeper = !last && Erode(b, w.rows);
+  for (int depth = 1; depth < kDeepest; ++depth) {
+    if (depth == filledDepth) {
+      w.coreWords = b.held;
+      w.cores.resize(b.held.size());
+      for (std::size_t k = 0; k < b.held.size(); ++k) w.cores[k] = b.rows[b.held[k]];
+    }
+    const bool deeper = Erode(b, w.rows);
     if (depth >= filledDepth) {
-      const std::vector<std::uint64_t>& here = last ? b.rows : b.next;
-      const auto onlyHere = [&](std::size_t i) { return here[i] & (last ? 0 : ~b.rows[i]); };
-      const int fromRow = last ? b.first : b.nextFirst, toRow = last ? b.last : b.nextLast;
-      EachBit(fromRow, toRow, b.words, onlyHere, [&](int x, int y) {
+      here.resize(b.held.size());
+      for (std::size_t k = 0; k < b.held.size(); ++k) here[k] = b.rows[b.held[k]] & ~b.deeper[k];
+      EachBit(b.held, b.words, here, [&](int x, int y) {
         w.depth[w.at(x, y)] = std::uint8_t(depth);
         w.owner[w.at(x, y)] = -1;
       });
     }
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < b.held.size(); ++k) {
+      b.rows[b.held[k]] = b.deeper[k];
+      if (b.deeper[k] != 0) b.held[kept++] = b.held[k];
+    }
+    b.held.resize(kept);
     if (!deeper) break;
   }
 }
@@ -369,9 +457,7 @@ Core GrowCore(const TPicture* picture, const TPicture* solids, Window& w, std::s
 std::vector<Core> FindCores(const TPicture* picture, const TPicture* solids, Window& w) {
   std::vector<Core> cores;
   std::vector<std::size_t> stack;
-  if (w.cores.empty()) return cores;
-  const auto core = [&w](std::size_t i) { return w.cores[i]; };
-  EachBit(w.coreFirst, w.coreLast, w.bits.words, core, [&](int x, int y) {
+  EachBit(w.coreWords, w.bits.words, w.cores, [&](int x, int y) {
     const std::size_t start = w.at(x, y);
     if (w.owner[start] >= 0) return;
     cores.push_back(GrowCore(picture, solids, w, start, std::int32_t(cores.size()), stack));
@@ -383,14 +469,34 @@ std::vector<Core> FindCores(const TPicture* picture, const TPicture* solids, Win
 void Spans(Window& w, const std::vector<Core>& cores) {
   w.from.assign(std::size_t(w.rows), w.columns);
   w.to.assign(std::size_t(w.rows), -1);
+  // Each core's reach in each of its rows: row, first and last column.
+  std::vector<std::array<int, 3>> ranges;
   for (const Core& c : cores) {
     const int reach = c.deepest - 1;
     const int left = std::max(0, c.leftmost - reach), right = std::min(w.columns - 1, c.rightmost + reach);
     for (int y = std::max(0, c.top - w.top - reach); y <= std::min(w.rows - 1, c.bottom - w.top + reach); ++y) {
       w.from[std::size_t(y)] = std::min(w.from[std::size_t(y)], left);
       w.to[std::size_t(y)] = std::max(w.to[std::size_t(y)], right);
+      ranges.push_back({y, left, right});
     }
   }
+  std::sort(ranges.begin(), ranges.end());
+  w.reach.clear();
+  w.rowReach.assign(std::size_t(w.rows) + 1, 0);
+  // Ranges that overlap or touch are merged, so that a run of claimed pixels lies in one.
+  std::size_t k = 0;
+  for (int y = 0; y < w.rows; ++y) {
+    const std::size_t rowFirst = w.reach.size();
+    w.rowReach[std::size_t(y)] = rowFirst;
+    for (; k < ranges.size() && ranges[k][0] == y; ++k) {
+      const int left = ranges[k][1], right = ranges[k][2];
+      if (w.reach.size() > rowFirst && w.reach.back().second + 1 >= left)
+        w.reach.back().second = std::max(w.reach.back().second, right);
+      else
+        w.reach.emplace_back(left, right);
+    }
+  }
+  w.rowReach[std::size_t(w.rows)] = w.reach.size();
 }
 
 // Claims, in place of the depths: every core pixel's square of ink (reaching its depth less one
@@ -398,90 +504,104 @@ void Spans(Window& w, const std::vector<Core>& cores) {
 // shapes overlap, the deeper claim wins, and a core pixel keeps its own shape's. No square
 // reaches white paper, so white is passed over.
 void Claims(Window& w) {
-  EachSetInSpans(w, w.depth, [&](int x, int y) {
+  EachSetInReach(w, w.depth, [&](int x, int y) {
     std::uint8_t& d = w.depth[w.at(x, y)];
     d = d >= w.measures.filledDepth ? std::uint8_t(d + 1) : 1;
   });
-  auto spread = [&](int x, int y, const int (&from)[4][2]) {
+  // Pixel (x, y) takes the claims of its neighbours (x + dx, y), (x + dx, y + dy), (x, y + dy)
+  // and (x - dx, y + dy), in that order; beyond the spans the depths stand unchanged.
+  const auto spread = [&w](int x, int y, int dx, int dy) {
     const std::size_t i = w.at(x, y);
-    for (const auto& [dx, dy] : from) {
-      const int nx = x + dx, ny = y + dy;
-      // Beyond the spans the depths stand unchanged.
-      if (ny < 0 || ny >= w.rows || nx < w.from[std::size_t(ny)] || nx > w.to[std::size_t(ny)]) continue;
+    std::uint8_t& claim = w.depth[i];
+    const auto take = [&](int nx, int ny) {
       const std::size_t j = w.at(nx, ny);
-      if (w.depth[j] > w.depth[i] + 1) w.depth[i] = std::uint8_t(w.depth[j] - 1), w.owner[i] = w.owner[j];
-    }
+      if (w.depth[j] > claim + 1) claim = std::uint8_t(w.depth[j] - 1), w.owner[i] = w.owner[j];
+    };
+    const auto within = [&w](int nx, int ny) {
+      return nx >= w.from[std::size_t(ny)] && nx <= w.to[std::size_t(ny)];
+    };
+    if (within(x + dx, y)) take(x + dx, y);
+    const int ny = y + dy;
+    if (ny < 0 || ny >= w.rows) return;
+    if (within(x + dx, ny)) take(x + dx, ny);
+    if (within(x, ny)) take(x, ny);
+    if (within(x - dx, ny)) take(x - dx, ny);
   };
-  static constexpr int kBefore[4][2] = {{-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
-  static constexpr int kAfter[4][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}};
-  EachSetInSpans(w, w.depth, [&](int x, int y) { spread(x, y, kBefore); });
-  for (int y = w.rows - 1; y >= 0; --y) {
-    const std::uint8_t* line = w.row(w.depth, y);
-    const int floor = w.from[std::size_t(y)];
-    for (int x = PreviousSet(line, w.to[std::size_t(y)], floor); x >= floor;
-         x = PreviousSet(line, x - 1, floor))
-      spread(x, y, kAfter);
-  }
+  EachSetInReach(w, w.depth, [&](int x, int y) { spread(x, y, -1, -1); });
+  EachSetInReachBackward(w, w.depth, [&](int x, int y) { spread(x, y, 1, 1); });
 }
 
-// Numbers the cores of the scanned ink (pin-holes white, as the page shows it; joined 8-wise)
-// in the spans from 1, setting each pixel's core in w.pageCore (0 for none) and answering in
-// `sizes` each core's pixels. The pieces' depths were read with pin-holes filled, so a core of
-// the page itself may lie partly in a piece and partly under the bodies. Only the spans are read
-// and set (every square of a shape's core lies in them).
-void PageCores(Window& w, std::vector<std::size_t>& sizes) {
-  w.pageDepth.resize(w.depth.size());
-  w.pageCore.resize(w.depth.size());
-  for (int y = 0; y < w.rows; ++y) {
-    const int from = w.from[std::size_t(y)], to = w.to[std::size_t(y)];
-    if (from > to) continue;
-    std::fill_n(w.pageDepth.begin() + std::ptrdiff_t(w.at(from, y)), to - from + 1, 0);
-    std::fill_n(w.pageCore.begin() + std::ptrdiff_t(w.at(from, y)), to - from + 1, 0);
-  }
-  std::vector<std::uint8_t>& depth = w.pageDepth;
-  std::vector<std::int32_t>& core = w.pageCore;
-  auto get = [&](int x, int y) -> int {
-    if (y < 0 || y >= w.rows || x < w.from[std::size_t(y)] || x > w.to[std::size_t(y)]) return 0;
-    return depth[w.at(x, y)];
-  };
-  EachSetInSpans(w, w.ink, [&](int x, int y) {
-    const int d = std::min({get(x - 1, y), get(x - 1, y - 1), get(x, y - 1), get(x + 1, y - 1)});
-    depth[w.at(x, y)] = std::uint8_t(std::min(d + 1, kDeepest));
-  });
-  for (int y = w.rows - 1; y >= 0; --y) {
-    const std::uint8_t* line = w.row(depth, y);
-    const int floor = w.from[std::size_t(y)];
-    for (int x = PreviousSet(line, w.to[std::size_t(y)], floor); x >= floor;
-         x = PreviousSet(line, x - 1, floor)) {
-      std::uint8_t& here = depth[w.at(x, y)];
-      const int d = std::min({get(x + 1, y), get(x + 1, y + 1), get(x, y + 1), get(x - 1, y + 1)});
-      here = std::uint8_t(std::min(int(here), d + 1));
+// The cores of the scanned ink (pin-holes white, as the page shows it; joined 8-wise) within the
+// spans, each numbered from 1 in w.pageCore (0 for none) and its pixels counted in `sizes` when
+// one of its pixels is first asked about: only the cores holding pieces' pixels are ever needed.
+// A core pixel is ink whose chessboard distance to white paper or to the spans' edge is at least
+// w.measures.filledDepth: the square about it (2 filledDepth - 1 pixels a side) is ink within
+// the spans.
+// The pieces' depths were read with pin-holes filled, so a core of the page itself may lie partly
+// in a piece and partly under the bodies. Only the spans are read (every square of a shape's
+// core lies in them); w.pageDepth remembers of each ink pixel asked about whether it is of a core
+// (2) or not (1).
+class PageCores {
+ public:
+  explicit PageCores(Window& w) : w_(w) {
+    if (w.pageDepth.size() < w.depth.size()) {
+      w.pageDepth.resize(w.depth.size(), 0);
+      w.pageCore.resize(w.depth.size(), 0);
     }
+    w.pageCoresUsed = true;
   }
-  sizes.assign(1, 0);
-  std::vector<std::size_t> stack;
-  const int filledDepth = w.measures.filledDepth;
-  EachSetInSpans(w, depth, [&](int x, int y) {
-    if (get(x, y) < filledDepth || core[w.at(x, y)] != 0) return;
+
+  // The number of the core holding pixel i, 0 for none.
+  std::int32_t Of(std::size_t i) {
+    if (w_.pageCore[i] != 0) return w_.pageCore[i];
+    const int x = int(i % std::size_t(w_.columns)), y = int(i / std::size_t(w_.columns));
+    if (!Deep(x, y)) return 0;
     const std::int32_t number = std::int32_t(sizes.size());
     sizes.push_back(0);
-    stack.assign(1, w.at(x, y));
-    core[stack[0]] = number;
-    while (!stack.empty()) {
-      const std::size_t i = stack.back();
-      stack.pop_back();
+    stack_.assign(1, i);
+    w_.pageCore[i] = number;
+    while (!stack_.empty()) {
+      const std::size_t j = stack_.back();
+      stack_.pop_back();
       ++sizes.back();
-      const int px = int(i % std::size_t(w.columns)), py = int(i / std::size_t(w.columns));
-      for (int ny = std::max(0, py - 1); ny <= std::min(w.rows - 1, py + 1); ++ny) {
-        for (int nx = std::max(0, px - 1); nx <= std::min(w.columns - 1, px + 1); ++nx) {
-          if (get(nx, ny) < filledDepth || core[w.at(nx, ny)] != 0) continue;
-          core[w.at(nx, ny)] = number;
-          stack.push_back(w.at(nx, ny));
+      const int px = int(j % std::size_t(w_.columns)), py = int(j / std::size_t(w_.columns));
+      for (int ny = std::max(0, py - 1); ny <= std::min(w_.rows - 1, py + 1); ++ny) {
+        for (int nx = std::max(0, px - 1); nx <= std::min(w_.columns - 1, px + 1); ++nx) {
+          if (w_.pageCore[w_.at(nx, ny)] != 0 || !Deep(nx, ny)) continue;
+          w_.pageCore[w_.at(nx, ny)] = number;
+          stack_.push_back(w_.at(nx, ny));
         }
       }
     }
-  });
-}
+    return number;
+  }
+
+  // Each core's pixels, by its number (0 unused).
+  std::vector<std::size_t> sizes = {0};
+
+ private:
+  bool InSpans(int x, int y) const {
+    return y >= 0 && y < w_.rows && x >= w_.from[std::size_t(y)] && x <= w_.to[std::size_t(y)];
+  }
+
+  bool Deep(int x, int y) {
+    if (!InSpans(x, y) || w_.ink[w_.at(x, y)] == 0) return false;
+    std::uint8_t& known = w_.pageDepth[w_.at(x, y)];
+    if (known == 0) {
+      const int reach = w_.measures.filledDepth - 1;
+      bool deep = true;
+      for (int ny = y - reach; deep && ny <= y + reach; ++ny) {
+        deep = InSpans(x - reach, ny) && InSpans(x + reach, ny);
+        for (int nx = x - reach; deep && nx <= x + reach; ++nx) deep = w_.ink[w_.at(nx, ny)] != 0;
+      }
+      known = deep ? 2 : 1;
+    }
+    return known == 2;
+  }
+
+  Window& w_;
+  std::vector<std::size_t> stack_;
+};
 
 // Whether the piece being gathered (its pixels marked 2) holds strokes of its own: the pixels
 // whose square of the piece's pixels reaches filledDepth - 1 each way spread across and down
@@ -516,16 +636,17 @@ bool PieceHoldsStrokes(const Window& w, const std::vector<std::size_t>& piece, i
 // cut that it held a part of, so this repeats until no core is; the other pieces of the shape
 // (a rim elsewhere along a row of touching letters) stay.
 void SettlePiecesCuttingCores(std::vector<Core>& cores, Window& w) {
-  std::vector<std::size_t> sizes;
-  PageCores(w, sizes);
+  PageCores pageCores(w);
+  const std::vector<std::size_t>& sizes = pageCores.sizes;
   const std::vector<std::int32_t>& core = w.pageCore;
   std::vector<std::size_t> kept, piece;
   std::vector<char> cut, whole(cores.size(), 0);
-  // Only in the spans can a piece's pixels lie.
+  // Only within the cores' reach can a piece's pixels lie (and those of a shape left whole).
   const auto eachSet = [&w](const std::vector<std::uint8_t>& bytes, const auto& visit) {
-    EachSetInSpans(w, bytes, [&](int x, int y) { visit(w.at(x, y)); });
+    EachSetInReach(w, bytes, [&](int x, int y) { visit(w.at(x, y)); });
   };
   for (;;) {
+    eachSet(w.kept, [&](std::size_t i) { pageCores.Of(i); });
     kept.assign(sizes.size(), 0);
     eachSet(w.kept, [&](std::size_t i) { kept[std::size_t(core[i])] += w.kept[i]; });
     cut.assign(sizes.size(), 0);
@@ -588,9 +709,10 @@ void SettlePiecesCuttingCores(std::vector<Core>& cores, Window& w) {
 // stands for: it stays (marked in w.kept), since erasing it would lose it. Whether any stays.
 bool KeepPiecesNothingDraws(const TPicture* bodies, std::vector<Core>& cores, Window& w) {
   if (std::none_of(cores.begin(), cores.end(), [](const Core& c) { return c.drawn; })) return false;
-  w.kept.assign(w.depth.size(), 0);
+  if (w.kept.size() < w.depth.size()) w.kept.resize(w.depth.size(), 0);
+  w.keptUsed = true;
   bool any = false;
-  EachSetInSpans(w, w.ink, [&](int x, int y) {
+  EachSetInReach(w, w.ink, [&](int x, int y) {
     const std::size_t i = w.at(x, y);
     if (w.depth[i] < 2 || !cores[std::size_t(w.owner[i])].drawn || BlackAt(bodies, x, w.top + y))
       return;
@@ -618,7 +740,7 @@ bool KeepShapesOfBand(const TPicture* selection, TPicture* footprint, const TPic
   if (std::none_of(cores.begin(), cores.end(), ofBand)) return true;
   Spans(w, cores);
   Claims(w);
-  EachSetInSpans(w, w.ink, [&](int x, int y) {
+  EachSetInReach(w, w.ink, [&](int x, int y) {
     const std::size_t i = w.at(x, y);
     if (w.depth[i] < 2 || !ofBand(cores[std::size_t(w.owner[i])])) return;
     Core& c = cores[std::size_t(w.owner[i])];
@@ -657,17 +779,20 @@ bool KeepShapesOfBand(const TPicture* selection, TPicture* footprint, const TPic
   };
   for (int y = 0; y < w.rows; ++y) {
     const std::uint8_t* line = w.row(w.depth, y);
-    const int last = w.to[std::size_t(y)];
-    for (int x = NextSet(line, w.from[std::size_t(y)], last + 1); x <= last;) {
-      const int paint = mark(w.at(x, y));
-      int end = x + 1;
-      if (paint >= 0) {
-        while (end <= last && mark(w.at(end, y)) == paint) ++end;
-        const std::int64_t row = std::int64_t(w.top) + y;
-        if (PutClippedSpan(footprint, row, x, end - 1, paint == 1) == 0) return false;
-        if (paint == 2 && PutClippedSpan(largeLeftWhole, row, x, end - 1, 1) == 0) return false;
+    InkWordCursor words(w, y);
+    for (std::size_t r = w.rowReach[std::size_t(y)]; r < w.rowReach[std::size_t(y) + 1]; ++r) {
+      const int last = w.reach[r].second;
+      for (int x = words.Next(line, w.reach[r].first, last + 1); x <= last;) {
+        const int paint = mark(w.at(x, y));
+        int end = x + 1;
+        if (paint >= 0) {
+          while (end <= last && mark(w.at(end, y)) == paint) ++end;
+          const std::int64_t row = std::int64_t(w.top) + y;
+          if (PutClippedSpan(footprint, row, x, end - 1, paint == 1) == 0) return false;
+          if (paint == 2 && PutClippedSpan(largeLeftWhole, row, x, end - 1, 1) == 0) return false;
+        }
+        x = words.Next(line, end, last + 1);
       }
-      x = NextSet(line, end, last + 1);
     }
   }
   return true;

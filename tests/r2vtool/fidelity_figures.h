@@ -391,11 +391,42 @@ inline Conversion ConvertPicture(TPicture* picture, const RunOptions& o = {}) {
   return c;
 }
 
+// When JOV_OUTPUT_DIGESTS names a file, every conversion appends a line to it: the answer, the
+// number of entities, an FNV-1a digest of the entities handed out (kinds, flags and the bytes of
+// their numbers, in order) and one of the erased picture (0 for a conversion that erases
+// nothing). Two runs whose files are the same wrote the same entities and erased the same pixels.
+inline void AppendOutputDigest(const Conversion& conversion, const BitPicture* erased) {
+  const char* file = std::getenv("JOV_OUTPUT_DIGESTS");
+  if (file == nullptr || *file == '\0') return;
+  auto fold = [](std::uint64_t& digest, const void* data, std::size_t bytes) {
+    for (std::size_t i = 0; i < bytes; ++i)
+      digest = (digest ^ static_cast<const unsigned char*>(data)[i]) * 0x100000001B3ull;
+  };
+  std::uint64_t entities = 0xCBF29CE484222325ull, erasedDigest = 0;
+  for (const Entity& entity : conversion.entities) {
+    fold(entities, &entity.kind, sizeof entity.kind);
+    fold(entities, &entity.flags, sizeof entity.flags);
+    fold(entities, entity.v.data(), entity.v.size() * sizeof(double));
+  }
+  if (erased != nullptr) {
+    erasedDigest = 0xCBF29CE484222325ull;
+    fold(erasedDigest, &erased->columns, sizeof erased->columns);
+    fold(erasedDigest, erased->pixels.data(), erased->pixels.size());
+  }
+  if (std::FILE* out = std::fopen(file, "a")) {
+    std::fprintf(out, "%d %zu %016llx %016llx\n", conversion.answer, conversion.entities.size(),
+                 static_cast<unsigned long long>(entities),
+                 static_cast<unsigned long long>(erasedDigest));
+    std::fclose(out);
+  }
+}
+
 inline Conversion Convert(const BitPicture& pixels, double dpi, const RunOptions& o = {}) {
   TPicture* picture = MakePicture(pixels);
   rastSetImageDPI(picture, dpi, dpi);
   Conversion c = ConvertPicture(picture, o);
   FreeTPicture(picture);
+  AppendOutputDigest(c, nullptr);
   return c;
 }
 
@@ -572,33 +603,6 @@ struct Erasure {
   double dpi = 0;     // the page's resolution
 };
 
-// When JOV_OUTPUT_DIGESTS names a file, every conversion appends a line to it: the answer, the
-// number of entities, an FNV-1a digest of the entities handed out (kinds, flags and the bytes of
-// their numbers, in order) and one of the erased picture. Two runs whose files are the same
-// wrote the same entities and erased the same pixels.
-inline void AppendOutputDigest(const Erasure& e) {
-  const char* file = std::getenv("JOV_OUTPUT_DIGESTS");
-  if (file == nullptr || *file == '\0') return;
-  auto fold = [](std::uint64_t& digest, const void* data, std::size_t bytes) {
-    for (std::size_t i = 0; i < bytes; ++i)
-      digest = (digest ^ static_cast<const unsigned char*>(data)[i]) * 0x100000001B3ull;
-  };
-  std::uint64_t entities = 0xCBF29CE484222325ull, erased = entities;
-  for (const Entity& entity : e.conversion.entities) {
-    fold(entities, &entity.kind, sizeof entity.kind);
-    fold(entities, &entity.flags, sizeof entity.flags);
-    fold(entities, entity.v.data(), entity.v.size() * sizeof(double));
-  }
-  fold(erased, &e.erased.columns, sizeof e.erased.columns);
-  fold(erased, e.erased.pixels.data(), e.erased.pixels.size());
-  if (std::FILE* out = std::fopen(file, "a")) {
-    std::fprintf(out, "%d %zu %016llx %016llx\n", e.conversion.answer,
-                 e.conversion.entities.size(), static_cast<unsigned long long>(entities),
-                 static_cast<unsigned long long>(erased));
-    std::fclose(out);
-  }
-}
-
 // The CAD run with the erasing engine's footprint recording every entity handed out, and the
 // pixels its erasing takes (answer -1 when the footprint failed).
 inline Erasure ConvertAndErase(const BitPicture& pixels, double dpi,
@@ -622,7 +626,7 @@ inline Erasure ConvertAndErase(const BitPicture& pixels, double dpi,
   }
   e.erased = ReadPixels(picture);
   FreeTPicture(picture);
-  AppendOutputDigest(e);
+  AppendOutputDigest(e.conversion, &e.erased);
   return e;
 }
 

@@ -423,10 +423,8 @@ inline Faults Measure(const BitPicture& page, const fidelity::Erasure& e, bool l
     f.staying += s.staying;
     f.white += s.white;
     if (list && s.staying > listOver)
-      std::printf("    kind %d (%.1f, %.1f) (%.1f, %.1f) pen %.1f: %.0f of %.0f px keep their ink\n",
-                  en.kind, en.v[0], en.v[1], en.kind == 1 ? en.v[2] : en.v[3],
-                  en.kind == 1 ? en.v[3] : en.v[4], en.kind == 1 ? en.v[4] : en.v[7], s.staying,
-                  s.length);
+      std::printf("    %s: %.0f of %.0f px keep their ink\n", written_twice::Place(en).c_str(),
+                  s.staying, s.length);
   }
   const std::vector<CutShape> cut = CutShapes(page, e.erased, e.dpi);
   f.cut = int(cut.size());

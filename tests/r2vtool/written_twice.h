@@ -176,23 +176,40 @@ inline std::vector<TwicePair> WrittenTwice(const std::vector<Entity>& entities) 
   return pairs;
 }
 
-// The pair as a line of text: each entity's kind (styled when it has a line style), ends and pen.
+// The entity as text: its kind, where it lies and its pen (a filled triangle has only corners).
+inline std::string Place(const Entity& en) {
+  const std::vector<double>& v = en.v;
+  char text[160];
+  switch (en.kind) {
+    case 1:
+      std::snprintf(text, sizeof text, "kind 1 (%.1f, %.1f) (%.1f, %.1f) pen %.1f", v[0], v[1],
+                    v[2], v[3], v[4]);
+      break;
+    case 2:
+      std::snprintf(text, sizeof text,
+                    "kind 2 centre (%.1f, %.1f) radius %.1f from (%.1f, %.1f) to (%.1f, %.1f) "
+                    "pen %.1f",
+                    v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+      break;
+    case 3:
+      std::snprintf(text, sizeof text, "kind 3 (%.1f, %.1f) radius %.1f pen %.1f", v[0], v[1],
+                    v[2], v[3]);
+      break;
+    default:
+      std::snprintf(text, sizeof text, "kind 4 (%.1f, %.1f) (%.1f, %.1f) (%.1f, %.1f)", v[0],
+                    v[1], v[2], v[3], v[4], v[5]);
+  }
+  return text;
+}
+
+// The pair as a line of text: each entity as Place gives it, styled when it has a line style.
 inline std::string Describe(const std::vector<Entity>& entities, const TwicePair& p) {
   std::string text = "written twice over " + std::to_string(int(std::lround(p.over))) + " px:";
   for (const std::size_t i : {p.a, p.b}) {
     const Entity& en = entities[i];
-    char one[160];
-    const char* styled = (en.flags & 16) != 0 ? "styled " : "";
-    const char* joint = i == p.a ? " and" : "";
-    if (en.kind == 3) {
-      std::snprintf(one, sizeof one, " %skind 3 (%.1f, %.1f) radius %.1f pen %.1f%s", styled,
-                    en.v[0], en.v[1], en.v[2], en.v[3], joint);
-    } else {
-      std::snprintf(one, sizeof one, " %skind %d (%.1f, %.1f) (%.1f, %.1f) pen %.1f%s", styled,
-                    en.kind, en.v[0], en.v[1], en.kind == 1 ? en.v[2] : en.v[3],
-                    en.kind == 1 ? en.v[3] : en.v[4], en.kind == 1 ? en.v[4] : en.v[7], joint);
-    }
-    text += one;
+    text += (en.flags & 16) != 0 ? " styled " : " ";
+    text += Place(en);
+    if (i == p.a) text += " and";
   }
   return text;
 }

@@ -1,6 +1,6 @@
 // How faithfully the CAD run turns outside drawings into vectors. Sheets are generated from exact
-// geometry at 200, 300 and 400 dpi: isolated lines of widths 1 to 10 px in 36 directions, arcs of
-// 30 to 270 degrees, circles, L, T, X and Y junctions of equal and mixed widths at 20 to 90
+// geometry at 200, 300 and 400 dpi, one drawing in inches with pens in millimetres: isolated lines
+// of pens 0.1 to 0.85 mm in 36 directions, arcs of 30 to 270 degrees, circles, L, T, X and Y junctions of equal and mixed widths at 20 to 90
 // degrees, rounded slots, dashed lines, filled discs, arrows, hatching, dimensions and T junctions
 // whose stem is a short thick bar. Each sheet is converted clean and with ragged edges (every edge
 // pixel flipped with probability 0.15, specks of 1 to 3 px), at one drawing unit per pixel with
@@ -15,7 +15,7 @@
 // lies over white paper when part of its centre-line is farther than half its pen and a pixel from
 // every black pixel (those that lie on the ink of the page as drawn, before its edges were made
 // ragged, run over a cut the scan made in a stroke, and are counted apart). The same drawing is
-// scored apart at 600 dpi with every pen 1.2 times as wide (lines up to 12 px), and close parallel
+// scored apart at 600 dpi with fine pens (lines of 1.4 to 12 px), and close parallel
 // lines are scored with the erasing footprint of the entities (see ScorePairs); small fillets and
 // fillets at 600 dpi with pens up to 12 px are scored by bench/fidelity_fillets.h. Every measure is printed beside its goal. The shared E-size
 // page is converted with the same settings and timed (goal under 2 s): first before anything
@@ -45,6 +45,11 @@ namespace {
 using namespace fidelity;
 constexpr double kPi = std::numbers::pi;
 constexpr double kTolerance = 2;
+// The least sagitta, pixels, at which an arc's pixels stand apart from its chord's.
+constexpr double kLeastTellingSagitta = 1;
+// The sheet with fine pens, 0.06 to 0.5 mm: at 600 dpi lines of 1.4 to 12 px, the short thick
+// stems as long and wide in pixels as they are at 300 dpi with the sheet's own pens.
+constexpr double kFinePens = 0.6;
 
 enum Kind { kLine, kArc, kCircle, kDashed, kDisc, kArrowhead };
 constexpr const char* kKindNames[] = {"lines", "arcs", "circles", "dashed lines", "filled discs",
@@ -1032,6 +1037,28 @@ void PrintDrawingSheets(const RunOptions& options) {
              drawings, false);
 }
 
+// The arcs whose middle stands less than a pixel off their chord at the sheet's resolution: the
+// pixels draw them as straight as a line, so no rule can tell them from one. Printed under a
+// resolution's sections once the sheet is scored: how many there are, how many were found, and
+// the strokes found one-to-one among the rest.
+void PrintFlatArcs(const Sheet& sheet) {
+  int flat = 0, flatFound = 0, strokes = 0, found = 0;
+  for (const Truth& t : sheet.truths) {
+    if (t.kind != kLine && t.kind != kArc && t.kind != kCircle) continue;
+    const bool isFlat =
+        t.kind == kArc && t.arc.radius * (1 - std::cos(t.arc.sweep() / 2)) < kLeastTellingSagitta;
+    if (isFlat) {
+      ++flat;
+      flatFound += t.matched >= 0;
+    } else {
+      ++strokes;
+      found += t.matched >= 0;
+    }
+  }
+  std::printf("    arcs under a pixel off their chord %3d, found %d; the other strokes found %5.1f %%\n",
+              flat, flatFound, strokes ? 100.0 * found / strokes : 0);
+}
+
 }  // namespace
 
 // JOV_FIDELITY_ONLY=drawings, =shapes, =pairs, =fine, =clean or =sweep scores the drawing sheets,
@@ -1043,7 +1070,7 @@ int main() {
     if (std::string(only) == "drawings") PrintDrawingSheets(options);
     if (std::string(only) == "shapes") fidelity_filled::PrintFilledShapes();
     if (std::string(only) == "fine") {
-      Sheet fine = MakeSheet(600, 1.2);
+      Sheet fine = MakeSheet(600, kFinePens);
       const BitPicture pixels = Render(fine.figure, fine.columns, fine.rows);
       PrintScore("Clean sheet at 600 dpi, pens up to 12 px",
                  ScoreSheet(fine, Convert(pixels, 600, options).entities, pixels, pixels), false);
@@ -1072,6 +1099,7 @@ int main() {
           if (s.groupTruths[g] == 0) continue;
           std::printf("    %-24s %5d of %5d\n", kGroupNames[g], s.groupFound[g], s.groupTruths[g]);
         }
+        PrintFlatArcs(sheet);
       }
     }
     if (std::string(only) == "esize") {
@@ -1111,8 +1139,8 @@ int main() {
   PrintScore("Ragged sheets (200, 300, 400 dpi)", ragged, true);
   PrintDrawingSheets(options);
 
-  // The same drawing at 600 dpi with every pen 1.2 times as wide: lines of 1.2 to 12 px.
-  Sheet fine = MakeSheet(600, 1.2);
+  // The same drawing at 600 dpi with fine pens: lines of 1.4 to 12 px.
+  Sheet fine = MakeSheet(600, kFinePens);
   const BitPicture finePixels = Render(fine.figure, fine.columns, fine.rows);
   for (const bool rough : {false, true}) {
     const BitPicture page = rough ? RaggedEdges(finePixels, 600) : finePixels;

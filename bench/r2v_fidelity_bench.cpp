@@ -204,7 +204,6 @@ Sheet MakeSheet(double dpi, double pen = 1) {
   Sheet s;
   s.dpi = dpi;
   s.pen = pen;
-  s.scale = dpi / 300;
   const auto in = [dpi](double inches) { return inches * dpi; };
   const auto mm = [dpi](double millimetres) {
     return std::max(kThinnestPenPixels, millimetres / kMillimetresPerInch * dpi);

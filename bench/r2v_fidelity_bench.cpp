@@ -1,6 +1,6 @@
 // How faithfully the CAD run turns outside drawings into vectors. Sheets are generated from exact
-// geometry at 200, 300 and 400 dpi: isolated lines of widths 1 to 10 px in 36 directions, arcs of
-// 30 to 270 degrees, circles, L, T, X and Y junctions of equal and mixed widths at 20 to 90
+// geometry at 200, 300 and 400 dpi, one drawing in inches with pens in millimetres: isolated lines
+// of pens 0.1 to 0.85 mm in 36 directions, arcs of 30 to 270 degrees, circles, L, T, X and Y junctions of equal and mixed widths at 20 to 90
 // degrees, rounded slots, dashed lines, filled discs, arrows, hatching, dimensions and T junctions
 // whose stem is a short thick bar. Each sheet is converted clean and with ragged edges (every edge
 // pixel flipped with probability 0.15, specks of 1 to 3 px), at one drawing unit per pixel with
@@ -15,7 +15,7 @@
 // lies over white paper when part of its centre-line is farther than half its pen and a pixel from
 // every black pixel (those that lie on the ink of the page as drawn, before its edges were made
 // ragged, run over a cut the scan made in a stroke, and are counted apart). The same drawing is
-// scored apart at 600 dpi with every pen 1.2 times as wide (lines up to 12 px), and close parallel
+// scored apart at 600 dpi with fine pens (lines of 1.4 to 12 px), and close parallel
 // lines are scored with the erasing footprint of the entities (see ScorePairs); small fillets and
 // fillets at 600 dpi with pens up to 12 px are scored by bench/fidelity_fillets.h. Every measure is printed beside its goal. The shared E-size
 // page is converted with the same settings and timed (goal under 2 s): first before anything
@@ -45,6 +45,11 @@ namespace {
 using namespace fidelity;
 constexpr double kPi = std::numbers::pi;
 constexpr double kTolerance = 2;
+// The least sagitta, pixels, at which an arc's pixels stand apart from its chord's.
+constexpr double kLeastTellingSagitta = 1;
+// The sheet with fine pens, 0.06 to 0.5 mm: at 600 dpi lines of 1.4 to 12 px, the short thick
+// stems as long and wide in pixels as they are at 300 dpi with the sheet's own pens.
+constexpr double kFinePens = 0.6;
 
 enum Kind { kLine, kArc, kCircle, kDashed, kDisc, kArrowhead };
 constexpr const char* kKindNames[] = {"lines", "arcs", "circles", "dashed lines", "filled discs",
@@ -82,6 +87,16 @@ struct Junction {
   std::vector<int> members;
 };
 
+constexpr double kMillimetresPerInch = 25.4;
+constexpr double kThinnestPenPixels = 1;  // a printed pen covers at least the pixel it crosses
+constexpr double kSheetBorderInches = 0.067;
+// Figures stand this far apart, beyond the command's gap jump (a count of pixels) at 150 dpi, so
+// no joining pass bridges two of them.
+constexpr double kFigureSpacingInches = 0.2;
+// The turns the junctions take for their five pairs of pens (the first pen's old pixel widths at
+// 300 dpi, kept so each junction lies as it did).
+constexpr double kJunctionPenTurns[] = {1, 3, 6, 2, 6};
+
 struct Sheet {
   double dpi, scale;
   double pen = 1;  // every pen's width is multiplied by this
@@ -90,6 +105,7 @@ struct Sheet {
   std::vector<Truth> truths;
   std::vector<Junction> junctions;
   // Layout: figures placed left to right in cells, rows of cells top to bottom.
+  double border = 20;  // the page's margin and the space between sections, pixels
   double cursorX = 20, cursorY = 20, rowHeight = 0, pageWidth = 0;
   std::size_t grouped = 0;  // truths before this one have their group
 
@@ -99,8 +115,8 @@ struct Sheet {
   }
 
   std::pair<double, double> Place(double width, double height) {
-    if (cursorX + width > pageWidth - 20) {
-      cursorX = 20;
+    if (cursorX + width > pageWidth - border) {
+      cursorX = border;
       cursorY += rowHeight;
       rowHeight = 0;
     }
@@ -112,7 +128,7 @@ struct Sheet {
   void NewSection() {
     cursorX = pageWidth;  // forces a new row
     Place(0, 0);
-    cursorY += 20;
+    cursorY += border;
   }
   int Line(double x0, double y0, double x1, double y1, double width) {
     width *= pen;
@@ -181,35 +197,44 @@ struct Sheet {
   }
 };
 
+// One drawing at every resolution: sizes in inches, pens in millimetres, both read at the
+// sheet's dpi; a pen never prints thinner than one pixel. `pen` widens every pen (the sheet with
+// heavier pens).
 Sheet MakeSheet(double dpi, double pen = 1) {
   Sheet s;
   s.dpi = dpi;
   s.pen = pen;
-  s.scale = dpi / 300;
-  const double k = s.scale;
-  s.pageWidth = std::round(3600 * k);
+  const auto in = [dpi](double inches) { return inches * dpi; };
+  const auto mm = [dpi](double millimetres) {
+    return std::max(kThinnestPenPixels, millimetres / kMillimetresPerInch * dpi);
+  };
+  const double margin = in(kFigureSpacingInches), gutter = margin;
+  s.pageWidth = std::round(in(12));
+  s.border = s.cursorX = s.cursorY = in(kSheetBorderInches);
 
-  // Isolated lines: widths 1 to 10 in 36 directions, 5 degrees apart.
-  const double length = std::round(70 * k);
-  for (int width = 1; width <= 10; ++width) {
+  // Isolated lines: ten pens, 0.1 to 0.85 mm, in 36 directions, 5 degrees apart.
+  const double length = in(0.23);
+  for (const double width : {0.1, 0.18, 0.25, 0.35, 0.45, 0.5, 0.6, 0.7, 0.8, 0.85}) {
     for (int d = 0; d < 36; ++d) {
-      const double cell = length + 24;
+      const double cell = length + margin;
       const auto [x, y] = s.Place(cell, cell);
       const double a = d * 5 * kPi / 180, cx = x + cell / 2, cy = y + cell / 2;
       const double dx = std::cos(a) * length / 2, dy = -std::sin(a) * length / 2;
-      s.Line(cx - dx, cy - dy, cx + dx, cy + dy, width);
+      s.Line(cx - dx, cy - dy, cx + dx, cy + dy, mm(width));
     }
   }
   s.EndGroup(kIsolated);
   s.NewSection();
 
-  // Arcs: radii 10 to 120 px, sweeps 30 to 270 degrees, pens no wider than a third of the radius.
+  // Arcs: radii 1/30 to 0.4 in, sweeps 30 to 270 degrees, pens no wider than a third of the
+  // radius.
   int turn = 0;
-  for (const double radius : {10.0, 15.0, 25.0, 40.0, 60.0, 120.0}) {
+  for (const double radiusInches : {0.033, 0.05, 0.083, 0.133, 0.2, 0.4}) {
+    const double radius = in(radiusInches);
     for (const double sweep : {30.0, 45.0, 90.0, 180.0, 270.0}) {
-      for (const double width : {1.0, 2.0, 4.0, 7.0}) {
-        if (width > radius / 3) continue;
-        const double cell = 2 * radius + 2 * width + 24;
+      for (const double penMm : {0.1, 0.18, 0.35, 0.6}) {
+        if (penMm / kMillimetresPerInch > radiusInches / 3) continue;
+        const double width = mm(penMm), cell = 2 * radius + 2 * width + margin;
         const auto [x, y] = s.Place(cell, cell);
         s.Arc(x + cell / 2, y + cell / 2, radius, (turn++ * 37) % 360, sweep, width);
       }
@@ -219,10 +244,11 @@ Sheet MakeSheet(double dpi, double pen = 1) {
   s.NewSection();
 
   // Circles.
-  for (const double radius : {4.0, 8.0, 15.0, 30.0, 60.0, 120.0}) {
-    for (const double width : {1.0, 2.0, 4.0, 7.0}) {
-      if (width > radius / 2) continue;
-      const double cell = 2 * radius + 2 * width + 24;
+  for (const double radiusInches : {0.013, 0.027, 0.05, 0.1, 0.2, 0.4}) {
+    const double radius = in(radiusInches);
+    for (const double penMm : {0.1, 0.18, 0.35, 0.6}) {
+      if (penMm / kMillimetresPerInch > radiusInches / 2) continue;
+      const double width = mm(penMm), cell = 2 * radius + 2 * width + margin;
       const auto [x, y] = s.Place(cell, cell);
       s.Circle(x + cell / 2, y + cell / 2, radius, width);
     }
@@ -230,16 +256,20 @@ Sheet MakeSheet(double dpi, double pen = 1) {
   s.EndGroup(kCircles);
   s.NewSection();
 
-  // Junctions: arms of 50 px at 300 dpi; the second width is the stem's or second line's.
-  const double arm = std::round(50 * k);
-  const std::pair<double, double> widths[] = {{1, 1}, {3, 3}, {6, 6}, {2, 6}, {6, 2}};
+  // Junctions: arms of 1/6 in; the second pen is the stem's or second line's.
+  const double arm = in(1.0 / 6);
+  const std::pair<double, double> widths[] = {
+      {mm(0.1), mm(0.1)}, {mm(0.25), mm(0.25)}, {mm(0.5), mm(0.5)}, {mm(0.18), mm(0.5)},
+      {mm(0.5), mm(0.18)}};
+  int pens = 0;
   for (int type = 0; type <= kY; ++type) {
     for (const double angle : {20.0, 30.0, 45.0, 60.0, 90.0}) {
       for (const auto& [w1, w2] : widths) {
-        const double cell = 2 * arm + 40;
+        const double cell = 2 * arm + gutter;
         const auto [x, y] = s.Place(cell, cell);
         const double cx = x + cell / 2, cy = y + cell / 2;
-        const double spin = (angle * 7 + w1 * 11 + type * 29);  // not only axis-parallel bars
+        // Not only axis-parallel bars: the turn follows the angle, the pens and the type.
+        const double spin = (angle * 7 + kJunctionPenTurns[pens++ % 5] * 11 + type * 29);
         const double a = spin * kPi / 180, b = (spin + angle) * kPi / 180;
         const double ux = std::cos(a), uy = -std::sin(a), vx = std::cos(b), vy = -std::sin(b);
         Junction j{JunctionType(type), w1 == w2, {}};
@@ -276,12 +306,12 @@ Sheet MakeSheet(double dpi, double pen = 1) {
   s.NewSection();
 
   // Rounded slots: two lines joined by half circles tangent to them.
-  for (const double radius : {8.0, 15.0, 25.0}) {
-    for (const double width : {1.0, 3.0}) {
-      const double straight = std::round(60 * k);
-      const double cellW = straight + 2 * radius + 40, cellH = 2 * radius + 40;
+  for (const double radius : {in(0.027), in(0.05), in(0.083)}) {
+    for (const double width : {mm(0.1), mm(0.25)}) {
+      const double straight = in(0.2);
+      const double cellW = straight + 2 * radius + gutter, cellH = 2 * radius + gutter;
       const auto [x, y] = s.Place(cellW, cellH);
-      const double left = x + 20 + radius, right = left + straight, cy = y + cellH / 2;
+      const double left = x + gutter / 2 + radius, right = left + straight, cy = y + cellH / 2;
       s.Line(left, cy - radius, right, cy - radius, width);
       s.Line(left, cy + radius, right, cy + radius, width);
       s.Arc(right, cy, radius, -90, 180, width);
@@ -292,29 +322,29 @@ Sheet MakeSheet(double dpi, double pen = 1) {
   s.NewSection();
 
   // Dashed lines (hidden and centre), filled discs and arrows.
-  for (const double width : {1.0, 2.0, 3.0}) {
+  for (const double width : {mm(0.1), mm(0.18), mm(0.25)}) {
     for (const double angle : {0.0, 30.0, 90.0, 135.0}) {
-      const double cell = std::round(200 * k);
-      const auto [x, y] = s.Place(cell + 20, cell + 20);
-      const double dash = std::round(12 * k), gap = std::round(5 * k);
-      const int n = int((cell - 20) / (dash + gap));
+      const double cell = in(0.67);
+      const auto [x, y] = s.Place(cell + gutter, cell + gutter);
+      const double dash = in(0.04), gap = in(0.017);
+      const int n = int((cell - in(0.07)) / (dash + gap));
       const double ux = std::cos(angle * kPi / 180), uy = -std::sin(angle * kPi / 180);
       const double total = n * dash + (n - 1) * gap;
-      s.Dashed(x + 10 + cell / 2 - ux * total / 2, y + 10 + cell / 2 - uy * total / 2, angle, n,
-               dash, gap, width);
+      s.Dashed(x + gutter / 2 + cell / 2 - ux * total / 2,
+               y + gutter / 2 + cell / 2 - uy * total / 2, angle, n, dash, gap, width);
     }
   }
-  for (const double radius : {3.0, 5.0, 8.0, 12.0}) {
-    const double cell = 2 * radius + 30;
+  for (const double radius : {in(0.01), in(0.017), in(0.027), in(0.04)}) {
+    const double cell = 2 * radius + gutter;
     const auto [x, y] = s.Place(cell, cell);
     s.FilledDisc(x + cell / 2, y + cell / 2, radius);
   }
   s.EndGroup(kDashedAndDiscs);
   for (const double angle : {0.0, 45.0, 100.0, 200.0}) {
-    for (const double width : {1.0, 2.0}) {
-      const double l = std::round(120 * k), head = std::round(18 * k);
-      const auto [x, y] = s.Place(l + 40, l + 40);
-      const double cx = x + 20 + l / 2, cy = y + 20 + l / 2;
+    for (const double width : {mm(0.1), mm(0.18)}) {
+      const double l = in(0.4), head = in(0.06);
+      const auto [x, y] = s.Place(l + gutter, l + gutter);
+      const double cx = x + gutter / 2 + l / 2, cy = y + gutter / 2 + l / 2;
       const double ux = std::cos(angle * kPi / 180), uy = -std::sin(angle * kPi / 180);
       s.Arrow(cx - ux * l / 2, cy - uy * l / 2, cx + ux * l / 2, cy + uy * l / 2, width, head);
     }
@@ -322,15 +352,17 @@ Sheet MakeSheet(double dpi, double pen = 1) {
   s.EndGroup(kLeaders);
   s.NewSection();
 
-  // Hatching: a boxed area with 45 degree lines ending on the box's centre-lines.
-  for (const double width : {1.0, 2.0, 3.0}) {
-    const double side = std::round(160 * k), spacing = std::round(16 * k);
-    const auto [x, y] = s.Place(side + 40, side + 40);
-    const double l = x + 20, t = y + 20, r = l + side, b = t + side;
-    s.Line(l, t, r, t, width + 1);
-    s.Line(r, t, r, b, width + 1);
-    s.Line(r, b, l, b, width + 1);
-    s.Line(l, b, l, t, width + 1);
+  // Hatching: a boxed area with 45 degree lines ending on the box's centre-lines; the box's pen
+  // is a step heavier than the hatch's.
+  for (const auto& [width, outline] :
+       {std::pair{mm(0.1), mm(0.18)}, std::pair{mm(0.18), mm(0.25)}, std::pair{mm(0.25), mm(0.35)}}) {
+    const double side = in(0.53), spacing = in(0.053);
+    const auto [x, y] = s.Place(side + gutter, side + gutter);
+    const double l = x + gutter / 2, t = y + gutter / 2, r = l + side, b = t + side;
+    s.Line(l, t, r, t, outline);
+    s.Line(r, t, r, b, outline);
+    s.Line(r, b, l, b, outline);
+    s.Line(l, b, l, t, outline);
     for (double c = spacing; c < 2 * side; c += spacing) {
       // The line x - y = c - side through the box, from its lower-left edge to its upper-right.
       const double x0 = std::max(0.0, c - side), y0 = std::min(side, c);
@@ -341,20 +373,20 @@ Sheet MakeSheet(double dpi, double pen = 1) {
   }
   s.EndGroup(kHatching);
   // Dimensions: two extension lines, a dimension line with arrows whose tips touch them.
-  for (const double span : {120.0, 200.0, 300.0}) {
-    const double w = std::round(span * k), h = std::round(80 * k), head = std::round(14 * k);
-    const auto [x, y] = s.Place(w + 60, h + 40);
-    const double l = x + 30, r = l + w, top = y + 20, bottom = top + h;
-    s.Line(l, top, l, bottom, 1);
-    s.Line(r, top, r, bottom, 1);
+  for (const double span : {in(0.4), in(0.67), in(1.0)}) {
+    const double w = span, h = in(0.27), head = in(0.047);
+    const auto [x, y] = s.Place(w + gutter, h + gutter);
+    const double l = x + gutter / 2, r = l + w, top = y + gutter / 2, bottom = top + h;
+    s.Line(l, top, l, bottom, mm(0.1));
+    s.Line(r, top, r, bottom, mm(0.1));
     const double mid = top + h / 2, half = head / 3;
-    s.Line(l, mid, r, mid, 1);
+    s.Line(l, mid, r, mid, mm(0.1));
     for (const int side : {0, 1}) {
       const double tip = side ? r : l, dir = side ? -1 : 1;
       Polygon p{{tip, mid}, {tip + dir * head, mid - half}, {tip + dir * head, mid + half}};
       s.figure.polygons.push_back(p);
       Truth t;
-    t.kind = kArrowhead;
+      t.kind = kArrowhead;
       t.triangle = p;
       s.truths.push_back(t);
     }
@@ -362,28 +394,31 @@ Sheet MakeSheet(double dpi, double pen = 1) {
   s.EndGroup(kDimensions);
   s.NewSection();
 
-  // T junctions whose stem is a short thick bar, 4 or 5 px wide and 10 to 14 px long, meeting a
-  // 2 px line at a slant: a stroke, though its ink on one side of the line looks like a shape.
-  // Last on the sheet, so that the ragged edges of the sections above stay as they were.
+  // T junctions whose stem is a short thick bar, 0.35 or 0.45 mm wide and 1/30 to 1/20 in
+  // long, meeting a 0.18 mm line at a slant: a stroke, though its ink on one side of the line
+  // looks like a shape. Last on the sheet, so that the ragged edges of the sections above stay
+  // as they were.
   for (const double angle : {30.0, 150.0}) {
-    for (const double stem : {4.0, 5.0}) {
-      for (const double reach : {10.0, 12.0, 14.0}) {
-        const double cell = 2 * arm + 40;
+    for (const auto& [stemPen, stemTurn] : {std::pair{0.35, 44.0}, std::pair{0.45, 55.0}}) {
+      for (const auto& [reach, reachTurn] :
+           {std::pair{0.033, 70.0}, std::pair{0.04, 84.0}, std::pair{0.047, 98.0}}) {
+        const double cell = 2 * arm + gutter;
         const auto [x, y] = s.Place(cell, cell);
         const double cx = x + cell / 2, cy = y + cell / 2;
-        const double spin = angle * 3 + stem * 11 + reach * 7;
+        const double spin = angle * 3 + stemTurn + reachTurn;
         const double a = spin * kPi / 180, b = (spin + angle) * kPi / 180;
-        const double ux = std::cos(a), uy = -std::sin(a), l = reach * pen;
+        const double ux = std::cos(a), uy = -std::sin(a), l = in(reach) * pen;
         Junction j{kStemT, false, {}};
-        j.members = {s.Line(cx - ux * arm, cy - uy * arm, cx + ux * arm, cy + uy * arm, 2),
-                     s.Line(cx, cy, cx + std::cos(b) * l, cy - std::sin(b) * l, stem)};
+        j.members = {
+            s.Line(cx - ux * arm, cy - uy * arm, cx + ux * arm, cy + uy * arm, mm(0.18)),
+            s.Line(cx, cy, cx + std::cos(b) * l, cy - std::sin(b) * l, mm(stemPen))};
         s.junctions.push_back(j);
       }
     }
   }
   s.EndGroup(kStems);
   s.columns = int(s.pageWidth);
-  s.rows = int(s.cursorY + s.rowHeight + 20);
+  s.rows = int(s.cursorY + s.rowHeight + s.border);
   return s;
 }
 
@@ -1001,6 +1036,28 @@ void PrintDrawingSheets(const RunOptions& options) {
              drawings, false);
 }
 
+// The arcs whose middle stands less than a pixel off their chord at the sheet's resolution: the
+// pixels draw them as straight as a line, so no rule can tell them from one. Printed under a
+// resolution's sections once the sheet is scored: how many there are, how many were found, and
+// the strokes found one-to-one among the rest.
+void PrintFlatArcs(const Sheet& sheet) {
+  int flat = 0, flatFound = 0, strokes = 0, found = 0;
+  for (const Truth& t : sheet.truths) {
+    if (t.kind != kLine && t.kind != kArc && t.kind != kCircle) continue;
+    const bool isFlat =
+        t.kind == kArc && t.arc.radius * (1 - std::cos(t.arc.sweep() / 2)) < kLeastTellingSagitta;
+    if (isFlat) {
+      ++flat;
+      flatFound += t.matched >= 0;
+    } else {
+      ++strokes;
+      found += t.matched >= 0;
+    }
+  }
+  std::printf("    arcs under a pixel off their chord %3d, found %d; the other strokes found %5.1f %%\n",
+              flat, flatFound, strokes ? 100.0 * found / strokes : 0);
+}
+
 }  // namespace
 
 // JOV_FIDELITY_ONLY=drawings, =shapes, =pairs, =fine, =clean or =sweep scores the drawing sheets,
@@ -1012,7 +1069,7 @@ int main() {
     if (std::string(only) == "drawings") PrintDrawingSheets(options);
     if (std::string(only) == "shapes") fidelity_filled::PrintFilledShapes();
     if (std::string(only) == "fine") {
-      Sheet fine = MakeSheet(600, 1.2);
+      Sheet fine = MakeSheet(600, kFinePens);
       const BitPicture pixels = Render(fine.figure, fine.columns, fine.rows);
       PrintScore("Clean sheet at 600 dpi, pens up to 12 px",
                  ScoreSheet(fine, Convert(pixels, 600, options).entities, pixels, pixels), false);
@@ -1041,6 +1098,7 @@ int main() {
           if (s.groupTruths[g] == 0) continue;
           std::printf("    %-24s %5d of %5d\n", kGroupNames[g], s.groupFound[g], s.groupTruths[g]);
         }
+        PrintFlatArcs(sheet);
       }
     }
     if (std::string(only) == "esize") {
@@ -1080,8 +1138,8 @@ int main() {
   PrintScore("Ragged sheets (200, 300, 400 dpi)", ragged, true);
   PrintDrawingSheets(options);
 
-  // The same drawing at 600 dpi with every pen 1.2 times as wide: lines of 1.2 to 12 px.
-  Sheet fine = MakeSheet(600, 1.2);
+  // The same drawing at 600 dpi with fine pens: lines of 1.4 to 12 px.
+  Sheet fine = MakeSheet(600, kFinePens);
   const BitPicture finePixels = Render(fine.figure, fine.columns, fine.rows);
   for (const bool rough : {false, true}) {
     const BitPicture page = rough ? RaggedEdges(finePixels, 600) : finePixels;

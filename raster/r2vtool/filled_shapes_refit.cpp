@@ -13,11 +13,11 @@
 namespace filled_shapes {
 
 // The polygon that the ink fills, or empty.
-std::vector<R2vPoint> Walk::PolygonOf(const std::vector<R2vPoint>& pixels) {
+std::vector<R2vPoint> Walk::PolygonOf(const std::vector<R2vPoint>& pixels) const {
   if (pixels.empty()) return {};
   const std::vector<R2vPoint> hull = Hull(pixels);
   if (!Filled(hull, pixels.size())) return {};
-  return FitPolygon(hull, pixels.size(), pixels);
+  return FitPolygon(hull, pixels.size(), pixels, largestMarker);
 }
 
 // Writes the ink as filled triangles fanned over the polygon it fills (`corners`), in place of

@@ -370,6 +370,7 @@ struct Walk {
   // Shapes fitted to their ink apart from the lines (filled_shapes_refit.cpp).
   std::vector<R2vPoint> PolygonOf(const std::vector<R2vPoint>& pixels) const;
   void WriteFitted(const std::vector<R2vPoint>& pixels, const std::vector<R2vPoint>& corners);
+  std::size_t InkWithin(const std::vector<R2vPoint>& polygon) const;
   void RefitMadeTriangles(Seen& seen);
   bool StubbyLine(std::size_t i) const;
   bool MeetsAnotherStubbyLine(std::size_t self) const;

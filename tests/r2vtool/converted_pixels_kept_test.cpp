@@ -49,7 +49,7 @@ struct Staff {
   std::vector<std::pair<double, double>> throughShape;
 };
 
-Polygon Brace(double cx, double cy, double height, double bulge, double end, double degrees) {
+Polygon TurnedBrace(double cx, double cy, double height, double bulge, double end, double degrees) {
   const double turn = degrees * std::numbers::pi / 180, c = std::cos(turn), s = -std::sin(turn);
   Polygon outer, inner;
   for (int i = 0; i <= 40; ++i) {
@@ -72,7 +72,7 @@ Staff StaffThroughABrace(double dpi, double degrees) {
   Figure f;
   for (int line = 0; line < 5; ++line)
     f.strokes.push_back({left, top + line * space, right, top + line * space, 3 * k});
-  f.polygons.push_back(Brace(cx, cy, 130 * k, 22 * k, 3 * k, degrees));
+  f.polygons.push_back(TurnedBrace(cx, cy, 130 * k, 22 * k, 3 * k, degrees));
   Staff s{Render(f, int(320 * k), int(200 * k)), {}};
   for (int line = 0; line < 5; ++line) {
     const double y = top + line * space;

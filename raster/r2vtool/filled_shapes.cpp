@@ -54,6 +54,7 @@ void r2vWriteOrLeaveFilledShapesWhole(std::vector<R2vPrimitive>& primitives, TPi
   walk.roundEndPen = r2vPixelsOfInches(traced, kRoundEndPenInches);
   walk.leavesWhole = converted == R2vConverted::kErased;
   walk.largestMark = LargestMark(DrawingMeasuresOf(traced));
+  walk.largestMarker = r2vPixelsOfInches(traced, kLargestMarkerInches);
   // Lines with a line style run over their gaps by design and stay as they are.
   auto plain = [&](std::size_t i) {
     return (primitives[i].kind & 15) == 1 && (primitives[i].kind & 16) == 0;

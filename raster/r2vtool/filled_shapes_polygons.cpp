@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -21,9 +22,15 @@ constexpr double kCornerCut = 0.5;
 // so few the drawing hardly shows them, and one filled triangle may serve for a head.
 constexpr std::size_t kUndrawn = 2;
 
-// The most corners of a filled polygon written for a shape (a note head or a round marker up
-// to 21 px across on a ragged scan).
+// The most corners of a filled polygon written for a shape: enough for a note head, an
+// arrowhead or a plate, and for a round marker up to about 21 px across on a ragged scan.
 constexpr std::size_t kMostCorners = 12;
+
+// How far the sides of a round marker's polygon are let stray inside its rim when the corners it
+// may have are counted: a quarter pixel, not kCornerCut. The polygon's corners are its hull's
+// pixel centres, not the best points on the rim, and dropped one at a time they keep up to a
+// third more than the fewest (a dot 0.12 in across at 300 dpi keeps 15 where 14 would do).
+constexpr double kMarkerStray = kCornerCut / 2;
 
 // The share of white pixels inside a filled polygon, a pixel in from its rim, above which (and
 // at least kFewestHoles of them) it covers a gap between strokes, not a filled shape.
@@ -91,6 +98,25 @@ std::vector<R2vPoint> DropCorners(std::vector<R2vPoint> hull, const std::vector<
     hull.erase(hull.begin() + std::ptrdiff_t(cut));
   }
   return hull;
+}
+
+// The most corners of the filled polygon for the shape whose pixels off the line's stroke are
+// `off`: kMostCorners, or for a shape no wider than the largest round marker (`largestMarker`
+// pixels across, and a ragged pixel each side) as many as that marker's rim needs. A side spanning an angle a of a circle of
+// radius r strays r (1 - cos(a / 2)) inside it, so the rim needs pi / acos(1 - stray / r)
+// corners: at 600 dpi a marker 0.1 in across is 60 px and needs about 20.
+std::size_t MostCorners(const std::vector<R2vPoint>& off, double largestMarker) {
+  const double radius = largestMarker / 2;
+  if (!(radius > kMarkerStray)) return kMostCorners;
+  const std::vector<R2vPoint> hull = Hull(off);
+  for (std::size_t i = 0; i < hull.size(); ++i) {
+    for (std::size_t j = i + 1; j < hull.size(); ++j) {
+      if (std::hypot(hull[j].x - hull[i].x, hull[j].y - hull[i].y) > largestMarker + 2 * kStray)
+        return kMostCorners;
+    }
+  }
+  const double corners = std::ceil(std::numbers::pi / std::acos(1 - kMarkerStray / radius));
+  return std::max(kMostCorners, std::size_t(corners));
 }
 
 }  // namespace
@@ -210,7 +236,7 @@ bool ThinStrokesOverGaps(TPicture* picture, const std::vector<R2vPoint>& pixels,
   return white >= kFewestHoles && double(white) > kHoles * covered;
 }
 
-// The convex polygon of at most kMostCorners corners, on the shape's pixel centres, that the
+// The convex polygon of at most MostCorners corners, on the shape's pixel centres, that the
 // shape (`pixels` pixels within `hull`) fills: each pixel off the line's stroke within
 // kOffPolygon of it, and the shape's pixels about as many as the polygon's own. Where more than
 // a few of them (kUndrawn) fall beyond kCornerCut, the polygon that keeps them all within
@@ -218,12 +244,14 @@ bool ThinStrokesOverGaps(TPicture* picture, const std::vector<R2vPoint>& pixels,
 // stroke takes the rest (a tip narrower than the pen). Empty when the shape is no such polygon
 // (a ring, a hook, a wedge of strokes).
 std::vector<R2vPoint> FitPolygon(const std::vector<R2vPoint>& hull, std::size_t pixels,
-                              const std::vector<R2vPoint>& off) {
+                              const std::vector<R2vPoint>& off, double largestMarker) {
   if (hull.size() < 3 || hull.size() > kHullCorners) return {};
   std::vector<R2vPoint> loose;
+  std::size_t most = 0;  // MostCorners, read once a polygon has more than kMostCorners
   for (const double reach : {kOffPolygon, kCornerCut}) {
     std::vector<R2vPoint> polygon = DropCorners(hull, off, reach);
-    if (polygon.size() > kMostCorners) continue;
+    if (polygon.size() > kMostCorners && most == 0) most = MostCorners(off, largestMarker);
+    if (polygon.size() > std::max(most, kMostCorners)) continue;
     const auto [area, rim] = AreaAndRim(polygon);
     // A polygon with corners on pixel centres holds about its area and half its rim in pixels.
     if (area < 1 || double(pixels) < 0.8 * (area + rim / 2)) continue;

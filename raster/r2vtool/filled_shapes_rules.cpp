@@ -231,7 +231,7 @@ void Walk::TakeOut(const LineAlong& line, const Stretch& stretch,
       DropMadeTriangles(pixels);
       continue;
     }
-    const std::vector<R2vPoint> corners = FitPolygon(hull, pixels.size(), off);
+    const std::vector<R2vPoint> corners = FitPolygon(hull, pixels.size(), off, largestMarker);
     if (smallShape && !SmallShapeOnLine(corners, a, u, line.length, half, givesWay)) continue;
     // A strip along the line is the stroke beside it, where two strokes touch at their
     // pixels' corners; a filled shape on a line is no longer along it than across (a plate

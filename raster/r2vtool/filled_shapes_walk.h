@@ -47,6 +47,10 @@ inline std::size_t LargestMark(const DrawingMeasures& m) {
   return 2 * std::size_t(m.largestShape) * std::size_t(m.largestShape);
 }
 
+// The largest round marker of a drawing (a leader's dot, a marker on a wire or a plotted curve):
+// 1/8 in across.
+constexpr double kLargestMarkerInches = 0.125;
+
 // How far a shape's pixel centre may lie off its filled polygon: the erasing takes a pixel
 // about every written stroke.
 constexpr double kOffPolygon = 1;
@@ -103,7 +107,7 @@ bool HolesInside(TPicture* picture, const std::vector<R2vPoint>& polygon);
 bool ThinStrokesOverGaps(TPicture* picture, const std::vector<R2vPoint>& pixels,
                          const std::vector<R2vPoint>& polygon);
 std::vector<R2vPoint> FitPolygon(const std::vector<R2vPoint>& hull, std::size_t pixels,
-                              const std::vector<R2vPoint>& off);
+                              const std::vector<R2vPoint>& off, double largestMarker);
 bool Slender(const std::vector<R2vPoint>& polygon);
 bool StripAlong(const std::vector<R2vPoint>& polygon, R2vPoint u);
 bool SmallShapeOnLine(const std::vector<R2vPoint>& polygon, R2vPoint a, R2vPoint u, double length,
@@ -230,6 +234,8 @@ struct Walk {
   bool leavesWhole = true;
   // LargestMark of the picture.
   std::size_t largestMark = 0;
+  // Pixels of kLargestMarkerInches at the picture's resolution.
+  double largestMarker = 0;
 
   bool Black(R2vPoint q) const { return BlackAt(picture, q); }
 
@@ -362,8 +368,9 @@ struct Walk {
                 double half);
 
   // Shapes fitted to their ink apart from the lines (filled_shapes_refit.cpp).
-  static std::vector<R2vPoint> PolygonOf(const std::vector<R2vPoint>& pixels);
+  std::vector<R2vPoint> PolygonOf(const std::vector<R2vPoint>& pixels) const;
   void WriteFitted(const std::vector<R2vPoint>& pixels, const std::vector<R2vPoint>& corners);
+  std::size_t InkWithin(const std::vector<R2vPoint>& polygon) const;
   void RefitMadeTriangles(Seen& seen);
   bool StubbyLine(std::size_t i) const;
   bool MeetsAnotherStubbyLine(std::size_t self) const;

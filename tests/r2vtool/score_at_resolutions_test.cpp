@@ -1,11 +1,9 @@
 // A score converts alike at every resolution it is scanned at. The systems here are drawn in
-// inches with a score's own pens (staff lines 1/75 in, stems 1/100 in, beams 1/20 in, the
-// system's bar line as wide as a drawing's widest pen) and rendered at 150 to 600 dpi, clean and
-// with ragged edges; at each, converting and erasing must keep what the user drew: no ink erased
+// inches with a score's own pens (staff lines 1/75 in, stems 1/100 in, the system's bar line as
+// wide as a drawing's widest pen) and rendered at 150 to 600 dpi, clean and with ragged edges; at each, converting and erasing must keep what the user drew: no ink erased
 // with no entity near it.
 #include <gtest/gtest.h>
 
-#include <string>
 #include <vector>
 
 #include "tests/cr2vlib/cr2vlib_fixture.h"

@@ -233,10 +233,13 @@ void Walk::TakeOut(const LineAlong& line, const Stretch& stretch,
     }
     const std::vector<R2vPoint> corners = FitPolygon(hull, pixels.size(), off, largestMarker);
     if (smallShape && !SmallShapeOnLine(corners, a, u, line.length, half, givesWay)) continue;
+    // Ink no polygon fits that lies mostly within the line's pen is the line's own stroke, a
+    // thick one frayed by specks on its edges: its hull tells whether it runs along the line.
+    const bool ownStroke = corners.empty() && 2 * off.size() < pixels.size();
     // A strip along the line is the stroke beside it, where two strokes touch at their
-    // pixels' corners; a filled shape on a line is no longer along it than across (a plate
-    // across the line is far longer across).
-    if (!smallShape && StripAlong(corners, u)) {
+    // pixels' corners, or the line's own; a filled shape on a line is no longer along it than
+    // across (a plate across the line is far longer across).
+    if (!smallShape && StripAlong(ownStroke ? hull : corners, u)) {
       leaveLarge();
       continue;
     }

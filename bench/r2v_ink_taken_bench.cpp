@@ -150,6 +150,29 @@ Group MarkersOnCurves() {
   return g;
 }
 
+// Round markers 0.1 to 0.12 in across (a dot on a wire, a point marked on a curve) on lines
+// of 0.25 and 0.5 mm and on arcs, drawn at 300 dpi: the largest round markers a drawing uses.
+Group LargeRoundMarkers() {
+  constexpr double kDpi = 300, kMm = kDpi / 25.4;
+  Group g{"Round markers 0.1 to 0.12 in on lines and arcs", {}, 1400, 900, {}};
+  int n = 0;
+  for (const double pen : {0.25 * kMm, 0.5 * kMm}) {
+    const double y = pen < 4 ? 120 : 300, slant = pen < 4 ? 0.0 : 40.0;
+    g.figure.strokes.push_back({80, y, 1320, y + slant, pen});
+    const double r = 900, cx = 700, cy = (pen < 4 ? 500 : 700) + r;
+    const double a0 = 60 * kPi / 180, a1 = 120 * kPi / 180;
+    g.figure.arcs.push_back({cx, cy, r, a0, a1, pen});
+    for (int k = 0; k < 9; ++k, ++n) {
+      const double across = (0.10 + 0.01 * (n % 3)) * kDpi;
+      const double x = 160 + 135 * k;
+      g.figure.discs.push_back({x, y + slant * (x - 80) / 1240, across / 2});
+      const double a = a0 + (a1 - a0) * (k + 0.5) / 9;
+      g.figure.discs.push_back({cx + r * std::cos(a), cy - r * std::sin(a), across / 2});
+    }
+  }
+  return g;
+}
+
 // Lines of 1,000 to 1,450 px with a slight bow (an arc whose sagitta is 1 to 3 px) or a
 // scanner's wobble (a slow wave of a pixel or two along them, drawn as short pieces).
 Group BowsAndWobbles() {
@@ -365,8 +388,8 @@ int main(int argc, char** argv) {
   const conversion_faults::GroupChoice chosen(argc, argv);
   const bool list = chosen.list;
   const std::vector<Group> groups{Staves(),        HalfPrintedStaves(), CloseBeside(),
-                                  MarkersOnCurves(), BowsAndWobbles(),  LongGridLines(),
-                                  DenseThinWaves(), BeamsClefsAndBraces()};
+                                  MarkersOnCurves(), LargeRoundMarkers(), BowsAndWobbles(),
+                                  LongGridLines(), DenseThinWaves(), BeamsClefsAndBraces()};
   if (sweep) {
     Sweep(groups, chosen);
     return 0;

@@ -296,6 +296,15 @@ bool ReadInk(const TPicture* selection, int top, int rows, Window& w) {
   return !w.inkWords.empty();
 }
 
+// The white columns as read from bit b of ink word k on along its row (the row's ink words end
+// before `end`), where that bit is white: at least a word beyond a word that holds no ink.
+int WhiteRun(const Window& w, std::size_t k, std::size_t end, int b) {
+  const std::uint32_t rest = w.inkBits[k] << b;
+  if (rest != 0) return std::countl_zero(rest);
+  const bool inkNext = k + 1 < end && w.inkWords[k + 1] == w.inkWords[k] + 1;
+  return int(kTileSide) - b + (inkNext ? std::countl_zero(w.inkBits[k + 1]) : int(kTileSide));
+}
+
 // Fills the window's pin-holes: 4-connected white pieces of up to kPinHole pixels that touch
 // neither the window's edge nor the picture's. A piece's first pixel in row order has ink above
 // it and to its left, so only such pixels start a search, and a search ends as soon as the
@@ -336,14 +345,14 @@ void FillPinHoles(Window& w) {
       const std::uint32_t t = w.inkWords[k], word = w.inkBits[k];
       const bool inkBefore = k > first && w.inkWords[k - 1] + 1 == t && (w.inkBits[k - 1] & 1) != 0;
       const std::uint32_t leftInk = word >> 1 | (inkBefore ? kFirstColumn : 0);
+      // A piece holds the white run it starts along its row: a run longer than a pin-hole (a
+      // stroke's edge facing open paper) starts none. So does the first column of a next word
+      // that holds no ink: its run is a whole word, or reaches the picture's edge.
       for (std::uint32_t starts = ~word & leftInk; starts != 0;) {
         const int b = std::countl_zero(starts);
-        search(int(t * kTileSide) + b, y);
+        if (WhiteRun(w, k, end, b) <= int(kPinHole)) search(int(t * kTileSide) + b, y);
         starts &= ~(kFirstColumn >> b);
       }
-      // The first column of the next word, when that holds no ink.
-      const bool inkNext = k + 1 < end && w.inkWords[k + 1] == t + 1;
-      if (!inkNext && (word & 1) != 0) search(int((t + 1) * kTileSide), y);
     }
   }
 }

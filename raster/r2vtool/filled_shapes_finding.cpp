@@ -130,8 +130,7 @@ std::vector<R2vPoint> Walk::LoneInk(const std::vector<R2vPoint>& seeds, Seen& se
     large = large || pixels.size() > largestMark;
     for (const R2vPoint step : {R2vPoint{1, 0}, R2vPoint{-1, 0}, R2vPoint{0, 1}, R2vPoint{0, -1}}) {
       const R2vPoint r{q.x + step.x, q.y + step.y};
-      if (seen.Contains(Key(r)) || !Black(r)) continue;
-      seen.Insert(Key(r));
+      if (!Black(r) || !seen.Insert(Key(r))) continue;
       if (Other(r, -1) < 0) stack.push_back(r);
     }
   }
@@ -217,8 +216,7 @@ std::vector<R2vPoint> Walk::Region(int self, R2vPoint a, R2vPoint u, double half
     if (pixels.size() > largestMark) return {};
     for (const R2vPoint step : {R2vPoint{1, 0}, R2vPoint{-1, 0}, R2vPoint{0, 1}, R2vPoint{0, -1}}) {
       const R2vPoint r{q.x + step.x, q.y + step.y};
-      if (seen.Contains(Key(r)) || !Black(r)) continue;
-      seen.Insert(Key(r));
+      if (!Black(r) || !seen.Insert(Key(r))) continue;
       const int other = Other(r, self);
       if (other >= 0 && !SpreadsAcross(other, r)) continue;
       // The line's own stroke is left out unless the line gives way or its ink spreads there;

@@ -144,7 +144,7 @@ struct Places {
 
   // The primitives in the cell holding (x, y).
   const std::vector<int>& At(double x, double y) const {
-    const double cx = std::floor(x / kCell), cy = std::floor(y / kCell);
+    const double cx = r2vFloor(x / kCell), cy = r2vFloor(y / kCell);
     if (cx >= 0 && cy >= 0 && cx < columns && cy < rows)
       return grid[std::size_t(cy) * std::size_t(columns) + std::size_t(cx)];
     static const std::vector<int> kNone;

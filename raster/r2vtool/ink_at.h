@@ -20,6 +20,14 @@ inline double r2vRoundHalfAway(double v) {
   return std::copysign(whole, v);
 }
 
+// The greatest whole number not above v, as std::floor gives it (but for the sign of a zero),
+// without the library call: the walks look up a cell for every pixel they meet.
+inline double r2vFloor(double v) {
+  if (!(std::fabs(v) < 0x1p52)) return std::floor(v);
+  const double whole = double(std::int64_t(v));
+  return whole > v ? whole - 1 : whole;
+}
+
 // Whether the pixel at (column, row) is black, given the slot of the tile holding it.
 inline bool r2vInkInSlot(TileSlot slot, std::uint32_t column, std::uint32_t row) {
   if (SlotIsWhite(slot)) return false;

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "raster/draw/span_writers.h"
-#include "raster/picture/mask_tables.h"
 #include "raster/picture/pixel_access.h"
 #include "raster/picture/tile_kernels.h"
 
@@ -28,6 +27,18 @@ constexpr int kDeepest = 253;
 // A core of the scanned ink (pin-holes white, as the page shows it) is cut when a tenth or more
 // of it stays and a tenth or more goes.
 constexpr std::size_t kCutShare = 10;
+
+// A tile word's byte (its first column in the top bit) as eight bytes of 0 or 1, the first
+// column's first.
+using ColumnBytes = std::array<std::uint8_t, 8>;
+constexpr std::array<ColumnBytes, 256> MakeColumnBytes() {
+  std::array<ColumnBytes, 256> table{};
+  for (std::uint32_t v = 0; v < 256; ++v) {
+    for (std::uint32_t i = 0; i < 8; ++i) table[v][i] = std::uint8_t((v >> (7 - i)) & 1);
+  }
+  return table;
+}
+constexpr std::array<ColumnBytes, 256> kColumnBytes = MakeColumnBytes();
 
 bool BlackAt(const TPicture* p, int x, int y) {
   return x >= 0 && y >= 0 && std::uint32_t(x) < p->columns && std::uint32_t(y) < p->rows &&
@@ -123,6 +134,27 @@ int LastSet(const std::uint8_t* bytes, int floor, int from) {
   return from;
 }
 
+// Bit i set where bytes[i] is not 0, for the `count` (up to 32) bytes from `bytes`.
+std::uint32_t SetBytes(const std::uint8_t* bytes, int count) {
+  std::uint32_t set = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7Full, kOnes = 0x0101010101010101ull;
+    // One byte flag per byte, gathered into the top byte by a multiplication: byte i of the
+    // flags lands on bit 56 + i.
+    constexpr std::uint64_t kGather = 0x0102040810204080ull;
+    for (int i = 0; i < count; i += 8) {
+      std::uint64_t eight = 0;
+      if (count - i >= 8) std::memcpy(&eight, bytes + i, sizeof eight);
+      else std::memcpy(&eight, bytes + i, std::size_t(count - i));
+      const std::uint64_t flags = ((((eight & kLow) + kLow) | eight) >> 7) & kOnes;
+      set |= std::uint32_t((flags * kGather) >> 56) << i;
+    }
+    return set;
+  }
+  for (int i = 0; i < count; ++i) set |= std::uint32_t(bytes[i] != 0) << i;
+  return set;
+}
+
 // Most of a window is white paper, and every pass below has nothing to do on a pixel whose byte
 // is 0: only the bytes of a row's ink words can be other than 0, so these walk a row's ink words
 // (left to right or right to left) and read the bytes of those alone.
@@ -166,14 +198,6 @@ class InkWordCursor {
   const Window& w_;
   std::size_t first_, end_, forward_, backward_;
 };
-
-// Calls visit(x) for every column x of row y's ink words, left to right.
-template <class Visit>
-void EachInkColumn(const Window& w, int y, Visit visit) {
-  for (std::size_t k = w.rowWords[std::size_t(y)]; k < w.rowWords[std::size_t(y) + 1]; ++k) {
-    for (int x = w.wordFirst(k), end = w.wordEnd(k); x < end; ++x) visit(x);
-  }
-}
 
 // Calls visit(x, y) for each pixel of the spans whose byte in `bytes` is not 0, in row order;
 // each byte is read when its turn comes, so a visit may change those after it.
@@ -259,13 +283,26 @@ bool ReadInk(const TPicture* selection, int top, int rows, Window& w) {
       w.inkWords.push_back(t);
       w.inkBits.push_back(SwapBytes32(word));
       const std::uint32_t end = std::min(kTileSide, std::uint32_t(w.columns) - t * kTileSide);
-      for (std::uint32_t b = 0; b < end; ++b) {
-        line[t * kTileSide + b] = depthLine[t * kTileSide + b] = (word & PixelMaskTable[b]) != 0;
+      // A tile word's bytes hold its columns eight at a time, the first in the top bit.
+      for (std::uint32_t b = 0; b < end; b += 8) {
+        const ColumnBytes& eight = kColumnBytes[(word >> b) & 0xFF];
+        const std::size_t count = std::min<std::uint32_t>(8, end - b);
+        std::memcpy(line + t * kTileSide + b, eight.data(), count);
+        std::memcpy(depthLine + t * kTileSide + b, eight.data(), count);
       }
     }
     w.rowWords.push_back(w.inkWords.size());
   }
   return !w.inkWords.empty();
+}
+
+// The white columns as read from bit b of ink word k on along its row (the row's ink words end
+// before `end`), where that bit is white: at least a word beyond a word that holds no ink.
+int WhiteRun(const Window& w, std::size_t k, std::size_t end, int b) {
+  const std::uint32_t rest = w.inkBits[k] << b;
+  if (rest != 0) return std::countl_zero(rest);
+  const bool inkNext = k + 1 < end && w.inkWords[k + 1] == w.inkWords[k] + 1;
+  return int(kTileSide) - b + (inkNext ? std::countl_zero(w.inkBits[k + 1]) : int(kTileSide));
 }
 
 // Fills the window's pin-holes: 4-connected white pieces of up to kPinHole pixels that touch
@@ -308,14 +345,14 @@ void FillPinHoles(Window& w) {
       const std::uint32_t t = w.inkWords[k], word = w.inkBits[k];
       const bool inkBefore = k > first && w.inkWords[k - 1] + 1 == t && (w.inkBits[k - 1] & 1) != 0;
       const std::uint32_t leftInk = word >> 1 | (inkBefore ? kFirstColumn : 0);
+      // A piece holds the white run it starts along its row: a run longer than a pin-hole (a
+      // stroke's edge facing open paper) starts none. So does the first column of a next word
+      // that holds no ink: its run is a whole word, or reaches the picture's edge.
       for (std::uint32_t starts = ~word & leftInk; starts != 0;) {
         const int b = std::countl_zero(starts);
-        search(int(t * kTileSide) + b, y);
+        if (WhiteRun(w, k, end, b) <= int(kPinHole)) search(int(t * kTileSide) + b, y);
         starts &= ~(kFirstColumn >> b);
       }
-      // The first column of the next word, when that holds no ink.
-      const bool inkNext = k + 1 < end && w.inkWords[k + 1] == t + 1;
-      if (!inkNext && (word & 1) != 0) search(int((t + 1) * kTileSide), y);
     }
   }
 }
@@ -365,11 +402,17 @@ void Depths(Window& w) {
   b.rows.assign(std::size_t(w.rows) * std::size_t(b.words), 0);
   b.held.clear();
   for (int y = 0; y < w.rows; ++y) {
-    EachInkColumn(w, y, [&](int x) {
-      if (w.depth[w.at(x, y)]) b.row(y)[x / 64] |= std::uint64_t(1) << (x % 64);
-    });
-    for (int j = 0; j < b.words; ++j) {
-      if (b.row(y)[j] != 0) b.held.push_back(std::size_t(y) * std::size_t(b.words) + std::size_t(j));
+    std::uint64_t* bits = b.row(y);
+    const std::uint8_t* line = w.row(w.depth, y);
+    // Only the ink words can hold ink: a tile word is half of a 64-column word.
+    int last = -1;
+    for (std::size_t k = w.rowWords[std::size_t(y)]; k < w.rowWords[std::size_t(y) + 1]; ++k) {
+      const int first = w.wordFirst(k), j = first / 64;
+      bits[j] |= std::uint64_t(SetBytes(line + first, w.wordEnd(k) - first)) << (first % 64);
+      if (j != last && bits[j] != 0) {
+        b.held.push_back(std::size_t(y) * std::size_t(b.words) + std::size_t(j));
+        last = j;
+      }
     }
   }
   std::vector<std::uint64_t> here;

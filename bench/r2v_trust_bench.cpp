@@ -200,7 +200,7 @@ void Sweep() {
   resolution_sweep::Sweep("Bold small rings and bowls", 200, [](double, double dpi) {
     return resolution_sweep::Faults(BoldRings(dpi, 11), dpi);
   });
-  resolution_sweep::Sweep("Bold lettering, pens 4 to 9 px at 200 dpi", 200, [](double, double dpi) {
+  resolution_sweep::Sweep("Bold lettering, pens 0.5 to 1.15 mm (4 to 9 px at 200 dpi)", 200, [](double, double dpi) {
     return resolution_sweep::Faults(bold_lettering::BoldLettering(dpi, 13), dpi);
   });
 }
@@ -253,7 +253,7 @@ int main(int argc, char** argv) {
   {
     Figures f;
     for (const double dpi : {200.0, 300.0}) Score(bold_lettering::BoldLettering(dpi, 13), dpi, promoted, f);
-    Print("Bold lettering, pens 4 to 9 px at 200 dpi (200, 300 dpi)", f);
+    Print("Bold lettering, pens 0.5 to 1.15 mm (200, 300 dpi)", f);
   }
   const std::string folder = RealPagesFolder();
   for (const char* name :

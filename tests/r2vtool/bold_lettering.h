@@ -8,14 +8,19 @@
 
 namespace bold_lettering {
 
+// The lettering is measured in steps of 1/200 in (0.127 mm): its pens, letter heights and
+// spacing are the same steps at every resolution.
+inline constexpr double kGridStepsPerInch = 200;
+
 // Bold capitals and figures (B, A, N, C, O, D, E, 8) as heavy type draws them: strokes, bowls
-// and rings of one pen, letters a pen apart and touching, at pens of 4 to 9 px at 200 dpi
-// (a half more at 300 dpi), as the invoice form's bold words stand.
-inline BitPicture BoldLettering(double dpi, unsigned seed) {
-  const double k = dpi / 200, pi = std::numbers::pi;
+// and rings of one pen, letters a pen apart and touching, at pens of 4 to 9 steps (0.5 to
+// 1.15 mm; up to `heaviest` steps when given), as the invoice form's bold words stand, drawn at
+// `dpi` and scanned with ragged edges (`ragged`, the default) or clean.
+inline BitPicture BoldLettering(double dpi, unsigned seed, bool ragged = true, double heaviest = 9) {
+  const double k = dpi / kGridStepsPerInch, pi = std::numbers::pi;
   fidelity::Figure f;
   double y = 20 * k;
-  for (double pen = 4; pen <= 9; pen += 1) {
+  for (double pen = 4; pen <= heaviest; pen += 1) {
     const double p = pen * k, h = 3.6 * p + 6 * k, w = 0.75 * h, r = h / 4;
     for (const double gap : {p, 0.0}) {
       double x = 20 * k;
@@ -62,7 +67,8 @@ inline BitPicture BoldLettering(double dpi, unsigned seed) {
       y += h + 2 * p + 10 * k;
     }
   }
-  return fidelity::RaggedEdges(fidelity::Render(f, int(16 * 60 * k), int(y + 20 * k)), seed);
+  const BitPicture clean = fidelity::Render(f, int(16 * 60 * k), int(y + 20 * k));
+  return ragged ? fidelity::RaggedEdges(clean, seed) : clean;
 }
 
 }  // namespace bold_lettering

@@ -11,6 +11,7 @@
 
 #include "raster/r2vtool/r2v_runs.h"
 #include "tests/cr2vlib/cr2vlib_fixture.h"
+#include "tests/r2vtool/bold_lettering.h"
 #include "tests/r2vtool/fidelity_figures.h"
 #include "tests/r2vtool/ink_stays.h"
 #include "tests/support/pbm_bridge.h"
@@ -71,6 +72,25 @@ TEST_F(BoldLettersTest, AHeadlineLetterTracedInPartIsWrittenWholeOrLeftWhole) {
   }
   EXPECT_TRUE(50 * taken <= ink || 50 * taken >= 49 * ink) << taken << " of " << ink << " px taken";
   EXPECT_EQ(OverInkThatStays(*cut, e), "");
+}
+
+// Bold capitals drawn in inches with pens too thin to hold a filled shape's core (0.5 to 0.76
+// mm, letters a pen apart and touching) at the resolutions a form is faxed or scanned at, clean,
+// and ragged at 150 dpi: every entity takes its own stroke's ink or is not written. At 100 dpi such pens
+// are two to four pixels, and touching letters join into a piece of ink larger than any letter;
+// a short stroke of such a letter is judged by the ink erasing would keep under it all the same.
+TEST_F(BoldLettersTest, ThinBoldLettersAtEveryResolutionWriteNoStrokeOverInkThatStays) {
+  constexpr double kHeaviestPenWithoutCore = 6;  // steps of 1/200 in
+  struct Scan {
+    double dpi;
+    bool ragged;
+  };
+  for (const auto [dpi, ragged] : {Scan{100, false}, Scan{150, false}, Scan{200, false}, Scan{150, true}}) {
+    const BitPicture page = bold_lettering::BoldLettering(dpi, 13, ragged, kHeaviestPenWithoutCore);
+    const Erasure e = ConvertAndErase(page, dpi, CommandSettings());
+    EXPECT_EQ(e.conversion.answer, 0);
+    EXPECT_EQ(OverInkThatStays(page, e), "") << dpi << " dpi" << (ragged ? ", ragged" : ", clean");
+  }
 }
 
 }  // namespace

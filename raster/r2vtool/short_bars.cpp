@@ -21,10 +21,9 @@ constexpr double kFilled = 0.9;
 constexpr double kRagged = 1;
 // How many pens the bar reaches from the line's axis at least: shorter is a lump, a head.
 constexpr double kLeastPens = 2;
-// The thinnest bar off a line whose pen is 2 half: the line's own pen. Ink no wider beside a
-// line is a letter's flag merging into its stem, a strand of the line itself or the ragged edge
-// of a close stroke; a stem as wide as the line leaving it is traced by recognition itself.
-double Thinnest(double half) { return 2 * half; }
+// The thinnest bar, pixels (a 4 px pen's): thinner ink left beside a line is a letter's flag
+// merging into its stem, a strand of a dense thin wave or the ragged edge of a close stroke.
+constexpr double kThinnest = 3.5;
 // How far, pixels, the ink poking through the line may lie beyond the bar's half pen across its
 // fitted axis: half a pixel for a pixel centre inside the pen's rim, half for the axis standing
 // off.
@@ -188,13 +187,12 @@ std::optional<R2vBar> r2vBarOffLine(const TPicture* picture, const std::vector<R
   std::sort(keys.begin(), keys.end());
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
   if (keys.size() != beyond.size() || !OnePiece(beyond, keys)) return std::nullopt;
-  // A bar lies a pen or more inside the line's ends, and no bar is thinner than Thinnest: ink
+  // A bar lies a pen or more inside the line's ends, and no bar is thinner than kThinnest: ink
   // nearer an end than that is no bar whatever direction it is fitted in, and the directions
   // need not be tried.
-  const double thinnest = Thinnest(half);
   for (const R2vPoint& q : beyond) {
     const double along = Dot(q - a, u);
-    if (along < thinnest || along > length - thinnest) return std::nullopt;
+    if (along < kThinnest || along > length - kThinnest) return std::nullopt;
   }
   // The direction along which the ink stands out farthest for its width among those filling
   // their swept pen: a bar's own axis. Only where no direction fills the whole pen, as when a
@@ -217,7 +215,7 @@ std::optional<R2vBar> r2vBarOffLine(const TPicture* picture, const std::vector<R
   if (!best) return std::nullopt;
   const R2vBar& bar = best->bar;
   const double reach = std::hypot(bar.to.x - bar.from.x, bar.to.y - bar.from.y) + bar.width / 2;
-  if (bar.width < thinnest || reach < kLeastPens * bar.width) return std::nullopt;
+  if (bar.width < kThinnest || reach < kLeastPens * bar.width) return std::nullopt;
   // What pokes through the line's stroke is the bar's own round end, on its axis.
   const double along = std::hypot(bar.to.x - bar.from.x, bar.to.y - bar.from.y);
   if (!(along > 0)) return std::nullopt;

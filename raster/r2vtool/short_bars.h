@@ -22,7 +22,7 @@ struct R2vBar {
 // leaves it at 25 degrees or more, is of one width along its length (it fills the pen swept from
 // the line to its round far end, bar a pixel in ten, and nothing of it lies outside; where no
 // direction fills the whole pen, as on a ragged edge, the pen's core a ragged pixel inside its
-// rim), is no thinner than the line's own pen, reaches at least two pens from the line's axis,
+// rim), is 3.5 px wide or wider, reaches at least two pens from the line's axis,
 // meets the line on its ink between its ends, lies beside it a pen or more inside its ends and
 // stands free (white paper along its sides and beyond its end). A head, a dot, a note head or a
 // marker touching a line is wider in its middle or no longer than wide; a head's barb, a letter's

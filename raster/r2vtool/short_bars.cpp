@@ -17,13 +17,17 @@ constexpr double kStray = 1;
 constexpr double kLeastSlant = 25;
 // The share of the swept pen the ink must fill; none of the ink may lie outside it.
 constexpr double kFilled = 0.9;
+// A scanner's ragged edge, pixels: how deep into a stroke's rim its pixels may flip.
+constexpr double kRagged = 1;
 // How many pens the bar reaches from the line's axis at least: shorter is a lump, a head.
 constexpr double kLeastPens = 2;
-// The thinnest bar, pixels (a 4 px pen's): recognition traces thinner strokes as lines itself,
-// and thinner ink left beside a line is a letter's flag merging into its stem or the ragged edge
-// of a close stroke.
+// The thinnest bar, pixels (a 4 px pen's): thinner ink left beside a line is a letter's flag
+// merging into its stem, a strand of a dense thin wave or the ragged edge of a close stroke.
 constexpr double kThinnest = 3.5;
-
+// How far, pixels, the ink poking through the line may lie beyond the bar's half pen across its
+// fitted axis: half a pixel for a pixel centre inside the pen's rim, half for the axis standing
+// off.
+constexpr double kAxisOff = 1;
 
 // Whether q lies farther than r from the segment a-b, as the correctly rounded distance says.
 // The fits ask this of every pixel in a box, for every direction tried: the plain square of the
@@ -47,6 +51,7 @@ bool FartherThan(R2vPoint q, R2vPoint a, R2vPoint b, double r) {
 struct Candidate {
   R2vBar bar;
   double inside = 0;  // share of the swept pen's pixel centres that are ink
+  double insideCore = 0;  // the same share a ragged pixel inside the pen's rim
   double standing = 0;  // how many pens it stands out beyond the line's stroke
   bool spills = true;  // some of the ink lies beyond the swept pen
 };
@@ -90,17 +95,25 @@ Candidate Fit(const std::vector<R2vPoint>& off, const std::vector<std::int64_t>&
     if (FartherThan(q, from, rim, pen)) return c;
   }
   c.spills = false;
-  long inside = 0, cells = 0;
+  // The core is the pen a ragged pixel inside its rim: a scanner's ragged edge flips pixels of
+  // the rim either way and widens the extent across by one of them.
+  const double core = std::max(pen - 0.5 - kRagged, 0.5);
+  long inside = 0, cells = 0, insideCore = 0, coreCells = 0;
   auto ink = [&](R2vPoint q) { return std::binary_search(keys.begin(), keys.end(), Key(q)); };
   for (double y = std::ceil(top); y <= bottom; ++y) {
     for (double x = std::ceil(left); x <= right; ++x) {
       const R2vPoint q{x, y};
       if (Dot(q - a, n) <= half + kStray || FartherThan(q, from, to, pen - 0.5)) continue;
+      const bool black = ink(q);
       ++cells;
-      inside += ink(q);
+      inside += black;
+      if (FartherThan(q, from, to, core)) continue;
+      ++coreCells;
+      insideCore += black;
     }
   }
   c.inside = cells > 0 ? double(inside) / double(cells) : 0;
+  c.insideCore = coreCells > 0 ? double(insideCore) / double(coreCells) : 0;
   return c;
 }
 
@@ -182,14 +195,22 @@ std::optional<R2vBar> r2vBarOffLine(const TPicture* picture, const std::vector<R
     if (along < kThinnest || along > length - kThinnest) return std::nullopt;
   }
   // The direction along which the ink stands out farthest for its width among those filling
-  // their swept pen: a bar's own axis.
-  std::optional<Candidate> best;
+  // their swept pen: a bar's own axis. Only where no direction fills the whole pen, as when a
+  // ragged edge took pixels off its rim or widened it, is the pen's core asked to be filled.
+  std::vector<Candidate> fits;
   for (double degrees = kLeastSlant; degrees <= 180 - kLeastSlant; degrees += 1) {
     const double t = degrees * std::numbers::pi / 180;
     const R2vPoint v = u * std::cos(t) + n * std::sin(t);
     const Candidate c = Fit(beyond, keys, a, u, n, half, v);
-    if (c.inside < kFilled || c.spills) continue;
-    if (!best || c.standing > best->standing) best = c;
+    if (!c.spills) fits.push_back(c);
+  }
+  std::optional<Candidate> best;
+  for (const bool ragged : {false, true}) {
+    for (const Candidate& c : fits) {
+      if ((ragged ? c.insideCore : c.inside) < kFilled) continue;
+      if (!best || c.standing > best->standing) best = c;
+    }
+    if (best) break;
   }
   if (!best) return std::nullopt;
   const R2vBar& bar = best->bar;
@@ -199,13 +220,16 @@ std::optional<R2vBar> r2vBarOffLine(const TPicture* picture, const std::vector<R
   const double along = std::hypot(bar.to.x - bar.from.x, bar.to.y - bar.from.y);
   if (!(along > 0)) return std::nullopt;
   const R2vPoint v = (bar.to - bar.from) * (1 / along);
-  // Deeper than the next row, only a round end wider than the line reaches: within its half pen
-  // of where its axis meets the line's, and the pixel the fitted axis may stand off.
+  // Deeper than the next row, only a round end wider than the line reaches: no farther behind
+  // where its axis meets the line's than its half pen. Every pixel poking through lies within
+  // the half pen of the axis and kAxisOff: the fitted axis of a bar hardly longer than wide leans
+  // a few degrees and stands off its true one across its foot.
   for (const R2vPoint& q : through) {
     const bool nextRow = -Dot(q - a, n) <= half + kStray + 0.5;
-    const double away = nextRow ? std::fabs(Dot(q - bar.from, {-v.y, v.x}))
-                               : std::hypot(q.x - bar.from.x, q.y - bar.from.y) - 0.5;
-    if (away > bar.width / 2 + 0.5) return std::nullopt;
+    const R2vPoint d = q - bar.from;
+    const double across = std::fabs(Dot(d, {-v.y, v.x}));
+    const double away = nextRow ? across : std::max(across, -Dot(d, v)) - 0.5;
+    if (away > bar.width / 2 + kAxisOff) return std::nullopt;
   }
   // It meets the line between its ends, its whole pen on the line, and all of it lies beside
   // the line a pen or more inside its ends: at an end it is a head's barb beside the shaft, a

@@ -1,5 +1,5 @@
-// Short thick bars meeting a line: a stem 4 or 5 px wide and a few pens long that leaves a line
-// at a slant has the ink of a filled shape on one side of the line, but it is a stroke.
+// Short thick bars meeting a line: a stem wider than the line and a few pens long that leaves
+// it at a slant has the ink of a filled shape on one side of the line, but it is a stroke.
 #pragma once
 
 #include <optional>
@@ -18,13 +18,14 @@ struct R2vBar {
 // The bar that the ink `off` of `picture` (pixel centres on whole coordinates, beyond the
 // stroke of the line from a along the unit direction u, `length` long, half its pen `half` and a
 // stray pixel) is, if it is one: the ink lies on one side of the line only (bar its round end
-// poking through the line's stroke: into the next row, or within its half pen of the foot), in
-// one piece, leaves it at 25 degrees or more, is of one width along its length (it fills the pen
-// swept from the line to its round far end, bar a pixel in ten, and nothing of it lies outside),
-// is 3.5 px wide or wider, reaches at least two pens from the line's axis, meets the line on its ink between
-// its ends, lies beside it a pen or more inside its ends and stands free (white paper along its
-// sides and beyond its end). A head, a dot, a note head or a marker touching a line is wider in
-// its middle or no longer than wide; a head's barb, a letter's flag or a wedge between strokes
-// lies at a line's end or has other ink against its side.
+// poking through the line's stroke, within its half pen and a pixel of its axis), in one piece,
+// leaves it at 25 degrees or more, is of one width along its length (it fills the pen swept from
+// the line to its round far end, bar a pixel in ten, and nothing of it lies outside; where no
+// direction fills the whole pen, as on a ragged edge, the pen's core a ragged pixel inside its
+// rim), is 3.5 px wide or wider, reaches at least two pens from the line's axis,
+// meets the line on its ink between its ends, lies beside it a pen or more inside its ends and
+// stands free (white paper along its sides and beyond its end). A head, a dot, a note head or a
+// marker touching a line is wider in its middle or no longer than wide; a head's barb, a letter's
+// flag or a wedge between strokes lies at a line's end or has other ink against its side.
 std::optional<R2vBar> r2vBarOffLine(const TPicture* picture, const std::vector<R2vPoint>& off,
                                     R2vPoint a, R2vPoint u, double length, double half);

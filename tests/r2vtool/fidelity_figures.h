@@ -536,6 +536,22 @@ inline StrokeMatch MatchStroke(const Stroke& s, const std::vector<Entity>& entit
   return m;
 }
 
+// Whether the entity is the stroke found as the fidelity bench finds a line: ends within 2 px
+// across its axis and 2 px and half the pen from its true ends.
+inline bool FoundAsTheBenchFindsALine(const Entity& e, const Stroke& s) {
+  if (e.kind != 1) return false;
+  const std::vector<double>& v = e.v;
+  auto across = [&](double x, double y) {
+    return std::fabs((x - s.x0) * (s.y1 - s.y0) - (y - s.y0) * (s.x1 - s.x0)) / s.length();
+  };
+  const double direct =
+      std::max(std::hypot(v[0] - s.x0, v[1] - s.y0), std::hypot(v[2] - s.x1, v[3] - s.y1));
+  const double swapped =
+      std::max(std::hypot(v[0] - s.x1, v[1] - s.y1), std::hypot(v[2] - s.x0, v[3] - s.y0));
+  return std::max(across(v[0], v[1]), across(v[2], v[3])) <= 2 &&
+         std::min(direct, swapped) <= 2 + s.width / 2;
+}
+
 // Walks a line's, an arc's or a circle's centre-line in steps of at most half a pixel and tells,
 // at each sample, whether a black pixel of the page lies within the pen's half width and a pixel
 // of it: visit(inked, step, last), with step the length from the sample before (0 at the first).

@@ -186,22 +186,6 @@ TEST_F(JunctionLinesTest, SidesOfBoxesHatchedAtSixAnglesReachTheirCorners) {
   }
 }
 
-// Whether the entity is the stroke found as the fidelity bench finds a line: ends within 2 px
-// across its axis and 2 px and half the pen from its true ends.
-bool FoundAsTheBenchFindsALine(const Entity& e, const Stroke& s) {
-  if (e.kind != 1) return false;
-  const std::vector<double>& v = e.v;
-  auto across = [&](double x, double y) {
-    return std::fabs((x - s.x0) * (s.y1 - s.y0) - (y - s.y0) * (s.x1 - s.x0)) / s.length();
-  };
-  const double direct =
-      std::max(std::hypot(v[0] - s.x0, v[1] - s.y0), std::hypot(v[2] - s.x1, v[3] - s.y1));
-  const double swapped =
-      std::max(std::hypot(v[0] - s.x1, v[1] - s.y1), std::hypot(v[2] - s.x0, v[3] - s.y0));
-  return std::max(across(v[0], v[1]), across(v[2], v[3])) <= 2 &&
-         std::min(direct, swapped) <= 2 + s.width / 2;
-}
-
 // A line 2 `arm` px long through the middle of a square 2 `arm` + 40 px wide, turned by `spin`
 // degrees, and a stem from its middle at `angle` degrees to it: the figure and the stem.
 std::pair<Figure, Stroke> StemOnALine(double angle, double spin, double bar, double stem,

@@ -423,6 +423,12 @@ int main(int argc, char** argv) {
     if (pages[high].kind.scale != 2) continue;
     for (std::size_t low = 0; low < count; ++low) {
       if (pages[low].kind.scale != 1 || pages[low].kind.scan != pages[high].kind.scan) continue;
+      // A page jovhost failed on has no time: its ratio is no figure, met or not.
+      if (!std::isfinite(ours[high][3]) || !std::isfinite(ours[low][3])) {
+        std::printf("  JCONVRT on %s at 600 dpi against 300 dpi: not measured, jovhost failed\n",
+                    pages[low].kind.name.c_str());
+        continue;
+      }
       const double ratio = ours[high][3] / ours[low][3];
       std::printf("  JCONVRT on %s at 600 dpi %.2f x at 300 dpi <= %.1f: %s\n",
                   pages[low].kind.name.c_str(), ratio, kHighToLowGoal, Verdict(ratio <= kHighToLowGoal));

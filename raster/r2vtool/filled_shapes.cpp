@@ -74,6 +74,9 @@ void r2vWriteOrLeaveFilledShapesWhole(std::vector<R2vPrimitive>& primitives, TPi
   std::vector<R2vPrimitive> uncut(primitives.size(), R2vPrimitive{0, {}});
   for (int round = 0; round < kRounds; ++round) {
     walk.dropped.clear();
+    // What the last round wrote besides the pieces (filled triangles, lines run on) is its own
+    // origin; a line among it may meet a shape in this round and be cut.
+    Track(origin, primitives.size());
     const int count = int(primitives.size());
     walking.resize(primitives.size(), 0);
     walk.swallowed.assign(primitives.size(), 0);

@@ -251,22 +251,6 @@ bool ErasedAsStrokes(const Piece& p, const DrawingMeasures& m) {
                          m.filledDepth);
 }
 
-// The ink about a stroke lying on no small piece (letters touching their neighbours join into a
-// piece larger than a letter): its reach's box, judged as a piece of its own.
-Piece InkAbout(const R2vPrimitive& p, std::size_t index, const TPicture* scanned) {
-  const Box b = ReachOf(p);
-  Piece piece{{}, std::max<std::int64_t>(0, std::int64_t(std::floor(b.left))),
-              std::max<std::int64_t>(0, std::int64_t(std::floor(b.top))),
-              std::min<std::int64_t>(scanned->columns - 1, std::int64_t(std::ceil(b.right))),
-              std::min<std::int64_t>(scanned->rows - 1, std::int64_t(std::ceil(b.bottom))), {index}};
-  for (std::int64_t y = piece.top; y <= piece.bottom; ++y) {
-    for (std::int64_t x = piece.left; x <= piece.right; ++x) {
-      if (r2vInkAtPixel(scanned, std::uint32_t(x), std::uint32_t(y))) piece.pixels.emplace_back(x, y);
-    }
-  }
-  return piece;
-}
-
 // Erases the piece's window of the page as erasing would, by the short primitives over it, and
 // drops the piece's strokes that would keep their ink. The window holds the page's ink about the
 // piece, since how much a stroke takes depends on the strokes close beside it; a long line
@@ -318,19 +302,14 @@ void r2vDropStrokesErasingKeeps(std::vector<R2vPrimitive>& primitives, TPicture*
   // A pen is measured in whole pixels.
   const double boldPen = std::round(r2vPixelsOfInches(scanned, kBoldPenInches));
   SmallPieces pieces(scanned);
-  std::vector<Piece> aboutStrokes;
   for (std::size_t i = 0; i < primitives.size(); ++i) {
     const R2vPrimitive& p = primitives[i];
     if (p.kind == 0 || PenOf(p) < boldPen || !Short(p, measures) || !CrossesWhite(p, scanned)) continue;
     const int id = PieceUnder(p, scanned, pieces);
     if (id >= 0) pieces.pieces[std::size_t(id)].strokes.push_back(i);
-    else aboutStrokes.push_back(InkAbout(p, i, scanned));
   }
   ShortPrimitives near(primitives, measures);
   for (const Piece& piece : pieces.pieces) {
-    if (ErasedAsStrokes(piece, measures)) DropStrokesErasingKeeps(primitives, piece, scanned, near);
-  }
-  for (const Piece& piece : aboutStrokes) {
     if (ErasedAsStrokes(piece, measures)) DropStrokesErasingKeeps(primitives, piece, scanned, near);
   }
 }

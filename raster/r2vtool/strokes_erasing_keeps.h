@@ -4,13 +4,12 @@
 // footprint takes little of the ink under it, and the entity would stand in the drawing over ink
 // that stays: the stroke twice. Every written entity takes its own stroke's ink, or is not
 // written and its ink stays as pixels. A short line, arc or circle of a bold pen (read in inches
-// at the picture's resolution) whose centre-line runs off its ink somewhere is judged by erasing
-// the ink about it as erasing the page would (the page's ink about it, the short entities over
-// it): the small piece of ink it lies mostly on (no larger than a filled shape's largest,
-// drawing_measures.h), or, where letters touching their neighbours join into a larger piece, the
-// ink about the stroke itself; either holding no filled shape's core. One that would keep most
-// of the ink under its pen over more than a quarter of its length is not handed out. The
-// letter's other strokes are written as recognised.
+// at the picture's resolution) whose centre-line runs off its ink somewhere and which lies mostly
+// on a small piece of ink (no larger than a filled shape's largest, drawing_measures.h) holding
+// no filled shape's core is judged by erasing that piece as erasing the page would (the page's
+// ink about it, the short entities over it): one that would keep most of the ink under its pen
+// over more than a quarter of its length is not handed out. The letter's other strokes are
+// written as recognised.
 #pragma once
 
 #include <vector>

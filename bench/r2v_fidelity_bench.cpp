@@ -1,11 +1,11 @@
 // How faithfully the CAD run turns outside drawings into vectors. Sheets are generated from exact
 // geometry at 200, 300 and 400 dpi, one drawing in inches with pens in millimetres: isolated lines
-// of pens 0.1 to 0.85 mm in 36 directions, arcs of 30 to 270 degrees, circles, L, T, X and Y junctions of equal and mixed widths at 20 to 90
-// degrees, rounded slots, dashed lines, filled discs, arrows, hatching, dimensions and T junctions
-// whose stem is a short thick bar. Each sheet is converted clean and with ragged edges (every edge
-// pixel flipped with probability 0.15, specks of 1 to 3 px), at one drawing unit per pixel with
-// the settings the conversion command passes for
-// "all" (no snapping, junction clean-up, line styles, alignments, its default gap jump).
+// of pens 0.1 to 0.85 mm in 36 directions, arcs of 30 to 270 degrees, circles, L, T, X and Y
+// junctions of equal and mixed widths at 20 to 90 degrees, rounded slots, dashed lines, filled
+// discs, arrows, hatching, dimensions and T junctions whose stem is a short thick bar. Each sheet
+// is converted clean and with ragged edges (every edge pixel flipped with probability 0.15,
+// specks of 1 to 3 px), at one drawing unit per pixel with the settings the conversion command
+// passes for "all" (no snapping, junction clean-up, line styles, alignments, its default gap jump).
 //
 // Scoring is primitive by primitive: a true line, arc or circle is found when one entity of its
 // kind, given to no other truth, lies within 2 px of it (centre-line across, ends within 2 px plus
@@ -355,7 +355,8 @@ Sheet MakeSheet(double dpi, double pen = 1) {
   // Hatching: a boxed area with 45 degree lines ending on the box's centre-lines; the box's pen
   // is a step heavier than the hatch's.
   for (const auto& [width, outline] :
-       {std::pair{mm(0.1), mm(0.18)}, std::pair{mm(0.18), mm(0.25)}, std::pair{mm(0.25), mm(0.35)}}) {
+       {std::pair{mm(0.1), mm(0.18)}, std::pair{mm(0.18), mm(0.25)},
+        std::pair{mm(0.25), mm(0.35)}}) {
     const double side = in(0.53), spacing = in(0.053);
     const auto [x, y] = s.Place(side + gutter, side + gutter);
     const double l = x + gutter / 2, t = y + gutter / 2, r = l + side, b = t + side;

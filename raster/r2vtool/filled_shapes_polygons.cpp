@@ -102,9 +102,10 @@ std::vector<R2vPoint> DropCorners(std::vector<R2vPoint> hull, const std::vector<
 
 // The most corners of the filled polygon for the shape whose pixels off the line's stroke are
 // `off`: kMostCorners, or for a shape no wider than the largest round marker (`largestMarker`
-// pixels across, and a ragged pixel each side) as many as that marker's rim needs. A side spanning an angle a of a circle of
-// radius r strays r (1 - cos(a / 2)) inside it, so the rim needs pi / acos(1 - stray / r)
-// corners: at 600 dpi a marker 0.1 in across is 60 px and needs about 20.
+// pixels across, and a ragged pixel each side) as many as that marker's rim needs. A side
+// spanning an angle a of a circle of radius r strays r (1 - cos(a / 2)) inside it, so the rim
+// needs pi / acos(1 - stray / r) corners: at 600 dpi a marker 0.1 in across is 60 px and needs
+// about 20.
 std::size_t MostCorners(const std::vector<R2vPoint>& off, double largestMarker) {
   const double radius = largestMarker / 2;
   if (!(radius > kMarkerStray)) return kMostCorners;
@@ -220,20 +221,27 @@ bool ThinStrokesOverGaps(TPicture* picture, const std::vector<R2vPoint>& pixels,
     }
     if (inked) return false;
   }
+  const Covered covered = CoveredBy(picture, polygon);
+  const std::size_t white = covered.pixels - covered.ink;
+  return white >= std::size_t(kFewestHoles) && double(white) > kHoles * double(covered.pixels);
+}
+
+// The pixel centres within the convex polygon, and how many of them are ink.
+Covered CoveredBy(const TPicture* picture, const std::vector<R2vPoint>& polygon) {
   double left = polygon[0].x, right = left, top = polygon[0].y, bottom = top;
   for (const R2vPoint& p : polygon) {
     left = std::min(left, p.x), right = std::max(right, p.x);
     top = std::min(top, p.y), bottom = std::max(bottom, p.y);
   }
-  int covered = 0, white = 0;
+  Covered covered;
   for (double y = std::ceil(top); y <= bottom; ++y) {
     for (double x = std::ceil(left); x <= right; ++x) {
       if (!InsidePolygon(polygon, {x, y}, 0)) continue;
-      ++covered;
-      white += !r2vInkAt(picture, x, y);
+      ++covered.pixels;
+      covered.ink += r2vInkAt(picture, x, y);
     }
   }
-  return white >= kFewestHoles && double(white) > kHoles * covered;
+  return covered;
 }
 
 // The convex polygon of at most MostCorners corners, on the shape's pixel centres, that the

@@ -80,21 +80,6 @@ bool Walk::MeetsAnotherStubbyLine(std::size_t self) const {
   return false;
 }
 
-// The black pixels within the convex polygon, whatever takes them.
-std::size_t Walk::InkWithin(const std::vector<R2vPoint>& polygon) const {
-  double left = polygon[0].x, right = left, top = polygon[0].y, bottom = top;
-  for (const R2vPoint& p : polygon) {
-    left = std::min(left, p.x), right = std::max(right, p.x);
-    top = std::min(top, p.y), bottom = std::max(bottom, p.y);
-  }
-  std::size_t ink = 0;
-  for (double y = std::ceil(top); y <= bottom; ++y) {
-    for (double x = std::ceil(left); x <= right; ++x)
-      ink += Black({x, y}) && InsidePolygon(polygon, {x, y}, 0);
-  }
-  return ink;
-}
-
 // A filled shape that filled triangles stand for in part may keep a piece no primitive takes
 // that holds a filled core (ink filledDepth from white paper) (the half of a note head beyond the ledger line
 // its triangles were fitted along): erasing can neither leave that piece without cutting the
@@ -146,7 +131,7 @@ void Walk::FitDeepPiecesBesideTriangles() {
         // A line run into the shape parts its ink: the piece is fitted with the ink of the
         // strokes within it, and its polygon lies over them.
         const std::vector<R2vPoint> hull = Hull(pixels);
-        const std::size_t ink = InkWithin(hull);
+        const std::size_t ink = CoveredBy(picture, hull).ink;
         if (!Filled(hull, ink)) continue;
         const std::vector<R2vPoint> corners = FitPolygon(hull, ink, pixels, largestMarker);
         if (corners.empty() || ThinStrokesOverGaps(picture, pixels, corners))

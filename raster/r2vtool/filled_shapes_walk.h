@@ -106,6 +106,10 @@ bool Filled(const std::vector<R2vPoint>& hull, std::size_t pixels);
 bool HolesInside(TPicture* picture, const std::vector<R2vPoint>& polygon);
 bool ThinStrokesOverGaps(TPicture* picture, const std::vector<R2vPoint>& pixels,
                          const std::vector<R2vPoint>& polygon);
+struct Covered {
+  std::size_t pixels = 0, ink = 0;
+};
+Covered CoveredBy(const TPicture* picture, const std::vector<R2vPoint>& polygon);
 std::vector<R2vPoint> FitPolygon(const std::vector<R2vPoint>& hull, std::size_t pixels,
                               const std::vector<R2vPoint>& off, double largestMarker);
 bool Slender(const std::vector<R2vPoint>& polygon);
@@ -370,7 +374,6 @@ struct Walk {
   // Shapes fitted to their ink apart from the lines (filled_shapes_refit.cpp).
   std::vector<R2vPoint> PolygonOf(const std::vector<R2vPoint>& pixels) const;
   void WriteFitted(const std::vector<R2vPoint>& pixels, const std::vector<R2vPoint>& corners);
-  std::size_t InkWithin(const std::vector<R2vPoint>& polygon) const;
   void RefitMadeTriangles(Seen& seen);
   bool StubbyLine(std::size_t i) const;
   bool MeetsAnotherStubbyLine(std::size_t self) const;

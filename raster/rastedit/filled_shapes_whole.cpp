@@ -283,9 +283,11 @@ bool ReadInk(const TPicture* selection, int top, int rows, Window& w) {
       w.inkWords.push_back(t);
       w.inkBits.push_back(SwapBytes32(word));
       const std::uint32_t end = std::min(kTileSide, std::uint32_t(w.columns) - t * kTileSide);
-      // A tile word's bytes hold its columns eight at a time, the first in the top bit.
+      // A tile word's bytes in memory hold its columns eight at a time, the first in the top bit.
+      std::uint8_t bytes[sizeof word];
+      std::memcpy(bytes, &word, sizeof word);
       for (std::uint32_t b = 0; b < end; b += 8) {
-        const ColumnBytes& eight = kColumnBytes[(word >> b) & 0xFF];
+        const ColumnBytes& eight = kColumnBytes[bytes[b / 8]];
         const std::size_t count = std::min<std::uint32_t>(8, end - b);
         std::memcpy(line + t * kTileSide + b, eight.data(), count);
         std::memcpy(depthLine + t * kTileSide + b, eight.data(), count);

@@ -27,6 +27,9 @@ constexpr int kDeepest = 253;
 // A core of the scanned ink (pin-holes white, as the page shows it) is cut when a tenth or more
 // of it stays and a tenth or more goes.
 constexpr std::size_t kCutShare = 10;
+// A piece of a long shape that nothing draws and that runs on farther than this many widths of
+// the widest stroke it holds is a stroke of its own, no end past a line.
+constexpr int kBareStrokeWidths = 6;
 
 // A tile word's byte (its first column in the top bit) as eight bytes of 0 or 1, the first
 // column's first.
@@ -648,16 +651,56 @@ class PageCores {
   std::vector<std::size_t> stack_;
 };
 
+// The width of the widest stroke running through the piece being gathered (its pixels marked 2,
+// within the box left .. right, top .. bottom): 2 d - 1 for d the largest chessboard distance
+// from a pixel of the piece to one outside it.
+int PieceStrokeWidth(const Window& w, const std::vector<std::size_t>& piece, int left, int right,
+                     int top, int bottom) {
+  const int columns = right - left + 3, rows = bottom - top + 3;  // a pixel outside all round
+  std::vector<int> distance(std::size_t(columns) * std::size_t(rows), 0);
+  const auto at = [&](int x, int y) -> int& {
+    return distance[std::size_t(y) * std::size_t(columns) + std::size_t(x)];
+  };
+  for (const std::size_t i : piece) {
+    const int px = int(i % std::size_t(w.columns)), py = int(i / std::size_t(w.columns));
+    at(px - left + 1, py - top + 1) = columns + rows;
+  }
+  for (int y = 1; y + 1 < rows; ++y) {
+    for (int x = 1; x + 1 < columns; ++x) {
+      int& d = at(x, y);
+      if (d == 0) continue;
+      d = std::min({d, at(x - 1, y) + 1, at(x - 1, y - 1) + 1, at(x, y - 1) + 1, at(x + 1, y - 1) + 1});
+    }
+  }
+  int deepest = 0;
+  for (int y = rows - 2; y >= 1; --y) {
+    for (int x = columns - 2; x >= 1; --x) {
+      int& d = at(x, y);
+      if (d == 0) continue;
+      d = std::min({d, at(x + 1, y) + 1, at(x + 1, y + 1) + 1, at(x, y + 1) + 1, at(x - 1, y + 1) + 1});
+      deepest = std::max(deepest, d);
+    }
+  }
+  return 2 * deepest - 1;
+}
+
 // Whether the piece being gathered (its pixels marked 2) holds strokes of its own: the pixels
 // whose square of the piece's pixels reaches filledDepth - 1 each way spread across and down
 // over more than the shape's thickest stroke (`deepest`, its depth), as a letter's arms on the
-// stem joining them do. The end of a stroke past the line written along it (a beam's end) spreads
-// no farther than the stroke is thick one way.
+// stem joining them do; or the piece runs on farther than kBareStrokeWidths of the widest stroke
+// it holds, a stroke that nothing draws beside the one written (a beam leaning on a staff line
+// where only the line and the beam's upper part were traced). The end of a stroke past the line
+// written along it (a beam's end) spreads no farther than the stroke is thick one way, and reaches
+// along it a few of its own widths at most.
 bool PieceHoldsStrokes(const Window& w, const std::vector<std::size_t>& piece, int deepest) {
   const int reach = w.measures.filledDepth - 1;
+  const int strokeWidth = 2 * deepest;
   int left = w.columns, right = -1, top = w.rows, bottom = -1;
+  int spanLeft = w.columns, spanRight = -1, spanTop = w.rows, spanBottom = -1;
   for (const std::size_t i : piece) {
     const int px = int(i % std::size_t(w.columns)), py = int(i / std::size_t(w.columns));
+    spanLeft = std::min(spanLeft, px), spanRight = std::max(spanRight, px);
+    spanTop = std::min(spanTop, py), spanBottom = std::max(spanBottom, py);
     if (px < reach || py < reach || px + reach >= w.columns || py + reach >= w.rows) continue;
     bool full = true;
     for (int y = py - reach; full && y <= py + reach; ++y) {
@@ -667,7 +710,10 @@ bool PieceHoldsStrokes(const Window& w, const std::vector<std::size_t>& piece, i
     left = std::min(left, px), right = std::max(right, px);
     top = std::min(top, py), bottom = std::max(bottom, py);
   }
-  return right - left >= 2 * deepest && bottom - top >= 2 * deepest;
+  if (right - left >= strokeWidth && bottom - top >= strokeWidth) return true;
+  const int length = std::max(spanRight - spanLeft, spanBottom - spanTop);
+  const int own = PieceStrokeWidth(w, piece, spanLeft, spanRight, spanTop, spanBottom);
+  return length > kBareStrokeWidths * own;
 }
 
 // Settles each piece of the kept ink (joined 8-wise) that holds pixels of a core of the scanned

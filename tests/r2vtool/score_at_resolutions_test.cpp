@@ -1,7 +1,8 @@
 // A score converts alike at every resolution it is scanned at. The systems here are drawn in
 // inches with a score's own pens (staff lines 1/75 in, stems 1/100 in, the system's bar line as
-// wide as a drawing's widest pen) and rendered at 150 to 600 dpi, clean and with ragged edges; at each, converting and erasing must keep what the user drew: no ink erased
-// with no entity near it.
+// wide as a drawing's widest pen; beams 0.021 and 0.025 in thick leaning across a staff space)
+// and rendered at 150 to 600 dpi, clean and with ragged edges; at each, converting and erasing
+// must keep what the user drew: no ink erased with no entity near it.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -9,6 +10,7 @@
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/r2vtool/erased_far.h"
 #include "tests/r2vtool/fidelity_figures.h"
+#include "tests/r2vtool/large_shapes_figures.h"
 
 namespace r2vtool_score_at_resolutions_test {
 
@@ -88,6 +90,59 @@ TEST_F(ScoreAtResolutions, FrayedSystemBarLineKeepsItsLine) {
         EXPECT_EQ(ErasedFar(system, width, height, dpi, seed), 0)
             << "specks every " << fray.pitch << " in, " << fray.shift << " in apart; " << dpi
             << " dpi, seed " << seed;
+      }
+    }
+  }
+}
+
+// Three notes beamed across a small staff's space (lines 0.01 in, 0.04 in apart): the beam's top
+// runs from the upper line at the first stem (overlapping it by `overlap`) down across the space,
+// and a second, shorter beam stands on the upper line from the middle stem to the last; stems
+// run down to heads on the staff's bottom line.
+struct Beamed {
+  double thickness, slope, overlap;
+};
+constexpr Beamed kBeamed[] = {{0.021, 0.043, 0.001}, {0.021, 0.043, 0.002},
+                              {0.025, 0.043, 0.001}, {0.025, 0.043, 0.002}};
+constexpr double kSmallStaffPen = 0.01, kSmallStaffSpace = 0.04, kBeamLength = 0.3,
+                 kShortBeamOverlap = 0.003, kHeadDrop = 0.12;
+
+Figure BeamedNotes(const Beamed& b, double& width, double& height) {
+  Figure f;
+  const double top = 0.4, left = 0.1, right = 1.6;
+  for (int line = 0; line < 5; ++line)
+    f.strokes.push_back({left, top + line * kSmallStaffSpace, right, top + line * kSmallStaffSpace, kSmallStaffPen});
+  const double upper = top + kSmallStaffSpace, first = 0.5, last = first + kBeamLength,
+               middle = first + 0.55 * kBeamLength;
+  const auto beamTop = [&](double x) { return upper - kSmallStaffPen / 2 + b.overlap + b.slope * (x - first); };
+  f.polygons.push_back({{first, beamTop(first)}, {last, beamTop(last)},
+                        {last, beamTop(last) + b.thickness}, {first, beamTop(first) + b.thickness}});
+  const double shortTop = upper - kSmallStaffPen / 2 - b.thickness + kShortBeamOverlap;
+  f.polygons.push_back({{middle, shortTop}, {last, shortTop}, {last, upper}, {middle, upper}});
+  for (const double x : {first, middle, last}) {
+    const double head = beamTop(x) + kHeadDrop;
+    f.strokes.push_back({x, beamTop(x), x, head, kStemPen});
+    f.polygons.push_back(large_shapes_figures::Ellipse(x - 0.022, head, 0.028, 0.02, 20));
+  }
+  width = 1.8;
+  height = 1.0;
+  return f;
+}
+
+// Where a beam leans on a staff line, recognition may trace the line and the beam's upper part
+// as one stroke and leave the rest of the beam, and the short beam on the line, untraced: the
+// untraced part runs along the beam for many times its own width, a stroke of its own that no
+// entity stands for, so the erasing leaves the beam whole rather than taking it with the rest
+// (it took it, 470 to 840 px of it, at 450 and 600 dpi).
+TEST_F(ScoreAtResolutions, BeamsLeaningOnStaffLinesKeepWhatNoEntityDraws) {
+  for (const Beamed& b : kBeamed) {
+    double width = 0, height = 0;
+    const Figure notes = BeamedNotes(b, width, height);
+    for (const double dpi : kResolutions) {
+      for (const unsigned seed : {0u, 1u, 2u}) {
+        EXPECT_EQ(ErasedFar(notes, width, height, dpi, seed), 0)
+            << "beam " << b.thickness << " in, slope " << b.slope << ", over the line "
+            << b.overlap << " in; " << dpi << " dpi, seed " << seed;
       }
     }
   }

@@ -36,8 +36,10 @@ TPicture* Filled(std::initializer_list<Rect> rects) {
 // that leave uncovered a rim along its top, holding no core, and its last 8 columns, which hold a
 // sixth of the bar's core: keeping those would cut the core and giving them up would lose them,
 // so the bar stays whole. A bar 80 px long (a beam) whose last 16 columns the bodies leave holds
-// strokes written along it: those columns go with it, the rim stays. Drawn by solids over most
-// of its core, whose bodies fall a pixel short of its top and left rims: the rims stay.
+// strokes written along it: those columns go with it, the rim stays. A beam 96 px long whose
+// lowest 5 rows no body covers past its middle holds a stroke of its own there (56 px along, 5
+// across), which no entity stands for: the beam stays whole. Drawn by solids over most of its
+// core, whose bodies fall a pixel short of its top and left rims: the rims stay.
 TEST(FilledShapesWhole, KeepsInkBeyondTheBodiesUnlessThatPieceCutsACore) {
   struct Case {
     const char* name;
@@ -50,6 +52,9 @@ TEST(FilledShapesWhole, KeepsInkBeyondTheBodiesUnlessThatPieceCutsACore) {
        [](std::uint32_t, std::uint32_t) { return true; }},
       {"a beam's strokes' bodies", 89, {{10, 11, 73, 21}, {30, 10, 73, 10}}, {},
        [](std::uint32_t x, std::uint32_t y) { return y == 10 && x < 30; }},
+      {"a beam's lower rows left bare past its middle", 105,
+       {{10, 10, 49, 21}, {50, 10, 105, 16}}, {},
+       [](std::uint32_t, std::uint32_t) { return true; }},
       {"solids", 49, {{11, 11, 49, 21}}, {{12, 12, 49, 21}},
        [](std::uint32_t x, std::uint32_t y) { return y == 10 || x == 10; }},
   };

@@ -32,6 +32,18 @@ constexpr double kCrestAngle = std::numbers::pi / 6;
 // A scan's ragged edge reaches this many pixels beyond a stroke's pen.
 constexpr double kCrestRagged = 1;
 
+// kFewestSmall and kFewestOff in squares of the line's pen (what they are at a pen of 2 px): a
+// ragged bump or the bulge of a bend grows with the pen's square as the resolution rises, and so
+// must the ink that tells a shape from it. The pixel counts hold where they are more (a thinner
+// pen, whose ragged pixel is as large as the difference). A small shape has kFewestSmallPens;
+// a shape with fewer than kFewestOffPens beside a thin line must be deeper than its pen.
+constexpr double kFewestSmallPens = 0.75;
+constexpr double kFewestOffPens = 1.5;
+
+// A pixel's centre lies this far inside its edge: ink reaching farther than a pen from white
+// paper has its centre this much farther still.
+constexpr double kCentreInset = 0.5;
+
 }  // namespace
 
 // Lines lying wholly inside the shape (the strokes a thick filled shape was traced into) give
@@ -166,6 +178,33 @@ bool Walk::BesideAnotherStroke(R2vPoint a, R2vPoint u, double half, int from, in
   return 2 * most >= to - from + 1 && most >= 2 * (half + kStray);
 }
 
+// Whether some ink inside the polygon lies farther than `pen` from white paper. Where two
+// strokes of pen w meet (a corner, a T, a crossing) their ink lies at most about w from white,
+// in the sharpest bend; a filled shape at a line's end or a dot on it is deeper than its pen.
+bool Walk::DeeperThanPen(const std::vector<R2vPoint>& polygon, double pen) const {
+  const double reach = pen + kCentreInset;
+  const int most = int(std::floor(reach));
+  std::vector<R2vPoint> disc;
+  for (int dy = -most; dy <= most; ++dy) {
+    for (int dx = -most; dx <= most; ++dx) {
+      if (dx * dx + dy * dy <= reach * reach) disc.push_back({double(dx), double(dy)});
+    }
+  }
+  double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+  for (const R2vPoint& p : polygon) {
+    left = std::min(left, p.x), right = std::max(right, p.x);
+    top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+  }
+  for (double y = std::ceil(top); y <= bottom; ++y) {
+    for (double x = std::ceil(left); x <= right; ++x) {
+      if (!InsidePolygon(polygon, {x, y}, 0)) continue;
+      const auto inked = [&](R2vPoint d) { return Black({x + d.x, y + d.y}); };
+      if (std::all_of(disc.begin(), disc.end(), inked)) return true;
+    }
+  }
+  return false;
+}
+
 // Takes the line out of the shapes seeded about one stretch: each is written whole, left
 // whole (its stretch noted in out.firm), or left to the other passes. Recognition's triangles
 // met across a firm stretch, or one where a shape was written, go.
@@ -197,8 +236,11 @@ void Walk::TakeOut(const LineAlong& line, const Stretch& stretch,
     // the line's end (an arrowhead) or, away from the ends, when it touches no other stroke
     // (a dot on a wire, not the lump where a stroke crosses the line), and else left to the
     // other passes.
+    const double penSquare = 4 * half * half;
+    const double fewestSmall = std::max(double(kFewestSmall), kFewestSmallPens * penSquare);
+    const double fewestOff = std::max(double(kFewestOff), kFewestOffPens * penSquare);
     const bool smallShape = !firm || off.size() < kFewestOff;
-    if (off.size() < (lopsided ? kFewestOff : kFewestSmall)) continue;
+    if (double(off.size()) < (lopsided ? double(kFewestOff) : fewestSmall)) continue;
     const bool midLine = smallShape && (firm ? !line.AtEnd(from, to) : dot);
     // Asked at most once a shape: nothing it looks at changes between the two askings.
     std::optional<bool> touches;
@@ -254,6 +296,16 @@ void Walk::TakeOut(const LineAlong& line, const Stretch& stretch,
         ThinStrokesOverGaps(scanned != nullptr ? scanned : picture, pixels, corners))
       continue;
     if (!corners.empty() && line.AtEnd(from, to) && RunSidesOnToCrest(line, from, corners))
+      continue;
+    // Where a thin line meets another stroke at its end, or its ink spreads a little beyond its
+    // stroke mid-line (a ragged bump, a join), the ink of the bend or of the bump is a filled
+    // shape only when deeper than the line's pen. A thick pen's ink is a filled core itself (the
+    // erasing takes it whole), and a small shape at a line's end is told by its fit (an
+    // arrowhead hardly wider than its shaft is shallow).
+    const bool bendOrDot =
+        smallShape ? midLine : line.AtEnd(from, to) || double(off.size()) < fewestOff;
+    if (!corners.empty() && bendOrDot && 2 * half < DrawingMeasuresOf(picture).thickPen &&
+        !DeeperThanPen(corners, 2 * half))
       continue;
     wrote = true;
     if (!corners.empty()) {

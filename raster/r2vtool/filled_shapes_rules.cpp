@@ -240,7 +240,18 @@ void Walk::TakeOut(const LineAlong& line, const Stretch& stretch,
     const double fewestSmall = std::max(double(kFewestSmall), kFewestSmallPens * penSquare);
     const double fewestOff = std::max(double(kFewestOff), kFewestOffPens * penSquare);
     const bool smallShape = !firm || off.size() < kFewestOff;
-    if (double(off.size()) < (lopsided ? double(kFewestOff) : fewestSmall)) continue;
+    if (off.size() < (lopsided ? kFewestOff : kFewestSmall)) continue;
+    // Ink the erasing takes whole as a filled core is a filled shape at any pen: asked once.
+    std::optional<bool> core;
+    auto holdsCore = [&] {
+      if (!core) {
+        core = std::any_of(pixels.begin(), pixels.end(), [&](R2vPoint q) {
+          return r2vInFilledCore(picture, int(q.x), int(q.y));
+        });
+      }
+      return *core;
+    };
+    if (!lopsided && double(off.size()) < fewestSmall && !holdsCore()) continue;
     const bool midLine = smallShape && (firm ? !line.AtEnd(from, to) : dot);
     // Asked at most once a shape: nothing it looks at changes between the two askings.
     std::optional<bool> touches;
@@ -305,7 +316,7 @@ void Walk::TakeOut(const LineAlong& line, const Stretch& stretch,
     const bool bendOrDot =
         smallShape ? midLine : line.AtEnd(from, to) || double(off.size()) < fewestOff;
     if (!corners.empty() && bendOrDot && 2 * half < DrawingMeasuresOf(picture).thickPen &&
-        !DeeperThanPen(corners, 2 * half))
+        !DeeperThanPen(corners, 2 * half) && !holdsCore())
       continue;
     wrote = true;
     if (!corners.empty()) {

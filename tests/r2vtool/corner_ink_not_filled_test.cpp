@@ -169,10 +169,11 @@ Solids SolidsOf(const Sheet& sheet, double dpi, unsigned seed, int print) {
 }
 
 // At 150 to 600 dpi: SOLIDs over the arrowhead and the dot, each written as filled triangles,
-// and hardly any at the sheet's bends and joins. A few stay where ragged strokes cross and bulge
-// on both sides of a line, or where recognition itself traced a lump as triangles: fewer than one
-// in six of the bends and joins on a clean or ragged sheet, one in two on the sheet printed at
-// half the resolution.
+// and few at the sheet's bends and joins. Some stay: the sharpest bends of the widest pen hold ink
+// as deep as a filled core (the erasing takes it whole, so it is written), ragged strokes that
+// cross bulge on both sides of a line, and recognition itself traces some lumps as triangles:
+// fewer than one in four of the bends and joins on a clean or ragged sheet, one in two on the
+// sheet printed at half the resolution.
 TEST_F(CornerInkNotFilled, SolidsOnlyWhereTheSheetHasFilledShapes) {
   const Sheet sheet = PatentSheet();
   for (const double dpi : {150.0, 200.0, 300.0, 400.0, 600.0}) {
@@ -184,7 +185,7 @@ TEST_F(CornerInkNotFilled, SolidsOnlyWhereTheSheetHasFilledShapes) {
       std::string astray;
       for (const auto& [x, y] : solids.astray)
         astray += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
-      const int allowed = print == 1 ? sheet.joins / 6 : sheet.joins / 2;
+      const int allowed = print == 1 ? sheet.joins / 4 : sheet.joins / 2;
       EXPECT_LE(int(solids.astray.size()), allowed) << at << ": SOLIDs astray, inches:" << astray;
       for (std::size_t k = 0; dpi >= kShapesFrom && print == 1 && k < solids.perShape.size(); ++k)
         EXPECT_GT(solids.perShape[k], 0) << at << ", filled shape " << k << " written as no SOLID";

@@ -205,6 +205,33 @@ bool Walk::DeeperThanPen(const std::vector<R2vPoint>& polygon, double pen) const
   return false;
 }
 
+// Whether bend and bump ink along the line is judged in its pens: the line is thinner than the
+// thick pen (a thick pen's ink is a filled core itself), and the picture is scanned at the
+// resolution the drawing's measures are read at or finer (below it a pen is three pixels or
+// fewer and a ragged pixel is as wide as what the pens tell apart).
+bool Walk::JudgedInPens(const LineAlong& line) const {
+  return 2 * line.half < DrawingMeasuresOf(picture).thickPen &&
+         double(picture->rowDpi) >= kMeasuresFinestFixed;
+}
+
+// Whether a filled core (ink the erasing takes whole or leaves whole) lies within `reach` of the
+// convex polygon: the shape's core may straddle the line's stroke, whose pixels it leaves out.
+bool Walk::HoldsFilledCore(const std::vector<R2vPoint>& polygon, double reach) const {
+  if (polygon.empty()) return false;
+  double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+  for (const R2vPoint& p : polygon) {
+    left = std::min(left, p.x), right = std::max(right, p.x);
+    top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+  }
+  for (double y = std::ceil(top - reach); y <= bottom + reach; ++y) {
+    for (double x = std::ceil(left - reach); x <= right + reach; ++x) {
+      if (InsidePolygon(polygon, {x, y}, reach) && r2vInFilledCore(picture, int(x), int(y)))
+        return true;
+    }
+  }
+  return false;
+}
+
 // Takes the line out of the shapes seeded about one stretch: each is written whole, left
 // whole (its stretch noted in out.firm), or left to the other passes. Recognition's triangles
 // met across a firm stretch, or one where a shape was written, go.
@@ -236,29 +263,31 @@ void Walk::TakeOut(const LineAlong& line, const Stretch& stretch,
     // the line's end (an arrowhead) or, away from the ends, when it touches no other stroke
     // (a dot on a wire, not the lump where a stroke crosses the line), and else left to the
     // other passes.
-    const double penSquare = 4 * half * half;
-    const double fewestSmall = std::max(double(kFewestSmall), kFewestSmallPens * penSquare);
-    const double fewestOff = std::max(double(kFewestOff), kFewestOffPens * penSquare);
     const bool smallShape = !firm || off.size() < kFewestOff;
     if (off.size() < (lopsided ? kFewestOff : kFewestSmall)) continue;
-    // Ink the erasing takes whole as a filled core is a filled shape at any pen: asked once.
-    std::optional<bool> core;
-    auto holdsCore = [&] {
-      if (!core) {
-        core = std::any_of(pixels.begin(), pixels.end(), [&](R2vPoint q) {
-          return r2vInFilledCore(picture, int(q.x), int(q.y));
-        });
-      }
-      return *core;
-    };
-    if (!lopsided && double(off.size()) < fewestSmall && !holdsCore()) continue;
-    const bool midLine = smallShape && (firm ? !line.AtEnd(from, to) : dot);
-    // Asked at most once a shape: nothing it looks at changes between the two askings.
+    // Asked at most once a shape: nothing it looks at changes between the askings.
     std::optional<bool> touches;
     auto touchesOther = [&] {
       if (!touches) touches = TouchesOther(pixels, self);
       return *touches;
     };
+    // Bend and bump ink is judged in pens where the pen spans several pixels (JudgedInPens),
+    // but not where the line ends in ink another stroke takes too (a corner, a T, the crest of
+    // a wave): ink the two strokes leave there is written as before, since a line the erasing
+    // takes nothing of (one running between two strokes) would keep it. Ink that holds a
+    // filled core is a filled shape at any pen: the erasing takes it whole, or leaves it whole
+    // with the line through it.
+    std::optional<bool> inPens;
+    auto judgedInPens = [&] {
+      if (!inPens) {
+        inPens = JudgedInPens(line) && !(line.AtEnd(from, to) && touchesOther()) &&
+                 !HoldsFilledCore(Hull(pixels), half + DrawingMeasuresOf(picture).filledDepth);
+      }
+      return *inPens;
+    };
+    const double penSquare = 4 * half * half;
+    if (!lopsided && double(off.size()) < kFewestSmallPens * penSquare && judgedInPens()) continue;
+    const bool midLine = smallShape && (firm ? !line.AtEnd(from, to) : dot);
     if (midLine && touchesOther()) continue;
     const std::vector<R2vPoint> hull = Hull(pixels);
     if (!Filled(hull, pixels.size())) continue;
@@ -310,13 +339,12 @@ void Walk::TakeOut(const LineAlong& line, const Stretch& stretch,
       continue;
     // Where a thin line meets another stroke at its end, or its ink spreads a little beyond its
     // stroke mid-line (a ragged bump, a join), the ink of the bend or of the bump is a filled
-    // shape only when deeper than the line's pen. A thick pen's ink is a filled core itself (the
-    // erasing takes it whole), and a small shape at a line's end is told by its fit (an
-    // arrowhead hardly wider than its shaft is shallow).
-    const bool bendOrDot =
-        smallShape ? midLine : line.AtEnd(from, to) || double(off.size()) < fewestOff;
-    if (!corners.empty() && bendOrDot && 2 * half < DrawingMeasuresOf(picture).thickPen &&
-        !DeeperThanPen(corners, 2 * half) && !holdsCore())
+    // shape only when deeper than the line's pen. A small shape at a line's end is told by its
+    // fit (an arrowhead hardly wider than its shaft is shallow).
+    const bool bendOrDot = smallShape ? midLine
+                                      : line.AtEnd(from, to) ||
+                                            double(off.size()) < kFewestOffPens * penSquare;
+    if (!corners.empty() && bendOrDot && judgedInPens() && !DeeperThanPen(corners, 2 * half))
       continue;
     wrote = true;
     if (!corners.empty()) {

@@ -214,19 +214,80 @@ bool Walk::JudgedInPens(const LineAlong& line) const {
          double(picture->rowDpi) >= kMeasuresFinestFixed;
 }
 
-// Whether a filled core (ink the erasing takes whole or leaves whole) lies within `reach` of the
-// convex polygon: the shape's core may straddle the line's stroke, whose pixels it leaves out.
-bool Walk::HoldsFilledCore(const std::vector<R2vPoint>& polygon, double reach) const {
-  if (polygon.empty()) return false;
+// The ink of a bend or bump left unwritten (`off`, its pixels off the walked line's stroke) that
+// lies on another plain line's axis beyond its end, within its stroke's reach and joined by ink
+// to that end on the walked line's stroke (the stub of a line crossing the walked one, where
+// recognition ended it on the walked line's middle), is that line's own: the line runs on along
+// its axis over it, so that the erasing takes it with the line.
+void Walk::RunOnOverOwnInk(const std::vector<R2vPoint>& off, const LineAlong& line) {
+  if (off.empty()) return;
+  const int self = line.self;
+  const double onLine = line.half + kStray;
+  std::vector<int> asked;
+  for (const R2vPoint& q : off) {
+    for (const int k : places.At(q.x, q.y)) {
+      const R2vPrimitive& other = primitives[std::size_t(k)];
+      if (k == self || (other.kind & 15) != 1 || (other.kind & 16) != 0 ||
+          std::find(asked.begin(), asked.end(), k) != asked.end())
+        continue;
+      asked.push_back(k);
+      const R2vPoint p = Corner(other, 0), e = Corner(other, 1);
+      const double length = Length(e.x - p.x, e.y - p.y);
+      if (!(length >= 1)) continue;
+      const R2vPoint u{(e.x - p.x) / length, (e.y - p.y) / length};
+      // A line running along the walked one (within kCrestAngle) crosses nothing.
+      if (std::fabs(u.x * line.u.x + u.y * line.u.y) > std::cos(kCrestAngle)) continue;
+      const double reach = Width(other, 4) / 2 + kStray;
+      // Every pixel within the stroke's reach of the axis, all beyond the same end.
+      double least = 1e9, most = -1e9;
+      bool along = true;
+      for (const R2vPoint& r : off) {
+        const double t = (r.x - p.x) * u.x + (r.y - p.y) * u.y;
+        const double across = (r.y - p.y) * u.x - (r.x - p.x) * u.y;
+        along = along && std::fabs(across) <= reach;
+        least = std::min(least, t), most = std::max(most, t);
+        if (!along) break;
+      }
+      if (!along) continue;
+      // Over ink all the way from the end (through the wider stroke).
+      const R2vPoint last{p.x + u.x * most, p.y + u.y * most};
+      const R2vPoint first{p.x + u.x * least, p.y + u.y * least};
+      if (least > length && DistanceToSegment(e, line.a, line.b) <= onLine && OnInk(e, last)) {
+        MoveEnd(k, 1, last);
+        return;
+      }
+      if (most < 0 && DistanceToSegment(p, line.a, line.b) <= onLine && OnInk(first, p)) {
+        MoveEnd(k, 0, first);
+        return;
+      }
+    }
+  }
+}
+
+// Whether the ink joined to the shape's pixels holds a filled core within the largest shape's
+// reach of them: the erasing then takes that ink whole or leaves it whole with every line
+// through it, so what recognition traced over it is decided as a filled shape's.
+bool Walk::JoinedToFilledCore(const std::vector<R2vPoint>& pixels) const {
+  const DrawingMeasures m = DrawingMeasuresOf(picture);
   double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
-  for (const R2vPoint& p : polygon) {
+  for (const R2vPoint& p : pixels) {
     left = std::min(left, p.x), right = std::max(right, p.x);
     top = std::min(top, p.y), bottom = std::max(bottom, p.y);
   }
-  for (double y = std::ceil(top - reach); y <= bottom + reach; ++y) {
-    for (double x = std::ceil(left - reach); x <= right + reach; ++x) {
-      if (InsidePolygon(polygon, {x, y}, reach) && r2vInFilledCore(picture, int(x), int(y)))
-        return true;
+  left -= m.largestShape, top -= m.largestShape, right += m.largestShape, bottom += m.largestShape;
+  Seen seen;
+  std::vector<R2vPoint> stack;
+  for (const R2vPoint& q : pixels) {
+    if (seen.Insert(Key(q))) stack.push_back(q);
+  }
+  while (!stack.empty()) {
+    const R2vPoint q = stack.back();
+    stack.pop_back();
+    if (r2vInFilledCore(picture, int(q.x), int(q.y), m.filledDepth)) return true;
+    for (const R2vPoint step : {R2vPoint{1, 0}, R2vPoint{-1, 0}, R2vPoint{0, 1}, R2vPoint{0, -1}}) {
+      const R2vPoint r{q.x + step.x, q.y + step.y};
+      if (r.x < left || r.x > right || r.y < top || r.y > bottom) continue;
+      if (Black(r) && seen.Insert(Key(r))) stack.push_back(r);
     }
   }
   return false;
@@ -274,19 +335,21 @@ void Walk::TakeOut(const LineAlong& line, const Stretch& stretch,
     // Bend and bump ink is judged in pens where the pen spans several pixels (JudgedInPens),
     // but not where the line ends in ink another stroke takes too (a corner, a T, the crest of
     // a wave): ink the two strokes leave there is written as before, since a line the erasing
-    // takes nothing of (one running between two strokes) would keep it. Ink that holds a
-    // filled core is a filled shape at any pen: the erasing takes it whole, or leaves it whole
-    // with the line through it.
+    // takes nothing of (one running between two strokes) would keep it. Nor is ink joined to a
+    // filled core: the erasing takes it whole, or leaves it whole with the lines through it.
     std::optional<bool> inPens;
     auto judgedInPens = [&] {
       if (!inPens) {
         inPens = JudgedInPens(line) && !(line.AtEnd(from, to) && touchesOther()) &&
-                 !HoldsFilledCore(Hull(pixels), half + DrawingMeasuresOf(picture).filledDepth);
+                 !JoinedToFilledCore(pixels);
       }
       return *inPens;
     };
     const double penSquare = 4 * half * half;
-    if (!lopsided && double(off.size()) < kFewestSmallPens * penSquare && judgedInPens()) continue;
+    if (!lopsided && double(off.size()) < kFewestSmallPens * penSquare && judgedInPens()) {
+      RunOnOverOwnInk(off, line);
+      continue;
+    }
     const bool midLine = smallShape && (firm ? !line.AtEnd(from, to) : dot);
     if (midLine && touchesOther()) continue;
     const std::vector<R2vPoint> hull = Hull(pixels);
@@ -344,8 +407,10 @@ void Walk::TakeOut(const LineAlong& line, const Stretch& stretch,
     const bool bendOrDot = smallShape ? midLine
                                       : line.AtEnd(from, to) ||
                                             double(off.size()) < kFewestOffPens * penSquare;
-    if (!corners.empty() && bendOrDot && judgedInPens() && !DeeperThanPen(corners, 2 * half))
+    if (!corners.empty() && bendOrDot && judgedInPens() && !DeeperThanPen(corners, 2 * half)) {
+      RunOnOverOwnInk(off, line);
       continue;
+    }
     wrote = true;
     if (!corners.empty()) {
       // Written whole: filled triangles fanned out from its first corner take the shape,

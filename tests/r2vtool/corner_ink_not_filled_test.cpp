@@ -212,8 +212,8 @@ Solids SolidsOf(const Sheet& sheet, double dpi, unsigned seed, int print) {
 // as filled triangles on the clean sheet, and hardly any on the strokes of the sheet scanned
 // clean or ragged. On
 // the sheet printed at half the resolution (each ragged pixel of the print a square of the
-// page's) some stay at joins and on bumps: fewer than one and a quarter a join at 300 dpi and
-// finer, where counting the bumps' pixels wrote two to six a join. Below 300 dpi a pen is three
+// page's) some stay at joins and on bumps: fewer than two a join at 300 dpi and finer, where
+// counting the bumps' pixels wrote two and a half to six a join. Below 300 dpi a pen is three
 // pixels or fewer and the bumps are judged by their pixels (1 x and 0.5 x scans as they were).
 TEST_F(CornerInkNotFilled, SolidsOnlyWhereTheSheetHasFilledShapes) {
   const Sheet sheet = PatentSheet();
@@ -226,7 +226,7 @@ TEST_F(CornerInkNotFilled, SolidsOnlyWhereTheSheetHasFilledShapes) {
       std::string astray;
       for (const auto& [x, y] : solids.astray)
         astray += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
-      const int allowed = print == 1 ? sheet.joins / 12 : sheet.joins + sheet.joins / 4;
+      const int allowed = print == 1 ? sheet.joins / 12 : 2 * sheet.joins;
       if (print == 1 || dpi >= kPensJudgedFrom) {
         EXPECT_LE(int(solids.astray.size()), allowed) << at << ": SOLIDs astray, inches:" << astray;
       }

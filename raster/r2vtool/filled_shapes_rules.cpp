@@ -32,6 +32,18 @@ constexpr double kCrestAngle = std::numbers::pi / 6;
 // A scan's ragged edge reaches this many pixels beyond a stroke's pen.
 constexpr double kCrestRagged = 1;
 
+// kFewestSmall and kFewestOff in squares of the line's pen (what they are at a pen of 2 px): a
+// ragged bump or the bulge of a bend grows with the pen's square as the resolution rises, and so
+// must the ink that tells a shape from it. The pixel counts hold where they are more (a thinner
+// pen, whose ragged pixel is as large as the difference). A small shape has kFewestSmallPens;
+// a shape with fewer than kFewestOffPens beside a thin line must be deeper than its pen.
+constexpr double kFewestSmallPens = 0.75;
+constexpr double kFewestOffPens = 1.5;
+
+// A pixel's centre lies this far inside its edge: ink reaching farther than a pen from white
+// paper has its centre this much farther still.
+constexpr double kCentreInset = 0.5;
+
 }  // namespace
 
 // Lines lying wholly inside the shape (the strokes a thick filled shape was traced into) give
@@ -166,6 +178,121 @@ bool Walk::BesideAnotherStroke(R2vPoint a, R2vPoint u, double half, int from, in
   return 2 * most >= to - from + 1 && most >= 2 * (half + kStray);
 }
 
+// Whether some ink inside the polygon lies farther than `pen` from white paper. Where two
+// strokes of pen w meet (a corner, a T, a crossing) their ink lies at most about w from white,
+// in the sharpest bend; a filled shape at a line's end or a dot on it is deeper than its pen.
+bool Walk::DeeperThanPen(const std::vector<R2vPoint>& polygon, double pen) const {
+  const double reach = pen + kCentreInset;
+  const int most = int(std::floor(reach));
+  std::vector<R2vPoint> disc;
+  for (int dy = -most; dy <= most; ++dy) {
+    for (int dx = -most; dx <= most; ++dx) {
+      if (dx * dx + dy * dy <= reach * reach) disc.push_back({double(dx), double(dy)});
+    }
+  }
+  double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+  for (const R2vPoint& p : polygon) {
+    left = std::min(left, p.x), right = std::max(right, p.x);
+    top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+  }
+  for (double y = std::ceil(top); y <= bottom; ++y) {
+    for (double x = std::ceil(left); x <= right; ++x) {
+      if (!InsidePolygon(polygon, {x, y}, 0)) continue;
+      const auto inked = [&](R2vPoint d) { return Black({x + d.x, y + d.y}); };
+      if (std::all_of(disc.begin(), disc.end(), inked)) return true;
+    }
+  }
+  return false;
+}
+
+// Whether bend and bump ink along the line is judged in its pens: the line is thinner than the
+// thick pen (a thick pen's ink is a filled core itself), and the picture is scanned at the
+// resolution the drawing's measures are read at or finer (below it a pen is three pixels or
+// fewer and a ragged pixel is as wide as what the pens tell apart).
+bool Walk::JudgedInPens(const LineAlong& line) const {
+  return 2 * line.half < DrawingMeasuresOf(picture).thickPen &&
+         double(picture->rowDpi) >= kMeasuresFinestFixed;
+}
+
+// The ink of a bend or bump left unwritten (`off`, its pixels off the walked line's stroke) that
+// lies on another plain line's axis beyond its end, within its stroke's reach and joined by ink
+// to that end on the walked line's stroke (the stub of a line crossing the walked one, where
+// recognition ended it on the walked line's middle), is that line's own: the line runs on along
+// its axis over it, so that the erasing takes it with the line.
+void Walk::RunOnOverOwnInk(const std::vector<R2vPoint>& off, const LineAlong& line) {
+  if (off.empty()) return;
+  const int self = line.self;
+  const double onLine = line.half + kStray;
+  std::vector<int> asked;
+  for (const R2vPoint& q : off) {
+    for (const int k : places.At(q.x, q.y)) {
+      const R2vPrimitive& other = primitives[std::size_t(k)];
+      if (k == self || (other.kind & 15) != 1 || (other.kind & 16) != 0 ||
+          std::find(asked.begin(), asked.end(), k) != asked.end())
+        continue;
+      asked.push_back(k);
+      const R2vPoint p = Corner(other, 0), e = Corner(other, 1);
+      const double length = Length(e.x - p.x, e.y - p.y);
+      if (!(length >= 1)) continue;
+      const R2vPoint u{(e.x - p.x) / length, (e.y - p.y) / length};
+      // A line running along the walked one (within kCrestAngle) crosses nothing.
+      if (std::fabs(u.x * line.u.x + u.y * line.u.y) > std::cos(kCrestAngle)) continue;
+      const double reach = Width(other, 4) / 2 + kStray;
+      // Every pixel within the stroke's reach of the axis, all beyond the same end.
+      double least = 1e9, most = -1e9;
+      bool along = true;
+      for (const R2vPoint& r : off) {
+        const double t = (r.x - p.x) * u.x + (r.y - p.y) * u.y;
+        const double across = (r.y - p.y) * u.x - (r.x - p.x) * u.y;
+        along = along && std::fabs(across) <= reach;
+        least = std::min(least, t), most = std::max(most, t);
+        if (!along) break;
+      }
+      if (!along) continue;
+      // Over ink all the way from the end (through the wider stroke).
+      const R2vPoint last{p.x + u.x * most, p.y + u.y * most};
+      const R2vPoint first{p.x + u.x * least, p.y + u.y * least};
+      if (least > length && DistanceToSegment(e, line.a, line.b) <= onLine && OnInk(e, last)) {
+        MoveEnd(k, 1, last);
+        return;
+      }
+      if (most < 0 && DistanceToSegment(p, line.a, line.b) <= onLine && OnInk(first, p)) {
+        MoveEnd(k, 0, first);
+        return;
+      }
+    }
+  }
+}
+
+// Whether the ink joined to the shape's pixels holds a filled core within the largest shape's
+// reach of them: the erasing then takes that ink whole or leaves it whole with every line
+// through it, so what recognition traced over it is decided as a filled shape's.
+bool Walk::JoinedToFilledCore(const std::vector<R2vPoint>& pixels) const {
+  const DrawingMeasures m = DrawingMeasuresOf(picture);
+  double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+  for (const R2vPoint& p : pixels) {
+    left = std::min(left, p.x), right = std::max(right, p.x);
+    top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+  }
+  left -= m.largestShape, top -= m.largestShape, right += m.largestShape, bottom += m.largestShape;
+  Seen seen;
+  std::vector<R2vPoint> stack;
+  for (const R2vPoint& q : pixels) {
+    if (seen.Insert(Key(q))) stack.push_back(q);
+  }
+  while (!stack.empty()) {
+    const R2vPoint q = stack.back();
+    stack.pop_back();
+    if (r2vInFilledCore(picture, int(q.x), int(q.y), m.filledDepth)) return true;
+    for (const R2vPoint step : {R2vPoint{1, 0}, R2vPoint{-1, 0}, R2vPoint{0, 1}, R2vPoint{0, -1}}) {
+      const R2vPoint r{q.x + step.x, q.y + step.y};
+      if (r.x < left || r.x > right || r.y < top || r.y > bottom) continue;
+      if (Black(r) && seen.Insert(Key(r))) stack.push_back(r);
+    }
+  }
+  return false;
+}
+
 // Takes the line out of the shapes seeded about one stretch: each is written whole, left
 // whole (its stretch noted in out.firm), or left to the other passes. Recognition's triangles
 // met across a firm stretch, or one where a shape was written, go.
@@ -199,13 +326,31 @@ void Walk::TakeOut(const LineAlong& line, const Stretch& stretch,
     // other passes.
     const bool smallShape = !firm || off.size() < kFewestOff;
     if (off.size() < (lopsided ? kFewestOff : kFewestSmall)) continue;
-    const bool midLine = smallShape && (firm ? !line.AtEnd(from, to) : dot);
-    // Asked at most once a shape: nothing it looks at changes between the two askings.
+    // Asked at most once a shape: nothing it looks at changes between the askings.
     std::optional<bool> touches;
     auto touchesOther = [&] {
       if (!touches) touches = TouchesOther(pixels, self);
       return *touches;
     };
+    // Bend and bump ink is judged in pens where the pen spans several pixels (JudgedInPens),
+    // but not where the line ends in ink another stroke takes too (a corner, a T, the crest of
+    // a wave): ink the two strokes leave there is written as before, since a line the erasing
+    // takes nothing of (one running between two strokes) would keep it. Nor is ink joined to a
+    // filled core: the erasing takes it whole, or leaves it whole with the lines through it.
+    std::optional<bool> inPens;
+    auto judgedInPens = [&] {
+      if (!inPens) {
+        inPens = JudgedInPens(line) && !(line.AtEnd(from, to) && touchesOther()) &&
+                 !JoinedToFilledCore(pixels);
+      }
+      return *inPens;
+    };
+    const double penSquare = 4 * half * half;
+    if (!lopsided && double(off.size()) < kFewestSmallPens * penSquare && judgedInPens()) {
+      RunOnOverOwnInk(off, line);
+      continue;
+    }
+    const bool midLine = smallShape && (firm ? !line.AtEnd(from, to) : dot);
     if (midLine && touchesOther()) continue;
     const std::vector<R2vPoint> hull = Hull(pixels);
     if (!Filled(hull, pixels.size())) continue;
@@ -255,6 +400,17 @@ void Walk::TakeOut(const LineAlong& line, const Stretch& stretch,
       continue;
     if (!corners.empty() && line.AtEnd(from, to) && RunSidesOnToCrest(line, from, corners))
       continue;
+    // Where a thin line meets another stroke at its end, or its ink spreads a little beyond its
+    // stroke mid-line (a ragged bump, a join), the ink of the bend or of the bump is a filled
+    // shape only when deeper than the line's pen. A small shape at a line's end is told by its
+    // fit (an arrowhead hardly wider than its shaft is shallow).
+    const bool bendOrDot = smallShape ? midLine
+                                      : line.AtEnd(from, to) ||
+                                            double(off.size()) < kFewestOffPens * penSquare;
+    if (!corners.empty() && bendOrDot && judgedInPens() && !DeeperThanPen(corners, 2 * half)) {
+      RunOnOverOwnInk(off, line);
+      continue;
+    }
     wrote = true;
     if (!corners.empty()) {
       // Written whole: filled triangles fanned out from its first corner take the shape,

@@ -361,6 +361,10 @@ struct Walk {
   void RunOnToTip(int self, const std::vector<R2vPoint>& corners, R2vPoint a, R2vPoint u,
                   double length, double half);
   bool BesideAnotherStroke(R2vPoint a, R2vPoint u, double half, int from, int to) const;
+  bool DeeperThanPen(const std::vector<R2vPoint>& polygon, double pen) const;
+  bool JoinedToFilledCore(const std::vector<R2vPoint>& pixels) const;
+  bool JudgedInPens(const LineAlong& line) const;
+  void RunOnOverOwnInk(const std::vector<R2vPoint>& off, const LineAlong& line);
   void TakeOut(const LineAlong& line, const Stretch& stretch, const std::vector<Sample>& samples,
                Stretches& out);
   bool RunSidesOnToCrest(const LineAlong& line, int from, const std::vector<R2vPoint>& corners);

@@ -1,0 +1,241 @@
+// The ink in a stroke's bend or on its ragged edge is no filled shape. Where two strokes of pen w
+// meet at a corner, a T or a crossing, the ink there lies at most about w from white paper (in
+// the sharpest bend); a filled shape on a line (an arrowhead, a marker, a filled triangle) is
+// deeper than the line's own pen, and a scanner's ragged bump beside a stroke holds fewer pixels
+// than the pen's square. A sheet of thin even pens (a design drawing: polylines with mitred
+// corners at many angles, T and X joins, shading hatch) drawn in inches, with real filled shapes
+// on it, is converted at 150 to 600 dpi, clean, ragged, and printed at half the resolution it is
+// scanned at (each ragged pixel of the print four of the page's, as a page resampled to twice its
+// resolution shows): filled triangles stand where the filled shapes are. Rules counting the
+// bend's or the bump's pixels wrote them on the strokes, more the finer the resolution.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/cr2vlib/cr2vlib_fixture.h"
+#include "tests/r2vtool/fidelity_figures.h"
+#include "tests/r2vtool/half_printed_score.h"
+#include "tests/r2vtool/large_shapes_figures.h"
+
+namespace r2vtool_corner_ink_not_filled_test {
+
+namespace {
+
+using namespace fidelity;
+using CornerInkNotFilled = Cr2vTest;
+constexpr double kPi = std::numbers::pi;
+constexpr double kMillimetre = 1 / 25.4;
+
+// The thin even pens of a design drawing, inches (0.3, 0.4 and 0.5 mm).
+constexpr double kPens[] = {0.3 * kMillimetre, 0.4 * kMillimetre, 0.5 * kMillimetre};
+constexpr double kSheetWidth = 3.8, kSheetHeight = 2.9;
+// A triangle lies over a filled shape when its middle lies within this of the shape, inches: a
+// pen about the shape's rim.
+constexpr double kOverShape = 0.02;
+// The filled shapes are written as triangles at this resolution and finer: at 150 dpi an
+// arrowhead on the thinnest pen (19 by 6 px on a pen under 2 px) is a stroke's end to
+// recognition.
+constexpr double kShapesFrom = 200;
+// From this resolution on a bump's or a bend's ink is judged in the line's pens.
+constexpr double kPensJudgedFrom = 300;
+// A plotter's mitre limit: a corner whose mitre reaches farther than this many pens from the
+// strokes' meeting point is bevelled.
+constexpr double kMitreLimit = 4;
+
+struct Sheet {
+  Figure strokes;
+  std::vector<Polygon> shapes;
+  // Where strokes meet: corners, T joins and crossings.
+  int joins = 0;
+};
+
+void Line(Sheet& s, double x0, double y0, double x1, double y1, double pen) {
+  s.strokes.strokes.push_back({x0, y0, x1, y1, pen});
+}
+
+// A polyline through the points, its corners mitred (bevelled beyond the mitre limit) as a
+// plotter draws them.
+void Polyline(Sheet& s, const std::vector<std::pair<double, double>>& points, double pen) {
+  for (std::size_t k = 0; k + 1 < points.size(); ++k)
+    Line(s, points[k].first, points[k].second, points[k + 1].first, points[k + 1].second, pen);
+  for (std::size_t k = 1; k + 1 < points.size(); ++k) {
+    const auto [px, py] = points[k - 1];
+    const auto [cx, cy] = points[k];
+    const auto [nx, ny] = points[k + 1];
+    const double l0 = std::hypot(cx - px, cy - py), l1 = std::hypot(nx - cx, ny - cy);
+    const double ux = (cx - px) / l0, uy = (cy - py) / l0, vx = (nx - cx) / l1, vy = (ny - cy) / l1;
+    // The outer side is where the polyline turns from; the two strokes' outer edges there.
+    const double turn = ux * vy - uy * vx, side = turn > 0 ? -1 : 1, half = pen / 2;
+    const std::pair<double, double> a{cx - uy * side * half, cy + ux * side * half};
+    const std::pair<double, double> b{cx - vy * side * half, cy + vx * side * half};
+    const double bisX = a.first + b.first - 2 * cx, bisY = a.second + b.second - 2 * cy;
+    const double bis = std::hypot(bisX, bisY);
+    const double cosHalf = std::sqrt(std::max(0.0, (1 + ux * vx + uy * vy) / 2));
+    if (bis == 0 || cosHalf == 0) continue;
+    // The mitre's tip lies on the bisector, half / cos(turn / 2) out.
+    const double reach = std::min(half / cosHalf, kMitreLimit * half);
+    const std::pair<double, double> tip{cx + bisX / bis * reach, cy + bisY / bis * reach};
+    s.strokes.polygons.push_back({{cx, cy}, a, tip, b});
+    ++s.joins;
+  }
+}
+
+// The zigzags' legs and the room between two zigzags, inches.
+constexpr double kLeg = 0.18, kGap = 0.12;
+
+// A zigzag of three legs `leg` long from (x, y), turning by `bend` degrees at each corner.
+void Zigzag(Sheet& s, double x, double y, double bend, double leg, double pen) {
+  const double half = (180 - bend) / 2 * kPi / 180;
+  std::vector<std::pair<double, double>> points{{x, y}};
+  for (int k = 0; k < 3; ++k) {
+    x += leg * std::sin(half), y += leg * std::cos(half) * (k % 2 == 0 ? 1 : -1);
+    points.emplace_back(x, y);
+  }
+  Polyline(s, points, pen);
+}
+
+// A filled arrowhead `length` long, 1:3, with its tip at (x, y) pointing along (ux, uy).
+Polygon Arrowhead(double x, double y, double ux, double uy, double length) {
+  const double half = length / 6, nx = -uy, ny = ux;
+  return {{x, y}, {x - length * ux + half * nx, y - length * uy + half * ny},
+          {x - length * ux - half * nx, y - length * uy - half * ny}};
+}
+
+// A round marker `across` inches wide.
+Polygon Dot(double cx, double cy, double across) {
+  return large_shapes_figures::Ellipse(cx, cy, across / 2, across / 2, 0);
+}
+
+// A leader from (x0, y0) to (x1, y1) in `pen`, an arrowhead at its start.
+void Leader(Sheet& s, double x0, double y0, double x1, double y1, double pen) {
+  Line(s, x0, y0, x1, y1, pen);
+  const double run = std::hypot(x1 - x0, y1 - y0);
+  s.shapes.push_back(Arrowhead(x0, y0, (x0 - x1) / run, (y0 - y1) / run, 0.125));
+}
+
+// Zigzags bending 20 to 150 degrees in each pen; an outline with inner rules meeting it in T
+// joins and crossing each other, and shading hatch at 45 degrees ending on the outline; leaders
+// in each pen with arrowheads, a dot on a line's end and one on a line's middle, and a filled
+// triangle marker at a polyline's corner.
+Sheet PatentSheet() {
+  Sheet s;
+  double y = 0.25;
+  for (const double pen : kPens) {
+    double x = 0.15;
+    for (const double bend : {20.0, 35.0, 50.0, 70.0, 90.0, 120.0, 150.0}) {
+      Zigzag(s, x, y, bend, kLeg, pen);
+      x += 3 * kLeg * std::sin((180 - bend) / 2 * kPi / 180) + kGap;
+    }
+    y += 0.42;
+  }
+  const double pen = kPens[1], left = 0.2, top = 1.45, right = 2.2, bottom = 2.4, middle = 1.9;
+  Polyline(s, {{left, top}, {right, top}, {right, bottom}, {left, bottom}, {left, top}, {right, top}},
+           pen);
+  Line(s, 1.0, top, 1.0, bottom, pen);
+  Line(s, left, middle, right, middle, pen);
+  Line(s, 1.6, 1.6, 1.6, 2.3, kPens[0]);
+  Line(s, 1.3, 2.15, 1.9, 2.15, kPens[0]);
+  // Four T joins and two crossings beside the outline's corners.
+  s.joins += 6;
+  for (double c = 0.1; c < 0.75; c += 0.07) {
+    const double x0 = left + c, x1 = std::max(left, left + c - (middle - top));
+    Line(s, x0, top, x1, top + (x0 - x1), kPens[0]);
+    s.joins += 2;
+  }
+  for (int k = 0; k < 3; ++k) {
+    const double x = 2.45 + 0.35 * k;
+    Leader(s, x, 1.5, x + 0.3, 2.0, kPens[std::size_t(k)]);
+  }
+  Line(s, 2.45, 2.3, 3.3, 2.3, kPens[2]);
+  s.shapes.push_back(Dot(3.3, 2.3, 0.06));
+  s.shapes.push_back(Dot(2.85, 2.3, 0.06));
+  Polyline(s, {{2.45, 2.75}, {2.9, 2.55}, {3.35, 2.75}}, kPens[1]);
+  s.shapes.push_back({{2.9, 2.5}, {2.85, 2.59}, {2.95, 2.59}});
+  return s;
+}
+
+// Whether (x, y) lies in the polygon or within `reach` of its rim.
+bool Near(const Polygon& p, double x, double y, double reach) {
+  bool inside = false;
+  for (std::size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
+    const auto [xi, yi] = p[i];
+    const auto [xj, yj] = p[j];
+    if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) inside = !inside;
+    const double dx = xj - xi, dy = yj - yi, l2 = dx * dx + dy * dy;
+    const double t = l2 > 0 ? std::clamp(((x - xi) * dx + (y - yi) * dy) / l2, 0.0, 1.0) : 0;
+    if (std::hypot(x - (xi + t * dx), y - (yi + t * dy)) <= reach) return true;
+  }
+  return inside;
+}
+
+// The SOLIDs written away from every filled shape (their middles, inches), and how many lie
+// over each shape.
+struct Solids {
+  std::vector<std::pair<double, double>> astray;
+  std::vector<int> perShape;
+  bool failed = false;
+};
+
+// The sheet at `dpi`, ragged by `seed` (0 for clean), printed at 1 / `print` of that resolution.
+Solids SolidsOf(const Sheet& sheet, double dpi, unsigned seed, int print) {
+  Figure f = sheet.strokes;
+  for (const Polygon& p : sheet.shapes) f.polygons.push_back(p);
+  const int columns = int(kSheetWidth * dpi / print), rows = int(kSheetHeight * dpi / print);
+  const BitPicture clean = Render(ScaledFigure(f, dpi / print), columns, rows);
+  BitPicture page = seed == 0 ? clean : RaggedEdges(clean, seed);
+  if (print == 2) page = half_printed_score::Scanned(page);
+  const Erasure e = ConvertAndErase(page, dpi);
+  Solids out;
+  out.perShape.assign(sheet.shapes.size(), 0);
+  out.failed = e.conversion.answer != 0;
+  for (const Entity& en : e.conversion.entities) {
+    if (en.kind != 4) continue;
+    const double x = (en.v[0] + en.v[2] + en.v[4]) / 3 / dpi;
+    const double y = (en.v[1] + en.v[3] + en.v[5]) / 3 / dpi;
+    bool over = false;
+    for (std::size_t k = 0; k < sheet.shapes.size(); ++k) {
+      if (!Near(sheet.shapes[k], x, y, kOverShape)) continue;
+      ++out.perShape[k];
+      over = true;
+    }
+    if (!over) out.astray.emplace_back(x, y);
+  }
+  return out;
+}
+
+// At 150 to 600 dpi: SOLIDs over the arrowheads, the dots and the filled triangle, each written
+// as filled triangles on the clean sheet, and hardly any on the strokes of the sheet scanned
+// clean or ragged. On
+// the sheet printed at half the resolution (each ragged pixel of the print a square of the
+// page's) some stay at joins and on bumps: fewer than two a join at 300 dpi and finer, where
+// counting the bumps' pixels wrote two and a half to six a join. Below 300 dpi a pen is three
+// pixels or fewer and the bumps are judged by their pixels (1 x and 0.5 x scans as they were).
+TEST_F(CornerInkNotFilled, SolidsOnlyWhereTheSheetHasFilledShapes) {
+  const Sheet sheet = PatentSheet();
+  for (const double dpi : {150.0, 200.0, 300.0, 400.0, 600.0}) {
+    for (const auto& [seed, print] : {std::pair{0u, 1}, std::pair{1u, 1}, std::pair{1u, 2}}) {
+      const Solids solids = SolidsOf(sheet, dpi, seed, print);
+      const std::string at = std::to_string(int(dpi)) + " dpi, seed " + std::to_string(seed) +
+                             ", printed at 1/" + std::to_string(print);
+      ASSERT_FALSE(solids.failed) << at;
+      std::string astray;
+      for (const auto& [x, y] : solids.astray)
+        astray += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+      const int allowed = print == 1 ? sheet.joins / 12 : 2 * sheet.joins;
+      if (print == 1 || dpi >= kPensJudgedFrom) {
+        EXPECT_LE(int(solids.astray.size()), allowed) << at << ": SOLIDs astray, inches:" << astray;
+      }
+      for (std::size_t k = 0; dpi >= kShapesFrom && seed == 0 && k < solids.perShape.size(); ++k)
+        EXPECT_GT(solids.perShape[k], 0) << at << ", filled shape " << k << " written as no SOLID";
+    }
+  }
+}
+
+}  // namespace
+
+}  // namespace r2vtool_corner_ink_not_filled_test

@@ -367,18 +367,34 @@ struct RayPixel {
   bool black;
 };
 // The look ends early at the first white pixel beyond `whiteEnds` pixels.
+// A ray's steps meet a new pixel or the last one again in no order a processor can foresee, so
+// the pixels are gathered first with no branch on which it is, and read once gathered.
 void Look(const TPicture* selection, const Sample& s, double side, double limit, double step,
           std::vector<RayPixel>& met, double whiteEnds = kFarthest) {
   met.clear();
+  if (!(limit >= 0)) return;
+  met.resize(std::size_t(limit / step) + 2);
+  std::size_t count = 0;
   for (double d = 0; d <= limit; d += step) {
     const PixelXY pixel = PixelAcross(s, side * d);
-    if (!met.empty() && met.back().pixel == pixel) {
-      met.back().last = d;
-      continue;
-    }
-    met.push_back({d, d, pixel, Black(selection, pixel)});
-    if (d > whiteEnds && !met.back().black) break;
+    const bool again = count > 0 && met[count - 1].pixel == pixel;
+    RayPixel& p = met[count - std::size_t(again)];
+    p.first = again ? p.first : d;
+    p.last = d;
+    p.pixel = pixel;
+    count += std::size_t(!again);
   }
+  for (std::size_t k = 0; k < count; ++k) {
+    RayPixel& p = met[k];
+    p.black = Black(selection, p.pixel);
+    if (p.first > whiteEnds && !p.black) {
+      // Read in step order, the look ended on the pixel's first step.
+      p.last = p.first;
+      count = k + 1;
+      break;
+    }
+  }
+  met.resize(count);
 }
 
 // The ink of the stroke among the pixels a ray met (see Look): the black pixels within the pen,

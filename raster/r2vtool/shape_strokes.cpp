@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "raster/draw/span_writers.h"
+#include "raster/picture/row_access.h"
+#include "raster/picture/sline.h"
 #include "raster/r2vtool/ink_at.h"
 #include "raster/r2vtool/large_filled_shapes.h"
 #include "raster/r2vtool/letter_strokes.h"
@@ -362,21 +364,19 @@ std::vector<Region> RegionsOfLargeCores(const std::vector<R2vPrimitive>& primiti
   return regions;
 }
 
-// The box of `from` with its corner at (left, top), copied into `to` (the box's size) run by run.
+// The box of `from` with its corner at (left, top), copied into `to` (the box's size) run by run,
+// each row's runs read a tile word at a time.
 void CopyBox(const TPicture* from, TPicture* to, std::int64_t left, std::int64_t top) {
+  if (to->columns == 0) return;
+  // Room for every run of a row and the end pair.
+  std::vector<std::int32_t> runs(std::size_t(to->columns) + 4);
+  // The rows are only read.
+  TPicture* source = const_cast<TPicture*>(from);
+  const auto first = std::uint32_t(left), last = std::uint32_t(left + std::int64_t(to->columns) - 1);
   for (std::int64_t y = 0; y < std::int64_t(to->rows); ++y) {
-    for (std::int64_t x = 0; x < std::int64_t(to->columns);) {
-      if (!r2vInkAtPixel(from, std::uint32_t(left + x), std::uint32_t(top + y))) {
-        ++x;
-        continue;
-      }
-      std::int64_t end = x + 1;
-      while (end < std::int64_t(to->columns) &&
-             r2vInkAtPixel(from, std::uint32_t(left + end), std::uint32_t(top + y)))
-        ++end;
-      Drawn(PutClippedSpan(to, y, x, end - 1, 1) != 0);
-      x = end;
-    }
+    GetSlineTPicture(source, std::uint32_t(top + y), runs.data(), first, last, nullptr);
+    for (std::size_t k = 0; runs[k] != kSlineEnd; k += 2)
+      Drawn(PutClippedSpan(to, y, runs[k] - left, runs[k + 1] - 1 - left, 1) != 0);
   }
 }
 

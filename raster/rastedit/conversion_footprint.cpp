@@ -1,7 +1,6 @@
 #include "raster/rastedit/conversion_footprint.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -367,44 +366,19 @@ struct RayPixel {
   PixelXY pixel;
   bool black;
 };
-// A ray's pixels (the first `count` of `pixels`), in a buffer that serves ray after ray.
-struct Ray {
-  std::vector<RayPixel> pixels;
-  std::size_t count = 0;
-  const RayPixel* begin() const { return pixels.data(); }
-  const RayPixel* end() const { return pixels.data() + count; }
-};
 // The look ends early at the first white pixel beyond `whiteEnds` pixels.
-// A ray's steps meet a new pixel or the last one again in no order a processor can foresee, so
-// the pixels are gathered first with no branch on which it is, and read once gathered.
 void Look(const TPicture* selection, const Sample& s, double side, double limit, double step,
-          Ray& met, double whiteEnds = kFarthest) {
-  met.count = 0;
-  if (!(limit >= 0)) return;
-  const std::size_t most = std::size_t(limit / step) + 2;
-  if (met.pixels.size() < most) met.pixels.resize(most);
-  RayPixel* const pixels = met.pixels.data();
-  std::size_t count = 0;
+          std::vector<RayPixel>& met, double whiteEnds = kFarthest) {
+  met.clear();
   for (double d = 0; d <= limit; d += step) {
     const PixelXY pixel = PixelAcross(s, side * d);
-    const bool again = count > 0 && pixels[count - 1].pixel == pixel;
-    RayPixel& p = pixels[count - std::size_t(again)];
-    p.first = again ? p.first : d;
-    p.last = d;
-    p.pixel = pixel;
-    count += std::size_t(!again);
-  }
-  for (std::size_t k = 0; k < count; ++k) {
-    RayPixel& p = pixels[k];
-    p.black = Black(selection, p.pixel);
-    if (p.first > whiteEnds && !p.black) {
-      // Read in step order, the look ended on the pixel's first step.
-      p.last = p.first;
-      count = k + 1;
-      break;
+    if (!met.empty() && met.back().pixel == pixel) {
+      met.back().last = d;
+      continue;
     }
+    met.push_back({d, d, pixel, Black(selection, pixel)});
+    if (d > whiteEnds && !met.back().black) break;
   }
-  met.count = count;
 }
 
 // The ink of the stroke among the pixels a ray met (see Look): the black pixels within the pen,
@@ -413,7 +387,7 @@ void Look(const TPicture* selection, const Sample& s, double side, double limit,
 // margin). Unless `connected`, also black within the margin across white from the pen: a ragged
 // edge pixels beyond a notch. With `connected` black across white paper is another stroke's,
 // however near. Of the ink running on, what lies beyond the edge goes to `beyond`.
-void RayInk(const Ray& met, const RayReach& r, bool connected,
+void RayInk(const std::vector<RayPixel>& met, const RayReach& r, bool connected,
             std::vector<PixelXY>& taken, std::vector<PixelXY>& beyond) {
   const std::size_t first = taken.size();
   std::size_t withinMargin = first, withinEdge = first;
@@ -447,7 +421,7 @@ void RayInk(const Ray& met, const RayReach& r, bool connected,
 
 // Whether a ray (see Look) met black with white paper between it and the pen or the ink the ray
 // met first.
-bool InkAcrossWhite(const Ray& met, double pen) {
+bool InkAcrossWhite(const std::vector<RayPixel>& met, double pen) {
   bool ink = false, white = false;
   for (const RayPixel& p : met) {
     if (p.black && white) return true;
@@ -459,7 +433,7 @@ bool InkAcrossWhite(const Ray& met, double pen) {
 
 // How far out a ray (see Look) met the stroke's ink connected to its pen's, or -1 where it met
 // none.
-double InkExtent(const Ray& met, double pen) {
+double InkExtent(const std::vector<RayPixel>& met, double pen) {
   double extent = -1;
   for (const RayPixel& p : met) {
     if (p.black && (extent >= 0 || p.first <= pen)) extent = p.last;
@@ -468,40 +442,15 @@ double InkExtent(const Ray& met, double pen) {
   return extent;
 }
 
-// The pixels one stroke's rays found far from it (see kStandsFor), as many as a small table
-// holds: such a pixel never joins the footprint, so the rays of the next samples meet it again,
-// and it has joined `beyond` already. A pixel the table lost is only measured again.
-class FarPixels {
- public:
-  bool Has(PixelXY pixel) const {
-    const Slot& slot = slots_[Home(pixel)];
-    return slot.held && slot.pixel == pixel;
-  }
-  void Add(PixelXY pixel) { slots_[Home(pixel)] = {pixel, true}; }
-
- private:
-  static constexpr std::size_t kSlots = 256;
-  static std::size_t Home(PixelXY pixel) {
-    return std::size_t((std::uint64_t(pixel.y * 40503 + pixel.x) * 0x9E3779B97F4A7C15ull) >> 56) %
-           kSlots;
-  }
-  struct Slot {
-    PixelXY pixel{0, 0};
-    bool held = false;
-  };
-  std::array<Slot, kSlots> slots_{};
-};
-
 // Draws the pixels into the footprint, but for those `far` from the stroke (see kStandsFor),
 // which join `beyond`. The rays of neighbouring samples take mostly the same pixels: one already
-// drawn is only read, and one already found far is passed over.
+// drawn is only read.
 template <typename Far>
-bool PutPixels(TPicture* footprint, const std::vector<PixelXY>& pixels, Far far, FarPixels& known,
+bool PutPixels(TPicture* footprint, const std::vector<PixelXY>& pixels, Far far,
                std::vector<std::pair<std::int64_t, std::int64_t>>& beyond) {
   for (const PixelXY& pixel : pixels) {
-    if (Black(footprint, pixel) || known.Has(pixel)) continue;
+    if (Black(footprint, pixel)) continue;
     if (far(pixel)) {
-      known.Add(pixel);
       beyond.emplace_back(pixel.x, pixel.y);
       continue;
     }
@@ -607,7 +556,7 @@ bool RunsBetweenTwoStrokes(TPicture* selection, double length, double halfWidth,
   if (!any) return false;
   int white = 0;
   for (int i = 0; i <= steps; ++i) white += between[std::size_t(i)] && passed[std::size_t(i)];
-  Ray met;
+  std::vector<RayPixel> met;
   auto closeBeside = [&](int from, int to) {
     from = std::max(0, from), to = std::min(steps, to);
     int beside = 0;
@@ -671,7 +620,6 @@ bool StrokeInk(TPicture* selection, TPicture* footprint,
   const auto far = [&](const PixelXY& p) {
     return !(off(double(p.x), double(p.y)) <= halfWidth + kStandsFor);
   };
-  FarPixels farPixels;
   const int steps = std::max(1, int(std::ceil(length * 2)));
   const int half = int(kBetweenWindow);  // samples either side of one, half a pixel apart
   const RayReach across{halfWidth, halfWidth + 1, halfWidth + kBandReach, 0.5,
@@ -686,7 +634,7 @@ bool StrokeInk(TPicture* selection, TPicture* footprint,
   const std::size_t slots = std::size_t(half) + 1;
   std::vector<std::vector<PixelXY>> loose(2 * slots), close(2 * slots), outside(2 * slots);
   std::vector<PixelXY> taken, takenOutside;
-  Ray met;
+  std::vector<RayPixel> met;
   auto closeBeside = [&](int k, int i) {
     const int from = std::max(0, i - half), to = std::min(steps, i + half);
     int count = 0;
@@ -697,8 +645,7 @@ bool StrokeInk(TPicture* selection, TPicture* footprint,
     for (const int k : {0, 1}) {
       const std::size_t slot = 2 * (std::size_t(i) % slots) + std::size_t(k);
       const bool near = closeBeside(k, i);
-      if (!PutPixels(footprint, near ? close[slot] : loose[slot], far, farPixels, beyond))
-        return false;
+      if (!PutPixels(footprint, near ? close[slot] : loose[slot], far, beyond)) return false;
       if (!near) KeepBeyond(footprint, outside[slot], beyond);
     }
     return true;
@@ -743,7 +690,7 @@ bool StrokeInk(TPicture* selection, TPicture* footprint,
       RayInk(met, end, connected, taken, takenOutside);
     }
   }
-  if (!PutPixels(footprint, taken, far, farPixels, beyond)) return false;
+  if (!PutPixels(footprint, taken, far, beyond)) return false;
   KeepBeyond(footprint, takenOutside, beyond);
   return true;
 }

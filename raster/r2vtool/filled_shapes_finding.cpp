@@ -20,6 +20,33 @@ constexpr int kSmallestSpread = 2;
 
 }  // namespace
 
+namespace {
+
+// Walk::Other at a pixel centre (whole coordinates): a flood steps from centre to centre and
+// needs no rounding.
+int OtherAtCentre(const Walk& walk, R2vPoint centre, int self) {
+  for (const int i : walk.places.At(centre.x, centre.y)) {
+    // Most primitives of a cell lie clear of the pixel: their boxes, kept together, tell first.
+    if (!walk.places.Near(i, centre)) continue;
+    const R2vPrimitive& p = walk.primitives[std::size_t(i)];
+    const bool made = std::size_t(i) >= walk.fitted.size() || walk.fitted[std::size_t(i)] == 0;
+    if (std::size_t(i) < walk.swallowed.size() && walk.swallowed[std::size_t(i)] != 0) continue;
+    if (i != self && p.kind != 0 && !((p.kind & 15) == 4 && made) && Accounts(p, centre))
+      return i;
+  }
+  return -1;
+}
+
+// Whether the pixel at a centre (whole coordinates) is black, as Walk::Black answers there;
+// nothing outside the picture is.
+bool BlackCentre(const TPicture* picture, R2vPoint centre) {
+  return centre.x >= 0 && centre.y >= 0 && centre.x < double(picture->columns) &&
+         centre.y < double(picture->rows) &&
+         r2vInkAtPixel(picture, std::uint32_t(centre.x), std::uint32_t(centre.y));
+}
+
+}  // namespace
+
 // Whether the pixel at q lies within what the primitive's stroke or area takes.
 bool Accounts(const R2vPrimitive& p, R2vPoint q) {
   const std::int32_t* d = p.data;
@@ -60,17 +87,7 @@ bool Accounts(const R2vPrimitive& p, R2vPoint q) {
 // The primitive other than `self` that takes the pixel at q, or -1. Filled triangles that
 // recognition made take none: they are fitted again where a line runs through their shape.
 int Walk::Other(R2vPoint q, int self) const {
-  const R2vPoint centre{r2vRoundHalfAway(q.x), r2vRoundHalfAway(q.y)};
-  for (const int i : places.At(centre.x, centre.y)) {
-    // Most primitives of a cell lie clear of the pixel: their boxes, kept together, tell first.
-    if (!places.Near(i, centre)) continue;
-    const R2vPrimitive& p = primitives[std::size_t(i)];
-    const bool made = std::size_t(i) >= fitted.size() || fitted[std::size_t(i)] == 0;
-    if (std::size_t(i) < swallowed.size() && swallowed[std::size_t(i)] != 0) continue;
-    if (i != self && p.kind != 0 && !((p.kind & 15) == 4 && made) && Accounts(p, centre))
-      return i;
-  }
-  return -1;
+  return OtherAtCentre(*this, {r2vRoundHalfAway(q.x), r2vRoundHalfAway(q.y)}, self);
 }
 
 // Across the line at c on one side: the black pixels beyond half its pen (`wider`), and beyond
@@ -215,9 +232,10 @@ std::vector<R2vPoint> Walk::Region(int self, R2vPoint a, R2vPoint u, double half
     pixels.push_back(q);
     if (pixels.size() > largestMark) return {};
     for (const R2vPoint step : {R2vPoint{1, 0}, R2vPoint{-1, 0}, R2vPoint{0, 1}, R2vPoint{0, -1}}) {
+      // Seeds are pixel centres, and so is every step from one.
       const R2vPoint r{q.x + step.x, q.y + step.y};
-      if (!Black(r) || !seen.Insert(Key(r))) continue;
-      const int other = Other(r, self);
+      if (!BlackCentre(picture, r) || !seen.Insert(Key(r))) continue;
+      const int other = OtherAtCentre(*this, r, self);
       if (other >= 0 && !SpreadsAcross(other, r)) continue;
       // The line's own stroke is left out unless the line gives way or its ink spreads there;
       // the distance to it is measured only when that decides.

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "raster/draw/span_writers.h"
+#include "raster/picture/row_access.h"
+#include "raster/picture/sline.h"
 #include "raster/r2vtool/ink_at.h"
 #include "raster/r2vtool/large_filled_shapes.h"
 #include "raster/r2vtool/letter_strokes.h"
@@ -299,6 +301,8 @@ class PixelsMet {
 struct Region {
   std::int64_t left, top, right, bottom;
   Plain leftWhole;
+  // The bodies and solids in the box that leftWhole was marked from.
+  Plain bodies, solids;
   bool Holds(std::int64_t x, std::int64_t y) const {
     return x >= left && x <= right && y >= top && y <= bottom;
   }
@@ -333,7 +337,8 @@ std::vector<Region> RegionsOfLargeCores(const std::vector<R2vPrimitive>& primiti
     if (8 * beyond <= pixels) return;
     regions.push_back({std::max<std::int64_t>(0, left - margin), std::max<std::int64_t>(0, top - margin),
                        std::min<std::int64_t>(scanned->columns - 1, right + margin),
-                       std::min<std::int64_t>(scanned->rows - 1, bottom + margin), nullptr});
+                       std::min<std::int64_t>(scanned->rows - 1, bottom + margin), nullptr, nullptr,
+                       nullptr});
   };
   // A core is as wide as a square of 2 filledDepth - 1 pixels: a sample every two pixels meets
   // the core of any shape a stroke crosses.
@@ -362,22 +367,39 @@ std::vector<Region> RegionsOfLargeCores(const std::vector<R2vPrimitive>& primiti
   return regions;
 }
 
-// The box of `from` with its corner at (left, top), copied into `to` (the box's size) run by run.
+// The box of `from` with its corner at (left, top), copied into `to` (the box's size) run by run,
+// each row's runs read a tile word at a time.
 void CopyBox(const TPicture* from, TPicture* to, std::int64_t left, std::int64_t top) {
+  if (to->columns == 0) return;
+  // Room for every run of a row and the end pair.
+  std::vector<std::int32_t> runs(std::size_t(to->columns) + 4);
+  // The rows are only read.
+  TPicture* source = const_cast<TPicture*>(from);
+  const auto first = std::uint32_t(left), last = std::uint32_t(left + std::int64_t(to->columns) - 1);
   for (std::int64_t y = 0; y < std::int64_t(to->rows); ++y) {
-    for (std::int64_t x = 0; x < std::int64_t(to->columns);) {
-      if (!r2vInkAtPixel(from, std::uint32_t(left + x), std::uint32_t(top + y))) {
-        ++x;
-        continue;
-      }
-      std::int64_t end = x + 1;
-      while (end < std::int64_t(to->columns) &&
-             r2vInkAtPixel(from, std::uint32_t(left + end), std::uint32_t(top + y)))
-        ++end;
-      Drawn(PutClippedSpan(to, y, x, end - 1, 1) != 0);
-      x = end;
+    GetSlineTPicture(source, std::uint32_t(top + y), runs.data(), first, last, nullptr);
+    for (std::size_t k = 0; runs[k] != kSlineEnd; k += 2)
+      Drawn(PutClippedSpan(to, y, runs[k] - left, runs[k + 1] - 1 - left, 1) != 0);
+  }
+}
+
+// Whether two pictures hold the same pixels, compared a row's runs at a time.
+bool SamePixels(const TPicture* a, const TPicture* b) {
+  if (a->rows != b->rows || a->columns != b->columns) return false;
+  if (a->columns == 0) return true;
+  std::vector<std::int32_t> runsA(std::size_t(a->columns) + 4), runsB(runsA.size());
+  // The rows are only read.
+  TPicture* first = const_cast<TPicture*>(a);
+  TPicture* second = const_cast<TPicture*>(b);
+  for (std::uint32_t y = 0; y < a->rows; ++y) {
+    GetSlineTPicture(first, y, runsA.data(), 0, a->columns - 1, nullptr);
+    GetSlineTPicture(second, y, runsB.data(), 0, b->columns - 1, nullptr);
+    for (std::size_t k = 0;; ++k) {
+      if (runsA[k] != runsB[k]) return false;
+      if (runsA[k] == kSlineEnd) break;
     }
   }
+  return true;
 }
 
 // Drops the strokes, of any length, that stand for part of a beam, a clef, a brace or a large
@@ -432,13 +454,20 @@ void DropStrokesOfLargeShapes(std::vector<R2vPrimitive>& primitives, TPicture* s
         return Made<Plain>(
             AllocTPicture(std::uint32_t(r.bottom - r.top + 1), std::uint32_t(r.right - r.left + 1)));
       };
-      const Plain ink = made(), boxBodies = made(), boxSolids = made();
-      r.leftWhole = made();
-      CopyBox(scanned, ink.get(), r.left, r.top);
+      Plain boxBodies = made(), boxSolids = made();
       CopyBox(bodies.get(), boxBodies.get(), r.left, r.top);
       CopyBox(solids.get(), boxSolids.get(), r.left, r.top);
+      // A box whose bodies and solids are as they were keeps the shapes left whole in it.
+      if (r.bodies && SamePixels(r.bodies.get(), boxBodies.get()) &&
+          SamePixels(r.solids.get(), boxSolids.get()))
+        continue;
+      const Plain ink = made();
+      r.leftWhole = made();
+      CopyBox(scanned, ink.get(), r.left, r.top);
       Drawn(MarkLargeShapesLeftWhole(ink.get(), boxSolids.get(), boxBodies.get(), r.leftWhole.get(),
                                      DrawingMeasuresOf(scanned)) != 0);
+      r.bodies = std::move(boxBodies);
+      r.solids = std::move(boxSolids);
     }
     dropped = false;
     for (const std::size_t i : near) {

@@ -30,6 +30,13 @@ constexpr int kStride = 8;
 // Two ends this close (pixels) are one point: where a stroke forks, recognition starts both
 // prongs at the same pixel.
 constexpr double kSharedEnd = 1;
+// A ragged edge widens a stroke's measured pen by up to this many pixels: a prong no more than
+// this much thicker than the line it forks from has that line's pen.
+constexpr double kRaggedPen = 1;
+// The least pen (pixels) whose bend recognition traces as a fork: on a thinner stroke the two
+// prongs lie a ragged pixel or two apart, and a short piece there stands for ink of its own (a
+// dense wave's crest, a digit's corner).
+constexpr double kLeastForkedPen = 5;
 
 // A line's or an arc's centre-line (y down; arcs run anticlockwise as displayed), its pen and
 // its `steps` points about a pixel apart (the middles of equal stretches; none for no length).
@@ -165,16 +172,17 @@ bool CutBackOverlap(R2vPrimitive& line, Body& body, const Body& longer) {
   return false;
 }
 
-// Whether `prong`, a straight line from an end it shares with `other` (a line no shorter, of
-// about its pen: kSamePenShare of it or more), runs inside `other`'s pen (its centre-line within
-// other's half pen) from there over more than its own pen and half its length, and leaves it by
-// no more than its own half pen: one heavy stroke whose ragged bend or corner recognition traced
-// as a fork of two lines a few degrees apart. Running along for more than a pen, the two part
-// at under 30 degrees; a second stroke meeting the other that narrowly runs on as a stroke of
-// its own once the pens part, and a piece leaving at a corner parts from it within a pen.
+// Whether `prong`, a straight line of kLeastForkedPen or more from an end it shares with `other`
+// (a line no shorter, of about its pen: kSamePenShare of it or more, and the prong no more than
+// kRaggedPen thicker), runs inside `other`'s pen (its centre-line within other's half pen) from
+// there over more than its own pen and half its length, and leaves it by no more than its own
+// half pen: one heavy stroke whose ragged bend or corner recognition traced as a fork of two
+// lines a few degrees apart. Running along for more than a pen, the two part at under 30
+// degrees; a second stroke meeting the other that narrowly runs on as a stroke of its own once
+// the pens part, and a piece leaving at a corner parts from it within a pen.
 bool ProngOfOneStroke(const Body& prong, const Body& other) {
-  if (prong.arc || other.arc || prong.length > other.length ||
-      prong.pen < kSamePenShare * other.pen)
+  if (prong.arc || other.arc || prong.length > other.length || prong.pen < kLeastForkedPen ||
+      prong.pen < kSamePenShare * other.pen || prong.pen > other.pen + kRaggedPen)
     return false;
   for (const bool fromStart : {true, false}) {
     const R2vPoint end = fromStart ? prong.a : prong.b;

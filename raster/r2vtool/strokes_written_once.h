@@ -9,9 +9,10 @@
 // it: one of about the other's pen with its centre-line on the other's ink over more than
 // kAlongPens of its own pens (dropped when no more than its pen is left), a thinner one with its
 // ink inside the other's body over more than that and kAcrossPens of the other's pen. Of two
-// lines of about one pen forking from one end, the shorter is not handed out where it runs
-// inside the other's pen over more than its own pen and half its length and leaves it by no more
-// than its half pen: one stroke's ragged bend traced twice.
+// heavy lines of about one pen (the shorter no more than a ragged pixel thicker) forking from
+// one end, the shorter is not handed out where it runs inside the other's pen over more than its
+// own pen and half its length and leaves it by no more than its half pen: one stroke's ragged
+// bend traced twice.
 #pragma once
 
 #include <vector>

@@ -152,8 +152,8 @@ int PostPassesAndOutput(VrDatabaseHandle* main, vrRecogParam* param, const CadOp
   // Runs a thick line on to where its stroke's full width ends, where no primitive handed out
   // lies over the new end: after the drops, so that a stroke they withheld does not stop it.
   r2vRunThickLinesToTheirInkEnds(primitives, scanned);
-  // Drops a line or arc lying inside another's body and cuts back (or drops) a line running from
-  // an end along another's stroke. Last, since every pass before may put a second primitive over one stroke (pieces,
+  // Drops a line or arc lying inside another's body and the shorter prong of a fork that is one
+  // stroke, and cuts back (or drops) a line running from an end along another's stroke. Last, since every pass before may put a second primitive over one stroke (pieces,
   // bridges, run-ons).
   r2vWriteStrokesOnce(primitives);
   const int handedOut = r2vHandOutPrimitives(primitives, o.callback);

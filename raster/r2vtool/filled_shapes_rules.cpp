@@ -29,6 +29,10 @@ constexpr int kCloseGap = 5;
 // Two sides of a wave's crest leave it within this angle of each other.
 constexpr double kCrestAngle = std::numbers::pi / 6;
 
+// A heavy stroke meets another as wires do (at a junction, a zig-zag's tip, a plate across a
+// wire) at more than this angle; one running closer to along it lies beside it.
+constexpr double kAcross = std::numbers::pi / 6;
+
 // A scan's ragged edge reaches this many pixels beyond a stroke's pen.
 constexpr double kCrestRagged = 1;
 
@@ -68,6 +72,34 @@ void Walk::DropSwallowed(const std::vector<R2vPoint>& outline) {
       }
     }
   }
+}
+
+// Whether q lies within the pen of a plain line other than `self` whose pen is at least the
+// thick pen of the picture's measures and that runs across `u` (self's direction) at more than
+// kAcross: a stroke that holds a filled core of its own and meets self as wires meet, not one
+// running along it (the second of a double beam).
+bool Walk::OnHeavyStroke(R2vPoint q, int self, R2vPoint u) const {
+  const double thickPen = DrawingMeasuresOf(picture).thickPen;
+  for (const int k : places.At(q.x, q.y)) {
+    const R2vPrimitive& p = primitives[std::size_t(k)];
+    const double pen = Width(p, 4);
+    if (k == self || (p.kind & 15) != 1 || (p.kind & 16) != 0 || pen < thickPen) continue;
+    const R2vPoint a = Corner(p, 0), b = Corner(p, 1);
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    if (!(length > 0) || std::fabs((b.x - a.x) * u.x + (b.y - a.y) * u.y) / length > std::cos(kAcross))
+      continue;
+    if (DistanceToSegment(q, a, b) <= pen / 2) return true;
+  }
+  return false;
+}
+
+// Whether the line (`self` along `u`, its half pen `half`) is of a heavy pen, a stroke that
+// holds a filled core of its own, and other such strokes running across it take most of `off`.
+bool Walk::OfHeavyStrokes(const std::vector<R2vPoint>& off, int self, R2vPoint u, double half) const {
+  if (2 * half < DrawingMeasuresOf(picture).thickPen) return false;
+  const auto taken =
+      std::count_if(off.begin(), off.end(), [&](R2vPoint q) { return OnHeavyStroke(q, self, u); });
+  return 2 * std::size_t(taken) > off.size();
 }
 
 // Filled triangles fanned out from the polygon's first corner, taking their pixels at once.
@@ -357,7 +389,12 @@ void Walk::TakeOut(const LineAlong& line, const Stretch& stretch,
     // A beam, clef or brace the line runs along or through is left whole, the line taken
     // out of it: written in part, the erasing would cut it.
     auto leaveLarge = [&] {
-      if (!r2vHoldsLargeFilledShape(picture, off)) return;
+      // A heavy pen's strokes (wires) hold a filled core along their middles that runs on
+      // through every wire they meet: ink off such a line that wires crossing it take (a
+      // junction, its dot) is part of a large shape only where that shape is deeper than the
+      // line's own stroke holds.
+      const bool heavy = OfHeavyStrokes(off, self, u, half);
+      if (!r2vHoldsLargeFilledShape(picture, off, heavy ? r2vDepthBeyondPen(2 * half) : 0)) return;
       wrote = leave = true;
       asTraced = !leavesWhole;
       if (asTraced) return;
@@ -411,6 +448,13 @@ void Walk::TakeOut(const LineAlong& line, const Stretch& stretch,
       RunOnOverOwnInk(off, line);
       continue;
     }
+    // Strokes of a heavy pen that meet the line and each other (a resistor's zig-zag, a
+    // capacitor's plates on heavy wires) fill their hull as a shape does and fit no polygon:
+    // where other such strokes recognition traced hold most of the ink off the line and no core
+    // lies deeper than the line's pen, they are strokes, no shape to leave whole.
+    if (corners.empty() && OfHeavyStrokes(off, self, u, half) &&
+        !r2vHoldsCoreBeyondPen(picture, pixels, 2 * half))
+      continue;
     wrote = true;
     if (!corners.empty()) {
       // Written whole: filled triangles fanned out from its first corner take the shape,

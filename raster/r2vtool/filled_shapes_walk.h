@@ -336,6 +336,8 @@ struct Walk {
   std::vector<R2vPoint> Region(int self, R2vPoint a, R2vPoint u, double half, int from, int to,
                                R2vPoint seed, const std::vector<Sample>& samples, Seen& seen) const;
   bool Wider(R2vPoint c, R2vPoint n, double half) const;
+  bool OnHeavyStroke(R2vPoint q, int self, R2vPoint u) const;
+  bool OfHeavyStrokes(const std::vector<R2vPoint>& off, int self, R2vPoint u, double half) const;
   std::vector<Sample> LookAcross(const LineAlong& line, const Stretches& near) const;
   static bool Both(const Sample& at);
   bool Either(const LineAlong& line, Sample& at, int i) const;

@@ -52,9 +52,12 @@ bool r2vInFilledCore(const TPicture* p, int x, int y, int filledDepth) {
   return true;
 }
 
-bool r2vHoldsLargeFilledShape(const TPicture* picture, const std::vector<R2vPoint>& pixels) {
+bool r2vHoldsLargeFilledShape(const TPicture* picture, const std::vector<R2vPoint>& pixels,
+                              int depth) {
   if (picture == nullptr) return false;
-  const int largest = DrawingMeasuresOf(picture).largestShape;
+  const DrawingMeasures measures = DrawingMeasuresOf(picture);
+  const int largest = measures.largestShape;
+  depth = std::max(depth, measures.filledDepth);
   std::unordered_set<std::int64_t> seen;
   std::vector<std::pair<int, int>> stack;
   const auto meet = [&](int x, int y) { return seen.insert(Key(x, y)).second; };
@@ -66,8 +69,19 @@ bool r2vHoldsLargeFilledShape(const TPicture* picture, const std::vector<R2vPoin
       left = std::min(left, px), right = std::max(right, px);
       top = std::min(top, py), bottom = std::max(bottom, py);
       return right - left <= largest && bottom - top <= largest;
-    });
+    }, depth);
     if (!small) return true;
+  }
+  return false;
+}
+
+bool r2vHoldsCoreBeyondPen(const TPicture* picture, const std::vector<R2vPoint>& pixels, double pen) {
+  if (picture == nullptr) return false;
+  const int depth = std::max(DrawingMeasuresOf(picture).filledDepth, r2vDepthBeyondPen(pen));
+  const double square = pen * pen / 4;
+  std::size_t deep = 0;
+  for (const R2vPoint& q : pixels) {
+    if (r2vInFilledCore(picture, int(q.x), int(q.y), depth) && double(++deep) > square) return true;
   }
   return false;
 }

@@ -6,6 +6,8 @@
 // (DrawingMeasures, drawing_measures.h).
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -16,8 +18,25 @@
 // Whether some of `pixels` (pixel centres of a piece of ink no primitive takes) lie in the core
 // of a filled shape of `picture` more than largestShape pixels across: ink at least
 // filledDepth from white paper, joined 8-wise, as the erasing sees a filled shape (the measures
-// of `picture`, as everywhere below).
-bool r2vHoldsLargeFilledShape(const TPicture* picture, const std::vector<R2vPoint>& pixels);
+// of `picture`, as everywhere below), and at least `depth` where that is deeper.
+bool r2vHoldsLargeFilledShape(const TPicture* picture, const std::vector<R2vPoint>& pixels,
+                              int depth = 0);
+
+// Whether more of `pixels` than the square of half a pen (pen / 2 x pen / 2) lie at
+// r2vDepthBeyondPen(pen) or deeper (and at least filledDepth): a filled shape thicker than the
+// stroke of that pen (a blob at a stroke's end, a plate), not the corners where such strokes
+// meet at a slant (a zig-zag's tips, a junction), each of which reaches that deep over a spot a
+// fraction of the pen across.
+bool r2vHoldsCoreBeyondPen(const TPicture* picture, const std::vector<R2vPoint>& pixels, double pen);
+
+// The least depth (chessboard distance to white paper) no stroke `pen` pixels wide reaches, a
+// ragged pixel beyond the pen each side included: one more than that of the widest square of ink
+// such a stroke holds.
+inline int r2vDepthBeyondPen(double pen) {
+  constexpr double kRaggedEachSide = 1;
+  const double across = std::floor(std::max(pen, 0.0) + 2 * kRaggedEachSide);
+  return int(std::floor((across + 1) / 2)) + 1;
+}
 
 // Whether the pixel (x, y) lies `filledDepth` or more from white paper (chessboard distance): the
 // square of ink about it reaching filledDepth - 1 each way is whole.
@@ -34,10 +53,10 @@ bool r2vInFilledShape(const TPicture* picture, int x, int y);
 // true the first time it sees a pixel); `visit` sees each core pixel and ends the walk by
 // answering false. Answers false where `visit` ended the walk. `stack` is working room, kept by
 // the caller across walks.
+// `depth` is the core's least depth, filledDepth where not given.
 template <class Meet, class Visit>
 bool r2vWalkFilledCore(const TPicture* picture, int x, int y, std::vector<std::pair<int, int>>& stack, Meet&& meet,
-                       Visit&& visit) {
-  const int depth = DrawingMeasuresOf(picture).filledDepth;
+                       Visit&& visit, int depth) {
   if (!meet(x, y) || !r2vInFilledCore(picture, x, y, depth)) return true;
   stack.assign(1, {x, y});
   while (!stack.empty()) {
@@ -51,4 +70,10 @@ bool r2vWalkFilledCore(const TPicture* picture, int x, int y, std::vector<std::p
     }
   }
   return true;
+}
+
+template <class Meet, class Visit>
+bool r2vWalkFilledCore(const TPicture* picture, int x, int y, std::vector<std::pair<int, int>>& stack, Meet&& meet,
+                       Visit&& visit) {
+  return r2vWalkFilledCore(picture, x, y, stack, meet, visit, DrawingMeasuresOf(picture).filledDepth);
 }

@@ -27,6 +27,16 @@ constexpr double kSamePenShare = 0.5;
 // running along it, not across (see CutBackOverlap).
 constexpr double kAcrossPens = 1.5;
 constexpr int kStride = 8;
+// Two ends this close (pixels) are one point: where a stroke forks, recognition starts both
+// prongs at the same pixel.
+constexpr double kSharedEnd = 1;
+// A ragged edge widens a stroke's measured pen by up to this many pixels: a prong no more than
+// this much thicker than the line it forks from has that line's pen.
+constexpr double kRaggedPen = 1;
+// The least pen (pixels) whose bend recognition traces as a fork: on a thinner stroke the two
+// prongs lie a ragged pixel or two apart, and a short piece there stands for ink of its own (a
+// dense wave's crest, a digit's corner).
+constexpr double kLeastForkedPen = 5;
 
 // A line's or an arc's centre-line (y down; arcs run anticlockwise as displayed), its pen and
 // its `steps` points about a pixel apart (the middles of equal stretches; none for no length).
@@ -162,6 +172,29 @@ bool CutBackOverlap(R2vPrimitive& line, Body& body, const Body& longer) {
   return false;
 }
 
+// Whether `prong`, a straight line of kLeastForkedPen or more from an end it shares with `other`
+// (a line no shorter, of about its pen: kSamePenShare of it or more, and the prong no more than
+// kRaggedPen thicker), runs inside `other`'s pen (its centre-line within other's half pen) from
+// there over more than its own pen and half its length, and leaves it by no more than its own
+// half pen: one heavy stroke whose ragged bend or corner recognition traced as a fork of two
+// lines a few degrees apart. Running along for more than a pen, the two part at under 30
+// degrees; a second stroke meeting the other that narrowly runs on as a stroke of its own once
+// the pens part, and a piece leaving at a corner parts from it within a pen.
+bool ProngOfOneStroke(const Body& prong, const Body& other) {
+  if (prong.arc || other.arc || prong.length > other.length || prong.pen < kLeastForkedPen ||
+      prong.pen < kSamePenShare * other.pen || prong.pen > other.pen + kRaggedPen)
+    return false;
+  for (const bool fromStart : {true, false}) {
+    const R2vPoint end = fromStart ? prong.a : prong.b;
+    const auto apart = [&](R2vPoint e) { return std::hypot(e.x - end.x, e.y - end.y); };
+    if (std::min(apart(other.a), apart(other.b)) > kSharedEnd) continue;
+    const double run = RunFromEnd(prong, other, other.pen / 2, fromStart);
+    if (run > prong.pen && 2 * run > prong.length && prong.length - run <= prong.pen / 2)
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void r2vWriteStrokesOnce(std::vector<R2vPrimitive>& primitives) {
@@ -218,9 +251,12 @@ void r2vWriteStrokesOnce(std::vector<R2vPrimitive>& primitives) {
     for (const bool atStart : {true, false}) {
       const R2vPoint end = bodies[i].At(atStart ? 0 : bodies[i].steps - 1);
       for (const std::size_t j : cells[cellOf(end.x, end.y)]) {
-        if (j != i && primitives[j].kind != 0 && bodies[j].steps > 0 &&
-            CutBackOverlap(primitives[i], bodies[i], bodies[j]))
+        if (j == i || primitives[j].kind == 0 || bodies[j].steps == 0) continue;
+        if (ProngOfOneStroke(bodies[i], bodies[j])) {
+          primitives[i].kind = 0;
           break;
+        }
+        if (CutBackOverlap(primitives[i], bodies[i], bodies[j])) break;
       }
       if (primitives[i].kind == 0) break;
     }

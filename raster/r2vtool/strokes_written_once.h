@@ -8,15 +8,20 @@
 // end along a longer line's or arc's stroke over half its length is cut back to where it leaves
 // it: one of about the other's pen with its centre-line on the other's ink over more than
 // kAlongPens of its own pens (dropped when no more than its pen is left), a thinner one with its
-// ink inside the other's body over more than that and kAcrossPens of the other's pen.
+// ink inside the other's body over more than that and kAcrossPens of the other's pen. Of two
+// heavy lines of about one pen (the shorter no more than a ragged pixel thicker) forking from
+// one end, the shorter is not handed out where it runs inside the other's pen over more than its
+// own pen and half its length and leaves it by no more than its half pen: one stroke's ragged
+// bend traced twice.
 #pragma once
 
 #include <vector>
 
 #include "raster/r2vtool/filled_shapes.h"
 
-// Drops (kind 0) the lines and arcs among `primitives` lying inside another's body and cuts back
-// (or drops) the lines running from an end along another's stroke.
+// Drops (kind 0) the lines and arcs among `primitives` lying inside another's body and the
+// shorter prong of a fork that is one stroke, and cuts back (or drops) the lines running from an
+// end along another's stroke.
 void r2vWriteStrokesOnce(std::vector<R2vPrimitive>& primitives);
 
 // The share of `inner`'s centre-line (a line's or an arc's) lying within `outer`'s half pen; 0

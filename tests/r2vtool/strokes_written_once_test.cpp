@@ -7,6 +7,7 @@
 #include <iterator>
 #include <numbers>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace r2vtool_strokes_written_once_test {
@@ -140,6 +141,71 @@ TEST(StrokesWrittenOnce, ALineOnAnotherLinesOrArcsInkButForItsPenIsDropped) {
     const std::string after =
         primitives[1].kind == 0 ? "dropped" : same ? "unchanged" : "cut";
     EXPECT_EQ(after, c.after) << c.what;
+  }
+}
+
+// Two lines from one end, `apart` degrees between them, `first` and `second` pens long, turned
+// `turn` degrees on the page; `pen` pixels wide, the second `thicker` times that.
+std::vector<R2vPrimitive> Fork(double pen, double first, double second, double apart, double turn,
+                               double thicker) {
+  const double x = 500, y = 500;
+  std::vector<R2vPrimitive> lines;
+  for (const auto& [length, degrees, width] :
+       {std::tuple{first, turn, pen}, std::tuple{second, turn + apart, thicker * pen}}) {
+    const double a = degrees * std::numbers::pi / 180;
+    lines.push_back(
+        Line(x, y, x + length * pen * std::cos(a), y - length * pen * std::sin(a), width));
+  }
+  return lines;
+}
+
+// A heavy wire's bend a pen or two past a junction spreads its ink into a ragged corner, and
+// recognition traces it as two lines from the junction a few degrees apart, each about two pens
+// long: one stroke, written once (the longer line stays). Two wires forking at 10 to 30 degrees
+// run on as strokes of their own once their pens part, a piece leaving a corner at 60 degrees
+// parts within a pen, and a prong leaving the other's pen by over its half pen is a stroke too,
+// as is one half as thick again as the line (its ink reaches beyond that line's erase), and the
+// bend of a fine pen (0.25 mm at 200 dpi and over; at 150 its prong, under 3 px long, lies inside
+// the other's body and goes as such), whose prongs lie a ragged pixel apart: all stay. Heavy pens of
+// 0.9 to 1.4 mm at 150 to 400 dpi, the fork turned every way.
+TEST(StrokesWrittenOnce, AHeavyStrokesBendTracedAsAForkIsWrittenOnce) {
+  struct Case {
+    const char* what;
+    double longer, shorter, apart;  // pens, pens, degrees
+    bool oneStroke;
+    double thicker = 1;  // the shorter one's pen against the longer one's
+    bool fine = false;   // drawn with a fine pen
+  };
+  const Case cases[] = {
+      {"a bend traced 16 degrees apart", 2.3, 1.9, 16, true},
+      {"a bend traced 10 degrees apart", 2.6, 2.2, 10, true},
+      {"a bend traced 20 degrees apart", 2.0, 1.8, 20, true},
+      {"two wires forking at 10 degrees", 8, 8, 10, false},
+      {"two wires forking at 20 degrees", 8, 6, 20, false},
+      {"two wires forking at 30 degrees", 8, 3, 30, false},
+      {"a corner's piece at 60 degrees", 3, 1.2, 60, false},
+      {"a prong leaving the other's pen by a pen", 4, 3, 16, false},
+      {"a bend's prong half as thick again", 2.3, 1.9, 16, false, 1.5},
+      {"a fine pen's bend traced 16 degrees apart", 2.3, 1.9, 16, false, 1, true},
+  };
+  constexpr double kMillimetresPerInch = 25.4, kFineLeastDpi = 200;
+  const std::vector<double> heavyPens{0.9, 1.1, 1.4}, finePen{0.25};
+  for (const Case& c : cases) {
+    for (const double millimetres : c.fine ? finePen : heavyPens) {
+      for (const double dpi : {150.0, 200.0, 300.0, 400.0}) {
+        for (const double turn : {0.0, 37.0, 90.0, 200.0}) {
+          if (c.fine && dpi < kFineLeastDpi) continue;
+          const double pen = millimetres / kMillimetresPerInch * dpi;
+          const std::vector<R2vPrimitive> fork =
+              Fork(pen, c.longer, c.shorter, c.apart, turn, c.thicker);
+          const std::string at = std::string(c.what) + ", " + std::to_string(millimetres) +
+                                 " mm at " + std::to_string(int(dpi)) + " dpi, turned " +
+                                 std::to_string(int(turn));
+          EXPECT_EQ(Kept(fork[0], fork[1]), c.oneStroke ? "first" : "both") << at;
+          EXPECT_EQ(Kept(fork[1], fork[0]), c.oneStroke ? "second" : "both") << at;
+        }
+      }
+    }
   }
 }
 

@@ -12,6 +12,12 @@
 //   filled triangles fanned over that polygon, and the line runs on through it (a line ending in
 //   such a head, three pens across or more, runs on to its tip on the line's axis; one ending in
 //   a round head, a leader's dot, ends at its centre);
+// - a marker no wider than the largest one (1/8 in) and deeper than the line's pen, whose ink
+//   holds strokes running out of it that no line takes (a line fitted a few pixels off its ink,
+//   ended at a junction beside the marker or drawn through a bend), is fitted without them: its
+//   ink within a reach of its deepest pixel (2, sqrt 2 or 1 times that pixel's depth, for a
+//   triangle's, a square's or a round marker's rim) is written as above, where the polygon holds
+//   its deepest ink whole and white paper lies about most of its rim;
 // - any other filled shape (it fills at least 55 % of its hull) is left whole: the line is taken
 //   out of it, with half its pen and 2.5 px to spare;
 // - a strip along the line (on one side, or crossed at a slant) is a stroke the conversion

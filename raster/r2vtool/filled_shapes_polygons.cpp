@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -31,6 +32,19 @@ constexpr std::size_t kMostCorners = 12;
 // pixel centres, not the best points on the rim, and dropped one at a time they keep up to a
 // third more than the fewest (a dot 0.12 in across at 300 dpi keeps 15 where 14 would do).
 constexpr double kMarkerStray = kCornerCut / 2;
+
+// How far a marker's pixel centres may lie beyond its rim on a scan: a ragged pixel beside the
+// rim, diagonally, and the stray pixel of the line's stroke where it leaves the marker.
+constexpr double kMarkerRagged = std::numbers::sqrt2 + kStray;
+
+// A marker's strokes left to it (see FitMarkerBody): the least depth of its deepest ink beyond
+// the walking line's pen, pixels; the most ink beyond its reach, against the ink within; how far
+// beyond its polygon its rim is read (past the pixel the erasing takes about it, and a ragged
+// one); and the most share of that rim that ink may cover.
+constexpr double kBodyDeeper = kStray;
+constexpr double kMostLeftOut = 0.5;
+constexpr double kOutsideRim = 2.5;
+constexpr double kRimInk = 1.0 / 3;
 
 // The share of white pixels inside a filled polygon, a pixel in from its rim, above which (and
 // at least kFewestHoles of them) it covers a gap between strokes, not a filled shape.
@@ -102,7 +116,7 @@ std::vector<R2vPoint> DropCorners(std::vector<R2vPoint> hull, const std::vector<
 
 // The most corners of the filled polygon for the shape whose pixels off the line's stroke are
 // `off`: kMostCorners, or for a shape no wider than the largest round marker (`largestMarker`
-// pixels across, and a ragged pixel each side) as many as that marker's rim needs. A side
+// pixels across, and kMarkerRagged each side) as many as that marker's rim needs. A side
 // spanning an angle a of a circle of radius r strays r (1 - cos(a / 2)) inside it, so the rim
 // needs pi / acos(1 - stray / r) corners: at 600 dpi a marker 0.1 in across is 60 px and needs
 // about 20.
@@ -112,7 +126,8 @@ std::size_t MostCorners(const std::vector<R2vPoint>& off, double largestMarker) 
   const std::vector<R2vPoint> hull = Hull(off);
   for (std::size_t i = 0; i < hull.size(); ++i) {
     for (std::size_t j = i + 1; j < hull.size(); ++j) {
-      if (std::hypot(hull[j].x - hull[i].x, hull[j].y - hull[i].y) > largestMarker + 2 * kStray)
+      if (std::hypot(hull[j].x - hull[i].x, hull[j].y - hull[i].y) >
+          largestMarker + 2 * kMarkerRagged)
         return kMostCorners;
     }
   }
@@ -270,6 +285,128 @@ std::vector<R2vPoint> FitPolygon(const std::vector<R2vPoint>& hull, std::size_t 
     if (loose.empty()) loose = std::move(polygon);
   }
   return loose;
+}
+
+// Whether every pixel centre within `radius` of the centre lies in the convex polygon.
+bool HoldsDisc(const std::vector<R2vPoint>& polygon, R2vPoint centre, double radius) {
+  for (double y = std::ceil(centre.y - radius); y <= centre.y + radius; ++y) {
+    for (double x = std::ceil(centre.x - radius); x <= centre.x + radius; ++x) {
+      if (std::hypot(x - centre.x, y - centre.y) <= radius && !InsidePolygon(polygon, {x, y}))
+        return false;
+    }
+  }
+  return true;
+}
+
+// Whether ink lies kOutsideRim beyond the convex polygon's rim on more than kRimInk of it: the
+// rest of a marker that lines part, not the few strokes that leave a whole one.
+bool InkAlongRim(const TPicture* picture, const std::vector<R2vPoint>& polygon) {
+  double turn = 0;
+  for (std::size_t i = 0; i < polygon.size(); ++i)
+    turn += Cross(polygon[0], polygon[i], polygon[(i + 1) % polygon.size()]);
+  const double outwards = turn > 0 ? 1 : -1;
+  int samples = 0, ink = 0;
+  for (std::size_t i = 0; i < polygon.size(); ++i) {
+    const R2vPoint p = polygon[i], q = polygon[(i + 1) % polygon.size()];
+    const double side = std::hypot(q.x - p.x, q.y - p.y);
+    if (side == 0) continue;
+    const R2vPoint n{outwards * (q.y - p.y) / side, -outwards * (q.x - p.x) / side};
+    for (double t = 0.5; t < side; ++t) {
+      const double x = p.x + (q.x - p.x) * t / side + n.x * kOutsideRim;
+      const double y = p.y + (q.y - p.y) * t / side + n.y * kOutsideRim;
+      ++samples;
+      ink += r2vInkAt(picture, r2vRoundHalfAway(x), r2vRoundHalfAway(y));
+    }
+  }
+  return double(ink) > kRimInk * samples;
+}
+
+// The depth of each pixel of the box to white paper (the box's edge counting as white), by two
+// passes of steps of 1 and sqrt 2, row by row.
+std::vector<double> DepthsToWhite(const TPicture* picture, double left, double top,
+                                  std::size_t columns, std::size_t rows) {
+  std::vector<double> depth(columns * rows, 0);
+  for (std::size_t y = 0; y < rows; ++y) {
+    for (std::size_t x = 0; x < columns; ++x) {
+      if (r2vInkAt(picture, left + double(x), top + double(y)))
+        depth[y * columns + x] = std::numeric_limits<double>::infinity();
+    }
+  }
+  auto at = [&](std::ptrdiff_t x, std::ptrdiff_t y) {
+    return x < 0 || y < 0 || x >= std::ptrdiff_t(columns) || y >= std::ptrdiff_t(rows)
+               ? 0.0
+               : depth[std::size_t(y) * columns + std::size_t(x)];
+  };
+  constexpr double kDiagonal = std::numbers::sqrt2;
+  const auto width = std::ptrdiff_t(columns), height = std::ptrdiff_t(rows);
+  for (std::ptrdiff_t y = 0; y < height; ++y) {
+    for (std::ptrdiff_t x = 0; x < width; ++x) {
+      double& d = depth[std::size_t(y) * columns + std::size_t(x)];
+      d = std::min({d, at(x - 1, y) + 1, at(x, y - 1) + 1, at(x - 1, y - 1) + kDiagonal,
+                    at(x + 1, y - 1) + kDiagonal});
+    }
+  }
+  for (std::ptrdiff_t y = height - 1; y >= 0; --y) {
+    for (std::ptrdiff_t x = width - 1; x >= 0; --x) {
+      double& d = depth[std::size_t(y) * columns + std::size_t(x)];
+      d = std::min({d, at(x + 1, y) + 1, at(x, y + 1) + 1, at(x + 1, y + 1) + kDiagonal,
+                    at(x - 1, y + 1) + kDiagonal});
+    }
+  }
+  return depth;
+}
+
+// The polygon of a marker whose shape holds strokes running out of it (a line fitted a little
+// off its ink, its end drawn to a junction or run straight through a bend, leaves its stroke to
+// the shape), which make a hook no polygon fits: the shape's pixels within a reach of its deepest
+// pixel are fitted alone. The reach is k times that pixel's depth to white paper and
+// kMarkerRagged, for k of 2 (a triangle's corner lies twice its inner circle's radius out),
+// sqrt 2 (a square's) and 1 (a round marker's rim), the first that fits. Only a marker: no wider
+// than the largest one, deeper than the line's `pen` (a junction of strokes is shallower), its
+// ink beyond the reach less than kMostLeftOut of that within, and its polygon holding its
+// deepest ink whole with white paper about most of its rim (a piece of a marker that lines part
+// has the rest beside it). Empty when none fits; the strokes beyond the reach are left to their
+// lines.
+std::vector<R2vPoint> FitMarkerBody(const TPicture* picture, const std::vector<R2vPoint>& pixels,
+                                    const std::vector<R2vPoint>& off, double largestMarker,
+                                    double pen) {
+  if (pixels.empty()) return {};
+  double left = pixels[0].x, right = left, top = pixels[0].y, bottom = top;
+  for (const R2vPoint& p : pixels) {
+    left = std::min(left, p.x), right = std::max(right, p.x);
+    top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+  }
+  const std::size_t columns = std::size_t(right - left) + 3, rows = std::size_t(bottom - top) + 3;
+  --left, --top;
+  const std::vector<double> depth = DepthsToWhite(picture, left, top, columns, rows);
+  R2vPoint centre = pixels[0];
+  double deepest = 0;
+  for (const R2vPoint& p : pixels) {
+    const double d = depth[std::size_t(p.y - top) * columns + std::size_t(p.x - left)];
+    if (d > deepest) deepest = d, centre = p;
+  }
+  if (2 * deepest > largestMarker + 2 * kMarkerRagged || deepest < pen + kBodyDeeper) return {};
+  auto within = [&](const std::vector<R2vPoint>& points, double reach) {
+    std::vector<R2vPoint> near;
+    for (const R2vPoint& p : points) {
+      if (std::hypot(p.x - centre.x, p.y - centre.y) <= reach) near.push_back(p);
+    }
+    return near;
+  };
+  for (const double k : {2.0, std::numbers::sqrt2, 1.0}) {
+    const double reach = k * deepest + kMarkerRagged;
+    const std::vector<R2vPoint> body = within(pixels, reach), bodyOff = within(off, reach);
+    if (body.size() == pixels.size() || bodyOff.size() < 3 ||
+        double(pixels.size() - body.size()) > kMostLeftOut * double(body.size()))
+      continue;
+    const std::vector<R2vPoint> hull = Hull(body);
+    if (!Filled(hull, body.size())) continue;
+    std::vector<R2vPoint> corners = FitPolygon(hull, body.size(), bodyOff, largestMarker);
+    if (!corners.empty() && HoldsDisc(corners, centre, deepest - kStray) &&
+        !InkAlongRim(picture, corners))
+      return corners;
+  }
+  return {};
 }
 
 // Whether the convex polygon is many times longer than it is wide: a stroke, not a head or a

@@ -413,7 +413,10 @@ void Walk::TakeOut(const LineAlong& line, const Stretch& stretch,
       DropMadeTriangles(pixels);
       continue;
     }
-    const std::vector<R2vPoint> corners = FitPolygon(hull, pixels.size(), off, largestMarker);
+    std::vector<R2vPoint> corners = FitPolygon(hull, pixels.size(), off, largestMarker);
+    // A marker whose shape holds the strokes running out of it is fitted without them.
+    if (corners.empty() && !smallShape)
+      corners = FitMarkerBody(picture, pixels, off, largestMarker, 2 * half);
     if (smallShape && !SmallShapeOnLine(corners, a, u, line.length, half, givesWay)) continue;
     // Ink no polygon fits that lies mostly within the line's pen is the line's own stroke, a
     // thick one frayed by specks on its edges: its hull tells whether it runs along the line.

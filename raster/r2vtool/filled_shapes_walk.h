@@ -112,6 +112,9 @@ struct Covered {
 Covered CoveredBy(const TPicture* picture, const std::vector<R2vPoint>& polygon);
 std::vector<R2vPoint> FitPolygon(const std::vector<R2vPoint>& hull, std::size_t pixels,
                               const std::vector<R2vPoint>& off, double largestMarker);
+std::vector<R2vPoint> FitMarkerBody(const TPicture* picture, const std::vector<R2vPoint>& pixels,
+                                    const std::vector<R2vPoint>& off, double largestMarker,
+                                    double pen);
 bool Slender(const std::vector<R2vPoint>& polygon);
 bool StripAlong(const std::vector<R2vPoint>& polygon, R2vPoint u);
 bool SmallShapeOnLine(const std::vector<R2vPoint>& polygon, R2vPoint a, R2vPoint u, double length,

@@ -96,12 +96,12 @@ std::string At(double dpi, unsigned seed) {
   return std::to_string(int(dpi)) + " dpi, seed " + std::to_string(seed);
 }
 
-// Round markers from 0.04 in to 0.12 in across on a thin line (0.25 mm) and on a wire (0.5 mm).
+// Round markers from 0.04 in to 1/8 in across on a thin line (0.25 mm) and on a wire (0.5 mm).
 Sheet MarkersOnLines() {
-  constexpr double kAcross[] = {0.04, 0.06, 0.08, 0.1, 0.11, 0.12};
-  Sheet s{{}, {}, 3.0, 0.9};
-  s.strokes.strokes.push_back({0.1, 0.3, 2.9, 0.3, kThinPen});
-  s.strokes.strokes.push_back({0.1, 0.6, 2.9, 0.6, kWidePen});
+  constexpr double kAcross[] = {0.04, 0.06, 0.08, 0.1, 0.11, 0.12, 0.125};
+  Sheet s{{}, {}, 3.4, 0.9};
+  s.strokes.strokes.push_back({0.1, 0.3, 3.3, 0.3, kThinPen});
+  s.strokes.strokes.push_back({0.1, 0.6, 3.3, 0.6, kWidePen});
   for (const double y : {0.3, 0.6}) {
     for (std::size_t k = 0; k < std::size(kAcross); ++k) {
       const double r = kAcross[k] / 2;
@@ -210,6 +210,50 @@ TEST_F(RoundMarkers, MarkersFilledTrianglesStandForInPartAreNotLeft) {
                                                << " filled triangles over it, " << t.taken
                                                << " of " << t.pixels << " px taken";
         }
+      }
+    }
+  }
+}
+
+// The largest round marker, 1/8 in across, at the bends of polylines in the three pens (0.25,
+// 0.35 and 0.5 mm), the polylines turning by up to 40 degrees there.
+Sheet EighthInchMarkersOnBends() {
+  constexpr double kAcross = 0.125;
+  Sheet s{{}, {}, 3.4, 1.6};
+  const std::array<double, 3> pens = {kThinPen, kMiddlePen, kWidePen};
+  for (int c = 0; c < 3; ++c) {
+    const double pen = pens[std::size_t(c)];
+    double px = 0.2, py = 0.35 + 0.45 * c;
+    for (int n = 0; n < 8; ++n) {
+      const double x = 0.5 + 0.35 * n, y = 0.35 + 0.45 * c + 0.12 * std::sin(1.7 * n + c);
+      s.strokes.strokes.push_back({px, py, x, y, pen});
+      s.markers.push_back(Ellipse(x, y, kAcross / 2, kAcross / 2, 0));
+      px = x, py = y;
+    }
+    s.strokes.strokes.push_back({px, py, 3.3, py, pen});
+  }
+  return s;
+}
+
+// A marker as wide as the largest one keeps, on a ragged scan, pixel centres a ragged pixel
+// beyond its rim on each side (diagonally too): with the width test at a pixel each side it was
+// allowed too few corners and fitted no polygon. And at a bend recognition may draw one line
+// through the marker from one neighbouring bend to the next, or end both lines at a junction
+// beside it, its stroke then lying a few pixels off the line's: the stroke joins the marker's
+// ink into a hook no polygon fits. Either way the marker stayed in the picture with the line cut
+// round it, or with no line at all.
+TEST_F(RoundMarkers, MarkersOfTheLargestSizeAtBendsAreTakenWhole) {
+  const Sheet sheet = EighthInchMarkersOnBends();
+  for (const double dpi : {150.0, 300.0, 400.0, 450.0, 500.0, 600.0}) {
+    for (const unsigned seed : {0u, 1u, 2u, 3u, 4u, 5u}) {
+      const Scan s = ScanAndConvert(sheet, dpi, seed);
+      ASSERT_EQ(s.erasure.conversion.answer, 0) << At(dpi, seed);
+      EXPECT_EQ(erased_far::ErasedFarFromEntities(s.page, s.erasure, 1.5, true), 0)
+          << At(dpi, seed);
+      for (std::size_t k = 0; k < sheet.markers.size(); ++k) {
+        const Taken t = TakenOf(s, s.drawn.polygons[sheet.strokes.polygons.size() + k]);
+        EXPECT_TRUE(t.whole()) << "marker " << k << " at " << At(dpi, seed) << ": " << t.taken
+                               << " of " << t.pixels << " px taken";
       }
     }
   }

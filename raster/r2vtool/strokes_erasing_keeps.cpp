@@ -321,7 +321,7 @@ void DropStrokesErasingKeeps(std::vector<R2vPrimitive>& primitives, const Piece&
 }
 
 // Whether the ink within the box holds ink `deep` pixels from white (HoldsInkAsDeep), the box
-// widened by that depth so that ink reaching into it from beside counts whole.
+// widened by that depth so that a core reaching into it from beside counts whole.
 bool InkAsDeepUnder(const Box& b, const TPicture* scanned, int deep) {
   const auto left = std::max<std::int64_t>(0, std::int64_t(std::floor(b.left)) - deep);
   const auto top = std::max<std::int64_t>(0, std::int64_t(std::floor(b.top)) - deep);
@@ -338,22 +338,21 @@ bool InkAsDeepUnder(const Box& b, const TPicture* scanned, int deep) {
 }
 
 // Drops a short stroke lying on no small piece (letters touching their neighbours join into a
-// piece larger than a letter) that would keep its ink. It is judged in a window about it wide
-// enough to hold whole the filled shapes its ink may lie on (a bowl filled in by the scan, a
-// letter of a pen that holds a core), erased by every primitive reaching into the window, long
-// lines too (the outline a hatch line runs into takes their junction's ink), with the filled
-// shapes kept whole or taken whole as erasing the page keeps them.
+// piece larger than a letter) whose ink about it holds a filled shape's core (a letter of a pen
+// that holds one) and that would keep its ink. It is judged in a window about it wide enough to
+// hold that shape whole, erased by every primitive reaching into the window, long lines too (the
+// outline a stroke runs into takes their junction's ink), with the filled shapes kept whole or
+// taken whole as erasing the page keeps them. Without a core, erasing takes touching letters
+// stroke by stroke as recognition wrote them.
 bool DropStrokeOnLargePiece(std::vector<R2vPrimitive>& primitives, std::size_t stroke,
                             const TPicture* scanned, const std::vector<std::pair<Box, std::size_t>>& reaches,
                             const DrawingMeasures& m) {
   const Box b = ReachOf(primitives[stroke]);
-  const int ownDepth = int(std::floor((PenOf(primitives[stroke]) + 1) / 2));
-  if (!InkAsDeepUnder(b, scanned, std::min(m.filledDepth, ownDepth + 1))) return false;
-  const bool core = InkAsDeepUnder(b, scanned, m.filledDepth);
-  const std::int64_t margin = core ? FilledShapeMargin(m) : kMargin;
+  if (!InkAsDeepUnder(b, scanned, m.filledDepth)) return false;
+  const std::int64_t margin = FilledShapeMargin(m);
   const auto left = std::int64_t(std::floor(b.left)) - margin, top = std::int64_t(std::floor(b.top)) - margin;
   const auto right = std::int64_t(std::ceil(b.right)) + margin, bottom = std::int64_t(std::ceil(b.bottom)) + margin;
-  const Window w = Erased(scanned, left, top, right, bottom, core, [&](const auto& draw) {
+  const Window w = Erased(scanned, left, top, right, bottom, true, [&](const auto& draw) {
     for (const auto& [reach, i] : reaches) {
       if (primitives[i].kind != 0 && Meets(reach, left, top, right, bottom)) draw(primitives[i]);
     }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -320,6 +321,35 @@ void DropStrokesErasingKeeps(std::vector<R2vPrimitive>& primitives, const Piece&
   }
 }
 
+// A line cut to the part of it that can reach into the window (its footprint reads and marks no
+// farther than kFootprintBeyondReach past its pen): drawing a long line whole into a small window
+// is most of the cost of erasing it. None for other kinds and for a line that misses the window.
+std::optional<R2vPrimitive> ClippedLine(const R2vPrimitive& p, std::int64_t left, std::int64_t top,
+                                        std::int64_t right, std::int64_t bottom) {
+  if ((p.kind & 15) != 1) return std::nullopt;
+  const double m = PenOf(p) / 2 + kFootprintBeyondReach;
+  const double x0 = p.data[0] / kR2vUnit, y0 = p.data[1] / kR2vUnit;
+  const double dx = p.data[2] / kR2vUnit - x0, dy = p.data[3] / kR2vUnit - y0;
+  double from = 0, to = 1;
+  // Liang-Barsky: the share of the segment inside each of the box's four sides.
+  const auto side = [&](double q, double d) {
+    if (d == 0) return q >= 0;
+    const double t = q / d;
+    if (d < 0) from = std::max(from, t);
+    else to = std::min(to, t);
+    return from <= to;
+  };
+  if (!side(x0 - (double(left) - m), -dx) || !side(double(right) + m - x0, dx) ||
+      !side(y0 - (double(top) - m), -dy) || !side(double(bottom) + m - y0, dy))
+    return R2vPrimitive{};  // kind 0: nothing to draw
+  R2vPrimitive clipped = p;
+  clipped.data[0] = std::int32_t(std::lround((x0 + from * dx) * kR2vUnit));
+  clipped.data[1] = std::int32_t(std::lround((y0 + from * dy) * kR2vUnit));
+  clipped.data[2] = std::int32_t(std::lround((x0 + to * dx) * kR2vUnit));
+  clipped.data[3] = std::int32_t(std::lround((y0 + to * dy) * kR2vUnit));
+  return clipped;
+}
+
 // Whether the ink within the box holds ink `deep` pixels from white (HoldsInkAsDeep), the box
 // widened by that depth so that a core reaching into it from beside counts whole.
 bool InkAsDeepUnder(const Box& b, const TPicture* scanned, int deep) {
@@ -354,7 +384,10 @@ bool DropStrokeOnLargePiece(std::vector<R2vPrimitive>& primitives, std::size_t s
   const auto right = std::int64_t(std::ceil(b.right)) + margin, bottom = std::int64_t(std::ceil(b.bottom)) + margin;
   const Window w = Erased(scanned, left, top, right, bottom, true, [&](const auto& draw) {
     for (const auto& [reach, i] : reaches) {
-      if (primitives[i].kind != 0 && Meets(reach, left, top, right, bottom)) draw(primitives[i]);
+      if (primitives[i].kind == 0 || !Meets(reach, left, top, right, bottom)) continue;
+      const std::optional<R2vPrimitive> clipped = ClippedLine(primitives[i], left, top, right, bottom);
+      if (!clipped) draw(primitives[i]);
+      else if (clipped->kind != 0) draw(*clipped);
     }
   });
   if (KeptShare(Moved(primitives[stroke], w.left, w.top), w.ink.get(), w.kept.get()) <= kKeptShare)
@@ -374,15 +407,10 @@ void r2vDropStrokesErasingKeeps(std::vector<R2vPrimitive>& primitives, TPicture*
   std::vector<std::size_t> onLargePieces;
   for (std::size_t i = 0; i < primitives.size(); ++i) {
     const R2vPrimitive& p = primitives[i];
-    if (p.kind == 0 || PenOf(p) < boldPen || !Short(p, measures)) continue;
-    // A stroke of the thick pen holds a filled core, which erasing takes whole with the shape it
-    // lies in or leaves whole with it: on a large piece (a bold letter touching the next) it is
-    // judged as a stroke running off its ink is.
-    const bool off = CrossesWhite(p, scanned);
-    if (!off && PenOf(p) < measures.thickPen) continue;
+    if (p.kind == 0 || PenOf(p) < boldPen || !Short(p, measures) || !CrossesWhite(p, scanned)) continue;
     const int id = PieceUnder(p, scanned, pieces);
-    if (id >= 0 && off) pieces.pieces[std::size_t(id)].strokes.push_back(i);
-    else if (id < 0) onLargePieces.push_back(i);
+    if (id >= 0) pieces.pieces[std::size_t(id)].strokes.push_back(i);
+    else onLargePieces.push_back(i);
   }
   // A bold stroke on a large piece lying on its ink the whole way is judged once a stroke beside
   // it is dropped: the letter they drew together may then be left whole.

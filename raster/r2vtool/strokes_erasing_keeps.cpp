@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -251,47 +252,148 @@ bool ErasedAsStrokes(const Piece& p, const DrawingMeasures& m) {
                          m.filledDepth);
 }
 
-// Erases the piece's window of the page as erasing would, by the short primitives over it, and
-// drops the piece's strokes that would keep their ink. The window holds the page's ink about the
-// piece, since how much a stroke takes depends on the strokes close beside it; a long line
-// across a letter is left out (it takes only its own stroke's ink, no letter's).
-void DropStrokesErasingKeeps(std::vector<R2vPrimitive>& primitives, const Piece& piece,
-                             const TPicture* scanned, ShortPrimitives& near) {
-  const std::int64_t left = std::max<std::int64_t>(piece.left - kMargin, 0);
-  const std::int64_t top = std::max<std::int64_t>(piece.top - kMargin, 0);
-  const std::int64_t right = std::min<std::int64_t>(piece.right + kMargin, scanned->columns - 1);
-  const std::int64_t bottom = std::min<std::int64_t>(piece.bottom + kMargin, scanned->rows - 1);
+// A window of the page: its ink, and what erasing it keeps.
+struct Window {
+  std::int64_t left, top, right, bottom;
+  Plain ink, kept;
+};
+
+// Erases the window of the page as erasing would, by the primitives `draw` visits, and returns
+// what it keeps. With `shapes`, filled shapes are taken or left whole as erasing the page does
+// (the window is to hold the shapes whole, and is read at the page's resolution).
+template <typename Draw>
+Window Erased(const TPicture* scanned, std::int64_t left, std::int64_t top, std::int64_t right,
+              std::int64_t bottom, bool shapes, Draw draw) {
+  left = std::max<std::int64_t>(left, 0), top = std::max<std::int64_t>(top, 0);
+  right = std::min<std::int64_t>(right, scanned->columns - 1);
+  bottom = std::min<std::int64_t>(bottom, scanned->rows - 1);
   const auto made = [&] {
-    return Made<Plain>(AllocTPicture(std::uint32_t(bottom - top + 1), std::uint32_t(right - left + 1)));
+    Plain p = Made<Plain>(AllocTPicture(std::uint32_t(bottom - top + 1), std::uint32_t(right - left + 1)));
+    p->rowDpi = scanned->rowDpi, p->columnDpi = scanned->columnDpi;
+    return p;
   };
-  const Plain ink = made(), selection = made(), kept = made();
+  Window w{left, top, right, bottom, made(), made()};
+  const Plain selection = made();
   // The page's ink copied a run at a time: a span per pixel was much of the copy's cost.
   for (std::int64_t y = top; y <= bottom; ++y) {
     for (std::int64_t x = left; x <= right; ++x) {
       if (!r2vInkAtPixel(scanned, std::uint32_t(x), std::uint32_t(y))) continue;
       std::int64_t last = x;
       while (last < right && r2vInkAtPixel(scanned, std::uint32_t(last + 1), std::uint32_t(y))) ++last;
-      Drawn(PutClippedSpan(ink.get(), y - top, x - left, last - left, 1) != 0);
+      Drawn(PutClippedSpan(w.ink.get(), y - top, x - left, last - left, 1) != 0);
       Drawn(PutClippedSpan(selection.get(), y - top, x - left, last - left, 1) != 0);
       x = last;
     }
   }
-  {
-    ConversionFootprint footprint(selection.get());
-    Drawn(footprint.ok());
-    near.Near(left, top, right, bottom, [&](std::size_t i) {
-      if (primitives[i].kind == 0 || !Meets(ReachOf(primitives[i]), left, top, right, bottom)) return;
-      const R2vPrimitive moved = Moved(primitives[i], left, top);
-      footprint.Draw(moved.kind, moved.data);
-    });
-    Drawn(footprint.ok());
-    // What erasing takes stays in the selection; the rest goes to `kept`.
-    Drawn(footprint.ReturnUnaccountedStrokes(selection.get(), kept.get()) != 0);
-  }
+  ConversionFootprint footprint(selection.get());
+  Drawn(footprint.ok());
+  draw([&](const R2vPrimitive& p) {
+    const R2vPrimitive moved = Moved(p, left, top);
+    footprint.Draw(moved.kind, moved.data);
+  });
+  Drawn(footprint.ok());
+  // What erasing takes stays in the selection; the rest goes to `kept`.
+  Drawn((shapes ? footprint.ReturnUnaccounted(selection.get(), w.kept.get())
+                : footprint.ReturnUnaccountedStrokes(selection.get(), w.kept.get())) != 0);
+  return w;
+}
+
+// Erases the piece's window of the page as erasing would, by the short primitives over it, and
+// drops the piece's strokes that would keep their ink. The window holds the page's ink about the
+// piece, since how much a stroke takes depends on the strokes close beside it; a long line
+// across a letter is left out (it takes only its own stroke's ink, no letter's).
+void DropStrokesErasingKeeps(std::vector<R2vPrimitive>& primitives, const Piece& piece,
+                             const TPicture* scanned, ShortPrimitives& near) {
+  const Window w = Erased(scanned, piece.left - kMargin, piece.top - kMargin, piece.right + kMargin,
+                          piece.bottom + kMargin, false, [&](const auto& draw) {
+                            near.Near(piece.left - kMargin, piece.top - kMargin, piece.right + kMargin,
+                                      piece.bottom + kMargin, [&](std::size_t i) {
+                                        if (primitives[i].kind != 0 &&
+                                            Meets(ReachOf(primitives[i]), piece.left - kMargin,
+                                                  piece.top - kMargin, piece.right + kMargin,
+                                                  piece.bottom + kMargin))
+                                          draw(primitives[i]);
+                                      });
+                          });
   for (const std::size_t i : piece.strokes) {
-    if (KeptShare(Moved(primitives[i], left, top), ink.get(), kept.get()) > kKeptShare)
+    if (KeptShare(Moved(primitives[i], w.left, w.top), w.ink.get(), w.kept.get()) > kKeptShare)
       primitives[i].kind = 0;
   }
+}
+
+// A line cut to the part of it that can reach into the window (its footprint reads and marks no
+// farther than kFootprintBeyondReach past its pen): drawing a long line whole into a small window
+// is most of the cost of erasing it. None for other kinds and for a line that misses the window.
+std::optional<R2vPrimitive> ClippedLine(const R2vPrimitive& p, std::int64_t left, std::int64_t top,
+                                        std::int64_t right, std::int64_t bottom) {
+  if ((p.kind & 15) != 1) return std::nullopt;
+  const double m = PenOf(p) / 2 + kFootprintBeyondReach;
+  const double x0 = p.data[0] / kR2vUnit, y0 = p.data[1] / kR2vUnit;
+  const double dx = p.data[2] / kR2vUnit - x0, dy = p.data[3] / kR2vUnit - y0;
+  double from = 0, to = 1;
+  // Liang-Barsky: the share of the segment inside each of the box's four sides.
+  const auto side = [&](double q, double d) {
+    if (d == 0) return q >= 0;
+    const double t = q / d;
+    if (d < 0) from = std::max(from, t);
+    else to = std::min(to, t);
+    return from <= to;
+  };
+  if (!side(x0 - (double(left) - m), -dx) || !side(double(right) + m - x0, dx) ||
+      !side(y0 - (double(top) - m), -dy) || !side(double(bottom) + m - y0, dy))
+    return R2vPrimitive{};  // kind 0: nothing to draw
+  R2vPrimitive clipped = p;
+  clipped.data[0] = std::int32_t(std::lround((x0 + from * dx) * kR2vUnit));
+  clipped.data[1] = std::int32_t(std::lround((y0 + from * dy) * kR2vUnit));
+  clipped.data[2] = std::int32_t(std::lround((x0 + to * dx) * kR2vUnit));
+  clipped.data[3] = std::int32_t(std::lround((y0 + to * dy) * kR2vUnit));
+  return clipped;
+}
+
+// Whether the ink within the box holds ink `deep` pixels from white (HoldsInkAsDeep), the box
+// widened by that depth so that a core reaching into it from beside counts whole.
+bool InkAsDeepUnder(const Box& b, const TPicture* scanned, int deep) {
+  const auto left = std::max<std::int64_t>(0, std::int64_t(std::floor(b.left)) - deep);
+  const auto top = std::max<std::int64_t>(0, std::int64_t(std::floor(b.top)) - deep);
+  const auto right = std::min<std::int64_t>(scanned->columns - 1, std::int64_t(std::ceil(b.right)) + deep);
+  const auto bottom = std::min<std::int64_t>(scanned->rows - 1, std::int64_t(std::ceil(b.bottom)) + deep);
+  std::vector<Pixel> ink;
+  for (std::int64_t y = top; y <= bottom; ++y) {
+    for (std::int64_t x = left; x <= right; ++x) {
+      if (r2vInkAtPixel(scanned, std::uint32_t(x), std::uint32_t(y))) ink.emplace_back(x, y);
+    }
+  }
+  return right >= left && bottom >= top &&
+         HoldsInkAsDeep(ink, left, top, right - left + 1, bottom - top + 1, deep);
+}
+
+// Drops a short stroke lying on no small piece (letters touching their neighbours join into a
+// piece larger than a letter) whose ink about it holds a filled shape's core (a letter of a pen
+// that holds one) and that would keep its ink. It is judged in a window about it wide enough to
+// hold that shape whole, erased by every primitive reaching into the window, long lines too (the
+// outline a stroke runs into takes their junction's ink), with the filled shapes kept whole or
+// taken whole as erasing the page keeps them. Without a core, erasing takes touching letters
+// stroke by stroke as recognition wrote them.
+bool DropStrokeOnLargePiece(std::vector<R2vPrimitive>& primitives, std::size_t stroke,
+                            const TPicture* scanned, const std::vector<std::pair<Box, std::size_t>>& reaches,
+                            const DrawingMeasures& m) {
+  const Box b = ReachOf(primitives[stroke]);
+  if (!InkAsDeepUnder(b, scanned, m.filledDepth)) return false;
+  const std::int64_t margin = FilledShapeMargin(m);
+  const auto left = std::int64_t(std::floor(b.left)) - margin, top = std::int64_t(std::floor(b.top)) - margin;
+  const auto right = std::int64_t(std::ceil(b.right)) + margin, bottom = std::int64_t(std::ceil(b.bottom)) + margin;
+  const Window w = Erased(scanned, left, top, right, bottom, true, [&](const auto& draw) {
+    for (const auto& [reach, i] : reaches) {
+      if (primitives[i].kind == 0 || !Meets(reach, left, top, right, bottom)) continue;
+      const std::optional<R2vPrimitive> clipped = ClippedLine(primitives[i], left, top, right, bottom);
+      if (!clipped) draw(primitives[i]);
+      else if (clipped->kind != 0) draw(*clipped);
+    }
+  });
+  if (KeptShare(Moved(primitives[stroke], w.left, w.top), w.ink.get(), w.kept.get()) <= kKeptShare)
+    return false;
+  primitives[stroke].kind = 0;
+  return true;
 }
 
 }  // namespace
@@ -302,14 +404,47 @@ void r2vDropStrokesErasingKeeps(std::vector<R2vPrimitive>& primitives, TPicture*
   // A pen is measured in whole pixels.
   const double boldPen = std::round(r2vPixelsOfInches(scanned, kBoldPenInches));
   SmallPieces pieces(scanned);
+  std::vector<std::size_t> onLargePieces;
   for (std::size_t i = 0; i < primitives.size(); ++i) {
     const R2vPrimitive& p = primitives[i];
     if (p.kind == 0 || PenOf(p) < boldPen || !Short(p, measures) || !CrossesWhite(p, scanned)) continue;
     const int id = PieceUnder(p, scanned, pieces);
     if (id >= 0) pieces.pieces[std::size_t(id)].strokes.push_back(i);
+    else onLargePieces.push_back(i);
   }
+  // A bold stroke on a large piece lying on its ink the whole way is judged once a stroke beside
+  // it is dropped: the letter they drew together may then be left whole.
+  const auto onLargePiece = [&](std::size_t i) {
+    const R2vPrimitive& p = primitives[i];
+    return p.kind != 0 && PenOf(p) >= boldPen && Short(p, measures) && PieceUnder(p, scanned, pieces) < 0;
+  };
   ShortPrimitives near(primitives, measures);
   for (const Piece& piece : pieces.pieces) {
     if (ErasedAsStrokes(piece, measures)) DropStrokesErasingKeeps(primitives, piece, scanned, near);
   }
+  if (onLargePieces.empty()) return;
+  std::vector<std::pair<Box, std::size_t>> reaches;
+  for (std::size_t i = 0; i < primitives.size(); ++i) {
+    const int kind = primitives[i].kind & 15;
+    if (primitives[i].kind != 0 && kind >= 1 && kind <= 4) reaches.emplace_back(ReachOf(primitives[i]), i);
+  }
+  std::vector<bool> judged(primitives.size(), false);
+  while (!onLargePieces.empty()) {
+    std::vector<Box> dropped;
+    for (const std::size_t i : onLargePieces) {
+      judged[i] = true;
+      const Box reach = ReachOf(primitives[i]);
+      if (primitives[i].kind != 0 && DropStrokeOnLargePiece(primitives, i, scanned, reaches, measures))
+        dropped.push_back(reach);
+    }
+    onLargePieces.clear();
+    for (const auto& [reach, i] : reaches) {
+      if (judged[i] || !onLargePiece(i)) continue;
+      const bool beside = std::any_of(dropped.begin(), dropped.end(), [&](const Box& d) {
+        return Meets(reach, std::int64_t(d.left), std::int64_t(d.top), std::int64_t(d.right), std::int64_t(d.bottom));
+      });
+      if (beside) onLargePieces.push_back(i);
+    }
+  }
 }
+

@@ -243,11 +243,7 @@ bool ThinStrokesOverGaps(TPicture* picture, const std::vector<R2vPoint>& pixels,
 
 // The pixel centres within the convex polygon, and how many of them are ink.
 Covered CoveredBy(const TPicture* picture, const std::vector<R2vPoint>& polygon) {
-  double left = polygon[0].x, right = left, top = polygon[0].y, bottom = top;
-  for (const R2vPoint& p : polygon) {
-    left = std::min(left, p.x), right = std::max(right, p.x);
-    top = std::min(top, p.y), bottom = std::max(bottom, p.y);
-  }
+  const auto [left, top, right, bottom] = BoxAbout(polygon);
   Covered covered;
   for (double y = std::ceil(top); y <= bottom; ++y) {
     for (double x = std::ceil(left); x <= right; ++x) {
@@ -371,11 +367,7 @@ std::vector<R2vPoint> FitMarkerBody(const TPicture* picture, const std::vector<R
                                     const std::vector<R2vPoint>& off, double largestMarker,
                                     double pen) {
   if (pixels.empty()) return {};
-  double left = pixels[0].x, right = left, top = pixels[0].y, bottom = top;
-  for (const R2vPoint& p : pixels) {
-    left = std::min(left, p.x), right = std::max(right, p.x);
-    top = std::min(top, p.y), bottom = std::max(bottom, p.y);
-  }
+  auto [left, top, right, bottom] = BoxAbout(pixels);
   const std::size_t columns = std::size_t(right - left) + 3, rows = std::size_t(bottom - top) + 3;
   --left, --top;
   const std::vector<double> depth = DepthsToWhite(picture, left, top, columns, rows);

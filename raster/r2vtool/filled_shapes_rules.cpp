@@ -53,11 +53,7 @@ constexpr double kCentreInset = 0.5;
 // Lines lying wholly inside the shape (the strokes a thick filled shape was traced into) give
 // way to it.
 void Walk::DropSwallowed(const std::vector<R2vPoint>& outline) {
-  double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
-  for (const R2vPoint& p : outline) {
-    left = std::min(left, p.x), right = std::max(right, p.x);
-    top = std::min(top, p.y), bottom = std::max(bottom, p.y);
-  }
+  const auto [left, top, right, bottom] = BoxAbout(outline);
   for (double y = std::floor(top / kCell); y <= std::floor(bottom / kCell); ++y) {
     for (double x = std::floor(left / kCell); x <= std::floor(right / kCell); ++x) {
       for (const int k : places.At(x * kCell, y * kCell)) {
@@ -222,11 +218,7 @@ bool Walk::DeeperThanPen(const std::vector<R2vPoint>& polygon, double pen) const
       if (dx * dx + dy * dy <= reach * reach) disc.push_back({double(dx), double(dy)});
     }
   }
-  double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
-  for (const R2vPoint& p : polygon) {
-    left = std::min(left, p.x), right = std::max(right, p.x);
-    top = std::min(top, p.y), bottom = std::max(bottom, p.y);
-  }
+  const auto [left, top, right, bottom] = BoxAbout(polygon);
   for (double y = std::ceil(top); y <= bottom; ++y) {
     for (double x = std::ceil(left); x <= right; ++x) {
       if (!InsidePolygon(polygon, {x, y}, 0)) continue;
@@ -301,11 +293,7 @@ void Walk::RunOnOverOwnInk(const std::vector<R2vPoint>& off, const LineAlong& li
 // through it, so what recognition traced over it is decided as a filled shape's.
 bool Walk::JoinedToFilledCore(const std::vector<R2vPoint>& pixels) const {
   const DrawingMeasures m = DrawingMeasuresOf(picture);
-  double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
-  for (const R2vPoint& p : pixels) {
-    left = std::min(left, p.x), right = std::max(right, p.x);
-    top = std::min(top, p.y), bottom = std::max(bottom, p.y);
-  }
+  auto [left, top, right, bottom] = BoxAbout(pixels);
   left -= m.largestShape, top -= m.largestShape, right += m.largestShape, bottom += m.largestShape;
   Seen seen;
   std::vector<R2vPoint> stack;

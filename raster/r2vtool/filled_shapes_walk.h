@@ -98,6 +98,20 @@ inline bool InTriangle(R2vPoint q, const R2vPoint t[3]) {
   return (s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0);
 }
 
+// The least and greatest x and y of the points (left above right for no points).
+struct PointsBox {
+  double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+};
+
+inline PointsBox BoxAbout(const std::vector<R2vPoint>& points) {
+  PointsBox b;
+  for (const R2vPoint& p : points) {
+    b.left = std::min(b.left, p.x), b.right = std::max(b.right, p.x);
+    b.top = std::min(b.top, p.y), b.bottom = std::max(b.bottom, p.y);
+  }
+  return b;
+}
+
 // Fitting polygons to shapes (filled_shapes_polygons.cpp).
 std::vector<R2vPoint> Hull(std::vector<R2vPoint> points);
 bool InsidePolygon(const std::vector<R2vPoint>& polygon, R2vPoint q, double reach = kOffPolygon);

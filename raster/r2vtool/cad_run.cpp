@@ -152,10 +152,11 @@ int PostPassesAndOutput(VrDatabaseHandle* main, vrRecogParam* param, const CadOp
   // Runs a thick line on to where its stroke's full width ends, where no primitive handed out
   // lies over the new end: after the drops, so that a stroke they withheld does not stop it.
   r2vRunThickLinesToTheirInkEnds(primitives, scanned);
-  // Drops a line or arc lying inside another's body and the shorter prong of a fork that is one
-  // stroke, and cuts back (or drops) a line running from an end along another's stroke. Last, since every pass before may put a second primitive over one stroke (pieces,
-  // bridges, run-ons).
-  r2vWriteStrokesOnce(primitives);
+  // Drops a line or arc lying inside another's body, the shorter prong of a fork that is one
+  // stroke and an arc along a line's stroke, and cuts back (or drops) a line running from an end
+  // along another's stroke. Last, since every pass before may put a second primitive over one
+  // stroke (pieces, bridges, run-ons).
+  r2vWriteStrokesOnce(primitives, scanned);
   const int handedOut = r2vHandOutPrimitives(primitives, o.callback);
   R2vReportProgress(100);
   return handedOut;

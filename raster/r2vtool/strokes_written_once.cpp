@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <numbers>
 
+#include "raster/r2vtool/ink_at.h"
 #include "raster/r2vtool/r2v_point.h"
 #include "raster/r2vtool/r2v_unit.h"
 
@@ -37,6 +38,13 @@ constexpr double kRaggedPen = 1;
 // prongs lie a ragged pixel or two apart, and a short piece there stands for ink of its own (a
 // dense wave's crest, a digit's corner).
 constexpr double kLeastForkedPen = 5;
+// The thinnest pen whose ink holds a core: a pixel between a ragged pixel each side. On a thinner
+// stroke the erase of a line running beside the ink (a chord across a thin wave's side) takes
+// less than its pen reaches, and the arc there takes ink of its own.
+constexpr double kCoredPen = 2 * kRaggedPen + 1;
+// The ink a ragged edge puts beyond a stroke's reach: at most a row of pixels along it, one per
+// pixel of its length.
+constexpr double kRaggedRowPerPixel = 1;
 
 // A line's or an arc's centre-line (y down; arcs run anticlockwise as displayed), its pen and
 // its `steps` points about a pixel apart (the middles of equal stretches; none for no length).
@@ -126,6 +134,42 @@ bool Inside(const Body& inner, const Body& outer) {
          std::max(DistanceTo(outer, inner.a), DistanceTo(outer, inner.b)) <= taken;
 }
 
+// The black pixels within `arc`'s erase reach (its half pen and kTaken) that `line`'s erase
+// does not reach.
+int InkOnlyTheArcTakes(const Body& arc, const Body& line, const TPicture* picture) {
+  const double reach = arc.pen / 2 + kTaken;
+  // The samples lie within half a step of the ends: a pixel more takes in all the arc reaches.
+  double left = arc.a.x, right = left, top = arc.a.y, bottom = top;
+  for (int k = 0; k < arc.steps; ++k) {
+    const R2vPoint p = arc.At(k);
+    left = std::min(left, p.x), right = std::max(right, p.x);
+    top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+  }
+  int only = 0;
+  for (double y = std::floor(top - reach - 1); y <= bottom + reach + 1; ++y) {
+    for (double x = std::floor(left - reach - 1); x <= right + reach + 1; ++x) {
+      if (!r2vInkAt(picture, x, y) || DistanceTo(arc, {x, y}) > reach) continue;
+      only += DistanceTo(line, {x, y}) > line.pen / 2 + kTaken;
+    }
+  }
+  return only;
+}
+
+// Whether `arc` stands for nothing but the stroke of `line`, a longer straight line through the
+// place: its centre-line runs all along on the line's ink (within its half pen and a ragged
+// pixel) and the line's erase takes all the ink the arc's would but for a ragged row of pixels
+// along it. Recognition bends a line's centre-line round a notch in its edge and fits an arc
+// there while the line is written whole through it; ink beyond the line's reach is a stroke, a
+// bump or a bowed stretch the arc draws, and the arc stays.
+bool ArcOnLinesStroke(const Body& arc, const Body& line, const TPicture* picture) {
+  if (!arc.arc || line.arc || arc.length >= line.length) return false;
+  if (arc.pen <= kCoredPen || line.pen <= kCoredPen) return false;
+  for (int k = 0; k < arc.steps; ++k) {
+    if (DistanceTo(line, arc.At(k)) > line.pen / 2 + kRaggedPen) return false;
+  }
+  return InkOnlyTheArcTakes(arc, line, picture) <= kRaggedRowPerPixel * arc.length;
+}
+
 // How far from its start (or its end) the line's centre-line runs within `reach` of `outer`'s.
 double RunFromEnd(const Body& inner, const Body& outer, double reach, bool fromStart) {
   int k = 0;
@@ -197,7 +241,7 @@ bool ProngOfOneStroke(const Body& prong, const Body& other) {
 
 }  // namespace
 
-void r2vWriteStrokesOnce(std::vector<R2vPrimitive>& primitives) {
+void r2vWriteStrokesOnce(std::vector<R2vPrimitive>& primitives, const TPicture* picture) {
   std::vector<Body> bodies;
   bodies.reserve(primitives.size());
   double right = 0, bottom = 0;
@@ -236,7 +280,12 @@ void r2vWriteStrokesOnce(std::vector<R2vPrimitive>& primitives) {
     if (inner.steps == 0 || primitives[i].kind == 0) continue;
     const R2vPoint middle = inner.At(inner.steps / 2);
     for (const std::size_t j : cells[cellOf(middle.x, middle.y)]) {
-      if (j == i || primitives[j].kind == 0 || !Inside(inner, bodies[j])) continue;
+      if (j == i || primitives[j].kind == 0) continue;
+      if (picture != nullptr && ArcOnLinesStroke(inner, bodies[j], picture)) {
+        primitives[i].kind = 0;
+        break;
+      }
+      if (!Inside(inner, bodies[j])) continue;
       // Of two lying inside each other, the longer one stays (the earlier at equal length).
       const Body& outer = bodies[j];
       if (inner.length > outer.length || (inner.length == outer.length && i < j)) {

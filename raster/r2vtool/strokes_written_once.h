@@ -12,17 +12,20 @@
 // heavy lines of about one pen (the shorter no more than a ragged pixel thicker) forking from
 // one end, the shorter is not handed out where it runs inside the other's pen over more than its
 // own pen and half its length and leaves it by no more than its half pen: one stroke's ragged
-// bend traced twice.
+// bend traced twice. With the picture, an arc running along a longer line's ink whose ink the
+// line's erase takes (but for a ragged row) is not handed out: the line's centre-line bent round a
+// notch in its edge.
 #pragma once
 
 #include <vector>
 
 #include "raster/r2vtool/filled_shapes.h"
 
-// Drops (kind 0) the lines and arcs among `primitives` lying inside another's body and the
-// shorter prong of a fork that is one stroke, and cuts back (or drops) the lines running from an
-// end along another's stroke.
-void r2vWriteStrokesOnce(std::vector<R2vPrimitive>& primitives);
+// Drops (kind 0) the lines and arcs among `primitives` lying inside another's body, the shorter
+// prong of a fork that is one stroke and, given the picture they were traced on, the arcs along
+// a line's stroke; cuts back (or drops) the lines running from an end along another's stroke.
+void r2vWriteStrokesOnce(std::vector<R2vPrimitive>& primitives,
+                         const TPicture* picture = nullptr);
 
 // The share of `inner`'s centre-line (a line's or an arc's) lying within `outer`'s half pen; 0
 // for other kinds and for no length.

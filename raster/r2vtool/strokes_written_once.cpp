@@ -42,6 +42,9 @@ constexpr double kLeastForkedPen = 5;
 // stroke the erase of a line running beside the ink (a chord across a thin wave's side) takes
 // less than its pen reaches, and the arc there takes ink of its own.
 constexpr double kCoredPen = 2 * kRaggedPen + 1;
+// A line running more than this many of its own pens is a stroke of a drawing; a shorter, thicker
+// one is a blob of bold lettering, whose arcs the judging of what erasing keeps reads with it.
+constexpr double kStrokePens = 4;
 // The ink a ragged edge puts beyond a stroke's reach: at most a row of pixels along it, one per
 // pixel of its length.
 constexpr double kRaggedRowPerPixel = 1;
@@ -155,15 +158,22 @@ int InkOnlyTheArcTakes(const Body& arc, const Body& line, const TPicture* pictur
   return only;
 }
 
-// Whether `arc` stands for nothing but the stroke of `line`, a longer straight line through the
-// place: its centre-line runs all along on the line's ink (within its half pen and a ragged
-// pixel) and the line's erase takes all the ink the arc's would but for a ragged row of pixels
-// along it. Recognition bends a line's centre-line round a notch in its edge and fits an arc
-// there while the line is written whole through it; ink beyond the line's reach is a stroke, a
-// bump or a bowed stretch the arc draws, and the arc stays.
+// Whether `arc` stands for nothing but the stroke of `line`, a straight stroke (longer than
+// kStrokePens of its pens) running on past both the arc's ends by more than its pen (at a line's
+// end an arc is a corner or a cap's turn): the arc's centre-line runs all along on the line's ink
+// (within its half pen and a ragged pixel), and the line's erase takes all the ink the arc's
+// would but for a ragged row of pixels along it. Recognition bends a line's centre-line round a
+// notch in its edge and fits an arc there while the line is written whole through it; ink beyond
+// the line's reach is a stroke, a bump or a bowed stretch the arc draws, and the arc stays.
 bool ArcOnLinesStroke(const Body& arc, const Body& line, const TPicture* picture) {
   if (!arc.arc || line.arc || arc.length >= line.length) return false;
-  if (arc.pen <= kCoredPen || line.pen <= kCoredPen) return false;
+  if (arc.pen <= kCoredPen || line.pen <= kCoredPen || line.length <= kStrokePens * line.pen)
+    return false;
+  const R2vPoint along = (line.b - line.a) * (1 / line.length);
+  for (const R2vPoint& end : {arc.a, arc.b}) {
+    const double t = Dot(end - line.a, along);
+    if (t < line.pen || t > line.length - line.pen) return false;
+  }
   for (int k = 0; k < arc.steps; ++k) {
     if (DistanceTo(line, arc.At(k)) > line.pen / 2 + kRaggedPen) return false;
   }

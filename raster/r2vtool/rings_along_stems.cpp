@@ -95,9 +95,11 @@ void r2vOpenRingsAlongStems(std::vector<R2vPrimitive>& primitives) {
       if (filled_shapes::DistanceToSegment(ring.centre, a, b) > reach + halfPen) continue;
       const std::optional<Stretch> side = SideStretch(ring, a, b, halfPen);
       if (!side || side->sweep < kSideShare * kTurn) continue;
-      // The arc runs from the stretch's far end round to its near end: the bowl off the stem.
-      const Stretch cut = CrossingsWithin(ring, a, b, *side).value_or(*side);
-      const R2vPoint from = OnRing(ring, cut.start + cut.sweep), to = OnRing(ring, cut.start);
+      // The arc runs from one crossing round the far side to the other: the bowl off the stem,
+      // meeting its axis. A ring that stays on one side of the axis is not the stroke's side.
+      const std::optional<Stretch> cut = CrossingsWithin(ring, a, b, *side);
+      if (!cut) continue;
+      const R2vPoint from = OnRing(ring, cut->start + cut->sweep), to = OnRing(ring, cut->start);
       const std::int32_t pen = c[3];
       circle.kind = (circle.kind & ~15) | 2;
       circle.data[3] = std::int32_t(std::lround(from.x * kR2vUnit));

@@ -10,8 +10,7 @@
 #include "raster/r2vtool/filled_shapes.h"
 
 // A circle whose ring runs within a straight line's half pen over one stretch of more than
-// kSideShare of its length becomes the arc beyond that stretch, its ends where the ring crosses
-// the line's axis (or the stretch's ends where it does not). A circle a line only touches
-// (tangent, the stretch a small share of a ring more than a few pens across) or crosses (two
-// short stretches) stays whole. Adds and drops nothing.
+// kSideShare of its length, crossing the line's axis twice within it, becomes the arc beyond the
+// crossings. A circle a line only touches (tangent, or lying on one side of its axis) or crosses
+// (two short stretches) stays whole. Adds and drops nothing.
 void r2vOpenRingsAlongStems(std::vector<R2vPrimitive>& primitives);

@@ -156,8 +156,9 @@ TEST(RingsAlongStemsPass, ABowlsCircleThroughItsStemBecomesTheArcOffIt) {
 
 // Circles a line only meets stay whole: a pulley's rim the belt leaves along its tangent, a hole
 // its centre lines cross, a ring a line cuts across as a chord, a ring a thick line touches
-// (radius three of the line's pens), and a ring whose side a short line shares over less than a
-// fifth of it.
+// (radius three of the line's pens), a ring whose side a short line shares over less than a
+// fifth of it, and a small loop of bold lettering whose bottom lies along a line beginning under
+// it without reaching its axis.
 TEST(RingsAlongStemsPass, CirclesALineOnlyTouchesOrCrossesStayWhole) {
   struct Case {
     const char* what;
@@ -173,6 +174,8 @@ TEST(RingsAlongStemsPass, CirclesALineOnlyTouchesOrCrossesStayWhole) {
       {"a ring touching a thick line", Line(100, 200, 400, 200, 8), Circle(250, 224, 24, 6)},
       {"a ring sharing a short stretch of its side", Line(300, 290, 300, 310, 6),
        Circle(270, 300, 30, 6)},
+      {"a small loop standing on a thick line's end", Line(38.5, 37.8, 133.5, 37.2, 3.6),
+       Circle(38.5, 34.5, 3, 2.6)},
   };
   for (const Case& c : cases) {
     std::vector<R2vPrimitive> primitives{c.line, c.circle};

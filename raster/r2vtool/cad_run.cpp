@@ -23,6 +23,7 @@
 #include "raster/r2vtool/stroke_changes.h"
 #include "raster/r2vtool/r2v_progress.h"
 #include "raster/r2vtool/r2v_runs.h"
+#include "raster/r2vtool/rings_along_stems.h"
 #include "raster/r2vtool/run_guard.h"
 #include "raster/r2vtool/shape_strokes.h"
 #include "raster/r2vtool/strokes_erasing_keeps.h"
@@ -152,6 +153,10 @@ int PostPassesAndOutput(VrDatabaseHandle* main, vrRecogParam* param, const CadOp
   // Runs a thick line on to where its stroke's full width ends, where no primitive handed out
   // lies over the new end: after the drops, so that a stroke they withheld does not stop it.
   r2vRunThickLinesToTheirInkEnds(primitives, scanned);
+  // Opens a circle whose ring runs along a line's stroke (a bowl closed on its stem) into the arc
+  // off the line; adds and drops nothing. Before the strokes written once, which then read the
+  // bowl and its stem as two strokes meeting.
+  r2vOpenRingsAlongStems(primitives);
   // Drops a line or arc lying inside another's body, the shorter prong of a fork that is one
   // stroke and an arc along a line's stroke, and cuts back (or drops) a line running from an end
   // along another's stroke. Last, since every pass before may put a second primitive over one

@@ -20,12 +20,12 @@ namespace {
 // resolution the rows read twice are no more than 2 / kBandMargins of those read once; beyond
 // that a window holds about the pixels asked for (a dozen bytes each), however wide the page.
 constexpr int kBandMargins = 4;
-// A shape whose core runs down more than kTallShapeMargins margins (about an inch: a thick
+// A shape whose core runs down more than kTallShapeMargins margins (nearly two inches: a thick
 // border, a heavy wire running down the page) is left as the footprint has it. Where a core of
 // the band runs past its window's lower edge, the band is read again reaching that far below
 // it, so that whether a shape is tall, and how a shape that is not is judged, never depends on
 // where the windows' edges fall.
-constexpr int kTallShapeMargins = 4;
+constexpr int kTallShapeMargins = 8;
 // White enclosed by ink of up to this many pixels is a pin-hole; the hollow of an open note
 // head (30 pixels and more at 300 dpi) is no pin-hole.
 constexpr std::size_t kPinHole = 8;

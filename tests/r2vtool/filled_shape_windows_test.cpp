@@ -1,6 +1,6 @@
 // The erasing's filled-shapes step reads the page in windows of rows, but what it takes or leaves
 // of a shape must not depend on where a window's edges fall. A sheet drawn in inches (a thick
-// border round it, filled bars from a tenth of an inch to three inches tall, beams with their
+// border round it, filled bars from a tenth of an inch to three and a half inches tall, beams with their
 // stems and heads, tall clef-like blobs, thin lines running through them), with entities standing
 // for its ink in every way a conversion writes them (whole, a thinner line along the middle, part
 // of the length, solids over part of a shape, nothing), is judged at 150 to 600 dpi, clean and
@@ -80,9 +80,9 @@ Sheet DrawnSheet() {
   Bar(s, r, t, r, b, kBorderPen, 1);
   Bar(s, r, b, l, b, kBorderPen, 0);
   Bar(s, l, b, l, t, kBorderPen, 4);
-  // Filled bars from a tenth of an inch to three inches tall, 0.7 to 2 mm wide, their tops at
+  // Filled bars from a tenth of an inch to three and a half inches tall, 0.7 to 2 mm wide, their tops at
   // many heights, a thin line running across each.
-  const double heights[] = {0.1, 0.22, 0.45, 0.7, 0.85, 0.95, 1.05, 1.3, 1.8, 3.0};
+  const double heights[] = {0.1, 0.22, 0.45, 0.7, 0.85, 0.95, 1.05, 1.3, 1.9, 3.5};
   const double pens[] = {0.7 * kMillimetre, 1.0 * kMillimetre, 1.4 * kMillimetre, 2.0 * kMillimetre};
   int way = 0;
   for (int i = 0; i < 10; ++i) {

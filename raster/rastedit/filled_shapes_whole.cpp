@@ -842,9 +842,9 @@ BandOutcome KeepShapesOfBand(const TPicture* selection, TPicture* footprint, con
   std::vector<Core> cores = FindCores(selection, solids, w);
   const int tallRows = TallShapeRows(w.measures);
   const auto startsInBand = [&](const Core& c) { return c.top >= first && c.top < last; };
-  const bool tallEnough =
+  const bool reachesFarEnough =
       bottom >= std::min(int(selection->rows), last + tallRows + FilledShapeMargin(w.measures));
-  if (!tallEnough && std::any_of(cores.begin(), cores.end(), [&](const Core& c) {
+  if (!reachesFarEnough && std::any_of(cores.begin(), cores.end(), [&](const Core& c) {
         return startsInBand(c) && c.cutOff && c.bottom - c.top <= tallRows;
       }))
     return BandOutcome::kWindowTooShort;
@@ -922,8 +922,9 @@ int KeepShapesWhole(const TPicture* selection, TPicture* footprint, const TPictu
                     std::size_t windowPixels) {
   const int rows = int(selection->rows), margin = FilledShapeMargin(m);
   // A window of the whole page or more reads it in one band.
-  const int windowRows = int(std::min<std::size_t>(
-      windowPixels / std::max<std::size_t>(selection->columns, 1), std::size_t(rows) + 2 * std::size_t(margin)));
+  const std::size_t pageWindowRows = std::size_t(rows) + 2 * std::size_t(margin);
+  const int windowRows = int(std::min(
+      windowPixels / std::max<std::size_t>(selection->columns, 1), pageWindowRows));
   const int band = std::max(kBandMargins * margin, windowRows - 2 * margin);
   Window w;  // its buffers serve every band
   w.measures = m;
@@ -932,8 +933,9 @@ int KeepShapesWhole(const TPicture* selection, TPicture* footprint, const TPictu
     BandOutcome outcome = KeepShapesOfBand(selection, footprint, solids, bodies, first, last,
                                            std::min(rows, last + margin), w, largeLeftWhole);
     if (outcome == BandOutcome::kWindowTooShort) {
-      outcome = KeepShapesOfBand(selection, footprint, solids, bodies, first, last,
-                                 std::min(rows, last + TallShapeRows(m) + margin), w, largeLeftWhole);
+      const int bottom = std::min(rows, last + TallShapeRows(m) + margin);
+      outcome = KeepShapesOfBand(selection, footprint, solids, bodies, first, last, bottom, w,
+                                 largeLeftWhole);
     }
     if (outcome == BandOutcome::kFailed) return 0;
   }

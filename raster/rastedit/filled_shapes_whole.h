@@ -20,9 +20,9 @@
 // footprint takes three quarters of it as well, since a long band may be two strokes side by
 // side, one of them written; one the entities do not draw is left whole as a small one is;
 // else, and when its core runs down more than nearly two inches (eight filled-shape margins: a
-// thick border, a heavy wire down the page), it is left as the footprint has it (a staff line running
-// along a beam keeps taking its ink). The page is read in windows of rows, and no judgement
-// depends on where their edges fall.
+// thick border, a heavy wire down the page), it is left as the footprint has it (a staff line
+// running along a beam keeps taking its ink). The page is read in windows of rows, and no
+// judgement depends on where their edges fall.
 // Where the squares of two shapes overlap, each pixel goes with the shape whose square holds it
 // deepest, so a shape taken whole never bites into one left whole.
 #pragma once

@@ -1,11 +1,11 @@
 // The erasing's filled-shapes step reads the page in windows of rows, but what it takes or leaves
 // of a shape must not depend on where a window's edges fall. A sheet drawn in inches (a thick
-// border round it, filled bars from a tenth of an inch to three and a half inches tall, beams with their
-// stems and heads, tall clef-like blobs, thin lines running through them), with entities standing
-// for its ink in every way a conversion writes them (whole, a thinner line along the middle, part
-// of the length, solids over part of a shape, nothing), is judged at 150 to 600 dpi, clean and
-// ragged, in windows from a quarter of a million pixels to the whole page: the footprint and the
-// large shapes left whole come out the same every time.
+// border round it, filled bars from a tenth of an inch to three and a half inches tall, beams
+// with their stems and heads, tall clef-like blobs, thin lines running through them), with
+// entities standing for its ink in every way a conversion writes them (whole, a thinner line
+// along the middle, part of the length, solids over part of a shape, nothing), is judged at 150
+// to 600 dpi, clean and ragged, in windows from a quarter of a million pixels to the whole page:
+// the footprint and the large shapes left whole come out the same every time.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -80,8 +80,8 @@ Sheet DrawnSheet() {
   Bar(s, r, t, r, b, kBorderPen, 1);
   Bar(s, r, b, l, b, kBorderPen, 0);
   Bar(s, l, b, l, t, kBorderPen, 4);
-  // Filled bars from a tenth of an inch to three and a half inches tall, 0.7 to 2 mm wide, their tops at
-  // many heights, a thin line running across each.
+  // Filled bars from a tenth of an inch to three and a half inches tall, 0.7 to 2 mm wide, their
+  // tops at many heights, a thin line running across each.
   const double heights[] = {0.1, 0.22, 0.45, 0.7, 0.85, 0.95, 1.05, 1.3, 1.9, 3.5};
   const double pens[] = {0.7 * kMillimetre, 1.0 * kMillimetre, 1.4 * kMillimetre, 2.0 * kMillimetre};
   int way = 0;
@@ -188,11 +188,14 @@ TEST(FilledShapeWindows, TheSameSheetIsJudgedAlikeWhateverTheWindow) {
     const BitPicture solids = Rendered(solidFigure, columns, rows, dpi);
     // The entities take their pens' pixels and the solids'; their bodies are a pixel wider each
     // side.
-    const BitPicture entities = Or(fidelity::Render(EntityStrokes(sheet, dpi, 0), columns, rows), solids);
-    const BitPicture bodies = Or(fidelity::Render(EntityStrokes(sheet, dpi, 2), columns, rows), solids);
+    const auto drawn = [&](double pad) {
+      return Or(fidelity::Render(EntityStrokes(sheet, dpi, pad), columns, rows), solids);
+    };
+    const BitPicture entities = drawn(0), bodies = drawn(2);
     for (const unsigned seed : {0u, 7u}) {
       const BitPicture ink = seed == 0 ? clean : fidelity::RaggedEdges(clean, seed);
-      const std::string where = std::to_string(int(dpi)) + " dpi" + (seed == 0 ? " clean" : " ragged");
+      const std::string where =
+          std::to_string(int(dpi)) + " dpi" + (seed == 0 ? " clean" : " ragged");
       const Judged whole = Judge(ink, entities, bodies, solids, dpi, kWholePage);
       ASSERT_TRUE(whole.done) << where;
       // The step has shapes to take and to leave on this sheet.

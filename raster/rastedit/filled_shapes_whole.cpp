@@ -16,16 +16,15 @@ namespace {
 
 // The page is worked through in bands of rows, each read in a window with FilledShapeMargin rows
 // above and below it, so that a shape whose core starts in the band lies whole in the window with
-// all that is judged with it. A band is at least kBandMargins margins tall, so that at any
-// resolution the rows read twice are no more than 2 / kBandMargins of those read once; beyond
-// that a window holds about the pixels asked for (a dozen bytes each), however wide the page.
-constexpr int kBandMargins = 4;
-// A shape whose core runs down more than kTallShapeMargins margins (nearly two inches: a thick
-// border, a heavy wire running down the page) is left as the footprint has it. Where a core of
-// the band runs past its window's lower edge, the band is read again reaching that far below
-// it, so that whether a shape is tall, and how a shape that is not is judged, never depends on
+// all that is judged with it. A shape whose core runs down more than kTallShapeMargins margins
+// (over an inch: a thick border, a heavy wire running down the page) is left as the footprint
+// has it. A band is at least that tall, so that at any resolution the rows read twice are no more
+// than 2 / kTallShapeMargins of those read once (beyond that a window holds about the pixels
+// asked for, a dozen bytes each, however wide the page), and so that a core the window's lower
+// edge cuts off is whole in the window of a band starting at its first row: the band ends there
+// instead. Whether a shape is tall, and how a shape that is not is judged, then never depends on
 // where the windows' edges fall.
-constexpr int kTallShapeMargins = 8;
+constexpr int kTallShapeMargins = 5;
 // White enclosed by ink of up to this many pixels is a pin-hole; the hollow of an open note
 // head (30 pixels and more at 300 dpi) is no pin-hole.
 constexpr std::size_t kPinHole = 8;
@@ -830,10 +829,12 @@ enum class BandOutcome { kDone, kWindowTooShort, kFailed };
 // Decides each shape whose core starts in rows first .. last - 1 of the picture, read in a window
 // from FilledShapeMargin rows above them down to row `bottom` (excluded), and marks in
 // `largeLeftWhole` (when given) the large ones it leaves whole. A core of the band that the
-// window's lower edge cuts off may yet be no taller than TallShapeRows: then nothing is decided
-// and the band is to be read in a window reaching that far below it.
+// window's lower edge cuts off may yet be no taller than TallShapeRows: the band then ends at
+// the first row of the first such core (`last` is moved up), or, where that core starts the band
+// (a blob so deep its squares reach the edge), nothing is decided and the band is to be read in
+// a window reaching TallShapeRows below it.
 BandOutcome KeepShapesOfBand(const TPicture* selection, TPicture* footprint, const TPicture* solids,
-                             const TPicture* bodies, int first, int last, int bottom, Window& w,
+                             const TPicture* bodies, int first, int& last, int bottom, Window& w,
                              TPicture* largeLeftWhole) {
   const int top = std::max(0, first - FilledShapeMargin(w.measures));
   if (!ReadInk(selection, top, bottom - top, w)) return BandOutcome::kDone;
@@ -844,10 +845,14 @@ BandOutcome KeepShapesOfBand(const TPicture* selection, TPicture* footprint, con
   const auto startsInBand = [&](const Core& c) { return c.top >= first && c.top < last; };
   const bool reachesFarEnough =
       bottom >= std::min(int(selection->rows), last + tallRows + FilledShapeMargin(w.measures));
-  if (!reachesFarEnough && std::any_of(cores.begin(), cores.end(), [&](const Core& c) {
-        return startsInBand(c) && c.cutOff && c.bottom - c.top <= tallRows;
-      }))
-    return BandOutcome::kWindowTooShort;
+  if (!reachesFarEnough) {
+    int end = last;
+    for (const Core& c : cores) {
+      if (startsInBand(c) && c.cutOff && c.bottom - c.top <= tallRows) end = std::min(end, c.top);
+    }
+    if (end == first) return BandOutcome::kWindowTooShort;
+    last = end;
+  }
   // A core reaching above the band belongs to the band before; one running down past the
   // window's edge or more than tallRows is a shape too tall to judge.
   auto ofBand = [&](const Core& c) {
@@ -925,11 +930,11 @@ int KeepShapesWhole(const TPicture* selection, TPicture* footprint, const TPictu
   const std::size_t pageWindowRows = std::size_t(rows) + 2 * std::size_t(margin);
   const int windowRows = int(std::min(
       windowPixels / std::max<std::size_t>(selection->columns, 1), pageWindowRows));
-  const int band = std::max(kBandMargins * margin, windowRows - 2 * margin);
+  const int band = std::max(TallShapeRows(m), windowRows - 2 * margin);
   Window w;  // its buffers serve every band
   w.measures = m;
-  for (int first = 0; first < rows; first += band) {
-    const int last = std::min(rows, first + band);
+  for (int first = 0; first < rows;) {
+    int last = std::min(rows, first + band);
     BandOutcome outcome = KeepShapesOfBand(selection, footprint, solids, bodies, first, last,
                                            std::min(rows, last + margin), w, largeLeftWhole);
     if (outcome == BandOutcome::kWindowTooShort) {
@@ -938,6 +943,7 @@ int KeepShapesWhole(const TPicture* selection, TPicture* footprint, const TPictu
                                  largeLeftWhole);
     }
     if (outcome == BandOutcome::kFailed) return 0;
+    first = last;
   }
   return 1;
 }

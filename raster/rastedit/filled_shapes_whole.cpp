@@ -14,11 +14,17 @@
 
 namespace {
 
-// The page is worked through in bands of rows, each read with FilledShapeMargin rows above and
-// below so that every shape whose core starts in the band and reaches no more than largestShape
-// rows down lies whole in the window; a window holds about kWindowPixels pixels (a dozen bytes
-// each), however wide the page.
-constexpr std::size_t kWindowPixels = std::size_t(1) << 21;
+// The page is worked through in bands of rows, each read in a window with FilledShapeMargin rows
+// above and below it, so that a shape whose core starts in the band lies whole in the window with
+// all that is judged with it. A shape whose core runs down more than kTallShapeMargins margins
+// (over an inch: a thick border, a heavy wire running down the page) is left as the footprint
+// has it. A band is at least that tall, so that at any resolution the rows read twice are no more
+// than 2 / kTallShapeMargins of those read once (beyond that a window holds about the pixels
+// asked for, a dozen bytes each, however wide the page), and so that a core the window's lower
+// edge cuts off is whole in the window of a band starting at its first row: the band ends there
+// instead. Whether a shape is tall, and how a shape that is not is judged, then never depends on
+// where the windows' edges fall.
+constexpr int kTallShapeMargins = 5;
 // White enclosed by ink of up to this many pixels is a pin-hole; the hollow of an open note
 // head (30 pixels and more at 300 dpi) is no pin-hole.
 constexpr std::size_t kPinHole = 8;
@@ -814,21 +820,45 @@ bool KeepPiecesNothingDraws(const TPicture* bodies, std::vector<Core>& cores, Wi
   return any;
 }
 
-// Decides each shape whose core starts in rows first .. last - 1 of the picture, and marks in
-// `largeLeftWhole` (when given) the large ones it leaves whole; false when drawing failed.
-bool KeepShapesOfBand(const TPicture* selection, TPicture* footprint, const TPicture* solids,
-                      const TPicture* bodies, int first, int last, Window& w,
-                      TPicture* largeLeftWhole) {
-  const int margin = FilledShapeMargin(w.measures);
-  const int top = std::max(0, first - margin);
-  if (!ReadInk(selection, top, std::min(int(selection->rows), last + margin) - top, w)) return true;
+// The rows below a core's first row that a shape not too tall to judge may reach.
+int TallShapeRows(const DrawingMeasures& m) { return kTallShapeMargins * FilledShapeMargin(m); }
+
+// What came of a band read in a window.
+enum class BandOutcome { kDone, kWindowTooShort, kFailed };
+
+// Decides each shape whose core starts in rows first .. last - 1 of the picture, read in a window
+// from FilledShapeMargin rows above them down to row `bottom` (excluded), and marks in
+// `largeLeftWhole` (when given) the large ones it leaves whole. A core of the band that the
+// window's lower edge cuts off may yet be no taller than TallShapeRows: the band then ends at
+// the first row of the first such core (`last` is moved up), or, where that core starts the band
+// (a blob so deep its squares reach the edge), nothing is decided and the band is to be read in
+// a window reaching TallShapeRows below it.
+BandOutcome KeepShapesOfBand(const TPicture* selection, TPicture* footprint, const TPicture* solids,
+                             const TPicture* bodies, int first, int& last, int bottom, Window& w,
+                             TPicture* largeLeftWhole) {
+  const int top = std::max(0, first - FilledShapeMargin(w.measures));
+  if (!ReadInk(selection, top, bottom - top, w)) return BandOutcome::kDone;
   FillPinHoles(w);
   Depths(w);
   std::vector<Core> cores = FindCores(selection, solids, w);
-  // A core reaching above the band belongs to the band before; one the window's edge bounds is
-  // a shape too tall to decide here.
-  auto ofBand = [&](const Core& c) { return c.top >= first && c.top < last && !c.cutOff; };
-  if (std::none_of(cores.begin(), cores.end(), ofBand)) return true;
+  const int tallRows = TallShapeRows(w.measures);
+  const auto startsInBand = [&](const Core& c) { return c.top >= first && c.top < last; };
+  const bool reachesFarEnough =
+      bottom >= std::min(int(selection->rows), last + tallRows + FilledShapeMargin(w.measures));
+  if (!reachesFarEnough) {
+    int end = last;
+    for (const Core& c : cores) {
+      if (startsInBand(c) && c.cutOff && c.bottom - c.top <= tallRows) end = std::min(end, c.top);
+    }
+    if (end == first) return BandOutcome::kWindowTooShort;
+    last = end;
+  }
+  // A core reaching above the band belongs to the band before; one running down past the
+  // window's edge or more than tallRows is a shape too tall to judge.
+  auto ofBand = [&](const Core& c) {
+    return startsInBand(c) && !c.cutOff && c.bottom - c.top <= tallRows;
+  };
+  if (std::none_of(cores.begin(), cores.end(), ofBand)) return BandOutcome::kDone;
   Spans(w, cores);
   Claims(w);
   EachSetInReach(w, w.ink, [&](int x, int y) {
@@ -879,27 +909,41 @@ bool KeepShapesOfBand(const TPicture* selection, TPicture* footprint, const TPic
         if (paint >= 0) {
           while (end <= last && mark(w.at(end, y)) == paint) ++end;
           const std::int64_t row = std::int64_t(w.top) + y;
-          if (PutClippedSpan(footprint, row, x, end - 1, paint == 1) == 0) return false;
-          if (paint == 2 && PutClippedSpan(largeLeftWhole, row, x, end - 1, 1) == 0) return false;
+          if (PutClippedSpan(footprint, row, x, end - 1, paint == 1) == 0)
+            return BandOutcome::kFailed;
+          if (paint == 2 && PutClippedSpan(largeLeftWhole, row, x, end - 1, 1) == 0)
+            return BandOutcome::kFailed;
         }
         x = words.Next(line, end, last + 1);
       }
     }
   }
-  return true;
+  return BandOutcome::kDone;
 }
 
 // Works through the page band by band, marking the large shapes left whole when asked.
 int KeepShapesWhole(const TPicture* selection, TPicture* footprint, const TPicture* solids,
-                    const TPicture* bodies, TPicture* largeLeftWhole, const DrawingMeasures& m) {
-  const int band = std::max(m.largestShape, int(kWindowPixels / std::max<std::size_t>(
-                                                   selection->columns, 1)) - 2 * FilledShapeMargin(m));
+                    const TPicture* bodies, TPicture* largeLeftWhole, const DrawingMeasures& m,
+                    std::size_t windowPixels) {
+  const int rows = int(selection->rows), margin = FilledShapeMargin(m);
+  // A window of the whole page or more reads it in one band.
+  const std::size_t pageWindowRows = std::size_t(rows) + 2 * std::size_t(margin);
+  const int windowRows = int(std::min(
+      windowPixels / std::max<std::size_t>(selection->columns, 1), pageWindowRows));
+  const int band = std::max(TallShapeRows(m), windowRows - 2 * margin);
   Window w;  // its buffers serve every band
   w.measures = m;
-  for (int first = 0; first < int(selection->rows); first += band) {
-    const int last = std::min(int(selection->rows), first + band);
-    if (!KeepShapesOfBand(selection, footprint, solids, bodies, first, last, w, largeLeftWhole))
-      return 0;
+  for (int first = 0; first < rows;) {
+    int last = std::min(rows, first + band);
+    BandOutcome outcome = KeepShapesOfBand(selection, footprint, solids, bodies, first, last,
+                                           std::min(rows, last + margin), w, largeLeftWhole);
+    if (outcome == BandOutcome::kWindowTooShort) {
+      const int bottom = std::min(rows, last + TallShapeRows(m) + margin);
+      outcome = KeepShapesOfBand(selection, footprint, solids, bodies, first, last, bottom, w,
+                                 largeLeftWhole);
+    }
+    if (outcome == BandOutcome::kFailed) return 0;
+    first = last;
   }
   return 1;
 }
@@ -908,19 +952,21 @@ int KeepShapesWhole(const TPicture* selection, TPicture* footprint, const TPictu
 
 int TakeOrLeaveFilledShapesWhole(const TPicture* selection, TPicture* footprint,
                                  const TPicture* solids, const TPicture* bodies,
-                                 const DrawingMeasures& measures) {
+                                 const DrawingMeasures& measures, std::size_t windowPixels) {
   if (selection == nullptr || footprint == nullptr || solids == nullptr || bodies == nullptr)
     return 0;
-  return KeepShapesWhole(selection, footprint, solids, bodies, nullptr, measures);
+  return KeepShapesWhole(selection, footprint, solids, bodies, nullptr, measures, windowPixels);
 }
 
 int MarkLargeShapesLeftWhole(const TPicture* selection, const TPicture* solids, TPicture* bodies,
-                             TPicture* leftWhole, const DrawingMeasures& measures) {
+                             TPicture* leftWhole, const DrawingMeasures& measures,
+                             std::size_t windowPixels) {
   if (selection == nullptr || solids == nullptr || bodies == nullptr || leftWhole == nullptr)
     return 0;
   TPicture* footprint = CopyTPicture(bodies);
   if (footprint == nullptr) return 0;
-  const int done = KeepShapesWhole(selection, footprint, solids, bodies, leftWhole, measures);
+  const int done =
+      KeepShapesWhole(selection, footprint, solids, bodies, leftWhole, measures, windowPixels);
   FreeTPicture(footprint);
   return done;
 }

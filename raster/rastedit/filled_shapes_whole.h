@@ -19,26 +19,35 @@
 // than largestShape pixels across (a beam, a clef, a brace) is taken whole only when the
 // footprint takes three quarters of it as well, since a long band may be two strokes side by
 // side, one of them written; one the entities do not draw is left whole as a small one is;
-// else, and when it reaches more than largestShape rows below the band of rows it starts in, it
-// is left as the footprint has it (a staff line running along a beam keeps taking its ink).
+// else, and when its core runs down more than over an inch (five filled-shape margins: a thick
+// border, a heavy wire down the page), it is left as the footprint has it (a staff line running
+// along a beam keeps taking its ink). The page is read in windows of rows, and no
+// judgement depends on where their edges fall.
 // Where the squares of two shapes overlap, each pixel goes with the shape whose square holds it
 // deepest, so a shape taken whole never bites into one left whole.
 #pragma once
+
+#include <cstddef>
 
 #include "raster/picture/tpicture.h"
 #include "raster/rastedit/drawing_measures.h"
 
 // Adjusts `footprint` (the pixels the entities take) to take each filled shape of `selection`
 // whole or leave it whole; `solids` holds the insides of the solids written, `bodies` every
-// entity written a pixel wider each side; `measures` those of the picture recognition read. 1,
-// or 0 when drawing into the footprint failed (it may then be adjusted in part).
+// entity written a pixel wider each side; `measures` those of the picture recognition read. The
+// page is read in windows of about `windowPixels` pixels (more where a band of rows five
+// filled-shape margins tall needs more); the answer is the same for any. 1, or 0 when drawing
+// into the footprint failed (it may then be adjusted in part).
+inline constexpr std::size_t kFilledShapeWindowPixels = std::size_t(1) << 21;
 int TakeOrLeaveFilledShapesWhole(const TPicture* selection, TPicture* footprint,
                                  const TPicture* solids, const TPicture* bodies,
-                                 const DrawingMeasures& measures);
+                                 const DrawingMeasures& measures,
+                                 std::size_t windowPixels = kFilledShapeWindowPixels);
 
 // Marks in `leftWhole` (white, the selection's size) the pixels of each filled shape more than
 // largestShape pixels across that erasing leaves whole when its footprint is `bodies` itself:
 // the shapes the entities reach into but do not draw. 1, or 0 when a picture could not be made
 // or drawn into. `bodies` is only read (the copy it is worked on is made from it).
 int MarkLargeShapesLeftWhole(const TPicture* selection, const TPicture* solids, TPicture* bodies,
-                             TPicture* leftWhole, const DrawingMeasures& measures);
+                             TPicture* leftWhole, const DrawingMeasures& measures,
+                             std::size_t windowPixels = kFilledShapeWindowPixels);

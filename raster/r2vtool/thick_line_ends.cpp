@@ -393,9 +393,15 @@ class BarLines {
 
   // The way the line i traced from its end `end` back runs on through the lines it meets end to
   // end (pens alike, turning by no more than kBarTurn): the points it passes from that end, as
-  // far as kBarPens pens from it at the most.
-  std::vector<R2vPoint> Trace(std::size_t i, int end) const {
-    std::vector<R2vPoint> way = {End(i, end)};
+  // far as kBarPens pens from it at the most, and whether it stops there at an end no other thick
+  // line meets (its stroke's other end, not a corner or a junction).
+  struct Traced {
+    std::vector<R2vPoint> way;
+    bool free = false;
+  };
+  Traced Trace(std::size_t i, int end) const {
+    Traced traced{{End(i, end)}};
+    std::vector<R2vPoint>& way = traced.way;
     std::vector<std::size_t> seen = {i};
     std::size_t line = i;
     int far = 1 - end;
@@ -403,28 +409,36 @@ class BarLines {
       const R2vPoint at = End(line, far);
       way.push_back(at);
       if (way.size() > kBarPieces || std::hypot(at.x - way[0].x, at.y - way[0].y) >= kBarPens * Pen(i))
-        return way;
-      const R2vPoint along = Way(line, 1 - far);
-      // The line running on from `at` that turns least.
-      std::size_t next = lines_.size();
-      double straightest = kBarTurn;
-      for (const auto& [x, y] : kAround) {
-        const auto cell = cells_.find(Key(at, x, y));
-        if (cell == cells_.end()) continue;
-        for (const auto& [j, e] : cell->second) {
-          if (std::find(seen.begin(), seen.end(), j) != seen.end()) continue;
-          const R2vPoint q = End(j, e);
-          if (std::hypot(q.x - at.x, q.y - at.y) > kBarJoin) continue;
-          if (std::fabs(Pen(j) - Pen(i)) > kBarPenSpread) continue;
-          const double straight = Dot(along, Way(j, e));
-          if (straight < straightest) continue;
-          straightest = straight, next = j, far = 1 - e;
-        }
+        return traced;
+      const auto [next, nextEnd] = RunsOnInto(line, far, Pen(i), seen);
+      if (next == lines_.size()) {
+        traced.free = !Met(line, far);
+        return traced;
       }
-      if (next == lines_.size()) return way;
       seen.push_back(next);
-      line = next;
+      line = next, far = 1 - nextEnd;
     }
+  }
+
+  // Whether the bar runs on beyond the end `end` of line i in another of its lines: that end is
+  // a joint, no end of the bar.
+  bool Joint(std::size_t i, int end) const {
+    return RunsOnInto(i, end, Pen(i), {i}).first != lines_.size();
+  }
+
+  // Whether another thick line has an end within kBarJoin of the end `end` of `line` (a corner or
+  // a junction there).
+  bool Met(std::size_t line, int end) const {
+    const R2vPoint at = End(line, end);
+    for (const auto& [x, y] : kAround) {
+      const auto cell = cells_.find(Key(at, x, y));
+      if (cell == cells_.end()) continue;
+      for (const auto& [j, e] : cell->second) {
+        const R2vPoint q = End(j, e);
+        if (j != line && std::hypot(q.x - at.x, q.y - at.y) <= kBarJoin) return true;
+      }
+    }
+    return false;
   }
 
  private:
@@ -436,6 +450,30 @@ class BarLines {
     std::array<R2vPoint, 2> ends;
     double pen = 0;
   };
+
+  // The line (and its end) that meets the end `end` of `line` and runs on from it turning least
+  // (by no more than kBarTurn), of a pen within kBarPenSpread of `pen` and none of `seen`; the
+  // line is lines_.size() where there is none.
+  std::pair<std::size_t, int> RunsOnInto(std::size_t line, int end, double pen,
+                                         const std::vector<std::size_t>& seen) const {
+    const R2vPoint at = End(line, end), along = Way(line, 1 - end);
+    std::pair<std::size_t, int> next{lines_.size(), 0};
+    double straightest = kBarTurn;
+    for (const auto& [x, y] : kAround) {
+      const auto cell = cells_.find(Key(at, x, y));
+      if (cell == cells_.end()) continue;
+      for (const auto& [j, e] : cell->second) {
+        if (std::find(seen.begin(), seen.end(), j) != seen.end()) continue;
+        const R2vPoint q = End(j, e);
+        if (std::hypot(q.x - at.x, q.y - at.y) > kBarJoin || std::fabs(Pen(j) - pen) > kBarPenSpread)
+          continue;
+        const double straight = Dot(along, Way(j, e));
+        if (straight < straightest) continue;
+        straightest = straight, next = {j, e};
+      }
+    }
+    return next;
+  }
 
   R2vPoint End(std::size_t i, int end) const { return lines_[i].ends[std::size_t(end)]; }
   double Pen(std::size_t i) const { return lines_[i].pen; }
@@ -553,11 +591,17 @@ void r2vRunThickLinesToTheirInkEnds(std::vector<R2vPrimitive>& primitives, const
     const double pen = p.data[4] / kR2vUnit;
     if (!(length > 0 && length < 1e6) || !(pen >= thickPen && pen < 1e4)) continue;
     for (const int end : {0, 1}) {
-      const std::vector<R2vPoint> way = bars.Trace(i, end);
-      if (Reach(way) + kLongestRun * pen < kBarPens * pen) continue;
+      if (bars.Joint(i, end)) continue;
+      const BarLines::Traced bar = bars.Trace(i, end);
+      const std::vector<R2vPoint>& way = bar.way;
+      // A stroke free at both ends is as long as its ink; one ending in a corner or a junction
+      // is a piece of a larger figure, as long as its lines.
+      const bool free = bar.free && !bars.Met(i, end);
+      const double reach = Reach(way), runCounted = free ? kLongestRun * pen : 0;
+      if (reach + runCounted < kBarPens * pen) continue;
       const R2vPoint e = way.front(), out = Outwards(way, kEndWayPens * pen);
       const double run = RunBeyond(picture, e, out, pen);
-      if (run <= 0 || Reach(way) + run < kBarPens * pen) continue;
+      if (run <= 0 || reach + (free ? run : 0) < kBarPens * pen) continue;
       const R2vPoint to = e + out * run;
       bool held = false;
       for (std::size_t j = 0; j < primitives.size() && !held; ++j) held = j != i && Holds(primitives[j], to);

@@ -25,8 +25,25 @@ constexpr double kStep = 0.5;
 constexpr double kBarPens = 4;
 // A stroke's ragged edge: the outermost pixel each side may be white.
 constexpr double kRagged = 1;
+// A bar drawn by hand bows or bends a little where the pen was lifted, and recognition may trace
+// it as lines meeting end to end, each turning off the one before by no more than this (the
+// cosine of 30 degrees); a sharper turn is a corner, where another stroke begins.
+constexpr double kBarTurn = 0.866;
+// Lines of one bar meet within a pixel (the readings' rounding) and have pens alike but for a
+// ragged pixel each side.
+constexpr double kBarJoin = 1;
+constexpr double kBarPenSpread = 2 * kRagged;
+// A bar is traced as a few lines at most; a longer chain is followed no farther.
+constexpr std::size_t kBarPieces = 16;
+// The way a bar leaves its end is read over this many pens of its lines back from the end: a line
+// shorter than its pen (a nub over a bump on the bar's edge) says little of it.
+constexpr double kEndWayPens = 2;
 // How far a line runs on, at most, in pens: a beam's end past the turn into its stem.
 constexpr double kLongestRun = 3;
+// A hand-drawn bar's width wanders along it by up to this share of its pen (a felt pen pressed
+// harder or lighter, its end thinning as the pen lifts): the stroke runs on at its full width
+// within that much of its pen.
+constexpr double kPenWander = 0.1;
 // How far apart, at most, in the larger pen, the ends of two thick lines a bridge joins: a
 // thick stroke slanting through two or three close staff lines.
 constexpr double kLongestBridge = 5;
@@ -36,12 +53,13 @@ constexpr double kBridgeTurn = 0.5;  // the cosine of 60 degrees
 // Whether the stroke holds its full width across the pen at p (across direction n): the black
 // run through the axis spans the pen but for the ragged edge pixel each side and a pixel each
 // side for the readings' rounding and the pen's estimate (a ragged stroke reads up to a pixel
-// wider than it is). Asking for ink at every point of the pen but its rim stopped at a scan's
-// first ragged pixel whenever the centre-line lay half a pixel off the stroke's.
-bool FullWidth(const TPicture* picture, R2vPoint p, R2vPoint n, double halfPen) {
+// wider than it is), and but for `wander` of the pen where the pen's own width may wander.
+// Asking for ink at every point of the pen but its rim stopped at a scan's first ragged pixel
+// whenever the centre-line lay half a pixel off the stroke's.
+bool FullWidth(const TPicture* picture, R2vPoint p, R2vPoint n, double halfPen, double wander = 0) {
   const auto run =
       InkAcrossRunThrough(picture, p.x, p.y, n.x, n.y, InkWholeSteps(halfPen + kRagged));
-  return run && run->Width() >= 2 * (halfPen - kRagged - 1);
+  return run && run->Width() >= 2 * (halfPen - kRagged - 1) - wander * 2 * halfPen;
 }
 
 double Distance(R2vPoint p, R2vPoint a, R2vPoint b) {
@@ -99,7 +117,7 @@ double RunBeyond(const TPicture* picture, R2vPoint e, R2vPoint u, double pen) {
   const double halfPen = pen / 2;
   double full = -1;
   for (double t = 0; t <= kLongestRun * pen + halfPen; t += kStep) {
-    if (!FullWidth(picture, e + u * t, n, halfPen)) break;
+    if (!FullWidth(picture, e + u * t, n, halfPen, kPenWander)) break;
     full = t;
   }
   // The stroke ends there in white paper ahead, as a beam's square end does; where the ink runs
@@ -354,6 +372,126 @@ R2vPrimitive BridgeLine(const R2vPrimitive& like, R2vPoint a, R2vPoint b, double
   return line;
 }
 
+// The plain thick lines (a pen of thickPen or wider, no line style) by their ends as they were
+// traced, to follow a bar traced as lines meeting end to end.
+class BarLines {
+ public:
+  BarLines(const std::vector<R2vPrimitive>& primitives, double thickPen) : lines_(primitives.size()) {
+    for (std::size_t i = 0; i < primitives.size(); ++i) {
+      const R2vPrimitive& p = primitives[i];
+      if ((p.kind & 15) != 1 || (p.kind & 16) != 0) continue;
+      const std::int32_t* d = p.data;
+      const double pen = d[4] / kR2vUnit;
+      if (!(pen >= thickPen && pen < 1e4)) continue;
+      Line& line = lines_[i];
+      line.ends[0] = {d[0] / kR2vUnit, d[1] / kR2vUnit};
+      line.ends[1] = {d[2] / kR2vUnit, d[3] / kR2vUnit};
+      line.pen = pen;
+      for (const int end : {0, 1}) cells_[Key(End(i, end))].push_back({i, end});
+    }
+  }
+
+  // The way the line i traced from its end `end` back runs on through the lines it meets end to
+  // end (pens alike, turning by no more than kBarTurn): the points it passes from that end, as
+  // far as kBarPens pens from it at the most, and whether it stops there at an end no other thick
+  // line meets (its stroke's other end, not a corner or a junction).
+  struct Traced {
+    std::vector<R2vPoint> way;
+    bool free = false;
+  };
+  Traced Trace(std::size_t i, int end) const {
+    Traced traced{{End(i, end)}};
+    std::vector<R2vPoint>& way = traced.way;
+    std::vector<std::size_t> seen = {i};
+    std::size_t line = i;
+    int far = 1 - end;
+    for (;;) {
+      const R2vPoint at = End(line, far);
+      way.push_back(at);
+      if (way.size() > kBarPieces || std::hypot(at.x - way[0].x, at.y - way[0].y) >= kBarPens * Pen(i))
+        return traced;
+      const auto [next, nextEnd] = RunsOnInto(line, far, Pen(i), seen);
+      if (next == lines_.size()) {
+        traced.free = !Met(line, far);
+        return traced;
+      }
+      seen.push_back(next);
+      line = next, far = 1 - nextEnd;
+    }
+  }
+
+  // Whether the bar runs on beyond the end `end` of line i in another of its lines: that end is
+  // a joint, no end of the bar.
+  bool Joint(std::size_t i, int end) const {
+    return RunsOnInto(i, end, Pen(i), {i}).first != lines_.size();
+  }
+
+  // Whether another thick line has an end within kBarJoin of the end `end` of `line` (a corner or
+  // a junction there).
+  bool Met(std::size_t line, int end) const {
+    const R2vPoint at = End(line, end);
+    for (const auto& [x, y] : kAround) {
+      const auto cell = cells_.find(Key(at, x, y));
+      if (cell == cells_.end()) continue;
+      for (const auto& [j, e] : cell->second) {
+        const R2vPoint q = End(j, e);
+        if (j != line && std::hypot(q.x - at.x, q.y - at.y) <= kBarJoin) return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  static constexpr double kCell = 4 * kBarJoin;
+  static constexpr std::pair<int, int> kAround[] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {0, 0},
+                                                    {1, 0},   {-1, 1}, {0, 1},  {1, 1}};
+
+  struct Line {
+    std::array<R2vPoint, 2> ends;
+    double pen = 0;
+  };
+
+  // The line (and its end) that meets the end `end` of `line` and runs on from it turning least
+  // (by no more than kBarTurn), of a pen within kBarPenSpread of `pen` and none of `seen`; the
+  // line is lines_.size() where there is none.
+  std::pair<std::size_t, int> RunsOnInto(std::size_t line, int end, double pen,
+                                         const std::vector<std::size_t>& seen) const {
+    const R2vPoint at = End(line, end), along = Way(line, 1 - end);
+    std::pair<std::size_t, int> next{lines_.size(), 0};
+    double straightest = kBarTurn;
+    for (const auto& [x, y] : kAround) {
+      const auto cell = cells_.find(Key(at, x, y));
+      if (cell == cells_.end()) continue;
+      for (const auto& [j, e] : cell->second) {
+        if (std::find(seen.begin(), seen.end(), j) != seen.end()) continue;
+        const R2vPoint q = End(j, e);
+        if (std::hypot(q.x - at.x, q.y - at.y) > kBarJoin || std::fabs(Pen(j) - pen) > kBarPenSpread)
+          continue;
+        const double straight = Dot(along, Way(j, e));
+        if (straight < straightest) continue;
+        straightest = straight, next = {j, e};
+      }
+    }
+    return next;
+  }
+
+  R2vPoint End(std::size_t i, int end) const { return lines_[i].ends[std::size_t(end)]; }
+  double Pen(std::size_t i) const { return lines_[i].pen; }
+  // The way the line runs from its end `end` to the other, of length 1 (0 for a point).
+  R2vPoint Way(std::size_t i, int end) const {
+    const R2vPoint d = End(i, 1 - end) - End(i, end);
+    const double length = std::hypot(d.x, d.y);
+    return length > 0 ? d * (1 / length) : R2vPoint{0, 0};
+  }
+  static std::int64_t Key(R2vPoint p, int dx = 0, int dy = 0) {
+    const auto cell = [](double v) { return std::int64_t(std::floor(std::clamp(v, -1e7, 1e7) / kCell)); };
+    return (cell(p.x) + dx) * (std::int64_t(1) << 32) + cell(p.y) + dy;
+  }
+
+  std::vector<Line> lines_;  // pen 0 for a primitive that is no such line
+  std::unordered_map<std::int64_t, std::vector<std::pair<std::size_t, int>>> cells_;
+};
+
 }  // namespace
 
 void r2vBridgeThickStrokesAtCrossings(std::vector<R2vPrimitive>& primitives,
@@ -412,21 +550,58 @@ void r2vBridgeThickStrokesAtCrossings(std::vector<R2vPrimitive>& primitives,
   primitives.insert(primitives.end(), bridges.begin(), bridges.end());
 }
 
+namespace {
+
+// How far the farthest point of `way` lies from its first.
+double Reach(const std::vector<R2vPoint>& way) {
+  double reach = 0;
+  for (const R2vPoint& p : way) reach = std::max(reach, std::hypot(p.x - way[0].x, p.y - way[0].y));
+  return reach;
+}
+
+// The way out of the first point of `way`, read from the point `back` along it (or its last).
+R2vPoint Outwards(const std::vector<R2vPoint>& way, double back) {
+  R2vPoint from = way.back();
+  double walked = 0;
+  for (std::size_t k = 1; k < way.size(); ++k) {
+    const R2vPoint d = way[k] - way[k - 1];
+    const double length = std::hypot(d.x, d.y);
+    if (walked + length >= back && length > 0) {
+      from = way[k - 1] + d * ((back - walked) / length);
+      break;
+    }
+    walked += length;
+  }
+  const R2vPoint out = way[0] - from;
+  const double length = std::hypot(out.x, out.y);
+  return length > 0 ? out * (1 / length) : R2vPoint{0, 0};
+}
+
+}  // namespace
+
 void r2vRunThickLinesToTheirInkEnds(std::vector<R2vPrimitive>& primitives, const TPicture* picture) {
   if (picture == nullptr) return;
   const double thickPen = DrawingMeasuresOf(picture).thickPen;
+  const BarLines bars(primitives, thickPen);
   for (std::size_t i = 0; i < primitives.size(); ++i) {
     R2vPrimitive& p = primitives[i];
     if ((p.kind & 15) != 1 || (p.kind & 16) != 0) continue;
     const R2vPoint a{p.data[0] / kR2vUnit, p.data[1] / kR2vUnit}, b{p.data[2] / kR2vUnit, p.data[3] / kR2vUnit};
     const double length = std::hypot(b.x - a.x, b.y - a.y);
     const double pen = p.data[4] / kR2vUnit;
-    if (!(length >= kBarPens * pen && length < 1e6) || !(pen >= thickPen && pen < 1e4)) continue;
-    const R2vPoint u{(b.x - a.x) / length, (b.y - a.y) / length};
+    if (!(length > 0 && length < 1e6) || !(pen >= thickPen && pen < 1e4)) continue;
     for (const int end : {0, 1}) {
-      const R2vPoint e = end == 0 ? a : b, out = end == 0 ? u * -1 : u;
+      if (bars.Joint(i, end)) continue;
+      const BarLines::Traced bar = bars.Trace(i, end);
+      const std::vector<R2vPoint>& way = bar.way;
+      // A stroke free at both ends is as long as its ink; one ending in a corner or a junction
+      // is a piece of a larger figure, as long as its lines.
+      const bool free = bar.free && !bars.Met(i, end);
+      const double reach = Reach(way), runCounted = free ? kLongestRun * pen : 0;
+      if (reach + runCounted < kBarPens * pen) continue;
+      const R2vPoint e = way.front(), out = Outwards(way, kEndWayPens * pen);
       const double run = RunBeyond(picture, e, out, pen);
-      if (run <= 0) continue;
+      if (run <= 0 || reach + (free ? run : 0) < kBarPens * pen) continue;
       const R2vPoint to = e + out * run;
       bool held = false;
       for (std::size_t j = 0; j < primitives.size() && !held; ++j) held = j != i && Holds(primitives[j], to);

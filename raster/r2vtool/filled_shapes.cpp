@@ -154,4 +154,6 @@ void r2vWriteOrLeaveFilledShapesWhole(std::vector<R2vPrimitive>& primitives, TPi
     if ((p.kind & 15) != 4) continue;
     if (!CornersOnInk(p, traced) || (scanned != nullptr && !CornersOnInk(p, scanned))) p.kind = 0;
   }
+  // Short strokes alone that the rules above wrote as filled shapes are strokes.
+  walk.WriteStrokePiecesAsLines();
 }

@@ -54,7 +54,9 @@
 // wider (4 px at 300 dpi) runs on to the round end of its ink where recognition ended it more
 // than a pixel short (a capacitor's plate traced from its wire to one end): ink no other
 // primitive takes, no wider than the pen (beyond it on two samples in a row) and ending within
-// two pens of the line's end.
+// two pens of the line's end. Last, at 300 dpi and finer, a short straight stroke standing alone
+// (a stitch line's dash, no longer than the largest marker, thinner than the thick pen) that any
+// of this or recognition wrote as filled triangles is written as one line in its pen instead.
 #pragma once
 
 #include <cstdint>

@@ -398,6 +398,10 @@ struct Walk {
   std::vector<R2vPoint> PolygonOf(const std::vector<R2vPoint>& pixels) const;
   void WriteFitted(const std::vector<R2vPoint>& pixels, const std::vector<R2vPoint>& corners);
   void RefitMadeTriangles(Seen& seen);
+  std::vector<R2vPoint> PieceWithin(R2vPoint seed, double across, Seen& seen) const;
+  std::vector<int> AllWithin(const std::vector<R2vPoint>& piece, double length,
+                             double& widest) const;
+  void WriteStrokePiecesAsLines();
   bool StubbyLine(std::size_t i) const;
   bool MeetsAnotherStubbyLine(std::size_t self) const;
   void FitDeepPiecesBesideTriangles();

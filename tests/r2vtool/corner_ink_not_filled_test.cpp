@@ -6,7 +6,8 @@
 // corners at many angles, T and X joins, shading hatch) drawn in inches, with real filled shapes
 // on it, is converted at 150 to 600 dpi, clean, ragged, and printed at half the resolution it is
 // scanned at (each ragged pixel of the print four of the page's, as a page resampled to twice its
-// resolution shows): filled triangles stand where the filled shapes are. Rules counting the
+// resolution shows): filled triangles stand where the filled shapes are, and none on the short
+// dashes of stitch lines, which are strokes. Rules counting the
 // bend's or the bump's pixels wrote them on the strokes, more the finer the resolution.
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ constexpr double kMillimetre = 1 / 25.4;
 
 // The thin even pens of a design drawing, inches (0.3, 0.4 and 0.5 mm).
 constexpr double kPens[] = {0.3 * kMillimetre, 0.4 * kMillimetre, 0.5 * kMillimetre};
-constexpr double kSheetWidth = 3.8, kSheetHeight = 2.9;
+constexpr double kSheetWidth = 3.8, kSheetHeight = 3.45;
 // A triangle lies over a filled shape when its middle lies within this of the shape, inches: a
 // pen about the shape's rim.
 constexpr double kOverShape = 0.02;
@@ -50,6 +51,8 @@ constexpr double kMitreLimit = 4;
 struct Sheet {
   Figure strokes;
   std::vector<Polygon> shapes;
+  // The dashes of stitch lines (drawn among the strokes too).
+  std::vector<Stroke> stitches;
   // Where strokes meet: corners, T joins and crossings.
   int joins = 0;
 };
@@ -118,6 +121,37 @@ void Leader(Sheet& s, double x0, double y0, double x1, double y1, double pen) {
   s.shapes.push_back(Arrowhead(x0, y0, (x0 - x1) / run, (y0 - y1) / run, 0.125));
 }
 
+// At most one dash in this many holds a SOLID (one in kStitchesAstrayPrinted on the sheet
+// printed at half the resolution, where neighbouring dashes' ragged pixels join some).
+constexpr std::size_t kStitchesAstray = 40, kStitchesAstrayPrinted = 4;
+
+// The white between two dashes of a stitch line, inches.
+constexpr double kStitchGap = 0.015;
+
+// The short dashes of a stitch line along a seam, each `dash` long (its pen's round ends
+// beyond), kStitchGap of white paper between them, from (x, y) along (ux, uy) for `run` inches.
+void StitchLine(Sheet& s, double x, double y, double ux, double uy, double run, double dash,
+                double pen) {
+  for (double t = pen / 2; t + dash + pen / 2 <= run; t += dash + pen + kStitchGap) {
+    const Stroke d{x + ux * t, y + uy * t, x + ux * (t + dash), y + uy * (t + dash), pen};
+    s.strokes.strokes.push_back(d);
+    s.stitches.push_back(d);
+  }
+}
+
+// Stitch lines in each pen with dashes 0.02 to 0.04 in long: level ones, and steep ones at 60
+// degrees.
+void StitchLines(Sheet& s) {
+  double y = 2.7, x = 2.45;
+  for (const double pen : kPens) {
+    for (const double dash : {0.02, 0.03, 0.04}) {
+      StitchLine(s, 0.2, y, 1, 0, 2.0, dash, pen);
+      StitchLine(s, x, 2.95, std::cos(kPi / 3), std::sin(kPi / 3), 0.45, dash, pen);
+      y += 0.08, x += 0.13;
+    }
+  }
+}
+
 // Zigzags bending 20 to 150 degrees in each pen; an outline with inner rules meeting it in T
 // joins and crossing each other, and shading hatch at 45 degrees ending on the outline; leaders
 // in each pen with arrowheads, a dot on a line's end and one on a line's middle, and a filled
@@ -156,6 +190,7 @@ Sheet PatentSheet() {
   s.shapes.push_back(Dot(2.85, 2.3, 0.06));
   Polyline(s, {{2.45, 2.75}, {2.9, 2.55}, {3.35, 2.75}}, kPens[1]);
   s.shapes.push_back({{2.9, 2.5}, {2.85, 2.59}, {2.95, 2.59}});
+  StitchLines(s);
   return s;
 }
 
@@ -178,6 +213,8 @@ bool Near(const Polygon& p, double x, double y, double reach) {
 struct Solids {
   std::vector<std::pair<double, double>> astray;
   std::vector<int> perShape;
+  // Those written over a stitch line's dashes.
+  std::vector<std::pair<double, double>> onStitches;
   bool failed = false;
 };
 
@@ -203,9 +240,21 @@ Solids SolidsOf(const Sheet& sheet, double dpi, unsigned seed, int print) {
       ++out.perShape[k];
       over = true;
     }
-    if (!over) out.astray.emplace_back(x, y);
+    if (over) continue;
+    const bool onStitch =
+        std::any_of(sheet.stitches.begin(), sheet.stitches.end(), [&](const Stroke& d) {
+          return DistanceToSegment(x, y, d.x0, d.y0, d.x1, d.y1) <= d.width / 2 + kOverShape;
+        });
+    (onStitch ? out.onStitches : out.astray).emplace_back(x, y);
   }
   return out;
+}
+
+std::string Listed(const std::vector<std::pair<double, double>>& places) {
+  std::string listed;
+  for (const auto& [x, y] : places)
+    listed += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+  return listed;
 }
 
 // At 150 to 600 dpi: SOLIDs over the arrowheads, the dots and the filled triangle, each written
@@ -215,6 +264,10 @@ Solids SolidsOf(const Sheet& sheet, double dpi, unsigned seed, int print) {
 // page's) some stay at joins and on bumps: fewer than two a join at 300 dpi and finer, where
 // counting the bumps' pixels wrote two and a half to six a join. Below 300 dpi a pen is three
 // pixels or fewer and the bumps are judged by their pixels (1 x and 0.5 x scans as they were).
+// A stitch line's dash is a short stroke of its pen, no filled shape: hardly any SOLID lies on
+// one (on the ragged sheets the rules for shapes at a line's end wrote the dashes' ragged ends,
+// or whole dashes traced into stubby strokes, as filled triangles: up to 253 SOLIDs on 367
+// dashes at 600 dpi, 604 printed at half the resolution).
 TEST_F(CornerInkNotFilled, SolidsOnlyWhereTheSheetHasFilledShapes) {
   const Sheet sheet = PatentSheet();
   for (const double dpi : {150.0, 200.0, 300.0, 400.0, 600.0}) {
@@ -223,13 +276,16 @@ TEST_F(CornerInkNotFilled, SolidsOnlyWhereTheSheetHasFilledShapes) {
       const std::string at = std::to_string(int(dpi)) + " dpi, seed " + std::to_string(seed) +
                              ", printed at 1/" + std::to_string(print);
       ASSERT_FALSE(solids.failed) << at;
-      std::string astray;
-      for (const auto& [x, y] : solids.astray)
-        astray += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
       const int allowed = print == 1 ? sheet.joins / 12 : 2 * sheet.joins;
       if (print == 1 || dpi >= kPensJudgedFrom) {
-        EXPECT_LE(int(solids.astray.size()), allowed) << at << ": SOLIDs astray, inches:" << astray;
+        EXPECT_LE(int(solids.astray.size()), allowed)
+            << at << ": SOLIDs astray, inches:" << Listed(solids.astray);
       }
+      const std::size_t dashes = sheet.stitches.size();
+      EXPECT_LE(solids.onStitches.size(),
+                dashes / (print == 1 ? kStitchesAstray : kStitchesAstrayPrinted))
+          << at << " (" << dashes << " dashes): SOLIDs on stitch dashes, inches:"
+          << Listed(solids.onStitches);
       for (std::size_t k = 0; dpi >= kShapesFrom && seed == 0 && k < solids.perShape.size(); ++k)
         EXPECT_GT(solids.perShape[k], 0) << at << ", filled shape " << k << " written as no SOLID";
     }

@@ -627,13 +627,13 @@ bool StrokeInk(TPicture* selection, TPicture* footprint,
   // Beside a close stroke ink running on beyond the margin may be that stroke's, across a bridge
   // of edge pixels: the band ends at the margin.
   const RayReach closeBy{halfWidth, halfWidth + 1, halfWidth + 1};
-  // Whether each ray (two a sample) met ink across white, and what the last half + 1 samples'
-  // rays take away from a close stroke and beside one: a sample's rays are put once the rays
-  // half samples on are known.
+  // Whether each ray (two a sample) met ink across white, and the pixels the last half + 1
+  // samples' rays met: a sample's rays are read for their ink once the rays half samples on have
+  // told whether a stroke runs close beside.
   std::vector<char> beside(2 * (std::size_t(steps) + 1));
   const std::size_t slots = std::size_t(half) + 1;
-  std::vector<std::vector<PixelXY>> loose(2 * slots), close(2 * slots), outside(2 * slots);
-  std::vector<PixelXY> taken, takenOutside;
+  std::vector<std::vector<RayPixel>> rays(2 * slots);
+  std::vector<PixelXY> ink, outside, taken, takenOutside;
   std::vector<RayPixel> met;
   auto closeBeside = [&](int k, int i) {
     const int from = std::max(0, i - half), to = std::min(steps, i + half);
@@ -645,8 +645,13 @@ bool StrokeInk(TPicture* selection, TPicture* footprint,
     for (const int k : {0, 1}) {
       const std::size_t slot = 2 * (std::size_t(i) % slots) + std::size_t(k);
       const bool near = closeBeside(k, i);
-      if (!PutPixels(footprint, near ? close[slot] : loose[slot], far, beyond)) return false;
-      if (!near) KeepBeyond(footprint, outside[slot], beyond);
+      ink.clear();
+      outside.clear();
+      // Beside a close stroke the band ends at the margin, short of the edge, and leaves nothing
+      // beyond it.
+      RayInk(rays[slot], near ? closeBy : across, near, ink, outside);
+      if (!PutPixels(footprint, ink, far, beyond)) return false;
+      KeepBeyond(footprint, outside, beyond);
     }
     return true;
   };
@@ -656,14 +661,8 @@ bool StrokeInk(TPicture* selection, TPicture* footprint,
       const std::size_t slot = 2 * (std::size_t(i) % slots) + std::size_t(k);
       // Ink across white beyond the margin and the half pixel the samples' rounding may step
       // over is no ink the footprint would take: the look ends at white paper there.
-      Look(selection, s, k ? 1 : -1, across.reach, 0.5, met, across.margin + 0.5);
-      beside[2 * std::size_t(i) + std::size_t(k)] = InkAcrossWhite(met, halfWidth);
-      loose[slot].clear();
-      close[slot].clear();
-      outside[slot].clear();
-      RayInk(met, across, false, loose[slot], outside[slot]);
-      // Beside a close stroke the band ends at the margin, short of the edge.
-      RayInk(met, closeBy, true, close[slot], outside[slot]);
+      Look(selection, s, k ? 1 : -1, across.reach, 0.5, rays[slot], across.margin + 0.5);
+      beside[2 * std::size_t(i) + std::size_t(k)] = InkAcrossWhite(rays[slot], halfWidth);
     }
     if (i >= half && !put(i - half)) return false;
   }

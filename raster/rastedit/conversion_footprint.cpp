@@ -612,13 +612,14 @@ bool RunsBetweenTwoStrokes(TPicture* selection, double length, double halfWidth,
 // across the white gap, or runs on over a bridge of edge pixels into it, is that stroke's.
 // Elsewhere such ink is a ragged edge pixel beyond a notch, or a speck. Ink of the band beyond
 // the edge joins `beyond` (see kEdgeReach), as does a pixel whose centre lies farther than
-// kStandsFor beyond the pen (off(x, y) answers how far a point lies from the centre-line).
-template <typename At, typename Off>
+// kStandsFor beyond the pen (within(x, y, limit) answers whether a point lies within `limit` of
+// the centre-line).
+template <typename At, typename Within>
 bool StrokeInk(TPicture* selection, TPicture* footprint,
                std::vector<std::pair<std::int64_t, std::int64_t>>& beyond, double length,
-               double halfWidth, At at, Off off) {
+               double halfWidth, At at, Within within) {
   const auto far = [&](const PixelXY& p) {
-    return !(off(double(p.x), double(p.y)) <= halfWidth + kStandsFor);
+    return !within(double(p.x), double(p.y), halfWidth + kStandsFor);
   };
   const int steps = std::max(1, int(std::ceil(length * 2)));
   const int half = int(kBetweenWindow);  // samples either side of one, half a pixel apart
@@ -857,6 +858,40 @@ double ToSegment(double x, double y, double x0, double y0, double x1, double y1)
   return std::sqrt(geoNearestPointOnSegment(&segment, &point, &nearest));
 }
 
+// Whether a point lies within a distance of a segment as ToSegment measures it, for the many
+// pixels about a line. ToSegment finds the foot through the segment's slope; wherever the
+// segment is level, upright or neither nearly (slopes from kFlattest to its inverse) the plain
+// projection here agrees with it to far less than kHair on a drawing's positions, so only a
+// point within kHair of the distance asked, or a segment nearly level or upright, is measured by
+// ToSegment itself: the answer is ToSegment's throughout.
+class SegmentWithin {
+ public:
+  SegmentWithin(double x0, double y0, double x1, double y1)
+      : x0_(x0), y0_(y0), x1_(x1), y1_(y1), dx_(x1 - x0), dy_(y1 - y0),
+        lengthSquared_(dx_ * dx_ + dy_ * dy_),
+        plain_(lengthSquared_ > 0 &&
+               (dx_ == 0 || dy_ == 0 ||
+                (std::fabs(dy_) >= kFlattest * std::fabs(dx_) && std::fabs(dx_) >= kFlattest * std::fabs(dy_)))) {}
+
+  bool operator()(double x, double y, double limit) const {
+    if (plain_) {
+      const double t = std::clamp(((x - x0_) * dx_ + (y - y0_) * dy_) / lengthSquared_, 0.0, 1.0);
+      const double ox = x - (x0_ + t * dx_), oy = y - (y0_ + t * dy_);
+      const double squared = ox * ox + oy * oy;
+      const double inner = std::max(0.0, limit - kHair), outer = limit + kHair;
+      if (squared < inner * inner) return true;
+      if (squared > outer * outer) return false;
+    }
+    return ToSegment(x, y, x0_, y0_, x1_, y1_) <= limit;
+  }
+
+ private:
+  static constexpr double kHair = 1.0 / 256;
+  static constexpr double kFlattest = 1e-4;
+  double x0_, y0_, x1_, y1_, dx_, dy_, lengthSquared_;
+  bool plain_;
+};
+
 // A solid's three corners, pixels.
 struct SolidCorners {
   double x[3], y[3];
@@ -1092,8 +1127,8 @@ void ConversionFootprint::Draw(int kind, const void* data) {
       if (BridgesGap(selection_, length, HalfWidth(w[4]), lineAt) ||
           StraysOffInk(selection_, length, lineAt))
         break;
-      const auto offLine = [&](double x, double y) { return ToSegment(x, y, x0, y0, x1, y1); };
-      drawn = StrokeInk(selection_, picture_, beyond_, length, HalfWidth(w[4]), lineAt, offLine);
+      drawn = StrokeInk(selection_, picture_, beyond_, length, HalfWidth(w[4]), lineAt,
+                        SegmentWithin(x0, y0, x1, y1));
       // Where recognition puts a side of a wave's crest on its stroke, that side is the other
       // arm of the wedge for a side whose stroke strays off its line (see TakeArmsMeetingSides).
       if (drawn) sides_.push_back(Arm{x0, y0, x1, y1, HalfWidth(w[4]), true, {}});
@@ -1104,17 +1139,17 @@ void ConversionFootprint::Draw(int kind, const void* data) {
       const ArcRead arc = ReadArc(w);
       const double r = arc.r, sweep = arc.sweep;
       const auto arcAt = [&arc](double t) { return arc.At(t); };
-      const auto offArc = [&arc](double x, double y) { return arc.Off(x, y); };
+      const auto withinArc = [&arc](double x, double y, double limit) { return arc.Off(x, y) <= limit; };
       if (!arc.stroke || ArcLeavesItsStroke(selection_, arc, w[7])) break;
       const bool blob = !(r > HalfWidth(w[7]) + 1);
       if (!blob && sweep > 0) {
-        drawn = StrokeInk(selection_, picture_, beyond_, r * sweep, HalfWidth(w[7]), arcAt, offArc);
+        drawn = StrokeInk(selection_, picture_, beyond_, r * sweep, HalfWidth(w[7]), arcAt, withinArc);
         break;
       }
       // A blob's whole round is its body.
       drawn = ArcBody(picture_, arc, w[7]) != 0;
       if (drawn && sweep > 0)
-        drawn = StrokeInk(selection_, picture_, beyond_, r * sweep, HalfWidth(w[7]), arcAt, offArc);
+        drawn = StrokeInk(selection_, picture_, beyond_, r * sweep, HalfWidth(w[7]), arcAt, withinArc);
       break;
     }
     case 3: {

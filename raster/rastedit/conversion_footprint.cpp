@@ -628,18 +628,19 @@ bool StrokeInk(TPicture* selection, TPicture* footprint,
   // Beside a close stroke ink running on beyond the margin may be that stroke's, across a bridge
   // of edge pixels: the band ends at the margin.
   const RayReach closeBy{halfWidth, halfWidth + 1, halfWidth + 1};
-  // Whether each ray (two a sample) met ink across white, and the pixels the last half + 1
-  // samples' rays met: a sample's rays are read for their ink once the rays half samples on have
-  // told whether a stroke runs close beside.
-  std::vector<char> beside(2 * (std::size_t(steps) + 1));
+  // The pixels the last half + 1 samples' rays met: a sample's rays are read for their ink once
+  // the rays half samples on have told whether a stroke runs close beside.
   const std::size_t slots = std::size_t(half) + 1;
   std::vector<std::vector<RayPixel>> rays(2 * slots);
   std::vector<PixelXY> ink, outside, taken, takenOutside;
   std::vector<RayPixel> met;
+  // How many of each side's rays met ink across white before each sample, for the windows'
+  // counts: known up to a sample once its rays are read.
+  std::vector<int> besideBefore(2 * (std::size_t(steps) + 2), 0);
   auto closeBeside = [&](int k, int i) {
     const int from = std::max(0, i - half), to = std::min(steps, i + half);
-    int count = 0;
-    for (int j = from; j <= to; ++j) count += beside[2 * std::size_t(j) + std::size_t(k)];
+    const int count = besideBefore[2 * std::size_t(to + 1) + std::size_t(k)] -
+                      besideBefore[2 * std::size_t(from) + std::size_t(k)];
     return count > kBetweenShare * (to - from + 1);
   };
   auto put = [&](int i) {
@@ -663,7 +664,8 @@ bool StrokeInk(TPicture* selection, TPicture* footprint,
       // Ink across white beyond the margin and the half pixel the samples' rounding may step
       // over is no ink the footprint would take: the look ends at white paper there.
       Look(selection, s, k ? 1 : -1, across.reach, 0.5, rays[slot], across.margin + 0.5);
-      beside[2 * std::size_t(i) + std::size_t(k)] = InkAcrossWhite(rays[slot], halfWidth);
+      besideBefore[2 * std::size_t(i + 1) + std::size_t(k)] =
+          besideBefore[2 * std::size_t(i) + std::size_t(k)] + int(InkAcrossWhite(rays[slot], halfWidth));
     }
     if (i >= half && !put(i - half)) return false;
   }

@@ -49,30 +49,54 @@ void WidenByPolygon(const double* x, const double* y, int n, double row, double&
   }
 }
 
+namespace {
+
+// The points within `reach` of a segment: the discs about its ends and the band along it,
+// `reach` either side (none for a segment of no length). The band's corners are worked out once
+// for all the rows that read them.
+struct SegmentReach {
+  double x0, y0, x1, y1, reach;
+  bool band = false;
+  double bx[4] = {}, by[4] = {};
+
+  SegmentReach(double ax, double ay, double bx1, double by1, double r)
+      : x0(ax), y0(ay), x1(bx1), y1(by1), reach(r) {
+    const double dx = x1 - x0, dy = y1 - y0, length = std::hypot(dx, dy);
+    if (!(length > 0)) return;
+    band = true;
+    const double nx = -dy / length * reach, ny = dx / length * reach;
+    const double cx[4] = {x0 + nx, x1 + nx, x1 - nx, x0 - nx};
+    const double cy[4] = {y0 + ny, y1 + ny, y1 - ny, y0 - ny};
+    std::copy(cx, cx + 4, bx);
+    std::copy(cy, cy + 4, by);
+  }
+
+  void Widen(double row, double& left, double& right) const {
+    for (const bool first : {true, false}) {
+      const double ex = first ? x0 : x1, ey = first ? y0 : y1;
+      double half = 0;
+      if (!DiscHalf(ey, reach, row, half)) continue;
+      left = std::min(left, ex - half);
+      right = std::max(right, ex + half);
+    }
+    if (band) WidenByPolygon(bx, by, 4, row, left, right);
+  }
+};
+
+}  // namespace
+
 void WidenBySegmentReach(double x0, double y0, double x1, double y1, double reach, double row,
                          double& left, double& right) {
-  for (const double* end : {&x0, &x1}) {
-    const double ex = *end, ey = end == &x0 ? y0 : y1;
-    double half = 0;
-    if (!DiscHalf(ey, reach, row, half)) continue;
-    left = std::min(left, ex - half);
-    right = std::max(right, ex + half);
-  }
-  const double dx = x1 - x0, dy = y1 - y0, length = std::hypot(dx, dy);
-  if (!(length > 0)) return;
-  // The band along the segment, `reach` either side of it.
-  const double nx = -dy / length * reach, ny = dx / length * reach;
-  const double bx[4] = {x0 + nx, x1 + nx, x1 - nx, x0 - nx};
-  const double by[4] = {y0 + ny, y1 + ny, y1 - ny, y0 - ny};
-  WidenByPolygon(bx, by, 4, row, left, right);
+  SegmentReach(x0, y0, x1, y1, reach).Widen(row, left, right);
 }
 
 int PutSegmentReach(TPicture* picture, double x0, double y0, double x1, double y1, double reach) {
   double first = 0, last = 0;
   RowsWithin(picture, std::min(y0, y1) - reach, std::max(y0, y1) + reach, first, last);
+  const SegmentReach segment(x0, y0, x1, y1, reach);
   for (double row = first; row <= last; ++row) {
     double left = kEmpty, right = -kEmpty;
-    WidenBySegmentReach(x0, y0, x1, y1, reach, row, left, right);
+    segment.Widen(row, left, right);
     if (!PutRowBetween(picture, row, left, right)) return 0;
   }
   return 1;

@@ -612,13 +612,14 @@ bool RunsBetweenTwoStrokes(TPicture* selection, double length, double halfWidth,
 // across the white gap, or runs on over a bridge of edge pixels into it, is that stroke's.
 // Elsewhere such ink is a ragged edge pixel beyond a notch, or a speck. Ink of the band beyond
 // the edge joins `beyond` (see kEdgeReach), as does a pixel whose centre lies farther than
-// kStandsFor beyond the pen (off(x, y) answers how far a point lies from the centre-line).
-template <typename At, typename Off>
+// kStandsFor beyond the pen (within(x, y, limit) answers whether a point lies within `limit` of
+// the centre-line).
+template <typename At, typename Within>
 bool StrokeInk(TPicture* selection, TPicture* footprint,
                std::vector<std::pair<std::int64_t, std::int64_t>>& beyond, double length,
-               double halfWidth, At at, Off off) {
+               double halfWidth, At at, Within within) {
   const auto far = [&](const PixelXY& p) {
-    return !(off(double(p.x), double(p.y)) <= halfWidth + kStandsFor);
+    return !within(double(p.x), double(p.y), halfWidth + kStandsFor);
   };
   const int steps = std::max(1, int(std::ceil(length * 2)));
   const int half = int(kBetweenWindow);  // samples either side of one, half a pixel apart
@@ -627,26 +628,32 @@ bool StrokeInk(TPicture* selection, TPicture* footprint,
   // Beside a close stroke ink running on beyond the margin may be that stroke's, across a bridge
   // of edge pixels: the band ends at the margin.
   const RayReach closeBy{halfWidth, halfWidth + 1, halfWidth + 1};
-  // Whether each ray (two a sample) met ink across white, and what the last half + 1 samples'
-  // rays take away from a close stroke and beside one: a sample's rays are put once the rays
-  // half samples on are known.
-  std::vector<char> beside(2 * (std::size_t(steps) + 1));
+  // The pixels the last half + 1 samples' rays met: a sample's rays are read for their ink once
+  // the rays half samples on have told whether a stroke runs close beside.
   const std::size_t slots = std::size_t(half) + 1;
-  std::vector<std::vector<PixelXY>> loose(2 * slots), close(2 * slots), outside(2 * slots);
-  std::vector<PixelXY> taken, takenOutside;
+  std::vector<std::vector<RayPixel>> rays(2 * slots);
+  std::vector<PixelXY> ink, outside, taken, takenOutside;
   std::vector<RayPixel> met;
+  // How many of each side's rays met ink across white before each sample, for the windows'
+  // counts: known up to a sample once its rays are read.
+  std::vector<int> besideBefore(2 * (std::size_t(steps) + 2), 0);
   auto closeBeside = [&](int k, int i) {
     const int from = std::max(0, i - half), to = std::min(steps, i + half);
-    int count = 0;
-    for (int j = from; j <= to; ++j) count += beside[2 * std::size_t(j) + std::size_t(k)];
+    const int count = besideBefore[2 * std::size_t(to + 1) + std::size_t(k)] -
+                      besideBefore[2 * std::size_t(from) + std::size_t(k)];
     return count > kBetweenShare * (to - from + 1);
   };
   auto put = [&](int i) {
     for (const int k : {0, 1}) {
       const std::size_t slot = 2 * (std::size_t(i) % slots) + std::size_t(k);
       const bool near = closeBeside(k, i);
-      if (!PutPixels(footprint, near ? close[slot] : loose[slot], far, beyond)) return false;
-      if (!near) KeepBeyond(footprint, outside[slot], beyond);
+      ink.clear();
+      outside.clear();
+      // Beside a close stroke the band ends at the margin, short of the edge, and leaves nothing
+      // beyond it.
+      RayInk(rays[slot], near ? closeBy : across, near, ink, outside);
+      if (!PutPixels(footprint, ink, far, beyond)) return false;
+      KeepBeyond(footprint, outside, beyond);
     }
     return true;
   };
@@ -656,14 +663,9 @@ bool StrokeInk(TPicture* selection, TPicture* footprint,
       const std::size_t slot = 2 * (std::size_t(i) % slots) + std::size_t(k);
       // Ink across white beyond the margin and the half pixel the samples' rounding may step
       // over is no ink the footprint would take: the look ends at white paper there.
-      Look(selection, s, k ? 1 : -1, across.reach, 0.5, met, across.margin + 0.5);
-      beside[2 * std::size_t(i) + std::size_t(k)] = InkAcrossWhite(met, halfWidth);
-      loose[slot].clear();
-      close[slot].clear();
-      outside[slot].clear();
-      RayInk(met, across, false, loose[slot], outside[slot]);
-      // Beside a close stroke the band ends at the margin, short of the edge.
-      RayInk(met, closeBy, true, close[slot], outside[slot]);
+      Look(selection, s, k ? 1 : -1, across.reach, 0.5, rays[slot], across.margin + 0.5);
+      besideBefore[2 * std::size_t(i + 1) + std::size_t(k)] =
+          besideBefore[2 * std::size_t(i) + std::size_t(k)] + int(InkAcrossWhite(rays[slot], halfWidth));
     }
     if (i >= half && !put(i - half)) return false;
   }
@@ -857,6 +859,40 @@ double ToSegment(double x, double y, double x0, double y0, double x1, double y1)
   geoPoint nearest;
   return std::sqrt(geoNearestPointOnSegment(&segment, &point, &nearest));
 }
+
+// Whether a point lies within a distance of a segment as ToSegment measures it, for the many
+// pixels about a line. ToSegment finds the foot through the segment's slope; wherever the
+// segment is level, upright or neither nearly (slopes from kFlattest to its inverse) the plain
+// projection here agrees with it to far less than kHair on a drawing's positions, so only a
+// point within kHair of the distance asked, or a segment nearly level or upright, is measured by
+// ToSegment itself: the answer is ToSegment's throughout.
+class SegmentWithin {
+ public:
+  SegmentWithin(double x0, double y0, double x1, double y1)
+      : x0_(x0), y0_(y0), x1_(x1), y1_(y1), dx_(x1 - x0), dy_(y1 - y0),
+        lengthSquared_(dx_ * dx_ + dy_ * dy_),
+        plain_(lengthSquared_ > 0 &&
+               (dx_ == 0 || dy_ == 0 ||
+                (std::fabs(dy_) >= kFlattest * std::fabs(dx_) && std::fabs(dx_) >= kFlattest * std::fabs(dy_)))) {}
+
+  bool operator()(double x, double y, double limit) const {
+    if (plain_) {
+      const double t = std::clamp(((x - x0_) * dx_ + (y - y0_) * dy_) / lengthSquared_, 0.0, 1.0);
+      const double ox = x - (x0_ + t * dx_), oy = y - (y0_ + t * dy_);
+      const double squared = ox * ox + oy * oy;
+      const double inner = std::max(0.0, limit - kHair), outer = limit + kHair;
+      if (squared < inner * inner) return true;
+      if (squared > outer * outer) return false;
+    }
+    return ToSegment(x, y, x0_, y0_, x1_, y1_) <= limit;
+  }
+
+ private:
+  static constexpr double kHair = 1.0 / 256;
+  static constexpr double kFlattest = 1e-4;
+  double x0_, y0_, x1_, y1_, dx_, dy_, lengthSquared_;
+  bool plain_;
+};
 
 // A solid's three corners, pixels.
 struct SolidCorners {
@@ -1093,8 +1129,8 @@ void ConversionFootprint::Draw(int kind, const void* data) {
       if (BridgesGap(selection_, length, HalfWidth(w[4]), lineAt) ||
           StraysOffInk(selection_, length, lineAt))
         break;
-      const auto offLine = [&](double x, double y) { return ToSegment(x, y, x0, y0, x1, y1); };
-      drawn = StrokeInk(selection_, picture_, beyond_, length, HalfWidth(w[4]), lineAt, offLine);
+      drawn = StrokeInk(selection_, picture_, beyond_, length, HalfWidth(w[4]), lineAt,
+                        SegmentWithin(x0, y0, x1, y1));
       // Where recognition puts a side of a wave's crest on its stroke, that side is the other
       // arm of the wedge for a side whose stroke strays off its line (see TakeArmsMeetingSides).
       if (drawn) sides_.push_back(Arm{x0, y0, x1, y1, HalfWidth(w[4]), true, {}});
@@ -1105,17 +1141,17 @@ void ConversionFootprint::Draw(int kind, const void* data) {
       const ArcRead arc = ReadArc(w);
       const double r = arc.r, sweep = arc.sweep;
       const auto arcAt = [&arc](double t) { return arc.At(t); };
-      const auto offArc = [&arc](double x, double y) { return arc.Off(x, y); };
+      const auto withinArc = [&arc](double x, double y, double limit) { return arc.Off(x, y) <= limit; };
       if (!arc.stroke || ArcLeavesItsStroke(selection_, arc, w[7])) break;
       const bool blob = !(r > HalfWidth(w[7]) + 1);
       if (!blob && sweep > 0) {
-        drawn = StrokeInk(selection_, picture_, beyond_, r * sweep, HalfWidth(w[7]), arcAt, offArc);
+        drawn = StrokeInk(selection_, picture_, beyond_, r * sweep, HalfWidth(w[7]), arcAt, withinArc);
         break;
       }
       // A blob's whole round is its body.
       drawn = ArcBody(picture_, arc, w[7]) != 0;
       if (drawn && sweep > 0)
-        drawn = StrokeInk(selection_, picture_, beyond_, r * sweep, HalfWidth(w[7]), arcAt, offArc);
+        drawn = StrokeInk(selection_, picture_, beyond_, r * sweep, HalfWidth(w[7]), arcAt, withinArc);
       break;
     }
     case 3: {
